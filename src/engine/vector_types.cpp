@@ -1,0 +1,1 @@
+#include "engine/vector_types.h"

@@ -1,0 +1,17 @@
+#!/usr/bin/env bash
+# Installs what is missing, configures and builds. VEXMO3D_SANITIZE=1 selects the Debug
+# build with AddressSanitizer and UndefinedBehaviorSanitizer (in build-asan/).
+set -euo pipefail
+cd "$(dirname "$0")/.."
+bash tools/install-deps.sh
+
+if [ "${VEXMO3D_SANITIZE:-0}" = "1" ]; then
+  BUILD_DIR=${BUILD_DIR:-build-asan}
+  EXTRA=(-DCMAKE_BUILD_TYPE=Debug -DVEXMO3D_SANITIZE=ON)
+else
+  BUILD_DIR=${BUILD_DIR:-build}
+  EXTRA=(-DCMAKE_BUILD_TYPE=RelWithDebInfo)
+fi
+cmake -S . -B "$BUILD_DIR" -G Ninja "${EXTRA[@]}" >/dev/null
+cmake --build "$BUILD_DIR" -j"$(nproc)"
+echo "$BUILD_DIR"
