@@ -1,9 +1,13 @@
 #include "common/core_routines.h"
 
 #include <bit>
+#include <charconv>
 #include <chrono>
 #include <clocale>
+#include <filesystem>
 #include <utility>
+
+#include "common/string_toolkit.h"
 
 namespace {
 
@@ -13,6 +17,39 @@ uint32_t StartValue2 = 0;
 std::function<void()>& BeepHandler() {
   static std::function<void()> Handler;
   return Handler;
+}
+
+// Splits at the extension: the text from the last "." of the file-name part, the dot included.
+void SplitExtension(const std::string& FileName, std::string& Name, std::string& Ext) {
+  const size_t Sep = FileName.find_last_of("/\\");
+  const size_t NameStart = Sep == std::string::npos ? 0 : Sep + 1;
+  const size_t Dot = FileName.rfind('.');
+  if (Dot == std::string::npos || Dot < NameStart) {
+    Name = FileName;
+    Ext.clear();
+  } else {
+    Name = FileName.substr(0, Dot);
+    Ext = FileName.substr(Dot);
+  }
+}
+
+// A name is taken when anything (file, folder, even a dangling link) is there.
+bool NameTaken(const std::string& FileName) {
+  if (FileName.empty()) return false;
+  std::error_code Ec;
+  return std::filesystem::exists(std::filesystem::symlink_status(ForwardSlashPath(FileName), Ec));
+}
+
+std::string ZeroPadded(int32_t N, int32_t Width) {
+  std::string Digits = std::to_string(N);
+  if (static_cast<int32_t>(Digits.size()) < Width)
+    Digits.insert(0, static_cast<size_t>(Width) - Digits.size(), '0');
+  return Digits;
+}
+
+void NextNumber(int32_t& N) {
+  if (N == INT32_MAX) throw EIntOverflow("No free numbered file name: the counter overflowed");
+  ++N;
 }
 
 }  // namespace
@@ -126,4 +163,39 @@ void SetBeepHandler(std::function<void()> Handler) {
 
 void ForceDecimalPoint() {
   std::setlocale(LC_NUMERIC, "C");
+}
+
+std::string BracketNumberedFileName(const std::string& FileName, int32_t Digits) {
+  std::string Name, Ext;
+  SplitExtension(FileName, Name, Ext);
+  if (!NameTaken(FileName)) return FileName;
+  int32_t N = 1;
+  if (!Name.empty() && Name.back() == ']') {
+    const std::string Inner = StrMan().BracketText('[', ']', Name, 0);
+    int64_t Value = 0;
+    // A number too long for an Integer leaves the name unnumbered instead of failing.
+    if (!Inner.empty() && Inner.size() <= 10 &&
+        Inner.find_first_not_of("0123456789") == std::string::npos &&
+        std::from_chars(Inner.data(), Inner.data() + Inner.size(), Value).ec == std::errc() &&
+        Value <= INT32_MAX) {
+      N = static_cast<int32_t>(Value);
+      Name.erase(Name.rfind('['));
+    }
+  }
+  const int32_t Width = Digits >= 6 ? 6 : Digits;
+  for (;; NextNumber(N)) {
+    const std::string Number = Width >= 2 ? ZeroPadded(N, Width) : std::to_string(N);
+    std::string Candidate = Name + "[" + Number + "]" + Ext;
+    if (!NameTaken(Candidate)) return Candidate;
+  }
+}
+
+std::string NumberedFileName(const std::string& FileName, int32_t StartNumber) {
+  std::string Name, Ext;
+  SplitExtension(FileName, Name, Ext);
+  Name = CutTrailingDigits(Name);
+  for (int32_t N = StartNumber;; NextNumber(N)) {
+    std::string Candidate = Name + std::to_string(N) + Ext;
+    if (!NameTaken(Candidate)) return Candidate;
+  }
 }

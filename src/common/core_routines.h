@@ -163,6 +163,13 @@ long double PowerExp2(long double Base, long double Exponent);
 // cases give not-a-number or an infinity, never an error.
 long double RealPower(long double Base, long double Exponent);
 
+// Numbered file names. A name counts as taken when anything exists under it.
+// FileName itself when free, otherwise the first free "name[N]ext", N continuing from a number
+// already in the name's last bracket pair (else from 1), zero-padded to Digits (2..6) digits.
+std::string BracketNumberedFileName(const std::string& FileName, int32_t Digits);
+// The first free "nameN.ext" with the name's trailing digits removed, counting from StartNumber.
+std::string NumberedFileName(const std::string& FileName, int32_t StartNumber);
+
 // Paths are read with "\" or "/" as the folder separator; this gives the form the file system
 // takes ("/" everywhere).
 std::string ForwardSlashPath(std::string_view Path);

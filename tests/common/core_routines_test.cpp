@@ -3,7 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
+#include <fstream>
 #include <limits>
+#include <random>
+#include <string>
 #include <vector>
 
 namespace {
@@ -183,6 +187,80 @@ TEST(CoreBeep, HandlerIsOptional) {
   SetBeepHandler(nullptr);
   Beep();
   EXPECT_EQ(Count, 1);
+}
+
+namespace fs = std::filesystem;
+
+// A fresh folder per test; the names under test are built inside it.
+class NumberedNames : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    Dir = fs::temp_directory_path() /
+          ("vexmo3d_names_" + std::to_string(std::random_device{}()) + "_" +
+           ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::create_directories(Dir);
+  }
+  void TearDown() override { fs::remove_all(Dir); }
+  std::string P(const std::string& Name) const { return (Dir / Name).string(); }
+  void Touch(const std::string& Name) const { std::ofstream(Dir / Name) << "x"; }
+  fs::path Dir;
+};
+
+TEST_F(NumberedNames, FreeNameIsReturnedUnchanged) {
+  for (int32_t Digits : {-1, 0, 1, 2, 6, 9}) {
+    EXPECT_EQ(BracketNumberedFileName(P("a.txt"), Digits), P("a.txt"));
+  }
+}
+
+TEST_F(NumberedNames, BracketNumbers) {
+  Touch("a.txt");
+  Touch("a[01].txt");
+  Touch("pic[07].bmp");
+  Touch("a[x1].txt");
+  Touch("n[123456789012].txt");
+  Touch("m[99999].txt");
+  struct Case {
+    std::string In;
+    int32_t Digits;
+    std::string Expected;
+  };
+  const std::vector<Case> Cases = {
+      {"a.txt", 2, "a[02].txt"},
+      {"a.txt", 1, "a[1].txt"},
+      {"a.txt", 3, "a[001].txt"},
+      {"a.txt", 7, "a[000001].txt"},
+      {"pic[07].bmp", 2, "pic[08].bmp"},
+      {"pic[07].bmp", 3, "pic[007].bmp"},
+      {"a[x1].txt", 2, "a[x1][01].txt"},
+      // Too long for an Integer: the brackets stay part of the name.
+      {"n[123456789012].txt", 2, "n[123456789012][01].txt"},
+      {"m[99999].txt", 2, "m[100000].txt"},  // a longer number is written whole
+  };
+  for (const auto& C : Cases) {
+    EXPECT_EQ(BracketNumberedFileName(P(C.In), C.Digits), P(C.Expected)) << C.In << " " << C.Digits;
+  }
+}
+
+TEST_F(NumberedNames, BackslashesAreFolderSeparators) {
+  Touch("b.txt");
+  std::string Win = P("b.txt");
+  Win[Win.rfind('/')] = '\\';
+  EXPECT_EQ(BracketNumberedFileName(Win, 2), Win.substr(0, Win.size() - 4) + "[01].txt");
+}
+
+TEST_F(NumberedNames, TrailingDigitsAreReplaced) {
+  Touch("model3");
+  EXPECT_EQ(NumberedFileName(P("model"), 3), P("model4"));
+  EXPECT_EQ(NumberedFileName(P("shot05.png"), 1), P("shot1.png"));
+  Touch("shot1.png");
+  EXPECT_EQ(NumberedFileName(P("shot05.png"), 1), P("shot2.png"));
+}
+
+TEST_F(NumberedNames, CounterOverflowThrows) {
+  Touch("z2147483647.txt");
+  EXPECT_THROW(NumberedFileName(P("z.txt"), INT32_MAX), EIntOverflow);
+  Touch("y[2147483647].txt");
+  EXPECT_THROW(BracketNumberedFileName(P("y[2147483647].txt"), 2), EIntOverflow);
 }
 
 }  // namespace
