@@ -57,7 +57,7 @@ TEST(GeneralNumberForm, WritesTheExactCharacters) {
   EXPECT_EQ(FormatGeneralNumber(1.5e20, 1), "1.5E20");
 }
 
-TEST(GeneralNumberForm, PartExamplesOfTheVectorWriters) {
+TEST(GeneralNumberForm, VectorAndMatrixWriters) {
   EXPECT_EQ(FormatVector({1, 2.5f, -3}), "(1; 2.5; -3)");
   EXPECT_EQ(FormatVector4({0, 0, 0, 1}), "(0; 0; 0; 1)");
   EXPECT_EQ(FormatVector({0.1f, 0, 0}), "(0.100000001490116; 0; 0)");
