@@ -1,8 +1,8 @@
 #include "app/editing_guards.h"
 
-#include <QDir>
-#include <QDirIterator>
 #include <algorithm>
+
+#include "common/files_folders.h"
 
 bool TestEnterGuard(bool NeedMesh, bool NeedFaceGroup, int MeshItemIndex, int MeshItemCount,
                     int FaceItemIndex, int FaceItemCount, int32_t& FaceCur) {
@@ -33,12 +33,20 @@ TPrimitiveListUpdate MergePrimitiveScriptNames(const QStringList& Items, int Ite
 }
 
 QStringList PrimitiveScriptNames(const QString& Folder) {
-  QStringList Names;
-  const QDir Root(Folder);
-  QDirIterator It(Folder, {QStringLiteral("*.pas")}, QDir::Files, QDirIterator::Subdirectories);
-  while (It.hasNext()) Names.append(Root.relativeFilePath(It.next()));
-  Names.sort(Qt::CaseInsensitive);
-  return Names;
+  const std::string Text =
+      FileListText(Folder.toStdString(), "*.pas", true, true, true, true, "\n");
+  return Text.empty() ? QStringList()
+                      : QString::fromStdString(Text).split(QChar(u'\n'), Qt::SkipEmptyParts);
+}
+
+bool isProxyMesh(const TMeshAs& Meshes, int32_t Cur) {
+  return Cur >= 0 && Cur < static_cast<int64_t>(Meshes.size()) &&
+         Meshes[static_cast<size_t>(Cur)].MeshType == mtProxy;
+}
+
+bool isMeshMesh(const TMeshAs& Meshes, int32_t Cur) {
+  return Cur >= 0 && Cur < static_cast<int64_t>(Meshes.size()) &&
+         Meshes[static_cast<size_t>(Cur)].MeshType == mtMesh;
 }
 
 QChar LatinKeyForCyrillic(QChar Key) {

@@ -4,11 +4,17 @@
 #include <QStringList>
 #include <cstdint>
 
+#include "model/model_records.h"
+
 // The selection guard every editing command asks first, given the meshes list's and the
 // face-groups list's item index and count. Asking for a face group moves FaceCur to the list's
 // item index. Shows nothing and does not beep; the caller decides.
 bool TestEnterGuard(bool NeedMesh, bool NeedFaceGroup, int MeshItemIndex, int MeshItemCount,
                     int FaceItemIndex, int FaceItemCount, int32_t& FaceCur);
+
+// Whether the current mesh exists and is a proxy mesh, or an ordinary mesh.
+bool isProxyMesh(const TMeshAs& Meshes, int32_t Cur);
+bool isMeshMesh(const TMeshAs& Meshes, int32_t Cur);
 
 // The scope of the move, scale and rotate commands and of dragging.
 enum TEditScope : uint8_t { esVisiblePoints = 0, esVisibleMeshes = 1, esAllMeshes = 2 };
@@ -26,7 +32,8 @@ constexpr int BuiltInPrimitiveCount = 41;
 TPrimitiveListUpdate MergePrimitiveScriptNames(const QStringList& Items, int ItemIndex,
                                                const QStringList& ScriptNames);
 
-// The "*.pas" files under Folder, relative to it, subfolders searched, sorted.
+// The "*.pas" files under Folder, relative to it, subfolders searched (their files first),
+// each folder's files sorted.
 QStringList PrimitiveScriptNames(const QString& Folder);
 
 // The last keys typed in the main window and the words they may form.

@@ -32,6 +32,22 @@ TEST(TestEnter, GrantsOnlyIndexesInsideTheListsAndMovesFaceCur) {
   }
 }
 
+TEST(MeshKind, ProxyAndOrdinaryMeshTestsNeedAValidCurrentMesh) {
+  TMeshAs Meshes(2);
+  Meshes[1].MeshType = mtProxy;
+  struct Case {
+    int32_t Cur;
+    bool Proxy, Mesh;
+  };
+  for (const Case& C : std::vector<Case>{
+           {-1, false, false}, {0, false, true}, {1, true, false}, {2, false, false}}) {
+    EXPECT_EQ(isProxyMesh(Meshes, C.Cur), C.Proxy) << C.Cur;
+    EXPECT_EQ(isMeshMesh(Meshes, C.Cur), C.Mesh) << C.Cur;
+  }
+  EXPECT_FALSE(isProxyMesh(TMeshAs{}, 0));
+  EXPECT_FALSE(isMeshMesh(TMeshAs{}, -1));
+}
+
 TEST(EditScope, TagsAreKeptWithinTheThreeScopes) {
   EXPECT_EQ(EditScopeFromTag(0), esVisiblePoints);
   EXPECT_EQ(EditScopeFromTag(1), esVisibleMeshes);
@@ -81,7 +97,8 @@ TEST(PrimitiveScripts, FindsPasFilesInSubfoldersSorted) {
     QFile File(Dir.filePath(Name));
     ASSERT_TRUE(File.open(QIODevice::WriteOnly));
   }
-  EXPECT_EQ(PrimitiveScriptNames(Dir.path()), (QStringList{"a.pas", "sub/b.pas", "z.pas"}));
+  EXPECT_EQ(PrimitiveScriptNames(Dir.path()), (QStringList{"sub/b.pas", "a.pas", "z.pas"}));
+  EXPECT_TRUE(PrimitiveScriptNames(Dir.filePath("missing")).isEmpty());
 }
 
 }  // namespace

@@ -27,6 +27,7 @@
 #include "app/data_paths.h"
 #include "app/ui/files_history_menu.h"
 #include "common/core_routines.h"
+#include "model/model_state.h"
 
 namespace {
 
@@ -315,7 +316,10 @@ void TForm1::FormCreate() {
   WriteLog("FormCreate", 4);
 
   for (int Step = 5; Step <= 16; ++Step) {
-    if (Step == 10) FaceCur = -1;
+    if (Step == 10) {
+      MeshCur = -1;
+      FaceCur = -1;
+    }
     WriteLog("FormCreate", Step);
   }
 
@@ -462,6 +466,14 @@ bool TForm1::TestEnter(bool NeedMesh, bool NeedFaceGroup) {
   return TestEnterGuard(NeedMesh, NeedFaceGroup, CheckListBox2->currentRow(),
                         CheckListBox2->count(), CheckListBox1->currentRow(), CheckListBox1->count(),
                         FaceCur);
+}
+
+bool TForm1::isProxyMesh() const {
+  return ::isProxyMesh(MeshA1, MeshCur);
+}
+
+bool TForm1::isMeshMesh() const {
+  return ::isMeshMesh(MeshA1, MeshCur);
 }
 
 void TForm1::PageControl1Change() {

@@ -92,7 +92,6 @@ class TForm1 : public QMainWindow {
   uint8_t EditScope = esVisiblePoints;
   bool LeftPanelShown = true;
   bool PrimitiveScriptsAdded = false;
-  int32_t FaceCur = -1;
 
   // Services of other parts of the program, set as they exist.
   // Opens a file (name, add to the model, extra text, enter in the recent-files list).
@@ -109,6 +108,8 @@ class TForm1 : public QMainWindow {
   QString StatusText(int Panel) const;
 
   bool TestEnter(bool NeedMesh, bool NeedFaceGroup);
+  bool isProxyMesh() const;
+  bool isMeshMesh() const;
   void SetFormCaption(const QString& Text) { setWindowTitle(Text); }
 
   void PageControl1Change();

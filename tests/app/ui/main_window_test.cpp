@@ -7,6 +7,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QListWidget>
 #include <QMenu>
 #include <QSplitter>
 #include <QStatusBar>
@@ -15,6 +16,8 @@
 #include <QTest>
 #include <deque>
 #include <memory>
+
+#include "model/model_state.h"
 
 namespace {
 
@@ -53,6 +56,7 @@ struct ShellFixture : ::testing::Test {
     QDir::setCurrent(Launch.path());
     return std::make_unique<TForm1>(nullptr, TShellStart{std::move(Arguments), &Dialogs});
   }
+  void CheckLog();
   static void ShowAndWait(TForm1& Form) {
     Form.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&Form));
@@ -130,13 +134,25 @@ TEST_F(ShellFixture, TypedWordRunsItsCommand) {
   EXPECT_TRUE(Form->TypedKeys.Text().isEmpty());
 }
 
-TEST_F(ShellFixture, SaveModeLogsStartUpAndShutDown) {
-  {
-    auto Form = NewForm({"/SaveMode1"});
-    ShowAndWait(*Form);
-    Dialogs.Answers = {true};
-    Form->Exit1->trigger();
+TEST_F(ShellFixture, SaveModeLogsStartUpAndShutDownByExitCommandOrClosing) {
+  for (bool ByCommand : {true, false}) {
+    SCOPED_TRACE(ByCommand ? "Exit" : "close");
+    {
+      auto Form = NewForm({"/SaveMode1"});
+      ShowAndWait(*Form);
+      Dialogs.Answers = {true};
+      if (ByCommand) {
+        Form->Exit1->trigger();
+      } else {
+        Form->close();
+      }
+      EXPECT_FALSE(Form->isVisible());
+    }
+    CheckLog();
   }
+}
+
+void ShellFixture::CheckLog() {
   QFile File(QDir(Launch.path()).filePath("log.txt"));
   ASSERT_TRUE(File.open(QIODevice::ReadOnly));
   const QList<QByteArray> Lines = File.readAll().split('\n');
@@ -242,6 +258,23 @@ TEST_F(ShellFixture, PrimitivePageAddsTheScriptNamesOnce) {
   ASSERT_EQ(Form->ComboBox7->count(), 1);
   EXPECT_EQ(Form->ComboBox7->itemText(0), "spiral.pas");
   EXPECT_TRUE(Form->Loop.Flags.NeedRebuildAll);
+}
+
+TEST_F(ShellFixture, TestEnterReadsTheModelListsAndMovesTheCurrentFaceGroup) {
+  auto Form = NewForm();
+  EXPECT_EQ(MeshCur, -1);
+  EXPECT_TRUE(Form->TestEnter(false, false));
+  EXPECT_FALSE(Form->TestEnter(true, false));
+  Form->CheckListBox2->addItems({"m Mesh1"});
+  Form->CheckListBox2->setCurrentRow(0);
+  Form->CheckListBox1->addItems({"Group1", "Group2"});
+  Form->CheckListBox1->setCurrentRow(1);
+  EXPECT_TRUE(Form->TestEnter(true, false));
+  EXPECT_EQ(FaceCur, -1);
+  EXPECT_TRUE(Form->TestEnter(true, true));
+  EXPECT_EQ(FaceCur, 1);
+  EXPECT_FALSE(Form->isProxyMesh());
+  EXPECT_FALSE(Form->isMeshMesh());
 }
 
 TEST_F(ShellFixture, LeftPanelAndWorkObjectCommands) {
