@@ -89,6 +89,13 @@ TEST_F(ShellFixture, OpensWithItsPagesViewportPanelMenusAndStatusBar) {
   EXPECT_TRUE(Form->Loop.Timer1.Enabled());
   EXPECT_TRUE(Form->Loop.FrameClock.Enabled());
   EXPECT_DOUBLE_EQ(Form->Loop.FrameClock.MinDeltaTime(), 1.0 / 200);
+  // The clocks run: between two status ticks the per-frame update was called.
+  Form->Loop.Timer2Timer(true);
+  QTest::qWait(200);
+  Form->Loop.Timer2Timer(true);
+  const QString Fps = Form->StatusText(0);
+  EXPECT_TRUE(Fps.endsWith(" FPS")) << Fps.toStdString();
+  EXPECT_GT(Fps.section(' ', 0, 0).toDouble(), 10.0) << Fps.toStdString();
   // A picture of the window for a look at its layout.
   Form->grab().save(QDir::temp().filePath("vexmo3d_main_window.png"));
   Form->hide();
