@@ -25,6 +25,7 @@
 #include <exception>
 
 #include "app/data_paths.h"
+#include "app/key_state.h"
 #include "app/ui/files_history_menu.h"
 #include "common/core_routines.h"
 #include "model/model_state.h"
@@ -544,7 +545,7 @@ void TForm1::OpenFromHistory(const QString& FileName, const QString& Extra) {
   const QString Folder = QFileInfo(FileName).absolutePath();
   QDir::setCurrent(Folder);
   DialogsInitialFolder = Folder;
-  const bool Add = QGuiApplication::queryKeyboardModifiers().testFlag(Qt::ShiftModifier);
+  const bool Add = IsKeyDown(TStateKey::Shift);
   if (OpenFile1) OpenFile1(FileName, Add, Extra, true);
 }
 
