@@ -93,7 +93,8 @@ class TMainLoop {
  public:
   static constexpr uint32_t ActivityWindowMs = 500;
   static constexpr uint32_t IdleTimerInterval = 10;
-  static constexpr int MorphCheckTicks = 11;  // the check runs when the counter passed this
+  // The status tick counter runs 0..11; the morph check takes the tick after 11 (every 12th).
+  static constexpr int MorphCheckTicks = 11;
 
   TMainLoop();
 
