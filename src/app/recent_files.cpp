@@ -33,8 +33,9 @@ void TFilesHistory::SaveToFile(const QString& FileName) const {
   }
 }
 
+// File names on Linux differ by letter case, so entries are compared exactly.
 void TFilesHistory::RemoveEqual(const QString& Entry) {
-  Entries_.removeIf([&](const QString& E) { return E.compare(Entry, Qt::CaseInsensitive) == 0; });
+  Entries_.removeIf([&](const QString& E) { return E == Entry; });
 }
 
 void TFilesHistory::Add(const QString& FileName, const QString& Extra) {

@@ -26,10 +26,13 @@ TEST_F(HistoryFixture, TwentyFirstFileDropsTheOldestAndDuplicatesMoveToTop) {
   ASSERT_EQ(History.Entries().size(), 20);
   EXPECT_EQ(History.Entries().front(), "/m/f21.vxm");
   EXPECT_EQ(History.Entries().back(), "/m/f2.vxm");
-  History.Add("/M/F5.VXM");  // same entry in other letter case
+  History.Add("/m/f5.vxm");
   EXPECT_EQ(History.Entries().size(), 20);
+  EXPECT_EQ(History.Entries().front(), "/m/f5.vxm");
+  EXPECT_EQ(History.Entries().count("/m/f5.vxm"), 1);
+  History.Add("/M/F5.VXM");  // another file on a case-sensitive file system
+  EXPECT_EQ(History.Entries().count("/m/f5.vxm"), 1);
   EXPECT_EQ(History.Entries().front(), "/M/F5.VXM");
-  EXPECT_EQ(History.Entries().count("/m/f5.vxm"), 0);
 }
 
 TEST_F(HistoryFixture, WithoutAMenuNothingIsTrimmedOrClicked) {
