@@ -15,6 +15,9 @@
 //
 // Vectors inside packed records are TPackedVector3/TPackedVector4 rather than TAffineVector:
 // a std::array there may lie misaligned, and references into it would be undefined.
+// For the same reason never bind a reference to a field of a packed record: pass a copy to
+// templates taking const T& (std::max, EXPECT_EQ: write int32_t{t.P0}); the compiler rejects
+// non-const references (std::swap) but not const ones.
 
 #include <array>
 #include <cstdint>

@@ -113,6 +113,9 @@ struct TSkelCollider {
 
 // The type's name as the collider lists show it: "Unknown" for a type byte of 4 or more.
 const char* ColliderTypeName(uint8_t colliderType);
+inline const char* ColliderTypeName(const TSkelCollider& collider) {
+  return ColliderTypeName(collider.ColliderType);
+}
 
 struct TSkelColliders {
   std::string Name;

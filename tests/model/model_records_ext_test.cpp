@@ -59,8 +59,11 @@ TEST(ColliderTypeName, NamesTheFourTypesAndUnknown) {
                                          {2, "cylinder"},
                                          {3, "Box"},
                                          {4, "Unknown"},
-                                         {255, "Unknown"}})
-    EXPECT_STREQ(ColliderTypeName(c.type), c.name) << int(c.type);
+                                         {255, "Unknown"}}) {
+    TSkelCollider collider;
+    collider.ColliderType = c.type;
+    EXPECT_STREQ(ColliderTypeName(collider), c.name) << int(c.type);
+  }
 }
 
 TEST(ColliderAxis, LimitNeedsARangeWiderThanRounding) {

@@ -315,9 +315,9 @@ TEST(CopyFaceA, ReplacesTheWholeFaceGroup) {
   EXPECT_EQ(dst.Material2, "m2");
   EXPECT_TRUE(dst.Visible);
   ASSERT_EQ(dst.FgTrig.size(), 2u);
-  EXPECT_EQ(dst.FgTrig[1].P2, 7);
+  EXPECT_EQ(int32_t{dst.FgTrig[1].P2}, 7);
   dst.FgTrig[1].P2 = 8;
-  EXPECT_EQ(src.FgTrig[1].P2, 7);
+  EXPECT_EQ(int32_t{src.FgTrig[1].P2}, 7);
 }
 
 TEST(PutSharedIndexFirst, PutsTheSharedCornerFirst) {
@@ -365,8 +365,8 @@ TEST(TTrigA, CornersByNumber) {
   EXPECT_EQ(t.Corner(3), -1);
   t.SetCorner(2, 9);
   t.SetCorner(3, 1);  // ignored
-  EXPECT_EQ(t.P2, 9);
-  EXPECT_EQ(t.P0, 4);
+  EXPECT_EQ(int32_t{t.P2}, 9);
+  EXPECT_EQ(int32_t{t.P0}, 4);
 }
 
 TEST(TTrigA, SmoothingBitGMeansGroupGPlusOne) {
@@ -432,7 +432,7 @@ TEST(ZeroRecords, AreValidAndEmpty) {
   EXPECT_EQ(it.ProxyType, ptNone);
   EXPECT_EQ(it.SelNode, 0);
   const TPointA p;
-  EXPECT_EQ(p.Bone, 0);
+  EXPECT_EQ(int16_t{p.Bone}, 0);
 }
 
 TEST(SameNameText, IgnoresOnlyAsciiCase) {

@@ -1,0 +1,195 @@
+#include "engine/binary_stream.h"
+
+#include <QByteArray>
+#include <QFile>
+#include <QSaveFile>
+#include <limits>
+
+namespace {
+
+QString LocalFileName(const std::string& fileName) {
+  return QFile::decodeName(QByteArray(fileName.data(), static_cast<qsizetype>(fileName.size())));
+}
+
+std::string ErrorText(const QFileDevice& f) {
+  return f.errorString().toStdString();
+}
+
+}  // namespace
+
+std::vector<uint8_t> ReadFileBytes(const std::string& fileName, int64_t maxBytes) {
+  QFile f(LocalFileName(fileName));
+  if (!f.open(QIODevice::ReadOnly)) {
+    throw EFileError("Cannot open file \"" + fileName + "\". " + ErrorText(f));
+  }
+  const int64_t size = f.size();
+  // Sequential files (pipes) report 0; their length shows only while reading.
+  if (size > maxBytes) {
+    throw EFileError("File \"" + fileName + "\" is too large (" + std::to_string(size) +
+                     " bytes, at most " + std::to_string(maxBytes) + ")");
+  }
+  std::vector<uint8_t> bytes(static_cast<std::size_t>(size));
+  int64_t got = 0;
+  while (got < size) {
+    const qint64 n = f.read(reinterpret_cast<char*>(bytes.data()) + got, size - got);
+    if (n < 0) throw EFileError("Cannot read file \"" + fileName + "\". " + ErrorText(f));
+    if (n == 0) break;  // the file shrank while being read
+    got += n;
+  }
+  bytes.resize(static_cast<std::size_t>(got));
+  return bytes;
+}
+
+// ---------------------------------------------------------------------------------------------
+
+TBinaryReader::TBinaryReader(const uint8_t* data, int64_t size, int64_t baseOffset)
+    : FData(data), FSize(size > 0 ? size : 0), FBase(baseOffset) {}
+
+TBinaryReader::TBinaryReader(std::span<const uint8_t> bytes)
+    : TBinaryReader(bytes.data(), static_cast<int64_t>(bytes.size())) {}
+
+TBinaryReader::TBinaryReader(const std::vector<uint8_t>& bytes)
+    : TBinaryReader(bytes.data(), static_cast<int64_t>(bytes.size())) {}
+
+TBinaryReader::TBinaryReader(const std::string& bytes)
+    : TBinaryReader(reinterpret_cast<const uint8_t*>(bytes.data()),
+                    static_cast<int64_t>(bytes.size())) {}
+
+TBinaryReader::TBinaryReader(const QByteArray& bytes)
+    : TBinaryReader(reinterpret_cast<const uint8_t*>(bytes.constData()),
+                    static_cast<int64_t>(bytes.size())) {}
+
+void TBinaryReader::Need(int64_t n) const {
+  if (n < 0 || n > FSize - FPos) {
+    throw EReadError("Unexpected end of data (" + std::to_string(n) + " bytes needed, " +
+                         std::to_string(FSize - FPos) + " left)",
+                     AbsolutePosition());
+  }
+}
+
+void TBinaryReader::Seek(int64_t pos) {
+  if (pos < 0 || pos > FSize) {
+    throw EReadError(
+        "Seek to " + std::to_string(pos) + " outside data of " + std::to_string(FSize) + " bytes",
+        AbsolutePosition());
+  }
+  FPos = pos;
+}
+
+void TBinaryReader::Skip(int64_t n) {
+  Need(n);
+  FPos += n;
+}
+
+void TBinaryReader::ReadBuffer(void* dest, int64_t n) {
+  Need(n);
+  if (n > 0) std::memcpy(dest, FData + FPos, static_cast<std::size_t>(n));
+  FPos += n;
+}
+
+std::vector<uint8_t> TBinaryReader::ReadBytes(int64_t n) {
+  Need(n);
+  std::vector<uint8_t> out(FData + FPos, FData + FPos + n);
+  FPos += n;
+  return out;
+}
+
+std::string TBinaryReader::ReadChars(int64_t n) {
+  Need(n);
+  std::string out(reinterpret_cast<const char*>(FData + FPos), static_cast<std::size_t>(n));
+  FPos += n;
+  return out;
+}
+
+std::string TBinaryReader::ReadString() {
+  const int64_t start = AbsolutePosition();
+  const int32_t len = ReadInt32();
+  if (len < 0 || len > Remaining()) {
+    FPos -= 4;  // leave the reader at the string, so the caller sees where it failed
+    throw EReadError("Invalid string length " + std::to_string(len) + " (" +
+                         std::to_string(Remaining() - 4) + " bytes left)",
+                     start);
+  }
+  return ReadChars(len);
+}
+
+void TBinaryReader::CheckCount(int64_t count, int64_t elementSize) const {
+  const bool bad =
+      count < 0 || elementSize < 0 || (elementSize > 0 && count > (FSize - FPos) / elementSize);
+  if (bad) {
+    throw EReadError("Invalid count " + std::to_string(count) + " of " +
+                         std::to_string(elementSize) + "-byte items (" +
+                         std::to_string(FSize - FPos) + " bytes left)",
+                     AbsolutePosition());
+  }
+}
+
+TBinaryReader TBinaryReader::SubReader(int64_t size) {
+  if (size < 0 || size > Remaining()) {
+    throw EReadError("Chunk of " + std::to_string(size) + " bytes runs past the end of data (" +
+                         std::to_string(Remaining()) + " bytes left)",
+                     AbsolutePosition());
+  }
+  TBinaryReader sub(FData + FPos, size, FBase + FPos);
+  FPos += size;
+  return sub;
+}
+
+// ---------------------------------------------------------------------------------------------
+
+void TBinaryWriter::Reserve(int64_t bytes) {
+  if (bytes > 0) FData.reserve(static_cast<std::size_t>(bytes));
+}
+
+void TBinaryWriter::WriteBuffer(const void* data, int64_t n) {
+  if (n <= 0) return;
+  const auto* p = static_cast<const uint8_t*>(data);
+  FData.insert(FData.end(), p, p + n);
+}
+
+void TBinaryWriter::WriteString(std::string_view s) {
+  if (s.size() > static_cast<std::size_t>(std::numeric_limits<int32_t>::max())) {
+    throw EStreamError("String of " + std::to_string(s.size()) + " bytes is too long to write");
+  }
+  WriteInt32(static_cast<int32_t>(s.size()));
+  WriteChars(s);
+}
+
+int64_t TBinaryWriter::Reserve32() {
+  const int64_t pos = Position();
+  WriteInt32(0);
+  return pos;
+}
+
+void TBinaryWriter::Patch32(int64_t pos, int32_t value) {
+  PatchBytes(pos, &value, 4);
+}
+
+void TBinaryWriter::PatchBytes(int64_t pos, const void* data, int64_t n) {
+  if (pos < 0 || n < 0 || n > Size() - pos) {
+    throw std::out_of_range("Patch of " + std::to_string(n) + " bytes at " + std::to_string(pos) +
+                            " outside the written " + std::to_string(Size()) + " bytes");
+  }
+  if (n > 0) std::memcpy(FData.data() + pos, data, static_cast<std::size_t>(n));
+}
+
+void TBinaryWriter::SaveToFile(const std::string& fileName) const {
+  SaveFileSafely(fileName, [this](QIODevice& out) {
+    if (!FData.empty() && out.write(reinterpret_cast<const char*>(FData.data()),
+                                    static_cast<qint64>(FData.size())) != Size()) {
+      throw EFileError(out.errorString().toStdString());
+    }
+  });
+}
+
+void SaveFileSafely(const std::string& fileName, const std::function<void(QIODevice&)>& write) {
+  QSaveFile f(LocalFileName(fileName));
+  if (!f.open(QIODevice::WriteOnly)) {
+    throw EFileError("Cannot create file \"" + fileName + "\". " + ErrorText(f));
+  }
+  // When write throws, f is destroyed without commit: the temporary file goes, the target stays.
+  write(f);
+  if (!f.commit()) {
+    throw EFileError("Cannot write file \"" + fileName + "\". " + ErrorText(f));
+  }
+}

@@ -1,0 +1,221 @@
+#pragma once
+
+// The one way the program reads and writes binary data. Files are read whole into memory (up to
+// a size limit) and parsed through TBinaryReader, a view over a byte range whose every read is
+// checked: running past the end throws EReadError with the offset, counts are checked against
+// the bytes left before anything is allocated, and a chunk is read through a sub-reader that is
+// bounded by the chunk. Writers append to TBinaryWriter's buffer and save it in one go through
+// a temporary file that replaces the target only when everything was written.
+//
+// All numbers are little-endian, as the files store them; strings are a signed 32-bit byte
+// count followed by that many bytes.
+
+#include <bit>
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <functional>
+#include <span>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <type_traits>
+#include <vector>
+
+class QByteArray;
+class QIODevice;
+
+static_assert(std::endian::native == std::endian::little,
+              "the binary reader and writer copy little-endian data as it is");
+
+// Base of the errors of reading and writing binary data.
+class EStreamError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+// Malformed or truncated input: a read past the end, an impossible count or string length.
+// Offset is the absolute offset in the data where the failing read began.
+class EReadError : public EStreamError {
+ public:
+  EReadError(const std::string& what, int64_t offset)
+      : EStreamError(what + " at offset " + std::to_string(offset)), FOffset(offset) {}
+  int64_t Offset() const { return FOffset; }
+
+ private:
+  int64_t FOffset;
+};
+
+// A file that cannot be opened, read or written.
+class EFileError : public EStreamError {
+ public:
+  using EStreamError::EStreamError;
+};
+
+// Default upper bound of a file read whole into memory.
+inline constexpr int64_t DefaultMaxFileBytes = int64_t{1} << 30;
+
+// Reads the whole file; throws EFileError when it cannot be opened or read, or when it is larger
+// than maxBytes. File names are the program's 8-bit strings in the local file-name encoding.
+std::vector<uint8_t> ReadFileBytes(const std::string& fileName,
+                                   int64_t maxBytes = DefaultMaxFileBytes);
+
+class TBinaryReader {
+ public:
+  // A view: the bytes must outlive the reader (and its sub-readers).
+  TBinaryReader() = default;
+  TBinaryReader(const uint8_t* data, int64_t size, int64_t baseOffset = 0);
+  explicit TBinaryReader(std::span<const uint8_t> bytes);
+  explicit TBinaryReader(const std::vector<uint8_t>& bytes);
+  explicit TBinaryReader(const std::string& bytes);
+  explicit TBinaryReader(const QByteArray& bytes);
+  // A view of a temporary would dangle at once.
+  explicit TBinaryReader(std::vector<uint8_t>&&) = delete;
+  explicit TBinaryReader(std::string&&) = delete;
+  explicit TBinaryReader(QByteArray&&) = delete;
+
+  int64_t Position() const { return FPos; }
+  int64_t Size() const { return FSize; }
+  int64_t Remaining() const { return FSize - FPos; }
+  bool Eof() const { return FPos >= FSize; }
+  // Absolute offset of the current position in the outermost data (for messages).
+  int64_t AbsolutePosition() const { return FBase + FPos; }
+  // The whole range of this reader, and the part not yet read.
+  std::span<const uint8_t> Bytes() const { return {FData, static_cast<std::size_t>(FSize)}; }
+  std::span<const uint8_t> Rest() const {
+    return {FData + FPos, static_cast<std::size_t>(FSize - FPos)};
+  }
+  std::string_view Text() const {
+    return {reinterpret_cast<const char*>(FData), static_cast<std::size_t>(FSize)};
+  }
+
+  // Moves to pos (0..Size); throws EReadError outside.
+  void Seek(int64_t pos);
+  // Moves forward by n bytes (n >= 0, at most Remaining).
+  void Skip(int64_t n);
+
+  uint8_t ReadByte() { return Read<uint8_t>(); }
+  int8_t ReadInt8() { return Read<int8_t>(); }
+  int16_t ReadInt16() { return Read<int16_t>(); }
+  uint16_t ReadUInt16() { return Read<uint16_t>(); }
+  int32_t ReadInt32() { return Read<int32_t>(); }
+  uint32_t ReadUInt32() { return Read<uint32_t>(); }
+  int64_t ReadInt64() { return Read<int64_t>(); }
+  float ReadSingle() { return Read<float>(); }
+  double ReadDouble() { return Read<double>(); }
+
+  std::vector<uint8_t> ReadBytes(int64_t n);
+  // n raw bytes as a string (fixed-width names, signatures).
+  std::string ReadChars(int64_t n);
+  // Copies n bytes to dest.
+  void ReadBuffer(void* dest, int64_t n);
+  // The 32-bit byte count and the bytes; a negative count or one beyond the data throws.
+  std::string ReadString();
+
+  // count packed records of a trivially copyable type, in one copy.
+  template <class T>
+  std::vector<T> ReadArray(int64_t count) {
+    static_assert(std::is_trivially_copyable_v<T>, "ReadArray copies raw bytes");
+    CheckCount(count, static_cast<int64_t>(sizeof(T)));
+    std::vector<T> out(static_cast<std::size_t>(count));
+    if (count > 0) ReadBuffer(out.data(), count * static_cast<int64_t>(sizeof(T)));
+    return out;
+  }
+
+  // Throws EReadError unless 0 <= count and count * elementSize <= Remaining, so that a count
+  // read from a file is refused before anything is allocated for it.
+  void CheckCount(int64_t count, int64_t elementSize) const;
+
+  // A reader bounded by the next size bytes; this reader moves past them at once, so it stands
+  // at the chunk's end whatever happens inside the chunk. Throws when size is negative or
+  // beyond the data.
+  TBinaryReader SubReader(int64_t size);
+
+ private:
+  template <class T>
+  T Read() {
+    Need(static_cast<int64_t>(sizeof(T)));
+    T v;
+    std::memcpy(&v, FData + FPos, sizeof(T));
+    FPos += static_cast<int64_t>(sizeof(T));
+    return v;
+  }
+  void Need(int64_t n) const;
+
+  const uint8_t* FData = nullptr;
+  int64_t FSize = 0;
+  int64_t FPos = 0;
+  int64_t FBase = 0;
+};
+
+// Reads a chunk of size bytes through a sub-reader; this reader stands at the chunk's end
+// afterwards, also when read throws.
+template <class F>
+void ReadChunk(TBinaryReader& reader, int64_t size, F&& read) {
+  TBinaryReader sub = reader.SubReader(size);
+  read(sub);
+}
+
+class TBinaryWriter {
+ public:
+  TBinaryWriter() = default;
+
+  int64_t Position() const { return static_cast<int64_t>(FData.size()); }
+  int64_t Size() const { return static_cast<int64_t>(FData.size()); }
+  const std::vector<uint8_t>& Data() const { return FData; }
+  std::vector<uint8_t> Take() { return std::move(FData); }
+  void Clear() { FData.clear(); }
+  void Reserve(int64_t bytes);
+
+  void WriteByte(uint8_t v) { Write(v); }
+  void WriteInt8(int8_t v) { Write(v); }
+  void WriteInt16(int16_t v) { Write(v); }
+  void WriteUInt16(uint16_t v) { Write(v); }
+  void WriteInt32(int32_t v) { Write(v); }
+  void WriteUInt32(uint32_t v) { Write(v); }
+  void WriteInt64(int64_t v) { Write(v); }
+  void WriteSingle(float v) { Write(v); }
+  void WriteDouble(double v) { Write(v); }
+
+  void WriteBuffer(const void* data, int64_t n);
+  void WriteBytes(std::span<const uint8_t> bytes) {
+    WriteBuffer(bytes.data(), static_cast<int64_t>(bytes.size()));
+  }
+  // The bytes of s without a count (text, signatures, fixed-width fields).
+  void WriteChars(std::string_view s) { WriteBuffer(s.data(), static_cast<int64_t>(s.size())); }
+  // The 32-bit byte count and the bytes.
+  void WriteString(std::string_view s);
+
+  template <class T>
+  void WriteArray(const T* items, int64_t count) {
+    static_assert(std::is_trivially_copyable_v<T>, "WriteArray copies raw bytes");
+    if (count > 0) WriteBuffer(items, count * static_cast<int64_t>(sizeof(T)));
+  }
+  template <class T>
+  void WriteArray(const std::vector<T>& items) {
+    WriteArray(items.data(), static_cast<int64_t>(items.size()));
+  }
+
+  // Writes a 32-bit placeholder and returns its position for Patch32.
+  int64_t Reserve32();
+  // Overwrites 4 bytes at pos (which must lie inside what was written).
+  void Patch32(int64_t pos, int32_t value);
+  void PatchBytes(int64_t pos, const void* data, int64_t n);
+
+  // Saves the buffer through SaveFileSafely.
+  void SaveToFile(const std::string& fileName) const;
+
+ private:
+  template <class T>
+  void Write(T v) {
+    const auto* p = reinterpret_cast<const uint8_t*>(&v);
+    FData.insert(FData.end(), p, p + sizeof(T));
+  }
+
+  std::vector<uint8_t> FData;
+};
+
+// Writes a file through a temporary file in the target's folder that replaces the target only
+// after write returned and everything was flushed; when write throws or a write fails, the old
+// file stays as it was and the temporary file is removed. Throws EFileError on failure.
+void SaveFileSafely(const std::string& fileName, const std::function<void(QIODevice&)>& write);

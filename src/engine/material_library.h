@@ -1,0 +1,244 @@
+#pragma once
+
+// The engine's material library: named materials with front and back colours, blending, face
+// culling, polygon mode, a texture whose image is held in memory, and an optional shader (the
+// GLSL bump shader holds its settings only; drawing comes with the render half). Texture files
+// are looked up through the library's ";"-separated folder list; hooks let the program record
+// the file names it loads and substitute a picture for a file that is missing.
+//
+// The enumerations are stored as bytes in the native file, so their order is fixed.
+
+#include <QImage>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/vector_types.h"
+
+enum TBlendingMode : uint8_t {
+  bmOpaque,
+  bmTransparency,
+  bmAdditive,
+  bmAlphaTest50,
+  bmAlphaTest100,
+  bmModulate,
+  bmCustom
+};
+
+enum TGLTextureImageAlpha : uint8_t {
+  tiaDefault,
+  tiaAlphaFromIntensity,
+  tiaSuperBlackTransparent,
+  tiaLuminance,
+  tiaLuminanceSqrt,
+  tiaOpaque,
+  tiaTopLeftPointColorTransparent,
+  tiaInverseLuminance,
+  tiaInverseLuminanceSqrt,
+  tiaBottomRightPointColorTransparent
+};
+
+enum TGLTextureMode : uint8_t { tmDecal, tmModulate, tmBlend, tmReplace, tmAdd };
+
+enum TGLTextureWrap : uint8_t { twBoth, twNone, twVertical, twHorizontal, twSeparate };
+
+enum TGLTextureFormat : uint8_t {
+  tfDefault,
+  tfRGB,
+  tfRGBA,
+  tfRGB16,
+  tfRGBA16,
+  tfAlpha,
+  tfLuminance,
+  tfLuminanceAlpha,
+  tfIntensity,
+  tfNormalMap,
+  tfRGBAFloat16,
+  tfRGBAFloat32,
+  tfExtended
+};
+
+enum TGLTextureMappingMode : uint8_t {
+  tmmUser,
+  tmmObjectLinear,
+  tmmEyeLinear,
+  tmmSphere,
+  tmmCubeMapReflection,
+  tmmCubeMapNormal,
+  tmmCubeMapLight0,
+  tmmCubeMapCamera
+};
+
+enum TGLMinFilter : uint8_t {
+  miNearest,
+  miLinear,
+  miNearestMipmapNearest,
+  miLinearMipmapNearest,
+  miNearestMipmapLinear,
+  miLinearMipmapLinear
+};
+
+enum TGLMagFilter : uint8_t { maNearest, maLinear };
+
+enum TFaceCulling : uint8_t { fcBufferDefault, fcCull, fcNoCull };
+
+enum TPolygonMode : uint8_t { pmFill, pmLines, pmPoints };
+
+// Material option bits.
+inline constexpr uint8_t moIgnoreFog = 1;
+inline constexpr uint8_t moNoLighting = 2;
+
+// Colours and shininess of one side of a face. Colours are RGBA.
+class TGLFaceProperties {
+ public:
+  TVector Ambient{0.2f, 0.2f, 0.2f, 1};
+  TVector Diffuse{0.8f, 0.8f, 0.8f, 1};
+  TVector Emission{0, 0, 0, 1};
+  TVector Specular{0, 0, 0, 1};
+
+  int32_t Shininess() const { return FShininess; }
+  // Kept within 0..128, the range the lighting allows.
+  void SetShininess(int32_t value);
+
+ private:
+  int32_t FShininess = 0;
+};
+
+class TGLTexture {
+ public:
+  bool Disabled = true;
+  // The picture, held in memory; a null image means no picture.
+  QImage Image;
+  TVector EnvColor{0, 0, 0, 0};
+  TGLTextureImageAlpha ImageAlpha = tiaDefault;
+  TGLTextureMode TextureMode = tmDecal;
+  TGLTextureWrap TextureWrap = twBoth;
+  TGLTextureFormat TextureFormat = tfDefault;
+  TGLTextureMappingMode MappingMode = tmmUser;
+  TGLMinFilter MinFilter = miLinearMipmapLinear;
+  TGLMagFilter MagFilter = maLinear;
+  float ImageBrightness = 1;
+  float ImageGamma = 1;
+  float NormalMapScale = 0.125f;
+
+  bool Enabled() const { return !Disabled; }
+  void SetEnabled(bool value) { Disabled = !value; }
+  bool HasImage() const { return !Image.isNull() && Image.width() > 0 && Image.height() > 0; }
+};
+
+class TGLMaterialLibrary;
+
+// Base of the shaders a material may carry.
+class TGLShader {
+ public:
+  virtual ~TGLShader() = default;
+  bool Enabled = true;
+};
+
+// Settings of the GLSL bump shader: the normal-map and specular materials are named materials of
+// MaterialLibrary.
+class TGLSLBumpShader : public TGLShader {
+ public:
+  TGLMaterialLibrary* MaterialLibrary = nullptr;  // not owned
+  std::string NormalTextureName;
+  std::string SpecularTextureName;
+  float LightPower = 1;
+  float SpecularPower = 6;
+};
+
+using TGLSLBumpShaderArr = std::vector<std::shared_ptr<TGLSLBumpShader>>;
+
+class TGLLibMaterial {
+ public:
+  std::string Name;
+  // Name of a material of the same library used as the second texture; empty for none.
+  std::string Texture2Name;
+  TAffineVector TextureOffset{0, 0, 0};
+  TAffineVector TextureScale{1, 1, 1};
+  // Shared with the shader arrays of the texture page, which create and release them.
+  std::shared_ptr<TGLShader> Shader;
+
+  TGLFaceProperties FrontProperties;
+  TGLFaceProperties BackProperties;
+  TBlendingMode BlendingMode = bmOpaque;
+  TFaceCulling FaceCulling = fcBufferDefault;
+  TPolygonMode PolygonMode = pmFill;
+  uint8_t MaterialOptions = 0;
+  TGLTexture Texture;
+
+  // The shader when it is a GLSL bump shader, else null.
+  TGLSLBumpShader* BumpShader() const { return dynamic_cast<TGLSLBumpShader*>(Shader.get()); }
+};
+
+class TGLMaterialLibrary {
+ public:
+  TGLMaterialLibrary() = default;
+  TGLMaterialLibrary(const TGLMaterialLibrary&) = delete;
+  TGLMaterialLibrary& operator=(const TGLMaterialLibrary&) = delete;
+
+  // Folders searched for texture files, separated by ";".
+  std::string TexturePaths;
+
+  // Called when a texture file is about to be loaded, after its material was added to the
+  // library. The handler may change the file name, or put a picture into image, which is then
+  // used instead of the file.
+  std::function<void(TGLMaterialLibrary& sender, std::string& fileName, QImage& image)>
+      OnTextureNeeded;
+  // Called when a texture file is found neither under its own name nor in the texture folders.
+  // The handler may put a picture (a placeholder) into picture; otherwise the texture stays
+  // without image.
+  std::function<void(TGLMaterialLibrary& sender, const std::string& fileName, QImage& picture)>
+      OnTextureMissed;
+
+  int32_t Count() const { return static_cast<int32_t>(FMaterials.size()); }
+  bool Empty() const { return FMaterials.empty(); }
+  // Checked: throws std::out_of_range.
+  TGLLibMaterial& Items(int32_t index) const;
+  const std::vector<std::unique_ptr<TGLLibMaterial>>& Materials() const { return FMaterials; }
+
+  // The first material of that exact name, or -1 / null.
+  int32_t IndexOfName(std::string_view name) const;
+  TGLLibMaterial* LibMaterialByName(std::string_view name) const;
+  // The same, comparing ASCII letters without regard to case.
+  int32_t IndexOfNameIgnoreCase(std::string_view name) const;
+  TGLLibMaterial* LibMaterialByNameIgnoreCase(std::string_view name) const;
+  int32_t IndexOf(const TGLLibMaterial* material) const;
+
+  // Appends an empty material of that name (names are not made unique).
+  TGLLibMaterial* Add(const std::string& name);
+  // Appends a material with an enabled, modulating texture whose image comes from the file
+  // (see LoadTexture); a missing file leaves the texture without image.
+  TGLLibMaterial* AddTextureMaterial(const std::string& name, const std::string& fileName);
+  TGLLibMaterial* AddTextureMaterial(const std::string& name, const QImage& image);
+  void Delete(int32_t index);
+  void Clear() { FMaterials.clear(); }
+
+  // The folders of TexturePaths, trimmed, empty ones left out.
+  std::vector<std::string> TextureFolders() const;
+  // The path under which a texture file exists: the name itself, else the first texture folder
+  // holding it; empty when none. Back-slashes of names written on Windows count as separators.
+  std::string FindTextureFile(const std::string& fileName) const;
+  bool FileExistsInPaths(const std::string& fileName) const {
+    return !FindTextureFile(fileName).empty();
+  }
+
+  // Loads the material's texture image from the file (through OnTextureNeeded, the folders and
+  // OnTextureMissed). Returns whether a picture was set. A file that exists but cannot be
+  // decoded throws ETextureLoadError.
+  bool LoadTexture(TGLLibMaterial& material, const std::string& fileName);
+
+ private:
+  std::vector<std::unique_ptr<TGLLibMaterial>> FMaterials;
+};
+
+class ETextureLoadError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+// ASCII-only case-insensitive equality (other bytes must match exactly).
+bool SameTextAscii(std::string_view a, std::string_view b);

@@ -1,0 +1,249 @@
+#include "engine/binary_stream.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QIODevice>
+#include <QTemporaryDir>
+#include <cmath>
+#include <functional>
+#include <limits>
+
+namespace {
+
+std::vector<uint8_t> Bytes(std::initializer_list<int> v) {
+  std::vector<uint8_t> out;
+  for (int b : v) out.push_back(static_cast<uint8_t>(b));
+  return out;
+}
+
+TEST(BinaryReader, ReadsLittleEndianValues) {
+  TBinaryWriter w;
+  w.WriteByte(0xFE);
+  w.WriteInt8(-3);
+  w.WriteInt16(-2);
+  w.WriteUInt16(0xBEEF);
+  w.WriteInt32(-123456789);
+  w.WriteUInt32(0xDEADBEEFu);
+  w.WriteInt64(-(int64_t{1} << 40));
+  w.WriteSingle(1.5f);
+  w.WriteDouble(-2.25);
+  w.WriteSingle(std::numeric_limits<float>::infinity());
+  w.WriteString("abc");
+  w.WriteString("");
+  // The integer layout is fixed by the files, not by the host.
+  EXPECT_EQ(w.Data()[4], 0xEF);
+  EXPECT_EQ(w.Data()[5], 0xBE);
+
+  TBinaryReader r(w.Data());
+  EXPECT_EQ(r.ReadByte(), 0xFE);
+  EXPECT_EQ(r.ReadInt8(), -3);
+  EXPECT_EQ(r.ReadInt16(), -2);
+  EXPECT_EQ(r.ReadUInt16(), 0xBEEF);
+  EXPECT_EQ(r.ReadInt32(), -123456789);
+  EXPECT_EQ(r.ReadUInt32(), 0xDEADBEEFu);
+  EXPECT_EQ(r.ReadInt64(), -(int64_t{1} << 40));
+  EXPECT_EQ(r.ReadSingle(), 1.5f);
+  EXPECT_EQ(r.ReadDouble(), -2.25);
+  EXPECT_TRUE(std::isinf(r.ReadSingle()));
+  EXPECT_EQ(r.ReadString(), "abc");
+  EXPECT_EQ(r.ReadString(), "");
+  EXPECT_TRUE(r.Eof());
+  EXPECT_EQ(r.Remaining(), 0);
+}
+
+// Every read at the end of data throws with the offset and leaves the position alone.
+TEST(BinaryReader, EveryReadPastTheEndThrows) {
+  const std::vector<std::pair<const char*, std::function<void(TBinaryReader&)>>> reads = {
+      {"ReadByte", [](TBinaryReader& r) { r.ReadByte(); }},
+      {"ReadInt8", [](TBinaryReader& r) { r.ReadInt8(); }},
+      {"ReadInt16", [](TBinaryReader& r) { r.ReadInt16(); }},
+      {"ReadUInt16", [](TBinaryReader& r) { r.ReadUInt16(); }},
+      {"ReadInt32", [](TBinaryReader& r) { r.ReadInt32(); }},
+      {"ReadUInt32", [](TBinaryReader& r) { r.ReadUInt32(); }},
+      {"ReadInt64", [](TBinaryReader& r) { r.ReadInt64(); }},
+      {"ReadSingle", [](TBinaryReader& r) { r.ReadSingle(); }},
+      {"ReadDouble", [](TBinaryReader& r) { r.ReadDouble(); }},
+      {"ReadBytes", [](TBinaryReader& r) { r.ReadBytes(1); }},
+      {"ReadChars", [](TBinaryReader& r) { r.ReadChars(1); }},
+      {"ReadString", [](TBinaryReader& r) { r.ReadString(); }},
+      {"ReadArray", [](TBinaryReader& r) { r.ReadArray<float>(1); }},
+      {"Skip", [](TBinaryReader& r) { r.Skip(1); }},
+  };
+  const std::vector<uint8_t> data(3, 0);
+  for (const auto& [name, read] : reads) {
+    SCOPED_TRACE(name);
+    TBinaryReader r(data);
+    r.Seek(3);
+    try {
+      read(r);
+      ADD_FAILURE() << "no exception";
+    } catch (const EReadError& e) {
+      EXPECT_EQ(e.Offset(), 3);
+      EXPECT_NE(std::string(e.what()).find("at offset 3"), std::string::npos) << e.what();
+    }
+    EXPECT_EQ(r.Position(), 3);
+  }
+  // A value that straddles the end throws too.
+  TBinaryReader r(data);
+  r.Seek(1);
+  try {
+    r.ReadInt32();
+    ADD_FAILURE() << "no exception";
+  } catch (const EReadError& e) {
+    EXPECT_STREQ(e.what(), "Unexpected end of data (4 bytes needed, 2 left) at offset 1");
+  }
+  EXPECT_THROW(r.Seek(4), EReadError);
+  EXPECT_THROW(r.Seek(-1), EReadError);
+  EXPECT_THROW(r.Skip(-1), EReadError);
+  EXPECT_THROW(r.ReadBytes(-1), EReadError);
+}
+
+TEST(BinaryReader, StringLengthIsCheckedAgainstTheData) {
+  struct Case {
+    const char* name;
+    std::vector<uint8_t> data;
+  };
+  const std::vector<Case> cases = {
+      {"negative", Bytes({0xFF, 0xFF, 0xFF, 0xFF, 'a'})},
+      {"one past the end", Bytes({2, 0, 0, 0, 'a'})},
+      {"huge", Bytes({0xFF, 0xFF, 0xFF, 0x7F})},
+      {"count cut short", Bytes({1, 0})},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TBinaryReader r(c.data);
+    EXPECT_THROW(r.ReadString(), EReadError);
+  }
+}
+
+TEST(BinaryReader, CheckCountRefusesBeforeAllocating) {
+  const std::vector<uint8_t> data(16, 0);
+  TBinaryReader r(data);
+  EXPECT_NO_THROW(r.CheckCount(4, 4));
+  EXPECT_NO_THROW(r.CheckCount(0, 1 << 20));
+  EXPECT_NO_THROW(r.CheckCount(1 << 30, 0));
+  EXPECT_THROW(r.CheckCount(5, 4), EReadError);
+  EXPECT_THROW(r.CheckCount(-1, 4), EReadError);
+  // Would overflow a naive count * size test.
+  EXPECT_THROW(r.CheckCount(std::numeric_limits<int64_t>::max() / 2, 4), EReadError);
+  // A count read from a file that claims two billion records fails without a huge allocation
+  // (a sanitizer build would report the allocation).
+  struct TRec {
+    float X, Y, Z;
+    int32_t I;
+  };
+  EXPECT_THROW(r.ReadArray<TRec>(2'000'000'000), EReadError);
+  EXPECT_EQ(r.Position(), 0);
+  auto recs = r.ReadArray<TRec>(1);
+  ASSERT_EQ(recs.size(), 1u);
+  EXPECT_EQ(r.Position(), 16);
+}
+
+TEST(BinaryReader, SubReaderLeavesParentAtChunkEnd) {
+  TBinaryWriter w;
+  w.WriteInt32(8);  // chunk size
+  w.WriteInt32(7);
+  w.WriteInt32(1000);  // a count far beyond the chunk
+  w.WriteInt32(42);    // after the chunk
+  TBinaryReader r(w.Data());
+  const int32_t size = r.ReadInt32();
+  try {
+    ReadChunk(r, size, [](TBinaryReader& chunk) {
+      EXPECT_EQ(chunk.Size(), 8);
+      EXPECT_EQ(chunk.ReadInt32(), 7);
+      const int32_t n = chunk.ReadInt32();
+      chunk.ReadArray<int32_t>(n);  // throws: the chunk is bounded, the data is not
+    });
+    ADD_FAILURE() << "no exception";
+  } catch (const EReadError& e) {
+    EXPECT_EQ(e.Offset(), 12);  // absolute offset, not the chunk's own
+  }
+  EXPECT_EQ(r.Position(), 12);
+  EXPECT_EQ(r.ReadInt32(), 42);
+
+  // Reading only part of a chunk also leaves the parent at its end.
+  TBinaryReader r2(w.Data());
+  r2.Skip(4);
+  TBinaryReader sub = r2.SubReader(8);
+  EXPECT_EQ(sub.ReadInt32(), 7);
+  EXPECT_EQ(r2.ReadInt32(), 42);
+
+  TBinaryReader r3(w.Data());
+  EXPECT_THROW(r3.SubReader(17), EReadError);
+  EXPECT_THROW(r3.SubReader(-1), EReadError);
+  EXPECT_EQ(r3.Position(), 0);
+}
+
+TEST(BinaryWriter, PlaceholdersArePatched) {
+  TBinaryWriter w;
+  w.WriteChars("TAG1");
+  const int64_t sizePos = w.Reserve32();
+  const int64_t countPos = w.Reserve32();
+  const int64_t bodyStart = w.Position();
+  w.WriteString("body");
+  w.WriteArray(std::vector<float>{1, 2, 3});
+  w.Patch32(sizePos, static_cast<int32_t>(w.Position() - bodyStart));
+  w.Patch32(countPos, -1);
+  EXPECT_EQ(w.Position(), 4 + 4 + 4 + 8 + 12);
+
+  TBinaryReader r(w.Data());
+  EXPECT_EQ(r.ReadChars(4), "TAG1");
+  EXPECT_EQ(r.ReadInt32(), 20);
+  EXPECT_EQ(r.ReadInt32(), -1);
+  EXPECT_EQ(r.ReadString(), "body");
+  EXPECT_EQ(r.ReadArray<float>(3), (std::vector<float>{1, 2, 3}));
+
+  EXPECT_THROW(w.Patch32(w.Size() - 3, 0), std::out_of_range);
+  EXPECT_THROW(w.Patch32(-1, 0), std::out_of_range);
+}
+
+class SafeSave : public ::testing::Test {
+ protected:
+  std::string Path(const char* name) const { return dir.filePath(name).toStdString(); }
+  static std::string Content(const std::string& file) {
+    auto bytes = ReadFileBytes(file);
+    return {bytes.begin(), bytes.end()};
+  }
+  QStringList Files() const { return QDir(dir.path()).entryList(QDir::Files | QDir::Hidden); }
+  QTemporaryDir dir;
+};
+
+TEST_F(SafeSave, WritesAndReadsBack) {
+  TBinaryWriter w;
+  w.WriteString("new");
+  w.SaveToFile(Path("a.bin"));
+  const auto bytes = ReadFileBytes(Path("a.bin"));
+  TBinaryReader r(bytes);
+  EXPECT_EQ(r.ReadString(), "new");
+  EXPECT_TRUE(r.Eof());
+}
+
+TEST_F(SafeSave, FailedWriteKeepsTheOldFile) {
+  TBinaryWriter old;
+  old.WriteChars("old content");
+  old.SaveToFile(Path("model.vxm"));
+
+  EXPECT_THROW(SaveFileSafely(Path("model.vxm"),
+                              [](QIODevice& out) {
+                                out.write("half of the new", 15);
+                                throw EStreamError("writer failed");
+                              }),
+               EStreamError);
+  EXPECT_EQ(Content(Path("model.vxm")), "old content");
+  EXPECT_EQ(Files(), QStringList{"model.vxm"});  // no temporary file left behind
+
+  EXPECT_THROW(TBinaryWriter().SaveToFile(Path("no/such/folder/x.vxm")), EFileError);
+}
+
+TEST_F(SafeSave, ReadFileBytesHonoursTheLimit) {
+  TBinaryWriter w;
+  w.WriteBuffer(std::vector<uint8_t>(100, 7).data(), 100);
+  w.SaveToFile(Path("big.bin"));
+  EXPECT_EQ(ReadFileBytes(Path("big.bin"), 100).size(), 100u);
+  EXPECT_THROW(ReadFileBytes(Path("big.bin"), 99), EFileError);
+  EXPECT_THROW(ReadFileBytes(Path("missing.bin")), EFileError);
+}
+
+}  // namespace
