@@ -222,7 +222,7 @@ bool CalcSmoothNormals(TSmoothNormalsA& Normals, TMeshA& Mesh, bool ShareIdentic
   CheckTrianglePoints(Mesh, pointCount);
 
   std::vector<TAffineVector>& normals = Normals.Normals;
-  TSmoothGroupSlots slots(static_cast<int32_t>(pointCount));
+  TSmoothGroupSlots groupSlots(static_cast<int32_t>(pointCount));
   TFaceNormalIndex flatIndex(true);
   const auto flatNormal = [&](const TTrigA& t) {
     const TAffineVector f = TriangleFaceNormal(q[t.P0], q[t.P1], q[t.P2]);
@@ -244,7 +244,7 @@ bool CalcSmoothNormals(TSmoothNormalsA& Normals, TMeshA& Mesh, bool ShareIdentic
       const uint32_t bits = BitsOverride != 0 ? BitsOverride : t.SmoothGroups;
       if (bits == 0) continue;
       const TAffineVector &a = q[t.P0], &b = q[t.P1], &c = q[t.P2];
-      AddSmoothedTriangle(slots, normals, {t.P0, t.P1, t.P2}, TriangleFaceNormal(a, b, c),
+      AddSmoothedTriangle(groupSlots, normals, {t.P0, t.P1, t.P2}, TriangleFaceNormal(a, b, c),
                           CornerWeights(a, b, c), bits);
     }
     for (const TTrigA& t : trigs) {
@@ -255,7 +255,7 @@ bool CalcSmoothNormals(TSmoothNormalsA& Normals, TMeshA& Mesh, bool ShareIdentic
       }
       const int g = std::countr_zero(bits);
       for (const int32_t p : {t.P0, t.P1, t.P2}) {
-        const int32_t s = slots.Get(g, p);
+        const int32_t s = groupSlots.Get(g, p);
         if (s < 0)
           Beep();
         else
