@@ -1,0 +1,294 @@
+#include "model/display_mesh_builder.h"
+
+#include <algorithm>
+#include <bit>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <utility>
+
+#include "common/core_routines.h"
+#include "common/engine_mesh_conversion.h"
+#include "engine/base_mesh.h"
+#include "engine/face_groups.h"
+#include "engine/material_library.h"
+#include "engine/mesh_objects.h"
+#include "engine/vector_geometry.h"
+#include "model/smooth_normals.h"
+
+namespace {
+
+bool FrameShown(const TMeshA& Mesh, int32_t AnimIndex, int32_t FrameIndex) {
+  return Mesh.VertexAnim && AnimIndex >= 0 && static_cast<size_t>(AnimIndex) < Mesh.MAnims.size() &&
+         FrameIndex >= 0 &&
+         static_cast<size_t>(FrameIndex) < Mesh.MAnims[static_cast<size_t>(AnimIndex)].size();
+}
+
+// A frame shorter than the point list takes the remaining points' positions.
+void LengthenFrame(TMFrame& Frame, const TMeshA& Mesh) {
+  for (size_t i = Frame.size(); i < Mesh.Points.size(); ++i)
+    Frame.push_back(Mesh.Points[i].Position());
+}
+
+// A point moved by a matrix of row vectors, translation in the fourth row.
+TAffineVector TransformPoint(const TAffineVector& P, const TMatrix& M) {
+  return {P[0] * M[0][0] + P[1] * M[1][0] + P[2] * M[2][0] + M[3][0],
+          P[0] * M[0][1] + P[1] * M[1][1] + P[2] * M[2][1] + M[3][1],
+          P[0] * M[0][2] + P[1] * M[1][2] + P[2] * M[2][2] + M[3][2]};
+}
+
+bool FaceGroupShown(const TFaceA& Face) {
+  return Face.Visible && !Face.FgTrig.empty();
+}
+
+void CheckShownTriangles(const TMeshA& Mesh) {
+  const auto count = static_cast<int64_t>(Mesh.Points.size());
+  for (const TFaceA& face : Mesh.FaceG) {
+    if (!FaceGroupShown(face)) continue;
+    for (const TTrigA& t : face.FgTrig)
+      if (t.P0 < 0 || t.P0 >= count || t.P1 < 0 || t.P1 >= count || t.P2 < 0 || t.P2 >= count)
+        throw std::out_of_range("Triangle point index out of range in face group \"" + face.Name +
+                                "\" of mesh \"" + Mesh.Name + "\"");
+  }
+}
+
+void SkinPositions(const TMeshA& Mesh, const std::vector<TMatrix>& Bones,
+                   std::vector<TAffineVector>& Out) {
+  const size_t boneCount = Bones.size();
+  const size_t pointCount = Mesh.Points.size();
+  Out.resize(pointCount);
+  bool beep = false;
+  if (Mesh.BoneWeights.empty()) {
+    for (size_t i = 0; i < pointCount; ++i) {
+      const TPointA& p = Mesh.Points[i];
+      Out[i] = p.Bone >= 0 && static_cast<size_t>(p.Bone) < boneCount
+                   ? TransformPoint(p.Position(), Bones[static_cast<size_t>(p.Bone)])
+                   : p.Position();
+    }
+    return;
+  }
+  for (size_t i = 0; i < pointCount; ++i) {
+    const TAffineVector rest = Mesh.Points[i].Position();
+    // Lists shorter than the points are read as weight 0 for the points they lack.
+    float sum = 0;
+    for (const TVertexBoneWeightAs& list : Mesh.BoneWeights)
+      if (i < list.size()) sum += list[i].Weight;
+    // Without weight the point has no bone to follow: it stays where it is.
+    if (sum == 0) {
+      Out[i] = rest;
+      continue;
+    }
+    TAffineVector pos{0, 0, 0};
+    for (const TVertexBoneWeightAs& list : Mesh.BoneWeights) {
+      if (i >= list.size()) continue;
+      const TVertexBoneWeightA& w = list[i];
+      if (w.BoneID < 0 || static_cast<size_t>(w.BoneID) >= boneCount) {
+        beep = true;
+        continue;
+      }
+      CombineVector(pos, TransformPoint(rest, Bones[static_cast<size_t>(w.BoneID)]),
+                    w.Weight / sum);
+    }
+    Out[i] = pos;
+  }
+  // One beep for the whole build rather than one per point.
+  if (beep) Beep();
+}
+
+// The corners of one shown face group in the order they are drawn: normal indices, and for
+// the indexed form also vertex and texture indices.
+struct TCornerLists {
+  const TFaceA* Face = nullptr;
+  TIntegerList Vertex, Normal, Texture;
+  int32_t LightMapIndex = -1;
+};
+
+// The text before the first line break (the whole text without one).
+std::string_view FirstLine(std::string_view S) {
+  return S.substr(0, S.find_first_of("\r\n"));
+}
+
+bool AnyMaterialWithShader(const TMeshA& Mesh, const TGLMaterialLibrary* Library) {
+  if (!Library) return false;
+  for (const TFaceA& face : Mesh.FaceG) {
+    const TGLLibMaterial* m = Library->LibMaterialByName(face.Material);
+    if (m && m->Shader) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+bool PrepareMeshAnimFrame(TMeshAs& Meshes, int32_t MeshIndex, int32_t AnimIndex,
+                          int32_t FrameIndex) {
+  if (MeshIndex < 0 || static_cast<size_t>(MeshIndex) >= Meshes.size()) return false;
+  TMeshA& mesh = Meshes[static_cast<size_t>(MeshIndex)];
+  if (!FrameShown(mesh, AnimIndex, FrameIndex)) return false;
+  LengthenFrame(mesh.MAnims[static_cast<size_t>(AnimIndex)][static_cast<size_t>(FrameIndex)], mesh);
+  return true;
+}
+
+void BuildRenderMesh(TMeshA& Mesh, TGLBaseMesh& FreeForm, int32_t MeshObjectIndex,
+                     const std::vector<TMatrix>& BoneMatrices, bool Skinned, bool FlatShaded,
+                     int32_t AnimIndex, int32_t FrameIndex, uint8_t Mirror) {
+  CheckShownTriangles(Mesh);
+  const size_t pointCount = Mesh.Points.size();
+
+  TMFrame* frame = nullptr;
+  if (FrameShown(Mesh, AnimIndex, FrameIndex)) {
+    frame = &Mesh.MAnims[static_cast<size_t>(AnimIndex)][static_cast<size_t>(FrameIndex)];
+    LengthenFrame(*frame, Mesh);
+  }
+  const TTexturPoints& layer0 = Mesh.Textr1[0];
+  const TTexturPoints& layer1 = Mesh.Textr1[1];
+  const bool secondLayer = !layer1.empty();
+  const int32_t texMax = static_cast<int32_t>(layer0.empty() ? pointCount : layer0.size()) - 1;
+  const int32_t lightMapMax = static_cast<int32_t>(layer1.size()) - 1;
+  const TGLMaterialLibrary* library = FreeForm.MaterialLibrary;
+  const bool withShader = AnyMaterialWithShader(Mesh, library);
+  const bool unroll = secondLayer || withShader;
+
+  TMeshObject* object;
+  if (MeshObjectIndex >= 0 && MeshObjectIndex < FreeForm.MeshObjects.Count()) {
+    object = FreeForm.MeshObjects[MeshObjectIndex];
+    object->Clear();
+  } else {
+    object = FreeForm.MeshObjects.Add<TMeshObject>();
+  }
+  object->Mode = momFaceGroups;
+
+  // The shape that gives normals and corner angles: never skinned or mirrored. The points and
+  // texture layers are read where they are; a large mesh costs its fresh memory mostly.
+  const auto shapeAt = [&](int32_t p) -> TAffineVector {
+    return frame ? (*frame)[static_cast<size_t>(p)]
+                 : Mesh.Points[static_cast<size_t>(p)].Position();
+  };
+  std::vector<TAffineVector> skinned;
+  if (!frame && Skinned) SkinPositions(Mesh, BoneMatrices, skinned);
+  const int mirrorAxis = Mirror == 0 ? -1 : Mirror == 1 ? 0 : Mirror == 2 ? 1 : 2;
+  const auto axis = static_cast<size_t>(mirrorAxis);
+  const auto vertexAt = [&](size_t p) {
+    TAffineVector v = frame ? (*frame)[p] : Skinned ? skinned[p] : Mesh.Points[p].Position();
+    if (mirrorAxis >= 0) v[axis] = -v[axis];
+    return v;
+  };
+  const auto texCoordAt = [](const TTexturPoints& layer, int32_t i) -> TAffineVector {
+    if (layer.empty()) return {0, 0, 0};
+    const TTexturPoint& t = layer[static_cast<size_t>(i)];
+    return {t.U, t.V, 0};
+  };
+  // A corner's place k (0..2) in the drawn order names the triangle's corner c.
+  const auto cornerAt = [&](int k) { return mirrorAxis >= 0 ? 2 - k : k; };
+
+  // Normals, face group by face group; smoothing is shared across face groups, so a corner's
+  // normal is final only at the end: the corners keep normal indices until then.
+  std::vector<TAffineVector> unrolledNormals;
+  std::vector<TAffineVector>& normals = unroll ? unrolledNormals : object->Normals.Data;
+  normals.reserve(pointCount);
+  TSmoothGroupSlots groupSlots(static_cast<int32_t>(pointCount));
+  TFaceNormalIndex flatIndex(false);
+  const auto faceNormal = [&](const TTrigA& t) {
+    return TriangleFaceNormal(shapeAt(t.P0), shapeAt(t.P1), shapeAt(t.P2));
+  };
+  std::vector<TCornerLists> groups;
+  for (const TFaceA& face : Mesh.FaceG) {
+    if (!FaceGroupShown(face)) continue;
+    TCornerLists& g = groups.emplace_back();
+    g.Face = &face;
+    if (secondLayer) g.LightMapIndex = LibMaterialIndex(FirstLine(face.Material2), library);
+    const size_t cornerCount = face.FgTrig.size() * 3;
+    g.Normal.Data.reserve(cornerCount);
+    if (!unroll) {
+      g.Vertex.Data.reserve(cornerCount);
+      g.Texture.Data.reserve(cornerCount);
+    }
+
+    if (!FlatShaded)
+      for (const TTrigA& t : face.FgTrig) {
+        if (t.SmoothGroups == 0) continue;
+        const TAffineVector a = shapeAt(t.P0), b = shapeAt(t.P1), c = shapeAt(t.P2);
+        AddSmoothedTriangle(groupSlots, normals, {t.P0, t.P1, t.P2}, TriangleFaceNormal(a, b, c),
+                            CornerWeights(a, b, c), t.SmoothGroups);
+      }
+
+    for (const TTrigA& t : face.FgTrig) {
+      std::array<int32_t, 3> n;
+      if (FlatShaded || t.SmoothGroups == 0) {
+        n.fill(flatIndex.FindOrAdd(normals, faceNormal(t)));
+      } else {
+        const int bit = std::countr_zero(t.SmoothGroups);
+        for (int c = 0; c < 3; ++c) {
+          int32_t& s = n[static_cast<size_t>(c)];
+          s = groupSlots.Get(bit, t.Corner(c));
+          if (s < 0) {  // the first pass fills every slot it reads here; kept as a guard
+            Beep();
+            s = flatIndex.FindOrAdd(normals, faceNormal(t));
+          }
+        }
+      }
+      for (int k = 0; k < 3; ++k) {
+        const int c = cornerAt(k);
+        g.Normal.Data.push_back(n[static_cast<size_t>(c)]);
+        if (unroll) continue;
+        g.Vertex.Data.push_back(t.Corner(c));
+        g.Texture.Data.push_back(ClampInt(t.TexInd[0][c], 0, texMax));
+      }
+    }
+  }
+  if (mirrorAxis >= 0)
+    for (TAffineVector& n : normals) n[axis] = -n[axis];
+
+  if (!unroll) {
+    // Positions one per point (all of a shown frame's), texture coordinates one per entry of
+    // layer 0 or one zero per point.
+    std::vector<TAffineVector>& vertices = object->Vertices.Data;
+    const size_t vertexCount = frame ? frame->size() : pointCount;
+    vertices.reserve(vertexCount);
+    for (size_t p = 0; p < vertexCount; ++p) vertices.push_back(vertexAt(p));
+    std::vector<TAffineVector>& texCoords = object->TexCoords.Data;
+    texCoords.reserve(static_cast<size_t>(texMax + 1));
+    for (int32_t i = 0; i <= texMax; ++i) texCoords.push_back(texCoordAt(layer0, i));
+    for (TCornerLists& g : groups) {
+      auto* fg = object->FaceGroups.Add<TFGVertexNormalTexIndexListLigthMaps>();
+      fg->Mode = fgmmTriangles;
+      fg->MaterialName = g.Face->Material;
+      fg->VertexIndices = std::move(g.Vertex);
+      fg->NormalIndices = std::move(g.Normal);
+      fg->TexCoordIndices = std::move(g.Texture);
+    }
+    return;
+  }
+
+  // One vertex per corner, so that a single index addresses all four lists; the normals are
+  // made unit length on the way.
+  for (TAffineVector& n : normals) NormalizeVector(n);
+  size_t total = 0;
+  for (const TCornerLists& g : groups) total += static_cast<size_t>(g.Normal.Count());
+  std::vector<TAffineVector>& v2 = object->Vertices.Data;
+  std::vector<TAffineVector>& n2 = object->Normals.Data;
+  std::vector<TAffineVector>& t2 = object->TexCoords.Data;
+  std::vector<TAffineVector>& l2 = object->LightMapTexCoords.Data;
+  v2.reserve(total);
+  n2.reserve(total);
+  t2.reserve(total);
+  if (secondLayer) l2.reserve(total);
+  int32_t running = 0;
+  for (const TCornerLists& g : groups) {
+    auto* fg = object->FaceGroups.Add<TFGVertexIndexList>();
+    fg->Mode = fgmmTriangles;
+    fg->MaterialName = g.Face->Material;
+    if (secondLayer) fg->LightMapIndex = g.LightMapIndex;
+    fg->VertexIndices.AddSerie(running, 1, g.Normal.Count());
+    running += g.Normal.Count();
+    const int32_t* normal = g.Normal.List();
+    for (const TTrigA& t : g.Face->FgTrig)
+      for (int k = 0; k < 3; ++k) {
+        const int c = cornerAt(k);
+        v2.push_back(vertexAt(static_cast<size_t>(t.Corner(c))));
+        n2.push_back(normals[static_cast<size_t>(*normal++)]);
+        t2.push_back(texCoordAt(layer0, ClampInt(t.TexInd[0][c], 0, texMax)));
+        if (secondLayer) l2.push_back(texCoordAt(layer1, ClampInt(t.TexInd[1][c], 0, lightMapMax)));
+      }
+  }
+  if (withShader) object->BuildTangentSpace();
+}
