@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstring>
 #include <functional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -65,6 +66,10 @@ struct TModelFixture {
   TSkelAnims Anims;
   bool Skeleton = false;
 };
+
+void PrintTo(const TModelFixture& f, std::ostream* os) {
+  *os << f.Name;
+}
 
 TSkelBones ThreeBones() {
   TSkelBones b(3);
@@ -140,6 +145,13 @@ std::vector<TModelFixture> Fixtures() {
   return all;
 }
 
+// Element bytes of two equally long vectors of packed records (empty vectors are equal).
+template <class T>
+bool SameBytes(const std::vector<T>& a, const std::vector<T>& b) {
+  return a.size() == b.size() &&
+         (a.empty() || std::memcmp(a.data(), b.data(), a.size() * sizeof(T)) == 0);
+}
+
 void ExpectSameModel(const TMeshAs& want, const TMeshAs& got) {
   ASSERT_EQ(want.size(), got.size());
   for (size_t i = 0; i < want.size(); ++i) {
@@ -149,11 +161,10 @@ void ExpectSameModel(const TMeshAs& want, const TMeshAs& got) {
     EXPECT_EQ(a.Visible, b.Visible);
     EXPECT_EQ(b.MeshType, mtMesh);
     ASSERT_EQ(a.Points.size(), b.Points.size());
-    EXPECT_EQ(0, std::memcmp(a.Points.data(), b.Points.data(), a.Points.size() * sizeof(TPointA)));
+    EXPECT_TRUE(SameBytes(a.Points, b.Points));
     for (int l = 0; l < 2; ++l) {
       ASSERT_EQ(a.Textr1[l].size(), b.Textr1[l].size());
-      EXPECT_EQ(0, std::memcmp(a.Textr1[l].data(), b.Textr1[l].data(),
-                               a.Textr1[l].size() * sizeof(TTexturPoint)));
+      EXPECT_TRUE(SameBytes(a.Textr1[l], b.Textr1[l]));
     }
     ASSERT_EQ(a.FaceG.size(), b.FaceG.size());
     for (size_t k = 0; k < a.FaceG.size(); ++k) {
@@ -163,8 +174,7 @@ void ExpectSameModel(const TMeshAs& want, const TMeshAs& got) {
       EXPECT_EQ(fa.Material, fb.Material);
       EXPECT_EQ(fa.Material2, fb.Material2);
       ASSERT_EQ(fa.FgTrig.size(), fb.FgTrig.size());
-      EXPECT_EQ(0,
-                std::memcmp(fa.FgTrig.data(), fb.FgTrig.data(), fa.FgTrig.size() * sizeof(TTrigA)));
+      EXPECT_TRUE(SameBytes(fa.FgTrig, fb.FgTrig));
     }
     ASSERT_EQ(a.BoneWeights.size(), b.BoneWeights.size());
     for (size_t j = 0; j < a.BoneWeights.size(); ++j) {
@@ -220,8 +230,7 @@ TEST_P(ModelEngineRoundTrip, IsLossless) {
     ASSERT_EQ(f.Anims[a].Frames.size(), anims[a].Frames.size());
     for (size_t k = 0; k < anims[a].Frames.size(); ++k) {
       ASSERT_EQ(f.Anims[a].Frames[k].size(), anims[a].Frames[k].size());
-      EXPECT_EQ(0, std::memcmp(f.Anims[a].Frames[k].data(), anims[a].Frames[k].data(),
-                               anims[a].Frames[k].size() * sizeof(TAniFrame)));
+      EXPECT_TRUE(SameBytes(f.Anims[a].Frames[k], anims[a].Frames[k]));
     }
   }
 }
@@ -445,8 +454,8 @@ TEST(EngineToModel, FaceGroupsTrianglesAndIndices) {
   EXPECT_EQ(model[0].FaceG[0].Name, "Group0");
   EXPECT_EQ(model[0].FaceG[1].Name, "Group2");
   ASSERT_EQ(model[0].FaceG[0].FgTrig.size(), 2u);
-  EXPECT_EQ(model[0].FaceG[0].FgTrig[1].TexInd[0][2], 0);
-  EXPECT_EQ(model[0].FaceG[1].FgTrig[0].TexInd[0][0], 1);
+  EXPECT_EQ(int32_t{model[0].FaceG[0].FgTrig[1].TexInd[0][2]}, 0);
+  EXPECT_EQ(int32_t{model[0].FaceG[1].FgTrig[0].TexInd[0][0]}, 1);
 
   TMeshAs skel;
   ActorSkeletonToModel(ff, skel, bones, anims, false);
@@ -470,7 +479,7 @@ TEST(EngineToModel, AddingAppendsAfterTheModel) {
   NativeActorToModel(actor, model, bones, anims, true);
   ASSERT_EQ(model.size(), 4u);
   EXPECT_EQ(model[3].Name, "New");
-  EXPECT_EQ(model[1].Points[0].Bone, 5);
+  EXPECT_EQ(int16_t{model[1].Points[0].Bone}, 5);
   EXPECT_EQ(bones.size(), 3u);  // a model with bones keeps its bone list
 }
 
@@ -598,8 +607,8 @@ TEST(EngineToModel, SmoothingBitsFromTheReadersTable) {
   TMeshAs model;
   TMorphCols cols;
   ActorMorphToModel(ff, model, smoothing, false, cols);
-  EXPECT_EQ(model[0].FaceG[0].FgTrig[0].SmoothGroups, 0x10u);
-  EXPECT_EQ(model[0].FaceG[0].FgTrig[1].SmoothGroups, 0u);
+  EXPECT_EQ(uint32_t{model[0].FaceG[0].FgTrig[0].SmoothGroups}, 0x10u);
+  EXPECT_EQ(uint32_t{model[0].FaceG[0].FgTrig[1].SmoothGroups}, 0u);
   EXPECT_FALSE(model[0].VertexAnim);
 }
 
