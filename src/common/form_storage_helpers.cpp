@@ -5,6 +5,7 @@
 #include <charconv>
 #include <cmath>
 #include <limits>
+#include <stdexcept>
 
 #include "common/core_routines.h"
 
@@ -15,17 +16,16 @@ std::function<void(const QString&)>& MessageHandler() {
   return Handler;
 }
 
-void ReportReadError(const TFormStorage& Storage, const QString& Name, const char* Type) {
-  const QString Text = "Error on reading from file '" + Storage.IniFileName() + "' item '" + Name +
-                       "' type: '" + Type + "'. Delete or correct it.";
-  if (const auto& Handler = MessageHandler()) {
-    Handler(Text);
-  } else {
-    qWarning("%s", qPrintable(Text));
-  }
+const QString ValuesGroup = QStringLiteral("StoredValues");
+const QString PropertiesGroup = QStringLiteral("StoredProps");
+
+// An INI value as read back: an unquoted text with commas comes back as a list, join it again.
+QString SettingText(const QVariant& V) {
+  if (V.typeId() == QMetaType::QStringList) return V.toStringList().join(QStringLiteral(", "));
+  return V.toString();
 }
 
-// The entry's value as one text; false when it is not one (a list read back from the file).
+// The entry's value as one text; false when it is not one (a list handed in by the program).
 bool StoredText(const QVariant& V, QString& Text) {
   if (V.typeId() == QMetaType::QStringList || V.typeId() == QMetaType::QVariantList ||
       !V.canConvert<QString>())
@@ -52,48 +52,175 @@ TNumberRead ReadNumber(const QString& Text, long double& Value) {
   return TNumberRead::Ok;
 }
 
+// The stored number of a value the storage holds: Ok with X set, NotANumber, or Error.
+// A missing entry or one without a value reads as no number.
+TNumberRead ReadStoredNumber(const TFormStorage& Storage, const QString& Name, long double& X) {
+  const QVariant V = Storage.Value(Name);
+  if (V.isNull()) return TNumberRead::NotANumber;
+  QString Text;
+  return StoredText(V, Text) ? ReadNumber(Text, X) : TNumberRead::Error;
+}
+
+template <typename N, typename B>
+N ApplyBounds(N Value, uint8_t Mode, B Lo, B Hi) {
+  switch (Mode) {
+    case sbClamp:
+      if constexpr (std::is_integral_v<N>) {
+        return ClampInt(Value, Lo, Hi);
+      } else {
+        return static_cast<N>(ClampFloat(Value, Lo, Hi));
+      }
+    case sbLow:
+      return Lo > Value ? static_cast<N>(Lo) : Value;
+    case sbHigh:
+      return Hi < Value ? static_cast<N>(Hi) : Value;
+    default:
+      return Value;
+  }
+}
+
 }  // namespace
 
-TFormStorage::TFormStorage(QString IniFileName, QString Section)
-    : FileName(std::move(IniFileName)), Group(std::move(Section)) {}
+TFormStorage::TFormStorage(QString FileName) : FileName_(std::move(FileName)) {}
+
+TFormStorage::TEntry* TFormStorage::Find(const QString& Name) {
+  const auto It = Index_.find(Key(Name));
+  return It == Index_.end() ? nullptr : &Entries_[It->second];
+}
+
+const TFormStorage::TEntry* TFormStorage::Find(const QString& Name) const {
+  const auto It = Index_.find(Key(Name));
+  return It == Index_.end() ? nullptr : &Entries_[It->second];
+}
 
 void TFormStorage::Declare(const QString& Name, const QVariant& Default) {
-  if (!Values.count(Name)) Order.push_back(Name);
-  Values[Name] = Default;
+  if (TEntry* E = Find(Name)) {
+    E->Value = Default;
+    return;
+  }
+  Index_.emplace(Key(Name), Entries_.size());
+  Entries_.push_back({Name, Default});
 }
 
 bool TFormStorage::Has(const QString& Name) const {
-  return Values.count(Name) != 0;
+  return Find(Name) != nullptr;
 }
 
 QVariant TFormStorage::Value(const QString& Name) const {
-  const auto It = Values.find(Name);
-  return It == Values.end() ? QVariant() : It->second;
+  const TEntry* E = Find(Name);
+  return E ? E->Value : QVariant();
+}
+
+QString TFormStorage::StoredValue(const QString& Name) const {
+  const QVariant V = Value(Name);
+  return V.isNull() ? QString() : SettingText(V);
 }
 
 bool TFormStorage::SetValue(const QString& Name, const QVariant& Value) {
-  const auto It = Values.find(Name);
-  if (It == Values.end()) return false;
-  It->second = Value;
+  TEntry* E = Find(Name);
+  if (!E) return false;
+  E->Value = Value;
   return true;
 }
 
-void TFormStorage::Load() {
-  if (FileName.isEmpty()) return;
-  QSettings File(FileName, QSettings::IniFormat);
-  File.beginGroup(Group);
-  for (const QString& Name : Order)
-    if (File.contains(Name)) Values[Name] = File.value(Name);
+bool TFormStorage::WriteStoredInteger(const QString& Name, int32_t Value) {
+  return SetValue(Name, QString::number(Value));
 }
 
-bool TFormStorage::Save() const {
-  if (FileName.isEmpty()) return false;
-  QSettings File(FileName, QSettings::IniFormat);
-  File.beginGroup(Group);
-  for (const QString& Name : Order) File.setValue(Name, Values.at(Name));
-  File.endGroup();
-  File.sync();
-  return File.status() == QSettings::NoError;
+bool TFormStorage::WriteStoredSingle(const QString& Name, float Value) {
+  return SetValue(Name, StoredSingleText(Value));
+}
+
+bool TFormStorage::WriteStoredBoolean(const QString& Name, bool Value) {
+  return SetValue(Name, Value ? QStringLiteral("True") : QStringLiteral("False"));
+}
+
+std::vector<QString> TFormStorage::Names() const {
+  std::vector<QString> Result;
+  Result.reserve(Entries_.size());
+  for (const TEntry& E : Entries_) Result.push_back(E.Name);
+  return Result;
+}
+
+TFormStorage::TProperty& TFormStorage::Property(const QString& Name) {
+  const auto [It, Added] = PropertyIndex_.emplace(Key(Name), Properties_.size());
+  if (Added) Properties_.push_back({Name, std::nullopt, nullptr, nullptr});
+  return Properties_[It->second];
+}
+
+void TFormStorage::BindProperty(const QString& Name, std::function<QString()> Get,
+                                std::function<void(const QString&)> Set) {
+  TProperty& P = Property(Name);
+  P.Get = std::move(Get);
+  P.Set = std::move(Set);
+}
+
+void TFormStorage::RestoreProperties() {
+  for (const TProperty& P : Properties_)
+    if (P.Text && P.Set) P.Set(*P.Text);
+}
+
+void TFormStorage::CollectProperties() {
+  for (TProperty& P : Properties_)
+    if (P.Get) P.Text = P.Get();
+}
+
+QString TFormStorage::StoredProperty(const QString& Name) const {
+  const auto It = PropertyIndex_.find(Key(Name));
+  return It == PropertyIndex_.end() ? QString() : Properties_[It->second].Text.value_or(QString());
+}
+
+void TFormStorage::SetStoredProperty(const QString& Name, const QString& Text) {
+  Property(Name).Text = Text;
+}
+
+void TFormStorage::Load() {
+  if (FileName_.isEmpty()) return;
+  for (TProperty& P : Properties_) P.Text.reset();
+  QSettings Ini(FileName_, QSettings::IniFormat);
+  Ini.beginGroup(ValuesGroup);
+  for (const QString& Name : Ini.childKeys())
+    if (TEntry* E = Find(Name)) E->Value = SettingText(Ini.value(Name));
+  Ini.endGroup();
+  Ini.beginGroup(PropertiesGroup);
+  for (const QString& Name : Ini.childKeys()) SetStoredProperty(Name, SettingText(Ini.value(Name)));
+  Ini.endGroup();
+}
+
+void TFormStorage::Save() {
+  if (FileName_.isEmpty()) return;
+  QSettings Ini(FileName_, QSettings::IniFormat);
+  // A crash while writing must not leave half a settings file: write aside, then rename.
+  Ini.setAtomicSyncRequired(true);
+  Ini.remove(ValuesGroup);
+  Ini.remove(PropertiesGroup);
+  Ini.beginGroup(ValuesGroup);
+  for (const TEntry& E : Entries_)
+    if (!E.Value.isNull()) Ini.setValue(E.Name, E.Value);
+  Ini.endGroup();
+  Ini.beginGroup(PropertiesGroup);
+  for (const TProperty& P : Properties_)
+    if (P.Text) Ini.setValue(P.Name, *P.Text);
+  Ini.endGroup();
+  Ini.sync();
+  if (Ini.status() != QSettings::NoError)
+    throw std::runtime_error("Error on writing to file '" + FileName_.toStdString() + "'.");
+}
+
+QString TFormStorage::ReadErrorText(const QString& Name, const char* TypeName) const {
+  return "Error on reading from file '" + FileName_ + "' item '" + Name + "' type: '" +
+         QLatin1String(TypeName) + "'. Delete or correct it.";
+}
+
+void TFormStorage::ReportReadError(const QString& Name, const char* TypeName) const {
+  const QString Text = ReadErrorText(Name, TypeName);
+  if (OnError) {
+    OnError(Text);
+  } else if (const auto& Handler = MessageHandler()) {
+    Handler(Text);
+  } else {
+    qWarning("%s", qPrintable(Text));
+  }
 }
 
 void SetFormStorageMessageHandler(std::function<void(const QString&)> Handler) {
@@ -103,80 +230,55 @@ void SetFormStorageMessageHandler(std::function<void(const QString&)> Handler) {
 float ReadStoredSingle(const TFormStorage& Storage, const QString& Name, uint8_t Mode,
                        float Default, long double Lo, long double Hi) {
   float Value = Default;
-  if (Storage.Has(Name)) {
-    QString Text;
-    long double X = 0;
-    TNumberRead R =
-        StoredText(Storage.Value(Name), Text) ? ReadNumber(Text, X) : TNumberRead::Error;
-    if (R == TNumberRead::Ok) {
-      // Too large for a Single is a read error, not an infinity.
-      const float F = static_cast<float>(X);
-      if (std::isinf(F)) {
-        R = TNumberRead::Error;
-      } else {
-        Value = F;
-      }
-    }
-    if (R == TNumberRead::Error) {
-      ReportReadError(Storage, Name, "Single");
+  long double X = 0;
+  TNumberRead R = ReadStoredNumber(Storage, Name, X);
+  if (R == TNumberRead::Ok) {
+    // Too large for a Single is a read error, not an infinity.
+    const float F = static_cast<float>(X);
+    if (std::isinf(F)) {
+      R = TNumberRead::Error;
+    } else {
+      Value = F;
     }
   }
-  switch (Mode) {
-    case sbClamp:
-      Value = static_cast<float>(ClampFloat(Value, Lo, Hi));
-      break;
-    case sbLow:
-      if (Lo > Value) Value = static_cast<float>(Lo);
-      break;
-    case sbHigh:
-      if (Hi < Value) Value = static_cast<float>(Hi);
-      break;
-  }
-  return Value;
+  if (R == TNumberRead::Error) Storage.ReportReadError(Name, "Single");
+  return ApplyBounds(Value, Mode, Lo, Hi);
 }
 
 int32_t ReadStoredInteger(const TFormStorage& Storage, const QString& Name, int32_t Default,
                           uint8_t Mode, int32_t Lo, int32_t Hi) {
   int32_t Value = Default;
-  if (Storage.Has(Name)) {
-    QString Text;
-    long double X = 0;
-    TNumberRead R =
-        StoredText(Storage.Value(Name), Text) ? ReadNumber(Text, X) : TNumberRead::Error;
-    if (R == TNumberRead::Ok) {
-      const int32_t N = RoundToInt(X);
-      // RoundToInt answers out-of-range values with INT32_MIN; only a true -2147483648 is kept.
-      if (N == INT32_MIN && std::nearbyint(X) != -2147483648.0L) {
-        R = TNumberRead::Error;
-      } else {
-        Value = N;
-      }
+  long double X = 0;
+  TNumberRead R = ReadStoredNumber(Storage, Name, X);
+  if (R == TNumberRead::Ok) {
+    const int32_t N = RoundToInt(X);
+    // RoundToInt answers out-of-range values with INT32_MIN; only a true -2147483648 is kept.
+    if (N == INT32_MIN && std::nearbyint(X) != -2147483648.0L) {
+      R = TNumberRead::Error;
+    } else {
+      Value = N;
     }
-    if (R == TNumberRead::Error) ReportReadError(Storage, Name, "Integer");
   }
-  switch (Mode) {
-    case sbClamp:
-      Value = ClampInt(Value, Lo, Hi);
-      break;
-    case sbLow:
-      if (Lo > Value) Value = Lo;
-      break;
-    case sbHigh:
-      if (Hi < Value) Value = Hi;
-      break;
-  }
-  return Value;
+  if (R == TNumberRead::Error) Storage.ReportReadError(Name, "Integer");
+  return ApplyBounds(Value, Mode, Lo, Hi);
 }
 
 bool ReadStoredBoolean(const TFormStorage& Storage, const QString& Name, bool Default) {
-  if (!Storage.Has(Name)) return Default;
+  const QVariant V = Storage.Value(Name);
+  if (V.isNull()) return Default;
   QString Text;
-  if (!StoredText(Storage.Value(Name), Text)) {
+  if (!StoredText(V, Text)) {
     // A value that cannot be read keeps the caller's default rather than forcing false.
-    ReportReadError(Storage, Name, "Boolean");
+    Storage.ReportReadError(Name, "Boolean");
     return Default;
   }
-  return Text.compare("False", Qt::CaseInsensitive) != 0 && Text != "0";
+  return Text.compare(QLatin1String("False"), Qt::CaseInsensitive) != 0 && Text != "0";
+}
+
+QString StoredSingleText(float Value) {
+  char Buffer[64];
+  const auto [Ptr, Ec] = std::to_chars(Buffer, Buffer + sizeof(Buffer), Value);
+  return Ec == std::errc() ? QString::fromLatin1(Buffer, Ptr - Buffer) : QStringLiteral("0");
 }
 
 bool TryParseStoredInteger(const QString& Text, int32_t& Value) {

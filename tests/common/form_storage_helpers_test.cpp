@@ -2,8 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <QFile>
 #include <QStringList>
 #include <QTemporaryDir>
+#include <stdexcept>
 
 namespace {
 
@@ -32,6 +34,10 @@ TEST_F(FormStorageTest, ReadStoredInteger) {
   const Case Cases[] = {
       {QVariant(), 5000, sbClamp, 2, 1000, 1000, false},  // the default is bounded too
       {"abc", 7, sbNone, 0, 0, 7, false},
+      {"twenty", 33, sbClamp, 2, 1000, 33, false},  // no number: the default, silently
+      {"", 7, sbNone, 0, 0, 7, false},
+      {"99999999999", 5, sbNone, 0, 0, 5, true},
+      {"+250", 0, sbClamp, 1, 100, 100, false},
       {"1e20", 7, sbNone, 0, 0, 7, true},
       {"2.5", 0, sbNone, 0, 0, 2, false},
       {"3.5", 0, sbNone, 0, 0, 4, false},
@@ -54,8 +60,11 @@ TEST_F(FormStorageTest, ReadStoredInteger) {
         << C.Stored.toString().toStdString();
     EXPECT_EQ(Messages.size(), C.Message ? 1 : 0) << C.Stored.toString().toStdString();
   }
+  Messages.clear();
+  Storage.Declare("NoValue");  // a declared entry without a value reads as missing
+  EXPECT_EQ(ReadStoredInteger(Storage, "NoValue", 5000, sbClamp, 2, 1000), 1000);
   Set("Big", "1e20");
-  ReadStoredInteger(Storage, "Big", 1, sbNone, 0, 0);
+  EXPECT_EQ(ReadStoredInteger(Storage, "Big", 1, sbNone, 0, 0), 1);
   ASSERT_EQ(Messages.size(), 1);
   EXPECT_EQ(Messages[0],
             "Error on reading from file '/cfg/vexmo3d.ini' item 'Big' type: 'Integer'. Delete or "
@@ -71,8 +80,15 @@ TEST_F(FormStorageTest, ReadStoredSingle) {
   EXPECT_EQ(ReadStoredSingle(Storage, "Missing", sbClamp, 50, 0, 5), 5.0f);
   Set("G", "0.1");
   EXPECT_EQ(ReadStoredSingle(Storage, "G", sbNone, 0, 0, 0), 0.1f);
-  Set("Junk", "1.2.3");
-  EXPECT_EQ(ReadStoredSingle(Storage, "Junk", sbNone, 3, 0, 0), 3.0f);
+  Set("Padded", " 35.5 ");
+  EXPECT_EQ(ReadStoredSingle(Storage, "Padded", sbNone, 0, 0, 0), 35.5f);
+  Set("Big", "1e9");
+  EXPECT_EQ(ReadStoredSingle(Storage, "Big", sbClamp, 0, 60, 100000), 100000.0f);
+  // Texts that are no number, infinities and NaN keep the default without a message.
+  for (const char* Junk : {"1.2.3", "nan", "inf", "-INF", ""}) {
+    Set("Junk", QString(Junk));
+    EXPECT_EQ(ReadStoredSingle(Storage, "Junk", sbNone, 3, 0, 0), 3.0f) << Junk;
+  }
   EXPECT_TRUE(Messages.isEmpty());
   Set("Huge", "1e39");
   EXPECT_EQ(ReadStoredSingle(Storage, "Huge", sbNone, 3, 0, 0), 3.0f);
@@ -92,6 +108,11 @@ TEST_F(FormStorageTest, ReadStoredBoolean) {
     EXPECT_EQ(ReadStoredBoolean(Storage, "B", !Result), Result) << Text;
   }
   EXPECT_TRUE(ReadStoredBoolean(Storage, "Missing", true));
+  // A declared entry without a value reads as missing.
+  Storage.Declare("NoValue");
+  EXPECT_FALSE(ReadStoredBoolean(Storage, "NoValue", false));
+  EXPECT_TRUE(ReadStoredBoolean(Storage, "NoValue", true));
+  EXPECT_TRUE(Messages.isEmpty());
   // A value that cannot be read gives the default, not false.
   Set("List", QStringList{"a", "b"});
   EXPECT_TRUE(ReadStoredBoolean(Storage, "List", true));
@@ -101,7 +122,26 @@ TEST_F(FormStorageTest, ReadStoredBoolean) {
 
 TEST_F(FormStorageTest, SetValueNeverCreatesEntries) {
   EXPECT_FALSE(Storage.SetValue("Nope", 1));
+  EXPECT_FALSE(Storage.WriteStoredInteger("Nope", 1));
   EXPECT_FALSE(Storage.Has("Nope"));
+}
+
+TEST_F(FormStorageTest, NamesAreMatchedWithoutRegardToCase) {
+  Set("TxPointsDeSelColor", "255");
+  EXPECT_TRUE(Storage.SetValue("txpointsdeselcolor", "65280"));
+  EXPECT_EQ(ReadStoredInteger(Storage, "TXPOINTSDESELCOLOR", 0, sbNone, 0, 0), 65280);
+  Set("TXPOINTSDESELCOLOR", "7");  // declaring again keeps the first spelling
+  EXPECT_EQ(Storage.Names(), std::vector<QString>{"TxPointsDeSelColor"});
+  EXPECT_EQ(Storage.StoredValue("txPointsDeSelColor"), "7");
+}
+
+TEST_F(FormStorageTest, OwnHookTakesTheMessageBeforeTheProgramWideHandler) {
+  QStringList Own;
+  Storage.OnError = [&](const QString& T) { Own << T; };
+  Set("Big", "1e20");
+  EXPECT_EQ(ReadStoredInteger(Storage, "Big", 3, sbNone, 0, 0), 3);
+  EXPECT_EQ(Own.size(), 1);
+  EXPECT_TRUE(Messages.isEmpty());
 }
 
 TEST(FormStorage, SavesAndLoadsDeclaredValues) {
@@ -110,15 +150,58 @@ TEST(FormStorage, SavesAndLoadsDeclaredValues) {
   TFormStorage A(File);
   A.Declare("UndoMaxLength", 50);
   A.Declare("GridColor", "$00FF00");
+  A.Declare("NoDefault");
   A.SetValue("UndoMaxLength", 120);
-  ASSERT_TRUE(A.Save());
+  A.WriteStoredSingle("GridColor", 75.25f);
+  ASSERT_NO_THROW(A.Save());
   TFormStorage B(File);
-  B.Declare("UndoMaxLength", 50);
+  B.Declare("undomaxlength", 50);
   B.Declare("Other", "x");
+  B.Declare("NoDefault");
   B.Load();
   EXPECT_EQ(ReadStoredInteger(B, "UndoMaxLength", 0, sbClamp, 2, 1000), 120);
   EXPECT_EQ(B.Value("Other").toString(), "x");
   EXPECT_FALSE(B.Has("GridColor"));
+  EXPECT_TRUE(B.Value("NoDefault").isNull());  // an entry without a value writes nothing
+  TFormStorage C(File);
+  C.Declare("GridColor");
+  C.Load();
+  EXPECT_EQ(ReadStoredSingle(C, "GridColor", sbNone, 0, 0, 0), 75.25f);
+}
+
+TEST(FormStorage, PropertiesSurviveSaveAndLoad) {
+  QTemporaryDir Dir;
+  TFormStorage A(Dir.filePath("settings.ini"));
+  QString Width = "250";
+  A.BindProperty(
+      "PageControl1.Width", [&] { return Width; }, [&](const QString& T) { Width = T; });
+  A.SetStoredProperty("Slowmode1.Checked", "True");  // nothing uses it yet
+  A.SetStoredProperty("Edit2.Text", "a, b");
+  Width = "321";
+  A.CollectProperties();
+  A.Save();
+
+  TFormStorage B(A.FileName());
+  QString Restored;
+  B.BindProperty(
+      "pagecontrol1.width", [&] { return Restored; }, [&](const QString& T) { Restored = T; });
+  B.Load();
+  B.RestoreProperties();
+  EXPECT_EQ(Restored, "321");
+  EXPECT_EQ(B.StoredProperty("Slowmode1.Checked"), "True");
+  EXPECT_EQ(B.StoredProperty("Edit2.Text"), "a, b");
+}
+
+TEST(FormStorage, SaveThatCannotWriteThrows) {
+  QTemporaryDir Dir;
+  QFile Blocker(Dir.filePath("file"));
+  ASSERT_TRUE(Blocker.open(QIODevice::WriteOnly));
+  Blocker.close();
+  TFormStorage S(Dir.filePath("file/settings.ini"));
+  S.Declare("A", 1);
+  EXPECT_THROW(S.Save(), std::runtime_error);
+  TFormStorage NoFile;
+  EXPECT_NO_THROW(NoFile.Save());
 }
 
 TEST(FormStorage, StoredIntegers) {

@@ -328,6 +328,7 @@ void TForm1::FormCreate() {
   WriteLog("FormCreate end", 17);
 
   FormStorage1.SetFileName(CompanionFilePath(QLatin1String(SettingsFileName)));
+  DeclareStoredValues(FormStorage1);
   FormStorage1.OnError = [this](const QString& Message) { Dialogs_->ShowMessage(this, Message); };
   FormStorage1.Load();
   BindStoredProperties();

@@ -11,9 +11,8 @@
 namespace {
 
 std::optional<int32_t> StoredInteger(const TFormStorage& Storage, const QString& Name) {
-  if (Name.isEmpty() || !Storage.Has(Name)) return std::nullopt;
   int32_t N;
-  if (!TryParseStoredInteger(Storage.Value(Name).toString(), N)) return std::nullopt;
+  if (Name.isEmpty() || !TryParseStoredInteger(Storage.StoredValue(Name), N)) return std::nullopt;
   return N;
 }
 
@@ -47,7 +46,7 @@ void SaveFormPlacement(QWidget* Form, TFormStorage* Storage, const QString& Left
   const std::pair<const QString&, int32_t> Items[] = {
       {WidthName, G.width()}, {HeightName, G.height()}, {LeftName, G.left()}, {TopName, G.top()}};
   for (const auto& [Name, Value] : Items)
-    if (!Name.isEmpty()) Storage->SetValue(Name, Value);
+    if (!Name.isEmpty()) Storage->WriteStoredInteger(Name, Value);
 }
 
 void InstallFormStorageMessages() {
