@@ -1,6 +1,6 @@
 #pragma once
 
-// Pieces the edit frames share: the hover popup of the axis labels, right-anchored children
+// What the edit frames share: the hover popup of the axis labels, right-anchored children
 // that follow the frame's width, and the notch direction of a wheel event.
 
 #include <QObject>
