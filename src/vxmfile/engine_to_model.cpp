@@ -352,7 +352,7 @@ void GetModelSmoothBits(const TMeshAs& Model, TNormalsMhsA& Bits) {
     for (const TFaceA& face : Model[i].FaceG) {
       TNormalsFGA& fg = Bits[i].emplace_back();
       fg.reserve(face.FgTrig.size());
-      for (const TTrigA& t : face.FgTrig) fg.push_back(t.SmoothGroups);
+      for (const TTrigA& t : face.FgTrig) fg.push_back(uint32_t{t.SmoothGroups});
     }
 }
 
