@@ -32,6 +32,22 @@ bool PictureSizeFits(const QSize& size, int64_t storedBytes) {
   return w * h * 4 <= std::max(kFreeBytes, storedBytes * 256);
 }
 
+// About the size of the file the holder gives, so that the writer's buffer grows once.
+int64_t EstimatedFileBytes(const TGLBaseMesh& holder) {
+  int64_t bytes = int64_t{1} << 16;
+  for (int32_t i = 0; i < holder.MeshObjects.Count(); ++i) {
+    const TMeshObject& m = *holder.MeshObjects[i];
+    bytes += 12 * (int64_t{m.Vertices.Count()} + m.Normals.Count() + m.TexCoords.Count() +
+                   m.LightMapTexCoords.Count());
+    // Four indices of up to 4 bytes per corner, and the smoothing bits.
+    bytes += int64_t{m.TriangleCount()} * (3 * 16 + 4);
+    if (const auto* s = dynamic_cast<const TSkeletonMeshObject*>(&m)) {
+      bytes += int64_t{s->VerticeBoneWeightCount()} * s->BonesPerVertex() * 8;
+    }
+  }
+  return bytes;
+}
+
 bool SameSignature(std::string_view s) {
   return s.size() == VXMSignature.size() && SameTextAscii(s, VXMSignature);
 }
@@ -223,8 +239,13 @@ class TVXMEngineChunkReader {
       Data.AnimExtras.assign(static_cast<std::size_t>(h.Count), TVXMAnimExData1{});
       for (TVXMAnimExData1& extra : Data.AnimExtras) {
         TChunk anm = NextChunk(body);
+        // The extras are packed: read into aligned values, then store.
+        int32_t interval = 100;
+        uint8_t mode = 0;
         CallReadSkelAnimsChunk(anm.Body, Target, Target.Animations.Count(), anm.Header.Count,
-                               BoneCount, extra.Interval, extra.Mode, Messages);
+                               BoneCount, interval, mode, Messages);
+        extra.Interval = interval;
+        extra.Mode = mode;
       }
     } else if (h.HasTag("MAL1")) {
       TChunk mat = NextChunk(body);
@@ -368,6 +389,7 @@ bool TVXMSave2::SaveToStream(TBinaryWriter& Stream, const TGLBaseMesh* Holder, T
     return false;
   }
   try {
+    Stream.Reserve(Stream.Size() + EstimatedFileBytes(*Holder));
     Stream.WriteChars(VXMSignature);
     const int64_t container = BeginChunk(Stream, "VXM1", 2);
     int32_t counter = 0;

@@ -69,8 +69,8 @@ void ExpectSameModel(const TVXMModel& got, const TVXMModel& want) {
     for (int l = 0; l < (lightMap ? 2 : 1); ++l) {
       ASSERT_EQ(g.Textr1[l].size(), w.Textr1[l].size()) << "layer " << l;
       for (std::size_t t = 0; t < w.Textr1[l].size(); ++t) {
-        EXPECT_EQ(g.Textr1[l][t].U, w.Textr1[l][t].U);
-        EXPECT_EQ(g.Textr1[l][t].V, w.Textr1[l][t].V);
+        EXPECT_EQ(float{g.Textr1[l][t].U}, float{w.Textr1[l][t].U});
+        EXPECT_EQ(float{g.Textr1[l][t].V}, float{w.Textr1[l][t].V});
       }
     }
     ASSERT_EQ(g.FaceG.size(), w.FaceG.size());
@@ -85,18 +85,18 @@ void ExpectSameModel(const TVXMModel& got, const TVXMModel& want) {
         const TTrigA &gt = gf.FgTrig[t], &wt = wf.FgTrig[t];
         for (int c = 0; c < 3; ++c) {
           EXPECT_EQ(gt.Corner(c), wt.Corner(c));
-          EXPECT_EQ(gt.TexInd[0][c], wt.TexInd[0][c]);
+          EXPECT_EQ(int32_t{gt.TexInd[0][c]}, int32_t{wt.TexInd[0][c]});
           if (lightMap) {
-            EXPECT_EQ(gt.TexInd[1][c], wt.TexInd[1][c]);
+            EXPECT_EQ(int32_t{gt.TexInd[1][c]}, int32_t{wt.TexInd[1][c]});
           }
         }
-        EXPECT_EQ(gt.SmoothGroups, wt.SmoothGroups) << "triangle " << t;
+        EXPECT_EQ(uint32_t{gt.SmoothGroups}, uint32_t{wt.SmoothGroups}) << "triangle " << t;
       }
     }
     if (want.Skeleton && w.BoneWeights.size() == 1 && g.BoneWeights.empty()) {
       // A single full weight comes back as the point's own bone.
       for (std::size_t p = 0; p < w.Points.size(); ++p) {
-        EXPECT_EQ(g.Points[p].Bone, w.BoneWeights[0][p].BoneID) << "point " << p;
+        EXPECT_EQ(int32_t{g.Points[p].Bone}, w.BoneWeights[0][p].BoneID) << "point " << p;
       }
     } else if (want.Skeleton && !w.BoneWeights.empty()) {
       ASSERT_EQ(g.BoneWeights.size(), w.BoneWeights.size());
