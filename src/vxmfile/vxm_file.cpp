@@ -12,7 +12,8 @@
 #include "meshedit/proxy_block.h"
 #include "texture/light_schemes.h"
 #include "vxmfile/material_chunks.h"
-#include "vxmfile/vxm_engine_chunk_calls.h"
+#include "vxmfile/mesh_chunks.h"
+#include "vxmfile/skeleton_chunks.h"
 
 namespace {
 
@@ -164,7 +165,7 @@ class TVXMEngineChunkWriter {
   void WriteSkeleton(int32_t& counter) {
     ++counter;
     WriteChunk(W, "SKL1", Actor->Skeleton.BoneCount(),
-               [&](TBinaryWriter& w) { CallWriteSkeletonChunk(w, *Actor); });
+               [&](TBinaryWriter& w) { WriteSkeletonChunk(w, *Actor); });
   }
 
   void WriteMeshes(const TVXMGroupsExss& groups, TNormalsMhsA& smoothing, int32_t& counter) {
@@ -179,17 +180,16 @@ class TVXMEngineChunkWriter {
       if (smoothing.size() < static_cast<std::size_t>(i) + 1) smoothing.resize(i + 1);
       TNormalsMhA& bits = smoothing[static_cast<std::size_t>(i)];
       if (bits.size() != static_cast<std::size_t>(groupCount)) bits.resize(groupCount);
-      TVXMGroupValues values;
-      if (static_cast<std::size_t>(i) < groups.size()) {
-        for (const TVXMGroupsEx& g : groups[static_cast<std::size_t>(i)]) {
-          values.emplace_back(g.Name, g.Visible);
-        }
-      } else {
+      TVXMGroupsExs generated;
+      if (static_cast<std::size_t>(i) >= groups.size()) {
         for (int32_t k = 0; k < groupCount; ++k)
-          values.emplace_back("Group" + std::to_string(k), 1);
+          generated.push_back({"Group" + std::to_string(k), 1});
       }
-      CallWriteMeshesChunk(W, mesh, values, bits, Options.SaveNormals, Options.SkeletonOn,
-                           boneCountPlus1, Options.SaveSmoothGroups, Messages);
+      const TVXMGroupsExs& names = static_cast<std::size_t>(i) < groups.size()
+                                       ? groups[static_cast<std::size_t>(i)]
+                                       : generated;
+      WriteMeshesChunk(W, mesh, names, bits, Options.SaveNormals, Options.SkeletonOn,
+                       boneCountPlus1, Options.SaveSmoothGroups, Messages);
       EndChunk(W, msh);
     }
     EndChunk(W, msl);
@@ -200,8 +200,8 @@ class TVXMEngineChunkWriter {
     const int64_t ans = BeginChunk(W, "ANS1", count);
     for (int32_t i = 0; i < count; ++i) {
       const TVXMAnimExData1 extra = AnimExDataAt(extras, static_cast<std::size_t>(i));
-      WriteChunk(W, "ANM1", CallSkelAnimFrameCount(*Actor, i), [&](TBinaryWriter& w) {
-        CallWriteSkelAnimsChunk(w, *Actor, i, extra.Interval, extra.Mode);
+      WriteChunk(W, "ANM1", SkelAnimFrameCount(*Actor, i), [&](TBinaryWriter& w) {
+        WriteSkelAnimsChunk(w, *Actor, i, extra.Interval, extra.Mode);
       });
     }
     EndChunk(W, ans);
@@ -231,7 +231,7 @@ class TVXMEngineChunkReader {
     if (h.HasTag("SKL1")) {
       if (MeshesRead) return;
       BoneCount = h.Count;
-      CallReadSkeletonChunk(body, Target, h.Count, Messages);
+      ReadSkeletonChunk(body, Target, h.Count, Messages);
       Data.SkeletonLoaded = true;
     } else if (h.HasTag("ANS1")) {
       if (!Data.SkeletonLoaded) return;
@@ -239,13 +239,8 @@ class TVXMEngineChunkReader {
       Data.AnimExtras.assign(static_cast<std::size_t>(h.Count), TVXMAnimExData1{});
       for (TVXMAnimExData1& extra : Data.AnimExtras) {
         TChunk anm = NextChunk(body);
-        // The extras are packed: read into aligned values, then store.
-        int32_t interval = 100;
-        uint8_t mode = 0;
-        CallReadSkelAnimsChunk(anm.Body, Target, Target.Animations.Count(), anm.Header.Count,
-                               BoneCount, interval, mode, Messages);
-        extra.Interval = interval;
-        extra.Mode = mode;
+        ReadSkelAnimsChunk(anm.Body, Target, Target.Animations.Count(), anm.Header.Count, BoneCount,
+                           extra, Messages);
       }
     } else if (h.HasTag("MAL1")) {
       TChunk mat = NextChunk(body);
@@ -271,12 +266,11 @@ class TVXMEngineChunkReader {
       body.CheckCount(h.Count, kMinChunkBytes);
       for (int32_t i = 0; i < h.Count; ++i) {
         TChunk msh = NextChunk(body);
-        TVXMGroupValues values;
+        TVXMGroupsExs groups;
         TNormalsMhA bits;
-        if (CallReadMeshesChunk(msh.Body, Target.MeshObjects, values, Data.SkeletonLoaded, bits,
-                                Data.SkeletonLoaded ? BoneCount : 0, Messages)) {
-          TVXMGroupsExs& groups = Data.Groups.emplace_back();
-          for (auto& [name, visible] : values) groups.push_back({std::move(name), visible});
+        if (ReadMeshesChunk(msh.Body, Target.MeshObjects, groups, Data.SkeletonLoaded, bits,
+                            Data.SkeletonLoaded ? BoneCount : 0, Messages)) {
+          Data.Groups.push_back(std::move(groups));
           Data.Smoothing.push_back(std::move(bits));
         }
       }
