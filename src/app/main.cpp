@@ -1,11 +1,20 @@
 #include <QApplication>
 
 #include "app/ui/main_window.h"
+#include "common/core_routines.h"
 
 int main(int argc, char** argv) {
-  QApplication app(argc, argv);
+  QApplication App(argc, argv);
   QApplication::setApplicationName(QStringLiteral("Vexmo3D"));
-  TForm1 form;
-  form.show();
-  return QApplication::exec();
+  // The application object takes the user's locale; numbers as text keep the point.
+  ForceDecimalPoint();
+  SetBeepHandler([] { QApplication::beep(); });
+  int Result = 0;
+  {
+    TForm1 Form1;
+    Form1.show();
+    Result = QApplication::exec();
+  }
+  SetBeepHandler(nullptr);
+  return Result;
 }

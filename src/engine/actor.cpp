@@ -113,19 +113,6 @@ void TGLActor::SetCurrentFrameInternal(int32_t value) {
   if (value == FCurrentFrame) return;
   FCurrentFrame = value;
   FCurrentFrameDelta = 0;
-  switch (FAnimationMode) {
-    case aamPlayOnce:
-      if (FCurrentFrame == FEndFrame && FTargetSmoothAnimation < 0) FAnimationMode = aamNone;
-      break;
-    case aamBounceForward:
-      if (FCurrentFrame == FEndFrame) FAnimationMode = aamBounceBackward;
-      break;
-    case aamBounceBackward:
-      if (FCurrentFrame == FStartFrame) FAnimationMode = aamBounceForward;
-      break;
-    default:
-      break;
-  }
   StructureChanged();
   if (OnFrameChanged) OnFrameChanged(*this);
 }
@@ -168,6 +155,20 @@ void TGLActor::StepOnce() {
   const int32_t before = FCurrentFrame;
   SetCurrentFrameInternal(NextFrameIndex());
   if (FCurrentFrame == before) return;
+  // The turns at the range ends belong to the clock, not to setting a frame by hand.
+  switch (FAnimationMode) {
+    case aamPlayOnce:
+      if (FCurrentFrame == FEndFrame && FTargetSmoothAnimation < 0) FAnimationMode = aamNone;
+      break;
+    case aamBounceForward:
+      if (FCurrentFrame == FEndFrame) FAnimationMode = aamBounceBackward;
+      break;
+    case aamBounceBackward:
+      if (FCurrentFrame == FStartFrame) FAnimationMode = aamBounceForward;
+      break;
+    default:
+      break;
+  }
   if (FCurrentFrame == FEndFrame && OnEndFrameReached) OnEndFrameReached(*this);
   if (FCurrentFrame == FStartFrame && OnStartFrameReached) OnStartFrameReached(*this);
 }
@@ -191,9 +192,11 @@ void TGLActor::SwitchToAnimation(const TActorAnimation* animation, bool smooth) 
   }
   FTargetSmoothAnimation = -1;
   FReference = animation->Reference;
-  SetStartFrame(animation->StartFrame());
-  SetEndFrame(animation->EndFrame());
+  const int32_t last = std::max(FrameCount() - 1, 0);
+  FStartFrame = std::clamp(animation->StartFrame(), 0, last);
+  FEndFrame = std::clamp(animation->EndFrame(), FStartFrame, last);
   SetCurrentFrame(FStartFrame);
+  FCurrentFrameDelta = 0;
 }
 
 void TGLActor::SwitchToAnimation(const std::string& name, bool smooth) {

@@ -107,7 +107,8 @@ class TGLActor : public TGLBaseMesh {
   void SetEndFrame(int32_t value);
 
   // The frame shown, clamped into the frames; setting it starts the blend towards the next
-  // frame anew and applies the bounce and play-once turns at the range ends.
+  // frame anew. (The bounce and play-once turns at the range ends happen only when the
+  // clock steps onto them.)
   int32_t CurrentFrame() const { return FCurrentFrame; }
   void SetCurrentFrame(int32_t value);
   // Fraction 0..1 of the way from the current frame to NextFrameIndex().

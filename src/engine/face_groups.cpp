@@ -4,6 +4,7 @@
 #include <string>
 #include <utility>
 
+#include "engine/binary_stream.h"
 #include "engine/mesh_objects.h"
 
 int32_t FaceGroupTriangleCount(TFaceGroupMeshMode mode, int32_t cornerCount) {
@@ -79,12 +80,50 @@ TIntegerList PickCorners(const TIntegerList& list, const TIntegerList& corners) 
   return result;
 }
 
+void WriteIntegerList(TBinaryWriter& w, const TIntegerList& list) {
+  w.WriteInt32(list.Count());
+  w.WriteArray(list.Data);
+}
+
+TIntegerList ReadIntegerList(TBinaryReader& r) {
+  TIntegerList list;
+  list.Data = r.ReadArray<int32_t>(r.ReadInt32());
+  return list;
+}
+
+void CheckVersion(TBinaryReader& r, const char* className) {
+  const int32_t version = r.ReadInt32();
+  if (version != 0)
+    throw EStreamError(std::string(className) + " : unknown archive version " +
+                       std::to_string(version));
+}
+
 }  // namespace
 
 // --- TFaceGroup ---------------------------------------------------------------------------
 
 TMeshObject* TFaceGroup::MeshObject() const {
   return FOwner ? FOwner->Owner() : nullptr;
+}
+
+void TFaceGroup::WriteToFiler(TBinaryWriter& writer) const {
+  writer.WriteInt32(0);
+  writer.WriteString(MaterialName);
+  writer.WriteInt32(LightMapIndex);
+  writer.WriteInt32(Mode);
+}
+
+void TFaceGroup::ReadFromFiler(TBinaryReader& reader) {
+  CheckVersion(reader, "TFaceGroup");
+  std::string name = reader.ReadString();
+  const int32_t lightMap = reader.ReadInt32();
+  const int64_t at = reader.AbsolutePosition();
+  const int32_t mode = reader.ReadInt32();
+  if (mode < fgmmTriangles || mode > fgmmQuads)
+    throw EReadError("Unknown face group mode " + std::to_string(mode), at);
+  MaterialName = std::move(name);
+  LightMapIndex = lightMap;
+  Mode = static_cast<TFaceGroupMeshMode>(mode);
 }
 
 // --- TFGVertexIndexList -------------------------------------------------------------------
@@ -97,6 +136,19 @@ void TFGVertexIndexList::AddTriangle(int32_t i0, int32_t i1, int32_t i2) {
   VertexIndices.Add(i0);
   VertexIndices.Add(i1);
   VertexIndices.Add(i2);
+}
+
+void TFGVertexIndexList::WriteToFiler(TBinaryWriter& writer) const {
+  TFaceGroup::WriteToFiler(writer);
+  writer.WriteInt32(0);
+  WriteIntegerList(writer, VertexIndices);
+}
+
+void TFGVertexIndexList::ReadFromFiler(TBinaryReader& reader) {
+  TFaceGroup::ReadFromFiler(reader);
+  VertexIndices.Clear();
+  CheckVersion(reader, "TFGVertexIndexList");
+  VertexIndices = ReadIntegerList(reader);
 }
 
 void TFGVertexIndexList::Reorder(const TIntegerList& corners) {
@@ -139,6 +191,23 @@ void TFGVertexNormalTexIndexList::Add(int32_t vertexIndex, int32_t normalIndex,
   TexCoordIndices.Add(texCoordIndex);
 }
 
+void TFGVertexNormalTexIndexList::WriteToFiler(TBinaryWriter& writer) const {
+  TFGVertexIndexList::WriteToFiler(writer);
+  writer.WriteInt32(0);
+  WriteIntegerList(writer, NormalIndices);
+  WriteIntegerList(writer, TexCoordIndices);
+}
+
+void TFGVertexNormalTexIndexList::ReadFromFiler(TBinaryReader& reader) {
+  TFGVertexIndexList::ReadFromFiler(reader);
+  NormalIndices.Clear();
+  TexCoordIndices.Clear();
+  CheckVersion(reader, "TFGVertexNormalTexIndexList");
+  TIntegerList normals = ReadIntegerList(reader);
+  TexCoordIndices = ReadIntegerList(reader);
+  NormalIndices = std::move(normals);
+}
+
 void TFGVertexNormalTexIndexList::Reorder(const TIntegerList& corners) {
   TFGVertexIndexList::Reorder(corners);
   NormalIndices = PickCorners(NormalIndices, corners);
@@ -157,6 +226,20 @@ void TFGIndexTexCoordList::Add(int32_t vertexIndex, const TAffineVector& texCoor
   TexCoords.Add(texCoord);
 }
 
+void TFGIndexTexCoordList::WriteToFiler(TBinaryWriter& writer) const {
+  TFGVertexIndexList::WriteToFiler(writer);
+  writer.WriteInt32(0);
+  writer.WriteInt32(TexCoords.Count());
+  writer.WriteArray(TexCoords.Data);
+}
+
+void TFGIndexTexCoordList::ReadFromFiler(TBinaryReader& reader) {
+  TFGVertexIndexList::ReadFromFiler(reader);
+  TexCoords.Clear();
+  CheckVersion(reader, "TFGIndexTexCoordList");
+  TexCoords.Data = reader.ReadArray<TAffineVector>(reader.ReadInt32());
+}
+
 void TFGIndexTexCoordList::Reorder(const TIntegerList& corners) {
   TFGVertexIndexList::Reorder(corners);
   if (TexCoords.Empty()) return;
@@ -171,6 +254,19 @@ void TFGIndexTexCoordList::Reorder(const TIntegerList& corners) {
 void TFGVertexNormalTexIndexListLigthMaps::Clear() {
   TFGVertexNormalTexIndexList::Clear();
   LightMapIndices.Clear();
+}
+
+void TFGVertexNormalTexIndexListLigthMaps::WriteToFiler(TBinaryWriter& writer) const {
+  TFGVertexNormalTexIndexList::WriteToFiler(writer);
+  writer.WriteInt32(0);
+  WriteIntegerList(writer, LightMapIndices);
+}
+
+void TFGVertexNormalTexIndexListLigthMaps::ReadFromFiler(TBinaryReader& reader) {
+  TFGVertexNormalTexIndexList::ReadFromFiler(reader);
+  LightMapIndices.Clear();
+  CheckVersion(reader, "TFGVertexNormalTexIndexListLigthMaps");
+  LightMapIndices = ReadIntegerList(reader);
 }
 
 void TFGVertexNormalTexIndexListLigthMaps::Reorder(const TIntegerList& corners) {

@@ -14,6 +14,8 @@
 
 class TMeshObject;
 class TFaceGroups;
+class TBinaryReader;
+class TBinaryWriter;
 
 // Drawing mode of a face group; the numbers are those stored in the native file.
 enum TFaceGroupMeshMode : uint8_t {
@@ -59,6 +61,12 @@ class TFaceGroup {
   // Converts a strip, fan or quad group to plain triangles in place (every index list alike).
   virtual void ConvertToTriangles() = 0;
 
+  // Persistence: each class writes its base class's data, then its own version number (0)
+  // and its own fields. Reading another version throws EStreamError "<class> : unknown
+  // archive version <n>" and reads nothing more; malformed data throws EReadError.
+  virtual void WriteToFiler(TBinaryWriter& writer) const;
+  virtual void ReadFromFiler(TBinaryReader& reader);
+
   std::string MaterialName;
   TFaceGroupMeshMode Mode = fgmmTriangles;
   // Position of the group's lightmap material in the holder's lightmap library; -1 for none.
@@ -82,6 +90,8 @@ class TFGVertexIndexList : public TFaceGroup {
   TIntegerList TriangleVertexIndices() const override;
   void Reverse() override;
   void ConvertToTriangles() override;
+  void WriteToFiler(TBinaryWriter& writer) const override;
+  void ReadFromFiler(TBinaryReader& reader) override;
 
   void Add(int32_t vertexIndex) { VertexIndices.Add(vertexIndex); }
   void AddTriangle(int32_t i0, int32_t i1, int32_t i2);
@@ -100,6 +110,8 @@ class TFGVertexNormalTexIndexList : public TFGVertexIndexList {
   TFGVertexNormalTexIndexList() = default;
 
   void Clear() override;
+  void WriteToFiler(TBinaryWriter& writer) const override;
+  void ReadFromFiler(TBinaryReader& reader) override;
 
   void Add(int32_t vertexIndex, int32_t normalIndex, int32_t texCoordIndex);
 
@@ -124,6 +136,8 @@ class TFGIndexTexCoordList : public TFGVertexIndexList {
   TFGIndexTexCoordList() = default;
 
   void Clear() override;
+  void WriteToFiler(TBinaryWriter& writer) const override;
+  void ReadFromFiler(TBinaryReader& reader) override;
 
   void Add(int32_t vertexIndex, const TAffineVector& texCoord);
   void Add(int32_t vertexIndex, float s, float t) { Add(vertexIndex, TAffineVector{s, t, 0}); }
@@ -142,6 +156,8 @@ class TFGVertexNormalTexIndexListLigthMaps : public TFGVertexNormalTexIndexList 
   TFGVertexNormalTexIndexListLigthMaps() = default;
 
   void Clear() override;
+  void WriteToFiler(TBinaryWriter& writer) const override;
+  void ReadFromFiler(TBinaryReader& reader) override;
 
   TIntegerList LightMapIndices;
   std::string LightMapMaterialName;

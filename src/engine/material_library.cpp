@@ -1,9 +1,12 @@
 #include "engine/material_library.h"
 
-#include <QFile>
-#include <QFileInfo>
+#include <QBuffer>
 #include <QImageReader>
 #include <algorithm>
+#include <filesystem>
+#include <system_error>
+
+#include "engine/binary_stream.h"
 
 namespace {
 
@@ -11,14 +14,9 @@ char LowerAscii(char c) {
   return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
 }
 
-QString LocalName(const std::string& fileName) {
-  return QFile::decodeName(QByteArray(fileName.data(), static_cast<qsizetype>(fileName.size())));
-}
-
 bool IsFile(const std::string& path) {
-  if (path.empty()) return false;
-  QFileInfo info(LocalName(path));
-  return info.exists() && !info.isDir();
+  std::error_code ec;
+  return !path.empty() && std::filesystem::is_regular_file(std::filesystem::path(path), ec);
 }
 
 std::string TrimBlanks(std::string_view s) {
@@ -172,11 +170,27 @@ bool TGLMaterialLibrary::LoadTexture(TGLLibMaterial& material, const std::string
   if (path.empty()) {
     QImage picture;
     if (OnTextureMissed) OnTextureMissed(*this, name, picture);
-    material.Texture.Image = picture;
-    return !picture.isNull();
+    if (picture.isNull()) return false;  // the texture keeps what it had
+    material.Texture.Image = std::move(picture);
+    return true;
   }
-  QImageReader reader(LocalName(path));
+  // Read whole through the bounded file reader; the extension is tried first (some formats
+  // carry no signature), then the content decides.
+  const std::vector<uint8_t> bytes = ReadFileBytes(path);
+  QByteArray data = QByteArray::fromRawData(reinterpret_cast<const char*>(bytes.data()),
+                                            static_cast<qsizetype>(bytes.size()));
+  QBuffer buffer(&data);
+  buffer.open(QIODevice::ReadOnly);
+  const std::size_t dot = path.find_last_of("./");
+  const std::string hint =
+      (dot != std::string::npos && path[dot] == '.') ? path.substr(dot + 1) : std::string();
+  QImageReader reader(&buffer, QByteArray::fromStdString(hint).toLower());
   QImage image = reader.read();
+  if (image.isNull() && !hint.empty()) {
+    buffer.seek(0);
+    QImageReader byContent(&buffer);
+    image = byContent.read();
+  }
   if (image.isNull()) {
     throw ETextureLoadError("Cannot load texture \"" + path +
                             "\": " + reader.errorString().toStdString());

@@ -227,8 +227,9 @@ class TGLMaterialLibrary {
   }
 
   // Loads the material's texture image from the file (through OnTextureNeeded, the folders and
-  // OnTextureMissed). Returns whether a picture was set. A file that exists but cannot be
-  // decoded throws ETextureLoadError.
+  // OnTextureMissed). Returns whether a picture was set; a missing file for which the hook gives
+  // no picture leaves the texture's image as it was. A file that exists but cannot be
+  // decoded throws ETextureLoadError; one that cannot be read, EFileError.
   bool LoadTexture(TGLLibMaterial& material, const std::string& fileName);
 
  private:

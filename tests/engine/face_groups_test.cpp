@@ -4,6 +4,7 @@
 
 #include <vector>
 
+#include "engine/binary_stream.h"
 #include "engine/mesh_objects.h"
 
 namespace {
@@ -105,6 +106,81 @@ TEST(FaceGroups, FallbackIndicesUseTheVertexIndex) {
   fg.TexCoordIndices = {7, 8, 9};
   EXPECT_EQ(fg.NormalIndexAt(1), 5);
   EXPECT_EQ(fg.TexCoordIndexAt(1), 8);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(FaceGroupStream, LightMapGroupRoundTrip) {
+  TFGVertexNormalTexIndexListLigthMaps fg;
+  fg.MaterialName = "Stone";
+  fg.LightMapMaterialName = "LM1";
+  fg.LightMapIndex = 3;
+  fg.Mode = fgmmTriangleStrip;
+  fg.Add(0, 1, 2);
+  fg.Add(3, 4, 5);
+  fg.Add(6, 7, 8);
+  fg.LightMapIndices = {9, 10, 11};
+  TBinaryWriter w;
+  fg.WriteToFiler(w);
+  w.WriteInt32(0x5A5A5A5A);  // what follows must stay unread
+
+  const std::vector<uint8_t> bytes = w.Data();
+  TBinaryReader r(bytes);
+  TFGVertexNormalTexIndexListLigthMaps back;
+  back.ReadFromFiler(r);
+  EXPECT_EQ(r.ReadInt32(), 0x5A5A5A5A);
+  EXPECT_EQ(back.MaterialName, "Stone");
+  EXPECT_EQ(back.LightMapMaterialName, "");  // kept by the native file, not here
+  EXPECT_EQ(back.LightMapIndex, 3);
+  EXPECT_EQ(back.Mode, fgmmTriangleStrip);
+  EXPECT_EQ(back.VertexIndices, fg.VertexIndices);
+  EXPECT_EQ(back.NormalIndices, fg.NormalIndices);
+  EXPECT_EQ(back.TexCoordIndices, fg.TexCoordIndices);
+  EXPECT_EQ(back.LightMapIndices, fg.LightMapIndices);
+}
+
+TEST(FaceGroupStream, UnknownVersionAndTruncationFail) {
+  TFGVertexNormalTexIndexListLigthMaps fg;
+  fg.Add(0, 0, 0);
+  TBinaryWriter base;
+  static_cast<const TFGVertexNormalTexIndexList&>(fg).TFGVertexNormalTexIndexList::WriteToFiler(
+      base);
+  TBinaryWriter w = base;
+  w.WriteInt32(1);  // a later version of the extra list
+  w.WriteInt32(1);
+  w.WriteInt32(7);
+  {
+    const std::vector<uint8_t> bytes = w.Data();
+    TBinaryReader r(bytes);
+    TFGVertexNormalTexIndexListLigthMaps back;
+    back.LightMapIndices = {1, 2};
+    try {
+      back.ReadFromFiler(r);
+      FAIL() << "version 1 accepted";
+    } catch (const EStreamError& e) {
+      EXPECT_STREQ(e.what(), "TFGVertexNormalTexIndexListLigthMaps : unknown archive version 1");
+    }
+    EXPECT_EQ(back.VertexIndices, fg.VertexIndices);  // base data read so far stays
+    EXPECT_TRUE(back.LightMapIndices.Empty());
+  }
+  {
+    // A count far beyond the data is refused before anything is allocated.
+    TBinaryWriter t = base;
+    t.WriteInt32(0);
+    t.WriteInt32(1 << 30);
+    const std::vector<uint8_t> bytes = t.Data();
+    TBinaryReader r(bytes);
+    TFGVertexNormalTexIndexListLigthMaps back;
+    EXPECT_THROW(back.ReadFromFiler(r), EReadError);
+  }
+  {
+    const std::vector<uint8_t> bytes(base.Data().begin(), base.Data().begin() + 9);
+    TBinaryReader r(bytes);
+    TFGVertexNormalTexIndexListLigthMaps back;
+    EXPECT_THROW(back.ReadFromFiler(r), EReadError);
+  }
 }
 
 }  // namespace

@@ -73,6 +73,7 @@ class TextureFiles : public ::testing::Test {
     QImage img(3, 2, QImage::Format_RGB32);
     img.fill(qRgb(10, 200, 30));
     ASSERT_TRUE(img.save(Folder() + "/wood.png", "PNG"));
+    ASSERT_TRUE(img.save(Folder() + "/mislabelled.bmp", "PNG"));
     QFile bad(Folder() + "/broken.png");
     ASSERT_TRUE(bad.open(QIODevice::WriteOnly));
     bad.write("not a picture");
@@ -87,7 +88,7 @@ TEST_F(TextureFiles, TextureMaterialLoadsThroughTheFolderList) {
   std::vector<std::string> needed;
   lib.OnTextureNeeded = [&](TGLMaterialLibrary& sender, std::string& fileName, QImage&) {
     // The material is already in the library, so a handler can record the name for it.
-    EXPECT_EQ(sender.Items(sender.Count() - 1).Name, "Wood");
+    EXPECT_EQ(sender.Items(sender.Count() - 1).Name, needed.empty() ? "Wood" : "Label");
     needed.push_back(fileName);
   };
   TGLLibMaterial* m = lib.AddTextureMaterial("Wood", "wood.png");
@@ -99,6 +100,9 @@ TEST_F(TextureFiles, TextureMaterialLoadsThroughTheFolderList) {
   ASSERT_TRUE(m->Texture.HasImage());
   EXPECT_EQ(m->Texture.Image.size(), QSize(3, 2));
   EXPECT_EQ(m->Texture.Image.pixel(2, 1), qRgb(10, 200, 30));
+
+  // The content decides when the extension is wrong.
+  EXPECT_EQ(lib.AddTextureMaterial("Label", "mislabelled.bmp")->Texture.Image.size(), QSize(3, 2));
 
   // Names written on Windows use back-slashes.
   lib.TexturePaths = dir.path().toStdString();
@@ -120,6 +124,11 @@ TEST_F(TextureFiles, MissingFileCallsTheMissedHookWithoutThrowing) {
   };
   TGLLibMaterial* m = lib.AddTextureMaterial("Gone", "gone.bmp");
   EXPECT_EQ(missed, std::vector<std::string>{"gone.bmp"});
+  EXPECT_EQ(m->Texture.Image.size(), QSize(128, 128));
+
+  // Reloading an existing material from a missing file keeps its picture.
+  lib.OnTextureMissed = nullptr;
+  EXPECT_FALSE(lib.LoadTexture(*m, "gone.bmp"));
   EXPECT_EQ(m->Texture.Image.size(), QSize(128, 128));
 }
 

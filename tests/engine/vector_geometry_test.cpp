@@ -167,6 +167,20 @@ TEST(VectorGeometry, DecomposeGimbalLockAndFailures) {
   EXPECT_EQ(untouched[0], 42);
 }
 
+TEST(VectorGeometry, DecomposeSplitsOffPerspective) {
+  TMatrix m = Compose({2, 2, 2}, {0, 0, 0}, {1, 0, 0});
+  m[0][3] = 0.5f;
+  TTransformations t{};
+  ASSERT_TRUE(MatrixDecompose(m, t));
+  // M = (M without its last column) x (identity with last column p): 2 px = 0.5, px + pw = 1.
+  EXPECT_NEAR(t[ttPerspectiveX], 0.25f, 1e-6f);
+  EXPECT_NEAR(t[ttPerspectiveY], 0, 1e-6f);
+  EXPECT_NEAR(t[ttPerspectiveZ], 0, 1e-6f);
+  EXPECT_NEAR(t[ttPerspectiveW], 0.75f, 1e-6f);
+  ExpectNear({t[ttScaleX], t[ttScaleY], t[ttScaleZ]}, {2, 2, 2});
+  ExpectNear({t[ttTranslateX], t[ttTranslateY], t[ttTranslateZ]}, {1, 0, 0});
+}
+
 TEST(VectorGeometry, DecomposeDividesByW) {
   TMatrix m = Compose({1, 1, 1}, {0.2f, 0.1f, 0}, {1, 2, 3});
   ScaleMatrix(m, 2);

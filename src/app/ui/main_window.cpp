@@ -1,6 +1,566 @@
 #include "app/ui/main_window.h"
 
-TForm1::TForm1(QWidget* parent) : QMainWindow(parent) {
+#include <QAction>
+#include <QActionGroup>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QFrame>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QListWidget>
+#include <QMenuBar>
+#include <QSignalBlocker>
+#include <QSplitter>
+#include <QStatusBar>
+#include <QTabWidget>
+#include <QTimer>
+#include <QVBoxLayout>
+#include <chrono>
+#include <cstdlib>
+#include <ctime>
+#include <exception>
+
+#include "app/data_paths.h"
+#include "app/key_state.h"
+#include "app/ui/files_history_menu.h"
+#include "common/core_routines.h"
+#include "model/model_state.h"
+
+namespace {
+
+const char* const SettingsFileName = "vexmo3d.ini";
+const char* const HistoryFileName = "Vexmo3dHistory.ini";
+
+double SecondsNow() {
+  using namespace std::chrono;
+  return duration<double>(steady_clock::now().time_since_epoch()).count();
+}
+
+QWidget* NewPage(QTabWidget* Pages, const char* Name, const char* Caption) {
+  auto* Page = new QWidget(Pages);
+  Page->setObjectName(QLatin1String(Name));
+  Pages->addTab(Page, QLatin1String(Caption));
+  return Page;
+}
+
+}  // namespace
+
+TShellStart TShellStart::FromApplication() {
+  TShellStart Start;
+  Start.Arguments = QCoreApplication::arguments();
+  if (!Start.Arguments.isEmpty()) Start.Arguments.removeFirst();
+  return Start;
+}
+
+TForm1::TForm1(QWidget* Parent, TShellStart Start) : QMainWindow(Parent), Start_(std::move(Start)) {
+  Dialogs_ = Start_.Dialogs != nullptr ? Start_.Dialogs : &DefaultDialogs_;
+  setObjectName(QStringLiteral("Form1"));
   setWindowTitle(QStringLiteral("Vexmo 3D"));
-  resize(1024, 768);
+  resize(1280, 860);
+  BuildComponents();
+  BuildMenus();
+  BindClocks();
+  FormCreate();
+  qApp->installEventFilter(this);
+}
+
+TForm1::~TForm1() {
+  qApp->removeEventFilter(this);
+  FormDestroy();
+}
+
+void TForm1::BuildComponents() {
+  Splitter4 = new QSplitter(Qt::Horizontal, this);
+  Splitter4->setObjectName(QStringLiteral("Splitter4"));
+  Splitter4->setChildrenCollapsible(false);
+
+  PageControl1 = new QTabWidget(Splitter4);
+  PageControl1->setObjectName(QStringLiteral("PageControl1"));
+  // Every page's tab stays in sight, as the left panel's minimum width.
+  PageControl1->setUsesScrollButtons(false);
+  TabSheet1 = NewPage(PageControl1, "TabSheet1", "model");
+  TabSheet2 = NewPage(PageControl1, "TabSheet2", "material");
+  TabSheet3 = NewPage(PageControl1, "TabSheet3", "primitive");
+  TabSheet4 = NewPage(PageControl1, "TabSheet4", "animation");
+  TabSheet17 = NewPage(PageControl1, "TabSheet17", "physics");
+
+  // The model page: the meshes above, the face groups of the current mesh below.
+  auto* ModelLists = new QSplitter(Qt::Vertical, TabSheet1);
+  CheckListBox2 = new QListWidget(ModelLists);
+  CheckListBox2->setObjectName(QStringLiteral("CheckListBox2"));
+  CheckListBox1 = new QListWidget(ModelLists);
+  CheckListBox1->setObjectName(QStringLiteral("CheckListBox1"));
+  auto* ModelLayout = new QVBoxLayout(TabSheet1);
+  ModelLayout->setContentsMargins(2, 2, 2, 2);
+  ModelLayout->addWidget(ModelLists);
+
+  ComboBox7 = new QComboBox(TabSheet3);
+  ComboBox7->setObjectName(QStringLiteral("ComboBox7"));
+  auto* PrimitiveLayout = new QVBoxLayout(TabSheet3);
+  PrimitiveLayout->setContentsMargins(2, 2, 2, 2);
+  PrimitiveLayout->addWidget(ComboBox7);
+  PrimitiveLayout->addStretch();
+
+  PageControl7 = new QTabWidget(TabSheet4);
+  PageControl7->setObjectName(QStringLiteral("PageControl7"));
+  TabSheet22 = NewPage(PageControl7, "TabSheet22", "skeleton");
+  TabSheet23 = NewPage(PageControl7, "TabSheet23", "morph");
+  TabSheet27 = NewPage(PageControl7, "TabSheet27", "scenario");
+  auto* AnimationLayout = new QVBoxLayout(TabSheet4);
+  AnimationLayout->setContentsMargins(2, 2, 2, 2);
+  AnimationLayout->addWidget(PageControl7);
+
+  // The viewports take this panel's place.
+  Panel30 = new QFrame(Splitter4);
+  Panel30->setObjectName(QStringLiteral("Panel30"));
+  Panel30->setFrameShape(QFrame::StyledPanel);
+  Panel30->setAutoFillBackground(true);
+  QPalette Back = Panel30->palette();
+  Back.setColor(QPalette::Window, QColor(0xCC, 0xDD, 0xFF));
+  Panel30->setPalette(Back);
+
+  Splitter4->addWidget(PageControl1);
+  Splitter4->addWidget(Panel30);
+  Splitter4->setStretchFactor(0, 0);
+  Splitter4->setStretchFactor(1, 1);
+  Splitter4->setSizes({LeftPanelWidth_, width() - LeftPanelWidth_});
+  setCentralWidget(Splitter4);
+
+  StatusBar1 = new QStatusBar(this);
+  StatusBar1->setObjectName(QStringLiteral("StatusBar1"));
+  const int Widths[4] = {80, 120, 420, 0};
+  for (int I = 0; I < 4; ++I) {
+    auto* Panel = new QLabel(StatusBar1);
+    Panel->setFrameShape(QFrame::Panel);
+    Panel->setFrameShadow(QFrame::Sunken);
+    if (Widths[I] > 0) Panel->setFixedWidth(Widths[I]);
+    StatusBar1->addWidget(Panel, I == 3 ? 1 : 0);
+    StatusPanels_[I] = Panel;
+  }
+  setStatusBar(StatusBar1);
+
+  connect(PageControl1, &QTabWidget::currentChanged, this,
+          [this] { Guarded([this] { PageControl1Change(); }); });
+}
+
+void TForm1::BuildMenus() {
+  File1 = menuBar()->addMenu(QStringLiteral("&File"));
+  File1->setObjectName(QStringLiteral("File1"));
+  FilesHistory1 = File1->addMenu(QStringLiteral("Reopen"));
+  FilesHistory1->setObjectName(QStringLiteral("FilesHistory1"));
+  File1->addSeparator();
+  Exit1 = File1->addAction(QStringLiteral("Exit"));
+  Exit1->setObjectName(QStringLiteral("Exit1"));
+  Exit1->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_F4));
+  connect(Exit1, &QAction::triggered, this, [this] { Exit1Click(); });
+
+  Edit1 = menuBar()->addMenu(QStringLiteral("&Edit"));
+  Edit1->setObjectName(QStringLiteral("Edit1"));
+  Workobject1 = Edit1->addMenu(QStringLiteral("Work object"));
+  Workobject1->setObjectName(QStringLiteral("Workobject1"));
+  ScopeGroup_ = new QActionGroup(this);
+  ScopeGroup_->setExclusive(true);
+  const struct {
+    QAction** Item;
+    const char* Name;
+    const char* Caption;
+    int Tag;
+  } Scopes[] = {{&VisiblePoints1, "VisiblePoints1", "Visible points", 0},
+                {&Visiblemeshes1, "Visiblemeshes1", "Visible meshes", 1},
+                {&Model2, "Model2", "All meshes", 2}};
+  for (const auto& S : Scopes) {
+    QAction* Item = Workobject1->addAction(QLatin1String(S.Caption));
+    Item->setObjectName(QLatin1String(S.Name));
+    Item->setCheckable(true);
+    Item->setData(S.Tag);
+    ScopeGroup_->addAction(Item);
+    *S.Item = Item;
+  }
+  VisiblePoints1->setChecked(true);
+  connect(ScopeGroup_, &QActionGroup::triggered, this,
+          [this](QAction* A) { VisiblePoints1Click(A); });
+
+  View1 = menuBar()->addMenu(QStringLiteral("&View"));
+  View1->setObjectName(QStringLiteral("View1"));
+  Showleftpanel1 = View1->addAction(QStringLiteral("Show left panel"));
+  Showleftpanel1->setObjectName(QStringLiteral("Showleftpanel1"));
+  Showleftpanel1->setCheckable(true);
+  Showleftpanel1->setChecked(true);
+  connect(Showleftpanel1, &QAction::triggered, this, [this] { Showleftpanel1Click(); });
+}
+
+void TForm1::BindClocks() {
+  Timer1 = new QTimer(this);
+  Timer1->setObjectName(QStringLiteral("Timer1"));
+  Timer2 = new QTimer(this);
+  Timer2->setObjectName(QStringLiteral("Timer2"));
+  TimerPrev = new QTimer(this);
+  TimerPrev->setObjectName(QStringLiteral("TimerPrev"));
+  TimerPrev->setInterval(400);
+  CadencerTimer = new QTimer(this);
+  CadencerTimer->setTimerType(Qt::PreciseTimer);
+
+  auto Sync = [](QTimer* Timer, const TTimerSwitch& State) {
+    Timer->setInterval(static_cast<int>(State.Interval()));
+    if (State.Enabled() && !Timer->isActive()) Timer->start();
+    if (!State.Enabled() && Timer->isActive()) Timer->stop();
+  };
+  Loop.Timer1.OnChange = [this, Sync] { Sync(Timer1, Loop.Timer1); };
+  Loop.Timer2.OnChange = [this, Sync] { Sync(Timer2, Loop.Timer2); };
+  Sync(Timer1, Loop.Timer1);
+  Sync(Timer2, Loop.Timer2);
+  connect(Timer1, &QTimer::timeout, this, [this] { Guarded([this] { Loop.Timer1Timer(); }); });
+  connect(Timer2, &QTimer::timeout, this,
+          [this] { Guarded([this] { Loop.Timer2Timer(isVisible()); }); });
+
+  Loop.FrameClock.SetEnabled(false);
+  Loop.FrameClock.OnEnabledChanged = [this](bool On) {
+    // Polling at half the minimum step keeps the frame rate close to its limit.
+    const int Ms = static_cast<int>(Loop.FrameClock.MinDeltaTime() * 500.0);
+    CadencerTimer->setInterval(Ms < 1 ? 1 : Ms);
+    if (On) {
+      CadencerTimer->start();
+    } else {
+      CadencerTimer->stop();
+    }
+  };
+  Loop.FrameClock.OnProgress = [this](double Dt, double T) { Loop.MainUpdate(Dt, T); };
+  connect(CadencerTimer, &QTimer::timeout, this,
+          [this] { Guarded([this] { Loop.FrameClock.Tick(); }); });
+
+  Loop.OnMainUpdate = [this](double Dt, double T) {
+    bool Changed = false;
+    MainUpdate(Dt, T, Changed);
+    return Changed;
+  };
+  Loop.OnError = [this](const std::string& E) { SetStatusText(3, QString::fromStdString(E)); };
+  Loop.ShowStatus = [this](int Panel, const QString& Text) { SetStatusText(Panel, Text); };
+  Loop.Beep = [] { Beep(); };
+  Loop.OpenFirstArgument = [this] { OpenCommandLineFile(); };
+  Loop.FrameRate = [this] { return MeasuredFrameRate(); };
+
+  connect(qApp, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState S) {
+    if (Destroyed_) return;
+    if (S == Qt::ApplicationActive) {
+      Loop.ApplicationActivate();
+    } else {
+      Loop.ApplicationDeactivate(false);
+    }
+  });
+}
+
+void TForm1::BindStoredProperties() {
+  FormStorage1.BindProperty(
+      QStringLiteral("PageControl1.Width"),
+      [this] {
+        return QString::number(PageControl1->isVisible() ? PageControl1->width() : LeftPanelWidth_);
+      },
+      [this](const QString& Text) {
+        bool Ok = false;
+        const int W = Text.toInt(&Ok);
+        if (!Ok || W < 1) return;
+        LeftPanelWidth_ = W;
+        Splitter4->setSizes({W, qMax(1, Splitter4->width() - W)});
+      });
+  FormStorage1.BindProperty(
+      QStringLiteral("TForm1.Placement"),
+      [this] { return QString::fromLatin1(saveGeometry().toBase64()); },
+      [this](const QString& Text) { restoreGeometry(QByteArray::fromBase64(Text.toLatin1())); });
+}
+
+void TForm1::Guarded(const std::function<void()>& Handler) {
+  try {
+    Handler();
+  } catch (const std::exception& E) {
+    SetStatusText(3, QString::fromStdString(E.what()));
+  } catch (...) {
+    SetStatusText(3, QStringLiteral("Unknown error"));
+  }
+}
+
+void TForm1::WriteLog(const char* Text, int32_t Step, int32_t SubStep, int32_t SubStep2) {
+  Log.WriteLog(Text, Step, SubStep, SubStep2);
+}
+
+void TForm1::SetStatusText(int Panel, const QString& Text) {
+  if (Panel >= 0 && Panel < 4) StatusPanels_[Panel]->setText(Text);
+}
+
+QString TForm1::StatusText(int Panel) const {
+  return Panel >= 0 && Panel < 4 ? StatusPanels_[Panel]->text() : QString();
+}
+
+void TForm1::FormCreate() {
+  const QString LaunchFolder = QDir::currentPath();
+  if (!Start_.Arguments.isEmpty() && IsSaveModeArgument(Start_.Arguments.first())) {
+    Log.Open(QDir(LaunchFolder).filePath(QStringLiteral("log.txt")));
+  }
+  WriteLog("FormCreate", 1);
+
+  CameraMotion = TCameraMotion{};
+  OpenDialog1Filter = QLatin1String(OpenDialogFilter);
+  WriteLog("FormCreate", 2);
+  WriteLog("FormCreate", 3);
+
+  std::srand(static_cast<unsigned>(std::time(nullptr)));
+  // A file named on the command line is taken relative to the launch folder, which is left now.
+  if (!Start_.Arguments.isEmpty() && !IsSaveModeArgument(Start_.Arguments.first())) {
+    CommandLineFile_ = QDir(LaunchFolder).absoluteFilePath(Start_.Arguments.first());
+  }
+  ProgramFolder = ExecutableFolder();
+  DialogsInitialFolder = ProgramFolder;
+  QDir::setCurrent(ProgramFolder);
+  WriteLog("FormCreate", 4);
+
+  for (int Step = 5; Step <= 16; ++Step) {
+    if (Step == 10) {
+      MeshCur = -1;
+      FaceCur = -1;
+    }
+    WriteLog("FormCreate", Step);
+  }
+
+  Loop.ActiveTimerInterval = Loop.Timer1.Interval();
+  WriteLog("FormCreate end", 17);
+
+  FormStorage1.SetFileName(CompanionFilePath(QLatin1String(SettingsFileName)));
+  FormStorage1.OnError = [this](const QString& Message) { Dialogs_->ShowMessage(this, Message); };
+  FormStorage1.Load();
+  BindStoredProperties();
+  FormStorage1.RestoreProperties();
+}
+
+void TForm1::showEvent(QShowEvent* Event) {
+  QMainWindow::showEvent(Event);
+  if (FirstShowPending) Guarded([this] { FormShow(); });
+}
+
+void TForm1::FormShow() {
+  if (!FirstShowPending) return;
+  FirstShowPending = false;
+  WriteLog("FirstFormShow", 1);
+  WriteLog("FirstFormShow", 2);
+  WriteLog("FirstFormShow", 3);
+  Loop.Flags.NeedRedrawTriangles = true;
+  WriteLog("FirstFormShow", 4);
+
+  ReadFirstShowSettings(FormStorage1, Settings,
+                        [this](int Step, int Sub) { WriteLog("FirstFormShow", Step, Sub); });
+  Loop.FrameClock.SetMinDeltaTime(Settings.MinDeltaTime());
+  WriteLog("FirstFormShow", 9);
+  WriteLog("FirstFormShow", 10);
+
+  FilesHistory = std::make_unique<TFilesHistory>();
+  FilesHistoryMenu_ = std::make_unique<TFilesHistoryMenu>(*FilesHistory, FilesHistory1);
+  FilesHistory->LoadFromFile(FindCompanionFile(QLatin1String(HistoryFileName)));
+  FilesHistory->OnOpenFile = [this](const QString& FileName, const QString& Extra) {
+    OpenFromHistory(FileName, Extra);
+  };
+  FilesHistory->UpdateMenu();
+  WriteLog("FirstFormShow", 11);
+  WriteLog("FirstFormShow", 12);
+  WriteLog("FirstFormShow", 13);
+  WriteLog("FirstFormShow", 14);
+
+  Loop.Timer1.SetEnabled(true);
+  Loop.FrameClock.SetEnabled(true);
+  WriteLog("FirstFormShow end", 15);
+
+  if (PageControl1->currentWidget() != TabSheet1) PageControl1Change();
+}
+
+void TForm1::closeEvent(QCloseEvent* Event) {
+  // Closing goes ahead only once the user agreed, here or with Esc before.
+  if (ExitConfirmed || Dialogs_->ConfirmYesNo(this, QStringLiteral("Exit anyway ?"))) {
+    Event->accept();
+  } else {
+    Event->ignore();
+  }
+}
+
+void TForm1::FormDestroy() {
+  if (Destroyed_) return;
+  Destroyed_ = true;
+  try {
+    WriteLog("FormDestroy", 1);
+    WriteLog("FormDestroy", 2);
+    Loop.StopAll();
+    TimerPrev->stop();
+    setEnabled(false);
+    for (int Step = 3; Step <= 9; ++Step) WriteLog("FormDestroy", Step);
+    WriteLog("FormDestroy no orthogonal", 10);
+    for (int Step = 11; Step <= 18; ++Step) WriteLog("FormDestroy", Step);
+    WriteLog("FormDestroy", 19);
+    if (FilesHistory) {
+      EnsureUserDataFolder();
+      FilesHistory->SaveToFile(CompanionFilePath(QLatin1String(HistoryFileName)));
+    }
+    WriteLog("FormDestroy", 20);
+    WriteLog("FormDestroy", 21);
+    FilesHistoryMenu_.reset();
+    FilesHistory.reset();
+    WriteLog("FormDestroy TxEd1.Free", 22);
+    WriteLog("FormDestroy MsEd1.Free", 23);
+    WriteLog("FormDestroy FormOpt1.Free", 24);
+    FormStorage1.CollectProperties();
+    EnsureUserDataFolder();
+    FormStorage1.Save();
+    WriteLog("FormDestroy end", 25);
+    WriteLog("All okey");
+  } catch (...) {
+    try {
+      WriteLog("FormDestroy error terminate.");
+    } catch (...) {
+      // The log itself failed; nothing more can be told.
+    }
+  }
+  Log.Close();
+}
+
+bool TForm1::eventFilter(QObject* Watched, QEvent* Event) {
+  if (Event->type() != QEvent::KeyPress || !Watched->isWidgetType()) {
+    return QMainWindow::eventFilter(Watched, Event);
+  }
+  // A key event is offered to the focus widget first (to the window when none has the focus),
+  // then to its parents; it is looked at once, on its first delivery, for this window only.
+  auto* Target = static_cast<QWidget*>(Watched);
+  QWidget* Focus = QApplication::focusWidget();
+  const bool FirstDelivery =
+      Focus != nullptr && Focus->window() == this ? Target == Focus : Target == this;
+  if (!FirstDelivery) return QMainWindow::eventFilter(Watched, Event);
+  auto* Key = static_cast<QKeyEvent*>(Event);
+  QChar Char;
+  if (Key->key() == Qt::Key_Escape) {
+    Char = QChar(27);
+  } else if (Key->text().size() == 1 && Key->text()[0].isPrint()) {
+    Char = Key->text()[0];
+  } else {
+    return QMainWindow::eventFilter(Watched, Event);
+  }
+  bool Swallowed = false;
+  Guarded([&] { Swallowed = FormKeyPress(Char, Key->modifiers()); });
+  return Swallowed || QMainWindow::eventFilter(Watched, Event);
+}
+
+bool TForm1::FormKeyPress(QChar Key, Qt::KeyboardModifiers Modifiers) {
+  bool Swallowed = false;
+  if (Key.unicode() == 27 && !(Modifiers & Qt::ShiftModifier)) {
+    if (Dialogs_->ConfirmYesNo(this, QStringLiteral("Exit anyway ?"))) {
+      ExitConfirmed = true;
+      Swallowed = true;
+      close();
+    }
+  }
+  const TTypedKeys::TWord Word = TypedKeys.KeyPress(Key);
+  if (Word != TTypedKeys::twNone) {
+    if (const auto& Command = TypedWordCommands[static_cast<size_t>(Word)]) Command();
+    Beep();
+  }
+  return Swallowed;
+}
+
+bool TForm1::TestEnter(bool NeedMesh, bool NeedFaceGroup) {
+  return TestEnterGuard(NeedMesh, NeedFaceGroup, CheckListBox2->currentRow(),
+                        CheckListBox2->count(), CheckListBox1->currentRow(), CheckListBox1->count(),
+                        FaceCur);
+}
+
+bool TForm1::isProxyMesh() const {
+  return ::isProxyMesh(MeshA1, MeshCur);
+}
+
+bool TForm1::isMeshMesh() const {
+  return ::isMeshMesh(MeshA1, MeshCur);
+}
+
+void TForm1::PageControl1Change() {
+  QWidget* Page = PageControl1->currentWidget();
+  if (Page == TabSheet3 && !PrimitiveScriptsAdded) {
+    const QStringList Names = PrimitiveScriptNames(PrimitiveScriptsFolder());
+    PrimitiveScriptsAdded = true;
+    const QSignalBlocker Block(ComboBox7);
+    QStringList Items;
+    for (int I = 0; I < ComboBox7->count(); ++I) Items << ComboBox7->itemText(I);
+    const TPrimitiveListUpdate Update =
+        MergePrimitiveScriptNames(Items, ComboBox7->currentIndex(), Names);
+    ComboBox7->clear();
+    ComboBox7->addItems(Update.Items);
+    ComboBox7->setCurrentIndex(Update.ItemIndex);
+  }
+  Loop.Flags.NeedRebuildAll = true;
+  if (Page == TabSheet4) TestEnter(true, false);
+}
+
+void TForm1::Showleftpanel1Click() {
+  if (LeftPanelShown) {
+    if (PageControl1->isVisible()) {
+      LeftPanelWidth_ = PageControl1->width();
+      PageControl1->hide();
+    }
+  } else if (PageControl1->isHidden()) {
+    PageControl1->show();
+    Splitter4->setSizes({LeftPanelWidth_, qMax(1, Splitter4->width() - LeftPanelWidth_)});
+  }
+  LeftPanelShown = !LeftPanelShown;
+  Showleftpanel1->setChecked(LeftPanelShown);
+}
+
+void TForm1::VisiblePoints1Click(QAction* Item) {
+  if (Item != nullptr) EditScope = EditScopeFromTag(Item->data().toInt());
+}
+
+void TForm1::OpenCommandLineFile() {
+  if (CommandLineFile_.isEmpty() || !QFileInfo(CommandLineFile_).isFile()) return;
+  const bool ClockWasOn = Loop.FrameClock.Enabled();
+  const QString Folder = QFileInfo(CommandLineFile_).absolutePath();
+  QDir::setCurrent(Folder);
+  try {
+    if (OpenFile1) OpenFile1(CommandLineFile_, false, QString(), true);
+  } catch (...) {
+    Loop.FrameClock.SetEnabled(ClockWasOn);
+    throw;
+  }
+  Loop.FrameClock.SetEnabled(ClockWasOn);
+}
+
+void TForm1::OpenFromHistory(const QString& FileName, const QString& Extra) {
+  const bool ClockWasOn = Loop.FrameClock.Enabled();
+  const bool Timer1WasOn = Loop.Timer1.Enabled();
+  const bool Timer2WasOn = Loop.Timer2.Enabled();
+  Loop.StopAll();
+  // The clocks run again however the open ends.
+  struct TRestore {
+    TMainLoop& L;
+    bool Clock, T1, T2;
+    ~TRestore() {
+      L.FrameClock.SetEnabled(Clock);
+      L.Timer1.SetEnabled(T1);
+      L.Timer2.SetEnabled(T2);
+    }
+  } Restore{Loop, ClockWasOn, Timer1WasOn, Timer2WasOn};
+  const QString Folder = QFileInfo(FileName).absolutePath();
+  QDir::setCurrent(Folder);
+  DialogsInitialFolder = Folder;
+  const bool Add = IsKeyDown(TStateKey::Shift);
+  if (OpenFile1) OpenFile1(FileName, Add, Extra, true);
+}
+
+void TForm1::MainUpdate(double /*DeltaTime*/, double /*NewTime*/, bool& /*Changed*/) {
+  ++FramesCounted_;
+  const QPoint Cursor = QCursor::pos();
+  CameraMotion.LastMouseX = Cursor.x();
+  CameraMotion.LastMouseY = Cursor.y();
+}
+
+double TForm1::MeasuredFrameRate() {
+  const double Now = SecondsNow();
+  const double Span = Now - FrameCountStart_;
+  const double Rate = FrameCountStart_ > 0 && Span > 0 ? FramesCounted_ / Span : 0.0;
+  FrameCountStart_ = Now;
+  FramesCounted_ = 0;
+  return Rate;
 }

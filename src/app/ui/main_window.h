@@ -1,10 +1,158 @@
 #pragma once
 
 #include <QMainWindow>
+#include <QStringList>
+#include <array>
+#include <functional>
+#include <memory>
 
-// The main window. For now it carries the program's caption; the shell fills it in.
+#include "app/editing_guards.h"
+#include "app/form_storage.h"
+#include "app/main_loop.h"
+#include "app/recent_files.h"
+#include "app/run_log.h"
+#include "app/shell_settings.h"
+#include "app/ui/shell_dialogs.h"
+
+class QAction;
+class QActionGroup;
+class QComboBox;
+class QFrame;
+class QLabel;
+class QListWidget;
+class QMenu;
+class QSplitter;
+class QStatusBar;
+class QTabWidget;
+class QTimer;
+class TFilesHistoryMenu;
+
+// What the main window starts with: the program's arguments (without the program name) and the
+// dialogs it asks its questions through (nullptr: message boxes).
+struct TShellStart {
+  QStringList Arguments;
+  IShellDialogs* Dialogs = nullptr;
+  // The arguments of the running application.
+  static TShellStart FromApplication();
+};
+
+// The main window: the page control on the left, the viewport panel, menus and the status bar;
+// it owns the clocks, the settings store, the run log and the recent-files list.
 class TForm1 : public QMainWindow {
   Q_OBJECT
  public:
-  explicit TForm1(QWidget* parent = nullptr);
+  explicit TForm1(QWidget* Parent = nullptr, TShellStart Start = TShellStart::FromApplication());
+  ~TForm1() override;
+
+  // Components; the names are those the rest of the program uses.
+  QSplitter* Splitter4 = nullptr;
+  QTabWidget* PageControl1 = nullptr;
+  QWidget* TabSheet1 = nullptr;   // "model"
+  QWidget* TabSheet2 = nullptr;   // "material"
+  QWidget* TabSheet3 = nullptr;   // "primitive"
+  QWidget* TabSheet4 = nullptr;   // "animation"
+  QWidget* TabSheet17 = nullptr;  // "physics"
+  QTabWidget* PageControl7 = nullptr;
+  QWidget* TabSheet22 = nullptr;         // "skeleton"
+  QWidget* TabSheet23 = nullptr;         // "morph"
+  QWidget* TabSheet27 = nullptr;         // "scenario"
+  QListWidget* CheckListBox2 = nullptr;  // meshes
+  QListWidget* CheckListBox1 = nullptr;  // face groups
+  QComboBox* ComboBox7 = nullptr;        // primitives
+  QFrame* Panel30 = nullptr;             // the viewports' panel
+  QStatusBar* StatusBar1 = nullptr;
+  QMenu* File1 = nullptr;
+  QMenu* FilesHistory1 = nullptr;  // "Reopen"
+  QAction* Exit1 = nullptr;
+  QMenu* Edit1 = nullptr;
+  QMenu* Workobject1 = nullptr;
+  QAction* VisiblePoints1 = nullptr;
+  QAction* Visiblemeshes1 = nullptr;
+  QAction* Model2 = nullptr;
+  QMenu* View1 = nullptr;
+  QAction* Showleftpanel1 = nullptr;
+  QTimer* Timer1 = nullptr;
+  QTimer* Timer2 = nullptr;
+  QTimer* TimerPrev = nullptr;
+  QTimer* CadencerTimer = nullptr;  // drives the frame clock
+
+  // State.
+  TMainLoop Loop;  // the dirty flags are Loop.Flags
+  TRunLog Log;
+  TFormStorage FormStorage1;
+  TShellSettings Settings;
+  TCameraMotion CameraMotion;
+  std::unique_ptr<TFilesHistory> FilesHistory;
+  QString ProgramFolder;
+  QString DialogsInitialFolder;
+  QString OpenDialog1Filter;
+  bool FirstShowPending = true;
+  bool ExitConfirmed = false;
+  TTypedKeys TypedKeys;
+  uint8_t EditScope = esVisiblePoints;
+  bool LeftPanelShown = true;
+  bool PrimitiveScriptsAdded = false;
+
+  // Services of other parts of the program, set as they exist.
+  // Opens a file (name, add to the model, extra text, enter in the recent-files list).
+  std::function<void(const QString&, bool, const QString&, bool)> OpenFile1;
+  // The typed-word commands, by word.
+  std::array<std::function<void()>, 6> TypedWordCommands;
+
+  // The log's line and the undo history's log method.
+  void WriteLog(const char* Text, int32_t Step = -1, int32_t SubStep = -1, int32_t SubStep2 = -1);
+  void AddToLog(const std::string& Text) { Log.AddToLog(Text); }
+
+  // Status bar panels 0 to 3.
+  void SetStatusText(int Panel, const QString& Text);
+  QString StatusText(int Panel) const;
+
+  bool TestEnter(bool NeedMesh, bool NeedFaceGroup);
+  bool isProxyMesh() const;
+  bool isMeshMesh() const;
+  void SetFormCaption(const QString& Text) { setWindowTitle(Text); }
+
+  void PageControl1Change();
+  void Showleftpanel1Click();
+  void VisiblePoints1Click(QAction* Item);
+  void Exit1Click() { close(); }
+  // A typed character (Esc is "\x1b") with the modifier keys held; true when it was swallowed.
+  bool FormKeyPress(QChar Key, Qt::KeyboardModifiers Modifiers);
+  void OpenFromHistory(const QString& FileName, const QString& Extra);
+  // The file named by the first argument, made absolute against the folder current at launch;
+  // empty when there is none.
+  const QString& CommandLineFile() const { return CommandLineFile_; }
+
+  // The start-up and shut-down handlers.
+  void FormCreate();
+  void FormShow();
+  void FormDestroy();
+
+ protected:
+  void showEvent(QShowEvent* Event) override;
+  void closeEvent(QCloseEvent* Event) override;
+  bool eventFilter(QObject* Watched, QEvent* Event) override;
+
+ private:
+  void BuildComponents();
+  void BuildMenus();
+  void BindClocks();
+  void BindStoredProperties();
+  void MainUpdate(double DeltaTime, double NewTime, bool& Changed);
+  void OpenCommandLineFile();
+  double MeasuredFrameRate();
+  // Runs a handler so that no exception reaches the event loop; the message goes to the status bar.
+  void Guarded(const std::function<void()>& Handler);
+
+  TShellStart Start_;
+  TMessageBoxDialogs DefaultDialogs_;
+  IShellDialogs* Dialogs_ = nullptr;
+  std::array<QLabel*, 4> StatusPanels_{};
+  QActionGroup* ScopeGroup_ = nullptr;
+  std::unique_ptr<TFilesHistoryMenu> FilesHistoryMenu_;
+  QString CommandLineFile_;
+  bool Destroyed_ = false;
+  int LeftPanelWidth_ = 380;
+  uint32_t FramesCounted_ = 0;
+  double FrameCountStart_ = 0;
 };

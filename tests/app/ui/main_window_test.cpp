@@ -1,11 +1,301 @@
 #include "app/ui/main_window.h"
 
-#include <QTest>
 #include <gtest/gtest.h>
 
-TEST(MainWindow, OpensWithTheProgramCaption) {
-  TForm1 form;
-  form.show();
-  ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
-  EXPECT_EQ(form.windowTitle().toStdString(), "Vexmo 3D");
+#include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QListWidget>
+#include <QMenu>
+#include <QSplitter>
+#include <QStatusBar>
+#include <QTabWidget>
+#include <QTemporaryDir>
+#include <QTest>
+#include <deque>
+#include <memory>
+
+#include "model/model_state.h"
+
+namespace {
+
+// Answers the window's questions from a list and records them.
+struct FakeDialogs : IShellDialogs {
+  std::deque<bool> Answers;
+  QStringList Asked;
+  QStringList Messages;
+  bool ConfirmYesNo(QWidget*, const QString& Text) override {
+    Asked << Text;
+    if (Answers.empty()) return false;
+    const bool A = Answers.front();
+    Answers.pop_front();
+    return A;
+  }
+  void ShowMessage(QWidget*, const QString& Text) override { Messages << Text; }
+};
+
+// Every window starts in a fresh data folder and launch folder.
+struct ShellFixture : ::testing::Test {
+  QTemporaryDir Home;
+  QTemporaryDir Launch;
+  QString SavedCurrent = QDir::currentPath();
+  FakeDialogs Dialogs;
+
+  ShellFixture() {
+    qputenv("VEXMO3D_HOME", Home.path().toLocal8Bit());
+    QDir::setCurrent(Launch.path());
+  }
+  ~ShellFixture() override {
+    QDir::setCurrent(SavedCurrent);
+    qunsetenv("VEXMO3D_HOME");
+    qunsetenv("VEXMO3D_DATA");
+  }
+  std::unique_ptr<TForm1> NewForm(QStringList Arguments = {}) {
+    QDir::setCurrent(Launch.path());
+    return std::make_unique<TForm1>(nullptr, TShellStart{std::move(Arguments), &Dialogs});
+  }
+  void CheckLog();
+  static void ShowAndWait(TForm1& Form) {
+    Form.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&Form));
+  }
+  // Sends a key where the window's first look at it happens.
+  static void Key(TForm1& Form, Qt::Key K, Qt::KeyboardModifiers M = Qt::NoModifier) {
+    QWidget* Focus = QApplication::focusWidget();
+    QTest::keyClick(Focus != nullptr && Focus->window() == &Form ? Focus : &Form, K, M);
+  }
+};
+
+QStringList TabTexts(const QTabWidget* Pages) {
+  QStringList Texts;
+  for (int I = 0; I < Pages->count(); ++I) Texts << Pages->tabText(I);
+  return Texts;
 }
+
+TEST_F(ShellFixture, OpensWithItsPagesViewportPanelMenusAndStatusBar) {
+  auto Form = NewForm();
+  ShowAndWait(*Form);
+  EXPECT_EQ(Form->windowTitle(), "Vexmo 3D");
+  EXPECT_EQ(TabTexts(Form->PageControl1),
+            (QStringList{"model", "material", "primitive", "animation", "physics"}));
+  EXPECT_EQ(TabTexts(Form->PageControl7), (QStringList{"skeleton", "morph", "scenario"}));
+  EXPECT_TRUE(Form->Panel30->isVisible());
+  EXPECT_GT(Form->Panel30->width(), Form->PageControl1->width());
+  EXPECT_TRUE(Form->StatusBar1->isVisible());
+  EXPECT_EQ(Form->FilesHistory1->title(), "Reopen");
+  EXPECT_EQ(Form->Exit1->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_F4));
+  EXPECT_TRUE(Form->Loop.Timer1.Enabled());
+  EXPECT_TRUE(Form->Loop.FrameClock.Enabled());
+  EXPECT_DOUBLE_EQ(Form->Loop.FrameClock.MinDeltaTime(), 1.0 / 200);
+  // The clocks run: between two status ticks the per-frame update was called.
+  Form->Loop.Timer2Timer(true);
+  QTest::qWait(200);
+  Form->Loop.Timer2Timer(true);
+  const QString Fps = Form->StatusText(0);
+  EXPECT_TRUE(Fps.endsWith(" FPS")) << Fps.toStdString();
+  EXPECT_GT(Fps.section(' ', 0, 0).toDouble(), 10.0) << Fps.toStdString();
+  // A picture of the window for a look at its layout.
+  Form->grab().save(QDir::temp().filePath("vexmo3d_main_window.png"));
+  Form->hide();
+}
+
+TEST_F(ShellFixture, ExitAsksAndClosesOnlyOnYes) {
+  auto Form = NewForm();
+  ShowAndWait(*Form);
+  Dialogs.Answers = {false};
+  Form->Exit1->trigger();
+  EXPECT_EQ(Dialogs.Asked, QStringList{"Exit anyway ?"});
+  EXPECT_TRUE(Form->isVisible());
+  Dialogs.Answers = {true};
+  Form->Exit1->trigger();
+  EXPECT_FALSE(Form->isVisible());
+}
+
+TEST_F(ShellFixture, EscAsksUnlessShiftAndAConfirmedEscIsNotAskedAgain) {
+  auto Form = NewForm();
+  ShowAndWait(*Form);
+  Key(*Form, Qt::Key_Escape, Qt::ShiftModifier);
+  EXPECT_TRUE(Dialogs.Asked.isEmpty());
+  Dialogs.Answers = {false};
+  Key(*Form, Qt::Key_Escape);
+  EXPECT_EQ(Dialogs.Asked.size(), 1);
+  EXPECT_TRUE(Form->isVisible());
+  EXPECT_TRUE(Form->TypedKeys.Text().endsWith(QChar(27)));
+  Dialogs.Answers = {true};
+  Key(*Form, Qt::Key_Escape);
+  EXPECT_EQ(Dialogs.Asked.size(), 2);
+  EXPECT_TRUE(Form->ExitConfirmed);
+  EXPECT_FALSE(Form->isVisible());
+}
+
+TEST_F(ShellFixture, TypedWordRunsItsCommand) {
+  auto Form = NewForm();
+  ShowAndWait(*Form);
+  int Ran = 0;
+  Form->TypedWordCommands[TTypedKeys::twSnorm] = [&] { ++Ran; };
+  for (Qt::Key K : {Qt::Key_Q, Qt::Key_S, Qt::Key_N, Qt::Key_O, Qt::Key_R, Qt::Key_M})
+    Key(*Form, K);
+  EXPECT_EQ(Ran, 1);
+  EXPECT_TRUE(Form->TypedKeys.Text().isEmpty());
+}
+
+TEST_F(ShellFixture, SaveModeLogsStartUpAndShutDownByExitCommandOrClosing) {
+  for (bool ByCommand : {true, false}) {
+    SCOPED_TRACE(ByCommand ? "Exit" : "close");
+    {
+      auto Form = NewForm({"/SaveMode1"});
+      ShowAndWait(*Form);
+      Dialogs.Answers = {true};
+      if (ByCommand) {
+        Form->Exit1->trigger();
+      } else {
+        Form->close();
+      }
+      EXPECT_FALSE(Form->isVisible());
+    }
+    CheckLog();
+  }
+}
+
+void ShellFixture::CheckLog() {
+  QFile File(QDir(Launch.path()).filePath("log.txt"));
+  ASSERT_TRUE(File.open(QIODevice::ReadOnly));
+  const QList<QByteArray> Lines = File.readAll().split('\n');
+  ASSERT_GE(Lines.size(), 60);
+  EXPECT_TRUE(Lines[0].startsWith("  Vexmo3D log file  Date: "));
+  EXPECT_TRUE(Lines[1].startsWith("FormCreate #1 "));
+  EXPECT_EQ(Lines[1].indexOf("  Time: "), 59);
+  QStringList Texts;
+  for (const QByteArray& L : Lines)
+    Texts << QString::fromLatin1(L.left(L.indexOf("  Time: "))).trimmed();
+  EXPECT_TRUE(Texts.contains("FormCreate end #17"));
+  EXPECT_TRUE(Texts.contains("FirstFormShow end #15"));
+  EXPECT_TRUE(Texts.contains("FormDestroy no orthogonal #10"));
+  EXPECT_TRUE(Texts.indexOf("FormDestroy end #25") < Texts.indexOf("All okey"));
+  EXPECT_EQ(Lines.last(), "");  // every line ends with CR LF
+  EXPECT_TRUE(Lines[Lines.size() - 2].startsWith("All okey"));
+}
+
+TEST_F(ShellFixture, WithoutSaveModeAnOldLogIsNotTouched) {
+  QFile Old(QDir(Launch.path()).filePath("log.txt"));
+  ASSERT_TRUE(Old.open(QIODevice::WriteOnly));
+  Old.write("old");
+  Old.close();
+  { auto Form = NewForm({"model.vxm"}); }
+  ASSERT_TRUE(Old.open(QIODevice::ReadOnly));
+  EXPECT_EQ(Old.readAll(), "old");
+}
+
+TEST_F(ShellFixture, SettingsAndRecentFilesSurviveARestart) {
+  {
+    auto Form = NewForm();
+    ShowAndWait(*Form);
+    Form->FormStorage1.SetStoredValue("MaxFPSValue1", "75");
+    Form->FilesHistory->Add("/models/a.vxm");
+    Form->FilesHistory->Add("/models/b.md3", "/models/b.cfg");
+    Form->Splitter4->setSizes({433, Form->Splitter4->width() - 433});
+  }
+  EXPECT_TRUE(QFile::exists(QDir(Home.path()).filePath("Vexmo3dHistory.ini")));
+  EXPECT_TRUE(QFile::exists(QDir(Home.path()).filePath("vexmo3d.ini")));
+  auto Form = NewForm();
+  ShowAndWait(*Form);
+  EXPECT_EQ(Form->Settings.MaxFPS, 75);
+  EXPECT_DOUBLE_EQ(Form->Loop.FrameClock.MinDeltaTime(), 1.0 / 75);
+  EXPECT_EQ(Form->PageControl1->width(), 433);
+  const QList<QAction*> Items = Form->FilesHistory1->actions();
+  ASSERT_EQ(Items.size(), 2);
+  EXPECT_EQ(Items[0]->text(), "&1 /models/b.md3");
+  EXPECT_EQ(Items[0]->toolTip(), "/models/b.md3|/models/b.cfg");
+  EXPECT_EQ(Items[1]->text(), "&2 /models/a.vxm");
+}
+
+TEST_F(ShellFixture, BadStoredNumberIsReportedAndTheDefaultKept) {
+  {
+    QFile Ini(QDir(Home.path()).filePath("vexmo3d.ini"));
+    ASSERT_TRUE(Ini.open(QIODevice::WriteOnly));
+    Ini.write("[StoredValues]\nUndoMaxLength=lots\n");
+  }
+  auto Form = NewForm();
+  ShowAndWait(*Form);
+  ASSERT_EQ(Dialogs.Messages.size(), 1);
+  EXPECT_TRUE(
+      Dialogs.Messages[0].endsWith("item 'UndoMaxLength' type: 'Integer'. Delete or correct it."));
+  EXPECT_EQ(Form->Settings.UndoMaxLength, 20);
+}
+
+TEST_F(ShellFixture, FirstStatusTickOpensTheFileNamedOnTheCommandLine) {
+  QFile Model(QDir(Launch.path()).filePath("model.vxm"));
+  ASSERT_TRUE(Model.open(QIODevice::WriteOnly));
+  Model.close();
+  auto Form = NewForm({"model.vxm"});
+  QStringList Opened;
+  Form->OpenFile1 = [&](const QString& Name, bool Add, const QString& Extra, bool History) {
+    EXPECT_FALSE(Add);
+    EXPECT_TRUE(Extra.isEmpty());
+    EXPECT_TRUE(History);
+    Opened << Name;
+  };
+  ShowAndWait(*Form);
+  Form->Loop.Timer2Timer(Form->isVisible());
+  Form->Loop.Timer2Timer(Form->isVisible());
+  EXPECT_EQ(Opened, QStringList{QFileInfo(Model).absoluteFilePath()});
+
+  auto Missing = NewForm({"missing.vxm"});
+  Missing->OpenFile1 = [&](const QString& Name, bool, const QString&, bool) { Opened << Name; };
+  ShowAndWait(*Missing);
+  Missing->Loop.Timer2Timer(true);
+  EXPECT_EQ(Opened.size(), 1);
+  EXPECT_TRUE(Dialogs.Messages.isEmpty());
+}
+
+TEST_F(ShellFixture, PrimitivePageAddsTheScriptNamesOnce) {
+  QTemporaryDir Data;
+  ASSERT_TRUE(QDir(Data.path()).mkpath("scripts/primitive"));
+  QFile Script(QDir(Data.path()).filePath("scripts/primitive/spiral.pas"));
+  ASSERT_TRUE(Script.open(QIODevice::WriteOnly));
+  Script.close();
+  qputenv("VEXMO3D_DATA", Data.path().toLocal8Bit());
+  auto Form = NewForm();
+  ShowAndWait(*Form);
+  Form->PageControl1->setCurrentWidget(Form->TabSheet3);
+  Form->PageControl1->setCurrentWidget(Form->TabSheet1);
+  Form->PageControl1->setCurrentWidget(Form->TabSheet3);
+  ASSERT_EQ(Form->ComboBox7->count(), 1);
+  EXPECT_EQ(Form->ComboBox7->itemText(0), "spiral.pas");
+  EXPECT_TRUE(Form->Loop.Flags.NeedRebuildAll);
+}
+
+TEST_F(ShellFixture, TestEnterReadsTheModelListsAndMovesTheCurrentFaceGroup) {
+  auto Form = NewForm();
+  EXPECT_EQ(MeshCur, -1);
+  EXPECT_TRUE(Form->TestEnter(false, false));
+  EXPECT_FALSE(Form->TestEnter(true, false));
+  Form->CheckListBox2->addItems({"m Mesh1"});
+  Form->CheckListBox2->setCurrentRow(0);
+  Form->CheckListBox1->addItems({"Group1", "Group2"});
+  Form->CheckListBox1->setCurrentRow(1);
+  EXPECT_TRUE(Form->TestEnter(true, false));
+  EXPECT_EQ(FaceCur, -1);
+  EXPECT_TRUE(Form->TestEnter(true, true));
+  EXPECT_EQ(FaceCur, 1);
+  EXPECT_FALSE(Form->isProxyMesh());
+  EXPECT_FALSE(Form->isMeshMesh());
+}
+
+TEST_F(ShellFixture, LeftPanelAndWorkObjectCommands) {
+  auto Form = NewForm();
+  ShowAndWait(*Form);
+  Form->Showleftpanel1->trigger();
+  EXPECT_FALSE(Form->PageControl1->isVisible());
+  Form->Showleftpanel1->trigger();
+  EXPECT_TRUE(Form->PageControl1->isVisible());
+  EXPECT_EQ(Form->EditScope, esVisiblePoints);
+  Form->Model2->trigger();
+  EXPECT_EQ(Form->EditScope, esAllMeshes);
+  EXPECT_TRUE(Form->Model2->isChecked());
+  EXPECT_FALSE(Form->VisiblePoints1->isChecked());
+}
+
+}  // namespace

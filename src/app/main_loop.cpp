@@ -1,0 +1,206 @@
+#include "app/main_loop.h"
+
+#include <charconv>
+#include <cmath>
+#include <exception>
+
+#include "common/core_routines.h"
+
+const std::array<bool TDirtyFlags::*, DirtyFlagCount> DirtyFlagOrder = {
+    &TDirtyFlags::NeedRebuildAll,          &TDirtyFlags::NeedRebuildCurrent,
+    &TDirtyFlags::NeedRebuildPassive,      &TDirtyFlags::NeedRedrawPoints,
+    &TDirtyFlags::NeedRedrawTriangles,     &TDirtyFlags::NeedRepaintPointList,
+    &TDirtyFlags::NeedRepaintTriangleList, &TDirtyFlags::NeedRepaintTexCoordList,
+    &TDirtyFlags::NeedRedrawTexPoints,     &TDirtyFlags::NeedRedrawTexTriangles,
+    &TDirtyFlags::NeedUpdateMorphPoints,   &TDirtyFlags::NeedUpdateMorphBone,
+    &TDirtyFlags::NeedRebuildMorphActor};
+
+namespace {
+
+// True when Now has reached Due on the wrapping 32-bit counter.
+bool TickReached(uint32_t Now, uint32_t Due) {
+  return static_cast<int32_t>(Now - Due) >= 0;
+}
+
+}  // namespace
+
+void TTimerSwitch::SetEnabled(bool Value) {
+  if (Value == Enabled_) return;
+  Enabled_ = Value;
+  if (OnChange) OnChange();
+}
+
+void TTimerSwitch::SetInterval(uint32_t Value) {
+  if (Value == Interval_) return;
+  Interval_ = Value;
+  if (OnChange) OnChange();
+}
+
+uint16_t DashPattern(int Index) {
+  const unsigned Shift = static_cast<unsigned>(Index) & 15u;
+  const uint32_t Base = 0x00FF;
+  return static_cast<uint16_t>(((Base << Shift) | (Base >> (16 - Shift))) & 0xFFFF);
+}
+
+float LimitedMove(float Pending, double DeltaTime, float Factor) {
+  const float Move = static_cast<float>(Pending * DeltaTime * Factor);
+  return std::fabs(Move) > std::fabs(Pending) ? Pending : Move;
+}
+
+bool TakeTurnStep(TCameraMotion& Motion, float StepX, float StepY, double DeltaTime, float Factor,
+                  float& MoveX, float& MoveY) {
+  MoveX = 0;
+  MoveY = 0;
+  Motion.PendingTurnX += StepX;
+  Motion.PendingTurnY += StepY;
+  if (!(std::fabs(Motion.PendingTurnX) > 0.01f || std::fabs(Motion.PendingTurnY) > 0.01f)) {
+    return false;
+  }
+  MoveX = LimitedMove(Motion.PendingTurnX, DeltaTime, Factor);
+  MoveY = LimitedMove(Motion.PendingTurnY, DeltaTime, Factor);
+  Motion.PendingTurnX -= MoveX;
+  Motion.PendingTurnY -= MoveY;
+  return true;
+}
+
+bool TakeZoomStep(TCameraMotion& Motion, double DeltaTime, float Factor, float& ZoomFactor) {
+  ZoomFactor = 1;
+  if (!(std::fabs(Motion.PendingZoom) > 0.01f)) return false;
+  const float Move = LimitedMove(Motion.PendingZoom, DeltaTime, Factor);
+  ZoomFactor = std::pow(1.03f, Move);
+  Motion.PendingZoom -= Move;
+  return true;
+}
+
+TMainLoop::TMainLoop() : TickCount(GetTickCount32) {}
+
+void TMainLoop::MainUpdate(double DeltaTime, double NewTime) {
+  const bool Changed = OnMainUpdate && OnMainUpdate(DeltaTime, NewTime);
+  if (Changed) {
+    LastActivityTick = TickCount();
+    FrameClock.SetEnabled(true);
+  }
+}
+
+void TMainLoop::SetDelayedMenu(std::function<void()> Popup, uint32_t DueTick) {
+  MenuPending_ = true;
+  MenuDue_ = DueTick;
+  MenuPopup_ = std::move(Popup);
+}
+
+void TMainLoop::ClearDelayedMenu() {
+  MenuPending_ = false;
+  MenuPopup_ = nullptr;
+}
+
+void TMainLoop::Timer1Timer() {
+  Timer1.SetEnabled(false);
+  // Whatever the work does, the timer runs again afterwards.
+  struct TReenable {
+    TTimerSwitch& Timer;
+    ~TReenable() { Timer.SetEnabled(true); }
+  } Reenable{Timer1};
+
+  uint32_t Now = TickCount();
+  if (MenuPending_ && TickReached(Now, MenuDue_)) {
+    std::function<void()> Popup = std::move(MenuPopup_);
+    ClearDelayedMenu();
+    if (Popup) Popup();
+  }
+
+  if (IsPrimitiveBoxVisible && IsPrimitiveBoxVisible() &&
+      (DashNextTick_ == 0 || TickReached(Now, DashNextTick_))) {
+    DashIndex_ = (DashIndex_ + 1) & 15;
+    if (SetDashPattern) SetDashPattern(DashPattern(DashIndex_));
+    DashNextTick_ = Now + 100;
+    if (DashNextTick_ == 0) DashNextTick_ = 1;
+  }
+
+  bool MorphServed = false;
+  for (int I = 0; I < DirtyFlagCount; ++I) {
+    bool& Flag = Flags.*DirtyFlagOrder[I];
+    if (!Flag) continue;
+    // Redrawing the points may ask for its own flag again; that request waits a tick.
+    if (I == dfRedrawPoints) Flag = false;
+    try {
+      if (Work[I]) Work[I]();
+    } catch (const std::exception& E) {
+      if (OnError) OnError(E.what());
+    } catch (...) {
+      if (OnError) OnError("Unknown error");
+    }
+    Flag = false;
+    if (I >= dfUpdateMorphPoints) MorphServed = true;
+  }
+  if (MorphServed) {
+    FrameClock.SetEnabled(true);
+    LastActivityTick = TickCount();
+  }
+
+  Now = TickCount();
+  if (Now - LastActivityTick < ActivityWindowMs) {
+    FrameClock.SetEnabled(true);
+    Timer1.SetInterval(ActiveTimerInterval);
+  } else {
+    FrameClock.SetEnabled(false);
+    MainUpdate(IdleTimerInterval / 1000.0, Now / 1000.0);
+    Timer1.SetInterval(IdleTimerInterval);
+  }
+}
+
+void TMainLoop::Timer2Timer(bool WindowVisible) {
+  if (FirstTick_ && WindowVisible) {
+    FirstTick_ = false;
+    if (OpenFirstArgument) OpenFirstArgument();
+  }
+
+  if (StatusTicks_ <= MorphCheckTicks - 1) {
+    ++StatusTicks_;
+  } else {
+    StatusTicks_ = 0;
+    if (CheckMorphLengths && CheckMorphLengths()) {
+      if (Beep) Beep();
+      if (ShowStatus) ShowStatus(3, QStringLiteral("Error in Morph length was corrected."));
+    }
+  }
+
+  if (!ChecksLatched_ && CheckListCounts) {
+    try {
+      CheckListCounts();
+    } catch (...) {
+      ChecksLatched_ = true;
+    }
+  }
+
+  if (ShowStatus) ShowStatus(0, FpsText(FrameRate ? FrameRate() : 0.0));
+}
+
+void TMainLoop::ApplicationActivate() {
+  FrameClock.SetEnabled(true);
+  Timer1.SetEnabled(true);
+  Timer2.SetEnabled(true);
+}
+
+void TMainLoop::ApplicationDeactivate(bool BakingLightmap) {
+  if (BakingLightmap) return;
+  FrameClock.SetEnabled(false);
+  Timer1.SetEnabled(false);
+  Timer2.SetEnabled(false);
+  if (ShowStatus) ShowStatus(0, QStringLiteral("0 FPS"));
+}
+
+void TMainLoop::StopAll() {
+  FrameClock.SetEnabled(false);
+  Timer2.SetEnabled(false);
+  Timer1.SetEnabled(false);
+}
+
+QString FpsText(double FramesPerSecond) {
+  char Buffer[64];
+  if (!std::isfinite(FramesPerSecond)) FramesPerSecond = 0;
+  const auto [Ptr, Ec] =
+      std::to_chars(Buffer, Buffer + sizeof(Buffer), FramesPerSecond, std::chars_format::fixed, 1);
+  const QString Number =
+      Ec == std::errc() ? QString::fromLatin1(Buffer, Ptr - Buffer) : QStringLiteral("0.0");
+  return Number + QStringLiteral(" FPS");
+}

@@ -1,0 +1,98 @@
+#include "app/recent_files.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+#include <stdexcept>
+
+TFilesHistory::TFilesHistory() {
+  FileExists = [](const QString& Name) { return !Name.isEmpty() && QFileInfo(Name).isFile(); };
+}
+
+void TFilesHistory::LoadFromFile(const QString& FileName) {
+  QFile File(FileName);
+  if (!File.exists() || !File.open(QIODevice::ReadOnly)) return;
+  QString Text = QString::fromUtf8(File.readAll());
+  Text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+  Text.replace(QChar(u'\r'), QChar(u'\n'));
+  QStringList Lines = Text.split(QChar(u'\n'));
+  // A final line end does not start another entry.
+  if (!Lines.isEmpty() && Lines.last().isEmpty()) Lines.removeLast();
+  Entries_ = Lines;
+}
+
+void TFilesHistory::SaveToFile(const QString& FileName) const {
+  QSaveFile File(FileName);
+  if (!File.open(QIODevice::WriteOnly)) {
+    throw std::runtime_error("Cannot write '" + FileName.toStdString() + "'.");
+  }
+  QByteArray Data;
+  for (const QString& Entry : Entries_) Data += Entry.toUtf8() + "\r\n";
+  if (File.write(Data) != Data.size() || !File.commit()) {
+    throw std::runtime_error("Cannot write '" + FileName.toStdString() + "'.");
+  }
+}
+
+// File names on Linux differ by letter case, so entries are compared exactly.
+void TFilesHistory::RemoveEqual(const QString& Entry) {
+  Entries_.removeIf([&](const QString& E) { return E == Entry; });
+}
+
+void TFilesHistory::Add(const QString& FileName, const QString& Extra) {
+  const QString Entry = Extra.isEmpty() ? FileName : FileName + QChar(ExtraSeparator) + Extra;
+  RemoveEqual(Entry);
+  Entries_.prepend(Entry);
+  UpdateMenu();
+}
+
+void TFilesHistory::UpdateMenu() {
+  if (!OnMenuChanged) return;
+  while (Entries_.size() > MaxCount) Entries_.removeLast();
+  OnMenuChanged();
+}
+
+QList<TFilesHistory::TMenuEntry> TFilesHistory::MenuEntries() const {
+  QList<TMenuEntry> Items;
+  for (int I = 0; I < Entries_.size(); ++I) {
+    Items.append({MenuCaption(I + 1, Entries_[I]), Entries_[I]});
+  }
+  return Items;
+}
+
+void TFilesHistory::ItemClick(const QString& Entry) {
+  if (!OnMenuChanged) return;
+  const QString FileName = EntryFileName(Entry);
+  const QString Extra = EntryExtra(Entry);
+  RemoveEqual(FileName);
+  // A clicked entry with an extra text differs from its bare name; it goes as well.
+  RemoveEqual(Entry);
+  if (FileExists(FileName)) {
+    Entries_.prepend(FileName);
+    UpdateMenu();
+    if (OnOpenFile) OnOpenFile(FileName, Extra);
+  } else {
+    UpdateMenu();
+  }
+}
+
+QString TFilesHistory::EntryFileName(const QString& Entry) {
+  const qsizetype At = Entry.indexOf(QChar(ExtraSeparator));
+  return At < 0 ? Entry : Entry.left(At);
+}
+
+QString TFilesHistory::EntryExtra(const QString& Entry) {
+  const qsizetype At = Entry.indexOf(QChar(ExtraSeparator));
+  return At < 0 ? QString() : Entry.mid(At + 1);
+}
+
+QString TFilesHistory::ShortenedName(const QString& Name) {
+  if (Name.size() < 70) return Name;
+  return Name.left(32) + QStringLiteral(" ... ") + Name.right(33);
+}
+
+QString TFilesHistory::MenuCaption(int Number, const QString& Entry) {
+  QString Name = ShortenedName(EntryFileName(Entry));
+  Name.replace(QChar(u'&'), QStringLiteral("&&"));
+  const QString Prefix = Number <= 9 ? QStringLiteral("&") : QString();
+  return Prefix + QString::number(Number) + QChar(u' ') + Name;
+}

@@ -1,0 +1,14 @@
+#include "app/ui/shell_dialogs.h"
+
+#include <QApplication>
+#include <QMessageBox>
+
+bool TMessageBoxDialogs::ConfirmYesNo(QWidget* Parent, const QString& Text) {
+  return QMessageBox::question(Parent, QApplication::applicationDisplayName(), Text,
+                               QMessageBox::Yes | QMessageBox::No,
+                               QMessageBox::No) == QMessageBox::Yes;
+}
+
+void TMessageBoxDialogs::ShowMessage(QWidget* Parent, const QString& Text) {
+  QMessageBox::information(Parent, QApplication::applicationDisplayName(), Text);
+}

@@ -1,0 +1,32 @@
+#include "engine/cadencer.h"
+
+#include <chrono>
+
+TGLCadencer::TGLCadencer() {
+  Clock = [] {
+    using namespace std::chrono;
+    return duration<double>(steady_clock::now().time_since_epoch()).count();
+  };
+}
+
+void TGLCadencer::SetEnabled(bool Value) {
+  if (Value == Enabled_) return;
+  Enabled_ = Value;
+  if (Enabled_) LastTime_ = Clock();
+  if (OnEnabledChanged) OnEnabledChanged(Enabled_);
+}
+
+bool TGLCadencer::Tick() {
+  if (!Enabled_ || InProgress_) return false;
+  const double Now = Clock();
+  const double Delta = Now - LastTime_;
+  if (Delta < MinDeltaTime_) return false;
+  LastTime_ = Now;
+  InProgress_ = true;
+  struct TReset {
+    bool& Flag;
+    ~TReset() { Flag = false; }
+  } Reset{InProgress_};
+  if (OnProgress) OnProgress(Delta, Now);
+  return true;
+}

@@ -1,0 +1,313 @@
+#include "app/main_loop.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+// A main loop on a fake millisecond clock that records the work done and the per-frame updates.
+struct LoopFixture : ::testing::Test {
+  uint32_t Now = 100000;
+  double Seconds = 0;
+  TMainLoop Loop;
+  std::vector<std::string> Done;
+  std::vector<std::pair<double, double>> Updates;
+  bool UpdateChanges = false;
+
+  LoopFixture() {
+    Loop.TickCount = [this] { return Now; };
+    Loop.FrameClock.Clock = [this] { return Seconds; };
+    Loop.OnMainUpdate = [this](double Dt, double T) {
+      Updates.emplace_back(Dt, T);
+      return UpdateChanges;
+    };
+    static const char* Names[DirtyFlagCount] = {
+        "RebuildAll",       "RebuildCurrent",     "RebuildPassive",      "RedrawPoints",
+        "RedrawTriangles",  "RepaintPointList",   "RepaintTriangleList", "RepaintTexCoordList",
+        "RedrawTexPoints",  "RedrawTexTriangles", "UpdateMorphPoints",   "UpdateMorphBone",
+        "RebuildMorphActor"};
+    for (int I = 0; I < DirtyFlagCount; ++I) {
+      Loop.Work[I] = [this, I] { Done.push_back(Names[I]); };
+    }
+  }
+};
+
+TEST_F(LoopFixture, ServesAllThirteenFlagsInTheirOrderAndClearsThem) {
+  for (auto Flag : DirtyFlagOrder) Loop.Flags.*Flag = true;
+  Loop.Timer1Timer();
+  const std::vector<std::string> Expected = {
+      "RebuildAll",       "RebuildCurrent",     "RebuildPassive",      "RedrawPoints",
+      "RedrawTriangles",  "RepaintPointList",   "RepaintTriangleList", "RepaintTexCoordList",
+      "RedrawTexPoints",  "RedrawTexTriangles", "UpdateMorphPoints",   "UpdateMorphBone",
+      "RebuildMorphActor"};
+  EXPECT_EQ(Done, Expected);
+  for (auto Flag : DirtyFlagOrder) EXPECT_FALSE(Loop.Flags.*Flag);
+}
+
+TEST_F(LoopFixture, FlagSetByEarlierWorkIsServedInTheSameTickLaterOneWaits) {
+  // Rebuilding the current mesh asks for the passive rebuild (later in the order: same tick);
+  // redrawing the points asks for the current rebuild (earlier: next tick).
+  Loop.Work[dfRebuildCurrent] = [this] {
+    Done.push_back("RebuildCurrent");
+    Loop.Flags.NeedRebuildPassive = true;
+  };
+  Loop.Work[dfRedrawPoints] = [this] {
+    Done.push_back("RedrawPoints");
+    EXPECT_FALSE(Loop.Flags.NeedRedrawPoints);  // cleared before its work
+    Loop.Flags.NeedRebuildCurrent = true;
+  };
+  Loop.Flags.NeedRebuildCurrent = true;
+  Loop.Flags.NeedRedrawPoints = true;
+  Loop.Timer1Timer();
+  EXPECT_EQ(Done, (std::vector<std::string>{"RebuildCurrent", "RebuildPassive", "RedrawPoints"}));
+  EXPECT_TRUE(Loop.Flags.NeedRebuildCurrent);
+  Done.clear();
+  Loop.Timer1Timer();
+  EXPECT_EQ(Done, (std::vector<std::string>{"RebuildCurrent", "RebuildPassive"}));
+}
+
+TEST_F(LoopFixture, SeveralEditsBetweenTicksRebuildOnce) {
+  for (int I = 0; I < 5; ++I) Loop.Flags.NeedRebuildCurrent = true;
+  Loop.Timer1Timer();
+  Loop.Timer1Timer();
+  EXPECT_EQ(Done, std::vector<std::string>{"RebuildCurrent"});
+}
+
+TEST_F(LoopFixture, WorkThatThrowsIsReportedClearedAndTheTimerRunsOn) {
+  std::string Error;
+  Loop.OnError = [&](const std::string& E) { Error = E; };
+  Loop.Work[dfRebuildAll] = [] { throw std::runtime_error("boom"); };
+  Loop.Flags.NeedRebuildAll = true;
+  Loop.Flags.NeedRedrawTriangles = true;
+  Loop.Timer1Timer();
+  EXPECT_EQ(Error, "boom");
+  EXPECT_FALSE(Loop.Flags.NeedRebuildAll);
+  EXPECT_EQ(Done, std::vector<std::string>{"RedrawTriangles"});
+  EXPECT_TRUE(Loop.Timer1.Enabled());
+}
+
+TEST_F(LoopFixture, IdleSwitchAfter500MsAndBackOnFirstChange) {
+  struct Step {
+    uint32_t SinceActivity;
+    bool FrameClockOn;
+    uint32_t Interval;
+    bool IdleUpdate;
+  };
+  const std::vector<Step> Steps = {{0, true, 100, false},
+                                   {499, true, 100, false},
+                                   {500, false, 10, true},
+                                   {5000, false, 10, true}};
+  for (const Step& S : Steps) {
+    SCOPED_TRACE(S.SinceActivity);
+    Updates.clear();
+    Loop.LastActivityTick = Now - S.SinceActivity;
+    Loop.Timer1Timer();
+    EXPECT_EQ(Loop.FrameClock.Enabled(), S.FrameClockOn);
+    EXPECT_EQ(Loop.Timer1.Interval(), S.Interval);
+    ASSERT_EQ(Updates.size(), S.IdleUpdate ? 1u : 0u);
+    if (S.IdleUpdate) {
+      EXPECT_DOUBLE_EQ(Updates[0].first, 0.01);
+      EXPECT_DOUBLE_EQ(Updates[0].second, Now / 1000.0);
+    }
+  }
+  // Idle: the first frame with a visible change renews the activity and restarts the clock.
+  UpdateChanges = true;
+  Loop.Timer1Timer();
+  EXPECT_EQ(Loop.LastActivityTick, Now);
+  EXPECT_TRUE(Loop.FrameClock.Enabled());
+  Loop.Timer1Timer();
+  EXPECT_EQ(Loop.Timer1.Interval(), 100u);
+}
+
+TEST_F(LoopFixture, ServedMorphFlagKeepsTheFrameClockRunning) {
+  Loop.LastActivityTick = Now - 10000;
+  Loop.Flags.NeedUpdateMorphBone = true;
+  Loop.Timer1Timer();
+  EXPECT_EQ(Loop.LastActivityTick, Now);
+  EXPECT_TRUE(Loop.FrameClock.Enabled());
+  EXPECT_TRUE(Updates.empty());
+}
+
+TEST_F(LoopFixture, ActivityWindowSurvivesTheCounterWrap) {
+  Now = 200;
+  Loop.LastActivityTick = 0xFFFFFF00u;  // 456 ms ago across the wrap
+  Loop.Timer1Timer();
+  EXPECT_TRUE(Loop.FrameClock.Enabled());
+  EXPECT_EQ(Loop.Timer1.Interval(), 100u);
+}
+
+TEST_F(LoopFixture, TimerIsOffWhileItsWorkRuns) {
+  bool EnabledDuringWork = true;
+  Loop.Timer1.SetEnabled(true);
+  Loop.Work[dfRebuildAll] = [&] { EnabledDuringWork = Loop.Timer1.Enabled(); };
+  Loop.Flags.NeedRebuildAll = true;
+  Loop.Timer1Timer();
+  EXPECT_FALSE(EnabledDuringWork);
+  EXPECT_TRUE(Loop.Timer1.Enabled());
+}
+
+TEST_F(LoopFixture, DelayedMenuPopsUpWhenDueAndOnlyOnce) {
+  int Shown = 0;
+  Loop.LastActivityTick = Now;
+  Loop.SetDelayedMenu([&] { ++Shown; }, Now + 250);
+  Loop.Timer1Timer();
+  EXPECT_EQ(Shown, 0);
+  Now += 250;
+  Loop.Timer1Timer();
+  Loop.Timer1Timer();
+  EXPECT_EQ(Shown, 1);
+  EXPECT_FALSE(Loop.DelayedMenuPending());
+  // A menu that is not a popup menu is dropped without a word.
+  Loop.SetDelayedMenu(nullptr, Now);
+  Loop.Timer1Timer();
+  EXPECT_FALSE(Loop.DelayedMenuPending());
+}
+
+TEST_F(LoopFixture, DashesAdvanceEvery100MsOnlyWhileTheBoxIsShown) {
+  bool Visible = false;
+  std::vector<uint16_t> Patterns;
+  Loop.IsPrimitiveBoxVisible = [&] { return Visible; };
+  Loop.SetDashPattern = [&](uint16_t P) { Patterns.push_back(P); };
+  Loop.Timer1Timer();
+  EXPECT_TRUE(Patterns.empty());
+  Visible = true;
+  for (int I = 0; I < 16; ++I) {
+    Loop.Timer1Timer();
+    Loop.Timer1Timer();  // within the same 100 ms: no step
+    Now += 100;
+  }
+  ASSERT_EQ(Patterns.size(), 16u);
+  EXPECT_EQ(Patterns[0], 0x01FE);
+  EXPECT_EQ(Patterns[14], 0x807F);
+  EXPECT_EQ(Loop.DashIndex(), 0);  // after 15 comes 0
+  EXPECT_EQ(Patterns[15], 0x00FF);
+}
+
+TEST(DashPattern, IsTheBasePatternRotatedLeft) {
+  const uint16_t Expected[16] = {0x00FF, 0x01FE, 0x03FC, 0x07F8, 0x0FF0, 0x1FE0, 0x3FC0, 0x7F80,
+                                 0xFF00, 0xFE01, 0xFC03, 0xF807, 0xF00F, 0xE01F, 0xC03F, 0x807F};
+  for (int I = 0; I < 16; ++I) EXPECT_EQ(DashPattern(I), Expected[I]) << I;
+}
+
+TEST(FrameClock, ProgressesOnlyAfterItsMinimumStepAndNotAcrossAPause) {
+  double Seconds = 10;
+  std::vector<std::pair<double, double>> Progress;
+  TGLCadencer Clock;
+  Clock.Clock = [&] { return Seconds; };
+  Clock.OnProgress = [&](double Dt, double T) { Progress.emplace_back(Dt, T); };
+  Clock.SetMinDeltaTime(1.0 / 200);
+  EXPECT_FALSE(Clock.Tick());  // disabled
+  Clock.SetEnabled(true);
+  Seconds += 0.004;
+  EXPECT_FALSE(Clock.Tick());
+  Seconds += 0.002;
+  EXPECT_TRUE(Clock.Tick());
+  ASSERT_EQ(Progress.size(), 1u);
+  EXPECT_NEAR(Progress[0].first, 0.006, 1e-9);
+  EXPECT_DOUBLE_EQ(Progress[0].second, Seconds);
+  // Off for a minute: the next step counts from the moment it was switched on again.
+  Clock.SetEnabled(false);
+  Seconds += 60;
+  Clock.SetEnabled(true);
+  Seconds += 0.01;
+  EXPECT_TRUE(Clock.Tick());
+  EXPECT_NEAR(Progress.back().first, 0.01, 1e-9);
+}
+
+TEST(CameraMotion, SmallPendingTurnStaysAndLargeOneNeverOvershoots) {
+  TCameraMotion M;
+  float X = 0, Y = 0;
+  EXPECT_FALSE(TakeTurnStep(M, 0.005f, 0.005f, 0.01, 10, X, Y));
+  EXPECT_EQ(X, 0);
+  EXPECT_FLOAT_EQ(M.PendingTurnX, 0.005f);
+  EXPECT_FLOAT_EQ(M.PendingTurnY, 0.005f);
+
+  TCameraMotion Drag;
+  ASSERT_TRUE(TakeTurnStep(Drag, 1, -1, 0.01, 10, X, Y));
+  EXPECT_FLOAT_EQ(X, 0.1f);
+  EXPECT_FLOAT_EQ(Y, -0.1f);
+  EXPECT_FLOAT_EQ(Drag.PendingTurnX, 0.9f);
+  // A long frame would move past the pending amount: it takes exactly what is left.
+  ASSERT_TRUE(TakeTurnStep(Drag, 0, 0, 1.0, 10, X, Y));
+  EXPECT_FLOAT_EQ(X, 0.9f);
+  EXPECT_FLOAT_EQ(Drag.PendingTurnX, 0);
+}
+
+TEST(CameraMotion, ZoomStepIsAPowerOfTheLimitedMove) {
+  TCameraMotion M;
+  M.PendingZoom = 2;
+  float Factor = 0;
+  ASSERT_TRUE(TakeZoomStep(M, 0.05, 10, Factor));
+  EXPECT_FLOAT_EQ(Factor, 1.03f);
+  EXPECT_FLOAT_EQ(M.PendingZoom, 1);
+  M.PendingZoom = 0.01f;
+  EXPECT_FALSE(TakeZoomStep(M, 0.05, 10, Factor));
+}
+
+struct StatusFixture : LoopFixture {
+  std::vector<std::pair<int, QString>> Status;
+  int Beeps = 0;
+  int MorphChecks = 0;
+  int Opens = 0;
+  StatusFixture() {
+    Loop.ShowStatus = [this](int Panel, const QString& T) { Status.emplace_back(Panel, T); };
+    Loop.Beep = [this] { ++Beeps; };
+    Loop.OpenFirstArgument = [this] { ++Opens; };
+    Loop.CheckMorphLengths = [this] {
+      ++MorphChecks;
+      return true;
+    };
+    Loop.FrameRate = [] { return 59.96; };
+  }
+};
+
+TEST_F(StatusFixture, OpensOnFirstVisibleTickAndChecksMorphEveryTwelfthTick) {
+  Loop.Timer2Timer(false);
+  EXPECT_EQ(Opens, 0);
+  Loop.Timer2Timer(true);
+  Loop.Timer2Timer(true);
+  EXPECT_EQ(Opens, 1);
+  for (int I = 3; I <= 24; ++I) Loop.Timer2Timer(true);
+  EXPECT_EQ(MorphChecks, 2);
+  EXPECT_EQ(Beeps, 2);
+  int Corrections = 0;
+  for (const auto& [Panel, Text] : Status) {
+    if (Panel == 3 && Text == "Error in Morph length was corrected.") ++Corrections;
+  }
+  EXPECT_EQ(Corrections, 2);
+  EXPECT_EQ(Status.back(), std::make_pair(0, QStringLiteral("60.0 FPS")));
+}
+
+TEST_F(StatusFixture, ConsistencyChecksStopForGoodAfterAnException) {
+  int Checks = 0;
+  Loop.CheckListCounts = [&] {
+    ++Checks;
+    throw std::runtime_error("list out of step");
+  };
+  Loop.Timer2Timer(true);
+  Loop.Timer2Timer(true);
+  EXPECT_EQ(Checks, 1);
+  EXPECT_TRUE(Loop.ChecksLatched());
+}
+
+TEST_F(StatusFixture, DeactivationStopsTheClocksUnlessALightmapIsBaking) {
+  Loop.ApplicationActivate();
+  Loop.ApplicationDeactivate(true);
+  EXPECT_TRUE(Loop.FrameClock.Enabled());
+  EXPECT_TRUE(Loop.Timer1.Enabled());
+  EXPECT_TRUE(Loop.Timer2.Enabled());
+  Loop.ApplicationDeactivate(false);
+  EXPECT_FALSE(Loop.FrameClock.Enabled());
+  EXPECT_FALSE(Loop.Timer1.Enabled());
+  EXPECT_FALSE(Loop.Timer2.Enabled());
+  EXPECT_EQ(Status.back(), std::make_pair(0, QStringLiteral("0 FPS")));
+}
+
+TEST(FpsText, UsesAPointAndOneDecimal) {
+  EXPECT_EQ(FpsText(200), "200.0 FPS");
+  EXPECT_EQ(FpsText(0.04), "0.0 FPS");
+}
+
+}  // namespace

@@ -1,0 +1,98 @@
+#include "app/recent_files.h"
+
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <set>
+#include <vector>
+
+namespace {
+
+struct HistoryFixture : ::testing::Test {
+  TFilesHistory History;
+  std::set<QString> Existing;
+  int MenuBuilds = 0;
+  std::vector<std::pair<QString, QString>> Opened;
+  HistoryFixture() {
+    History.FileExists = [this](const QString& N) { return Existing.count(N) > 0; };
+    History.OnMenuChanged = [this] { ++MenuBuilds; };
+    History.OnOpenFile = [this](const QString& F, const QString& E) { Opened.emplace_back(F, E); };
+  }
+};
+
+TEST_F(HistoryFixture, TwentyFirstFileDropsTheOldestAndDuplicatesMoveToTop) {
+  for (int I = 1; I <= 21; ++I) History.Add(QString("/m/f%1.vxm").arg(I));
+  ASSERT_EQ(History.Entries().size(), 20);
+  EXPECT_EQ(History.Entries().front(), "/m/f21.vxm");
+  EXPECT_EQ(History.Entries().back(), "/m/f2.vxm");
+  History.Add("/m/f5.vxm");
+  EXPECT_EQ(History.Entries().size(), 20);
+  EXPECT_EQ(History.Entries().front(), "/m/f5.vxm");
+  EXPECT_EQ(History.Entries().count("/m/f5.vxm"), 1);
+  History.Add("/M/F5.VXM");  // another file on a case-sensitive file system
+  EXPECT_EQ(History.Entries().count("/m/f5.vxm"), 1);
+  EXPECT_EQ(History.Entries().front(), "/M/F5.VXM");
+}
+
+TEST_F(HistoryFixture, WithoutAMenuNothingIsTrimmedOrClicked) {
+  History.OnMenuChanged = nullptr;
+  for (int I = 1; I <= 25; ++I) History.Add(QString("/f%1").arg(I));
+  EXPECT_EQ(History.Entries().size(), 25);
+  Existing.insert("/f3");
+  History.ItemClick("/f3");
+  EXPECT_TRUE(Opened.empty());
+}
+
+TEST(FilesHistoryCaptions, NumbersAcceleratorsAndShortening) {
+  const QString Path69 = "/" + QString(68, 'a');
+  const QString Path70 = "/" + QString(31, 'b') + QString(5, 'c') + QString(33, 'd');
+  EXPECT_EQ(TFilesHistory::MenuCaption(1, Path69), "&1 " + Path69);
+  EXPECT_EQ(TFilesHistory::MenuCaption(9, "/x.vxm"), "&9 /x.vxm");
+  EXPECT_EQ(TFilesHistory::MenuCaption(10, "/x.vxm"), "10 /x.vxm");
+  EXPECT_EQ(TFilesHistory::MenuCaption(2, Path70),
+            "&2 /" + QString(31, 'b') + " ... " + QString(33, 'd'));
+  EXPECT_EQ(TFilesHistory::MenuCaption(3, "/m.md3|/anim.cfg"), "&3 /m.md3");
+  EXPECT_EQ(TFilesHistory::MenuCaption(4, "/a&b.vxm"), "&4 /a&&b.vxm");
+}
+
+TEST_F(HistoryFixture, ClickOpensExistingFilesWithTheirExtraAndDropsMissingOnes) {
+  Existing.insert("/m.md3");
+  History.Add("/gone.vxm");
+  History.Add("/m.md3", "/anim.cfg");
+  const QList<TFilesHistory::TMenuEntry> Items = History.MenuEntries();
+  ASSERT_EQ(Items.size(), 2);
+  EXPECT_EQ(Items[0].Hint, "/m.md3|/anim.cfg");
+  History.ItemClick(Items[0].Hint);
+  ASSERT_EQ(Opened.size(), 1u);
+  EXPECT_EQ(Opened[0], std::make_pair(QString("/m.md3"), QString("/anim.cfg")));
+  EXPECT_EQ(History.Entries().front(), "/m.md3");
+  History.ItemClick("/gone.vxm");
+  EXPECT_EQ(Opened.size(), 1u);
+  EXPECT_EQ(History.Entries(), QStringList{"/m.md3"});
+}
+
+TEST_F(HistoryFixture, FileRoundTripReadsEveryLineEnd) {
+  QTemporaryDir Dir;
+  const QString Name = Dir.filePath("Vexmo3dHistory.ini");
+  History.LoadFromFile(Name);  // missing: stays empty
+  EXPECT_TRUE(History.Entries().isEmpty());
+  {
+    QFile File(Name);
+    ASSERT_TRUE(File.open(QIODevice::WriteOnly));
+    File.write("/a.vxm\r\n/b.obj\n\n/c.3ds\r/d \xC3\xA9.smd\r\n");
+  }
+  History.LoadFromFile(Name);
+  EXPECT_EQ(History.Entries(),
+            (QStringList{"/a.vxm", "/b.obj", "", "/c.3ds", QString::fromUtf8("/d \xC3\xA9.smd")}));
+  // A blank entry opens nothing and vanishes when clicked.
+  History.ItemClick("");
+  EXPECT_TRUE(Opened.empty());
+  EXPECT_EQ(History.Entries().size(), 4);
+  History.SaveToFile(Name);
+  QFile File(Name);
+  ASSERT_TRUE(File.open(QIODevice::ReadOnly));
+  EXPECT_EQ(File.readAll(), QByteArray("/a.vxm\r\n/b.obj\r\n/c.3ds\r\n/d \xC3\xA9.smd\r\n"));
+}
+
+}  // namespace
