@@ -30,7 +30,7 @@ TEST(MeshHelpersTest, DuplicatePointCopiesFramesAndWeightsWhateverTheirLength) {
   m.BoneWeights[1][0] = {5, 0.25f};
   ASSERT_EQ(DuplicateMeshPoint(m, 0), 4);
   ExpectConsistent(m);
-  EXPECT_EQ(m.Points[4].Bone, 0);
+  EXPECT_EQ(int32_t{m.Points[4].Bone}, 0);
   EXPECT_EQ(m.BoneWeights[1][4].BoneID, 5);
   EXPECT_EQ(m.BoneWeights[1][4].Weight, 0.25f);
   EXPECT_EQ(m.MAnims[0][1][4], m.MAnims[0][1][0]);
@@ -44,14 +44,14 @@ TEST(MeshHelpersTest, DeletePointWithTrianglesRemovesItsTrianglesInEveryGroup) {
   DeleteMeshPoint(m, 2, true);
   ExpectConsistent(m);
   ASSERT_EQ(m.Points.size(), 5u);
-  EXPECT_EQ(m.Points[2].X, 3.f);
+  EXPECT_EQ(float{m.Points[2].X}, 3.f);
   EXPECT_EQ(m.MAnims[0][0][2][0], 3.f);
   EXPECT_EQ(m.BoneWeights[0][2].BoneID, 3);
   for (const TFaceA& g : m.FaceG) {
     // Only the triangle (3, 4, 5) did not use point 2; it is now (2, 3, 4).
     ASSERT_EQ(g.FgTrig.size(), 1u);
-    EXPECT_EQ(g.FgTrig[0].P0, 2);
-    EXPECT_EQ(g.FgTrig[0].P2, 4);
+    EXPECT_EQ(int32_t{g.FgTrig[0].P0}, 2);
+    EXPECT_EQ(int32_t{g.FgTrig[0].P2}, 4);
   }
 }
 
@@ -96,7 +96,8 @@ TEST(MeshHelpersTest, BatchDeletionEqualsOneByOne) {
       SCOPED_TRACE("round " + std::to_string(round) + (withTriangles ? " with" : " without"));
       EXPECT_EQ(count, expected);
       ASSERT_EQ(a.Points.size(), b.Points.size());
-      for (size_t i = 0; i < a.Points.size(); ++i) EXPECT_EQ(a.Points[i].X, b.Points[i].X);
+      for (size_t i = 0; i < a.Points.size(); ++i)
+        EXPECT_EQ(float{a.Points[i].X}, float{b.Points[i].X});
       EXPECT_EQ(a.MAnims, b.MAnims);
       EXPECT_EQ(a.BoneWeights[0].size(), b.BoneWeights[0].size());
       for (size_t g = 0; g < 2; ++g) {
@@ -114,14 +115,14 @@ TEST(MeshHelpersTest, InsertTriangleClampsAndGivesAFreshTriangle) {
   m.FaceG[0].FgTrig[0].SmoothGroups = 3;
   EXPECT_EQ(FaceGroupInsertTriangle(m, 0, -5, 4, 3, 2), 0);
   const TTrigA first = m.FaceG[0].FgTrig[0];
-  EXPECT_EQ(first.P0, 4);
+  EXPECT_EQ(int32_t{first.P0}, 4);
   EXPECT_EQ(first.TexInd[0][1], 0);
   EXPECT_EQ(first.Selected, 0);
-  EXPECT_EQ(first.SmoothGroups, 0u);
+  EXPECT_EQ(uint32_t{first.SmoothGroups}, 0u);
   EXPECT_EQ(FaceGroupInsertTriangle(m, 0, kMaxInt, 0, 1, 2), 4);
   const TTrigA last = m.FaceG[0].FgTrig[4];
   EXPECT_EQ(last.TexInd[1][2], 0);
-  EXPECT_EQ(last.SmoothGroups, 0u);
+  EXPECT_EQ(uint32_t{last.SmoothGroups}, 0u);
   EXPECT_EQ(FaceGroupInsertTriangle(m, 1, 0, 0, 1, 2), -1);
 }
 
@@ -145,8 +146,8 @@ TEST(MeshHelpersTest, FlipTriangleReversesCornersAndTextureIndices) {
   const TTrigA before = m.FaceG[0].FgTrig[0];
   FlipTriangle(m, 0, 0);
   const TTrigA flipped = m.FaceG[0].FgTrig[0];
-  EXPECT_EQ(flipped.P0, 2);
-  EXPECT_EQ(flipped.P2, 0);
+  EXPECT_EQ(int32_t{flipped.P0}, 2);
+  EXPECT_EQ(int32_t{flipped.P2}, 0);
   EXPECT_EQ(flipped.TexInd[1][0], 2);
   FlipTriangle(m, 0, 0);
   EXPECT_TRUE(SameBytes(m.FaceG[0].FgTrig[0], before));

@@ -61,21 +61,21 @@ TEST_F(SmoothingSelectionTest, AssociateAddsOnePointHoweverManyChange) {
   EXPECT_EQ(Points(), 0u);
   EXPECT_FALSE(Rebuild);
   SmoothGroupTrianglesCommand(Model, 0, 0, 2, sgAssociate);
-  EXPECT_EQ(T(0).SmoothGroups, 0b110u);
-  EXPECT_EQ(T(1).SmoothGroups, 0b110u);
+  EXPECT_EQ(uint32_t{T(0).SmoothGroups}, 0b110u);
+  EXPECT_EQ(uint32_t{T(1).SmoothGroups}, 0b110u);
   ASSERT_EQ(Points(), 1u);
   EXPECT_EQ(Undo.UndoItems()[0].Caption, "Associate triangles of smooth group 2");
   EXPECT_TRUE(Rebuild);
   SmoothGroupTrianglesCommand(Model, 0, 0, 3, sgRemove);
-  EXPECT_EQ(T(0).SmoothGroups, 0b010u);
+  EXPECT_EQ(uint32_t{T(0).SmoothGroups}, 0b010u);
 }
 
 TEST_F(SmoothingSelectionTest, GroupZeroClearsOnAssociateAndIgnoresRemove) {
   SmoothGroupTrianglesCommand(Model, 0, 0, 0, sgRemove);
-  EXPECT_EQ(T(0).SmoothGroups, 0b100u);
+  EXPECT_EQ(uint32_t{T(0).SmoothGroups}, 0b100u);
   EXPECT_EQ(Points(), 0u);
   SmoothGroupTrianglesCommand(Model, 0, 0, 0, sgAssociate);
-  EXPECT_EQ(T(0).SmoothGroups, 0u);
+  EXPECT_EQ(uint32_t{T(0).SmoothGroups}, 0u);
   EXPECT_EQ(Points(), 1u);
 }
 

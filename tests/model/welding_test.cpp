@@ -32,7 +32,7 @@ TMeshA Line(const std::vector<float>& xs) {
 
 std::vector<int32_t> FirstCorners(const TMeshA& m, size_t Group = 0) {
   std::vector<int32_t> v;
-  for (const TTrigA& t : m.FaceG[Group].FgTrig) v.push_back(t.P0);
+  for (const TTrigA& t : m.FaceG[Group].FgTrig) v.push_back(int32_t{t.P0});
   return v;
 }
 
@@ -60,8 +60,8 @@ TEST(WeldingTest, ScopeZeroTakesCandidatesFromItsGroupButRedirectsEverywhere) {
   m.FaceG[0].FgTrig.pop_back();  // group 0 uses points 0 and 1 only
   EXPECT_EQ(CombineNearestPoints(m, 0, 0, 0.5f, false, 0, 2), 4);
   EXPECT_EQ(FirstCorners(m), (std::vector<int32_t>{0, 0}));
-  EXPECT_EQ(m.FaceG[1].FgTrig[0].P0, 0);
-  EXPECT_EQ(m.FaceG[1].FgTrig[0].P1, 2);  // point 2 was no candidate
+  EXPECT_EQ(int32_t{m.FaceG[1].FgTrig[0].P0}, 0);
+  EXPECT_EQ(int32_t{m.FaceG[1].FgTrig[0].P1}, 2);  // point 2 was no candidate
   // A face group that does not exist is refused in every scope.
   EXPECT_EQ(CombineNearestPoints(m, 5, 1, 0.5f, false, 0, 2), 0);
 }
@@ -96,7 +96,8 @@ TEST(WeldingTest, LargeSelectionsWeldLikeThePairwiseRule) {
   for (int i = 0; i < 600; ++i) expected += mark[i] >= 0 ? 3 : 0;
   ASSERT_GT(expected, 0);
   EXPECT_EQ(CombineNearestPoints(m, 0, 1, tol, false, 0, 599), expected);
-  for (int i = 0; i < 600; ++i) EXPECT_EQ(m.FaceG[0].FgTrig[i].P0, mark[i] >= 0 ? mark[i] : i);
+  for (int i = 0; i < 600; ++i)
+    EXPECT_EQ(int32_t{m.FaceG[0].FgTrig[i].P0}, mark[i] >= 0 ? mark[i] : i);
 }
 
 TEST(WeldingTest, DeleteUnusedPointsCountsAllInATestRunAndRenumbers) {
@@ -109,10 +110,10 @@ TEST(WeldingTest, DeleteUnusedPointsCountsAllInATestRunAndRenumbers) {
   EXPECT_EQ(m.Points.size(), 6u);
   EXPECT_EQ(DeleteUnusedPoints(m, true, false, 0, 5), 3);
   ExpectConsistent(m);
-  EXPECT_EQ(m.FaceG[0].FgTrig[0].P0, 0);
-  EXPECT_EQ(m.FaceG[0].FgTrig[0].P1, 1);
-  EXPECT_EQ(m.FaceG[0].FgTrig[0].P2, 2);
-  EXPECT_EQ(m.Points[2].X, 5.f);
+  EXPECT_EQ(int32_t{m.FaceG[0].FgTrig[0].P0}, 0);
+  EXPECT_EQ(int32_t{m.FaceG[0].FgTrig[0].P1}, 1);
+  EXPECT_EQ(int32_t{m.FaceG[0].FgTrig[0].P2}, 2);
+  EXPECT_EQ(float{m.Points[2].X}, 5.f);
   EXPECT_EQ(DeleteUnusedPoints(m, true, false, 3, 2), 0);
 }
 
@@ -136,12 +137,12 @@ TEST(WeldingTest, DeleteAndCloneSelectedTriangles) {
   m.FaceG[0].FgTrig[1].Selected = m.FaceG[0].FgTrig[3].Selected = 1;
   EXPECT_EQ(CloneSelectedTriangles(m, 0, 0, -1, false), 2);
   ASSERT_EQ(m.FaceG[0].FgTrig.size(), 6u);
-  EXPECT_EQ(m.FaceG[0].FgTrig[4].P0, 3);  // copies in descending order
-  EXPECT_EQ(m.FaceG[0].FgTrig[5].P0, 1);
+  EXPECT_EQ(int32_t{m.FaceG[0].FgTrig[4].P0}, 3);  // copies in descending order
+  EXPECT_EQ(int32_t{m.FaceG[0].FgTrig[5].P0}, 1);
   EXPECT_EQ(DeleteSelectedTriangles(m, 0, 0, -1, true), 1);
   EXPECT_EQ(DeleteSelectedTriangles(m, 0, 0, -1, false), 4);
   ASSERT_EQ(m.FaceG[0].FgTrig.size(), 2u);
-  EXPECT_EQ(m.FaceG[0].FgTrig[1].P0, 2);
+  EXPECT_EQ(int32_t{m.FaceG[0].FgTrig[1].P0}, 2);
   EXPECT_EQ(m.Points.size(), 6u);
   EXPECT_EQ(DeleteSelectedTriangles(m, 1, 0, -1, false), 0);
 }
@@ -151,7 +152,7 @@ TEST(WeldingTest, CloneSelectedPointsCopiesEachOnce) {
   m.Points[0].Selected = m.Points[2].Selected = 1;
   EXPECT_EQ(CloneSelectedMeshPoints(m, -1, -1, false), 2);
   ASSERT_EQ(m.Points.size(), 6u);
-  EXPECT_EQ(m.Points[5].X, 2.f);
+  EXPECT_EQ(float{m.Points[5].X}, 2.f);
   EXPECT_EQ(m.Points[5].Selected, 1);
   EXPECT_EQ(m.MAnims[0][1][5], m.MAnims[0][1][2]);
   ExpectConsistent(m);
@@ -170,11 +171,11 @@ TEST(WeldingTest, CloneWithPointsMakesADetachedCopySharingCopiedEdges) {
   EXPECT_EQ(m.Points[5].Selected, 1);  // the copy of point 1 kept its selection
   const TTrigA a = m.FaceG[0].FgTrig[2], b = m.FaceG[0].FgTrig[3];
   // Copies in descending order: (1, 2, 3) first, then (0, 1, 2), on points 4..7.
-  EXPECT_EQ(a.P0, 5);
-  EXPECT_EQ(a.P2, 7);
-  EXPECT_EQ(b.P0, 4);
-  EXPECT_EQ(b.P1, 5);
-  EXPECT_EQ(b.P2, 6);
+  EXPECT_EQ(int32_t{a.P0}, 5);
+  EXPECT_EQ(int32_t{a.P2}, 7);
+  EXPECT_EQ(int32_t{b.P0}, 4);
+  EXPECT_EQ(int32_t{b.P1}, 5);
+  EXPECT_EQ(int32_t{b.P2}, 6);
   EXPECT_EQ(a.Selected, 1);
   EXPECT_EQ(m.FaceG[0].FgTrig[0].Selected, 0);
   EXPECT_EQ(a.TexInd[0][1], 2);  // texture indices stay the source's
