@@ -28,7 +28,9 @@
 #include "app/key_state.h"
 #include "app/ui/files_history_menu.h"
 #include "common/core_routines.h"
+#include "common/ui/dialogs_demo.h"
 #include "common/ui/form_placement.h"
+#include "common/ui/frames_demo.h"
 #include "model/model_state.h"
 
 namespace {
@@ -192,6 +194,20 @@ void TForm1::BuildMenus() {
   Showleftpanel1->setCheckable(true);
   Showleftpanel1->setChecked(true);
   connect(Showleftpanel1, &QAction::triggered, this, [this] { Showleftpanel1Click(); });
+
+  BuildDeveloperMenu();
+}
+
+// Windows with one of each edit frame and input dialog, to try them out by hand.
+void TForm1::BuildDeveloperMenu() {
+  Developer1 = menuBar()->addMenu(QStringLiteral("&Developer"));
+  Developer1->setObjectName(QStringLiteral("Developer1"));
+  QAction* Dialogs = Developer1->addAction(QStringLiteral("Input dialogs..."));
+  Dialogs->setObjectName(QStringLiteral("DialogsDemo1"));
+  connect(Dialogs, &QAction::triggered, this, [this] { ShowDialogsDemo(this); });
+  QAction* Frames = Developer1->addAction(QStringLiteral("Edit frames..."));
+  Frames->setObjectName(QStringLiteral("FramesDemo1"));
+  connect(Frames, &QAction::triggered, this, [this] { ShowFramesDemo(this); });
 }
 
 void TForm1::BindClocks() {

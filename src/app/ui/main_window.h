@@ -70,6 +70,7 @@ class TForm1 : public QMainWindow {
   QAction* Model2 = nullptr;
   QMenu* View1 = nullptr;
   QAction* Showleftpanel1 = nullptr;
+  QMenu* Developer1 = nullptr;
   QTimer* Timer1 = nullptr;
   QTimer* Timer2 = nullptr;
   QTimer* TimerPrev = nullptr;
@@ -114,6 +115,7 @@ class TForm1 : public QMainWindow {
   void PageControl1Change();
   void Showleftpanel1Click();
   void VisiblePoints1Click(QAction* Item);
+  void BuildDeveloperMenu();
   void Exit1Click() { close(); }
   // A typed character (Esc is "\x1b") with the modifier keys held; true when it was swallowed.
   bool FormKeyPress(QChar Key, Qt::KeyboardModifiers Modifiers);
