@@ -87,8 +87,5 @@ class TDisplayCopies {
   TModelState& FModel;
 };
 
-// Resolves every proxy item's source mesh from its name: the first plain mesh of that name
-// (ASCII case ignored), -1 when none.
-void ResolveProxyMeshIndices(const TMeshAs& Meshes, TProxyList& Proxies);
 // True when a visible proxy mesh other than Mesh shows Mesh through one of its items.
 bool IsMeshShownByProxy(const TMeshAs& Meshes, int32_t Mesh);

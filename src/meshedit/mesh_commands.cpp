@@ -11,6 +11,7 @@
 #include "engine/vector_geometry.h"
 #include "meshedit/mesh_edit.h"
 #include "meshedit/model_lists.h"
+#include "meshedit/proxy_list.h"
 #include "model/mesh_bounds.h"
 #include "model/undo_history.h"
 
@@ -510,9 +511,7 @@ int32_t TMsEdit::MeshRename(int32_t Index) {
   AddUndoPoint("Rename mesh");
   if (Side.RenameMeshLinks) Side.RenameMeshLinks(Old, Name);
   if (Meshes[static_cast<size_t>(i)].MeshType == mtMesh) {
-    for (TMeshA& m : Meshes)
-      for (TProxyItem& Item : m.Proxies.Items)
-        if (SameNameText(Item.MeshName, Old)) Item.MeshName = Name;
+    RenameProxySourceMesh(Meshes, Old, Name);
     if (Side.RenameProxySource) Side.RenameProxySource(Old, Name);
   }
   Meshes[static_cast<size_t>(i)].Name = Name;

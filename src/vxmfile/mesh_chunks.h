@@ -14,17 +14,8 @@
 #include "engine/mesh_objects.h"
 #include "model/model_records_ext.h"
 #include "vxmfile/chunk_io.h"
+#include "vxmfile/vxm_side_arrays.h"
 
-// The name and visible flag of one face group.
-struct TVXMGroupsEx {
-  std::string Name;
-  uint8_t Visible = 1;
-
-  friend bool operator==(const TVXMGroupsEx&, const TVXMGroupsEx&) = default;
-};
-// One mesh object's face groups, in face-group order, and one such list per mesh object.
-using TVXMGroupsExs = std::vector<TVXMGroupsEx>;
-using TVXMGroupsExss = std::vector<TVXMGroupsExs>;
 
 // The mesh layout the writer uses, and the face-group format.
 inline constexpr uint8_t MeshChunkVersion = 3;

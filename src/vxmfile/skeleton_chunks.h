@@ -9,16 +9,8 @@
 
 #include "engine/actor.h"
 #include "vxmfile/chunk_io.h"
+#include "vxmfile/vxm_side_arrays.h"
 
-// The frame interval and play mode of one skeleton animation, kept beside the actor's
-// animations; a missing element counts as interval 100 and mode 0.
-struct TVXMAnimExData1 {
-  int32_t Interval = 100;
-  uint8_t Mode = 0;
-
-  friend bool operator==(const TVXMAnimExData1&, const TVXMAnimExData1&) = default;
-};
-using TVXMAnimExDatas1 = std::vector<TVXMAnimExData1>;
 
 inline constexpr uint8_t SkeletonChunkVersion = 1;
 inline constexpr uint8_t SkelAnimChunkVersion = 1;

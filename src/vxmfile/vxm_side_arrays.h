@@ -15,7 +15,9 @@
 // One face group's name and visible flag (any nonzero byte means visible).
 struct TVXMGroupsEx {
   std::string Name;
-  uint8_t Visible = 0;
+  uint8_t Visible = 1;
+
+  friend bool operator==(const TVXMGroupsEx&, const TVXMGroupsEx&) = default;
 };
 // One mesh's face groups, in face-group order.
 using TVXMGroupsExs = std::vector<TVXMGroupsEx>;
@@ -32,6 +34,10 @@ static_assert(std::is_same_v<TNormalsFGA, std::vector<uint32_t>>);
 struct TVXMAnimExData1 {
   int32_t Interval = 100;
   uint8_t Mode = 0;
+
+  friend bool operator==(TVXMAnimExData1 A, TVXMAnimExData1 B) {
+    return A.Interval == B.Interval && A.Mode == B.Mode;
+  }
 };
 
 #pragma pack(pop)

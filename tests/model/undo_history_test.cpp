@@ -145,7 +145,8 @@ INSTANTIATE_TEST_SUITE_P(
                      U("D"),
                      {true, "Redo  Before Undo"},
                      "There is no any undos.",
-                     2}));
+                     2}),
+    [](const ::testing::TestParamInfo<SequenceCase>& info) { return info.param.Steps; });
 
 TEST_F(UndoHistoryTest, AgedSnapshotsAreEmptiedButKeepTheirPlaces) {
   MaxLength = 2;
@@ -235,10 +236,10 @@ void ExpectWholeModel() {
   EXPECT_EQ(m.FaceG[0].Material2, "light");
   EXPECT_EQ(m.FaceG[0].FgTrig.size(), 12u);
   EXPECT_EQ(m.FaceG[0].FgTrig[3].Selected, 1);
-  EXPECT_EQ(m.FaceG[0].FgTrig[5].SmoothGroups, 4u);
+  EXPECT_EQ(uint32_t{m.FaceG[0].FgTrig[5].SmoothGroups}, 4u);
   EXPECT_EQ(m.Points.size(), 8u);
   EXPECT_EQ(m.Points[2].Selected, 1);
-  EXPECT_EQ(m.Points[5].Bone, 7);
+  EXPECT_EQ(int32_t{m.Points[5].Bone}, 7);
   EXPECT_EQ(m.Textr1[1].size(), 1u);
   EXPECT_EQ(m.BoneWeights.size(), 2u);
   EXPECT_EQ(m.BoneWeights[1][7].BoneID, 3);

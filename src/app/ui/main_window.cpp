@@ -28,6 +28,7 @@
 #include "app/key_state.h"
 #include "app/ui/files_history_menu.h"
 #include "common/core_routines.h"
+#include "common/ui/form_placement.h"
 #include "meshedit/display_copies.h"
 #include "meshedit/mesh_edit.h"
 #include "meshedit/model_lists.h"
@@ -336,7 +337,10 @@ void TForm1::FormCreate() {
   Loop.ActiveTimerInterval = Loop.Timer1.Interval();
   WriteLog("FormCreate end", 17);
 
+  // Storages without a message hook of their own show their read errors in a message box.
+  InstallFormStorageMessages();
   FormStorage1.SetFileName(CompanionFilePath(QLatin1String(SettingsFileName)));
+  DeclareStoredValues(FormStorage1);
   FormStorage1.OnError = [this](const QString& Message) { Dialogs_->ShowMessage(this, Message); };
   FormStorage1.Load();
   BindStoredProperties();

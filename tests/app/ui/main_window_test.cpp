@@ -197,7 +197,7 @@ TEST_F(ShellFixture, SettingsAndRecentFilesSurviveARestart) {
   {
     auto Form = NewForm();
     ShowAndWait(*Form);
-    Form->FormStorage1.SetStoredValue("MaxFPSValue1", "75");
+    ASSERT_TRUE(Form->FormStorage1.SetValue("MaxFPSValue1", "75"));
     Form->FilesHistory->Add("/models/a.vxm");
     Form->FilesHistory->Add("/models/b.md3", "/models/b.cfg");
     Form->Splitter4->setSizes({433, Form->Splitter4->width() - 433});
@@ -220,7 +220,8 @@ TEST_F(ShellFixture, BadStoredNumberIsReportedAndTheDefaultKept) {
   {
     QFile Ini(QDir(Home.path()).filePath("vexmo3d.ini"));
     ASSERT_TRUE(Ini.open(QIODevice::WriteOnly));
-    Ini.write("[StoredValues]\nUndoMaxLength=lots\n");
+    // Too large for an Integer: reported; no number at all: kept silently.
+    Ini.write("[StoredValues]\nUndoMaxLength=1e20\nundotxmaxlength=lots\n");
   }
   auto Form = NewForm();
   ShowAndWait(*Form);
@@ -228,6 +229,7 @@ TEST_F(ShellFixture, BadStoredNumberIsReportedAndTheDefaultKept) {
   EXPECT_TRUE(
       Dialogs.Messages[0].endsWith("item 'UndoMaxLength' type: 'Integer'. Delete or correct it."));
   EXPECT_EQ(Form->Settings.UndoMaxLength, 20);
+  EXPECT_EQ(Form->Settings.UndoTxMaxLength, 20);
 }
 
 TEST_F(ShellFixture, FirstStatusTickOpensTheFileNamedOnTheCommandLine) {
