@@ -25,6 +25,24 @@ int32_t EarlierParent(const TProxyList& Proxies, size_t Index) {
 
 }  // namespace
 
+void SelectedTriangleEdges(const TMeshA& Mesh, int32_t FaceGroup,
+                           std::vector<TAffineVector>& Nodes) {
+  Nodes.clear();
+  if (Mesh.MeshType == mtProxy || FaceGroup < 0 ||
+      static_cast<size_t>(FaceGroup) >= Mesh.FaceG.size())
+    return;
+  const int32_t n = static_cast<int32_t>(Mesh.Points.size());
+  for (const TTrigA& t : Mesh.FaceG[static_cast<size_t>(FaceGroup)].FgTrig) {
+    if (!t.IsSelected()) continue;
+    const int32_t c[3] = {t.P0, t.P1, t.P2};
+    if (c[0] < 0 || c[0] >= n || c[1] < 0 || c[1] >= n || c[2] < 0 || c[2] >= n) continue;
+    for (int e = 0; e < 3; ++e) {
+      Nodes.push_back(Mesh.Points[static_cast<size_t>(c[e])].Position());
+      Nodes.push_back(Mesh.Points[static_cast<size_t>(c[(e + 1) % 3])].Position());
+    }
+  }
+}
+
 bool IsMeshShownByProxy(const TMeshAs& Meshes, int32_t Mesh) {
   if (!ValidIndex(Meshes, Mesh)) return false;
   const std::string& Name = Meshes[static_cast<size_t>(Mesh)].Name;

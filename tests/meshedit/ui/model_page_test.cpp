@@ -115,3 +115,19 @@ TEST_F(ModelPageTest, UncheckingAMeshHidesItAtOnce) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(ModelPageTest, RefreshingPastTheLastMeshEmptiesTheLists) {
+  Form->UpdateAllMeshesAndChilds(1, 5);
+  EXPECT_EQ(MeshCur, 1);
+  EXPECT_EQ(FaceCur, -1);
+  EXPECT_EQ(Form->CheckListBox2->currentIndex().row(), 1);
+  Form->UpdateAllMeshesAndChilds(2, 0);
+  EXPECT_EQ(MeshCur, -1);
+  EXPECT_EQ(Form->ListView1->model()->rowCount(), 0);
+  EXPECT_EQ(Form->CheckListBox2->model()->rowCount(), 0);
+  EXPECT_EQ(Form->PointPositions.Count(), 0);
+}
+
+}  // namespace
