@@ -416,6 +416,14 @@ TEST_F(MsEditTest, CloneInItselfRefusesNothingAndTooMuch) {
   EXPECT_EQ(Beeps.Count, 2);
 }
 
+TEST_F(MsEditTest, CloneInItselfSkipsTrianglesNamingNoPoint) {
+  MeshA1[0].FaceG[0].FgTrig[0].P1 = 40;
+  Shift = true;
+  Ed.CloneMeshOrClonesInItself();
+  EXPECT_EQ(Cur().FaceG[0].FgTrig.size(), 4u);
+  EXPECT_EQ(Cur().Points.size(), 4u + 6u);
+}
+
 TEST_F(MsEditTest, CloneInItselfKeepsAnimationFramesAndWeights) {
   MeshA1[0].VertexAnim = true;
   MeshA1[0].MAnims.assign(1, TMAnim(2, TMFrame(4)));

@@ -189,7 +189,14 @@ void TForm1::InstallMeshEditorHooks() {
 void TForm1::CreateMeshEditor() {
   UndoA1 = std::make_unique<TUndoA>();
   TUndoHooks& U = UndoA1->Hooks;
-  U.ClearMeshAll = [this] { ClearMeshAll(); };
+  // A restore empties the model first; the document stays the same file.
+  U.ClearMeshAll = [this] {
+    const std::string FileName = ModelFileName;
+    const QString Caption = windowTitle();
+    ClearMeshAll();
+    ModelFileName = FileName;
+    SetFormCaption(Caption);
+  };
   U.SetUndo1 = [this](const TUndoMenuItem& i) {
     Undo1->setText(FromModel(i.Caption));
     Undo1->setEnabled(i.Enabled);
@@ -264,6 +271,7 @@ void TForm1::CreateMeshEditor() {
   };
   D.ClearDisplays = [this] {
     DisplayCopies->Clear();
+    TriangleLineNodes.clear();
     Loop.Flags.NeedRedrawTriangles = true;
   };
 

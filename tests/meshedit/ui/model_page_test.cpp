@@ -107,6 +107,16 @@ TEST_F(ModelPageTest, DeleteUndoAndRedoThroughTheMenus) {
   EXPECT_EQ(MeshA1.size(), 1u);
 }
 
+TEST_F(ModelPageTest, UndoKeepsTheDocumentsNameAndCaption) {
+  Form->ModelFileName = "box.vxm";
+  Form->SetFormCaption("box.vxm - Vexmo 3D");
+  Form->ToolButton54->trigger();
+  Form->Undo1->trigger();
+  EXPECT_EQ(MeshA1.size(), 2u);
+  EXPECT_EQ(Form->ModelFileName, "box.vxm");
+  EXPECT_EQ(Form->windowTitle(), "box.vxm - Vexmo 3D");
+}
+
 TEST_F(ModelPageTest, UncheckingAMeshHidesItAtOnce) {
   QAbstractItemModel* Model = Form->CheckListBox2->model();
   Model->setData(Model->index(1, 0), Qt::Unchecked, Qt::CheckStateRole);
