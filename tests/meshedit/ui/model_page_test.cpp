@@ -98,8 +98,8 @@ TEST_F(ModelPageTest, DeleteUndoAndRedoThroughTheMenus) {
   EXPECT_EQ(Form->CheckListBox2->model()->rowCount(), 2);
   EXPECT_EQ(Form->Redo1->text(), "Redo  Before undo");
   // Both display copies were rebuilt before the command returned.
-  EXPECT_EQ(Form->DisplayCopies->Current.MeshObjects.Count(), 1);
-  EXPECT_EQ(Form->DisplayCopies->Upper.MeshObjects.Count(), 1);
+  EXPECT_EQ(Form->DisplayCopies->Current->MeshObjects.Count(), 1);
+  EXPECT_EQ(Form->DisplayCopies->Upper->MeshObjects.Count(), 1);
   EXPECT_FALSE(Form->Undo1->isEnabled());
   Form->Undo1Click();  // Ctrl+Z with nothing left
   EXPECT_EQ(Dialogs.Messages, QStringList{"There is no any undos."});
@@ -121,7 +121,7 @@ TEST_F(ModelPageTest, UncheckingAMeshHidesItAtOnce) {
   QAbstractItemModel* Model = Form->CheckListBox2->model();
   Model->setData(Model->index(1, 0), Qt::Unchecked, Qt::CheckStateRole);
   EXPECT_FALSE(MeshA1[1].Visible);
-  EXPECT_EQ(Form->DisplayCopies->Upper.MeshObjects.Count(), 0);
+  EXPECT_EQ(Form->DisplayCopies->Upper->MeshObjects.Count(), 0);
 }
 
 }  // namespace
