@@ -1,0 +1,373 @@
+#include "model/display_mesh_builder.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+#include <stdexcept>
+
+#include "engine/base_mesh.h"
+#include "engine/face_groups.h"
+#include "engine/material_library.h"
+#include "engine/mesh_objects.h"
+#include "mesh_fixtures.h"
+
+namespace {
+
+using namespace fixtures;
+using testing::ElementsAre;
+
+void ExpectNear(const TAffineVector& a, const TAffineVector& b, float tol = 1e-5f) {
+  EXPECT_NEAR(a[0], b[0], tol);
+  EXPECT_NEAR(a[1], b[1], tol);
+  EXPECT_NEAR(a[2], b[2], tol);
+}
+
+std::vector<int32_t> Items(const TIntegerList& l) {
+  return l.Data;
+}
+
+TFGVertexNormalTexIndexListLigthMaps& IndexedGroup(TMeshObject& o, int i) {
+  auto* g = dynamic_cast<TFGVertexNormalTexIndexListLigthMaps*>(o.FaceGroups.Items(i));
+  EXPECT_NE(g, nullptr);
+  return *g;
+}
+
+// Builds with the common arguments; returns the built mesh object.
+struct Builder {
+  TGLFreeForm FreeForm;
+  std::vector<TMatrix> Bones;
+  bool Skinned = false;
+  bool Flat = false;
+  int32_t Anim = -1, Frame = -1;
+  uint8_t Mirror = 0;
+
+  TMeshObject& Build(TMeshA& mesh, int32_t index = -1) {
+    BuildRenderMesh(mesh, FreeForm, index, Bones, Skinned, Flat, Anim, Frame, Mirror);
+    return *FreeForm.MeshObjects.Items(index >= 0 && index < FreeForm.MeshObjects.Count()
+                                           ? index
+                                           : FreeForm.MeshObjects.Count() - 1);
+  }
+};
+
+// The normal of each corner of each engine face group as drawn.
+TAffineVector CornerNormal(TMeshObject& o, int group, int corner) {
+  return o.Normals[IndexedGroup(o, group).NormalIndices[corner]];
+}
+
+struct CubeCase {
+  const char* Name;
+  uint32_t (*SideBits)(int);
+  bool Flat;
+  int32_t Normals;
+  bool SideNormals;
+};
+
+const CubeCase kCubeCases[] = {
+    {"OwnBitPerSide", [](int s) { return 1u << s; }, false, 24, true},
+    {"AllInGroup1", [](int) { return 1u; }, false, 8, false},
+    {"NoBitsShareFaceNormals", [](int) { return 0u; }, false, 6, true},
+    {"FlatShaded", [](int) { return 1u; }, true, 6, true},
+};
+
+class CubeDisplay : public testing::TestWithParam<CubeCase> {};
+
+TEST_P(CubeDisplay, NormalsBySmoothingGroups) {
+  const CubeCase& c = GetParam();
+  TMeshA cube = Cube(c.SideBits);
+  Builder b;
+  b.Flat = c.Flat;
+  TMeshObject& o = b.Build(cube);
+  EXPECT_EQ(o.Mode, momFaceGroups);
+  EXPECT_EQ(o.Vertices.Count(), 8);
+  EXPECT_EQ(o.TexCoords.Count(), 8);  // no layer 0: one zero coordinate per point
+  EXPECT_EQ(o.Normals.Count(), c.Normals);
+  ASSERT_EQ(o.FaceGroups.Count(), 1);
+  auto& g = IndexedGroup(o, 0);
+  EXPECT_EQ(g.MaterialName, "Mat");
+  EXPECT_EQ(g.Mode, fgmmTriangles);
+  EXPECT_EQ(g.LightMapIndex, -1);
+  EXPECT_TRUE(g.LightMapIndices.Empty());
+  const auto& trigs = cube.FaceG[0].FgTrig;
+  for (int t = 0; t < 12; ++t)
+    for (int k = 0; k < 3; ++k) {
+      EXPECT_EQ(g.VertexIndices[t * 3 + k], trigs[t].Corner(k));
+      const TAffineVector n = VectorNormalize(CornerNormal(o, 0, t * 3 + k));
+      ExpectNear(n, c.SideNormals ? CubeSideNormal(t / 2)
+                                  : VectorNormalize(cube.Points[trigs[t].Corner(k)].Position()));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(BuildRenderMesh, CubeDisplay, testing::ValuesIn(kCubeCases),
+                         [](const auto& info) { return std::string(info.param.Name); });
+
+// Two right triangles in the XY plane sharing the edge from point 0 to point 2.
+TMeshA Quad(uint32_t bits1, uint32_t bits2) {
+  TMeshA m;
+  m.Points = {Point(0, 0, 0), Point(1, 0, 0), Point(1, 1, 0), Point(0, 1, 0)};
+  m.FaceG.push_back(Face({Trig(0, 1, 2, bits1), Trig(0, 2, 3, bits2)}));
+  return m;
+}
+
+TEST(BuildRenderMesh, SmoothedNormalsAreAngleWeightedSums) {
+  TMeshA m = Quad(SmoothGroupBit(3), SmoothGroupBit(3));
+  Builder b;
+  TMeshObject& o = b.Build(m);
+  ASSERT_EQ(o.Normals.Count(), 4);
+  ExpectNear(CornerNormal(o, 0, 0), {0, 0, 0.5f});  // 45 + 45 degrees at point 0
+  ExpectNear(CornerNormal(o, 0, 1), {0, 0, 0.5f});  // 90 degrees at point 1
+  ExpectNear(CornerNormal(o, 0, 5), {0, 0, 0.5f});  // 90 degrees at point 3
+  EXPECT_EQ(IndexedGroup(o, 0).NormalIndices[0], IndexedGroup(o, 0).NormalIndices[3]);
+
+  // Groups 3 and 5 on the first triangle: its own normal counts twice at its points.
+  m = Quad(SmoothGroupBit(3) | SmoothGroupBit(5), 0);
+  TMeshObject& o2 = b.Build(m, 0);
+  ExpectNear(CornerNormal(o2, 0, 1), {0, 0, 1.0f});
+}
+
+TEST(BuildRenderMesh, HiddenAndEmptyFaceGroupsAddNothing) {
+  TMeshA m = Quad(1, 0);
+  m.FaceG[0].FgTrig.pop_back();
+  TFaceA hidden = Face({Trig(0, 2, 3, 1)}, "Hidden");
+  hidden.Visible = false;
+  m.FaceG.push_back(hidden);
+  m.FaceG.push_back(Face({}, "Empty"));
+  Builder b;
+  TMeshObject& o = b.Build(m);
+  ASSERT_EQ(o.FaceGroups.Count(), 1);
+  ExpectNear(CornerNormal(o, 0, 0), {0, 0, 0.25f});  // only the shown triangle's 45 degrees
+}
+
+struct MirrorCase {
+  const char* Name;
+  uint8_t Mirror;
+  int Axis;
+};
+
+const MirrorCase kMirrorCases[] = {{"X", 1, 0}, {"Y", 2, 1}, {"Z", 3, 2}, {"Z7", 7, 2}};
+
+class Mirrored : public testing::TestWithParam<MirrorCase> {};
+
+// A mirrored mesh is the reflection of the mesh in every respect: positions, normals, and
+// corners reversed so that the front faces stay in front, whatever gives the positions.
+TEST_P(Mirrored, PositionsNormalsAndCorners) {
+  const MirrorCase& c = GetParam();
+  TMeshA m;
+  m.Points = {Point(1, 2, 3), Point(2, 2, 3), Point(1, 3, 4)};
+  m.FaceG.push_back(Face({Trig(0, 1, 2, 1)}));
+  m.VertexAnim = true;
+  m.MAnims = {{{m.Points[0].Position(), m.Points[1].Position(), m.Points[2].Position()}}};
+  for (const char* source : {"points", "frame", "skinned"}) {
+    SCOPED_TRACE(source);
+    Builder plain, mirrored;
+    mirrored.Mirror = c.Mirror;
+    for (Builder* b : {&plain, &mirrored}) {
+      b->Anim = b->Frame = std::string(source) == "frame" ? 0 : -1;
+      b->Skinned = std::string(source) == "skinned";
+      b->Bones = {IdentityHmgMatrix};
+    }
+    TMeshObject& p = plain.Build(m);
+    TMeshObject& r = mirrored.Build(m);
+    EXPECT_THAT(Items(IndexedGroup(r, 0).VertexIndices), ElementsAre(2, 1, 0));
+    for (int i = 0; i < 3; ++i) {
+      TAffineVector v = p.Vertices[i];
+      v[c.Axis] = -v[c.Axis];
+      EXPECT_EQ(r.Vertices[i], v);
+      TAffineVector n = CornerNormal(p, 0, i);
+      n[c.Axis] = -n[c.Axis];
+      ExpectNear(CornerNormal(r, 0, 2 - i), n);
+    }
+    // The reflected normal is the face normal of the reflected, reversed triangle.
+    const TAffineVector face =
+        VectorNormalize(VectorCrossProduct(VectorSubtract(r.Vertices[1], r.Vertices[2]),
+                                           VectorSubtract(r.Vertices[0], r.Vertices[2])));
+    ExpectNear(VectorNormalize(CornerNormal(r, 0, 0)), face);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(BuildRenderMesh, Mirrored, testing::ValuesIn(kMirrorCases),
+                         [](const auto& info) { return std::string(info.param.Name); });
+
+// A quad with both texture layers: layer 0 one coordinate per point, layer 1 three.
+TMeshA LightMappedQuad() {
+  TMeshA m = Quad(1, 1);
+  for (int i = 0; i < 4; ++i) m.Textr1[0].push_back({float(i), 0.5f, 0});
+  for (int i = 0; i < 3; ++i) m.Textr1[1].push_back({0.25f * i, 1, 0});
+  auto& t = m.FaceG[0].FgTrig;
+  for (int c = 0; c < 3; ++c) {
+    t[0].TexInd[0][c] = t[0].Corner(c);
+    t[1].TexInd[0][c] = t[1].Corner(c);
+  }
+  t[0].TexInd[1][0] = -1;  // before the layer: its first coordinate
+  t[0].TexInd[1][1] = 1;
+  t[0].TexInd[1][2] = 9;  // past the layer: its last coordinate
+  t[1].TexInd[1][0] = 2;
+  m.FaceG[0].Material2 = "LIGHT1\r\nsecond line";
+  return m;
+}
+
+TEST(BuildRenderMesh, SecondLayerUnrollsOneVertexPerCorner) {
+  TMeshA m = LightMappedQuad();
+  TGLMaterialLibrary lib;
+  lib.Add("Other");
+  lib.Add("Light1");
+  Builder b;
+  b.FreeForm.MaterialLibrary = &lib;
+  TMeshObject& o = b.Build(m);
+  EXPECT_EQ(o.Vertices.Count(), 6);
+  EXPECT_EQ(o.Normals.Count(), 6);
+  EXPECT_EQ(o.TexCoords.Count(), 6);
+  EXPECT_EQ(o.LightMapTexCoords.Count(), 6);
+  ASSERT_EQ(o.FaceGroups.Count(), 1);
+  auto* g = dynamic_cast<TFGVertexIndexList*>(o.FaceGroups[0]);
+  ASSERT_TRUE(g && !dynamic_cast<TFGVertexNormalTexIndexList*>(g));
+  EXPECT_THAT(Items(g->VertexIndices), ElementsAre(0, 1, 2, 3, 4, 5));
+  EXPECT_EQ(g->LightMapIndex, 1);
+  EXPECT_EQ(g->MaterialName, "Mat");
+  const int32_t points[6] = {0, 1, 2, 0, 2, 3};
+  for (int c = 0; c < 6; ++c) {
+    EXPECT_EQ(o.Vertices[c], m.Points[points[c]].Position());
+    EXPECT_EQ(o.TexCoords[c], (TAffineVector{float(points[c]), 0.5f, 0}));
+    ExpectNear(o.Normals[c], {0, 0, 1});  // unit length
+  }
+  EXPECT_THAT(
+      o.LightMapTexCoords.Data,
+      ElementsAre(TAffineVector{0, 1, 0}, TAffineVector{0.25f, 1, 0}, TAffineVector{0.5f, 1, 0},
+                  TAffineVector{0.5f, 1, 0}, TAffineVector{0, 1, 0}, TAffineVector{0, 1, 0}));
+
+  // No lightmap material of that name: index -1.
+  m.FaceG[0].Material2 = "Missing";
+  EXPECT_EQ(b.Build(m, 0).FaceGroups[0]->LightMapIndex, -1);
+}
+
+TEST(BuildRenderMesh, ShaderMaterialUnrollsAndBuildsTangents) {
+  TMeshA m = Quad(1, 1);
+  TGLMaterialLibrary lib;
+  lib.Add("Mat")->Shader = std::make_shared<TGLSLBumpShader>();
+  Builder b;
+  b.FreeForm.MaterialLibrary = &lib;
+  TMeshObject& o = b.Build(m);
+  EXPECT_EQ(o.Vertices.Count(), 6);
+  EXPECT_TRUE(o.LightMapTexCoords.Empty());
+  EXPECT_EQ(o.FaceGroups[0]->LightMapIndex, -1);
+  EXPECT_EQ(o.Tangents.Count(), 6);
+  EXPECT_EQ(o.Binormals.Count(), 6);
+}
+
+TEST(BuildRenderMesh, LayerZeroIndicesAreClamped) {
+  TMeshA m = Quad(0, 0);
+  m.Textr1[0] = {{0, 0, 0}, {1, 0, 0}};
+  m.FaceG[0].FgTrig[0].TexInd[0][0] = -5;
+  m.FaceG[0].FgTrig[0].TexInd[0][1] = 1;
+  m.FaceG[0].FgTrig[0].TexInd[0][2] = 100;
+  Builder b;
+  TMeshObject& o = b.Build(m);
+  EXPECT_EQ(o.TexCoords.Count(), 2);
+  EXPECT_THAT(Items(IndexedGroup(o, 0).TexCoordIndices), ElementsAre(0, 1, 1, 0, 0, 0));
+}
+
+TEST(BuildRenderMesh, SkinnedByPointBones) {
+  TMeshA m = Quad(0, 0);
+  m.Points[1].Bone = 1;
+  m.Points[2].Bone = -1;
+  m.Points[3].Bone = 5;  // outside the matrices
+  Builder b;
+  b.Skinned = true;
+  b.Bones = {IdentityHmgMatrix, CreateTranslationMatrix({0, 0, 2})};
+  TMeshObject& o = b.Build(m);
+  EXPECT_EQ(o.Vertices[1], (TAffineVector{1, 0, 2}));
+  EXPECT_EQ(o.Vertices[2], (TAffineVector{1, 1, 0}));
+  EXPECT_EQ(o.Vertices[3], (TAffineVector{0, 1, 0}));
+  // Normals stay those of the rest shape.
+  ExpectNear(o.Normals[0], {0, 0, 1});
+}
+
+TEST(BuildRenderMesh, SkinnedByWeights) {
+  TMeshA m = Quad(0, 0);
+  // Point 0: bones 0 and 1 at 1 and 3 (normalised to a quarter and three quarters); point 1:
+  // no weight; point 2: a bone outside the matrices; point 3 lies past the second list.
+  m.BoneWeights = {{{0, 1}, {0, 0}, {7, 1}, {1, 1}}, {{1, 3}, {1, 0}, {1, 1}}};
+  BeepCounter beeps;
+  Builder b;
+  b.Skinned = true;
+  b.Bones = {IdentityHmgMatrix, CreateTranslationMatrix({0, 0, 4})};
+  TMeshObject& o = b.Build(m);
+  ExpectNear(o.Vertices[0], {0, 0, 3});
+  EXPECT_EQ(o.Vertices[1], m.Points[1].Position());  // kept, not drawn at the origin
+  ExpectNear(o.Vertices[2], {0.5f, 0.5f, 2});        // half its weight followed bone 1
+  ExpectNear(o.Vertices[3], {0, 1, 4});
+  EXPECT_EQ(beeps.Count, 1);
+}
+
+TEST(BuildRenderMesh, ShownFrameIsLengthenedAndGivesTheShape) {
+  TMeshA m = Quad(1, 1);
+  m.VertexAnim = true;
+  m.MAnims = {{{}, {{0, 0, 0}, {1, 0, 0}, {1, 0, 1}}}};  // frame 1 lacks point 3
+  Builder b;
+  b.Anim = 0;
+  b.Frame = 1;
+  TMeshObject& o = b.Build(m);
+  ASSERT_EQ(m.MAnims[0][1].size(), 4u);
+  EXPECT_EQ(m.MAnims[0][1][3], m.Points[3].Position());
+  EXPECT_EQ(o.Vertices[2], (TAffineVector{1, 0, 1}));
+  // The first triangle stands in the XZ plane now.
+  ExpectNear(VectorNormalize(CornerNormal(o, 0, 1)), {0, -1, 0});
+
+  // Without VertexAnim the frame is not shown.
+  m.VertexAnim = false;
+  EXPECT_EQ(b.Build(m, 0).Vertices[2], m.Points[2].Position());
+}
+
+TEST(BuildRenderMesh, MeshObjectIndexRefillsOrAppends) {
+  TMeshA m = Quad(1, 1);
+  Builder b;
+  b.FreeForm.MeshObjects.Add()->Name = "First";
+  b.FreeForm.MeshObjects.Add()->Name = "Second";
+  b.Build(m, 0);
+  ASSERT_EQ(b.FreeForm.MeshObjects.Count(), 2);
+  EXPECT_EQ(b.FreeForm.MeshObjects[0]->Name, "First");
+  EXPECT_EQ(b.FreeForm.MeshObjects[0]->Vertices.Count(), 4);
+  b.Build(m, 0);
+  EXPECT_EQ(b.FreeForm.MeshObjects[0]->FaceGroups.Count(), 1);
+  b.Build(m, 2);
+  EXPECT_EQ(b.FreeForm.MeshObjects.Count(), 3);
+  b.Build(m, -1);
+  EXPECT_EQ(b.FreeForm.MeshObjects.Count(), 4);
+}
+
+TEST(BuildRenderMesh, DegenerateTrianglesGiveFiniteNormals) {
+  TMeshA m = Quad(1, 1);
+  m.Points.push_back(Point(0, 0, 0));  // on point 0
+  m.FaceG[0].FgTrig.push_back(Trig(0, 4, 1, 1));
+  m.FaceG[0].FgTrig.push_back(Trig(0, 0, 2, 1));
+  Builder b;
+  TMeshObject& o = b.Build(m);
+  for (const auto& n : o.Normals)
+    for (float x : n) EXPECT_TRUE(std::isfinite(x));
+  ExpectNear(CornerNormal(o, 0, 0), {0, 0, 0.5f});
+}
+
+TEST(BuildRenderMesh, BadPointIndexThrowsBeforeTouchingTheFreeForm) {
+  TMeshA m = Quad(1, 1);
+  m.FaceG[0].FgTrig[1].P2 = 4;
+  Builder b;
+  EXPECT_THROW(b.Build(m), std::out_of_range);
+  EXPECT_EQ(b.FreeForm.MeshObjects.Count(), 0);
+}
+
+TEST(PrepareMeshAnimFrame, LengthensOnlyAShownFrame) {
+  TMeshAs model{Quad(0, 0)};
+  model[0].MAnims = {{{{9, 9, 9}}}};
+  EXPECT_FALSE(PrepareMeshAnimFrame(model, 0, 0, 0));  // VertexAnim not set
+  EXPECT_EQ(model[0].MAnims[0][0].size(), 1u);
+  model[0].VertexAnim = true;
+  EXPECT_FALSE(PrepareMeshAnimFrame(model, 1, 0, 0));
+  EXPECT_FALSE(PrepareMeshAnimFrame(model, 0, 1, 0));
+  EXPECT_FALSE(PrepareMeshAnimFrame(model, 0, 0, -1));
+  EXPECT_TRUE(PrepareMeshAnimFrame(model, 0, 0, 0));
+  EXPECT_THAT(model[0].MAnims[0][0], ElementsAre(TAffineVector{9, 9, 9}, TAffineVector{1, 0, 0},
+                                                 TAffineVector{1, 1, 0}, TAffineVector{0, 1, 0}));
+}
+
+}  // namespace

@@ -1,0 +1,89 @@
+#pragma once
+
+// Meshes built in code for the tests of the mesh operations.
+
+#include <array>
+#include <cstdint>
+#include <functional>
+
+#include "common/core_routines.h"
+#include "engine/vector_geometry.h"
+#include "model/model_records.h"
+
+namespace fixtures {
+
+inline TPointA Point(float x, float y, float z, int16_t bone = 0) {
+  TPointA p;
+  p.X = x;
+  p.Y = y;
+  p.Z = z;
+  p.Bone = bone;
+  return p;
+}
+
+inline TTrigA Trig(int32_t p0, int32_t p1, int32_t p2, uint32_t smooth = 0) {
+  TTrigA t;
+  t.P0 = p0;
+  t.P1 = p1;
+  t.P2 = p2;
+  t.SmoothGroups = smooth;
+  return t;
+}
+
+inline TFaceA Face(std::vector<TTrigA> trigs, const std::string& material = "Mat") {
+  TFaceA f;
+  f.FgTrig = std::move(trigs);
+  f.Name = "FG";
+  f.Material = material;
+  f.Visible = true;
+  return f;
+}
+
+// The cube [-1, 1]^3: point i has X, Y, Z = -1 or 1 by its bits 2, 1, 0. Twelve outward
+// triangles in one face group, two per side; side s (-X, +X, -Y, +Y, -Z, +Z) gets the
+// smoothing bits SideBits(s).
+inline TMeshA Cube(const std::function<uint32_t(int)>& SideBits) {
+  TMeshA m;
+  m.Name = "Cube";
+  m.Visible = true;
+  for (int i = 0; i < 8; ++i)
+    m.Points.push_back(Point(i & 4 ? 1.f : -1.f, i & 2 ? 1.f : -1.f, i & 1 ? 1.f : -1.f));
+  std::vector<TTrigA> trigs;
+  for (int s = 0; s < 6; ++s) {
+    const int axis = s / 2;  // 0 X, 1 Y, 2 Z
+    const int bit = 4 >> axis;
+    const int side = (s % 2) ? bit : 0;
+    const int u = 4 >> ((axis + 1) % 3), v = 4 >> ((axis + 2) % 3);
+    const std::array<int32_t, 4> quad{side, side | u, side | u | v, side | v};
+    const uint32_t bits = SideBits(s);
+    for (const auto& tri : {std::array<int32_t, 3>{quad[0], quad[1], quad[2]},
+                            std::array<int32_t, 3>{quad[0], quad[2], quad[3]}}) {
+      TTrigA t = Trig(tri[0], tri[1], tri[2], bits);
+      const TAffineVector n = CalcPlaneNormal(m.Points[t.P0].Position(), m.Points[t.P1].Position(),
+                                              m.Points[t.P2].Position());
+      if (n[axis] * (s % 2 ? 1 : -1) < 0) std::swap(t.P1, t.P2);
+      trigs.push_back(t);
+    }
+  }
+  m.FaceG.push_back(Face(std::move(trigs)));
+  return m;
+}
+
+// Outward unit normal of cube side s.
+inline TAffineVector CubeSideNormal(int s) {
+  TAffineVector n{0, 0, 0};
+  n[static_cast<size_t>(s / 2)] = s % 2 ? 1.f : -1.f;
+  return n;
+}
+
+// Counts the beeps while it lives.
+class BeepCounter {
+ public:
+  BeepCounter() {
+    SetBeepHandler([this] { ++Count; });
+  }
+  ~BeepCounter() { SetBeepHandler(nullptr); }
+  int Count = 0;
+};
+
+}  // namespace fixtures

@@ -1,0 +1,219 @@
+#include "model/smooth_normals.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <numbers>
+#include <stdexcept>
+
+#include "mesh_fixtures.h"
+
+namespace {
+
+using namespace fixtures;
+
+void ExpectNear(const TAffineVector& a, const TAffineVector& b, float tol = 1e-5f) {
+  EXPECT_NEAR(a[0], b[0], tol);
+  EXPECT_NEAR(a[1], b[1], tol);
+  EXPECT_NEAR(a[2], b[2], tol);
+}
+
+struct CubeCase {
+  const char* Name;
+  uint32_t (*SideBits)(int);
+  bool Flat;
+  bool Share;
+  size_t NormalCount;
+  // Whether each corner's normal is its side's normal (else the cube diagonal of its point).
+  bool SideNormals;
+};
+
+const CubeCase kCubeCases[] = {
+    {"OwnBitPerSide", [](int s) { return 1u << s; }, false, false, 24, true},
+    {"AllInGroup1", [](int) { return 1u; }, false, false, 8, false},
+    {"BitsZero", [](int) { return 0u; }, false, false, 12, true},
+    {"BitsZeroShared", [](int) { return 0u; }, false, true, 6, true},
+    {"FlatIgnoresGroups", [](int) { return 1u; }, true, false, 12, true},
+    {"FlatShared", [](int) { return 1u; }, true, true, 6, true},
+};
+
+class CubeNormals : public testing::TestWithParam<CubeCase> {};
+
+TEST_P(CubeNormals, CountAndDirections) {
+  const CubeCase& c = GetParam();
+  TMeshA cube = Cube(c.SideBits);
+  TSmoothNormalsA n;
+  ASSERT_TRUE(CalcSmoothNormals(n, cube, c.Share, true, c.Flat, -1, -1, 0));
+  EXPECT_EQ(n.Normals.size(), c.NormalCount);
+  ASSERT_EQ(n.CornerNormals.size(), 1u);
+  ASSERT_EQ(n.CornerNormals[0].size(), 36u);
+  const auto& trigs = cube.FaceG[0].FgTrig;
+  for (size_t t = 0; t < trigs.size(); ++t)
+    for (int k = 0; k < 3; ++k) {
+      const TAffineVector got = n.Normals.at(n.CornerNormals[0][t * 3 + k]);
+      const TAffineVector want = c.SideNormals
+                                     ? CubeSideNormal(static_cast<int>(t / 2))
+                                     : VectorNormalize(cube.Points[trigs[t].Corner(k)].Position());
+      ExpectNear(got, want);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(SmoothNormals, CubeNormals, testing::ValuesIn(kCubeCases),
+                         [](const auto& info) { return std::string(info.param.Name); });
+
+// A right triangle at the origin in the XY plane: corner angles 90, 45, 45 degrees.
+TMeshA RightTriangle(uint32_t bits) {
+  TMeshA m;
+  m.Points = {Point(0, 0, 0), Point(1, 0, 0), Point(0, 1, 0)};
+  m.FaceG.push_back(Face({Trig(0, 1, 2, bits)}));
+  return m;
+}
+
+TEST(SmoothNormals, TwoGroupsOnOneTriangleCountTwiceBeforeNormalising) {
+  TMeshA m = RightTriangle(3);
+  TSmoothNormalsA n;
+  CalcSmoothNormals(n, m, false, false, false, -1, -1, 0);
+  ASSERT_EQ(n.Normals.size(), 3u);
+  EXPECT_THAT(n.CornerNormals[0], testing::ElementsAre(0, 1, 2));
+  ExpectNear(n.Normals[0], {0, 0, 2 * 0.5f});
+  ExpectNear(n.Normals[1], {0, 0, 2 * 0.25f});
+  ExpectNear(n.Normals[2], {0, 0, 2 * 0.25f});
+}
+
+TEST(SmoothNormals, SmoothingCrossesFaceGroups) {
+  TMeshA m;
+  m.Points = {Point(0, 0, 0), Point(1, 0, 0), Point(0, 1, 0), Point(0, 0, 1)};
+  m.FaceG.push_back(Face({Trig(0, 1, 2, 1)}));
+  m.FaceG.push_back(Face({Trig(0, 3, 1, 1)}));
+  TSmoothNormalsA n;
+  CalcSmoothNormals(n, m, false, true, false, -1, -1, 0);
+  EXPECT_EQ(n.CornerNormals[0][0], n.CornerNormals[1][0]);  // point 0
+  EXPECT_EQ(n.CornerNormals[0][1], n.CornerNormals[1][2]);  // point 1
+  // Both faces are right angles at point 0: the normal there bisects +Z and +Y.
+  ExpectNear(n.Normals[n.CornerNormals[0][0]], VectorNormalize(TAffineVector{0, 1, 1}));
+}
+
+TEST(SmoothNormals, TriangleInTwoGroupsJoinsThemAtItsPoints) {
+  // A triangle in group 2 (face group 0) and one in group 1 (face group 1) meet at point 0; a
+  // third triangle in both groups (face group 1) joins them there.
+  TMeshA m;
+  m.Points = {Point(0, 0, 0), Point(1, 0, 0), Point(0, 1, 0), Point(-1, 0, 0), Point(0, -1, 0)};
+  m.FaceG.push_back(Face({Trig(0, 3, 4, 2)}));
+  m.FaceG.push_back(Face({Trig(0, 1, 2, 1), Trig(0, 2, 3, 3)}));
+  TSmoothNormalsA n;
+  CalcSmoothNormals(n, m, false, false, false, -1, -1, 0);
+  const auto& c0 = n.CornerNormals[0];
+  const auto& c1 = n.CornerNormals[1];
+  ASSERT_EQ(n.Normals.size(), 7u);
+  EXPECT_EQ(c1[0], c1[3]);
+  // Point 0: 0.5 from each triangle of group 1, plus the joined-in 0.5 of group 2 (in place of
+  // the third triangle's own second contribution).
+  ExpectNear(n.Normals[c1[0]], {0, 0, 1.5f});
+  // The earlier face group keeps naming the normal it had, which stays in the list.
+  EXPECT_EQ(c0[0], 0);
+  ExpectNear(n.Normals[0], {0, 0, 0.5f});
+  // Point 2 had no group-2 normal: the third triangle adds its weight once per group.
+  ExpectNear(n.Normals[c1[4]], {0, 0, 0.75f});
+}
+
+TEST(SmoothNormals, BitsOverrideReplacesTheTrianglesGroups) {
+  TMeshA cube = Cube([](int s) { return 1u << s; });
+  TSmoothNormalsA n;
+  CalcSmoothNormals(n, cube, true, true, false, -1, -1, 1);
+  EXPECT_EQ(n.Normals.size(), 8u);
+}
+
+TEST(SmoothNormals, MeshIndexOutsideTheModelLeavesTheResult) {
+  TMeshAs model{RightTriangle(1)};
+  TSmoothNormalsA n;
+  n.Normals = {{9, 9, 9}};
+  EXPECT_FALSE(CalcMeshSmoothNormals(n, false, model, 1, false, true));
+  EXPECT_FALSE(CalcMeshSmoothNormals(n, false, model, -1, false, true));
+  ASSERT_EQ(n.Normals.size(), 1u);
+  EXPECT_TRUE(CalcMeshSmoothNormals(n, false, model, 0, false, true));
+  ExpectNear(n.Normals[0], {0, 0, 1});
+}
+
+TEST(SmoothNormals, MissingFrameBeepsAndUsesTheBasePoints) {
+  TMeshA m = RightTriangle(0);
+  BeepCounter beeps;
+  TSmoothNormalsA n;
+  CalcSmoothNormals(n, m, false, true, false, 0, 2, 0);
+  EXPECT_EQ(beeps.Count, 1);
+  ExpectNear(n.Normals.at(0), {0, 0, 1});
+}
+
+TEST(SmoothNormals, UsedFrameIsFittedToThePointCount) {
+  TMeshA m = RightTriangle(0);
+  // A frame of the triangle turned into the XZ plane, one position short.
+  m.MAnims = {{{{0, 0, 0}, {1, 0, 0}}}};
+  TSmoothNormalsA n;
+  CalcSmoothNormals(n, m, false, true, false, 0, 0, 0);
+  ASSERT_EQ(m.MAnims[0][0].size(), 3u);
+  EXPECT_EQ(m.MAnims[0][0][2], (TAffineVector{0, 0, 0}));
+  // The new zero entry makes the triangle degenerate: a zero normal, no NaN.
+  ExpectNear(n.Normals.at(0), {0, 0, 0});
+
+  m.MAnims[0][0][2] = {0, 0, 1};
+  m.MAnims[0][0].push_back({5, 5, 5});  // a surplus entry is dropped
+  CalcSmoothNormals(n, m, false, true, false, 0, 0, 0);
+  EXPECT_EQ(m.MAnims[0][0].size(), 3u);
+  ExpectNear(n.Normals.at(0), {0, -1, 0});
+}
+
+TEST(SmoothNormals, ZeroLengthEdgeWeighsNothing) {
+  // A triangle with two corners on one place shares point 0 with a proper triangle.
+  TMeshA m;
+  m.Points = {Point(0, 0, 0), Point(1, 0, 0), Point(0, 1, 0), Point(0, 0, 0)};
+  m.FaceG.push_back(Face({Trig(0, 1, 2, 1), Trig(0, 3, 1, 1), Trig(0, 0, 2, 1)}));
+  TSmoothNormalsA n;
+  CalcSmoothNormals(n, m, false, false, false, -1, -1, 0);
+  for (const auto& v : n.Normals)
+    for (float c : v) EXPECT_TRUE(std::isfinite(c));
+  ExpectNear(n.Normals[n.CornerNormals[0][0]], {0, 0, 0.5f});
+}
+
+TEST(SmoothNormals, CornerWeightsAreAnglesOverPi) {
+  const auto w = CornerWeights({0, 0, 0}, {1, 0, 0}, {0.5f, std::sqrt(3.f) / 2, 0});
+  for (float x : w) EXPECT_NEAR(x, 1.f / 3, 1e-6);
+  // Collinear corners: 180 degrees at the middle one, 0 at the ends.
+  const auto s = CornerWeights({0, 0, 0}, {2, 0, 0}, {1, 0, 0});
+  EXPECT_NEAR(s[2], 1.f, 1e-6);
+  EXPECT_NEAR(s[0], 0.f, 1e-6);
+}
+
+TEST(SmoothNormals, TrianglePointOutsideTheMeshThrows) {
+  TMeshA m = RightTriangle(1);
+  m.FaceG[0].FgTrig[0].P2 = 3;
+  TSmoothNormalsA n;
+  EXPECT_THROW(CalcSmoothNormals(n, m, false, true, false, -1, -1, 0), std::out_of_range);
+}
+
+TEST(SmoothNormals, ResultHelpers) {
+  TSmoothNormalsA n;
+  EXPECT_EQ(FindNormal(n, {0, 0, 1}), -1);
+  EXPECT_EQ(FindOrAppendNormal(n, {0, 0, 1}), 0);
+  EXPECT_EQ(FindOrAppendNormal(n, {0, 0, -0.f}), 1);  // bit-for-bit: -0 is not 0
+  EXPECT_EQ(FindOrAppendNormal(n, {0, 0, 1}), 0);
+  n.CornerNormals.resize(2);
+  EXPECT_EQ(AppendCornerNormal(n, 1, 7), 0);
+  EXPECT_EQ(AppendCornerNormal(n, 1, 8), 1);
+  ClearSmoothNormals(n);
+  EXPECT_TRUE(n.Normals.empty() && n.CornerNormals.empty());
+}
+
+TEST(FaceNormalIndex, SharesEqualNormalsAcrossGrowth) {
+  for (const bool bitExact : {true, false}) {
+    TFaceNormalIndex index(bitExact);
+    std::vector<TAffineVector> normals;
+    for (int i = 0; i < 5000; ++i) index.FindOrAdd(normals, {float(i), 0, 1});
+    for (int i = 0; i < 5000; ++i) EXPECT_EQ(index.FindOrAdd(normals, {float(i), 0, 1}), i);
+    EXPECT_EQ(index.FindOrAdd(normals, {-0.f, 0, 1}), bitExact ? 5000 : 0);
+    const float nan = std::nanf("");
+    const int32_t a = index.FindOrAdd(normals, {nan, 0, 0});
+    EXPECT_EQ(index.FindOrAdd(normals, {nan, 0, 0}) == a, bitExact);
+  }
+}
+
+}  // namespace
