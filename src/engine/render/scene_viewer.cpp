@@ -295,22 +295,29 @@ QImage TGLSceneViewer::Snapshot() {
   return grabFramebuffer().convertToFormat(QImage::Format_RGB888);
 }
 
+namespace {
+
+// Picks in a single-sampled framebuffer of its own (the identification colours must be read
+// back exactly), with the buffer's context current. X and Y count from the top.
+TGLBaseSceneObject* PickInOwnFramebuffer(TGLSceneBuffer& Buffer, int W, int H, int X, int Y) {
+  QOpenGLFramebufferObjectFormat F;
+  F.setAttachment(QOpenGLFramebufferObject::CombinedDepthStencil);
+  QOpenGLFramebufferObject Fbo(W > 0 ? W : 1, H > 0 ? H : 1, F);
+  if (!Fbo.isValid() || !Fbo.bind()) return nullptr;
+  TGLBaseSceneObject* Result = Buffer.PickObject(W, H, X, H - 1 - Y);
+  Fbo.release();
+  return Result;
+}
+
+}  // namespace
+
 TGLBaseSceneObject* TGLSceneViewer::GetPickedObject(int32_t X, int32_t Y) {
   if (!isValid()) return nullptr;
   makeCurrent();
   const qreal Ratio = devicePixelRatioF();
   const int W = static_cast<int>(width() * Ratio), H = static_cast<int>(height() * Ratio);
-  QOpenGLFramebufferObjectFormat F;
-  F.setAttachment(QOpenGLFramebufferObject::Depth);
-  TGLBaseSceneObject* Result = nullptr;
-  {
-    QOpenGLFramebufferObject Fbo(W > 0 ? W : 1, H > 0 ? H : 1, F);
-    if (Fbo.isValid() && Fbo.bind()) {
-      Result = Buffer.PickObject(W, H, static_cast<int32_t>(X * Ratio),
-                                 H - 1 - static_cast<int32_t>(Y * Ratio));
-      Fbo.release();
-    }
-  }
+  TGLBaseSceneObject* Result =
+      PickInOwnFramebuffer(Buffer, W, H, static_cast<int>(X * Ratio), static_cast<int>(Y * Ratio));
   doneCurrent();
   return Result;
 }
@@ -374,6 +381,13 @@ TGLMemoryViewer::~TGLMemoryViewer() {
     GLResources::CollectGarbage();
     FContext->doneCurrent();
   }
+}
+
+TGLBaseSceneObject* TGLMemoryViewer::GetPickedObject(int32_t X, int32_t Y) {
+  if (!FValid || !FContext->makeCurrent(FSurface.get())) return nullptr;
+  TGLBaseSceneObject* Result = PickInOwnFramebuffer(Buffer, FWidth, FHeight, X, Y);
+  FContext->doneCurrent();
+  return Result;
 }
 
 QImage TGLMemoryViewer::Render() {

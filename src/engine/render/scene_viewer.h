@@ -132,6 +132,8 @@ class TGLMemoryViewer {
   int32_t Height() const { return FHeight; }
   // Renders and returns the picture (RGB, 24 bits); null when not valid.
   QImage Render();
+  // The object under pixel (X, Y from the top); null for none.
+  TGLBaseSceneObject* GetPickedObject(int32_t X, int32_t Y);
 
  private:
   int32_t FWidth, FHeight;
