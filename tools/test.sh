@@ -8,6 +8,11 @@ export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=0}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1}
 CTEST=(ctest --test-dir "$BUILD_DIR" --output-on-failure -j"$(nproc)" "$@")
 if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
-  exec xvfb-run -a -s "-screen 0 1600x1200x24" "${CTEST[@]}"
+  xvfb-run -a -s "-screen 0 1600x1200x24" "${CTEST[@]}"
+else
+  "${CTEST[@]}"
 fi
-exec "${CTEST[@]}"
+# The fuzzer builds with its own sanitizers; the sanitizer run needs it only once.
+if [ "${VEXMO3D_SANITIZE:-0}" != "1" ]; then
+  bash tools/fuzz.sh
+fi

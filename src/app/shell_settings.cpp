@@ -2,18 +2,46 @@
 
 #include "common/vector_text_forms.h"
 
+namespace {
+
+// What a reader falls back to: the program's current value while the storage holds a value for
+// the key (text that is no number keeps it), else the table's default when there is one.
+QString TableDefaultText(const TFormStorage& Storage, const TStoredValueDef* Def,
+                         const QString& Key) {
+  if (Def == nullptr || Def->Default == nullptr || !Storage.Value(Key).isNull()) return QString();
+  return QString::fromLatin1(Def->Default);
+}
+
+}  // namespace
+
 int32_t ReadTableInteger(const TFormStorage& Storage, const char* Key, int32_t Value) {
-  const TStoredValueDef* Def = FindStoredValueDef(QLatin1String(Key));
-  if (Def == nullptr) return ReadStoredInteger(Storage, QLatin1String(Key), Value);
-  return ReadStoredInteger(Storage, QLatin1String(Key), Value, Def->Mode,
-                           static_cast<int32_t>(Def->Min), static_cast<int32_t>(Def->Max));
+  const QString Name = QLatin1String(Key);
+  const TStoredValueDef* Def = FindStoredValueDef(Name);
+  bool Ok = false;
+  const int32_t TableDefault = TableDefaultText(Storage, Def, Name).toInt(&Ok);
+  const int32_t Default = Ok ? TableDefault : Value;
+  if (Def == nullptr) return ReadStoredInteger(Storage, Name, Default, sbNone, 0, 0);
+  return ReadStoredInteger(Storage, Name, Default, Def->Mode, static_cast<int32_t>(Def->Min),
+                           static_cast<int32_t>(Def->Max));
 }
 
 float ReadTableSingle(const TFormStorage& Storage, const char* Key, float Value) {
-  const TStoredValueDef* Def = FindStoredValueDef(QLatin1String(Key));
-  if (Def == nullptr) return ReadStoredSingle(Storage, QLatin1String(Key), Value);
-  return ReadStoredSingle(Storage, QLatin1String(Key), Value, Def->Mode,
-                          static_cast<float>(Def->Min), static_cast<float>(Def->Max));
+  const QString Name = QLatin1String(Key);
+  const TStoredValueDef* Def = FindStoredValueDef(Name);
+  bool Ok = false;
+  const float TableDefault = TableDefaultText(Storage, Def, Name).toFloat(&Ok);
+  const float Default = Ok ? TableDefault : Value;
+  if (Def == nullptr) return ReadStoredSingle(Storage, Name, sbNone, Default, 0, 0);
+  return ReadStoredSingle(Storage, Name, Def->Mode, Default, Def->Min, Def->Max);
+}
+
+bool ReadTableBoolean(const TFormStorage& Storage, const char* Key, bool Value) {
+  const QString Name = QLatin1String(Key);
+  const QString TableDefault = TableDefaultText(Storage, FindStoredValueDef(Name), Name);
+  const bool Default = TableDefault.isEmpty()
+                           ? Value
+                           : TableDefault.compare(QLatin1String("False"), Qt::CaseInsensitive) != 0;
+  return ReadStoredBoolean(Storage, Name, Default);
 }
 
 void ReadFirstShowSettings(const TFormStorage& Storage, TShellSettings& S,
@@ -24,9 +52,7 @@ void ReadFirstShowSettings(const TFormStorage& Storage, TShellSettings& S,
   };
   auto Int = [&](const char* Key, int32_t& V) { V = ReadTableInteger(Storage, Key, V); };
   auto Flt = [&](const char* Key, float& V) { V = ReadTableSingle(Storage, Key, V); };
-  auto Bool = [&](const char* Key, bool& V) {
-    V = ReadStoredBoolean(Storage, QLatin1String(Key), V);
-  };
+  auto Bool = [&](const char* Key, bool& V) { V = ReadTableBoolean(Storage, Key, V); };
 
   Int("AntiAliasing1", S.AntiAliasing);
   Flt("SmoothCamera1", S.SmoothCamera);

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <functional>
 
-#include "app/form_storage.h"
+#include "app/stored_values.h"
 #include "engine/vector_types.h"
 
 // The editor and view settings the main window reads from its settings store at the first show.
@@ -63,6 +63,8 @@ void ReadFirstShowSettings(const TFormStorage& Storage, TShellSettings& Settings
                            const std::function<void(int, int)>& Log,
                            const std::function<void()>& AfterGridRows = nullptr);
 
-// Typed readers that take the key's clamp from the store's table.
+// Typed readers that take the key's clamp from the store's table. A key the storage holds no
+// value for gives the table's default, else Value; a stored text that is no number keeps Value.
 int32_t ReadTableInteger(const TFormStorage& Storage, const char* Key, int32_t Value);
 float ReadTableSingle(const TFormStorage& Storage, const char* Key, float Value);
+bool ReadTableBoolean(const TFormStorage& Storage, const char* Key, bool Value);

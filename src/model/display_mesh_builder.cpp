@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <bit>
-#include <span>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -96,10 +95,11 @@ void SkinPositions(const TMeshA& Mesh, const std::vector<TMatrix>& Bones,
   if (beep) Beep();
 }
 
-// The triangle corners of one shown face group, in the order they are drawn.
+// The corners of one shown face group in the order they are drawn: normal indices, and for
+// the indexed form also vertex and texture indices.
 struct TCornerLists {
   const TFaceA* Face = nullptr;
-  TIntegerList Vertex, Normal, Texture, LightMap;
+  TIntegerList Vertex, Normal, Texture;
   int32_t LightMapIndex = -1;
 };
 
@@ -142,6 +142,7 @@ void BuildRenderMesh(TMeshA& Mesh, TGLBaseMesh& FreeForm, int32_t MeshObjectInde
   const TTexturPoints& layer0 = Mesh.Textr1[0];
   const TTexturPoints& layer1 = Mesh.Textr1[1];
   const bool secondLayer = !layer1.empty();
+  const int32_t texMax = static_cast<int32_t>(layer0.empty() ? pointCount : layer0.size()) - 1;
   const int32_t lightMapMax = static_cast<int32_t>(layer1.size()) - 1;
   const TGLMaterialLibrary* library = FreeForm.MaterialLibrary;
   const bool withShader = AnyMaterialWithShader(Mesh, library);
@@ -154,47 +155,41 @@ void BuildRenderMesh(TMeshA& Mesh, TGLBaseMesh& FreeForm, int32_t MeshObjectInde
   } else {
     object = FreeForm.MeshObjects.Add<TMeshObject>();
   }
-
-  // Positions. Normals and corner angles always come from the unskinned, unmirrored shape.
-  std::vector<TAffineVector> basePositions;
-  std::span<const TAffineVector> shape;
-  if (frame) {
-    shape = *frame;
-  } else {
-    basePositions = PointPositions(Mesh);
-    shape = basePositions;
-  }
-  std::vector<TAffineVector>& vertices = object->Vertices.Data;
-  if (frame)
-    vertices = *frame;
-  else if (Skinned)
-    SkinPositions(Mesh, BoneMatrices, vertices);
-  else
-    vertices = basePositions;
-  const int mirrorAxis = Mirror == 0 ? -1 : Mirror == 1 ? 0 : Mirror == 2 ? 1 : 2;
-  const auto axis = static_cast<size_t>(mirrorAxis);
-  if (mirrorAxis >= 0)
-    for (TAffineVector& v : vertices) v[axis] = -v[axis];
-
-  std::vector<TAffineVector>& texCoords = object->TexCoords.Data;
-  if (layer0.empty()) {
-    texCoords.assign(pointCount, TAffineVector{0, 0, 0});
-  } else {
-    texCoords.reserve(layer0.size());
-    for (const TTexturPoint& t : layer0) texCoords.push_back({t.U, t.V, 0});
-  }
-  const int32_t texMax = static_cast<int32_t>(texCoords.size()) - 1;
-  std::vector<TAffineVector>& lightMapCoords = object->LightMapTexCoords.Data;
-  if (secondLayer) {
-    lightMapCoords.reserve(layer1.size());
-    for (const TTexturPoint& t : layer1) lightMapCoords.push_back({t.U, t.V, 0});
-  }
   object->Mode = momFaceGroups;
 
-  // Corners and normals, face group by face group; smoothing is shared across face groups.
-  std::vector<TAffineVector>& normals = object->Normals.Data;
+  // The shape that gives normals and corner angles: never skinned or mirrored. The points and
+  // texture layers are read where they are; a large mesh costs its fresh memory mostly.
+  const auto shapeAt = [&](int32_t p) -> TAffineVector {
+    return frame ? (*frame)[static_cast<size_t>(p)]
+                 : Mesh.Points[static_cast<size_t>(p)].Position();
+  };
+  std::vector<TAffineVector> skinned;
+  if (!frame && Skinned) SkinPositions(Mesh, BoneMatrices, skinned);
+  const int mirrorAxis = Mirror == 0 ? -1 : Mirror == 1 ? 0 : Mirror == 2 ? 1 : 2;
+  const auto axis = static_cast<size_t>(mirrorAxis);
+  const auto vertexAt = [&](size_t p) {
+    TAffineVector v = frame ? (*frame)[p] : Skinned ? skinned[p] : Mesh.Points[p].Position();
+    if (mirrorAxis >= 0) v[axis] = -v[axis];
+    return v;
+  };
+  const auto texCoordAt = [](const TTexturPoints& layer, int32_t i) -> TAffineVector {
+    if (layer.empty()) return {0, 0, 0};
+    const TTexturPoint& t = layer[static_cast<size_t>(i)];
+    return {t.U, t.V, 0};
+  };
+  // A corner's place k (0..2) in the drawn order names the triangle's corner c.
+  const auto cornerAt = [&](int k) { return mirrorAxis >= 0 ? 2 - k : k; };
+
+  // Normals, face group by face group; smoothing is shared across face groups, so a corner's
+  // normal is final only at the end: the corners keep normal indices until then.
+  std::vector<TAffineVector> unrolledNormals;
+  std::vector<TAffineVector>& normals = unroll ? unrolledNormals : object->Normals.Data;
+  normals.reserve(pointCount);
   TSmoothGroupSlots groupSlots(static_cast<int32_t>(pointCount));
   TFaceNormalIndex flatIndex(false);
+  const auto faceNormal = [&](const TTrigA& t) {
+    return TriangleFaceNormal(shapeAt(t.P0), shapeAt(t.P1), shapeAt(t.P2));
+  };
   std::vector<TCornerLists> groups;
   for (const TFaceA& face : Mesh.FaceG) {
     if (!FaceGroupShown(face)) continue;
@@ -202,15 +197,16 @@ void BuildRenderMesh(TMeshA& Mesh, TGLBaseMesh& FreeForm, int32_t MeshObjectInde
     g.Face = &face;
     if (secondLayer) g.LightMapIndex = LibMaterialIndex(FirstLine(face.Material2), library);
     const size_t cornerCount = face.FgTrig.size() * 3;
-    g.Vertex.Data.reserve(cornerCount);
     g.Normal.Data.reserve(cornerCount);
-    g.Texture.Data.reserve(cornerCount);
-    if (secondLayer) g.LightMap.Data.reserve(cornerCount);
+    if (!unroll) {
+      g.Vertex.Data.reserve(cornerCount);
+      g.Texture.Data.reserve(cornerCount);
+    }
 
     if (!FlatShaded)
       for (const TTrigA& t : face.FgTrig) {
         if (t.SmoothGroups == 0) continue;
-        const TAffineVector &a = shape[t.P0], &b = shape[t.P1], &c = shape[t.P2];
+        const TAffineVector a = shapeAt(t.P0), b = shapeAt(t.P1), c = shapeAt(t.P2);
         AddSmoothedTriangle(groupSlots, normals, {t.P0, t.P1, t.P2}, TriangleFaceNormal(a, b, c),
                             CornerWeights(a, b, c), t.SmoothGroups);
       }
@@ -218,8 +214,7 @@ void BuildRenderMesh(TMeshA& Mesh, TGLBaseMesh& FreeForm, int32_t MeshObjectInde
     for (const TTrigA& t : face.FgTrig) {
       std::array<int32_t, 3> n;
       if (FlatShaded || t.SmoothGroups == 0) {
-        n.fill(flatIndex.FindOrAdd(normals,
-                                   TriangleFaceNormal(shape[t.P0], shape[t.P1], shape[t.P2])));
+        n.fill(flatIndex.FindOrAdd(normals, faceNormal(t)));
       } else {
         const int bit = std::countr_zero(t.SmoothGroups);
         for (int c = 0; c < 3; ++c) {
@@ -227,17 +222,16 @@ void BuildRenderMesh(TMeshA& Mesh, TGLBaseMesh& FreeForm, int32_t MeshObjectInde
           s = groupSlots.Get(bit, t.Corner(c));
           if (s < 0) {  // the first pass fills every slot it reads here; kept as a guard
             Beep();
-            s = flatIndex.FindOrAdd(normals,
-                                    TriangleFaceNormal(shape[t.P0], shape[t.P1], shape[t.P2]));
+            s = flatIndex.FindOrAdd(normals, faceNormal(t));
           }
         }
       }
       for (int k = 0; k < 3; ++k) {
-        const int c = mirrorAxis >= 0 ? 2 - k : k;
-        g.Vertex.Data.push_back(t.Corner(c));
+        const int c = cornerAt(k);
         g.Normal.Data.push_back(n[static_cast<size_t>(c)]);
+        if (unroll) continue;
+        g.Vertex.Data.push_back(t.Corner(c));
         g.Texture.Data.push_back(ClampInt(t.TexInd[0][c], 0, texMax));
-        if (secondLayer) g.LightMap.Data.push_back(ClampInt(t.TexInd[1][c], 0, lightMapMax));
       }
     }
   }
@@ -245,6 +239,15 @@ void BuildRenderMesh(TMeshA& Mesh, TGLBaseMesh& FreeForm, int32_t MeshObjectInde
     for (TAffineVector& n : normals) n[axis] = -n[axis];
 
   if (!unroll) {
+    // Positions one per point (all of a shown frame's), texture coordinates one per entry of
+    // layer 0 or one zero per point.
+    std::vector<TAffineVector>& vertices = object->Vertices.Data;
+    const size_t vertexCount = frame ? frame->size() : pointCount;
+    vertices.reserve(vertexCount);
+    for (size_t p = 0; p < vertexCount; ++p) vertices.push_back(vertexAt(p));
+    std::vector<TAffineVector>& texCoords = object->TexCoords.Data;
+    texCoords.reserve(static_cast<size_t>(texMax + 1));
+    for (int32_t i = 0; i <= texMax; ++i) texCoords.push_back(texCoordAt(layer0, i));
     for (TCornerLists& g : groups) {
       auto* fg = object->FaceGroups.Add<TFGVertexNormalTexIndexListLigthMaps>();
       fg->Mode = fgmmTriangles;
@@ -256,10 +259,15 @@ void BuildRenderMesh(TMeshA& Mesh, TGLBaseMesh& FreeForm, int32_t MeshObjectInde
     return;
   }
 
-  // One vertex per corner, so that a single index addresses all four lists.
+  // One vertex per corner, so that a single index addresses all four lists; the normals are
+  // made unit length on the way.
+  for (TAffineVector& n : normals) NormalizeVector(n);
   size_t total = 0;
-  for (const TCornerLists& g : groups) total += static_cast<size_t>(g.Vertex.Count());
-  std::vector<TAffineVector> v2, n2, t2, l2;
+  for (const TCornerLists& g : groups) total += static_cast<size_t>(g.Normal.Count());
+  std::vector<TAffineVector>& v2 = object->Vertices.Data;
+  std::vector<TAffineVector>& n2 = object->Normals.Data;
+  std::vector<TAffineVector>& t2 = object->TexCoords.Data;
+  std::vector<TAffineVector>& l2 = object->LightMapTexCoords.Data;
   v2.reserve(total);
   n2.reserve(total);
   t2.reserve(total);
@@ -270,19 +278,17 @@ void BuildRenderMesh(TMeshA& Mesh, TGLBaseMesh& FreeForm, int32_t MeshObjectInde
     fg->Mode = fgmmTriangles;
     fg->MaterialName = g.Face->Material;
     if (secondLayer) fg->LightMapIndex = g.LightMapIndex;
-    const int32_t count = g.Vertex.Count();
-    fg->VertexIndices.Data.resize(static_cast<size_t>(count));
-    for (int32_t c = 0; c < count; ++c) {
-      v2.push_back(vertices[static_cast<size_t>(g.Vertex[c])]);
-      n2.push_back(VectorNormalize(normals[static_cast<size_t>(g.Normal[c])]));
-      t2.push_back(texCoords[static_cast<size_t>(g.Texture[c])]);
-      if (secondLayer) l2.push_back(lightMapCoords[static_cast<size_t>(g.LightMap[c])]);
-      fg->VertexIndices[c] = running++;
-    }
+    fg->VertexIndices.AddSerie(running, 1, g.Normal.Count());
+    running += g.Normal.Count();
+    const int32_t* normal = g.Normal.List();
+    for (const TTrigA& t : g.Face->FgTrig)
+      for (int k = 0; k < 3; ++k) {
+        const int c = cornerAt(k);
+        v2.push_back(vertexAt(static_cast<size_t>(t.Corner(c))));
+        n2.push_back(normals[static_cast<size_t>(*normal++)]);
+        t2.push_back(texCoordAt(layer0, ClampInt(t.TexInd[0][c], 0, texMax)));
+        if (secondLayer) l2.push_back(texCoordAt(layer1, ClampInt(t.TexInd[1][c], 0, lightMapMax)));
+      }
   }
-  vertices = std::move(v2);
-  normals = std::move(n2);
-  texCoords = std::move(t2);
-  lightMapCoords = std::move(l2);
   if (withShader) object->BuildTangentSpace();
 }

@@ -16,9 +16,10 @@ class TGLBaseMesh;
 
 // Builds the display of Mesh into FreeForm's mesh object MeshObjectIndex (emptied and
 // refilled), or into a new mesh object when that index names none.
-// - BoneMatrices, Skinned: place the points by the bones (per point Bone without weight lists,
-//   else by the normalised weights; missing weight entries count 0, a point without weight and
-//   a bone outside the matrices keep their rest place, the latter with a beep).
+// - BoneMatrices, Skinned: place the points by the bones: by each point's Bone without weight
+//   lists (a Bone outside the matrices leaves the point in place), else by its weights
+//   normalised over the lists (missing entries count 0, a point without weight stays in place,
+//   an entry whose bone is outside the matrices adds nothing and beeps, once per build).
 // - FlatShaded: one face normal per triangle, smoothing groups ignored.
 // - AnimIndex, FrameIndex: the vertex-animation frame to show while the mesh's VertexAnim is
 //   set; values outside its animations show the points.

@@ -184,13 +184,6 @@ int32_t TFaceNormalIndex::FindOrAdd(std::vector<TAffineVector>& Normals, const T
   return Slots[h];
 }
 
-std::vector<TAffineVector> PointPositions(const TMeshA& Mesh) {
-  std::vector<TAffineVector> positions;
-  positions.reserve(Mesh.Points.size());
-  for (const TPointA& p : Mesh.Points) positions.push_back({p.X, p.Y, p.Z});
-  return positions;
-}
-
 void CheckTrianglePoints(const TMeshA& Mesh, size_t PointCount) {
   const auto count = static_cast<int64_t>(PointCount);
   for (size_t k = 0; k < Mesh.FaceG.size(); ++k)
@@ -205,27 +198,27 @@ bool CalcSmoothNormals(TSmoothNormalsA& Normals, TMeshA& Mesh, bool ShareIdentic
   ClearSmoothNormals(Normals);
   const size_t pointCount = Mesh.Points.size();
 
-  std::vector<TAffineVector> basePositions;
-  std::span<const TAffineVector> q;
-  const bool frameUsed = AnimIndex >= 0 && static_cast<size_t>(AnimIndex) < Mesh.MAnims.size() &&
-                         FrameIndex >= 0 &&
-                         static_cast<size_t>(FrameIndex) < Mesh.MAnims[AnimIndex].size();
-  if (frameUsed) {
-    TMFrame& frame = Mesh.MAnims[AnimIndex][FrameIndex];
-    if (frame.size() != pointCount) frame.resize(pointCount, TAffineVector{0, 0, 0});
-    q = frame;
-  } else {
-    if (AnimIndex >= 0 && FrameIndex >= 0) Beep();
-    basePositions = PointPositions(Mesh);
-    q = basePositions;
+  TMFrame* frame = nullptr;
+  if (AnimIndex >= 0 && static_cast<size_t>(AnimIndex) < Mesh.MAnims.size() && FrameIndex >= 0 &&
+      static_cast<size_t>(FrameIndex) < Mesh.MAnims[static_cast<size_t>(AnimIndex)].size()) {
+    frame = &Mesh.MAnims[static_cast<size_t>(AnimIndex)][static_cast<size_t>(FrameIndex)];
+    if (frame->size() != pointCount) frame->resize(pointCount, TAffineVector{0, 0, 0});
+  } else if (AnimIndex >= 0 && FrameIndex >= 0) {
+    Beep();
   }
+  // Positions are read where they are: on a large mesh fresh memory is a main cost.
+  const auto q = [&](int32_t p) -> TAffineVector {
+    return frame ? (*frame)[static_cast<size_t>(p)]
+                 : Mesh.Points[static_cast<size_t>(p)].Position();
+  };
   CheckTrianglePoints(Mesh, pointCount);
 
   std::vector<TAffineVector>& normals = Normals.Normals;
+  normals.reserve(pointCount);
   TSmoothGroupSlots groupSlots(static_cast<int32_t>(pointCount));
   TFaceNormalIndex flatIndex(true);
   const auto flatNormal = [&](const TTrigA& t) {
-    const TAffineVector f = TriangleFaceNormal(q[t.P0], q[t.P1], q[t.P2]);
+    const TAffineVector f = TriangleFaceNormal(q(t.P0), q(t.P1), q(t.P2));
     if (ShareIdentical) return flatIndex.FindOrAdd(normals, f);
     normals.push_back(f);
     return static_cast<int32_t>(normals.size()) - 1;
@@ -243,7 +236,7 @@ bool CalcSmoothNormals(TSmoothNormalsA& Normals, TMeshA& Mesh, bool ShareIdentic
     for (const TTrigA& t : trigs) {
       const uint32_t bits = BitsOverride != 0 ? BitsOverride : t.SmoothGroups;
       if (bits == 0) continue;
-      const TAffineVector &a = q[t.P0], &b = q[t.P1], &c = q[t.P2];
+      const TAffineVector a = q(t.P0), b = q(t.P1), c = q(t.P2);
       AddSmoothedTriangle(groupSlots, normals, {t.P0, t.P1, t.P2}, TriangleFaceNormal(a, b, c),
                           CornerWeights(a, b, c), bits);
     }

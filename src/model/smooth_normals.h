@@ -11,7 +11,6 @@
 
 #include <array>
 #include <cstdint>
-#include <span>
 #include <vector>
 
 #include "engine/vector_types.h"
@@ -97,9 +96,6 @@ class TFaceNormalIndex {
   std::vector<int32_t> Slots;  // indices into Normals, -1 empty; size a power of two
   size_t Used = 0;
 };
-
-// The positions of the mesh's points, contiguous.
-std::vector<TAffineVector> PointPositions(const TMeshA& Mesh);
 
 // Throws std::out_of_range unless every triangle of every face group names points within
 // 0..PointCount - 1.

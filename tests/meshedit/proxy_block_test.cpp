@@ -231,7 +231,7 @@ TEST(ProxyBlock, ReadsLongerAndShorterRecords) {
   EXPECT_EQ(l.Items[1].ParentName, "");
   EXPECT_EQ(l.Items[1].Mirror, 2);
   ASSERT_EQ(l.Items[1].SplineNodes.size(), 2u);
-  EXPECT_EQ(l.Items[1].SplineNodes[1].Up, 1);
+  EXPECT_EQ(int32_t{l.Items[1].SplineNodes[1].Up}, 1);
   EXPECT_EQ(l.Items[1].SplineNodes[1].Position[0], 2);
   EXPECT_EQ(l.Items[2].ParentName, "Q");
   EXPECT_EQ(l.Items[2].Mirror, 1);

@@ -70,12 +70,12 @@ TEST(ProxyList, CopiesAreDeepAndKeepTheSelectedNode) {
   CopyProxyItem(dst, src);
   EXPECT_EQ(dst.SelNode, 5);
   EXPECT_EQ(dst.SplineNodes.size(), 2u);
-  EXPECT_EQ(dst.SplineNodes[1].Up, 4);
+  EXPECT_EQ(int32_t{dst.SplineNodes[1].Up}, 4);
   EXPECT_EQ(dst.WayPoints[0].Links.size(), 2u);
   EXPECT_EQ(dst.Spare1, 7);
   EXPECT_EQ(dst.Spare2, 9);
   src.SplineNodes[1].Up = 0;
-  EXPECT_EQ(dst.SplineNodes[1].Up, 4);
+  EXPECT_EQ(int32_t{dst.SplineNodes[1].Up}, 4);
 
   TProxyList into = List({Item("x")});
   CopyProxyItemInto(into, 1, src);  // outside: nothing

@@ -18,12 +18,6 @@ namespace {
 using namespace fixtures;
 using testing::ElementsAre;
 
-void ExpectNear(const TAffineVector& a, const TAffineVector& b, float tol = 1e-5f) {
-  EXPECT_NEAR(a[0], b[0], tol);
-  EXPECT_NEAR(a[1], b[1], tol);
-  EXPECT_NEAR(a[2], b[2], tol);
-}
-
 std::vector<int32_t> Items(const TIntegerList& l) {
   return l.Data;
 }

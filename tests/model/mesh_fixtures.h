@@ -2,6 +2,8 @@
 
 // Meshes built in code for the tests of the mesh operations.
 
+#include <gtest/gtest.h>
+
 #include <array>
 #include <cstdint>
 #include <functional>
@@ -74,6 +76,12 @@ inline TAffineVector CubeSideNormal(int s) {
   TAffineVector n{0, 0, 0};
   n[static_cast<size_t>(s / 2)] = s % 2 ? 1.f : -1.f;
   return n;
+}
+
+inline void ExpectNear(const TAffineVector& a, const TAffineVector& b, float tol = 1e-5f) {
+  EXPECT_NEAR(a[0], b[0], tol);
+  EXPECT_NEAR(a[1], b[1], tol);
+  EXPECT_NEAR(a[2], b[2], tol);
 }
 
 // Counts the beeps while it lives.

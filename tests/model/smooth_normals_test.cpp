@@ -13,12 +13,6 @@ namespace {
 
 using namespace fixtures;
 
-void ExpectNear(const TAffineVector& a, const TAffineVector& b, float tol = 1e-5f) {
-  EXPECT_NEAR(a[0], b[0], tol);
-  EXPECT_NEAR(a[1], b[1], tol);
-  EXPECT_NEAR(a[2], b[2], tol);
-}
-
 struct CubeCase {
   const char* Name;
   uint32_t (*SideBits)(int);

@@ -144,7 +144,8 @@ TEST(LightSchemes, ListReading) {
   EXPECT_FALSE(error.empty());
 
   TLightOptAss list(1, Scheme("unchanged", 4));
-  TBinaryReader wrongTag(TBytes().S("LGS2").I32(12).I32(0).B);
+  const std::vector<uint8_t> otherTag = TBytes().S("LGS2").I32(12).I32(0).B;
+  TBinaryReader wrongTag(otherTag);
   EXPECT_FALSE(ReadLightSchemes(wrongTag, list));
   EXPECT_EQ(list.size(), 1u);
 }

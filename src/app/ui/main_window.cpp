@@ -29,6 +29,7 @@
 #include "app/ui/files_history_menu.h"
 #include "app/ui/main_scene.h"
 #include "common/core_routines.h"
+#include "common/ui/form_placement.h"
 #include "model/model_state.h"
 
 namespace {
@@ -330,7 +331,10 @@ void TForm1::FormCreate() {
   Loop.ActiveTimerInterval = Loop.Timer1.Interval();
   WriteLog("FormCreate end", 17);
 
+  // Storages without a message hook of their own show their read errors in a message box.
+  InstallFormStorageMessages();
   FormStorage1.SetFileName(CompanionFilePath(QLatin1String(SettingsFileName)));
+  DeclareStoredValues(FormStorage1);
   FormStorage1.OnError = [this](const QString& Message) { Dialogs_->ShowMessage(this, Message); };
   FormStorage1.Load();
   BindStoredProperties();

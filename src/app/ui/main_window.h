@@ -7,7 +7,6 @@
 #include <memory>
 
 #include "app/editing_guards.h"
-#include "app/form_storage.h"
 #include "app/main_loop.h"
 #include "app/recent_files.h"
 #include "app/run_log.h"

@@ -1,4 +1,4 @@
-#include "app/form_storage.h"
+#include "app/stored_values.h"
 
 #include <gtest/gtest.h>
 
@@ -16,6 +16,7 @@ struct StorageFixture : ::testing::Test {
   TFormStorage Storage;
   std::vector<QString> Errors;
   StorageFixture() : Storage(Dir.filePath("vexmo3d.ini")) {
+    DeclareStoredValues(Storage);
     Storage.OnError = [this](const QString& E) { Errors.push_back(E); };
   }
 };
@@ -44,6 +45,21 @@ TEST_F(StorageFixture, EmptyStoreGivesTheDefaultsWithTheirClamps) {
   EXPECT_FALSE(S.FlatShaded);
   EXPECT_FALSE(S.GridPositionSet);
   EXPECT_TRUE(Errors.empty());
+
+  // A storage that never declared the table gives the same: the table's defaults.
+  TFormStorage Bare;
+  TShellSettings B;
+  B.AntiAliasing = 7;
+  B.UndoTxMaxLength = 99;
+  B.FlatShaded = true;
+  ReadFirstShowSettings(Bare, B, nullptr);
+  EXPECT_EQ(B.AntiAliasing, 0);
+  EXPECT_EQ(B.UndoTxMaxLength, 20);
+  EXPECT_FLOAT_EQ(B.MinDistancePointSelection, 0.1f);
+  EXPECT_FALSE(B.FlatShaded);
+  // Keys without a default keep the program's value.
+  EXPECT_EQ(ReadTableInteger(Bare, "PrimEdWidth", 640), 640);
+  EXPECT_EQ(ReadTableInteger(Storage, "PrimEdWidth", 640), 640);
 }
 
 TEST_F(StorageFixture, StoredValuesAreClampedIntoTheirRanges) {
@@ -74,7 +90,7 @@ TEST_F(StorageFixture, StoredValuesAreClampedIntoTheirRanges) {
   };
   for (const Case& C : Cases) {
     SCOPED_TRACE(std::string(C.Key) + "=" + C.Text);
-    Storage.SetStoredValue(C.Key, C.Text);
+    ASSERT_TRUE(Storage.SetValue(C.Key, C.Text));
     const TStoredValueDef* Def = FindStoredValueDef(C.Key);
     ASSERT_NE(Def, nullptr);
     const double Got = Def->Type == TStoredType::Integer ? ReadTableInteger(Storage, C.Key, -1)
@@ -85,58 +101,62 @@ TEST_F(StorageFixture, StoredValuesAreClampedIntoTheirRanges) {
 }
 
 TEST_F(StorageFixture, BadTextKeepsTheValueAndNamesFileKeyAndType) {
-  Storage.SetStoredValue("UndoMaxLength", "twenty");
-  Storage.SetStoredValue("SmoothCamera1", "nan");
-  Storage.SetStoredValue("EditorLinesColor", "99999999999");
-  Storage.SetStoredValue("SplineNodeSize", "");
+  Storage.SetValue("UndoMaxLength", "1e20");
+  Storage.SetValue("SmoothCamera1", "1e39");
+  Storage.SetValue("EditorLinesColor", "99999999999");
+  Storage.SetValue("SplineNodeSize", "");
+  Storage.SetValue("UndoTxMaxLength", "twenty");
+  Storage.SetValue("CamFocalLength", "nan");
   EXPECT_EQ(ReadTableInteger(Storage, "UndoMaxLength", 33), 33);
   EXPECT_EQ(ReadTableSingle(Storage, "SmoothCamera1", 12), 12);
   EXPECT_EQ(ReadTableInteger(Storage, "EditorLinesColor", 5), 5);
-  EXPECT_EQ(ReadTableSingle(Storage, "SplineNodeSize", 0.25f), 0.25f);  // empty: kept, silently
+  // No number at all (empty, a word, NaN): the value is kept without a message.
+  EXPECT_EQ(ReadTableSingle(Storage, "SplineNodeSize", 0.25f), 0.25f);
+  EXPECT_EQ(ReadTableInteger(Storage, "UndoTxMaxLength", 44), 44);
+  EXPECT_EQ(ReadTableSingle(Storage, "CamFocalLength", 35), 35);
   ASSERT_EQ(Errors.size(), 3u);
   EXPECT_EQ(Errors[0], "Error on reading from file '" + Storage.FileName() +
                            "' item 'UndoMaxLength' type: 'Integer'. Delete or correct it.");
   EXPECT_TRUE(Errors[1].endsWith("item 'SmoothCamera1' type: 'Single'. Delete or correct it."));
+  EXPECT_TRUE(Errors[2].endsWith("item 'EditorLinesColor' type: 'Integer'. Delete or correct it."));
 }
 
-TEST_F(StorageFixture, BooleansAreFalseOnlyForFalseAndZero) {
-  struct Case {
-    const char* Text;
-    bool Expected;
-  };
-  for (const Case& C : std::vector<Case>{
-           {"False", false}, {"0", false}, {"True", true}, {"1", true}, {"no", true}}) {
-    Storage.SetStoredValue("FlatShaded", C.Text);
-    EXPECT_EQ(ReadStoredBoolean(Storage, "FlatShaded", !C.Expected), C.Expected) << C.Text;
-  }
+TEST_F(StorageFixture, BooleansFollowTheStoredTextOrTheTable) {
+  Storage.SetValue("FlatShaded", "0");
+  EXPECT_FALSE(ReadTableBoolean(Storage, "FlatShaded", true));
+  Storage.SetValue("FlatShaded", "no");
+  EXPECT_TRUE(ReadTableBoolean(Storage, "FlatShaded", false));
   EXPECT_FALSE(ReadStoredBoolean(Storage, "PrimEdOnTop", false));  // no default
+  EXPECT_FALSE(ReadTableBoolean(Storage, "PrimEdOnTop", false));
+  TFormStorage Bare;
+  EXPECT_TRUE(ReadTableBoolean(Bare, "GridVisible", false));
+  EXPECT_FALSE(ReadTableBoolean(Bare, "BackImage0Show", true));
 }
 
-TEST_F(StorageFixture, ValuesAndPropertiesSurviveSaveAndLoad) {
-  QString Width = "250";
-  Storage.BindProperty(
-      "PageControl1.Width", [&] { return Width; }, [&](const QString& T) { Width = T; });
-  Storage.SetStoredValue("TexturePaths01", "/a, b;/c");
+TEST_F(StorageFixture, ValuesSurviveSaveAndLoadInTheTablesSpelling) {
+  Storage.SetValue("TexturePaths01", "/a, b;/c");
   Storage.WriteStoredSingle("MaxFPSValue1", 75.25f);
   Storage.WriteStoredBoolean("GridVisible", false);
-  Storage.SetStoredValue("txpointsdeselcolor", "65280");   // another window's spelling
-  Storage.SetStoredProperty("Slowmode1.Checked", "True");  // nothing uses it yet
-  Width = "321";
-  Storage.CollectProperties();
+  Storage.SetValue("txpointsdeselcolor", "65280");         // another window's spelling
+  Storage.SetStoredProperty("slowmode1.checked", "True");  // nothing uses it yet
   Storage.Save();
 
   TFormStorage Again(Storage.FileName());
-  QString Restored;
-  Again.BindProperty(
-      "PageControl1.Width", [&] { return Restored; }, [&](const QString& T) { Restored = T; });
+  DeclareStoredValues(Again);
   Again.Load();
-  Again.RestoreProperties();
-  EXPECT_EQ(Restored, "321");
   EXPECT_EQ(Again.StoredValue("TexturePaths01"), "/a, b;/c");
   EXPECT_EQ(ReadTableSingle(Again, "MaxFPSValue1", 0), 75.25f);
   EXPECT_FALSE(ReadStoredBoolean(Again, "GridVisible", true));
   EXPECT_EQ(ReadTableInteger(Again, "TxPointsDeSelColor", 0), 65280);
   EXPECT_EQ(Again.StoredProperty("Slowmode1.Checked"), "True");
+
+  // The file keeps the table's spelling, whatever spelling wrote the value.
+  QFile File(Storage.FileName());
+  ASSERT_TRUE(File.open(QIODevice::ReadOnly));
+  const QByteArray Text = File.readAll();
+  EXPECT_TRUE(Text.contains("TxPointsDeSelColor=65280"));
+  EXPECT_TRUE(Text.contains("Slowmode1.Checked=True"));
+  EXPECT_FALSE(Text.contains("PrimEdWidth"));  // no default, never written: not in the file
 }
 
 TEST_F(StorageFixture, HandWrittenListTextReadsBackWhole) {
@@ -163,7 +183,7 @@ TEST_F(StorageFixture, LogStepsOfTheFirstShowSkipTenWithoutAGridPosition) {
   EXPECT_EQ(std::count(Without.begin(), Without.end(), std::make_pair(6, 10)), 0);
   EXPECT_EQ(Without.back(), std::make_pair(8, -1));
 
-  Storage.SetStoredValue("GridPosition", "(1; 2.5; -3)");
+  Storage.SetValue("GridPosition", "(1; 2.5; -3)");
   auto With = Steps();
   EXPECT_EQ(With.size(), Without.size() + 1);
   EXPECT_EQ(std::count(With.begin(), With.end(), std::make_pair(6, 10)), 1);

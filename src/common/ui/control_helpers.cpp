@@ -1,0 +1,122 @@
+#include "common/ui/control_helpers.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QMessageBox>
+#include <QTimer>
+#include <QTreeWidgetItem>
+#include <vector>
+
+#include "common/ui/calc_edit.h"
+
+namespace {
+
+// Holds a box's handler as a child object, so that the handler goes with the box and one
+// connection serves every handler the box is given.
+class TComboHandlerHolder : public QObject {
+ public:
+  explicit TComboHandlerHolder(QComboBox* Box) : QObject(Box) {
+    setObjectName(Name);
+    connect(Box, &QComboBox::currentTextChanged, this, [this, Box] {
+      if (Handler) Handler(Box);
+    });
+  }
+  static constexpr const char* Name = "ComboBoxOnChangeHolder";
+  TComboChangeHandler Handler;
+};
+
+TComboHandlerHolder* Holder(QComboBox* Box, bool Create) {
+  auto* H =
+      Box->findChild<TComboHandlerHolder*>(TComboHandlerHolder::Name, Qt::FindDirectChildrenOnly);
+  if (!H && Create) H = new TComboHandlerHolder(Box);
+  return H;
+}
+
+std::vector<TComboChangeHandler>& HandlerStack() {
+  static std::vector<TComboChangeHandler> Stack;
+  return Stack;
+}
+
+TWheelThrottle& CalcEditThrottle() {
+  static TWheelThrottle Throttle;
+  return Throttle;
+}
+
+std::function<void(const QString&)>& MessageHandler() {
+  static std::function<void(const QString&)> Handler;
+  return Handler;
+}
+
+}  // namespace
+
+void SetComboBoxOnChange(QComboBox* Box, TComboChangeHandler Handler) {
+  if (!Box) return;
+  if (auto* H = Holder(Box, Handler != nullptr)) H->Handler = std::move(Handler);
+}
+
+TComboChangeHandler ComboBoxOnChange(QComboBox* Box) {
+  if (!Box) return nullptr;
+  const auto* H = Holder(Box, false);
+  return H ? H->Handler : nullptr;
+}
+
+void PushComboBoxOnChange(QComboBox* Box, TComboChangeHandler Handler) {
+  auto& Stack = HandlerStack();
+  if (!Box) {
+    Stack.emplace_back();
+    return;
+  }
+  Stack.push_back(ComboBoxOnChange(Box));
+  SetComboBoxOnChange(Box, std::move(Handler));
+}
+
+void PopComboBoxOnChange(QComboBox* Box) {
+  auto& Stack = HandlerStack();
+  if (Stack.empty()) {
+    // An unmatched pop must not take away a handler the box still needs.
+    ShowMessage("Error in PopComboBoxOnChange. Stack is Empty.");
+    return;
+  }
+  if (Box) SetComboBoxOnChange(Box, std::move(Stack.back()));
+  Stack.pop_back();
+}
+
+size_t ComboBoxOnChangeDepth() {
+  return HandlerStack().size();
+}
+
+bool IsTreeNodeDescendant(const QTreeWidgetItem* Node, const QTreeWidgetItem* Ancestor) {
+  if (!Node || !Ancestor) return false;
+  for (const QTreeWidgetItem* P = Node->parent(); P; P = P->parent())
+    if (P == Ancestor) return true;
+  return false;
+}
+
+void RestartTimer(QTimer* Timer) {
+  if (!Timer) return;
+  Timer->stop();
+  Timer->start();
+}
+
+void CalcEditWheelStep(QObject* Sender, TShiftState Shift, int32_t Direction, float Step,
+                       uint32_t MinDelay) {
+  const uint32_t Now = WheelClockNow();
+  if (!CalcEditThrottle().Due(Now, MinDelay)) return;
+  auto* Edit = qobject_cast<TRxCalcEdit*>(Sender);
+  if (!Edit) return;
+  const long double D = (Direction > 1 ? Step : -Step) * CalcEditWheelFactor(Shift);
+  Edit->SetValue(Edit->Value() + D);
+  CalcEditThrottle().Touch(Now);
+}
+
+void ShowMessage(const QString& Text) {
+  if (const auto& Handler = MessageHandler()) {
+    Handler(Text);
+    return;
+  }
+  QMessageBox::information(QApplication::activeWindow(), QApplication::applicationName(), Text);
+}
+
+void SetShowMessageHandler(std::function<void(const QString&)> Handler) {
+  MessageHandler() = std::move(Handler);
+}

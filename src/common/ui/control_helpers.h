@@ -1,0 +1,49 @@
+#pragma once
+
+// Helpers for controls: the combo box's change handler that the program can silence while it
+// sets the text itself, the tree-node ancestry test, restarting a timer, the calculator edit's
+// wheel step and the program's message box.
+
+#include <QString>
+#include <cstdint>
+#include <functional>
+
+#include "common/keyboard_helpers.h"
+
+class QComboBox;
+class QObject;
+class QTimer;
+class QTreeWidgetItem;
+
+// A combo box's change handler: called with the box after its text changed.
+using TComboChangeHandler = std::function<void(QComboBox* Sender)>;
+
+// Installs Handler as the box's change handler (an empty handler silences the box).
+void SetComboBoxOnChange(QComboBox* Box, TComboChangeHandler Handler);
+TComboChangeHandler ComboBoxOnChange(QComboBox* Box);
+
+// Saves the box's handler on the program-wide stack and installs Handler. Without a box only an
+// empty entry is pushed. Pushes nest; each is matched by one pop on the same box.
+void PushComboBoxOnChange(QComboBox* Box, TComboChangeHandler Handler);
+// Restores the box's handler from the newest entry and drops that entry. On an empty stack the
+// box keeps its handler and a message is shown.
+void PopComboBoxOnChange(QComboBox* Box);
+// Entries on the stack (for tests and checks).
+size_t ComboBoxOnChangeDepth();
+
+// True when Ancestor is the parent, grandparent, ... of Node; a node is not its own descendant.
+bool IsTreeNodeDescendant(const QTreeWidgetItem* Node, const QTreeWidgetItem* Ancestor);
+
+// Starts the timer's full interval again; nothing without a timer.
+void RestartTimer(QTimer* Timer);
+
+// Steps a calculator edit by one wheel event: nothing within MinDelay ms of the last applied
+// step (any edit), nothing when Sender is not a calculator edit; otherwise the value moves by
+// Step (negative unless Direction > 1) times the calculator-edit wheel factor of Shift.
+void CalcEditWheelStep(QObject* Sender, TShiftState Shift, int32_t Direction, float Step,
+                       uint32_t MinDelay);
+
+// The program's plain message box. Tests install a handler that records the text instead of
+// opening a modal window; an empty handler restores the box.
+void ShowMessage(const QString& Text);
+void SetShowMessageHandler(std::function<void(const QString&)> Handler);

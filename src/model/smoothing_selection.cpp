@@ -1,0 +1,84 @@
+#include "model/smoothing_selection.h"
+
+#include <string>
+
+#include "model/mesh_helpers.h"
+#include "model/mesh_library_services.h"
+#include "model/undo_history.h"
+
+namespace {
+
+bool ValidMesh(const TMeshAs& Model, int32_t Mesh) {
+  return Mesh >= 0 && static_cast<size_t>(Mesh) < Model.size();
+}
+
+// Group N: bit N - 1 set; group 0: no bit set.
+bool InGroup(const TTrigA& t, int32_t Group) {
+  return Group == 0 ? t.SmoothGroups == 0 : t.InSmoothGroup(Group);
+}
+
+void CountBits(const TTrigA& t, std::array<int32_t, 32>& Counters) {
+  for (int j = 0; j < 32; ++j)
+    if (t.SmoothGroups & (uint32_t{1} << j)) ++Counters[static_cast<size_t>(j)];
+}
+
+}  // namespace
+
+void SmoothGroupTrianglesCommand(TMeshAs& Model, int32_t Mesh, int32_t FaceGroup, int32_t Group,
+                                 int32_t Mode) {
+  const TMeshLibraryHooks& hooks = MeshLibraryHooks;
+  if (!hooks.TestEnter || !hooks.TestEnter(true, true)) return;
+  if (Group < 0 || Group > 32 || !ValidMesh(Model, Mesh)) return;
+  TMeshA& mesh = Model[static_cast<size_t>(Mesh)];
+  if (!ValidFaceGroup(mesh, FaceGroup)) return;
+
+  const char* caption = Mode == sgSelect     ? "Select triangles of smooth group "
+                        : Mode == sgDeselect ? "DeSelect triangles of smooth group "
+                                             : "Associate triangles of smooth group ";
+  TUndoPointOnce undo(hooks.UndoA, caption + std::to_string(Group));
+  const uint32_t bit = SmoothGroupBit(Group);
+  for (TTrigA& t : mesh.FaceG[static_cast<size_t>(FaceGroup)].FgTrig) {
+    if (Mode == sgSelect) {
+      if (!InGroup(t, Group) || t.IsSelected()) continue;
+      undo.BeforeChange();
+      t.Selected = 1;
+    } else if (Mode == sgDeselect) {
+      if (!InGroup(t, Group) || !t.IsSelected()) continue;
+      undo.BeforeChange();
+      t.Selected = 0;
+    } else if (Mode == sgAssociate) {
+      if (!t.IsSelected()) continue;
+      if (Group == 0 ? t.SmoothGroups == 0 : (t.SmoothGroups & bit) != 0) continue;
+      undo.BeforeChange();
+      t.SmoothGroups = Group == 0 ? 0 : t.SmoothGroups | bit;
+    } else {
+      if (!t.IsSelected() || Group == 0 || (t.SmoothGroups & bit) == 0) continue;
+      undo.BeforeChange();
+      t.SmoothGroups = t.SmoothGroups & ~bit;
+    }
+  }
+  if (!undo.Added()) return;
+  if (Mode == sgSelect || Mode == sgDeselect) {
+    if (hooks.UpdateTriangles) hooks.UpdateTriangles();
+    if (hooks.ListView2Click2) hooks.ListView2Click2(0);
+  } else {
+    hooks.MarkDirty(true, false, false);
+  }
+}
+
+void CountSmoothGroupUse(TMeshAs& Model, int32_t Mesh, int32_t FaceGroup,
+                         std::array<int32_t, 32>& Counters, bool SelectedOnly, bool AllFaceGroups) {
+  const TMeshLibraryHooks& hooks = MeshLibraryHooks;
+  if (!hooks.TestEnter || !hooks.TestEnter(true, false) || !ValidMesh(Model, Mesh)) return;
+  const TMeshA& mesh = Model[static_cast<size_t>(Mesh)];
+  if (mesh.MeshType == mtProxy) return;
+  if (!SelectedOnly && AllFaceGroups) {
+    for (const TFaceA& group : mesh.FaceG)
+      for (const TTrigA& t : group.FgTrig) CountBits(t, Counters);
+    return;
+  }
+  // Without a valid face group (the guard asks only for a mesh) there is nothing to count.
+  if (!ValidFaceGroup(mesh, FaceGroup)) return;
+  for (const TTrigA& t : mesh.FaceG[static_cast<size_t>(FaceGroup)].FgTrig)
+    if (!SelectedOnly || t.IsSelected()) CountBits(t, Counters);
+}

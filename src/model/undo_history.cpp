@@ -1,0 +1,238 @@
+#include "model/undo_history.h"
+
+#include <algorithm>
+
+#include "common/core_routines.h"
+
+namespace {
+
+// A weight slot must hold as many entries as slot 0; a shorter or longer one is fitted to it
+// so that the snapshot (and every later reader) sees consistent slots.
+void RepairWeightSlots(TUndoA& History, TMeshA& Mesh) {
+  auto& slots = Mesh.BoneWeights;
+  for (size_t s = 1; s < slots.size(); ++s) {
+    if (slots[s].size() == slots[0].size()) continue;
+    if (History.Hooks.ShowMessage)
+      History.Hooks.ShowMessage(
+          "Error BoneW in set undo ! BonesPerVertex:" + std::to_string(slots.size()) +
+          "Bone[0].Count:" + std::to_string(slots[0].size()) + "  Bone[" + std::to_string(s) +
+          "].Count: " + std::to_string(slots[s].size()));
+    slots[s].resize(slots[0].size());
+  }
+}
+
+}  // namespace
+
+void TUndoPointOnce::BeforeChange() {
+  if (FAdded) return;
+  FAdded = true;
+  if (FUndo) FUndo->AddUndoPoint(FCaption);
+}
+
+bool StoreUndoSnapshot(TUndoA& History, TUndoItem& S, const std::string& Caption) {
+  TModelState& m = *History.FModel;
+  const TUndoHooks& h = History.Hooks;
+  S.Bones = m.SkelBones;
+  S.Anims = m.SkelAnims;
+  S.SelBone = h.SelectedBoneData ? h.SelectedBoneData() : -1;
+  S.CurAnim = m.CurAnim;
+  S.CurFrame = m.CurFrame;
+  if (h.FrameListSelection)
+    S.FrameSel = h.FrameListSelection();
+  else
+    S.FrameSel.clear();
+  S.Caption = Caption;
+
+  for (TMeshA& mesh : m.MeshA1) RepairWeightSlots(History, mesh);
+  S.Meshes = m.MeshA1;
+  // The markers carry the current mesh's positions while points are dragged; the mesh editor
+  // keeps their count equal to the points. Should the counts differ, the mesh is the truth.
+  if (m.MeshCur >= 0 && m.MeshCur < static_cast<int32_t>(S.Meshes.size()) && h.Markers.Positions) {
+    auto& points = S.Meshes[static_cast<size_t>(m.MeshCur)].Points;
+    const TAffineVectorList& positions = *h.Markers.Positions;
+    if (static_cast<size_t>(positions.Count()) == points.size())
+      for (size_t i = 0; i < points.size(); ++i) points[i].SetPosition(positions.Data[i]);
+  }
+
+  S.MorphCols = m.MorphCols;
+  S.MorphPanelSel = m.MorphPanelSel;
+  S.MorphSel = m.MorphSel;
+  S.Scenarios = m.Scenarios;
+  S.ScenarioPanelSel = m.ScenarioPanelSel;
+  S.FaceCur = m.FaceCur;
+  S.MeshCur = m.MeshCur;
+  S.Valid = true;
+  return true;
+}
+
+bool RestoreUndoSnapshot(TUndoA& History, const TUndoItem& S) {
+  TModelState& m = *History.FModel;
+  m.SkelBones = S.Bones;
+  m.SkelAnims = S.Anims;
+  History.SelBone = S.SelBone;
+  History.CurAnim = S.CurAnim;
+  History.CurFrame = S.CurFrame;
+  History.FrameSel = S.FrameSel;
+
+  m.MeshA1 = S.Meshes;
+  const TPointMarkers& markers = History.Hooks.Markers;
+  if (markers.Installed()) {
+    markers.Positions->Clear();
+    markers.Colors->Clear();
+    if (S.MeshCur >= 0 && S.MeshCur < static_cast<int32_t>(m.MeshA1.size())) {
+      const auto& points = m.MeshA1[static_cast<size_t>(S.MeshCur)].Points;
+      markers.Positions->SetCapacity(static_cast<int32_t>(points.size()));
+      markers.Colors->SetCapacity(static_cast<int32_t>(points.size()));
+      for (const TPointA& p : points) {
+        markers.Positions->Add(p.Position());
+        markers.Colors->Add(p.IsSelected() ? TVector{1, 0, 0, 1} : TVector{1, 1, 1, 1});
+      }
+    }
+  }
+
+  m.MorphCols = S.MorphCols;
+  m.MorphPanelSel = S.MorphPanelSel;
+  m.MorphSel = S.MorphSel;
+  m.Scenarios = S.Scenarios;
+  m.ScenarioPanelSel = S.ScenarioPanelSel;
+  m.FaceCur = S.FaceCur;
+  m.MeshCur = S.MeshCur;
+  return true;
+}
+
+void FreeUndoItem(TUndoItem& S) {
+  S = TUndoItem{};
+}
+
+int32_t TUndoA::MaxLength() const {
+  return ClampInt(Hooks.UndoMaxLength ? Hooks.UndoMaxLength() : 20, 2, 10000);
+}
+
+void TUndoA::SetUndo1(bool Enabled, std::string Caption) {
+  FUndo1 = {Enabled, std::move(Caption)};
+  if (Hooks.SetUndo1) Hooks.SetUndo1(FUndo1);
+}
+
+void TUndoA::SetRedo1(bool Enabled, std::string Caption) {
+  FRedo1 = {Enabled, std::move(Caption)};
+  if (Hooks.SetRedo1) Hooks.SetRedo1(FRedo1);
+}
+
+void TUndoA::AddUndoPoint(const std::string& Caption) {
+  const int32_t n = Count();
+  if (FUndoState == 3 && FUndoPos >= 0 && FUndoPos < n) {
+    // After a redo the model equals snapshot UndoPos: the new snapshot replaces it, else the
+    // history would hold the same state twice and one undo would change nothing.
+    FItems.resize(static_cast<size_t>(FUndoPos) + 1);
+  } else if (FUndoPos < n - 1) {
+    FUndoPos = std::max(FUndoPos + 1, 0);
+    FItems.resize(static_cast<size_t>(FUndoPos) + 1);
+  } else {
+    FItems.emplace_back();
+    FUndoPos = n;
+  }
+
+  // Ageing: snapshots more than the limit behind are emptied but keep their places. It looks
+  // at positions only, so it runs first: the new snapshot then takes over the memory of one
+  // that ages out, and copying into it costs no fresh pages.
+  TUndoItem recycled;
+  const auto age = [&](int32_t i) {
+    TUndoItem& item = FItems[static_cast<size_t>(i)];
+    if (item.Valid && !recycled.Valid) recycled = std::move(item);
+    FreeUndoItem(item);
+  };
+  const int32_t limit = MaxLength();
+  for (int32_t i = std::max(0, FUndoPos - FCachedMaxLength); i <= FUndoPos - limit; ++i) age(i);
+  FCachedMaxLength = limit;
+  if (FUndoPos - limit > 0) age(FUndoPos - limit);
+
+  TUndoItem& slot = FItems[static_cast<size_t>(FUndoPos)];
+  if (recycled.Valid && !slot.Valid) slot = std::move(recycled);
+  StoreUndoSnapshot(*this, slot, Caption);
+  Log("Undo point: " + Caption);
+
+  SetUndo1(true, "Undo " + Caption);
+  SetRedo1(false, "Redo");
+  FUndoState = 1;
+}
+
+bool TUndoA::UndoStep() {
+  const int32_t n = Count();
+  FUndoPos = ClampInt(FUndoPos, -1, n - 1);
+  // After a redo the model equals snapshot UndoPos, so the step goes one further back.
+  const int32_t b = FUndoState == 3 ? FUndoPos - 1 : FUndoPos;
+  if (n == 0 || !ValidAt(b)) {
+    // The Redo item stays as it is: what can be redone still can.
+    SetUndo1(false, "Undo");
+    Beep();
+    Message("There is no any undos.");
+    return false;
+  }
+  // Keep the newest state for a redo past the end; after an undo or a redo the model equals
+  // a listed snapshot, and overwriting BeforeUndo then would lose the newest state for good.
+  if (FUndoPos == n - 1 && FUndoState != 2 && FUndoState != 3)
+    StoreUndoSnapshot(*this, FBeforeUndo, "");
+  // The model's arrays are set aside while the main window empties the model, so that the
+  // restore copies into memory already in use instead of fresh pages.
+  TMeshAs reuse;
+  reuse.swap(FModel->MeshA1);
+  if (Hooks.ClearMeshAll) Hooks.ClearMeshAll();
+  FModel->MeshA1.swap(reuse);
+  Log("Undo");
+  FUndoPos = b - 1;
+  RestoreUndoSnapshot(*this, FItems[static_cast<size_t>(b)]);
+
+  if (ValidAt(b - 1))
+    SetUndo1(true, "Undo " + FItems[static_cast<size_t>(b - 1)].Caption);
+  else
+    SetUndo1(false, "Undo");
+  if (n - 1 >= FUndoPos + 2)
+    SetRedo1(true, "Redo " + FItems[static_cast<size_t>(FUndoPos + 2)].Caption);
+  else if (n - 1 >= FUndoPos + 1)
+    SetRedo1(true, "Redo  Before undo");
+  else
+    SetRedo1(false, "Redo");
+  FUndoState = 2;
+  return true;
+}
+
+bool TUndoA::RedoStep() {
+  const int32_t n = Count();
+  const int32_t t = FUndoState == 3 ? FUndoPos + 1 : FUndoPos + 2;
+  // Only an undo makes something to redo; after a new point BeforeUndo is stale.
+  if (n == 0 || !FRedo1.Enabled || t < 0 || (t <= n - 1 && !ValidAt(t))) {
+    Beep();
+    Message("There is no any redos.");
+    return false;
+  }
+  Log("Redo");
+  if (t <= n - 1) {
+    FUndoPos = t;
+    RestoreUndoSnapshot(*this, FItems[static_cast<size_t>(t)]);
+    if (ValidAt(t - 1))
+      SetUndo1(true, "Undo " + FItems[static_cast<size_t>(t - 1)].Caption);
+    else
+      SetUndo1(false, "Undo");
+    if (t < n - 1)
+      SetRedo1(true, "Redo " + FItems[static_cast<size_t>(t + 1)].Caption);
+    else
+      SetRedo1(true, "Redo  Before Undo");
+    FUndoState = 3;
+  } else {
+    RestoreUndoSnapshot(*this, FBeforeUndo);
+    FUndoPos = n - 1;
+    SetUndo1(true, "Undo " + FItems[static_cast<size_t>(FUndoPos)].Caption);
+    SetRedo1(false, "Redo");
+    FUndoState = 4;
+  }
+  return true;
+}
+
+void TUndoA::ClearUndoHistory() {
+  TUndoItems().swap(FItems);
+  FreeUndoItem(FBeforeUndo);
+  FUndoPos = -1;
+  FUndoState = 0;
+  SetUndo1(false, "Undo");
+  SetRedo1(false, "Redo");
+}

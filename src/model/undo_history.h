@@ -1,0 +1,163 @@
+#pragma once
+
+// The model undo history: snapshots of the whole model, each taken under a caption before a
+// command changes the model, restored by Edit > Undo and Edit > Redo.
+//
+// A snapshot is a deep copy of every mesh (points, texture layers, face groups, bone weights,
+// proxies, vertex animations), of the skeleton's bones and animations, of the morph
+// collections and scenarios, and of the selections that go with them. Materials, texture
+// images (see texture_undo.h), collider lists, the physics description, light schemes and the
+// info text are not part of it: their editors add no undo points, so restoring them would throw
+// away their edits.
+//
+// Snapshot i holds the model as it was before the i-th recorded command. UndoState:
+//   0 cleared, 1 point added: the model is newer than every snapshot;
+//   2 undone: the model equals snapshot UndoPos + 1;
+//   3 redone: the model equals snapshot UndoPos;
+//   4 redone to the before-undo snapshot: the model equals BeforeUndo.
+// The first undo from the newest state keeps that state in BeforeUndo, so that a redo past the
+// last snapshot returns to it.
+//
+// The history reaches the main window through TUndoHooks; an empty member is skipped. Commands
+// add a point only when they will change something: see TUndoPointOnce.
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "model/model_records.h"
+#include "model/model_records_ext.h"
+#include "model/model_state.h"
+#include "model/point_markers.h"
+
+struct TUndoItem {
+  std::string Caption;
+  TMeshAs Meshes;
+  // Set when stored, cleared when emptied by ageing.
+  bool Valid = false;
+  int32_t FaceCur = -1;
+  int32_t MeshCur = -1;
+  TSkelBones Bones;
+  TSkelAnims Anims;
+  // The bone ID of the bone tree's selected node (-2 the root node, -1 none).
+  int32_t SelBone = -1;
+  int32_t CurAnim = 0;
+  int32_t CurFrame = 0;
+  // Selected state of each row of the skeleton page's frame list.
+  std::vector<bool> FrameSel;
+  TMorphCols MorphCols;
+  TMorphSel MorphSel;
+  TMorphPanelSel MorphPanelSel{};
+  TSceneBs Scenarios;
+  TScenarioPanelSel ScenarioPanelSel{};
+};
+using TUndoItems = std::vector<TUndoItem>;
+
+// State of one Edit menu item (Undo1, Redo1).
+struct TUndoMenuItem {
+  bool Enabled = false;
+  std::string Caption;
+
+  friend bool operator==(const TUndoMenuItem&, const TUndoMenuItem&) = default;
+};
+
+struct TUndoHooks {
+  // Empties the model through the mesh editor (lists, displays) before every undo restore.
+  std::function<void()> ClearMeshAll;
+  // Apply the Undo and Redo items' state to the Edit menu.
+  std::function<void(const TUndoMenuItem&)> SetUndo1;
+  std::function<void(const TUndoMenuItem&)> SetRedo1;
+  // The current mesh's point markers: a snapshot takes the current mesh's positions from them,
+  // a restore refills them.
+  TPointMarkers Markers;
+  // Data of the bone tree's selected node, -1 when none is selected.
+  std::function<int32_t()> SelectedBoneData;
+  // Selected state of every row of the skeleton page's frame list; empty member: no list.
+  std::function<std::vector<bool>()> FrameListSelection;
+  std::function<void(const std::string& Text)> AddToLog;
+  std::function<void(const std::string& Text)> ShowMessage;
+  // The "UndoMaxLength" setting; 20 when not installed.
+  std::function<int32_t()> UndoMaxLength;
+};
+
+// Adds an undo point before the first change of a command, so that a run that changes nothing
+// adds none and leaves the redo list intact.
+class TUndoA;
+class TUndoPointOnce {
+ public:
+  TUndoPointOnce(TUndoA* Undo, std::string Caption) : FUndo(Undo), FCaption(std::move(Caption)) {}
+  // Call right before each change; only the first call adds the point.
+  void BeforeChange();
+  bool Added() const { return FAdded; }
+
+ private:
+  TUndoA* FUndo;
+  std::string FCaption;
+  bool FAdded = false;
+};
+
+class TUndoA {
+ public:
+  // Works on the program-wide model unless given another (benchmarks, tests).
+  explicit TUndoA(TModelState* Model = &ModelState) : FModel(Model) {}
+
+  TUndoHooks Hooks;
+
+  // Selections of the last restored snapshot, for the main window to apply.
+  int32_t SelBone = -1;
+  int32_t CurAnim = 0;
+  int32_t CurFrame = 0;
+  std::vector<bool> FrameSel;
+
+  // Stores a snapshot of the current model under the caption.
+  void AddUndoPoint(const std::string& Caption);
+  // One step back or forward; true when a snapshot was restored. Neither refreshes any view.
+  bool UndoStep();
+  bool RedoStep();
+  // Empties the history (after a file is opened).
+  void ClearUndoHistory();
+
+  const TUndoItems& UndoItems() const { return FItems; }
+  int32_t UndoPos() const { return FUndoPos; }
+  uint8_t UndoState() const { return FUndoState; }
+  const TUndoItem& BeforeUndo() const { return FBeforeUndo; }
+  const TUndoMenuItem& Undo1() const { return FUndo1; }
+  const TUndoMenuItem& Redo1() const { return FRedo1; }
+  TModelState& Model() const { return *FModel; }
+
+ private:
+  friend bool StoreUndoSnapshot(TUndoA& History, TUndoItem& S, const std::string& Caption);
+  friend bool RestoreUndoSnapshot(TUndoA& History, const TUndoItem& S);
+
+  int32_t Count() const { return static_cast<int32_t>(FItems.size()); }
+  bool ValidAt(int32_t i) const { return i >= 0 && i < Count() && FItems[i].Valid; }
+  int32_t MaxLength() const;
+  void SetUndo1(bool Enabled, std::string Caption);
+  void SetRedo1(bool Enabled, std::string Caption);
+  void Log(const std::string& Text) const {
+    if (Hooks.AddToLog) Hooks.AddToLog(Text);
+  }
+  void Message(const std::string& Text) const {
+    if (Hooks.ShowMessage) Hooks.ShowMessage(Text);
+  }
+
+  TModelState* FModel;
+  TUndoItems FItems;
+  int32_t FUndoPos = -1;
+  uint8_t FUndoState = 0;
+  TUndoItem FBeforeUndo;
+  TUndoMenuItem FUndo1{false, "Undo"};
+  TUndoMenuItem FRedo1{false, "Redo"};
+  // The length limit as of the previous point; 0 before the first.
+  int32_t FCachedMaxLength = 0;
+};
+
+// Copies the history's model into S under the caption. Repairs weight slots whose length
+// differs from slot 0's (with a message) before copying. Always true.
+bool StoreUndoSnapshot(TUndoA& History, TUndoItem& S, const std::string& Caption);
+// Replaces the history's model by S and sets the history's restored selections. Always true.
+bool RestoreUndoSnapshot(TUndoA& History, const TUndoItem& S);
+// Empties one snapshot and gives its memory back.
+void FreeUndoItem(TUndoItem& S);

@@ -1,0 +1,128 @@
+#include "texture/material_file_names.h"
+
+#include <unordered_map>
+#include <unordered_set>
+
+#include "model/model_records.h"
+
+namespace {
+
+constexpr size_t ShortNameLength = 12;
+
+std::string LowerAscii(std::string_view s) {
+  std::string r(s);
+  for (char& c : r)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  return r;
+}
+
+// The short form with its part before the first "." ending in "~" and N, at most 12
+// characters; when that part is too short, the form's end gives way instead.
+std::string NumberedShortName(const std::string& Short, int32_t N) {
+  const std::string suffix = "~" + std::to_string(N);
+  const size_t dot = Short.find('.');
+  const size_t head = dot == std::string::npos ? Short.size() : dot;
+  if (head >= suffix.size() && dot != std::string::npos)
+    return Short.substr(0, head - suffix.size()) + suffix + Short.substr(dot);
+  return Short.substr(0, ShortNameLength - suffix.size()) + suffix;
+}
+
+}  // namespace
+
+std::string ShortTextureFileName(const std::string& FileName) {
+  if (FileName.size() <= ShortNameLength) return FileName;
+  const size_t dot = FileName.find('.');
+  if (dot == std::string::npos) return FileName.substr(0, ShortNameLength);
+  const std::string ext = FileName.substr(dot + 1);
+  if (ext.size() <= 10) return FileName.substr(0, std::min(dot, 11 - ext.size())) + "." + ext;
+  return "." + ext.substr(0, 11);
+}
+
+int32_t TMatFileNames::Add(const std::string& MaterialName, const std::string& FileName) {
+  Items.push_back({MaterialName, FileName});
+  return static_cast<int32_t>(Items.size()) - 1;
+}
+
+int32_t TMatFileNames::IndexOf(std::string_view MaterialName) const {
+  for (size_t i = 0; i < Items.size(); ++i)
+    if (SameNameText(Items[i].MaterialName, MaterialName)) return static_cast<int32_t>(i);
+  return -1;
+}
+
+int32_t TMatFileNames::SetFileName(const std::string& MaterialName, const std::string& FileName) {
+  const int32_t i = IndexOf(MaterialName);
+  if (i < 0) return Add(MaterialName, FileName);
+  Items[static_cast<size_t>(i)].FileName = FileName;
+  return i;
+}
+
+int32_t TMatFileNames::Rename(std::string_view OldName, const std::string& NewName) {
+  const int32_t i = IndexOf(OldName);
+  if (i >= 0) Items[static_cast<size_t>(i)].MaterialName = NewName;
+  return i;
+}
+
+void TMatFileNames::Delete(std::string_view MaterialName) {
+  const int32_t i = IndexOf(MaterialName);
+  if (i >= 0) Items.erase(Items.begin() + i);
+}
+
+std::string TMatFileNames::GetFileName(std::string_view MaterialName) const {
+  const int32_t i = IndexOf(MaterialName);
+  return i < 0 ? std::string() : Items[static_cast<size_t>(i)].FileName;
+}
+
+std::string TMatFileNames::GetText(std::string_view Separator, std::string_view LineEnd,
+                                   bool Convert8Dot3) const {
+  // Short names are compared as the file systems that need them do: without regard to case.
+  std::unordered_set<std::string> used;
+  std::unordered_map<std::string, std::string> shortOf;
+  if (Convert8Dot3)
+    for (const TMaterialFileNameRecord& r : Items)
+      if (r.FileName.size() <= ShortNameLength) used.insert(LowerAscii(r.FileName));
+
+  std::string text, report;
+  for (const TMaterialFileNameRecord& r : Items) {
+    std::string name = r.FileName;
+    if (Convert8Dot3 && name.size() > ShortNameLength) {
+      // One long name (used by several materials) keeps one short name.
+      auto [it, fresh] = shortOf.try_emplace(LowerAscii(name));
+      if (fresh) {
+        std::string candidate = ShortTextureFileName(name);
+        for (int32_t n = 1; used.contains(LowerAscii(candidate)); ++n)
+          candidate = NumberedShortName(ShortTextureFileName(name), n);
+        used.insert(LowerAscii(candidate));
+        it->second = candidate;
+      }
+      report += "  " + name + " to " + it->second + "\r\n";
+      name = it->second;
+    }
+    text += r.MaterialName;
+    text += Separator;
+    text += name;
+    text += LineEnd;
+  }
+  if (!report.empty() && Dialogs.ShowMessage)
+    Dialogs.ShowMessage("Texture names must be in format 8.3 bytes.\r\nThey was converted:\r\n" +
+                        report);
+  return text;
+}
+
+void TMatFileNames::ShowList() const {
+  static const std::string caption = "Material-texture names";
+  const std::string text = GetText(" - ", "\r\n", false);
+  if (text.size() <= 20000) {
+    if (Dialogs.ShowMemo) Dialogs.ShowMemo(caption, text, 48);
+    return;
+  }
+  if (!Dialogs.ShowLines) return;
+  std::vector<std::string> lines;
+  lines.reserve(Items.size());
+  for (size_t start = 0; start < text.size();) {
+    const size_t end = text.find("\r\n", start);
+    lines.push_back(text.substr(start, end - start));
+    if (end == std::string::npos) break;
+    start = end + 2;
+  }
+  Dialogs.ShowLines(caption, lines, 24);
+}

@@ -1,0 +1,66 @@
+#pragma once
+
+// The run's table from material name to texture file name. The engine's material library
+// keeps a texture's image but not the file it came from, so the texture editor records the
+// name here and the savers and exporters look it up. Material names compare without regard
+// to the case of A..Z.
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+struct TMaterialFileNameRecord {
+  std::string MaterialName;
+  // As recorded, usually without a folder.
+  std::string FileName;
+};
+
+// The dialogs the table shows, filled by the main window (the core library shows none). An
+// empty member is skipped.
+struct TMatFileNamesDialogs {
+  // A message box.
+  std::function<void(const std::string& Text)> ShowMessage;
+  // The read-only memo dialog: caption and prompt, the text in Courier, Rows lines high.
+  std::function<void(const std::string& Caption, const std::string& Text, int32_t Rows)> ShowMemo;
+  // The list dialog: caption and prompt, one line per row, Rows rows high; the choice is ignored.
+  std::function<void(const std::string& Caption, const std::vector<std::string>& Lines,
+                     int32_t Rows)>
+      ShowLines;
+};
+
+class TMatFileNames {
+ public:
+  // Appends an entry without looking for an equal name; returns its index.
+  int32_t Add(const std::string& MaterialName, const std::string& FileName);
+  // First entry whose name compares equal; -1 when none.
+  int32_t IndexOf(std::string_view MaterialName) const;
+  // Sets the file name of the entry found, or adds one; returns its index.
+  int32_t SetFileName(const std::string& MaterialName, const std::string& FileName);
+  // Renames the entry found; -1 and no change when none.
+  int32_t Rename(std::string_view OldName, const std::string& NewName);
+  void Delete(std::string_view MaterialName);
+  // The file name of the entry found; empty when none.
+  std::string GetFileName(std::string_view MaterialName) const;
+  // Empties the table. Called for every new document and every model opened in place of the
+  // current one, so that no entry of an earlier model names a texture of this one.
+  void Clear() { Items.clear(); }
+
+  // One line per entry: material name, Separator, file name, LineEnd. With Convert8Dot3 every
+  // file name longer than 12 characters is written in a short form of at most 12 (the table
+  // keeps the long one); long names that would meet one short name, or a name of the table,
+  // are told apart by "~" and a number. Each replacement is reported in one message.
+  std::string GetText(std::string_view Separator, std::string_view LineEnd,
+                      bool Convert8Dot3) const;
+  // The table in the memo dialog, or in the list dialog when its text is longer than 20000.
+  void ShowList() const;
+
+  std::vector<TMaterialFileNameRecord> Items;
+  TMatFileNamesDialogs Dialogs;
+};
+
+// The short form of a file name longer than 12 characters (shorter names are returned as
+// they are): its first 12 characters without a "."; else the base cut to leave room for "."
+// and the extension after the first "."; an extension of 11 or more gives "." and its first 11.
+std::string ShortTextureFileName(const std::string& FileName);

@@ -1,0 +1,393 @@
+#include "vxmfile/engine_to_model.h"
+
+#include <algorithm>
+#include <limits>
+
+#include "common/core_routines.h"
+#include "common/string_toolkit.h"
+#include "engine/actor.h"
+#include "engine/base_mesh.h"
+
+namespace {
+
+enum class TSource { Native, Skeleton, Morph };
+
+bool FitsInt16(int32_t v) {
+  return v >= std::numeric_limits<int16_t>::min() && v <= std::numeric_limits<int16_t>::max();
+}
+
+// The bone ID a point keeps as its single bone: the ID when it names a bone of the list.
+int16_t PointBone(int32_t BoneID, size_t BoneCount) {
+  const auto last = static_cast<int32_t>(std::min<size_t>(BoneCount, 32768)) - 1;
+  return static_cast<int16_t>(ValueInRange(BoneID, 0, last) ? BoneID : 0);
+}
+
+bool NameUsed(const TMeshAs& Model, size_t Count, const std::string& Name) {
+  for (size_t i = 0; i < Count; ++i)
+    if (Model[i].Name == Name) return true;
+  return false;
+}
+
+// Base followed by the smallest number from 1 that none of the first Count entries uses.
+std::string FirstFreeName(const TMeshAs& Model, size_t Count, const std::string& Base) {
+  for (int64_t n = 1;; ++n) {
+    std::string name = Base + std::to_string(n);
+    if (!NameUsed(Model, Count, name)) return name;
+  }
+}
+
+void ConvertMeshObject(const TMeshObject& Obj, TMeshA& Mesh, TSource Source,
+                       const TSmooth3DsMesh* Smoothing) {
+  Mesh.MeshType = mtMesh;
+  Mesh.Visible = Obj.Visible;
+  Mesh.Points.resize(static_cast<size_t>(Obj.Vertices.Count()));
+  for (int32_t v = 0; v < Obj.Vertices.Count(); ++v) {
+    TPointA& p = Mesh.Points[static_cast<size_t>(v)];
+    p = TPointA{};
+    p.SetPosition(Obj.Vertices[v]);
+  }
+  const auto copyLayer = [](const TAffineVectorList& From, TTexturPoints& To) {
+    To.clear();
+    To.reserve(static_cast<size_t>(From.Count()));
+    for (const TAffineVector& c : From) To.push_back(TTexturPoint{c[0], c[1], 0});
+  };
+  copyLayer(Obj.TexCoords, Mesh.Textr1[0]);
+  Mesh.Textr1[1].clear();
+  const bool layer1 = Source == TSource::Native && !Obj.LightMapTexCoords.Empty();
+  if (layer1) copyLayer(Obj.LightMapTexCoords, Mesh.Textr1[1]);
+  const auto layer1Max = static_cast<int32_t>(Mesh.Textr1[1].size()) - 1;
+
+  Mesh.FaceG.clear();
+  for (int32_t g = 0; g < Obj.FaceGroups.Count(); ++g) {
+    const auto* fg = dynamic_cast<const TFGVertexNormalTexIndexList*>(Obj.FaceGroups[g]);
+    if (!fg) continue;
+    const auto* lm = dynamic_cast<const TFGVertexNormalTexIndexListLigthMaps*>(fg);
+    TFaceA& face = Mesh.FaceG.emplace_back();
+    face.Name = "Group" + std::to_string(g);
+    face.Material = fg->MaterialName;
+    if (layer1 && lm) face.Material2 = lm->LightMapMaterialName;
+    face.Visible = true;
+
+    const TSmooth3DsFace* bits = Smoothing && static_cast<size_t>(g) < Smoothing->Items.size()
+                                     ? &Smoothing->Items[g]
+                                     : nullptr;
+    const int32_t count = fg->VertexIndices.Count() / 3;
+    face.FgTrig.resize(static_cast<size_t>(count));
+    for (int32_t t = 0; t < count; ++t) {
+      TTrigA& trig = face.FgTrig[static_cast<size_t>(t)];
+      for (int c = 0; c < 3; ++c) trig.SetCorner(c, fg->VertexIndices[3 * t + c]);
+      trig.Selected = 1;
+      if (fg->TexCoordIndices.Count() >= 3 * t + 3)
+        for (int c = 0; c < 3; ++c) trig.TexInd[0][c] = fg->TexCoordIndices[3 * t + c];
+      if (layer1 && lm && lm->LightMapIndices.Count() >= 3 * t + 3)
+        for (int c = 0; c < 3; ++c)
+          trig.TexInd[1][c] = ClampInt(lm->LightMapIndices[3 * t + c], 0, layer1Max);
+      if (bits && static_cast<size_t>(t) < bits->Items.size())
+        trig.SmoothGroups = bits->Items[static_cast<size_t>(t)];
+    }
+  }
+}
+
+void ConvertInfluences(const TMeshObject& Obj, TMeshA& Mesh, TSource Source, size_t BoneCount) {
+  Mesh.BoneWeights.clear();
+  const auto* skin = dynamic_cast<const TSkeletonMeshObject*>(&Obj);
+  if (!skin) return;
+  const int32_t records = skin->VerticeBoneWeightCount();
+  const int32_t slots = skin->BonesPerVertex();
+  const auto points = static_cast<int32_t>(Mesh.Points.size());
+  for (int32_t i = 0; i < std::min(points, records); ++i) {
+    const int32_t id = skin->VerticesBonesWeights(i, 0).BoneID;
+    Mesh.Points[static_cast<size_t>(i)].Bone = Source == TSource::Morph
+                                                   ? static_cast<int16_t>(FitsInt16(id) ? id : 0)
+                                                   : PointBone(id, BoneCount);
+  }
+  if (Source == TSource::Morph) return;
+  if (Source == TSource::Native && slots <= 1) return;
+  if (Source == TSource::Native)
+    for (TPointA& p : Mesh.Points) p.Bone = 0;
+  // The native file keeps one entry per influence record; an import one per vertex.
+  const int32_t entries = Source == TSource::Native ? records : points;
+  Mesh.BoneWeights.assign(static_cast<size_t>(slots),
+                          TVertexBoneWeightAs(static_cast<size_t>(entries)));
+  for (int32_t j = 0; j < slots; ++j)
+    for (int32_t i = 0; i < std::min(entries, records); ++i) {
+      const TVertexBoneWeight& w = skin->VerticesBonesWeights(i, j);
+      Mesh.BoneWeights[static_cast<size_t>(j)][static_cast<size_t>(i)] = {w.BoneID, w.Weight};
+    }
+}
+
+// Pre-order walk of the actor's bones. A bone whose ID does not fit the bone list's 16 bits
+// cannot be represented; it is left out with its children.
+void AppendBones(const TSkeletonBoneList& List, int16_t ParentID, int16_t ParentPos,
+                 TSkelBones& Bones) {
+  for (const auto& bone : List) {
+    if (!FitsInt16(bone->BoneID)) {
+      Beep();
+      continue;
+    }
+    TSkelBone b;
+    b.Name = bone->Name;
+    b.ID = static_cast<int16_t>(bone->BoneID);
+    b.Parent = ParentID;
+    b.Ind = ParentPos;
+    const auto pos = static_cast<int16_t>(std::min<size_t>(Bones.size(), 32767));
+    Bones.push_back(std::move(b));
+    AppendBones(*bone, static_cast<int16_t>(bone->BoneID), pos, Bones);
+  }
+}
+
+void ConvertBones(const TGLBaseMesh& Holder, TSkelBones& Bones, bool SortByID) {
+  Bones.clear();
+  AppendBones(Holder.Skeleton.RootBones, -1, -1, Bones);
+  if (!SortByID) {
+    for (TSkelBone& b : Bones) b.Ind = 0;
+    return;
+  }
+  std::vector<size_t> order(Bones.size());
+  for (size_t i = 0; i < order.size(); ++i) order[i] = i;
+  std::stable_sort(order.begin(), order.end(),
+                   [&](size_t a, size_t b) { return Bones[a].ID < Bones[b].ID; });
+  // Ind named the parent's position before the sort; it follows the parent to its new place.
+  std::vector<int16_t> newPos(Bones.size());
+  for (size_t i = 0; i < order.size(); ++i) newPos[order[i]] = static_cast<int16_t>(i);
+  TSkelBones sorted;
+  sorted.reserve(Bones.size());
+  for (const size_t i : order) {
+    sorted.push_back(std::move(Bones[i]));
+    int16_t& ind = sorted.back().Ind;
+    if (ind >= 0) ind = newPos[static_cast<size_t>(ind)];
+  }
+  Bones = std::move(sorted);
+}
+
+TAniFrames ConvertFrame(const TSkeletonFrame& Frame) {
+  const TSkeletonFrame* f = &Frame;
+  TSkeletonFrame converted;
+  if (f->Rotation.Count() < f->Position.Count() && f->Quaternion.Count() > f->Rotation.Count()) {
+    converted.Position = f->Position;
+    converted.Quaternion = f->Quaternion;
+    converted.ConvertQuaternionsToRotations();
+    f = &converted;
+  }
+  TAniFrames elements(static_cast<size_t>(f->Position.Count()));
+  for (int32_t i = 0; i < f->Position.Count(); ++i) {
+    elements[static_cast<size_t>(i)].Position = f->Position[i];
+    if (i < f->Rotation.Count()) elements[static_cast<size_t>(i)].Rotation = f->Rotation[i];
+  }
+  return elements;
+}
+
+void ConvertAnimations(const TGLActor& Actor, TSkelAnims& Anims) {
+  const TSkeletonFrameList& frames = Actor.Skeleton.Frames;
+  for (const auto& a : Actor.Animations) {
+    const int32_t start = a->StartFrame(), end = a->EndFrame();
+    if (start == -1 || end == -1) {
+      Beep();
+      continue;
+    }
+    TSkelAnim anim;
+    anim.Name = a->Name;
+    for (int32_t k = start; k <= end && k < frames.Count(); ++k)
+      anim.Frames.push_back(ConvertFrame(frames[k]));
+    Anims.push_back(std::move(anim));
+  }
+}
+
+void SkeletalToModel(const TGLBaseMesh& Holder, TMeshAs& Model, TSkelBones& Bones,
+                     TSkelAnims& Anims, bool Add, TSource Source) {
+  if (!Add || Bones.empty()) ConvertBones(Holder, Bones, Source == TSource::Skeleton);
+  const size_t first = Add ? Model.size() : 0;
+  const auto count = static_cast<size_t>(Holder.MeshObjects.Count());
+  Model.resize(first);
+  Model.resize(first + count);
+  for (size_t i = 0; i < count; ++i) {
+    const TMeshObject& obj = *Holder.MeshObjects[static_cast<int32_t>(i)];
+    TMeshA& mesh = Model[first + i];
+    if (!obj.Name.empty())
+      mesh.Name = obj.Name;
+    else if (Source == TSource::Native)
+      mesh.Name = "Mesh" + std::to_string(i);
+    else
+      mesh.Name = FirstFreeName(Model, first + i, "Mesh");
+    ConvertMeshObject(obj, mesh, Source, nullptr);
+    ConvertInfluences(obj, mesh, Source, Bones.size());
+  }
+  if (const auto* actor = dynamic_cast<const TGLActor*>(&Holder)) ConvertAnimations(*actor, Anims);
+}
+
+int32_t AnimFrames(const TActorAnimation& A) {
+  return A.EndFrame() - A.StartFrame() + 1;
+}
+
+// The collection whose animations match the actor's by name and length; -1 when none.
+int32_t FittingCollection(const TGLActor& Actor, const TMorphCols& Cols) {
+  const TActorAnimations& anims = Actor.Animations;
+  for (size_t j = 0; j < Cols.size(); ++j) {
+    const TMorphAnims& have = Cols[j].Anims;
+    if (have.size() < static_cast<size_t>(anims.Count())) continue;
+    bool fits = true;
+    for (int32_t k = 0; k < anims.Count() && fits; ++k)
+      fits = have[static_cast<size_t>(k)].Name == anims[k]->Name &&
+             have[static_cast<size_t>(k)].FramesCount == AnimFrames(*anims[k]);
+    if (fits) return static_cast<int32_t>(j);
+  }
+  return -1;
+}
+
+std::string AddMorphCollection(const TGLActor& Actor, TMorphCols& Cols) {
+  std::string name;
+  for (int64_t n = 1;; ++n) {
+    name = "Morph" + std::to_string(n);
+    if (std::none_of(Cols.begin(), Cols.end(), [&](const TMorphCol& c) { return c.Name == name; }))
+      break;
+  }
+  TMorphCol col = NewMorphCol(name);
+  for (const auto& a : Actor.Animations) {
+    TMorphAnim anim;
+    anim.Name = a->Name;
+    anim.FramesCount = AnimFrames(*a);
+    anim.Mode = maLoop;
+    anim.Interval = 100;
+    col.Anims.push_back(std::move(anim));
+  }
+  Cols.push_back(std::move(col));
+  return name;
+}
+
+void ConvertVertexAnims(const TGLActor& Actor, const TMorphableMeshObject& Obj, TMeshA& Mesh) {
+  Mesh.MAnims.clear();
+  const int32_t vertices = Obj.Vertices.Count();
+  for (const auto& a : Actor.Animations) {
+    TMAnim& anim = Mesh.MAnims.emplace_back();
+    for (int32_t j = 0; j < AnimFrames(*a); ++j) {
+      TMFrame frame = Obj.Vertices.Data;
+      const int32_t target = a->StartFrame() + j;
+      if (target >= 0 && target < Obj.MorphTargets.Count()) {
+        // A target with fewer positions keeps the base vertices for the rest.
+        const TAffineVectorList& tv = Obj.MorphTargets[target].Vertices;
+        std::copy_n(tv.begin(), std::min(vertices, tv.Count()), frame.begin());
+      }
+      anim.push_back(std::move(frame));
+    }
+  }
+}
+
+}  // namespace
+
+void NativeActorToModel(const TGLBaseMesh& Actor, TMeshAs& Model, TSkelBones& Bones,
+                        TSkelAnims& Anims, bool Add) {
+  SkeletalToModel(Actor, Model, Bones, Anims, Add, TSource::Native);
+}
+
+void ActorSkeletonToModel(const TGLBaseMesh& Actor, TMeshAs& Model, TSkelBones& Bones,
+                          TSkelAnims& Anims, bool Add) {
+  SkeletalToModel(Actor, Model, Bones, Anims, Add, TSource::Skeleton);
+}
+
+void ActorMorphToModel(const TGLBaseMesh& Holder, TMeshAs& Model, const TSmooth3DsMeshs& Smoothing,
+                       bool Add, TMorphCols& MorphCols) {
+  const size_t first = Add ? Model.size() : 0;
+  const auto count = static_cast<size_t>(Holder.MeshObjects.Count());
+  Model.resize(first);
+  Model.resize(first + count);
+  const auto* actor = dynamic_cast<const TGLActor*>(&Holder);
+  std::string taken;
+  for (size_t i = 0; i < count; ++i) {
+    const TMeshObject& obj = *Holder.MeshObjects[static_cast<int32_t>(i)];
+    TMeshA& mesh = Model[first + i];
+    mesh.Name.clear();
+    if (obj.Name.empty())
+      mesh.Name = FirstFreeName(Model, Model.size(), "Mesh");
+    else if (!NameUsed(Model, Model.size(), obj.Name))
+      mesh.Name = obj.Name;
+    else
+      mesh.Name = FirstFreeName(Model, Model.size(), StripTrailingDigits(obj.Name));
+
+    ConvertMeshObject(obj, mesh, TSource::Morph,
+                      i < Smoothing.Items.size() ? &Smoothing.Items[i] : nullptr);
+    ConvertInfluences(obj, mesh, TSource::Morph, 0);
+
+    if (actor) {
+      const int32_t fit = FittingCollection(*actor, MorphCols);
+      if (fit >= 0)
+        taken = MorphCols[static_cast<size_t>(fit)].Name;
+      else if (!actor->Animations.Empty())
+        taken = AddMorphCollection(*actor, MorphCols);
+    }
+    const auto* morph = dynamic_cast<const TMorphableMeshObject*>(&obj);
+    mesh.VertexAnim = actor && morph;
+    if (mesh.VertexAnim) {
+      mesh.MorphName = taken;
+      ConvertVertexAnims(*actor, *morph, mesh);
+    } else {
+      mesh.MAnims.clear();
+      mesh.MorphName.clear();
+    }
+  }
+}
+
+void GetModelGroupsEx(const TMeshAs& Model, TVXMGroupsExss& Groups) {
+  Groups.assign(Model.size(), {});
+  for (size_t i = 0; i < Model.size(); ++i)
+    for (const TFaceA& face : Model[i].FaceG)
+      Groups[i].push_back(TVXMGroupsEx{face.Name, static_cast<uint8_t>(face.Visible ? 1 : 0)});
+}
+
+void SetModelGroupsEx(const TVXMGroupsExss& Groups, TMeshAs& Model, int32_t FirstMesh) {
+  if (FirstMesh < 0) return;
+  for (size_t i = 0; i < Groups.size(); ++i) {
+    const size_t m = static_cast<size_t>(FirstMesh) + i;
+    if (m >= Model.size()) break;
+    TFaceAs& faces = Model[m].FaceG;
+    for (size_t j = 0; j < Groups[i].size() && j < faces.size(); ++j) {
+      faces[j].Name = Groups[i][j].Name;
+      faces[j].Visible = Groups[i][j].Visible != 0;
+    }
+  }
+}
+
+void GetModelSmoothBits(const TMeshAs& Model, TNormalsMhsA& Bits) {
+  Bits.assign(Model.size(), {});
+  for (size_t i = 0; i < Model.size(); ++i)
+    for (const TFaceA& face : Model[i].FaceG) {
+      TNormalsFGA& fg = Bits[i].emplace_back();
+      fg.reserve(face.FgTrig.size());
+      for (const TTrigA& t : face.FgTrig) fg.push_back(uint32_t{t.SmoothGroups});
+    }
+}
+
+void SetModelSmoothBits(const TNormalsMhsA& Bits, TMeshAs& Model, int32_t FirstMesh) {
+  if (FirstMesh < 0) return;
+  for (size_t i = 0; i < Bits.size(); ++i) {
+    const size_t m = static_cast<size_t>(FirstMesh) + i;
+    if (m >= Model.size()) break;
+    TFaceAs& faces = Model[m].FaceG;
+    for (size_t j = 0; j < Bits[i].size() && j < faces.size(); ++j) {
+      std::vector<TTrigA>& trigs = faces[j].FgTrig;
+      for (size_t t = 0; t < Bits[i][j].size() && t < trigs.size(); ++t)
+        trigs[t].SmoothGroups = Bits[i][j][t];
+    }
+  }
+}
+
+TVXMAnimExDatas1 GetAnimExDatas(const TSkelAnims& Anims) {
+  TVXMAnimExDatas1 datas;
+  datas.reserve(Anims.size());
+  for (const TSkelAnim& a : Anims) datas.push_back(TVXMAnimExData1{a.Interval, a.Mode});
+  return datas;
+}
+
+void SetAnimExDatas(const TVXMAnimExDatas1& Datas, TSkelAnims& Anims) {
+  for (size_t i = 0; i < Datas.size() && i < Anims.size(); ++i) {
+    Anims[i].Mode = Datas[i].Mode;
+    Anims[i].Interval = Datas[i].Interval > 0 ? Datas[i].Interval : 100;
+  }
+}
+
+void MeshNamesToText(const TMeshAs& Model, std::string& Text) {
+  Text.clear();
+  for (const TMeshA& m : Model) {
+    Text += m.Name;
+    Text += "\r\n";
+  }
+}

@@ -1,0 +1,75 @@
+#pragma once
+
+// The material chunks of the native file: the material list (names, texture file texts and
+// colour and texture settings), embedded texture pictures as BMP file images, and the GLSL
+// bump shaders that materials carry. All three walk one save list built from the materials
+// the mesh objects use (or from the whole library).
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "engine/material_library.h"
+#include "engine/mesh_objects.h"
+#include "vxmfile/chunk_io.h"
+
+// One listed material: its name, and its texture text: the texture file name, followed by ":"
+// and the second texture's name when the material has one.
+struct TMaterialSaveRecA {
+  std::string Name;
+  std::string Texture;
+
+  friend bool operator==(const TMaterialSaveRecA&, const TMaterialSaveRecA&) = default;
+};
+using TMaterialSaveRecAs = std::vector<TMaterialSaveRecA>;
+
+// Gives the texture file name of a material (empty when it has none).
+using TMaterialFileNameNeededEvent = std::function<std::string(const std::string& materialName)>;
+
+// The layout of the material list the writer uses; 1 and 2 are read too.
+inline constexpr uint8_t MaterialChunkVersion = 3;
+
+// With saveUnused every material of the library in order; otherwise the materials the face
+// groups of face-group mesh objects name (lightmap materials included), their second textures
+// and the normal and specular materials of their enabled bump shaders, each name once (names
+// compared without regard to case).
+TMaterialSaveRecAs BuildMaterialSaveList(const TGLMaterialLibrary& library,
+                                         const TMeshObjectList& meshObjects, bool saveUnused,
+                                         const TMaterialFileNameNeededEvent& onFileNameNeeded);
+
+// Writes the MAT1 body in the given layout (1, 2 or 3), fills saveList and returns the number
+// of materials written.
+int32_t WriteMaterialsChunk(TBinaryWriter& writer, const TGLMaterialLibrary& library,
+                            const TMeshObjectList& meshObjects,
+                            const TMaterialFileNameNeededEvent& onFileNameNeeded, uint8_t version,
+                            bool saveUnused, TMaterialSaveRecAs& saveList);
+// Reads a MAT1 body into the library: existing materials get their texture file and settings,
+// missing ones are added. A layout other than 1, 2 or 3 is skipped with a message (false).
+bool ReadMaterialsChunk(TBinaryReader& reader, TGLMaterialLibrary& library,
+                        TChunkMessages* messages = nullptr);
+
+// The entry's material when its texture is embedded: it exists and has an enabled texture
+// with a picture; else null.
+const TGLLibMaterial* MaterialToEmbed(const TGLMaterialLibrary& library,
+                                      const TMaterialSaveRecA& entry);
+int32_t CountTexturesToEmbed(const TGLMaterialLibrary& library, const TMaterialSaveRecAs& list);
+// Entries whose material carries a bump shader (enabled or not).
+int32_t CountShadersToWrite(const TGLMaterialLibrary& library, const TMaterialSaveRecAs& list);
+
+// Writes the TXTR body (type byte, then one BMP image per embedded texture); returns the number
+// of textures written.
+int32_t WriteTexturesChunk(TBinaryWriter& writer, const TGLMaterialLibrary& library, uint8_t type,
+                           const TMaterialSaveRecAs& saveList);
+// Reads count embedded textures into the materials of the same names (others are skipped);
+// false, with a message, for a type other than 0.
+bool ReadTexturesChunk(TBinaryReader& reader, TGLMaterialLibrary& library, int32_t count,
+                       TChunkMessages* messages = nullptr);
+
+// Writes the SHDR body; returns the number of shaders written.
+int32_t WriteShadersChunk(TBinaryWriter& writer, const TGLMaterialLibrary& library, uint8_t type,
+                          const TMaterialSaveRecAs& saveList);
+// Reads count shaders; each one whose material exists becomes that material's shader and is
+// appended to shaders. False, with a message, for a type other than 0.
+bool ReadShadersChunk(TBinaryReader& reader, TGLMaterialLibrary& library, int32_t count,
+                      TGLSLBumpShaderArr& shaders, TChunkMessages* messages = nullptr);

@@ -1,0 +1,362 @@
+#include "vxmfile/model_to_engine.h"
+
+#include <algorithm>
+#include <bit>
+#include <string>
+#include <unordered_set>
+
+#include "common/core_routines.h"
+#include "engine/actor.h"
+#include "engine/base_mesh.h"
+#include "engine/vector_geometry.h"
+#include "model/smooth_normals.h"
+
+namespace {
+
+TAffineVector PointPos(const TMeshA& Mesh, int32_t Index) {
+  const TPointA& p = Mesh.Points[static_cast<size_t>(Index)];
+  return {p.X, p.Y, p.Z};
+}
+
+// Union-find over the (smoothing bit, point) pairs that triangles use.
+class TJoinedGroups {
+ public:
+  explicit TJoinedGroups(int32_t PointCount) : Slots(PointCount) {}
+
+  int32_t Node(int Bit, int32_t Point) {
+    int32_t& s = Slots.Slot(Bit, Point);
+    if (s < 0) {
+      s = static_cast<int32_t>(Parent.size());
+      Parent.push_back(s);
+    }
+    return s;
+  }
+  int32_t Find(int32_t n) {
+    while (Parent[static_cast<size_t>(n)] != n) {
+      int32_t& up = Parent[static_cast<size_t>(n)];
+      up = Parent[static_cast<size_t>(up)];
+      n = up;
+    }
+    return n;
+  }
+  void Join(int32_t a, int32_t b) {
+    a = Find(a);
+    b = Find(b);
+    if (a != b) Parent[static_cast<size_t>(std::max(a, b))] = std::min(a, b);
+  }
+  size_t Count() const { return Parent.size(); }
+
+ private:
+  TSmoothGroupSlots Slots;
+  std::vector<int32_t> Parent;
+};
+
+}  // namespace
+
+TMeshNormals CalcModelMeshNormals(const TMeshA& Mesh, bool Flat, bool ShareFlat) {
+  CheckTrianglePoints(Mesh, Mesh.Points.size());
+  TMeshNormals result;
+  result.CornerNormals.resize(Mesh.FaceG.size());
+  TFaceNormalIndex flatIndex(true);
+  const auto faceNormal = [&](const TTrigA& t) {
+    return TriangleFaceNormal(PointPos(Mesh, t.P0), PointPos(Mesh, t.P1), PointPos(Mesh, t.P2));
+  };
+  const auto flatNormal = [&](const TTrigA& t) {
+    const TAffineVector n = faceNormal(t);
+    if (ShareFlat) return flatIndex.FindOrAdd(result.Normals, n);
+    result.Normals.push_back(n);
+    return static_cast<int32_t>(result.Normals.size()) - 1;
+  };
+
+  if (Flat) {
+    for (size_t k = 0; k < Mesh.FaceG.size(); ++k)
+      for (const TTrigA& t : Mesh.FaceG[k].FgTrig)
+        result.CornerNormals[k].insert(result.CornerNormals[k].end(), 3, flatNormal(t));
+    return result;
+  }
+
+  // The groups of one triangle meet at each of its points, over the whole mesh, before any
+  // normal is summed: so a later face group cannot split what an earlier one already used.
+  TJoinedGroups groups(static_cast<int32_t>(Mesh.Points.size()));
+  for (const TFaceA& fg : Mesh.FaceG)
+    for (const TTrigA& t : fg.FgTrig) {
+      if (t.SmoothGroups == 0) continue;
+      const int first = std::countr_zero(t.SmoothGroups);
+      for (const int32_t p : {t.P0, t.P1, t.P2}) {
+        const int32_t base = groups.Node(first, p);
+        for (uint32_t rest = t.SmoothGroups & (t.SmoothGroups - 1); rest != 0; rest &= rest - 1)
+          groups.Join(base, groups.Node(std::countr_zero(rest), p));
+      }
+    }
+
+  std::vector<TAffineVector> sums(groups.Count(), TAffineVector{0, 0, 0});
+  for (const TFaceA& fg : Mesh.FaceG)
+    for (const TTrigA& t : fg.FgTrig) {
+      if (t.SmoothGroups == 0) continue;
+      const int first = std::countr_zero(t.SmoothGroups);
+      const TAffineVector a = PointPos(Mesh, t.P0), b = PointPos(Mesh, t.P1),
+                          c = PointPos(Mesh, t.P2);
+      const TAffineVector n = TriangleFaceNormal(a, b, c);
+      const std::array<float, 3> w = CornerWeights(a, b, c);
+      const std::array<int32_t, 3> points{t.P0, t.P1, t.P2};
+      for (size_t i = 0; i < 3; ++i)
+        CombineVector(sums[static_cast<size_t>(groups.Find(groups.Node(first, points[i])))], n,
+                      w[i]);
+    }
+
+  std::vector<int32_t> normalOfRoot(groups.Count(), -1);
+  for (size_t k = 0; k < Mesh.FaceG.size(); ++k) {
+    std::vector<int32_t>& corners = result.CornerNormals[k];
+    corners.reserve(Mesh.FaceG[k].FgTrig.size() * 3);
+    for (const TTrigA& t : Mesh.FaceG[k].FgTrig) {
+      if (t.SmoothGroups == 0) {
+        corners.insert(corners.end(), 3, flatNormal(t));
+        continue;
+      }
+      const int first = std::countr_zero(t.SmoothGroups);
+      for (const int32_t p : {t.P0, t.P1, t.P2}) {
+        const auto root = static_cast<size_t>(groups.Find(groups.Node(first, p)));
+        if (normalOfRoot[root] < 0) {
+          normalOfRoot[root] = static_cast<int32_t>(result.Normals.size());
+          result.Normals.push_back(VectorNormalize(sums[root]));
+        }
+        corners.push_back(normalOfRoot[root]);
+      }
+    }
+  }
+  return result;
+}
+
+std::vector<TAffineVector> CalcPointNormals(const TMeshA& Mesh) {
+  CheckTrianglePoints(Mesh, Mesh.Points.size());
+  std::vector<TAffineVector> normals(Mesh.Points.size(), TAffineVector{0, 0, 0});
+  for (const TFaceA& fg : Mesh.FaceG)
+    for (const TTrigA& t : fg.FgTrig) {
+      const TAffineVector n =
+          TriangleFaceNormal(PointPos(Mesh, t.P0), PointPos(Mesh, t.P1), PointPos(Mesh, t.P2));
+      for (const int32_t p : {t.P0, t.P1, t.P2})
+        CombineVector(normals[static_cast<size_t>(p)], n, 1.0f);
+    }
+  for (TAffineVector& n : normals) NormalizeVector(n);
+  return normals;
+}
+
+TSkelBones BonesParentsFirst(const TSkelBones& Bones) {
+  TSkelBones ordered;
+  ordered.reserve(Bones.size());
+  std::vector<bool> placed(Bones.size(), false);
+  std::unordered_set<int32_t> placedIDs;
+  for (bool progress = true; progress;) {
+    progress = false;
+    for (size_t i = 0; i < Bones.size(); ++i) {
+      if (placed[i]) continue;
+      const TSkelBone& b = Bones[i];
+      if (b.Parent != -1 && !placedIDs.contains(b.Parent)) continue;
+      ordered.push_back(b);
+      placed[i] = true;
+      placedIDs.insert(b.ID);
+      progress = true;
+    }
+  }
+  return ordered;
+}
+
+namespace {
+
+enum class TFaceGroupKind { Indexed, LightMap };
+
+// Texture and lightmap coordinates, face groups; the normals are given per corner.
+void FillMeshObject(const TMeshA& Mesh, TMeshObject& Obj, const TMeshNormals& Normals,
+                    TFaceGroupKind Kind, bool BitsAsNormalIndices) {
+  for (const TTexturPoint& tp : Mesh.Textr1[0]) Obj.TexCoords.Add(tp.U, tp.V, 0.0f);
+  const bool lightMap = Kind == TFaceGroupKind::LightMap && !Mesh.Textr1[1].empty();
+  const auto layer1Max = static_cast<int32_t>(Mesh.Textr1[1].size()) - 1;
+  if (lightMap)
+    for (const TTexturPoint& tp : Mesh.Textr1[1]) Obj.LightMapTexCoords.Add(tp.U, tp.V, 0.0f);
+
+  for (size_t k = 0; k < Mesh.FaceG.size(); ++k) {
+    const TFaceA& face = Mesh.FaceG[k];
+    TFGVertexNormalTexIndexList* fg;
+    TFGVertexNormalTexIndexListLigthMaps* lm = nullptr;
+    if (Kind == TFaceGroupKind::LightMap) {
+      lm = Obj.FaceGroups.Add<TFGVertexNormalTexIndexListLigthMaps>();
+      lm->LightMapMaterialName = lightMap ? face.Material2 : std::string();
+      fg = lm;
+    } else {
+      fg = Obj.FaceGroups.Add<TFGVertexNormalTexIndexList>();
+    }
+    fg->MaterialName = face.Material;
+    const size_t corners = face.FgTrig.size() * 3;
+    fg->VertexIndices.SetCapacity(static_cast<int32_t>(corners));
+    fg->NormalIndices.SetCapacity(static_cast<int32_t>(corners));
+    fg->TexCoordIndices.SetCapacity(static_cast<int32_t>(corners));
+    const std::vector<int32_t>& normalIndices = Normals.CornerNormals[k];
+    for (size_t t = 0; t < face.FgTrig.size(); ++t) {
+      const TTrigA& trig = face.FgTrig[t];
+      for (int c = 0; c < 3; ++c) {
+        const int32_t normal = BitsAsNormalIndices ? static_cast<int32_t>(trig.SmoothGroups)
+                                                   : normalIndices[t * 3 + static_cast<size_t>(c)];
+        fg->Add(trig.Corner(c), normal, trig.TexInd[0][c]);
+        if (lightMap) lm->LightMapIndices.Add(ClampInt(trig.TexInd[1][c], 0, layer1Max));
+      }
+    }
+  }
+}
+
+template <class TObj>
+TObj* AddMeshObject(TGLBaseMesh& Holder, const TMeshA& Mesh, size_t Index) {
+  auto* obj = Holder.MeshObjects.Add<TObj>();
+  obj->Mode = momFaceGroups;
+  obj->Name = Mesh.Name.empty() ? "Mesh" + std::to_string(Index) : Mesh.Name;
+  obj->Visible = Mesh.Visible;
+  obj->Vertices.SetCapacity(static_cast<int32_t>(Mesh.Points.size()));
+  for (const TPointA& p : Mesh.Points) obj->Vertices.Add(p.X, p.Y, p.Z);
+  return obj;
+}
+
+void SetWeights(const TMeshA& Mesh, TSkeletonMeshObject& Obj, int32_t BoneCount,
+                bool NormalizeWeights) {
+  const auto points = static_cast<int32_t>(Mesh.Points.size());
+  if (Mesh.BoneWeights.empty()) {
+    Obj.SetBonesPerVertex(1);
+    Obj.SetVerticeBoneWeightCount(points);
+    for (int32_t i = 0; i < points; ++i) {
+      const int32_t bone = Mesh.Points[static_cast<size_t>(i)].Bone;
+      Obj.VerticesBonesWeights(i, 0) = {ValueInRange(bone, 0, BoneCount - 1) ? bone : 0, 1.0f};
+    }
+    return;
+  }
+  const auto slots = static_cast<int32_t>(Mesh.BoneWeights.size());
+  Obj.SetBonesPerVertex(slots);
+  Obj.SetVerticeBoneWeightCount(points);
+  for (int32_t i = 0; i < points; ++i) {
+    float sum = 0;
+    for (int32_t j = 0; j < slots; ++j) {
+      const TVertexBoneWeightAs& slot = Mesh.BoneWeights[static_cast<size_t>(j)];
+      // A slot shorter than the points leaves the missing influences at (0, 0).
+      if (static_cast<size_t>(i) >= slot.size()) continue;
+      const TVertexBoneWeightA& w = slot[static_cast<size_t>(i)];
+      Obj.VerticesBonesWeights(i, j) = {w.BoneID, w.Weight};
+      sum += w.Weight;
+    }
+    if (NormalizeWeights && sum != 0)
+      for (int32_t j = 0; j < slots; ++j) Obj.VerticesBonesWeights(i, j).Weight /= sum;
+  }
+}
+
+void BuildBones(TSkeleton& Skeleton, const TSkelBones& Bones) {
+  for (const TSkelBone& b : BonesParentsFirst(Bones)) {
+    if (b.Parent == -1) {
+      Skeleton.RootBones.Add(b.ID, b.Name);
+    } else if (TSkeletonBone* parent = Skeleton.BoneByID(b.Parent)) {
+      parent->Add(b.ID, b.Name);
+    }
+  }
+}
+
+void BuildAnimations(TGLActor& Holder, const TSkelAnims& Anims) {
+  if (Anims.empty() || Anims[0].Frames.empty() || Anims[0].Frames[0].empty()) return;
+  const size_t boneElements = Anims[0].Frames[0].size();
+  TSkeleton& skeleton = Holder.Skeleton;
+  for (const TSkelAnim& anim : Anims) {
+    const int32_t start = skeleton.Frames.Count();
+    for (const TAniFrames& frame : anim.Frames) {
+      TSkeletonFrame* f = skeleton.Frames.Add(anim.Name);
+      f->Position.SetCount(static_cast<int32_t>(boneElements));
+      f->Rotation.SetCount(static_cast<int32_t>(boneElements));
+      // A frame with fewer elements leaves the missing bones at rest (zero).
+      for (size_t e = 0; e < std::min(boneElements, frame.size()); ++e) {
+        f->Position[static_cast<int32_t>(e)] = frame[e].Position;
+        f->Rotation[static_cast<int32_t>(e)] = frame[e].Rotation;
+      }
+    }
+    TActorAnimation* a = Holder.Animations.Add(anim.Name);
+    a->Reference = aarSkeleton;
+    const auto count = static_cast<int32_t>(anim.Frames.size());
+    a->SetStartFrame(start);
+    a->SetEndFrame(start + count - 1);
+    if (skeleton.Frames.Count() != start + count) Beep();
+    skeleton.PrepareGlobalMatrices();
+  }
+}
+
+void ClearActor(TGLActor& Holder) {
+  Holder.Animations.Clear();
+  Holder.MeshObjects.Clear();
+  Holder.Skeleton.Clear();
+}
+
+TMeshNormals PerPointNormals(const TMeshA& Mesh, TMeshObject& Obj) {
+  TMeshNormals normals;
+  normals.Normals = CalcPointNormals(Mesh);
+  normals.CornerNormals.resize(Mesh.FaceG.size());
+  for (size_t k = 0; k < Mesh.FaceG.size(); ++k)
+    for (const TTrigA& t : Mesh.FaceG[k].FgTrig)
+      normals.CornerNormals[k].insert(normals.CornerNormals[k].end(), {t.P0, t.P1, t.P2});
+  Obj.Normals.Data = normals.Normals;
+  return normals;
+}
+
+void SkeletonMeshes(const TMeshAs& Model, TGLActor& Holder, const TSkelBones& Bones,
+                    const TSkelAnims& Anims, bool NormalizeWeights, TFaceGroupKind Kind,
+                    bool SmoothNormals) {
+  // Every normal is computed first: a bad triangle throws before the actor is touched.
+  std::vector<TMeshNormals> normals(Model.size());
+  for (size_t i = 0; i < Model.size(); ++i)
+    if (SmoothNormals)
+      normals[i] = CalcModelMeshNormals(Model[i], false, false);
+    else
+      CheckTrianglePoints(Model[i], Model[i].Points.size());
+
+  ClearActor(Holder);
+  BuildBones(Holder.Skeleton, Bones);
+  const auto boneCount = static_cast<int32_t>(Bones.size());
+  for (size_t i = 0; i < Model.size(); ++i) {
+    const TMeshA& mesh = Model[i];
+    auto* obj = AddMeshObject<TSkeletonMeshObject>(Holder, mesh, i);
+    SetWeights(mesh, *obj, boneCount, NormalizeWeights);
+    if (SmoothNormals)
+      obj->Normals.Data = normals[i].Normals;
+    else
+      normals[i] = PerPointNormals(mesh, *obj);
+    FillMeshObject(mesh, *obj, normals[i], Kind, false);
+    obj->PrepareBoneMatrixInvertedMeshes(Holder.Skeleton);
+  }
+  BuildAnimations(Holder, Anims);
+  Holder.StructureChanged();
+}
+
+}  // namespace
+
+void ModelToLightMapMeshes(const TMeshAs& Model, TGLBaseMesh& Holder, bool Flat) {
+  std::vector<TMeshNormals> normals;
+  normals.reserve(Model.size());
+  for (const TMeshA& mesh : Model) normals.push_back(CalcModelMeshNormals(mesh, Flat, true));
+  for (size_t i = 0; i < Model.size(); ++i) {
+    auto* obj = AddMeshObject<TMeshObject>(Holder, Model[i], i);
+    obj->Normals.Data = std::move(normals[i].Normals);
+    FillMeshObject(Model[i], *obj, normals[i], TFaceGroupKind::LightMap, false);
+  }
+}
+
+void ModelToLightMapSkeletonMeshes(const TMeshAs& Model, TGLActor& Holder, const TSkelBones& Bones,
+                                   const TSkelAnims& Anims, bool NormalizeWeights) {
+  SkeletonMeshes(Model, Holder, Bones, Anims, NormalizeWeights, TFaceGroupKind::LightMap, false);
+}
+
+void ModelToBaseMesh(const TMeshAs& Model, TGLBaseMesh& Holder, bool SmoothBitsAsNormalIndices) {
+  std::vector<TMeshNormals> normals;
+  normals.reserve(Model.size());
+  for (const TMeshA& mesh : Model) normals.push_back(CalcModelMeshNormals(mesh, false, false));
+  for (size_t i = 0; i < Model.size(); ++i) {
+    auto* obj = AddMeshObject<TMeshObject>(Holder, Model[i], i);
+    obj->Normals.Data = normals[i].Normals;
+    FillMeshObject(Model[i], *obj, normals[i], TFaceGroupKind::Indexed, SmoothBitsAsNormalIndices);
+  }
+}
+
+void ModelToEngineMesh(const TMeshAs& Model, TGLActor& Holder, const TSkelBones& Bones,
+                       const TSkelAnims& Anims, bool NormalizeWeights, bool SmoothNormals) {
+  SkeletonMeshes(Model, Holder, Bones, Anims, NormalizeWeights, TFaceGroupKind::Indexed,
+                 SmoothNormals);
+}

@@ -1,0 +1,66 @@
+#pragma once
+
+// The model's meshes as engine mesh objects: the native save and the exporters read engine
+// holders, so the model is turned into one before writing. Mesh i of the model becomes mesh
+// object i of the holder; its vertex, normal, texture and lightmap orders are the orders the
+// native file stores.
+//
+// Normals are always of unit length (a degenerate triangle gives a zero one). Smoothed
+// normals weigh each triangle's face normal by the corner angle; a triangle in several
+// smoothing groups joins those groups at its points, and each corner counts once however
+// many groups its triangle belongs to.
+
+#include <cstdint>
+#include <vector>
+
+#include "engine/vector_types.h"
+#include "model/model_records.h"
+#include "model/model_records_ext.h"
+
+class TGLBaseMesh;
+class TGLActor;
+
+// The model into a free form for the native save without skeleton: plain mesh objects with
+// lightmap face groups. The holder's mesh-object list must be empty. Flat: one face normal per
+// triangle (shared by equal triangles) instead of smoothing groups.
+void ModelToLightMapMeshes(const TMeshAs& Model, TGLBaseMesh& Holder, bool Flat);
+
+// The model with its skeleton into an actor for the native save with skeleton: skinned mesh
+// objects with lightmap face groups, one normal per point, bones, skeleton frames and one
+// actor animation per bone animation. The actor's meshes, skeleton and animations are emptied
+// first. NormalizeWeights scales each point's weights to sum 1 (a zero sum stays).
+void ModelToLightMapSkeletonMeshes(const TMeshAs& Model, TGLActor& Holder, const TSkelBones& Bones,
+                                   const TSkelAnims& Anims, bool NormalizeWeights);
+
+// The model into a base mesh for the 3DS and OBJ exports: plain mesh objects, indexed face
+// groups, smoothed normals. With SmoothBitsAsNormalIndices each corner's normal index is its
+// triangle's smoothing bits (the 3DS writer reads the groups from there).
+void ModelToBaseMesh(const TMeshAs& Model, TGLBaseMesh& Holder, bool SmoothBitsAsNormalIndices);
+
+// The model with its skeleton into an actor for the SMD export and the SMD animation import:
+// skinned mesh objects with indexed face groups; normals per point, or smoothed by the
+// smoothing groups when SmoothNormals is set.
+void ModelToEngineMesh(const TMeshAs& Model, TGLActor& Holder, const TSkelBones& Bones,
+                       const TSkelAnims& Anims, bool NormalizeWeights, bool SmoothNormals);
+
+// ---- Normals, shared with tests ----
+
+// Per face group (FaceG order), per triangle and corner: an index into Normals.
+struct TMeshNormals {
+  std::vector<TAffineVector> Normals;
+  std::vector<std::vector<int32_t>> CornerNormals;
+};
+
+// Unit normals of a mesh. Flat: one face normal per triangle. Otherwise triangles with
+// smoothing bits share, per point, one angle-weighted normal per set of joined groups, and
+// triangles without bits take their face normal. ShareFlat lets bit-for-bit equal face
+// normals share one entry. Throws std::out_of_range when a triangle names a missing point.
+TMeshNormals CalcModelMeshNormals(const TMeshA& Mesh, bool Flat, bool ShareFlat);
+
+// One unit normal per point: the sum of the unit face normals of the triangles using it.
+// Throws std::out_of_range when a triangle names a missing point.
+std::vector<TAffineVector> CalcPointNormals(const TMeshA& Mesh);
+
+// The bones in an order that lists every parent before its children, keeping the given order
+// otherwise. Bones whose parent is missing, or that sit in a parent cycle, are left out.
+TSkelBones BonesParentsFirst(const TSkelBones& Bones);

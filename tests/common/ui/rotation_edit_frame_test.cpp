@@ -1,0 +1,134 @@
+#include "common/ui/rotation_edit_frame.h"
+
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QClipboard>
+#include <QLabel>
+#include <QScrollBar>
+#include <QSignalSpy>
+#include <QTest>
+#include <QTimer>
+
+#include "common/core_routines.h"
+#include "common/geometry_3d.h"
+#include "common/rotation_frame_logic.h"
+
+namespace {
+
+class RotationEditFrame : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    SetBeepHandler([this] { ++Beeps; });
+    Frame.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&Frame));
+  }
+  void TearDown() override { SetBeepHandler(nullptr); }
+  std::array<int, 3> Bars() const {
+    return {Frame.ScrollBars[0]->value(), Frame.ScrollBars[1]->value(),
+            Frame.ScrollBars[2]->value()};
+  }
+  QAction* AngleItem(int Degrees) const {
+    for (QAction* Item : Frame.AngleItems) {
+      if (Item->data().toInt() == Degrees) return Item;
+    }
+    return nullptr;
+  }
+
+  TRotateFrame1 Frame;
+  QSignalSpy Changes{&Frame, &TRotateFrame1::OnChange};
+  int Beeps = 0;
+};
+
+TEST_F(RotationEditFrame, AngleItemActsOnTheBarOfTheMenu) {
+  Frame.ScrollBar1ContextPopup(Frame.ScrollBars[1], QPoint());  // menu off: only the bar is noted
+  AngleItem(45)->trigger();
+  EXPECT_EQ(Frame.Angles[1], 45 / DegPerRad);
+  EXPECT_EQ(Bars(), (std::array<int, 3>{0, 45, 0}));
+  EXPECT_EQ(Frame.AngleLabels[1]->text(), QString::fromUtf8("45 \u00B0"));
+  EXPECT_EQ(Changes.count(), 2);  // through 1 on the way to 45
+  Frame.ContextBar = nullptr;
+  AngleItem(90)->trigger();
+  EXPECT_EQ(Changes.count(), 2);
+}
+
+TEST_F(RotationEditFrame, ClipboardRoundTripAndOutOfRangePaste) {
+  Frame.SetAnglesDegrees({10, 20, 30});
+  Frame.Copytocilpboard1Click();
+  Frame.Setalltozero1Click();
+  EXPECT_EQ(Bars(), (std::array<int, 3>{0, 0, 0}));
+  Frame.Paste1Click();
+  EXPECT_EQ(Bars(), (std::array<int, 3>{10, 20, 30}));
+
+  QApplication::clipboard()->setText("(200; 0; 0)");
+  Frame.Paste1Click();
+  EXPECT_EQ(Bars()[0], 180);
+  EXPECT_EQ(Frame.AngleLabels[0]->text(), QString::fromUtf8("200 \u00B0"));
+  EXPECT_FLOAT_EQ(Frame.Angles[0] * DegPerRad, 200);
+
+  QApplication::clipboard()->setText("(1; 2)");
+  Frame.Paste1Click();
+  EXPECT_EQ(Beeps, 1);
+  EXPECT_EQ(Bars()[0], 180);
+}
+
+TEST_F(RotationEditFrame, QuarterTurnAndQuietSetFromObject) {
+  Frame.RotatearoundX901->trigger();
+  EXPECT_EQ(Bars(), (std::array<int, 3>{90, 0, 0}));
+  EXPECT_GT(Changes.count(), 0);
+
+  Changes.clear();
+  TMatrix M;
+  AnglesToMatrix({0.3f, -0.2f, 1.1f}, M);
+  Frame.SetFromObject(M, false);
+  EXPECT_EQ(Bars(), (std::array<int, 3>{17, -11, 63}));
+  EXPECT_EQ(Changes.count(), 0);
+  Frame.SetScrollBars(M, true);  // equal positions still notify, through the intermediate one
+  EXPECT_EQ(Changes.count(), 6);
+}
+
+TEST_F(RotationEditFrame, CancelledLivePreviewRestoresTheAngles) {
+  QWidget Host;
+  Host.setObjectName("RotHost");
+  Frame.HostFormName = "RotHost";
+  Frame.SetAnglesDegrees({5, 6, 7});
+  QTimer Tick;
+  Frame.AskLive = [&](const QString&, const QString& Prompt, float&, float&, float&,
+                      const QString& HostName, std::function<void(QObject*)> Preview, float, float,
+                      float, float, float, float, int32_t, int32_t, int32_t) {
+    EXPECT_EQ(Prompt, QString::fromUtf8("Enter new rotation, \u00B0"));
+    EXPECT_EQ(HostName, "RotHost");
+    Host.setToolTip("(90; 45; 0)");
+    Preview(&Tick);
+    EXPECT_EQ(Bars(), (std::array<int, 3>{90, 45, 0}));  // the preview shows the new angles
+    return false;
+  };
+  Frame.SetXYZ1Click();
+  EXPECT_EQ(Bars(), (std::array<int, 3>{5, 6, 7}));
+  EXPECT_FLOAT_EQ(Frame.Angles[2] * DegPerRad, 7);
+}
+
+TEST_F(RotationEditFrame, WithoutHostWindowThePlainDialogAsks) {
+  Frame.HostFormName = "NoSuchWindow";
+  Frame.AskThree = [](const QString&, const QString& Prompt, float& X, float& Y, float& Z, float,
+                      float, float, float, float, float, int32_t, int32_t, int32_t) {
+    EXPECT_EQ(Prompt, "Set rotation");
+    X = -30, Y = 0, Z = 120;
+    return true;
+  };
+  Frame.SetXYZ1Click();
+  EXPECT_EQ(Bars(), (std::array<int, 3>{-30, 0, 120}));
+}
+
+TEST_F(RotationEditFrame, UserScrollChangesTheAngleOfTheEnteredBar) {
+  Frame.ScrollBars[2]->setFocus();
+  QApplication::setActiveWindow(&Frame);
+  QTest::qWait(1);
+  Frame.ScrollBars[2]->triggerAction(QAbstractSlider::SliderPageStepAdd);
+  EXPECT_EQ(Bars()[2], 10);
+  EXPECT_FLOAT_EQ(Frame.Angles[2], 10 / DegPerRad);
+  EXPECT_EQ(Frame.AngleLabels[2]->text(), QString::fromUtf8("10 \u00B0"));
+}
+
+}  // namespace

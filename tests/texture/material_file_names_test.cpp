@@ -1,0 +1,90 @@
+#include "texture/material_file_names.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+TEST(MatFileNames, ShortFormsOfLongNames) {
+  const std::vector<std::pair<std::string, std::string>> cases = {
+      {"verylongtexturename.bmp", "verylong.bmp"},
+      {"stone_wall_01.jpg", "stone_wa.jpg"},
+      {"longnamewithoutdot1", "longnamewith"},
+      {"a.b.c.d.e.f.bmp", ".b.c.d.e.f.b"},
+      {"twelve_chars", "twelve_chars"},
+      {"xyz.abcdefghij", "x.abcdefghij"},
+      {"xyz.abcdefghijk", ".abcdefghijk"},
+  };
+  for (const auto& [name, want] : cases) EXPECT_EQ(ShortTextureFileName(name), want) << name;
+}
+
+TEST(MatFileNames, LookupsIgnoreAsciiCaseAndKeepPositions) {
+  TMatFileNames t;
+  t.Add("stone", "stone.bmp");
+  t.Add("Wood", "wood.jpg");
+  EXPECT_EQ(t.GetFileName("STONE"), "stone.bmp");
+  EXPECT_EQ(t.GetFileName("missing"), "");
+  EXPECT_EQ(t.SetFileName("WOOD", "oak.jpg"), 1);
+  EXPECT_EQ(t.SetFileName("Metal", "steel.png"), 2);
+  EXPECT_EQ(t.Rename("metal", "Iron"), 2);
+  EXPECT_EQ(t.Rename("nothing", "X"), -1);
+  t.Delete("Stone");
+  t.Delete("nothing");
+  EXPECT_EQ(t.GetText("=", ";", false), "Wood=oak.jpg;Iron=steel.png;");
+  t.Clear();
+  EXPECT_EQ(t.GetText("=", "\r\n", false), "");
+}
+
+TEST(MatFileNames, ConversionReportsAndKeepsShortNamesApart) {
+  TMatFileNames t;
+  std::vector<std::string> messages;
+  t.Dialogs.ShowMessage = [&](const std::string& m) { messages.push_back(m); };
+  t.Add("A", "stone_wall_01.jpg");
+  t.Add("B", "stone_wall_02.jpg");
+  t.Add("C", "stone_wall_01.jpg");  // the same file keeps its short name
+  t.Add("D", "Stone_~1.JPG");       // a short name of the table is never handed out again
+  t.Add("E", "ok.bmp");
+  t.Add("F", "c.d.e.f.g.h.i.j");  // extension of 11 or more: no room before the "."
+  t.Add("G", "c.d.e.f.g.h.i.jk");
+
+  EXPECT_EQ(t.GetText("=", "\r\n", true),
+            "A=stone_wa.jpg\r\nB=stone_~2.jpg\r\nC=stone_wa.jpg\r\nD=Stone_~1.JPG\r\n"
+            "E=ok.bmp\r\nF=.d.e.f.g.h.i\r\nG=.d.e.f.g.h~1\r\n");
+  ASSERT_EQ(messages.size(), 1u);
+  EXPECT_EQ(messages[0],
+            "Texture names must be in format 8.3 bytes.\r\nThey was converted:\r\n"
+            "  stone_wall_01.jpg to stone_wa.jpg\r\n  stone_wall_02.jpg to stone_~2.jpg\r\n"
+            "  stone_wall_01.jpg to stone_wa.jpg\r\n  c.d.e.f.g.h.i.j to .d.e.f.g.h.i\r\n"
+            "  c.d.e.f.g.h.i.jk to .d.e.f.g.h~1\r\n");
+  EXPECT_EQ(t.Items[0].FileName, "stone_wall_01.jpg");
+
+  messages.clear();
+  EXPECT_EQ(t.GetText("=", "\r\n", false).find("stone_wa.jpg"), std::string::npos);
+  EXPECT_TRUE(messages.empty());
+}
+
+TEST(MatFileNames, ShowListPicksTheDialogByLength) {
+  TMatFileNames t;
+  std::string memo = "none";
+  std::vector<std::string> lines;
+  t.Dialogs.ShowMemo = [&](const std::string& caption, const std::string& text, int32_t rows) {
+    EXPECT_EQ(caption, "Material-texture names");
+    EXPECT_EQ(rows, 48);
+    memo = text;
+  };
+  t.Dialogs.ShowLines = [&](const std::string&, const std::vector<std::string>& l, int32_t rows) {
+    EXPECT_EQ(rows, 24);
+    lines = l;
+  };
+  t.ShowList();
+  EXPECT_EQ(memo, "");
+
+  for (int i = 0; i < 1000; ++i) t.Add("Material" + std::to_string(i), "texture.bmp");
+  t.ShowList();
+  ASSERT_EQ(lines.size(), 1000u);
+  EXPECT_EQ(lines[999], "Material999 - texture.bmp");
+}
+
+}  // namespace
