@@ -18,6 +18,7 @@
 #include <QToolButton>
 #include <QWheelEvent>
 
+#include "app/data_paths.h"
 #include "app/key_state.h"
 #include "app/ui/main_scene.h"
 #include "app/ui/main_window.h"
@@ -69,6 +70,12 @@ QToolButton* ViewButton(QToolBar* Bar, const char* Name, const char* Text, const
   B->setCheckable(Checkable);
   Bar->addWidget(B);
   return B;
+}
+
+// View settings are written out as soon as a command changes one.
+void SaveStoredValues(TFormStorage& Storage) {
+  EnsureUserDataFolder();
+  Storage.Save();
 }
 
 // Windows colours keep red in the low byte.
@@ -274,6 +281,7 @@ void TForm1::Lighting1Click() {
   Scene3D->LightingOn = Lighting1->isChecked();
   if (!Scene3D->TextureEditorMode) Scene3D->A4View->SetLighting(Scene3D->LightingOn);
   FormStorage1.WriteStoredBoolean(QStringLiteral("SceneLighting"), Scene3D->LightingOn);
+  SaveStoredValues(FormStorage1);
 }
 
 void TForm1::ToolButton124Click() {
@@ -309,6 +317,7 @@ void TForm1::Gridvisible1Click() {
   const bool V = Gridvisible1->isChecked();
   Scene3D->SetGridVisible(V);
   FormStorage1.WriteStoredBoolean(QStringLiteral("GridVisible"), V);
+  SaveStoredValues(FormStorage1);
 }
 
 void TForm1::Gridaxisandsize1Click() {
@@ -320,6 +329,7 @@ void TForm1::Gridaxisandsize1Click() {
   Scene3D->GridScale = ClampInt(Size, 1, 100);
   FormStorage1.WriteStoredInteger(QStringLiteral("GridAxis"), Scene3D->GetGridAxis());
   FormStorage1.WriteStoredInteger(QStringLiteral("GridScale"), Scene3D->GridScale);
+  SaveStoredValues(FormStorage1);
   Scene3D->ChangeGridStep();
 }
 
@@ -331,8 +341,8 @@ void TForm1::Gridposition1Click() {
     return;
   }
   Scene3D->SetGridPosition(P);
-  FormStorage1.SetStoredValue(QStringLiteral("GridPosition"),
-                              QString::fromStdString(FormatVector(P)));
+  FormStorage1.SetValue(QStringLiteral("GridPosition"), QString::fromStdString(FormatVector(P)));
+  SaveStoredValues(FormStorage1);
 }
 
 void TForm1::Gridshowaxis1Click() {
@@ -340,6 +350,7 @@ void TForm1::Gridshowaxis1Click() {
   const bool V = Gridshowaxis1->isChecked();
   Scene3D->SetGridAxisVisible(V);
   FormStorage1.WriteStoredBoolean(QStringLiteral("GridAxisVisible"), V);
+  SaveStoredValues(FormStorage1);
 }
 
 void TForm1::ShowLigthSources1Click() {
