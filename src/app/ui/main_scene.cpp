@@ -35,6 +35,16 @@ TMainScene::TMainScene(QWidget* Panel30) {
 TMainScene::~TMainScene() {
   // The manager frees the axis viewers and empties its parents while the scene still exists.
   A4View.reset();
+  // The objects go while the viewer's context is current, so their GL buffers go with them;
+  // then the viewer, which must not draw a scene that has gone.
+  if (Viewer != nullptr) {
+    Viewer->SetCamera(nullptr);
+    Viewer->makeCurrent();
+    GLScene1.Objects().DeleteChildren();
+    Viewer->doneCurrent();
+    delete Viewer;
+    Viewer = nullptr;
+  }
 }
 
 void TMainScene::BuildScene(QWidget* Panel30) {
