@@ -167,6 +167,7 @@ void TMainScene::BuildScene(QWidget* Panel30) {
   DCOrtoPostRendering = Named(Root.AddNewChild<TGLDummyCube>(), "DCOrtoPostRendering");
   GLHUDSpriteAxes = Named(Root.AddNewChild<TGLHUDSpriteVis>(), "GLHUDSpriteAxes");
   GLHUDSpriteAxes->Buffer = &Viewer->Buffer;
+  GLHUDSpriteAxes->Visible = false;
   GLHUDSpriteAxes->Width = 60;
   GLHUDSpriteAxes->Height = 60;
   GLHUDSpriteAxes->Material.FrontProperties.Diffuse = {1, 1, 1, 1};

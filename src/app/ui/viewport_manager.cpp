@@ -65,6 +65,8 @@ TA4View::~TA4View() {
 
 bool TA4View::eventFilter(QObject* Watched, QEvent* Event) {
   if (Watched == ParentControl && Event->type() == QEvent::Resize) {
+    // The orientation pictures keep their corner.
+    AxisPictureRefresh = true;
     if (FourViews) {
       Relayout();
     } else {
