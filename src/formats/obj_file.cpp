@@ -265,6 +265,56 @@ TVector TGLMTLFile::GetMaterialColor(std::string_view Material, std::string_view
   return count == 0 ? Default : result;
 }
 
+void SetMaterialFromMtl(const TGLMTLFile& Mtl, TGLLibMaterial& M, TGLMaterialLibrary& Library) {
+  const std::string& name = M.Name;
+  TGLFaceProperties& front = M.FrontProperties;
+  front.Ambient = Mtl.GetMaterialColor(name, "Ka", {0.2f, 0.2f, 0.2f, 1});
+  front.Diffuse = Mtl.GetMaterialColor(name, "Kd", {0.8f, 0.8f, 0.8f, 1});
+
+  // Each text is kept while views of it are read.
+  const std::string dText = Mtl.GetMaterialText(name, "d");
+  float alpha = 1;
+  if (!ReadWholeFloat(TrimText(dText), alpha)) alpha = 1;
+  front.Diffuse[3] = alpha;
+  if (alpha < 1) M.BlendingMode = bmTransparency;
+
+  int32_t illum = 1;
+  const std::string illumText = Mtl.GetMaterialText(name, "illum");
+  if (!ReadWholeInt(TrimText(illumText), illum)) illum = 1;
+  if (illum == 0) {
+    M.MaterialOptions |= moNoLighting;
+  } else if (illum == 2) {
+    front.Specular = Mtl.GetMaterialColor(name, "Ks", {0, 0, 0, 0});
+  } else if (illum != 1) {
+    M.MaterialOptions |= moNoLighting;
+    front.Diffuse = {0.8f, 0.8f, 0.8f, 1};
+  }
+
+  // Shininess lies in 0..128 here. Other tools write the exponent (often up to 1000, clamped);
+  // our own export writes it as a fraction of 128 ("0.500000" for 64), which is read back as
+  // such, so that a material survives its own export.
+  const std::string nsText = Mtl.GetMaterialText(name, "Ns");
+  const std::string_view ns = TrimText(nsText);
+  int32_t whole = 0;
+  float value = 0;
+  if (ReadWholeInt(ns, whole)) {
+    front.SetShininess(ClampInt(whole, 0, 128));
+  } else if (ReadWholeFloat(ns, value)) {
+    const bool fraction = value >= 0 && value <= 1;
+    front.SetShininess(ClampInt(RoundToInt(fraction ? value * 128.0L : value), 0, 128));
+  } else {
+    front.SetShininess(1);
+  }
+
+  const std::string map = std::string(TrimText(Mtl.GetMaterialText(name, "map_Kd")));
+  if (!map.empty()) {
+    const std::string file = SafeSideFileName(map);
+    if (!file.empty()) Library.LoadTexture(M, file);
+    M.Texture.SetEnabled(true);
+    M.Texture.TextureMode = tmModulate;
+  }
+}
+
 // ---- The reader ----
 
 namespace {
@@ -295,7 +345,6 @@ class TObjReader {
   TOBJFGVertexNormalTexIndexList* NewGroup();
   std::string FindOrLoadMaterial(const std::string& Material);
   const TGLMTLFile* MtlFile();
-  void ApplyMtl(const TGLMTLFile& Mtl, TGLLibMaterial& M);
   void SortGroupsByMaterial();
   void CalcMissingCornerNormals();
   void ConvertObjFaceGroups();
@@ -439,57 +488,11 @@ const TGLMTLFile* TObjReader::MtlFile() {
   return it->second.get();
 }
 
-void TObjReader::ApplyMtl(const TGLMTLFile& Mtl, TGLLibMaterial& M) {
-  const std::string& name = M.Name;
-  TGLFaceProperties& front = M.FrontProperties;
-  front.Ambient = Mtl.GetMaterialColor(name, "Ka", {0.2f, 0.2f, 0.2f, 1});
-  front.Diffuse = Mtl.GetMaterialColor(name, "Kd", {0.8f, 0.8f, 0.8f, 1});
-
-  float alpha = 1;
-  if (!ReadWholeFloat(TrimText(Mtl.GetMaterialText(name, "d")), alpha)) alpha = 1;
-  front.Diffuse[3] = alpha;
-  if (alpha < 1) M.BlendingMode = bmTransparency;
-
-  int32_t illum = 1;
-  if (!ReadWholeInt(TrimText(Mtl.GetMaterialText(name, "illum")), illum)) illum = 1;
-  if (illum == 0) {
-    M.MaterialOptions |= moNoLighting;
-  } else if (illum == 2) {
-    front.Specular = Mtl.GetMaterialColor(name, "Ks", {0, 0, 0, 0});
-  } else if (illum != 1) {
-    M.MaterialOptions |= moNoLighting;
-    front.Diffuse = {0.8f, 0.8f, 0.8f, 1};
-  }
-
-  // Shininess lies in 0..128 here. Other tools write the exponent (often up to 1000, clamped);
-  // our own export writes it as a fraction of 128 ("0.500000" for 64), which is read back as
-  // such, so that a material survives its own export.
-  const std::string_view ns = TrimText(Mtl.GetMaterialText(name, "Ns"));
-  int32_t whole = 0;
-  float value = 0;
-  if (ReadWholeInt(ns, whole)) {
-    front.SetShininess(ClampInt(whole, 0, 128));
-  } else if (ReadWholeFloat(ns, value)) {
-    const bool fraction = value >= 0 && value <= 1;
-    front.SetShininess(ClampInt(RoundToInt(fraction ? value * 128.0L : value), 0, 128));
-  } else {
-    front.SetShininess(1);
-  }
-
-  const std::string map = std::string(TrimText(Mtl.GetMaterialText(name, "map_Kd")));
-  if (!map.empty()) {
-    const std::string file = SafeSideFileName(map);
-    if (!file.empty()) FLibrary->LoadTexture(M, file);
-    M.Texture.SetEnabled(true);
-    M.Texture.TextureMode = tmModulate;
-  }
-}
-
 std::string TObjReader::FindOrLoadMaterial(const std::string& Material) {
   if (!FLibrary) return {};
   if (FLibrary->IndexOfName(Material) >= 0) return Material;
   TGLLibMaterial* m = FLibrary->Add(Material);
-  if (const TGLMTLFile* mtl = MtlFile()) ApplyMtl(*mtl, *m);
+  if (const TGLMTLFile* mtl = MtlFile()) SetMaterialFromMtl(*mtl, *m, *FLibrary);
   return Material;
 }
 
