@@ -1,5 +1,7 @@
 #include "formats/obj_file.h"
 
+#include <sys/mman.h>
+
 #include <algorithm>
 #include <bit>
 #include <charconv>
@@ -111,6 +113,47 @@ void AppendVectorLine(std::string& Out, std::string_view Prefix, const TAffineVe
     AppendGeneralNumber(Out, V[static_cast<size_t>(i)]);
   }
   Out += "\r\n";
+}
+
+// Reserves room for Count items and asks the system to back large lists with huge pages:
+// touching fresh memory page by page is what bounds a big read otherwise.
+template <class T>
+void ReserveLarge(std::vector<T>& List, size_t Count) {
+  if (Count <= List.capacity()) return;
+  List.reserve(Count);
+  constexpr uintptr_t huge = uintptr_t{2} << 20;
+  const auto begin = reinterpret_cast<uintptr_t>(List.data());
+  const uintptr_t end = begin + Count * sizeof(T);
+  const uintptr_t first = (begin + huge - 1) & ~(huge - 1);
+  const uintptr_t last = end & ~(huge - 1);
+  if (last > first) madvise(reinterpret_cast<void*>(first), last - first, MADV_HUGEPAGE);
+}
+
+// Lines of the text by their command, to size the lists before reading: vertices, texture
+// coordinates, normals and face lines.
+struct TObjLineCounts {
+  size_t Vertices = 0, TexCoords = 0, Normals = 0, Faces = 0;
+};
+
+TObjLineCounts CountObjLines(std::string_view Text) {
+  TObjLineCounts n;
+  const char* p = Text.data();
+  const char* end = p + Text.size();
+  while (p < end) {
+    const char c = static_cast<char>(*p | 0x20);
+    if (c == 'v' && p + 1 < end) {
+      const char d = static_cast<char>(p[1] | 0x20);
+      n.Vertices += IsBlank(p[1]);
+      n.TexCoords += d == 't';
+      n.Normals += d == 'n';
+    } else if (c == 'f') {
+      ++n.Faces;
+    }
+    const void* nl = std::memchr(p, '\n', static_cast<size_t>(end - p));
+    if (!nl) break;
+    p = static_cast<const char*>(nl) + 1;
+  }
+  return n;
 }
 
 }  // namespace
@@ -369,6 +412,10 @@ class TObjReader {
   uint32_t FSmoothBits = 0;
   bool FHasSmoothing = false;
   std::map<std::string, std::unique_ptr<TGLMTLFile>> FMtlFiles;
+  // Corners expected from the face lines; the first group to take corners is given room for
+  // them all, since most files keep their faces in one group.
+  size_t FExpectedCorners = 0;
+  TOBJFGVertexNormalTexIndexList* FReservedGroup = nullptr;
   std::vector<TOBJFgNameInd> FNames;
   TSmooth3DsMeshs FSmooth;
 };
@@ -415,6 +462,14 @@ void TObjReader::AddCorners(std::string_view Rest, bool FinishPolygon) {
   const int32_t vertices = FMesh->Vertices.Count();
   const int32_t texCoords = FMesh->TexCoords.Count();
   const int32_t normals = FMesh->Normals.Count();
+  if (!FReservedGroup && FExpectedCorners > 0) {
+    FReservedGroup = FCurrent;
+    ReserveLarge(FCurrent->VertexIndices.Data, FExpectedCorners);
+    ReserveLarge(FCurrent->TexCoordIndices.Data, FExpectedCorners);
+    ReserveLarge(FCurrent->NormalIndices.Data, FExpectedCorners);
+    FCurrent->PolygonSizes.Data.reserve(FExpectedCorners / 3);
+    FCurrent->PolygonSmoothBits.reserve(FExpectedCorners / 3);
+  }
   while (!Rest.empty()) {
     const std::string_view token = NextToken(Rest);
     std::string_view parts[3];
@@ -563,7 +618,14 @@ void TObjReader::ConvertObjFaceGroups() {
       out->VertexIndices = std::move(g->VertexIndices);
       out->NormalIndices = std::move(g->NormalIndices);
       out->TexCoordIndices = std::move(g->TexCoordIndices);
-      bits = g->PolygonSmoothBits;
+      // The room given for every face of the file is returned when this group took few.
+      if (g == FReservedGroup &&
+          out->VertexIndices.Data.capacity() > 2 * out->VertexIndices.Data.size() + 1024) {
+        out->VertexIndices.Data.shrink_to_fit();
+        out->NormalIndices.Data.shrink_to_fit();
+        out->TexCoordIndices.Data.shrink_to_fit();
+      }
+      bits = std::move(g->PolygonSmoothBits);
     } else {
       TIntegerList corners;
       if (g->GroupMode() == ogmTriangleStrip) {
@@ -583,10 +645,10 @@ void TObjReader::ConvertObjFaceGroups() {
           pos += n;
         }
       }
-      const int32_t count = corners.Count();
-      out->VertexIndices.SetCapacity(count);
-      out->NormalIndices.SetCapacity(count);
-      out->TexCoordIndices.SetCapacity(count);
+      const auto count = static_cast<size_t>(corners.Count());
+      ReserveLarge(out->VertexIndices.Data, count);
+      ReserveLarge(out->NormalIndices.Data, count);
+      ReserveLarge(out->TexCoordIndices.Data, count);
       for (const int32_t c : corners) {
         out->VertexIndices.Add(g->VertexIndices[c]);
         out->NormalIndices.Add(g->NormalIndices[c]);
@@ -610,6 +672,11 @@ void TObjReader::Read() {
   if (!owner) throw EInvalidVectorFile("OBJ reader without a mesh holder");
   FMesh = owner->MeshObjects.Add<TMeshObject>();
   FMesh->Mode = momFaceGroups;
+  const TObjLineCounts counts = CountObjLines(FText);
+  ReserveLarge(FMesh->Vertices.Data, counts.Vertices);
+  ReserveLarge(FMesh->TexCoords.Data, counts.TexCoords);
+  ReserveLarge(FMesh->Normals.Data, counts.Normals);
+  FExpectedCorners = counts.Faces * 3;
 
   std::string_view line;
   while (NextLine(line)) {
