@@ -4,6 +4,7 @@
 #include "app/ui/main_window.h"
 #include "common/core_routines.h"
 #include "engine/render/scene_viewer.h"
+#include "formats/format_registry.h"
 
 int main(int argc, char** argv) {
   // The viewers share one set of GL buffers and textures; both must be set before any window.
@@ -14,6 +15,7 @@ int main(int argc, char** argv) {
   // The application object takes the user's locale; numbers as text keep the point.
   ForceDecimalPoint();
   SetBeepHandler([] { QApplication::beep(); });
+  RegisterVectorFileFormats();
   int Result = 0;
   {
     TForm1 Form1;
