@@ -2,6 +2,7 @@
 
 #include "app/ui/main_window.h"
 #include "common/core_routines.h"
+#include "formats/format_registry.h"
 
 int main(int argc, char** argv) {
   QApplication App(argc, argv);
@@ -9,6 +10,7 @@ int main(int argc, char** argv) {
   // The application object takes the user's locale; numbers as text keep the point.
   ForceDecimalPoint();
   SetBeepHandler([] { QApplication::beep(); });
+  RegisterVectorFileFormats();
   int Result = 0;
   {
     TForm1 Form1;
