@@ -285,18 +285,6 @@ void TGL3DSVectorFile::LoadFromStream(TBinaryReader& stream) {
   TLoad3DS(*Owner(), db, FolderOf(ResourceName)).Run();
 }
 
-void Register3DSFormats() {
-  TVectorFileFormatsList& formats = GetVectorFileFormats();
-  if (!formats.FindExt("3ds"))
-    formats.Add("3ds", "3D Studio files", [](TGLBaseMesh* owner) {
-      return std::unique_ptr<TVectorFile>(std::make_unique<TGL3DSVectorFile>(owner));
-    });
-  if (!formats.FindExt("prj"))
-    formats.Add("prj", "3D Studio project files", [](TGLBaseMesh* owner) {
-      return std::unique_ptr<TVectorFile>(std::make_unique<TGL3DSVectorFile>(owner));
-    });
-}
-
 std::string PlainTextureFileName(std::string_view name) {
   name = TrimControl(name);
   const size_t slash = name.find_last_of("/\\");

@@ -26,9 +26,6 @@ class TGL3DSVectorFile : public TVectorFile {
   void LoadFromStream(TBinaryReader& stream) override;
 };
 
-// Registers "3ds" and "prj" in the program's format list; called once at start-up.
-void Register3DSFormats();
-
 // The file part of a texture name written in a model file ("\" or "/" separated), without
 // blanks around it; empty for a name that ends in a separator, "." or "..". Texture names are
 // looked up only as such plain names, never followed into other folders.

@@ -12,6 +12,7 @@
 #include "common/engine_mesh_conversion.h"
 #include "engine/base_mesh.h"
 #include "engine/material_library.h"
+#include "formats/format_registry.h"
 #include "formats/tds_chunks.h"
 #include "formats/tds_import.h"
 #include "model/model_records.h"
@@ -100,7 +101,7 @@ struct TReadBack {
   TGLFreeForm Holder;
   TMeshAs Model;
   explicit TReadBack(const std::string& fileName) {
-    Register3DSFormats();
+    RegisterVectorFileFormats();
     Holder.MaterialLibrary = &Library;
     LoadVectorFile(&Holder, fileName);
     std::string log;

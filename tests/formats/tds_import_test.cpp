@@ -12,6 +12,7 @@
 #include "engine/base_mesh.h"
 #include "engine/material_library.h"
 #include "engine/vector_geometry.h"
+#include "formats/format_registry.h"
 #include "formats/tds_chunks.h"
 #include "model/model_records.h"
 #include "tds_test_files.h"
@@ -252,7 +253,7 @@ TEST(TDSImport, TextureNamesAreLookedUpAsPlainNamesInTheModelFolder) {
 TEST(TDSImport, TestModelsGiveTheirTriangleCounts) {
   const std::string folder = std::string(VEXMO3D_TEST_DATA) + "/models/3ds/";
   if (!std::filesystem::is_directory(folder)) GTEST_SKIP() << "no test data in " << folder;
-  Register3DSFormats();
+  RegisterVectorFileFormats();
   const std::vector<std::pair<std::string, int32_t>> files = {
       {"fels.3ds", 768},
       {"test1.3ds", 108},
@@ -284,7 +285,7 @@ TEST(TDSImport, TestModelsGiveTheirTriangleCounts) {
 TEST(TDSImport, EmptyFileIsRefusedWithAMessage) {
   const std::string file = std::string(VEXMO3D_TEST_DATA) + "/models/invalid/empty.3ds";
   if (!std::filesystem::exists(file)) GTEST_SKIP() << "no test data";
-  Register3DSFormats();
+  RegisterVectorFileFormats();
   TImported im;
   try {
     LoadVectorFile(&im.Holder, file);
