@@ -15,13 +15,14 @@ BUILD_DIR=build-fuzz
 CC=clang CXX=clang++ cmake -S . -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DVEXMO3D_FUZZ=ON -DVEXMO3D_TESTS=OFF -DVEXMO3D_BENCH=OFF -DVEXMO3D_WERROR=OFF >/dev/null
 cmake --build "$BUILD_DIR" -j"${FUZZ_JOBS:-4}" --target vxm_reader_fuzz vxm_fuzz_seeds \
-  obj_reader_fuzz mtl_reader_fuzz obj_fuzz_seeds
+  obj_reader_fuzz mtl_reader_fuzz obj_fuzz_seeds tds_reader_fuzz tds_fuzz_seeds
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=0}
 export QT_QPA_PLATFORM=offscreen
 cd "$BUILD_DIR"
-for corpus in vxm_corpus obj_corpus mtl_corpus; do rm -rf "$corpus" && mkdir -p "$corpus"; done
+for corpus in vxm_corpus obj_corpus mtl_corpus tds_corpus; do rm -rf "$corpus" && mkdir -p "$corpus"; done
 ./tools/fuzz/vxm_fuzz_seeds vxm_corpus
 ./tools/fuzz/obj_fuzz_seeds obj_corpus mtl_corpus
+./tools/fuzz/tds_fuzz_seeds tds_corpus
 
 # harness corpus artifact-prefix
 run() {
@@ -33,3 +34,4 @@ run() {
 run vxm_reader_fuzz vxm_corpus vxm
 run obj_reader_fuzz obj_corpus obj
 run mtl_reader_fuzz mtl_corpus mtl
+run tds_reader_fuzz tds_corpus tds
