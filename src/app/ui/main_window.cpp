@@ -11,7 +11,7 @@
 #include <QFrame>
 #include <QKeyEvent>
 #include <QLabel>
-#include <QListWidget>
+#include <QListView>
 #include <QMenuBar>
 #include <QSignalBlocker>
 #include <QSplitter>
@@ -29,7 +29,12 @@
 #include "app/ui/files_history_menu.h"
 #include "common/core_routines.h"
 #include "common/ui/form_placement.h"
+#include "meshedit/display_copies.h"
+#include "meshedit/mesh_edit.h"
+#include "meshedit/model_lists.h"
 #include "model/model_state.h"
+#include "model/texture_undo.h"
+#include "model/undo_history.h"
 
 namespace {
 
@@ -91,10 +96,11 @@ void TForm1::BuildComponents() {
 
   // The model page: the meshes above, the face groups of the current mesh below.
   auto* ModelLists = new QSplitter(Qt::Vertical, TabSheet1);
-  CheckListBox2 = new QListWidget(ModelLists);
+  CheckListBox2 = new QListView(ModelLists);
   CheckListBox2->setObjectName(QStringLiteral("CheckListBox2"));
-  CheckListBox1 = new QListWidget(ModelLists);
+  CheckListBox1 = new QListView(ModelLists);
   CheckListBox1->setObjectName(QStringLiteral("CheckListBox1"));
+  BuildModelPage(ModelLists);
   auto* ModelLayout = new QVBoxLayout(TabSheet1);
   ModelLayout->setContentsMargins(2, 2, 2, 2);
   ModelLayout->addWidget(ModelLists);
@@ -184,6 +190,8 @@ void TForm1::BuildMenus() {
   VisiblePoints1->setChecked(true);
   connect(ScopeGroup_, &QActionGroup::triggered, this,
           [this](QAction* A) { VisiblePoints1Click(A); });
+
+  BuildMeshEditMenus();
 
   View1 = menuBar()->addMenu(QStringLiteral("&View"));
   View1->setObjectName(QStringLiteral("View1"));
@@ -325,6 +333,7 @@ void TForm1::FormCreate() {
     WriteLog("FormCreate", Step);
   }
 
+  InstallMeshEditorHooks();
   Loop.ActiveTimerInterval = Loop.Timer1.Interval();
   WriteLog("FormCreate end", 17);
 
@@ -347,6 +356,7 @@ void TForm1::FormShow() {
   if (!FirstShowPending) return;
   FirstShowPending = false;
   WriteLog("FirstFormShow", 1);
+  CreateMeshEditor();
   WriteLog("FirstFormShow", 2);
   WriteLog("FirstFormShow", 3);
   Loop.Flags.NeedRedrawTriangles = true;
@@ -468,9 +478,14 @@ bool TForm1::FormKeyPress(QChar Key, Qt::KeyboardModifiers Modifiers) {
 }
 
 bool TForm1::TestEnter(bool NeedMesh, bool NeedFaceGroup) {
-  return TestEnterGuard(NeedMesh, NeedFaceGroup, CheckListBox2->currentRow(),
-                        CheckListBox2->count(), CheckListBox1->currentRow(), CheckListBox1->count(),
-                        FaceCur);
+  const auto Row = [](const QListView* List) {
+    return List->currentIndex().isValid() ? List->currentIndex().row() : -1;
+  };
+  const auto Count = [](const QListView* List) {
+    return List->model() != nullptr ? List->model()->rowCount() : 0;
+  };
+  return TestEnterGuard(NeedMesh, NeedFaceGroup, Row(CheckListBox2), Count(CheckListBox2),
+                        Row(CheckListBox1), Count(CheckListBox1), FaceCur);
 }
 
 bool TForm1::isProxyMesh() const {
