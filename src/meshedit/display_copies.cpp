@@ -4,6 +4,7 @@
 
 #include "common/core_routines.h"
 #include "engine/vector_geometry.h"
+#include "meshedit/proxy_list.h"
 #include "model/display_mesh_builder.h"
 
 namespace {
@@ -16,23 +17,29 @@ bool HasSecondLayer(const TMeshA& Mesh) {
   return !Mesh.Textr1[1].empty();
 }
 
-int32_t ItemIndexByName(const TProxyList& Proxies, const std::string& Name, size_t Before) {
-  for (size_t i = 0; i < Before && i < Proxies.Items.size(); ++i)
-    if (SameNameText(Proxies.Items[i].Name, Name)) return static_cast<int32_t>(i);
-  return -1;
+// The parent of item Index when it comes before it in the list, else -1 (a root).
+int32_t EarlierParent(const TProxyList& Proxies, size_t Index) {
+  const int32_t p = FindProxyParentIndex(static_cast<int32_t>(Index), Proxies);
+  return p >= 0 && static_cast<size_t>(p) < Index ? p : -1;
 }
 
 }  // namespace
 
-void ResolveProxyMeshIndices(const TMeshAs& Meshes, TProxyList& Proxies) {
-  for (TProxyItem& Item : Proxies.Items) {
-    Item.MeshIndex = -1;
-    if (Item.MeshName.empty()) continue;
-    for (size_t i = 0; i < Meshes.size(); ++i)
-      if (Meshes[i].MeshType == mtMesh && SameNameText(Meshes[i].Name, Item.MeshName)) {
-        Item.MeshIndex = static_cast<int32_t>(i);
-        break;
-      }
+void SelectedTriangleEdges(const TMeshA& Mesh, int32_t FaceGroup,
+                           std::vector<TAffineVector>& Nodes) {
+  Nodes.clear();
+  if (Mesh.MeshType == mtProxy || FaceGroup < 0 ||
+      static_cast<size_t>(FaceGroup) >= Mesh.FaceG.size())
+    return;
+  const int32_t n = static_cast<int32_t>(Mesh.Points.size());
+  for (const TTrigA& t : Mesh.FaceG[static_cast<size_t>(FaceGroup)].FgTrig) {
+    if (!t.IsSelected()) continue;
+    const int32_t c[3] = {t.P0, t.P1, t.P2};
+    if (c[0] < 0 || c[0] >= n || c[1] < 0 || c[1] >= n || c[2] < 0 || c[2] >= n) continue;
+    for (int e = 0; e < 3; ++e) {
+      Nodes.push_back(Mesh.Points[static_cast<size_t>(c[e])].Position());
+      Nodes.push_back(Mesh.Points[static_cast<size_t>(c[(e + 1) % 3])].Position());
+    }
   }
 }
 
@@ -126,7 +133,7 @@ void TDisplayCopies::BuildFreeForm() {
         const TProxyItem& Item = Mesh.Proxies.Items[i];
         TProxyCopy Copy;
         Copy.Item = static_cast<int32_t>(i);
-        const int32_t ParentItem = ItemIndexByName(Mesh.Proxies, Item.ParentName, i);
+        const int32_t ParentItem = EarlierParent(Mesh.Proxies, i);
         for (size_t c = 0; c < ProxyCopies.size(); ++c)
           if (ProxyCopies[c].Item == ParentItem) Copy.Parent = static_cast<int32_t>(c);
         Copy.Mesh = std::make_unique<TGLFreeForm>();
@@ -177,7 +184,7 @@ void TDisplayCopies::BuildPassive(TGLFreeForm& Display, int32_t First, int32_t L
     std::vector<bool> Visible(Mesh.Proxies.Items.size());
     for (size_t i = 0; i < Mesh.Proxies.Items.size(); ++i) {
       const TProxyItem& Item = Mesh.Proxies.Items[i];
-      const int32_t Parent = ItemIndexByName(Mesh.Proxies, Item.ParentName, i);
+      const int32_t Parent = EarlierParent(Mesh.Proxies, i);
       World[i] = Parent < 0 ? Item.Matrix
                             : MatrixMultiply(Item.Matrix, World[static_cast<size_t>(Parent)]);
       Visible[i] = Item.Visible && (Parent < 0 || Visible[static_cast<size_t>(Parent)]);

@@ -87,8 +87,10 @@ class TDisplayCopies {
   TModelState& FModel;
 };
 
-// Resolves every proxy item's source mesh from its name: the first plain mesh of that name
-// (ASCII case ignored), -1 when none.
-void ResolveProxyMeshIndices(const TMeshAs& Meshes, TProxyList& Proxies);
+// The edges of the selected triangles of a face group (P0-P1, P1-P2, P2-P0, two nodes each) at
+// the model's point positions; empty for a proxy mesh or a face group outside the mesh. A
+// corner naming no point is skipped with its triangle.
+void SelectedTriangleEdges(const TMeshA& Mesh, int32_t FaceGroup,
+                           std::vector<TAffineVector>& Nodes);
 // True when a visible proxy mesh other than Mesh shows Mesh through one of its items.
 bool IsMeshShownByProxy(const TMeshAs& Meshes, int32_t Mesh);

@@ -11,7 +11,9 @@
 #include "engine/vector_geometry.h"
 #include "meshedit/mesh_edit.h"
 #include "meshedit/model_lists.h"
+#include "meshedit/proxy_list.h"
 #include "model/mesh_bounds.h"
+#include "model/mesh_helpers.h"
 #include "model/undo_history.h"
 
 std::string UniqueMeshName(const TMeshAs& Meshes, const std::string& Base) {
@@ -168,7 +170,7 @@ void TMsEdit::ClickOnMesh() {
     SyncronizeMeshToPoints(b);
     RequestRebuild(true, false, true);
   } else {
-    SyncronizePointsToMesh(Old);
+    if (ValidMesh(Old)) SyncronizePointsToMesh(Old);
     FModel.MeshCur = b;
     SyncronizeMeshToPoints(b);
     RequestRebuild(true, true, false);
@@ -362,6 +364,8 @@ int32_t TMsEdit::CloneMeshInItself(const TCloneInItselfParams& Params) {
           auto& Face = Mesh.FaceG[g].FgTrig;
           for (size_t t = Counts[g]; t-- > 0;) {
             const TTrigA Src = Face[t];
+            if (!ValidPoint(Mesh, Src.P0) || !ValidPoint(Mesh, Src.P1) || !ValidPoint(Mesh, Src.P2))
+              continue;
             TTrigA New;
             for (int c = 0; c < 3; ++c) {
               const TAffineVector p = Mesh.Points[static_cast<size_t>(Src.Corner(c))].Position();
@@ -432,6 +436,7 @@ void TMsEdit::DeleteSelectedMesh() {
     // The last mesh goes like any other: it can be brought back.
     AddUndoPoint("Delete mesh");
     ClearMeshAll();
+    PhysicsMeshNames();
     return;
   }
   const int32_t r = DeleteMesh(MeshListItemIndex(), true, true);
@@ -510,9 +515,7 @@ int32_t TMsEdit::MeshRename(int32_t Index) {
   AddUndoPoint("Rename mesh");
   if (Side.RenameMeshLinks) Side.RenameMeshLinks(Old, Name);
   if (Meshes[static_cast<size_t>(i)].MeshType == mtMesh) {
-    for (TMeshA& m : Meshes)
-      for (TProxyItem& Item : m.Proxies.Items)
-        if (SameNameText(Item.MeshName, Old)) Item.MeshName = Name;
+    RenameProxySourceMesh(Meshes, Old, Name);
     if (Side.RenameProxySource) Side.RenameProxySource(Old, Name);
   }
   Meshes[static_cast<size_t>(i)].Name = Name;

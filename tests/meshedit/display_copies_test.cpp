@@ -135,3 +135,22 @@ TEST_F(DisplayCopiesTest, SplineProxiesBendACopyOfTheSource) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(SelectedTriangleEdgesTest, ThreeSegmentsPerSelectedTriangle) {
+  TMeshA m = fixtures::Cube([](int) { return 0u; });
+  m.FaceG[0].FgTrig[4].Selected = 1;
+  m.FaceG[0].FgTrig[5].Selected = 1;
+  m.FaceG[0].FgTrig[5].P2 = 99;  // names no point: skipped
+  std::vector<TAffineVector> Nodes;
+  SelectedTriangleEdges(m, 0, Nodes);
+  ASSERT_EQ(Nodes.size(), 6u);
+  const TTrigA t = m.FaceG[0].FgTrig[4];
+  EXPECT_EQ(Nodes[0], m.Points[static_cast<size_t>(t.P0)].Position());
+  EXPECT_EQ(Nodes[5], m.Points[static_cast<size_t>(t.P0)].Position());
+  SelectedTriangleEdges(m, 3, Nodes);
+  EXPECT_TRUE(Nodes.empty());
+}
+
+}  // namespace

@@ -416,6 +416,14 @@ TEST_F(MsEditTest, CloneInItselfRefusesNothingAndTooMuch) {
   EXPECT_EQ(Beeps.Count, 2);
 }
 
+TEST_F(MsEditTest, CloneInItselfSkipsTrianglesNamingNoPoint) {
+  MeshA1[0].FaceG[0].FgTrig[0].P1 = 40;
+  Shift = true;
+  Ed.CloneMeshOrClonesInItself();
+  EXPECT_EQ(Cur().FaceG[0].FgTrig.size(), 4u);
+  EXPECT_EQ(Cur().Points.size(), 4u + 6u);
+}
+
 TEST_F(MsEditTest, CloneInItselfKeepsAnimationFramesAndWeights) {
   MeshA1[0].VertexAnim = true;
   MeshA1[0].MAnims.assign(1, TMAnim(2, TMFrame(4)));
@@ -430,14 +438,18 @@ TEST_F(MsEditTest, CloneInItselfKeepsAnimationFramesAndWeights) {
 TEST_F(MsEditTest, RenameAsksAgainForATakenNameAndFollowsProxies) {
   TProxyItem Item;
   Item.MeshName = "BOX7";
-  MeshA1[1].Proxies.Items.push_back(Item);
+  TMeshA Proxy;
+  Proxy.Name = "P";
+  Proxy.MeshType = mtProxy;
+  Proxy.Proxies.Items.push_back(Item);
+  MeshA1.push_back(Proxy);
   Answers = {"box7", "cone", "Crate"};
   std::vector<std::string> Links;
   Ed.Side.RenameMeshLinks = [&](const std::string& o, const std::string& n) { Links = {o, n}; };
   EXPECT_EQ(Ed.MeshRename(0), 0);
-  EXPECT_EQ(Names(), "Crate,Cone");
+  EXPECT_EQ(Names(), "Crate,Cone,P");
   EXPECT_TRUE(Answers.empty());
-  EXPECT_EQ(MeshA1[1].Proxies.Items[0].MeshName, "Crate");
+  EXPECT_EQ(MeshA1[2].Proxies.Items[0].MeshName, "Crate");
   EXPECT_EQ(Links, (std::vector<std::string>{"Box7", "Crate"}));
   Answers = {"Crate"};  // the same name: nothing to do
   EXPECT_EQ(Ed.MeshRename(0), -1);

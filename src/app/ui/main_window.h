@@ -179,6 +179,8 @@ class TForm1 : public QMainWindow {
   TAffineVectorList PointPositions;
   TVectorList PointColors;
   std::string ModelFileName;
+  // Segments (two nodes each) of the selected triangles' edges, drawn by the lines object.
+  std::vector<TAffineVector> TriangleLineNodes;
 
   void UpdatePoints();
   void UpdateTriangles();
@@ -189,6 +191,8 @@ class TForm1 : public QMainWindow {
   void ListView3SetItemIndex();
   void CheckListBox1Click();
   void RequestRebuild(bool Current, bool Passive, bool Now);
+  void UpdateTrianglesDraw();
+  void UpdateAllMeshesAndChilds(int32_t Mesh, int32_t FaceGroup);
   void Undo1Click() { UndoCommands.Undo1Click(); }
   void Redo1Click() { UndoCommands.Redo1Click(); }
   void Createcustomundo1Click() { UndoCommands.Createcustomundo1Click(); }

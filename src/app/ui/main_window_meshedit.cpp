@@ -150,6 +150,7 @@ void TForm1::InstallMeshEditorHooks() {
   };
   Loop.Work[dfRebuildCurrent] = [this] { DisplayCopies->BuildFreeForm(); };
   Loop.Work[dfRebuildPassive] = [this] { DisplayCopies->BuildFreeFormPassive(); };
+  Loop.Work[dfRedrawTriangles] = [this] { UpdateTrianglesDraw(); };
   Loop.Work[dfRepaintPointList] = [this] { MeshLists->Points.Repaint(); };
   Loop.Work[dfRepaintTriangleList] = [this] { MeshLists->Triangles.Repaint(); };
   Loop.Work[dfRepaintTexCoordList] = [this] { MeshLists->TexturePoints.Refresh(); };
@@ -159,6 +160,7 @@ void TForm1::InstallMeshEditorHooks() {
   H = TMeshLibraryHooks{};
   H.TestEnter = [this](bool m, bool f) { return TestEnter(m, f); };
   H.UpdateTriangles = [this] { UpdateTriangles(); };
+  H.UpdateTrianglesDraw = [this] { UpdateTrianglesDraw(); };
   H.UpdatePoints = [this] { UpdatePoints(); };
   H.UpdateAll = [this] { UpdateAll(); };
   H.UpdateTextureCoord = [this] { UpdateTextureCoord(); };
@@ -187,7 +189,14 @@ void TForm1::InstallMeshEditorHooks() {
 void TForm1::CreateMeshEditor() {
   UndoA1 = std::make_unique<TUndoA>();
   TUndoHooks& U = UndoA1->Hooks;
-  U.ClearMeshAll = [this] { ClearMeshAll(); };
+  // A restore empties the model first; the document stays the same file.
+  U.ClearMeshAll = [this] {
+    const std::string FileName = ModelFileName;
+    const QString Caption = windowTitle();
+    ClearMeshAll();
+    ModelFileName = FileName;
+    SetFormCaption(Caption);
+  };
   U.SetUndo1 = [this](const TUndoMenuItem& i) {
     Undo1->setText(FromModel(i.Caption));
     Undo1->setEnabled(i.Enabled);
@@ -262,6 +271,7 @@ void TForm1::CreateMeshEditor() {
   };
   D.ClearDisplays = [this] {
     DisplayCopies->Clear();
+    TriangleLineNodes.clear();
     Loop.Flags.NeedRedrawTriangles = true;
   };
 
@@ -417,4 +427,39 @@ void TForm1::TestPointsMeshEqu() {
   const std::string Text =
       ::TestPointsMeshEqu(MeshA1[static_cast<size_t>(MeshCur)], {&PointPositions, &PointColors});
   if (!Text.empty()) SetStatusText(3, FromModel(Text));
+}
+
+void TForm1::UpdateTrianglesDraw() {
+  TriangleLineNodes.clear();
+  if (!TestEnter(true, true) || MeshCur < 0 || MeshCur >= static_cast<int32_t>(MeshA1.size()))
+    return;
+  SelectedTriangleEdges(MeshA1[static_cast<size_t>(MeshCur)], FaceCur, TriangleLineNodes);
+}
+
+void TForm1::UpdateAllMeshesAndChilds(int32_t Mesh, int32_t FaceGroup) {
+  TModelLists& L = *MeshLists;
+  if (Mesh < 0 || Mesh >= static_cast<int32_t>(MeshA1.size())) {
+    MeshCur = -1;
+    L.Meshes.SetCount(0);
+    PointPositions.Clear();
+    PointColors.Clear();
+    L.Points.SetCount(0);
+    L.TexturePoints.SetCount(0);
+    return;
+  }
+  MeshCur = Mesh;
+  if (MsEd1) {
+    MsEd1->UpdateMeshes(true);
+    MsEd1->SyncronizeMeshToPoints(Mesh);
+  }
+  L.Points.SetCount(PointPositions.Count());
+  L.Points.Repaint();
+  L.TexturePoints.Refresh();
+  const TMeshA& M = MeshA1[static_cast<size_t>(Mesh)];
+  FaceCur = FaceGroup >= 0 && FaceGroup < static_cast<int32_t>(M.FaceG.size()) ? FaceGroup : -1;
+  L.FaceGroups.SetCount(0);
+  L.FaceGroups.Refresh();
+  L.FaceGroups.SetItemIndex(FaceCur);
+  L.Triangles.Refresh();
+  if (MsEd1) MsEd1->SwitchProxyOrMeshPanel();
 }

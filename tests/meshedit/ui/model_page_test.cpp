@@ -107,11 +107,37 @@ TEST_F(ModelPageTest, DeleteUndoAndRedoThroughTheMenus) {
   EXPECT_EQ(MeshA1.size(), 1u);
 }
 
+TEST_F(ModelPageTest, UndoKeepsTheDocumentsNameAndCaption) {
+  Form->ModelFileName = "box.vxm";
+  Form->SetFormCaption("box.vxm - Vexmo 3D");
+  Form->ToolButton54->trigger();
+  Form->Undo1->trigger();
+  EXPECT_EQ(MeshA1.size(), 2u);
+  EXPECT_EQ(Form->ModelFileName, "box.vxm");
+  EXPECT_EQ(Form->windowTitle(), "box.vxm - Vexmo 3D");
+}
+
 TEST_F(ModelPageTest, UncheckingAMeshHidesItAtOnce) {
   QAbstractItemModel* Model = Form->CheckListBox2->model();
   Model->setData(Model->index(1, 0), Qt::Unchecked, Qt::CheckStateRole);
   EXPECT_FALSE(MeshA1[1].Visible);
   EXPECT_EQ(Form->DisplayCopies->Upper.MeshObjects.Count(), 0);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(ModelPageTest, RefreshingPastTheLastMeshEmptiesTheLists) {
+  Form->UpdateAllMeshesAndChilds(1, 5);
+  EXPECT_EQ(MeshCur, 1);
+  EXPECT_EQ(FaceCur, -1);
+  EXPECT_EQ(Form->CheckListBox2->currentIndex().row(), 1);
+  Form->UpdateAllMeshesAndChilds(2, 0);
+  EXPECT_EQ(MeshCur, -1);
+  EXPECT_EQ(Form->ListView1->model()->rowCount(), 0);
+  EXPECT_EQ(Form->CheckListBox2->model()->rowCount(), 0);
+  EXPECT_EQ(Form->PointPositions.Count(), 0);
 }
 
 }  // namespace
