@@ -139,10 +139,7 @@ void TFileDispatch::ReadNative(const std::string& FileName, bool Add) {
 void TFileDispatch::ReadRegistry(const std::string& FileName, bool Add) {
   const std::string Ext = FileExtensionLower(FileName);
   TGLMaterialLibrary Library;
-  Library.TexturePaths = Materials->TexturePaths;
-  Library.OnTextureNeeded = Materials->OnTextureNeeded;
-  Library.OnTextureMissed = Materials->OnTextureMissed;
-  AdoptMaterials(Library, *Materials);
+  CopyMaterialLibrary(Library, *Materials);
   TGLActor Actor;
   Actor.MaterialLibrary = &Library;
   LoadVectorFile(&Actor, FileName);
@@ -195,6 +192,8 @@ bool TFileDispatch::OpenFile1(const std::string& FileName, bool Add, const std::
                           " anyway ?"))
     return false;
 
+  // An added file is appended to the model as the user sees it.
+  if (Add && Hooks.SyncronizePointsToMesh) Hooks.SyncronizePointsToMesh();
   const auto Start = std::chrono::steady_clock::now();
   if (Hooks.StopClocks) Hooks.StopClocks();
   try {

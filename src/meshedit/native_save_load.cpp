@@ -49,15 +49,16 @@ TVXMFileData GatherSideData(TModelState& M, const TDocumentData& Doc, bool Skele
   return Data;
 }
 
-// A library holding copies of Source's materials, its texture folders and hooks.
-void CopyLibrary(TGLMaterialLibrary& Target, const TGLMaterialLibrary& Source) {
+}  // namespace
+
+void CopyMaterialLibrary(TGLMaterialLibrary& Target, const TGLMaterialLibrary& Source) {
   Target.TexturePaths = Source.TexturePaths;
   Target.OnTextureNeeded = Source.OnTextureNeeded;
   Target.OnTextureMissed = Source.OnTextureMissed;
-  AdoptMaterials(Target, Source);
+  Target.Clear();
+  // The shaders stay shared and keep pointing at Source's library.
+  for (const auto& From : Source.Materials()) *Target.Add(From->Name) = *From;
 }
-
-}  // namespace
 
 void AdoptMaterials(TGLMaterialLibrary& Target, const TGLMaterialLibrary& Source) {
   for (int32_t i = 0; i < Source.Count(); ++i) {
@@ -194,7 +195,7 @@ void TNativeSaveLoad::LoadModelFileIntoEditors(const std::string& FileName, bool
 
   // Everything is read into copies; the document changes only at the end.
   TGLMaterialLibrary Library;
-  CopyLibrary(Library, *Materials);
+  CopyMaterialLibrary(Library, *Materials);
   TGLActor Carrier;
   Carrier.MaterialLibrary = &Library;
   TVXMFileData Data;

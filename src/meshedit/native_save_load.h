@@ -111,6 +111,9 @@ void ApplyLoadedProxies(const TProxyListAs& Proxies, TMeshAs& Meshes, int32_t Ba
 // "Mesh" plus the first free number.
 void MakeLoadedMeshNamesUnique(TMeshAs& Meshes, int32_t First);
 
+// Makes Target a copy of Source to read into: its materials, texture folders and hooks.
+void CopyMaterialLibrary(TGLMaterialLibrary& Target, const TGLMaterialLibrary& Source);
+
 // Copies Source's materials into Target: a material at an index Target has replaces it,
 // the others are appended. Shaders are pointed at Target.
 void AdoptMaterials(TGLMaterialLibrary& Target, const TGLMaterialLibrary& Source);

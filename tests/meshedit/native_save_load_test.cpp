@@ -171,10 +171,16 @@ TEST_F(NativeFileTest, FailedLoadThrowsAndChangesNothing) {
   ASSERT_TRUE(io.SaveModelFile(path, {}));
   doc.InfoText = "Mine";
   const TMeshAs before = model.MeshA1;
+  auto shader = std::make_shared<TGLSLBumpShader>();
+  shader->MaterialLibrary = &lib;
+  lib.Add("Bumpy")->Shader = shader;
   int changes = 0;
   io.Hooks.BeforeModelChange = [&] { ++changes; };
   EXPECT_THROW(io.LoadModelFileIntoEditors(path + ".missing", false), ENativeLoadError);
   EXPECT_EQ(changes, 0);
+  // The copy read into is gone; the document's shaders still name the document's library.
+  EXPECT_EQ(shader->MaterialLibrary, &lib);
+  EXPECT_EQ(lib.Count(), 1);
   EXPECT_EQ(model.MeshA1.size(), before.size());
   EXPECT_EQ(doc.InfoText, "Mine");
   io.LoadModelFileIntoEditors(path, false);
