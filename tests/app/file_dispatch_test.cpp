@@ -4,6 +4,7 @@
 
 #include <QByteArray>
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -347,6 +348,35 @@ TEST_F(FileDispatchTest, NewModel) {
   EXPECT_TRUE(model.MeshA1.empty());
   ASSERT_EQ(stones.Count(), 1);
   EXPECT_EQ(stones.Items(0).Name, "material1");
+}
+
+// Every real model file opens, or is refused with one message and nothing changed; what opens
+// comes back equal from the native file.
+TEST_F(FileDispatchTest, RealModelFilesOpenOrAreRefused) {
+  const QString root = QStringLiteral(VEXMO3D_TEST_DATA "/models");
+  if (!QDir(root).exists()) GTEST_SKIP() << "no test data";
+  QDirIterator it(root, QDir::Files, QDirIterator::Subdirectories);
+  int files_seen = 0;
+  while (it.hasNext()) {
+    const std::string file = it.next().toStdString();
+    const std::string ext = FileExtensionLower(file);
+    if (ext == ".mtl" || ext == ".bmp" || ext == ".jpg" || ext == ".png") continue;
+    SCOPED_TRACE(file);
+    ++files_seen;
+    model = TModelState{};
+    messages.clear();
+    if (!files.OpenFile1(file, false, "", false)) {
+      EXPECT_EQ(messages.size(), 1u);
+      EXPECT_TRUE(model.MeshA1.empty());
+      continue;
+    }
+    if (model.MeshA1.empty()) continue;
+    const std::string before = Report(model);
+    ASSERT_TRUE(files.SaveToFile(Path("real.vxm"))) << files.LastError;
+    ASSERT_TRUE(files.OpenFile1(Path("real.vxm"), false, "", false)) << files.LastError;
+    EXPECT_EQ(Report(model), before);
+  }
+  EXPECT_GT(files_seen, 0);
 }
 
 #ifdef VEXMO3D_VXMINFO
