@@ -25,6 +25,7 @@
 #include <exception>
 
 #include "app/data_paths.h"
+#include "app/file_dispatch.h"
 #include "app/key_state.h"
 #include "app/ui/files_history_menu.h"
 #include "app/ui/main_scene.h"
@@ -196,6 +197,7 @@ void TForm1::BuildMenus() {
           [this](QAction* A) { VisiblePoints1Click(A); });
 
   BuildMeshEditMenus();
+  BuildFileMenus();
 
   View1 = menuBar()->addMenu(QStringLiteral("&View"));
   View1->setObjectName(QStringLiteral("View1"));
@@ -353,6 +355,7 @@ void TForm1::FormCreate() {
   }
 
   InstallMeshEditorHooks();
+  InstallFileDispatch();
   Loop.ActiveTimerInterval = Loop.Timer1.Interval();
   WriteLog("FormCreate end", 17);
 
@@ -376,6 +379,7 @@ void TForm1::FormShow() {
   FirstShowPending = false;
   WriteLog("FirstFormShow", 1);
   CreateMeshEditor();
+  CreateFileCommands();
   WriteLog("FirstFormShow", 2);
   WriteLog("FirstFormShow", 3);
   Loop.Flags.NeedRedrawTriangles = true;

@@ -27,6 +27,9 @@ class TUndoA;
 class TUndoTx;
 class TMsEdit;
 class TDisplayCopies;
+class TFileDispatch;
+class TGLMaterialLibrary;
+struct TNativeSaveOptions;
 struct TModelLists;
 class QMenu;
 class QSplitter;
@@ -262,6 +265,46 @@ class TForm1 : public QMainWindow {
   void BuildMeshEditMenus();
   void InstallMeshEditorHooks();
   void CreateMeshEditor();
+
+  // ---- File commands (main_window_file.cpp) ----
+ public:
+  QAction* New1 = nullptr;          // "New ( clear all )"
+  QAction* Newdocument1 = nullptr;  // "New model"
+  QAction* Open1 = nullptr;
+  QAction* Addfromfile1 = nullptr;
+  QAction* Save1 = nullptr;
+  QAction* Saveas1 = nullptr;
+  QMenu* Saveoptions1 = nullptr;
+  QAction* VXMmakebackup1 = nullptr;
+  QAction* VXMSavetextures1 = nullptr;
+  QAction* VXMSavenormals1 = nullptr;
+  QAction* VXMSavesmoothgroups1 = nullptr;
+  QAction* VXMSaveunusedmaterial1 = nullptr;
+  QAction* VXMNormalizebonesweight1 = nullptr;
+  QMenu* Options1 = nullptr;
+  QAction* Showstatistic1 = nullptr;
+  std::unique_ptr<TGLMaterialLibrary> GLMaterialLibrary1;
+  std::unique_ptr<TFileDispatch> Files;
+  // The file names the open and save dialogs ask for; empty member: the real dialogs.
+  std::function<QString(bool Adding)> AskOpenFileName;
+  std::function<QString()> AskSaveFileName;
+
+  void New1Click();
+  void Newdocument1Click();
+  void Open1Click();
+  void Addfromfile1Click();
+  void Save1Click();
+  void Saveas1Click();
+  // Opens or saves through the dispatch with the clocks stopped; true on success.
+  bool OpenFileCommand(const QString& FileName, bool Add, const QString& Extra, bool AddToHistory);
+  bool SaveToFile(const QString& FileName);
+  void Showstatistic1Click();
+
+ private:
+  void BuildFileMenus();
+  void InstallFileDispatch();
+  void CreateFileCommands();
+  TNativeSaveOptions CheckedSaveOptions() const;
 
   TShellStart Start_;
   TMessageBoxDialogs DefaultDialogs_;
