@@ -12,14 +12,22 @@
 #include "app/run_log.h"
 #include "app/shell_settings.h"
 #include "app/ui/shell_dialogs.h"
+#include "engine/vector_lists.h"
 #include "engine/vector_types.h"
+#include "meshedit/undo_commands.h"
 
 class QAction;
 class QActionGroup;
 class QComboBox;
 class QFrame;
 class QLabel;
-class QListWidget;
+class QListView;
+class QToolBar;
+class TUndoA;
+class TUndoTx;
+class TMsEdit;
+class TDisplayCopies;
+struct TModelLists;
 class QMenu;
 class QSplitter;
 class QStatusBar;
@@ -57,13 +65,13 @@ class TForm1 : public QMainWindow {
   QWidget* TabSheet4 = nullptr;   // "animation"
   QWidget* TabSheet17 = nullptr;  // "physics"
   QTabWidget* PageControl7 = nullptr;
-  QWidget* TabSheet22 = nullptr;         // "skeleton"
-  QWidget* TabSheet23 = nullptr;         // "morph"
-  QWidget* TabSheet27 = nullptr;         // "scenario"
-  QListWidget* CheckListBox2 = nullptr;  // meshes
-  QListWidget* CheckListBox1 = nullptr;  // face groups
-  QComboBox* ComboBox7 = nullptr;        // primitives
-  QFrame* Panel30 = nullptr;             // the viewports' panel
+  QWidget* TabSheet22 = nullptr;       // "skeleton"
+  QWidget* TabSheet23 = nullptr;       // "morph"
+  QWidget* TabSheet27 = nullptr;       // "scenario"
+  QListView* CheckListBox2 = nullptr;  // meshes
+  QListView* CheckListBox1 = nullptr;  // face groups
+  QComboBox* ComboBox7 = nullptr;      // primitives
+  QFrame* Panel30 = nullptr;           // the viewports' panel
   QStatusBar* StatusBar1 = nullptr;
   QMenu* File1 = nullptr;
   QMenu* FilesHistory1 = nullptr;  // "Reopen"
@@ -75,6 +83,7 @@ class TForm1 : public QMainWindow {
   QAction* Model2 = nullptr;
   QMenu* View1 = nullptr;
   QAction* Showleftpanel1 = nullptr;
+  QMenu* Developer1 = nullptr;
   QTimer* Timer1 = nullptr;
   QTimer* Timer2 = nullptr;
   QTimer* TimerPrev = nullptr;
@@ -119,6 +128,7 @@ class TForm1 : public QMainWindow {
   void PageControl1Change();
   void Showleftpanel1Click();
   void VisiblePoints1Click(QAction* Item);
+  void BuildDeveloperMenu();
   void Exit1Click() { close(); }
   // A typed character (Esc is "\x1b") with the modifier keys held; true when it was swallowed.
   bool FormKeyPress(QChar Key, Qt::KeyboardModifiers Modifiers);
@@ -197,6 +207,61 @@ class TForm1 : public QMainWindow {
   double MeasuredFrameRate();
   // Runs a handler so that no exception reaches the event loop; the message goes to the status bar.
   void Guarded(const std::function<void()>& Handler);
+
+  // ---- Mesh editor wiring (main_window_meshedit.cpp) ----
+ public:
+  QListView* ListView1 = nullptr;   // points of the current mesh
+  QListView* ListView2 = nullptr;   // triangles of the current face group
+  QListView* ListView3 = nullptr;   // texture points of the current layer
+  QToolBar* ToolBar6 = nullptr;     // mesh list commands
+  QAction* ToolButton52 = nullptr;  // "Update"
+  QAction* ToolButton53 = nullptr;  // "Insert ..."
+  QAction* ToolButton54 = nullptr;  // "Delete"
+  QAction* ToolButton55 = nullptr;  // "Rename ..."
+  QAction* ToolButton56 = nullptr;  // "Move up"
+  QAction* ToolButton57 = nullptr;  // "Move down"
+  QAction* ToolButton16 = nullptr;  // "Clone"
+  QAction* Undo1 = nullptr;
+  QAction* Redo1 = nullptr;
+  QAction* Createcustomundo1 = nullptr;
+  QMenu* Model1 = nullptr;           // Edit > Model
+  QAction* Allmeshtoone1 = nullptr;  // "Move all (visible) meshes to current"
+  std::unique_ptr<TModelLists> MeshLists;
+  std::unique_ptr<TUndoA> UndoA1;
+  std::unique_ptr<TUndoTx> UndoTx1;
+  std::unique_ptr<TMsEdit> MsEd1;
+  std::unique_ptr<TDisplayCopies> DisplayCopies;
+  TUndoRedoCommands UndoCommands;
+  // The point markers' lists (positions and colours of the current mesh's points).
+  TAffineVectorList PointPositions;
+  TVectorList PointColors;
+  std::string ModelFileName;
+  // Segments (two nodes each) of the selected triangles' edges, drawn by the lines object.
+  std::vector<TAffineVector> TriangleLineNodes;
+
+  void UpdatePoints();
+  void UpdateTriangles();
+  void UpdateTextureCoord();
+  void UpdateAll();
+  void UpdatePointsColors();
+  void ListView1Click2();
+  void ListView3SetItemIndex();
+  void CheckListBox1Click();
+  void RequestRebuild(bool Current, bool Passive, bool Now);
+  void UpdateTrianglesDraw();
+  void UpdateAllMeshesAndChilds(int32_t Mesh, int32_t FaceGroup);
+  void Undo1Click() { UndoCommands.Undo1Click(); }
+  void Redo1Click() { UndoCommands.Redo1Click(); }
+  void Createcustomundo1Click() { UndoCommands.Createcustomundo1Click(); }
+  void ClearMeshAll();
+  void CorrectTriangles(bool Report);
+  void TestPointsMeshEqu();
+
+ private:
+  void BuildModelPage(QSplitter* Lists);
+  void BuildMeshEditMenus();
+  void InstallMeshEditorHooks();
+  void CreateMeshEditor();
 
   TShellStart Start_;
   TMessageBoxDialogs DefaultDialogs_;
