@@ -144,7 +144,7 @@ TEST(TDSExport, ModelSurvivesExportAndImport) {
     ASSERT_EQ(f1->FgTrig.size(), f0->FgTrig.size());
     for (size_t t = 0; t < f0->FgTrig.size(); ++t) {
       const TTrigA a = f0->FgTrig[t], b = f1->FgTrig[t];
-      EXPECT_EQ(b.SmoothGroups, a.SmoothGroups);
+      EXPECT_EQ(uint32_t{b.SmoothGroups}, uint32_t{a.SmoothGroups});
       for (int c = 0; c < 3; ++c) {
         EXPECT_EQ(m1->Points[static_cast<size_t>(b.Corner(c))].Position(),
                   m0->Points[static_cast<size_t>(a.Corner(c))].Position());
@@ -248,7 +248,7 @@ TEST(TDSExport, LargeGroupIsWrittenAsSeveralObjects) {
   size_t t = 0;
   for (const TMeshA& m : in.Model)
     for (const TTrigA& trig : m.FaceG[0].FgTrig) {
-      ASSERT_EQ(m.Points[static_cast<size_t>(trig.P0)].X, static_cast<float>(t));
+      ASSERT_EQ(float{m.Points[static_cast<size_t>(trig.P0)].X}, static_cast<float>(t));
       ++t;
     }
   EXPECT_EQ(t, 22000u);
