@@ -28,6 +28,7 @@ class TUndoTx;
 class TMsEdit;
 class TDisplayCopies;
 struct TModelLists;
+class TGLPointsInVis;
 class QMenu;
 class QSplitter;
 class QStatusBar;
@@ -235,6 +236,8 @@ class TForm1 : public QMainWindow {
   // The point markers' lists (positions and colours of the current mesh's points).
   TAffineVectorList PointPositions;
   TVectorList PointColors;
+  // The scene object that draws them (absent without viewports).
+  TGLPointsInVis* GLPoints01 = nullptr;
   std::string ModelFileName;
   // Segments (two nodes each) of the selected triangles' edges, drawn by the lines object.
   std::vector<TAffineVector> TriangleLineNodes;
