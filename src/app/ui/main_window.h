@@ -31,6 +31,7 @@ class TFileDispatch;
 class TGLMaterialLibrary;
 struct TNativeSaveOptions;
 struct TModelLists;
+class TGLPointsInVis;
 class QMenu;
 class QSplitter;
 class QStatusBar;
@@ -238,6 +239,8 @@ class TForm1 : public QMainWindow {
   // The point markers' lists (positions and colours of the current mesh's points).
   TAffineVectorList PointPositions;
   TVectorList PointColors;
+  // The scene object that draws them (absent without viewports).
+  TGLPointsInVis* GLPoints01 = nullptr;
   std::string ModelFileName;
   // Segments (two nodes each) of the selected triangles' edges, drawn by the lines object.
   std::vector<TAffineVector> TriangleLineNodes;

@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "app/ui/main_window.h"
+#include "app/ui/viewport_objects.h"
 #include "meshedit/display_copies.h"
 #include "meshedit/mesh_edit.h"
 #include "meshedit/model_lists.h"
@@ -138,6 +139,22 @@ TEST_F(ModelPageTest, RefreshingPastTheLastMeshEmptiesTheLists) {
   EXPECT_EQ(Form->ListView1->model()->rowCount(), 0);
   EXPECT_EQ(Form->CheckListBox2->model()->rowCount(), 0);
   EXPECT_EQ(Form->PointPositions.Count(), 0);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(ModelPageTest, TheDisplayCopiesAndPointsAreInTheScene) {
+  ASSERT_NE(Form->GLPoints01, nullptr);
+  Form->RequestRebuild(true, true, true);
+  EXPECT_EQ(Form->DisplayCopies->Current->MeshObjects.Count(), 1);
+  EXPECT_EQ(Form->DisplayCopies->Upper->MeshObjects.Count(), 1);
+  Form->Loop.Flags.NeedRedrawPoints = true;
+  Form->Loop.Timer1Timer();
+  EXPECT_EQ(Form->GLPoints01->Positions.Count(), 3);
+  QTest::qWait(200);
+  Form->grab().save(QDir::temp().filePath("vexmo3d_model_page.png"));
 }
 
 }  // namespace
