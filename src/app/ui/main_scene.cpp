@@ -240,20 +240,14 @@ void TMainScene::SetCameraDepthForScale(TGLCamera& Camera, float Distance) {
   CameraDepthForDistance(Distance, Camera.NearPlaneBias, Camera.DepthOfView);
 }
 
-void TMainScene::MoveWorkPointByMouse(QPoint Start, QPoint End, bool BlockX, bool BlockY,
-                                      bool BlockZ, bool Snap, bool Preview, bool OwnAxes,
-                                      const TMatrix& WorkMatrix) {
-  TGLSceneViewer* Active = A4View ? A4View->ActiveViewer() : Viewer;
-  if (Active == nullptr || Start == End) return;
-  // The primitive box belongs to the primitive generators, which add it to this scene.
-  if (Preview) return;
-  if (!DragStartStored) {
-    DragStart = DCWorkPoint->Position;
-    DragStartStored = true;
-  }
+// Where a mouse drag from Start to End takes the point that stood at DragStart: in the plane of
+// an axis view, or at the point's distance from the camera in the perspective view.
+TAffineVector TMainScene::DraggedPoint(const TGLSceneViewer& Active, QPoint Start, QPoint End,
+                                       bool OwnAxes, bool BlockX, bool BlockY, bool BlockZ,
+                                       bool Snap, const TMatrix& WorkMatrix) const {
   const int32_t Act = A4View ? A4View->ActiveViewport : 0;
-  const TGLSceneBuffer& B = Active->Buffer;
-  const float H = static_cast<float>(Active->height());
+  const TGLSceneBuffer& B = Active.Buffer;
+  const float H = static_cast<float>(Active.height());
   TAffineVector P0, P1;
   if (Act >= 1 && Act <= 3) {
     P0 = B.OrthoScreenToWorld(static_cast<float>(Start.x()), H - static_cast<float>(Start.y()));
@@ -278,7 +272,22 @@ void TMainScene::MoveWorkPointByMouse(QPoint Start, QPoint End, bool BlockX, boo
   In.HasManager = A4View != nullptr;
   In.GridStep = A4View && Act >= 1 && Act <= 3 ? A4View->GridStep[static_cast<size_t>(Act)] : 0;
   In.WorkMatrix = WorkMatrix;
-  const TAffineVector P = DragPointTo(In);
+  return DragPointTo(In);
+}
+
+void TMainScene::MoveWorkPointByMouse(QPoint Start, QPoint End, bool BlockX, bool BlockY,
+                                      bool BlockZ, bool Snap, bool Preview, bool OwnAxes,
+                                      const TMatrix& WorkMatrix) {
+  TGLSceneViewer* Active = A4View ? A4View->ActiveViewer() : Viewer;
+  if (Active == nullptr || Start == End) return;
+  // The primitive box belongs to the primitive generators, which add it to this scene.
+  if (Preview) return;
+  if (!DragStartStored) {
+    DragStart = DCWorkPoint->Position;
+    DragStartStored = true;
+  }
+  const TAffineVector P =
+      DraggedPoint(*Active, Start, End, OwnAxes, BlockX, BlockY, BlockZ, Snap, WorkMatrix);
   DCWorkPoint->Position = P;
   WorkPointPosition = P;
   if (SetStatusText) SetStatusText(2, Text(PositionText("WorkPoint pos : ", P)));
@@ -301,34 +310,8 @@ void TMainScene::MoveLigthConeWithMouse(QPoint Start, QPoint End, int32_t LightI
     DragStart = Light.Position;
     DragStartStored = true;
   }
-  const int32_t Act = A4View ? A4View->ActiveViewport : 0;
-  const TGLSceneBuffer& B = Active->Buffer;
-  const float H = static_cast<float>(Active->height());
-  TAffineVector P0, P1;
-  if (Act >= 1 && Act <= 3) {
-    P0 = B.OrthoScreenToWorld(static_cast<float>(Start.x()), H - static_cast<float>(Start.y()));
-    P1 = B.OrthoScreenToWorld(static_cast<float>(End.x()), H - static_cast<float>(End.y()));
-  } else {
-    const TAffineVector Eye = B.Camera != nullptr ? B.Camera->AbsolutePosition() : TAffineVector{};
-    const float Dist = VectorDistance(Eye, DragStart);
-    P0 = VectorAdd(Eye, VectorScale(B.ScreenToVector(static_cast<float>(Start.x()),
-                                                     H - static_cast<float>(Start.y())),
-                                    Dist));
-    P1 = VectorAdd(Eye, VectorScale(B.ScreenToVector(static_cast<float>(End.x()),
-                                                     H - static_cast<float>(End.y())),
-                                    Dist));
-  }
-  TPointDragInput In;
-  In.Start = DragStart;
-  In.Delta = VectorSubtract(P1, P0);
-  In.Blocked = {BlockX, BlockY, BlockZ};
-  In.ActiveViewport = Act;
-  In.OwnAxes = OwnAxes;
-  In.Snap = Snap;
-  In.HasManager = A4View != nullptr;
-  In.GridStep = A4View && Act >= 1 && Act <= 3 ? A4View->GridStep[static_cast<size_t>(Act)] : 0;
-  In.WorkMatrix = WorkMatrix;
-  const TAffineVector P = DragPointTo(In);
+  const TAffineVector P =
+      DraggedPoint(*Active, Start, End, OwnAxes, BlockX, BlockY, BlockZ, Snap, WorkMatrix);
   Light.Position = P;
   LigthOptionsChanged();
   DrawLightSourcesLines(4 * GLCamera1->DistanceToTarget());

@@ -155,6 +155,11 @@ class TMainScene {
   static void MeshesStructureChanged(TGLBaseSceneObject* Root);
 
  private:
+  TAffineVector DraggedPoint(const TGLSceneViewer& Active, QPoint Start, QPoint End, bool OwnAxes,
+                             bool BlockX, bool BlockY, bool BlockZ, bool Snap,
+                             const TMatrix& WorkMatrix) const;
+
+ private:
   void BuildScene(QWidget* Panel30);
   void ShowFocusPosition();
   TLightOptAss* SchemeList();
