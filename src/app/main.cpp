@@ -1,9 +1,14 @@
 #include <QApplication>
+#include <QSurfaceFormat>
 
 #include "app/ui/main_window.h"
 #include "common/core_routines.h"
+#include "engine/render/scene_viewer.h"
 
 int main(int argc, char** argv) {
+  // The viewers share one set of GL buffers and textures; both must be set before any window.
+  QSurfaceFormat::setDefaultFormat(ViewerSurfaceFormat());
+  QApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
   QApplication App(argc, argv);
   QApplication::setApplicationName(QStringLiteral("Vexmo3D"));
   // The application object takes the user's locale; numbers as text keep the point.

@@ -73,7 +73,8 @@ void TDisplayCopies::RequestRebuild(bool Current, bool Passive, bool Now) {
 
 void TDisplayCopies::Clear() {
   ProxyCopies.clear();
-  for (TGLFreeForm* Display : {&Lower, &Current, &Upper}) {
+  if (OnProxyCopiesBuilt) OnProxyCopiesBuilt();
+  for (TGLBaseMesh* Display : {Lower, Current, Upper}) {
     Display->MeshObjects.Clear();
     Display->StructureChanged();
   }
@@ -108,16 +109,18 @@ void TDisplayCopies::BuildFreeForm() {
       return;
     if (IsMeshShownByProxy(Meshes, FModel.MeshCur) && NeedRebuildPassive)
       *NeedRebuildPassive = true;
-    Current.MeshObjects.Clear();
-    Current.StructureChanged();
+    Current->MeshObjects.Clear();
+    Current->StructureChanged();
+    const bool HadCopies = !ProxyCopies.empty();
     ProxyCopies.clear();
+    if (HadCopies && OnProxyCopiesBuilt) OnProxyCopiesBuilt();
 
     int32_t Shown = FModel.MeshCur, Anim = -1, Frame = -1;
     const bool Morph = Services.IsMorphTabActive && Services.IsMorphTabActive();
     if (Morph) {
       if (!Services.MorphShownFrame || !Services.MorphShownFrame(Shown, Anim, Frame) ||
           !ValidIndex(Meshes, Shown)) {
-        Current.StructureChanged();
+        Current->StructureChanged();
         return;
       }
     } else if (Services.MorphModeMismatch && Services.MorphModeMismatch()) {
@@ -150,20 +153,21 @@ void TDisplayCopies::BuildFreeForm() {
         }
         ProxyCopies.push_back(std::move(Copy));
       }
-      Current.StructureChanged();
+      Current->StructureChanged();
+      if (OnProxyCopiesBuilt) OnProxyCopiesBuilt();
       return;
     }
     if (!Morph && (!Services.TestEnter(true, true) || Mesh.MeshType == mtProxy)) return;
-    BuildRenderMesh(Mesh, Current, -1, Bones, Skinned, FlatShaded, Anim, Frame, 0);
-    Current.LightmapLibrary = HasSecondLayer(Mesh) ? MaterialLibrary : nullptr;
-    Current.StructureChanged();
+    BuildRenderMesh(Mesh, *Current, -1, Bones, Skinned, FlatShaded, Anim, Frame, 0);
+    Current->LightmapLibrary = HasSecondLayer(Mesh) ? MaterialLibrary : nullptr;
+    Current->StructureChanged();
     CurrentOctreeStale = true;
   } catch (const std::exception&) {
     Message("Error in rendering 1");
   }
 }
 
-void TDisplayCopies::BuildPassive(TGLFreeForm& Display, int32_t First, int32_t Last,
+void TDisplayCopies::BuildPassive(TGLBaseMesh& Display, int32_t First, int32_t Last,
                                   const std::vector<TMatrix>& Bones, bool Skinned, bool OnlyVisible,
                                   bool Morph, const char* MissingSlot) {
   TMeshAs& Meshes = FModel.MeshA1;
@@ -207,15 +211,15 @@ void TDisplayCopies::BuildPassive(TGLFreeForm& Display, int32_t First, int32_t L
 }
 
 void TDisplayCopies::BuildFreeFormPassive() {
-  Lower.MeshObjects.Clear();
-  Upper.MeshObjects.Clear();
+  Lower->MeshObjects.Clear();
+  Upper->MeshObjects.Clear();
   PassiveOctreeStale = true;
   if (Services.IsMorphTabActive && Services.IsMorphTabActive()) {
     if (Services.ShowStaticMeshes && Services.ShowStaticMeshes()) {
       BuildFreeFormPassiveForMorph();
     } else {
-      Lower.StructureChanged();
-      Upper.StructureChanged();
+      Lower->StructureChanged();
+      Upper->StructureChanged();
     }
     return;
   }
@@ -225,12 +229,12 @@ void TDisplayCopies::BuildFreeFormPassive() {
   const int32_t Cur = FModel.MeshCur;
   const int32_t Last = static_cast<int32_t>(FModel.MeshA1.size()) - 1;
   try {
-    BuildPassive(Lower, 0, Cur - 1, Bones, Skinned, true, false, "error 3.1");
+    BuildPassive(*Lower, 0, Cur - 1, Bones, Skinned, true, false, "error 3.1");
   } catch (const std::exception&) {
     Message("Error in rendering 2");
   }
   try {
-    BuildPassive(Upper, Cur < 0 ? Last + 1 : Cur + 1, Last, Bones, Skinned, true, false,
+    BuildPassive(*Upper, Cur < 0 ? Last + 1 : Cur + 1, Last, Bones, Skinned, true, false,
                  "error 3.2");
   } catch (const std::exception&) {
     Message("Error in rendering 3");
@@ -238,15 +242,15 @@ void TDisplayCopies::BuildFreeFormPassive() {
 }
 
 void TDisplayCopies::BuildFreeFormPassiveForMorph() {
-  Lower.MeshObjects.Clear();
-  Upper.MeshObjects.Clear();
+  Lower->MeshObjects.Clear();
+  Upper->MeshObjects.Clear();
   PassiveOctreeStale = true;
   try {
-    BuildPassive(Lower, 0, static_cast<int32_t>(FModel.MeshA1.size()) - 1, {}, false, false, true,
+    BuildPassive(*Lower, 0, static_cast<int32_t>(FModel.MeshA1.size()) - 1, {}, false, false, true,
                  "error 3.1");
   } catch (const std::exception&) {
     Message("Error in rendering 4");
   }
-  Upper.LightmapLibrary = nullptr;
-  Upper.StructureChanged();
+  Upper->LightmapLibrary = nullptr;
+  Upper->StructureChanged();
 }

@@ -51,8 +51,14 @@ class TDisplayCopies {
  public:
   explicit TDisplayCopies(TModelState& Model = ModelState) : FModel(Model) {}
 
-  TGLFreeForm Lower, Current, Upper;
+  // The lower passive, current and upper passive displays: the holders of the viewports' scene
+  // when the main window installs them, else the object's own.
+  TGLBaseMesh* Lower = &FOwnLower;
+  TGLBaseMesh* Current = &FOwnCurrent;
+  TGLBaseMesh* Upper = &FOwnUpper;
   std::vector<TProxyCopy> ProxyCopies;
+  // Told after the current display's proxy copies were rebuilt (the scene places them).
+  std::function<void()> OnProxyCopiesBuilt;
 
   TDisplayCopiesServices Services;
   TGLMaterialLibrary* MaterialLibrary = nullptr;
@@ -77,7 +83,7 @@ class TDisplayCopies {
   bool BuildProxyItemMesh(TMeshA& Source, const TProxyItem& Item, TGLBaseMesh& Target, int32_t Slot,
                           const std::vector<TMatrix>& Bones, bool Skinned, bool PrepareSplines,
                           bool& SecondLayer);
-  void BuildPassive(TGLFreeForm& Display, int32_t First, int32_t Last,
+  void BuildPassive(TGLBaseMesh& Display, int32_t First, int32_t Last,
                     const std::vector<TMatrix>& Bones, bool Skinned, bool OnlyVisible, bool Morph,
                     const char* MissingSlot);
   void Message(const std::string& Text) {
@@ -85,6 +91,7 @@ class TDisplayCopies {
   }
 
   TModelState& FModel;
+  TGLFreeForm FOwnLower, FOwnCurrent, FOwnUpper;
 };
 
 // The edges of the selected triangles of a face group (P0-P1, P1-P2, P2-P0, two nodes each) at

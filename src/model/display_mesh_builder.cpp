@@ -157,12 +157,8 @@ void BuildRenderMesh(TMeshA& Mesh, TGLBaseMesh& FreeForm, int32_t MeshObjectInde
   }
   object->Mode = momFaceGroups;
 
-  // The shape that gives normals and corner angles: never skinned or mirrored. The points and
-  // texture layers are read where they are; a large mesh costs its fresh memory mostly.
-  const auto shapeAt = [&](int32_t p) -> TAffineVector {
-    return frame ? (*frame)[static_cast<size_t>(p)]
-                 : Mesh.Points[static_cast<size_t>(p)].Position();
-  };
+  // The points and texture layers are read where they are; a large mesh costs its fresh memory
+  // mostly.
   std::vector<TAffineVector> skinned;
   if (!frame && Skinned) SkinPositions(Mesh, BoneMatrices, skinned);
   const int mirrorAxis = Mirror == 0 ? -1 : Mirror == 1 ? 0 : Mirror == 2 ? 1 : 2;
@@ -180,60 +176,41 @@ void BuildRenderMesh(TMeshA& Mesh, TGLBaseMesh& FreeForm, int32_t MeshObjectInde
   // A corner's place k (0..2) in the drawn order names the triangle's corner c.
   const auto cornerAt = [&](int k) { return mirrorAxis >= 0 ? 2 - k : k; };
 
-  // Normals, face group by face group; smoothing is shared across face groups, so a corner's
-  // normal is final only at the end: the corners keep normal indices until then.
+  // The normals of the shown shape (never skinned or mirrored), computed in the memory of the
+  // list they end in; the unrolled form takes them of unit length.
+  TCornerNormalsOptions options;
+  options.Frame = frame;
+  options.Flat = FlatShaded;
+  options.Normalize = unroll;
+  options.ShareFlat = TFlatNormalSharing::Equal;
+  options.VisibleOnly = true;
   std::vector<TAffineVector> unrolledNormals;
   std::vector<TAffineVector>& normals = unroll ? unrolledNormals : object->Normals.Data;
-  normals.reserve(pointCount);
-  TSmoothGroupSlots groupSlots(static_cast<int32_t>(pointCount));
-  TFaceNormalIndex flatIndex(false);
-  const auto faceNormal = [&](const TTrigA& t) {
-    return TriangleFaceNormal(shapeAt(t.P0), shapeAt(t.P1), shapeAt(t.P2));
-  };
+  TSmoothNormalsA corners;
+  corners.Normals.swap(normals);
+  CalcCornerNormals(corners, Mesh, options);
+  normals.swap(corners.Normals);
   std::vector<TCornerLists> groups;
-  for (const TFaceA& face : Mesh.FaceG) {
+  for (size_t k = 0; k < Mesh.FaceG.size(); ++k) {
+    const TFaceA& face = Mesh.FaceG[k];
     if (!FaceGroupShown(face)) continue;
     TCornerLists& g = groups.emplace_back();
     g.Face = &face;
     if (secondLayer) g.LightMapIndex = LibMaterialIndex(FirstLine(face.Material2), library);
+    std::vector<int32_t>& n = g.Normal.Data;
+    n = std::move(corners.CornerNormals[k]);
+    if (mirrorAxis >= 0)
+      for (size_t i = 0; i + 2 < n.size(); i += 3) std::swap(n[i], n[i + 2]);
+    if (unroll) continue;
     const size_t cornerCount = face.FgTrig.size() * 3;
-    g.Normal.Data.reserve(cornerCount);
-    if (!unroll) {
-      g.Vertex.Data.reserve(cornerCount);
-      g.Texture.Data.reserve(cornerCount);
-    }
-
-    if (!FlatShaded)
-      for (const TTrigA& t : face.FgTrig) {
-        if (t.SmoothGroups == 0) continue;
-        const TAffineVector a = shapeAt(t.P0), b = shapeAt(t.P1), c = shapeAt(t.P2);
-        AddSmoothedTriangle(groupSlots, normals, {t.P0, t.P1, t.P2}, TriangleFaceNormal(a, b, c),
-                            CornerWeights(a, b, c), t.SmoothGroups);
-      }
-
-    for (const TTrigA& t : face.FgTrig) {
-      std::array<int32_t, 3> n;
-      if (FlatShaded || t.SmoothGroups == 0) {
-        n.fill(flatIndex.FindOrAdd(normals, faceNormal(t)));
-      } else {
-        const int bit = std::countr_zero(t.SmoothGroups);
-        for (int c = 0; c < 3; ++c) {
-          int32_t& s = n[static_cast<size_t>(c)];
-          s = groupSlots.Get(bit, t.Corner(c));
-          if (s < 0) {  // the first pass fills every slot it reads here; kept as a guard
-            Beep();
-            s = flatIndex.FindOrAdd(normals, faceNormal(t));
-          }
-        }
-      }
+    g.Vertex.Data.reserve(cornerCount);
+    g.Texture.Data.reserve(cornerCount);
+    for (const TTrigA& t : face.FgTrig)
       for (int k = 0; k < 3; ++k) {
         const int c = cornerAt(k);
-        g.Normal.Data.push_back(n[static_cast<size_t>(c)]);
-        if (unroll) continue;
         g.Vertex.Data.push_back(t.Corner(c));
         g.Texture.Data.push_back(ClampInt(t.TexInd[0][c], 0, texMax));
       }
-    }
   }
   if (mirrorAxis >= 0)
     for (TAffineVector& n : normals) n[axis] = -n[axis];
@@ -259,9 +236,7 @@ void BuildRenderMesh(TMeshA& Mesh, TGLBaseMesh& FreeForm, int32_t MeshObjectInde
     return;
   }
 
-  // One vertex per corner, so that a single index addresses all four lists; the normals are
-  // made unit length on the way.
-  for (TAffineVector& n : normals) NormalizeVector(n);
+  // One vertex per corner, so that a single index addresses all four lists.
   size_t total = 0;
   for (const TCornerLists& g : groups) total += static_cast<size_t>(g.Normal.Count());
   std::vector<TAffineVector>& v2 = object->Vertices.Data;

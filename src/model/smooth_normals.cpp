@@ -70,65 +70,6 @@ std::array<float, 3> CornerWeights(const TAffineVector& Q0, const TAffineVector&
   return w;
 }
 
-int32_t& TSmoothGroupSlots::Slot(int Bit, int32_t Point) {
-  TNormalsArrA& table = Tables[static_cast<size_t>(Bit)];
-  if (table.empty()) table.assign(static_cast<size_t>(PointCount), -1);
-  return table[static_cast<size_t>(Point)];
-}
-
-namespace {
-
-void AddTo(TAffineVector& Sum, const TAffineVector& V) {
-  Sum[0] += V[0];
-  Sum[1] += V[1];
-  Sum[2] += V[2];
-}
-
-}  // namespace
-
-void AddSmoothedTriangle(TSmoothGroupSlots& Slots, std::vector<TAffineVector>& Normals,
-                         const std::array<int32_t, 3>& Points, const TAffineVector& FaceNormal,
-                         const std::array<float, 3>& Weights, uint32_t Bits) {
-  const int first = std::countr_zero(Bits);
-  std::array<TAffineVector, 3> weighted;
-  for (size_t i = 0; i < 3; ++i) weighted[i] = VectorScale(FaceNormal, Weights[i]);
-
-  for (uint32_t rest = Bits; rest != 0; rest &= rest - 1) {
-    const int g = std::countr_zero(rest);
-    for (size_t i = 0; i < 3; ++i) {
-      const int32_t p = Points[i];
-      if (g == first) {
-        int32_t& s = Slots.Slot(first, p);
-        if (s < 0) {
-          s = static_cast<int32_t>(Normals.size());
-          Normals.push_back(weighted[i]);
-        } else {
-          AddTo(Normals[static_cast<size_t>(s)], weighted[i]);
-        }
-        continue;
-      }
-      const int32_t su = Slots.Get(first, p);
-      if (su < 0) {  // the first group was filled just above; kept as a guard
-        Beep();
-        continue;
-      }
-      int32_t& sg = Slots.Slot(g, p);
-      if (sg < 0) {
-        sg = su;
-        AddTo(Normals[static_cast<size_t>(su)], weighted[i]);
-      } else if (sg == su) {
-        AddTo(Normals[static_cast<size_t>(su)], weighted[i]);
-      } else {
-        // The groups meet at this point: the first group's normal takes in the other's sum,
-        // which stays in the list for the corners that already use it.
-        const TAffineVector other = Normals[static_cast<size_t>(sg)];
-        AddTo(Normals[static_cast<size_t>(su)], other);
-        sg = su;
-      }
-    }
-  }
-}
-
 std::array<uint32_t, 3> TFaceNormalIndex::Key(const TAffineVector& V) const {
   std::array<uint32_t, 3> k;
   for (size_t i = 0; i < 3; ++i) {
@@ -184,20 +125,189 @@ int32_t TFaceNormalIndex::FindOrAdd(std::vector<TAffineVector>& Normals, const T
   return Slots[h];
 }
 
-void CheckTrianglePoints(const TMeshA& Mesh, size_t PointCount) {
-  const auto count = static_cast<int64_t>(PointCount);
-  for (size_t k = 0; k < Mesh.FaceG.size(); ++k)
+namespace {
+
+void CheckTriangle(const TMeshA& Mesh, size_t FaceGroup, const TTrigA& t, int64_t PointCount) {
+  if (t.P0 < 0 || t.P0 >= PointCount || t.P1 < 0 || t.P1 >= PointCount || t.P2 < 0 ||
+      t.P2 >= PointCount)
+    throw std::out_of_range("Triangle point index out of range in face group " +
+                            std::to_string(FaceGroup) + " of mesh \"" + Mesh.Name + "\"");
+}
+
+}  // namespace
+
+void CheckTrianglePoints(const TMeshA& Mesh, size_t PointCount, bool VisibleOnly) {
+  for (size_t k = 0; k < Mesh.FaceG.size(); ++k) {
+    if (VisibleOnly && !Mesh.FaceG[k].Visible) continue;
     for (const TTrigA& t : Mesh.FaceG[k].FgTrig)
-      if (t.P0 < 0 || t.P0 >= count || t.P1 < 0 || t.P1 >= count || t.P2 < 0 || t.P2 >= count)
-        throw std::out_of_range("Triangle point index out of range in face group " +
-                                std::to_string(k) + " of mesh \"" + Mesh.Name + "\"");
+      CheckTriangle(Mesh, k, t, static_cast<int64_t>(PointCount));
+  }
+}
+
+namespace {
+
+void AddScaled(TAffineVector& Sum, const TAffineVector& V, float W) {
+  Sum[0] += V[0] * W;
+  Sum[1] += V[1] * W;
+  Sum[2] += V[2] * W;
+}
+
+// The smoothed normals while they are summed: per smoothing bit and point, the index in the
+// list of the normal of that point and group (-1 while unset). Groups joined at a point name
+// one entry; joining moves the sum of one entry into the other and frees it, so the entries
+// summed so far stay whole and nothing is counted twice.
+class TGroupSums {
+ public:
+  TGroupSums(size_t PointCount, std::vector<TAffineVector>& Sums)
+      : PointCount(PointCount), Sums(Sums) {}
+
+  // Adds a triangle with nonzero Bits: joins its groups at each of its points, then adds each
+  // corner's weighted face normal once.
+  void Add(const std::array<int32_t, 3>& Points, const TAffineVector& FaceNormal,
+           const std::array<float, 3>& Weights, uint32_t Bits) {
+    const int first = std::countr_zero(Bits);
+    const uint32_t others = Bits & (Bits - 1);
+    for (size_t i = 0; i < 3; ++i) {
+      const auto p = static_cast<size_t>(Points[i]);
+      int32_t s = Slot(first, p);
+      if (s < 0) {
+        s = static_cast<int32_t>(Sums.size());
+        Table(first)[p] = s;
+        Sums.push_back({0, 0, 0});
+      }
+      for (uint32_t rest = others; rest != 0; rest &= rest - 1) {
+        int32_t& t = Table(std::countr_zero(rest))[p];
+        if (t < 0)
+          t = s;
+        else if (t != s)
+          s = Join(p, s, t);
+      }
+      AddScaled(Sums[static_cast<size_t>(s)], FaceNormal, Weights[i]);
+    }
+  }
+
+  // Drops the entries freed by joins, keeping the order of the others; the slots follow.
+  void Compact() {
+    if (Freed.empty()) return;
+    Freed.resize(Sums.size(), false);
+    std::vector<int32_t> moved(Sums.size(), -1);
+    size_t kept = 0;
+    for (size_t i = 0; i < Sums.size(); ++i) {
+      if (Freed[i]) continue;
+      moved[i] = static_cast<int32_t>(kept);
+      Sums[kept++] = Sums[i];
+    }
+    Sums.resize(kept);
+    for (std::vector<int32_t>& table : Tables)
+      for (int32_t& s : table)
+        if (s >= 0) s = moved[static_cast<size_t>(s)];
+    Freed.clear();
+  }
+
+  int32_t Slot(int Bit, size_t Point) const {
+    const std::vector<int32_t>& table = Tables[static_cast<size_t>(Bit)];
+    return table.empty() ? -1 : table[Point];
+  }
+
+ private:
+  // A bit's table is made on its first use, so meshes with few groups stay cheap.
+  std::vector<int32_t>& Table(int Bit) {
+    std::vector<int32_t>& table = Tables[static_cast<size_t>(Bit)];
+    if (table.empty()) table.assign(PointCount, -1);
+    return table;
+  }
+
+  // Joins the entries A and B of one point into the lower one; returns it. An entry serves one
+  // point only, so only that point's slots name the freed one.
+  int32_t Join(size_t Point, int32_t A, int32_t B) {
+    const int32_t kept = std::min(A, B), freed = std::max(A, B);
+    TAffineVector& from = Sums[static_cast<size_t>(freed)];
+    AddScaled(Sums[static_cast<size_t>(kept)], from, 1.0f);
+    from = {0, 0, 0};
+    Freed.resize(Sums.size(), false);
+    Freed[static_cast<size_t>(freed)] = true;
+    for (std::vector<int32_t>& table : Tables)
+      if (!table.empty() && table[Point] == freed) table[Point] = kept;
+    return kept;
+  }
+
+  size_t PointCount;
+  std::vector<TAffineVector>& Sums;
+  std::array<std::vector<int32_t>, 32> Tables;
+  std::vector<bool> Freed;  // per entry, empty until the first join
+};
+
+}  // namespace
+
+void CalcCornerNormals(TSmoothNormalsA& Normals, const TMeshA& Mesh,
+                       const TCornerNormalsOptions& Options) {
+  ClearSmoothNormals(Normals);
+  const size_t pointCount = Mesh.Points.size();
+  const TMFrame* frame = Options.Frame;
+  if (frame && frame->size() < pointCount)
+    throw std::out_of_range("Vertex-animation frame shorter than the points of mesh \"" +
+                            Mesh.Name + "\"");
+  // Positions are read where they are: on a large mesh fresh memory is a main cost.
+  const auto q = [&](int32_t p) -> TAffineVector {
+    return frame ? (*frame)[static_cast<size_t>(p)]
+                 : Mesh.Points[static_cast<size_t>(p)].Position();
+  };
+  const auto bitsOf = [&](const TTrigA& t) {
+    return Options.Flat ? 0u : Options.BitsOverride != 0 ? Options.BitsOverride : t.SmoothGroups;
+  };
+
+  // Every smoothed triangle of the mesh is summed before any corner is given its normal: a
+  // join made by a later face group reaches the corners of the earlier ones. The same pass
+  // checks every triangle's points.
+  std::vector<TAffineVector>& normals = Normals.Normals;
+  normals.reserve(pointCount);
+  TGroupSums sums(pointCount, normals);
+  for (size_t k = 0; k < Mesh.FaceG.size(); ++k) {
+    const TFaceA& face = Mesh.FaceG[k];
+    if (Options.VisibleOnly && !face.Visible) continue;
+    for (const TTrigA& t : face.FgTrig) {
+      CheckTriangle(Mesh, k, t, static_cast<int64_t>(pointCount));
+      const uint32_t bits = bitsOf(t);
+      if (bits == 0) continue;
+      const TAffineVector a = q(t.P0), b = q(t.P1), c = q(t.P2);
+      sums.Add({t.P0, t.P1, t.P2}, TriangleFaceNormal(a, b, c), CornerWeights(a, b, c), bits);
+    }
+  }
+  sums.Compact();
+
+  TFaceNormalIndex flatIndex(Options.ShareFlat == TFlatNormalSharing::BitExact);
+  const auto flatNormal = [&](const TTrigA& t) {
+    const TAffineVector f = TriangleFaceNormal(q(t.P0), q(t.P1), q(t.P2));
+    if (Options.ShareFlat != TFlatNormalSharing::None) return flatIndex.FindOrAdd(normals, f);
+    normals.push_back(f);
+    return static_cast<int32_t>(normals.size()) - 1;
+  };
+  Normals.CornerNormals.resize(Mesh.FaceG.size());
+  for (size_t k = 0; k < Mesh.FaceG.size(); ++k) {
+    const TFaceA& face = Mesh.FaceG[k];
+    if (Options.VisibleOnly && !face.Visible) continue;
+    std::vector<int32_t>& corners = Normals.CornerNormals[k];
+    corners.reserve(face.FgTrig.size() * 3);
+    for (const TTrigA& t : face.FgTrig) {
+      const uint32_t bits = bitsOf(t);
+      if (bits == 0) {
+        corners.insert(corners.end(), 3, flatNormal(t));
+        continue;
+      }
+      // The summing made the slot of every corner's first group.
+      const int g = std::countr_zero(bits);
+      for (const int32_t p : {t.P0, t.P1, t.P2})
+        corners.push_back(sums.Slot(g, static_cast<size_t>(p)));
+    }
+  }
+
+  if (Options.Normalize)
+    for (TAffineVector& n : normals) NormalizeVector(n);
 }
 
 bool CalcSmoothNormals(TSmoothNormalsA& Normals, TMeshA& Mesh, bool ShareIdentical, bool Normalize,
                        bool Flat, int32_t AnimIndex, int32_t FrameIndex, uint32_t BitsOverride) {
-  ClearSmoothNormals(Normals);
   const size_t pointCount = Mesh.Points.size();
-
   TMFrame* frame = nullptr;
   if (AnimIndex >= 0 && static_cast<size_t>(AnimIndex) < Mesh.MAnims.size() && FrameIndex >= 0 &&
       static_cast<size_t>(FrameIndex) < Mesh.MAnims[static_cast<size_t>(AnimIndex)].size()) {
@@ -206,65 +316,23 @@ bool CalcSmoothNormals(TSmoothNormalsA& Normals, TMeshA& Mesh, bool ShareIdentic
   } else if (AnimIndex >= 0 && FrameIndex >= 0) {
     Beep();
   }
-  // Positions are read where they are: on a large mesh fresh memory is a main cost.
-  const auto q = [&](int32_t p) -> TAffineVector {
-    return frame ? (*frame)[static_cast<size_t>(p)]
-                 : Mesh.Points[static_cast<size_t>(p)].Position();
-  };
-  CheckTrianglePoints(Mesh, pointCount);
-
-  std::vector<TAffineVector>& normals = Normals.Normals;
-  normals.reserve(pointCount);
-  TSmoothGroupSlots groupSlots(static_cast<int32_t>(pointCount));
-  TFaceNormalIndex flatIndex(true);
-  const auto flatNormal = [&](const TTrigA& t) {
-    const TAffineVector f = TriangleFaceNormal(q(t.P0), q(t.P1), q(t.P2));
-    if (ShareIdentical) return flatIndex.FindOrAdd(normals, f);
-    normals.push_back(f);
-    return static_cast<int32_t>(normals.size()) - 1;
-  };
-
-  Normals.CornerNormals.resize(Mesh.FaceG.size());
-  for (size_t k = 0; k < Mesh.FaceG.size(); ++k) {
-    const std::vector<TTrigA>& trigs = Mesh.FaceG[k].FgTrig;
-    std::vector<int32_t>& corners = Normals.CornerNormals[k];
-    corners.reserve(trigs.size() * 3);
-    if (Flat) {
-      for (const TTrigA& t : trigs) corners.insert(corners.end(), 3, flatNormal(t));
-      continue;
-    }
-    for (const TTrigA& t : trigs) {
-      const uint32_t bits = BitsOverride != 0 ? BitsOverride : t.SmoothGroups;
-      if (bits == 0) continue;
-      const TAffineVector a = q(t.P0), b = q(t.P1), c = q(t.P2);
-      AddSmoothedTriangle(groupSlots, normals, {t.P0, t.P1, t.P2}, TriangleFaceNormal(a, b, c),
-                          CornerWeights(a, b, c), bits);
-    }
-    for (const TTrigA& t : trigs) {
-      const uint32_t bits = BitsOverride != 0 ? BitsOverride : t.SmoothGroups;
-      if (bits == 0) {
-        corners.insert(corners.end(), 3, flatNormal(t));
-        continue;
-      }
-      const int g = std::countr_zero(bits);
-      for (const int32_t p : {t.P0, t.P1, t.P2}) {
-        const int32_t s = groupSlots.Get(g, p);
-        if (s < 0)
-          Beep();
-        else
-          corners.push_back(s);
-      }
-    }
-  }
-
-  if (Normalize)
-    for (TAffineVector& n : normals) NormalizeVector(n);
+  TCornerNormalsOptions options;
+  options.Frame = frame;
+  options.Flat = Flat;
+  options.Normalize = Normalize;
+  options.BitsOverride = BitsOverride;
+  options.ShareFlat = ShareIdentical ? TFlatNormalSharing::BitExact : TFlatNormalSharing::None;
+  CalcCornerNormals(Normals, Mesh, options);
   return true;
 }
 
-bool CalcMeshSmoothNormals(TSmoothNormalsA& Normals, bool Flat, TMeshAs& Meshes, int32_t MeshIndex,
-                           bool ShareIdentical, bool Normalize) {
+bool CalcMeshSmoothNormals(TSmoothNormalsA& Normals, bool Flat, const TMeshAs& Meshes,
+                           int32_t MeshIndex, bool ShareIdentical, bool Normalize) {
   if (MeshIndex < 0 || static_cast<size_t>(MeshIndex) >= Meshes.size()) return false;
-  return CalcSmoothNormals(Normals, Meshes[static_cast<size_t>(MeshIndex)], ShareIdentical,
-                           Normalize, Flat, -1, -1, 0);
+  TCornerNormalsOptions options;
+  options.Flat = Flat;
+  options.Normalize = Normalize;
+  options.ShareFlat = ShareIdentical ? TFlatNormalSharing::BitExact : TFlatNormalSharing::None;
+  CalcCornerNormals(Normals, Meshes[static_cast<size_t>(MeshIndex)], options);
+  return true;
 }

@@ -2,12 +2,13 @@
 
 // Vertex normals of a mesh by its 32 smoothing-group bits. A mesh carries no normals of its
 // own; whoever needs them (exporters, the native codec, lightmaps, the normals display,
-// subdivision) computes one normal per triangle corner here. The display-mesh builder uses the
-// same rules through the shared pieces below.
+// subdivision, the display mesh) computes one normal per triangle corner here, through the one
+// routine CalcCornerNormals.
 //
 // Normals are weighted by angle: a triangle adds its unit face normal to each corner, scaled by
-// the corner's angle divided by pi; triangles that share a point and a smoothing group add into
-// one normal, and a triangle in several groups joins those groups at its points.
+// the corner's angle divided by pi. At a point, the groups that some triangle there has in
+// common are joined over the whole mesh, whatever face groups the triangles are in; every
+// corner then adds once into the one normal of its point and joined groups.
 
 #include <array>
 #include <cstdint>
@@ -25,6 +26,32 @@ struct TSmoothNormalsA {
 
 void ClearSmoothNormals(TSmoothNormalsA& Normals);
 
+// How flat face normals (flat shading, triangles without smoothing bits) share entries.
+enum class TFlatNormalSharing : uint8_t {
+  None,      // one entry per triangle
+  BitExact,  // equal bits of the components
+  Equal,     // equal as floats compare (-0 equals 0, a NaN equals nothing)
+};
+
+struct TCornerNormalsOptions {
+  // Positions to use instead of the points' own; at least as long as the point list.
+  const TMFrame* Frame = nullptr;
+  bool Flat = false;  // every triangle its face normal, smoothing groups ignored
+  bool Normalize = true;
+  uint32_t BitsOverride = 0;  // replaces every triangle's SmoothGroups unless 0
+  TFlatNormalSharing ShareFlat = TFlatNormalSharing::None;
+  // Only face groups with Visible set take part (the display); the others get no corners and
+  // smooth nothing.
+  bool VisibleOnly = false;
+};
+
+// The normals of Mesh and each corner's index among them; the mesh is not changed. Smoothed
+// normals come first in the list (in the order their point and group are first met), flat ones
+// after them. Throws std::out_of_range when a triangle that takes part names a point the mesh
+// does not have, or Frame is shorter than the point list. Linear in the size of the mesh.
+void CalcCornerNormals(TSmoothNormalsA& Normals, const TMeshA& Mesh,
+                       const TCornerNormalsOptions& Options);
+
 // Fills Normals for the mesh. A used vertex-animation frame (AnimIndex, FrameIndex; -1, -1 for
 // the base points) whose length differs from the point count is first fitted to it, new
 // entries zero; a frame asked for but absent beeps and the base points serve. BitsOverride 0
@@ -34,10 +61,10 @@ void ClearSmoothNormals(TSmoothNormalsA& Normals);
 bool CalcSmoothNormals(TSmoothNormalsA& Normals, TMeshA& Mesh, bool ShareIdentical, bool Normalize,
                        bool Flat, int32_t AnimIndex, int32_t FrameIndex, uint32_t BitsOverride);
 
-// CalcSmoothNormals on Meshes[MeshIndex] with its base points and own smoothing bits; false,
-// leaving Normals untouched, when there is no such mesh.
-bool CalcMeshSmoothNormals(TSmoothNormalsA& Normals, bool Flat, TMeshAs& Meshes, int32_t MeshIndex,
-                           bool ShareIdentical, bool Normalize);
+// The normals of Meshes[MeshIndex] with its base points and own smoothing bits; false, leaving
+// Normals untouched, when there is no such mesh.
+bool CalcMeshSmoothNormals(TSmoothNormalsA& Normals, bool Flat, const TMeshAs& Meshes,
+                           int32_t MeshIndex, bool ShareIdentical, bool Normalize);
 
 int32_t AppendNormal(TSmoothNormalsA& Normals, const TAffineVector& V);
 // Index of the first bit-for-bit equal vector of Normals, -1 when none (a linear search).
@@ -47,7 +74,7 @@ int32_t FindOrAppendNormal(TSmoothNormalsA& Normals, const TAffineVector& V);
 // its position there.
 int32_t AppendCornerNormal(TSmoothNormalsA& Normals, int32_t FaceGroup, int32_t NormalIndex);
 
-// ---- Pieces shared with the display-mesh builder ----
+// ---- Pieces of the computation, open to tests and to other per-triangle work ----
 
 // Unit normal of (Q1 - Q0) x (Q2 - Q0); the zero vector for collinear corners.
 TAffineVector TriangleFaceNormal(const TAffineVector& Q0, const TAffineVector& Q1,
@@ -57,27 +84,6 @@ TAffineVector TriangleFaceNormal(const TAffineVector& Q0, const TAffineVector& Q
 // and weighs 0, so degenerate triangles never put an invalid number into a normal.
 std::array<float, 3> CornerWeights(const TAffineVector& Q0, const TAffineVector& Q1,
                                    const TAffineVector& Q2);
-
-// Per smoothing bit and point: the index of the point's normal in that group, -1 while unset.
-// A bit's table is made on its first use, so meshes with few groups stay cheap.
-class TSmoothGroupSlots {
- public:
-  explicit TSmoothGroupSlots(int32_t PointCount) : PointCount(PointCount) {}
-  int32_t Get(int Bit, int32_t Point) const {
-    return Tables[Bit].empty() ? -1 : Tables[Bit][static_cast<size_t>(Point)];
-  }
-  int32_t& Slot(int Bit, int32_t Point);
-
- private:
-  int32_t PointCount;
-  std::array<TNormalsArrA, 32> Tables;
-};
-
-// The first pass for one triangle with nonzero Bits: adds the weighted face normal to its
-// corners' normals in every set group, joining the groups that meet at the triangle.
-void AddSmoothedTriangle(TSmoothGroupSlots& Slots, std::vector<TAffineVector>& Normals,
-                         const std::array<int32_t, 3>& Points, const TAffineVector& FaceNormal,
-                         const std::array<float, 3>& Weights, uint32_t Bits);
 
 // Index of the flat face normals appended so far, so that equal ones are shared in constant
 // time. BitExact compares the bits of the components; otherwise values compare as floats do
@@ -97,6 +103,6 @@ class TFaceNormalIndex {
   size_t Used = 0;
 };
 
-// Throws std::out_of_range unless every triangle of every face group names points within
-// 0..PointCount - 1.
-void CheckTrianglePoints(const TMeshA& Mesh, size_t PointCount);
+// Throws std::out_of_range unless every triangle of every face group (only of the visible ones
+// with VisibleOnly) names points within 0..PointCount - 1.
+void CheckTrianglePoints(const TMeshA& Mesh, size_t PointCount, bool VisibleOnly = false);

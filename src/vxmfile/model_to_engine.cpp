@@ -1,7 +1,6 @@
 #include "vxmfile/model_to_engine.h"
 
 #include <algorithm>
-#include <bit>
 #include <string>
 #include <unordered_set>
 
@@ -18,114 +17,7 @@ TAffineVector PointPos(const TMeshA& Mesh, int32_t Index) {
   return {p.X, p.Y, p.Z};
 }
 
-// Union-find over the (smoothing bit, point) pairs that triangles use.
-class TJoinedGroups {
- public:
-  explicit TJoinedGroups(int32_t PointCount) : Slots(PointCount) {}
-
-  int32_t Node(int Bit, int32_t Point) {
-    int32_t& s = Slots.Slot(Bit, Point);
-    if (s < 0) {
-      s = static_cast<int32_t>(Parent.size());
-      Parent.push_back(s);
-    }
-    return s;
-  }
-  int32_t Find(int32_t n) {
-    while (Parent[static_cast<size_t>(n)] != n) {
-      int32_t& up = Parent[static_cast<size_t>(n)];
-      up = Parent[static_cast<size_t>(up)];
-      n = up;
-    }
-    return n;
-  }
-  void Join(int32_t a, int32_t b) {
-    a = Find(a);
-    b = Find(b);
-    if (a != b) Parent[static_cast<size_t>(std::max(a, b))] = std::min(a, b);
-  }
-  size_t Count() const { return Parent.size(); }
-
- private:
-  TSmoothGroupSlots Slots;
-  std::vector<int32_t> Parent;
-};
-
 }  // namespace
-
-TMeshNormals CalcModelMeshNormals(const TMeshA& Mesh, bool Flat, bool ShareFlat) {
-  CheckTrianglePoints(Mesh, Mesh.Points.size());
-  TMeshNormals result;
-  result.CornerNormals.resize(Mesh.FaceG.size());
-  TFaceNormalIndex flatIndex(true);
-  const auto faceNormal = [&](const TTrigA& t) {
-    return TriangleFaceNormal(PointPos(Mesh, t.P0), PointPos(Mesh, t.P1), PointPos(Mesh, t.P2));
-  };
-  const auto flatNormal = [&](const TTrigA& t) {
-    const TAffineVector n = faceNormal(t);
-    if (ShareFlat) return flatIndex.FindOrAdd(result.Normals, n);
-    result.Normals.push_back(n);
-    return static_cast<int32_t>(result.Normals.size()) - 1;
-  };
-
-  if (Flat) {
-    for (size_t k = 0; k < Mesh.FaceG.size(); ++k)
-      for (const TTrigA& t : Mesh.FaceG[k].FgTrig)
-        result.CornerNormals[k].insert(result.CornerNormals[k].end(), 3, flatNormal(t));
-    return result;
-  }
-
-  // The groups of one triangle meet at each of its points, over the whole mesh, before any
-  // normal is summed: so a later face group cannot split what an earlier one already used.
-  TJoinedGroups groups(static_cast<int32_t>(Mesh.Points.size()));
-  for (const TFaceA& fg : Mesh.FaceG)
-    for (const TTrigA& t : fg.FgTrig) {
-      if (t.SmoothGroups == 0) continue;
-      const int first = std::countr_zero(t.SmoothGroups);
-      for (const int32_t p : {t.P0, t.P1, t.P2}) {
-        const int32_t base = groups.Node(first, p);
-        for (uint32_t rest = t.SmoothGroups & (t.SmoothGroups - 1); rest != 0; rest &= rest - 1)
-          groups.Join(base, groups.Node(std::countr_zero(rest), p));
-      }
-    }
-
-  std::vector<TAffineVector> sums(groups.Count(), TAffineVector{0, 0, 0});
-  for (const TFaceA& fg : Mesh.FaceG)
-    for (const TTrigA& t : fg.FgTrig) {
-      if (t.SmoothGroups == 0) continue;
-      const int first = std::countr_zero(t.SmoothGroups);
-      const TAffineVector a = PointPos(Mesh, t.P0), b = PointPos(Mesh, t.P1),
-                          c = PointPos(Mesh, t.P2);
-      const TAffineVector n = TriangleFaceNormal(a, b, c);
-      const std::array<float, 3> w = CornerWeights(a, b, c);
-      const std::array<int32_t, 3> points{t.P0, t.P1, t.P2};
-      for (size_t i = 0; i < 3; ++i)
-        CombineVector(sums[static_cast<size_t>(groups.Find(groups.Node(first, points[i])))], n,
-                      w[i]);
-    }
-
-  std::vector<int32_t> normalOfRoot(groups.Count(), -1);
-  for (size_t k = 0; k < Mesh.FaceG.size(); ++k) {
-    std::vector<int32_t>& corners = result.CornerNormals[k];
-    corners.reserve(Mesh.FaceG[k].FgTrig.size() * 3);
-    for (const TTrigA& t : Mesh.FaceG[k].FgTrig) {
-      if (t.SmoothGroups == 0) {
-        corners.insert(corners.end(), 3, flatNormal(t));
-        continue;
-      }
-      const int first = std::countr_zero(t.SmoothGroups);
-      for (const int32_t p : {t.P0, t.P1, t.P2}) {
-        const auto root = static_cast<size_t>(groups.Find(groups.Node(first, p)));
-        if (normalOfRoot[root] < 0) {
-          normalOfRoot[root] = static_cast<int32_t>(result.Normals.size());
-          result.Normals.push_back(VectorNormalize(sums[root]));
-        }
-        corners.push_back(normalOfRoot[root]);
-      }
-    }
-  }
-  return result;
-}
 
 std::vector<TAffineVector> CalcPointNormals(const TMeshA& Mesh) {
   CheckTrianglePoints(Mesh, Mesh.Points.size());
@@ -166,7 +58,7 @@ namespace {
 enum class TFaceGroupKind { Indexed, LightMap };
 
 // Texture and lightmap coordinates, face groups; the normals are given per corner.
-void FillMeshObject(const TMeshA& Mesh, TMeshObject& Obj, const TMeshNormals& Normals,
+void FillMeshObject(const TMeshA& Mesh, TMeshObject& Obj, const TSmoothNormalsA& Normals,
                     TFaceGroupKind Kind, bool BitsAsNormalIndices) {
   for (const TTexturPoint& tp : Mesh.Textr1[0]) Obj.TexCoords.Add(tp.U, tp.V, 0.0f);
   const bool lightMap = Kind == TFaceGroupKind::LightMap && !Mesh.Textr1[1].empty();
@@ -286,8 +178,8 @@ void ClearActor(TGLActor& Holder) {
   Holder.Skeleton.Clear();
 }
 
-TMeshNormals PerPointNormals(const TMeshA& Mesh, TMeshObject& Obj) {
-  TMeshNormals normals;
+TSmoothNormalsA PerPointNormals(const TMeshA& Mesh, TMeshObject& Obj) {
+  TSmoothNormalsA normals;
   normals.Normals = CalcPointNormals(Mesh);
   normals.CornerNormals.resize(Mesh.FaceG.size());
   for (size_t k = 0; k < Mesh.FaceG.size(); ++k)
@@ -301,10 +193,10 @@ void SkeletonMeshes(const TMeshAs& Model, TGLActor& Holder, const TSkelBones& Bo
                     const TSkelAnims& Anims, bool NormalizeWeights, TFaceGroupKind Kind,
                     bool SmoothNormals) {
   // Every normal is computed first: a bad triangle throws before the actor is touched.
-  std::vector<TMeshNormals> normals(Model.size());
+  std::vector<TSmoothNormalsA> normals(Model.size());
   for (size_t i = 0; i < Model.size(); ++i)
     if (SmoothNormals)
-      normals[i] = CalcModelMeshNormals(Model[i], false, false);
+      CalcMeshSmoothNormals(normals[i], false, Model, static_cast<int32_t>(i), false, true);
     else
       CheckTrianglePoints(Model[i], Model[i].Points.size());
 
@@ -329,9 +221,9 @@ void SkeletonMeshes(const TMeshAs& Model, TGLActor& Holder, const TSkelBones& Bo
 }  // namespace
 
 void ModelToLightMapMeshes(const TMeshAs& Model, TGLBaseMesh& Holder, bool Flat) {
-  std::vector<TMeshNormals> normals;
-  normals.reserve(Model.size());
-  for (const TMeshA& mesh : Model) normals.push_back(CalcModelMeshNormals(mesh, Flat, true));
+  std::vector<TSmoothNormalsA> normals(Model.size());
+  for (size_t i = 0; i < Model.size(); ++i)
+    CalcMeshSmoothNormals(normals[i], Flat, Model, static_cast<int32_t>(i), true, true);
   for (size_t i = 0; i < Model.size(); ++i) {
     auto* obj = AddMeshObject<TMeshObject>(Holder, Model[i], i);
     obj->Normals.Data = std::move(normals[i].Normals);
@@ -345,9 +237,9 @@ void ModelToLightMapSkeletonMeshes(const TMeshAs& Model, TGLActor& Holder, const
 }
 
 void ModelToBaseMesh(const TMeshAs& Model, TGLBaseMesh& Holder, bool SmoothBitsAsNormalIndices) {
-  std::vector<TMeshNormals> normals;
-  normals.reserve(Model.size());
-  for (const TMeshA& mesh : Model) normals.push_back(CalcModelMeshNormals(mesh, false, false));
+  std::vector<TSmoothNormalsA> normals(Model.size());
+  for (size_t i = 0; i < Model.size(); ++i)
+    CalcMeshSmoothNormals(normals[i], false, Model, static_cast<int32_t>(i), false, true);
   for (size_t i = 0; i < Model.size(); ++i) {
     auto* obj = AddMeshObject<TMeshObject>(Holder, Model[i], i);
     obj->Normals.Data = normals[i].Normals;

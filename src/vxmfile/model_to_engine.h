@@ -43,19 +43,7 @@ void ModelToBaseMesh(const TMeshAs& Model, TGLBaseMesh& Holder, bool SmoothBitsA
 void ModelToEngineMesh(const TMeshAs& Model, TGLActor& Holder, const TSkelBones& Bones,
                        const TSkelAnims& Anims, bool NormalizeWeights, bool SmoothNormals);
 
-// ---- Normals, shared with tests ----
-
-// Per face group (FaceG order), per triangle and corner: an index into Normals.
-struct TMeshNormals {
-  std::vector<TAffineVector> Normals;
-  std::vector<std::vector<int32_t>> CornerNormals;
-};
-
-// Unit normals of a mesh. Flat: one face normal per triangle. Otherwise triangles with
-// smoothing bits share, per point, one angle-weighted normal per set of joined groups, and
-// triangles without bits take their face normal. ShareFlat lets bit-for-bit equal face
-// normals share one entry. Throws std::out_of_range when a triangle names a missing point.
-TMeshNormals CalcModelMeshNormals(const TMeshA& Mesh, bool Flat, bool ShareFlat);
+// ---- Normals ----
 
 // One unit normal per point: the sum of the unit face normals of the triangles using it.
 // Throws std::out_of_range when a triangle names a missing point.

@@ -65,16 +65,16 @@ TEST_F(DisplayCopiesTest, RequestsAddUpUntilServed) {
   Copies.RequestRebuild(false, true, true);
   EXPECT_TRUE(Current);
   EXPECT_FALSE(Passive);
-  EXPECT_EQ(Copies.Lower.MeshObjects.Count() + Copies.Upper.MeshObjects.Count(), 2);
+  EXPECT_EQ(Copies.Lower->MeshObjects.Count() + Copies.Upper->MeshObjects.Count(), 2);
 }
 
 TEST_F(DisplayCopiesTest, CurrentAndPassiveDisplaysSplitTheModel) {
   MeshA1[2].Visible = false;
   Copies.BuildFreeForm();
   Copies.BuildFreeFormPassive();
-  EXPECT_EQ(Copies.Current.MeshObjects.Count(), 1);
-  EXPECT_EQ(Copies.Lower.MeshObjects.Count(), 1);
-  EXPECT_EQ(Copies.Upper.MeshObjects.Count(), 0);  // "C" is hidden
+  EXPECT_EQ(Copies.Current->MeshObjects.Count(), 1);
+  EXPECT_EQ(Copies.Lower->MeshObjects.Count(), 1);
+  EXPECT_EQ(Copies.Upper->MeshObjects.Count(), 0);  // "C" is hidden
   EXPECT_TRUE(Copies.CurrentOctreeStale);
 }
 
@@ -83,15 +83,15 @@ TEST_F(DisplayCopiesTest, PassiveProxyCopiesArePlacedByTheirWorldMatrices) {
   MeshCur = 0;
   Copies.BuildFreeFormPassive();
   // "B", "C", then the two copies of "A".
-  ASSERT_EQ(Copies.Upper.MeshObjects.Count(), 4);
+  ASSERT_EQ(Copies.Upper->MeshObjects.Count(), 4);
   TAffineVector Min{}, Max{};
-  Copies.Upper.MeshObjects[3]->Vertices.GetExtents(Min, Max);
+  Copies.Upper->MeshObjects[3]->Vertices.GetExtents(Min, Max);
   EXPECT_EQ(Min, (TAffineVector{9, 4, -1}));
   EXPECT_EQ(Max, (TAffineVector{11, 6, 1}));
   // A hidden parent hides its child too.
   MeshA1[3].Proxies.Items[0].Visible = false;
   Copies.BuildFreeFormPassive();
-  EXPECT_EQ(Copies.Upper.MeshObjects.Count(), 2);
+  EXPECT_EQ(Copies.Upper->MeshObjects.Count(), 2);
 }
 
 TEST_F(DisplayCopiesTest, CurrentProxyCopiesHangUnderTheirParents) {
@@ -102,7 +102,7 @@ TEST_F(DisplayCopiesTest, CurrentProxyCopiesHangUnderTheirParents) {
   EXPECT_EQ(Copies.ProxyCopies[0].Parent, -1);
   EXPECT_EQ(Copies.ProxyCopies[1].Parent, 0);
   EXPECT_EQ(Copies.ProxyCopies[1].Mesh->MeshObjects.Count(), 1);
-  EXPECT_EQ(Copies.Current.MeshObjects.Count(), 0);
+  EXPECT_EQ(Copies.Current->MeshObjects.Count(), 0);
   // The current mesh shown by a proxy asks for the passive displays as well.
   MeshCur = 0;
   Copies.BuildFreeForm();

@@ -114,10 +114,25 @@ TEST(BuildRenderMesh, SmoothedNormalsAreAngleWeightedSums) {
   ExpectNear(CornerNormal(o, 0, 5), {0, 0, 0.5f});  // 90 degrees at point 3
   EXPECT_EQ(IndexedGroup(o, 0).NormalIndices[0], IndexedGroup(o, 0).NormalIndices[3]);
 
-  // Groups 3 and 5 on the first triangle: its own normal counts twice at its points.
+  // Groups 3 and 5 on the first triangle: its own normal counts once at its points.
   m = Quad(SmoothGroupBit(3) | SmoothGroupBit(5), 0);
   TMeshObject& o2 = b.Build(m, 0);
-  ExpectNear(CornerNormal(o2, 0, 1), {0, 0, 1.0f});
+  ExpectNear(CornerNormal(o2, 0, 1), {0, 0, 0.5f});
+}
+
+// Groups 1 and 2 meet at point 0 in the first face group and are joined there by the second:
+// every corner at the point shows one normal, each right angle counted once.
+TEST(BuildRenderMesh, GroupsJoinedByALaterFaceGroupShareOneNormal) {
+  TMeshA m;
+  m.Points = {Point(0, 0, 0), Point(1, 0, 0), Point(0, 1, 0), Point(-1, 0, 0), Point(0, -1, 0)};
+  m.FaceG.push_back(Face({Trig(0, 1, 2, 1), Trig(0, 2, 3, 2)}));
+  m.FaceG.push_back(Face({Trig(0, 3, 4, 3)}));
+  Builder b;
+  TMeshObject& o = b.Build(m);
+  const int32_t n = IndexedGroup(o, 0).NormalIndices[0];
+  EXPECT_EQ(IndexedGroup(o, 0).NormalIndices[3], n);
+  EXPECT_EQ(IndexedGroup(o, 1).NormalIndices[0], n);
+  ExpectNear(o.Normals[n], {0, 0, 1.5f});
 }
 
 TEST(BuildRenderMesh, HiddenAndEmptyFaceGroupsAddNothing) {

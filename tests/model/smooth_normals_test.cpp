@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <numbers>
+#include <random>
 #include <stdexcept>
 
 #include "mesh_fixtures.h"
@@ -64,15 +65,15 @@ TMeshA RightTriangle(uint32_t bits) {
   return m;
 }
 
-TEST(SmoothNormals, TwoGroupsOnOneTriangleCountTwiceBeforeNormalising) {
+TEST(SmoothNormals, TwoGroupsOnOneTriangleCountOnceBeforeNormalising) {
   TMeshA m = RightTriangle(3);
   TSmoothNormalsA n;
   CalcSmoothNormals(n, m, false, false, false, -1, -1, 0);
   ASSERT_EQ(n.Normals.size(), 3u);
   EXPECT_THAT(n.CornerNormals[0], testing::ElementsAre(0, 1, 2));
-  ExpectNear(n.Normals[0], {0, 0, 2 * 0.5f});
-  ExpectNear(n.Normals[1], {0, 0, 2 * 0.25f});
-  ExpectNear(n.Normals[2], {0, 0, 2 * 0.25f});
+  ExpectNear(n.Normals[0], {0, 0, 0.5f});
+  ExpectNear(n.Normals[1], {0, 0, 0.25f});
+  ExpectNear(n.Normals[2], {0, 0, 0.25f});
 }
 
 TEST(SmoothNormals, SmoothingCrossesFaceGroups) {
@@ -88,9 +89,22 @@ TEST(SmoothNormals, SmoothingCrossesFaceGroups) {
   ExpectNear(n.Normals[n.CornerNormals[0][0]], VectorNormalize(TAffineVector{0, 1, 1}));
 }
 
+// Point 0 is a right angle of a triangle in groups 1 and 2 (normal +Z) and of one in group 1
+// (normal +Y): the two weigh alike, so the normal bisects them.
+TEST(SmoothNormals, CornerInSeveralGroupsCountsOnce) {
+  TMeshA m;
+  m.Points = {Point(0, 0, 0), Point(1, 0, 0), Point(0, 1, 0), Point(0, 0, 1)};
+  m.FaceG.push_back(Face({Trig(0, 1, 2, 3), Trig(0, 3, 1, 1)}));
+  TSmoothNormalsA n;
+  CalcSmoothNormals(n, m, false, false, false, -1, -1, 0);
+  const auto& c = n.CornerNormals[0];
+  EXPECT_EQ(c[0], c[3]);
+  ExpectNear(n.Normals[c[0]], {0, 0.5f, 0.5f});
+}
+
 TEST(SmoothNormals, TriangleInTwoGroupsJoinsThemAtItsPoints) {
   // A triangle in group 2 (face group 0) and one in group 1 (face group 1) meet at point 0; a
-  // third triangle in both groups (face group 1) joins them there.
+  // third triangle in both groups (face group 1) joins them there, and at point 3.
   TMeshA m;
   m.Points = {Point(0, 0, 0), Point(1, 0, 0), Point(0, 1, 0), Point(-1, 0, 0), Point(0, -1, 0)};
   m.FaceG.push_back(Face({Trig(0, 3, 4, 2)}));
@@ -99,16 +113,81 @@ TEST(SmoothNormals, TriangleInTwoGroupsJoinsThemAtItsPoints) {
   CalcSmoothNormals(n, m, false, false, false, -1, -1, 0);
   const auto& c0 = n.CornerNormals[0];
   const auto& c1 = n.CornerNormals[1];
-  ASSERT_EQ(n.Normals.size(), 7u);
+  ASSERT_EQ(n.Normals.size(), 5u);
+  // Point 0: a right angle of each triangle, counted once each, the earlier face group too.
+  EXPECT_EQ(c0[0], c1[0]);
   EXPECT_EQ(c1[0], c1[3]);
-  // Point 0: 0.5 from each triangle of group 1, plus the joined-in 0.5 of group 2 (in place of
-  // the third triangle's own second contribution).
   ExpectNear(n.Normals[c1[0]], {0, 0, 1.5f});
-  // The earlier face group keeps naming the normal it had, which stays in the list.
-  EXPECT_EQ(c0[0], 0);
-  ExpectNear(n.Normals[0], {0, 0, 0.5f});
-  // Point 2 had no group-2 normal: the third triangle adds its weight once per group.
-  ExpectNear(n.Normals[c1[4]], {0, 0, 0.75f});
+  // Point 3: 45 degrees of the first and of the third triangle.
+  EXPECT_EQ(c0[1], c1[5]);
+  ExpectNear(n.Normals[c0[1]], {0, 0, 0.5f});
+  // Point 2: 45 degrees of the second and of the third triangle.
+  ExpectNear(n.Normals[c1[4]], {0, 0, 0.5f});
+}
+
+// Random meshes against a plain restatement of the rule: at each point, the groups that some
+// triangle there has in common are joined; a corner's normal is the sum of the weighted face
+// normals of the corners at its point whose first group is joined with its own.
+TEST(SmoothNormals, MatchesJoinedGroupsOfEveryPoint) {
+  std::mt19937 random(7);
+  std::uniform_real_distribution<float> coordinate(-1, 1);
+  const uint32_t bitChoices[] = {0, 1, 2, 3, 4, 6, 8, 12, 5, 1u << 31};
+  for (int round = 0; round < 50; ++round) {
+    TMeshA m;
+    for (int i = 0; i < 6; ++i)
+      m.Points.push_back(Point(coordinate(random), coordinate(random), coordinate(random)));
+    m.FaceG.resize(3, Face({}));
+    for (int i = 0; i < 12; ++i) {
+      std::array<int32_t, 6> order{0, 1, 2, 3, 4, 5};
+      std::shuffle(order.begin(), order.end(), random);
+      m.FaceG[random() % 3].FgTrig.push_back(
+          Trig(order[0], order[1], order[2], bitChoices[random() % std::size(bitChoices)]));
+    }
+    TSmoothNormalsA n;
+    CalcSmoothNormals(n, m, false, false, false, -1, -1, 0);
+
+    // joined[p][g]: the groups joined with group g at point p, as bits.
+    std::vector<std::array<uint32_t, 32>> joined(m.Points.size());
+    for (auto& j : joined)
+      for (int g = 0; g < 32; ++g) j[g] = 1u << g;
+    for (bool grown = true; grown;) {
+      grown = false;
+      for (const TFaceA& f : m.FaceG)
+        for (const TTrigA& t : f.FgTrig)
+          for (int c = 0; c < 3; ++c)
+            for (int g = 0; g < 32; ++g) {
+              uint32_t& set = joined[static_cast<size_t>(t.Corner(c))][g];
+              if ((set & t.SmoothGroups) == 0 || (set | t.SmoothGroups) == set) continue;
+              set |= t.SmoothGroups;
+              grown = true;
+            }
+    }
+    for (size_t k = 0; k < m.FaceG.size(); ++k)
+      for (size_t t = 0; t < m.FaceG[k].FgTrig.size(); ++t) {
+        const TTrigA& trig = m.FaceG[k].FgTrig[t];
+        if (trig.SmoothGroups == 0) continue;
+        for (int c = 0; c < 3; ++c) {
+          const int32_t p = trig.Corner(c);
+          const uint32_t set = joined[static_cast<size_t>(p)][std::countr_zero(trig.SmoothGroups)];
+          TAffineVector want{0, 0, 0};
+          for (const TFaceA& f : m.FaceG)
+            for (const TTrigA& o : f.FgTrig)
+              for (int oc = 0; oc < 3; ++oc)
+                if (o.Corner(oc) == p && o.SmoothGroups != 0 &&
+                    (set >> std::countr_zero(o.SmoothGroups) & 1)) {
+                  const TAffineVector a = m.Points[o.P0].Position(), b = m.Points[o.P1].Position(),
+                                      d = m.Points[o.P2].Position();
+                  CombineVector(want, TriangleFaceNormal(a, b, d), CornerWeights(a, b, d)[oc]);
+                }
+          ExpectNear(n.Normals.at(n.CornerNormals[k].at(t * 3 + c)), want);
+        }
+      }
+    // Every entry is used: joins leave no stale normals behind.
+    std::vector<bool> used(n.Normals.size());
+    for (const auto& corners : n.CornerNormals)
+      for (int32_t i : corners) used.at(i) = true;
+    EXPECT_EQ(std::count(used.begin(), used.end(), false), 0);
+  }
 }
 
 TEST(SmoothNormals, BitsOverrideReplacesTheTrianglesGroups) {

@@ -28,8 +28,11 @@
 #include "app/file_dispatch.h"
 #include "app/key_state.h"
 #include "app/ui/files_history_menu.h"
+#include "app/ui/main_scene.h"
 #include "common/core_routines.h"
+#include "common/ui/dialogs_demo.h"
 #include "common/ui/form_placement.h"
+#include "common/ui/frames_demo.h"
 #include "meshedit/display_copies.h"
 #include "meshedit/mesh_edit.h"
 #include "meshedit/model_lists.h"
@@ -70,6 +73,7 @@ TForm1::TForm1(QWidget* Parent, TShellStart Start) : QMainWindow(Parent), Start_
   resize(1280, 860);
   BuildComponents();
   BuildMenus();
+  BuildViewMenus();
   BindClocks();
   FormCreate();
   qApp->installEventFilter(this);
@@ -202,6 +206,20 @@ void TForm1::BuildMenus() {
   Showleftpanel1->setCheckable(true);
   Showleftpanel1->setChecked(true);
   connect(Showleftpanel1, &QAction::triggered, this, [this] { Showleftpanel1Click(); });
+
+  BuildDeveloperMenu();
+}
+
+// Windows with one of each edit frame and input dialog, to try them out by hand.
+void TForm1::BuildDeveloperMenu() {
+  Developer1 = menuBar()->addMenu(QStringLiteral("&Developer"));
+  Developer1->setObjectName(QStringLiteral("Developer1"));
+  QAction* Dialogs = Developer1->addAction(QStringLiteral("Input dialogs..."));
+  Dialogs->setObjectName(QStringLiteral("DialogsDemo1"));
+  connect(Dialogs, &QAction::triggered, this, [this] { ShowDialogsDemo(this); });
+  QAction* Frames = Developer1->addAction(QStringLiteral("Edit frames..."));
+  Frames->setObjectName(QStringLiteral("FramesDemo1"));
+  connect(Frames, &QAction::triggered, this, [this] { ShowFramesDemo(this); });
 }
 
 void TForm1::BindClocks() {
@@ -328,6 +346,7 @@ void TForm1::FormCreate() {
   WriteLog("FormCreate", 4);
 
   for (int Step = 5; Step <= 16; ++Step) {
+    if (Step == 5) CreateViewports();
     if (Step == 10) {
       MeshCur = -1;
       FaceCur = -1;
@@ -369,6 +388,7 @@ void TForm1::FormShow() {
   ReadFirstShowSettings(FormStorage1, Settings,
                         [this](int Step, int Sub) { WriteLog("FirstFormShow", Step, Sub); });
   Loop.FrameClock.SetMinDeltaTime(Settings.MinDeltaTime());
+  ApplyViewSettings();
   WriteLog("FirstFormShow", 9);
   WriteLog("FirstFormShow", 10);
 
@@ -410,6 +430,7 @@ void TForm1::FormDestroy() {
     TimerPrev->stop();
     setEnabled(false);
     for (int Step = 3; Step <= 9; ++Step) WriteLog("FormDestroy", Step);
+    Scene3D.reset();
     WriteLog("FormDestroy no orthogonal", 10);
     for (int Step = 11; Step <= 18; ++Step) WriteLog("FormDestroy", Step);
     WriteLog("FormDestroy", 19);
@@ -572,8 +593,9 @@ void TForm1::OpenFromHistory(const QString& FileName, const QString& Extra) {
   if (OpenFile1) OpenFile1(FileName, Add, Extra, true);
 }
 
-void TForm1::MainUpdate(double /*DeltaTime*/, double /*NewTime*/, bool& /*Changed*/) {
+void TForm1::MainUpdate(double DeltaTime, double /*NewTime*/, bool& Changed) {
   ++FramesCounted_;
+  ViewportsMainUpdate(DeltaTime, Changed);
   const QPoint Cursor = QCursor::pos();
   CameraMotion.LastMouseX = Cursor.x();
   CameraMotion.LastMouseY = Cursor.y();

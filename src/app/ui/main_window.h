@@ -13,6 +13,7 @@
 #include "app/shell_settings.h"
 #include "app/ui/shell_dialogs.h"
 #include "engine/vector_lists.h"
+#include "engine/vector_types.h"
 #include "meshedit/undo_commands.h"
 
 class QAction;
@@ -30,12 +31,17 @@ class TFileDispatch;
 class TGLMaterialLibrary;
 struct TNativeSaveOptions;
 struct TModelLists;
+class TGLPointsInVis;
 class QMenu;
 class QSplitter;
 class QStatusBar;
 class QTabWidget;
 class QTimer;
+class QToolBar;
+class QToolButton;
 class TFilesHistoryMenu;
+class TMainScene;
+class TGLSceneViewer;
 
 // What the main window starts with: the program's arguments (without the program name) and the
 // dialogs it asks its questions through (nullptr: message boxes).
@@ -81,6 +87,7 @@ class TForm1 : public QMainWindow {
   QAction* Model2 = nullptr;
   QMenu* View1 = nullptr;
   QAction* Showleftpanel1 = nullptr;
+  QMenu* Developer1 = nullptr;
   QTimer* Timer1 = nullptr;
   QTimer* Timer2 = nullptr;
   QTimer* TimerPrev = nullptr;
@@ -125,6 +132,7 @@ class TForm1 : public QMainWindow {
   void PageControl1Change();
   void Showleftpanel1Click();
   void VisiblePoints1Click(QAction* Item);
+  void BuildDeveloperMenu();
   void Exit1Click() { close(); }
   // A typed character (Esc is "\x1b") with the modifier keys held; true when it was swallowed.
   bool FormKeyPress(QChar Key, Qt::KeyboardModifiers Modifiers);
@@ -138,6 +146,47 @@ class TForm1 : public QMainWindow {
   void FormShow();
   void FormDestroy();
 
+  // ---- Viewports (main_window_viewports.cpp) ----
+  // The scene, the viewers and the viewport manager; made by FormCreate.
+  std::unique_ptr<TMainScene> Scene3D;
+  QToolBar* ViewToolBar = nullptr;
+  QAction* Viewtexture1 = nullptr;
+  QAction* Viewlines1 = nullptr;
+  QAction* extureGridVisible1 = nullptr;
+  QAction* Notrianglesfaceculling1 = nullptr;
+  QAction* Refreshsynchronization1 = nullptr;
+  QAction* Gridvisible1 = nullptr;
+  QAction* Gridaxisandsize1 = nullptr;
+  QAction* Gridposition1 = nullptr;
+  QAction* Gridshowaxis1 = nullptr;
+  QAction* ShowLigthSources1 = nullptr;
+  QAction* CamerasupZ1 = nullptr;
+  QAction* Lighting1 = nullptr;
+  QAction* Setcameraposition1 = nullptr;
+  QToolButton* ToolButton76 = nullptr;   // texture view
+  QToolButton* ToolButton124 = nullptr;  // one or four viewers
+  QToolButton* ToolButton125 = nullptr;  // flip the axis view
+  QToolButton* ToolButton126 = nullptr;  // turn the axis view upside down
+  // Dialogs of the view commands; replaceable by tests. Grid axis and size: (axis, size).
+  std::function<bool(int32_t&, int32_t&)> AskGridAxisAndSize;
+  std::function<bool(const QString&, const QString&, TAffineVector&, float, float)> AskThreeValues;
+  void Viewtexture1Click(QObject* Sender);
+  void Viewlines1Click();
+  void Notrianglesfaceculling1Click();
+  void Refreshsynchronization1Click();
+  void ToolButton124Click();
+  void ToolButton125Click();
+  void ToolButton126Click();
+  void Gridvisible1Click();
+  void Gridaxisandsize1Click();
+  void Gridposition1Click();
+  void Gridshowaxis1Click();
+  void ShowLigthSources1Click();
+  void CamerasupZ1Click();
+  void Lighting1Click();
+  void Setcameraposition1Click();
+  bool TestFaceCur();
+
  protected:
   void showEvent(QShowEvent* Event) override;
   void closeEvent(QCloseEvent* Event) override;
@@ -149,6 +198,15 @@ class TForm1 : public QMainWindow {
   void BindClocks();
   void BindStoredProperties();
   void MainUpdate(double DeltaTime, double NewTime, bool& Changed);
+  // The viewport part of the per-frame update.
+  void ViewportsMainUpdate(double DeltaTime, bool& Changed);
+  void CreateViewports();
+  void BuildViewMenus();
+  void ApplyViewSettings();
+  void ViewerMouseDown(TGLSceneViewer& Sender, QMouseEvent& Event);
+  void ViewerMouseMove(TGLSceneViewer& Sender, QMouseEvent& Event);
+  void ViewerMouseUp(TGLSceneViewer& Sender, QMouseEvent& Event);
+  void ViewerMouseWheel(TGLSceneViewer& Sender, QWheelEvent& Event);
   void OpenCommandLineFile();
   double MeasuredFrameRate();
   // Runs a handler so that no exception reaches the event loop; the message goes to the status bar.
@@ -181,6 +239,8 @@ class TForm1 : public QMainWindow {
   // The point markers' lists (positions and colours of the current mesh's points).
   TAffineVectorList PointPositions;
   TVectorList PointColors;
+  // The scene object that draws them (absent without viewports).
+  TGLPointsInVis* GLPoints01 = nullptr;
   std::string ModelFileName;
   // Segments (two nodes each) of the selected triangles' edges, drawn by the lines object.
   std::vector<TAffineVector> TriangleLineNodes;

@@ -12,7 +12,9 @@
 #include <QVBoxLayout>
 
 #include "app/key_state.h"
+#include "app/ui/main_scene.h"
 #include "app/ui/main_window.h"
+#include "app/ui/viewport_objects.h"
 #include "common/core_routines.h"
 #include "meshedit/display_copies.h"
 #include "meshedit/mesh_edit.h"
@@ -148,8 +150,39 @@ void TForm1::InstallMeshEditorHooks() {
     return PageControl1->currentWidget() == TabSheet4 &&
            PageControl7->currentWidget() == TabSheet23;
   };
-  Loop.Work[dfRebuildCurrent] = [this] { DisplayCopies->BuildFreeForm(); };
-  Loop.Work[dfRebuildPassive] = [this] { DisplayCopies->BuildFreeFormPassive(); };
+  if (Scene3D && Scene3D->DCModel) {
+    // The display copies live under the model holder of the scene: lower passive, current,
+    // upper passive; the point markers beside them.
+    TMainScene& Sc = *Scene3D;
+    TGLBaseMesh** Holders[3] = {&DisplayCopies->Lower, &DisplayCopies->Current,
+                                &DisplayCopies->Upper};
+    const char* Names[3] = {"GLFreeFormPassive1", "GLFreeForm1", "GLFreeFormPassive2"};
+    for (int I = 0; I < 3; ++I) {
+      auto* Display = Sc.DCModel->AddNewChild<TGLFreeFormInVis>();
+      Display->Name = Names[I];
+      Display->MaterialLibrary = &Sc.GLMaterialLibrary;
+      Display->TGLFreeForm::AddStructureChangedHandler(
+          [Display](TGLBaseMesh&) { Display->TGLBaseSceneObject::StructureChanged(); });
+      *Holders[I] = Display;
+    }
+    DisplayCopies->MaterialLibrary = &Sc.GLMaterialLibrary;
+    GLPoints01 = Sc.DCModel->AddNewChild<TGLPointsInVis>();
+    GLPoints01->Name = "GLPoints01";
+    GLPoints01->Size = 5;
+    Loop.Work[dfRedrawPoints] = [this] {
+      GLPoints01->Positions = PointPositions;
+      GLPoints01->Colors = PointColors;
+      GLPoints01->StructureChanged();
+    };
+  }
+  Loop.Work[dfRebuildCurrent] = [this] {
+    DisplayCopies->BuildFreeForm();
+    Loop.RenewActivity();
+  };
+  Loop.Work[dfRebuildPassive] = [this] {
+    DisplayCopies->BuildFreeFormPassive();
+    Loop.RenewActivity();
+  };
   Loop.Work[dfRedrawTriangles] = [this] { UpdateTrianglesDraw(); };
   Loop.Work[dfRepaintPointList] = [this] { MeshLists->Points.Repaint(); };
   Loop.Work[dfRepaintTriangleList] = [this] { MeshLists->Triangles.Repaint(); };
@@ -237,6 +270,18 @@ void TForm1::CreateMeshEditor() {
   S.UpdateTextureCoord = [this] { UpdateTextureCoord(); };
   S.UpdateAll = [this] { UpdateAll(); };
   S.SetFormCaption = [this](const std::string& t) { SetFormCaption(FromModel(t)); };
+  if (Scene3D) {
+    S.FlyCameraTo = [this](const TAffineVector& Target, const TAffineVector& Camera) {
+      Scene3D->FlyCameraTo(Target, Camera);
+    };
+    E.Side.CameraPositions = [this](TAffineVector& Camera, TAffineVector& Target) {
+      if (!Scene3D->GLCamera1 || !Scene3D->DCCameraTarget) return false;
+      Camera = Scene3D->GLCamera1->AbsolutePosition();
+      Target = Scene3D->DCCameraTarget->AbsolutePosition();
+      return true;
+    };
+    E.Flags.TextureViewMode = &Scene3D->TextureEditorMode;
+  }
   TMsEditFlags& Fl = E.Flags;
   TDirtyFlags& F = Loop.Flags;
   Fl.NeedRedrawTriangles = &F.NeedRedrawTriangles;
@@ -273,6 +318,7 @@ void TForm1::CreateMeshEditor() {
     DisplayCopies->Clear();
     TriangleLineNodes.clear();
     Loop.Flags.NeedRedrawTriangles = true;
+    Loop.Flags.NeedRedrawPoints = true;
   };
 
   TUndoRedoServices& R = UndoCommands.Services;
@@ -341,6 +387,7 @@ void TForm1::UpdatePoints() {
     MsEd1->SyncronizeMeshToPoints(MeshCur);
   List.Refresh();
   UpdatePointsColors();
+  Loop.Flags.NeedRedrawPoints = true;
   Loop.Flags.NeedRebuildCurrent = true;
   Loop.Flags.NeedRepaintPointList = true;
 }

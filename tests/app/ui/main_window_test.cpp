@@ -312,3 +312,20 @@ TEST_F(ShellFixture, LeftPanelAndWorkObjectCommands) {
 }
 
 }  // namespace
+
+TEST_F(ShellFixture, DeveloperMenuOpensTheFrameAndDialogWindows) {
+  auto Form = NewForm();
+  ShowAndWait(*Form);
+  for (const char* Name : {"DialogsDemo1", "FramesDemo1"}) {
+    QAction* Item = Form->findChild<QAction*>(QLatin1String(Name));
+    ASSERT_NE(Item, nullptr) << Name;
+    Item->trigger();
+  }
+  QStringList Shown;
+  for (QWidget* W : QApplication::topLevelWidgets())
+    if (W->isVisible()) Shown << W->objectName();
+  EXPECT_TRUE(Shown.contains("DialogsDemo")) << Shown.join(",").toStdString();
+  EXPECT_TRUE(Shown.contains("FramesDemo")) << Shown.join(",").toStdString();
+  for (QWidget* W : QApplication::topLevelWidgets())
+    if (W->objectName() == "DialogsDemo" || W->objectName() == "FramesDemo") W->close();
+}

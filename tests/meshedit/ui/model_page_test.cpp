@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "app/ui/main_window.h"
+#include "app/ui/viewport_objects.h"
 #include "meshedit/display_copies.h"
 #include "meshedit/mesh_edit.h"
 #include "meshedit/model_lists.h"
@@ -98,8 +99,8 @@ TEST_F(ModelPageTest, DeleteUndoAndRedoThroughTheMenus) {
   EXPECT_EQ(Form->CheckListBox2->model()->rowCount(), 2);
   EXPECT_EQ(Form->Redo1->text(), "Redo  Before undo");
   // Both display copies were rebuilt before the command returned.
-  EXPECT_EQ(Form->DisplayCopies->Current.MeshObjects.Count(), 1);
-  EXPECT_EQ(Form->DisplayCopies->Upper.MeshObjects.Count(), 1);
+  EXPECT_EQ(Form->DisplayCopies->Current->MeshObjects.Count(), 1);
+  EXPECT_EQ(Form->DisplayCopies->Upper->MeshObjects.Count(), 1);
   EXPECT_FALSE(Form->Undo1->isEnabled());
   Form->Undo1Click();  // Ctrl+Z with nothing left
   EXPECT_EQ(Dialogs.Messages, QStringList{"There is no any undos."});
@@ -121,7 +122,7 @@ TEST_F(ModelPageTest, UncheckingAMeshHidesItAtOnce) {
   QAbstractItemModel* Model = Form->CheckListBox2->model();
   Model->setData(Model->index(1, 0), Qt::Unchecked, Qt::CheckStateRole);
   EXPECT_FALSE(MeshA1[1].Visible);
-  EXPECT_EQ(Form->DisplayCopies->Upper.MeshObjects.Count(), 0);
+  EXPECT_EQ(Form->DisplayCopies->Upper->MeshObjects.Count(), 0);
 }
 
 }  // namespace
@@ -138,6 +139,22 @@ TEST_F(ModelPageTest, RefreshingPastTheLastMeshEmptiesTheLists) {
   EXPECT_EQ(Form->ListView1->model()->rowCount(), 0);
   EXPECT_EQ(Form->CheckListBox2->model()->rowCount(), 0);
   EXPECT_EQ(Form->PointPositions.Count(), 0);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(ModelPageTest, TheDisplayCopiesAndPointsAreInTheScene) {
+  ASSERT_NE(Form->GLPoints01, nullptr);
+  Form->RequestRebuild(true, true, true);
+  EXPECT_EQ(Form->DisplayCopies->Current->MeshObjects.Count(), 1);
+  EXPECT_EQ(Form->DisplayCopies->Upper->MeshObjects.Count(), 1);
+  Form->Loop.Flags.NeedRedrawPoints = true;
+  Form->Loop.Timer1Timer();
+  EXPECT_EQ(Form->GLPoints01->Positions.Count(), 3);
+  QTest::qWait(200);
+  Form->grab().save(QDir::temp().filePath("vexmo3d_model_page.png"));
 }
 
 }  // namespace
