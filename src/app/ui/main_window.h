@@ -286,7 +286,6 @@ class TForm1 : public QMainWindow {
   QAction* VXMNormalizebonesweight1 = nullptr;
   QMenu* Options1 = nullptr;
   QAction* Showstatistic1 = nullptr;
-  std::unique_ptr<TGLMaterialLibrary> GLMaterialLibrary1;
   std::unique_ptr<TFileDispatch> Files;
   // The file names the open and save dialogs ask for; empty member: the real dialogs.
   std::function<QString(bool Adding)> AskOpenFileName;
@@ -308,6 +307,8 @@ class TForm1 : public QMainWindow {
   void InstallFileDispatch();
   void CreateFileCommands();
   TNativeSaveOptions CheckedSaveOptions() const;
+  // The document's materials when there is no scene to hold them.
+  std::unique_ptr<TGLMaterialLibrary> SpareMaterials_;
 
   TShellStart Start_;
   TMessageBoxDialogs DefaultDialogs_;

@@ -11,6 +11,7 @@
 
 #include "app/editing_guards.h"
 #include "app/file_dispatch.h"
+#include "app/ui/main_scene.h"
 #include "app/ui/main_window.h"
 #include "common/core_routines.h"
 #include "common/ui/list_dialogs.h"
@@ -77,7 +78,6 @@ QString SingleMaskExtension(const QString& Entry) {
 }  // namespace
 
 void TForm1::BuildFileMenus() {
-  GLMaterialLibrary1 = std::make_unique<TGLMaterialLibrary>();
   QAction* Before = FilesHistory1->menuAction();
   const auto Item = [this, Before](const char* Name, const char* Caption, auto Handler) {
     auto* A = new QAction(QLatin1String(Caption), File1);
@@ -133,9 +133,14 @@ void TForm1::BuildFileMenus() {
 void TForm1::InstallFileDispatch() {
   Files = std::make_unique<TFileDispatch>();
   TFileDispatch& F = *Files;
-  F.Materials = GLMaterialLibrary1.get();
+  // The scene's material library is the document's: the display copies draw with it.
+  if (Scene3D) {
+    F.Materials = &Scene3D->GLMaterialLibrary;
+  } else {
+    SpareMaterials_ = std::make_unique<TGLMaterialLibrary>();
+    F.Materials = SpareMaterials_.get();
+  }
   F.ModelName = &ModelFileName;
-  if (DisplayCopies) DisplayCopies->MaterialLibrary = GLMaterialLibrary1.get();
   TFileDispatchHooks& H = F.Hooks;
   H.ConfirmYesNo = [this](const std::string& Text) {
     return Dialogs_->ConfirmYesNo(this, FromModel(Text));
