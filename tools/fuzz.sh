@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# Builds the libFuzzer harness of the native file reader with clang (in build-fuzz/), writes a
-# seed corpus from the test fixtures and fuzzes for a bounded time. Skips, with a note, when
-# clang or its libFuzzer runtime is missing. FUZZ_SECONDS sets the time (default 20).
+# Builds the libFuzzer harnesses of the readers of outside input with clang (in build-fuzz/),
+# writes their seed corpora from the project's own writers and fixtures, and fuzzes each for a
+# bounded time. Skips, with a note, when clang or its libFuzzer runtime is missing.
+# FUZZ_SECONDS sets the time per harness (default 20).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 if ! command -v clang++ >/dev/null ||
@@ -13,13 +14,24 @@ fi
 BUILD_DIR=build-fuzz
 CC=clang CXX=clang++ cmake -S . -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DVEXMO3D_FUZZ=ON -DVEXMO3D_TESTS=OFF -DVEXMO3D_BENCH=OFF -DVEXMO3D_WERROR=OFF >/dev/null
-cmake --build "$BUILD_DIR" -j"${FUZZ_JOBS:-4}" --target vxm_reader_fuzz vxm_fuzz_seeds
-CORPUS="$BUILD_DIR/vxm_corpus"
-rm -rf "$CORPUS" && mkdir -p "$CORPUS"
-QT_QPA_PLATFORM=offscreen "$BUILD_DIR/tools/fuzz/vxm_fuzz_seeds" "$CORPUS"
+cmake --build "$BUILD_DIR" -j"${FUZZ_JOBS:-4}" --target vxm_reader_fuzz vxm_fuzz_seeds \
+  obj_reader_fuzz mtl_reader_fuzz obj_fuzz_seeds tds_reader_fuzz tds_fuzz_seeds
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=0}
+export QT_QPA_PLATFORM=offscreen
 cd "$BUILD_DIR"
-QT_QPA_PLATFORM=offscreen ./tools/fuzz/vxm_reader_fuzz vxm_corpus -max_total_time="${FUZZ_SECONDS:-20}" \
-  -rss_limit_mb=2048 -malloc_limit_mb=512 -timeout=10 -max_len=131072 -print_final_stats=1 \
-  -artifact_prefix=./vxm_ 2>&1 | tail -n 25
-exit "${PIPESTATUS[0]}"
+for corpus in vxm_corpus obj_corpus mtl_corpus tds_corpus; do rm -rf "$corpus" && mkdir -p "$corpus"; done
+./tools/fuzz/vxm_fuzz_seeds vxm_corpus
+./tools/fuzz/obj_fuzz_seeds obj_corpus mtl_corpus
+./tools/fuzz/tds_fuzz_seeds tds_corpus
+
+# harness corpus artifact-prefix
+run() {
+  "./tools/fuzz/$1" "$2" -max_total_time="${FUZZ_SECONDS:-20}" -rss_limit_mb=2048 \
+    -malloc_limit_mb=512 -timeout=10 -max_len=131072 -print_final_stats=1 \
+    -artifact_prefix="./$3_" 2>&1 | tail -n 25
+  return "${PIPESTATUS[0]}"
+}
+run vxm_reader_fuzz vxm_corpus vxm
+run obj_reader_fuzz obj_corpus obj
+run mtl_reader_fuzz mtl_corpus mtl
+run tds_reader_fuzz tds_corpus tds

@@ -11,7 +11,7 @@
 #include <QFrame>
 #include <QKeyEvent>
 #include <QLabel>
-#include <QListWidget>
+#include <QListView>
 #include <QMenuBar>
 #include <QSignalBlocker>
 #include <QSplitter>
@@ -25,11 +25,20 @@
 #include <exception>
 
 #include "app/data_paths.h"
+#include "app/file_dispatch.h"
 #include "app/key_state.h"
 #include "app/ui/files_history_menu.h"
+#include "app/ui/main_scene.h"
 #include "common/core_routines.h"
+#include "common/ui/dialogs_demo.h"
 #include "common/ui/form_placement.h"
+#include "common/ui/frames_demo.h"
+#include "meshedit/display_copies.h"
+#include "meshedit/mesh_edit.h"
+#include "meshedit/model_lists.h"
 #include "model/model_state.h"
+#include "model/texture_undo.h"
+#include "model/undo_history.h"
 
 namespace {
 
@@ -64,6 +73,7 @@ TForm1::TForm1(QWidget* Parent, TShellStart Start) : QMainWindow(Parent), Start_
   resize(1280, 860);
   BuildComponents();
   BuildMenus();
+  BuildViewMenus();
   BindClocks();
   FormCreate();
   qApp->installEventFilter(this);
@@ -91,10 +101,11 @@ void TForm1::BuildComponents() {
 
   // The model page: the meshes above, the face groups of the current mesh below.
   auto* ModelLists = new QSplitter(Qt::Vertical, TabSheet1);
-  CheckListBox2 = new QListWidget(ModelLists);
+  CheckListBox2 = new QListView(ModelLists);
   CheckListBox2->setObjectName(QStringLiteral("CheckListBox2"));
-  CheckListBox1 = new QListWidget(ModelLists);
+  CheckListBox1 = new QListView(ModelLists);
   CheckListBox1->setObjectName(QStringLiteral("CheckListBox1"));
+  BuildModelPage(ModelLists);
   auto* ModelLayout = new QVBoxLayout(TabSheet1);
   ModelLayout->setContentsMargins(2, 2, 2, 2);
   ModelLayout->addWidget(ModelLists);
@@ -185,6 +196,9 @@ void TForm1::BuildMenus() {
   connect(ScopeGroup_, &QActionGroup::triggered, this,
           [this](QAction* A) { VisiblePoints1Click(A); });
 
+  BuildMeshEditMenus();
+  BuildFileMenus();
+
   View1 = menuBar()->addMenu(QStringLiteral("&View"));
   View1->setObjectName(QStringLiteral("View1"));
   Showleftpanel1 = View1->addAction(QStringLiteral("Show left panel"));
@@ -192,6 +206,20 @@ void TForm1::BuildMenus() {
   Showleftpanel1->setCheckable(true);
   Showleftpanel1->setChecked(true);
   connect(Showleftpanel1, &QAction::triggered, this, [this] { Showleftpanel1Click(); });
+
+  BuildDeveloperMenu();
+}
+
+// Windows with one of each edit frame and input dialog, to try them out by hand.
+void TForm1::BuildDeveloperMenu() {
+  Developer1 = menuBar()->addMenu(QStringLiteral("&Developer"));
+  Developer1->setObjectName(QStringLiteral("Developer1"));
+  QAction* Dialogs = Developer1->addAction(QStringLiteral("Input dialogs..."));
+  Dialogs->setObjectName(QStringLiteral("DialogsDemo1"));
+  connect(Dialogs, &QAction::triggered, this, [this] { ShowDialogsDemo(this); });
+  QAction* Frames = Developer1->addAction(QStringLiteral("Edit frames..."));
+  Frames->setObjectName(QStringLiteral("FramesDemo1"));
+  connect(Frames, &QAction::triggered, this, [this] { ShowFramesDemo(this); });
 }
 
 void TForm1::BindClocks() {
@@ -318,6 +346,7 @@ void TForm1::FormCreate() {
   WriteLog("FormCreate", 4);
 
   for (int Step = 5; Step <= 16; ++Step) {
+    if (Step == 5) CreateViewports();
     if (Step == 10) {
       MeshCur = -1;
       FaceCur = -1;
@@ -325,6 +354,8 @@ void TForm1::FormCreate() {
     WriteLog("FormCreate", Step);
   }
 
+  InstallMeshEditorHooks();
+  InstallFileDispatch();
   Loop.ActiveTimerInterval = Loop.Timer1.Interval();
   WriteLog("FormCreate end", 17);
 
@@ -347,6 +378,8 @@ void TForm1::FormShow() {
   if (!FirstShowPending) return;
   FirstShowPending = false;
   WriteLog("FirstFormShow", 1);
+  CreateMeshEditor();
+  CreateFileCommands();
   WriteLog("FirstFormShow", 2);
   WriteLog("FirstFormShow", 3);
   Loop.Flags.NeedRedrawTriangles = true;
@@ -355,6 +388,7 @@ void TForm1::FormShow() {
   ReadFirstShowSettings(FormStorage1, Settings,
                         [this](int Step, int Sub) { WriteLog("FirstFormShow", Step, Sub); });
   Loop.FrameClock.SetMinDeltaTime(Settings.MinDeltaTime());
+  ApplyViewSettings();
   WriteLog("FirstFormShow", 9);
   WriteLog("FirstFormShow", 10);
 
@@ -396,6 +430,7 @@ void TForm1::FormDestroy() {
     TimerPrev->stop();
     setEnabled(false);
     for (int Step = 3; Step <= 9; ++Step) WriteLog("FormDestroy", Step);
+    Scene3D.reset();
     WriteLog("FormDestroy no orthogonal", 10);
     for (int Step = 11; Step <= 18; ++Step) WriteLog("FormDestroy", Step);
     WriteLog("FormDestroy", 19);
@@ -468,9 +503,14 @@ bool TForm1::FormKeyPress(QChar Key, Qt::KeyboardModifiers Modifiers) {
 }
 
 bool TForm1::TestEnter(bool NeedMesh, bool NeedFaceGroup) {
-  return TestEnterGuard(NeedMesh, NeedFaceGroup, CheckListBox2->currentRow(),
-                        CheckListBox2->count(), CheckListBox1->currentRow(), CheckListBox1->count(),
-                        FaceCur);
+  const auto Row = [](const QListView* List) {
+    return List->currentIndex().isValid() ? List->currentIndex().row() : -1;
+  };
+  const auto Count = [](const QListView* List) {
+    return List->model() != nullptr ? List->model()->rowCount() : 0;
+  };
+  return TestEnterGuard(NeedMesh, NeedFaceGroup, Row(CheckListBox2), Count(CheckListBox2),
+                        Row(CheckListBox1), Count(CheckListBox1), FaceCur);
 }
 
 bool TForm1::isProxyMesh() const {
@@ -553,8 +593,9 @@ void TForm1::OpenFromHistory(const QString& FileName, const QString& Extra) {
   if (OpenFile1) OpenFile1(FileName, Add, Extra, true);
 }
 
-void TForm1::MainUpdate(double /*DeltaTime*/, double /*NewTime*/, bool& /*Changed*/) {
+void TForm1::MainUpdate(double DeltaTime, double /*NewTime*/, bool& Changed) {
   ++FramesCounted_;
+  ViewportsMainUpdate(DeltaTime, Changed);
   const QPoint Cursor = QCursor::pos();
   CameraMotion.LastMouseX = Cursor.x();
   CameraMotion.LastMouseY = Cursor.y();

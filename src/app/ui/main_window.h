@@ -12,19 +12,35 @@
 #include "app/run_log.h"
 #include "app/shell_settings.h"
 #include "app/ui/shell_dialogs.h"
+#include "engine/vector_lists.h"
+#include "engine/vector_types.h"
+#include "meshedit/undo_commands.h"
 
 class QAction;
 class QActionGroup;
 class QComboBox;
 class QFrame;
 class QLabel;
-class QListWidget;
+class QListView;
+class QToolBar;
+class TUndoA;
+class TUndoTx;
+class TMsEdit;
+class TDisplayCopies;
+class TFileDispatch;
+class TGLMaterialLibrary;
+struct TNativeSaveOptions;
+struct TModelLists;
 class QMenu;
 class QSplitter;
 class QStatusBar;
 class QTabWidget;
 class QTimer;
+class QToolBar;
+class QToolButton;
 class TFilesHistoryMenu;
+class TMainScene;
+class TGLSceneViewer;
 
 // What the main window starts with: the program's arguments (without the program name) and the
 // dialogs it asks its questions through (nullptr: message boxes).
@@ -52,13 +68,13 @@ class TForm1 : public QMainWindow {
   QWidget* TabSheet4 = nullptr;   // "animation"
   QWidget* TabSheet17 = nullptr;  // "physics"
   QTabWidget* PageControl7 = nullptr;
-  QWidget* TabSheet22 = nullptr;         // "skeleton"
-  QWidget* TabSheet23 = nullptr;         // "morph"
-  QWidget* TabSheet27 = nullptr;         // "scenario"
-  QListWidget* CheckListBox2 = nullptr;  // meshes
-  QListWidget* CheckListBox1 = nullptr;  // face groups
-  QComboBox* ComboBox7 = nullptr;        // primitives
-  QFrame* Panel30 = nullptr;             // the viewports' panel
+  QWidget* TabSheet22 = nullptr;       // "skeleton"
+  QWidget* TabSheet23 = nullptr;       // "morph"
+  QWidget* TabSheet27 = nullptr;       // "scenario"
+  QListView* CheckListBox2 = nullptr;  // meshes
+  QListView* CheckListBox1 = nullptr;  // face groups
+  QComboBox* ComboBox7 = nullptr;      // primitives
+  QFrame* Panel30 = nullptr;           // the viewports' panel
   QStatusBar* StatusBar1 = nullptr;
   QMenu* File1 = nullptr;
   QMenu* FilesHistory1 = nullptr;  // "Reopen"
@@ -70,6 +86,7 @@ class TForm1 : public QMainWindow {
   QAction* Model2 = nullptr;
   QMenu* View1 = nullptr;
   QAction* Showleftpanel1 = nullptr;
+  QMenu* Developer1 = nullptr;
   QTimer* Timer1 = nullptr;
   QTimer* Timer2 = nullptr;
   QTimer* TimerPrev = nullptr;
@@ -114,6 +131,7 @@ class TForm1 : public QMainWindow {
   void PageControl1Change();
   void Showleftpanel1Click();
   void VisiblePoints1Click(QAction* Item);
+  void BuildDeveloperMenu();
   void Exit1Click() { close(); }
   // A typed character (Esc is "\x1b") with the modifier keys held; true when it was swallowed.
   bool FormKeyPress(QChar Key, Qt::KeyboardModifiers Modifiers);
@@ -127,6 +145,47 @@ class TForm1 : public QMainWindow {
   void FormShow();
   void FormDestroy();
 
+  // ---- Viewports (main_window_viewports.cpp) ----
+  // The scene, the viewers and the viewport manager; made by FormCreate.
+  std::unique_ptr<TMainScene> Scene3D;
+  QToolBar* ViewToolBar = nullptr;
+  QAction* Viewtexture1 = nullptr;
+  QAction* Viewlines1 = nullptr;
+  QAction* extureGridVisible1 = nullptr;
+  QAction* Notrianglesfaceculling1 = nullptr;
+  QAction* Refreshsynchronization1 = nullptr;
+  QAction* Gridvisible1 = nullptr;
+  QAction* Gridaxisandsize1 = nullptr;
+  QAction* Gridposition1 = nullptr;
+  QAction* Gridshowaxis1 = nullptr;
+  QAction* ShowLigthSources1 = nullptr;
+  QAction* CamerasupZ1 = nullptr;
+  QAction* Lighting1 = nullptr;
+  QAction* Setcameraposition1 = nullptr;
+  QToolButton* ToolButton76 = nullptr;   // texture view
+  QToolButton* ToolButton124 = nullptr;  // one or four viewers
+  QToolButton* ToolButton125 = nullptr;  // flip the axis view
+  QToolButton* ToolButton126 = nullptr;  // turn the axis view upside down
+  // Dialogs of the view commands; replaceable by tests. Grid axis and size: (axis, size).
+  std::function<bool(int32_t&, int32_t&)> AskGridAxisAndSize;
+  std::function<bool(const QString&, const QString&, TAffineVector&, float, float)> AskThreeValues;
+  void Viewtexture1Click(QObject* Sender);
+  void Viewlines1Click();
+  void Notrianglesfaceculling1Click();
+  void Refreshsynchronization1Click();
+  void ToolButton124Click();
+  void ToolButton125Click();
+  void ToolButton126Click();
+  void Gridvisible1Click();
+  void Gridaxisandsize1Click();
+  void Gridposition1Click();
+  void Gridshowaxis1Click();
+  void ShowLigthSources1Click();
+  void CamerasupZ1Click();
+  void Lighting1Click();
+  void Setcameraposition1Click();
+  bool TestFaceCur();
+
  protected:
   void showEvent(QShowEvent* Event) override;
   void closeEvent(QCloseEvent* Event) override;
@@ -138,10 +197,114 @@ class TForm1 : public QMainWindow {
   void BindClocks();
   void BindStoredProperties();
   void MainUpdate(double DeltaTime, double NewTime, bool& Changed);
+  // The viewport part of the per-frame update.
+  void ViewportsMainUpdate(double DeltaTime, bool& Changed);
+  void CreateViewports();
+  void BuildViewMenus();
+  void ApplyViewSettings();
+  void ViewerMouseDown(TGLSceneViewer& Sender, QMouseEvent& Event);
+  void ViewerMouseMove(TGLSceneViewer& Sender, QMouseEvent& Event);
+  void ViewerMouseUp(TGLSceneViewer& Sender, QMouseEvent& Event);
+  void ViewerMouseWheel(TGLSceneViewer& Sender, QWheelEvent& Event);
   void OpenCommandLineFile();
   double MeasuredFrameRate();
   // Runs a handler so that no exception reaches the event loop; the message goes to the status bar.
   void Guarded(const std::function<void()>& Handler);
+
+  // ---- Mesh editor wiring (main_window_meshedit.cpp) ----
+ public:
+  QListView* ListView1 = nullptr;   // points of the current mesh
+  QListView* ListView2 = nullptr;   // triangles of the current face group
+  QListView* ListView3 = nullptr;   // texture points of the current layer
+  QToolBar* ToolBar6 = nullptr;     // mesh list commands
+  QAction* ToolButton52 = nullptr;  // "Update"
+  QAction* ToolButton53 = nullptr;  // "Insert ..."
+  QAction* ToolButton54 = nullptr;  // "Delete"
+  QAction* ToolButton55 = nullptr;  // "Rename ..."
+  QAction* ToolButton56 = nullptr;  // "Move up"
+  QAction* ToolButton57 = nullptr;  // "Move down"
+  QAction* ToolButton16 = nullptr;  // "Clone"
+  QAction* Undo1 = nullptr;
+  QAction* Redo1 = nullptr;
+  QAction* Createcustomundo1 = nullptr;
+  QMenu* Model1 = nullptr;           // Edit > Model
+  QAction* Allmeshtoone1 = nullptr;  // "Move all (visible) meshes to current"
+  std::unique_ptr<TModelLists> MeshLists;
+  std::unique_ptr<TUndoA> UndoA1;
+  std::unique_ptr<TUndoTx> UndoTx1;
+  std::unique_ptr<TMsEdit> MsEd1;
+  std::unique_ptr<TDisplayCopies> DisplayCopies;
+  TUndoRedoCommands UndoCommands;
+  // The point markers' lists (positions and colours of the current mesh's points).
+  TAffineVectorList PointPositions;
+  TVectorList PointColors;
+  std::string ModelFileName;
+  // Segments (two nodes each) of the selected triangles' edges, drawn by the lines object.
+  std::vector<TAffineVector> TriangleLineNodes;
+
+  void UpdatePoints();
+  void UpdateTriangles();
+  void UpdateTextureCoord();
+  void UpdateAll();
+  void UpdatePointsColors();
+  void ListView1Click2();
+  void ListView3SetItemIndex();
+  void CheckListBox1Click();
+  void RequestRebuild(bool Current, bool Passive, bool Now);
+  void UpdateTrianglesDraw();
+  void UpdateAllMeshesAndChilds(int32_t Mesh, int32_t FaceGroup);
+  void Undo1Click() { UndoCommands.Undo1Click(); }
+  void Redo1Click() { UndoCommands.Redo1Click(); }
+  void Createcustomundo1Click() { UndoCommands.Createcustomundo1Click(); }
+  void ClearMeshAll();
+  void CorrectTriangles(bool Report);
+  void TestPointsMeshEqu();
+
+ private:
+  void BuildModelPage(QSplitter* Lists);
+  void BuildMeshEditMenus();
+  void InstallMeshEditorHooks();
+  void CreateMeshEditor();
+
+  // ---- File commands (main_window_file.cpp) ----
+ public:
+  QAction* New1 = nullptr;          // "New ( clear all )"
+  QAction* Newdocument1 = nullptr;  // "New model"
+  QAction* Open1 = nullptr;
+  QAction* Addfromfile1 = nullptr;
+  QAction* Save1 = nullptr;
+  QAction* Saveas1 = nullptr;
+  QMenu* Saveoptions1 = nullptr;
+  QAction* VXMmakebackup1 = nullptr;
+  QAction* VXMSavetextures1 = nullptr;
+  QAction* VXMSavenormals1 = nullptr;
+  QAction* VXMSavesmoothgroups1 = nullptr;
+  QAction* VXMSaveunusedmaterial1 = nullptr;
+  QAction* VXMNormalizebonesweight1 = nullptr;
+  QMenu* Options1 = nullptr;
+  QAction* Showstatistic1 = nullptr;
+  std::unique_ptr<TGLMaterialLibrary> GLMaterialLibrary1;
+  std::unique_ptr<TFileDispatch> Files;
+  // The file names the open and save dialogs ask for; empty member: the real dialogs.
+  std::function<QString(bool Adding)> AskOpenFileName;
+  std::function<QString()> AskSaveFileName;
+
+  void New1Click();
+  void Newdocument1Click();
+  void Open1Click();
+  void Addfromfile1Click();
+  void Save1Click();
+  void Saveas1Click();
+  // Opens or saves through the dispatch with the clocks stopped; true on success.
+  bool OpenFileCommand(const QString& FileName, bool Add, const QString& Extra, bool AddToHistory);
+  bool SaveToFile(const QString& FileName);
+  void Showstatistic1Click();
+
+ private:
+  void BuildFileMenus();
+  void InstallFileDispatch();
+  void CreateFileCommands();
+  TNativeSaveOptions CheckedSaveOptions() const;
 
   TShellStart Start_;
   TMessageBoxDialogs DefaultDialogs_;

@@ -17,6 +17,7 @@
 #include <deque>
 #include <memory>
 
+#include "meshedit/model_lists.h"
 #include "model/model_state.h"
 
 namespace {
@@ -278,16 +279,22 @@ TEST_F(ShellFixture, TestEnterReadsTheModelListsAndMovesTheCurrentFaceGroup) {
   EXPECT_EQ(MeshCur, -1);
   EXPECT_TRUE(Form->TestEnter(false, false));
   EXPECT_FALSE(Form->TestEnter(true, false));
-  Form->CheckListBox2->addItems({"m Mesh1"});
-  Form->CheckListBox2->setCurrentRow(0);
-  Form->CheckListBox1->addItems({"Group1", "Group2"});
-  Form->CheckListBox1->setCurrentRow(1);
+  // The lists are views over the model: one mesh with two face groups.
+  MeshA1.resize(1);
+  MeshA1[0].Name = "Mesh1";
+  MeshA1[0].FaceG.resize(2);
+  MeshCur = 0;
+  Form->MeshLists->Meshes.Refresh();
+  Form->MeshLists->Meshes.SetItemIndex(0);
+  Form->MeshLists->FaceGroups.Refresh();
+  Form->MeshLists->FaceGroups.SetItemIndex(1);
   EXPECT_TRUE(Form->TestEnter(true, false));
   EXPECT_EQ(FaceCur, -1);
   EXPECT_TRUE(Form->TestEnter(true, true));
   EXPECT_EQ(FaceCur, 1);
   EXPECT_FALSE(Form->isProxyMesh());
-  EXPECT_FALSE(Form->isMeshMesh());
+  EXPECT_TRUE(Form->isMeshMesh());
+  ResetModelState();
 }
 
 TEST_F(ShellFixture, LeftPanelAndWorkObjectCommands) {
@@ -305,3 +312,20 @@ TEST_F(ShellFixture, LeftPanelAndWorkObjectCommands) {
 }
 
 }  // namespace
+
+TEST_F(ShellFixture, DeveloperMenuOpensTheFrameAndDialogWindows) {
+  auto Form = NewForm();
+  ShowAndWait(*Form);
+  for (const char* Name : {"DialogsDemo1", "FramesDemo1"}) {
+    QAction* Item = Form->findChild<QAction*>(QLatin1String(Name));
+    ASSERT_NE(Item, nullptr) << Name;
+    Item->trigger();
+  }
+  QStringList Shown;
+  for (QWidget* W : QApplication::topLevelWidgets())
+    if (W->isVisible()) Shown << W->objectName();
+  EXPECT_TRUE(Shown.contains("DialogsDemo")) << Shown.join(",").toStdString();
+  EXPECT_TRUE(Shown.contains("FramesDemo")) << Shown.join(",").toStdString();
+  for (QWidget* W : QApplication::topLevelWidgets())
+    if (W->objectName() == "DialogsDemo" || W->objectName() == "FramesDemo") W->close();
+}

@@ -1,0 +1,97 @@
+// Frame time of one viewport drawing a million textured, lit triangles from vertex buffers,
+// in an off-screen viewer (the picture is read back each frame). Needs a display (Xvfb will
+// do); without one it says so and ends.
+
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+#include <QImage>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+
+#include "engine/render/camera.h"
+#include "engine/render/light_source.h"
+#include "engine/render/mesh_scene_objects.h"
+#include "engine/render/scene_viewer.h"
+
+namespace {
+
+// A wavy sheet of 1000 x 500 quads (1,000,000 triangles) with normals and texture coordinates,
+// in one indexed face group.
+void MakeSheet(TGLSceneFreeForm& Form) {
+  const int W = 1000, H = 500;
+  TMeshObject* O = Form.MeshObjects.Add();
+  O->Mode = momFaceGroups;
+  O->Vertices.SetCapacity((W + 1) * (H + 1));
+  for (int J = 0; J <= H; ++J) {
+    for (int I = 0; I <= W; ++I) {
+      const float X = static_cast<float>(I) / W * 20 - 10, Z = static_cast<float>(J) / H * 10 - 5;
+      const float Y = std::sin(X * 2) * std::cos(Z * 3) * 0.3f;
+      O->Vertices.Add({X, Y, Z});
+      O->Normals.Add({0, 1, 0});
+      O->TexCoords.Add({static_cast<float>(I) / W, static_cast<float>(J) / H, 0});
+    }
+  }
+  auto* G = O->FaceGroups.Add<TFGVertexNormalTexIndexListLigthMaps>();
+  G->MaterialName = "sheet";
+  G->VertexIndices.SetCapacity(W * H * 6);
+  for (int J = 0; J < H; ++J) {
+    for (int I = 0; I < W; ++I) {
+      const int A = J * (W + 1) + I, B = A + 1, C = A + W + 1, D = C + 1;
+      for (int K : {A, C, B, B, C, D}) G->VertexIndices.Add(K);
+    }
+  }
+  Form.StructureChanged();
+}
+
+void BM_RenderMillionTriangles(benchmark::State& State) {
+  TGLScene Scene;
+  TGLMaterialLibrary Library;
+  QImage Checker(256, 256, QImage::Format_RGB888);
+  for (int Y = 0; Y < 256; ++Y) {
+    for (int X = 0; X < 256; ++X) {
+      Checker.setPixel(X, Y, ((X / 32 + Y / 32) & 1) ? qRgb(220, 60, 40) : qRgb(240, 240, 240));
+    }
+  }
+  Library.AddTextureMaterial("sheet", Checker);
+  auto* Light = Scene.Objects().AddNewChild<TGLLightSource>();
+  Light->SetPosition(10, 30, 20);
+  Light->LightStyle = TLightStyle::lsOmni;
+  auto* Form = Scene.Objects().AddNewChild<TGLSceneFreeForm>();
+  Form->MaterialLibrary = &Library;
+  MakeSheet(*Form);
+  auto* Target = Scene.Objects().AddNewChild<TGLDummyCube>();
+  auto* Camera = Scene.Objects().AddNewChild<TGLCamera>();
+  Camera->SetPosition(0, 12, 14);
+  Camera->SetTargetObject(Target);
+  Camera->DepthOfView = 1000;
+  TGLMemoryViewer Viewer(1024, 768);
+  if (!Viewer.Valid()) {
+    State.SkipWithError("no off-screen GL context");
+    return;
+  }
+  Viewer.Buffer.Camera = Camera;
+  Viewer.Render();  // builds and uploads the buffers once
+  for (auto _ : State) {
+    const QImage Picture = Viewer.Render();
+    benchmark::DoNotOptimize(Picture.constBits());
+  }
+  State.counters["triangles"] = 1000000;
+  State.counters["uploads"] = static_cast<double>(Form->UploadCount());
+}
+BENCHMARK(BM_RenderMillionTriangles)->Unit(benchmark::kMillisecond)->MinTime(3);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (std::getenv("DISPLAY") == nullptr && std::getenv("WAYLAND_DISPLAY") == nullptr) {
+    std::puts("render_bench: no display; run it under xvfb-run to measure the frame time.");
+    return 0;
+  }
+  QApplication App(argc, argv);
+  benchmark::Initialize(&argc, argv);
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}

@@ -1,0 +1,354 @@
+#include "app/file_dispatch.h"
+
+#include <algorithm>
+#include <array>
+#include <chrono>
+#include <exception>
+#include <string_view>
+#include <utility>
+
+#include "common/edit_frame_logic.h"
+#include "common/engine_mesh_conversion.h"
+#include "engine/actor.h"
+#include "engine/base_mesh.h"
+#include "engine/vector_file.h"
+#include "meshedit/model_consistency.h"
+#include "model/undo_history.h"
+#include "vxmfile/engine_to_model.h"
+#include "vxmfile/model_to_engine.h"
+
+namespace {
+
+constexpr std::string_view NativeExt = ".vxm";
+
+// Model files of the program's own formats that need a reading road of their own (skeletal
+// imports, maps, morph models); the dispatch does not read them through the registry.
+constexpr std::array<std::string_view, 5> OwnRoadExts = {".smd", ".ani", ".cir", ".bsp", ".mdl"};
+
+bool IsKnownExt(std::string_view Ext) {
+  constexpr std::array<std::string_view, 11> Imports = {
+      ".3ds", ".obj", ".ms3d", ".wrl", ".lwo", ".b3d", ".md2", ".md3", ".dcx", ".dff", ".4ds"};
+  return Ext == ".vxm" || std::find(Imports.begin(), Imports.end(), Ext) != Imports.end() ||
+         std::find(OwnRoadExts.begin(), OwnRoadExts.end(), Ext) != OwnRoadExts.end();
+}
+
+bool IsRegistryImport(std::string_view Ext) {
+  return std::find(OwnRoadExts.begin(), OwnRoadExts.end(), Ext) == OwnRoadExts.end();
+}
+
+bool RegistryHas(const std::string& Ext, TDataFileCapabilities Need) {
+  if (Ext.size() < 2) return false;
+  const TVectorFileFormat* Format = GetVectorFileFormats().FindExt(Ext);
+  return Format != nullptr && (Format->Capabilities & Need) == Need;
+}
+
+std::string ChangeExtension(const std::string& FileName, std::string_view Ext) {
+  const size_t Slash = FileName.find_last_of("/\\");
+  const size_t Dot = FileName.find_last_of('.');
+  const bool HasExt = Dot != std::string::npos && (Slash == std::string::npos || Dot > Slash);
+  return (HasExt ? FileName.substr(0, Dot) : FileName) + std::string(Ext);
+}
+
+std::string NameForMessage(const std::string& FileName) {
+  return "'" + FileNameWithoutFolder(FileName) + "'";
+}
+
+double SecondsSince(std::chrono::steady_clock::time_point Start) {
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - Start).count();
+}
+
+}  // namespace
+
+std::string FileExtensionLower(const std::string& FileName) {
+  const size_t Slash = FileName.find_last_of("/\\");
+  const size_t Dot = FileName.find_last_of('.');
+  if (Dot == std::string::npos || (Slash != std::string::npos && Dot < Slash)) return {};
+  std::string Ext = FileName.substr(Dot);
+  for (char& c : Ext)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  return Ext;
+}
+
+std::string FileNameWithoutFolder(const std::string& FileName) {
+  const size_t Slash = FileName.find_last_of("/\\");
+  return Slash == std::string::npos ? FileName : FileName.substr(Slash + 1);
+}
+
+std::string CaptionForModelName(const std::string& Name) {
+  return Name.empty() ? std::string("Vexmo 3D") : Name + " - Vexmo 3D";
+}
+
+void SmoothNewMeshesGroup1(TMeshAs& Meshes, int32_t First) {
+  for (size_t i = static_cast<size_t>(std::max(First, 0)); i < Meshes.size(); ++i)
+    for (TFaceA& Face : Meshes[i].FaceG)
+      for (TTrigA& Trig : Face.FgTrig) Trig.SmoothGroups = 1;
+}
+
+bool TFileDispatch::CanOpen(const std::string& FileName) const {
+  const std::string Ext = FileExtensionLower(FileName);
+  return Ext == NativeExt || (IsRegistryImport(Ext) && RegistryHas(Ext, dfcRead));
+}
+
+bool TFileDispatch::CanSave(const std::string& FileName) const {
+  const std::string Ext = FileExtensionLower(FileName);
+  return Ext == NativeExt || RegistryHas(Ext, dfcWrite);
+}
+
+void TFileDispatch::Fail(const std::string& Message) {
+  LastError = Message;
+  if (Hooks.Beep) Hooks.Beep();
+  if (Hooks.ShowMessage) Hooks.ShowMessage(Message);
+}
+
+void TFileDispatch::SetCaption() {
+  if (Hooks.SetCaption) Hooks.SetCaption(CaptionForModelName(*ModelName));
+}
+
+bool TFileDispatch::SkeletonOn() const {
+  return Hooks.IsSkeletonOn ? Hooks.IsSkeletonOn() : !Model->SkelBones.empty();
+}
+
+void TFileDispatch::BeforeModelChange(bool Add, const char* UndoCaption) {
+  if (Add) {
+    if (Undo) Undo->AddUndoPoint(UndoCaption);
+  } else if (Hooks.ClearMeshAll) {
+    Hooks.ClearMeshAll();
+  }
+}
+
+void TFileDispatch::ReadNative(const std::string& FileName, bool Add) {
+  TNativeSaveLoad Native;
+  Native.Model = Model;
+  Native.Materials = Materials;
+  Native.Document = &Document;
+  Native.Hooks.ShowMessage = Hooks.ShowMessage;
+  Native.Hooks.IsPhysicsPageShown = Hooks.IsPhysicsPageShown;
+  Native.Hooks.RebuildPhysicsDisplay = Hooks.RebuildPhysicsDisplay;
+  Native.Hooks.BeforeModelChange = [this, Add] { BeforeModelChange(Add, "Add from file"); };
+  try {
+    Native.LoadModelFileIntoEditors(FileName, Add);
+  } catch (...) {
+    LastMessages = Native.Messages;
+    throw;
+  }
+  LastMessages = Native.Messages;
+  SaveFileName = FileName;
+  *ModelName = FileNameWithoutFolder(FileName);
+}
+
+void TFileDispatch::ReadRegistry(const std::string& FileName, bool Add) {
+  const std::string Ext = FileExtensionLower(FileName);
+  TGLMaterialLibrary Library;
+  CopyMaterialLibrary(Library, *Materials);
+  TGLActor Actor;
+  Actor.MaterialLibrary = &Library;
+  LoadVectorFile(&Actor, FileName);
+  std::string Log;
+  ConvertMeshToFaceGroups(Actor, true, false, true, Log);
+
+  TModelState Work;
+  if (Add) {
+    Work = *Model;
+  } else {
+    Work.TextureCur = Model->TextureCur;
+  }
+  const int32_t First = static_cast<int32_t>(Work.MeshA1.size());
+  ActorMorphToModel(Actor, Work.MeshA1, TSmooth3DsMeshs{}, Add, Work.MorphCols);
+  if (Ext == ".obj" && !Work.MeshA1.empty()) {
+    for (TFaceA& Face : Work.MeshA1.back().FaceG)
+      if (Face.Material.empty()) Face.Material = "material1";
+  }
+  CorrectTriangles(Work.MeshA1, false);
+  SmoothNewMeshesGroup1(Work.MeshA1, First);
+
+  BeforeModelChange(Add, "Add from file");
+  AdoptMaterials(*Materials, Library);
+  *Model = std::move(Work);
+  SaveFileName = ChangeExtension(FileName, NativeExt);
+  *ModelName = FileNameWithoutFolder(FileName);
+}
+
+bool TFileDispatch::OpenFile1(const std::string& FileName, bool Add, const std::string& Extra,
+                              bool AddToHistory) {
+  LastError.clear();
+  LastMessages.clear();
+  if (!Materials) {
+    Fail("Error! No material library to open into.");
+    return false;
+  }
+  const std::string Ext = FileExtensionLower(FileName);
+  // Refused before anything changes.
+  if (!IsKnownExt(Ext) && !RegistryHas(Ext, dfcRead)) {
+    Fail("Error! Unknown file format " + NameForMessage(FileName) + ". Impossible to open.");
+    return false;
+  }
+  if (!CanOpen(FileName)) {
+    Fail("Error! Files of the type '" + Ext + "' cannot be opened yet. " +
+         NameForMessage(FileName) + " was not opened.");
+    return false;
+  }
+  if (!Add && IsModified() && Hooks.ConfirmYesNo &&
+      !Hooks.ConfirmYesNo("The model has unsaved changes. Open " + NameForMessage(FileName) +
+                          " anyway ?"))
+    return false;
+
+  // An added file is appended to the model as the user sees it.
+  if (Add && Hooks.SyncronizePointsToMesh) Hooks.SyncronizePointsToMesh();
+  const auto Start = std::chrono::steady_clock::now();
+  if (Hooks.StopClocks) Hooks.StopClocks();
+  try {
+    if (Ext == NativeExt) {
+      ReadNative(FileName, Add);
+    } else {
+      ReadRegistry(FileName, Add);
+    }
+  } catch (const std::exception& E) {
+    if (Hooks.RestoreClocks) Hooks.RestoreClocks();
+    Fail(E.what());
+    return false;
+  } catch (...) {
+    if (Hooks.RestoreClocks) Hooks.RestoreClocks();
+    Fail("Error! Cannot open " + NameForMessage(FileName) + ".");
+    return false;
+  }
+  if (Hooks.RestoreClocks) Hooks.RestoreClocks();
+
+  // A new model starts a new history; an added file is one undo point of it.
+  if (!Add && Undo) Undo->ClearUndoHistory();
+  LastLoadSeconds = SecondsSince(Start);
+  Status(3, "Model name: " + FileNameWithoutFolder(FileName) +
+                " Loading time: " + FormatFloatArg("%.3f", LastLoadSeconds) + " sec.");
+  if (AddToHistory && Hooks.AddToRecentFiles) Hooks.AddToRecentFiles(FileName, Extra);
+  SetCaption();
+  if (!Add) {
+    TModelState& M = *Model;
+    M.MeshCur = M.MeshA1.empty() ? -1 : 0;
+    M.FaceCur = M.MeshCur == 0 && !M.MeshA1[0].FaceG.empty() ? 0 : -1;
+  }
+  if (Hooks.ModelReplaced) Hooks.ModelReplaced(Add);
+  if (!Add) MarkUnmodified();
+  return true;
+}
+
+bool TFileDispatch::WriteRegistry(const std::string& FileName) {
+  TGLFreeForm Holder;
+  Holder.MaterialLibrary = Materials;
+  ModelToBaseMesh(Model->MeshA1, Holder, FileExtensionLower(FileName) == ".3ds");
+  SaveVectorFile(&Holder, FileName);
+  return true;
+}
+
+bool TFileDispatch::SaveToFile(const std::string& FileName) {
+  LastError.clear();
+  LastMessages.clear();
+  if (Hooks.SyncronizePointsToMesh) Hooks.SyncronizePointsToMesh();
+  if (Model->MeshA1.empty()) {
+    Fail("Error! Nothing to save. Mesh count = 0.");
+    return false;
+  }
+  if (!Materials) {
+    Fail("Error! No material library to save.");
+    return false;
+  }
+  const std::string Ext = FileExtensionLower(FileName);
+  if (!CanSave(FileName)) {
+    Fail("Error! Unknown file format " + NameForMessage(FileName) + ". Impossible to save.");
+    return false;
+  }
+  if (Ext == NativeExt) {
+    TNativeSaveLoad Native;
+    Native.Model = Model;
+    Native.Materials = Materials;
+    Native.Document = &Document;
+    Native.Hooks.OnMaterialFileNameNeeded = Hooks.OnMaterialFileNameNeeded;
+    TNativeSaveOptions Options = SaveOptions;
+    Options.SkeletonOn = SkeletonOn();
+    const bool Saved = Native.SaveModelFile(FileName, Options);
+    LastMessages = Native.Messages;
+    if (!Saved) {
+      Fail(Native.ErrorText);
+      return false;
+    }
+  } else {
+    try {
+      WriteRegistry(FileName);
+    } catch (const std::exception& E) {
+      Fail("Error! The file " + NameForMessage(FileName) + " was not saved. " + E.what());
+      return false;
+    }
+  }
+  *ModelName = FileNameWithoutFolder(FileName);
+  SaveFileName = FileName;
+  if (Hooks.AddToRecentFiles) Hooks.AddToRecentFiles(FileName, std::string());
+  SetCaption();
+  // Only the native file keeps everything the model holds.
+  if (Ext == NativeExt) MarkUnmodified();
+  return true;
+}
+
+void TFileDispatch::Newdocument1Click() {
+  if (Undo) Undo->AddUndoPoint("New document");
+  if (Hooks.ClearMeshAll) Hooks.ClearMeshAll();
+  TModelState& M = *Model;
+  M.MeshA1.clear();
+  // The colliders belong to the model that is gone.
+  std::erase_if(Document.KeptChunks, [](const TVXMKeptChunk& c) { return c.Tag == "CLL1"; });
+  M.CollidersList.clear();
+  Document.InfoText.clear();
+
+  TMeshA Mesh;
+  Mesh.Name = "Mesh1";
+  Mesh.Visible = true;
+  Mesh.MeshType = mtMesh;
+  Mesh.ProxyInd = -1;
+  TFaceA Face;
+  Face.Name = "Group1";
+  Face.Visible = true;
+  if (Materials) {
+    if (Materials->Count() > 0) {
+      Face.Material = Materials->Items(0).Name;
+    } else {
+      const std::string Name = UniqueMaterialName(Materials, "material");
+      Materials->Add(Name);
+      Face.Material = Name;
+    }
+  }
+  Mesh.FaceG.push_back(std::move(Face));
+  M.MeshA1.push_back(std::move(Mesh));
+  M.MeshCur = 0;
+  M.FaceCur = 0;
+  Document.Picture = QImage();
+  if (Hooks.ModelReplaced) Hooks.ModelReplaced(false);
+}
+
+void TFileDispatch::New1Click() {
+  if (Undo) Undo->AddUndoPoint("New");
+  if (Hooks.ClearMeshAll) Hooks.ClearMeshAll();
+  TModelState& M = *Model;
+  M.MeshA1.clear();
+  M.MeshCur = M.FaceCur = -1;
+  M.SkelBones.clear();
+  M.SkelAnims.clear();
+  M.CurBoneID = -1;
+  M.CurAnim = M.CurFrame = 0;
+  M.CollidersList.clear();
+  M.MorphCols.clear();
+  M.MorphSel = {};
+  M.MorphPanelSel = {};
+  M.Scenarios.clear();
+  M.ScenarioPanelSel = {};
+  // Physics, colliders, morph data and scenarios are all cleared, so none of their chunks stay.
+  Document.KeptChunks.clear();
+  Document.InfoText.clear();
+  Document.Picture = QImage();
+  if (Materials) {
+    // No face group is left to use a material; the first one stays as the one material.
+    while (Materials->Count() > 1) Materials->Delete(Materials->Count() - 1);
+    if (Materials->Count() == 1) {
+      TGLLibMaterial& Only = Materials->Items(0);
+      Only.Name = "material1";
+      Only.Texture.SetEnabled(false);
+    }
+  }
+  if (Hooks.ModelReplaced) Hooks.ModelReplaced(false);
+}

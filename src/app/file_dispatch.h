@@ -1,0 +1,123 @@
+#pragma once
+
+// File > Open, Add, Save as and the two New commands, without a window: the main window, the
+// headless tool vxminfo and the tests all go through this one dispatch.
+//
+// The reader or writer is chosen by the file's extension, compared without regard to case:
+// the native file through the mesh editor's save and load, every other format through the
+// engine's format registry as the format modules register them. A format that is unknown or
+// not registered is refused with a message before anything changes.
+//
+// An open reads into a separate model and replaces the current one only when the whole read
+// succeeded; a failed open or save leaves the model, its undo history, the file on disk, the
+// caption and the recent-files list as they were, and reports why.
+
+#include <cstdint>
+#include <functional>
+#include <string>
+
+#include "engine/material_library.h"
+#include "meshedit/native_save_load.h"
+#include "model/model_state.h"
+
+class TUndoA;
+
+// The main window's side of the dispatch; an empty member is skipped.
+struct TFileDispatchHooks {
+  // A question with Yes and No; true for Yes. Empty: Yes.
+  std::function<bool(const std::string& Text)> ConfirmYesNo;
+  std::function<void(const std::string& Text)> ShowMessage;
+  // Status bar panel 0..3.
+  std::function<void(int32_t Panel, const std::string& Text)> StatusText;
+  std::function<void()> Beep;
+  std::function<void(const std::string& FileName, const std::string& Extra)> AddToRecentFiles;
+  std::function<void(const std::string& Caption)> SetCaption;
+  // Empties the model through the mesh editor (lists, point markers, displays).
+  std::function<void()> ClearMeshAll;
+  // Copies the point markers back into the current mesh.
+  std::function<void()> SyncronizePointsToMesh;
+  // The lists and displays after the model was opened, added to or made new; Adding false
+  // after an open in place of the model.
+  std::function<void(bool Adding)> ModelReplaced;
+  // Stops the clocks for the time of a read and starts them again.
+  std::function<void()> StopClocks;
+  std::function<void()> RestoreClocks;
+  // The skeleton is on (saved with the model); empty: on when the model has bones.
+  std::function<bool()> IsSkeletonOn;
+  std::function<std::string(const std::string&)> OnMaterialFileNameNeeded;
+  std::function<bool()> IsPhysicsPageShown;
+  std::function<void()> RebuildPhysicsDisplay;
+};
+
+// The lower-case extension of a file name with its dot (".vxm"); empty when it has none.
+std::string FileExtensionLower(const std::string& FileName);
+// The file name without its folder ("/" or "\" separated).
+std::string FileNameWithoutFolder(const std::string& FileName);
+// The window caption: Name + " - Vexmo 3D", or "Vexmo 3D" for an empty name.
+std::string CaptionForModelName(const std::string& Name);
+
+class TFileDispatch {
+ public:
+  TModelState* Model = &ModelState;
+  TUndoA* Undo = nullptr;
+  // The document's material library; must be set before any command.
+  TGLMaterialLibrary* Materials = nullptr;
+  TDocumentData Document;
+  TNativeSaveOptions SaveOptions;
+  TFileDispatchHooks Hooks;
+  // The file name without folder of the last opened or saved model; the caption shows it. Points
+  // at the dispatch's own string unless the main window shares one.
+  std::string* ModelName = &OwnModelName_;
+  // The name the save dialog proposes next.
+  std::string SaveFileName;
+  // Why the last command failed; empty after a success.
+  std::string LastError;
+  // Warnings of the last native read or write.
+  std::vector<std::string> LastMessages;
+  double LastLoadSeconds = 0;
+
+  TFileDispatch() = default;
+  TFileDispatch(const TFileDispatch&) = delete;
+  TFileDispatch& operator=(const TFileDispatch&) = delete;
+
+  // Whether a reader, a writer exists for the file's extension.
+  bool CanOpen(const std::string& FileName) const;
+  bool CanSave(const std::string& FileName) const;
+
+  // Opens FileName in place of the model, or adds its meshes (Add). Extra is the text the
+  // recent-files list keeps with the file. True when the model changed.
+  bool OpenFile1(const std::string& FileName, bool Add, const std::string& Extra,
+                 bool AddToHistory);
+  // Saves the whole model by the file's extension. True when the file was written.
+  bool SaveToFile(const std::string& FileName);
+
+  // "New model": one mesh "Mesh1" with one face group "Group1" and a material.
+  void Newdocument1Click();
+  // "New ( clear all )": no meshes, no skeleton, no colliders, physics, morph data or picture.
+  void New1Click();
+
+  // Changes since the last open, save or new document (counted by the undo history's menu
+  // updates, which every change of the model goes through).
+  void NoteChange() { ++Changes_; }
+  void MarkUnmodified() { SavedChanges_ = Changes_; }
+  bool IsModified() const { return Changes_ != SavedChanges_; }
+
+ private:
+  void Fail(const std::string& Message);
+  void Status(int32_t Panel, const std::string& Text) {
+    if (Hooks.StatusText) Hooks.StatusText(Panel, Text);
+  }
+  void SetCaption();
+  bool SkeletonOn() const;
+  void ReadNative(const std::string& FileName, bool Add);
+  void ReadRegistry(const std::string& FileName, bool Add);
+  void BeforeModelChange(bool Add, const char* UndoCaption);
+  bool WriteRegistry(const std::string& FileName);
+
+  std::string OwnModelName_;
+  uint64_t Changes_ = 0;
+  uint64_t SavedChanges_ = 0;
+};
+
+// Puts every triangle of the meshes from First on into smoothing group 1 only.
+void SmoothNewMeshesGroup1(TMeshAs& Meshes, int32_t First);

@@ -1,0 +1,671 @@
+#include "app/ui/main_scene.h"
+
+#include <QWidget>
+#include <cmath>
+
+#include "common/core_routines.h"
+#include "engine/vector_geometry.h"
+#include "texture/light_schemes.h"
+#include "texture/ui/light_source_apply.h"
+
+namespace {
+
+QString Text(const std::string& S) {
+  return QString::fromStdString(S);
+}
+
+template <class T>
+T* Named(T* Object, const char* Name) {
+  Object->Name = Name;
+  return Object;
+}
+
+}  // namespace
+
+void SetLibraryPolygonMode(TGLMaterialLibrary* Library, TPolygonMode Mode) {
+  if (Library == nullptr) return;
+  for (const auto& M : Library->Materials()) M->PolygonMode = Mode;
+}
+
+TMainScene::TMainScene(QWidget* Panel30) {
+  ProgramSchemes.push_back(DefaultLightScheme());
+  BuildScene(Panel30);
+}
+
+TMainScene::~TMainScene() {
+  // The manager frees the axis viewers and empties its parents while the scene still exists.
+  A4View.reset();
+  // The objects go while the viewer's context is current, so their GL buffers go with them;
+  // then the viewer, which must not draw a scene that has gone.
+  if (Viewer != nullptr) {
+    Viewer->SetCamera(nullptr);
+    Viewer->makeCurrent();
+    GLScene1.Objects().DeleteChildren();
+    Viewer->doneCurrent();
+    delete Viewer;
+    Viewer = nullptr;
+  }
+}
+
+void TMainScene::BuildScene(QWidget* Panel30) {
+  Viewer = new TGLSceneViewer(Panel30);
+  Viewer->setObjectName(QStringLiteral("Viewer"));
+  if (Panel30 != nullptr) Viewer->setGeometry(Panel30->rect());
+  TGLDummyCube& Root = GLScene1.Objects();
+
+  DCLights = Named(Root.AddNewChild<TGLDummyCube>(), "DCLights");
+  for (size_t I = 0; I < Lights.size(); ++I) {
+    Lights[I] = DCLights->AddNewChild<TGLLightSource>();
+    Lights[I]->Shining = false;
+  }
+  DCCameraTarget = Named(Root.AddNewChild<TGLDummyCube>(), "DCCameraTarget");
+  GLCamera1 = Named(Root.AddNewChild<TGLCamera>(), "GLCamera1");
+  GLCamera1->SetPosition(6, 4, 8);
+  GLCamera1->SetTargetObject(DCCameraTarget);
+  GLCamera1->Up = {0, 1, 0};
+
+  DCModel = Named(Root.AddNewChild<TGLDummyCube>(), "DCModel");
+  DCMActor = Named(Root.AddNewChild<TGLDummyCube>(), "DCMActor");
+  DCFolderViewer = Named(Root.AddNewChild<TGLDummyCube>(), "DCFolderViewer");
+
+  DCWorkPoint = Named(Root.AddNewChild<TGLDummyCube>(), "DCWorkPoint");
+  DCWorkPoint->SetScale(0.2f);
+  WorkPointMarker = DCWorkPoint->AddNewChild<TGLIcosahedronInVis>();
+  WorkPointMarker->OnlyFirst = true;
+  WorkPointMarker->Buffer = &Viewer->Buffer;
+  WorkPointMarker->Material.FrontProperties.Diffuse = {1, 0.5f, 0, 1};
+  WorkPointMarker->Visible = false;
+  WorkPointAxes = DCWorkPoint->AddNewChild<TGLLinesVis>();
+  WorkPointAxes->Buffer = &Viewer->Buffer;
+  WorkPointAxes->NodesAspect = lnaInvisible;
+  WorkPointAxes->SplineMode = lsmSegments;
+  WorkPointAxes->Options = loUseNodeColorForLines;
+  static constexpr TVector AxisColors[3] = {{1, 0, 0, 1}, {0, 1, 0, 1}, {0, 0, 1, 1}};
+  for (size_t A = 0; A < 3; ++A) {
+    TAffineVector E{0, 0, 0};
+    E[A] = 5;
+    WorkPointAxes->AddNode({0, 0, 0}, AxisColors[A]);
+    WorkPointAxes->AddNode(E, AxisColors[A]);
+  }
+  WorkPointAxes->Visible = false;
+  DCProxyMarker = Named(DCWorkPoint->AddNewChild<TGLDummyCube>(), "DCProxyMarker");
+  DCProxyMarker->Visible = false;
+  ProxyMarkerLines = DCProxyMarker->AddNewChild<TGLLinesVis>();
+  ProxyMarkerLines->Buffer = &Viewer->Buffer;
+  ProxyMarkerLines->NodesAspect = lnaInvisible;
+  ProxyMarkerLines->SplineMode = lsmSegments;
+  ProxyMarkerLines->Options = loUseNodeColorForLines;
+
+  GLXYZGrid1 = Named(Root.AddNewChild<TMyXYZGrid>(), "GLXYZGrid1");
+  GLXYZGrid1->Buffer = &Viewer->Buffer;
+  GLXYZGrid1->LineColor = {0.45f, 0.45f, 0.5f, 1};
+  GLXYZGrid1->LineWidth = 1;
+  SetGridAxis(1);
+  GridAxisLines = Named(Root.AddNewChild<TGLLinesVis>(), "GridAxisLines");
+  GridAxisLines->Buffer = &Viewer->Buffer;
+  GridAxisLines->LineWidth = 3;
+  GridAxisLines->NodesAspect = lnaInvisible;
+  GridAxisLines->SplineMode = lsmSegments;
+  GridAxisLines->Options = loUseNodeColorForLines;
+  for (size_t A = 0; A < 3; ++A) {
+    TAffineVector E{0, 0, 0};
+    E[A] = 50;
+    GridAxisLines->AddNode({0, 0, 0}, AxisColors[A]);
+    GridAxisLines->AddNode(E, AxisColors[A]);
+  }
+
+  DCLightCones = Named(Root.AddNewChild<TGLDummyCube>(), "DCLightCones");
+  for (size_t I = 0; I < LightCones.size(); ++I) {
+    TGLConeInVis* C = DCLightCones->AddNewChild<TGLConeInVis>();
+    C->Stacks = 1;
+    C->Slices = 8;
+    C->SetScale(0);
+    C->Material.MaterialOptions = moNoLighting;
+    C->Material.FrontProperties.Diffuse = {1, 1, 0.3f, 1};
+    C->Visible = false;
+    LightCones[I] = C;
+  }
+  LightMarkerLines = Named(Root.AddNewChild<TGLLinesInVis>(), "LightMarkerLines");
+  LightMarkerLines->LineWidth = 1;
+  LightMarkerLines->NodesAspect = lnaInvisible;
+  LightMarkerLines->SplineMode = lsmSegments;
+  LightMarkerLines->Options = loUseNodeColorForLines;
+  DebugLines = Named(Root.AddNewChild<TGLLinesInVis>(), "DebugLines");
+  DebugLines->NodesAspect = lnaInvisible;
+  DebugLines->SplineMode = lsmSegments;
+  DebugLines->LineWidth = 1;
+
+  TextureDC = Named(Root.AddNewChild<TGLDummyCube>(), "TextureDC");
+  TextureDC->Visible = false;
+  GLPlaneTx = TextureDC->AddNewChild<TGLPlane>();
+  GLPlaneTx->SetPosition(0.5f, 0.5f, 0);
+  GLPlaneTx->Material.MaterialOptions = moNoLighting;
+  GLPlaneTx->Material.FrontProperties.Diffuse = {1, 1, 1, 1};
+  GLPlaneTx->Material.FaceCulling = fcNoCull;
+  GLXYZGridTx1 = TextureDC->AddNewChild<TGLXYZGrid>();
+  GLXYZGridTx1->Parts = gpX | gpY;
+  GLXYZGridTx1->XSamplingScale = {0, 1, 0.25f, 0};
+  GLXYZGridTx1->YSamplingScale = {0, 1, 0.25f, 0};
+  GLXYZGridTx1->ZSamplingScale = {0, 0, 0, 0};
+  GLXYZGridTx1->LineColor = {0.5f, 1, 1, 1};
+  GLXYZGridTx1->LineWidth = 1;
+  GLXYZGridTx1->Position = {0, 0, 0.001f};
+  DCCameraTargetTx = Named(Root.AddNewChild<TGLDummyCube>(), "DCCameraTargetTx");
+  DCCameraTargetTx->SetPosition(0.5f, 0.5f, 0);
+  GLCameraTx1 = Named(Root.AddNewChild<TGLCamera>(), "GLCameraTx1");
+  GLCameraTx1->CameraStyle = csOrthogonal;
+  GLCameraTx1->SetPosition(0.5f, 0.5f, 10);
+  GLCameraTx1->SetTargetObject(DCCameraTargetTx);
+  GLCameraTx1->Up = {0, 1, 0};
+  GLCameraTx1->FocalLength = 50;
+  GLCameraTx1->DepthOfView = 100;
+
+  DCGrids = Named(Root.AddNewChild<TGLDummyCube>(), "DCGrids");
+  GLDirectOpenGL1 = Named(Root.AddNewChild<TMyDirectOpenGL>(), "GLDirectOpenGL1");
+  GLDirectOpenGL1->Buffer = &Viewer->Buffer;
+  // The HUD objects come last, over everything.
+  DCOrtoPostRendering = Named(Root.AddNewChild<TGLDummyCube>(), "DCOrtoPostRendering");
+  GLHUDSpriteAxes = Named(Root.AddNewChild<TGLHUDSpriteVis>(), "GLHUDSpriteAxes");
+  GLHUDSpriteAxes->Buffer = &Viewer->Buffer;
+  GLHUDSpriteAxes->Visible = false;
+  GLHUDSpriteAxes->Width = 60;
+  GLHUDSpriteAxes->Height = 60;
+  GLHUDSpriteAxes->Material.FrontProperties.Diffuse = {1, 1, 1, 1};
+  GLHUDSpriteAxes->Material.BlendingMode = bmTransparency;
+  GLHUDSpriteAxes->Material.Texture.TextureMode = tmReplace;
+  GLHUDSpriteAxes->Material.Texture.ImageAlpha = tiaTopLeftPointColorTransparent;
+
+  Viewer->SetCamera(GLCamera1);
+  SetCameraDepthForScale(*GLCamera1, GLCamera1->DistanceToTarget());
+
+  A4View = std::make_unique<TA4View>(DCGrids, DCOrtoPostRendering, Panel30);
+  A4View->Viewers[0] = Viewer;
+  A4View->Cameras[0] = GLCamera1;
+  if (A4View->AxisLines != nullptr) A4View->AxisLines->Buffer = &Viewer->Buffer;
+  A4View->SetHudFont(&GLWindowsBitmapFont1);
+  A4View->SetStatusText = [this](int Panel, const QString& S) {
+    if (SetStatusText) SetStatusText(Panel, S);
+  };
+  A4View->RenewActivity = [this] {
+    if (RenewActivity) RenewActivity();
+  };
+  A4View->MsSinceActivity = [this] { return MsSinceActivity ? MsSinceActivity() : 0u; };
+}
+
+TLightOptAss* TMainScene::SchemeList() {
+  if (CurrentSchemes) return CurrentSchemes();
+  return &ProgramSchemes;
+}
+
+int32_t TMainScene::SchemeIndex() {
+  return CurrentSchemeIndex ? CurrentSchemeIndex() : 0;
+}
+
+// ---- Camera, work point and lights ----
+
+void TMainScene::FlyCameraTo(const TAffineVector& TargetPoint, const TAffineVector& CameraPoint) {
+  if (A4View && A4View->ActiveViewport >= 1 && A4View->ActiveViewport <= 3) {
+    A4View->PanActiveViewTo(TargetPoint);
+    return;
+  }
+  FlyTargetTo(TargetPoint);
+  Flight.CameraStartDistance = VectorDistance(GLCamera1->AbsolutePosition(), CameraPoint);
+  Flight.CameraGoal = CameraPoint;
+  Flight.CameraFollows = true;
+}
+
+void TMainScene::FlyTargetTo(const TAffineVector& TargetPoint) {
+  const TGLBaseSceneObject* T = GLCamera1->TargetObject();
+  if (T == nullptr) return;
+  Flight.TargetStartDistance = VectorDistance(T->AbsolutePosition(), TargetPoint);
+  Flight.TargetGoal = TargetPoint;
+  Flight.TargetFlight = true;
+}
+
+bool TMainScene::MoveCameraTargetSmoothly(double DeltaTime) {
+  TGLBaseSceneObject* T = GLCamera1->TargetObject();
+  TAffineVector Camera = GLCamera1->AbsolutePosition();
+  TAffineVector Target = T != nullptr ? T->AbsolutePosition() : TAffineVector{0, 0, 0};
+  const bool Flying = Flight.TargetFlight;
+  const bool Ended = ::MoveCameraTargetSmoothly(Camera, T != nullptr ? &Target : nullptr, Flight,
+                                                SmoothCamera, DeltaTime);
+  if (Flying) {
+    GLCamera1->SetAbsolutePosition(Camera);
+    if (T != nullptr) T->SetAbsolutePosition(Target);
+  }
+  return Ended;
+}
+
+void TMainScene::SetCameraDepthForScale(TGLCamera& Camera, float Distance) {
+  CameraDepthForDistance(Distance, Camera.NearPlaneBias, Camera.DepthOfView);
+}
+
+void TMainScene::MoveWorkPointByMouse(QPoint Start, QPoint End, bool BlockX, bool BlockY,
+                                      bool BlockZ, bool Snap, bool Preview, bool OwnAxes,
+                                      const TMatrix& WorkMatrix) {
+  TGLSceneViewer* Active = A4View ? A4View->ActiveViewer() : Viewer;
+  if (Active == nullptr || Start == End) return;
+  // The primitive box belongs to the primitive generators, which add it to this scene.
+  if (Preview) return;
+  if (!DragStartStored) {
+    DragStart = DCWorkPoint->Position;
+    DragStartStored = true;
+  }
+  const int32_t Act = A4View ? A4View->ActiveViewport : 0;
+  const TGLSceneBuffer& B = Active->Buffer;
+  const float H = static_cast<float>(Active->height());
+  TAffineVector P0, P1;
+  if (Act >= 1 && Act <= 3) {
+    P0 = B.OrthoScreenToWorld(static_cast<float>(Start.x()), H - static_cast<float>(Start.y()));
+    P1 = B.OrthoScreenToWorld(static_cast<float>(End.x()), H - static_cast<float>(End.y()));
+  } else {
+    const TAffineVector Eye = B.Camera != nullptr ? B.Camera->AbsolutePosition() : TAffineVector{};
+    const float Dist = VectorDistance(Eye, DragStart);
+    P0 = VectorAdd(Eye, VectorScale(B.ScreenToVector(static_cast<float>(Start.x()),
+                                                     H - static_cast<float>(Start.y())),
+                                    Dist));
+    P1 = VectorAdd(Eye, VectorScale(B.ScreenToVector(static_cast<float>(End.x()),
+                                                     H - static_cast<float>(End.y())),
+                                    Dist));
+  }
+  TPointDragInput In;
+  In.Start = DragStart;
+  In.Delta = VectorSubtract(P1, P0);
+  In.Blocked = {BlockX, BlockY, BlockZ};
+  In.ActiveViewport = Act;
+  In.OwnAxes = OwnAxes;
+  In.Snap = Snap;
+  In.HasManager = A4View != nullptr;
+  In.GridStep = A4View && Act >= 1 && Act <= 3 ? A4View->GridStep[static_cast<size_t>(Act)] : 0;
+  In.WorkMatrix = WorkMatrix;
+  const TAffineVector P = DragPointTo(In);
+  DCWorkPoint->Position = P;
+  WorkPointPosition = P;
+  if (SetStatusText) SetStatusText(2, Text(PositionText("WorkPoint pos : ", P)));
+}
+
+void TMainScene::MoveLigthConeWithMouse(QPoint Start, QPoint End, int32_t LightIndex, bool OwnAxes,
+                                        bool BlockX, bool BlockY, bool BlockZ, bool Snap,
+                                        const TMatrix& WorkMatrix) {
+  TGLSceneViewer* Active = A4View ? A4View->ActiveViewer() : Viewer;
+  if (Active == nullptr || Start == End || LightIndex < 0 || LightIndex > 7) return;
+  TLightOptAss* List = SchemeList();
+  const int32_t Index = SchemeIndex();
+  if (List == nullptr) return;
+  if (Index < 0 || Index >= static_cast<int32_t>(List->size())) {
+    Beep();
+    return;
+  }
+  TLightOptA& Light = (*List)[static_cast<size_t>(Index)].Lights[static_cast<size_t>(LightIndex)];
+  if (!DragStartStored) {
+    DragStart = Light.Position;
+    DragStartStored = true;
+  }
+  const int32_t Act = A4View ? A4View->ActiveViewport : 0;
+  const TGLSceneBuffer& B = Active->Buffer;
+  const float H = static_cast<float>(Active->height());
+  TAffineVector P0, P1;
+  if (Act >= 1 && Act <= 3) {
+    P0 = B.OrthoScreenToWorld(static_cast<float>(Start.x()), H - static_cast<float>(Start.y()));
+    P1 = B.OrthoScreenToWorld(static_cast<float>(End.x()), H - static_cast<float>(End.y()));
+  } else {
+    const TAffineVector Eye = B.Camera != nullptr ? B.Camera->AbsolutePosition() : TAffineVector{};
+    const float Dist = VectorDistance(Eye, DragStart);
+    P0 = VectorAdd(Eye, VectorScale(B.ScreenToVector(static_cast<float>(Start.x()),
+                                                     H - static_cast<float>(Start.y())),
+                                    Dist));
+    P1 = VectorAdd(Eye, VectorScale(B.ScreenToVector(static_cast<float>(End.x()),
+                                                     H - static_cast<float>(End.y())),
+                                    Dist));
+  }
+  TPointDragInput In;
+  In.Start = DragStart;
+  In.Delta = VectorSubtract(P1, P0);
+  In.Blocked = {BlockX, BlockY, BlockZ};
+  In.ActiveViewport = Act;
+  In.OwnAxes = OwnAxes;
+  In.Snap = Snap;
+  In.HasManager = A4View != nullptr;
+  In.GridStep = A4View && Act >= 1 && Act <= 3 ? A4View->GridStep[static_cast<size_t>(Act)] : 0;
+  In.WorkMatrix = WorkMatrix;
+  const TAffineVector P = DragPointTo(In);
+  Light.Position = P;
+  LigthOptionsChanged();
+  DrawLightSourcesLines(4 * GLCamera1->DistanceToTarget());
+  if (SetStatusText) SetStatusText(2, Text(PositionText("LigthSrc pos: ", P)));
+}
+
+void TMainScene::Setcameraposition1Click() {
+  if ((A4View && A4View->ActiveViewport != 0) || TextureEditorMode || !InputThree) {
+    Beep();
+    return;
+  }
+  TAffineVector P = GLCamera1->AbsolutePosition();
+  if (!InputThree(QStringLiteral("Camera position"), QStringLiteral("Enter a new position"), P,
+                  -1000000, 1000000)) {
+    return;
+  }
+  GLCamera1->SetAbsolutePosition(P);
+  ChangeGridStep();
+  ShowFocusPosition();
+}
+
+void TMainScene::ShowFocusPosition() {
+  if (const TGLBaseSceneObject* T = GLCamera1->TargetObject(); T != nullptr && SetStatusText) {
+    SetStatusText(2, Text(PositionText("Focus pos : ", T->AbsolutePosition())));
+  }
+}
+
+bool TMainScene::DrawAxesGizmoSprite(TGLHUDSprite* Sprite, TGLSceneViewer* SpriteViewer,
+                                     const TMatrix& M) {
+  if (Sprite == nullptr || SpriteViewer == nullptr || SpriteViewer->Camera() == nullptr) {
+    return false;
+  }
+  const TGLBaseSceneObject* Target = SpriteViewer->Camera()->TargetObject();
+  if (Target == nullptr) return false;
+  const int32_t A = RoundToInt(Sprite->Width);
+  TGLSceneBuffer Probe;
+  Probe.Camera = SpriteViewer->Camera();
+  Probe.SetSize(SpriteViewer->width(), SpriteViewer->height());
+  const TAffineVector T = Target->AbsolutePosition();
+  const TAffineVector S0 = Probe.WorldToScreen(T);
+  std::array<std::array<float, 2>, 3> V{};
+  for (size_t K = 0; K < 3; ++K) {
+    const TAffineVector Axis = VectorScale(AffineVectorMake(M[K]), 0.001f);
+    const TAffineVector S = Probe.WorldToScreen(VectorAdd(T, Axis));
+    V[K] = {S[0] - S0[0], S[1] - S0[1]};
+  }
+  const QImage Image = DrawAxesGizmoImage(A, V);
+  TGLTexture& Tex = Sprite->Material.Texture;
+  // An unchanged picture keeps its uploaded texture.
+  if (Tex.Image != Image) Tex.Image = Image;
+  Tex.SetEnabled(true);
+  Sprite->Material.BlendingMode = bmTransparency;
+  Tex.TextureMode = tmReplace;
+  Tex.ImageAlpha = tiaTopLeftPointColorTransparent;
+  return true;
+}
+
+bool TMainScene::PlaceHUDSprite(TGLHUDSprite* Sprite, const QWidget* Control, int32_t Anchor,
+                                bool CentreExactly, float OffsetX, float OffsetY) {
+  if (Sprite == nullptr || Control == nullptr) return false;
+  float X = 0, Y = 0;
+  if (!HudSpriteCentre(Anchor, CentreExactly, Sprite->Width, Sprite->Height,
+                       static_cast<float>(Control->width()), static_cast<float>(Control->height()),
+                       OffsetX, OffsetY, X, Y)) {
+    return false;
+  }
+  Sprite->Position[0] = X;
+  Sprite->Position[1] = Y;
+  return true;
+}
+
+QImage TMainScene::RenderViewerToBitmap(const TGLSceneViewer* SourceViewer, float Scale) {
+  if (SourceViewer == nullptr) return {};
+  return SourceViewer->RenderToImage(Scale);
+}
+
+// ---- Grid and lights ----
+
+void TMainScene::ChangeGridStep() {
+  const TGLBaseSceneObject* Target = GLCamera1->TargetObject();
+  const float D = Target != nullptr ? GLCamera1->DistanceToTarget() : 1.0f;
+  const float MarkerScale = D * UserPointSize / 40;
+  WorkPointMarker->SetScale(MarkerScale);
+  WorkPointAxes->SetScale(MarkerScale);
+  ProxyMarkerLines->SetScale(MarkerScale);
+  const TGridStepFigures G =
+      ComputeGridStep(D, GridScale, GetGridAxis(),
+                      Target != nullptr ? Target->AbsolutePosition() : TAffineVector{0, 0, 0});
+  if (!G.Changed) return;
+  if (SetStatusText && !G.StatusText.empty()) SetStatusText(2, Text(G.StatusText));
+  if (A4View) A4View->SetMainGridStep(G.Step);
+  GLXYZGrid1->XSamplingScale = {G.Centre[0] - G.HalfSize, G.Centre[0] + G.HalfSize, G.Step, 0};
+  GLXYZGrid1->YSamplingScale = {G.Centre[1] - G.HalfSize, G.Centre[1] + G.HalfSize, G.Step, 0};
+  GLXYZGrid1->ZSamplingScale = {G.Centre[2] - G.HalfSize, G.Centre[2] + G.HalfSize, G.Step, 0};
+  DrawGridAxis(G.L);
+  DrawLightSourcesLines(G.L);
+}
+
+void TMainScene::DrawGridAxis(float Size) {
+  GridAxisLines->SetScale(Size * 0.01f);
+}
+
+void TMainScene::DrawLightSourcesLines(float Size) {
+  LightMarkerLines->ClearNodes();
+  if (!ShowLigthSources) {
+    for (TGLConeInVis* C : LightCones) C->Visible = false;
+    return;
+  }
+  const float ConeScale = Size / 140 * LigthSourceSize;
+  TLightOptAss* List = SchemeList();
+  const int32_t Index = SchemeIndex();
+  if (List == nullptr) return;
+  if (Index < 0 || Index >= static_cast<int32_t>(List->size())) {
+    Beep();
+    return;
+  }
+  const TLightOptAs& Scheme = (*List)[static_cast<size_t>(Index)];
+  std::vector<TColoredNode> Nodes;
+  for (size_t I = 0; I < 8; ++I) {
+    const TLightOptA& L = Scheme.Lights[I];
+    if (L.Shining != 0) AddLightMarker(Nodes, L, Size);
+    TGLConeInVis* C = LightCones[I];
+    C->Visible = L.Shining != 0;
+    C->Position = L.Position;
+    C->SetScale(ConeScale);
+    C->SetDirection(VectorNegate(TAffineVector(L.SpotDirection)));
+  }
+  for (const TColoredNode& N : Nodes) LightMarkerLines->AddNode(N.Position, N.Color);
+}
+
+void TMainScene::LigthOptionsChanged() {
+  TLightOptAss* List = SchemeList();
+  const int32_t Index = SchemeIndex();
+  if (List == nullptr) return;
+  if (Index < 0 || Index >= static_cast<int32_t>(List->size())) {
+    Beep();
+    return;
+  }
+  const TLightOptAs& Scheme = (*List)[static_cast<size_t>(Index)];
+  for (size_t I = 0; I < 8; ++I) {
+    if (Lights[I] != nullptr) SetDataToLigthSource(*Lights[I], Scheme.Lights[I]);
+  }
+  DrawLightSourcesLines(4 * GLCamera1->DistanceToTarget());
+}
+
+int32_t TMainScene::GetGridAxis() const {
+  const uint8_t P = GLXYZGrid1->Parts;
+  return GridAxisFromParts((P & gpX) != 0, (P & gpY) != 0, (P & gpZ) != 0);
+}
+
+void TMainScene::SetGridAxis(int32_t Axis) {
+  bool X, Y, Z;
+  GridPartsFromAxis(Axis, X, Y, Z);
+  GLXYZGrid1->Parts = static_cast<uint8_t>((X ? gpX : 0) | (Y ? gpY : 0) | (Z ? gpZ : 0));
+}
+
+void TMainScene::SetGridVisible(bool Visible) {
+  GLXYZGrid1->Visible = Visible;
+  if (A4View && A4View->FourViews) A4View->SetGridsVisible(Visible);
+}
+
+void TMainScene::SetGridAxisVisible(bool Visible) {
+  GridAxisLines->Visible = Visible && !TextureEditorMode;
+  if (A4View && A4View->AxisLines != nullptr)
+    A4View->AxisLines->Visible = Visible && A4View->FourViews;
+}
+
+void TMainScene::SetGridPosition(const TAffineVector& P) {
+  GLXYZGrid1->Position = P;
+  GridAxisLines->Position = P;
+}
+
+void TMainScene::SetCameraUpY(bool UpY) {
+  CameraUpY = UpY;
+  if (!TextureEditorMode) {
+    GLCamera1->Up = UpY ? TAffineVector{0, 1, 0} : TAffineVector{0, 0, 1};
+  }
+  if (A4View) A4View->ApplyAxisTable();
+}
+
+// ---- View modes ----
+
+void TMainScene::BindInVisTree(TGLBaseSceneObject* Root, const TGLSceneBuffer* Buffer) {
+  if (Root == nullptr) return;
+  for (int32_t I = 0; I < Root->Count(); ++I) {
+    TGLBaseSceneObject* C = Root->Children(I);
+    if (auto* F = dynamic_cast<TGLFreeFormInVis*>(C)) F->Buffer = Buffer;
+    if (auto* A = dynamic_cast<TGLActorInVis*>(C)) A->Buffer = Buffer;
+    if (auto* L = dynamic_cast<TGLLinesInVis*>(C)) L->Buffer = Buffer;
+    if (auto* P = dynamic_cast<TGLPointsInVis*>(C)) P->Buffer = Buffer;
+    if (auto* D = dynamic_cast<TGLDummyCubeInVis*>(C)) D->Buffer = Buffer;
+    if (auto* S = dynamic_cast<TGLSphereInVis*>(C)) S->Buffer = Buffer;
+    if (auto* K = dynamic_cast<TGLCubeInVis*>(C)) K->Buffer = Buffer;
+    if (auto* N = dynamic_cast<TGLConeInVis*>(C)) N->Buffer = Buffer;
+    BindInVisTree(C, Buffer);
+  }
+}
+
+void TMainScene::MeshesStructureChanged(TGLBaseSceneObject* Root) {
+  if (Root == nullptr) return;
+  for (int32_t I = 0; I < Root->Count(); ++I) {
+    TGLBaseSceneObject* C = Root->Children(I);
+    if (dynamic_cast<TGLSceneFreeForm*>(C) != nullptr ||
+        dynamic_cast<TGLSceneActor*>(C) != nullptr) {
+      C->StructureChanged();
+    }
+    MeshesStructureChanged(C);
+  }
+}
+
+void TMainScene::SetViewMode(bool Value) {
+  if (Value == TextureEditorMode) return;
+  TextureEditorMode = Value;
+  Flight.TargetFlight = false;
+  Flight.CameraFollows = false;
+  const TGLSceneBuffer* Main = &Viewer->Buffer;
+  const TGLSceneBuffer* HiddenFromMain = Value ? Main : nullptr;
+  BindInVisTree(DCModel, HiddenFromMain);
+  BindInVisTree(DCMActor, HiddenFromMain);
+  BindInVisTree(DCFolderViewer, HiddenFromMain);
+  LightMarkerLines->Buffer = HiddenFromMain;
+  DebugLines->Buffer = HiddenFromMain;
+  for (TGLConeInVis* C : LightCones) C->Buffer = HiddenFromMain;
+  const TGLSceneBuffer* OnlyMain = Value ? nullptr : Main;
+  WorkPointMarker->Buffer = OnlyMain;
+  WorkPointAxes->Buffer = OnlyMain;
+  ProxyMarkerLines->Buffer = OnlyMain;
+  GLXYZGrid1->Buffer = OnlyMain;
+  GridAxisLines->Visible = !Value;
+  TextureDC->Visible = Value;
+  if (Value) {
+    GLCameraTx1->Up = {0, 1, 0};
+    Viewer->SetCamera(GLCameraTx1);
+    Viewer->Buffer.Lighting = false;
+  } else {
+    Viewer->SetCamera(GLCamera1);
+    Viewer->Buffer.Lighting = LightingOn;
+    Viewer->unsetCursor();
+  }
+  if (A4View) A4View->Cameras[0] = Value ? GLCameraTx1 : GLCamera1;
+  for (const auto& Hook : ViewModeHooks) {
+    if (Hook) Hook(Value);
+  }
+  GLHUDSpriteAxes->Visible = !Value && AxisPicPos != 9;
+  Viewer->update();
+}
+
+void TMainScene::Viewlines1Click(bool WithShift) {
+  if (A4View && A4View->ActiveViewport == 0 && TextureEditorMode) {
+    TextureGrid = !TextureGrid;
+    GLXYZGridTx1->Visible = TextureGrid;
+    const TGLSamplingScale& X = GLXYZGridTx1->XSamplingScale;
+    const TGLSamplingScale& Y = GLXYZGridTx1->YSamplingScale;
+    if (SetStatusText) {
+      SetStatusText(2, Text("Grid:" + FormatFixed(X.Max - X.Min, 2) + " " + FormatFixed(X.Step, 4) +
+                            " | " + FormatFixed(Y.Max - Y.Min, 2) + " " + FormatFixed(Y.Step, 4)));
+    }
+    return;
+  }
+  WireFrame = !WireFrame;
+  const TPolygonMode Mode = WireFrame ? pmLines : pmFill;
+  SetLibraryPolygonMode(&GLMaterialLibrary, Mode);
+  SetLibraryPolygonMode(&GLMaterialLibrary2, Mode);
+  // Meshes take their polygon mode from their materials at every draw; their own materials
+  // (used by groups without a library material) follow too. No buffer is rebuilt.
+  std::function<void(TGLBaseSceneObject*)> Own = [&](TGLBaseSceneObject* Root) {
+    for (int32_t I = 0; I < Root->Count(); ++I) {
+      TGLBaseSceneObject* C = Root->Children(I);
+      if (auto* F = dynamic_cast<TGLSceneFreeForm*>(C)) F->Material.PolygonMode = Mode;
+      if (auto* A = dynamic_cast<TGLSceneActor*>(C)) A->Material.PolygonMode = Mode;
+      Own(C);
+    }
+  };
+  Own(DCModel);
+  Own(DCFolderViewer);
+  (void)WithShift;
+  for (const auto& Hook : WireFrameHooks) {
+    if (Hook) Hook(WireFrame);
+  }
+  Viewer->update();
+}
+
+void TMainScene::ToggleFourViews(bool WantFour) {
+  if (!A4View) return;
+  A4View->ToggleFourViews(WantFour);
+  if (RenewActivity) RenewActivity();
+  PictureRefresh = true;
+}
+
+// ---- Per-frame work ----
+
+bool TMainScene::UpdateViews(double DeltaTime, float MoveX, float MoveY, bool Turn,
+                             float ZoomFactor, bool Zoom) {
+  bool Changed = false;
+  if (Turn && !TextureEditorMode) {
+    GLCamera1->MoveAroundTarget(0.2f * MoveY, 0.3f * MoveX);
+    Flight.TargetFlight = false;
+    Flight.CameraFollows = false;
+    Changed = true;
+  }
+  if (Zoom) {
+    if (TextureEditorMode) {
+      GLCameraTx1->FocalLength =
+          std::clamp(GLCameraTx1->FocalLength / ZoomFactor, 0.005f, 1000000.0f);
+    } else {
+      GLCamera1->AdjustDistanceToTarget(ZoomFactor);
+      SetCameraDepthForScale(*GLCamera1, GLCamera1->DistanceToTarget());
+      ChangeGridStep();
+    }
+    Changed = true;
+  }
+  if (A4View) A4View->UpdateFrame(false, DeltaTime);
+  if (MoveCameraTargetSmoothly(DeltaTime)) {
+    ChangeGridStep();
+    ShowFocusPosition();
+    Changed = true;
+  }
+  if (Flight.TargetFlight || Flight.CameraFollows) Changed = true;
+  const TMatrix M = DCProxyMarker->Visible   ? DCProxyMarker->AbsoluteMatrix()
+                    : WorkPointAxes->Visible ? WorkPointAxes->AbsoluteMatrix()
+                                             : IdentityHmgMatrix;
+  DrawAxesGizmoSprite(GLHUDSpriteAxes, Viewer, M);
+  if (PictureRefresh || (A4View && A4View->AxisPictureRefresh)) PlaceOrientationPictures();
+  return Changed;
+}
+
+void TMainScene::PlaceOrientationPictures() {
+  PictureRefresh = false;
+  const bool Shown = PlaceHUDSprite(GLHUDSpriteAxes, Viewer, AxisPicPos, true, 4, 4);
+  GLHUDSpriteAxes->Visible = Shown && !TextureEditorMode;
+  if (!A4View) return;
+  A4View->AxisPictureRefresh = false;
+  for (int32_t V = 1; V <= 3; ++V) {
+    TGLSceneViewer* AxisViewer = A4View->Viewers[static_cast<size_t>(V)];
+    TGLHUDSpriteVis* Picture = A4View->Pictures[static_cast<size_t>(V)];
+    if (AxisViewer == nullptr || Picture == nullptr) continue;
+    Picture->Visible = PlaceHUDSprite(Picture, AxisViewer, AxisPicPos, true, 4, 4);
+    A4View->UpdateViewPicture(V);
+  }
+}

@@ -1,0 +1,165 @@
+#pragma once
+
+// The main window's scene and its view services: the perspective viewer and its camera and
+// focus, the viewport manager, the main grid and its axis lines, the work point, the light
+// sources lit by the selected light scheme with their cones and markers, the texture view's
+// camera, and the commands that switch views, wire-frame display, grids and camera flights.
+
+#include <QImage>
+#include <QString>
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <memory>
+
+#include "app/camera_flight.h"
+#include "app/grid_display.h"
+#include "app/ui/viewport_manager.h"
+#include "app/ui/viewport_objects.h"
+#include "engine/render/light_source.h"
+#include "model/model_records_ext.h"
+
+class QWidget;
+
+class TMainScene {
+ public:
+  explicit TMainScene(QWidget* Panel30);
+  ~TMainScene();
+  TMainScene(const TMainScene&) = delete;
+  TMainScene& operator=(const TMainScene&) = delete;
+
+  // ---- Services of the main window ----
+  std::function<void(int, const QString&)> SetStatusText;
+  std::function<void()> RenewActivity;
+  std::function<uint32_t()> MsSinceActivity;
+  // The three-value dialog (caption, prompt, values, minimum, maximum); true on OK.
+  std::function<bool(const QString&, const QString&, TAffineVector&, float, float)> InputThree;
+  // The light-scheme window's lists: the list in use and its selected index; empty for no
+  // window.
+  std::function<TLightOptAss*()> CurrentSchemes;
+  std::function<int32_t()> CurrentSchemeIndex;
+  // Told when the view mode changes, for the objects of other editors (true: texture view).
+  std::vector<std::function<void(bool)>> ViewModeHooks;
+  // Told when the wire-frame display changes, for other editors' previews.
+  std::vector<std::function<void(bool)>> WireFrameHooks;
+
+  // ---- Scene objects ----
+  // The model's materials and the lightmaps.
+  TGLMaterialLibrary GLMaterialLibrary;
+  TGLMaterialLibrary GLMaterialLibrary2;
+  TGLScene GLScene1;
+  TGLSceneViewer* Viewer = nullptr;
+  TGLCamera* GLCamera1 = nullptr;
+  TGLDummyCube* DCCameraTarget = nullptr;
+  TGLDummyCube* DCLights = nullptr;
+  std::array<TGLLightSource*, 8> Lights{};
+  TGLDummyCube* DCModel = nullptr;
+  TGLDummyCube* DCMActor = nullptr;
+  TGLDummyCube* DCFolderViewer = nullptr;
+  TGLDummyCube* DCWorkPoint = nullptr;
+  TGLIcosahedronInVis* WorkPointMarker = nullptr;
+  TGLLinesVis* WorkPointAxes = nullptr;
+  TGLDummyCube* DCProxyMarker = nullptr;
+  TGLLinesVis* ProxyMarkerLines = nullptr;
+  TMyXYZGrid* GLXYZGrid1 = nullptr;
+  TGLLinesVis* GridAxisLines = nullptr;
+  TGLDummyCube* DCLightCones = nullptr;
+  std::array<TGLConeInVis*, 8> LightCones{};
+  TGLLinesInVis* LightMarkerLines = nullptr;
+  TGLLinesInVis* DebugLines = nullptr;
+  TGLDummyCube* TextureDC = nullptr;
+  TGLCamera* GLCameraTx1 = nullptr;
+  TGLDummyCube* DCCameraTargetTx = nullptr;
+  TGLPlane* GLPlaneTx = nullptr;
+  TGLXYZGrid* GLXYZGridTx1 = nullptr;
+  TMyDirectOpenGL* GLDirectOpenGL1 = nullptr;
+  TGLDummyCube* DCGrids = nullptr;
+  TGLDummyCube* DCOrtoPostRendering = nullptr;
+  TGLHUDSpriteVis* GLHUDSpriteAxes = nullptr;
+  TGLWindowsBitmapFont GLWindowsBitmapFont1;
+  std::unique_ptr<TA4View> A4View;
+
+  // ---- View state ----
+  TFlightState Flight;
+  float SmoothCamera = 10;
+  int32_t GridScale = 10;
+  float UserPointSize = 1;
+  float LigthSourceSize = 1;
+  int32_t AxisPicPos = 8;
+  bool ShowLigthSources = true;
+  bool LightingOn = true;
+  bool CameraUpY = true;
+  bool TextureEditorMode = false;
+  bool WireFrame = false;
+  bool TextureGrid = true;
+  bool FaceCulling = false;
+  bool PictureRefresh = true;
+  TAffineVector WorkPointPosition{0, 0, 0};
+  // The start of the running point drag.
+  TAffineVector DragStart{0, 0, 0};
+  bool DragStartStored = false;
+  // The light schemes used while no light-scheme window provides any.
+  TLightOptAss ProgramSchemes;
+
+  // ---- Camera, work point and lights ----
+  void FlyCameraTo(const TAffineVector& TargetPoint, const TAffineVector& CameraPoint);
+  void FlyTargetTo(const TAffineVector& TargetPoint);
+  // One frame of the flight; true in the frame in which it ends.
+  bool MoveCameraTargetSmoothly(double DeltaTime);
+  void SetCameraDepthForScale(TGLCamera& Camera, float Distance);
+  // Moves the work point (or, with Preview, the primitive box, which is not part of this
+  // scene yet) by a Ctrl drag from Start to End (widget pixels).
+  void MoveWorkPointByMouse(QPoint Start, QPoint End, bool BlockX, bool BlockY, bool BlockZ,
+                            bool Snap, bool Preview, bool OwnAxes, const TMatrix& WorkMatrix);
+  void MoveLigthConeWithMouse(QPoint Start, QPoint End, int32_t LightIndex, bool OwnAxes,
+                              bool BlockX, bool BlockY, bool BlockZ, bool Snap,
+                              const TMatrix& WorkMatrix);
+  void Setcameraposition1Click();
+  bool DrawAxesGizmoSprite(TGLHUDSprite* Sprite, TGLSceneViewer* SpriteViewer, const TMatrix& M);
+  static bool PlaceHUDSprite(TGLHUDSprite* Sprite, const QWidget* Control, int32_t Anchor,
+                             bool CentreExactly, float OffsetX, float OffsetY);
+  static QImage RenderViewerToBitmap(const TGLSceneViewer* SourceViewer, float Scale);
+
+  // ---- Grid and lights display ----
+  void ChangeGridStep();
+  void DrawGridAxis(float Size);
+  void DrawLightSourcesLines(float Size);
+  void LigthOptionsChanged();
+  int32_t GetGridAxis() const;
+  void SetGridAxis(int32_t Axis);
+  void SetGridVisible(bool Visible);
+  void SetGridAxisVisible(bool Visible);
+  void SetGridPosition(const TAffineVector& P);
+  void SetCameraUpY(bool UpY);
+  // Forgets the stored drag start (a new Ctrl press starts a new drag).
+  void ResetPointDrag() { DragStartStored = false; }
+
+  // ---- View modes ----
+  void SetViewMode(bool Value);
+  // F5: the texture grid in the texture view, else the wire-frame display (WithShift also
+  // rebuilds the displays of the other meshes).
+  void Viewlines1Click(bool WithShift);
+  void ToggleFourViews(bool WantFour);
+
+  // ---- Per-frame work (the viewport part of the main window's per-frame update) ----
+  // Orbit step from the pending turn, zoom step, the viewport manager, the flight and the
+  // orientation pictures; true when something moved.
+  bool UpdateViews(double DeltaTime, float MoveX, float MoveY, bool Turn, float ZoomFactor,
+                   bool Zoom);
+  // Places and redraws the orientation pictures (when the refresh flag is set).
+  void PlaceOrientationPictures();
+
+  // Hides a tree's per-viewport objects from the main viewer (or shows them everywhere).
+  void BindInVisTree(TGLBaseSceneObject* Root, const TGLSceneBuffer* Buffer);
+  // Rebuild requests of every mesh below a holder (after a material change).
+  static void MeshesStructureChanged(TGLBaseSceneObject* Root);
+
+ private:
+  void BuildScene(QWidget* Panel30);
+  void ShowFocusPosition();
+  TLightOptAss* SchemeList();
+  int32_t SchemeIndex();
+};
+
+// Sets the polygon mode of every material of a library.
+void SetLibraryPolygonMode(TGLMaterialLibrary* Library, TPolygonMode Mode);

@@ -1,0 +1,329 @@
+// The main window's file commands: File > New, Open, Add, Save, Save as and the native save
+// options, and Options > Show statistic. The work is done by the headless file dispatch; this
+// side runs the dialogs, stops the clocks and refreshes the lists.
+
+#include <QAction>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QMenu>
+#include <QMenuBar>
+#include <QStringList>
+
+#include "app/editing_guards.h"
+#include "app/file_dispatch.h"
+#include "app/ui/main_window.h"
+#include "common/core_routines.h"
+#include "common/ui/list_dialogs.h"
+#include "engine/material_library.h"
+#include "meshedit/display_copies.h"
+#include "meshedit/mesh_edit.h"
+#include "model/model_statistics.h"
+#include "model/undo_history.h"
+
+namespace {
+
+QString FromModel(const std::string& S) {
+  return QString::fromUtf8(S.data(), static_cast<qsizetype>(S.size()));
+}
+
+std::string ToModel(const QString& S) {
+  const QByteArray Bytes = S.toUtf8();
+  return std::string(Bytes.constData(), static_cast<size_t>(Bytes.size()));
+}
+
+// File names reach the file system through the local 8-bit form.
+std::string ToFileName(const QString& S) {
+  const QByteArray Bytes = QFile::encodeName(S);
+  return std::string(Bytes.constData(), static_cast<size_t>(Bytes.size()));
+}
+
+QString FromFileName(const std::string& S) {
+  return QFile::decodeName(QByteArray(S.data(), static_cast<qsizetype>(S.size())));
+}
+
+// "Description (*.a)|*.a;*.b|..." as a Qt dialog filter "Description (*.a *.b);;...".
+QString QtFilter(const QString& Filter) {
+  const QStringList Parts = Filter.split(QLatin1Char('|'));
+  QStringList Out;
+  for (qsizetype i = 0; i + 1 < Parts.size(); i += 2) {
+    QString Description = Parts[i];
+    const qsizetype Paren = Description.indexOf(QLatin1Char('('));
+    if (Paren > 0) Description = Description.left(Paren).trimmed();
+    QString Masks = Parts[i + 1];
+    Masks.replace(QLatin1Char(';'), QLatin1Char(' '));
+    Out << Description + QStringLiteral(" (") + Masks + QLatin1Char(')');
+  }
+  return Out.join(QStringLiteral(";;"));
+}
+
+const char* const SaveDialogFilter =
+    "Vexmo3D files (*.vxm)|*.vxm|3D Studio 3DS files (*.3ds)|*.3ds|Half-Life SMD files "
+    "(*.smd)|*.smd|Object files (*.obj)|*.obj|Quake II model files (*.md2)|*.md2|Quake III model "
+    "files (*.md3)|*.md3|DirectX (*.x)|*.x|All files "
+    "(*.vxm;*.3ds;*.smd;*.obj;*.md2;*.md3;*.x)|*.obj;*.vxm;*.smd;*.3ds;*.md2;*.md3;*.x";
+
+// The extension ("*.vxm" -> ".vxm") of a Qt filter entry with a single mask; empty otherwise.
+QString SingleMaskExtension(const QString& Entry) {
+  const qsizetype Open = Entry.lastIndexOf(QLatin1Char('('));
+  const qsizetype Close = Entry.lastIndexOf(QLatin1Char(')'));
+  if (Open < 0 || Close < Open) return {};
+  const QString Mask = Entry.mid(Open + 1, Close - Open - 1).trimmed();
+  if (Mask.contains(QLatin1Char(' ')) || !Mask.startsWith(QStringLiteral("*.")) ||
+      Mask.indexOf(QLatin1Char('*'), 1) >= 0)
+    return {};
+  return Mask.mid(1);
+}
+
+}  // namespace
+
+void TForm1::BuildFileMenus() {
+  GLMaterialLibrary1 = std::make_unique<TGLMaterialLibrary>();
+  QAction* Before = FilesHistory1->menuAction();
+  const auto Item = [this, Before](const char* Name, const char* Caption, auto Handler) {
+    auto* A = new QAction(QLatin1String(Caption), File1);
+    A->setObjectName(QLatin1String(Name));
+    File1->insertAction(Before, A);
+    connect(A, &QAction::triggered, this,
+            [this, Handler] { Guarded([this, Handler] { (this->*Handler)(); }); });
+    return A;
+  };
+  New1 = Item("New1", "New ( clear all )", &TForm1::New1Click);
+  Newdocument1 = Item("Newdocument1", "New model", &TForm1::Newdocument1Click);
+  Newdocument1->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_N));
+  Open1 = Item("Open1", "Open ...", &TForm1::Open1Click);
+  Open1->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_O));
+  Addfromfile1 = Item("Addfromfile1", "Add from file  ...", &TForm1::Addfromfile1Click);
+  Save1 = Item("Save1", "Save", &TForm1::Save1Click);
+  Save1->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_S));
+  Saveas1 = Item("Saveas1", "Save as ...", &TForm1::Saveas1Click);
+
+  Saveoptions1 = new QMenu(QStringLiteral("Save options"), File1);
+  Saveoptions1->setObjectName(QStringLiteral("Saveoptions1"));
+  File1->insertMenu(Before, Saveoptions1);
+  File1->insertSeparator(Before);
+  const auto Check = [this](const char* Name, const char* Caption, bool On, bool Stored) {
+    QAction* A = Saveoptions1->addAction(QLatin1String(Caption));
+    A->setObjectName(QLatin1String(Name));
+    A->setCheckable(true);
+    A->setChecked(On);
+    if (Stored)
+      FormStorage1.BindProperty(
+          QLatin1String(Name) + QStringLiteral(".Checked"),
+          [A] { return A->isChecked() ? QStringLiteral("1") : QStringLiteral("0"); },
+          [A](const QString& Text) { A->setChecked(Text == QStringLiteral("1")); });
+    return A;
+  };
+  VXMmakebackup1 = Check("VXMmakebackup1", "VXM make backup", true, true);
+  VXMSavetextures1 = Check("VXMSavetextures1", "VXM Save textures", false, false);
+  VXMSavenormals1 = Check("VXMSavenormals1", "VXM Save normals", true, true);
+  VXMSavesmoothgroups1 = Check("VXMSavesmoothgroups1", "VXM Save smooth groups", true, true);
+  VXMSaveunusedmaterial1 = Check("VXMSaveunusedmaterial1", "VXM Save unused material", false, true);
+  VXMNormalizebonesweight1 =
+      Check("VXMNormalizebonesweight1", "VXM Normalize bones weight", false, true);
+
+  Options1 = new QMenu(QStringLiteral("&Options"), this);
+  Options1->setObjectName(QStringLiteral("Options1"));
+  menuBar()->addMenu(Options1);
+  Showstatistic1 = Options1->addAction(QStringLiteral("Show statistic"));
+  Showstatistic1->setObjectName(QStringLiteral("Showstatistic1"));
+  connect(Showstatistic1, &QAction::triggered, this,
+          [this] { Guarded([this] { Showstatistic1Click(); }); });
+}
+
+void TForm1::InstallFileDispatch() {
+  Files = std::make_unique<TFileDispatch>();
+  TFileDispatch& F = *Files;
+  F.Materials = GLMaterialLibrary1.get();
+  F.ModelName = &ModelFileName;
+  if (DisplayCopies) DisplayCopies->MaterialLibrary = GLMaterialLibrary1.get();
+  TFileDispatchHooks& H = F.Hooks;
+  H.ConfirmYesNo = [this](const std::string& Text) {
+    return Dialogs_->ConfirmYesNo(this, FromModel(Text));
+  };
+  H.ShowMessage = [this](const std::string& Text) { Dialogs_->ShowMessage(this, FromModel(Text)); };
+  H.StatusText = [this](int32_t Panel, const std::string& Text) {
+    SetStatusText(Panel, FromModel(Text));
+  };
+  H.Beep = [] { Beep(); };
+  H.AddToRecentFiles = [this](const std::string& FileName, const std::string& Extra) {
+    if (!FilesHistory) return;
+    FilesHistory->Add(FromFileName(FileName), FromModel(Extra));
+    FilesHistory->UpdateMenu();
+  };
+  H.SetCaption = [this](const std::string& Caption) { SetFormCaption(FromModel(Caption)); };
+  H.ClearMeshAll = [this] { ClearMeshAll(); };
+  H.SyncronizePointsToMesh = [this] {
+    if (MsEd1 && TestEnter(true, false)) MsEd1->SyncronizePointsToMesh(MeshCur);
+  };
+  H.ModelReplaced = [this](bool /*Adding*/) {
+    if (MsEd1) {
+      MsEd1->UpdateMeshes(false);
+      MsEd1->UpdateGroups();
+      MsEd1->ClickOnMesh();
+    }
+    UpdatePoints();
+    UpdatePointsColors();
+    UpdateTriangles();
+    UpdateTextureCoord();
+    Loop.Flags.NeedRedrawTriangles = true;
+    Loop.Flags.NeedRebuildCurrent = true;
+    Loop.Flags.NeedRebuildPassive = true;
+  };
+  H.IsPhysicsPageShown = [this] { return PageControl1->currentWidget() == TabSheet17; };
+
+  OpenFile1 = [this](const QString& FileName, bool Add, const QString& Extra, bool History) {
+    OpenFileCommand(FileName, Add, Extra, History);
+  };
+}
+
+void TForm1::CreateFileCommands() {
+  if (!Files) return;
+  Files->Undo = UndoA1.get();
+  if (UndoA1) {
+    // Every change of the model goes through the undo history's menu items.
+    auto Previous = UndoA1->Hooks.SetUndo1;
+    UndoA1->Hooks.SetUndo1 = [this, Previous](const TUndoMenuItem& Item) {
+      if (Previous) Previous(Item);
+      if (Files) Files->NoteChange();
+    };
+  }
+  // The program starts with a new document; a model put in place before the first show (by a
+  // test or an embedding caller) is kept.
+  if (MeshA1.empty()) Newdocument1Click();
+  Files->MarkUnmodified();
+}
+
+TNativeSaveOptions TForm1::CheckedSaveOptions() const {
+  TNativeSaveOptions O;
+  O.MakeBackup = VXMmakebackup1->isChecked();
+  O.SaveNormals = VXMSavenormals1->isChecked();
+  O.NormalizeBonesWeight = VXMNormalizebonesweight1->isChecked();
+  O.SaveUnusedMaterial = VXMSaveunusedmaterial1->isChecked();
+  O.SaveSmoothGroups = VXMSavesmoothgroups1->isChecked();
+  O.SaveTextures = VXMSavetextures1->isChecked();
+  O.FlatShaded = Settings.FlatShaded;
+  return O;
+}
+
+bool TForm1::OpenFileCommand(const QString& FileName, bool Add, const QString& Extra,
+                             bool AddToHistory) {
+  if (!Files) return false;
+  const bool ClockWasOn = Loop.FrameClock.Enabled();
+  const bool Timer1WasOn = Loop.Timer1.Enabled();
+  Files->Hooks.StopClocks = [this] {
+    Loop.Timer1.SetEnabled(false);
+    Loop.FrameClock.SetEnabled(false);
+  };
+  Files->Hooks.RestoreClocks = [this, ClockWasOn, Timer1WasOn] {
+    Loop.Timer1.SetEnabled(Timer1WasOn);
+    Loop.FrameClock.SetEnabled(ClockWasOn);
+  };
+  return Files->OpenFile1(ToFileName(FileName), Add, ToModel(Extra), AddToHistory);
+}
+
+bool TForm1::SaveToFile(const QString& FileName) {
+  if (!Files) return false;
+  Files->SaveOptions = CheckedSaveOptions();
+  const bool ClockWasOn = Loop.FrameClock.Enabled();
+  Loop.FrameClock.SetEnabled(false);
+  const bool Saved = Files->SaveToFile(ToFileName(FileName));
+  Loop.FrameClock.SetEnabled(ClockWasOn);
+  return Saved;
+}
+
+void TForm1::New1Click() {
+  if (!Files) return;
+  Files->New1Click();
+  Loop.Flags.NeedRebuildAll = true;
+}
+
+void TForm1::Newdocument1Click() {
+  if (Files) Files->Newdocument1Click();
+}
+
+void TForm1::Open1Click() {
+  QString FileName;
+  if (AskOpenFileName) {
+    FileName = AskOpenFileName(false);
+  } else {
+    FileName = QFileDialog::getOpenFileName(this, QStringLiteral("Open"), DialogsInitialFolder,
+                                            QtFilter(OpenDialog1Filter));
+  }
+  if (FileName.isEmpty()) return;
+  const bool Timer2WasOn = Loop.Timer2.Enabled();
+  Loop.Timer2.SetEnabled(false);
+  OpenFileCommand(FileName, false, QString(), true);
+  Loop.Timer2.SetEnabled(Timer2WasOn);
+  DialogsInitialFolder = QFileInfo(FileName).absolutePath();
+}
+
+void TForm1::Addfromfile1Click() {
+  QString FileName;
+  if (AskOpenFileName) {
+    FileName = AskOpenFileName(true);
+  } else {
+    FileName = QFileDialog::getOpenFileName(this, QStringLiteral("Add from file"),
+                                            DialogsInitialFolder, QtFilter(OpenDialog1Filter));
+  }
+  if (FileName.isEmpty()) return;
+  const bool Timer2WasOn = Loop.Timer2.Enabled();
+  Loop.Timer2.SetEnabled(false);
+  OpenFileCommand(FileName, true, QString(), true);
+  Loop.Timer2.SetEnabled(Timer2WasOn);
+  DialogsInitialFolder = QFileInfo(FileName).absolutePath();
+}
+
+void TForm1::Save1Click() {
+  // A model opened from or saved to a native file goes back there; any other asks for a name.
+  if (Files && !Files->SaveFileName.empty() && !ModelFileName.empty() &&
+      FileExtensionLower(Files->SaveFileName) == ".vxm" &&
+      FileNameWithoutFolder(Files->SaveFileName) == ModelFileName) {
+    SaveToFile(FromFileName(Files->SaveFileName));
+    return;
+  }
+  Saveas1Click();
+}
+
+void TForm1::Saveas1Click() {
+  if (!Files) return;
+  QString FileName;
+  if (AskSaveFileName) {
+    FileName = AskSaveFileName();
+  } else {
+    const QString Filter = QtFilter(QLatin1String(SaveDialogFilter));
+    QString Selected = Filter.split(QStringLiteral(";;")).value(0);
+    QString Proposed = FromFileName(Files->SaveFileName);
+    if (Proposed.isEmpty()) Proposed = DialogsInitialFolder;
+    FileName =
+        QFileDialog::getSaveFileName(this, QStringLiteral("Save as"), Proposed, Filter, &Selected);
+    if (FileName.isEmpty()) return;
+    // The typed name and the chosen file type disagree: the user says which wins.
+    const QString FilterExt = SingleMaskExtension(Selected);
+    const QString FileExt = FromModel(FileExtensionLower(ToModel(FileName)));
+    if (!FilterExt.isEmpty() && FilterExt.compare(FileExt, Qt::CaseInsensitive) != 0) {
+      const QFileInfo Info(FileName);
+      const QString Changed = Info.completeBaseName() + FilterExt;
+      if (Dialogs_->ConfirmYesNo(
+              this, QStringLiteral("Extension of the file is '") + FileExt +
+                        QStringLiteral("' but selected extension is '") + FilterExt +
+                        QStringLiteral("'. Change file name from '") + Info.fileName() +
+                        QStringLiteral("' to '") + Changed + QStringLiteral("'?")))
+        FileName = Info.dir().filePath(Changed);
+    }
+  }
+  if (FileName.isEmpty()) return;
+  SaveToFile(FileName);
+}
+
+void TForm1::Showstatistic1Click() {
+  std::string Text;
+  ModelStatisticsReport(MeshA1, Text);
+  if (Text.size() < 20001) {
+    ShowMemoDialog(QStringLiteral("Statistic"), QStringLiteral("All meshes"), FromModel(Text), 48,
+                   true, true);
+  } else {
+    int32_t Index = 0;
+    InputQueryListIndex(QStringLiteral("Statistic"), QStringLiteral("All meshes"), Text, Index, 24,
+                        true);
+  }
+}

@@ -1,0 +1,465 @@
+// The main window's side of the mesh editor: the model page's lists, the mesh tool bar, the
+// Edit menu's Undo, Redo and Model items, the services the controller, the mesh library and the
+// undo history call back, and the display copies.
+
+#include <QAction>
+#include <QApplication>
+#include <QInputDialog>
+#include <QListView>
+#include <QMenu>
+#include <QSplitter>
+#include <QToolBar>
+#include <QVBoxLayout>
+
+#include "app/key_state.h"
+#include "app/ui/main_window.h"
+#include "common/core_routines.h"
+#include "meshedit/display_copies.h"
+#include "meshedit/mesh_edit.h"
+#include "meshedit/model_consistency.h"
+#include "meshedit/model_lists.h"
+#include "model/mesh_library_services.h"
+#include "model/model_state.h"
+#include "model/texture_undo.h"
+#include "model/undo_history.h"
+
+namespace {
+
+QListView* NewModelList(QWidget* Parent, const char* Name, TModelListModel& Model, bool Multi) {
+  auto* View = new QListView(Parent);
+  View->setObjectName(QLatin1String(Name));
+  View->setModel(&Model);
+  View->setSelectionModel(Model.Selection());
+  View->setUniformItemSizes(true);
+  View->setSelectionMode(Multi ? QAbstractItemView::ExtendedSelection
+                               : QAbstractItemView::SingleSelection);
+  View->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  return View;
+}
+
+QString FromModel(const std::string& S) {
+  return QString::fromUtf8(S.data(), static_cast<qsizetype>(S.size()));
+}
+
+}  // namespace
+
+void TForm1::BuildModelPage(QSplitter* Lists) {
+  MeshLists = std::make_unique<TModelLists>();
+  MeshLists->Points.Markers = {&PointPositions, &PointColors};
+  CheckListBox2->setModel(&MeshLists->Meshes);
+  CheckListBox2->setSelectionModel(MeshLists->Meshes.Selection());
+  CheckListBox1->setModel(&MeshLists->FaceGroups);
+  CheckListBox1->setSelectionModel(MeshLists->FaceGroups.Selection());
+
+  // The mesh tool bar above the meshes.
+  auto* MeshPanel = new QWidget(Lists);
+  auto* MeshLayout = new QVBoxLayout(MeshPanel);
+  MeshLayout->setContentsMargins(0, 0, 0, 0);
+  ToolBar6 = new QToolBar(MeshPanel);
+  ToolBar6->setObjectName(QStringLiteral("ToolBar6"));
+  const auto Button = [this](const char* Name, const char* Caption, auto Handler) {
+    QAction* A = ToolBar6->addAction(QLatin1String(Caption));
+    A->setObjectName(QLatin1String(Name));
+    connect(A, &QAction::triggered, this, [this, Handler] {
+      Guarded([this, Handler] {
+        if (MsEd1) (MsEd1.get()->*Handler)();
+      });
+    });
+    return A;
+  };
+  ToolButton52 = Button("ToolButton52", "Update", &TMsEdit::UpdateMeshesAndRebuild);
+  ToolButton53 = Button("ToolButton53", "Insert ...", &TMsEdit::InsertMeshOrConvertProxy);
+  ToolButton16 = Button("ToolButton16", "Clone", &TMsEdit::CloneMeshOrClonesInItself);
+  ToolButton54 = Button("ToolButton54", "Delete", &TMsEdit::DeleteSelectedMesh);
+  ToolButton55 = Button("ToolButton55", "Rename ...", &TMsEdit::RenameSelectedMesh);
+  ToolButton56 = Button("ToolButton56", "Move up", &TMsEdit::MoveMeshUp);
+  ToolButton57 = Button("ToolButton57", "Move down", &TMsEdit::MoveMeshDown);
+  MeshLayout->addWidget(ToolBar6);
+  CheckListBox2->setParent(MeshPanel);
+  MeshLayout->addWidget(CheckListBox2);
+  Lists->insertWidget(0, MeshPanel);
+
+  ListView1 = NewModelList(Lists, "ListView1", MeshLists->Points, true);
+  ListView2 = NewModelList(Lists, "ListView2", MeshLists->Triangles, true);
+  ListView3 = NewModelList(Lists, "ListView3", MeshLists->TexturePoints, true);
+  Lists->addWidget(ListView1);
+  Lists->addWidget(ListView2);
+  Lists->addWidget(ListView3);
+
+  connect(CheckListBox2, &QListView::clicked, this, [this] {
+    Guarded([this] {
+      if (MsEd1) MsEd1->MeshesListClick();
+    });
+  });
+  connect(CheckListBox1, &QListView::clicked, this,
+          [this] { Guarded([this] { CheckListBox1Click(); }); });
+  connect(ListView1, &QListView::clicked, this, [this] { Guarded([this] { ListView1Click2(); }); });
+  connect(ListView2, &QListView::clicked, this, [this] {
+    Guarded([this] {
+      if (MsEd1) MsEd1->SyncTrianglesList();
+    });
+  });
+  connect(ListView3, &QListView::clicked, this,
+          [this] { Guarded([this] { ListView3SetItemIndex(); }); });
+  MeshLists->Meshes.OnCheckChanged = [this](int32_t) {
+    if (MsEd1) MsEd1->MeshesListClickCheck();
+  };
+  MeshLists->FaceGroups.OnCheckChanged = [this](int32_t) { RequestRebuild(true, false, true); };
+}
+
+void TForm1::BuildMeshEditMenus() {
+  Edit1->addSeparator();
+  Undo1 = Edit1->addAction(QStringLiteral("Undo"));
+  Undo1->setObjectName(QStringLiteral("Undo1"));
+  Undo1->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Z));
+  Undo1->setEnabled(false);
+  connect(Undo1, &QAction::triggered, this, [this] { Guarded([this] { Undo1Click(); }); });
+  Redo1 = Edit1->addAction(QStringLiteral("Redo"));
+  Redo1->setObjectName(QStringLiteral("Redo1"));
+  Redo1->setShortcut(QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_Z));
+  Redo1->setEnabled(false);
+  connect(Redo1, &QAction::triggered, this, [this] { Guarded([this] { Redo1Click(); }); });
+  Createcustomundo1 = Edit1->addAction(QStringLiteral("Add custom undo"));
+  Createcustomundo1->setObjectName(QStringLiteral("Createcustomundo1"));
+  Createcustomundo1->setShortcut(QKeySequence(Qt::Key_F8));
+  connect(Createcustomundo1, &QAction::triggered, this,
+          [this] { Guarded([this] { Createcustomundo1Click(); }); });
+  Model1 = Edit1->addMenu(QStringLiteral("Model"));
+  Model1->setObjectName(QStringLiteral("Model1"));
+  Allmeshtoone1 = Model1->addAction(QStringLiteral("Move all (visible) meshes to current"));
+  Allmeshtoone1->setObjectName(QStringLiteral("Allmeshtoone1"));
+  connect(Allmeshtoone1, &QAction::triggered, this, [this] {
+    Guarded([this] {
+      if (MsEd1) MsEd1->AllMeshToFirst();
+    });
+  });
+}
+
+void TForm1::InstallMeshEditorHooks() {
+  TDirtyFlags& F = Loop.Flags;
+  DisplayCopies = std::make_unique<TDisplayCopies>();
+  DisplayCopies->NeedRebuildCurrent = &F.NeedRebuildCurrent;
+  DisplayCopies->NeedRebuildPassive = &F.NeedRebuildPassive;
+  DisplayCopies->Services.TestEnter = [this](bool m, bool f) { return TestEnter(m, f); };
+  DisplayCopies->Services.ShowMessage = [this](const std::string& t) {
+    Dialogs_->ShowMessage(this, FromModel(t));
+  };
+  DisplayCopies->Services.IsMorphTabActive = [this] {
+    return PageControl1->currentWidget() == TabSheet4 &&
+           PageControl7->currentWidget() == TabSheet23;
+  };
+  Loop.Work[dfRebuildCurrent] = [this] { DisplayCopies->BuildFreeForm(); };
+  Loop.Work[dfRebuildPassive] = [this] { DisplayCopies->BuildFreeFormPassive(); };
+  Loop.Work[dfRedrawTriangles] = [this] { UpdateTrianglesDraw(); };
+  Loop.Work[dfRepaintPointList] = [this] { MeshLists->Points.Repaint(); };
+  Loop.Work[dfRepaintTriangleList] = [this] { MeshLists->Triangles.Repaint(); };
+  Loop.Work[dfRepaintTexCoordList] = [this] { MeshLists->TexturePoints.Refresh(); };
+
+  // The mesh library's services.
+  TMeshLibraryHooks& H = MeshLibraryHooks;
+  H = TMeshLibraryHooks{};
+  H.TestEnter = [this](bool m, bool f) { return TestEnter(m, f); };
+  H.UpdateTriangles = [this] { UpdateTriangles(); };
+  H.UpdateTrianglesDraw = [this] { UpdateTrianglesDraw(); };
+  H.UpdatePoints = [this] { UpdatePoints(); };
+  H.UpdateAll = [this] { UpdateAll(); };
+  H.UpdateTextureCoord = [this] { UpdateTextureCoord(); };
+  H.ListView1Click2 = [this] { ListView1Click2(); };
+  H.ListView2Click2 = [this](int32_t) {
+    if (MsEd1) MsEd1->SyncTrianglesList();
+  };
+  H.ClonePoint = [this](int32_t i) { return MsEd1 ? MsEd1->ClonePoint(i) : -1; };
+  H.InsertTriangle = [this](int32_t Pos, int32_t g, int32_t a, int32_t b, int32_t c, bool r) {
+    return MsEd1 ? MsEd1->InsertTriangle(Pos, g, a, b, c, r) : -1;
+  };
+  H.DeleteTriangle = [this](int32_t i, int32_t g, bool r) {
+    if (MsEd1) MsEd1->DeleteTriangle(i, g, r);
+  };
+  H.SyncronizePointsToMesh = [this](int32_t m) {
+    if (MsEd1) MsEd1->SyncronizePointsToMesh(m);
+  };
+  H.isNormalVisible = [this](int32_t i) { return MsEd1 && MsEd1->IsNormalVisible(i); };
+  H.NeedRebuildCurrent = &F.NeedRebuildCurrent;
+  H.NeedRepaintPointList = &F.NeedRepaintPointList;
+  H.NeedRepaintTriangleList = &F.NeedRepaintTriangleList;
+  H.NeedRedrawTexPoints = &F.NeedRedrawTexPoints;
+  H.StatusText = [this](const std::string& t) { SetStatusText(3, FromModel(t)); };
+}
+
+void TForm1::CreateMeshEditor() {
+  UndoA1 = std::make_unique<TUndoA>();
+  TUndoHooks& U = UndoA1->Hooks;
+  // A restore empties the model first; the document stays the same file.
+  U.ClearMeshAll = [this] {
+    const std::string FileName = ModelFileName;
+    const QString Caption = windowTitle();
+    ClearMeshAll();
+    ModelFileName = FileName;
+    SetFormCaption(Caption);
+  };
+  U.SetUndo1 = [this](const TUndoMenuItem& i) {
+    Undo1->setText(FromModel(i.Caption));
+    Undo1->setEnabled(i.Enabled);
+  };
+  U.SetRedo1 = [this](const TUndoMenuItem& i) {
+    Redo1->setText(FromModel(i.Caption));
+    Redo1->setEnabled(i.Enabled);
+  };
+  U.Markers = {&PointPositions, &PointColors};
+  U.AddToLog = [this](const std::string& t) { AddToLog(t); };
+  U.ShowMessage = [this](const std::string& t) { Dialogs_->ShowMessage(this, FromModel(t)); };
+  U.UndoMaxLength = [this] { return Settings.UndoMaxLength; };
+  UndoTx1 = std::make_unique<TUndoTx>();
+  UndoTx1->UndoTxMaxLength = [this] { return Settings.UndoTxMaxLength; };
+  MeshLibraryHooks.UndoA = UndoA1.get();
+
+  MsEd1 = std::make_unique<TMsEdit>();
+  TMsEdit& E = *MsEd1;
+  E.Undo = UndoA1.get();
+  E.Lists = MeshLists.get();
+  E.Markers = {&PointPositions, &PointColors};
+  E.DocumentFileName = &ModelFileName;
+  TMsEditServices& S = E.Services;
+  S.TestEnter = [this](bool m, bool f) { return TestEnter(m, f); };
+  S.TestFaceCur = [this] {
+    if (!TestEnter(true, false) || MeshCur < 0 || MeshCur >= static_cast<int32_t>(MeshA1.size()))
+      return false;
+    const int32_t n = static_cast<int32_t>(MeshA1[static_cast<size_t>(MeshCur)].FaceG.size());
+    if (n == 0) return false;
+    FaceCur = ClampInt(FaceCur, 0, n - 1);
+    return true;
+  };
+  S.UpdatePoints = [this] { UpdatePoints(); };
+  S.ListView1Click2 = [this] { ListView1Click2(); };
+  S.UpdateTriangles = [this] { UpdateTriangles(); };
+  S.RequestRebuild = [this](bool c, bool p, bool n) { RequestRebuild(c, p, n); };
+  S.IsMorphTabActive = DisplayCopies->Services.IsMorphTabActive;
+  S.UpdateTextureCoord = [this] { UpdateTextureCoord(); };
+  S.UpdateAll = [this] { UpdateAll(); };
+  S.SetFormCaption = [this](const std::string& t) { SetFormCaption(FromModel(t)); };
+  TMsEditFlags& Fl = E.Flags;
+  TDirtyFlags& F = Loop.Flags;
+  Fl.NeedRedrawTriangles = &F.NeedRedrawTriangles;
+  Fl.NeedRepaintPointList = &F.NeedRepaintPointList;
+  Fl.NeedRepaintTriangleList = &F.NeedRepaintTriangleList;
+  Fl.NeedRepaintTexCoordList = &F.NeedRepaintTexCoordList;
+  Fl.NeedRedrawTexPoints = &F.NeedRedrawTexPoints;
+  Fl.NeedRedrawTexTriangles = &F.NeedRedrawTexTriangles;
+  Fl.NeedRebuildAll = &F.NeedRebuildAll;
+  Fl.CurrentOctreeStale = &DisplayCopies->CurrentOctreeStale;
+  Fl.PassiveOctreeStale = &DisplayCopies->PassiveOctreeStale;
+  TMsEditSide& D = E.Side;
+  D.StatusText = [this](int Panel, const std::string& t) { SetStatusText(Panel, FromModel(t)); };
+  D.ShowMessage = [this](const std::string& t) { Dialogs_->ShowMessage(this, FromModel(t)); };
+  D.ShiftDown = [] { return IsKeyDown(TStateKey::Shift); };
+  D.InputQuery = [this](const std::string& Caption, const std::string& Prompt, std::string& Text) {
+    bool Ok = false;
+    const QString Answer = QInputDialog::getText(this, FromModel(Caption), FromModel(Prompt),
+                                                 QLineEdit::Normal, FromModel(Text), &Ok);
+    if (Ok) Text = Answer.toStdString();
+    return Ok;
+  };
+  D.InputQueryRadio = [this](const std::string& Caption, const std::string& Prompt,
+                             const std::vector<std::string>& Items, int32_t& Index) {
+    QStringList Names;
+    for (const std::string& i : Items) Names << FromModel(i);
+    bool Ok = false;
+    const QString Answer = QInputDialog::getItem(this, FromModel(Caption), FromModel(Prompt), Names,
+                                                 ClampInt(Index, 0, Names.size() - 1), false, &Ok);
+    if (Ok) Index = static_cast<int32_t>(Names.indexOf(Answer));
+    return Ok && Index >= 0;
+  };
+  D.ClearDisplays = [this] {
+    DisplayCopies->Clear();
+    TriangleLineNodes.clear();
+    Loop.Flags.NeedRedrawTriangles = true;
+  };
+
+  TUndoRedoServices& R = UndoCommands.Services;
+  UndoCommands.Undo = UndoA1.get();
+  UndoCommands.UndoTx = UndoTx1.get();
+  R.UpdateMeshes = [this](bool Silent) { MsEd1->UpdateMeshes(Silent); };
+  R.UpdatePoints = [this] { UpdatePoints(); };
+  R.UpdatePointsColors = [this] { UpdatePointsColors(); };
+  R.UpdateTextureCoord = [this] { UpdateTextureCoord(); };
+  R.UpdateGroups = [this] { MsEd1->UpdateGroups(); };
+  R.BuildFreeForm = [this] { DisplayCopies->BuildFreeForm(); };
+  R.BuildFreeFormPassive = [this] { DisplayCopies->BuildFreeFormPassive(); };
+  R.SwitchProxyOrMeshPanel = [this] { MsEd1->SwitchProxyOrMeshPanel(); };
+  R.ShownPage = [this] {
+    QWidget* Page = PageControl1->currentWidget();
+    if (Page == TabSheet3) return TUndoPage::Primitive;
+    if (Page != TabSheet4) return TUndoPage::Other;
+    QWidget* Inner = PageControl7->currentWidget();
+    if (Inner == TabSheet22) return TUndoPage::Skeleton;
+    if (Inner == TabSheet23) return TUndoPage::Morph;
+    return Inner == TabSheet27 ? TUndoPage::Scenario : TUndoPage::Other;
+  };
+
+  MsEd1->UpdateMeshes(false);
+  UpdatePoints();
+  UpdatePointsColors();
+  UpdateTriangles();
+  Loop.Flags.NeedRedrawTriangles = true;
+  MsEd1->UpdateGroups();
+  MsEd1->ClickOnMesh();
+}
+
+void TForm1::RequestRebuild(bool Current, bool Passive, bool Now) {
+  if (DisplayCopies) DisplayCopies->RequestRebuild(Current, Passive, Now);
+}
+
+void TForm1::ClearMeshAll() {
+  if (MsEd1) {
+    MsEd1->ClearMeshAll();
+    return;
+  }
+  MeshCur = FaceCur = -1;
+  MeshA1.clear();
+}
+
+void TForm1::UpdatePointsColors() {
+  if (!TestEnter(true, false) || MeshCur < 0 || MeshCur >= static_cast<int32_t>(MeshA1.size()))
+    return;
+  const auto& Points = MeshA1[static_cast<size_t>(MeshCur)].Points;
+  PointColors.SetCount(PointPositions.Count());
+  for (int32_t i = 0; i < PointColors.Count() && static_cast<size_t>(i) < Points.size(); ++i)
+    PointColors[i] = Points[static_cast<size_t>(i)].IsSelected() ? PointMarkerColors.Selected
+                                                                 : PointMarkerColors.Plain;
+}
+
+void TForm1::UpdatePoints() {
+  TModelListModel& List = MeshLists->Points;
+  if (!TestEnter(true, false) || MeshCur < 0 || MeshCur >= static_cast<int32_t>(MeshA1.size())) {
+    List.SetCount(0);
+    return;
+  }
+  // Markers of another count than the mesh are stale: they are rebuilt from the mesh.
+  if (PointPositions.Count() !=
+          static_cast<int32_t>(MeshA1[static_cast<size_t>(MeshCur)].Points.size()) &&
+      MsEd1)
+    MsEd1->SyncronizeMeshToPoints(MeshCur);
+  List.Refresh();
+  UpdatePointsColors();
+  Loop.Flags.NeedRebuildCurrent = true;
+  Loop.Flags.NeedRepaintPointList = true;
+}
+
+void TForm1::UpdateTriangles() {
+  if (!TestEnter(true, true)) {
+    MeshLists->Triangles.SetCount(0);
+    return;
+  }
+  MeshLists->Triangles.Refresh();
+  Loop.Flags.NeedRepaintTriangleList = true;
+}
+
+void TForm1::UpdateTextureCoord() {
+  TModelListModel& List = MeshLists->TexturePoints;
+  if (!TestEnter(true, false) || MeshCur < 0 || MeshCur >= static_cast<int32_t>(MeshA1.size())) {
+    List.SetCount(0);
+    return;
+  }
+  List.Refresh();
+  const TMeshA& Mesh = MeshA1[static_cast<size_t>(MeshCur)];
+  int32_t First = -1;
+  if (TextureCur == 0 || TextureCur == 1) {
+    const TTexturPoints& Tx = Mesh.Textr1[static_cast<size_t>(TextureCur)];
+    for (size_t i = 0; i < Tx.size() && First < 0; ++i)
+      if (Tx[i].IsSelected()) First = static_cast<int32_t>(i);
+  }
+  if (First != List.ItemIndex()) List.SetItemIndex(First);
+  List.Hint = QStringLiteral("ItemIndex : %1").arg(List.ItemIndex());
+  Loop.Flags.NeedRepaintTexCoordList = true;
+  Loop.Flags.NeedRebuildCurrent = true;
+  Loop.Flags.NeedRedrawTexPoints = true;
+}
+
+void TForm1::UpdateAll() {
+  if (!TestEnter(true, true)) return;
+  UpdatePoints();
+  UpdateTriangles();
+  UpdateTextureCoord();
+}
+
+void TForm1::ListView1Click2() {
+  if (!TestEnter(true, true) || MeshCur < 0 || MeshCur >= static_cast<int32_t>(MeshA1.size()))
+    return;
+  TMeshA& Mesh = MeshA1[static_cast<size_t>(MeshCur)];
+  TModelListModel& List = MeshLists->Points;
+  if (List.Count() != static_cast<int32_t>(Mesh.Points.size()))
+    List.SetCount(static_cast<int32_t>(Mesh.Points.size()));
+  const int32_t Item = List.ItemIndex();
+  if (Item >= 0 && List.RowSelected(Item)) Mesh.Points[static_cast<size_t>(Item)].Selected = 1;
+  Loop.Flags.NeedRedrawTriangles = true;
+  UpdatePoints();
+}
+
+void TForm1::ListView3SetItemIndex() {
+  if (!TestEnter(true, true) || MeshCur < 0 || MeshCur >= static_cast<int32_t>(MeshA1.size()) ||
+      (TextureCur != 0 && TextureCur != 1))
+    return;
+  TTexturPoints& Tx = MeshA1[static_cast<size_t>(MeshCur)].Textr1[static_cast<size_t>(TextureCur)];
+  TModelListModel& List = MeshLists->TexturePoints;
+  if (List.Count() != static_cast<int32_t>(Tx.size()))
+    List.SetCount(static_cast<int32_t>(Tx.size()));
+  const int32_t Item = List.ItemIndex();
+  if (Item >= 0 && Item < static_cast<int32_t>(Tx.size()) && List.RowSelected(Item))
+    Tx[static_cast<size_t>(Item)].Selected = 1;
+  UpdateTextureCoord();
+}
+
+void TForm1::CheckListBox1Click() {
+  if (!TestEnter(true, true)) return;
+  UpdateTriangles();
+  Loop.Flags.NeedRedrawTriangles = true;
+  RequestRebuild(true, false, false);
+}
+
+void TForm1::CorrectTriangles(bool Report) {
+  ::CorrectTriangles(MeshA1, Report);
+}
+
+void TForm1::TestPointsMeshEqu() {
+  if (!TestEnter(true, false) || MeshCur < 0 || MeshCur >= static_cast<int32_t>(MeshA1.size()))
+    return;
+  SetStatusText(3, QString());
+  const std::string Text =
+      ::TestPointsMeshEqu(MeshA1[static_cast<size_t>(MeshCur)], {&PointPositions, &PointColors});
+  if (!Text.empty()) SetStatusText(3, FromModel(Text));
+}
+
+void TForm1::UpdateTrianglesDraw() {
+  TriangleLineNodes.clear();
+  if (!TestEnter(true, true) || MeshCur < 0 || MeshCur >= static_cast<int32_t>(MeshA1.size()))
+    return;
+  SelectedTriangleEdges(MeshA1[static_cast<size_t>(MeshCur)], FaceCur, TriangleLineNodes);
+}
+
+void TForm1::UpdateAllMeshesAndChilds(int32_t Mesh, int32_t FaceGroup) {
+  TModelLists& L = *MeshLists;
+  if (Mesh < 0 || Mesh >= static_cast<int32_t>(MeshA1.size())) {
+    MeshCur = -1;
+    L.Meshes.SetCount(0);
+    PointPositions.Clear();
+    PointColors.Clear();
+    L.Points.SetCount(0);
+    L.TexturePoints.SetCount(0);
+    return;
+  }
+  MeshCur = Mesh;
+  if (MsEd1) {
+    MsEd1->UpdateMeshes(true);
+    MsEd1->SyncronizeMeshToPoints(Mesh);
+  }
+  L.Points.SetCount(PointPositions.Count());
+  L.Points.Repaint();
+  L.TexturePoints.Refresh();
+  const TMeshA& M = MeshA1[static_cast<size_t>(Mesh)];
+  FaceCur = FaceGroup >= 0 && FaceGroup < static_cast<int32_t>(M.FaceG.size()) ? FaceGroup : -1;
+  L.FaceGroups.SetCount(0);
+  L.FaceGroups.Refresh();
+  L.FaceGroups.SetItemIndex(FaceCur);
+  L.Triangles.Refresh();
+  if (MsEd1) MsEd1->SwitchProxyOrMeshPanel();
+}

@@ -1,0 +1,445 @@
+// The main window's viewports: the scene and viewers in the viewport panel, the view menus and
+// tool buttons, the viewer mouse handlers and the viewport part of the per-frame update.
+#include <QAction>
+#include <QApplication>
+#include <QCursor>
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QDoubleSpinBox>
+#include <QFormLayout>
+#include <QInputDialog>
+#include <QLabel>
+#include <QListWidget>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMouseEvent>
+#include <QTimer>
+#include <QToolBar>
+#include <QToolButton>
+#include <QWheelEvent>
+
+#include "app/data_paths.h"
+#include "app/key_state.h"
+#include "app/ui/main_scene.h"
+#include "app/ui/main_window.h"
+#include "common/core_routines.h"
+#include "common/vector_text_forms.h"
+#include "model/model_state.h"
+
+namespace {
+
+// The three-value dialog of the view commands.
+bool AskThree(QWidget* Parent, const QString& Caption, const QString& Prompt, TAffineVector& V,
+              float Min, float Max) {
+  QDialog D(Parent);
+  D.setWindowTitle(Caption);
+  auto* Form = new QFormLayout(&D);
+  Form->addRow(new QLabel(Prompt));
+  QDoubleSpinBox* Boxes[3];
+  const char* Names[3] = {"X", "Y", "Z"};
+  for (int I = 0; I < 3; ++I) {
+    Boxes[I] = new QDoubleSpinBox(&D);
+    Boxes[I]->setRange(Min, Max);
+    Boxes[I]->setDecimals(4);
+    Boxes[I]->setValue(V[static_cast<size_t>(I)]);
+    Form->addRow(QLatin1String(Names[I]), Boxes[I]);
+  }
+  auto* Buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &D);
+  QObject::connect(Buttons, &QDialogButtonBox::accepted, &D, &QDialog::accept);
+  QObject::connect(Buttons, &QDialogButtonBox::rejected, &D, &QDialog::reject);
+  Form->addRow(Buttons);
+  if (D.exec() != QDialog::Accepted) return false;
+  for (int I = 0; I < 3; ++I) V[static_cast<size_t>(I)] = static_cast<float>(Boxes[I]->value());
+  return true;
+}
+
+QAction* CheckItem(QMenu* Menu, const char* Name, const char* Caption, bool Checked) {
+  QAction* A = Menu->addAction(QLatin1String(Caption));
+  A->setObjectName(QLatin1String(Name));
+  A->setCheckable(true);
+  A->setChecked(Checked);
+  return A;
+}
+
+QToolButton* ViewButton(QToolBar* Bar, const char* Name, const char* Text, const char* Hint,
+                        bool Checkable) {
+  auto* B = new QToolButton(Bar);
+  B->setObjectName(QLatin1String(Name));
+  B->setText(QLatin1String(Text));
+  B->setToolTip(QLatin1String(Hint));
+  B->setCheckable(Checkable);
+  Bar->addWidget(B);
+  return B;
+}
+
+// View settings are written out as soon as a command changes one.
+void SaveStoredValues(TFormStorage& Storage) {
+  EnsureUserDataFolder();
+  Storage.Save();
+}
+
+// Windows colours keep red in the low byte.
+TVector ColorFromWindows(int32_t C) {
+  return {static_cast<float>(C & 0xFF) / 255.0f, static_cast<float>((C >> 8) & 0xFF) / 255.0f,
+          static_cast<float>((C >> 16) & 0xFF) / 255.0f, 1};
+}
+
+}  // namespace
+
+void TForm1::BuildViewMenus() {
+  QMenu* View = View1;
+  View->addSeparator();
+  Viewtexture1 = CheckItem(View, "Viewtexture1", "View texture editor", false);
+  Viewtexture1->setShortcut(QKeySequence(Qt::Key_F4));
+  Viewlines1 = View->addAction(QStringLiteral("View model as lines"));
+  Viewlines1->setObjectName(QStringLiteral("Viewlines1"));
+  Viewlines1->setShortcut(QKeySequence(Qt::Key_F5));
+  extureGridVisible1 = CheckItem(View, "extureGridVisible1", "Grid visible   F5", true);
+  Notrianglesfaceculling1 =
+      CheckItem(View, "Notrianglesfaceculling1", "Triangles face culling", false);
+  Refreshsynchronization1 =
+      CheckItem(View, "Refreshsynchronization1", "Refresh synchronization", false);
+  Refreshsynchronization1->setVisible(false);
+  Lighting1 = CheckItem(View, "Lighting1", "Lighting", true);
+  View->addSeparator();
+  Gridvisible1 = CheckItem(View, "Gridvisible1", "Grid visible", true);
+  Gridaxisandsize1 = View->addAction(QStringLiteral("Grid orientation and size ..."));
+  Gridaxisandsize1->setObjectName(QStringLiteral("Gridaxisandsize1"));
+  Gridposition1 = View->addAction(QStringLiteral("Grid position ..."));
+  Gridposition1->setObjectName(QStringLiteral("Gridposition1"));
+  Gridshowaxis1 = CheckItem(View, "Gridshowaxis1", "Grid show axis", true);
+  ShowLigthSources1 = CheckItem(View, "ShowLigthSources1", "Show ligth sources", true);
+  CamerasupZ1 = CheckItem(View, "CamerasupZ1", "Camera's up - Y", true);
+  Setcameraposition1 = View->addAction(QStringLiteral("Set camera position"));
+  Setcameraposition1->setObjectName(QStringLiteral("Setcameraposition1"));
+
+  ViewToolBar = addToolBar(QStringLiteral("View"));
+  ViewToolBar->setObjectName(QStringLiteral("ViewToolBar"));
+  ToolButton76 = ViewButton(ViewToolBar, "ToolButton76", "Tex", "View texture editor", true);
+  ToolButton124 = ViewButton(ViewToolBar, "ToolButton124", "1/4", "1 or 4 viewers", true);
+  ToolButton125 =
+      ViewButton(ViewToolBar, "ToolButton125", "Side", "Ortogonal change camera side", false);
+  ToolButton126 =
+      ViewButton(ViewToolBar, "ToolButton126", "Up", "Ortogonal change camera up", false);
+  ToolButton125->setEnabled(false);
+  ToolButton126->setEnabled(false);
+
+  auto On = [this](QAction* A, void (TForm1::*Handler)()) {
+    connect(A, &QAction::triggered, this,
+            [this, Handler] { Guarded([&] { (this->*Handler)(); }); });
+  };
+  connect(Viewtexture1, &QAction::triggered, this,
+          [this] { Guarded([this] { Viewtexture1Click(Viewtexture1); }); });
+  connect(ToolButton76, &QToolButton::clicked, this,
+          [this] { Guarded([this] { Viewtexture1Click(ToolButton76); }); });
+  On(Viewlines1, &TForm1::Viewlines1Click);
+  On(Notrianglesfaceculling1, &TForm1::Notrianglesfaceculling1Click);
+  On(Refreshsynchronization1, &TForm1::Refreshsynchronization1Click);
+  On(Lighting1, &TForm1::Lighting1Click);
+  On(Gridvisible1, &TForm1::Gridvisible1Click);
+  On(Gridaxisandsize1, &TForm1::Gridaxisandsize1Click);
+  On(Gridposition1, &TForm1::Gridposition1Click);
+  On(Gridshowaxis1, &TForm1::Gridshowaxis1Click);
+  On(ShowLigthSources1, &TForm1::ShowLigthSources1Click);
+  On(CamerasupZ1, &TForm1::CamerasupZ1Click);
+  On(Setcameraposition1, &TForm1::Setcameraposition1Click);
+  connect(ToolButton124, &QToolButton::clicked, this,
+          [this] { Guarded([this] { ToolButton124Click(); }); });
+  connect(ToolButton125, &QToolButton::clicked, this,
+          [this] { Guarded([this] { ToolButton125Click(); }); });
+  connect(ToolButton126, &QToolButton::clicked, this,
+          [this] { Guarded([this] { ToolButton126Click(); }); });
+
+  AskThreeValues = [this](const QString& Caption, const QString& Prompt, TAffineVector& V,
+                          float Min,
+                          float Max) { return AskThree(this, Caption, Prompt, V, Min, Max); };
+  AskGridAxisAndSize = [this](int32_t& Axis, int32_t& Size) {
+    bool Ok = false;
+    const QStringList Items{QStringLiteral("X Y"), QStringLiteral("X Z"), QStringLiteral("Y Z")};
+    const QString Item = QInputDialog::getItem(this, QStringLiteral("Grid axis and size"),
+                                               QStringLiteral("Enter a new grid axis and size"),
+                                               Items, ClampInt(Axis, 0, 2), false, &Ok);
+    if (!Ok) return false;
+    const int N = QInputDialog::getInt(this, QStringLiteral("Grid axis and size"),
+                                       QStringLiteral("Enter a new grid axis and size"), Size, 1,
+                                       100, 1, &Ok);
+    if (!Ok) return false;
+    Axis = static_cast<int32_t>(Items.indexOf(Item));
+    Size = N;
+    return true;
+  };
+}
+
+void TForm1::CreateViewports() {
+  Scene3D = std::make_unique<TMainScene>(Panel30);
+  TMainScene& S = *Scene3D;
+  S.SetStatusText = [this](int Panel, const QString& Text) { SetStatusText(Panel, Text); };
+  S.RenewActivity = [this] {
+    Loop.RenewActivity();
+    Loop.FrameClock.SetEnabled(true);
+  };
+  S.MsSinceActivity = [this] { return TicksBetween(Loop.LastActivityTick, Loop.TickCount()); };
+  S.InputThree = [this](const QString& Caption, const QString& Prompt, TAffineVector& V, float Min,
+                        float Max) {
+    return AskThreeValues && AskThreeValues(Caption, Prompt, V, Min, Max);
+  };
+  S.Viewer->OnMouseDown = [this](TGLSceneViewer& V, QMouseEvent& E) {
+    Guarded([&] { ViewerMouseDown(V, E); });
+  };
+  S.Viewer->OnMouseMove = [this](TGLSceneViewer& V, QMouseEvent& E) {
+    Guarded([&] { ViewerMouseMove(V, E); });
+  };
+  S.Viewer->OnMouseUp = [this](TGLSceneViewer& V, QMouseEvent& E) {
+    Guarded([&] { ViewerMouseUp(V, E); });
+  };
+  S.Viewer->OnMouseWheel = [this](TGLSceneViewer& V, QWheelEvent& E) {
+    Guarded([&] { ViewerMouseWheel(V, E); });
+  };
+  S.LigthOptionsChanged();
+  S.ChangeGridStep();
+}
+
+void TForm1::ApplyViewSettings() {
+  if (!Scene3D) return;
+  TMainScene& S = *Scene3D;
+  S.SmoothCamera = Settings.SmoothCamera;
+  S.GridScale = ClampInt(Settings.GridScale, 1, 100);
+  S.UserPointSize = Settings.UserPointSize;
+  S.LigthSourceSize = Settings.LigthSourceSize;
+  S.AxisPicPos = Settings.AxisPicPos;
+  S.LightingOn = Settings.SceneLighting;
+  S.GLCamera1->FocalLength = Settings.CamFocalLength;
+  S.Viewer->Buffer.BackgroundColor = ColorFromWindows(Settings.BackGroundColor);
+  S.Viewer->Buffer.Lighting = Settings.SceneLighting;
+  S.Viewer->Buffer.AntiAliasing =
+      static_cast<TGLAntiAliasing>(ClampInt(Settings.AntiAliasing, 0, 5));
+  Lighting1->setChecked(Settings.SceneLighting);
+  S.A4View->SmoothCamera = Settings.SmoothCamera;
+  S.A4View->FrontGrid = ReadStoredBoolean(FormStorage1, QStringLiteral("FrontGrid"), true);
+  S.SetGridAxis(Settings.GridAxis);
+  if (Settings.GridPositionSet) S.SetGridPosition(Settings.GridPosition);
+  Gridvisible1->setChecked(Settings.GridVisible);
+  S.SetGridVisible(Settings.GridVisible);
+  Gridshowaxis1->setChecked(Settings.GridAxisVisible);
+  S.SetGridAxisVisible(Settings.GridAxisVisible);
+  S.A4View->ApplyAxisTable();
+  S.SetCameraDepthForScale(*S.GLCamera1, S.GLCamera1->DistanceToTarget());
+  S.ChangeGridStep();
+  S.PictureRefresh = true;
+}
+
+bool TForm1::TestFaceCur() {
+  if (!TestEnter(true, false)) return false;
+  if (MeshCur < 0 || MeshCur >= static_cast<int32_t>(MeshA1.size())) return false;
+  const auto Count = static_cast<int32_t>(MeshA1[static_cast<size_t>(MeshCur)].FaceG.size());
+  if (Count < 1) return false;
+  FaceCur = ClampInt(FaceCur, 0, Count - 1);
+  return true;
+}
+
+void TForm1::Viewtexture1Click(QObject* Sender) {
+  if (!Scene3D) return;
+  bool Mode;
+  if (Sender == Viewtexture1) {
+    Mode = Viewtexture1->isChecked();
+  } else if (Sender == ToolButton76) {
+    Mode = !Viewtexture1->isChecked();
+    Viewtexture1->setChecked(Mode);
+  } else {
+    return;
+  }
+  ToolButton76->setChecked(Mode);
+  Scene3D->SetViewMode(Mode);
+  Viewtexture1->setChecked(Scene3D->TextureEditorMode);
+  // Forces a redraw of the main viewer.
+  Scene3D->Viewer->update();
+  Loop.RenewActivity();
+  Loop.FrameClock.SetEnabled(true);
+}
+
+void TForm1::Viewlines1Click() {
+  if (!Scene3D) return;
+  const bool TextureGridBefore = Scene3D->TextureGrid;
+  Scene3D->Viewlines1Click(IsKeyDown(TStateKey::Shift));
+  if (Scene3D->TextureGrid != TextureGridBefore) {
+    const QSignalBlocker Block(extureGridVisible1);
+    extureGridVisible1->setChecked(Scene3D->TextureGrid);
+  }
+  Loop.RenewActivity();
+}
+
+void TForm1::Notrianglesfaceculling1Click() {
+  if (Scene3D) Scene3D->FaceCulling = Notrianglesfaceculling1->isChecked();
+}
+
+void TForm1::Refreshsynchronization1Click() {
+  if (Scene3D) Scene3D->A4View->SetVSync(Refreshsynchronization1->isChecked());
+}
+
+void TForm1::Lighting1Click() {
+  if (!Scene3D) return;
+  Scene3D->LightingOn = Lighting1->isChecked();
+  if (!Scene3D->TextureEditorMode) Scene3D->A4View->SetLighting(Scene3D->LightingOn);
+  FormStorage1.WriteStoredBoolean(QStringLiteral("SceneLighting"), Scene3D->LightingOn);
+  SaveStoredValues(FormStorage1);
+}
+
+void TForm1::ToolButton124Click() {
+  if (!Scene3D) return;
+  QApplication::setOverrideCursor(Qt::WaitCursor);
+  setEnabled(false);
+  struct TRestore {
+    TForm1* F;
+    ~TRestore() {
+      F->setEnabled(true);
+      QApplication::restoreOverrideCursor();
+    }
+  } Restore{this};
+  Scene3D->ToggleFourViews(ToolButton124->isChecked());
+  ToolButton124->setChecked(Scene3D->A4View->FourViews);
+  Loop.RenewActivity();
+  Loop.FrameClock.SetEnabled(true);
+  ToolButton125->setEnabled(false);
+  ToolButton126->setEnabled(false);
+  Scene3D->PictureRefresh = true;
+}
+
+void TForm1::ToolButton125Click() {
+  if (Scene3D) Scene3D->A4View->FlipActiveView();
+}
+
+void TForm1::ToolButton126Click() {
+  if (Scene3D) Scene3D->A4View->FlipActiveUp();
+}
+
+void TForm1::Gridvisible1Click() {
+  if (!Scene3D) return;
+  const bool V = Gridvisible1->isChecked();
+  Scene3D->SetGridVisible(V);
+  FormStorage1.WriteStoredBoolean(QStringLiteral("GridVisible"), V);
+  SaveStoredValues(FormStorage1);
+}
+
+void TForm1::Gridaxisandsize1Click() {
+  if (!Scene3D || !AskGridAxisAndSize) return;
+  int32_t Axis = Scene3D->GetGridAxis();
+  int32_t Size = Scene3D->GridScale;
+  if (!AskGridAxisAndSize(Axis, Size)) return;
+  Scene3D->SetGridAxis(Axis);
+  Scene3D->GridScale = ClampInt(Size, 1, 100);
+  FormStorage1.WriteStoredInteger(QStringLiteral("GridAxis"), Scene3D->GetGridAxis());
+  FormStorage1.WriteStoredInteger(QStringLiteral("GridScale"), Scene3D->GridScale);
+  SaveStoredValues(FormStorage1);
+  Scene3D->ChangeGridStep();
+}
+
+void TForm1::Gridposition1Click() {
+  if (!Scene3D || !AskThreeValues) return;
+  TAffineVector P = Scene3D->GLXYZGrid1->Position;
+  if (!AskThreeValues(QStringLiteral("Grid position"), QStringLiteral("Enter a position"), P,
+                      -1000000, 1000000)) {
+    return;
+  }
+  Scene3D->SetGridPosition(P);
+  FormStorage1.SetValue(QStringLiteral("GridPosition"), QString::fromStdString(FormatVector(P)));
+  SaveStoredValues(FormStorage1);
+}
+
+void TForm1::Gridshowaxis1Click() {
+  if (!Scene3D) return;
+  const bool V = Gridshowaxis1->isChecked();
+  Scene3D->SetGridAxisVisible(V);
+  FormStorage1.WriteStoredBoolean(QStringLiteral("GridAxisVisible"), V);
+  SaveStoredValues(FormStorage1);
+}
+
+void TForm1::ShowLigthSources1Click() {
+  if (!Scene3D) return;
+  Scene3D->ShowLigthSources = ShowLigthSources1->isChecked();
+  if (Scene3D->GLCamera1->TargetObject() != nullptr && isVisible()) {
+    Scene3D->DrawLightSourcesLines(4 * Scene3D->GLCamera1->DistanceToTarget());
+  }
+}
+
+void TForm1::CamerasupZ1Click() {
+  if (Scene3D) Scene3D->SetCameraUpY(CamerasupZ1->isChecked());
+  if (TimerPrev != nullptr) TimerPrev->start();
+}
+
+void TForm1::Setcameraposition1Click() {
+  if (Scene3D) Scene3D->Setcameraposition1Click();
+}
+
+// ---- Viewer mouse (the parts the viewports need; the editing gestures come with the mesh
+// editor) ----
+
+void TForm1::ViewerMouseDown(TGLSceneViewer& Sender, QMouseEvent& Event) {
+  if (!Scene3D) return;
+  const QPoint P = Event.position().toPoint();
+  Scene3D->A4View->MouseDown(&Sender, P.x(), P.y());
+  CameraMotion.OrbitArmed = true;
+  const QPoint Cursor = QCursor::pos();
+  CameraMotion.LastMouseX = Cursor.x();
+  CameraMotion.LastMouseY = Cursor.y();
+  if (Scene3D->GLDirectOpenGL1 != nullptr) Scene3D->GLDirectOpenGL1->Buffer = &Sender.Buffer;
+  const bool Axis = Scene3D->A4View->ActiveViewport != 0;
+  ToolButton125->setEnabled(Axis);
+  ToolButton126->setEnabled(Axis);
+  Loop.RenewActivity();
+  Loop.FrameClock.SetEnabled(true);
+}
+
+void TForm1::ViewerMouseMove(TGLSceneViewer& Sender, QMouseEvent& Event) {
+  if (!Scene3D) return;
+  if (Scene3D->A4View->ActiveViewport != 0) {
+    const QPoint P = Event.position().toPoint();
+    Scene3D->A4View->MouseMove(&Sender, Event.buttons(), Event.modifiers(), P.x(), P.y());
+  }
+  if (Event.buttons() != Qt::NoButton) {
+    Loop.RenewActivity();
+    Loop.FrameClock.SetEnabled(true);
+  }
+}
+
+void TForm1::ViewerMouseUp(TGLSceneViewer&, QMouseEvent&) {
+  CameraMotion.OrbitArmed = false;
+}
+
+void TForm1::ViewerMouseWheel(TGLSceneViewer& Sender, QWheelEvent& Event) {
+  if (!Scene3D) return;
+  const int Delta = Event.angleDelta().y();
+  if (Scene3D->A4View->IndexOfViewer(&Sender) == 0 && Scene3D->A4View->ActiveViewport == 0) {
+    CameraMotion.PendingZoom += static_cast<float>(Delta) / 120.0f;
+  } else {
+    Scene3D->A4View->MouseWheel(Delta);
+  }
+  Loop.RenewActivity();
+  Loop.FrameClock.SetEnabled(true);
+}
+
+void TForm1::ViewportsMainUpdate(double DeltaTime, bool& Changed) {
+  if (!Scene3D) return;
+  TMainScene& S = *Scene3D;
+  const QPoint Cursor = QCursor::pos();
+  float StepX = 0, StepY = 0;
+  const bool MainActive = S.A4View->ActiveViewport == 0 && S.Viewer->hasFocus();
+  if (MainActive) {
+    const bool Keys =
+        IsKeyDown(TStateKey::Shift) || IsKeyDown(TStateKey::Ctrl) || IsKeyDown(TStateKey::Alt);
+    const bool Button = IsKeyDown(TStateKey::LeftButton) || IsKeyDown(TStateKey::RightButton);
+    if (!Keys && CameraMotion.OrbitArmed && Button && !S.TextureEditorMode) {
+      StepX = static_cast<float>(CameraMotion.LastMouseX - Cursor.x());
+      StepY = static_cast<float>(CameraMotion.LastMouseY - Cursor.y());
+      if (StepX != 0 || StepY != 0) Changed = true;
+    } else {
+      CameraMotion.OrbitArmed = false;
+    }
+  }
+  float MoveX = 0, MoveY = 0;
+  const bool Turn = MainActive && TakeTurnStep(CameraMotion, StepX, StepY, DeltaTime,
+                                               S.SmoothCamera, MoveX, MoveY);
+  float ZoomFactor = 1;
+  const bool Zoom =
+      S.Viewer->hasFocus() && TakeZoomStep(CameraMotion, DeltaTime, S.SmoothCamera, ZoomFactor);
+  if (S.UpdateViews(DeltaTime, MoveX, MoveY, Turn, ZoomFactor, Zoom)) Changed = true;
+}

@@ -1,0 +1,235 @@
+#include "engine/render/lines_points.h"
+
+#include <cmath>
+
+#include "engine/cubic_spline.h"
+#include "engine/render/gl_headers.h"
+
+void TGLLineBase::BeginLines(TGLRenderContextInfo& Rci) const {
+  glPushAttrib(GL_ENABLE_BIT | GL_LINE_BIT | GL_CURRENT_BIT | GL_COLOR_BUFFER_BIT);
+  glDisable(GL_LIGHTING);
+  glDisable(GL_TEXTURE_2D);
+  glDisable(GL_CULL_FACE);
+  glLineWidth(LineWidth > 0 ? LineWidth : 1);
+  if (LinePattern != 0xFFFF) {
+    glEnable(GL_LINE_STIPPLE);
+    glLineStipple(LineFactor < 1 ? 1 : (LineFactor > 256 ? 256 : LineFactor), LinePattern);
+  } else {
+    glDisable(GL_LINE_STIPPLE);
+  }
+  if (AntiAliased && !Rci.PickMode) {
+    glEnable(GL_LINE_SMOOTH);
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+  }
+  if (!Rci.IgnoreMaterials) glColor4fv(LineColor.data());
+}
+
+void TGLLineBase::EndLines() const {
+  glPopAttrib();
+}
+
+namespace {
+
+// Points of a cubic spline through the nodes, Division pieces per interval.
+void SplinePoints(const std::vector<TGLLinesNode>& Nodes, int32_t Division,
+                  std::vector<TGLLinesNode>& Out) {
+  const auto N = static_cast<int32_t>(Nodes.size());
+  std::vector<float> X(Nodes.size()), Y(Nodes.size()), Z(Nodes.size());
+  for (size_t I = 0; I < Nodes.size(); ++I) {
+    X[I] = Nodes[I].Position[0];
+    Y[I] = Nodes[I].Position[1];
+    Z[I] = Nodes[I].Position[2];
+  }
+  const TCubicSpline S(X, Y, Z);
+  const int32_t D = Division < 1 ? 1 : (Division > 1000 ? 1000 : Division);
+  Out.clear();
+  for (int32_t K = 0; K <= (N - 1) * D; ++K) {
+    const float T = static_cast<float>(K) / static_cast<float>(D);
+    const int32_t Node = K / D;
+    const TVector& C0 = Nodes[static_cast<size_t>(Node)].Color;
+    const TVector& C1 = Nodes[static_cast<size_t>(std::min(Node + 1, N - 1))].Color;
+    const float F = T - static_cast<float>(Node);
+    TVector C;
+    for (size_t I = 0; I < 4; ++I) C[I] = C0[I] + (C1[I] - C0[I]) * F;
+    Out.push_back({S.SplineAffineVector(T), C});
+  }
+}
+
+void DrawNodeMarkers(const std::vector<TGLLinesNode>& Nodes, TLineNodesAspect Aspect, float Size,
+                     bool Colors) {
+  if (Aspect == lnaInvisible || Nodes.empty()) return;
+  const float H = Size * 0.5f;
+  glBegin(GL_LINES);
+  for (const TGLLinesNode& N : Nodes) {
+    const TAffineVector& P = N.Position;
+    if (Aspect == lnaAxes) {
+      static constexpr float AxisColor[3][3] = {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}};
+      for (size_t A = 0; A < 3; ++A) {
+        if (Colors) glColor3fv(AxisColor[A]);
+        TAffineVector E = P;
+        E[A] += H;
+        glVertex3fv(P.data());
+        glVertex3fv(E.data());
+      }
+    } else {
+      // A small box round the node.
+      if (Colors) glColor4fv(N.Color.data());
+      for (int Edge = 0; Edge < 12; ++Edge) {
+        const int Axis = Edge / 4;
+        const float S1 = (Edge & 1) ? H : -H, S2 = (Edge & 2) ? H : -H;
+        TAffineVector A = P, B = P;
+        const int O1 = (Axis + 1) % 3, O2 = (Axis + 2) % 3;
+        A[static_cast<size_t>(Axis)] -= H;
+        B[static_cast<size_t>(Axis)] += H;
+        A[static_cast<size_t>(O1)] += S1;
+        B[static_cast<size_t>(O1)] += S1;
+        A[static_cast<size_t>(O2)] += S2;
+        B[static_cast<size_t>(O2)] += S2;
+        glVertex3fv(A.data());
+        glVertex3fv(B.data());
+      }
+    }
+  }
+  glEnd();
+}
+
+}  // namespace
+
+void TGLLines::BuildList(TGLRenderContextInfo& Rci) {
+  if (Nodes.empty()) return;
+  BeginLines(Rci);
+  const std::vector<TGLLinesNode>* Draw = &Nodes;
+  std::vector<TGLLinesNode> Spline;
+  if (SplineMode == lsmCubicSpline && Nodes.size() >= 2) {
+    SplinePoints(Nodes, Division, Spline);
+    Draw = &Spline;
+  }
+  const bool NodeColors = (Options & loUseNodeColorForLines) != 0 && !Rci.IgnoreMaterials;
+  glPushClientAttrib(GL_CLIENT_VERTEX_ARRAY_BIT);
+  glEnableClientState(GL_VERTEX_ARRAY);
+  glVertexPointer(3, GL_FLOAT, sizeof(TGLLinesNode), Draw->front().Position.data());
+  if (NodeColors) {
+    glEnableClientState(GL_COLOR_ARRAY);
+    glColorPointer(4, GL_FLOAT, sizeof(TGLLinesNode), Draw->front().Color.data());
+  }
+  GLenum Mode = GL_LINE_STRIP;
+  if (SplineMode == lsmSegments) Mode = GL_LINES;
+  if (SplineMode == lsmLoop) Mode = GL_LINE_LOOP;
+  GLsizei Count = static_cast<GLsizei>(Draw->size());
+  if (Mode == GL_LINES) Count &= ~1;
+  if (Count >= 2) glDrawArrays(Mode, 0, Count);
+  glPopClientAttrib();
+  DrawNodeMarkers(Nodes, NodesAspect, NodeSize, !Rci.IgnoreMaterials);
+  EndLines();
+}
+
+void TGLPoints::BuildList(TGLRenderContextInfo& Rci) {
+  if (Positions.Empty()) return;
+  glPushAttrib(GL_ENABLE_BIT | GL_POINT_BIT | GL_CURRENT_BIT | GL_COLOR_BUFFER_BIT |
+               GL_DEPTH_BUFFER_BIT);
+  glDisable(GL_LIGHTING);
+  glDisable(GL_TEXTURE_2D);
+  glPointSize(Size > 0 ? Size : 1);
+  const bool Smooth = Style == psRound || Style == psSmooth || Style == psSmoothAdditive;
+  if (Smooth && !Rci.PickMode) {
+    glEnable(GL_POINT_SMOOTH);
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_SRC_ALPHA, Style == psSmoothAdditive ? GL_ONE : GL_ONE_MINUS_SRC_ALPHA);
+  } else if (Style == psSquareAdditive && !Rci.PickMode) {
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE);
+  }
+  if (NoZWrite) glDepthMask(GL_FALSE);
+  glPushClientAttrib(GL_CLIENT_VERTEX_ARRAY_BIT);
+  glEnableClientState(GL_VERTEX_ARRAY);
+  glVertexPointer(3, GL_FLOAT, 0, Positions.List());
+  if (!Rci.IgnoreMaterials) {
+    if (Colors.Count() >= Positions.Count()) {
+      glEnableClientState(GL_COLOR_ARRAY);
+      glColorPointer(4, GL_FLOAT, 0, Colors.List());
+    } else if (!Colors.Empty()) {
+      glColor4fv(Colors[0].data());
+    } else {
+      glColor4f(1, 1, 1, 1);
+    }
+  }
+  glDrawArrays(GL_POINTS, 0, Positions.Count());
+  glPopClientAttrib();
+  glPopAttrib();
+}
+
+TGLXYZGrid::TGLXYZGrid() {
+  LineWidth = 1;
+  XSamplingScale = {-1, 1, 0.1f, 0};
+  YSamplingScale = {-1, 1, 0.1f, 0};
+  ZSamplingScale = {-1, 1, 0.1f, 0};
+}
+
+namespace {
+
+// The sample values of one axis; the origin alone when the axis is not sampled.
+bool Samples(const TGLSamplingScale& S, bool Enabled, std::vector<float>& Out, int64_t Limit) {
+  Out.clear();
+  if (!Enabled || !(S.Step > 0) || !std::isfinite(S.Step) || !std::isfinite(S.Min) ||
+      !std::isfinite(S.Max)) {
+    Out.push_back(S.Origin);
+    return true;
+  }
+  const double Eps = S.Step * 1e-4;
+  const double First = std::ceil((S.Min - S.Origin - Eps) / S.Step);
+  const double Last = std::floor((S.Max - S.Origin + Eps) / S.Step);
+  if (!(Last - First < static_cast<double>(Limit))) return false;
+  for (double K = First; K <= Last; K += 1) {
+    Out.push_back(static_cast<float>(S.Origin + K * S.Step));
+  }
+  return true;
+}
+
+}  // namespace
+
+std::vector<TAffineVector> TGLXYZGrid::GridSegments() const {
+  std::vector<TAffineVector> Out;
+  std::vector<float> V[3];
+  const TGLSamplingScale* S[3] = {&XSamplingScale, &YSamplingScale, &ZSamplingScale};
+  const uint8_t Bits[3] = {gpX, gpY, gpZ};
+  for (size_t A = 0; A < 3; ++A) {
+    if (!Samples(*S[A], (Parts & Bits[A]) != 0, V[A], MaxGridLines)) return {};
+  }
+  int64_t Total = 0;
+  for (size_t A = 0; A < 3; ++A) {
+    if ((Parts & Bits[A]) == 0) continue;
+    Total +=
+        static_cast<int64_t>(V[(A + 1) % 3].size()) * static_cast<int64_t>(V[(A + 2) % 3].size());
+  }
+  if (Total > MaxGridLines) return {};
+  Out.reserve(static_cast<size_t>(Total) * 2);
+  for (size_t A = 0; A < 3; ++A) {
+    if ((Parts & Bits[A]) == 0) continue;
+    const size_t B = (A + 1) % 3, C = (A + 2) % 3;
+    for (float Vb : V[B]) {
+      for (float Vc : V[C]) {
+        TAffineVector P0, P1;
+        P0[A] = S[A]->Min;
+        P1[A] = S[A]->Max;
+        P0[B] = P1[B] = Vb;
+        P0[C] = P1[C] = Vc;
+        Out.push_back(P0);
+        Out.push_back(P1);
+      }
+    }
+  }
+  return Out;
+}
+
+void TGLXYZGrid::BuildList(TGLRenderContextInfo& Rci) {
+  const std::vector<TAffineVector> Segments = GridSegments();
+  if (Segments.empty()) return;
+  BeginLines(Rci);
+  glPushClientAttrib(GL_CLIENT_VERTEX_ARRAY_BIT);
+  glEnableClientState(GL_VERTEX_ARRAY);
+  glVertexPointer(3, GL_FLOAT, 0, Segments.data());
+  glDrawArrays(GL_LINES, 0, static_cast<GLsizei>(Segments.size()));
+  glPopClientAttrib();
+  EndLines();
+}

@@ -1,0 +1,108 @@
+#pragma once
+
+// The editor's line-like objects: polylines and segments through coloured nodes (optionally a
+// cubic spline through them), point clouds and XYZ grids. They are drawn unlit from client
+// arrays, straight from their node lists.
+
+#include <cstdint>
+#include <vector>
+
+#include "engine/render/scene_graph.h"
+#include "engine/vector_lists.h"
+
+// Base of lines and grids: colour, width, stipple pattern (no material).
+class TGLLineBase : public TGLBaseSceneObject {
+ public:
+  TVector LineColor{1, 1, 1, 1};
+  float LineWidth = 2;
+  // Stipple pattern and factor; 0xFFFF draws solid lines.
+  uint16_t LinePattern = 0xFFFF;
+  int32_t LineFactor = 1;
+  bool AntiAliased = false;
+
+ protected:
+  // Sets width, stipple and smoothing, lighting and texturing off; restored by EndLines.
+  void BeginLines(TGLRenderContextInfo& Rci) const;
+  void EndLines() const;
+};
+
+enum TLineNodesAspect : uint8_t { lnaInvisible, lnaAxes, lnaCube, lnaDodecahedron };
+enum TLineSplineMode : uint8_t {
+  lsmLines,
+  lsmCubicSpline,
+  lsmBezierSpline,
+  lsmNURBSCurve,
+  lsmSegments,
+  lsmLoop
+};
+// Option bits.
+inline constexpr uint8_t loUseNodeColorForLines = 1;
+
+struct TGLLinesNode {
+  TAffineVector Position{0, 0, 0};
+  TVector Color{1, 1, 1, 1};
+};
+
+class TGLLines : public TGLLineBase {
+ public:
+  std::vector<TGLLinesNode> Nodes;
+  TLineNodesAspect NodesAspect = lnaAxes;
+  float NodeSize = 1;
+  TLineSplineMode SplineMode = lsmLines;
+  // Pieces per node interval of a spline.
+  int32_t Division = 10;
+  uint8_t Options = 0;
+
+  void AddNode(float X, float Y, float Z) { Nodes.push_back({{X, Y, Z}, LineColor}); }
+  void AddNode(const TAffineVector& P) { Nodes.push_back({P, LineColor}); }
+  void AddNode(const TAffineVector& P, const TVector& Color) { Nodes.push_back({P, Color}); }
+  void ClearNodes() { Nodes.clear(); }
+
+  void BuildList(TGLRenderContextInfo& Rci) override;
+};
+
+enum TGLPointStyle : uint8_t { psSquare, psRound, psSmooth, psSmoothAdditive, psSquareAdditive };
+
+class TGLPoints : public TGLBaseSceneObject {
+ public:
+  TAffineVectorList Positions;
+  // One colour per point, or one for all (the first), or white when empty.
+  TVectorList Colors;
+  float Size = 1;
+  TGLPointStyle Style = psSquare;
+  bool NoZWrite = false;
+
+  void BuildList(TGLRenderContextInfo& Rci) override;
+};
+
+// Sampling of one axis of a grid: lines at Origin + k Step within Min..Max.
+struct TGLSamplingScale {
+  float Min = 0;
+  float Max = 1;
+  float Step = 0.1f;
+  float Origin = 0;
+};
+
+// Grid parts (bits): which line families are drawn.
+inline constexpr uint8_t gpX = 1;
+inline constexpr uint8_t gpY = 2;
+inline constexpr uint8_t gpZ = 4;
+
+enum TXYZGridLinesStyle : uint8_t { glsLine, glsSegments };
+
+class TGLXYZGrid : public TGLLineBase {
+ public:
+  TGLXYZGrid();
+
+  TGLSamplingScale XSamplingScale;
+  TGLSamplingScale YSamplingScale;
+  TGLSamplingScale ZSamplingScale;
+  uint8_t Parts = gpX | gpY;
+  TXYZGridLinesStyle LinesStyle = glsSegments;
+
+  // The line segments the grid draws (two points each), at most MaxGridLines of them.
+  std::vector<TAffineVector> GridSegments() const;
+  static constexpr int32_t MaxGridLines = 200000;
+
+  void BuildList(TGLRenderContextInfo& Rci) override;
+};

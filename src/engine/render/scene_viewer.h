@@ -1,0 +1,144 @@
+#pragma once
+
+// Drawing a scene through a camera: the scene buffer (what one viewer draws with: camera,
+// background, lighting, face culling, anti-aliasing, render hooks, conversions between screen
+// and world, picking), the on-screen viewer on a QOpenGLWidget, and the off-screen viewer that
+// draws into a framebuffer object. Screen coordinates of the conversions count rows from the
+// bottom, as GL does; pixel picking takes widget coordinates (rows from the top).
+
+#include <QImage>
+#include <QOpenGLWidget>
+#include <QSurfaceFormat>
+#include <cstdint>
+#include <functional>
+#include <memory>
+
+#include "engine/render/camera.h"
+#include "engine/render/render_context.h"
+
+class QOffscreenSurface;
+class QOpenGLContext;
+class QOpenGLFramebufferObject;
+
+enum TGLAntiAliasing : uint8_t { aaDefault, aaNone, aa2x, aa2xHQ, aa4x, aa4xHQ };
+enum TVSyncMode : uint8_t { vsmSync, vsmNoSync };
+
+// Samples of a multisampled surface for the anti-aliasing mode (0 for none).
+int32_t AntiAliasingSamples(TGLAntiAliasing Mode);
+// The surface format of the viewers: OpenGL 2.1 compatibility profile with depth and stencil.
+QSurfaceFormat ViewerSurfaceFormat(int32_t Samples = 0);
+
+class TGLSceneBuffer {
+ public:
+  TGLSceneBuffer() = default;
+  TGLSceneBuffer(const TGLSceneBuffer&) = delete;
+  TGLSceneBuffer& operator=(const TGLSceneBuffer&) = delete;
+
+  TGLCamera* Camera = nullptr;  // not owned
+  TVector BackgroundColor{0.5f, 0.5f, 0.5f, 1};
+  TVector AmbientColor{0.2f, 0.2f, 0.2f, 1};
+  bool Lighting = true;
+  bool FaceCulling = true;
+  bool DepthTest = true;
+  TGLAntiAliasing AntiAliasing = aaDefault;
+  TVSyncMode VSync = vsmNoSync;
+  // Called with the camera's matrices loaded, before and after the scene's objects.
+  std::function<void(TGLSceneBuffer&, TGLRenderContextInfo&)> OnBeforeRender;
+  std::function<void(TGLSceneBuffer&, TGLRenderContextInfo&)> OnAfterRender;
+
+  // Copies the view settings (not the identity, hooks or camera) of another buffer.
+  void CopySettings(const TGLSceneBuffer& From);
+
+  // Draws the scene of the camera into the bound framebuffer of the current context.
+  void Render(int32_t Width, int32_t Height);
+  // Draws identification colours and reads the object under pixel (X, Y from the bottom);
+  // null for none. The bound framebuffer's content is overwritten.
+  TGLBaseSceneObject* PickObject(int32_t Width, int32_t Height, int32_t X, int32_t Y);
+
+  int32_t Width() const { return FWidth; }
+  int32_t Height() const { return FHeight; }
+  void SetSize(int32_t Width, int32_t Height);
+  uint64_t FrameCount() const { return FFrameCount; }
+
+  // Conversions with the camera and the buffer's size; rows from the bottom, depth 0 at the
+  // near and 1 at the far plane.
+  TAffineVector WorldToScreen(const TAffineVector& P) const;
+  TAffineVector ScreenToWorld(float X, float Y, float Depth) const;
+  // The unit direction of the ray through a pixel, and its start (the camera for a perspective
+  // camera, the near plane for an orthographic one).
+  TAffineVector ScreenToVector(float X, float Y) const;
+  bool ScreenRay(float X, float Y, TAffineVector& Origin, TAffineVector& Direction) const;
+  // The world point under a pixel in the plane through the camera target (or, without a
+  // target, at the camera's distance 1 in front of the near plane) facing the camera.
+  TAffineVector OrthoScreenToWorld(float X, float Y) const;
+
+  // Renders into a new 24-bit picture of round(width x Scale) x round(height x Scale) pixels
+  // through an off-screen viewer of its own (so objects bound to this buffer do not appear).
+  QImage RenderToImage(float Scale) const;
+
+ private:
+  TMatrix ViewProjection() const;
+  int32_t FWidth = 1;
+  int32_t FHeight = 1;
+  uint64_t FFrameCount = 0;
+};
+
+class TGLSceneViewer : public QOpenGLWidget {
+  Q_OBJECT
+ public:
+  explicit TGLSceneViewer(QWidget* Parent = nullptr);
+  ~TGLSceneViewer() override;
+
+  TGLSceneBuffer Buffer;
+  int32_t Tag = 0;
+
+  TGLCamera* Camera() const { return Buffer.Camera; }
+  void SetCamera(TGLCamera* Camera);
+
+  using TMouseEvent = std::function<void(TGLSceneViewer&, QMouseEvent&)>;
+  TMouseEvent OnMouseDown;
+  TMouseEvent OnMouseMove;
+  TMouseEvent OnMouseUp;
+  std::function<void(TGLSceneViewer&, QWheelEvent&)> OnMouseWheel;
+
+  // The picture as last drawn.
+  QImage Snapshot();
+  QImage RenderToImage(float Scale) const { return Buffer.RenderToImage(Scale); }
+  // The object under widget pixel (X, Y from the top); null for none.
+  TGLBaseSceneObject* GetPickedObject(int32_t X, int32_t Y);
+
+ protected:
+  void initializeGL() override;
+  void resizeGL(int W, int H) override;
+  void paintGL() override;
+  void mousePressEvent(QMouseEvent* Event) override;
+  void mouseMoveEvent(QMouseEvent* Event) override;
+  void mouseReleaseEvent(QMouseEvent* Event) override;
+  void wheelEvent(QWheelEvent* Event) override;
+};
+
+// Draws a scene buffer off screen, into a framebuffer object of its own context.
+class TGLMemoryViewer {
+ public:
+  TGLMemoryViewer(int32_t Width, int32_t Height, int32_t Samples = 0);
+  ~TGLMemoryViewer();
+  TGLMemoryViewer(const TGLMemoryViewer&) = delete;
+  TGLMemoryViewer& operator=(const TGLMemoryViewer&) = delete;
+
+  TGLSceneBuffer Buffer;
+  // Whether the context and framebuffer could be made.
+  bool Valid() const { return FValid; }
+  int32_t Width() const { return FWidth; }
+  int32_t Height() const { return FHeight; }
+  // Renders and returns the picture (RGB, 24 bits); null when not valid.
+  QImage Render();
+  // The object under pixel (X, Y from the top); null for none.
+  TGLBaseSceneObject* GetPickedObject(int32_t X, int32_t Y);
+
+ private:
+  int32_t FWidth, FHeight;
+  bool FValid = false;
+  std::unique_ptr<QOffscreenSurface> FSurface;
+  std::unique_ptr<QOpenGLContext> FContext;
+  std::unique_ptr<QOpenGLFramebufferObject> FFbo;
+};

@@ -1,0 +1,25 @@
+#pragma once
+
+// Numbers as text for the exchange formats: fast, locale-independent, "." always. The writers'
+// general form is the program's "%g" (15 significant digits, "E" and at least three exponent
+// digits in the scientific form); the readers take the decimal forms other tools write.
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+// Appends the general form of Value, equal to FormatGeneralNumber's text (floats are widened
+// exactly before they come here).
+void AppendGeneralNumber(std::string& Out, double Value);
+// Appends Value with Decimals digits after the point ("%.6f" for 6), correctly rounded.
+void AppendFixedNumber(std::string& Out, double Value, int32_t Decimals = 6);
+
+// Reads the decimal number at the start of Text: an optional "+" or "-", digits with an
+// optional "." and an optional exponent, correctly rounded to a float. Whatever follows the
+// number is left unread (other tools read "3.1+e2" as 3.1). False when Text does not start with
+// a number.
+bool ReadLeadingFloat(std::string_view Text, float& Value);
+
+// Reads Text as a whole as a 32-bit integer with an optional sign; false for anything else
+// (an empty text, other characters, a value beyond the 32-bit range).
+bool ReadWholeInt(std::string_view Text, int32_t& Value);

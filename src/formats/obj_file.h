@@ -1,0 +1,132 @@
+#pragma once
+
+// Wavefront OBJ text files with the MTL material files they name: the reader fills one mesh
+// object of the holder (polygons split into fans of triangles, one indexed face group per OBJ
+// group and material), the writer writes every mesh object of the holder.
+//
+// Side files named by a model file (the MTL file, texture images) are looked up as names
+// relative to the model's folder and the library's texture folders; an absolute name or one
+// that climbs out with ".." is reduced to its bare file name.
+
+#include <cstdint>
+#include <map>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/face_groups.h"
+#include "engine/vector_file.h"
+#include "model/model_records_ext.h"
+
+class TGLLibMaterial;
+class TGLMaterialLibrary;
+
+// A malformed OBJ text; LineNumber is the number of the line being read (from 1). what() names
+// the line; Message() is the bare text.
+class EGLOBJFileError : public std::runtime_error {
+ public:
+  EGLOBJFileError(const std::string& Message, int32_t LineNumber);
+  const std::string& Message() const { return FMessage; }
+  int32_t LineNumber;
+
+ private:
+  std::string FMessage;
+};
+
+enum TOBJGroupMode : uint8_t { ogmPolygons = 0, ogmTriangleStrip = 1 };
+
+// The face group the reader builds: per corner a vertex, normal and texture-coordinate index
+// (-1: none), the sizes of the finished polygons and each polygon's smoothing bits. Replaced by
+// plain indexed triangle groups before the read ends.
+class TOBJFGVertexNormalTexIndexList : public TFGVertexNormalTexIndexList {
+ public:
+  TOBJFGVertexNormalTexIndexList() = default;
+
+  void SetGroupMode(TOBJGroupMode Mode);
+  TOBJGroupMode GroupMode() const { return FGroupMode; }
+  // Appends one corner; the polygon is finished by FinishPolygon.
+  void AddCorner(int32_t VertexIndex, int32_t TexCoordIndex, int32_t NormalIndex);
+  void FinishPolygon(uint32_t SmoothBits);
+  // Triangles of the group: polygons as fans, a strip by the strip rule.
+  int32_t PolygonTriangleCount() const;
+
+  std::string GroupName;
+  TIntegerList PolygonSizes;
+  std::vector<uint32_t> PolygonSmoothBits;
+  int32_t OpenCornerCount = 0;
+
+ private:
+  TOBJGroupMode FGroupMode = ogmTriangleStrip;
+};
+
+// The lines of one MTL file.
+class TGLMTLFile {
+ public:
+  // Takes the file's text, one entry per line (CR, LF or both end a line).
+  void SetText(std::string_view Text);
+  // Upper-cases and trims every line, drops empty ones and comments ("#", "$"), and turns the
+  // first tab of each line into a blank.
+  void PrepareLines();
+  // The text behind "<KEY> " in the material's block (untrimmed), as the file wrote it (the
+  // case of texture file names matters outside Windows); empty when not found.
+  std::string GetMaterialText(std::string_view Material, std::string_view Key) const;
+  // The first four numbers of the key's text, (0, 0, 0, 0) filled; Default when it has none.
+  TVector GetMaterialColor(std::string_view Material, std::string_view Key,
+                           const TVector& Default) const;
+
+  std::vector<std::string> Lines;
+
+ private:
+  // The prepared lines in their original case, parallel to Lines.
+  std::vector<std::string> FOriginal;
+};
+
+// Sets a library material from its block in an MTL file (colours, opacity, lighting, shininess,
+// texture image); the texture is loaded through Library, its name made safe.
+void SetMaterialFromMtl(const TGLMTLFile& Mtl, TGLLibMaterial& M, TGLMaterialLibrary& Library);
+
+struct TOBJFgNameInd {
+  int32_t FaceGroupIndex = 0;
+  std::string FaceGroupName;
+};
+
+// The names of the face groups of the last read's mesh object, by face-group index; the open
+// dispatch names the model's face groups from it. Left as it was when a read fails.
+extern std::vector<TOBJFgNameInd> ObjFaceGroupNames;
+// The smoothing bits of the last read's triangles (one mesh, per face group, per triangle),
+// for the model conversion; empty when the file has no "s" lines, so that the usual smoothing
+// group 1 applies. Left as it was when a read fails.
+extern TSmooth3DsMeshs ObjSmoothGroups;
+
+// Smoothing bits of an "s" value: "off" and 0 give 0, group n (1..32) its bit, and numbers
+// above 32 carry a whole mask (n - 32), as SmoothBitsToObjText writes several groups.
+uint32_t ObjTextToSmoothBits(std::string_view Text);
+std::string SmoothBitsToObjText(uint32_t Bits);
+
+class TGLOBJVectorFile : public TVectorFile {
+ public:
+  using TVectorFile::TVectorFile;
+
+  TDataFileCapabilities Capabilities() const override { return dfcRead | dfcWrite; }
+  // Reads the OBJ text into one new mesh object of the owner; throws EGLOBJFileError on a
+  // malformed line, a face corner naming a missing vertex, texture coordinate or normal, or a
+  // file without vertices. On failure the owner's material library and the side lists keep
+  // what they had (the new mesh object stays with the owner, which the caller discards).
+  void LoadFromStream(TBinaryReader& Stream) override;
+  // Writes every mesh object of the owner as OBJ text.
+  void SaveToStream(TBinaryWriter& Stream) override;
+
+  // For the writer: smoothing bits per mesh object, face group and triangle; when set, faces
+  // are written under "s" lines.
+  const TNormalsMhsA* SmoothBits = nullptr;
+};
+
+// Maximum size of an MTL file read beside an OBJ file.
+inline constexpr int64_t MaxMtlFileBytes = int64_t{64} << 20;
+
+// The name a model file gives for a side file, made safe: folders of a relative name are kept
+// ("\" read as "/"), an absolute name or one with a ".." part is cut to its file name.
+std::string SafeSideFileName(std::string_view Name);
+// The folder part of a file name with its trailing "/", empty when none.
+std::string FileFolderOf(std::string_view FileName);

@@ -1,0 +1,305 @@
+#include "formats/x_file.h"
+
+#include <stdexcept>
+#include <vector>
+
+#include "common/core_routines.h"
+#include "engine/binary_stream.h"
+#include "engine/material_library.h"
+#include "formats/format_numbers.h"
+#include "texture/material_file_names.h"
+#include "vxmfile/model_to_engine.h"
+
+namespace {
+
+constexpr const char* LineEnd = "\r\n";
+
+// The split state of one point: its texture coordinate and the copies made of it.
+struct TTxNew {
+  float U = 0;
+  float V = 0;
+  uint8_t Selected = 0;
+  bool Set = false;
+  std::vector<int32_t> Copies;
+};
+using TTxNews = std::vector<TTxNew>;
+
+void AppendFixed(std::string& Out, double Value) {
+  AppendFixedNumber(Out, Value, 6);
+}
+
+// Collects the text and hands it to the stream in blocks.
+class TXText {
+ public:
+  explicit TXText(TBinaryWriter& Stream) : FStream(Stream) {}
+  ~TXText() = default;
+  std::string& Text() { return FText; }
+  void Line(int32_t Indent, std::string_view S) {
+    FText.append(static_cast<size_t>(Indent), ' ');
+    FText.append(S);
+    FText += LineEnd;
+    Flush(false);
+  }
+  void Flush(bool All) {
+    if (All || FText.size() > 32768) {
+      FStream.WriteChars(FText);
+      FText.clear();
+    }
+  }
+
+ private:
+  TBinaryWriter& FStream;
+  std::string FText;
+};
+
+// A list item's separator: "," between items, ";" after the last.
+const char* Separator(bool Last) {
+  return Last ? ";" : ",";
+}
+
+void WriteMaterial(TXText& X, const TFaceA& Face, const TGLMaterialLibrary* Library,
+                   const TMatFileNames* TextureNames) {
+  const TGLLibMaterial* m = Library ? Library->LibMaterialByName(Face.Material) : nullptr;
+  std::string s;
+  if (m) {
+    const TGLFaceProperties& f = m->FrontProperties;
+    X.Line(8, "Material " + Face.Material + " {");
+    for (int i = 0; i < 4; ++i) {
+      AppendFixed(s, f.Diffuse[static_cast<size_t>(i)]);
+      s += ';';
+    }
+    X.Line(10, s + ";");
+    X.Line(10, "0.000000;");
+    for (const TVector* c : {&f.Specular, &f.Emission}) {
+      s.clear();
+      for (int i = 0; i < 3; ++i) {
+        AppendFixed(s, (*c)[static_cast<size_t>(i)]);
+        s += ';';
+      }
+      X.Line(10, s + ";");
+    }
+  } else {
+    X.Line(8, "Material DefaultMat {");
+    X.Line(10, "0.800000;0.800000;0.800000;0.000000;;");
+    X.Line(10, "0.000000;");
+    X.Line(10, "0.000000;0.000000;0.000000;;");
+    X.Line(10, "0.000000;0.000000;0.000000;;");
+  }
+  X.Line(0, "");
+  const std::string texture =
+      TextureNames ? TextureNames->GetFileName(Face.Material) : std::string();
+  if (!texture.empty()) {
+    X.Line(10, "TextureFilename {");
+    X.Line(12, "\"" + texture + "\";");
+    X.Line(10, "}");
+    X.Line(0, "");
+  }
+  X.Line(8, "}");
+  X.Line(0, "");
+}
+
+// Writes one list item per triangle of all face groups; the last item of the list ends in ";".
+template <class F>
+void TriangleList(TXText& X, int32_t Indent, const TMeshA& Mesh, int64_t Total, F&& Item) {
+  int64_t n = 0;
+  for (size_t g = 0; g < Mesh.FaceG.size(); ++g)
+    for (size_t t = 0; t < Mesh.FaceG[g].FgTrig.size(); ++t)
+      X.Line(Indent, Item(g, t) + Separator(++n == Total));
+}
+
+void WriteMesh(TXText& X, const TMeshA& Mesh, const TGLMaterialLibrary* Library,
+               const TMatFileNames* TextureNames) {
+  const TMeshNormals normals = CalcModelMeshNormals(Mesh, false, false);
+  int64_t total = 0;
+  for (const TFaceA& f : Mesh.FaceG) total += static_cast<int64_t>(f.FgTrig.size());
+  const std::string totalText = std::to_string(total) + ";";
+  const auto xyz = [](const TAffineVector& v) {
+    std::string s;
+    for (int i = 0; i < 3; ++i) {
+      AppendFixed(s, v[static_cast<size_t>(i)]);
+      s += ';';
+    }
+    return s;
+  };
+  const auto triple = [](int32_t a, int32_t b, int32_t c) {
+    return "3;" + std::to_string(a) + "," + std::to_string(b) + "," + std::to_string(c) + ";";
+  };
+
+  X.Line(2, "Frame " + Mesh.Name + " {");
+  X.Line(0, "");
+  WriteFrameTransformMatrix(X.Text(), IdentityHmgMatrix, "    ", LineEnd);
+  X.Line(4, "Mesh {");
+  X.Line(6, std::to_string(Mesh.Points.size()) + ";");
+  for (size_t i = 0; i < Mesh.Points.size(); ++i)
+    X.Line(6, xyz(Mesh.Points[i].Position()) + Separator(i + 1 == Mesh.Points.size()));
+  X.Line(6, totalText);
+  TriangleList(X, 6, Mesh, total, [&](size_t g, size_t t) {
+    const TTrigA& tr = Mesh.FaceG[g].FgTrig[t];
+    return triple(tr.P0, tr.P1, tr.P2);
+  });
+  X.Line(8, "// Mesh data end");
+  X.Line(0, "");
+
+  X.Line(6, "MeshNormals {");
+  X.Line(8, std::to_string(normals.Normals.size()) + ";");
+  for (size_t i = 0; i < normals.Normals.size(); ++i)
+    X.Line(8, xyz(normals.Normals[i]) + Separator(i + 1 == normals.Normals.size()));
+  X.Line(8, totalText);
+  TriangleList(X, 8, Mesh, total, [&](size_t g, size_t t) {
+    const std::vector<int32_t>& c = normals.CornerNormals[g];
+    return triple(c[3 * t], c[3 * t + 1], c[3 * t + 2]);
+  });
+  X.Line(6, "}  // MeshNormals end");
+  X.Line(0, "");
+
+  const TTexturPoints& tex = Mesh.Textr1[0];
+  X.Line(6, "MeshTextureCoords {");
+  X.Line(8, std::to_string(tex.size()) + ";");
+  for (size_t i = 0; i < tex.size(); ++i) {
+    std::string s;
+    AppendFixed(s, tex[i].U);
+    s += ';';
+    AppendFixed(s, -double{tex[i].V});
+    s += ';';
+    X.Line(8, s + Separator(i + 1 == tex.size()));
+  }
+  X.Line(6, "}  // MeshTextureCoords end");
+  X.Line(0, "");
+
+  X.Line(6, "MeshMaterialList {");
+  X.Line(8, std::to_string(Mesh.FaceG.size()) + ";");
+  X.Line(8, totalText);
+  TriangleList(X, 8, Mesh, total, [](size_t g, size_t) { return std::to_string(g); });
+  X.Line(8, "// MeshMaterialList data end");
+  X.Line(0, "");
+  for (const TFaceA& face : Mesh.FaceG) WriteMaterial(X, face, Library, TextureNames);
+  X.Line(6, "}  // MeshMaterialList end");
+  X.Line(0, "");
+  X.Line(4, "}  // Mesh end");
+  X.Line(0, "");
+  X.Line(1, " }  // Frame " + Mesh.Name + " end");
+  X.Line(0, "");
+}
+
+}  // namespace
+
+void WriteFrameTransformMatrix(std::string& Text, const TMatrix& Matrix, const std::string& Indent,
+                               const std::string& Suffix) {
+  Text += Indent + "FrameTransformMatrix {" + LineEnd;
+  for (size_t i = 0; i < 4; ++i) {
+    Text += Indent + " ";
+    for (size_t j = 0; j < 4; ++j) {
+      Text += j == 0 ? " " : ", ";
+      AppendFixed(Text, Matrix[i][j]);
+    }
+    Text += i == 3 ? ";;" : ",";
+    Text += LineEnd;
+  }
+  Text += Indent + "}" + LineEnd + Suffix;
+}
+
+void SplitPointsByTexture(TMeshAs& Copy, const TMeshAs& Meshes) {
+  Copy.assign(Meshes.size(), {});
+  for (size_t m = 0; m < Meshes.size(); ++m) {
+    TMeshA& mesh = Copy[m];
+    CopyMeshA(mesh, Meshes[m]);
+    const TTexturPoints& tex = mesh.Textr1[0];
+    TTxNews news(mesh.Points.size());
+    for (TFaceA& face : mesh.FaceG) {
+      for (TTrigA& t : face.FgTrig) {
+        for (int c = 0; c < 3; ++c) {
+          const int32_t p = t.Corner(c);
+          const int32_t ti = t.TexInd[0][c];
+          if (p < 0 || static_cast<size_t>(p) >= news.size())
+            throw std::out_of_range("Triangle names a missing point");
+          // A missing texture point counts as (0, 0).
+          const TTexturPoint tp = ti >= 0 && static_cast<size_t>(ti) < tex.size()
+                                      ? tex[static_cast<size_t>(ti)]
+                                      : TTexturPoint{};
+          TTxNew& e = news[static_cast<size_t>(p)];
+          if (!e.Set) {
+            e.U = tp.U;
+            e.V = tp.V;
+            e.Selected = tp.Selected;
+            e.Set = true;
+            e.Copies.clear();
+            continue;
+          }
+          if (e.U == tp.U && e.V == tp.V) continue;
+          int32_t found = -1;
+          for (const int32_t copy : e.Copies) {
+            const TTxNew& ce = news[static_cast<size_t>(copy)];
+            if (ce.U == tp.U && ce.V == tp.V) {
+              found = copy;
+              break;
+            }
+          }
+          if (found < 0) {
+            found = static_cast<int32_t>(mesh.Points.size());
+            const TPointA point = mesh.Points[static_cast<size_t>(p)];
+            mesh.Points.push_back(point);
+            TTxNew added;
+            added.U = tp.U;
+            added.V = tp.V;
+            added.Selected = tp.Selected;
+            added.Set = true;
+            news.push_back(std::move(added));
+            news[static_cast<size_t>(p)].Copies.push_back(found);
+          }
+          t.SetCorner(c, found);
+        }
+        for (int c = 0; c < 3; ++c) t.TexInd[0][c] = t.Corner(c);
+      }
+    }
+    TTexturPoints layer(news.size());
+    for (size_t i = 0; i < news.size(); ++i)
+      layer[i] =
+          news[i].Set ? TTexturPoint{news[i].U, news[i].V, news[i].Selected} : TTexturPoint{};
+    mesh.Textr1[0] = std::move(layer);
+  }
+}
+
+bool ExportXFile(TBinaryWriter& Stream, const TMeshAs& Meshes, const TGLMaterialLibrary* Library,
+                 const TMatFileNames* TextureNames, const TXMessageEvent& OnMessage) {
+  try {
+    TMeshAs copy;
+    SplitPointsByTexture(copy, Meshes);
+    TXText x(Stream);
+    x.Text() += "xof 0302txt 0032";
+    x.Text() += LineEnd;
+    x.Text() += LineEnd;
+    x.Line(2, "// *.x-file exported by Vexmo3D Freeware 3D-models Editor.");
+    x.Line(2, "// Exporter - beta version.");
+    x.Line(0, "");
+    x.Line(0, "");
+    x.Line(0, "Frame Scene_Root {");
+    x.Line(0, "");
+    WriteFrameTransformMatrix(x.Text(), IdentityHmgMatrix, "  ", LineEnd);
+    for (const TMeshA& mesh : copy) {
+      if (mesh.Textr1[0].size() != mesh.Points.size()) {
+        Beep();
+        if (OnMessage) OnMessage("Length(MeshAs2[mo1].Textr1[0]) <> Length(MeshAs2[mo1].Points)");
+      }
+      WriteMesh(x, mesh, Library, TextureNames);
+    }
+    x.Line(0, "}  // Frame Scene_Root end");
+    x.Flush(true);
+    return true;
+  } catch (const std::exception&) {
+    return false;
+  }
+}
+
+bool SaveAsXFile(const std::string& FileName, const TMeshAs& Meshes,
+                 const TGLMaterialLibrary* Library, bool RefuseEmpty,
+                 const TMatFileNames* TextureNames, const TXMessageEvent& OnMessage) {
+  if (RefuseEmpty && Meshes.empty()) return false;
+  TBinaryWriter writer;
+  if (!ExportXFile(writer, Meshes, Library, TextureNames, OnMessage)) return false;
+  try {
+    writer.SaveToFile(FileName);
+  } catch (const std::exception&) {
+    return false;
+  }
+  return true;
+}

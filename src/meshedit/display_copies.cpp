@@ -1,0 +1,256 @@
+#include "meshedit/display_copies.h"
+
+#include <exception>
+
+#include "common/core_routines.h"
+#include "engine/vector_geometry.h"
+#include "meshedit/proxy_list.h"
+#include "model/display_mesh_builder.h"
+
+namespace {
+
+bool ValidIndex(const TMeshAs& Meshes, int32_t i) {
+  return i >= 0 && static_cast<size_t>(i) < Meshes.size();
+}
+
+bool HasSecondLayer(const TMeshA& Mesh) {
+  return !Mesh.Textr1[1].empty();
+}
+
+// The parent of item Index when it comes before it in the list, else -1 (a root).
+int32_t EarlierParent(const TProxyList& Proxies, size_t Index) {
+  const int32_t p = FindProxyParentIndex(static_cast<int32_t>(Index), Proxies);
+  return p >= 0 && static_cast<size_t>(p) < Index ? p : -1;
+}
+
+}  // namespace
+
+void SelectedTriangleEdges(const TMeshA& Mesh, int32_t FaceGroup,
+                           std::vector<TAffineVector>& Nodes) {
+  Nodes.clear();
+  if (Mesh.MeshType == mtProxy || FaceGroup < 0 ||
+      static_cast<size_t>(FaceGroup) >= Mesh.FaceG.size())
+    return;
+  const int32_t n = static_cast<int32_t>(Mesh.Points.size());
+  for (const TTrigA& t : Mesh.FaceG[static_cast<size_t>(FaceGroup)].FgTrig) {
+    if (!t.IsSelected()) continue;
+    const int32_t c[3] = {t.P0, t.P1, t.P2};
+    if (c[0] < 0 || c[0] >= n || c[1] < 0 || c[1] >= n || c[2] < 0 || c[2] >= n) continue;
+    for (int e = 0; e < 3; ++e) {
+      Nodes.push_back(Mesh.Points[static_cast<size_t>(c[e])].Position());
+      Nodes.push_back(Mesh.Points[static_cast<size_t>(c[(e + 1) % 3])].Position());
+    }
+  }
+}
+
+bool IsMeshShownByProxy(const TMeshAs& Meshes, int32_t Mesh) {
+  if (!ValidIndex(Meshes, Mesh)) return false;
+  const std::string& Name = Meshes[static_cast<size_t>(Mesh)].Name;
+  for (size_t i = 0; i < Meshes.size(); ++i) {
+    const TMeshA& m = Meshes[i];
+    if (static_cast<int32_t>(i) == Mesh || m.MeshType != mtProxy || !m.Visible) continue;
+    for (const TProxyItem& Item : m.Proxies.Items)
+      if (SameNameText(Item.MeshName, Name)) return true;
+  }
+  return false;
+}
+
+void TDisplayCopies::RequestRebuild(bool Current, bool Passive, bool Now) {
+  if (Now) {
+    if (Current) {
+      BuildFreeForm();
+      if (NeedRebuildCurrent) *NeedRebuildCurrent = false;
+    }
+    if (Passive) {
+      BuildFreeFormPassive();
+      if (NeedRebuildPassive) *NeedRebuildPassive = false;
+    }
+    return;
+  }
+  if (Current && NeedRebuildCurrent) *NeedRebuildCurrent = true;
+  if (Passive && NeedRebuildPassive) *NeedRebuildPassive = true;
+}
+
+void TDisplayCopies::Clear() {
+  ProxyCopies.clear();
+  if (OnProxyCopiesBuilt) OnProxyCopiesBuilt();
+  for (TGLBaseMesh* Display : {Lower, Current, Upper}) {
+    Display->MeshObjects.Clear();
+    Display->StructureChanged();
+  }
+  CurrentOctreeStale = true;
+  PassiveOctreeStale = true;
+}
+
+bool TDisplayCopies::BuildProxyItemMesh(TMeshA& Source, const TProxyItem& Item, TGLBaseMesh& Target,
+                                        int32_t Slot, const std::vector<TMatrix>& Bones,
+                                        bool Skinned, bool PrepareSplines, bool& SecondLayer) {
+  SecondLayer = SecondLayer || HasSecondLayer(Source);
+  if (PrepareSplines && Item.ProxyType == ptSpline && Item.SplineNodes.size() >= 2 &&
+      Services.BendAlongSpline) {
+    // The bent mesh is a copy: an error while bending leaves the model as it was.
+    TMeshA Bent;
+    CopyMeshA(Bent, Source);
+    if (Services.BendAlongSpline(Bent, Item)) {
+      BuildRenderMesh(Bent, Target, Slot, Bones, Skinned, FlatShaded, -1, -1, 0);
+      return true;
+    }
+  }
+  BuildRenderMesh(Source, Target, Slot, Bones, Skinned, FlatShaded, -1, -1,
+                  PrepareSplines ? Item.Mirror : 0);
+  return true;
+}
+
+void TDisplayCopies::BuildFreeForm() {
+  try {
+    TMeshAs& Meshes = FModel.MeshA1;
+    if (!Services.TestEnter || !Services.TestEnter(true, false) ||
+        !ValidIndex(Meshes, FModel.MeshCur))
+      return;
+    if (IsMeshShownByProxy(Meshes, FModel.MeshCur) && NeedRebuildPassive)
+      *NeedRebuildPassive = true;
+    Current->MeshObjects.Clear();
+    Current->StructureChanged();
+    const bool HadCopies = !ProxyCopies.empty();
+    ProxyCopies.clear();
+    if (HadCopies && OnProxyCopiesBuilt) OnProxyCopiesBuilt();
+
+    int32_t Shown = FModel.MeshCur, Anim = -1, Frame = -1;
+    const bool Morph = Services.IsMorphTabActive && Services.IsMorphTabActive();
+    if (Morph) {
+      if (!Services.MorphShownFrame || !Services.MorphShownFrame(Shown, Anim, Frame) ||
+          !ValidIndex(Meshes, Shown)) {
+        Current->StructureChanged();
+        return;
+      }
+    } else if (Services.MorphModeMismatch && Services.MorphModeMismatch()) {
+      return;
+    }
+    std::vector<TMatrix> Bones;
+    const bool Skinned = Services.SkeletonPose && Services.SkeletonPose(Bones);
+
+    TMeshA& Mesh = Meshes[static_cast<size_t>(Shown)];
+    if (!Morph && Mesh.MeshType == mtProxy) {
+      ResolveProxyMeshIndices(Meshes, Mesh.Proxies);
+      for (size_t i = 0; i < Mesh.Proxies.Items.size(); ++i) {
+        const TProxyItem& Item = Mesh.Proxies.Items[i];
+        TProxyCopy Copy;
+        Copy.Item = static_cast<int32_t>(i);
+        const int32_t ParentItem = EarlierParent(Mesh.Proxies, i);
+        for (size_t c = 0; c < ProxyCopies.size(); ++c)
+          if (ProxyCopies[c].Item == ParentItem) Copy.Parent = static_cast<int32_t>(c);
+        Copy.Mesh = std::make_unique<TGLFreeForm>();
+        Copy.Mesh->MaterialLibrary = MaterialLibrary;
+        Copy.Matrix = Item.Matrix;
+        Copy.Visible = Item.Visible;
+        if (Copy.Visible && ValidIndex(Meshes, Item.MeshIndex) &&
+            Item.MeshIndex != FModel.MeshCur) {
+          bool Second = false;
+          BuildProxyItemMesh(Meshes[static_cast<size_t>(Item.MeshIndex)], Item, *Copy.Mesh, -1,
+                             Bones, Skinned, true, Second);
+          Copy.Mesh->LightmapLibrary = Second ? MaterialLibrary : nullptr;
+          Copy.Mesh->StructureChanged();
+        }
+        ProxyCopies.push_back(std::move(Copy));
+      }
+      Current->StructureChanged();
+      if (OnProxyCopiesBuilt) OnProxyCopiesBuilt();
+      return;
+    }
+    if (!Morph && (!Services.TestEnter(true, true) || Mesh.MeshType == mtProxy)) return;
+    BuildRenderMesh(Mesh, *Current, -1, Bones, Skinned, FlatShaded, Anim, Frame, 0);
+    Current->LightmapLibrary = HasSecondLayer(Mesh) ? MaterialLibrary : nullptr;
+    Current->StructureChanged();
+    CurrentOctreeStale = true;
+  } catch (const std::exception&) {
+    Message("Error in rendering 1");
+  }
+}
+
+void TDisplayCopies::BuildPassive(TGLBaseMesh& Display, int32_t First, int32_t Last,
+                                  const std::vector<TMatrix>& Bones, bool Skinned, bool OnlyVisible,
+                                  bool Morph, const char* MissingSlot) {
+  TMeshAs& Meshes = FModel.MeshA1;
+  int32_t Slot = 0;
+  bool Second = false;
+  for (int32_t m = First; m <= Last; ++m) {
+    if (!ValidIndex(Meshes, m)) continue;
+    TMeshA& Mesh = Meshes[static_cast<size_t>(m)];
+    if (OnlyVisible && !Mesh.Visible) continue;
+    if (Morph && Mesh.VertexAnim) continue;
+    if (Mesh.MeshType != mtProxy) {
+      Second = Second || HasSecondLayer(Mesh);
+      BuildRenderMesh(Mesh, Display, Slot++, Bones, Skinned, FlatShaded, -1, -1, 0);
+      continue;
+    }
+    ResolveProxyMeshIndices(Meshes, Mesh.Proxies);
+    std::vector<TMatrix> World(Mesh.Proxies.Items.size());
+    std::vector<bool> Visible(Mesh.Proxies.Items.size());
+    for (size_t i = 0; i < Mesh.Proxies.Items.size(); ++i) {
+      const TProxyItem& Item = Mesh.Proxies.Items[i];
+      const int32_t Parent = EarlierParent(Mesh.Proxies, i);
+      World[i] = Parent < 0 ? Item.Matrix
+                            : MatrixMultiply(Item.Matrix, World[static_cast<size_t>(Parent)]);
+      Visible[i] = Item.Visible && (Parent < 0 || Visible[static_cast<size_t>(Parent)]);
+      if (!Visible[i] || !ValidIndex(Meshes, Item.MeshIndex) || Item.MeshIndex == m) continue;
+      BuildProxyItemMesh(Meshes[static_cast<size_t>(Item.MeshIndex)], Item, Display, Slot, Bones,
+                         Skinned, !Morph, Second);
+      if (Slot >= Display.MeshObjects.Count()) {
+        Beep();
+        Message(MissingSlot);
+        continue;
+      }
+      TMeshObject* Object = Display.MeshObjects[Slot];
+      Object->Vertices.TransformAsPoints(World[i]);
+      if (!Morph) Object->Normals.TransformAsVectors(World[i]);
+      ++Slot;
+    }
+  }
+  Display.LightmapLibrary = Second ? MaterialLibrary : nullptr;
+  Display.StructureChanged();
+}
+
+void TDisplayCopies::BuildFreeFormPassive() {
+  Lower->MeshObjects.Clear();
+  Upper->MeshObjects.Clear();
+  PassiveOctreeStale = true;
+  if (Services.IsMorphTabActive && Services.IsMorphTabActive()) {
+    if (Services.ShowStaticMeshes && Services.ShowStaticMeshes()) {
+      BuildFreeFormPassiveForMorph();
+    } else {
+      Lower->StructureChanged();
+      Upper->StructureChanged();
+    }
+    return;
+  }
+  if (Services.MorphModeMismatch && Services.MorphModeMismatch()) return;
+  std::vector<TMatrix> Bones;
+  const bool Skinned = Services.SkeletonPose && Services.SkeletonPose(Bones);
+  const int32_t Cur = FModel.MeshCur;
+  const int32_t Last = static_cast<int32_t>(FModel.MeshA1.size()) - 1;
+  try {
+    BuildPassive(*Lower, 0, Cur - 1, Bones, Skinned, true, false, "error 3.1");
+  } catch (const std::exception&) {
+    Message("Error in rendering 2");
+  }
+  try {
+    BuildPassive(*Upper, Cur < 0 ? Last + 1 : Cur + 1, Last, Bones, Skinned, true, false,
+                 "error 3.2");
+  } catch (const std::exception&) {
+    Message("Error in rendering 3");
+  }
+}
+
+void TDisplayCopies::BuildFreeFormPassiveForMorph() {
+  Lower->MeshObjects.Clear();
+  Upper->MeshObjects.Clear();
+  PassiveOctreeStale = true;
+  try {
+    BuildPassive(*Lower, 0, static_cast<int32_t>(FModel.MeshA1.size()) - 1, {}, false, false, true,
+                 "error 3.1");
+  } catch (const std::exception&) {
+    Message("Error in rendering 4");
+  }
+  Upper->LightmapLibrary = nullptr;
+  Upper->StructureChanged();
+}

@@ -1,0 +1,103 @@
+#pragma once
+
+// The display copies through which the viewports show the model: the current mesh in one
+// engine holder, the meshes before it and after it in two passive holders. Proxy meshes are
+// shown as placed copies of their source meshes. The holders are the engine's data half; the
+// viewports draw them and redraw when their structure changes.
+//
+// The model is never changed by a build: a spline proxy bends a temporary copy of its source.
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/base_mesh.h"
+#include "engine/vector_types.h"
+#include "model/model_state.h"
+
+class TGLMaterialLibrary;
+
+// One placed copy of a proxy item under the current display.
+struct TProxyCopy {
+  std::unique_ptr<TGLFreeForm> Mesh;
+  // The copy it hangs under (index into ProxyCopies), -1 for the current display itself.
+  int32_t Parent = -1;
+  TMatrix Matrix{};
+  bool Visible = false;
+  int32_t Item = -1;
+};
+
+struct TDisplayCopiesServices {
+  std::function<bool(bool NeedMesh, bool NeedFaceGroup)> TestEnter;
+  std::function<bool()> IsMorphTabActive;
+  // The morph page's shown mesh, animation and frame; false when none is selected.
+  std::function<bool(int32_t& Mesh, int32_t& Anim, int32_t& Frame)> MorphShownFrame;
+  // The morph animation mode is on while another page is shown: nothing is built.
+  std::function<bool()> MorphModeMismatch;
+  // "Show static meshes" of the morph page.
+  std::function<bool()> ShowStaticMeshes;
+  // The skeleton pose of the animation editor; false (no pose) when it is off.
+  std::function<bool(std::vector<TMatrix>& BoneMatrices)> SkeletonPose;
+  // The item selected in the proxy editor, -1 without one.
+  std::function<int32_t()> ProxySelectedIndex;
+  // Repeats and bends a mesh along a spline proxy's path; true when it produced anything.
+  std::function<bool(TMeshA& Mesh, const TProxyItem& Item)> BendAlongSpline;
+  std::function<void(const std::string& Text)> ShowMessage;
+};
+
+class TDisplayCopies {
+ public:
+  explicit TDisplayCopies(TModelState& Model = ModelState) : FModel(Model) {}
+
+  // The lower passive, current and upper passive displays: the holders of the viewports' scene
+  // when the main window installs them, else the object's own.
+  TGLBaseMesh* Lower = &FOwnLower;
+  TGLBaseMesh* Current = &FOwnCurrent;
+  TGLBaseMesh* Upper = &FOwnUpper;
+  std::vector<TProxyCopy> ProxyCopies;
+  // Told after the current display's proxy copies were rebuilt (the scene places them).
+  std::function<void()> OnProxyCopiesBuilt;
+
+  TDisplayCopiesServices Services;
+  TGLMaterialLibrary* MaterialLibrary = nullptr;
+  bool FlatShaded = false;
+  // The deferred-update flags of the two builds (the main loop's).
+  bool* NeedRebuildCurrent = nullptr;
+  bool* NeedRebuildPassive = nullptr;
+  bool CurrentOctreeStale = false;
+  bool PassiveOctreeStale = false;
+
+  // With Now the asked builds run at once; otherwise they are added to what is pending. A
+  // request never cancels another one: only a build serves a pending flag.
+  void RequestRebuild(bool Current, bool Passive, bool Now);
+
+  void BuildFreeForm();
+  void BuildFreeFormPassive();
+  void BuildFreeFormPassiveForMorph();
+  // Empties all three holders.
+  void Clear();
+
+ private:
+  bool BuildProxyItemMesh(TMeshA& Source, const TProxyItem& Item, TGLBaseMesh& Target, int32_t Slot,
+                          const std::vector<TMatrix>& Bones, bool Skinned, bool PrepareSplines,
+                          bool& SecondLayer);
+  void BuildPassive(TGLBaseMesh& Display, int32_t First, int32_t Last,
+                    const std::vector<TMatrix>& Bones, bool Skinned, bool OnlyVisible, bool Morph,
+                    const char* MissingSlot);
+  void Message(const std::string& Text) {
+    if (Services.ShowMessage) Services.ShowMessage(Text);
+  }
+
+  TModelState& FModel;
+  TGLFreeForm FOwnLower, FOwnCurrent, FOwnUpper;
+};
+
+// The edges of the selected triangles of a face group (P0-P1, P1-P2, P2-P0, two nodes each) at
+// the model's point positions; empty for a proxy mesh or a face group outside the mesh. A
+// corner naming no point is skipped with its triangle.
+void SelectedTriangleEdges(const TMeshA& Mesh, int32_t FaceGroup,
+                           std::vector<TAffineVector>& Nodes);
+// True when a visible proxy mesh other than Mesh shows Mesh through one of its items.
+bool IsMeshShownByProxy(const TMeshAs& Meshes, int32_t Mesh);

@@ -1,0 +1,194 @@
+#include "meshedit/mesh_edit.h"
+
+#include <algorithm>
+
+#include "common/core_routines.h"
+#include "engine/vector_geometry.h"
+#include "meshedit/model_lists.h"
+#include "model/mesh_helpers.h"
+#include "model/undo_history.h"
+
+bool TMsEdit::Guard(bool NeedMesh, bool NeedFaceGroup) {
+  if (!Services.TestEnter || !Services.TestEnter(NeedMesh, NeedFaceGroup)) return false;
+  // The lists may hold a current item while MeshCur names no mesh (a stale list): no command
+  // may index the model with it.
+  if ((NeedMesh || NeedFaceGroup) && !ValidMesh(FModel.MeshCur)) return false;
+  if (NeedFaceGroup) {
+    const int32_t f = FModel.FaceCur;
+    if (f < 0 || static_cast<size_t>(f) >= CurMesh().FaceG.size()) return false;
+  }
+  return true;
+}
+
+void TMsEdit::AddUndoPoint(const std::string& Caption) {
+  if (Undo) Undo->AddUndoPoint(Caption);
+}
+
+int32_t TMsEdit::CloneTriangle(int32_t Index, bool Refresh, bool ToEnd) {
+  if (!Guard(true, true)) return -1;
+  auto& Trigs = CurMesh().FaceG[static_cast<size_t>(FModel.FaceCur)].FgTrig;
+  const int32_t n = static_cast<int32_t>(Trigs.size());
+  if (n == 0) return -1;
+  int32_t Result;
+  if (ToEnd) {
+    if (Index < 0 || Index >= n) return -1;
+    const TTrigA Copy = Trigs[static_cast<size_t>(Index)];
+    Trigs.push_back(Copy);
+    Result = n;
+  } else {
+    // An index past the end clones the last triangle rather than leaving an empty one.
+    Result = ClampInt(Index, 0, n - 1);
+    const TTrigA Copy = Trigs[static_cast<size_t>(Result)];
+    Trigs.insert(Trigs.begin() + Result, Copy);
+  }
+  if (Refresh) Call(Services.UpdateTriangles);
+  return Result;
+}
+
+int32_t TMsEdit::ClonePoint(int32_t Index) {
+  if (!Guard(true, false)) return -1;
+  TMeshA& Mesh = CurMesh();
+  if (!ValidPoint(Mesh, Index)) return -1;
+  const TPointA Source = Mesh.Points[static_cast<size_t>(Index)];
+  const int32_t N = static_cast<int32_t>(Mesh.Points.size());
+  Mesh.Points.push_back(Source);
+  if (Markers.Installed()) {
+    Markers.Positions->Add(Source.Position());
+    Markers.Colors->Add(Source.IsSelected() ? PointMarkerColors.Selected : PointMarkerColors.Plain);
+  }
+  if (Mesh.VertexAnim) {
+    // Every frame keeps one position per point; the copy starts at the base position.
+    for (TMAnim& Anim : Mesh.MAnims)
+      for (TMFrame& Frame : Anim) {
+        Frame.resize(Mesh.Points.size(), Source.Position());
+        Frame[static_cast<size_t>(N)] = Source.Position();
+      }
+  }
+  if (!Mesh.BoneWeights.empty()) {
+    FitBoneWeightsOfMesh(FModel.MeshA1, FModel.MeshCur);
+    for (TVertexBoneWeightAs& List : Mesh.BoneWeights)
+      List[static_cast<size_t>(N)] = List[static_cast<size_t>(Index)];
+  }
+  return N;
+}
+
+void TMsEdit::FitBoneWeightsToPoints() {
+  if (!Guard(true, false)) return;
+  FitBoneWeightsOfMesh(FModel.MeshA1, FModel.MeshCur);
+}
+
+void TMsEdit::FitBoneWeightsOfMesh(TMeshAs& Meshes, int32_t Index) {
+  if (Index < 0 || static_cast<size_t>(Index) >= Meshes.size()) return;
+  TMeshA& Mesh = Meshes[static_cast<size_t>(Index)];
+  const size_t n = Mesh.Points.size();
+  for (size_t k = 0; k < Mesh.BoneWeights.size(); ++k)
+    Mesh.BoneWeights[k].resize(n, TVertexBoneWeightA{0, k == 0 ? 1.0f : 0.0f});
+}
+
+void TMsEdit::DeleteTriangle(int32_t Index, int32_t FaceGroup, bool Refresh) {
+  if (!Guard(true, true)) return;
+  TMeshA& Mesh = CurMesh();
+  if (FaceGroup < 0 || static_cast<size_t>(FaceGroup) >= Mesh.FaceG.size()) return;
+  auto& Trigs = Mesh.FaceG[static_cast<size_t>(FaceGroup)].FgTrig;
+  if (Trigs.empty()) return;
+  Trigs.erase(Trigs.begin() + ClampInt(Index, 0, static_cast<int32_t>(Trigs.size()) - 1));
+  if (Refresh) {
+    Call(Services.UpdateTriangles);
+    SyncTrianglesList();
+  }
+}
+
+int32_t TMsEdit::InsertTriangle(int32_t Position, int32_t FaceGroup, int32_t I0, int32_t I1,
+                                int32_t I2, bool Refresh) {
+  if (!Guard(true, true)) return -1;
+  TMeshA& Mesh = CurMesh();
+  if (Mesh.MeshType == mtProxy || FaceGroup < 0 ||
+      static_cast<size_t>(FaceGroup) >= Mesh.FaceG.size())
+    return -1;
+  auto& Trigs = Mesh.FaceG[static_cast<size_t>(FaceGroup)].FgTrig;
+  const int32_t Pos = ClampInt(Position, 0, static_cast<int32_t>(Trigs.size()));
+  // A new triangle has no texture indices, selection or smoothing wherever it lands.
+  TTrigA t;
+  t.P0 = I0;
+  t.P1 = I1;
+  t.P2 = I2;
+  Trigs.insert(Trigs.begin() + Pos, t);
+  if (Refresh) {
+    if (Lists && FaceGroup == FModel.FaceCur)
+      Lists->Triangles.SetCount(static_cast<int32_t>(Trigs.size()));
+    Call(Services.UpdateTriangles);
+    SyncTrianglesList();
+  }
+  return Pos;
+}
+
+void TMsEdit::SetSourceBoneWLenToDest(TMeshAs& Meshes, int32_t Source, int32_t Dest) {
+  const auto Valid = [&](int32_t i) { return i >= 0 && static_cast<size_t>(i) < Meshes.size(); };
+  if (!Valid(Source) || !Valid(Dest)) return;
+  const size_t Want = Meshes[static_cast<size_t>(Source)].BoneWeights.size();
+  TMeshA& D = Meshes[static_cast<size_t>(Dest)];
+  const size_t Had = D.BoneWeights.size();
+  if (Had >= Want) return;
+  for (size_t k = Had; k < Want; ++k) {
+    const size_t Length = k == 0 ? D.Points.size() : D.BoneWeights[k - 1].size();
+    D.BoneWeights.emplace_back(Length, TVertexBoneWeightA{0, 0.0f});
+  }
+  if (Had == 0)
+    for (size_t i = 0; i < D.BoneWeights[0].size() && i < D.Points.size(); ++i)
+      D.BoneWeights[0][i] = TVertexBoneWeightA{D.Points[i].Bone, 1.0f};
+}
+
+void TMsEdit::SyncTrianglesList() {
+  if (!Guard(true, true) || CurMesh().MeshType == mtProxy || !Lists) return;
+  auto& Trigs = CurMesh().FaceG[static_cast<size_t>(FModel.FaceCur)].FgTrig;
+  TModelListModel& List = Lists->Triangles;
+  const int32_t n = static_cast<int32_t>(Trigs.size());
+  if (List.Count() != n) List.SetCount(n);
+  const int32_t Item = List.ItemIndex();
+  if (Item >= 0 && Item < n) {
+    if (List.RowSelected(Item)) Trigs[static_cast<size_t>(Item)].Selected = 1;
+    List.Hint = QStringLiteral("ItemIndex : %1").arg(Item);
+  }
+  Set(Flags.NeedRedrawTriangles);
+}
+
+bool TMsEdit::IsNormalVisible(int32_t Index) {
+  if (!Guard(true, true)) return false;
+  TAffineVector Camera{}, Target{};
+  if (!Side.CameraPositions || !Side.CameraPositions(Camera, Target)) return false;
+  const TMeshA& Mesh = CurMesh();
+  const auto& Trigs = Mesh.FaceG[static_cast<size_t>(FModel.FaceCur)].FgTrig;
+  if (Trigs.empty()) {
+    Beep();
+    Status(3, "No triangles");
+    return false;
+  }
+  const TTrigA t =
+      Trigs[static_cast<size_t>(ClampInt(Index, 0, static_cast<int32_t>(Trigs.size()) - 1))];
+  // The markers carry the positions being edited; a corner they lack comes from the mesh.
+  const auto Position = [&](int32_t p) -> TAffineVector {
+    if (Markers.Positions && p >= 0 && p < Markers.Positions->Count())
+      return (*Markers.Positions)[p];
+    if (ValidPoint(Mesh, p)) return Mesh.Points[static_cast<size_t>(p)].Position();
+    return {0, 0, 0};
+  };
+  const TAffineVector a = Position(t.P0), b = Position(t.P1), c = Position(t.P2);
+  const TAffineVector Normal = CalcPlaneNormal(a, b, c);
+  const TAffineVector Centre = VectorScale(VectorAdd(VectorAdd(a, b), c), 1.0f / 3.0f);
+  return VectorDotProduct(Normal, VectorSubtract(Centre, Camera)) <= 0;
+}
+
+void TMsEdit::UpdateGroups() {
+  if (!Guard(true, false)) return;
+  TMeshA& Mesh = CurMesh();
+  const int32_t n = static_cast<int32_t>(Mesh.FaceG.size());
+  if (n > 0 && (FModel.FaceCur < 0 || FModel.FaceCur >= n)) FModel.FaceCur = 0;
+  if (Lists) {
+    Lists->FaceGroups.SetCount(0);
+    Lists->FaceGroups.Refresh();
+    Lists->FaceGroups.SetItemIndex(FModel.FaceCur);
+  }
+  Call(Services.UpdateTriangles);
+  Set(Flags.NeedRedrawTriangles);
+  RequestRebuild(true, false, false);
+}

@@ -1,0 +1,82 @@
+#include "meshedit/model_consistency.h"
+
+#include <cmath>
+
+#include "common/core_routines.h"
+#include "engine/vector_geometry.h"
+
+namespace {
+
+void ZeroNan(float& v) {
+  if (std::isnan(v)) v = 0;
+}
+
+}  // namespace
+
+int32_t CorrectTriangles(TMeshAs& Meshes, bool Report) {
+  int32_t Repairs = 0;
+  for (TMeshA& Mesh : Meshes) {
+    const int32_t n = static_cast<int32_t>(Mesh.Points.size());
+    int32_t t0 = static_cast<int32_t>(Mesh.Textr1[0].size());
+    const int32_t t1 = static_cast<int32_t>(Mesh.Textr1[1].size());
+    for (TPointA& p : Mesh.Points) {
+      ZeroNan(p.X);
+      ZeroNan(p.Y);
+      ZeroNan(p.Z);
+    }
+    for (TTexturPoints& Layer : Mesh.Textr1)
+      for (TTexturPoint& t : Layer) {
+        ZeroNan(t.U);
+        ZeroNan(t.V);
+      }
+    if (n > 0 && t0 == 0) {
+      Mesh.Textr1[0].push_back(TTexturPoint{});
+      t0 = 1;
+      ++Repairs;
+    }
+    for (TFaceA& Face : Mesh.FaceG) {
+      if (n == 0) {
+        Face.FgTrig.clear();
+        continue;
+      }
+      for (TTrigA& t : Face.FgTrig)
+        for (int c = 0; c < 3; ++c) {
+          const int32_t p = t.Corner(c);
+          if (p < 0 || p >= n) {
+            t.SetCorner(c, ClampInt(p, 0, n - 1));
+            ++Repairs;
+          }
+          const int32_t x0 = t.TexInd[0][c];
+          if (x0 < 0 || x0 >= t0) {
+            t.TexInd[0][c] = ClampInt(x0, 0, t0 - 1);
+            ++Repairs;
+          }
+          const int32_t x1 = t.TexInd[1][c];
+          if (t1 == 0) {
+            t.TexInd[1][c] = 0;
+          } else if (x1 < 0 || x1 >= t1) {
+            t.TexInd[1][c] = ClampInt(x1, 0, t1 - 1);
+            ++Repairs;
+          }
+        }
+    }
+  }
+  if (Report && Repairs > 0) Beep();
+  return Repairs;
+}
+
+std::string TestPointsMeshEqu(const TMeshA& Mesh, const TPointMarkers& Markers) {
+  const int32_t Count = Markers.Positions ? Markers.Positions->Count() : 0;
+  if (static_cast<int32_t>(Mesh.Points.size()) != Count) {
+    Beep();
+    return "Length(MeshA1[MeshCur].Points) <> GLPoints01.Positions.Count";
+  }
+  int32_t Errors = 0;
+  for (int32_t i = 0; i < Count; ++i)
+    if (VectorDistance2((*Markers.Positions)[i], Mesh.Points[static_cast<size_t>(i)].Position()) >
+        0.00001f)
+      ++Errors;
+  if (Errors == 0) return {};
+  Beep();
+  return "Errors: " + std::to_string(Errors);
+}

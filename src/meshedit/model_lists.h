@@ -1,0 +1,91 @@
+#pragma once
+
+// The model page's lists as item models over the model: meshes, face groups of the current
+// mesh, points of the current mesh, triangles of the current face group and texture points of
+// the current layer. The model arrays are the only store of the rows; a list keeps nothing but
+// the row count it announced to its views, the current row and the rows the user selected
+// (its selection model). Views attach to Model and Selection and never copy the data.
+//
+// Row counts follow the model only on Refresh: the model is the source of truth, so a list
+// whose count differs from the model is rebuilt from it, never the model resized to it.
+
+#include <QAbstractListModel>
+#include <QItemSelectionModel>
+#include <QString>
+#include <cstdint>
+#include <functional>
+#include <string>
+
+#include "model/model_state.h"
+#include "model/point_markers.h"
+
+enum class TModelListKind { Meshes, FaceGroups, Points, Triangles, TexturePoints };
+
+// Rows sky blue with white text for a selected element, else alternating white and $F0F0F0.
+inline constexpr uint32_t ListSelectedRowColor = 0xA6CAF0;  // clSkyBlue as RGB
+inline constexpr uint32_t ListOddRowColor = 0xF0F0F0;
+
+class TModelListModel : public QAbstractListModel {
+  Q_OBJECT
+ public:
+  TModelListModel(TModelListKind Kind, TModelState& Model, QObject* Parent = nullptr);
+
+  TModelListKind Kind() const { return FKind; }
+  // The point markers whose positions the points list shows (the mesh's own when not set).
+  TPointMarkers Markers;
+
+  int rowCount(const QModelIndex& Parent = QModelIndex()) const override;
+  QVariant data(const QModelIndex& Index, int Role = Qt::DisplayRole) const override;
+  bool setData(const QModelIndex& Index, const QVariant& Value, int Role) override;
+  Qt::ItemFlags flags(const QModelIndex& Index) const override;
+  QVariant headerData(int Section, Qt::Orientation Orientation, int Role) const override;
+
+  // Rows announced to the views (the list's item count).
+  int32_t Count() const { return FRows; }
+  // Rows the model holds now.
+  int32_t ModelCount() const;
+  // Sets the announced count; the views are reset, the current row kept when still in range.
+  void SetCount(int32_t Rows);
+  // Count from the model, then every row repainted.
+  void Refresh();
+  void Repaint();
+
+  QItemSelectionModel* Selection() const { return FSelection; }
+  // Current row, -1 for none.
+  int32_t ItemIndex() const;
+  // Makes the row current and the only selected one; -1 clears both.
+  void SetItemIndex(int32_t Row);
+  // Whether the user has the row selected in the list.
+  bool RowSelected(int32_t Row) const;
+
+  // The row's text as drawn (row number, selection mark and values).
+  QString RowText(int32_t Row) const;
+
+  // The list's hint ("ItemIndex : n" for the triangles and texture-points lists).
+  QString Hint;
+
+  // A check mark changed by the user (meshes and face groups lists); the visible flag is
+  // already written.
+  std::function<void(int32_t Row)> OnCheckChanged;
+
+ private:
+  const TMeshA* CurrentMesh() const;
+  const TFaceA* CurrentFaceGroup() const;
+  bool RowIsSelectedElement(int32_t Row) const;
+
+  TModelListKind FKind;
+  TModelState& FModel;
+  int32_t FRows = 0;
+  QItemSelectionModel* FSelection;
+};
+
+// The five lists of the model page.
+struct TModelLists {
+  explicit TModelLists(TModelState& Model = ModelState);
+
+  TModelListModel Meshes;         // CheckListBox2
+  TModelListModel FaceGroups;     // CheckListBox1
+  TModelListModel Points;         // ListView1
+  TModelListModel Triangles;      // ListView2
+  TModelListModel TexturePoints;  // ListView3
+};

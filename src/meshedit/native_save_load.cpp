@@ -1,0 +1,274 @@
+#include "meshedit/native_save_load.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <exception>
+#include <utility>
+
+#include "common/core_routines.h"
+#include "common/engine_mesh_conversion.h"
+#include "engine/actor.h"
+#include "engine/base_mesh.h"
+#include "meshedit/mesh_edit.h"
+#include "meshedit/proxy_list.h"
+#include "vxmfile/engine_to_model.h"
+#include "vxmfile/model_to_engine.h"
+
+namespace {
+
+QString LocalName(const std::string& FileName) {
+  return QFile::decodeName(QByteArray(FileName.data(), static_cast<qsizetype>(FileName.size())));
+}
+
+bool FileExists(const std::string& FileName) {
+  return QFileInfo(LocalName(FileName)).isFile();
+}
+
+// The side data of a save, gathered from the model as the file stores it.
+TVXMFileData GatherSideData(TModelState& M, const TDocumentData& Doc, bool SkeletonOn) {
+  TVXMFileData Data;
+  GetModelGroupsEx(M.MeshA1, Data.Groups);
+  GetModelSmoothBits(M.MeshA1, Data.Smoothing);
+  // The file stores a proxy's source by index, so the indices are brought up to date first.
+  for (size_t i = 0; i < M.MeshA1.size(); ++i) {
+    TMeshA& Mesh = M.MeshA1[i];
+    if (Mesh.MeshType != mtProxy || Mesh.Proxies.Items.empty()) continue;
+    ResolveProxyMeshIndices(M.MeshA1, Mesh.Proxies);
+    TProxyListA List;
+    CopyProxyList(List, Mesh.Proxies);
+    List.MeshIndex = static_cast<int32_t>(i);
+    Data.Proxies.push_back(std::move(List));
+  }
+  if (SkeletonOn) Data.AnimExtras = GetAnimExDatas(M.SkelAnims);
+  Data.Info = Doc.InfoText;
+  Data.Schemes = Doc.LightSchemes;
+  Data.Picture = Doc.Picture;
+  // Colliders belong to the skeleton: without it they are not saved.
+  for (const TVXMKeptChunk& Chunk : Doc.KeptChunks)
+    if (SkeletonOn || Chunk.Tag != "CLL1") Data.KeptChunks.push_back(Chunk);
+  return Data;
+}
+
+}  // namespace
+
+void CopyMaterialLibrary(TGLMaterialLibrary& Target, const TGLMaterialLibrary& Source) {
+  Target.TexturePaths = Source.TexturePaths;
+  Target.OnTextureNeeded = Source.OnTextureNeeded;
+  Target.OnTextureMissed = Source.OnTextureMissed;
+  Target.Clear();
+  // The shaders stay shared and keep pointing at Source's library.
+  for (const auto& From : Source.Materials()) *Target.Add(From->Name) = *From;
+}
+
+void AdoptMaterials(TGLMaterialLibrary& Target, const TGLMaterialLibrary& Source) {
+  for (int32_t i = 0; i < Source.Count(); ++i) {
+    const TGLLibMaterial& From = Source.Items(i);
+    TGLLibMaterial* To = i < Target.Count() ? &Target.Items(i) : Target.Add(From.Name);
+    *To = From;
+    if (auto* Bump = To->BumpShader()) Bump->MaterialLibrary = &Target;
+  }
+}
+
+bool TNativeSaveLoad::SaveModelFile(const std::string& FileName,
+                                    const TNativeSaveOptions& Options) {
+  ErrorText.clear();
+  Messages.clear();
+  if (!Materials || !Document) {
+    ErrorText = "Error! No material library or document to save.";
+    return false;
+  }
+  std::string BackupName;
+  try {
+    if (Hooks.SyncronizePointsToMesh) Hooks.SyncronizePointsToMesh();
+    TModelState& M = *Model;
+    TVXMFileData Data = GatherSideData(M, *Document, Options.SkeletonOn);
+
+    TGLActor Actor;
+    TGLFreeForm FreeForm;
+    TGLBaseMesh* Carrier = &FreeForm;
+    if (Options.SkeletonOn) {
+      ModelToLightMapSkeletonMeshes(M.MeshA1, Actor, M.SkelBones, M.SkelAnims,
+                                    Options.NormalizeBonesWeight);
+      Carrier = &Actor;
+    } else {
+      ModelToLightMapMeshes(M.MeshA1, FreeForm, Options.FlatShaded);
+    }
+    Carrier->MaterialLibrary = Materials;
+
+    TVXMSave2 Codec;
+    Codec.OnMaterialFileNameNeeded = Hooks.OnMaterialFileNameNeeded;
+    TVXMSaveOptions FileOptions;
+    FileOptions.SaveNormals = Options.SaveNormals;
+    FileOptions.SkeletonOn = Options.SkeletonOn;
+    FileOptions.SaveUnusedMaterials = Options.SaveUnusedMaterial;
+    FileOptions.SaveSmoothGroups = Options.SaveSmoothGroups;
+    FileOptions.SaveTextures = Options.SaveTextures;
+    // The whole file is built before anything on disk changes.
+    TBinaryWriter Bytes;
+    const bool Built = Codec.SaveToStream(Bytes, Carrier, Data, FileOptions);
+    Messages = Codec.Messages;
+    if (!Built) {
+      ErrorText = "Error! The file '" + FileName + "' was not saved. " + Codec.ErrorText;
+      return false;
+    }
+
+    if (Options.MakeBackup && FileExists(FileName)) {
+      BackupName = BracketNumberedFileName(FileName, 3);
+      if (!QFile::copy(LocalName(FileName), LocalName(BackupName))) {
+        ErrorText = "Error! Cannot make the backup '" + BackupName + "'. The file '" + FileName +
+                    "' was not saved.";
+        return false;
+      }
+    }
+    Bytes.SaveToFile(FileName);
+    return true;
+  } catch (const std::exception& E) {
+    ErrorText = "Error! The file '" + FileName + "' was not saved. " + E.what();
+  } catch (...) {
+    ErrorText = "Error! The file '" + FileName + "' was not saved.";
+  }
+  // The old file is still in place; the copy made of it goes again.
+  if (!BackupName.empty()) QFile::remove(LocalName(BackupName));
+  return false;
+}
+
+int32_t ApplyLoadedVertexAnims(const TMAinmNs& Anims, TMeshAs& Meshes, int32_t Base,
+                               const std::function<void(const std::string&)>& ShowMessage) {
+  int32_t Skipped = 0;
+  for (const TMAnimN& Entry : Anims) {
+    const int64_t Target = static_cast<int64_t>(Entry.Count) + Base;
+    bool Valid = Entry.Count >= 0 && Target >= 0 && Target < static_cast<int64_t>(Meshes.size());
+    if (Valid) {
+      const size_t Points = Meshes[static_cast<size_t>(Target)].Points.size();
+      for (const TMAnim& Anim : Entry.Anims)
+        for (const TMFrame& Frame : Anim)
+          if (Frame.size() != Points) Valid = false;
+    }
+    if (!Valid) {
+      ++Skipped;
+      continue;
+    }
+    TMeshA& Mesh = Meshes[static_cast<size_t>(Target)];
+    Mesh.VertexAnim = true;
+    Mesh.MorphName = Entry.Name;
+    Mesh.MAnims = Entry.Anims;
+  }
+  if (Skipped > 0) {
+    Beep();
+    if (ShowMessage) ShowMessage("Error loadimg morph animations.");
+  }
+  return Skipped;
+}
+
+void ApplyLoadedProxies(const TProxyListAs& Proxies, TMeshAs& Meshes, int32_t Base,
+                        int32_t ReadCount) {
+  for (const TProxyListA& List : Proxies) {
+    if (List.MeshIndex < 0 || List.MeshIndex >= ReadCount || List.Items.empty()) continue;
+    const int64_t Target = static_cast<int64_t>(List.MeshIndex) + Base;
+    if (Target >= static_cast<int64_t>(Meshes.size())) continue;
+    TMeshA& Mesh = Meshes[static_cast<size_t>(Target)];
+    CopyProxyList(Mesh.Proxies, List);
+    for (TProxyItem& Item : Mesh.Proxies.Items) {
+      // A negative index means "no source mesh" and stays so.
+      if (Item.MeshIndex >= 0) Item.MeshIndex += Base;
+      const bool Found =
+          Item.MeshIndex >= 0 && Item.MeshIndex < static_cast<int64_t>(Meshes.size());
+      Item.MeshName = Found ? Meshes[static_cast<size_t>(Item.MeshIndex)].Name : std::string();
+    }
+    Mesh.MeshType = mtProxy;
+  }
+}
+
+void MakeLoadedMeshNamesUnique(TMeshAs& Meshes, int32_t First) {
+  for (size_t i = static_cast<size_t>(std::max(First, 0)); i < Meshes.size(); ++i) {
+    const int32_t Earlier = MeshIndexByName(Meshes, Meshes[i].Name);
+    if (Earlier >= 0 && static_cast<size_t>(Earlier) < i)
+      Meshes[i].Name = UniqueMeshName(Meshes, "Mesh");
+  }
+}
+
+void TNativeSaveLoad::LoadModelFileIntoEditors(const std::string& FileName, bool Adding) {
+  Messages.clear();
+  ErrorText.clear();
+  SkeletonLoaded = false;
+  if (!Materials || !Document) throw ENativeLoadError("Error! No material library to load into.");
+
+  // Everything is read into copies; the document changes only at the end.
+  TGLMaterialLibrary Library;
+  CopyMaterialLibrary(Library, *Materials);
+  TGLActor Carrier;
+  Carrier.MaterialLibrary = &Library;
+  TVXMFileData Data;
+  if (Adding) Data.Picture = Document->Picture;
+  TVXMSave2 Codec;
+  const bool Read = Codec.LoadFromFile(FileName, &Carrier, Data, Adding);
+  Messages = Codec.Messages;
+  if (!Read) {
+    ErrorText = Codec.ErrorText;
+    throw ENativeLoadError("Error! Cannot open the file '" + FileName + "'. " + Codec.ErrorText);
+  }
+
+  TModelState Work;
+  if (Adding) {
+    Work = *Model;
+  } else {
+    Work.TextureCur = Model->TextureCur;
+  }
+  const int32_t Base = static_cast<int32_t>(Work.MeshA1.size());
+  const int32_t OldAnims = static_cast<int32_t>(Work.SkelAnims.size());
+  try {
+    std::string Log;
+    ConvertMeshToFaceGroups(Carrier, true, false, false, Log);
+    // Adding keeps the model's skeleton when it has one; the conversion then keeps its bones.
+    NativeActorToModel(Carrier, Work.MeshA1, Work.SkelBones, Work.SkelAnims, Adding);
+  } catch (const std::exception& E) {
+    throw ENativeLoadError("Error! Cannot open the file '" + FileName + "'. " + E.what());
+  }
+  const int32_t ReadCount = static_cast<int32_t>(Work.MeshA1.size()) - Base;
+  Work.CurAnim = 0;
+  Work.CurFrame = 0;
+
+  // Every bone animation the file added takes its stored interval and mode.
+  for (size_t i = static_cast<size_t>(OldAnims); i < Work.SkelAnims.size(); ++i) {
+    const TVXMAnimExData1 Extra = AnimExDataAt(Data.AnimExtras, i - static_cast<size_t>(OldAnims));
+    Work.SkelAnims[i].Mode = Extra.Mode;
+    Work.SkelAnims[i].Interval = Extra.Interval > 0 ? Extra.Interval : 100;
+  }
+
+  ApplyLoadedProxies(Data.Proxies, Work.MeshA1, Base, ReadCount);
+  SetModelGroupsEx(Data.Groups, Work.MeshA1, Base);
+  // Triangles without stored smoothing bits are in group 1.
+  for (size_t i = static_cast<size_t>(Base); i < Work.MeshA1.size(); ++i)
+    for (TFaceA& Face : Work.MeshA1[i].FaceG)
+      for (TTrigA& Trig : Face.FgTrig) Trig.SmoothGroups = 1;
+  SetModelSmoothBits(Data.Smoothing, Work.MeshA1, Base);
+  MakeLoadedMeshNamesUnique(Work.MeshA1, Base);
+
+  // The read succeeded: the document takes what was read.
+  if (Hooks.BeforeModelChange) Hooks.BeforeModelChange();
+  TDocumentData& Doc = *Document;
+  if (!Data.Schemes.empty()) {
+    if (!Adding) Doc.LightSchemes.clear();
+    Doc.LightSchemes.insert(Doc.LightSchemes.end(), Data.Schemes.begin(), Data.Schemes.end());
+  }
+  if (Adding) {
+    Doc.InfoText += Data.Info;
+    // Those chunks hold mesh indices of their own file; they stay with the model they came in.
+    for (const TVXMKeptChunk& Chunk : Data.KeptChunks)
+      AddChunkMessage(&Messages, Chunk.Tag, "The data of an added file is not added");
+  } else {
+    Doc.InfoText = Data.Info;
+    Doc.Picture = Data.Picture;
+    Doc.KeptChunks = std::move(Data.KeptChunks);
+  }
+  AdoptMaterials(*Materials, Library);
+  for (const auto& Shader : Data.BumpShaders) {
+    Shader->MaterialLibrary = Materials;
+    Doc.BumpShaders.push_back(Shader);
+  }
+  SkeletonLoaded = Data.SkeletonLoaded;
+  *Model = std::move(Work);
+
+  if (Hooks.IsPhysicsPageShown && Hooks.IsPhysicsPageShown() && Hooks.RebuildPhysicsDisplay)
+    Hooks.RebuildPhysicsDisplay();
+}

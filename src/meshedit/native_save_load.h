@@ -1,0 +1,119 @@
+#pragma once
+
+// The mesh editor's native save and load: the bridge between the model with its side data
+// (face-group names, smoothing bits, proxies, animation settings, info text, light schemes,
+// picture) and the native file codec.
+//
+// A save builds the whole file in memory first; only then is an existing file backed up (as a
+// copy under the first free "name[NNN].ext") and replaced through a temporary file, so a failed
+// save leaves the old file and every name as they were.
+//
+// A load reads into a separate model, material library and document; the current ones change
+// only once the whole file was read and converted. Chunks of the physics, collider, morph,
+// vertex-animation and scenario data travel as the codec keeps them: a file opened in place of
+// the model hands its chunks to the document, and the next save writes them back.
+
+#include <QImage>
+#include <cstdint>
+#include <functional>
+#include <stdexcept>
+#include <string>
+
+#include "engine/material_library.h"
+#include "model/model_records.h"
+#include "model/model_records_ext.h"
+#include "model/model_state.h"
+#include "vxmfile/vxm_file.h"
+
+// What a model document holds beside the model records.
+struct TDocumentData {
+  std::string InfoText;
+  // The model file's light schemes (the program's own live in "light.dat").
+  TLightOptAss LightSchemes;
+  // The model picture; null for none.
+  QImage Picture;
+  // Chunks of other subsystems from the file the model was opened from.
+  TVXMKeptChunks KeptChunks;
+  // Bump shaders read from files; their materials hold them too.
+  TGLSLBumpShaderArr BumpShaders;
+};
+
+// The six switches of the File menu's save options.
+struct TNativeSaveOptions {
+  bool MakeBackup = true;
+  bool SaveNormals = true;
+  bool NormalizeBonesWeight = false;
+  bool SaveUnusedMaterial = false;
+  bool SaveSmoothGroups = true;
+  bool SaveTextures = false;
+  // Save the skeleton, its animations and bone weights (an actor carrier).
+  bool SkeletonOn = false;
+  // One face normal per triangle instead of the smoothing groups.
+  bool FlatShaded = false;
+};
+
+// A native file that could not be read; the model was left as it was.
+class ENativeLoadError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+struct TNativeSaveLoadHooks {
+  // Copies the point markers back into the current mesh before a save.
+  std::function<void()> SyncronizePointsToMesh;
+  // Texture file name recorded for a material.
+  std::function<std::string(const std::string&)> OnMaterialFileNameNeeded;
+  // The physics page is shown, and its display is to be rebuilt after a load.
+  std::function<bool()> IsPhysicsPageShown;
+  std::function<void()> RebuildPhysicsDisplay;
+  std::function<void(const std::string&)> ShowMessage;
+  // Runs once the whole file was read, right before the model changes (empties the model's
+  // displays, or adds an undo point).
+  std::function<void()> BeforeModelChange;
+};
+
+class TNativeSaveLoad {
+ public:
+  TModelState* Model = &ModelState;
+  // The document's material library and side data; both must be set.
+  TGLMaterialLibrary* Materials = nullptr;
+  TDocumentData* Document = nullptr;
+  TNativeSaveLoadHooks Hooks;
+
+  // Why the last save failed; warnings of the last save or load, each beginning with a tag.
+  std::string ErrorText;
+  TChunkMessages Messages;
+  // Set by a load when the file carried a skeleton.
+  bool SkeletonLoaded = false;
+
+  // Writes the model to FileName. False, with ErrorText, when nothing was written; the file and
+  // any backup then stay as they were.
+  bool SaveModelFile(const std::string& FileName, const TNativeSaveOptions& Options);
+
+  // Reads FileName in place of the model (Adding false) or after its meshes. Throws
+  // ENativeLoadError, with the model, materials and document untouched, when the file cannot
+  // be read or converted.
+  void LoadModelFileIntoEditors(const std::string& FileName, bool Adding);
+};
+
+// Puts the vertex animations read from a file on meshes Base + index. An entry whose mesh is
+// missing, or whose frames do not hold one position per point of the mesh, is skipped with the
+// message "Error loadimg morph animations." (shown once). Returns the number skipped.
+int32_t ApplyLoadedVertexAnims(const TMAinmNs& Anims, TMeshAs& Meshes, int32_t Base,
+                               const std::function<void(const std::string&)>& ShowMessage);
+
+// Puts proxy lists read from a file on meshes Base + index; ReadCount is the number of meshes
+// the file held. Items' mesh indices move by Base (none stays none) and take their mesh's name.
+void ApplyLoadedProxies(const TProxyListAs& Proxies, TMeshAs& Meshes, int32_t Base,
+                        int32_t ReadCount);
+
+// Gives each mesh from First on whose name an earlier mesh bears (ASCII case ignored) the name
+// "Mesh" plus the first free number.
+void MakeLoadedMeshNamesUnique(TMeshAs& Meshes, int32_t First);
+
+// Makes Target a copy of Source to read into: its materials, texture folders and hooks.
+void CopyMaterialLibrary(TGLMaterialLibrary& Target, const TGLMaterialLibrary& Source);
+
+// Copies Source's materials into Target: a material at an index Target has replaces it,
+// the others are appended. Shaders are pointed at Target.
+void AdoptMaterials(TGLMaterialLibrary& Target, const TGLMaterialLibrary& Source);

@@ -1,0 +1,111 @@
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QDir>
+#include <QFile>
+#include <QListView>
+#include <QTemporaryDir>
+#include <QTest>
+#include <memory>
+
+#include "app/file_dispatch.h"
+#include "app/ui/main_window.h"
+#include "model/model_state.h"
+#include "model/model_statistics.h"
+#include "model/undo_history.h"
+
+namespace {
+
+struct YesDialogs : IShellDialogs {
+  QStringList Asked, Messages;
+  bool ConfirmYesNo(QWidget*, const QString& Text) override {
+    Asked << Text;
+    return true;
+  }
+  void ShowMessage(QWidget*, const QString& Text) override { Messages << Text; }
+};
+
+std::string Report() {
+  std::string t;
+  ModelStatisticsReport(MeshA1, t);
+  return t;
+}
+
+// The File menu of a shown window, with the file dialogs answered by the test.
+struct FileCommandsTest : ::testing::Test {
+  QTemporaryDir Home, Launch, Files;
+  QString Saved = QDir::currentPath();
+  YesDialogs Dialogs;
+  std::unique_ptr<TForm1> Form;
+  QString OpenName, SaveName;
+
+  void SetUp() override {
+    qputenv("VEXMO3D_HOME", Home.path().toLocal8Bit());
+    QDir::setCurrent(Launch.path());
+    ResetModelState();
+    Form = std::make_unique<TForm1>(nullptr, TShellStart{{}, &Dialogs});
+    Form->AskOpenFileName = [this](bool) { return OpenName; };
+    Form->AskSaveFileName = [this] { return SaveName; };
+    Form->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(Form.get()));
+  }
+  void TearDown() override {
+    Form.reset();
+    ResetModelState();
+    QDir::setCurrent(Saved);
+    qunsetenv("VEXMO3D_HOME");
+  }
+  QString Path(const char* Name) const { return QDir(Files.path()).filePath(Name); }
+};
+
+TEST_F(FileCommandsTest, NewSaveOpenAndADamagedFile) {
+  // The first show starts a new document.
+  ASSERT_EQ(MeshA1.size(), 1u);
+  EXPECT_EQ(MeshA1[0].Name, "Mesh1");
+  MeshA1[0].Points.resize(3);
+  MeshA1[0].Points[1].X = 2;
+  // The proxy panel's current item is not file data; a loaded mesh starts at 0.
+  EXPECT_EQ(MeshA1[0].ProxyInd, -1);
+  MeshA1[0].ProxyInd = 0;
+  const std::string before = Report();
+
+  SaveName = Path("doc.vxm");
+  Form->Saveas1->trigger();
+  ASSERT_TRUE(QFile::exists(SaveName)) << Dialogs.Messages.join('\n').toStdString();
+  EXPECT_EQ(Form->windowTitle(), "doc.vxm - Vexmo 3D");
+  ASSERT_FALSE(Form->FilesHistory->Entries().isEmpty());
+  EXPECT_EQ(Form->FilesHistory->Entries().first(), SaveName);
+
+  Form->New1->trigger();
+  EXPECT_TRUE(MeshA1.empty());
+  OpenName = SaveName;
+  Form->Open1->trigger();
+  EXPECT_EQ(Report(), before);
+  EXPECT_TRUE(Form->StatusText(3).startsWith("Model name: doc.vxm Loading time: "))
+      << Form->StatusText(3).toStdString();
+  EXPECT_EQ(Form->windowTitle(), "doc.vxm - Vexmo 3D");
+  EXPECT_EQ(Form->CheckListBox2->model()->rowCount(), 1);
+
+  // A damaged file: a message, and the model and its history stay.
+  Form->UndoA1->AddUndoPoint("Edit");
+  const size_t history = Form->UndoA1->UndoItems().size();
+  QFile Bad(Path("bad.vxm"));
+  ASSERT_TRUE(Bad.open(QIODevice::WriteOnly));
+  Bad.write("Vexmo3D1garbage");
+  Bad.close();
+  OpenName = Bad.fileName();
+  Dialogs.Messages.clear();
+  Form->Open1->trigger();
+  EXPECT_EQ(Dialogs.Messages.size(), 1);
+  EXPECT_EQ(Report(), before);
+  EXPECT_EQ(Form->UndoA1->UndoItems().size(), history);
+  EXPECT_EQ(Form->windowTitle(), "doc.vxm - Vexmo 3D");
+  EXPECT_EQ(Form->FilesHistory->Entries().first(), SaveName);
+
+  // Save goes back to the native file it came from, here with a backup of the old one.
+  MeshA1[0].Name = "Changed";
+  Form->Save1->trigger();
+  EXPECT_TRUE(QFile::exists(Path("doc[001].vxm")));
+}
+
+}  // namespace

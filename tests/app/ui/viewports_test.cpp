@@ -1,0 +1,237 @@
+// The main window's viewports under a real display: one and four views, a display mesh built
+// from a model, objects drawn in one viewport only, the texture view and the wire-frame display.
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QDir>
+#include <QFrame>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QToolButton>
+#include <memory>
+
+#include "../../model/mesh_fixtures.h"
+#include "app/ui/main_scene.h"
+#include "app/ui/main_window.h"
+#include "model/display_mesh_builder.h"
+
+namespace {
+
+struct NoDialogs : IShellDialogs {
+  bool ConfirmYesNo(QWidget*, const QString&) override { return true; }
+  void ShowMessage(QWidget*, const QString&) override {}
+};
+
+bool Reddish(QRgb C) {
+  return qRed(C) > 80 && qRed(C) > 2 * qGreen(C) && qRed(C) > 2 * qBlue(C);
+}
+
+class ViewportsFixture : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    qputenv("VEXMO3D_HOME", Home.path().toLocal8Bit());
+    Form = std::make_unique<TForm1>(nullptr, TShellStart{{}, &Dialogs});
+    Form->resize(1000, 700);
+    Form->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(Form.get()));
+    S = Form->Scene3D.get();
+    ASSERT_NE(S, nullptr);
+  }
+  void TearDown() override {
+    Form.reset();
+    QDir::setCurrent(Saved);
+    qunsetenv("VEXMO3D_HOME");
+  }
+  // A red textured cube of side 2 at the origin, built from a model mesh.
+  TGLFreeFormInVis* AddCube() {
+    QImage Red(4, 4, QImage::Format_RGB888);
+    Red.fill(Qt::red);
+    TGLLibMaterial* M = S->GLMaterialLibrary.AddTextureMaterial("Mat", Red);
+    M->FrontProperties.Diffuse = {1, 1, 1, 1};
+    M->FrontProperties.Ambient = {0.6f, 0.6f, 0.6f, 1};
+    Mesh = fixtures::Cube([](int) { return 0u; });
+    Mesh.Textr1[0].push_back({0.5f, 0.5f, 0});
+    auto* Form3D = S->DCModel->AddNewChild<TGLFreeFormInVis>();
+    Form3D->MaterialLibrary = &S->GLMaterialLibrary;
+    BuildRenderMesh(Mesh, *Form3D, -1, {}, false, false, -1, -1, 0);
+    Form3D->StructureChanged();
+    // Look at the cube from a distance where it fills the middle of the view.
+    S->GLCamera1->SetPosition(6, 5, 7);
+    return Form3D;
+  }
+  QImage Shot(TGLSceneViewer* V) {
+    V->update();
+    QApplication::processEvents();
+    return V->Snapshot();
+  }
+  // Near the middle, off the axis lines that cross the middle of the axis views.
+  // Pictures for a person to look at, when VEXMO3D_SHOTS names a folder.
+  static void SaveShot(const QImage& I, const char* Name) {
+    const QString Folder = qEnvironmentVariable("VEXMO3D_SHOTS");
+    if (!Folder.isEmpty()) I.save(QDir(Folder).filePath(QLatin1String(Name) + ".png"));
+  }
+  static QRgb Centre(const QImage& I) { return I.pixel(I.width() / 2 + 9, I.height() / 2 + 7); }
+  // The share of reddish pixels in the middle 60 x 60 pixels.
+  static double RedShare(const QImage& I) {
+    int Red = 0;
+    for (int Y = -30; Y < 30; ++Y) {
+      for (int X = -30; X < 30; ++X) Red += Reddish(I.pixel(I.width() / 2 + X, I.height() / 2 + Y));
+    }
+    return Red / 3600.0;
+  }
+
+  QTemporaryDir Home;
+  QString Saved = QDir::currentPath();
+  NoDialogs Dialogs;
+  std::unique_ptr<TForm1> Form;
+  TMainScene* S = nullptr;
+  TMeshA Mesh;
+};
+
+TEST_F(ViewportsFixture, ModelMeshAppearsTexturedAndLit) {
+  AddCube();
+  const QImage Lit = Shot(S->Viewer);
+  ASSERT_FALSE(Lit.isNull());
+  EXPECT_TRUE(Reddish(Centre(Lit))) << std::hex << Centre(Lit);
+  // Without lights only the ambient part is left: darker, still red.
+  for (TGLLightSource* L : S->Lights) L->Shining = false;
+  const QImage Dark = Shot(S->Viewer);
+  EXPECT_LT(qRed(Centre(Dark)), qRed(Centre(Lit)));
+  SaveShot(Lit, "lit");
+}
+
+TEST_F(ViewportsFixture, FourViewsLayoutMaximiseAndBack) {
+  TA4View& A = *S->A4View;
+  Form->ToolButton124->click();
+  ASSERT_TRUE(A.FourViews);
+  for (int V = 1; V <= 3; ++V) {
+    ASSERT_NE(A.Viewers[static_cast<size_t>(V)], nullptr);
+    EXPECT_TRUE(A.Viewers[static_cast<size_t>(V)]->isVisible());
+    EXPECT_EQ(A.Viewers[static_cast<size_t>(V)]->geometry().topLeft(),
+              QPoint(A.Rects[static_cast<size_t>(V)].Left, A.Rects[static_cast<size_t>(V)].Top));
+  }
+  EXPECT_EQ(A.ViewLabel(1), "+Z/+Y");
+  AddCube();
+  Form->Loop.RenewActivity();
+  Form->Loop.MainUpdate(0.02, 1);
+  QTest::qWait(200);
+  SaveShot(Form->grab().toImage(), "four");
+  EXPECT_EQ(A.ViewLabel(3), "+X/-Y");
+  // With an axis view active the button maximises it instead of leaving four views.
+  A.ActiveViewport = 2;
+  Form->ToolButton124->click();
+  EXPECT_TRUE(A.FourViews);
+  EXPECT_TRUE(A.Maximised);
+  EXPECT_FALSE(A.Viewers[1]->isVisible());
+  EXPECT_EQ(A.Viewers[2]->geometry(), Form->Panel30->rect());
+  Form->ToolButton124->click();
+  EXPECT_FALSE(A.Maximised);
+  A.ActiveViewport = 0;
+  Form->ToolButton124->click();
+  EXPECT_FALSE(A.FourViews);
+  EXPECT_FALSE(A.Viewers[1]->isVisible());
+  EXPECT_EQ(S->Viewer->geometry(), Form->Panel30->rect());
+}
+
+TEST_F(ViewportsFixture, ObjectHiddenInOneViewportIsShownInAnother) {
+  Form->ToolButton124->click();
+  TA4View& A = *S->A4View;
+  auto* Box = S->DCModel->AddNewChild<TGLCubeInVis>();
+  Box->SetScale(6);
+  Box->Material.MaterialOptions = moNoLighting;
+  Box->Material.FrontProperties.Diffuse = {1, 0, 0, 1};
+  Box->Buffer = &S->Viewer->Buffer;
+  S->GLCamera1->SetPosition(10, 10, 10);
+  TGLSceneViewer* Side = A.Viewers[1];
+  QApplication::processEvents();
+  EXPECT_FALSE(Reddish(Centre(Shot(S->Viewer))));
+  EXPECT_TRUE(Reddish(Centre(Shot(Side)))) << std::hex << Centre(Shot(Side));
+  // A Vis object shows only in its own viewer.
+  auto* Only = S->DCModel->AddNewChild<TGLPlaneVis>();
+  Only->Buffer = &Side->Buffer;
+  Box->Buffer = nullptr;
+  Box->Visible = false;
+  Only->Width = Only->Height = 1000;
+  Only->SetDirection({1, 0, 0});
+  Only->Material.FrontProperties.Diffuse = {0, 0, 1, 1};
+  const QRgb InSide = Centre(Shot(Side)), InFront = Centre(Shot(A.Viewers[2]));
+  EXPECT_TRUE(qBlue(InSide) > 200 && qRed(InSide) < 40) << std::hex << InSide;
+  // The other axis view shows its background there.
+  EXPECT_GT(qRed(InFront), 100) << std::hex << InFront;
+  // An off-screen picture is another buffer: Vis objects of the main viewer vanish from it.
+  const QImage Off = TMainScene::RenderViewerToBitmap(S->Viewer, 0.5f);
+  ASSERT_FALSE(Off.isNull());
+  EXPECT_EQ(Off.width(), (S->Viewer->width() + 1) / 2);
+}
+
+TEST_F(ViewportsFixture, TextureViewAndWireFrame) {
+  TGLFreeFormInVis* Cube = AddCube();
+  ASSERT_TRUE(Reddish(Centre(Shot(S->Viewer))));
+  Form->Viewtexture1->setChecked(true);
+  Form->Viewtexture1Click(Form->Viewtexture1);
+  EXPECT_TRUE(S->TextureEditorMode);
+  EXPECT_EQ(S->Viewer->Camera(), S->GLCameraTx1);
+  EXPECT_EQ(Cube->Buffer, &S->Viewer->Buffer);
+  EXPECT_FALSE(Reddish(Centre(Shot(S->Viewer))));
+  // The second switch to the same mode changes nothing.
+  S->SetViewMode(true);
+  EXPECT_EQ(S->Viewer->Camera(), S->GLCameraTx1);
+  Form->Viewtexture1Click(Form->ToolButton76);
+  EXPECT_FALSE(S->TextureEditorMode);
+  EXPECT_EQ(Cube->Buffer, nullptr);
+  EXPECT_FALSE(Form->Viewtexture1->isChecked());
+
+  const uint64_t Uploads = Cube->UploadCount();
+  Form->Viewlines1Click();
+  EXPECT_TRUE(S->WireFrame);
+  EXPECT_EQ(S->GLMaterialLibrary.Items(0).PolygonMode, pmLines);
+  EXPECT_LT(RedShare(Shot(S->Viewer)), 0.2);
+  Form->Viewlines1Click();
+  EXPECT_GT(RedShare(Shot(S->Viewer)), 0.9);
+  // Switching the polygon mode rebuilds no buffers.
+  EXPECT_EQ(Cube->UploadCount(), Uploads);
+}
+
+TEST_F(ViewportsFixture, GridFollowsTheCameraAndLightsFollowTheScheme) {
+  S->GLCamera1->SetPosition(0, 0, 12.5f);
+  S->DCCameraTarget->SetPosition(0, 0, 0);
+  S->ChangeGridStep();
+  EXPECT_FLOAT_EQ(S->GLXYZGrid1->XSamplingScale.Step, 1);
+  EXPECT_NEAR(S->GLXYZGrid1->XSamplingScale.Max, 25.06f, 1e-2);
+  EXPECT_EQ(Form->StatusText(2), QStringLiteral("Grid step:1"));
+  // The default scheme lights two lights.
+  EXPECT_TRUE(S->Lights[0]->Shining);
+  EXPECT_TRUE(S->Lights[1]->Shining);
+  EXPECT_FALSE(S->Lights[2]->Shining);
+  EXPECT_EQ(S->Lights[0]->Position, (TAffineVector{1000, 1000, 500}));
+  EXPECT_TRUE(S->LightCones[0]->Visible);
+  EXPECT_EQ(S->LightMarkerLines->Nodes.size(), 12u);
+  Form->ShowLigthSources1->setChecked(false);
+  Form->ShowLigthSources1Click();
+  EXPECT_TRUE(S->LightMarkerLines->Nodes.empty());
+  for (TGLConeInVis* C : S->LightCones) EXPECT_FALSE(C->Visible);
+  // A selection outside the list leaves the cones as they were.
+  Form->ShowLigthSources1->setChecked(true);
+  Form->ShowLigthSources1Click();
+  S->CurrentSchemeIndex = [] { return 5; };
+  S->DrawLightSourcesLines(10);
+  EXPECT_TRUE(S->LightMarkerLines->Nodes.empty());
+  EXPECT_TRUE(S->LightCones[0]->Visible);
+}
+
+TEST_F(ViewportsFixture, FlightEndsOnTheGoalAndAxisViewsPanInstead) {
+  S->FlyCameraTo({10, 0, 0}, {16, 4, 8});
+  for (int I = 0; I < 400 && S->Flight.TargetFlight; ++I) S->MoveCameraTargetSmoothly(0.02);
+  EXPECT_EQ(S->DCCameraTarget->AbsolutePosition(), (TAffineVector{10, 0, 0}));
+  Form->ToolButton124->click();
+  TA4View& A = *S->A4View;
+  A.ActiveViewport = 1;
+  const TAffineVector Before = S->DCCameraTarget->Position;
+  S->FlyCameraTo({0, 5, 5}, {0, 0, 0});
+  EXPECT_FALSE(S->Flight.TargetFlight);
+  EXPECT_EQ(S->DCCameraTarget->Position, Before);
+  EXPECT_NE(A.PendingPanH[1], 0);
+  EXPECT_TRUE(A.GridRefitRequested);
+}
+
+}  // namespace

@@ -1,0 +1,255 @@
+// Renders known scenes off screen and checks their pixels.
+#include <gtest/gtest.h>
+
+#include <QImage>
+#include <QPainter>
+
+#include "engine/render/basic_shapes.h"
+#include "engine/render/camera.h"
+#include "engine/render/hud_objects.h"
+#include "engine/render/light_source.h"
+#include "engine/render/lines_points.h"
+#include "engine/render/mesh_scene_objects.h"
+#include "engine/render/scene_viewer.h"
+
+namespace {
+
+QImage Quadrants(QColor TopLeft, QColor TopRight, QColor BottomLeft, QColor BottomRight) {
+  QImage I(8, 8, QImage::Format_RGB888);
+  QPainter P(&I);
+  P.fillRect(0, 0, 4, 4, TopLeft);
+  P.fillRect(4, 0, 4, 4, TopRight);
+  P.fillRect(0, 4, 4, 4, BottomLeft);
+  P.fillRect(4, 4, 4, 4, BottomRight);
+  return I;
+}
+
+bool Near(QRgb C, int R, int G, int B, int Tol = 40) {
+  return std::abs(qRed(C) - R) <= Tol && std::abs(qGreen(C) - G) <= Tol &&
+         std::abs(qBlue(C) - B) <= Tol;
+}
+
+// A scene with a camera 5 units in front of the origin looking at it, lighting off.
+class RenderFixture : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    Camera = Scene.Objects().AddNewChild<TGLCamera>();
+    Target = Scene.Objects().AddNewChild<TGLDummyCube>();
+    Camera->SetPosition(0, 0, 5);
+    Camera->SetTargetObject(Target);
+    Camera->FocalLength = 50;
+  }
+  QImage Render(bool Lighting = false, int W = 64, int H = 64) {
+    TGLMemoryViewer V(W, H);
+    if (!V.Valid()) return {};
+    V.Buffer.Camera = Camera;
+    V.Buffer.Lighting = Lighting;
+    V.Buffer.BackgroundColor = {0, 0, 0, 1};
+    return V.Render();
+  }
+  TGLScene Scene;
+  TGLCamera* Camera = nullptr;
+  TGLDummyCube* Target = nullptr;
+};
+
+TEST_F(RenderFixture, TexturedQuadShowsItsPictureTheRightWayUp) {
+  auto* Plane = Scene.Objects().AddNewChild<TGLPlane>();
+  Plane->Width = 2;
+  Plane->Height = 2;
+  Plane->Material.Texture.Image = Quadrants(Qt::red, Qt::green, Qt::blue, Qt::white);
+  Plane->Material.Texture.SetEnabled(true);
+  Plane->Material.Texture.TextureMode = tmReplace;
+  Plane->Material.Texture.MinFilter = miNearest;
+  Plane->Material.Texture.MagFilter = maNearest;
+  const QImage I = Render();
+  if (I.isNull()) GTEST_SKIP() << "no off-screen GL";
+  EXPECT_TRUE(Near(I.pixel(24, 24), 255, 0, 0)) << std::hex << I.pixel(24, 24);
+  EXPECT_TRUE(Near(I.pixel(40, 24), 0, 255, 0));
+  EXPECT_TRUE(Near(I.pixel(24, 40), 0, 0, 255));
+  EXPECT_TRUE(Near(I.pixel(40, 40), 255, 255, 255));
+  EXPECT_TRUE(Near(I.pixel(1, 1), 0, 0, 0));
+}
+
+// Two triangles with a white base texture and a lightmap dark on the left, bright on the right.
+TEST_F(RenderFixture, LightmappedQuadIsModulatedByTheLightmapOnUnitOne) {
+  TGLMaterialLibrary Materials, Lightmaps;
+  QImage White(4, 4, QImage::Format_RGB888);
+  White.fill(Qt::white);
+  TGLLibMaterial* Base = Materials.AddTextureMaterial("base", White);
+  Base->Texture.MinFilter = miNearest;
+  Base->MaterialOptions = moNoLighting;
+  Base->FrontProperties.Diffuse = {1, 1, 1, 1};
+  QImage Map(2, 1, QImage::Format_RGB888);
+  Map.setPixel(0, 0, qRgb(40, 40, 40));
+  Map.setPixel(1, 0, qRgb(255, 255, 255));
+  TGLLibMaterial* LM = Lightmaps.AddTextureMaterial("lm", Map);
+  LM->Texture.MinFilter = miNearest;
+  LM->Texture.MagFilter = maNearest;
+
+  auto* Form = Scene.Objects().AddNewChild<TGLSceneFreeForm>();
+  Form->MaterialLibrary = &Materials;
+  Form->LightmapLibrary = &Lightmaps;
+  TMeshObject* O = Form->MeshObjects.Add();
+  O->Mode = momFaceGroups;
+  for (auto P : {TAffineVector{-2, -2, 0}, TAffineVector{2, -2, 0}, TAffineVector{2, 2, 0},
+                 TAffineVector{-2, 2, 0}}) {
+    O->Vertices.Add(P);
+    O->Normals.Add({0, 0, 1});
+    O->TexCoords.Add({(P[0] + 2) / 4, (P[1] + 2) / 4, 0});
+    O->LightMapTexCoords.Add({(P[0] + 2) / 4, 0.5f, 0});
+  }
+  auto* G = O->FaceGroups.Add<TFGVertexNormalTexIndexListLigthMaps>();
+  G->MaterialName = "base";
+  G->LightMapIndex = 0;
+  for (int C : {0, 1, 2, 0, 2, 3}) {
+    G->VertexIndices.Add(C);
+    G->LightMapIndices.Add(C);
+  }
+  Form->StructureChanged();
+  const QImage I = Render();
+  if (I.isNull()) GTEST_SKIP() << "no off-screen GL";
+  EXPECT_TRUE(Near(I.pixel(20, 32), 40, 40, 40, 20)) << std::hex << I.pixel(20, 32);
+  EXPECT_TRUE(Near(I.pixel(44, 32), 255, 255, 255, 20)) << std::hex << I.pixel(44, 32);
+
+  // Without a lightmap the second unit is off and the quad shows its base texture alone.
+  G->LightMapIndex = -1;
+  const QImage Plain = Render();
+  EXPECT_TRUE(Near(Plain.pixel(20, 32), 255, 255, 255, 20)) << std::hex << Plain.pixel(20, 32);
+}
+
+TEST_F(RenderFixture, MeshBuffersAreBuiltOnceAndAgainOnlyAfterAStructureChange) {
+  auto* Form = Scene.Objects().AddNewChild<TGLSceneFreeForm>();
+  Form->Material.FrontProperties.Diffuse = {1, 0, 0, 1};
+  Form->Material.MaterialOptions = moNoLighting;
+  TMeshObject* O = Form->MeshObjects.Add();
+  O->Mode = momTriangles;
+  for (auto P : {TAffineVector{-1, -1, 0}, TAffineVector{1, -1, 0}, TAffineVector{0, 1, 0}}) {
+    O->Vertices.Add(P);
+  }
+  Form->StructureChanged();
+  TGLMemoryViewer V(32, 32);
+  if (!V.Valid()) GTEST_SKIP() << "no off-screen GL";
+  V.Buffer.Camera = Camera;
+  V.Buffer.BackgroundColor = {0, 0, 0, 1};
+  QImage I;
+  for (int K = 0; K < 5; ++K) I = V.Render();
+  EXPECT_EQ(Form->UploadCount(), 1u);
+  EXPECT_TRUE(Near(I.pixel(16, 18), 255, 0, 0));
+  O->Vertices[2] = {0, -0.5f, 0};
+  Form->StructureChanged();
+  I = V.Render();
+  V.Render();
+  EXPECT_EQ(Form->UploadCount(), 2u);
+  EXPECT_TRUE(Near(I.pixel(16, 10), 0, 0, 0));
+}
+
+TEST_F(RenderFixture, LightsLightTheFacesTheyShineOn) {
+  auto* Light = Scene.Objects().AddNewChild<TGLLightSource>();
+  Light->SetPosition(0, 0, 10);
+  Light->LightStyle = TLightStyle::lsOmni;
+  auto* Plane = Scene.Objects().AddNewChild<TGLPlane>();
+  Plane->Width = 4;
+  Plane->Height = 4;
+  Plane->Material.FrontProperties.Diffuse = {0, 1, 0, 1};
+  Plane->Material.FrontProperties.Ambient = {0, 0, 0, 1};
+  const QImage Lit = Render(true);
+  if (Lit.isNull()) GTEST_SKIP() << "no off-screen GL";
+  EXPECT_GT(qGreen(Lit.pixel(32, 32)), 200);
+  Light->Shining = false;
+  const QImage Dark = Render(true);
+  EXPECT_LT(qGreen(Dark.pixel(32, 32)), 60);
+}
+
+TEST_F(RenderFixture, PickingFindsTheObjectUnderThePixel) {
+  auto* Left = Scene.Objects().AddNewChild<TGLCube>();
+  Left->SetPosition(-1, 0, 0);
+  auto* Right = Scene.Objects().AddNewChild<TGLSphere>();
+  Right->SetPosition(1, 0, 0);
+  TGLMemoryViewer V(64, 64);
+  if (!V.Valid()) GTEST_SKIP() << "no off-screen GL";
+  V.Buffer.Camera = Camera;
+  V.Render();
+  EXPECT_EQ(V.GetPickedObject(16, 32), Left);
+  EXPECT_EQ(V.GetPickedObject(48, 32), Right);
+  EXPECT_EQ(V.GetPickedObject(32, 2), nullptr);
+  Left->Pickable = false;
+  EXPECT_EQ(V.GetPickedObject(16, 32), nullptr);
+  const TAffineVector L = V.Buffer.WorldToScreen({-1, 0, 0});
+  const TAffineVector R = V.Buffer.WorldToScreen({1, 0, 0});
+  EXPECT_NEAR(L[1], 32, 1);
+  EXPECT_LT(L[0], R[0]);
+  const TAffineVector Back = V.Buffer.ScreenToWorld(L[0], L[1], L[2]);
+  EXPECT_NEAR(Back[0], -1, 1e-3);
+  EXPECT_NEAR(Back[2], 0, 1e-3);
+}
+
+TEST(RenderCamera, OrthographicCameraShowsAHundredBiasOverFocalUnitsAcross) {
+  TGLScene Scene;
+  auto* C = Scene.Objects().AddNewChild<TGLCamera>();
+  C->CameraStyle = csOrthogonal;
+  C->SetPosition(10000, 0, 0);
+  C->SetDirection({-1, 0, 0});
+  C->SetUp({0, 0, 1});
+  C->FocalLength = 5;
+  C->DepthOfView = 200004;
+  TGLSceneBuffer B;
+  B.Camera = C;
+  B.SetSize(200, 100);
+  const TAffineVector A = B.ScreenToWorld(0, 0, 0.5f);
+  const TAffineVector Z = B.ScreenToWorld(200, 100, 0.5f);
+  // Looking along -X with Z up, the screen's right is +Y.
+  EXPECT_NEAR(Z[1] - A[1], 20, 1e-3);
+  EXPECT_NEAR(Z[2] - A[2], 10, 1e-3);
+  EXPECT_NEAR(Z[0] - A[0], 0, 1e-2);
+}
+
+TEST(RenderCamera, MoveAroundTargetKeepsTheDistanceAndAdjustDistanceScalesIt) {
+  TGLScene Scene;
+  auto* T = Scene.Objects().AddNewChild<TGLDummyCube>();
+  T->SetPosition(1, 2, 3);
+  auto* C = Scene.Objects().AddNewChild<TGLCamera>();
+  C->SetPosition(1, 2, 13);
+  C->SetTargetObject(T);
+  C->MoveAroundTarget(30, 45);
+  EXPECT_NEAR(C->DistanceToTarget(), 10, 1e-3);
+  C->AdjustDistanceToTarget(0.5f);
+  EXPECT_NEAR(C->DistanceToTarget(), 5, 1e-3);
+  Scene.Objects().DeleteChild(T);
+  EXPECT_EQ(C->TargetObject(), nullptr);
+  EXPECT_EQ(C->DistanceToTarget(), 0);
+}
+
+TEST(RenderSceneGraph, AbsoluteMatricesChainTheParents) {
+  TGLScene Scene;
+  auto* A = Scene.Objects().AddNewChild<TGLDummyCube>();
+  A->SetPosition(10, 0, 0);
+  A->SetScale(2);
+  auto* B = A->AddNewChild<TGLDummyCube>();
+  B->SetPosition(1, 1, 0);
+  const TAffineVector P = B->AbsolutePosition();
+  EXPECT_FLOAT_EQ(P[0], 12);
+  EXPECT_FLOAT_EQ(P[1], 2);
+  B->SetAbsolutePosition({0, 0, 0});
+  EXPECT_FLOAT_EQ(B->Position[0], -5);
+  EXPECT_EQ(B->Scene(), &Scene);
+  // Cannot hang an object under its own child.
+  auto* C = B->AddNewChild<TGLDummyCube>();
+  A->MoveTo(C);
+  EXPECT_EQ(A->Parent(), &Scene.Objects());
+}
+
+TEST(RenderGrid, GridDrawsOneFamilyOfLinesPerPartAndRefusesOverDenseGrids) {
+  TGLXYZGrid G;
+  G.Parts = gpX | gpZ;
+  G.XSamplingScale = {-2, 2, 1, 0};
+  G.YSamplingScale = {-2, 2, 1, 0};
+  G.ZSamplingScale = {-1, 1, 1, 0};
+  const auto S = G.GridSegments();
+  // Lines along X at z = -1, 0, 1 and lines along Z at x = -2..2, all at y = 0.
+  EXPECT_EQ(S.size(), 2u * (3 + 5));
+  for (const auto& P : S) EXPECT_EQ(P[1], 0);
+  G.XSamplingScale.Step = 1e-7f;
+  EXPECT_TRUE(G.GridSegments().empty());
+}
+
+}  // namespace

@@ -1,0 +1,52 @@
+#pragma once
+
+// Shared by the format tests: the folder of real model files (VEXMO3D_TEST_DATA_DIR overrides
+// the built-in path), a temporary folder, and reading OBJ text into a free form.
+
+#include <QTemporaryDir>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "engine/base_mesh.h"
+#include "engine/material_library.h"
+#include "formats/obj_file.h"
+
+namespace formattest {
+
+inline std::string TestDataDir() {
+  if (const char* dir = std::getenv("VEXMO3D_TEST_DATA_DIR")) return dir;
+  return VEXMO3D_TEST_DATA;
+}
+
+inline std::string ModelsDir(const std::string& Sub) {
+  return TestDataDir() + "/models/" + Sub;
+}
+
+inline void WriteText(const std::string& FileName, const std::string& Text) {
+  std::ofstream(FileName, std::ios::binary) << Text;
+}
+
+inline std::string ReadText(const std::string& FileName) {
+  std::ifstream in(FileName, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// A free form over its own material library.
+struct THolder {
+  TGLMaterialLibrary Library;
+  TGLFreeForm Mesh;
+  THolder() { Mesh.MaterialLibrary = &Library; }
+};
+
+// Reads OBJ text as if from ResourceName (whose folder holds the side files).
+inline void ReadObjText(THolder& H, const std::string& Text,
+                        const std::string& ResourceName = "model.obj") {
+  TGLOBJVectorFile file(&H.Mesh);
+  file.ResourceName = ResourceName;
+  TBinaryReader reader(Text);
+  file.LoadFromStream(reader);
+}
+
+}  // namespace formattest

@@ -1,0 +1,246 @@
+#include "formats/obj_file.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "common/engine_mesh_conversion.h"
+#include "engine/mesh_objects.h"
+#include "format_test_support.h"
+#include "formats/format_registry.h"
+#include "vxmfile/engine_to_model.h"
+
+using namespace formattest;
+
+namespace {
+
+const TFGVertexNormalTexIndexList& Group(const THolder& H, int32_t I) {
+  return dynamic_cast<const TFGVertexNormalTexIndexList&>(*H.Mesh.MeshObjects[0]->FaceGroups[I]);
+}
+
+TEST(ObjReader, RealFilesGiveTheReferenceTriangleCounts) {
+  const std::string dir = ModelsDir("obj");
+  if (!std::filesystem::is_directory(dir)) GTEST_SKIP() << "no test data in " << dir;
+  RegisterVectorFileFormats();
+  const struct {
+    const char* File;
+    int32_t Triangles;
+  } cases[] = {{"box.obj", 12},           {"cube_usemtl.obj", 12}, {"concave_polygon.obj", 64},
+               {"number_formats.obj", 1}, {"WusonOBJ.obj", 3732},  {"box_mat_with_spaces.obj", 12},
+               {"empty_mat.obj", 256}};
+  for (const auto& c : cases) {
+    THolder h;
+    ASSERT_NO_THROW(LoadVectorFile(&h.Mesh, dir + "/" + c.File)) << c.File;
+    EXPECT_EQ(h.Mesh.MeshObjects.TriangleCount(), c.Triangles) << c.File;
+  }
+  // Every "usemtl" after faces starts a face group; the material file beside the model gives
+  // the colours (no "illum" line: no specular colour), its shininess of 200 limited to 128.
+  THolder h;
+  LoadVectorFile(&h.Mesh, dir + "/cube_usemtl.obj");
+  EXPECT_EQ(h.Mesh.MeshObjects[0]->FaceGroups.Count(), 12);
+  ASSERT_EQ(h.Library.Count(), 3);
+  EXPECT_EQ(h.Library.LibMaterialByName("mtl")->FrontProperties.Shininess(), 128);
+  EXPECT_EQ(h.Library.LibMaterialByName("mtl2")->FrontProperties.Shininess(), 16);
+}
+
+TEST(ObjReader, DamagedFilesAreRefusedAndLeaveTheLibraryAlone) {
+  const std::string dir = ModelsDir("invalid");
+  if (!std::filesystem::is_directory(dir)) GTEST_SKIP() << "no test data in " << dir;
+  RegisterVectorFileFormats();
+  for (const char* name : {"empty.obj", "malformed.obj"}) {
+    THolder h;
+    h.Library.Add("kept");
+    ObjFaceGroupNames = {{0, "earlier"}};
+    EXPECT_THROW(LoadVectorFile(&h.Mesh, dir + "/" + name), EGLOBJFileError) << name;
+    EXPECT_EQ(h.Library.Count(), 1) << name;
+    ASSERT_EQ(ObjFaceGroupNames.size(), 1u);
+  }
+  // Damaged lines that still make sense: an empty face line, an unknown material.
+  THolder h;
+  LoadVectorFile(&h.Mesh, dir + "/malformed2.obj");
+  EXPECT_EQ(h.Mesh.MeshObjects.TriangleCount(), 10);
+}
+
+TEST(ObjReader, MalformedLinesNameTheirLine) {
+  const struct {
+    const char* Text;
+    const char* Message;
+    int32_t Line;
+  } cases[] = {
+      {"v 1 2 3\r\nv 1 abc 3\n", "'abc' is not a valid floating-point constant.", 2},
+      {"v 1 2 3\nq 1 2\n", "q-line without preceding t-line.", 2},
+      {"v 1 2 3\n v 1 2 3\n", "Unsupported Command ''", 2},
+      // A line of blanks only is empty.
+      {"v 1 2 3\n \t\nf 1 1 2\n", "Face corner '2' refers to a missing vertex.", 3},
+      {"# c\nv 1 2 3\nxyz 1\n", "Unsupported Command 'XYZ'", 3},
+      {"v 1 2 3\nv 1 2 3\nv 1 2 3\nf 1 2 4\n", "Face corner '4' refers to a missing vertex.", 4},
+      {"v 1 2 3\nv 1 2 3\nf 1 2 0\n", "Face corner '0' refers to a missing vertex.", 3},
+      {"v 1 2 3\nf 1 -2 1\n", "Face corner '-2' refers to a missing vertex.", 2},
+      {"v 1 2 3\nvt 0 0\nf 1/2 1/1 1/1\n",
+       "Face corner '1/2' refers to a missing texture coordinate.", 3},
+      {"v 1 2 3\nf 1//1 1 1\n", "Face corner '1//1' refers to a missing normal.", 2},
+      {"# nothing\n", "The file holds no vertices.", 1},
+      {"", "The file holds no vertices.", 0},
+      // Doubled breaks count as one.
+      {"v 1 2 3\n\n\nbad\n", "Unsupported Command 'BAD'", 3},
+  };
+  for (const auto& c : cases) {
+    THolder h;
+    try {
+      ReadObjText(h, c.Text);
+      ADD_FAILURE() << c.Text;
+    } catch (const EGLOBJFileError& e) {
+      EXPECT_EQ(e.Message(), c.Message) << c.Text;
+      EXPECT_EQ(e.LineNumber, c.Line) << c.Text;
+    }
+  }
+}
+
+TEST(ObjReader, FacesCornersAndGroups) {
+  {
+    // Plain vertex numbers: computed normals, texture indices at the one added coordinate.
+    THolder h;
+    ReadObjText(h, "v 0 0 0\nv 1 0 0\nv 0 1 0\nf 1 2 3\n");
+    const TMeshObject& o = *h.Mesh.MeshObjects[0];
+    ASSERT_EQ(o.FaceGroups.Count(), 1);
+    const auto& g = Group(h, 0);
+    EXPECT_EQ(g.VertexIndices, (TIntegerList{0, 1, 2}));
+    EXPECT_EQ(g.TexCoordIndices, (TIntegerList{0, 0, 0}));
+    ASSERT_EQ(o.TexCoords.Count(), 1);
+    EXPECT_EQ(o.TexCoords[0], (TAffineVector{0, 1, 0}));
+    for (const int32_t n : g.NormalIndices) EXPECT_EQ(o.Normals[n], (TAffineVector{0, 0, 1}));
+  }
+  {
+    // Negative numbers count back from the last element; a quad and a pentagon become fans.
+    THolder h;
+    ReadObjText(h,
+                "v 0 0 0\nv 1 0 0\nv 1 1 0\nv 0 1 0\nv 0 2 0\nf -3 -2 -1\nf 1 2 3 4\n"
+                "f 1 2 3 4 5\nvt 0.5\nf\n");
+    const auto& g = Group(h, 0);
+    EXPECT_EQ(g.VertexIndices,
+              (TIntegerList{2, 3, 4, 0, 1, 2, 0, 2, 3, 0, 1, 2, 0, 2, 3, 0, 3, 4}));
+    EXPECT_EQ(h.Mesh.MeshObjects[0]->TexCoords[0], (TAffineVector{0.5f, 0, 0}));
+  }
+  {
+    // A group line and a material line: the group, then the group with the material; two such
+    // blocks make two face groups. The empty group is dropped.
+    THolder h;
+    ReadObjText(h, "v 0 0 0\nv 1 0 0\nv 0 1 0\ng A\nusemtl M\nf 1 2 3\ng A\nusemtl M\nf 1 2 3\n");
+    ASSERT_EQ(h.Mesh.MeshObjects[0]->FaceGroups.Count(), 2);
+    EXPECT_EQ(Group(h, 0).MaterialName, "M");
+    ASSERT_EQ(ObjFaceGroupNames.size(), 2u);
+    EXPECT_EQ(ObjFaceGroupNames[0].FaceGroupName, "A-M");
+    EXPECT_EQ(ObjFaceGroupNames[1].FaceGroupIndex, 1);
+  }
+  {
+    // Strips alternate their winding; groups are ordered by material.
+    THolder h;
+    ReadObjText(h,
+                "v 0 0 0\nv 1 0 0\nv 0 1 0\nv 1 1 0\nusemtl b\nf 1 2 3\nt 1 2\nq 3 4\n"
+                "usemtl a\nf 3 2 1\n");
+    ASSERT_EQ(h.Mesh.MeshObjects[0]->FaceGroups.Count(), 3);
+    EXPECT_EQ(Group(h, 0).VertexIndices, (TIntegerList{0, 1, 2, 3, 2, 1}));
+    EXPECT_EQ(Group(h, 1).MaterialName, "a");
+    EXPECT_EQ(Group(h, 2).MaterialName, "b");
+    EXPECT_TRUE(ObjSmoothGroups.Items.empty());
+  }
+}
+
+TEST(ObjReader, SmoothingLinesReachTheModel) {
+  THolder h;
+  ReadObjText(h,
+              "v 0 0 0\nv 1 0 0\nv 0 1 0\nv 1 1 0\ns 1\nf 1 2 3 4\ns off\nf 1 2 3\ns 3\nf 1 2 3\n"
+              "s 37\nf 1 2 3\n");
+  ASSERT_EQ(ObjSmoothGroups.Items.size(), 1u);
+  ASSERT_EQ(ObjSmoothGroups.Items[0].Items.size(), 1u);
+  EXPECT_EQ(ObjSmoothGroups.Items[0].Items[0].Items, (std::vector<uint32_t>{1, 1, 0, 4, 5}));
+  std::string log;
+  ConvertMeshToFaceGroups(h.Mesh, true, false, true, log);
+  TMeshAs model;
+  TMorphCols cols;
+  ActorMorphToModel(h.Mesh, model, ObjSmoothGroups, false, cols);
+  ASSERT_EQ(model.size(), 1u);
+  EXPECT_EQ(uint32_t{model[0].FaceG[0].FgTrig[3].SmoothGroups}, 4u);
+  for (uint32_t bits : {0u, 1u, 4u, 0x80000000u, 5u, 0xFFFFFFFFu})
+    EXPECT_EQ(ObjTextToSmoothBits(SmoothBitsToObjText(bits)), bits);
+}
+
+class ObjMtlTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(Dir.isValid());
+    Folder = Dir.path().toStdString() + "/";
+  }
+  std::string Read(THolder& H, const std::string& Mtl, const std::string& Obj) {
+    WriteText(Folder + "m.mtl", Mtl);
+    ReadObjText(H, "mtllib m.mtl\nv 0 0 0\nv 1 0 0\nv 0 1 0\n" + Obj + "f 1 2 3\n",
+                Folder + "x.obj");
+    return Folder;
+  }
+  QTemporaryDir Dir;
+  std::string Folder;
+};
+
+TEST_F(ObjMtlTest, MaterialsTakeTheirColoursShininessAndTexture) {
+  THolder h;
+  std::vector<std::string> asked;
+  h.Library.OnTextureNeeded = [&](TGLMaterialLibrary&, std::string& name, QImage&) {
+    asked.push_back(name);
+  };
+  Read(h,
+       "newmtl A\nKd 0.5 0.5 0.5\nillum 2\nNs 0.500000\nmap_Kd ../../etc/Tex.PNG\n"
+       "newmtl B\nKa 1\nKd 0.1,0.2 0.3\nKs 1 1 1\nd 0.5\nillum 2\nNs 500\n"
+       "newmtl C\nNs 96.078431\nillum 0\n",
+       "usemtl A\nf 1 2 3\nusemtl B\nf 1 2 3\nusemtl C\n");
+  ASSERT_EQ(h.Library.Count(), 3);
+  const TGLLibMaterial& a = *h.Library.LibMaterialByName("A");
+  EXPECT_EQ(a.FrontProperties.Diffuse, (TVector{0.5f, 0.5f, 0.5f, 1}));
+  EXPECT_EQ(a.FrontProperties.Specular, (TVector{0, 0, 0, 0}));
+  EXPECT_EQ(a.FrontProperties.Shininess(), 64);
+  EXPECT_TRUE(a.Texture.Enabled());
+  EXPECT_EQ(a.Texture.TextureMode, tmModulate);
+  // A name climbing out of the model's folder is cut to its file name; its case is kept.
+  EXPECT_EQ(asked, (std::vector<std::string>{"Tex.PNG"}));
+  const TGLLibMaterial& b = *h.Library.LibMaterialByName("B");
+  EXPECT_EQ(b.FrontProperties.Ambient, (TVector{1, 0, 0, 0}));
+  EXPECT_EQ(b.FrontProperties.Diffuse, (TVector{0.1f, 0.2f, 0.3f, 0.5f}));
+  EXPECT_EQ(b.BlendingMode, bmTransparency);
+  EXPECT_EQ(b.FrontProperties.Shininess(), 128);
+  const TGLLibMaterial& c = *h.Library.LibMaterialByName("C");
+  EXPECT_EQ(c.FrontProperties.Shininess(), 96);
+  EXPECT_TRUE(c.MaterialOptions & moNoLighting);
+  EXPECT_EQ(c.FrontProperties.Diffuse, (TVector{0.8f, 0.8f, 0.8f, 1}));
+}
+
+TEST_F(ObjMtlTest, AMaterialAlreadyInTheLibraryIsNotReadAgain) {
+  THolder h;
+  h.Library.Add("A")->FrontProperties.Diffuse = {1, 0, 0, 1};
+  Read(h, "newmtl A\nKd 0 1 0\n", "usemtl A\n");
+  ASSERT_EQ(h.Library.Count(), 1);
+  EXPECT_EQ(h.Library.Items(0).FrontProperties.Diffuse, (TVector{1, 0, 0, 1}));
+}
+
+TEST(ObjWriter, WritesEveryMeshObjectWithOffsetNumbers) {
+  TGLFreeForm mesh;
+  for (int i = 0; i < 2; ++i) {
+    TMeshObject* o = mesh.MeshObjects.Add<TMeshObject>();
+    o->Mode = momFaceGroups;
+    for (int k = 0; k < 3; ++k) o->Vertices.Add(0.1f * k, 1, 2);
+    o->TexCoords.Add(0.5f, 0.25f, 0);
+    auto* g = o->FaceGroups.Add<TFGVertexNormalTexIndexList>();
+    g->Add(0, 0, 0);
+    g->Add(1, 0, 0);
+    g->Add(2, 0, 0);
+  }
+  TGLOBJVectorFile file(&mesh);
+  TBinaryWriter w;
+  file.SaveToStream(w);
+  const std::string text(w.Data().begin(), w.Data().end());
+  EXPECT_NE(text.find("v 0.100000001490116 1 2\r\n"), std::string::npos);
+  EXPECT_NE(text.find("vt 0.5 0.25\r\n"), std::string::npos);
+  // Texture numbers are the group's own indices, offset by the earlier objects' coordinates.
+  EXPECT_NE(text.find("g Mesh1-Group1\r\n# 1 Faces\r\nf 1/1 2/1 3/1\r\n"), std::string::npos);
+  EXPECT_NE(text.find("g Mesh2-Group1\r\n# 1 Faces\r\nf 4/2 5/2 6/2\r\n"), std::string::npos);
+}
+
+}  // namespace

@@ -1,0 +1,156 @@
+#include "meshedit/display_copies.h"
+
+#include <gtest/gtest.h>
+
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "../model/mesh_fixtures.h"
+#include "engine/vector_geometry.h"
+#include "model/model_state.h"
+
+namespace {
+
+class DisplayCopiesTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ResetModelState();
+    for (const char* Name : {"A", "B", "C"}) {
+      MeshA1.push_back(fixtures::Cube([](int) { return 1u; }));
+      MeshA1.back().Name = Name;
+    }
+    MeshCur = 1;
+    FaceCur = 0;
+    Copies.NeedRebuildCurrent = &Current;
+    Copies.NeedRebuildPassive = &Passive;
+    Copies.Services.TestEnter = [](bool, bool) { return MeshCur >= 0; };
+    Copies.Services.ShowMessage = [this](const std::string& t) { Messages.push_back(t); };
+  }
+  void TearDown() override { ResetModelState(); }
+
+  // A proxy mesh placing the cube "A" twice: a root item moved by (10, 0, 0) and its child
+  // moved by (0, 5, 0).
+  void AddProxyMesh() {
+    TMeshA p;
+    p.Name = "P";
+    p.MeshType = mtProxy;
+    p.Visible = true;
+    TProxyItem Root;
+    Root.Name = "root";
+    Root.MeshName = "a";
+    Root.Visible = true;
+    Root.Matrix = CreateTranslationMatrix({10, 0, 0});
+    TProxyItem Child = Root;
+    Child.Name = "child";
+    Child.ParentName = "ROOT";
+    Child.Matrix = CreateTranslationMatrix({0, 5, 0});
+    p.Proxies.Items = {Root, Child};
+    MeshA1.push_back(p);
+  }
+
+  TDisplayCopies Copies;
+  bool Current = false, Passive = false;
+  std::vector<std::string> Messages;
+};
+
+TEST_F(DisplayCopiesTest, RequestsAddUpUntilServed) {
+  Copies.RequestRebuild(true, false, false);
+  Copies.RequestRebuild(false, true, false);
+  EXPECT_TRUE(Current);
+  EXPECT_TRUE(Passive);
+  Copies.RequestRebuild(false, false, false);
+  EXPECT_TRUE(Current && Passive);
+  // A build at once serves only what it built.
+  Copies.RequestRebuild(false, true, true);
+  EXPECT_TRUE(Current);
+  EXPECT_FALSE(Passive);
+  EXPECT_EQ(Copies.Lower->MeshObjects.Count() + Copies.Upper->MeshObjects.Count(), 2);
+}
+
+TEST_F(DisplayCopiesTest, CurrentAndPassiveDisplaysSplitTheModel) {
+  MeshA1[2].Visible = false;
+  Copies.BuildFreeForm();
+  Copies.BuildFreeFormPassive();
+  EXPECT_EQ(Copies.Current->MeshObjects.Count(), 1);
+  EXPECT_EQ(Copies.Lower->MeshObjects.Count(), 1);
+  EXPECT_EQ(Copies.Upper->MeshObjects.Count(), 0);  // "C" is hidden
+  EXPECT_TRUE(Copies.CurrentOctreeStale);
+}
+
+TEST_F(DisplayCopiesTest, PassiveProxyCopiesArePlacedByTheirWorldMatrices) {
+  AddProxyMesh();
+  MeshCur = 0;
+  Copies.BuildFreeFormPassive();
+  // "B", "C", then the two copies of "A".
+  ASSERT_EQ(Copies.Upper->MeshObjects.Count(), 4);
+  TAffineVector Min{}, Max{};
+  Copies.Upper->MeshObjects[3]->Vertices.GetExtents(Min, Max);
+  EXPECT_EQ(Min, (TAffineVector{9, 4, -1}));
+  EXPECT_EQ(Max, (TAffineVector{11, 6, 1}));
+  // A hidden parent hides its child too.
+  MeshA1[3].Proxies.Items[0].Visible = false;
+  Copies.BuildFreeFormPassive();
+  EXPECT_EQ(Copies.Upper->MeshObjects.Count(), 2);
+}
+
+TEST_F(DisplayCopiesTest, CurrentProxyCopiesHangUnderTheirParents) {
+  AddProxyMesh();
+  MeshCur = 3;
+  Copies.BuildFreeForm();
+  ASSERT_EQ(Copies.ProxyCopies.size(), 2u);
+  EXPECT_EQ(Copies.ProxyCopies[0].Parent, -1);
+  EXPECT_EQ(Copies.ProxyCopies[1].Parent, 0);
+  EXPECT_EQ(Copies.ProxyCopies[1].Mesh->MeshObjects.Count(), 1);
+  EXPECT_EQ(Copies.Current->MeshObjects.Count(), 0);
+  // The current mesh shown by a proxy asks for the passive displays as well.
+  MeshCur = 0;
+  Copies.BuildFreeForm();
+  EXPECT_TRUE(Passive);
+}
+
+TEST_F(DisplayCopiesTest, SplineProxiesBendACopyOfTheSource) {
+  AddProxyMesh();
+  for (TProxyItem& Item : MeshA1[3].Proxies.Items) {
+    Item.ProxyType = ptSpline;
+    Item.SplineNodes.resize(2);
+  }
+  const std::vector<TPointA> Before = MeshA1[0].Points;
+  int Bends = 0;
+  Copies.Services.BendAlongSpline = [&](TMeshA& m, const TProxyItem&) {
+    if (++Bends == 2) throw std::runtime_error("bad spline");
+    for (TPointA& p : m.Points) p.Y *= 3;
+    m.Points.push_back(fixtures::Point(0, 0, 0));
+    return true;
+  };
+  MeshCur = 3;
+  Copies.BuildFreeForm();
+  EXPECT_EQ(Messages, std::vector<std::string>{"Error in rendering 1"});
+  ASSERT_EQ(MeshA1[0].Points.size(), Before.size());
+  for (size_t i = 0; i < Before.size(); ++i)
+    EXPECT_EQ(MeshA1[0].Points[i].Position(), Before[i].Position());
+  TAffineVector Min{}, Max{};
+  Copies.ProxyCopies[0].Mesh->MeshObjects[0]->Vertices.GetExtents(Min, Max);
+  EXPECT_EQ(Max[1], 3.f);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(SelectedTriangleEdgesTest, ThreeSegmentsPerSelectedTriangle) {
+  TMeshA m = fixtures::Cube([](int) { return 0u; });
+  m.FaceG[0].FgTrig[4].Selected = 1;
+  m.FaceG[0].FgTrig[5].Selected = 1;
+  m.FaceG[0].FgTrig[5].P2 = 99;  // names no point: skipped
+  std::vector<TAffineVector> Nodes;
+  SelectedTriangleEdges(m, 0, Nodes);
+  ASSERT_EQ(Nodes.size(), 6u);
+  const TTrigA t = m.FaceG[0].FgTrig[4];
+  EXPECT_EQ(Nodes[0], m.Points[static_cast<size_t>(t.P0)].Position());
+  EXPECT_EQ(Nodes[5], m.Points[static_cast<size_t>(t.P0)].Position());
+  SelectedTriangleEdges(m, 3, Nodes);
+  EXPECT_TRUE(Nodes.empty());
+}
+
+}  // namespace

@@ -1,0 +1,106 @@
+#include "meshedit/model_consistency.h"
+
+#include <gtest/gtest.h>
+
+#include <limits>
+#include <string>
+#include <vector>
+
+#include "../model/mesh_fixtures.h"
+
+namespace {
+
+TMeshA FivePoints() {
+  TMeshA m;
+  m.Name = "m";
+  for (int i = 0; i < 5; ++i) m.Points.push_back(fixtures::Point(static_cast<float>(i), 0, 0));
+  m.Textr1[0] = {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}};
+  m.FaceG.push_back(fixtures::Face({fixtures::Trig(0, 1, 2)}));
+  return m;
+}
+
+struct CorrectCase {
+  const char* Name;
+  void (*Break)(TMeshA&);
+  void (*Expect)(const TMeshA&);
+  int32_t Repairs;
+};
+
+const CorrectCase kCases[] = {
+    {"corner past the points", [](TMeshA& m) { m.FaceG[0].FgTrig[0].P1 = 7; },
+     [](const TMeshA& m) { EXPECT_EQ(int32_t{m.FaceG[0].FgTrig[0].P1}, 4); }, 1},
+    {"negative corner", [](TMeshA& m) { m.FaceG[0].FgTrig[0].P2 = -3; },
+     [](const TMeshA& m) { EXPECT_EQ(int32_t{m.FaceG[0].FgTrig[0].P2}, 0); }, 1},
+    {"no points", [](TMeshA& m) { m.Points.clear(); },
+     [](const TMeshA& m) {
+       ASSERT_EQ(m.FaceG.size(), 1u);
+       EXPECT_TRUE(m.FaceG[0].FgTrig.empty());
+     },
+     0},
+    {"no texture points",
+     [](TMeshA& m) {
+       m.Textr1[0].clear();
+       m.FaceG[0].FgTrig[0].TexInd[0][2] = 5;
+     },
+     [](const TMeshA& m) {
+       ASSERT_EQ(m.Textr1[0].size(), 1u);
+       EXPECT_EQ(m.Textr1[0][0].U, 0.f);
+       for (int c = 0; c < 3; ++c) EXPECT_EQ(int32_t{m.FaceG[0].FgTrig[0].TexInd[0][c]}, 0);
+     },
+     2},
+    {"empty second layer", [](TMeshA& m) { m.FaceG[0].FgTrig[0].TexInd[1][1] = 9; },
+     [](const TMeshA& m) { EXPECT_EQ(int32_t{m.FaceG[0].FgTrig[0].TexInd[1][1]}, 0); }, 0},
+    {"second layer past its end",
+     [](TMeshA& m) {
+       m.Textr1[1] = {{0, 0, 0}, {1, 1, 0}};
+       m.FaceG[0].FgTrig[0].TexInd[1][0] = 6;
+     },
+     [](const TMeshA& m) { EXPECT_EQ(int32_t{m.FaceG[0].FgTrig[0].TexInd[1][0]}, 1); }, 1},
+    {"not a number",
+     [](TMeshA& m) {
+       m.Points[1].X = std::numeric_limits<float>::quiet_NaN();
+       m.Textr1[0][2].V = std::numeric_limits<float>::quiet_NaN();
+     },
+     [](const TMeshA& m) {
+       EXPECT_EQ(m.Points[1].X, 0.f);
+       EXPECT_EQ(m.Textr1[0][2].V, 0.f);
+     },
+     0},
+};
+
+TEST(CorrectTrianglesTest, RepairsEachFault) {
+  for (const CorrectCase& c : kCases) {
+    SCOPED_TRACE(c.Name);
+    fixtures::BeepCounter Beeps;
+    TMeshAs Meshes = {FivePoints()};
+    c.Break(Meshes[0]);
+    EXPECT_EQ(CorrectTriangles(Meshes, true), c.Repairs);
+    c.Expect(Meshes[0]);
+    EXPECT_EQ(Beeps.Count, c.Repairs > 0 ? 1 : 0);
+  }
+}
+
+TEST(CorrectTrianglesTest, SilentWithoutReport) {
+  fixtures::BeepCounter Beeps;
+  TMeshAs Meshes = {FivePoints(), FivePoints()};
+  Meshes[1].FaceG[0].FgTrig[0].P0 = 40;
+  EXPECT_EQ(CorrectTriangles(Meshes, false), 1);
+  EXPECT_EQ(Beeps.Count, 0);
+}
+
+TEST(TestPointsMeshEquTest, ReportsCountAndPositionMismatches) {
+  fixtures::BeepCounter Beeps;
+  const TMeshA m = FivePoints();
+  TAffineVectorList Positions;
+  TVectorList Colors;
+  const TPointMarkers Markers{&Positions, &Colors};
+  EXPECT_EQ(TestPointsMeshEqu(m, Markers),
+            "Length(MeshA1[MeshCur].Points) <> GLPoints01.Positions.Count");
+  for (const TPointA& p : m.Points) Positions.Add(p.Position());
+  EXPECT_EQ(TestPointsMeshEqu(m, Markers), "");
+  Positions[3] = {3, 0.01f, 0};
+  EXPECT_EQ(TestPointsMeshEqu(m, Markers), "Errors: 1");
+  EXPECT_EQ(Beeps.Count, 2);
+}
+
+}  // namespace

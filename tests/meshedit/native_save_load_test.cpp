@@ -1,0 +1,190 @@
+#include "meshedit/native_save_load.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QTemporaryDir>
+#include <string>
+#include <vector>
+
+#include "../vxmfile/vxm_fixtures.h"
+
+namespace {
+
+using vxmfixtures::GridMesh;
+
+TMeshAs ThreeMeshes() {
+  TMeshAs m;
+  for (const char* name : {"A", "B", "C"}) m.push_back(GridMesh(name, {.Columns = 1, .Rows = 1}));
+  return m;
+}
+
+TMAnimN AnimFor(int32_t mesh, size_t points, int frames) {
+  TMAnimN n;
+  n.Name = "Morph1";
+  n.Count = mesh;
+  n.Anims.push_back(TMAnim(static_cast<size_t>(frames), TMFrame(points)));
+  return n;
+}
+
+TEST(NativeLoad, VertexAnimationsAreCheckedAgainstTheMesh) {
+  struct Case {
+    const char* Title;
+    TMAnimN Entry;
+    int32_t Base;
+    int32_t Skipped;
+  };
+  const size_t points = ThreeMeshes()[0].Points.size();
+  const std::vector<Case> cases = {
+      {"fits", AnimFor(0, points, 3), 1, 0},
+      {"no frames", AnimFor(0, points, 0), 1, 0},
+      {"frame shorter than the points", AnimFor(0, points - 1, 2), 1, 1},
+      {"frame longer than the points", AnimFor(0, points + 5, 2), 1, 1},
+      {"mesh past the model", AnimFor(2, points, 1), 1, 1},
+      {"negative mesh", AnimFor(-1, points, 1), 1, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Title);
+    TMeshAs meshes = ThreeMeshes();
+    std::vector<std::string> messages;
+    EXPECT_EQ(ApplyLoadedVertexAnims({c.Entry}, meshes, c.Base,
+                                     [&](const std::string& t) { messages.push_back(t); }),
+              c.Skipped);
+    const TMeshA& target = meshes[1];
+    if (c.Skipped == 0) {
+      EXPECT_TRUE(target.VertexAnim);
+      EXPECT_EQ(target.MorphName, "Morph1");
+      EXPECT_EQ(target.MAnims.size(), 1u);
+      EXPECT_TRUE(messages.empty());
+    } else {
+      for (const TMeshA& m : meshes) EXPECT_FALSE(m.VertexAnim);
+      EXPECT_EQ(messages, std::vector<std::string>{"Error loadimg morph animations."});
+    }
+  }
+}
+
+TEST(NativeLoad, ProxiesMoveByTheAddedMeshes) {
+  TMeshAs meshes = ThreeMeshes();
+  TProxyListA list;
+  list.MeshIndex = 1;  // the second mesh read, the third of the model
+  TProxyItem toFirst, toNone;
+  toFirst.Name = "P1";
+  toFirst.MeshIndex = 0;
+  toNone.Name = "P2";
+  toNone.MeshIndex = -1;
+  list.Items = {toFirst, toNone};
+  TProxyListA outside = list;
+  outside.MeshIndex = 2;  // beyond the two meshes read
+  TProxyListA empty;
+  empty.MeshIndex = 0;
+  ApplyLoadedProxies({list, outside, empty}, meshes, 1, 2);
+  EXPECT_EQ(meshes[0].MeshType, mtMesh);
+  EXPECT_EQ(meshes[1].MeshType, mtMesh);
+  ASSERT_EQ(meshes[2].MeshType, mtProxy);
+  ASSERT_EQ(meshes[2].Proxies.Items.size(), 2u);
+  EXPECT_EQ(meshes[2].Proxies.Items[0].MeshIndex, 1);
+  EXPECT_EQ(meshes[2].Proxies.Items[0].MeshName, "B");
+  // "No source" stays so instead of pointing at a mesh of the model.
+  EXPECT_EQ(meshes[2].Proxies.Items[1].MeshIndex, -1);
+  EXPECT_EQ(meshes[2].Proxies.Items[1].MeshName, "");
+}
+
+TEST(NativeLoad, AddedMeshNamesBecomeUnique) {
+  TMeshAs meshes = ThreeMeshes();
+  meshes.push_back(GridMesh("a", {}));
+  meshes.push_back(GridMesh("New", {}));
+  meshes.push_back(GridMesh("NEW", {}));
+  meshes.push_back(GridMesh("Mesh1", {}));
+  MakeLoadedMeshNamesUnique(meshes, 3);
+  std::vector<std::string> names;
+  for (const TMeshA& m : meshes) names.push_back(m.Name);
+  // "Mesh1" is borne by the last mesh, so the first free name is "Mesh2".
+  EXPECT_EQ(names, (std::vector<std::string>{"A", "B", "C", "Mesh2", "New", "Mesh3", "Mesh1"}));
+}
+
+class NativeFileTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(dir.isValid());
+    io.Model = &model;
+    io.Materials = &lib;
+    io.Document = &doc;
+    model.MeshA1.push_back(GridMesh("Box", {.FaceGroups = 2}));
+    path = QDir(dir.path()).filePath("n.vxm").toStdString();
+  }
+  QTemporaryDir dir;
+  TModelState model;
+  TGLMaterialLibrary lib;
+  TDocumentData doc;
+  TNativeSaveLoad io;
+  std::string path;
+};
+
+TEST_F(NativeFileTest, PhysicsDisplayIsRebuiltWhenItsPageIsShown) {
+  ASSERT_TRUE(io.SaveModelFile(path, {})) << io.ErrorText;
+  for (bool shown : {false, true}) {
+    int rebuilt = 0;
+    io.Hooks.IsPhysicsPageShown = [shown] { return shown; };
+    io.Hooks.RebuildPhysicsDisplay = [&] { ++rebuilt; };
+    io.LoadModelFileIntoEditors(path, false);
+    EXPECT_EQ(rebuilt, shown ? 1 : 0);
+  }
+}
+
+TEST_F(NativeFileTest, DocumentDataTravelsWithTheFile) {
+  doc.InfoText = "About";
+  doc.Picture = vxmfixtures::TestPicture(8, 8);
+  doc.KeptChunks = {{"MAN1", 1, {9, 8, 7}}, {"CLL1", 1, {1, 0, 0, 0, 65}}};
+  doc.LightSchemes = {DefaultLightScheme()};
+  ASSERT_TRUE(io.SaveModelFile(path, {})) << io.ErrorText;
+
+  TModelState other;
+  TGLMaterialLibrary otherLib;
+  TDocumentData otherDoc;
+  TNativeSaveLoad reader;
+  reader.Model = &other;
+  reader.Materials = &otherLib;
+  reader.Document = &otherDoc;
+  reader.LoadModelFileIntoEditors(path, false);
+  EXPECT_EQ(otherDoc.InfoText, "About");
+  EXPECT_EQ(otherDoc.Picture.size(), QSize(8, 8));
+  EXPECT_EQ(otherDoc.LightSchemes.size(), 1u);
+  // Colliders go with the skeleton only.
+  ASSERT_EQ(otherDoc.KeptChunks.size(), 1u);
+  EXPECT_EQ(otherDoc.KeptChunks[0].Tag, "MAN1");
+  // The face groups' materials come with the file.
+  EXPECT_NE(otherLib.LibMaterialByName("Mat1"), nullptr);
+
+  // Adding appends the info text and keeps the document's own chunks and picture.
+  otherDoc.KeptChunks.clear();
+  otherDoc.Picture = QImage();
+  reader.LoadModelFileIntoEditors(path, true);
+  EXPECT_EQ(otherDoc.InfoText, "AboutAbout");
+  EXPECT_TRUE(otherDoc.KeptChunks.empty());
+  EXPECT_TRUE(otherDoc.Picture.isNull());
+  EXPECT_EQ(otherDoc.LightSchemes.size(), 2u);
+  EXPECT_EQ(other.MeshA1.size(), 2u);
+  EXPECT_FALSE(reader.Messages.empty());
+}
+
+TEST_F(NativeFileTest, FailedLoadThrowsAndChangesNothing) {
+  ASSERT_TRUE(io.SaveModelFile(path, {}));
+  doc.InfoText = "Mine";
+  const TMeshAs before = model.MeshA1;
+  auto shader = std::make_shared<TGLSLBumpShader>();
+  shader->MaterialLibrary = &lib;
+  lib.Add("Bumpy")->Shader = shader;
+  int changes = 0;
+  io.Hooks.BeforeModelChange = [&] { ++changes; };
+  EXPECT_THROW(io.LoadModelFileIntoEditors(path + ".missing", false), ENativeLoadError);
+  EXPECT_EQ(changes, 0);
+  // The copy read into is gone; the document's shaders still name the document's library.
+  EXPECT_EQ(shader->MaterialLibrary, &lib);
+  EXPECT_EQ(lib.Count(), 1);
+  EXPECT_EQ(model.MeshA1.size(), before.size());
+  EXPECT_EQ(doc.InfoText, "Mine");
+  io.LoadModelFileIntoEditors(path, false);
+  EXPECT_EQ(changes, 1);
+}
+
+}  // namespace

@@ -1,0 +1,143 @@
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QDir>
+#include <QListView>
+#include <QTemporaryDir>
+#include <QTest>
+#include <memory>
+
+#include "app/ui/main_window.h"
+#include "meshedit/display_copies.h"
+#include "meshedit/mesh_edit.h"
+#include "meshedit/model_lists.h"
+#include "model/model_state.h"
+
+namespace {
+
+struct SilentDialogs : IShellDialogs {
+  QStringList Messages;
+  bool ConfirmYesNo(QWidget*, const QString&) override { return false; }
+  void ShowMessage(QWidget*, const QString& Text) override { Messages << Text; }
+};
+
+TMeshA Triangle(const char* Name) {
+  TMeshA m;
+  m.Name = Name;
+  m.Visible = true;
+  m.Points.resize(3);
+  m.Points[1].X = 1;
+  m.Points[2].Y = 1;
+  m.Textr1[0].resize(1);
+  TFaceA f;
+  f.Name = "FG";
+  f.Visible = true;
+  TTrigA t;
+  t.P1 = 1;
+  t.P2 = 2;
+  f.FgTrig = {t, t};
+  m.FaceG.push_back(f);
+  return m;
+}
+
+// The main window over a two-mesh model, shown in fresh folders.
+struct ModelPageTest : ::testing::Test {
+  QTemporaryDir Home, Launch;
+  QString Saved = QDir::currentPath();
+  SilentDialogs Dialogs;
+  std::unique_ptr<TForm1> Form;
+
+  void SetUp() override {
+    qputenv("VEXMO3D_HOME", Home.path().toLocal8Bit());
+    QDir::setCurrent(Launch.path());
+    ResetModelState();
+    MeshA1 = {Triangle("Box"), Triangle("Cone")};
+    MeshCur = 0;
+    Form = std::make_unique<TForm1>(nullptr, TShellStart{{}, &Dialogs});
+    Form->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(Form.get()));
+  }
+  void TearDown() override {
+    Form.reset();
+    ResetModelState();
+    QDir::setCurrent(Saved);
+    qunsetenv("VEXMO3D_HOME");
+  }
+  static QString Row(QListView* View, int r) {
+    return View->model()->index(r, 0).data().toString();
+  }
+};
+
+TEST_F(ModelPageTest, ListsShowTheModel) {
+  ASSERT_EQ(Form->CheckListBox2->model()->rowCount(), 2);
+  EXPECT_EQ(Row(Form->CheckListBox2, 1), "m Cone");
+  EXPECT_EQ(Form->CheckListBox2->currentIndex().row(), 0);
+  EXPECT_EQ(Row(Form->CheckListBox1, 0), "FG - ");
+  EXPECT_EQ(Form->ListView1->model()->rowCount(), 3);
+  EXPECT_EQ(Form->ListView2->model()->rowCount(), 2);
+  EXPECT_EQ(Form->ListView3->model()->rowCount(), 1);
+  EXPECT_EQ(Form->PointPositions.Count(), 3);
+}
+
+TEST_F(ModelPageTest, ClickingAMeshMakesItCurrent) {
+  MeshA1[1].Points.resize(4);
+  const QRect R = Form->CheckListBox2->visualRect(Form->CheckListBox2->model()->index(1, 0));
+  QTest::mouseClick(Form->CheckListBox2->viewport(), Qt::LeftButton, {}, R.center());
+  EXPECT_EQ(MeshCur, 1);
+  EXPECT_EQ(Form->ListView1->model()->rowCount(), 4);
+  EXPECT_EQ(Form->PointPositions.Count(), 4);
+}
+
+TEST_F(ModelPageTest, DeleteUndoAndRedoThroughTheMenus) {
+  Form->ToolButton54->trigger();
+  EXPECT_EQ(MeshA1.size(), 1u);
+  EXPECT_EQ(Form->Undo1->text(), "Undo Delete mesh");
+  EXPECT_TRUE(Form->Undo1->isEnabled());
+  Form->Undo1->trigger();
+  ASSERT_EQ(MeshA1.size(), 2u);
+  EXPECT_EQ(Form->CheckListBox2->model()->rowCount(), 2);
+  EXPECT_EQ(Form->Redo1->text(), "Redo  Before undo");
+  // Both display copies were rebuilt before the command returned.
+  EXPECT_EQ(Form->DisplayCopies->Current->MeshObjects.Count(), 1);
+  EXPECT_EQ(Form->DisplayCopies->Upper->MeshObjects.Count(), 1);
+  EXPECT_FALSE(Form->Undo1->isEnabled());
+  Form->Undo1Click();  // Ctrl+Z with nothing left
+  EXPECT_EQ(Dialogs.Messages, QStringList{"There is no any undos."});
+  Form->Redo1->trigger();
+  EXPECT_EQ(MeshA1.size(), 1u);
+}
+
+TEST_F(ModelPageTest, UndoKeepsTheDocumentsNameAndCaption) {
+  Form->ModelFileName = "box.vxm";
+  Form->SetFormCaption("box.vxm - Vexmo 3D");
+  Form->ToolButton54->trigger();
+  Form->Undo1->trigger();
+  EXPECT_EQ(MeshA1.size(), 2u);
+  EXPECT_EQ(Form->ModelFileName, "box.vxm");
+  EXPECT_EQ(Form->windowTitle(), "box.vxm - Vexmo 3D");
+}
+
+TEST_F(ModelPageTest, UncheckingAMeshHidesItAtOnce) {
+  QAbstractItemModel* Model = Form->CheckListBox2->model();
+  Model->setData(Model->index(1, 0), Qt::Unchecked, Qt::CheckStateRole);
+  EXPECT_FALSE(MeshA1[1].Visible);
+  EXPECT_EQ(Form->DisplayCopies->Upper->MeshObjects.Count(), 0);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(ModelPageTest, RefreshingPastTheLastMeshEmptiesTheLists) {
+  Form->UpdateAllMeshesAndChilds(1, 5);
+  EXPECT_EQ(MeshCur, 1);
+  EXPECT_EQ(FaceCur, -1);
+  EXPECT_EQ(Form->CheckListBox2->currentIndex().row(), 1);
+  Form->UpdateAllMeshesAndChilds(2, 0);
+  EXPECT_EQ(MeshCur, -1);
+  EXPECT_EQ(Form->ListView1->model()->rowCount(), 0);
+  EXPECT_EQ(Form->CheckListBox2->model()->rowCount(), 0);
+  EXPECT_EQ(Form->PointPositions.Count(), 0);
+}
+
+}  // namespace

@@ -1,0 +1,40 @@
+// Feeds arbitrary bytes to the 3DS reader, converts what it read into the model as the open
+// command does, and exports that model as 3DS again. Any crash, hang, sanitizer report or
+// allocation beyond the limits of the run (tools/fuzz.sh) is a fault; a refused file is not.
+
+#include <cstddef>
+#include <cstdint>
+#include <exception>
+#include <string>
+
+#include "common/engine_mesh_conversion.h"
+#include "engine/base_mesh.h"
+#include "engine/material_library.h"
+#include "formats/tds_export.h"
+#include "formats/tds_import.h"
+#include "vxmfile/engine_to_model.h"
+#include "vxmfile/model_to_engine.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  TGLMaterialLibrary lib;
+  TGLFreeForm holder;
+  holder.MaterialLibrary = &lib;
+  try {
+    TBinaryReader r(data, static_cast<int64_t>(size));
+    TGL3DSVectorFile file(&holder);
+    file.LoadFromStream(r);
+  } catch (const std::exception&) {
+    return 0;
+  }
+  std::string log;
+  ConvertMeshToFaceGroups(holder, true, false, true, log);
+  TMeshAs model;
+  TMorphCols morph;
+  ActorMorphToModel(holder, model, Smooth3DsList, false, morph);
+  TGLFreeForm out;
+  out.MaterialLibrary = &lib;
+  ModelToBaseMesh(model, out, true);
+  TBinaryWriter w;
+  Save3dsToStream(w, &out, "", true);
+  return 0;
+}

@@ -1,0 +1,83 @@
+// vxminfo FILE [--save OUT]: opens FILE through the same dispatch as File > Open, without a
+// window, and prints the model's statistics report; with --save also saves the model to OUT
+// through the save dispatch (the format by OUT's extension). Exits 0 only when everything
+// succeeded; otherwise the reason goes to stderr and the exit code is 1.
+
+#include <QCoreApplication>
+#include <cstdio>
+#include <exception>
+#include <string>
+
+#include "app/file_dispatch.h"
+#include "engine/material_library.h"
+#include "model/model_statistics.h"
+
+namespace {
+
+void PrintError(const std::string& Text) {
+  std::fprintf(stderr, "vxminfo: %s\n", Text.c_str());
+}
+
+int Run(int argc, char** argv) {
+  std::string FileName, SaveName;
+  bool Save = false;
+  for (int i = 1; i < argc; ++i) {
+    const std::string Arg = argv[i];
+    if (Arg == "--save" && i + 1 < argc && !Save) {
+      Save = true;
+      SaveName = argv[++i];
+    } else if (FileName.empty() && !Arg.empty() && Arg != "--save") {
+      FileName = Arg;
+    } else {
+      FileName.clear();
+      break;
+    }
+  }
+  if (FileName.empty()) {
+    PrintError("usage: vxminfo FILE [--save OUT]");
+    return 1;
+  }
+
+  TGLMaterialLibrary Materials;
+  TFileDispatch Files;
+  Files.Materials = &Materials;
+  Files.Hooks.ShowMessage = PrintError;
+  const auto Warnings = [&Files] {
+    for (const std::string& W : Files.LastMessages) PrintError("warning: " + W);
+  };
+  const bool Opened = Files.OpenFile1(FileName, false, std::string(), false);
+  Warnings();
+  if (!Opened) return 1;
+
+  std::string Report;
+  ModelStatisticsReport(Files.Model->MeshA1, Report);
+  std::string Out;
+  Out.reserve(Report.size());
+  for (char c : Report)
+    if (c != '\r') Out += c;
+  std::fwrite(Out.data(), 1, Out.size(), stdout);
+  std::fflush(stdout);
+
+  if (Save) {
+    const bool Saved = Files.SaveToFile(SaveName);
+    Warnings();
+    if (!Saved) return 1;
+  }
+  return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  // Image codecs (embedded JPEG pictures and textures) are plug-ins found through the
+  // application object.
+  QCoreApplication App(argc, argv);
+  try {
+    return Run(argc, argv);
+  } catch (const std::exception& E) {
+    PrintError(E.what());
+  } catch (...) {
+    PrintError("unknown error");
+  }
+  return 1;
+}
