@@ -7,8 +7,8 @@
 #include "engine/binary_stream.h"
 #include "engine/material_library.h"
 #include "formats/format_numbers.h"
+#include "model/smooth_normals.h"
 #include "texture/material_file_names.h"
-#include "vxmfile/model_to_engine.h"
 
 namespace {
 
@@ -109,7 +109,8 @@ void TriangleList(TXText& X, int32_t Indent, const TMeshA& Mesh, int64_t Total, 
 
 void WriteMesh(TXText& X, const TMeshA& Mesh, const TGLMaterialLibrary* Library,
                const TMatFileNames* TextureNames) {
-  const TMeshNormals normals = CalcModelMeshNormals(Mesh, false, false);
+  TSmoothNormalsA normals;
+  CalcCornerNormals(normals, Mesh, {});
   int64_t total = 0;
   for (const TFaceA& f : Mesh.FaceG) total += static_cast<int64_t>(f.FgTrig.size());
   const std::string totalText = std::to_string(total) + ";";
