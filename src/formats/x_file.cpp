@@ -9,6 +9,7 @@
 #include "formats/format_numbers.h"
 #include "model/smooth_normals.h"
 #include "texture/material_file_names.h"
+#include "vxmfile/model_to_engine.h"
 
 namespace {
 
@@ -110,7 +111,7 @@ void TriangleList(TXText& X, int32_t Indent, const TMeshA& Mesh, int64_t Total, 
 void WriteMesh(TXText& X, const TMeshA& Mesh, const TGLMaterialLibrary* Library,
                const TMatFileNames* TextureNames) {
   TSmoothNormalsA normals;
-  CalcCornerNormals(normals, Mesh, {});
+  CalcCornerNormals(normals, Mesh, TCornerNormalsOptions{});
   int64_t total = 0;
   for (const TFaceA& f : Mesh.FaceG) total += static_cast<int64_t>(f.FgTrig.size());
   const std::string totalText = std::to_string(total) + ";";

@@ -7,8 +7,9 @@
 
 namespace {
 
-void ZeroNan(float& v) {
-  if (std::isnan(v)) v = 0;
+// Fields of the packed records are passed by value: a reference to one may be misaligned.
+float ZeroNan(float v) {
+  return std::isnan(v) ? 0.0f : v;
 }
 
 }  // namespace
@@ -20,14 +21,14 @@ int32_t CorrectTriangles(TMeshAs& Meshes, bool Report) {
     int32_t t0 = static_cast<int32_t>(Mesh.Textr1[0].size());
     const int32_t t1 = static_cast<int32_t>(Mesh.Textr1[1].size());
     for (TPointA& p : Mesh.Points) {
-      ZeroNan(p.X);
-      ZeroNan(p.Y);
-      ZeroNan(p.Z);
+      p.X = ZeroNan(p.X);
+      p.Y = ZeroNan(p.Y);
+      p.Z = ZeroNan(p.Z);
     }
     for (TTexturPoints& Layer : Mesh.Textr1)
       for (TTexturPoint& t : Layer) {
-        ZeroNan(t.U);
-        ZeroNan(t.V);
+        t.U = ZeroNan(t.U);
+        t.V = ZeroNan(t.V);
       }
     if (n > 0 && t0 == 0) {
       Mesh.Textr1[0].push_back(TTexturPoint{});

@@ -44,7 +44,7 @@ const CorrectCase kCases[] = {
      },
      [](const TMeshA& m) {
        ASSERT_EQ(m.Textr1[0].size(), 1u);
-       EXPECT_EQ(m.Textr1[0][0].U, 0.f);
+       EXPECT_EQ(float{m.Textr1[0][0].U}, 0.f);
        for (int c = 0; c < 3; ++c) EXPECT_EQ(int32_t{m.FaceG[0].FgTrig[0].TexInd[0][c]}, 0);
      },
      2},
@@ -62,8 +62,8 @@ const CorrectCase kCases[] = {
        m.Textr1[0][2].V = std::numeric_limits<float>::quiet_NaN();
      },
      [](const TMeshA& m) {
-       EXPECT_EQ(m.Points[1].X, 0.f);
-       EXPECT_EQ(m.Textr1[0][2].V, 0.f);
+       EXPECT_EQ(float{m.Points[1].X}, 0.f);
+       EXPECT_EQ(float{m.Textr1[0][2].V}, 0.f);
      },
      0},
 };

@@ -270,7 +270,7 @@ TEST(MaterialChunks, ShadersRoundTripAndUnknownKinds) {
   for (const char* name : {"Stone", "Ghost"}) {
     auto shader = std::make_shared<TGLSLBumpShader>();
     shader->NormalTextureName = std::string(name) + "N";
-    shader->SpecularTextureName = "Spec";
+    shader->SpecularTextureName = "SpecMap";
     shader->LightPower = 2.5f;
     shader->SpecularPower = 9;
     shader->Enabled = false;  // written also when disabled
@@ -296,7 +296,7 @@ TEST(MaterialChunks, ShadersRoundTripAndUnknownKinds) {
   ASSERT_EQ(shaders.size(), 1u);
   EXPECT_EQ(stone->Shader, shaders[0]);
   EXPECT_EQ(shaders[0]->NormalTextureName, "StoneN");
-  EXPECT_EQ(shaders[0]->SpecularTextureName, "Spec");
+  EXPECT_EQ(shaders[0]->SpecularTextureName, "SpecMap");
   EXPECT_EQ(shaders[0]->LightPower, 2.5f);
   EXPECT_EQ(shaders[0]->SpecularPower, 9);
   EXPECT_TRUE(shaders[0]->Enabled);

@@ -430,7 +430,9 @@ void TForm1::FormDestroy() {
     TimerPrev->stop();
     setEnabled(false);
     for (int Step = 3; Step <= 9; ++Step) WriteLog("FormDestroy", Step);
-    Scene3D.reset();
+    // The axis views go here; the scene itself goes with the window's members, after the
+    // editors that fill its displays.
+    if (Scene3D) Scene3D->A4View.reset();
     WriteLog("FormDestroy no orthogonal", 10);
     for (int Step = 11; Step <= 18; ++Step) WriteLog("FormDestroy", Step);
     WriteLog("FormDestroy", 19);

@@ -24,6 +24,7 @@
 #include "app/ui/main_window.h"
 #include "common/core_routines.h"
 #include "common/vector_text_forms.h"
+#include "meshedit/display_copies.h"
 #include "model/model_state.h"
 
 namespace {
@@ -202,6 +203,20 @@ void TForm1::CreateViewports() {
 void TForm1::ApplyViewSettings() {
   if (!Scene3D) return;
   TMainScene& S = *Scene3D;
+  // The model's display copies are drawn by three free forms of the scene.
+  if (DisplayCopies && S.DCModel->Count() == 0) {
+    TGLBaseMesh** Slots[3] = {&DisplayCopies->Lower, &DisplayCopies->Current,
+                              &DisplayCopies->Upper};
+    const char* Names[3] = {"GLFreeFormLower", "GLFreeFormCurrent", "GLFreeFormUpper"};
+    for (int I = 0; I < 3; ++I) {
+      auto* Display = S.DCModel->AddNewChild<TGLFreeFormInVis>();
+      Display->Name = Names[I];
+      Display->MaterialLibrary = &S.GLMaterialLibrary;
+      Display->LightmapLibrary = &S.GLMaterialLibrary2;
+      *Slots[I] = Display;
+    }
+    DisplayCopies->MaterialLibrary = &S.GLMaterialLibrary;
+  }
   S.SmoothCamera = Settings.SmoothCamera;
   S.GridScale = ClampInt(Settings.GridScale, 1, 100);
   S.UserPointSize = Settings.UserPointSize;

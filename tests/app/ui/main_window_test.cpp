@@ -87,6 +87,9 @@ TEST_F(ShellFixture, OpensWithItsPagesViewportPanelMenusAndStatusBar) {
   EXPECT_TRUE(Form->StatusBar1->isVisible());
   EXPECT_EQ(Form->FilesHistory1->title(), "Reopen");
   EXPECT_EQ(Form->Exit1->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_F4));
+  // Other test programs share the display and may take the focus away, which stops the clocks;
+  // what is checked here is the state of an active application.
+  Form->Loop.ApplicationActivate();
   EXPECT_TRUE(Form->Loop.Timer1.Enabled());
   EXPECT_TRUE(Form->Loop.FrameClock.Enabled());
   EXPECT_DOUBLE_EQ(Form->Loop.FrameClock.MinDeltaTime(), 1.0 / 200);
