@@ -1,7 +1,6 @@
 #include "model/display_mesh_builder.h"
 
 #include <algorithm>
-#include <bit>
 #include <stdexcept>
 #include <string>
 #include <string_view>
