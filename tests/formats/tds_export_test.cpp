@@ -144,14 +144,17 @@ TEST(TDSExport, ModelSurvivesExportAndImport) {
     ASSERT_EQ(f1->FgTrig.size(), f0->FgTrig.size());
     for (size_t t = 0; t < f0->FgTrig.size(); ++t) {
       const TTrigA a = f0->FgTrig[t], b = f1->FgTrig[t];
-      EXPECT_EQ(b.SmoothGroups, a.SmoothGroups);
+      // Packed records: fields are copied before the comparison takes them by reference.
+      const uint32_t wordA = a.SmoothGroups, wordB = b.SmoothGroups;
+      EXPECT_EQ(wordB, wordA);
       for (int c = 0; c < 3; ++c) {
         EXPECT_EQ(m1->Points[static_cast<size_t>(b.Corner(c))].Position(),
                   m0->Points[static_cast<size_t>(a.Corner(c))].Position());
-        const TTexturPoint ta = m0->Textr1[0][static_cast<size_t>(a.TexInd[0][c])];
-        const TTexturPoint tb = m1->Textr1[0][static_cast<size_t>(b.TexInd[0][c])];
-        EXPECT_EQ(tb.U, ta.U);
-        EXPECT_EQ(tb.V, ta.V);
+        const TTexturPoint& ta = m0->Textr1[0][static_cast<size_t>(a.TexInd[0][c])];
+        const TTexturPoint& tb = m1->Textr1[0][static_cast<size_t>(b.TexInd[0][c])];
+        const float ua = ta.U, va = ta.V, ub = tb.U, vb = tb.V;
+        EXPECT_EQ(ub, ua);
+        EXPECT_EQ(vb, va);
       }
     }
   }
@@ -248,7 +251,8 @@ TEST(TDSExport, LargeGroupIsWrittenAsSeveralObjects) {
   size_t t = 0;
   for (const TMeshA& m : in.Model)
     for (const TTrigA& trig : m.FaceG[0].FgTrig) {
-      ASSERT_EQ(m.Points[static_cast<size_t>(trig.P0)].X, static_cast<float>(t));
+      const float x = m.Points[static_cast<size_t>(trig.P0)].X;
+      ASSERT_EQ(x, static_cast<float>(t));
       ++t;
     }
   EXPECT_EQ(t, 22000u);
