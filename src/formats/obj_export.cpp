@@ -101,7 +101,10 @@ bool WriteObjMtl(std::string& ObjText, std::string& MtlText, const TGLBaseMesh& 
       AppendColorLine(mtl, "Ka", front.Ambient);
       AppendColorLine(mtl, "Kd", front.Diffuse);
       AppendColorLine(mtl, "Ks", front.Specular);
-      mtl += "Ns ";
+      // Opacity and the specular colour are read back only with these two lines.
+      mtl += "d ";
+      AppendFixedNumber(mtl, front.Diffuse[3], 6);
+      mtl += "\r\nillum 2\r\nNs ";
       AppendFixedNumber(mtl, front.Shininess() / 128.0, 6);
       mtl += "\r\n";
       const std::string texture = GetTextureFileName ? GetTextureFileName(name) : std::string();

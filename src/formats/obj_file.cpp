@@ -1,5 +1,7 @@
 #include "formats/obj_file.h"
 
+#include <sys/mman.h>
+
 #include <algorithm>
 #include <bit>
 #include <charconv>
@@ -111,6 +113,47 @@ void AppendVectorLine(std::string& Out, std::string_view Prefix, const TAffineVe
     AppendGeneralNumber(Out, V[static_cast<size_t>(i)]);
   }
   Out += "\r\n";
+}
+
+// Reserves room for Count items and asks the system to back large lists with huge pages:
+// touching fresh memory page by page is what bounds a big read otherwise.
+template <class T>
+void ReserveLarge(std::vector<T>& List, size_t Count) {
+  if (Count <= List.capacity()) return;
+  List.reserve(Count);
+  constexpr uintptr_t huge = uintptr_t{2} << 20;
+  const auto begin = reinterpret_cast<uintptr_t>(List.data());
+  const uintptr_t end = begin + Count * sizeof(T);
+  const uintptr_t first = (begin + huge - 1) & ~(huge - 1);
+  const uintptr_t last = end & ~(huge - 1);
+  if (last > first) madvise(reinterpret_cast<void*>(first), last - first, MADV_HUGEPAGE);
+}
+
+// Lines of the text by their command, to size the lists before reading: vertices, texture
+// coordinates, normals and face lines.
+struct TObjLineCounts {
+  size_t Vertices = 0, TexCoords = 0, Normals = 0, Faces = 0;
+};
+
+TObjLineCounts CountObjLines(std::string_view Text) {
+  TObjLineCounts n;
+  const char* p = Text.data();
+  const char* end = p + Text.size();
+  while (p < end) {
+    const char c = static_cast<char>(*p | 0x20);
+    if (c == 'v' && p + 1 < end) {
+      const char d = static_cast<char>(p[1] | 0x20);
+      n.Vertices += IsBlank(p[1]);
+      n.TexCoords += d == 't';
+      n.Normals += d == 'n';
+    } else if (c == 'f') {
+      ++n.Faces;
+    }
+    const void* nl = std::memchr(p, '\n', static_cast<size_t>(end - p));
+    if (!nl) break;
+    p = static_cast<const char*>(nl) + 1;
+  }
+  return n;
 }
 
 }  // namespace
@@ -265,6 +308,56 @@ TVector TGLMTLFile::GetMaterialColor(std::string_view Material, std::string_view
   return count == 0 ? Default : result;
 }
 
+void SetMaterialFromMtl(const TGLMTLFile& Mtl, TGLLibMaterial& M, TGLMaterialLibrary& Library) {
+  const std::string& name = M.Name;
+  TGLFaceProperties& front = M.FrontProperties;
+  front.Ambient = Mtl.GetMaterialColor(name, "Ka", {0.2f, 0.2f, 0.2f, 1});
+  front.Diffuse = Mtl.GetMaterialColor(name, "Kd", {0.8f, 0.8f, 0.8f, 1});
+
+  // Each text is kept while views of it are read.
+  const std::string dText = Mtl.GetMaterialText(name, "d");
+  float alpha = 1;
+  if (!ReadWholeFloat(TrimText(dText), alpha)) alpha = 1;
+  front.Diffuse[3] = alpha;
+  if (alpha < 1) M.BlendingMode = bmTransparency;
+
+  int32_t illum = 1;
+  const std::string illumText = Mtl.GetMaterialText(name, "illum");
+  if (!ReadWholeInt(TrimText(illumText), illum)) illum = 1;
+  if (illum == 0) {
+    M.MaterialOptions |= moNoLighting;
+  } else if (illum == 2) {
+    front.Specular = Mtl.GetMaterialColor(name, "Ks", {0, 0, 0, 0});
+  } else if (illum != 1) {
+    M.MaterialOptions |= moNoLighting;
+    front.Diffuse = {0.8f, 0.8f, 0.8f, 1};
+  }
+
+  // Shininess lies in 0..128 here. Other tools write the exponent (often up to 1000, clamped);
+  // our own export writes it as a fraction of 128 ("0.500000" for 64), which is read back as
+  // such, so that a material survives its own export.
+  const std::string nsText = Mtl.GetMaterialText(name, "Ns");
+  const std::string_view ns = TrimText(nsText);
+  int32_t whole = 0;
+  float value = 0;
+  if (ReadWholeInt(ns, whole)) {
+    front.SetShininess(ClampInt(whole, 0, 128));
+  } else if (ReadWholeFloat(ns, value)) {
+    const bool fraction = value >= 0 && value <= 1;
+    front.SetShininess(ClampInt(RoundToInt(fraction ? value * 128.0L : value), 0, 128));
+  } else {
+    front.SetShininess(1);
+  }
+
+  const std::string map = std::string(TrimText(Mtl.GetMaterialText(name, "map_Kd")));
+  if (!map.empty()) {
+    const std::string file = SafeSideFileName(map);
+    if (!file.empty()) Library.LoadTexture(M, file);
+    M.Texture.SetEnabled(true);
+    M.Texture.TextureMode = tmModulate;
+  }
+}
+
 // ---- The reader ----
 
 namespace {
@@ -295,7 +388,6 @@ class TObjReader {
   TOBJFGVertexNormalTexIndexList* NewGroup();
   std::string FindOrLoadMaterial(const std::string& Material);
   const TGLMTLFile* MtlFile();
-  void ApplyMtl(const TGLMTLFile& Mtl, TGLLibMaterial& M);
   void SortGroupsByMaterial();
   void CalcMissingCornerNormals();
   void ConvertObjFaceGroups();
@@ -320,6 +412,10 @@ class TObjReader {
   uint32_t FSmoothBits = 0;
   bool FHasSmoothing = false;
   std::map<std::string, std::unique_ptr<TGLMTLFile>> FMtlFiles;
+  // Corners expected from the face lines; the first group to take corners is given room for
+  // them all, since most files keep their faces in one group.
+  size_t FExpectedCorners = 0;
+  TOBJFGVertexNormalTexIndexList* FReservedGroup = nullptr;
   std::vector<TOBJFgNameInd> FNames;
   TSmooth3DsMeshs FSmooth;
 };
@@ -366,6 +462,14 @@ void TObjReader::AddCorners(std::string_view Rest, bool FinishPolygon) {
   const int32_t vertices = FMesh->Vertices.Count();
   const int32_t texCoords = FMesh->TexCoords.Count();
   const int32_t normals = FMesh->Normals.Count();
+  if (!FReservedGroup && FExpectedCorners > 0) {
+    FReservedGroup = FCurrent;
+    ReserveLarge(FCurrent->VertexIndices.Data, FExpectedCorners);
+    ReserveLarge(FCurrent->TexCoordIndices.Data, FExpectedCorners);
+    ReserveLarge(FCurrent->NormalIndices.Data, FExpectedCorners);
+    FCurrent->PolygonSizes.Data.reserve(FExpectedCorners / 3);
+    FCurrent->PolygonSmoothBits.reserve(FExpectedCorners / 3);
+  }
   while (!Rest.empty()) {
     const std::string_view token = NextToken(Rest);
     std::string_view parts[3];
@@ -439,57 +543,11 @@ const TGLMTLFile* TObjReader::MtlFile() {
   return it->second.get();
 }
 
-void TObjReader::ApplyMtl(const TGLMTLFile& Mtl, TGLLibMaterial& M) {
-  const std::string& name = M.Name;
-  TGLFaceProperties& front = M.FrontProperties;
-  front.Ambient = Mtl.GetMaterialColor(name, "Ka", {0.2f, 0.2f, 0.2f, 1});
-  front.Diffuse = Mtl.GetMaterialColor(name, "Kd", {0.8f, 0.8f, 0.8f, 1});
-
-  float alpha = 1;
-  if (!ReadWholeFloat(TrimText(Mtl.GetMaterialText(name, "d")), alpha)) alpha = 1;
-  front.Diffuse[3] = alpha;
-  if (alpha < 1) M.BlendingMode = bmTransparency;
-
-  int32_t illum = 1;
-  if (!ReadWholeInt(TrimText(Mtl.GetMaterialText(name, "illum")), illum)) illum = 1;
-  if (illum == 0) {
-    M.MaterialOptions |= moNoLighting;
-  } else if (illum == 2) {
-    front.Specular = Mtl.GetMaterialColor(name, "Ks", {0, 0, 0, 0});
-  } else if (illum != 1) {
-    M.MaterialOptions |= moNoLighting;
-    front.Diffuse = {0.8f, 0.8f, 0.8f, 1};
-  }
-
-  // Shininess lies in 0..128 here. Other tools write the exponent (often up to 1000, clamped);
-  // our own export writes it as a fraction of 128 ("0.500000" for 64), which is read back as
-  // such, so that a material survives its own export.
-  const std::string_view ns = TrimText(Mtl.GetMaterialText(name, "Ns"));
-  int32_t whole = 0;
-  float value = 0;
-  if (ReadWholeInt(ns, whole)) {
-    front.SetShininess(ClampInt(whole, 0, 128));
-  } else if (ReadWholeFloat(ns, value)) {
-    const bool fraction = value >= 0 && value <= 1;
-    front.SetShininess(ClampInt(RoundToInt(fraction ? value * 128.0L : value), 0, 128));
-  } else {
-    front.SetShininess(1);
-  }
-
-  const std::string map = std::string(TrimText(Mtl.GetMaterialText(name, "map_Kd")));
-  if (!map.empty()) {
-    const std::string file = SafeSideFileName(map);
-    if (!file.empty()) FLibrary->LoadTexture(M, file);
-    M.Texture.SetEnabled(true);
-    M.Texture.TextureMode = tmModulate;
-  }
-}
-
 std::string TObjReader::FindOrLoadMaterial(const std::string& Material) {
   if (!FLibrary) return {};
   if (FLibrary->IndexOfName(Material) >= 0) return Material;
   TGLLibMaterial* m = FLibrary->Add(Material);
-  if (const TGLMTLFile* mtl = MtlFile()) ApplyMtl(*mtl, *m);
+  if (const TGLMTLFile* mtl = MtlFile()) SetMaterialFromMtl(*mtl, *m, *FLibrary);
   return Material;
 }
 
@@ -560,7 +618,14 @@ void TObjReader::ConvertObjFaceGroups() {
       out->VertexIndices = std::move(g->VertexIndices);
       out->NormalIndices = std::move(g->NormalIndices);
       out->TexCoordIndices = std::move(g->TexCoordIndices);
-      bits = g->PolygonSmoothBits;
+      // The room given for every face of the file is returned when this group took few.
+      if (g == FReservedGroup &&
+          out->VertexIndices.Data.capacity() > 2 * out->VertexIndices.Data.size() + 1024) {
+        out->VertexIndices.Data.shrink_to_fit();
+        out->NormalIndices.Data.shrink_to_fit();
+        out->TexCoordIndices.Data.shrink_to_fit();
+      }
+      bits = std::move(g->PolygonSmoothBits);
     } else {
       TIntegerList corners;
       if (g->GroupMode() == ogmTriangleStrip) {
@@ -580,10 +645,10 @@ void TObjReader::ConvertObjFaceGroups() {
           pos += n;
         }
       }
-      const int32_t count = corners.Count();
-      out->VertexIndices.SetCapacity(count);
-      out->NormalIndices.SetCapacity(count);
-      out->TexCoordIndices.SetCapacity(count);
+      const auto count = static_cast<size_t>(corners.Count());
+      ReserveLarge(out->VertexIndices.Data, count);
+      ReserveLarge(out->NormalIndices.Data, count);
+      ReserveLarge(out->TexCoordIndices.Data, count);
       for (const int32_t c : corners) {
         out->VertexIndices.Add(g->VertexIndices[c]);
         out->NormalIndices.Add(g->NormalIndices[c]);
@@ -607,6 +672,11 @@ void TObjReader::Read() {
   if (!owner) throw EInvalidVectorFile("OBJ reader without a mesh holder");
   FMesh = owner->MeshObjects.Add<TMeshObject>();
   FMesh->Mode = momFaceGroups;
+  const TObjLineCounts counts = CountObjLines(FText);
+  ReserveLarge(FMesh->Vertices.Data, counts.Vertices);
+  ReserveLarge(FMesh->TexCoords.Data, counts.TexCoords);
+  ReserveLarge(FMesh->Normals.Data, counts.Normals);
+  FExpectedCorners = counts.Faces * 3;
 
   std::string_view line;
   while (NextLine(line)) {

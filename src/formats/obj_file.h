@@ -82,6 +82,10 @@ class TGLMTLFile {
   std::vector<std::string> FOriginal;
 };
 
+// Sets a library material from its block in an MTL file (colours, opacity, lighting, shininess,
+// texture image); the texture is loaded through Library, its name made safe.
+void SetMaterialFromMtl(const TGLMTLFile& Mtl, TGLLibMaterial& M, TGLMaterialLibrary& Library);
+
 struct TOBJFgNameInd {
   int32_t FaceGroupIndex = 0;
   std::string FaceGroupName;

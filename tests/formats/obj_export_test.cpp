@@ -1,0 +1,152 @@
+#include "formats/obj_export.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "common/engine_mesh_conversion.h"
+#include "format_test_support.h"
+#include "vxmfile/engine_to_model.h"
+
+using namespace formattest;
+
+namespace {
+
+// One mesh: a quad of two triangles in face group "a" and one triangle in "b", texture points
+// numbered apart from the points, three kinds of smoothing bits.
+TMeshA QuadMesh() {
+  TMeshA m;
+  m.Name = "Quad";
+  m.Visible = true;
+  for (const auto& p : {TAffineVector{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0.1f}}) {
+    TPointA point;
+    point.SetPosition(p);
+    m.Points.push_back(point);
+  }
+  for (float u : {0.75f, 0.5f, 0.25f, 0.125f, 0.0625f}) m.Textr1[0].push_back({u, 1 - u, 0});
+  const auto trig = [](int32_t a, int32_t b, int32_t c, std::array<int32_t, 3> t, uint32_t bits) {
+    TTrigA r;
+    r.P0 = a, r.P1 = b, r.P2 = c;
+    for (int k = 0; k < 3; ++k) r.TexInd[0][k] = t[static_cast<size_t>(k)];
+    r.SmoothGroups = bits;
+    return r;
+  };
+  m.FaceG.resize(2);
+  m.FaceG[0].Name = "Group0";
+  m.FaceG[0].Material = "a";
+  m.FaceG[0].FgTrig = {trig(0, 1, 2, {4, 3, 2}, 1), trig(0, 2, 3, {4, 2, 0}, 0x80000005u)};
+  m.FaceG[1].Name = "Group1";
+  m.FaceG[1].Material = "b";
+  m.FaceG[1].FgTrig = {trig(1, 2, 3, {1, 1, 1}, 0)};
+  return m;
+}
+
+class ObjExportTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(Dir.isValid());
+    Obj = Dir.path().toStdString() + "/out.obj";
+    Mtl = Dir.path().toStdString() + "/out.mlb";
+    TGLLibMaterial* a = Library.Add("a");
+    a->FrontProperties.Diffuse = {0.25f, 0.5f, 0.75f, 0.5f};
+    a->FrontProperties.SetShininess(64);
+    TGLLibMaterial* b = Library.Add("b");
+    b->FrontProperties.Specular = {1, 1, 1, 1};
+    b->FrontProperties.SetShininess(37);
+    Model = {QuadMesh()};
+  }
+  QTemporaryDir Dir;
+  std::string Obj, Mtl;
+  TGLMaterialLibrary Library;
+  TMeshAs Model;
+};
+
+TEST_F(ObjExportTest, WritesMaterialLinesTextureNumbersAndBlocks) {
+  ASSERT_TRUE(ExportModelObjMtl(Obj, Mtl, Model, &Library, [](const std::string& name) {
+    return name == "a" ? std::string("wood.bmp") : std::string("tex\\b.bmp");
+  }));
+  const std::string obj = ReadText(Obj);
+  EXPECT_EQ(obj.rfind("# OBJ-File exported by Vexmo 3D\r\n# ", 0), 0u);
+  EXPECT_NE(obj.find("\r\n\r\nmtllib out.mlb\r\n\r\n# 4 Vertices"), std::string::npos);
+  // Texture numbers are the triangles' own texture indices.
+  EXPECT_NE(obj.find("g Mesh1-Group1\r\nusemtl a\r\n# 2 Faces\r\ns 1\r\nf 1/5 2/4 3/3\r\n"
+                     "s 2147483685\r\nf 1/5 3/3 4/1\r\n"),
+            std::string::npos);
+  EXPECT_NE(obj.find("g Mesh1-Group2\r\nusemtl b\r\n# 1 Faces\r\ns off\r\nf 2/2 3/2 4/2\r\n"),
+            std::string::npos);
+  const std::string mtl = ReadText(Mtl);
+  // The last group's material comes first.
+  EXPECT_LT(mtl.find("newmtl b"), mtl.find("newmtl a"));
+  EXPECT_NE(
+      mtl.find("newmtl a\r\nKa 0.200000 0.200000 0.200000\r\nKd 0.250000 0.500000 0.750000\r\n"
+               "Ks 0.000000 0.000000 0.000000\r\nd 0.500000\r\nillum 2\r\nNs 0.500000\r\n"
+               "map_Kd .\\wood.bmp\r\n"),
+      std::string::npos);
+  EXPECT_NE(mtl.find("map_Kd tex\\b.bmp\r\n"), std::string::npos);
+}
+
+TEST_F(ObjExportTest, AGroupWithoutLibraryMaterialGetsNoMaterialLine) {
+  Model[0].FaceG[0].Material = "missing";
+  Model[0].FaceG.push_back(Model[0].FaceG[1]);  // "b" twice: one block
+  ASSERT_TRUE(ExportModelObjMtl(Obj, Mtl, Model, &Library, {}));
+  const std::string obj = ReadText(Obj);
+  EXPECT_EQ(obj.find("usemtl missing"), std::string::npos);
+  EXPECT_NE(obj.find("g Mesh1-Group3\r\nusemtl b\r\n"), std::string::npos);
+  const std::string mtl = ReadText(Mtl);
+  size_t blocks = 0;
+  for (size_t at = mtl.find("newmtl b"); at != std::string::npos; at = mtl.find("newmtl b", at + 1))
+    ++blocks;
+  EXPECT_EQ(blocks, 1u);
+}
+
+// Export and open again, as the open command does: geometry, texture coordinates, face groups,
+// smoothing groups and materials come back.
+TEST_F(ObjExportTest, RoundTripKeepsTheModel) {
+  ASSERT_TRUE(ExportModelObjMtl(Obj, Mtl, Model, &Library, {}));
+  // The material file goes by the name the OBJ file names; a second library reads it.
+  THolder h;
+  ReadObjText(h, ReadText(Obj), Obj);
+  std::string log;
+  ConvertMeshToFaceGroups(h.Mesh, true, false, true, log);
+  TMeshAs back;
+  TMorphCols cols;
+  ActorMorphToModel(h.Mesh, back, ObjSmoothGroups, false, cols);
+  ASSERT_EQ(back.size(), 1u);
+  const TMeshA& a = Model[0];
+  const TMeshA& b = back[0];
+  ASSERT_EQ(b.Points.size(), a.Points.size());
+  for (size_t i = 0; i < a.Points.size(); ++i)
+    EXPECT_EQ(b.Points[i].Position(), a.Points[i].Position());
+  // Face groups come back ordered by material, the transparent "a" last.
+  ASSERT_EQ(b.FaceG.size(), a.FaceG.size());
+  for (size_t g = 0; g < a.FaceG.size(); ++g) {
+    const TFaceA& fb = b.FaceG[1 - g];
+    EXPECT_EQ(fb.Material, a.FaceG[g].Material);
+    ASSERT_EQ(fb.FgTrig.size(), a.FaceG[g].FgTrig.size());
+    for (size_t t = 0; t < a.FaceG[g].FgTrig.size(); ++t) {
+      const TTrigA &x = a.FaceG[g].FgTrig[t], &y = fb.FgTrig[t];
+      for (int c = 0; c < 3; ++c) {
+        EXPECT_EQ(y.Corner(c), x.Corner(c));
+        const TTexturPoint tx = a.Textr1[0][static_cast<size_t>(x.TexInd[0][c])];
+        const TTexturPoint ty = b.Textr1[0][static_cast<size_t>(y.TexInd[0][c])];
+        EXPECT_EQ(ty.U, tx.U);
+        EXPECT_EQ(ty.V, tx.V);
+      }
+      EXPECT_EQ(uint32_t{y.SmoothGroups}, uint32_t{x.SmoothGroups});
+    }
+  }
+  for (const char* name : {"a", "b"}) {
+    const TGLLibMaterial* m = h.Library.LibMaterialByName(name);
+    ASSERT_NE(m, nullptr) << name;
+    const TGLLibMaterial* o = Library.LibMaterialByName(name);
+    // Colours travel as red, green and blue; the diffuse alpha as the opacity.
+    for (size_t k = 0; k < 3; ++k) {
+      EXPECT_EQ(m->FrontProperties.Ambient[k], o->FrontProperties.Ambient[k]) << name;
+      EXPECT_EQ(m->FrontProperties.Specular[k], o->FrontProperties.Specular[k]) << name;
+    }
+    EXPECT_EQ(m->FrontProperties.Diffuse, o->FrontProperties.Diffuse) << name;
+    EXPECT_EQ(m->FrontProperties.Shininess(), o->FrontProperties.Shininess()) << name;
+  }
+}
+
+}  // namespace

@@ -1,0 +1,88 @@
+// Writes the seed corpora of obj_reader_fuzz and mtl_reader_fuzz: OBJ files written by the
+// OBJ export from a few models, hand-made OBJ texts with the rarer lines, and the material
+// files of the export. Usage: obj_fuzz_seeds <obj folder> <mtl folder>
+
+#include <QDir>
+#include <cstdio>
+#include <string>
+
+#include "engine/binary_stream.h"
+#include "engine/material_library.h"
+#include "formats/obj_export.h"
+
+namespace {
+
+TMeshA Grid(const std::string& Name, int Columns, int Rows, int Groups) {
+  TMeshA m;
+  m.Name = Name;
+  for (int y = 0; y <= Rows; ++y)
+    for (int x = 0; x <= Columns; ++x) {
+      TPointA p;
+      p.SetPosition({float(x), float(y), 0.25f * float((x * y) % 3)});
+      m.Points.push_back(p);
+      m.Textr1[0].push_back({float(x) / float(Columns), float(y) / float(Rows), 0});
+    }
+  m.FaceG.resize(static_cast<size_t>(Groups));
+  for (int g = 0; g < Groups; ++g)
+    m.FaceG[static_cast<size_t>(g)].Material = "mat" + std::to_string(g);
+  for (int y = 0; y < Rows; ++y)
+    for (int x = 0; x < Columns; ++x) {
+      const int a = y * (Columns + 1) + x, b = a + 1, c = a + Columns + 1, d = c + 1;
+      for (auto [p, q, r] : {std::array{a, b, d}, std::array{a, d, c}}) {
+        TTrigA t;
+        t.P0 = t.TexInd[0][0] = p;
+        t.P1 = t.TexInd[0][1] = q;
+        t.P2 = t.TexInd[0][2] = r;
+        t.SmoothGroups = static_cast<uint32_t>(1u << ((x + y) % 3)) | (x % 4 == 3 ? 6u : 0u);
+        m.FaceG[static_cast<size_t>((x + y) % Groups)].FgTrig.push_back(t);
+      }
+    }
+  return m;
+}
+
+void Write(const std::string& Name, const std::string& Text) {
+  TBinaryWriter w;
+  w.WriteChars(Text);
+  w.SaveToFile(Name);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc != 3) {
+    std::fputs("usage: obj_fuzz_seeds <obj folder> <mtl folder>\n", stderr);
+    return 2;
+  }
+  const std::string objDir = argv[1], mtlDir = argv[2];
+  QDir().mkpath(QString::fromLocal8Bit(argv[1]));
+  QDir().mkpath(QString::fromLocal8Bit(argv[2]));
+  TGLMaterialLibrary library;
+  for (int g = 0; g < 3; ++g) {
+    TGLLibMaterial* m = library.Add("mat" + std::to_string(g));
+    m->FrontProperties.Diffuse = {0.25f * float(g), 0.5f, 1, g == 2 ? 0.5f : 1.0f};
+    m->FrontProperties.SetShininess(40 * g);
+  }
+  const TMeshAs models[] = {{Grid("One", 1, 1, 1)}, {Grid("A", 4, 3, 3), Grid("B", 2, 2, 2)}};
+  int n = 0;
+  for (const TMeshAs& model : models) {
+    const std::string obj = objDir + "/seed" + std::to_string(n) + ".obj";
+    const std::string mtl = mtlDir + "/seed" + std::to_string(n) + ".mtl";
+    if (!ExportModelObjMtl(obj, mtl, model, &library, [](const std::string& name) {
+          return name == "mat1" ? std::string("wood.bmp") : std::string();
+        })) {
+      std::fputs("export failed\n", stderr);
+      return 1;
+    }
+    ++n;
+  }
+  Write(objDir + "/rare.obj",
+        "# rare lines\r\nmtllib rare.mtl\r\nv 1 2 3 1\nv -1e2 2.e1 +3.1e-2\nv 0 1 0\nv 1 1 0\n"
+        "vt 0.5\nvt 0.25 0.75 0\nvn 0 0 1\no obj\ng A B\nusemtl M\ns 3\nf 1/1/1 2/2/1 3/1/1 4/2/1\n"
+        "g A\nusemtl N\ns off\nf -4//1 -3//1 -2//1\nt 1 2 3\nq 4/1 1/2\nf 1 2 3\ns 40\nf 2 3 4\nf\n"
+        "$ dollar\n");
+  Write(
+      mtlDir + "/rare.mtl",
+      "# rare material lines\nnewmtl M\n\tKa 0.1, 0.2, 0.3\nKd 1\nd 0.25\nillum 2\nKs 1 1 1 1\n"
+      "Ns 500\nmap_Kd ..\\textures\\Wood.PNG\nnewmtl N\nillum 5\nNs 0.5\n$ x\nnewmtl O\nillum 0\n");
+  return 0;
+}
