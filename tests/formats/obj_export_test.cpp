@@ -129,8 +129,8 @@ TEST_F(ObjExportTest, RoundTripKeepsTheModel) {
         EXPECT_EQ(y.Corner(c), x.Corner(c));
         const TTexturPoint tx = a.Textr1[0][static_cast<size_t>(x.TexInd[0][c])];
         const TTexturPoint ty = b.Textr1[0][static_cast<size_t>(y.TexInd[0][c])];
-        EXPECT_EQ(ty.U, tx.U);
-        EXPECT_EQ(ty.V, tx.V);
+        EXPECT_EQ(float{ty.U}, float{tx.U});
+        EXPECT_EQ(float{ty.V}, float{tx.V});
       }
       EXPECT_EQ(uint32_t{y.SmoothGroups}, uint32_t{x.SmoothGroups});
     }

@@ -62,8 +62,8 @@ TEST(XWriter, SplitGivesEveryPointOneTexturePoint) {
     for (const TTrigA& t : f.FgTrig)
       for (int c = 0; c < 3; ++c) EXPECT_EQ(t.TexInd[0][c], t.Corner(c));
   EXPECT_EQ(m.FaceG[1].FgTrig[0].P1, 5);
-  EXPECT_EQ(m.Textr1[0][5].U, 0.5f);
-  EXPECT_EQ(m.Textr1[0][4].U, 0.0f);  // unused point: (0, 0)
+  EXPECT_EQ(float{m.Textr1[0][5].U}, 0.5f);
+  EXPECT_EQ(float{m.Textr1[0][4].U}, 0.0f);  // unused point: (0, 0)
   EXPECT_EQ(model[0].Points.size(), 5u);
 }
 
