@@ -179,6 +179,90 @@ class TMsEdit {
   void MeshLabelMouseDown(bool MiddleOnly);
   void GroupLabelMouseDown(bool MiddleOnly);
 
+  // ---- Face-group commands, point commands and the points list (facegroup_commands.cpp,
+  // point_commands.cpp) ----
+  // Dialogs, keys and widgets these commands reach; empty members mean "not available".
+  struct TPointGroupSide {
+    std::function<bool()> CtrlDown;
+    std::function<bool()> AltDown;
+    // The work point's position (the position of a point added with Shift).
+    std::function<TAffineVector()> WorkPointPosition;
+    // Bounds -1000000..1000000 on each axis, step 1.
+    std::function<bool(const std::string& Caption, const std::string& Prompt, TAffineVector& V)>
+        InputQueryThreeSingles;
+    // Items are lines ended by CR LF.
+    std::function<bool(const std::string& Caption, const std::string& Prompt,
+                       const std::string& Label2, const std::string& Items1,
+                       const std::string& Items2, int32_t& Index1, int32_t& Index2)>
+        InputQueryTwoCombos;
+    std::function<bool(const std::string& Caption, const std::string& Prompt,
+                       const std::string& Label2, const std::string& Items1,
+                       const std::string& Items2, int32_t& Index1, int32_t& Index2, int32_t Rows)>
+        InputQueryTwoLists;
+    // The names of the library's materials, in library order (the materials list).
+    std::function<std::vector<std::string>()> MaterialNames;
+    // The single-point editor: enabled with the position of the one selected point, or disabled.
+    std::function<void(bool Enabled, const TAffineVector& Position)> PointEditor;
+    // The active viewport's number (0 the perspective view).
+    std::function<int32_t()> ActiveViewport;
+    // True when the current mesh's display copy has the mesh's shape (point, layer-0 texture
+    // point, face-group and per-group triangle counts); a mismatch asks for a rebuild.
+    std::function<bool()> CurrentDisplayMatches;
+  };
+  TPointGroupSide GroupSide;
+  // The morph page: the selection of the displayed frame's points and their markers.
+  std::vector<uint8_t>* MorphFrameSelection = nullptr;
+  TPointMarkers MorphFrameMarkers;
+  // Set while the points list's selection is written from the data: its change handling
+  // ignores the events meanwhile.
+  bool PointsListSync = false;
+  // Set while the list's selection is copied into the data and while a row is drawn.
+  bool PointsListBusy = false;
+  // The kind of copy last chosen in the copy dialog (0 the current face group, 1 all checked).
+  int32_t CopyFaceGroupKind = 0;
+  // The position last entered for a new point.
+  TAffineVector AddPointPosition{0, 0, 0};
+
+  int32_t InsertGroup(int32_t Position, const std::string& Name, bool AskName, bool AddUndo);
+  void InsertGroupMain(const std::string& Name, bool AskName, bool AddUndo);
+  void CloneOrCopyFaceGroup();
+  void CloneSelectedFaceGroup(bool AddUndo);
+  void CopySelectedFaceGroup2(int32_t DestMesh, bool AllSelected, bool AddUndo);
+  void DeleteSelectedGroup();
+  // The face group then current, -2 when nothing was deleted.
+  int32_t DeleteGroup(int32_t Index);
+  void MoveGroupUp();
+  void MoveGroupDown();
+  void RenameSelectedGroup();
+  int32_t RenameGroup(int32_t Index);
+  void ChangeGroupMaterials();
+  void ClickOnGroups();
+  void GroupsListClickCheck();
+  void GroupsListMouseDown(bool MiddleOnly, int32_t Row);
+
+  void UpdatePointsList();
+  void AddPoint();
+  void CloneSelectedPoints();
+  void DeleteSelectedPoints();
+  void DeletePoint(int32_t Index, bool Refresh, bool DeleteTriangles);
+  static void OptimizeBoneW(TMeshAs& Meshes, int32_t Index);
+  void MovePointsUp();
+  void MovePointsDown();
+  bool SwapPoints(int32_t A, int32_t B);
+  void InversePointsSelection();
+  void SelectDeselectAllPoints();
+
+  void SelectTrianglesWithSelectedPoints();
+  void SelectTrianglesWithThreeSelectedPoints();
+  void PointsListChange();
+  void UpdatePointEditor();
+  // The row's caption; false (and a report) when the markers' colours and positions differ.
+  bool PointsListData(int32_t Row, std::string& Caption);
+  void PointsListDrawItem(class QPainter& Canvas, int32_t Row, const class QRect& Rect);
+  void PointsListMouseDown(bool MiddleOnly, int32_t Row);
+  // Digits of the widest row number plus one: the width of the number column in "8"s.
+  static int32_t PointsListNumberDigits(int32_t Count);
+
   // The mesh type last chosen in the insert dialog (0 mesh, 1 proxy).
   int32_t InsertMeshType = 0;
 
