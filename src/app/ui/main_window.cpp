@@ -74,6 +74,7 @@ TForm1::TForm1(QWidget* Parent, TShellStart Start) : QMainWindow(Parent), Start_
   BuildComponents();
   BuildMenus();
   BuildViewMenus();
+  BuildEditingCommands();
   BindClocks();
   FormCreate();
   qApp->installEventFilter(this);
@@ -379,6 +380,7 @@ void TForm1::FormShow() {
   FirstShowPending = false;
   WriteLog("FirstFormShow", 1);
   CreateMeshEditor();
+  InstallEditingCommands();
   CreateFileCommands();
   WriteLog("FirstFormShow", 2);
   WriteLog("FirstFormShow", 3);

@@ -269,6 +269,65 @@ class TForm1 : public QMainWindow {
   void InstallMeshEditorHooks();
   void CreateMeshEditor();
 
+  // ---- Editing commands (main_window_ptcmd.cpp) ----
+ public:
+  QToolBar* ToolBar1 = nullptr;  // points
+  QToolBar* ToolBar2 = nullptr;  // triangles
+  QToolBar* ToolBar4 = nullptr;  // face groups
+  QToolBar* ToolBar3 = nullptr;  // selection and insert modes, lighting
+  QAction *ToolButton1 = nullptr, *ToolButton2 = nullptr, *ToolButton3 = nullptr,
+          *ToolButton4 = nullptr, *ToolButton5 = nullptr, *ToolButton6 = nullptr,
+          *ToolButton8 = nullptr, *ToolButton9 = nullptr, *ToolButton24 = nullptr,
+          *ToolButton26 = nullptr, *ToolButton27 = nullptr, *ToolButton34 = nullptr,
+          *ToolButton37 = nullptr, *ToolButton41 = nullptr, *ToolButton59 = nullptr;
+  QAction *ToolButton11 = nullptr, *ToolButton12 = nullptr, *ToolButton14 = nullptr,
+          *ToolButton15 = nullptr, *ToolButton16T = nullptr, *ToolButton17 = nullptr,
+          *ToolButton18 = nullptr, *ToolButton19 = nullptr, *ToolButton20 = nullptr,
+          *ToolButton21 = nullptr, *ToolButton22 = nullptr, *ToolButton23 = nullptr,
+          *ToolButton25 = nullptr, *ToolButton28 = nullptr, *ToolButton32 = nullptr,
+          *ToolButton35 = nullptr, *ToolButton42 = nullptr, *ToolButton51 = nullptr,
+          *ToolButton61 = nullptr, *ToolButton62 = nullptr, *ToolButton64 = nullptr,
+          *ToolButton79 = nullptr;
+  QAction *ToolButton38 = nullptr, *ToolButton39 = nullptr, *ToolButton40 = nullptr,
+          *ToolButton43 = nullptr, *ToolButton44 = nullptr, *ToolButton45 = nullptr,
+          *ToolButton63 = nullptr, *ToolButton70 = nullptr;
+  QAction *ToolButton72 = nullptr, *ToolButton60 = nullptr, *ToolButton74 = nullptr,
+          *ToolButton77 = nullptr, *ToolButton10 = nullptr;
+  QToolButton* ToolButton7 = nullptr;  // Lighting
+  QMenu* Selectiontype1 = nullptr;
+  QAction *selectpoints1 = nullptr, *selecttriangles2 = nullptr, *selectall1 = nullptr;
+  QAction* Insertmode1 = nullptr;
+  QAction* VXMeditinfo1 = nullptr;
+  QAction* Lightschemes1 = nullptr;
+  // 0 points and all, 1 points only visible, 2 triangles and all, 3 triangles only visible.
+  uint8_t SelectionMode = 0;
+  bool InsertMode = false;
+  // The info text editor; replaceable by tests. True on OK.
+  std::function<bool(std::string& Text)> AskInfoText;
+
+  void ChangeSelectionMode(bool Points, bool All);
+  // Sender: a selection tool button or menu item, by its tag; others are ignored.
+  void ToolButton72Click(QAction* Sender);
+  // Sender: ToolButton77 (inverts the menu item's check) or Insertmode1 (its own check).
+  void ToolButton77Click(QAction* Sender);
+  void PageControl2Change();
+  void VXMeditinfo1Click();
+  void InverseNormalsForPrim(TMeshA& Mesh, int32_t Group, int32_t First);
+  void InsertGroupMain(const std::string& Name, bool AskName, bool AddUndo);
+  int32_t InsertGroup(int32_t Position, const std::string& Name, bool AskName, bool AddUndo);
+  int32_t DeleteGroup(int32_t Index);
+  int32_t GruoupRename(int32_t Index);
+  void ClickOnGroups();
+  void UpdatePointEditor();
+  void DeletePoint(int32_t Index, bool Refresh, bool DeleteTriangles);
+  void OptimizeBoneW(TMeshAs& Meshes, int32_t Index);
+  bool SwapPoints(int32_t A, int32_t B);
+
+ private:
+  void BuildEditingCommands();
+  void InstallEditingCommands();
+  void UpdatePaintingPanel();
+
   // ---- File commands (main_window_file.cpp) ----
  public:
   QAction* New1 = nullptr;          // "New ( clear all )"
