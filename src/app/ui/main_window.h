@@ -280,14 +280,9 @@ class TForm1 : public QMainWindow {
           *ToolButton8 = nullptr, *ToolButton9 = nullptr, *ToolButton24 = nullptr,
           *ToolButton26 = nullptr, *ToolButton27 = nullptr, *ToolButton34 = nullptr,
           *ToolButton37 = nullptr, *ToolButton41 = nullptr, *ToolButton59 = nullptr;
-  QAction *ToolButton11 = nullptr, *ToolButton12 = nullptr, *ToolButton14 = nullptr,
-          *ToolButton15 = nullptr, *ToolButton16T = nullptr, *ToolButton17 = nullptr,
-          *ToolButton18 = nullptr, *ToolButton19 = nullptr, *ToolButton20 = nullptr,
-          *ToolButton21 = nullptr, *ToolButton22 = nullptr, *ToolButton23 = nullptr,
-          *ToolButton25 = nullptr, *ToolButton28 = nullptr, *ToolButton32 = nullptr,
-          *ToolButton35 = nullptr, *ToolButton42 = nullptr, *ToolButton51 = nullptr,
-          *ToolButton61 = nullptr, *ToolButton62 = nullptr, *ToolButton64 = nullptr,
-          *ToolButton79 = nullptr;
+  // The triangles tool bar's buttons of commands of the mesh library not available yet.
+  QAction *ToolButton17 = nullptr, *ToolButton21 = nullptr, *ToolButton51 = nullptr,
+          *ToolButton64 = nullptr;
   QAction *ToolButton38 = nullptr, *ToolButton39 = nullptr, *ToolButton40 = nullptr,
           *ToolButton43 = nullptr, *ToolButton44 = nullptr, *ToolButton45 = nullptr,
           *ToolButton63 = nullptr, *ToolButton70 = nullptr;

@@ -200,43 +200,14 @@ void TForm1::BuildEditingCommands() {
        {&ToolButton41, "ToolButton41", "Delaunay", "Create triangles from selected points",
         nullptr}});
 
+  // The triangle commands' own buttons come first (added once, by their module).
   Fill(ToolBar2,
-       {{&ToolButton11, "ToolButton11", "Update", "Update\rSynchronize TListBox", nullptr},
-        {&ToolButton12, "ToolButton12", "Clone", "Clone\r+Shift - without points", nullptr},
-        {&ToolButton14, "ToolButton14", "Delete", "Delete", nullptr},
-        {&ToolButton15, "ToolButton15", "Up", "Move up", nullptr},
-        {&ToolButton16T, "ToolButton16T", "Down", "Move down", nullptr},
-        {&ToolButton22, "ToolButton22", "All",
-         "Deselect/Select All\r+Shift - Select/deselect vector dot product ...", nullptr},
-        {&ToolButton35, "ToolButton35", "Inv", "Inverse selection", nullptr},
-        {&ToolButton42, "ToolButton42", "To group", "Move selected triangles\rto another group ...",
-         nullptr},
-        {&ToolButton18, "ToolButton18", "Invert",
-         "Invert normals\r+Shift - swap points in triangle ( 0 -> 2 -> 1 -> 0 )", nullptr},
-        {&ToolButton20, "ToolButton20", "Sub3", "Subdivide each of selected\rtriangles to 3 parts",
-         nullptr},
-        {&ToolButton21, "ToolButton21", "Sub4",
+       {{&ToolButton21, "ToolButton21", "Sub4",
          "Subdivide each of selected\rtriangles to 4 parts\r+Shift - with normals", nullptr},
-        {&ToolButton28, "ToolButton28", "2->4",
-         "Subdivide 2 selected\rtriangles to 4 triangles\r+Shift - as cross", nullptr},
-        {&ToolButton19, "ToolButton19", "Turn", "Turn edge of 2 selected joint triangles", nullptr},
-        {&ToolButton32, "ToolButton32", "To camera", "Rotate normals to camera", nullptr},
-        {&ToolButton25, "ToolButton25", "Extract",
-         "Extract points\rMakes points of selected triangles unique", nullptr},
-        {&ToolButton23, "ToolButton23", "Points", "Select points\rof selected tirangles", nullptr},
         {&ToolButton51, "ToolButton51", "Join",
          "Join selected triangles\r+Shift - joint selected triangles Type 2.", nullptr},
         {&ToolButton64, "ToolButton64", "Contour",
          "Build a contour ...\r+Shift - \"Hollow\" function", nullptr},
-        {&ToolButton62, "ToolButton62", "Tx unique",
-         "Extract texture coordinates\rMakes texture coordinates\rof selected triangles "
-         "unique\r+Shift - and only for selected points",
-         nullptr},
-        {&ToolButton61, "ToolButton61", "Tx select",
-         "Select texture coordinates\rof selected tirangles\r+Shift - and only for selected "
-         "points",
-         nullptr},
-        {&ToolButton79, "ToolButton79", "Clean", "Clean", nullptr},
         {&ToolButton17, "ToolButton17", "Texturate", "Texturate 2 selected triangles", nullptr}});
   // The texturing of two triangles is reached through its forwarder only.
   ToolButton17->setVisible(false);
