@@ -266,6 +266,96 @@ class TMsEdit {
   // The mesh type last chosen in the insert dialog (0 mesh, 1 proxy).
   int32_t InsertMeshType = 0;
 
+  // ---- Triangle commands, point and texture-point insertion, triangle clean-up and the
+  // triangles list (triangle_commands.cpp, insertion_commands.cpp) ----
+  // Dialogs and view queries of these commands; an empty member: the command stops there.
+  struct TTriangleDialogs {
+    // Choice list (items one per line, each ended by CR LF) and one number.
+    std::function<bool(const std::string& Caption, const std::string& Label1,
+                       const std::string& Label2, const std::string& Items, int32_t& Index,
+                       float& Value, float Min, float Max, int32_t Step)>
+        InputQueryComboAndSingle;
+    std::function<bool(const std::string& Caption, const std::string& Prompt, float& Value,
+                       float Min, float Max, int32_t Step)>
+        InputQuerySingle;
+    // A list chooser of Rows rows (items one per line, each ended by CR LF).
+    std::function<bool(const std::string& Caption, const std::string& Prompt,
+                       const std::string& Items, int32_t& Index, int32_t Rows)>
+        InputQueryListIndex;
+    // The unit viewing direction through the centre of the active viewport; false when the
+    // viewport has no scene buffer.
+    std::function<bool(TAffineVector& Direction)> ViewCentreDirection;
+    // Number of the active viewport (0 the perspective view).
+    std::function<int32_t()> ActiveViewport;
+  };
+  TTriangleDialogs TrigDialogs;
+
+  // How one row of the triangles list is drawn.
+  struct TTriangleRowLook {
+    bool Valid = false;
+    std::string Text;
+    uint32_t Fill = 0xFFFFFF;  // RGB
+    bool WhiteText = false;    // else the list's own text colour
+    bool Frame = false;        // the current row's one-pixel inset frame
+    uint32_t FrameColor = 0;   // RGB
+  };
+
+  void CloneSelectedTriangles();
+  bool CloneSelTrigsWithPoints();
+  void DeleteSelectedTriangles();
+  void MoveTrianglesUp();
+  void MoveTrianglesDown();
+  void InverseTrianglesSelection();
+  // Mode 1 with Shift: selection by direction; otherwise select or deselect all.
+  void SelectDeselectTriangles(int32_t Mode);
+  void MoveSelectedTrianglesToGroup();
+  void InvertSelectedNormals();
+  void InvertNormal(int32_t Index, bool Refresh);
+  void SubdivideSelectedTrianglesTo3();
+  void TurnEdge();
+  void RotateNormalsToCamera();
+  void TwoTrianglesToFour();
+  void MakeUniquePoints();
+
+  int32_t InsertPoint(int32_t Index, const TAffineVector& Position, bool Refresh);
+  // Layer 0 or 1 of Mesh; -1 for another layer.
+  int32_t InsertTextureCoord(TMeshA& Mesh, int32_t Index, int32_t Layer, float U, float V);
+  void SelectTrianglePoints();
+  void MakeUniqueTxCoords();
+  void SelectTxCoordsOfSelectedTriangles();
+  void CleanTriangles();
+  // The triangles list's handlers: a change of the rows' selection, drawing a row, a mouse press
+  // (exactly the middle button) on a row, and its "Update" button.
+  void TrianglesListChange(int32_t Item);
+  TTriangleRowLook TrianglesListDrawItem(int32_t Row);
+  void TrianglesListMouseDown(bool MiddleOnly, int32_t Row);
+  void UpdateTrianglesList();
+  void UpdateGroupsAndRebuild();
+  // Writes the triangles' selection bytes into the rows' selection of the triangles list.
+  void WriteTrianglesListSelection();
+
+  // Kept between runs: the dot-product angle and selection type, the clean-up action and the
+  // minimum area.
+  float DotProductAngle = 10.0f;
+  int32_t DotProductType = 4;
+  int32_t CleanAction = 0;
+  float CleanMinArea = 0.001f;
+  // Set while the controller writes the triangles list's rows (its change handler then does
+  // nothing), and while the change handler or a row's drawing runs.
+  bool TrianglesListSync = false;
+  bool TrianglesListBusy = false;
+
+ private:
+  bool FaceCurOk();
+  bool TrianglesCountMismatch(const char* Message);
+  void SetTrianglesItemIndex(int32_t Row);
+  void DeselectTrianglesCurrentRow();
+  void RefreshAfterTriangleChange();
+  TAffineVector DisplayPosition(int32_t Point);
+  int32_t DisplayCount();
+  int32_t ClonePointFn(int32_t Index) { return ClonePoint(Index); }
+  // ---- end of triangle commands ----
+
  private:
   TMeshA& CurMesh() { return FModel.MeshA1[static_cast<size_t>(FModel.MeshCur)]; }
   bool ValidMesh(int32_t Index) const {
