@@ -102,6 +102,29 @@ void TMsEdit::UpdatePointsList() {
   Set(Flags.NeedRepaintPointList);
 }
 
+void TMsEdit::AddPoint() {
+  if (!Guard(true, false)) return;
+  TAffineVector P = AddPointPosition;
+  if (ShiftDown()) {
+    if (GroupSide.WorkPointPosition) P = GroupSide.WorkPointPosition();
+  } else {
+    if (!GroupSide.InputQueryThreeSingles ||
+        !GroupSide.InputQueryThreeSingles("Insert point", "Enter position", P))
+      return;
+    AddPointPosition = P;
+  }
+  AddUndoPoint("Add point");
+  // With Ctrl the new point takes the current row's index; otherwise it is appended.
+  const bool Ctrl = GroupSide.CtrlDown && GroupSide.CtrlDown();
+  const int32_t Index =
+      Ctrl ? (Lists ? Lists->Points.ItemIndex() : 0) : std::numeric_limits<int32_t>::max();
+  InsertPoint(Index, P, true);
+  const int32_t Shown = Markers.Positions ? Markers.Positions->Count() : Count(CurMesh().Points);
+  Status(3, "Added: 1 point: " + Fixed(P[0], 4) + " " + Fixed(P[1], 4) + " " + Fixed(P[2], 4) +
+                "  Points Count: " + std::to_string(Shown));
+  Call(Services.AddOneTxCoordIfNeedIt);
+}
+
 void TMsEdit::CloneSelectedPoints() {
   if (!Guard(true, true)) return;
   TFlagScope Detached(PointsListSync);

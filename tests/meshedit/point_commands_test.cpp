@@ -239,6 +239,36 @@ TEST_F(PointCommands, DeletePointKeepingTrianglesRenumbersAndDropsItsTriangles) 
   EXPECT_EQ(UndoPoints(), 0u);
 }
 
+TEST_F(PointCommands, AddPointAppendsOrTakesTheCurrentRow) {
+  const TMeshA Before = Cur();
+  Ed.AddPoint();  // the dialog's position, appended
+  ASSERT_EQ(Cur().Points.size(), 11u);
+  EXPECT_EQ(Cur().Points[10].Position(), (TAffineVector{1, 2, 3}));
+  EXPECT_EQ(LastCaption(), "Add point");
+  EXPECT_EQ(Status[3], "Added: 1 point: 1.0000 2.0000 3.0000  Points Count: 11");
+  pt::ExpectInvariants(Cur(), "append");
+  // With Ctrl at row 3 the point takes index 3 and corners from 3 on move up.
+  Ctrl = true;
+  Lists.Points.SetItemIndex(3);
+  ThreeAnswer = {4, 5, 6};
+  Ed.AddPoint();
+  EXPECT_EQ(Cur().Points[3].Position(), (TAffineVector{4, 5, 6}));
+  EXPECT_EQ(Cur().FaceG[0].FgTrig[1].P2, Before.FaceG[0].FgTrig[1].P2 + 1);  // was 3
+  EXPECT_EQ(Cur().FaceG[0].FgTrig[0].P1, Before.FaceG[0].FgTrig[0].P1);      // 2 stays
+  pt::ExpectInvariants(Cur(), "insert");
+  // With Shift the work point's position; a cancelled dialog adds nothing.
+  Ctrl = false;
+  Shift = true;
+  Ed.AddPoint();
+  EXPECT_EQ(Cur().Points.back().Position(), (TAffineVector{7, 8, 9}));
+  Shift = false;
+  ThreeOk = false;
+  Ed.AddPoint();
+  EXPECT_EQ(Cur().Points.size(), 13u);
+  EXPECT_EQ(UndoPoints(), 3u);
+  EXPECT_EQ(Ed.AddPointPosition, (TAffineVector{4, 5, 6}));
+}
+
 TEST_F(PointCommands, SwapPointsExchangesEverythingButTriangles) {
   const TMeshA Before = Cur();
   EXPECT_TRUE(Ed.SwapPoints(0, 3));

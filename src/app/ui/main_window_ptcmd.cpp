@@ -147,7 +147,7 @@ void TForm1::BuildEditingCommands() {
     }
   };
   Fill(ToolBar4,
-       {{&ToolButton38, "ToolButton38", "Update", "Update", nullptr},
+       {{&ToolButton38, "ToolButton38", "Update", "Update", &TMsEdit::UpdateGroupsAndRebuild},
         {&ToolButton39, "ToolButton39", "Insert", "Insert", nullptr},
         {&ToolButton70, "ToolButton70", "Clone", "Clone\r+Shift - clone to another mesh ...",
          &TMsEdit::CloneOrCopyFaceGroup},
@@ -168,7 +168,7 @@ void TForm1::BuildEditingCommands() {
        {&ToolButton4, "ToolButton4", "Add",
         "Add point ...\r+Shift - at the work point\r+Ctrl - "
         "insert at the current row",
-        nullptr},
+        &TMsEdit::AddPoint},
        {&ToolButton2, "ToolButton2", "Clone", "Clone selected points",
         &TMsEdit::CloneSelectedPoints},
        {&ToolButton3, "ToolButton3", "Delete", "Delete selected points",
