@@ -380,6 +380,7 @@ void TForm1::FormShow() {
   FirstShowPending = false;
   WriteLog("FirstFormShow", 1);
   CreateMeshEditor();
+  CreateTriangleCommands();
   InstallEditingCommands();
   CreateFileCommands();
   WriteLog("FirstFormShow", 2);

@@ -269,6 +269,41 @@ class TForm1 : public QMainWindow {
   void InstallMeshEditorHooks();
   void CreateMeshEditor();
 
+  // ---- Triangle commands (main_window_trigcmd.cpp) ----
+ public:
+  // The triangle commands' buttons of the triangles tool bar. "Move down" is ToolButton16Trig:
+  // the mesh tool bar's "Clone" already carries the name ToolButton16.
+  QAction* ToolButton11 = nullptr;  // "Update"
+  QAction* ToolButton12 = nullptr;  // "Clone"
+  QAction* ToolButton14 = nullptr;  // "Delete"
+  QAction* ToolButton15 = nullptr;  // "Move up"
+  QAction* ToolButton16Trig = nullptr;  // "Move down"
+  QAction* ToolButton22 = nullptr;  // "Deselect/Select All"
+  QAction* ToolButton35 = nullptr;  // "Inverse selection"
+  QAction* ToolButton42 = nullptr;  // "Move selected triangles"
+  QAction* ToolButton18 = nullptr;  // "Invert normals"
+  QAction* ToolButton20 = nullptr;  // "Subdivide each of selected"
+  QAction* ToolButton19 = nullptr;  // "Turn edge of 2 selected joint triangles"
+  QAction* ToolButton32 = nullptr;  // "Rotate normals to camera"
+  QAction* ToolButton28 = nullptr;  // "Subdivide 2 selected"
+  QAction* ToolButton25 = nullptr;  // "Extract points"
+  QAction* ToolButton23 = nullptr;  // "Select points"
+  QAction* ToolButton62 = nullptr;  // "Extract texture coordinates"
+  QAction* ToolButton61 = nullptr;  // "Select texture coordinates"
+  QAction* ToolButton79 = nullptr;  // "Clean"
+  // Adds the triangle commands' buttons to the triangles tool bar (once).
+  void AddTriangleToolButtons(QToolBar* Bar);
+  // Hands the controller the dialogs of the triangle commands and attaches the triangles list's
+  // handlers; without buttons yet, puts a tool bar of them above ListView2.
+  void CreateTriangleCommands();
+  // Forwarders for the script bridge and the primitive generators.
+  int32_t InsertPoint(int32_t Index, const TAffineVector& Position, bool Refresh);
+  int32_t InsertTextureCoord(int32_t Index, int32_t Layer, float U, float V);
+
+ private:
+  // Set while mouse or key input to ListView2 is being handled.
+  bool TrianglesListUserInput_ = false;
+
   // ---- Editing commands (main_window_ptcmd.cpp) ----
  public:
   QToolBar* ToolBar1 = nullptr;  // points

@@ -200,8 +200,15 @@ void TForm1::BuildEditingCommands() {
        {&ToolButton41, "ToolButton41", "Delaunay", "Create triangles from selected points",
         nullptr}});
 
-  // The triangle commands' own buttons come first (added once, by their module).
-  Fill(ToolBar2,
+  // The triangle commands add their own buttons (once); the mesh library's commands that are not
+  // available yet get a row of their own under them.
+  AddTriangleToolButtons(ToolBar2);
+  auto* LibraryBar = new QToolBar(ToolBar2->parentWidget());
+  LibraryBar->setObjectName(QStringLiteral("ToolBar2Library"));
+  LibraryBar->setToolButtonStyle(Qt::ToolButtonTextOnly);
+  if (auto* Layout = qobject_cast<QVBoxLayout*>(ToolBar2->parentWidget()->layout()))
+    Layout->insertWidget(1, LibraryBar);
+  Fill(LibraryBar,
        {{&ToolButton21, "ToolButton21", "Sub4",
          "Subdivide each of selected\rtriangles to 4 parts\r+Shift - with normals", nullptr},
         {&ToolButton51, "ToolButton51", "Join",
