@@ -4,11 +4,11 @@ bool SelectionModeAfterClick(int Tag, uint8_t Mode, uint8_t& NewMode) {
   switch (Tag) {
     case 0:
     case 1:
-      NewMode = SelectionModeOf(Tag == 0, SelectionModeAll(Mode));
+      NewMode = SelectionModeFromFlags(Tag == 0, SelectionModeAll(Mode));
       return true;
     case 2:
     case 3:
-      NewMode = SelectionModeOf(SelectionModePoints(Mode), !SelectionModeAll(Mode));
+      NewMode = SelectionModeFromFlags(SelectionModePoints(Mode), !SelectionModeAll(Mode));
       return true;
     default:
       return false;

@@ -9,7 +9,7 @@
 
 #include "model/model_records.h"
 
-inline constexpr uint8_t SelectionModeOf(bool Points, bool All) {
+inline constexpr uint8_t SelectionModeFromFlags(bool Points, bool All) {
   return static_cast<uint8_t>((Points ? 0 : 2) + (All ? 0 : 1));
 }
 inline constexpr bool SelectionModePoints(uint8_t Mode) {

@@ -379,7 +379,7 @@ void TForm1::InstallEditingCommands() {
 }
 
 void TForm1::ChangeSelectionMode(bool Points, bool All) {
-  SelectionMode = SelectionModeOf(Points, All);
+  SelectionMode = SelectionModeFromFlags(Points, All);
   if (ToolButton72) ToolButton72->setChecked(Points);
   if (ToolButton60) ToolButton60->setChecked(!Points);
   if (ToolButton74) ToolButton74->setChecked(!All);
