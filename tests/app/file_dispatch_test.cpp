@@ -357,6 +357,14 @@ TEST_F(FileDispatchTest, AddFromFileIsOneUndoPoint) {
   EXPECT_TRUE(questions.empty());
   ASSERT_TRUE(undo.UndoStep());
   EXPECT_EQ(model.MeshA1.size(), 2u);
+
+  // An exchange file too.
+  WriteAll(Path("tri.obj"), "v 0 0 0\nv 1 0 0\nv 1 1 0\nf 1 2 3\n");
+  ASSERT_TRUE(files.OpenFile1(Path("tri.obj"), true, "", true)) << files.LastError;
+  ASSERT_EQ(model.MeshA1.size(), 3u);
+  EXPECT_EQ(undo.UndoItems().back().Caption, "Add from file");
+  ASSERT_TRUE(undo.UndoStep());
+  EXPECT_EQ(model.MeshA1.size(), 2u);
 }
 
 TEST_F(FileDispatchTest, NewModel) {
