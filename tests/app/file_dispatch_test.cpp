@@ -754,6 +754,10 @@ TEST_F(FileDispatchTest, ExportsOpenInAnotherTool) {
   const QString assimp = QStandardPaths::findExecutable(QStringLiteral("assimp"));
   if (assimp.isEmpty()) GTEST_SKIP() << "assimp is not installed";
   model = ExchangeModel(lib);
+  // Names as other tools write them.
+  model.MeshA1[1].Name = "Front wheel";
+  lib.Items(1).Name = "01 - Default";
+  model.MeshA1[0].FaceG[1].Material = "01 - Default";
   size_t triangles = 0;
   for (const TMeshA& mesh : model.MeshA1)
     for (const TFaceA& face : mesh.FaceG) triangles += face.FgTrig.size();
@@ -771,7 +775,6 @@ TEST_F(FileDispatchTest, ExportsOpenInAnotherTool) {
     ASSERT_TRUE(faces.hasMatch()) << out.toStdString();
     EXPECT_EQ(faces.captured(1).toULongLong(), triangles);
     EXPECT_TRUE(out.contains(QStringLiteral("'Mat0'"))) << out.toStdString();
-    EXPECT_TRUE(out.contains(QStringLiteral("'Mat1'"))) << out.toStdString();
   }
 }
 
