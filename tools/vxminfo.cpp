@@ -1,7 +1,8 @@
 // vxminfo FILE [--save OUT]: opens FILE through the same dispatch as File > Open, without a
 // window, and prints the model's statistics report; with --save also saves the model to OUT
-// through the save dispatch (the format by OUT's extension). Exits 0 only when everything
-// succeeded; otherwise the reason goes to stderr and the exit code is 1.
+// through the save dispatch (the format by OUT's extension; an OBJ file gets its material file
+// under OUT's name with ".mtl"). Exits 0 only when everything succeeded; otherwise the reason
+// goes to stderr and the exit code is 1.
 
 #include <QCoreApplication>
 #include <cstdio>
@@ -10,6 +11,7 @@
 
 #include "app/file_dispatch.h"
 #include "engine/material_library.h"
+#include "formats/format_registry.h"
 #include "model/model_statistics.h"
 
 namespace {
@@ -38,6 +40,8 @@ int Run(int argc, char** argv) {
     return 1;
   }
 
+  // Every format File > Open reads.
+  RegisterVectorFileFormats();
   TGLMaterialLibrary Materials;
   TFileDispatch Files;
   Files.Materials = &Materials;

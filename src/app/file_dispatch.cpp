@@ -1,18 +1,27 @@
 #include "app/file_dispatch.h"
 
+#include <QImage>
 #include <algorithm>
 #include <array>
 #include <chrono>
 #include <exception>
+#include <stdexcept>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 #include "common/edit_frame_logic.h"
 #include "common/engine_mesh_conversion.h"
 #include "engine/actor.h"
 #include "engine/base_mesh.h"
 #include "engine/vector_file.h"
+#include "formats/obj_export.h"
+#include "formats/obj_file.h"
+#include "formats/tds_export.h"
+#include "formats/tds_import.h"
+#include "formats/x_file.h"
 #include "meshedit/model_consistency.h"
+#include "model/texture_undo.h"
 #include "model/undo_history.h"
 #include "vxmfile/engine_to_model.h"
 #include "vxmfile/model_to_engine.h"
@@ -25,15 +34,24 @@ constexpr std::string_view NativeExt = ".vxm";
 // imports, maps, morph models); the dispatch does not read them through the registry.
 constexpr std::array<std::string_view, 5> OwnRoadExts = {".smd", ".ani", ".cir", ".bsp", ".mdl"};
 
-bool IsKnownExt(std::string_view Ext) {
-  constexpr std::array<std::string_view, 11> Imports = {
-      ".3ds", ".obj", ".ms3d", ".wrl", ".lwo", ".b3d", ".md2", ".md3", ".dcx", ".dff", ".4ds"};
-  return Ext == ".vxm" || std::find(Imports.begin(), Imports.end(), Ext) != Imports.end() ||
-         std::find(OwnRoadExts.begin(), OwnRoadExts.end(), Ext) != OwnRoadExts.end();
+// The exchange formats read through the registry. Other registered extensions (".prj",
+// ".objf") are not opened.
+constexpr std::array<std::string_view, 11> RegistryImports = {
+    ".3ds", ".obj", ".ms3d", ".wrl", ".lwo", ".b3d", ".md2", ".md3", ".dcx", ".dff", ".4ds"};
+
+// The formats the save dialog offers; the writers of those not listed in SaveExts are not
+// built yet.
+constexpr std::array<std::string_view, 7> KnownSaveExts = {".vxm", ".3ds", ".smd", ".obj",
+                                                           ".md2", ".md3", ".x"};
+constexpr std::array<std::string_view, 4> SaveExts = {".vxm", ".3ds", ".obj", ".x"};
+
+template <size_t N>
+bool IsOneOf(std::string_view Ext, const std::array<std::string_view, N>& List) {
+  return std::find(List.begin(), List.end(), Ext) != List.end();
 }
 
-bool IsRegistryImport(std::string_view Ext) {
-  return std::find(OwnRoadExts.begin(), OwnRoadExts.end(), Ext) == OwnRoadExts.end();
+bool IsKnownExt(std::string_view Ext) {
+  return Ext == NativeExt || IsOneOf(Ext, RegistryImports) || IsOneOf(Ext, OwnRoadExts);
 }
 
 bool RegistryHas(const std::string& Ext, TDataFileCapabilities Need) {
@@ -52,6 +70,29 @@ std::string ChangeExtension(const std::string& FileName, std::string_view Ext) {
 std::string NameForMessage(const std::string& FileName) {
   return "'" + FileNameWithoutFolder(FileName) + "'";
 }
+
+std::string FolderOfFile(const std::string& FileName) {
+  const size_t Slash = FileName.find_last_of("/\\");
+  return Slash == std::string::npos ? std::string() : FileName.substr(0, Slash);
+}
+
+// Texture files named by a model file are looked for in its folder first, for the time of the
+// read (the readers' working libraries copy the folders from the document's library).
+class TTextureFolderFirst {
+ public:
+  TTextureFolderFirst(TGLMaterialLibrary& Library, const std::string& FileName)
+      : FLibrary(Library), FSaved(Library.TexturePaths) {
+    const std::string Folder = FolderOfFile(FileName);
+    if (!Folder.empty()) Library.TexturePaths = Folder + ";" + FSaved;
+  }
+  ~TTextureFolderFirst() { FLibrary.TexturePaths = FSaved; }
+  TTextureFolderFirst(const TTextureFolderFirst&) = delete;
+  TTextureFolderFirst& operator=(const TTextureFolderFirst&) = delete;
+
+ private:
+  TGLMaterialLibrary& FLibrary;
+  std::string FSaved;
+};
 
 double SecondsSince(std::chrono::steady_clock::time_point Start) {
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - Start).count();
@@ -86,12 +127,11 @@ void SmoothNewMeshesGroup1(TMeshAs& Meshes, int32_t First) {
 
 bool TFileDispatch::CanOpen(const std::string& FileName) const {
   const std::string Ext = FileExtensionLower(FileName);
-  return Ext == NativeExt || (IsRegistryImport(Ext) && RegistryHas(Ext, dfcRead));
+  return Ext == NativeExt || (IsOneOf(Ext, RegistryImports) && RegistryHas(Ext, dfcRead));
 }
 
 bool TFileDispatch::CanSave(const std::string& FileName) const {
-  const std::string Ext = FileExtensionLower(FileName);
-  return Ext == NativeExt || RegistryHas(Ext, dfcWrite);
+  return IsOneOf(FileExtensionLower(FileName), SaveExts);
 }
 
 void TFileDispatch::Fail(const std::string& Message) {
@@ -106,6 +146,16 @@ void TFileDispatch::SetCaption() {
 
 bool TFileDispatch::SkeletonOn() const {
   return Hooks.IsSkeletonOn ? Hooks.IsSkeletonOn() : !Model->SkelBones.empty();
+}
+
+void TFileDispatch::ClearTextureLists() {
+  if (TextureNames) TextureNames->Clear();
+  if (TextureUndo) TextureUndo->ClearTextureUndo();
+}
+
+std::string TFileDispatch::MaterialFileName(const std::string& MaterialName) const {
+  if (Hooks.OnMaterialFileNameNeeded) return Hooks.OnMaterialFileNameNeeded(MaterialName);
+  return TextureNames ? TextureNames->GetFileName(MaterialName) : std::string();
 }
 
 void TFileDispatch::BeforeModelChange(bool Add, const char* UndoCaption) {
@@ -142,9 +192,25 @@ void TFileDispatch::ReadRegistry(const std::string& FileName, bool Add) {
   CopyMaterialLibrary(Library, *Materials);
   TGLActor Actor;
   Actor.MaterialLibrary = &Library;
+  // The side lists of the readers belong to this read only.
+  Smooth3DsList = {};
+  ObjSmoothGroups = {};
+  ObjFaceGroupNames.clear();
+  struct TEmptySideLists {
+    ~TEmptySideLists() {
+      Smooth3DsList = {};
+      ObjSmoothGroups = {};
+      ObjFaceGroupNames.clear();
+    }
+  } EmptySideLists;
   LoadVectorFile(&Actor, FileName);
   std::string Log;
   ConvertMeshToFaceGroups(Actor, true, false, true, Log);
+  // The smoothing words the reader found, per mesh object, face group and triangle.
+  const TSmooth3DsMeshs* Smoothing = nullptr;
+  if (Ext == ".3ds") Smoothing = &Smooth3DsList;
+  if (Ext == ".obj") Smoothing = &ObjSmoothGroups;
+  const bool HasSmoothing = Smoothing && !Smoothing->Items.empty();
 
   TModelState Work;
   if (Add) {
@@ -153,15 +219,29 @@ void TFileDispatch::ReadRegistry(const std::string& FileName, bool Add) {
     Work.TextureCur = Model->TextureCur;
   }
   const int32_t First = static_cast<int32_t>(Work.MeshA1.size());
-  ActorMorphToModel(Actor, Work.MeshA1, TSmooth3DsMeshs{}, Add, Work.MorphCols);
+  ActorMorphToModel(Actor, Work.MeshA1, HasSmoothing ? *Smoothing : TSmooth3DsMeshs{}, Add,
+                    Work.MorphCols);
   if (Ext == ".obj" && !Work.MeshA1.empty()) {
-    for (TFaceA& Face : Work.MeshA1.back().FaceG)
+    auto& Faces = Work.MeshA1.back().FaceG;
+    for (const TOBJFgNameInd& Entry : ObjFaceGroupNames)
+      if (Entry.FaceGroupIndex >= 0 && static_cast<size_t>(Entry.FaceGroupIndex) < Faces.size() &&
+          !Entry.FaceGroupName.empty())
+        Faces[static_cast<size_t>(Entry.FaceGroupIndex)].Name = Entry.FaceGroupName;
+    for (TFaceA& Face : Faces)
       if (Face.Material.empty()) Face.Material = "material1";
   }
   CorrectTriangles(Work.MeshA1, false);
-  SmoothNewMeshesGroup1(Work.MeshA1, First);
+  // Files without smoothing words put every new triangle in group 1.
+  if (!HasSmoothing) SmoothNewMeshesGroup1(Work.MeshA1, First);
 
   BeforeModelChange(Add, "Add from file");
+  if (!Add) {
+    // What belonged to the model that goes: its info text, picture, colliders, vertex
+    // animations, morph collections and scenarios. The physics description stays.
+    Document.InfoText.clear();
+    Document.Picture = QImage();
+    std::erase_if(Document.KeptChunks, [](const TVXMKeptChunk& c) { return c.Tag != "PHS1"; });
+  }
   AdoptMaterials(*Materials, Library);
   *Model = std::move(Work);
   SaveFileName = ChangeExtension(FileName, NativeExt);
@@ -178,7 +258,7 @@ bool TFileDispatch::OpenFile1(const std::string& FileName, bool Add, const std::
   }
   const std::string Ext = FileExtensionLower(FileName);
   // Refused before anything changes.
-  if (!IsKnownExt(Ext) && !RegistryHas(Ext, dfcRead)) {
+  if (!IsKnownExt(Ext)) {
     Fail("Error! Unknown file format " + NameForMessage(FileName) + ". Impossible to open.");
     return false;
   }
@@ -195,26 +275,40 @@ bool TFileDispatch::OpenFile1(const std::string& FileName, bool Add, const std::
   // An added file is appended to the model as the user sees it.
   if (Add && Hooks.SyncronizePointsToMesh) Hooks.SyncronizePointsToMesh();
   const auto Start = std::chrono::steady_clock::now();
+  // Texture names recorded while the file is read belong to the model read; a failed read puts
+  // the table back as it was.
+  std::vector<TMaterialFileNameRecord> SavedNames;
+  if (TextureNames) {
+    SavedNames = TextureNames->Items;
+    if (!Add) TextureNames->Clear();
+  }
+  const auto Failed = [&](const std::string& Message) {
+    if (Hooks.RestoreClocks) Hooks.RestoreClocks();
+    if (TextureNames) TextureNames->Items = std::move(SavedNames);
+    Fail(Message);
+    return false;
+  };
   if (Hooks.StopClocks) Hooks.StopClocks();
   try {
+    const TTextureFolderFirst Folder(*Materials, FileName);
     if (Ext == NativeExt) {
       ReadNative(FileName, Add);
     } else {
       ReadRegistry(FileName, Add);
     }
   } catch (const std::exception& E) {
-    if (Hooks.RestoreClocks) Hooks.RestoreClocks();
-    Fail(E.what());
-    return false;
+    // The native reader names the file itself; the format readers give the bare reason.
+    return Failed(Ext == NativeExt
+                      ? std::string(E.what())
+                      : "Error! Cannot open " + NameForMessage(FileName) + ". " + E.what());
   } catch (...) {
-    if (Hooks.RestoreClocks) Hooks.RestoreClocks();
-    Fail("Error! Cannot open " + NameForMessage(FileName) + ".");
-    return false;
+    return Failed("Error! Cannot open " + NameForMessage(FileName) + ".");
   }
   if (Hooks.RestoreClocks) Hooks.RestoreClocks();
 
   // A new model starts a new history; an added file is one undo point of it.
   if (!Add && Undo) Undo->ClearUndoHistory();
+  if (!Add && TextureUndo) TextureUndo->ClearTextureUndo();
   LastLoadSeconds = SecondsSince(Start);
   Status(3, "Model name: " + FileNameWithoutFolder(FileName) +
                 " Loading time: " + FormatFloatArg("%.3f", LastLoadSeconds) + " sec.");
@@ -230,11 +324,40 @@ bool TFileDispatch::OpenFile1(const std::string& FileName, bool Add, const std::
   return true;
 }
 
-bool TFileDispatch::WriteRegistry(const std::string& FileName) {
-  TGLFreeForm Holder;
-  Holder.MaterialLibrary = Materials;
-  ModelToBaseMesh(Model->MeshA1, Holder, FileExtensionLower(FileName) == ".3ds");
-  SaveVectorFile(&Holder, FileName);
+bool TFileDispatch::WriteExchange(const std::string& FileName, const std::string& Ext) {
+  const std::string NotSaved = "Error! The file " + NameForMessage(FileName) + " was not saved.";
+  // Warnings of the writers (a face group they cannot write) go to the user as they come.
+  const auto ShowMessage = [this](const std::string& Text) {
+    if (Hooks.ShowMessage) Hooks.ShowMessage(Text);
+  };
+  const TMeshAs& Meshes = Model->MeshA1;
+  if (Ext == ".x") {
+    if (!SaveAsXFile(FileName, Meshes, Materials, true, TextureNames, ShowMessage))
+      throw std::runtime_error(NotSaved);
+  } else if (Ext == ".3ds") {
+    // The writer takes its material list from the first mesh's face groups.
+    if (Meshes[0].FaceG.empty())
+      throw std::runtime_error(NotSaved + " The first mesh has no face groups.");
+    TGLFreeForm Holder;
+    Holder.MaterialLibrary = Materials;
+    ModelToBaseMesh(Meshes, Holder, true);
+    // 3DS keeps texture names of at most 8.3 characters.
+    const std::string TextureText =
+        TextureNames ? TextureNames->GetText("=", "\r\n", true) : std::string();
+    if (!Export3dsFile(FileName, &Holder, TextureText, true, ShowMessage))
+      throw std::runtime_error(NotSaved);
+  } else if (Ext == ".obj") {
+    std::string MtlFileName = ChangeExtension(FileName, ".mtl");
+    if (Hooks.AskMaterialFileName) {
+      MtlFileName = Hooks.AskMaterialFileName(ChangeExtension(FileName, ".mlb"));
+      if (MtlFileName.empty()) return false;
+    }
+    if (!ExportModelObjMtl(FileName, MtlFileName, Meshes, Materials,
+                           [this](const std::string& Name) { return MaterialFileName(Name); }))
+      throw std::runtime_error(NotSaved);
+  } else {
+    throw std::runtime_error(NotSaved);
+  }
   return true;
 }
 
@@ -251,8 +374,13 @@ bool TFileDispatch::SaveToFile(const std::string& FileName) {
     return false;
   }
   const std::string Ext = FileExtensionLower(FileName);
-  if (!CanSave(FileName)) {
+  if (!IsOneOf(Ext, KnownSaveExts)) {
     Fail("Error! Unknown file format " + NameForMessage(FileName) + ". Impossible to save.");
+    return false;
+  }
+  if (!CanSave(FileName)) {
+    Fail("Error! Files of the type '" + Ext + "' cannot be saved yet. " + NameForMessage(FileName) +
+         " was not saved.");
     return false;
   }
   if (Ext == NativeExt) {
@@ -260,7 +388,9 @@ bool TFileDispatch::SaveToFile(const std::string& FileName) {
     Native.Model = Model;
     Native.Materials = Materials;
     Native.Document = &Document;
-    Native.Hooks.OnMaterialFileNameNeeded = Hooks.OnMaterialFileNameNeeded;
+    Native.Hooks.OnMaterialFileNameNeeded = [this](const std::string& Name) {
+      return MaterialFileName(Name);
+    };
     TNativeSaveOptions Options = SaveOptions;
     Options.SkeletonOn = SkeletonOn();
     const bool Saved = Native.SaveModelFile(FileName, Options);
@@ -271,9 +401,14 @@ bool TFileDispatch::SaveToFile(const std::string& FileName) {
     }
   } else {
     try {
-      WriteRegistry(FileName);
+      // A cancelled question ends the save with nothing written and nothing named.
+      if (!WriteExchange(FileName, Ext)) return false;
     } catch (const std::exception& E) {
-      Fail("Error! The file " + NameForMessage(FileName) + " was not saved. " + E.what());
+      // The writers' own errors get the file's name in front.
+      const std::string Text = E.what();
+      Fail(Text.rfind("Error!", 0) == 0
+               ? Text
+               : "Error! The file " + NameForMessage(FileName) + " was not saved. " + Text);
       return false;
     }
   }
@@ -289,10 +424,12 @@ bool TFileDispatch::SaveToFile(const std::string& FileName) {
 void TFileDispatch::Newdocument1Click() {
   if (Undo) Undo->AddUndoPoint("New document");
   if (Hooks.ClearMeshAll) Hooks.ClearMeshAll();
+  ClearTextureLists();
   TModelState& M = *Model;
   M.MeshA1.clear();
-  // The colliders belong to the model that is gone.
-  std::erase_if(Document.KeptChunks, [](const TVXMKeptChunk& c) { return c.Tag == "CLL1"; });
+  // The colliders and the meshes' vertex animations belong to the model that is gone.
+  std::erase_if(Document.KeptChunks,
+                [](const TVXMKeptChunk& c) { return c.Tag == "CLL1" || c.Tag == "MAN1"; });
   M.CollidersList.clear();
   Document.InfoText.clear();
 
@@ -324,6 +461,7 @@ void TFileDispatch::Newdocument1Click() {
 void TFileDispatch::New1Click() {
   if (Undo) Undo->AddUndoPoint("New");
   if (Hooks.ClearMeshAll) Hooks.ClearMeshAll();
+  ClearTextureLists();
   TModelState& M = *Model;
   M.MeshA1.clear();
   M.MeshCur = M.FaceCur = -1;

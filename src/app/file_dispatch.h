@@ -4,9 +4,10 @@
 // headless tool vxminfo and the tests all go through this one dispatch.
 //
 // The reader or writer is chosen by the file's extension, compared without regard to case:
-// the native file through the mesh editor's save and load, every other format through the
-// engine's format registry as the format modules register them. A format that is unknown or
-// not registered is refused with a message before anything changes.
+// the native file through the mesh editor's save and load; the exchange formats are read
+// through the engine's format registry as the format modules register them, and written by
+// their own writers (3DS, OBJ with its material file, DirectX X). A format that is unknown, or
+// whose reader or writer is not built yet, is refused with a message before anything changes.
 //
 // An open reads into a separate model and replaces the current one only when the whole read
 // succeeded; a failed open or save leaves the model, its undo history, the file on disk, the
@@ -19,8 +20,10 @@
 #include "engine/material_library.h"
 #include "meshedit/native_save_load.h"
 #include "model/model_state.h"
+#include "texture/material_file_names.h"
 
 class TUndoA;
+class TUndoTx;
 
 // The main window's side of the dispatch; an empty member is skipped.
 struct TFileDispatchHooks {
@@ -44,7 +47,11 @@ struct TFileDispatchHooks {
   std::function<void()> RestoreClocks;
   // The skeleton is on (saved with the model); empty: on when the model has bones.
   std::function<bool()> IsSkeletonOn;
+  // Texture file name recorded for a material; empty: the dispatch's texture-name table.
   std::function<std::string(const std::string&)> OnMaterialFileNameNeeded;
+  // The material file written beside an OBJ file, given the proposed name; an empty answer
+  // cancels the save. Empty member: the OBJ file's name with ".mtl".
+  std::function<std::string(const std::string& Proposed)> AskMaterialFileName;
   std::function<bool()> IsPhysicsPageShown;
   std::function<void()> RebuildPhysicsDisplay;
 };
@@ -62,6 +69,11 @@ class TFileDispatch {
   TUndoA* Undo = nullptr;
   // The document's material library; must be set before any command.
   TGLMaterialLibrary* Materials = nullptr;
+  // The run's material-to-texture-file table; emptied for a new document and a model opened
+  // in place of the current one. Points at the dispatch's own table unless the window shares one.
+  TMatFileNames* TextureNames = &OwnTextureNames_;
+  // The texture undo list, emptied with the table; may be null.
+  TUndoTx* TextureUndo = nullptr;
   TDocumentData Document;
   TNativeSaveOptions SaveOptions;
   TFileDispatchHooks Hooks;
@@ -112,9 +124,14 @@ class TFileDispatch {
   void ReadNative(const std::string& FileName, bool Add);
   void ReadRegistry(const std::string& FileName, bool Add);
   void BeforeModelChange(bool Add, const char* UndoCaption);
-  bool WriteRegistry(const std::string& FileName);
+  // Both texture lists name the materials of the model that goes.
+  void ClearTextureLists();
+  std::string MaterialFileName(const std::string& MaterialName) const;
+  // Writes an exchange format; false when the user cancelled a question (nothing written).
+  bool WriteExchange(const std::string& FileName, const std::string& Ext);
 
   std::string OwnModelName_;
+  TMatFileNames OwnTextureNames_;
   uint64_t Changes_ = 0;
   uint64_t SavedChanges_ = 0;
 };

@@ -53,6 +53,21 @@ class TXText {
   std::string FText;
 };
 
+// A model name as an X identifier, which other readers take as one token: letters, digits and
+// "_" only, not starting with a digit ("2 - Default" gives "_2___Default"). Empty stays empty
+// (an unnamed object).
+std::string XName(const std::string& Name) {
+  std::string out;
+  out.reserve(Name.size() + 1);
+  if (!Name.empty() && Name[0] >= '0' && Name[0] <= '9') out += '_';
+  for (const char c : Name) {
+    const bool word =
+        (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
+    out += word ? c : '_';
+  }
+  return out;
+}
+
 // A list item's separator: "," between items, ";" after the last.
 const char* Separator(bool Last) {
   return Last ? ";" : ",";
@@ -64,7 +79,7 @@ void WriteMaterial(TXText& X, const TFaceA& Face, const TGLMaterialLibrary* Libr
   std::string s;
   if (m) {
     const TGLFaceProperties& f = m->FrontProperties;
-    X.Line(8, "Material " + Face.Material + " {");
+    X.Line(8, "Material " + XName(Face.Material) + " {");
     for (int i = 0; i < 4; ++i) {
       AppendFixed(s, f.Diffuse[static_cast<size_t>(i)]);
       s += ';';
@@ -127,7 +142,7 @@ void WriteMesh(TXText& X, const TMeshA& Mesh, const TGLMaterialLibrary* Library,
     return "3;" + std::to_string(a) + "," + std::to_string(b) + "," + std::to_string(c) + ";";
   };
 
-  X.Line(2, "Frame " + Mesh.Name + " {");
+  X.Line(2, "Frame " + XName(Mesh.Name) + " {");
   X.Line(0, "");
   WriteFrameTransformMatrix(X.Text(), IdentityHmgMatrix, "    ", LineEnd);
   X.Line(4, "Mesh {");
@@ -179,7 +194,7 @@ void WriteMesh(TXText& X, const TMeshA& Mesh, const TGLMaterialLibrary* Library,
   X.Line(0, "");
   X.Line(4, "}  // Mesh end");
   X.Line(0, "");
-  X.Line(1, " }  // Frame " + Mesh.Name + " end");
+  X.Line(1, " }  // Frame " + XName(Mesh.Name) + " end");
   X.Line(0, "");
 }
 

@@ -7,12 +7,21 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QProcess>
+#include <QRegularExpression>
+#include <QStandardPaths>
 #include <QTemporaryDir>
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <map>
 #include <string>
 #include <vector>
 
+#include "../formats/tds_test_files.h"
 #include "../vxmfile/vxm_fixtures.h"
+#include "formats/format_registry.h"
 #include "model/model_statistics.h"
+#include "model/texture_undo.h"
 #include "model/undo_history.h"
 
 namespace {
@@ -45,6 +54,7 @@ class FileDispatchTest : public ::testing::Test {
  protected:
   void SetUp() override {
     ASSERT_TRUE(dir.isValid());
+    RegisterVectorFileFormats();
     files.Model = &model;
     files.Undo = &undo;
     files.Materials = &lib;
@@ -207,7 +217,11 @@ TEST_F(FileDispatchTest, UnknownFormatsAreRefusedBeforeAnythingChanges) {
   const std::vector<Case> cases = {{"model.xyz", "Unknown file format"},
                                    {"noextension", "Unknown file format"},
                                    {"folder.d/noext", "Unknown file format"},
-                                   {"model.3ds", "cannot be opened yet"},
+                                   // Registered for the folder browser only.
+                                   {"model.prj", "Unknown file format"},
+                                   {"model.objf", "Unknown file format"},
+                                   {"model.ms3d", "cannot be opened yet"},
+                                   {"model.mdl", "cannot be opened yet"},
                                    {"model.smd", "cannot be opened yet"}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.File);
@@ -217,13 +231,21 @@ TEST_F(FileDispatchTest, UnknownFormatsAreRefusedBeforeAnythingChanges) {
       EXPECT_FALSE(files.OpenFile1(Path(c.File), add, "", true));
       EXPECT_EQ(Report(model), before);
       EXPECT_EQ(undo.UndoItems().size(), 1u);
+      EXPECT_TRUE(recent.empty());
+      EXPECT_EQ(caption, "kept");
     }
     ASSERT_EQ(messages.size(), 2u);
     EXPECT_NE(messages[0].find(c.Says), std::string::npos) << messages[0];
   }
-  // Saving under an unknown extension writes nothing and names nothing.
-  EXPECT_FALSE(files.SaveToFile(Path("out.xyz")));
-  EXPECT_FALSE(QFile::exists(QString::fromStdString(Path("out.xyz"))));
+  // Saving under an unknown extension, or one whose writer is not built, writes nothing and
+  // names nothing.
+  for (const char* out : {"out.xyz", "out.objf", "out.smd"}) {
+    SCOPED_TRACE(out);
+    messages.clear();
+    EXPECT_FALSE(files.SaveToFile(Path(out)));
+    EXPECT_FALSE(QFile::exists(QString::fromStdString(Path(out))));
+    EXPECT_EQ(messages.size(), 1u);
+  }
   EXPECT_TRUE(recent.empty());
   EXPECT_EQ(caption, "kept");
   // An empty model has nothing to save.
@@ -252,10 +274,25 @@ TEST_F(FileDispatchTest, FailedSaveLeavesOldFileAndNames) {
   ASSERT_EQ(messages.size(), 1u);
   EXPECT_NE(messages[0].find("was not saved"), std::string::npos) << messages[0];
 
-  // A folder that does not exist.
+  // A folder that does not exist, in every format.
   model.MeshA1[0].FaceG[0].FgTrig[0].P2 = 0;
-  EXPECT_FALSE(files.SaveToFile(Path("missing/keep.vxm")));
+  for (const char* name :
+       {"missing/keep.vxm", "missing/keep.obj", "missing/keep.3ds", "missing/keep.x"}) {
+    SCOPED_TRACE(name);
+    messages.clear();
+    EXPECT_FALSE(files.SaveToFile(Path(name)));
+    EXPECT_EQ(messages.size(), 1u);
+  }
+  // A 3DS file needs face groups in the first mesh; the old file stays.
+  WriteAll(Path("old.3ds"), "old");
+  model.MeshA1[0].FaceG.clear();
+  messages.clear();
+  EXPECT_FALSE(files.SaveToFile(Path("old.3ds")));
+  EXPECT_EQ(ReadAll(Path("old.3ds")), QByteArray("old"));
+  EXPECT_EQ(messages.size(), 1u);
   EXPECT_TRUE(recent.empty());
+  EXPECT_EQ(caption, "kept");
+  EXPECT_EQ(*files.ModelName, "kept.vxm");
 }
 
 TEST_F(FileDispatchTest, BackupCopiesTheOldFileToTheFirstFreeNumber) {
@@ -320,6 +357,14 @@ TEST_F(FileDispatchTest, AddFromFileIsOneUndoPoint) {
   EXPECT_TRUE(questions.empty());
   ASSERT_TRUE(undo.UndoStep());
   EXPECT_EQ(model.MeshA1.size(), 2u);
+
+  // An exchange file too.
+  WriteAll(Path("tri.obj"), "v 0 0 0\nv 1 0 0\nv 1 1 0\nf 1 2 3\n");
+  ASSERT_TRUE(files.OpenFile1(Path("tri.obj"), true, "", true)) << files.LastError;
+  ASSERT_EQ(model.MeshA1.size(), 3u);
+  EXPECT_EQ(undo.UndoItems().back().Caption, "Add from file");
+  ASSERT_TRUE(undo.UndoStep());
+  EXPECT_EQ(model.MeshA1.size(), 2u);
 }
 
 TEST_F(FileDispatchTest, NewModel) {
@@ -379,6 +424,360 @@ TEST_F(FileDispatchTest, RealModelFilesOpenOrAreRefused) {
   EXPECT_GT(files_seen, 0);
 }
 
+// One face group of the model as the exchange formats keep it: material, and per triangle its
+// smoothing bits and corners (position and texture coordinate). The files may split or join
+// meshes (3DS writes an object per face group, OBJ reads one mesh), so the groups are compared
+// in model order across meshes.
+struct TGroupShape {
+  std::string Material;
+  std::vector<uint32_t> Smoothing;
+  std::vector<std::array<float, 5>> Corners;
+};
+
+std::vector<TGroupShape> GroupShapes(const TModelState& m) {
+  std::vector<TGroupShape> out;
+  for (const TMeshA& mesh : m.MeshA1) {
+    for (const TFaceA& face : mesh.FaceG) {
+      TGroupShape& g = out.emplace_back();
+      g.Material = face.Material;
+      for (const TTrigA& t : face.FgTrig) {
+        g.Smoothing.push_back(t.SmoothGroups);
+        for (int c = 0; c < 3; ++c) {
+          const TPointA& p = mesh.Points.at(static_cast<size_t>(t.Corner(c)));
+          const TTexturPoint& uv = mesh.Textr1[0].at(static_cast<size_t>(t.TexInd[0][c]));
+          g.Corners.push_back({p.X, p.Y, p.Z, uv.U, uv.V});
+        }
+      }
+    }
+  }
+  return out;
+}
+
+void ExpectSameShapes(const std::vector<TGroupShape>& got, const std::vector<TGroupShape>& want) {
+  ASSERT_EQ(got.size(), want.size());
+  for (size_t g = 0; g < want.size(); ++g) {
+    SCOPED_TRACE("face group " + std::to_string(g));
+    EXPECT_EQ(got[g].Material, want[g].Material);
+    EXPECT_EQ(got[g].Smoothing, want[g].Smoothing);
+    ASSERT_EQ(got[g].Corners.size(), want[g].Corners.size());
+    for (size_t c = 0; c < want[g].Corners.size(); ++c)
+      for (size_t k = 0; k < 5; ++k)
+        ASSERT_NEAR(got[g].Corners[c][k], want[g].Corners[c][k], 1e-5) << "corner " << c;
+  }
+}
+
+// Two meshes, three face groups of two materials, and smoothing words of one, several, the
+// highest and no group.
+TModelState ExchangeModel(TGLMaterialLibrary& lib) {
+  TModelState m;
+  m.MeshA1.push_back(GridMesh("Body", {.Columns = 3, .Rows = 2, .FaceGroups = 2}));
+  m.MeshA1.push_back(GridMesh("Wheel", {.Columns = 2, .Rows = 1}));
+  const std::array<uint32_t, 5> words = {1, 6, 0x80000000u, 0, 0x11};
+  size_t n = 0;
+  for (TMeshA& mesh : m.MeshA1)
+    for (TFaceA& face : mesh.FaceG)
+      for (TTrigA& t : face.FgTrig) t.SmoothGroups = words[n++ % words.size()];
+  m.MeshCur = 0;
+  const auto add = [&lib](const char* name, TVector diffuse, int32_t shininess) {
+    TGLLibMaterial* mat = lib.Add(name);
+    mat->FrontProperties.Ambient = {0.2f, 0.4f, 0.6f, 1};
+    mat->FrontProperties.Diffuse = diffuse;
+    mat->FrontProperties.Specular = {0.6f, 0.2f, 0.4f, 1};
+    mat->FrontProperties.SetShininess(shininess);
+  };
+  add("Mat0", {1, 0.4f, 0.2f, 1}, 64);
+  add("Mat1", {0.2f, 0.8f, 0.6f, 1}, 32);
+  return m;
+}
+
+TEST_F(FileDispatchTest, ExchangeFormatsKeepGroupsSmoothingAndMaterials) {
+  struct Case {
+    const char* File;
+    // Colours stored as bytes; shininess kept.
+    float ColourTolerance;
+    bool Shininess;
+  };
+  for (const Case& c : {Case{"swap.obj", 1e-6f, true}, Case{"swap.3ds", 0.5f / 255, false},
+                        Case{"SWAP.3DS", 0.5f / 255, false}}) {
+    SCOPED_TRACE(c.File);
+    model = ExchangeModel(lib);
+    std::vector<TGroupShape> before = GroupShapes(model);
+    const std::string path = Path(c.File);
+    ASSERT_TRUE(files.SaveToFile(path)) << files.LastError;
+    EXPECT_EQ(caption, std::string(c.File) + " - Vexmo 3D");
+    EXPECT_EQ(recent.back(), path);
+
+    TModelState other;
+    TGLMaterialLibrary otherLib;
+    TFileDispatch reader;
+    reader.Model = &other;
+    reader.Materials = &otherLib;
+    ASSERT_TRUE(reader.OpenFile1(path, false, "", false)) << reader.LastError;
+    // The OBJ reader orders a mesh's face groups by material.
+    std::vector<TGroupShape> after = GroupShapes(other);
+    if (FileExtensionLower(path) == ".obj") {
+      const auto byMaterial = [](const TGroupShape& a, const TGroupShape& b) {
+        return a.Material < b.Material;
+      };
+      std::stable_sort(before.begin(), before.end(), byMaterial);
+      std::stable_sort(after.begin(), after.end(), byMaterial);
+    }
+    ExpectSameShapes(after, before);
+    // The native file is proposed for the next save.
+    EXPECT_EQ(FileExtensionLower(reader.SaveFileName), ".vxm");
+    for (int32_t i = 0; i < lib.Count(); ++i) {
+      const TGLLibMaterial& want = lib.Items(i);
+      SCOPED_TRACE(want.Name);
+      const TGLLibMaterial* got = otherLib.LibMaterialByName(want.Name);
+      ASSERT_NE(got, nullptr);
+      for (int k = 0; k < 3; ++k) {
+        EXPECT_NEAR(got->FrontProperties.Ambient[k], want.FrontProperties.Ambient[k],
+                    c.ColourTolerance);
+        EXPECT_NEAR(got->FrontProperties.Diffuse[k], want.FrontProperties.Diffuse[k],
+                    c.ColourTolerance);
+        EXPECT_NEAR(got->FrontProperties.Specular[k], want.FrontProperties.Specular[k],
+                    c.ColourTolerance);
+      }
+      if (c.Shininess) {
+        EXPECT_EQ(got->FrontProperties.Shininess(), want.FrontProperties.Shininess());
+      }
+    }
+    lib.Clear();
+  }
+}
+
+// What the readers leave beside the meshes reaches the model: OBJ group names and smoothing
+// lines, the 3DS smoothing words; without them every new triangle is in group 1 (OBJ), or keeps
+// the 3DS file's word 0.
+TEST_F(FileDispatchTest, ImportedGroupNamesAndSmoothingReachTheModel) {
+  WriteAll(Path("named.obj"),
+           "v 0 0 0\nv 1 0 0\nv 1 1 0\nv 0 1 0\n"
+           "g Hull\ns 2\nf 1 2 3\ns off\nf 1 3 4\n"
+           "g Sail\ns 1\nf 1 2 4\n");
+  ASSERT_TRUE(files.OpenFile1(Path("named.obj"), false, "", false)) << files.LastError;
+  ASSERT_EQ(model.MeshA1.size(), 1u);
+  ASSERT_EQ(model.MeshA1[0].FaceG.size(), 2u);
+  EXPECT_EQ(model.MeshA1[0].FaceG[0].Name, "Hull");
+  EXPECT_EQ(model.MeshA1[0].FaceG[1].Name, "Sail");
+  EXPECT_EQ(model.MeshA1[0].FaceG[0].Material, "material1");
+  ASSERT_EQ(model.MeshA1[0].FaceG[0].FgTrig.size(), 2u);
+  EXPECT_EQ(model.MeshA1[0].FaceG[0].FgTrig[0].SmoothGroups, 2u);
+  EXPECT_EQ(model.MeshA1[0].FaceG[0].FgTrig[1].SmoothGroups, 0u);
+  EXPECT_EQ(model.MeshA1[0].FaceG[1].FgTrig[0].SmoothGroups, 1u);
+
+  // Added after the model: the names and words land on the new mesh only.
+  WriteAll(Path("plain.obj"), "v 0 0 0\nv 1 0 0\nv 1 1 0\ng Deck\nf 1 2 3\n");
+  ASSERT_TRUE(files.OpenFile1(Path("plain.obj"), true, "", false)) << files.LastError;
+  ASSERT_EQ(model.MeshA1.size(), 2u);
+  EXPECT_EQ(model.MeshA1[0].FaceG[0].Name, "Hull");
+  EXPECT_EQ(model.MeshA1[0].FaceG[0].FgTrig[1].SmoothGroups, 0u);
+  ASSERT_EQ(model.MeshA1[1].FaceG.size(), 1u);
+  EXPECT_EQ(model.MeshA1[1].FaceG[0].Name, "Deck");
+  EXPECT_EQ(model.MeshA1[1].FaceG[0].FgTrig[0].SmoothGroups, 1u);
+
+  struct Case {
+    const char* Title;
+    std::vector<uint32_t> Words;
+  };
+  for (const Case& c : {Case{"no smoothing chunk", {}},
+                        Case{"smoothing words", {1, 1, 2, 2, 4, 4, 8, 8, 16, 16, 0, 0}}}) {
+    SCOPED_TRACE(c.Title);
+    const std::vector<uint8_t> bytes = tdsfiles::Make3ds({}, {tdsfiles::Cube("Box", c.Words)});
+    WriteAll(Path("cube.3ds"), QByteArray(reinterpret_cast<const char*>(bytes.data()),
+                                          static_cast<qsizetype>(bytes.size())));
+    ASSERT_TRUE(files.OpenFile1(Path("cube.3ds"), false, "", false)) << files.LastError;
+    ASSERT_EQ(model.MeshA1.size(), 1u);
+    std::vector<uint32_t> words;
+    for (const TFaceA& face : model.MeshA1[0].FaceG)
+      for (const TTrigA& t : face.FgTrig) words.push_back(t.SmoothGroups);
+    EXPECT_EQ(words, c.Words.empty() ? std::vector<uint32_t>(12, 0) : c.Words);
+  }
+}
+
+// The material file of an OBJ save: proposed beside it, its name as the user picks it, and a
+// cancelled question saves nothing.
+TEST_F(FileDispatchTest, ObjSaveAsksForItsMaterialFile) {
+  model = ExchangeModel(lib);
+  files.TextureNames->SetFileName("mat0", "stone.bmp");
+  std::vector<std::string> proposed;
+  std::string answerName;
+  files.Hooks.AskMaterialFileName = [&](const std::string& p) {
+    proposed.push_back(p);
+    return answerName;
+  };
+  EXPECT_FALSE(files.SaveToFile(Path("ship.obj")));
+  ASSERT_EQ(proposed.size(), 1u);
+  EXPECT_EQ(proposed[0], Path("ship.mlb"));
+  EXPECT_FALSE(QFile::exists(QString::fromStdString(Path("ship.obj"))));
+  EXPECT_TRUE(messages.empty());
+  EXPECT_TRUE(recent.empty());
+  EXPECT_EQ(caption, "before");
+
+  answerName = Path("materials.mtl");
+  ASSERT_TRUE(files.SaveToFile(Path("ship.obj"))) << files.LastError;
+  const QByteArray obj = ReadAll(Path("ship.obj"));
+  const QByteArray mtl = ReadAll(Path("materials.mtl"));
+  EXPECT_TRUE(obj.contains("mtllib materials.mtl"));
+  EXPECT_TRUE(mtl.contains("newmtl Mat0"));
+  EXPECT_TRUE(mtl.contains("map_Kd .\\stone.bmp"));
+  EXPECT_EQ(recent.back(), Path("ship.obj"));
+
+  // Without anyone to ask, the material file takes the OBJ file's name.
+  files.Hooks.AskMaterialFileName = nullptr;
+  ASSERT_TRUE(files.SaveToFile(Path("plain.obj"))) << files.LastError;
+  EXPECT_TRUE(ReadAll(Path("plain.obj")).contains("mtllib plain.mtl"));
+  EXPECT_TRUE(ReadAll(Path("plain.mtl")).contains("newmtl Mat1"));
+  // The X file names the recorded texture too.
+  ASSERT_TRUE(files.SaveToFile(Path("ship.x"))) << files.LastError;
+  EXPECT_TRUE(ReadAll(Path("ship.x")).contains("\"stone.bmp\";"));
+}
+
+// The texture-name table and the texture undo list name the materials of the model shown: a new
+// document and a model opened in its place empty them; a failed open and an added file do not.
+TEST_F(FileDispatchTest, NewAndOpenEmptyTheTextureLists) {
+  const std::string path = SavedModel("tex.vxm");
+  TUndoTx textureUndo;
+  textureUndo.MaterialLibrary = &lib;
+  files.TextureUndo = &textureUndo;
+  const auto fill = [&] {
+    if (!lib.LibMaterialByName("Painted")) {
+      TGLLibMaterial* painted = lib.Add("Painted");
+      painted->Texture.Image = QImage(4, 4, QImage::Format_RGB32);
+      painted->Texture.SetEnabled(true);
+    }
+    files.TextureNames->SetFileName("Painted", "paint.png");
+    textureUndo.AddTextureUndoPoint("Painted");
+    ASSERT_EQ(textureUndo.TxUndoItems().size(), 1u);
+  };
+  const auto filled = [&] {
+    return files.TextureNames->Items.size() == 1 && textureUndo.TxUndoItems().size() == 1;
+  };
+  const auto empty = [&] {
+    return files.TextureNames->Items.empty() && textureUndo.TxUndoItems().empty();
+  };
+
+  fill();
+  files.Newdocument1Click();
+  EXPECT_TRUE(empty());
+  fill();
+  files.New1Click();
+  EXPECT_TRUE(empty());
+
+  SavedModel("tex.vxm");
+  fill();
+  WriteAll(Path("bad.vxm"), "Vexmo3D1garbage");
+  EXPECT_FALSE(files.OpenFile1(Path("bad.vxm"), false, "", false));
+  EXPECT_TRUE(filled());
+  ASSERT_TRUE(files.OpenFile1(path, true, "", false)) << files.LastError;
+  EXPECT_TRUE(filled());
+  ASSERT_TRUE(files.OpenFile1(path, false, "", false)) << files.LastError;
+  EXPECT_TRUE(empty());
+}
+
+// Data of other subsystems that the native file carried leaves with the model it belongs to: an
+// exchange file opened in its place keeps only the physics description, a new model drops the
+// colliders and the meshes' vertex animations.
+TEST_F(FileDispatchTest, OldModelDataLeavesWithItsModel) {
+  const auto tags = [this] {
+    std::vector<std::string> t;
+    for (const TVXMKeptChunk& c : files.Document.KeptChunks) t.push_back(c.Tag);
+    return t;
+  };
+  const auto fill = [this] {
+    files.Document.KeptChunks.clear();
+    for (const char* tag : {"PHS1", "CLL1", "MAN1", "MMD1", "SCN1"})
+      files.Document.KeptChunks.push_back({tag, 1, {1, 2, 3}});
+    files.Document.InfoText = "old";
+    files.Document.Picture = QImage(2, 2, QImage::Format_RGB32);
+  };
+  WriteAll(Path("tri.obj"), "v 0 0 0\nv 1 0 0\nv 1 1 0\nf 1 2 3\n");
+  fill();
+  ASSERT_TRUE(files.OpenFile1(Path("tri.obj"), true, "", false)) << files.LastError;
+  EXPECT_EQ(tags().size(), 5u);
+  EXPECT_EQ(files.Document.InfoText, "old");
+  ASSERT_TRUE(files.OpenFile1(Path("tri.obj"), false, "", false)) << files.LastError;
+  EXPECT_EQ(tags(), std::vector<std::string>{"PHS1"});
+  EXPECT_TRUE(files.Document.InfoText.empty());
+  EXPECT_TRUE(files.Document.Picture.isNull());
+
+  fill();
+  files.Newdocument1Click();
+  EXPECT_EQ(tags(), (std::vector<std::string>{"PHS1", "MMD1", "SCN1"}));
+}
+
+// Each file of the bad-input folder is refused with a message; the model, its history, the
+// recent files and the caption stay. The one file whose only damage is an empty face line
+// (which the OBJ rules skip) may be read instead, with its ten triangles.
+TEST_F(FileDispatchTest, InvalidFilesAreRefused) {
+  const QString root = QStringLiteral(VEXMO3D_TEST_DATA "/models/invalid");
+  if (!QDir(root).exists()) GTEST_SKIP() << "no test data";
+  SavedModel("kept.vxm");
+  const std::string before = Report(model);
+  undo.AddUndoPoint("Edit");
+  recent.clear();
+  caption = "kept";
+  int seen = 0;
+  for (const QString& name : QDir(root).entryList(QDir::Files)) {
+    SCOPED_TRACE(name.toStdString());
+    ++seen;
+    if (name == QStringLiteral("malformed2.obj")) {
+      TModelState read;
+      TGLMaterialLibrary readLib;
+      TFileDispatch reader;
+      reader.Model = &read;
+      reader.Materials = &readLib;
+      if (reader.OpenFile1(QDir(root).filePath(name).toStdString(), false, "", false)) {
+        ASSERT_EQ(read.MeshA1.size(), 1u);
+        size_t triangles = 0;
+        for (const TFaceA& face : read.MeshA1[0].FaceG) triangles += face.FgTrig.size();
+        EXPECT_EQ(triangles, 10u);
+        continue;
+      }
+    }
+    for (bool add : {false, true}) {
+      messages.clear();
+      EXPECT_FALSE(files.OpenFile1(QDir(root).filePath(name).toStdString(), add, "", true));
+      ASSERT_EQ(messages.size(), 1u);
+      EXPECT_NE(messages[0].find("Error"), std::string::npos) << messages[0];
+      EXPECT_EQ(Report(model), before);
+      ASSERT_EQ(undo.UndoItems().size(), 1u);
+      EXPECT_EQ(undo.UndoItems().back().Caption, "Edit");
+      EXPECT_TRUE(recent.empty());
+      EXPECT_EQ(caption, "kept");
+    }
+  }
+  EXPECT_GT(seen, 0);
+}
+
+// Another widely used importer reads the files the exporters write.
+TEST_F(FileDispatchTest, ExportsOpenInAnotherTool) {
+  const QString assimp = QStandardPaths::findExecutable(QStringLiteral("assimp"));
+  if (assimp.isEmpty()) GTEST_SKIP() << "assimp is not installed";
+  model = ExchangeModel(lib);
+  // Names as other tools write them.
+  model.MeshA1[1].Name = "Front wheel";
+  lib.Items(1).Name = "01 - Default";
+  model.MeshA1[0].FaceG[1].Material = "01 - Default";
+  size_t triangles = 0;
+  for (const TMeshA& mesh : model.MeshA1)
+    for (const TFaceA& face : mesh.FaceG) triangles += face.FgTrig.size();
+  for (const char* name : {"tool.x", "tool.obj", "tool.3ds"}) {
+    SCOPED_TRACE(name);
+    ASSERT_TRUE(files.SaveToFile(Path(name))) << files.LastError;
+    QProcess p;
+    p.start(assimp, {QStringLiteral("info"), QString::fromStdString(Path(name))});
+    ASSERT_TRUE(p.waitForFinished(60000));
+    const QString out = QString::fromUtf8(p.readAllStandardOutput());
+    EXPECT_EQ(p.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(p.exitCode(), 0) << out.toStdString();
+    const QRegularExpressionMatch faces =
+        QRegularExpression(QStringLiteral("\\nFaces:\\s+(\\d+)")).match(out);
+    ASSERT_TRUE(faces.hasMatch()) << out.toStdString();
+    EXPECT_EQ(faces.captured(1).toULongLong(), triangles);
+    EXPECT_TRUE(out.contains(QStringLiteral("'Mat0'"))) << out.toStdString();
+  }
+}
+
 #ifdef VEXMO3D_VXMINFO
 struct TToolRun {
   int Code = -1;
@@ -434,6 +833,62 @@ TEST_F(FileDispatchTest, VxmInfoPrintsTheReportAndSaves) {
     EXPECT_EQ(r.Code, 1);
     EXPECT_FALSE(r.Err.isEmpty());
   }
+
+  // Every writer: the saved file opens again with the same triangles.
+  for (const char* name : {"copy.obj", "copy.3ds"}) {
+    SCOPED_TRACE(name);
+    const QString saved = QString::fromStdString(Path(name));
+    r = RunTool({QString::fromStdString(path), QStringLiteral("--save"), saved});
+    EXPECT_EQ(r.Code, 0) << r.Err.toStdString();
+    r = RunTool({saved});
+    EXPECT_EQ(r.Code, 0) << r.Err.toStdString();
+    const auto total = [](const QString& text) {
+      return QRegularExpression(QStringLiteral("\\n  Triangles     : (\\d+)"))
+          .match(text)
+          .captured(1);
+    };
+    EXPECT_EQ(total(r.Out), total(QString::fromStdString(expected)));
+  }
+  r = RunTool({QString::fromStdString(path), QStringLiteral("--save"),
+               QString::fromStdString(Path("copy.x"))});
+  EXPECT_EQ(r.Code, 0) << r.Err.toStdString();
+  EXPECT_TRUE(QFile::exists(QString::fromStdString(Path("copy.x"))));
+}
+
+// vxminfo on every OBJ and 3DS file of the test data gives the triangle count of the data's
+// own table.
+TEST(VxmInfo, TriangleCountsOfTheTestDataTable) {
+  const QString root = QStringLiteral(VEXMO3D_TEST_DATA);
+  QFile readme(root + QStringLiteral("/README.md"));
+  if (!readme.open(QIODevice::ReadOnly)) GTEST_SKIP() << "no test data";
+  // "| models/obj/box.obj | notes | 1 | 12 |": the file and the last column.
+  const QRegularExpression row(
+      QStringLiteral("^\\|\\s*(models/(?:obj|3ds)/\\S+)[^|]*\\|.*\\|\\s*(\\d+)\\s*\\|\\s*$"));
+  std::map<QString, int> expected;
+  for (const QString& line : QString::fromUtf8(readme.readAll()).split(QLatin1Char('\n'))) {
+    const QRegularExpressionMatch m = row.match(line.trimmed());
+    if (m.hasMatch()) expected[m.captured(1)] = m.captured(2).toInt();
+  }
+  ASSERT_FALSE(expected.empty());
+  int seen = 0;
+  for (const char* folder : {"models/obj", "models/3ds"}) {
+    const QDir dir(root + QLatin1Char('/') + QLatin1String(folder));
+    for (const QString& name :
+         dir.entryList({QStringLiteral("*.obj"), QStringLiteral("*.3ds")}, QDir::Files)) {
+      const QString key = QLatin1String(folder) + QLatin1Char('/') + name;
+      SCOPED_TRACE(key.toStdString());
+      ++seen;
+      ASSERT_TRUE(expected.count(key)) << "not in the table";
+      const TToolRun r = RunTool({dir.filePath(name)});
+      ASSERT_FALSE(r.Crashed);
+      ASSERT_EQ(r.Code, 0) << r.Err.toStdString();
+      const QRegularExpressionMatch m =
+          QRegularExpression(QStringLiteral("\\n  Triangles     : (\\d+)")).match(r.Out);
+      ASSERT_TRUE(m.hasMatch()) << r.Out.toStdString();
+      EXPECT_EQ(m.captured(1).toInt(), expected[key]);
+    }
+  }
+  EXPECT_EQ(static_cast<size_t>(seen), expected.size());
 }
 #endif
 

@@ -92,6 +92,21 @@ TEST(XWriter, TextHasTheFramesListsAndMaterials) {
   EXPECT_EQ(std::count(x.begin(), x.end(), '{'), std::count(x.begin(), x.end(), '}'));
 }
 
+// Other readers take a frame's or material's name as one token: names written by other tools
+// ("01 - Default", "Box 1") become identifiers.
+TEST(XWriter, NamesBecomeIdentifiers) {
+  TGLMaterialLibrary library;
+  library.Add("01 - Default");
+  TMatFileNames names;
+  names.Add("01 - Default", "stone.bmp");
+  TMeshA mesh = SeamQuad("Box 1");
+  mesh.FaceG[0].Material = "01 - Default";
+  const std::string x = XText({mesh}, library, names);
+  for (const char* expected : {"  Frame Box_1 {\r\n", "        Material _01___Default {\r\n",
+                               "            \"stone.bmp\";\r\n", "  }  // Frame Box_1 end\r\n"})
+    EXPECT_NE(x.find(expected), std::string::npos) << expected;
+}
+
 TEST(XWriter, EmptyModelIsRefusedWithoutAFile) {
   QTemporaryDir dir;
   const std::string name = dir.path().toStdString() + "/empty.x";

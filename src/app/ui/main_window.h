@@ -379,6 +379,8 @@ class TForm1 : public QMainWindow {
   // The file names the open and save dialogs ask for; empty member: the real dialogs.
   std::function<QString(bool Adding)> AskOpenFileName;
   std::function<QString()> AskSaveFileName;
+  // The material file of an OBJ save, given the proposed name; empty: cancelled.
+  std::function<QString(const QString& Proposed)> AskMaterialFileName;
 
   void New1Click();
   void Newdocument1Click();

@@ -16,6 +16,7 @@
 #include "common/core_routines.h"
 #include "common/ui/list_dialogs.h"
 #include "engine/material_library.h"
+#include "formats/format_registry.h"
 #include "meshedit/display_copies.h"
 #include "meshedit/mesh_edit.h"
 #include "model/model_statistics.h"
@@ -62,6 +63,9 @@ const char* const SaveDialogFilter =
     "(*.smd)|*.smd|Object files (*.obj)|*.obj|Quake II model files (*.md2)|*.md2|Quake III model "
     "files (*.md3)|*.md3|DirectX (*.x)|*.x|All files "
     "(*.vxm;*.3ds;*.smd;*.obj;*.md2;*.md3;*.x)|*.obj;*.vxm;*.smd;*.3ds;*.md2;*.md3;*.x";
+
+// The second dialog of an OBJ save, for its material file.
+const char* const MaterialDialogFilter = "Material library (*.mlb)|*.mlb|All files (*.*)|*.*";
 
 // The extension ("*.vxm" -> ".vxm") of a Qt filter entry with a single mask; empty otherwise.
 QString SingleMaskExtension(const QString& Entry) {
@@ -131,6 +135,8 @@ void TForm1::BuildFileMenus() {
 }
 
 void TForm1::InstallFileDispatch() {
+  // The window opens every format the program has, however it was started.
+  RegisterVectorFileFormats();
   Files = std::make_unique<TFileDispatch>();
   TFileDispatch& F = *Files;
   // The scene's material library is the document's: the display copies draw with it.
@@ -175,6 +181,14 @@ void TForm1::InstallFileDispatch() {
     Loop.Flags.NeedRebuildPassive = true;
   };
   H.IsPhysicsPageShown = [this] { return PageControl1->currentWidget() == TabSheet17; };
+  H.AskMaterialFileName = [this](const std::string& Proposed) {
+    const QString Name = FromFileName(Proposed);
+    const QString Chosen = AskMaterialFileName ? AskMaterialFileName(Name)
+                                               : QFileDialog::getSaveFileName(
+                                                     this, QStringLiteral("Save as"), Name,
+                                                     QtFilter(QLatin1String(MaterialDialogFilter)));
+    return ToFileName(Chosen);
+  };
 
   OpenFile1 = [this](const QString& FileName, bool Add, const QString& Extra, bool History) {
     OpenFileCommand(FileName, Add, Extra, History);
@@ -184,6 +198,7 @@ void TForm1::InstallFileDispatch() {
 void TForm1::CreateFileCommands() {
   if (!Files) return;
   Files->Undo = UndoA1.get();
+  Files->TextureUndo = UndoTx1.get();
   if (UndoA1) {
     // Every change of the model goes through the undo history's menu items.
     auto Previous = UndoA1->Hooks.SetUndo1;

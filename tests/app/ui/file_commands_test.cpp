@@ -108,4 +108,46 @@ TEST_F(FileCommandsTest, NewSaveOpenAndADamagedFile) {
   EXPECT_TRUE(QFile::exists(Path("doc[001].vxm")));
 }
 
+TEST_F(FileCommandsTest, ExchangeFormatsSaveAndOpen) {
+  ASSERT_EQ(MeshA1.size(), 1u);
+  TMeshA& Mesh = MeshA1[0];
+  Mesh.Points.resize(4);
+  Mesh.Points[1].X = 1;
+  Mesh.Points[2].X = 1;
+  Mesh.Points[2].Y = 1;
+  Mesh.Points[3].Y = 1;
+  Mesh.Textr1[0].resize(1);
+  Mesh.FaceG[0].FgTrig.resize(2);
+  Mesh.FaceG[0].FgTrig[0].P1 = 1;
+  Mesh.FaceG[0].FgTrig[0].P2 = 2;
+  Mesh.FaceG[0].FgTrig[1].P1 = 2;
+  Mesh.FaceG[0].FgTrig[1].P2 = 3;
+  QStringList Proposed;
+  Form->AskMaterialFileName = [&Proposed](const QString& Name) {
+    Proposed << Name;
+    return Name;
+  };
+  for (const char* Name : {"ship.obj", "ship.3ds", "ship.x"}) {
+    SCOPED_TRACE(Name);
+    SaveName = Path(Name);
+    Form->Saveas1->trigger();
+    EXPECT_TRUE(QFile::exists(SaveName)) << Dialogs.Messages.join('\n').toStdString();
+    EXPECT_EQ(Form->windowTitle(), QLatin1String(Name) + " - Vexmo 3D");
+  }
+  ASSERT_EQ(Proposed.size(), 1);
+  EXPECT_EQ(Proposed[0], Path("ship.mlb"));
+  EXPECT_TRUE(QFile::exists(Path("ship.mlb")));
+
+  for (const char* Name : {"ship.obj", "ship.3ds"}) {
+    SCOPED_TRACE(Name);
+    OpenName = Path(Name);
+    Form->Open1->trigger();
+    EXPECT_TRUE(Dialogs.Messages.isEmpty()) << Dialogs.Messages.join('\n').toStdString();
+    ASSERT_EQ(MeshA1.size(), 1u);
+    EXPECT_EQ(MeshA1[0].FaceG.size(), 1u);
+    EXPECT_EQ(MeshA1[0].FaceG[0].FgTrig.size(), 2u);
+    EXPECT_EQ(Form->windowTitle(), QLatin1String(Name) + " - Vexmo 3D");
+  }
+}
+
 }  // namespace
