@@ -27,6 +27,15 @@ std::vector<TTrigA>& Triangles(TMeshA& Mesh, int32_t FaceGroup) {
   return Mesh.FaceG[static_cast<size_t>(FaceGroup)].FgTrig;
 }
 
+// Removes the triangles whose mark is set, keeping the order of the rest: one pass instead of
+// a deletion per triangle.
+void RemoveMarked(std::vector<TTrigA>& Trigs, const std::vector<bool>& Marked) {
+  size_t Out = 0;
+  for (size_t i = 0; i < Trigs.size(); ++i)
+    if (i >= Marked.size() || !Marked[i]) Trigs[Out++] = Trigs[i];
+  Trigs.resize(Out);
+}
+
 bool CornersValid(const TMeshA& Mesh, const TTrigA& t) {
   return ValidPoint(Mesh, t.P0) && ValidPoint(Mesh, t.P1) && ValidPoint(Mesh, t.P2);
 }
@@ -144,7 +153,8 @@ void TMsEdit::WriteTrianglesListSelection() {
   TFlagHold Sync(TrianglesListSync);
   const int32_t n = static_cast<int32_t>(Trigs.size());
   if (L.Count() != n) L.SetCount(n);
-  QItemSelection Rows;
+  // Runs of selected triangles, first and last row.
+  std::vector<std::pair<int32_t, int32_t>> Runs;
   for (int32_t i = 0; i < n;) {
     if (!Trigs[static_cast<size_t>(i)].IsSelected()) {
       ++i;
@@ -152,10 +162,23 @@ void TMsEdit::WriteTrianglesListSelection() {
     }
     int32_t j = i;
     while (j + 1 < n && Trigs[static_cast<size_t>(j + 1)].IsSelected()) ++j;
-    Rows.select(L.index(i), L.index(j));
+    Runs.emplace_back(i, j);
     i = j + 1;
   }
-  L.Selection()->select(Rows, QItemSelectionModel::ClearAndSelect);
+  QItemSelectionModel* Model = L.Selection();
+  const QItemSelection Now = Model->selection();
+  if (Now.size() == static_cast<qsizetype>(Runs.size()) &&
+      std::equal(Runs.begin(), Runs.end(), Now.begin(), [](const auto& r, const auto& q) {
+        return q.isValid() && q.top() == r.first && q.bottom() == r.second;
+      }))
+    return;
+  QItemSelection Rows;
+  Rows.reserve(static_cast<qsizetype>(Runs.size()));
+  for (const auto& [First, Last] : Runs) Rows.select(L.index(First), L.index(Last));
+  // Emptied first and then filled: comparing a large old selection with a large new one in a
+  // single step costs the product of their sizes.
+  Model->clearSelection();
+  Model->select(Rows, QItemSelectionModel::Select);
 }
 
 // ---- Commands ----
@@ -430,6 +453,8 @@ void TMsEdit::MoveSelectedTrianglesToGroup() {
   const auto [DestMesh, DestGroup] = Targets[static_cast<size_t>(Choice)];
   TMeshA& Mesh = CurMesh();
   bool Moved = false;
+  // The moved triangles leave the group together once all have arrived.
+  std::vector<bool> Gone(Triangles(Mesh, Group).size(), false);
   if (DestMesh == Cur) {
     for (int32_t t = static_cast<int32_t>(Triangles(Mesh, Group).size()) - 1; t >= 0; --t) {
       const TTrigA Src = Triangles(Mesh, Group)[static_cast<size_t>(t)];
@@ -443,7 +468,7 @@ void TMsEdit::MoveSelectedTrianglesToGroup() {
           for (int c = 0; c < 3; ++c) New.TexInd[l][c] = Src.TexInd[l][c];
         New.SmoothGroups = Src.SmoothGroups;
       }
-      DeleteTriangle(t, Group, false);
+      Gone[static_cast<size_t>(t)] = true;
     }
   } else {
     TMeshA& Dest = Meshes[static_cast<size_t>(DestMesh)];
@@ -517,10 +542,11 @@ void TMsEdit::MoveSelectedTrianglesToGroup() {
           }
         }
         DestTrigs.push_back(New);
-        DeleteTriangle(t, Group, false);
+        Gone[static_cast<size_t>(t)] = true;
       }
     }
   }
+  RemoveMarked(Triangles(Mesh, Group), Gone);
   if (!Moved) {
     Beep();
     return;
@@ -558,11 +584,11 @@ void TMsEdit::InvertSelectedNormals() {
     if (!Trigs[i].IsSelected()) continue;
     if (!Changed) AddUndoPoint(Rotate ? "Swap points in triangle" : "Invert normals");
     Changed = true;
+    TTrigA& t = Trigs[i];
     if (!Rotate) {
-      InvertNormal(static_cast<int32_t>(i), false);
+      SwapCorners02(t);
       continue;
     }
-    TTrigA& t = Trigs[i];
     const int32_t p0 = t.P0;
     t.P0 = t.P1;
     t.P1 = t.P2;
@@ -595,16 +621,27 @@ void TMsEdit::SubdivideSelectedTrianglesTo3() {
     TMeshA& Mesh = CurMesh();
     const int32_t Group = FModel.FaceCur;
     const int32_t Rows = static_cast<int32_t>(Triangles(Mesh, Group).size());
+    // The cut triangles stay in place during the walk and go together at its end, which leaves
+    // the same order as deleting each one as it is cut.
+    std::vector<bool> Cut(static_cast<size_t>(Rows), false);
+    const auto& All = Triangles(Mesh, Group);
+    Triangles(Mesh, Group)
+        .reserve(All.size() +
+                 3 * static_cast<size_t>(std::count_if(
+                         All.begin(), All.end(), [](const TTrigA& t) { return t.IsSelected(); })));
+    const TClonePointFn Clone = [this](int32_t i) { return ClonePointFn(i); };
+    TTexturePointFinder Finder(0.0001f);
     for (int32_t t = Rows - 1; t >= 0; --t) {
       const TTrigA& Tr = Triangles(Mesh, Group)[static_cast<size_t>(t)];
       if (!Tr.IsSelected() || !CornersValid(Mesh, Tr)) continue;
       if (K == 0) AddUndoPoint("Subdivide 3");
       if (t < I) I += 2;
-      if (FindCenterOfTriangle(
-              Mesh, Group, t, Markers, [this](int32_t i) { return ClonePointFn(i); }, &Message) >=
-          0)
-        ++K;
+      if (FindCenterOfTriangle(Mesh, Group, t, Markers, Clone, &Message, false, &Finder) < 0)
+        continue;
+      Cut[static_cast<size_t>(t)] = true;
+      ++K;
     }
+    RemoveMarked(Triangles(Mesh, Group), Cut);
   }
   if (!Message.empty()) {
     Beep();

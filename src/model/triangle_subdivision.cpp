@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "engine/vector_geometry.h"
 #include "model/mesh_helpers.h"
@@ -73,6 +74,47 @@ bool CornersValid(const TMeshA& Mesh, const TTrigA& t) {
 
 }  // namespace
 
+int64_t TTexturePointFinder::Cell(float Value) const {
+  // Far values share the outermost cells; the exact comparison below still decides.
+  const double c = std::floor(static_cast<double>(Value) / static_cast<double>(Tolerance_));
+  return static_cast<int64_t>(std::clamp(c, -1e15, 1e15));
+}
+
+uint64_t TTexturePointFinder::Key(int64_t X, int64_t Y) const {
+  return static_cast<uint64_t>(X) * 0x9E3779B97F4A7C15ull ^ static_cast<uint64_t>(Y);
+}
+
+int32_t TTexturePointFinder::FindOrAdd(TMeshA& Mesh, int32_t Layer, float U, float V) {
+  if (Layer < 0 || Layer > 1 || Mesh.MeshType == mtProxy || !(Tolerance_ > 0))
+    return FindOrAddTxCoord(Mesh, Layer, U, V, Tolerance_);
+  const TTexturPoints& Tx = Mesh.Textr1[static_cast<size_t>(Layer)];
+  TGrid& G = Grids_[Layer];
+  if (G.Mesh != &Mesh || G.Indexed > Tx.size()) G = TGrid{&Mesh, 0, {}};
+  // Points that are not finite never lie within a tolerance of anything.
+  for (; G.Indexed < Tx.size(); ++G.Indexed) {
+    const TTexturPoint& t = Tx[G.Indexed];
+    if (std::isfinite(t.U) && std::isfinite(t.V))
+      G.Cells[Key(Cell(t.U), Cell(t.V))].push_back(static_cast<int32_t>(G.Indexed));
+  }
+  if (std::isfinite(U) && std::isfinite(V)) {
+    const int64_t cu = Cell(U), cv = Cell(V);
+    int32_t Best = -1;
+    for (int64_t x = cu - 1; x <= cu + 1; ++x)
+      for (int64_t y = cv - 1; y <= cv + 1; ++y) {
+        const auto It = G.Cells.find(Key(x, y));
+        if (It == G.Cells.end()) continue;
+        for (const int32_t i : It->second) {
+          const TTexturPoint& t = Tx[static_cast<size_t>(i)];
+          if ((Best < 0 || i < Best) && U - Tolerance_ < t.U && t.U < U + Tolerance_ &&
+              V - Tolerance_ < t.V && t.V < V + Tolerance_)
+            Best = i;
+        }
+      }
+    if (Best >= 0) return Best;
+  }
+  return InsertTxCoord(Mesh, Layer, std::numeric_limits<int32_t>::max(), U, V);
+}
+
 TAffineVector ClosestPointOfSegmentToSegment(const TAffineVector& A0, const TAffineVector& A1,
                                              const TAffineVector& B0, const TAffineVector& B1) {
   const TAffineVector d1 = VectorSubtract(A1, A0), d2 = VectorSubtract(B1, B0);
@@ -101,7 +143,7 @@ TAffineVector ClosestPointOfSegmentToSegment(const TAffineVector& A0, const TAff
 
 int32_t FindCenterOfTriangle(TMeshA& Mesh, int32_t FaceGroup, int32_t Triangle,
                              const TPointMarkers& Markers, const TClonePointFn& ClonePoint,
-                             std::string* Message) {
+                             std::string* Message, bool DeleteCut, TTexturePointFinder* Finder) {
   if (!ValidTriangle(Mesh, FaceGroup, Triangle)) return -1;
   const TTrigA t = Mesh.FaceG[static_cast<size_t>(FaceGroup)].FgTrig[static_cast<size_t>(Triangle)];
   if (!CornersValid(Mesh, t)) return -1;
@@ -130,7 +172,8 @@ int32_t FindCenterOfTriangle(TMeshA& Mesh, int32_t FaceGroup, int32_t Triangle,
     const float au = (u0.U + u1.U + u2.U) / 3.0f, av = (u0.V + u1.V + u2.V) / 3.0f;
     if ((std::fabs(cu - au) > 0.0001f || std::fabs(cv - av) > 0.0001f) && Message)
       *Message = "Error in FindCenterOfTriangle";
-    tc[l] = FindOrAddTxCoord(Mesh, l, cu, cv, 0.0001f);
+    tc[l] =
+        Finder ? Finder->FindOrAdd(Mesh, l, cu, cv) : FindOrAddTxCoord(Mesh, l, cu, cv, 0.0001f);
   }
 
   auto& Trigs = Mesh.FaceG[static_cast<size_t>(FaceGroup)].FgTrig;
@@ -149,7 +192,7 @@ int32_t FindCenterOfTriangle(TMeshA& Mesh, int32_t FaceGroup, int32_t Triangle,
   Piece(t.P0, t.P1, n, 0, 1, -1);
   Piece(t.P0, n, t.P2, 0, -1, 2);
   Piece(n, t.P1, t.P2, -1, 1, 2);
-  Trigs.erase(Trigs.begin() + Triangle);
+  if (DeleteCut) Trigs.erase(Trigs.begin() + Triangle);
   return n;
 }
 
