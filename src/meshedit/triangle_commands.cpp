@@ -624,15 +624,14 @@ void TMsEdit::SubdivideSelectedTrianglesTo3() {
     // The cut triangles stay in place during the walk and go together at its end, which leaves
     // the same order as deleting each one as it is cut.
     std::vector<bool> Cut(static_cast<size_t>(Rows), false);
-    const auto& All = Triangles(Mesh, Group);
-    Triangles(Mesh, Group)
-        .reserve(All.size() +
-                 3 * static_cast<size_t>(std::count_if(
-                         All.begin(), All.end(), [](const TTrigA& t) { return t.IsSelected(); })));
+    auto& Trigs = Triangles(Mesh, Group);
+    const auto Selected =
+        std::count_if(Trigs.begin(), Trigs.end(), [](const TTrigA& t) { return t.IsSelected(); });
+    Trigs.reserve(Trigs.size() + 3 * static_cast<size_t>(Selected));
     const TClonePointFn Clone = [this](int32_t i) { return ClonePointFn(i); };
     TTexturePointFinder Finder(0.0001f);
     for (int32_t t = Rows - 1; t >= 0; --t) {
-      const TTrigA& Tr = Triangles(Mesh, Group)[static_cast<size_t>(t)];
+      const TTrigA& Tr = Trigs[static_cast<size_t>(t)];
       if (!Tr.IsSelected() || !CornersValid(Mesh, Tr)) continue;
       if (K == 0) AddUndoPoint("Subdivide 3");
       if (t < I) I += 2;
@@ -641,7 +640,7 @@ void TMsEdit::SubdivideSelectedTrianglesTo3() {
       Cut[static_cast<size_t>(t)] = true;
       ++K;
     }
-    RemoveMarked(Triangles(Mesh, Group), Cut);
+    RemoveMarked(Trigs, Cut);
   }
   if (!Message.empty()) {
     Beep();
