@@ -6,6 +6,7 @@
 #include <QItemSelection>
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <limits>
 
 #include "common/core_routines.h"
@@ -38,23 +39,6 @@ void RemoveMarked(std::vector<TTrigA>& Trigs, const std::vector<bool>& Marked) {
 
 bool CornersValid(const TMeshA& Mesh, const TTrigA& t) {
   return ValidPoint(Mesh, t.P0) && ValidPoint(Mesh, t.P1) && ValidPoint(Mesh, t.P2);
-}
-
-TAffineVector MeshNormal(const TMeshA& Mesh, const TTrigA& t) {
-  return CalcPlaneNormal(Mesh.Points[static_cast<size_t>(t.P0)].Position(),
-                         Mesh.Points[static_cast<size_t>(t.P1)].Position(),
-                         Mesh.Points[static_cast<size_t>(t.P2)].Position());
-}
-
-void SwapCorners02(TTrigA& t) {
-  const int32_t p = t.P0;
-  t.P0 = t.P2;
-  t.P2 = p;
-  for (int l = 0; l < 2; ++l) {
-    const int32_t x = t.TexInd[l][0];
-    t.TexInd[l][0] = t.TexInd[l][2];
-    t.TexInd[l][2] = x;
-  }
 }
 
 // The weight entry a point copied from Source brings into weight list k: the source's own
@@ -283,26 +267,46 @@ void TMsEdit::DeleteSelectedTriangles() {
   RefreshAfterTriangleChange();
 }
 
+namespace {
+
+// Moves each selected triangle that has an unselected one before it in the direction of the
+// move one place that way: a block of selected triangles moves as a whole, a block already at
+// the end stays. BeforeFirst runs before the first swap. Returns whether any moved;
+// HasUnselected tells whether the group has an unselected triangle.
+bool ShiftSelected(std::vector<TTrigA>& Trigs, bool Up, bool& HasUnselected,
+                   const std::function<void()>& BeforeFirst) {
+  const int32_t n = static_cast<int32_t>(Trigs.size());
+  const int32_t Step = Up ? -1 : 1;
+  bool Moved = false;
+  HasUnselected = false;
+  for (int32_t k = 0; k < n; ++k) {
+    const int32_t t = Up ? k : n - 1 - k;
+    if (!Trigs[static_cast<size_t>(t)].IsSelected()) {
+      HasUnselected = true;
+      continue;
+    }
+    if (!HasUnselected) continue;
+    if (!Moved) BeforeFirst();
+    Moved = true;
+    std::swap(Trigs[static_cast<size_t>(t)], Trigs[static_cast<size_t>(t + Step)]);
+  }
+  return Moved;
+}
+
+}  // namespace
+
 void TMsEdit::MoveTrianglesUp() {
   if (!Guard(true, true) || !FaceCurOk()) return;
   auto& Trigs = Triangles(CurMesh(), FModel.FaceCur);
-  const int32_t n = static_cast<int32_t>(Trigs.size());
-  bool Moved = false, PassedUnselected = false;
+  bool HasUnselected = false, Moved = false;
   {
     TFlagHold Detach(TrianglesListSync);
-    for (int32_t t = 0; t < n; ++t) {
-      if (!Trigs[static_cast<size_t>(t)].IsSelected()) {
-        PassedUnselected = true;
-        continue;
-      }
-      if (!PassedUnselected) continue;
-      if (!Moved) AddUndoPoint("Move triangles up");
-      Moved = true;
-      std::swap(Trigs[static_cast<size_t>(t)], Trigs[static_cast<size_t>(t - 1)]);
-    }
+    Moved =
+        ShiftSelected(Trigs, true, HasUnselected, [this] { AddUndoPoint("Move triangles up"); });
   }
   const int32_t D = Lists ? Lists->Triangles.ItemIndex() : -1;
-  if (PassedUnselected && D >= 0 && D < n) SetTrianglesItemIndex(D - 1);
+  if (HasUnselected && D >= 0 && D < static_cast<int32_t>(Trigs.size()))
+    SetTrianglesItemIndex(D - 1);
   Call(Services.UpdateTriangles);
   SyncTrianglesList();
   if (!Moved) Beep();
@@ -311,24 +315,16 @@ void TMsEdit::MoveTrianglesUp() {
 void TMsEdit::MoveTrianglesDown() {
   if (!Guard(true, true) || !FaceCurOk()) return;
   auto& Trigs = Triangles(CurMesh(), FModel.FaceCur);
-  const int32_t n = static_cast<int32_t>(Trigs.size());
-  bool Moved = false, PassedUnselected = false;
+  bool HasUnselected = false, Moved = false;
   {
     TFlagHold Detach(TrianglesListSync);
-    for (int32_t t = n - 1; t >= 0; --t) {
-      if (!Trigs[static_cast<size_t>(t)].IsSelected()) {
-        PassedUnselected = true;
-        continue;
-      }
-      if (!PassedUnselected) continue;
-      if (!Moved) AddUndoPoint("Move triangles down");
-      Moved = true;
-      std::swap(Trigs[static_cast<size_t>(t)], Trigs[static_cast<size_t>(t + 1)]);
-    }
+    Moved =
+        ShiftSelected(Trigs, false, HasUnselected, [this] { AddUndoPoint("Move triangles down"); });
   }
   const int32_t D = Lists ? Lists->Triangles.ItemIndex() : -1;
+  // The current row can not go below the last one: that beeps.
   bool LastRow = false;
-  if (PassedUnselected && D >= 0 && D < n) {
+  if (HasUnselected && D >= 0 && D < static_cast<int32_t>(Trigs.size())) {
     LastRow = D + 1 >= Lists->Triangles.Count();
     SetTrianglesItemIndex(LastRow ? D : D + 1);
   }
@@ -391,7 +387,7 @@ void TMsEdit::SelectDeselectTriangles(int32_t Mode) {
     bool Changed = false;
     for (TTrigA& t : Trigs) {
       if (t.IsSelected() == Select || !CornersValid(Mesh, t)) continue;
-      if (!(VectorDotProduct(MeshNormal(Mesh, t), D) > Threshold)) continue;
+      if (!(VectorDotProduct(TriangleMeshNormal(Mesh, t), D) > Threshold)) continue;
       if (!Changed) AddUndoPoint(Caption);
       Changed = true;
       t.Selected = Select ? 1 : 0;
@@ -567,7 +563,7 @@ void TMsEdit::InvertNormal(int32_t Index, bool Refresh) {
   if (!Guard(true, true)) return;
   auto& Trigs = Triangles(CurMesh(), FModel.FaceCur);
   if (Trigs.empty()) return;
-  SwapCorners02(
+  TurnTriangleOver(
       Trigs[static_cast<size_t>(ClampInt(Index, 0, static_cast<int32_t>(Trigs.size()) - 1))]);
   if (Refresh) {
     Call(Services.UpdateTriangles);
@@ -586,7 +582,7 @@ void TMsEdit::InvertSelectedNormals() {
     Changed = true;
     TTrigA& t = Trigs[i];
     if (!Rotate) {
-      SwapCorners02(t);
+      TurnTriangleOver(t);
       continue;
     }
     const int32_t p0 = t.P0;
