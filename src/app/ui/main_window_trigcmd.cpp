@@ -312,3 +312,7 @@ int32_t TForm1::InsertTextureCoord(int32_t Index, int32_t Layer, float U, float 
     return -1;
   return MsEd1->InsertTextureCoord(MeshA1[static_cast<size_t>(MeshCur)], Index, Layer, U, V);
 }
+
+bool TForm1::CloneSelTrigsWithPoins() {
+  return MsEd1 && MsEd1->CloneSelTrigsWithPoints();
+}
