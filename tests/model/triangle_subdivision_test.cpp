@@ -3,11 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <limits>
 #include <string>
+#include <utility>
 
 #include "engine/vector_geometry.h"
 #include "mesh_fixtures.h"
 #include "mesh_invariants.h"
+#include "model/mesh_helpers.h"
 #include "model/triangle_joining.h"
 
 namespace {
@@ -205,6 +208,35 @@ TEST(TriangleSubdivisionTest, ClosestPointOfSegmentToSegment) {
     const TAffineVector P = ClosestPointOfSegmentToSegment(c.A0, c.A1, c.B0, c.B1);
     for (size_t k = 0; k < 3; ++k) EXPECT_NEAR(P[k], c.Expected[k], 1e-6f);
   }
+}
+
+}  // namespace
+
+namespace {
+
+TEST(TriangleSubdivisionTest, TexturePointFinderAgreesWithTheLinearLookup) {
+  const float Tol = 0.0001f;
+  TMeshA a;
+  for (auto [u, v] : std::initializer_list<std::pair<float, float>>{
+           {0.5f, 0.5f}, {0.50005f, 0.5f}, {0.5f, 0.5f}, {0.2f, 0.9f}, {1e30f, 2}, {-3, 7}})
+    a.Textr1[0].push_back({u, v, 0});
+  a.Textr1[0].push_back({std::numeric_limits<float>::quiet_NaN(), 0, 0});
+  TMeshA b = a;
+  TTexturePointFinder Finder(Tol);
+  const std::pair<float, float> Queries[] = {
+      {0.5f, 0.5f},     {0.50009f, 0.5f},
+      {0.5001f, 0.5f},  {0.49995f, 0.50005f},
+      {0.2f, 0.9f},     {0.7f, 0.1f},
+      {0.7f, 0.1f},     {1e30f, 2},
+      {-3.00005f, 7},   {std::numeric_limits<float>::quiet_NaN(), 0},
+      {0.70009f, 0.1f}, {std::numeric_limits<float>::infinity(), 1}};
+  for (const auto& [u, v] : Queries) {
+    EXPECT_EQ(Finder.FindOrAdd(a, 0, u, v), FindOrAddTxCoord(b, 0, u, v, Tol)) << u << ' ' << v;
+    // Points appended by others are found as well.
+    b.Textr1[0].push_back({u + 1, v, 0});
+    a.Textr1[0].push_back({u + 1, v, 0});
+  }
+  EXPECT_EQ(a.Textr1[0].size(), b.Textr1[0].size());
 }
 
 }  // namespace
