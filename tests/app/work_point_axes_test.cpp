@@ -36,7 +36,8 @@ TEST(WrapAngle, WholeTurnsGoAndTheHalfTurnFlips) {
       // The 32-bit value of 180 degrees lies above pi and comes back just inside -pi.
       {static_cast<float>(180 * RadiansPerDegree), -3.1415925f},
       {static_cast<float>(-180 * RadiansPerDegree), 3.1415925f},
-      {static_cast<float>(540 * RadiansPerDegree), -3.1415925f},
+      // One and a half turns lose the whole turn and stay just inside pi.
+      {static_cast<float>(540 * RadiansPerDegree), 3.1415925f},
       {7.0f, static_cast<float>(7.0L - 6.2831854820251465L)},
       {-7.0f, static_cast<float>(-7.0L + 6.2831854820251465L)},
   };

@@ -115,7 +115,7 @@ TEST_F(WorkPointWindow, AxisCommandsTurnTheAxisLines) {
 }
 
 TEST_F(WorkPointWindow, LiveDialogPreviewsOnlyFromItsTimer) {
-  WorkPointPosition = {1, 1, 1};
+  Form->PlaceWorkPoint({1, 1, 1});
   Form->AskWorkPointLive = [this](const std::string&, const std::string&, TAffineVector&, float,
                                   float) {
     Form->setToolTip(QStringLiteral("(5; 6; 7)"));
