@@ -265,6 +265,12 @@ class TMsEdit {
   void PointsListMouseDown(bool MiddleOnly, int32_t Row);
   // Digits of the widest row number plus one: the width of the number column in "8"s.
   static int32_t PointsListNumberDigits(int32_t Count);
+  // Selection geometry: directions the work point's axes and the primitive box are aligned with.
+  // The unit normal of the plane through the first three selected points at different places
+  // (a selected point counts only when no point before it has the same position).
+  bool GetSelectedPointsPlaneNormal(int32_t MeshIndex, TAffineVector& Normal, bool ShowErrors);
+  // The unit direction from the second such point to the first.
+  bool GetSelectedPointsDirection(int32_t MeshIndex, TAffineVector& Direction, bool ShowErrors);
 
   // The mesh type last chosen in the insert dialog (0 mesh, 1 proxy).
   int32_t InsertMeshType = 0;

@@ -3,6 +3,7 @@
 #include <QWidget>
 #include <cmath>
 
+#include "app/work_point_axes.h"
 #include "common/core_routines.h"
 #include "engine/vector_geometry.h"
 #include "texture/light_schemes.h"
@@ -18,6 +19,23 @@ template <class T>
 T* Named(T* Object, const char* Name) {
   Object->Name = Name;
   return Object;
+}
+
+// Red, green and blue segments of Length along X, Y and Z; hidden.
+TGLLinesVis* AddAxisCross(TGLBaseSceneObject* Parent, float Length) {
+  static constexpr TVector Colors[3] = {{1, 0, 0, 1}, {0, 1, 0, 1}, {0, 0, 1, 1}};
+  auto* Lines = Parent->AddNewChild<TGLLinesVis>();
+  Lines->NodesAspect = lnaInvisible;
+  Lines->SplineMode = lsmSegments;
+  Lines->Options = loUseNodeColorForLines;
+  for (size_t A = 0; A < 3; ++A) {
+    TAffineVector E{0, 0, 0};
+    E[A] = Length;
+    Lines->AddNode({0, 0, 0}, Colors[A]);
+    Lines->AddNode(E, Colors[A]);
+  }
+  Lines->Visible = false;
+  return Lines;
 }
 
 }  // namespace
@@ -59,6 +77,9 @@ void TMainScene::BuildScene(QWidget* Panel30) {
     Lights[I]->Shining = false;
   }
   DCCameraTarget = Named(Root.AddNewChild<TGLDummyCube>(), "DCCameraTarget");
+  static constexpr TVector AxisColors[3] = {{1, 0, 0, 1}, {0, 1, 0, 1}, {0, 0, 1, 1}};
+  CameraTargetAxes = AddAxisCross(DCCameraTarget, 1);
+  CameraTargetAxes->LinePattern = 0xCCCC;
   GLCamera1 = Named(Root.AddNewChild<TGLCamera>(), "GLCamera1");
   GLCamera1->SetPosition(6, 4, 8);
   GLCamera1->SetTargetObject(DCCameraTarget);
@@ -75,19 +96,8 @@ void TMainScene::BuildScene(QWidget* Panel30) {
   WorkPointMarker->Buffer = &Viewer->Buffer;
   WorkPointMarker->Material.FrontProperties.Diffuse = {1, 0.5f, 0, 1};
   WorkPointMarker->Visible = false;
-  WorkPointAxes = DCWorkPoint->AddNewChild<TGLLinesVis>();
+  WorkPointAxes = AddAxisCross(DCWorkPoint, 5);
   WorkPointAxes->Buffer = &Viewer->Buffer;
-  WorkPointAxes->NodesAspect = lnaInvisible;
-  WorkPointAxes->SplineMode = lsmSegments;
-  WorkPointAxes->Options = loUseNodeColorForLines;
-  static constexpr TVector AxisColors[3] = {{1, 0, 0, 1}, {0, 1, 0, 1}, {0, 0, 1, 1}};
-  for (size_t A = 0; A < 3; ++A) {
-    TAffineVector E{0, 0, 0};
-    E[A] = 5;
-    WorkPointAxes->AddNode({0, 0, 0}, AxisColors[A]);
-    WorkPointAxes->AddNode(E, AxisColors[A]);
-  }
-  WorkPointAxes->Visible = false;
   DCProxyMarker = Named(DCWorkPoint->AddNewChild<TGLDummyCube>(), "DCProxyMarker");
   DCProxyMarker->Visible = false;
   ProxyMarkerLines = DCProxyMarker->AddNewChild<TGLLinesVis>();
@@ -334,9 +344,17 @@ void TMainScene::Setcameraposition1Click() {
 }
 
 void TMainScene::ShowFocusPosition() {
-  if (const TGLBaseSceneObject* T = GLCamera1->TargetObject(); T != nullptr && SetStatusText) {
-    SetStatusText(2, Text(PositionText("Focus pos : ", T->AbsolutePosition())));
+  if (const TGLBaseSceneObject* T = GLCamera1->TargetObject(); T != nullptr) {
+    TypeFocusPosInfoInStatus(T->AbsolutePosition());
   }
+}
+
+void TMainScene::TypeFocusPosInfoInStatus(const TAffineVector& P) {
+  if (SetStatusText) SetStatusText(2, Text(FocusPosText(P)));
+}
+
+void TMainScene::TypeUserPointPosInfoInStatus(const TAffineVector& P) {
+  if (SetStatusText) SetStatusText(2, Text(UserPointPosText(P)));
 }
 
 bool TMainScene::DrawAxesGizmoSprite(TGLHUDSprite* Sprite, TGLSceneViewer* SpriteViewer,
@@ -390,13 +408,20 @@ QImage TMainScene::RenderViewerToBitmap(const TGLSceneViewer* SourceViewer, floa
 
 // ---- Grid and lights ----
 
-void TMainScene::ChangeGridStep() {
-  const TGLBaseSceneObject* Target = GLCamera1->TargetObject();
-  const float D = Target != nullptr ? GLCamera1->DistanceToTarget() : 1.0f;
+void TMainScene::ScaleMarkers() {
+  const float D = GLCamera1->TargetObject() != nullptr ? GLCamera1->DistanceToTarget() : 1.0f;
   const float MarkerScale = D * UserPointSize / 40;
   WorkPointMarker->SetScale(MarkerScale);
   WorkPointAxes->SetScale(MarkerScale);
   ProxyMarkerLines->SetScale(MarkerScale);
+  // The focus's axes reach as far as the work point's (which sit under its 0.2 cube).
+  CameraTargetAxes->SetScale(MarkerScale);
+}
+
+void TMainScene::ChangeGridStep() {
+  const TGLBaseSceneObject* Target = GLCamera1->TargetObject();
+  const float D = Target != nullptr ? GLCamera1->DistanceToTarget() : 1.0f;
+  ScaleMarkers();
   const TGridStepFigures G =
       ComputeGridStep(D, GridScale, GetGridAxis(),
                       Target != nullptr ? Target->AbsolutePosition() : TAffineVector{0, 0, 0});

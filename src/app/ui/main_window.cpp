@@ -75,6 +75,7 @@ TForm1::TForm1(QWidget* Parent, TShellStart Start) : QMainWindow(Parent), Start_
   BuildMenus();
   BuildViewMenus();
   BuildEditingCommands();
+  BuildWorkPointMenus();
   BindClocks();
   FormCreate();
   qApp->installEventFilter(this);
@@ -392,6 +393,7 @@ void TForm1::FormShow() {
                         [this](int Step, int Sub) { WriteLog("FirstFormShow", Step, Sub); });
   Loop.FrameClock.SetMinDeltaTime(Settings.MinDeltaTime());
   ApplyViewSettings();
+  WorkPointFirstShow();
   WriteLog("FirstFormShow", 9);
   WriteLog("FirstFormShow", 10);
 
