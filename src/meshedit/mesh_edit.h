@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "engine/vector_types.h"
+#include "meshedit/mouse_drag.h"
 #include "model/model_state.h"
 #include "model/point_markers.h"
 
@@ -181,6 +182,32 @@ class TMsEdit {
 
   // The mesh type last chosen in the insert dialog (0 mesh, 1 proxy).
   int32_t InsertMeshType = 0;
+
+  // ---- Mouse drags (mouse_drag_commands.cpp) ----
+  TMouseDragState MouseDrag;
+  TTransformEnv TransformEnv;
+  // Mouse-down of a viewport gesture: a new drag starts (grid remainder, undo flags and the
+  // before-move copy of an earlier drag are dropped).
+  void MouseDragBegin(int32_t MouseDownY);
+  // One mouse-move event of a Ctrl + left, Ctrl + right or Ctrl + middle drag.
+  void MovePointsByMouse(const TDragView& View, QPoint Start, QPoint End,
+                         const TMouseDragOptions& Options);
+  void RotateByMouse(const TDragView& View, QPoint Start, QPoint End,
+                     const TMouseDragOptions& Options);
+  void ScaleByMouse(const TDragView& View, QPoint Start, QPoint End,
+                    const TMouseDragOptions& Options);
+  // Mouse-up: texture coordinates follow the moved points (with RecalcTx), the drag ends.
+  void MouseDragEnd(bool RecalcTx);
+  void RecalcMovedPointsTxCoords(bool RecalcTx);
+  void StoreMeshBeforeMove(bool RecalcTx);
+  void DiscardMeshBeforeMove();
+  // Texture coordinates of the current mesh's corners at point Index, recomputed so that the
+  // texture stays on the surface when the point moves to NewPosition. The number of texture
+  // points it had to add.
+  int32_t RecalcPointTxCoords(int32_t Index, const TAffineVector& NewPosition);
+  uint8_t EditScope() const {
+    return TransformEnv.EditScope ? *TransformEnv.EditScope : static_cast<uint8_t>(0);
+  }
 
  private:
   TMeshA& CurMesh() { return FModel.MeshA1[static_cast<size_t>(FModel.MeshCur)]; }
