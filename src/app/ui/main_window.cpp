@@ -197,6 +197,7 @@ void TForm1::BuildMenus() {
           [this](QAction* A) { VisiblePoints1Click(A); });
 
   BuildMeshEditMenus();
+  BuildDragControls();
   BuildFileMenus();
 
   View1 = menuBar()->addMenu(QStringLiteral("&View"));
@@ -379,6 +380,7 @@ void TForm1::FormShow() {
   FirstShowPending = false;
   WriteLog("FirstFormShow", 1);
   CreateMeshEditor();
+  CreateDragServices();
   CreateFileCommands();
   WriteLog("FirstFormShow", 2);
   WriteLog("FirstFormShow", 3);

@@ -14,9 +14,14 @@
 #include "app/ui/shell_dialogs.h"
 #include "engine/vector_lists.h"
 #include "engine/vector_types.h"
+#include "meshedit/mouse_drag.h"
 #include "meshedit/undo_commands.h"
 
 class QAction;
+class QCheckBox;
+class TAllEditPanel1;
+class TStepPanelsPage;
+class TStepTransforms;
 class QActionGroup;
 class QComboBox;
 class QFrame;
@@ -309,6 +314,44 @@ class TForm1 : public QMainWindow {
   TNativeSaveOptions CheckedSaveOptions() const;
   // The document's materials when there is no scene to hold them.
   std::unique_ptr<TGLMaterialLibrary> SpareMaterials_;
+
+  // ---- Mouse drags and step panels (main_window_drag.cpp) ----
+ public:
+  TStepPanelsPage* TabSheet6 = nullptr;  // "all": the move, scale and rotate panels
+  TAllEditPanel1* AllEditPanel11 = nullptr;
+  TAllEditPanel1* AllEditPanel12 = nullptr;
+  TAllEditPanel1* AllEditPanel13 = nullptr;
+  QCheckBox* CheckBox2 = nullptr;   // "point": rotate and scale round the work point
+  QCheckBox* CheckBox31 = nullptr;  // the work axes
+  QAction* Rotatearoundcenterofmass1 = nullptr;
+  std::shared_ptr<TStepTransforms> StepTransforms;
+  // The mouse constraints of the "Mouse" tab (locks, rotate axis, grid, bend, tx); its controls
+  // write them. The work axes are added from CheckBox31 for each drag event.
+  TMouseDragOptions MouseConstraints;
+
+  void MoveAll(int32_t Index, float Value);
+  void ScaleAll(TAffineVector& Pending, int32_t& Axis, bool Repeat, bool PivotAtWorkPoint,
+                bool WorkAxes);
+  void RotateAll(bool PivotAtWorkPoint, bool WorkAxes);
+  void SetVisibleAllEditEdits(bool Visible);
+  static float ScaleStepFactor(float Step);
+  // The pages "Points" and "Texture coord" were shown: the panels act in 3D or on texture
+  // coordinates.
+  void TabSheet9Show();
+  void TabSheet10Show();
+
+  // The viewport dispatch's side of a Ctrl-drag: mouse-down, one call per mouse-move event with
+  // the previous and the current position, mouse-up.
+  enum class TMouseDragKind { Move, Rotate, Scale };
+  TDragView ActiveDragView() const;
+  TMouseDragOptions CurrentDragOptions() const;
+  void MouseDragDown(QPoint Position);
+  void MouseDragStep(TMouseDragKind Kind, QPoint Start, QPoint End);
+  void MouseDragUp();
+
+ private:
+  void BuildDragControls();
+  void CreateDragServices();
 
   TShellStart Start_;
   TMessageBoxDialogs DefaultDialogs_;

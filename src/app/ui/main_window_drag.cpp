@@ -1,0 +1,156 @@
+// The main window's side of the mouse drags and of the move, scale and rotate panels: the page
+// "all" with the three step panels and the pivot options, the operations MoveAll, ScaleAll and
+// RotateAll, and the calls the viewport dispatch makes at mouse-down, mouse-move and mouse-up
+// of a Ctrl-drag.
+
+#include <QAction>
+#include <QCheckBox>
+#include <QListView>
+#include <QMenu>
+#include <QSplitter>
+
+#include "app/ui/drag_view.h"
+#include "app/ui/main_scene.h"
+#include "app/ui/main_window.h"
+#include "app/ui/viewport_manager.h"
+#include "common/ui/transform_entry_panel.h"
+#include "meshedit/display_copies.h"
+#include "meshedit/mesh_edit.h"
+#include "meshedit/step_transforms.h"
+#include "meshedit/ui/step_panels_page.h"
+
+void TForm1::BuildDragControls() {
+  // The page sits under the points and texture-point lists of the model page.
+  auto* Lists = ListView1 ? qobject_cast<QSplitter*>(ListView1->parentWidget()) : nullptr;
+  TabSheet6 = new TStepPanelsPage(Lists);
+  if (Lists) Lists->addWidget(TabSheet6);
+  AllEditPanel11 = TabSheet6->AllEditPanel11;
+  AllEditPanel12 = TabSheet6->AllEditPanel12;
+  AllEditPanel13 = TabSheet6->AllEditPanel13;
+  CheckBox2 = TabSheet6->CheckBox2;
+  CheckBox31 = TabSheet6->CheckBox31;
+  TabSheet6->OnMoveAll = [this](int32_t Index, float Value) {
+    Guarded([&] { MoveAll(Index, Value); });
+  };
+  TabSheet6->OnScaleAll = [this](bool Repeat) {
+    Guarded([&] {
+      ScaleAll(AllEditPanel12->PendingMove(), AllEditPanel12->PendingAxis(), Repeat,
+               CheckBox2->isChecked(), CheckBox31->isChecked());
+    });
+  };
+  TabSheet6->OnRotateAll = [this] {
+    Guarded([&] { RotateAll(CheckBox2->isChecked(), CheckBox31->isChecked()); });
+  };
+  TabSheet6->WheelBlocked = [this] { return Loop.Flags.NeedRedrawPoints; };
+
+  Rotatearoundcenterofmass1 =
+      Model1 ? Model1->addAction(QStringLiteral("Rotate around center of mass")) : nullptr;
+  if (Rotatearoundcenterofmass1) {
+    Rotatearoundcenterofmass1->setObjectName(QStringLiteral("Rotatearoundcenterofmass1"));
+    Rotatearoundcenterofmass1->setCheckable(true);
+  }
+}
+
+void TForm1::CreateDragServices() {
+  if (!MsEd1) return;
+  TTransformEnv& E = MsEd1->TransformEnv;
+  E.EditScope = &EditScope;
+  E.WorkPoint = [this] { return Scene3D ? Scene3D->WorkPointPosition : TAffineVector{0, 0, 0}; };
+  E.PivotAtWorkPoint = [this] { return CheckBox2 && CheckBox2->isChecked(); };
+  E.RotateAroundCenterOfMass = [this] {
+    return Rotatearoundcenterofmass1 && Rotatearoundcenterofmass1->isChecked();
+  };
+  E.NeedRedrawPoints = &Loop.Flags.NeedRedrawPoints;
+  E.NeedUpdateMorphPoints = &Loop.Flags.NeedUpdateMorphPoints;
+
+  StepTransforms = std::make_shared<TStepTransforms>(*MsEd1);
+  TStepTransforms& S = *StepTransforms;
+  S.MorphAnimationMode = DisplayCopies ? DisplayCopies->Services.IsMorphTabActive : nullptr;
+  S.WorkAxesMatrix = [this] {
+    return Scene3D && Scene3D->WorkPointAxes ? Scene3D->WorkPointAxes->AbsoluteMatrix()
+                                             : IdentityHmgMatrix;
+  };
+  TDirtyFlags& F = Loop.Flags;
+  S.NeedRedrawPoints = &F.NeedRedrawPoints;
+  S.NeedRebuildCurrent = &F.NeedRebuildCurrent;
+  S.NeedRebuildPassive = &F.NeedRebuildPassive;
+  S.NeedUpdateMorphPoints = &F.NeedUpdateMorphPoints;
+  S.NeedRepaintTexCoordList = &F.NeedRepaintTexCoordList;
+  S.NeedRedrawTexPoints = &F.NeedRedrawTexPoints;
+  S.EnableTimer1 = [this] { Loop.Timer1.SetEnabled(true); };
+}
+
+void TForm1::MoveAll(int32_t Index, float Value) {
+  if (StepTransforms)
+    StepTransforms->MoveAll(Index, Value, AllEditPanel11->PendingMove(), CheckBox31->isChecked());
+}
+
+void TForm1::ScaleAll(TAffineVector& Pending, int32_t& Axis, bool Repeat, bool PivotAtWorkPoint,
+                      bool WorkAxes) {
+  if (StepTransforms) StepTransforms->ScaleAll(Pending, Axis, Repeat, PivotAtWorkPoint, WorkAxes);
+}
+
+void TForm1::RotateAll(bool PivotAtWorkPoint, bool WorkAxes) {
+  if (StepTransforms)
+    StepTransforms->RotateAll(AllEditPanel13->PendingMove(), PivotAtWorkPoint, WorkAxes);
+}
+
+void TForm1::SetVisibleAllEditEdits(bool Visible) {
+  if (TabSheet6) TabSheet6->SetVisibleAllEditEdits(Visible);
+}
+
+float TForm1::ScaleStepFactor(float Step) {
+  return TStepTransforms::ScaleStepFactor(Step);
+}
+
+void TForm1::TabSheet9Show() {
+  if (StepTransforms) StepTransforms->TexturePage = false;
+  SetVisibleAllEditEdits(true);
+}
+
+void TForm1::TabSheet10Show() {
+  if (StepTransforms) StepTransforms->TexturePage = true;
+  SetVisibleAllEditEdits(false);
+}
+
+// ---- Ctrl-drags in the viewports ----
+
+TDragView TForm1::ActiveDragView() const {
+  if (!Scene3D || !Scene3D->A4View) return {};
+  const TA4View& V = *Scene3D->A4View;
+  const int32_t Active = V.ActiveViewport;
+  const float Grid = Active >= 0 && Active < 4 ? V.GridStep[static_cast<size_t>(Active)] : 0;
+  return MakeDragView(V.ActiveViewer(), Active, Grid);
+}
+
+TMouseDragOptions TForm1::CurrentDragOptions() const {
+  TMouseDragOptions O = MouseConstraints;
+  O.UseAxisFrame = CheckBox31 && CheckBox31->isChecked();
+  if (Scene3D && Scene3D->WorkPointAxes) O.AxisFrame = Scene3D->WorkPointAxes->LocalMatrix();
+  return O;
+}
+
+void TForm1::MouseDragDown(QPoint Position) {
+  if (MsEd1) MsEd1->MouseDragBegin(Position.y());
+}
+
+void TForm1::MouseDragStep(TMouseDragKind Kind, QPoint Start, QPoint End) {
+  if (!MsEd1) return;
+  const TDragView View = ActiveDragView();
+  const TMouseDragOptions O = CurrentDragOptions();
+  switch (Kind) {
+    case TMouseDragKind::Move:
+      MsEd1->MovePointsByMouse(View, Start, End, O);
+      break;
+    case TMouseDragKind::Rotate:
+      MsEd1->RotateByMouse(View, Start, End, O);
+      break;
+    case TMouseDragKind::Scale:
+      MsEd1->ScaleByMouse(View, Start, End, O);
+      break;
+  }
+}
+
+void TForm1::MouseDragUp() {
+  if (MsEd1) MsEd1->MouseDragEnd(MouseConstraints.RecalcTx);
+}
