@@ -180,6 +180,13 @@ class TMsEdit {
   void MeshLabelMouseDown(bool MiddleOnly);
   void GroupLabelMouseDown(bool MiddleOnly);
 
+  // Selection geometry: directions the work point's axes and the primitive box are aligned with.
+  // The unit normal of the plane through the first three selected points at different places
+  // (a selected point counts only when no point before it has the same position).
+  bool GetSelectedPointsPlaneNormal(int32_t MeshIndex, TAffineVector& Normal, bool ShowErrors);
+  // The unit direction from the second such point to the first.
+  bool GetSelectedPointsDirection(int32_t MeshIndex, TAffineVector& Direction, bool ShowErrors);
+
   // The mesh type last chosen in the insert dialog (0 mesh, 1 proxy).
   int32_t InsertMeshType = 0;
 

@@ -3,6 +3,7 @@
 #include <QWidget>
 #include <cmath>
 
+#include "app/work_point_axes.h"
 #include "common/core_routines.h"
 #include "engine/vector_geometry.h"
 #include "texture/light_schemes.h"
@@ -59,6 +60,19 @@ void TMainScene::BuildScene(QWidget* Panel30) {
     Lights[I]->Shining = false;
   }
   DCCameraTarget = Named(Root.AddNewChild<TGLDummyCube>(), "DCCameraTarget");
+  static constexpr TVector AxisColors[3] = {{1, 0, 0, 1}, {0, 1, 0, 1}, {0, 0, 1, 1}};
+  CameraTargetAxes = DCCameraTarget->AddNewChild<TGLLinesVis>();
+  CameraTargetAxes->NodesAspect = lnaInvisible;
+  CameraTargetAxes->SplineMode = lsmSegments;
+  CameraTargetAxes->Options = loUseNodeColorForLines;
+  CameraTargetAxes->LinePattern = 0xCCCC;
+  for (size_t A = 0; A < 3; ++A) {
+    TAffineVector E{0, 0, 0};
+    E[A] = 1;
+    CameraTargetAxes->AddNode({0, 0, 0}, AxisColors[A]);
+    CameraTargetAxes->AddNode(E, AxisColors[A]);
+  }
+  CameraTargetAxes->Visible = false;
   GLCamera1 = Named(Root.AddNewChild<TGLCamera>(), "GLCamera1");
   GLCamera1->SetPosition(6, 4, 8);
   GLCamera1->SetTargetObject(DCCameraTarget);
@@ -80,7 +94,6 @@ void TMainScene::BuildScene(QWidget* Panel30) {
   WorkPointAxes->NodesAspect = lnaInvisible;
   WorkPointAxes->SplineMode = lsmSegments;
   WorkPointAxes->Options = loUseNodeColorForLines;
-  static constexpr TVector AxisColors[3] = {{1, 0, 0, 1}, {0, 1, 0, 1}, {0, 0, 1, 1}};
   for (size_t A = 0; A < 3; ++A) {
     TAffineVector E{0, 0, 0};
     E[A] = 5;
@@ -334,9 +347,17 @@ void TMainScene::Setcameraposition1Click() {
 }
 
 void TMainScene::ShowFocusPosition() {
-  if (const TGLBaseSceneObject* T = GLCamera1->TargetObject(); T != nullptr && SetStatusText) {
-    SetStatusText(2, Text(PositionText("Focus pos : ", T->AbsolutePosition())));
+  if (const TGLBaseSceneObject* T = GLCamera1->TargetObject(); T != nullptr) {
+    TypeFocusPosInfoInStatus(T->AbsolutePosition());
   }
+}
+
+void TMainScene::TypeFocusPosInfoInStatus(const TAffineVector& P) {
+  if (SetStatusText) SetStatusText(2, Text(FocusPosText(P)));
+}
+
+void TMainScene::TypeUserPointPosInfoInStatus(const TAffineVector& P) {
+  if (SetStatusText) SetStatusText(2, Text(UserPointPosText(P)));
 }
 
 bool TMainScene::DrawAxesGizmoSprite(TGLHUDSprite* Sprite, TGLSceneViewer* SpriteViewer,
@@ -390,13 +411,20 @@ QImage TMainScene::RenderViewerToBitmap(const TGLSceneViewer* SourceViewer, floa
 
 // ---- Grid and lights ----
 
-void TMainScene::ChangeGridStep() {
-  const TGLBaseSceneObject* Target = GLCamera1->TargetObject();
-  const float D = Target != nullptr ? GLCamera1->DistanceToTarget() : 1.0f;
+void TMainScene::ScaleMarkers() {
+  const float D = GLCamera1->TargetObject() != nullptr ? GLCamera1->DistanceToTarget() : 1.0f;
   const float MarkerScale = D * UserPointSize / 40;
   WorkPointMarker->SetScale(MarkerScale);
   WorkPointAxes->SetScale(MarkerScale);
   ProxyMarkerLines->SetScale(MarkerScale);
+  // The focus's axes reach as far as the work point's (which sit under its 0.2 cube).
+  CameraTargetAxes->SetScale(MarkerScale);
+}
+
+void TMainScene::ChangeGridStep() {
+  const TGLBaseSceneObject* Target = GLCamera1->TargetObject();
+  const float D = Target != nullptr ? GLCamera1->DistanceToTarget() : 1.0f;
+  ScaleMarkers();
   const TGridStepFigures G =
       ComputeGridStep(D, GridScale, GetGridAxis(),
                       Target != nullptr ? Target->AbsolutePosition() : TAffineVector{0, 0, 0});

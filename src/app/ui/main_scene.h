@@ -18,6 +18,7 @@
 #include "app/ui/viewport_objects.h"
 #include "engine/render/light_source.h"
 #include "model/model_records_ext.h"
+#include "model/work_point_state.h"
 
 class QWidget;
 
@@ -51,6 +52,8 @@ class TMainScene {
   TGLSceneViewer* Viewer = nullptr;
   TGLCamera* GLCamera1 = nullptr;
   TGLDummyCube* DCCameraTarget = nullptr;
+  // The camera focus's axes ("Visible" of the camera-focus menu); hidden at start.
+  TGLLinesVis* CameraTargetAxes = nullptr;
   TGLDummyCube* DCLights = nullptr;
   std::array<TGLLightSource*, 8> Lights{};
   TGLDummyCube* DCModel = nullptr;
@@ -94,7 +97,6 @@ class TMainScene {
   bool TextureGrid = true;
   bool FaceCulling = false;
   bool PictureRefresh = true;
-  TAffineVector WorkPointPosition{0, 0, 0};
   // The start of the running point drag.
   TAffineVector DragStart{0, 0, 0};
   bool DragStartStored = false;
@@ -115,6 +117,9 @@ class TMainScene {
                               bool BlockX, bool BlockY, bool BlockZ, bool Snap,
                               const TMatrix& WorkMatrix);
   void Setcameraposition1Click();
+  // Status panel 2: "Focus pos: ..." and "Work point pos: ...".
+  void TypeFocusPosInfoInStatus(const TAffineVector& P);
+  void TypeUserPointPosInfoInStatus(const TAffineVector& P);
   bool DrawAxesGizmoSprite(TGLHUDSprite* Sprite, TGLSceneViewer* SpriteViewer, const TMatrix& M);
   static bool PlaceHUDSprite(TGLHUDSprite* Sprite, const QWidget* Control, int32_t Anchor,
                              bool CentreExactly, float OffsetX, float OffsetY);
@@ -122,6 +127,9 @@ class TMainScene {
 
   // ---- Grid and lights display ----
   void ChangeGridStep();
+  // Scales the work point's marker and axes and the proxy marker by the camera distance and the
+  // work-point size.
+  void ScaleMarkers();
   void DrawGridAxis(float Size);
   void DrawLightSourcesLines(float Size);
   void LigthOptionsChanged();

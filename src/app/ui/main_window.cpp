@@ -74,6 +74,7 @@ TForm1::TForm1(QWidget* Parent, TShellStart Start) : QMainWindow(Parent), Start_
   BuildComponents();
   BuildMenus();
   BuildViewMenus();
+  BuildWorkPointMenus();
   BindClocks();
   FormCreate();
   qApp->installEventFilter(this);
@@ -391,6 +392,7 @@ void TForm1::FormShow() {
                         [this](int Step, int Sub) { WriteLog("FirstFormShow", Step, Sub); });
   Loop.FrameClock.SetMinDeltaTime(Settings.MinDeltaTime());
   ApplyViewSettings();
+  WorkPointFirstShow();
   WriteLog("FirstFormShow", 9);
   WriteLog("FirstFormShow", 10);
 

@@ -11,6 +11,7 @@
 #include "app/recent_files.h"
 #include "app/run_log.h"
 #include "app/shell_settings.h"
+#include "app/work_point_commands.h"
 #include "app/ui/shell_dialogs.h"
 #include "engine/vector_lists.h"
 #include "engine/vector_types.h"
@@ -18,7 +19,6 @@
 #include "meshedit/undo_commands.h"
 
 class QAction;
-class QCheckBox;
 class TAllEditPanel1;
 class TStepPanelsPage;
 class TStepTransforms;
@@ -47,6 +47,8 @@ class QToolButton;
 class TFilesHistoryMenu;
 class TMainScene;
 class TGLSceneViewer;
+class QCheckBox;
+class TGLBaseSceneObject;
 
 // What the main window starts with: the program's arguments (without the program name) and the
 // dialogs it asks its questions through (nullptr: message boxes).
@@ -321,12 +323,10 @@ class TForm1 : public QMainWindow {
   TAllEditPanel1* AllEditPanel11 = nullptr;
   TAllEditPanel1* AllEditPanel12 = nullptr;
   TAllEditPanel1* AllEditPanel13 = nullptr;
-  QCheckBox* CheckBox2 = nullptr;   // "point": rotate and scale round the work point
-  QCheckBox* CheckBox31 = nullptr;  // the work axes
   QAction* Rotatearoundcenterofmass1 = nullptr;
   std::shared_ptr<TStepTransforms> StepTransforms;
   // The mouse constraints of the "Mouse" tab (locks, rotate axis, grid, bend, tx); its controls
-  // write them. The work axes are added from CheckBox31 for each drag event.
+  // write them. The work axes are added for each drag event.
   TMouseDragOptions MouseConstraints;
 
   void MoveAll(int32_t Index, float Value);
@@ -352,6 +352,57 @@ class TForm1 : public QMainWindow {
  private:
   void BuildDragControls();
   void CreateDragServices();
+
+  // ---- Work point and camera focus (main_window_workpt.cpp) ----
+ public:
+  std::unique_ptr<TWorkPointCommands> WorkPoint1;
+  QMenu* Camerafocus1 = nullptr;  // Options > "Camera focus"
+  QAction* CameraFocusSet1 = nullptr;
+  QAction* Camerafocusresetposition1 = nullptr;
+  QAction* Onmeshcenter1 = nullptr;
+  QAction* CamerafocusVisible1 = nullptr;
+  QMenu* Userpoint1 = nullptr;  // Options > "Work point"
+  QAction* Userpointsetsize1 = nullptr;
+  QMenu* PopupMenu2 = nullptr;  // the "point" menu
+  QMenu* PopupMenu3 = nullptr;  // the "axis" menu
+  QToolBar* WorkPointBar = nullptr;
+  QCheckBox* CheckBox2 = nullptr;   // "point": rotate and scale round the work point
+  QCheckBox* CheckBox31 = nullptr;  // the work point's axes
+  QToolButton* RxSpeedButton2 = nullptr;  // "axis"
+  QToolButton* RxSpeedButton3 = nullptr;  // "point"
+  // The dialogs of the work-point commands; replaceable by tests.
+  std::function<bool(const std::string& Caption, const std::string& Prompt, TAffineVector& Values,
+                     float Min, float Max)>
+      AskWorkPointLive;
+  std::function<bool(TAffineVector& Position)> AskCameraFocusPosition;
+  std::function<bool(float& Size)> AskWorkPointSize;
+  std::function<bool(const std::string& Lines, int32_t& Index)> AskHistoryLine;
+
+  // For the viewport input: places the work point (status text included), flies nothing.
+  void PlaceWorkPoint(const TAffineVector& P);
+  // True for the scene object that a Ctrl press on the work point picks.
+  bool IsWorkPointMarker(const TGLBaseSceneObject* Object) const;
+  // The camera focus takes the work point's position.
+  void SetCameraFocusToWorkPoint();
+  // The menu handlers; Sender is the menu item, whose tag chooses the command.
+  void Setonselectedpointscenter1Click(QObject* Sender);
+  void Userpointsetposition1Click(QObject* Sender);
+  void Copytoclipboard1Click(QObject* Sender);
+  void Pastefromclipboard1Click(QObject* Sender);
+  // The live dialog's preview event; acts only for the dialog's timer.
+  void OnPointNewPos(QObject* Sender);
+  void CheckBox2Click();
+  void Userpointsetsize1Click();
+  void UpdateUserPointSize();
+  void CameraFocusSet1Click();
+  void Camerafocusresetposition1Click();
+  void Onmeshcenter1Click();
+  void CamerafocusVisible1Click();
+
+ private:
+  void BuildWorkPointMenus();
+  void InstallWorkPoint();
+  void WorkPointFirstShow();
 
   TShellStart Start_;
   TMessageBoxDialogs DefaultDialogs_;

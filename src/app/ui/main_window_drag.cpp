@@ -4,7 +4,6 @@
 // of a Ctrl-drag.
 
 #include <QAction>
-#include <QCheckBox>
 #include <QListView>
 #include <QMenu>
 #include <QSplitter>
@@ -18,6 +17,7 @@
 #include "meshedit/mesh_edit.h"
 #include "meshedit/step_transforms.h"
 #include "meshedit/ui/step_panels_page.h"
+#include "model/work_point_state.h"
 
 void TForm1::BuildDragControls() {
   // The page sits under the points and texture-point lists of the model page.
@@ -27,19 +27,17 @@ void TForm1::BuildDragControls() {
   AllEditPanel11 = TabSheet6->AllEditPanel11;
   AllEditPanel12 = TabSheet6->AllEditPanel12;
   AllEditPanel13 = TabSheet6->AllEditPanel13;
-  CheckBox2 = TabSheet6->CheckBox2;
-  CheckBox31 = TabSheet6->CheckBox31;
   TabSheet6->OnMoveAll = [this](int32_t Index, float Value) {
     Guarded([&] { MoveAll(Index, Value); });
   };
   TabSheet6->OnScaleAll = [this](bool Repeat) {
     Guarded([&] {
       ScaleAll(AllEditPanel12->PendingMove(), AllEditPanel12->PendingAxis(), Repeat,
-               CheckBox2->isChecked(), CheckBox31->isChecked());
+               RotateAroundWorkPoint, WorkPointAxes);
     });
   };
   TabSheet6->OnRotateAll = [this] {
-    Guarded([&] { RotateAll(CheckBox2->isChecked(), CheckBox31->isChecked()); });
+    Guarded([&] { RotateAll(RotateAroundWorkPoint, WorkPointAxes); });
   };
   TabSheet6->WheelBlocked = [this] { return Loop.Flags.NeedRedrawPoints; };
 
@@ -55,8 +53,8 @@ void TForm1::CreateDragServices() {
   if (!MsEd1) return;
   TTransformEnv& E = MsEd1->TransformEnv;
   E.EditScope = &EditScope;
-  E.WorkPoint = [this] { return Scene3D ? Scene3D->WorkPointPosition : TAffineVector{0, 0, 0}; };
-  E.PivotAtWorkPoint = [this] { return CheckBox2 && CheckBox2->isChecked(); };
+  E.WorkPoint = [] { return WorkPointPosition; };
+  E.PivotAtWorkPoint = [] { return RotateAroundWorkPoint; };
   E.RotateAroundCenterOfMass = [this] {
     return Rotatearoundcenterofmass1 && Rotatearoundcenterofmass1->isChecked();
   };
@@ -66,10 +64,7 @@ void TForm1::CreateDragServices() {
   StepTransforms = std::make_shared<TStepTransforms>(*MsEd1);
   TStepTransforms& S = *StepTransforms;
   S.MorphAnimationMode = DisplayCopies ? DisplayCopies->Services.IsMorphTabActive : nullptr;
-  S.WorkAxesMatrix = [this] {
-    return Scene3D && Scene3D->WorkPointAxes ? Scene3D->WorkPointAxes->AbsoluteMatrix()
-                                             : IdentityHmgMatrix;
-  };
+  S.WorkAxesMatrix = [] { return WorkPointRotation; };
   TDirtyFlags& F = Loop.Flags;
   S.NeedRedrawPoints = &F.NeedRedrawPoints;
   S.NeedRebuildCurrent = &F.NeedRebuildCurrent;
@@ -82,7 +77,7 @@ void TForm1::CreateDragServices() {
 
 void TForm1::MoveAll(int32_t Index, float Value) {
   if (StepTransforms)
-    StepTransforms->MoveAll(Index, Value, AllEditPanel11->PendingMove(), CheckBox31->isChecked());
+    StepTransforms->MoveAll(Index, Value, AllEditPanel11->PendingMove(), WorkPointAxes);
 }
 
 void TForm1::ScaleAll(TAffineVector& Pending, int32_t& Axis, bool Repeat, bool PivotAtWorkPoint,
@@ -125,8 +120,8 @@ TDragView TForm1::ActiveDragView() const {
 
 TMouseDragOptions TForm1::CurrentDragOptions() const {
   TMouseDragOptions O = MouseConstraints;
-  O.UseAxisFrame = CheckBox31 && CheckBox31->isChecked();
-  if (Scene3D && Scene3D->WorkPointAxes) O.AxisFrame = Scene3D->WorkPointAxes->LocalMatrix();
+  O.UseAxisFrame = WorkPointAxes;
+  O.AxisFrame = WorkPointRotation;
   return O;
 }
 

@@ -1,6 +1,5 @@
 #include "meshedit/ui/step_panels_page.h"
 
-#include <QCheckBox>
 #include <QGridLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -53,14 +52,6 @@ TStepPanelsPage::TStepPanelsPage(QWidget* Parent) : QWidget(Parent) {
     connect(Item, &QAction::triggered, this, [this, Item] { SetbyX1Click(Item); });
   }
 
-  CheckBox2 = new QCheckBox(QStringLiteral("point"), this);
-  CheckBox2->setObjectName(QStringLiteral("CheckBox2"));
-  CheckBox2->setToolTip(
-      QStringLiteral("Enabled - Rotate/scale points round work point\nDisabled -  Rotate/scale "
-                     "points round center \n of selected points\n+Shift - Set position"));
-  CheckBox31 = new QCheckBox(QStringLiteral("axes"), this);
-  CheckBox31->setObjectName(QStringLiteral("CheckBox31"));
-
   auto* Grid = new QGridLayout(this);
   Grid->setContentsMargins(4, 4, 4, 4);
   const char* Titles[] = {"Move", "Scale", "Rotate"};
@@ -69,10 +60,8 @@ TStepPanelsPage::TStepPanelsPage(QWidget* Parent) : QWidget(Parent) {
     Grid->addWidget(new QLabel(QLatin1String(Titles[Row]), this), Row, 0);
     Grid->addWidget(Panels[Row], Row, 1);
   }
-  Grid->addWidget(CheckBox2, 3, 0);
-  Grid->addWidget(CheckBox31, 3, 1);
   Grid->setColumnStretch(2, 1);
-  Grid->setRowStretch(4, 1);
+  Grid->setRowStretch(3, 1);
 
   Watch(AllEditPanel11, MoveSource_);
   Watch(AllEditPanel12, ScaleSource_);

@@ -1,15 +1,14 @@
 #pragma once
 
 // The page "all" of the model page: the step panels Move (AllEditPanel11), Scale
-// (AllEditPanel12) and Rotate (AllEditPanel13) with the pivot option "point" (CheckBox2) and
-// the work-axes option (CheckBox31). The page only tells its owner which operation a key, a
-// wheel notch or a popup item asks for; the owner applies the panel's pending step.
+// (AllEditPanel12) and Rotate (AllEditPanel13). The page only tells its owner which operation a
+// key, a wheel notch or a popup item asks for; the owner applies the panel's pending step with
+// the work point's pivot and axes options.
 
 #include <QWidget>
 #include <functional>
 
 class QAction;
-class QCheckBox;
 class QLabel;
 class TAllEditPanel1;
 
@@ -21,8 +20,6 @@ class TStepPanelsPage : public QWidget {
   TAllEditPanel1* AllEditPanel11;  // "Move"
   TAllEditPanel1* AllEditPanel12;  // "Scale"
   TAllEditPanel1* AllEditPanel13;  // "Rotate"
-  QCheckBox* CheckBox2;            // "point"
-  QCheckBox* CheckBox31;           // the work axes
   QAction* SetbyX1;                // "Set by X", "Set by Y", "Set by Z" of the Move panel
   QAction* SetbyY1;
   QAction* SetbyZ1;

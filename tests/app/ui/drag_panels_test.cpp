@@ -23,6 +23,7 @@
 #include "meshedit/ui/step_panels_page.h"
 #include "model/model_state.h"
 #include "model/undo_history.h"
+#include "model/work_point_state.h"
 
 namespace {
 
@@ -51,6 +52,7 @@ class DragPanelsTest : public ::testing::Test {
     MeshA1[0].Points[1].Selected = 1;
     MeshA1[0].Points[3].Selected = 1;
     MeshCur = 0;
+    WorkPointState = TWorkPointState{};
     Form = std::make_unique<TForm1>(nullptr, TShellStart{{}, &Dialogs});
     Form->resize(1000, 700);
     Form->show();

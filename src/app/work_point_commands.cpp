@@ -1,0 +1,330 @@
+#include "app/work_point_commands.h"
+
+#include <cmath>
+
+#include "app/selection_extents.h"
+#include "common/core_routines.h"
+#include "common/vector_text_forms.h"
+#include "engine/vector_geometry.h"
+#include "model/work_point_state.h"
+
+namespace {
+
+// Bounds of the work point's dialogs.
+constexpr float PositionLimit = 1000000;
+
+}  // namespace
+
+void TWorkPointCommands::Status(int32_t Panel, const std::string& Text) {
+  if (Services.StatusText) Services.StatusText(Panel, Text);
+}
+
+void TWorkPointCommands::Beep() {
+  if (Services.Beep) {
+    Services.Beep();
+  } else {
+    ::Beep();
+  }
+}
+
+bool TWorkPointCommands::Focus(TAffineVector& P) {
+  return Services.GetCameraFocus && Services.GetCameraFocus(P);
+}
+
+void TWorkPointCommands::ShowFocus(const TAffineVector& P) {
+  Status(2, FocusPosText(P));
+}
+
+void TWorkPointCommands::SetWorkPointPosition(const TAffineVector& P) {
+  WorkPointPosition = P;
+  if (Services.ShowWorkPointPosition) Services.ShowWorkPointPosition(P);
+}
+
+void TWorkPointCommands::SetWorkPointRotation(const TMatrix& R) {
+  WorkPointRotation = R;
+  if (Services.ShowWorkPointRotation) Services.ShowWorkPointRotation(R);
+}
+
+void TWorkPointCommands::PlaceWorkPoint(const TAffineVector& P) {
+  SetWorkPointPosition(P);
+  Status(2, UserPointPosText(WorkPointPosition));
+}
+
+void TWorkPointCommands::FocusOnWorkPoint() {
+  if (!Services.SetCameraFocus) return;
+  Services.SetCameraFocus(WorkPointPosition);
+  if (Services.ChangeGridStep) Services.ChangeGridStep();
+  ShowFocus(WorkPointPosition);
+}
+
+TMatrix TWorkPointCommands::CurrentFrame() const {
+  return MakeWorkPointFrame(WorkPointRotation, WorkPointPosition);
+}
+
+void TWorkPointCommands::TakeFrame(const TMatrix& Frame) {
+  SetWorkPointRotation(FrameRotation(Frame));
+  SetWorkPointPosition(FramePosition(Frame));
+}
+
+// ---- Placing the work point ----
+
+void TWorkPointCommands::Setonselectedpointscenter1Click(int32_t Tag) {
+  TAffineVector P;
+  switch (Tag) {
+    case 0:
+    case 1:
+    case 2:
+    case 3: {
+      const bool Triangles = Tag == 1 || Tag == 3;
+      if (!Services.TestEnter || !Services.TestEnter(true, Triangles)) return;
+      const int32_t Cur = FModel.MeshCur;
+      if (Cur < 0 || static_cast<size_t>(Cur) >= FModel.MeshA1.size()) return;
+      const TMeshA& Mesh = FModel.MeshA1[static_cast<size_t>(Cur)];
+      const bool OnlySelected = Tag >= 2;
+      TAffineVector Min, Max;
+      const bool Found =
+          Triangles ? ExtentsOfTriangleCorners(Mesh, FModel.FaceCur, OnlySelected, Min, Max)
+                    : ExtentsOfPoints(Mesh, OnlySelected, Min, Max);
+      if (Found) PlaceWorkPoint(ExtentsCentre(Min, Max));
+      return;
+    }
+    case 4:
+      if (Focus(P)) PlaceWorkPoint(P);
+      return;
+    case 10:
+      FocusOnWorkPoint();
+      return;
+    case 1001: {
+      const TMatrix& M = Memory.MEM1;
+      if (LinePlaneIntersection(FramePosition(M), AffineVectorMake(M[0]), WorkPointPosition,
+                                AffineVectorMake(WorkPointRotation[0]), P)) {
+        PlaceWorkPoint(P);
+      }
+      return;
+    }
+    default:
+      if (Services.OtherTargets && Services.OtherTargets(Tag)) return;
+      Beep();
+  }
+}
+
+// ---- The live dialogs ----
+
+void TWorkPointCommands::Userpointsetposition1Click(int32_t Tag) {
+  if (!Services.AskLive) return;
+  const TAffineVector StartPosition = WorkPointPosition;
+  const TMatrix StartRotation = WorkPointRotation;
+  const TMatrix R = OrthonormalizedAxes(WorkPointRotation);
+  TAffineVector V;
+  bool Ok = false;
+  switch (Tag) {
+    case 1:
+      LiveDialogMode = 1;
+      V = StartPosition;
+      Ok = Services.AskLive("Work point", "Enter a position", V, -PositionLimit, PositionLimit);
+      // Cancel undoes the preview.
+      SetWorkPointPosition(Ok ? V : StartPosition);
+      break;
+    case 3:
+      LiveDialogMode = 2;
+      V = VectorTransform(StartPosition, MatrixInvert(R));
+      Ok = Services.AskLive("Work point in axis coord.", "Enter a position", V, -PositionLimit,
+                            PositionLimit);
+      SetWorkPointPosition(Ok ? VectorTransform(V, R) : StartPosition);
+      break;
+    case 2:
+      LiveDialogMode = 3;
+      RotationDegrees(R, V);
+      Ok = Services.AskLive("Work point rotation", "Enter new rotation, \xC2\xB0", V, -180, 180);
+      SetWorkPointRotation(Ok ? DegreesToRotation(V, true) : StartRotation);
+      break;
+    default:
+      return;
+  }
+  if (Ok && Tag != 2) Status(2, UserPointPosText(WorkPointPosition));
+}
+
+void TWorkPointCommands::ApplyLiveValues(int32_t Mode, const TAffineVector& Values) {
+  switch (Mode) {
+    case 1:
+      if (Values != WorkPointPosition) SetWorkPointPosition(Values);
+      break;
+    case 2:
+      ApplyLiveValues(1, VectorTransform(Values, OrthonormalizedAxes(WorkPointRotation)));
+      break;
+    case 3:
+      SetWorkPointRotation(DegreesToRotation(Values, true));
+      break;
+    default:
+      break;
+  }
+}
+
+void TWorkPointCommands::OnPointNewPos(const std::string& Values) {
+  TAffineVector V{0, 0, 0};
+  if (!TryTextToVector(Values, V)) return;
+  for (const float C : V) {
+    if (!std::isfinite(C)) return;
+  }
+  ApplyLiveValues(LiveDialogMode, V);
+}
+
+// ---- Clipboard ----
+
+void TWorkPointCommands::Copytoclipboard1Click(int32_t Tag) {
+  if (!Services.WriteClipboard) return;
+  TAffineVector V;
+  switch (Tag) {
+    case 1:
+      Services.WriteClipboard(FormatVector(WorkPointPosition));
+      break;
+    case 2:
+      if (Focus(V)) Services.WriteClipboard(FormatVector(V));
+      break;
+    case 3:
+      RotationDegrees(WorkPointRotation, V);
+      Services.WriteClipboard(FormatVector(V));
+      break;
+    default:
+      break;
+  }
+}
+
+bool TWorkPointCommands::ReadVector(TAffineVector& V) {
+  std::string Text;
+  TClipboardVectorError Error = TClipboardVectorError::NoText;
+  if (Services.ReadClipboard && Services.ReadClipboard(Text)) Error = ParseClipboardVector(Text, V);
+  if (Error == TClipboardVectorError::None) return true;
+  Beep();
+  Status(3, ClipboardVectorMessage(Error));
+  return false;
+}
+
+bool TWorkPointCommands::Direction(int32_t Tag, TAffineVector& V) {
+  bool Got = false;
+  switch (Tag) {
+    case 4:
+    case 5:
+    case 15:
+      Got = Services.SelectedPointsPlaneNormal && Services.SelectedPointsPlaneNormal(V);
+      break;
+    case 12:
+    case 14:
+    case 17:
+      Got = Services.SelectedPointsDirection && Services.SelectedPointsDirection(V);
+      break;
+    default:
+      V = FocusNormal;
+      Got = true;
+      break;
+  }
+  if (!Got) return false;
+  // Points in a line, or a degenerate pick, give no direction; the axes must not collapse to it.
+  V = VectorNormalize(V);
+  if (VectorLength(V) > 0.5f) return true;
+  Beep();
+  return false;
+}
+
+void TWorkPointCommands::Pastefromclipboard1Click(int32_t Tag) {
+  TAffineVector V;
+  TMatrix Frame;
+  switch (Tag) {
+    case 1:
+      if (ReadVector(V)) PlaceWorkPoint(V);
+      break;
+    case 2:
+      if (ReadVector(V) && Services.SetCameraFocus) Services.SetCameraFocus(V);
+      break;
+    case 3:
+      if (ReadVector(V)) SetWorkPointRotation(DegreesToRotation(V, false));
+      break;
+    case 4:
+    case 9:
+    case 12:
+    case 5:
+    case 10:
+    case 14:
+    case 15:
+    case 16:
+    case 17: {
+      if (!Direction(Tag, V)) return;
+      const int32_t Axis = (Tag == 4 || Tag == 9 || Tag == 12)    ? 0
+                           : (Tag == 5 || Tag == 10 || Tag == 14) ? 1
+                                                                  : 2;
+      SetWorkPointRotation(AlignAxis(WorkPointRotation, Axis, V));
+      break;
+    }
+    case 6:
+    case 7:
+    case 8:
+      SetWorkPointRotation(QuarterTurn(WorkPointRotation, Tag - 6));
+      break;
+    case 11:
+      SetWorkPointRotation(IdentityHmgMatrix);
+      break;
+    case 100:
+      Memory.AddToHistory(CurrentFrame());
+      break;
+    case 101:
+      TakeFrame(Memory.MEM1);
+      break;
+    case 102: {
+      const TMatrix Taken = CurrentFrame();
+      TakeFrame(Memory.MEM1);
+      Memory.MEM1 = Taken;
+      break;
+    }
+    case 103: {
+      Memory.RemoveDuplicates();
+      int32_t Line = -1;
+      if (!Services.ChooseHistoryLine || !Services.ChooseHistoryLine(Memory.HistoryText(), Line)) {
+        return;
+      }
+      if (Memory.EntryOfLine(Line, Frame)) TakeFrame(Frame);
+      break;
+    }
+    case 200:
+      if (Services.CutTrianglesByPlane) Services.CutTrianglesByPlane();
+      break;
+    default:
+      break;
+  }
+}
+
+// ---- Camera focus ----
+
+void TWorkPointCommands::CameraFocusSet1Click() {
+  const bool MainView = !Services.ActiveViewport || Services.ActiveViewport() == 0;
+  const bool TextureView = Services.TextureEditorMode && Services.TextureEditorMode();
+  TAffineVector P;
+  if (!MainView || TextureView || !Focus(P)) {
+    Beep();
+    return;
+  }
+  if (!Services.AskFocusPosition || !Services.AskFocusPosition(P)) return;
+  if (Services.SetCameraFocus) Services.SetCameraFocus(P);
+  if (Services.ChangeGridStep) Services.ChangeGridStep();
+  ShowFocus(P);
+}
+
+void TWorkPointCommands::Camerafocusresetposition1Click() {
+  const int32_t Active = Services.ActiveViewport ? Services.ActiveViewport() : 0;
+  if (Active >= 1 && Active <= 3) {
+    if (Services.ResetActiveView) Services.ResetActiveView();
+    return;
+  }
+  const TAffineVector Origin{0, 0, 0};
+  if (Services.SetCameraFocus) Services.SetCameraFocus(Origin);
+  if (Services.ChangeGridStep) Services.ChangeGridStep();
+  if (!(Services.TextureEditorMode && Services.TextureEditorMode())) ShowFocus(Origin);
+}
+
+void TWorkPointCommands::Onmeshcenter1Click() {
+  if (!Services.TestEnter || !Services.TestEnter(true, false)) return;
+  TAffineVector C;
+  if (!Services.CurrentMeshDisplayCentre || !Services.CurrentMeshDisplayCentre(C)) return;
+  if (Services.SetCameraFocus) Services.SetCameraFocus(C);
+  if (Services.ChangeGridStep) Services.ChangeGridStep();
+  ShowFocus(C);
+}

@@ -1,0 +1,164 @@
+// The work point's menus in the running main window: the clipboard, the option boxes, the axis
+// commands on the axis lines, the live dialog's preview, the size of the marker and the camera
+// focus.
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QClipboard>
+#include <QDir>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <memory>
+
+#include "app/ui/main_scene.h"
+#include "app/ui/main_window.h"
+#include "engine/vector_geometry.h"
+#include "model/work_point_state.h"
+
+namespace {
+
+struct NoDialogs : IShellDialogs {
+  bool ConfirmYesNo(QWidget*, const QString&) override { return true; }
+  void ShowMessage(QWidget*, const QString&) override {}
+};
+
+void ExpectNear(const TAffineVector& A, const TAffineVector& B, float Tolerance = 1e-4f) {
+  for (size_t I = 0; I < 3; ++I) EXPECT_NEAR(A[I], B[I], Tolerance) << "component " << I;
+}
+
+class WorkPointWindow : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    WorkPointState = TWorkPointState{};
+    qputenv("VEXMO3D_HOME", Home.path().toLocal8Bit());
+    Form = std::make_unique<TForm1>(nullptr, TShellStart{{}, &Dialogs});
+    Form->resize(1000, 700);
+    Form->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(Form.get()));
+    S = Form->Scene3D.get();
+    ASSERT_NE(S, nullptr);
+  }
+  void TearDown() override {
+    Form.reset();
+    QDir::setCurrent(Saved);
+    qunsetenv("VEXMO3D_HOME");
+  }
+  void Run(const char* Item) {
+    auto* A = Form->findChild<QAction*>(QLatin1String(Item));
+    ASSERT_NE(A, nullptr) << Item;
+    A->trigger();
+  }
+  TAffineVector AxisLine(size_t Row) const {
+    return VectorNormalize(AffineVectorMake(S->WorkPointAxes->LocalMatrix()[Row]));
+  }
+
+  QTemporaryDir Home;
+  QString Saved = QDir::currentPath();
+  NoDialogs Dialogs;
+  std::unique_ptr<TForm1> Form;
+  TMainScene* S = nullptr;
+};
+
+TEST_F(WorkPointWindow, ClipboardMovesTheWorkPointAndBadTextIsRefused) {
+  QApplication::clipboard()->setText(QStringLiteral("(1; 2; 3)"));
+  Run("Pastefromclipboard1");
+  EXPECT_EQ(S->DCWorkPoint->Position, (TAffineVector{1, 2, 3}));
+  EXPECT_EQ(WorkPointPosition, (TAffineVector{1, 2, 3}));
+  EXPECT_EQ(Form->StatusText(2), QStringLiteral("Work point pos: 1.00 2.00 3.00"));
+
+  QApplication::clipboard()->setText(QStringLiteral("(1;2)"));
+  Run("Pastefromclipboard1");
+  Run("Pastecamerafocusfromclipboard1");
+  EXPECT_EQ(S->DCWorkPoint->Position, (TAffineVector{1, 2, 3}));
+  EXPECT_FALSE(Form->StatusText(3).isEmpty());
+
+  // The main menu's and the point menu's "Set on camera focus" agree.
+  S->DCCameraTarget->SetPosition(4, 0, -1);
+  Run("Userpointsetoncamerafocus1");
+  EXPECT_EQ(WorkPointPosition, (TAffineVector{4, 0, -1}));
+  WorkPointPosition = {0, 0, 0};
+  Run("Setoncamerafocus1");
+  EXPECT_EQ(S->DCWorkPoint->Position, (TAffineVector{4, 0, -1}));
+
+  Run("Copycamerafocustoclipboard1");
+  EXPECT_EQ(QApplication::clipboard()->text(), QStringLiteral("(4; 0; -1)"));
+}
+
+TEST_F(WorkPointWindow, OptionBoxesShowTheMarkerAndTheAxes) {
+  Form->CheckBox2->setChecked(true);
+  EXPECT_TRUE(RotateAroundWorkPoint);
+  EXPECT_TRUE(S->WorkPointMarker->Visible);
+  EXPECT_FALSE(S->WorkPointAxes->Visible);
+  Form->CheckBox31->setChecked(true);
+  EXPECT_TRUE(WorkPointAxes);
+  EXPECT_TRUE(S->WorkPointAxes->Visible);
+  Form->CheckBox2->setChecked(false);
+  EXPECT_FALSE(S->WorkPointMarker->Visible);
+}
+
+TEST_F(WorkPointWindow, AxisCommandsTurnTheAxisLines) {
+  FocusNormal = {0, 0, 1};
+  Run("SetZonfocusnormal1");
+  ExpectNear(AxisLine(2), {0, 0, -1});
+  ExpectNear(AxisLine(0), {1, 0, 0});
+  Run("Reset1");
+  Run("RotatearoundZon901");
+  ExpectNear(AxisLine(0), {0, 1, 0});
+  ExpectNear(AxisLine(1), {-1, 0, 0});
+  EXPECT_EQ(AffineVectorMake(WorkPointRotation[0]), (TAffineVector{0, 1, 0}));
+  // The lines keep the marker's size while they turn.
+  EXPECT_NEAR(VectorLength(AffineVectorMake(S->WorkPointAxes->LocalMatrix()[0])),
+              S->WorkPointAxes->Scale[0], 1e-5f);
+}
+
+TEST_F(WorkPointWindow, LiveDialogPreviewsOnlyFromItsTimer) {
+  Form->PlaceWorkPoint({1, 1, 1});
+  Form->AskWorkPointLive = [this](const std::string&, const std::string&, TAffineVector&, float,
+                                  float) {
+    Form->setToolTip(QStringLiteral("(5; 6; 7)"));
+    Form->OnPointNewPos(Form.get());
+    EXPECT_EQ(S->DCWorkPoint->Position, (TAffineVector{1, 1, 1}));
+    QTimer Timer;
+    Form->OnPointNewPos(&Timer);
+    EXPECT_EQ(S->DCWorkPoint->Position, (TAffineVector{5, 6, 7}));
+    return false;
+  };
+  Run("Setposition1");
+  EXPECT_EQ(S->DCWorkPoint->Position, (TAffineVector{1, 1, 1}));
+  EXPECT_EQ(WorkPointPosition, (TAffineVector{1, 1, 1}));
+}
+
+TEST_F(WorkPointWindow, ScaleGivesTheMarkerTheSizeOfTheNextCameraMove) {
+  Form->AskWorkPointSize = [](float& Size) {
+    Size = 3;
+    return true;
+  };
+  Run("Userpointsetsize1");
+  const TAffineVector After = S->WorkPointMarker->Scale;
+  EXPECT_NEAR(After[0], S->GLCamera1->DistanceToTarget() * 3 / 40, 1e-5f);
+  S->ChangeGridStep();
+  EXPECT_EQ(S->WorkPointMarker->Scale, After);
+  EXPECT_EQ(Form->FormStorage1.StoredValue(QStringLiteral("UserPointSize")).toFloat(), 3.0f);
+}
+
+TEST_F(WorkPointWindow, CameraFocusCommands) {
+  WorkPointPosition = {2, 3, 4};
+  Run("Setcamerafocustopoint1");
+  EXPECT_EQ(S->DCCameraTarget->Position, (TAffineVector{2, 3, 4}));
+  EXPECT_EQ(Form->StatusText(2), QStringLiteral("Focus pos: 2.00 3.00 4.00"));
+  Form->AskCameraFocusPosition = [](TAffineVector& P) {
+    P = {-1, 0, 1};
+    return true;
+  };
+  Run("CameraFocusSet1");
+  EXPECT_EQ(S->DCCameraTarget->Position, (TAffineVector{-1, 0, 1}));
+  Run("Camerafocusresetposition1");
+  EXPECT_EQ(S->DCCameraTarget->Position, (TAffineVector{0, 0, 0}));
+  Run("CamerafocusVisible1");
+  EXPECT_TRUE(S->CameraTargetAxes->Visible);
+}
+
+}  // namespace

@@ -1,0 +1,467 @@
+// The work point's and the camera focus's commands, driven through fake services: placing,
+// the live dialogs with their preview, the clipboard, the axis commands, MEM1 and the history.
+#include "app/work_point_commands.h"
+
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "common/geometry_3d.h"
+#include "common/vector_text_forms.h"
+#include "engine/vector_geometry.h"
+#include "model/work_point_state.h"
+
+namespace {
+
+TPointA Point(float X, float Y, float Z, bool Selected) {
+  TPointA P;
+  P.SetPosition({X, Y, Z});
+  P.Selected = Selected ? 1 : 0;
+  return P;
+}
+
+TTrigA Trig(int32_t A, int32_t B, int32_t C, bool Selected) {
+  TTrigA T;
+  T.P0 = A;
+  T.P1 = B;
+  T.P2 = C;
+  T.Selected = Selected ? 1 : 0;
+  return T;
+}
+
+void ExpectNear(const TAffineVector& A, const TAffineVector& B, float Tolerance = 1e-5f) {
+  for (size_t I = 0; I < 3; ++I) EXPECT_NEAR(A[I], B[I], Tolerance) << "component " << I;
+}
+
+class WorkPointCommandsTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    WorkPointState = TWorkPointState{};
+    // One mesh: four points, two of them selected; one face group of two triangles, the
+    // second selected, and one with a corner outside the points.
+    TMeshA M;
+    M.Points = {Point(0, 0, 0, false), Point(4, 0, 0, true), Point(0, 2, 0, false),
+                Point(1, 1, 6, true)};
+    TFaceA F;
+    F.FgTrig = {Trig(0, 1, 2, false), Trig(1, 2, 3, true), Trig(0, 1, 99, false)};
+    M.FaceG.push_back(F);
+    Model.MeshA1.push_back(M);
+    Model.MeshCur = 0;
+    Model.FaceCur = 0;
+
+    TWorkPointServices& S = C.Services;
+    S.ShowWorkPointPosition = [this](const TAffineVector& P) { Shown = P; };
+    S.ShowWorkPointRotation = [this](const TMatrix& R) { ShownRotation = R; };
+    S.GetCameraFocus = [this](TAffineVector& P) {
+      P = Focus;
+      return HasTarget;
+    };
+    S.SetCameraFocus = [this](const TAffineVector& P) { Focus = P; };
+    S.ChangeGridStep = [this] { ++GridRefits; };
+    S.ActiveViewport = [this] { return Viewport; };
+    S.TextureEditorMode = [this] { return TextureView; };
+    S.ResetActiveView = [this] { ++ViewResets; };
+    S.CurrentMeshDisplayCentre = [](TAffineVector& P) {
+      P = {7, 8, 9};
+      return true;
+    };
+    S.StatusText = [this](int32_t Panel, const std::string& Text) {
+      Status[static_cast<size_t>(Panel)] = Text;
+    };
+    S.Beep = [this] { ++Beeps; };
+    S.TestEnter = [this](bool NeedMesh, bool NeedFaceGroup) {
+      return (!NeedMesh || Model.MeshCur >= 0) && (!NeedFaceGroup || Model.FaceCur >= 0);
+    };
+    S.SelectedPointsPlaneNormal = [this](TAffineVector& N) {
+      N = PlaneNormal;
+      return HasSelection;
+    };
+    S.SelectedPointsDirection = [this](TAffineVector& D) {
+      D = PointsDirection;
+      return HasSelection;
+    };
+    S.ReadClipboard = [this](std::string& Text) {
+      if (!Clipboard) return false;
+      Text = *Clipboard;
+      return true;
+    };
+    S.WriteClipboard = [this](const std::string& Text) { Clipboard = Text; };
+    S.ChooseHistoryLine = [this](const std::string& Lines, int32_t& Index) {
+      HistoryLines = Lines;
+      Index = HistoryChoice;
+      return HistoryOk;
+    };
+  }
+
+  TAffineVector Axis(size_t I) const { return AffineVectorMake(WorkPointRotation[I]); }
+
+  TModelState Model;
+  TWorkPointCommands C{Model};
+  std::optional<TAffineVector> Shown;
+  std::optional<TMatrix> ShownRotation;
+  TAffineVector Focus{1, 1, 1};
+  bool HasTarget = true;
+  int GridRefits = 0;
+  int32_t Viewport = 0;
+  bool TextureView = false;
+  int ViewResets = 0;
+  std::string Status[4];
+  int Beeps = 0;
+  TAffineVector PlaneNormal{0, 0, 1};
+  TAffineVector PointsDirection{1, 0, 0};
+  bool HasSelection = true;
+  std::optional<std::string> Clipboard;
+  std::string HistoryLines;
+  int32_t HistoryChoice = 0;
+  bool HistoryOk = true;
+};
+
+TEST_F(WorkPointCommandsTest, CentresOfTheMeshTheFaceGroupAndTheSelection) {
+  struct TCase {
+    int32_t Tag;
+    TAffineVector Centre;
+  } const Cases[] = {
+      {0, {2, 1, 3}},        // all points
+      {1, {2, 1, 3}},        // all triangles' corners (the bad corner skipped)
+      {2, {2.5f, 0.5f, 3}},  // points 1 and 3
+      {3, {2, 1, 3}},        // the corners of the selected triangle: points 1, 2, 3
+  };
+  for (const TCase& T : Cases) {
+    WorkPointPosition = {-1, -1, -1};
+    C.Setonselectedpointscenter1Click(T.Tag);
+    EXPECT_EQ(WorkPointPosition, T.Centre) << T.Tag;
+    EXPECT_EQ(Shown, T.Centre);
+    EXPECT_EQ(Status[2], UserPointPosText(T.Centre));
+  }
+}
+
+TEST_F(WorkPointCommandsTest, NothingSelectedOrNoMeshLeavesTheWorkPoint) {
+  for (TPointA& P : Model.MeshA1[0].Points) P.Selected = 0;
+  for (TTrigA& T : Model.MeshA1[0].FaceG[0].FgTrig) T.Selected = 0;
+  WorkPointPosition = {5, 5, 5};
+  C.Setonselectedpointscenter1Click(2);
+  C.Setonselectedpointscenter1Click(3);
+  Model.MeshCur = -1;
+  C.Setonselectedpointscenter1Click(0);
+  // A current mesh index past the model is refused too.
+  Model.MeshCur = 3;
+  C.Setonselectedpointscenter1Click(0);
+  EXPECT_EQ(WorkPointPosition, (TAffineVector{5, 5, 5}));
+  EXPECT_FALSE(Shown);
+  EXPECT_EQ(Beeps, 0);
+}
+
+TEST_F(WorkPointCommandsTest, CameraFocusAndWorkPointTakeEachOther) {
+  Focus = {3, -2, 1};
+  C.Setonselectedpointscenter1Click(4);
+  EXPECT_EQ(WorkPointPosition, Focus);
+  WorkPointPosition = {9, 8, 7};
+  C.Setonselectedpointscenter1Click(10);
+  EXPECT_EQ(Focus, (TAffineVector{9, 8, 7}));
+  EXPECT_EQ(GridRefits, 1);
+  EXPECT_EQ(Status[2], "Focus pos: 9.00 8.00 7.00");
+  // Without a camera target the work point stays.
+  HasTarget = false;
+  C.Setonselectedpointscenter1Click(4);
+  EXPECT_EQ(WorkPointPosition, (TAffineVector{9, 8, 7}));
+}
+
+TEST_F(WorkPointCommandsTest, IntersectionOfTheXPlaneAndMem1sXAxis) {
+  // The work point's X plane is x = 2; MEM1 starts at (5, 1, 0) looking along -X.
+  WorkPointPosition = {2, 0, 0};
+  C.Memory.MEM1 = MakeWorkPointFrame(DegreesToRotation({0, 0, 180}, false), {5, 1, 0});
+  C.Setonselectedpointscenter1Click(1001);
+  ExpectNear(WorkPointPosition, {2, 1, 0});
+  // MEM1's X axis lying in the plane: nothing happens.
+  WorkPointPosition = {2, 0, 0};
+  TMatrix InPlane = IdentityHmgMatrix;
+  InPlane[0] = {0, 1, 0, 0};
+  InPlane[1] = {-1, 0, 0, 0};
+  C.Memory.MEM1 = MakeWorkPointFrame(InPlane, {5, 1, 0});
+  Shown.reset();
+  C.Setonselectedpointscenter1Click(1001);
+  EXPECT_EQ(WorkPointPosition, (TAffineVector{2, 0, 0}));
+  EXPECT_FALSE(Shown);
+}
+
+TEST_F(WorkPointCommandsTest, UnknownTagsBeepUnlessAnotherTargetTakesThem) {
+  C.Setonselectedpointscenter1Click(555);
+  EXPECT_EQ(Beeps, 1);
+  std::vector<int32_t> Taken;
+  C.Services.OtherTargets = [&Taken](int32_t Tag) {
+    Taken.push_back(Tag);
+    return Tag == 104;
+  };
+  C.Setonselectedpointscenter1Click(104);
+  C.Setonselectedpointscenter1Click(999);
+  EXPECT_EQ(Taken, (std::vector<int32_t>{104, 999}));
+  EXPECT_EQ(Beeps, 2);
+}
+
+TEST_F(WorkPointCommandsTest, PositionDialogPreviewsAndCancelPutsItBack) {
+  WorkPointPosition = {1, 2, 3};
+  C.Services.AskLive = [this](const std::string& Caption, const std::string&, TAffineVector& V,
+                              float Min, float Max) {
+    EXPECT_EQ(Caption, "Work point");
+    EXPECT_EQ(V, (TAffineVector{1, 2, 3}));
+    EXPECT_EQ(Min, -1000000);
+    EXPECT_EQ(Max, 1000000);
+    C.OnPointNewPos("(4; 5; 6)");
+    EXPECT_EQ(WorkPointPosition, (TAffineVector{4, 5, 6}));
+    C.OnPointNewPos("not a vector");
+    EXPECT_EQ(WorkPointPosition, (TAffineVector{4, 5, 6}));
+    return false;
+  };
+  C.Userpointsetposition1Click(1);
+  EXPECT_EQ(WorkPointPosition, (TAffineVector{1, 2, 3}));
+  EXPECT_EQ(Shown, (TAffineVector{1, 2, 3}));
+  EXPECT_TRUE(Status[2].empty());
+
+  C.Services.AskLive = [](const std::string&, const std::string&, TAffineVector& V, float, float) {
+    V = {-7, 0, 0.5f};
+    return true;
+  };
+  C.Userpointsetposition1Click(1);
+  EXPECT_EQ(WorkPointPosition, (TAffineVector{-7, 0, 0.5f}));
+  EXPECT_EQ(Status[2], "Work point pos: -7.00 0.00 0.50");
+}
+
+TEST_F(WorkPointCommandsTest, PositionInAxisCoordinates) {
+  // The axes turned a quarter about Z: local X is world Y.
+  WorkPointRotation = DegreesToRotation({0, 0, 90}, false);
+  WorkPointPosition = {0, 3, 0};
+  C.Services.AskLive = [this](const std::string& Caption, const std::string&, TAffineVector& V,
+                              float, float) {
+    EXPECT_EQ(Caption, "Work point in axis coord.");
+    ExpectNear(V, {3, 0, 0});
+    C.OnPointNewPos("(0; 2; 0)");
+    ExpectNear(WorkPointPosition, {-2, 0, 0});
+    V = {1, 0, 5};
+    return true;
+  };
+  C.Userpointsetposition1Click(3);
+  ExpectNear(WorkPointPosition, {0, 1, 5});
+}
+
+TEST_F(WorkPointCommandsTest, RotationDialogWrapsAndCancelRestores) {
+  const TMatrix Start = DegreesToRotation({10, 20, 30}, false);
+  WorkPointRotation = Start;
+  C.Services.AskLive = [this](const std::string& Caption, const std::string& Prompt,
+                              TAffineVector& V, float Min, float Max) {
+    EXPECT_EQ(Caption, "Work point rotation");
+    EXPECT_EQ(Prompt, "Enter new rotation, \xC2\xB0");
+    EXPECT_EQ(Min, -180);
+    EXPECT_EQ(Max, 180);
+    ExpectNear(V, {10, 20, 30}, 1e-3f);
+    C.OnPointNewPos("(0; 0; 90)");
+    ExpectNear(Axis(0), {0, 1, 0});
+    return false;
+  };
+  C.Userpointsetposition1Click(2);
+  EXPECT_EQ(WorkPointRotation, Start);
+
+  C.Services.AskLive = [](const std::string&, const std::string&, TAffineVector& V, float, float) {
+    V = {180, 0, 0};
+    return true;
+  };
+  C.Userpointsetposition1Click(2);
+  TMatrix Expected;
+  AnglesToMatrix({-3.1415925f, 0, 0}, Expected);
+  EXPECT_EQ(WorkPointRotation, Expected);
+  EXPECT_EQ(ShownRotation, WorkPointRotation);
+}
+
+TEST_F(WorkPointCommandsTest, ClipboardCopyAndPaste) {
+  Clipboard = "something else entirely";
+  WorkPointPosition = {1.5f, -2, 3};
+  C.Copytoclipboard1Click(1);
+  EXPECT_EQ(Clipboard, "(1.5; -2; 3)");
+  Focus = {0, 0.25f, 8};
+  C.Copytoclipboard1Click(2);
+  EXPECT_EQ(Clipboard, "(0; 0.25; 8)");
+
+  Clipboard = "(1; 2; 3)";
+  C.Pastefromclipboard1Click(1);
+  EXPECT_EQ(WorkPointPosition, (TAffineVector{1, 2, 3}));
+  Clipboard = "(4; 5; 6)";
+  GridRefits = 0;
+  C.Pastefromclipboard1Click(2);
+  EXPECT_EQ(Focus, (TAffineVector{4, 5, 6}));
+  EXPECT_EQ(GridRefits, 0);
+  EXPECT_EQ(Beeps, 0);
+}
+
+TEST_F(WorkPointCommandsTest, BadClipboardTextChangesNothing) {
+  WorkPointPosition = {1, 1, 1};
+  const TMatrix Rotation = DegreesToRotation({0, 45, 0}, false);
+  WorkPointRotation = Rotation;
+  const std::optional<std::string> Texts[] = {std::nullopt, "(1;2)", std::string(71, '1'),
+                                              "(a; b; c)", "(1e40; 0; 0)"};
+  int Expected = 0;
+  for (const auto& Text : Texts) {
+    Clipboard = Text;
+    for (int32_t Tag = 1; Tag <= 3; ++Tag) {
+      Status[3].clear();
+      C.Pastefromclipboard1Click(Tag);
+      EXPECT_EQ(Beeps, ++Expected);
+      EXPECT_FALSE(Status[3].empty()) << Text.value_or("(none)");
+    }
+  }
+  EXPECT_EQ(WorkPointPosition, (TAffineVector{1, 1, 1}));
+  EXPECT_EQ(Focus, (TAffineVector{1, 1, 1}));
+  EXPECT_EQ(WorkPointRotation, Rotation);
+  EXPECT_FALSE(Shown);
+}
+
+TEST_F(WorkPointCommandsTest, RotationAnglesRoundTripThroughTheClipboard) {
+  WorkPointRotation = DegreesToRotation({15, -30, 60}, false);
+  C.Copytoclipboard1Click(3);
+  TAffineVector Angles;
+  ASSERT_TRUE(TryTextToVector(*Clipboard, Angles));
+  ExpectNear(Angles, {15, -30, 60}, 1e-3f);
+  WorkPointRotation = IdentityHmgMatrix;
+  C.Pastefromclipboard1Click(3);
+  const TMatrix Expected = DegreesToRotation({15, -30, 60}, false);
+  for (size_t I = 0; I < 3; ++I) ExpectNear(Axis(I), AffineVectorMake(Expected[I]), 1e-4f);
+  EXPECT_EQ(ShownRotation, WorkPointRotation);
+}
+
+TEST_F(WorkPointCommandsTest, QuarterTurnsAndReset) {
+  const TMatrix Start = DegreesToRotation({5, 10, 15}, false);
+  WorkPointRotation = Start;
+  for (int I = 0; I < 4; ++I) C.Pastefromclipboard1Click(8);
+  EXPECT_EQ(WorkPointRotation, Start);
+  C.Pastefromclipboard1Click(6);
+  EXPECT_EQ(Axis(1), AffineVectorMake(Start[2]));
+  C.Pastefromclipboard1Click(11);
+  EXPECT_EQ(WorkPointRotation, IdentityHmgMatrix);
+  EXPECT_EQ(ShownRotation, IdentityHmgMatrix);
+}
+
+TEST_F(WorkPointCommandsTest, AxesAlignWithSelectionAndFocusNormal) {
+  FocusNormal = {0, 0, 1};
+  C.Pastefromclipboard1Click(16);
+  ExpectNear(Axis(2), {0, 0, -1});
+  C.Pastefromclipboard1Click(11);
+
+  PlaneNormal = {0, 1, 0};
+  C.Pastefromclipboard1Click(4);
+  ExpectNear(Axis(0), {0, 1, 0});
+  PointsDirection = VectorNormalize(TAffineVector{1, 0, 1});
+  C.Pastefromclipboard1Click(14);
+  ExpectNear(Axis(1), PointsDirection);
+
+  // A refused selection and a normal of no length change nothing; only the latter beeps.
+  const TMatrix Before = WorkPointRotation;
+  HasSelection = false;
+  C.Pastefromclipboard1Click(5);
+  C.Pastefromclipboard1Click(17);
+  EXPECT_EQ(Beeps, 0);
+  FocusNormal = {0, 0, 0};
+  C.Pastefromclipboard1Click(9);
+  EXPECT_EQ(Beeps, 1);
+  HasSelection = true;
+  PlaneNormal = {0, 0, 0};
+  C.Pastefromclipboard1Click(15);
+  EXPECT_EQ(Beeps, 2);
+  EXPECT_EQ(WorkPointRotation, Before);
+}
+
+TEST_F(WorkPointCommandsTest, HistoryKeepsOneLineForRepeatedFrames) {
+  WorkPointPosition = {1, 2, 3};
+  C.Pastefromclipboard1Click(100);
+  C.Pastefromclipboard1Click(100);
+  EXPECT_EQ(C.Memory.History.size(), 2u);
+  WorkPointPosition = {0, 0, 0};
+  HistoryOk = false;
+  C.Pastefromclipboard1Click(103);
+  EXPECT_EQ(C.Memory.History.size(), 1u);
+  EXPECT_EQ(HistoryLines.find("\r\n"), HistoryLines.size() - 2);
+  EXPECT_EQ(WorkPointPosition, (TAffineVector{0, 0, 0}));
+  // OK without a line changes nothing either.
+  HistoryOk = true;
+  HistoryChoice = -1;
+  C.Pastefromclipboard1Click(103);
+  EXPECT_EQ(WorkPointPosition, (TAffineVector{0, 0, 0}));
+  HistoryChoice = 0;
+  C.Pastefromclipboard1Click(103);
+  EXPECT_EQ(WorkPointPosition, (TAffineVector{1, 2, 3}));
+}
+
+TEST_F(WorkPointCommandsTest, SetFromHistoryTakesTheChosenFrameNewestFirst) {
+  const TMatrix R1 = DegreesToRotation({0, 0, 90}, false);
+  WorkPointRotation = R1;
+  WorkPointPosition = {1, 0, 0};
+  C.Pastefromclipboard1Click(100);
+  WorkPointRotation = IdentityHmgMatrix;
+  WorkPointPosition = {2, 0, 0};
+  C.Pastefromclipboard1Click(100);
+  HistoryChoice = 1;
+  C.Pastefromclipboard1Click(103);
+  EXPECT_EQ(WorkPointPosition, (TAffineVector{1, 0, 0}));
+  EXPECT_EQ(WorkPointRotation, R1);
+}
+
+TEST_F(WorkPointCommandsTest, Mem1GetAndExchange) {
+  const TMatrix R1 = DegreesToRotation({30, 0, 0}, false);
+  WorkPointRotation = R1;
+  WorkPointPosition = {1, 2, 3};
+  C.Pastefromclipboard1Click(100);
+  WorkPointRotation = IdentityHmgMatrix;
+  WorkPointPosition = {4, 5, 6};
+  C.Pastefromclipboard1Click(102);
+  EXPECT_EQ(WorkPointRotation, R1);
+  EXPECT_EQ(WorkPointPosition, (TAffineVector{1, 2, 3}));
+  EXPECT_EQ(C.Memory.MEM1, MakeWorkPointFrame(IdentityHmgMatrix, {4, 5, 6}));
+  C.Pastefromclipboard1Click(102);
+  EXPECT_EQ(WorkPointRotation, IdentityHmgMatrix);
+  EXPECT_EQ(WorkPointPosition, (TAffineVector{4, 5, 6}));
+  EXPECT_EQ(C.Memory.History.size(), 1u);
+  C.Pastefromclipboard1Click(101);
+  EXPECT_EQ(WorkPointRotation, R1);
+  EXPECT_EQ(WorkPointPosition, (TAffineVector{1, 2, 3}));
+  EXPECT_EQ(Shown, (TAffineVector{1, 2, 3}));
+}
+
+TEST_F(WorkPointCommandsTest, CameraFocusPositionOnlyInTheModelsMainView) {
+  int Asked = 0;
+  C.Services.AskFocusPosition = [&Asked](TAffineVector& P) {
+    ++Asked;
+    EXPECT_EQ(P, (TAffineVector{1, 1, 1}));
+    P = {2, 3, 4};
+    return true;
+  };
+  TextureView = true;
+  C.CameraFocusSet1Click();
+  TextureView = false;
+  Viewport = 2;
+  C.CameraFocusSet1Click();
+  EXPECT_EQ(Beeps, 2);
+  EXPECT_EQ(Asked, 0);
+  Viewport = 0;
+  C.CameraFocusSet1Click();
+  EXPECT_EQ(Focus, (TAffineVector{2, 3, 4}));
+  EXPECT_EQ(GridRefits, 1);
+  EXPECT_EQ(Status[2], "Focus pos: 2.00 3.00 4.00");
+}
+
+TEST_F(WorkPointCommandsTest, ResetAndMeshCentreOfTheCameraFocus) {
+  Viewport = 3;
+  C.Camerafocusresetposition1Click();
+  EXPECT_EQ(ViewResets, 1);
+  EXPECT_EQ(Focus, (TAffineVector{1, 1, 1}));
+  Viewport = 0;
+  C.Camerafocusresetposition1Click();
+  EXPECT_EQ(Focus, (TAffineVector{0, 0, 0}));
+  EXPECT_EQ(Status[2], "Focus pos: 0.00 0.00 0.00");
+  C.Onmeshcenter1Click();
+  EXPECT_EQ(Focus, (TAffineVector{7, 8, 9}));
+  Model.MeshCur = -1;
+  Focus = {0, 0, 0};
+  C.Onmeshcenter1Click();
+  EXPECT_EQ(Focus, (TAffineVector{0, 0, 0}));
+}
+
+}  // namespace
