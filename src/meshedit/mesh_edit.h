@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "engine/vector_types.h"
+#include "meshedit/picking_types.h"
 #include "model/model_state.h"
 #include "model/point_markers.h"
 
@@ -126,6 +127,28 @@ class TMsEdit {
   std::string* DocumentFileName = nullptr;
 
   TModelState& Model() const { return FModel; }
+
+  // ---- Viewport picking and selection (picking_commands.cpp) ----
+  // 0 points (all in the rectangle), 1 points (only visible), 2 triangles (all), 3 triangles
+  // (only visible).
+  uint8_t SelectionMode = 0;
+  // Pick radius of a single point ("MinDistancePointSelection").
+  float MinDistancePointSelection = 0.1f;
+  // The active viewport, the running selection gesture and the displays' ray-cast trees; null
+  // means "no viewer" and the picking commands do nothing.
+  TPickView* PickView = nullptr;
+  const TSelectionGesture* SelectionGesture = nullptr;
+  TPickOctrees* Octrees = nullptr;
+  TPickingServices PickServices;
+  // Mouse-up after a Shift gesture: one point, points in the rectangle or triangles.
+  void SelectByMouse(TMouseButton Button, TShiftState Shift, int32_t X, int32_t Y);
+  void SelectOnePoint(TPoint Start, TPoint End);
+  void SelectPoints(TPoint Start, TPoint End, bool OnlyVisible);
+  void SelectTriangles(TPoint Start, TPoint End, const TAffineVector& RayStart1,
+                       const TAffineVector& RayVector1, const TAffineVector& RayStart2,
+                       const TAffineVector& RayVector2, bool OnlyVisible);
+  // Flies the camera focus to the surface under pixel (X, Y) of the perspective view.
+  void SetFocusOnPickedPoint(TMouseButton Button, TShiftState Shift, int32_t X, int32_t Y);
 
   // The guard of every command: TestEnter, then MeshCur (and FaceCur) checked against the
   // model. False when TestEnter is not installed.

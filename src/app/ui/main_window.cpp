@@ -389,6 +389,7 @@ void TForm1::FormShow() {
                         [this](int Step, int Sub) { WriteLog("FirstFormShow", Step, Sub); });
   Loop.FrameClock.SetMinDeltaTime(Settings.MinDeltaTime());
   ApplyViewSettings();
+  CreateViewportInput();
   WriteLog("FirstFormShow", 9);
   WriteLog("FirstFormShow", 10);
 
@@ -463,6 +464,7 @@ void TForm1::FormDestroy() {
 }
 
 bool TForm1::eventFilter(QObject* Watched, QEvent* Event) {
+  ViewportInputEvent(Watched, Event);
   if (Event->type() != QEvent::KeyPress || !Watched->isWidgetType()) {
     return QMainWindow::eventFilter(Watched, Event);
   }

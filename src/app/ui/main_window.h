@@ -12,6 +12,7 @@
 #include "app/run_log.h"
 #include "app/shell_settings.h"
 #include "app/ui/shell_dialogs.h"
+#include "app/viewport_input.h"
 #include "engine/vector_lists.h"
 #include "engine/vector_types.h"
 #include "meshedit/undo_commands.h"
@@ -42,6 +43,11 @@ class QToolButton;
 class TFilesHistoryMenu;
 class TMainScene;
 class TGLSceneViewer;
+class QCheckBox;
+class QDoubleSpinBox;
+class QRadioButton;
+class QEvent;
+struct TGLRenderContextInfo;
 
 // What the main window starts with: the program's arguments (without the program name) and the
 // dialogs it asks its questions through (nullptr: message boxes).
@@ -186,6 +192,43 @@ class TForm1 : public QMainWindow {
   void Lighting1Click();
   void Setcameraposition1Click();
   bool TestFaceCur();
+
+  // ---- Viewport input (main_window_vinput.cpp) ----
+  // The gesture dispatch of the viewers, the picking view over the active viewport, the
+  // display copies' ray-cast trees and the "Mouse" page of drag constraints.
+  std::unique_ptr<TViewportInput> ViewportInput;
+  std::unique_ptr<TPickView> ScenePickView;
+  std::unique_ptr<TPickOctrees> PickOctrees;
+  QWidget* TabSheet16 = nullptr;          // "Mouse"
+  QCheckBox* CheckBox21 = nullptr;        // block x
+  QCheckBox* CheckBox22 = nullptr;        // block y
+  QCheckBox* CheckBox23 = nullptr;        // block z
+  QCheckBox* CheckBox24 = nullptr;        // keep grid
+  QCheckBox* CheckBox29 = nullptr;        // recalculate texture coordinates
+  QCheckBox* CheckBox12 = nullptr;        // bend
+  QDoubleSpinBox* RxCalcEdit2 = nullptr;  // bend exponent
+  QRadioButton* RadioButton8 = nullptr;   // rotate by x
+  QRadioButton* RadioButton9 = nullptr;   // y
+  QRadioButton* RadioButton10 = nullptr;  // z
+  QRadioButton* RadioButton1 = nullptr;   // screen
+  void ViewerMouseLeave();
+  void FormKeyUp(int Key, Qt::KeyboardModifiers Modifiers);
+  void UpdateMoveRotStatusBarText();
+  void SetFocus3DViewer(int32_t X, int32_t Y);
+  // True while the texture view's selection rectangle is shown and active.
+  bool IsRamkaEnable() const;
+
+ private:
+  void CreateViewportInput();
+  void BuildMousePage();
+  void InstallViewportInputServices();
+  void GLDirectOpenGL100Render(TGLRenderContextInfo& Rci);
+  // Key releases for FormKeyUp and the viewers' leave events; never swallows the event.
+  void ViewportInputEvent(QObject* Watched, QEvent* Event);
+  // The viewer and event the dispatch is serving.
+  TGLSceneViewer* InputSender_ = nullptr;
+  Qt::MouseButtons InputButtons_;
+  Qt::KeyboardModifiers InputModifiers_;
 
  protected:
   void showEvent(QShowEvent* Event) override;
