@@ -74,6 +74,7 @@ TForm1::TForm1(QWidget* Parent, TShellStart Start) : QMainWindow(Parent), Start_
   BuildComponents();
   BuildMenus();
   BuildViewMenus();
+  BuildEditingCommands();
   BindClocks();
   FormCreate();
   qApp->installEventFilter(this);
@@ -379,6 +380,8 @@ void TForm1::FormShow() {
   FirstShowPending = false;
   WriteLog("FirstFormShow", 1);
   CreateMeshEditor();
+  CreateTriangleCommands();
+  InstallEditingCommands();
   CreateFileCommands();
   WriteLog("FirstFormShow", 2);
   WriteLog("FirstFormShow", 3);

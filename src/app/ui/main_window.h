@@ -312,6 +312,95 @@ class TForm1 : public QMainWindow {
   void InstallMeshEditorHooks();
   void CreateMeshEditor();
 
+  // ---- Triangle commands (main_window_trigcmd.cpp) ----
+ public:
+  // The triangle commands' buttons of the triangles tool bar. "Move down" is ToolButton16Trig:
+  // the mesh tool bar's "Clone" already carries the name ToolButton16.
+  QAction* ToolButton11 = nullptr;  // "Update"
+  QAction* ToolButton12 = nullptr;  // "Clone"
+  QAction* ToolButton14 = nullptr;  // "Delete"
+  QAction* ToolButton15 = nullptr;  // "Move up"
+  QAction* ToolButton16Trig = nullptr;  // "Move down"
+  QAction* ToolButton22 = nullptr;  // "Deselect/Select All"
+  QAction* ToolButton35 = nullptr;  // "Inverse selection"
+  QAction* ToolButton42 = nullptr;  // "Move selected triangles"
+  QAction* ToolButton18 = nullptr;  // "Invert normals"
+  QAction* ToolButton20 = nullptr;  // "Subdivide each of selected"
+  QAction* ToolButton19 = nullptr;  // "Turn edge of 2 selected joint triangles"
+  QAction* ToolButton32 = nullptr;  // "Rotate normals to camera"
+  QAction* ToolButton28 = nullptr;  // "Subdivide 2 selected"
+  QAction* ToolButton25 = nullptr;  // "Extract points"
+  QAction* ToolButton23 = nullptr;  // "Select points"
+  QAction* ToolButton62 = nullptr;  // "Extract texture coordinates"
+  QAction* ToolButton61 = nullptr;  // "Select texture coordinates"
+  QAction* ToolButton79 = nullptr;  // "Clean"
+  // Adds the triangle commands' buttons to the triangles tool bar (once).
+  void AddTriangleToolButtons(QToolBar* Bar);
+  // Hands the controller the dialogs of the triangle commands and attaches the triangles list's
+  // handlers; without buttons yet, puts a tool bar of them above ListView2.
+  void CreateTriangleCommands();
+  // Forwarders for the script bridge and the primitive generators.
+  int32_t InsertPoint(int32_t Index, const TAffineVector& Position, bool Refresh);
+  int32_t InsertTextureCoord(int32_t Index, int32_t Layer, float U, float V);
+
+ private:
+  // Set while mouse or key input to ListView2 is being handled.
+  bool TrianglesListUserInput_ = false;
+
+  // ---- Editing commands (main_window_ptcmd.cpp) ----
+ public:
+  QToolBar* ToolBar1 = nullptr;  // points
+  QToolBar* ToolBar2 = nullptr;  // triangles
+  QToolBar* ToolBar4 = nullptr;  // face groups
+  QToolBar* ToolBar3 = nullptr;  // selection and insert modes, lighting
+  QAction *ToolButton1 = nullptr, *ToolButton2 = nullptr, *ToolButton3 = nullptr,
+          *ToolButton4 = nullptr, *ToolButton5 = nullptr, *ToolButton6 = nullptr,
+          *ToolButton8 = nullptr, *ToolButton9 = nullptr, *ToolButton24 = nullptr,
+          *ToolButton26 = nullptr, *ToolButton27 = nullptr, *ToolButton34 = nullptr,
+          *ToolButton37 = nullptr, *ToolButton41 = nullptr, *ToolButton59 = nullptr;
+  // The triangles tool bar's buttons of commands of the mesh library not available yet.
+  QAction *ToolButton17 = nullptr, *ToolButton21 = nullptr, *ToolButton51 = nullptr,
+          *ToolButton64 = nullptr;
+  QAction *ToolButton38 = nullptr, *ToolButton39 = nullptr, *ToolButton40 = nullptr,
+          *ToolButton43 = nullptr, *ToolButton44 = nullptr, *ToolButton45 = nullptr,
+          *ToolButton63 = nullptr, *ToolButton70 = nullptr;
+  QAction *ToolButton72 = nullptr, *ToolButton60 = nullptr, *ToolButton74 = nullptr,
+          *ToolButton77 = nullptr, *ToolButton10 = nullptr;
+  QToolButton* ToolButton7 = nullptr;  // Lighting
+  QMenu* Selectiontype1 = nullptr;
+  QAction *selectpoints1 = nullptr, *selecttriangles2 = nullptr, *selectall1 = nullptr;
+  QAction* Insertmode1 = nullptr;
+  QAction* VXMeditinfo1 = nullptr;
+  QAction* Lightschemes1 = nullptr;
+  // 0 points and all, 1 points only visible, 2 triangles and all, 3 triangles only visible.
+  uint8_t SelectionMode = 0;
+  bool InsertMode = false;
+  // The info text editor; replaceable by tests. True on OK.
+  std::function<bool(std::string& Text)> AskInfoText;
+
+  void ChangeSelectionMode(bool Points, bool All);
+  // Sender: a selection tool button or menu item, by its tag; others are ignored.
+  void ToolButton72Click(QAction* Sender);
+  // Sender: ToolButton77 (inverts the menu item's check) or Insertmode1 (its own check).
+  void ToolButton77Click(QAction* Sender);
+  void PageControl2Change();
+  void VXMeditinfo1Click();
+  void InverseNormalsForPrim(TMeshA& Mesh, int32_t Group, int32_t First);
+  void InsertGroupMain(const std::string& Name, bool AskName, bool AddUndo);
+  int32_t InsertGroup(int32_t Position, const std::string& Name, bool AskName, bool AddUndo);
+  int32_t DeleteGroup(int32_t Index);
+  int32_t GruoupRename(int32_t Index);
+  void ClickOnGroups();
+  void UpdatePointEditor();
+  void DeletePoint(int32_t Index, bool Refresh, bool DeleteTriangles);
+  void OptimizeBoneW(TMeshAs& Meshes, int32_t Index);
+  bool SwapPoints(int32_t A, int32_t B);
+
+ private:
+  void BuildEditingCommands();
+  void InstallEditingCommands();
+  void UpdatePaintingPanel();
+
   // ---- File commands (main_window_file.cpp) ----
  public:
   QAction* New1 = nullptr;          // "New ( clear all )"
