@@ -19,6 +19,7 @@
 
 #include "engine/vector_types.h"
 #include "meshedit/mouse_drag.h"
+#include "meshedit/picking_types.h"
 #include "model/model_state.h"
 #include "model/point_markers.h"
 
@@ -128,6 +129,28 @@ class TMsEdit {
 
   TModelState& Model() const { return FModel; }
 
+  // ---- Viewport picking and selection (picking_commands.cpp) ----
+  // 0 points (all in the rectangle), 1 points (only visible), 2 triangles (all), 3 triangles
+  // (only visible).
+  uint8_t SelectionMode = 0;
+  // Pick radius of a single point ("MinDistancePointSelection").
+  float MinDistancePointSelection = 0.1f;
+  // The active viewport, the running selection gesture and the displays' ray-cast trees; null
+  // means "no viewer" and the picking commands do nothing.
+  TPickView* PickView = nullptr;
+  const TSelectionGesture* SelectionGesture = nullptr;
+  TPickOctrees* Octrees = nullptr;
+  TPickingServices PickServices;
+  // Mouse-up after a Shift gesture: one point, points in the rectangle or triangles.
+  void SelectByMouse(TMouseButton Button, TShiftState Shift, int32_t X, int32_t Y);
+  void SelectOnePoint(TPoint Start, TPoint End);
+  void SelectPoints(TPoint Start, TPoint End, bool OnlyVisible);
+  void SelectTriangles(TPoint Start, TPoint End, const TAffineVector& RayStart1,
+                       const TAffineVector& RayVector1, const TAffineVector& RayStart2,
+                       const TAffineVector& RayVector2, bool OnlyVisible);
+  // Flies the camera focus to the surface under pixel (X, Y) of the perspective view.
+  void SetFocusOnPickedPoint(TMouseButton Button, TShiftState Shift, int32_t X, int32_t Y);
+
   // The guard of every command: TestEnter, then MeshCur (and FaceCur) checked against the
   // model. False when TestEnter is not installed.
   bool Guard(bool NeedMesh, bool NeedFaceGroup);
@@ -186,6 +209,89 @@ class TMsEdit {
   bool GetSelectedPointsPlaneNormal(int32_t MeshIndex, TAffineVector& Normal, bool ShowErrors);
   // The unit direction from the second such point to the first.
   bool GetSelectedPointsDirection(int32_t MeshIndex, TAffineVector& Direction, bool ShowErrors);
+  // ---- Face-group commands, point commands and the points list (facegroup_commands.cpp,
+  // point_commands.cpp) ----
+  // Dialogs, keys and widgets these commands reach; empty members mean "not available".
+  struct TPointGroupSide {
+    std::function<bool()> CtrlDown;
+    std::function<bool()> AltDown;
+    // The work point's position (the position of a point added with Shift).
+    std::function<TAffineVector()> WorkPointPosition;
+    // Bounds -1000000..1000000 on each axis, step 1.
+    std::function<bool(const std::string& Caption, const std::string& Prompt, TAffineVector& V)>
+        InputQueryThreeSingles;
+    // Items are lines ended by CR LF.
+    std::function<bool(const std::string& Caption, const std::string& Prompt,
+                       const std::string& Label2, const std::string& Items1,
+                       const std::string& Items2, int32_t& Index1, int32_t& Index2)>
+        InputQueryTwoCombos;
+    std::function<bool(const std::string& Caption, const std::string& Prompt,
+                       const std::string& Label2, const std::string& Items1,
+                       const std::string& Items2, int32_t& Index1, int32_t& Index2, int32_t Rows)>
+        InputQueryTwoLists;
+    // The names of the library's materials, in library order (the materials list).
+    std::function<std::vector<std::string>()> MaterialNames;
+    // The single-point editor: enabled with the position of the one selected point, or disabled.
+    std::function<void(bool Enabled, const TAffineVector& Position)> PointEditor;
+    // The active viewport's number (0 the perspective view).
+    std::function<int32_t()> ActiveViewport;
+    // True when the current mesh's display copy has the mesh's shape (point, layer-0 texture
+    // point, face-group and per-group triangle counts); a mismatch asks for a rebuild.
+    std::function<bool()> CurrentDisplayMatches;
+  };
+  TPointGroupSide GroupSide;
+  // The morph page: the selection of the displayed frame's points and their markers.
+  std::vector<uint8_t>* MorphFrameSelection = nullptr;
+  TPointMarkers MorphFrameMarkers;
+  // Set while the points list's selection is written from the data: its change handling
+  // ignores the events meanwhile.
+  bool PointsListSync = false;
+  // Set while the list's selection is copied into the data and while a row is drawn.
+  bool PointsListBusy = false;
+  // The kind of copy last chosen in the copy dialog (0 the current face group, 1 all checked).
+  int32_t CopyFaceGroupKind = 0;
+  // The position last entered for a new point.
+  TAffineVector AddPointPosition{0, 0, 0};
+
+  int32_t InsertGroup(int32_t Position, const std::string& Name, bool AskName, bool AddUndo);
+  void InsertGroupMain(const std::string& Name, bool AskName, bool AddUndo);
+  void CloneOrCopyFaceGroup();
+  void CloneSelectedFaceGroup(bool AddUndo);
+  void CopySelectedFaceGroup2(int32_t DestMesh, bool AllSelected, bool AddUndo);
+  void DeleteSelectedGroup();
+  // The face group then current, -2 when nothing was deleted.
+  int32_t DeleteGroup(int32_t Index);
+  void MoveGroupUp();
+  void MoveGroupDown();
+  void RenameSelectedGroup();
+  int32_t RenameGroup(int32_t Index);
+  void ChangeGroupMaterials();
+  void ClickOnGroups();
+  void GroupsListClickCheck();
+  void GroupsListMouseDown(bool MiddleOnly, int32_t Row);
+
+  void UpdatePointsList();
+  void AddPoint();
+  void CloneSelectedPoints();
+  void DeleteSelectedPoints();
+  void DeletePoint(int32_t Index, bool Refresh, bool DeleteTriangles);
+  static void OptimizeBoneW(TMeshAs& Meshes, int32_t Index);
+  void MovePointsUp();
+  void MovePointsDown();
+  bool SwapPoints(int32_t A, int32_t B);
+  void InversePointsSelection();
+  void SelectDeselectAllPoints();
+
+  void SelectTrianglesWithSelectedPoints();
+  void SelectTrianglesWithThreeSelectedPoints();
+  void PointsListChange();
+  void UpdatePointEditor();
+  // The row's caption; false (and a report) when the markers' colours and positions differ.
+  bool PointsListData(int32_t Row, std::string& Caption);
+  void PointsListDrawItem(class QPainter& Canvas, int32_t Row, const class QRect& Rect);
+  void PointsListMouseDown(bool MiddleOnly, int32_t Row);
+  // Digits of the widest row number plus one: the width of the number column in "8"s.
+  static int32_t PointsListNumberDigits(int32_t Count);
 
   // The mesh type last chosen in the insert dialog (0 mesh, 1 proxy).
   int32_t InsertMeshType = 0;
@@ -215,6 +321,95 @@ class TMsEdit {
   uint8_t EditScope() const {
     return TransformEnv.EditScope ? *TransformEnv.EditScope : static_cast<uint8_t>(0);
   }
+  // ---- Triangle commands, point and texture-point insertion, triangle clean-up and the
+  // triangles list (triangle_commands.cpp, insertion_commands.cpp) ----
+  // Dialogs and view queries of these commands; an empty member: the command stops there.
+  struct TTriangleDialogs {
+    // Choice list (items one per line, each ended by CR LF) and one number.
+    std::function<bool(const std::string& Caption, const std::string& Label1,
+                       const std::string& Label2, const std::string& Items, int32_t& Index,
+                       float& Value, float Min, float Max, int32_t Step)>
+        InputQueryComboAndSingle;
+    std::function<bool(const std::string& Caption, const std::string& Prompt, float& Value,
+                       float Min, float Max, int32_t Step)>
+        InputQuerySingle;
+    // A list chooser of Rows rows (items one per line, each ended by CR LF).
+    std::function<bool(const std::string& Caption, const std::string& Prompt,
+                       const std::string& Items, int32_t& Index, int32_t Rows)>
+        InputQueryListIndex;
+    // The unit viewing direction through the centre of the active viewport; false when the
+    // viewport has no scene buffer.
+    std::function<bool(TAffineVector& Direction)> ViewCentreDirection;
+    // Number of the active viewport (0 the perspective view).
+    std::function<int32_t()> ActiveViewport;
+  };
+  TTriangleDialogs TrigDialogs;
+
+  // How one row of the triangles list is drawn.
+  struct TTriangleRowLook {
+    bool Valid = false;
+    std::string Text;
+    uint32_t Fill = 0xFFFFFF;  // RGB
+    bool WhiteText = false;    // else the list's own text colour
+    bool Frame = false;        // the current row's one-pixel inset frame
+    uint32_t FrameColor = 0;   // RGB
+  };
+
+  void CloneSelectedTriangles();
+  bool CloneSelTrigsWithPoints();
+  void DeleteSelectedTriangles();
+  void MoveTrianglesUp();
+  void MoveTrianglesDown();
+  void InverseTrianglesSelection();
+  // Mode 1 with Shift: selection by direction; otherwise select or deselect all.
+  void SelectDeselectTriangles(int32_t Mode);
+  void MoveSelectedTrianglesToGroup();
+  void InvertSelectedNormals();
+  void InvertNormal(int32_t Index, bool Refresh);
+  void SubdivideSelectedTrianglesTo3();
+  void TurnEdge();
+  void RotateNormalsToCamera();
+  void TwoTrianglesToFour();
+  void MakeUniquePoints();
+
+  int32_t InsertPoint(int32_t Index, const TAffineVector& Position, bool Refresh);
+  // Layer 0 or 1 of Mesh; -1 for another layer.
+  int32_t InsertTextureCoord(TMeshA& Mesh, int32_t Index, int32_t Layer, float U, float V);
+  void SelectTrianglePoints();
+  void MakeUniqueTxCoords();
+  void SelectTxCoordsOfSelectedTriangles();
+  void CleanTriangles();
+  // The triangles list's handlers: a change of the rows' selection, drawing a row, a mouse press
+  // (exactly the middle button) on a row, and its "Update" button.
+  void TrianglesListChange(int32_t Item);
+  TTriangleRowLook TrianglesListDrawItem(int32_t Row);
+  void TrianglesListMouseDown(bool MiddleOnly, int32_t Row);
+  void UpdateTrianglesList();
+  void UpdateGroupsAndRebuild();
+  // Writes the triangles' selection bytes into the rows' selection of the triangles list.
+  void WriteTrianglesListSelection();
+
+  // Kept between runs: the dot-product angle and selection type, the clean-up action and the
+  // minimum area.
+  float DotProductAngle = 10.0f;
+  int32_t DotProductType = 4;
+  int32_t CleanAction = 0;
+  float CleanMinArea = 0.001f;
+  // Set while the controller writes the triangles list's rows (its change handler then does
+  // nothing), and while the change handler or a row's drawing runs.
+  bool TrianglesListSync = false;
+  bool TrianglesListBusy = false;
+
+ private:
+  bool FaceCurOk();
+  bool TrianglesCountMismatch(const char* Message);
+  void SetTrianglesItemIndex(int32_t Row);
+  void DeselectTrianglesCurrentRow();
+  void RefreshAfterTriangleChange();
+  TAffineVector DisplayPosition(int32_t Point);
+  int32_t DisplayCount();
+  int32_t ClonePointFn(int32_t Index) { return ClonePoint(Index); }
+  // ---- end of triangle commands ----
 
  private:
   TMeshA& CurMesh() { return FModel.MeshA1[static_cast<size_t>(FModel.MeshCur)]; }

@@ -75,6 +75,7 @@ TForm1::TForm1(QWidget* Parent, TShellStart Start) : QMainWindow(Parent), Start_
   BuildMenus();
   BuildViewMenus();
   BuildWorkPointMenus();
+  BuildEditingCommands();
   BindClocks();
   FormCreate();
   qApp->installEventFilter(this);
@@ -381,7 +382,8 @@ void TForm1::FormShow() {
   FirstShowPending = false;
   WriteLog("FirstFormShow", 1);
   CreateMeshEditor();
-  CreateDragServices();
+  CreateTriangleCommands();
+  InstallEditingCommands();
   CreateFileCommands();
   WriteLog("FirstFormShow", 2);
   WriteLog("FirstFormShow", 3);
@@ -393,6 +395,8 @@ void TForm1::FormShow() {
   Loop.FrameClock.SetMinDeltaTime(Settings.MinDeltaTime());
   ApplyViewSettings();
   WorkPointFirstShow();
+  CreateViewportInput();
+  CreateDragServices();
   WriteLog("FirstFormShow", 9);
   WriteLog("FirstFormShow", 10);
 
@@ -467,6 +471,7 @@ void TForm1::FormDestroy() {
 }
 
 bool TForm1::eventFilter(QObject* Watched, QEvent* Event) {
+  ViewportInputEvent(Watched, Event);
   if (Event->type() != QEvent::KeyPress || !Watched->isWidgetType()) {
     return QMainWindow::eventFilter(Watched, Event);
   }

@@ -13,6 +13,7 @@
 #include "app/shell_settings.h"
 #include "app/work_point_commands.h"
 #include "app/ui/shell_dialogs.h"
+#include "app/viewport_input.h"
 #include "engine/vector_lists.h"
 #include "engine/vector_types.h"
 #include "meshedit/mouse_drag.h"
@@ -49,6 +50,10 @@ class TMainScene;
 class TGLSceneViewer;
 class QCheckBox;
 class TGLBaseSceneObject;
+class QDoubleSpinBox;
+class QRadioButton;
+class QEvent;
+struct TGLRenderContextInfo;
 
 // What the main window starts with: the program's arguments (without the program name) and the
 // dialogs it asks its questions through (nullptr: message boxes).
@@ -194,6 +199,43 @@ class TForm1 : public QMainWindow {
   void Setcameraposition1Click();
   bool TestFaceCur();
 
+  // ---- Viewport input (main_window_vinput.cpp) ----
+  // The gesture dispatch of the viewers, the picking view over the active viewport, the
+  // display copies' ray-cast trees and the "Mouse" page of drag constraints.
+  std::unique_ptr<TViewportInput> ViewportInput;
+  std::unique_ptr<TPickView> ScenePickView;
+  std::unique_ptr<TPickOctrees> PickOctrees;
+  QWidget* TabSheet16 = nullptr;          // "Mouse"
+  QCheckBox* CheckBox21 = nullptr;        // block x
+  QCheckBox* CheckBox22 = nullptr;        // block y
+  QCheckBox* CheckBox23 = nullptr;        // block z
+  QCheckBox* CheckBox24 = nullptr;        // keep grid
+  QCheckBox* CheckBox29 = nullptr;        // recalculate texture coordinates
+  QCheckBox* CheckBox12 = nullptr;        // bend
+  QDoubleSpinBox* RxCalcEdit2 = nullptr;  // bend exponent
+  QRadioButton* RadioButton8 = nullptr;   // rotate by x
+  QRadioButton* RadioButton9 = nullptr;   // y
+  QRadioButton* RadioButton10 = nullptr;  // z
+  QRadioButton* RadioButton1 = nullptr;   // screen
+  void ViewerMouseLeave();
+  void FormKeyUp(int Key, Qt::KeyboardModifiers Modifiers);
+  void UpdateMoveRotStatusBarText();
+  void SetFocus3DViewer(int32_t X, int32_t Y);
+  // True while the texture view's selection rectangle is shown and active.
+  bool IsRamkaEnable() const;
+
+ private:
+  void CreateViewportInput();
+  void BuildMousePage();
+  void InstallViewportInputServices();
+  void GLDirectOpenGL100Render(TGLRenderContextInfo& Rci);
+  // Key releases for FormKeyUp and the viewers' leave events; never swallows the event.
+  void ViewportInputEvent(QObject* Watched, QEvent* Event);
+  // The viewer and event the dispatch is serving.
+  TGLSceneViewer* InputSender_ = nullptr;
+  Qt::MouseButtons InputButtons_;
+  Qt::KeyboardModifiers InputModifiers_;
+
  protected:
   void showEvent(QShowEvent* Event) override;
   void closeEvent(QCloseEvent* Event) override;
@@ -276,6 +318,95 @@ class TForm1 : public QMainWindow {
   void InstallMeshEditorHooks();
   void CreateMeshEditor();
 
+  // ---- Triangle commands (main_window_trigcmd.cpp) ----
+ public:
+  // The triangle commands' buttons of the triangles tool bar. "Move down" is ToolButton16Trig:
+  // the mesh tool bar's "Clone" already carries the name ToolButton16.
+  QAction* ToolButton11 = nullptr;  // "Update"
+  QAction* ToolButton12 = nullptr;  // "Clone"
+  QAction* ToolButton14 = nullptr;  // "Delete"
+  QAction* ToolButton15 = nullptr;  // "Move up"
+  QAction* ToolButton16Trig = nullptr;  // "Move down"
+  QAction* ToolButton22 = nullptr;  // "Deselect/Select All"
+  QAction* ToolButton35 = nullptr;  // "Inverse selection"
+  QAction* ToolButton42 = nullptr;  // "Move selected triangles"
+  QAction* ToolButton18 = nullptr;  // "Invert normals"
+  QAction* ToolButton20 = nullptr;  // "Subdivide each of selected"
+  QAction* ToolButton19 = nullptr;  // "Turn edge of 2 selected joint triangles"
+  QAction* ToolButton32 = nullptr;  // "Rotate normals to camera"
+  QAction* ToolButton28 = nullptr;  // "Subdivide 2 selected"
+  QAction* ToolButton25 = nullptr;  // "Extract points"
+  QAction* ToolButton23 = nullptr;  // "Select points"
+  QAction* ToolButton62 = nullptr;  // "Extract texture coordinates"
+  QAction* ToolButton61 = nullptr;  // "Select texture coordinates"
+  QAction* ToolButton79 = nullptr;  // "Clean"
+  // Adds the triangle commands' buttons to the triangles tool bar (once).
+  void AddTriangleToolButtons(QToolBar* Bar);
+  // Hands the controller the dialogs of the triangle commands and attaches the triangles list's
+  // handlers; without buttons yet, puts a tool bar of them above ListView2.
+  void CreateTriangleCommands();
+  // Forwarders for the script bridge and the primitive generators.
+  int32_t InsertPoint(int32_t Index, const TAffineVector& Position, bool Refresh);
+  int32_t InsertTextureCoord(int32_t Index, int32_t Layer, float U, float V);
+
+ private:
+  // Set while mouse or key input to ListView2 is being handled.
+  bool TrianglesListUserInput_ = false;
+
+  // ---- Editing commands (main_window_ptcmd.cpp) ----
+ public:
+  QToolBar* ToolBar1 = nullptr;  // points
+  QToolBar* ToolBar2 = nullptr;  // triangles
+  QToolBar* ToolBar4 = nullptr;  // face groups
+  QToolBar* ToolBar3 = nullptr;  // selection and insert modes, lighting
+  QAction *ToolButton1 = nullptr, *ToolButton2 = nullptr, *ToolButton3 = nullptr,
+          *ToolButton4 = nullptr, *ToolButton5 = nullptr, *ToolButton6 = nullptr,
+          *ToolButton8 = nullptr, *ToolButton9 = nullptr, *ToolButton24 = nullptr,
+          *ToolButton26 = nullptr, *ToolButton27 = nullptr, *ToolButton34 = nullptr,
+          *ToolButton37 = nullptr, *ToolButton41 = nullptr, *ToolButton59 = nullptr;
+  // The triangles tool bar's buttons of commands of the mesh library not available yet.
+  QAction *ToolButton17 = nullptr, *ToolButton21 = nullptr, *ToolButton51 = nullptr,
+          *ToolButton64 = nullptr;
+  QAction *ToolButton38 = nullptr, *ToolButton39 = nullptr, *ToolButton40 = nullptr,
+          *ToolButton43 = nullptr, *ToolButton44 = nullptr, *ToolButton45 = nullptr,
+          *ToolButton63 = nullptr, *ToolButton70 = nullptr;
+  QAction *ToolButton72 = nullptr, *ToolButton60 = nullptr, *ToolButton74 = nullptr,
+          *ToolButton77 = nullptr, *ToolButton10 = nullptr;
+  QToolButton* ToolButton7 = nullptr;  // Lighting
+  QMenu* Selectiontype1 = nullptr;
+  QAction *selectpoints1 = nullptr, *selecttriangles2 = nullptr, *selectall1 = nullptr;
+  QAction* Insertmode1 = nullptr;
+  QAction* VXMeditinfo1 = nullptr;
+  QAction* Lightschemes1 = nullptr;
+  // 0 points and all, 1 points only visible, 2 triangles and all, 3 triangles only visible.
+  uint8_t SelectionMode = 0;
+  bool InsertMode = false;
+  // The info text editor; replaceable by tests. True on OK.
+  std::function<bool(std::string& Text)> AskInfoText;
+
+  void ChangeSelectionMode(bool Points, bool All);
+  // Sender: a selection tool button or menu item, by its tag; others are ignored.
+  void ToolButton72Click(QAction* Sender);
+  // Sender: ToolButton77 (inverts the menu item's check) or Insertmode1 (its own check).
+  void ToolButton77Click(QAction* Sender);
+  void PageControl2Change();
+  void VXMeditinfo1Click();
+  void InverseNormalsForPrim(TMeshA& Mesh, int32_t Group, int32_t First);
+  void InsertGroupMain(const std::string& Name, bool AskName, bool AddUndo);
+  int32_t InsertGroup(int32_t Position, const std::string& Name, bool AskName, bool AddUndo);
+  int32_t DeleteGroup(int32_t Index);
+  int32_t GruoupRename(int32_t Index);
+  void ClickOnGroups();
+  void UpdatePointEditor();
+  void DeletePoint(int32_t Index, bool Refresh, bool DeleteTriangles);
+  void OptimizeBoneW(TMeshAs& Meshes, int32_t Index);
+  bool SwapPoints(int32_t A, int32_t B);
+
+ private:
+  void BuildEditingCommands();
+  void InstallEditingCommands();
+  void UpdatePaintingPanel();
+
   // ---- File commands (main_window_file.cpp) ----
  public:
   QAction* New1 = nullptr;          // "New ( clear all )"
@@ -325,9 +456,6 @@ class TForm1 : public QMainWindow {
   TAllEditPanel1* AllEditPanel13 = nullptr;
   QAction* Rotatearoundcenterofmass1 = nullptr;
   std::shared_ptr<TStepTransforms> StepTransforms;
-  // The mouse constraints of the "Mouse" tab (locks, rotate axis, grid, bend, tx); its controls
-  // write them. The work axes are added for each drag event.
-  TMouseDragOptions MouseConstraints;
 
   void MoveAll(int32_t Index, float Value);
   void ScaleAll(TAffineVector& Pending, int32_t& Axis, bool Repeat, bool PivotAtWorkPoint,
@@ -341,7 +469,8 @@ class TForm1 : public QMainWindow {
   void TabSheet10Show();
 
   // The viewport dispatch's side of a Ctrl-drag: mouse-down, one call per mouse-move event with
-  // the previous and the current position, mouse-up.
+  // the previous and the current position, mouse-up. The options are the "Mouse" page's
+  // constraints with the work point's axes.
   enum class TMouseDragKind { Move, Rotate, Scale };
   TDragView ActiveDragView() const;
   TMouseDragOptions CurrentDragOptions() const;

@@ -12,12 +12,37 @@
 #include "app/ui/main_scene.h"
 #include "app/ui/main_window.h"
 #include "app/ui/viewport_manager.h"
+#include "app/viewport_input.h"
 #include "common/ui/transform_entry_panel.h"
 #include "meshedit/display_copies.h"
 #include "meshedit/mesh_edit.h"
 #include "meshedit/step_transforms.h"
 #include "meshedit/ui/step_panels_page.h"
 #include "model/work_point_state.h"
+
+namespace {
+
+QPoint ToQ(TPoint P) {
+  return {P.X, P.Y};
+}
+
+// The "Mouse" page's constraints as one drag event takes them.
+TMouseDragOptions DragOptionsOf(const TMouseConstraints& C) {
+  TMouseDragOptions O;
+  O.LockX = C.BlockX;
+  O.LockY = C.BlockY;
+  O.LockZ = C.BlockZ;
+  O.RotX = C.RotateAxis == 0;
+  O.RotY = C.RotateAxis == 1;
+  O.RotZ = C.RotateAxis == 2;
+  O.KeepGrid = C.KeepGrid;
+  O.Bend = C.Bend;
+  O.BendPower = C.BendExponent;
+  O.RecalcTx = C.RecalcTx;
+  return O;
+}
+
+}  // namespace
 
 void TForm1::BuildDragControls() {
   // The page sits under the points and texture-point lists of the model page.
@@ -73,6 +98,33 @@ void TForm1::CreateDragServices() {
   S.NeedRepaintTexCoordList = &F.NeedRepaintTexCoordList;
   S.NeedRedrawTexPoints = &F.NeedRedrawTexPoints;
   S.EnableTimer1 = [this] { Loop.Timer1.SetEnabled(true); };
+
+  // The viewport dispatch: every press begins a drag, every release ends it; Ctrl + left,
+  // middle and right drag the selected points.
+  if (!ViewportInput) return;
+  TViewportInputServices& V = ViewportInput->Services;
+  V.BeginDrag = [this, Before = V.BeginDrag] {
+    if (Before) Before();
+    const TPoint Down = ViewportInput->Gesture.DownPos;
+    MouseDragDown(ToQ(Down));
+  };
+  V.EndDrag = [this, Before = V.EndDrag] {
+    if (Before) Before();
+    // The texture recalculation ran before, where the release asked for it.
+    if (MsEd1) MsEd1->MouseDragEnd(false);
+  };
+  V.MovePointsByMouse = [this](TPoint A, TPoint B, const TMouseConstraints&) {
+    MouseDragStep(TMouseDragKind::Move, ToQ(A), ToQ(B));
+  };
+  V.ScaleByMouse = [this](TPoint A, TPoint B, const TMouseConstraints&) {
+    MouseDragStep(TMouseDragKind::Scale, ToQ(A), ToQ(B));
+  };
+  V.RotateByMouse = [this](TPoint A, TPoint B, const TMouseConstraints&) {
+    MouseDragStep(TMouseDragKind::Rotate, ToQ(A), ToQ(B));
+  };
+  V.RecalcMovedPointsTxCoords = [this](TMouseButton, TShiftState, int32_t, int32_t) {
+    if (MsEd1) MsEd1->RecalcMovedPointsTxCoords(CurrentDragOptions().RecalcTx);
+  };
 }
 
 void TForm1::MoveAll(int32_t Index, float Value) {
@@ -119,7 +171,8 @@ TDragView TForm1::ActiveDragView() const {
 }
 
 TMouseDragOptions TForm1::CurrentDragOptions() const {
-  TMouseDragOptions O = MouseConstraints;
+  TMouseDragOptions O =
+      ViewportInput ? DragOptionsOf(ViewportInput->Constraints) : TMouseDragOptions{};
   O.UseAxisFrame = WorkPointAxes;
   O.AxisFrame = WorkPointRotation;
   return O;
@@ -147,5 +200,5 @@ void TForm1::MouseDragStep(TMouseDragKind Kind, QPoint Start, QPoint End) {
 }
 
 void TForm1::MouseDragUp() {
-  if (MsEd1) MsEd1->MouseDragEnd(MouseConstraints.RecalcTx);
+  if (MsEd1) MsEd1->MouseDragEnd(CurrentDragOptions().RecalcTx);
 }

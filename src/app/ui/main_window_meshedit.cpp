@@ -398,6 +398,7 @@ void TForm1::UpdateTriangles() {
     return;
   }
   MeshLists->Triangles.Refresh();
+  if (MsEd1) MsEd1->WriteTrianglesListSelection();
   Loop.Flags.NeedRepaintTriangleList = true;
 }
 

@@ -8,6 +8,7 @@
 #include <QCheckBox>
 #include <QDir>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QWheelEvent>
@@ -16,9 +17,11 @@
 #include "../../model/mesh_fixtures.h"
 #include "app/ui/main_scene.h"
 #include "app/ui/main_window.h"
+#include "app/viewport_input.h"
 #include "common/ui/frame_support.h"
 #include "common/ui/transform_entry_panel.h"
 #include "engine/render/scene_viewer.h"
+#include "engine/vector_geometry.h"
 #include "meshedit/step_transforms.h"
 #include "meshedit/ui/step_panels_page.h"
 #include "model/model_state.h"
@@ -174,7 +177,10 @@ TEST_F(DragPanelsTest, CtrlDragThroughTheMainViewerIsOneUndoStep) {
 
   TGLSceneBuffer& B = S.Viewer->Buffer;
   const TAffineVector Before = B.WorldToScreen(Point(1));
-  F.MouseConstraints = TMouseDragOptions{};
+  ASSERT_NE(F.ViewportInput, nullptr);
+  TMouseConstraints& M = F.ViewportInput->Constraints;
+  M = TMouseConstraints{};
+  M.KeepGrid = false;
   F.MouseDragDown(C);
   for (int I = 1; I <= 5; ++I)
     F.MouseDragStep(TForm1::TMouseDragKind::Move, C + QPoint(8 * (I - 1), 0), C + QPoint(8 * I, 0));
@@ -189,7 +195,7 @@ TEST_F(DragPanelsTest, CtrlDragThroughTheMainViewerIsOneUndoStep) {
   EXPECT_EQ(UndoItems()[0].Caption, "Move points by mouse");
 
   // With every axis blocked nothing moves and no undo point is added.
-  F.MouseConstraints.LockX = F.MouseConstraints.LockY = F.MouseConstraints.LockZ = true;
+  M.BlockX = M.BlockY = M.BlockZ = true;
   F.MouseDragDown(C);
   F.MouseDragStep(TForm1::TMouseDragKind::Move, C, C + QPoint(20, 0));
   F.MouseDragUp();
@@ -198,6 +204,60 @@ TEST_F(DragPanelsTest, CtrlDragThroughTheMainViewerIsOneUndoStep) {
 
   F.Undo1Click();
   EXPECT_EQ(Point(1), (TAffineVector{1, 0, 0}));
+}
+
+TEST_F(DragPanelsTest, CtrlMouseEventsOnTheViewerMoveRotateAndScaleOneUndoStepEach) {
+  TForm1& F = *Form;
+  TMainScene& S = *F.Scene3D;
+  S.GLCamera1->SetPosition(0, 0, 10);
+  S.DCCameraTarget->SetPosition(0, 0, 0);
+  QApplication::processEvents();
+  ASSERT_NE(F.ViewportInput, nullptr);
+  TMouseConstraints& M = F.ViewportInput->Constraints;
+  M = TMouseConstraints{};
+  M.KeepGrid = false;
+  TGLSceneViewer* Viewer = S.Viewer;
+  const auto Send = [Viewer](QEvent::Type Type, QPoint At, Qt::MouseButton Button,
+                             Qt::MouseButtons Held) {
+    QMouseEvent E(Type, QPointF(At), QPointF(Viewer->mapToGlobal(At)), Button, Held,
+                  Qt::ControlModifier);
+    QApplication::sendEvent(Viewer, &E);
+  };
+  // A Ctrl drag in steps, as the mouse delivers it.
+  const auto Drag = [&](Qt::MouseButton Button, QPoint A, QPoint B) {
+    Send(QEvent::MouseButtonPress, A, Button, Button);
+    for (int I = 1; I <= 4; ++I) Send(QEvent::MouseMove, A + (B - A) * I / 4, Qt::NoButton, Button);
+    Send(QEvent::MouseButtonRelease, B, Button, Qt::NoButton);
+  };
+  // Away from the work point's marker at the centre.
+  const QPoint A(Viewer->width() / 4, Viewer->height() / 4);
+  const TAffineVector Start1 = Point(1);
+
+  Drag(Qt::LeftButton, A, A + QPoint(40, 0));
+  const TAffineVector Moved = Point(1);
+  EXPECT_GT(VectorDistance(Moved, Start1), 0.1f);
+  ASSERT_EQ(UndoItems().size(), 1u);
+  EXPECT_EQ(UndoItems().back().Caption, "Move points by mouse");
+
+  Drag(Qt::RightButton, A, A + QPoint(30, 0));
+  ASSERT_EQ(UndoItems().size(), 2u);
+  EXPECT_EQ(UndoItems().back().Caption, "Rotate points by mouse");
+  // Both points turned about their middle: their distance stays.
+  EXPECT_NEAR(VectorDistance(Point(1), Point(3)), 1, 1e-4f);
+
+  const float Before = VectorDistance(Point(1), Point(3));
+  Drag(Qt::MiddleButton, A, A + QPoint(32, 0));
+  ASSERT_EQ(UndoItems().size(), 3u);
+  EXPECT_EQ(UndoItems().back().Caption, "Scale points by mouse");
+  EXPECT_GT(VectorDistance(Point(1), Point(3)), Before * 1.01f);
+
+  // Each drag undoes in one step.
+  F.Undo1Click();
+  EXPECT_NEAR(VectorDistance(Point(1), Point(3)), 1, 1e-4f);
+  F.Undo1Click();
+  EXPECT_EQ(Point(1), Moved);
+  F.Undo1Click();
+  EXPECT_EQ(Point(1), Start1);
 }
 
 }  // namespace

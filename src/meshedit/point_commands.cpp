@@ -1,0 +1,573 @@
+// The commands of the points page (refresh, clone, delete, reorder, swap, invert and select or
+// deselect all points, the compaction of bone weights) and the points list: selection copied
+// between the list and the points, the single-point editor, row drawing, triangle selection by
+// points.
+
+#include <QFontMetrics>
+#include <QItemSelection>
+#include <QPainter>
+#include <QRect>
+#include <algorithm>
+#include <limits>
+
+#include "common/core_routines.h"
+#include "engine/vector_geometry.h"
+#include "meshedit/mesh_edit.h"
+#include "meshedit/model_lists.h"
+#include "model/mesh_bounds.h"
+#include "model/mesh_helpers.h"
+#include "model/selection_helpers.h"
+#include "model/welding.h"
+
+namespace {
+
+int32_t Count(const auto& Array) {
+  return static_cast<int32_t>(Array.size());
+}
+
+// Sets a flag for the lifetime of the object.
+class TFlagScope {
+ public:
+  explicit TFlagScope(bool& Flag) : FFlag(Flag), FOld(Flag) { FFlag = true; }
+  ~TFlagScope() { FFlag = FOld; }
+  TFlagScope(const TFlagScope&) = delete;
+  TFlagScope& operator=(const TFlagScope&) = delete;
+
+ private:
+  bool& FFlag;
+  bool FOld;
+};
+
+// The list's rows selected exactly where the points are, in runs of rows.
+void SelectRowsLikePoints(TModelListModel& List, const std::vector<TPointA>& Points) {
+  QItemSelection Selection;
+  const int32_t n = std::min(List.Count(), Count(Points));
+  for (int32_t i = 0; i < n;) {
+    if (!Points[static_cast<size_t>(i)].IsSelected()) {
+      ++i;
+      continue;
+    }
+    int32_t j = i;
+    while (j + 1 < n && Points[static_cast<size_t>(j + 1)].IsSelected()) ++j;
+    Selection.select(List.index(i), List.index(j));
+    i = j + 1;
+  }
+  List.Selection()->select(Selection, QItemSelectionModel::ClearAndSelect);
+}
+
+// The list's selected rows as one flag per row.
+std::vector<bool> SelectedRows(const TModelListModel& List) {
+  std::vector<bool> Rows(static_cast<size_t>(std::max(List.Count(), 0)), false);
+  for (const QItemSelectionRange& r : List.Selection()->selection())
+    for (int i = std::max(r.top(), 0); i <= r.bottom() && i < Count(Rows); ++i)
+      Rows[static_cast<size_t>(i)] = true;
+  return Rows;
+}
+
+std::string Fixed(double Value, int Digits) {
+  return QString::number(Value, 'f', Digits).toStdString();
+}
+
+// Every corner of every triangle renumbered by the map (old point index to new).
+void RenumberCorners(TMeshA& Mesh, const std::vector<int32_t>& NewIndex) {
+  const int32_t n = Count(NewIndex);
+  for (TFaceA& g : Mesh.FaceG)
+    for (TTrigA& t : g.FgTrig)
+      for (int c = 0; c < 3; ++c) {
+        const int32_t p = t.Corner(c);
+        if (p >= 0 && p < n) t.SetCorner(c, NewIndex[static_cast<size_t>(p)]);
+      }
+}
+
+}  // namespace
+
+void TMsEdit::UpdatePointsList() {
+  Call(Services.UpdatePoints);
+  if (Lists && ValidMesh(FModel.MeshCur)) {
+    TFlagScope Sync(PointsListSync), Busy(PointsListBusy);
+    const TMeshA& Mesh = CurMesh();
+    TModelListModel& List = Lists->Points;
+    List.SetCount(Mesh.MeshType == mtProxy ? 0 : Count(Mesh.Points));
+    List.SetItemIndex(-1);
+    SelectRowsLikePoints(List, Mesh.Points);
+  }
+  if (Guard(true, false)) {
+    const int32_t Selected =
+        CountSelectedMeshPoints(CurMesh(), 0, std::numeric_limits<int32_t>::max());
+    const int32_t Shown = Markers.Positions ? Markers.Positions->Count() : Count(CurMesh().Points);
+    Status(2, "Points selected: " + std::to_string(Selected) +
+                  "  Points count: " + std::to_string(Shown));
+  }
+  if (TextureViewMode()) Set(Flags.NeedRedrawTexTriangles);
+  Set(Flags.NeedRepaintPointList);
+}
+
+void TMsEdit::AddPoint() {
+  if (!Guard(true, false)) return;
+  TAffineVector P = AddPointPosition;
+  if (ShiftDown()) {
+    if (GroupSide.WorkPointPosition) P = GroupSide.WorkPointPosition();
+  } else {
+    if (!GroupSide.InputQueryThreeSingles ||
+        !GroupSide.InputQueryThreeSingles("Insert point", "Enter position", P))
+      return;
+    AddPointPosition = P;
+  }
+  AddUndoPoint("Add point");
+  // With Ctrl the new point takes the current row's index; otherwise it is appended.
+  const bool Ctrl = GroupSide.CtrlDown && GroupSide.CtrlDown();
+  const int32_t Index =
+      Ctrl ? (Lists ? Lists->Points.ItemIndex() : 0) : std::numeric_limits<int32_t>::max();
+  InsertPoint(Index, P, true);
+  const int32_t Shown = Markers.Positions ? Markers.Positions->Count() : Count(CurMesh().Points);
+  Status(3, "Added: 1 point: " + Fixed(P[0], 4) + " " + Fixed(P[1], 4) + " " + Fixed(P[2], 4) +
+                "  Points Count: " + std::to_string(Shown));
+  Call(Services.AddOneTxCoordIfNeedIt);
+}
+
+void TMsEdit::CloneSelectedPoints() {
+  if (!Guard(true, true)) return;
+  TFlagScope Detached(PointsListSync);
+  TMeshA& Mesh = CurMesh();
+  const int32_t N0 = Count(Mesh.Points);
+  bool Any = false;
+  for (int32_t p = N0 - 1; p >= 0; --p) {
+    if (!Mesh.Points[static_cast<size_t>(p)].IsSelected()) continue;
+    if (!Any) AddUndoPoint("Clone points");
+    Any = true;
+    if (ClonePoint(p) < 0) break;
+    Mesh.Points[static_cast<size_t>(p)].Selected = 0;
+    if (Markers.Installed() && p < Markers.Colors->Count())
+      (*Markers.Colors)[p] = PointMarkerColors.Plain;
+  }
+  if (!Any) {
+    Beep();
+    return;
+  }
+  if (Lists) Lists->Points.SetItemIndex(-1);
+  const int32_t N = Count(Mesh.Points);
+  Status(3, "Cloned: " + std::to_string(N - N0) + " points. Points Count: " + std::to_string(N));
+  Call(Services.UpdatePoints);
+  RequestRebuild(true, false, false);
+}
+
+void TMsEdit::DeleteSelectedPoints() {
+  if (!Guard(true, false)) return;
+  TMeshA& Mesh = CurMesh();
+  const int32_t N0 = Count(Mesh.Points);
+  const int32_t Last = std::numeric_limits<int32_t>::max();
+  if (::DeleteSelectedPoints(Mesh, 0, Last, true) <= 0) {
+    Beep();
+    return;
+  }
+  AddUndoPoint("Delete points");
+  ::DeleteSelectedPoints(Mesh, 0, Last, false);
+  OptimizeBoneW(FModel.MeshA1, FModel.MeshCur);
+  {
+    TFlagScope Sync(PointsListSync);
+    SyncronizeMeshToPoints(FModel.MeshCur);
+    if (Lists) Lists->Points.SetCount(Count(Mesh.Points));
+  }
+  Call(Services.UpdatePoints);
+  Call(Services.ListView1Click2);
+  Call(Services.UpdateTriangles);
+  Set(Flags.NeedRedrawTriangles);
+  RequestRebuild(true, false, false);
+  Call(Services.UpdatePoints);
+  const int32_t N = Count(Mesh.Points);
+  Status(3, "Deleted " + std::to_string(N0 - N) + " points. Points Count: " + std::to_string(N));
+}
+
+void TMsEdit::DeletePoint(int32_t Index, bool Refresh, bool DeleteTriangles) {
+  if (!Guard(true, false)) return;
+  TMeshA& Mesh = CurMesh();
+  if (Mesh.MeshType == mtProxy || Mesh.Points.empty()) return;
+  if (Markers.Installed() && Markers.Positions->Count() == 0) return;
+  Index = ClampInt(Index, 0, Count(Mesh.Points) - 1);
+  const bool InStep = Markers.Installed() && Markers.Positions->Count() == Count(Mesh.Points) &&
+                      Markers.Colors->Count() == Count(Mesh.Points);
+  // A triangle left on a deleted point would name the following point, or none at all: the
+  // triangles that use the point always go with it. Callers that keep triangles delete points
+  // no triangle uses, for which both ways are the same.
+  (void)DeleteTriangles;
+  DeleteMeshPoint(Mesh, Index, true);
+  if (InStep) {
+    Markers.Positions->Delete(Index);
+    Markers.Colors->Delete(Index);
+  } else {
+    SyncronizeMeshToPoints(FModel.MeshCur);
+  }
+  if (Refresh) {
+    Call(Services.UpdatePoints);
+    Call(Services.ListView1Click2);
+    Call(Services.UpdateTriangles);
+  }
+}
+
+void TMsEdit::OptimizeBoneW(TMeshAs& Meshes, int32_t Index) {
+  if (Index < 0 || Index >= Count(Meshes)) return;
+  TMeshA& Mesh = Meshes[static_cast<size_t>(Index)];
+  if (Mesh.BoneWeights.empty()) return;
+  FitBoneWeightsOfMesh(Meshes, Index);
+  TVertexBoneWeightAss& W = Mesh.BoneWeights;
+  const size_t Lists = W.size(), n = Mesh.Points.size();
+  size_t Used = 0;
+  for (size_t i = 0; i < n; ++i) {
+    size_t Write = 0;
+    for (size_t L = 0; L < Lists; ++L) {
+      TVertexBoneWeightA e = W[L][i];
+      if (e.Weight == 0.0f) continue;
+      if (L != Write) {
+        W[Write][i] = e;
+        W[L][i] = {0, 0.0f};
+      }
+      size_t k = 0;
+      while (k < Write && W[k][i].BoneID != e.BoneID) ++k;
+      if (k < Write) {
+        W[k][i].Weight += e.Weight;
+        W[Write][i] = {0, 0.0f};
+      } else {
+        ++Write;
+      }
+    }
+    Used = std::max(Used, Write);
+    if (Write == 0) W[0][i] = {0, 1.0f};
+  }
+  // Only lists that held a weight of some point are kept; with none at all the points' own
+  // bones apply again.
+  W.resize(Used);
+  if (W.size() == 1) {
+    for (size_t i = 0; i < n; ++i) Mesh.Points[i].Bone = static_cast<int16_t>(W[0][i].BoneID);
+    W.clear();
+  }
+}
+
+bool TMsEdit::SwapPoints(int32_t A, int32_t B) {
+  if (!Guard(true, false)) return false;
+  TMeshA& Mesh = CurMesh();
+  if (!ValidPoint(Mesh, A) || !ValidPoint(Mesh, B)) return false;
+  if (Markers.Installed()) {
+    const int32_t np = Markers.Positions->Count(), nc = Markers.Colors->Count();
+    if (A < np && B < np) Markers.Positions->Exchange(A, B);
+    if (A < nc && B < nc) Markers.Colors->Exchange(A, B);
+  }
+  if (Mesh.VertexAnim) {
+    const size_t n =
+        Markers.Positions ? static_cast<size_t>(Markers.Positions->Count()) : Mesh.Points.size();
+    for (TMAnim& Anim : Mesh.MAnims)
+      for (TMFrame& Frame : Anim) {
+        if (Frame.size() != n) Frame.resize(n);
+        if (static_cast<size_t>(std::max(A, B)) < Frame.size())
+          std::swap(Frame[static_cast<size_t>(A)], Frame[static_cast<size_t>(B)]);
+      }
+  }
+  std::swap(Mesh.Points[static_cast<size_t>(A)], Mesh.Points[static_cast<size_t>(B)]);
+  if (!Mesh.BoneWeights.empty()) {
+    FitBoneWeightsOfMesh(FModel.MeshA1, FModel.MeshCur);
+    for (TVertexBoneWeightAs& List : Mesh.BoneWeights)
+      std::swap(List[static_cast<size_t>(A)], List[static_cast<size_t>(B)]);
+  }
+  return true;
+}
+
+void TMsEdit::MovePointsUp() {
+  if (!Guard(true, true)) return;
+  TMeshA& Mesh = CurMesh();
+  const int32_t n = Count(Mesh.Points);
+  // Where each original point ends up; the corners are renumbered once at the end.
+  std::vector<int32_t> Slot(static_cast<size_t>(n)), Place(static_cast<size_t>(n));
+  for (int32_t i = 0; i < n; ++i) Slot[static_cast<size_t>(i)] = Place[static_cast<size_t>(i)] = i;
+  bool Unselected = false;
+  int32_t Moved = 0, FirstPlace = -1;
+  for (int32_t p = 0; p < n; ++p) {
+    if (!Mesh.Points[static_cast<size_t>(p)].IsSelected()) {
+      Unselected = true;
+      continue;
+    }
+    if (!Unselected) continue;
+    if (Moved == 0) AddUndoPoint("Move points up");
+    if (!SwapPoints(p, p - 1)) break;
+    std::swap(Slot[static_cast<size_t>(p)], Slot[static_cast<size_t>(p - 1)]);
+    ++Moved;
+    if (FirstPlace < 0) FirstPlace = p - 1;
+  }
+  if (Moved > 0) {
+    for (int32_t i = 0; i < n; ++i) Place[static_cast<size_t>(Slot[static_cast<size_t>(i)])] = i;
+    RenumberCorners(Mesh, Place);
+  }
+  if (Moved > 0 && Lists && Lists->Points.ItemIndex() > 0) {
+    TFlagScope Sync(PointsListSync);
+    TModelListModel& List = Lists->Points;
+    if (FirstPlace > 0)
+      List.Selection()->select(QItemSelection(List.index(0), List.index(FirstPlace - 1)),
+                               QItemSelectionModel::Deselect);
+    List.Selection()->setCurrentIndex(List.index(FirstPlace), QItemSelectionModel::Select);
+  }
+  if (Moved == 0) {
+    Beep();
+    return;
+  }
+  Call(Services.UpdatePoints);
+  Call(Services.ListView1Click2);
+  Call(Services.UpdateTriangles);
+  SyncTrianglesList();
+  RequestRebuild(true, false, false);
+  Status(3, "Moved up: " + std::to_string(Moved) +
+                " points. Points Count: " + std::to_string(Count(Mesh.Points)));
+}
+
+void TMsEdit::MovePointsDown() {
+  if (!Guard(true, true)) return;
+  TMeshA& Mesh = CurMesh();
+  const int32_t n = Count(Mesh.Points);
+  std::vector<int32_t> Slot(static_cast<size_t>(n)), Place(static_cast<size_t>(n));
+  for (int32_t i = 0; i < n; ++i) Slot[static_cast<size_t>(i)] = Place[static_cast<size_t>(i)] = i;
+  bool Unselected = false;
+  int32_t Moved = 0, LowestPlace = -1;
+  for (int32_t p = n - 1; p >= 0; --p) {
+    if (!Mesh.Points[static_cast<size_t>(p)].IsSelected()) {
+      Unselected = true;
+      continue;
+    }
+    if (!Unselected) continue;
+    if (Moved == 0) AddUndoPoint("Move points down");
+    if (!SwapPoints(p, p + 1)) break;
+    std::swap(Slot[static_cast<size_t>(p)], Slot[static_cast<size_t>(p + 1)]);
+    ++Moved;
+    LowestPlace = p + 1;
+  }
+  if (Moved > 0) {
+    for (int32_t i = 0; i < n; ++i) Place[static_cast<size_t>(Slot[static_cast<size_t>(i)])] = i;
+    RenumberCorners(Mesh, Place);
+  }
+  if (Moved > 0 && Lists) {
+    TFlagScope Sync(PointsListSync);
+    TModelListModel& List = Lists->Points;
+    if (LowestPlace > 0)
+      List.Selection()->select(QItemSelection(List.index(0), List.index(LowestPlace - 1)),
+                               QItemSelectionModel::Deselect);
+    List.Selection()->setCurrentIndex(List.index(LowestPlace), QItemSelectionModel::Select);
+  }
+  if (Moved == 0) {
+    Beep();
+    return;
+  }
+  Call(Services.UpdatePoints);
+  Call(Services.ListView1Click2);
+  Call(Services.UpdateTriangles);
+  SyncTrianglesList();
+  RequestRebuild(true, false, false);
+  Status(3, "Moved down: " + std::to_string(Moved) +
+                " points. Points Count: " + std::to_string(Count(Mesh.Points)));
+}
+
+void TMsEdit::InversePointsSelection() {
+  if (!Guard(true, true)) return;
+  TMeshA& Mesh = CurMesh();
+  if (Mesh.Points.empty()) {
+    Beep();
+    return;
+  }
+  AddUndoPoint("Inverse points selections");
+  for (int32_t i = 0; i < Count(Mesh.Points); ++i) {
+    TPointA& p = Mesh.Points[static_cast<size_t>(i)];
+    p.Selected = p.IsSelected() ? 0 : 1;
+    if (Markers.Installed() && i < Markers.Colors->Count())
+      (*Markers.Colors)[i] = p.IsSelected() ? PointMarkerColors.Selected : PointMarkerColors.Plain;
+  }
+  Set(Flags.NeedRepaintPointList);
+  Set(Flags.NeedRepaintTexCoordList);
+  Call(Services.UpdatePoints);
+  Call(Services.ListView1Click2);
+  const int32_t Shown = Markers.Positions ? Markers.Positions->Count() : Count(Mesh.Points);
+  Status(3, "Points selection was inversed. Points Count: " + std::to_string(Shown));
+}
+
+void TMsEdit::SelectDeselectAllPoints() {
+  if (!Guard(true, false)) return;
+  TFlagScope Detached(PointsListSync);
+  TMeshA& Mesh = CurMesh();
+  if (Lists && Lists->Points.Count() != Count(Mesh.Points)) {
+    Beep();
+    Lists->Points.SetCount(Count(Mesh.Points));
+    Status(3, "Error 3. Length(MeshA1[MeshCur].Points) <> ListView1.Items.Count");
+    return;
+  }
+  if (Services.IsMorphTabActive && Services.IsMorphTabActive()) {
+    if (!MorphFrameSelection) return;
+    std::vector<uint8_t>& Sel = *MorphFrameSelection;
+    const bool Any = std::any_of(Sel.begin(), Sel.end(), [](uint8_t s) { return s != 0; });
+    if (Sel.empty()) return;
+    AddUndoPoint(Any ? "Deselect all points" : "Select all points");
+    const TVector Colour = Any ? PointMarkerColors.Plain : PointMarkerColors.Selected;
+    for (int32_t i = 0; i < Count(Sel); ++i) {
+      Sel[static_cast<size_t>(i)] = Any ? 0 : 1;
+      if (MorphFrameMarkers.Colors && i < MorphFrameMarkers.Colors->Count())
+        (*MorphFrameMarkers.Colors)[i] = Colour;
+    }
+    return;
+  }
+  const bool Any = std::any_of(Mesh.Points.begin(), Mesh.Points.end(),
+                               [](const TPointA& p) { return p.IsSelected(); });
+  bool Changed = false;
+  for (int32_t i = 0; i < Count(Mesh.Points); ++i) {
+    TPointA& p = Mesh.Points[static_cast<size_t>(i)];
+    if (p.IsSelected() != Any) continue;
+    if (!Changed) AddUndoPoint(Any ? "Deselect all points" : "Select all points");
+    Changed = true;
+    p.Selected = Any ? 0 : 1;
+    if (Markers.Installed() && i < Markers.Colors->Count())
+      (*Markers.Colors)[i] = Any ? PointMarkerColors.Plain : PointMarkerColors.Selected;
+  }
+  if (Lists) Lists->Points.SetItemIndex(-1);
+  Call(Services.UpdatePoints);
+  Call(Services.ListView1Click2);
+}
+
+void TMsEdit::SelectTrianglesWithSelectedPoints() {
+  if (!Guard(true, true)) return;
+  TMeshA& Mesh = CurMesh();
+  if (SelectTrianglesBySelectedPoints(Mesh, FModel.FaceCur, 1, true, true) <= 0) {
+    Beep();
+    return;
+  }
+  AddUndoPoint("Select triangles with selected points");
+  const int32_t n = SelectTrianglesBySelectedPoints(Mesh, FModel.FaceCur, 1, true, false);
+  Status(3, std::to_string(n) + " triangles selected.");
+  Call(Services.UpdateTriangles);
+  Set(Flags.NeedRedrawTriangles);
+}
+
+void TMsEdit::SelectTrianglesWithThreeSelectedPoints() {
+  if (!Guard(true, true)) return;
+  TMeshA& Mesh = CurMesh();
+  if (SelectTrianglesBySelectedPoints(Mesh, FModel.FaceCur, 3, true, true) <= 0) {
+    Beep();
+    return;
+  }
+  AddUndoPoint("Select triangles with selected points");
+  const int32_t n = SelectTrianglesBySelectedPoints(Mesh, FModel.FaceCur, 3, true, false);
+  Status(3, std::to_string(n) + " triangles selected.");
+  Call(Services.UpdateTriangles);
+  Set(Flags.NeedRedrawTriangles);
+}
+
+void TMsEdit::PointsListChange() {
+  if (PointsListSync || !Lists || !Guard(true, false)) return;
+  TMeshA& Mesh = CurMesh();
+  TModelListModel& List = Lists->Points;
+  const int32_t Item = List.ItemIndex();
+  if (Mesh.MeshType == mtProxy || Item < 0 || Item >= Count(Mesh.Points)) return;
+  int32_t First = -1;
+  {
+    TFlagScope Busy(PointsListBusy);
+    const std::vector<bool> Rows = SelectedRows(List);
+    const int32_t n = std::min(Count(Rows), Count(Mesh.Points));
+    // The list's own colours, not the configurable ones: the rows were chosen in the list.
+    const TVector Red{1, 0, 0, 1}, White{1, 1, 1, 1};
+    for (int32_t i = 0; i < n; ++i) {
+      const bool s = Rows[static_cast<size_t>(i)];
+      Mesh.Points[static_cast<size_t>(i)].Selected = s ? 1 : 0;
+      if (Markers.Installed() && i < Markers.Colors->Count())
+        (*Markers.Colors)[i] = s ? Red : White;
+      if (s && First < 0) First = i;
+    }
+  }
+  if (First >= 0 && First != Item) {
+    // The first selected row becomes current; the selection stays as the user made it.
+    TFlagScope Sync(PointsListSync);
+    List.Selection()->setCurrentIndex(List.index(First), QItemSelectionModel::NoUpdate);
+    if (List.ItemIndex() != First) Beep();
+  }
+  UpdatePointEditor();
+  RequestRebuild(true, false, false);
+}
+
+void TMsEdit::UpdatePointEditor() {
+  if (!Guard(true, false)) return;
+  const TMeshA& Mesh = CurMesh();
+  int32_t One = -1;
+  bool Single = true;
+  for (int32_t i = 0; i < Count(Mesh.Points) && Single; ++i)
+    if (Mesh.Points[static_cast<size_t>(i)].IsSelected()) {
+      if (One >= 0) Single = false;
+      One = i;
+    }
+  if (One < 0 || !Single) {
+    if (GroupSide.PointEditor) GroupSide.PointEditor(false, {0, 0, 0});
+    return;
+  }
+  if (Lists && Lists->Points.ItemIndex() != One && One < Lists->Points.Count()) {
+    TFlagScope Sync(PointsListSync);
+    Lists->Points.Selection()->setCurrentIndex(Lists->Points.index(One),
+                                               QItemSelectionModel::NoUpdate);
+  }
+  TAffineVector p = Mesh.Points[static_cast<size_t>(One)].Position();
+  if (Markers.Positions && One < Markers.Positions->Count()) p = (*Markers.Positions)[One];
+  if (GroupSide.PointEditor) GroupSide.PointEditor(true, p);
+}
+
+bool TMsEdit::PointsListData(int32_t Row, std::string& Caption) {
+  if (PointsListBusy || Row < 0 || !Guard(true, false)) return false;
+  const TMeshA& Mesh = CurMesh();
+  if (Mesh.MeshType == mtProxy || Row >= Count(Mesh.Points)) return false;
+  if (Markers.Installed() && Markers.Colors->Count() != Markers.Positions->Count()) {
+    if (Side.ShowMessage)
+      Side.ShowMessage("Error colors " + std::to_string(Markers.Positions->Count()) + " <> " +
+                       std::to_string(Markers.Colors->Count()));
+    Beep();
+    return false;
+  }
+  TAffineVector p = Mesh.Points[static_cast<size_t>(Row)].Position();
+  if (Markers.Positions && Row < Markers.Positions->Count()) p = (*Markers.Positions)[Row];
+  Caption = Fixed(p[0], 2) + " " + Fixed(p[1], 2) + " " + Fixed(p[2], 2);
+  return true;
+}
+
+int32_t TMsEdit::PointsListNumberDigits(int32_t Count) {
+  int32_t Digits = 1;
+  for (int64_t n = std::max(Count, 0); n >= 10; n /= 10) ++Digits;
+  return Digits + 1;
+}
+
+void TMsEdit::PointsListDrawItem(QPainter& Canvas, int32_t Row, const QRect& Rect) {
+  if (!Guard(true, false)) return;
+  const TMeshA& Mesh = CurMesh();
+  if (Mesh.MeshType == mtProxy || Row < 0 || Row >= Count(Mesh.Points)) return;
+  TFlagScope Busy(PointsListBusy);
+  const bool Selected = Mesh.Points[static_cast<size_t>(Row)].IsSelected();
+  TAffineVector p = Mesh.Points[static_cast<size_t>(Row)].Position();
+  if (Markers.Positions && Row < Markers.Positions->Count()) p = (*Markers.Positions)[Row];
+  const QFontMetrics Metrics = Canvas.fontMetrics();
+  const int Number =
+      Metrics.horizontalAdvance(QString(PointsListNumberDigits(Count(Mesh.Points)), QChar('8')));
+  const QString Text =
+      QString::fromStdString(std::string(Selected ? "+" : "  ") + " " + Fixed(p[0], 2) + " " +
+                             Fixed(p[1], 2) + " " + Fixed(p[2], 2));
+  Canvas.save();
+  const QColor Fill = Selected         ? QColor::fromRgb(ListSelectedRowColor)
+                      : (Row % 2 != 0) ? QColor::fromRgb(ListOddRowColor)
+                                       : QColor(Qt::white);
+  Canvas.fillRect(Rect, Fill);
+  Canvas.setPen(Selected ? QColor(Qt::white) : QColor(Qt::black));
+  const int Baseline = Rect.top() + Metrics.ascent();
+  Canvas.drawText(Rect.left() + 4, Baseline, QString::number(Row + 1));
+  Canvas.drawText(Rect.left() + Number + 12, Baseline, Text);
+  if (Lists && Lists->Points.ItemIndex() == Row) {
+    Canvas.setBrush(Qt::NoBrush);
+    Canvas.setPen(Selected ? QColor(Qt::white) : QColor(Qt::black));
+    Canvas.drawRect(QRect(QPoint(Rect.left() + 1, Rect.top() + 1),
+                          QPoint(Rect.right() - 1, Rect.bottom() - 1)));
+  }
+  Canvas.restore();
+}
+
+void TMsEdit::PointsListMouseDown(bool MiddleOnly, int32_t Row) {
+  if (!MiddleOnly || !Guard(true, false)) return;
+  if (TextureViewMode() && GroupSide.ActiveViewport && GroupSide.ActiveViewport() == 0) return;
+  const TMeshA& Mesh = CurMesh();
+  if (Row < 0 || Row >= Count(Mesh.Points)) return;
+  TAffineVector p = Mesh.Points[static_cast<size_t>(Row)].Position();
+  if (Markers.Positions && Row < Markers.Positions->Count()) p = (*Markers.Positions)[Row];
+  FlyTo(p);
+}

@@ -1,0 +1,48 @@
+#pragma once
+
+// Cutting triangles of one face group through new points: one triangle into three through its
+// centroid, and two triangles sharing an edge into four through a point on that edge.
+//
+// Positions are read from the point markers (the display of the mesh's points) where they hold
+// the point, else from the mesh; a new point gets its position in both. New points are copies
+// of an existing point made by ClonePoint (the editor's clone, which keeps the markers, the
+// bone weights and the animation frames as long as the points); without one the mesh library's
+// own copy is used and a marker appended. The callers add the undo point and refresh.
+
+#include <cstdint>
+#include <functional>
+#include <string>
+
+#include "model/model_records.h"
+#include "model/point_markers.h"
+
+// Appends a copy of point Index; the new index, or -1.
+using TClonePointFn = std::function<int32_t(int32_t Index)>;
+
+// Adds a point at the centroid of the triangle (a copy of the corner whose bone most corners
+// share, with that bone and unselected), appends the three triangles (P0, P1, C), (P0, C, P2)
+// and (C, P1, P2), selected, with the cut triangle's smoothing bits and texture indices and, per
+// layer, the texture point at the centroid of the three (found within 0.0001 or appended), then
+// deletes the cut triangle. A layer whose three indices are not all valid gets index 0 at C.
+// Returns the new point, -1 when nothing changed. Message (when given) receives "Error in
+// FindCenterOfTriangle" when the two forms of the texture centroid disagree.
+int32_t FindCenterOfTriangle(TMeshA& Mesh, int32_t FaceGroup, int32_t Triangle,
+                             const TPointMarkers& Markers, const TClonePointFn& ClonePoint,
+                             std::string* Message);
+
+// Cuts two triangles that share an edge S1-S2 into four through a new point M at the edge's
+// midpoint (a copy of S1, unselected): (F1, S1, M), (F1, M, S2) from the first and (F2, M, S1),
+// (F2, S2, M) from the second, each with its source's selection and smoothing bits and turned
+// to face like its source; then deletes the two sources. M's texture point in each layer is the
+// midpoint of the source triangle's own texture points at S1 and S2 (found within 0.001 or
+// appended; index 0 when they are not valid). With AsCross, M moves to the point of S1-S2
+// closest to the segment between the free corners. Returns M, -1 when the triangles do not
+// share exactly one edge (nothing changes).
+int32_t SplitTrianglePairToFour(TMeshA& Mesh, int32_t FaceGroup, const TPointMarkers& Markers,
+                                int32_t First, int32_t Second, bool AsCross,
+                                const TClonePointFn& ClonePoint);
+
+// The point of segment A0-A1 closest to segment B0-B1 (the first of two equally close ones for
+// parallel segments).
+TAffineVector ClosestPointOfSegmentToSegment(const TAffineVector& A0, const TAffineVector& A1,
+                                             const TAffineVector& B0, const TAffineVector& B1);

@@ -1,0 +1,127 @@
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QDir>
+#include <QListView>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QToolBar>
+#include <memory>
+
+#include "app/ui/main_window.h"
+#include "meshedit/mesh_edit.h"
+#include "meshedit/model_lists.h"
+#include "model/model_state.h"
+
+namespace {
+
+struct SilentDialogs : IShellDialogs {
+  QStringList Messages;
+  bool ConfirmYesNo(QWidget*, const QString&) override { return false; }
+  void ShowMessage(QWidget*, const QString& Text) override { Messages << Text; }
+};
+
+// A fan of four triangles around point 0.
+TMeshA Fan() {
+  TMeshA m;
+  m.Name = "Fan";
+  m.Visible = true;
+  m.Points.resize(6);
+  for (int i = 1; i < 6; ++i) {
+    m.Points[static_cast<size_t>(i)].X = static_cast<float>(i);
+    m.Points[static_cast<size_t>(i)].Y = static_cast<float>(i * i % 5);
+  }
+  m.Textr1[0].resize(1);
+  TFaceA f;
+  f.Name = "FG";
+  f.Visible = true;
+  for (int i = 1; i < 5; ++i) {
+    TTrigA t;
+    t.P1 = i;
+    t.P2 = i + 1;
+    f.FgTrig.push_back(t);
+  }
+  m.FaceG.push_back(f);
+  return m;
+}
+
+struct TriangleToolBarTest : ::testing::Test {
+  QTemporaryDir Home, Launch;
+  QString Saved = QDir::currentPath();
+  SilentDialogs Dialogs;
+  std::unique_ptr<TForm1> Form;
+
+  void SetUp() override {
+    qputenv("VEXMO3D_HOME", Home.path().toLocal8Bit());
+    QDir::setCurrent(Launch.path());
+    ResetModelState();
+    MeshA1 = {Fan()};
+    MeshCur = 0;
+    Form = std::make_unique<TForm1>(nullptr, TShellStart{{}, &Dialogs});
+    Form->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(Form.get()));
+    Form->CheckListBox1Click();
+  }
+  void TearDown() override {
+    Form.reset();
+    ResetModelState();
+    QDir::setCurrent(Saved);
+    qunsetenv("VEXMO3D_HOME");
+  }
+  std::vector<TTrigA>& Trigs() { return MeshA1[0].FaceG[0].FgTrig; }
+  void ClickRow(int Row, Qt::KeyboardModifiers Keys, Qt::MouseButton Button = Qt::LeftButton) {
+    QListView* V = Form->ListView2;
+    const QRect R = V->visualRect(V->model()->index(Row, 0));
+    QTest::mouseClick(V->viewport(), Button, Keys, R.center());
+    QCoreApplication::processEvents();
+  }
+  std::vector<int> Selected() {
+    std::vector<int> r;
+    for (size_t i = 0; i < Trigs().size(); ++i)
+      if (Trigs()[i].IsSelected()) r.push_back(static_cast<int>(i));
+    return r;
+  }
+};
+
+TEST_F(TriangleToolBarTest, TheToolBarSitsAboveTheTrianglesList) {
+  auto* Bar = Form->findChild<QToolBar*>(QStringLiteral("ToolBar2"));
+  ASSERT_NE(Bar, nullptr);
+  EXPECT_EQ(Bar->actions().size(), 18);
+  EXPECT_TRUE(Bar->actions().contains(Form->ToolButton79));
+  EXPECT_EQ(Bar->parentWidget(), Form->ListView2->parentWidget());
+}
+
+TEST_F(TriangleToolBarTest, RowsClickedSelectTrianglesAndTheButtonsRunOnThem) {
+  ASSERT_EQ(Form->ListView2->model()->rowCount(), 4);
+  ClickRow(1, Qt::NoModifier);
+  ClickRow(3, Qt::ControlModifier);
+  EXPECT_EQ(Selected(), (std::vector<int>{1, 3}));
+  Form->ToolButton14->trigger();
+  EXPECT_EQ(Trigs().size(), 2u);
+  EXPECT_EQ(Form->Undo1->text(), "Undo Delete triangles");
+  EXPECT_EQ(Form->ListView2->model()->rowCount(), 2);
+  Form->Undo1->trigger();
+  Form->CheckListBox1Click();
+  EXPECT_EQ(Trigs().size(), 4u);
+  EXPECT_EQ(Form->ListView2->model()->rowCount(), 4);
+}
+
+TEST_F(TriangleToolBarTest, RefreshesKeepTheTrianglesSelectionAndTheRowsFollowIt) {
+  Trigs()[0].Selected = 1;
+  Trigs()[2].Selected = 1;
+  Form->UpdateTriangles();
+  QCoreApplication::processEvents();
+  EXPECT_EQ(Selected(), (std::vector<int>{0, 2}));
+  auto* Rows = Form->ListView2->selectionModel();
+  EXPECT_TRUE(Rows->isRowSelected(0, {}) && Rows->isRowSelected(2, {}));
+  EXPECT_FALSE(Rows->isRowSelected(1, {}));
+  // The selection by all: every row follows.
+  Form->ToolButton22->trigger();
+  EXPECT_TRUE(Selected().empty());
+  EXPECT_FALSE(Rows->isRowSelected(0, {}));
+  // A middle click selects nothing.
+  ClickRow(1, Qt::NoModifier, Qt::MiddleButton);
+  EXPECT_TRUE(Selected().empty());
+}
+
+}  // namespace
