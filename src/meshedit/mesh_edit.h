@@ -271,6 +271,9 @@ class TMsEdit {
   static void OptimizeBoneW(TMeshAs& Meshes, int32_t Index);
   void MovePointsUp();
   void MovePointsDown();
+  // Up: each selected point after the first unselected one changes places with the point
+  // before it; down: the mirror image.
+  void MovePointsBy(bool Up);
   bool SwapPoints(int32_t A, int32_t B);
   void InversePointsSelection();
   void SelectDeselectAllPoints();
