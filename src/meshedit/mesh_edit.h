@@ -129,9 +129,9 @@ class TMsEdit {
   TModelState& Model() const { return FModel; }
 
   // ---- Viewport picking and selection (picking_commands.cpp) ----
-  // 0 points (all in the rectangle), 1 points (only visible), 2 triangles (all), 3 triangles
-  // (only visible).
-  uint8_t SelectionMode = 0;
+  // The main window's selection mode: 0 points (all in the rectangle), 1 points (only visible),
+  // 2 triangles (all), 3 triangles (only visible); null reads 0.
+  const uint8_t* SelectionMode = nullptr;
   // Pick radius of a single point ("MinDistancePointSelection").
   float MinDistancePointSelection = 0.1f;
   // The active viewport, the running selection gesture and the displays' ray-cast trees; null
