@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "app/editing_modes.h"
 #include "common/geometry_3d.h"
 #include "engine/ray_cast.h"
 #include "engine/vector_geometry.h"
@@ -31,11 +32,6 @@ std::string MouseConstraintsText(const TMouseConstraints& C) {
   const int32_t Mask = ClampInt(C.BlockMask, 0, 7);
   const int32_t Axis = ClampInt(C.RotateAxis, 0, 3);
   return std::string(Masks[Mask]) + (C.KeepGrid ? "g" : ".") + " | " + Axes[Axis];
-}
-
-uint8_t SelectionModeOf(bool Points, bool All) {
-  if (Points) return All ? 0 : 1;
-  return All ? 2 : 3;
 }
 
 bool TViewportInput::TextureView() const {
@@ -76,7 +72,7 @@ void TViewportInput::MouseDown(TMouseButton Button, TShiftState Shift, int32_t X
   if (Button == mbMiddle && !TexView) {
     if (Has(Shift, ssShift)) {
       if (Mesh) {
-        if (SelectionMode() >= 2) {
+        if (!SelectionModePoints(SelectionMode())) {
           if (S.TrigsSelection) S.TrigsSelection(0);
         } else if (S.SelectDeselectAllPoints) {
           S.SelectDeselectAllPoints();
@@ -478,13 +474,15 @@ void TViewportInput::KeyUp(int32_t Key, TShiftState Shift) {
     }
     case Qt::Key_F1: {
       const uint8_t Mode = SelectionMode();
-      if (S.ChangeSelectionMode) S.ChangeSelectionMode(Mode >= 2, Mode == 0 || Mode == 2);
+      if (S.ChangeSelectionMode)
+        S.ChangeSelectionMode(!SelectionModePoints(Mode), SelectionModeAll(Mode));
       return;
     }
     case Qt::Key_F2: {
       if (S.RenameFocusedItem && S.RenameFocusedItem()) return;
       const uint8_t Mode = SelectionMode();
-      if (S.ChangeSelectionMode) S.ChangeSelectionMode(Mode <= 1, Mode == 1 || Mode == 3);
+      if (S.ChangeSelectionMode)
+        S.ChangeSelectionMode(SelectionModePoints(Mode), !SelectionModeAll(Mode));
       return;
     }
     case Qt::Key_F5:

@@ -46,9 +46,6 @@ int32_t BlockMaskOf(bool BlockX, bool BlockY, bool BlockZ);
 // The mouse-constraint status text, e.g. "...g | x": the mask's name, "g" for keep grid, the
 // rotate axis letter.
 std::string MouseConstraintsText(const TMouseConstraints& C);
-// The selection mode of the two switches: 0 points and all, 1 points only visible, 2 triangles
-// and all, 3 triangles only visible.
-uint8_t SelectionModeOf(bool Points, bool All);
 
 // The selection rectangle's drawing: drawn twice with pen width 2, first white with the stipple
 // 0xF0F0, then grey 0x808080 with 0x0F0F, so that it shows alternating white and grey dashes.

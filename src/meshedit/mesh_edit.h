@@ -130,9 +130,9 @@ class TMsEdit {
   TModelState& Model() const { return FModel; }
 
   // ---- Viewport picking and selection (picking_commands.cpp) ----
-  // 0 points (all in the rectangle), 1 points (only visible), 2 triangles (all), 3 triangles
-  // (only visible).
-  uint8_t SelectionMode = 0;
+  // The main window's selection mode: 0 points (all in the rectangle), 1 points (only visible),
+  // 2 triangles (all), 3 triangles (only visible); null reads 0.
+  const uint8_t* SelectionMode = nullptr;
   // Pick radius of a single point ("MinDistancePointSelection").
   float MinDistancePointSelection = 0.1f;
   // The active viewport, the running selection gesture and the displays' ray-cast trees; null
@@ -278,6 +278,9 @@ class TMsEdit {
   static void OptimizeBoneW(TMeshAs& Meshes, int32_t Index);
   void MovePointsUp();
   void MovePointsDown();
+  // Up: each selected point after the first unselected one changes places with the point
+  // before it; down: the mirror image.
+  void MovePointsBy(bool Up);
   bool SwapPoints(int32_t A, int32_t B);
   void InversePointsSelection();
   void SelectDeselectAllPoints();

@@ -56,12 +56,13 @@ void TMsEdit::SelectByMouse(TMouseButton, TShiftState, int32_t X, int32_t Y) {
       SelectionGesture == nullptr)
     return;
   const TSelectionGesture& G = *SelectionGesture;
-  if (SelectionMode <= 1) {
+  const uint8_t Mode = SelectionMode != nullptr ? *SelectionMode : 0;
+  if (Mode <= 1) {
     if (IsClickGesture(G.Start, G.End)) {
       SelectOnePoint(G.Start, G.End);
     } else if (Guard(true, true)) {
       AddUndoPoint("Select points by mouse");
-      SelectPoints(G.Start, G.End, SelectionMode == 1);
+      SelectPoints(G.Start, G.End, Mode == 1);
     }
     return;
   }
@@ -81,8 +82,7 @@ void TMsEdit::SelectByMouse(TMouseButton, TShiftState, int32_t X, int32_t Y) {
   }
   if (!Guard(true, true)) return;
   AddUndoPoint("Select triangles by mouse");
-  SelectTriangles(G.Start, G.End, Ray1.Start, Ray1.Vector, Ray2.Start, Ray2.Vector,
-                  SelectionMode == 3);
+  SelectTriangles(G.Start, G.End, Ray1.Start, Ray1.Vector, Ray2.Start, Ray2.Vector, Mode == 3);
 }
 
 void TMsEdit::SelectOnePoint(TPoint Start, TPoint End) {

@@ -271,93 +271,57 @@ bool TMsEdit::SwapPoints(int32_t A, int32_t B) {
 }
 
 void TMsEdit::MovePointsUp() {
-  if (!Guard(true, true)) return;
-  TMeshA& Mesh = CurMesh();
-  const int32_t n = Count(Mesh.Points);
-  // Where each original point ends up; the corners are renumbered once at the end.
-  std::vector<int32_t> Slot(static_cast<size_t>(n)), Place(static_cast<size_t>(n));
-  for (int32_t i = 0; i < n; ++i) Slot[static_cast<size_t>(i)] = Place[static_cast<size_t>(i)] = i;
-  bool Unselected = false;
-  int32_t Moved = 0, FirstPlace = -1;
-  for (int32_t p = 0; p < n; ++p) {
-    if (!Mesh.Points[static_cast<size_t>(p)].IsSelected()) {
-      Unselected = true;
-      continue;
-    }
-    if (!Unselected) continue;
-    if (Moved == 0) AddUndoPoint("Move points up");
-    if (!SwapPoints(p, p - 1)) break;
-    std::swap(Slot[static_cast<size_t>(p)], Slot[static_cast<size_t>(p - 1)]);
-    ++Moved;
-    if (FirstPlace < 0) FirstPlace = p - 1;
-  }
-  if (Moved > 0) {
-    for (int32_t i = 0; i < n; ++i) Place[static_cast<size_t>(Slot[static_cast<size_t>(i)])] = i;
-    RenumberCorners(Mesh, Place);
-  }
-  if (Moved > 0 && Lists && Lists->Points.ItemIndex() > 0) {
-    TFlagScope Sync(PointsListSync);
-    TModelListModel& List = Lists->Points;
-    if (FirstPlace > 0)
-      List.Selection()->select(QItemSelection(List.index(0), List.index(FirstPlace - 1)),
-                               QItemSelectionModel::Deselect);
-    List.Selection()->setCurrentIndex(List.index(FirstPlace), QItemSelectionModel::Select);
-  }
-  if (Moved == 0) {
-    Beep();
-    return;
-  }
-  Call(Services.UpdatePoints);
-  Call(Services.ListView1Click2);
-  Call(Services.UpdateTriangles);
-  SyncTrianglesList();
-  RequestRebuild(true, false, false);
-  Status(3, "Moved up: " + std::to_string(Moved) +
-                " points. Points Count: " + std::to_string(Count(Mesh.Points)));
+  MovePointsBy(true);
 }
 
 void TMsEdit::MovePointsDown() {
+  MovePointsBy(false);
+}
+
+void TMsEdit::MovePointsBy(bool Up) {
   if (!Guard(true, true)) return;
   TMeshA& Mesh = CurMesh();
-  const int32_t n = Count(Mesh.Points);
+  const int32_t n = Count(Mesh.Points), Step = Up ? -1 : 1;
+  // Where each original point ends up; the corners are renumbered once at the end.
   std::vector<int32_t> Slot(static_cast<size_t>(n)), Place(static_cast<size_t>(n));
-  for (int32_t i = 0; i < n; ++i) Slot[static_cast<size_t>(i)] = Place[static_cast<size_t>(i)] = i;
+  for (int32_t i = 0; i < n; ++i) Slot[static_cast<size_t>(i)] = i;
+  // Selected points before the first unselected one (in the walk's direction) stay.
   bool Unselected = false;
-  int32_t Moved = 0, LowestPlace = -1;
-  for (int32_t p = n - 1; p >= 0; --p) {
+  int32_t Moved = 0, Landing = -1;
+  for (int32_t k = 0; k < n; ++k) {
+    const int32_t p = Up ? k : n - 1 - k;
     if (!Mesh.Points[static_cast<size_t>(p)].IsSelected()) {
       Unselected = true;
       continue;
     }
     if (!Unselected) continue;
-    if (Moved == 0) AddUndoPoint("Move points down");
-    if (!SwapPoints(p, p + 1)) break;
-    std::swap(Slot[static_cast<size_t>(p)], Slot[static_cast<size_t>(p + 1)]);
+    if (Moved == 0) AddUndoPoint(Up ? "Move points up" : "Move points down");
+    if (!SwapPoints(p, p + Step)) break;
+    std::swap(Slot[static_cast<size_t>(p)], Slot[static_cast<size_t>(p + Step)]);
     ++Moved;
-    LowestPlace = p + 1;
-  }
-  if (Moved > 0) {
-    for (int32_t i = 0; i < n; ++i) Place[static_cast<size_t>(Slot[static_cast<size_t>(i)])] = i;
-    RenumberCorners(Mesh, Place);
-  }
-  if (Moved > 0 && Lists) {
-    TFlagScope Sync(PointsListSync);
-    TModelListModel& List = Lists->Points;
-    if (LowestPlace > 0)
-      List.Selection()->select(QItemSelection(List.index(0), List.index(LowestPlace - 1)),
-                               QItemSelectionModel::Deselect);
-    List.Selection()->setCurrentIndex(List.index(LowestPlace), QItemSelectionModel::Select);
+    // Up: the new place of the first moved point; down: that of the lowest one.
+    if (!Up || Landing < 0) Landing = p + Step;
   }
   if (Moved == 0) {
     Beep();
     return;
+  }
+  for (int32_t i = 0; i < n; ++i) Place[static_cast<size_t>(Slot[static_cast<size_t>(i)])] = i;
+  RenumberCorners(Mesh, Place);
+  if (Lists && (!Up || Lists->Points.ItemIndex() > 0)) {
+    TFlagScope Sync(PointsListSync);
+    TModelListModel& List = Lists->Points;
+    if (Landing > 0)
+      List.Selection()->select(QItemSelection(List.index(0), List.index(Landing - 1)),
+                               QItemSelectionModel::Deselect);
+    List.Selection()->setCurrentIndex(List.index(Landing), QItemSelectionModel::Select);
   }
   Call(Services.UpdatePoints);
   Call(Services.ListView1Click2);
   Call(Services.UpdateTriangles);
   SyncTrianglesList();
   RequestRebuild(true, false, false);
-  Status(3, "Moved down: " + std::to_string(Moved) +
+  Status(3, std::string(Up ? "Moved up: " : "Moved down: ") + std::to_string(Moved) +
                 " points. Points Count: " + std::to_string(Count(Mesh.Points)));
 }
 

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "../meshedit/fake_pick_view.h"
+#include "app/editing_modes.h"
 
 namespace {
 
@@ -55,7 +56,9 @@ class InputTest : public ::testing::Test {
     };
     S.SelectDeselectAllPoints = [this] { Log.push_back("AllPoints"); };
     S.TrigsSelection = [this](int32_t M) { Log.push_back("AllTriangles " + std::to_string(M)); };
-    S.ChangeSelectionMode = [this](bool Points, bool All) { Mode = SelectionModeOf(Points, All); };
+    S.ChangeSelectionMode = [this](bool Points, bool All) {
+      Mode = SelectionModeFromFlags(Points, All);
+    };
     S.BeginDrag = [this] { Log.push_back("Begin"); };
     S.EndDrag = [this] { Log.push_back("End"); };
     const auto Drag = [this](const char* Name) {

@@ -79,6 +79,7 @@ class PickingTest : public ::testing::Test {
     Ed.Markers = {&Positions, &Colors};
     Ed.Undo = &Undo;
     Ed.PickView = &View;
+    Ed.SelectionMode = &Mode;
     Ed.SelectionGesture = &Gesture;
     Ed.Octrees = &Octrees;
     Ed.Services.TestEnter = [](bool, bool) { return true; };
@@ -132,6 +133,7 @@ class PickingTest : public ::testing::Test {
   bool Stale = true;
   bool Culling = false;
   bool MorphPage = false;
+  uint8_t Mode = 0;
   TAffineVectorList Positions;
   TVectorList Colors;
   TUndoA Undo;
@@ -183,12 +185,12 @@ TEST_F(PickingTest, ThePickRadiusFollowsTheCameraDistance) {
 }
 
 TEST_F(PickingTest, ARectangleSelectsAllPointsOrOnlyTheVisibleOnes) {
-  Ed.SelectionMode = 0;
+  Mode = 0;
   Gesture2({0, 0}, {399, 299});
   EXPECT_EQ(SelectedPoints().size(), 8u);
   EXPECT_EQ(UndoCaptions(), std::vector<std::string>{"Select points by mouse"});
   for (TPointA& P : MeshA1[0].Points) P.Selected = 0;
-  Ed.SelectionMode = 1;
+  Mode = 1;
   Gesture2({0, 0}, {399, 299});
   // Only the four corners of the face towards the camera.
   EXPECT_EQ(SelectedPoints(), (std::vector<int>{1, 3, 5, 7}));
@@ -197,7 +199,7 @@ TEST_F(PickingTest, ARectangleSelectsAllPointsOrOnlyTheVisibleOnes) {
 
 TEST_F(PickingTest, RectangleEdgesAreInsideAndSelectionsAddUp) {
   View.Viewport = 1;  // 20 pixels a unit, centred on (0, 0)
-  Ed.SelectionMode = 0;
+  Mode = 0;
   const TPoint P7 = View.PixelOf({1, 1, 1});  // (220, 130), shared with corner 6
   Gesture2(P7, {P7.X + 30, P7.Y + 30});
   EXPECT_EQ(SelectedPoints(), (std::vector<int>{6, 7}));
@@ -213,7 +215,7 @@ TEST_F(PickingTest, RectangleEdgesAreInsideAndSelectionsAddUp) {
 
 TEST_F(PickingTest, APointHiddenByLessThanTheToleranceIsVisible) {
   View.Viewport = 1;
-  Ed.SelectionMode = 1;
+  Mode = 1;
   struct Case {
     float Depth;  // how far below the front face (z = 1) the point lies
     bool Visible;
@@ -234,13 +236,13 @@ TEST_F(PickingTest, PointsBehindThePerspectiveCameraAreNotInTheRectangle) {
 
 TEST_F(PickingTest, ATriangleClickTakesFrontAndBackOrOnlyTheFront) {
   const TPoint C{212, 153};  // off the faces' diagonals
-  Ed.SelectionMode = 2;
+  Mode = 2;
   Gesture2(C, C);
   const std::vector<int> Both = SelectedTriangles();
   ASSERT_EQ(Both.size(), 2u);
   EXPECT_EQ(UndoCaptions(), std::vector<std::string>{"Select triangles by mouse"});
   for (TTrigA& T : MeshA1[0].FaceG[0].FgTrig) T.Selected = 0;
-  Ed.SelectionMode = 3;
+  Mode = 3;
   Gesture2(C, C);
   const std::vector<int> Front = SelectedTriangles();
   ASSERT_EQ(Front.size(), 1u);
@@ -250,12 +252,12 @@ TEST_F(PickingTest, ATriangleClickTakesFrontAndBackOrOnlyTheFront) {
 }
 
 TEST_F(PickingTest, ATriangleRectangleTakesCentroidsAndTheRightButtonClears) {
-  Ed.SelectionMode = 2;
+  Mode = 2;
   for (TTrigA& T : MeshA1[0].FaceG[0].FgTrig) T.Selected = 1;
   // A rectangle round the whole cube, started off the cube: every centroid lies inside.
   Gesture2({0, 0}, {399, 299}, true);
   EXPECT_TRUE(SelectedTriangles().empty());
-  Ed.SelectionMode = 3;
+  Mode = 3;
   Gesture2({0, 0}, {399, 299});
   // The two triangles of the front face: the side faces turn away from a camera on the axis.
   for (int I : SelectedTriangles()) {
@@ -267,21 +269,21 @@ TEST_F(PickingTest, ATriangleRectangleTakesCentroidsAndTheRightButtonClears) {
 
 TEST_F(PickingTest, AxisViewsShowBothRayStarts) {
   View.Viewport = 3;
-  Ed.SelectionMode = 2;
+  Mode = 2;
   Gesture2({200, 150}, {220, 130});
   EXPECT_EQ(Status[3], "Ray1:0.00 0.00 9.50  Ray2:1.00 1.00 9.50");
 }
 
 TEST_F(PickingTest, OnTheMorphPageOnlyTheMorphSelectionChanges) {
   MorphPage = true;
-  Ed.SelectionMode = 0;
+  Mode = 0;
   Gesture2({0, 0}, {399, 299});
   EXPECT_TRUE(SelectedPoints().empty());
   EXPECT_EQ(MorphSel, (TMorphSel{true, true}));
   const TPoint P = View.PixelOf({1, 1, 1});
   Gesture2(P, P, true);
   EXPECT_EQ(MorphSel, (TMorphSel{false, true}));
-  Ed.SelectionMode = 2;
+  Mode = 2;
   Gesture2({0, 0}, {399, 299});
   EXPECT_TRUE(SelectedTriangles().empty());
 }

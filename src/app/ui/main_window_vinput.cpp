@@ -19,6 +19,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <QWheelEvent>
+#include <limits>
 
 #include "app/key_state.h"
 #include "app/ui/main_scene.h"
@@ -137,7 +138,9 @@ void TForm1::CreateViewportInput() {
   E.SelectionGesture = &ViewportInput->Gesture.Selection;
   E.Octrees = PickOctrees.get();
   E.MinDistancePointSelection = Settings.MinDistancePointSelection;
+  E.SelectionMode = &SelectionMode;
   E.PickServices.NeedRedrawPoints = &Loop.Flags.NeedRedrawPoints;
+  E.PickServices.UpdatePointEditor = [this] { MsEd1->UpdatePointEditor(); };
   E.PickServices.NeedUpdateMorphPoints = &Loop.Flags.NeedUpdateMorphPoints;
 
   InstallViewportInputServices();
@@ -154,7 +157,8 @@ void TForm1::InstallViewportInputServices() {
   S.TextureEditorMode = [this] { return Scene3D->TextureEditorMode; };
   S.IsMeshMesh = [this] { return isMeshMesh(); };
   S.TestEnter = [this](bool m, bool f) { return TestEnter(m, f); };
-  S.SelectionMode = [this] { return MsEd1->SelectionMode; };
+  S.InsertMode = [this] { return InsertMode; };
+  S.SelectionMode = [this] { return SelectionMode; };
   S.AnimationPageShown = [this] { return PageControl1->currentWidget() == TabSheet4; };
   S.SkeletonPageShown = [this] { return PageControl7->currentWidget() == TabSheet22; };
   S.ViewerHasFocus = [this] { return Scene3D->Viewer->hasFocus(); };
@@ -218,9 +222,9 @@ void TForm1::InstallViewportInputServices() {
   S.SetFocusOnPickedPoint = [this](TMouseButton B, TShiftState Sh, int32_t X, int32_t Y) {
     MsEd1->SetFocusOnPickedPoint(B, Sh, X, Y);
   };
-  S.ChangeSelectionMode = [this](bool Points, bool All) {
-    MsEd1->SelectionMode = SelectionModeOf(Points, All);
-  };
+  S.ChangeSelectionMode = [this](bool Points, bool All) { ChangeSelectionMode(Points, All); };
+  S.SelectDeselectAllPoints = [this] { MsEd1->SelectDeselectAllPoints(); };
+  S.TrigsSelection = [this](int32_t Mode) { MsEd1->SelectDeselectTriangles(Mode); };
 
   // A new Ctrl press drags the work point or a light from where it then stands.
   S.BeginDrag = [this] { Scene3D->ResetPointDrag(); };
@@ -238,6 +242,9 @@ void TForm1::InstallViewportInputServices() {
   };
 
   S.AddUndoPoint = [this](const std::string& Caption) { UndoA1->AddUndoPoint(Caption); };
+  S.InsertPoint = [this](const TAffineVector& P) {
+    return MsEd1->InsertPoint(std::numeric_limits<int32_t>::max(), P, true);
+  };
   S.TouchInsertedPoint = [this](int32_t Point) {
     if (!TestEnter(true, false) || MeshCur < 0 || MeshCur >= static_cast<int32_t>(MeshA1.size()))
       return;

@@ -102,7 +102,7 @@ TEST_F(EditingCommandsTest, ClickingAPointsRowSelectsThePoint) {
 TEST_F(EditingCommandsTest, FaceGroupButtons) {
   Form->ToolButton70->trigger();  // clone the current group
   ASSERT_EQ(MeshA1[0].FaceG.size(), 2u);
-  EXPECT_EQ(MeshA1[0].FaceG[1].Name, "Face1");
+  EXPECT_EQ(MeshA1[0].FaceG[1].Name, "Face2");
   EXPECT_EQ(Form->CheckListBox1->model()->rowCount(), 2);
   Form->ToolButton44->trigger();  // move down
   EXPECT_EQ(FaceCur, 1);

@@ -112,12 +112,12 @@ TEST_F(ViewportSelection, ClickAndRectangleSelectPoints) {
   EXPECT_EQ(SelectedPoints(), 0);
   // "only visible" (F2) takes the four corners of the front face; all takes eight.
   KeyUp(Qt::Key_F2);
-  ASSERT_EQ(Form->MsEd1->SelectionMode, 1);
+  ASSERT_EQ(Form->SelectionMode, 1);
   Drag(Qt::LeftButton, Qt::ShiftModifier, A, B);
   EXPECT_EQ(SelectedPoints(), 4);
   for (int I : {1, 3, 5, 7}) EXPECT_EQ(MeshA1[0].Points[static_cast<size_t>(I)].Selected, 1) << I;
   KeyUp(Qt::Key_F2);
-  ASSERT_EQ(Form->MsEd1->SelectionMode, 0);
+  ASSERT_EQ(Form->SelectionMode, 0);
   Drag(Qt::LeftButton, Qt::ShiftModifier, A, B);
   EXPECT_EQ(SelectedPoints(), 8);
   // The rectangle and the click each undo in one step.
@@ -127,7 +127,7 @@ TEST_F(ViewportSelection, ClickAndRectangleSelectPoints) {
 
 TEST_F(ViewportSelection, ClickAndRectangleSelectTriangles) {
   KeyUp(Qt::Key_F1);
-  ASSERT_EQ(Form->MsEd1->SelectionMode, 2);
+  ASSERT_EQ(Form->SelectionMode, 2);
   // Off the faces' diagonals: the ray crosses one triangle in front and one at the back.
   const QPoint C = PixelOf({0.4f, -0.1f, 1});
   Drag(Qt::LeftButton, Qt::ShiftModifier, C, C);
@@ -135,7 +135,7 @@ TEST_F(ViewportSelection, ClickAndRectangleSelectTriangles) {
   Drag(Qt::RightButton, Qt::ShiftModifier, C, C);
   EXPECT_EQ(SelectedTriangles(), 0);
   KeyUp(Qt::Key_F2);
-  ASSERT_EQ(Form->MsEd1->SelectionMode, 3);
+  ASSERT_EQ(Form->SelectionMode, 3);
   Drag(Qt::LeftButton, Qt::ShiftModifier, C, C);
   EXPECT_EQ(SelectedTriangles(), 1);
   // A rectangle over the front face takes both its triangles and none of the hidden ones.
@@ -176,6 +176,26 @@ TEST_F(ViewportSelection, AMiddleClickFliesTheFocusToTheSurface) {
   // The camera keeps its offset to the target.
   EXPECT_NEAR(S->Flight.CameraGoal[2], 9, 0.01);
   EXPECT_NEAR(Form->ViewportInput->Gesture.FocusNormal[2], 1, 1e-4);
+}
+
+TEST_F(ViewportSelection, InsertModeAddsAPointOnTheSurfaceOnly) {
+  Form->Insertmode1->trigger();
+  ASSERT_TRUE(Form->InsertMode);
+  // Off the cube the perspective view adds nothing.
+  Drag(Qt::LeftButton, Qt::ShiftModifier, QPoint(5, 5), QPoint(5, 5));
+  EXPECT_EQ(MeshA1[0].Points.size(), 8u);
+  EXPECT_EQ(SelectedPoints(), 0);
+  const QPoint C = PixelOf({0.3f, 0.2f, 1});
+  Drag(Qt::LeftButton, Qt::ShiftModifier, C, C);
+  ASSERT_EQ(MeshA1[0].Points.size(), 9u);
+  const TPointA& P = MeshA1[0].Points[8];
+  EXPECT_NEAR(P.Z, 1, 1e-4);
+  EXPECT_NEAR(P.X, 0.3f, 0.05);
+  EXPECT_EQ(P.Selected, 1);
+  EXPECT_EQ(SelectedPoints(), 1);
+  EXPECT_EQ(Form->PointPositions.Count(), 9);
+  Form->Undo1->trigger();
+  EXPECT_EQ(MeshA1[0].Points.size(), 8u);
 }
 
 TEST_F(ViewportSelection, KeysSetTheMouseConstraintsAndTheirPage) {
