@@ -18,6 +18,8 @@
 #include <vector>
 
 #include "engine/vector_types.h"
+#include "meshedit/mouse_drag.h"
+#include "meshedit/picking_types.h"
 #include "model/model_state.h"
 #include "model/point_markers.h"
 
@@ -126,6 +128,28 @@ class TMsEdit {
   std::string* DocumentFileName = nullptr;
 
   TModelState& Model() const { return FModel; }
+
+  // ---- Viewport picking and selection (picking_commands.cpp) ----
+  // The main window's selection mode: 0 points (all in the rectangle), 1 points (only visible),
+  // 2 triangles (all), 3 triangles (only visible); null reads 0.
+  const uint8_t* SelectionMode = nullptr;
+  // Pick radius of a single point ("MinDistancePointSelection").
+  float MinDistancePointSelection = 0.1f;
+  // The active viewport, the running selection gesture and the displays' ray-cast trees; null
+  // means "no viewer" and the picking commands do nothing.
+  TPickView* PickView = nullptr;
+  const TSelectionGesture* SelectionGesture = nullptr;
+  TPickOctrees* Octrees = nullptr;
+  TPickingServices PickServices;
+  // Mouse-up after a Shift gesture: one point, points in the rectangle or triangles.
+  void SelectByMouse(TMouseButton Button, TShiftState Shift, int32_t X, int32_t Y);
+  void SelectOnePoint(TPoint Start, TPoint End);
+  void SelectPoints(TPoint Start, TPoint End, bool OnlyVisible);
+  void SelectTriangles(TPoint Start, TPoint End, const TAffineVector& RayStart1,
+                       const TAffineVector& RayVector1, const TAffineVector& RayStart2,
+                       const TAffineVector& RayVector2, bool OnlyVisible);
+  // Flies the camera focus to the surface under pixel (X, Y) of the perspective view.
+  void SetFocusOnPickedPoint(TMouseButton Button, TShiftState Shift, int32_t X, int32_t Y);
 
   // The guard of every command: TestEnter, then MeshCur (and FaceCur) checked against the
   // model. False when TestEnter is not installed.
@@ -275,6 +299,31 @@ class TMsEdit {
   // The mesh type last chosen in the insert dialog (0 mesh, 1 proxy).
   int32_t InsertMeshType = 0;
 
+  // ---- Mouse drags (mouse_drag_commands.cpp) ----
+  TMouseDragState MouseDrag;
+  TTransformEnv TransformEnv;
+  // Mouse-down of a viewport gesture: a new drag starts (grid remainder, undo flags and the
+  // before-move copy of an earlier drag are dropped).
+  void MouseDragBegin(int32_t MouseDownY);
+  // One mouse-move event of a Ctrl + left, Ctrl + right or Ctrl + middle drag.
+  void MovePointsByMouse(const TDragView& View, QPoint Start, QPoint End,
+                         const TMouseDragOptions& Options);
+  void RotateByMouse(const TDragView& View, QPoint Start, QPoint End,
+                     const TMouseDragOptions& Options);
+  void ScaleByMouse(const TDragView& View, QPoint Start, QPoint End,
+                    const TMouseDragOptions& Options);
+  // Mouse-up: texture coordinates follow the moved points (with RecalcTx), the drag ends.
+  void MouseDragEnd(bool RecalcTx);
+  void RecalcMovedPointsTxCoords(bool RecalcTx);
+  void StoreMeshBeforeMove(bool RecalcTx);
+  void DiscardMeshBeforeMove();
+  // Texture coordinates of the current mesh's corners at point Index, recomputed so that the
+  // texture stays on the surface when the point moves to NewPosition. The number of texture
+  // points it had to add.
+  int32_t RecalcPointTxCoords(int32_t Index, const TAffineVector& NewPosition);
+  uint8_t EditScope() const {
+    return TransformEnv.EditScope ? *TransformEnv.EditScope : static_cast<uint8_t>(0);
+  }
   // ---- Triangle commands, point and texture-point insertion, triangle clean-up and the
   // triangles list (triangle_commands.cpp, insertion_commands.cpp) ----
   // Dialogs and view queries of these commands; an empty member: the command stops there.

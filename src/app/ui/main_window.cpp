@@ -199,6 +199,7 @@ void TForm1::BuildMenus() {
           [this](QAction* A) { VisiblePoints1Click(A); });
 
   BuildMeshEditMenus();
+  BuildDragControls();
   BuildFileMenus();
 
   View1 = menuBar()->addMenu(QStringLiteral("&View"));
@@ -394,6 +395,8 @@ void TForm1::FormShow() {
   Loop.FrameClock.SetMinDeltaTime(Settings.MinDeltaTime());
   ApplyViewSettings();
   WorkPointFirstShow();
+  CreateViewportInput();
+  CreateDragServices();
   WriteLog("FirstFormShow", 9);
   WriteLog("FirstFormShow", 10);
 
@@ -468,6 +471,7 @@ void TForm1::FormDestroy() {
 }
 
 bool TForm1::eventFilter(QObject* Watched, QEvent* Event) {
+  ViewportInputEvent(Watched, Event);
   if (Event->type() != QEvent::KeyPress || !Watched->isWidgetType()) {
     return QMainWindow::eventFilter(Watched, Event);
   }

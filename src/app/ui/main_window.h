@@ -13,11 +13,16 @@
 #include "app/shell_settings.h"
 #include "app/ui/shell_dialogs.h"
 #include "app/work_point_commands.h"
+#include "app/viewport_input.h"
 #include "engine/vector_lists.h"
 #include "engine/vector_types.h"
+#include "meshedit/mouse_drag.h"
 #include "meshedit/undo_commands.h"
 
 class QAction;
+class TAllEditPanel1;
+class TStepPanelsPage;
+class TStepTransforms;
 class QActionGroup;
 class QComboBox;
 class QFrame;
@@ -45,6 +50,10 @@ class TMainScene;
 class TGLSceneViewer;
 class QCheckBox;
 class TGLBaseSceneObject;
+class QDoubleSpinBox;
+class QRadioButton;
+class QEvent;
+struct TGLRenderContextInfo;
 
 // What the main window starts with: the program's arguments (without the program name) and the
 // dialogs it asks its questions through (nullptr: message boxes).
@@ -189,6 +198,43 @@ class TForm1 : public QMainWindow {
   void Lighting1Click();
   void Setcameraposition1Click();
   bool TestFaceCur();
+
+  // ---- Viewport input (main_window_vinput.cpp) ----
+  // The gesture dispatch of the viewers, the picking view over the active viewport, the
+  // display copies' ray-cast trees and the "Mouse" page of drag constraints.
+  std::unique_ptr<TViewportInput> ViewportInput;
+  std::unique_ptr<TPickView> ScenePickView;
+  std::unique_ptr<TPickOctrees> PickOctrees;
+  QWidget* TabSheet16 = nullptr;          // "Mouse"
+  QCheckBox* CheckBox21 = nullptr;        // block x
+  QCheckBox* CheckBox22 = nullptr;        // block y
+  QCheckBox* CheckBox23 = nullptr;        // block z
+  QCheckBox* CheckBox24 = nullptr;        // keep grid
+  QCheckBox* CheckBox29 = nullptr;        // recalculate texture coordinates
+  QCheckBox* CheckBox12 = nullptr;        // bend
+  QDoubleSpinBox* RxCalcEdit2 = nullptr;  // bend exponent
+  QRadioButton* RadioButton8 = nullptr;   // rotate by x
+  QRadioButton* RadioButton9 = nullptr;   // y
+  QRadioButton* RadioButton10 = nullptr;  // z
+  QRadioButton* RadioButton1 = nullptr;   // screen
+  void ViewerMouseLeave();
+  void FormKeyUp(int Key, Qt::KeyboardModifiers Modifiers);
+  void UpdateMoveRotStatusBarText();
+  void SetFocus3DViewer(int32_t X, int32_t Y);
+  // True while the texture view's selection rectangle is shown and active.
+  bool IsRamkaEnable() const;
+
+ private:
+  void CreateViewportInput();
+  void BuildMousePage();
+  void InstallViewportInputServices();
+  void GLDirectOpenGL100Render(TGLRenderContextInfo& Rci);
+  // Key releases for FormKeyUp and the viewers' leave events; never swallows the event.
+  void ViewportInputEvent(QObject* Watched, QEvent* Event);
+  // The viewer and event the dispatch is serving.
+  TGLSceneViewer* InputSender_ = nullptr;
+  Qt::MouseButtons InputButtons_;
+  Qt::KeyboardModifiers InputModifiers_;
 
  protected:
   void showEvent(QShowEvent* Event) override;
@@ -404,6 +450,40 @@ class TForm1 : public QMainWindow {
   TNativeSaveOptions CheckedSaveOptions() const;
   // The document's materials when there is no scene to hold them.
   std::unique_ptr<TGLMaterialLibrary> SpareMaterials_;
+
+  // ---- Mouse drags and step panels (main_window_drag.cpp) ----
+ public:
+  TStepPanelsPage* TabSheet6 = nullptr;  // "all": the move, scale and rotate panels
+  TAllEditPanel1* AllEditPanel11 = nullptr;
+  TAllEditPanel1* AllEditPanel12 = nullptr;
+  TAllEditPanel1* AllEditPanel13 = nullptr;
+  QAction* Rotatearoundcenterofmass1 = nullptr;
+  std::shared_ptr<TStepTransforms> StepTransforms;
+
+  void MoveAll(int32_t Index, float Value);
+  void ScaleAll(TAffineVector& Pending, int32_t& Axis, bool Repeat, bool PivotAtWorkPoint,
+                bool WorkAxes);
+  void RotateAll(bool PivotAtWorkPoint, bool WorkAxes);
+  void SetVisibleAllEditEdits(bool Visible);
+  static float ScaleStepFactor(float Step);
+  // The pages "Points" and "Texture coord" were shown: the panels act in 3D or on texture
+  // coordinates.
+  void TabSheet9Show();
+  void TabSheet10Show();
+
+  // The viewport dispatch's side of a Ctrl-drag: mouse-down, one call per mouse-move event with
+  // the previous and the current position, mouse-up. The options are the "Mouse" page's
+  // constraints with the work point's axes.
+  enum class TMouseDragKind { Move, Rotate, Scale };
+  TDragView ActiveDragView() const;
+  TMouseDragOptions CurrentDragOptions() const;
+  void MouseDragDown(QPoint Position);
+  void MouseDragStep(TMouseDragKind Kind, QPoint Start, QPoint End);
+  void MouseDragUp();
+
+ private:
+  void BuildDragControls();
+  void CreateDragServices();
 
   // ---- Work point and camera focus (main_window_workpt.cpp) ----
  public:

@@ -294,9 +294,7 @@ void TForm1::InstallEditingCommands() {
   TMsEdit::TPointGroupSide& G = E.GroupSide;
   G.CtrlDown = [] { return IsKeyDown(TStateKey::Ctrl); };
   G.AltDown = [] { return IsKeyDown(TStateKey::Alt); };
-  G.WorkPointPosition = [this] {
-    return Scene3D ? Scene3D->WorkPointPosition : TAffineVector{0, 0, 0};
-  };
+  G.WorkPointPosition = [] { return WorkPointPosition; };
   G.InputQueryThreeSingles = [](const std::string& Caption, const std::string& Prompt,
                                 TAffineVector& V) {
     return InputQueryThreeSingles(FromModel(Caption), FromModel(Prompt), V[0], V[1], V[2], -1000000,

@@ -385,52 +385,7 @@ void TForm1::Setcameraposition1Click() {
   if (Scene3D) Scene3D->Setcameraposition1Click();
 }
 
-// ---- Viewer mouse (the parts the viewports need; the editing gestures come with the mesh
-// editor) ----
-
-void TForm1::ViewerMouseDown(TGLSceneViewer& Sender, QMouseEvent& Event) {
-  if (!Scene3D) return;
-  const QPoint P = Event.position().toPoint();
-  Scene3D->A4View->MouseDown(&Sender, P.x(), P.y());
-  CameraMotion.OrbitArmed = true;
-  const QPoint Cursor = QCursor::pos();
-  CameraMotion.LastMouseX = Cursor.x();
-  CameraMotion.LastMouseY = Cursor.y();
-  if (Scene3D->GLDirectOpenGL1 != nullptr) Scene3D->GLDirectOpenGL1->Buffer = &Sender.Buffer;
-  const bool Axis = Scene3D->A4View->ActiveViewport != 0;
-  ToolButton125->setEnabled(Axis);
-  ToolButton126->setEnabled(Axis);
-  Loop.RenewActivity();
-  Loop.FrameClock.SetEnabled(true);
-}
-
-void TForm1::ViewerMouseMove(TGLSceneViewer& Sender, QMouseEvent& Event) {
-  if (!Scene3D) return;
-  if (Scene3D->A4View->ActiveViewport != 0) {
-    const QPoint P = Event.position().toPoint();
-    Scene3D->A4View->MouseMove(&Sender, Event.buttons(), Event.modifiers(), P.x(), P.y());
-  }
-  if (Event.buttons() != Qt::NoButton) {
-    Loop.RenewActivity();
-    Loop.FrameClock.SetEnabled(true);
-  }
-}
-
-void TForm1::ViewerMouseUp(TGLSceneViewer&, QMouseEvent&) {
-  CameraMotion.OrbitArmed = false;
-}
-
-void TForm1::ViewerMouseWheel(TGLSceneViewer& Sender, QWheelEvent& Event) {
-  if (!Scene3D) return;
-  const int Delta = Event.angleDelta().y();
-  if (Scene3D->A4View->IndexOfViewer(&Sender) == 0 && Scene3D->A4View->ActiveViewport == 0) {
-    CameraMotion.PendingZoom += static_cast<float>(Delta) / 120.0f;
-  } else {
-    Scene3D->A4View->MouseWheel(Delta);
-  }
-  Loop.RenewActivity();
-  Loop.FrameClock.SetEnabled(true);
-}
+// The viewer mouse handlers are the viewport input's (main_window_vinput.cpp).
 
 void TForm1::ViewportsMainUpdate(double DeltaTime, bool& Changed) {
   if (!Scene3D) return;

@@ -1,0 +1,204 @@
+// The main window's side of the mouse drags and of the move, scale and rotate panels: the page
+// "all" with the three step panels and the pivot options, the operations MoveAll, ScaleAll and
+// RotateAll, and the calls the viewport dispatch makes at mouse-down, mouse-move and mouse-up
+// of a Ctrl-drag.
+
+#include <QAction>
+#include <QListView>
+#include <QMenu>
+#include <QSplitter>
+
+#include "app/ui/drag_view.h"
+#include "app/ui/main_scene.h"
+#include "app/ui/main_window.h"
+#include "app/ui/viewport_manager.h"
+#include "app/viewport_input.h"
+#include "common/ui/transform_entry_panel.h"
+#include "meshedit/display_copies.h"
+#include "meshedit/mesh_edit.h"
+#include "meshedit/step_transforms.h"
+#include "meshedit/ui/step_panels_page.h"
+#include "model/work_point_state.h"
+
+namespace {
+
+QPoint ToQ(TPoint P) {
+  return {P.X, P.Y};
+}
+
+// The "Mouse" page's constraints as one drag event takes them.
+TMouseDragOptions DragOptionsOf(const TMouseConstraints& C) {
+  TMouseDragOptions O;
+  O.LockX = C.BlockX;
+  O.LockY = C.BlockY;
+  O.LockZ = C.BlockZ;
+  O.RotX = C.RotateAxis == 0;
+  O.RotY = C.RotateAxis == 1;
+  O.RotZ = C.RotateAxis == 2;
+  O.KeepGrid = C.KeepGrid;
+  O.Bend = C.Bend;
+  O.BendPower = C.BendExponent;
+  O.RecalcTx = C.RecalcTx;
+  return O;
+}
+
+}  // namespace
+
+void TForm1::BuildDragControls() {
+  // The page sits under the points and texture-point lists of the model page.
+  auto* Lists = ListView1 ? qobject_cast<QSplitter*>(ListView1->parentWidget()) : nullptr;
+  TabSheet6 = new TStepPanelsPage(Lists);
+  if (Lists) Lists->addWidget(TabSheet6);
+  AllEditPanel11 = TabSheet6->AllEditPanel11;
+  AllEditPanel12 = TabSheet6->AllEditPanel12;
+  AllEditPanel13 = TabSheet6->AllEditPanel13;
+  TabSheet6->OnMoveAll = [this](int32_t Index, float Value) {
+    Guarded([&] { MoveAll(Index, Value); });
+  };
+  TabSheet6->OnScaleAll = [this](bool Repeat) {
+    Guarded([&] {
+      ScaleAll(AllEditPanel12->PendingMove(), AllEditPanel12->PendingAxis(), Repeat,
+               RotateAroundWorkPoint, WorkPointAxes);
+    });
+  };
+  TabSheet6->OnRotateAll = [this] {
+    Guarded([&] { RotateAll(RotateAroundWorkPoint, WorkPointAxes); });
+  };
+  TabSheet6->WheelBlocked = [this] { return Loop.Flags.NeedRedrawPoints; };
+
+  Rotatearoundcenterofmass1 =
+      Model1 ? Model1->addAction(QStringLiteral("Rotate around center of mass")) : nullptr;
+  if (Rotatearoundcenterofmass1) {
+    Rotatearoundcenterofmass1->setObjectName(QStringLiteral("Rotatearoundcenterofmass1"));
+    Rotatearoundcenterofmass1->setCheckable(true);
+  }
+}
+
+void TForm1::CreateDragServices() {
+  if (!MsEd1) return;
+  TTransformEnv& E = MsEd1->TransformEnv;
+  E.EditScope = &EditScope;
+  E.WorkPoint = [] { return WorkPointPosition; };
+  E.PivotAtWorkPoint = [] { return RotateAroundWorkPoint; };
+  E.RotateAroundCenterOfMass = [this] {
+    return Rotatearoundcenterofmass1 && Rotatearoundcenterofmass1->isChecked();
+  };
+  E.NeedRedrawPoints = &Loop.Flags.NeedRedrawPoints;
+  E.NeedUpdateMorphPoints = &Loop.Flags.NeedUpdateMorphPoints;
+
+  StepTransforms = std::make_shared<TStepTransforms>(*MsEd1);
+  TStepTransforms& S = *StepTransforms;
+  S.MorphAnimationMode = DisplayCopies ? DisplayCopies->Services.IsMorphTabActive : nullptr;
+  S.WorkAxesMatrix = [] { return WorkPointRotation; };
+  TDirtyFlags& F = Loop.Flags;
+  S.NeedRedrawPoints = &F.NeedRedrawPoints;
+  S.NeedRebuildCurrent = &F.NeedRebuildCurrent;
+  S.NeedRebuildPassive = &F.NeedRebuildPassive;
+  S.NeedUpdateMorphPoints = &F.NeedUpdateMorphPoints;
+  S.NeedRepaintTexCoordList = &F.NeedRepaintTexCoordList;
+  S.NeedRedrawTexPoints = &F.NeedRedrawTexPoints;
+  S.EnableTimer1 = [this] { Loop.Timer1.SetEnabled(true); };
+
+  // The viewport dispatch: every press begins a drag, every release ends it; Ctrl + left,
+  // middle and right drag the selected points.
+  if (!ViewportInput) return;
+  TViewportInputServices& V = ViewportInput->Services;
+  V.BeginDrag = [this, Before = V.BeginDrag] {
+    if (Before) Before();
+    const TPoint Down = ViewportInput->Gesture.DownPos;
+    MouseDragDown(ToQ(Down));
+  };
+  V.EndDrag = [this, Before = V.EndDrag] {
+    if (Before) Before();
+    // The texture recalculation ran before, where the release asked for it.
+    if (MsEd1) MsEd1->MouseDragEnd(false);
+  };
+  V.MovePointsByMouse = [this](TPoint A, TPoint B, const TMouseConstraints&) {
+    MouseDragStep(TMouseDragKind::Move, ToQ(A), ToQ(B));
+  };
+  V.ScaleByMouse = [this](TPoint A, TPoint B, const TMouseConstraints&) {
+    MouseDragStep(TMouseDragKind::Scale, ToQ(A), ToQ(B));
+  };
+  V.RotateByMouse = [this](TPoint A, TPoint B, const TMouseConstraints&) {
+    MouseDragStep(TMouseDragKind::Rotate, ToQ(A), ToQ(B));
+  };
+  V.RecalcMovedPointsTxCoords = [this](TMouseButton, TShiftState, int32_t, int32_t) {
+    if (MsEd1) MsEd1->RecalcMovedPointsTxCoords(CurrentDragOptions().RecalcTx);
+  };
+}
+
+void TForm1::MoveAll(int32_t Index, float Value) {
+  if (StepTransforms)
+    StepTransforms->MoveAll(Index, Value, AllEditPanel11->PendingMove(), WorkPointAxes);
+}
+
+void TForm1::ScaleAll(TAffineVector& Pending, int32_t& Axis, bool Repeat, bool PivotAtWorkPoint,
+                      bool WorkAxes) {
+  if (StepTransforms) StepTransforms->ScaleAll(Pending, Axis, Repeat, PivotAtWorkPoint, WorkAxes);
+}
+
+void TForm1::RotateAll(bool PivotAtWorkPoint, bool WorkAxes) {
+  if (StepTransforms)
+    StepTransforms->RotateAll(AllEditPanel13->PendingMove(), PivotAtWorkPoint, WorkAxes);
+}
+
+void TForm1::SetVisibleAllEditEdits(bool Visible) {
+  if (TabSheet6) TabSheet6->SetVisibleAllEditEdits(Visible);
+}
+
+float TForm1::ScaleStepFactor(float Step) {
+  return TStepTransforms::ScaleStepFactor(Step);
+}
+
+void TForm1::TabSheet9Show() {
+  if (StepTransforms) StepTransforms->TexturePage = false;
+  SetVisibleAllEditEdits(true);
+}
+
+void TForm1::TabSheet10Show() {
+  if (StepTransforms) StepTransforms->TexturePage = true;
+  SetVisibleAllEditEdits(false);
+}
+
+// ---- Ctrl-drags in the viewports ----
+
+TDragView TForm1::ActiveDragView() const {
+  if (!Scene3D || !Scene3D->A4View) return {};
+  const TA4View& V = *Scene3D->A4View;
+  const int32_t Active = V.ActiveViewport;
+  const float Grid = Active >= 0 && Active < 4 ? V.GridStep[static_cast<size_t>(Active)] : 0;
+  return MakeDragView(V.ActiveViewer(), Active, Grid);
+}
+
+TMouseDragOptions TForm1::CurrentDragOptions() const {
+  TMouseDragOptions O =
+      ViewportInput ? DragOptionsOf(ViewportInput->Constraints) : TMouseDragOptions{};
+  O.UseAxisFrame = WorkPointAxes;
+  O.AxisFrame = WorkPointRotation;
+  return O;
+}
+
+void TForm1::MouseDragDown(QPoint Position) {
+  if (MsEd1) MsEd1->MouseDragBegin(Position.y());
+}
+
+void TForm1::MouseDragStep(TMouseDragKind Kind, QPoint Start, QPoint End) {
+  if (!MsEd1) return;
+  const TDragView View = ActiveDragView();
+  const TMouseDragOptions O = CurrentDragOptions();
+  switch (Kind) {
+    case TMouseDragKind::Move:
+      MsEd1->MovePointsByMouse(View, Start, End, O);
+      break;
+    case TMouseDragKind::Rotate:
+      MsEd1->RotateByMouse(View, Start, End, O);
+      break;
+    case TMouseDragKind::Scale:
+      MsEd1->ScaleByMouse(View, Start, End, O);
+      break;
+  }
+}
+
+void TForm1::MouseDragUp() {
+  if (MsEd1) MsEd1->MouseDragEnd(CurrentDragOptions().RecalcTx);
+}

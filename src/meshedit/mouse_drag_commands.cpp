@@ -1,0 +1,376 @@
+// The controller's mouse drags: Ctrl + left moves, Ctrl + right rotates and Ctrl + middle scales
+// the selected points of the current mesh, every point of the (visible) meshes, or the marked
+// vertices of a morph frame, one mouse-move event at a time.
+
+#include <cmath>
+
+#include "common/core_routines.h"
+#include "common/geometry_3d.h"
+#include "engine/vector_geometry.h"
+#include "meshedit/mesh_edit.h"
+#include "meshedit/transform_targets.h"
+#include "model/mesh_bounds.h"
+#include "model/mesh_helpers.h"
+#include "model/undo_history.h"
+
+namespace {
+
+enum class TDragKind { Move, Rotate, Scale };
+
+void SetFlag(bool* Flag) {
+  if (Flag) *Flag = true;
+}
+
+bool Ask(const std::function<bool()>& F) {
+  return F && F();
+}
+
+// The guards of the three drags and the positions they act on; false when the event must do
+// nothing (after a beep when the points display is out of step with the mesh).
+bool CollectTargets(TMsEdit& E, TDragKind Kind, TTransformTargets& T) {
+  T = TransformTargetsFor(E);
+  const bool NeedMesh = Kind == TDragKind::Rotate || (Kind == TDragKind::Move && !T.Morph) ||
+                        (Kind == TDragKind::Scale && !T.Morph && T.Scope == 0);
+  if (NeedMesh && !E.Guard(true, true)) return false;
+  if (!T.Morph && (Kind == TDragKind::Move || T.Scope == 0) && !PointsDisplayInStep(E)) {
+    Beep();
+    return false;
+  }
+  return CollectTransformTargets(E, Kind == TDragKind::Move, T);
+}
+
+// The drag's one undo point, just before its first change.
+void DragUndoPoint(TMsEdit& E, bool& Done, const char* Caption) {
+  if (Done) return;
+  Done = true;
+  if (E.Undo) E.Undo->AddUndoPoint(Caption);
+}
+
+TAffineVector DragPivot(TMsEdit& E, const std::vector<TAffineVector>& Positions) {
+  const TTransformEnv& Env = E.TransformEnv;
+  if (Ask(Env.PivotAtWorkPoint) && Env.WorkPoint) return Env.WorkPoint();
+  TAffineVector C{0, 0, 0};
+  if (Ask(Env.RotateAroundCenterOfMass) && AverageOfVectors(Positions, C)) return C;
+  TAffineVector Min{0, 0, 0}, Max{0, 0, 0};
+  PointsBounds(Positions, Min, Max);
+  MidPoint(Min, Max, C);
+  return C;
+}
+
+TAffineVector WorkPointOf(const TMsEdit& E) {
+  return E.TransformEnv.WorkPoint ? E.TransformEnv.WorkPoint() : TAffineVector{0, 0, 0};
+}
+
+// The refreshes after a drag event that changed something.
+void DragRefresh(TMsEdit& E, const TTransformTargets& T, TDragKind Kind) {
+  const auto Rebuild = [&E](bool Passive) {
+    if (E.Services.RequestRebuild) E.Services.RequestRebuild(true, Passive, false);
+  };
+  if (T.Morph) {
+    SetFlag(E.TransformEnv.NeedUpdateMorphPoints);
+    Rebuild(false);
+    if (Kind == TDragKind::Move) SetFlag(E.TransformEnv.NeedRefreshMorphView);
+    return;
+  }
+  SetFlag(E.Flags.NeedRepaintPointList);
+  SetFlag(E.TransformEnv.NeedRedrawPoints);
+  Rebuild(T.Scope == 1 || T.Scope == 2);
+  SetFlag(E.Flags.NeedRedrawTriangles);
+  if (Kind == TDragKind::Rotate) SetFlag(E.TransformEnv.NeedUpdateMorphPoints);
+}
+
+TAffineVector UnitAxis(int32_t Axis) {
+  TAffineVector V{0, 0, 0};
+  V[static_cast<size_t>(Axis)] = 1;
+  return V;
+}
+
+// The corners of point Index take texture coordinates that keep the texture where it was on
+// the surface when the point goes to NewPosition; the number of texture points added.
+int32_t RecalcMeshPointTxCoords(TMeshA& Mesh, int32_t Index, const TAffineVector& NewPosition) {
+  int32_t Added = 0;
+  for (TFaceA& Group : Mesh.FaceG) {
+    for (TTrigA& T : Group.FgTrig) {
+      for (int C = 0; C < 3; ++C) {
+        if (T.Corner(C) != Index) continue;
+        if (!ValidPoint(Mesh, T.P0) || !ValidPoint(Mesh, T.P1) || !ValidPoint(Mesh, T.P2)) continue;
+        TAffineVector W;
+        BarycentricCoordsSafe(Mesh.Points[static_cast<size_t>(T.P0)].Position(),
+                              Mesh.Points[static_cast<size_t>(T.P1)].Position(),
+                              Mesh.Points[static_cast<size_t>(T.P2)].Position(), NewPosition, W);
+        if (IsNanSingle(W[0]) || IsNanSingle(W[1]) || IsNanSingle(W[2])) continue;
+        for (int32_t L = 0; L < TextureLayersUsed; ++L) {
+          TTexturPoints& Layer = Mesh.Textr1[static_cast<size_t>(L)];
+          const int32_t N = static_cast<int32_t>(Layer.size());
+          const int32_t* Ti = T.TexInd[L];
+          if (N == 0 || Ti[0] < 0 || Ti[0] >= N || Ti[1] < 0 || Ti[1] >= N || Ti[2] < 0 ||
+              Ti[2] >= N)
+            continue;
+          float U = 0, V = 0;
+          for (size_t K = 0; K < 3; ++K) {
+            U += W[K] * Layer[static_cast<size_t>(Ti[K])].U;
+            V += W[K] * Layer[static_cast<size_t>(Ti[K])].V;
+          }
+          const int32_t Found = FindOrAddTxCoord(Mesh, L, U, V, 0);
+          if (Found < 0) continue;
+          if (Found >= N) ++Added;
+          T.TexInd[L][C] = Found;
+        }
+      }
+    }
+  }
+  return Added;
+}
+
+}  // namespace
+
+void TMsEdit::MouseDragBegin(int32_t MouseDownY) {
+  MouseDrag.MouseDownY = MouseDownY;
+  MouseDrag.GridStarted = false;
+  MouseDrag.GridRemainder = {0, 0, 0};
+  MouseDrag.MoveRotateUndoDone = false;
+  MouseDrag.ScaleUndoDone = false;
+  // A copy left by a drag whose mouse-up never came must not be restored by a later one.
+  DiscardMeshBeforeMove();
+}
+
+void TMsEdit::MouseDragEnd(bool RecalcTx) {
+  RecalcMovedPointsTxCoords(RecalcTx);
+  MouseDrag.MoveRotateUndoDone = false;
+  MouseDrag.ScaleUndoDone = false;
+  DiscardMeshBeforeMove();
+}
+
+void TMsEdit::StoreMeshBeforeMove(bool RecalcTx) {
+  if (!MouseDrag.BeforeMove.empty() || !RecalcTx || !ValidMesh(FModel.MeshCur)) return;
+  MouseDrag.BeforeMove.resize(1);
+  CopyMeshA(MouseDrag.BeforeMove[0], CurMesh());
+  MouseDrag.BeforeMoveMesh = FModel.MeshCur;
+}
+
+void TMsEdit::DiscardMeshBeforeMove() {
+  MouseDrag.BeforeMove.clear();
+  MouseDrag.BeforeMoveMesh = -1;
+}
+
+int32_t TMsEdit::RecalcPointTxCoords(int32_t Index, const TAffineVector& NewPosition) {
+  if (!Guard(true, true) || !ValidPoint(CurMesh(), Index)) return 0;
+  const int32_t Added = RecalcMeshPointTxCoords(CurMesh(), Index, NewPosition);
+  if (Added > 0) {
+    Call(Services.UpdateTextureCoord);
+    Set(Flags.NeedRepaintTexCoordList);
+    Set(Flags.NeedRedrawTexPoints);
+  }
+  return Added;
+}
+
+void TMsEdit::RecalcMovedPointsTxCoords(bool RecalcTx) {
+  if (MouseDrag.BeforeMove.empty() || !RecalcTx || !Guard(true, false) ||
+      FModel.MeshCur != MouseDrag.BeforeMoveMesh) {
+    DiscardMeshBeforeMove();
+    return;
+  }
+  TMeshA& Mesh = CurMesh();
+  const TMeshA& Before = MouseDrag.BeforeMove[0];
+  if (Before.Points.size() != Mesh.Points.size()) {
+    DiscardMeshBeforeMove();
+    return;
+  }
+  // Every moved point goes back to where the drag found it; then, one by one, its corners are
+  // mapped into the triangles as they stand and the point takes its new place. Texture points
+  // are looked up or added once per corner here, not on every mouse event of the drag.
+  std::vector<int32_t> Moved;
+  std::vector<TAffineVector> Targets;
+  for (size_t I = 0; I < Mesh.Points.size(); ++I) {
+    TPointA& P = Mesh.Points[I];
+    const TAffineVector Old = Before.Points[I].Position();
+    if (!P.IsSelected() || P.Position() == Old) continue;
+    Moved.push_back(static_cast<int32_t>(I));
+    Targets.push_back(P.Position());
+    P.SetPosition(Old);
+  }
+  int32_t Added = 0;
+  for (size_t K = 0; K < Moved.size(); ++K) {
+    Added += RecalcMeshPointTxCoords(Mesh, Moved[K], Targets[K]);
+    Mesh.Points[static_cast<size_t>(Moved[K])].SetPosition(Targets[K]);
+  }
+  DiscardMeshBeforeMove();
+  if (Moved.empty()) return;
+  Set(Flags.NeedRepaintPointList);
+  RequestRebuild(true, false, false);
+  Set(Flags.NeedRedrawTriangles);
+  if (Added > 0) {
+    Call(Services.UpdateTextureCoord);
+    Set(Flags.NeedRepaintTexCoordList);
+    Set(Flags.NeedRedrawTexPoints);
+  }
+}
+
+void TMsEdit::MovePointsByMouse(const TDragView& View, QPoint Start, QPoint End,
+                                const TMouseDragOptions& O) {
+  if (!View.HasViewer) return;
+  TTransformTargets T;
+  if (!CollectTargets(*this, TDragKind::Move, T)) return;
+  if (T.Items.empty()) {
+    Status(2, "Error! Nothing to move");
+    Beep();
+    return;
+  }
+  const TAffineVector Motion = DragScreenMotion(View, Start, End);
+  const TBendWeights Bend = MakeBendWeights(O.Bend, O.BendPower, WorkPointOf(*this),
+                                            WithoutLocked(Motion, O), T.Positions());
+  if (!T.Morph && T.Scope == 0) StoreMeshBeforeMove(O.RecalcTx);
+
+  TAffineVector Step = Motion;
+  bool GridTaken = false;
+  bool Changed = false;
+  for (const TTransformItem& Item : T.Items) {
+    TAffineVector P = Item.P;
+    if (Bend.Active) {
+      const TAffineVector D = VectorScale(Motion, Bend.Weight(P));
+      P = O.UseAxisFrame ? VectorAdd(P, D) : AddUnlocked(P, D, O);
+    } else {
+      if (O.KeepGrid && !GridTaken) {
+        if (!MouseDrag.GridStarted) {
+          MouseDrag.GridStarted = true;
+          MouseDrag.GridRemainder = {0, 0, 0};
+        }
+        Step = TakeGridSteps(MouseDrag.GridRemainder, Motion, 0.1f * View.GridStep);
+        GridTaken = true;
+      }
+      P = O.UseAxisFrame ? VectorAdd(P, Step) : AddUnlocked(P, Step, O);
+    }
+    if (O.UseAxisFrame) P = ApplyFrameLocks(Item.P, P, O.AxisFrame, O);
+    if (P == Item.P) continue;
+    DragUndoPoint(*this, MouseDrag.MoveRotateUndoDone, "Move points by mouse");
+    StoreTransformTarget(*this, T, Item, P);
+    Changed = true;
+  }
+  if (Changed) DragRefresh(*this, T, TDragKind::Move);
+}
+
+void TMsEdit::RotateByMouse(const TDragView& View, QPoint Start, QPoint End,
+                            const TMouseDragOptions& O) {
+  if (!View.HasViewer || !View.HasCamera || Start.x() == End.x()) return;
+  TTransformTargets T;
+  if (!CollectTargets(*this, TDragKind::Rotate, T)) return;
+  if (T.Items.empty()) {
+    Beep();
+    return;
+  }
+  const std::vector<TAffineVector> Positions = T.Positions();
+  const TAffineVector Pivot = DragPivot(*this, Positions);
+  const float Angle =
+      MouseRotateAngle(View, Start, End, RotateSpeedFactor(MouseDrag.MouseDownY, View.Height));
+
+  // About a world axis (0..2), or about the vector U.
+  int32_t Axis = -1;
+  TAffineVector U{0, 0, 0};
+  const int32_t Chosen = O.RotX ? 0 : O.RotY ? 1 : O.RotZ ? 2 : -1;
+  if (View.AxisView()) {
+    Axis = View.Viewport - 1;
+  } else if (Chosen >= 0 && !O.UseAxisFrame) {
+    Axis = Chosen;
+  } else if (Chosen >= 0) {
+    U = VectorNormalize(AffineVectorMake(O.AxisFrame[static_cast<size_t>(Chosen)]));
+  } else {
+    U = VectorNormalize(VectorSubtract(View.CameraPosition, View.TargetPosition));
+  }
+  const TAffineVector BendDirection =
+      Axis >= 0 ? UnitAxis(Axis) : DragScreenMotion(View, Start, End);
+  const TBendWeights Bend =
+      MakeBendWeights(O.Bend, O.BendPower, WorkPointOf(*this), BendDirection, Positions);
+  if (!T.Morph && T.Scope == 0) StoreMeshBeforeMove(O.RecalcTx);
+
+  // No angle, or no axis to turn about (the camera on its target): nothing turns.
+  if (Angle == 0 || !std::isfinite(Angle) || (Axis < 0 && VectorIsNull(U))) {
+    Beep();
+    return;
+  }
+  bool Changed = false;
+  for (const TTransformItem& Item : T.Items) {
+    const float A = Angle * Bend.Weight(Item.P);
+    const TAffineVector V = VectorSubtract(Item.P, Pivot);
+    const TAffineVector R = Axis >= 0 ? RotateAboutAxis(V, Axis, A) : RotateAboutVector(V, U, A);
+    const TAffineVector P = VectorAdd(Pivot, R);
+    if (P == Item.P) continue;
+    DragUndoPoint(*this, MouseDrag.MoveRotateUndoDone,
+                  T.Scope == 1 ? "Rotate selected meshes by mouse" : "Rotate points by mouse");
+    StoreTransformTarget(*this, T, Item, P);
+    Changed = true;
+  }
+  if (Changed)
+    DragRefresh(*this, T, TDragKind::Rotate);
+  else
+    Beep();
+}
+
+void TMsEdit::ScaleByMouse(const TDragView& View, QPoint Start, QPoint End,
+                           const TMouseDragOptions& O) {
+  if (!View.HasViewer) return;
+  const bool AxisView = View.AxisView();
+  if (AxisView ? Start == End : Start.x() == End.x()) return;
+  // The axis an axis view looks along cannot be scaled there.
+  const int32_t ViewAxis = AxisView ? View.Viewport - 1 : -1;
+  bool AnyFree = false;
+  for (int32_t C = 0; C < 3; ++C)
+    if (C != ViewAxis && !O.Locked(C)) AnyFree = true;
+  if (!AnyFree) {
+    Beep();
+    return;
+  }
+  TTransformTargets T;
+  if (!CollectTargets(*this, TDragKind::Scale, T) || T.Items.empty()) return;
+  const std::vector<TAffineVector> Positions = T.Positions();
+  const TAffineVector Pivot = DragPivot(*this, Positions);
+  const float Factor = ScaleSpeedFactor(ScaleSpeedLevel(MouseDrag.MouseDownY, View.Height));
+
+  TAffineVector BendDirection;
+  if (AxisView) {
+    BendDirection = UnitAxis(ViewAxis);
+  } else {
+    const int32_t Locks = (O.LockX ? 1 : 0) + (O.LockY ? 1 : 0) + (O.LockZ ? 1 : 0);
+    BendDirection = Locks == 1 ? UnitAxis(O.LockX   ? 0
+                                          : O.LockY ? 1
+                                                    : 2)
+                               : WithoutLocked(DragScreenMotion(View, Start, End), O);
+  }
+  const TBendWeights Bend =
+      MakeBendWeights(O.Bend, O.BendPower, WorkPointOf(*this), BendDirection, Positions);
+  if (!T.Morph && T.Scope == 0) StoreMeshBeforeMove(O.RecalcTx);
+
+  const double Dx = static_cast<double>(End.x() - Start.x());
+  const double Dy = static_cast<double>(Start.y() - End.y());
+  const auto Scaled = [&Pivot](TAffineVector& P, size_t C, double S) {
+    P[C] = static_cast<float>(Pivot[C] + (P[C] - Pivot[C]) * S);
+  };
+  bool Changed = false;
+  for (const TTransformItem& Item : T.Items) {
+    const double W = Bend.Weight(Item.P);
+    TAffineVector P = Item.P;
+    if (AxisView) {
+      const double H = std::pow(static_cast<double>(Factor), Dx * W);
+      const double V = std::pow(static_cast<double>(Factor), Dy * W);
+      // Horizontal and vertical screen axes of the three views.
+      static constexpr int32_t Across[3][2] = {{1, 2}, {0, 2}, {1, 0}};
+      const int32_t Hc = Across[ViewAxis][0], Vc = Across[ViewAxis][1];
+      if (!O.Locked(Hc)) Scaled(P, static_cast<size_t>(Hc), H);
+      if (!O.Locked(Vc)) Scaled(P, static_cast<size_t>(Vc), V);
+    } else {
+      const double S = std::pow(static_cast<double>(Factor), Dx * W);
+      if (O.UseAxisFrame) {
+        for (size_t C = 0; C < 3; ++C) Scaled(P, C, S);
+        P = ApplyFrameLocks(Item.P, P, O.AxisFrame, O);
+      } else {
+        for (int32_t C = 0; C < 3; ++C)
+          if (!O.Locked(C)) Scaled(P, static_cast<size_t>(C), S);
+      }
+    }
+    if (P == Item.P) continue;
+    DragUndoPoint(*this, MouseDrag.ScaleUndoDone,
+                  T.Scope == 1 ? "Scale selected meshes by mouse" : "Scale points by mouse");
+    StoreTransformTarget(*this, T, Item, P);
+    Changed = true;
+  }
+  if (Changed) DragRefresh(*this, T, TDragKind::Scale);
+}

@@ -1,0 +1,82 @@
+#pragma once
+
+// The move, scale and rotate step panels' operations (MoveAll, ScaleAll, RotateAll of the main
+// window): one pending step applied to the selected points of the current mesh, to every point
+// of the (visible) meshes, to the marked vertices of a morph frame, or, on the "Texture coord"
+// page, to the selected texture coordinates through the texture editor. Each applied step adds
+// one undo point; the display is rebuilt by the deferred-update timer.
+
+#include <QPoint>
+#include <cstdint>
+#include <functional>
+
+#include "engine/vector_types.h"
+
+class TMsEdit;
+
+// The texture editor's coordinate commands on the current mesh, face group and layer; each gets
+// the first-step flag (false: it adds its own undo point and sets the flag) and reports whether
+// it changed anything.
+struct TTxStepCommands {
+  // Index -1 moves the selected texture points by Delta x Scale; 0 or 1 sets that coordinate.
+  std::function<bool(QPoint Delta, float Scale, int32_t Index, bool& FirstStep)> MoveTxCoords;
+  std::function<bool(QPoint Start, QPoint End, float Scale, bool& FirstStep)> ScaleTxCoords;
+  std::function<bool(QPoint Start, QPoint End, float Scale, bool& FirstStep)> RotateTxCoords;
+  std::function<void()> UpdateTxTrigs;
+};
+
+class TStepTransforms {
+ public:
+  explicit TStepTransforms(TMsEdit& Editor) : Ed(Editor) {}
+
+  // ---- Main-window state it reads ----
+  // Milliseconds of a monotonic clock; the program's tick count when empty.
+  std::function<uint32_t()> Clock;
+  // The "Texture coord" page is shown (else "Points").
+  bool TexturePage = false;
+  std::function<bool()> MorphAnimationMode;
+  // The absolute matrix of the work-axes lines; normalised before use.
+  std::function<TMatrix()> WorkAxesMatrix;
+  TTxStepCommands Tx;
+  // The deferred-update flags and the timer that services them.
+  bool* NeedRedrawPoints = nullptr;
+  bool* NeedRebuildCurrent = nullptr;
+  bool* NeedRebuildPassive = nullptr;
+  bool* NeedUpdateMorphPoints = nullptr;
+  bool* NeedRepaintTexCoordList = nullptr;
+  bool* NeedRedrawTexPoints = nullptr;
+  std::function<void()> EnableTimer1;
+
+  // ---- State kept while the program runs ----
+  uint32_t LastStepTime = 0;
+  bool AnyStepTaken = false;
+  bool TxMoveRotateFirstStep = false;
+  bool TxScaleFirstStep = false;
+
+  // Index -1: moves the targets by the pending step (along the work axes with WorkAxes);
+  // 0..2: sets that coordinate of every target to Value (in the work axes' frame with WorkAxes).
+  void MoveAll(int32_t Index, float Value, TAffineVector& Pending, bool WorkAxes);
+  // Scales by the pending step along Axis (0..2, 3 all, -1 none); Repeat takes the step's
+  // values as the factors, otherwise ScaleStepFactor of them.
+  void ScaleAll(TAffineVector& Pending, int32_t& Axis, bool Repeat, bool PivotAtWorkPoint,
+                bool WorkAxes);
+  // Rotates by the pending step, read as degrees about X, then Y, then Z.
+  void RotateAll(TAffineVector& Pending, bool PivotAtWorkPoint, bool WorkAxes);
+
+  // The factor of a key or wheel step: 2^(1/2), 2^(1/8), 2^(1/32), 2^(1/128) for the modifier
+  // steps 10, 1, 0.1, 0.01 (the reciprocal for a negative step); a step of 0 beeps and gives 1.
+  static float ScaleStepFactor(float Step);
+
+ private:
+  bool TooSoon();
+  void StepDone();
+  bool TextureMode() const;
+  void Set(bool* Flag) {
+    if (Flag) *Flag = true;
+  }
+  void MoveTexture(int32_t Index, float Value, TAffineVector& Pending);
+  void ScaleTexture(TAffineVector& Pending, int32_t Axis, bool Repeat);
+  void RotateTexture(TAffineVector& Pending);
+
+  TMsEdit& Ed;
+};

@@ -1,0 +1,263 @@
+// The step panels of the page "all" and the main window's side of a Ctrl-drag under a real
+// display: keys, wheel notches and popup items of the panels edit the selected points, and a
+// drag through the main viewer moves them, each as one undo step.
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QDir>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QWheelEvent>
+#include <memory>
+
+#include "../../model/mesh_fixtures.h"
+#include "app/ui/main_scene.h"
+#include "app/ui/main_window.h"
+#include "app/viewport_input.h"
+#include "common/ui/frame_support.h"
+#include "common/ui/transform_entry_panel.h"
+#include "engine/render/scene_viewer.h"
+#include "engine/vector_geometry.h"
+#include "meshedit/step_transforms.h"
+#include "meshedit/ui/step_panels_page.h"
+#include "model/model_state.h"
+#include "model/undo_history.h"
+#include "model/work_point_state.h"
+
+namespace {
+
+struct NoDialogs : IShellDialogs {
+  bool ConfirmYesNo(QWidget*, const QString&) override { return true; }
+  void ShowMessage(QWidget*, const QString&) override {}
+};
+
+TMeshA Quad() {
+  TMeshA M;
+  M.Name = "Quad";
+  M.Visible = true;
+  for (int I = 0; I < 4; ++I)
+    M.Points.push_back(fixtures::Point(static_cast<float>(I & 1), static_cast<float>(I >> 1), 0));
+  M.FaceG.push_back(fixtures::Face({fixtures::Trig(0, 1, 3), fixtures::Trig(0, 3, 2)}));
+  return M;
+}
+
+class DragPanelsTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    qputenv("VEXMO3D_HOME", Home.path().toLocal8Bit());
+    QDir::setCurrent(Launch.path());
+    ResetModelState();
+    MeshA1 = {Quad()};
+    MeshA1[0].Points[1].Selected = 1;
+    MeshA1[0].Points[3].Selected = 1;
+    MeshCur = 0;
+    WorkPointState = TWorkPointState{};
+    Form = std::make_unique<TForm1>(nullptr, TShellStart{{}, &Dialogs});
+    Form->resize(1000, 700);
+    Form->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(Form.get()));
+    QApplication::setActiveWindow(Form.get());
+    ASSERT_NE(Form->StepTransforms, nullptr);
+    Form->StepTransforms->Clock = [this] { return Now; };
+    SetWheelClock([this] { return Now; });
+  }
+  void TearDown() override {
+    SetWheelClock(nullptr);
+    Form.reset();
+    ResetModelState();
+    QDir::setCurrent(Saved);
+    qunsetenv("VEXMO3D_HOME");
+  }
+  TAffineVector Point(int I) const { return MeshA1[0].Points[static_cast<size_t>(I)].Position(); }
+  const TUndoItems& UndoItems() const { return Form->UndoA1->UndoItems(); }
+  void Wheel(QWidget* Target, int Delta, Qt::KeyboardModifiers Mods = Qt::NoModifier) {
+    QWheelEvent E(QPointF(5, 5), Target->mapToGlobal(QPointF(5, 5)), QPoint(), QPoint(0, Delta),
+                  Qt::NoButton, Mods, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(Target, &E);
+  }
+
+  QTemporaryDir Home, Launch;
+  QString Saved = QDir::currentPath();
+  NoDialogs Dialogs;
+  std::unique_ptr<TForm1> Form;
+  uint32_t Now = 100000;
+};
+
+TEST_F(DragPanelsTest, PanelKeysWheelAndPopupItemsEditTheSelectedPoints) {
+  TForm1& F = *Form;
+  // Shift + Up in the Move panel's X edit: +10 along X, one undo point.
+  QTest::keyClick(F.AllEditPanel11->Edits[0], Qt::Key_Up, Qt::ShiftModifier);
+  EXPECT_EQ(Point(1), (TAffineVector{11, 0, 0}));
+  EXPECT_EQ(F.PointPositions[3], (TAffineVector{11, 1, 0}));
+  EXPECT_EQ(Point(0), (TAffineVector{0, 0, 0}));
+  ASSERT_EQ(UndoItems().size(), 1u);
+  EXPECT_EQ(UndoItems().back().Caption, "Move all selected points");
+  // A second press 30 ms later is dropped.
+  Now += 30;
+  QTest::keyClick(F.AllEditPanel11->Edits[0], Qt::Key_Up, Qt::ShiftModifier);
+  EXPECT_EQ(Point(1)[0], 11);
+
+  // A wheel notch in the Scale panel's Y edit: Y by 2^(1/8) about the middle of the points.
+  Now += 100;
+  F.Loop.Flags.NeedRedrawPoints = false;
+  F.AllEditPanel12->Edits[1]->setFocus();
+  Wheel(F.AllEditPanel12, 120);
+  EXPECT_NEAR(Point(3)[1], 0.5f + 0.5f * 1.0905077f, 1e-6f);
+  EXPECT_EQ(UndoItems().back().Caption, "Scale selected points");
+  // The next notch waits until the points were redrawn.
+  Now += 100;
+  const float Y = Point(3)[1];
+  ASSERT_TRUE(F.Loop.Flags.NeedRedrawPoints);
+  Wheel(F.AllEditPanel12, 120);
+  EXPECT_EQ(Point(3)[1], Y);
+
+  // The Scale panel's popup item takes the entered value as the factor itself.
+  Now += 100;
+  F.Loop.Flags.NeedRedrawPoints = false;
+  F.AllEditPanel12->AskValue = [](const QString&, const QString&, long double& V, double, double,
+                                  int32_t) {
+    V = 2;
+    return true;
+  };
+  F.AllEditPanel12->MovebyX1->trigger();
+  EXPECT_EQ(Point(1)[0], 11);     // both points sit at X = 11: the middle stays
+  F.CheckBox2->setChecked(true);  // round the work point at the origin
+  Now += 100;
+  F.AllEditPanel12->MovebyX1->trigger();
+  EXPECT_EQ(Point(1)[0], 22);
+
+  // "Set by Y" with 5.
+  Now += 100;
+  F.TabSheet6->AskValue = [](const QString& Caption, const QString& Prompt, long double& V, double,
+                             double) {
+    EXPECT_EQ(Caption.toStdString(), "Value entering");
+    EXPECT_EQ(Prompt.toStdString(), "Enter new position by axis Y");
+    V = 5;
+    return true;
+  };
+  F.TabSheet6->SetbyY1->trigger();
+  EXPECT_EQ(Point(1)[1], 5);
+  EXPECT_EQ(Point(3)[1], 5);
+
+  // A quarter turn about Z entered in the Rotate panel, round the work point.
+  Now += 100;
+  F.AllEditPanel13->AskValue = [](const QString&, const QString&, long double& V, double, double,
+                                  int32_t) {
+    V = 90;
+    return true;
+  };
+  F.AllEditPanel13->MovebyZ1->trigger();
+  EXPECT_NEAR(Point(1)[0], 5, 1e-4f);
+  EXPECT_NEAR(Point(1)[1], -22, 1e-4f);
+  EXPECT_EQ(UndoItems().back().Caption, "Rotate all selected points");
+
+  // The texture page hides the Z edits and the rotate panel's X and Y edits.
+  F.TabSheet10Show();
+  EXPECT_TRUE(F.AllEditPanel11->Edits[2]->isHidden());
+  EXPECT_TRUE(F.AllEditPanel13->Edits[0]->isHidden());
+  F.TabSheet9Show();
+  EXPECT_FALSE(F.AllEditPanel11->Edits[2]->isHidden());
+}
+
+TEST_F(DragPanelsTest, CtrlDragThroughTheMainViewerIsOneUndoStep) {
+  TForm1& F = *Form;
+  TMainScene& S = *F.Scene3D;
+  // The camera looks down the Z axis at the origin from 10 away.
+  S.GLCamera1->SetPosition(0, 0, 10);
+  S.DCCameraTarget->SetPosition(0, 0, 0);
+  QApplication::processEvents();
+  const TDragView View = F.ActiveDragView();
+  ASSERT_TRUE(View.HasViewer);
+  ASSERT_NEAR(View.DistanceToTarget, 10, 1e-4f);
+  const QPoint C(View.Width / 2, View.Height / 2);
+
+  TGLSceneBuffer& B = S.Viewer->Buffer;
+  const TAffineVector Before = B.WorldToScreen(Point(1));
+  ASSERT_NE(F.ViewportInput, nullptr);
+  TMouseConstraints& M = F.ViewportInput->Constraints;
+  M = TMouseConstraints{};
+  M.KeepGrid = false;
+  F.MouseDragDown(C);
+  for (int I = 1; I <= 5; ++I)
+    F.MouseDragStep(TForm1::TMouseDragKind::Move, C + QPoint(8 * (I - 1), 0), C + QPoint(8 * I, 0));
+  F.MouseDragUp();
+  // The point follows the cursor 40 pixels to the right.
+  const TAffineVector P = Point(1);
+  const TAffineVector After = B.WorldToScreen(P);
+  EXPECT_NEAR(After[0] - Before[0], 40, 1.0f);
+  EXPECT_NEAR(After[1] - Before[1], 0, 1.0f);
+  EXPECT_EQ(F.PointPositions[1], P);
+  ASSERT_EQ(UndoItems().size(), 1u);
+  EXPECT_EQ(UndoItems()[0].Caption, "Move points by mouse");
+
+  // With every axis blocked nothing moves and no undo point is added.
+  M.BlockX = M.BlockY = M.BlockZ = true;
+  F.MouseDragDown(C);
+  F.MouseDragStep(TForm1::TMouseDragKind::Move, C, C + QPoint(20, 0));
+  F.MouseDragUp();
+  EXPECT_EQ(Point(1), P);
+  EXPECT_EQ(UndoItems().size(), 1u);
+
+  F.Undo1Click();
+  EXPECT_EQ(Point(1), (TAffineVector{1, 0, 0}));
+}
+
+TEST_F(DragPanelsTest, CtrlMouseEventsOnTheViewerMoveRotateAndScaleOneUndoStepEach) {
+  TForm1& F = *Form;
+  TMainScene& S = *F.Scene3D;
+  S.GLCamera1->SetPosition(0, 0, 10);
+  S.DCCameraTarget->SetPosition(0, 0, 0);
+  QApplication::processEvents();
+  ASSERT_NE(F.ViewportInput, nullptr);
+  TMouseConstraints& M = F.ViewportInput->Constraints;
+  M = TMouseConstraints{};
+  M.KeepGrid = false;
+  TGLSceneViewer* Viewer = S.Viewer;
+  const auto Send = [Viewer](QEvent::Type Type, QPoint At, Qt::MouseButton Button,
+                             Qt::MouseButtons Held) {
+    QMouseEvent E(Type, QPointF(At), QPointF(Viewer->mapToGlobal(At)), Button, Held,
+                  Qt::ControlModifier);
+    QApplication::sendEvent(Viewer, &E);
+  };
+  // A Ctrl drag in steps, as the mouse delivers it.
+  const auto Drag = [&](Qt::MouseButton Button, QPoint A, QPoint B) {
+    Send(QEvent::MouseButtonPress, A, Button, Button);
+    for (int I = 1; I <= 4; ++I) Send(QEvent::MouseMove, A + (B - A) * I / 4, Qt::NoButton, Button);
+    Send(QEvent::MouseButtonRelease, B, Button, Qt::NoButton);
+  };
+  // Away from the work point's marker at the centre.
+  const QPoint A(Viewer->width() / 4, Viewer->height() / 4);
+  const TAffineVector Start1 = Point(1);
+
+  Drag(Qt::LeftButton, A, A + QPoint(40, 0));
+  const TAffineVector Moved = Point(1);
+  EXPECT_GT(VectorDistance(Moved, Start1), 0.1f);
+  ASSERT_EQ(UndoItems().size(), 1u);
+  EXPECT_EQ(UndoItems().back().Caption, "Move points by mouse");
+
+  Drag(Qt::RightButton, A, A + QPoint(30, 0));
+  ASSERT_EQ(UndoItems().size(), 2u);
+  EXPECT_EQ(UndoItems().back().Caption, "Rotate points by mouse");
+  // Both points turned about their middle: their distance stays.
+  EXPECT_NEAR(VectorDistance(Point(1), Point(3)), 1, 1e-4f);
+
+  const float Before = VectorDistance(Point(1), Point(3));
+  Drag(Qt::MiddleButton, A, A + QPoint(32, 0));
+  ASSERT_EQ(UndoItems().size(), 3u);
+  EXPECT_EQ(UndoItems().back().Caption, "Scale points by mouse");
+  EXPECT_GT(VectorDistance(Point(1), Point(3)), Before * 1.01f);
+
+  // Each drag undoes in one step.
+  F.Undo1Click();
+  EXPECT_NEAR(VectorDistance(Point(1), Point(3)), 1, 1e-4f);
+  F.Undo1Click();
+  EXPECT_EQ(Point(1), Moved);
+  F.Undo1Click();
+  EXPECT_EQ(Point(1), Start1);
+}
+
+}  // namespace

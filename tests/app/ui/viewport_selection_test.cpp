@@ -1,0 +1,215 @@
+// Mouse events on the main viewer select points and triangles of a cube by click and rectangle,
+// draw the dashed rectangle while it runs, and fly the camera focus to the surface.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QDir>
+#include <QMouseEvent>
+#include <QRadioButton>
+#include <QTemporaryDir>
+#include <QTest>
+#include <memory>
+
+#include "../../model/mesh_fixtures.h"
+#include "app/ui/main_scene.h"
+#include "app/ui/main_window.h"
+#include "app/viewport_input.h"
+#include "meshedit/display_copies.h"
+#include "meshedit/mesh_edit.h"
+#include "meshedit/viewport_picking.h"
+#include "model/model_state.h"
+
+namespace {
+
+struct NoDialogs : IShellDialogs {
+  bool ConfirmYesNo(QWidget*, const QString&) override { return true; }
+  void ShowMessage(QWidget*, const QString&) override {}
+};
+
+class ViewportSelection : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    qputenv("VEXMO3D_HOME", Home.path().toLocal8Bit());
+    QDir::setCurrent(Home.path());
+    ResetModelState();
+    MeshA1 = {fixtures::Cube([](int) { return 0u; })};
+    MeshA1[0].FaceG[0].Name = "FG";
+    MeshCur = 0;
+    FaceCur = 0;
+    Form = std::make_unique<TForm1>(nullptr, TShellStart{{}, &Dialogs});
+    Form->resize(1000, 700);
+    Form->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(Form.get()));
+    S = Form->Scene3D.get();
+    ASSERT_NE(S, nullptr);
+    ASSERT_NE(Form->ViewportInput, nullptr);
+    Viewer = S->Viewer;
+    S->DCCameraTarget->SetPosition(0, 0, 0);
+    S->GLCamera1->SetPosition(0, 0, 8);
+    Form->DisplayCopies->BuildFreeForm();
+    Viewer->update();
+    QApplication::processEvents();
+    ASSERT_EQ(Form->PointPositions.Count(), 8);
+  }
+  void TearDown() override {
+    Form.reset();
+    ResetModelState();
+    QDir::setCurrent(Saved);
+    qunsetenv("VEXMO3D_HOME");
+  }
+
+  // The widget pixel where a world point shows.
+  QPoint PixelOf(const TAffineVector& P) const {
+    const TAffineVector Sc = Form->ScenePickView->WorldToScreen(P);
+    return {qRound(Sc[0]), qRound(static_cast<float>(Viewer->height()) - Sc[1])};
+  }
+  void Send(QEvent::Type Type, QPoint At, Qt::MouseButton Button, Qt::MouseButtons Held,
+            Qt::KeyboardModifiers Keys) {
+    QMouseEvent E(Type, QPointF(At), QPointF(Viewer->mapToGlobal(At)), Button, Held, Keys);
+    QApplication::sendEvent(Viewer, &E);
+  }
+  // Press at A, move to B with the button and keys held, release at B.
+  void Drag(Qt::MouseButton Button, Qt::KeyboardModifiers Keys, QPoint A, QPoint B) {
+    Send(QEvent::MouseButtonPress, A, Button, Button, Keys);
+    Send(QEvent::MouseMove, B, Qt::NoButton, Button, Keys);
+    Send(QEvent::MouseButtonRelease, B, Button, Qt::NoButton, Keys);
+  }
+  int SelectedPoints() const {
+    int N = 0;
+    for (const TPointA& P : MeshA1[0].Points) N += P.Selected != 0;
+    return N;
+  }
+  int SelectedTriangles() const {
+    int N = 0;
+    for (const TTrigA& T : MeshA1[0].FaceG[0].FgTrig) N += T.Selected != 0;
+    return N;
+  }
+  void KeyUp(int Key) {
+    QWidget* Target = QApplication::focusWidget() != nullptr ? QApplication::focusWidget()
+                                                             : static_cast<QWidget*>(Form.get());
+    QTest::keyRelease(Target, static_cast<Qt::Key>(Key));
+  }
+
+  QTemporaryDir Home;
+  QString Saved = QDir::currentPath();
+  NoDialogs Dialogs;
+  std::unique_ptr<TForm1> Form;
+  TMainScene* S = nullptr;
+  TGLSceneViewer* Viewer = nullptr;
+};
+
+TEST_F(ViewportSelection, ClickAndRectangleSelectPoints) {
+  // Corner 7 (1, 1, 1) faces the camera; a Shift click selects it alone.
+  const QPoint P7 = PixelOf({1, 1, 1});
+  Drag(Qt::LeftButton, Qt::ShiftModifier, P7, P7 + QPoint(1, 1));
+  EXPECT_EQ(MeshA1[0].Points[7].Selected, 1);
+  EXPECT_EQ(SelectedPoints(), 1);
+  EXPECT_EQ(Form->StatusText(2), QStringLiteral("Point: 7"));
+  // A right-button rectangle round the whole cube clears it again.
+  const QPoint A = PixelOf({-2, 2, 1}), B = PixelOf({2, -2, 1});
+  Drag(Qt::RightButton, Qt::ShiftModifier, A, B);
+  EXPECT_EQ(SelectedPoints(), 0);
+  // "only visible" (F2) takes the four corners of the front face; all takes eight.
+  KeyUp(Qt::Key_F2);
+  ASSERT_EQ(Form->SelectionMode, 1);
+  Drag(Qt::LeftButton, Qt::ShiftModifier, A, B);
+  EXPECT_EQ(SelectedPoints(), 4);
+  for (int I : {1, 3, 5, 7}) EXPECT_EQ(MeshA1[0].Points[static_cast<size_t>(I)].Selected, 1) << I;
+  KeyUp(Qt::Key_F2);
+  ASSERT_EQ(Form->SelectionMode, 0);
+  Drag(Qt::LeftButton, Qt::ShiftModifier, A, B);
+  EXPECT_EQ(SelectedPoints(), 8);
+  // The rectangle and the click each undo in one step.
+  Form->Undo1->trigger();
+  EXPECT_EQ(SelectedPoints(), 4);
+}
+
+TEST_F(ViewportSelection, ClickAndRectangleSelectTriangles) {
+  KeyUp(Qt::Key_F1);
+  ASSERT_EQ(Form->SelectionMode, 2);
+  // Off the faces' diagonals: the ray crosses one triangle in front and one at the back.
+  const QPoint C = PixelOf({0.4f, -0.1f, 1});
+  Drag(Qt::LeftButton, Qt::ShiftModifier, C, C);
+  EXPECT_EQ(SelectedTriangles(), 2);
+  Drag(Qt::RightButton, Qt::ShiftModifier, C, C);
+  EXPECT_EQ(SelectedTriangles(), 0);
+  KeyUp(Qt::Key_F2);
+  ASSERT_EQ(Form->SelectionMode, 3);
+  Drag(Qt::LeftButton, Qt::ShiftModifier, C, C);
+  EXPECT_EQ(SelectedTriangles(), 1);
+  // A rectangle over the front face takes both its triangles and none of the hidden ones.
+  Drag(Qt::LeftButton, Qt::ShiftModifier, PixelOf({-1.5f, 1.5f, 1}), PixelOf({1.5f, -1.5f, 1}));
+  EXPECT_EQ(SelectedTriangles(), 2);
+}
+
+TEST_F(ViewportSelection, TheRunningRectangleIsDrawnDashed) {
+  const QPoint A(100, 100), B(300, 250);
+  Send(QEvent::MouseButtonPress, A, Qt::LeftButton, Qt::LeftButton, Qt::ShiftModifier);
+  Send(QEvent::MouseMove, B, Qt::NoButton, Qt::LeftButton, Qt::ShiftModifier);
+  ASSERT_TRUE(Form->ViewportInput->Gesture.SelectionRunning);
+  Viewer->update();
+  QApplication::processEvents();
+  const QImage Shot = Viewer->Snapshot();
+  int White = 0;
+  for (int X = 120; X < 280; ++X) {
+    const QRgb Px = Shot.pixel(X, 100);
+    White += qRed(Px) > 240 && qGreen(Px) > 240 && qBlue(Px) > 240;
+  }
+  // About half of the top edge is white dashes.
+  EXPECT_GT(White, 40);
+  EXPECT_LT(White, 130);
+  // Letting Shift go cancels it: nothing is selected at the release.
+  Send(QEvent::MouseMove, B, Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+  EXPECT_FALSE(Form->ViewportInput->Gesture.SelectionRunning);
+  Send(QEvent::MouseButtonRelease, B, Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+  EXPECT_EQ(SelectedPoints(), 0);
+}
+
+TEST_F(ViewportSelection, AMiddleClickFliesTheFocusToTheSurface) {
+  const QPoint C = PixelOf({0.3f, 0.2f, 1});
+  Send(QEvent::MouseButtonPress, C, Qt::MiddleButton, Qt::MiddleButton, Qt::NoModifier);
+  Send(QEvent::MouseButtonRelease, C, Qt::MiddleButton, Qt::NoButton, Qt::NoModifier);
+  ASSERT_TRUE(S->Flight.TargetFlight);
+  EXPECT_NEAR(S->Flight.TargetGoal[2], 1, 0.01);
+  EXPECT_NEAR(S->Flight.TargetGoal[0], 0.3f, 0.05);
+  // The camera keeps its offset to the target.
+  EXPECT_NEAR(S->Flight.CameraGoal[2], 9, 0.01);
+  EXPECT_NEAR(Form->ViewportInput->Gesture.FocusNormal[2], 1, 1e-4);
+}
+
+TEST_F(ViewportSelection, InsertModeAddsAPointOnTheSurfaceOnly) {
+  Form->Insertmode1->trigger();
+  ASSERT_TRUE(Form->InsertMode);
+  // Off the cube the perspective view adds nothing.
+  Drag(Qt::LeftButton, Qt::ShiftModifier, QPoint(5, 5), QPoint(5, 5));
+  EXPECT_EQ(MeshA1[0].Points.size(), 8u);
+  EXPECT_EQ(SelectedPoints(), 0);
+  const QPoint C = PixelOf({0.3f, 0.2f, 1});
+  Drag(Qt::LeftButton, Qt::ShiftModifier, C, C);
+  ASSERT_EQ(MeshA1[0].Points.size(), 9u);
+  const TPointA& P = MeshA1[0].Points[8];
+  EXPECT_NEAR(P.Z, 1, 1e-4);
+  EXPECT_NEAR(P.X, 0.3f, 0.05);
+  EXPECT_EQ(P.Selected, 1);
+  EXPECT_EQ(SelectedPoints(), 1);
+  EXPECT_EQ(Form->PointPositions.Count(), 9);
+  Form->Undo1->trigger();
+  EXPECT_EQ(MeshA1[0].Points.size(), 8u);
+}
+
+TEST_F(ViewportSelection, KeysSetTheMouseConstraintsAndTheirPage) {
+  Viewer->setFocus();
+  KeyUp(Qt::Key_1);
+  EXPECT_EQ(Form->StatusText(1), QStringLiteral("...g | x"));
+  QWidget* Target = QApplication::focusWidget() != nullptr ? QApplication::focusWidget()
+                                                           : static_cast<QWidget*>(Form.get());
+  QTest::keyRelease(Target, Qt::Key_2, Qt::ControlModifier);
+  EXPECT_TRUE(Form->CheckBox22->isChecked());
+  EXPECT_EQ(Form->StatusText(1), QStringLiteral(".y.g | x"));
+  Form->RadioButton10->setChecked(true);
+  EXPECT_EQ(Form->ViewportInput->Constraints.RotateAxis, 2);
+  EXPECT_EQ(Form->StatusText(1), QStringLiteral(".y.g | z"));
+}
+
+}  // namespace
