@@ -393,7 +393,7 @@ void TViewportInput::SetFocus3DViewer(int32_t X, int32_t Y) {
   TAffineVector T;
   if (!S.View->CameraTarget(T)) T = Pick.Point;
   if (S.FlyCameraTo) S.FlyCameraTo(Pick.Point, VectorAdd(C, VectorSubtract(Pick.Point, T)));
-  if (Pick.HasNormal) Gesture.FocusNormal = Pick.Normal;
+  if (Pick.HasNormal && S.StoreFocusNormal) S.StoreFocusNormal(Pick.Normal);
 }
 
 void TViewportInput::MouseWheel(TShiftState Shift, int32_t Delta) {

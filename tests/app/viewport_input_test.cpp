@@ -60,6 +60,7 @@ class InputTest : public ::testing::Test {
       Mode = SelectionModeFromFlags(Points, All);
     };
     S.BeginDrag = [this] { Log.push_back("Begin"); };
+    S.StoreFocusNormal = [this](const TAffineVector& N) { FocusNormal = N; };
     S.EndDrag = [this] { Log.push_back("End"); };
     const auto Drag = [this](const char* Name) {
       return [this, Name](TPoint A, TPoint B, const TMouseConstraints&) {
@@ -109,7 +110,7 @@ class InputTest : public ::testing::Test {
   std::map<int, std::string> Status;
   std::vector<TAffineVector> Inserted;
   int32_t InsertResult = 12;
-  TAffineVector Pan{0, 0, 0}, FlightTarget{0, 0, 0};
+  TAffineVector Pan{0, 0, 0}, FlightTarget{0, 0, 0}, FocusNormal{1, 0, 0};
   float Zoom = 0;
   bool TextureMode = false;
   bool InsertMode = false;
@@ -230,7 +231,7 @@ TEST_F(InputTest, AMiddleClickFliesTheFocusAndStoresTheNormal) {
   Gesture(mbMiddle, 0, {100, 100}, {{102, 98}});
   EXPECT_EQ(Log, (TLog{"Begin", "Recalc", "Fly", "End"}));
   EXPECT_EQ(FlightTarget, (TAffineVector{1, 2, 3}));
-  EXPECT_EQ(In.Gesture.FocusNormal, (TAffineVector{0, 1, 0}));
+  EXPECT_EQ(FocusNormal, (TAffineVector{0, 1, 0}));
   // A middle drag pans instead, and an axis view has no focus.
   Log.clear();
   Gesture(mbMiddle, 0, {100, 100}, {{104, 100}});
