@@ -277,12 +277,16 @@ void TForm1::InstallViewportInputServices() {
   S.RenameFocusedItem = [this] {
     const QWidget* Focus = QApplication::focusWidget();
     if (Focus == nullptr) return false;
+    if (Focus == CheckListBox1) {
+      MsEd1->RenameSelectedGroup();
+      return true;
+    }
     if (Focus == CheckListBox2) {
       MsEd1->RenameSelectedMesh();
       return true;
     }
-    // The other renaming lists take the key even where their rename is not there yet.
-    return Focus == ComboBox7 || Focus == CheckListBox1;
+    // The primitive list takes the key even while its script view is not there.
+    return Focus == ComboBox7;
   };
   S.Viewlines1Click = [this] { Viewlines1Click(); };
   S.CheckModel = [this] {
