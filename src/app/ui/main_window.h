@@ -352,7 +352,10 @@ class TForm1 : public QMainWindow {
  private:
   void BuildMsGapsWidgets(QSplitter* Lists);
   void InstallMsGaps();
-  void SaveMsGapsPlacement();
+  // The mesh library's and the controller's services of joint triangles and texture points.
+  void InstallMeshLibraryServices();
+  // At shut-down: stores the smoothing window's place, drops the mesh library's services.
+  void FormDestroyMsGaps();
   bool FillingTxEdits_ = false;
 
   TShellStart Start_;

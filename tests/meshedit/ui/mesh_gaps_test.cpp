@@ -25,6 +25,7 @@
 #include "meshedit/ui/clone_faces_dialog.h"
 #include "meshedit/ui/smoothing_groups_window.h"
 #include "meshedit/ui/texture_point_picker.h"
+#include "model/mesh_library_services.h"
 #include "model/model_state.h"
 #include "model/texture_undo.h"
 #include "model/undo_history.h"
@@ -294,6 +295,27 @@ TEST_F(MeshGapsTest, MiddleClicksFlyToAMeshOrTheModel) {
   EXPECT_EQ(Form->Scene3D->Flight.TargetGoal, (TAffineVector{1, 0.5f, 0}));
   QTest::mouseClick(Form->Label29, Qt::MiddleButton);
   EXPECT_EQ(Form->Scene3D->Flight.TargetGoal, (TAffineVector{-0.5f, 0.5f, 0}));
+}
+
+TEST_F(MeshGapsTest, MeshLibraryServicesWorkOnTheCurrentFaceGroup) {
+  const TMeshLibraryHooks& H = MeshLibraryHooks;
+  Beeps = 0;
+  int32_t S1 = 0, S2 = 0, U1 = 0, U2 = 0;
+  // The two triangles name the same three points.
+  EXPECT_FALSE(H.FindJointPoints(0, 1, S1, S2, U1, U2, true));
+  EXPECT_EQ(Dialogs.Messages, QStringList{"Triangles must have just two jointed points !"});
+  EXPECT_EQ(Beeps, 1);
+  MeshA1[0].FaceG[0].FgTrig[1].P1 = 7;
+  ASSERT_TRUE(H.FindJointPoints(0, 1, S1, S2, U1, U2, true));
+  EXPECT_EQ((std::array<int32_t, 4>{S1, S2, U1, U2}), (std::array<int32_t, 4>{0, 2, 1, 7}));
+  H.InvertNormal(0, true);
+  EXPECT_EQ(int32_t{MeshA1[0].FaceG[0].FgTrig[0].P0}, 2);
+  EXPECT_EQ(H.FindOrAddTexturePoints(true, 0, 0.3f, 0.4f, 0.0001f), 2);
+  EXPECT_EQ(H.FindOrAddTexturePoints(true, 0, 0.30001f, 0.4f, 0.0001f), 2);
+  EXPECT_EQ(Form->ListView3->model()->rowCount(), 3);
+  std::string Material;
+  Form->MsEd1->Services.FindOrCreateMaterial(Material);
+  EXPECT_FALSE(Material.empty());
 }
 
 TEST(SmoothingWindowSteps, AngleStepsByModifiersWithinBounds) {
