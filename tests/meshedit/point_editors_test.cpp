@@ -60,8 +60,8 @@ TEST(TexturePointEditor, WritesTheFocusedPointOfTheCurrentLayer) {
   Model.TextureCur = 1;
   EXPECT_FALSE(SetFocusedTexturePoint(Model, 3, 0.5f, 0.25f));
   ASSERT_TRUE(SetFocusedTexturePoint(Model, 1, 0.5f, 0.25f));
-  EXPECT_EQ(Model.MeshA1[0].Textr1[1][1].U, 0.5f);
-  EXPECT_EQ(Model.MeshA1[0].Textr1[1][1].V, 0.25f);
+  EXPECT_EQ(float{Model.MeshA1[0].Textr1[1][1].U}, 0.5f);
+  EXPECT_EQ(float{Model.MeshA1[0].Textr1[1][1].V}, 0.25f);
 }
 
 TEST(TexturePicker, MarkerAndClicksMapTheUnitSquare) {

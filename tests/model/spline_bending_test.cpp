@@ -61,9 +61,9 @@ TEST(RepeatMeshForSpline, RepeatsPointsAndTrianglesAndComesBack) {
   const TPointA& p = m.Points[2 * 8 + 3];
   EXPECT_EQ(p.Position(),
             (TAffineVector{Before.Points[3].X, Before.Points[3].Y * 2 + 10, Before.Points[3].Z}));
-  EXPECT_EQ(p.Selected, 0);
-  EXPECT_EQ(p.Bone, 0);
-  EXPECT_EQ(m.Points[3].Y, Before.Points[3].Y * 2);
+  EXPECT_EQ(int{p.Selected}, 0);
+  EXPECT_EQ(int{p.Bone}, 0);
+  EXPECT_EQ(float{m.Points[3].Y}, Before.Points[3].Y * 2);
   const TTrigA t = m.FaceG[0].FgTrig[12 + 5], s = Before.FaceG[0].FgTrig[5];
   EXPECT_EQ(int32_t{t.P2}, s.P2 + 8);
   EXPECT_EQ(uint32_t{t.SmoothGroups}, 4u);
@@ -73,7 +73,7 @@ TEST(RepeatMeshForSpline, RepeatsPointsAndTrianglesAndComesBack) {
   ASSERT_EQ(m.Points.size(), 8u);
   ASSERT_EQ(m.FaceG[0].FgTrig.size(), 12u);
   for (size_t i = 0; i < 8; ++i) EXPECT_EQ(m.Points[i].Position(), Before.Points[i].Position());
-  EXPECT_EQ(m.Points[3].Bone, 2);
+  EXPECT_EQ(int{m.Points[3].Bone}, 2);
 
   // One copy is only scaled; a changed point count is reported and restored as far as it goes.
   RepeatMeshForSpline(m, 1, Saved, 5, 3);
@@ -87,7 +87,7 @@ TEST(RepeatMeshForSpline, RefusesCopiesBeyond32BitIndices) {
   TMeshA m = fixtures::Cube([](int) { return 0u; });
   std::vector<TAffineVector> Saved;
   EXPECT_THROW(RepeatMeshForSpline(m, 1 << 30, Saved, 1, 2), std::length_error);
-  EXPECT_EQ(m.Points[7].Y, 1.f);  // not even scaled
+  EXPECT_EQ(float{m.Points[7].Y}, 1.f);  // not even scaled
 }
 
 TEST(BendMeshAlongSpline, StraightPathMapsYOntoTheLengthAndXZAcross) {

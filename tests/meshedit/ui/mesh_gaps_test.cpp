@@ -238,14 +238,14 @@ TEST_F(MeshGapsTest, TexturePointEditorsWriteTheFocusedPoint) {
   EXPECT_TRUE(Form->Panel16->isVisibleTo(Form->TabSheet11));
   // The picture shows the unit square, V upwards.
   QTest::mouseClick(Form->Panel16->Image1, Qt::LeftButton, {}, QPoint(32, 96));
-  EXPECT_EQ(Layer[1].U, 0.25f);
-  EXPECT_EQ(Layer[1].V, 0.25f);
+  EXPECT_EQ(float{Layer[1].U}, 0.25f);
+  EXPECT_EQ(float{Layer[1].V}, 0.25f);
   EXPECT_FLOAT_EQ(Form->FFloatEdit2->Value, 0.25f);
   EXPECT_EQ(Form->Panel16->Label8->geometry().center(),
             Form->Panel16->Image1->geometry().topLeft() + QPoint(32, 96));
   // Typing into the U edit.
   Form->FFloatEdit1->EditF1->setText("0.75");
-  EXPECT_EQ(Layer[1].U, 0.75f);
+  EXPECT_EQ(float{Layer[1].U}, 0.75f);
   // Two selected texture points hide the single-point editors.
   Layer[0].Selected = 1;
   Form->UpdateTextureCoord();
