@@ -154,6 +154,7 @@ std::string ForwardSlashPath(std::string_view Path) {
 }
 
 void Beep() {
+  if (!BeepOption) return;
   if (const auto& Handler = BeepHandler()) Handler();
 }
 

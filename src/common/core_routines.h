@@ -174,8 +174,14 @@ std::string NumberedFileName(const std::string& FileName, int32_t StartNumber);
 // takes ("/" everywhere).
 std::string ForwardSlashPath(std::string_view Path);
 
+// The program-wide beep switch: every soft refusal of the editors and the mesh library beeps
+// only while it is set. The main window sets it first thing at its creation and never clears
+// it; tests may.
+inline bool BeepOption = true;
+inline bool& BeepEnabled = BeepOption;
+
 // The core library links no widgets: the user interface installs the real beep here. The
-// default does nothing.
+// default does nothing. Silent while BeepOption is clear.
 void Beep();
 void SetBeepHandler(std::function<void()> Handler);
 

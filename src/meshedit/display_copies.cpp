@@ -6,6 +6,7 @@
 #include "engine/vector_geometry.h"
 #include "meshedit/proxy_list.h"
 #include "model/display_mesh_builder.h"
+#include "model/spline_bending.h"
 
 namespace {
 
@@ -71,9 +72,31 @@ void TDisplayCopies::RequestRebuild(bool Current, bool Passive, bool Now) {
   if (Passive && NeedRebuildPassive) *NeedRebuildPassive = true;
 }
 
-void TDisplayCopies::Clear() {
+std::vector<std::vector<TAffineVector>> SplineCurveRuns(const TProxySplineNodes& Nodes) {
+  std::vector<std::vector<TAffineVector>> Runs;
+  std::vector<TAffineVector> Run;
+  for (size_t j = 0; j < Nodes.size(); ++j) {
+    const TAffineVector p = Nodes[j].Position;
+    if (!Run.empty() && j + 1 != Nodes.size() && Nodes[j].IsBend()) {
+      Run.push_back(p);
+      Runs.push_back(std::move(Run));
+      Run.clear();
+    }
+    Run.push_back(p);
+  }
+  if (!Run.empty()) Runs.push_back(std::move(Run));
+  return Runs;
+}
+
+void TDisplayCopies::DropProxyCopies() {
+  // The holders go first: the copies' pointers name them.
+  const bool Had = !ProxyCopies.empty();
   ProxyCopies.clear();
-  if (OnProxyCopiesBuilt) OnProxyCopiesBuilt();
+  if (Had && DeleteProxyHolders) DeleteProxyHolders();
+}
+
+void TDisplayCopies::Clear() {
+  DropProxyCopies();
   for (TGLBaseMesh* Display : {Lower, Current, Upper}) {
     Display->MeshObjects.Clear();
     Display->StructureChanged();
@@ -86,15 +109,13 @@ bool TDisplayCopies::BuildProxyItemMesh(TMeshA& Source, const TProxyItem& Item, 
                                         int32_t Slot, const std::vector<TMatrix>& Bones,
                                         bool Skinned, bool PrepareSplines, bool& SecondLayer) {
   SecondLayer = SecondLayer || HasSecondLayer(Source);
-  if (PrepareSplines && Item.ProxyType == ptSpline && Item.SplineNodes.size() >= 2 &&
-      Services.BendAlongSpline) {
+  if (PrepareSplines && IsSplineCopy(Item, Source)) {
     // The bent mesh is a copy: an error while bending leaves the model as it was.
     TMeshA Bent;
     CopyMeshA(Bent, Source);
-    if (Services.BendAlongSpline(Bent, Item)) {
-      BuildRenderMesh(Bent, Target, Slot, Bones, Skinned, FlatShaded, -1, -1, 0);
-      return true;
-    }
+    PrepareSplineCopy(Bent, Item);
+    BuildRenderMesh(Bent, Target, Slot, Bones, Skinned, FlatShaded, -1, -1, 0);
+    return true;
   }
   BuildRenderMesh(Source, Target, Slot, Bones, Skinned, FlatShaded, -1, -1,
                   PrepareSplines ? Item.Mirror : 0);
@@ -111,9 +132,7 @@ void TDisplayCopies::BuildFreeForm() {
       *NeedRebuildPassive = true;
     Current->MeshObjects.Clear();
     Current->StructureChanged();
-    const bool HadCopies = !ProxyCopies.empty();
-    ProxyCopies.clear();
-    if (HadCopies && OnProxyCopiesBuilt) OnProxyCopiesBuilt();
+    DropProxyCopies();
 
     int32_t Shown = FModel.MeshCur, Anim = -1, Frame = -1;
     const bool Morph = Services.IsMorphTabActive && Services.IsMorphTabActive();
@@ -132,6 +151,8 @@ void TDisplayCopies::BuildFreeForm() {
     TMeshA& Mesh = Meshes[static_cast<size_t>(Shown)];
     if (!Morph && Mesh.MeshType == mtProxy) {
       ResolveProxyMeshIndices(Meshes, Mesh.Proxies);
+      const int32_t Selected = Services.ProxySelectedIndex ? Services.ProxySelectedIndex() : -1;
+      ProxyCopies.reserve(Mesh.Proxies.Items.size());
       for (size_t i = 0; i < Mesh.Proxies.Items.size(); ++i) {
         const TProxyItem& Item = Mesh.Proxies.Items[i];
         TProxyCopy Copy;
@@ -139,22 +160,33 @@ void TDisplayCopies::BuildFreeForm() {
         const int32_t ParentItem = EarlierParent(Mesh.Proxies, i);
         for (size_t c = 0; c < ProxyCopies.size(); ++c)
           if (ProxyCopies[c].Item == ParentItem) Copy.Parent = static_cast<int32_t>(c);
-        Copy.Mesh = std::make_unique<TGLFreeForm>();
-        Copy.Mesh->MaterialLibrary = MaterialLibrary;
         Copy.Matrix = Item.Matrix;
         Copy.Visible = Item.Visible;
-        if (Copy.Visible && ValidIndex(Meshes, Item.MeshIndex) &&
+        if (Item.ProxyType == ptSpline && !Item.SplineNodes.empty() && Copy.Item == Selected) {
+          Copy.CurveRuns = SplineCurveRuns(Item.SplineNodes);
+          for (const TProxySplineNode& Node : Item.SplineNodes) {
+            const TAffineVector p = Node.Position;
+            Copy.UpMarkers.push_back(p);
+            Copy.UpMarkers.push_back(VectorCombine(p, SplineUpAxis(Node.Up), 1, SplineNodeSize));
+          }
+        }
+        if (MakeProxyHolder) Copy.Mesh = MakeProxyHolder(Copy);
+        if (!Copy.Mesh) {
+          Copy.Own = std::make_unique<TGLFreeForm>();
+          Copy.Mesh = Copy.Own.get();
+        }
+        Copy.Mesh->MaterialLibrary = MaterialLibrary;
+        TProxyCopy& Placed = ProxyCopies.emplace_back(std::move(Copy));
+        if (Placed.Visible && ValidIndex(Meshes, Item.MeshIndex) &&
             Item.MeshIndex != FModel.MeshCur) {
           bool Second = false;
-          BuildProxyItemMesh(Meshes[static_cast<size_t>(Item.MeshIndex)], Item, *Copy.Mesh, -1,
+          BuildProxyItemMesh(Meshes[static_cast<size_t>(Item.MeshIndex)], Item, *Placed.Mesh, -1,
                              Bones, Skinned, true, Second);
-          Copy.Mesh->LightmapLibrary = Second ? MaterialLibrary : nullptr;
-          Copy.Mesh->StructureChanged();
+          Placed.Mesh->LightmapLibrary = Second ? MaterialLibrary : nullptr;
+          Placed.Mesh->StructureChanged();
         }
-        ProxyCopies.push_back(std::move(Copy));
       }
       Current->StructureChanged();
-      if (OnProxyCopiesBuilt) OnProxyCopiesBuilt();
       return;
     }
     if (!Morph && (!Services.TestEnter(true, true) || Mesh.MeshType == mtProxy)) return;

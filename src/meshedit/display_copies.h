@@ -6,6 +6,8 @@
 // viewports draw them and redraw when their structure changes.
 //
 // The model is never changed by a build: a spline proxy bends a temporary copy of its source.
+// The proxy copies of the current mesh hang in the scene under the current display, each
+// placed by its item's matrix under its parent's copy.
 
 #include <cstdint>
 #include <functional>
@@ -21,13 +23,25 @@ class TGLMaterialLibrary;
 
 // One placed copy of a proxy item under the current display.
 struct TProxyCopy {
-  std::unique_ptr<TGLFreeForm> Mesh;
+  // The holder the copy is built into: the scene's (TDisplayCopies::MakeProxyHolder) or Own.
+  TGLBaseMesh* Mesh = nullptr;
+  std::unique_ptr<TGLFreeForm> Own;
   // The copy it hangs under (index into ProxyCopies), -1 for the current display itself.
   int32_t Parent = -1;
+  // Its local matrix under the parent: the item's matrix.
   TMatrix Matrix{};
   bool Visible = false;
   int32_t Item = -1;
+  // Only for the item selected in the proxy editor when it is a spline: the node positions of
+  // each run of its path (drawn as cubic splines), and its nodes' up-axis markers, two nodes
+  // per segment, "SplineNodeSize" long. Both in the copy's own space.
+  std::vector<std::vector<TAffineVector>> CurveRuns;
+  std::vector<TAffineVector> UpMarkers;
 };
+
+// The runs of a spline's nodes: a break node that is neither the first of its run nor the last
+// node ends its run and starts the next one.
+std::vector<std::vector<TAffineVector>> SplineCurveRuns(const TProxySplineNodes& Nodes);
 
 struct TDisplayCopiesServices {
   std::function<bool(bool NeedMesh, bool NeedFaceGroup)> TestEnter;
@@ -42,8 +56,6 @@ struct TDisplayCopiesServices {
   std::function<bool(std::vector<TMatrix>& BoneMatrices)> SkeletonPose;
   // The item selected in the proxy editor, -1 without one.
   std::function<int32_t()> ProxySelectedIndex;
-  // Repeats and bends a mesh along a spline proxy's path; true when it produced anything.
-  std::function<bool(TMeshA& Mesh, const TProxyItem& Item)> BendAlongSpline;
   std::function<void(const std::string& Text)> ShowMessage;
 };
 
@@ -57,12 +69,18 @@ class TDisplayCopies {
   TGLBaseMesh* Current = &FOwnCurrent;
   TGLBaseMesh* Upper = &FOwnUpper;
   std::vector<TProxyCopy> ProxyCopies;
-  // Told after the current display's proxy copies were rebuilt (the scene places them).
-  std::function<void()> OnProxyCopiesBuilt;
+  // The scene's holders of the proxy copies: MakeProxyHolder gives the holder of a new copy
+  // (hung under the holder of copy Parent, or under the current display, placed by Matrix,
+  // shown by Visible, with the copy's curves); DeleteProxyHolders frees every one it gave.
+  // Without them each copy has a holder of its own, outside any scene.
+  std::function<TGLBaseMesh*(const TProxyCopy& Copy)> MakeProxyHolder;
+  std::function<void()> DeleteProxyHolders;
 
   TDisplayCopiesServices Services;
   TGLMaterialLibrary* MaterialLibrary = nullptr;
   bool FlatShaded = false;
+  // Length of the up-axis markers of the selected spline proxy's nodes ("SplineNodeSize").
+  float SplineNodeSize = 0.5f;
   // The deferred-update flags of the two builds (the main loop's).
   bool* NeedRebuildCurrent = nullptr;
   bool* NeedRebuildPassive = nullptr;
@@ -80,6 +98,7 @@ class TDisplayCopies {
   void Clear();
 
  private:
+  void DropProxyCopies();
   bool BuildProxyItemMesh(TMeshA& Source, const TProxyItem& Item, TGLBaseMesh& Target, int32_t Slot,
                           const std::vector<TMatrix>& Bones, bool Skinned, bool PrepareSplines,
                           bool& SecondLayer);

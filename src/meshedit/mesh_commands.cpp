@@ -11,6 +11,7 @@
 #include "engine/vector_geometry.h"
 #include "meshedit/mesh_edit.h"
 #include "meshedit/model_lists.h"
+#include "meshedit/proxy_baking.h"
 #include "meshedit/proxy_list.h"
 #include "model/mesh_bounds.h"
 #include "model/mesh_helpers.h"
@@ -50,7 +51,7 @@ std::string UniqueFaceGroupName(const TMeshA& Mesh, const std::string& Base) {
                        [&](const TFaceA& f) { return SameNameText(f.Name, Name); });
   };
   if (!Base.empty() && !Taken(Base)) return Base;
-  const std::string Stem = Base.empty() ? std::string("FaceGroup") : Base;
+  const std::string Stem = Base.empty() ? std::string("Group") : Base;
   for (int64_t n = 1;; ++n) {
     std::string Name = Stem + std::to_string(n);
     if (!Taken(Name)) return Name;
@@ -59,7 +60,8 @@ std::string UniqueFaceGroupName(const TMeshA& Mesh, const std::string& Base) {
 
 }  // namespace
 
-bool AppendMeshToMesh(int32_t Source, int32_t Dest, TMeshAs& Meshes, bool RefuseProxies) {
+bool AppendMeshToMesh(int32_t Source, int32_t Dest, TMeshAs& Meshes, bool RefuseProxies,
+                      uint8_t Mirror) {
   const auto Valid = [&](int32_t i) { return i >= 0 && static_cast<size_t>(i) < Meshes.size(); };
   if (!Valid(Source) || !Valid(Dest) || Source == Dest) return false;
   const TMeshA& S = Meshes[static_cast<size_t>(Source)];
@@ -88,6 +90,14 @@ bool AppendMeshToMesh(int32_t Source, int32_t Dest, TMeshAs& Meshes, bool Refuse
       }
   }
   D.Points.insert(D.Points.end(), S.Points.begin(), S.Points.end());
+  if (Mirror != 0) {
+    const int Axis = Mirror == 1 ? 0 : Mirror == 2 ? 1 : 2;
+    for (size_t i = static_cast<size_t>(PointBase); i < D.Points.size(); ++i) {
+      TAffineVector p = D.Points[i].Position();
+      p[static_cast<size_t>(Axis)] = -p[static_cast<size_t>(Axis)];
+      D.Points[i].SetPosition(p);
+    }
+  }
   for (size_t l = 0; l < 2; ++l)
     D.Textr1[l].insert(D.Textr1[l].end(), S.Textr1[l].begin(), S.Textr1[l].end());
 
@@ -109,12 +119,24 @@ bool AppendMeshToMesh(int32_t Source, int32_t Dest, TMeshAs& Meshes, bool Refuse
       t.P0 += PointBase;
       t.P1 += PointBase;
       t.P2 += PointBase;
-      for (int l = 0; l < 2; ++l)
-        for (int c = 0; c < 3; ++c) t.TexInd[l][c] += TexBase[static_cast<size_t>(l)];
+      for (int c = 0; c < 3; ++c) {
+        t.TexInd[0][c] += TexBase[0];
+        // Layer-1 indices 0 and -1 mean "no lightmap coordinate" and stay so.
+        if (t.TexInd[1][c] != 0 && t.TexInd[1][c] != -1) t.TexInd[1][c] += TexBase[1];
+      }
+      if (Mirror != 0) {
+        // A mirrored copy keeps its front side by reversing the corner order.
+        TTrigA r = t;
+        for (int c = 0; c < 3; ++c) {
+          r.SetCorner(c, t.Corner(2 - c));
+          for (int l = 0; l < 2; ++l) r.TexInd[l][c] = t.TexInd[l][2 - c];
+        }
+        t = r;
+      }
       It->FgTrig.push_back(t);
     }
   }
-  return true;
+  return !S.Points.empty();
 }
 
 int32_t TMsEdit::MeshListItemIndex() const {
@@ -249,13 +271,12 @@ void TMsEdit::SwitchProxyOrMeshPanel() {
 void TMsEdit::InsertMeshOrConvertProxy() {
   if (ShiftDown()) {
     if (!ValidMesh(FModel.MeshCur) || CurMesh().MeshType != mtProxy) return;
-    if (!Side.BakeProxyMesh) {
-      Beep();
-      return;
-    }
     if (Side.ProxySelectedIndex) CurMesh().ProxyInd = Side.ProxySelectedIndex();
     AddUndoPoint("Convert proxy to mesh");
-    Side.BakeProxyMesh(FModel.MeshA1, FModel.MeshCur);
+    if (Side.BakeProxyMesh)
+      Side.BakeProxyMesh(FModel.MeshA1, FModel.MeshCur);
+    else
+      BakeProxyMesh(FModel.MeshA1, FModel.MeshCur);
     UpdateMeshes(false);
     ClickOnMesh();
     return;

@@ -101,7 +101,8 @@ struct TMsEditSide {
   std::function<int32_t()> ProxySelectedIndex;
   std::function<void(int32_t Mesh)> ShowProxyPanel;
   std::function<void()> ShowMeshPanel;
-  // Turns the placed copies of a proxy mesh into real geometry; false when it failed.
+  // Turns the placed copies of a proxy mesh into real geometry; false when it failed. The
+  // mesh library's BakeProxyMesh when not set.
   std::function<bool(TMeshAs& Meshes, int32_t Mesh)> BakeProxyMesh;
   // The active viewport's camera and its target; false without a viewport.
   std::function<bool(TAffineVector& Camera, TAffineVector& Target)> CameraPositions;
@@ -445,8 +446,11 @@ class TMsEdit {
 // Appends the points, texture points, bone weights, animation frames and triangles of mesh
 // Source to mesh Dest; each source face group joins a target face group with the same
 // materials and visibility, or is added under a unique name. False (nothing changed) for an
-// invalid or equal pair, or a proxy mesh when RefuseProxies.
-bool AppendMeshToMesh(int32_t Source, int32_t Dest, TMeshAs& Meshes, bool RefuseProxies);
+// invalid or equal pair, or a proxy mesh when RefuseProxies; else true when Source had points.
+// Mirror 1, 2 or another nonzero value negates X, Y or Z of the appended points and reverses
+// their triangles' corners.
+bool AppendMeshToMesh(int32_t Source, int32_t Dest, TMeshAs& Meshes, bool RefuseProxies,
+                      uint8_t Mirror = 0);
 
 // The first name Base + "1", "2", ... that no mesh has (ASCII case ignored).
 std::string UniqueMeshName(const TMeshAs& Meshes, const std::string& Base);

@@ -105,6 +105,22 @@ bool TModelListModel::RowSelected(int32_t Row) const {
   return Row >= 0 && Row < FRows && FSelection->isSelected(index(Row));
 }
 
+void TModelListModel::SelectRowsFromModel() {
+  QItemSelection Rows;
+  int32_t RunStart = -1;
+  for (int32_t r = 0; r <= FRows; ++r) {
+    const bool On = r < FRows && RowIsSelectedElement(r);
+    if (On && RunStart < 0) RunStart = r;
+    if (!On && RunStart >= 0) {
+      Rows.select(index(RunStart), index(r - 1));
+      RunStart = -1;
+    }
+  }
+  Syncing = true;
+  FSelection->select(Rows, QItemSelectionModel::ClearAndSelect);
+  Syncing = false;
+}
+
 bool TModelListModel::RowIsSelectedElement(int32_t Row) const {
   if (Row < 0) return false;
   const size_t r = static_cast<size_t>(Row);

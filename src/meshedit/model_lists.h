@@ -57,6 +57,11 @@ class TModelListModel : public QAbstractListModel {
   void SetItemIndex(int32_t Row);
   // Whether the user has the row selected in the list.
   bool RowSelected(int32_t Row) const;
+  // Selects exactly the rows whose element the model has selected (points, triangles, texture
+  // points), keeping the current row; Syncing is set meanwhile, so that the views' change
+  // handlers can ignore these changes.
+  void SelectRowsFromModel();
+  bool Syncing = false;
 
   // The row's text as drawn (row number, selection mark and values).
   QString RowText(int32_t Row) const;

@@ -189,6 +189,18 @@ TEST(CoreBeep, HandlerIsOptional) {
   EXPECT_EQ(Count, 1);
 }
 
+TEST(CoreBeep, SilentWhileTheOptionIsClear) {
+  int Count = 0;
+  SetBeepHandler([&] { ++Count; });
+  BeepOption = false;
+  Beep();
+  EXPECT_FALSE(BeepEnabled);
+  BeepEnabled = true;
+  Beep();
+  SetBeepHandler(nullptr);
+  EXPECT_EQ(Count, 1);
+}
+
 namespace fs = std::filesystem;
 
 // A fresh folder per test; the names under test are built inside it.

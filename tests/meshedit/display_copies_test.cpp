@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include <stdexcept>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -111,27 +111,84 @@ TEST_F(DisplayCopiesTest, CurrentProxyCopiesHangUnderTheirParents) {
 
 TEST_F(DisplayCopiesTest, SplineProxiesBendACopyOfTheSource) {
   AddProxyMesh();
+  // Two cubes (Y extent 2) laid along a straight path on +Z.
   for (TProxyItem& Item : MeshA1[3].Proxies.Items) {
     Item.ProxyType = ptSpline;
+    Item.SplineMeshCount = 2;
+    Item.SplineIndent = {1, 1, 0};
     Item.SplineNodes.resize(2);
+    for (TProxySplineNode& n : Item.SplineNodes) {
+      n.Scale1 = n.Scale2 = 1;
+      n.Up = 1;
+    }
+    Item.SplineNodes[1].Position = TAffineVector{0, 0, 10};
   }
+  // The child's copies would not fit 32-bit indices: its build fails, nothing else does.
+  MeshA1[3].Proxies.Items[1].SplineMeshCount = 1 << 30;
   const std::vector<TPointA> Before = MeshA1[0].Points;
-  int Bends = 0;
-  Copies.Services.BendAlongSpline = [&](TMeshA& m, const TProxyItem&) {
-    if (++Bends == 2) throw std::runtime_error("bad spline");
-    for (TPointA& p : m.Points) p.Y *= 3;
-    m.Points.push_back(fixtures::Point(0, 0, 0));
-    return true;
-  };
   MeshCur = 3;
   Copies.BuildFreeForm();
   EXPECT_EQ(Messages, std::vector<std::string>{"Error in rendering 1"});
   ASSERT_EQ(MeshA1[0].Points.size(), Before.size());
   for (size_t i = 0; i < Before.size(); ++i)
     EXPECT_EQ(MeshA1[0].Points[i].Position(), Before[i].Position());
+  ASSERT_GE(Copies.ProxyCopies.size(), 1u);
+  const TMeshObject& Bent = *Copies.ProxyCopies[0].Mesh->MeshObjects[0];
   TAffineVector Min{}, Max{};
-  Copies.ProxyCopies[0].Mesh->MeshObjects[0]->Vertices.GetExtents(Min, Max);
-  EXPECT_EQ(Max[1], 3.f);
+  Bent.Vertices.GetExtents(Min, Max);
+  // Y + start indent runs from 0 to 4 along the path; X and Z of the cube go across it.
+  fixtures::ExpectNear(Min, {-1, -1, 0}, 1e-4f);
+  fixtures::ExpectNear(Max, {1, 1, 4}, 1e-4f);
+}
+
+TEST_F(DisplayCopiesTest, SelectedSplineProxyCarriesItsCurvesAndUpMarkers) {
+  AddProxyMesh();
+  TProxyItem& Item = MeshA1[3].Proxies.Items[0];
+  Item.ProxyType = ptSpline;
+  Item.SplineNodes.resize(4);
+  for (int i = 0; i < 4; ++i) {
+    Item.SplineNodes[static_cast<size_t>(i)].Position = TAffineVector{float(i), 0, 0};
+    Item.SplineNodes[static_cast<size_t>(i)].Up = 2;
+  }
+  Item.SplineNodes[2].Bend = 1;
+  Copies.SplineNodeSize = 0.5f;
+  Copies.Services.ProxySelectedIndex = [] { return 0; };
+  MeshCur = 3;
+  Copies.BuildFreeForm();
+  ASSERT_EQ(Copies.ProxyCopies.size(), 2u);
+  const TProxyCopy& c = Copies.ProxyCopies[0];
+  ASSERT_EQ(c.CurveRuns.size(), 2u);
+  EXPECT_EQ(c.CurveRuns[0].size(), 3u);
+  EXPECT_EQ(c.CurveRuns[1].size(), 2u);
+  ASSERT_EQ(c.UpMarkers.size(), 8u);
+  EXPECT_EQ(c.UpMarkers[7], (TAffineVector{3, 0, 0.5f}));
+  // Only the selected item shows its path.
+  EXPECT_TRUE(Copies.ProxyCopies[1].CurveRuns.empty());
+}
+
+TEST_F(DisplayCopiesTest, ProxyCopiesGoIntoTheHoldersTheSceneGives) {
+  AddProxyMesh();
+  std::vector<std::unique_ptr<TGLFreeForm>> Holders;
+  std::vector<int32_t> Parents;
+  int Deleted = 0;
+  Copies.MakeProxyHolder = [&](const TProxyCopy& c) {
+    Parents.push_back(c.Parent);
+    Holders.push_back(std::make_unique<TGLFreeForm>());
+    return Holders.back().get();
+  };
+  Copies.DeleteProxyHolders = [&] { ++Deleted; };
+  MeshCur = 3;
+  Copies.BuildFreeForm();
+  EXPECT_EQ(Parents, (std::vector<int32_t>{-1, 0}));
+  ASSERT_EQ(Holders.size(), 2u);
+  EXPECT_EQ(Copies.ProxyCopies[1].Mesh, Holders[1].get());
+  EXPECT_EQ(Holders[1]->MeshObjects.Count(), 1);
+  EXPECT_EQ(Deleted, 0);
+  // A rebuild drops the old holders first; a plain mesh has none.
+  MeshCur = 1;
+  Copies.BuildFreeForm();
+  EXPECT_EQ(Deleted, 1);
+  EXPECT_TRUE(Copies.ProxyCopies.empty());
 }
 
 }  // namespace

@@ -518,6 +518,32 @@ TEST_F(MsEditTest, ClickOnMeshWritesTheMarkersBack) {
   EXPECT_EQ(Lists.FaceGroups.Count(), 1);
 }
 
+TEST_F(MsEditTest, ShiftInsertBakesTheCurrentProxyMesh) {
+  TMeshA P;
+  P.Name = "P";
+  P.Visible = true;
+  P.MeshType = mtProxy;
+  TProxyItem Item;
+  Item.Name = "i";
+  Item.MeshName = "CONE";
+  Item.Visible = true;
+  Item.Matrix = IdentityHmgMatrix;
+  P.Proxies.Items = {Item};
+  MeshA1.push_back(P);
+  Ed.UpdateMeshes(false);
+  Lists.Meshes.SetItemIndex(2);
+  Ed.MeshesListClick();
+  Shift = true;
+  Ed.InsertMeshOrConvertProxy();
+  EXPECT_EQ(MeshA1[2].MeshType, mtMesh);
+  EXPECT_EQ(MeshA1[2].Points.size(), 4u);
+  EXPECT_EQ(Undo1, U("Convert proxy to mesh"));
+  ExpectInvariants("bake");
+  // A plain mesh has nothing to convert.
+  Ed.InsertMeshOrConvertProxy();
+  EXPECT_EQ(UndoPoints(), 1u);
+}
+
 TEST_F(MsEditTest, CameraFlightsKeepTheViewDirection) {
   Ed.SetFocusOnMeshCenter(1);
   EXPECT_EQ(FlightTarget, (TAffineVector{5.5f, 0.5f, 0}));

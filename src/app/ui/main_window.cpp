@@ -108,6 +108,7 @@ void TForm1::BuildComponents() {
   CheckListBox1 = new QListView(ModelLists);
   CheckListBox1->setObjectName(QStringLiteral("CheckListBox1"));
   BuildModelPage(ModelLists);
+  BuildMsGapsWidgets(ModelLists);
   auto* ModelLayout = new QVBoxLayout(TabSheet1);
   ModelLayout->setContentsMargins(2, 2, 2, 2);
   ModelLayout->addWidget(ModelLists);
@@ -327,6 +328,7 @@ QString TForm1::StatusText(int Panel) const {
 }
 
 void TForm1::FormCreate() {
+  BeepEnabled = true;
   const QString LaunchFolder = QDir::currentPath();
   if (!Start_.Arguments.isEmpty() && IsSaveModeArgument(Start_.Arguments.first())) {
     Log.Open(QDir(LaunchFolder).filePath(QStringLiteral("log.txt")));
@@ -397,6 +399,7 @@ void TForm1::FormShow() {
   WorkPointFirstShow();
   CreateViewportInput();
   CreateDragServices();
+  InstallMsGaps();
   WriteLog("FirstFormShow", 9);
   WriteLog("FirstFormShow", 10);
 
@@ -455,6 +458,7 @@ void TForm1::FormDestroy() {
     WriteLog("FormDestroy TxEd1.Free", 22);
     WriteLog("FormDestroy MsEd1.Free", 23);
     WriteLog("FormDestroy FormOpt1.Free", 24);
+    FormDestroyMsGaps();
     FormStorage1.CollectProperties();
     EnsureUserDataFolder();
     FormStorage1.Save();

@@ -46,6 +46,12 @@ class QTimer;
 class QToolBar;
 class QToolButton;
 class TFilesHistoryMenu;
+class TForm2;
+class TAFVEdit;
+class TFFloatEdit;
+class TTexturePointPicker;
+class TFormSmooth;
+class TGLLinesInVis;
 class TMainScene;
 class TGLSceneViewer;
 class QCheckBox;
@@ -534,6 +540,47 @@ class TForm1 : public QMainWindow {
  private:
   void BuildWorkPointMenus();
   void WorkPointFirstShow();
+  // ---- Mesh editor: clone dialog, proxy copies, point editors, smoothing groups
+  // (main_window_msgaps.cpp) ----
+ public:
+  TForm2* Form2 = nullptr;  // "Clone all faces"
+  QTabWidget* PageControl2 = nullptr;
+  QWidget* TabSheet5 = nullptr;        // the one selected point
+  QWidget* TabSheet11 = nullptr;       // the focused texture point
+  TAFVEdit* AFVEdit4 = nullptr;        // the point editor
+  TFFloatEdit* FFloatEdit1 = nullptr;  // U
+  TFFloatEdit* FFloatEdit2 = nullptr;  // V
+  TTexturePointPicker* Panel16 = nullptr;
+  QAction* ToolButton129 = nullptr;  // "Smoothing groups panel ..."
+  QLabel* Label28 = nullptr;         // "mesh"
+  QLabel* Label29 = nullptr;         // "face"
+  // The lines object that draws TriangleLineNodes (absent without viewports).
+  TGLLinesInVis* GLLinesTrigs = nullptr;
+  TFormSmooth* FormSmooth = nullptr;
+
+  // Gives the lines object the selected triangles' edges of TriangleLineNodes.
+  void DrawTriangleLines();
+  void Frame31Edit1Change();
+  // Shows the display position of point Item of the current mesh in the point editor.
+  void ShowPointInEditor(int32_t Item);
+  void SetDataToOneTxEdit(int32_t Index);
+  // Shows the U/V edits and the picker for one selected texture point, hides them for more.
+  void UpdateOneTxEditVisibility();
+  void FFloatEdit1EditF1Change();
+  void Image1MouseDown(QPoint Position);
+  void ToolButton129Click();
+  void TestSmoothGroups(std::array<int32_t, 32>& Counts, bool OnlySelected, bool AllFaceGroups);
+  void SmoothClick1(int32_t Group, int32_t Mode);
+  void AutoSmoothClick1(float Angle);
+
+ private:
+  void BuildMsGapsWidgets(QSplitter* Lists);
+  void InstallMsGaps();
+  // The mesh library's and the controller's services of joint triangles and texture points.
+  void InstallMeshLibraryServices();
+  // At shut-down: stores the smoothing window's place, drops the mesh library's services.
+  void FormDestroyMsGaps();
+  bool FillingTxEdits_ = false;
 
   TShellStart Start_;
   TMessageBoxDialogs DefaultDialogs_;

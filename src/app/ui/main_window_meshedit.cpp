@@ -386,6 +386,12 @@ void TForm1::UpdatePoints() {
       MsEd1)
     MsEd1->SyncronizeMeshToPoints(MeshCur);
   List.Refresh();
+  // The rows follow the points' selection unless the focused row's point is selected.
+  const int32_t Item = List.ItemIndex();
+  const auto& Points = MeshA1[static_cast<size_t>(MeshCur)].Points;
+  if (Item >= 0 && static_cast<size_t>(Item) < Points.size() &&
+      !Points[static_cast<size_t>(Item)].IsSelected())
+    List.SelectRowsFromModel();
   UpdatePointsColors();
   Loop.Flags.NeedRedrawPoints = true;
   Loop.Flags.NeedRebuildCurrent = true;
@@ -393,8 +399,11 @@ void TForm1::UpdatePoints() {
 }
 
 void TForm1::UpdateTriangles() {
-  if (!TestEnter(true, true)) {
-    MeshLists->Triangles.SetCount(0);
+  TModelListModel& List = MeshLists->Triangles;
+  if (!TestEnter(true, true) || MeshCur < 0 || MeshCur >= static_cast<int32_t>(MeshA1.size()) ||
+      FaceCur < 0 ||
+      FaceCur >= static_cast<int32_t>(MeshA1[static_cast<size_t>(MeshCur)].FaceG.size())) {
+    List.SetCount(0);
     return;
   }
   MeshLists->Triangles.Refresh();
@@ -409,6 +418,7 @@ void TForm1::UpdateTextureCoord() {
     return;
   }
   List.Refresh();
+  UpdateOneTxEditVisibility();
   const TMeshA& Mesh = MeshA1[static_cast<size_t>(MeshCur)];
   int32_t First = -1;
   if (TextureCur == 0 || TextureCur == 1) {
@@ -439,6 +449,7 @@ void TForm1::ListView1Click2() {
     List.SetCount(static_cast<int32_t>(Mesh.Points.size()));
   const int32_t Item = List.ItemIndex();
   if (Item >= 0 && List.RowSelected(Item)) Mesh.Points[static_cast<size_t>(Item)].Selected = 1;
+  ShowPointInEditor(Item);
   Loop.Flags.NeedRedrawTriangles = true;
   UpdatePoints();
 }
@@ -454,6 +465,7 @@ void TForm1::ListView3SetItemIndex() {
   const int32_t Item = List.ItemIndex();
   if (Item >= 0 && Item < static_cast<int32_t>(Tx.size()) && List.RowSelected(Item))
     Tx[static_cast<size_t>(Item)].Selected = 1;
+  SetDataToOneTxEdit(Item);
   UpdateTextureCoord();
 }
 
@@ -479,9 +491,9 @@ void TForm1::TestPointsMeshEqu() {
 
 void TForm1::UpdateTrianglesDraw() {
   TriangleLineNodes.clear();
-  if (!TestEnter(true, true) || MeshCur < 0 || MeshCur >= static_cast<int32_t>(MeshA1.size()))
-    return;
-  SelectedTriangleEdges(MeshA1[static_cast<size_t>(MeshCur)], FaceCur, TriangleLineNodes);
+  if (TestEnter(true, true) && MeshCur >= 0 && MeshCur < static_cast<int32_t>(MeshA1.size()))
+    SelectedTriangleEdges(MeshA1[static_cast<size_t>(MeshCur)], FaceCur, TriangleLineNodes);
+  DrawTriangleLines();
 }
 
 void TForm1::UpdateAllMeshesAndChilds(int32_t Mesh, int32_t FaceGroup) {

@@ -74,7 +74,8 @@ class TGLBaseSceneObject {
   void SetUp(const TAffineVector& Value);
   void SetScale(float Uniform) { Scale = {Uniform, Uniform, Uniform}; }
 
-  TMatrix LocalMatrix() const;
+  // From the placement above; an object placed by a matrix of its own overrides it.
+  virtual TMatrix LocalMatrix() const;
   TMatrix AbsoluteMatrix() const;
   TAffineVector AbsolutePosition() const;
   void SetAbsolutePosition(const TAffineVector& Value);

@@ -1,0 +1,502 @@
+// The main window's side of the clone-in-itself dialog and the proxy bake, the proxy copies of
+// the current mesh in the scene, the single-point and single-texture-point editors, and the
+// smoothing-groups window with its three callbacks.
+
+#include <QAction>
+#include <QLabel>
+#include <QListView>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QSplitter>
+#include <QTabWidget>
+#include <QToolBar>
+#include <QVBoxLayout>
+#include <algorithm>
+#include <functional>
+#include <limits>
+#include <string>
+#include <utility>
+
+#include "app/file_dispatch.h"
+#include "app/key_state.h"
+#include "app/ui/main_scene.h"
+#include "app/ui/main_window.h"
+#include "app/ui/viewport_objects.h"
+#include "common/core_routines.h"
+#include "common/engine_mesh_conversion.h"
+#include "common/form_storage_helpers.h"
+#include "common/ui/float_edit_frame.h"
+#include "common/ui/form_placement.h"
+#include "common/ui/vector_edit_frame.h"
+#include "engine/material_library.h"
+#include "meshedit/display_copies.h"
+#include "meshedit/joint_triangles.h"
+#include "meshedit/mesh_edit.h"
+#include "meshedit/model_lists.h"
+#include "meshedit/point_editors.h"
+#include "meshedit/ui/clone_faces_dialog.h"
+#include "meshedit/ui/smoothing_groups_window.h"
+#include "meshedit/ui/texture_point_picker.h"
+#include "model/mesh_helpers.h"
+#include "model/mesh_library_services.h"
+#include "model/model_state.h"
+#include "model/smoothing_selection.h"
+#include "model/spline_bending.h"
+#include "model/texture_undo.h"
+
+namespace {
+
+// A proxy copy under the current display: placed by its item's matrix, which need not be a
+// plain rotation and scale.
+class TGLProxyCopyInVis : public TGLFreeFormInVis {
+ public:
+  TMatrix Placement = IdentityHmgMatrix;
+  TMatrix LocalMatrix() const override { return Placement; }
+};
+
+// A Windows colour (red in the low byte) as RGBA.
+TVector WindowsColor(int32_t C) {
+  return {static_cast<float>(C & 0xFF) / 255.0f, static_cast<float>((C >> 8) & 0xFF) / 255.0f,
+          static_cast<float>((C >> 16) & 0xFF) / 255.0f, 1};
+}
+
+// Calls its handler on every mouse press on the watched widget, which still gets the event.
+class TMouseDownHook : public QObject {
+ public:
+  TMouseDownHook(QObject* Parent, std::function<void(const QMouseEvent&)> Handler)
+      : QObject(Parent), FHandler(std::move(Handler)) {}
+
+ protected:
+  bool eventFilter(QObject* Watched, QEvent* Event) override {
+    if (Event->type() == QEvent::MouseButtonPress)
+      FHandler(*static_cast<const QMouseEvent*>(Event));
+    return QObject::eventFilter(Watched, Event);
+  }
+
+ private:
+  std::function<void(const QMouseEvent&)> FHandler;
+};
+
+// A middle click: the middle button alone, no modifier key.
+bool MiddleOnly(const QMouseEvent& E) {
+  return E.buttons() == Qt::MiddleButton && E.modifiers() == Qt::NoModifier;
+}
+
+const TMeshA* CurrentMesh() {
+  return MeshCur >= 0 && static_cast<size_t>(MeshCur) < MeshA1.size()
+             ? &MeshA1[static_cast<size_t>(MeshCur)]
+             : nullptr;
+}
+
+}  // namespace
+
+void TForm1::BuildMsGapsWidgets(QSplitter* Lists) {
+  Form2 = new TForm2(this);
+
+  // Middle clicks fly the camera: to a mesh of the list, to the whole model (the "mesh" label),
+  // to the current face group (the "face" label).
+  Label28 = new QLabel(QStringLiteral("mesh"), this);
+  Label28->setObjectName(QStringLiteral("Label28"));
+  if (auto* MeshLayout = qobject_cast<QVBoxLayout*>(CheckListBox2->parentWidget()->layout()))
+    MeshLayout->insertWidget(0, Label28);
+  Label29 = new QLabel(QStringLiteral("face"), Lists);
+  Label29->setObjectName(QStringLiteral("Label29"));
+  Lists->insertWidget(Lists->indexOf(CheckListBox1), Label29);
+  Lists->setCollapsible(Lists->indexOf(Label29), false);
+  Label29->setMaximumHeight(Label29->sizeHint().height());
+  CheckListBox2->viewport()->installEventFilter(
+      new TMouseDownHook(this, [this](const QMouseEvent& E) {
+        const int32_t Row = CheckListBox2->indexAt(E.position().toPoint()).row();
+        Guarded([this, &E, Row] {
+          if (MsEd1) MsEd1->MeshesListMouseDown(MiddleOnly(E), Row);
+        });
+      }));
+  Label28->installEventFilter(new TMouseDownHook(this, [this](const QMouseEvent& E) {
+    Guarded([this, &E] {
+      if (MsEd1) MsEd1->MeshLabelMouseDown(MiddleOnly(E));
+    });
+  }));
+  Label29->installEventFilter(new TMouseDownHook(this, [this](const QMouseEvent& E) {
+    Guarded([this, &E] {
+      if (MsEd1) MsEd1->GroupLabelMouseDown(MiddleOnly(E));
+    });
+  }));
+
+  PageControl2 = new QTabWidget(Lists);
+  PageControl2->setObjectName(QStringLiteral("PageControl2"));
+  TabSheet5 = new QWidget(PageControl2);
+  TabSheet5->setObjectName(QStringLiteral("TabSheet5"));
+  PageControl2->addTab(TabSheet5, QStringLiteral("point"));
+  AFVEdit4 = new TAFVEdit(TabSheet5);
+  AFVEdit4->setObjectName(QStringLiteral("AFVEdit4"));
+  auto* PointLayout = new QVBoxLayout(TabSheet5);
+  PointLayout->setContentsMargins(2, 2, 2, 2);
+  PointLayout->addWidget(AFVEdit4);
+  PointLayout->addStretch();
+  connect(AFVEdit4, &TAFVEdit::OnChange, this,
+          [this](int) { Guarded([this] { Frame31Edit1Change(); }); });
+
+  TabSheet11 = new QWidget(PageControl2);
+  TabSheet11->setObjectName(QStringLiteral("TabSheet11"));
+  PageControl2->addTab(TabSheet11, QStringLiteral("texture point"));
+  FFloatEdit1 = new TFFloatEdit(TabSheet11);
+  FFloatEdit1->setObjectName(QStringLiteral("FFloatEdit1"));
+  FFloatEdit2 = new TFFloatEdit(TabSheet11);
+  FFloatEdit2->setObjectName(QStringLiteral("FFloatEdit2"));
+  for (TFFloatEdit* Edit : {FFloatEdit1, FFloatEdit2}) {
+    Edit->SetStepBase(0.1f);
+    connect(Edit, &TFFloatEdit::OnChange, this,
+            [this] { Guarded([this] { FFloatEdit1EditF1Change(); }); });
+  }
+  Panel16 = new TTexturePointPicker(TabSheet11);
+  connect(Panel16, &TTexturePointPicker::Picked, this,
+          [this](QPoint At) { Guarded([this, At] { Image1MouseDown(At); }); });
+  auto* TxLayout = new QVBoxLayout(TabSheet11);
+  TxLayout->setContentsMargins(2, 2, 2, 2);
+  TxLayout->addWidget(FFloatEdit1);
+  TxLayout->addWidget(FFloatEdit2);
+  TxLayout->addWidget(Panel16);
+  TxLayout->addStretch();
+  Lists->addWidget(PageControl2);
+
+  ToolButton129 = new QAction(QStringLiteral("Smoothing groups panel ..."), this);
+  ToolButton129->setObjectName(QStringLiteral("ToolButton129"));
+  connect(ToolButton129, &QAction::triggered, this,
+          [this] { Guarded([this] { ToolButton129Click(); }); });
+}
+
+void TForm1::InstallMsGaps() {
+  // The triangles tool bar carries the smoothing-groups button; until it exists the Edit
+  // menu's Model submenu does.
+  if (auto* Triangles = findChild<QToolBar*>(QStringLiteral("ToolBar2")))
+    Triangles->addAction(ToolButton129);
+  else if (Model1)
+    Model1->addAction(ToolButton129);
+
+  SplineLineParts = ClampInt(Settings.SplineLineParts, 2, 99);
+  if (DisplayCopies) {
+    DisplayCopies->FlatShaded = Settings.FlatShaded;
+    DisplayCopies->SplineNodeSize = Settings.SplineNodeSize;
+  }
+  // The texture undo list saves and restores the document's materials.
+  if (UndoTx1 && Files) UndoTx1->MaterialLibrary = Files->Materials;
+  if (MsEd1) {
+    MsEd1->Side.AskCloneInItself = [this](TCloneInItselfParams& P) { return Form2->Execute(P); };
+  }
+
+  InstallMeshLibraryServices();
+
+  // The edges of the selected triangles of the current face group, over the current mesh.
+  if (Scene3D && Scene3D->DCModel && !GLLinesTrigs) {
+    GLLinesTrigs = Scene3D->DCModel->AddNewChild<TGLLinesInVis>();
+    GLLinesTrigs->Name = "GLLinesTrigs";
+    GLLinesTrigs->LineWidth = 4;
+    GLLinesTrigs->SplineMode = lsmSegments;
+    GLLinesTrigs->NodesAspect = lnaInvisible;
+    GLLinesTrigs->LineColor = WindowsColor(Settings.EditorLinesColor);
+    DrawTriangleLines();
+  }
+
+  // The proxy copies of the current mesh hang under the current display in the scene.
+  auto* Current = DisplayCopies ? dynamic_cast<TGLFreeFormInVis*>(DisplayCopies->Current) : nullptr;
+  if (Current) {
+    DisplayCopies->DeleteProxyHolders = [Current] { Current->DeleteChildren(); };
+    DisplayCopies->MakeProxyHolder = [this, Current](const TProxyCopy& Copy) -> TGLBaseMesh* {
+      TGLBaseSceneObject* Parent = Current;
+      if (Copy.Parent >= 0 && static_cast<size_t>(Copy.Parent) < DisplayCopies->ProxyCopies.size())
+        if (auto* Holder = dynamic_cast<TGLProxyCopyInVis*>(
+                DisplayCopies->ProxyCopies[static_cast<size_t>(Copy.Parent)].Mesh))
+          Parent = Holder;
+      auto* Holder = Parent->AddNewChild<TGLProxyCopyInVis>();
+      Holder->Name = "ProxyCopy";
+      Holder->Buffer = Current->Buffer;
+      Holder->Placement = Copy.Matrix;
+      Holder->Visible = Copy.Visible;
+      Holder->TGLFreeForm::AddStructureChangedHandler(
+          [Holder](TGLBaseMesh&) { Holder->TGLBaseSceneObject::StructureChanged(); });
+      const TVector Color = WindowsColor(Settings.SplineLineColor);
+      const auto NewLines = [&] {
+        auto* Lines = Holder->AddNewChild<TGLLinesInVis>();
+        Lines->Buffer = Current->Buffer;
+        Lines->LineWidth = static_cast<float>(Settings.SplineLineWidth);
+        Lines->LineColor = Color;
+        Lines->NodeSize = Settings.SplineNodeSize;
+        return Lines;
+      };
+      for (const std::vector<TAffineVector>& Run : Copy.CurveRuns) {
+        TGLLinesInVis* Lines = NewLines();
+        Lines->Division = SplineLineParts;
+        Lines->SplineMode = lsmCubicSpline;
+        Lines->NodesAspect = lnaAxes;
+        for (const TAffineVector& p : Run) Lines->AddNode(p);
+      }
+      if (!Copy.UpMarkers.empty()) {
+        TGLLinesInVis* Lines = NewLines();
+        Lines->Division = 1;
+        Lines->SplineMode = lsmSegments;
+        Lines->NodesAspect = lnaInvisible;
+        for (const TAffineVector& p : Copy.UpMarkers) Lines->AddNode(p);
+      }
+      return Holder;
+    };
+  }
+
+  // The texture undo list names the materials of the model shown: a new or opened model
+  // starts it afresh (adding to the model keeps it).
+  if (Files && UndoTx1) {
+    auto Previous = Files->Hooks.ModelReplaced;
+    Files->Hooks.ModelReplaced = [this, Previous](bool Adding) {
+      if (Previous) Previous(Adding);
+      if (!Adding && UndoTx1) UndoTx1->ClearTextureUndo();
+    };
+  }
+}
+
+void TForm1::InstallMeshLibraryServices() {
+  // The current mesh and face group the services work on, when the guard grants them.
+  const auto Current = [this](bool NeedFaceGroup) -> TMeshA* {
+    if (!TestEnter(true, NeedFaceGroup) || MeshCur < 0 ||
+        static_cast<size_t>(MeshCur) >= MeshA1.size())
+      return nullptr;
+    TMeshA& Mesh = MeshA1[static_cast<size_t>(MeshCur)];
+    if (NeedFaceGroup && (FaceCur < 0 || static_cast<size_t>(FaceCur) >= Mesh.FaceG.size()))
+      return nullptr;
+    return &Mesh;
+  };
+  // The joint of two triangles of the current face group; a failure beeps when asked (or when
+  // Always) and shows its message when asked.
+  const auto Joint = [this, Current](int32_t First, int32_t Second, bool ShowErrors, bool Always,
+                                     bool NeedFree, TTriangleJoint& J) {
+    TMeshA* Mesh = Current(true);
+    if (!Mesh) return false;
+    const auto& Trigs = Mesh->FaceG[static_cast<size_t>(FaceCur)].FgTrig;
+    const int32_t n = static_cast<int32_t>(Trigs.size());
+    if (First < 0 || First >= n || Second < 0 || Second >= n) return false;
+    std::string Error =
+        FindTriangleJoint(Trigs[static_cast<size_t>(First)], Trigs[static_cast<size_t>(Second)], J);
+    if (!NeedFree && Error == "2 points is not defined.") Error.clear();
+    if (Error.empty()) return true;
+    if (ShowErrors || Always) Beep();
+    if (ShowErrors) Dialogs_->ShowMessage(this, QString::fromStdString(Error));
+    return false;
+  };
+  const auto FindTxForPoint = [this, Current](int32_t Point, int32_t Layer) {
+    TMeshA* Mesh = Current(true);
+    return Mesh ? TexIndexOfPointInFaceGroup(*Mesh, FaceCur, Point, Layer) : -1;
+  };
+  const auto FindOrAddTx = [this, Current](bool Refresh, int32_t Layer, float U, float V,
+                                           float Tolerance) {
+    TMeshA* Mesh = Current(false);
+    if (!Mesh || Layer < 0 || Layer > 1) return -1;
+    const int32_t Found = FindTxCoord(*Mesh, Layer, U, V, Tolerance);
+    if (Found >= 0) return Found;
+    const int32_t Added = InsertTxCoord(*Mesh, Layer, std::numeric_limits<int32_t>::max(), U, V);
+    if (Refresh) UpdateTextureCoord();
+    return Added;
+  };
+
+  TMeshLibraryHooks& H = MeshLibraryHooks;
+  H.FindTxCoordForPoint = FindTxForPoint;
+  H.FindTxCoordForPointFromTirg = [this, Current](int32_t Triangle, int32_t Point, int32_t Layer) {
+    TMeshA* Mesh = Current(true);
+    return Mesh ? TexIndexOfPointInTriangle(*Mesh, FaceCur, Triangle, Layer, Point) : -1;
+  };
+  H.FindJointPoints = [Joint](int32_t First, int32_t Second, int32_t& S1, int32_t& S2, int32_t& U1,
+                              int32_t& U2, bool ShowErrors) {
+    TTriangleJoint J;
+    const bool Ok = Joint(First, Second, ShowErrors, false, true, J);
+    S1 = J.S1;
+    S2 = J.S2;
+    U1 = J.U1;
+    U2 = J.U2;
+    return Ok;
+  };
+  H.FindJointPointsInd = [Joint](int32_t First, int32_t Second, int32_t& FirstS1, int32_t& FirstS2,
+                                 int32_t& FirstFree, int32_t& SecondS1, int32_t& SecondS2,
+                                 int32_t& SecondFree, bool ShowErrors) {
+    TTriangleJoint J;
+    const bool Ok = Joint(First, Second, ShowErrors, true, false, J);
+    FirstS1 = J.FirstS1;
+    FirstS2 = J.FirstS2;
+    FirstFree = J.FirstFree;
+    SecondS1 = J.SecondS1;
+    SecondS2 = J.SecondS2;
+    SecondFree = J.SecondFree;
+    return Ok;
+  };
+  H.FindJointTexture = [this, Joint](int32_t First, int32_t Second, int32_t Layer, int32_t& T1,
+                                     int32_t& T2, int32_t& TU1, int32_t& TU2, bool ShowErrors) {
+    TTriangleJoint J;
+    T1 = T2 = TU1 = TU2 = -1;
+    if (!Joint(First, Second, ShowErrors, false, true, J)) return false;
+    const auto& Trigs = MeshA1[static_cast<size_t>(MeshCur)].FaceG[static_cast<size_t>(FaceCur)];
+    const TTrigA a = Trigs.FgTrig[static_cast<size_t>(First)];
+    const TTrigA b = Trigs.FgTrig[static_cast<size_t>(Second)];
+    const int32_t L = ClampInt(Layer, 0, 1);
+    T1 = a.TexInd[L][J.FirstS1];
+    T2 = a.TexInd[L][J.FirstS2];
+    TU1 = a.TexInd[L][J.FirstFree];
+    TU2 = b.TexInd[L][J.SecondFree];
+    return true;
+  };
+  H.InvertNormal = [this, Current](int32_t Index, bool Refresh) {
+    TMeshA* Mesh = Current(true);
+    if (!Mesh) return;
+    InvertTriangleNormal(*Mesh, FaceCur, Index);
+    if (Refresh) UpdateTriangles();
+  };
+  H.FindOrAddTexturePoints = FindOrAddTx;
+  if (Scene3D) H.TextureViewShown = &Scene3D->TextureEditorMode;
+
+  if (!MsEd1) return;
+  TMsEditServices& S = MsEd1->Services;
+  S.FindTxCoordForPoint = FindTxForPoint;
+  S.FindOrAddTexturePoints = FindOrAddTx;
+  // A mesh without texture points gets one at (0, 0), so that its triangles' indices name one.
+  const auto AddOneTxCoord = [this, Current](bool OnlyWithPoints) {
+    TMeshA* Mesh = Current(false);
+    if (!Mesh || !Mesh->Textr1[0].empty() || (OnlyWithPoints && Mesh->Points.empty())) return;
+    Mesh->Textr1[0].push_back(TTexturPoint{});
+  };
+  S.AddOneTxCoordIfNeedItShort = [AddOneTxCoord] { AddOneTxCoord(false); };
+  S.AddOneTxCoordIfNeedIt = [AddOneTxCoord] { AddOneTxCoord(true); };
+  S.FindOrCreateMaterial = [this](std::string& Name) {
+    TGLMaterialLibrary* Library = Files ? Files->Materials : nullptr;
+    if (!Library) return;
+    if (Library->Count() == 0) Library->Add(UniqueMaterialName(Library, "material"));
+    Name = Library->Items(0).Name;
+  };
+}
+
+void TForm1::FormDestroyMsGaps() {
+  // The mesh library's services call this window: they go with it.
+  MeshLibraryHooks = TMeshLibraryHooks{};
+  if (!FormSmooth) return;
+  SaveFormPlacement(FormSmooth, &FormStorage1, QStringLiteral("SmoothPanelLeft"),
+                    QStringLiteral("SmoothPanelTop"), QString(), QString());
+  FormStorage1.WriteStoredBoolean(QStringLiteral("SmoothPanelStayOnTop"),
+                                  FormSmooth->GetStayOnTop());
+}
+
+void TForm1::DrawTriangleLines() {
+  if (!GLLinesTrigs) return;
+  GLLinesTrigs->ClearNodes();
+  GLLinesTrigs->Nodes.reserve(TriangleLineNodes.size());
+  for (const TAffineVector& p : TriangleLineNodes) GLLinesTrigs->AddNode(p);
+  GLLinesTrigs->StructureChanged();
+}
+
+// ---- The single-point editor ----
+
+void TForm1::ShowPointInEditor(int32_t Item) {
+  if (!AFVEdit4 || Item < 0 || Item >= PointPositions.Count()) return;
+  AFVEdit4->SetVector(PointPositions[Item], false);
+}
+
+void TForm1::Frame31Edit1Change() {
+  if (!TestEnter(true, false) ||
+      !SetOneSelectedPoint(ModelState, {&PointPositions, &PointColors},
+                           MeshLists->Points.ItemIndex(), AFVEdit4->GetVector())) {
+    Beep();
+    return;
+  }
+  UpdatePoints();
+  Loop.Flags.NeedRedrawTriangles = true;
+  Loop.Flags.NeedRebuildCurrent = true;
+}
+
+// ---- The single-texture-point editor ----
+
+void TForm1::SetDataToOneTxEdit(int32_t Index) {
+  const TMeshA* Mesh = CurrentMesh();
+  if (!Mesh || (TextureCur != 0 && TextureCur != 1)) return;
+  const TTexturPoints& Layer = Mesh->Textr1[static_cast<size_t>(TextureCur)];
+  if (Index < 0 || static_cast<size_t>(Index) >= Layer.size()) return;
+  const TTexturPoint& t = Layer[static_cast<size_t>(Index)];
+  FillingTxEdits_ = true;
+  FFloatEdit1->SetValue(t.U);
+  FFloatEdit2->SetValue(t.V);
+  FillingTxEdits_ = false;
+  Panel16->Label8->move(
+      TexturePickerMarkerPos(t.U, t.V, Panel16->Image1->geometry(), Panel16->Label8->size()));
+}
+
+void TForm1::UpdateOneTxEditVisibility() {
+  const TMeshA* Mesh = CurrentMesh();
+  if (!Mesh || !FFloatEdit1 || (TextureCur != 0 && TextureCur != 1)) return;
+  int32_t Selected = 0;
+  for (const TTexturPoint& t : Mesh->Textr1[static_cast<size_t>(TextureCur)])
+    if (t.IsSelected() && ++Selected > 1) break;
+  if (Selected == 0) return;
+  for (QWidget* W : {static_cast<QWidget*>(FFloatEdit1), static_cast<QWidget*>(FFloatEdit2),
+                     static_cast<QWidget*>(Panel16)})
+    W->setVisible(Selected == 1);
+}
+
+void TForm1::FFloatEdit1EditF1Change() {
+  if (FillingTxEdits_ || !TestEnter(true, true)) return;
+  const float U = FFloatEdit1->GetValue(), V = FFloatEdit2->GetValue();
+  if (!SetFocusedTexturePoint(ModelState, MeshLists->TexturePoints.ItemIndex(), U, V)) {
+    Beep();
+    return;
+  }
+  Panel16->Label8->move(
+      TexturePickerMarkerPos(U, V, Panel16->Image1->geometry(), Panel16->Label8->size()));
+  UpdateTextureCoord();
+  Loop.Flags.NeedRedrawTexPoints = true;
+  Loop.Flags.NeedRedrawTexTriangles = true;
+  Loop.Flags.NeedRebuildCurrent = true;
+}
+
+void TForm1::Image1MouseDown(QPoint Position) {
+  if (!TestEnter(true, true)) return;
+  float U = 0, V = 0;
+  QPoint Marker;
+  TexturePickerClick(Position, Panel16->Image1->geometry(), Panel16->Label8->size(), U, V, Marker);
+  Panel16->Label8->move(Marker);
+  if (!SetFocusedTexturePoint(ModelState, MeshLists->TexturePoints.ItemIndex(), U, V)) return;
+  FillingTxEdits_ = true;
+  FFloatEdit1->SetValue(U);
+  FFloatEdit2->SetValue(V);
+  FillingTxEdits_ = false;
+  UpdateTextureCoord();
+}
+
+// ---- The smoothing-groups window ----
+
+void TForm1::ToolButton129Click() {
+  if (!FormSmooth) {
+    FormSmooth = new TFormSmooth(this);
+    FormSmooth->OnGroupClick = [this](int32_t Group, int32_t Mode) { SmoothClick1(Group, Mode); };
+    FormSmooth->OnMarkUsed = [this](std::array<int32_t, 32>& Counts, bool OnlySelected,
+                                    bool AllFaceGroups) {
+      TestSmoothGroups(Counts, OnlySelected, AllFaceGroups);
+    };
+    FormSmooth->OnAutoSmooth = [this](float Angle) { AutoSmoothClick1(Angle); };
+    FormSmooth->ShiftDown = [] { return IsKeyDown(TStateKey::Shift); };
+    FormSmooth->move(50, 50);
+    RestoreFormPlacement(FormSmooth, &FormStorage1, QStringLiteral("SmoothPanelLeft"),
+                         QStringLiteral("SmoothPanelTop"), QString(), QString(), 0, 0);
+    FormSmooth->SetStayOnTop(
+        ReadStoredBoolean(FormStorage1, QStringLiteral("SmoothPanelStayOnTop"), true));
+  }
+  FormSmooth->show();
+  FormSmooth->raise();
+}
+
+void TForm1::TestSmoothGroups(std::array<int32_t, 32>& Counts, bool OnlySelected,
+                              bool AllFaceGroups) {
+  CountSmoothGroupUse(MeshA1, MeshCur, FaceCur, Counts, OnlySelected, AllFaceGroups);
+}
+
+void TForm1::SmoothClick1(int32_t Group, int32_t Mode) {
+  SmoothGroupTrianglesCommand(MeshA1, MeshCur, FaceCur, Group, Mode);
+}
+
+void TForm1::AutoSmoothClick1(float Angle) {
+  (void)Angle;
+  if (!TestEnter(true, true)) return;
+  // The automatic smoothing by angle is not part of the program yet.
+  Beep();
+  SetStatusText(3, QStringLiteral("Auto smooth is not available."));
+}

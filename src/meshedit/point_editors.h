@@ -1,0 +1,35 @@
+#pragma once
+
+// The single-point and single-texture-point editors of the model page: the vector editor that
+// moves the one selected point, and the U/V edits and picture picker that move the focused
+// texture point. The widgets only show and forward; the changes to the model are here.
+
+#include <QPoint>
+#include <QRect>
+#include <QSize>
+#include <cstdint>
+
+#include "engine/vector_types.h"
+#include "model/model_state.h"
+#include "model/point_markers.h"
+
+// Writes Position into the one selected point of the current mesh: its marker and its model
+// point. ItemIndex is the points list's current row and must name a marker. False, with nothing
+// changed, without a current mesh or such a row, or unless exactly one point is selected (the
+// caller beeps).
+bool SetOneSelectedPoint(TModelState& Model, const TPointMarkers& Markers, int32_t ItemIndex,
+                         const TAffineVector& Position);
+
+// Gives texture point Item of the current mesh's current layer U and V. False when Item is no
+// texture point of that layer.
+bool SetFocusedTexturePoint(TModelState& Model, int32_t Item, float U, float V);
+
+// Top-left corner of the marker Label that shows (U, V) over the picture Image: the unit
+// square's (0, 0) is the picture's bottom-left corner; U and V are clamped to 0..1.
+QPoint TexturePickerMarkerPos(float U, float V, const QRect& Image, const QSize& Marker);
+
+// A click at Pos (picture coordinates) in the picker: the position is clamped into the picture
+// and gives U (left to right) and V (bottom to top) in 0..1, and the marker's top-left corner
+// centred on it. A picture of no width or height counts as 10000 pixels that way.
+void TexturePickerClick(QPoint Pos, const QRect& Image, const QSize& Marker, float& U, float& V,
+                        QPoint& MarkerPos);

@@ -1,0 +1,195 @@
+#include "meshedit/ui/smoothing_groups_window.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QDateTime>
+#include <QKeyEvent>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QWheelEvent>
+#include <algorithm>
+#include <string>
+
+#include "common/calc_edit_logic.h"
+#include "common/ui/calc_edit.h"
+
+namespace {
+
+int64_t NowMs() {
+  return QDateTime::currentMSecsSinceEpoch();
+}
+
+}  // namespace
+
+TFormSmooth::TFormSmooth(QWidget* Parent) : QDialog(Parent) {
+  setObjectName(QStringLiteral("FormSmooth"));
+  setWindowTitle(QStringLiteral("Smoothing groups"));
+  setWindowFlags(Qt::Tool | Qt::WindowStaysOnTopHint);
+  BuildControls();
+}
+
+void TFormSmooth::BuildControls() {
+  const struct {
+    const char* Caption;
+    int32_t Tag;
+    int Left;
+  } Radios[4] = {{"select", 0, 4}, {"deselect", 4, 58}, {"assign", 1, 124}, {"unassign", 2, 178}};
+  for (size_t i = 0; i < 4; ++i) {
+    auto* R = new QRadioButton(QLatin1String(Radios[i].Caption), this);
+    R->setGeometry(Radios[i].Left, 4, i == 1 ? 64 : 54, 20);
+    const int32_t Tag = Radios[i].Tag;
+    connect(R, &QRadioButton::toggled, this, [this, Tag](bool On) {
+      if (On) FMode = Tag;
+    });
+    RadioButtons[i] = R;
+  }
+  RadioButtons[0]->setChecked(true);
+
+  const int Top = 4 + 20 + 4;
+  for (int32_t n = 0; n <= 32; ++n) {
+    auto* B = new QPushButton(n == 0 ? QStringLiteral("Empty") : QString::number(n), this);
+    B->setObjectName(QStringLiteral("GroupButton%1").arg(n));
+    if (n == 0)
+      B->setGeometry(4, Top + 4 * 24, 240, 22);
+    else
+      B->setGeometry(4 + ((n - 1) % 8) * 30, Top + ((n - 1) / 8) * 24, 30, 22);
+    connect(B, &QPushButton::clicked, this, [this, n] {
+      if (OnGroupClick) OnGroupClick(std::clamp(n, 0, 32), FMode);
+    });
+    GroupButtons[static_cast<size_t>(n)] = B;
+  }
+  int y = Top + 5 * 24 + 4;
+  MarkSelected = new QPushButton(QStringLiteral("Mark used (sel trigs)"), this);
+  MarkSelected->setGeometry(4, y, 119, 24);
+  MarkSelected->setToolTip(QStringLiteral("Mark smooth groups \r\nfor selected triangles"));
+  connect(MarkSelected, &QPushButton::clicked, this, [this] { MarkUsed(true); });
+  MarkAll = new QPushButton(QStringLiteral("Mark used (all trigs)"), this);
+  MarkAll->setGeometry(125, y, 119, 24);
+  MarkAll->setToolTip(
+      QStringLiteral("Mark smooth groups for all triangles\r\n+Shift - for all triangles in all "
+                     "FaceGroups"));
+  connect(MarkAll, &QPushButton::clicked, this, [this] { MarkUsed(false); });
+  y += 28;
+  AngleEdit = new TRxCalcEdit(this);
+  AngleEdit->setObjectName(QStringLiteral("AngleEdit"));
+  AngleEdit->MinValue = 0;
+  AngleEdit->MaxValue = 180;
+  AngleEdit->SetValue(30);
+  AngleEdit->setGeometry(4, y, 117, 24);
+  AngleEdit->installEventFilter(this);
+  // A typed value outside 0..180 is brought back into it, so the edit never shows an angle the
+  // smoothing would not use.
+  connect(AngleEdit, &QLineEdit::textEdited, this, [this](const QString& Text) {
+    long double Typed = 0;
+    if (TryEvaluateCalcText(Text.toStdString(), Typed) && (Typed < 0 || Typed > 180))
+      AngleEdit->SetValue(std::clamp<long double>(Typed, 0, 180));
+  });
+  AutoSmoothButton = new QPushButton(QStringLiteral("Auto smooth"), this);
+  AutoSmoothButton->setGeometry(125, y, 119, 24);
+  AutoSmoothButton->setToolTip(QStringLiteral("Auto smooth all triangles\r\n+Alt - alternative"));
+  connect(AutoSmoothButton, &QPushButton::clicked, this, [this] {
+    if (!OnAutoSmooth) return;
+    const long double a = std::clamp<long double>(AngleEdit->Value(), 0, 180);
+    OnAutoSmooth(static_cast<float>(a));
+  });
+  y += 28;
+  StayOnTopBox = new QCheckBox(QStringLiteral("Stay on top"), this);
+  StayOnTopBox->setGeometry(4, y, 116, 24);
+  StayOnTopBox->setChecked(FStayOnTop);
+  connect(StayOnTopBox, &QCheckBox::toggled, this, [this](bool On) { SetStayOnTop(On); });
+  CloseButton = new QPushButton(QStringLiteral("Close"), this);
+  CloseButton->setGeometry(124, y, 120, 24);
+  connect(CloseButton, &QPushButton::clicked, this, &QWidget::hide);
+  setFixedSize(248, y + 24 + 4);
+}
+
+void TFormSmooth::SetStayOnTop(bool Value) {
+  if (FStayOnTop != Value) {
+    FStayOnTop = Value;
+    if (StayOnTopBox->isChecked() != Value) StayOnTopBox->setChecked(Value);
+  }
+  const bool OnTop = windowFlags().testFlag(Qt::WindowStaysOnTopHint);
+  if (OnTop != Value) {
+    const bool Shown = isVisible();
+    setWindowFlag(Qt::WindowStaysOnTopHint, Value);
+    if (Shown) show();
+  }
+}
+
+void TFormSmooth::MarkUsed(bool OnlySelected) {
+  if (!OnMarkUsed) return;
+  std::array<int32_t, 32> Counts{};
+  const bool Shift = ShiftDown
+                         ? ShiftDown()
+                         : QGuiApplication::queryKeyboardModifiers().testFlag(Qt::ShiftModifier);
+  OnMarkUsed(Counts, OnlySelected, Shift);
+  for (size_t g = 0; g < 32; ++g) {
+    QPushButton* B = GroupButtons[g + 1];
+    B->setText(QString::number(g + 1) + (Counts[g] > 0 ? QStringLiteral("*") : QString()));
+    B->setToolTip(QString::number(Counts[g]));
+  }
+}
+
+long double TFormSmooth::SteppedAngle(long double Value, int Key, int Wheel, bool Shift,
+                                      bool Ctrl) {
+  const long double Step = Shift && Ctrl ? 0.01L : Shift ? 10 : Ctrl ? 0.1L : 1;
+  long double v = Value;
+  if (Wheel > 0)
+    v += Step;
+  else if (Wheel < 0)
+    v -= Step;
+  else if (Key == Qt::Key_PageUp)
+    v += 10 * Step;
+  else if (Key == Qt::Key_PageDown)
+    v -= 10 * Step;
+  else if (Key == Qt::Key_Up)
+    v += Step;
+  else if (Key == Qt::Key_Down)
+    v -= Step;
+  return std::clamp<long double>(v, 0, 180);
+}
+
+void TFormSmooth::StepAngle(int Key, int Wheel, Qt::KeyboardModifiers Modifiers) {
+  const int64_t Now = NowMs();
+  if (Now - FLastStep < 50) return;
+  AngleEdit->SetValue(SteppedAngle(AngleEdit->Value(), Key, Wheel,
+                                   Modifiers.testFlag(Qt::ShiftModifier),
+                                   Modifiers.testFlag(Qt::ControlModifier)));
+  FLastStep = Now;
+}
+
+bool TFormSmooth::eventFilter(QObject* Watched, QEvent* Event) {
+  if (Watched == AngleEdit && Event->type() == QEvent::KeyPress) {
+    auto* Key = static_cast<QKeyEvent*>(Event);
+    if (Key->key() == Qt::Key_Escape) {
+      hide();
+      return true;
+    }
+    const bool Steps = Key->key() == Qt::Key_Up || Key->key() == Qt::Key_Down ||
+                       Key->key() == Qt::Key_PageUp || Key->key() == Qt::Key_PageDown;
+    if (Steps) {
+      StepAngle(Key->key(), 0, Key->modifiers());
+      return true;
+    }
+    // Other keys type as usual (the typed value is clamped as it changes).
+    return false;
+  }
+  return QDialog::eventFilter(Watched, Event);
+}
+
+void TFormSmooth::wheelEvent(QWheelEvent* Event) {
+  if (AngleEdit->hasFocus()) {
+    const int Delta = Event->angleDelta().y();
+    StepAngle(0, Delta > 0 ? 1 : -1, Event->modifiers());
+  }
+  Event->accept();
+}
+
+void TFormSmooth::keyPressEvent(QKeyEvent* Event) {
+  if (Event->key() == Qt::Key_Escape) {
+    hide();
+    Event->accept();
+    return;
+  }
+  QDialog::keyPressEvent(Event);
+}

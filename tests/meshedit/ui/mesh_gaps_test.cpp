@@ -1,0 +1,330 @@
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QDir>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListView>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <memory>
+
+#include "app/ui/main_scene.h"
+#include "app/ui/main_window.h"
+#include "app/ui/viewport_objects.h"
+#include "common/core_routines.h"
+#include "common/ui/float_edit_frame.h"
+#include "common/ui/vector_edit_frame.h"
+#include "engine/vector_geometry.h"
+#include "meshedit/display_copies.h"
+#include "meshedit/mesh_edit.h"
+#include "meshedit/model_lists.h"
+#include "meshedit/ui/clone_faces_dialog.h"
+#include "meshedit/ui/smoothing_groups_window.h"
+#include "meshedit/ui/texture_point_picker.h"
+#include "model/mesh_library_services.h"
+#include "model/model_state.h"
+#include "model/texture_undo.h"
+#include "model/undo_history.h"
+
+namespace {
+
+struct SilentDialogs : IShellDialogs {
+  QStringList Messages;
+  bool ConfirmYesNo(QWidget*, const QString&) override { return false; }
+  void ShowMessage(QWidget*, const QString& Text) override { Messages << Text; }
+};
+
+TMeshA Triangle(const char* Name) {
+  TMeshA m;
+  m.Name = Name;
+  m.Visible = true;
+  m.Points.resize(3);
+  m.Points[1].X = 1;
+  m.Points[2].Y = 1;
+  m.Textr1[0].resize(2);
+  TFaceA f;
+  f.Name = "FG";
+  f.Visible = true;
+  TTrigA t;
+  t.P1 = 1;
+  t.P2 = 2;
+  t.SmoothGroups = 1;
+  f.FgTrig = {t, t};
+  m.FaceG.push_back(f);
+  return m;
+}
+
+TProxyItem Placed(const char* Name, const char* Mesh, const TAffineVector& Move,
+                  const char* Parent = "") {
+  TProxyItem i;
+  i.Name = Name;
+  i.MeshName = Mesh;
+  i.ParentName = Parent;
+  i.Visible = true;
+  i.Matrix = CreateTranslationMatrix(Move);
+  return i;
+}
+
+// Answers the next modal dialog with its OK (or Cancel) button.
+void AnswerDialog(TForm2* Dialog, bool Ok) {
+  QTimer::singleShot(0, Dialog,
+                     [Dialog, Ok] { (Ok ? Dialog->Button1 : Dialog->Button2)->click(); });
+}
+
+// The main window over a model of two triangle meshes and a proxy mesh placing the first one.
+struct MeshGapsTest : ::testing::Test {
+  QTemporaryDir Home, Launch;
+  QString Saved = QDir::currentPath();
+  SilentDialogs Dialogs;
+  std::unique_ptr<TForm1> Form;
+  int Beeps = 0;
+
+  void SetUp() override {
+    qputenv("VEXMO3D_HOME", Home.path().toLocal8Bit());
+    QDir::setCurrent(Launch.path());
+    ResetModelState();
+    TMeshA Proxy;
+    Proxy.Name = "P";
+    Proxy.Visible = true;
+    Proxy.MeshType = mtProxy;
+    Proxy.Proxies.Items = {Placed("root", "box", {10, 0, 0}),
+                           Placed("child", "Box", {0, 5, 0}, "root")};
+    MeshA1 = {Triangle("Box"), Triangle("Cone"), Proxy};
+    MeshCur = 0;
+    BeepOption = false;
+    SetBeepHandler([this] { ++Beeps; });
+    Form = std::make_unique<TForm1>(nullptr, TShellStart{{}, &Dialogs});
+    Form->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(Form.get()));
+  }
+  void TearDown() override {
+    Form.reset();
+    SetBeepHandler(nullptr);
+    ResetModelState();
+    QDir::setCurrent(Saved);
+    qunsetenv("VEXMO3D_HOME");
+  }
+  void SelectMesh(int Row) {
+    Form->MeshLists->Meshes.SetItemIndex(Row);
+    Form->MsEd1->MeshesListClick();
+  }
+};
+
+TEST_F(MeshGapsTest, TheMainWindowTurnsBeepsOn) {
+  EXPECT_TRUE(BeepEnabled);
+}
+
+TEST_F(MeshGapsTest, CloneDialogDefaultsAndOkCancelProtocol) {
+  TForm2* D = Form->Form2;
+  EXPECT_EQ(D->windowTitle(), "Clone all faces");
+  TCloneInItselfParams P;
+  P.Counts = {9, 9, 9};
+  AnswerDialog(D, false);
+  EXPECT_FALSE(D->Execute(P));
+  EXPECT_EQ(P.Counts[0], 9);  // Cancel leaves the values alone
+  AnswerDialog(D, true);
+  ASSERT_TRUE(D->Execute(P));
+  EXPECT_EQ(P.Counts, (std::array<int32_t, 3>{2, 0, 0}));
+  EXPECT_EQ(P.Step, (TAffineVector{1, 1, 1}));
+  EXPECT_EQ(P.RotateCenter, (TAffineVector{0, 0, 0}));
+  // Ranges, and the values kept from one use to the next.
+  EXPECT_EQ(D->Edits[0]->maximum(), 1000);
+  EXPECT_EQ(D->Edits[3]->minimum(), -360);
+  EXPECT_EQ(D->Edits[6]->maximum(), 360);
+  EXPECT_EQ(D->Edits[9]->maximum(), 100);
+  D->Edits[1]->setValue(4);
+  D->Edits[10]->setValue(30);
+  AnswerDialog(D, true);
+  ASSERT_TRUE(D->Execute(P));
+  AnswerDialog(D, true);
+  ASSERT_TRUE(D->Execute(P));
+  EXPECT_EQ(P.Counts[1], 4);
+  EXPECT_EQ(P.RandomPercent[1], 30);
+}
+
+TEST_F(MeshGapsTest, ShiftCloneAsksTheDialogAndClonesInItself) {
+  Form->MsEd1->Side.ShiftDown = [] { return true; };
+  AnswerDialog(Form->Form2, false);
+  Form->ToolButton16->trigger();
+  EXPECT_EQ(MeshA1[0].FaceG[0].FgTrig.size(), 2u);
+  EXPECT_FALSE(Form->Undo1->isEnabled());
+  AnswerDialog(Form->Form2, true);
+  Form->ToolButton16->trigger();
+  EXPECT_EQ(MeshA1[0].FaceG[0].FgTrig.size(), 6u);
+  EXPECT_EQ(MeshA1[0].Points.size(), 15u);
+  EXPECT_EQ(Form->StatusText(3), "Added clones:2");
+  EXPECT_EQ(Form->Undo1->text(), "Undo Clone mesh in itself");
+  EXPECT_EQ(Form->PointPositions.Count(), 15);
+  Form->Undo1->trigger();
+  EXPECT_EQ(MeshA1[0].FaceG[0].FgTrig.size(), 2u);
+}
+
+TEST_F(MeshGapsTest, ShiftInsertBakesTheCurrentProxyMesh) {
+  SelectMesh(2);
+  ASSERT_EQ(MeshCur, 2);
+  Form->MsEd1->Side.ShiftDown = [] { return true; };
+  Form->ToolButton53->trigger();
+  EXPECT_EQ(MeshA1[2].MeshType, mtMesh);
+  ASSERT_EQ(MeshA1[2].Points.size(), 6u);
+  EXPECT_EQ(MeshA1[2].Points[4].Position(), (TAffineVector{11, 5, 0}));
+  EXPECT_EQ(Form->Undo1->text(), "Undo Convert proxy to mesh");
+  EXPECT_EQ(Form->CheckListBox2->model()->index(2, 0).data().toString(), "m P");
+  EXPECT_EQ(Form->PointPositions.Count(), 6);
+  Form->Undo1->trigger();
+  EXPECT_EQ(MeshA1[2].MeshType, mtProxy);
+}
+
+TEST_F(MeshGapsTest, ProxyCopiesHangUnderTheCurrentDisplay) {
+  SelectMesh(2);
+  Form->DisplayCopies->BuildFreeForm();
+  auto* Current = dynamic_cast<TGLFreeFormInVis*>(Form->DisplayCopies->Current);
+  ASSERT_NE(Current, nullptr);
+  ASSERT_EQ(Current->Count(), 1);
+  TGLBaseSceneObject* Root = Current->Children(0);
+  ASSERT_EQ(Root->Count(), 1);
+  TGLBaseSceneObject* Child = Root->Children(0);
+  EXPECT_EQ(Root->LocalMatrix(), CreateTranslationMatrix({10, 0, 0}));
+  EXPECT_EQ(Child->LocalMatrix(), CreateTranslationMatrix({0, 5, 0}));
+  auto* ChildMesh = dynamic_cast<TGLBaseMesh*>(Child);
+  ASSERT_NE(ChildMesh, nullptr);
+  EXPECT_EQ(ChildMesh->MeshObjects.Count(), 1);
+  // Another current mesh takes the copies away.
+  SelectMesh(0);
+  Form->DisplayCopies->BuildFreeForm();
+  EXPECT_EQ(Current->Count(), 0);
+}
+
+TEST_F(MeshGapsTest, SelectedTriangleEdgesAreDrawn) {
+  ASSERT_NE(Form->GLLinesTrigs, nullptr);
+  MeshA1[0].FaceG[0].FgTrig[1].Selected = 1;
+  Form->UpdateTrianglesDraw();
+  ASSERT_EQ(Form->GLLinesTrigs->Nodes.size(), 6u);
+  EXPECT_EQ(Form->GLLinesTrigs->Nodes[1].Position, (TAffineVector{1, 0, 0}));
+  MeshA1[0].FaceG[0].FgTrig[1].Selected = 0;
+  Form->UpdateTrianglesDraw();
+  EXPECT_TRUE(Form->GLLinesTrigs->Nodes.empty());
+}
+
+TEST_F(MeshGapsTest, PointEditorMovesTheOneSelectedPoint) {
+  MeshA1[0].Points[1].Selected = 1;
+  Form->UpdatePoints();
+  Form->MeshLists->Points.SetItemIndex(1);
+  Form->ListView1Click2();
+  EXPECT_EQ(Form->AFVEdit4->GetVector(), (TAffineVector{1, 0, 0}));
+  Form->AFVEdit4->SetVector({3, 4, 5}, true);
+  EXPECT_EQ(MeshA1[0].Points[1].Position(), (TAffineVector{3, 4, 5}));
+  EXPECT_EQ(Form->PointPositions[1], (TAffineVector{3, 4, 5}));
+  // A second selected point: the editor beeps and moves nothing.
+  BeepOption = true;
+  MeshA1[0].Points[2].Selected = 1;
+  Form->AFVEdit4->SetVector({7, 7, 7}, true);
+  EXPECT_EQ(MeshA1[0].Points[1].Position(), (TAffineVector{3, 4, 5}));
+  EXPECT_EQ(MeshA1[0].Points[2].Position(), (TAffineVector{0, 1, 0}));
+  EXPECT_GE(Beeps, 1);
+}
+
+TEST_F(MeshGapsTest, TexturePointEditorsWriteTheFocusedPoint) {
+  TTexturPoints& Layer = MeshA1[0].Textr1[0];
+  Layer[1] = {0.25f, 0.5f, 1};
+  Form->UpdateTextureCoord();
+  Form->MeshLists->TexturePoints.SetItemIndex(1);
+  Form->ListView3SetItemIndex();
+  EXPECT_FLOAT_EQ(Form->FFloatEdit1->Value, 0.25f);
+  EXPECT_FLOAT_EQ(Form->FFloatEdit2->Value, 0.5f);
+  EXPECT_TRUE(Form->Panel16->isVisibleTo(Form->TabSheet11));
+  // The picture shows the unit square, V upwards.
+  QTest::mouseClick(Form->Panel16->Image1, Qt::LeftButton, {}, QPoint(32, 96));
+  EXPECT_EQ(float{Layer[1].U}, 0.25f);
+  EXPECT_EQ(float{Layer[1].V}, 0.25f);
+  EXPECT_FLOAT_EQ(Form->FFloatEdit2->Value, 0.25f);
+  EXPECT_EQ(Form->Panel16->Label8->geometry().center(),
+            Form->Panel16->Image1->geometry().topLeft() + QPoint(32, 96));
+  // Typing into the U edit.
+  Form->FFloatEdit1->EditF1->setText("0.75");
+  EXPECT_EQ(float{Layer[1].U}, 0.75f);
+  // Two selected texture points hide the single-point editors.
+  Layer[0].Selected = 1;
+  Form->UpdateTextureCoord();
+  EXPECT_FALSE(Form->Panel16->isVisibleTo(Form->TabSheet11));
+  EXPECT_FALSE(Form->FFloatEdit1->isVisibleTo(Form->TabSheet11));
+}
+
+TEST_F(MeshGapsTest, SmoothingGroupsWindowSelectsAndMarksGroups) {
+  Form->ToolButton129->trigger();
+  ASSERT_NE(Form->FormSmooth, nullptr);
+  EXPECT_TRUE(Form->FormSmooth->isVisible());
+  Form->FormSmooth->GroupButtons[1]->click();
+  EXPECT_TRUE(MeshA1[0].FaceG[0].FgTrig[0].IsSelected());
+  EXPECT_EQ(Form->Undo1->text(), "Undo Select triangles of smooth group 1");
+  Form->FormSmooth->ShiftDown = [] { return false; };
+  Form->FormSmooth->MarkAll->click();
+  EXPECT_EQ(Form->FormSmooth->GroupButtons[1]->text(), "1*");
+  EXPECT_EQ(Form->FormSmooth->GroupButtons[1]->toolTip(), "2");
+  EXPECT_EQ(Form->FormSmooth->GroupButtons[2]->text(), "2");
+  // A second click only shows the same window again.
+  TFormSmooth* First = Form->FormSmooth;
+  Form->ToolButton129->trigger();
+  EXPECT_EQ(Form->FormSmooth, First);
+}
+
+TEST_F(MeshGapsTest, NewModelEmptiesTheTextureUndoList) {
+  QImage Image(4, 4, QImage::Format_ARGB32);
+  Image.fill(Qt::red);
+  Form->Scene3D->GLMaterialLibrary.AddTextureMaterial("Painted", Image);
+  Form->UndoTx1->AddTextureUndoPoint("Painted");
+  ASSERT_EQ(Form->UndoTx1->TxUndoItems().size(), 1u);
+  Form->Newdocument1Click();
+  EXPECT_TRUE(Form->UndoTx1->TxUndoItems().empty());
+}
+
+TEST_F(MeshGapsTest, MiddleClicksFlyToAMeshOrTheModel) {
+  MeshA1[0].Points[0].SetPosition({-2, 0, 0});
+  MeshA1[1].Points[0].SetPosition({4, 0, 0});
+  const QRect Row = Form->CheckListBox2->visualRect(Form->CheckListBox2->model()->index(1, 0));
+  QTest::mouseClick(Form->CheckListBox2->viewport(), Qt::MiddleButton, Qt::ShiftModifier,
+                    Row.center());
+  EXPECT_FALSE(Form->Scene3D->Flight.TargetFlight);
+  QTest::mouseClick(Form->CheckListBox2->viewport(), Qt::MiddleButton, {}, Row.center());
+  EXPECT_TRUE(Form->Scene3D->Flight.TargetFlight);
+  EXPECT_EQ(Form->Scene3D->Flight.TargetGoal, (TAffineVector{2, 0.5f, 0}));
+  QTest::mouseClick(Form->Label28, Qt::MiddleButton);
+  EXPECT_EQ(Form->Scene3D->Flight.TargetGoal, (TAffineVector{1, 0.5f, 0}));
+  QTest::mouseClick(Form->Label29, Qt::MiddleButton);
+  EXPECT_EQ(Form->Scene3D->Flight.TargetGoal, (TAffineVector{-0.5f, 0.5f, 0}));
+}
+
+TEST_F(MeshGapsTest, MeshLibraryServicesWorkOnTheCurrentFaceGroup) {
+  const TMeshLibraryHooks& H = MeshLibraryHooks;
+  Beeps = 0;
+  int32_t S1 = 0, S2 = 0, U1 = 0, U2 = 0;
+  // The two triangles name the same three points.
+  EXPECT_FALSE(H.FindJointPoints(0, 1, S1, S2, U1, U2, true));
+  EXPECT_EQ(Dialogs.Messages, QStringList{"Triangles must have just two jointed points !"});
+  EXPECT_EQ(Beeps, 1);
+  MeshA1[0].FaceG[0].FgTrig[1].P1 = 7;
+  ASSERT_TRUE(H.FindJointPoints(0, 1, S1, S2, U1, U2, true));
+  EXPECT_EQ((std::array<int32_t, 4>{S1, S2, U1, U2}), (std::array<int32_t, 4>{0, 2, 1, 7}));
+  H.InvertNormal(0, true);
+  EXPECT_EQ(int32_t{MeshA1[0].FaceG[0].FgTrig[0].P0}, 2);
+  EXPECT_EQ(H.FindOrAddTexturePoints(true, 0, 0.3f, 0.4f, 0.0001f), 2);
+  EXPECT_EQ(H.FindOrAddTexturePoints(true, 0, 0.30001f, 0.4f, 0.0001f), 2);
+  EXPECT_EQ(Form->ListView3->model()->rowCount(), 3);
+  std::string Material;
+  Form->MsEd1->Services.FindOrCreateMaterial(Material);
+  EXPECT_FALSE(Material.empty());
+}
+
+TEST(SmoothingWindowSteps, AngleStepsByModifiersWithinBounds) {
+  EXPECT_EQ(TFormSmooth::SteppedAngle(30, Qt::Key_Up, 0, false, false), 31);
+  EXPECT_EQ(TFormSmooth::SteppedAngle(30, Qt::Key_PageUp, 0, true, false), 130);
+  EXPECT_EQ(TFormSmooth::SteppedAngle(30, Qt::Key_PageDown, 0, true, false), 0);
+  EXPECT_NEAR(double(TFormSmooth::SteppedAngle(30, 0, -1, false, true)), 29.9, 1e-12);
+  EXPECT_NEAR(double(TFormSmooth::SteppedAngle(30, 0, 1, true, true)), 30.01, 1e-12);
+  EXPECT_EQ(TFormSmooth::SteppedAngle(250, Qt::Key_A, 0, false, false), 180);
+}
+
+}  // namespace
