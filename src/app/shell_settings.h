@@ -14,7 +14,7 @@ struct TShellSettings {
   float SmoothCamera = 10;
   float MaxFPS = 200;
   int32_t UndoMaxLength = 20;
-  int32_t UndoTxMaxLength = 20;
+  int32_t UndoTxMaxLength = 5;
   QString TexturePaths;
   float EditorTrigsSize = 2;
   float EditorPointsSize = 4;

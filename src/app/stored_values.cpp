@@ -12,7 +12,7 @@ const std::array<TStoredValueDef, 84> StoredValueDefs = {{
     {"SmoothCamera1", T::Single, "10", sbClamp, 1, 10000},
     {"MaxFPSValue1", T::Single, "200", sbClamp, MaxFPSLow, MaxFPSHigh},
     {"UndoMaxLength", T::Integer, "20", sbClamp, 2, 1000},
-    {"UndoTxMaxLength", T::Integer, "20", sbClamp, 2, 1000},
+    {"UndoTxMaxLength", T::Integer, "5", sbClamp, 2, 1000},
     {"TexturePaths01", T::Text, "", sbNone, NoLimit, NoLimit},
     {"EditorTrigsSize", T::Single, "2", sbClamp, 1, 1000},
     {"EditorPointsSize", T::Single, "4", sbClamp, 1, 1000},

@@ -35,7 +35,7 @@ TEST_F(StorageFixture, EmptyStoreGivesTheDefaultsWithTheirClamps) {
   S.UndoTxMaxLength = 99;
   ReadFirstShowSettings(Storage, S, nullptr);
   EXPECT_EQ(S.AntiAliasing, 0);
-  EXPECT_EQ(S.UndoTxMaxLength, 20);
+  EXPECT_EQ(S.UndoTxMaxLength, 5);
   EXPECT_EQ(S.MaxFPS, 200);
   EXPECT_DOUBLE_EQ(S.MinDeltaTime(), 1.0 / 200);
   EXPECT_EQ(S.BackGroundColor, 16768460);
@@ -54,7 +54,7 @@ TEST_F(StorageFixture, EmptyStoreGivesTheDefaultsWithTheirClamps) {
   B.FlatShaded = true;
   ReadFirstShowSettings(Bare, B, nullptr);
   EXPECT_EQ(B.AntiAliasing, 0);
-  EXPECT_EQ(B.UndoTxMaxLength, 20);
+  EXPECT_EQ(B.UndoTxMaxLength, 5);
   EXPECT_FLOAT_EQ(B.MinDistancePointSelection, 0.1f);
   EXPECT_FALSE(B.FlatShaded);
   // Keys without a default keep the program's value.

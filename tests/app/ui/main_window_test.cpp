@@ -232,7 +232,7 @@ TEST_F(ShellFixture, BadStoredNumberIsReportedAndTheDefaultKept) {
   EXPECT_TRUE(
       Dialogs.Messages[0].endsWith("item 'UndoMaxLength' type: 'Integer'. Delete or correct it."));
   EXPECT_EQ(Form->Settings.UndoMaxLength, 20);
-  EXPECT_EQ(Form->Settings.UndoTxMaxLength, 20);
+  EXPECT_EQ(Form->Settings.UndoTxMaxLength, 5);
 }
 
 TEST_F(ShellFixture, FirstStatusTickOpensTheFileNamedOnTheCommandLine) {

@@ -88,7 +88,8 @@ struct TriangleToolBarTest : ::testing::Test {
 TEST_F(TriangleToolBarTest, TheToolBarSitsAboveTheTrianglesList) {
   auto* Bar = Form->findChild<QToolBar*>(QStringLiteral("ToolBar2"));
   ASSERT_NE(Bar, nullptr);
-  EXPECT_EQ(Bar->actions().size(), 18);
+  // The triangle commands' 18 buttons, and the smoothing-groups window's button once shown.
+  EXPECT_GE(Bar->actions().size(), 18);
   EXPECT_TRUE(Bar->actions().contains(Form->ToolButton79));
   EXPECT_EQ(Bar->parentWidget(), Form->ListView2->parentWidget());
 }
