@@ -139,7 +139,7 @@ TEST_F(TriangleToolBarTest, TheMeshLibraryFindsSharedEdgesOfTheCurrentFaceGroup)
   EXPECT_FALSE(MeshLibraryHooks.FindJointPoints(0, 3, S1, S2, U1, U2, true));
   EXPECT_EQ(Dialogs.Messages, QStringList{"There is no 2 jointed points !"});
   MeshLibraryHooks.InvertNormal(0, true);
-  EXPECT_EQ(Trigs()[0].P0, 2);
+  EXPECT_EQ(int32_t{Trigs()[0].P0}, 2);
 }
 
 }  // namespace
