@@ -11,9 +11,9 @@
 #include "app/recent_files.h"
 #include "app/run_log.h"
 #include "app/shell_settings.h"
-#include "app/work_point_commands.h"
 #include "app/ui/shell_dialogs.h"
 #include "app/viewport_input.h"
+#include "app/work_point_commands.h"
 #include "engine/vector_lists.h"
 #include "engine/vector_types.h"
 #include "meshedit/mouse_drag.h"
@@ -530,7 +530,6 @@ class TForm1 : public QMainWindow {
 
  private:
   void BuildWorkPointMenus();
-  void InstallWorkPoint();
   void WorkPointFirstShow();
 
   TShellStart Start_;
