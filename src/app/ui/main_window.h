@@ -348,6 +348,7 @@ class TForm1 : public QMainWindow {
   // Forwarders for the script bridge and the primitive generators.
   int32_t InsertPoint(int32_t Index, const TAffineVector& Position, bool Refresh);
   int32_t InsertTextureCoord(int32_t Index, int32_t Layer, float U, float V);
+  bool CloneSelTrigsWithPoins();
 
  private:
   // Set while mouse or key input to ListView2 is being handled.
