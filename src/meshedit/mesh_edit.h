@@ -325,6 +325,7 @@ class TMsEdit {
   uint8_t EditScope() const {
     return TransformEnv.EditScope ? *TransformEnv.EditScope : static_cast<uint8_t>(0);
   }
+
   // ---- Triangle commands, point and texture-point insertion, triangle clean-up and the
   // triangles list (triangle_commands.cpp, insertion_commands.cpp) ----
   // Dialogs and view queries of these commands; an empty member: the command stops there.

@@ -81,8 +81,9 @@ struct TMouseDragState {
   TAffineVector GridRemainder{0, 0, 0};
   // Row of the last mouse-down in the viewer; it sets the rotate and scale speed.
   int32_t MouseDownY = 0;
-  // The current mesh as it was when the drag began (empty, or one mesh), and its index.
-  std::vector<TMeshA> BeforeMove;
+  // The points of the current mesh as they were when the drag began, for the texture
+  // recalculation at mouse-up, and that mesh's index (-1: no copy).
+  std::vector<TAffineVector> BeforeMove;
   int32_t BeforeMoveMesh = -1;
 };
 

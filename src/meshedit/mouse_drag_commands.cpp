@@ -2,7 +2,11 @@
 // the selected points of the current mesh, every point of the (visible) meshes, or the marked
 // vertices of a morph frame, one mouse-move event at a time.
 
+#include <array>
+#include <bit>
 #include <cmath>
+#include <limits>
+#include <unordered_map>
 
 #include "common/core_routines.h"
 #include "common/geometry_3d.h"
@@ -85,41 +89,103 @@ TAffineVector UnitAxis(int32_t Axis) {
   return V;
 }
 
-// The corners of point Index take texture coordinates that keep the texture where it was on
-// the surface when the point goes to NewPosition; the number of texture points added.
-int32_t RecalcMeshPointTxCoords(TMeshA& Mesh, int32_t Index, const TAffineVector& NewPosition) {
-  int32_t Added = 0;
-  for (TFaceA& Group : Mesh.FaceG) {
-    for (TTrigA& T : Group.FgTrig) {
-      for (int C = 0; C < 3; ++C) {
-        if (T.Corner(C) != Index) continue;
-        if (!ValidPoint(Mesh, T.P0) || !ValidPoint(Mesh, T.P1) || !ValidPoint(Mesh, T.P2)) continue;
-        TAffineVector W;
-        BarycentricCoordsSafe(Mesh.Points[static_cast<size_t>(T.P0)].Position(),
-                              Mesh.Points[static_cast<size_t>(T.P1)].Position(),
-                              Mesh.Points[static_cast<size_t>(T.P2)].Position(), NewPosition, W);
-        if (IsNanSingle(W[0]) || IsNanSingle(W[1]) || IsNanSingle(W[2])) continue;
-        for (int32_t L = 0; L < TextureLayersUsed; ++L) {
-          TTexturPoints& Layer = Mesh.Textr1[static_cast<size_t>(L)];
-          const int32_t N = static_cast<int32_t>(Layer.size());
-          const int32_t* Ti = T.TexInd[L];
-          if (N == 0 || Ti[0] < 0 || Ti[0] >= N || Ti[1] < 0 || Ti[1] >= N || Ti[2] < 0 ||
-              Ti[2] >= N)
-            continue;
-          float U = 0, V = 0;
-          for (size_t K = 0; K < 3; ++K) {
-            U += W[K] * Layer[static_cast<size_t>(Ti[K])].U;
-            V += W[K] * Layer[static_cast<size_t>(Ti[K])].V;
-          }
-          const int32_t Found = FindOrAddTxCoord(Mesh, L, U, V, 0);
-          if (Found < 0) continue;
-          if (Found >= N) ++Added;
-          T.TexInd[L][C] = Found;
-        }
-      }
+// Texture points of a layer by their exact (U, V): the lookup of a texture point with
+// tolerance 0, made once per recalculation instead of a walk over the layer per corner.
+class TTxCoordLookup {
+ public:
+  explicit TTxCoordLookup(TMeshA& Mesh) : FMesh(Mesh) {}
+
+  // The first texture point of the layer equal to (U, V), appended when there is none.
+  int32_t FindOrAdd(int32_t Layer, float U, float V) {
+    TTexturPoints& Points = FMesh.Textr1[static_cast<size_t>(Layer)];
+    auto& Map = FMaps[static_cast<size_t>(Layer)];
+    if (!FBuilt[static_cast<size_t>(Layer)]) {
+      FBuilt[static_cast<size_t>(Layer)] = true;
+      Map.reserve(Points.size());
+      for (size_t I = 0; I < Points.size(); ++I)
+        if (Comparable(Points[I].U, Points[I].V))
+          Map.try_emplace(Key(Points[I].U, Points[I].V), static_cast<int32_t>(I));
     }
+    const bool Findable = Comparable(U, V);
+    if (Findable) {
+      const auto Found = Map.find(Key(U, V));
+      if (Found != Map.end()) return Found->second;
+    }
+    const int32_t Index = InsertTxCoord(FMesh, Layer, std::numeric_limits<int32_t>::max(), U, V);
+    if (Findable && Index >= 0) Map.try_emplace(Key(U, V), Index);
+    if (Index >= 0) ++Added;
+    return Index;
   }
-  return Added;
+
+  int32_t Added = 0;
+
+ private:
+  // A NaN equals nothing; -0 equals 0.
+  static bool Comparable(float U, float V) { return U == U && V == V; }
+  static uint64_t Key(float U, float V) {
+    return static_cast<uint64_t>(std::bit_cast<uint32_t>(U + 0.0f)) << 32 |
+           std::bit_cast<uint32_t>(V + 0.0f);
+  }
+
+  TMeshA& FMesh;
+  std::array<std::unordered_map<uint64_t, int32_t>, 2> FMaps;
+  std::array<bool, 2> FBuilt{false, false};
+};
+
+// One triangle corner: face group, triangle, corner 0..2.
+struct TCornerRef {
+  int32_t Group;
+  int32_t Triangle;
+  int32_t Corner;
+};
+
+// The corner takes texture coordinates that keep the texture where it was on the surface when
+// its point goes to NewPosition: its barycentric weights in the triangle as it stands now
+// applied to the triangle's texture coordinates, in each layer that has them. A triangle
+// without weights (degenerate) keeps its indices.
+void RecalcCornerTxCoords(TMeshA& Mesh, const TCornerRef& R, const TAffineVector& NewPosition,
+                          TTxCoordLookup& Lookup) {
+  TTrigA& T = Mesh.FaceG[static_cast<size_t>(R.Group)].FgTrig[static_cast<size_t>(R.Triangle)];
+  if (!ValidPoint(Mesh, T.P0) || !ValidPoint(Mesh, T.P1) || !ValidPoint(Mesh, T.P2)) return;
+  TAffineVector W;
+  BarycentricCoordsSafe(Mesh.Points[static_cast<size_t>(T.P0)].Position(),
+                        Mesh.Points[static_cast<size_t>(T.P1)].Position(),
+                        Mesh.Points[static_cast<size_t>(T.P2)].Position(), NewPosition, W);
+  if (IsNanSingle(W[0]) || IsNanSingle(W[1]) || IsNanSingle(W[2])) return;
+  for (int32_t L = 0; L < TextureLayersUsed; ++L) {
+    const TTexturPoints& Layer = Mesh.Textr1[static_cast<size_t>(L)];
+    const int32_t N = static_cast<int32_t>(Layer.size());
+    const int32_t* Ti = T.TexInd[L];
+    if (N == 0 || Ti[0] < 0 || Ti[0] >= N || Ti[1] < 0 || Ti[1] >= N || Ti[2] < 0 || Ti[2] >= N)
+      continue;
+    float U = 0, V = 0;
+    for (size_t K = 0; K < 3; ++K) {
+      U += W[K] * Layer[static_cast<size_t>(Ti[K])].U;
+      V += W[K] * Layer[static_cast<size_t>(Ti[K])].V;
+    }
+    const int32_t Found = Lookup.FindOrAdd(L, U, V);
+    if (Found >= 0) T.TexInd[L][R.Corner] = Found;
+  }
+}
+
+// The corners of each of the given points, in face-group, triangle and corner order.
+std::vector<std::vector<TCornerRef>> CornersOfPoints(const TMeshA& Mesh,
+                                                     const std::vector<int32_t>& Points) {
+  std::vector<int32_t> Slot(Mesh.Points.size(), -1);
+  for (size_t K = 0; K < Points.size(); ++K)
+    Slot[static_cast<size_t>(Points[K])] = static_cast<int32_t>(K);
+  std::vector<std::vector<TCornerRef>> Corners(Points.size());
+  for (size_t G = 0; G < Mesh.FaceG.size(); ++G) {
+    const auto& Trigs = Mesh.FaceG[G].FgTrig;
+    for (size_t I = 0; I < Trigs.size(); ++I)
+      for (int C = 0; C < 3; ++C) {
+        const int32_t P = Trigs[I].Corner(C);
+        if (P >= 0 && static_cast<size_t>(P) < Slot.size() && Slot[static_cast<size_t>(P)] >= 0)
+          Corners[static_cast<size_t>(Slot[static_cast<size_t>(P)])].push_back(
+              {static_cast<int32_t>(G), static_cast<int32_t>(I), C});
+      }
+  }
+  return Corners;
 }
 
 }  // namespace
@@ -142,40 +208,42 @@ void TMsEdit::MouseDragEnd(bool RecalcTx) {
 }
 
 void TMsEdit::StoreMeshBeforeMove(bool RecalcTx) {
-  if (!MouseDrag.BeforeMove.empty() || !RecalcTx || !ValidMesh(FModel.MeshCur)) return;
-  MouseDrag.BeforeMove.resize(1);
-  CopyMeshA(MouseDrag.BeforeMove[0], CurMesh());
+  if (MouseDrag.BeforeMoveMesh >= 0 || !RecalcTx || !ValidMesh(FModel.MeshCur)) return;
+  // Only the positions are read back; the rest of the mesh does not change during a drag.
+  const std::vector<TPointA>& Points = CurMesh().Points;
+  MouseDrag.BeforeMove.resize(Points.size());
+  for (size_t I = 0; I < Points.size(); ++I) MouseDrag.BeforeMove[I] = Points[I].Position();
   MouseDrag.BeforeMoveMesh = FModel.MeshCur;
 }
 
 void TMsEdit::DiscardMeshBeforeMove() {
-  MouseDrag.BeforeMove.clear();
+  MouseDrag.BeforeMove = {};
   MouseDrag.BeforeMoveMesh = -1;
 }
 
 int32_t TMsEdit::RecalcPointTxCoords(int32_t Index, const TAffineVector& NewPosition) {
   if (!Guard(true, true) || !ValidPoint(CurMesh(), Index)) return 0;
-  const int32_t Added = RecalcMeshPointTxCoords(CurMesh(), Index, NewPosition);
-  if (Added > 0) {
+  TMeshA& Mesh = CurMesh();
+  TTxCoordLookup Lookup(Mesh);
+  for (const TCornerRef& R : CornersOfPoints(Mesh, {Index})[0])
+    RecalcCornerTxCoords(Mesh, R, NewPosition, Lookup);
+  if (Lookup.Added > 0) {
     Call(Services.UpdateTextureCoord);
     Set(Flags.NeedRepaintTexCoordList);
     Set(Flags.NeedRedrawTexPoints);
   }
-  return Added;
+  return Lookup.Added;
 }
 
 void TMsEdit::RecalcMovedPointsTxCoords(bool RecalcTx) {
-  if (MouseDrag.BeforeMove.empty() || !RecalcTx || !Guard(true, false) ||
-      FModel.MeshCur != MouseDrag.BeforeMoveMesh) {
+  if (MouseDrag.BeforeMoveMesh < 0 || !RecalcTx || !Guard(true, false) ||
+      FModel.MeshCur != MouseDrag.BeforeMoveMesh ||
+      MouseDrag.BeforeMove.size() != CurMesh().Points.size()) {
     DiscardMeshBeforeMove();
     return;
   }
   TMeshA& Mesh = CurMesh();
-  const TMeshA& Before = MouseDrag.BeforeMove[0];
-  if (Before.Points.size() != Mesh.Points.size()) {
-    DiscardMeshBeforeMove();
-    return;
-  }
+  const std::vector<TAffineVector>& Before = MouseDrag.BeforeMove;
   // Every moved point goes back to where the drag found it; then, one by one, its corners are
   // mapped into the triangles as they stand and the point takes its new place. Texture points
   // are looked up or added once per corner here, not on every mouse event of the drag.
@@ -183,23 +251,24 @@ void TMsEdit::RecalcMovedPointsTxCoords(bool RecalcTx) {
   std::vector<TAffineVector> Targets;
   for (size_t I = 0; I < Mesh.Points.size(); ++I) {
     TPointA& P = Mesh.Points[I];
-    const TAffineVector Old = Before.Points[I].Position();
+    const TAffineVector Old = Before[I];
     if (!P.IsSelected() || P.Position() == Old) continue;
     Moved.push_back(static_cast<int32_t>(I));
     Targets.push_back(P.Position());
     P.SetPosition(Old);
   }
-  int32_t Added = 0;
-  for (size_t K = 0; K < Moved.size(); ++K) {
-    Added += RecalcMeshPointTxCoords(Mesh, Moved[K], Targets[K]);
-    Mesh.Points[static_cast<size_t>(Moved[K])].SetPosition(Targets[K]);
-  }
   DiscardMeshBeforeMove();
   if (Moved.empty()) return;
+  TTxCoordLookup Lookup(Mesh);
+  const std::vector<std::vector<TCornerRef>> Corners = CornersOfPoints(Mesh, Moved);
+  for (size_t K = 0; K < Moved.size(); ++K) {
+    for (const TCornerRef& R : Corners[K]) RecalcCornerTxCoords(Mesh, R, Targets[K], Lookup);
+    Mesh.Points[static_cast<size_t>(Moved[K])].SetPosition(Targets[K]);
+  }
   Set(Flags.NeedRepaintPointList);
   RequestRebuild(true, false, false);
   Set(Flags.NeedRedrawTriangles);
-  if (Added > 0) {
+  if (Lookup.Added > 0) {
     Call(Services.UpdateTextureCoord);
     Set(Flags.NeedRepaintTexCoordList);
     Set(Flags.NeedRedrawTexPoints);

@@ -525,9 +525,9 @@ TEST_F(DragCommandTest, ABeforeMoveCopyNeverOutlivesItsDrag) {
   O.RecalcTx = true;
   // The drag ends with "tx" switched off: no recalculation, and the copy goes.
   Drag(Kind::Move, AxisView(3), QPoint(100, 100), {QPoint(110, 100)}, O, false);
-  EXPECT_FALSE(Ed.MouseDrag.BeforeMove.empty());
+  EXPECT_GE(Ed.MouseDrag.BeforeMoveMesh, 0);
   Ed.MouseDragEnd(false);
-  EXPECT_TRUE(Ed.MouseDrag.BeforeMove.empty());
+  EXPECT_LT(Ed.MouseDrag.BeforeMoveMesh, 0);
   // A later edit, then a drag with "tx" on that moves nothing: the edit stays.
   MeshA1[0].Points[4].X = 7;
   Positions[4] = Point(0, 4);
@@ -536,7 +536,7 @@ TEST_F(DragCommandTest, ABeforeMoveCopyNeverOutlivesItsDrag) {
   // A mouse-up that never came: the next mouse-down drops the copy.
   Drag(Kind::Move, AxisView(3), QPoint(100, 100), {QPoint(110, 100)}, O, false);
   Ed.MouseDragBegin(0);
-  EXPECT_TRUE(Ed.MouseDrag.BeforeMove.empty());
+  EXPECT_LT(Ed.MouseDrag.BeforeMoveMesh, 0);
   Ed.MouseDragEnd(true);
   EXPECT_FLOAT_EQ(Point(0, 4)[1], 1.2f);
 }

@@ -189,10 +189,11 @@ TEST_F(ViewportSelection, InsertModeAddsAPointOnTheSurfaceOnly) {
   const QPoint C = PixelOf({0.3f, 0.2f, 1});
   Drag(Qt::LeftButton, Qt::ShiftModifier, C, C);
   ASSERT_EQ(MeshA1[0].Points.size(), 9u);
-  const TPointA& P = MeshA1[0].Points[8];
-  EXPECT_NEAR(P.Z, 1, 1e-4);
-  EXPECT_NEAR(P.X, 0.3f, 0.05);
-  EXPECT_EQ(P.Selected, 1);
+  // Packed records: the fields are read through a copy of the position.
+  const TAffineVector P = MeshA1[0].Points[8].Position();
+  EXPECT_NEAR(P[2], 1, 1e-4);
+  EXPECT_NEAR(P[0], 0.3f, 0.05);
+  EXPECT_EQ(MeshA1[0].Points[8].Selected, 1);
   EXPECT_EQ(SelectedPoints(), 1);
   EXPECT_EQ(Form->PointPositions.Count(), 9);
   Form->Undo1->trigger();
@@ -225,7 +226,7 @@ TEST_F(ViewportSelection, ACtrlDragFromTheWorkPointMarkerMovesTheWorkPointOnly) 
   Send(QEvent::MouseMove, B + QPoint(20, 0), Qt::NoButton, Qt::LeftButton, Qt::ControlModifier);
   Send(QEvent::MouseButtonRelease, B + QPoint(20, 0), Qt::LeftButton, Qt::NoButton,
        Qt::ControlModifier);
-  EXPECT_GT(MeshA1[0].Points[7].X, Before7[0]);
+  EXPECT_GT(MeshA1[0].Points[7].Position()[0], Before7[0]);
 }
 
 TEST_F(ViewportSelection, KeysSetTheMouseConstraintsAndTheirPage) {
