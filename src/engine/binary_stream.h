@@ -22,6 +22,8 @@
 #include <type_traits>
 #include <vector>
 
+#include "engine/large_memory.h"
+
 class QByteArray;
 class QIODevice;
 
@@ -59,6 +61,9 @@ inline constexpr int64_t DefaultMaxFileBytes = int64_t{1} << 30;
 // than maxBytes. File names are the program's 8-bit strings in the local file-name encoding.
 std::vector<uint8_t> ReadFileBytes(const std::string& fileName,
                                    int64_t maxBytes = DefaultMaxFileBytes);
+// The same bytes, with the same checks, in a buffer that is not zero-filled first and sits on
+// huge pages when large: the way to read a big model file.
+TLargeBuffer ReadFileBuffer(const std::string& fileName, int64_t maxBytes = DefaultMaxFileBytes);
 
 class TBinaryReader {
  public:
@@ -69,10 +74,12 @@ class TBinaryReader {
   explicit TBinaryReader(const std::vector<uint8_t>& bytes);
   explicit TBinaryReader(const std::string& bytes);
   explicit TBinaryReader(const QByteArray& bytes);
+  explicit TBinaryReader(const TLargeBuffer& bytes);
   // A view of a temporary would dangle at once.
   explicit TBinaryReader(std::vector<uint8_t>&&) = delete;
   explicit TBinaryReader(std::string&&) = delete;
   explicit TBinaryReader(QByteArray&&) = delete;
+  explicit TBinaryReader(TLargeBuffer&&) = delete;
 
   int64_t Position() const { return FPos; }
   int64_t Size() const { return FSize; }
