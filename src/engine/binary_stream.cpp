@@ -117,6 +117,13 @@ void TBinaryReader::ReadBuffer(void* dest, int64_t n) {
   FPos += n;
 }
 
+std::span<const uint8_t> TBinaryReader::ReadSpan(int64_t n) {
+  Need(n);
+  const std::span<const uint8_t> out(FData + FPos, static_cast<std::size_t>(n));
+  FPos += n;
+  return out;
+}
+
 std::vector<uint8_t> TBinaryReader::ReadBytes(int64_t n) {
   Need(n);
   std::vector<uint8_t> out(FData + FPos, FData + FPos + n);
@@ -168,11 +175,12 @@ TBinaryReader TBinaryReader::SubReader(int64_t size) {
 // ---------------------------------------------------------------------------------------------
 
 void TBinaryWriter::Reserve(int64_t bytes) {
-  if (bytes > 0) FData.reserve(static_cast<std::size_t>(bytes));
+  if (bytes > 0) ReserveLarge(FData, static_cast<std::size_t>(bytes));
 }
 
 void TBinaryWriter::WriteBuffer(const void* data, int64_t n) {
   if (n <= 0) return;
+  Grow(static_cast<std::size_t>(n));
   const auto* p = static_cast<const uint8_t*>(data);
   FData.insert(FData.end(), p, p + n);
 }

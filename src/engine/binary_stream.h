@@ -10,6 +10,7 @@
 // All numbers are little-endian, as the files store them; strings are a signed 32-bit byte
 // count followed by that many bytes.
 
+#include <algorithm>
 #include <bit>
 #include <cstddef>
 #include <cstdint>
@@ -119,12 +120,18 @@ class TBinaryReader {
   // The 32-bit byte count and the bytes; a negative count or one beyond the data throws.
   std::string ReadString();
 
+  // The next n bytes as a view into the data (valid as long as the data), read past at once;
+  // throws like ReadBuffer. For bulk conversions of arrays without a copy in between.
+  std::span<const uint8_t> ReadSpan(int64_t n);
+
   // count packed records of a trivially copyable type, in one copy.
   template <class T>
   std::vector<T> ReadArray(int64_t count) {
     static_assert(std::is_trivially_copyable_v<T>, "ReadArray copies raw bytes");
     CheckCount(count, static_cast<int64_t>(sizeof(T)));
-    std::vector<T> out(static_cast<std::size_t>(count));
+    std::vector<T> out;
+    ReserveLarge(out, static_cast<std::size_t>(count));
+    out.resize(static_cast<std::size_t>(count));
     if (count > 0) ReadBuffer(out.data(), count * static_cast<int64_t>(sizeof(T)));
     return out;
   }
@@ -215,8 +222,14 @@ class TBinaryWriter {
  private:
   template <class T>
   void Write(T v) {
+    Grow(sizeof(T));
     const auto* p = reinterpret_cast<const uint8_t*>(&v);
     FData.insert(FData.end(), p, p + sizeof(T));
+  }
+  // Room for n more bytes: the buffer doubles, and a big one lies on huge pages.
+  void Grow(std::size_t n) {
+    if (FData.capacity() - FData.size() < n)
+      ReserveLarge(FData, std::max(FData.size() + n, 2 * FData.capacity()));
   }
 
   std::vector<uint8_t> FData;
