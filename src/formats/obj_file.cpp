@@ -150,21 +150,91 @@ inline const char* SkipToNextToken(const char* P, const char* End) {
   return P;
 }
 
+// The leading number of [P, End) when it is a plain decimal (sign, digits, point, digits; no
+// exponent) whose digits make at most 2^24 with at most 10 behind the point: the quotient of
+// two floats that hold those values exactly is the correctly rounded number, as
+// ReadLeadingFloat gives it. False, Value untouched, for anything else, which ReadLeadingFloat
+// is left to read.
+inline bool ReadShortDecimal(const char* P, const char* End, float& Value) {
+  static constexpr float powers[] = {1e0f, 1e1f, 1e2f, 1e3f, 1e4f, 1e5f,
+                                     1e6f, 1e7f, 1e8f, 1e9f, 1e10f};
+  bool negative = false;
+  if (P < End && (*P == '+' || *P == '-')) negative = *P++ == '-';
+  uint32_t m = 0;
+  int digits = 0;
+  int fraction = 0;
+  const auto digit = [&](char c) {
+    return static_cast<unsigned>(static_cast<unsigned char>(c) - '0');
+  };
+  for (; P < End && digit(*P) <= 9; ++P, ++digits) {
+    if (digits == 9) return false;
+    m = m * 10 + digit(*P);
+  }
+  if (P < End && *P == '.') {
+    for (++P; P < End && digit(*P) <= 9; ++P, ++digits, ++fraction) {
+      if (digits == 9) return false;
+      m = m * 10 + digit(*P);
+    }
+  }
+  if (digits == 0 || (P < End && (*P == 'e' || *P == 'E'))) return false;
+  if (m > (uint32_t{1} << 24) || fraction > 10) return false;
+  const float v = static_cast<float>(m) / powers[fraction];
+  Value = negative ? -v : v;
+  return true;
+}
+
+// The number of decimal digits at the start of the 8 bytes in Chunk (first byte lowest), 0..8.
+inline int LeadingDigits(uint64_t Chunk) {
+  constexpr uint64_t high = 0x8080808080808080u;
+  constexpr uint64_t low7 = 0x7F7F7F7F7F7F7F7Fu;
+  // Per byte, with no carry between bytes: the high bit tells whether the byte is >= '0', <= '9'
+  // and below 0x80.
+  const uint64_t atLeast0 = ((Chunk & low7) | high) - 0x3030303030303030u;
+  const uint64_t atMost9 = (0x3939393939393939u | high) - (Chunk & low7);
+  const uint64_t other = ~(atLeast0 & atMost9 & ~Chunk) & high;
+  return other == 0 ? 8 : std::countr_zero(other) / 8;
+}
+
+// The value of the first Count (1..8) digits of Chunk, the first digit the most significant.
+inline uint32_t DigitsValue(uint64_t Chunk, int Count) {
+  const uint64_t keep = Count == 8 ? ~uint64_t{0} : (uint64_t{1} << (8 * Count)) - 1;
+  // The digits' values in the top Count bytes, zeros in front of them.
+  uint64_t v = ((Chunk & keep) - (0x3030303030303030u & keep)) << (8 * (8 - Count));
+  v = v * 10 + (v >> 8);
+  v = (((v & 0x000000FF000000FFu) * (100 + (uint64_t{1000000} << 32))) +
+       (((v >> 16) & 0x000000FF000000FFu) * (1 + (uint64_t{10000} << 32)))) >>
+      32;
+  return static_cast<uint32_t>(v);
+}
+
 // Reads one part of a face corner from P: an optional sign and decimal digits, up to the next
 // "/", blank or End, where P is left. True when the whole part is a 32-bit integer (the form
 // ReadWholeInt takes); false for an empty part, a part with other characters, or one beyond the
-// 32-bit range.
-inline bool ReadCornerPart(const char*& P, const char* End, int32_t& Value) {
+// 32-bit range. Bytes up to Limit (at or behind End) may be looked at, eight at a time: a run of
+// digits ends at End anyway, where a line break or the end of the text follows.
+inline bool ReadCornerPart(const char*& P, const char* End, const char* Limit, int32_t& Value) {
   constexpr int64_t limit = int64_t{1} << 31;
   bool negative = false;
   if (P < End && (*P == '+' || *P == '-')) negative = *P++ == '-';
   const char* digits = P;
   int64_t v = 0;
-  while (P < End) {
-    const auto digit = static_cast<unsigned>(static_cast<unsigned char>(*P) - '0');
-    if (digit > 9) break;
-    v = std::min(v * 10 + digit, limit + 1);
-    ++P;
+  int count = 8;
+  if (Limit - P >= 8) {
+    uint64_t chunk;
+    std::memcpy(&chunk, P, 8);
+    count = LeadingDigits(chunk);
+    if (count < 8) {
+      if (count > 0) v = DigitsValue(chunk, count);
+      P += count;
+    }
+  }
+  if (count == 8) {
+    while (P < End) {
+      const auto digit = static_cast<unsigned>(static_cast<unsigned char>(*P) - '0');
+      if (digit > 9) break;
+      v = std::min(v * 10 + digit, limit + 1);
+      ++P;
+    }
   }
   bool whole = P > digits && v <= (negative ? limit : limit - 1);
   if (P < End && *P != '/' && !IsBlank(*P)) {
@@ -471,7 +541,7 @@ void TObjReader::ReadNumbers(std::string_view Rest, int Count, float* Values) {
   for (int i = 0; i < Count && p < end; ++i) {
     const char* tokenEnd = TokenEnd(p, end);
     const std::string_view token(p, static_cast<size_t>(tokenEnd - p));
-    if (!ReadLeadingFloat(token, Values[i]))
+    if (!ReadShortDecimal(p, tokenEnd, Values[i]) && !ReadLeadingFloat(token, Values[i]))
       Fail("'" + std::string(token) + "' is not a valid floating-point constant.");
     p = SkipToNextToken(tokenEnd, end);
   }
@@ -499,6 +569,7 @@ void TObjReader::AddCorners(std::string_view Rest, bool FinishPolygon) {
   }
   const char* p = Rest.data();
   const char* end = p + Rest.size();
+  const char* textEnd = FText.data() + FText.size();
   while (p < end) {
     // A corner is a token of up to three parts split at "/": vertex, texture coordinate,
     // normal. A missing part is empty; a fourth part is ignored.
@@ -506,7 +577,7 @@ void TObjReader::AddCorners(std::string_view Rest, bool FinishPolygon) {
     const char* q = p;
     for (int k = 0; k < 3; ++k) {
       int32_t value = 0;
-      const bool whole = ReadCornerPart(q, end, value);
+      const bool whole = ReadCornerPart(q, end, textEnd, value);
       index[k] = ResolveIndex(whole, value, counts[k]);
       if (q == end || *q != '/') break;
       ++q;
