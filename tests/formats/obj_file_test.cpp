@@ -2,11 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <filesystem>
 
 #include "common/engine_mesh_conversion.h"
 #include "engine/mesh_objects.h"
 #include "format_test_support.h"
+#include "formats/format_numbers.h"
 #include "formats/format_registry.h"
 #include "vxmfile/engine_to_model.h"
 
@@ -184,6 +186,23 @@ TEST(ObjReader, CornerPartsAreWholeNumbers) {
     EXPECT_EQ(g.VertexIndices, c.Vertices);
     EXPECT_EQ(g.TexCoordIndices, c.TexCoords);
     EXPECT_EQ(g.NormalIndices, c.Normals);
+  }
+}
+
+// Coordinates take the value the general decimal reader gives, to the bit, whichever way the
+// reader takes to it.
+TEST(ObjReader, CoordinatesReadAsTheDecimalReaderDoes) {
+  for (const char* text :
+       {"0", "-0", "-0.0", "+.5", "5.", "0.1", "-12.345678", "16777216", "16777217", "1677721.7",
+        "0.0000000001", "0.00000000001", "123456789", "000000001.5", "1.2.3", "0x10", "3.1+e2",
+        "1e-50", "1e40", "2.5E3", "-.5e", "7.0000001", "0.30000001192092896"}) {
+    SCOPED_TRACE(text);
+    float want = 0;
+    ASSERT_TRUE(ReadLeadingFloat(text, want));
+    THolder h;
+    ReadObjText(h, std::string("v ") + text + " 0 0\nf 1 1 1\n");
+    const float got = h.Mesh.MeshObjects[0]->Vertices[0][0];
+    EXPECT_EQ(std::bit_cast<uint32_t>(got), std::bit_cast<uint32_t>(want)) << got << " " << want;
   }
 }
 
