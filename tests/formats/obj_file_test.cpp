@@ -192,10 +192,29 @@ TEST(ObjReader, CornerPartsAreWholeNumbers) {
 // Coordinates take the value the general decimal reader gives, to the bit, whichever way the
 // reader takes to it.
 TEST(ObjReader, CoordinatesReadAsTheDecimalReaderDoes) {
-  for (const char* text :
-       {"0", "-0", "-0.0", "+.5", "5.", "0.1", "-12.345678", "16777216", "16777217", "1677721.7",
-        "0.0000000001", "0.00000000001", "123456789", "000000001.5", "1.2.3", "0x10", "3.1+e2",
-        "1e-50", "1e40", "2.5E3", "-.5e", "7.0000001", "0.30000001192092896"}) {
+  for (const char* text : {"0",
+                           "-0",
+                           "-0.0",
+                           "+.5",
+                           "5.",
+                           "0.1",
+                           "-12.345678",
+                           "16777216",
+                           "16777217",
+                           "1677721.7",
+                           "0.0000000001",
+                           "0.00000000001",
+                           "123456789",
+                           "000000001.5",
+                           "1.2.3",
+                           "0x10",
+                           "3.1+e2",
+                           "1e-50",
+                           "1e40",
+                           "2.5E3",
+                           "-.5e",
+                           "7.0000001",
+                           "0.30000001192092896"}) {
     SCOPED_TRACE(text);
     float want = 0;
     ASSERT_TRUE(ReadLeadingFloat(text, want));
