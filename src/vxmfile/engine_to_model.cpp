@@ -119,8 +119,11 @@ void ConvertInfluences(const TMeshObject& Obj, TMeshA& Mesh, TSource Source, siz
     for (TPointA& p : Mesh.Points) p.Bone = 0;
   // The native file keeps one entry per influence record; an import one per vertex.
   const int32_t entries = Source == TSource::Native ? records : points;
-  Mesh.BoneWeights.assign(static_cast<size_t>(slots),
-                          TVertexBoneWeightAs(static_cast<size_t>(entries)));
+  Mesh.BoneWeights.assign(static_cast<size_t>(slots), TVertexBoneWeightAs());
+  for (TVertexBoneWeightAs& slot : Mesh.BoneWeights) {
+    ReserveLarge(slot, static_cast<size_t>(entries));
+    slot.resize(static_cast<size_t>(entries));
+  }
   for (int32_t j = 0; j < slots; ++j)
     for (int32_t i = 0; i < std::min(entries, records); ++i) {
       const TVertexBoneWeight& w = skin->VerticesBonesWeights(i, j);
