@@ -210,8 +210,8 @@ inline uint32_t DigitsValue(uint64_t Chunk, int Count) {
 // Reads one part of a face corner from P: an optional sign and decimal digits, up to the next
 // "/", blank or End, where P is left. True when the whole part is a 32-bit integer (the form
 // ReadWholeInt takes); false for an empty part, a part with other characters, or one beyond the
-// 32-bit range. Bytes up to Limit (at or behind End) may be looked at, eight at a time: a run of
-// digits ends at End anyway, where a line break or the end of the text follows.
+// 32-bit range. Bytes up to Limit (at or behind End, within the same text) may be looked at,
+// eight at a time; the digits end at End all the same.
 inline bool ReadCornerPart(const char*& P, const char* End, const char* Limit, int32_t& Value) {
   constexpr int64_t limit = int64_t{1} << 31;
   bool negative = false;
@@ -222,7 +222,7 @@ inline bool ReadCornerPart(const char*& P, const char* End, const char* Limit, i
   if (Limit - P >= 8) {
     uint64_t chunk;
     std::memcpy(&chunk, P, 8);
-    count = LeadingDigits(chunk);
+    count = std::min(LeadingDigits(chunk), static_cast<int>(std::min<ptrdiff_t>(End - P, 8)));
     if (count < 8) {
       if (count > 0) v = DigitsValue(chunk, count);
       P += count;
@@ -265,7 +265,9 @@ TObjLineCounts CountObjLines(std::string_view Text) {
     } else if (c == 'f') {
       ++n.Faces;
     }
-    p = FindLineBreak(p, end) + 1;
+    p = FindLineBreak(p, end);
+    if (p == end) break;
+    ++p;
   }
   return n;
 }
