@@ -1,6 +1,7 @@
-// Reading an OBJ file of a million triangles with texture coordinates and normals: the reader
-// alone (file read, parse, face groups) and the whole open into the model (reader, face-group
-// conversion, engine-to-model conversion). bytes/s is the file's size per second.
+// Reading an OBJ file of a million triangles with texture coordinates and normals: the file's
+// bytes alone, the reader (file read, parse, face groups) and the whole open into the model
+// (reader, face-group conversion, engine-to-model conversion). bytes/s is the file's size per
+// second.
 
 #include <benchmark/benchmark.h>
 
@@ -110,6 +111,17 @@ TObjFile& File() {
   return file;
 }
 
+// The file's bytes alone, as the reader gets them: what is left of the reader's time above
+// this is parsing and building the lists.
+void BM_ObjFileRead(benchmark::State& state) {
+  TObjFile& f = File();
+  for (auto _ : state) {
+    const TLargeBuffer bytes = ReadFileBuffer(f.FileName);
+    benchmark::DoNotOptimize(bytes.data());
+  }
+  state.SetBytesProcessed(state.iterations() * f.Size);
+}
+
 void BM_ObjRead(benchmark::State& state) {
   TObjFile& f = File();
   TGLMaterialLibrary library;
@@ -156,5 +168,6 @@ void BM_ObjOpenIntoModel(benchmark::State& state) {
 
 }  // namespace
 
+BENCHMARK(BM_ObjFileRead)->Unit(benchmark::kMillisecond)->MinTime(1);
 BENCHMARK(BM_ObjRead)->Unit(benchmark::kMillisecond)->MinTime(2);
 BENCHMARK(BM_ObjOpenIntoModel)->Unit(benchmark::kMillisecond)->MinTime(2);

@@ -17,9 +17,14 @@ std::string ErrorText(const QFileDevice& f) {
 
 }  // namespace
 
-std::vector<uint8_t> ReadFileBytes(const std::string& fileName, int64_t maxBytes) {
+namespace {
+
+// Opens the file, checks its size against maxBytes and reads it into the buffer that
+// allocate(size) returns; returns the number of bytes read (fewer when the file shrank).
+template <class F>
+int64_t ReadWholeFile(const std::string& fileName, int64_t maxBytes, F&& allocate) {
   QFile f(LocalFileName(fileName));
-  if (!f.open(QIODevice::ReadOnly)) {
+  if (!f.open(QIODevice::ReadOnly | QIODevice::Unbuffered)) {
     throw EFileError("Cannot open file \"" + fileName + "\". " + ErrorText(f));
   }
   const int64_t size = f.size();
@@ -28,15 +33,37 @@ std::vector<uint8_t> ReadFileBytes(const std::string& fileName, int64_t maxBytes
     throw EFileError("File \"" + fileName + "\" is too large (" + std::to_string(size) +
                      " bytes, at most " + std::to_string(maxBytes) + ")");
   }
-  std::vector<uint8_t> bytes(static_cast<std::size_t>(size));
+  uint8_t* data = allocate(static_cast<std::size_t>(size));
   int64_t got = 0;
   while (got < size) {
-    const qint64 n = f.read(reinterpret_cast<char*>(bytes.data()) + got, size - got);
+    const qint64 n = f.read(reinterpret_cast<char*>(data) + got, size - got);
     if (n < 0) throw EFileError("Cannot read file \"" + fileName + "\". " + ErrorText(f));
     if (n == 0) break;  // the file shrank while being read
     got += n;
   }
+  return got;
+}
+
+}  // namespace
+
+std::vector<uint8_t> ReadFileBytes(const std::string& fileName, int64_t maxBytes) {
+  std::vector<uint8_t> bytes;
+  const int64_t got = ReadWholeFile(fileName, maxBytes, [&](std::size_t size) {
+    ReserveLarge(bytes, size);
+    bytes.resize(size);
+    return bytes.data();
+  });
   bytes.resize(static_cast<std::size_t>(got));
+  return bytes;
+}
+
+TLargeBuffer ReadFileBuffer(const std::string& fileName, int64_t maxBytes) {
+  TLargeBuffer bytes;
+  const int64_t got = ReadWholeFile(fileName, maxBytes, [&](std::size_t size) {
+    bytes = TLargeBuffer(size);
+    return bytes.data();
+  });
+  bytes.Shrink(static_cast<std::size_t>(got));
   return bytes;
 }
 
@@ -54,6 +81,9 @@ TBinaryReader::TBinaryReader(const std::vector<uint8_t>& bytes)
 TBinaryReader::TBinaryReader(const std::string& bytes)
     : TBinaryReader(reinterpret_cast<const uint8_t*>(bytes.data()),
                     static_cast<int64_t>(bytes.size())) {}
+
+TBinaryReader::TBinaryReader(const TLargeBuffer& bytes)
+    : TBinaryReader(bytes.data(), static_cast<int64_t>(bytes.size())) {}
 
 TBinaryReader::TBinaryReader(const QByteArray& bytes)
     : TBinaryReader(reinterpret_cast<const uint8_t*>(bytes.constData()),
@@ -85,6 +115,13 @@ void TBinaryReader::ReadBuffer(void* dest, int64_t n) {
   Need(n);
   if (n > 0) std::memcpy(dest, FData + FPos, static_cast<std::size_t>(n));
   FPos += n;
+}
+
+std::span<const uint8_t> TBinaryReader::ReadSpan(int64_t n) {
+  Need(n);
+  const std::span<const uint8_t> out(FData + FPos, static_cast<std::size_t>(n));
+  FPos += n;
+  return out;
 }
 
 std::vector<uint8_t> TBinaryReader::ReadBytes(int64_t n) {
@@ -138,11 +175,12 @@ TBinaryReader TBinaryReader::SubReader(int64_t size) {
 // ---------------------------------------------------------------------------------------------
 
 void TBinaryWriter::Reserve(int64_t bytes) {
-  if (bytes > 0) FData.reserve(static_cast<std::size_t>(bytes));
+  if (bytes > 0) ReserveLarge(FData, static_cast<std::size_t>(bytes));
 }
 
 void TBinaryWriter::WriteBuffer(const void* data, int64_t n) {
   if (n <= 0) return;
+  Grow(static_cast<std::size_t>(n));
   const auto* p = static_cast<const uint8_t*>(data);
   FData.insert(FData.end(), p, p + n);
 }

@@ -10,6 +10,7 @@
 // All numbers are little-endian, as the files store them; strings are a signed 32-bit byte
 // count followed by that many bytes.
 
+#include <algorithm>
 #include <bit>
 #include <cstddef>
 #include <cstdint>
@@ -21,6 +22,8 @@
 #include <string_view>
 #include <type_traits>
 #include <vector>
+
+#include "engine/large_memory.h"
 
 class QByteArray;
 class QIODevice;
@@ -59,6 +62,9 @@ inline constexpr int64_t DefaultMaxFileBytes = int64_t{1} << 30;
 // than maxBytes. File names are the program's 8-bit strings in the local file-name encoding.
 std::vector<uint8_t> ReadFileBytes(const std::string& fileName,
                                    int64_t maxBytes = DefaultMaxFileBytes);
+// The same bytes, with the same checks, in a buffer that is not zero-filled first and sits on
+// huge pages when large: the way to read a big model file.
+TLargeBuffer ReadFileBuffer(const std::string& fileName, int64_t maxBytes = DefaultMaxFileBytes);
 
 class TBinaryReader {
  public:
@@ -69,10 +75,12 @@ class TBinaryReader {
   explicit TBinaryReader(const std::vector<uint8_t>& bytes);
   explicit TBinaryReader(const std::string& bytes);
   explicit TBinaryReader(const QByteArray& bytes);
+  explicit TBinaryReader(const TLargeBuffer& bytes);
   // A view of a temporary would dangle at once.
   explicit TBinaryReader(std::vector<uint8_t>&&) = delete;
   explicit TBinaryReader(std::string&&) = delete;
   explicit TBinaryReader(QByteArray&&) = delete;
+  explicit TBinaryReader(TLargeBuffer&&) = delete;
 
   int64_t Position() const { return FPos; }
   int64_t Size() const { return FSize; }
@@ -112,12 +120,18 @@ class TBinaryReader {
   // The 32-bit byte count and the bytes; a negative count or one beyond the data throws.
   std::string ReadString();
 
+  // The next n bytes as a view into the data (valid as long as the data), read past at once;
+  // throws like ReadBuffer. For bulk conversions of arrays without a copy in between.
+  std::span<const uint8_t> ReadSpan(int64_t n);
+
   // count packed records of a trivially copyable type, in one copy.
   template <class T>
   std::vector<T> ReadArray(int64_t count) {
     static_assert(std::is_trivially_copyable_v<T>, "ReadArray copies raw bytes");
     CheckCount(count, static_cast<int64_t>(sizeof(T)));
-    std::vector<T> out(static_cast<std::size_t>(count));
+    std::vector<T> out;
+    ReserveLarge(out, static_cast<std::size_t>(count));
+    out.resize(static_cast<std::size_t>(count));
     if (count > 0) ReadBuffer(out.data(), count * static_cast<int64_t>(sizeof(T)));
     return out;
   }
@@ -208,8 +222,14 @@ class TBinaryWriter {
  private:
   template <class T>
   void Write(T v) {
+    Grow(sizeof(T));
     const auto* p = reinterpret_cast<const uint8_t*>(&v);
     FData.insert(FData.end(), p, p + sizeof(T));
+  }
+  // Room for n more bytes: the buffer doubles, and a big one lies on huge pages.
+  void Grow(std::size_t n) {
+    if (FData.capacity() - FData.size() < n)
+      ReserveLarge(FData, std::max(FData.size() + n, 2 * FData.capacity()));
   }
 
   std::vector<uint8_t> FData;

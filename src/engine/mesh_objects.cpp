@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "engine/base_mesh.h"
+#include "engine/large_memory.h"
 #include "engine/skeleton.h"
 #include "engine/vector_geometry.h"
 
@@ -149,8 +150,9 @@ void TSkeletonMeshObject::Clear() {
 void TSkeletonMeshObject::SetBonesPerVertex(int32_t n) {
   n = std::max(n, 1);
   if (n == FBonesPerVertex) return;
-  std::vector<TVertexBoneWeight> weights(static_cast<size_t>(FWeightCount) *
-                                         static_cast<size_t>(n));
+  std::vector<TVertexBoneWeight> weights;
+  ReserveLarge(weights, static_cast<size_t>(FWeightCount) * static_cast<size_t>(n));
+  weights.resize(static_cast<size_t>(FWeightCount) * static_cast<size_t>(n));
   const int32_t keep = std::min(n, FBonesPerVertex);
   for (int32_t v = 0; v < FWeightCount; ++v)
     for (int32_t s = 0; s < keep; ++s)
@@ -162,7 +164,10 @@ void TSkeletonMeshObject::SetBonesPerVertex(int32_t n) {
 
 void TSkeletonMeshObject::SetVerticeBoneWeightCount(int32_t n) {
   n = std::max(n, 0);
-  FWeights.resize(static_cast<size_t>(n) * static_cast<size_t>(FBonesPerVertex));
+  const size_t size = static_cast<size_t>(n) * static_cast<size_t>(FBonesPerVertex);
+  // Growing one by one stays amortised; a big list is given huge pages.
+  if (size > FWeights.capacity()) ReserveLarge(FWeights, std::max(size, 2 * FWeights.capacity()));
+  FWeights.resize(size);
   FWeightCount = n;
 }
 
@@ -231,11 +236,14 @@ void TSkeletonMeshObject::PrepareBoneMatrixInvertedMeshes(const TSkeleton& skele
   std::unordered_map<int32_t, TMatrix> inverses;
   for (const auto& [id, bone] : bones) inverses.emplace(id, MatrixInvert(bone->GlobalMatrix));
 
-  FRestVertices = Vertices;
-  FRestNormals = Normals;
+  // Copies of a big mesh's lists, each in room with huge pages.
+  AssignLarge(FRestVertices.Data, Vertices.Data);
+  AssignLarge(FRestNormals.Data, Normals.Data);
   const int32_t n = Vertices.Count();
-  FInvertedVertices.assign(static_cast<size_t>(FBonesPerVertex), Vertices);
-  FInvertedNormals.assign(static_cast<size_t>(FBonesPerVertex), Normals);
+  FInvertedVertices.resize(static_cast<size_t>(FBonesPerVertex));
+  FInvertedNormals.resize(static_cast<size_t>(FBonesPerVertex));
+  for (TAffineVectorList& list : FInvertedVertices) AssignLarge(list.Data, Vertices.Data);
+  for (TAffineVectorList& list : FInvertedNormals) AssignLarge(list.Data, Normals.Data);
   for (int32_t s = 0; s < FBonesPerVertex; ++s) {
     TAffineVectorList& iv = FInvertedVertices[static_cast<size_t>(s)];
     TAffineVectorList& in = FInvertedNormals[static_cast<size_t>(s)];

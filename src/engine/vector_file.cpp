@@ -90,7 +90,7 @@ void LoadVectorFile(TGLBaseMesh* owner, const std::string& fileName, int64_t max
     throw EInvalidVectorFile("Invalid vector file: \"" + format.Extension +
                              "\" files cannot be read");
   }
-  const std::vector<uint8_t> bytes = ReadFileBytes(fileName, maxBytes);
+  const TLargeBuffer bytes = ReadFileBuffer(fileName, maxBytes);
   std::unique_ptr<TVectorFile> file = format.VectorFileClass(owner);
   file->ResourceName = fileName;
   TBinaryReader reader(bytes);

@@ -1,6 +1,8 @@
 #include "formats/obj_file.h"
 
-#include <sys/mman.h>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include <algorithm>
 #include <bit>
@@ -13,6 +15,7 @@
 
 #include "common/core_routines.h"
 #include "engine/base_mesh.h"
+#include "engine/large_memory.h"
 #include "engine/material_library.h"
 #include "engine/mesh_objects.h"
 #include "formats/format_numbers.h"
@@ -115,18 +118,131 @@ void AppendVectorLine(std::string& Out, std::string_view Prefix, const TAffineVe
   Out += "\r\n";
 }
 
-// Reserves room for Count items and asks the system to back large lists with huge pages:
-// touching fresh memory page by page is what bounds a big read otherwise.
-template <class T>
-void ReserveLarge(std::vector<T>& List, size_t Count) {
-  if (Count <= List.capacity()) return;
-  List.reserve(Count);
-  constexpr uintptr_t huge = uintptr_t{2} << 20;
-  const auto begin = reinterpret_cast<uintptr_t>(List.data());
-  const uintptr_t end = begin + Count * sizeof(T);
-  const uintptr_t first = (begin + huge - 1) & ~(huge - 1);
-  const uintptr_t last = end & ~(huge - 1);
-  if (last > first) madvise(reinterpret_cast<void*>(first), last - first, MADV_HUGEPAGE);
+// The first line break (LF or CR) in [P, End), End when there is none. Lines are short, so the
+// search goes 16 bytes at a time without a call per line; it never reads past End.
+inline const char* FindLineBreak(const char* P, const char* End) {
+#if defined(__SSE2__)
+  const __m128i lf = _mm_set1_epi8('\n');
+  const __m128i cr = _mm_set1_epi8('\r');
+  while (End - P >= 16) {
+    const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(P));
+    const auto mask = static_cast<unsigned>(
+        _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(b, lf), _mm_cmpeq_epi8(b, cr))));
+    if (mask != 0) return P + std::countr_zero(mask);
+    P += 16;
+  }
+#endif
+  while (P < End && *P != '\n' && *P != '\r') ++P;
+  return P;
+}
+
+// The end of the token that starts at P: the first blank, or End.
+inline const char* TokenEnd(const char* P, const char* End) {
+  while (P < End && !IsBlank(*P)) ++P;
+  return P;
+}
+
+// Past the blank behind a token and the blanks and control characters after it, as NextToken
+// leaves the rest.
+inline const char* SkipToNextToken(const char* P, const char* End) {
+  if (P < End) ++P;
+  while (P < End && IsSpaceOrControl(*P)) ++P;
+  return P;
+}
+
+// The leading number of [P, End) when it is a plain decimal (sign, digits, point, digits; no
+// exponent) whose digits make at most 2^24 with at most 10 behind the point: the quotient of
+// two floats that hold those values exactly is the correctly rounded number, as
+// ReadLeadingFloat gives it. False, Value untouched, for anything else, which ReadLeadingFloat
+// is left to read.
+inline bool ReadShortDecimal(const char* P, const char* End, float& Value) {
+  static constexpr float powers[] = {1e0f, 1e1f, 1e2f, 1e3f, 1e4f, 1e5f,
+                                     1e6f, 1e7f, 1e8f, 1e9f, 1e10f};
+  bool negative = false;
+  if (P < End && (*P == '+' || *P == '-')) negative = *P++ == '-';
+  uint32_t m = 0;
+  int digits = 0;
+  int fraction = 0;
+  const auto digit = [&](char c) {
+    return static_cast<unsigned>(static_cast<unsigned char>(c) - '0');
+  };
+  for (; P < End && digit(*P) <= 9; ++P, ++digits) {
+    if (digits == 9) return false;
+    m = m * 10 + digit(*P);
+  }
+  if (P < End && *P == '.') {
+    for (++P; P < End && digit(*P) <= 9; ++P, ++digits, ++fraction) {
+      if (digits == 9) return false;
+      m = m * 10 + digit(*P);
+    }
+  }
+  if (digits == 0 || (P < End && (*P == 'e' || *P == 'E'))) return false;
+  if (m > (uint32_t{1} << 24) || fraction > 10) return false;
+  const float v = static_cast<float>(m) / powers[fraction];
+  Value = negative ? -v : v;
+  return true;
+}
+
+// The number of decimal digits at the start of the 8 bytes in Chunk (first byte lowest), 0..8.
+inline int LeadingDigits(uint64_t Chunk) {
+  constexpr uint64_t high = 0x8080808080808080u;
+  constexpr uint64_t low7 = 0x7F7F7F7F7F7F7F7Fu;
+  // Per byte, with no carry between bytes: the high bit tells whether the byte is >= '0', <= '9'
+  // and below 0x80.
+  const uint64_t atLeast0 = ((Chunk & low7) | high) - 0x3030303030303030u;
+  const uint64_t atMost9 = (0x3939393939393939u | high) - (Chunk & low7);
+  const uint64_t other = ~(atLeast0 & atMost9 & ~Chunk) & high;
+  return other == 0 ? 8 : std::countr_zero(other) / 8;
+}
+
+// The value of the first Count (1..8) digits of Chunk, the first digit the most significant.
+inline uint32_t DigitsValue(uint64_t Chunk, int Count) {
+  const uint64_t keep = Count == 8 ? ~uint64_t{0} : (uint64_t{1} << (8 * Count)) - 1;
+  // The digits' values in the top Count bytes, zeros in front of them.
+  uint64_t v = ((Chunk & keep) - (0x3030303030303030u & keep)) << (8 * (8 - Count));
+  v = v * 10 + (v >> 8);
+  v = (((v & 0x000000FF000000FFu) * (100 + (uint64_t{1000000} << 32))) +
+       (((v >> 16) & 0x000000FF000000FFu) * (1 + (uint64_t{10000} << 32)))) >>
+      32;
+  return static_cast<uint32_t>(v);
+}
+
+// Reads one part of a face corner from P: an optional sign and decimal digits, up to the next
+// "/", blank or End, where P is left. True when the whole part is a 32-bit integer (the form
+// ReadWholeInt takes); false for an empty part, a part with other characters, or one beyond the
+// 32-bit range. Bytes up to Limit (at or behind End, within the same text) may be looked at,
+// eight at a time; the digits end at End all the same.
+inline bool ReadCornerPart(const char*& P, const char* End, const char* Limit, int32_t& Value) {
+  constexpr int64_t limit = int64_t{1} << 31;
+  bool negative = false;
+  if (P < End && (*P == '+' || *P == '-')) negative = *P++ == '-';
+  const char* digits = P;
+  int64_t v = 0;
+  int count = 8;
+  if (Limit - P >= 8) {
+    uint64_t chunk;
+    std::memcpy(&chunk, P, 8);
+    count = std::min(LeadingDigits(chunk), static_cast<int>(std::min<ptrdiff_t>(End - P, 8)));
+    if (count < 8) {
+      if (count > 0) v = DigitsValue(chunk, count);
+      P += count;
+    }
+  }
+  if (count == 8) {
+    while (P < End) {
+      const auto digit = static_cast<unsigned>(static_cast<unsigned char>(*P) - '0');
+      if (digit > 9) break;
+      v = std::min(v * 10 + digit, limit + 1);
+      ++P;
+    }
+  }
+  bool whole = P > digits && v <= (negative ? limit : limit - 1);
+  if (P < End && *P != '/' && !IsBlank(*P)) {
+    whole = false;
+    while (P < End && *P != '/' && !IsBlank(*P)) ++P;
+  }
+  if (whole) Value = static_cast<int32_t>(negative ? -v : v);
+  return whole;
 }
 
 // Lines of the text by their command, to size the lists before reading: vertices, texture
@@ -149,9 +265,9 @@ TObjLineCounts CountObjLines(std::string_view Text) {
     } else if (c == 'f') {
       ++n.Faces;
     }
-    const void* nl = std::memchr(p, '\n', static_cast<size_t>(end - p));
-    if (!nl) break;
-    p = static_cast<const char*>(nl) + 1;
+    p = FindLineBreak(p, end);
+    if (p == end) break;
+    ++p;
   }
   return n;
 }
@@ -219,14 +335,6 @@ void TOBJFGVertexNormalTexIndexList::SetGroupMode(TOBJGroupMode Mode) {
   FGroupMode = Mode;
   PolygonSizes.Clear();
   PolygonSmoothBits.clear();
-}
-
-void TOBJFGVertexNormalTexIndexList::AddCorner(int32_t VertexIndex, int32_t TexCoordIndex,
-                                               int32_t NormalIndex) {
-  VertexIndices.Add(VertexIndex);
-  TexCoordIndices.Add(TexCoordIndex);
-  NormalIndices.Add(NormalIndex);
-  ++OpenCornerCount;
 }
 
 void TOBJFGVertexNormalTexIndexList::FinishPolygon(uint32_t SmoothBits) {
@@ -365,11 +473,7 @@ namespace {
 class TObjReader {
  public:
   TObjReader(TGLOBJVectorFile& File, std::string_view Text)
-      : FFile(File),
-        FText(Text),
-        FNextLF(Text.find('\n')),
-        FNextCR(Text.find('\r')),
-        FLibrary(File.Owner() ? File.Owner()->MaterialLibrary : nullptr) {
+      : FFile(File), FText(Text), FLibrary(File.Owner() ? File.Owner()->MaterialLibrary : nullptr) {
     // A byte-order mark in front of the first line is no command.
     if (FText.substr(0, 3) == "\xEF\xBB\xBF") FPos = 3;
   }
@@ -382,7 +486,6 @@ class TObjReader {
   }
   bool NextLine(std::string_view& Line);
   void ReadNumbers(std::string_view Rest, int Count, float* Values);
-  int32_t ResolveIndex(std::string_view Part, int32_t Count) const;
   void AddCorners(std::string_view Rest, bool FinishPolygon);
   void SetCurrentGroup(const std::string& Name, const std::string& Material);
   TOBJFGVertexNormalTexIndexList* NewGroup();
@@ -395,10 +498,6 @@ class TObjReader {
   TGLOBJVectorFile& FFile;
   std::string_view FText;
   size_t FPos = 0;
-  // Next line feed and carriage return at or after FPos (npos: none), so that a file of one
-  // kind of break is scanned once for the other.
-  size_t FNextLF = 0;
-  size_t FNextCR = 0;
   int32_t FLineNumber = 0;
 
   TGLMaterialLibrary* FLibrary;
@@ -422,14 +521,11 @@ class TObjReader {
 
 bool TObjReader::NextLine(std::string_view& Line) {
   if (FPos >= FText.size()) return false;
-  const auto find = [&](size_t& next, char c) {
-    if (next < FPos) next = FText.find(c, FPos);
-  };
-  find(FNextLF, '\n');
-  find(FNextCR, '\r');
-  const size_t end = std::min(std::min(FNextLF, FNextCR), FText.size());
-  Line = FText.substr(FPos, end - FPos);
-  FPos = end;
+  const char* begin = FText.data();
+  const char* end = begin + FText.size();
+  const char* lineEnd = FindLineBreak(begin + FPos, end);
+  Line = std::string_view(begin + FPos, static_cast<size_t>(lineEnd - (begin + FPos)));
+  FPos = static_cast<size_t>(lineEnd - begin);
   if (FPos < FText.size()) {
     ++FPos;
     // One more break character directly behind belongs to the same break (CR LF, LF CR, and
@@ -442,54 +538,62 @@ bool TObjReader::NextLine(std::string_view& Line) {
 
 void TObjReader::ReadNumbers(std::string_view Rest, int Count, float* Values) {
   for (int i = 0; i < Count; ++i) Values[i] = 0;
-  for (int i = 0; i < Count && !Rest.empty(); ++i) {
-    const std::string_view token = NextToken(Rest);
-    if (!ReadLeadingFloat(token, Values[i]))
+  const char* p = Rest.data();
+  const char* end = p + Rest.size();
+  for (int i = 0; i < Count && p < end; ++i) {
+    const char* tokenEnd = TokenEnd(p, end);
+    const std::string_view token(p, static_cast<size_t>(tokenEnd - p));
+    if (!ReadShortDecimal(p, tokenEnd, Values[i]) && !ReadLeadingFloat(token, Values[i]))
       Fail("'" + std::string(token) + "' is not a valid floating-point constant.");
+    p = SkipToNextToken(tokenEnd, end);
   }
 }
 
-// -1 for a missing part, else the index the part names (negative: counted back from the end),
-// which may lie outside 0..Count-1.
-int32_t TObjReader::ResolveIndex(std::string_view Part, int32_t Count) const {
-  int32_t p = 0;
-  if (Part.empty() || !ReadWholeInt(Part, p) || p == 0) return -1;
-  if (p > 0) return p - 1;
-  return p < -Count ? -2 : Count + p;
+// The index a corner part names: -1 for a missing part (empty, 0 or no whole integer), else
+// counted from 1, or back from the end of the list for a negative value; it may lie outside
+// 0..Count-1 (-2 for a negative value beyond the start).
+inline int32_t ResolveIndex(bool Whole, int32_t Value, int32_t Count) {
+  if (!Whole || Value == 0) return -1;
+  if (Value > 0) return Value - 1;
+  return Value < -Count ? -2 : Count + Value;
 }
 
 void TObjReader::AddCorners(std::string_view Rest, bool FinishPolygon) {
-  const int32_t vertices = FMesh->Vertices.Count();
-  const int32_t texCoords = FMesh->TexCoords.Count();
-  const int32_t normals = FMesh->Normals.Count();
+  const int32_t counts[3] = {FMesh->Vertices.Count(), FMesh->TexCoords.Count(),
+                             FMesh->Normals.Count()};
   if (!FReservedGroup && FExpectedCorners > 0) {
     FReservedGroup = FCurrent;
     ReserveLarge(FCurrent->VertexIndices.Data, FExpectedCorners);
     ReserveLarge(FCurrent->TexCoordIndices.Data, FExpectedCorners);
     ReserveLarge(FCurrent->NormalIndices.Data, FExpectedCorners);
-    FCurrent->PolygonSizes.Data.reserve(FExpectedCorners / 3);
-    FCurrent->PolygonSmoothBits.reserve(FExpectedCorners / 3);
+    ReserveLarge(FCurrent->PolygonSizes.Data, FExpectedCorners / 3);
+    ReserveLarge(FCurrent->PolygonSmoothBits, FExpectedCorners / 3);
   }
-  while (!Rest.empty()) {
-    const std::string_view token = NextToken(Rest);
-    std::string_view parts[3];
-    size_t start = 0;
-    for (int k = 0; k < 3 && start <= token.size(); ++k) {
-      size_t slash = token.find('/', start);
-      if (slash == std::string_view::npos) slash = token.size();
-      parts[k] = token.substr(start, slash - start);
-      start = slash + 1;
+  const char* p = Rest.data();
+  const char* end = p + Rest.size();
+  const char* textEnd = FText.data() + FText.size();
+  while (p < end) {
+    // A corner is a token of up to three parts split at "/": vertex, texture coordinate,
+    // normal. A missing part is empty; a fourth part is ignored.
+    int32_t index[3] = {-1, -1, -1};
+    const char* q = p;
+    for (int k = 0; k < 3; ++k) {
+      int32_t value = 0;
+      const bool whole = ReadCornerPart(q, end, textEnd, value);
+      index[k] = ResolveIndex(whole, value, counts[k]);
+      if (q == end || *q != '/') break;
+      ++q;
     }
-    const int32_t v = ResolveIndex(parts[0], vertices);
-    const int32_t t = ResolveIndex(parts[1], texCoords);
-    const int32_t n = ResolveIndex(parts[2], normals);
-    const auto bad = [&](const char* what) {
-      Fail("Face corner '" + std::string(token) + "' refers to a missing " + what + ".");
-    };
-    if (v < 0 || v >= vertices) bad("vertex");
-    if (t >= texCoords || t < -1) bad("texture coordinate");
-    if (n >= normals || n < -1) bad("normal");
-    FCurrent->AddCorner(v, t, n);
+    const char* tokenEnd = TokenEnd(q, end);
+    const bool badVertex = index[0] < 0 || index[0] >= counts[0];
+    const bool badTexCoord = index[1] < -1 || index[1] >= counts[1];
+    const bool badNormal = index[2] < -1 || index[2] >= counts[2];
+    if (badVertex || badTexCoord || badNormal) {
+      const char* what = badVertex ? "vertex" : badTexCoord ? "texture coordinate" : "normal";
+      Fail("Face corner '" + std::string(p, tokenEnd) + "' refers to a missing " + what + ".");
+    }
+    FCurrent->AddCorner(index[0], index[1], index[2]);
+    p = SkipToNextToken(tokenEnd, end);
   }
   if (FinishPolygon) FCurrent->FinishPolygon(FSmoothBits);
 }
@@ -682,31 +786,43 @@ void TObjReader::Read() {
   while (NextLine(line)) {
     if (line.empty() || line.front() == '#' || line.front() == '$') continue;
     // Other tools leave lines of blanks behind; they are empty too.
-    if (TrimText(line).empty()) continue;
+    if (IsSpaceOrControl(line.front()) && TrimText(line).empty()) continue;
     std::string_view rest = line;
     const std::string_view token = NextToken(rest);
-    char command[8] = {};
-    const size_t length = std::min<size_t>(token.size(), sizeof command - 1);
-    for (size_t i = 0; i < length; ++i) command[i] = UpperAscii(token[i]);
-    const std::string_view cmd =
-        token.size() < sizeof command ? std::string_view(command, length) : std::string_view();
-    if (cmd == "V") {
+    // The commands of nearly every line are told by their one or two letters.
+    const size_t length = token.size();
+    const char c0 = length > 0 ? UpperAscii(token[0]) : '\0';
+    const char c1 = length > 1 ? UpperAscii(token[1]) : '\0';
+    if (length == 1 && c0 == 'V') {
       float xyzw[4];
       ReadNumbers(rest, 4, xyzw);
       FMesh->Vertices.Add(xyzw[0], xyzw[1], xyzw[2]);
-    } else if (cmd == "F") {
+      continue;
+    }
+    if (length == 1 && c0 == 'F') {
       if (rest.empty()) continue;
       if (!FCurrent || FCurrent->GroupMode() != ogmPolygons) SetCurrentGroup({}, FMaterial);
       AddCorners(rest, true);
-    } else if (cmd == "VT") {
+      continue;
+    }
+    if (length == 2 && c0 == 'V' && c1 == 'T') {
       float uvw[3];
       ReadNumbers(rest, 3, uvw);
       FMesh->TexCoords.Add(uvw[0], uvw[1], 0);
-    } else if (cmd == "VN") {
+      continue;
+    }
+    if (length == 2 && c0 == 'V' && c1 == 'N') {
       float n[3];
       ReadNumbers(rest, 3, n);
       FMesh->Normals.Add(n[0], n[1], n[2]);
-    } else if (cmd == "S") {
+      continue;
+    }
+    char command[8] = {};
+    const size_t shown = std::min<size_t>(length, sizeof command - 1);
+    for (size_t i = 0; i < shown; ++i) command[i] = UpperAscii(token[i]);
+    const std::string_view cmd =
+        length < sizeof command ? std::string_view(command, shown) : std::string_view();
+    if (cmd == "S") {
       FSmoothBits = ObjTextToSmoothBits(rest);
       FHasSmoothing = true;
     } else if (cmd == "VP" || cmd == "O") {

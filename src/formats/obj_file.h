@@ -46,7 +46,12 @@ class TOBJFGVertexNormalTexIndexList : public TFGVertexNormalTexIndexList {
   void SetGroupMode(TOBJGroupMode Mode);
   TOBJGroupMode GroupMode() const { return FGroupMode; }
   // Appends one corner; the polygon is finished by FinishPolygon.
-  void AddCorner(int32_t VertexIndex, int32_t TexCoordIndex, int32_t NormalIndex);
+  void AddCorner(int32_t VertexIndex, int32_t TexCoordIndex, int32_t NormalIndex) {
+    VertexIndices.Data.push_back(VertexIndex);
+    TexCoordIndices.Data.push_back(TexCoordIndex);
+    NormalIndices.Data.push_back(NormalIndex);
+    ++OpenCornerCount;
+  }
   void FinishPolygon(uint32_t SmoothBits);
   // Triangles of the group: polygons as fans, a strip by the strip rule.
   int32_t PolygonTriangleCount() const;

@@ -7,6 +7,7 @@
 #include "common/string_toolkit.h"
 #include "engine/actor.h"
 #include "engine/base_mesh.h"
+#include "engine/large_memory.h"
 
 namespace {
 
@@ -40,15 +41,17 @@ void ConvertMeshObject(const TMeshObject& Obj, TMeshA& Mesh, TSource Source,
                        const TSmooth3DsMesh* Smoothing) {
   Mesh.MeshType = mtMesh;
   Mesh.Visible = Obj.Visible;
-  Mesh.Points.resize(static_cast<size_t>(Obj.Vertices.Count()));
-  for (int32_t v = 0; v < Obj.Vertices.Count(); ++v) {
-    TPointA& p = Mesh.Points[static_cast<size_t>(v)];
-    p = TPointA{};
-    p.SetPosition(Obj.Vertices[v]);
+  // The lists are filled item by item into reserved room: a big model's lists are written once,
+  // not zero-filled first.
+  Mesh.Points.clear();
+  ReserveLarge(Mesh.Points, static_cast<size_t>(Obj.Vertices.Count()));
+  for (const TAffineVector& v : Obj.Vertices) {
+    TPointA& p = Mesh.Points.emplace_back();
+    p.SetPosition(v);
   }
   const auto copyLayer = [](const TAffineVectorList& From, TTexturPoints& To) {
     To.clear();
-    To.reserve(static_cast<size_t>(From.Count()));
+    ReserveLarge(To, static_cast<size_t>(From.Count()));
     for (const TAffineVector& c : From) To.push_back(TTexturPoint{c[0], c[1], 0});
   };
   copyLayer(Obj.TexCoords, Mesh.Textr1[0]);
@@ -72,18 +75,27 @@ void ConvertMeshObject(const TMeshObject& Obj, TMeshA& Mesh, TSource Source,
                                      ? &Smoothing->Items[g]
                                      : nullptr;
     const int32_t count = fg->VertexIndices.Count() / 3;
-    face.FgTrig.resize(static_cast<size_t>(count));
+    ReserveLarge(face.FgTrig, static_cast<size_t>(count));
+    // The triangles that have texture indices, light-map indices and smoothing bits.
+    const int32_t withTex = std::min(count, fg->TexCoordIndices.Count() / 3);
+    const int32_t withLight =
+        layer1 && lm ? std::min(count, lm->LightMapIndices.Count() / 3) : int32_t{0};
+    const auto bitCount = bits ? static_cast<int64_t>(bits->Items.size()) : int64_t{0};
+    const auto withBits = static_cast<int32_t>(std::min<int64_t>(count, bitCount));
+    const int32_t* vi = fg->VertexIndices.List();
+    const int32_t* ti = fg->TexCoordIndices.List();
     for (int32_t t = 0; t < count; ++t) {
-      TTrigA& trig = face.FgTrig[static_cast<size_t>(t)];
-      for (int c = 0; c < 3; ++c) trig.SetCorner(c, fg->VertexIndices[3 * t + c]);
+      TTrigA& trig = face.FgTrig.emplace_back();
+      trig.P0 = vi[3 * t];
+      trig.P1 = vi[3 * t + 1];
+      trig.P2 = vi[3 * t + 2];
       trig.Selected = 1;
-      if (fg->TexCoordIndices.Count() >= 3 * t + 3)
-        for (int c = 0; c < 3; ++c) trig.TexInd[0][c] = fg->TexCoordIndices[3 * t + c];
-      if (layer1 && lm && lm->LightMapIndices.Count() >= 3 * t + 3)
+      if (t < withTex)
+        for (int c = 0; c < 3; ++c) trig.TexInd[0][c] = ti[3 * t + c];
+      if (t < withLight)
         for (int c = 0; c < 3; ++c)
           trig.TexInd[1][c] = ClampInt(lm->LightMapIndices[3 * t + c], 0, layer1Max);
-      if (bits && static_cast<size_t>(t) < bits->Items.size())
-        trig.SmoothGroups = bits->Items[static_cast<size_t>(t)];
+      if (t < withBits) trig.SmoothGroups = bits->Items[static_cast<size_t>(t)];
     }
   }
 }
@@ -107,8 +119,11 @@ void ConvertInfluences(const TMeshObject& Obj, TMeshA& Mesh, TSource Source, siz
     for (TPointA& p : Mesh.Points) p.Bone = 0;
   // The native file keeps one entry per influence record; an import one per vertex.
   const int32_t entries = Source == TSource::Native ? records : points;
-  Mesh.BoneWeights.assign(static_cast<size_t>(slots),
-                          TVertexBoneWeightAs(static_cast<size_t>(entries)));
+  Mesh.BoneWeights.assign(static_cast<size_t>(slots), TVertexBoneWeightAs());
+  for (TVertexBoneWeightAs& slot : Mesh.BoneWeights) {
+    ReserveLarge(slot, static_cast<size_t>(entries));
+    slot.resize(static_cast<size_t>(entries));
+  }
   for (int32_t j = 0; j < slots; ++j)
     for (int32_t i = 0; i < std::min(entries, records); ++i) {
       const TVertexBoneWeight& w = skin->VerticesBonesWeights(i, j);

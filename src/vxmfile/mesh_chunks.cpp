@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "engine/face_groups.h"
+#include "engine/large_memory.h"
 
 namespace {
 
@@ -143,31 +144,43 @@ void WriteWeights(TBinaryWriter& w, const TSkeletonMeshObject& skin, int32_t nV,
 
 // ---- Reading ----
 
+// The value of type T stored at p (little-endian, unaligned).
+template <class T>
+T LoadRaw(const uint8_t* p) {
+  T v;
+  std::memcpy(&v, p, sizeof v);
+  return v;
+}
+
 TIntegerList ReadIndices(TBinaryReader& r, int32_t count, int32_t poolCount, int32_t format,
                          const char* what) {
   TIntegerList out;
   const int32_t width = MeshIndexWidth(poolCount, format);
   const int64_t at = r.AbsolutePosition();
   r.CheckCount(count, width);
-  out.Data.resize(static_cast<std::size_t>(count));
+  // Converted straight from the data into the list: no copy of the raw values in between.
+  const uint8_t* raw = r.ReadSpan(static_cast<int64_t>(count) * width).data();
+  const auto n = static_cast<std::size_t>(count);
+  ReserveLarge(out.Data, n);
+  out.Data.resize(n);
+  int32_t* dst = out.Data.data();
   uint32_t largest = 0;
   if (width == 1) {
-    const auto raw = r.ReadArray<uint8_t>(count);
-    for (std::size_t i = 0; i < raw.size(); ++i) {
-      out.Data[i] = raw[i];
+    for (std::size_t i = 0; i < n; ++i) {
+      dst[i] = raw[i];
       largest = std::max<uint32_t>(largest, raw[i]);
     }
   } else if (width == 2) {
-    const auto raw = r.ReadArray<uint16_t>(count);
-    for (std::size_t i = 0; i < raw.size(); ++i) {
-      out.Data[i] = raw[i];
-      largest = std::max<uint32_t>(largest, raw[i]);
+    for (std::size_t i = 0; i < n; ++i) {
+      const auto v = LoadRaw<uint16_t>(raw + 2 * i);
+      dst[i] = v;
+      largest = std::max<uint32_t>(largest, v);
     }
   } else {
-    const auto raw = r.ReadArray<uint32_t>(count);
-    for (std::size_t i = 0; i < raw.size(); ++i) {
-      out.Data[i] = static_cast<int32_t>(raw[i]);
-      largest = std::max(largest, raw[i]);
+    for (std::size_t i = 0; i < n; ++i) {
+      const auto v = LoadRaw<uint32_t>(raw + 4 * i);
+      dst[i] = static_cast<int32_t>(v);
+      largest = std::max(largest, v);
     }
   }
   if (count > 0 && largest >= static_cast<uint32_t>(poolCount)) {
@@ -218,7 +231,7 @@ void ReadWeights(TBinaryReader& r, TMeshObject& mesh, int32_t nV, int32_t boneCo
     if (B < 1 || B > MaxMeshBonesPerVertex) {
       throw EReadError("Invalid number of bones per vertex " + std::to_string(B), at);
     }
-    const auto raw = r.ReadArray<uint8_t>(static_cast<int64_t>(R) * size);
+    const std::span<const uint8_t> raw = r.ReadSpan(static_cast<int64_t>(R) * size);
     skin->SetBonesPerVertex(B);
     skin->SetVerticeBoneWeightCount(nV);
     const uint32_t last = wide ? 0x8000u : 0x80u;
@@ -228,8 +241,7 @@ void ReadWeights(TBinaryReader& r, TMeshObject& mesh, int32_t nV, int32_t boneCo
       if (v >= nV) throw EReadError("More weight records than vertices", at);
       uint32_t id = raw[p];
       if (wide) id |= static_cast<uint32_t>(raw[p + 1]) << 8;
-      float weight;
-      std::memcpy(&weight, raw.data() + p + (wide ? 2 : 1), 4);
+      const auto weight = LoadRaw<float>(raw.data() + p + (wide ? 2 : 1));
       skin->VerticesBonesWeights(v, s) = {boneId(static_cast<int32_t>(id & (last - 1))), weight};
       if ((id & last) == 0 && s < B - 1) {
         ++s;
@@ -249,7 +261,7 @@ void ReadWeights(TBinaryReader& r, TMeshObject& mesh, int32_t nV, int32_t boneCo
             "Bone IDs for " + std::to_string(x) + " vertices in a mesh of " + std::to_string(nV),
             at);
       }
-      const auto raw = r.ReadArray<uint8_t>(static_cast<int64_t>(x) * size);
+      const std::span<const uint8_t> raw = r.ReadSpan(static_cast<int64_t>(x) * size);
       skin->SetVerticeBoneWeightCount(x);
       for (int32_t v = 0; v < x; ++v) {
         int32_t id = raw[static_cast<std::size_t>(v) * size];
@@ -384,6 +396,7 @@ bool ReadMeshesChunk(TBinaryReader& reader, TMeshObjectList& meshObjects, TVXMGr
     // Skinned normals are rebuilt from the faces below.
     r.CheckCount(nN, 12);
     r.Skip(static_cast<int64_t>(nN) * 12);
+    ReserveLarge(mesh.Normals.Data, static_cast<std::size_t>(nV));
     mesh.Normals.Data.assign(static_cast<std::size_t>(nV), TAffineVector{0, 0, 0});
   } else {
     mesh.Normals.Data = r.ReadArray<TAffineVector>(nN);
@@ -400,9 +413,12 @@ bool ReadMeshesChunk(TBinaryReader& reader, TMeshObjectList& meshObjects, TVXMGr
   const int32_t nT = r.ReadInt32();
   const int32_t nM = layers == 2 ? r.ReadInt32() : 0;
   auto readUV = [&](int32_t n, TAffineVectorList& out) {
-    const auto uv = r.ReadArray<TUV>(n);
-    out.Data.resize(uv.size());
-    for (std::size_t i = 0; i < uv.size(); ++i) out.Data[i] = {uv[i][0], uv[i][1], 0};
+    r.CheckCount(n, static_cast<int64_t>(sizeof(TUV)));
+    const uint8_t* uv = r.ReadSpan(static_cast<int64_t>(n) * sizeof(TUV)).data();
+    out.Data.clear();
+    ReserveLarge(out.Data, static_cast<std::size_t>(n));
+    for (std::size_t i = 0; i < static_cast<std::size_t>(n); ++i)
+      out.Data.push_back({LoadRaw<float>(uv + 8 * i), LoadRaw<float>(uv + 8 * i + 4), 0});
   };
   readUV(nT, mesh.TexCoords);
   readUV(nM, mesh.LightMapTexCoords);
@@ -460,27 +476,34 @@ bool ReadMeshesChunk(TBinaryReader& reader, TMeshObjectList& meshObjects, TVXMGr
       }
     }
 
-    const TIntegerList corners = FaceGroupTriangleCorners(fg->Mode, nI);
+    // Corner positions of the triangles; a plain triangle list is its own table.
+    const bool plain = fg->Mode == fgmmTriangles || fg->Mode == fgmmFlatTriangles;
+    const TIntegerList table = plain ? TIntegerList() : FaceGroupTriangleCorners(fg->Mode, nI);
+    const int32_t cornerCount = plain ? FaceGroupTriangleCount(fg->Mode, nI) * 3 : table.Count();
+    const auto corner = [&](int32_t c) { return plain ? c : table[c]; };
     if (skeletonLoaded) {
-      fg->NormalIndices = fg->VertexIndices;
-      for (int32_t c = 0; c + 2 < corners.Count(); c += 3) {
-        const int32_t i0 = fg->VertexIndices[corners[c]];
-        const int32_t i1 = fg->VertexIndices[corners[c + 1]];
-        const int32_t i2 = fg->VertexIndices[corners[c + 2]];
+      AssignLarge(fg->NormalIndices.Data, fg->VertexIndices.Data);
+      for (int32_t c = 0; c + 2 < cornerCount; c += 3) {
+        const int32_t i0 = fg->VertexIndices[corner(c)];
+        const int32_t i1 = fg->VertexIndices[corner(c + 1)];
+        const int32_t i2 = fg->VertexIndices[corner(c + 2)];
         const TAffineVector n = FaceNormal(mesh.Vertices, i0, i1, i2);
         mesh.Normals[i0] = n;
         mesh.Normals[i1] = n;
         mesh.Normals[i2] = n;
       }
-    } else if (nNI == 0 && nN == 0 && !corners.Empty()) {
+    } else if (nNI == 0 && nN == 0 && cornerCount > 0) {
       // Saved without normals: flat normals, one per triangle. The file's normal count decides,
       // not the list, which earlier face groups have already filled.
+      ReserveLarge(normalIndices.Data, static_cast<std::size_t>(nI));
       normalIndices.Data.assign(static_cast<std::size_t>(nI), 0);
-      for (int32_t c = 0; c + 2 < corners.Count(); c += 3) {
-        const int32_t n = mesh.Normals.Add(FaceNormal(mesh.Vertices, fg->VertexIndices[corners[c]],
-                                                      fg->VertexIndices[corners[c + 1]],
-                                                      fg->VertexIndices[corners[c + 2]]));
-        for (int32_t j = 0; j < 3; ++j) normalIndices[corners[c + j]] = n;
+      ReserveLarge(mesh.Normals.Data,
+                   mesh.Normals.Data.size() + static_cast<std::size_t>(cornerCount / 3));
+      for (int32_t c = 0; c + 2 < cornerCount; c += 3) {
+        const int32_t n = mesh.Normals.Add(FaceNormal(mesh.Vertices, fg->VertexIndices[corner(c)],
+                                                      fg->VertexIndices[corner(c + 1)],
+                                                      fg->VertexIndices[corner(c + 2)]));
+        for (int32_t j = 0; j < 3; ++j) normalIndices[corner(c + j)] = n;
       }
       fg->NormalIndices = std::move(normalIndices);
     } else {

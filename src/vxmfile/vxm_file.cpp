@@ -508,9 +508,9 @@ bool TVXMSave2::LoadFromStream(TBinaryReader& Stream, TGLActor* Target, TVXMFile
 
 bool TVXMSave2::LoadFromFile(const std::string& FileName, TGLActor* Target, TVXMFileData& Data,
                              bool Add) {
-  std::vector<uint8_t> bytes;
+  TLargeBuffer bytes;
   try {
-    bytes = ReadFileBytes(FileName);
+    bytes = ReadFileBuffer(FileName);
   } catch (const EStreamError& e) {
     Messages.clear();
     ErrorText = e.what();

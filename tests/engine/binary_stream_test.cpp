@@ -6,7 +6,9 @@
 #include <QFile>
 #include <QIODevice>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <functional>
 #include <limits>
 
@@ -69,6 +71,7 @@ TEST(BinaryReader, EveryReadPastTheEndThrows) {
       {"ReadChars", [](TBinaryReader& r) { r.ReadChars(1); }},
       {"ReadString", [](TBinaryReader& r) { r.ReadString(); }},
       {"ReadArray", [](TBinaryReader& r) { r.ReadArray<float>(1); }},
+      {"ReadSpan", [](TBinaryReader& r) { r.ReadSpan(1); }},
       {"Skip", [](TBinaryReader& r) { r.Skip(1); }},
   };
   const std::vector<uint8_t> data(3, 0);
@@ -98,6 +101,7 @@ TEST(BinaryReader, EveryReadPastTheEndThrows) {
   EXPECT_THROW(r.Seek(-1), EReadError);
   EXPECT_THROW(r.Skip(-1), EReadError);
   EXPECT_THROW(r.ReadBytes(-1), EReadError);
+  EXPECT_THROW(r.ReadSpan(-1), EReadError);
 }
 
 TEST(BinaryReader, StringLengthIsCheckedAgainstTheData) {
@@ -244,6 +248,59 @@ TEST_F(SafeSave, ReadFileBytesHonoursTheLimit) {
   EXPECT_EQ(ReadFileBytes(Path("big.bin"), 100).size(), 100u);
   EXPECT_THROW(ReadFileBytes(Path("big.bin"), 99), EFileError);
   EXPECT_THROW(ReadFileBytes(Path("missing.bin")), EFileError);
+  EXPECT_EQ(ReadFileBuffer(Path("big.bin"), 100).size(), 100u);
+  EXPECT_THROW(ReadFileBuffer(Path("big.bin"), 99), EFileError);
+  EXPECT_THROW(ReadFileBuffer(Path("missing.bin")), EFileError);
+}
+
+// Both readers give the file's bytes, whether the buffer is small or lies on huge pages; an
+// empty file gives no bytes.
+TEST_F(SafeSave, WholeFileReadersAgree) {
+  for (const size_t size : {size_t{0}, size_t{1000}, (size_t{5} << 20) + 3}) {
+    SCOPED_TRACE(size);
+    std::vector<uint8_t> bytes(size);
+    for (size_t i = 0; i < size; ++i) bytes[i] = static_cast<uint8_t>(i * 7 + i / 4096);
+    TBinaryWriter w;
+    w.WriteBytes(bytes);
+    w.SaveToFile(Path("f.bin"));
+    EXPECT_EQ(ReadFileBytes(Path("f.bin")), bytes);
+    const TLargeBuffer buffer = ReadFileBuffer(Path("f.bin"));
+    ASSERT_EQ(buffer.size(), size);
+    EXPECT_TRUE(std::equal(bytes.begin(), bytes.end(), buffer.data()));
+    TBinaryReader r(buffer);
+    EXPECT_EQ(r.Size(), static_cast<int64_t>(size));
+  }
+}
+
+// Large room keeps the items already in a list, holds at least what was asked for, and a
+// moved buffer leaves its source empty.
+TEST(LargeMemory, ReservedRoomKeepsItemsAndBuffersMove) {
+  for (const size_t count : {size_t{10}, size_t{3} << 20}) {
+    SCOPED_TRACE(count);
+    std::vector<int32_t> list{4, 5, 6};
+    ReserveLarge(list, count);
+    EXPECT_GE(list.capacity(), count);
+    EXPECT_EQ(list, (std::vector<int32_t>{4, 5, 6}));
+    list.resize(count, 9);
+    std::vector<int32_t> copy{1};
+    AssignLarge(copy, list);
+    EXPECT_EQ(copy, list);
+  }
+  EXPECT_EQ(LargeCapacity(100, 12), 100u);
+  EXPECT_GE(LargeCapacity(1000000, 12), 1000000u);
+  EXPECT_EQ(LargeCapacity(SIZE_MAX / 2, 4), SIZE_MAX / 2);  // no overflow
+
+  TLargeBuffer a(size_t{6} << 20);
+  a.data()[0] = 1;
+  a.data()[a.size() - 1] = 2;
+  TLargeBuffer b(std::move(a));
+  EXPECT_TRUE(a.empty());
+  EXPECT_EQ(b.size(), size_t{6} << 20);
+  EXPECT_EQ(b.data()[b.size() - 1], 2);
+  a = std::move(b);
+  EXPECT_EQ(a.data()[0], 1);
+  a.Shrink(10);
+  EXPECT_EQ(a.size(), 10u);
 }
 
 }  // namespace

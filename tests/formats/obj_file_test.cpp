@@ -2,11 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <filesystem>
 
 #include "common/engine_mesh_conversion.h"
 #include "engine/mesh_objects.h"
 #include "format_test_support.h"
+#include "formats/format_numbers.h"
 #include "formats/format_registry.h"
 #include "vxmfile/engine_to_model.h"
 
@@ -143,6 +145,83 @@ TEST(ObjReader, FacesCornersAndGroups) {
     EXPECT_EQ(Group(h, 1).MaterialName, "a");
     EXPECT_EQ(Group(h, 2).MaterialName, "b");
     EXPECT_TRUE(ObjSmoothGroups.Items.empty());
+  }
+}
+
+// A corner part is a whole 32-bit number with an optional sign; anything else (an empty part,
+// stray characters, a number beyond 32 bits, 0) is a missing index, which is an error for the
+// vertex and a computed normal or the first texture coordinate otherwise.
+TEST(ObjReader, CornerPartsAreWholeNumbers) {
+  const std::string head = "v 0 0 0\nv 1 0 0\nv 0 1 0\nvt 0 0\nvt 1 0\nvn 0 0 1\nvn 0 1 0\n";
+  const struct {
+    const char* Face;
+    TIntegerList Vertices, TexCoords, Normals;  // normals 2 and up are computed ones
+    const char* Error;
+  } cases[] = {
+      {"f +1 02 -1", {0, 1, 2}, {0, 0, 0}, {2, 3, 4}, ""},
+      {"f 1/1/1 2/2/2 3/-1/-2", {0, 1, 2}, {0, 1, 1}, {0, 1, 0}, ""},
+      // A fourth part is ignored; an empty or malformed part, or one of "+-1", is missing.
+      {"f 1/2/1/9 2//2 3/x/+-1", {0, 1, 2}, {1, 0, 0}, {0, 1, 2}, ""},
+      {"f\t1/1 \t 2/2\t\t3/2  ", {0, 1, 2}, {0, 1, 1}, {2, 3, 4}, ""},
+      {"f 1 2 3 1/1/1.5", {0, 1, 2, 0, 2, 0}, {0, 0, 0, 0, 0, 0}, {2, 3, 4, 2, 4, 5}, ""},
+      {"f 1 2 2147483648", {}, {}, {}, "Face corner '2147483648' refers to a missing vertex."},
+      {"f 1 2 -2147483648", {}, {}, {}, "Face corner '-2147483648' refers to a missing vertex."},
+      {"f 1 2 -0", {}, {}, {}, "Face corner '-0' refers to a missing vertex."},
+      {"f 1 2 3\v", {}, {}, {}, "Face corner '3\v' refers to a missing vertex."},
+      {"f 1 2 3/-3", {}, {}, {}, "Face corner '3/-3' refers to a missing texture coordinate."},
+      {"f 1 2 3/1/3/x", {}, {}, {}, "Face corner '3/1/3/x' refers to a missing normal."},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Face);
+    THolder h;
+    try {
+      ReadObjText(h, head + c.Face + "\n");
+    } catch (const EGLOBJFileError& e) {
+      EXPECT_EQ(e.Message(), c.Error);
+      EXPECT_EQ(e.LineNumber, 8);
+      continue;
+    }
+    ASSERT_STREQ(c.Error, "");
+    const auto& g = Group(h, 0);
+    EXPECT_EQ(g.VertexIndices, c.Vertices);
+    EXPECT_EQ(g.TexCoordIndices, c.TexCoords);
+    EXPECT_EQ(g.NormalIndices, c.Normals);
+  }
+}
+
+// Coordinates take the value the general decimal reader gives, to the bit, whichever way the
+// reader takes to it.
+TEST(ObjReader, CoordinatesReadAsTheDecimalReaderDoes) {
+  for (const char* text : {"0",
+                           "-0",
+                           "-0.0",
+                           "+.5",
+                           "5.",
+                           "0.1",
+                           "-12.345678",
+                           "16777216",
+                           "16777217",
+                           "1677721.7",
+                           "0.0000000001",
+                           "0.00000000001",
+                           "123456789",
+                           "000000001.5",
+                           "1.2.3",
+                           "0x10",
+                           "3.1+e2",
+                           "1e-50",
+                           "1e40",
+                           "2.5E3",
+                           "-.5e",
+                           "7.0000001",
+                           "0.30000001192092896"}) {
+    SCOPED_TRACE(text);
+    float want = 0;
+    ASSERT_TRUE(ReadLeadingFloat(text, want));
+    THolder h;
+    ReadObjText(h, std::string("v ") + text + " 0 0\nf 1 1 1\n");
+    const float got = h.Mesh.MeshObjects[0]->Vertices[0][0];
+    EXPECT_EQ(std::bit_cast<uint32_t>(got), std::bit_cast<uint32_t>(want)) << got << " " << want;
   }
 }
 
