@@ -216,8 +216,12 @@ TEST_F(ViewportSelection, ACtrlDragFromTheWorkPointMarkerMovesTheWorkPointOnly) 
   Send(QEvent::MouseMove, A + QPoint(40, 0), Qt::NoButton, Qt::LeftButton, Qt::ControlModifier);
   Send(QEvent::MouseButtonRelease, A + QPoint(40, 0), Qt::LeftButton, Qt::NoButton,
        Qt::ControlModifier);
-  EXPECT_GT(WorkPointPosition[0], 0.2f);
+  // The marker stays under the cursor: it moved right along x, in the screen by 40 pixels.
+  EXPECT_GT(WorkPointPosition[0], 0.05f);
   EXPECT_NEAR(WorkPointPosition[1], 0, 0.05f);
+  const QPoint Moved = PixelOf(WorkPointPosition);
+  EXPECT_NEAR(Moved.x(), A.x() + 40, 2);
+  EXPECT_NEAR(Moved.y(), A.y(), 2);
   EXPECT_EQ(MeshA1[0].Points[7].Position(), Before7);
   // Pressed off the marker, the same drag moves the selected point instead.
   const QPoint B = PixelOf({0.6f, -0.6f, 1});
