@@ -155,13 +155,15 @@ void RecalcCornerTxCoords(TMeshA& Mesh, const TCornerRef& R, const TAffineVector
   for (int32_t L = 0; L < TextureLayersUsed; ++L) {
     const TTexturPoints& Layer = Mesh.Textr1[static_cast<size_t>(L)];
     const int32_t N = static_cast<int32_t>(Layer.size());
-    const int32_t* Ti = T.TexInd[L];
+    // The record is packed: its indices are read by value.
+    const std::array<int32_t, 3> Ti{T.TexInd[L][0], T.TexInd[L][1], T.TexInd[L][2]};
     if (N == 0 || Ti[0] < 0 || Ti[0] >= N || Ti[1] < 0 || Ti[1] >= N || Ti[2] < 0 || Ti[2] >= N)
       continue;
     float U = 0, V = 0;
     for (size_t K = 0; K < 3; ++K) {
-      U += W[K] * Layer[static_cast<size_t>(Ti[K])].U;
-      V += W[K] * Layer[static_cast<size_t>(Ti[K])].V;
+      const TTexturPoint& P = Layer[static_cast<size_t>(Ti[K])];
+      U += W[K] * P.U;
+      V += W[K] * P.V;
     }
     const int32_t Found = Lookup.FindOrAdd(L, U, V);
     if (Found >= 0) T.TexInd[L][R.Corner] = Found;
