@@ -13,7 +13,6 @@
 #include "engine/vector_geometry.h"
 #include "meshedit/mesh_edit.h"
 #include "meshedit/transform_targets.h"
-#include "model/mesh_bounds.h"
 #include "model/mesh_helpers.h"
 #include "model/undo_history.h"
 
@@ -50,15 +49,8 @@ void DragUndoPoint(TMsEdit& E, bool& Done, const char* Caption) {
   if (E.Undo) E.Undo->AddUndoPoint(Caption);
 }
 
-TAffineVector DragPivot(TMsEdit& E, const std::vector<TAffineVector>& Positions) {
-  const TTransformEnv& Env = E.TransformEnv;
-  if (Ask(Env.PivotAtWorkPoint) && Env.WorkPoint) return Env.WorkPoint();
-  TAffineVector C{0, 0, 0};
-  if (Ask(Env.RotateAroundCenterOfMass) && AverageOfVectors(Positions, C)) return C;
-  TAffineVector Min{0, 0, 0}, Max{0, 0, 0};
-  PointsBounds(Positions, Min, Max);
-  MidPoint(Min, Max, C);
-  return C;
+TAffineVector DragPivot(const TMsEdit& E, const std::vector<TAffineVector>& Positions) {
+  return TransformPivot(E, Positions, Ask(E.TransformEnv.PivotAtWorkPoint));
 }
 
 TAffineVector WorkPointOf(const TMsEdit& E) {
