@@ -172,12 +172,12 @@ void TViewportInput::InsertModePress(TMouseButton Button, TShiftState Shift, int
   if (!CastPickedMesh(*S.Octrees, Picked, Ray, Hit)) return;
   const int32_t Triangle = TriangleUnderHit(Ray, Hit.Point);
   if (Triangle < 0) return;
-  if (Border) {
+  if (Border && S.Subdivide2Custom) {
     Undo("Subdivide border by mouse");
-    if (S.Subdivide2Custom) S.Subdivide2Custom(Triangle, Button == mbRight, Hit.Point);
-  } else {
+    S.Subdivide2Custom(Triangle, Button == mbRight, Hit.Point);
+  } else if (!Border && S.Subdivide3Custom) {
     Undo("Subdivide triangle by mouse");
-    if (S.Subdivide3Custom) S.Subdivide3Custom(Triangle, Hit.Point);
+    S.Subdivide3Custom(Triangle, Hit.Point);
   }
 }
 
@@ -393,7 +393,7 @@ void TViewportInput::SetFocus3DViewer(int32_t X, int32_t Y) {
   TAffineVector T;
   if (!S.View->CameraTarget(T)) T = Pick.Point;
   if (S.FlyCameraTo) S.FlyCameraTo(Pick.Point, VectorAdd(C, VectorSubtract(Pick.Point, T)));
-  if (Pick.HasNormal) Gesture.FocusNormal = Pick.Normal;
+  if (Pick.HasNormal && S.StoreFocusNormal) S.StoreFocusNormal(Pick.Normal);
 }
 
 void TViewportInput::MouseWheel(TShiftState Shift, int32_t Delta) {

@@ -86,8 +86,6 @@ struct TViewportGesture {
   bool TexRectMiddle = false;
   bool Painting = false;
   TPoint LastMouse{0, 0};
-  // The surface normal at the last point flown to by a focus click.
-  TAffineVector FocusNormal{1, 0, 0};
 };
 
 // Everything the dispatch asks and tells; an empty member is "not available" and is skipped (a
@@ -130,6 +128,8 @@ struct TViewportInputServices {
   // Moves both flight goals (camera target and camera) by Offset and restarts the flight.
   std::function<void(const TAffineVector& Offset)> PanFlightGoals;
   std::function<void(const TAffineVector& Target, const TAffineVector& Camera)> FlyCameraTo;
+  // Keeps the surface normal at the point a focus click flew to.
+  std::function<void(const TAffineVector& Normal)> StoreFocusNormal;
   std::function<void()> RepaintViewer;
   std::function<void()> RenewActivity;
   std::function<void(int Panel, const std::string& Text)> StatusText;

@@ -44,18 +44,33 @@ std::vector<TAffineVector> FirstDifferentSelectedPoints(const TMeshA& Mesh, size
   return Taken;
 }
 
+// The first Count different selected points of the mesh into P; false, with the message when
+// ShowErrors, when there is no such mesh or too few points.
+bool SelectedPointsOfMesh(const TModelState& Model, int32_t MeshIndex, size_t Count,
+                          const char* TooFew, bool ShowErrors, const TMsEditSide& Side,
+                          std::vector<TAffineVector>& P) {
+  const char* Error = nullptr;
+  if (MeshIndex < 0 || static_cast<size_t>(MeshIndex) >= Model.MeshA1.size()) {
+    Error = "Error. Mesh is not selected.";
+  } else {
+    P = FirstDifferentSelectedPoints(Model.MeshA1[static_cast<size_t>(MeshIndex)], Count);
+    if (P.size() < Count) Error = TooFew;
+  }
+  if (Error == nullptr) return true;
+  if (ShowErrors && Side.ShowMessage) Side.ShowMessage(Error);
+  return false;
+}
+
 }  // namespace
 
 bool TMsEdit::GetSelectedPointsPlaneNormal(int32_t MeshIndex, TAffineVector& Normal,
                                            bool ShowErrors) {
-  const auto Error = [&](const char* Text) {
-    if (ShowErrors && Side.ShowMessage) Side.ShowMessage(Text);
+  std::vector<TAffineVector> P;
+  if (!SelectedPointsOfMesh(FModel, MeshIndex, 3,
+                            "Error. Select 3 or more different points and try again.", ShowErrors,
+                            Side, P)) {
     return false;
-  };
-  if (!ValidMesh(MeshIndex)) return Error("Error. Mesh is not selected.");
-  const std::vector<TAffineVector> P =
-      FirstDifferentSelectedPoints(FModel.MeshA1[static_cast<size_t>(MeshIndex)], 3);
-  if (P.size() < 3) return Error("Error. Select 3 or more different points and try again.");
+  }
   const TAffineVector A = VectorNormalize(VectorSubtract(P[0], P[2]));
   TAffineVector B = VectorNormalize(VectorSubtract(P[1], P[2]));
   B = VectorNormalize(VectorSubtract(B, VectorScale(A, VectorDotProduct(A, B))));
@@ -65,14 +80,12 @@ bool TMsEdit::GetSelectedPointsPlaneNormal(int32_t MeshIndex, TAffineVector& Nor
 
 bool TMsEdit::GetSelectedPointsDirection(int32_t MeshIndex, TAffineVector& Direction,
                                          bool ShowErrors) {
-  const auto Error = [&](const char* Text) {
-    if (ShowErrors && Side.ShowMessage) Side.ShowMessage(Text);
+  std::vector<TAffineVector> P;
+  if (!SelectedPointsOfMesh(FModel, MeshIndex, 2,
+                            "Error. Select 2 or more different points and try again.", ShowErrors,
+                            Side, P)) {
     return false;
-  };
-  if (!ValidMesh(MeshIndex)) return Error("Error. Mesh is not selected.");
-  const std::vector<TAffineVector> P =
-      FirstDifferentSelectedPoints(FModel.MeshA1[static_cast<size_t>(MeshIndex)], 2);
-  if (P.size() < 2) return Error("Error. Select 2 or more different points and try again.");
+  }
   Direction = VectorNormalize(VectorSubtract(P[0], P[1]));
   return true;
 }

@@ -6,6 +6,7 @@
 #include <QItemSelection>
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <limits>
 
 #include "common/core_routines.h"
@@ -27,25 +28,17 @@ std::vector<TTrigA>& Triangles(TMeshA& Mesh, int32_t FaceGroup) {
   return Mesh.FaceG[static_cast<size_t>(FaceGroup)].FgTrig;
 }
 
+// Removes the triangles whose mark is set, keeping the order of the rest: one pass instead of
+// a deletion per triangle.
+void RemoveMarked(std::vector<TTrigA>& Trigs, const std::vector<bool>& Marked) {
+  size_t Out = 0;
+  for (size_t i = 0; i < Trigs.size(); ++i)
+    if (i >= Marked.size() || !Marked[i]) Trigs[Out++] = Trigs[i];
+  Trigs.resize(Out);
+}
+
 bool CornersValid(const TMeshA& Mesh, const TTrigA& t) {
   return ValidPoint(Mesh, t.P0) && ValidPoint(Mesh, t.P1) && ValidPoint(Mesh, t.P2);
-}
-
-TAffineVector MeshNormal(const TMeshA& Mesh, const TTrigA& t) {
-  return CalcPlaneNormal(Mesh.Points[static_cast<size_t>(t.P0)].Position(),
-                         Mesh.Points[static_cast<size_t>(t.P1)].Position(),
-                         Mesh.Points[static_cast<size_t>(t.P2)].Position());
-}
-
-void SwapCorners02(TTrigA& t) {
-  const int32_t p = t.P0;
-  t.P0 = t.P2;
-  t.P2 = p;
-  for (int l = 0; l < 2; ++l) {
-    const int32_t x = t.TexInd[l][0];
-    t.TexInd[l][0] = t.TexInd[l][2];
-    t.TexInd[l][2] = x;
-  }
 }
 
 // The weight entry a point copied from Source brings into weight list k: the source's own
@@ -144,7 +137,8 @@ void TMsEdit::WriteTrianglesListSelection() {
   TFlagHold Sync(TrianglesListSync);
   const int32_t n = static_cast<int32_t>(Trigs.size());
   if (L.Count() != n) L.SetCount(n);
-  QItemSelection Rows;
+  // Runs of selected triangles, first and last row.
+  std::vector<std::pair<int32_t, int32_t>> Runs;
   for (int32_t i = 0; i < n;) {
     if (!Trigs[static_cast<size_t>(i)].IsSelected()) {
       ++i;
@@ -152,10 +146,23 @@ void TMsEdit::WriteTrianglesListSelection() {
     }
     int32_t j = i;
     while (j + 1 < n && Trigs[static_cast<size_t>(j + 1)].IsSelected()) ++j;
-    Rows.select(L.index(i), L.index(j));
+    Runs.emplace_back(i, j);
     i = j + 1;
   }
-  L.Selection()->select(Rows, QItemSelectionModel::ClearAndSelect);
+  QItemSelectionModel* Model = L.Selection();
+  const QItemSelection Now = Model->selection();
+  if (Now.size() == static_cast<qsizetype>(Runs.size()) &&
+      std::equal(Runs.begin(), Runs.end(), Now.begin(), [](const auto& r, const auto& q) {
+        return q.isValid() && q.top() == r.first && q.bottom() == r.second;
+      }))
+    return;
+  QItemSelection Rows;
+  Rows.reserve(static_cast<qsizetype>(Runs.size()));
+  for (const auto& [First, Last] : Runs) Rows.select(L.index(First), L.index(Last));
+  // Emptied first and then filled: comparing a large old selection with a large new one in a
+  // single step costs the product of their sizes.
+  Model->clearSelection();
+  Model->select(Rows, QItemSelectionModel::Select);
 }
 
 // ---- Commands ----
@@ -260,26 +267,46 @@ void TMsEdit::DeleteSelectedTriangles() {
   RefreshAfterTriangleChange();
 }
 
+namespace {
+
+// Moves each selected triangle that has an unselected one before it in the direction of the
+// move one place that way: a block of selected triangles moves as a whole, a block already at
+// the end stays. BeforeFirst runs before the first swap. Returns whether any moved;
+// HasUnselected tells whether the group has an unselected triangle.
+bool ShiftSelected(std::vector<TTrigA>& Trigs, bool Up, bool& HasUnselected,
+                   const std::function<void()>& BeforeFirst) {
+  const int32_t n = static_cast<int32_t>(Trigs.size());
+  const int32_t Step = Up ? -1 : 1;
+  bool Moved = false;
+  HasUnselected = false;
+  for (int32_t k = 0; k < n; ++k) {
+    const int32_t t = Up ? k : n - 1 - k;
+    if (!Trigs[static_cast<size_t>(t)].IsSelected()) {
+      HasUnselected = true;
+      continue;
+    }
+    if (!HasUnselected) continue;
+    if (!Moved) BeforeFirst();
+    Moved = true;
+    std::swap(Trigs[static_cast<size_t>(t)], Trigs[static_cast<size_t>(t + Step)]);
+  }
+  return Moved;
+}
+
+}  // namespace
+
 void TMsEdit::MoveTrianglesUp() {
   if (!Guard(true, true) || !FaceCurOk()) return;
   auto& Trigs = Triangles(CurMesh(), FModel.FaceCur);
-  const int32_t n = static_cast<int32_t>(Trigs.size());
-  bool Moved = false, PassedUnselected = false;
+  bool HasUnselected = false, Moved = false;
   {
     TFlagHold Detach(TrianglesListSync);
-    for (int32_t t = 0; t < n; ++t) {
-      if (!Trigs[static_cast<size_t>(t)].IsSelected()) {
-        PassedUnselected = true;
-        continue;
-      }
-      if (!PassedUnselected) continue;
-      if (!Moved) AddUndoPoint("Move triangles up");
-      Moved = true;
-      std::swap(Trigs[static_cast<size_t>(t)], Trigs[static_cast<size_t>(t - 1)]);
-    }
+    Moved =
+        ShiftSelected(Trigs, true, HasUnselected, [this] { AddUndoPoint("Move triangles up"); });
   }
   const int32_t D = Lists ? Lists->Triangles.ItemIndex() : -1;
-  if (PassedUnselected && D >= 0 && D < n) SetTrianglesItemIndex(D - 1);
+  if (HasUnselected && D >= 0 && D < static_cast<int32_t>(Trigs.size()))
+    SetTrianglesItemIndex(D - 1);
   Call(Services.UpdateTriangles);
   SyncTrianglesList();
   if (!Moved) Beep();
@@ -288,24 +315,16 @@ void TMsEdit::MoveTrianglesUp() {
 void TMsEdit::MoveTrianglesDown() {
   if (!Guard(true, true) || !FaceCurOk()) return;
   auto& Trigs = Triangles(CurMesh(), FModel.FaceCur);
-  const int32_t n = static_cast<int32_t>(Trigs.size());
-  bool Moved = false, PassedUnselected = false;
+  bool HasUnselected = false, Moved = false;
   {
     TFlagHold Detach(TrianglesListSync);
-    for (int32_t t = n - 1; t >= 0; --t) {
-      if (!Trigs[static_cast<size_t>(t)].IsSelected()) {
-        PassedUnselected = true;
-        continue;
-      }
-      if (!PassedUnselected) continue;
-      if (!Moved) AddUndoPoint("Move triangles down");
-      Moved = true;
-      std::swap(Trigs[static_cast<size_t>(t)], Trigs[static_cast<size_t>(t + 1)]);
-    }
+    Moved =
+        ShiftSelected(Trigs, false, HasUnselected, [this] { AddUndoPoint("Move triangles down"); });
   }
   const int32_t D = Lists ? Lists->Triangles.ItemIndex() : -1;
+  // The current row can not go below the last one: that beeps.
   bool LastRow = false;
-  if (PassedUnselected && D >= 0 && D < n) {
+  if (HasUnselected && D >= 0 && D < static_cast<int32_t>(Trigs.size())) {
     LastRow = D + 1 >= Lists->Triangles.Count();
     SetTrianglesItemIndex(LastRow ? D : D + 1);
   }
@@ -368,7 +387,7 @@ void TMsEdit::SelectDeselectTriangles(int32_t Mode) {
     bool Changed = false;
     for (TTrigA& t : Trigs) {
       if (t.IsSelected() == Select || !CornersValid(Mesh, t)) continue;
-      if (!(VectorDotProduct(MeshNormal(Mesh, t), D) > Threshold)) continue;
+      if (!(VectorDotProduct(TriangleMeshNormal(Mesh, t), D) > Threshold)) continue;
       if (!Changed) AddUndoPoint(Caption);
       Changed = true;
       t.Selected = Select ? 1 : 0;
@@ -430,6 +449,8 @@ void TMsEdit::MoveSelectedTrianglesToGroup() {
   const auto [DestMesh, DestGroup] = Targets[static_cast<size_t>(Choice)];
   TMeshA& Mesh = CurMesh();
   bool Moved = false;
+  // The moved triangles leave the group together once all have arrived.
+  std::vector<bool> Gone(Triangles(Mesh, Group).size(), false);
   if (DestMesh == Cur) {
     for (int32_t t = static_cast<int32_t>(Triangles(Mesh, Group).size()) - 1; t >= 0; --t) {
       const TTrigA Src = Triangles(Mesh, Group)[static_cast<size_t>(t)];
@@ -443,7 +464,7 @@ void TMsEdit::MoveSelectedTrianglesToGroup() {
           for (int c = 0; c < 3; ++c) New.TexInd[l][c] = Src.TexInd[l][c];
         New.SmoothGroups = Src.SmoothGroups;
       }
-      DeleteTriangle(t, Group, false);
+      Gone[static_cast<size_t>(t)] = true;
     }
   } else {
     TMeshA& Dest = Meshes[static_cast<size_t>(DestMesh)];
@@ -517,10 +538,11 @@ void TMsEdit::MoveSelectedTrianglesToGroup() {
           }
         }
         DestTrigs.push_back(New);
-        DeleteTriangle(t, Group, false);
+        Gone[static_cast<size_t>(t)] = true;
       }
     }
   }
+  RemoveMarked(Triangles(Mesh, Group), Gone);
   if (!Moved) {
     Beep();
     return;
@@ -541,7 +563,7 @@ void TMsEdit::InvertNormal(int32_t Index, bool Refresh) {
   if (!Guard(true, true)) return;
   auto& Trigs = Triangles(CurMesh(), FModel.FaceCur);
   if (Trigs.empty()) return;
-  SwapCorners02(
+  TurnTriangleOver(
       Trigs[static_cast<size_t>(ClampInt(Index, 0, static_cast<int32_t>(Trigs.size()) - 1))]);
   if (Refresh) {
     Call(Services.UpdateTriangles);
@@ -558,11 +580,11 @@ void TMsEdit::InvertSelectedNormals() {
     if (!Trigs[i].IsSelected()) continue;
     if (!Changed) AddUndoPoint(Rotate ? "Swap points in triangle" : "Invert normals");
     Changed = true;
+    TTrigA& t = Trigs[i];
     if (!Rotate) {
-      InvertNormal(static_cast<int32_t>(i), false);
+      TurnTriangleOver(t);
       continue;
     }
-    TTrigA& t = Trigs[i];
     const int32_t p0 = t.P0;
     t.P0 = t.P1;
     t.P1 = t.P2;
@@ -595,16 +617,26 @@ void TMsEdit::SubdivideSelectedTrianglesTo3() {
     TMeshA& Mesh = CurMesh();
     const int32_t Group = FModel.FaceCur;
     const int32_t Rows = static_cast<int32_t>(Triangles(Mesh, Group).size());
+    // The cut triangles stay in place during the walk and go together at its end, which leaves
+    // the same order as deleting each one as it is cut.
+    std::vector<bool> Cut(static_cast<size_t>(Rows), false);
+    auto& Trigs = Triangles(Mesh, Group);
+    const auto Selected =
+        std::count_if(Trigs.begin(), Trigs.end(), [](const TTrigA& t) { return t.IsSelected(); });
+    Trigs.reserve(Trigs.size() + 3 * static_cast<size_t>(Selected));
+    const TClonePointFn Clone = [this](int32_t i) { return ClonePointFn(i); };
+    TTexturePointFinder Finder(0.0001f);
     for (int32_t t = Rows - 1; t >= 0; --t) {
-      const TTrigA& Tr = Triangles(Mesh, Group)[static_cast<size_t>(t)];
+      const TTrigA& Tr = Trigs[static_cast<size_t>(t)];
       if (!Tr.IsSelected() || !CornersValid(Mesh, Tr)) continue;
       if (K == 0) AddUndoPoint("Subdivide 3");
       if (t < I) I += 2;
-      if (FindCenterOfTriangle(
-              Mesh, Group, t, Markers, [this](int32_t i) { return ClonePointFn(i); }, &Message) >=
-          0)
-        ++K;
+      if (FindCenterOfTriangle(Mesh, Group, t, Markers, Clone, &Message, false, &Finder) < 0)
+        continue;
+      Cut[static_cast<size_t>(t)] = true;
+      ++K;
     }
+    RemoveMarked(Trigs, Cut);
   }
   if (!Message.empty()) {
     Beep();

@@ -1,6 +1,24 @@
 #include "model/triangle_joining.h"
 
+#include "engine/vector_geometry.h"
 #include "model/mesh_helpers.h"
+
+void TurnTriangleOver(TTrigA& t) {
+  const int32_t p = t.P0;
+  t.P0 = t.P2;
+  t.P2 = p;
+  for (int l = 0; l < 2; ++l) {
+    const int32_t x = t.TexInd[l][0];
+    t.TexInd[l][0] = t.TexInd[l][2];
+    t.TexInd[l][2] = x;
+  }
+}
+
+TAffineVector TriangleMeshNormal(const TMeshA& Mesh, const TTrigA& t) {
+  return CalcPlaneNormal(Mesh.Points[static_cast<size_t>(t.P0)].Position(),
+                         Mesh.Points[static_cast<size_t>(t.P1)].Position(),
+                         Mesh.Points[static_cast<size_t>(t.P2)].Position());
+}
 
 std::string FindJointPoints(const TMeshA& Mesh, int32_t FaceGroup, int32_t First, int32_t Second,
                             TJointPoints& J) {
@@ -74,14 +92,7 @@ std::string TurnEdge(TMeshA& Mesh, int32_t FaceGroup, int32_t First, int32_t Sec
         break;
       }
     }
-    const int32_t p0 = t.P0;
-    t.P0 = t.P2;
-    t.P2 = p0;
-    for (int l = 0; l < 2; ++l) {
-      const int32_t x = t.TexInd[l][0];
-      t.TexInd[l][0] = t.TexInd[l][2];
-      t.TexInd[l][2] = x;
-    }
+    TurnTriangleOver(t);
     Trigs[static_cast<size_t>(Index)] = t;
   }
   return {};

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <string>
 
+#include "engine/vector_types.h"
 #include "model/model_records.h"
 
 // The shared edge of two triangles. S1 is the first point of the first triangle, in corner
@@ -43,3 +44,9 @@ bool FindJointTexture(const TMeshA& Mesh, int32_t FaceGroup, int32_t First, int3
 // them before." or "Error. Texture coords of triangles is different. Joint them before.";
 // nothing changes then. TestOnly checks without changing.
 std::string TurnEdge(TMeshA& Mesh, int32_t FaceGroup, int32_t First, int32_t Second, bool TestOnly);
+
+// Reverses the winding of a triangle: corners 0 and 2 change places with their texture indices.
+void TurnTriangleOver(TTrigA& t);
+
+// The unit normal of a triangle from the mesh's point positions; its corners must name points.
+TAffineVector TriangleMeshNormal(const TMeshA& Mesh, const TTrigA& t);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "engine/vector_geometry.h"
 #include "model/mesh_helpers.h"
@@ -50,21 +51,20 @@ const TTexturPoint& Tex(const TMeshA& Mesh, int32_t Layer, int32_t Index) {
   return Mesh.Textr1[static_cast<size_t>(Layer)][static_cast<size_t>(Index)];
 }
 
-TAffineVector TriangleNormal(const TMeshA& Mesh, const TTrigA& t) {
-  return CalcPlaneNormal(Mesh.Points[static_cast<size_t>(t.P0)].Position(),
-                         Mesh.Points[static_cast<size_t>(t.P1)].Position(),
-                         Mesh.Points[static_cast<size_t>(t.P2)].Position());
-}
-
-void SwapCorners02(TTrigA& t) {
-  const int32_t p = t.P0;
-  t.P0 = t.P2;
-  t.P2 = p;
-  for (int l = 0; l < 2; ++l) {
-    const int32_t x = t.TexInd[l][0];
-    t.TexInd[l][0] = t.TexInd[l][2];
-    t.TexInd[l][2] = x;
+// A piece of triangle Src on the points P: corner k takes Src's texture indices of its corner
+// From[k], or, where From[k] is -1, the new texture point of each layer; Src's selection and
+// smoothing bits.
+TTrigA Piece(const TTrigA& Src, const std::array<int32_t, 3>& P, const std::array<int, 3>& From,
+             const int32_t (&NewTex)[2]) {
+  TTrigA r;
+  for (int k = 0; k < 3; ++k) {
+    r.SetCorner(k, P[static_cast<size_t>(k)]);
+    const int c = From[static_cast<size_t>(k)];
+    for (int l = 0; l < 2; ++l) r.TexInd[l][k] = c < 0 ? NewTex[l] : Src.TexInd[l][c];
   }
+  r.Selected = Src.Selected;
+  r.SmoothGroups = Src.SmoothGroups;
+  return r;
 }
 
 bool CornersValid(const TMeshA& Mesh, const TTrigA& t) {
@@ -72,6 +72,47 @@ bool CornersValid(const TMeshA& Mesh, const TTrigA& t) {
 }
 
 }  // namespace
+
+int64_t TTexturePointFinder::Cell(float Value) const {
+  // Far values share the outermost cells; the exact comparison below still decides.
+  const double c = std::floor(static_cast<double>(Value) / static_cast<double>(Tolerance_));
+  return static_cast<int64_t>(std::clamp(c, -1e15, 1e15));
+}
+
+uint64_t TTexturePointFinder::Key(int64_t X, int64_t Y) const {
+  return static_cast<uint64_t>(X) * 0x9E3779B97F4A7C15ull ^ static_cast<uint64_t>(Y);
+}
+
+int32_t TTexturePointFinder::FindOrAdd(TMeshA& Mesh, int32_t Layer, float U, float V) {
+  if (Layer < 0 || Layer > 1 || Mesh.MeshType == mtProxy || !(Tolerance_ > 0))
+    return FindOrAddTxCoord(Mesh, Layer, U, V, Tolerance_);
+  const TTexturPoints& Tx = Mesh.Textr1[static_cast<size_t>(Layer)];
+  TGrid& G = Grids_[Layer];
+  if (G.Mesh != &Mesh || G.Indexed > Tx.size()) G = TGrid{&Mesh, 0, {}};
+  // Points that are not finite never lie within a tolerance of anything.
+  for (; G.Indexed < Tx.size(); ++G.Indexed) {
+    const TTexturPoint& t = Tx[G.Indexed];
+    if (std::isfinite(t.U) && std::isfinite(t.V))
+      G.Cells[Key(Cell(t.U), Cell(t.V))].push_back(static_cast<int32_t>(G.Indexed));
+  }
+  if (std::isfinite(U) && std::isfinite(V)) {
+    const int64_t cu = Cell(U), cv = Cell(V);
+    int32_t Best = -1;
+    for (int64_t x = cu - 1; x <= cu + 1; ++x)
+      for (int64_t y = cv - 1; y <= cv + 1; ++y) {
+        const auto It = G.Cells.find(Key(x, y));
+        if (It == G.Cells.end()) continue;
+        for (const int32_t i : It->second) {
+          const TTexturPoint& t = Tx[static_cast<size_t>(i)];
+          if ((Best < 0 || i < Best) && U - Tolerance_ < t.U && t.U < U + Tolerance_ &&
+              V - Tolerance_ < t.V && t.V < V + Tolerance_)
+            Best = i;
+        }
+      }
+    if (Best >= 0) return Best;
+  }
+  return InsertTxCoord(Mesh, Layer, std::numeric_limits<int32_t>::max(), U, V);
+}
 
 TAffineVector ClosestPointOfSegmentToSegment(const TAffineVector& A0, const TAffineVector& A1,
                                              const TAffineVector& B0, const TAffineVector& B1) {
@@ -101,7 +142,7 @@ TAffineVector ClosestPointOfSegmentToSegment(const TAffineVector& A0, const TAff
 
 int32_t FindCenterOfTriangle(TMeshA& Mesh, int32_t FaceGroup, int32_t Triangle,
                              const TPointMarkers& Markers, const TClonePointFn& ClonePoint,
-                             std::string* Message) {
+                             std::string* Message, bool DeleteCut, TTexturePointFinder* Finder) {
   if (!ValidTriangle(Mesh, FaceGroup, Triangle)) return -1;
   const TTrigA t = Mesh.FaceG[static_cast<size_t>(FaceGroup)].FgTrig[static_cast<size_t>(Triangle)];
   if (!CornersValid(Mesh, t)) return -1;
@@ -130,26 +171,19 @@ int32_t FindCenterOfTriangle(TMeshA& Mesh, int32_t FaceGroup, int32_t Triangle,
     const float au = (u0.U + u1.U + u2.U) / 3.0f, av = (u0.V + u1.V + u2.V) / 3.0f;
     if ((std::fabs(cu - au) > 0.0001f || std::fabs(cv - av) > 0.0001f) && Message)
       *Message = "Error in FindCenterOfTriangle";
-    tc[l] = FindOrAddTxCoord(Mesh, l, cu, cv, 0.0001f);
+    tc[l] =
+        Finder ? Finder->FindOrAdd(Mesh, l, cu, cv) : FindOrAddTxCoord(Mesh, l, cu, cv, 0.0001f);
   }
 
   auto& Trigs = Mesh.FaceG[static_cast<size_t>(FaceGroup)].FgTrig;
-  const auto Piece = [&](int32_t a, int32_t b, int32_t c, int ca, int cb, int cc) {
-    TTrigA r;
-    r.P0 = a;
-    r.P1 = b;
-    r.P2 = c;
-    const int Corners[3] = {ca, cb, cc};
-    for (int l = 0; l < 2; ++l)
-      for (int k = 0; k < 3; ++k) r.TexInd[l][k] = Corners[k] < 0 ? tc[l] : t.TexInd[l][Corners[k]];
+  for (const auto& [P, From] : {std::pair{std::array{t.P0, t.P1, n}, std::array{0, 1, -1}},
+                                std::pair{std::array{t.P0, n, t.P2}, std::array{0, -1, 2}},
+                                std::pair{std::array{n, t.P1, t.P2}, std::array{-1, 1, 2}}}) {
+    TTrigA r = Piece(t, P, From, tc);
     r.Selected = 1;
-    r.SmoothGroups = t.SmoothGroups;
     Trigs.push_back(r);
-  };
-  Piece(t.P0, t.P1, n, 0, 1, -1);
-  Piece(t.P0, n, t.P2, 0, -1, 2);
-  Piece(n, t.P1, t.P2, -1, 1, 2);
-  Trigs.erase(Trigs.begin() + Triangle);
+  }
+  if (DeleteCut) Trigs.erase(Trigs.begin() + Triangle);
   return n;
 }
 
@@ -183,28 +217,19 @@ int32_t SplitTrianglePairToFour(TMeshA& Mesh, int32_t FaceGroup, const TPointMar
   }
 
   Trigs = &Mesh.FaceG[static_cast<size_t>(FaceGroup)].FgTrig;
-  // Texture index by corner of the source (0..2), or the midpoint's (-1).
-  const auto Piece = [&](const TTrigA& Src, const int32_t* Mt, int32_t p0, int32_t p1, int32_t p2,
-                         int c0, int c1, int c2) {
-    TTrigA r;
-    r.P0 = p0;
-    r.P1 = p1;
-    r.P2 = p2;
-    const int Corners[3] = {c0, c1, c2};
-    for (int l = 0; l < 2; ++l)
-      for (int k = 0; k < 3; ++k)
-        r.TexInd[l][k] = Corners[k] < 0 ? Mt[l] : Src.TexInd[l][Corners[k]];
-    r.Selected = Src.Selected;
-    r.SmoothGroups = Src.SmoothGroups;
-    if (VectorDotProduct(TriangleNormal(Mesh, r), TriangleNormal(Mesh, Src)) < 0) SwapCorners02(r);
-    Trigs->push_back(r);
-  };
   const auto& FA = J.FirstCorners;
   const auto& FB = J.SecondCorners;
-  Piece(a, ta, F1, S1, M, FA[2], FA[0], -1);
-  Piece(a, ta, F1, M, S2, FA[2], -1, FA[1]);
-  Piece(b, tb, F2, M, S1, FB[2], -1, FB[0]);
-  Piece(b, tb, F2, S2, M, FB[2], FB[1], -1);
+  const auto Add = [&](const TTrigA& Src, const int32_t(&NewTex)[2],
+                       const std::array<int32_t, 3>& P, const std::array<int, 3>& From) {
+    TTrigA r = Piece(Src, P, From, NewTex);
+    if (VectorDotProduct(TriangleMeshNormal(Mesh, r), TriangleMeshNormal(Mesh, Src)) < 0)
+      TurnTriangleOver(r);
+    Trigs->push_back(r);
+  };
+  Add(a, ta, {F1, S1, M}, {FA[2], FA[0], -1});
+  Add(a, ta, {F1, M, S2}, {FA[2], -1, FA[1]});
+  Add(b, tb, {F2, M, S1}, {FB[2], -1, FB[0]});
+  Add(b, tb, {F2, S2, M}, {FB[2], FB[1], -1});
 
   if (AsCross) {
     const TAffineVector P =

@@ -12,6 +12,8 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <unordered_map>
+#include <vector>
 
 #include "model/model_records.h"
 #include "model/point_markers.h"
@@ -19,16 +21,40 @@
 // Appends a copy of point Index; the new index, or -1.
 using TClonePointFn = std::function<int32_t(int32_t Index)>;
 
+// Finds the texture point of a layer within a tolerance of (U, V) as FindOrAddTxCoord does (the
+// lowest index with both coordinates strictly within it, else a new one appended), through a
+// grid of the layer's texture points, for callers that look up many in a row. Texture points
+// appended by others meanwhile are taken in at the next lookup.
+class TTexturePointFinder {
+ public:
+  explicit TTexturePointFinder(float Tolerance) : Tolerance_(Tolerance) {}
+  int32_t FindOrAdd(TMeshA& Mesh, int32_t Layer, float U, float V);
+
+ private:
+  struct TGrid {
+    const TMeshA* Mesh = nullptr;
+    size_t Indexed = 0;
+    std::unordered_map<uint64_t, std::vector<int32_t>> Cells;
+  };
+  uint64_t Key(int64_t X, int64_t Y) const;
+  int64_t Cell(float Value) const;
+  float Tolerance_;
+  TGrid Grids_[2];
+};
+
 // Adds a point at the centroid of the triangle (a copy of the corner whose bone most corners
 // share, with that bone and unselected), appends the three triangles (P0, P1, C), (P0, C, P2)
 // and (C, P1, P2), selected, with the cut triangle's smoothing bits and texture indices and, per
 // layer, the texture point at the centroid of the three (found within 0.0001 or appended), then
 // deletes the cut triangle. A layer whose three indices are not all valid gets index 0 at C.
 // Returns the new point, -1 when nothing changed. Message (when given) receives "Error in
-// FindCenterOfTriangle" when the two forms of the texture centroid disagree.
+// FindCenterOfTriangle" when the two forms of the texture centroid disagree. Without
+// DeleteCut the cut triangle stays (a caller cutting many deletes them at once afterwards); a
+// Finder of tolerance 0.0001 makes the texture lookups of many calls fast.
 int32_t FindCenterOfTriangle(TMeshA& Mesh, int32_t FaceGroup, int32_t Triangle,
                              const TPointMarkers& Markers, const TClonePointFn& ClonePoint,
-                             std::string* Message);
+                             std::string* Message, bool DeleteCut = true,
+                             TTexturePointFinder* Finder = nullptr);
 
 // Cuts two triangles that share an edge S1-S2 into four through a new point M at the edge's
 // midpoint (a copy of S1, unselected): (F1, S1, M), (F1, M, S2) from the first and (F2, M, S1),

@@ -5,11 +5,16 @@
 #include <gtest/gtest.h>
 
 #include <Qt>
+#include <cmath>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "../meshedit/fake_pick_view.h"
+#include "../model/mesh_fixtures.h"
 #include "app/editing_modes.h"
+#include "engine/base_mesh.h"
+#include "model/display_mesh_builder.h"
 
 namespace {
 
@@ -60,6 +65,7 @@ class InputTest : public ::testing::Test {
       Mode = SelectionModeFromFlags(Points, All);
     };
     S.BeginDrag = [this] { Log.push_back("Begin"); };
+    S.StoreFocusNormal = [this](const TAffineVector& N) { FocusNormal = N; };
     S.EndDrag = [this] { Log.push_back("End"); };
     const auto Drag = [this](const char* Name) {
       return [this, Name](TPoint A, TPoint B, const TMouseConstraints&) {
@@ -109,7 +115,7 @@ class InputTest : public ::testing::Test {
   std::map<int, std::string> Status;
   std::vector<TAffineVector> Inserted;
   int32_t InsertResult = 12;
-  TAffineVector Pan{0, 0, 0}, FlightTarget{0, 0, 0};
+  TAffineVector Pan{0, 0, 0}, FlightTarget{0, 0, 0}, FocusNormal{1, 0, 0};
   float Zoom = 0;
   bool TextureMode = false;
   bool InsertMode = false;
@@ -230,7 +236,7 @@ TEST_F(InputTest, AMiddleClickFliesTheFocusAndStoresTheNormal) {
   Gesture(mbMiddle, 0, {100, 100}, {{102, 98}});
   EXPECT_EQ(Log, (TLog{"Begin", "Recalc", "Fly", "End"}));
   EXPECT_EQ(FlightTarget, (TAffineVector{1, 2, 3}));
-  EXPECT_EQ(In.Gesture.FocusNormal, (TAffineVector{0, 1, 0}));
+  EXPECT_EQ(FocusNormal, (TAffineVector{0, 1, 0}));
   // A middle drag pans instead, and an axis view has no focus.
   Log.clear();
   Gesture(mbMiddle, 0, {100, 100}, {{104, 100}});
@@ -270,6 +276,56 @@ TEST_F(InputTest, InsertModeAddsAPointAndTouchesOnlyAPointThatWasAdded) {
   InsertResult = -1;
   Gesture(mbLeft, ssShift, {220, 130}, {});
   EXPECT_EQ(Log, (TLog{"Begin", "Undo Add point", "Recalc", "End"}));
+}
+
+TEST_F(InputTest, InsertModeSubdividesTheTriangleUnderTheCursor) {
+  InsertMode = true;
+  TMeshA Cube = fixtures::Cube([](int) { return 0u; });
+  TGLFreeForm Display;
+  BuildRenderMesh(Cube, Display, -1, {}, false, false, -1, -1, 0);
+  TPickOctrees Octrees;
+  Octrees.Current = &Display;
+  In.Services.Octrees = &Octrees;
+  View.Picked.Kind = TPickedKind::MeshDisplay;
+  View.Picked.Mesh = &Display;
+  View.Picked.Slot = TDisplaySlot::Current;
+  const auto& Trigs = Cube.FaceG[0].FgTrig;
+  In.Services.TriangleCount = [&] { return static_cast<int32_t>(Trigs.size()); };
+  In.Services.TriangleCorners = [&](int32_t I, TAffineVector& A, TAffineVector& B,
+                                    TAffineVector& C) {
+    const TTrigA& T = Trigs[static_cast<size_t>(I)];
+    A = Cube.Points[static_cast<size_t>(T.P0)].Position();
+    B = Cube.Points[static_cast<size_t>(T.P1)].Position();
+    C = Cube.Points[static_cast<size_t>(T.P2)].Position();
+    return true;
+  };
+  // Without the subdivision commands nothing happens, not even an undo point.
+  Gesture(mbRight, ssShift, {212, 153}, {});
+  EXPECT_EQ(Log, (TLog{"Begin", "Recalc", "End"}));
+  In.Services.Subdivide3Custom = [this](int32_t T, const TAffineVector& Hit) {
+    Log.push_back("Sub3 " + std::to_string(T) + " z" + std::to_string(std::lround(Hit[2])));
+    return true;
+  };
+  In.Services.Subdivide2Custom = [this](int32_t T, bool Right, const TAffineVector&) {
+    Log.push_back("Sub2 " + std::to_string(T) + (Right ? " right" : ""));
+    return true;
+  };
+  // The ray first meets the front face, in the triangle of corners 1, 5 and 7.
+  int32_t Front = -1;
+  for (size_t I = 0; I < Trigs.size(); ++I) {
+    const std::set<int32_t> C{Trigs[I].P0, Trigs[I].P1, Trigs[I].P2};
+    if (C == std::set<int32_t>{1, 5, 7}) Front = static_cast<int32_t>(I);
+  }
+  ASSERT_GE(Front, 0);
+  const std::string F = std::to_string(Front);
+  Log.clear();
+  Gesture(mbRight, ssShift, {212, 153}, {});
+  Gesture(mbLeft, ssShift | ssCtrl, {212, 153}, {});
+  Gesture(mbRight, ssShift | ssCtrl, {212, 153}, {});
+  EXPECT_EQ(Log,
+            (TLog{"Begin", "Undo Subdivide triangle by mouse", "Sub3 " + F + " z1", "Recalc", "End",
+                  "Begin", "Undo Subdivide border by mouse", "Sub2 " + F, "Recalc", "End", "Begin",
+                  "Undo Subdivide border by mouse", "Sub2 " + F + " right", "Recalc", "End"}));
 }
 
 TEST_F(InputTest, TheShiftReleaseFocusNeedsTheMiddleButtonAndThePressPosition) {

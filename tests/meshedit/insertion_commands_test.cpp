@@ -37,8 +37,8 @@ TEST_F(InsertionTest, InsertPointShiftsCornersFramesAndWeights) {
     EXPECT_EQ(Points(Trigs()[0]), c.FirstTriangle);
     const TPointA& New = Cur().Points[static_cast<size_t>(r)];
     EXPECT_EQ(New.Position(), P);
-    EXPECT_EQ(New.Selected, 0);
-    EXPECT_EQ(New.Bone, 0);
+    EXPECT_EQ(int32_t{New.Selected}, 0);
+    EXPECT_EQ(int32_t{New.Bone}, 0);
     EXPECT_EQ(Cur().BoneWeights[0][static_cast<size_t>(r)].Weight, c.Weight0);
     EXPECT_EQ(Cur().BoneWeights[1][static_cast<size_t>(r)].Weight, c.Weight1);
     EXPECT_EQ(Cur().MAnims[1][0][static_cast<size_t>(r)], c.Frame);
@@ -81,16 +81,16 @@ TEST_F(InsertionTest, InsertTextureCoordClampsAndKeepsTheSlotsSelection) {
   TMeshA& m = Cur();
   m.Textr1[1][1].Selected = 1;
   EXPECT_EQ(Ed.InsertTextureCoord(m, 1, 1, 0.25f, 0.5f), 1);
-  EXPECT_EQ(m.Textr1[1][1].U, 0.25f);
-  EXPECT_EQ(m.Textr1[1][1].Selected, 1);
-  EXPECT_EQ(m.Textr1[1][2].U, 1.0f);
+  EXPECT_EQ(float{m.Textr1[1][1].U}, 0.25f);
+  EXPECT_EQ(int32_t{m.Textr1[1][1].Selected}, 1);
+  EXPECT_EQ(float{m.Textr1[1][2].U}, 1.0f);
   EXPECT_EQ(Ed.InsertTextureCoord(m, Largest, 0, 7, 8), 4);
-  EXPECT_EQ(m.Textr1[0][4].Selected, 0);
+  EXPECT_EQ(int32_t{m.Textr1[0][4].Selected}, 0);
   EXPECT_EQ(Ed.InsertTextureCoord(m, -2, 0, 3, 3), 0);
   EXPECT_EQ(Ed.InsertTextureCoord(m, 0, 2, 3, 3), -1);
   EXPECT_EQ(m.Textr1[0].size(), 6u);
   // Triangle texture indices are not renumbered.
-  EXPECT_EQ(Trigs()[1].TexInd[0][2], 3);
+  EXPECT_EQ(int32_t{Trigs()[1].TexInd[0][2]}, 3);
 }
 
 // ---- Selection transfers and unique texture points ----
@@ -111,10 +111,10 @@ TEST_F(InsertionTest, UniqueTexturePointsOnlyForSelectedPointsWithShift) {
   Shift = true;
   Ed.MakeUniqueTxCoords();
   ASSERT_EQ(Cur().Textr1[0].size(), 5u);
-  EXPECT_EQ(Cur().Textr1[0][4].U, 1.0f);
-  EXPECT_EQ(Trigs()[0].TexInd[0][2], 4);
-  EXPECT_EQ(Trigs()[0].TexInd[0][0], 0);
-  EXPECT_EQ(Trigs()[1].TexInd[0][1], 2);
+  EXPECT_EQ(float{Cur().Textr1[0][4].U}, 1.0f);
+  EXPECT_EQ(int32_t{Trigs()[0].TexInd[0][2]}, 4);
+  EXPECT_EQ(int32_t{Trigs()[0].TexInd[0][0]}, 0);
+  EXPECT_EQ(int32_t{Trigs()[1].TexInd[0][1]}, 2);
   EXPECT_EQ(Cur().Textr1[1].size(), 4u) << "only the current layer";
   ExpectInvariants("unique texture points");
 }
@@ -124,9 +124,9 @@ TEST_F(InsertionTest, UniqueTexturePointsWithoutShiftOnTheSecondLayer) {
   Select({1});
   Ed.MakeUniqueTxCoords();
   EXPECT_EQ(Cur().Textr1[1].size(), 6u);
-  EXPECT_EQ(Trigs()[1].TexInd[1][0], 4);
-  EXPECT_EQ(Trigs()[1].TexInd[1][1], 5);
-  EXPECT_EQ(Trigs()[1].TexInd[1][2], 3);
+  EXPECT_EQ(int32_t{Trigs()[1].TexInd[1][0]}, 4);
+  EXPECT_EQ(int32_t{Trigs()[1].TexInd[1][1]}, 5);
+  EXPECT_EQ(int32_t{Trigs()[1].TexInd[1][2]}, 3);
 }
 
 TEST_F(InsertionTest, SelectTexturePointsOfSelectedTriangles) {
@@ -210,10 +210,10 @@ TEST_F(InsertionTest, AntistripMakesThreeNMinusTwoTriangles) {
   EXPECT_EQ(Points(Trigs()[3]), (std::array<int32_t, 3>{1, 2, 3}));
   EXPECT_EQ(Points(Trigs()[4]), (std::array<int32_t, 3>{2, 2, 3}));
   EXPECT_EQ(Points(Trigs()[5]), (std::array<int32_t, 3>{3, 3, 2}));
-  EXPECT_EQ(Trigs()[4].TexInd[1][0], 2);
-  EXPECT_EQ(Trigs()[5].TexInd[1][2], 2);
-  EXPECT_EQ(Trigs()[4].SmoothGroups, 6u);
-  EXPECT_EQ(Trigs()[5].SmoothGroups, 6u);
+  EXPECT_EQ(int32_t{Trigs()[4].TexInd[1][0]}, 2);
+  EXPECT_EQ(int32_t{Trigs()[5].TexInd[1][2]}, 2);
+  EXPECT_EQ(uint32_t{Trigs()[4].SmoothGroups}, 6u);
+  EXPECT_EQ(uint32_t{Trigs()[5].SmoothGroups}, 6u);
   EXPECT_TRUE(Selected().empty());
   ExpectInvariants("antistrip");
 

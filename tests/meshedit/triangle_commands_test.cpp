@@ -388,7 +388,7 @@ TEST_F(TriangleCommandsTest, CloneWithPointsClonesSharedPointsOnceAndMovesTheSel
   for (size_t p = 0; p < 4; ++p) EXPECT_FALSE(Cur().Points[p].IsSelected()) << p;
   for (size_t p = 4; p < 8; ++p) EXPECT_TRUE(Cur().Points[p].IsSelected()) << p;
   // The copies keep the texture indices.
-  EXPECT_EQ(Trigs()[3].TexInd[0][2], 2);
+  EXPECT_EQ(int32_t{Trigs()[3].TexInd[0][2]}, 2);
   ExpectInvariants("clone");
 }
 
@@ -520,18 +520,19 @@ TEST_F(TriangleCommandsTest, InvertTwiceAndRotateThriceRestore) {
     for (size_t i = 0; i < Old.size(); ++i) {
       EXPECT_EQ(Points(Trigs()[i]), Points(Old[i]));
       for (int l = 0; l < 2; ++l)
-        for (int c = 0; c < 3; ++c) EXPECT_EQ(Trigs()[i].TexInd[l][c], Old[i].TexInd[l][c]);
+        for (int c = 0; c < 3; ++c)
+          EXPECT_EQ(int32_t{Trigs()[i].TexInd[l][c]}, int32_t{Old[i].TexInd[l][c]});
     }
   };
   Ed.InvertSelectedNormals();
   EXPECT_EQ(Points(Trigs()[0]), (std::array<int32_t, 3>{2, 1, 0}));
-  EXPECT_EQ(Trigs()[0].TexInd[1][0], 2);
+  EXPECT_EQ(int32_t{Trigs()[0].TexInd[1][0]}, 2);
   Ed.InvertSelectedNormals();
   Same();
   Shift = true;
   Ed.InvertSelectedNormals();
   EXPECT_EQ(Points(Trigs()[1]), (std::array<int32_t, 3>{2, 3, 0}));
-  EXPECT_EQ(Trigs()[1].TexInd[0][0], 2);
+  EXPECT_EQ(int32_t{Trigs()[1].TexInd[0][0]}, 2);
   Ed.InvertSelectedNormals();
   Ed.InvertSelectedNormals();
   Same();
@@ -550,8 +551,8 @@ TEST_F(TriangleCommandsTest, MoveToAGroupOfTheSameMesh) {
   ASSERT_EQ(Trigs().size(), 1u);
   const TTrigA Moved = Cur().FaceG[1].FgTrig.at(0);
   EXPECT_EQ(Points(Moved), (std::array<int32_t, 3>{0, 1, 2}));
-  EXPECT_EQ(Moved.TexInd[1][2], 2);
-  EXPECT_EQ(Moved.SmoothGroups, 5u);
+  EXPECT_EQ(int32_t{Moved.TexInd[1][2]}, 2);
+  EXPECT_EQ(uint32_t{Moved.SmoothGroups}, 5u);
   EXPECT_FALSE(Moved.IsSelected());
   EXPECT_EQ(Cur().Points.size(), 4u);
   ExpectInvariants("moved");
@@ -574,7 +575,7 @@ TEST_F(TriangleCommandsTest, MoveToAnotherMeshCopiesPointsWeightsFramesAndTextur
   ASSERT_EQ(D.Points.size(), 7u);
   ASSERT_EQ(D.FaceG[0].FgTrig.size(), 3u);
   EXPECT_EQ(Points(D.FaceG[0].FgTrig[2]), (std::array<int32_t, 3>{4, 5, 6}));
-  EXPECT_EQ(D.FaceG[0].FgTrig[2].TexInd[0][2], 6);
+  EXPECT_EQ(int32_t{D.FaceG[0].FgTrig[2].TexInd[0][2]}, 6);
   EXPECT_EQ(D.Textr1[0].size(), 7u);
   // The first list follows the source; the source has no second one.
   EXPECT_EQ(D.BoneWeights[0][5].BoneID, 11);
@@ -679,9 +680,9 @@ TEST_F(TriangleCommandsTest, MakeUniquePointsDetachesTheSelectionAndKeepsSkinnin
   // Points 0 and 2 are shared with the other triangle: copies 4 and 5 take their place.
   EXPECT_EQ(Points(Trigs()[0]), (std::array<int32_t, 3>{4, 1, 5}));
   EXPECT_EQ(Points(Trigs()[1]), (std::array<int32_t, 3>{0, 2, 3}));
-  EXPECT_EQ(Trigs()[0].TexInd[0][2], 2);
+  EXPECT_EQ(int32_t{Trigs()[0].TexInd[0][2]}, 2);
   EXPECT_EQ(Cur().Points[5].Position(), Cur().Points[2].Position());
-  EXPECT_EQ(Cur().Points[5].Bone, Cur().Points[2].Bone);
+  EXPECT_EQ(int32_t{Cur().Points[5].Bone}, int32_t{Cur().Points[2].Bone});
   EXPECT_EQ(Cur().BoneWeights[0][5].BoneID, Cur().BoneWeights[0][2].BoneID);
   EXPECT_EQ(Cur().BoneWeights[1][5].Weight, 0.25f);
   EXPECT_EQ(Cur().MAnims[1][0][5], Cur().MAnims[1][0][2]);

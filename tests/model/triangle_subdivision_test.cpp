@@ -3,11 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <limits>
 #include <string>
+#include <utility>
 
 #include "engine/vector_geometry.h"
 #include "mesh_fixtures.h"
 #include "mesh_invariants.h"
+#include "model/mesh_helpers.h"
 #include "model/triangle_joining.h"
 
 namespace {
@@ -87,13 +90,13 @@ TEST(TriangleJoiningTest, TurnEdgeTakesTheOtherDiagonalAndKeepsFacing) {
       for (int c = 0; c < 3; ++c) {
         Has1 += t.Corner(c) == 1;
         Has3 += t.Corner(c) == 3;
-        for (int l = 0; l < 2; ++l) EXPECT_EQ(t.TexInd[l][c], t.Corner(c));
+        for (int l = 0; l < 2; ++l) EXPECT_EQ(int32_t{t.TexInd[l][c]}, t.Corner(c));
       }
       EXPECT_EQ(Has1 + Has3, 2);
       EXPECT_GT(Normal(m, t)[2], 0.99f);
     }
-    EXPECT_EQ(m.FaceG[0].FgTrig[0].SmoothGroups, 3u);
-    EXPECT_EQ(m.FaceG[0].FgTrig[1].SmoothGroups, 4u);
+    EXPECT_EQ(uint32_t{m.FaceG[0].FgTrig[0].SmoothGroups}, 3u);
+    EXPECT_EQ(uint32_t{m.FaceG[0].FgTrig[1].SmoothGroups}, 4u);
   }
   TMeshA m = Quad();
   m.FaceG[0].FgTrig[1] = fixtures::Trig(0, 3, 3);
@@ -119,10 +122,10 @@ TEST(TriangleSubdivisionTest, CenterOfTriangleOnASkinnedAnimatedMesh) {
   EXPECT_EQ(Message, "");
   fixtures::ExpectConsistent(m);
   const TPointA& C = m.Points[4];
-  EXPECT_FLOAT_EQ(C.X, 2.0f / 3.0f);
-  EXPECT_FLOAT_EQ(C.Y, 1.0f / 3.0f);
-  EXPECT_EQ(C.Bone, 1);
-  EXPECT_EQ(C.Selected, 0);
+  EXPECT_FLOAT_EQ(float{C.X}, 2.0f / 3.0f);
+  EXPECT_FLOAT_EQ(float{C.Y}, 1.0f / 3.0f);
+  EXPECT_EQ(int32_t{C.Bone}, 1);
+  EXPECT_EQ(int32_t{C.Selected}, 0);
   EXPECT_EQ(m.BoneWeights[0][4].BoneID, 5);
   EXPECT_EQ(m.MAnims[0][0][4], (TAffineVector{1, 0, 1}));
   EXPECT_EQ(Positions[4], C.Position());
@@ -135,16 +138,16 @@ TEST(TriangleSubdivisionTest, CenterOfTriangleOnASkinnedAnimatedMesh) {
   EXPECT_EQ(Corners(T[3]), (std::array<int32_t, 3>{4, 1, 2}));
   for (size_t i = 1; i < 4; ++i) {
     EXPECT_TRUE(T[i].IsSelected());
-    EXPECT_EQ(T[i].SmoothGroups, 3u);
+    EXPECT_EQ(uint32_t{T[i].SmoothGroups}, 3u);
     EXPECT_GT(Normal(m, T[i])[2], 0.99f);
   }
   // The texture centroid was appended to both layers.
-  EXPECT_EQ(T[1].TexInd[1][2], 4);
-  EXPECT_FLOAT_EQ(m.Textr1[1][4].U, 2.0f / 3.0f);
+  EXPECT_EQ(int32_t{T[1].TexInd[1][2]}, 4);
+  EXPECT_FLOAT_EQ(float{m.Textr1[1][4].U}, 2.0f / 3.0f);
   // A layer without valid indices gives its new corners index 0.
   m.Textr1[1].clear();
   EXPECT_EQ(FindCenterOfTriangle(m, 0, 0, {&Positions, &Colors}, nullptr, nullptr), 5);
-  EXPECT_EQ(m.FaceG[0].FgTrig.back().TexInd[1][0], 0);
+  EXPECT_EQ(int32_t{m.FaceG[0].FgTrig.back().TexInd[1][0]}, 0);
 }
 
 TEST(TriangleSubdivisionTest, SplitPairIntoFourThroughTheSharedEdge) {
@@ -175,17 +178,17 @@ TEST(TriangleSubdivisionTest, SplitPairIntoFourThroughTheSharedEdge) {
     for (const TTrigA& t : T) EXPECT_GT(Normal(m, t)[2], 0.0f);
     EXPECT_FALSE(T[0].IsSelected());
     EXPECT_TRUE(T[3].IsSelected());
-    EXPECT_EQ(T[3].SmoothGroups, 4u);
+    EXPECT_EQ(uint32_t{T[3].SmoothGroups}, 4u);
     // Texture indices follow their corners through the turn; each side's new corner takes the
     // midpoint of its own texture points.
-    EXPECT_EQ(T[0].TexInd[0][1], 0);
-    EXPECT_EQ(T[0].TexInd[0][2], 1);
+    EXPECT_EQ(int32_t{T[0].TexInd[0][1]}, 0);
+    EXPECT_EQ(int32_t{T[0].TexInd[0][2]}, 1);
     const TTexturPoint A = m.Textr1[0][static_cast<size_t>(T[0].TexInd[0][0])];
     const TTexturPoint B = m.Textr1[0][static_cast<size_t>(T[3].TexInd[0][0])];
-    EXPECT_EQ(A.U, 0.5f);
-    EXPECT_EQ(B.U, 11.0f);
-    EXPECT_EQ(B.V, 12.0f);
-    EXPECT_EQ(T[3].TexInd[0][1], 5);
+    EXPECT_EQ(float{A.U}, 0.5f);
+    EXPECT_EQ(float{B.U}, 11.0f);
+    EXPECT_EQ(float{B.V}, 12.0f);
+    EXPECT_EQ(int32_t{T[3].TexInd[0][1]}, 5);
   }
   TMeshA m = Quad();
   m.FaceG[0].FgTrig[1] = fixtures::Trig(0, 3, 3);
@@ -205,6 +208,35 @@ TEST(TriangleSubdivisionTest, ClosestPointOfSegmentToSegment) {
     const TAffineVector P = ClosestPointOfSegmentToSegment(c.A0, c.A1, c.B0, c.B1);
     for (size_t k = 0; k < 3; ++k) EXPECT_NEAR(P[k], c.Expected[k], 1e-6f);
   }
+}
+
+}  // namespace
+
+namespace {
+
+TEST(TriangleSubdivisionTest, TexturePointFinderAgreesWithTheLinearLookup) {
+  const float Tol = 0.0001f;
+  TMeshA a;
+  for (auto [u, v] : std::initializer_list<std::pair<float, float>>{
+           {0.5f, 0.5f}, {0.50005f, 0.5f}, {0.5f, 0.5f}, {0.2f, 0.9f}, {1e30f, 2}, {-3, 7}})
+    a.Textr1[0].push_back({u, v, 0});
+  a.Textr1[0].push_back({std::numeric_limits<float>::quiet_NaN(), 0, 0});
+  TMeshA b = a;
+  TTexturePointFinder Finder(Tol);
+  const std::pair<float, float> Queries[] = {
+      {0.5f, 0.5f},     {0.50009f, 0.5f},
+      {0.5001f, 0.5f},  {0.49995f, 0.50005f},
+      {0.2f, 0.9f},     {0.7f, 0.1f},
+      {0.7f, 0.1f},     {1e30f, 2},
+      {-3.00005f, 7},   {std::numeric_limits<float>::quiet_NaN(), 0},
+      {0.70009f, 0.1f}, {std::numeric_limits<float>::infinity(), 1}};
+  for (const auto& [u, v] : Queries) {
+    EXPECT_EQ(Finder.FindOrAdd(a, 0, u, v), FindOrAddTxCoord(b, 0, u, v, Tol)) << u << ' ' << v;
+    // Points appended by others are found as well.
+    b.Textr1[0].push_back({u + 1, v, 0});
+    a.Textr1[0].push_back({u + 1, v, 0});
+  }
+  EXPECT_EQ(a.Textr1[0].size(), b.Textr1[0].size());
 }
 
 }  // namespace

@@ -21,6 +21,23 @@ T* Named(T* Object, const char* Name) {
   return Object;
 }
 
+// Red, green and blue segments of Length along X, Y and Z; hidden.
+TGLLinesVis* AddAxisCross(TGLBaseSceneObject* Parent, float Length) {
+  static constexpr TVector Colors[3] = {{1, 0, 0, 1}, {0, 1, 0, 1}, {0, 0, 1, 1}};
+  auto* Lines = Parent->AddNewChild<TGLLinesVis>();
+  Lines->NodesAspect = lnaInvisible;
+  Lines->SplineMode = lsmSegments;
+  Lines->Options = loUseNodeColorForLines;
+  for (size_t A = 0; A < 3; ++A) {
+    TAffineVector E{0, 0, 0};
+    E[A] = Length;
+    Lines->AddNode({0, 0, 0}, Colors[A]);
+    Lines->AddNode(E, Colors[A]);
+  }
+  Lines->Visible = false;
+  return Lines;
+}
+
 }  // namespace
 
 void SetLibraryPolygonMode(TGLMaterialLibrary* Library, TPolygonMode Mode) {
@@ -61,18 +78,8 @@ void TMainScene::BuildScene(QWidget* Panel30) {
   }
   DCCameraTarget = Named(Root.AddNewChild<TGLDummyCube>(), "DCCameraTarget");
   static constexpr TVector AxisColors[3] = {{1, 0, 0, 1}, {0, 1, 0, 1}, {0, 0, 1, 1}};
-  CameraTargetAxes = DCCameraTarget->AddNewChild<TGLLinesVis>();
-  CameraTargetAxes->NodesAspect = lnaInvisible;
-  CameraTargetAxes->SplineMode = lsmSegments;
-  CameraTargetAxes->Options = loUseNodeColorForLines;
+  CameraTargetAxes = AddAxisCross(DCCameraTarget, 1);
   CameraTargetAxes->LinePattern = 0xCCCC;
-  for (size_t A = 0; A < 3; ++A) {
-    TAffineVector E{0, 0, 0};
-    E[A] = 1;
-    CameraTargetAxes->AddNode({0, 0, 0}, AxisColors[A]);
-    CameraTargetAxes->AddNode(E, AxisColors[A]);
-  }
-  CameraTargetAxes->Visible = false;
   GLCamera1 = Named(Root.AddNewChild<TGLCamera>(), "GLCamera1");
   GLCamera1->SetPosition(6, 4, 8);
   GLCamera1->SetTargetObject(DCCameraTarget);
@@ -89,18 +96,8 @@ void TMainScene::BuildScene(QWidget* Panel30) {
   WorkPointMarker->Buffer = &Viewer->Buffer;
   WorkPointMarker->Material.FrontProperties.Diffuse = {1, 0.5f, 0, 1};
   WorkPointMarker->Visible = false;
-  WorkPointAxes = DCWorkPoint->AddNewChild<TGLLinesVis>();
+  WorkPointAxes = AddAxisCross(DCWorkPoint, 5);
   WorkPointAxes->Buffer = &Viewer->Buffer;
-  WorkPointAxes->NodesAspect = lnaInvisible;
-  WorkPointAxes->SplineMode = lsmSegments;
-  WorkPointAxes->Options = loUseNodeColorForLines;
-  for (size_t A = 0; A < 3; ++A) {
-    TAffineVector E{0, 0, 0};
-    E[A] = 5;
-    WorkPointAxes->AddNode({0, 0, 0}, AxisColors[A]);
-    WorkPointAxes->AddNode(E, AxisColors[A]);
-  }
-  WorkPointAxes->Visible = false;
   DCProxyMarker = Named(DCWorkPoint->AddNewChild<TGLDummyCube>(), "DCProxyMarker");
   DCProxyMarker->Visible = false;
   ProxyMarkerLines = DCProxyMarker->AddNewChild<TGLLinesVis>();

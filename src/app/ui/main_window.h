@@ -11,9 +11,9 @@
 #include "app/recent_files.h"
 #include "app/run_log.h"
 #include "app/shell_settings.h"
-#include "app/work_point_commands.h"
 #include "app/ui/shell_dialogs.h"
 #include "app/viewport_input.h"
+#include "app/work_point_commands.h"
 #include "engine/vector_lists.h"
 #include "engine/vector_types.h"
 #include "meshedit/mouse_drag.h"
@@ -348,6 +348,7 @@ class TForm1 : public QMainWindow {
   // Forwarders for the script bridge and the primitive generators.
   int32_t InsertPoint(int32_t Index, const TAffineVector& Position, bool Refresh);
   int32_t InsertTextureCoord(int32_t Index, int32_t Layer, float U, float V);
+  bool CloneSelTrigsWithPoins();
 
  private:
   // Set while mouse or key input to ListView2 is being handled.
@@ -530,7 +531,6 @@ class TForm1 : public QMainWindow {
 
  private:
   void BuildWorkPointMenus();
-  void InstallWorkPoint();
   void WorkPointFirstShow();
 
   TShellStart Start_;

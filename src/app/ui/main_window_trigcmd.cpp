@@ -18,12 +18,15 @@
 #include "app/ui/main_scene.h"
 #include "app/ui/main_window.h"
 #include "app/ui/viewport_manager.h"
+#include "common/core_routines.h"
 #include "common/ui/input_dialogs.h"
 #include "common/ui/list_dialogs.h"
 #include "engine/render/scene_viewer.h"
 #include "meshedit/mesh_edit.h"
 #include "meshedit/model_lists.h"
+#include "model/mesh_library_services.h"
 #include "model/model_state.h"
+#include "model/triangle_joining.h"
 
 namespace {
 
@@ -206,6 +209,57 @@ void TForm1::CreateTriangleCommands() {
     D.ActiveViewport = [Views] { return Views->ActiveViewport; };
   }
 
+  // The mesh library's services on two triangles of the current face group.
+  TMeshLibraryHooks& H = MeshLibraryHooks;
+  H.InvertNormal = [this](int32_t Index, bool Refresh) {
+    if (MsEd1) MsEd1->InvertNormal(Index, Refresh);
+  };
+  const auto Joint = [this](int32_t First, int32_t Second, bool ShowErrors, TJointPoints& J) {
+    if (!TestEnter(true, true) || MeshCur < 0 || MeshCur >= static_cast<int32_t>(MeshA1.size()))
+      return false;
+    const std::string Error =
+        ::FindJointPoints(MeshA1[static_cast<size_t>(MeshCur)], FaceCur, First, Second, J);
+    if (Error.empty()) return true;
+    if (ShowErrors) {
+      Beep();
+      Dialogs_->ShowMessage(this, FromModel(Error));
+    }
+    return false;
+  };
+  H.FindJointPoints = [Joint](int32_t First, int32_t Second, int32_t& S1, int32_t& S2, int32_t& U1,
+                              int32_t& U2, bool ShowErrors) {
+    TJointPoints J;
+    if (!Joint(First, Second, ShowErrors, J)) return false;
+    S1 = J.S1;
+    S2 = J.S2;
+    U1 = J.U1;
+    U2 = J.U2;
+    return true;
+  };
+  H.FindJointPointsInd = [Joint](int32_t First, int32_t Second, int32_t& FirstS1, int32_t& FirstS2,
+                                 int32_t& FirstFree, int32_t& SecondS1, int32_t& SecondS2,
+                                 int32_t& SecondFree, bool ShowErrors) {
+    TJointPoints J;
+    if (!Joint(First, Second, ShowErrors, J)) {
+      if (!ShowErrors) Beep();
+      return false;
+    }
+    FirstS1 = J.FirstCorners[0];
+    FirstS2 = J.FirstCorners[1];
+    FirstFree = J.FirstCorners[2];
+    SecondS1 = J.SecondCorners[0];
+    SecondS2 = J.SecondCorners[1];
+    SecondFree = J.SecondCorners[2];
+    return true;
+  };
+  H.FindJointTexture = [this, Joint](int32_t First, int32_t Second, int32_t Layer, int32_t& T1,
+                                     int32_t& T2, int32_t& TU1, int32_t& TU2, bool ShowErrors) {
+    TJointPoints J;
+    return Joint(First, Second, ShowErrors, J) &&
+           ::FindJointTexture(MeshA1[static_cast<size_t>(MeshCur)], FaceCur, First, Second, Layer,
+                              T1, T2, TU1, TU2);
+  };
+
   if (ListView2) {
     TModelListModel& Rows = MeshLists->Triangles;
     connect(Rows.Selection(), &QItemSelectionModel::selectionChanged, this,
@@ -257,4 +311,8 @@ int32_t TForm1::InsertTextureCoord(int32_t Index, int32_t Layer, float U, float 
       MeshCur >= static_cast<int32_t>(MeshA1.size()))
     return -1;
   return MsEd1->InsertTextureCoord(MeshA1[static_cast<size_t>(MeshCur)], Index, Layer, U, V);
+}
+
+bool TForm1::CloneSelTrigsWithPoins() {
+  return MsEd1 && MsEd1->CloneSelTrigsWithPoints();
 }

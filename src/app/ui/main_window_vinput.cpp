@@ -33,6 +33,7 @@
 #include "meshedit/mesh_edit.h"
 #include "model/model_state.h"
 #include "model/undo_history.h"
+#include "model/work_point_state.h"
 
 namespace {
 
@@ -141,6 +142,7 @@ void TForm1::CreateViewportInput() {
   E.SelectionMode = &SelectionMode;
   E.PickServices.NeedRedrawPoints = &Loop.Flags.NeedRedrawPoints;
   E.PickServices.UpdatePointEditor = [this] { MsEd1->UpdatePointEditor(); };
+  E.PickServices.DiscardMeshBeforeMove = [this] { MsEd1->DiscardMeshBeforeMove(); };
   E.PickServices.NeedUpdateMorphPoints = &Loop.Flags.NeedUpdateMorphPoints;
 
   InstallViewportInputServices();
@@ -205,6 +207,7 @@ void TForm1::InstallViewportInputServices() {
   S.FlyCameraTo = [this](const TAffineVector& T, const TAffineVector& C) {
     Scene3D->FlyCameraTo(T, C);
   };
+  S.StoreFocusNormal = [](const TAffineVector& N) { FocusNormal = N; };
   S.RepaintViewer = [this] {
     if (TGLSceneViewer* V = Scene3D->A4View->ActiveViewer()) V->update();
   };
@@ -228,17 +231,14 @@ void TForm1::InstallViewportInputServices() {
 
   // A new Ctrl press drags the work point or a light from where it then stands.
   S.BeginDrag = [this] { Scene3D->ResetPointDrag(); };
+  // The work point and the lights follow the work point's own axes when they are on.
   S.MoveWorkPointByMouse = [this](TPoint A, TPoint B, bool Preview, const TMouseConstraints& C) {
-    const TMatrix Axes =
-        Scene3D->WorkPointAxes ? Scene3D->WorkPointAxes->LocalMatrix() : IdentityHmgMatrix;
     Scene3D->MoveWorkPointByMouse(ToQPoint(A), ToQPoint(B), C.BlockX, C.BlockY, C.BlockZ,
-                                  C.KeepGrid, Preview, false, Axes);
+                                  C.KeepGrid, Preview, WorkPointAxes, WorkPointMatrix());
   };
   S.MoveLigthConeWithMouse = [this](TPoint A, TPoint B, int32_t Cone, const TMouseConstraints& C) {
-    const TMatrix Axes =
-        Scene3D->WorkPointAxes ? Scene3D->WorkPointAxes->LocalMatrix() : IdentityHmgMatrix;
-    Scene3D->MoveLigthConeWithMouse(ToQPoint(A), ToQPoint(B), Cone, false, C.BlockX, C.BlockY,
-                                    C.BlockZ, C.KeepGrid, Axes);
+    Scene3D->MoveLigthConeWithMouse(ToQPoint(A), ToQPoint(B), Cone, WorkPointAxes, C.BlockX,
+                                    C.BlockY, C.BlockZ, C.KeepGrid, WorkPointMatrix());
   };
 
   S.AddUndoPoint = [this](const std::string& Caption) { UndoA1->AddUndoPoint(Caption); };
@@ -277,12 +277,16 @@ void TForm1::InstallViewportInputServices() {
   S.RenameFocusedItem = [this] {
     const QWidget* Focus = QApplication::focusWidget();
     if (Focus == nullptr) return false;
+    if (Focus == CheckListBox1) {
+      MsEd1->RenameSelectedGroup();
+      return true;
+    }
     if (Focus == CheckListBox2) {
       MsEd1->RenameSelectedMesh();
       return true;
     }
-    // The other renaming lists take the key even where their rename is not there yet.
-    return Focus == ComboBox7 || Focus == CheckListBox1;
+    // The primitive list takes the key even while its script view is not there.
+    return Focus == ComboBox7;
   };
   S.Viewlines1Click = [this] { Viewlines1Click(); };
   S.CheckModel = [this] {

@@ -19,6 +19,7 @@
 #include "meshedit/mesh_edit.h"
 #include "meshedit/viewport_picking.h"
 #include "model/model_state.h"
+#include "model/work_point_state.h"
 
 namespace {
 
@@ -175,7 +176,7 @@ TEST_F(ViewportSelection, AMiddleClickFliesTheFocusToTheSurface) {
   EXPECT_NEAR(S->Flight.TargetGoal[0], 0.3f, 0.05);
   // The camera keeps its offset to the target.
   EXPECT_NEAR(S->Flight.CameraGoal[2], 9, 0.01);
-  EXPECT_NEAR(Form->ViewportInput->Gesture.FocusNormal[2], 1, 1e-4);
+  EXPECT_NEAR(FocusNormal[2], 1, 1e-4);
 }
 
 TEST_F(ViewportSelection, InsertModeAddsAPointOnTheSurfaceOnly) {
@@ -188,14 +189,44 @@ TEST_F(ViewportSelection, InsertModeAddsAPointOnTheSurfaceOnly) {
   const QPoint C = PixelOf({0.3f, 0.2f, 1});
   Drag(Qt::LeftButton, Qt::ShiftModifier, C, C);
   ASSERT_EQ(MeshA1[0].Points.size(), 9u);
-  const TPointA& P = MeshA1[0].Points[8];
-  EXPECT_NEAR(P.Z, 1, 1e-4);
-  EXPECT_NEAR(P.X, 0.3f, 0.05);
-  EXPECT_EQ(P.Selected, 1);
+  // Packed records: the fields are read through a copy of the position.
+  const TAffineVector P = MeshA1[0].Points[8].Position();
+  EXPECT_NEAR(P[2], 1, 1e-4);
+  EXPECT_NEAR(P[0], 0.3f, 0.05);
+  EXPECT_EQ(MeshA1[0].Points[8].Selected, 1);
   EXPECT_EQ(SelectedPoints(), 1);
   EXPECT_EQ(Form->PointPositions.Count(), 9);
   Form->Undo1->trigger();
   EXPECT_EQ(MeshA1[0].Points.size(), 8u);
+}
+
+TEST_F(ViewportSelection, ACtrlDragFromTheWorkPointMarkerMovesTheWorkPointOnly) {
+  Form->PlaceWorkPoint({0, 0, 2});
+  Form->CheckBox2->setChecked(true);  // shows the marker
+  ASSERT_TRUE(S->WorkPointMarker->Visible);
+  S->ChangeGridStep();
+  MeshA1[0].Points[7].Selected = 1;
+  const TAffineVector Before7 = MeshA1[0].Points[7].Position();
+  const QPoint A = PixelOf({0, 0, 2});
+  Viewer->update();
+  QApplication::processEvents();
+  Send(QEvent::MouseButtonPress, A, Qt::LeftButton, Qt::LeftButton, Qt::ControlModifier);
+  ASSERT_TRUE(Form->ViewportInput->Gesture.PickedWorkPoint);
+  Send(QEvent::MouseMove, A + QPoint(20, 0), Qt::NoButton, Qt::LeftButton, Qt::ControlModifier);
+  Send(QEvent::MouseMove, A + QPoint(40, 0), Qt::NoButton, Qt::LeftButton, Qt::ControlModifier);
+  Send(QEvent::MouseButtonRelease, A + QPoint(40, 0), Qt::LeftButton, Qt::NoButton,
+       Qt::ControlModifier);
+  EXPECT_GT(WorkPointPosition[0], 0.2f);
+  EXPECT_NEAR(WorkPointPosition[1], 0, 0.05f);
+  EXPECT_EQ(MeshA1[0].Points[7].Position(), Before7);
+  // Pressed off the marker, the same drag moves the selected point instead.
+  const QPoint B = PixelOf({0.6f, -0.6f, 1});
+  Send(QEvent::MouseButtonPress, B, Qt::LeftButton, Qt::LeftButton, Qt::ControlModifier);
+  EXPECT_FALSE(Form->ViewportInput->Gesture.PickedWorkPoint);
+  Send(QEvent::MouseMove, B + QPoint(20, 0), Qt::NoButton, Qt::LeftButton, Qt::ControlModifier);
+  Send(QEvent::MouseButtonRelease, B + QPoint(20, 0), Qt::LeftButton, Qt::NoButton,
+       Qt::ControlModifier);
+  EXPECT_GT(MeshA1[0].Points[7].Position()[0], Before7[0]);
 }
 
 TEST_F(ViewportSelection, KeysSetTheMouseConstraintsAndTheirPage) {

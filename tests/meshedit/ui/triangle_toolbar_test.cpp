@@ -6,11 +6,13 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolBar>
+#include <array>
 #include <memory>
 
 #include "app/ui/main_window.h"
 #include "meshedit/mesh_edit.h"
 #include "meshedit/model_lists.h"
+#include "model/mesh_library_services.h"
 #include "model/model_state.h"
 
 namespace {
@@ -122,6 +124,21 @@ TEST_F(TriangleToolBarTest, RefreshesKeepTheTrianglesSelectionAndTheRowsFollowIt
   // A middle click selects nothing.
   ClickRow(1, Qt::NoModifier, Qt::MiddleButton);
   EXPECT_TRUE(Selected().empty());
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(TriangleToolBarTest, TheMeshLibraryFindsSharedEdgesOfTheCurrentFaceGroup) {
+  int32_t S1 = -1, S2 = -1, U1 = -1, U2 = -1;
+  ASSERT_TRUE(MeshLibraryHooks.FindJointPoints);
+  EXPECT_TRUE(MeshLibraryHooks.FindJointPoints(1, 2, S1, S2, U1, U2, true));
+  EXPECT_EQ((std::array<int32_t, 4>{S1, S2, U1, U2}), (std::array<int32_t, 4>{0, 3, 2, 4}));
+  EXPECT_FALSE(MeshLibraryHooks.FindJointPoints(0, 3, S1, S2, U1, U2, true));
+  EXPECT_EQ(Dialogs.Messages, QStringList{"There is no 2 jointed points !"});
+  MeshLibraryHooks.InvertNormal(0, true);
+  EXPECT_EQ(int32_t{Trigs()[0].P0}, 2);
 }
 
 }  // namespace
