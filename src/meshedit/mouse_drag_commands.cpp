@@ -13,7 +13,6 @@
 #include "engine/vector_geometry.h"
 #include "meshedit/mesh_edit.h"
 #include "meshedit/transform_targets.h"
-#include "model/mesh_bounds.h"
 #include "model/mesh_helpers.h"
 #include "model/undo_history.h"
 
@@ -50,15 +49,8 @@ void DragUndoPoint(TMsEdit& E, bool& Done, const char* Caption) {
   if (E.Undo) E.Undo->AddUndoPoint(Caption);
 }
 
-TAffineVector DragPivot(TMsEdit& E, const std::vector<TAffineVector>& Positions) {
-  const TTransformEnv& Env = E.TransformEnv;
-  if (Ask(Env.PivotAtWorkPoint) && Env.WorkPoint) return Env.WorkPoint();
-  TAffineVector C{0, 0, 0};
-  if (Ask(Env.RotateAroundCenterOfMass) && AverageOfVectors(Positions, C)) return C;
-  TAffineVector Min{0, 0, 0}, Max{0, 0, 0};
-  PointsBounds(Positions, Min, Max);
-  MidPoint(Min, Max, C);
-  return C;
+TAffineVector DragPivot(const TMsEdit& E, const std::vector<TAffineVector>& Positions) {
+  return TransformPivot(E, Positions, Ask(E.TransformEnv.PivotAtWorkPoint));
 }
 
 TAffineVector WorkPointOf(const TMsEdit& E) {
@@ -155,13 +147,15 @@ void RecalcCornerTxCoords(TMeshA& Mesh, const TCornerRef& R, const TAffineVector
   for (int32_t L = 0; L < TextureLayersUsed; ++L) {
     const TTexturPoints& Layer = Mesh.Textr1[static_cast<size_t>(L)];
     const int32_t N = static_cast<int32_t>(Layer.size());
-    const int32_t* Ti = T.TexInd[L];
+    // The record is packed: its indices are read by value.
+    const std::array<int32_t, 3> Ti{T.TexInd[L][0], T.TexInd[L][1], T.TexInd[L][2]};
     if (N == 0 || Ti[0] < 0 || Ti[0] >= N || Ti[1] < 0 || Ti[1] >= N || Ti[2] < 0 || Ti[2] >= N)
       continue;
     float U = 0, V = 0;
     for (size_t K = 0; K < 3; ++K) {
-      U += W[K] * Layer[static_cast<size_t>(Ti[K])].U;
-      V += W[K] * Layer[static_cast<size_t>(Ti[K])].V;
+      const TTexturPoint& P = Layer[static_cast<size_t>(Ti[K])];
+      U += W[K] * P.U;
+      V += W[K] * P.V;
     }
     const int32_t Found = Lookup.FindOrAdd(L, U, V);
     if (Found >= 0) T.TexInd[L][R.Corner] = Found;

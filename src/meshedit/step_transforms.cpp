@@ -9,7 +9,6 @@
 #include "meshedit/mesh_edit.h"
 #include "meshedit/model_lists.h"
 #include "meshedit/transform_targets.h"
-#include "model/mesh_bounds.h"
 #include "model/undo_history.h"
 
 namespace {
@@ -74,6 +73,19 @@ bool TStepTransforms::TooSoon() {
 void TStepTransforms::StepDone() {
   LastStepTime = Clock ? Clock() : GetTickCount32();
   AnyStepTaken = true;
+}
+
+void TStepTransforms::StepFinished(uint8_t Scope, bool Morph, bool Changed) {
+  if (Changed) {
+    // Whole meshes changed: the other meshes' display copies too. The points display is drawn
+    // from a copy that only a redraw refreshes.
+    if (Scope != 0) Set(NeedRebuildPassive);
+    Set(NeedRedrawPoints);
+    Set(NeedRebuildCurrent);
+    if (EnableTimer1) EnableTimer1();
+  }
+  if (Morph) Set(NeedUpdateMorphPoints);
+  StepDone();
 }
 
 bool TStepTransforms::TextureMode() const {
@@ -149,16 +161,9 @@ void TStepTransforms::MoveAll(int32_t Index, float Value, TAffineVector& Pending
         return VectorAdd(VectorRotate(V, F.M), O);
       });
     }
-    if (Changed && T.Scope != 0) Set(NeedRebuildPassive);
     if (Index < 0 && SquaredAbove(Pending, 0.000081f)) ZeroPending(Pending);
-    if (Changed) {
-      // The points display is drawn from a copy that only a redraw refreshes.
-      Set(NeedRedrawPoints);
-      if (EnableTimer1) EnableTimer1();
-    }
     Set(NeedRebuildCurrent);
-    if (T.Morph) Set(NeedUpdateMorphPoints);
-    StepDone();
+    StepFinished(T.Scope, T.Morph, Changed);
   } catch (const std::exception&) {
     ReportException(Ed, "Error. Exception on move 1.");
   }
@@ -208,14 +213,12 @@ void TStepTransforms::ScaleAll(TAffineVector& Pending, int32_t& Axis, bool Repea
           Q[K] = (Q[K] - Centre[K]) * Factors[K] + Centre[K];
       return WorkAxes ? VectorRotate(Q, F.M) : Q;
     });
-    if (Changed && T.Scope != 0) Set(NeedRebuildPassive);
     ZeroPending(Pending);
     Axis = -1;
     Set(NeedRedrawPoints);
     Set(NeedRebuildCurrent);
     if (EnableTimer1) EnableTimer1();
-    if (T.Morph) Set(NeedUpdateMorphPoints);
-    StepDone();
+    StepFinished(T.Scope, T.Morph, Changed);
   } catch (const std::exception&) {
     ReportException(Ed, "Error. Exception on scale1.");
   }
@@ -235,17 +238,7 @@ void TStepTransforms::RotateAll(TAffineVector& Pending, bool PivotAtWorkPoint, b
       Beep();
       return;
     }
-    const std::vector<TAffineVector> Positions = T.Positions();
-    TAffineVector Centre{0, 0, 0};
-    const bool CentreOfMass =
-        Ed.TransformEnv.RotateAroundCenterOfMass && Ed.TransformEnv.RotateAroundCenterOfMass();
-    if (PivotAtWorkPoint && Ed.TransformEnv.WorkPoint) {
-      Centre = Ed.TransformEnv.WorkPoint();
-    } else if (!CentreOfMass || !AverageOfVectors(Positions, Centre)) {
-      TAffineVector Min{0, 0, 0}, Max{0, 0, 0};
-      PointsBounds(Positions, Min, Max);
-      MidPoint(Min, Max, Centre);
-    }
+    const TAffineVector Centre = TransformPivot(Ed, T.Positions(), PivotAtWorkPoint);
     const TAxesFrame F = WorkAxes ? AxesFrame(WorkAxesMatrix) : TAxesFrame{};
     const bool Changed = ApplyStep(Ed, T, TStepKind::Rotate, [&](const TAffineVector& P) {
       TAffineVector R = VectorSubtract(P, Centre);
@@ -256,15 +249,8 @@ void TStepTransforms::RotateAll(TAffineVector& Pending, bool PivotAtWorkPoint, b
       if (WorkAxes) R = VectorRotate(R, F.M);
       return VectorAdd(R, Centre);
     });
-    if (Changed && T.Scope != 0) Set(NeedRebuildPassive);
     if (SquaredAbove(Pending, 0.00000081f)) ZeroPending(Pending);
-    if (Changed) {
-      Set(NeedRedrawPoints);
-      Set(NeedRebuildCurrent);
-      if (EnableTimer1) EnableTimer1();
-    }
-    if (T.Morph) Set(NeedUpdateMorphPoints);
-    StepDone();
+    StepFinished(T.Scope, T.Morph, Changed);
   } catch (const std::exception&) {
     ReportException(Ed, "Error. Exception on rotate1.");
   }

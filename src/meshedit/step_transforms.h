@@ -70,6 +70,8 @@ class TStepTransforms {
  private:
   bool TooSoon();
   void StepDone();
+  // The flags every 3D step sets, and the last-step time.
+  void StepFinished(uint8_t Scope, bool Morph, bool Changed);
   bool TextureMode() const;
   void Set(bool* Flag) {
     if (Flag) *Flag = true;

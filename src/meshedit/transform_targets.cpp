@@ -1,6 +1,8 @@
 #include "meshedit/transform_targets.h"
 
+#include "common/geometry_3d.h"
 #include "meshedit/mesh_edit.h"
+#include "model/mesh_bounds.h"
 
 std::vector<TAffineVector> TTransformTargets::Positions() const {
   std::vector<TAffineVector> R;
@@ -58,6 +60,20 @@ bool CollectTransformTargets(TMsEdit& E, bool AllowBone, TTransformTargets& T) {
           {static_cast<int32_t>(Mi), static_cast<int32_t>(I), Mesh.Points[I].Position()});
   }
   return true;
+}
+
+TAffineVector TransformPivot(const TMsEdit& E, const std::vector<TAffineVector>& Positions,
+                             bool AtWorkPoint) {
+  const TTransformEnv& Env = E.TransformEnv;
+  if (AtWorkPoint && Env.WorkPoint) return Env.WorkPoint();
+  TAffineVector C{0, 0, 0};
+  if (Env.RotateAroundCenterOfMass && Env.RotateAroundCenterOfMass() &&
+      AverageOfVectors(Positions, C))
+    return C;
+  TAffineVector Min{0, 0, 0}, Max{0, 0, 0};
+  PointsBounds(Positions, Min, Max);
+  MidPoint(Min, Max, C);
+  return C;
 }
 
 void StoreTransformTarget(TMsEdit& E, const TTransformTargets& T, const TTransformItem& Item,

@@ -36,6 +36,10 @@ bool PointsDisplayInStep(const TMsEdit& E);
 // Fills T.Items. On the morph page only work object 0 acts, and only with a selected frame that
 // the morph page resolves (with AllowBone, also a bone's keys); false when nothing may be done.
 bool CollectTransformTargets(TMsEdit& E, bool AllowBone, TTransformTargets& T);
+// The pivot of a rotation or scaling: the work point with AtWorkPoint; else, with "Rotate around
+// center of mass", the mean of the positions; else the middle of their box.
+TAffineVector TransformPivot(const TMsEdit& E, const std::vector<TAffineVector>& Positions,
+                             bool AtWorkPoint);
 // Writes a new position: into the mesh's point and, for the current mesh, the points display;
 // or back into the morph target.
 void StoreTransformTarget(TMsEdit& E, const TTransformTargets& T, const TTransformItem& Item,
