@@ -144,14 +144,24 @@ std::string TGLMaterialLibrary::FindTextureFile(const std::string& fileName) con
   std::replace(slashed.begin(), slashed.end(), '\\', '/');
   if (slashed != fileName) names.push_back(slashed);
 
-  for (const std::string& n : names) {
-    if (IsFile(n)) return n;
+  // Names come from model files: an absolute name or one that climbs out with ".." is never
+  // followed; its bare file name is looked up in the texture folders instead.
+  const bool climbs = slashed == ".." || slashed.starts_with("../") ||
+                      slashed.find("/../") != std::string::npos || slashed.ends_with("/..");
+  const bool absolute = slashed.front() == '/' || (slashed.size() >= 2 && slashed[1] == ':');
+  if (climbs || absolute) {
+    const std::string bare = slashed.substr(slashed.find_last_of('/') + 1);
+    if (bare.empty() || bare == "..") return {};
+    names = {bare};
+  } else {
+    for (const std::string& n : names) {
+      if (IsFile(n)) return n;
+    }
   }
   for (std::string folder : TextureFolders()) {
     std::replace(folder.begin(), folder.end(), '\\', '/');
     if (folder.back() != '/') folder += '/';
     for (const std::string& n : names) {
-      if (!n.empty() && n.front() == '/') continue;  // an absolute name is not in any folder
       if (IsFile(folder + n)) return folder + n;
     }
   }

@@ -109,6 +109,18 @@ TEST_F(TextureFiles, TextureMaterialLoadsThroughTheFolderList) {
   EXPECT_EQ(lib.FindTextureFile("textures\\wood.png"),
             dir.path().toStdString() + "/textures/wood.png");
   EXPECT_TRUE(lib.FindTextureFile("textures").empty());  // a folder is no texture
+
+  // A name from a file never leads outside the texture folders: absolute names and names
+  // that climb with ".." are looked up by their bare file name only.
+  const std::string wood = dir.path().toStdString() + "/textures/wood.png";
+  lib.TexturePaths = dir.path().toStdString() + "/textures";
+  EXPECT_EQ(lib.FindTextureFile("/somewhere/else/wood.png"), wood);
+  EXPECT_EQ(lib.FindTextureFile("C:\\maps\\wood.png"), wood);
+  EXPECT_EQ(lib.FindTextureFile("../../wood.png"), wood);
+  lib.TexturePaths = dir.path().toStdString();
+  EXPECT_TRUE(lib.FindTextureFile(wood).empty());  // absolute: not in the top folder itself
+  EXPECT_TRUE(lib.FindTextureFile("textures/../textures/wood.png").empty());
+  EXPECT_TRUE(lib.FindTextureFile("..").empty());
 }
 
 TEST_F(TextureFiles, MissingFileCallsTheMissedHookWithoutThrowing) {
