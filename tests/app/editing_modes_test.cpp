@@ -48,15 +48,15 @@ TEST(EditingModes, InverseNormalsForPrimFromATriangleOn) {
   m.FaceG.push_back(g);
   InverseNormalsForPrim(m, 0, 3);  // first equal to the count: nothing
   InverseNormalsForPrim(m, 1, 0);
-  EXPECT_EQ(m.FaceG[0].FgTrig[0].P0, 0);
+  EXPECT_EQ(+m.FaceG[0].FgTrig[0].P0, 0);
   InverseNormalsForPrim(m, 0, 1);
-  EXPECT_EQ(m.FaceG[0].FgTrig[0].P0, 0);
+  EXPECT_EQ(+m.FaceG[0].FgTrig[0].P0, 0);
   const TTrigA t = m.FaceG[0].FgTrig[2];
-  EXPECT_EQ(t.P0, 8);
-  EXPECT_EQ(t.P1, 7);
-  EXPECT_EQ(t.P2, 6);
-  EXPECT_EQ(t.TexInd[1][2], 12);
-  EXPECT_EQ(t.TexInd[1][0], 0);
+  EXPECT_EQ(+t.P0, 8);
+  EXPECT_EQ(+t.P1, 7);
+  EXPECT_EQ(+t.P2, 6);
+  EXPECT_EQ(+t.TexInd[1][2], 12);
+  EXPECT_EQ(+t.TexInd[1][0], 0);
 }
 
 }  // namespace

@@ -441,11 +441,11 @@ std::vector<TGroupShape> GroupShapes(const TModelState& m) {
       TGroupShape& g = out.emplace_back();
       g.Material = face.Material;
       for (const TTrigA& t : face.FgTrig) {
-        g.Smoothing.push_back(t.SmoothGroups);
+        g.Smoothing.push_back(uint32_t{t.SmoothGroups});
         for (int c = 0; c < 3; ++c) {
           const TPointA& p = mesh.Points.at(static_cast<size_t>(t.Corner(c)));
           const TTexturPoint& uv = mesh.Textr1[0].at(static_cast<size_t>(t.TexInd[0][c]));
-          g.Corners.push_back({p.X, p.Y, p.Z, uv.U, uv.V});
+          g.Corners.push_back({p.X, +p.Y, +p.Z, +uv.U, uv.V});
         }
       }
     }
@@ -561,19 +561,19 @@ TEST_F(FileDispatchTest, ImportedGroupNamesAndSmoothingReachTheModel) {
   EXPECT_EQ(model.MeshA1[0].FaceG[1].Name, "Sail");
   EXPECT_EQ(model.MeshA1[0].FaceG[0].Material, "material1");
   ASSERT_EQ(model.MeshA1[0].FaceG[0].FgTrig.size(), 2u);
-  EXPECT_EQ(model.MeshA1[0].FaceG[0].FgTrig[0].SmoothGroups, 2u);
-  EXPECT_EQ(model.MeshA1[0].FaceG[0].FgTrig[1].SmoothGroups, 0u);
-  EXPECT_EQ(model.MeshA1[0].FaceG[1].FgTrig[0].SmoothGroups, 1u);
+  EXPECT_EQ(+model.MeshA1[0].FaceG[0].FgTrig[0].SmoothGroups, 2u);
+  EXPECT_EQ(+model.MeshA1[0].FaceG[0].FgTrig[1].SmoothGroups, 0u);
+  EXPECT_EQ(+model.MeshA1[0].FaceG[1].FgTrig[0].SmoothGroups, 1u);
 
   // Added after the model: the names and words land on the new mesh only.
   WriteAll(Path("plain.obj"), "v 0 0 0\nv 1 0 0\nv 1 1 0\ng Deck\nf 1 2 3\n");
   ASSERT_TRUE(files.OpenFile1(Path("plain.obj"), true, "", false)) << files.LastError;
   ASSERT_EQ(model.MeshA1.size(), 2u);
   EXPECT_EQ(model.MeshA1[0].FaceG[0].Name, "Hull");
-  EXPECT_EQ(model.MeshA1[0].FaceG[0].FgTrig[1].SmoothGroups, 0u);
+  EXPECT_EQ(+model.MeshA1[0].FaceG[0].FgTrig[1].SmoothGroups, 0u);
   ASSERT_EQ(model.MeshA1[1].FaceG.size(), 1u);
   EXPECT_EQ(model.MeshA1[1].FaceG[0].Name, "Deck");
-  EXPECT_EQ(model.MeshA1[1].FaceG[0].FgTrig[0].SmoothGroups, 1u);
+  EXPECT_EQ(+model.MeshA1[1].FaceG[0].FgTrig[0].SmoothGroups, 1u);
 
   struct Case {
     const char* Title;
@@ -589,7 +589,7 @@ TEST_F(FileDispatchTest, ImportedGroupNamesAndSmoothingReachTheModel) {
     ASSERT_EQ(model.MeshA1.size(), 1u);
     std::vector<uint32_t> words;
     for (const TFaceA& face : model.MeshA1[0].FaceG)
-      for (const TTrigA& t : face.FgTrig) words.push_back(t.SmoothGroups);
+      for (const TTrigA& t : face.FgTrig) words.push_back(+t.SmoothGroups);
     EXPECT_EQ(words, c.Words.empty() ? std::vector<uint32_t>(12, 0) : c.Words);
   }
 }

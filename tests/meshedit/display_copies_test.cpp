@@ -204,8 +204,8 @@ TEST(SelectedTriangleEdgesTest, ThreeSegmentsPerSelectedTriangle) {
   SelectedTriangleEdges(m, 0, Nodes);
   ASSERT_EQ(Nodes.size(), 6u);
   const TTrigA t = m.FaceG[0].FgTrig[4];
-  EXPECT_EQ(Nodes[0], m.Points[static_cast<size_t>(t.P0)].Position());
-  EXPECT_EQ(Nodes[5], m.Points[static_cast<size_t>(t.P0)].Position());
+  EXPECT_EQ(Nodes[0], m.Points[static_cast<size_t>(+t.P0)].Position());
+  EXPECT_EQ(Nodes[5], m.Points[static_cast<size_t>(+t.P0)].Position());
   SelectedTriangleEdges(m, 3, Nodes);
   EXPECT_TRUE(Nodes.empty());
 }

@@ -104,8 +104,8 @@ TEST_P(FaceGroupCopy, AppendsUsedPointsAndKeepsTheDestination) {
   pt::ExpectInvariants(D, c.Name);
   // Each copy appends the points its triangles use (all of them here), in order.
   ASSERT_EQ(D.Points.size(), B + 2 * Used);
-  for (size_t i = 0; i < B; ++i) EXPECT_EQ(D.Points[i].X, Before.Points[i].X);
-  EXPECT_EQ(D.Points[B + Used + 3].Bone, 4);
+  for (size_t i = 0; i < B; ++i) EXPECT_EQ(+D.Points[i].X, +Before.Points[i].X);
+  EXPECT_EQ(+D.Points[B + Used + 3].Bone, 4);
   ASSERT_EQ(D.FaceG.size(), Before.FaceG.size() + 2);
   for (size_t g = 0; g < Before.FaceG.size(); ++g)
     EXPECT_EQ(D.FaceG[g].FgTrig.size(), Before.FaceG[g].FgTrig.size());
@@ -115,20 +115,20 @@ TEST_P(FaceGroupCopy, AppendsUsedPointsAndKeepsTheDestination) {
   EXPECT_NE(Second.Name, First.Name);
   EXPECT_EQ(FindFaceGroupByName(D, Second.Name), static_cast<int32_t>(Before.FaceG.size() + 1));
   const TTrigA s = Src.FaceG[0].FgTrig[1], t = Second.FgTrig[1];
-  EXPECT_EQ(t.P0, static_cast<int32_t>(B + Used) + s.P0);
-  EXPECT_EQ(t.TexInd[0][2], static_cast<int32_t>(Before.Textr1[0].size() + Used) + s.TexInd[0][2]);
-  EXPECT_EQ(t.SmoothGroups, s.SmoothGroups);
+  EXPECT_EQ(+t.P0, static_cast<int32_t>(B + Used) + +s.P0);
+  EXPECT_EQ(+t.TexInd[0][2], static_cast<int32_t>(Before.Textr1[0].size() + Used) + +s.TexInd[0][2]);
+  EXPECT_EQ(+t.SmoothGroups, +s.SmoothGroups);
   // Weights follow the source's own, or its points' bones; lists the source lacks weigh 0.
   if (!D.BoneWeights.empty()) {
     const auto w0 = D.BoneWeights[0][B + 3];
     if (Src.BoneWeights.empty()) {
-      EXPECT_EQ(w0.BoneID, 4);
-      EXPECT_EQ(w0.Weight, 1.0f);
+      EXPECT_EQ(+w0.BoneID, 4);
+      EXPECT_EQ(+w0.Weight, 1.0f);
       for (size_t L = 1; L < D.BoneWeights.size(); ++L)
-        EXPECT_EQ(D.BoneWeights[L][B + 3].Weight, 0.0f);
+        EXPECT_EQ(+D.BoneWeights[L][B + 3].Weight, 0.0f);
     } else {
-      EXPECT_EQ(w0.BoneID, Src.BoneWeights[0][3].BoneID);
-      EXPECT_EQ(w0.Weight, Src.BoneWeights[0][3].Weight);
+      EXPECT_EQ(+w0.BoneID, +Src.BoneWeights[0][3].BoneID);
+      EXPECT_EQ(+w0.Weight, +Src.BoneWeights[0][3].Weight);
     }
   }
   // Frames carry the copies' base positions.

@@ -39,8 +39,8 @@ TEST_F(InsertionTest, InsertPointShiftsCornersFramesAndWeights) {
     EXPECT_EQ(New.Position(), P);
     EXPECT_EQ(int32_t{New.Selected}, 0);
     EXPECT_EQ(int32_t{New.Bone}, 0);
-    EXPECT_EQ(Cur().BoneWeights[0][static_cast<size_t>(r)].Weight, c.Weight0);
-    EXPECT_EQ(Cur().BoneWeights[1][static_cast<size_t>(r)].Weight, c.Weight1);
+    EXPECT_EQ(+Cur().BoneWeights[0][static_cast<size_t>(r)].Weight, c.Weight0);
+    EXPECT_EQ(+Cur().BoneWeights[1][static_cast<size_t>(r)].Weight, c.Weight1);
     EXPECT_EQ(Cur().MAnims[1][0][static_cast<size_t>(r)], c.Frame);
     EXPECT_EQ(Colors[r], PointMarkerColors.Plain);
     EXPECT_GT(PointRefreshes, 0);
@@ -56,7 +56,7 @@ TEST_F(InsertionTest, InsertPointRefillsAnEmptiedDisplayFromTheMesh) {
   ASSERT_EQ(Cur().Points.size(), 5u);
   EXPECT_EQ(Cur().Points[2].Position(), (TAffineVector{1, 1, 0}));
   ASSERT_EQ(Cur().BoneWeights.size(), 2u);
-  EXPECT_EQ(Cur().BoneWeights[0][2].Weight, 0.75f);
+  EXPECT_EQ(+Cur().BoneWeights[0][2].Weight, 0.75f);
   ExpectInvariants("refilled");
 }
 

@@ -52,11 +52,11 @@ TEST(InvertTriangleNormal, SwapsCornersZeroAndTwoOfTheClampedTriangle) {
   Last.TexInd[1][0] = 4;
   const TTrigA Before = Last;
   InvertTriangleNormal(m, 0, 99);
-  EXPECT_EQ(int32_t{Last.P0}, Before.P2);
-  EXPECT_EQ(int32_t{Last.P2}, Before.P0);
+  EXPECT_EQ(int32_t{Last.P0}, +Before.P2);
+  EXPECT_EQ(int32_t{Last.P2}, +Before.P0);
   EXPECT_EQ(int32_t{Last.TexInd[1][2]}, 4);
   InvertTriangleNormal(m, 0, 99);
-  EXPECT_EQ(int32_t{Last.P0}, Before.P0);
+  EXPECT_EQ(int32_t{Last.P0}, +Before.P0);
   m.FaceG[0].FgTrig.clear();
   InvertTriangleNormal(m, 0, 0);  // an empty face group is left alone
   InvertTriangleNormal(m, 3, 0);

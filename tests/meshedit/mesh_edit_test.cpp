@@ -326,8 +326,8 @@ TEST_F(MsEditTest, ClonePointTakesTheBasePositionAndWeights) {
   EXPECT_EQ(Ed.ClonePoint(7), -1);
   ExpectInvariants("clone point");
   EXPECT_EQ(m.MAnims[1][2][4], (TAffineVector{1, 1, 0}));
-  EXPECT_EQ(m.BoneWeights[0][4].BoneID, 5);
-  EXPECT_EQ(m.BoneWeights[1][4].Weight, 0.25f);
+  EXPECT_EQ(+m.BoneWeights[0][4].BoneID, 5);
+  EXPECT_EQ(+m.BoneWeights[1][4].Weight, 0.25f);
   EXPECT_EQ(Colors[4], PointMarkerColors.Selected);
 }
 
@@ -337,15 +337,15 @@ TEST_F(MsEditTest, BoneWeightLists) {
   EXPECT_TRUE(Meshes[0].BoneWeights.empty());
   Meshes[0].BoneWeights = {TVertexBoneWeightAs(2, {3, 0.5f}), TVertexBoneWeightAs(6, {3, 0.5f})};
   TMsEdit::FitBoneWeightsOfMesh(Meshes, 0);
-  EXPECT_EQ(Meshes[0].BoneWeights[0][3].Weight, 1.0f);
+  EXPECT_EQ(+Meshes[0].BoneWeights[0][3].Weight, 1.0f);
   EXPECT_EQ(Meshes[0].BoneWeights[1].size(), 4u);
   TMsEdit::FitBoneWeightsOfMesh(Meshes, 5);  // out of range
   Meshes[1].Points[2].Bone = 7;
   TMsEdit::SetSourceBoneWLenToDest(Meshes, 0, 1);
   ASSERT_EQ(Meshes[1].BoneWeights.size(), 2u);
-  EXPECT_EQ(Meshes[1].BoneWeights[0][2].BoneID, 7);
-  EXPECT_EQ(Meshes[1].BoneWeights[0][2].Weight, 1.0f);
-  EXPECT_EQ(Meshes[1].BoneWeights[1][2].Weight, 0.0f);
+  EXPECT_EQ(+Meshes[1].BoneWeights[0][2].BoneID, 7);
+  EXPECT_EQ(+Meshes[1].BoneWeights[0][2].Weight, 1.0f);
+  EXPECT_EQ(+Meshes[1].BoneWeights[1][2].Weight, 0.0f);
   const auto Before = Meshes[1].BoneWeights;
   TMsEdit::SetSourceBoneWLenToDest(Meshes, 0, 1);
   EXPECT_EQ(Meshes[1].BoneWeights.size(), Before.size());
@@ -395,8 +395,8 @@ TEST_F(MsEditTest, CloneInItselfWithTheDialogDefaults) {
   EXPECT_EQ(Status[3], "Added clones:2");
   // The first copy of the last triangle, moved by S.x; the second by 2 S.x.
   const TTrigA c1 = m.FaceG[0].FgTrig[2], c2 = m.FaceG[0].FgTrig[4];
-  EXPECT_EQ(m.Points[static_cast<size_t>(c1.P1)].Position(), (TAffineVector{2, 1, 0}));
-  EXPECT_EQ(m.Points[static_cast<size_t>(c2.P1)].Position(), (TAffineVector{3, 1, 0}));
+  EXPECT_EQ(m.Points[static_cast<size_t>(+c1.P1)].Position(), (TAffineVector{2, 1, 0}));
+  EXPECT_EQ(m.Points[static_cast<size_t>(+c2.P1)].Position(), (TAffineVector{3, 1, 0}));
   EXPECT_EQ(uint32_t{c1.SmoothGroups}, 1u);
   EXPECT_EQ(int32_t{c1.TexInd[0][1]}, 3);
   EXPECT_EQ(UndoPoints(), 1u);
@@ -474,8 +474,8 @@ TEST_F(MsEditTest, MergeSelectedMeshesOnlyTakesVisibleOnes) {
   ASSERT_EQ(m.FaceG.size(), 2u);
   EXPECT_EQ(int32_t{m.FaceG[1].FgTrig[1].P1}, 7);
   EXPECT_EQ(int32_t{m.FaceG[1].FgTrig[1].TexInd[0][1]}, 7);
-  EXPECT_EQ(m.BoneWeights[0][5].BoneID, 2);
-  EXPECT_EQ(m.BoneWeights[0][1].Weight, 1.f);
+  EXPECT_EQ(+m.BoneWeights[0][5].BoneID, 2);
+  EXPECT_EQ(+m.BoneWeights[0][1].Weight, 1.f);
   ExpectInvariants("merge");
   // Nothing left to copy.
   Ed.AllMeshToFirst();

@@ -159,7 +159,7 @@ TEST(DragIncrements, BendWeightTable) {
   for (const BendCase& C : Cases) {
     const TBendWeights B = MakeBendWeights(true, C.Power, {0, 0, 0}, {3, 0, 0}, Positions);
     ASSERT_TRUE(B.Active);
-    EXPECT_NEAR(B.Weight({7, 0, C.Distance}), C.Weight, 1e-6f)
+    EXPECT_NEAR(B.Weight({7, 0, C.Distance}), +C.Weight, 1e-6f)
         << "k " << C.Power << " d " << C.Distance;
   }
   // Without bend, along a null direction or with every position on the line: full effect.
@@ -183,7 +183,7 @@ TEST(DragIncrements, ScaleSpeedTable) {
                                    {300, 400, 3, 1.0027113f}, {400, 400, 4, 1.0013547f},
                                    {10, 0, 4, 1.0013547f},    {500, 400, 5, 1.0006771f}};
   for (const Case& C : Cases) {
-    EXPECT_EQ(ScaleSpeedLevel(C.Y, C.H), C.Level) << C.Y << "/" << C.H;
+    EXPECT_EQ(ScaleSpeedLevel(+C.Y, C.H), C.Level) << C.Y << "/" << C.H;
     EXPECT_EQ(ScaleSpeedFactor(C.Level), C.Factor);
   }
   // 32 pixels at the fastest level double a distance; each level halves the speed.
@@ -508,8 +508,8 @@ TEST_F(DragCommandTest, TextureIsRecalculatedOnceAtMouseUpAndStaysOnTheSurface) 
       if (T.Corner(C) != 4) continue;
       ++Corners;
       const TTexturPoint& Tx = M.Textr1[0][static_cast<size_t>(T.TexInd[0][C])];
-      EXPECT_NEAR(Tx.U, P[0] / 2, 1e-5f);
-      EXPECT_NEAR(Tx.V, P[1] / 2, 1e-5f);
+      EXPECT_NEAR(+Tx.U, P[0] / 2, 1e-5f);
+      EXPECT_NEAR(+Tx.V, P[1] / 2, 1e-5f);
     }
   EXPECT_EQ(Corners, 6);
   // The one undo step takes positions and texture indices back together.

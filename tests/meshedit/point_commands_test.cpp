@@ -30,10 +30,10 @@ TEST_P(OptimizeBoneW, Compacts) {
   ASSERT_EQ(m.BoneWeights.size(), c.Expected.size());
   for (size_t L = 0; L < c.Expected.size(); ++L)
     for (size_t i = 0; i < c.Bones.size(); ++i) {
-      EXPECT_EQ(m.BoneWeights[L][i].BoneID, c.Expected[L][i].BoneID) << L << " " << i;
-      EXPECT_FLOAT_EQ(m.BoneWeights[L][i].Weight, c.Expected[L][i].Weight) << L << " " << i;
+      EXPECT_EQ(+m.BoneWeights[L][i].BoneID, +c.Expected[L][i].BoneID) << L << " " << i;
+      EXPECT_FLOAT_EQ(+m.BoneWeights[L][i].Weight, +c.Expected[L][i].Weight) << L << " " << i;
     }
-  for (size_t i = 0; i < c.Bones.size(); ++i) EXPECT_EQ(m.Points[i].Bone, c.Bones[i]) << i;
+  for (size_t i = 0; i < c.Bones.size(); ++i) EXPECT_EQ(+m.Points[i].Bone, c.Bones[i]) << i;
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -61,7 +61,7 @@ TEST(OptimizeBoneWMesh, WithoutListsOrIndexNothingChanges) {
   TMsEdit::OptimizeBoneW(Meshes, 0);
   TMsEdit::OptimizeBoneW(Meshes, 3);
   EXPECT_TRUE(Meshes[0].BoneWeights.empty());
-  EXPECT_EQ(Meshes[0].Points[1].Bone, 5);
+  EXPECT_EQ(+Meshes[0].Points[1].Bone, 5);
 }
 
 // ---- Point commands on every kind of mesh ----
@@ -105,7 +105,7 @@ TEST_P(PointCommandsOnMeshes, CloneDeleteMoveAndSwapKeepTheArraysInStep) {
     EXPECT_EQ(Cur().MAnims[0][1][n], Before.Points[2].Position());
   }
   if (!Cur().BoneWeights.empty()) {
-    EXPECT_EQ(Cur().BoneWeights[0][n + 1].BoneID, 2);
+    EXPECT_EQ(+Cur().BoneWeights[0][n + 1].BoneID, 2);
   }
   pt::ExpectInvariants(Cur(), "clone");
   ExpectMarkers("clone");
@@ -127,7 +127,7 @@ TEST_P(PointCommandsOnMeshes, CloneDeleteMoveAndSwapKeepTheArraysInStep) {
         const auto Was = Before.Points[static_cast<size_t>(Before.FaceG[g].FgTrig[t].Corner(c))];
         const auto Is = Cur().Points[static_cast<size_t>(Cur().FaceG[g].FgTrig[t].Corner(c))];
         EXPECT_EQ(Was.Position(), Is.Position());
-        EXPECT_EQ(Before.FaceG[g].FgTrig[t].TexInd[0][c], Cur().FaceG[g].FgTrig[t].TexInd[0][c]);
+        EXPECT_EQ(+Before.FaceG[g].FgTrig[t].TexInd[0][c], +Cur().FaceG[g].FgTrig[t].TexInd[0][c]);
       }
 
   // Delete the two copies again.
@@ -220,7 +220,7 @@ TEST_F(PointCommands, MovingPointFiveUpExchangesCornersFourAndFive) {
         const int32_t Is = Cur().FaceG[g].FgTrig[t].Corner(c);
         EXPECT_EQ(Is, Was == 5 ? 4 : Was == 4 ? 5 : Was);
       }
-  EXPECT_EQ(Cur().BoneWeights[0][4].BoneID, 6);
+  EXPECT_EQ(+Cur().BoneWeights[0][4].BoneID, 6);
   EXPECT_EQ(Cur().MAnims[0][0][4], Before.MAnims[0][0][5]);
   EXPECT_EQ(Cur().Points[4].Position(), Before.Points[5].Position());
 }
@@ -230,8 +230,8 @@ TEST_F(PointCommands, DeletePointKeepingTrianglesRenumbersAndDropsItsTriangles) 
   Ed.DeletePoint(2, false, false);
   EXPECT_EQ(Cur().FaceG[0].FgTrig.size(), 1u);
   const TTrigA t = Cur().FaceG[0].FgTrig[0];  // was (3, 4, 5)
-  EXPECT_EQ(t.P0, 2);
-  EXPECT_EQ(Cur().FaceG[1].FgTrig[0].P0, 3);  // was 4
+  EXPECT_EQ(+t.P0, 2);
+  EXPECT_EQ(+Cur().FaceG[1].FgTrig[0].P0, 3);  // was 4
   pt::ExpectInvariants(Cur(), "delete");
   // Deleting the last point, which triangles use, leaves no corner past the end.
   Ed.DeletePoint(1000, false, false);
@@ -253,8 +253,8 @@ TEST_F(PointCommands, AddPointAppendsOrTakesTheCurrentRow) {
   ThreeAnswer = {4, 5, 6};
   Ed.AddPoint();
   EXPECT_EQ(Cur().Points[3].Position(), (TAffineVector{4, 5, 6}));
-  EXPECT_EQ(Cur().FaceG[0].FgTrig[1].P2, Before.FaceG[0].FgTrig[1].P2 + 1);  // was 3
-  EXPECT_EQ(Cur().FaceG[0].FgTrig[0].P1, Before.FaceG[0].FgTrig[0].P1);      // 2 stays
+  EXPECT_EQ(+Cur().FaceG[0].FgTrig[1].P2, Before.FaceG[0].FgTrig[1].P2 + 1);  // was 3
+  EXPECT_EQ(+Cur().FaceG[0].FgTrig[0].P1, +Before.FaceG[0].FgTrig[0].P1);      // 2 stays
   pt::ExpectInvariants(Cur(), "insert");
   // With Shift the work point's position; a cancelled dialog adds nothing.
   Ctrl = false;
@@ -274,11 +274,11 @@ TEST_F(PointCommands, SwapPointsExchangesEverythingButTriangles) {
   EXPECT_TRUE(Ed.SwapPoints(0, 3));
   EXPECT_FALSE(Ed.SwapPoints(0, 10));
   EXPECT_EQ(Cur().Points[0].Position(), Before.Points[3].Position());
-  EXPECT_EQ(Cur().BoneWeights[1][3].Weight, 0.25f);
-  EXPECT_EQ(Cur().BoneWeights[0][3].BoneID, 1);
+  EXPECT_EQ(+Cur().BoneWeights[1][3].Weight, 0.25f);
+  EXPECT_EQ(+Cur().BoneWeights[0][3].BoneID, 1);
   EXPECT_EQ(Cur().MAnims[0][1][3], Before.MAnims[0][1][0]);
   EXPECT_EQ(Positions[0], Before.Points[3].Position());
-  EXPECT_EQ(Cur().FaceG[0].FgTrig[0].P0, Before.FaceG[0].FgTrig[0].P0);
+  EXPECT_EQ(+Cur().FaceG[0].FgTrig[0].P0, +Before.FaceG[0].FgTrig[0].P0);
 }
 
 TEST_F(PointCommands, SelectTrianglesByPoints) {

@@ -83,8 +83,8 @@ TEST(TexturePicker, MarkerAndClicksMapTheUnitSquare) {
     float U = -1, V = -1;
     QPoint At;
     TexturePickerClick(c.At, Image, Marker, U, V, At);
-    EXPECT_EQ(U, c.U) << c.At.x() << "," << c.At.y();
-    EXPECT_EQ(V, c.V) << c.At.x() << "," << c.At.y();
+    EXPECT_EQ(U, +c.U) << c.At.x() << "," << c.At.y();
+    EXPECT_EQ(V, +c.V) << c.At.x() << "," << c.At.y();
     EXPECT_EQ(TexturePickerMarkerPos(U, V, Image, Marker), At);
   }
 }

@@ -92,7 +92,7 @@ TEST_F(ProxyBakingTest, MirroredCopiesAreFlippedThenMoved) {
   ASSERT_TRUE(BakeProxyMesh(Meshes, 1));
   EXPECT_EQ(Positions(), (std::vector<TAffineVector>{{0, 0, 2}, {1, 0, 2}, {0, -1, 2}}));
   const TTrigA t = Proxy().FaceG[0].FgTrig[0];
-  EXPECT_EQ((std::vector<int32_t>{t.P0, t.P1, t.P2}), (std::vector<int32_t>{2, 1, 0}));
+  EXPECT_EQ((std::vector<int32_t>{t.P0, +t.P1, t.P2}), (std::vector<int32_t>{2, 1, 0}));
 }
 
 TEST_F(ProxyBakingTest, SplineItemsAreRepeatedAndBentWithoutChangingTheSource) {
@@ -149,7 +149,7 @@ TEST(AppendMeshToMesh, MirrorsRemapsAndKeepsEmptyLightmapIndices) {
   EXPECT_EQ(m.FaceG[1].Name, "Group1");
   const TTrigA a = m.FaceG[1].FgTrig[0];
   // Corners reversed: corner 0 is the source's corner 2.
-  EXPECT_EQ((std::vector<int32_t>{a.P0, a.P1, a.P2}), (std::vector<int32_t>{5, 4, 3}));
+  EXPECT_EQ((std::vector<int32_t>{a.P0, +a.P1, a.P2}), (std::vector<int32_t>{5, 4, 3}));
   EXPECT_EQ(int32_t{a.TexInd[0][2]}, 2);      // layer 0 has no points before
   EXPECT_EQ(int32_t{a.TexInd[1][2]}, 0);      // 0 stays 0
   EXPECT_EQ(int32_t{a.TexInd[1][1]}, 3 + 2);  // moved by the target's layer-1 count

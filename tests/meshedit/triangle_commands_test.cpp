@@ -578,9 +578,9 @@ TEST_F(TriangleCommandsTest, MoveToAnotherMeshCopiesPointsWeightsFramesAndTextur
   EXPECT_EQ(int32_t{D.FaceG[0].FgTrig[2].TexInd[0][2]}, 6);
   EXPECT_EQ(D.Textr1[0].size(), 7u);
   // The first list follows the source; the source has no second one.
-  EXPECT_EQ(D.BoneWeights[0][5].BoneID, 11);
-  EXPECT_EQ(D.BoneWeights[1][5].BoneID, 0);
-  EXPECT_EQ(D.BoneWeights[1][5].Weight, 0.0f);
+  EXPECT_EQ(+D.BoneWeights[0][5].BoneID, 11);
+  EXPECT_EQ(+D.BoneWeights[1][5].BoneID, 0);
+  EXPECT_EQ(+D.BoneWeights[1][5].Weight, 0.0f);
   // The frames stand the arrivals at their base positions.
   EXPECT_EQ(D.MAnims[1][1][5], (TAffineVector{1, 0, 0}));
   EXPECT_TRUE(RebuildPassive);
@@ -595,9 +595,9 @@ TEST_F(TriangleCommandsTest, MoveToAMeshWithWeightsFromAMeshWithout) {
   const TMeshA& D = MeshA1[1];
   ExpectInvariants("moved");
   // The source's points moved at full weight on their own bone.
-  EXPECT_EQ(D.BoneWeights[0][5].BoneID, 4);
-  EXPECT_EQ(D.BoneWeights[0][5].Weight, 1.0f);
-  EXPECT_EQ(D.BoneWeights[1][5].Weight, 0.0f);
+  EXPECT_EQ(+D.BoneWeights[0][5].BoneID, 4);
+  EXPECT_EQ(+D.BoneWeights[0][5].Weight, 1.0f);
+  EXPECT_EQ(+D.BoneWeights[1][5].Weight, 0.0f);
 }
 
 TEST_F(TriangleCommandsTest, MoveRefusesWithoutAnotherGroupAndOffersAListForManyGroups) {
@@ -683,8 +683,8 @@ TEST_F(TriangleCommandsTest, MakeUniquePointsDetachesTheSelectionAndKeepsSkinnin
   EXPECT_EQ(int32_t{Trigs()[0].TexInd[0][2]}, 2);
   EXPECT_EQ(Cur().Points[5].Position(), Cur().Points[2].Position());
   EXPECT_EQ(int32_t{Cur().Points[5].Bone}, int32_t{Cur().Points[2].Bone});
-  EXPECT_EQ(Cur().BoneWeights[0][5].BoneID, Cur().BoneWeights[0][2].BoneID);
-  EXPECT_EQ(Cur().BoneWeights[1][5].Weight, 0.25f);
+  EXPECT_EQ(+Cur().BoneWeights[0][5].BoneID, +Cur().BoneWeights[0][2].BoneID);
+  EXPECT_EQ(+Cur().BoneWeights[1][5].Weight, 0.25f);
   EXPECT_EQ(Cur().MAnims[1][0][5], Cur().MAnims[1][0][2]);
   ExpectInvariants("unique points");
 }

@@ -101,14 +101,14 @@ class PickingTest : public ::testing::Test {
   std::vector<int> SelectedPoints() const {
     std::vector<int> R;
     for (size_t I = 0; I < MeshA1[0].Points.size(); ++I)
-      if (MeshA1[0].Points[I].Selected) R.push_back(static_cast<int>(I));
+      if (+MeshA1[0].Points[I].Selected) R.push_back(static_cast<int>(I));
     return R;
   }
   std::vector<int> SelectedTriangles() const {
     std::vector<int> R;
     const auto& T = MeshA1[0].FaceG[0].FgTrig;
     for (size_t I = 0; I < T.size(); ++I)
-      if (T[I].Selected) R.push_back(static_cast<int>(I));
+      if (+T[I].Selected) R.push_back(static_cast<int>(I));
     return R;
   }
   // A Shift gesture from A to B released at B.
