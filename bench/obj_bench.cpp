@@ -1,7 +1,7 @@
 // Reading an OBJ file of a million triangles with texture coordinates and normals: the file's
 // bytes alone, the reader (file read, parse, face groups) and the whole open into the model
-// (reader, face-group conversion, engine-to-model conversion). bytes/s is the file's size per
-// second.
+// (reader, face-group conversion, engine-to-model conversion, the model's index check).
+// bytes/s is the file's size per second.
 
 #include <benchmark/benchmark.h>
 
@@ -18,6 +18,7 @@
 #include "engine/material_library.h"
 #include "formats/format_registry.h"
 #include "formats/obj_file.h"
+#include "meshedit/model_consistency.h"
 #include "vxmfile/engine_to_model.h"
 
 namespace {
@@ -155,6 +156,7 @@ void BM_ObjOpenIntoModel(benchmark::State& state) {
     TMeshAs model;
     TMorphCols cols;
     ActorMorphToModel(holder, model, ObjSmoothGroups, false, cols);
+    CorrectTriangles(model, false);
     if (model.empty() || model[0].FaceG[0].FgTrig.size() != 1000000) {
       state.SkipWithError("wrong model");
       break;
