@@ -9,18 +9,13 @@
 #include <QToolButton>
 #include <memory>
 
+#include "../../main_window_fixture.h"
 #include "app/ui/main_window.h"
 #include "meshedit/mesh_edit.h"
 #include "meshedit/model_lists.h"
 #include "model/model_state.h"
 
 namespace {
-
-struct SilentDialogs : IShellDialogs {
-  QStringList Messages;
-  bool ConfirmYesNo(QWidget*, const QString&) override { return false; }
-  void ShowMessage(QWidget*, const QString& Text) override { Messages << Text; }
-};
 
 // A quad of two triangles in one face group.
 TMeshA Quad(const char* Name) {
@@ -46,27 +41,10 @@ TMeshA Quad(const char* Name) {
   return m;
 }
 
-struct EditingCommandsTest : ::testing::Test {
-  QTemporaryDir Home, Launch;
-  QString Saved = QDir::currentPath();
-  SilentDialogs Dialogs;
-  std::unique_ptr<TForm1> Form;
-
-  void SetUp() override {
-    qputenv("VEXMO3D_HOME", Home.path().toLocal8Bit());
-    QDir::setCurrent(Launch.path());
-    ResetModelState();
+struct EditingCommandsTest : TShownMainWindow {
+  void MakeModel() override {
     MeshA1 = {Quad("Box"), Quad("Cone")};
     MeshCur = 0;
-    Form = std::make_unique<TForm1>(nullptr, TShellStart{{}, &Dialogs});
-    Form->show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(Form.get()));
-  }
-  void TearDown() override {
-    Form.reset();
-    ResetModelState();
-    QDir::setCurrent(Saved);
-    qunsetenv("VEXMO3D_HOME");
   }
 };
 

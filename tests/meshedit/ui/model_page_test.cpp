@@ -7,6 +7,7 @@
 #include <QTest>
 #include <memory>
 
+#include "../../main_window_fixture.h"
 #include "app/ui/main_window.h"
 #include "app/ui/viewport_objects.h"
 #include "meshedit/display_copies.h"
@@ -15,12 +16,6 @@
 #include "model/model_state.h"
 
 namespace {
-
-struct SilentDialogs : IShellDialogs {
-  QStringList Messages;
-  bool ConfirmYesNo(QWidget*, const QString&) override { return false; }
-  void ShowMessage(QWidget*, const QString& Text) override { Messages << Text; }
-};
 
 TMeshA Triangle(const char* Name) {
   TMeshA m;
@@ -42,27 +37,10 @@ TMeshA Triangle(const char* Name) {
 }
 
 // The main window over a two-mesh model, shown in fresh folders.
-struct ModelPageTest : ::testing::Test {
-  QTemporaryDir Home, Launch;
-  QString Saved = QDir::currentPath();
-  SilentDialogs Dialogs;
-  std::unique_ptr<TForm1> Form;
-
-  void SetUp() override {
-    qputenv("VEXMO3D_HOME", Home.path().toLocal8Bit());
-    QDir::setCurrent(Launch.path());
-    ResetModelState();
+struct ModelPageTest : TShownMainWindow {
+  void MakeModel() override {
     MeshA1 = {Triangle("Box"), Triangle("Cone")};
     MeshCur = 0;
-    Form = std::make_unique<TForm1>(nullptr, TShellStart{{}, &Dialogs});
-    Form->show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(Form.get()));
-  }
-  void TearDown() override {
-    Form.reset();
-    ResetModelState();
-    QDir::setCurrent(Saved);
-    qunsetenv("VEXMO3D_HOME");
   }
   static QString Row(QListView* View, int r) {
     return View->model()->index(r, 0).data().toString();

@@ -9,6 +9,7 @@
 #include <array>
 #include <memory>
 
+#include "../../main_window_fixture.h"
 #include "app/ui/main_window.h"
 #include "meshedit/mesh_edit.h"
 #include "meshedit/model_lists.h"
@@ -16,12 +17,6 @@
 #include "model/model_state.h"
 
 namespace {
-
-struct SilentDialogs : IShellDialogs {
-  QStringList Messages;
-  bool ConfirmYesNo(QWidget*, const QString&) override { return false; }
-  void ShowMessage(QWidget*, const QString& Text) override { Messages << Text; }
-};
 
 // A fan of four triangles around point 0.
 TMeshA Fan() {
@@ -47,28 +42,15 @@ TMeshA Fan() {
   return m;
 }
 
-struct TriangleToolBarTest : ::testing::Test {
-  QTemporaryDir Home, Launch;
-  QString Saved = QDir::currentPath();
-  SilentDialogs Dialogs;
-  std::unique_ptr<TForm1> Form;
-
-  void SetUp() override {
-    qputenv("VEXMO3D_HOME", Home.path().toLocal8Bit());
-    QDir::setCurrent(Launch.path());
-    ResetModelState();
+struct TriangleToolBarTest : TShownMainWindow {
+  void MakeModel() override {
     MeshA1 = {Fan()};
     MeshCur = 0;
-    Form = std::make_unique<TForm1>(nullptr, TShellStart{{}, &Dialogs});
-    Form->show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(Form.get()));
-    Form->CheckListBox1Click();
   }
-  void TearDown() override {
-    Form.reset();
-    ResetModelState();
-    QDir::setCurrent(Saved);
-    qunsetenv("VEXMO3D_HOME");
+  void SetUp() override {
+    TShownMainWindow::SetUp();
+    if (HasFatalFailure()) return;
+    Form->CheckListBox1Click();
   }
   std::vector<TTrigA>& Trigs() { return MeshA1[0].FaceG[0].FgTrig; }
   void ClickRow(int Row, Qt::KeyboardModifiers Keys, Qt::MouseButton Button = Qt::LeftButton) {

@@ -1,0 +1,49 @@
+#pragma once
+
+// The main window shown over a model the test makes, with its settings in a fresh home folder
+// and a fresh folder current at launch; the model state is reset before and after.
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QStringList>
+#include <QTemporaryDir>
+#include <QTest>
+#include <memory>
+
+#include "app/ui/main_window.h"
+#include "app/ui/shell_dialogs.h"
+#include "model/model_state.h"
+
+// Answers every question with No and collects the messages.
+struct SilentDialogs : IShellDialogs {
+  QStringList Messages;
+  bool ConfirmYesNo(QWidget*, const QString&) override { return false; }
+  void ShowMessage(QWidget*, const QString& Text) override { Messages << Text; }
+};
+
+struct TShownMainWindow : ::testing::Test {
+  QTemporaryDir Home, Launch;
+  QString Saved = QDir::currentPath();
+  SilentDialogs Dialogs;
+  std::unique_ptr<TForm1> Form;
+
+  // Fills the reset model state before the window is made.
+  virtual void MakeModel() = 0;
+
+  void SetUp() override {
+    qputenv("VEXMO3D_HOME", Home.path().toLocal8Bit());
+    QDir::setCurrent(Launch.path());
+    ResetModelState();
+    MakeModel();
+    Form = std::make_unique<TForm1>(nullptr, TShellStart{{}, &Dialogs});
+    Form->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(Form.get()));
+  }
+  void TearDown() override {
+    Form.reset();
+    ResetModelState();
+    QDir::setCurrent(Saved);
+    qunsetenv("VEXMO3D_HOME");
+  }
+};
