@@ -12,6 +12,8 @@ else
   BUILD_DIR=${BUILD_DIR:-build}
   EXTRA=(-DCMAKE_BUILD_TYPE=RelWithDebInfo)
 fi
+# VEXMO3D_WERROR=ON (set by the test command) makes warnings errors.
+EXTRA+=(-DVEXMO3D_WERROR="${VEXMO3D_WERROR:-OFF}")
 cmake -S . -B "$BUILD_DIR" -G Ninja "${EXTRA[@]}" >/dev/null
 cmake --build "$BUILD_DIR" -j"$(nproc)"
 echo "$BUILD_DIR"

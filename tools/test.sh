@@ -3,7 +3,7 @@
 # without one the run goes under Xvfb. VEXMO3D_SANITIZE=1 runs the sanitizer build.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-BUILD_DIR=$(bash tools/build.sh | tail -n 1)
+BUILD_DIR=$(VEXMO3D_WERROR=ON bash tools/build.sh | tail -n 1)
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=0}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1}
 CTEST=(ctest --test-dir "$BUILD_DIR" --output-on-failure -j"$(nproc)" "$@")
