@@ -11,13 +11,17 @@
 
 #include "app/file_dispatch.h"
 #include "engine/material_library.h"
+#include "engine/message_text.h"
 #include "formats/format_registry.h"
 #include "model/model_statistics.h"
 
 namespace {
 
+// Whole, whatever bytes the text holds; a line break of the message ends a line of the terminal.
 void PrintError(const std::string& Text) {
-  std::fprintf(stderr, "vxminfo: %s\n", Text.c_str());
+  const std::string Line = "vxminfo: " + DisplayLineBreaks(Text) + "\n";
+  std::fwrite(Line.data(), 1, Line.size(), stderr);
+  std::fflush(stderr);
 }
 
 int Run(int argc, char** argv) {

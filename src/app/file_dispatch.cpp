@@ -14,6 +14,7 @@
 #include "common/engine_mesh_conversion.h"
 #include "engine/actor.h"
 #include "engine/base_mesh.h"
+#include "engine/binary_stream.h"
 #include "engine/vector_file.h"
 #include "formats/obj_export.h"
 #include "formats/obj_file.h"
@@ -331,9 +332,13 @@ bool TFileDispatch::WriteExchange(const std::string& FileName, const std::string
     if (Hooks.ShowMessage) Hooks.ShowMessage(Text);
   };
   const TMeshAs& Meshes = Model->MeshA1;
+  // The X and 3DS files are built in memory and saved here, so that a failed save names the
+  // system's reason (the writers' own file routines answer only true or false).
   if (Ext == ".x") {
-    if (!SaveAsXFile(FileName, Meshes, Materials, true, TextureNames, ShowMessage))
+    TBinaryWriter Bytes;
+    if (!ExportXFile(Bytes, Meshes, Materials, TextureNames, ShowMessage))
       throw std::runtime_error(NotSaved);
+    Bytes.SaveToFile(FileName);
   } else if (Ext == ".3ds") {
     // The writer takes its material list from the first mesh's face groups.
     if (Meshes[0].FaceG.empty())
@@ -344,8 +349,10 @@ bool TFileDispatch::WriteExchange(const std::string& FileName, const std::string
     // 3DS keeps texture names of at most 8.3 characters.
     const std::string TextureText =
         TextureNames ? TextureNames->GetText("=", "\r\n", true) : std::string();
-    if (!Export3dsFile(FileName, &Holder, TextureText, true, ShowMessage))
+    TBinaryWriter Bytes;
+    if (!Save3dsToStream(Bytes, &Holder, TextureText, true, ShowMessage))
       throw std::runtime_error(NotSaved);
+    Bytes.SaveToFile(FileName);
   } else if (Ext == ".obj") {
     std::string MtlFileName = ChangeExtension(FileName, ".mtl");
     if (Hooks.AskMaterialFileName) {

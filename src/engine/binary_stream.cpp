@@ -1,9 +1,16 @@
 #include "engine/binary_stream.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <QBuffer>
 #include <QByteArray>
 #include <QFile>
-#include <QSaveFile>
+#include <cerrno>
+#include <cstdlib>
 #include <limits>
+#include <system_error>
 
 namespace {
 
@@ -212,22 +219,76 @@ void TBinaryWriter::PatchBytes(int64_t pos, const void* data, int64_t n) {
 }
 
 void TBinaryWriter::SaveToFile(const std::string& fileName) const {
-  SaveFileSafely(fileName, [this](QIODevice& out) {
-    if (!FData.empty() && out.write(reinterpret_cast<const char*>(FData.data()),
-                                    static_cast<qint64>(FData.size())) != Size()) {
-      throw EFileError(out.errorString().toStdString());
-    }
-  });
+  SaveBytesSafely(fileName, FData.data(), Size());
 }
 
 void SaveFileSafely(const std::string& fileName, const std::function<void(QIODevice&)>& write) {
-  QSaveFile f(LocalFileName(fileName));
-  if (!f.open(QIODevice::WriteOnly)) {
-    throw EFileError("Cannot create file \"" + fileName + "\". " + ErrorText(f));
+  QByteArray bytes;
+  QBuffer buffer(&bytes);
+  buffer.open(QIODevice::WriteOnly);
+  // When write throws, nothing on disk has changed yet.
+  write(buffer);
+  SaveBytesSafely(fileName, reinterpret_cast<const uint8_t*>(bytes.constData()), bytes.size());
+}
+
+namespace {
+
+std::string SystemErrorText(int error) {
+  return std::system_category().message(error);
+}
+
+// The file a save replaces: a symbolic link is followed, so that the link stays.
+std::string SaveTarget(const std::string& fileName) {
+  struct stat st {};
+  if (::lstat(fileName.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return fileName;
+  char* real = ::realpath(fileName.c_str(), nullptr);
+  if (real == nullptr) return fileName;
+  std::string target(real);
+  std::free(real);
+  return target;
+}
+
+// The permissions a new file gets from the process's mask.
+mode_t NewFileMode() {
+  const mode_t mask = ::umask(0);
+  ::umask(mask);
+  return 0666 & ~mask;
+}
+
+}  // namespace
+
+// Written with the system's calls rather than QSaveFile, whose failed writes report "Unknown
+// error": the user is told why, a full disk included.
+void SaveBytesSafely(const std::string& fileName, const uint8_t* data, int64_t size) {
+  const std::string target = SaveTarget(fileName);
+  std::string temp = target + ".XXXXXX";
+  int fd = ::mkstemp(temp.data());
+  if (fd < 0) {
+    throw EFileError("Cannot create file \"" + fileName + "\". " + SystemErrorText(errno));
   }
-  // When write throws, f is destroyed without commit: the temporary file goes, the target stays.
-  write(f);
-  if (!f.commit()) {
-    throw EFileError("Cannot write file \"" + fileName + "\". " + ErrorText(f));
+  const auto fail = [&](const char* what) {
+    const int error = errno;
+    if (fd >= 0) ::close(fd);
+    ::unlink(temp.c_str());
+    throw EFileError(std::string(what) + " \"" + fileName + "\". " + SystemErrorText(error));
+  };
+  struct stat st {};
+  const mode_t mode = ::stat(target.c_str(), &st) == 0 ? (st.st_mode & 07777) : NewFileMode();
+  if (::fchmod(fd, mode) != 0) fail("Cannot create file");
+  for (int64_t done = 0; done < size;) {
+    const auto chunk = static_cast<std::size_t>(std::min<int64_t>(size - done, int64_t{1} << 30));
+    const ssize_t n = ::write(fd, data + done, chunk);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      if (n == 0) errno = EIO;
+      fail("Cannot write file");
+    }
+    done += n;
   }
+  // A full disk may show only when the data reaches it.
+  if (::fsync(fd) != 0) fail("Cannot write file");
+  const int closed = ::close(fd);
+  fd = -1;
+  if (closed != 0) fail("Cannot write file");
+  if (::rename(temp.c_str(), target.c_str()) != 0) fail("Cannot replace file");
 }

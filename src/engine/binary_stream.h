@@ -237,5 +237,9 @@ class TBinaryWriter {
 
 // Writes a file through a temporary file in the target's folder that replaces the target only
 // after write returned and everything was flushed; when write throws or a write fails, the old
-// file stays as it was and the temporary file is removed. Throws EFileError on failure.
+// file stays as it was and the temporary file is removed. Throws EFileError on failure, with
+// the system's reason ("No space left on device", "Permission denied", "Not a directory").
 void SaveFileSafely(const std::string& fileName, const std::function<void(QIODevice&)>& write);
+// The same for bytes at hand. A file that exists keeps its permissions; a symbolic link keeps
+// pointing at the file that receives the bytes.
+void SaveBytesSafely(const std::string& fileName, const uint8_t* data, int64_t size);

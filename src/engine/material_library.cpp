@@ -7,6 +7,7 @@
 #include <system_error>
 
 #include "engine/binary_stream.h"
+#include "engine/message_text.h"
 
 namespace {
 
@@ -202,7 +203,7 @@ bool TGLMaterialLibrary::LoadTexture(TGLLibMaterial& material, const std::string
     image = byContent.read();
   }
   if (image.isNull()) {
-    throw ETextureLoadError("Cannot load texture \"" + path +
+    throw ETextureLoadError("Cannot load texture \"" + PrintableBytes(path) +
                             "\": " + reader.errorString().toStdString());
   }
   material.Texture.Image = std::move(image);

@@ -18,6 +18,7 @@
 #include "engine/large_memory.h"
 #include "engine/material_library.h"
 #include "engine/mesh_objects.h"
+#include "engine/message_text.h"
 #include "formats/format_numbers.h"
 
 std::vector<TOBJFgNameInd> ObjFaceGroupNames;
@@ -544,7 +545,7 @@ void TObjReader::ReadNumbers(std::string_view Rest, int Count, float* Values) {
     const char* tokenEnd = TokenEnd(p, end);
     const std::string_view token(p, static_cast<size_t>(tokenEnd - p));
     if (!ReadShortDecimal(p, tokenEnd, Values[i]) && !ReadLeadingFloat(token, Values[i]))
-      Fail("'" + std::string(token) + "' is not a valid floating-point constant.");
+      Fail("'" + PrintableBytes(token) + "' is not a valid floating-point constant.");
     p = SkipToNextToken(tokenEnd, end);
   }
 }
@@ -590,7 +591,9 @@ void TObjReader::AddCorners(std::string_view Rest, bool FinishPolygon) {
     const bool badNormal = index[2] < -1 || index[2] >= counts[2];
     if (badVertex || badTexCoord || badNormal) {
       const char* what = badVertex ? "vertex" : badTexCoord ? "texture coordinate" : "normal";
-      Fail("Face corner '" + std::string(p, tokenEnd) + "' refers to a missing " + what + ".");
+      Fail("Face corner '" +
+           PrintableBytes(std::string_view(p, static_cast<size_t>(tokenEnd - p))) +
+           "' refers to a missing " + what + ".");
     }
     FCurrent->AddCorner(index[0], index[1], index[2]);
     p = SkipToNextToken(tokenEnd, end);
@@ -841,7 +844,7 @@ void TObjReader::Read() {
       if (!FCurrent) Fail("q-line without preceding t-line.");
       AddCorners(rest, false);
     } else {
-      Fail("Unsupported Command '" + UpperText(token) + "'");
+      Fail("Unsupported Command '" + PrintableBytes(UpperText(token)) + "'");
     }
   }
   if (FMesh->Vertices.Empty()) Fail("The file holds no vertices.");

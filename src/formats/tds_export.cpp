@@ -11,6 +11,7 @@
 #include "common/core_routines.h"
 #include "engine/base_mesh.h"
 #include "engine/material_library.h"
+#include "engine/message_text.h"
 
 namespace {
 
@@ -188,7 +189,7 @@ void WriteGroupObjects(TBinaryWriter& w, const TMeshObject& obj,
         if (v < 0 || v >= vertexCount)
           throw std::out_of_range("3DS export: vertex index " + std::to_string(v) +
                                   " outside the " + std::to_string(vertexCount) +
-                                  " vertices of \"" + obj.Name + "\"");
+                                  " vertices of \"" + PrintableBytes(obj.Name) + "\"");
         const int32_t t = group.TexCoordIndices[c];
         const TAffineVector& p = obj.Vertices[v];
         const TAffineVector uv = t >= 0 && t < texCount ? obj.TexCoords[t] : TAffineVector{};

@@ -8,6 +8,7 @@
 #include "common/core_routines.h"
 #include "engine/base_mesh.h"
 #include "engine/material_library.h"
+#include "engine/message_text.h"
 #include "engine/vector_geometry.h"
 #include "formats/tds_chunks.h"
 
@@ -78,8 +79,8 @@ class TLoad3DS {
       const TFace3DS& face = rec.Faces[f];
       for (int32_t v : {face.V1, face.V2, face.V3})
         if (v >= vertexCount)
-          throw E3DSError("Error! 3DS object \"" + rec.Name + "\": face " + std::to_string(f) +
-                          " uses vertex " + std::to_string(v) + " of " +
+          throw E3DSError("Error! 3DS object \"" + PrintableBytes(rec.Name) + "\": face " +
+                          std::to_string(f) + " uses vertex " + std::to_string(v) + " of " +
                           std::to_string(vertexCount) + ".");
       faces.push_back({face.V1, face.V2, face.V3});
     }

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <limits>
 
+#include "engine/message_text.h"
 #include "engine/vector_geometry.h"
 #include "meshedit/proxy_list.h"
 
@@ -172,7 +173,7 @@ bool WriteProxyBlock(TBinaryWriter& Stream, const TProxyList& List, int32_t Vers
   for (std::size_t i = 0; i < items.size(); ++i) {
     parents[i] = FindProxyParentIndex(static_cast<int32_t>(i), List);
     if (!FitsInt16(parents[i]) || !FitsInt16(items[i].MeshIndex)) {
-      SetError(Error, "Proxy item \"" + items[i].Name +
+      SetError(Error, "Proxy item \"" + PrintableBytes(items[i].Name) +
                           "\": parent or mesh index does not fit in 16 bits");
       return false;
     }

@@ -4,12 +4,10 @@
 #include <limits>
 #include <stdexcept>
 
+#include "engine/message_text.h"
+
 std::string TChunkHeader::TagText() const {
-  std::string s(Tag.data(), Tag.size());
-  for (char& c : s) {
-    if (c < 0x20 || c > 0x7E) c = '?';
-  }
-  return s;
+  return PrintableBytes(std::string_view(Tag.data(), Tag.size()));
 }
 
 int32_t TChunkHeader::TagVersion() const {

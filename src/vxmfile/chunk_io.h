@@ -31,7 +31,7 @@ struct TChunkHeader {
   bool HasTag(std::string_view tag) const {
     return tag.size() == 4 && std::string_view(Tag.data(), 4) == tag;
   }
-  // The tag as text, non-printable bytes shown as '?' (for messages).
+  // The tag as text for messages, other bytes than printable ASCII escaped ("\\x00SL1").
   std::string TagText() const;
   // The last character of the tag as a digit 0..9, or -1 when it is no digit.
   int32_t TagVersion() const;

@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "engine/face_groups.h"
+#include "engine/message_text.h"
 
 namespace {
 
@@ -252,6 +253,10 @@ bool ReadMaterialsChunk(TBinaryReader& reader, TGLMaterialLibrary& library,
     const std::string second = colon == std::string::npos ? std::string() : text.substr(colon + 1);
     TGLLibMaterial* m = library.LibMaterialByName(e.Names.Name);
     const bool found = library.FileExistsInPaths(file);
+    // A face group named a material that the saved model did not have (an imported mesh
+    // without materials). Adding an empty one here would give the model a material it never
+    // had, and the next save a record the first did not write.
+    if (m == nullptr && !found && version >= 2 && e.Record.Exists == 0) continue;
     try {
       if (m != nullptr) {
         if (found) {
@@ -342,7 +347,8 @@ bool ReadTexturesChunk(TBinaryReader& reader, TGLMaterialLibrary& library, int32
     if (m == nullptr) continue;
     QImage picture = DecodeBmp(image.Bytes());
     if (picture.isNull()) {
-      AddChunkMessage(messages, "TXTR", "The embedded texture of \"" + name + "\" is no BMP image");
+      AddChunkMessage(messages, "TXTR",
+                      "The embedded texture of \"" + PrintableBytes(name) + "\" is no BMP image");
       continue;
     }
     m->Texture.SetEnabled(true);

@@ -45,7 +45,9 @@ int32_t WriteMaterialsChunk(TBinaryWriter& writer, const TGLMaterialLibrary& lib
                             const TMaterialFileNameNeededEvent& onFileNameNeeded, uint8_t version,
                             bool saveUnused, TMaterialSaveRecAs& saveList);
 // Reads a MAT1 body into the library: existing materials get their texture file and settings,
-// missing ones are added. A layout other than 1, 2 or 3 is skipped with a message (false).
+// missing ones are added, except an entry whose record says the saved model had no such
+// material and whose texture file is not found: the model stays without it, as it was saved.
+// A layout other than 1, 2 or 3 is skipped with a message (false).
 bool ReadMaterialsChunk(TBinaryReader& reader, TGLMaterialLibrary& library,
                         TChunkMessages* messages = nullptr);
 

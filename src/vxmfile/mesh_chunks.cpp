@@ -8,6 +8,7 @@
 
 #include "engine/face_groups.h"
 #include "engine/large_memory.h"
+#include "engine/message_text.h"
 
 namespace {
 
@@ -35,8 +36,9 @@ void CheckIndices(const TIntegerList& list, int32_t poolCount, const TMeshObject
                   const char* what) {
   for (int32_t i : list) {
     if (i < 0 || i >= poolCount) {
-      throw EStreamError("Mesh \"" + mesh.Name + "\": " + what + " index " + std::to_string(i) +
-                         " outside its " + std::to_string(poolCount) + " items");
+      throw EStreamError("Mesh \"" + PrintableBytes(mesh.Name) + "\": " + what + " index " +
+                         std::to_string(i) + " outside its " + std::to_string(poolCount) +
+                         " items");
     }
   }
 }
@@ -90,7 +92,7 @@ void WriteWeights(TBinaryWriter& w, const TSkeletonMeshObject& skin, int32_t nV,
   } else {
     const int32_t B = skin.BonesPerVertex();
     if (B > MaxMeshBonesPerVertex) {
-      throw EStreamError("Mesh \"" + skin.Name + "\" has " + std::to_string(B) +
+      throw EStreamError("Mesh \"" + PrintableBytes(skin.Name) + "\" has " + std::to_string(B) +
                          " bones per vertex, more than " + std::to_string(MaxMeshBonesPerVertex));
     }
     const bool wide = bones > 127;
@@ -137,7 +139,7 @@ void WriteWeights(TBinaryWriter& w, const TSkeletonMeshObject& skin, int32_t nV,
   }
   if (badIds > 0) {
     AddChunkMessage(messages, Tag,
-                    "Mesh \"" + skin.Name + "\": " + std::to_string(badIds) +
+                    "Mesh \"" + PrintableBytes(skin.Name) + "\": " + std::to_string(badIds) +
                         " bone IDs outside the skeleton written as 0");
   }
 }
@@ -273,7 +275,7 @@ void ReadWeights(TBinaryReader& r, TMeshObject& mesh, int32_t nV, int32_t boneCo
   }
   if (badIds > 0) {
     AddChunkMessage(messages, Tag,
-                    "Mesh \"" + mesh.Name + "\": " + std::to_string(badIds) +
+                    "Mesh \"" + PrintableBytes(mesh.Name) + "\": " + std::to_string(badIds) +
                         " bone IDs outside the skeleton read as 0");
   }
 }
@@ -345,7 +347,7 @@ void WriteMeshesChunk(TBinaryWriter& writer, const TMeshObject& mesh, const TVXM
       }
       if (have < nS) {
         AddChunkMessage(messages, Tag,
-                        "Mesh \"" + mesh.Name + "\": " + std::to_string(nS - have) +
+                        "Mesh \"" + PrintableBytes(mesh.Name) + "\": " + std::to_string(nS - have) +
                             " smoothing values missing, written as 0");
       }
       w.WriteInt32(nS);
@@ -511,9 +513,9 @@ bool ReadMeshesChunk(TBinaryReader& reader, TMeshObjectList& meshObjects, TVXMGr
     }
     if (fg->NormalIndices.Count() != nI) {
       AddChunkMessage(messages, Tag,
-                      "Mesh \"" + mesh.Name + "\": face group " + std::to_string(k) + " has " +
-                          std::to_string(fg->NormalIndices.Count()) + " normal indices for " +
-                          std::to_string(nI) + " corners");
+                      "Mesh \"" + PrintableBytes(mesh.Name) + "\": face group " +
+                          std::to_string(k) + " has " + std::to_string(fg->NormalIndices.Count()) +
+                          " normal indices for " + std::to_string(nI) + " corners");
     }
   }
 

@@ -3,6 +3,8 @@
 #include <limits>
 #include <unordered_map>
 
+#include "engine/message_text.h"
+
 namespace {
 
 struct TBoneEntry {
@@ -102,8 +104,9 @@ void WriteSkelAnimsChunk(TBinaryWriter& writer, const TGLActor& actor, int32_t a
   const int32_t end = a->EndFrame();
   const int32_t bones = actor.Skeleton.BoneCount();
   if (start < 0 || end >= frames.Count() || end < start) {
-    throw EStreamError("Animation \"" + a->Name + "\" runs over frames " + std::to_string(start) +
-                       " to " + std::to_string(end) + " of " + std::to_string(frames.Count()));
+    throw EStreamError("Animation \"" + PrintableBytes(a->Name) + "\" runs over frames " +
+                       std::to_string(start) + " to " + std::to_string(end) + " of " +
+                       std::to_string(frames.Count()));
   }
   std::vector<TBonePose> poses;
   poses.reserve(static_cast<std::size_t>(end - start + 1) * static_cast<std::size_t>(bones));
@@ -146,7 +149,8 @@ bool ReadSkelAnimsChunk(TBinaryReader& reader, TGLActor& target, int32_t /*anima
   const std::string name = reader.ReadString();
   extras = {interval, mode};
   if (frameCount <= 0 || boneCount <= 0) {
-    AddChunkMessage(messages, "ANM1", "Animation \"" + name + "\" has no frames or no bones");
+    AddChunkMessage(messages, "ANM1",
+                    "Animation \"" + PrintableBytes(name) + "\" has no frames or no bones");
     return true;
   }
   const int64_t count = static_cast<int64_t>(frameCount) * boneCount;

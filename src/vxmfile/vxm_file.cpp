@@ -9,6 +9,7 @@
 #include "engine/actor.h"
 #include "engine/base_mesh.h"
 #include "engine/material_library.h"
+#include "engine/message_text.h"
 #include "meshedit/proxy_block.h"
 #include "texture/light_schemes.h"
 #include "vxmfile/material_chunks.h"
@@ -47,6 +48,42 @@ int64_t EstimatedFileBytes(const TGLBaseMesh& holder) {
     }
   }
   return bytes;
+}
+
+// Every tag the loader reads at the top level; others are skipped with a warning.
+constexpr std::array<std::string_view, 15> kTopLevelTags = {"INF1", "PHS1", "MAL1", "TXTL", "SHDL",
+                                                            "SKL1", "CLL1", "MSL1", "PXL1", "MAN1",
+                                                            "MMD1", "SCN1", "ANS1", "LGS1", "IMG1"};
+
+bool IsVXMTopLevelTag(const TChunkHeader& h) {
+  const std::string_view tag(h.Tag.data(), h.Tag.size());
+  return std::find(kTopLevelTags.begin(), kTopLevelTags.end(), tag) != kTopLevelTags.end();
+}
+
+// A chunk the loader passed over: the data it holds is missing from the model.
+void SkippedChunkMessage(TChunkMessages* messages, const TChunkHeader& h, const std::string& why) {
+  AddChunkMessage(
+      messages, h.TagText(),
+      "Chunk " + why + " skipped: its " + std::to_string(h.Size) + " bytes were not read");
+}
+
+// Reads the container header (its tag is not compared) and returns its payload. A negative
+// size or count comes from no writer: the file is damaged and refused, since reading nothing
+// would pass an empty model off as the file's content. A file cut short is refused too.
+TChunk ReadContainer(TBinaryReader& stream) {
+  const int64_t at = stream.AbsolutePosition();
+  TChunk c;
+  try {
+    c = NextChunk(stream);
+  } catch (const EStreamError& e) {
+    throw EStreamError(std::string("The file is damaged or cut short: ") + e.what());
+  }
+  if (c.Header.Count < 0) {
+    throw EReadError("The file is damaged: chunk " + c.Header.TagText() +
+                         " has a negative chunk count (" + std::to_string(c.Header.Count) + ")",
+                     at);
+  }
+  return c;
 }
 
 bool SameSignature(std::string_view s) {
@@ -101,7 +138,8 @@ void ReadProxyLists(TBinaryReader& body, int32_t count, TProxyListAs& lists,
 void WriteLightSchemeList(TBinaryWriter& w, const TLightOptAss& schemes) {
   const int64_t start = BeginChunk(w, "LGS1", static_cast<int32_t>(schemes.size()));
   for (const TLightOptAs& s : schemes) {
-    if (!WriteLightScheme(w, s)) throw EStreamError("Light scheme \"" + s.Name + "\" too long");
+    if (!WriteLightScheme(w, s))
+      throw EStreamError("Light scheme \"" + PrintableBytes(s.Name) + "\" too long");
   }
   EndChunk(w, start);
 }
@@ -229,12 +267,13 @@ class TVXMEngineChunkReader {
   // Chunks of other tags are left unread (skipped by their size).
   void ReadChunk(const TChunkHeader& h, TBinaryReader& body) {
     if (h.HasTag("SKL1")) {
-      if (MeshesRead) return;
+      if (MeshesRead) return SkippedChunkMessage(Messages, h, "after the meshes");
       BoneCount = h.Count;
       ReadSkeletonChunk(body, Target, h.Count, Messages);
       Data.SkeletonLoaded = true;
     } else if (h.HasTag("ANS1")) {
-      if (!Data.SkeletonLoaded) return;
+      if (!Data.SkeletonLoaded)
+        return SkippedChunkMessage(Messages, h, "without a skeleton before it");
       body.CheckCount(h.Count, kMinChunkBytes);
       Data.AnimExtras.assign(static_cast<std::size_t>(h.Count), TVXMAnimExData1{});
       for (TVXMAnimExData1& extra : Data.AnimExtras) {
@@ -344,7 +383,7 @@ bool ReadScreenshotChunk(TBinaryReader& Body, QImage& Picture, int32_t Count,
   const std::string ext = Body.ReadChars(extLength);
   const bool bmp = SameTextAscii(ext, ".bmp");
   if (!bmp && !SameTextAscii(ext, ".jpg")) {
-    AddChunkMessage(Messages, "IMG1", "Error Screenshot type is " + ext);
+    AddChunkMessage(Messages, "IMG1", "Error Screenshot type is " + PrintableBytes(ext));
     return false;
   }
   Body.CheckCount(dataLength, 1);
@@ -462,41 +501,73 @@ bool TVXMSave2::LoadFromStream(TBinaryReader& Stream, TGLActor* Target, TVXMFile
     return false;
   }
   try {
-    const TChunk container = NextChunk(Stream);
+    const TChunk container = ReadContainer(Stream);
     TBinaryReader chunks = container.Body;
     TVXMEngineChunkReader engine(*Target, Data, &Messages);
-    for (int32_t i = 0; i < container.Header.Count && !chunks.Eof(); ++i) {
-      const TChunk chunk = NextChunk(chunks);
-      const TChunkHeader& h = chunk.Header;
-      TBinaryReader body = chunk.Body;
-      if (h.HasTag("LGS1")) {
-        std::string error;
-        if (!ReadLightSchemeList(body, h.Count, Data.Schemes, error)) {
-          ErrorText = "LGS1. " + error;
-          return false;
-        }
-      } else if (IsVXMKeptChunkTag(std::string_view(h.Tag.data(), 4))) {
-        if (h.HasTag("PHS1")) {
-          if (h.Count != 1 && h.Count != 2) continue;
-          Data.PhysicsLoaded = true;
-        }
-        if (h.HasTag("CLL1") && !Data.SkeletonLoaded) continue;
-        Data.KeptChunks.push_back({h.TagText(), h.Count, BodyBytes(body)});
-      } else if (h.HasTag("INF1")) {
-        if (h.Count == 1) Data.Info = std::string(body.Text());
-      } else if (h.HasTag("PXL1")) {
-        ReadProxyLists(body, h.Count, Data.Proxies, &Messages);
-      } else if (h.HasTag("IMG1")) {
-        if (Add) continue;
-        try {
-          ReadScreenshotChunk(body, Data.Picture, h.Count, &Messages);
-        } catch (const EStreamError& e) {
-          Data.Picture = QImage();
-          AddChunkMessage(&Messages, "IMG1", e.what());
-        }
-      } else {
-        engine.ReadChunk(h, body);
+    const auto Skipped = [this](const TChunkHeader& h, const std::string& why) {
+      SkippedChunkMessage(&Messages, h, why);
+    };
+    int32_t i = 0;
+    for (; i < container.Header.Count && !chunks.Eof(); ++i) {
+      const TChunkHeader h = ReadChunkHeader(chunks);
+      TBinaryReader body = ChunkBody(chunks, h);
+      if (!IsVXMTopLevelTag(h)) {
+        Skipped(h, "of an unknown or damaged tag");
+        continue;
       }
+      try {
+        if (h.HasTag("LGS1")) {
+          std::string error;
+          if (!ReadLightSchemeList(body, h.Count, Data.Schemes, error)) {
+            ErrorText = "LGS1. " + error;
+            return false;
+          }
+        } else if (IsVXMKeptChunkTag(std::string_view(h.Tag.data(), 4))) {
+          if (h.HasTag("PHS1")) {
+            if (h.Count != 1 && h.Count != 2) {
+              Skipped(h, "of an unknown layout " + std::to_string(h.Count));
+              continue;
+            }
+            Data.PhysicsLoaded = true;
+          } else if (h.Count < 0) {
+            // The third field of the others counts their items.
+            throw EReadError("The file is damaged: chunk " + h.TagText() +
+                                 " has a negative count (" + std::to_string(h.Count) + ")",
+                             body.AbsolutePosition() - ChunkHeaderSize);
+          }
+          if (h.HasTag("CLL1") && !Data.SkeletonLoaded) {
+            Skipped(h, "without a skeleton before it");
+            continue;
+          }
+          Data.KeptChunks.push_back({h.TagText(), h.Count, BodyBytes(body)});
+        } else if (h.HasTag("INF1")) {
+          if (h.Count == 1) {
+            Data.Info = std::string(body.Text());
+          } else {
+            Skipped(h, "of an unknown version " + std::to_string(h.Count));
+          }
+        } else if (h.HasTag("PXL1")) {
+          ReadProxyLists(body, h.Count, Data.Proxies, &Messages);
+        } else if (h.HasTag("IMG1")) {
+          if (Add) continue;
+          try {
+            ReadScreenshotChunk(body, Data.Picture, h.Count, &Messages);
+          } catch (const EStreamError& e) {
+            Data.Picture = QImage();
+            AddChunkMessage(&Messages, "IMG1", e.what());
+          }
+        } else {
+          engine.ReadChunk(h, body);
+        }
+      } catch (const EStreamError& e) {
+        // The reason alone does not tell which of the model's data is damaged.
+        throw EStreamError("The file is damaged: chunk " + h.TagText() + ". " + e.what());
+      }
+    }
+    if (!chunks.Eof()) {
+      AddChunkMessage(&Messages, "VXM1",
+                      std::to_string(chunks.Remaining()) + " bytes after the " + std::to_string(i) +
+                          " chunks that the file counts were skipped");
     }
     engine.Finish();
     return true;

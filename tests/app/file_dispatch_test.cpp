@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <iostream>
 #include <map>
 #include <string>
 #include <vector>
@@ -202,6 +203,122 @@ TEST_F(FileDispatchTest, DamagedFileLeavesModelAndHistoryUntouched) {
   // A missing file too.
   EXPECT_FALSE(files.OpenFile1(Path("missing.vxm"), false, "", true));
   EXPECT_EQ(Report(model), before);
+}
+
+// Copies of a saved native file with one 32-bit field or tag changed.
+struct TDamagedNative {
+  const char* Title;
+  QByteArray Bytes;
+  // Refused; otherwise opened with a warning that data was skipped.
+  bool Refused;
+  const char* Says;
+};
+
+std::vector<TDamagedNative> DamagedNativeFiles(const QByteArray& good) {
+  const auto with = [&](int at, QByteArray bytes) {
+    QByteArray b = good;
+    b.replace(at, static_cast<int>(bytes.size()), bytes);
+    return b;
+  };
+  const QByteArray minus1("\xFF\xFF\xFF\xFF", 4);
+  // The first top-level chunk (MAL1) starts at 20.
+  return {
+      {"negative container count", with(16, minus1), true, "negative chunk count"},
+      {"negative container size", with(12, minus1), true, "negative size"},
+      {"negative count in the first chunk", with(20 + 12 + 12 + 1, minus1), true, "MAL1"},
+      {"cut short", good.left(good.size() - 5), true, "cut short"},
+      {"damaged top-level tag", with(20, QByteArray("M\0L1", 4)), false, "M\\x00L1. "},
+  };
+}
+
+TEST_F(FileDispatchTest, DamagedNativeFilesAreRefusedOrWarnOfSkippedData) {
+  const std::string good = SavedModel("good.vxm");
+  const std::string before = Report(model);
+  undo.AddUndoPoint("Edit");
+  recent.clear();
+  caption = "kept";
+  for (const TDamagedNative& c : DamagedNativeFiles(ReadAll(good))) {
+    SCOPED_TRACE(c.Title);
+    const std::string path = Path("damaged.vxm");
+    WriteAll(path, c.Bytes);
+    messages.clear();
+    const bool opened = files.OpenFile1(path, false, "", true);
+    EXPECT_EQ(opened, !c.Refused);
+    if (c.Refused) {
+      EXPECT_EQ(Report(model), before);
+      ASSERT_EQ(undo.UndoItems().size(), 1u);
+      EXPECT_EQ(undo.UndoItems().back().Caption, "Edit");
+      EXPECT_TRUE(recent.empty());
+      EXPECT_EQ(caption, "kept");
+      ASSERT_EQ(messages.size(), 1u);
+      EXPECT_EQ(messages[0].rfind("Error! Cannot open the file", 0), 0u) << messages[0];
+      EXPECT_NE(messages[0].find(c.Says), std::string::npos) << messages[0];
+    } else {
+      ASSERT_EQ(files.LastMessages.size(), 1u);
+      EXPECT_NE(files.LastMessages[0].find(c.Says), std::string::npos) << files.LastMessages[0];
+      EXPECT_NE(files.LastMessages[0].find("skipped"), std::string::npos);
+    }
+  }
+}
+
+// Opening a model and saving it natively reaches a fixed point at once: every later save of
+// what was read gives the same bytes. An imported mesh without materials names a material that
+// the library lacks; the file must not turn it into one the model never had.
+TEST_F(FileDispatchTest, SavingAnOpenedModelAgainGivesTheSameBytes) {
+  WriteAll(Path("plain.obj"), "v 0 0 0\nv 1 0 0\nv 0 1 0\nv 1 1 0\nf 1 2 3\nf 2 4 3\n");
+  WriteAll(Path("plain.3ds"), [] {
+    const std::vector<uint8_t> b = tdsfiles::Make3ds({}, {tdsfiles::Cube("Box")});
+    return QByteArray(reinterpret_cast<const char*>(b.data()), static_cast<int>(b.size()));
+  }());
+  std::vector<std::string> sources = {Path("plain.obj"), Path("plain.3ds")};
+  const QString root = QStringLiteral(VEXMO3D_TEST_DATA "/models");
+  for (const char* folder : {"obj", "3ds"}) {
+    QDirIterator it(root + "/" + folder, {"*.obj", "*.3ds", "*.3DS"}, QDir::Files);
+    while (it.hasNext()) sources.push_back(it.next().toStdString());
+  }
+  if (sources.size() == 2) std::cout << "no test data: generated models only\n";
+  // Each step in a fresh program: its own dispatch, model and material library.
+  const auto openAndSave = [](const std::string& from, const std::string& to) {
+    TModelState m;
+    TGLMaterialLibrary materials;
+    TFileDispatch f;
+    f.Model = &m;
+    f.Materials = &materials;
+    f.SaveOptions.MakeBackup = false;
+    return f.OpenFile1(from, false, "", false) && f.SaveToFile(to);
+  };
+  for (const std::string& source : sources) {
+    SCOPED_TRACE(source);
+    ASSERT_TRUE(openAndSave(source, Path("a.vxm")));
+    ASSERT_TRUE(openAndSave(Path("a.vxm"), Path("b.vxm")));
+    ASSERT_TRUE(openAndSave(Path("b.vxm"), Path("c.vxm")));
+    const QByteArray a = ReadAll(Path("a.vxm"));
+    EXPECT_EQ(ReadAll(Path("b.vxm")), a);
+    EXPECT_EQ(ReadAll(Path("c.vxm")), a);
+  }
+}
+
+// A save that fails says why, in every writer the dispatch saves through itself.
+TEST_F(FileDispatchTest, SaveFailuresNameTheirCause) {
+  SavedModel("model.vxm");
+  WriteAll(Path("afile"), "not a folder");
+  struct Case {
+    std::string File, Says;
+  };
+  std::vector<Case> cases;
+  for (const char* ext : {".vxm", ".3ds", ".x"}) {
+    cases.push_back({Path("missing/m") + ext, "No such file or directory"});
+    cases.push_back({Path("afile/m") + ext, "Not a directory"});
+  }
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.File);
+    messages.clear();
+    EXPECT_FALSE(files.SaveToFile(c.File));
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0].rfind("Error! The file '", 0), 0u) << messages[0];
+    EXPECT_NE(messages[0].find("was not saved."), std::string::npos) << messages[0];
+    EXPECT_NE(messages[0].find(c.Says), std::string::npos) << messages[0];
+  }
 }
 
 TEST_F(FileDispatchTest, UnknownFormatsAreRefusedBeforeAnythingChanges) {
@@ -853,6 +970,62 @@ TEST_F(FileDispatchTest, VxmInfoPrintsTheReportAndSaves) {
                QString::fromStdString(Path("copy.x"))});
   EXPECT_EQ(r.Code, 0) << r.Err.toStdString();
   EXPECT_TRUE(QFile::exists(QString::fromStdString(Path("copy.x"))));
+}
+
+// The tool refuses a damaged native file with exit code 1 and opens one with skipped data with
+// a warning; messages quoting bytes of a file arrive whole, escaped, and a carriage return of a
+// message ends a line.
+TEST_F(FileDispatchTest, VxmInfoOnDamagedFilesAndQuotedBytes) {
+  const std::string good = SavedModel("tool.vxm");
+  for (const TDamagedNative& c : DamagedNativeFiles(ReadAll(good))) {
+    SCOPED_TRACE(c.Title);
+    WriteAll(Path("damaged.vxm"), c.Bytes);
+    const TToolRun r = RunTool({QString::fromStdString(Path("damaged.vxm"))});
+    EXPECT_FALSE(r.Crashed);
+    EXPECT_EQ(r.Code, c.Refused ? 1 : 0) << r.Err.toStdString();
+    EXPECT_TRUE(r.Err.contains(QString::fromLatin1(c.Says))) << r.Err.toStdString();
+    EXPECT_EQ(r.Err.startsWith(QStringLiteral("vxminfo: warning: ")), !c.Refused);
+  }
+
+  // A token holding NUL bytes, and a file in UTF-16.
+  WriteAll(Path("nul.obj"), QByteArray("v 0 0 0\nv 1 a\0b 0\n", 19));
+  QByteArray utf16("\xFF\xFE", 2);
+  for (char ch : std::string("v 0 0 0\n")) utf16.append(ch).append('\0');
+  WriteAll(Path("utf16.obj"), utf16);
+  // A 3DS material with a chunk that does not belong there, used by an object whose name holds
+  // control bytes.
+  tdsfiles::TChunkWriter c;
+  c.Chunk(0x4D4D, [&] {
+    c.Chunk(0x3D3D, [&] {
+      c.Chunk(0xAFFF, [&] {
+        c.Chunk(0xA000, [&] { c.Str("M"); });
+        c.Empty(0x1234);
+      });
+      tdsfiles::TObjSpec cube = tdsfiles::Cube("Cube\x01");
+      cube.Groups.push_back({"M", {0}});
+      tdsfiles::WriteObject(c, cube);
+    });
+  });
+  const std::vector<uint8_t> tds = c.Bytes();
+  WriteAll(Path("bad.3ds"),
+           QByteArray(reinterpret_cast<const char*>(tds.data()), static_cast<int>(tds.size())));
+  struct Case {
+    const char* File;
+    QString Says;
+  };
+  const std::vector<Case> cases = {
+      {"nul.obj", QStringLiteral("'a\\x00b' is not a valid floating-point constant. (line 2)\n")},
+      {"utf16.obj", QStringLiteral("Unsupported Command '\\xFF\\xFEV\\x00' (line 1)\n")},
+      {"bad.3ds", QStringLiteral("An invalid Chunk structure was encountered while reading\n"
+                                 "the database.")},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.File);
+    const TToolRun r = RunTool({QString::fromStdString(Path(k.File))});
+    EXPECT_EQ(r.Code, 1);
+    EXPECT_TRUE(r.Err.contains(k.Says)) << r.Err.toStdString();
+    EXPECT_FALSE(r.Err.contains(QLatin1Char('\r')));
+  }
 }
 
 // vxminfo on every OBJ and 3DS file of the test data gives the triangle count of the data's

@@ -1,6 +1,9 @@
 #include "engine/binary_stream.h"
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <QDir>
 #include <QFile>
@@ -8,6 +11,7 @@
 #include <QTemporaryDir>
 #include <algorithm>
 #include <cmath>
+#include <csignal>
 #include <cstdint>
 #include <functional>
 #include <limits>
@@ -239,6 +243,73 @@ TEST_F(SafeSave, FailedWriteKeepsTheOldFile) {
   EXPECT_EQ(Files(), QStringList{"model.vxm"});  // no temporary file left behind
 
   EXPECT_THROW(TBinaryWriter().SaveToFile(Path("no/such/folder/x.vxm")), EFileError);
+}
+
+// A save that fails names the system's reason and leaves the old file whole and no temporary
+// file: a folder that is missing or a file, and a write that fails half way (here the process's
+// file size limit; a full disk fails alike).
+TEST_F(SafeSave, FailuresNameTheirCauseAndKeepTheOldFile) {
+  TBinaryWriter old;
+  old.WriteChars("old content");
+  old.SaveToFile(Path("model.vxm"));
+  const auto message = [](const TBinaryWriter& w, const std::string& file) {
+    try {
+      w.SaveToFile(file);
+    } catch (const EFileError& e) {
+      return std::string(e.what());
+    }
+    return std::string("saved");
+  };
+  TBinaryWriter small;
+  small.WriteChars("new");
+  TBinaryWriter big;
+  big.WriteBytes(std::vector<uint8_t>(100000, 7));
+  struct Case {
+    const TBinaryWriter& W;
+    std::string File, Says;
+    bool SizeLimit = false;
+  };
+  const Case cases[] = {
+      {small, Path("no/such/folder/x.vxm"), "No such file or directory"},
+      {small, Path("model.vxm") + "/x.vxm", "Not a directory"},
+      {small, Path("model.vxm") + "/", "Not a directory"},
+      {big, Path("model.vxm"), "File too large", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.File);
+    rlimit saved{};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
+    const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+    if (c.SizeLimit) {
+      rlimit limit = saved;
+      limit.rlim_cur = 4096;
+      ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limit), 0);
+    }
+    const std::string text = message(c.W, c.File);
+    setrlimit(RLIMIT_FSIZE, &saved);
+    std::signal(SIGXFSZ, oldHandler);
+    EXPECT_NE(text.find(c.Says), std::string::npos) << text;
+    EXPECT_EQ(Content(Path("model.vxm")), "old content");
+    EXPECT_EQ(Files(), QStringList{"model.vxm"});
+  }
+}
+
+// A file keeps its permissions, a link keeps pointing at the file that gets the new bytes.
+TEST_F(SafeSave, ReplacedFileKeepsPermissionsAndLinks) {
+  TBinaryWriter w;
+  w.WriteChars("one");
+  w.SaveToFile(Path("target.bin"));
+  ASSERT_EQ(chmod(Path("target.bin").c_str(), 0640), 0);
+  ASSERT_EQ(symlink(Path("target.bin").c_str(), Path("link.bin").c_str()), 0);
+  TBinaryWriter w2;
+  w2.WriteChars("two");
+  w2.SaveToFile(Path("link.bin"));
+  struct stat st {};
+  ASSERT_EQ(lstat(Path("link.bin").c_str(), &st), 0);
+  EXPECT_TRUE(S_ISLNK(st.st_mode));
+  ASSERT_EQ(stat(Path("target.bin").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0640u);
+  EXPECT_EQ(Content(Path("target.bin")), "two");
 }
 
 TEST_F(SafeSave, ReadFileBytesHonoursTheLimit) {

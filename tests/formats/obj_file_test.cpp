@@ -167,7 +167,7 @@ TEST(ObjReader, CornerPartsAreWholeNumbers) {
       {"f 1 2 2147483648", {}, {}, {}, "Face corner '2147483648' refers to a missing vertex."},
       {"f 1 2 -2147483648", {}, {}, {}, "Face corner '-2147483648' refers to a missing vertex."},
       {"f 1 2 -0", {}, {}, {}, "Face corner '-0' refers to a missing vertex."},
-      {"f 1 2 3\v", {}, {}, {}, "Face corner '3\v' refers to a missing vertex."},
+      {"f 1 2 3\v", {}, {}, {}, "Face corner '3\\x0B' refers to a missing vertex."},
       {"f 1 2 3/-3", {}, {}, {}, "Face corner '3/-3' refers to a missing texture coordinate."},
       {"f 1 2 3/1/3/x", {}, {}, {}, "Face corner '3/1/3/x' refers to a missing normal."},
   };

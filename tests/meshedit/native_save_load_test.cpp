@@ -136,6 +136,7 @@ TEST_F(NativeFileTest, DocumentDataTravelsWithTheFile) {
   doc.Picture = vxmfixtures::TestPicture(8, 8);
   doc.KeptChunks = {{"MAN1", 1, {9, 8, 7}}, {"CLL1", 1, {1, 0, 0, 0, 65}}};
   doc.LightSchemes = {DefaultLightScheme()};
+  lib.Add("Mat1")->FrontProperties.Diffuse = {0.25f, 0.5f, 0.75f, 1};
   ASSERT_TRUE(io.SaveModelFile(path, {})) << io.ErrorText;
 
   TModelState other;
@@ -152,8 +153,11 @@ TEST_F(NativeFileTest, DocumentDataTravelsWithTheFile) {
   // Colliders go with the skeleton only.
   ASSERT_EQ(otherDoc.KeptChunks.size(), 1u);
   EXPECT_EQ(otherDoc.KeptChunks[0].Tag, "MAN1");
-  // The face groups' materials come with the file.
-  EXPECT_NE(otherLib.LibMaterialByName("Mat1"), nullptr);
+  // The face groups' materials come with the file; one that the saved model lacked (Mat0)
+  // stays missing.
+  ASSERT_NE(otherLib.LibMaterialByName("Mat1"), nullptr);
+  EXPECT_EQ(otherLib.LibMaterialByName("Mat1")->FrontProperties.Diffuse[1], 0.5f);
+  EXPECT_EQ(otherLib.LibMaterialByName("Mat0"), nullptr);
 
   // Adding appends the info text and keeps the document's own chunks and picture.
   otherDoc.KeptChunks.clear();

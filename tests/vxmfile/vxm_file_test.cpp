@@ -255,6 +255,93 @@ TEST(VXMFile, ContainerWalk) {
   }
 }
 
+// A damaged header is refused: a negative count or size comes from no writer, and reading
+// nothing would pass an empty model off as the file. What the loader skips by the rules (a tag
+// it does not know, bytes past the counted chunks) is read around, and the warnings say so.
+TEST(VXMFile, DamagedFilesAreRefusedOrWarnOfSkippedData) {
+  TVXMModel m;
+  m.Meshes.push_back(GridMesh("Only", {}));
+  const std::vector<uint8_t> good = Saved(m);
+  // Offsets of the top-level chunks: MAL1, then MSL1.
+  std::vector<std::size_t> at;
+  for (std::size_t p = 20; p + 12 <= good.size();) {
+    at.push_back(p);
+    int32_t size = 0;
+    std::memcpy(&size, good.data() + p + 4, 4);
+    p += 12 + static_cast<std::size_t>(size);
+  }
+  ASSERT_EQ(at.size(), 2u);
+  ASSERT_EQ(std::memcmp(good.data() + at[1], "MSL1", 4), 0);
+  const auto with = [&](std::size_t offset, const void* bytes, std::size_t n) {
+    std::vector<uint8_t> b = good;
+    std::memcpy(b.data() + offset, bytes, n);
+    return b;
+  };
+  const int32_t minus1 = -1, minus5 = -5, one = 1;
+  std::vector<uint8_t> tail = good;
+  tail.insert(tail.end(), {'I', 'N', 'F', '1', 0, 0, 0, 0, 1, 0, 0, 0});
+  int32_t grown = 0;
+  std::memcpy(&grown, tail.data() + 12, 4);
+  grown += 12;
+  std::memcpy(tail.data() + 12, &grown, 4);
+  TBytes man;
+  man.Raw(good.data() + 20, good.size() - 20).Chunk("MAN1", -2, {});
+  TBytes physics;
+  physics.Raw(good.data() + 20, good.size() - 20).Chunk("PHS1", 3, {1, 2, 3});
+
+  struct Case {
+    const char* Title;
+    std::vector<uint8_t> File;
+    bool Ok;
+    // In the error text when refused, else in the one warning.
+    const char* Says;
+    std::size_t Meshes;
+  };
+  const std::vector<Case> cases = {
+      {"negative container count", with(16, &minus5, 4), false, "negative chunk count (-5)", 0},
+      {"negative container size", with(12, &minus1, 4), false, "negative size (-1)", 0},
+      {"negative mesh count", with(at[1] + 8, &minus1, 4), false, "MSL1", 0},
+      {"negative material size", with(at[0] + 4, &minus1, 4), false, "MAL1", 0},
+      {"negative count of a kept chunk", FileOf(man.B, 3), false, "MAN1", 0},
+      {"cut short", std::vector<uint8_t>(good.begin(), good.end() - 9), false, "cut short", 0},
+      {"damaged mesh list tag", with(at[1], "\0SL1", 4), true, "\\x00SL1. ", 0},
+      {"damaged material list tag",
+       with(at[0],
+            "MA\xFF"
+            "1",
+            4),
+       true, "MA\\xFF1. ", 1},
+      {"chunks past the count", with(16, &one, 4), true, "skipped", 0},
+      {"an unknown physics layout", FileOf(physics.B, 3), true, "PHS1. ", 1},
+      {"a chunk past the count", tail, true, "12 bytes after the 2 chunks", 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Title);
+    TBinaryReader r(c.File);
+    TGLActor actor;
+    TGLMaterialLibrary lib;
+    actor.MaterialLibrary = &lib;
+    TVXMFileData d;
+    TVXMSave2 codec;
+    EXPECT_EQ(codec.LoadFromStream(r, &actor, d, false), c.Ok) << codec.ErrorText;
+    if (c.Ok) {
+      EXPECT_EQ(actor.MeshObjects.Count(), static_cast<int32_t>(c.Meshes));
+      ASSERT_EQ(codec.Messages.size(), 1u);
+      EXPECT_NE(codec.Messages[0].find(c.Says), std::string::npos) << codec.Messages[0];
+      EXPECT_NE(codec.Messages[0].find("skipped"), std::string::npos) << codec.Messages[0];
+    } else {
+      EXPECT_NE(codec.ErrorText.find(c.Says), std::string::npos) << codec.ErrorText;
+    }
+  }
+  // The good file reads without a word.
+  TBinaryReader r(good);
+  TVXMModel back;
+  TGLMaterialLibrary lib;
+  TChunkMessages messages;
+  ASSERT_TRUE(LoadModel(r, back, lib, nullptr, &messages));
+  EXPECT_TRUE(messages.empty());
+}
+
 TEST(VXMFile, PictureChunks) {
   TVXMModel m;
   m.Picture = TestPicture(16, 16);

@@ -16,6 +16,7 @@
 #include "common/core_routines.h"
 #include "common/ui/list_dialogs.h"
 #include "engine/material_library.h"
+#include "engine/message_text.h"
 #include "formats/format_registry.h"
 #include "meshedit/display_copies.h"
 #include "meshedit/mesh_edit.h"
@@ -151,7 +152,9 @@ void TForm1::InstallFileDispatch() {
   H.ConfirmYesNo = [this](const std::string& Text) {
     return Dialogs_->ConfirmYesNo(this, FromModel(Text));
   };
-  H.ShowMessage = [this](const std::string& Text) { Dialogs_->ShowMessage(this, FromModel(Text)); };
+  H.ShowMessage = [this](const std::string& Text) {
+    Dialogs_->ShowMessage(this, FromModel(DisplayLineBreaks(Text)));
+  };
   H.StatusText = [this](int32_t Panel, const std::string& Text) {
     SetStatusText(Panel, FromModel(Text));
   };
@@ -238,7 +241,14 @@ bool TForm1::OpenFileCommand(const QString& FileName, bool Add, const QString& E
     Loop.Timer1.SetEnabled(Timer1WasOn);
     Loop.FrameClock.SetEnabled(ClockWasOn);
   };
-  return Files->OpenFile1(ToFileName(FileName), Add, ToModel(Extra), AddToHistory);
+  const bool Opened = Files->OpenFile1(ToFileName(FileName), Add, ToModel(Extra), AddToHistory);
+  // What the reader skipped or mended: the user learns what the model may lack.
+  if (Opened && !Files->LastMessages.empty() && Files->Hooks.ShowMessage) {
+    std::string Text = "Warning! Not all of the file was read as it is stored:";
+    for (const std::string& Line : Files->LastMessages) Text += "\r\n" + Line;
+    Files->Hooks.ShowMessage(Text);
+  }
+  return Opened;
 }
 
 bool TForm1::SaveToFile(const QString& FileName) {
