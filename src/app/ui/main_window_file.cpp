@@ -9,6 +9,7 @@
 #include <QMenuBar>
 #include <QStringList>
 
+#include "app/camera_framing.h"
 #include "app/editing_guards.h"
 #include "app/file_dispatch.h"
 #include "app/ui/main_scene.h"
@@ -238,7 +239,11 @@ bool TForm1::OpenFileCommand(const QString& FileName, bool Add, const QString& E
     Loop.Timer1.SetEnabled(Timer1WasOn);
     Loop.FrameClock.SetEnabled(ClockWasOn);
   };
-  return Files->OpenFile1(ToFileName(FileName), Add, ToModel(Extra), AddToHistory);
+  if (!Files->OpenFile1(ToFileName(FileName), Add, ToModel(Extra), AddToHistory)) return false;
+  // The model opened, or the model with the added file, is brought into every view.
+  TViewFraming Framing;
+  if (Scene3D && FramingOfModel(MeshA1, Framing)) Scene3D->FrameModel(Framing);
+  return true;
 }
 
 bool TForm1::SaveToFile(const QString& FileName) {
