@@ -368,7 +368,7 @@ void TForm1::FormCreate() {
   InstallFormStorageMessages();
   FormStorage1.SetFileName(CompanionFilePath(QLatin1String(SettingsFileName)));
   DeclareStoredValues(FormStorage1);
-  FormStorage1.OnError = [this](const QString& Message) { Dialogs_->ShowMessage(this, Message); };
+  FormStorage1.OnError = [this](const QString& Message) { Dialogs_->ShowError(this, Message); };
   FormStorage1.Load();
   BindStoredProperties();
   FormStorage1.RestoreProperties();

@@ -152,7 +152,10 @@ void TForm1::InstallFileDispatch() {
   H.ConfirmYesNo = [this](const std::string& Text) {
     return Dialogs_->ConfirmYesNo(this, FromModel(Text));
   };
-  H.ShowMessage = [this](const std::string& Text) { Dialogs_->ShowMessage(this, FromModel(Text)); };
+  H.ShowMessage = [this](const std::string& Text) {
+    ShowCommandMessage(*Dialogs_, this, FromModel(Text));
+  };
+  H.ShowError = [this](const std::string& Text) { Dialogs_->ShowError(this, FromModel(Text)); };
   H.StatusText = [this](int32_t Panel, const std::string& Text) {
     SetStatusText(Panel, FromModel(Text));
   };

@@ -144,7 +144,7 @@ void TForm1::InstallMeshEditorHooks() {
   DisplayCopies->NeedRebuildPassive = &F.NeedRebuildPassive;
   DisplayCopies->Services.TestEnter = [this](bool m, bool f) { return TestEnter(m, f); };
   DisplayCopies->Services.ShowMessage = [this](const std::string& t) {
-    Dialogs_->ShowMessage(this, FromModel(t));
+    ShowCommandMessage(*Dialogs_, this, FromModel(t));
   };
   DisplayCopies->Services.IsMorphTabActive = [this] {
     return PageControl1->currentWidget() == TabSheet4 &&
@@ -295,7 +295,9 @@ void TForm1::CreateMeshEditor() {
   Fl.PassiveOctreeStale = &DisplayCopies->PassiveOctreeStale;
   TMsEditSide& D = E.Side;
   D.StatusText = [this](int Panel, const std::string& t) { SetStatusText(Panel, FromModel(t)); };
-  D.ShowMessage = [this](const std::string& t) { Dialogs_->ShowMessage(this, FromModel(t)); };
+  D.ShowMessage = [this](const std::string& t) {
+    ShowCommandMessage(*Dialogs_, this, FromModel(t));
+  };
   D.ShiftDown = [] { return IsKeyDown(TStateKey::Shift); };
   D.InputQuery = [this](const std::string& Caption, const std::string& Prompt, std::string& Text) {
     bool Ok = false;
