@@ -27,6 +27,18 @@
 
 namespace {
 
+// Redo's own Ctrl+Alt+Z first (the menu shows it), then the keys users know from other programs
+// and whatever else the platform binds to Redo.
+QList<QKeySequence> RedoShortcuts() {
+  QList<QKeySequence> Keys{QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_Z),
+                           QKeySequence(Qt::CTRL | Qt::Key_Y),
+                           QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z)};
+  for (const QKeySequence& Key : QKeySequence::keyBindings(QKeySequence::Redo)) {
+    if (!Keys.contains(Key)) Keys << Key;
+  }
+  return Keys;
+}
+
 QListView* NewModelList(QWidget* Parent, const char* Name, TModelListModel& Model, bool Multi) {
   auto* View = new QListView(Parent);
   View->setObjectName(QLatin1String(Name));
@@ -118,7 +130,7 @@ void TForm1::BuildMeshEditMenus() {
   connect(Undo1, &QAction::triggered, this, [this] { Guarded([this] { Undo1Click(); }); });
   Redo1 = Edit1->addAction(QStringLiteral("Redo"));
   Redo1->setObjectName(QStringLiteral("Redo1"));
-  Redo1->setShortcut(QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_Z));
+  Redo1->setShortcuts(RedoShortcuts());
   Redo1->setEnabled(false);
   connect(Redo1, &QAction::triggered, this, [this] { Guarded([this] { Redo1Click(); }); });
   Createcustomundo1 = Edit1->addAction(QStringLiteral("Add custom undo"));
