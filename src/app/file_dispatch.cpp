@@ -328,7 +328,6 @@ bool TFileDispatch::OpenFile1(const std::string& FileName, bool Add, const std::
   }
   if (Hooks.RestoreClocks) Hooks.RestoreClocks();
 
-  // A new model has started a new history; an added file is one undo point of it.
   LastLoadSeconds = SecondsSince(Start);
   Status(3, "Model name: " + FileNameWithoutFolder(FileName) +
                 " Loading time: " + FormatFloatArg("%.3f", LastLoadSeconds) + " sec.");
