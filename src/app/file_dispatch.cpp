@@ -31,6 +31,9 @@ namespace {
 
 constexpr std::string_view NativeExt = ".vxm";
 
+// What the unsaved-changes question of the New commands names.
+constexpr const char* NewModelAction = "Start a new model";
+
 // Model files of the program's own formats that need a reading road of their own (skeletal
 // imports, maps, morph models); the dispatch does not read them through the registry.
 constexpr std::array<std::string_view, 5> OwnRoadExts = {".smd", ".ani", ".cir", ".bsp", ".mdl"};
@@ -138,7 +141,11 @@ bool TFileDispatch::CanSave(const std::string& FileName) const {
 void TFileDispatch::Fail(const std::string& Message) {
   LastError = Message;
   if (Hooks.Beep) Hooks.Beep();
-  if (Hooks.ShowMessage) Hooks.ShowMessage(Message);
+  if (Hooks.ShowError) {
+    Hooks.ShowError(Message);
+  } else if (Hooks.ShowMessage) {
+    Hooks.ShowMessage(Message);
+  }
 }
 
 void TFileDispatch::SetCaption() {
@@ -149,11 +156,6 @@ bool TFileDispatch::SkeletonOn() const {
   return Hooks.IsSkeletonOn ? Hooks.IsSkeletonOn() : !Model->SkelBones.empty();
 }
 
-void TFileDispatch::ClearTextureLists() {
-  if (TextureNames) TextureNames->Clear();
-  if (TextureUndo) TextureUndo->ClearTextureUndo();
-}
-
 std::string TFileDispatch::MaterialFileName(const std::string& MaterialName) const {
   if (Hooks.OnMaterialFileNameNeeded) return Hooks.OnMaterialFileNameNeeded(MaterialName);
   return TextureNames ? TextureNames->GetFileName(MaterialName) : std::string();
@@ -162,9 +164,34 @@ std::string TFileDispatch::MaterialFileName(const std::string& MaterialName) con
 void TFileDispatch::BeforeModelChange(bool Add, const char* UndoCaption) {
   if (Add) {
     if (Undo) Undo->AddUndoPoint(UndoCaption);
-  } else if (Hooks.ClearMeshAll) {
-    Hooks.ClearMeshAll();
+  } else {
+    ResetDocument(nullptr);
   }
+}
+
+bool TFileDispatch::MayDiscardChanges(const std::string& Action) {
+  return !IsModified() || !Hooks.ConfirmYesNo ||
+         Hooks.ConfirmYesNo("The model has unsaved changes. " + Action + " anyway ?");
+}
+
+void TFileDispatch::ResetDocument(const char* UndoCaption) {
+  if (UndoCaption && Undo) Undo->AddUndoPoint(UndoCaption);
+  if (Hooks.ClearMeshAll) Hooks.ClearMeshAll();
+  if (!UndoCaption) {
+    if (Undo) Undo->ClearUndoHistory();
+  } else if (TextureNames) {
+    TextureNames->Clear();
+  }
+  if (TextureUndo) TextureUndo->ClearTextureUndo();
+  ModelName->clear();
+  Document.InfoText.clear();
+  Document.Picture = QImage();
+}
+
+void TFileDispatch::DocumentReplaced() {
+  SetCaption();
+  if (Hooks.ModelReplaced) Hooks.ModelReplaced(false);
+  MarkUnmodified();
 }
 
 void TFileDispatch::ReadNative(const std::string& FileName, bool Add) {
@@ -237,10 +264,8 @@ void TFileDispatch::ReadRegistry(const std::string& FileName, bool Add) {
 
   BeforeModelChange(Add, "Add from file");
   if (!Add) {
-    // What belonged to the model that goes: its info text, picture, colliders, vertex
-    // animations, morph collections and scenarios. The physics description stays.
-    Document.InfoText.clear();
-    Document.Picture = QImage();
+    // What belonged to the model that goes: its colliders, vertex animations, morph
+    // collections and scenarios. The physics description stays.
     std::erase_if(Document.KeptChunks, [](const TVXMKeptChunk& c) { return c.Tag != "PHS1"; });
   }
   AdoptMaterials(*Materials, Library);
@@ -268,10 +293,7 @@ bool TFileDispatch::OpenFile1(const std::string& FileName, bool Add, const std::
          NameForMessage(FileName) + " was not opened.");
     return false;
   }
-  if (!Add && IsModified() && Hooks.ConfirmYesNo &&
-      !Hooks.ConfirmYesNo("The model has unsaved changes. Open " + NameForMessage(FileName) +
-                          " anyway ?"))
-    return false;
+  if (!Add && !MayDiscardChanges("Open " + NameForMessage(FileName))) return false;
 
   // An added file is appended to the model as the user sees it.
   if (Add && Hooks.SyncronizePointsToMesh) Hooks.SyncronizePointsToMesh();
@@ -307,21 +329,19 @@ bool TFileDispatch::OpenFile1(const std::string& FileName, bool Add, const std::
   }
   if (Hooks.RestoreClocks) Hooks.RestoreClocks();
 
-  // A new model starts a new history; an added file is one undo point of it.
-  if (!Add && Undo) Undo->ClearUndoHistory();
-  if (!Add && TextureUndo) TextureUndo->ClearTextureUndo();
   LastLoadSeconds = SecondsSince(Start);
   Status(3, "Model name: " + FileNameWithoutFolder(FileName) +
                 " Loading time: " + FormatFloatArg("%.3f", LastLoadSeconds) + " sec.");
   if (AddToHistory && Hooks.AddToRecentFiles) Hooks.AddToRecentFiles(FileName, Extra);
-  SetCaption();
-  if (!Add) {
-    TModelState& M = *Model;
-    M.MeshCur = M.MeshA1.empty() ? -1 : 0;
-    M.FaceCur = M.MeshCur == 0 && !M.MeshA1[0].FaceG.empty() ? 0 : -1;
+  if (Add) {
+    SetCaption();
+    if (Hooks.ModelReplaced) Hooks.ModelReplaced(true);
+    return true;
   }
-  if (Hooks.ModelReplaced) Hooks.ModelReplaced(Add);
-  if (!Add) MarkUnmodified();
+  TModelState& M = *Model;
+  M.MeshCur = M.MeshA1.empty() ? -1 : 0;
+  M.FaceCur = M.MeshCur == 0 && !M.MeshA1[0].FaceG.empty() ? 0 : -1;
+  DocumentReplaced();
   return true;
 }
 
@@ -428,17 +448,15 @@ bool TFileDispatch::SaveToFile(const std::string& FileName) {
   return true;
 }
 
-void TFileDispatch::Newdocument1Click() {
-  if (Undo) Undo->AddUndoPoint("New document");
-  if (Hooks.ClearMeshAll) Hooks.ClearMeshAll();
-  ClearTextureLists();
+bool TFileDispatch::Newdocument1Click() {
+  if (!MayDiscardChanges(NewModelAction)) return false;
+  ResetDocument("New document");
   TModelState& M = *Model;
   M.MeshA1.clear();
   // The colliders and the meshes' vertex animations belong to the model that is gone.
   std::erase_if(Document.KeptChunks,
                 [](const TVXMKeptChunk& c) { return c.Tag == "CLL1" || c.Tag == "MAN1"; });
   M.CollidersList.clear();
-  Document.InfoText.clear();
 
   TMeshA Mesh;
   Mesh.Name = "Mesh1";
@@ -461,14 +479,13 @@ void TFileDispatch::Newdocument1Click() {
   M.MeshA1.push_back(std::move(Mesh));
   M.MeshCur = 0;
   M.FaceCur = 0;
-  Document.Picture = QImage();
-  if (Hooks.ModelReplaced) Hooks.ModelReplaced(false);
+  DocumentReplaced();
+  return true;
 }
 
-void TFileDispatch::New1Click() {
-  if (Undo) Undo->AddUndoPoint("New");
-  if (Hooks.ClearMeshAll) Hooks.ClearMeshAll();
-  ClearTextureLists();
+bool TFileDispatch::New1Click() {
+  if (!MayDiscardChanges(NewModelAction)) return false;
+  ResetDocument("New");
   TModelState& M = *Model;
   M.MeshA1.clear();
   M.MeshCur = M.FaceCur = -1;
@@ -484,8 +501,6 @@ void TFileDispatch::New1Click() {
   M.ScenarioPanelSel = {};
   // Physics, colliders, morph data and scenarios are all cleared, so none of their chunks stay.
   Document.KeptChunks.clear();
-  Document.InfoText.clear();
-  Document.Picture = QImage();
   if (Materials) {
     // No face group is left to use a material; the first one stays as the one material.
     while (Materials->Count() > 1) Materials->Delete(Materials->Count() - 1);
@@ -495,5 +510,6 @@ void TFileDispatch::New1Click() {
       Only.Texture.SetEnabled(false);
     }
   }
-  if (Hooks.ModelReplaced) Hooks.ModelReplaced(false);
+  DocumentReplaced();
+  return true;
 }

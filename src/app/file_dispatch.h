@@ -30,6 +30,8 @@ struct TFileDispatchHooks {
   // A question with Yes and No; true for Yes. Empty: Yes.
   std::function<bool(const std::string& Text)> ConfirmYesNo;
   std::function<void(const std::string& Text)> ShowMessage;
+  // A failure or a refusal. Empty: ShowMessage.
+  std::function<void(const std::string& Text)> ShowError;
   // Status bar panel 0..3.
   std::function<void(int32_t Panel, const std::string& Text)> StatusText;
   std::function<void()> Beep;
@@ -103,10 +105,11 @@ class TFileDispatch {
   // Saves the whole model by the file's extension. True when the file was written.
   bool SaveToFile(const std::string& FileName);
 
-  // "New model": one mesh "Mesh1" with one face group "Group1" and a material.
-  void Newdocument1Click();
+  // "New model": one mesh "Mesh1" with one face group "Group1" and a material. False when the
+  // user kept a model with unsaved changes.
+  bool Newdocument1Click();
   // "New ( clear all )": no meshes, no skeleton, no colliders, physics, morph data or picture.
-  void New1Click();
+  bool New1Click();
 
   // Changes since the last open, save or new document (counted by the undo history's menu
   // updates, which every change of the model goes through).
@@ -124,8 +127,17 @@ class TFileDispatch {
   void ReadNative(const std::string& FileName, bool Add);
   void ReadRegistry(const std::string& FileName, bool Add);
   void BeforeModelChange(bool Add, const char* UndoCaption);
-  // Both texture lists name the materials of the model that goes.
-  void ClearTextureLists();
+  // Whether a model with unsaved changes may go; Action names what replaces it.
+  bool MayDiscardChanges(const std::string& Action);
+  // Every command that replaces the whole model (the New commands, an open in place of the
+  // model) goes through these two. ResetDocument empties the model and what belongs to it (its
+  // lists and markers, name, info text, picture, texture undo list); a New keeps the undo
+  // history with one point of UndoCaption, so that Undo brings the old model back, and empties
+  // the texture-name table; an open (UndoCaption null) starts a new history and has filled the
+  // table already. DocumentReplaced sets the caption, refreshes the views and counts the new
+  // model as unmodified.
+  void ResetDocument(const char* UndoCaption);
+  void DocumentReplaced();
   std::string MaterialFileName(const std::string& MaterialName) const;
   // Writes an exchange format; false when the user cancelled a question (nothing written).
   bool WriteExchange(const std::string& FileName, const std::string& Ext);

@@ -428,13 +428,18 @@ void TViewportInput::KeyUp(int32_t Key, TShiftState Shift) {
   const bool Painting = Query(S.TextureEditorMode) && Query(S.InsertMode) && ActiveViewport() == 0;
   switch (Key) {
     case Qt::Key_Z:
+    case Qt::Key_Y: {
       // The menu's shortcuts cannot reach a disabled item; painting undoes through them anyway.
-      if (Keys == ssCtrl && Painting && !Query(S.UndoEnabled)) {
+      // Redo answers Ctrl+Y and Ctrl+Shift+Z too, as the menu item does.
+      const bool Redo = Key == Qt::Key_Z ? Keys == (ssCtrl | ssAlt) || Keys == (ssCtrl | ssShift)
+                                         : Keys == ssCtrl;
+      if (Key == Qt::Key_Z && Keys == ssCtrl && Painting && !Query(S.UndoEnabled)) {
         if (S.Undo1Click) S.Undo1Click();
-      } else if (Keys == (ssCtrl | ssAlt) && Painting && !Query(S.RedoEnabled)) {
+      } else if (Redo && Painting && !Query(S.RedoEnabled)) {
         if (S.Redo1Click) S.Redo1Click();
       }
       return;
+    }
     case Qt::Key_1:
     case Qt::Key_2:
     case Qt::Key_3:

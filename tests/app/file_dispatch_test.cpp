@@ -460,6 +460,50 @@ TEST_F(FileDispatchTest, UnsavedChangesAreAskedAbout) {
   EXPECT_EQ(questions.size(), 2u);
 }
 
+// The New commands ask as Open does; what they leave is a fresh document like an opened one:
+// no name in the caption, unmodified, and the old model one Undo away.
+TEST_F(FileDispatchTest, NewAsksLikeOpenAndStartsAFreshDocument) {
+  const std::string path = SavedModel("ask.vxm");
+  struct Case {
+    const char* Name;
+    bool (TFileDispatch::*Command)();
+    size_t Meshes;
+    const char* UndoCaption;
+  };
+  for (const Case& c : {Case{"New model", &TFileDispatch::Newdocument1Click, 1, "New document"},
+                        Case{"New ( clear all )", &TFileDispatch::New1Click, 0, "New"}}) {
+    SCOPED_TRACE(c.Name);
+    ASSERT_TRUE(files.OpenFile1(path, false, "", true));
+    EXPECT_EQ(caption, "ask.vxm - Vexmo 3D");
+    questions.clear();
+    undo.AddUndoPoint("Edit");
+    model.MeshA1[0].Name = "Edited";
+
+    answer = false;
+    EXPECT_FALSE((files.*c.Command)());
+    ASSERT_EQ(questions.size(), 1u);
+    EXPECT_EQ(questions[0], "The model has unsaved changes. Start a new model anyway ?");
+    EXPECT_EQ(model.MeshA1[0].Name, "Edited");
+    EXPECT_EQ(caption, "ask.vxm - Vexmo 3D");
+    EXPECT_TRUE(files.IsModified());
+
+    answer = true;
+    EXPECT_TRUE((files.*c.Command)());
+    EXPECT_EQ(model.MeshA1.size(), c.Meshes);
+    EXPECT_EQ(caption, "Vexmo 3D");
+    EXPECT_TRUE(files.ModelName->empty());
+    EXPECT_FALSE(files.IsModified());
+    // A new document has nothing to lose: the next New or Open asks nothing.
+    EXPECT_TRUE((files.*c.Command)());
+    EXPECT_EQ(questions.size(), 2u);
+    ASSERT_EQ(undo.UndoItems().back().Caption, c.UndoCaption);
+    ASSERT_TRUE(undo.UndoStep());
+    ASSERT_TRUE(undo.UndoStep());
+    ASSERT_FALSE(model.MeshA1.empty());
+    EXPECT_EQ(model.MeshA1[0].Name, "Edited");
+  }
+}
+
 TEST_F(FileDispatchTest, AddFromFileIsOneUndoPoint) {
   const std::string path = SavedModel("add.vxm");
   ASSERT_TRUE(files.OpenFile1(path, false, "", true));

@@ -91,6 +91,7 @@ class InputTest : public ::testing::Test {
     };
     S.TouchInsertedPoint = [this](int32_t I) { Log.push_back("Touch " + std::to_string(I)); };
     S.Undo1Click = [this] { Log.push_back("Undo1"); };
+    S.Redo1Click = [this] { Log.push_back("Redo1"); };
     S.Viewlines1Click = [this] { Log.push_back("Lines"); };
     S.CheckModel = [this] { Log.push_back("Check"); };
     S.RenameFocusedItem = [this] { return ListFocused; };
@@ -428,10 +429,15 @@ TEST_F(InputTest, KeysOfThePaintingModeAndShiftOnlyKeys) {
   TextureMode = true;
   InsertMode = true;
   In.KeyUp(Qt::Key_Z, ssCtrl);
+  // Redo's own key and the platform's Redo keys; Shift+Y or Alt+Y are no Redo.
+  In.KeyUp(Qt::Key_Z, ssCtrl | ssAlt);
   In.KeyUp(Qt::Key_Z, ssCtrl | ssShift);
+  In.KeyUp(Qt::Key_Y, ssCtrl);
+  In.KeyUp(Qt::Key_Y, ssCtrl | ssShift);
+  In.KeyUp(Qt::Key_Y, ssAlt);
   In.KeyUp(Qt::Key_F5, ssShift);
   In.KeyUp(Qt::Key_F12, ssShift);
-  EXPECT_EQ(Log, (TLog{"Undo1", "Lines", "Check"}));
+  EXPECT_EQ(Log, (TLog{"Undo1", "Redo1", "Redo1", "Redo1", "Lines", "Check"}));
 }
 
 }  // namespace

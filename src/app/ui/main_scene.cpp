@@ -224,6 +224,23 @@ void TMainScene::FlyCameraTo(const TAffineVector& TargetPoint, const TAffineVect
   Flight.CameraFollows = true;
 }
 
+void TMainScene::FrameModel(const TViewFraming& Framing) {
+  // A flight still running would carry the camera away again.
+  Flight = TFlightState();
+  const TAffineVector OldTarget = DCCameraTarget->AbsolutePosition();
+  const float Distance = PerspectiveFramingDistance(Framing.Radius, GLCamera1->FocalLength,
+                                                    Viewer->width(), Viewer->height());
+  DCCameraTarget->SetAbsolutePosition(Framing.Centre);
+  GLCamera1->SetAbsolutePosition(
+      FramedCameraPosition(GLCamera1->AbsolutePosition(), OldTarget, Framing.Centre, Distance));
+  SetCameraDepthForScale(*GLCamera1, GLCamera1->DistanceToTarget());
+  if (A4View) A4View->FrameAxisViews(Framing);
+  ChangeGridStep();
+  // The views show the new place at once, not at the next mouse move.
+  if (RenewActivity) RenewActivity();
+  Viewer->update();
+}
+
 void TMainScene::FlyTargetTo(const TAffineVector& TargetPoint) {
   const TGLBaseSceneObject* T = GLCamera1->TargetObject();
   if (T == nullptr) return;

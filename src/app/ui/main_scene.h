@@ -106,6 +106,9 @@ class TMainScene {
   // ---- Camera, work point and lights ----
   void FlyCameraTo(const TAffineVector& TargetPoint, const TAffineVector& CameraPoint);
   void FlyTargetTo(const TAffineVector& TargetPoint);
+  // Every viewport shows the sphere whole: the camera focus moves onto its centre, the
+  // perspective camera to the distance that fits it, the axis views onto it.
+  void FrameModel(const TViewFraming& Framing);
   // One frame of the flight; true in the frame in which it ends.
   bool MoveCameraTargetSmoothly(double DeltaTime);
   void SetCameraDepthForScale(TGLCamera& Camera, float Distance);

@@ -13,6 +13,8 @@
 #include <QLabel>
 #include <QListView>
 #include <QMenuBar>
+#include <QScreen>
+#include <QScrollArea>
 #include <QSignalBlocker>
 #include <QSplitter>
 #include <QStatusBar>
@@ -57,6 +59,25 @@ QWidget* NewPage(QTabWidget* Pages, const char* Name, const char* Caption) {
   return Page;
 }
 
+// The page's contents go into a scroll area on the page: a window lower than the contents are
+// tall scrolls them instead of growing past the screen. The page stays the tab's widget.
+void PutContentsInScrollArea(QWidget* Page) {
+  QLayout* Contents = Page->layout();
+  if (Contents == nullptr) return;
+  auto* Inner = new QWidget;
+  Inner->setObjectName(Page->objectName() + QStringLiteral("Contents"));
+  // Takes the layout, and the widgets in it, from the page.
+  Inner->setLayout(Contents);
+  auto* Area = new QScrollArea(Page);
+  Area->setObjectName(Page->objectName() + QStringLiteral("Scroll"));
+  Area->setFrameShape(QFrame::NoFrame);
+  Area->setWidgetResizable(true);
+  Area->setWidget(Inner);
+  auto* Layout = new QVBoxLayout(Page);
+  Layout->setContentsMargins(0, 0, 0, 0);
+  Layout->addWidget(Area);
+}
+
 }  // namespace
 
 TShellStart TShellStart::FromApplication() {
@@ -78,7 +99,26 @@ TForm1::TForm1(QWidget* Parent, TShellStart Start) : QMainWindow(Parent), Start_
   BuildWorkPointMenus();
   BindClocks();
   FormCreate();
+  for (int I = 0; I < PageControl1->count(); ++I) PutContentsInScrollArea(PageControl1->widget(I));
+  FitToScreen();
   qApp->installEventFilter(this);
+}
+
+void TForm1::FitToScreen() {
+  const QScreen* Screen = screen();
+  if (Screen == nullptr) return;
+  const QRect Available = Screen->availableGeometry();
+  // The frame's title bar is not known before the first show; leave room for one.
+  constexpr int TitleAllowance = 32;
+  const QSize Size(qMin(width(), Available.width()),
+                   qMin(height(), qMax(Available.height() - TitleAllowance, 1)));
+  resize(Size.expandedTo(minimumSizeHint()));
+  QRect Placed = geometry();
+  if (Placed.right() > Available.right()) Placed.moveRight(Available.right());
+  if (Placed.bottom() > Available.bottom()) Placed.moveBottom(Available.bottom());
+  if (Placed.left() < Available.left()) Placed.moveLeft(Available.left());
+  if (Placed.top() < Available.top()) Placed.moveTop(Available.top());
+  if (Placed.topLeft() != pos()) move(Placed.topLeft());
 }
 
 TForm1::~TForm1() {
@@ -368,7 +408,7 @@ void TForm1::FormCreate() {
   InstallFormStorageMessages();
   FormStorage1.SetFileName(CompanionFilePath(QLatin1String(SettingsFileName)));
   DeclareStoredValues(FormStorage1);
-  FormStorage1.OnError = [this](const QString& Message) { Dialogs_->ShowMessage(this, Message); };
+  FormStorage1.OnError = [this](const QString& Message) { Dialogs_->ShowError(this, Message); };
   FormStorage1.Load();
   BindStoredProperties();
   FormStorage1.RestoreProperties();

@@ -249,6 +249,8 @@ class TForm1 : public QMainWindow {
 
  private:
   void BuildComponents();
+  // The window in the screen's free area: no larger than it, and placed inside it.
+  void FitToScreen();
   void BuildMenus();
   void BindClocks();
   void BindStoredProperties();

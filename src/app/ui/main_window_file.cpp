@@ -9,6 +9,7 @@
 #include <QMenuBar>
 #include <QStringList>
 
+#include "app/camera_framing.h"
 #include "app/editing_guards.h"
 #include "app/file_dispatch.h"
 #include "app/ui/main_scene.h"
@@ -153,7 +154,10 @@ void TForm1::InstallFileDispatch() {
     return Dialogs_->ConfirmYesNo(this, FromModel(Text));
   };
   H.ShowMessage = [this](const std::string& Text) {
-    Dialogs_->ShowMessage(this, FromModel(DisplayLineBreaks(Text)));
+    ShowCommandMessage(*Dialogs_, this, FromModel(DisplayLineBreaks(Text)));
+  };
+  H.ShowError = [this](const std::string& Text) {
+    Dialogs_->ShowError(this, FromModel(DisplayLineBreaks(Text)));
   };
   H.StatusText = [this](int32_t Panel, const std::string& Text) {
     SetStatusText(Panel, FromModel(Text));
@@ -241,14 +245,18 @@ bool TForm1::OpenFileCommand(const QString& FileName, bool Add, const QString& E
     Loop.Timer1.SetEnabled(Timer1WasOn);
     Loop.FrameClock.SetEnabled(ClockWasOn);
   };
-  const bool Opened = Files->OpenFile1(ToFileName(FileName), Add, ToModel(Extra), AddToHistory);
+  if (!Files->OpenFile1(ToFileName(FileName), Add, ToModel(Extra), AddToHistory)) return false;
+  // The model opened, or the model with the added file, is brought into every view.
+  TViewFraming Framing;
+  if (Scene3D && FramingOfModel(MeshA1, Framing)) Scene3D->FrameModel(Framing);
   // What the reader skipped or mended: the user learns what the model may lack.
-  if (Opened && !Files->LastMessages.empty() && Files->Hooks.ShowMessage) {
+  if (!Files->LastMessages.empty()) {
     std::string Text = "Warning! Not all of the file was read as it is stored:";
     for (const std::string& Line : Files->LastMessages) Text += "\r\n" + Line;
-    Files->Hooks.ShowMessage(Text);
+    if (Files->Hooks.ShowError) Files->Hooks.ShowError(Text);
+    else if (Files->Hooks.ShowMessage) Files->Hooks.ShowMessage(Text);
   }
-  return Opened;
+  return true;
 }
 
 bool TForm1::SaveToFile(const QString& FileName) {

@@ -27,6 +27,18 @@
 
 namespace {
 
+// Redo's own Ctrl+Alt+Z first (the menu shows it), then the keys users know from other programs
+// and whatever else the platform binds to Redo.
+QList<QKeySequence> RedoShortcuts() {
+  QList<QKeySequence> Keys{QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_Z),
+                           QKeySequence(Qt::CTRL | Qt::Key_Y),
+                           QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z)};
+  for (const QKeySequence& Key : QKeySequence::keyBindings(QKeySequence::Redo)) {
+    if (!Keys.contains(Key)) Keys << Key;
+  }
+  return Keys;
+}
+
 QListView* NewModelList(QWidget* Parent, const char* Name, TModelListModel& Model, bool Multi) {
   auto* View = new QListView(Parent);
   View->setObjectName(QLatin1String(Name));
@@ -118,7 +130,7 @@ void TForm1::BuildMeshEditMenus() {
   connect(Undo1, &QAction::triggered, this, [this] { Guarded([this] { Undo1Click(); }); });
   Redo1 = Edit1->addAction(QStringLiteral("Redo"));
   Redo1->setObjectName(QStringLiteral("Redo1"));
-  Redo1->setShortcut(QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_Z));
+  Redo1->setShortcuts(RedoShortcuts());
   Redo1->setEnabled(false);
   connect(Redo1, &QAction::triggered, this, [this] { Guarded([this] { Redo1Click(); }); });
   Createcustomundo1 = Edit1->addAction(QStringLiteral("Add custom undo"));
@@ -144,7 +156,7 @@ void TForm1::InstallMeshEditorHooks() {
   DisplayCopies->NeedRebuildPassive = &F.NeedRebuildPassive;
   DisplayCopies->Services.TestEnter = [this](bool m, bool f) { return TestEnter(m, f); };
   DisplayCopies->Services.ShowMessage = [this](const std::string& t) {
-    Dialogs_->ShowMessage(this, FromModel(t));
+    ShowCommandMessage(*Dialogs_, this, FromModel(t));
   };
   DisplayCopies->Services.IsMorphTabActive = [this] {
     return PageControl1->currentWidget() == TabSheet4 &&
@@ -295,7 +307,9 @@ void TForm1::CreateMeshEditor() {
   Fl.PassiveOctreeStale = &DisplayCopies->PassiveOctreeStale;
   TMsEditSide& D = E.Side;
   D.StatusText = [this](int Panel, const std::string& t) { SetStatusText(Panel, FromModel(t)); };
-  D.ShowMessage = [this](const std::string& t) { Dialogs_->ShowMessage(this, FromModel(t)); };
+  D.ShowMessage = [this](const std::string& t) {
+    ShowCommandMessage(*Dialogs_, this, FromModel(t));
+  };
   D.ShiftDown = [] { return IsKeyDown(TStateKey::Shift); };
   D.InputQuery = [this](const std::string& Caption, const std::string& Prompt, std::string& Text) {
     bool Ok = false;

@@ -277,7 +277,7 @@ void TForm1::InstallMeshLibraryServices() {
     if (!NeedFree && Error == "2 points is not defined.") Error.clear();
     if (Error.empty()) return true;
     if (ShowErrors || Always) Beep();
-    if (ShowErrors) Dialogs_->ShowMessage(this, QString::fromStdString(Error));
+    if (ShowErrors) Dialogs_->ShowError(this, QString::fromStdString(Error));
     return false;
   };
   const auto FindTxForPoint = [this, Current](int32_t Point, int32_t Layer) {

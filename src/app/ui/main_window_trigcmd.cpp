@@ -222,7 +222,7 @@ void TForm1::CreateTriangleCommands() {
     if (Error.empty()) return true;
     if (ShowErrors) {
       Beep();
-      Dialogs_->ShowMessage(this, FromModel(Error));
+      Dialogs_->ShowError(this, FromModel(Error));
     }
     return false;
   };

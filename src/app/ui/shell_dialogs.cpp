@@ -12,3 +12,15 @@ bool TMessageBoxDialogs::ConfirmYesNo(QWidget* Parent, const QString& Text) {
 void TMessageBoxDialogs::ShowMessage(QWidget* Parent, const QString& Text) {
   QMessageBox::information(Parent, QApplication::applicationDisplayName(), Text);
 }
+
+void TMessageBoxDialogs::ShowError(QWidget* Parent, const QString& Text) {
+  QMessageBox::warning(Parent, QApplication::applicationDisplayName(), Text);
+}
+
+void ShowCommandMessage(IShellDialogs& Dialogs, QWidget* Parent, const QString& Text) {
+  if (Text.startsWith(QLatin1String("Error"), Qt::CaseInsensitive)) {
+    Dialogs.ShowError(Parent, Text);
+  } else {
+    Dialogs.ShowMessage(Parent, Text);
+  }
+}

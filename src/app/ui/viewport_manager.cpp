@@ -187,6 +187,30 @@ void TA4View::UpdateViewPicture(int32_t V) {
   S->Material.Texture.SetEnabled(true);
 }
 
+void TA4View::FrameAxisViews(const TViewFraming& Framing) {
+  Framing_ = Framing;
+  for (int32_t V = 1; V <= 3; ++V) {
+    FramePending_[static_cast<size_t>(V)] = true;
+    FrameAxisView(V);
+  }
+}
+
+void TA4View::FrameAxisView(int32_t V) {
+  const auto I = static_cast<size_t>(V);
+  TGLCamera* C = Cameras[I];
+  const TGLSceneViewer* Viewer = Viewers[I];
+  if (!Framing_ || C == nullptr || Viewer == nullptr) return;
+  // The camera stays on its side of the view axis; it moves across the view onto the centre.
+  for (size_t A = 0; A < 3; ++A) {
+    if (static_cast<int32_t>(A) != ViewAxis[I]) C->Position[A] = Framing_->Centre[A];
+  }
+  C->FocalLength = OrthoFramingFocalLength(Framing_->Radius, C->NearPlaneBias, Viewer->width(),
+                                           Viewer->height());
+  PendingPanH[I] = PendingPanV[I] = PendingZoom[I] = 0;
+  FramePending_[I] = false;
+  UpdateGridStep(V);
+}
+
 void TA4View::ToggleFourViews(bool WantFour) {
   if (!WantFour && !FourViews) return;
   if (ParentControl == nullptr || Viewers[0] == nullptr) return;
@@ -238,6 +262,7 @@ void TA4View::ToggleFourViews(bool WantFour) {
       }
       Viewer->setGeometry(ToQRect(Rects[I]));
       Viewer->show();
+      if (FramePending_[I]) FrameAxisView(V);
     }
     SetGridsVisible(true);
     Viewers[0]->setGeometry(ToQRect(Rects[0]));

@@ -12,8 +12,10 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 
+#include "app/camera_framing.h"
 #include "app/ui/viewport_objects.h"
 #include "app/viewport_layout.h"
 
@@ -117,6 +119,9 @@ class TA4View : public QObject {
   int32_t IndexOfViewer(const TGLSceneViewer* Viewer) const;
   // Redraws the orientation picture of an axis view from its label.
   void UpdateViewPicture(int32_t Viewport);
+  // Centres every axis view on the sphere and zooms it to show the sphere whole; axis views made
+  // later are framed as they first appear.
+  void FrameAxisViews(const TViewFraming& Framing);
 
  protected:
   bool eventFilter(QObject* Watched, QEvent* Event) override;
@@ -132,6 +137,9 @@ class TA4View : public QObject {
   // World units per pixel and the horizontal axis of an axis view.
   float PanScale(int32_t Viewport) const;
   bool ActivityRecent() const;
+  void FrameAxisView(int32_t Viewport);
 
   double RedrawTime_ = 0;
+  std::optional<TViewFraming> Framing_;
+  std::array<bool, 4> FramePending_{};
 };

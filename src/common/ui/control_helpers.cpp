@@ -74,7 +74,7 @@ void PopComboBoxOnChange(QComboBox* Box) {
   auto& Stack = HandlerStack();
   if (Stack.empty()) {
     // An unmatched pop must not take away a handler the box still needs.
-    ShowMessage("Error in PopComboBoxOnChange. Stack is Empty.");
+    ShowErrorMessage("Error in PopComboBoxOnChange. Stack is Empty.");
     return;
   }
   if (Box) SetComboBoxOnChange(Box, std::move(Stack.back()));
@@ -115,6 +115,14 @@ void ShowMessage(const QString& Text) {
     return;
   }
   QMessageBox::information(QApplication::activeWindow(), QApplication::applicationName(), Text);
+}
+
+void ShowErrorMessage(const QString& Text) {
+  if (const auto& Handler = MessageHandler()) {
+    Handler(Text);
+    return;
+  }
+  QMessageBox::warning(QApplication::activeWindow(), QApplication::applicationName(), Text);
 }
 
 void SetShowMessageHandler(std::function<void(const QString&)> Handler) {

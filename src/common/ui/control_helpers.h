@@ -46,4 +46,6 @@ void CalcEditWheelStep(QObject* Sender, TShiftState Shift, int32_t Direction, fl
 // The program's plain message box. Tests install a handler that records the text instead of
 // opening a modal window; an empty handler restores the box.
 void ShowMessage(const QString& Text);
+// The same for a failure or a refusal: the box shows the warning icon.
+void ShowErrorMessage(const QString& Text);
 void SetShowMessageHandler(std::function<void(const QString&)> Handler);

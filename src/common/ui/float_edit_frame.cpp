@@ -159,7 +159,7 @@ void TFFloatEdit::Button1Click() {
   const float Step = Steps.StepFor(ButtonShift & ~ssLeft);
   long double Read = 0;
   if (!TryReadFloatText(EditF1->text().toStdString(), Read)) {
-    ShowMessage(QString("'%1' is not a valid floating point value").arg(EditF1->text()));
+    ShowErrorMessage(QString("'%1' is not a valid floating point value").arg(EditF1->text()));
     return;
   }
   // The text's number is taken as a Single, as the value it becomes.

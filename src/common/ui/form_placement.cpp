@@ -50,5 +50,6 @@ void SaveFormPlacement(QWidget* Form, TFormStorage* Storage, const QString& Left
 }
 
 void InstallFormStorageMessages() {
-  SetFormStorageMessageHandler([](const QString& Text) { ShowMessage(Text); });
+  // A stored value that cannot be read is a failure to report.
+  SetFormStorageMessageHandler([](const QString& Text) { ShowErrorMessage(Text); });
 }

@@ -44,7 +44,7 @@ bool LoadImageStrip(TImageList& ImageList, const QString& FileName, bool Clear, 
   const QString Error = ImageStripError(Strip, FileName, MinCount);
   if (!Error.isEmpty()) {
     Beep();
-    ShowMessage(Error);
+    ShowErrorMessage(Error);
     return false;
   }
   if (Clear) ImageList.Images.clear();

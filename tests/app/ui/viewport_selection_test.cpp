@@ -201,6 +201,9 @@ TEST_F(ViewportSelection, InsertModeAddsAPointOnTheSurfaceOnly) {
 }
 
 TEST_F(ViewportSelection, ACtrlDragFromTheWorkPointMarkerMovesTheWorkPointOnly) {
+  // The main grid, seen edge-on from this camera, runs through the marker's pixel in front of
+  // it; whether a grid line covers that pixel depends on the viewer's size.
+  S->SetGridVisible(false);
   Form->PlaceWorkPoint({0, 0, 2});
   Form->CheckBox2->setChecked(true);  // shows the marker
   ASSERT_TRUE(S->WorkPointMarker->Visible);
