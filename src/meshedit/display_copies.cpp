@@ -105,6 +105,10 @@ void TDisplayCopies::Clear() {
   PassiveOctreeStale = true;
 }
 
+void TDisplayCopies::DisplayCopiesStructureChanged() {
+  for (TGLBaseMesh* Display : {Lower, Current, Upper}) Display->StructureChanged();
+}
+
 bool TDisplayCopies::BuildProxyItemMesh(TMeshA& Source, const TProxyItem& Item, TGLBaseMesh& Target,
                                         int32_t Slot, const std::vector<TMatrix>& Bones,
                                         bool Skinned, bool PrepareSplines, bool& SecondLayer) {

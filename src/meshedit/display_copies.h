@@ -96,6 +96,9 @@ class TDisplayCopies {
   void BuildFreeFormPassiveForMorph();
   // Empties all three holders.
   void Clear();
+  // Tells the engine that all three displays changed (a material or texture they draw with
+  // changed), so that each is drawn anew; the mesh objects stay as built.
+  void DisplayCopiesStructureChanged();
 
  private:
   void DropProxyCopies();

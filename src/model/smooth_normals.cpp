@@ -155,14 +155,17 @@ void AddScaled(TAffineVector& Sum, const TAffineVector& V, float W) {
 // The smoothed normals while they are summed: per smoothing bit and point, the index in the
 // list of the normal of that point and group (-1 while unset). Groups joined at a point name
 // one entry; joining moves the sum of one entry into the other and frees it, so the entries
-// summed so far stay whole and nothing is counted twice.
+// summed so far stay whole and every corner of the point reads the joined sum.
 class TGroupSums {
  public:
   TGroupSums(size_t PointCount, std::vector<TAffineVector>& Sums)
       : PointCount(PointCount), Sums(Sums) {}
 
-  // Adds a triangle with nonzero Bits: joins its groups at each of its points, then adds each
-  // corner's weighted face normal once.
+  // Adds a triangle with nonzero Bits. At each of its points the corner's weighted face normal
+  // goes into its first group's normal, and once more for every further group of the triangle,
+  // except for a group that had a normal of its own there: that one is joined in instead. So a
+  // triangle in several groups weighs more at its points than one in a single group, as the
+  // exported normals always had it.
   void Add(const std::array<int32_t, 3>& Points, const TAffineVector& FaceNormal,
            const std::array<float, 3>& Weights, uint32_t Bits) {
     const int first = std::countr_zero(Bits);
@@ -175,14 +178,16 @@ class TGroupSums {
         Table(first)[p] = s;
         Sums.push_back({0, 0, 0});
       }
+      AddScaled(Sums[static_cast<size_t>(s)], FaceNormal, Weights[i]);
       for (uint32_t rest = others; rest != 0; rest &= rest - 1) {
         int32_t& t = Table(std::countr_zero(rest))[p];
-        if (t < 0)
-          t = s;
-        else if (t != s)
+        if (t >= 0 && t != s) {
           s = Join(p, s, t);
+          continue;
+        }
+        t = s;
+        AddScaled(Sums[static_cast<size_t>(s)], FaceNormal, Weights[i]);
       }
-      AddScaled(Sums[static_cast<size_t>(s)], FaceNormal, Weights[i]);
     }
   }
 

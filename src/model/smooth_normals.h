@@ -7,8 +7,9 @@
 //
 // Normals are weighted by angle: a triangle adds its unit face normal to each corner, scaled by
 // the corner's angle divided by pi. At a point, the groups that some triangle there has in
-// common are joined over the whole mesh, whatever face groups the triangles are in; every
-// corner then adds once into the one normal of its point and joined groups.
+// common are joined over the whole mesh, whatever face groups the triangles are in, and every
+// corner of the point reads the one normal of its joined groups. A triangle adds its weighted
+// normal there once for each of its groups, except for a group that a join brought in.
 
 #include <array>
 #include <cstdint>

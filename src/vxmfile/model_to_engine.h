@@ -7,8 +7,8 @@
 //
 // Normals are always of unit length (a degenerate triangle gives a zero one). Smoothed
 // normals weigh each triangle's face normal by the corner angle; a triangle in several
-// smoothing groups joins those groups at its points, and each corner counts once however
-// many groups its triangle belongs to.
+// smoothing groups joins those groups at its points and counts once for each of them (see
+// model/smooth_normals.h).
 
 #include <cstdint>
 #include <vector>

@@ -34,16 +34,45 @@ struct LoopFixture : ::testing::Test {
   }
 };
 
+// The flags as editors set them, by name, in the order the timer must serve them; kept apart
+// from the loop's own table so that a flag tied to the wrong work shows.
+struct NamedFlag {
+  bool TDirtyFlags::*Flag;
+  const char* Work;
+};
+const NamedFlag kNamedFlags[] = {{&TDirtyFlags::NeedRebuildAll, "RebuildAll"},
+                                 {&TDirtyFlags::NeedRebuildCurrent, "RebuildCurrent"},
+                                 {&TDirtyFlags::NeedRebuildPassive, "RebuildPassive"},
+                                 {&TDirtyFlags::NeedRedrawPoints, "RedrawPoints"},
+                                 {&TDirtyFlags::NeedRedrawTriangles, "RedrawTriangles"},
+                                 {&TDirtyFlags::NeedRepaintPointList, "RepaintPointList"},
+                                 {&TDirtyFlags::NeedRepaintTriangleList, "RepaintTriangleList"},
+                                 {&TDirtyFlags::NeedRepaintTexCoordList, "RepaintTexCoordList"},
+                                 {&TDirtyFlags::NeedRedrawTexPoints, "RedrawTexPoints"},
+                                 {&TDirtyFlags::NeedRedrawTexTriangles, "RedrawTexTriangles"},
+                                 {&TDirtyFlags::NeedUpdateMorphPoints, "UpdateMorphPoints"},
+                                 {&TDirtyFlags::NeedUpdateMorphBone, "UpdateMorphBone"},
+                                 {&TDirtyFlags::NeedRebuildMorphActor, "RebuildMorphActor"}};
+
+TEST_F(LoopFixture, EachFlagRunsItsOwnWorkAndIsCleared) {
+  for (const NamedFlag& F : kNamedFlags) {
+    Done.clear();
+    Loop.Flags.*F.Flag = true;
+    Loop.Timer1Timer();
+    EXPECT_EQ(Done, std::vector<std::string>{F.Work}) << F.Work;
+    EXPECT_FALSE(Loop.Flags.*F.Flag) << F.Work;
+  }
+}
+
 TEST_F(LoopFixture, ServesAllThirteenFlagsInTheirOrderAndClearsThem) {
-  for (auto Flag : DirtyFlagOrder) Loop.Flags.*Flag = true;
+  std::vector<std::string> Expected;
+  for (const NamedFlag& F : kNamedFlags) {
+    Loop.Flags.*F.Flag = true;
+    Expected.push_back(F.Work);
+  }
   Loop.Timer1Timer();
-  const std::vector<std::string> Expected = {
-      "RebuildAll",       "RebuildCurrent",     "RebuildPassive",      "RedrawPoints",
-      "RedrawTriangles",  "RepaintPointList",   "RepaintTriangleList", "RepaintTexCoordList",
-      "RedrawTexPoints",  "RedrawTexTriangles", "UpdateMorphPoints",   "UpdateMorphBone",
-      "RebuildMorphActor"};
   EXPECT_EQ(Done, Expected);
-  for (auto Flag : DirtyFlagOrder) EXPECT_FALSE(Loop.Flags.*Flag);
+  for (const NamedFlag& F : kNamedFlags) EXPECT_FALSE(Loop.Flags.*F.Flag) << F.Work;
 }
 
 TEST_F(LoopFixture, FlagSetByEarlierWorkIsServedInTheSameTickLaterOneWaits) {

@@ -78,6 +78,24 @@ TEST_F(DisplayCopiesTest, CurrentAndPassiveDisplaysSplitTheModel) {
   EXPECT_TRUE(Copies.CurrentOctreeStale);
 }
 
+// A changed material or texture redraws all three displays without building them again.
+TEST_F(DisplayCopiesTest, StructureChangeReachesAllThreeDisplaysAndKeepsTheirMeshes) {
+  Copies.BuildFreeForm();
+  Copies.BuildFreeFormPassive();
+  TGLBaseMesh* Displays[3] = {Copies.Lower, Copies.Current, Copies.Upper};
+  int Told[3] = {0, 0, 0};
+  for (int I = 0; I < 3; ++I)
+    Displays[I]->AddStructureChangedHandler([&Told, I](TGLBaseMesh&) { ++Told[I]; });
+  const int Meshes[3] = {Copies.Lower->MeshObjects.Count(), Copies.Current->MeshObjects.Count(),
+                         Copies.Upper->MeshObjects.Count()};
+  Copies.DisplayCopiesStructureChanged();
+  for (int I = 0; I < 3; ++I) {
+    EXPECT_EQ(Told[I], 1) << I;
+    EXPECT_EQ(Displays[I]->MeshObjects.Count(), Meshes[I]) << I;
+  }
+  EXPECT_EQ(Meshes[1], 1);
+}
+
 TEST_F(DisplayCopiesTest, PassiveProxyCopiesArePlacedByTheirWorldMatrices) {
   AddProxyMesh();
   MeshCur = 0;

@@ -187,10 +187,9 @@ TEST(DragIncrements, ScaleSpeedTable) {
     EXPECT_EQ(ScaleSpeedFactor(C.Level), C.Factor);
   }
   // 32 pixels at the fastest level double a distance; each level halves the speed.
-  EXPECT_NEAR(std::pow(1.0218972, 32), 2, 1e-5);
-  for (int32_t L = 0; L < 5; ++L)
-    EXPECT_NEAR(std::pow(ScaleSpeedFactor(L), 2.0), ScaleSpeedFactor(L - 1 < 0 ? 0 : L - 1),
-                L == 0 ? 0.03 : 1e-6);
+  EXPECT_NEAR(std::pow(double{ScaleSpeedFactor(0)}, 32), 2, 1e-5);
+  for (int32_t L = 1; L <= 5; ++L)
+    EXPECT_NEAR(std::pow(double{ScaleSpeedFactor(L)}, 2), ScaleSpeedFactor(L - 1), 1e-6) << L;
 }
 
 TEST(DragIncrements, RotateSpeedAndAngle) {

@@ -167,9 +167,8 @@ TEST_F(StepTransformsTest, ScaleStepFactorTable) {
   EXPECT_EQ(TStepTransforms::ScaleStepFactor(0), 1);
   EXPECT_EQ(Beeps.Count, 1);
   // 2, 8, 32 and 128 steps of the modifier steps double a size.
-  EXPECT_NEAR(std::pow(1.4142135, 2), 2, 1e-6);
-  EXPECT_NEAR(std::pow(1.0905077, 8), 2, 1e-5);
-  EXPECT_NEAR(std::pow(1.0054299, 128), 2, 1e-4);
+  for (const auto& [Step, Steps] : {std::pair{10.0f, 2}, {1.0f, 8}, {0.1f, 32}, {0.01f, 128}})
+    EXPECT_NEAR(std::pow(double{TStepTransforms::ScaleStepFactor(Step)}, Steps), 2, 1e-4) << Step;
 }
 
 TEST_F(StepTransformsTest, ScaleAWheelStepInYAboutTheBoxCentre) {

@@ -114,14 +114,17 @@ TEST(BuildRenderMesh, SmoothedNormalsAreAngleWeightedSums) {
   ExpectNear(CornerNormal(o, 0, 5), {0, 0, 0.5f});  // 90 degrees at point 3
   EXPECT_EQ(IndexedGroup(o, 0).NormalIndices[0], IndexedGroup(o, 0).NormalIndices[3]);
 
-  // Groups 3 and 5 on the first triangle: its own normal counts once at its points.
+  // Groups 3 and 5 on the first triangle, where neither had a normal yet: its own normal
+  // counts twice at its points.
   m = Quad(SmoothGroupBit(3) | SmoothGroupBit(5), 0);
   TMeshObject& o2 = b.Build(m, 0);
-  ExpectNear(CornerNormal(o2, 0, 1), {0, 0, 0.5f});
+  ExpectNear(CornerNormal(o2, 0, 1), {0, 0, 1});
+  ExpectNear(CornerNormal(o2, 0, 0), {0, 0, 0.5f});
 }
 
 // Groups 1 and 2 meet at point 0 in the first face group and are joined there by the second:
-// every corner at the point shows one normal, each right angle counted once.
+// every corner at the point shows one normal, each right angle counted once (the join takes
+// the place of the third triangle's second count).
 TEST(BuildRenderMesh, GroupsJoinedByALaterFaceGroupShareOneNormal) {
   TMeshA m;
   m.Points = {Point(0, 0, 0), Point(1, 0, 0), Point(0, 1, 0), Point(-1, 0, 0), Point(0, -1, 0)};

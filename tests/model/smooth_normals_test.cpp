@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <map>
 #include <numbers>
 #include <random>
 #include <stdexcept>
@@ -65,15 +66,19 @@ TMeshA RightTriangle(uint32_t bits) {
   return m;
 }
 
-TEST(SmoothNormals, TwoGroupsOnOneTriangleCountOnceBeforeNormalising) {
-  TMeshA m = RightTriangle(3);
-  TSmoothNormalsA n;
-  CalcSmoothNormals(n, m, false, false, false, -1, -1, 0);
-  ASSERT_EQ(n.Normals.size(), 3u);
-  EXPECT_THAT(n.CornerNormals[0], testing::ElementsAre(0, 1, 2));
-  ExpectNear(n.Normals[0], {0, 0, 0.5f});
-  ExpectNear(n.Normals[1], {0, 0, 0.25f});
-  ExpectNear(n.Normals[2], {0, 0, 0.25f});
+// Before normalising, a triangle in groups 1 and 2 alone at its points gives each point twice
+// its weighted face normal, one in groups 1, 2 and 3 three times.
+TEST(SmoothNormals, TriangleInSeveralGroupsCountsOncePerGroup) {
+  for (const auto& [bits, times] : {std::pair{3u, 2.0f}, {7u, 3.0f}, {(1u << 31) | 4u, 2.0f}}) {
+    TMeshA m = RightTriangle(bits);
+    TSmoothNormalsA n;
+    CalcSmoothNormals(n, m, false, false, false, -1, -1, 0);
+    ASSERT_EQ(n.Normals.size(), 3u) << bits;
+    EXPECT_THAT(n.CornerNormals[0], testing::ElementsAre(0, 1, 2));
+    ExpectNear(n.Normals[0], {0, 0, 0.5f * times});
+    ExpectNear(n.Normals[1], {0, 0, 0.25f * times});
+    ExpectNear(n.Normals[2], {0, 0, 0.25f * times});
+  }
 }
 
 TEST(SmoothNormals, SmoothingCrossesFaceGroups) {
@@ -90,16 +95,19 @@ TEST(SmoothNormals, SmoothingCrossesFaceGroups) {
 }
 
 // Point 0 is a right angle of a triangle in groups 1 and 2 (normal +Z) and of one in group 1
-// (normal +Y): the two weigh alike, so the normal bisects them.
-TEST(SmoothNormals, CornerInSeveralGroupsCountsOnce) {
+// (normal +Y): the first weighs twice, whichever comes first.
+TEST(SmoothNormals, CornerInSeveralGroupsWeighsOncePerGroup) {
   TMeshA m;
   m.Points = {Point(0, 0, 0), Point(1, 0, 0), Point(0, 1, 0), Point(0, 0, 1)};
-  m.FaceG.push_back(Face({Trig(0, 1, 2, 3), Trig(0, 3, 1, 1)}));
-  TSmoothNormalsA n;
-  CalcSmoothNormals(n, m, false, false, false, -1, -1, 0);
-  const auto& c = n.CornerNormals[0];
-  EXPECT_EQ(c[0], c[3]);
-  ExpectNear(n.Normals[c[0]], {0, 0.5f, 0.5f});
+  for (const bool twoGroupsFirst : {true, false}) {
+    m.FaceG.assign(1, twoGroupsFirst ? Face({Trig(0, 1, 2, 3), Trig(0, 3, 1, 1)})
+                                     : Face({Trig(0, 3, 1, 1), Trig(0, 1, 2, 3)}));
+    TSmoothNormalsA n;
+    CalcSmoothNormals(n, m, false, false, false, -1, -1, 0);
+    const auto& c = n.CornerNormals[0];
+    EXPECT_EQ(c[0], c[3]);
+    ExpectNear(n.Normals[c[0]], {0, 0.5f, 1});
+  }
 }
 
 TEST(SmoothNormals, TriangleInTwoGroupsJoinsThemAtItsPoints) {
@@ -114,24 +122,29 @@ TEST(SmoothNormals, TriangleInTwoGroupsJoinsThemAtItsPoints) {
   const auto& c0 = n.CornerNormals[0];
   const auto& c1 = n.CornerNormals[1];
   ASSERT_EQ(n.Normals.size(), 5u);
-  // Point 0: a right angle of each triangle, counted once each, the earlier face group too.
+  // Point 0: a right angle of each triangle, the earlier face group too; the third one's second
+  // group joins group 2 in instead of counting again.
   EXPECT_EQ(c0[0], c1[0]);
   EXPECT_EQ(c1[0], c1[3]);
   ExpectNear(n.Normals[c1[0]], {0, 0, 1.5f});
-  // Point 3: 45 degrees of the first and of the third triangle.
+  // Point 3: 45 degrees of the first and of the third triangle, joined the same way.
   EXPECT_EQ(c0[1], c1[5]);
   ExpectNear(n.Normals[c0[1]], {0, 0, 0.5f});
-  // Point 2: 45 degrees of the second and of the third triangle.
-  ExpectNear(n.Normals[c1[4]], {0, 0, 0.5f});
+  // Point 2: 45 degrees of the second triangle, and of the third once for each of its groups,
+  // group 2 having no normal there yet.
+  ExpectNear(n.Normals[c1[4]], {0, 0, 0.75f});
 }
 
-// Random meshes against a plain restatement of the rule: at each point, the groups that some
-// triangle there has in common are joined; a corner's normal is the sum of the weighted face
-// normals of the corners at its point whose first group is joined with its own.
+// Random meshes against a plain restatement of the rule, by sets of groups per point instead
+// of normal entries: walking the triangles in order, a triangle's first group at a point gets
+// a normal there; each further group of it is joined to the first when it had a normal of its
+// own there, and otherwise joins without one and counts the triangle once more. A corner's
+// normal is then the sum, over the corners at its point whose first group ended up joined with
+// its own, of their weighted face normals times their counts.
 TEST(SmoothNormals, MatchesJoinedGroupsOfEveryPoint) {
   std::mt19937 random(7);
   std::uniform_real_distribution<float> coordinate(-1, 1);
-  const uint32_t bitChoices[] = {0, 1, 2, 3, 4, 6, 8, 12, 5, 1u << 31};
+  const uint32_t bitChoices[] = {0, 1, 2, 3, 4, 6, 8, 12, 5, 7, 1u << 31};
   for (int round = 0; round < 50; ++round) {
     TMeshA m;
     for (int i = 0; i < 6; ++i)
@@ -146,22 +159,34 @@ TEST(SmoothNormals, MatchesJoinedGroupsOfEveryPoint) {
     TSmoothNormalsA n;
     CalcSmoothNormals(n, m, false, false, false, -1, -1, 0);
 
-    // joined[p][g]: the groups joined with group g at point p, as bits.
+    // joined[p][g]: the groups joined with group g at point p, as bits (0 while g has no
+    // normal there); counts[(k, t, c)]: how often that corner's weighted normal was added.
     std::vector<std::array<uint32_t, 32>> joined(m.Points.size());
-    for (auto& j : joined)
-      for (int g = 0; g < 32; ++g) j[g] = 1u << g;
-    for (bool grown = true; grown;) {
-      grown = false;
-      for (const TFaceA& f : m.FaceG)
-        for (const TTrigA& t : f.FgTrig)
-          for (int c = 0; c < 3; ++c)
-            for (int g = 0; g < 32; ++g) {
-              uint32_t& set = joined[static_cast<size_t>(t.Corner(c))][g];
-              if ((set & t.SmoothGroups) == 0 || (set | t.SmoothGroups) == set) continue;
-              set |= t.SmoothGroups;
-              grown = true;
-            }
-    }
+    for (auto& j : joined) j.fill(0);
+    std::map<std::array<size_t, 3>, int> counts;
+    const auto join = [](std::array<uint32_t, 32>& at, int a, int b) {
+      const uint32_t set = at[a] | at[b];
+      for (int g = 0; g < 32; ++g)
+        if (set >> g & 1) at[g] = set;
+    };
+    for (size_t k = 0; k < m.FaceG.size(); ++k)
+      for (size_t t = 0; t < m.FaceG[k].FgTrig.size(); ++t) {
+        const TTrigA& trig = m.FaceG[k].FgTrig[t];
+        if (trig.SmoothGroups == 0) continue;
+        const int first = std::countr_zero(trig.SmoothGroups);
+        for (int c = 0; c < 3; ++c) {
+          auto& at = joined[static_cast<size_t>(trig.Corner(c))];
+          if (at[first] == 0) at[first] = 1u << first;
+          int count = 1;
+          for (int g = first + 1; g < 32; ++g) {
+            if (!(trig.SmoothGroups >> g & 1)) continue;
+            if (at[g] == 0 || (at[g] >> first & 1)) ++count;
+            if (at[g] == 0) at[g] = 1u << g;
+            join(at, first, g);
+          }
+          counts[{k, t, static_cast<size_t>(c)}] = count;
+        }
+      }
     for (size_t k = 0; k < m.FaceG.size(); ++k)
       for (size_t t = 0; t < m.FaceG[k].FgTrig.size(); ++t) {
         const TTrigA& trig = m.FaceG[k].FgTrig[t];
@@ -170,15 +195,19 @@ TEST(SmoothNormals, MatchesJoinedGroupsOfEveryPoint) {
           const int32_t p = trig.Corner(c);
           const uint32_t set = joined[static_cast<size_t>(p)][std::countr_zero(trig.SmoothGroups)];
           TAffineVector want{0, 0, 0};
-          for (const TFaceA& f : m.FaceG)
-            for (const TTrigA& o : f.FgTrig)
+          for (size_t ok = 0; ok < m.FaceG.size(); ++ok)
+            for (size_t ot = 0; ot < m.FaceG[ok].FgTrig.size(); ++ot) {
+              const TTrigA& o = m.FaceG[ok].FgTrig[ot];
               for (int oc = 0; oc < 3; ++oc)
                 if (o.Corner(oc) == p && o.SmoothGroups != 0 &&
                     (set >> std::countr_zero(o.SmoothGroups) & 1)) {
                   const TAffineVector a = m.Points[o.P0].Position(), b = m.Points[o.P1].Position(),
                                       d = m.Points[o.P2].Position();
-                  CombineVector(want, TriangleFaceNormal(a, b, d), CornerWeights(a, b, d)[oc]);
+                  CombineVector(want, TriangleFaceNormal(a, b, d),
+                                CornerWeights(a, b, d)[oc] *
+                                    static_cast<float>(counts[{ok, ot, static_cast<size_t>(oc)}]));
                 }
+            }
           ExpectNear(n.Normals.at(n.CornerNormals[k].at(t * 3 + c)), want);
         }
       }

@@ -297,8 +297,9 @@ TEST(ModelToEngine, FlatTrianglesShareEqualFaceNormals) {
   for (const TAffineVector& n : Obj(ff, 0).Normals) ExpectUnit(n);
 }
 
-// Two triangles meet at point 0; the first is in groups 1 and 2, the second in group 1.
-TEST(ModelToEngine, SmoothNormalsAreUnitAndCountEachCornerOnce) {
+// Two triangles meet at point 0; the first is in groups 1 and 2, so it counts twice there,
+// the second in group 1.
+TEST(ModelToEngine, SmoothNormalsAreUnitAndCountACornerOncePerGroup) {
   TMeshA m;
   m.Points = {Pt(0, 0, 0), Pt(1, 0, 0), Pt(0, 1, 0), Pt(0, 0, 1)};
   m.FaceG.push_back(Face("G", "M", true, {Tri(0, 1, 2, 0x3), Tri(0, 3, 1, 0x1)}));
@@ -310,7 +311,7 @@ TEST(ModelToEngine, SmoothNormalsAreUnitAndCountEachCornerOnce) {
   const TAffineVector a = m.Points[0].Position(), b = m.Points[1].Position(),
                       c = m.Points[2].Position(), d = m.Points[3].Position();
   TAffineVector want{0, 0, 0};
-  CombineVector(want, TriangleFaceNormal(a, b, c), CornerWeights(a, b, c)[0]);
+  CombineVector(want, TriangleFaceNormal(a, b, c), 2 * CornerWeights(a, b, c)[0]);
   CombineVector(want, TriangleFaceNormal(a, d, b), CornerWeights(a, d, b)[0]);
   NormalizeVector(want);
   ExpectNear(want, Obj(ff, 0).Normals[g.NormalIndices[0]]);

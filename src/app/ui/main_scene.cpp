@@ -5,6 +5,7 @@
 
 #include "app/work_point_axes.h"
 #include "common/core_routines.h"
+#include "common/ui/axis_lines.h"
 #include "engine/vector_geometry.h"
 #include "texture/light_schemes.h"
 #include "texture/ui/light_source_apply.h"
@@ -23,17 +24,11 @@ T* Named(T* Object, const char* Name) {
 
 // Red, green and blue segments of Length along X, Y and Z; hidden.
 TGLLinesVis* AddAxisCross(TGLBaseSceneObject* Parent, float Length) {
-  static constexpr TVector Colors[3] = {{1, 0, 0, 1}, {0, 1, 0, 1}, {0, 0, 1, 1}};
   auto* Lines = Parent->AddNewChild<TGLLinesVis>();
   Lines->NodesAspect = lnaInvisible;
   Lines->SplineMode = lsmSegments;
   Lines->Options = loUseNodeColorForLines;
-  for (size_t A = 0; A < 3; ++A) {
-    TAffineVector E{0, 0, 0};
-    E[A] = Length;
-    Lines->AddNode({0, 0, 0}, Colors[A]);
-    Lines->AddNode(E, Colors[A]);
-  }
+  MakeAxisLines(*Lines, Length);
   Lines->Visible = false;
   return Lines;
 }
@@ -77,7 +72,6 @@ void TMainScene::BuildScene(QWidget* Panel30) {
     Lights[I]->Shining = false;
   }
   DCCameraTarget = Named(Root.AddNewChild<TGLDummyCube>(), "DCCameraTarget");
-  static constexpr TVector AxisColors[3] = {{1, 0, 0, 1}, {0, 1, 0, 1}, {0, 0, 1, 1}};
   CameraTargetAxes = AddAxisCross(DCCameraTarget, 1);
   CameraTargetAxes->LinePattern = 0xCCCC;
   GLCamera1 = Named(Root.AddNewChild<TGLCamera>(), "GLCamera1");
@@ -117,12 +111,7 @@ void TMainScene::BuildScene(QWidget* Panel30) {
   GridAxisLines->NodesAspect = lnaInvisible;
   GridAxisLines->SplineMode = lsmSegments;
   GridAxisLines->Options = loUseNodeColorForLines;
-  for (size_t A = 0; A < 3; ++A) {
-    TAffineVector E{0, 0, 0};
-    E[A] = 50;
-    GridAxisLines->AddNode({0, 0, 0}, AxisColors[A]);
-    GridAxisLines->AddNode(E, AxisColors[A]);
-  }
+  MakeAxisLines(*GridAxisLines, 50);
 
   DCLightCones = Named(Root.AddNewChild<TGLDummyCube>(), "DCLightCones");
   for (size_t I = 0; I < LightCones.size(); ++I) {
@@ -147,24 +136,34 @@ void TMainScene::BuildScene(QWidget* Panel30) {
 
   TextureDC = Named(Root.AddNewChild<TGLDummyCube>(), "TextureDC");
   TextureDC->Visible = false;
+  // The texture plane is centred on the origin: U and V from 0 to 1 span -0.5..0.5.
   GLPlaneTx = TextureDC->AddNewChild<TGLPlane>();
-  GLPlaneTx->SetPosition(0.5f, 0.5f, 0);
   GLPlaneTx->Material.MaterialOptions = moNoLighting;
   GLPlaneTx->Material.FrontProperties.Diffuse = {1, 1, 1, 1};
   GLPlaneTx->Material.FaceCulling = fcNoCull;
   GLXYZGridTx1 = TextureDC->AddNewChild<TGLXYZGrid>();
   GLXYZGridTx1->Parts = gpX | gpY;
-  GLXYZGridTx1->XSamplingScale = {0, 1, 0.25f, 0};
-  GLXYZGridTx1->YSamplingScale = {0, 1, 0.25f, 0};
+  GLXYZGridTx1->XSamplingScale = {-0.5f, 0.5f, 0.125f, 0};
+  GLXYZGridTx1->YSamplingScale = {-0.5f, 0.5f, 0.25f, 0};
   GLXYZGridTx1->ZSamplingScale = {0, 0, 0, 0};
   GLXYZGridTx1->LineColor = {0.5f, 1, 1, 1};
   GLXYZGridTx1->LineWidth = 1;
   GLXYZGridTx1->Position = {0, 0, 0.001f};
+  // The texture coordinates of the selection and its triangles' edges, in the main viewer.
+  TexturePointsTx = Named(TextureDC->AddNewChild<TGLPointsVis>(), "TexturePointsTx");
+  TexturePointsTx->Buffer = &Viewer->Buffer;
+  TexturePointsTx->Size = 5;
+  TexturePointsTx->Position = {0, 0, 0.003f};
+  TextureTrigLines = Named(TextureDC->AddNewChild<TGLLinesVis>(), "TextureTrigLines");
+  TextureTrigLines->Buffer = &Viewer->Buffer;
+  TextureTrigLines->NodesAspect = lnaInvisible;
+  TextureTrigLines->SplineMode = lsmSegments;
+  TextureTrigLines->LineWidth = 1;
+  TextureTrigLines->Position = {0, 0, 0.002f};
   DCCameraTargetTx = Named(Root.AddNewChild<TGLDummyCube>(), "DCCameraTargetTx");
-  DCCameraTargetTx->SetPosition(0.5f, 0.5f, 0);
   GLCameraTx1 = Named(Root.AddNewChild<TGLCamera>(), "GLCameraTx1");
   GLCameraTx1->CameraStyle = csOrthogonal;
-  GLCameraTx1->SetPosition(0.5f, 0.5f, 10);
+  GLCameraTx1->SetPosition(0, 0, 10);
   GLCameraTx1->SetTargetObject(DCCameraTargetTx);
   GLCameraTx1->Up = {0, 1, 0};
   GLCameraTx1->FocalLength = 50;

@@ -75,6 +75,8 @@ class TMainScene {
   TGLDummyCube* DCCameraTargetTx = nullptr;
   TGLPlane* GLPlaneTx = nullptr;
   TGLXYZGrid* GLXYZGridTx1 = nullptr;
+  TGLPointsVis* TexturePointsTx = nullptr;
+  TGLLinesVis* TextureTrigLines = nullptr;
   TMyDirectOpenGL* GLDirectOpenGL1 = nullptr;
   TGLDummyCube* DCGrids = nullptr;
   TGLDummyCube* DCOrtoPostRendering = nullptr;

@@ -204,6 +204,12 @@ class TForm1 : public QMainWindow {
   void Lighting1Click();
   void Setcameraposition1Click();
   bool TestFaceCur();
+  // The current mesh's smooth normals as lines ("snorm"); "hnorm" empties them again.
+  void ShowNormalsAsLine();
+  void HideNormalLines();
+  // The texture view's points and the edges of the selected triangles in the edited layer.
+  void UpdateTxPointsDraw();
+  void UpdateTxTrigs();
 
   // ---- Viewport input (main_window_vinput.cpp) ----
   // The gesture dispatch of the viewers, the picking view over the active viewport, the

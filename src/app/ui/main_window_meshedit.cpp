@@ -187,6 +187,12 @@ void TForm1::InstallMeshEditorHooks() {
       GLPoints01->StructureChanged();
     };
   }
+  // Everything the model shows is built anew: after a file, a page change, undo and redo.
+  Loop.Work[dfRebuildAll] = [this] {
+    DisplayCopies->BuildFreeForm();
+    DisplayCopies->BuildFreeFormPassive();
+    Loop.RenewActivity();
+  };
   Loop.Work[dfRebuildCurrent] = [this] {
     DisplayCopies->BuildFreeForm();
     Loop.RenewActivity();
@@ -199,6 +205,8 @@ void TForm1::InstallMeshEditorHooks() {
   Loop.Work[dfRepaintPointList] = [this] { MeshLists->Points.Repaint(); };
   Loop.Work[dfRepaintTriangleList] = [this] { MeshLists->Triangles.Repaint(); };
   Loop.Work[dfRepaintTexCoordList] = [this] { MeshLists->TexturePoints.Refresh(); };
+  Loop.Work[dfRedrawTexPoints] = [this] { UpdateTxPointsDraw(); };
+  Loop.Work[dfRedrawTexTriangles] = [this] { UpdateTxTrigs(); };
 
   // The mesh library's services.
   TMeshLibraryHooks& H = MeshLibraryHooks;

@@ -20,12 +20,14 @@
 
 #include "app/data_paths.h"
 #include "app/key_state.h"
+#include "app/normals_display.h"
 #include "app/ui/main_scene.h"
 #include "app/ui/main_window.h"
 #include "common/core_routines.h"
 #include "common/vector_text_forms.h"
 #include "meshedit/display_copies.h"
 #include "model/model_state.h"
+#include "texture/texture_view_display.h"
 
 namespace {
 
@@ -143,6 +145,8 @@ void TForm1::BuildViewMenus() {
   On(Gridshowaxis1, &TForm1::Gridshowaxis1Click);
   On(ShowLigthSources1, &TForm1::ShowLigthSources1Click);
   On(CamerasupZ1, &TForm1::CamerasupZ1Click);
+  TypedWordCommands[TTypedKeys::twSnorm] = [this] { ShowNormalsAsLine(); };
+  TypedWordCommands[TTypedKeys::twHnorm] = [this] { HideNormalLines(); };
   On(Setcameraposition1, &TForm1::Setcameraposition1Click);
   connect(ToolButton124, &QToolButton::clicked, this,
           [this] { Guarded([this] { ToolButton124Click(); }); });
@@ -281,6 +285,58 @@ void TForm1::Viewlines1Click() {
     extureGridVisible1->setChecked(Scene3D->TextureGrid);
   }
   Loop.RenewActivity();
+}
+
+void TForm1::ShowNormalsAsLine() {
+  if (!Scene3D || !TestEnter(true, true)) return;
+  std::vector<TAffineVector> Nodes;
+  NormalLineNodes(MeshA1, MeshCur, Settings.FlatShaded, Nodes);
+  TGLLinesInVis& Lines = *Scene3D->DebugLines;
+  Lines.ClearNodes();
+  for (const TAffineVector& P : Nodes) Lines.AddNode(P);
+  Lines.StructureChanged();
+  Scene3D->Viewer->update();
+  Loop.RenewActivity();
+}
+
+void TForm1::HideNormalLines() {
+  if (!Scene3D) return;
+  Scene3D->DebugLines->ClearNodes();
+  Scene3D->DebugLines->StructureChanged();
+  Scene3D->Viewer->update();
+}
+
+void TForm1::UpdateTxPointsDraw() {
+  if (!Scene3D || !TestEnter(true, true)) return;
+  const TMeshA& Mesh = MeshA1[static_cast<size_t>(MeshCur)];
+  TGLPointsVis& Points = *Scene3D->TexturePointsTx;
+  std::vector<TAffineVector> Positions;
+  std::vector<TVector> Colors;
+  // The texture's aspect belongs to the texture editor; a square texture until it exists.
+  TexturePointsOfSelection(Mesh, FaceCur, TextureCur, 1,
+                           ColorFromWindows(Settings.TxPointsSelColor),
+                           ColorFromWindows(Settings.TxPointsDeSelColor), Positions, Colors);
+  Points.Positions.Clear();
+  Points.Colors.Clear();
+  for (const TAffineVector& P : Positions) Points.Positions.Add(P);
+  for (const TVector& C : Colors) Points.Colors.Add(C);
+  Points.StructureChanged();
+  const size_t LayerSize =
+      TextureCur == 0 || TextureCur == 1 ? Mesh.Textr1[static_cast<size_t>(TextureCur)].size() : 0;
+  if (LayerSize > 0) Loop.Flags.NeedRebuildCurrent = true;
+  UpdateTxTrigs();
+}
+
+void TForm1::UpdateTxTrigs() {
+  if (!Scene3D || !TestEnter(true, true)) return;
+  TGLLinesVis& Lines = *Scene3D->TextureTrigLines;
+  Lines.LineColor = ColorFromWindows(Settings.TxLinesColor);
+  std::vector<TAffineVector> Nodes;
+  TextureEdgesOfSelection(MeshA1[static_cast<size_t>(MeshCur)], FaceCur, TextureCur, 1, Nodes);
+  Lines.ClearNodes();
+  for (const TAffineVector& P : Nodes) Lines.AddNode(P);
+  Lines.StructureChanged();
+  Scene3D->Viewer->update();
 }
 
 void TForm1::Notrianglesfaceculling1Click() {

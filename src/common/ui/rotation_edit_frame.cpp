@@ -17,6 +17,8 @@
 #include "common/ui/input_dialogs.h"
 #include "common/ui/live_preview_dialog.h"
 #include "common/vector_text_forms.h"
+#include "engine/render/scene_graph.h"
+#include "engine/vector_geometry.h"
 
 namespace {
 
@@ -113,6 +115,15 @@ TMatrix TRotateFrame1::GetRotationMatrix() const {
   TMatrix M;
   GetRotationMatrix(M);
   return M;
+}
+
+void TRotateFrame1::GetRotation(TGLBaseSceneObject& Obj) {
+  UpdateLabels();
+  // An object keeps its position and scale apart from its axes: the rotation's Z and Y rows
+  // place it, X follows from them.
+  const TMatrix M = GetRotationMatrix();
+  Obj.Direction = AffineVectorMake(M[2]);
+  Obj.Up = AffineVectorMake(M[1]);
 }
 
 void TRotateFrame1::PositionWrite(QScrollBar* Bar, int32_t Position) {

@@ -17,6 +17,7 @@ class QLabel;
 class QMenu;
 class QScrollBar;
 class THoverPopup;
+class TGLBaseSceneObject;
 
 class TRotateFrame1 : public QWidget {
   Q_OBJECT
@@ -25,6 +26,9 @@ class TRotateFrame1 : public QWidget {
 
   void GetRotationMatrix(TMatrix& M) const;
   TMatrix GetRotationMatrix() const;
+  // Turns Obj to the frame's rotation; its position and scale stay. The labels are refreshed.
+  void GetRotation(TGLBaseSceneObject& Obj);
+  void SetRotationToCSO(TGLBaseSceneObject& Obj) { GetRotation(Obj); }
   // Takes the angles out of M and shows them; OnChange fires only with Notify.
   void SetFromObject(const TMatrix& M, bool Notify);
   void SetScrollBars(const TMatrix& M, bool Notify);

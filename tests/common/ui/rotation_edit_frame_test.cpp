@@ -14,6 +14,8 @@
 #include "common/core_routines.h"
 #include "common/geometry_3d.h"
 #include "common/rotation_frame_logic.h"
+#include "engine/render/scene_graph.h"
+#include "engine/vector_geometry.h"
 
 namespace {
 
@@ -129,6 +131,34 @@ TEST_F(RotationEditFrame, UserScrollChangesTheAngleOfTheEnteredBar) {
   EXPECT_EQ(Bars()[2], 10);
   EXPECT_FLOAT_EQ(Frame.Angles[2], 10 / DegPerRad);
   EXPECT_EQ(Frame.AngleLabels[2]->text(), QString::fromUtf8("10 \u00B0"));
+}
+
+// A placed object takes the frame's rotation and keeps its position and its scale, whatever
+// its axes were before; the labels show the angles set without them.
+TEST_F(RotationEditFrame, RotationToSceneObjectKeepsPositionAndScale) {
+  TGLBaseSceneObject Obj;
+  Obj.Position = {1, 2, 3};
+  Obj.Scale = {2, 3, 4};
+  Obj.SetDirection({1, 1, 0});
+  Frame.Angles = {0.3f, -0.2f, 1.1f};
+  Frame.SetRotationToCSO(Obj);
+  TMatrix R;
+  RotationMatrixXYZ(R, 0.3f, -0.2f, 1.1f);
+  const TMatrix M = Obj.LocalMatrix();
+  for (size_t Row = 0; Row < 3; ++Row) {
+    for (size_t Col = 0; Col < 3; ++Col) {
+      EXPECT_NEAR(M[Row][Col], R[Row][Col] * Obj.Scale[Row], 1e-5f) << Row << "," << Col;
+    }
+  }
+  EXPECT_EQ(AffineVectorMake(M[3]), (TAffineVector{1, 2, 3}));
+  EXPECT_EQ(Obj.Scale, (TAffineVector{2, 3, 4}));
+  EXPECT_EQ(Frame.AngleLabels[2]->text(), QString::fromUtf8("63 \u00B0"));
+  EXPECT_EQ(Changes.count(), 0);
+  // Back to no rotation: the object's axes are the world's again.
+  Frame.Angles = {0, 0, 0};
+  Frame.GetRotation(Obj);
+  EXPECT_EQ(Obj.Direction, (TAffineVector{0, 0, 1}));
+  EXPECT_EQ(Obj.Up, (TAffineVector{0, 1, 0}));
 }
 
 }  // namespace

@@ -1,0 +1,63 @@
+#include "texture/texture_view_display.h"
+
+namespace {
+
+const TFaceA* FaceGroupOf(const TMeshA& Mesh, int32_t FaceGroup) {
+  if (FaceGroup < 0 || static_cast<size_t>(FaceGroup) >= Mesh.FaceG.size()) return nullptr;
+  return &Mesh.FaceG[static_cast<size_t>(FaceGroup)];
+}
+
+const TTexturPoints* LayerOf(const TMeshA& Mesh, int32_t Layer) {
+  if (Layer < 0 || static_cast<size_t>(Layer) >= Mesh.Textr1.size()) return nullptr;
+  return &Mesh.Textr1[static_cast<size_t>(Layer)];
+}
+
+bool InLayer(const TTexturPoints& Points, int32_t Index) {
+  return Index >= 0 && static_cast<size_t>(Index) < Points.size();
+}
+
+}  // namespace
+
+TAffineVector TextureViewPosition(const TTexturPoint& T, float Aspect) {
+  return {(T.U - 0.5f) * Aspect, T.V - 0.5f, 0};
+}
+
+void TexturePointsOfSelection(const TMeshA& Mesh, int32_t FaceGroup, int32_t Layer, float Aspect,
+                              const TVector& Selected, const TVector& Deselected,
+                              std::vector<TAffineVector>& Positions, std::vector<TVector>& Colors) {
+  Positions.clear();
+  Colors.clear();
+  const TFaceA* Face = FaceGroupOf(Mesh, FaceGroup);
+  const TTexturPoints* Points = LayerOf(Mesh, Layer);
+  if (Face == nullptr || Points == nullptr || Points->empty()) return;
+  std::vector<bool> Shown(Points->size(), false);
+  for (const TTrigA& T : Face->FgTrig) {
+    if (!T.IsSelected()) continue;
+    for (const int32_t Index : T.TexInd[static_cast<size_t>(Layer)]) {
+      if (InLayer(*Points, Index)) Shown[static_cast<size_t>(Index)] = true;
+    }
+  }
+  for (size_t I = 0; I < Shown.size(); ++I) {
+    if (!Shown[I]) continue;
+    Positions.push_back(TextureViewPosition((*Points)[I], Aspect));
+    Colors.push_back((*Points)[I].IsSelected() ? Selected : Deselected);
+  }
+}
+
+void TextureEdgesOfSelection(const TMeshA& Mesh, int32_t FaceGroup, int32_t Layer, float Aspect,
+                             std::vector<TAffineVector>& Nodes) {
+  Nodes.clear();
+  const TFaceA* Face = FaceGroupOf(Mesh, FaceGroup);
+  const TTexturPoints* Points = LayerOf(Mesh, Layer);
+  if (Face == nullptr || Points == nullptr || Mesh.MeshType == mtProxy) return;
+  for (const TTrigA& T : Face->FgTrig) {
+    if (!T.IsSelected()) continue;
+    const auto& Index = T.TexInd[static_cast<size_t>(Layer)];
+    for (size_t C = 0; C < 3; ++C) {
+      const int32_t From = Index[C], To = Index[(C + 1) % 3];
+      if (!InLayer(*Points, From) || !InLayer(*Points, To)) continue;
+      Nodes.push_back(TextureViewPosition((*Points)[static_cast<size_t>(From)], Aspect));
+      Nodes.push_back(TextureViewPosition((*Points)[static_cast<size_t>(To)], Aspect));
+    }
+  }
+}

@@ -1,0 +1,82 @@
+// The main window's deferred work and typed words that show things beside the model: the
+// normals as lines, the rebuild of every display and the texture view's points and edges.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "../../main_window_fixture.h"
+#include "../../model/mesh_fixtures.h"
+#include "app/ui/main_scene.h"
+#include "app/ui/viewport_objects.h"
+#include "meshedit/display_copies.h"
+
+namespace {
+
+struct ViewWordsTest : TShownMainWindow {
+  void MakeModel() override {
+    MeshA1 = {fixtures::Cube([](int) { return 1u; }), fixtures::Cube([](int) { return 1u; })};
+    MeshA1[1].Name = "Second";
+    // Texture coordinates in layer 0; the first triangle uses 0, 1, 2 and is selected, the
+    // second uses 2, 3, 0 and is not.
+    MeshA1[0].Textr1[0] = {{0, 0, 0}, {1, 0, 1}, {1, 1, 0}, {0, 1, 0}};
+    for (size_t T = 0; T < MeshA1[0].FaceG[0].FgTrig.size(); ++T) {
+      TTrigA& Trig = MeshA1[0].FaceG[0].FgTrig[T];
+      const int32_t First = T == 0 ? 0 : 2;
+      for (int C = 0; C < 3; ++C) Trig.TexInd[0][C] = (First + C) % 4;
+      Trig.Selected = T == 0 ? 1 : 0;
+    }
+    MeshCur = 0;
+    FaceCur = 0;
+  }
+  void Type(const char* Word) {
+    for (const char* C = Word; *C != 0; ++C) Form->FormKeyPress(QChar(*C), Qt::NoModifier);
+  }
+};
+
+TEST_F(ViewWordsTest, SnormDrawsTheNormalsAndHnormTakesThemAway) {
+  ASSERT_TRUE(Form->TestEnter(true, true));
+  TGLLinesInVis& Lines = *Form->Scene3D->DebugLines;
+  Type("xsnorm");
+  // Two nodes for each corner of the twelve triangles: the point and the point plus its unit
+  // normal, along the cube's diagonal there.
+  ASSERT_EQ(Lines.Nodes.size(), 72u);
+  const TAffineVector P =
+      MeshA1[0].Points[static_cast<size_t>(MeshA1[0].FaceG[0].FgTrig[0].P0)].Position();
+  EXPECT_EQ(Lines.Nodes[0].Position, P);
+  for (size_t A = 0; A < 3; ++A)
+    EXPECT_NEAR(Lines.Nodes[1].Position[A] - P[A], P[A] / std::sqrt(3.0f), 1e-5f);
+  Type("hnorm");
+  EXPECT_TRUE(Lines.Nodes.empty());
+}
+
+TEST_F(ViewWordsTest, RebuildAllBuildsTheCurrentAndThePassiveDisplays) {
+  Form->DisplayCopies->Clear();
+  Form->Loop.Flags.NeedRebuildAll = true;
+  Form->Loop.Timer1Timer();
+  EXPECT_FALSE(Form->Loop.Flags.NeedRebuildAll);
+  EXPECT_EQ(Form->DisplayCopies->Current->MeshObjects.Count(), 1);
+  EXPECT_EQ(Form->DisplayCopies->Upper->MeshObjects.Count(), 1);
+}
+
+TEST_F(ViewWordsTest, TextureRedrawShowsTheSelectedTrianglesCoordinatesAndEdges) {
+  TMainScene& Scene = *Form->Scene3D;
+  Form->Loop.Flags.NeedRedrawTexPoints = true;
+  Form->Loop.Timer1Timer();
+  // Coordinates 0, 1 and 2 of the selected triangle, 1 selected (red by default).
+  ASSERT_EQ(Scene.TexturePointsTx->Positions.Count(), 3);
+  EXPECT_EQ(Scene.TexturePointsTx->Positions[1], (TAffineVector{0.5f, -0.5f, 0}));
+  EXPECT_EQ(Scene.TexturePointsTx->Colors[1], (TVector{1, 0, 0, 1}));
+  EXPECT_EQ(Scene.TexturePointsTx->Colors[0], (TVector{1, 1, 1, 1}));
+  EXPECT_EQ(Scene.TextureTrigLines->Nodes.size(), 6u);
+  // The 3D display follows on the next tick.
+  EXPECT_TRUE(Form->Loop.Flags.NeedRebuildCurrent);
+  // The edges alone, after the selection changed.
+  MeshA1[0].FaceG[0].FgTrig[1].Selected = 1;
+  Form->Loop.Flags.NeedRedrawTexTriangles = true;
+  Form->Loop.Timer1Timer();
+  EXPECT_EQ(Scene.TextureTrigLines->Nodes.size(), 12u);
+  EXPECT_EQ(Scene.TexturePointsTx->Positions.Count(), 3);
+}
+
+}  // namespace

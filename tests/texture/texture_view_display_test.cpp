@@ -1,0 +1,76 @@
+#include "texture/texture_view_display.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace {
+
+constexpr TVector Red{1, 0, 0, 1}, White{1, 1, 1, 1};
+
+TTrigA Trig(std::array<int32_t, 3> Layer0, std::array<int32_t, 3> Layer1, bool Selected) {
+  TTrigA T;
+  for (size_t C = 0; C < 3; ++C) {
+    T.TexInd[0][C] = Layer0[C];
+    T.TexInd[1][C] = Layer1[C];
+  }
+  T.Selected = Selected ? 1 : 0;
+  return T;
+}
+
+// Two triangles sharing the coordinates 1 and 2 of a unit square in layer 0; coordinate 2 is
+// selected. Layer 1 holds one coordinate.
+TMeshA Square() {
+  TMeshA M;
+  M.Textr1[0] = {{0, 0, 0}, {1, 0, 0}, {1, 1, 1}, {0, 1, 0}, {0.5f, 0.5f, 0}};
+  M.Textr1[1] = {{0.25f, 0.25f, 0}};
+  TFaceA F;
+  F.FgTrig = {Trig({0, 1, 2}, {0, 0, 0}, true), Trig({0, 2, 3}, {0, 0, 5}, true),
+              Trig({4, 4, 4}, {0, 0, 0}, false)};
+  M.FaceG = {F};
+  return M;
+}
+
+TEST(TextureViewDisplay, PointsOfTheSelectedTrianglesOnceEachInIndexOrder) {
+  TMeshA M = Square();
+  std::vector<TAffineVector> P;
+  std::vector<TVector> C;
+  TexturePointsOfSelection(M, 0, 0, 2, Red, White, P, C);
+  // With a 2 : 1 texture (1, 1) lies at (1, 0.5) and (0, 0) at (-1, -0.5).
+  EXPECT_EQ(
+      P, (std::vector<TAffineVector>{{-1, -0.5f, 0}, {1, -0.5f, 0}, {1, 0.5f, 0}, {-1, 0.5f, 0}}));
+  EXPECT_EQ(C, (std::vector<TVector>{White, White, Red, White}));
+  // A corner outside the layer adds nothing; without a selected triangle nothing shows.
+  M.FaceG[0].FgTrig[0].TexInd[0][1] = 9;
+  M.FaceG[0].FgTrig[1].TexInd[0][2] = -1;
+  TexturePointsOfSelection(M, 0, 0, 1, Red, White, P, C);
+  EXPECT_EQ(P.size(), 2u);
+  for (TTrigA& T : M.FaceG[0].FgTrig) T.Selected = 0;
+  TexturePointsOfSelection(M, 0, 0, 1, Red, White, P, C);
+  EXPECT_TRUE(P.empty());
+  EXPECT_TRUE(C.empty());
+  // No such face group or layer.
+  TexturePointsOfSelection(M, 1, 0, 1, Red, White, P, C);
+  EXPECT_TRUE(P.empty());
+  TexturePointsOfSelection(M, 0, 2, 1, Red, White, P, C);
+  EXPECT_TRUE(P.empty());
+}
+
+TEST(TextureViewDisplay, EdgesOfTheSelectedTrianglesSkipIndicesOutsideTheLayer) {
+  TMeshA M = Square();
+  std::vector<TAffineVector> N;
+  TextureEdgesOfSelection(M, 0, 0, 1, N);
+  ASSERT_EQ(N.size(), 12u);
+  EXPECT_EQ(N[0], (TAffineVector{-0.5f, -0.5f, 0}));
+  EXPECT_EQ(N[1], (TAffineVector{0.5f, -0.5f, 0}));
+  EXPECT_EQ(N[5], (TAffineVector{-0.5f, -0.5f, 0}));  // back to corner 0
+  // Layer 1: the second triangle's third index lies outside: only its first edge is drawn.
+  TextureEdgesOfSelection(M, 0, 1, 1, N);
+  EXPECT_EQ(N.size(), 8u);
+  // A proxy mesh draws no edges.
+  M.MeshType = mtProxy;
+  TextureEdgesOfSelection(M, 0, 0, 1, N);
+  EXPECT_TRUE(N.empty());
+}
+
+}  // namespace
