@@ -3,6 +3,7 @@
 #include <QBuffer>
 #include <QByteArray>
 #include <QImageReader>
+#include <exception>
 #include <memory>
 
 #include "engine/face_groups.h"
@@ -251,20 +252,25 @@ bool ReadMaterialsChunk(TBinaryReader& reader, TGLMaterialLibrary& library,
     const std::string file = text.substr(0, colon);
     const std::string second = colon == std::string::npos ? std::string() : text.substr(colon + 1);
     TGLLibMaterial* m = library.LibMaterialByName(e.Names.Name);
-    const bool found = library.FileExistsInPaths(file);
-    try {
-      if (m != nullptr) {
-        if (found) {
-          library.LoadTexture(*m, file);
+    const bool added = m == nullptr;
+    if (added) m = library.Add(e.Names.Name);
+    // Loaded even when the file is missing, so that the library's hooks hear of the name (and
+    // may record it or give a placeholder); a missing or damaged picture leaves the material
+    // as it was.
+    if (!file.empty()) {
+      try {
+        if (library.LoadTexture(*m, file)) {
+          if (added) {
+            m->Texture.MinFilter = miLinearMipmapLinear;
+            m->Texture.MagFilter = maLinear;
+            m->Texture.TextureMode = tmModulate;
+          }
           m->Texture.SetEnabled(true);
         }
-      } else if (found) {
-        m = library.AddTextureMaterial(e.Names.Name, file);
+      } catch (const std::exception& error) {
+        AddChunkMessage(messages, "MAT1", error.what());
       }
-    } catch (const ETextureLoadError& error) {
-      AddChunkMessage(messages, "MAT1", error.what());
     }
-    if (m == nullptr) m = library.Add(e.Names.Name);
     m->Texture2Name = second;
     if (version >= 2 && e.Record.Exists != 0) ApplyRecord(*m, e.Record, version);
   }
