@@ -205,7 +205,7 @@ TEST_F(TextureFiles, LookUpIgnoresTheCurrentFolderAndFindsOtherCase) {
   const Case cases[] = {
       {"WOOD.PNG", "wood.png"},
       {"Wood.Png", "wood.png"},
-      {"maps\\WOOD.PNG", "wood.png"},   // by bare name in the folder itself
+      {"maps\\WOOD.PNG", "wood.png"},  // by bare name in the folder itself
       {"C:\\maps\\WOOD.PNG", "wood.png"},
       {"../WOOD.PNG", "wood.png"},
       {"WOOD.PNG.bak", ""},

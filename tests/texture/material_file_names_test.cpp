@@ -116,4 +116,3 @@ TEST(MatFileNames, RecordTextureFileNameKeepsTheBareNameOfTheLoadingMaterial) {
 }
 
 }  // namespace
-

@@ -1,6 +1,6 @@
 // The main window's file commands: File > New, Open, Add, Save, Save as and the native save
-// options, and Options > Show statistic and Show material-texture names. The work is done by the headless file dispatch; this
-// side runs the dialogs, stops the clocks and refreshes the lists.
+// options, and Options > Show statistic and Show material-texture names. The work is done by the
+// headless file dispatch; this side runs the dialogs, stops the clocks and refreshes the lists.
 
 #include <QAction>
 #include <QFileDialog>
