@@ -182,8 +182,10 @@ TEST_F(TextureNamesTest, RealThreeDsKeepsItsTexturesThroughEveryFormat) {
 
   TRun run;
   ASSERT_TRUE(run.Files.OpenFile1(file, false, "", false)) << run.Files.LastError;
-  const auto names = run.Names();
-  EXPECT_EQ(FileNames(names), want);
+  EXPECT_EQ(FileNames(run.Names()), want);
+  // Opened again in its own place, the reader reuses the library's materials as they are.
+  ASSERT_TRUE(run.Files.OpenFile1(file, false, "", false)) << run.Files.LastError;
+  EXPECT_EQ(FileNames(run.Names()), want);
 
   ASSERT_TRUE(run.Files.SaveToFile(Path("test1.vxm"))) << run.Files.LastError;
   ASSERT_TRUE(run.Files.SaveToFile(Path("test1.3ds"))) << run.Files.LastError;
