@@ -86,8 +86,10 @@ class TTextureFolderFirst {
  public:
   TTextureFolderFirst(TGLMaterialLibrary& Library, const std::string& FileName)
       : FLibrary(Library), FSaved(Library.TexturePaths) {
-    const std::string Folder = FolderOfFile(FileName);
-    if (!Folder.empty()) Library.TexturePaths = Folder + ";" + FSaved;
+    // A name without folder is a file of the current folder, which is then the model's own.
+    std::string Folder = FolderOfFile(FileName);
+    if (Folder.empty()) Folder = FileName.find_first_of("/\\") == 0 ? "/" : ".";
+    Library.TexturePaths = Folder + ";" + FSaved;
   }
   ~TTextureFolderFirst() { FLibrary.TexturePaths = FSaved; }
   TTextureFolderFirst(const TTextureFolderFirst&) = delete;
@@ -96,6 +98,43 @@ class TTextureFolderFirst {
  private:
   TGLMaterialLibrary& FLibrary;
   std::string FSaved;
+};
+
+// For the time of a read: the texture files the model names are recorded for its materials (so
+// that a save names them again), and those that gave no picture, missing or damaged alike, are
+// collected. The readers' working libraries copy both hooks from the document's library.
+class TTextureWatch {
+ public:
+  TTextureWatch(TGLMaterialLibrary& Library, TMatFileNames* Names)
+      : FLibrary(Library),
+        FSavedNeeded(Library.OnTextureNeeded),
+        FSavedMissed(Library.OnTextureMissed) {
+    Library.OnTextureNeeded = [this, Names, Previous = FSavedNeeded](
+                                  TGLMaterialLibrary& Sender, std::string& Name, QImage& Image) {
+      if (Names) RecordTextureFileName(*Names, Sender, Name);
+      if (Previous) Previous(Sender, Name, Image);
+    };
+    Library.OnTextureMissed = [this, Previous = FSavedMissed](TGLMaterialLibrary& Sender,
+                                                              const std::string& Name,
+                                                              QImage& Picture) {
+      const TGLLibMaterial* Material = Sender.TextureMaterial();
+      Missed.push_back({Material ? Material->Name : std::string(), Name});
+      if (Previous) Previous(Sender, Name, Picture);
+    };
+  }
+  ~TTextureWatch() {
+    FLibrary.OnTextureNeeded = FSavedNeeded;
+    FLibrary.OnTextureMissed = FSavedMissed;
+  }
+  TTextureWatch(const TTextureWatch&) = delete;
+  TTextureWatch& operator=(const TTextureWatch&) = delete;
+
+  std::vector<TTextureMiss> Missed;
+
+ private:
+  TGLMaterialLibrary& FLibrary;
+  decltype(TGLMaterialLibrary::OnTextureNeeded) FSavedNeeded;
+  decltype(TGLMaterialLibrary::OnTextureMissed) FSavedMissed;
 };
 
 double SecondsSince(std::chrono::steady_clock::time_point Start) {
@@ -278,6 +317,7 @@ bool TFileDispatch::OpenFile1(const std::string& FileName, bool Add, const std::
                               bool AddToHistory) {
   LastError.clear();
   LastMessages.clear();
+  LastMissedTextures.clear();
   if (!Materials) {
     Fail("Error! No material library to open into.");
     return false;
@@ -312,13 +352,16 @@ bool TFileDispatch::OpenFile1(const std::string& FileName, bool Add, const std::
     return false;
   };
   if (Hooks.StopClocks) Hooks.StopClocks();
+  std::vector<TTextureMiss> Missed;
   try {
     const TTextureFolderFirst Folder(*Materials, FileName);
+    TTextureWatch Watch(*Materials, TextureNames);
     if (Ext == NativeExt) {
       ReadNative(FileName, Add);
     } else {
       ReadRegistry(FileName, Add);
     }
+    Missed = std::move(Watch.Missed);
   } catch (const std::exception& E) {
     // The native reader names the file itself; the format readers give the bare reason.
     return Failed(Ext == NativeExt
@@ -328,6 +371,8 @@ bool TFileDispatch::OpenFile1(const std::string& FileName, bool Add, const std::
     return Failed("Error! Cannot open " + NameForMessage(FileName) + ".");
   }
   if (Hooks.RestoreClocks) Hooks.RestoreClocks();
+  if (TextureNames && !Add) KeepNamesOfKeptMaterials(SavedNames);
+  ReportMissedTextures(Missed);
 
   LastLoadSeconds = SecondsSince(Start);
   Status(3, "Model name: " + FileNameWithoutFolder(FileName) +
@@ -336,13 +381,50 @@ bool TFileDispatch::OpenFile1(const std::string& FileName, bool Add, const std::
   if (Add) {
     SetCaption();
     if (Hooks.ModelReplaced) Hooks.ModelReplaced(true);
-    return true;
+  } else {
+    TModelState& M = *Model;
+    M.MeshCur = M.MeshA1.empty() ? -1 : 0;
+    M.FaceCur = M.MeshCur == 0 && !M.MeshA1[0].FaceG.empty() ? 0 : -1;
+    DocumentReplaced();
   }
-  TModelState& M = *Model;
-  M.MeshCur = M.MeshA1.empty() ? -1 : 0;
-  M.FaceCur = M.MeshCur == 0 && !M.MeshA1[0].FaceG.empty() ? 0 : -1;
-  DocumentReplaced();
+  // Told once, with the model in view.
+  if (!LastMissedTextures.empty()) {
+    std::string Text = "These textures could not be loaded:";
+    for (const std::string& Name : LastMissedTextures) Text += "\r\n  " + Name;
+    if (Hooks.ShowError) {
+      Hooks.ShowError(Text);
+    } else if (Hooks.ShowMessage) {
+      Hooks.ShowMessage(Text);
+    }
+  }
   return true;
+}
+
+void TFileDispatch::KeepNamesOfKeptMaterials(const std::vector<TMaterialFileNameRecord>& Before) {
+  // A reader reuses a library material of the same name without loading its texture again, so
+  // such a material keeps its picture and, here, the file name it had.
+  for (const TMeshA& Mesh : Model->MeshA1)
+    for (const TFaceA& Face : Mesh.FaceG) {
+      if (Face.Material.empty() || TextureNames->IndexOf(Face.Material) >= 0) continue;
+      for (const TMaterialFileNameRecord& Entry : Before)
+        if (SameNameText(Entry.MaterialName, Face.Material)) {
+          TextureNames->Add(Entry.MaterialName, Entry.FileName);
+          break;
+        }
+    }
+}
+
+void TFileDispatch::ReportMissedTextures(const std::vector<TTextureMiss>& Missed) {
+  LastMissedTextures.clear();
+  for (const TTextureMiss& Miss : Missed) {
+    // A picture that came another way (embedded in the native file) is no loss.
+    const TGLLibMaterial* Material =
+        Miss.Material.empty() ? nullptr : Materials->LibMaterialByName(Miss.Material);
+    if (Material && Material->Texture.HasImage()) continue;
+    if (std::find(LastMissedTextures.begin(), LastMissedTextures.end(), Miss.FileName) ==
+        LastMissedTextures.end())
+      LastMissedTextures.push_back(Miss.FileName);
+  }
 }
 
 bool TFileDispatch::WriteExchange(const std::string& FileName, const std::string& Ext) {

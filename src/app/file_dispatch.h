@@ -58,6 +58,12 @@ struct TFileDispatchHooks {
   std::function<void()> RebuildPhysicsDisplay;
 };
 
+// A texture file that gave no picture while a model was read, and the material that names it.
+struct TTextureMiss {
+  std::string Material;
+  std::string FileName;
+};
+
 // The lower-case extension of a file name with its dot (".vxm"); empty when it has none.
 std::string FileExtensionLower(const std::string& FileName);
 // The file name without its folder ("/" or "\" separated).
@@ -88,6 +94,9 @@ class TFileDispatch {
   std::string LastError;
   // Warnings of the last native read or write.
   std::vector<std::string> LastMessages;
+  // Texture files of the last opened model that gave no picture (missing or damaged), each
+  // once; the user is told them in one message after the open.
+  std::vector<std::string> LastMissedTextures;
   double LastLoadSeconds = 0;
 
   TFileDispatch() = default;
@@ -139,6 +148,8 @@ class TFileDispatch {
   void ResetDocument(const char* UndoCaption);
   void DocumentReplaced();
   std::string MaterialFileName(const std::string& MaterialName) const;
+  void KeepNamesOfKeptMaterials(const std::vector<TMaterialFileNameRecord>& Before);
+  void ReportMissedTextures(const std::vector<TTextureMiss>& Missed);
   // Writes an exchange format; false when the user cancelled a question (nothing written).
   bool WriteExchange(const std::string& FileName, const std::string& Ext);
 

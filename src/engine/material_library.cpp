@@ -144,47 +144,60 @@ std::string TGLMaterialLibrary::FindTextureFile(const std::string& fileName) con
   std::string slashed = fileName;
   std::replace(slashed.begin(), slashed.end(), '\\', '/');
   if (slashed != fileName) names.push_back(slashed);
+  const std::string bare = slashed.substr(slashed.find_last_of('/') + 1);
 
   // Names come from model files: an absolute name or one that climbs out with ".." is never
-  // followed; its bare file name is looked up in the texture folders instead.
+  // followed; its bare file name is looked up in the texture folders instead. Nor is a name
+  // looked up in the current folder, where a file of the same name would shadow the model's own.
   const bool climbs = slashed == ".." || slashed.starts_with("../") ||
                       slashed.find("/../") != std::string::npos || slashed.ends_with("/..");
   const bool absolute = slashed.front() == '/' || (slashed.size() >= 2 && slashed[1] == ':');
-  if (climbs || absolute) {
-    const std::string bare = slashed.substr(slashed.find_last_of('/') + 1);
-    if (bare.empty() || bare == "..") return {};
-    names = {bare};
-  } else {
-    for (const std::string& n : names) {
-      if (IsFile(n)) return n;
-    }
-  }
-  for (std::string folder : TextureFolders()) {
+  if (bare.empty() || bare == "." || bare == "..") return {};
+  if (climbs || absolute) names = {bare};
+
+  std::vector<std::string> folders = TextureFolders();
+  for (std::string& folder : folders) {
     std::replace(folder.begin(), folder.end(), '\\', '/');
     if (folder.back() != '/') folder += '/';
     for (const std::string& n : names) {
       if (IsFile(folder + n)) return folder + n;
     }
   }
+  // Models made on systems whose file names ignore case name "IMAGE1.JPG" for image1.jpg. Of
+  // several such files in one folder the first in byte order is taken, so the choice is stable.
+  for (const std::string& folder : folders) {
+    std::error_code ec;
+    std::filesystem::directory_iterator it(std::filesystem::path(folder), ec);
+    std::string found;
+    for (; !ec && it != std::filesystem::directory_iterator(); it.increment(ec)) {
+      const std::string name = it->path().filename().string();
+      if (!SameTextAscii(name, bare) || !IsFile(folder + name)) continue;
+      if (found.empty() || name < found) found = name;
+    }
+    if (!found.empty()) return folder + found;
+  }
   return {};
 }
 
-bool TGLMaterialLibrary::LoadTexture(TGLLibMaterial& material, const std::string& fileName) {
-  std::string name = fileName;
-  QImage supplied;
-  if (OnTextureNeeded) OnTextureNeeded(*this, name, supplied);
-  if (!supplied.isNull()) {
-    material.Texture.Image = supplied;
-    return true;
+namespace {
+
+// Names the material whose texture is being loaded for the time of one load.
+class TTextureMaterialScope {
+ public:
+  TTextureMaterialScope(const TGLLibMaterial*& slot, const TGLLibMaterial* material)
+      : FSlot(slot), FSaved(slot) {
+    slot = material;
   }
-  const std::string path = FindTextureFile(name);
-  if (path.empty()) {
-    QImage picture;
-    if (OnTextureMissed) OnTextureMissed(*this, name, picture);
-    if (picture.isNull()) return false;  // the texture keeps what it had
-    material.Texture.Image = std::move(picture);
-    return true;
-  }
+  ~TTextureMaterialScope() { FSlot = FSaved; }
+  TTextureMaterialScope(const TTextureMaterialScope&) = delete;
+  TTextureMaterialScope& operator=(const TTextureMaterialScope&) = delete;
+
+ private:
+  const TGLLibMaterial*& FSlot;
+  const TGLLibMaterial* FSaved;
+};
+
+QImage DecodeTextureFile(const std::string& path) {
   // Read whole through the bounded file reader; the extension is tried first (some formats
   // carry no signature), then the content decides.
   const std::vector<uint8_t> bytes = ReadFileBytes(path);
@@ -206,6 +219,36 @@ bool TGLMaterialLibrary::LoadTexture(TGLLibMaterial& material, const std::string
     throw ETextureLoadError("Cannot load texture \"" + PrintableBytes(path) +
                             "\": " + reader.errorString().toStdString());
   }
-  material.Texture.Image = std::move(image);
+  return image;
+}
+
+}  // namespace
+
+bool TGLMaterialLibrary::LoadTexture(TGLLibMaterial& material, const std::string& fileName) {
+  const TTextureMaterialScope scope(FTextureMaterial, &material);
+  std::string name = fileName;
+  QImage supplied;
+  if (OnTextureNeeded) OnTextureNeeded(*this, name, supplied);
+  if (!supplied.isNull()) {
+    material.Texture.Image = supplied;
+    return true;
+  }
+  const std::string path = FindTextureFile(name);
+  if (!path.empty()) {
+    if (!OnTextureMissed) {
+      material.Texture.Image = DecodeTextureFile(path);
+      return true;
+    }
+    // With a handler, a damaged or unreadable picture is treated as a missing one.
+    try {
+      material.Texture.Image = DecodeTextureFile(path);
+      return true;
+    } catch (const std::exception&) {
+    }
+  }
+  QImage picture;
+  if (OnTextureMissed) OnTextureMissed(*this, name, picture);
+  if (picture.isNull()) return false;  // the texture keeps what it had
+  material.Texture.Image = std::move(picture);
   return true;
 }

@@ -184,13 +184,13 @@ class TGLMaterialLibrary {
   std::string TexturePaths;
 
   // Called when a texture file is about to be loaded, after its material was added to the
-  // library. The handler may change the file name, or put a picture into image, which is then
-  // used instead of the file.
+  // library (TextureMaterial() tells which one). The handler may change the file name, or put a
+  // picture into image, which is then used instead of the file.
   std::function<void(TGLMaterialLibrary& sender, std::string& fileName, QImage& image)>
       OnTextureNeeded;
-  // Called when a texture file is found neither under its own name nor in the texture folders.
-  // The handler may put a picture (a placeholder) into picture; otherwise the texture stays
-  // without image.
+  // Called when no picture comes of a texture file: it is not in the texture folders, or, while
+  // this handler is set, it cannot be read or decoded. The handler may put a picture (a
+  // placeholder) into picture; otherwise the texture stays without image.
   std::function<void(TGLMaterialLibrary& sender, const std::string& fileName, QImage& picture)>
       OnTextureMissed;
 
@@ -219,8 +219,12 @@ class TGLMaterialLibrary {
 
   // The folders of TexturePaths, trimmed, empty ones left out.
   std::vector<std::string> TextureFolders() const;
-  // The path under which a texture file exists: the name itself, else the first texture folder
-  // holding it; empty when none. Back-slashes of names written on Windows count as separators.
+  // The path under which a texture file exists: the first texture folder holding the name, else
+  // the first holding a file whose name equals the bare file name without regard to ASCII case
+  // (models made on Windows name "IMAGE1.JPG" for image1.jpg); empty when none. The process's
+  // current folder is not searched. Back-slashes of names written on Windows count as
+  // separators. A name never leads outside the folders: an absolute name or one that climbs
+  // with ".." is looked up by its bare file name.
   std::string FindTextureFile(const std::string& fileName) const;
   bool FileExistsInPaths(const std::string& fileName) const {
     return !FindTextureFile(fileName).empty();
@@ -228,12 +232,15 @@ class TGLMaterialLibrary {
 
   // Loads the material's texture image from the file (through OnTextureNeeded, the folders and
   // OnTextureMissed). Returns whether a picture was set; a missing file for which the hook gives
-  // no picture leaves the texture's image as it was. A file that exists but cannot be
-  // decoded throws ETextureLoadError; one that cannot be read, EFileError.
+  // no picture leaves the texture's image as it was. Without OnTextureMissed, a file that exists
+  // but cannot be decoded throws ETextureLoadError; one that cannot be read, EFileError.
   bool LoadTexture(TGLLibMaterial& material, const std::string& fileName);
+  // The material whose texture LoadTexture is loading; null outside it.
+  const TGLLibMaterial* TextureMaterial() const { return FTextureMaterial; }
 
  private:
   std::vector<std::unique_ptr<TGLLibMaterial>> FMaterials;
+  const TGLLibMaterial* FTextureMaterial = nullptr;
 };
 
 class ETextureLoadError : public std::runtime_error {

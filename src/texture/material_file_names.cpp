@@ -3,6 +3,7 @@
 #include <unordered_map>
 #include <unordered_set>
 
+#include "engine/material_library.h"
 #include "model/model_records.h"
 
 namespace {
@@ -125,4 +126,14 @@ void TMatFileNames::ShowList() const {
     start = end + 2;
   }
   Dialogs.ShowLines(caption, lines, 24);
+}
+
+bool RecordTextureFileName(TMatFileNames& Names, const TGLMaterialLibrary& Library,
+                           const std::string& FileName) {
+  const TGLLibMaterial* Material = Library.TextureMaterial();
+  if (!Material) return false;
+  const size_t Slash = FileName.find_last_of("/\\");
+  Names.SetFileName(Material->Name,
+                    Slash == std::string::npos ? FileName : FileName.substr(Slash + 1));
+  return true;
 }

@@ -11,6 +11,8 @@
 #include <string_view>
 #include <vector>
 
+class TGLMaterialLibrary;
+
 struct TMaterialFileNameRecord {
   std::string MaterialName;
   // As recorded, usually without a folder.
@@ -64,3 +66,9 @@ class TMatFileNames {
 // they are): its first 12 characters without a "."; else the base cut to leave room for "."
 // and the extension after the first "."; an extension of 11 or more gives "." and its first 11.
 std::string ShortTextureFileName(const std::string& FileName);
+
+// The material library's texture-needed event while a model's materials are read: records the
+// file name without its folder for the material whose texture the library is loading, so that
+// a later save names the texture again. False when the library is loading for no material.
+bool RecordTextureFileName(TMatFileNames& Names, const TGLMaterialLibrary& Library,
+                           const std::string& FileName);

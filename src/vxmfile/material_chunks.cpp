@@ -3,6 +3,7 @@
 #include <QBuffer>
 #include <QByteArray>
 #include <QImageReader>
+#include <exception>
 #include <memory>
 
 #include "engine/face_groups.h"
@@ -252,24 +253,30 @@ bool ReadMaterialsChunk(TBinaryReader& reader, TGLMaterialLibrary& library,
     const std::string file = text.substr(0, colon);
     const std::string second = colon == std::string::npos ? std::string() : text.substr(colon + 1);
     TGLLibMaterial* m = library.LibMaterialByName(e.Names.Name);
-    const bool found = library.FileExistsInPaths(file);
     // A face group named a material that the saved model did not have (an imported mesh
     // without materials). Adding an empty one here would give the model a material it never
     // had, and the next save a record the first did not write.
-    if (m == nullptr && !found && version >= 2 && e.Record.Exists == 0) continue;
-    try {
-      if (m != nullptr) {
-        if (found) {
-          library.LoadTexture(*m, file);
+    if (m == nullptr && version >= 2 && e.Record.Exists == 0 && !library.FileExistsInPaths(file))
+      continue;
+    const bool added = m == nullptr;
+    if (added) m = library.Add(e.Names.Name);
+    // Loaded even when the file is missing, so that the library's hooks hear of the name (and
+    // may record it or give a placeholder); a missing or damaged picture leaves the material
+    // as it was.
+    if (!file.empty()) {
+      try {
+        if (library.LoadTexture(*m, file)) {
+          if (added) {
+            m->Texture.MinFilter = miLinearMipmapLinear;
+            m->Texture.MagFilter = maLinear;
+            m->Texture.TextureMode = tmModulate;
+          }
           m->Texture.SetEnabled(true);
         }
-      } else if (found) {
-        m = library.AddTextureMaterial(e.Names.Name, file);
+      } catch (const std::exception& error) {
+        AddChunkMessage(messages, "MAT1", error.what());
       }
-    } catch (const ETextureLoadError& error) {
-      AddChunkMessage(messages, "MAT1", error.what());
     }
-    if (m == nullptr) m = library.Add(e.Names.Name);
     m->Texture2Name = second;
     if (version >= 2 && e.Record.Exists != 0) ApplyRecord(*m, e.Record, version);
   }

@@ -160,6 +160,68 @@ TEST_F(TextureFiles, UndecodableFileThrowsAndAddsNothing) {
   EXPECT_EQ(lib.Count(), 0);
 }
 
+TEST_F(TextureFiles, DamagedFileIsMissedWhileTheMissedHookListens) {
+  lib.TexturePaths = Folder().toStdString();
+  std::vector<std::string> missed;
+  lib.OnTextureMissed = [&](TGLMaterialLibrary& sender, const std::string& fileName, QImage&) {
+    ASSERT_NE(sender.TextureMaterial(), nullptr);
+    missed.push_back(sender.TextureMaterial()->Name + ":" + fileName);
+  };
+  TGLLibMaterial* m = lib.Add("Broken");
+  m->Texture.Image = QImage(2, 2, QImage::Format_RGB32);
+  EXPECT_FALSE(lib.LoadTexture(*m, "broken.png"));
+  EXPECT_EQ(missed, std::vector<std::string>{"Broken:broken.png"});
+  EXPECT_EQ(m->Texture.Image.size(), QSize(2, 2));  // kept as it was
+  EXPECT_EQ(lib.TextureMaterial(), nullptr);
+}
+
+// Texture names are looked up in the texture folders only, never in the current folder, whose
+// file of the same name would shadow the model's own; on a miss a file whose name differs only
+// in ASCII case is taken, from the same folders and by bare name.
+TEST_F(TextureFiles, LookUpIgnoresTheCurrentFolderAndFindsOtherCase) {
+  QTemporaryDir elsewhere;
+  ASSERT_TRUE(elsewhere.isValid());
+  QImage other(9, 9, QImage::Format_RGB32);
+  other.fill(Qt::red);
+  ASSERT_TRUE(other.save(elsewhere.path() + "/wood.png", "PNG"));
+  ASSERT_TRUE(other.save(elsewhere.path() + "/only_here.png", "PNG"));
+  const QString saved = QDir::currentPath();
+  ASSERT_TRUE(QDir::setCurrent(elsewhere.path()));
+  struct TRestore {
+    QString Path;
+    ~TRestore() { QDir::setCurrent(Path); }
+  } restore{saved};
+
+  const std::string folder = Folder().toStdString();
+  lib.TexturePaths = "/no/such/folder;" + folder;
+  EXPECT_EQ(lib.FindTextureFile("wood.png"), folder + "/wood.png");
+  EXPECT_TRUE(lib.FindTextureFile("only_here.png").empty());
+  EXPECT_EQ(lib.AddTextureMaterial("Wood", "wood.png")->Texture.Image.size(), QSize(3, 2));
+
+  struct Case {
+    const char* Name;
+    const char* Found;  // under the texture folder; empty: none
+  };
+  const Case cases[] = {
+      {"WOOD.PNG", "wood.png"},
+      {"Wood.Png", "wood.png"},
+      {"maps\\WOOD.PNG", "wood.png"},  // by bare name in the folder itself
+      {"C:\\maps\\WOOD.PNG", "wood.png"},
+      {"../WOOD.PNG", "wood.png"},
+      {"WOOD.PNG.bak", ""},
+  };
+  lib.TexturePaths = folder;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    EXPECT_EQ(lib.FindTextureFile(c.Name), *c.Found ? folder + "/" + c.Found : std::string());
+  }
+  // The case-insensitive match stays inside the folders: the parent's own folder "textures" and
+  // files beside it are not reached.
+  lib.TexturePaths = Folder().toStdString() + "/..";
+  EXPECT_TRUE(lib.FindTextureFile("WOOD.PNG").empty());
+  EXPECT_EQ(lib.AddTextureMaterial("Upper", "textures/WOOD.PNG")->Texture.HasImage(), false);
+}
+
 TEST(MaterialLibrary, BumpShaderIsFoundThroughTheMaterial) {
   TGLMaterialLibrary lib;
   TGLLibMaterial* m = lib.Add("Wall");

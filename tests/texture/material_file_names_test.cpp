@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "engine/material_library.h"
+
 namespace {
 
 TEST(MatFileNames, ShortFormsOfLongNames) {
@@ -85,6 +87,32 @@ TEST(MatFileNames, ShowListPicksTheDialogByLength) {
   t.ShowList();
   ASSERT_EQ(lines.size(), 1000u);
   EXPECT_EQ(lines[999], "Material999 - texture.bmp");
+}
+
+// The library's texture-needed event names the file as the model wrote it; the table keeps it
+// without folder, for the material being loaded, also when the file is missing.
+TEST(MatFileNames, RecordTextureFileNameKeepsTheBareNameOfTheLoadingMaterial) {
+  TMatFileNames t;
+  TGLMaterialLibrary lib;
+  std::vector<bool> recorded;
+  lib.OnTextureNeeded = [&](TGLMaterialLibrary& sender, std::string& fileName, QImage&) {
+    recorded.push_back(RecordTextureFileName(t, sender, fileName));
+  };
+  lib.Add("Wood");
+  TGLLibMaterial* stone = lib.Add("Stone");
+  lib.Add("Last");
+  EXPECT_FALSE(lib.LoadTexture(*stone, "C:\\maps\\Stone Wall.JPG"));
+  EXPECT_FALSE(lib.LoadTexture(lib.Items(0), "textures/wood.png"));
+  EXPECT_FALSE(lib.LoadTexture(*stone, "stone2.bmp"));
+  EXPECT_EQ(recorded, (std::vector<bool>{true, true, true}));
+  ASSERT_EQ(t.Items.size(), 2u);
+  EXPECT_EQ(t.GetFileName("STONE"), "stone2.bmp");
+  EXPECT_EQ(t.GetFileName("wood"), "wood.png");
+  EXPECT_EQ(t.IndexOf("Last"), -1);
+
+  // Outside a load the library names no material: nothing is recorded.
+  EXPECT_FALSE(RecordTextureFileName(t, lib, "other.png"));
+  EXPECT_EQ(t.Items.size(), 2u);
 }
 
 }  // namespace

@@ -439,6 +439,7 @@ class TForm1 : public QMainWindow {
   QAction* VXMNormalizebonesweight1 = nullptr;
   QMenu* Options1 = nullptr;
   QAction* Showstatistic1 = nullptr;
+  QAction* Showmaterialtexturenames1 = nullptr;
   std::unique_ptr<TFileDispatch> Files;
   // The file names the open and save dialogs ask for; empty member: the real dialogs.
   std::function<QString(bool Adding)> AskOpenFileName;
@@ -456,6 +457,7 @@ class TForm1 : public QMainWindow {
   bool OpenFileCommand(const QString& FileName, bool Add, const QString& Extra, bool AddToHistory);
   bool SaveToFile(const QString& FileName);
   void Showstatistic1Click();
+  void Showmaterialtexturenames1Click();
 
  private:
   void BuildFileMenus();

@@ -1,6 +1,6 @@
 // The main window's file commands: File > New, Open, Add, Save, Save as and the native save
-// options, and Options > Show statistic. The work is done by the headless file dispatch; this
-// side runs the dialogs, stops the clocks and refreshes the lists.
+// options, and Options > Show statistic and Show material-texture names. The work is done by the
+// headless file dispatch; this side runs the dialogs, stops the clocks and refreshes the lists.
 
 #include <QAction>
 #include <QFileDialog>
@@ -134,6 +134,10 @@ void TForm1::BuildFileMenus() {
   Showstatistic1->setObjectName(QStringLiteral("Showstatistic1"));
   connect(Showstatistic1, &QAction::triggered, this,
           [this] { Guarded([this] { Showstatistic1Click(); }); });
+  Showmaterialtexturenames1 = Options1->addAction(QStringLiteral("Show material-texture names"));
+  Showmaterialtexturenames1->setObjectName(QStringLiteral("Showmaterialtexturenames1"));
+  connect(Showmaterialtexturenames1, &QAction::triggered, this,
+          [this] { Guarded([this] { Showmaterialtexturenames1Click(); }); });
 }
 
 void TForm1::InstallFileDispatch() {
@@ -196,6 +200,22 @@ void TForm1::InstallFileDispatch() {
                                                      QtFilter(QLatin1String(MaterialDialogFilter)));
     return ToFileName(Chosen);
   };
+
+  // The texture-name table's own dialogs: the 8.3 report of a 3DS save and its list.
+  if (F.TextureNames) {
+    TMatFileNamesDialogs& D = F.TextureNames->Dialogs;
+    D.ShowMessage = H.ShowMessage;
+    D.ShowMemo = [](const std::string& Caption, const std::string& Text, int32_t Rows) {
+      ShowMemoDialog(FromModel(Caption), FromModel(Caption), FromModel(Text), Rows, true, true);
+    };
+    D.ShowLines = [](const std::string& Caption, const std::vector<std::string>& Lines,
+                     int32_t Rows) {
+      std::string Items;
+      for (const std::string& Line : Lines) Items += Line + "\r\n";
+      int32_t Index = 0;
+      InputQueryListIndex(FromModel(Caption), FromModel(Caption), Items, Index, Rows, true);
+    };
+  }
 
   OpenFile1 = [this](const QString& FileName, bool Add, const QString& Extra, bool History) {
     OpenFileCommand(FileName, Add, Extra, History);
@@ -364,4 +384,8 @@ void TForm1::Showstatistic1Click() {
     InputQueryListIndex(QStringLiteral("Statistic"), QStringLiteral("All meshes"), Text, Index, 24,
                         true);
   }
+}
+
+void TForm1::Showmaterialtexturenames1Click() {
+  if (Files && Files->TextureNames) Files->TextureNames->ShowList();
 }

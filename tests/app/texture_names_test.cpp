@@ -1,0 +1,203 @@
+// Texture file names of an opened model: recorded while the file is read, kept through the
+// native file and the exports, found beside the model whatever their letter case, and
+// reported once when their pictures cannot be loaded.
+
+#include <gtest/gtest.h>
+
+#include <QByteArray>
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "../formats/format_test_support.h"
+#include "app/file_dispatch.h"
+#include "formats/format_registry.h"
+
+namespace {
+
+using formattest::WriteText;
+
+// One run of the program: a dispatch over its own model, material library and name table.
+struct TRun {
+  TModelState Model;
+  TGLMaterialLibrary Library;
+  TFileDispatch Files;
+  std::vector<std::string> Messages;
+
+  TRun() {
+    RegisterVectorFileFormats();
+    Files.Model = &Model;
+    Files.Materials = &Library;
+    Files.SaveOptions.MakeBackup = false;
+    Files.Hooks.ShowMessage = [this](const std::string& t) { Messages.push_back(t); };
+  }
+  // Material name -> recorded texture file name.
+  std::map<std::string, std::string> Names() const {
+    std::map<std::string, std::string> out;
+    for (const TMaterialFileNameRecord& r : Files.TextureNames->Items)
+      out[r.MaterialName] = r.FileName;
+    return out;
+  }
+  bool HasPicture(const std::string& Material) const {
+    const TGLLibMaterial* m = Library.LibMaterialByName(Material);
+    return m && m->Texture.HasImage();
+  }
+};
+
+class TextureNamesTest : public ::testing::Test {
+ protected:
+  void SetUp() override { ASSERT_TRUE(dir.isValid()); }
+  std::string Path(const std::string& name) const {
+    return QDir(dir.path()).filePath(QString::fromStdString(name)).toStdString();
+  }
+  void Picture(const std::string& name, QSize size) {
+    QImage img(size, QImage::Format_RGB32);
+    img.fill(qRgb(40, 90, 160));
+    ASSERT_TRUE(img.save(QString::fromStdString(Path(name)), "PNG"));
+  }
+  QTemporaryDir dir;
+};
+
+// An OBJ whose material file names four pictures: one present, one present under another letter
+// case, one missing and one damaged.
+void WriteObjModel(const std::string& obj) {
+  std::string text =
+      "mtllib model.mtl\nv 0 0 0\nv 1 0 0\nv 0 1 0\nv 1 1 0\n"
+      "vt 0 0\nvt 1 0\nvt 0 1\nvt 1 1\n";
+  for (const char* m : {"Wood", "Stone", "Gone", "Broken"})
+    text += std::string("usemtl ") + m + "\nf 1/1 2/2 3/3\nf 2/2 4/4 3/3\n";
+  WriteText(obj, text);
+}
+
+const std::map<std::string, std::string> kObjNames = {
+    {"Wood", "wood.png"}, {"Stone", "TEST.PNG"}, {"Gone", "gone.jpg"}, {"Broken", "broken.png"}};
+
+TEST_F(TextureNamesTest, ObjTexturesSurviveTheNativeFileAndAreReportedOnce) {
+  WriteObjModel(Path("model.obj"));
+  WriteText(Path("model.mtl"),
+            "newmtl Wood\nKd 1 1 1\nmap_Kd wood.png\n"
+            "newmtl Stone\nKd 1 1 1\nmap_Kd TEST.PNG\n"
+            "newmtl Gone\nKd 1 1 1\nmap_Kd textures\\gone.jpg\n"
+            "newmtl Broken\nKd 1 1 1\nmap_Kd broken.png\n");
+  Picture("wood.png", {3, 2});
+  Picture("test.png", {5, 4});
+  WriteText(Path("broken.png"), "\x89PNG but not really");
+
+  // A picture of the same name in the current folder must not shadow the model's own.
+  QTemporaryDir launch;
+  ASSERT_TRUE(launch.isValid());
+  QImage other(7, 7, QImage::Format_RGB32);
+  ASSERT_TRUE(other.save(launch.path() + "/wood.png", "PNG"));
+  const QString savedCurrent = QDir::currentPath();
+  QDir::setCurrent(launch.path());
+  struct TRestore {
+    QString Path;
+    ~TRestore() { QDir::setCurrent(Path); }
+  } restore{savedCurrent};
+
+  TRun run;
+  ASSERT_TRUE(run.Files.OpenFile1(Path("model.obj"), false, "", false)) << run.Files.LastError;
+  EXPECT_EQ(run.Names(), kObjNames);
+  ASSERT_TRUE(run.HasPicture("Wood"));
+  EXPECT_EQ(run.Library.LibMaterialByName("Wood")->Texture.Image.size(), QSize(3, 2));
+  ASSERT_TRUE(run.HasPicture("Stone"));
+  EXPECT_EQ(run.Library.LibMaterialByName("Stone")->Texture.Image.size(), QSize(5, 4));
+  EXPECT_FALSE(run.HasPicture("Gone"));
+  EXPECT_FALSE(run.HasPicture("Broken"));
+  EXPECT_EQ(run.Files.LastMissedTextures,
+            (std::vector<std::string>{"textures/gone.jpg", "broken.png"}));
+  ASSERT_EQ(run.Messages.size(), 1u);
+  EXPECT_NE(run.Messages[0].find("gone.jpg"), std::string::npos);
+  EXPECT_NE(run.Messages[0].find("broken.png"), std::string::npos);
+
+  ASSERT_TRUE(run.Files.SaveToFile(Path("saved.vxm"))) << run.Files.LastError;
+
+  // A later run opens the native file with every name, and the pictures that exist.
+  TRun later;
+  ASSERT_TRUE(later.Files.OpenFile1(Path("saved.vxm"), false, "", false)) << later.Files.LastError;
+  EXPECT_EQ(later.Names(), kObjNames);
+  EXPECT_TRUE(later.HasPicture("Wood"));
+  EXPECT_TRUE(later.HasPicture("Stone"));
+  EXPECT_EQ(std::set<std::string>(later.Files.LastMissedTextures.begin(),
+                                  later.Files.LastMissedTextures.end()),
+            (std::set<std::string>{"gone.jpg", "broken.png"}));
+  EXPECT_EQ(later.Messages.size(), 1u);
+
+  // Opening it again in place of itself keeps the names of the materials the library reuses.
+  later.Messages.clear();
+  ASSERT_TRUE(later.Files.OpenFile1(Path("model.obj"), false, "", false));
+  EXPECT_EQ(later.Names(), kObjNames);
+  ASSERT_TRUE(later.Files.OpenFile1(Path("saved.vxm"), false, "", false));
+  EXPECT_EQ(later.Names(), kObjNames);
+}
+
+// Pictures embedded in the native file are no loss when their files are gone.
+TEST_F(TextureNamesTest, EmbeddedPictureOfAMissingFileIsNotReported) {
+  WriteObjModel(Path("model.obj"));
+  WriteText(Path("model.mtl"), "newmtl Wood\nmap_Kd wood.png\n");
+  Picture("wood.png", {3, 2});
+  TRun run;
+  ASSERT_TRUE(run.Files.OpenFile1(Path("model.obj"), false, "", false));
+  run.Files.SaveOptions.SaveTextures = true;
+  ASSERT_TRUE(run.Files.SaveToFile(Path("embedded.vxm"))) << run.Files.LastError;
+  ASSERT_TRUE(QFile::remove(QString::fromStdString(Path("wood.png"))));
+
+  TRun later;
+  ASSERT_TRUE(later.Files.OpenFile1(Path("embedded.vxm"), false, "", false));
+  EXPECT_EQ(later.Names().at("Wood"), "wood.png");
+  EXPECT_TRUE(later.HasPicture("Wood"));
+  EXPECT_TRUE(later.Files.LastMissedTextures.empty());
+  EXPECT_TRUE(later.Messages.empty());
+}
+
+// The texture names in the exports, as another tool would find them.
+std::set<std::string> XTextureNames(const std::string& path) {
+  QFile f(QString::fromStdString(path));
+  if (!f.open(QIODevice::ReadOnly)) return {};
+  const QString text = QString::fromLatin1(f.readAll());
+  std::set<std::string> out;
+  static const QRegularExpression re(QStringLiteral("TextureFilename \\{\\s*\"([^\"]*)\";"));
+  for (auto it = re.globalMatch(text); it.hasNext();)
+    out.insert(it.next().captured(1).toStdString());
+  return out;
+}
+
+std::set<std::string> FileNames(const std::map<std::string, std::string>& names) {
+  std::set<std::string> out;
+  for (const auto& [material, file] : names) out.insert(file);
+  return out;
+}
+
+// test1.3ds names three pictures that are not beside it; the names survive every round trip.
+TEST_F(TextureNamesTest, RealThreeDsKeepsItsTexturesThroughEveryFormat) {
+  const std::string file = formattest::ModelsDir("3ds") + "/test1.3ds";
+  if (!QFile::exists(QString::fromStdString(file))) GTEST_SKIP() << "no test data";
+  const std::set<std::string> want = {"IMAGE1.JPG", "CWALL02.JPG", "IMAGE2.JPG"};
+
+  TRun run;
+  ASSERT_TRUE(run.Files.OpenFile1(file, false, "", false)) << run.Files.LastError;
+  EXPECT_EQ(FileNames(run.Names()), want);
+  // Opened again in its own place, the reader reuses the library's materials as they are.
+  ASSERT_TRUE(run.Files.OpenFile1(file, false, "", false)) << run.Files.LastError;
+  EXPECT_EQ(FileNames(run.Names()), want);
+
+  ASSERT_TRUE(run.Files.SaveToFile(Path("test1.vxm"))) << run.Files.LastError;
+  ASSERT_TRUE(run.Files.SaveToFile(Path("test1.3ds"))) << run.Files.LastError;
+  ASSERT_TRUE(run.Files.SaveToFile(Path("test1.x"))) << run.Files.LastError;
+  EXPECT_EQ(XTextureNames(Path("test1.x")), want);
+
+  for (const char* saved : {"test1.vxm", "test1.3ds"}) {
+    SCOPED_TRACE(saved);
+    TRun later;
+    ASSERT_TRUE(later.Files.OpenFile1(Path(saved), false, "", false)) << later.Files.LastError;
+    EXPECT_EQ(FileNames(later.Names()), want);
+  }
+}
+
+}  // namespace
