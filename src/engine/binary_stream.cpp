@@ -212,17 +212,29 @@ void TBinaryWriter::PatchBytes(int64_t pos, const void* data, int64_t n) {
 }
 
 void TBinaryWriter::SaveToFile(const std::string& fileName) const {
-  SaveFileSafely(fileName, [this](QIODevice& out) {
-    if (!FData.empty() && out.write(reinterpret_cast<const char*>(FData.data()),
-                                    static_cast<qint64>(FData.size())) != Size()) {
-      throw EFileError(out.errorString().toStdString());
+  SaveFileSafely(fileName, [this](QIODevice& out) { WriteAllBytes(out, FData.data(), Size()); });
+}
+
+void WriteAllBytes(QIODevice& out, const void* data, int64_t size) {
+  const char* p = static_cast<const char*>(data);
+  while (size > 0) {
+    // A full disk first takes part of a block and names its reason only at the next try.
+    const qint64 n = out.write(p, size);
+    if (n <= 0) {
+      const auto* file = qobject_cast<const QFileDevice*>(&out);
+      const std::string name = file ? file->fileName().toStdString() : std::string();
+      throw EFileError("Cannot write file \"" + name + "\". " + out.errorString().toStdString());
     }
-  });
+    p += n;
+    size -= n;
+  }
 }
 
 void SaveFileSafely(const std::string& fileName, const std::function<void(QIODevice&)>& write) {
   QSaveFile f(LocalFileName(fileName));
-  if (!f.open(QIODevice::WriteOnly)) {
+  // Unbuffered: the writers hand over large blocks, and a failing write reports its reason
+  // at once (a buffered one reports it only when the buffer is flushed, as "Unknown error").
+  if (!f.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
     throw EFileError("Cannot create file \"" + fileName + "\". " + ErrorText(f));
   }
   // When write throws, f is destroyed without commit: the temporary file goes, the target stays.

@@ -239,3 +239,6 @@ class TBinaryWriter {
 // after write returned and everything was flushed; when write throws or a write fails, the old
 // file stays as it was and the temporary file is removed. Throws EFileError on failure.
 void SaveFileSafely(const std::string& fileName, const std::function<void(QIODevice&)>& write);
+// Writes size bytes to out (the device SaveFileSafely hands over) until all are taken; throws
+// EFileError naming the file and the system's reason (a full disk, a size limit) otherwise.
+void WriteAllBytes(QIODevice& out, const void* data, int64_t size);

@@ -68,24 +68,30 @@ std::string_view NextToken(std::string_view& Rest) {
   return token;
 }
 
+// Text as a whole as a decimal number: an optional sign, digits with at most one point (a digit
+// on either side), an optional exponent with digits. Anything behind the number ("1.5x",
+// "1.2.3") makes the text no number.
 bool ReadWholeFloat(std::string_view Text, float& Value) {
-  // The number must fill the text; ReadLeadingFloat alone would accept a tail.
-  float v = 0;
-  if (!ReadLeadingFloat(Text, v)) return false;
+  const auto digits = [&](size_t& i) {
+    const size_t from = i;
+    while (i < Text.size() && Text[i] >= '0' && Text[i] <= '9') ++i;
+    return i > from;
+  };
   size_t i = 0;
   if (i < Text.size() && (Text[i] == '+' || Text[i] == '-')) ++i;
-  bool exponent = false;
-  for (; i < Text.size(); ++i) {
-    const char c = Text[i];
-    if (c >= '0' && c <= '9') continue;
-    if (c == '.' && !exponent) continue;
-    if ((c == 'e' || c == 'E') && !exponent && i + 1 < Text.size()) {
-      exponent = true;
-      if (Text[i + 1] == '+' || Text[i + 1] == '-') ++i;
-      continue;
-    }
-    return false;
+  bool mantissa = digits(i);
+  if (i < Text.size() && Text[i] == '.') {
+    ++i;
+    mantissa = digits(i) || mantissa;
   }
+  if (!mantissa) return false;
+  if (i < Text.size() && (Text[i] == 'e' || Text[i] == 'E')) {
+    ++i;
+    if (i < Text.size() && (Text[i] == '+' || Text[i] == '-')) ++i;
+    if (!digits(i)) return false;
+  }
+  float v = 0;
+  if (i != Text.size() || !ReadLeadingFloat(Text, v)) return false;
   Value = v;
   return true;
 }
@@ -150,11 +156,10 @@ inline const char* SkipToNextToken(const char* P, const char* End) {
   return P;
 }
 
-// The leading number of [P, End) when it is a plain decimal (sign, digits, point, digits; no
-// exponent) whose digits make at most 2^24 with at most 10 behind the point: the quotient of
-// two floats that hold those values exactly is the correctly rounded number, as
-// ReadLeadingFloat gives it. False, Value untouched, for anything else, which ReadLeadingFloat
-// is left to read.
+// [P, End) as a whole when it is a plain decimal (sign, digits, point, digits; no exponent)
+// whose digits make at most 2^24 with at most 10 behind the point: the quotient of two floats
+// that hold those values exactly is the correctly rounded number, as ReadLeadingFloat gives it.
+// False, Value untouched, for anything else, which ReadWholeFloat is left to read or refuse.
 inline bool ReadShortDecimal(const char* P, const char* End, float& Value) {
   static constexpr float powers[] = {1e0f, 1e1f, 1e2f, 1e3f, 1e4f, 1e5f,
                                      1e6f, 1e7f, 1e8f, 1e9f, 1e10f};
@@ -176,7 +181,7 @@ inline bool ReadShortDecimal(const char* P, const char* End, float& Value) {
       m = m * 10 + digit(*P);
     }
   }
-  if (digits == 0 || (P < End && (*P == 'e' || *P == 'E'))) return false;
+  if (digits == 0 || P != End) return false;
   if (m > (uint32_t{1} << 24) || fraction > 10) return false;
   const float v = static_cast<float>(m) / powers[fraction];
   Value = negative ? -v : v;
@@ -355,6 +360,7 @@ int32_t TOBJFGVertexNormalTexIndexList::PolygonTriangleCount() const {
 void TGLMTLFile::SetText(std::string_view Text) {
   Lines.clear();
   FOriginal.clear();
+  FIndexed = false;
   size_t start = 0;
   while (start < Text.size()) {
     size_t end = Text.find_first_of("\r\n", start);
@@ -377,14 +383,27 @@ void TGLMTLFile::PrepareLines() {
   }
   Lines = std::move(prepared);
   FOriginal = std::move(original);
+  // Every material is looked up by its block, so that a file of many blocks is read once.
+  FBlocks.clear();
+  FIndexed = true;
+  for (size_t i = 0; i < Lines.size(); ++i)
+    if (Lines[i].starts_with("NEWMTL ")) FBlocks.try_emplace(Lines[i], i);
 }
 
 std::string TGLMTLFile::GetMaterialText(std::string_view Material, std::string_view Key) const {
   const std::string head = "NEWMTL " + UpperText(Material);
   const std::string key = UpperText(Key) + " ";
-  const auto it = std::find(Lines.begin(), Lines.end(), head);
-  if (it == Lines.end()) return {};
-  for (size_t i = static_cast<size_t>(it - Lines.begin()) + 1; i < Lines.size(); ++i) {
+  size_t block = 0;
+  if (FIndexed) {
+    const auto found = FBlocks.find(head);
+    if (found == FBlocks.end()) return {};
+    block = found->second;
+  } else {
+    const auto it = std::find(Lines.begin(), Lines.end(), head);
+    if (it == Lines.end()) return {};
+    block = static_cast<size_t>(it - Lines.begin());
+  }
+  for (size_t i = block + 1; i < Lines.size(); ++i) {
     const std::string& line = Lines[i];
     if (line.compare(0, 7, "NEWMTL ") == 0) break;
     if (line.compare(0, key.size(), key) == 0) {
@@ -442,17 +461,13 @@ void SetMaterialFromMtl(const TGLMTLFile& Mtl, TGLLibMaterial& M, TGLMaterialLib
   }
 
   // Shininess lies in 0..128 here. Other tools write the exponent (often up to 1000, clamped);
-  // our own export writes it as a fraction of 128 ("0.500000" for 64), which is read back as
-  // such, so that a material survives its own export.
+  // our own export writes it as a fraction of 128 ("0.500000" for 64, "1.000000" for 128). A
+  // value from 0 to 1 is read as such a fraction, whether it is written "1" or "1.0".
   const std::string nsText = Mtl.GetMaterialText(name, "Ns");
-  const std::string_view ns = TrimText(nsText);
-  int32_t whole = 0;
   float value = 0;
-  if (ReadWholeInt(ns, whole)) {
-    front.SetShininess(ClampInt(whole, 0, 128));
-  } else if (ReadWholeFloat(ns, value)) {
-    const bool fraction = value >= 0 && value <= 1;
-    front.SetShininess(ClampInt(RoundToInt(fraction ? value * 128.0L : value), 0, 128));
+  if (ReadWholeFloat(TrimText(nsText), value)) {
+    const long double exponent = value >= 0 && value <= 1 ? value * 128.0L : value;
+    front.SetShininess(RoundToInt(std::clamp(exponent, 0.0L, 128.0L)));
   } else {
     front.SetShininess(1);
   }
@@ -476,6 +491,10 @@ class TObjReader {
       : FFile(File), FText(Text), FLibrary(File.Owner() ? File.Owner()->MaterialLibrary : nullptr) {
     // A byte-order mark in front of the first line is no command.
     if (FText.substr(0, 3) == "\xEF\xBB\xBF") FPos = 3;
+    // The library's materials by name, the first of equal names as the library finds it.
+    if (FLibrary)
+      for (int32_t i = 0; i < FLibrary->Count(); ++i)
+        FMaterials.try_emplace(FLibrary->Items(i).Name, &FLibrary->Items(i));
   }
 
   void Read();
@@ -484,9 +503,15 @@ class TObjReader {
   [[noreturn]] void Fail(const std::string& Message) const {
     throw EGLOBJFileError(Message, FLineNumber);
   }
+  [[noreturn]] static void FailCorner(std::string_view Corner, const char* What, int32_t Line) {
+    throw EGLOBJFileError(
+        "Face corner '" + std::string(Corner) + "' refers to a missing " + What + ".", Line);
+  }
   bool NextLine(std::string_view& Line);
   void ReadNumbers(std::string_view Rest, int Count, float* Values);
   void AddCorners(std::string_view Rest, bool FinishPolygon);
+  void CheckForwardVertices() const;
+  std::string GroupNameWithMaterial(const std::string& Name, const std::string& Material);
   void SetCurrentGroup(const std::string& Name, const std::string& Material);
   TOBJFGVertexNormalTexIndexList* NewGroup();
   std::string FindOrLoadMaterial(const std::string& Material);
@@ -501,11 +526,16 @@ class TObjReader {
   int32_t FLineNumber = 0;
 
   TGLMaterialLibrary* FLibrary;
+  std::unordered_map<std::string, TGLLibMaterial*> FMaterials;
   TMeshObject* FMesh = nullptr;
   TOBJFGVertexNormalTexIndexList* FCurrent = nullptr;
   std::vector<TOBJFGVertexNormalTexIndexList*> FGroups;
+  // The reader's groups once they left the mesh object for sorting; freed with the reader.
+  std::vector<std::unique_ptr<TFaceGroup>> FSortedGroups;
   // Most recent group per name, compared without regard to case.
   std::unordered_map<std::string, TOBJFGVertexNormalTexIndexList*> FKnown;
+  // Names made from a group and a material that grew too long, numbered from 1.
+  int32_t FLongNames = 0;
   std::string FMtlFileName;
   std::string FMaterial;
   uint32_t FSmoothBits = 0;
@@ -515,6 +545,17 @@ class TObjReader {
   // them all, since most files keep their faces in one group.
   size_t FExpectedCorners = 0;
   TOBJFGVertexNormalTexIndexList* FReservedGroup = nullptr;
+  // Normals listed by the file (computed ones follow them).
+  int32_t FFileNormals = 0;
+  // Corners naming vertices that were not listed yet, which the lines further down may list:
+  // each entry names a higher vertex than every earlier one, so the first entry beyond the
+  // file's final count is the first corner naming a vertex the file does not have.
+  struct TForwardVertex {
+    int32_t Index;
+    int32_t Line;
+    size_t Offset, Length;  // the corner in the text
+  };
+  std::vector<TForwardVertex> FForwardVertices;
   std::vector<TOBJFgNameInd> FNames;
   TSmooth3DsMeshs FSmooth;
 };
@@ -543,7 +584,7 @@ void TObjReader::ReadNumbers(std::string_view Rest, int Count, float* Values) {
   for (int i = 0; i < Count && p < end; ++i) {
     const char* tokenEnd = TokenEnd(p, end);
     const std::string_view token(p, static_cast<size_t>(tokenEnd - p));
-    if (!ReadShortDecimal(p, tokenEnd, Values[i]) && !ReadLeadingFloat(token, Values[i]))
+    if (!ReadShortDecimal(p, tokenEnd, Values[i]) && !ReadWholeFloat(token, Values[i]))
       Fail("'" + std::string(token) + "' is not a valid floating-point constant.");
     p = SkipToNextToken(tokenEnd, end);
   }
@@ -585,23 +626,51 @@ void TObjReader::AddCorners(std::string_view Rest, bool FinishPolygon) {
       ++q;
     }
     const char* tokenEnd = TokenEnd(q, end);
-    const bool badVertex = index[0] < 0 || index[0] >= counts[0];
-    const bool badTexCoord = index[1] < -1 || index[1] >= counts[1];
-    const bool badNormal = index[2] < -1 || index[2] >= counts[2];
-    if (badVertex || badTexCoord || badNormal) {
-      const char* what = badVertex ? "vertex" : badTexCoord ? "texture coordinate" : "normal";
-      Fail("Face corner '" + std::string(p, tokenEnd) + "' refers to a missing " + what + ".");
-    }
+    // Texture coordinates and normals the file does not have are clamped at the end of the
+    // read; a vertex must exist, though it may be listed further down.
+    if (index[0] < 0) FailCorner(std::string_view(p, tokenEnd), "vertex", FLineNumber);
+    if (index[0] >= counts[0] &&
+        (FForwardVertices.empty() || index[0] > FForwardVertices.back().Index))
+      FForwardVertices.push_back({index[0], FLineNumber, static_cast<size_t>(p - FText.data()),
+                                  static_cast<size_t>(tokenEnd - p)});
     FCurrent->AddCorner(index[0], index[1], index[2]);
     p = SkipToNextToken(tokenEnd, end);
   }
   if (FinishPolygon) FCurrent->FinishPolygon(FSmoothBits);
 }
 
+void TObjReader::CheckForwardVertices() const {
+  const int32_t count = FMesh->Vertices.Count();
+  for (const TForwardVertex& f : FForwardVertices)
+    if (f.Index >= count) FailCorner(FText.substr(f.Offset, f.Length), "vertex", f.Line);
+}
+
 TOBJFGVertexNormalTexIndexList* TObjReader::NewGroup() {
   auto* g = FMesh->FaceGroups.Add<TOBJFGVertexNormalTexIndexList>();
   FGroups.push_back(g);
   return g;
+}
+
+// Name + "-" + Material while that stays short. Each material line after faces makes such a
+// name from the last one, so a file of many material lines would make names as long as the
+// file; past the limit the name is cut and ends in a number of its own instead.
+std::string TObjReader::GroupNameWithMaterial(const std::string& Name,
+                                              const std::string& Material) {
+  constexpr size_t maxLength = 255;
+  if (Name.size() + 1 + Material.size() <= maxLength) return Name + "-" + Material;
+  const std::string number = "-" + std::to_string(++FLongNames);
+  std::string name = Name.substr(0, std::min(Name.size(), maxLength - number.size()));
+  if (name.size() < maxLength - number.size())
+    name += ("-" + Material).substr(0, maxLength - number.size() - name.size());
+  // Not in the middle of a UTF-8 character: an incomplete last character goes.
+  size_t start = name.size();
+  while (start > 0 && (static_cast<unsigned char>(name[start - 1]) & 0xC0) == 0x80) --start;
+  if (start > 0) {
+    const auto lead = static_cast<unsigned char>(name[start - 1]);
+    const size_t length = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 1;
+    if (name.size() - (start - 1) < length) name.resize(start - 1);
+  }
+  return name + number;
 }
 
 void TObjReader::SetCurrentGroup(const std::string& Name, const std::string& Material) {
@@ -614,7 +683,7 @@ void TObjReader::SetCurrentGroup(const std::string& Name, const std::string& Mat
   if (!candidate) {
     candidate = FCurrent;
   } else if (candidate->MaterialName != Material) {
-    name = Name + "-" + Material;
+    name = GroupNameWithMaterial(Name, Material);
     if (TOBJFGVertexNormalTexIndexList* second = lookup(name))
       candidate = second->MaterialName == Material ? second : nullptr;
   }
@@ -649,30 +718,42 @@ const TGLMTLFile* TObjReader::MtlFile() {
 
 std::string TObjReader::FindOrLoadMaterial(const std::string& Material) {
   if (!FLibrary) return {};
-  if (FLibrary->IndexOfName(Material) >= 0) return Material;
+  if (FMaterials.contains(Material)) return Material;
   TGLLibMaterial* m = FLibrary->Add(Material);
+  FMaterials.emplace(Material, m);
   if (const TGLMTLFile* mtl = MtlFile()) SetMaterialFromMtl(*mtl, *m, *FLibrary);
   return Material;
 }
 
 void TObjReader::SortGroupsByMaterial() {
-  const auto blended = [&](const TFaceGroup* g) {
-    const TGLLibMaterial* m = FLibrary ? FLibrary->LibMaterialByName(g->MaterialName) : nullptr;
-    return m && m->BlendingMode != bmOpaque && m->BlendingMode != bmAlphaTest50 &&
-           m->BlendingMode != bmAlphaTest100;
+  struct TEntry {
+    bool Blended;
+    std::unique_ptr<TFaceGroup> Group;
   };
-  std::vector<std::unique_ptr<TFaceGroup>> groups;
-  while (!FMesh->FaceGroups.Empty()) groups.push_back(FMesh->FaceGroups.Extract(0));
-  std::stable_sort(groups.begin(), groups.end(), [&](const auto& a, const auto& b) {
-    const bool ba = blended(a.get()), bb = blended(b.get());
-    if (ba != bb) return !ba;
-    if (a->MaterialName != b->MaterialName) return a->MaterialName < b->MaterialName;
-    return a->LightMapIndex < b->LightMapIndex;
+  // The groups leave the mesh object last first (each step takes constant time) and each
+  // material is looked up once.
+  std::vector<TEntry> groups;
+  groups.reserve(static_cast<size_t>(FMesh->FaceGroups.Count()));
+  for (int32_t i = FMesh->FaceGroups.Count() - 1; i >= 0; --i) {
+    std::unique_ptr<TFaceGroup> g = FMesh->FaceGroups.Extract(i);
+    const auto it = FMaterials.find(g->MaterialName);
+    const TGLLibMaterial* m = it == FMaterials.end() ? nullptr : it->second;
+    const bool blended = m && m->BlendingMode != bmOpaque && m->BlendingMode != bmAlphaTest50 &&
+                         m->BlendingMode != bmAlphaTest100;
+    groups.push_back({blended, std::move(g)});
+  }
+  std::reverse(groups.begin(), groups.end());
+  std::stable_sort(groups.begin(), groups.end(), [](const TEntry& a, const TEntry& b) {
+    if (a.Blended != b.Blended) return !a.Blended;
+    if (a.Group->MaterialName != b.Group->MaterialName)
+      return a.Group->MaterialName < b.Group->MaterialName;
+    return a.Group->LightMapIndex < b.Group->LightMapIndex;
   });
   FGroups.clear();
-  for (auto& g : groups) {
-    FGroups.push_back(static_cast<TOBJFGVertexNormalTexIndexList*>(g.get()));
-    FMesh->FaceGroups.Add(std::move(g));
+  FSortedGroups.clear();
+  for (TEntry& e : groups) {
+    FGroups.push_back(static_cast<TOBJFGVertexNormalTexIndexList*>(e.Group.get()));
+    FSortedGroups.push_back(std::move(e.Group));
   }
 }
 
@@ -684,7 +765,13 @@ void TObjReader::CalcMissingCornerNormals() {
     for (const int32_t n : g->PolygonSizes) {
       for (int32_t k = 0; k < n; ++k) {
         int32_t& normal = g->NormalIndices[pos + k];
-        if (normal >= 0) continue;
+        if (normal >= 0 && normal < FFileNormals) continue;
+        // A normal beyond the file's list takes its last one; with no list it is computed as
+        // a missing one is.
+        if (normal >= 0 && FFileNormals > 0) {
+          normal = FFileNormals - 1;
+          continue;
+        }
         const TAffineVector& p = v[g->VertexIndices[pos + (k + n - 1) % n]];
         const TAffineVector& c = v[g->VertexIndices[pos + k]];
         const TAffineVector& q = v[g->VertexIndices[pos + (k + 1) % n]];
@@ -706,6 +793,10 @@ void TObjReader::CalcMissingCornerNormals() {
 void TObjReader::ConvertObjFaceGroups() {
   if (FMesh->Normals.Empty()) FMesh->Normals.Add(0, 1, 0);
   if (FMesh->TexCoords.Empty()) FMesh->TexCoords.Add(0, 1, 0);
+  // Indices outside the lists are clamped into them (a missing one, -1, becomes 0); the normals
+  // of polygons are all set by now, those of strips not.
+  const int32_t lastNormal = FMesh->Normals.Count() - 1;
+  const int32_t lastTexCoord = FMesh->TexCoords.Count() - 1;
   TSmooth3DsMesh& smooth = FSmooth.Items.emplace_back();
   int32_t converted = 0;
   for (TOBJFGVertexNormalTexIndexList* g : FGroups) {
@@ -759,16 +850,14 @@ void TObjReader::ConvertObjFaceGroups() {
         out->TexCoordIndices.Add(g->TexCoordIndices[c]);
       }
     }
-    // A corner without normal or texture coordinate takes the first one.
-    for (int32_t& i : out->NormalIndices) i = std::max(i, 0);
-    for (int32_t& i : out->TexCoordIndices) i = std::max(i, 0);
+    for (int32_t& i : out->NormalIndices) i = std::clamp(i, 0, lastNormal);
+    for (int32_t& i : out->TexCoordIndices) i = std::clamp(i, 0, lastTexCoord);
     if (g->GroupMode() == ogmPolygons) FNames.push_back({converted, g->GroupName});
     ++converted;
   }
-  // The reader's own groups go, last first; the converted ones follow them in the list.
-  for (int32_t i = static_cast<int32_t>(FGroups.size()) - 1; i >= 0; --i)
-    FMesh->FaceGroups.Delete(i);
+  // The reader's own groups go; only the converted ones stay in the mesh object.
   FGroups.clear();
+  FSortedGroups.clear();
 }
 
 void TObjReader::Read() {
@@ -844,7 +933,9 @@ void TObjReader::Read() {
       Fail("Unsupported Command '" + UpperText(token) + "'");
     }
   }
+  CheckForwardVertices();
   if (FMesh->Vertices.Empty()) Fail("The file holds no vertices.");
+  FFileNormals = FMesh->Normals.Count();
 
   SortGroupsByMaterial();
   CalcMissingCornerNormals();

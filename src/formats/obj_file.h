@@ -13,6 +13,7 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "engine/face_groups.h"
@@ -71,7 +72,7 @@ class TGLMTLFile {
   // Takes the file's text, one entry per line (CR, LF or both end a line).
   void SetText(std::string_view Text);
   // Upper-cases and trims every line, drops empty ones and comments ("#", "$"), and turns the
-  // first tab of each line into a blank.
+  // first tab of each line into a blank. Lines is not to be changed after this.
   void PrepareLines();
   // The text behind "<KEY> " in the material's block (untrimmed), as the file wrote it (the
   // case of texture file names matters outside Windows); empty when not found.
@@ -85,6 +86,10 @@ class TGLMTLFile {
  private:
   // The prepared lines in their original case, parallel to Lines.
   std::vector<std::string> FOriginal;
+  // The line of each "NEWMTL " head (the first of equal ones), made by PrepareLines and used
+  // until the next SetText.
+  std::unordered_map<std::string, size_t> FBlocks;
+  bool FIndexed = false;
 };
 
 // Sets a library material from its block in an MTL file (colours, opacity, lighting, shininess,
