@@ -241,7 +241,8 @@ void BM_ObjExport(benchmark::State& state) {
     }
   }
   state.SetItemsProcessed(state.iterations() * state.range(0));
-  state.counters["file_MB"] = static_cast<double>(QFileInfo(QString::fromStdString(obj)).size()) / 1e6;
+  state.counters["file_MB"] =
+      static_cast<double>(QFileInfo(QString::fromStdString(obj)).size()) / 1e6;
 }
 
 void BM_XExport(benchmark::State& state) {

@@ -27,7 +27,7 @@ TEST(ObjReader, RealFilesGiveTheReferenceTriangleCounts) {
   const struct {
     const char* File;
     int32_t Triangles;
-  } cases[] = {{"box.obj", 12},          {"cube_usemtl.obj", 12},         {"concave_polygon.obj", 64},
+  } cases[] = {{"box.obj", 12},        {"cube_usemtl.obj", 12},         {"concave_polygon.obj", 64},
                {"WusonOBJ.obj", 3732}, {"box_mat_with_spaces.obj", 12}, {"empty_mat.obj", 256}};
   for (const auto& c : cases) {
     THolder h;
@@ -199,7 +199,12 @@ TEST(ObjReader, CornerPartsAreWholeNumbers) {
       {"f 1/3 2/-3 3/9", {0, 1, 2}, {1, 0, 1}, {2, 3, 4}, ""},
       {"f 1/1/3 2/1/-3 3/1/1", {0, 1, 2}, {0, 0, 0}, {1, 2, 0}, ""},
       // Vertices, texture coordinates and normals listed after the face.
-      {"f 4/3/3 5/4/4 6/4/3", {3, 4, 5}, {2, 3, 3}, {2, 3, 2}, "", "v 0 0 1\nv 1 0 1\nv 0 1 1\n"
+      {"f 4/3/3 5/4/4 6/4/3",
+       {3, 4, 5},
+       {2, 3, 3},
+       {2, 3, 2},
+       "",
+       "v 0 0 1\nv 1 0 1\nv 0 1 1\n"
        "vt 0.5 0.5\nvt 1 1\nvn 1 0 0\nvn 0 -1 0\n"},
   };
   for (const auto& c : cases) {
@@ -223,25 +228,10 @@ TEST(ObjReader, CornerPartsAreWholeNumbers) {
 // Coordinates take the value the general decimal reader gives, to the bit, whichever way the
 // reader takes to it.
 TEST(ObjReader, CoordinatesReadAsTheDecimalReaderDoes) {
-  for (const char* text : {"0",
-                           "-0",
-                           "-0.0",
-                           "+.5",
-                           "5.",
-                           "0.1",
-                           "-12.345678",
-                           "16777216",
-                           "16777217",
-                           "1677721.7",
-                           "0.0000000001",
-                           "0.00000000001",
-                           "123456789",
-                           "000000001.5",
-                           "1e-50",
-                           "1e40",
-                           "2.5E3",
-                           "7.0000001",
-                           "0.30000001192092896"}) {
+  for (const char* text :
+       {"0", "-0", "-0.0", "+.5", "5.", "0.1", "-12.345678", "16777216", "16777217", "1677721.7",
+        "0.0000000001", "0.00000000001", "123456789", "000000001.5", "1e-50", "1e40", "2.5E3",
+        "7.0000001", "0.30000001192092896"}) {
     SCOPED_TRACE(text);
     float want = 0;
     ASSERT_TRUE(ReadLeadingFloat(text, want));
