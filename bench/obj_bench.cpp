@@ -298,9 +298,11 @@ BENCHMARK(BM_ObjExport)
     ->Arg(4000000)
     ->MinTime(2);
 BENCHMARK(BM_XExport)->Unit(benchmark::kMillisecond)->Arg(1000000)->Arg(4000000)->MinTime(2);
+// A few whole runs each: the first run of a size pays for fresh memory, which would otherwise
+// weigh on the large sizes alone.
 BENCHMARK(BM_ObjManyMaterialLines)
     ->Unit(benchmark::kMillisecond)
-    ->Arg(1000)
     ->Arg(16000)
     ->Arg(64000)
-    ->MinTime(1);
+    ->Arg(256000)
+    ->Iterations(3);

@@ -43,12 +43,28 @@ std::string UpperText(std::string_view s) {
   return out;
 }
 
-std::string LowerText(std::string_view s) {
-  std::string out(s);
-  for (char& c : out)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  return out;
+char LowerAscii(char c) {
+  return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
 }
+
+// Hash and equality of names without regard to the case of ASCII letters, for look-ups by a
+// view without making a lower-case copy.
+struct TNoCaseHash {
+  using is_transparent = void;
+  size_t operator()(std::string_view s) const {
+    uint64_t h = 0xcbf29ce484222325u;  // FNV-1a
+    for (const char c : s) h = (h ^ static_cast<unsigned char>(LowerAscii(c))) * 0x100000001b3u;
+    return static_cast<size_t>(h);
+  }
+};
+struct TNoCaseEqual {
+  using is_transparent = void;
+  bool operator()(std::string_view a, std::string_view b) const {
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+             return LowerAscii(x) == LowerAscii(y);
+           });
+  }
+};
 
 std::string_view TrimText(std::string_view s) {
   while (!s.empty() && IsSpaceOrControl(s.front())) s.remove_prefix(1);
@@ -108,11 +124,6 @@ bool ReadSideFile(const std::string& Path, int64_t MaxBytes, std::string& Text) 
   } catch (const EFileError&) {
     return false;
   }
-}
-
-void AppendLine(std::string& Out, std::string_view Line) {
-  Out.append(Line);
-  Out += "\r\n";
 }
 
 void AppendVectorLine(std::string& Out, std::string_view Prefix, const TAffineVector& V, int N) {
@@ -532,8 +543,10 @@ class TObjReader {
   std::vector<TOBJFGVertexNormalTexIndexList*> FGroups;
   // The reader's groups once they left the mesh object for sorting; freed with the reader.
   std::vector<std::unique_ptr<TFaceGroup>> FSortedGroups;
-  // Most recent group per name, compared without regard to case.
-  std::unordered_map<std::string, TOBJFGVertexNormalTexIndexList*> FKnown;
+  // Most recent group per name, compared without regard to case; the keys are views of the
+  // groups' own names.
+  std::unordered_map<std::string_view, TOBJFGVertexNormalTexIndexList*, TNoCaseHash, TNoCaseEqual>
+      FKnown;
   // Names made from a group and a material that grew too long, numbered from 1.
   int32_t FLongNames = 0;
   std::string FMtlFileName;
@@ -657,11 +670,17 @@ TOBJFGVertexNormalTexIndexList* TObjReader::NewGroup() {
 std::string TObjReader::GroupNameWithMaterial(const std::string& Name,
                                               const std::string& Material) {
   constexpr size_t maxLength = 255;
-  if (Name.size() + 1 + Material.size() <= maxLength) return Name + "-" + Material;
-  const std::string number = "-" + std::to_string(++FLongNames);
-  std::string name = Name.substr(0, std::min(Name.size(), maxLength - number.size()));
-  if (name.size() < maxLength - number.size())
-    name += ("-" + Material).substr(0, maxLength - number.size() - name.size());
+  std::string name;
+  name.reserve(std::min(Name.size() + 1 + Material.size(), maxLength));
+  if (Name.size() + 1 + Material.size() <= maxLength) {
+    name.append(Name).append("-").append(Material);
+    return name;
+  }
+  char number[16] = "-";
+  const auto end = std::to_chars(number + 1, number + sizeof number, ++FLongNames).ptr;
+  const size_t room = maxLength - static_cast<size_t>(end - number);
+  name.append(Name, 0, std::min(Name.size(), room));
+  if (name.size() < room) name.append("-").append(Material, 0, room - name.size());
   // Not in the middle of a UTF-8 character: an incomplete last character goes.
   size_t start = name.size();
   while (start > 0 && (static_cast<unsigned char>(name[start - 1]) & 0xC0) == 0x80) --start;
@@ -670,12 +689,13 @@ std::string TObjReader::GroupNameWithMaterial(const std::string& Name,
     const size_t length = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 1;
     if (name.size() - (start - 1) < length) name.resize(start - 1);
   }
-  return name + number;
+  name.append(number, end);
+  return name;
 }
 
 void TObjReader::SetCurrentGroup(const std::string& Name, const std::string& Material) {
   const auto lookup = [&](const std::string& n) -> TOBJFGVertexNormalTexIndexList* {
-    const auto it = FKnown.find(LowerText(n));
+    const auto it = FKnown.find(std::string_view(n));
     return it == FKnown.end() ? nullptr : it->second;
   };
   std::string name = Name;
@@ -693,10 +713,10 @@ void TObjReader::SetCurrentGroup(const std::string& Name, const std::string& Mat
     return;
   }
   TOBJFGVertexNormalTexIndexList* g = NewGroup();
-  g->GroupName = name;
+  g->GroupName = std::move(name);
   g->SetGroupMode(ogmPolygons);
   g->MaterialName = Material;
-  FKnown[LowerText(name)] = g;
+  FKnown.insert_or_assign(std::string_view(g->GroupName), g);
   FCurrent = g;
 }
 
@@ -791,6 +811,8 @@ void TObjReader::CalcMissingCornerNormals() {
 }
 
 void TObjReader::ConvertObjFaceGroups() {
+  // The group names move on to the names list.
+  FKnown.clear();
   if (FMesh->Normals.Empty()) FMesh->Normals.Add(0, 1, 0);
   if (FMesh->TexCoords.Empty()) FMesh->TexCoords.Add(0, 1, 0);
   // Indices outside the lists are clamped into them (a missing one, -1, becomes 0); the normals
@@ -852,7 +874,7 @@ void TObjReader::ConvertObjFaceGroups() {
     }
     for (int32_t& i : out->NormalIndices) i = std::clamp(i, 0, lastNormal);
     for (int32_t& i : out->TexCoordIndices) i = std::clamp(i, 0, lastTexCoord);
-    if (g->GroupMode() == ogmPolygons) FNames.push_back({converted, g->GroupName});
+    if (g->GroupMode() == ogmPolygons) FNames.push_back({converted, std::move(g->GroupName)});
     ++converted;
   }
   // The reader's own groups go; only the converted ones stay in the mesh object.
@@ -972,26 +994,120 @@ void TGLOBJVectorFile::LoadFromStream(TBinaryReader& Stream) {
 
 // ---- The writer ----
 
-void TGLOBJVectorFile::SaveToStream(TBinaryWriter& Stream) {
-  const TGLBaseMesh* owner = Owner();
-  if (!owner) throw EInvalidVectorFile("OBJ writer without a mesh holder");
-  const TMeshObjectList& objects = owner->MeshObjects;
-  std::string out;
-  AppendLine(out, "# OBJ-File exported by GLScene");
-  AppendLine(out, "");
+TTextBlockWriter::TTextBlockWriter(TSink Sink) : FSink(std::move(Sink)) {
+  // A line or two beyond a block fit without growing.
+  FText.reserve(kBlockBytes + 4096);
+}
+
+void TTextBlockWriter::Flush() {
+  if (FText.empty()) return;
+  FSink(FText);
+  FText.clear();
+}
+
+namespace {
+
+void AppendInt(std::string& Out, int64_t Value) {
+  char buf[24];
+  const auto r = std::to_chars(buf, buf + sizeof buf, Value);
+  Out.append(buf, r.ptr);
+}
+
+void WriteFaceGroup(TTextBlockWriter& Out, const TFGVertexIndexList& G, int32_t Vertices,
+                    int32_t TexCoords, int64_t VertexBase, int64_t TexBase,
+                    const std::vector<uint32_t>* Bits) {
+  std::string& out = Out.Text();
+  const TIntegerList& vi = G.VertexIndices;
+  const auto* vnt = dynamic_cast<const TFGVertexNormalTexIndexList*>(&G);
+  const bool ownTex = vnt && !vnt->TexCoordIndices.Empty();
+  if (ownTex && vnt->TexCoordIndices.Count() != vi.Count())
+    throw EInvalidVectorFile("Face group with a texture index list of another length");
+  for (const int32_t v : vi)
+    if (v < 0 || v >= Vertices) throw EInvalidVectorFile("Face group vertex index out of range");
+  const TIntegerList& ti = ownTex ? vnt->TexCoordIndices : vi;
+  // Texture numbers only where every corner has a texture coordinate to refer to.
+  bool withTex = TexCoords > 0;
+  for (int32_t c = 0; c < vi.Count() && withTex; ++c) withTex = ti[c] >= 0 && ti[c] < TexCoords;
+  const int64_t texBase = ownTex ? TexBase : VertexBase;
+
+  bool smoothWritten = false;
+  uint32_t lastBits = 0;
+  const auto smoothLine = [&](int32_t triangle) {
+    if (!Bits) return;
+    const uint32_t b =
+        static_cast<size_t>(triangle) < Bits->size() ? (*Bits)[static_cast<size_t>(triangle)] : 0;
+    if (smoothWritten && b == lastBits) return;
+    out += "s ";
+    out += SmoothBitsToObjText(b);
+    out += "\r\n";
+    smoothWritten = true;
+    lastBits = b;
+  };
+  const auto corner = [&](int32_t c) {
+    out += ' ';
+    AppendInt(out, vi[c] + 1 + VertexBase);
+    if (!withTex) return;
+    out += '/';
+    AppendInt(out, ti[c] + 1 + texBase);
+  };
+  const auto facesLine = [&](int32_t faces) {
+    out += "# ";
+    AppendInt(out, faces);
+    out += " Faces\r\n";
+  };
+  if (G.Mode == fgmmTriangleFan) {
+    facesLine(std::max(vi.Count() - 2, 0));
+    smoothLine(0);
+    out += 'f';
+    for (int32_t c = 0; c < vi.Count(); ++c) {
+      corner(c);
+      Out.Written();
+    }
+    out += "\r\n";
+    facesLine(std::max(vi.Count() - 2, 0));
+    Out.Written();
+    return;
+  }
+  // Strips alternate their winding and quads split, as the engine draws them; plain triangles
+  // need no list of corners.
+  const bool plain = G.Mode == fgmmTriangles || G.Mode == fgmmFlatTriangles;
+  const TIntegerList corners = plain ? TIntegerList() : G.TriangleCorners();
+  const int32_t triangles = plain ? vi.Count() / 3 : corners.Count() / 3;
+  facesLine(triangles);
+  for (int32_t t = 0; t < triangles; ++t) {
+    smoothLine(t);
+    out += 'f';
+    for (int k = 0; k < 3; ++k) corner(plain ? 3 * t + k : corners[3 * t + k]);
+    out += "\r\n";
+    Out.Written();
+  }
+  facesLine(triangles);
+  Out.Written();
+}
+
+}  // namespace
+
+void WriteObjText(const TGLBaseMesh& Mesh, const TObjWriteOptions& Options,
+                  TTextBlockWriter& Out) {
+  const TMeshObjectList& objects = Mesh.MeshObjects;
+  Out.Text() += Options.Header;
+  Out.Line("");
 
   const auto section = [&](const char* title, const char* prefix, int n,
                            const TAffineVectorList TMeshObject::*list) {
     int64_t total = 0;
     for (const auto& o : objects) total += (o.get()->*list).Count();
     const std::string head = "# " + std::to_string(total) + " " + title;
-    AppendLine(out, head);
+    Out.Line(head);
     for (int32_t i = 0; i < objects.Count(); ++i) {
-      AppendLine(out, "# Mesh " + std::to_string(i + 1));
-      for (const TAffineVector& v : objects[i]->*list) AppendVectorLine(out, prefix, v, n);
+      Out.Line("# Mesh " + std::to_string(i + 1));
+      for (const TAffineVector& v : objects[i]->*list) {
+        AppendVectorLine(Out.Text(), prefix, v, n);
+        Out.Written();
+      }
     }
-    AppendLine(out, head);
-    AppendLine(out, "");
+    Out.Line(head);
+    Out.Line("");
   };
   section("Vertices", "v", 3, &TMeshObject::Vertices);
   section("Normals", "vn", 3, &TMeshObject::Normals);
@@ -999,80 +1115,31 @@ void TGLOBJVectorFile::SaveToStream(TBinaryWriter& Stream) {
 
   int64_t vertexBase = 0;
   int64_t texBase = 0;
+  const TNormalsMhsA* smooth = Options.SmoothBits;
   for (int32_t i = 0; i < objects.Count(); ++i) {
     const TMeshObject& o = *objects[i];
-    const int32_t vertices = o.Vertices.Count();
-    const int32_t texCoords = o.TexCoords.Count();
     for (int32_t j = 0; j < o.FaceGroups.Count(); ++j) {
-      AppendLine(out, "g Mesh" + std::to_string(i + 1) + "-Group" + std::to_string(j + 1));
+      Out.Line("g Mesh" + std::to_string(i + 1) + "-Group" + std::to_string(j + 1));
+      if (Options.AfterGroupLine) Options.AfterGroupLine(Out, *o.FaceGroups[j]);
       const auto* g = dynamic_cast<const TFGVertexIndexList*>(o.FaceGroups[j]);
       if (!g) continue;
-      const TIntegerList& vi = g->VertexIndices;
-      const auto* vnt = dynamic_cast<const TFGVertexNormalTexIndexList*>(g);
-      const bool ownTex = vnt && !vnt->TexCoordIndices.Empty();
-      if (ownTex && vnt->TexCoordIndices.Count() != vi.Count())
-        throw EInvalidVectorFile("Face group with a texture index list of another length");
-      for (const int32_t v : vi)
-        if (v < 0 || v >= vertices)
-          throw EInvalidVectorFile("Face group vertex index out of range");
-      // Texture numbers only where every corner has a texture coordinate to refer to.
-      bool withTex = texCoords > 0;
-      for (int32_t c = 0; c < vi.Count() && withTex; ++c) {
-        const int32_t t = ownTex ? vnt->TexCoordIndices[c] : vi[c];
-        withTex = t >= 0 && t < texCoords;
-      }
       const std::vector<uint32_t>* bits = nullptr;
-      if (SmoothBits && static_cast<size_t>(i) < SmoothBits->size() &&
-          static_cast<size_t>(j) < (*SmoothBits)[static_cast<size_t>(i)].size())
-        bits = &(*SmoothBits)[static_cast<size_t>(i)][static_cast<size_t>(j)];
-      bool smoothWritten = false;
-      uint32_t lastBits = 0;
-      const auto smoothLine = [&](int32_t triangle) {
-        if (!bits) return;
-        const uint32_t b = static_cast<size_t>(triangle) < bits->size()
-                               ? (*bits)[static_cast<size_t>(triangle)]
-                               : 0;
-        if (smoothWritten && b == lastBits) return;
-        AppendLine(out, "s " + SmoothBitsToObjText(b));
-        smoothWritten = true;
-        lastBits = b;
-      };
-      const auto corner = [&](int32_t c) {
-        out += ' ';
-        char buf[24];
-        auto r = std::to_chars(buf, buf + sizeof buf, vi[c] + 1 + vertexBase);
-        out.append(buf, r.ptr);
-        if (!withTex) return;
-        out += '/';
-        r = std::to_chars(
-            buf, buf + sizeof buf,
-            (ownTex ? vnt->TexCoordIndices[c] : vi[c]) + 1 + (ownTex ? texBase : vertexBase));
-        out.append(buf, r.ptr);
-      };
-      if (g->Mode == fgmmTriangleFan) {
-        const std::string head = "# " + std::to_string(std::max(vi.Count() - 2, 0)) + " Faces";
-        AppendLine(out, head);
-        smoothLine(0);
-        out += 'f';
-        for (int32_t c = 0; c < vi.Count(); ++c) corner(c);
-        out += "\r\n";
-        AppendLine(out, head);
-        continue;
-      }
-      // Strips alternate their winding and quads split, as the engine draws them.
-      const TIntegerList corners = g->TriangleCorners();
-      const std::string head = "# " + std::to_string(corners.Count() / 3) + " Faces";
-      AppendLine(out, head);
-      for (int32_t t = 0; t + 2 < corners.Count(); t += 3) {
-        smoothLine(t / 3);
-        out += 'f';
-        for (int k = 0; k < 3; ++k) corner(corners[t + k]);
-        out += "\r\n";
-      }
-      AppendLine(out, head);
+      if (smooth && static_cast<size_t>(i) < smooth->size() &&
+          static_cast<size_t>(j) < (*smooth)[static_cast<size_t>(i)].size())
+        bits = &(*smooth)[static_cast<size_t>(i)][static_cast<size_t>(j)];
+      WriteFaceGroup(Out, *g, o.Vertices.Count(), o.TexCoords.Count(), vertexBase, texBase, bits);
     }
-    vertexBase += vertices;
-    texBase += texCoords;
+    vertexBase += o.Vertices.Count();
+    texBase += o.TexCoords.Count();
   }
-  Stream.WriteChars(out);
+}
+
+void TGLOBJVectorFile::SaveToStream(TBinaryWriter& Stream) {
+  const TGLBaseMesh* owner = Owner();
+  if (!owner) throw EInvalidVectorFile("OBJ writer without a mesh holder");
+  TTextBlockWriter out([&](std::string_view block) { Stream.WriteChars(block); });
+  TObjWriteOptions options;
+  options.SmoothBits = SmoothBits;
+  WriteObjText(*owner, options, out);
+  out.Flush();
 }
