@@ -1,6 +1,7 @@
 #include "engine/binary_stream.h"
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 
 #include <QDir>
 #include <QFile>
@@ -8,6 +9,7 @@
 #include <QTemporaryDir>
 #include <algorithm>
 #include <cmath>
+#include <csignal>
 #include <cstdint>
 #include <functional>
 #include <limits>
@@ -239,6 +241,33 @@ TEST_F(SafeSave, FailedWriteKeepsTheOldFile) {
   EXPECT_EQ(Files(), QStringList{"model.vxm"});  // no temporary file left behind
 
   EXPECT_THROW(TBinaryWriter().SaveToFile(Path("no/such/folder/x.vxm")), EFileError);
+}
+
+// A full disk shows as a file size limit here: the write stops part way, which is named with
+// the system's reason, and the old file stays.
+TEST_F(SafeSave, AShortWriteNamesItsReason) {
+  TBinaryWriter old;
+  old.WriteChars("old content");
+  old.SaveToFile(Path("model.vxm"));
+  rlimit limit{};
+  ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &limit), 0);
+  const rlimit unlimited = limit;
+  const auto oldSignal = std::signal(SIGXFSZ, SIG_IGN);
+  limit.rlim_cur = 1000;
+  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limit), 0);
+  TBinaryWriter w;
+  w.WriteChars(std::string(5000, 'x'));
+  std::string message;
+  try {
+    w.SaveToFile(Path("model.vxm"));
+  } catch (const EFileError& e) {
+    message = e.what();
+  }
+  setrlimit(RLIMIT_FSIZE, &unlimited);
+  std::signal(SIGXFSZ, oldSignal);
+  EXPECT_EQ(message, "Cannot write file \"" + Path("model.vxm") + "\". File too large");
+  EXPECT_EQ(Content(Path("model.vxm")), "old content");
+  EXPECT_EQ(Files(), QStringList{"model.vxm"});
 }
 
 TEST_F(SafeSave, ReadFileBytesHonoursTheLimit) {

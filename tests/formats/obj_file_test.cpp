@@ -2,8 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <QString>
+#include <algorithm>
 #include <bit>
 #include <filesystem>
+#include <set>
 
 #include "common/engine_mesh_conversion.h"
 #include "engine/mesh_objects.h"
@@ -169,6 +172,38 @@ TEST(ObjReader, FacesCornersAndGroups) {
     EXPECT_EQ(Group(h, 1).MaterialName, "a");
     EXPECT_EQ(Group(h, 2).MaterialName, "b");
     EXPECT_TRUE(ObjSmoothGroups.Items.empty());
+  }
+}
+
+// Each material line after faces starts a group named after the last one and the material, so
+// the names would grow with the file; past 255 bytes a name is cut, never inside a UTF-8
+// character, and ends in a number of its own. The group names of each read are all different.
+TEST(ObjReader, ManyMaterialLinesKeepGroupNamesShort) {
+  const int lines = 400;
+  // Group names of 1 to 8 letters move the cut over every byte of the names' pattern.
+  for (int shift = 1; shift <= 8; ++shift) {
+    SCOPED_TRACE(shift);
+    std::string text = "v 0 0 0\nv 1 0 0\nv 0 1 0\ng " + std::string(shift, 'G') + "\n";
+    for (int i = 0; i < lines; ++i)
+      text += i % 2 ? "usemtl b\nf 1 2 3\n" : "usemtl \xC3\xA9t\xC3\xA9\nf 1 2 3\n";
+    THolder h;
+    ReadObjText(h, text);
+    ASSERT_EQ(h.Mesh.MeshObjects[0]->FaceGroups.Count(), lines);
+    ASSERT_EQ(ObjFaceGroupNames.size(), static_cast<size_t>(lines));
+    std::set<std::string> names;
+    for (const TOBJFgNameInd& n : ObjFaceGroupNames) {
+      const std::string& name = n.FaceGroupName;
+      EXPECT_LE(name.size(), 255u);
+      EXPECT_EQ(QString::fromUtf8(name.data(), static_cast<qsizetype>(name.size())).toStdString(),
+                name);
+      names.insert(name);
+    }
+    EXPECT_EQ(names.size(), static_cast<size_t>(lines));
+    const std::string head = std::string(shift, 'G') + "-\xC3\xA9t\xC3\xA9";
+    EXPECT_TRUE(names.contains(head + "-b-\xC3\xA9t\xC3\xA9"));
+    EXPECT_TRUE(std::any_of(names.begin(), names.end(), [&](const std::string& name) {
+      return name.starts_with(head + "-b-") && name.ends_with("-1") && name.size() > 250;
+    }));
   }
 }
 
