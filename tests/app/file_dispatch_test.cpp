@@ -884,7 +884,8 @@ TEST(VxmInfo, TriangleCountsOfTheTestDataTable) {
       // Its "3.1+e2" is no number: the file is refused, naming the token.
       if (key == QLatin1String("models/obj/number_formats.obj")) {
         EXPECT_NE(r.Code, 0);
-        EXPECT_TRUE(r.Err.contains(QStringLiteral("'3.1+e2' is not a valid"))) << r.Err.toStdString();
+        EXPECT_TRUE(r.Err.contains(QStringLiteral("'3.1+e2' is not a valid")))
+            << r.Err.toStdString();
         continue;
       }
       ASSERT_EQ(r.Code, 0) << r.Err.toStdString();
