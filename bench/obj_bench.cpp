@@ -2,13 +2,20 @@
 // bytes alone, the reader (file read, parse, face groups) and the whole open into the model
 // (reader, face-group conversion, engine-to-model conversion, the model's index check).
 // bytes/s is the file's size per second.
+//
+// Saving a grid model of 10k to 4M triangles as OBJ with its MTL file (items/s: triangles per
+// second, which stays level when the time is linear), and as X for comparison.
+//
+// A damaged file: many "usemtl" lines, each starting a new face group, opened into the model.
 
 #include <benchmark/benchmark.h>
 
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <map>
 #include <memory>
 #include <string>
 
@@ -17,7 +24,9 @@
 #include "engine/binary_stream.h"
 #include "engine/material_library.h"
 #include "formats/format_registry.h"
+#include "formats/obj_export.h"
 #include "formats/obj_file.h"
+#include "formats/x_file.h"
 #include "meshedit/model_consistency.h"
 #include "vxmfile/engine_to_model.h"
 
@@ -170,6 +179,130 @@ void BM_ObjOpenIntoModel(benchmark::State& state) {
 
 }  // namespace
 
+// A wavy grid model of Triangles triangles (two per cell), one texture point per point, one
+// face group of material "stone" with a texture name.
+struct TGridModel {
+  TMeshAs Model;
+  TGLMaterialLibrary Library;
+  explicit TGridModel(int64_t Triangles) {
+    const auto cells = static_cast<int>(std::ceil(std::sqrt(Triangles / 2.0)));
+    const int n = cells + 1;
+    TMeshA m;
+    m.Name = "Grid";
+    m.Visible = true;
+    m.Points.resize(static_cast<size_t>(n) * n);
+    m.Textr1[0].resize(m.Points.size());
+    for (int y = 0; y < n; ++y)
+      for (int x = 0; x < n; ++x) {
+        const auto i = static_cast<size_t>(y * n + x);
+        m.Points[i].SetPosition(
+            {x * 0.01f, y * 0.01f, 0.1f * std::sin(x * 0.05f) * std::cos(y * 0.05f)});
+        m.Textr1[0][i] = {x / float(n - 1), y / float(n - 1), 0};
+      }
+    TFaceA& face = m.FaceG.emplace_back();
+    face.Name = "Group1";
+    face.Material = "stone";
+    face.FgTrig.reserve(static_cast<size_t>(Triangles));
+    const auto trig = [&](int a, int b, int c) {
+      TTrigA t;
+      t.P0 = a, t.P1 = b, t.P2 = c;
+      t.TexInd[0][0] = a, t.TexInd[0][1] = b, t.TexInd[0][2] = c;
+      t.SmoothGroups = 1;
+      face.FgTrig.push_back(t);
+    };
+    for (int y = 0; y < cells; ++y)
+      for (int x = 0; x < cells && static_cast<int64_t>(face.FgTrig.size()) < Triangles; ++x) {
+        const int a = y * n + x, b = a + 1, c = a + n, d = c + 1;
+        trig(a, b, d);
+        if (static_cast<int64_t>(face.FgTrig.size()) < Triangles) trig(a, d, c);
+      }
+    Model.push_back(std::move(m));
+    Library.Add("stone");
+  }
+};
+
+TGridModel& Grid(int64_t Triangles) {
+  static std::map<int64_t, std::unique_ptr<TGridModel>> grids;
+  auto& g = grids[Triangles];
+  if (!g) g = std::make_unique<TGridModel>(Triangles);
+  return *g;
+}
+
+void BM_ObjExport(benchmark::State& state) {
+  TGridModel& g = Grid(state.range(0));
+  QTemporaryDir dir;
+  const std::string obj = dir.path().toStdString() + "/grid.obj";
+  const std::string mtl = dir.path().toStdString() + "/grid.mtl";
+  const auto texture = [](const std::string&) { return std::string("stone.png"); };
+  for (auto _ : state) {
+    if (!ExportModelObjMtl(obj, mtl, g.Model, &g.Library, texture)) {
+      state.SkipWithError("not saved");
+      break;
+    }
+  }
+  state.SetItemsProcessed(state.iterations() * state.range(0));
+  state.counters["file_MB"] =
+      static_cast<double>(QFileInfo(QString::fromStdString(obj)).size()) / 1e6;
+}
+
+void BM_XExport(benchmark::State& state) {
+  TGridModel& g = Grid(state.range(0));
+  QTemporaryDir dir;
+  const std::string x = dir.path().toStdString() + "/grid.x";
+  for (auto _ : state) {
+    if (!SaveAsXFile(x, g.Model, &g.Library, true, nullptr)) {
+      state.SkipWithError("not saved");
+      break;
+    }
+  }
+  state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+
+// Lines "usemtl a" and "usemtl b" in turn, each followed by one face: every line starts a new
+// face group whose name the file's naming would make one material longer than the last.
+void BM_ObjManyMaterialLines(benchmark::State& state) {
+  const int64_t lines = state.range(0);
+  std::string text = "mtllib none.mtl\nv 0 0 0\nv 1 0 0\nv 0 1 0\n";
+  for (int64_t i = 0; i < lines; ++i) text += i % 2 ? "usemtl b\nf 1 2 3\n" : "usemtl a\nf 1 2 3\n";
+  for (auto _ : state) {
+    TGLMaterialLibrary library;
+    TGLFreeForm holder;
+    holder.MaterialLibrary = &library;
+    TGLOBJVectorFile file(&holder);
+    file.ResourceName = "/nonexistent-bench-folder/m.obj";
+    TBinaryReader reader(text);
+    file.LoadFromStream(reader);
+    std::string log;
+    ConvertMeshToFaceGroups(holder, true, false, true, log);
+    TMeshAs model;
+    TMorphCols cols;
+    ActorMorphToModel(holder, model, ObjSmoothGroups, false, cols);
+    CorrectTriangles(model, false);
+    if (model.empty() || model[0].FaceG.size() != static_cast<size_t>(lines)) {
+      state.SkipWithError("wrong model");
+      break;
+    }
+  }
+  state.SetItemsProcessed(state.iterations() * lines);
+  state.counters["file_KB"] = static_cast<double>(text.size()) / 1e3;
+}
+
 BENCHMARK(BM_ObjFileRead)->Unit(benchmark::kMillisecond)->MinTime(1);
 BENCHMARK(BM_ObjRead)->Unit(benchmark::kMillisecond)->MinTime(2);
 BENCHMARK(BM_ObjOpenIntoModel)->Unit(benchmark::kMillisecond)->MinTime(2);
+BENCHMARK(BM_ObjExport)
+    ->Unit(benchmark::kMillisecond)
+    ->Arg(10000)
+    ->Arg(100000)
+    ->Arg(1000000)
+    ->Arg(4000000)
+    ->MinTime(2);
+BENCHMARK(BM_XExport)->Unit(benchmark::kMillisecond)->Arg(1000000)->Arg(4000000)->MinTime(2);
+// A few whole runs each: the first run of a size pays for fresh memory, which would otherwise
+// weigh on the large sizes alone.
+BENCHMARK(BM_ObjManyMaterialLines)
+    ->Unit(benchmark::kMillisecond)
+    ->Arg(16000)
+    ->Arg(64000)
+    ->Arg(256000)
+    ->Iterations(3);

@@ -7,6 +7,7 @@
 #include <QBuffer>
 #include <QByteArray>
 #include <QFile>
+#include <QSaveFile>
 #include <cerrno>
 #include <cstdlib>
 #include <limits>
@@ -222,13 +223,33 @@ void TBinaryWriter::SaveToFile(const std::string& fileName) const {
   SaveBytesSafely(fileName, FData.data(), Size());
 }
 
+void WriteAllBytes(QIODevice& out, const void* data, int64_t size) {
+  const char* p = static_cast<const char*>(data);
+  while (size > 0) {
+    // A full disk first takes part of a block and names its reason only at the next try.
+    const qint64 n = out.write(p, size);
+    if (n <= 0) {
+      const auto* file = qobject_cast<const QFileDevice*>(&out);
+      const std::string name = file ? file->fileName().toStdString() : std::string();
+      throw EFileError("Cannot write file \"" + name + "\". " + out.errorString().toStdString());
+    }
+    p += n;
+    size -= n;
+  }
+}
+
 void SaveFileSafely(const std::string& fileName, const std::function<void(QIODevice&)>& write) {
-  QByteArray bytes;
-  QBuffer buffer(&bytes);
-  buffer.open(QIODevice::WriteOnly);
-  // When write throws, nothing on disk has changed yet.
-  write(buffer);
-  SaveBytesSafely(fileName, reinterpret_cast<const uint8_t*>(bytes.constData()), bytes.size());
+  QSaveFile f(LocalFileName(fileName));
+  // Unbuffered: the writers hand over large blocks, and a failing write reports its reason
+  // at once (a buffered one reports it only when the buffer is flushed, as "Unknown error").
+  if (!f.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
+    throw EFileError("Cannot create file \"" + fileName + "\". " + ErrorText(f));
+  }
+  // When write throws, f is destroyed without commit: the temporary file goes, the target stays.
+  write(f);
+  if (!f.commit()) {
+    throw EFileError("Cannot write file \"" + fileName + "\". " + ErrorText(f));
+  }
 }
 
 namespace {

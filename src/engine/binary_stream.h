@@ -243,3 +243,6 @@ void SaveFileSafely(const std::string& fileName, const std::function<void(QIODev
 // The same for bytes at hand. A file that exists keeps its permissions; a symbolic link keeps
 // pointing at the file that receives the bytes.
 void SaveBytesSafely(const std::string& fileName, const uint8_t* data, int64_t size);
+// Writes size bytes to out (the device SaveFileSafely hands over) until all are taken; throws
+// EFileError naming the file and the system's reason (a full disk, a size limit) otherwise.
+void WriteAllBytes(QIODevice& out, const void* data, int64_t size);

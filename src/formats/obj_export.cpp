@@ -1,10 +1,15 @@
 #include "formats/obj_export.h"
 
+#include <QIODevice>
 #include <algorithm>
 #include <string_view>
+#include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
+#include "common/string_toolkit.h"
 #include "engine/base_mesh.h"
+#include "engine/binary_stream.h"
 #include "engine/material_library.h"
 #include "formats/format_numbers.h"
 #include "formats/obj_file.h"
@@ -16,20 +21,6 @@ namespace {
 // The maker's site, named in the header comments of both files.
 constexpr std::string_view SiteLine = "# https://vexmo3d.example.org";
 
-std::vector<std::string_view> SplitLines(std::string_view Text) {
-  std::vector<std::string_view> lines;
-  size_t start = 0;
-  while (start < Text.size()) {
-    size_t end = Text.find('\n', start);
-    if (end == std::string_view::npos) end = Text.size();
-    std::string_view line = Text.substr(start, end - start);
-    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-    lines.push_back(line);
-    start = end + 1;
-  }
-  return lines;
-}
-
 void AppendColorLine(std::string& Out, std::string_view Key, const TVector& C) {
   Out.append(Key);
   for (int i = 0; i < 3; ++i) {
@@ -39,105 +30,94 @@ void AppendColorLine(std::string& Out, std::string_view Key, const TVector& C) {
   Out += "\r\n";
 }
 
+// The material names of all face groups, last mesh object and last group first.
+std::vector<std::string> GroupMaterialsLastFirst(const TGLBaseMesh& Mesh) {
+  std::vector<std::string> names;
+  for (int32_t i = Mesh.MeshObjects.Count() - 1; i >= 0; --i) {
+    const TFaceGroups& groups = Mesh.MeshObjects[i]->FaceGroups;
+    for (int32_t j = groups.Count() - 1; j >= 0; --j) names.push_back(groups[j]->MaterialName);
+  }
+  return names;
+}
+
+// The library's materials by name (the first of equal names, as the library finds it), so that
+// a model of many face groups and materials is written in linear time.
+std::unordered_map<std::string_view, const TGLLibMaterial*> MaterialsByName(
+    const TGLMaterialLibrary* Library) {
+  std::unordered_map<std::string_view, const TGLLibMaterial*> materials;
+  if (Library)
+    for (int32_t i = 0; i < Library->Count(); ++i)
+      materials.try_emplace(Library->Items(i).Name, &Library->Items(i));
+  return materials;
+}
+
 }  // namespace
 
-bool WriteObjMtl(std::string& ObjText, std::string& MtlText, const TGLBaseMesh& Mesh,
-                 const TObjTextureFileNameEvent& GetTextureFileName,
-                 const std::string& MtlFileName) {
-  try {
-    // Material names of all face groups, last mesh object and last group first: name k
-    // belongs to the k-th group line counted from the end of the text.
-    std::vector<std::string> names;
-    for (int32_t i = Mesh.MeshObjects.Count() - 1; i >= 0; --i) {
-      const TFaceGroups& groups = Mesh.MeshObjects[i]->FaceGroups;
-      for (int32_t j = groups.Count() - 1; j >= 0; --j) names.push_back(groups[j]->MaterialName);
-    }
-    const TGLMaterialLibrary* library = Mesh.MaterialLibrary;
-    const auto material = [&](const std::string& name) {
-      return library ? library->LibMaterialByName(name) : nullptr;
-    };
+void WriteObjMtl(TTextBlockWriter& Out, const TGLBaseMesh& Mesh, const std::string& MtlFileName,
+                 const TNormalsMhsA* SmoothBits) {
+  const size_t slash = MtlFileName.find_last_of("/\\");
+  const std::string mtlName =
+      slash == std::string::npos ? MtlFileName : MtlFileName.substr(slash + 1);
+  TObjWriteOptions options;
+  options.Header = "# OBJ-File exported by Vexmo 3D\r\n" + std::string(SiteLine) + "\r\n\r\nmtllib " +
+                   mtlName + "\r\n";
+  options.SmoothBits = SmoothBits;
+  // Each group names its material when the library holds it.
+  const auto materials = MaterialsByName(Mesh.MaterialLibrary);
+  options.AfterGroupLine = [&materials](TTextBlockWriter& Text, const TFaceGroup& Group) {
+    if (materials.contains(Group.MaterialName)) Text.Line("usemtl " + Group.MaterialName);
+  };
+  WriteObjText(Mesh, options, Out);
+}
 
-    const std::vector<std::string_view> lines = SplitLines(ObjText);
-    size_t groupLines = 0;
-    for (const std::string_view l : lines) groupLines += l.starts_with("g ");
-
-    std::string out;
-    out.reserve(ObjText.size() + names.size() * 32 + 256);
-    const auto line = [&out](std::string_view l) {
-      out.append(l);
-      out += "\r\n";
-    };
-    const size_t slash = MtlFileName.find_last_of("/\\");
-    const std::string mtlName =
-        slash == std::string::npos ? MtlFileName : MtlFileName.substr(slash + 1);
-    size_t seenGroups = 0;
-    for (size_t n = 0; n < lines.size(); ++n) {
-      if (n == 0 && lines.size() >= 2) {
-        line("# OBJ-File exported by Vexmo 3D");
-        line(SiteLine);
-        line("");
-        line("mtllib " + mtlName);
-        continue;
-      }
-      line(lines[n]);
-      if (!lines[n].starts_with("g ")) continue;
-      const size_t k = groupLines - 1 - seenGroups++;
-      if (k < names.size() && material(names[k])) line("usemtl " + names[k]);
-    }
-
-    std::string mtl;
-    mtl += "# MTL-File exported by Vexmo 3D\r\n";
-    mtl.append(SiteLine).append("\r\n");
-    std::vector<std::string> handled;
-    for (const std::string& name : names) {
-      if (std::any_of(handled.begin(), handled.end(),
-                      [&](const std::string& h) { return SameTextAscii(h, name); }))
-        continue;
-      handled.push_back(name);
-      const TGLLibMaterial* m = material(name);
-      if (!m) continue;
-      mtl += "\r\nnewmtl " + m->Name + "\r\n";
-      const TGLFaceProperties& front = m->FrontProperties;
-      AppendColorLine(mtl, "Ka", front.Ambient);
-      AppendColorLine(mtl, "Kd", front.Diffuse);
-      AppendColorLine(mtl, "Ks", front.Specular);
-      // Opacity and the specular colour are read back only with these two lines.
-      mtl += "d ";
-      AppendFixedNumber(mtl, front.Diffuse[3], 6);
-      mtl += "\r\nillum 2\r\nNs ";
-      AppendFixedNumber(mtl, front.Shininess() / 128.0, 6);
-      mtl += "\r\n";
-      const std::string texture = GetTextureFileName ? GetTextureFileName(name) : std::string();
-      if (!texture.empty())
-        mtl +=
-            (texture.find('\\') != std::string::npos ? "map_Kd " : "map_Kd .\\") + texture + "\r\n";
-    }
-    ObjText = std::move(out);
-    MtlText = std::move(mtl);
-    return true;
-  } catch (const std::exception&) {
-    return false;
+std::string ObjMtlText(const TGLBaseMesh& Mesh,
+                       const TObjTextureFileNameEvent& GetTextureFileName) {
+  const auto materials = MaterialsByName(Mesh.MaterialLibrary);
+  std::string mtl;
+  mtl += "# MTL-File exported by Vexmo 3D\r\n";
+  mtl.append(SiteLine).append("\r\n");
+  // Names compared without regard to ASCII case.
+  const TStringManager text;
+  std::unordered_set<std::string> handled;
+  for (const std::string& name : GroupMaterialsLastFirst(Mesh)) {
+    if (!handled.insert(text.LowerCase(name)).second) continue;
+    const auto found = materials.find(name);
+    if (found == materials.end()) continue;
+    const TGLLibMaterial* m = found->second;
+    mtl += "\r\nnewmtl " + m->Name + "\r\n";
+    const TGLFaceProperties& front = m->FrontProperties;
+    AppendColorLine(mtl, "Ka", front.Ambient);
+    AppendColorLine(mtl, "Kd", front.Diffuse);
+    AppendColorLine(mtl, "Ks", front.Specular);
+    // Opacity and the specular colour are read back only with these two lines.
+    mtl += "d ";
+    AppendFixedNumber(mtl, front.Diffuse[3], 6);
+    mtl += "\r\nillum 2\r\nNs ";
+    AppendFixedNumber(mtl, front.Shininess() / 128.0, 6);
+    mtl += "\r\n";
+    const std::string texture = GetTextureFileName ? GetTextureFileName(name) : std::string();
+    if (!texture.empty())
+      mtl += (texture.find('\\') != std::string::npos ? "map_Kd " : "map_Kd .\\") + texture + "\r\n";
   }
+  return mtl;
 }
 
 bool ExportObjMtl(const std::string& ObjFileName, const std::string& MtlFileName,
                   const TGLBaseMesh& Mesh, const TObjTextureFileNameEvent& GetTextureFileName,
                   const TNormalsMhsA* SmoothBits) {
-  TBinaryWriter writer;
-  TGLOBJVectorFile file(const_cast<TGLBaseMesh*>(&Mesh));
-  file.ResourceName = "tempname.obj";
-  file.SmoothBits = SmoothBits;
-  file.SaveToStream(writer);
-  std::string obj(writer.Data().begin(), writer.Data().end());
-  writer.Clear();
-  std::string mtl;
-  const bool ok = WriteObjMtl(obj, mtl, Mesh, GetTextureFileName, MtlFileName);
-  writer.WriteChars(obj);
-  writer.SaveToFile(ObjFileName);
-  TBinaryWriter mtlWriter;
-  mtlWriter.WriteChars(mtl);
-  mtlWriter.SaveToFile(MtlFileName);
-  return ok;
+  // The material file first, so that the OBJ file never names one that is not there.
+  const std::string mtl = ObjMtlText(Mesh, GetTextureFileName);
+  SaveFileSafely(MtlFileName, [&](QIODevice& file) {
+    WriteAllBytes(file, mtl.data(), static_cast<int64_t>(mtl.size()));
+  });
+  SaveFileSafely(ObjFileName, [&](QIODevice& file) {
+    TTextBlockWriter out([&](std::string_view block) {
+      WriteAllBytes(file, block.data(), static_cast<int64_t>(block.size()));
+    });
+    WriteObjMtl(out, Mesh, MtlFileName, SmoothBits);
+    out.Flush();
+  });
+  return true;
 }
 
 bool ExportModelObjMtl(const std::string& ObjFileName, const std::string& MtlFileName,

@@ -1,8 +1,8 @@
 #pragma once
 
-// Saving the model as OBJ with an MTL material file: the OBJ writer's text gains "usemtl" lines
-// after the group lines and an "mtllib" line, and the MTL file gets one block per material used
-// (colours, shininess as a fraction of 128, and the texture file when one is recorded).
+// Saving the model as OBJ with an MTL material file: the OBJ text gets an "mtllib" line and
+// "usemtl" lines after the group lines, and the MTL file one block per material used (colours,
+// shininess as a fraction of 128, and the texture file when one is recorded).
 
 #include <functional>
 #include <string>
@@ -12,23 +12,26 @@
 
 class TGLBaseMesh;
 class TGLMaterialLibrary;
+class TTextBlockWriter;
 
 // The texture file recorded for a material; empty when none.
 using TObjTextureFileNameEvent = std::function<std::string(const std::string& MaterialName)>;
 
-// Writes Mesh through the OBJ writer into ObjFileName and the materials of its face groups into
-// MtlFileName (each file replaced only when completely written). SmoothBits (per mesh object,
-// face group and triangle; may be null) puts the faces under "s" lines. Returns WriteObjMtl's
-// result; errors of the writer and of the files pass to the caller.
+// Writes the materials of Mesh's face groups into MtlFileName, then Mesh as OBJ text naming
+// that file into ObjFileName, each through a temporary file that replaces the target only when
+// completely written. SmoothBits (per mesh object, face group and triangle; may be null) puts
+// the faces under "s" lines. Returns true; a file that cannot be written throws EFileError
+// naming the file and the system's reason, and the writer's errors pass to the caller as well.
 bool ExportObjMtl(const std::string& ObjFileName, const std::string& MtlFileName,
                   const TGLBaseMesh& Mesh, const TObjTextureFileNameEvent& GetTextureFileName,
                   const TNormalsMhsA* SmoothBits = nullptr);
 
-// Rewrites the writer's ObjText in place (material lines) and makes MtlText. False, without a
-// message, when anything fails on the way.
-bool WriteObjMtl(std::string& ObjText, std::string& MtlText, const TGLBaseMesh& Mesh,
-                 const TObjTextureFileNameEvent& GetTextureFileName,
-                 const std::string& MtlFileName);
+// The OBJ text of Mesh with the material lines, into Out.
+void WriteObjMtl(TTextBlockWriter& Out, const TGLBaseMesh& Mesh, const std::string& MtlFileName,
+                 const TNormalsMhsA* SmoothBits);
+// The MTL text: one block per material of Mesh's face groups that its library holds, the last
+// group's first.
+std::string ObjMtlText(const TGLBaseMesh& Mesh, const TObjTextureFileNameEvent& GetTextureFileName);
 
 // The whole export of a model: its meshes as a static engine copy over Library, with their
 // smoothing groups, through ExportObjMtl.

@@ -44,12 +44,28 @@ std::string UpperText(std::string_view s) {
   return out;
 }
 
-std::string LowerText(std::string_view s) {
-  std::string out(s);
-  for (char& c : out)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  return out;
+char LowerAscii(char c) {
+  return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
 }
+
+// Hash and equality of names without regard to the case of ASCII letters, for look-ups by a
+// view without making a lower-case copy.
+struct TNoCaseHash {
+  using is_transparent = void;
+  size_t operator()(std::string_view s) const {
+    uint64_t h = 0xcbf29ce484222325u;  // FNV-1a
+    for (const char c : s) h = (h ^ static_cast<unsigned char>(LowerAscii(c))) * 0x100000001b3u;
+    return static_cast<size_t>(h);
+  }
+};
+struct TNoCaseEqual {
+  using is_transparent = void;
+  bool operator()(std::string_view a, std::string_view b) const {
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+             return LowerAscii(x) == LowerAscii(y);
+           });
+  }
+};
 
 std::string_view TrimText(std::string_view s) {
   while (!s.empty() && IsSpaceOrControl(s.front())) s.remove_prefix(1);
@@ -69,24 +85,30 @@ std::string_view NextToken(std::string_view& Rest) {
   return token;
 }
 
+// Text as a whole as a decimal number: an optional sign, digits with at most one point (a digit
+// on either side), an optional exponent with digits. Anything behind the number ("1.5x",
+// "1.2.3") makes the text no number.
 bool ReadWholeFloat(std::string_view Text, float& Value) {
-  // The number must fill the text; ReadLeadingFloat alone would accept a tail.
-  float v = 0;
-  if (!ReadLeadingFloat(Text, v)) return false;
+  const auto digits = [&](size_t& i) {
+    const size_t from = i;
+    while (i < Text.size() && Text[i] >= '0' && Text[i] <= '9') ++i;
+    return i > from;
+  };
   size_t i = 0;
   if (i < Text.size() && (Text[i] == '+' || Text[i] == '-')) ++i;
-  bool exponent = false;
-  for (; i < Text.size(); ++i) {
-    const char c = Text[i];
-    if (c >= '0' && c <= '9') continue;
-    if (c == '.' && !exponent) continue;
-    if ((c == 'e' || c == 'E') && !exponent && i + 1 < Text.size()) {
-      exponent = true;
-      if (Text[i + 1] == '+' || Text[i + 1] == '-') ++i;
-      continue;
-    }
-    return false;
+  bool mantissa = digits(i);
+  if (i < Text.size() && Text[i] == '.') {
+    ++i;
+    mantissa = digits(i) || mantissa;
   }
+  if (!mantissa) return false;
+  if (i < Text.size() && (Text[i] == 'e' || Text[i] == 'E')) {
+    ++i;
+    if (i < Text.size() && (Text[i] == '+' || Text[i] == '-')) ++i;
+    if (!digits(i)) return false;
+  }
+  float v = 0;
+  if (i != Text.size() || !ReadLeadingFloat(Text, v)) return false;
   Value = v;
   return true;
 }
@@ -103,11 +125,6 @@ bool ReadSideFile(const std::string& Path, int64_t MaxBytes, std::string& Text) 
   } catch (const EFileError&) {
     return false;
   }
-}
-
-void AppendLine(std::string& Out, std::string_view Line) {
-  Out.append(Line);
-  Out += "\r\n";
 }
 
 void AppendVectorLine(std::string& Out, std::string_view Prefix, const TAffineVector& V, int N) {
@@ -151,11 +168,10 @@ inline const char* SkipToNextToken(const char* P, const char* End) {
   return P;
 }
 
-// The leading number of [P, End) when it is a plain decimal (sign, digits, point, digits; no
-// exponent) whose digits make at most 2^24 with at most 10 behind the point: the quotient of
-// two floats that hold those values exactly is the correctly rounded number, as
-// ReadLeadingFloat gives it. False, Value untouched, for anything else, which ReadLeadingFloat
-// is left to read.
+// [P, End) as a whole when it is a plain decimal (sign, digits, point, digits; no exponent)
+// whose digits make at most 2^24 with at most 10 behind the point: the quotient of two floats
+// that hold those values exactly is the correctly rounded number, as ReadLeadingFloat gives it.
+// False, Value untouched, for anything else, which ReadWholeFloat is left to read or refuse.
 inline bool ReadShortDecimal(const char* P, const char* End, float& Value) {
   static constexpr float powers[] = {1e0f, 1e1f, 1e2f, 1e3f, 1e4f, 1e5f,
                                      1e6f, 1e7f, 1e8f, 1e9f, 1e10f};
@@ -177,7 +193,7 @@ inline bool ReadShortDecimal(const char* P, const char* End, float& Value) {
       m = m * 10 + digit(*P);
     }
   }
-  if (digits == 0 || (P < End && (*P == 'e' || *P == 'E'))) return false;
+  if (digits == 0 || P != End) return false;
   if (m > (uint32_t{1} << 24) || fraction > 10) return false;
   const float v = static_cast<float>(m) / powers[fraction];
   Value = negative ? -v : v;
@@ -356,6 +372,7 @@ int32_t TOBJFGVertexNormalTexIndexList::PolygonTriangleCount() const {
 void TGLMTLFile::SetText(std::string_view Text) {
   Lines.clear();
   FOriginal.clear();
+  FIndexed = false;
   size_t start = 0;
   while (start < Text.size()) {
     size_t end = Text.find_first_of("\r\n", start);
@@ -378,14 +395,27 @@ void TGLMTLFile::PrepareLines() {
   }
   Lines = std::move(prepared);
   FOriginal = std::move(original);
+  // Every material is looked up by its block, so that a file of many blocks is read once.
+  FBlocks.clear();
+  FIndexed = true;
+  for (size_t i = 0; i < Lines.size(); ++i)
+    if (Lines[i].starts_with("NEWMTL ")) FBlocks.try_emplace(Lines[i], i);
 }
 
 std::string TGLMTLFile::GetMaterialText(std::string_view Material, std::string_view Key) const {
   const std::string head = "NEWMTL " + UpperText(Material);
   const std::string key = UpperText(Key) + " ";
-  const auto it = std::find(Lines.begin(), Lines.end(), head);
-  if (it == Lines.end()) return {};
-  for (size_t i = static_cast<size_t>(it - Lines.begin()) + 1; i < Lines.size(); ++i) {
+  size_t block = 0;
+  if (FIndexed) {
+    const auto found = FBlocks.find(head);
+    if (found == FBlocks.end()) return {};
+    block = found->second;
+  } else {
+    const auto it = std::find(Lines.begin(), Lines.end(), head);
+    if (it == Lines.end()) return {};
+    block = static_cast<size_t>(it - Lines.begin());
+  }
+  for (size_t i = block + 1; i < Lines.size(); ++i) {
     const std::string& line = Lines[i];
     if (line.compare(0, 7, "NEWMTL ") == 0) break;
     if (line.compare(0, key.size(), key) == 0) {
@@ -443,17 +473,13 @@ void SetMaterialFromMtl(const TGLMTLFile& Mtl, TGLLibMaterial& M, TGLMaterialLib
   }
 
   // Shininess lies in 0..128 here. Other tools write the exponent (often up to 1000, clamped);
-  // our own export writes it as a fraction of 128 ("0.500000" for 64), which is read back as
-  // such, so that a material survives its own export.
+  // our own export writes it as a fraction of 128 ("0.500000" for 64, "1.000000" for 128). A
+  // value from 0 to 1 is read as such a fraction, whether it is written "1" or "1.0".
   const std::string nsText = Mtl.GetMaterialText(name, "Ns");
-  const std::string_view ns = TrimText(nsText);
-  int32_t whole = 0;
   float value = 0;
-  if (ReadWholeInt(ns, whole)) {
-    front.SetShininess(ClampInt(whole, 0, 128));
-  } else if (ReadWholeFloat(ns, value)) {
-    const bool fraction = value >= 0 && value <= 1;
-    front.SetShininess(ClampInt(RoundToInt(fraction ? value * 128.0L : value), 0, 128));
+  if (ReadWholeFloat(TrimText(nsText), value)) {
+    const long double exponent = value >= 0 && value <= 1 ? value * 128.0L : value;
+    front.SetShininess(RoundToInt(std::clamp(exponent, 0.0L, 128.0L)));
   } else {
     front.SetShininess(1);
   }
@@ -477,6 +503,10 @@ class TObjReader {
       : FFile(File), FText(Text), FLibrary(File.Owner() ? File.Owner()->MaterialLibrary : nullptr) {
     // A byte-order mark in front of the first line is no command.
     if (FText.substr(0, 3) == "\xEF\xBB\xBF") FPos = 3;
+    // The library's materials by name, the first of equal names as the library finds it.
+    if (FLibrary)
+      for (int32_t i = 0; i < FLibrary->Count(); ++i)
+        FMaterials.try_emplace(FLibrary->Items(i).Name, &FLibrary->Items(i));
   }
 
   void Read();
@@ -485,9 +515,15 @@ class TObjReader {
   [[noreturn]] void Fail(const std::string& Message) const {
     throw EGLOBJFileError(Message, FLineNumber);
   }
+  [[noreturn]] static void FailCorner(std::string_view Corner, const char* What, int32_t Line) {
+    throw EGLOBJFileError(
+        "Face corner '" + PrintableBytes(Corner) + "' refers to a missing " + What + ".", Line);
+  }
   bool NextLine(std::string_view& Line);
   void ReadNumbers(std::string_view Rest, int Count, float* Values);
   void AddCorners(std::string_view Rest, bool FinishPolygon);
+  void CheckForwardVertices() const;
+  std::string GroupNameWithMaterial(const std::string& Name, const std::string& Material);
   void SetCurrentGroup(const std::string& Name, const std::string& Material);
   TOBJFGVertexNormalTexIndexList* NewGroup();
   std::string FindOrLoadMaterial(const std::string& Material);
@@ -502,11 +538,18 @@ class TObjReader {
   int32_t FLineNumber = 0;
 
   TGLMaterialLibrary* FLibrary;
+  std::unordered_map<std::string, TGLLibMaterial*> FMaterials;
   TMeshObject* FMesh = nullptr;
   TOBJFGVertexNormalTexIndexList* FCurrent = nullptr;
   std::vector<TOBJFGVertexNormalTexIndexList*> FGroups;
-  // Most recent group per name, compared without regard to case.
-  std::unordered_map<std::string, TOBJFGVertexNormalTexIndexList*> FKnown;
+  // The reader's groups once they left the mesh object for sorting; freed with the reader.
+  std::vector<std::unique_ptr<TFaceGroup>> FSortedGroups;
+  // Most recent group per name, compared without regard to case; the keys are views of the
+  // groups' own names.
+  std::unordered_map<std::string_view, TOBJFGVertexNormalTexIndexList*, TNoCaseHash, TNoCaseEqual>
+      FKnown;
+  // Names made from a group and a material that grew too long, numbered from 1.
+  int32_t FLongNames = 0;
   std::string FMtlFileName;
   std::string FMaterial;
   uint32_t FSmoothBits = 0;
@@ -516,6 +559,17 @@ class TObjReader {
   // them all, since most files keep their faces in one group.
   size_t FExpectedCorners = 0;
   TOBJFGVertexNormalTexIndexList* FReservedGroup = nullptr;
+  // Normals listed by the file (computed ones follow them).
+  int32_t FFileNormals = 0;
+  // Corners naming vertices that were not listed yet, which the lines further down may list:
+  // each entry names a higher vertex than every earlier one, so the first entry beyond the
+  // file's final count is the first corner naming a vertex the file does not have.
+  struct TForwardVertex {
+    int32_t Index;
+    int32_t Line;
+    size_t Offset, Length;  // the corner in the text
+  };
+  std::vector<TForwardVertex> FForwardVertices;
   std::vector<TOBJFgNameInd> FNames;
   TSmooth3DsMeshs FSmooth;
 };
@@ -544,7 +598,7 @@ void TObjReader::ReadNumbers(std::string_view Rest, int Count, float* Values) {
   for (int i = 0; i < Count && p < end; ++i) {
     const char* tokenEnd = TokenEnd(p, end);
     const std::string_view token(p, static_cast<size_t>(tokenEnd - p));
-    if (!ReadShortDecimal(p, tokenEnd, Values[i]) && !ReadLeadingFloat(token, Values[i]))
+    if (!ReadShortDecimal(p, tokenEnd, Values[i]) && !ReadWholeFloat(token, Values[i]))
       Fail("'" + PrintableBytes(token) + "' is not a valid floating-point constant.");
     p = SkipToNextToken(tokenEnd, end);
   }
@@ -586,19 +640,23 @@ void TObjReader::AddCorners(std::string_view Rest, bool FinishPolygon) {
       ++q;
     }
     const char* tokenEnd = TokenEnd(q, end);
-    const bool badVertex = index[0] < 0 || index[0] >= counts[0];
-    const bool badTexCoord = index[1] < -1 || index[1] >= counts[1];
-    const bool badNormal = index[2] < -1 || index[2] >= counts[2];
-    if (badVertex || badTexCoord || badNormal) {
-      const char* what = badVertex ? "vertex" : badTexCoord ? "texture coordinate" : "normal";
-      Fail("Face corner '" +
-           PrintableBytes(std::string_view(p, static_cast<size_t>(tokenEnd - p))) +
-           "' refers to a missing " + what + ".");
-    }
+    // Texture coordinates and normals the file does not have are clamped at the end of the
+    // read; a vertex must exist, though it may be listed further down.
+    if (index[0] < 0) FailCorner(std::string_view(p, tokenEnd), "vertex", FLineNumber);
+    if (index[0] >= counts[0] &&
+        (FForwardVertices.empty() || index[0] > FForwardVertices.back().Index))
+      FForwardVertices.push_back({index[0], FLineNumber, static_cast<size_t>(p - FText.data()),
+                                  static_cast<size_t>(tokenEnd - p)});
     FCurrent->AddCorner(index[0], index[1], index[2]);
     p = SkipToNextToken(tokenEnd, end);
   }
   if (FinishPolygon) FCurrent->FinishPolygon(FSmoothBits);
+}
+
+void TObjReader::CheckForwardVertices() const {
+  const int32_t count = FMesh->Vertices.Count();
+  for (const TForwardVertex& f : FForwardVertices)
+    if (f.Index >= count) FailCorner(FText.substr(f.Offset, f.Length), "vertex", f.Line);
 }
 
 TOBJFGVertexNormalTexIndexList* TObjReader::NewGroup() {
@@ -607,9 +665,38 @@ TOBJFGVertexNormalTexIndexList* TObjReader::NewGroup() {
   return g;
 }
 
+// Name + "-" + Material while that stays short. Each material line after faces makes such a
+// name from the last one, so a file of many material lines would make names as long as the
+// file; past the limit the name is cut and ends in a number of its own instead.
+std::string TObjReader::GroupNameWithMaterial(const std::string& Name,
+                                              const std::string& Material) {
+  constexpr size_t maxLength = 255;
+  std::string name;
+  name.reserve(std::min(Name.size() + 1 + Material.size(), maxLength));
+  if (Name.size() + 1 + Material.size() <= maxLength) {
+    name.append(Name).append("-").append(Material);
+    return name;
+  }
+  char number[16] = "-";
+  const auto end = std::to_chars(number + 1, number + sizeof number, ++FLongNames).ptr;
+  const size_t room = maxLength - static_cast<size_t>(end - number);
+  name.append(Name, 0, std::min(Name.size(), room));
+  if (name.size() < room) name.append("-").append(Material, 0, room - name.size());
+  // Not in the middle of a UTF-8 character: an incomplete last character goes.
+  size_t start = name.size();
+  while (start > 0 && (static_cast<unsigned char>(name[start - 1]) & 0xC0) == 0x80) --start;
+  if (start > 0) {
+    const auto lead = static_cast<unsigned char>(name[start - 1]);
+    const size_t length = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 1;
+    if (name.size() - (start - 1) < length) name.resize(start - 1);
+  }
+  name.append(number, end);
+  return name;
+}
+
 void TObjReader::SetCurrentGroup(const std::string& Name, const std::string& Material) {
   const auto lookup = [&](const std::string& n) -> TOBJFGVertexNormalTexIndexList* {
-    const auto it = FKnown.find(LowerText(n));
+    const auto it = FKnown.find(std::string_view(n));
     return it == FKnown.end() ? nullptr : it->second;
   };
   std::string name = Name;
@@ -617,7 +704,7 @@ void TObjReader::SetCurrentGroup(const std::string& Name, const std::string& Mat
   if (!candidate) {
     candidate = FCurrent;
   } else if (candidate->MaterialName != Material) {
-    name = Name + "-" + Material;
+    name = GroupNameWithMaterial(Name, Material);
     if (TOBJFGVertexNormalTexIndexList* second = lookup(name))
       candidate = second->MaterialName == Material ? second : nullptr;
   }
@@ -627,10 +714,10 @@ void TObjReader::SetCurrentGroup(const std::string& Name, const std::string& Mat
     return;
   }
   TOBJFGVertexNormalTexIndexList* g = NewGroup();
-  g->GroupName = name;
+  g->GroupName = std::move(name);
   g->SetGroupMode(ogmPolygons);
   g->MaterialName = Material;
-  FKnown[LowerText(name)] = g;
+  FKnown.insert_or_assign(std::string_view(g->GroupName), g);
   FCurrent = g;
 }
 
@@ -652,30 +739,42 @@ const TGLMTLFile* TObjReader::MtlFile() {
 
 std::string TObjReader::FindOrLoadMaterial(const std::string& Material) {
   if (!FLibrary) return {};
-  if (FLibrary->IndexOfName(Material) >= 0) return Material;
+  if (FMaterials.contains(Material)) return Material;
   TGLLibMaterial* m = FLibrary->Add(Material);
+  FMaterials.emplace(Material, m);
   if (const TGLMTLFile* mtl = MtlFile()) SetMaterialFromMtl(*mtl, *m, *FLibrary);
   return Material;
 }
 
 void TObjReader::SortGroupsByMaterial() {
-  const auto blended = [&](const TFaceGroup* g) {
-    const TGLLibMaterial* m = FLibrary ? FLibrary->LibMaterialByName(g->MaterialName) : nullptr;
-    return m && m->BlendingMode != bmOpaque && m->BlendingMode != bmAlphaTest50 &&
-           m->BlendingMode != bmAlphaTest100;
+  struct TEntry {
+    bool Blended;
+    std::unique_ptr<TFaceGroup> Group;
   };
-  std::vector<std::unique_ptr<TFaceGroup>> groups;
-  while (!FMesh->FaceGroups.Empty()) groups.push_back(FMesh->FaceGroups.Extract(0));
-  std::stable_sort(groups.begin(), groups.end(), [&](const auto& a, const auto& b) {
-    const bool ba = blended(a.get()), bb = blended(b.get());
-    if (ba != bb) return !ba;
-    if (a->MaterialName != b->MaterialName) return a->MaterialName < b->MaterialName;
-    return a->LightMapIndex < b->LightMapIndex;
+  // The groups leave the mesh object last first (each step takes constant time) and each
+  // material is looked up once.
+  std::vector<TEntry> groups;
+  groups.reserve(static_cast<size_t>(FMesh->FaceGroups.Count()));
+  for (int32_t i = FMesh->FaceGroups.Count() - 1; i >= 0; --i) {
+    std::unique_ptr<TFaceGroup> g = FMesh->FaceGroups.Extract(i);
+    const auto it = FMaterials.find(g->MaterialName);
+    const TGLLibMaterial* m = it == FMaterials.end() ? nullptr : it->second;
+    const bool blended = m && m->BlendingMode != bmOpaque && m->BlendingMode != bmAlphaTest50 &&
+                         m->BlendingMode != bmAlphaTest100;
+    groups.push_back({blended, std::move(g)});
+  }
+  std::reverse(groups.begin(), groups.end());
+  std::stable_sort(groups.begin(), groups.end(), [](const TEntry& a, const TEntry& b) {
+    if (a.Blended != b.Blended) return !a.Blended;
+    if (a.Group->MaterialName != b.Group->MaterialName)
+      return a.Group->MaterialName < b.Group->MaterialName;
+    return a.Group->LightMapIndex < b.Group->LightMapIndex;
   });
   FGroups.clear();
-  for (auto& g : groups) {
-    FGroups.push_back(static_cast<TOBJFGVertexNormalTexIndexList*>(g.get()));
-    FMesh->FaceGroups.Add(std::move(g));
+  FSortedGroups.clear();
+  for (TEntry& e : groups) {
+    FGroups.push_back(static_cast<TOBJFGVertexNormalTexIndexList*>(e.Group.get()));
+    FSortedGroups.push_back(std::move(e.Group));
   }
 }
 
@@ -687,7 +786,13 @@ void TObjReader::CalcMissingCornerNormals() {
     for (const int32_t n : g->PolygonSizes) {
       for (int32_t k = 0; k < n; ++k) {
         int32_t& normal = g->NormalIndices[pos + k];
-        if (normal >= 0) continue;
+        if (normal >= 0 && normal < FFileNormals) continue;
+        // A normal beyond the file's list takes its last one; with no list it is computed as
+        // a missing one is.
+        if (normal >= 0 && FFileNormals > 0) {
+          normal = FFileNormals - 1;
+          continue;
+        }
         const TAffineVector& p = v[g->VertexIndices[pos + (k + n - 1) % n]];
         const TAffineVector& c = v[g->VertexIndices[pos + k]];
         const TAffineVector& q = v[g->VertexIndices[pos + (k + 1) % n]];
@@ -707,8 +812,14 @@ void TObjReader::CalcMissingCornerNormals() {
 }
 
 void TObjReader::ConvertObjFaceGroups() {
+  // The group names move on to the names list.
+  FKnown.clear();
   if (FMesh->Normals.Empty()) FMesh->Normals.Add(0, 1, 0);
   if (FMesh->TexCoords.Empty()) FMesh->TexCoords.Add(0, 1, 0);
+  // Indices outside the lists are clamped into them (a missing one, -1, becomes 0); the normals
+  // of polygons are all set by now, those of strips not.
+  const int32_t lastNormal = FMesh->Normals.Count() - 1;
+  const int32_t lastTexCoord = FMesh->TexCoords.Count() - 1;
   TSmooth3DsMesh& smooth = FSmooth.Items.emplace_back();
   int32_t converted = 0;
   for (TOBJFGVertexNormalTexIndexList* g : FGroups) {
@@ -762,16 +873,14 @@ void TObjReader::ConvertObjFaceGroups() {
         out->TexCoordIndices.Add(g->TexCoordIndices[c]);
       }
     }
-    // A corner without normal or texture coordinate takes the first one.
-    for (int32_t& i : out->NormalIndices) i = std::max(i, 0);
-    for (int32_t& i : out->TexCoordIndices) i = std::max(i, 0);
-    if (g->GroupMode() == ogmPolygons) FNames.push_back({converted, g->GroupName});
+    for (int32_t& i : out->NormalIndices) i = std::clamp(i, 0, lastNormal);
+    for (int32_t& i : out->TexCoordIndices) i = std::clamp(i, 0, lastTexCoord);
+    if (g->GroupMode() == ogmPolygons) FNames.push_back({converted, std::move(g->GroupName)});
     ++converted;
   }
-  // The reader's own groups go, last first; the converted ones follow them in the list.
-  for (int32_t i = static_cast<int32_t>(FGroups.size()) - 1; i >= 0; --i)
-    FMesh->FaceGroups.Delete(i);
+  // The reader's own groups go; only the converted ones stay in the mesh object.
   FGroups.clear();
+  FSortedGroups.clear();
 }
 
 void TObjReader::Read() {
@@ -847,7 +956,9 @@ void TObjReader::Read() {
       Fail("Unsupported Command '" + PrintableBytes(UpperText(token)) + "'");
     }
   }
+  CheckForwardVertices();
   if (FMesh->Vertices.Empty()) Fail("The file holds no vertices.");
+  FFileNormals = FMesh->Normals.Count();
 
   SortGroupsByMaterial();
   CalcMissingCornerNormals();
@@ -884,26 +995,120 @@ void TGLOBJVectorFile::LoadFromStream(TBinaryReader& Stream) {
 
 // ---- The writer ----
 
-void TGLOBJVectorFile::SaveToStream(TBinaryWriter& Stream) {
-  const TGLBaseMesh* owner = Owner();
-  if (!owner) throw EInvalidVectorFile("OBJ writer without a mesh holder");
-  const TMeshObjectList& objects = owner->MeshObjects;
-  std::string out;
-  AppendLine(out, "# OBJ-File exported by GLScene");
-  AppendLine(out, "");
+TTextBlockWriter::TTextBlockWriter(TSink Sink) : FSink(std::move(Sink)) {
+  // A line or two beyond a block fit without growing.
+  FText.reserve(kBlockBytes + 4096);
+}
+
+void TTextBlockWriter::Flush() {
+  if (FText.empty()) return;
+  FSink(FText);
+  FText.clear();
+}
+
+namespace {
+
+void AppendInt(std::string& Out, int64_t Value) {
+  char buf[24];
+  const auto r = std::to_chars(buf, buf + sizeof buf, Value);
+  Out.append(buf, r.ptr);
+}
+
+void WriteFaceGroup(TTextBlockWriter& Out, const TFGVertexIndexList& G, int32_t Vertices,
+                    int32_t TexCoords, int64_t VertexBase, int64_t TexBase,
+                    const std::vector<uint32_t>* Bits) {
+  std::string& out = Out.Text();
+  const TIntegerList& vi = G.VertexIndices;
+  const auto* vnt = dynamic_cast<const TFGVertexNormalTexIndexList*>(&G);
+  const bool ownTex = vnt && !vnt->TexCoordIndices.Empty();
+  if (ownTex && vnt->TexCoordIndices.Count() != vi.Count())
+    throw EInvalidVectorFile("Face group with a texture index list of another length");
+  for (const int32_t v : vi)
+    if (v < 0 || v >= Vertices) throw EInvalidVectorFile("Face group vertex index out of range");
+  const TIntegerList& ti = ownTex ? vnt->TexCoordIndices : vi;
+  // Texture numbers only where every corner has a texture coordinate to refer to.
+  bool withTex = TexCoords > 0;
+  for (int32_t c = 0; c < vi.Count() && withTex; ++c) withTex = ti[c] >= 0 && ti[c] < TexCoords;
+  const int64_t texBase = ownTex ? TexBase : VertexBase;
+
+  bool smoothWritten = false;
+  uint32_t lastBits = 0;
+  const auto smoothLine = [&](int32_t triangle) {
+    if (!Bits) return;
+    const uint32_t b =
+        static_cast<size_t>(triangle) < Bits->size() ? (*Bits)[static_cast<size_t>(triangle)] : 0;
+    if (smoothWritten && b == lastBits) return;
+    out += "s ";
+    out += SmoothBitsToObjText(b);
+    out += "\r\n";
+    smoothWritten = true;
+    lastBits = b;
+  };
+  const auto corner = [&](int32_t c) {
+    out += ' ';
+    AppendInt(out, vi[c] + 1 + VertexBase);
+    if (!withTex) return;
+    out += '/';
+    AppendInt(out, ti[c] + 1 + texBase);
+  };
+  const auto facesLine = [&](int32_t faces) {
+    out += "# ";
+    AppendInt(out, faces);
+    out += " Faces\r\n";
+  };
+  if (G.Mode == fgmmTriangleFan) {
+    facesLine(std::max(vi.Count() - 2, 0));
+    smoothLine(0);
+    out += 'f';
+    for (int32_t c = 0; c < vi.Count(); ++c) {
+      corner(c);
+      Out.Written();
+    }
+    out += "\r\n";
+    facesLine(std::max(vi.Count() - 2, 0));
+    Out.Written();
+    return;
+  }
+  // Strips alternate their winding and quads split, as the engine draws them; plain triangles
+  // need no list of corners.
+  const bool plain = G.Mode == fgmmTriangles || G.Mode == fgmmFlatTriangles;
+  const TIntegerList corners = plain ? TIntegerList() : G.TriangleCorners();
+  const int32_t triangles = plain ? vi.Count() / 3 : corners.Count() / 3;
+  facesLine(triangles);
+  for (int32_t t = 0; t < triangles; ++t) {
+    smoothLine(t);
+    out += 'f';
+    for (int k = 0; k < 3; ++k) corner(plain ? 3 * t + k : corners[3 * t + k]);
+    out += "\r\n";
+    Out.Written();
+  }
+  facesLine(triangles);
+  Out.Written();
+}
+
+}  // namespace
+
+void WriteObjText(const TGLBaseMesh& Mesh, const TObjWriteOptions& Options,
+                  TTextBlockWriter& Out) {
+  const TMeshObjectList& objects = Mesh.MeshObjects;
+  Out.Text() += Options.Header;
+  Out.Line("");
 
   const auto section = [&](const char* title, const char* prefix, int n,
                            const TAffineVectorList TMeshObject::*list) {
     int64_t total = 0;
     for (const auto& o : objects) total += (o.get()->*list).Count();
     const std::string head = "# " + std::to_string(total) + " " + title;
-    AppendLine(out, head);
+    Out.Line(head);
     for (int32_t i = 0; i < objects.Count(); ++i) {
-      AppendLine(out, "# Mesh " + std::to_string(i + 1));
-      for (const TAffineVector& v : objects[i]->*list) AppendVectorLine(out, prefix, v, n);
+      Out.Line("# Mesh " + std::to_string(i + 1));
+      for (const TAffineVector& v : objects[i]->*list) {
+        AppendVectorLine(Out.Text(), prefix, v, n);
+        Out.Written();
+      }
     }
-    AppendLine(out, head);
-    AppendLine(out, "");
+    Out.Line(head);
+    Out.Line("");
   };
   section("Vertices", "v", 3, &TMeshObject::Vertices);
   section("Normals", "vn", 3, &TMeshObject::Normals);
@@ -911,80 +1116,31 @@ void TGLOBJVectorFile::SaveToStream(TBinaryWriter& Stream) {
 
   int64_t vertexBase = 0;
   int64_t texBase = 0;
+  const TNormalsMhsA* smooth = Options.SmoothBits;
   for (int32_t i = 0; i < objects.Count(); ++i) {
     const TMeshObject& o = *objects[i];
-    const int32_t vertices = o.Vertices.Count();
-    const int32_t texCoords = o.TexCoords.Count();
     for (int32_t j = 0; j < o.FaceGroups.Count(); ++j) {
-      AppendLine(out, "g Mesh" + std::to_string(i + 1) + "-Group" + std::to_string(j + 1));
+      Out.Line("g Mesh" + std::to_string(i + 1) + "-Group" + std::to_string(j + 1));
+      if (Options.AfterGroupLine) Options.AfterGroupLine(Out, *o.FaceGroups[j]);
       const auto* g = dynamic_cast<const TFGVertexIndexList*>(o.FaceGroups[j]);
       if (!g) continue;
-      const TIntegerList& vi = g->VertexIndices;
-      const auto* vnt = dynamic_cast<const TFGVertexNormalTexIndexList*>(g);
-      const bool ownTex = vnt && !vnt->TexCoordIndices.Empty();
-      if (ownTex && vnt->TexCoordIndices.Count() != vi.Count())
-        throw EInvalidVectorFile("Face group with a texture index list of another length");
-      for (const int32_t v : vi)
-        if (v < 0 || v >= vertices)
-          throw EInvalidVectorFile("Face group vertex index out of range");
-      // Texture numbers only where every corner has a texture coordinate to refer to.
-      bool withTex = texCoords > 0;
-      for (int32_t c = 0; c < vi.Count() && withTex; ++c) {
-        const int32_t t = ownTex ? vnt->TexCoordIndices[c] : vi[c];
-        withTex = t >= 0 && t < texCoords;
-      }
       const std::vector<uint32_t>* bits = nullptr;
-      if (SmoothBits && static_cast<size_t>(i) < SmoothBits->size() &&
-          static_cast<size_t>(j) < (*SmoothBits)[static_cast<size_t>(i)].size())
-        bits = &(*SmoothBits)[static_cast<size_t>(i)][static_cast<size_t>(j)];
-      bool smoothWritten = false;
-      uint32_t lastBits = 0;
-      const auto smoothLine = [&](int32_t triangle) {
-        if (!bits) return;
-        const uint32_t b = static_cast<size_t>(triangle) < bits->size()
-                               ? (*bits)[static_cast<size_t>(triangle)]
-                               : 0;
-        if (smoothWritten && b == lastBits) return;
-        AppendLine(out, "s " + SmoothBitsToObjText(b));
-        smoothWritten = true;
-        lastBits = b;
-      };
-      const auto corner = [&](int32_t c) {
-        out += ' ';
-        char buf[24];
-        auto r = std::to_chars(buf, buf + sizeof buf, vi[c] + 1 + vertexBase);
-        out.append(buf, r.ptr);
-        if (!withTex) return;
-        out += '/';
-        r = std::to_chars(
-            buf, buf + sizeof buf,
-            (ownTex ? vnt->TexCoordIndices[c] : vi[c]) + 1 + (ownTex ? texBase : vertexBase));
-        out.append(buf, r.ptr);
-      };
-      if (g->Mode == fgmmTriangleFan) {
-        const std::string head = "# " + std::to_string(std::max(vi.Count() - 2, 0)) + " Faces";
-        AppendLine(out, head);
-        smoothLine(0);
-        out += 'f';
-        for (int32_t c = 0; c < vi.Count(); ++c) corner(c);
-        out += "\r\n";
-        AppendLine(out, head);
-        continue;
-      }
-      // Strips alternate their winding and quads split, as the engine draws them.
-      const TIntegerList corners = g->TriangleCorners();
-      const std::string head = "# " + std::to_string(corners.Count() / 3) + " Faces";
-      AppendLine(out, head);
-      for (int32_t t = 0; t + 2 < corners.Count(); t += 3) {
-        smoothLine(t / 3);
-        out += 'f';
-        for (int k = 0; k < 3; ++k) corner(corners[t + k]);
-        out += "\r\n";
-      }
-      AppendLine(out, head);
+      if (smooth && static_cast<size_t>(i) < smooth->size() &&
+          static_cast<size_t>(j) < (*smooth)[static_cast<size_t>(i)].size())
+        bits = &(*smooth)[static_cast<size_t>(i)][static_cast<size_t>(j)];
+      WriteFaceGroup(Out, *g, o.Vertices.Count(), o.TexCoords.Count(), vertexBase, texBase, bits);
     }
-    vertexBase += vertices;
-    texBase += texCoords;
+    vertexBase += o.Vertices.Count();
+    texBase += o.TexCoords.Count();
   }
-  Stream.WriteChars(out);
+}
+
+void TGLOBJVectorFile::SaveToStream(TBinaryWriter& Stream) {
+  const TGLBaseMesh* owner = Owner();
+  if (!owner) throw EInvalidVectorFile("OBJ writer without a mesh holder");
+  TTextBlockWriter out([&](std::string_view block) { Stream.WriteChars(block); });
+  TObjWriteOptions options;
+  options.SmoothBits = SmoothBits;
+  WriteObjText(*owner, options, out);
+  out.Flush();
 }

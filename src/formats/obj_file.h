@@ -9,10 +9,12 @@
 // that climbs out with ".." is reduced to its bare file name.
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "engine/face_groups.h"
@@ -71,7 +73,7 @@ class TGLMTLFile {
   // Takes the file's text, one entry per line (CR, LF or both end a line).
   void SetText(std::string_view Text);
   // Upper-cases and trims every line, drops empty ones and comments ("#", "$"), and turns the
-  // first tab of each line into a blank.
+  // first tab of each line into a blank. Lines is not to be changed after this.
   void PrepareLines();
   // The text behind "<KEY> " in the material's block (untrimmed), as the file wrote it (the
   // case of texture file names matters outside Windows); empty when not found.
@@ -85,6 +87,10 @@ class TGLMTLFile {
  private:
   // The prepared lines in their original case, parallel to Lines.
   std::vector<std::string> FOriginal;
+  // The line of each "NEWMTL " head (the first of equal ones), made by PrepareLines and used
+  // until the next SetText.
+  std::unordered_map<std::string, size_t> FBlocks;
+  bool FIndexed = false;
 };
 
 // Sets a library material from its block in an MTL file (colours, opacity, lighting, shininess,
@@ -109,17 +115,59 @@ extern TSmooth3DsMeshs ObjSmoothGroups;
 uint32_t ObjTextToSmoothBits(std::string_view Text);
 std::string SmoothBitsToObjText(uint32_t Bits);
 
+// Text written in blocks: lines gather in a buffer that goes to Sink whenever it holds a block,
+// so a long text never lies whole in memory nor is copied as it grows.
+class TTextBlockWriter {
+ public:
+  using TSink = std::function<void(std::string_view Block)>;
+  explicit TTextBlockWriter(TSink Sink);
+  // The buffer to append to; Written hands it on when it is full.
+  std::string& Text() { return FText; }
+  void Written() {
+    if (FText.size() >= kBlockBytes) Flush();
+  }
+  void Line(std::string_view Text) {
+    FText.append(Text);
+    FText += "\r\n";
+    Written();
+  }
+  // Hands on what the buffer holds; to be called after the last line.
+  void Flush();
+
+  static constexpr size_t kBlockBytes = size_t{1} << 20;
+
+ private:
+  TSink FSink;
+  std::string FText;
+};
+
+struct TObjWriteOptions {
+  // The lines that open the text.
+  std::string Header = "# OBJ-File exported by GLScene\r\n";
+  // Smoothing bits per mesh object, face group and triangle; when set, faces are written under
+  // "s" lines.
+  const TNormalsMhsA* SmoothBits = nullptr;
+  // Lines to write behind each face group's "g" line.
+  std::function<void(TTextBlockWriter& Out, const TFaceGroup& Group)> AfterGroupLine;
+};
+
+// Writes every mesh object of Mesh as OBJ text (CR LF line ends); throws EInvalidVectorFile for
+// a face group naming vertices the mesh object does not have.
+void WriteObjText(const TGLBaseMesh& Mesh, const TObjWriteOptions& Options, TTextBlockWriter& Out);
+
 class TGLOBJVectorFile : public TVectorFile {
  public:
   using TVectorFile::TVectorFile;
 
   TDataFileCapabilities Capabilities() const override { return dfcRead | dfcWrite; }
   // Reads the OBJ text into one new mesh object of the owner; throws EGLOBJFileError on a
-  // malformed line, a face corner naming a missing vertex, texture coordinate or normal, or a
-  // file without vertices. On failure the owner's material library and the side lists keep
-  // what they had (the new mesh object stays with the owner, which the caller discards).
+  // malformed line, a face corner naming a vertex the file does not list (vertices may follow
+  // the faces), or a file without vertices. Texture coordinates and normals the file does not
+  // have are clamped into its lists. On failure the owner's material library and the side
+  // lists keep what they had (the new mesh object stays with the owner, which the caller
+  // discards).
   void LoadFromStream(TBinaryReader& Stream) override;
-  // Writes every mesh object of the owner as OBJ text.
+  // Writes every mesh object of the owner as OBJ text (WriteObjText).
   void SaveToStream(TBinaryWriter& Stream) override;
 
   // For the writer: smoothing bits per mesh object, face group and triangle; when set, faces

@@ -1098,6 +1098,13 @@ TEST(VxmInfo, TriangleCountsOfTheTestDataTable) {
       ASSERT_TRUE(expected.count(key)) << "not in the table";
       const TToolRun r = RunTool({dir.filePath(name)});
       ASSERT_FALSE(r.Crashed);
+      // Its "3.1+e2" is no number: the file is refused, naming the token.
+      if (key == QLatin1String("models/obj/number_formats.obj")) {
+        EXPECT_NE(r.Code, 0);
+        EXPECT_TRUE(r.Err.contains(QStringLiteral("'3.1+e2' is not a valid")))
+            << r.Err.toStdString();
+        continue;
+      }
       ASSERT_EQ(r.Code, 0) << r.Err.toStdString();
       const QRegularExpressionMatch m =
           QRegularExpression(QStringLiteral("\\n  Triangles     : (\\d+)")).match(r.Out);

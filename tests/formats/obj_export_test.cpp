@@ -2,10 +2,20 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <QDir>
+#include <QImage>
 #include <algorithm>
+#include <csignal>
+#include <cstdio>
 
 #include "common/engine_mesh_conversion.h"
+#include "engine/binary_stream.h"
 #include "format_test_support.h"
+#include "formats/format_registry.h"
+#include "texture/material_file_names.h"
 #include "vxmfile/engine_to_model.h"
 
 using namespace formattest;
@@ -147,6 +157,142 @@ TEST_F(ObjExportTest, RoundTripKeepsTheModel) {
     EXPECT_EQ(m->FrontProperties.Diffuse, o->FrontProperties.Diffuse) << name;
     EXPECT_EQ(m->FrontProperties.Shininess(), o->FrontProperties.Shininess()) << name;
   }
+}
+
+// The texture names the model holds reach the material file and come back with the pictures
+// when the export is opened again.
+TEST_F(ObjExportTest, TextureNamesComeBackWithTheirPictures) {
+  TMatFileNames names;
+  names.Add("a", "wood.png");
+  names.Add("b", "tex\\b.png");
+  ASSERT_TRUE(QDir(Dir.path()).mkdir("tex"));
+  ASSERT_TRUE(QImage(2, 3, QImage::Format_RGB32).save(Dir.filePath("wood.png")));
+  ASSERT_TRUE(QImage(5, 1, QImage::Format_RGB32).save(Dir.filePath("tex/b.png")));
+  Mtl = Dir.path().toStdString() + "/out.mtl";
+  ASSERT_TRUE(ExportModelObjMtl(Obj, Mtl, Model, &Library,
+                                [&](const std::string& name) { return names.GetFileName(name); }));
+  const std::string mtl = ReadText(Mtl);
+  EXPECT_NE(mtl.find("map_Kd .\\wood.png\r\n"), std::string::npos);
+  EXPECT_NE(mtl.find("map_Kd tex\\b.png\r\n"), std::string::npos);
+
+  RegisterVectorFileFormats();
+  THolder h;
+  LoadVectorFile(&h.Mesh, Obj);
+  const struct {
+    const char* Material;
+    int Width, Height;
+  } cases[] = {{"a", 2, 3}, {"b", 5, 1}};
+  for (const auto& c : cases) {
+    const TGLLibMaterial* m = h.Library.LibMaterialByName(c.Material);
+    ASSERT_NE(m, nullptr) << c.Material;
+    EXPECT_TRUE(m->Texture.Enabled()) << c.Material;
+    EXPECT_EQ(m->Texture.Image.size(), QSize(c.Width, c.Height)) << c.Material;
+  }
+}
+
+// A text of several write blocks arrives whole, in order.
+TEST_F(ObjExportTest, ALargeModelIsWrittenWhole) {
+  TMeshA& m = Model[0];
+  const int n = 120;  // 120 x 120 points, about 28,000 triangles: some megabytes of text
+  m.Points.clear();
+  m.Textr1[0].clear();
+  for (int y = 0; y < n; ++y)
+    for (int x = 0; x < n; ++x) {
+      TPointA p;
+      p.SetPosition({x * 0.25f, y * 0.5f, 0.001f * x * y});
+      m.Points.push_back(p);
+      m.Textr1[0].push_back({x / float(n), y / float(n), 0});
+    }
+  m.FaceG.resize(1);
+  m.FaceG[0].FgTrig.clear();
+  for (int y = 0; y + 1 < n; ++y)
+    for (int x = 0; x + 1 < n; ++x) {
+      const int a = y * n + x;
+      for (const auto& t : {std::array{a, a + 1, a + n + 1}, std::array{a, a + n + 1, a + n}}) {
+        TTrigA r;
+        r.P0 = t[0], r.P1 = t[1], r.P2 = t[2];
+        for (int k = 0; k < 3; ++k) r.TexInd[0][k] = t[static_cast<size_t>(k)];
+        m.FaceG[0].FgTrig.push_back(r);
+      }
+    }
+  ASSERT_TRUE(ExportModelObjMtl(Obj, Mtl, Model, &Library, {}));
+  const std::string obj = ReadText(Obj);
+  ASSERT_GT(obj.size(), 2 * TTextBlockWriter::kBlockBytes);
+  EXPECT_TRUE(obj.ends_with("# 28322 Faces\r\n"));
+  THolder h;
+  ReadObjText(h, obj, Obj);
+  const TMeshObject& o = *h.Mesh.MeshObjects[0];
+  ASSERT_EQ(o.Vertices.Count(), n * n);
+  for (int i = 0; i < n * n; ++i)
+    ASSERT_EQ(o.Vertices[i], m.Points[static_cast<size_t>(i)].Position()) << i;
+  EXPECT_EQ(h.Mesh.MeshObjects.TriangleCount(), 28322);
+}
+
+// A failed save names the file and the system's reason and leaves the file that was there.
+class ObjExportFailureTest : public ObjExportTest {
+ protected:
+  std::string Failure(const std::string& ObjName, const std::string& MtlName) {
+    try {
+      ExportModelObjMtl(ObjName, MtlName, Model, &Library, {});
+    } catch (const EFileError& e) {
+      return e.what();
+    }
+    return "saved";
+  }
+  QStringList Files() const { return QDir(Dir.path()).entryList(QDir::Files | QDir::Hidden); }
+};
+
+TEST_F(ObjExportFailureTest, AMissingFolderIsNamed) {
+  const std::string missing = Dir.path().toStdString() + "/missing";
+  // The material file comes first: nothing is written.
+  EXPECT_EQ(Failure(missing + "/out.obj", missing + "/out.mtl"),
+            "Cannot create file \"" + missing + "/out.mtl\". No such file or directory");
+  EXPECT_TRUE(Files().isEmpty());
+  EXPECT_EQ(Failure(missing + "/out.obj", Mtl),
+            "Cannot create file \"" + missing + "/out.obj\". No such file or directory");
+  EXPECT_EQ(Files(), QStringList{"out.mlb"});
+}
+
+TEST_F(ObjExportFailureTest, AReadOnlyFolderIsNamed) {
+  if (geteuid() == 0) GTEST_SKIP() << "the superuser writes into read-only folders";
+  const QString folder = Dir.filePath("ro");
+  ASSERT_TRUE(QDir(Dir.path()).mkdir("ro"));
+  ASSERT_TRUE(QFile::setPermissions(folder, QFile::ReadOwner | QFile::ExeOwner));
+  const std::string ro = folder.toStdString();
+  EXPECT_EQ(Failure(ro + "/out.obj", ro + "/out.mtl"),
+            "Cannot create file \"" + ro + "/out.mtl\". Permission denied");
+  QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+}
+
+// A full disk shows as a file size limit here: the writes fail part way.
+TEST_F(ObjExportFailureTest, AFullDiskIsNamedAndTheOldFilesStay) {
+  ASSERT_TRUE(ExportModelObjMtl(Obj, Mtl, Model, &Library, {}));
+  const auto mtlBytes = static_cast<rlim_t>(ReadText(Mtl).size());
+  ASSERT_LT(mtlBytes + 100, ReadText(Obj).size());
+  WriteText(Obj, "old obj");
+  WriteText(Mtl, "old mtl");
+  rlimit old{};
+  ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old), 0);
+  const auto oldSignal = std::signal(SIGXFSZ, SIG_IGN);
+  const auto limit = [&](rlim_t bytes) {
+    rlimit r = old;
+    r.rlim_cur = bytes;
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &r), 0);
+  };
+  // The material file fails; then, with room for it, the OBJ file.
+  limit(100);
+  const std::string mtlFailure = Failure(Obj, Mtl);
+  limit(mtlBytes + 100);
+  const std::string objFailure = Failure(Obj, Mtl);
+  setrlimit(RLIMIT_FSIZE, &old);
+  std::signal(SIGXFSZ, oldSignal);
+  EXPECT_TRUE(mtlFailure.starts_with("Cannot write file \"" + Mtl + "\". File too large"))
+      << mtlFailure;
+  EXPECT_TRUE(objFailure.starts_with("Cannot write file \"" + Obj + "\". File too large"))
+      << objFailure;
+  EXPECT_EQ(ReadText(Obj), "old obj");
+  EXPECT_NE(ReadText(Mtl), "old mtl");
+  EXPECT_EQ(Files(), (QStringList{"out.mlb", "out.obj"}));  // no temporary file stays
 }
 
 }  // namespace

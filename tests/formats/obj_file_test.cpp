@@ -2,8 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <QString>
+#include <algorithm>
 #include <bit>
 #include <filesystem>
+#include <set>
 
 #include "common/engine_mesh_conversion.h"
 #include "engine/mesh_objects.h"
@@ -27,13 +30,21 @@ TEST(ObjReader, RealFilesGiveTheReferenceTriangleCounts) {
   const struct {
     const char* File;
     int32_t Triangles;
-  } cases[] = {{"box.obj", 12},           {"cube_usemtl.obj", 12}, {"concave_polygon.obj", 64},
-               {"number_formats.obj", 1}, {"WusonOBJ.obj", 3732},  {"box_mat_with_spaces.obj", 12},
-               {"empty_mat.obj", 256}};
+  } cases[] = {{"box.obj", 12},        {"cube_usemtl.obj", 12},         {"concave_polygon.obj", 64},
+               {"WusonOBJ.obj", 3732}, {"box_mat_with_spaces.obj", 12}, {"empty_mat.obj", 256}};
   for (const auto& c : cases) {
     THolder h;
     ASSERT_NO_THROW(LoadVectorFile(&h.Mesh, dir + "/" + c.File)) << c.File;
     EXPECT_EQ(h.Mesh.MeshObjects.TriangleCount(), c.Triangles) << c.File;
+  }
+  // Numbers with a sign, a point at either end and exponents are read; "3.1+e2" is no number.
+  try {
+    THolder h;
+    LoadVectorFile(&h.Mesh, dir + "/number_formats.obj");
+    ADD_FAILURE() << "number_formats.obj read";
+  } catch (const EGLOBJFileError& e) {
+    EXPECT_EQ(e.Message(), "'3.1+e2' is not a valid floating-point constant.");
+    EXPECT_EQ(e.LineNumber, 8);  // an empty line and its break count as one break
   }
   // Every "usemtl" after faces starts a face group; the material file beside the model gives
   // the colours (no "illum" line: no specular colour), its shininess of 200 limited to 128.
@@ -78,9 +89,25 @@ TEST(ObjReader, MalformedLinesNameTheirLine) {
       {"v 1 2 3\nv 1 2 3\nv 1 2 3\nf 1 2 4\n", "Face corner '4' refers to a missing vertex.", 4},
       {"v 1 2 3\nv 1 2 3\nf 1 2 0\n", "Face corner '0' refers to a missing vertex.", 3},
       {"v 1 2 3\nf 1 -2 1\n", "Face corner '-2' refers to a missing vertex.", 2},
-      {"v 1 2 3\nvt 0 0\nf 1/2 1/1 1/1\n",
-       "Face corner '1/2' refers to a missing texture coordinate.", 3},
-      {"v 1 2 3\nf 1//1 1 1\n", "Face corner '1//1' refers to a missing normal.", 2},
+      // Vertices may be listed after the faces naming them; the first corner naming one the
+      // whole file does not list is named.
+      {"f 1 2 5\nf 1 9 3\nv 1 2 3\nv 1 2 3\nv 1 2 3\nv 1 2 3\n",
+       "Face corner '5' refers to a missing vertex.", 1},
+      {"f 1 9 3\nf 1 2 5\nv 1 2 3\nv 1 2 3\nv 1 2 3\nv 1 2 3\n",
+       "Face corner '9' refers to a missing vertex.", 1},
+      {"f 1 2 3\nv 1 2 3\nf 1/1 2/1 0/1\nv 1 2 3\nv 1 2 3\n",
+       "Face corner '0/1' refers to a missing vertex.", 3},
+      // Negative numbers count back from what is listed so far.
+      {"f -1 -2 -3\nv 1 2 3\nv 1 2 3\nv 1 2 3\n", "Face corner '-1' refers to a missing vertex.",
+       1},
+      // A number is the whole token.
+      {"v 1.5x 0 0\n", "'1.5x' is not a valid floating-point constant.", 1},
+      {"v 0 0 0\nvt 1.2.3 0\n", "'1.2.3' is not a valid floating-point constant.", 2},
+      {"vn 3.1+e2 0 0\n", "'3.1+e2' is not a valid floating-point constant.", 1},
+      {"v 0x10 0 0\n", "'0x10' is not a valid floating-point constant.", 1},
+      {"v 1 -.5e 0\n", "'-.5e' is not a valid floating-point constant.", 1},
+      {"v 1 2 1e+\n", "'1e+' is not a valid floating-point constant.", 1},
+      {"v 1 . 1\n", "'.' is not a valid floating-point constant.", 1},
       {"# nothing\n", "The file holds no vertices.", 1},
       {"", "The file holds no vertices.", 0},
       // Doubled breaks count as one.
@@ -148,15 +175,49 @@ TEST(ObjReader, FacesCornersAndGroups) {
   }
 }
 
+// Each material line after faces starts a group named after the last one and the material, so
+// the names would grow with the file; past 255 bytes a name is cut, never inside a UTF-8
+// character, and ends in a number of its own. The group names of each read are all different.
+TEST(ObjReader, ManyMaterialLinesKeepGroupNamesShort) {
+  const int lines = 400;
+  // Group names of 1 to 8 letters move the cut over every byte of the names' pattern.
+  for (int shift = 1; shift <= 8; ++shift) {
+    SCOPED_TRACE(shift);
+    std::string text = "v 0 0 0\nv 1 0 0\nv 0 1 0\ng " + std::string(shift, 'G') + "\n";
+    for (int i = 0; i < lines; ++i)
+      text += i % 2 ? "usemtl b\nf 1 2 3\n" : "usemtl \xC3\xA9t\xC3\xA9\nf 1 2 3\n";
+    THolder h;
+    ReadObjText(h, text);
+    ASSERT_EQ(h.Mesh.MeshObjects[0]->FaceGroups.Count(), lines);
+    ASSERT_EQ(ObjFaceGroupNames.size(), static_cast<size_t>(lines));
+    std::set<std::string> names;
+    for (const TOBJFgNameInd& n : ObjFaceGroupNames) {
+      const std::string& name = n.FaceGroupName;
+      EXPECT_LE(name.size(), 255u);
+      EXPECT_EQ(QString::fromUtf8(name.data(), static_cast<qsizetype>(name.size())).toStdString(),
+                name);
+      names.insert(name);
+    }
+    EXPECT_EQ(names.size(), static_cast<size_t>(lines));
+    const std::string head = std::string(shift, 'G') + "-\xC3\xA9t\xC3\xA9";
+    EXPECT_TRUE(names.contains(head + "-b-\xC3\xA9t\xC3\xA9"));
+    EXPECT_TRUE(std::any_of(names.begin(), names.end(), [&](const std::string& name) {
+      return name.starts_with(head + "-b-") && name.ends_with("-1") && name.size() > 250;
+    }));
+  }
+}
+
 // A corner part is a whole 32-bit number with an optional sign; anything else (an empty part,
 // stray characters, a number beyond 32 bits, 0) is a missing index, which is an error for the
-// vertex and a computed normal or the first texture coordinate otherwise.
+// vertex and a computed normal or the first texture coordinate otherwise. Texture coordinates
+// and normals the file does not have are clamped into its lists.
 TEST(ObjReader, CornerPartsAreWholeNumbers) {
   const std::string head = "v 0 0 0\nv 1 0 0\nv 0 1 0\nvt 0 0\nvt 1 0\nvn 0 0 1\nvn 0 1 0\n";
   const struct {
     const char* Face;
     TIntegerList Vertices, TexCoords, Normals;  // normals 2 and up are computed ones
     const char* Error;
+    const char* Tail = "";  // lines behind the face line
   } cases[] = {
       {"f +1 02 -1", {0, 1, 2}, {0, 0, 0}, {2, 3, 4}, ""},
       {"f 1/1/1 2/2/2 3/-1/-2", {0, 1, 2}, {0, 1, 1}, {0, 1, 0}, ""},
@@ -168,14 +229,24 @@ TEST(ObjReader, CornerPartsAreWholeNumbers) {
       {"f 1 2 -2147483648", {}, {}, {}, "Face corner '-2147483648' refers to a missing vertex."},
       {"f 1 2 -0", {}, {}, {}, "Face corner '-0' refers to a missing vertex."},
       {"f 1 2 3\v", {}, {}, {}, "Face corner '3\\x0B' refers to a missing vertex."},
-      {"f 1 2 3/-3", {}, {}, {}, "Face corner '3/-3' refers to a missing texture coordinate."},
-      {"f 1 2 3/1/3/x", {}, {}, {}, "Face corner '3/1/3/x' refers to a missing normal."},
+      // Texture coordinates beyond the list take the last one, before it the first; normals
+      // beyond it the last one.
+      {"f 1/3 2/-3 3/9", {0, 1, 2}, {1, 0, 1}, {2, 3, 4}, ""},
+      {"f 1/1/3 2/1/-3 3/1/1", {0, 1, 2}, {0, 0, 0}, {1, 2, 0}, ""},
+      // Vertices, texture coordinates and normals listed after the face.
+      {"f 4/3/3 5/4/4 6/4/3",
+       {3, 4, 5},
+       {2, 3, 3},
+       {2, 3, 2},
+       "",
+       "v 0 0 1\nv 1 0 1\nv 0 1 1\n"
+       "vt 0.5 0.5\nvt 1 1\nvn 1 0 0\nvn 0 -1 0\n"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.Face);
     THolder h;
     try {
-      ReadObjText(h, head + c.Face + "\n");
+      ReadObjText(h, head + c.Face + "\n" + c.Tail);
     } catch (const EGLOBJFileError& e) {
       EXPECT_EQ(e.Message(), c.Error);
       EXPECT_EQ(e.LineNumber, 8);
@@ -192,29 +263,10 @@ TEST(ObjReader, CornerPartsAreWholeNumbers) {
 // Coordinates take the value the general decimal reader gives, to the bit, whichever way the
 // reader takes to it.
 TEST(ObjReader, CoordinatesReadAsTheDecimalReaderDoes) {
-  for (const char* text : {"0",
-                           "-0",
-                           "-0.0",
-                           "+.5",
-                           "5.",
-                           "0.1",
-                           "-12.345678",
-                           "16777216",
-                           "16777217",
-                           "1677721.7",
-                           "0.0000000001",
-                           "0.00000000001",
-                           "123456789",
-                           "000000001.5",
-                           "1.2.3",
-                           "0x10",
-                           "3.1+e2",
-                           "1e-50",
-                           "1e40",
-                           "2.5E3",
-                           "-.5e",
-                           "7.0000001",
-                           "0.30000001192092896"}) {
+  for (const char* text :
+       {"0", "-0", "-0.0", "+.5", "5.", "0.1", "-12.345678", "16777216", "16777217", "1677721.7",
+        "0.0000000001", "0.00000000001", "123456789", "000000001.5", "1e-50", "1e40", "2.5E3",
+        "7.0000001", "0.30000001192092896"}) {
     SCOPED_TRACE(text);
     float want = 0;
     ASSERT_TRUE(ReadLeadingFloat(text, want));
@@ -269,9 +321,11 @@ TEST_F(ObjMtlTest, MaterialsTakeTheirColoursShininessAndTexture) {
   Read(h,
        "newmtl A\nKd 0.5 0.5 0.5\nillum 2\nNs 0.500000\nmap_Kd ../../etc/Tex.PNG\n"
        "newmtl B\nKa 1\nKd 0.1,0.2 0.3\nKs 1 1 1\nd 0.5\nillum 2\nNs 500\n"
-       "newmtl C\nNs 96.078431\nillum 0\n",
-       "usemtl A\nf 1 2 3\nusemtl B\nf 1 2 3\nusemtl C\n");
-  ASSERT_EQ(h.Library.Count(), 3);
+       "newmtl C\nNs 96.078431\nillum 0\n"
+       "newmtl D\nNs 1\nnewmtl E\nNs 1.0\nnewmtl F\nNs 2.5x\nnewmtl G\nNs 1e999\n",
+       "usemtl A\nf 1 2 3\nusemtl B\nf 1 2 3\nusemtl C\nusemtl D\nusemtl E\nusemtl F\n"
+       "usemtl G\n");
+  ASSERT_EQ(h.Library.Count(), 7);
   const TGLLibMaterial& a = *h.Library.LibMaterialByName("A");
   EXPECT_EQ(a.FrontProperties.Diffuse, (TVector{0.5f, 0.5f, 0.5f, 1}));
   EXPECT_EQ(a.FrontProperties.Specular, (TVector{0, 0, 0, 0}));
@@ -289,6 +343,11 @@ TEST_F(ObjMtlTest, MaterialsTakeTheirColoursShininessAndTexture) {
   EXPECT_EQ(c.FrontProperties.Shininess(), 96);
   EXPECT_TRUE(c.MaterialOptions & moNoLighting);
   EXPECT_EQ(c.FrontProperties.Diffuse, (TVector{0.8f, 0.8f, 0.8f, 1}));
+  // A value from 0 to 1 is a fraction of the highest shininess however it is written; a text
+  // that is no number gives 1.
+  for (const auto& [name, shininess] :
+       {std::pair{"D", 128}, std::pair{"E", 128}, std::pair{"F", 1}, std::pair{"G", 128}})
+    EXPECT_EQ(h.Library.LibMaterialByName(name)->FrontProperties.Shininess(), shininess) << name;
 }
 
 TEST_F(ObjMtlTest, AMaterialAlreadyInTheLibraryIsNotReadAgain) {

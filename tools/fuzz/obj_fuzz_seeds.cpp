@@ -80,6 +80,11 @@ int main(int argc, char** argv) {
         "vt 0.5\nvt 0.25 0.75 0\nvn 0 0 1\no obj\ng A B\nusemtl M\ns 3\nf 1/1/1 2/2/1 3/1/1 4/2/1\n"
         "g A\nusemtl N\ns off\nf -4//1 -3//1 -2//1\nt 1 2 3\nq 4/1 1/2\nf 1 2 3\ns 40\nf 2 3 4\nf\n"
         "$ dollar\n");
+  // Faces before their vertices, numbers of texture coordinates and normals the file lacks, and
+  // material lines after faces, whose group names grow.
+  std::string forward = "f 1 2 3\nf 3/9/9 2/-7 1//2\nv 0 0 0\nv 1 0 0\nv 0 1 0\nvt 0 0\n";
+  for (int i = 0; i < 80; ++i) forward += i % 2 ? "usemtl M\nf 1 2 3\n" : "usemtl N\nf 3 2 1\n";
+  Write(objDir + "/forward.obj", forward);
   Write(
       mtlDir + "/rare.mtl",
       "# rare material lines\nnewmtl M\n\tKa 0.1, 0.2, 0.3\nKd 1\nd 0.25\nillum 2\nKs 1 1 1 1\n"
