@@ -13,6 +13,7 @@
 #include "common/edit_frame_logic.h"
 #include "common/engine_mesh_conversion.h"
 #include "engine/actor.h"
+#include "engine/ascii_text.h"
 #include "engine/base_mesh.h"
 #include "engine/vector_file.h"
 #include "formats/obj_export.h"
@@ -104,10 +105,7 @@ std::string FileExtensionLower(const std::string& FileName) {
   const size_t Slash = FileName.find_last_of("/\\");
   const size_t Dot = FileName.find_last_of('.');
   if (Dot == std::string::npos || (Slash != std::string::npos && Dot < Slash)) return {};
-  std::string Ext = FileName.substr(Dot);
-  for (char& c : Ext)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  return Ext;
+  return LowerAsciiText(std::string_view(FileName).substr(Dot));
 }
 
 std::string FileNameWithoutFolder(const std::string& FileName) {

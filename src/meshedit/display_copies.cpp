@@ -51,7 +51,7 @@ bool IsMeshShownByProxy(const TMeshAs& Meshes, int32_t Mesh) {
     const TMeshA& m = Meshes[i];
     if (static_cast<int32_t>(i) == Mesh || m.MeshType != mtProxy || !m.Visible) continue;
     for (const TProxyItem& Item : m.Proxies.Items)
-      if (SameNameText(Item.MeshName, Name)) return true;
+      if (SameTextAscii(Item.MeshName, Name)) return true;
   }
   return false;
 }
