@@ -14,6 +14,7 @@
 #include <unordered_map>
 
 #include "common/core_routines.h"
+#include "engine/ascii_text.h"
 #include "engine/base_mesh.h"
 #include "engine/large_memory.h"
 #include "engine/material_library.h"
@@ -31,23 +32,6 @@ bool IsBlank(char c) {
 // Blanks and control characters, skipped in front of every rest.
 bool IsSpaceOrControl(char c) {
   return static_cast<unsigned char>(c) <= ' ';
-}
-
-char UpperAscii(char c) {
-  return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
-}
-
-std::string UpperText(std::string_view s) {
-  std::string out(s);
-  for (char& c : out) c = UpperAscii(c);
-  return out;
-}
-
-std::string LowerText(std::string_view s) {
-  std::string out(s);
-  for (char& c : out)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  return out;
 }
 
 std::string_view TrimText(std::string_view s) {
@@ -256,9 +240,9 @@ TObjLineCounts CountObjLines(std::string_view Text) {
   const char* p = Text.data();
   const char* end = p + Text.size();
   while (p < end) {
-    const char c = static_cast<char>(*p | 0x20);
+    const char c = LowerAscii(*p);
     if (c == 'v' && p + 1 < end) {
-      const char d = static_cast<char>(p[1] | 0x20);
+      const char d = LowerAscii(p[1]);
       n.Vertices += IsBlank(p[1]);
       n.TexCoords += d == 't';
       n.Normals += d == 'n';
@@ -373,15 +357,15 @@ void TGLMTLFile::PrepareLines() {
     const size_t tab = text.find('\t');
     if (tab != std::string::npos) text[tab] = ' ';
     original.push_back(text);
-    prepared.push_back(UpperText(text));
+    prepared.push_back(UpperAsciiText(text));
   }
   Lines = std::move(prepared);
   FOriginal = std::move(original);
 }
 
 std::string TGLMTLFile::GetMaterialText(std::string_view Material, std::string_view Key) const {
-  const std::string head = "NEWMTL " + UpperText(Material);
-  const std::string key = UpperText(Key) + " ";
+  const std::string head = "NEWMTL " + UpperAsciiText(Material);
+  const std::string key = UpperAsciiText(Key) + " ";
   const auto it = std::find(Lines.begin(), Lines.end(), head);
   if (it == Lines.end()) return {};
   for (size_t i = static_cast<size_t>(it - Lines.begin()) + 1; i < Lines.size(); ++i) {
@@ -606,7 +590,7 @@ TOBJFGVertexNormalTexIndexList* TObjReader::NewGroup() {
 
 void TObjReader::SetCurrentGroup(const std::string& Name, const std::string& Material) {
   const auto lookup = [&](const std::string& n) -> TOBJFGVertexNormalTexIndexList* {
-    const auto it = FKnown.find(LowerText(n));
+    const auto it = FKnown.find(LowerAsciiText(n));
     return it == FKnown.end() ? nullptr : it->second;
   };
   std::string name = Name;
@@ -627,7 +611,7 @@ void TObjReader::SetCurrentGroup(const std::string& Name, const std::string& Mat
   g->GroupName = name;
   g->SetGroupMode(ogmPolygons);
   g->MaterialName = Material;
-  FKnown[LowerText(name)] = g;
+  FKnown[LowerAsciiText(name)] = g;
   FCurrent = g;
 }
 
@@ -841,7 +825,7 @@ void TObjReader::Read() {
       if (!FCurrent) Fail("q-line without preceding t-line.");
       AddCorners(rest, false);
     } else {
-      Fail("Unsupported Command '" + UpperText(token) + "'");
+      Fail("Unsupported Command '" + UpperAsciiText(token) + "'");
     }
   }
   if (FMesh->Vertices.Empty()) Fail("The file holds no vertices.");
