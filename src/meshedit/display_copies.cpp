@@ -3,16 +3,13 @@
 #include <exception>
 
 #include "common/core_routines.h"
+#include "engine/checked_index.h"
 #include "engine/vector_geometry.h"
 #include "meshedit/proxy_list.h"
 #include "model/display_mesh_builder.h"
 #include "model/spline_bending.h"
 
 namespace {
-
-bool ValidIndex(const TMeshAs& Meshes, int32_t i) {
-  return i >= 0 && static_cast<size_t>(i) < Meshes.size();
-}
 
 bool HasSecondLayer(const TMeshA& Mesh) {
   return !Mesh.Textr1[1].empty();

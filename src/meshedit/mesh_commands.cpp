@@ -62,8 +62,7 @@ std::string UniqueFaceGroupName(const TMeshA& Mesh, const std::string& Base) {
 
 bool AppendMeshToMesh(int32_t Source, int32_t Dest, TMeshAs& Meshes, bool RefuseProxies,
                       uint8_t Mirror) {
-  const auto Valid = [&](int32_t i) { return i >= 0 && static_cast<size_t>(i) < Meshes.size(); };
-  if (!Valid(Source) || !Valid(Dest) || Source == Dest) return false;
+  if (!ValidIndex(Meshes, Source) || !ValidIndex(Meshes, Dest) || Source == Dest) return false;
   const TMeshA& S = Meshes[static_cast<size_t>(Source)];
   TMeshA& D = Meshes[static_cast<size_t>(Dest)];
   if (RefuseProxies && (S.MeshType == mtProxy || D.MeshType == mtProxy)) return false;

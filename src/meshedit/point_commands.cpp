@@ -11,6 +11,7 @@
 #include <limits>
 
 #include "common/core_routines.h"
+#include "engine/checked_index.h"
 #include "engine/vector_geometry.h"
 #include "meshedit/flag_hold.h"
 #include "meshedit/mesh_edit.h"
@@ -21,10 +22,6 @@
 #include "model/welding.h"
 
 namespace {
-
-int32_t Count(const auto& Array) {
-  return static_cast<int32_t>(Array.size());
-}
 
 // The list's rows selected exactly where the points are, in runs of rows.
 void SelectRowsLikePoints(TModelListModel& List, const std::vector<TPointA>& Points) {

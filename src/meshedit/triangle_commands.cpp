@@ -37,10 +37,6 @@ void RemoveMarked(std::vector<TTrigA>& Trigs, const std::vector<bool>& Marked) {
   Trigs.resize(Out);
 }
 
-bool CornersValid(const TMeshA& Mesh, const TTrigA& t) {
-  return ValidPoint(Mesh, t.P0) && ValidPoint(Mesh, t.P1) && ValidPoint(Mesh, t.P2);
-}
-
 // The weight entry a point copied from Source brings into weight list k: the source's own
 // entry, its Bone at full weight in the first list of a mesh without lists, else no weight.
 TVertexBoneWeightA CopiedWeight(const TMeshA& Source, int32_t Point, size_t k) {

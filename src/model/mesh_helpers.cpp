@@ -6,13 +6,10 @@
 #include <string>
 
 #include "common/core_routines.h"
+#include "engine/checked_index.h"
 #include "model/model_state.h"
 
 namespace {
-
-int32_t Count(const auto& v) {
-  return static_cast<int32_t>(v.size());
-}
 
 std::vector<TTrigA>& Triangles(TMeshA& Mesh, int32_t FaceGroup) {
   return Mesh.FaceG[static_cast<size_t>(FaceGroup)].FgTrig;
