@@ -24,10 +24,6 @@ namespace {
 
 constexpr int32_t Largest = std::numeric_limits<int32_t>::max();
 
-std::vector<TTrigA>& Triangles(TMeshA& Mesh, int32_t FaceGroup) {
-  return Mesh.FaceG[static_cast<size_t>(FaceGroup)].FgTrig;
-}
-
 // Removes the triangles whose mark is set, keeping the order of the rest: one pass instead of
 // a deletion per triangle.
 void RemoveMarked(std::vector<TTrigA>& Trigs, const std::vector<bool>& Marked) {

@@ -12,13 +12,6 @@
 
 namespace {
 
-std::vector<TTrigA>& Triangles(TMeshA& Mesh, int32_t FaceGroup) {
-  return Mesh.FaceG[static_cast<size_t>(FaceGroup)].FgTrig;
-}
-const std::vector<TTrigA>& Triangles(const TMeshA& Mesh, int32_t FaceGroup) {
-  return Mesh.FaceG[static_cast<size_t>(FaceGroup)].FgTrig;
-}
-
 // Keeps the elements whose mask entry is clear, in order.
 template <class T>
 void Compact(std::vector<T>& v, const std::vector<bool>& Remove) {

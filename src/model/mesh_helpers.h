@@ -81,6 +81,14 @@ int32_t TexIndexOfPointInTriangle(const TMeshA& Mesh, int32_t FaceGroup, int32_t
 int32_t TexIndexOfPointInFaceGroup(const TMeshA& Mesh, int32_t FaceGroup, int32_t Point,
                                    int32_t Layer);
 
+// The triangles of a face group; FaceGroup must be valid.
+inline std::vector<TTrigA>& Triangles(TMeshA& Mesh, int32_t FaceGroup) {
+  return Mesh.FaceG[static_cast<size_t>(FaceGroup)].FgTrig;
+}
+inline const std::vector<TTrigA>& Triangles(const TMeshA& Mesh, int32_t FaceGroup) {
+  return Mesh.FaceG[static_cast<size_t>(FaceGroup)].FgTrig;
+}
+
 // Range checks shared by the mesh library.
 inline bool ValidFaceGroup(const TMeshA& Mesh, int32_t FaceGroup) {
   return Mesh.MeshType != mtProxy && ValidIndex(Mesh.FaceG, FaceGroup);
