@@ -13,6 +13,7 @@
 #include "common/edit_frame_logic.h"
 #include "common/engine_mesh_conversion.h"
 #include "engine/actor.h"
+#include "engine/ascii_text.h"
 #include "engine/base_mesh.h"
 #include "engine/binary_stream.h"
 #include "engine/vector_file.h"
@@ -147,10 +148,7 @@ std::string FileExtensionLower(const std::string& FileName) {
   const size_t Slash = FileName.find_last_of("/\\");
   const size_t Dot = FileName.find_last_of('.');
   if (Dot == std::string::npos || (Slash != std::string::npos && Dot < Slash)) return {};
-  std::string Ext = FileName.substr(Dot);
-  for (char& c : Ext)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  return Ext;
+  return LowerAsciiText(std::string_view(FileName).substr(Dot));
 }
 
 std::string FileNameWithoutFolder(const std::string& FileName) {
@@ -407,7 +405,7 @@ void TFileDispatch::KeepNamesOfKeptMaterials(const std::vector<TMaterialFileName
     for (const TFaceA& Face : Mesh.FaceG) {
       if (Face.Material.empty() || TextureNames->IndexOf(Face.Material) >= 0) continue;
       for (const TMaterialFileNameRecord& Entry : Before)
-        if (SameNameText(Entry.MaterialName, Face.Material)) {
+        if (SameTextAscii(Entry.MaterialName, Face.Material)) {
           TextureNames->Add(Entry.MaterialName, Entry.FileName);
           break;
         }

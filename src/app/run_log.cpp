@@ -3,6 +3,8 @@
 #include <QLocale>
 #include <stdexcept>
 
+#include "engine/ascii_text.h"
+
 namespace {
 constexpr std::size_t TimeColumn = 59;
 }
@@ -55,12 +57,6 @@ void TRunLog::WriteLog(const std::string& Text, int32_t Step, int32_t SubStep, i
 }
 
 bool IsSaveModeArgument(const QString& Argument) {
-  static constexpr char Word[] = "/savemode1";
-  if (Argument.size() != static_cast<qsizetype>(sizeof(Word) - 1)) return false;
-  for (qsizetype I = 0; I < Argument.size(); ++I) {
-    char16_t C = Argument[I].unicode();
-    if (C >= u'A' && C <= u'Z') C = static_cast<char16_t>(C - u'A' + u'a');
-    if (C != static_cast<char16_t>(Word[I])) return false;
-  }
-  return true;
+  // Any character outside ASCII becomes two or more bytes of 128 or above, which never match.
+  return SameTextAscii(Argument.toStdString(), "/savemode1");
 }

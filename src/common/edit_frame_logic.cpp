@@ -6,6 +6,7 @@
 
 #include "common/core_routines.h"
 #include "common/vector_text_forms.h"
+#include "engine/ascii_text.h"
 
 namespace {
 
@@ -183,7 +184,7 @@ std::string FormatFloatArg(std::string_view Format, long double Value) {
     }
     if (I >= Format.size()) ThrowBadFormat(Format);
     std::string Field;
-    const char Kind = static_cast<char>(Format[I] | 0x20);
+    const char Kind = LowerAscii(Format[I]);
     if (!std::isfinite(Value)) {
       if (Kind != 'f' && Kind != 'e' && Kind != 'g' && Kind != 'n') ThrowBadFormat(Format);
       Field = NonFiniteText(Value);

@@ -6,6 +6,7 @@
 #include <typeinfo>
 
 #include "common/core_routines.h"
+#include "engine/ascii_text.h"
 #include "engine/base_mesh.h"
 #include "engine/face_groups.h"
 #include "engine/material_library.h"
@@ -15,16 +16,6 @@
 namespace {
 
 const TAffineVector kZero{0, 0, 0};
-
-// Equal after mapping A..Z to lower case; other bytes compare exactly.
-bool SameAsciiNoCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  const auto lower = [](unsigned char c) { return c >= 'A' && c <= 'Z' ? c + ('a' - 'A') : c; };
-  for (size_t i = 0; i < a.size(); ++i)
-    if (lower(static_cast<unsigned char>(a[i])) != lower(static_cast<unsigned char>(b[i])))
-      return false;
-  return true;
-}
 
 void LogLine(bool WithLog, std::string& Log, std::string_view Line) {
   if (!WithLog) return;
@@ -219,7 +210,7 @@ bool IsSMDAnimationOnly(const std::string& FileName) {
     if (end == std::string::npos) end = text.size();
     const std::string_view s(text.data() + pos, end - pos);
     if ((line == 0 && s != "version 1") || (line == 1 && s != "nodes")) return false;
-    if (SameAsciiNoCase(s, "triangles")) return false;
+    if (SameTextAscii(s, "triangles")) return false;
     ++line;
     pos = end + 1;
     if (end < text.size() && text[end] == '\r' && pos < text.size() && text[pos] == '\n') ++pos;
@@ -232,7 +223,7 @@ int32_t LibMaterialIndex(std::string_view Name, const TGLMaterialLibrary* Librar
   if (!Library) return -1;
   const auto& materials = Library->Materials();
   for (size_t i = 0; i < materials.size(); ++i)
-    if (SameAsciiNoCase(materials[i]->Name, Name)) return static_cast<int32_t>(i);
+    if (SameTextAscii(materials[i]->Name, Name)) return static_cast<int32_t>(i);
   return -1;
 }
 

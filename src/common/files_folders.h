@@ -6,15 +6,11 @@
 // Paths are read with "\" or "/" as the folder separator and written with "/".
 
 #include <cstdint>
-#include <stdexcept>
 #include <string>
 #include <string_view>
 
-// A file that cannot be created, opened, read or written.
-class EFileError : public std::runtime_error {
- public:
-  using std::runtime_error::runtime_error;
-};
+// A file that cannot be created, opened, read or written throws EFileError.
+#include "engine/binary_stream.h"
 
 // Folder stack. The newest entry is popped first.
 // Puts the current folder on the stack and stays there.

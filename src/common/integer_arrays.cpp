@@ -3,6 +3,8 @@
 #include <cmath>
 #include <utility>
 
+#include "engine/checked_index.h"
+
 namespace {
 
 TTwoInteger MakePair(int32_t A, int32_t B, bool Ordered) {
@@ -28,10 +30,7 @@ int32_t FindIntPair(int32_t A, int32_t B, const TTwoIntegers& Arr, bool Ordered)
 }
 
 bool SwapIntPairs(int32_t Index1, int32_t Index2, TTwoIntegers& Arr) {
-  const auto Inside = [&Arr](int32_t Index) {
-    return Index >= 0 && static_cast<size_t>(Index) < Arr.size();
-  };
-  if (!Inside(Index1) || !Inside(Index2)) return false;
+  if (!ValidIndex(Arr, Index1) || !ValidIndex(Arr, Index2)) return false;
   std::swap(Arr[Index1], Arr[Index2]);
   return true;
 }

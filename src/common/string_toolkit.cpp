@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "engine/ascii_text.h"
+
 namespace {
 
 const TStringManagerTables& Tables() {
@@ -31,8 +33,8 @@ void BuildStringManagerTables(TStringManagerTables& T) {
     const bool Upper = C >= 'A' && C <= 'Z';
     const bool Lower = C >= 'a' && C <= 'z';
     const bool Digit = C >= '0' && C <= '9';
-    T.UpperMap[C] = static_cast<uint8_t>(Lower ? C - 32 : C);
-    T.LowerMap[C] = static_cast<uint8_t>(Upper ? C + 32 : C);
+    T.UpperMap[C] = static_cast<uint8_t>(UpperAscii(static_cast<char>(C)));
+    T.LowerMap[C] = static_cast<uint8_t>(LowerAscii(static_cast<char>(C)));
     uint16_t F = 0;
     if (Upper) F |= ccLocaleUpper | ccUpperAZ;
     if (Lower) F |= ccLocaleLower | ccLowerAZ;

@@ -195,8 +195,9 @@ std::string HexDumpStream(QIODevice& Stream, int32_t MaxCount, int32_t Indent, b
   const int64_t Count = Int64Min(MaxCount, Stream.size() - Start);
   if (Count <= 0) return {};
   const QByteArray Bytes = Stream.read(Count);
-  if (Bytes.size() != Count) throw EReadError("Stream read error");
-  if (RestorePosition && !Stream.seek(Start)) throw EReadError("Stream seek error");
+  // A device that gives fewer bytes than it promised, or cannot be positioned back.
+  if (Bytes.size() != Count) throw EReadError("Stream read error", Start);
+  if (RestorePosition && !Stream.seek(Start)) throw EReadError("Stream seek error", Start);
 
   const std::string Margin(static_cast<size_t>(std::max(0, Indent)), ' ');
   std::string Text;

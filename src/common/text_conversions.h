@@ -6,17 +6,12 @@
 // character that is not a hex digit reads as 0. Multi-byte values go most significant byte first.
 
 #include <cstdint>
-#include <stdexcept>
 #include <string>
 #include <string_view>
 
-class QIODevice;
+#include "engine/binary_stream.h"
 
-// A device that gave fewer bytes than it promised, or could not be positioned back.
-class EReadError : public std::runtime_error {
- public:
-  using std::runtime_error::runtime_error;
-};
+class QIODevice;
 
 std::string WordToHex(uint16_t W);
 // The first up to 4 characters; missing ones count 0 ("AB" gives $AB00, "ABC" $ABC0).

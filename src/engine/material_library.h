@@ -17,6 +17,7 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/ascii_text.h"
 #include "engine/vector_types.h"
 
 enum TBlendingMode : uint8_t {
@@ -247,6 +248,3 @@ class ETextureLoadError : public std::runtime_error {
  public:
   using std::runtime_error::runtime_error;
 };
-
-// ASCII-only case-insensitive equality (other bytes must match exactly).
-bool SameTextAscii(std::string_view a, std::string_view b);

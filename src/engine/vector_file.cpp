@@ -1,18 +1,12 @@
 #include "engine/vector_file.h"
 
-namespace {
+#include "engine/ascii_text.h"
 
-std::string LowerAscii(std::string_view s) {
-  std::string out(s);
-  for (char& c : out) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  }
-  return out;
-}
+namespace {
 
 std::string WithoutDot(std::string_view extension) {
   if (!extension.empty() && extension.front() == '.') extension.remove_prefix(1);
-  return LowerAscii(extension);
+  return LowerAsciiText(extension);
 }
 
 }  // namespace
@@ -80,7 +74,7 @@ std::string VectorFileExtension(std::string_view fileName) {
   if (slash != std::string_view::npos) fileName.remove_prefix(slash + 1);
   const std::size_t dot = fileName.rfind('.');
   if (dot == std::string_view::npos) return {};
-  return LowerAscii(fileName.substr(dot + 1));
+  return LowerAsciiText(fileName.substr(dot + 1));
 }
 
 void LoadVectorFile(TGLBaseMesh* owner, const std::string& fileName, int64_t maxBytes,

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "common/vector_text_forms.h"
+#include "engine/ascii_text.h"
 
 void AppendGeneralNumber(std::string& Out, double Value) {
   if (Value == 0) {
@@ -67,7 +68,7 @@ bool ReadLeadingFloat(std::string_view Text, float& Value) {
     } else {
       bool tiny = false;
       for (const char* q = p; q + 1 < r.ptr; ++q)
-        tiny = tiny || ((*q | 0x20) == 'e' && q[1] == '-');
+        tiny = tiny || (LowerAscii(*q) == 'e' && q[1] == '-');
       v = tiny ? 0.0f : __builtin_huge_valf();
     }
   } else if (r.ec != std::errc{}) {

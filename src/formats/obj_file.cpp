@@ -14,6 +14,7 @@
 #include <unordered_map>
 
 #include "common/core_routines.h"
+#include "engine/ascii_text.h"
 #include "engine/base_mesh.h"
 #include "engine/large_memory.h"
 #include "engine/material_library.h"
@@ -34,20 +35,6 @@ bool IsSpaceOrControl(char c) {
   return static_cast<unsigned char>(c) <= ' ';
 }
 
-char UpperAscii(char c) {
-  return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
-}
-
-std::string UpperText(std::string_view s) {
-  std::string out(s);
-  for (char& c : out) c = UpperAscii(c);
-  return out;
-}
-
-char LowerAscii(char c) {
-  return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
 // Hash and equality of names without regard to the case of ASCII letters, for look-ups by a
 // view without making a lower-case copy.
 struct TNoCaseHash {
@@ -61,9 +48,7 @@ struct TNoCaseHash {
 struct TNoCaseEqual {
   using is_transparent = void;
   bool operator()(std::string_view a, std::string_view b) const {
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-             return LowerAscii(x) == LowerAscii(y);
-           });
+    return SameTextAscii(a, b);
   }
 };
 
@@ -273,9 +258,9 @@ TObjLineCounts CountObjLines(std::string_view Text) {
   const char* p = Text.data();
   const char* end = p + Text.size();
   while (p < end) {
-    const char c = static_cast<char>(*p | 0x20);
+    const char c = LowerAscii(*p);
     if (c == 'v' && p + 1 < end) {
-      const char d = static_cast<char>(p[1] | 0x20);
+      const char d = LowerAscii(p[1]);
       n.Vertices += IsBlank(p[1]);
       n.TexCoords += d == 't';
       n.Normals += d == 'n';
@@ -391,7 +376,7 @@ void TGLMTLFile::PrepareLines() {
     const size_t tab = text.find('\t');
     if (tab != std::string::npos) text[tab] = ' ';
     original.push_back(text);
-    prepared.push_back(UpperText(text));
+    prepared.push_back(UpperAsciiText(text));
   }
   Lines = std::move(prepared);
   FOriginal = std::move(original);
@@ -403,8 +388,8 @@ void TGLMTLFile::PrepareLines() {
 }
 
 std::string TGLMTLFile::GetMaterialText(std::string_view Material, std::string_view Key) const {
-  const std::string head = "NEWMTL " + UpperText(Material);
-  const std::string key = UpperText(Key) + " ";
+  const std::string head = "NEWMTL " + UpperAsciiText(Material);
+  const std::string key = UpperAsciiText(Key) + " ";
   size_t block = 0;
   if (FIndexed) {
     const auto found = FBlocks.find(head);
@@ -953,7 +938,7 @@ void TObjReader::Read() {
       if (!FCurrent) Fail("q-line without preceding t-line.");
       AddCorners(rest, false);
     } else {
-      Fail("Unsupported Command '" + PrintableBytes(UpperText(token)) + "'");
+      Fail("Unsupported Command '" + PrintableBytes(UpperAsciiText(token)) + "'");
     }
   }
   CheckForwardVertices();

@@ -3,16 +3,13 @@
 #include <exception>
 
 #include "common/core_routines.h"
+#include "engine/checked_index.h"
 #include "engine/vector_geometry.h"
 #include "meshedit/proxy_list.h"
 #include "model/display_mesh_builder.h"
 #include "model/spline_bending.h"
 
 namespace {
-
-bool ValidIndex(const TMeshAs& Meshes, int32_t i) {
-  return i >= 0 && static_cast<size_t>(i) < Meshes.size();
-}
 
 bool HasSecondLayer(const TMeshA& Mesh) {
   return !Mesh.Textr1[1].empty();
@@ -51,7 +48,7 @@ bool IsMeshShownByProxy(const TMeshAs& Meshes, int32_t Mesh) {
     const TMeshA& m = Meshes[i];
     if (static_cast<int32_t>(i) == Mesh || m.MeshType != mtProxy || !m.Visible) continue;
     for (const TProxyItem& Item : m.Proxies.Items)
-      if (SameNameText(Item.MeshName, Name)) return true;
+      if (SameTextAscii(Item.MeshName, Name)) return true;
   }
   return false;
 }

@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "common/core_routines.h"
+#include "engine/checked_index.h"
 #include "engine/vector_geometry.h"
 #include "meshedit/mesh_edit.h"
 #include "meshedit/model_lists.h"
@@ -12,10 +13,6 @@
 #include "model/mesh_bounds.h"
 
 namespace {
-
-int32_t Count(const auto& Array) {
-  return static_cast<int32_t>(Array.size());
-}
 
 // The name without its trailing digits ("Wall7" -> "Wall").
 std::string WithoutTrailingDigits(const std::string& Name) {

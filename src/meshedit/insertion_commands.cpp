@@ -20,10 +20,6 @@ namespace {
 
 constexpr int32_t Largest = std::numeric_limits<int32_t>::max();
 
-std::vector<TTrigA>& Triangles(TMeshA& Mesh, int32_t FaceGroup) {
-  return Mesh.FaceG[static_cast<size_t>(FaceGroup)].FgTrig;
-}
-
 bool PointSelected(const TMeshA& Mesh, int32_t Point) {
   return ValidPoint(Mesh, Point) && Mesh.Points[static_cast<size_t>(Point)].IsSelected();
 }

@@ -26,7 +26,7 @@ std::string UniqueMeshName(const TMeshAs& Meshes, const std::string& Base) {
 
 int32_t MeshIndexByName(const TMeshAs& Meshes, const std::string& Name) {
   for (size_t i = 0; i < Meshes.size(); ++i)
-    if (SameNameText(Meshes[i].Name, Name)) return static_cast<int32_t>(i);
+    if (SameTextAscii(Meshes[i].Name, Name)) return static_cast<int32_t>(i);
   return -1;
 }
 
@@ -48,7 +48,7 @@ TVertexBoneWeightAss EffectiveWeights(const TMeshA& Mesh, size_t Lists) {
 std::string UniqueFaceGroupName(const TMeshA& Mesh, const std::string& Base) {
   const auto Taken = [&](const std::string& Name) {
     return std::any_of(Mesh.FaceG.begin(), Mesh.FaceG.end(),
-                       [&](const TFaceA& f) { return SameNameText(f.Name, Name); });
+                       [&](const TFaceA& f) { return SameTextAscii(f.Name, Name); });
   };
   if (!Base.empty() && !Taken(Base)) return Base;
   const std::string Stem = Base.empty() ? std::string("Group") : Base;
@@ -62,8 +62,7 @@ std::string UniqueFaceGroupName(const TMeshA& Mesh, const std::string& Base) {
 
 bool AppendMeshToMesh(int32_t Source, int32_t Dest, TMeshAs& Meshes, bool RefuseProxies,
                       uint8_t Mirror) {
-  const auto Valid = [&](int32_t i) { return i >= 0 && static_cast<size_t>(i) < Meshes.size(); };
-  if (!Valid(Source) || !Valid(Dest) || Source == Dest) return false;
+  if (!ValidIndex(Meshes, Source) || !ValidIndex(Meshes, Dest) || Source == Dest) return false;
   const TMeshA& S = Meshes[static_cast<size_t>(Source)];
   TMeshA& D = Meshes[static_cast<size_t>(Dest)];
   if (RefuseProxies && (S.MeshType == mtProxy || D.MeshType == mtProxy)) return false;
@@ -103,7 +102,7 @@ bool AppendMeshToMesh(int32_t Source, int32_t Dest, TMeshAs& Meshes, bool Refuse
 
   for (const TFaceA& sf : S.FaceG) {
     auto It = std::find_if(D.FaceG.begin(), D.FaceG.end(), [&](const TFaceA& f) {
-      return SameNameText(f.Material, sf.Material) && SameNameText(f.Material2, sf.Material2) &&
+      return SameTextAscii(f.Material, sf.Material) && SameTextAscii(f.Material2, sf.Material2) &&
              f.Visible == sf.Visible;
     });
     if (It == D.FaceG.end()) {

@@ -123,8 +123,7 @@ int32_t TMsEdit::InsertTriangle(int32_t Position, int32_t FaceGroup, int32_t I0,
 }
 
 void TMsEdit::SetSourceBoneWLenToDest(TMeshAs& Meshes, int32_t Source, int32_t Dest) {
-  const auto Valid = [&](int32_t i) { return i >= 0 && static_cast<size_t>(i) < Meshes.size(); };
-  if (!Valid(Source) || !Valid(Dest)) return;
+  if (!ValidIndex(Meshes, Source) || !ValidIndex(Meshes, Dest)) return;
   const size_t Want = Meshes[static_cast<size_t>(Source)].BoneWeights.size();
   TMeshA& D = Meshes[static_cast<size_t>(Dest)];
   const size_t Had = D.BoneWeights.size();

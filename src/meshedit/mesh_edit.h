@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/checked_index.h"
 #include "engine/vector_types.h"
 #include "meshedit/mouse_drag.h"
 #include "meshedit/picking_types.h"
@@ -418,9 +419,7 @@ class TMsEdit {
 
  private:
   TMeshA& CurMesh() { return FModel.MeshA1[static_cast<size_t>(FModel.MeshCur)]; }
-  bool ValidMesh(int32_t Index) const {
-    return Index >= 0 && static_cast<size_t>(Index) < FModel.MeshA1.size();
-  }
+  bool ValidMesh(int32_t Index) const { return ValidIndex(FModel.MeshA1, Index); }
   void AddUndoPoint(const std::string& Caption);
   void Set(bool* Flag) {
     if (Flag) *Flag = true;

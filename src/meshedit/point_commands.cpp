@@ -11,7 +11,9 @@
 #include <limits>
 
 #include "common/core_routines.h"
+#include "engine/checked_index.h"
 #include "engine/vector_geometry.h"
+#include "meshedit/flag_hold.h"
 #include "meshedit/mesh_edit.h"
 #include "meshedit/model_lists.h"
 #include "model/mesh_bounds.h"
@@ -20,23 +22,6 @@
 #include "model/welding.h"
 
 namespace {
-
-int32_t Count(const auto& Array) {
-  return static_cast<int32_t>(Array.size());
-}
-
-// Sets a flag for the lifetime of the object.
-class TFlagScope {
- public:
-  explicit TFlagScope(bool& Flag) : FFlag(Flag), FOld(Flag) { FFlag = true; }
-  ~TFlagScope() { FFlag = FOld; }
-  TFlagScope(const TFlagScope&) = delete;
-  TFlagScope& operator=(const TFlagScope&) = delete;
-
- private:
-  bool& FFlag;
-  bool FOld;
-};
 
 // The list's rows selected exactly where the points are, in runs of rows.
 void SelectRowsLikePoints(TModelListModel& List, const std::vector<TPointA>& Points) {
@@ -84,7 +69,7 @@ void RenumberCorners(TMeshA& Mesh, const std::vector<int32_t>& NewIndex) {
 void TMsEdit::UpdatePointsList() {
   Call(Services.UpdatePoints);
   if (Lists && ValidMesh(FModel.MeshCur)) {
-    TFlagScope Sync(PointsListSync), Busy(PointsListBusy);
+    TFlagHold Sync(PointsListSync), Busy(PointsListBusy);
     const TMeshA& Mesh = CurMesh();
     TModelListModel& List = Lists->Points;
     List.SetCount(Mesh.MeshType == mtProxy ? 0 : Count(Mesh.Points));
@@ -127,7 +112,7 @@ void TMsEdit::AddPoint() {
 
 void TMsEdit::CloneSelectedPoints() {
   if (!Guard(true, true)) return;
-  TFlagScope Detached(PointsListSync);
+  TFlagHold Detached(PointsListSync);
   TMeshA& Mesh = CurMesh();
   const int32_t N0 = Count(Mesh.Points);
   bool Any = false;
@@ -164,7 +149,7 @@ void TMsEdit::DeleteSelectedPoints() {
   ::DeleteSelectedPoints(Mesh, 0, Last, false);
   OptimizeBoneW(FModel.MeshA1, FModel.MeshCur);
   {
-    TFlagScope Sync(PointsListSync);
+    TFlagHold Sync(PointsListSync);
     SyncronizeMeshToPoints(FModel.MeshCur);
     if (Lists) Lists->Points.SetCount(Count(Mesh.Points));
   }
@@ -309,7 +294,7 @@ void TMsEdit::MovePointsBy(bool Up) {
   for (int32_t i = 0; i < n; ++i) Place[static_cast<size_t>(Slot[static_cast<size_t>(i)])] = i;
   RenumberCorners(Mesh, Place);
   if (Lists && (!Up || Lists->Points.ItemIndex() > 0)) {
-    TFlagScope Sync(PointsListSync);
+    TFlagHold Sync(PointsListSync);
     TModelListModel& List = Lists->Points;
     if (Landing > 0)
       List.Selection()->select(QItemSelection(List.index(0), List.index(Landing - 1)),
@@ -349,7 +334,7 @@ void TMsEdit::InversePointsSelection() {
 
 void TMsEdit::SelectDeselectAllPoints() {
   if (!Guard(true, false)) return;
-  TFlagScope Detached(PointsListSync);
+  TFlagHold Detached(PointsListSync);
   TMeshA& Mesh = CurMesh();
   if (Lists && Lists->Points.Count() != Count(Mesh.Points)) {
     Beep();
@@ -424,7 +409,7 @@ void TMsEdit::PointsListChange() {
   if (Mesh.MeshType == mtProxy || Item < 0 || Item >= Count(Mesh.Points)) return;
   int32_t First = -1;
   {
-    TFlagScope Busy(PointsListBusy);
+    TFlagHold Busy(PointsListBusy);
     const std::vector<bool> Rows = SelectedRows(List);
     const int32_t n = std::min(Count(Rows), Count(Mesh.Points));
     // The list's own colours, not the configurable ones: the rows were chosen in the list.
@@ -439,7 +424,7 @@ void TMsEdit::PointsListChange() {
   }
   if (First >= 0 && First != Item) {
     // The first selected row becomes current; the selection stays as the user made it.
-    TFlagScope Sync(PointsListSync);
+    TFlagHold Sync(PointsListSync);
     List.Selection()->setCurrentIndex(List.index(First), QItemSelectionModel::NoUpdate);
     if (List.ItemIndex() != First) Beep();
   }
@@ -462,7 +447,7 @@ void TMsEdit::UpdatePointEditor() {
     return;
   }
   if (Lists && Lists->Points.ItemIndex() != One && One < Lists->Points.Count()) {
-    TFlagScope Sync(PointsListSync);
+    TFlagHold Sync(PointsListSync);
     Lists->Points.Selection()->setCurrentIndex(Lists->Points.index(One),
                                                QItemSelectionModel::NoUpdate);
   }
@@ -498,7 +483,7 @@ void TMsEdit::PointsListDrawItem(QPainter& Canvas, int32_t Row, const QRect& Rec
   if (!Guard(true, false)) return;
   const TMeshA& Mesh = CurMesh();
   if (Mesh.MeshType == mtProxy || Row < 0 || Row >= Count(Mesh.Points)) return;
-  TFlagScope Busy(PointsListBusy);
+  TFlagHold Busy(PointsListBusy);
   const bool Selected = Mesh.Points[static_cast<size_t>(Row)].IsSelected();
   TAffineVector p = Mesh.Points[static_cast<size_t>(Row)].Position();
   if (Markers.Positions && Row < Markers.Positions->Count()) p = (*Markers.Positions)[Row];

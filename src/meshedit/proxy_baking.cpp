@@ -4,15 +4,12 @@
 #include <vector>
 
 #include "common/core_routines.h"
+#include "engine/checked_index.h"
 #include "engine/vector_geometry.h"
 #include "meshedit/mesh_edit.h"
 #include "meshedit/proxy_list.h"
 
 namespace {
-
-bool ValidMesh(const TMeshAs& Meshes, int32_t i) {
-  return i >= 0 && static_cast<size_t>(i) < Meshes.size();
-}
 
 // Puts a repeated copy in the source's place for as long as it lives, so that the source mesh
 // comes back whatever happens while the copy is appended.
@@ -31,7 +28,7 @@ class TSwappedMesh {
 }  // namespace
 
 bool BakeProxyMesh(TMeshAs& Meshes, int32_t Mesh, int32_t SplineParts) {
-  if (!ValidMesh(Meshes, Mesh) || Meshes[static_cast<size_t>(Mesh)].MeshType != mtProxy) {
+  if (!ValidIndex(Meshes, Mesh) || Meshes[static_cast<size_t>(Mesh)].MeshType != mtProxy) {
     Beep();
     return false;
   }
@@ -50,7 +47,7 @@ bool BakeProxyMesh(TMeshAs& Meshes, int32_t Mesh, int32_t SplineParts) {
     World[i] =
         Parent < 0 ? Item.Matrix : MatrixMultiply(Item.Matrix, World[static_cast<size_t>(Parent)]);
     const int32_t Source = Item.MeshIndex;
-    if (!ValidMesh(Meshes, Source) || Source == Mesh) continue;
+    if (!ValidIndex(Meshes, Source) || Source == Mesh) continue;
     TMeshA& Target = Meshes[static_cast<size_t>(Mesh)];
     const size_t First = Target.Points.size();
     if (IsSplineCopy(Item, Meshes[static_cast<size_t>(Source)])) {

@@ -2,18 +2,11 @@
 
 #include <unordered_map>
 
+#include "engine/ascii_text.h"
 #include "engine/material_library.h"
 #include "engine/vector_geometry.h"
 
 namespace {
-
-std::string UpperAscii(std::string_view s) {
-  std::string r(s);
-  for (char& c : r) {
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  }
-  return r;
-}
 
 bool NameInList(std::string_view Name, const TProxyList& List) {
   return FindProxyItemByName(Name, List) >= 0;
@@ -121,13 +114,13 @@ int32_t BreakProxyParentCycles(TProxyList& List) {
   // Parent of every item by the first-name rule, in one pass over a name table.
   std::unordered_map<std::string, int32_t> firstByName;
   for (std::size_t i = 0; i < count; ++i) {
-    firstByName.emplace(UpperAscii(List.Items[i].Name), static_cast<int32_t>(i));
+    firstByName.emplace(UpperAsciiText(List.Items[i].Name), static_cast<int32_t>(i));
   }
   std::vector<int32_t> parent(count, -1);
   for (std::size_t i = 0; i < count; ++i) {
     const std::string& name = List.Items[i].ParentName;
     if (name.empty()) continue;
-    const auto it = firstByName.find(UpperAscii(name));
+    const auto it = firstByName.find(UpperAsciiText(name));
     if (it != firstByName.end()) parent[i] = it->second;
   }
   // Each item is entered by one walk only; a walk that meets its own trail has found a cycle

@@ -24,10 +24,6 @@ namespace {
 
 constexpr int32_t Largest = std::numeric_limits<int32_t>::max();
 
-std::vector<TTrigA>& Triangles(TMeshA& Mesh, int32_t FaceGroup) {
-  return Mesh.FaceG[static_cast<size_t>(FaceGroup)].FgTrig;
-}
-
 // Removes the triangles whose mark is set, keeping the order of the rest: one pass instead of
 // a deletion per triangle.
 void RemoveMarked(std::vector<TTrigA>& Trigs, const std::vector<bool>& Marked) {
@@ -35,10 +31,6 @@ void RemoveMarked(std::vector<TTrigA>& Trigs, const std::vector<bool>& Marked) {
   for (size_t i = 0; i < Trigs.size(); ++i)
     if (i >= Marked.size() || !Marked[i]) Trigs[Out++] = Trigs[i];
   Trigs.resize(Out);
-}
-
-bool CornersValid(const TMeshA& Mesh, const TTrigA& t) {
-  return ValidPoint(Mesh, t.P0) && ValidPoint(Mesh, t.P1) && ValidPoint(Mesh, t.P2);
 }
 
 // The weight entry a point copied from Source brings into weight list k: the source's own

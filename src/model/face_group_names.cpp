@@ -2,7 +2,7 @@
 
 int32_t FindFaceGroupByName(const TMeshA& Mesh, const std::string& Name) {
   for (size_t i = 0; i < Mesh.FaceG.size(); ++i)
-    if (SameNameText(Mesh.FaceG[i].Name, Name)) return static_cast<int32_t>(i);
+    if (SameTextAscii(Mesh.FaceG[i].Name, Name)) return static_cast<int32_t>(i);
   return -1;
 }
 

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "engine/checked_index.h"
+
 namespace {
 
 constexpr float kBoxStart = 1000000.f;
@@ -28,15 +30,11 @@ void Extend(const TPointA& P, TAffineVector& Min, TAffineVector& Max) {
   }
 }
 
-bool ValidMesh(const TMeshAs& Model, int32_t Mesh) {
-  return Mesh >= 0 && static_cast<size_t>(Mesh) < Model.size();
-}
-
 }  // namespace
 
 bool CenterOfSelectedPoints(const TMeshAs& Model, int32_t Mesh, TAffineVector& Centre) {
   Centre = {0, 0, 0};
-  if (!ValidMesh(Model, Mesh)) return false;
+  if (!ValidIndex(Model, Mesh)) return false;
   int64_t count = 0;
   for (const TPointA& p : Model[static_cast<size_t>(Mesh)].Points)
     if (p.IsSelected()) {
@@ -71,7 +69,7 @@ bool AverageOfVectors(const std::vector<TAffineVector>& Vectors, TAffineVector& 
 }
 
 bool MeshBoundingBox(const TMeshAs& Model, int32_t Mesh, TAffineVector& Min, TAffineVector& Max) {
-  if (!ValidMesh(Model, Mesh)) return false;
+  if (!ValidIndex(Model, Mesh)) return false;
   StartBox(Min, Max);
   const auto& points = Model[static_cast<size_t>(Mesh)].Points;
   for (const TPointA& p : points) Extend(p, Min, Max);
@@ -80,7 +78,7 @@ bool MeshBoundingBox(const TMeshAs& Model, int32_t Mesh, TAffineVector& Min, TAf
 
 bool FaceGroupBoundingBox(const TMeshAs& Model, int32_t Mesh, int32_t FaceGroup, TAffineVector& Min,
                           TAffineVector& Max) {
-  if (!ValidMesh(Model, Mesh)) return false;
+  if (!ValidIndex(Model, Mesh)) return false;
   const TMeshA& m = Model[static_cast<size_t>(Mesh)];
   if (FaceGroup < 0 || static_cast<size_t>(FaceGroup) >= m.FaceG.size()) return false;
   StartBox(Min, Max);

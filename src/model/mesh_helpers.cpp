@@ -6,20 +6,11 @@
 #include <string>
 
 #include "common/core_routines.h"
+#include "engine/checked_index.h"
 #include "model/model_state.h"
+#include "model/triangle_joining.h"
 
 namespace {
-
-int32_t Count(const auto& v) {
-  return static_cast<int32_t>(v.size());
-}
-
-std::vector<TTrigA>& Triangles(TMeshA& Mesh, int32_t FaceGroup) {
-  return Mesh.FaceG[static_cast<size_t>(FaceGroup)].FgTrig;
-}
-const std::vector<TTrigA>& Triangles(const TMeshA& Mesh, int32_t FaceGroup) {
-  return Mesh.FaceG[static_cast<size_t>(FaceGroup)].FgTrig;
-}
 
 // Keeps the elements whose mask entry is clear, in order.
 template <class T>
@@ -169,15 +160,8 @@ int32_t FaceGroupInsertTriangle(TMeshA& Mesh, int32_t FaceGroup, int32_t Positio
 
 void FlipTriangle(TMeshA& Mesh, int32_t FaceGroup, int32_t Triangle) {
   if (!ValidTriangle(Mesh, FaceGroup, Triangle)) return;
-  TTrigA& t = Triangles(Mesh, FaceGroup)[static_cast<size_t>(Triangle)];
-  const int32_t p0 = t.P0;
-  t.P0 = t.P2;
-  t.P2 = p0;
-  for (int layer = 0; layer < TextureLayersUsed; ++layer) {
-    const int32_t t0 = t.TexInd[layer][0];
-    t.TexInd[layer][0] = t.TexInd[layer][2];
-    t.TexInd[layer][2] = t0;
-  }
+  static_assert(TextureLayersUsed == 2, "TurnTriangleOver swaps the indices of two layers");
+  TurnTriangleOver(Triangles(Mesh, FaceGroup)[static_cast<size_t>(Triangle)]);
 }
 
 void SyncMeshPointsWithMarkers(TMeshA& Mesh, const TPointMarkers& Markers, bool FillMarkers) {

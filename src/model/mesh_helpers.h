@@ -18,6 +18,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "engine/checked_index.h"
 #include "model/model_records.h"
 #include "model/point_markers.h"
 
@@ -80,15 +81,26 @@ int32_t TexIndexOfPointInTriangle(const TMeshA& Mesh, int32_t FaceGroup, int32_t
 int32_t TexIndexOfPointInFaceGroup(const TMeshA& Mesh, int32_t FaceGroup, int32_t Point,
                                    int32_t Layer);
 
+// The triangles of a face group; FaceGroup must be valid.
+inline std::vector<TTrigA>& Triangles(TMeshA& Mesh, int32_t FaceGroup) {
+  return Mesh.FaceG[static_cast<size_t>(FaceGroup)].FgTrig;
+}
+inline const std::vector<TTrigA>& Triangles(const TMeshA& Mesh, int32_t FaceGroup) {
+  return Mesh.FaceG[static_cast<size_t>(FaceGroup)].FgTrig;
+}
+
 // Range checks shared by the mesh library.
 inline bool ValidFaceGroup(const TMeshA& Mesh, int32_t FaceGroup) {
-  return Mesh.MeshType != mtProxy && FaceGroup >= 0 &&
-         static_cast<size_t>(FaceGroup) < Mesh.FaceG.size();
+  return Mesh.MeshType != mtProxy && ValidIndex(Mesh.FaceG, FaceGroup);
 }
 inline bool ValidTriangle(const TMeshA& Mesh, int32_t FaceGroup, int32_t Triangle) {
-  return ValidFaceGroup(Mesh, FaceGroup) && Triangle >= 0 &&
-         static_cast<size_t>(Triangle) < Mesh.FaceG[static_cast<size_t>(FaceGroup)].FgTrig.size();
+  return ValidFaceGroup(Mesh, FaceGroup) &&
+         ValidIndex(Mesh.FaceG[static_cast<size_t>(FaceGroup)].FgTrig, Triangle);
 }
 inline bool ValidPoint(const TMeshA& Mesh, int32_t Point) {
-  return Point >= 0 && static_cast<size_t>(Point) < Mesh.Points.size();
+  return ValidIndex(Mesh.Points, Point);
+}
+// All three corners name points of the mesh.
+inline bool CornersValid(const TMeshA& Mesh, const TTrigA& t) {
+  return ValidPoint(Mesh, t.P0) && ValidPoint(Mesh, t.P1) && ValidPoint(Mesh, t.P2);
 }

@@ -26,6 +26,8 @@
 #include <type_traits>
 #include <vector>
 
+// Names of meshes, face groups, proxies and materials compare with SameTextAscii.
+#include "engine/ascii_text.h"
 #include "engine/vector_types.h"
 
 #pragma pack(push, 1)
@@ -269,7 +271,3 @@ void CopyFaceA(TFaceA& Dst, const TFaceA& Src);
 // (B, C, D) when A = B, (C, B, D) when A = C, else (D, B, C).
 void PutSharedIndexFirst(int32_t A, int32_t B, int32_t C, int32_t D, int32_t& R1, int32_t& R2,
                          int32_t& R3);
-
-// Name comparison of meshes, face groups, proxies and materials: equal when equal after
-// mapping the ASCII letters A..Z to lower case; every other byte compares exactly.
-bool SameNameText(std::string_view a, std::string_view b);

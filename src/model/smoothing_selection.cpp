@@ -2,15 +2,12 @@
 
 #include <string>
 
+#include "engine/checked_index.h"
 #include "model/mesh_helpers.h"
 #include "model/mesh_library_services.h"
 #include "model/undo_history.h"
 
 namespace {
-
-bool ValidMesh(const TMeshAs& Model, int32_t Mesh) {
-  return Mesh >= 0 && static_cast<size_t>(Mesh) < Model.size();
-}
 
 // Group N: bit N - 1 set; group 0: no bit set.
 bool InGroup(const TTrigA& t, int32_t Group) {
@@ -28,7 +25,7 @@ void SmoothGroupTrianglesCommand(TMeshAs& Model, int32_t Mesh, int32_t FaceGroup
                                  int32_t Mode) {
   const TMeshLibraryHooks& hooks = MeshLibraryHooks;
   if (!hooks.TestEnter || !hooks.TestEnter(true, true)) return;
-  if (Group < 0 || Group > 32 || !ValidMesh(Model, Mesh)) return;
+  if (Group < 0 || Group > 32 || !ValidIndex(Model, Mesh)) return;
   TMeshA& mesh = Model[static_cast<size_t>(Mesh)];
   if (!ValidFaceGroup(mesh, FaceGroup)) return;
 
@@ -69,7 +66,7 @@ void SmoothGroupTrianglesCommand(TMeshAs& Model, int32_t Mesh, int32_t FaceGroup
 void CountSmoothGroupUse(TMeshAs& Model, int32_t Mesh, int32_t FaceGroup,
                          std::array<int32_t, 32>& Counters, bool SelectedOnly, bool AllFaceGroups) {
   const TMeshLibraryHooks& hooks = MeshLibraryHooks;
-  if (!hooks.TestEnter || !hooks.TestEnter(true, false) || !ValidMesh(Model, Mesh)) return;
+  if (!hooks.TestEnter || !hooks.TestEnter(true, false) || !ValidIndex(Model, Mesh)) return;
   const TMeshA& mesh = Model[static_cast<size_t>(Mesh)];
   if (mesh.MeshType == mtProxy) return;
   if (!SelectedOnly && AllFaceGroups) {

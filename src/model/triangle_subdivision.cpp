@@ -44,7 +44,7 @@ int32_t NewPointAt(TMeshA& Mesh, const TPointMarkers& M, const TClonePointFn& Cl
 }
 
 bool ValidTex(const TMeshA& Mesh, int32_t Layer, int32_t Index) {
-  return Index >= 0 && static_cast<size_t>(Index) < Mesh.Textr1[static_cast<size_t>(Layer)].size();
+  return ValidIndex(Mesh.Textr1[static_cast<size_t>(Layer)], Index);
 }
 
 const TTexturPoint& Tex(const TMeshA& Mesh, int32_t Layer, int32_t Index) {
@@ -65,10 +65,6 @@ TTrigA Piece(const TTrigA& Src, const std::array<int32_t, 3>& P, const std::arra
   r.Selected = Src.Selected;
   r.SmoothGroups = Src.SmoothGroups;
   return r;
-}
-
-bool CornersValid(const TMeshA& Mesh, const TTrigA& t) {
-  return ValidPoint(Mesh, t.P0) && ValidPoint(Mesh, t.P1) && ValidPoint(Mesh, t.P2);
 }
 
 }  // namespace

@@ -5,13 +5,10 @@
 #include <unordered_map>
 #include <vector>
 
+#include "engine/checked_index.h"
 #include "model/mesh_helpers.h"
 
 namespace {
-
-int32_t Count(const auto& v) {
-  return static_cast<int32_t>(v.size());
-}
 
 struct TRange {
   int32_t First = 0;

@@ -3,19 +3,13 @@
 #include <unordered_map>
 #include <unordered_set>
 
+#include "engine/ascii_text.h"
 #include "engine/material_library.h"
 #include "model/model_records.h"
 
 namespace {
 
 constexpr size_t ShortNameLength = 12;
-
-std::string LowerAscii(std::string_view s) {
-  std::string r(s);
-  for (char& c : r)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  return r;
-}
 
 // The short form with its part before the first "." ending in "~" and N, at most 12
 // characters; when that part is too short, the form's end gives way instead.
@@ -46,7 +40,7 @@ int32_t TMatFileNames::Add(const std::string& MaterialName, const std::string& F
 
 int32_t TMatFileNames::IndexOf(std::string_view MaterialName) const {
   for (size_t i = 0; i < Items.size(); ++i)
-    if (SameNameText(Items[i].MaterialName, MaterialName)) return static_cast<int32_t>(i);
+    if (SameTextAscii(Items[i].MaterialName, MaterialName)) return static_cast<int32_t>(i);
   return -1;
 }
 
@@ -80,19 +74,19 @@ std::string TMatFileNames::GetText(std::string_view Separator, std::string_view 
   std::unordered_map<std::string, std::string> shortOf;
   if (Convert8Dot3)
     for (const TMaterialFileNameRecord& r : Items)
-      if (r.FileName.size() <= ShortNameLength) used.insert(LowerAscii(r.FileName));
+      if (r.FileName.size() <= ShortNameLength) used.insert(LowerAsciiText(r.FileName));
 
   std::string text, report;
   for (const TMaterialFileNameRecord& r : Items) {
     std::string name = r.FileName;
     if (Convert8Dot3 && name.size() > ShortNameLength) {
       // One long name (used by several materials) keeps one short name.
-      auto [it, fresh] = shortOf.try_emplace(LowerAscii(name));
+      auto [it, fresh] = shortOf.try_emplace(LowerAsciiText(name));
       if (fresh) {
         std::string candidate = ShortTextureFileName(name);
-        for (int32_t n = 1; used.contains(LowerAscii(candidate)); ++n)
+        for (int32_t n = 1; used.contains(LowerAsciiText(candidate)); ++n)
           candidate = NumberedShortName(ShortTextureFileName(name), n);
-        used.insert(LowerAscii(candidate));
+        used.insert(LowerAsciiText(candidate));
         it->second = candidate;
       }
       report += "  " + name + " to " + it->second + "\r\n";

@@ -435,18 +435,4 @@ TEST(ZeroRecords, AreValidAndEmpty) {
   EXPECT_EQ(int16_t{p.Bone}, 0);
 }
 
-TEST(SameNameText, IgnoresOnlyAsciiCase) {
-  struct Case {
-    const char* a;
-    const char* b;
-    bool same;
-  };
-  const std::vector<Case> cases = {
-      {"Box01", "box01", true},   {"BOX", "box", true},    {"Box", "Box ", false}, {"", "", true},
-      {"a[", "A{", false},        {"\xC4", "\xE4", false},  // not ASCII
-      {"Mesh_1", "MESH_1", true}, {"@", "`", false},
-  };
-  for (const Case& c : cases) EXPECT_EQ(SameNameText(c.a, c.b), c.same) << c.a << " / " << c.b;
-}
-
 }  // namespace

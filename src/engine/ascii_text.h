@@ -1,0 +1,36 @@
+#pragma once
+
+// Case folding of the 8-bit texts the files store (names of meshes, materials, chunks, file
+// extensions). Only A..Z and a..z change case; every other byte, accented letters included,
+// compares exactly, whatever the user's locale.
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+constexpr char LowerAscii(char c) {
+  return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+}
+constexpr char UpperAscii(char c) {
+  return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
+}
+
+inline std::string LowerAsciiText(std::string_view s) {
+  std::string r(s);
+  for (char& c : r) c = LowerAscii(c);
+  return r;
+}
+inline std::string UpperAsciiText(std::string_view s) {
+  std::string r(s);
+  for (char& c : r) c = UpperAscii(c);
+  return r;
+}
+
+// Equal but for the case of A..Z.
+constexpr bool SameTextAscii(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    if (LowerAscii(a[i]) != LowerAscii(b[i])) return false;
+  }
+  return true;
+}
