@@ -274,7 +274,11 @@ TEST_F(FileDispatchTest, SavingAnOpenedModelAgainGivesTheSameBytes) {
   const QString root = QStringLiteral(VEXMO3D_TEST_DATA "/models");
   for (const char* folder : {"obj", "3ds"}) {
     QDirIterator it(root + "/" + folder, {"*.obj", "*.3ds", "*.3DS"}, QDir::Files);
-    while (it.hasNext()) sources.push_back(it.next().toStdString());
+    while (it.hasNext()) {
+      const std::string file = it.next().toStdString();
+      // Refused by the reader: "3.1+e2" is no number (the table of test data files checks it).
+      if (!file.ends_with("number_formats.obj")) sources.push_back(file);
+    }
   }
   if (sources.size() == 2) std::cout << "no test data: generated models only\n";
   // Each step in a fresh program: its own dispatch, model and material library.

@@ -10,6 +10,7 @@
 #include "../../main_window_fixture.h"
 #include "../../vxmfile/vxm_fixtures.h"
 #include "app/file_dispatch.h"
+#include "engine/message_text.h"
 
 namespace {
 
@@ -43,9 +44,11 @@ TEST_F(TextureNamesMenuTest, ListAndShortNameReport) {
   Dialogs.Messages.clear();
   ASSERT_TRUE(Form->SaveToFile(QDir(Launch.path()).filePath("plate.3ds")));
   ASSERT_EQ(Dialogs.Messages.size(), 1);
+  // Shown with the platform's line breaks.
   EXPECT_EQ(Dialogs.Messages[0],
-            "Texture names must be in format 8.3 bytes.\r\nThey was converted:\r\n"
-            "  a_very_long_texture_name.png to a_very_l.png\r\n");
+            QString::fromStdString(DisplayLineBreaks(
+                "Texture names must be in format 8.3 bytes.\r\nThey was converted:\r\n"
+                "  a_very_long_texture_name.png to a_very_l.png\r\n")));
   QFile Saved(QDir(Launch.path()).filePath("plate.3ds"));
   ASSERT_TRUE(Saved.open(QIODevice::ReadOnly));
   EXPECT_TRUE(Saved.readAll().contains(QByteArray("a_very_l.png\0", 13)));
