@@ -190,6 +190,10 @@ void TForm1::InstallFileDispatch() {
     Loop.Flags.NeedRedrawTriangles = true;
     Loop.Flags.NeedRebuildCurrent = true;
     Loop.Flags.NeedRebuildPassive = true;
+    // The model opened, or the model with the added file, is brought into every view before
+    // anything is reported about it.
+    TViewFraming Framing;
+    if (Scene3D && FramingOfModel(MeshA1, Framing)) Scene3D->FrameModel(Framing);
   };
   H.IsPhysicsPageShown = [this] { return PageControl1->currentWidget() == TabSheet17; };
   H.AskMaterialFileName = [this](const std::string& Proposed) {
@@ -266,9 +270,6 @@ bool TForm1::OpenFileCommand(const QString& FileName, bool Add, const QString& E
     Loop.FrameClock.SetEnabled(ClockWasOn);
   };
   if (!Files->OpenFile1(ToFileName(FileName), Add, ToModel(Extra), AddToHistory)) return false;
-  // The model opened, or the model with the added file, is brought into every view.
-  TViewFraming Framing;
-  if (Scene3D && FramingOfModel(MeshA1, Framing)) Scene3D->FrameModel(Framing);
   // What the reader skipped or mended: the user learns what the model may lack.
   if (!Files->LastMessages.empty()) {
     std::string Text = "Warning! Not all of the file was read as it is stored:";
