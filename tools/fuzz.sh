@@ -24,14 +24,31 @@ for corpus in vxm_corpus obj_corpus mtl_corpus tds_corpus; do rm -rf "$corpus" &
 ./tools/fuzz/obj_fuzz_seeds obj_corpus mtl_corpus
 ./tools/fuzz/tds_fuzz_seeds tds_corpus
 
-# harness corpus artifact-prefix
+# harness corpus artifact-prefix: fuzzes one harness, its summary in <prefix>.log.
 run() {
   "./tools/fuzz/$1" "$2" -max_total_time="${FUZZ_SECONDS:-20}" -rss_limit_mb=2048 \
     -malloc_limit_mb=512 -timeout=10 -max_len=131072 -print_final_stats=1 \
-    -artifact_prefix="./$3_" 2>&1 | tail -n 25
-  return "${PIPESTATUS[0]}"
+    -artifact_prefix="./$3_" >"$3.log" 2>&1
 }
-run vxm_reader_fuzz vxm_corpus vxm
-run obj_reader_fuzz obj_corpus obj
-run mtl_reader_fuzz mtl_corpus mtl
-run tds_reader_fuzz tds_corpus tds
+# The harnesses run side by side, one per core; their summaries follow in a fixed order.
+harnesses=(vxm_reader_fuzz:vxm_corpus:vxm obj_reader_fuzz:obj_corpus:obj
+           mtl_reader_fuzz:mtl_corpus:mtl tds_reader_fuzz:tds_corpus:tds)
+jobs=$(nproc)
+failed=0
+for ((i = 0; i < ${#harnesses[@]}; i += jobs)); do
+  pids=()
+  for entry in "${harnesses[@]:i:jobs}"; do
+    IFS=: read -r harness corpus prefix <<<"$entry"
+    run "$harness" "$corpus" "$prefix" &
+    pids+=($!)
+  done
+  for j in "${!pids[@]}"; do
+    IFS=: read -r harness corpus prefix <<<"${harnesses[i + j]}"
+    rc=0
+    wait "${pids[j]}" || rc=$?
+    echo "== $harness (exit $rc)"
+    tail -n 25 "$prefix.log"
+    [ "$rc" -eq 0 ] || failed=1
+  done
+done
+exit "$failed"

@@ -12,7 +12,11 @@ if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
 else
   "${CTEST[@]}"
 fi
+# A name defined twice in the libraries; reported now, failing the run at its end.
+odr=0
+bash tools/check_odr.sh "$BUILD_DIR" || odr=$?
 # The fuzzer builds with its own sanitizers; the sanitizer run needs it only once.
 if [ "${VEXMO3D_SANITIZE:-0}" != "1" ]; then
   bash tools/fuzz.sh
 fi
+exit "$odr"

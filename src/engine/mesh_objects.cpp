@@ -12,15 +12,6 @@
 #include "engine/skeleton.h"
 #include "engine/vector_geometry.h"
 
-namespace {
-
-[[noreturn]] void IndexError(const char* what, int32_t index, int32_t count) {
-  throw std::out_of_range(std::string(what) + " index out of bounds (" + std::to_string(index) +
-                          ", count " + std::to_string(count) + ")");
-}
-
-}  // namespace
-
 // --- TMeshObject ---------------------------------------------------------------------------
 
 void TMeshObject::Clear() {

@@ -9,13 +9,9 @@
 #include "engine/base_mesh.h"
 #include "engine/mesh_objects.h"
 #include "engine/vector_geometry.h"
+#include "engine/vector_lists.h"
 
 namespace {
-
-[[noreturn]] void IndexError(const char* what, int32_t index, int32_t count) {
-  throw std::out_of_range(std::string(what) + " index out of bounds (" + std::to_string(index) +
-                          ", count " + std::to_string(count) + ")");
-}
 
 // The Euler angles (about X, then Y, then Z, row vectors) of a rotation matrix.
 TAffineVector EulerFromMatrix(const TMatrix& m) {

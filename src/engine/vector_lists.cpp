@@ -2,6 +2,11 @@
 
 #include "engine/vector_geometry.h"
 
+[[noreturn]] void IndexError(const char* what, int32_t index, int32_t count) {
+  throw std::out_of_range(std::string(what) + " index out of bounds (" + std::to_string(index) +
+                          ", count " + std::to_string(count) + ")");
+}
+
 void TAffineVectorList::Translate(const TAffineVector& delta) {
   for (auto& v : Data) v = VectorAdd(v, delta);
 }

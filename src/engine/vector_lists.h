@@ -15,6 +15,10 @@
 
 #include "engine/vector_types.h"
 
+// Throws std::out_of_range naming what was indexed, the index and the count; the checked
+// accessors of the engine's containers share it.
+[[noreturn]] void IndexError(const char* what, int32_t index, int32_t count);
+
 template <class T>
 class TBaseList {
  public:

@@ -9,15 +9,15 @@ namespace {
 // A weight slot must hold as many entries as slot 0; a shorter or longer one is fitted to it
 // so that the snapshot (and every later reader) sees consistent slots.
 void RepairWeightSlots(TUndoA& History, TMeshA& Mesh) {
-  auto& slots = Mesh.BoneWeights;
-  for (size_t s = 1; s < slots.size(); ++s) {
-    if (slots[s].size() == slots[0].size()) continue;
+  auto& weightSlots = Mesh.BoneWeights;
+  for (size_t s = 1; s < weightSlots.size(); ++s) {
+    if (weightSlots[s].size() == weightSlots[0].size()) continue;
     if (History.Hooks.ShowMessage)
       History.Hooks.ShowMessage(
-          "Error BoneW in set undo ! BonesPerVertex:" + std::to_string(slots.size()) +
-          "Bone[0].Count:" + std::to_string(slots[0].size()) + "  Bone[" + std::to_string(s) +
-          "].Count: " + std::to_string(slots[s].size()));
-    slots[s].resize(slots[0].size());
+          "Error BoneW in set undo ! BonesPerVertex:" + std::to_string(weightSlots.size()) +
+          "Bone[0].Count:" + std::to_string(weightSlots[0].size()) + "  Bone[" + std::to_string(s) +
+          "].Count: " + std::to_string(weightSlots[s].size()));
+    weightSlots[s].resize(weightSlots[0].size());
   }
 }
 

@@ -105,7 +105,7 @@ void ConvertInfluences(const TMeshObject& Obj, TMeshA& Mesh, TSource Source, siz
   const auto* skin = dynamic_cast<const TSkeletonMeshObject*>(&Obj);
   if (!skin) return;
   const int32_t records = skin->VerticeBoneWeightCount();
-  const int32_t slots = skin->BonesPerVertex();
+  const int32_t slotCount = skin->BonesPerVertex();
   const auto points = static_cast<int32_t>(Mesh.Points.size());
   for (int32_t i = 0; i < std::min(points, records); ++i) {
     const int32_t id = skin->VerticesBonesWeights(i, 0).BoneID;
@@ -114,17 +114,17 @@ void ConvertInfluences(const TMeshObject& Obj, TMeshA& Mesh, TSource Source, siz
                                                    : PointBone(id, BoneCount);
   }
   if (Source == TSource::Morph) return;
-  if (Source == TSource::Native && slots <= 1) return;
+  if (Source == TSource::Native && slotCount <= 1) return;
   if (Source == TSource::Native)
     for (TPointA& p : Mesh.Points) p.Bone = 0;
   // The native file keeps one entry per influence record; an import one per vertex.
   const int32_t entries = Source == TSource::Native ? records : points;
-  Mesh.BoneWeights.assign(static_cast<size_t>(slots), TVertexBoneWeightAs());
+  Mesh.BoneWeights.assign(static_cast<size_t>(slotCount), TVertexBoneWeightAs());
   for (TVertexBoneWeightAs& slot : Mesh.BoneWeights) {
     ReserveLarge(slot, static_cast<size_t>(entries));
     slot.resize(static_cast<size_t>(entries));
   }
-  for (int32_t j = 0; j < slots; ++j)
+  for (int32_t j = 0; j < slotCount; ++j)
     for (int32_t i = 0; i < std::min(entries, records); ++i) {
       const TVertexBoneWeight& w = skin->VerticesBonesWeights(i, j);
       Mesh.BoneWeights[static_cast<size_t>(j)][static_cast<size_t>(i)] = {w.BoneID, w.Weight};

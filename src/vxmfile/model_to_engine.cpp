@@ -118,12 +118,12 @@ void SetWeights(const TMeshA& Mesh, TSkeletonMeshObject& Obj, int32_t BoneCount,
     }
     return;
   }
-  const auto slots = static_cast<int32_t>(Mesh.BoneWeights.size());
-  Obj.SetBonesPerVertex(slots);
+  const auto slotCount = static_cast<int32_t>(Mesh.BoneWeights.size());
+  Obj.SetBonesPerVertex(slotCount);
   Obj.SetVerticeBoneWeightCount(points);
   for (int32_t i = 0; i < points; ++i) {
     float sum = 0;
-    for (int32_t j = 0; j < slots; ++j) {
+    for (int32_t j = 0; j < slotCount; ++j) {
       const TVertexBoneWeightAs& slot = Mesh.BoneWeights[static_cast<size_t>(j)];
       // A slot shorter than the points leaves the missing influences at (0, 0).
       if (static_cast<size_t>(i) >= slot.size()) continue;
@@ -132,7 +132,7 @@ void SetWeights(const TMeshA& Mesh, TSkeletonMeshObject& Obj, int32_t BoneCount,
       sum += w.Weight;
     }
     if (NormalizeWeights && sum != 0)
-      for (int32_t j = 0; j < slots; ++j) Obj.VerticesBonesWeights(i, j).Weight /= sum;
+      for (int32_t j = 0; j < slotCount; ++j) Obj.VerticesBonesWeights(i, j).Weight /= sum;
   }
 }
 
