@@ -14,6 +14,12 @@ SRC_DIR=$(pwd -P)
 BUILD_DIR=${1:-build}
 shopt -s nullglob
 LIBS=("$BUILD_DIR"/src/libvexmo3d_*.a)
+# Only the libraries the build still makes: a library left from an older layout would show
+# every name it holds twice.
+if [ -f "$BUILD_DIR/build.ninja" ] && command -v ninja >/dev/null; then
+  mapfile -t LIBS < <(ninja -C "$BUILD_DIR" -t targets all 2>/dev/null |
+    sed -n 's|^\(src/libvexmo3d_[a-z_]*\.a\):.*|'"$BUILD_DIR"'/\1|p' | sort -u)
+fi
 if [ ${#LIBS[@]} -eq 0 ]; then
   echo "check_odr: no libraries in $BUILD_DIR/src; build first" >&2
   exit 2
