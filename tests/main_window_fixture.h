@@ -22,14 +22,16 @@ struct SilentDialogs : IShellDialogs {
   void ShowMessage(QWidget*, const QString& Text) override { Messages << Text; }
 };
 
-struct TShownMainWindow : ::testing::Test {
+// TDialogs answers the window's questions and collects its messages.
+template <class TDialogs>
+struct TShownMainWindowWith : ::testing::Test {
   QTemporaryDir Home, Launch;
   QString Saved = QDir::currentPath();
-  SilentDialogs Dialogs;
+  TDialogs Dialogs;
   std::unique_ptr<TForm1> Form;
 
   // Fills the reset model state before the window is made.
-  virtual void MakeModel() = 0;
+  virtual void MakeModel() {}
 
   void SetUp() override {
     qputenv("VEXMO3D_HOME", Home.path().toLocal8Bit());
@@ -47,3 +49,5 @@ struct TShownMainWindow : ::testing::Test {
     qunsetenv("VEXMO3D_HOME");
   }
 };
+
+using TShownMainWindow = TShownMainWindowWith<SilentDialogs>;

@@ -20,6 +20,7 @@
 #include <QToolButton>
 #include <memory>
 
+#include "../../main_window_fixture.h"
 #include "app/ui/main_scene.h"
 #include "app/ui/main_window.h"
 #include "app/ui/shell_dialogs.h"
@@ -40,26 +41,7 @@ struct RecordingDialogs : IShellDialogs {
   void ShowError(QWidget*, const QString& Text) override { Errors << Text; }
 };
 
-struct FirstUseTest : ::testing::Test {
-  QTemporaryDir Home, Launch;
-  QString Saved = QDir::currentPath();
-  RecordingDialogs Dialogs;
-  std::unique_ptr<TForm1> Form;
-
-  void SetUp() override {
-    qputenv("VEXMO3D_HOME", Home.path().toLocal8Bit());
-    QDir::setCurrent(Launch.path());
-    ResetModelState();
-    Form = std::make_unique<TForm1>(nullptr, TShellStart{{}, &Dialogs});
-    Form->show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(Form.get()));
-  }
-  void TearDown() override {
-    Form.reset();
-    ResetModelState();
-    QDir::setCurrent(Saved);
-    qunsetenv("VEXMO3D_HOME");
-  }
+struct FirstUseTest : TShownMainWindowWith<RecordingDialogs> {
   // An edit the way a command makes one: an undo point, then the change.
   void Edit(const char* Name) {
     Form->UndoA1->AddUndoPoint("Edit");
