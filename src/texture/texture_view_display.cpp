@@ -33,7 +33,9 @@ void TexturePointsOfSelection(const TMeshA& Mesh, int32_t FaceGroup, int32_t Lay
   std::vector<bool> Shown(Points->size(), false);
   for (const TTrigA& T : Face->FgTrig) {
     if (!T.IsSelected()) continue;
-    for (const int32_t Index : T.TexInd[static_cast<size_t>(Layer)]) {
+    // Read by value: triangle records are packed.
+    for (size_t C = 0; C < 3; ++C) {
+      const int32_t Index = T.TexInd[Layer][C];
       if (InLayer(*Points, Index)) Shown[static_cast<size_t>(Index)] = true;
     }
   }
@@ -52,9 +54,8 @@ void TextureEdgesOfSelection(const TMeshA& Mesh, int32_t FaceGroup, int32_t Laye
   if (Face == nullptr || Points == nullptr || Mesh.MeshType == mtProxy) return;
   for (const TTrigA& T : Face->FgTrig) {
     if (!T.IsSelected()) continue;
-    const auto& Index = T.TexInd[static_cast<size_t>(Layer)];
     for (size_t C = 0; C < 3; ++C) {
-      const int32_t From = Index[C], To = Index[(C + 1) % 3];
+      const int32_t From = T.TexInd[Layer][C], To = T.TexInd[Layer][(C + 1) % 3];
       if (!InLayer(*Points, From) || !InLayer(*Points, To)) continue;
       Nodes.push_back(TextureViewPosition((*Points)[static_cast<size_t>(From)], Aspect));
       Nodes.push_back(TextureViewPosition((*Points)[static_cast<size_t>(To)], Aspect));
