@@ -64,9 +64,7 @@ void WriteObjMtl(TTextBlockWriter& Out, const TGLBaseMesh& Mesh, const std::stri
   options.SmoothBits = SmoothBits;
   // Each group names its material when the library holds it.
   const auto materials = MaterialsByName(Mesh.MaterialLibrary);
-  options.AfterGroupLine = [&materials](TTextBlockWriter& Text, const TFaceGroup& Group) {
-    if (materials.contains(Group.MaterialName)) Text.Line("usemtl " + Group.MaterialName);
-  };
+  options.UseMtlFor = &materials;
   WriteObjText(Mesh, options, Out);
 }
 

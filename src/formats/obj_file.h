@@ -147,8 +147,9 @@ struct TObjWriteOptions {
   // Smoothing bits per mesh object, face group and triangle; when set, faces are written under
   // "s" lines.
   const TNormalsMhsA* SmoothBits = nullptr;
-  // Lines to write behind each face group's "g" line.
-  std::function<void(TTextBlockWriter& Out, const TFaceGroup& Group)> AfterGroupLine;
+  // When set, a face group whose material is listed here gets a "usemtl" line behind its "g"
+  // line (looked up by hash: a file may have as many materials as groups).
+  const std::unordered_map<std::string_view, const TGLLibMaterial*>* UseMtlFor = nullptr;
 };
 
 // Writes every mesh object of Mesh as OBJ text (CR LF line ends); throws EInvalidVectorFile for
