@@ -54,6 +54,20 @@ std::vector<uint8_t> Saved(TVXMModel m) {
   return w.Data();
 }
 
+// A file loaded into engine objects as the open dispatch loads it.
+struct TLoaded {
+  TGLActor Actor;
+  TGLMaterialLibrary Library;
+  TVXMFileData Data;
+  TVXMSave2 Codec;
+  bool Ok = false;
+  explicit TLoaded(const std::vector<uint8_t>& file) {
+    TBinaryReader r(file);
+    Actor.MaterialLibrary = &Library;
+    Ok = Codec.LoadFromStream(r, &Actor, Data, false);
+  }
+};
+
 void ExpectSameModel(const TVXMModel& got, const TVXMModel& want) {
   ASSERT_EQ(got.Meshes.size(), want.Meshes.size());
   for (std::size_t i = 0; i < want.Meshes.size(); ++i) {
@@ -240,13 +254,11 @@ TEST(VXMFile, ContainerWalk) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.Title);
-    TBinaryReader r(c.File);
-    TGLActor actor;
-    TGLMaterialLibrary lib;
-    actor.MaterialLibrary = &lib;
-    TVXMFileData d;
-    TVXMSave2 codec;
-    EXPECT_EQ(codec.LoadFromStream(r, &actor, d, false), c.Ok) << codec.ErrorText;
+    TLoaded l(c.File);
+    const TGLActor& actor = l.Actor;
+    const TVXMFileData& d = l.Data;
+    const TVXMSave2& codec = l.Codec;
+    EXPECT_EQ(l.Ok, c.Ok) << codec.ErrorText;
     EXPECT_EQ(codec.ErrorText.empty(), c.Ok);
     EXPECT_EQ(actor.MeshObjects.Count(), static_cast<int32_t>(c.Meshes));
     EXPECT_EQ(d.SkeletonLoaded, c.Skeleton);
@@ -317,13 +329,10 @@ TEST(VXMFile, DamagedFilesAreRefusedOrWarnOfSkippedData) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.Title);
-    TBinaryReader r(c.File);
-    TGLActor actor;
-    TGLMaterialLibrary lib;
-    actor.MaterialLibrary = &lib;
-    TVXMFileData d;
-    TVXMSave2 codec;
-    EXPECT_EQ(codec.LoadFromStream(r, &actor, d, false), c.Ok) << codec.ErrorText;
+    TLoaded l(c.File);
+    const TGLActor& actor = l.Actor;
+    const TVXMSave2& codec = l.Codec;
+    EXPECT_EQ(l.Ok, c.Ok) << codec.ErrorText;
     if (c.Ok) {
       EXPECT_EQ(actor.MeshObjects.Count(), static_cast<int32_t>(c.Meshes));
       ASSERT_EQ(codec.Messages.size(), 1u);
