@@ -228,7 +228,7 @@ void TFileDispatch::ResetDocument(const char* UndoCaption) {
 void TFileDispatch::DocumentReplaced() {
   SetCaption();
   if (Hooks.ModelReplaced) Hooks.ModelReplaced(false);
-  MarkUnmodified();
+  Doc.SetClean();
 }
 
 void TFileDispatch::ReadNative(const std::string& FileName, bool Add) {
@@ -524,7 +524,7 @@ bool TFileDispatch::SaveToFile(const std::string& FileName) {
   if (Hooks.AddToRecentFiles) Hooks.AddToRecentFiles(FileName, std::string());
   SetCaption();
   // Only the native file keeps everything the model holds.
-  if (Ext == NativeExt) MarkUnmodified();
+  if (Ext == NativeExt) Doc.SetClean();
   return true;
 }
 

@@ -19,7 +19,7 @@
 
 #include "engine/material_library.h"
 #include "meshedit/native_save_load.h"
-#include "model/model_state.h"
+#include "model/document.h"
 #include "texture/material_file_names.h"
 
 class TUndoA;
@@ -73,8 +73,9 @@ std::string CaptionForModelName(const std::string& Name);
 
 class TFileDispatch {
  public:
-  TModelState* Model = &ModelState;
-  TUndoA* Undo = nullptr;
+  TDocument& Doc;
+  TModelState* Model = &Doc;
+  TUndoA* Undo = &Doc.Undo;
   // The document's material library; must be set before any command.
   TGLMaterialLibrary* Materials = nullptr;
   // The run's material-to-texture-file table; emptied for a new document and a model opened
@@ -99,7 +100,7 @@ class TFileDispatch {
   std::vector<std::string> LastMissedTextures;
   double LastLoadSeconds = 0;
 
-  TFileDispatch() = default;
+  explicit TFileDispatch(TDocument& Document) : Doc(Document) {}
   TFileDispatch(const TFileDispatch&) = delete;
   TFileDispatch& operator=(const TFileDispatch&) = delete;
 
@@ -120,11 +121,8 @@ class TFileDispatch {
   // "New ( clear all )": no meshes, no skeleton, no colliders, physics, morph data or picture.
   bool New1Click();
 
-  // Changes since the last open, save or new document (counted by the undo history's menu
-  // updates, which every change of the model goes through).
-  void NoteChange() { ++Changes_; }
-  void MarkUnmodified() { SavedChanges_ = Changes_; }
-  bool IsModified() const { return Changes_ != SavedChanges_; }
+  // The model differs from the one last opened, saved or made new.
+  bool IsModified() const { return Doc.IsModified(); }
 
  private:
   void Fail(const std::string& Message);
@@ -155,8 +153,6 @@ class TFileDispatch {
 
   std::string OwnModelName_;
   TMatFileNames OwnTextureNames_;
-  uint64_t Changes_ = 0;
-  uint64_t SavedChanges_ = 0;
 };
 
 // Puts every triangle of the meshes from First on into smoothing group 1 only.

@@ -36,29 +36,29 @@ void TWorkPointCommands::ShowFocus(const TAffineVector& P) {
 }
 
 void TWorkPointCommands::SetWorkPointPosition(const TAffineVector& P) {
-  WorkPointPosition = P;
+  FWorkPoint.Position = P;
   if (Services.ShowWorkPointPosition) Services.ShowWorkPointPosition(P);
 }
 
 void TWorkPointCommands::SetWorkPointRotation(const TMatrix& R) {
-  WorkPointRotation = R;
+  FWorkPoint.Rotation = R;
   if (Services.ShowWorkPointRotation) Services.ShowWorkPointRotation(R);
 }
 
 void TWorkPointCommands::PlaceWorkPoint(const TAffineVector& P) {
   SetWorkPointPosition(P);
-  Status(2, UserPointPosText(WorkPointPosition));
+  Status(2, UserPointPosText(FWorkPoint.Position));
 }
 
 void TWorkPointCommands::FocusOnWorkPoint() {
   if (!Services.SetCameraFocus) return;
-  Services.SetCameraFocus(WorkPointPosition);
+  Services.SetCameraFocus(FWorkPoint.Position);
   if (Services.ChangeGridStep) Services.ChangeGridStep();
-  ShowFocus(WorkPointPosition);
+  ShowFocus(FWorkPoint.Position);
 }
 
 TMatrix TWorkPointCommands::CurrentFrame() const {
-  return MakeWorkPointFrame(WorkPointRotation, WorkPointPosition);
+  return MakeWorkPointFrame(FWorkPoint.Rotation, FWorkPoint.Position);
 }
 
 void TWorkPointCommands::TakeFrame(const TMatrix& Frame) {
@@ -96,8 +96,8 @@ void TWorkPointCommands::Setonselectedpointscenter1Click(int32_t Tag) {
       return;
     case 1001: {
       const TMatrix& M = Memory.MEM1;
-      if (LinePlaneIntersection(FramePosition(M), AffineVectorMake(M[0]), WorkPointPosition,
-                                AffineVectorMake(WorkPointRotation[0]), P)) {
+      if (LinePlaneIntersection(FramePosition(M), AffineVectorMake(M[0]), FWorkPoint.Position,
+                                AffineVectorMake(FWorkPoint.Rotation[0]), P)) {
         PlaceWorkPoint(P);
       }
       return;
@@ -112,9 +112,9 @@ void TWorkPointCommands::Setonselectedpointscenter1Click(int32_t Tag) {
 
 void TWorkPointCommands::Userpointsetposition1Click(int32_t Tag) {
   if (!Services.AskLive) return;
-  const TAffineVector StartPosition = WorkPointPosition;
-  const TMatrix StartRotation = WorkPointRotation;
-  const TMatrix R = OrthonormalizedAxes(WorkPointRotation);
+  const TAffineVector StartPosition = FWorkPoint.Position;
+  const TMatrix StartRotation = FWorkPoint.Rotation;
+  const TMatrix R = OrthonormalizedAxes(FWorkPoint.Rotation);
   TAffineVector V;
   bool Ok = false;
   switch (Tag) {
@@ -141,16 +141,16 @@ void TWorkPointCommands::Userpointsetposition1Click(int32_t Tag) {
     default:
       return;
   }
-  if (Ok && Tag != 2) Status(2, UserPointPosText(WorkPointPosition));
+  if (Ok && Tag != 2) Status(2, UserPointPosText(FWorkPoint.Position));
 }
 
 void TWorkPointCommands::ApplyLiveValues(int32_t Mode, const TAffineVector& Values) {
   switch (Mode) {
     case 1:
-      if (Values != WorkPointPosition) SetWorkPointPosition(Values);
+      if (Values != FWorkPoint.Position) SetWorkPointPosition(Values);
       break;
     case 2:
-      ApplyLiveValues(1, VectorTransform(Values, OrthonormalizedAxes(WorkPointRotation)));
+      ApplyLiveValues(1, VectorTransform(Values, OrthonormalizedAxes(FWorkPoint.Rotation)));
       break;
     case 3:
       SetWorkPointRotation(DegreesToRotation(Values, true));
@@ -176,13 +176,13 @@ void TWorkPointCommands::Copytoclipboard1Click(int32_t Tag) {
   TAffineVector V;
   switch (Tag) {
     case 1:
-      Services.WriteClipboard(FormatVector(WorkPointPosition));
+      Services.WriteClipboard(FormatVector(FWorkPoint.Position));
       break;
     case 2:
       if (Focus(V)) Services.WriteClipboard(FormatVector(V));
       break;
     case 3:
-      RotationDegrees(WorkPointRotation, V);
+      RotationDegrees(FWorkPoint.Rotation, V);
       Services.WriteClipboard(FormatVector(V));
       break;
     default:
@@ -214,7 +214,7 @@ bool TWorkPointCommands::Direction(int32_t Tag, TAffineVector& V) {
       Got = Services.SelectedPointsDirection && Services.SelectedPointsDirection(V);
       break;
     default:
-      V = FocusNormal;
+      V = FWorkPoint.FocusNormal;
       Got = true;
       break;
   }
@@ -252,13 +252,13 @@ void TWorkPointCommands::Pastefromclipboard1Click(int32_t Tag) {
       const int32_t Axis = (Tag == 4 || Tag == 9 || Tag == 12)    ? 0
                            : (Tag == 5 || Tag == 10 || Tag == 14) ? 1
                                                                   : 2;
-      SetWorkPointRotation(AlignAxis(WorkPointRotation, Axis, V));
+      SetWorkPointRotation(AlignAxis(FWorkPoint.Rotation, Axis, V));
       break;
     }
     case 6:
     case 7:
     case 8:
-      SetWorkPointRotation(QuarterTurn(WorkPointRotation, Tag - 6));
+      SetWorkPointRotation(QuarterTurn(FWorkPoint.Rotation, Tag - 6));
       break;
     case 11:
       SetWorkPointRotation(IdentityHmgMatrix);

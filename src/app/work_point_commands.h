@@ -14,7 +14,7 @@
 
 #include "app/work_point_axes.h"
 #include "engine/vector_types.h"
-#include "model/model_state.h"
+#include "model/document.h"
 
 struct TWorkPointServices {
   // The display follows the work point: the marker's position and the axis lines' rotation.
@@ -62,7 +62,7 @@ struct TWorkPointServices {
 
 class TWorkPointCommands {
  public:
-  explicit TWorkPointCommands(TModelState& Model = ModelState) : FModel(Model) {}
+  explicit TWorkPointCommands(TDocument& Doc) : FModel(Doc), FWorkPoint(Doc.WorkPoint) {}
 
   TWorkPointServices Services;
   TWorkPointMemory Memory;
@@ -109,4 +109,5 @@ class TWorkPointCommands {
   void ApplyLiveValues(int32_t Mode, const TAffineVector& Values);
 
   TModelState& FModel;
+  TWorkPointState& FWorkPoint;
 };

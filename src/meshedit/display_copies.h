@@ -61,7 +61,7 @@ struct TDisplayCopiesServices {
 
 class TDisplayCopies {
  public:
-  explicit TDisplayCopies(TModelState& Model = ModelState) : FModel(Model) {}
+  explicit TDisplayCopies(TModelState& Model) : FModel(Model) {}
 
   // The lower passive, current and upper passive displays: the holders of the viewports' scene
   // when the main window installs them, else the object's own.

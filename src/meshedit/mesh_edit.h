@@ -21,7 +21,7 @@
 #include "engine/vector_types.h"
 #include "meshedit/mouse_drag.h"
 #include "meshedit/picking_types.h"
-#include "model/model_state.h"
+#include "model/document.h"
 #include "model/point_markers.h"
 
 class TUndoA;
@@ -118,7 +118,7 @@ inline constexpr int64_t MaxClonedPoints = 10'000'000;
 
 class TMsEdit {
  public:
-  explicit TMsEdit(TModelState& Model = ModelState) : FModel(Model) {}
+  explicit TMsEdit(TDocument& Doc) : FDoc(Doc), FModel(Doc) {}
 
   TMsEditServices Services;
   TMsEditFlags Flags;
@@ -130,6 +130,7 @@ class TMsEdit {
   std::string* DocumentFileName = nullptr;
 
   TModelState& Model() const { return FModel; }
+  TDocument& Doc() const { return FDoc; }
 
   // ---- Viewport picking and selection (picking_commands.cpp) ----
   // The main window's selection mode: 0 points (all in the rectangle), 1 points (only visible),
@@ -440,6 +441,7 @@ class TMsEdit {
   void PhysicsMeshNames();
   void FlyTo(const TAffineVector& P);
 
+  TDocument& FDoc;
   TModelState& FModel;
 };
 

@@ -86,7 +86,7 @@ class TModelListModel : public QAbstractListModel {
 
 // The five lists of the model page.
 struct TModelLists {
-  explicit TModelLists(TModelState& Model = ModelState);
+  explicit TModelLists(TModelState& Model);
 
   TModelListModel Meshes;         // CheckListBox2
   TModelListModel FaceGroups;     // CheckListBox1

@@ -74,7 +74,7 @@ struct TNativeSaveLoadHooks {
 
 class TNativeSaveLoad {
  public:
-  TModelState* Model = &ModelState;
+  TModelState* Model = nullptr;
   // The document's material library and side data; both must be set.
   TGLMaterialLibrary* Materials = nullptr;
   TDocumentData* Document = nullptr;

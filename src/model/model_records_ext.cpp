@@ -68,4 +68,3 @@ const std::array<const char*, 6> BoneFormulaPresets{
     "RotZ\r\nRotZB1\r\nSin(Pi/8 *SN +0 *Pi/8) *Pi/8\r\n",
 };
 
-std::array<std::string, 3> BackImageFileNames;

@@ -341,6 +341,3 @@ extern const std::array<TProjectionAxes, 6> ProjectionAxes;
 
 // Presets of the skeleton page's bone-motion formulas: PosX, PosY, PosZ, RotX, RotY, RotZ.
 extern const std::array<const char*, 6> BoneFormulaPresets;
-
-// File names of the views' background images (settings "BackImage0".."BackImage2").
-extern std::array<std::string, 3> BackImageFileNames;

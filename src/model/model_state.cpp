@@ -2,12 +2,10 @@
 
 #include <utility>
 
-constinit TModelState ModelState;
-
-void ResetModelState() {
-  const int32_t textureCur = ModelState.TextureCur;
+void ResetModelState(TModelState& Model) {
+  const int32_t textureCur = Model.TextureCur;
   // Swapping with a fresh state gives the memory back, which clear() would keep.
   TModelState fresh;
-  std::swap(ModelState, fresh);
-  ModelState.TextureCur = textureCur;
+  std::swap(Model, fresh);
+  Model.TextureCur = textureCur;
 }

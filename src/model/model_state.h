@@ -1,9 +1,8 @@
 #pragma once
 
-// The program-wide model state: the meshes, the current selection, the skeleton, the collider
-// lists, the morph collections and the scenarios, with the selections of their pages. It lives
-// in one object, ModelState; the names below refer to its members so that code reads
-// MeshA1[MeshCur].FaceG[FaceCur] as everywhere else in the program.
+// The model: the meshes, the current selection, the skeleton, the collider lists, the morph
+// collections and the scenarios, with the selections of their pages. The document (document.h)
+// is one; snapshots and tests copy it as a whole.
 
 #include <array>
 #include <cstdint>
@@ -42,26 +41,11 @@ struct TModelState {
   int32_t CurFrame = 0;
 };
 
-extern TModelState ModelState;
-
 // The texture layers that the per-layer operations loop over.
 inline constexpr int32_t TextureLayersUsed = 2;
-
-inline TMeshAs& MeshA1 = ModelState.MeshA1;
-inline int32_t& MeshCur = ModelState.MeshCur;
-inline int32_t& FaceCur = ModelState.FaceCur;
-inline int32_t& TextureCur = ModelState.TextureCur;
-inline TMorphCols& MorphCols = ModelState.MorphCols;
-inline TMorphSel& MorphSel = ModelState.MorphSel;
-inline TMorphPanelSel& MorphPanelSel = ModelState.MorphPanelSel;
-inline TSceneBs& Scenarios = ModelState.Scenarios;
-inline TScenarioPanelSel& ScenarioPanelSel = ModelState.ScenarioPanelSel;
-inline int32_t& CurBoneID = ModelState.CurBoneID;
-inline int32_t& CurAnim = ModelState.CurAnim;
-inline int32_t& CurFrame = ModelState.CurFrame;
 
 // Empties the model for a new document, before opening a file in place of the model, and in
 // tests: no meshes, no bones or skeletal animations, no collider lists, no morph collections
 // and no scenarios; every selection back to its start value. TextureCur stays: a layer number
 // is valid for every model, and it is the editor's choice, not the model's.
-void ResetModelState();
+void ResetModelState(TModelState& Model);

@@ -42,6 +42,7 @@ bool StoreUndoSnapshot(TUndoA& History, TUndoItem& S, const std::string& Caption
   else
     S.FrameSel.clear();
   S.Caption = Caption;
+  S.StateId = History.FStateId;
 
   for (TMeshA& mesh : m.MeshA1) RepairWeightSlots(History, mesh);
   S.Meshes = m.MeshA1;
@@ -67,6 +68,7 @@ bool StoreUndoSnapshot(TUndoA& History, TUndoItem& S, const std::string& Caption
 
 bool RestoreUndoSnapshot(TUndoA& History, const TUndoItem& S) {
   TModelState& m = *History.FModel;
+  History.FStateId = S.StateId;
   m.SkelBones = S.Bones;
   m.SkelAnims = S.Anims;
   History.SelBone = S.SelBone;
@@ -149,6 +151,7 @@ void TUndoA::AddUndoPoint(const std::string& Caption) {
   TUndoItem& slot = FItems[static_cast<size_t>(FUndoPos)];
   if (recycled.Valid && !slot.Valid) slot = std::move(recycled);
   StoreUndoSnapshot(*this, slot, Caption);
+  FStateId = ++FNextStateId;
   Log("Undo point: " + Caption);
 
   SetUndo1(true, "Undo " + Caption);

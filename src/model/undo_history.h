@@ -34,6 +34,8 @@
 
 struct TUndoItem {
   std::string Caption;
+  // Which state of the model the snapshot holds (see TUndoA::StateId).
+  uint64_t StateId = 0;
   TMeshAs Meshes;
   // Set when stored, cleared when emptied by ageing.
   bool Valid = false;
@@ -100,8 +102,8 @@ class TUndoPointOnce {
 
 class TUndoA {
  public:
-  // Works on the program-wide model unless given another (benchmarks, tests).
-  explicit TUndoA(TModelState* Model = &ModelState) : FModel(Model) {}
+  // Works on the document that owns it (or a bare model in benchmarks and tests).
+  explicit TUndoA(TModelState* Model) : FModel(Model) {}
 
   TUndoHooks Hooks;
 
@@ -126,6 +128,10 @@ class TUndoA {
   const TUndoMenuItem& Undo1() const { return FUndo1; }
   const TUndoMenuItem& Redo1() const { return FRedo1; }
   TModelState& Model() const { return *FModel; }
+  // A number for the state the model is in: every undo point starts a new one (the command
+  // that follows changes the model), an undo or a redo returns to the number of the state it
+  // restores. The document compares it with the number of the saved state.
+  uint64_t StateId() const { return FStateId; }
 
  private:
   friend bool StoreUndoSnapshot(TUndoA& History, TUndoItem& S, const std::string& Caption);
@@ -145,6 +151,8 @@ class TUndoA {
 
   TModelState* FModel;
   TUndoItems FItems;
+  uint64_t FStateId = 0;
+  uint64_t FNextStateId = 0;
   int32_t FUndoPos = -1;
   uint8_t FUndoState = 0;
   TUndoItem FBeforeUndo;

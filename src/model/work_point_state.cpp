@@ -1,9 +1,7 @@
 #include "model/work_point_state.h"
 
-constinit TWorkPointState WorkPointState;
-
-TMatrix WorkPointMatrix() {
-  TMatrix M = WorkPointRotation;
-  M[3] = {WorkPointPosition[0], WorkPointPosition[1], WorkPointPosition[2], 1};
+TMatrix WorkPointMatrix(const TWorkPointState& WorkPoint) {
+  TMatrix M = WorkPoint.Rotation;
+  M[3] = {WorkPoint.Position[0], WorkPoint.Position[1], WorkPoint.Position[2], 1};
   return M;
 }

@@ -1,6 +1,6 @@
 #pragma once
 
-// The program-wide work point: a frame in model space that the user places. Mesh operations use
+// The document's work point: a frame in model space that the user places. Mesh operations use
 // its position as a pivot and a reference (distances, cut planes), its rotation as an optional
 // coordinate frame; the viewport code records the surface normal of the last camera-focus pick.
 // The main window's work-point commands are the only writers of the frame; the display (marker,
@@ -20,13 +20,6 @@ struct TWorkPointState {
   TAffineVector FocusNormal{1, 0, 0};
 };
 
-extern TWorkPointState WorkPointState;
-
-inline TAffineVector& WorkPointPosition = WorkPointState.Position;
-inline TMatrix& WorkPointRotation = WorkPointState.Rotation;
-inline bool& WorkPointAxes = WorkPointState.Axes;
-inline bool& RotateAroundWorkPoint = WorkPointState.RotateAround;
-inline TAffineVector& FocusNormal = WorkPointState.FocusNormal;
 
 // The frame as the axis commands and the drags take it: the rotation with the position in row 3.
-TMatrix WorkPointMatrix();
+TMatrix WorkPointMatrix(const TWorkPointState& WorkPoint);

@@ -315,7 +315,7 @@ void TMainScene::MoveWorkPointByMouse(QPoint Start, QPoint End, bool BlockX, boo
   const TAffineVector P =
       DraggedPoint(*Active, Start, End, OwnAxes, BlockX, BlockY, BlockZ, Snap, WorkMatrix);
   DCWorkPoint->Position = P;
-  WorkPointPosition = P;
+  if (WorkPoint) WorkPoint->Position = P;
   if (SetStatusText) SetStatusText(2, Text(PositionText("WorkPoint pos : ", P)));
 }
 

@@ -62,6 +62,8 @@ class TMainScene {
   TGLDummyCube* DCWorkPoint = nullptr;
   TGLIcosahedronInVis* WorkPointMarker = nullptr;
   TGLLinesVis* WorkPointAxes = nullptr;
+  // The document's work point, which dragging the marker moves.
+  TWorkPointState* WorkPoint = nullptr;
   TGLDummyCube* DCProxyMarker = nullptr;
   TGLLinesVis* ProxyMarkerLines = nullptr;
   TMyXYZGrid* GLXYZGrid1 = nullptr;

@@ -87,7 +87,8 @@ TShellStart TShellStart::FromApplication() {
   return Start;
 }
 
-TForm1::TForm1(QWidget* Parent, TShellStart Start) : QMainWindow(Parent), Start_(std::move(Start)) {
+TForm1::TForm1(QWidget* Parent, TShellStart Start)
+    : QMainWindow(Parent), Doc(std::make_unique<TDocument>()), Start_(std::move(Start)) {
   Dialogs_ = Start_.Dialogs != nullptr ? Start_.Dialogs : &DefaultDialogs_;
   setObjectName(QStringLiteral("Form1"));
   setWindowTitle(QStringLiteral("Vexmo 3D"));
@@ -393,8 +394,8 @@ void TForm1::FormCreate() {
   for (int Step = 5; Step <= 16; ++Step) {
     if (Step == 5) CreateViewports();
     if (Step == 10) {
-      MeshCur = -1;
-      FaceCur = -1;
+      Doc->MeshCur = -1;
+      Doc->FaceCur = -1;
     }
     WriteLog("FormCreate", Step);
   }
@@ -565,15 +566,15 @@ bool TForm1::TestEnter(bool NeedMesh, bool NeedFaceGroup) {
     return List->model() != nullptr ? List->model()->rowCount() : 0;
   };
   return TestEnterGuard(NeedMesh, NeedFaceGroup, Row(CheckListBox2), Count(CheckListBox2),
-                        Row(CheckListBox1), Count(CheckListBox1), FaceCur);
+                        Row(CheckListBox1), Count(CheckListBox1), Doc->FaceCur);
 }
 
 bool TForm1::isProxyMesh() const {
-  return ::isProxyMesh(MeshA1, MeshCur);
+  return ::isProxyMesh(Doc->MeshA1, Doc->MeshCur);
 }
 
 bool TForm1::isMeshMesh() const {
-  return ::isMeshMesh(MeshA1, MeshCur);
+  return ::isMeshMesh(Doc->MeshA1, Doc->MeshCur);
 }
 
 void TForm1::PageControl1Change() {

@@ -18,6 +18,7 @@
 #include "engine/vector_types.h"
 #include "meshedit/mouse_drag.h"
 #include "meshedit/undo_commands.h"
+#include "model/document.h"
 
 class QAction;
 class TAllEditPanel1;
@@ -110,6 +111,9 @@ class TForm1 : public QMainWindow {
   QTimer* Timer2 = nullptr;
   QTimer* TimerPrev = nullptr;
   QTimer* CadencerTimer = nullptr;  // drives the frame clock
+
+  // The open document: the model, the work point and the undo history.
+  std::unique_ptr<TDocument> Doc;
 
   // State.
   TMainLoop Loop;  // the dirty flags are Loop.Flags
@@ -294,7 +298,7 @@ class TForm1 : public QMainWindow {
   QMenu* Model1 = nullptr;           // Edit > Model
   QAction* Allmeshtoone1 = nullptr;  // "Move all (visible) meshes to current"
   std::unique_ptr<TModelLists> MeshLists;
-  std::unique_ptr<TUndoA> UndoA1;
+  TUndoA* UndoA1 = nullptr;  // the document's history
   std::unique_ptr<TUndoTx> UndoTx1;
   std::unique_ptr<TMsEdit> MsEd1;
   std::unique_ptr<TDisplayCopies> DisplayCopies;

@@ -58,11 +58,11 @@ void TForm1::BuildDragControls() {
   TabSheet6->OnScaleAll = [this](bool Repeat) {
     Guarded([&] {
       ScaleAll(AllEditPanel12->PendingMove(), AllEditPanel12->PendingAxis(), Repeat,
-               RotateAroundWorkPoint, WorkPointAxes);
+               Doc->WorkPoint.RotateAround, Doc->WorkPoint.Axes);
     });
   };
   TabSheet6->OnRotateAll = [this] {
-    Guarded([&] { RotateAll(RotateAroundWorkPoint, WorkPointAxes); });
+    Guarded([&] { RotateAll(Doc->WorkPoint.RotateAround, Doc->WorkPoint.Axes); });
   };
   TabSheet6->WheelBlocked = [this] { return Loop.Flags.NeedRedrawPoints; };
 
@@ -78,8 +78,8 @@ void TForm1::CreateDragServices() {
   if (!MsEd1) return;
   TTransformEnv& E = MsEd1->TransformEnv;
   E.EditScope = &EditScope;
-  E.WorkPoint = [] { return WorkPointPosition; };
-  E.PivotAtWorkPoint = [] { return RotateAroundWorkPoint; };
+  E.WorkPoint = [this] { return Doc->WorkPoint.Position; };
+  E.PivotAtWorkPoint = [this] { return Doc->WorkPoint.RotateAround; };
   E.RotateAroundCenterOfMass = [this] {
     return Rotatearoundcenterofmass1 && Rotatearoundcenterofmass1->isChecked();
   };
@@ -89,7 +89,7 @@ void TForm1::CreateDragServices() {
   StepTransforms = std::make_shared<TStepTransforms>(*MsEd1);
   TStepTransforms& S = *StepTransforms;
   S.MorphAnimationMode = DisplayCopies ? DisplayCopies->Services.IsMorphTabActive : nullptr;
-  S.WorkAxesMatrix = [] { return WorkPointRotation; };
+  S.WorkAxesMatrix = [this] { return Doc->WorkPoint.Rotation; };
   TDirtyFlags& F = Loop.Flags;
   S.NeedRedrawPoints = &F.NeedRedrawPoints;
   S.NeedRebuildCurrent = &F.NeedRebuildCurrent;
@@ -129,7 +129,7 @@ void TForm1::CreateDragServices() {
 
 void TForm1::MoveAll(int32_t Index, float Value) {
   if (StepTransforms)
-    StepTransforms->MoveAll(Index, Value, AllEditPanel11->PendingMove(), WorkPointAxes);
+    StepTransforms->MoveAll(Index, Value, AllEditPanel11->PendingMove(), Doc->WorkPoint.Axes);
 }
 
 void TForm1::ScaleAll(TAffineVector& Pending, int32_t& Axis, bool Repeat, bool PivotAtWorkPoint,
@@ -173,8 +173,8 @@ TDragView TForm1::ActiveDragView() const {
 TMouseDragOptions TForm1::CurrentDragOptions() const {
   TMouseDragOptions O =
       ViewportInput ? DragOptionsOf(ViewportInput->Constraints) : TMouseDragOptions{};
-  O.UseAxisFrame = WorkPointAxes;
-  O.AxisFrame = WorkPointRotation;
+  O.UseAxisFrame = Doc->WorkPoint.Axes;
+  O.AxisFrame = Doc->WorkPoint.Rotation;
   return O;
 }
 

@@ -143,7 +143,7 @@ void TForm1::BuildFileMenus() {
 void TForm1::InstallFileDispatch() {
   // The window opens every format the program has, however it was started.
   RegisterVectorFileFormats();
-  Files = std::make_unique<TFileDispatch>();
+  Files = std::make_unique<TFileDispatch>(*Doc);
   TFileDispatch& F = *Files;
   // The scene's material library is the document's: the display copies draw with it.
   if (Scene3D) {
@@ -175,7 +175,7 @@ void TForm1::InstallFileDispatch() {
   H.SetCaption = [this](const std::string& Caption) { SetFormCaption(FromModel(Caption)); };
   H.ClearMeshAll = [this] { ClearMeshAll(); };
   H.SyncronizePointsToMesh = [this] {
-    if (MsEd1 && TestEnter(true, false)) MsEd1->SyncronizePointsToMesh(MeshCur);
+    if (MsEd1 && TestEnter(true, false)) MsEd1->SyncronizePointsToMesh(Doc->MeshCur);
   };
   H.ModelReplaced = [this](bool /*Adding*/) {
     if (MsEd1) {
@@ -193,7 +193,7 @@ void TForm1::InstallFileDispatch() {
     // The model opened, or the model with the added file, is brought into every view before
     // anything is reported about it.
     TViewFraming Framing;
-    if (Scene3D && FramingOfModel(MeshA1, Framing)) Scene3D->FrameModel(Framing);
+    if (Scene3D && FramingOfModel(Doc->MeshA1, Framing)) Scene3D->FrameModel(Framing);
   };
   H.IsPhysicsPageShown = [this] { return PageControl1->currentWidget() == TabSheet17; };
   H.AskMaterialFileName = [this](const std::string& Proposed) {
@@ -228,20 +228,12 @@ void TForm1::InstallFileDispatch() {
 
 void TForm1::CreateFileCommands() {
   if (!Files) return;
-  Files->Undo = UndoA1.get();
+  Files->Undo = UndoA1;
   Files->TextureUndo = UndoTx1.get();
-  if (UndoA1) {
-    // Every change of the model goes through the undo history's menu items.
-    auto Previous = UndoA1->Hooks.SetUndo1;
-    UndoA1->Hooks.SetUndo1 = [this, Previous](const TUndoMenuItem& Item) {
-      if (Previous) Previous(Item);
-      if (Files) Files->NoteChange();
-    };
-  }
   // The program starts with a new document; a model put in place before the first show (by a
   // test or an embedding caller) is kept.
-  if (MeshA1.empty()) Newdocument1Click();
-  Files->MarkUnmodified();
+  if (Doc->MeshA1.empty()) Newdocument1Click();
+  Doc->SetClean();
 }
 
 TNativeSaveOptions TForm1::CheckedSaveOptions() const {
@@ -376,7 +368,7 @@ void TForm1::Saveas1Click() {
 
 void TForm1::Showstatistic1Click() {
   std::string Text;
-  ModelStatisticsReport(MeshA1, Text);
+  ModelStatisticsReport(Doc->MeshA1, Text);
   if (Text.size() < 20001) {
     ShowMemoDialog(QStringLiteral("Statistic"), QStringLiteral("All meshes"), FromModel(Text), 48,
                    true, true);

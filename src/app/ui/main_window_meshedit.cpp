@@ -58,7 +58,7 @@ QString FromModel(const std::string& S) {
 }  // namespace
 
 void TForm1::BuildModelPage(QSplitter* Lists) {
-  MeshLists = std::make_unique<TModelLists>();
+  MeshLists = std::make_unique<TModelLists>(*Doc);
   MeshLists->Points.Markers = {&PointPositions, &PointColors};
   CheckListBox2->setModel(&MeshLists->Meshes);
   CheckListBox2->setSelectionModel(MeshLists->Meshes.Selection());
@@ -151,7 +151,7 @@ void TForm1::BuildMeshEditMenus() {
 
 void TForm1::InstallMeshEditorHooks() {
   TDirtyFlags& F = Loop.Flags;
-  DisplayCopies = std::make_unique<TDisplayCopies>();
+  DisplayCopies = std::make_unique<TDisplayCopies>(*Doc);
   DisplayCopies->NeedRebuildCurrent = &F.NeedRebuildCurrent;
   DisplayCopies->NeedRebuildPassive = &F.NeedRebuildPassive;
   DisplayCopies->Services.TestEnter = [this](bool m, bool f) { return TestEnter(m, f); };
@@ -240,7 +240,7 @@ void TForm1::InstallMeshEditorHooks() {
 }
 
 void TForm1::CreateMeshEditor() {
-  UndoA1 = std::make_unique<TUndoA>();
+  UndoA1 = &Doc->Undo;
   TUndoHooks& U = UndoA1->Hooks;
   // A restore empties the model first; the document stays the same file.
   U.ClearMeshAll = [this] {
@@ -264,22 +264,22 @@ void TForm1::CreateMeshEditor() {
   U.UndoMaxLength = [this] { return Settings.UndoMaxLength; };
   UndoTx1 = std::make_unique<TUndoTx>();
   UndoTx1->UndoTxMaxLength = [this] { return Settings.UndoTxMaxLength; };
-  MeshLibraryHooks.UndoA = UndoA1.get();
+  MeshLibraryHooks.UndoA = UndoA1;
 
-  MsEd1 = std::make_unique<TMsEdit>();
+  MsEd1 = std::make_unique<TMsEdit>(*Doc);
   TMsEdit& E = *MsEd1;
-  E.Undo = UndoA1.get();
+  E.Undo = UndoA1;
   E.Lists = MeshLists.get();
   E.Markers = {&PointPositions, &PointColors};
   E.DocumentFileName = &ModelFileName;
   TMsEditServices& S = E.Services;
   S.TestEnter = [this](bool m, bool f) { return TestEnter(m, f); };
   S.TestFaceCur = [this] {
-    if (!TestEnter(true, false) || MeshCur < 0 || MeshCur >= static_cast<int32_t>(MeshA1.size()))
+    if (!TestEnter(true, false) || Doc->MeshCur < 0 || Doc->MeshCur >= static_cast<int32_t>(Doc->MeshA1.size()))
       return false;
-    const int32_t n = static_cast<int32_t>(MeshA1[static_cast<size_t>(MeshCur)].FaceG.size());
+    const int32_t n = static_cast<int32_t>(Doc->MeshA1[static_cast<size_t>(Doc->MeshCur)].FaceG.size());
     if (n == 0) return false;
-    FaceCur = ClampInt(FaceCur, 0, n - 1);
+    Doc->FaceCur = ClampInt(Doc->FaceCur, 0, n - 1);
     return true;
   };
   S.UpdatePoints = [this] { UpdatePoints(); };
@@ -344,7 +344,7 @@ void TForm1::CreateMeshEditor() {
   };
 
   TUndoRedoServices& R = UndoCommands.Services;
-  UndoCommands.Undo = UndoA1.get();
+  UndoCommands.Undo = UndoA1;
   UndoCommands.UndoTx = UndoTx1.get();
   R.UpdateMeshes = [this](bool Silent) { MsEd1->UpdateMeshes(Silent); };
   R.UpdatePoints = [this] { UpdatePoints(); };
@@ -382,14 +382,14 @@ void TForm1::ClearMeshAll() {
     MsEd1->ClearMeshAll();
     return;
   }
-  MeshCur = FaceCur = -1;
-  MeshA1.clear();
+  Doc->MeshCur = Doc->FaceCur = -1;
+  Doc->MeshA1.clear();
 }
 
 void TForm1::UpdatePointsColors() {
-  if (!TestEnter(true, false) || MeshCur < 0 || MeshCur >= static_cast<int32_t>(MeshA1.size()))
+  if (!TestEnter(true, false) || Doc->MeshCur < 0 || Doc->MeshCur >= static_cast<int32_t>(Doc->MeshA1.size()))
     return;
-  const auto& Points = MeshA1[static_cast<size_t>(MeshCur)].Points;
+  const auto& Points = Doc->MeshA1[static_cast<size_t>(Doc->MeshCur)].Points;
   PointColors.SetCount(PointPositions.Count());
   for (int32_t i = 0; i < PointColors.Count() && static_cast<size_t>(i) < Points.size(); ++i)
     PointColors[i] = Points[static_cast<size_t>(i)].IsSelected() ? PointMarkerColors.Selected
@@ -398,19 +398,19 @@ void TForm1::UpdatePointsColors() {
 
 void TForm1::UpdatePoints() {
   TModelListModel& List = MeshLists->Points;
-  if (!TestEnter(true, false) || MeshCur < 0 || MeshCur >= static_cast<int32_t>(MeshA1.size())) {
+  if (!TestEnter(true, false) || Doc->MeshCur < 0 || Doc->MeshCur >= static_cast<int32_t>(Doc->MeshA1.size())) {
     List.SetCount(0);
     return;
   }
   // Markers of another count than the mesh are stale: they are rebuilt from the mesh.
   if (PointPositions.Count() !=
-          static_cast<int32_t>(MeshA1[static_cast<size_t>(MeshCur)].Points.size()) &&
+          static_cast<int32_t>(Doc->MeshA1[static_cast<size_t>(Doc->MeshCur)].Points.size()) &&
       MsEd1)
-    MsEd1->SyncronizeMeshToPoints(MeshCur);
+    MsEd1->SyncronizeMeshToPoints(Doc->MeshCur);
   List.Refresh();
   // The rows follow the points' selection unless the focused row's point is selected.
   const int32_t Item = List.ItemIndex();
-  const auto& Points = MeshA1[static_cast<size_t>(MeshCur)].Points;
+  const auto& Points = Doc->MeshA1[static_cast<size_t>(Doc->MeshCur)].Points;
   if (Item >= 0 && static_cast<size_t>(Item) < Points.size() &&
       !Points[static_cast<size_t>(Item)].IsSelected())
     List.SelectRowsFromModel();
@@ -422,9 +422,9 @@ void TForm1::UpdatePoints() {
 
 void TForm1::UpdateTriangles() {
   TModelListModel& List = MeshLists->Triangles;
-  if (!TestEnter(true, true) || MeshCur < 0 || MeshCur >= static_cast<int32_t>(MeshA1.size()) ||
-      FaceCur < 0 ||
-      FaceCur >= static_cast<int32_t>(MeshA1[static_cast<size_t>(MeshCur)].FaceG.size())) {
+  if (!TestEnter(true, true) || Doc->MeshCur < 0 || Doc->MeshCur >= static_cast<int32_t>(Doc->MeshA1.size()) ||
+      Doc->FaceCur < 0 ||
+      Doc->FaceCur >= static_cast<int32_t>(Doc->MeshA1[static_cast<size_t>(Doc->MeshCur)].FaceG.size())) {
     List.SetCount(0);
     return;
   }
@@ -435,16 +435,16 @@ void TForm1::UpdateTriangles() {
 
 void TForm1::UpdateTextureCoord() {
   TModelListModel& List = MeshLists->TexturePoints;
-  if (!TestEnter(true, false) || MeshCur < 0 || MeshCur >= static_cast<int32_t>(MeshA1.size())) {
+  if (!TestEnter(true, false) || Doc->MeshCur < 0 || Doc->MeshCur >= static_cast<int32_t>(Doc->MeshA1.size())) {
     List.SetCount(0);
     return;
   }
   List.Refresh();
   UpdateOneTxEditVisibility();
-  const TMeshA& Mesh = MeshA1[static_cast<size_t>(MeshCur)];
+  const TMeshA& Mesh = Doc->MeshA1[static_cast<size_t>(Doc->MeshCur)];
   int32_t First = -1;
-  if (TextureCur == 0 || TextureCur == 1) {
-    const TTexturPoints& Tx = Mesh.Textr1[static_cast<size_t>(TextureCur)];
+  if (Doc->TextureCur == 0 || Doc->TextureCur == 1) {
+    const TTexturPoints& Tx = Mesh.Textr1[static_cast<size_t>(Doc->TextureCur)];
     for (size_t i = 0; i < Tx.size() && First < 0; ++i)
       if (Tx[i].IsSelected()) First = static_cast<int32_t>(i);
   }
@@ -463,9 +463,9 @@ void TForm1::UpdateAll() {
 }
 
 void TForm1::ListView1Click2() {
-  if (!TestEnter(true, true) || MeshCur < 0 || MeshCur >= static_cast<int32_t>(MeshA1.size()))
+  if (!TestEnter(true, true) || Doc->MeshCur < 0 || Doc->MeshCur >= static_cast<int32_t>(Doc->MeshA1.size()))
     return;
-  TMeshA& Mesh = MeshA1[static_cast<size_t>(MeshCur)];
+  TMeshA& Mesh = Doc->MeshA1[static_cast<size_t>(Doc->MeshCur)];
   TModelListModel& List = MeshLists->Points;
   if (List.Count() != static_cast<int32_t>(Mesh.Points.size()))
     List.SetCount(static_cast<int32_t>(Mesh.Points.size()));
@@ -477,10 +477,10 @@ void TForm1::ListView1Click2() {
 }
 
 void TForm1::ListView3SetItemIndex() {
-  if (!TestEnter(true, true) || MeshCur < 0 || MeshCur >= static_cast<int32_t>(MeshA1.size()) ||
-      (TextureCur != 0 && TextureCur != 1))
+  if (!TestEnter(true, true) || Doc->MeshCur < 0 || Doc->MeshCur >= static_cast<int32_t>(Doc->MeshA1.size()) ||
+      (Doc->TextureCur != 0 && Doc->TextureCur != 1))
     return;
-  TTexturPoints& Tx = MeshA1[static_cast<size_t>(MeshCur)].Textr1[static_cast<size_t>(TextureCur)];
+  TTexturPoints& Tx = Doc->MeshA1[static_cast<size_t>(Doc->MeshCur)].Textr1[static_cast<size_t>(Doc->TextureCur)];
   TModelListModel& List = MeshLists->TexturePoints;
   if (List.Count() != static_cast<int32_t>(Tx.size()))
     List.SetCount(static_cast<int32_t>(Tx.size()));
@@ -499,29 +499,29 @@ void TForm1::CheckListBox1Click() {
 }
 
 void TForm1::CorrectTriangles(bool Report) {
-  ::CorrectTriangles(MeshA1, Report);
+  ::CorrectTriangles(Doc->MeshA1, Report);
 }
 
 void TForm1::TestPointsMeshEqu() {
-  if (!TestEnter(true, false) || MeshCur < 0 || MeshCur >= static_cast<int32_t>(MeshA1.size()))
+  if (!TestEnter(true, false) || Doc->MeshCur < 0 || Doc->MeshCur >= static_cast<int32_t>(Doc->MeshA1.size()))
     return;
   SetStatusText(3, QString());
   const std::string Text =
-      ::TestPointsMeshEqu(MeshA1[static_cast<size_t>(MeshCur)], {&PointPositions, &PointColors});
+      ::TestPointsMeshEqu(Doc->MeshA1[static_cast<size_t>(Doc->MeshCur)], {&PointPositions, &PointColors});
   if (!Text.empty()) SetStatusText(3, FromModel(Text));
 }
 
 void TForm1::UpdateTrianglesDraw() {
   TriangleLineNodes.clear();
-  if (TestEnter(true, true) && MeshCur >= 0 && MeshCur < static_cast<int32_t>(MeshA1.size()))
-    SelectedTriangleEdges(MeshA1[static_cast<size_t>(MeshCur)], FaceCur, TriangleLineNodes);
+  if (TestEnter(true, true) && Doc->MeshCur >= 0 && Doc->MeshCur < static_cast<int32_t>(Doc->MeshA1.size()))
+    SelectedTriangleEdges(Doc->MeshA1[static_cast<size_t>(Doc->MeshCur)], Doc->FaceCur, TriangleLineNodes);
   DrawTriangleLines();
 }
 
 void TForm1::UpdateAllMeshesAndChilds(int32_t Mesh, int32_t FaceGroup) {
   TModelLists& L = *MeshLists;
-  if (Mesh < 0 || Mesh >= static_cast<int32_t>(MeshA1.size())) {
-    MeshCur = -1;
+  if (Mesh < 0 || Mesh >= static_cast<int32_t>(Doc->MeshA1.size())) {
+    Doc->MeshCur = -1;
     L.Meshes.SetCount(0);
     PointPositions.Clear();
     PointColors.Clear();
@@ -529,7 +529,7 @@ void TForm1::UpdateAllMeshesAndChilds(int32_t Mesh, int32_t FaceGroup) {
     L.TexturePoints.SetCount(0);
     return;
   }
-  MeshCur = Mesh;
+  Doc->MeshCur = Mesh;
   if (MsEd1) {
     MsEd1->UpdateMeshes(true);
     MsEd1->SyncronizeMeshToPoints(Mesh);
@@ -537,11 +537,11 @@ void TForm1::UpdateAllMeshesAndChilds(int32_t Mesh, int32_t FaceGroup) {
   L.Points.SetCount(PointPositions.Count());
   L.Points.Repaint();
   L.TexturePoints.Refresh();
-  const TMeshA& M = MeshA1[static_cast<size_t>(Mesh)];
-  FaceCur = FaceGroup >= 0 && FaceGroup < static_cast<int32_t>(M.FaceG.size()) ? FaceGroup : -1;
+  const TMeshA& M = Doc->MeshA1[static_cast<size_t>(Mesh)];
+  Doc->FaceCur = FaceGroup >= 0 && FaceGroup < static_cast<int32_t>(M.FaceG.size()) ? FaceGroup : -1;
   L.FaceGroups.SetCount(0);
   L.FaceGroups.Refresh();
-  L.FaceGroups.SetItemIndex(FaceCur);
+  L.FaceGroups.SetItemIndex(Doc->FaceCur);
   L.Triangles.Refresh();
   if (MsEd1) MsEd1->SwitchProxyOrMeshPanel();
 }

@@ -82,9 +82,9 @@ bool MiddleOnly(const QMouseEvent& E) {
   return E.buttons() == Qt::MiddleButton && E.modifiers() == Qt::NoModifier;
 }
 
-const TMeshA* CurrentMesh() {
-  return MeshCur >= 0 && static_cast<size_t>(MeshCur) < MeshA1.size()
-             ? &MeshA1[static_cast<size_t>(MeshCur)]
+const TMeshA* CurrentMesh(const TModelState& Model) {
+  return Model.MeshCur >= 0 && static_cast<size_t>(Model.MeshCur) < Model.MeshA1.size()
+             ? &Model.MeshA1[static_cast<size_t>(Model.MeshCur)]
              : nullptr;
 }
 
@@ -255,11 +255,11 @@ void TForm1::InstallMsGaps() {
 void TForm1::InstallMeshLibraryServices() {
   // The current mesh and face group the services work on, when the guard grants them.
   const auto Current = [this](bool NeedFaceGroup) -> TMeshA* {
-    if (!TestEnter(true, NeedFaceGroup) || MeshCur < 0 ||
-        static_cast<size_t>(MeshCur) >= MeshA1.size())
+    if (!TestEnter(true, NeedFaceGroup) || Doc->MeshCur < 0 ||
+        static_cast<size_t>(Doc->MeshCur) >= Doc->MeshA1.size())
       return nullptr;
-    TMeshA& Mesh = MeshA1[static_cast<size_t>(MeshCur)];
-    if (NeedFaceGroup && (FaceCur < 0 || static_cast<size_t>(FaceCur) >= Mesh.FaceG.size()))
+    TMeshA& Mesh = Doc->MeshA1[static_cast<size_t>(Doc->MeshCur)];
+    if (NeedFaceGroup && (Doc->FaceCur < 0 || static_cast<size_t>(Doc->FaceCur) >= Mesh.FaceG.size()))
       return nullptr;
     return &Mesh;
   };
@@ -269,7 +269,7 @@ void TForm1::InstallMeshLibraryServices() {
                                      bool NeedFree, TTriangleJoint& J) {
     TMeshA* Mesh = Current(true);
     if (!Mesh) return false;
-    const auto& Trigs = Mesh->FaceG[static_cast<size_t>(FaceCur)].FgTrig;
+    const auto& Trigs = Mesh->FaceG[static_cast<size_t>(Doc->FaceCur)].FgTrig;
     const int32_t n = static_cast<int32_t>(Trigs.size());
     if (First < 0 || First >= n || Second < 0 || Second >= n) return false;
     std::string Error =
@@ -282,7 +282,7 @@ void TForm1::InstallMeshLibraryServices() {
   };
   const auto FindTxForPoint = [this, Current](int32_t Point, int32_t Layer) {
     TMeshA* Mesh = Current(true);
-    return Mesh ? TexIndexOfPointInFaceGroup(*Mesh, FaceCur, Point, Layer) : -1;
+    return Mesh ? TexIndexOfPointInFaceGroup(*Mesh, Doc->FaceCur, Point, Layer) : -1;
   };
   const auto FindOrAddTx = [this, Current](bool Refresh, int32_t Layer, float U, float V,
                                            float Tolerance) {
@@ -299,7 +299,7 @@ void TForm1::InstallMeshLibraryServices() {
   H.FindTxCoordForPoint = FindTxForPoint;
   H.FindTxCoordForPointFromTirg = [this, Current](int32_t Triangle, int32_t Point, int32_t Layer) {
     TMeshA* Mesh = Current(true);
-    return Mesh ? TexIndexOfPointInTriangle(*Mesh, FaceCur, Triangle, Layer, Point) : -1;
+    return Mesh ? TexIndexOfPointInTriangle(*Mesh, Doc->FaceCur, Triangle, Layer, Point) : -1;
   };
   H.FindJointPoints = [Joint](int32_t First, int32_t Second, int32_t& S1, int32_t& S2, int32_t& U1,
                               int32_t& U2, bool ShowErrors) {
@@ -329,7 +329,7 @@ void TForm1::InstallMeshLibraryServices() {
     TTriangleJoint J;
     T1 = T2 = TU1 = TU2 = -1;
     if (!Joint(First, Second, ShowErrors, false, true, J)) return false;
-    const auto& Trigs = MeshA1[static_cast<size_t>(MeshCur)].FaceG[static_cast<size_t>(FaceCur)];
+    const auto& Trigs = Doc->MeshA1[static_cast<size_t>(Doc->MeshCur)].FaceG[static_cast<size_t>(Doc->FaceCur)];
     const TTrigA a = Trigs.FgTrig[static_cast<size_t>(First)];
     const TTrigA b = Trigs.FgTrig[static_cast<size_t>(Second)];
     const int32_t L = ClampInt(Layer, 0, 1);
@@ -342,7 +342,7 @@ void TForm1::InstallMeshLibraryServices() {
   H.InvertNormal = [this, Current](int32_t Index, bool Refresh) {
     TMeshA* Mesh = Current(true);
     if (!Mesh) return;
-    InvertTriangleNormal(*Mesh, FaceCur, Index);
+    InvertTriangleNormal(*Mesh, Doc->FaceCur, Index);
     if (Refresh) UpdateTriangles();
   };
   H.FindOrAddTexturePoints = FindOrAddTx;
@@ -395,7 +395,7 @@ void TForm1::ShowPointInEditor(int32_t Item) {
 
 void TForm1::Frame31Edit1Change() {
   if (!TestEnter(true, false) ||
-      !SetOneSelectedPoint(ModelState, {&PointPositions, &PointColors},
+      !SetOneSelectedPoint(Doc->Model(), {&PointPositions, &PointColors},
                            MeshLists->Points.ItemIndex(), AFVEdit4->GetVector())) {
     Beep();
     return;
@@ -408,9 +408,9 @@ void TForm1::Frame31Edit1Change() {
 // ---- The single-texture-point editor ----
 
 void TForm1::SetDataToOneTxEdit(int32_t Index) {
-  const TMeshA* Mesh = CurrentMesh();
-  if (!Mesh || (TextureCur != 0 && TextureCur != 1)) return;
-  const TTexturPoints& Layer = Mesh->Textr1[static_cast<size_t>(TextureCur)];
+  const TMeshA* Mesh = CurrentMesh(*Doc);
+  if (!Mesh || (Doc->TextureCur != 0 && Doc->TextureCur != 1)) return;
+  const TTexturPoints& Layer = Mesh->Textr1[static_cast<size_t>(Doc->TextureCur)];
   if (Index < 0 || static_cast<size_t>(Index) >= Layer.size()) return;
   const TTexturPoint& t = Layer[static_cast<size_t>(Index)];
   FillingTxEdits_ = true;
@@ -422,10 +422,10 @@ void TForm1::SetDataToOneTxEdit(int32_t Index) {
 }
 
 void TForm1::UpdateOneTxEditVisibility() {
-  const TMeshA* Mesh = CurrentMesh();
-  if (!Mesh || !FFloatEdit1 || (TextureCur != 0 && TextureCur != 1)) return;
+  const TMeshA* Mesh = CurrentMesh(*Doc);
+  if (!Mesh || !FFloatEdit1 || (Doc->TextureCur != 0 && Doc->TextureCur != 1)) return;
   int32_t Selected = 0;
-  for (const TTexturPoint& t : Mesh->Textr1[static_cast<size_t>(TextureCur)])
+  for (const TTexturPoint& t : Mesh->Textr1[static_cast<size_t>(Doc->TextureCur)])
     if (t.IsSelected() && ++Selected > 1) break;
   if (Selected == 0) return;
   for (QWidget* W : {static_cast<QWidget*>(FFloatEdit1), static_cast<QWidget*>(FFloatEdit2),
@@ -436,7 +436,7 @@ void TForm1::UpdateOneTxEditVisibility() {
 void TForm1::FFloatEdit1EditF1Change() {
   if (FillingTxEdits_ || !TestEnter(true, true)) return;
   const float U = FFloatEdit1->GetValue(), V = FFloatEdit2->GetValue();
-  if (!SetFocusedTexturePoint(ModelState, MeshLists->TexturePoints.ItemIndex(), U, V)) {
+  if (!SetFocusedTexturePoint(Doc->Model(), MeshLists->TexturePoints.ItemIndex(), U, V)) {
     Beep();
     return;
   }
@@ -454,7 +454,7 @@ void TForm1::Image1MouseDown(QPoint Position) {
   QPoint Marker;
   TexturePickerClick(Position, Panel16->Image1->geometry(), Panel16->Label8->size(), U, V, Marker);
   Panel16->Label8->move(Marker);
-  if (!SetFocusedTexturePoint(ModelState, MeshLists->TexturePoints.ItemIndex(), U, V)) return;
+  if (!SetFocusedTexturePoint(Doc->Model(), MeshLists->TexturePoints.ItemIndex(), U, V)) return;
   FillingTxEdits_ = true;
   FFloatEdit1->SetValue(U);
   FFloatEdit2->SetValue(V);
@@ -486,11 +486,11 @@ void TForm1::ToolButton129Click() {
 
 void TForm1::TestSmoothGroups(std::array<int32_t, 32>& Counts, bool OnlySelected,
                               bool AllFaceGroups) {
-  CountSmoothGroupUse(MeshA1, MeshCur, FaceCur, Counts, OnlySelected, AllFaceGroups);
+  CountSmoothGroupUse(Doc->MeshA1, Doc->MeshCur, Doc->FaceCur, Counts, OnlySelected, AllFaceGroups);
 }
 
 void TForm1::SmoothClick1(int32_t Group, int32_t Mode) {
-  SmoothGroupTrianglesCommand(MeshA1, MeshCur, FaceCur, Group, Mode);
+  SmoothGroupTrianglesCommand(Doc->MeshA1, Doc->MeshCur, Doc->FaceCur, Group, Mode);
 }
 
 void TForm1::AutoSmoothClick1(float Angle) {

@@ -294,7 +294,7 @@ void TForm1::InstallEditingCommands() {
   TMsEdit::TPointGroupSide& G = E.GroupSide;
   G.CtrlDown = [] { return IsKeyDown(TStateKey::Ctrl); };
   G.AltDown = [] { return IsKeyDown(TStateKey::Alt); };
-  G.WorkPointPosition = [] { return WorkPointPosition; };
+  G.WorkPointPosition = [this] { return Doc->WorkPoint.Position; };
   G.InputQueryThreeSingles = [](const std::string& Caption, const std::string& Prompt,
                                 TAffineVector& V) {
     return InputQueryThreeSingles(FromModel(Caption), FromModel(Prompt), V[0], V[1], V[2], -1000000,
@@ -324,13 +324,13 @@ void TForm1::InstallEditingCommands() {
     return Scene3D && Scene3D->A4View ? Scene3D->A4View->ActiveViewport : 0;
   };
   G.CurrentDisplayMatches = [this] {
-    if (!DisplayCopies || !DisplayCopies->Current || MeshCur < 0 ||
-        MeshCur >= static_cast<int32_t>(MeshA1.size()))
+    if (!DisplayCopies || !DisplayCopies->Current || Doc->MeshCur < 0 ||
+        Doc->MeshCur >= static_cast<int32_t>(Doc->MeshA1.size()))
       return false;
     const TMeshObjectList& Objects = DisplayCopies->Current->MeshObjects;
     if (Objects.Empty()) return false;
     const TMeshObject& O = *Objects[0];
-    const TMeshA& M = MeshA1[static_cast<size_t>(MeshCur)];
+    const TMeshA& M = Doc->MeshA1[static_cast<size_t>(Doc->MeshCur)];
     if (O.Vertices.Count() != static_cast<int32_t>(M.Points.size()) ||
         O.TexCoords.Count() != static_cast<int32_t>(M.Textr1[0].size()) ||
         O.FaceGroups.Count() != static_cast<int32_t>(M.FaceG.size()))

@@ -215,10 +215,10 @@ void TForm1::CreateTriangleCommands() {
     if (MsEd1) MsEd1->InvertNormal(Index, Refresh);
   };
   const auto Joint = [this](int32_t First, int32_t Second, bool ShowErrors, TJointPoints& J) {
-    if (!TestEnter(true, true) || MeshCur < 0 || MeshCur >= static_cast<int32_t>(MeshA1.size()))
+    if (!TestEnter(true, true) || Doc->MeshCur < 0 || Doc->MeshCur >= static_cast<int32_t>(Doc->MeshA1.size()))
       return false;
     const std::string Error =
-        ::FindJointPoints(MeshA1[static_cast<size_t>(MeshCur)], FaceCur, First, Second, J);
+        ::FindJointPoints(Doc->MeshA1[static_cast<size_t>(Doc->MeshCur)], Doc->FaceCur, First, Second, J);
     if (Error.empty()) return true;
     if (ShowErrors) {
       Beep();
@@ -256,7 +256,7 @@ void TForm1::CreateTriangleCommands() {
                                      int32_t& T2, int32_t& TU1, int32_t& TU2, bool ShowErrors) {
     TJointPoints J;
     return Joint(First, Second, ShowErrors, J) &&
-           ::FindJointTexture(MeshA1[static_cast<size_t>(MeshCur)], FaceCur, First, Second, Layer,
+           ::FindJointTexture(Doc->MeshA1[static_cast<size_t>(Doc->MeshCur)], Doc->FaceCur, First, Second, Layer,
                               T1, T2, TU1, TU2);
   };
 
@@ -307,10 +307,10 @@ int32_t TForm1::InsertPoint(int32_t Index, const TAffineVector& Position, bool R
 }
 
 int32_t TForm1::InsertTextureCoord(int32_t Index, int32_t Layer, float U, float V) {
-  if (!MsEd1 || !TestEnter(true, true) || MeshCur < 0 ||
-      MeshCur >= static_cast<int32_t>(MeshA1.size()))
+  if (!MsEd1 || !TestEnter(true, true) || Doc->MeshCur < 0 ||
+      Doc->MeshCur >= static_cast<int32_t>(Doc->MeshA1.size()))
     return -1;
-  return MsEd1->InsertTextureCoord(MeshA1[static_cast<size_t>(MeshCur)], Index, Layer, U, V);
+  return MsEd1->InsertTextureCoord(Doc->MeshA1[static_cast<size_t>(Doc->MeshCur)], Index, Layer, U, V);
 }
 
 bool TForm1::CloneSelTrigsWithPoins() {

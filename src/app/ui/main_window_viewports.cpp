@@ -177,6 +177,7 @@ void TForm1::BuildViewMenus() {
 
 void TForm1::CreateViewports() {
   Scene3D = std::make_unique<TMainScene>(Panel30);
+  Scene3D->WorkPoint = &Doc->WorkPoint;
   TMainScene& S = *Scene3D;
   S.SetStatusText = [this](int Panel, const QString& Text) { SetStatusText(Panel, Text); };
   S.RenewActivity = [this] {
@@ -249,10 +250,10 @@ void TForm1::ApplyViewSettings() {
 
 bool TForm1::TestFaceCur() {
   if (!TestEnter(true, false)) return false;
-  if (MeshCur < 0 || MeshCur >= static_cast<int32_t>(MeshA1.size())) return false;
-  const auto Count = static_cast<int32_t>(MeshA1[static_cast<size_t>(MeshCur)].FaceG.size());
+  if (Doc->MeshCur < 0 || Doc->MeshCur >= static_cast<int32_t>(Doc->MeshA1.size())) return false;
+  const auto Count = static_cast<int32_t>(Doc->MeshA1[static_cast<size_t>(Doc->MeshCur)].FaceG.size());
   if (Count < 1) return false;
-  FaceCur = ClampInt(FaceCur, 0, Count - 1);
+  Doc->FaceCur = ClampInt(Doc->FaceCur, 0, Count - 1);
   return true;
 }
 
@@ -290,7 +291,7 @@ void TForm1::Viewlines1Click() {
 void TForm1::ShowNormalsAsLine() {
   if (!Scene3D || !TestEnter(true, true)) return;
   std::vector<TAffineVector> Nodes;
-  NormalLineNodes(MeshA1, MeshCur, Settings.FlatShaded, Nodes);
+  NormalLineNodes(Doc->MeshA1, Doc->MeshCur, Settings.FlatShaded, Nodes);
   TGLLinesInVis& Lines = *Scene3D->DebugLines;
   Lines.ClearNodes();
   for (const TAffineVector& P : Nodes) Lines.AddNode(P);
@@ -308,12 +309,12 @@ void TForm1::HideNormalLines() {
 
 void TForm1::UpdateTxPointsDraw() {
   if (!Scene3D || !TestEnter(true, true)) return;
-  const TMeshA& Mesh = MeshA1[static_cast<size_t>(MeshCur)];
+  const TMeshA& Mesh = Doc->MeshA1[static_cast<size_t>(Doc->MeshCur)];
   TGLPointsVis& Points = *Scene3D->TexturePointsTx;
   std::vector<TAffineVector> Positions;
   std::vector<TVector> Colors;
   // The texture's aspect belongs to the texture editor; a square texture until it exists.
-  TexturePointsOfSelection(Mesh, FaceCur, TextureCur, 1,
+  TexturePointsOfSelection(Mesh, Doc->FaceCur, Doc->TextureCur, 1,
                            ColorFromWindows(Settings.TxPointsSelColor),
                            ColorFromWindows(Settings.TxPointsDeSelColor), Positions, Colors);
   Points.Positions.Clear();
@@ -322,7 +323,7 @@ void TForm1::UpdateTxPointsDraw() {
   for (const TVector& C : Colors) Points.Colors.Add(C);
   Points.StructureChanged();
   const size_t LayerSize =
-      TextureCur == 0 || TextureCur == 1 ? Mesh.Textr1[static_cast<size_t>(TextureCur)].size() : 0;
+      Doc->TextureCur == 0 || Doc->TextureCur == 1 ? Mesh.Textr1[static_cast<size_t>(Doc->TextureCur)].size() : 0;
   if (LayerSize > 0) Loop.Flags.NeedRebuildCurrent = true;
   UpdateTxTrigs();
 }
@@ -332,7 +333,7 @@ void TForm1::UpdateTxTrigs() {
   TGLLinesVis& Lines = *Scene3D->TextureTrigLines;
   Lines.LineColor = ColorFromWindows(Settings.TxLinesColor);
   std::vector<TAffineVector> Nodes;
-  TextureEdgesOfSelection(MeshA1[static_cast<size_t>(MeshCur)], FaceCur, TextureCur, 1, Nodes);
+  TextureEdgesOfSelection(Doc->MeshA1[static_cast<size_t>(Doc->MeshCur)], Doc->FaceCur, Doc->TextureCur, 1, Nodes);
   Lines.ClearNodes();
   for (const TAffineVector& P : Nodes) Lines.AddNode(P);
   Lines.StructureChanged();

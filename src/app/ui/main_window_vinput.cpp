@@ -207,7 +207,7 @@ void TForm1::InstallViewportInputServices() {
   S.FlyCameraTo = [this](const TAffineVector& T, const TAffineVector& C) {
     Scene3D->FlyCameraTo(T, C);
   };
-  S.StoreFocusNormal = [](const TAffineVector& N) { FocusNormal = N; };
+  S.StoreFocusNormal = [this](const TAffineVector& N) { Doc->WorkPoint.FocusNormal = N; };
   S.RepaintViewer = [this] {
     if (TGLSceneViewer* V = Scene3D->A4View->ActiveViewer()) V->update();
   };
@@ -234,11 +234,11 @@ void TForm1::InstallViewportInputServices() {
   // The work point and the lights follow the work point's own axes when they are on.
   S.MoveWorkPointByMouse = [this](TPoint A, TPoint B, bool Preview, const TMouseConstraints& C) {
     Scene3D->MoveWorkPointByMouse(ToQPoint(A), ToQPoint(B), C.BlockX, C.BlockY, C.BlockZ,
-                                  C.KeepGrid, Preview, WorkPointAxes, WorkPointMatrix());
+                                  C.KeepGrid, Preview, Doc->WorkPoint.Axes, WorkPointMatrix(Doc->WorkPoint));
   };
   S.MoveLigthConeWithMouse = [this](TPoint A, TPoint B, int32_t Cone, const TMouseConstraints& C) {
-    Scene3D->MoveLigthConeWithMouse(ToQPoint(A), ToQPoint(B), Cone, WorkPointAxes, C.BlockX,
-                                    C.BlockY, C.BlockZ, C.KeepGrid, WorkPointMatrix());
+    Scene3D->MoveLigthConeWithMouse(ToQPoint(A), ToQPoint(B), Cone, Doc->WorkPoint.Axes, C.BlockX,
+                                    C.BlockY, C.BlockZ, C.KeepGrid, WorkPointMatrix(Doc->WorkPoint));
   };
 
   S.AddUndoPoint = [this](const std::string& Caption) { UndoA1->AddUndoPoint(Caption); };
@@ -246,9 +246,9 @@ void TForm1::InstallViewportInputServices() {
     return MsEd1->InsertPoint(std::numeric_limits<int32_t>::max(), P, true);
   };
   S.TouchInsertedPoint = [this](int32_t Point) {
-    if (!TestEnter(true, false) || MeshCur < 0 || MeshCur >= static_cast<int32_t>(MeshA1.size()))
+    if (!TestEnter(true, false) || Doc->MeshCur < 0 || Doc->MeshCur >= static_cast<int32_t>(Doc->MeshA1.size()))
       return;
-    TMeshA& Mesh = MeshA1[static_cast<size_t>(MeshCur)];
+    TMeshA& Mesh = Doc->MeshA1[static_cast<size_t>(Doc->MeshCur)];
     if (Point < 0 || static_cast<size_t>(Point) >= Mesh.Points.size()) return;
     Mesh.Points[static_cast<size_t>(Point)].Selected = 1;
     Mesh.Points[static_cast<size_t>(Point)].Bone = 0;
@@ -258,10 +258,10 @@ void TForm1::InstallViewportInputServices() {
   S.TriangleCount = [this]() -> int32_t {
     if (!TestEnter(true, true)) return 0;
     return static_cast<int32_t>(
-        MeshA1[static_cast<size_t>(MeshCur)].FaceG[static_cast<size_t>(FaceCur)].FgTrig.size());
+        Doc->MeshA1[static_cast<size_t>(Doc->MeshCur)].FaceG[static_cast<size_t>(Doc->FaceCur)].FgTrig.size());
   };
   S.TriangleCorners = [this](int32_t I, TAffineVector& A, TAffineVector& B, TAffineVector& C) {
-    const auto& T = MeshA1[static_cast<size_t>(MeshCur)].FaceG[static_cast<size_t>(FaceCur)].FgTrig;
+    const auto& T = Doc->MeshA1[static_cast<size_t>(Doc->MeshCur)].FaceG[static_cast<size_t>(Doc->FaceCur)].FgTrig;
     if (I < 0 || static_cast<size_t>(I) >= T.size()) return false;
     const TTrigA& t = T[static_cast<size_t>(I)];
     const int32_t N = PointPositions.Count();

@@ -50,7 +50,7 @@ int MenuTag(QObject* Sender) {
 }  // namespace
 
 void TForm1::BuildWorkPointMenus() {
-  WorkPoint1 = std::make_unique<TWorkPointCommands>();
+  WorkPoint1 = std::make_unique<TWorkPointCommands>(*Doc);
   TWorkPointServices& S = WorkPoint1->Services;
   S.ShowWorkPointPosition = [this](const TAffineVector& P) {
     if (!Scene3D) return;
@@ -98,10 +98,10 @@ void TForm1::BuildWorkPointMenus() {
     return TestEnter(NeedMesh, NeedFaceGroup);
   };
   S.SelectedPointsPlaneNormal = [this](TAffineVector& N) {
-    return MsEd1 && MsEd1->GetSelectedPointsPlaneNormal(MeshCur, N, true);
+    return MsEd1 && MsEd1->GetSelectedPointsPlaneNormal(Doc->MeshCur, N, true);
   };
   S.SelectedPointsDirection = [this](TAffineVector& D) {
-    return MsEd1 && MsEd1->GetSelectedPointsDirection(MeshCur, D, true);
+    return MsEd1 && MsEd1->GetSelectedPointsDirection(Doc->MeshCur, D, true);
   };
   S.ReadClipboard = [](std::string& Text) {
     const QMimeData* Data = QGuiApplication::clipboard()->mimeData();
@@ -308,8 +308,8 @@ void TForm1::BuildWorkPointMenus() {
 void TForm1::WorkPointFirstShow() {
   CheckBox2Click();
   WorkPoint1->Memory.MEM1 = IdentityHmgMatrix;
-  WorkPoint1->SetWorkPointPosition(WorkPointPosition);
-  WorkPoint1->SetWorkPointRotation(WorkPointRotation);
+  WorkPoint1->SetWorkPointPosition(Doc->WorkPoint.Position);
+  WorkPoint1->SetWorkPointRotation(Doc->WorkPoint.Rotation);
 }
 
 // ---- The input dispatch's services ----
@@ -358,12 +358,12 @@ void TForm1::Pastefromclipboard1Click(QObject* Sender) {
 }
 
 void TForm1::CheckBox2Click() {
-  RotateAroundWorkPoint = CheckBox2->isChecked();
-  WorkPointAxes = CheckBox31->isChecked();
+  Doc->WorkPoint.RotateAround = CheckBox2->isChecked();
+  Doc->WorkPoint.Axes = CheckBox31->isChecked();
   if (!Scene3D) return;
-  Scene3D->WorkPointMarker->Visible = RotateAroundWorkPoint;
+  Scene3D->WorkPointMarker->Visible = Doc->WorkPoint.RotateAround;
   Scene3D->WorkPointMarker->StructureChanged();
-  Scene3D->WorkPointAxes->Visible = WorkPointAxes;
+  Scene3D->WorkPointAxes->Visible = Doc->WorkPoint.Axes;
   Scene3D->PictureRefresh = true;
   Scene3D->Viewer->update();
 }
@@ -382,7 +382,7 @@ void TForm1::UpdateUserPointSize() {
   if (!Scene3D) return;
   Scene3D->UserPointSize = Settings.UserPointSize;
   Scene3D->ScaleMarkers();
-  Scene3D->TypeUserPointPosInfoInStatus(WorkPointPosition);
+  Scene3D->TypeUserPointPosInfoInStatus(Doc->WorkPoint.Position);
   Scene3D->Viewer->update();
 }
 

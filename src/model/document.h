@@ -1,0 +1,62 @@
+#pragma once
+
+// The open document: the model (meshes, the current mesh and face group, the skeleton, the
+// collider lists, morph data and scenarios with their pages' selections), the work point and
+// the undo history. Every editor, command, the open and save dispatch and the undo history get
+// it by reference; nothing about the model is program-wide.
+//
+// Commands record what they changed with Mark; EmitChanges hands the collected mask to the
+// views in one Changed signal at the end of the command. The modified state follows the undo
+// history: the document is modified when the model is in another state than the one last
+// marked clean (opened, saved or made new).
+
+#include <QObject>
+#include <cstdint>
+
+#include "model/change_mask.h"
+#include "model/model_state.h"
+#include "model/undo_history.h"
+#include "model/work_point_state.h"
+
+class TDocument : public QObject, public TModelState {
+  Q_OBJECT
+ public:
+  explicit TDocument(QObject* Parent = nullptr);
+  TDocument(const TDocument&) = delete;
+  TDocument& operator=(const TDocument&) = delete;
+  ~TDocument() override;
+
+  // The model part alone, to copy or compare as a whole.
+  TModelState& Model() { return *this; }
+  const TModelState& Model() const { return *this; }
+
+  TWorkPointState WorkPoint;
+  TUndoA Undo{this};
+
+  // Records what the running command changed; emitted by EmitChanges.
+  void Mark(TChanges Changes) { FPending |= Changes; }
+  TChanges Pending() const { return FPending; }
+  // Emits Changed with the collected mask and empties it; nothing when the mask is empty.
+  // Also emits ModifiedChanged when the modified state changed.
+  void EmitChanges();
+
+  // Empties the model for a new document or an open in place of the model (see
+  // ResetModelState); the work point, the layer being edited and the history stay.
+  void Reset();
+
+  bool IsModified() const { return FModifiedOutsideHistory || Undo.StateId() != FCleanState; }
+  // The model as it is now is the saved one (after an open, a save, a new document).
+  void SetClean();
+  // A change that the undo history does not hold: modified until the next SetClean.
+  void MarkModified() { FModifiedOutsideHistory = true; }
+
+ signals:
+  void Changed(TChanges Changes);
+  void ModifiedChanged(bool Modified);
+
+ private:
+  TChanges FPending;
+  uint64_t FCleanState = 0;
+  bool FModifiedOutsideHistory = false;
+  bool FLastModified = false;
+};
