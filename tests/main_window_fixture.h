@@ -1,7 +1,7 @@
 #pragma once
 
 // The main window shown over a model the test makes, with its settings in a fresh home folder
-// and a fresh folder current at launch; the model state is reset before and after.
+// and a fresh folder current at launch.
 
 #include <gtest/gtest.h>
 
@@ -13,7 +13,7 @@
 
 #include "app/ui/main_window.h"
 #include "app/ui/shell_dialogs.h"
-#include "model/model_state.h"
+#include "model/document.h"
 
 // Answers every question with No and collects the messages.
 struct SilentDialogs : IShellDialogs {
@@ -30,21 +30,20 @@ struct TShownMainWindowWith : ::testing::Test {
   TDialogs Dialogs;
   std::unique_ptr<TForm1> Form;
 
-  // Fills the reset model state before the window is made.
-  virtual void MakeModel() {}
+  // Fills the window's new document before the window is first shown.
+  virtual void MakeModel(TDocument& /*Doc*/) {}
+  TDocument& Doc() { return *Form->Doc; }
 
   void SetUp() override {
     qputenv("VEXMO3D_HOME", Home.path().toLocal8Bit());
     QDir::setCurrent(Launch.path());
-    ResetModelState();
-    MakeModel();
     Form = std::make_unique<TForm1>(nullptr, TShellStart{{}, &Dialogs});
+    MakeModel(*Form->Doc);
     Form->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(Form.get()));
   }
   void TearDown() override {
     Form.reset();
-    ResetModelState();
     QDir::setCurrent(Saved);
     qunsetenv("VEXMO3D_HOME");
   }
