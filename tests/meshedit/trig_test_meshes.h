@@ -174,7 +174,8 @@ class TrigCommandTest : public ::testing::Test {
       if (!Ed.Services.TestEnter(true, false) || Doc.MeshCur < 0 ||
           Doc.MeshCur >= static_cast<int32_t>(Doc.MeshA1.size()))
         return false;
-      const auto n = static_cast<int32_t>(Doc.MeshA1[static_cast<size_t>(Doc.MeshCur)].FaceG.size());
+      const auto n =
+          static_cast<int32_t>(Doc.MeshA1[static_cast<size_t>(Doc.MeshCur)].FaceG.size());
       if (n == 0) return false;
       Doc.FaceCur = ClampInt(Doc.FaceCur, 0, n - 1);
       return true;
