@@ -47,7 +47,8 @@ int Run(int argc, char** argv) {
   // Every format File > Open reads.
   RegisterVectorFileFormats();
   TGLMaterialLibrary Materials;
-  TFileDispatch Files;
+  TDocument Doc;
+  TFileDispatch Files(Doc);
   Files.Materials = &Materials;
   Files.Hooks.ShowMessage = PrintError;
   const auto Warnings = [&Files] {
