@@ -17,6 +17,7 @@
 #include <type_traits>
 #include <vector>
 
+#include "engine/vector_file_side_data.h"
 #include "engine/vector_types.h"
 #include "model/model_records.h"
 
@@ -307,16 +308,8 @@ using TNormalsFGA = std::vector<uint32_t>;
 using TNormalsMhA = std::vector<TNormalsFGA>;
 using TNormalsMhsA = std::vector<TNormalsMhA>;
 
-// Smoothing masks read from a 3DS file: per mesh, per face list, per face.
-struct TSmooth3DsFace {
-  std::vector<uint32_t> Items;
-};
-struct TSmooth3DsMesh {
-  std::vector<TSmooth3DsFace> Items;
-};
-struct TSmooth3DsMeshs {
-  std::vector<TSmooth3DsMesh> Items;
-};
+// Smoothing masks read from a model file (TSmooth3DsMeshs: per mesh, per face list, per face)
+// come with the reader's side data.
 
 // ---- Fixed texts and vectors ----
 
