@@ -107,9 +107,9 @@ class TLoad3DS {
     obj.Normals.Normalize();
 
     // The groups are indexed from the start, so the face-group conversion before the model
-    // keeps them in place and the smoothing side list pairs with them by position. Every
-    // corner names its vertex in each pool; an object without texture coordinates gets one
-    // zero coordinate for all corners, as the model keeps texture indices per corner.
+    // keeps them in place and the smoothing words of the side data pair with them by position.
+    // Every corner names its vertex in each pool; an object without texture coordinates gets
+    // one zero coordinate for all corners, as the model keeps texture indices per corner.
     const bool hasTexture = !obj.TexCoords.Empty();
     if (!hasTexture) obj.TexCoords.Add(0, 0, 0);
     bool lightmap = false;

@@ -130,7 +130,7 @@ TEST(TDSImport, ObjectsGroupsAndMaterials) {
     EXPECT_EQ(obj.FaceGroups[i]->MaterialName, groups[static_cast<size_t>(i)].first);
     EXPECT_EQ(obj.FaceGroups[i]->CornerCount(), groups[static_cast<size_t>(i)].second);
   }
-  // Without smoothing words the side list holds empty entries, one per group.
+  // Without smoothing words the side data holds empty entries, one per group.
   EXPECT_EQ(im.Side.SmoothGroups.Items[0].Items.size(), 3u);
   EXPECT_TRUE(im.Side.SmoothGroups.Items[0].Items[0].Items.empty());
 
