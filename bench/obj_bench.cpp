@@ -159,12 +159,12 @@ void BM_ObjOpenIntoModel(benchmark::State& state) {
     TGLMaterialLibrary library;
     TGLFreeForm holder;
     holder.MaterialLibrary = &library;
-    LoadVectorFile(&holder, f.FileName);
+    const TVectorFileSideData side = LoadVectorFile(&holder, f.FileName);
     std::string log;
     ConvertMeshToFaceGroups(holder, true, false, true, log);
     TMeshAs model;
     TMorphCols cols;
-    ActorMorphToModel(holder, model, ObjSmoothGroups, false, cols);
+    ActorMorphToModel(holder, model, side.SmoothGroups, false, cols);
     CorrectTriangles(model, false);
     if (model.empty() || model[0].FaceG[0].FgTrig.size() != 1000000) {
       state.SkipWithError("wrong model");
@@ -271,12 +271,12 @@ void BM_ObjManyMaterialLines(benchmark::State& state) {
     TGLOBJVectorFile file(&holder);
     file.ResourceName = "/nonexistent-bench-folder/m.obj";
     TBinaryReader reader(text);
-    file.LoadFromStream(reader);
+    const TVectorFileSideData side = file.LoadFromStream(reader);
     std::string log;
     ConvertMeshToFaceGroups(holder, true, false, true, log);
     TMeshAs model;
     TMorphCols cols;
-    ActorMorphToModel(holder, model, ObjSmoothGroups, false, cols);
+    ActorMorphToModel(holder, model, side.SmoothGroups, false, cols);
     CorrectTriangles(model, false);
     if (model.empty() || model[0].FaceG.size() != static_cast<size_t>(lines)) {
       state.SkipWithError("wrong model");

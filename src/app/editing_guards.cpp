@@ -74,7 +74,7 @@ TTypedKeys::TWord TTypedKeys::KeyPress(QChar Key) {
 
 // The patterns are written as the dialog shows them; the "All files" entry lists every
 // extension the open command reads.
-const char* const OpenDialogFilter =
+const char OpenDialogFilter[] =
     "All files (*.vxm;*.obj;*.3ds;*.smd;*.lwo;*.md2;*.md3;*.b3d;*.ms3d;*.wrl;*.cir;*.ani;*.dcx;"
     "*.dff;*.4ds;*.mdl;*.bsp)|*.vxm;*.obj;*.3ds;*.smd;*.lwo;*.md2;*.md3;*.b3d;*.ms3d;*.wrl;*.cir;"
     "*.ani;*.dcx;*.dff;*.4ds;*.mdl;*.bsp|Vexmo 3D file (*.vxm)|*.vxm|Object file (*.obj)|*.obj|"

@@ -54,5 +54,5 @@ class TTypedKeys {
 // The Latin key of the US layout at the place of a key typed in the Russian layout.
 QChar LatinKeyForCyrillic(QChar Key);
 
-// The open dialog's filter.
-extern const char* const OpenDialogFilter;
+// The open dialog's filter (a character array, so that it stays in read-only data).
+extern const char OpenDialogFilter[];

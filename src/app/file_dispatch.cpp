@@ -252,30 +252,15 @@ void TFileDispatch::ReadNative(const std::string& FileName, bool Add) {
 }
 
 void TFileDispatch::ReadRegistry(const std::string& FileName, bool Add) {
-  const std::string Ext = FileExtensionLower(FileName);
   TGLMaterialLibrary Library;
   CopyMaterialLibrary(Library, *Materials);
   TGLActor Actor;
   Actor.MaterialLibrary = &Library;
-  // The side lists of the readers belong to this read only.
-  Smooth3DsList = {};
-  ObjSmoothGroups = {};
-  ObjFaceGroupNames.clear();
-  struct TEmptySideLists {
-    ~TEmptySideLists() {
-      Smooth3DsList = {};
-      ObjSmoothGroups = {};
-      ObjFaceGroupNames.clear();
-    }
-  } EmptySideLists;
-  LoadVectorFile(&Actor, FileName);
+  const TVectorFileSideData Side = LoadVectorFile(&Actor, FileName);
   std::string Log;
   ConvertMeshToFaceGroups(Actor, true, false, true, Log);
   // The smoothing words the reader found, per mesh object, face group and triangle.
-  const TSmooth3DsMeshs* Smoothing = nullptr;
-  if (Ext == ".3ds") Smoothing = &Smooth3DsList;
-  if (Ext == ".obj") Smoothing = &ObjSmoothGroups;
-  const bool HasSmoothing = Smoothing && !Smoothing->Items.empty();
+  const bool HasSmoothing = !Side.SmoothGroups.Items.empty();
 
   TModelState Work;
   if (Add) {
@@ -284,16 +269,17 @@ void TFileDispatch::ReadRegistry(const std::string& FileName, bool Add) {
     Work.TextureCur = Model->TextureCur;
   }
   const int32_t First = static_cast<int32_t>(Work.MeshA1.size());
-  ActorMorphToModel(Actor, Work.MeshA1, HasSmoothing ? *Smoothing : TSmooth3DsMeshs{}, Add,
-                    Work.MorphCols);
-  if (Ext == ".obj" && !Work.MeshA1.empty()) {
+  ActorMorphToModel(Actor, Work.MeshA1, Side.SmoothGroups, Add, Work.MorphCols);
+  // Names and a default material for the face groups of the read's last mesh.
+  if (Work.MeshA1.size() > static_cast<size_t>(First)) {
     auto& Faces = Work.MeshA1.back().FaceG;
-    for (const TOBJFgNameInd& Entry : ObjFaceGroupNames)
+    for (const TOBJFgNameInd& Entry : Side.FaceGroupNames)
       if (Entry.FaceGroupIndex >= 0 && static_cast<size_t>(Entry.FaceGroupIndex) < Faces.size() &&
           !Entry.FaceGroupName.empty())
         Faces[static_cast<size_t>(Entry.FaceGroupIndex)].Name = Entry.FaceGroupName;
-    for (TFaceA& Face : Faces)
-      if (Face.Material.empty()) Face.Material = "material1";
+    if (!Side.DefaultMaterialName.empty())
+      for (TFaceA& Face : Faces)
+        if (Face.Material.empty()) Face.Material = Side.DefaultMaterialName;
   }
   CorrectTriangles(Work.MeshA1, false);
   // Files without smoothing words put every new triangle in group 1.

@@ -11,7 +11,7 @@ std::string WithoutDot(std::string_view extension) {
 
 }  // namespace
 
-void TVectorFile::LoadFromStream(TBinaryReader&) {
+TVectorFileSideData TVectorFile::LoadFromStream(TBinaryReader&) {
   throw EInvalidVectorFile("This file format cannot be read");
 }
 
@@ -77,8 +77,8 @@ std::string VectorFileExtension(std::string_view fileName) {
   return LowerAsciiText(fileName.substr(dot + 1));
 }
 
-void LoadVectorFile(TGLBaseMesh* owner, const std::string& fileName, int64_t maxBytes,
-                    const TVectorFileFormatsList& formats) {
+TVectorFileSideData LoadVectorFile(TGLBaseMesh* owner, const std::string& fileName,
+                                   int64_t maxBytes, const TVectorFileFormatsList& formats) {
   const TVectorFileFormat& format = formats.FindFromFileName(fileName);
   if (!(format.Capabilities & dfcRead)) {
     throw EInvalidVectorFile("Invalid vector file: \"" + format.Extension +
@@ -88,7 +88,7 @@ void LoadVectorFile(TGLBaseMesh* owner, const std::string& fileName, int64_t max
   std::unique_ptr<TVectorFile> file = format.VectorFileClass(owner);
   file->ResourceName = fileName;
   TBinaryReader reader(bytes);
-  file->LoadFromStream(reader);
+  return file->LoadFromStream(reader);
 }
 
 void SaveVectorFile(TGLBaseMesh* owner, const std::string& fileName,

@@ -4,7 +4,8 @@
 // an engine mesh holder (its owner) and, when it can, writes the holder out; it is registered
 // once at start-up under a lower-case extension with a description. Loading or saving by file
 // name picks the class by the name's extension, whatever its case. Readers get the whole file
-// through the bounded reader and can never read past its end.
+// through the bounded reader and can never read past its end, and return what they found beside
+// the meshes (smoothing words, face-group names) as side data with the read.
 
 #include <cstdint>
 #include <functional>
@@ -15,6 +16,7 @@
 #include <vector>
 
 #include "engine/binary_stream.h"
+#include "engine/vector_file_side_data.h"
 
 class TGLBaseMesh;
 
@@ -43,8 +45,9 @@ class TVectorFile {
 
   // Read only, unless a format says more.
   virtual TDataFileCapabilities Capabilities() const { return dfcRead; }
-  // Reads the whole file from the reader into the owner; throws on malformed data.
-  virtual void LoadFromStream(TBinaryReader& stream);
+  // Reads the whole file from the reader into the owner and returns what the read found beside
+  // the meshes; throws on malformed data.
+  virtual TVectorFileSideData LoadFromStream(TBinaryReader& stream);
   // Writes the owner in the format.
   virtual void SaveToStream(TBinaryWriter& stream);
 
@@ -102,12 +105,12 @@ void RegisterVectorFileFormat(std::string_view extension, const std::string& des
 std::string VectorFileExtension(std::string_view fileName);
 
 // Reads the file whole (at most maxBytes) and loads it into the owner through the format of its
-// extension. The owner is not emptied first: that is the holder's choice. Throws
-// EInvalidVectorFile for an unknown extension or a format that cannot read, EFileError when the
-// file cannot be read, and whatever the format raises.
-void LoadVectorFile(TGLBaseMesh* owner, const std::string& fileName,
-                    int64_t maxBytes = DefaultMaxFileBytes,
-                    const TVectorFileFormatsList& formats = GetVectorFileFormats());
+// extension; returns the reader's side data. The owner is not emptied first: that is the
+// holder's choice. Throws EInvalidVectorFile for an unknown extension or a format that cannot
+// read, EFileError when the file cannot be read, and whatever the format raises.
+TVectorFileSideData LoadVectorFile(TGLBaseMesh* owner, const std::string& fileName,
+                                   int64_t maxBytes = DefaultMaxFileBytes,
+                                   const TVectorFileFormatsList& formats = GetVectorFileFormats());
 // Writes the owner through the format of the extension; the file is replaced only when the
 // whole content was written.
 void SaveVectorFile(TGLBaseMesh* owner, const std::string& fileName,

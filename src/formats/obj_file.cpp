@@ -22,9 +22,6 @@
 #include "engine/message_text.h"
 #include "formats/format_numbers.h"
 
-std::vector<TOBJFgNameInd> ObjFaceGroupNames;
-TSmooth3DsMeshs ObjSmoothGroups;
-
 namespace {
 
 bool IsBlank(char c) {
@@ -494,7 +491,7 @@ class TObjReader {
         FMaterials.try_emplace(FLibrary->Items(i).Name, &FLibrary->Items(i));
   }
 
-  void Read();
+  TVectorFileSideData Read();
 
  private:
   [[noreturn]] void Fail(const std::string& Message) const {
@@ -868,7 +865,7 @@ void TObjReader::ConvertObjFaceGroups() {
   FSortedGroups.clear();
 }
 
-void TObjReader::Read() {
+TVectorFileSideData TObjReader::Read() {
   TGLBaseMesh* owner = FFile.Owner();
   if (!owner) throw EInvalidVectorFile("OBJ reader without a mesh holder");
   FMesh = owner->MeshObjects.Add<TMeshObject>();
@@ -949,13 +946,16 @@ void TObjReader::Read() {
   CalcMissingCornerNormals();
   ConvertObjFaceGroups();
   if (!FHasSmoothing) FSmooth.Items.clear();
-  ObjFaceGroupNames = std::move(FNames);
-  ObjSmoothGroups = std::move(FSmooth);
+  TVectorFileSideData side;
+  side.FaceGroupNames = std::move(FNames);
+  side.SmoothGroups = std::move(FSmooth);
+  side.DefaultMaterialName = "material1";
+  return side;
 }
 
 }  // namespace
 
-void TGLOBJVectorFile::LoadFromStream(TBinaryReader& Stream) {
+TVectorFileSideData TGLOBJVectorFile::LoadFromStream(TBinaryReader& Stream) {
   const std::string_view text(reinterpret_cast<const char*>(Stream.Rest().data()),
                               static_cast<size_t>(Stream.Remaining()));
   Stream.Skip(Stream.Remaining());
@@ -966,8 +966,9 @@ void TGLOBJVectorFile::LoadFromStream(TBinaryReader& Stream) {
   // Textures are looked up in the model's folder first.
   const std::string folder = FileFolderOf(ResourceName);
   if (library && !folder.empty()) library->TexturePaths = folder + ";" + paths;
+  TVectorFileSideData side;
   try {
-    TObjReader(*this, text).Read();
+    side = TObjReader(*this, text).Read();
   } catch (...) {
     if (library) {
       library->TexturePaths = paths;
@@ -976,6 +977,7 @@ void TGLOBJVectorFile::LoadFromStream(TBinaryReader& Stream) {
     throw;
   }
   if (library) library->TexturePaths = paths;
+  return side;
 }
 
 // ---- The writer ----

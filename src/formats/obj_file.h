@@ -97,19 +97,6 @@ class TGLMTLFile {
 // texture image); the texture is loaded through Library, its name made safe.
 void SetMaterialFromMtl(const TGLMTLFile& Mtl, TGLLibMaterial& M, TGLMaterialLibrary& Library);
 
-struct TOBJFgNameInd {
-  int32_t FaceGroupIndex = 0;
-  std::string FaceGroupName;
-};
-
-// The names of the face groups of the last read's mesh object, by face-group index; the open
-// dispatch names the model's face groups from it. Left as it was when a read fails.
-extern std::vector<TOBJFgNameInd> ObjFaceGroupNames;
-// The smoothing bits of the last read's triangles (one mesh, per face group, per triangle),
-// for the model conversion; empty when the file has no "s" lines, so that the usual smoothing
-// group 1 applies. Left as it was when a read fails.
-extern TSmooth3DsMeshs ObjSmoothGroups;
-
 // Smoothing bits of an "s" value: "off" and 0 give 0, group n (1..32) its bit, and numbers
 // above 32 carry a whole mask (n - 32), as SmoothBitsToObjText writes several groups.
 uint32_t ObjTextToSmoothBits(std::string_view Text);
@@ -164,10 +151,14 @@ class TGLOBJVectorFile : public TVectorFile {
   // Reads the OBJ text into one new mesh object of the owner; throws EGLOBJFileError on a
   // malformed line, a face corner naming a vertex the file does not list (vertices may follow
   // the faces), or a file without vertices. Texture coordinates and normals the file does not
-  // have are clamped into its lists. On failure the owner's material library and the side
-  // lists keep what they had (the new mesh object stays with the owner, which the caller
-  // discards).
-  void LoadFromStream(TBinaryReader& Stream) override;
+  // have are clamped into its lists. On failure the owner's material library keeps what it had
+  // (the new mesh object stays with the owner, which the caller discards).
+  //
+  // Returns the names of the mesh object's face groups that came from group and material
+  // lines, by face-group index; the smoothing bits of its triangles (one mesh, per face group,
+  // per triangle), empty when the file has no "s" lines, so that the usual smoothing group 1
+  // applies; and "material1" as the material of face groups without one.
+  TVectorFileSideData LoadFromStream(TBinaryReader& Stream) override;
   // Writes every mesh object of the owner as OBJ text (WriteObjText).
   void SaveToStream(TBinaryWriter& Stream) override;
 

@@ -4,10 +4,10 @@
 
 #include "engine/material_library.h"
 
-const char* const Invalid3DSChunkStructure =
+const char Invalid3DSChunkStructure[] =
     "An invalid Chunk structure was encountered while reading\r"
     "the database. Usually caused by a corrupt database or file.";
-const char* const Wrong3DSObjectType =
+const char Wrong3DSObjectType[] =
     "The Name passed to the functions exists but is not the type of object asked for.\r"
     "For example asking for a mesh object with the GetCameraByName3DS function.";
 

@@ -20,9 +20,9 @@ class E3DSError : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
-// The database's messages.
-extern const char* const Invalid3DSChunkStructure;
-extern const char* const Wrong3DSObjectType;
+// The database's messages (character arrays, so that they stay in read-only data).
+extern const char Invalid3DSChunkStructure[];
+extern const char Wrong3DSObjectType[];
 
 // One chunk of the file; children keep file order.
 struct TChunk3DS {

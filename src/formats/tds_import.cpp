@@ -12,8 +12,6 @@
 #include "engine/vector_geometry.h"
 #include "formats/tds_chunks.h"
 
-TSmooth3DsMeshs Smooth3DsList;
-
 namespace {
 
 using TCorners = std::array<int32_t, 3>;
@@ -58,8 +56,8 @@ float Fraction01(float f) {
 
 class TLoad3DS {
  public:
-  TLoad3DS(TGLBaseMesh& owner, TFile3DS& db, std::string modelFolder)
-      : FOwner(owner), FDb(db), FFolder(std::move(modelFolder)) {}
+  TLoad3DS(TGLBaseMesh& owner, TFile3DS& db, std::string modelFolder, TSmooth3DsMeshs& smoothing)
+      : FOwner(owner), FDb(db), FFolder(std::move(modelFolder)), FSmoothing(smoothing) {}
 
   void Run() {
     const int32_t count = FDb.MeshRecordCount();
@@ -88,8 +86,7 @@ class TLoad3DS {
     TMeshObject& obj = *FOwner.MeshObjects.Add<TMeshObject>();
     obj.Name = rec.Name;
     obj.Mode = momFaceGroups;
-    Smooth3DsList.Items.emplace_back();
-    TSmooth3DsMesh& side = Smooth3DsList.Items.back();
+    TSmooth3DsMesh& side = FSmoothing.Items.emplace_back();
 
     obj.Vertices.SetCapacity(vertexCount);
     for (const TPoint3DS& p : rec.Vertices) obj.Vertices.Add(p.X, p.Y, p.Z);
@@ -110,9 +107,9 @@ class TLoad3DS {
     obj.Normals.Normalize();
 
     // The groups are indexed from the start, so the face-group conversion before the model
-    // keeps them in place and the smoothing side list pairs with them by position. Every
-    // corner names its vertex in each pool; an object without texture coordinates gets one
-    // zero coordinate for all corners, as the model keeps texture indices per corner.
+    // keeps them in place and the smoothing words of the side data pair with them by position.
+    // Every corner names its vertex in each pool; an object without texture coordinates gets
+    // one zero coordinate for all corners, as the model keeps texture indices per corner.
     const bool hasTexture = !obj.TexCoords.Empty();
     if (!hasTexture) obj.TexCoords.Add(0, 0, 0);
     bool lightmap = false;
@@ -277,15 +274,17 @@ class TLoad3DS {
   TGLBaseMesh& FOwner;
   TFile3DS& FDb;
   std::string FFolder;
+  TSmooth3DsMeshs& FSmoothing;
 };
 
 }  // namespace
 
-void TGL3DSVectorFile::LoadFromStream(TBinaryReader& stream) {
-  Smooth3DsList.Items.clear();
+TVectorFileSideData TGL3DSVectorFile::LoadFromStream(TBinaryReader& stream) {
   TFile3DS db;
   db.LoadFromStream(stream);
-  TLoad3DS(*Owner(), db, FolderOf(ResourceName)).Run();
+  TVectorFileSideData side;
+  TLoad3DS(*Owner(), db, FolderOf(ResourceName), side.SmoothGroups).Run();
+  return side;
 }
 
 std::string PlainTextureFileName(std::string_view name) {

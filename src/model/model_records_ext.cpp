@@ -42,13 +42,12 @@ const char* ColliderTypeName(uint8_t colliderType) {
   }
 }
 
-const std::array<const char*, 8> AxisLockNames{"...", "x..", ".y.", "..z",
-                                               "xy.", "x.z", ".yz", "xyz"};
-const std::array<const char*, 2> KeepGridNames{".", "g"};
-const std::array<const char*, 4> RotateAxisNames{"x", "y", "z", "s"};
+const char AxisLockNames[8][4] = {"...", "x..", ".y.", "..z", "xy.", "x.z", ".yz", "xyz"};
+const char KeepGridNames[2][2] = {".", "g"};
+const char RotateAxisNames[4][2] = {"x", "y", "z", "s"};
 
-const char* const ProjectionAxisList = " + X\r\n + Y\r\n + Z\r\n \x96 X\r\n \x96 Y\r\n \x96 Z\r\n";
-const char* const PlaneCutAxisList = " X\r\n Y\r\n Z\r\n";
+const char ProjectionAxisList[] = " + X\r\n + Y\r\n + Z\r\n \x96 X\r\n \x96 Y\r\n \x96 Z\r\n";
+const char PlaneCutAxisList[] = " X\r\n Y\r\n Z\r\n";
 
 const std::array<TProjectionAxes, 6> ProjectionAxes{{
     {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}},
@@ -59,7 +58,7 @@ const std::array<TProjectionAxes, 6> ProjectionAxes{{
     {{0, 0, -1}, {-1, 0, 0}, {0, 1, 0}},
 }};
 
-const std::array<const char*, 6> BoneFormulaPresets{
+const char BoneFormulaPresets[6][48] = {
     "PosX\r\nSin(Pi/4 *SN +0 *Pi/4)\r\n0 *Pi/4\r\nPosXB1\r\n",
     "PosY\r\nSin(Pi/4 *SN +0 *Pi/4)\r\n0 *Pi/4\r\nPosYB1\r\n",
     "PosZ\r\nSin(Pi/4 *SN +0 *Pi/4)\r\n0 *Pi/4\r\nPosZB1\r\n",

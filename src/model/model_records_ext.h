@@ -17,6 +17,7 @@
 #include <type_traits>
 #include <vector>
 
+#include "engine/vector_file_side_data.h"
 #include "engine/vector_types.h"
 #include "model/model_records.h"
 
@@ -307,29 +308,24 @@ using TNormalsFGA = std::vector<uint32_t>;
 using TNormalsMhA = std::vector<TNormalsFGA>;
 using TNormalsMhsA = std::vector<TNormalsMhA>;
 
-// Smoothing masks read from a 3DS file: per mesh, per face list, per face.
-struct TSmooth3DsFace {
-  std::vector<uint32_t> Items;
-};
-struct TSmooth3DsMesh {
-  std::vector<TSmooth3DsFace> Items;
-};
-struct TSmooth3DsMeshs {
-  std::vector<TSmooth3DsMesh> Items;
-};
+// Smoothing masks read from a model file (TSmooth3DsMeshs: per mesh, per face list, per face)
+// come with the reader's side data.
 
 // ---- Fixed texts and vectors ----
+//
+// The text tables are rows of characters rather than pointers to texts, so that they need no
+// relocation and stay in the program's read-only data.
 
 // Status-bar pieces of the mouse mode: the axis locks by block mask 0..7, the keep-grid mark
 // (off, on) and the rotation axis (x, y, z, screen).
-extern const std::array<const char*, 8> AxisLockNames;
-extern const std::array<const char*, 2> KeepGridNames;
-extern const std::array<const char*, 4> RotateAxisNames;
+extern const char AxisLockNames[8][4];
+extern const char KeepGridNames[2][2];
+extern const char RotateAxisNames[4][2];
 
 // The direction choices of the projecting commands (the minus is byte 150, the en dash of the
 // Windows-1252 code page) and the axis choices of the plane cut.
-extern const char* const ProjectionAxisList;
-extern const char* const PlaneCutAxisList;
+extern const char ProjectionAxisList[];
+extern const char PlaneCutAxisList[];
 
 // For each choice of ProjectionAxisList: the direction, the second and the third axis.
 struct TProjectionAxes {
@@ -340,4 +336,4 @@ struct TProjectionAxes {
 extern const std::array<TProjectionAxes, 6> ProjectionAxes;
 
 // Presets of the skeleton page's bone-motion formulas: PosX, PosY, PosZ, RotX, RotY, RotZ.
-extern const std::array<const char*, 6> BoneFormulaPresets;
+extern const char BoneFormulaPresets[6][48];

@@ -751,6 +751,35 @@ TEST_F(FileDispatchTest, ImportedGroupNamesAndSmoothingReachTheModel) {
   }
 }
 
+// Each read brings its own side data: a 3DS file added after an OBJ file gets neither the OBJ
+// file's group names, nor its default material, nor its smoothing words.
+TEST_F(FileDispatchTest, SideDataOfOneReadDoesNotReachTheNext) {
+  const std::vector<uint8_t> bytes = tdsfiles::Make3ds({}, {tdsfiles::Cube("Box")});
+  WriteAll(Path("cube.3ds"), QByteArray(reinterpret_cast<const char*>(bytes.data()),
+                                        static_cast<qsizetype>(bytes.size())));
+  ASSERT_TRUE(files.OpenFile1(Path("cube.3ds"), false, "", false)) << files.LastError;
+  ASSERT_EQ(model.MeshA1.size(), 1u);
+  const TFaceAs alone = model.MeshA1[0].FaceG;
+  ASSERT_FALSE(alone.empty());
+  ASSERT_TRUE(alone[0].Material.empty());
+
+  WriteAll(Path("named.obj"), "v 0 0 0\nv 1 0 0\nv 1 1 0\ng Hull\ns 2\nf 1 2 3\n");
+  ASSERT_TRUE(files.OpenFile1(Path("named.obj"), false, "", false)) << files.LastError;
+  ASSERT_TRUE(files.OpenFile1(Path("cube.3ds"), true, "", false)) << files.LastError;
+  ASSERT_EQ(model.MeshA1.size(), 2u);
+  EXPECT_EQ(model.MeshA1[0].FaceG[0].Name, "Hull");
+  EXPECT_EQ(model.MeshA1[0].FaceG[0].Material, "material1");
+  const TFaceAs& added = model.MeshA1[1].FaceG;
+  ASSERT_EQ(added.size(), alone.size());
+  for (size_t g = 0; g < added.size(); ++g) {
+    EXPECT_EQ(added[g].Name, alone[g].Name);
+    EXPECT_EQ(added[g].Material, alone[g].Material);
+    ASSERT_EQ(added[g].FgTrig.size(), alone[g].FgTrig.size());
+    for (size_t t = 0; t < added[g].FgTrig.size(); ++t)
+      EXPECT_EQ(+added[g].FgTrig[t].SmoothGroups, +alone[g].FgTrig[t].SmoothGroups);
+  }
+}
+
 // The material file of an OBJ save: proposed beside it, its name as the user picks it, and a
 // cancelled question saves nothing.
 TEST_F(FileDispatchTest, ObjSaveAsksForItsMaterialFile) {

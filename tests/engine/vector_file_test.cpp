@@ -13,15 +13,19 @@ struct TTestModel {
   bool FailMidway = false;
 };
 
-// "name, value" with a chunk of the value; reads through the bounded reader only.
+// "name, value" with a chunk of the value; reads through the bounded reader only and returns the
+// name as side data.
 class TTestVectorFile : public TVectorFile {
  public:
   TTestVectorFile(TGLBaseMesh* owner, TTestModel* model, TDataFileCapabilities caps)
       : TVectorFile(owner), FModel(model), FCaps(caps) {}
   TDataFileCapabilities Capabilities() const override { return FCaps; }
-  void LoadFromStream(TBinaryReader& stream) override {
+  TVectorFileSideData LoadFromStream(TBinaryReader& stream) override {
     FModel->Name = stream.ReadString();
     FModel->Value = stream.ReadInt32();
+    TVectorFileSideData side;
+    side.FaceGroupNames.push_back({FModel->Value, FModel->Name});
+    return side;
   }
   void SaveToStream(TBinaryWriter& stream) override {
     stream.WriteString(FModel->Name);
@@ -105,9 +109,14 @@ TEST_F(VectorFiles, SavesAndLoadsByFileName) {
   model = {"cube", 42};
   SaveVectorFile(nullptr, Path("m.TST"), formats);
   model = {};
-  LoadVectorFile(nullptr, Path("m.TST"), DefaultMaxFileBytes, formats);
+  // The reader's side data comes back with the read.
+  const TVectorFileSideData side =
+      LoadVectorFile(nullptr, Path("m.TST"), DefaultMaxFileBytes, formats);
   EXPECT_EQ(model.Name, "cube");
   EXPECT_EQ(model.Value, 42);
+  ASSERT_EQ(side.FaceGroupNames.size(), 1u);
+  EXPECT_EQ(side.FaceGroupNames[0].FaceGroupIndex, 42);
+  EXPECT_EQ(side.FaceGroupNames[0].FaceGroupName, "cube");
 
   // Formats without the capability refuse before touching the file.
   EXPECT_THROW(SaveVectorFile(nullptr, Path("m.ro"), formats), EInvalidVectorFile);

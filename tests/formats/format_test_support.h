@@ -40,13 +40,14 @@ struct THolder {
   THolder() { Mesh.MaterialLibrary = &Library; }
 };
 
-// Reads OBJ text as if from ResourceName (whose folder holds the side files).
-inline void ReadObjText(THolder& H, const std::string& Text,
-                        const std::string& ResourceName = "model.obj") {
+// Reads OBJ text as if from ResourceName (whose folder holds the side files); returns the
+// reader's side data.
+inline TVectorFileSideData ReadObjText(THolder& H, const std::string& Text,
+                                       const std::string& ResourceName = "model.obj") {
   TGLOBJVectorFile file(&H.Mesh);
   file.ResourceName = ResourceName;
   TBinaryReader reader(Text);
-  file.LoadFromStream(reader);
+  return file.LoadFromStream(reader);
 }
 
 }  // namespace formattest

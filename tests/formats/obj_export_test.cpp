@@ -115,12 +115,12 @@ TEST_F(ObjExportTest, RoundTripKeepsTheModel) {
   ASSERT_TRUE(ExportModelObjMtl(Obj, Mtl, Model, &Library, {}));
   // The material file goes by the name the OBJ file names; a second library reads it.
   THolder h;
-  ReadObjText(h, ReadText(Obj), Obj);
+  const TVectorFileSideData side = ReadObjText(h, ReadText(Obj), Obj);
   std::string log;
   ConvertMeshToFaceGroups(h.Mesh, true, false, true, log);
   TMeshAs back;
   TMorphCols cols;
-  ActorMorphToModel(h.Mesh, back, ObjSmoothGroups, false, cols);
+  ActorMorphToModel(h.Mesh, back, side.SmoothGroups, false, cols);
   ASSERT_EQ(back.size(), 1u);
   const TMeshA& a = Model[0];
   const TMeshA& b = back[0];

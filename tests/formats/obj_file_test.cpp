@@ -63,10 +63,11 @@ TEST(ObjReader, DamagedFilesAreRefusedAndLeaveTheLibraryAlone) {
   for (const char* name : {"empty.obj", "malformed.obj"}) {
     THolder h;
     h.Library.Add("kept");
-    ObjFaceGroupNames = {{0, "earlier"}};
-    EXPECT_THROW(LoadVectorFile(&h.Mesh, dir + "/" + name), EGLOBJFileError) << name;
+    TVectorFileSideData side;
+    side.FaceGroupNames = {{0, "earlier"}};
+    EXPECT_THROW(side = LoadVectorFile(&h.Mesh, dir + "/" + name), EGLOBJFileError) << name;
     EXPECT_EQ(h.Library.Count(), 1) << name;
-    ASSERT_EQ(ObjFaceGroupNames.size(), 1u);
+    ASSERT_EQ(side.FaceGroupNames.size(), 1u);
   }
   // Damaged lines that still make sense: an empty face line, an unknown material.
   THolder h;
@@ -154,24 +155,28 @@ TEST(ObjReader, FacesCornersAndGroups) {
     // A group line and a material line: the group, then the group with the material; two such
     // blocks make two face groups. The empty group is dropped.
     THolder h;
-    ReadObjText(h, "v 0 0 0\nv 1 0 0\nv 0 1 0\ng A\nusemtl M\nf 1 2 3\ng A\nusemtl M\nf 1 2 3\n");
+    const TVectorFileSideData side = ReadObjText(
+        h, "v 0 0 0\nv 1 0 0\nv 0 1 0\ng A\nusemtl M\nf 1 2 3\ng A\nusemtl M\nf 1 2 3\n");
     ASSERT_EQ(h.Mesh.MeshObjects[0]->FaceGroups.Count(), 2);
     EXPECT_EQ(Group(h, 0).MaterialName, "M");
-    ASSERT_EQ(ObjFaceGroupNames.size(), 2u);
-    EXPECT_EQ(ObjFaceGroupNames[0].FaceGroupName, "A-M");
-    EXPECT_EQ(ObjFaceGroupNames[1].FaceGroupIndex, 1);
+    ASSERT_EQ(side.FaceGroupNames.size(), 2u);
+    EXPECT_EQ(side.FaceGroupNames[0].FaceGroupName, "A-M");
+    EXPECT_EQ(side.FaceGroupNames[1].FaceGroupIndex, 1);
+    // Face groups without a material take "material1" in the model.
+    EXPECT_EQ(side.DefaultMaterialName, "material1");
   }
   {
     // Strips alternate their winding; groups are ordered by material.
     THolder h;
-    ReadObjText(h,
-                "v 0 0 0\nv 1 0 0\nv 0 1 0\nv 1 1 0\nusemtl b\nf 1 2 3\nt 1 2\nq 3 4\n"
-                "usemtl a\nf 3 2 1\n");
+    const TVectorFileSideData side =
+        ReadObjText(h,
+                    "v 0 0 0\nv 1 0 0\nv 0 1 0\nv 1 1 0\nusemtl b\nf 1 2 3\nt 1 2\nq 3 4\n"
+                    "usemtl a\nf 3 2 1\n");
     ASSERT_EQ(h.Mesh.MeshObjects[0]->FaceGroups.Count(), 3);
     EXPECT_EQ(Group(h, 0).VertexIndices, (TIntegerList{0, 1, 2, 3, 2, 1}));
     EXPECT_EQ(Group(h, 1).MaterialName, "a");
     EXPECT_EQ(Group(h, 2).MaterialName, "b");
-    EXPECT_TRUE(ObjSmoothGroups.Items.empty());
+    EXPECT_TRUE(side.SmoothGroups.Items.empty());
   }
 }
 
@@ -187,11 +192,11 @@ TEST(ObjReader, ManyMaterialLinesKeepGroupNamesShort) {
     for (int i = 0; i < lines; ++i)
       text += i % 2 ? "usemtl b\nf 1 2 3\n" : "usemtl \xC3\xA9t\xC3\xA9\nf 1 2 3\n";
     THolder h;
-    ReadObjText(h, text);
+    const TVectorFileSideData side = ReadObjText(h, text);
     ASSERT_EQ(h.Mesh.MeshObjects[0]->FaceGroups.Count(), lines);
-    ASSERT_EQ(ObjFaceGroupNames.size(), static_cast<size_t>(lines));
+    ASSERT_EQ(side.FaceGroupNames.size(), static_cast<size_t>(lines));
     std::set<std::string> names;
-    for (const TOBJFgNameInd& n : ObjFaceGroupNames) {
+    for (const TOBJFgNameInd& n : side.FaceGroupNames) {
       const std::string& name = n.FaceGroupName;
       EXPECT_LE(name.size(), 255u);
       EXPECT_EQ(QString::fromUtf8(name.data(), static_cast<qsizetype>(name.size())).toStdString(),
@@ -279,17 +284,19 @@ TEST(ObjReader, CoordinatesReadAsTheDecimalReaderDoes) {
 
 TEST(ObjReader, SmoothingLinesReachTheModel) {
   THolder h;
-  ReadObjText(h,
-              "v 0 0 0\nv 1 0 0\nv 0 1 0\nv 1 1 0\ns 1\nf 1 2 3 4\ns off\nf 1 2 3\ns 3\nf 1 2 3\n"
-              "s 37\nf 1 2 3\n");
-  ASSERT_EQ(ObjSmoothGroups.Items.size(), 1u);
-  ASSERT_EQ(ObjSmoothGroups.Items[0].Items.size(), 1u);
-  EXPECT_EQ(ObjSmoothGroups.Items[0].Items[0].Items, (std::vector<uint32_t>{1, 1, 0, 4, 5}));
+  const TVectorFileSideData side = ReadObjText(
+      h,
+      "v 0 0 0\nv 1 0 0\nv 0 1 0\nv 1 1 0\ns 1\nf 1 2 3 4\ns off\nf 1 2 3\ns 3\nf 1 2 3\n"
+      "s 37\nf 1 2 3\n");
+  const TSmooth3DsMeshs& smoothing = side.SmoothGroups;
+  ASSERT_EQ(smoothing.Items.size(), 1u);
+  ASSERT_EQ(smoothing.Items[0].Items.size(), 1u);
+  EXPECT_EQ(smoothing.Items[0].Items[0].Items, (std::vector<uint32_t>{1, 1, 0, 4, 5}));
   std::string log;
   ConvertMeshToFaceGroups(h.Mesh, true, false, true, log);
   TMeshAs model;
   TMorphCols cols;
-  ActorMorphToModel(h.Mesh, model, ObjSmoothGroups, false, cols);
+  ActorMorphToModel(h.Mesh, model, smoothing, false, cols);
   ASSERT_EQ(model.size(), 1u);
   EXPECT_EQ(uint32_t{model[0].FaceG[0].FgTrig[3].SmoothGroups}, 4u);
   for (uint32_t bits : {0u, 1u, 4u, 0x80000000u, 5u, 0xFFFFFFFFu})

@@ -103,11 +103,11 @@ struct TReadBack {
   explicit TReadBack(const std::string& fileName) {
     RegisterVectorFileFormats();
     Holder.MaterialLibrary = &Library;
-    LoadVectorFile(&Holder, fileName);
+    const TVectorFileSideData side = LoadVectorFile(&Holder, fileName);
     std::string log;
     ConvertMeshToFaceGroups(Holder, true, false, true, log);
     TMorphCols morph;
-    ActorMorphToModel(Holder, Model, Smooth3DsList, false, morph);
+    ActorMorphToModel(Holder, Model, side.SmoothGroups, false, morph);
   }
 };
 

@@ -27,12 +27,14 @@ struct TImported {
   TGLFreeForm Holder;
   TImported() { Holder.MaterialLibrary = &Library; }
 
+  // Keeps the read's side data in Side.
   void Load(const std::vector<uint8_t>& bytes, const std::string& resourceName = {}) {
     TGL3DSVectorFile file(&Holder);
     file.ResourceName = resourceName;
     TBinaryReader r(bytes);
-    file.LoadFromStream(r);
+    Side = file.LoadFromStream(r);
   }
+  TVectorFileSideData Side;
   TMeshObject& Object(int32_t i) { return *Holder.MeshObjects[i]; }
 };
 
@@ -71,11 +73,15 @@ TEST(TDSImport, SmoothingDecidesWhichCornersShareVertices) {
       EXPECT_NEAR(VectorLength(n), 1, 1e-5);
       EXPECT_GT(VectorDotProduct(n, VectorSubtract(obj.Vertices[v], centre)), 0);
     }
-    ASSERT_EQ(Smooth3DsList.Items.size(), 1u);
-    ASSERT_EQ(Smooth3DsList.Items[0].Items.size(), 1u);
+    const TSmooth3DsMeshs& smoothing = im.Side.SmoothGroups;
+    ASSERT_EQ(smoothing.Items.size(), 1u);
+    ASSERT_EQ(smoothing.Items[0].Items.size(), 1u);
     std::vector<uint32_t> expected = c.Words;
     if (!expected.empty()) expected.resize(12, 0);
-    EXPECT_EQ(Smooth3DsList.Items[0].Items[0].Items, expected);
+    EXPECT_EQ(smoothing.Items[0].Items[0].Items, expected);
+    // The 3DS reader names no face groups and gives no default material.
+    EXPECT_TRUE(im.Side.FaceGroupNames.empty());
+    EXPECT_TRUE(im.Side.DefaultMaterialName.empty());
   }
 }
 
@@ -111,7 +117,7 @@ TEST(TDSImport, ObjectsGroupsAndMaterials) {
   im.Load(Make3ds(materials, {twoVertices, box, hidden, plain}));
 
   ASSERT_EQ(im.Holder.MeshObjects.Count(), 2);
-  ASSERT_EQ(Smooth3DsList.Items.size(), 2u);
+  ASSERT_EQ(im.Side.SmoothGroups.Items.size(), 2u);
   TMeshObject& obj = im.Object(0);
   EXPECT_EQ(obj.Name, "Box");
   EXPECT_EQ(obj.Mode, momFaceGroups);
@@ -124,9 +130,9 @@ TEST(TDSImport, ObjectsGroupsAndMaterials) {
     EXPECT_EQ(obj.FaceGroups[i]->MaterialName, groups[static_cast<size_t>(i)].first);
     EXPECT_EQ(obj.FaceGroups[i]->CornerCount(), groups[static_cast<size_t>(i)].second);
   }
-  // Without smoothing words the side list holds empty entries, one per group.
-  EXPECT_EQ(Smooth3DsList.Items[0].Items.size(), 3u);
-  EXPECT_TRUE(Smooth3DsList.Items[0].Items[0].Items.empty());
+  // Without smoothing words the side data holds empty entries, one per group.
+  EXPECT_EQ(im.Side.SmoothGroups.Items[0].Items.size(), 3u);
+  EXPECT_TRUE(im.Side.SmoothGroups.Items[0].Items[0].Items.empty());
 
   TMeshObject& other = im.Object(1);
   ASSERT_EQ(other.FaceGroups.Count(), 1);
@@ -264,12 +270,12 @@ TEST(TDSImport, TestModelsGiveTheirTriangleCounts) {
   for (const auto& [name, triangles] : files) {
     SCOPED_TRACE(name);
     TImported im;
-    LoadVectorFile(&im.Holder, folder + name);
+    const TVectorFileSideData side = LoadVectorFile(&im.Holder, folder + name);
     std::string log;
     ConvertMeshToFaceGroups(im.Holder, true, false, true, log);
     TMeshAs model;
     TMorphCols morph;
-    ActorMorphToModel(im.Holder, model, Smooth3DsList, false, morph);
+    ActorMorphToModel(im.Holder, model, side.SmoothGroups, false, morph);
     size_t count = 0;
     for (const TMeshA& mesh : model)
       for (const TFaceA& face : mesh.FaceG) {

@@ -19,8 +19,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // No side file exists in this folder, so material lines make default materials.
   file.ResourceName = "/nonexistent-fuzz-folder/model.obj";
   TBinaryReader reader(data, static_cast<int64_t>(size));
+  TVectorFileSideData side;
   try {
-    file.LoadFromStream(reader);
+    side = file.LoadFromStream(reader);
   } catch (const EGLOBJFileError&) {
     return 0;
   }
@@ -28,7 +29,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   ConvertMeshToFaceGroups(holder, true, false, true, log);
   TMeshAs model;
   TMorphCols cols;
-  ActorMorphToModel(holder, model, ObjSmoothGroups, false, cols);
+  ActorMorphToModel(holder, model, side.SmoothGroups, false, cols);
   TBinaryWriter writer;
   TGLOBJVectorFile out(&holder);
   out.SaveToStream(writer);

@@ -19,10 +19,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   TGLMaterialLibrary lib;
   TGLFreeForm holder;
   holder.MaterialLibrary = &lib;
+  TVectorFileSideData side;
   try {
     TBinaryReader r(data, static_cast<int64_t>(size));
     TGL3DSVectorFile file(&holder);
-    file.LoadFromStream(r);
+    side = file.LoadFromStream(r);
   } catch (const std::exception&) {
     return 0;
   }
@@ -30,7 +31,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   ConvertMeshToFaceGroups(holder, true, false, true, log);
   TMeshAs model;
   TMorphCols morph;
-  ActorMorphToModel(holder, model, Smooth3DsList, false, morph);
+  ActorMorphToModel(holder, model, side.SmoothGroups, false, morph);
   TGLFreeForm out;
   out.MaterialLibrary = &lib;
   ModelToBaseMesh(model, out, true);

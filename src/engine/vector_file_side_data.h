@@ -1,0 +1,40 @@
+#pragma once
+
+// What a model-file reader finds beside the meshes it puts into the engine holder: the smoothing
+// words of the triangles, the names of face groups and the material that unnamed face groups
+// take. The reader returns it with the read; the caller that turns the holder into the model
+// applies it. A new value for every read, so nothing of one read reaches the next.
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+// Smoothing words: per mesh object, per face group, per triangle (in the face group's triangle
+// order).
+struct TSmooth3DsFace {
+  std::vector<uint32_t> Items;
+};
+struct TSmooth3DsMesh {
+  std::vector<TSmooth3DsFace> Items;
+};
+struct TSmooth3DsMeshs {
+  std::vector<TSmooth3DsMesh> Items;
+};
+
+// A face group's name by its index in a mesh object.
+struct TOBJFgNameInd {
+  int32_t FaceGroupIndex = 0;
+  std::string FaceGroupName;
+};
+
+struct TVectorFileSideData {
+  // The smoothing words of the triangles, one entry per mesh object the read created. Empty
+  // when the file has none: the new triangles then take smoothing group 1.
+  TSmooth3DsMeshs SmoothGroups;
+  // Names for face groups of the last mesh object the read created, by face-group index; an
+  // entry with an empty name or an index beyond the face groups names nothing.
+  std::vector<TOBJFgNameInd> FaceGroupNames;
+  // The material that face groups of the last mesh object the read created take when they name
+  // none; empty: they stay without.
+  std::string DefaultMaterialName;
+};
