@@ -32,6 +32,16 @@ struct TShownMainWindowWith : ::testing::Test {
 
   // Fills the reset model state before the window is made.
   virtual void MakeModel() {}
+  // Sets the window up between its making and its first show.
+  virtual void PrepareWindow() {}
+
+  // A control of the window by its name (the controls are private members of their pages).
+  template <class T>
+  T* Child(const char* Name) const {
+    T* Found = Form->findChild<T*>(QLatin1String(Name));
+    EXPECT_NE(Found, nullptr) << Name;
+    return Found;
+  }
 
   void SetUp() override {
     qputenv("VEXMO3D_HOME", Home.path().toLocal8Bit());
@@ -39,6 +49,7 @@ struct TShownMainWindowWith : ::testing::Test {
     ResetModelState();
     MakeModel();
     Form = std::make_unique<TForm1>(nullptr, TShellStart{{}, &Dialogs});
+    PrepareWindow();
     Form->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(Form.get()));
   }

@@ -1,23 +1,14 @@
-// The main window's editing commands: the points, triangles and face-group tool bars of the
-// model page, the selection-mode and insert-mode switches, the lighting button, the model's info
-// editor, the relocation of the pivot controls between the step pages, the points list's row
-// handlers and the forwarders that other modules call.
+// The main window's editing commands: the selection-mode and insert-mode switches, the lighting
+// button, the model's info editor, the relocation of the pivot controls between the step pages
+// and the forwarders that other modules call.
 
 #include <QAction>
 #include <QActionGroup>
-#include <QCheckBox>
-#include <QEvent>
-#include <QListView>
 #include <QMenu>
 #include <QMenuBar>
-#include <QMouseEvent>
-#include <QPainter>
-#include <QSplitter>
-#include <QStyledItemDelegate>
 #include <QTabWidget>
 #include <QToolBar>
 #include <QToolButton>
-#include <QVBoxLayout>
 
 #include "app/editing_modes.h"
 #include "app/file_dispatch.h"
@@ -43,182 +34,9 @@ QString FromModel(const std::string& S) {
   return QString::fromUtf8(S.data(), static_cast<qsizetype>(S.size()));
 }
 
-// A press of exactly the middle button, without modifier keys, on a list's row.
-class TMiddleClickFilter : public QObject {
- public:
-  TMiddleClickFilter(QListView* View, std::function<void(int32_t Row)> OnMiddle)
-      : QObject(View), FView(View), FOnMiddle(std::move(OnMiddle)) {
-    View->viewport()->installEventFilter(this);
-  }
-
- protected:
-  bool eventFilter(QObject* Watched, QEvent* Event) override {
-    if (Event->type() == QEvent::MouseButtonPress) {
-      auto* Mouse = static_cast<QMouseEvent*>(Event);
-      if (Mouse->buttons() == Qt::MiddleButton && Mouse->modifiers() == Qt::NoModifier) {
-        const QModelIndex Index = FView->indexAt(Mouse->position().toPoint());
-        FOnMiddle(Index.isValid() ? Index.row() : -1);
-        return true;
-      }
-    }
-    return QObject::eventFilter(Watched, Event);
-  }
-
- private:
-  QListView* FView;
-  std::function<void(int32_t)> FOnMiddle;
-};
-
-// The points list's rows drawn by the controller.
-class TPointsListDelegate : public QStyledItemDelegate {
- public:
-  TPointsListDelegate(QObject* Parent, std::function<TMsEdit*()> Editor)
-      : QStyledItemDelegate(Parent), FEditor(std::move(Editor)) {}
-
-  void paint(QPainter* Painter, const QStyleOptionViewItem& Option,
-             const QModelIndex& Index) const override {
-    TMsEdit* Ed = FEditor();
-    if (!Ed) {
-      QStyledItemDelegate::paint(Painter, Option, Index);
-      return;
-    }
-    Painter->setFont(Option.font);
-    Ed->PointsListDrawItem(*Painter, Index.row(), Option.rect);
-  }
-
- private:
-  std::function<TMsEdit*()> FEditor;
-};
-
-// A tool button of one of the model page's tool bars.
-struct TButton {
-  QAction** Member;
-  const char* Name;
-  const char* Caption;
-  const char* Hint;
-  // The controller's command; null for a command not available yet (the button is disabled).
-  void (TMsEdit::*Command)();
-};
-
 }  // namespace
 
 void TForm1::BuildEditingCommands() {
-  // The model page's lists get their tool bars above them.
-  auto* Lists = qobject_cast<QSplitter*>(ListView1 ? ListView1->parentWidget() : nullptr);
-  const auto Bar = [this, Lists](QWidget* List, const char* Name) {
-    auto* Panel = new QWidget;
-    auto* Layout = new QVBoxLayout(Panel);
-    Layout->setContentsMargins(0, 0, 0, 0);
-    Layout->setSpacing(0);
-    auto* ToolBar = new QToolBar(Panel);
-    ToolBar->setObjectName(QLatin1String(Name));
-    ToolBar->setToolButtonStyle(Qt::ToolButtonTextOnly);
-    Layout->addWidget(ToolBar);
-    if (Lists && List) {
-      const int At = Lists->indexOf(List);
-      Lists->insertWidget(At, Panel);
-      List->setParent(Panel);
-      Layout->addWidget(List);
-    } else {
-      Panel->setParent(this);
-      Panel->hide();
-    }
-    return ToolBar;
-  };
-  ToolBar4 = Bar(CheckListBox1, "ToolBar4");
-  ToolBar1 = Bar(ListView1, "ToolBar1");
-  ToolBar2 = Bar(ListView2, "ToolBar2");
-
-  const auto Fill = [this](QToolBar* ToolBar, std::initializer_list<TButton> Buttons) {
-    for (const TButton& B : Buttons) {
-      QAction* A = ToolBar->addAction(QLatin1String(B.Caption));
-      A->setObjectName(QLatin1String(B.Name));
-      A->setToolTip(QString::fromUtf8(B.Hint).replace(QLatin1Char('\r'), QLatin1Char('\n')));
-      A->setEnabled(B.Command != nullptr);
-      if (B.Command) {
-        const auto Command = B.Command;
-        connect(A, &QAction::triggered, this, [this, Command] {
-          Guarded([this, Command] {
-            if (MsEd1) (MsEd1.get()->*Command)();
-          });
-        });
-      }
-      *B.Member = A;
-    }
-  };
-  Fill(ToolBar4,
-       {{&ToolButton38, "ToolButton38", "Update", "Update", &TMsEdit::UpdateGroupsAndRebuild},
-        {&ToolButton39, "ToolButton39", "Insert", "Insert", nullptr},
-        {&ToolButton70, "ToolButton70", "Clone", "Clone\r+Shift - clone to another mesh ...",
-         &TMsEdit::CloneOrCopyFaceGroup},
-        {&ToolButton40, "ToolButton40", "Delete", "Delete", &TMsEdit::DeleteSelectedGroup},
-        {&ToolButton43, "ToolButton43", "Up", "Move up", &TMsEdit::MoveGroupUp},
-        {&ToolButton44, "ToolButton44", "Down", "Move down", &TMsEdit::MoveGroupDown},
-        {&ToolButton45, "ToolButton45", "Rename", "Rename ... (F2)", &TMsEdit::RenameSelectedGroup},
-        {&ToolButton63, "ToolButton63", "Material", "Change material ...",
-         &TMsEdit::ChangeGroupMaterials}});
-  ToolButton39->setEnabled(true);
-  connect(ToolButton39, &QAction::triggered, this,
-          [this] { Guarded([this] { InsertGroupMain("", true, true); }); });
-
-  Fill(
-      ToolBar1,
-      {{&ToolButton1, "ToolButton1", "Update", "Update\rSynchronize TListBox",
-        &TMsEdit::UpdatePointsList},
-       {&ToolButton4, "ToolButton4", "Add",
-        "Add point ...\r+Shift - at the work point\r+Ctrl - "
-        "insert at the current row",
-        &TMsEdit::AddPoint},
-       {&ToolButton2, "ToolButton2", "Clone", "Clone selected points",
-        &TMsEdit::CloneSelectedPoints},
-       {&ToolButton3, "ToolButton3", "Delete", "Delete selected points",
-        &TMsEdit::DeleteSelectedPoints},
-       {&ToolButton5, "ToolButton5", "Up", "Move selected points up", &TMsEdit::MovePointsUp},
-       {&ToolButton6, "ToolButton6", "Down", "Move selected points down", &TMsEdit::MovePointsDown},
-       {&ToolButton9, "ToolButton9", "All", "Deselect/Select All",
-        &TMsEdit::SelectDeselectAllPoints},
-       {&ToolButton37, "ToolButton37", "Inv", "Inverse selection",
-        &TMsEdit::InversePointsSelection},
-       {&ToolButton24, "ToolButton24", "Trigs",
-        "Select triangles with 1 or more selected points\r+Shift - Select triangles with 2 or "
-        "more selected points\r+Control - Select triangles with 3 or more selected points",
-        &TMsEdit::SelectTrianglesWithSelectedPoints},
-       {&ToolButton34, "ToolButton34", "Trigs3",
-        "Select triangles with \rexactly 3 selected points",
-        &TMsEdit::SelectTrianglesWithThreeSelectedPoints},
-       {&ToolButton26, "ToolButton26", "Combine",
-        "Combine selected nearest points ...\r+Shift - calc point distance", nullptr},
-       {&ToolButton27, "ToolButton27", "Unused", "Delete unused selected points", nullptr},
-       {&ToolButton8, "ToolButton8", "Snap",
-        "Snap selected points together ...\r+Shift - snap to grid\r+Ctrl - move to nearest "
-        "point\r+Alt - keep distance to Work point.",
-        nullptr},
-       {&ToolButton59, "ToolButton59", "Mirror",
-        "Mirror ...\rSpecial rotation for selected points\r+Shift - default matrix <-> "
-        "point-axis matrix",
-        nullptr},
-       {&ToolButton41, "ToolButton41", "Delaunay", "Create triangles from selected points",
-        nullptr}});
-
-  // The triangle commands add their own buttons (once); the mesh library's commands that are not
-  // available yet get a row of their own under them.
-  AddTriangleToolButtons(ToolBar2);
-  auto* LibraryBar = new QToolBar(ToolBar2->parentWidget());
-  LibraryBar->setObjectName(QStringLiteral("ToolBar2Library"));
-  LibraryBar->setToolButtonStyle(Qt::ToolButtonTextOnly);
-  if (auto* Layout = qobject_cast<QVBoxLayout*>(ToolBar2->parentWidget()->layout()))
-    Layout->insertWidget(1, LibraryBar);
-  Fill(LibraryBar,
-       {{&ToolButton21, "ToolButton21", "Sub4",
-         "Subdivide each of selected\rtriangles to 4 parts\r+Shift - with normals", nullptr},
-        {&ToolButton51, "ToolButton51", "Join",
-         "Join selected triangles\r+Shift - joint selected triangles Type 2.", nullptr},
-        {&ToolButton64, "ToolButton64", "Contour",
-         "Build a contour ...\r+Shift - \"Hollow\" function", nullptr},
-        {&ToolButton17, "ToolButton17", "Texturate", "Texturate 2 selected triangles", nullptr}});
-  // The texturing of two triangles is reached through its forwarder only.
-  ToolButton17->setVisible(false);
-
   // The main tool bar's switches.
   ToolBar3 = addToolBar(QStringLiteral("Selection"));
   ToolBar3->setObjectName(QStringLiteral("ToolBar3"));
@@ -342,30 +160,6 @@ void TForm1::InstallEditingCommands() {
     return true;
   };
 
-  // The points list: its selection is the points' selection, its rows are drawn by the
-  // controller, a middle click flies to the point.
-  if (ListView1) {
-    ListView1->setItemDelegate(new TPointsListDelegate(ListView1, [this] { return MsEd1.get(); }));
-    connect(MeshLists->Points.Selection(), &QItemSelectionModel::selectionChanged, this, [this] {
-      Guarded([this] {
-        if (MsEd1) MsEd1->PointsListChange();
-      });
-    });
-    new TMiddleClickFilter(ListView1, [this](int32_t Row) {
-      Guarded([this, Row] {
-        if (MsEd1) MsEd1->PointsListMouseDown(true, Row);
-      });
-    });
-  }
-  if (CheckListBox1) {
-    connect(CheckListBox1, &QListView::clicked, this,
-            [this] { Guarded([this] { ClickOnGroups(); }); });
-    new TMiddleClickFilter(CheckListBox1, [this](int32_t Row) {
-      Guarded([this, Row] {
-        if (MsEd1) MsEd1->GroupsListMouseDown(true, Row);
-      });
-    });
-  }
   MeshLists->FaceGroups.OnCheckChanged = [this](int32_t) {
     if (MsEd1) MsEd1->GroupsListClickCheck();
   };
@@ -448,10 +242,6 @@ void TForm1::InverseNormalsForPrim(TMeshA& Mesh, int32_t Group, int32_t First) {
   ::InverseNormalsForPrim(Mesh, Group, First);
 }
 
-void TForm1::InsertGroupMain(const std::string& Name, bool AskName, bool AddUndo) {
-  if (MsEd1) MsEd1->InsertGroupMain(Name, AskName, AddUndo);
-}
-
 int32_t TForm1::InsertGroup(int32_t Position, const std::string& Name, bool AskName, bool AddUndo) {
   return MsEd1 ? MsEd1->InsertGroup(Position, Name, AskName, AddUndo) : -1;
 }
@@ -462,10 +252,6 @@ int32_t TForm1::DeleteGroup(int32_t Index) {
 
 int32_t TForm1::GruoupRename(int32_t Index) {
   return MsEd1 ? MsEd1->RenameGroup(Index) : -1;
-}
-
-void TForm1::ClickOnGroups() {
-  if (MsEd1) MsEd1->ClickOnGroups();
 }
 
 void TForm1::UpdatePointEditor() {

@@ -49,45 +49,45 @@ struct EditingCommandsTest : TShownMainWindow {
 };
 
 TEST_F(EditingCommandsTest, PointButtonsEditTheCurrentMeshWithUndo) {
-  Form->ToolButton9->trigger();  // select all
+  Child<QAction>("ToolButton9")->trigger();  // select all
   for (const TPointA& p : MeshA1[0].Points) EXPECT_TRUE(p.IsSelected());
   EXPECT_EQ(Form->Undo1->text(), "Undo Select all points");
-  Form->ToolButton2->trigger();  // clone
+  Child<QAction>("ToolButton2")->trigger();  // clone
   EXPECT_EQ(MeshA1[0].Points.size(), 8u);
   EXPECT_EQ(Form->PointPositions.Count(), 8);
   EXPECT_EQ(Form->StatusText(3), "Cloned: 4 points. Points Count: 8");
-  Form->ToolButton3->trigger();  // delete the copies
+  Child<QAction>("ToolButton3")->trigger();  // delete the copies
   EXPECT_EQ(MeshA1[0].Points.size(), 4u);
-  EXPECT_EQ(Form->ListView1->model()->rowCount(), 4);
+  EXPECT_EQ(Child<QListView>("ListView1")->model()->rowCount(), 4);
   EXPECT_EQ(Form->Undo1->text(), "Undo Delete points");
   Form->Undo1->trigger();
   EXPECT_EQ(MeshA1[0].Points.size(), 8u);
 }
 
 TEST_F(EditingCommandsTest, ClickingAPointsRowSelectsThePoint) {
-  Form->ToolButton1->trigger();  // update the list from the points
-  QListView* List = Form->ListView1;
+  Child<QAction>("ToolButton1")->trigger();  // update the list from the points
+  QListView* List = Child<QListView>("ListView1");
   const QRect R = List->visualRect(List->model()->index(2, 0));
   QTest::mouseClick(List->viewport(), Qt::LeftButton, {}, R.center());
   EXPECT_TRUE(MeshA1[0].Points[2].IsSelected());
   EXPECT_FALSE(MeshA1[0].Points[1].IsSelected());
   EXPECT_EQ(Form->PointColors[2], (TVector{1, 0, 0, 1}));
-  Form->ToolButton24->trigger();  // triangles with a selected point
+  Child<QAction>("ToolButton24")->trigger();  // triangles with a selected point
   EXPECT_TRUE(MeshA1[0].FaceG[0].FgTrig[0].IsSelected());
   EXPECT_EQ(Form->StatusText(3), "2 triangles selected.");
 }
 
 TEST_F(EditingCommandsTest, FaceGroupButtons) {
-  Form->ToolButton70->trigger();  // clone the current group
+  Child<QAction>("ToolButton70")->trigger();  // clone the current group
   ASSERT_EQ(MeshA1[0].FaceG.size(), 2u);
   EXPECT_EQ(MeshA1[0].FaceG[1].Name, "Face2");
-  EXPECT_EQ(Form->CheckListBox1->model()->rowCount(), 2);
-  Form->ToolButton44->trigger();  // move down
+  EXPECT_EQ(Child<QListView>("CheckListBox1")->model()->rowCount(), 2);
+  Child<QAction>("ToolButton44")->trigger();  // move down
   EXPECT_EQ(FaceCur, 1);
   EXPECT_EQ(Form->Undo1->text(), "Undo Move group down");
-  Form->ToolButton40->trigger();  // delete
+  Child<QAction>("ToolButton40")->trigger();  // delete
   EXPECT_EQ(MeshA1[0].FaceG.size(), 1u);
-  EXPECT_EQ(Form->CheckListBox1->model()->rowCount(), 1);
+  EXPECT_EQ(Child<QListView>("CheckListBox1")->model()->rowCount(), 1);
 }
 
 TEST_F(EditingCommandsTest, SelectionAndInsertModes) {
@@ -115,12 +115,14 @@ TEST_F(EditingCommandsTest, SelectionAndInsertModes) {
 }
 
 TEST_F(EditingCommandsTest, CommandsNotAvailableAreDisabledWithTheirHints) {
-  for (QAction* A : {Form->ToolButton26, Form->ToolButton8, Form->ToolButton59, Form->ToolButton27,
-                     Form->ToolButton41, Form->Lightschemes1}) {
+  for (QAction* A : {Child<QAction>("ToolButton26"), Child<QAction>("ToolButton8"),
+                     Child<QAction>("ToolButton59"), Child<QAction>("ToolButton27"),
+                     Child<QAction>("ToolButton41"), Form->Lightschemes1}) {
     EXPECT_FALSE(A->isEnabled()) << A->objectName().toStdString();
   }
-  EXPECT_TRUE(Form->ToolButton8->toolTip().startsWith("Snap selected points together ..."));
-  EXPECT_FALSE(Form->ToolButton17->isVisible());
+  EXPECT_TRUE(
+      Child<QAction>("ToolButton8")->toolTip().startsWith("Snap selected points together ..."));
+  EXPECT_FALSE(Child<QAction>("ToolButton17")->isVisible());
 }
 
 TEST_F(EditingCommandsTest, InfoEditorEditsTheDocumentsInfo) {

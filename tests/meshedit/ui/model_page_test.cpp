@@ -48,33 +48,34 @@ struct ModelPageTest : TShownMainWindow {
 };
 
 TEST_F(ModelPageTest, ListsShowTheModel) {
-  ASSERT_EQ(Form->CheckListBox2->model()->rowCount(), 2);
-  EXPECT_EQ(Row(Form->CheckListBox2, 1), "m Cone");
-  EXPECT_EQ(Form->CheckListBox2->currentIndex().row(), 0);
-  EXPECT_EQ(Row(Form->CheckListBox1, 0), "FG - ");
-  EXPECT_EQ(Form->ListView1->model()->rowCount(), 3);
-  EXPECT_EQ(Form->ListView2->model()->rowCount(), 2);
-  EXPECT_EQ(Form->ListView3->model()->rowCount(), 1);
+  ASSERT_EQ(Child<QListView>("CheckListBox2")->model()->rowCount(), 2);
+  EXPECT_EQ(Row(Child<QListView>("CheckListBox2"), 1), "m Cone");
+  EXPECT_EQ(Child<QListView>("CheckListBox2")->currentIndex().row(), 0);
+  EXPECT_EQ(Row(Child<QListView>("CheckListBox1"), 0), "FG - ");
+  EXPECT_EQ(Child<QListView>("ListView1")->model()->rowCount(), 3);
+  EXPECT_EQ(Child<QListView>("ListView2")->model()->rowCount(), 2);
+  EXPECT_EQ(Child<QListView>("ListView3")->model()->rowCount(), 1);
   EXPECT_EQ(Form->PointPositions.Count(), 3);
 }
 
 TEST_F(ModelPageTest, ClickingAMeshMakesItCurrent) {
   MeshA1[1].Points.resize(4);
-  const QRect R = Form->CheckListBox2->visualRect(Form->CheckListBox2->model()->index(1, 0));
-  QTest::mouseClick(Form->CheckListBox2->viewport(), Qt::LeftButton, {}, R.center());
+  const QRect R = Child<QListView>("CheckListBox2")
+                      ->visualRect(Child<QListView>("CheckListBox2")->model()->index(1, 0));
+  QTest::mouseClick(Child<QListView>("CheckListBox2")->viewport(), Qt::LeftButton, {}, R.center());
   EXPECT_EQ(MeshCur, 1);
-  EXPECT_EQ(Form->ListView1->model()->rowCount(), 4);
+  EXPECT_EQ(Child<QListView>("ListView1")->model()->rowCount(), 4);
   EXPECT_EQ(Form->PointPositions.Count(), 4);
 }
 
 TEST_F(ModelPageTest, DeleteUndoAndRedoThroughTheMenus) {
-  Form->ToolButton54->trigger();
+  Child<QAction>("ToolButton54")->trigger();
   EXPECT_EQ(MeshA1.size(), 1u);
   EXPECT_EQ(Form->Undo1->text(), "Undo Delete mesh");
   EXPECT_TRUE(Form->Undo1->isEnabled());
   Form->Undo1->trigger();
   ASSERT_EQ(MeshA1.size(), 2u);
-  EXPECT_EQ(Form->CheckListBox2->model()->rowCount(), 2);
+  EXPECT_EQ(Child<QListView>("CheckListBox2")->model()->rowCount(), 2);
   EXPECT_EQ(Form->Redo1->text(), "Redo  Before undo");
   // Both display copies were rebuilt before the command returned.
   EXPECT_EQ(Form->DisplayCopies->Current->MeshObjects.Count(), 1);
@@ -89,7 +90,7 @@ TEST_F(ModelPageTest, DeleteUndoAndRedoThroughTheMenus) {
 TEST_F(ModelPageTest, UndoKeepsTheDocumentsNameAndCaption) {
   Form->ModelFileName = "box.vxm";
   Form->SetFormCaption("box.vxm - Vexmo 3D");
-  Form->ToolButton54->trigger();
+  Child<QAction>("ToolButton54")->trigger();
   Form->Undo1->trigger();
   EXPECT_EQ(MeshA1.size(), 2u);
   EXPECT_EQ(Form->ModelFileName, "box.vxm");
@@ -97,7 +98,7 @@ TEST_F(ModelPageTest, UndoKeepsTheDocumentsNameAndCaption) {
 }
 
 TEST_F(ModelPageTest, UncheckingAMeshHidesItAtOnce) {
-  QAbstractItemModel* Model = Form->CheckListBox2->model();
+  QAbstractItemModel* Model = Child<QListView>("CheckListBox2")->model();
   Model->setData(Model->index(1, 0), Qt::Unchecked, Qt::CheckStateRole);
   EXPECT_FALSE(MeshA1[1].Visible);
   EXPECT_EQ(Form->DisplayCopies->Upper->MeshObjects.Count(), 0);
@@ -111,11 +112,11 @@ TEST_F(ModelPageTest, RefreshingPastTheLastMeshEmptiesTheLists) {
   Form->UpdateAllMeshesAndChilds(1, 5);
   EXPECT_EQ(MeshCur, 1);
   EXPECT_EQ(FaceCur, -1);
-  EXPECT_EQ(Form->CheckListBox2->currentIndex().row(), 1);
+  EXPECT_EQ(Child<QListView>("CheckListBox2")->currentIndex().row(), 1);
   Form->UpdateAllMeshesAndChilds(2, 0);
   EXPECT_EQ(MeshCur, -1);
-  EXPECT_EQ(Form->ListView1->model()->rowCount(), 0);
-  EXPECT_EQ(Form->CheckListBox2->model()->rowCount(), 0);
+  EXPECT_EQ(Child<QListView>("ListView1")->model()->rowCount(), 0);
+  EXPECT_EQ(Child<QListView>("CheckListBox2")->model()->rowCount(), 0);
   EXPECT_EQ(Form->PointPositions.Count(), 0);
 }
 
