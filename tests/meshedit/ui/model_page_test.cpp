@@ -1,3 +1,5 @@
+#include "app/ui/model_page.h"
+
 #include <gtest/gtest.h>
 
 #include <QAction>
@@ -5,7 +7,9 @@
 #include <QListView>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QToolBar>
 #include <memory>
+#include <stdexcept>
 
 #include "../../main_window_fixture.h"
 #include "app/ui/main_window.h"
@@ -134,6 +138,63 @@ TEST_F(ModelPageTest, TheDisplayCopiesAndPointsAreInTheScene) {
   EXPECT_EQ(Form->GLPoints01->Positions.Count(), 3);
   QTest::qWait(200);
   Form->grab().save(QDir::temp().filePath("vexmo3d_model_page.png"));
+}
+
+}  // namespace
+
+namespace {
+
+// The page's tool bars, built from their tables: the buttons in order, the ones not available yet
+// disabled, the hints on several lines.
+TEST_F(ModelPageTest, ToolBarsCarryTheirButtonsInOrder) {
+  const struct {
+    const char* Bar;
+    QStringList Captions;
+    QStringList Disabled;
+  } Bars[] = {
+      {"ToolBar6",
+       {"Update", "Insert ...", "Clone", "Delete", "Rename ...", "Move up", "Move down"},
+       {}},
+      {"ToolBar4", {"Update", "Insert", "Clone", "Delete", "Up", "Down", "Rename", "Material"}, {}},
+      {"ToolBar1",
+       {"Update", "Add", "Clone", "Delete", "Up", "Down", "All", "Inv", "Trigs", "Trigs3",
+        "Combine", "Unused", "Snap", "Mirror", "Delaunay"},
+       {"ToolButton26", "ToolButton27", "ToolButton8", "ToolButton59", "ToolButton41"}},
+      {"ToolBar2",
+       {"Update", "Clone", "Delete", "Up", "Down", "All", "Inverse", "To group", "Invert",
+        "3 parts", "Turn edge", "To camera", "2 to 4", "Extract points", "Select points",
+        "Extract tx", "Select tx", "Clean", "Smoothing groups panel ..."},
+       {}},
+      {"ToolBar2Library",
+       {"Sub4", "Join", "Contour", "Texturate"},
+       {"ToolButton21", "ToolButton51", "ToolButton64", "ToolButton17"}},
+  };
+  for (const auto& B : Bars) {
+    auto* Bar = Child<QToolBar>(B.Bar);
+    ASSERT_NE(Bar, nullptr);
+    QStringList Captions, Disabled;
+    for (QAction* A : Bar->actions()) {
+      Captions << A->text();
+      if (!A->isEnabled()) Disabled << A->objectName();
+    }
+    EXPECT_EQ(Captions, B.Captions) << B.Bar;
+    EXPECT_EQ(Disabled, B.Disabled) << B.Bar;
+  }
+  EXPECT_EQ(Child<QAction>("ToolButton4")->toolTip(),
+            "Add point ...\n+Shift - at the work point\n+Ctrl - insert at the current row");
+  EXPECT_EQ(Child<QAction>("ToolButton70")->toolTip(), "Clone\n+Shift - clone to another mesh ...");
+  EXPECT_FALSE(Child<QAction>("ToolButton17")->isVisible());
+  // The triangle's "Move down" keeps its own name beside the mesh tool bar's "Clone".
+  EXPECT_EQ(Child<QAction>("ToolButton16")->text(), "Clone");
+  EXPECT_EQ(Child<QAction>("ToolButton16Trig")->text(), "Down");
+}
+
+// A command's failure goes to the status bar, not to the event loop.
+TEST_F(ModelPageTest, PageCommandsReportFailuresInTheStatusBar) {
+  auto* Page = Child<TModelPage>("TabSheet1");
+  ASSERT_NE(Page, nullptr);
+  Page->RunCommand([] { throw std::runtime_error("Broken command"); });
+  EXPECT_EQ(Form->StatusText(3), "Broken command");
 }
 
 }  // namespace
