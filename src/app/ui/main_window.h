@@ -27,7 +27,6 @@ class QActionGroup;
 class QComboBox;
 class QFrame;
 class QLabel;
-class QListView;
 class QToolBar;
 class TUndoA;
 class TUndoTx;
@@ -47,9 +46,6 @@ class QToolBar;
 class QToolButton;
 class TFilesHistoryMenu;
 class TForm2;
-class TAFVEdit;
-class TFFloatEdit;
-class TTexturePointPicker;
 class TFormSmooth;
 class TGLLinesInVis;
 class TMainScene;
@@ -57,10 +53,7 @@ class TModelPage;
 class TMousePage;
 class TWorkPointBar;
 class TGLSceneViewer;
-class QCheckBox;
 class TGLBaseSceneObject;
-class QDoubleSpinBox;
-class QRadioButton;
 class QEvent;
 struct TGLRenderContextInfo;
 
@@ -267,7 +260,7 @@ class TForm1 : public QMainWindow {
   // Runs a handler so that no exception reaches the event loop; the message goes to the status bar.
   void Guarded(const std::function<void()>& Handler);
 
-  // ---- Mesh editor wiring (main_window_meshedit.cpp) ----
+  // ---- Mesh editor wiring and the model page (main_window_meshedit.cpp) ----
  public:
   QAction* Undo1 = nullptr;
   QAction* Redo1 = nullptr;
@@ -321,7 +314,7 @@ class TForm1 : public QMainWindow {
   int32_t InsertTextureCoord(int32_t Index, int32_t Layer, float U, float V);
   bool CloneSelTrigsWithPoins();
 
-  // ---- Editing commands (main_window_ptcmd.cpp) ----
+  // ---- Selection and insert modes, the info editor (main_window_selection_modes.cpp) ----
  public:
   QToolBar* ToolBar3 = nullptr;  // selection and insert modes, lighting
   QAction *ToolButton72 = nullptr, *ToolButton60 = nullptr, *ToolButton74 = nullptr,
@@ -479,8 +472,8 @@ class TForm1 : public QMainWindow {
   void BuildWorkPointMenus();
   void WorkPointFirstShow();
   TWorkPointBar* WorkPointBar = nullptr;
-  // ---- Mesh editor: clone dialog, proxy copies, point editors, smoothing groups
-  // (main_window_msgaps.cpp) ----
+  // ---- Mesh editor: clone dialog, proxy copies, the mesh library's services, the point
+  // editors' handlers, smoothing groups (main_window_mesh_services.cpp) ----
  public:
   TForm2* Form2 = nullptr;  // "Clone all faces"
   // The lines object that draws TriangleLineNodes (absent without viewports).
