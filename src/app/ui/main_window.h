@@ -82,11 +82,11 @@ class TForm1 : public QMainWindow {
   QWidget* TabSheet4 = nullptr;   // "animation"
   QWidget* TabSheet17 = nullptr;  // "physics"
   QTabWidget* PageControl7 = nullptr;
-  QWidget* TabSheet22 = nullptr;       // "skeleton"
-  QWidget* TabSheet23 = nullptr;       // "morph"
-  QWidget* TabSheet27 = nullptr;       // "scenario"
+  QWidget* TabSheet22 = nullptr;   // "skeleton"
+  QWidget* TabSheet23 = nullptr;   // "morph"
+  QWidget* TabSheet27 = nullptr;   // "scenario"
   QComboBox* ComboBox7 = nullptr;  // primitives
-  QFrame* Panel30 = nullptr;           // the viewports' panel
+  QFrame* Panel30 = nullptr;       // the viewports' panel
   QStatusBar* StatusBar1 = nullptr;
   QMenu* File1 = nullptr;
   QMenu* FilesHistory1 = nullptr;  // "Reopen"

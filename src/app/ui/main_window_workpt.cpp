@@ -194,7 +194,9 @@ void TForm1::BuildWorkPointMenus() {
       [this] {
         return WorkPointBar->PivotAtWorkPoint() ? QStringLiteral("1") : QStringLiteral("0");
       },
-      [this](const QString& Text) { WorkPointBar->SetPivotAtWorkPoint(Text == QStringLiteral("1")); });
+      [this](const QString& Text) {
+        WorkPointBar->SetPivotAtWorkPoint(Text == QStringLiteral("1"));
+      });
 }
 
 void TForm1::WorkPointFirstShow() {
