@@ -51,6 +51,7 @@ class TGLLinesInVis;
 class TMainScene;
 class TModelPage;
 class TMousePage;
+class TSelectionBar;
 class TWorkPointBar;
 class TGLSceneViewer;
 class TGLBaseSceneObject;
@@ -316,10 +317,6 @@ class TForm1 : public QMainWindow {
 
   // ---- Selection and insert modes, the info editor (main_window_selection_modes.cpp) ----
  public:
-  QToolBar* ToolBar3 = nullptr;  // selection and insert modes, lighting
-  QAction *ToolButton72 = nullptr, *ToolButton60 = nullptr, *ToolButton74 = nullptr,
-          *ToolButton77 = nullptr, *ToolButton10 = nullptr;
-  QToolButton* ToolButton7 = nullptr;  // Lighting
   QMenu* Selectiontype1 = nullptr;
   QAction *selectpoints1 = nullptr, *selecttriangles2 = nullptr, *selectall1 = nullptr;
   QAction* Insertmode1 = nullptr;
@@ -332,10 +329,13 @@ class TForm1 : public QMainWindow {
   std::function<bool(std::string& Text)> AskInfoText;
 
   void ChangeSelectionMode(bool Points, bool All);
-  // Sender: a selection tool button or menu item, by its tag; others are ignored.
+  // Sender: a selection menu item, by its tag; others are ignored.
   void ToolButton72Click(QAction* Sender);
-  // Sender: ToolButton77 (inverts the menu item's check) or Insertmode1 (its own check).
-  void ToolButton77Click(QAction* Sender);
+  // A selection switch of the menu or the tool bar, by its tag.
+  void SelectionSwitchClick(int Tag);
+  // From the tool bar's "Insert" (inverts the menu item's check) or from Insertmode1 (its own
+  // check).
+  void ToolButton77Click(bool FromToolButton);
   void PageControl2Change();
   void VXMeditinfo1Click();
   void InverseNormalsForPrim(TMeshA& Mesh, int32_t Group, int32_t First);
@@ -350,6 +350,7 @@ class TForm1 : public QMainWindow {
  private:
   void BuildEditingCommands();
   void InstallEditingCommands();
+  TSelectionBar* ToolBar3 = nullptr;  // selection and insert modes, lighting
   void UpdatePaintingPanel();
 
   // ---- File commands (main_window_file.cpp) ----

@@ -7,14 +7,13 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QTabWidget>
-#include <QToolBar>
-#include <QToolButton>
 
 #include "app/editing_modes.h"
 #include "app/file_dispatch.h"
 #include "app/key_state.h"
 #include "app/ui/main_scene.h"
 #include "app/ui/main_window.h"
+#include "app/ui/selection_bar.h"
 #include "app/ui/viewport_manager.h"
 #include "common/core_routines.h"
 #include "common/ui/input_dialogs.h"
@@ -38,36 +37,13 @@ QString FromModel(const std::string& S) {
 
 void TForm1::BuildEditingCommands() {
   // The main tool bar's switches.
-  ToolBar3 = addToolBar(QStringLiteral("Selection"));
-  ToolBar3->setObjectName(QStringLiteral("ToolBar3"));
-  ToolBar3->setToolButtonStyle(Qt::ToolButtonTextOnly);
-  const auto Switch = [this](const char* Name, const char* Caption, const char* Hint, int Tag) {
-    QAction* A = ToolBar3->addAction(QLatin1String(Caption));
-    A->setObjectName(QLatin1String(Name));
-    A->setToolTip(QLatin1String(Hint));
-    A->setCheckable(true);
-    A->setData(Tag);
-    return A;
-  };
-  ToolButton72 = Switch("ToolButton72", "Vertex", "Select vertex by mouse ( F1 )", 0);
-  ToolButton60 = Switch("ToolButton60", "Triangles", "Select triangles by mouse ( F1 )", 1);
-  ToolButton74 =
-      Switch("ToolButton74", "Visible", "Enable: select only visible vertex/triangles ( F2 )", 3);
-  ToolButton77 = Switch("ToolButton77", "Insert", "Enable : Insert points/triangles mode", -1);
-  ToolButton7 = new QToolButton(ToolBar3);
-  ToolButton7->setObjectName(QStringLiteral("ToolButton7"));
-  ToolBar3->addWidget(ToolButton7);
-  // The button shows the menu item's state: it takes Lighting1's check and runs its handler.
-  if (Lighting1) ToolButton7->setDefaultAction(Lighting1);
-  ToolButton10 = ToolBar3->addAction(QStringLiteral("Light schemes"));
-  ToolButton10->setObjectName(QStringLiteral("ToolButton10"));
-  ToolButton10->setToolTip(QStringLiteral("Light schemes ..."));
-  ToolButton10->setEnabled(false);
-  for (QAction* A : {ToolButton72, ToolButton60, ToolButton74})
-    connect(A, &QAction::triggered, this,
-            [this, A] { Guarded([this, A] { ToolButton72Click(A); }); });
-  connect(ToolButton77, &QAction::triggered, this,
-          [this] { Guarded([this] { ToolButton77Click(ToolButton77); }); });
+  ToolBar3 = new TSelectionBar(Lighting1, this);
+  addToolBar(ToolBar3);
+  connect(ToolBar3, &TSelectionBar::SelectionClicked, this,
+          [this](int Tag) { SelectionSwitchClick(Tag); });
+  connect(ToolBar3, &TSelectionBar::InsertClicked, this, [this] { ToolButton77Click(true); });
+  connect(ToolBar3, &TSelectionBar::CommandFailed, this,
+          [this](const QString& Message) { SetStatusText(3, Message); });
 
   // Edit > Selection type, Insert mode, Light schemes; File > VXMfile info.
   Edit1->addSeparator();
@@ -90,7 +66,7 @@ void TForm1::BuildEditingCommands() {
   Insertmode1->setCheckable(true);
   Insertmode1->setShortcut(QKeySequence(Qt::Key_F3));
   connect(Insertmode1, &QAction::triggered, this,
-          [this] { Guarded([this] { ToolButton77Click(Insertmode1); }); });
+          [this] { Guarded([this] { ToolButton77Click(false); }); });
   Lightschemes1 = Edit1->addAction(QStringLiteral("Light schemes ..."));
   Lightschemes1->setObjectName(QStringLiteral("Lightschemes1"));
   Lightschemes1->setEnabled(false);
@@ -172,9 +148,7 @@ void TForm1::InstallEditingCommands() {
 
 void TForm1::ChangeSelectionMode(bool Points, bool All) {
   SelectionMode = SelectionModeFromFlags(Points, All);
-  if (ToolButton72) ToolButton72->setChecked(Points);
-  if (ToolButton60) ToolButton60->setChecked(!Points);
-  if (ToolButton74) ToolButton74->setChecked(!All);
+  if (ToolBar3) ToolBar3->ShowSelectionMode(Points, All);
   if (selectpoints1) selectpoints1->setChecked(Points);
   if (selecttriangles2) selecttriangles2->setChecked(!Points);
   if (selectall1) selectall1->setChecked(!All);
@@ -184,16 +158,20 @@ void TForm1::ToolButton72Click(QAction* Sender) {
   if (!Sender) return;
   bool Ok = false;
   const int Tag = Sender->data().toInt(&Ok);
+  if (Ok) SelectionSwitchClick(Tag);
+}
+
+void TForm1::SelectionSwitchClick(int Tag) {
   uint8_t Mode = 0;
-  if (!Ok || !SelectionModeAfterClick(Tag, SelectionMode, Mode)) return;
+  if (!SelectionModeAfterClick(Tag, SelectionMode, Mode)) return;
   ChangeSelectionMode(SelectionModePoints(Mode), SelectionModeAll(Mode));
 }
 
-void TForm1::ToolButton77Click(QAction* Sender) {
+void TForm1::ToolButton77Click(bool FromToolButton) {
   if (!Insertmode1) return;
-  if (Sender == ToolButton77) Insertmode1->setChecked(!Insertmode1->isChecked());
+  if (FromToolButton) Insertmode1->setChecked(!Insertmode1->isChecked());
   InsertMode = Insertmode1->isChecked();
-  if (ToolButton77) ToolButton77->setChecked(InsertMode);
+  if (ToolBar3) ToolBar3->ShowInsertMode(InsertMode);
   UpdatePaintingPanel();
 }
 

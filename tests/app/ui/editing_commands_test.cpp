@@ -92,13 +92,13 @@ TEST_F(EditingCommandsTest, FaceGroupButtons) {
 
 TEST_F(EditingCommandsTest, SelectionAndInsertModes) {
   EXPECT_EQ(Form->SelectionMode, 0);
-  EXPECT_TRUE(Form->ToolButton72->isChecked());
-  Form->ToolButton74->trigger();
+  EXPECT_TRUE(Child<QAction>("ToolButton72")->isChecked());
+  Child<QAction>("ToolButton74")->trigger();
   EXPECT_EQ(Form->SelectionMode, 1);
-  Form->ToolButton60->trigger();
+  Child<QAction>("ToolButton60")->trigger();
   EXPECT_EQ(Form->SelectionMode, 3);
   EXPECT_TRUE(Form->selecttriangles2->isChecked());
-  EXPECT_FALSE(Form->ToolButton72->isChecked());
+  EXPECT_FALSE(Child<QAction>("ToolButton72")->isChecked());
   Form->selectall1->trigger();
   Form->selectall1->trigger();
   EXPECT_EQ(Form->SelectionMode, 3);
@@ -107,8 +107,8 @@ TEST_F(EditingCommandsTest, SelectionAndInsertModes) {
 
   Form->Insertmode1->trigger();
   EXPECT_TRUE(Form->InsertMode);
-  EXPECT_TRUE(Form->ToolButton77->isChecked());
-  Form->ToolButton77->trigger();
+  EXPECT_TRUE(Child<QAction>("ToolButton77")->isChecked());
+  Child<QAction>("ToolButton77")->trigger();
   EXPECT_FALSE(Form->InsertMode);
   EXPECT_FALSE(Form->Insertmode1->isChecked());
   EXPECT_EQ(Form->Insertmode1->shortcut(), QKeySequence(Qt::Key_F3));
@@ -142,12 +142,28 @@ TEST_F(EditingCommandsTest, InfoEditorEditsTheDocumentsInfo) {
   EXPECT_EQ(Seen, "Made by hand");
 }
 
+TEST_F(EditingCommandsTest, SelectionBarCarriesItsSwitchesInOrder) {
+  auto* Bar = Child<QToolBar>("ToolBar3");
+  ASSERT_NE(Bar, nullptr);
+  QStringList Names, Tags;
+  for (QAction* A : Bar->actions()) {
+    QWidget* W = Bar->widgetForAction(A);
+    Names << (A->objectName().isEmpty() && W != nullptr ? W->objectName() : A->objectName());
+    if (A->isCheckable() && A->data().isValid()) Tags << A->data().toString();
+  }
+  EXPECT_EQ(Names, (QStringList{"ToolButton72", "ToolButton60", "ToolButton74", "ToolButton77",
+                                "ToolButton7", "ToolButton10"}));
+  EXPECT_EQ(Tags, (QStringList{"0", "1", "3", "-1"}));
+  EXPECT_FALSE(Child<QAction>("ToolButton10")->isEnabled());
+  EXPECT_EQ(Child<QAction>("ToolButton10")->toolTip(), "Light schemes ...");
+}
+
 TEST_F(EditingCommandsTest, LightingButtonFollowsTheMenuItem) {
-  ASSERT_NE(Form->ToolButton7, nullptr);
+  ASSERT_NE(Child<QToolButton>("ToolButton7"), nullptr);
   const bool Was = Form->Lighting1->isChecked();
-  Form->ToolButton7->click();
+  Child<QToolButton>("ToolButton7")->click();
   EXPECT_NE(Form->Lighting1->isChecked(), Was);
-  EXPECT_EQ(Form->ToolButton7->isChecked(), Form->Lighting1->isChecked());
+  EXPECT_EQ(Child<QToolButton>("ToolButton7")->isChecked(), Form->Lighting1->isChecked());
 }
 
 }  // namespace
