@@ -31,10 +31,10 @@ struct TAxesFrame {
   TMatrix Mi = IdentityHmgMatrix;
 };
 
-TAxesFrame AxesFrame(const std::function<TMatrix()>& Source) {
+// The work point's axes as its lines show them.
+TAxesFrame AxesFrame(const TMatrix& Lines) {
   TAxesFrame F;
-  if (!Source) return F;
-  F.M = Source();
+  F.M = Lines;
   NormalizeMatrix(F.M);
   F.Mi = F.M;
   // Degenerate axes (two parallel rows) give no frame: the world axes stand in.
@@ -79,17 +79,16 @@ void TStepTransforms::StepFinished(uint8_t Scope, bool Morph, bool Changed) {
   if (Changed) {
     // Whole meshes changed: the other meshes' display copies too. The points display is drawn
     // from a copy that only a redraw refreshes.
-    if (Scope != 0) Set(NeedRebuildPassive);
-    Set(NeedRedrawPoints);
-    Set(NeedRebuildCurrent);
-    if (EnableTimer1) EnableTimer1();
+    TChanges C = TChanges(TChange::Points) | TChange::RedrawPoints | TChange::RebuildCurrent;
+    if (Scope != 0) C |= TChange::RebuildPassive;
+    Ed.Doc().Mark(C);
   }
-  if (Morph) Set(NeedUpdateMorphPoints);
+  if (Morph) Ed.Doc().Mark(TChange::UpdateMorphPoints);
   StepDone();
 }
 
 bool TStepTransforms::TextureMode() const {
-  return TexturePage && !(MorphAnimationMode && MorphAnimationMode());
+  return TexturePage && Ed.Host().CurrentPage() != TEditorPage::Morph;
 }
 
 namespace {
@@ -126,7 +125,7 @@ bool ApplyStep(TMsEdit& E, const TTransformTargets& T, TStepKind Kind, TNewPosit
 
 void ReportException(TMsEdit& E, const char* Message) {
   Beep();
-  if (E.Side.ShowMessage) E.Side.ShowMessage(Message);
+  E.Host().ShowMessage(Message);
 }
 
 }  // namespace
@@ -140,7 +139,7 @@ void TStepTransforms::MoveAll(int32_t Index, float Value, TAffineVector& Pending
     }
     TTransformTargets T;
     if (!StepTargets(Ed, T)) return;
-    const TAxesFrame F = WorkAxes ? AxesFrame(WorkAxesMatrix) : TAxesFrame{};
+    const TAxesFrame F = WorkAxes ? AxesFrame(Ed.Doc().WorkPoint.Rotation) : TAxesFrame{};
     bool Changed;
     if (Index < 0) {
       const TAffineVector D = WorkAxes ? VectorRotate(Pending, F.M) : Pending;
@@ -148,8 +147,7 @@ void TStepTransforms::MoveAll(int32_t Index, float Value, TAffineVector& Pending
                           [&D](const TAffineVector& P) { return VectorAdd(P, D); });
     } else {
       const size_t K = static_cast<size_t>(Index > 2 ? 2 : Index);
-      const TAffineVector O =
-          Ed.TransformEnv.WorkPoint ? Ed.TransformEnv.WorkPoint() : TAffineVector{0, 0, 0};
+      const TAffineVector O = Ed.Doc().WorkPoint.Position;
       Changed = ApplyStep(Ed, T, TStepKind::Move, [&](const TAffineVector& P) {
         if (!WorkAxes) {
           TAffineVector R = P;
@@ -162,7 +160,7 @@ void TStepTransforms::MoveAll(int32_t Index, float Value, TAffineVector& Pending
       });
     }
     if (Index < 0 && SquaredAbove(Pending, 0.000081f)) ZeroPending(Pending);
-    Set(NeedRebuildCurrent);
+    Ed.Doc().Mark(TChange::RebuildCurrent);
     StepFinished(T.Scope, T.Morph, Changed);
   } catch (const std::exception&) {
     ReportException(Ed, "Error. Exception on move 1.");
@@ -190,14 +188,13 @@ void TStepTransforms::ScaleAll(TAffineVector& Pending, int32_t& Axis, bool Repea
       Beep();
       return;
     }
-    const TAxesFrame F = WorkAxes ? AxesFrame(WorkAxesMatrix) : TAxesFrame{};
+    const TAxesFrame F = WorkAxes ? AxesFrame(Ed.Doc().WorkPoint.Rotation) : TAxesFrame{};
     const auto InFrame = [&](const TAffineVector& P) {
       return WorkAxes ? VectorRotate(P, F.Mi) : P;
     };
     TAffineVector Centre;
     if (PivotAtWorkPoint) {
-      Centre =
-          InFrame(Ed.TransformEnv.WorkPoint ? Ed.TransformEnv.WorkPoint() : TAffineVector{0, 0, 0});
+      Centre = InFrame(Ed.Doc().WorkPoint.Position);
     } else {
       std::vector<TAffineVector> Local;
       Local.reserve(T.Items.size());
@@ -215,9 +212,7 @@ void TStepTransforms::ScaleAll(TAffineVector& Pending, int32_t& Axis, bool Repea
     });
     ZeroPending(Pending);
     Axis = -1;
-    Set(NeedRedrawPoints);
-    Set(NeedRebuildCurrent);
-    if (EnableTimer1) EnableTimer1();
+    Ed.Doc().Mark(TChanges(TChange::RedrawPoints) | TChange::RebuildCurrent);
     StepFinished(T.Scope, T.Morph, Changed);
   } catch (const std::exception&) {
     ReportException(Ed, "Error. Exception on scale1.");
@@ -239,7 +234,7 @@ void TStepTransforms::RotateAll(TAffineVector& Pending, bool PivotAtWorkPoint, b
       return;
     }
     const TAffineVector Centre = TransformPivot(Ed, T.Positions(), PivotAtWorkPoint);
-    const TAxesFrame F = WorkAxes ? AxesFrame(WorkAxesMatrix) : TAxesFrame{};
+    const TAxesFrame F = WorkAxes ? AxesFrame(Ed.Doc().WorkPoint.Rotation) : TAxesFrame{};
     const bool Changed = ApplyStep(Ed, T, TStepKind::Rotate, [&](const TAffineVector& P) {
       TAffineVector R = VectorSubtract(P, Centre);
       if (WorkAxes) R = VectorRotate(R, F.Mi);
@@ -276,9 +271,8 @@ void TStepTransforms::MoveTexture(int32_t Index, float Value, TAffineVector& Pen
     TxMoveRotateFirstStep = true;
   }
   if (SquaredAbove(Pending, 0.000081f)) ZeroPending(Pending);
-  Set(NeedRepaintTexCoordList);
-  Set(NeedRedrawTexPoints);
-  if (Tx.UpdateTxTrigs) Tx.UpdateTxTrigs();
+  Ed.Doc().Mark(TChanges(TChange::RepaintTexCoordList) | TChange::RedrawTexPoints |
+                TChange::RedrawTexTriangles);
   StepDone();
 }
 
@@ -300,8 +294,7 @@ void TStepTransforms::ScaleTexture(TAffineVector& Pending, int32_t Axis, bool Re
       TxScaleFirstStep = true;
     }
     ZeroPending(Pending);
-    Set(NeedRepaintTexCoordList);
-    Set(NeedRedrawTexPoints);
+    Ed.Doc().Mark(TChanges(TChange::RepaintTexCoordList) | TChange::RedrawTexPoints);
   }
   StepDone();
 }
@@ -322,8 +315,7 @@ void TStepTransforms::RotateTexture(TAffineVector& Pending) {
       TxMoveRotateFirstStep = true;
     }
     ZeroPending(Pending);
-    Set(NeedRepaintTexCoordList);
-    Set(NeedRedrawTexPoints);
+    Ed.Doc().Mark(TChanges(TChange::RepaintTexCoordList) | TChange::RedrawTexPoints);
   }
   StepDone();
 }

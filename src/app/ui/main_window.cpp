@@ -313,7 +313,7 @@ void TForm1::BindClocks() {
   };
   Loop.OnError = [this](const std::string& E) { SetStatusText(3, QString::fromStdString(E)); };
   Loop.ShowStatus = [this](int Panel, const QString& Text) { SetStatusText(Panel, Text); };
-  Loop.Beep = [] { Beep(); };
+  Loop.Beep = [] { ::Beep(); };
   Loop.OpenFirstArgument = [this] { OpenCommandLineFile(); };
   Loop.FrameRate = [this] { return MeasuredFrameRate(); };
 
@@ -349,6 +349,8 @@ void TForm1::BindStoredProperties() {
 void TForm1::Guarded(const std::function<void()>& Handler) {
   try {
     Handler();
+    // What the handler changed reaches the views in one go.
+    if (Doc) Doc->EmitChanges();
   } catch (const std::exception& E) {
     SetStatusText(3, QString::fromStdString(E.what()));
   } catch (...) {
