@@ -331,6 +331,7 @@ void TForm1::UpdateTriangles() {
 
 void TForm1::UpdateTextureCoord() {
   if (MsEd1) MsEd1->UpdateTextureCoord();
+  UpdateOneTxEditVisibility();
 }
 
 void TForm1::UpdateAll() {
@@ -339,6 +340,7 @@ void TForm1::UpdateAll() {
 
 void TForm1::ListView1Click2() {
   if (MsEd1) MsEd1->PointsSelectionChanged();
+  if (MeshLists) ShowPointInEditor(MeshLists->Points.ItemIndex());
 }
 
 void TForm1::ListView3SetItemIndex() {
