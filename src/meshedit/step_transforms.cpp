@@ -263,11 +263,12 @@ void TStepTransforms::MoveTexture(int32_t Index, float Value, TAffineVector& Pen
     Beep();
     return;
   }
-  if (Ed.Guard(true, true) && Tx.MoveTxCoords) {
+  if (Ed.Guard(true, true)) {
     // Every panel step is a first step of the texture editor: it adds its own undo point.
     TxMoveRotateFirstStep = false;
-    Tx.MoveTxCoords(QPoint(RoundToInt(100000.0L * Step[0]), RoundToInt(100000.0L * Step[1])),
-                    0.00001f, Index < 0 ? -1 : Index, TxMoveRotateFirstStep);
+    Ed.Host().MoveTexturePoints(
+        QPoint(RoundToInt(100000.0L * Step[0]), RoundToInt(100000.0L * Step[1])), 0.00001f,
+        Index < 0 ? -1 : Index, TxMoveRotateFirstStep);
     TxMoveRotateFirstStep = true;
   }
   if (SquaredAbove(Pending, 0.000081f)) ZeroPending(Pending);
@@ -287,12 +288,11 @@ void TStepTransforms::ScaleTexture(TAffineVector& Pending, int32_t Axis, bool Re
     const auto F = [Repeat](float V) { return Repeat ? V : ScaleStepFactor(V); };
     const float Fu = Axis == 1 ? 1.0f : F(S[0]);
     const float Fv = Axis == 0 ? 1.0f : F(S[1]);
-    if (Tx.ScaleTxCoords) {
-      TxScaleFirstStep = false;
-      Tx.ScaleTxCoords(QPoint(0, 0), QPoint(RoundToInt(10000.0L * Fu), RoundToInt(10000.0L * Fv)),
-                       -0.0001f, TxScaleFirstStep);
-      TxScaleFirstStep = true;
-    }
+    TxScaleFirstStep = false;
+    Ed.Host().ScaleTexturePoints(QPoint(0, 0),
+                                 QPoint(RoundToInt(10000.0L * Fu), RoundToInt(10000.0L * Fv)),
+                                 -0.0001f, TxScaleFirstStep);
+    TxScaleFirstStep = true;
     ZeroPending(Pending);
     Ed.Doc().Mark(TChanges(TChange::RepaintTexCoordList) | TChange::RedrawTexPoints);
   }
@@ -306,14 +306,12 @@ void TStepTransforms::RotateTexture(TAffineVector& Pending) {
     return;
   }
   if (Ed.Guard(true, true)) {
-    if (Tx.RotateTxCoords) {
-      TxMoveRotateFirstStep = false;
-      Tx.RotateTxCoords(
-          QPoint(0, 0),
-          QPoint(-RoundToInt(static_cast<long double>(Pending[2]) * 10000 * DegToRad), 0), 0.0001f,
-          TxMoveRotateFirstStep);
-      TxMoveRotateFirstStep = true;
-    }
+    TxMoveRotateFirstStep = false;
+    Ed.Host().RotateTexturePoints(
+        QPoint(0, 0),
+        QPoint(-RoundToInt(static_cast<long double>(Pending[2]) * 10000 * DegToRad), 0), 0.0001f,
+        TxMoveRotateFirstStep);
+    TxMoveRotateFirstStep = true;
     ZeroPending(Pending);
     Ed.Doc().Mark(TChanges(TChange::RepaintTexCoordList) | TChange::RedrawTexPoints);
   }

@@ -15,26 +15,16 @@
 
 class TMsEdit;
 
-// The texture editor's coordinate commands on the current mesh, face group and layer; each gets
-// the first-step flag (false: it adds its own undo point and sets the flag) and reports whether
-// it changed anything. The texture editor installs them; an empty member does nothing.
-struct TTxStepCommands {
-  // Index -1 moves the selected texture points by Delta x Scale; 0 or 1 sets that coordinate.
-  std::function<bool(QPoint Delta, float Scale, int32_t Index, bool& FirstStep)> MoveTxCoords;
-  std::function<bool(QPoint Start, QPoint End, float Scale, bool& FirstStep)> ScaleTxCoords;
-  std::function<bool(QPoint Start, QPoint End, float Scale, bool& FirstStep)> RotateTxCoords;
-};
-
 class TStepTransforms {
  public:
   explicit TStepTransforms(TMsEdit& Editor) : Ed(Editor) {}
 
   // Milliseconds of a monotonic clock; the program's tick count when empty.
   std::function<uint32_t()> Clock;
-  // The "Texture coord" page of the step panels is shown (else "Points"). The morph page and
-  // the work axes (the document's work point) come from the controller.
+  // The "Texture coord" page of the step panels is shown (else "Points"): the steps go to the
+  // texture editor's commands through the editor host. The morph page and the work axes (the
+  // document's work point) come from the controller.
   bool TexturePage = false;
-  TTxStepCommands Tx;
 
   // ---- State kept while the program runs ----
   uint32_t LastStepTime = 0;

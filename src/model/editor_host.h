@@ -6,6 +6,7 @@
 // that is not there is a cancelled one, a key that cannot be read is up), so a command run
 // without a window changes the model and asks nothing.
 
+#include <QPoint>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -144,6 +145,22 @@ class TEditorHost {
   // The physics page with physics editing on: the picked object is selected there.
   virtual bool PhysicsPickEnabled() const { return false; }
   virtual void SelectPhysicsObject(const TPickedObject& /*Object*/) {}
+  // The texture editor's coordinate commands on the current mesh, face group and layer, as the
+  // step panels use them: each gets the first-step flag (false: it adds its own undo point and
+  // sets the flag) and tells whether it changed anything. Index -1 moves the selected texture
+  // points by Delta x Scale; 0 or 1 sets that coordinate.
+  virtual bool MoveTexturePoints(QPoint /*Delta*/, float /*Scale*/, int32_t /*Index*/,
+                                 bool& /*FirstStep*/) {
+    return false;
+  }
+  virtual bool ScaleTexturePoints(QPoint /*Start*/, QPoint /*End*/, float /*Scale*/,
+                                  bool& /*FirstStep*/) {
+    return false;
+  }
+  virtual bool RotateTexturePoints(QPoint /*Start*/, QPoint /*End*/, float /*Scale*/,
+                                   bool& /*FirstStep*/) {
+    return false;
+  }
   // The collider editor's pick of an object that is no mesh: true with the hit point.
   virtual bool PickCollider(const TPickedObject& /*Object*/, const TPickRay& /*Ray*/,
                             TAffineVector& /*Hit*/) {

@@ -49,21 +49,6 @@ class StepTransformsTest : public ::testing::Test {
     Lists.Points.SetCount(Positions.Count());
     S.Clock = [this] { return Now; };
     Doc.EmitChanges();
-    S.Tx.MoveTxCoords = [this](QPoint D, float Scale, int32_t Index, bool& First) {
-      TxCalls.push_back("move " + std::to_string(D.x()) + " " + std::to_string(D.y()) + " " +
-                        std::to_string(Scale) + " " + std::to_string(Index) +
-                        (First ? " first-set" : ""));
-      return true;
-    };
-    S.Tx.ScaleTxCoords = [this](QPoint A, QPoint B, float Scale, bool&) {
-      TxCalls.push_back("scale " + std::to_string(B.x() - A.x()) + " " +
-                        std::to_string(B.y() - A.y()) + " " + std::to_string(Scale));
-      return true;
-    };
-    S.Tx.RotateTxCoords = [this](QPoint, QPoint B, float, bool&) {
-      TxCalls.push_back("rotate " + std::to_string(B.x()));
-      return true;
-    };
   }
 
   void Select(std::initializer_list<int> Points) {
@@ -91,6 +76,21 @@ class StepTransformsTest : public ::testing::Test {
     }
     uint8_t CurrentEditScope() const override { return F.Scope; }
     bool RotateAroundCenterOfMass() const override { return F.CentreOfMass; }
+    bool MoveTexturePoints(QPoint D, float Scale, int32_t Index, bool& First) override {
+      F.TxCalls.push_back("move " + std::to_string(D.x()) + " " + std::to_string(D.y()) + " " +
+                          std::to_string(Scale) + " " + std::to_string(Index) +
+                          (First ? " first-set" : ""));
+      return true;
+    }
+    bool ScaleTexturePoints(QPoint A, QPoint B, float Scale, bool&) override {
+      F.TxCalls.push_back("scale " + std::to_string(B.x() - A.x()) + " " +
+                          std::to_string(B.y() - A.y()) + " " + std::to_string(Scale));
+      return true;
+    }
+    bool RotateTexturePoints(QPoint, QPoint B, float, bool&) override {
+      F.TxCalls.push_back("rotate " + std::to_string(B.x()));
+      return true;
+    }
   };
   // Whether the steps since the last call recorded all of the change bits.
   bool Changed(TChanges Bits) {
