@@ -292,6 +292,12 @@ void TForm1::FollowMeshChanges(TChanges C) {
   };
   for (const auto& [Bit, Flag] : Requests)
     if (C.testFlag(Bit)) Loop.Flags.*Flag = true;
+  // Without a current mesh a rebuild keeps the old shapes: the displays are emptied.
+  if (C.testFlag(TChange::Meshes) && DisplayCopies &&
+      (Doc->MeshCur < 0 || Doc->MeshCur >= static_cast<int32_t>(Doc->MeshA1.size()))) {
+    DisplayCopies->Clear();
+    TriangleLineNodes.clear();
+  }
   // The single-point and single-texture-point editors follow the lists' current rows.
   if (C.testFlag(TChange::Selection) && MeshLists) ShowPointInEditor(MeshLists->Points.ItemIndex());
   if (C.testFlag(TChange::TexturePoints)) UpdateOneTxEditVisibility();
