@@ -263,6 +263,35 @@ TEST_F(MsEditTest, GuardRefusesACurrentMeshOutsideTheModel) {
   EXPECT_FALSE(Ed.Guard(true, true));
 }
 
+// The lists' current rows are the guard as the user sees them (a face group row also becomes
+// FaceCur); without lists the model's MeshCur and FaceCur are.
+TEST_F(MsEditTest, TestEnterReadsTheListsOrTheModel) {
+  Lists.FaceGroups.SetItemIndex(-1);
+  EXPECT_TRUE(Ed.TestEnter(true, false));
+  EXPECT_FALSE(Ed.TestEnter(true, true));
+  Lists.FaceGroups.SetItemIndex(0);
+  Doc.FaceCur = -1;
+  EXPECT_TRUE(Ed.TestEnter(true, true));
+  EXPECT_EQ(Doc.FaceCur, 0);
+  Lists.Meshes.SetItemIndex(-1);
+  EXPECT_FALSE(Ed.TestEnter(true, false));
+  EXPECT_TRUE(Ed.TestEnter(false, false));
+
+  TDocument Bare;
+  TMsEdit Headless(Bare);
+  EXPECT_FALSE(Headless.TestEnter(true, false));
+  Bare.MeshA1 = {Quad("Box7", 0)};
+  Bare.MeshCur = 0;
+  Bare.FaceCur = 1;
+  EXPECT_TRUE(Headless.TestEnter(true, false));
+  EXPECT_FALSE(Headless.TestEnter(true, true));
+  Bare.FaceCur = 0;
+  EXPECT_TRUE(Headless.TestEnter(true, true));
+  // Without a host nothing is asked: a rename is a cancelled dialog.
+  EXPECT_EQ(Headless.MeshRename(0), -1);
+  EXPECT_EQ(Bare.MeshA1[0].Name, "Box7");
+}
+
 TEST_F(MsEditTest, CloneTriangle) {
   auto& t = Doc.MeshA1[0].FaceG[0].FgTrig;
   t[1].Selected = 1;
