@@ -37,15 +37,12 @@ int32_t TMsEdit::InsertGroup(int32_t Position, const std::string& Name, bool Ask
   TMeshA& Mesh = CurMesh();
   std::string NewName;
   MakeUniqueFaceGroupName(Mesh, Name.empty() ? std::string("Group") : Name, NewName);
-  if (AskName &&
-      (!Side.InputQuery || !Side.InputQuery("Insert a new group", "Enter a name", NewName)))
-    return -1;
+  if (AskName && !FHost->InputQuery("Insert a new group", "Enter a name", NewName)) return -1;
   std::string Material;
-  const std::vector<std::string> Names =
-      GroupSide.MaterialNames ? GroupSide.MaterialNames() : std::vector<std::string>{};
+  const std::vector<std::string> Names = FHost->MaterialNames();
   if (!Names.empty()) {
     Material = Names.front();
-    if (Services.FindOrCreateMaterial) Services.FindOrCreateMaterial(Material);
+    FHost->MaterialForNewFaceGroup(Material);
   }
   if (AddUndo) AddUndoPoint("Insert group");
   // Any position past the end appends; a negative one inserts first.
@@ -86,13 +83,11 @@ void TMsEdit::CloneOrCopyFaceGroup() {
   const std::string Caption = "Destination mesh selection";
   bool Ok = false;
   if (DestMeshes.size() <= 15) {
-    Ok = GroupSide.InputQueryTwoCombos &&
-         GroupSide.InputQueryTwoCombos(Caption, "What to clone", "Select destination mesh", Kinds,
-                                       Destinations, Kind, Dest);
+    Ok = FHost->InputQueryTwoCombos(Caption, "What to clone", "Select destination mesh", Kinds,
+                                    Destinations, Kind, Dest);
   } else {
-    Ok = GroupSide.InputQueryTwoLists &&
-         GroupSide.InputQueryTwoLists(Caption, "What to clone", "Select destination mesh", Kinds,
-                                      Destinations, Kind, Dest, 8);
+    Ok = FHost->InputQueryTwoLists(Caption, "What to clone", "Select destination mesh", Kinds,
+                                   Destinations, Kind, Dest, 8);
   }
   if (!Ok) return;
   if (Kind == 0 || Kind == 1) CopyFaceGroupKind = Kind;
@@ -111,7 +106,7 @@ void TMsEdit::CloneOrCopyFaceGroup() {
     return;
   }
   CopySelectedFaceGroup2(DestMesh, AllSelected, true);
-  RequestRebuild(true, true, true);
+  RequestRebuild(true, true);
 }
 
 void TMsEdit::CloneSelectedFaceGroup(bool AddUndo) {
@@ -125,7 +120,7 @@ void TMsEdit::CloneSelectedFaceGroup(bool AddUndo) {
   if (AddUndo) AddUndoPoint("Clone Face");
   Mesh.FaceG.push_back(std::move(Copy));
   UpdateGroups();
-  RequestRebuild(true, false, false);
+  RequestRebuild(true, false);
 }
 
 void TMsEdit::CopySelectedFaceGroup2(int32_t DestMesh, bool AllSelected, bool AddUndo) {
@@ -241,7 +236,7 @@ void TMsEdit::CopySelectedFaceGroup2(int32_t DestMesh, bool AllSelected, bool Ad
   if (DestMesh == FModel.MeshCur) {
     SyncronizeMeshToPoints(DestMesh);
     UpdateGroups();
-    Call(Services.UpdatePoints);
+    UpdatePoints();
   }
 }
 
@@ -299,8 +294,7 @@ int32_t TMsEdit::RenameGroup(int32_t Index) {
   const std::string Old = Mesh.FaceG[static_cast<size_t>(Index)].Name;
   std::string Name = Old;
   for (;;) {
-    if (!Side.InputQuery || !Side.InputQuery("Group renaming", "Enter a new group name", Name))
-      return -1;
+    if (!FHost->InputQuery("Group renaming", "Enter a new group name", Name)) return -1;
     // OK on the unchanged name ends the dialog instead of asking for ever.
     if (Name == Old) return -1;
     if (FindFaceGroupByName(Mesh, Name) < 0) break;
@@ -321,8 +315,7 @@ void TMsEdit::RenameSelectedGroup() {
 void TMsEdit::ChangeGroupMaterials() {
   if (!Guard(true, true)) return;
   TFaceA& Group = CurMesh().FaceG[static_cast<size_t>(FModel.FaceCur)];
-  const std::vector<std::string> Names =
-      GroupSide.MaterialNames ? GroupSide.MaterialNames() : std::vector<std::string>{};
+  const std::vector<std::string> Names = FHost->MaterialNames();
   std::string Items1, Items2 = "<no material>\r\n";
   int32_t Index1 = -1, Index2 = 0;
   for (int32_t i = 0; i < Count(Names); ++i) {
@@ -333,10 +326,9 @@ void TMsEdit::ChangeGroupMaterials() {
     if (Index2 == 0 && !Group.Material2.empty() && n == Group.Material2) Index2 = i + 1;
   }
   const int32_t Rows = std::min(std::max(Count(Names) + 1, 1), 8);
-  if (!GroupSide.InputQueryTwoLists ||
-      !GroupSide.InputQueryTwoLists("Material choosing", "Choose first new material",
-                                    "Choose second new material", Items1, Items2, Index1, Index2,
-                                    Rows)) {
+  if (!FHost->InputQueryTwoLists("Material choosing", "Choose first new material",
+                                 "Choose second new material", Items1, Items2, Index1, Index2,
+                                 Rows)) {
     Beep();
     return;
   }
@@ -348,9 +340,8 @@ void TMsEdit::ChangeGroupMaterials() {
   else if (Index2 == 0)
     Group.Material2.clear();
   UpdateGroups();
-  if (Services.SetMaterialToImageAndPlaneFromCurFG)
-    Services.SetMaterialToImageAndPlaneFromCurFG(true, false);
-  RequestRebuild(true, false, false);
+  FHost->ShowFaceGroupMaterialInTextureView();
+  RequestRebuild(true, false);
 }
 
 void TMsEdit::ClickOnGroups() {
@@ -370,16 +361,14 @@ void TMsEdit::ClickOnGroups() {
   if (Lists) Lists->FaceGroups.Hint = Lists->FaceGroups.RowText(FModel.FaceCur);
   if (FModel.FaceCur >= 0 && Lists)
     Lists->Triangles.SetCount(Count(Mesh.FaceG[static_cast<size_t>(FModel.FaceCur)].FgTrig));
-  Call(Services.UpdateTriangles);
-  Set(Flags.NeedRedrawTriangles);
-  if (Services.SetMaterialToImageAndPlaneFromCurFG)
-    Services.SetMaterialToImageAndPlaneFromCurFG(true, false);
-  if ((!HadGroup && FModel.FaceCur >= 0) || !GroupSide.CurrentDisplayMatches ||
-      !GroupSide.CurrentDisplayMatches())
-    RequestRebuild(true, false, false);
+  UpdateTriangles();
+  Mark(TChange::RedrawTriangles);
+  FHost->ShowFaceGroupMaterialInTextureView();
+  if ((!HadGroup && FModel.FaceCur >= 0) || !FHost->CurrentDisplayHasMeshShape())
+    RequestRebuild(true, false);
   if (TextureViewMode()) {
-    Set(Flags.NeedRedrawTexTriangles);
-    Set(Flags.NeedRedrawTexPoints);
+    Mark(TChange::RedrawTexTriangles);
+    Mark(TChange::RedrawTexPoints);
   }
 }
 
@@ -390,12 +379,12 @@ void TMsEdit::GroupsListClickCheck() {
     Beep();
   }
   // The list writes each check mark into the group's visible flag as it changes.
-  RequestRebuild(true, true, false);
+  RequestRebuild(true, true);
 }
 
 void TMsEdit::GroupsListMouseDown(bool MiddleOnly, int32_t Row) {
   if (!MiddleOnly || !Guard(true, false)) return;
-  if (TextureViewMode() && GroupSide.ActiveViewport && GroupSide.ActiveViewport() == 0) return;
+  if (TextureViewMode() && FHost->ActiveViewport() == 0) return;
   if (Row < 0 || Row >= Count(CurMesh().FaceG)) return;
   TAffineVector Min{}, Max{};
   if (!FaceGroupBoundingBox(FModel.MeshA1, FModel.MeshCur, Row, Min, Max)) return;

@@ -153,12 +153,12 @@ int32_t TMsEdit::InsertPoint(int32_t Index, const TAffineVector& Position, bool 
     Result = At;
   }
   if (Refresh) {
-    Call(Services.UpdatePoints);
+    UpdatePoints();
     if (!Mesh.FaceG.empty()) {
-      Call(Services.ListView1Click2);
-      Call(Services.UpdateTriangles);
+      PointsSelectionChanged();
+      UpdateTriangles();
       SyncTrianglesList();
-      RequestRebuild(true, false, false);
+      RequestRebuild(true, false);
     }
   }
   return Result;
@@ -185,7 +185,7 @@ void TMsEdit::SelectTrianglePoints() {
   AddUndoPoint("Select points of selected triangles");
   const int32_t n = SelectPointsOfSelectedTriangles(Mesh, FModel.FaceCur, true, false);
   Status(3, std::to_string(n) + " points selected.");
-  Call(Services.UpdatePoints);
+  UpdatePoints();
 }
 
 void TMsEdit::MakeUniqueTxCoords() {
@@ -229,10 +229,10 @@ void TMsEdit::MakeUniqueTxCoords() {
         t.TexInd[Layer][c] = Copy[static_cast<size_t>(x)];
     }
   }
-  Call(Services.UpdateTextureCoord);
-  Call(Services.UpdateTriangles);
+  UpdateTextureCoord();
+  UpdateTriangles();
   SyncTrianglesList();
-  if (TextureViewMode()) Set(Flags.NeedRedrawTexPoints);
+  if (TextureViewMode()) Mark(TChange::RedrawTexPoints);
 }
 
 void TMsEdit::SelectTxCoordsOfSelectedTriangles() {
@@ -262,15 +262,14 @@ void TMsEdit::SelectTxCoordsOfSelectedTriangles() {
     Beep();
     return;
   }
-  Call(Services.UpdateTextureCoord);
-  if (TextureViewMode()) Set(Flags.NeedRedrawTexPoints);
+  UpdateTextureCoord();
+  if (TextureViewMode()) Mark(TChange::RedrawTexPoints);
 }
 
 void TMsEdit::CleanTriangles() {
   if (!Guard(true, true)) return;
   int32_t Action = CleanAction;
-  if (!Side.InputQueryRadio ||
-      !Side.InputQueryRadio(
+  if (!FHost->InputQueryRadio(
           "Clean triangles", "Select an action type",
           {"Delete invisible triangles", "Make antistrip", "Select triangles with minimum area"},
           Action) ||
@@ -303,8 +302,7 @@ void TMsEdit::CleanTriangles() {
                   " triangles");
   } else {
     float MinArea = CleanMinArea;
-    if (!TrigDialogs.InputQuerySingle ||
-        !TrigDialogs.InputQuerySingle("Minimum area", "Enter minimum area", MinArea, 0, 1000000, 1))
+    if (!FHost->InputQuerySingle("Minimum area", "Enter minimum area", MinArea, 0, 1000000, 1))
       return;
     CleanMinArea = MinArea;
     int32_t Found = 0;
@@ -326,16 +324,16 @@ void TMsEdit::CleanTriangles() {
       Status(3, "Error ! No small triangles.");
       return;
     }
-    Call(Services.UpdateTriangles);
+    UpdateTriangles();
     Status(3, "Founded " + std::to_string(Found) + " small trianlges");
   }
   DeselectTrianglesCurrentRow();
   SetTrianglesItemIndex(-1);
   if (Lists) Lists->Triangles.Repaint();
-  Call(Services.UpdateTriangles);
+  UpdateTriangles();
   SyncTrianglesList();
-  RequestRebuild(true, false, false);
-  if (TextureViewMode()) Set(Flags.NeedRedrawTexPoints);
+  RequestRebuild(true, false);
+  if (TextureViewMode()) Mark(TChange::RedrawTexPoints);
 }
 
 void TMsEdit::TrianglesListChange(int32_t Item) {
@@ -353,8 +351,8 @@ void TMsEdit::TrianglesListChange(int32_t Item) {
     for (int32_t i = 0; i < n; ++i)
       Trigs[static_cast<size_t>(i)].Selected = Rows[static_cast<size_t>(i)] ? 1 : 0;
   }
-  Set(Flags.NeedRedrawTriangles);
-  Set(Flags.NeedRedrawTexPoints);
+  Mark(TChange::RedrawTriangles);
+  Mark(TChange::RedrawTexPoints);
 }
 
 TMsEdit::TTriangleRowLook TMsEdit::TrianglesListDrawItem(int32_t Row) {
@@ -363,7 +361,7 @@ TMsEdit::TTriangleRowLook TMsEdit::TrianglesListDrawItem(int32_t Row) {
   if (Row < 0 || static_cast<size_t>(Row) >= Triangles(CurMesh(), FModel.FaceCur).size())
     return Look;
   TFlagHold Busy(TrianglesListBusy);
-  Call(Services.AddOneTxCoordIfNeedItShort);
+  AddOneTxCoordIfNeedIt(false);
   const TTrigA t = Triangles(CurMesh(), FModel.FaceCur)[static_cast<size_t>(Row)];
   std::string Text = std::to_string(Row + 1) + ' ' + (t.IsSelected() ? "+ " : "   ");
   for (int c = 0; c < 3; ++c) Text += ' ' + std::to_string(int64_t{t.Corner(c)} + 1);
@@ -382,7 +380,7 @@ TMsEdit::TTriangleRowLook TMsEdit::TrianglesListDrawItem(int32_t Row) {
 
 void TMsEdit::TrianglesListMouseDown(bool MiddleOnly, int32_t Row) {
   if (!MiddleOnly || !Guard(true, true)) return;
-  const int32_t Active = TrigDialogs.ActiveViewport ? TrigDialogs.ActiveViewport() : 0;
+  const int32_t Active = FHost->ActiveViewport();
   if (Active == 0 && TextureViewMode()) return;
   const auto& Trigs = Triangles(CurMesh(), FModel.FaceCur);
   if (Row < 0 || static_cast<size_t>(Row) >= Trigs.size()) return;
@@ -410,11 +408,11 @@ void TMsEdit::UpdateTrianglesList() {
     TFlagHold Busy(TrianglesListBusy);
     SetTrianglesItemIndex(-1);
   }
-  Call(Services.UpdateTriangles);
-  RequestRebuild(true, false, false);
+  UpdateTriangles();
+  RequestRebuild(true, false);
 }
 
 void TMsEdit::UpdateGroupsAndRebuild() {
   UpdateGroups();
-  RequestRebuild(true, false, false);
+  RequestRebuild(true, false);
 }

@@ -147,10 +147,9 @@ void TMsEdit::SetMeshListItemIndex(int32_t Row) {
 }
 
 void TMsEdit::PhysicsMeshNames() {
-  if (!Side.MeshNamesChanged) return;
   std::string Text;
   for (const TMeshA& m : FModel.MeshA1) Text += m.Name + "\r\n";
-  Side.MeshNamesChanged(Text);
+  FHost->MeshNamesChanged(Text);
 }
 
 void TMsEdit::UpdateMeshes(bool Silent) {
@@ -169,11 +168,11 @@ void TMsEdit::UpdateMeshes(bool Silent) {
 
 void TMsEdit::UpdateMeshesAndRebuild() {
   UpdateMeshes(false);
-  RequestRebuild(true, true, true);
+  RequestRebuild(true, true);
 }
 
 void TMsEdit::ClickOnMesh() {
-  if (!Services.TestEnter || !Services.TestEnter(true, false) || FModel.MeshA1.empty()) return;
+  if (!TestEnter(true, false) || FModel.MeshA1.empty()) return;
   const int32_t n = static_cast<int32_t>(FModel.MeshA1.size());
   if (Lists && Lists->Meshes.Count() != n) {
     // A stale list is rebuilt from the model; the model is never fitted to the list.
@@ -189,48 +188,47 @@ void TMsEdit::ClickOnMesh() {
                          static_cast<int32_t>(FModel.MeshA1[static_cast<size_t>(b)].Points.size());
   if (b == Old && Stale) {
     SyncronizeMeshToPoints(b);
-    RequestRebuild(true, false, true);
+    RequestRebuild(true, false);
   } else {
     if (ValidMesh(Old)) SyncronizePointsToMesh(Old);
     FModel.MeshCur = b;
     SyncronizeMeshToPoints(b);
-    RequestRebuild(true, true, false);
+    RequestRebuild(true, true);
   }
   if (b < 0) return;
   TMeshA& Mesh = CurMesh();
   if (FModel.FaceCur >= static_cast<int32_t>(Mesh.FaceG.size())) FModel.FaceCur = -1;
   if (Mesh.MeshType == mtMesh) {
     UpdateGroups();
-    Call(Services.UpdatePoints);
-    Call(Services.UpdateTriangles);
-    Set(Flags.NeedRedrawTriangles);
-    Call(Services.UpdateTextureCoord);
+    UpdatePoints();
+    UpdateTriangles();
+    Mark(TChange::RedrawTriangles);
+    UpdateTextureCoord();
     UpdateGroups();
   }
   SwitchProxyOrMeshPanel();
   if (TextureViewMode()) {
-    if (Services.SetMaterialToImageAndPlaneFromCurFG)
-      Services.SetMaterialToImageAndPlaneFromCurFG(true, false);
-    Set(Flags.NeedRedrawTexTriangles);
-    Set(Flags.NeedRedrawTexPoints);
+    FHost->ShowFaceGroupMaterialInTextureView();
+    Mark(TChange::RedrawTexTriangles);
+    Mark(TChange::RedrawTexPoints);
   }
 }
 
 void TMsEdit::MeshesListClick() {
   ClickOnMesh();
-  Set(Flags.NeedRedrawTriangles);
-  RequestRebuild(true, false, false);
-  RequestRebuild(false, true, true);
+  Mark(TChange::RedrawTriangles);
+  RequestRebuild(true, false);
+  RequestRebuild(false, true);
 }
 
 void TMsEdit::MeshesListClickCheck() {
   // The list writes the check marks into the visible flags itself.
-  if (!Services.TestEnter || !Services.TestEnter(true, false)) return;
+  if (!TestEnter(true, false)) return;
   if (Lists && Lists->Meshes.Count() != static_cast<int32_t>(FModel.MeshA1.size())) {
     Beep();
     UpdateMeshes(false);
   }
-  RequestRebuild(true, true, true);
+  RequestRebuild(true, true);
 }
 
 void TMsEdit::SyncronizeMesh(int32_t Index, int32_t Direction) {
@@ -261,29 +259,25 @@ void TMsEdit::SyncronizeMesh(int32_t Index, int32_t Direction) {
 void TMsEdit::SwitchProxyOrMeshPanel() {
   if (!ValidMesh(FModel.MeshCur)) return;
   if (CurMesh().MeshType == mtProxy) {
-    if (Side.ShowProxyPanel) Side.ShowProxyPanel(FModel.MeshCur);
+    FHost->ShowProxyPanel(FModel.MeshCur);
   } else {
-    Call(Side.ShowMeshPanel);
+    FHost->ShowMeshPanel();
   }
 }
 
 void TMsEdit::InsertMeshOrConvertProxy() {
   if (ShiftDown()) {
     if (!ValidMesh(FModel.MeshCur) || CurMesh().MeshType != mtProxy) return;
-    if (Side.ProxySelectedIndex) CurMesh().ProxyInd = Side.ProxySelectedIndex();
+    CurMesh().ProxyInd = FHost->ProxySelectedIndex();
     AddUndoPoint("Convert proxy to mesh");
-    if (Side.BakeProxyMesh)
-      Side.BakeProxyMesh(FModel.MeshA1, FModel.MeshCur);
-    else
-      BakeProxyMesh(FModel.MeshA1, FModel.MeshCur);
+    BakeProxyMesh(FModel.MeshA1, FModel.MeshCur);
     UpdateMeshes(false);
     ClickOnMesh();
     return;
   }
   int32_t Choice = InsertMeshType;
-  if (!Side.InputQueryRadio ||
-      !Side.InputQueryRadio("Type of mesh selection", "Select type of mesh", {"Mesh", "Proxy"},
-                            Choice))
+  if (!FHost->InputQueryRadio("Type of mesh selection", "Select type of mesh", {"Mesh", "Proxy"},
+                              Choice))
     return;
   InsertMeshType = Choice;
   const bool IsMesh = Choice != 1;
@@ -319,10 +313,10 @@ void TMsEdit::CloneMeshOrClonesInItself() {
     UpdateMeshes(false);
   } else {
     TCloneInItselfParams Params;
-    if (!Side.AskCloneInItself || !Side.AskCloneInItself(Params)) return;
+    if (!FHost->AskCloneInItself(Params)) return;
     CloneMeshInItself(Params);
   }
-  RequestRebuild(true, true, true);
+  RequestRebuild(true, true);
   PhysicsMeshNames();
 }
 
@@ -347,15 +341,12 @@ int32_t TMsEdit::CloneMeshInItself(const TCloneInItselfParams& Params) {
                              std::to_string(Trigs) + " triangles would add " +
                              std::to_string(Copies * Trigs * 3) + " points (at most " +
                              std::to_string(MaxClonedPoints) + ").";
-    if (Side.ShowMessage)
-      Side.ShowMessage(Text);
-    else
-      Status(3, Text);
+    FHost->ShowMessage(Text);
     return -1;
   }
   AddUndoPoint("Clone mesh in itself");
   SyncronizePointsToMesh(FModel.MeshCur);
-  const auto Rand = [this]() -> float { return Side.Random ? Side.Random() : RandomSingle(); };
+  const auto Rand = [this]() -> float { return Random ? Random() : RandomSingle(); };
   const float Deg = std::numbers::pi_v<float> / 180.0f;
   // Only the triangles that existed before the command are cloned.
   std::vector<size_t> Counts;
@@ -413,12 +404,12 @@ int32_t TMsEdit::CloneMeshInItself(const TCloneInItselfParams& Params) {
       }
   SyncronizeMeshToPoints(FModel.MeshCur);
   Status(3, "Added clones:" + std::to_string(Copies));
-  Call(Services.UpdatePoints);
-  Set(Flags.NeedRepaintPointList);
-  Call(Services.UpdateTriangles);
-  Set(Flags.NeedRedrawTriangles);
-  Set(Flags.NeedRepaintTexCoordList);
-  RequestRebuild(true, false, false);
+  UpdatePoints();
+  Mark(TChange::RepaintPointList);
+  UpdateTriangles();
+  Mark(TChange::RedrawTriangles);
+  Mark(TChange::RepaintTexCoordList);
+  RequestRebuild(true, false);
   return static_cast<int32_t>(Copies);
 }
 
@@ -467,8 +458,8 @@ void TMsEdit::DeleteSelectedMesh() {
   SetMeshListItemIndex(r);
   MeshesListClick();
   UpdateGroups();
-  RequestRebuild(true, false, false);
-  RequestRebuild(false, true, true);
+  RequestRebuild(true, false);
+  RequestRebuild(false, true);
   PhysicsMeshNames();
 }
 
@@ -480,20 +471,20 @@ void TMsEdit::ClearMeshAll() {
     Markers.Positions->Clear();
     Markers.Colors->Clear();
   }
-  Call(Side.ClearDisplays);
+  // The displays are built anew from the empty model.
+  Mark(TChanges(TChange::Meshes) | TChange::Selection | TChange::RebuildAll |
+       TChange::RedrawTriangles | TChange::RedrawPoints);
   if (Lists)
     for (TModelListModel* List : {&Lists->Points, &Lists->Triangles, &Lists->TexturePoints,
                                   &Lists->Meshes, &Lists->FaceGroups}) {
       List->SetItemIndex(-1);
       List->SetCount(0);
     }
-  Set(Flags.CurrentOctreeStale);
-  Set(Flags.PassiveOctreeStale);
-  Set(Flags.NeedRepaintPointList);
-  Set(Flags.NeedRepaintTriangleList);
-  Set(Flags.NeedRepaintTexCoordList);
+  Mark(TChange::RepaintPointList);
+  Mark(TChange::RepaintTriangleList);
+  Mark(TChange::RepaintTexCoordList);
   if (DocumentFileName) DocumentFileName->clear();
-  if (Services.SetFormCaption) Services.SetFormCaption("Vexmo 3D");
+  FHost->ShowDocumentTitle("Vexmo 3D");
 }
 
 void TMsEdit::MoveMeshUp() {
@@ -505,7 +496,7 @@ void TMsEdit::MoveMeshUp() {
   FModel.MeshCur = i - 1;
   UpdateMeshes(false);
   SetMeshListItemIndex(i - 1);
-  RequestRebuild(true, true, true);
+  RequestRebuild(true, true);
   PhysicsMeshNames();
 }
 
@@ -518,25 +509,26 @@ void TMsEdit::MoveMeshDown() {
   FModel.MeshCur = i + 1;
   UpdateMeshes(false);
   SetMeshListItemIndex(i + 1);
-  RequestRebuild(true, true, true);
+  RequestRebuild(true, true);
   PhysicsMeshNames();
 }
 
 int32_t TMsEdit::MeshRename(int32_t Index) {
   TMeshAs& Meshes = FModel.MeshA1;
   const int32_t i = ClampInt(Index, -1, static_cast<int32_t>(Meshes.size()) - 1);
-  if (i < 0 || !Side.InputQuery) return -1;
+  if (i < 0) return -1;
   const std::string Old = Meshes[static_cast<size_t>(i)].Name;
   std::string Name = Old;
   for (;;) {
-    if (!Side.InputQuery("Mesh renaming", "Enter a new mesh name", Name) || Name == Old) return -1;
+    if (!FHost->InputQuery("Mesh renaming", "Enter a new mesh name", Name) || Name == Old)
+      return -1;
     if (MeshIndexByName(Meshes, Name) < 0) break;
   }
   AddUndoPoint("Rename mesh");
-  if (Side.RenameMeshLinks) Side.RenameMeshLinks(Old, Name);
+  FHost->MeshRenamed(Old, Name);
   if (Meshes[static_cast<size_t>(i)].MeshType == mtMesh) {
     RenameProxySourceMesh(Meshes, Old, Name);
-    if (Side.RenameProxySource) Side.RenameProxySource(Old, Name);
+    FHost->ProxySourceRenamed(Old, Name);
   }
   Meshes[static_cast<size_t>(i)].Name = Name;
   return i;
@@ -563,9 +555,8 @@ void TMsEdit::AllMeshToFirst() {
     return;
   }
   int32_t Choice = 0;
-  if (!Side.InputQueryRadio ||
-      !Side.InputQueryRadio("Move all meshes to current", "What meshes to copy?",
-                            {"all meshes", "selected meshes"}, Choice))
+  if (!FHost->InputQueryRadio("Move all meshes to current", "What meshes to copy?",
+                              {"all meshes", "selected meshes"}, Choice))
     return;
   const bool OnlyVisible = Choice == 1;
   const int32_t Cur = FModel.MeshCur;
@@ -595,15 +586,14 @@ void TMsEdit::AllMeshToFirst() {
   UpdateMeshes(false);
   UpdateGroups();
   if (Lists) Lists->Points.SetCount(static_cast<int32_t>(CurMesh().Points.size()));
-  RequestRebuild(true, true, false);
+  RequestRebuild(true, true);
   PhysicsMeshNames();
 }
 
 void TMsEdit::FlyTo(const TAffineVector& P) {
   TAffineVector Camera{}, Target{};
-  if (!Services.FlyCameraTo || !Side.CameraPositions || !Side.CameraPositions(Camera, Target))
-    return;
-  Services.FlyCameraTo(P, VectorAdd(Camera, VectorSubtract(P, Target)));
+  if (!FHost->CameraPositions(Camera, Target)) return;
+  FHost->FlyCameraTo(P, VectorAdd(Camera, VectorSubtract(P, Target)));
 }
 
 void TMsEdit::SetFocusOnMeshCenter(int32_t Index) {

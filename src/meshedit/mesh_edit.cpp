@@ -8,8 +8,128 @@
 #include "model/mesh_helpers.h"
 #include "model/undo_history.h"
 
+bool TMsEdit::TestEnter(bool NeedMesh, bool NeedFaceGroup) {
+  if (Lists) {
+    const TModelListModel& M = Lists->Meshes;
+    const TModelListModel& F = Lists->FaceGroups;
+    if (NeedMesh && !(M.ItemIndex() >= 0 && M.ItemIndex() < M.Count())) return false;
+    if (NeedFaceGroup) {
+      const int32_t f = F.ItemIndex();
+      if (!(f >= 0 && f < F.Count())) return false;
+      FModel.FaceCur = f;
+    }
+    return true;
+  }
+  if (NeedMesh && !ValidMesh(FModel.MeshCur)) return false;
+  if (NeedFaceGroup && (!ValidMesh(FModel.MeshCur) || FModel.FaceCur < 0 ||
+                        static_cast<size_t>(FModel.FaceCur) >= CurMesh().FaceG.size()))
+    return false;
+  return true;
+}
+
+bool TMsEdit::TestFaceCur() {
+  if (!TestEnter(true, false) || !ValidMesh(FModel.MeshCur)) return false;
+  const int32_t n = static_cast<int32_t>(CurMesh().FaceG.size());
+  if (n == 0) return false;
+  FModel.FaceCur = ClampInt(FModel.FaceCur, 0, n - 1);
+  return true;
+}
+
+void TMsEdit::RequestRebuild(bool Current, bool Passive) {
+  if (Current) Mark(TChange::RebuildCurrent);
+  if (Passive) Mark(TChange::RebuildPassive);
+}
+
+void TMsEdit::UpdatePoints() {
+  Mark(TChanges(TChange::Points) | TChange::RedrawPoints | TChange::RebuildCurrent |
+       TChange::RepaintPointList);
+  if (!TestEnter(true, false) || !ValidMesh(FModel.MeshCur)) {
+    if (Lists) Lists->Points.SetCount(0);
+    return;
+  }
+  const auto& Points = CurMesh().Points;
+  const int32_t n = static_cast<int32_t>(Points.size());
+  // Markers of another count than the mesh are stale: they are rebuilt from the mesh.
+  if (Markers.Installed() && Markers.Positions->Count() != n)
+    SyncronizeMeshToPoints(FModel.MeshCur);
+  if (Lists) {
+    TModelListModel& List = Lists->Points;
+    List.Refresh();
+    // The rows follow the points' selection unless the focused row's point is selected.
+    const int32_t Item = List.ItemIndex();
+    if (Item >= 0 && Item < n && !Points[static_cast<size_t>(Item)].IsSelected())
+      List.SelectRowsFromModel();
+  }
+  if (!Markers.Installed()) return;
+  Markers.Colors->SetCount(Markers.Positions->Count());
+  for (int32_t i = 0; i < Markers.Colors->Count() && i < n; ++i)
+    (*Markers.Colors)[i] = Points[static_cast<size_t>(i)].IsSelected() ? PointMarkerColors.Selected
+                                                                       : PointMarkerColors.Plain;
+}
+
+void TMsEdit::PointsSelectionChanged() {
+  if (!TestEnter(true, true) || !ValidMesh(FModel.MeshCur)) return;
+  TMeshA& Mesh = CurMesh();
+  const int32_t n = static_cast<int32_t>(Mesh.Points.size());
+  if (Lists) {
+    TModelListModel& List = Lists->Points;
+    if (List.Count() != n) List.SetCount(n);
+    const int32_t Item = List.ItemIndex();
+    if (Item >= 0 && Item < n && List.RowSelected(Item))
+      Mesh.Points[static_cast<size_t>(Item)].Selected = 1;
+  }
+  Mark(TChanges(TChange::Selection) | TChange::RedrawTriangles);
+  UpdatePoints();
+}
+
+void TMsEdit::UpdateTriangles() {
+  Mark(TChanges(TChange::Triangles) | TChange::RepaintTriangleList);
+  if (!TestEnter(true, true) || !ValidMesh(FModel.MeshCur) || FModel.FaceCur < 0 ||
+      static_cast<size_t>(FModel.FaceCur) >= CurMesh().FaceG.size()) {
+    if (Lists) Lists->Triangles.SetCount(0);
+    return;
+  }
+  if (Lists) Lists->Triangles.Refresh();
+  WriteTrianglesListSelection();
+}
+
+void TMsEdit::UpdateTextureCoord() {
+  Mark(TChanges(TChange::TexturePoints) | TChange::RepaintTexCoordList | TChange::RebuildCurrent |
+       TChange::RedrawTexPoints);
+  if (!TestEnter(true, false) || !ValidMesh(FModel.MeshCur)) {
+    if (Lists) Lists->TexturePoints.SetCount(0);
+    return;
+  }
+  if (!Lists) return;
+  TModelListModel& List = Lists->TexturePoints;
+  List.Refresh();
+  int32_t First = -1;
+  if (FModel.TextureCur == 0 || FModel.TextureCur == 1) {
+    const TTexturPoints& Tx = CurMesh().Textr1[static_cast<size_t>(FModel.TextureCur)];
+    for (size_t i = 0; i < Tx.size() && First < 0; ++i)
+      if (Tx[i].IsSelected()) First = static_cast<int32_t>(i);
+  }
+  if (First != List.ItemIndex()) List.SetItemIndex(First);
+  List.Hint = QStringLiteral("ItemIndex : %1").arg(List.ItemIndex());
+}
+
+void TMsEdit::UpdateAll() {
+  if (!TestEnter(true, true)) return;
+  UpdatePoints();
+  UpdateTriangles();
+  UpdateTextureCoord();
+}
+
+void TMsEdit::AddOneTxCoordIfNeedIt(bool OnlyWithPoints) {
+  if (!TestEnter(true, false) || !ValidMesh(FModel.MeshCur)) return;
+  TMeshA& Mesh = CurMesh();
+  if (!Mesh.Textr1[0].empty() || (OnlyWithPoints && Mesh.Points.empty())) return;
+  Mesh.Textr1[0].push_back(TTexturPoint{});
+  Mark(TChange::TexturePoints);
+}
+
 bool TMsEdit::Guard(bool NeedMesh, bool NeedFaceGroup) {
-  if (!Services.TestEnter || !Services.TestEnter(NeedMesh, NeedFaceGroup)) return false;
+  if (!TestEnter(NeedMesh, NeedFaceGroup)) return false;
   // The lists may hold a current item while MeshCur names no mesh (a stale list): no command
   // may index the model with it.
   if ((NeedMesh || NeedFaceGroup) && !ValidMesh(FModel.MeshCur)) return false;
@@ -41,7 +161,7 @@ int32_t TMsEdit::CloneTriangle(int32_t Index, bool Refresh, bool ToEnd) {
     const TTrigA Copy = Trigs[static_cast<size_t>(Result)];
     Trigs.insert(Trigs.begin() + Result, Copy);
   }
-  if (Refresh) Call(Services.UpdateTriangles);
+  if (Refresh) UpdateTriangles();
   return Result;
 }
 
@@ -93,7 +213,7 @@ void TMsEdit::DeleteTriangle(int32_t Index, int32_t FaceGroup, bool Refresh) {
   if (Trigs.empty()) return;
   Trigs.erase(Trigs.begin() + ClampInt(Index, 0, static_cast<int32_t>(Trigs.size()) - 1));
   if (Refresh) {
-    Call(Services.UpdateTriangles);
+    UpdateTriangles();
     SyncTrianglesList();
   }
 }
@@ -116,7 +236,7 @@ int32_t TMsEdit::InsertTriangle(int32_t Position, int32_t FaceGroup, int32_t I0,
   if (Refresh) {
     if (Lists && FaceGroup == FModel.FaceCur)
       Lists->Triangles.SetCount(static_cast<int32_t>(Trigs.size()));
-    Call(Services.UpdateTriangles);
+    UpdateTriangles();
     SyncTrianglesList();
   }
   return Pos;
@@ -148,13 +268,13 @@ void TMsEdit::SyncTrianglesList() {
     if (List.RowSelected(Item)) Trigs[static_cast<size_t>(Item)].Selected = 1;
     List.Hint = QStringLiteral("ItemIndex : %1").arg(Item);
   }
-  Set(Flags.NeedRedrawTriangles);
+  Mark(TChange::RedrawTriangles);
 }
 
 bool TMsEdit::IsNormalVisible(int32_t Index) {
   if (!Guard(true, true)) return false;
   TAffineVector Camera{}, Target{};
-  if (!Side.CameraPositions || !Side.CameraPositions(Camera, Target)) return false;
+  if (!FHost->CameraPositions(Camera, Target)) return false;
   const TMeshA& Mesh = CurMesh();
   const auto& Trigs = Mesh.FaceG[static_cast<size_t>(FModel.FaceCur)].FgTrig;
   if (Trigs.empty()) {
@@ -187,7 +307,7 @@ void TMsEdit::UpdateGroups() {
     Lists->FaceGroups.Refresh();
     Lists->FaceGroups.SetItemIndex(FModel.FaceCur);
   }
-  Call(Services.UpdateTriangles);
-  Set(Flags.NeedRedrawTriangles);
-  RequestRebuild(true, false, false);
+  UpdateTriangles();
+  Mark(TChange::RedrawTriangles);
+  RequestRebuild(true, false);
 }

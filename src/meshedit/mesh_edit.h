@@ -2,14 +2,13 @@
 
 // The mesh-editing controller: every editing command of points, triangles, face groups and
 // meshes is one method of TMsEdit. A command runs guard, undo point (only before its first
-// change), change of the model in place, refresh of the lists and the display requests; the
-// main window redraws on its next deferred-update tick.
+// change), change of the model in place and records what it changed on the document
+// (TDocument::Mark); the main loop turns the collected bits into display rebuilds and redraws.
 //
-// The controller owns nothing it refers to. It reaches the main window through
-// TMsEditServices (the main window's methods) and TMsEditSide (dialogs and the other editors),
-// the deferred-update flags through TMsEditFlags, the lists through TModelLists and the point
-// markers through TPointMarkers. An empty service or a null pointer means "not available":
-// the controller skips it; a command whose guard is not installed does nothing.
+// The controller owns nothing it refers to. It asks the user interface (dialogs, messages,
+// status texts, key state, camera, other editors' pages) only through the editor host. The
+// model page's lists (TModelLists) and the point markers (TPointMarkers) are views it keeps in
+// step itself, since commands read them back; a null pointer there means "no such view".
 
 #include <array>
 #include <cstdint>
@@ -22,53 +21,11 @@
 #include "meshedit/mouse_drag.h"
 #include "meshedit/picking_types.h"
 #include "model/document.h"
+#include "model/editor_host.h"
 #include "model/point_markers.h"
 
 class TUndoA;
 struct TModelLists;
-
-// The main window's methods that the controller calls back.
-struct TMsEditServices {
-  // The editing guard: a current mesh (and face group, which then becomes FaceCur).
-  std::function<bool(bool NeedMesh, bool NeedFaceGroup)> TestEnter;
-  // A current mesh with at least one face group; clamps FaceCur into range.
-  std::function<bool()> TestFaceCur;
-  std::function<void()> UpdatePoints;
-  std::function<void()> ListView1Click2;
-  std::function<void()> UpdateTriangles;
-  // Rebuild of the current mesh's and the other meshes' display copies, now or deferred.
-  std::function<void(bool Current, bool Passive, bool Now)> RequestRebuild;
-  std::function<bool()> IsMorphTabActive;
-  std::function<void(bool, bool)> SetMaterialToImageAndPlaneFromCurFG;
-  std::function<void()> UpdateTextureCoord;
-  std::function<void()> UpdateAll;
-  std::function<void()> AddOneTxCoordIfNeedItShort;
-  std::function<void(std::string& Name)> FindOrCreateMaterial;
-  std::function<void()> AddOneTxCoordIfNeedIt;
-  std::function<int32_t(bool Refresh, int32_t Layer, float U, float V, float Tolerance)>
-      FindOrAddTexturePoints;
-  std::function<int32_t(int32_t Point, int32_t Layer)> FindTxCoordForPoint;
-  std::function<void(const std::string& Text)> SetFormCaption;
-  // Smooth camera flight: the target to Target, the camera to CameraPos.
-  std::function<void(const TAffineVector& Target, const TAffineVector& CameraPos)> FlyCameraTo;
-  std::function<void()> UpdateBones;
-  std::function<bool()> IsMorphFrameSelected;
-};
-
-// The deferred-update flags the controller sets (only the deferred-update timer clears them).
-struct TMsEditFlags {
-  bool* NeedRedrawTriangles = nullptr;
-  bool* NeedRepaintPointList = nullptr;
-  bool* NeedRepaintTriangleList = nullptr;
-  bool* NeedRepaintTexCoordList = nullptr;
-  bool* NeedRedrawTexPoints = nullptr;
-  bool* NeedRedrawTexTriangles = nullptr;
-  bool* NeedRebuildAll = nullptr;
-  // True while the viewport shows the texture editor.
-  bool* TextureViewMode = nullptr;
-  bool* CurrentOctreeStale = nullptr;
-  bool* PassiveOctreeStale = nullptr;
-};
 
 // What the clone-in-itself dialog gives.
 struct TCloneInItselfParams {
@@ -80,49 +37,23 @@ struct TCloneInItselfParams {
   TAffineVector RotateMax{0, 0, 0};  // degrees, 0..360
 };
 
-// Dialogs, key state and the other editors the mesh commands reach.
-struct TMsEditSide {
-  // Status bar panel 0..3.
-  std::function<void(int Panel, const std::string& Text)> StatusText;
-  std::function<void(const std::string& Text)> ShowMessage;
-  std::function<bool()> ShiftDown;
-  std::function<bool(const std::string& Caption, const std::string& Prompt,
-                     const std::vector<std::string>& Items, int32_t& Index)>
-      InputQueryRadio;
-  std::function<bool(const std::string& Caption, const std::string& Prompt, std::string& Text)>
-      InputQuery;
-  // The "Clone all faces" dialog; true on OK.
-  std::function<bool(TCloneInItselfParams& Params)> AskCloneInItself;
-  // The physics editor gets the text of all mesh names (one per line) and drops links to
-  // meshes that are gone.
-  std::function<void(const std::string& MeshNames)> MeshNamesChanged;
-  std::function<void(const std::string& OldName, const std::string& NewName)> RenameMeshLinks;
-  // The proxy editor's page.
-  std::function<void(const std::string& OldName, const std::string& NewName)> RenameProxySource;
-  std::function<int32_t()> ProxySelectedIndex;
-  std::function<void(int32_t Mesh)> ShowProxyPanel;
-  std::function<void()> ShowMeshPanel;
-  // Turns the placed copies of a proxy mesh into real geometry; false when it failed. The
-  // mesh library's BakeProxyMesh when not set.
-  std::function<bool(TMeshAs& Meshes, int32_t Mesh)> BakeProxyMesh;
-  // The active viewport's camera and its target; false without a viewport.
-  std::function<bool(TAffineVector& Camera, TAffineVector& Target)> CameraPositions;
-  // Empties the selected-triangle lines and the mesh displays (ClearMeshAll).
-  std::function<void()> ClearDisplays;
-  // Uniform in [0, 1); the program's generator when not set.
-  std::function<float()> Random;
-};
-
 // Most points that one clone-in-itself run may add.
 inline constexpr int64_t MaxClonedPoints = 10'000'000;
 
 class TMsEdit {
  public:
-  explicit TMsEdit(TDocument& Doc) : FDoc(Doc), FModel(Doc) {}
+  explicit TMsEdit(TDocument& Doc, TEditorHost& Host = NullEditorHost())
+      : FDoc(Doc), FModel(Doc), FHost(&Host), Undo(&Doc.Undo) {}
 
-  TMsEditServices Services;
-  TMsEditFlags Flags;
-  TMsEditSide Side;
+  TEditorHost& Host() const { return *FHost; }
+  void SetHost(TEditorHost& Host) { FHost = &Host; }
+
+ private:
+  TDocument& FDoc;
+  TModelState& FModel;
+  TEditorHost* FHost;
+
+ public:
   TUndoA* Undo = nullptr;
   TModelLists* Lists = nullptr;
   TPointMarkers Markers;
@@ -131,6 +62,8 @@ class TMsEdit {
 
   TModelState& Model() const { return FModel; }
   TDocument& Doc() const { return FDoc; }
+  // Uniform in [0, 1) for the random offsets of clones; the program's generator when not set.
+  std::function<float()> Random;
 
   // ---- Viewport picking and selection (picking_commands.cpp) ----
   // The main window's selection mode: 0 points (all in the rectangle), 1 points (only visible),
@@ -143,7 +76,6 @@ class TMsEdit {
   TPickView* PickView = nullptr;
   const TSelectionGesture* SelectionGesture = nullptr;
   TPickOctrees* Octrees = nullptr;
-  TPickingServices PickServices;
   // Mouse-up after a Shift gesture: one point, points in the rectangle or triangles.
   void SelectByMouse(TMouseButton Button, TShiftState Shift, int32_t X, int32_t Y);
   void SelectOnePoint(TPoint Start, TPoint End);
@@ -154,8 +86,12 @@ class TMsEdit {
   // Flies the camera focus to the surface under pixel (X, Y) of the perspective view.
   void SetFocusOnPickedPoint(TMouseButton Button, TShiftState Shift, int32_t X, int32_t Y);
 
+  // The editing guard: a current mesh (and face group, which then becomes FaceCur). With the
+  // model page's lists their current rows decide, as the user sees them; without lists the
+  // model's MeshCur and FaceCur.
+  bool TestEnter(bool NeedMesh, bool NeedFaceGroup);
   // The guard of every command: TestEnter, then MeshCur (and FaceCur) checked against the
-  // model. False when TestEnter is not installed.
+  // model.
   bool Guard(bool NeedMesh, bool NeedFaceGroup);
 
   // Shared operations.
@@ -170,6 +106,15 @@ class TMsEdit {
   void SyncTrianglesList();
   bool IsNormalVisible(int32_t Index);
 
+  // The lists this controller keeps in step with the model, each with the change it records:
+  // the points list and the markers' colours (Points), the points' selection as the points
+  // list holds it (Selection), the triangles list (Triangles), the texture-points list
+  // (TexturePoints) and all three.
+  void UpdatePoints();
+  void PointsSelectionChanged();
+  void UpdateTriangles();
+  void UpdateTextureCoord();
+  void UpdateAll();
   // Face-group list refill.
   void UpdateGroups();
 
@@ -208,35 +153,6 @@ class TMsEdit {
 
   // ---- Face-group commands, point commands and the points list (facegroup_commands.cpp,
   // point_commands.cpp) ----
-  // Dialogs, keys and widgets these commands reach; empty members mean "not available".
-  struct TPointGroupSide {
-    std::function<bool()> CtrlDown;
-    std::function<bool()> AltDown;
-    // The work point's position (the position of a point added with Shift).
-    std::function<TAffineVector()> WorkPointPosition;
-    // Bounds -1000000..1000000 on each axis, step 1.
-    std::function<bool(const std::string& Caption, const std::string& Prompt, TAffineVector& V)>
-        InputQueryThreeSingles;
-    // Items are lines ended by CR LF.
-    std::function<bool(const std::string& Caption, const std::string& Prompt,
-                       const std::string& Label2, const std::string& Items1,
-                       const std::string& Items2, int32_t& Index1, int32_t& Index2)>
-        InputQueryTwoCombos;
-    std::function<bool(const std::string& Caption, const std::string& Prompt,
-                       const std::string& Label2, const std::string& Items1,
-                       const std::string& Items2, int32_t& Index1, int32_t& Index2, int32_t Rows)>
-        InputQueryTwoLists;
-    // The names of the library's materials, in library order (the materials list).
-    std::function<std::vector<std::string>()> MaterialNames;
-    // The single-point editor: enabled with the position of the one selected point, or disabled.
-    std::function<void(bool Enabled, const TAffineVector& Position)> PointEditor;
-    // The active viewport's number (0 the perspective view).
-    std::function<int32_t()> ActiveViewport;
-    // True when the current mesh's display copy has the mesh's shape (point, layer-0 texture
-    // point, face-group and per-group triangle counts); a mismatch asks for a rebuild.
-    std::function<bool()> CurrentDisplayMatches;
-  };
-  TPointGroupSide GroupSide;
   // The morph page: the selection of the displayed frame's points and their markers.
   std::vector<uint8_t>* MorphFrameSelection = nullptr;
   TPointMarkers MorphFrameMarkers;
@@ -286,6 +202,9 @@ class TMsEdit {
   void SelectTrianglesWithThreeSelectedPoints();
   void PointsListChange();
   void UpdatePointEditor();
+  // The one selected point's position (the point editor shows it); false unless exactly one
+  // point of the current mesh is selected.
+  bool OneSelectedPoint(TAffineVector& Position);
   // The row's caption; false (and a report) when the markers' colours and positions differ.
   bool PointsListData(int32_t Row, std::string& Caption);
   void PointsListDrawItem(class QPainter& Canvas, int32_t Row, const class QRect& Rect);
@@ -304,7 +223,6 @@ class TMsEdit {
 
   // ---- Mouse drags (mouse_drag_commands.cpp) ----
   TMouseDragState MouseDrag;
-  TTransformEnv TransformEnv;
   // Mouse-down of a viewport gesture: a new drag starts (grid remainder, undo flags and the
   // before-move copy of an earlier drag are dropped).
   void MouseDragBegin(int32_t MouseDownY);
@@ -324,34 +242,10 @@ class TMsEdit {
   // texture stays on the surface when the point moves to NewPosition. The number of texture
   // points it had to add.
   int32_t RecalcPointTxCoords(int32_t Index, const TAffineVector& NewPosition);
-  uint8_t EditScope() const {
-    return TransformEnv.EditScope ? *TransformEnv.EditScope : static_cast<uint8_t>(0);
-  }
+  uint8_t EditScope() const { return FHost->CurrentEditScope(); }
 
   // ---- Triangle commands, point and texture-point insertion, triangle clean-up and the
   // triangles list (triangle_commands.cpp, insertion_commands.cpp) ----
-  // Dialogs and view queries of these commands; an empty member: the command stops there.
-  struct TTriangleDialogs {
-    // Choice list (items one per line, each ended by CR LF) and one number.
-    std::function<bool(const std::string& Caption, const std::string& Label1,
-                       const std::string& Label2, const std::string& Items, int32_t& Index,
-                       float& Value, float Min, float Max, int32_t Step)>
-        InputQueryComboAndSingle;
-    std::function<bool(const std::string& Caption, const std::string& Prompt, float& Value,
-                       float Min, float Max, int32_t Step)>
-        InputQuerySingle;
-    // A list chooser of Rows rows (items one per line, each ended by CR LF).
-    std::function<bool(const std::string& Caption, const std::string& Prompt,
-                       const std::string& Items, int32_t& Index, int32_t Rows)>
-        InputQueryListIndex;
-    // The unit viewing direction through the centre of the active viewport; false when the
-    // viewport has no scene buffer.
-    std::function<bool(TAffineVector& Direction)> ViewCentreDirection;
-    // Number of the active viewport (0 the perspective view).
-    std::function<int32_t()> ActiveViewport;
-  };
-  TTriangleDialogs TrigDialogs;
-
   // How one row of the triangles list is drawn.
   struct TTriangleRowLook {
     bool Valid = false;
@@ -422,27 +316,21 @@ class TMsEdit {
   TMeshA& CurMesh() { return FModel.MeshA1[static_cast<size_t>(FModel.MeshCur)]; }
   bool ValidMesh(int32_t Index) const { return ValidIndex(FModel.MeshA1, Index); }
   void AddUndoPoint(const std::string& Caption);
-  void Set(bool* Flag) {
-    if (Flag) *Flag = true;
-  }
-  bool TextureViewMode() const { return Flags.TextureViewMode && *Flags.TextureViewMode; }
-  void Status(int Panel, const std::string& Text) {
-    if (Side.StatusText) Side.StatusText(Panel, Text);
-  }
-  void RequestRebuild(bool Current, bool Passive, bool Now) {
-    if (Services.RequestRebuild) Services.RequestRebuild(Current, Passive, Now);
-  }
-  void Call(const std::function<void()>& F) {
-    if (F) F();
-  }
-  bool ShiftDown() const { return Side.ShiftDown && Side.ShiftDown(); }
+  void Mark(TChanges Changes) { FDoc.Mark(Changes); }
+  bool TextureViewMode() const { return FHost->TextureViewShown(); }
+  void Status(int Panel, const std::string& Text) { FHost->StatusText(Panel, Text); }
+  // The display copies of the current and of the other meshes are rebuilt on the next tick.
+  void RequestRebuild(bool Current, bool Passive);
+  bool ShiftDown() const { return FHost->ShiftDown(); }
+  // A current mesh with at least one face group; FaceCur is clamped into range.
+  bool TestFaceCur();
+  // Texture points of the current mesh: a mesh without any gets one at (0, 0) so that its
+  // triangles' indices name one (with OnlyWithPoints, only a mesh with points).
+  void AddOneTxCoordIfNeedIt(bool OnlyWithPoints);
   int32_t MeshListItemIndex() const;
   void SetMeshListItemIndex(int32_t Row);
   void PhysicsMeshNames();
   void FlyTo(const TAffineVector& P);
-
-  TDocument& FDoc;
-  TModelState& FModel;
 };
 
 // Appends the points, texture points, bone weights, animation frames and triangles of mesh

@@ -2,9 +2,8 @@
 
 // Dragging points and meshes with the mouse: the increments that one mouse-move event of a
 // Ctrl-drag applies (screen motion in world space, grid steps, axis locks, bend weights, the
-// rotate and scale speeds), the per-drag state of the controller, and what the drags and the
-// move/scale/rotate panels read of the main window. The drag commands themselves are methods of
-// TMsEdit (mouse_drag_commands.cpp); everything here runs without a display.
+// rotate and scale speeds) and the per-drag state of the controller. The drag commands themselves
+// are methods of TMsEdit (mouse_drag_commands.cpp); everything here runs without a display.
 //
 // A drag is incremental: the viewport dispatch calls TMsEdit::MouseDragBegin at mouse-down, one
 // of MovePointsByMouse, RotateByMouse or ScaleByMouse per mouse-move event with the previous and
@@ -93,24 +92,6 @@ struct TMouseDragState {
 struct TMorphDragTarget {
   std::vector<TAffineVector> Positions;
   std::function<void(int32_t Index, const TAffineVector& P)> Store;
-};
-
-// What the drags and the step panels read of the main window. Empty members mean "not there".
-struct TTransformEnv {
-  // The work object: 0 visible points (also when null), 1 visible meshes, 2 all meshes.
-  const uint8_t* EditScope = nullptr;
-  std::function<TAffineVector()> WorkPoint;
-  // "point": rotate and scale round the work point.
-  std::function<bool()> PivotAtWorkPoint;
-  // "Rotate around center of mass".
-  std::function<bool()> RotateAroundCenterOfMass;
-  // Resolves the morph page's selected frame (or, with AllowBone, bone); false when the page
-  // has no usable selection. The morph selection is ModelState's MorphSel.
-  std::function<bool(bool AllowBone, TMorphDragTarget& Target)> MorphTarget;
-  // Deferred-update flags the controller's own flags do not cover.
-  bool* NeedRedrawPoints = nullptr;
-  bool* NeedUpdateMorphPoints = nullptr;
-  bool* NeedRefreshMorphView = nullptr;
 };
 
 // ---- The increments ------------------------------------------------------------------------

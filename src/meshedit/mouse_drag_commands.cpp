@@ -20,14 +20,6 @@ namespace {
 
 enum class TDragKind { Move, Rotate, Scale };
 
-void SetFlag(bool* Flag) {
-  if (Flag) *Flag = true;
-}
-
-bool Ask(const std::function<bool()>& F) {
-  return F && F();
-}
-
 // The guards of the three drags and the positions they act on; false when the event must do
 // nothing (after a beep when the points display is out of step with the mesh).
 bool CollectTargets(TMsEdit& E, TDragKind Kind, TTransformTargets& T) {
@@ -50,29 +42,27 @@ void DragUndoPoint(TMsEdit& E, bool& Done, const char* Caption) {
 }
 
 TAffineVector DragPivot(const TMsEdit& E, const std::vector<TAffineVector>& Positions) {
-  return TransformPivot(E, Positions, Ask(E.TransformEnv.PivotAtWorkPoint));
+  return TransformPivot(E, Positions, E.Doc().WorkPoint.RotateAround);
 }
 
 TAffineVector WorkPointOf(const TMsEdit& E) {
-  return E.TransformEnv.WorkPoint ? E.TransformEnv.WorkPoint() : TAffineVector{0, 0, 0};
+  return E.Doc().WorkPoint.Position;
 }
 
 // The refreshes after a drag event that changed something.
 void DragRefresh(TMsEdit& E, const TTransformTargets& T, TDragKind Kind) {
-  const auto Rebuild = [&E](bool Passive) {
-    if (E.Services.RequestRebuild) E.Services.RequestRebuild(true, Passive, false);
-  };
+  TDocument& D = E.Doc();
   if (T.Morph) {
-    SetFlag(E.TransformEnv.NeedUpdateMorphPoints);
-    Rebuild(false);
-    if (Kind == TDragKind::Move) SetFlag(E.TransformEnv.NeedRefreshMorphView);
+    D.Mark(TChanges(TChange::UpdateMorphPoints) | TChange::RebuildCurrent);
+    // Bone keys moved: the morph page shows them anew.
+    if (Kind == TDragKind::Move) D.Mark(TChange::Morph);
     return;
   }
-  SetFlag(E.Flags.NeedRepaintPointList);
-  SetFlag(E.TransformEnv.NeedRedrawPoints);
-  Rebuild(T.Scope == 1 || T.Scope == 2);
-  SetFlag(E.Flags.NeedRedrawTriangles);
-  if (Kind == TDragKind::Rotate) SetFlag(E.TransformEnv.NeedUpdateMorphPoints);
+  TChanges C = TChanges(TChange::Points) | TChange::RepaintPointList | TChange::RedrawPoints |
+               TChange::RebuildCurrent | TChange::RedrawTriangles;
+  if (T.Scope == 1 || T.Scope == 2) C |= TChange::RebuildPassive;
+  if (Kind == TDragKind::Rotate) C |= TChange::UpdateMorphPoints;
+  D.Mark(C);
 }
 
 TAffineVector UnitAxis(int32_t Axis) {
@@ -222,9 +212,9 @@ int32_t TMsEdit::RecalcPointTxCoords(int32_t Index, const TAffineVector& NewPosi
   for (const TCornerRef& R : CornersOfPoints(Mesh, {Index})[0])
     RecalcCornerTxCoords(Mesh, R, NewPosition, Lookup);
   if (Lookup.Added > 0) {
-    Call(Services.UpdateTextureCoord);
-    Set(Flags.NeedRepaintTexCoordList);
-    Set(Flags.NeedRedrawTexPoints);
+    UpdateTextureCoord();
+    Mark(TChange::RepaintTexCoordList);
+    Mark(TChange::RedrawTexPoints);
   }
   return Lookup.Added;
 }
@@ -259,13 +249,13 @@ void TMsEdit::RecalcMovedPointsTxCoords(bool RecalcTx) {
     for (const TCornerRef& R : Corners[K]) RecalcCornerTxCoords(Mesh, R, Targets[K], Lookup);
     Mesh.Points[static_cast<size_t>(Moved[K])].SetPosition(Targets[K]);
   }
-  Set(Flags.NeedRepaintPointList);
-  RequestRebuild(true, false, false);
-  Set(Flags.NeedRedrawTriangles);
+  Mark(TChange::RepaintPointList);
+  RequestRebuild(true, false);
+  Mark(TChange::RedrawTriangles);
   if (Lookup.Added > 0) {
-    Call(Services.UpdateTextureCoord);
-    Set(Flags.NeedRepaintTexCoordList);
-    Set(Flags.NeedRedrawTexPoints);
+    UpdateTextureCoord();
+    Mark(TChange::RepaintTexCoordList);
+    Mark(TChange::RedrawTexPoints);
   }
 }
 

@@ -69,15 +69,14 @@ void TMsEdit::SelectByMouse(TMouseButton, TShiftState, int32_t X, int32_t Y) {
   const TPickRay Ray1 = PickRayOf(*PickView, G.Start.X, G.Start.Y);
   const TPickRay Ray2 = PickRayOf(*PickView, G.End.X, G.End.Y);
   if (PickView->ActiveViewport() != 0) Status(3, RayStartsText(Ray1.Start, Ray2.Start));
-  if (PickServices.SkeletonPickEnabled && PickServices.SkeletonPickEnabled()) {
+  if (FHost->SkeletonPickEnabled()) {
     AddUndoPoint("Select bone");
-    if (PickServices.PickBone) PickServices.PickBone(Ray1.Start, Ray1.Vector, true);
+    FHost->PickBone(Ray1.Start, Ray1.Vector, true);
     return;
   }
-  if (PickServices.PhysicsPickEnabled && PickServices.PhysicsPickEnabled()) {
+  if (FHost->PhysicsPickEnabled()) {
     const TPickedObject Object = PickView->PickObject(X, Y);
-    if (Object.Kind != TPickedKind::None && PickServices.SelectPickedPhysicsObject)
-      PickServices.SelectPickedPhysicsObject(Object);
+    if (Object.Kind != TPickedKind::None) FHost->SelectPhysicsObject(Object);
     return;
   }
   if (!Guard(true, true)) return;
@@ -100,12 +99,11 @@ void TMsEdit::SelectOnePoint(TPoint Start, TPoint End) {
       D = VectorDistance(Hit.Point, Ray.Start);
     }
   }
-  const bool OnMorph = Services.IsMorphTabActive && Services.IsMorphTabActive();
+  const bool OnMorph = FHost->CurrentPage() == TEditorPage::Morph;
   std::vector<TAffineVector> MorphPositions;
   if (OnMorph) {
-    if (!PickServices.IsMorphFrameSelected || !PickServices.IsMorphFrameSelected()) return;
-    if (!PickServices.MorphPickPositions || !PickServices.MorphPickPositions(MorphPositions))
-      return;
+    if (!FHost->MorphFrameSelected()) return;
+    if (!FHost->MorphPickPositions(MorphPositions)) return;
   } else if (!Markers.Installed()) {
     return;
   }
@@ -136,16 +134,16 @@ void TMsEdit::SelectOnePoint(TPoint Start, TPoint End) {
     TMorphSel& Sel = FModel.MorphSel;
     if (Sel.size() != static_cast<size_t>(Count)) Sel.resize(static_cast<size_t>(Count), false);
     Sel[static_cast<size_t>(Index)] = !Deselect;
-    Set(PickServices.NeedUpdateMorphPoints);
+    Mark(TChange::UpdateMorphPoints);
   } else {
     if (Index < Markers.Colors->Count())
       (*Markers.Colors)[Index] = Deselect ? PointMarkerColors.Plain : PointMarkerColors.Selected;
     TMeshA& Mesh = CurMesh();
     if (ValidPoint(Mesh, Index))
       Mesh.Points[static_cast<size_t>(Index)].Selected = Deselect ? 0 : 1;
-    Set(PickServices.NeedRedrawPoints);
-    Set(Flags.NeedRepaintPointList);
-    Call(PickServices.UpdatePointEditor);
+    Mark(TChange::RedrawPoints);
+    Mark(TChange::RepaintPointList);
+    Mark(TChange::Selection);
   }
   Status(2, "Point: " + std::to_string(Index));
 }
@@ -154,12 +152,12 @@ void TMsEdit::SelectPoints(TPoint Start, TPoint End, bool OnlyVisible) {
   if (!Guard(true, true) || PickView == nullptr || PickView->ActiveViewport() < 0 ||
       !PickView->HasCamera())
     return;
-  const bool OnMorph = Services.IsMorphTabActive && Services.IsMorphTabActive();
+  const bool OnMorph = FHost->CurrentPage() == TEditorPage::Morph;
   std::vector<TAffineVector> Positions;
   TMeshA& Mesh = CurMesh();
   if (OnMorph) {
-    if (!PickServices.IsMorphFrameSelected || !PickServices.IsMorphFrameSelected()) return;
-    if (!PickServices.MorphPickPositions || !PickServices.MorphPickPositions(Positions)) return;
+    if (!FHost->MorphFrameSelected()) return;
+    if (!FHost->MorphPickPositions(Positions)) return;
     if (FModel.MorphSel.size() != Positions.size()) FModel.MorphSel.resize(Positions.size(), false);
   } else {
     Positions.reserve(Mesh.Points.size());
@@ -185,19 +183,19 @@ void TMsEdit::SelectPoints(TPoint Start, TPoint End, bool OnlyVisible) {
     Mesh.Points[I].Selected = Deselect ? 0 : 1;
   }
   if (OnMorph) {
-    Set(PickServices.NeedUpdateMorphPoints);
+    Mark(TChange::UpdateMorphPoints);
     return;
   }
-  Set(PickServices.NeedRedrawPoints);
-  Call(Services.UpdatePoints);
-  Call(PickServices.UpdatePointEditor);
+  Mark(TChange::RedrawPoints);
+  UpdatePoints();
+  Mark(TChange::Selection);
 }
 
 void TMsEdit::SelectTriangles(TPoint Start, TPoint End, const TAffineVector& RayStart1,
                               const TAffineVector& RayVector1, const TAffineVector&,
                               const TAffineVector&, bool OnlyVisible) {
   if (!Guard(true, true) || PickView == nullptr || PickView->ActiveViewport() < 0) return;
-  if (Services.IsMorphTabActive && Services.IsMorphTabActive()) return;
+  if (FHost->CurrentPage() == TEditorPage::Morph) return;
   TMeshA& Mesh = CurMesh();
   auto& Trigs = Mesh.FaceG[static_cast<size_t>(FModel.FaceCur)].FgTrig;
   // The markers carry the positions being edited; a corner they lack comes from the mesh.
@@ -258,23 +256,26 @@ void TMsEdit::SelectTriangles(TPoint Start, TPoint End, const TAffineVector& Ray
       Status(2, "Triangle: " + std::to_string(I));
     }
   }
-  Call(Services.UpdateTriangles);
-  Set(Flags.NeedRedrawTriangles);
+  UpdateTriangles();
+  Mark(TChange::RedrawTriangles);
 }
 
 void TMsEdit::SetFocusOnPickedPoint(TMouseButton, TShiftState, int32_t X, int32_t Y) {
-  Call(PickServices.DiscardMeshBeforeMove);
+  DiscardMeshBeforeMove();
   if (PickView == nullptr || PickView->ActiveViewport() != 0 || Octrees == nullptr) return;
-  const TFocusPick Pick = PickFocusPoint(*PickView, *Octrees, X, Y, PickServices.PickCollider);
+  const TFocusPick Pick =
+      PickFocusPoint(*PickView, *Octrees, X, Y,
+                     [this](const TPickedObject& Object, const TPickRay& Ray, TAffineVector& Hit) {
+                       return FHost->PickCollider(Object, Ray, Hit);
+                     });
   if (!Pick.Picked) return;
   if (!Pick.Hit) {
     if (Pick.Object.Kind != TPickedKind::Other) Beep();
     return;
   }
-  if (!Services.FlyCameraTo) return;
   const TAffineVector C = PickView->CameraPosition();
   TAffineVector T;
   if (!PickView->CameraTarget(T)) T = Pick.Point;
   // The camera keeps its offset to the target.
-  Services.FlyCameraTo(Pick.Point, VectorAdd(C, VectorSubtract(Pick.Point, T)));
+  FHost->FlyCameraTo(Pick.Point, VectorAdd(C, VectorSubtract(Pick.Point, T)));
 }

@@ -67,7 +67,7 @@ void RenumberCorners(TMeshA& Mesh, const std::vector<int32_t>& NewIndex) {
 }  // namespace
 
 void TMsEdit::UpdatePointsList() {
-  Call(Services.UpdatePoints);
+  UpdatePoints();
   if (Lists && ValidMesh(FModel.MeshCur)) {
     TFlagHold Sync(PointsListSync), Busy(PointsListBusy);
     const TMeshA& Mesh = CurMesh();
@@ -83,31 +83,29 @@ void TMsEdit::UpdatePointsList() {
     Status(2, "Points selected: " + std::to_string(Selected) +
                   "  Points count: " + std::to_string(Shown));
   }
-  if (TextureViewMode()) Set(Flags.NeedRedrawTexTriangles);
-  Set(Flags.NeedRepaintPointList);
+  if (TextureViewMode()) Mark(TChange::RedrawTexTriangles);
+  Mark(TChange::RepaintPointList);
 }
 
 void TMsEdit::AddPoint() {
   if (!Guard(true, false)) return;
   TAffineVector P = AddPointPosition;
   if (ShiftDown()) {
-    if (GroupSide.WorkPointPosition) P = GroupSide.WorkPointPosition();
+    P = FDoc.WorkPoint.Position;
   } else {
-    if (!GroupSide.InputQueryThreeSingles ||
-        !GroupSide.InputQueryThreeSingles("Insert point", "Enter position", P))
-      return;
+    if (!FHost->InputQueryThreeSingles("Insert point", "Enter position", P)) return;
     AddPointPosition = P;
   }
   AddUndoPoint("Add point");
   // With Ctrl the new point takes the current row's index; otherwise it is appended.
-  const bool Ctrl = GroupSide.CtrlDown && GroupSide.CtrlDown();
+  const bool Ctrl = FHost->CtrlDown();
   const int32_t Index =
       Ctrl ? (Lists ? Lists->Points.ItemIndex() : 0) : std::numeric_limits<int32_t>::max();
   InsertPoint(Index, P, true);
   const int32_t Shown = Markers.Positions ? Markers.Positions->Count() : Count(CurMesh().Points);
   Status(3, "Added: 1 point: " + Fixed(P[0], 4) + " " + Fixed(P[1], 4) + " " + Fixed(P[2], 4) +
                 "  Points Count: " + std::to_string(Shown));
-  Call(Services.AddOneTxCoordIfNeedIt);
+  AddOneTxCoordIfNeedIt(true);
 }
 
 void TMsEdit::CloneSelectedPoints() {
@@ -132,8 +130,8 @@ void TMsEdit::CloneSelectedPoints() {
   if (Lists) Lists->Points.SetItemIndex(-1);
   const int32_t N = Count(Mesh.Points);
   Status(3, "Cloned: " + std::to_string(N - N0) + " points. Points Count: " + std::to_string(N));
-  Call(Services.UpdatePoints);
-  RequestRebuild(true, false, false);
+  UpdatePoints();
+  RequestRebuild(true, false);
 }
 
 void TMsEdit::DeleteSelectedPoints() {
@@ -153,12 +151,12 @@ void TMsEdit::DeleteSelectedPoints() {
     SyncronizeMeshToPoints(FModel.MeshCur);
     if (Lists) Lists->Points.SetCount(Count(Mesh.Points));
   }
-  Call(Services.UpdatePoints);
-  Call(Services.ListView1Click2);
-  Call(Services.UpdateTriangles);
-  Set(Flags.NeedRedrawTriangles);
-  RequestRebuild(true, false, false);
-  Call(Services.UpdatePoints);
+  UpdatePoints();
+  PointsSelectionChanged();
+  UpdateTriangles();
+  Mark(TChange::RedrawTriangles);
+  RequestRebuild(true, false);
+  UpdatePoints();
   const int32_t N = Count(Mesh.Points);
   Status(3, "Deleted " + std::to_string(N0 - N) + " points. Points Count: " + std::to_string(N));
 }
@@ -183,9 +181,9 @@ void TMsEdit::DeletePoint(int32_t Index, bool Refresh, bool DeleteTriangles) {
     SyncronizeMeshToPoints(FModel.MeshCur);
   }
   if (Refresh) {
-    Call(Services.UpdatePoints);
-    Call(Services.ListView1Click2);
-    Call(Services.UpdateTriangles);
+    UpdatePoints();
+    PointsSelectionChanged();
+    UpdateTriangles();
   }
 }
 
@@ -301,11 +299,11 @@ void TMsEdit::MovePointsBy(bool Up) {
                                QItemSelectionModel::Deselect);
     List.Selection()->setCurrentIndex(List.index(Landing), QItemSelectionModel::Select);
   }
-  Call(Services.UpdatePoints);
-  Call(Services.ListView1Click2);
-  Call(Services.UpdateTriangles);
+  UpdatePoints();
+  PointsSelectionChanged();
+  UpdateTriangles();
   SyncTrianglesList();
-  RequestRebuild(true, false, false);
+  RequestRebuild(true, false);
   Status(3, std::string(Up ? "Moved up: " : "Moved down: ") + std::to_string(Moved) +
                 " points. Points Count: " + std::to_string(Count(Mesh.Points)));
 }
@@ -324,10 +322,10 @@ void TMsEdit::InversePointsSelection() {
     if (Markers.Installed() && i < Markers.Colors->Count())
       (*Markers.Colors)[i] = p.IsSelected() ? PointMarkerColors.Selected : PointMarkerColors.Plain;
   }
-  Set(Flags.NeedRepaintPointList);
-  Set(Flags.NeedRepaintTexCoordList);
-  Call(Services.UpdatePoints);
-  Call(Services.ListView1Click2);
+  Mark(TChange::RepaintPointList);
+  Mark(TChange::RepaintTexCoordList);
+  UpdatePoints();
+  PointsSelectionChanged();
   const int32_t Shown = Markers.Positions ? Markers.Positions->Count() : Count(Mesh.Points);
   Status(3, "Points selection was inversed. Points Count: " + std::to_string(Shown));
 }
@@ -342,7 +340,7 @@ void TMsEdit::SelectDeselectAllPoints() {
     Status(3, "Error 3. Length(MeshA1[MeshCur].Points) <> ListView1.Items.Count");
     return;
   }
-  if (Services.IsMorphTabActive && Services.IsMorphTabActive()) {
+  if (FHost->CurrentPage() == TEditorPage::Morph) {
     if (!MorphFrameSelection) return;
     std::vector<uint8_t>& Sel = *MorphFrameSelection;
     const bool Any = std::any_of(Sel.begin(), Sel.end(), [](uint8_t s) { return s != 0; });
@@ -369,8 +367,8 @@ void TMsEdit::SelectDeselectAllPoints() {
       (*Markers.Colors)[i] = Any ? PointMarkerColors.Plain : PointMarkerColors.Selected;
   }
   if (Lists) Lists->Points.SetItemIndex(-1);
-  Call(Services.UpdatePoints);
-  Call(Services.ListView1Click2);
+  UpdatePoints();
+  PointsSelectionChanged();
 }
 
 void TMsEdit::SelectTrianglesWithSelectedPoints() {
@@ -383,8 +381,8 @@ void TMsEdit::SelectTrianglesWithSelectedPoints() {
   AddUndoPoint("Select triangles with selected points");
   const int32_t n = SelectTrianglesBySelectedPoints(Mesh, FModel.FaceCur, 1, true, false);
   Status(3, std::to_string(n) + " triangles selected.");
-  Call(Services.UpdateTriangles);
-  Set(Flags.NeedRedrawTriangles);
+  UpdateTriangles();
+  Mark(TChange::RedrawTriangles);
 }
 
 void TMsEdit::SelectTrianglesWithThreeSelectedPoints() {
@@ -397,8 +395,8 @@ void TMsEdit::SelectTrianglesWithThreeSelectedPoints() {
   AddUndoPoint("Select triangles with selected points");
   const int32_t n = SelectTrianglesBySelectedPoints(Mesh, FModel.FaceCur, 3, true, false);
   Status(3, std::to_string(n) + " triangles selected.");
-  Call(Services.UpdateTriangles);
-  Set(Flags.NeedRedrawTriangles);
+  UpdateTriangles();
+  Mark(TChange::RedrawTriangles);
 }
 
 void TMsEdit::PointsListChange() {
@@ -429,31 +427,45 @@ void TMsEdit::PointsListChange() {
     if (List.ItemIndex() != First) Beep();
   }
   UpdatePointEditor();
-  RequestRebuild(true, false, false);
+  RequestRebuild(true, false);
+}
+
+namespace {
+
+// The one selected point of Mesh, -1 when none or several are selected.
+int32_t OnlySelectedPoint(const TMeshA& Mesh) {
+  int32_t One = -1;
+  for (int32_t i = 0; i < Count(Mesh.Points); ++i)
+    if (Mesh.Points[static_cast<size_t>(i)].IsSelected()) {
+      if (One >= 0) return -1;
+      One = i;
+    }
+  return One;
+}
+
+}  // namespace
+
+bool TMsEdit::OneSelectedPoint(TAffineVector& Position) {
+  if (!Guard(true, false)) return false;
+  const TMeshA& Mesh = CurMesh();
+  const int32_t One = OnlySelectedPoint(Mesh);
+  if (One < 0) return false;
+  Position = Mesh.Points[static_cast<size_t>(One)].Position();
+  if (Markers.Positions && One < Markers.Positions->Count()) Position = (*Markers.Positions)[One];
+  return true;
 }
 
 void TMsEdit::UpdatePointEditor() {
   if (!Guard(true, false)) return;
-  const TMeshA& Mesh = CurMesh();
-  int32_t One = -1;
-  bool Single = true;
-  for (int32_t i = 0; i < Count(Mesh.Points) && Single; ++i)
-    if (Mesh.Points[static_cast<size_t>(i)].IsSelected()) {
-      if (One >= 0) Single = false;
-      One = i;
-    }
-  if (One < 0 || !Single) {
-    if (GroupSide.PointEditor) GroupSide.PointEditor(false, {0, 0, 0});
-    return;
-  }
-  if (Lists && Lists->Points.ItemIndex() != One && One < Lists->Points.Count()) {
+  // The point editor follows the selection (OneSelectedPoint); the list's current row goes to
+  // the one selected point.
+  Mark(TChange::Selection);
+  const int32_t One = OnlySelectedPoint(CurMesh());
+  if (One >= 0 && Lists && Lists->Points.ItemIndex() != One && One < Lists->Points.Count()) {
     TFlagHold Sync(PointsListSync);
     Lists->Points.Selection()->setCurrentIndex(Lists->Points.index(One),
                                                QItemSelectionModel::NoUpdate);
   }
-  TAffineVector p = Mesh.Points[static_cast<size_t>(One)].Position();
-  if (Markers.Positions && One < Markers.Positions->Count()) p = (*Markers.Positions)[One];
-  if (GroupSide.PointEditor) GroupSide.PointEditor(true, p);
 }
 
 bool TMsEdit::PointsListData(int32_t Row, std::string& Caption) {
@@ -461,8 +473,7 @@ bool TMsEdit::PointsListData(int32_t Row, std::string& Caption) {
   const TMeshA& Mesh = CurMesh();
   if (Mesh.MeshType == mtProxy || Row >= Count(Mesh.Points)) return false;
   if (Markers.Installed() && Markers.Colors->Count() != Markers.Positions->Count()) {
-    if (Side.ShowMessage)
-      Side.ShowMessage("Error colors " + std::to_string(Markers.Positions->Count()) + " <> " +
+    FHost->ShowMessage("Error colors " + std::to_string(Markers.Positions->Count()) + " <> " +
                        std::to_string(Markers.Colors->Count()));
     Beep();
     return false;
@@ -513,7 +524,7 @@ void TMsEdit::PointsListDrawItem(QPainter& Canvas, int32_t Row, const QRect& Rec
 
 void TMsEdit::PointsListMouseDown(bool MiddleOnly, int32_t Row) {
   if (!MiddleOnly || !Guard(true, false)) return;
-  if (TextureViewMode() && GroupSide.ActiveViewport && GroupSide.ActiveViewport() == 0) return;
+  if (TextureViewMode() && FHost->ActiveViewport() == 0) return;
   const TMeshA& Mesh = CurMesh();
   if (Row < 0 || Row >= Count(Mesh.Points)) return;
   TAffineVector p = Mesh.Points[static_cast<size_t>(Row)].Position();

@@ -47,7 +47,7 @@ std::vector<TAffineVector> FirstDifferentSelectedPoints(const TMeshA& Mesh, size
 // The first Count different selected points of the mesh into P; false, with the message when
 // ShowErrors, when there is no such mesh or too few points.
 bool SelectedPointsOfMesh(const TModelState& Model, int32_t MeshIndex, size_t Count,
-                          const char* TooFew, bool ShowErrors, const TMsEditSide& Side,
+                          const char* TooFew, bool ShowErrors, TEditorHost& Host,
                           std::vector<TAffineVector>& P) {
   const char* Error = nullptr;
   if (MeshIndex < 0 || static_cast<size_t>(MeshIndex) >= Model.MeshA1.size()) {
@@ -57,7 +57,7 @@ bool SelectedPointsOfMesh(const TModelState& Model, int32_t MeshIndex, size_t Co
     if (P.size() < Count) Error = TooFew;
   }
   if (Error == nullptr) return true;
-  if (ShowErrors && Side.ShowMessage) Side.ShowMessage(Error);
+  if (ShowErrors) Host.ShowMessage(Error);
   return false;
 }
 
@@ -68,7 +68,7 @@ bool TMsEdit::GetSelectedPointsPlaneNormal(int32_t MeshIndex, TAffineVector& Nor
   std::vector<TAffineVector> P;
   if (!SelectedPointsOfMesh(FModel, MeshIndex, 3,
                             "Error. Select 3 or more different points and try again.", ShowErrors,
-                            Side, P)) {
+                            *FHost, P)) {
     return false;
   }
   const TAffineVector A = VectorNormalize(VectorSubtract(P[0], P[2]));
@@ -83,7 +83,7 @@ bool TMsEdit::GetSelectedPointsDirection(int32_t MeshIndex, TAffineVector& Direc
   std::vector<TAffineVector> P;
   if (!SelectedPointsOfMesh(FModel, MeshIndex, 2,
                             "Error. Select 2 or more different points and try again.", ShowErrors,
-                            Side, P)) {
+                            *FHost, P)) {
     return false;
   }
   Direction = VectorNormalize(VectorSubtract(P[0], P[1]));

@@ -31,10 +31,10 @@ struct TAxesFrame {
   TMatrix Mi = IdentityHmgMatrix;
 };
 
-TAxesFrame AxesFrame(const std::function<TMatrix()>& Source) {
+// The work point's axes as its lines show them.
+TAxesFrame AxesFrame(const TMatrix& Lines) {
   TAxesFrame F;
-  if (!Source) return F;
-  F.M = Source();
+  F.M = Lines;
   NormalizeMatrix(F.M);
   F.Mi = F.M;
   // Degenerate axes (two parallel rows) give no frame: the world axes stand in.
@@ -79,17 +79,16 @@ void TStepTransforms::StepFinished(uint8_t Scope, bool Morph, bool Changed) {
   if (Changed) {
     // Whole meshes changed: the other meshes' display copies too. The points display is drawn
     // from a copy that only a redraw refreshes.
-    if (Scope != 0) Set(NeedRebuildPassive);
-    Set(NeedRedrawPoints);
-    Set(NeedRebuildCurrent);
-    if (EnableTimer1) EnableTimer1();
+    TChanges C = TChanges(TChange::Points) | TChange::RedrawPoints | TChange::RebuildCurrent;
+    if (Scope != 0) C |= TChange::RebuildPassive;
+    Ed.Doc().Mark(C);
   }
-  if (Morph) Set(NeedUpdateMorphPoints);
+  if (Morph) Ed.Doc().Mark(TChange::UpdateMorphPoints);
   StepDone();
 }
 
 bool TStepTransforms::TextureMode() const {
-  return TexturePage && !(MorphAnimationMode && MorphAnimationMode());
+  return TexturePage && Ed.Host().CurrentPage() != TEditorPage::Morph;
 }
 
 namespace {
@@ -126,7 +125,7 @@ bool ApplyStep(TMsEdit& E, const TTransformTargets& T, TStepKind Kind, TNewPosit
 
 void ReportException(TMsEdit& E, const char* Message) {
   Beep();
-  if (E.Side.ShowMessage) E.Side.ShowMessage(Message);
+  E.Host().ShowMessage(Message);
 }
 
 }  // namespace
@@ -140,7 +139,7 @@ void TStepTransforms::MoveAll(int32_t Index, float Value, TAffineVector& Pending
     }
     TTransformTargets T;
     if (!StepTargets(Ed, T)) return;
-    const TAxesFrame F = WorkAxes ? AxesFrame(WorkAxesMatrix) : TAxesFrame{};
+    const TAxesFrame F = WorkAxes ? AxesFrame(Ed.Doc().WorkPoint.Rotation) : TAxesFrame{};
     bool Changed;
     if (Index < 0) {
       const TAffineVector D = WorkAxes ? VectorRotate(Pending, F.M) : Pending;
@@ -148,8 +147,7 @@ void TStepTransforms::MoveAll(int32_t Index, float Value, TAffineVector& Pending
                           [&D](const TAffineVector& P) { return VectorAdd(P, D); });
     } else {
       const size_t K = static_cast<size_t>(Index > 2 ? 2 : Index);
-      const TAffineVector O =
-          Ed.TransformEnv.WorkPoint ? Ed.TransformEnv.WorkPoint() : TAffineVector{0, 0, 0};
+      const TAffineVector O = Ed.Doc().WorkPoint.Position;
       Changed = ApplyStep(Ed, T, TStepKind::Move, [&](const TAffineVector& P) {
         if (!WorkAxes) {
           TAffineVector R = P;
@@ -162,7 +160,7 @@ void TStepTransforms::MoveAll(int32_t Index, float Value, TAffineVector& Pending
       });
     }
     if (Index < 0 && SquaredAbove(Pending, 0.000081f)) ZeroPending(Pending);
-    Set(NeedRebuildCurrent);
+    Ed.Doc().Mark(TChange::RebuildCurrent);
     StepFinished(T.Scope, T.Morph, Changed);
   } catch (const std::exception&) {
     ReportException(Ed, "Error. Exception on move 1.");
@@ -190,14 +188,13 @@ void TStepTransforms::ScaleAll(TAffineVector& Pending, int32_t& Axis, bool Repea
       Beep();
       return;
     }
-    const TAxesFrame F = WorkAxes ? AxesFrame(WorkAxesMatrix) : TAxesFrame{};
+    const TAxesFrame F = WorkAxes ? AxesFrame(Ed.Doc().WorkPoint.Rotation) : TAxesFrame{};
     const auto InFrame = [&](const TAffineVector& P) {
       return WorkAxes ? VectorRotate(P, F.Mi) : P;
     };
     TAffineVector Centre;
     if (PivotAtWorkPoint) {
-      Centre =
-          InFrame(Ed.TransformEnv.WorkPoint ? Ed.TransformEnv.WorkPoint() : TAffineVector{0, 0, 0});
+      Centre = InFrame(Ed.Doc().WorkPoint.Position);
     } else {
       std::vector<TAffineVector> Local;
       Local.reserve(T.Items.size());
@@ -215,9 +212,7 @@ void TStepTransforms::ScaleAll(TAffineVector& Pending, int32_t& Axis, bool Repea
     });
     ZeroPending(Pending);
     Axis = -1;
-    Set(NeedRedrawPoints);
-    Set(NeedRebuildCurrent);
-    if (EnableTimer1) EnableTimer1();
+    Ed.Doc().Mark(TChanges(TChange::RedrawPoints) | TChange::RebuildCurrent);
     StepFinished(T.Scope, T.Morph, Changed);
   } catch (const std::exception&) {
     ReportException(Ed, "Error. Exception on scale1.");
@@ -239,7 +234,7 @@ void TStepTransforms::RotateAll(TAffineVector& Pending, bool PivotAtWorkPoint, b
       return;
     }
     const TAffineVector Centre = TransformPivot(Ed, T.Positions(), PivotAtWorkPoint);
-    const TAxesFrame F = WorkAxes ? AxesFrame(WorkAxesMatrix) : TAxesFrame{};
+    const TAxesFrame F = WorkAxes ? AxesFrame(Ed.Doc().WorkPoint.Rotation) : TAxesFrame{};
     const bool Changed = ApplyStep(Ed, T, TStepKind::Rotate, [&](const TAffineVector& P) {
       TAffineVector R = VectorSubtract(P, Centre);
       if (WorkAxes) R = VectorRotate(R, F.Mi);
@@ -268,17 +263,17 @@ void TStepTransforms::MoveTexture(int32_t Index, float Value, TAffineVector& Pen
     Beep();
     return;
   }
-  if (Ed.Guard(true, true) && Tx.MoveTxCoords) {
+  if (Ed.Guard(true, true)) {
     // Every panel step is a first step of the texture editor: it adds its own undo point.
     TxMoveRotateFirstStep = false;
-    Tx.MoveTxCoords(QPoint(RoundToInt(100000.0L * Step[0]), RoundToInt(100000.0L * Step[1])),
-                    0.00001f, Index < 0 ? -1 : Index, TxMoveRotateFirstStep);
+    Ed.Host().MoveTexturePoints(
+        QPoint(RoundToInt(100000.0L * Step[0]), RoundToInt(100000.0L * Step[1])), 0.00001f,
+        Index < 0 ? -1 : Index, TxMoveRotateFirstStep);
     TxMoveRotateFirstStep = true;
   }
   if (SquaredAbove(Pending, 0.000081f)) ZeroPending(Pending);
-  Set(NeedRepaintTexCoordList);
-  Set(NeedRedrawTexPoints);
-  if (Tx.UpdateTxTrigs) Tx.UpdateTxTrigs();
+  Ed.Doc().Mark(TChanges(TChange::RepaintTexCoordList) | TChange::RedrawTexPoints |
+                TChange::RedrawTexTriangles);
   StepDone();
 }
 
@@ -293,15 +288,13 @@ void TStepTransforms::ScaleTexture(TAffineVector& Pending, int32_t Axis, bool Re
     const auto F = [Repeat](float V) { return Repeat ? V : ScaleStepFactor(V); };
     const float Fu = Axis == 1 ? 1.0f : F(S[0]);
     const float Fv = Axis == 0 ? 1.0f : F(S[1]);
-    if (Tx.ScaleTxCoords) {
-      TxScaleFirstStep = false;
-      Tx.ScaleTxCoords(QPoint(0, 0), QPoint(RoundToInt(10000.0L * Fu), RoundToInt(10000.0L * Fv)),
-                       -0.0001f, TxScaleFirstStep);
-      TxScaleFirstStep = true;
-    }
+    TxScaleFirstStep = false;
+    Ed.Host().ScaleTexturePoints(QPoint(0, 0),
+                                 QPoint(RoundToInt(10000.0L * Fu), RoundToInt(10000.0L * Fv)),
+                                 -0.0001f, TxScaleFirstStep);
+    TxScaleFirstStep = true;
     ZeroPending(Pending);
-    Set(NeedRepaintTexCoordList);
-    Set(NeedRedrawTexPoints);
+    Ed.Doc().Mark(TChanges(TChange::RepaintTexCoordList) | TChange::RedrawTexPoints);
   }
   StepDone();
 }
@@ -313,17 +306,14 @@ void TStepTransforms::RotateTexture(TAffineVector& Pending) {
     return;
   }
   if (Ed.Guard(true, true)) {
-    if (Tx.RotateTxCoords) {
-      TxMoveRotateFirstStep = false;
-      Tx.RotateTxCoords(
-          QPoint(0, 0),
-          QPoint(-RoundToInt(static_cast<long double>(Pending[2]) * 10000 * DegToRad), 0), 0.0001f,
-          TxMoveRotateFirstStep);
-      TxMoveRotateFirstStep = true;
-    }
+    TxMoveRotateFirstStep = false;
+    Ed.Host().RotateTexturePoints(
+        QPoint(0, 0),
+        QPoint(-RoundToInt(static_cast<long double>(Pending[2]) * 10000 * DegToRad), 0), 0.0001f,
+        TxMoveRotateFirstStep);
+    TxMoveRotateFirstStep = true;
     ZeroPending(Pending);
-    Set(NeedRepaintTexCoordList);
-    Set(NeedRedrawTexPoints);
+    Ed.Doc().Mark(TChanges(TChange::RepaintTexCoordList) | TChange::RedrawTexPoints);
   }
   StepDone();
 }

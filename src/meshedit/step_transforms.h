@@ -4,7 +4,8 @@
 // window): one pending step applied to the selected points of the current mesh, to every point
 // of the (visible) meshes, to the marked vertices of a morph frame, or, on the "Texture coord"
 // page, to the selected texture coordinates through the texture editor. Each applied step adds
-// one undo point; the display is rebuilt by the deferred-update timer.
+// one undo point and records the change on the document; the display is rebuilt on the next
+// tick.
 
 #include <QPoint>
 #include <cstdint>
@@ -14,38 +15,16 @@
 
 class TMsEdit;
 
-// The texture editor's coordinate commands on the current mesh, face group and layer; each gets
-// the first-step flag (false: it adds its own undo point and sets the flag) and reports whether
-// it changed anything.
-struct TTxStepCommands {
-  // Index -1 moves the selected texture points by Delta x Scale; 0 or 1 sets that coordinate.
-  std::function<bool(QPoint Delta, float Scale, int32_t Index, bool& FirstStep)> MoveTxCoords;
-  std::function<bool(QPoint Start, QPoint End, float Scale, bool& FirstStep)> ScaleTxCoords;
-  std::function<bool(QPoint Start, QPoint End, float Scale, bool& FirstStep)> RotateTxCoords;
-  std::function<void()> UpdateTxTrigs;
-};
-
 class TStepTransforms {
  public:
   explicit TStepTransforms(TMsEdit& Editor) : Ed(Editor) {}
 
-  // ---- Main-window state it reads ----
   // Milliseconds of a monotonic clock; the program's tick count when empty.
   std::function<uint32_t()> Clock;
-  // The "Texture coord" page is shown (else "Points").
+  // The "Texture coord" page of the step panels is shown (else "Points"): the steps go to the
+  // texture editor's commands through the editor host. The morph page and the work axes (the
+  // document's work point) come from the controller.
   bool TexturePage = false;
-  std::function<bool()> MorphAnimationMode;
-  // The absolute matrix of the work-axes lines; normalised before use.
-  std::function<TMatrix()> WorkAxesMatrix;
-  TTxStepCommands Tx;
-  // The deferred-update flags and the timer that services them.
-  bool* NeedRedrawPoints = nullptr;
-  bool* NeedRebuildCurrent = nullptr;
-  bool* NeedRebuildPassive = nullptr;
-  bool* NeedUpdateMorphPoints = nullptr;
-  bool* NeedRepaintTexCoordList = nullptr;
-  bool* NeedRedrawTexPoints = nullptr;
-  std::function<void()> EnableTimer1;
 
   // ---- State kept while the program runs ----
   uint32_t LastStepTime = 0;
@@ -73,9 +52,6 @@ class TStepTransforms {
   // The flags every 3D step sets, and the last-step time.
   void StepFinished(uint8_t Scope, bool Morph, bool Changed);
   bool TextureMode() const;
-  void Set(bool* Flag) {
-    if (Flag) *Flag = true;
-  }
   void MoveTexture(int32_t Index, float Value, TAffineVector& Pending);
   void ScaleTexture(TAffineVector& Pending, int32_t Axis, bool Repeat);
   void RotateTexture(TAffineVector& Pending);

@@ -13,7 +13,7 @@ std::vector<TAffineVector> TTransformTargets::Positions() const {
 
 TTransformTargets TransformTargetsFor(const TMsEdit& E) {
   TTransformTargets T;
-  T.Morph = E.Services.IsMorphTabActive && E.Services.IsMorphTabActive();
+  T.Morph = E.Host().CurrentPage() == TEditorPage::Morph;
   T.Scope = E.EditScope();
   return T;
 }
@@ -30,8 +30,8 @@ bool CollectTransformTargets(TMsEdit& E, bool AllowBone, TTransformTargets& T) {
   TModelState& M = E.Model();
   T.Items.clear();
   if (T.Morph) {
-    if (T.Scope != 0 || !E.Services.IsMorphFrameSelected || !E.Services.IsMorphFrameSelected() ||
-        !E.TransformEnv.MorphTarget || !E.TransformEnv.MorphTarget(AllowBone, T.MorphTarget))
+    if (T.Scope != 0 || !E.Host().MorphFrameSelected() ||
+        !E.Host().MorphDragTarget(AllowBone, T.MorphTarget))
       return false;
     const std::vector<TAffineVector>& P = T.MorphTarget.Positions;
     for (size_t I = 0; I < P.size() && I < M.MorphSel.size(); ++I)
@@ -64,12 +64,9 @@ bool CollectTransformTargets(TMsEdit& E, bool AllowBone, TTransformTargets& T) {
 
 TAffineVector TransformPivot(const TMsEdit& E, const std::vector<TAffineVector>& Positions,
                              bool AtWorkPoint) {
-  const TTransformEnv& Env = E.TransformEnv;
-  if (AtWorkPoint && Env.WorkPoint) return Env.WorkPoint();
+  if (AtWorkPoint) return E.Doc().WorkPoint.Position;
   TAffineVector C{0, 0, 0};
-  if (Env.RotateAroundCenterOfMass && Env.RotateAroundCenterOfMass() &&
-      AverageOfVectors(Positions, C))
-    return C;
+  if (E.Host().RotateAroundCenterOfMass() && AverageOfVectors(Positions, C)) return C;
   TAffineVector Min{0, 0, 0}, Max{0, 0, 0};
   PointsBounds(Positions, Min, Max);
   MidPoint(Min, Max, C);

@@ -57,7 +57,7 @@ const char* const DirectionItems =
 // ---- Shared pieces of the triangle commands ----
 
 bool TMsEdit::FaceCurOk() {
-  if (Services.TestFaceCur && !Services.TestFaceCur()) return false;
+  if (!TestFaceCur()) return false;
   return ValidMesh(FModel.MeshCur) && FModel.FaceCur >= 0 &&
          static_cast<size_t>(FModel.FaceCur) < CurMesh().FaceG.size();
 }
@@ -102,11 +102,11 @@ void TMsEdit::DeselectTrianglesCurrentRow() {
 }
 
 void TMsEdit::RefreshAfterTriangleChange() {
-  Call(Services.UpdateTriangles);
+  UpdateTriangles();
   SyncTrianglesList();
-  Set(Flags.NeedRedrawTriangles);
-  RequestRebuild(true, false, false);
-  if (TextureViewMode()) Set(Flags.NeedRedrawTexPoints);
+  Mark(TChange::RedrawTriangles);
+  RequestRebuild(true, false);
+  if (TextureViewMode()) Mark(TChange::RedrawTexPoints);
 }
 
 int32_t TMsEdit::DisplayCount() {
@@ -188,12 +188,12 @@ void TMsEdit::CloneSelectedTriangles() {
     return;
   }
   if (!WithoutPoints) {
-    Call(Services.UpdatePoints);
-    Call(Services.ListView1Click2);
+    UpdatePoints();
+    PointsSelectionChanged();
   }
-  Call(Services.UpdateTriangles);
-  Set(Flags.NeedRedrawTriangles);
-  RequestRebuild(true, false, false);
+  UpdateTriangles();
+  Mark(TChange::RedrawTriangles);
+  RequestRebuild(true, false);
 }
 
 bool TMsEdit::CloneSelTrigsWithPoints() {
@@ -299,7 +299,7 @@ void TMsEdit::MoveTrianglesUp() {
   const int32_t D = Lists ? Lists->Triangles.ItemIndex() : -1;
   if (HasUnselected && D >= 0 && D < static_cast<int32_t>(Trigs.size()))
     SetTrianglesItemIndex(D - 1);
-  Call(Services.UpdateTriangles);
+  UpdateTriangles();
   SyncTrianglesList();
   if (!Moved) Beep();
 }
@@ -320,7 +320,7 @@ void TMsEdit::MoveTrianglesDown() {
     LastRow = D + 1 >= Lists->Triangles.Count();
     SetTrianglesItemIndex(LastRow ? D : D + 1);
   }
-  Call(Services.UpdateTriangles);
+  UpdateTriangles();
   SyncTrianglesList();
   if (!Moved || LastRow) Beep();
 }
@@ -335,14 +335,14 @@ void TMsEdit::InverseTrianglesSelection() {
   }
   AddUndoPoint("Inverse triangles selections");
   for (TTrigA& t : Trigs) t.Selected = t.IsSelected() ? 0 : 1;
-  Call(Services.UpdateTriangles);
+  UpdateTriangles();
   SyncTrianglesList();
-  Set(Flags.NeedRedrawTriangles);
-  if (TextureViewMode()) Set(Flags.NeedRedrawTexPoints);
+  Mark(TChange::RedrawTriangles);
+  if (TextureViewMode()) Mark(TChange::RedrawTexPoints);
 }
 
 void TMsEdit::SelectDeselectTriangles(int32_t Mode) {
-  if (Services.IsMorphTabActive && Services.IsMorphTabActive()) return;
+  if (FHost->CurrentPage() == TEditorPage::Morph) return;
   if (!Guard(true, true) || !FaceCurOk()) return;
   if (TrianglesCountMismatch("Error 2. Length(FgTrig) <> ListView2.Items.Count")) return;
   TMeshA& Mesh = CurMesh();
@@ -350,10 +350,9 @@ void TMsEdit::SelectDeselectTriangles(int32_t Mode) {
   if (Mode == 1 && ShiftDown()) {
     int32_t Type = DotProductType;
     float Angle = DotProductAngle;
-    if (!TrigDialogs.InputQueryComboAndSingle ||
-        !TrigDialogs.InputQueryComboAndSingle("Select dot product", "Selection type",
-                                              "Vector dot product [0 .. 180]", DirectionItems, Type,
-                                              Angle, 0, 180, 1) ||
+    if (!FHost->InputQueryComboAndSingle("Select dot product", "Selection type",
+                                         "Vector dot product [0 .. 180]", DirectionItems, Type,
+                                         Angle, 0, 180, 1) ||
         Type < 0 || Type > 13) {
       Beep();
       return;
@@ -367,7 +366,7 @@ void TMsEdit::SelectDeselectTriangles(int32_t Mode) {
     TAffineVector D{};
     if (Kind == 6) {
       TAffineVector View{};
-      if (!TrigDialogs.ViewCentreDirection || !TrigDialogs.ViewCentreDirection(View)) return;
+      if (!FHost->ViewCentreDirection(View)) return;
       D = VectorNegate(VectorNormalize(View));
     } else {
       D = Axes[Kind];
@@ -392,9 +391,9 @@ void TMsEdit::SelectDeselectTriangles(int32_t Mode) {
       AddUndoPoint(AnySelected ? "Deselect all triangles" : "Select all triangles");
     for (TTrigA& t : Trigs) t.Selected = AnySelected ? 0 : 1;
   }
-  Call(Services.UpdateTriangles);
-  Set(Flags.NeedRedrawTriangles);
-  if (TextureViewMode()) Set(Flags.NeedRedrawTexPoints);
+  UpdateTriangles();
+  Mark(TChange::RedrawTriangles);
+  if (TextureViewMode()) Mark(TChange::RedrawTexPoints);
 }
 
 void TMsEdit::MoveSelectedTrianglesToGroup() {
@@ -418,20 +417,18 @@ void TMsEdit::MoveSelectedTrianglesToGroup() {
   int32_t Choice = 0;
   bool Ok = false;
   if (Targets.size() < 15) {
-    if (Side.InputQueryRadio) {
-      std::vector<std::string> Lines;
-      for (size_t i = 0, s = 0; i + 1 < Items.size(); ++i)
-        if (Items[i] == '\r' && Items[i + 1] == '\n') {
-          Lines.push_back(Items.substr(s, i - s));
-          s = i + 2;
-        }
-      Ok = Side.InputQueryRadio("Destination group selection", "Select destination group", Lines,
+    std::vector<std::string> Lines;
+    for (size_t i = 0, s = 0; i + 1 < Items.size(); ++i)
+      if (Items[i] == '\r' && Items[i + 1] == '\n') {
+        Lines.push_back(Items.substr(s, i - s));
+        s = i + 2;
+      }
+    Ok = FHost->InputQueryRadio("Destination group selection", "Select destination group", Lines,
                                 Choice);
-    }
-  } else if (TrigDialogs.InputQueryListIndex) {
-    Ok = TrigDialogs.InputQueryListIndex("Destination group selection", "Select destination group",
-                                         Items, Choice,
-                                         std::min(static_cast<int32_t>(Targets.size()), 20));
+  } else {
+    Ok =
+        FHost->InputQueryListIndex("Destination group selection", "Select destination group", Items,
+                                   Choice, std::min(static_cast<int32_t>(Targets.size()), 20));
   }
   if (!Ok) return;
   if (Choice < 0 || static_cast<size_t>(Choice) >= Targets.size()) {
@@ -544,11 +541,11 @@ void TMsEdit::MoveSelectedTrianglesToGroup() {
     DeselectTrianglesCurrentRow();
     SetTrianglesItemIndex(-1);
   }
-  Call(Services.UpdateTriangles);
+  UpdateTriangles();
   SyncTrianglesList();
   // The destination's own display copy shows the arrivals as well.
-  RequestRebuild(true, DestMesh != Cur, false);
-  if (TextureViewMode()) Set(Flags.NeedRedrawTexPoints);
+  RequestRebuild(true, DestMesh != Cur);
+  if (TextureViewMode()) Mark(TChange::RedrawTexPoints);
 }
 
 void TMsEdit::InvertNormal(int32_t Index, bool Refresh) {
@@ -558,7 +555,7 @@ void TMsEdit::InvertNormal(int32_t Index, bool Refresh) {
   TurnTriangleOver(
       Trigs[static_cast<size_t>(ClampInt(Index, 0, static_cast<int32_t>(Trigs.size()) - 1))]);
   if (Refresh) {
-    Call(Services.UpdateTriangles);
+    UpdateTriangles();
     SyncTrianglesList();
   }
 }
@@ -592,10 +589,10 @@ void TMsEdit::InvertSelectedNormals() {
     Beep();
     return;
   }
-  Call(Services.UpdateTriangles);
+  UpdateTriangles();
   if (Lists) Lists->Triangles.Repaint();
   SyncTrianglesList();
-  RequestRebuild(true, false, false);
+  RequestRebuild(true, false);
 }
 
 void TMsEdit::SubdivideSelectedTrianglesTo3() {
@@ -632,20 +629,20 @@ void TMsEdit::SubdivideSelectedTrianglesTo3() {
   }
   if (!Message.empty()) {
     Beep();
-    if (Side.ShowMessage) Side.ShowMessage(Message);
+    FHost->ShowMessage(Message);
   }
   SetTrianglesItemIndex(I);
   if (K == 0) {
     Beep();
     return;
   }
-  Call(Services.UpdateTextureCoord);
-  Call(Services.UpdateTriangles);
-  Call(Services.UpdatePoints);
-  RequestRebuild(true, false, false);
-  Call(Services.ListView1Click2);
+  UpdateTextureCoord();
+  UpdateTriangles();
+  UpdatePoints();
+  RequestRebuild(true, false);
+  PointsSelectionChanged();
   SyncTrianglesList();
-  if (TextureViewMode()) Set(Flags.NeedRedrawTexPoints);
+  if (TextureViewMode()) Mark(TChange::RedrawTexPoints);
   Status(3, "Added Vertex:" + std::to_string(K) + " Triangles:" + std::to_string(2 * K) + " Time:" +
                 FormatFixed(static_cast<long double>(ElapsedTicks()) / 1000, 3) + " sec.");
 }
@@ -687,16 +684,16 @@ void TMsEdit::TurnEdge() {
   }
   AddUndoPoint("Turn edge");
   ::TurnEdge(Mesh, FModel.FaceCur, A, B, false);
-  Call(Services.UpdateAll);
-  Set(Flags.NeedRedrawTriangles);
-  RequestRebuild(true, false, false);
+  UpdateAll();
+  Mark(TChange::RedrawTriangles);
+  RequestRebuild(true, false);
 }
 
 void TMsEdit::RotateNormalsToCamera() {
   if (!Guard(true, true) || !FaceCurOk()) return;
   // Without a camera every triangle would count as facing away.
   TAffineVector Camera{}, Target{};
-  if (!Side.CameraPositions || !Side.CameraPositions(Camera, Target)) {
+  if (!FHost->CameraPositions(Camera, Target)) {
     Beep();
     return;
   }
@@ -714,9 +711,9 @@ void TMsEdit::RotateNormalsToCamera() {
     Beep();
     return;
   }
-  Call(Services.UpdateTriangles);
-  Set(Flags.NeedRedrawTriangles);
-  RequestRebuild(true, false, false);
+  UpdateTriangles();
+  Mark(TChange::RedrawTriangles);
+  RequestRebuild(true, false);
 }
 
 void TMsEdit::TwoTrianglesToFour() {
@@ -736,11 +733,11 @@ void TMsEdit::TwoTrianglesToFour() {
   AddUndoPoint("2 triangles to 4 triangles.");
   SplitTrianglePairToFour(Mesh, FModel.FaceCur, Markers, A, B, ShiftDown(),
                           [this](int32_t i) { return ClonePointFn(i); });
-  Call(Services.UpdateTextureCoord);
-  Call(Services.UpdateAll);
-  Set(Flags.NeedRedrawTriangles);
-  RequestRebuild(true, false, false);
-  if (TextureViewMode()) Set(Flags.NeedRedrawTexPoints);
+  UpdateTextureCoord();
+  UpdateAll();
+  Mark(TChange::RedrawTriangles);
+  RequestRebuild(true, false);
+  if (TextureViewMode()) Mark(TChange::RedrawTexPoints);
 }
 
 void TMsEdit::MakeUniquePoints() {
@@ -794,8 +791,8 @@ void TMsEdit::MakeUniquePoints() {
     Beep();
     return;
   }
-  Call(Services.UpdatePoints);
-  Call(Services.ListView1Click2);
-  Call(Services.UpdateTriangles);
+  UpdatePoints();
+  PointsSelectionChanged();
+  UpdateTriangles();
   SyncTrianglesList();
 }

@@ -4,7 +4,6 @@
 
 #include "engine/checked_index.h"
 #include "model/mesh_helpers.h"
-#include "model/mesh_library_services.h"
 #include "model/undo_history.h"
 
 namespace {
@@ -21,18 +20,16 @@ void CountBits(const TTrigA& t, std::array<int32_t, 32>& Counters) {
 
 }  // namespace
 
-void SmoothGroupTrianglesCommand(TMeshAs& Model, int32_t Mesh, int32_t FaceGroup, int32_t Group,
+bool SmoothGroupTrianglesCommand(TDocument& Doc, int32_t Mesh, int32_t FaceGroup, int32_t Group,
                                  int32_t Mode) {
-  const TMeshLibraryHooks& hooks = MeshLibraryHooks;
-  if (!hooks.TestEnter || !hooks.TestEnter(true, true)) return;
-  if (Group < 0 || Group > 32 || !ValidIndex(Model, Mesh)) return;
-  TMeshA& mesh = Model[static_cast<size_t>(Mesh)];
-  if (!ValidFaceGroup(mesh, FaceGroup)) return;
+  if (Group < 0 || Group > 32 || !ValidIndex(Doc.MeshA1, Mesh)) return false;
+  TMeshA& mesh = Doc.MeshA1[static_cast<size_t>(Mesh)];
+  if (!ValidFaceGroup(mesh, FaceGroup)) return false;
 
   const char* caption = Mode == sgSelect     ? "Select triangles of smooth group "
                         : Mode == sgDeselect ? "DeSelect triangles of smooth group "
                                              : "Associate triangles of smooth group ";
-  TUndoPointOnce undo(hooks.UndoA, caption + std::to_string(Group));
+  TUndoPointOnce undo(&Doc.Undo, caption + std::to_string(Group));
   const uint32_t bit = SmoothGroupBit(Group);
   for (TTrigA& t : mesh.FaceG[static_cast<size_t>(FaceGroup)].FgTrig) {
     if (Mode == sgSelect) {
@@ -54,19 +51,18 @@ void SmoothGroupTrianglesCommand(TMeshAs& Model, int32_t Mesh, int32_t FaceGroup
       t.SmoothGroups = t.SmoothGroups & ~bit;
     }
   }
-  if (!undo.Added()) return;
-  if (Mode == sgSelect || Mode == sgDeselect) {
-    if (hooks.UpdateTriangles) hooks.UpdateTriangles();
-    if (hooks.ListView2Click2) hooks.ListView2Click2(0);
-  } else {
-    hooks.MarkDirty(true, false, false);
-  }
+  if (!undo.Added()) return false;
+  if (Mode == sgSelect || Mode == sgDeselect)
+    Doc.Mark(TChanges(TChange::Selection) | TChange::RepaintTriangleList |
+             TChange::RedrawTriangles);
+  else
+    Doc.Mark(TChanges(TChange::Triangles) | TChange::RebuildCurrent | TChange::RedrawTexPoints);
+  return true;
 }
 
-void CountSmoothGroupUse(TMeshAs& Model, int32_t Mesh, int32_t FaceGroup,
+void CountSmoothGroupUse(const TMeshAs& Model, int32_t Mesh, int32_t FaceGroup,
                          std::array<int32_t, 32>& Counters, bool SelectedOnly, bool AllFaceGroups) {
-  const TMeshLibraryHooks& hooks = MeshLibraryHooks;
-  if (!hooks.TestEnter || !hooks.TestEnter(true, false) || !ValidIndex(Model, Mesh)) return;
+  if (!ValidIndex(Model, Mesh)) return;
   const TMeshA& mesh = Model[static_cast<size_t>(Mesh)];
   if (mesh.MeshType == mtProxy) return;
   if (!SelectedOnly && AllFaceGroups) {

@@ -244,9 +244,9 @@ TEST_F(FaceGroupCommands, ListReactions) {
   EXPECT_EQ(Lists.FaceGroups.Count(), 3);
   EXPECT_EQ(Lists.FaceGroups.Hint.toStdString(), "Left - Mat");
   EXPECT_EQ(Lists.Triangles.Count(), 4);
-  const int Before = Rebuilds;
+  Doc.EmitChanges();
   Ed.GroupsListClickCheck();
-  EXPECT_GT(Rebuilds, Before);
+  EXPECT_TRUE(Doc.Pending().testFlag(TChange::RebuildCurrent));
   // A middle click flies to the group's centre keeping the view direction.
   Ed.GroupsListMouseDown(true, 1);
   EXPECT_EQ(FlightTarget, (TAffineVector{3, 0.5f, 0}));

@@ -43,8 +43,7 @@ TEST_F(InsertionTest, InsertPointShiftsCornersFramesAndWeights) {
     EXPECT_EQ(+Cur().BoneWeights[1][static_cast<size_t>(r)].Weight, c.Weight1);
     EXPECT_EQ(Cur().MAnims[1][0][static_cast<size_t>(r)], c.Frame);
     EXPECT_EQ(Colors[r], PointMarkerColors.Plain);
-    EXPECT_GT(PointRefreshes, 0);
-    EXPECT_TRUE(RebuildCurrent);
+    EXPECT_TRUE(Changed(TChanges(TChange::Points) | TChange::RebuildCurrent));
   }
 }
 
@@ -269,7 +268,7 @@ TEST_F(InsertionTest, ListChangeCopiesTheRowsSelectionUnlessTheControllerWrites)
   Ed.TrianglesListSync = false;
   Ed.TrianglesListChange(2);
   EXPECT_EQ(Selected(), (std::vector<int>{2, 3}));
-  EXPECT_TRUE(NeedRedrawTriangles);
+  EXPECT_TRUE(Changed(TChange::RedrawTriangles));
   EXPECT_FALSE(Ed.TrianglesListBusy);
   // An item outside the triangles is ignored.
   Select({1});
@@ -329,7 +328,7 @@ TEST_F(InsertionTest, UpdateTrianglesListWritesCountSelectionAndReport) {
   EXPECT_EQ(Lists.Triangles.ItemIndex(), -1);
   EXPECT_FALSE(Lists.Triangles.RowSelected(0));
   EXPECT_TRUE(Lists.Triangles.RowSelected(1) && Lists.Triangles.RowSelected(2));
-  EXPECT_TRUE(RebuildCurrent);
+  EXPECT_TRUE(Changed(TChange::RebuildCurrent));
   // No face group: the list empties.
   Cur().FaceG.clear();
   Ed.UpdateTrianglesList();
@@ -338,11 +337,11 @@ TEST_F(InsertionTest, UpdateTrianglesListWritesCountSelectionAndReport) {
 
 TEST_F(InsertionTest, UpdateGroupsAndRebuildResetsAFaceGroupBeyondTheLast) {
   Doc.FaceCur = 5;
-  RebuildCurrent = false;
+  Doc.EmitChanges();
   Ed.UpdateGroupsAndRebuild();
   EXPECT_EQ(Doc.FaceCur, 0);
   EXPECT_EQ(Lists.FaceGroups.ItemIndex(), 0);
-  EXPECT_TRUE(RebuildCurrent);
+  EXPECT_TRUE(Changed(TChange::RebuildCurrent));
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "../fake_host.h"
 #include "../model/mesh_fixtures.h"
 #include "app/editing_guards.h"
 #include "meshedit/model_lists.h"
@@ -54,45 +55,7 @@ class MsEditTest : public ::testing::Test {
     Undo.Hooks.SetRedo1 = [this](const TUndoMenuItem& i) { Redo1 = i; };
     Undo.Hooks.ShowMessage = [this](const std::string& t) { Messages.push_back(t); };
     Lists.Points.Markers = Ed.Markers;
-    auto& S = Ed.Services;
-    S.TestEnter = [this](bool NeedMesh, bool NeedFace) {
-      return TestEnterGuard(NeedMesh, NeedFace, Lists.Meshes.ItemIndex(), Lists.Meshes.Count(),
-                            Lists.FaceGroups.ItemIndex(), Lists.FaceGroups.Count(), Doc.FaceCur);
-    };
-    S.UpdatePoints = [this] { Lists.Points.Refresh(); };
-    S.UpdateTriangles = [this] { Lists.Triangles.Refresh(); };
-    S.UpdateTextureCoord = [this] { Lists.TexturePoints.Refresh(); };
-    S.RequestRebuild = [this](bool c, bool p, bool now) { Rebuilds.push_back({c, p, now}); };
-    S.SetFormCaption = [this](const std::string& t) { Caption = t; };
-    S.FlyCameraTo = [this](const TAffineVector& t, const TAffineVector& c) {
-      FlightTarget = t;
-      FlightCamera = c;
-    };
-    Ed.Side.StatusText = [this](int Panel, const std::string& t) { Status[Panel] = t; };
-    Ed.Side.ShowMessage = [this](const std::string& t) { Messages.push_back(t); };
-    Ed.Side.ShiftDown = [this] { return Shift; };
-    Ed.Side.InputQuery = [this](const std::string&, const std::string&, std::string& Text) {
-      if (Answers.empty()) return false;
-      Text = Answers.front();
-      Answers.erase(Answers.begin());
-      return true;
-    };
-    Ed.Side.InputQueryRadio = [this](const std::string&, const std::string&,
-                                     const std::vector<std::string>&, int32_t& Index) {
-      Index = RadioAnswer;
-      return RadioOk;
-    };
-    Ed.Side.AskCloneInItself = [this](TCloneInItselfParams& p) {
-      p = CloneParams;
-      return true;
-    };
-    Ed.Side.CameraPositions = [this](TAffineVector& c, TAffineVector& t) {
-      c = Camera;
-      t = Target;
-      return true;
-    };
-    Ed.Side.Random = [] { return 0.5f; };
-    Ed.Flags.NeedRedrawTriangles = &NeedRedrawTriangles;
+    Ed.Random = [] { return 0.5f; };
     Ed.UpdateMeshes(false);
     Ed.UpdateGroups();
     Ed.SyncronizeMeshToPoints(Doc.MeshCur);
@@ -102,6 +65,43 @@ class MsEditTest : public ::testing::Test {
     for (const TMeshA& m : Doc.MeshA1) s += (s.empty() ? "" : ",") + m.Name;
     return s;
   }
+  // The host answers from the fixture's fields.
+  struct THost : TFakeHost {
+    explicit THost(MsEditTest& Fixture) : F(Fixture) {}
+    MsEditTest& F;
+    void ShowMessage(const std::string& t) override { F.Messages.push_back(t); }
+    void StatusText(int Panel, const std::string& t) override {
+      F.Status[static_cast<size_t>(Panel)] = t;
+    }
+    bool ShiftDown() const override { return F.Shift; }
+    void ShowDocumentTitle(const std::string& t) override { F.Caption = t; }
+    void FlyCameraTo(const TAffineVector& t, const TAffineVector& c) override {
+      F.FlightTarget = t;
+      F.FlightCamera = c;
+    }
+    bool CameraPositions(TAffineVector& c, TAffineVector& t) override {
+      c = F.Camera;
+      t = F.Target;
+      return true;
+    }
+    bool InputQuery(const std::string&, const std::string&, std::string& Text) override {
+      if (F.Answers.empty()) return false;
+      Text = F.Answers.front();
+      F.Answers.erase(F.Answers.begin());
+      return true;
+    }
+    bool InputQueryRadio(const std::string&, const std::string&, const std::vector<std::string>&,
+                         int32_t& Index) override {
+      Index = F.RadioAnswer;
+      return F.RadioOk;
+    }
+    bool AskCloneInItself(TCloneInItselfParams& p) override {
+      p = F.CloneParams;
+      return true;
+    }
+    void MeshRenamed(const std::string& o, const std::string& n) override { F.Links = {o, n}; }
+  };
+
   const TMeshA& Cur() const { return Doc.MeshA1[static_cast<size_t>(Doc.MeshCur)]; }
   size_t UndoPoints() const { return Undo.UndoItems().size(); }
 
@@ -135,7 +135,8 @@ class MsEditTest : public ::testing::Test {
   }
 
   TDocument Doc;
-  TMsEdit Ed{Doc};
+  THost Host{*this};
+  TMsEdit Ed{Doc, Host};
   TUndoA& Undo = Doc.Undo;
   TModelLists Lists{Doc};
   TAffineVectorList Positions;
@@ -144,11 +145,8 @@ class MsEditTest : public ::testing::Test {
   TUndoMenuItem Undo1{false, "Undo"}, Redo1{false, "Redo"};
   std::vector<std::string> Messages, Answers;
   std::string Status[4];
-  struct TRebuild {
-    bool Current, Passive, Now;
-  };
-  std::vector<TRebuild> Rebuilds;
-  bool Shift = false, RadioOk = true, NeedRedrawTriangles = false;
+  std::vector<std::string> Links;
+  bool Shift = false, RadioOk = true;
   int32_t RadioAnswer = 0;
   TCloneInItselfParams CloneParams;
   TAffineVector Camera{0, 0, 10}, Target{0, 0, 0}, FlightTarget{}, FlightCamera{};
@@ -265,6 +263,35 @@ TEST_F(MsEditTest, GuardRefusesACurrentMeshOutsideTheModel) {
   EXPECT_FALSE(Ed.Guard(true, true));
 }
 
+// The lists' current rows are the guard as the user sees them (a face group row also becomes
+// FaceCur); without lists the model's MeshCur and FaceCur are.
+TEST_F(MsEditTest, TestEnterReadsTheListsOrTheModel) {
+  Lists.FaceGroups.SetItemIndex(-1);
+  EXPECT_TRUE(Ed.TestEnter(true, false));
+  EXPECT_FALSE(Ed.TestEnter(true, true));
+  Lists.FaceGroups.SetItemIndex(0);
+  Doc.FaceCur = -1;
+  EXPECT_TRUE(Ed.TestEnter(true, true));
+  EXPECT_EQ(Doc.FaceCur, 0);
+  Lists.Meshes.SetItemIndex(-1);
+  EXPECT_FALSE(Ed.TestEnter(true, false));
+  EXPECT_TRUE(Ed.TestEnter(false, false));
+
+  TDocument Bare;
+  TMsEdit Headless(Bare);
+  EXPECT_FALSE(Headless.TestEnter(true, false));
+  Bare.MeshA1 = {Quad("Box7", 0)};
+  Bare.MeshCur = 0;
+  Bare.FaceCur = 1;
+  EXPECT_TRUE(Headless.TestEnter(true, false));
+  EXPECT_FALSE(Headless.TestEnter(true, true));
+  Bare.FaceCur = 0;
+  EXPECT_TRUE(Headless.TestEnter(true, true));
+  // Without a host nothing is asked: a rename is a cancelled dialog.
+  EXPECT_EQ(Headless.MeshRename(0), -1);
+  EXPECT_EQ(Bare.MeshA1[0].Name, "Box7");
+}
+
 TEST_F(MsEditTest, CloneTriangle) {
   auto& t = Doc.MeshA1[0].FaceG[0].FgTrig;
   t[1].Selected = 1;
@@ -369,7 +396,7 @@ TEST_F(MsEditTest, SyncTrianglesListSelectsTheFocusedRow) {
   EXPECT_EQ(Lists.Triangles.Count(), 2);
   EXPECT_EQ(int32_t{Doc.MeshA1[0].FaceG[0].FgTrig[1].Selected}, 1);
   EXPECT_EQ(Lists.Triangles.Hint, "ItemIndex : 1");
-  EXPECT_TRUE(NeedRedrawTriangles);
+  EXPECT_TRUE(Doc.Pending().testFlag(TChange::RedrawTriangles));
 }
 
 // ---- Mesh commands ----
@@ -443,8 +470,6 @@ TEST_F(MsEditTest, RenameAsksAgainForATakenNameAndFollowsProxies) {
   Proxy.Proxies.Items.push_back(Item);
   Doc.MeshA1.push_back(Proxy);
   Answers = {"box7", "cone", "Crate"};
-  std::vector<std::string> Links;
-  Ed.Side.RenameMeshLinks = [&](const std::string& o, const std::string& n) { Links = {o, n}; };
   EXPECT_EQ(Ed.MeshRename(0), 0);
   EXPECT_EQ(Names(), "Crate,Cone,P");
   EXPECT_TRUE(Answers.empty());

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "../fake_host.h"
 #include "../model/mesh_fixtures.h"
 #include "engine/vector_geometry.h"
 #include "meshedit/mesh_edit.h"
@@ -259,23 +260,6 @@ class DragCommandTest : public ::testing::Test {
     Ed.Undo = &Undo;
     Ed.Markers = {&Positions, &Colors};
     Undo.Hooks.Markers = Ed.Markers;
-    Ed.Services.TestEnter = [](bool, bool) { return true; };
-    Ed.Services.IsMorphTabActive = [this] { return MorphPage; };
-    Ed.Services.IsMorphFrameSelected = [] { return true; };
-    Ed.Services.RequestRebuild = [this](bool, bool Passive, bool) { PassiveRebuilt |= Passive; };
-    Ed.Side.StatusText = [this](int Panel, const std::string& T) { Status[Panel] = T; };
-    Ed.Flags.NeedRepaintPointList = &NeedRepaintPointList;
-    TTransformEnv& E = Ed.TransformEnv;
-    E.EditScope = &Scope;
-    E.WorkPoint = [this] { return WorkPoint; };
-    E.PivotAtWorkPoint = [this] { return PivotAtWorkPoint; };
-    E.RotateAroundCenterOfMass = [this] { return CentreOfMass; };
-    E.NeedRedrawPoints = &NeedRedrawPoints;
-    E.MorphTarget = [this](bool, TMorphDragTarget& T) {
-      T.Positions = Frame;
-      T.Store = [this](int32_t I, const TAffineVector& P) { Frame[static_cast<size_t>(I)] = P; };
-      return true;
-    };
     Ed.SyncronizeMeshToPoints(Doc.MeshCur);
   }
 
@@ -301,15 +285,42 @@ class DragCommandTest : public ::testing::Test {
     if (End) Ed.MouseDragEnd(O.RecalcTx);
   }
 
+  // The host answers from the fixture's fields.
+  struct THost : TFakeHost {
+    explicit THost(DragCommandTest& Fixture) : F(Fixture) {}
+    DragCommandTest& F;
+    void StatusText(int Panel, const std::string& T) override {
+      F.Status[static_cast<size_t>(Panel)] = T;
+    }
+    TEditorPage CurrentPage() const override {
+      return F.MorphPage ? TEditorPage::Morph : TEditorPage::Model;
+    }
+    bool MorphFrameSelected() const override { return true; }
+    bool MorphDragTarget(bool, TMorphDragTarget& T) override {
+      T.Positions = F.Frame;
+      T.Store = [this](int32_t I, const TAffineVector& P) { F.Frame[static_cast<size_t>(I)] = P; };
+      return true;
+    }
+    uint8_t CurrentEditScope() const override { return F.Scope; }
+    bool RotateAroundCenterOfMass() const override { return F.CentreOfMass; }
+  };
+  // Whether the drag events since the last call recorded all of the change bits.
+  bool Changed(TChanges Bits) {
+    const bool All = (Doc.Pending() & Bits) == Bits;
+    Doc.EmitChanges();
+    return All;
+  }
+
   TDocument Doc;
-  TMsEdit Ed{Doc};
+  THost Host{*this};
+  TMsEdit Ed{Doc, Host};
   TUndoA& Undo = Doc.Undo;
   TAffineVectorList Positions;
   TVectorList Colors;
   uint8_t Scope = 0;
-  TAffineVector WorkPoint{0, 0, 0};
-  bool PivotAtWorkPoint = false, CentreOfMass = false, MorphPage = false;
-  bool PassiveRebuilt = false, NeedRedrawPoints = false, NeedRepaintPointList = false;
+  TAffineVector& WorkPoint = Doc.WorkPoint.Position;
+  bool& PivotAtWorkPoint = Doc.WorkPoint.RotateAround;
+  bool CentreOfMass = false, MorphPage = false;
   std::vector<TAffineVector> Frame;
   std::string Status[4];
   fixtures::BeepCounter Beeps;
@@ -330,7 +341,7 @@ TEST_F(DragCommandTest, GridMoveGoesInTenthsAndTheDragIsOneUndoStep) {
   Ed.MouseDragEnd(false);
   ASSERT_EQ(Undo.UndoItems().size(), 1u);
   EXPECT_EQ(Undo.UndoItems()[0].Caption, "Move points by mouse");
-  EXPECT_TRUE(NeedRedrawPoints && NeedRepaintPointList);
+  EXPECT_TRUE(Changed(TChanges(TChange::RedrawPoints) | TChange::RepaintPointList));
   ASSERT_TRUE(Undo.UndoStep());
   ExpectNear(Point(0, 5), {2, 1, 0});
   // The next drag begins a new remainder and a new undo point.
@@ -440,7 +451,7 @@ TEST_F(DragCommandTest, AllMeshesMoveButOnlyTheCurrentMeshIsDisplayed) {
   Drag(Kind::Move, AxisView(3), QPoint(100, 100), {QPoint(100, 80)}, O);
   for (int M = 0; M < 3; ++M) EXPECT_NEAR(Point(M, 4)[0], 1.2f, 1e-5f) << M;
   ExpectNear(Positions[4], Point(0, 4));
-  EXPECT_TRUE(PassiveRebuilt);
+  EXPECT_TRUE(Changed(TChange::RebuildPassive));
   // Texture coordinates are never recalculated for whole meshes.
   EXPECT_EQ(Doc.MeshA1[0].Textr1[0].size(), 9u);
   // Visible meshes only: the hidden third mesh stays.

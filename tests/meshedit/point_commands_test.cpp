@@ -339,14 +339,17 @@ TEST_F(PointCommands, ListRowsSelectPointsAndFeedTheEditor) {
   Ed.PointsListChange();
   EXPECT_TRUE(Cur().Points[4].IsSelected());
   EXPECT_EQ(Colors[4], (TVector{1, 0, 0, 1}));
-  EXPECT_TRUE(EditorEnabled);
+  // The point editor follows the selection.
+  EXPECT_TRUE(Doc.Pending().testFlag(TChange::Selection));
+  TAffineVector EditorPosition{};
+  EXPECT_TRUE(Ed.OneSelectedPoint(EditorPosition));
   EXPECT_EQ(EditorPosition, Cur().Points[4].Position());
   // Ctrl-click on row 2: two points, the first selected row becomes current, no editor.
   List.Selection()->setCurrentIndex(List.index(1), QItemSelectionModel::Select);
   Ed.PointsListChange();
   EXPECT_TRUE(Cur().Points[1].IsSelected() && Cur().Points[4].IsSelected());
   EXPECT_EQ(List.ItemIndex(), 1);
-  EXPECT_FALSE(EditorEnabled);
+  EXPECT_FALSE(Ed.OneSelectedPoint(EditorPosition));
   // Ignored while the list is written from the data.
   Ed.PointsListSync = true;
   List.SetItemIndex(7);

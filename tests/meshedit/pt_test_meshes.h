@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "../fake_host.h"
 #include "../model/mesh_fixtures.h"
 #include "app/editing_guards.h"
 #include "meshedit/mesh_edit.h"
@@ -149,68 +150,68 @@ class Harness : public ::testing::Test {
     Undo.Hooks.Markers = Ed.Markers;
     Undo.Hooks.ClearMeshAll = [this] { Ed.ClearMeshAll(); };
     Lists.Points.Markers = Ed.Markers;
-    auto& S = Ed.Services;
-    S.TestEnter = [this](bool NeedMesh, bool NeedFace) {
-      return TestEnterGuard(NeedMesh, NeedFace, Lists.Meshes.ItemIndex(), Lists.Meshes.Count(),
-                            Lists.FaceGroups.ItemIndex(), Lists.FaceGroups.Count(), Doc.FaceCur);
-    };
-    S.UpdatePoints = [this] { Lists.Points.Refresh(); };
-    S.UpdateTriangles = [this] { Lists.Triangles.Refresh(); };
-    S.RequestRebuild = [this](bool, bool, bool) { ++Rebuilds; };
-    S.IsMorphTabActive = [this] { return MorphPage; };
-    S.FlyCameraTo = [this](const TAffineVector& t, const TAffineVector& c) {
-      FlightTarget = t;
-      FlightCamera = c;
-    };
-    Ed.Side.StatusText = [this](int Panel, const std::string& t) { Status[Panel] = t; };
-    Ed.Side.ShowMessage = [this](const std::string& t) { Messages.push_back(t); };
-    Ed.Side.ShiftDown = [this] { return Shift; };
-    Ed.Side.InputQuery = [this](const std::string& Caption, const std::string&, std::string& Text) {
-      Asked.push_back(Caption + ":" + Text);
-      if (Answers.empty()) return false;
-      Text = Answers.front();
-      Answers.erase(Answers.begin());
-      return true;
-    };
-    Ed.Side.CameraPositions = [this](TAffineVector& c, TAffineVector& t) {
-      c = Camera;
-      t = Target;
-      return true;
-    };
-    auto& G = Ed.GroupSide;
-    G.CtrlDown = [this] { return Ctrl; };
-    G.WorkPointPosition = [] { return TAffineVector{7, 8, 9}; };
-    G.InputQueryThreeSingles = [this](const std::string&, const std::string&, TAffineVector& v) {
-      if (!ThreeOk) return false;
-      v = ThreeAnswer;
-      return true;
-    };
-    G.InputQueryTwoCombos = [this](const std::string&, const std::string&, const std::string&,
-                                   const std::string& Items1, const std::string& Items2,
-                                   int32_t& i1, int32_t& i2) {
-      TwoItems = {Items1, Items2};
-      if (!TwoOk) return false;
-      i1 = TwoAnswer[0];
-      i2 = TwoAnswer[1];
-      return true;
-    };
-    G.InputQueryTwoLists = [this](const std::string&, const std::string&, const std::string&,
-                                  const std::string& Items1, const std::string& Items2, int32_t& i1,
-                                  int32_t& i2, int32_t Rows) {
-      TwoItems = {Items1, Items2};
-      TwoRows = Rows;
-      TwoStart = {i1, i2};
-      if (!TwoOk) return false;
-      i1 = TwoAnswer[0];
-      i2 = TwoAnswer[1];
-      return true;
-    };
-    G.MaterialNames = [this] { return Materials; };
-    G.PointEditor = [this](bool Enabled, const TAffineVector& p) {
-      EditorEnabled = Enabled;
-      EditorPosition = p;
-    };
+    // A point added with Shift goes to the work point.
+    Doc.WorkPoint.Position = {7, 8, 9};
   }
+
+  // The host answers from the fixture's fields.
+  struct THost : TFakeHost {
+    explicit THost(Harness& Fixture) : F(Fixture) {}
+    Harness& F;
+    void ShowMessage(const std::string& t) override { F.Messages.push_back(t); }
+    void StatusText(int Panel, const std::string& t) override {
+      F.Status[static_cast<size_t>(Panel)] = t;
+    }
+    bool ShiftDown() const override { return F.Shift; }
+    bool CtrlDown() const override { return F.Ctrl; }
+    TEditorPage CurrentPage() const override {
+      return F.MorphPage ? TEditorPage::Morph : TEditorPage::Model;
+    }
+    void FlyCameraTo(const TAffineVector& t, const TAffineVector& c) override {
+      F.FlightTarget = t;
+      F.FlightCamera = c;
+    }
+    bool CameraPositions(TAffineVector& c, TAffineVector& t) override {
+      c = F.Camera;
+      t = F.Target;
+      return true;
+    }
+    bool InputQuery(const std::string& Caption, const std::string&, std::string& Text) override {
+      F.Asked.push_back(Caption + ":" + Text);
+      if (F.Answers.empty()) return false;
+      Text = F.Answers.front();
+      F.Answers.erase(F.Answers.begin());
+      return true;
+    }
+    bool InputQueryThreeSingles(const std::string&, const std::string&,
+                                TAffineVector& v) override {
+      if (!F.ThreeOk) return false;
+      v = F.ThreeAnswer;
+      return true;
+    }
+    bool InputQueryTwoCombos(const std::string&, const std::string&, const std::string&,
+                             const std::string& Items1, const std::string& Items2, int32_t& i1,
+                             int32_t& i2) override {
+      F.TwoItems = {Items1, Items2};
+      if (!F.TwoOk) return false;
+      i1 = F.TwoAnswer[0];
+      i2 = F.TwoAnswer[1];
+      return true;
+    }
+    bool InputQueryTwoLists(const std::string&, const std::string&, const std::string&,
+                            const std::string& Items1, const std::string& Items2, int32_t& i1,
+                            int32_t& i2, int32_t Rows) override {
+      F.TwoItems = {Items1, Items2};
+      F.TwoRows = Rows;
+      F.TwoStart = {i1, i2};
+      if (!F.TwoOk) return false;
+      i1 = F.TwoAnswer[0];
+      i2 = F.TwoAnswer[1];
+      return true;
+    }
+    std::vector<std::string> MaterialNames() override { return F.Materials; }
+  };
+
   TMeshA& Cur() { return Doc.MeshA1[static_cast<size_t>(Doc.MeshCur)]; }
   size_t UndoPoints() const { return Undo.UndoItems().size(); }
   std::string LastCaption() const {
@@ -222,7 +223,8 @@ class Harness : public ::testing::Test {
   }
 
   TDocument Doc;
-  TMsEdit Ed{Doc};
+  THost Host{*this};
+  TMsEdit Ed{Doc, Host};
   TUndoA& Undo = Doc.Undo;
   TModelLists Lists{Doc};
   TAffineVectorList Positions;
@@ -235,9 +237,6 @@ class Harness : public ::testing::Test {
   int32_t TwoRows = 0;
   bool TwoOk = true, ThreeOk = true, Shift = false, Ctrl = false, MorphPage = false;
   TAffineVector ThreeAnswer{1, 2, 3};
-  bool EditorEnabled = false;
-  TAffineVector EditorPosition{};
-  int Rebuilds = 0;
   TAffineVector Camera{0, 0, 10}, Target{0, 0, 0}, FlightTarget{}, FlightCamera{};
   fixtures::BeepCounter Beeps;
 };

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "../fake_host.h"
 #include "../model/mesh_fixtures.h"
 #include "meshedit/mesh_edit.h"
 
@@ -14,7 +15,6 @@ namespace {
 class SelectionGeometryTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    Ed.Side.ShowMessage = [this](const std::string& Text) { Messages.push_back(Text); };
     Doc.MeshA1.resize(1);
   }
   void Add(float X, float Y, float Z, bool Selected) {
@@ -23,8 +23,9 @@ class SelectionGeometryTest : public ::testing::Test {
     Doc.MeshA1[0].Points.push_back(P);
   }
   TDocument Doc;
-  TMsEdit Ed{Doc};
-  std::vector<std::string> Messages;
+  TFakeHost Host;
+  TMsEdit Ed{Doc, Host};
+  std::vector<std::string>& Messages = Host.Messages;
 };
 
 TEST_F(SelectionGeometryTest, PlaneNormalOfTheFirstThreeDifferentPoints) {

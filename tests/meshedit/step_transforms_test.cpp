@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "../fake_host.h"
 #include "../model/mesh_fixtures.h"
 #include "engine/vector_geometry.h"
 #include "meshedit/mesh_edit.h"
@@ -41,35 +42,13 @@ class StepTransformsTest : public ::testing::Test {
     Ed.Lists = &Lists;
     Lists.Points.Markers = Ed.Markers;
     Undo.Hooks.Markers = Ed.Markers;
-    Ed.Services.TestEnter = [](bool, bool) { return true; };
-    Ed.Services.IsMorphTabActive = [] { return false; };
-    Ed.Side.ShowMessage = [this](const std::string& M) { Messages.push_back(M); };
-    TTransformEnv& E = Ed.TransformEnv;
-    E.EditScope = &Scope;
-    E.WorkPoint = [this] { return WorkPoint; };
-    E.RotateAroundCenterOfMass = [this] { return CentreOfMass; };
+    // The lists' current rows are the guard's mesh and face group.
+    Ed.UpdateMeshes(false);
+    Ed.UpdateGroups();
     Ed.SyncronizeMeshToPoints(0);
     Lists.Points.SetCount(Positions.Count());
     S.Clock = [this] { return Now; };
-    S.NeedRedrawPoints = &NeedRedrawPoints;
-    S.NeedRebuildCurrent = &NeedRebuildCurrent;
-    S.NeedRebuildPassive = &NeedRebuildPassive;
-    S.WorkAxesMatrix = [this] { return Axes; };
-    S.Tx.MoveTxCoords = [this](QPoint D, float Scale, int32_t Index, bool& First) {
-      TxCalls.push_back("move " + std::to_string(D.x()) + " " + std::to_string(D.y()) + " " +
-                        std::to_string(Scale) + " " + std::to_string(Index) +
-                        (First ? " first-set" : ""));
-      return true;
-    };
-    S.Tx.ScaleTxCoords = [this](QPoint A, QPoint B, float Scale, bool&) {
-      TxCalls.push_back("scale " + std::to_string(B.x() - A.x()) + " " +
-                        std::to_string(B.y() - A.y()) + " " + std::to_string(Scale));
-      return true;
-    };
-    S.Tx.RotateTxCoords = [this](QPoint, QPoint B, float, bool&) {
-      TxCalls.push_back("rotate " + std::to_string(B.x()));
-      return true;
-    };
+    Doc.EmitChanges();
   }
 
   void Select(std::initializer_list<int> Points) {
@@ -81,8 +60,48 @@ class StepTransformsTest : public ::testing::Test {
   // The next step comes 100 ms later, well after the 50 ms guard.
   void Later() { Now += 100; }
 
+  // The host answers from the fixture's fields.
+  struct THost : TFakeHost {
+    explicit THost(StepTransformsTest& Fixture) : F(Fixture) {}
+    StepTransformsTest& F;
+    void ShowMessage(const std::string& M) override { F.Messages.push_back(M); }
+    TEditorPage CurrentPage() const override {
+      return F.MorphPage ? TEditorPage::Morph : TEditorPage::Model;
+    }
+    bool MorphFrameSelected() const override { return true; }
+    bool MorphDragTarget(bool, TMorphDragTarget& T) override {
+      T.Positions = F.Frame;
+      T.Store = [this](int32_t I, const TAffineVector& P) { F.Frame[static_cast<size_t>(I)] = P; };
+      return true;
+    }
+    uint8_t CurrentEditScope() const override { return F.Scope; }
+    bool RotateAroundCenterOfMass() const override { return F.CentreOfMass; }
+    bool MoveTexturePoints(QPoint D, float Scale, int32_t Index, bool& First) override {
+      F.TxCalls.push_back("move " + std::to_string(D.x()) + " " + std::to_string(D.y()) + " " +
+                          std::to_string(Scale) + " " + std::to_string(Index) +
+                          (First ? " first-set" : ""));
+      return true;
+    }
+    bool ScaleTexturePoints(QPoint A, QPoint B, float Scale, bool&) override {
+      F.TxCalls.push_back("scale " + std::to_string(B.x() - A.x()) + " " +
+                          std::to_string(B.y() - A.y()) + " " + std::to_string(Scale));
+      return true;
+    }
+    bool RotateTexturePoints(QPoint, QPoint B, float, bool&) override {
+      F.TxCalls.push_back("rotate " + std::to_string(B.x()));
+      return true;
+    }
+  };
+  // Whether the steps since the last call recorded all of the change bits.
+  bool Changed(TChanges Bits) {
+    const bool All = (Doc.Pending() & Bits) == Bits;
+    Doc.EmitChanges();
+    return All;
+  }
+
   TDocument Doc;
-  TMsEdit Ed{Doc};
+  THost Host{*this};
+  TMsEdit Ed{Doc, Host};
   TStepTransforms S{Ed};
   TUndoA& Undo = Doc.Undo;
   TModelLists Lists{Doc};
@@ -90,10 +109,10 @@ class StepTransformsTest : public ::testing::Test {
   TVectorList Colors;
   uint8_t Scope = 0;
   uint32_t Now = 1000;
-  TAffineVector WorkPoint{0, 0, 0};
-  TMatrix Axes = IdentityHmgMatrix;
-  bool CentreOfMass = false;
-  bool NeedRedrawPoints = false, NeedRebuildCurrent = false, NeedRebuildPassive = false;
+  TAffineVector& WorkPoint = Doc.WorkPoint.Position;
+  TMatrix& Axes = Doc.WorkPoint.Rotation;
+  bool CentreOfMass = false, MorphPage = false;
+  std::vector<TAffineVector> Frame;
   std::vector<std::string> Messages, TxCalls;
   fixtures::BeepCounter Beeps;
 };
@@ -109,8 +128,8 @@ TEST_F(StepTransformsTest, MoveByTheStepWorldOrAlongTheWorkAxes) {
   EXPECT_EQ(Undo.UndoItems()[0].Caption, "Move all selected points");
   // A step that was applied is used up.
   ExpectNear(Pending, {0, 0, 0});
-  EXPECT_TRUE(NeedRedrawPoints && NeedRebuildCurrent);
-  EXPECT_FALSE(NeedRebuildPassive);
+  EXPECT_FALSE(Doc.Pending().testFlag(TChange::RebuildPassive));
+  EXPECT_TRUE(Changed(TChanges(TChange::RedrawPoints) | TChange::RebuildCurrent));
   // Along the work axes, turned a quarter about Z (with some scale, which is dropped).
   Later();
   Axes[0] = {0, 3, 0, 0};
@@ -241,7 +260,7 @@ TEST_F(StepTransformsTest, VisibleMeshesMoveWholeAndRebuildThePassiveDisplay) {
   ExpectNear(Positions[0], {0, 0, 1});
   ExpectNear(Point(1, 3), {3, 1, 6});
   ExpectNear(Point(2, 3), {3, 1, 9});  // hidden
-  EXPECT_TRUE(NeedRebuildPassive);
+  EXPECT_TRUE(Changed(TChange::RebuildPassive));
   EXPECT_EQ(Undo.UndoItems().back().Caption, "Move selected meshes");
   Later();
   Scope = 2;
@@ -286,14 +305,18 @@ TEST_F(StepTransformsTest, TexturePageActsOnTextureCoordinates) {
   const std::vector<std::string> Expected = {"move 10000 -20000 0.000010 -1",
                                              "scale 10000 20000 -0.000100", "rotate -15708"};
   EXPECT_EQ(TxCalls, Expected);
-  // The points stay where they were; the morph animation mode brings the panels back to 3D.
+  // The points stay where they were; the morph page brings the panels back to 3D: the marked
+  // vertices of the frame move.
   ExpectNear(Point(0, 1), {1, 1, 0});
-  S.MorphAnimationMode = [] { return true; };
-  Select({1});
+  MorphPage = true;
+  Frame = {{1, 1, 0}, {5, 5, 5}};
+  Doc.MorphSel = {true, false};
   Later();
   Pending = {1, 0, 0};
   S.MoveAll(-1, 0, Pending, false);
-  ExpectNear(Point(0, 1), {2, 1, 0});
+  ExpectNear(Frame[0], {2, 1, 0});
+  ExpectNear(Frame[1], {5, 5, 5});
+  ExpectNear(Point(0, 1), {1, 1, 0});
 }
 
 }  // namespace

@@ -363,7 +363,7 @@ TEST_F(TriangleCommandsTest, CloneWithoutPointsMovesTheCurrentRowPerEarlierSelec
     Select({});
     for (int r : c.Selection) Trigs()[static_cast<size_t>(r)].Selected = 1;
     Lists.Triangles.SetItemIndex(c.Row);
-    Ed.Services.UpdateTriangles();
+    Ed.UpdateTriangles();
     Ed.CloneSelectedTriangles();
     EXPECT_EQ(Lists.Triangles.ItemIndex(), c.RowAfter);
     // The copies are selected and appended, the sources deselected.
@@ -583,7 +583,7 @@ TEST_F(TriangleCommandsTest, MoveToAnotherMeshCopiesPointsWeightsFramesAndTextur
   EXPECT_EQ(+D.BoneWeights[1][5].Weight, 0.0f);
   // The frames stand the arrivals at their base positions.
   EXPECT_EQ(D.MAnims[1][1][5], (TAffineVector{1, 0, 0}));
-  EXPECT_TRUE(RebuildPassive);
+  EXPECT_TRUE(Changed(TChange::RebuildPassive));
 }
 
 TEST_F(TriangleCommandsTest, MoveToAMeshWithWeightsFromAMeshWithout) {
@@ -665,7 +665,7 @@ TEST_F(TriangleCommandsTest, TurnEdgeAndSplitRefusals) {
 
 TEST_F(TriangleCommandsTest, RotateNormalsToCameraWithoutACameraChangesNothing) {
   Select({0, 1});
-  Ed.Side.CameraPositions = nullptr;
+  HasCamera = false;
   Ed.RotateNormalsToCamera();
   EXPECT_EQ(Points(Trigs()[0]), (std::array<int32_t, 3>{0, 1, 2}));
   EXPECT_EQ(UndoPoints(), 0u);

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "../fake_host.h"
 #include "../model/mesh_fixtures.h"
 #include "../model/mesh_invariants.h"
 #include "app/editing_guards.h"
@@ -165,98 +166,75 @@ class TrigCommandTest : public ::testing::Test {
     Undo.Hooks.SetUndo1 = [this](const TUndoMenuItem& i) { Undo1 = i; };
     Undo.Hooks.SetRedo1 = [this](const TUndoMenuItem& i) { Redo1 = i; };
     Lists.Points.Markers = Ed.Markers;
-    auto& S = Ed.Services;
-    S.TestEnter = [this](bool NeedMesh, bool NeedFace) {
-      return TestEnterGuard(NeedMesh, NeedFace, Lists.Meshes.ItemIndex(), Lists.Meshes.Count(),
-                            Lists.FaceGroups.ItemIndex(), Lists.FaceGroups.Count(), Doc.FaceCur);
-    };
-    S.TestFaceCur = [this] {
-      if (!Ed.Services.TestEnter(true, false) || Doc.MeshCur < 0 ||
-          Doc.MeshCur >= static_cast<int32_t>(Doc.MeshA1.size()))
-        return false;
-      const auto n =
-          static_cast<int32_t>(Doc.MeshA1[static_cast<size_t>(Doc.MeshCur)].FaceG.size());
-      if (n == 0) return false;
-      Doc.FaceCur = ClampInt(Doc.FaceCur, 0, n - 1);
-      return true;
-    };
-    S.UpdatePoints = [this] {
-      if (Positions.Count() != static_cast<int32_t>(Cur().Points.size()))
-        Ed.SyncronizeMeshToPoints(Doc.MeshCur);
-      Lists.Points.Refresh();
-      ++PointRefreshes;
-    };
-    S.UpdateTriangles = [this] {
-      Lists.Triangles.Refresh();
-      Ed.WriteTrianglesListSelection();
-      ++TriangleRefreshes;
-    };
-    S.UpdateTextureCoord = [this] { Lists.TexturePoints.Refresh(); };
-    S.UpdateAll = [this] {
-      Ed.Services.UpdatePoints();
-      Ed.Services.UpdateTriangles();
-      Ed.Services.UpdateTextureCoord();
-    };
-    S.RequestRebuild = [this](bool c, bool p, bool) {
-      RebuildCurrent |= c;
-      RebuildPassive |= p;
-    };
-    S.FlyCameraTo = [this](const TAffineVector& t, const TAffineVector& c) {
-      FlightTarget = t;
-      FlightCamera = c;
-    };
-    Ed.Side.StatusText = [this](int Panel, const std::string& t) { Status[Panel] = t; };
-    Ed.Side.ShowMessage = [this](const std::string& t) { Messages.push_back(t); };
-    Ed.Side.ShiftDown = [this] { return Shift; };
-    Ed.Side.InputQueryRadio = [this](const std::string& Caption, const std::string&,
-                                     const std::vector<std::string>& Items, int32_t& Index) {
-      AskedCaption = Caption;
-      AskedItems = Items;
-      if (!RadioOk) return false;
-      Index = RadioAnswer;
-      return true;
-    };
-    Ed.Side.CameraPositions = [this](TAffineVector& c, TAffineVector& t) {
-      c = Camera;
-      t = Target;
-      return true;
-    };
-    auto& D = Ed.TrigDialogs;
-    D.InputQueryComboAndSingle = [this](const std::string& Caption, const std::string&,
-                                        const std::string&, const std::string& Items,
-                                        int32_t& Index, float& Value, float, float, int32_t) {
-      AskedCaption = Caption;
-      AskedText = Items;
-      if (!DialogOk) return false;
-      Index = ComboAnswer;
-      Value = ValueAnswer;
-      return true;
-    };
-    D.InputQuerySingle = [this](const std::string& Caption, const std::string&, float& Value, float,
-                                float, int32_t) {
-      AskedCaption = Caption;
-      if (!DialogOk) return false;
-      Value = ValueAnswer;
-      return true;
-    };
-    D.InputQueryListIndex = [this](const std::string& Caption, const std::string&,
-                                   const std::string& Items, int32_t& Index, int32_t Rows) {
-      AskedCaption = Caption;
-      AskedText = Items;
-      AskedRows = Rows;
-      if (!DialogOk) return false;
-      Index = RadioAnswer;
-      return true;
-    };
-    D.ViewCentreDirection = [this](TAffineVector& Dir) {
-      Dir = ViewDirection;
-      return HasView;
-    };
-    D.ActiveViewport = [this] { return ActiveViewport; };
-    Ed.Flags.NeedRedrawTriangles = &NeedRedrawTriangles;
-    Ed.Flags.NeedRedrawTexPoints = &NeedRedrawTexPoints;
-    Ed.Flags.TextureViewMode = &TextureView;
     Load({Quad(), Quad("Other")});
+    Doc.EmitChanges();
+  }
+
+  // The host answers from the fixture's fields.
+  struct THost : TFakeHost {
+    explicit THost(TrigCommandTest& Fixture) : F(Fixture) {}
+    TrigCommandTest& F;
+    void ShowMessage(const std::string& t) override { F.Messages.push_back(t); }
+    void StatusText(int Panel, const std::string& t) override {
+      F.Status[static_cast<size_t>(Panel)] = t;
+    }
+    bool ShiftDown() const override { return F.Shift; }
+    bool TextureViewShown() const override { return F.TextureView; }
+    int32_t ActiveViewport() const override { return F.ActiveViewport; }
+    void FlyCameraTo(const TAffineVector& t, const TAffineVector& c) override {
+      F.FlightTarget = t;
+      F.FlightCamera = c;
+    }
+    bool CameraPositions(TAffineVector& c, TAffineVector& t) override {
+      if (!F.HasCamera) return false;
+      c = F.Camera;
+      t = F.Target;
+      return true;
+    }
+    bool ViewCentreDirection(TAffineVector& Dir) override {
+      Dir = F.ViewDirection;
+      return F.HasView;
+    }
+    bool InputQueryRadio(const std::string& Caption, const std::string&,
+                         const std::vector<std::string>& Items, int32_t& Index) override {
+      F.AskedCaption = Caption;
+      F.AskedItems = Items;
+      if (!F.RadioOk) return false;
+      Index = F.RadioAnswer;
+      return true;
+    }
+    bool InputQueryComboAndSingle(const std::string& Caption, const std::string&,
+                                  const std::string&, const std::string& Items, int32_t& Index,
+                                  float& Value, float, float, int32_t) override {
+      F.AskedCaption = Caption;
+      F.AskedText = Items;
+      if (!F.DialogOk) return false;
+      Index = F.ComboAnswer;
+      Value = F.ValueAnswer;
+      return true;
+    }
+    bool InputQuerySingle(const std::string& Caption, const std::string&, float& Value, float,
+                          float, int32_t) override {
+      F.AskedCaption = Caption;
+      if (!F.DialogOk) return false;
+      Value = F.ValueAnswer;
+      return true;
+    }
+    bool InputQueryListIndex(const std::string& Caption, const std::string&,
+                             const std::string& Items, int32_t& Index, int32_t Rows) override {
+      F.AskedCaption = Caption;
+      F.AskedText = Items;
+      F.AskedRows = Rows;
+      if (!F.DialogOk) return false;
+      Index = F.RadioAnswer;
+      return true;
+    }
+  };
+  // Whether the commands since the last call recorded all of the change bits.
+  bool Changed(TChanges Bits) {
+    const bool All = (Doc.Pending() & Bits) == Bits;
+    Doc.EmitChanges();
+    return All;
   }
   TMeshA& Cur() { return Doc.MeshA1[static_cast<size_t>(Doc.MeshCur)]; }
   std::vector<TTrigA>& Trigs() { return Cur().FaceG[static_cast<size_t>(Doc.FaceCur)].FgTrig; }
@@ -264,7 +242,7 @@ class TrigCommandTest : public ::testing::Test {
   void Select(const std::vector<int>& Rows) {
     for (TTrigA& t : Trigs()) t.Selected = 0;
     for (int r : Rows) Trigs()[static_cast<size_t>(r)].Selected = 1;
-    Ed.Services.UpdateTriangles();
+    Ed.UpdateTriangles();
   }
   std::vector<int> Selected() {
     std::vector<int> r;
@@ -285,7 +263,8 @@ class TrigCommandTest : public ::testing::Test {
   }
 
   TDocument Doc;
-  TMsEdit Ed{Doc};
+  THost Host{*this};
+  TMsEdit Ed{Doc, Host};
   TUndoA& Undo = Doc.Undo;
   TModelLists Lists{Doc};
   TAffineVectorList Positions;
@@ -297,9 +276,7 @@ class TrigCommandTest : public ::testing::Test {
   bool Shift = false, RadioOk = true, DialogOk = true, HasView = true, TextureView = false;
   int32_t RadioAnswer = 0, ComboAnswer = 0, ActiveViewport = 0;
   float ValueAnswer = 0;
-  bool NeedRedrawTriangles = false, NeedRedrawTexPoints = false;
-  bool RebuildCurrent = false, RebuildPassive = false;
-  int PointRefreshes = 0, TriangleRefreshes = 0;
+  bool HasCamera = true;
   TAffineVector Camera{0, 0, 10}, Target{0, 0, 0}, ViewDirection{0, 0, -1}, FlightTarget{},
       FlightCamera{};
   fixtures::BeepCounter Beeps;

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "../fake_host.h"
 #include "../model/mesh_fixtures.h"
 #include "engine/base_mesh.h"
 #include "fake_pick_view.h"
@@ -82,18 +83,6 @@ class PickingTest : public ::testing::Test {
     Ed.SelectionMode = &Mode;
     Ed.SelectionGesture = &Gesture;
     Ed.Octrees = &Octrees;
-    Ed.Services.TestEnter = [](bool, bool) { return true; };
-    Ed.Services.IsMorphTabActive = [this] { return MorphPage; };
-    Ed.Services.UpdatePoints = [this] { ++PointRefreshes; };
-    Ed.Services.FlyCameraTo = [this](const TAffineVector& T, const TAffineVector& C) {
-      Flights.push_back({T, C});
-    };
-    Ed.Side.StatusText = [this](int Panel, const std::string& T) { Status[Panel] = T; };
-    Ed.PickServices.IsMorphFrameSelected = [] { return true; };
-    Ed.PickServices.MorphPickPositions = [](std::vector<TAffineVector>& P) {
-      P = {{1, 1, 1}, {-1, -1, 1}};
-      return true;
-    };
     SetBeepHandler([this] { ++Beeps; });
   }
   void TearDown() override { SetBeepHandler({}); }
@@ -136,12 +125,27 @@ class PickingTest : public ::testing::Test {
   uint8_t Mode = 0;
   TAffineVectorList Positions;
   TVectorList Colors;
+  // The host answers from the fixture's fields.
+  struct THost : TFakeHost {
+    explicit THost(PickingTest& Fixture) : F(Fixture) {}
+    PickingTest& F;
+    void StatusText(int Panel, const std::string& T) override { F.Status[Panel] = T; }
+    TEditorPage CurrentPage() const override {
+      return F.MorphPage ? TEditorPage::Morph : TEditorPage::Model;
+    }
+    bool MorphFrameSelected() const override { return true; }
+    bool MorphPickPositions(std::vector<TAffineVector>& P) override {
+      P = {{1, 1, 1}, {-1, -1, 1}};
+      return true;
+    }
+  };
+
   TDocument Doc;
   TUndoA& Undo = Doc.Undo;
-  TMsEdit Ed{Doc};
+  THost Host{*this};
+  TMsEdit Ed{Doc, Host};
   std::map<int, std::string> Status;
-  std::vector<std::pair<TAffineVector, TAffineVector>> Flights;
-  int PointRefreshes = 0;
+  std::vector<std::pair<TAffineVector, TAffineVector>>& Flights = Host.Flights;
   int Beeps = 0;
 };
 
@@ -195,7 +199,7 @@ TEST_F(PickingTest, ARectangleSelectsAllPointsOrOnlyTheVisibleOnes) {
   Gesture2({0, 0}, {399, 299});
   // Only the four corners of the face towards the camera.
   EXPECT_EQ(SelectedPoints(), (std::vector<int>{1, 3, 5, 7}));
-  EXPECT_GE(PointRefreshes, 2);
+  EXPECT_TRUE(Doc.Pending().testFlag(TChange::Points));
 }
 
 TEST_F(PickingTest, RectangleEdgesAreInsideAndSelectionsAddUp) {

@@ -4,7 +4,6 @@
 
 #include "mesh_fixtures.h"
 #include "mesh_invariants.h"
-#include "model/mesh_library_services.h"
 #include "model/undo_history.h"
 
 namespace {
@@ -17,76 +16,69 @@ class SmoothingSelectionTest : public ::testing::Test {
     const uint32_t bits[6] = {0b100, 0b000, 0b1000001, 0b10000, 0b10000, 0};
     for (int t = 0; t < 6; ++t) m.FaceG[0].FgTrig[t].SmoothGroups = bits[t];
     m.FaceG[0].FgTrig[0].Selected = m.FaceG[0].FgTrig[1].Selected = 1;
-    Model = {m};
-    MeshLibraryHooks = {};
-    MeshLibraryHooks.TestEnter = [this](bool, bool) { return Enter; };
-    MeshLibraryHooks.UndoA = &Undo;
-    MeshLibraryHooks.UpdateTriangles = [this] { ++Refreshes; };
-    MeshLibraryHooks.NeedRebuildCurrent = &Rebuild;
+    Doc.MeshA1 = {m};
     Undo.Hooks.UndoMaxLength = [] { return 100; };
   }
-  void TearDown() override { MeshLibraryHooks = {}; }
-  TTrigA& T(int i) { return Model[0].FaceG[0].FgTrig[i]; }
+  TTrigA& T(int i) { return Doc.MeshA1[0].FaceG[0].FgTrig[static_cast<size_t>(i)]; }
   size_t Points() const { return Undo.UndoItems().size(); }
+  // Whether the commands since the last call recorded all of Bits (and then forgets them).
+  bool Changed(TChanges Bits) {
+    const bool All = Bits ? (Doc.Pending() & Bits) == Bits : !Doc.Pending();
+    Doc.EmitChanges();
+    return All;
+  }
 
-  TMeshAs Model;
-  // The history snapshots a model of its own; the commands edit Model.
-  TModelState State;
-  TUndoA Undo{&State};
-  bool Enter = true;
-  bool Rebuild = false;
-  int Refreshes = 0;
+  TDocument Doc;
+  TUndoA& Undo = Doc.Undo;
+  TMeshAs& Model = Doc.MeshA1;
 };
 
 TEST_F(SmoothingSelectionTest, SelectingAnAlreadySelectedGroupAddsNoUndoPoint) {
-  SmoothGroupTrianglesCommand(Model, 0, 0, 3, sgSelect);  // only triangle 0, already selected
+  SmoothGroupTrianglesCommand(Doc, 0, 0, 3, sgSelect);  // only triangle 0, already selected
   EXPECT_EQ(Points(), 0u);
-  EXPECT_EQ(Refreshes, 0);
-  SmoothGroupTrianglesCommand(Model, 0, 0, 5, sgSelect);
+  EXPECT_TRUE(Changed({}));
+  SmoothGroupTrianglesCommand(Doc, 0, 0, 5, sgSelect);
   EXPECT_TRUE(T(3).IsSelected() && T(4).IsSelected());
   ASSERT_EQ(Points(), 1u);
   EXPECT_EQ(Undo.UndoItems()[0].Caption, "Select triangles of smooth group 5");
-  EXPECT_EQ(Refreshes, 1);
-  SmoothGroupTrianglesCommand(Model, 0, 0, 5, sgDeselect);
+  EXPECT_TRUE(Changed(TChanges(TChange::Selection) | TChange::RepaintTriangleList));
+  SmoothGroupTrianglesCommand(Doc, 0, 0, 5, sgDeselect);
   EXPECT_FALSE(T(3).IsSelected());
   EXPECT_EQ(Undo.UndoItems()[1].Caption, "DeSelect triangles of smooth group 5");
-  SmoothGroupTrianglesCommand(Model, 0, 0, 0, sgSelect);  // group 0: no bits, triangle 5
+  SmoothGroupTrianglesCommand(Doc, 0, 0, 0, sgSelect);  // group 0: no bits, triangle 5
   EXPECT_TRUE(T(5).IsSelected());
 }
 
 TEST_F(SmoothingSelectionTest, AssociateAddsOnePointHoweverManyChange) {
   T(1).SmoothGroups = 0b100;
-  SmoothGroupTrianglesCommand(Model, 0, 0, 3, sgAssociate);  // both already carry bit 2
+  SmoothGroupTrianglesCommand(Doc, 0, 0, 3, sgAssociate);  // both already carry bit 2
   EXPECT_EQ(Points(), 0u);
-  EXPECT_FALSE(Rebuild);
-  SmoothGroupTrianglesCommand(Model, 0, 0, 2, sgAssociate);
+  EXPECT_TRUE(Changed({}));
+  SmoothGroupTrianglesCommand(Doc, 0, 0, 2, sgAssociate);
   EXPECT_EQ(uint32_t{T(0).SmoothGroups}, 0b110u);
   EXPECT_EQ(uint32_t{T(1).SmoothGroups}, 0b110u);
   ASSERT_EQ(Points(), 1u);
   EXPECT_EQ(Undo.UndoItems()[0].Caption, "Associate triangles of smooth group 2");
-  EXPECT_TRUE(Rebuild);
-  SmoothGroupTrianglesCommand(Model, 0, 0, 3, sgRemove);
+  EXPECT_TRUE(Changed(TChanges(TChange::Triangles) | TChange::RebuildCurrent));
+  SmoothGroupTrianglesCommand(Doc, 0, 0, 3, sgRemove);
   EXPECT_EQ(uint32_t{T(0).SmoothGroups}, 0b010u);
 }
 
 TEST_F(SmoothingSelectionTest, GroupZeroClearsOnAssociateAndIgnoresRemove) {
-  SmoothGroupTrianglesCommand(Model, 0, 0, 0, sgRemove);
+  SmoothGroupTrianglesCommand(Doc, 0, 0, 0, sgRemove);
   EXPECT_EQ(uint32_t{T(0).SmoothGroups}, 0b100u);
   EXPECT_EQ(Points(), 0u);
-  SmoothGroupTrianglesCommand(Model, 0, 0, 0, sgAssociate);
+  SmoothGroupTrianglesCommand(Doc, 0, 0, 0, sgAssociate);
   EXPECT_EQ(uint32_t{T(0).SmoothGroups}, 0u);
   EXPECT_EQ(Points(), 1u);
 }
 
-TEST_F(SmoothingSelectionTest, RefusedGroupsGuardAndIndices) {
+// The editing guard is the caller's (the window asks for a current mesh and face group).
+TEST_F(SmoothingSelectionTest, RefusedGroupsAndIndices) {
   T(2).Selected = 1;
-  for (int32_t group : {33, -1}) SmoothGroupTrianglesCommand(Model, 0, 0, group, sgDeselect);
-  SmoothGroupTrianglesCommand(Model, 0, 1, 3, sgDeselect);
-  SmoothGroupTrianglesCommand(Model, 1, 0, 3, sgDeselect);
-  Enter = false;
-  SmoothGroupTrianglesCommand(Model, 0, 0, 1, sgDeselect);
-  MeshLibraryHooks.TestEnter = nullptr;
-  SmoothGroupTrianglesCommand(Model, 0, 0, 1, sgDeselect);
+  for (int32_t group : {33, -1}) SmoothGroupTrianglesCommand(Doc, 0, 0, group, sgDeselect);
+  SmoothGroupTrianglesCommand(Doc, 0, 1, 3, sgDeselect);
+  SmoothGroupTrianglesCommand(Doc, 1, 0, 3, sgDeselect);
   EXPECT_TRUE(T(2).IsSelected());
   EXPECT_EQ(Points(), 0u);
 }

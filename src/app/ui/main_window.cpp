@@ -305,7 +305,7 @@ void TForm1::BindClocks() {
   };
   Loop.OnError = [this](const std::string& E) { SetStatusText(3, QString::fromStdString(E)); };
   Loop.ShowStatus = [this](int Panel, const QString& Text) { SetStatusText(Panel, Text); };
-  Loop.Beep = [] { Beep(); };
+  Loop.Beep = [] { ::Beep(); };
   Loop.OpenFirstArgument = [this] { OpenCommandLineFile(); };
   Loop.FrameRate = [this] { return MeasuredFrameRate(); };
 
@@ -340,6 +340,8 @@ void TForm1::BindStoredProperties() {
 
 void TForm1::Guarded(const std::function<void()>& Handler) {
   if (const auto Failure = RunCaught(Handler)) SetStatusText(3, *Failure);
+  // What the handler changed reaches the views in one go.
+  if (Doc) Doc->EmitChanges();
 }
 
 void TForm1::WriteLog(const char* Text, int32_t Step, int32_t SubStep, int32_t SubStep2) {
@@ -411,7 +413,6 @@ void TForm1::FormShow() {
   FirstShowPending = false;
   WriteLog("FirstFormShow", 1);
   CreateMeshEditor();
-  CreateTriangleCommands();
   InstallEditingCommands();
   CreateFileCommands();
   WriteLog("FirstFormShow", 2);

@@ -12,13 +12,14 @@
 #include "app/run_log.h"
 #include "app/shell_settings.h"
 #include "app/ui/shell_dialogs.h"
-#include "app/work_point_commands.h"
 #include "app/viewport_input.h"
+#include "app/work_point_commands.h"
 #include "engine/vector_lists.h"
 #include "engine/vector_types.h"
 #include "meshedit/mouse_drag.h"
 #include "meshedit/undo_commands.h"
 #include "model/document.h"
+#include "model/editor_host.h"
 
 class QAction;
 class TAllEditPanel1;
@@ -70,7 +71,7 @@ struct TShellStart {
 
 // The main window: the page control on the left, the viewport panel, menus and the status bar;
 // it owns the clocks, the settings store, the run log and the recent-files list.
-class TForm1 : public QMainWindow {
+class TForm1 : public QMainWindow, public TEditorHost {
   Q_OBJECT
  public:
   explicit TForm1(QWidget* Parent = nullptr, TShellStart Start = TShellStart::FromApplication());
@@ -309,15 +310,8 @@ class TForm1 : public QMainWindow {
   void BuildMeshEditMenus();
   void InstallMeshEditorHooks();
   void CreateMeshEditor();
-
-  // ---- Triangle commands (main_window_trigcmd.cpp) ----
- public:
-  // Hands the controller the dialogs of the triangle commands.
-  void CreateTriangleCommands();
-  // Forwarders for the script bridge and the primitive generators.
-  int32_t InsertPoint(int32_t Index, const TAffineVector& Position, bool Refresh);
-  int32_t InsertTextureCoord(int32_t Index, int32_t Layer, float U, float V);
-  bool CloneSelTrigsWithPoins();
+  // The views outside the model page's lists that follow a change of the document.
+  void FollowMeshChanges(TChanges Changes);
 
   // ---- Selection and insert modes, the info editor (main_window_selection_modes.cpp) ----
  public:
@@ -502,9 +496,7 @@ class TForm1 : public QMainWindow {
 
  private:
   void InstallMsGaps();
-  // The mesh library's and the controller's services of joint triangles and texture points.
-  void InstallMeshLibraryServices();
-  // At shut-down: stores the smoothing window's place, drops the mesh library's services.
+  // At shut-down: stores the smoothing window's place.
   void FormDestroyMsGaps();
 
   TShellStart Start_;
@@ -518,4 +510,48 @@ class TForm1 : public QMainWindow {
   int LeftPanelWidth_ = 380;
   uint32_t FramesCounted_ = 0;
   double FrameCountStart_ = 0;
+
+  // ---- The editor host (main_window_host.cpp) ----
+ public:
+  void ShowMessage(const std::string& Text) override;
+  void ShowError(const std::string& Text) override;
+  void StatusText(int Panel, const std::string& Text) override;
+  void Beep() override;
+  bool ShiftDown() const override;
+  bool CtrlDown() const override;
+  bool AltDown() const override;
+  bool InputQuery(const std::string& Caption, const std::string& Prompt,
+                  std::string& Text) override;
+  bool InputQueryRadio(const std::string& Caption, const std::string& Prompt,
+                       const std::vector<std::string>& Items, int32_t& Index) override;
+  bool InputQuerySingle(const std::string& Caption, const std::string& Prompt, float& Value,
+                        float Min, float Max, int32_t Step) override;
+  bool InputQueryThreeSingles(const std::string& Caption, const std::string& Prompt,
+                              TAffineVector& V) override;
+  bool InputQueryTwoCombos(const std::string& Caption, const std::string& Prompt,
+                           const std::string& Label2, const std::string& Items1,
+                           const std::string& Items2, int32_t& Index1, int32_t& Index2) override;
+  bool InputQueryTwoLists(const std::string& Caption, const std::string& Prompt,
+                          const std::string& Label2, const std::string& Items1,
+                          const std::string& Items2, int32_t& Index1, int32_t& Index2,
+                          int32_t Rows) override;
+  bool InputQueryComboAndSingle(const std::string& Caption, const std::string& Label1,
+                                const std::string& Label2, const std::string& Items, int32_t& Index,
+                                float& Value, float Min, float Max, int32_t Step) override;
+  bool InputQueryListIndex(const std::string& Caption, const std::string& Prompt,
+                           const std::string& Items, int32_t& Index, int32_t Rows) override;
+  bool AskCloneInItself(TCloneInItselfParams& Params) override;
+  int32_t ActiveViewport() const override;
+  bool CameraPositions(TAffineVector& Camera, TAffineVector& Target) override;
+  bool ViewCentreDirection(TAffineVector& Direction) override;
+  void FlyCameraTo(const TAffineVector& Target, const TAffineVector& CameraPos) override;
+  bool TextureViewShown() const override;
+  bool CurrentDisplayHasMeshShape() const override;
+  TEditorPage CurrentPage() const override;
+  // The mesh editor's section.
+  void ShowDocumentTitle(const std::string& Title) override;
+  std::vector<std::string> MaterialNames() override;
+  void MaterialForNewFaceGroup(std::string& Name) override;
+  uint8_t CurrentEditScope() const override;
+  bool RotateAroundCenterOfMass() const override;
 };

@@ -74,28 +74,7 @@ void TForm1::BuildDragControls() {
 
 void TForm1::CreateDragServices() {
   if (!MsEd1) return;
-  TTransformEnv& E = MsEd1->TransformEnv;
-  E.EditScope = &EditScope;
-  E.WorkPoint = [this] { return Doc->WorkPoint.Position; };
-  E.PivotAtWorkPoint = [this] { return Doc->WorkPoint.RotateAround; };
-  E.RotateAroundCenterOfMass = [this] {
-    return Rotatearoundcenterofmass1 && Rotatearoundcenterofmass1->isChecked();
-  };
-  E.NeedRedrawPoints = &Loop.Flags.NeedRedrawPoints;
-  E.NeedUpdateMorphPoints = &Loop.Flags.NeedUpdateMorphPoints;
-
   StepTransforms = std::make_shared<TStepTransforms>(*MsEd1);
-  TStepTransforms& S = *StepTransforms;
-  S.MorphAnimationMode = DisplayCopies ? DisplayCopies->Services.IsMorphTabActive : nullptr;
-  S.WorkAxesMatrix = [this] { return Doc->WorkPoint.Rotation; };
-  TDirtyFlags& F = Loop.Flags;
-  S.NeedRedrawPoints = &F.NeedRedrawPoints;
-  S.NeedRebuildCurrent = &F.NeedRebuildCurrent;
-  S.NeedRebuildPassive = &F.NeedRebuildPassive;
-  S.NeedUpdateMorphPoints = &F.NeedUpdateMorphPoints;
-  S.NeedRepaintTexCoordList = &F.NeedRepaintTexCoordList;
-  S.NeedRedrawTexPoints = &F.NeedRedrawTexPoints;
-  S.EnableTimer1 = [this] { Loop.Timer1.SetEnabled(true); };
 
   // The viewport dispatch: every press begins a drag, every release ends it; Ctrl + left,
   // middle and right drag the selected points.

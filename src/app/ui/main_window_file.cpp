@@ -166,7 +166,7 @@ void TForm1::InstallFileDispatch() {
   H.StatusText = [this](int32_t Panel, const std::string& Text) {
     SetStatusText(Panel, FromModel(Text));
   };
-  H.Beep = [] { Beep(); };
+  H.Beep = [] { ::Beep(); };
   H.AddToRecentFiles = [this](const std::string& FileName, const std::string& Extra) {
     if (!FilesHistory) return;
     FilesHistory->Add(FromFileName(FileName), FromModel(Extra));
@@ -217,7 +217,7 @@ void TForm1::InstallFileDispatch() {
       std::string Items;
       for (const std::string& Line : Lines) Items += Line + "\r\n";
       int32_t Index = 0;
-      InputQueryListIndex(FromModel(Caption), FromModel(Caption), Items, Index, Rows, true);
+      ::InputQueryListIndex(FromModel(Caption), FromModel(Caption), Items, Index, Rows, true);
     };
   }
 
@@ -374,8 +374,8 @@ void TForm1::Showstatistic1Click() {
                    true, true);
   } else {
     int32_t Index = 0;
-    InputQueryListIndex(QStringLiteral("Statistic"), QStringLiteral("All meshes"), Text, Index, 24,
-                        true);
+    ::InputQueryListIndex(QStringLiteral("Statistic"), QStringLiteral("All meshes"), Text, Index,
+                          24, true);
   }
 }
 

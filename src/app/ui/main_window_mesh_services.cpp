@@ -27,7 +27,6 @@
 #include "meshedit/ui/clone_faces_dialog.h"
 #include "meshedit/ui/smoothing_groups_window.h"
 #include "model/mesh_helpers.h"
-#include "model/mesh_library_services.h"
 #include "model/model_state.h"
 #include "model/smoothing_selection.h"
 #include "model/spline_bending.h"
@@ -65,11 +64,6 @@ void TForm1::InstallMsGaps() {
   }
   // The texture undo list saves and restores the document's materials.
   if (UndoTx1 && Files) UndoTx1->MaterialLibrary = Files->Materials;
-  if (MsEd1) {
-    MsEd1->Side.AskCloneInItself = [this](TCloneInItselfParams& P) { return Form2->Execute(P); };
-  }
-
-  InstallMeshLibraryServices();
 
   // The edges of the selected triangles of the current face group, over the current mesh.
   if (Scene3D && Scene3D->DCModel && !GLLinesTrigs) {
@@ -137,125 +131,7 @@ void TForm1::InstallMsGaps() {
   }
 }
 
-void TForm1::InstallMeshLibraryServices() {
-  // The current mesh and face group the services work on, when the guard grants them.
-  const auto Current = [this](bool NeedFaceGroup) -> TMeshA* {
-    if (!TestEnter(true, NeedFaceGroup) || Doc->MeshCur < 0 ||
-        static_cast<size_t>(Doc->MeshCur) >= Doc->MeshA1.size())
-      return nullptr;
-    TMeshA& Mesh = Doc->MeshA1[static_cast<size_t>(Doc->MeshCur)];
-    if (NeedFaceGroup && (Doc->FaceCur < 0 || static_cast<size_t>(Doc->FaceCur) >= Mesh.FaceG.size()))
-      return nullptr;
-    return &Mesh;
-  };
-  // The joint of two triangles of the current face group; a failure beeps when asked (or when
-  // Always) and shows its message when asked.
-  const auto Joint = [this, Current](int32_t First, int32_t Second, bool ShowErrors, bool Always,
-                                     bool NeedFree, TTriangleJoint& J) {
-    TMeshA* Mesh = Current(true);
-    if (!Mesh) return false;
-    const auto& Trigs = Mesh->FaceG[static_cast<size_t>(Doc->FaceCur)].FgTrig;
-    const int32_t n = static_cast<int32_t>(Trigs.size());
-    if (First < 0 || First >= n || Second < 0 || Second >= n) return false;
-    std::string Error =
-        FindTriangleJoint(Trigs[static_cast<size_t>(First)], Trigs[static_cast<size_t>(Second)], J);
-    if (!NeedFree && Error == "2 points is not defined.") Error.clear();
-    if (Error.empty()) return true;
-    if (ShowErrors || Always) Beep();
-    if (ShowErrors) Dialogs_->ShowError(this, QString::fromStdString(Error));
-    return false;
-  };
-  const auto FindTxForPoint = [this, Current](int32_t Point, int32_t Layer) {
-    TMeshA* Mesh = Current(true);
-    return Mesh ? TexIndexOfPointInFaceGroup(*Mesh, Doc->FaceCur, Point, Layer) : -1;
-  };
-  const auto FindOrAddTx = [this, Current](bool Refresh, int32_t Layer, float U, float V,
-                                           float Tolerance) {
-    TMeshA* Mesh = Current(false);
-    if (!Mesh || Layer < 0 || Layer > 1) return -1;
-    const int32_t Found = FindTxCoord(*Mesh, Layer, U, V, Tolerance);
-    if (Found >= 0) return Found;
-    const int32_t Added = InsertTxCoord(*Mesh, Layer, std::numeric_limits<int32_t>::max(), U, V);
-    if (Refresh) UpdateTextureCoord();
-    return Added;
-  };
-
-  TMeshLibraryHooks& H = MeshLibraryHooks;
-  H.FindTxCoordForPoint = FindTxForPoint;
-  H.FindTxCoordForPointFromTirg = [this, Current](int32_t Triangle, int32_t Point, int32_t Layer) {
-    TMeshA* Mesh = Current(true);
-    return Mesh ? TexIndexOfPointInTriangle(*Mesh, Doc->FaceCur, Triangle, Layer, Point) : -1;
-  };
-  H.FindJointPoints = [Joint](int32_t First, int32_t Second, int32_t& S1, int32_t& S2, int32_t& U1,
-                              int32_t& U2, bool ShowErrors) {
-    TTriangleJoint J;
-    const bool Ok = Joint(First, Second, ShowErrors, false, true, J);
-    S1 = J.S1;
-    S2 = J.S2;
-    U1 = J.U1;
-    U2 = J.U2;
-    return Ok;
-  };
-  H.FindJointPointsInd = [Joint](int32_t First, int32_t Second, int32_t& FirstS1, int32_t& FirstS2,
-                                 int32_t& FirstFree, int32_t& SecondS1, int32_t& SecondS2,
-                                 int32_t& SecondFree, bool ShowErrors) {
-    TTriangleJoint J;
-    const bool Ok = Joint(First, Second, ShowErrors, true, false, J);
-    FirstS1 = J.FirstS1;
-    FirstS2 = J.FirstS2;
-    FirstFree = J.FirstFree;
-    SecondS1 = J.SecondS1;
-    SecondS2 = J.SecondS2;
-    SecondFree = J.SecondFree;
-    return Ok;
-  };
-  H.FindJointTexture = [this, Joint](int32_t First, int32_t Second, int32_t Layer, int32_t& T1,
-                                     int32_t& T2, int32_t& TU1, int32_t& TU2, bool ShowErrors) {
-    TTriangleJoint J;
-    T1 = T2 = TU1 = TU2 = -1;
-    if (!Joint(First, Second, ShowErrors, false, true, J)) return false;
-    const auto& Trigs = Doc->MeshA1[static_cast<size_t>(Doc->MeshCur)].FaceG[static_cast<size_t>(Doc->FaceCur)];
-    const TTrigA a = Trigs.FgTrig[static_cast<size_t>(First)];
-    const TTrigA b = Trigs.FgTrig[static_cast<size_t>(Second)];
-    const int32_t L = ClampInt(Layer, 0, 1);
-    T1 = a.TexInd[L][J.FirstS1];
-    T2 = a.TexInd[L][J.FirstS2];
-    TU1 = a.TexInd[L][J.FirstFree];
-    TU2 = b.TexInd[L][J.SecondFree];
-    return true;
-  };
-  H.InvertNormal = [this, Current](int32_t Index, bool Refresh) {
-    TMeshA* Mesh = Current(true);
-    if (!Mesh) return;
-    InvertTriangleNormal(*Mesh, Doc->FaceCur, Index);
-    if (Refresh) UpdateTriangles();
-  };
-  H.FindOrAddTexturePoints = FindOrAddTx;
-  if (Scene3D) H.TextureViewShown = &Scene3D->TextureEditorMode;
-
-  if (!MsEd1) return;
-  TMsEditServices& S = MsEd1->Services;
-  S.FindTxCoordForPoint = FindTxForPoint;
-  S.FindOrAddTexturePoints = FindOrAddTx;
-  // A mesh without texture points gets one at (0, 0), so that its triangles' indices name one.
-  const auto AddOneTxCoord = [this, Current](bool OnlyWithPoints) {
-    TMeshA* Mesh = Current(false);
-    if (!Mesh || !Mesh->Textr1[0].empty() || (OnlyWithPoints && Mesh->Points.empty())) return;
-    Mesh->Textr1[0].push_back(TTexturPoint{});
-  };
-  S.AddOneTxCoordIfNeedItShort = [AddOneTxCoord] { AddOneTxCoord(false); };
-  S.AddOneTxCoordIfNeedIt = [AddOneTxCoord] { AddOneTxCoord(true); };
-  S.FindOrCreateMaterial = [this](std::string& Name) {
-    TGLMaterialLibrary* Library = Files ? Files->Materials : nullptr;
-    if (!Library) return;
-    if (Library->Count() == 0) Library->Add(UniqueMaterialName(Library, "material"));
-    Name = Library->Items(0).Name;
-  };
-}
-
 void TForm1::FormDestroyMsGaps() {
-  // The mesh library's services call this window: they go with it.
-  MeshLibraryHooks = TMeshLibraryHooks{};
   if (!FormSmooth) return;
   SaveFormPlacement(FormSmooth, &FormStorage1, QStringLiteral("SmoothPanelLeft"),
                     QStringLiteral("SmoothPanelTop"), QString(), QString());
@@ -359,11 +235,18 @@ void TForm1::ToolButton129Click() {
 
 void TForm1::TestSmoothGroups(std::array<int32_t, 32>& Counts, bool OnlySelected,
                               bool AllFaceGroups) {
+  if (!TestEnter(true, false)) return;
   CountSmoothGroupUse(Doc->MeshA1, Doc->MeshCur, Doc->FaceCur, Counts, OnlySelected, AllFaceGroups);
 }
 
 void TForm1::SmoothClick1(int32_t Group, int32_t Mode) {
-  SmoothGroupTrianglesCommand(Doc->MeshA1, Doc->MeshCur, Doc->FaceCur, Group, Mode);
+  if (!TestEnter(true, true)) return;
+  // A new selection shows in the triangles list at once; the list's focused row joins it.
+  if (SmoothGroupTrianglesCommand(*Doc, Doc->MeshCur, Doc->FaceCur, Group, Mode) &&
+      (Mode == sgSelect || Mode == sgDeselect) && MsEd1) {
+    MsEd1->UpdateTriangles();
+    MsEd1->SyncTrianglesList();
+  }
 }
 
 void TForm1::AutoSmoothClick1(float Angle) {

@@ -17,7 +17,6 @@
 #include "meshedit/mesh_edit.h"
 #include "meshedit/model_consistency.h"
 #include "meshedit/model_lists.h"
-#include "model/mesh_library_services.h"
 #include "model/model_state.h"
 #include "model/texture_undo.h"
 #include "model/undo_history.h"
@@ -149,36 +148,6 @@ void TForm1::InstallMeshEditorHooks() {
   Loop.Work[dfRepaintTexCoordList] = [this] { MeshLists->TexturePoints.Refresh(); };
   Loop.Work[dfRedrawTexPoints] = [this] { UpdateTxPointsDraw(); };
   Loop.Work[dfRedrawTexTriangles] = [this] { UpdateTxTrigs(); };
-
-  // The mesh library's services.
-  TMeshLibraryHooks& H = MeshLibraryHooks;
-  H = TMeshLibraryHooks{};
-  H.TestEnter = [this](bool m, bool f) { return TestEnter(m, f); };
-  H.UpdateTriangles = [this] { UpdateTriangles(); };
-  H.UpdateTrianglesDraw = [this] { UpdateTrianglesDraw(); };
-  H.UpdatePoints = [this] { UpdatePoints(); };
-  H.UpdateAll = [this] { UpdateAll(); };
-  H.UpdateTextureCoord = [this] { UpdateTextureCoord(); };
-  H.ListView1Click2 = [this] { ListView1Click2(); };
-  H.ListView2Click2 = [this](int32_t) {
-    if (MsEd1) MsEd1->SyncTrianglesList();
-  };
-  H.ClonePoint = [this](int32_t i) { return MsEd1 ? MsEd1->ClonePoint(i) : -1; };
-  H.InsertTriangle = [this](int32_t Pos, int32_t g, int32_t a, int32_t b, int32_t c, bool r) {
-    return MsEd1 ? MsEd1->InsertTriangle(Pos, g, a, b, c, r) : -1;
-  };
-  H.DeleteTriangle = [this](int32_t i, int32_t g, bool r) {
-    if (MsEd1) MsEd1->DeleteTriangle(i, g, r);
-  };
-  H.SyncronizePointsToMesh = [this](int32_t m) {
-    if (MsEd1) MsEd1->SyncronizePointsToMesh(m);
-  };
-  H.isNormalVisible = [this](int32_t i) { return MsEd1 && MsEd1->IsNormalVisible(i); };
-  H.NeedRebuildCurrent = &F.NeedRebuildCurrent;
-  H.NeedRepaintPointList = &F.NeedRepaintPointList;
-  H.NeedRepaintTriangleList = &F.NeedRepaintTriangleList;
-  H.NeedRedrawTexPoints = &F.NeedRedrawTexPoints;
-  H.StatusText = [this](const std::string& t) { SetStatusText(3, FromModel(t)); };
 }
 
 void TForm1::CreateMeshEditor() {
@@ -206,84 +175,15 @@ void TForm1::CreateMeshEditor() {
   U.UndoMaxLength = [this] { return Settings.UndoMaxLength; };
   UndoTx1 = std::make_unique<TUndoTx>();
   UndoTx1->UndoTxMaxLength = [this] { return Settings.UndoTxMaxLength; };
-  MeshLibraryHooks.UndoA = UndoA1;
 
-  MsEd1 = std::make_unique<TMsEdit>(*Doc);
+  MsEd1 = std::make_unique<TMsEdit>(*Doc, *this);
   TMsEdit& E = *MsEd1;
   E.Undo = UndoA1;
   E.Lists = MeshLists.get();
   E.Markers = {&PointPositions, &PointColors};
   E.DocumentFileName = &ModelFileName;
-  TMsEditServices& S = E.Services;
-  S.TestEnter = [this](bool m, bool f) { return TestEnter(m, f); };
-  S.TestFaceCur = [this] {
-    if (!TestEnter(true, false) || Doc->MeshCur < 0 || Doc->MeshCur >= static_cast<int32_t>(Doc->MeshA1.size()))
-      return false;
-    const int32_t n = static_cast<int32_t>(Doc->MeshA1[static_cast<size_t>(Doc->MeshCur)].FaceG.size());
-    if (n == 0) return false;
-    Doc->FaceCur = ClampInt(Doc->FaceCur, 0, n - 1);
-    return true;
-  };
-  S.UpdatePoints = [this] { UpdatePoints(); };
-  S.ListView1Click2 = [this] { ListView1Click2(); };
-  S.UpdateTriangles = [this] { UpdateTriangles(); };
-  S.RequestRebuild = [this](bool c, bool p, bool n) { RequestRebuild(c, p, n); };
-  S.IsMorphTabActive = DisplayCopies->Services.IsMorphTabActive;
-  S.UpdateTextureCoord = [this] { UpdateTextureCoord(); };
-  S.UpdateAll = [this] { UpdateAll(); };
-  S.SetFormCaption = [this](const std::string& t) { SetFormCaption(FromModel(t)); };
-  if (Scene3D) {
-    S.FlyCameraTo = [this](const TAffineVector& Target, const TAffineVector& Camera) {
-      Scene3D->FlyCameraTo(Target, Camera);
-    };
-    E.Side.CameraPositions = [this](TAffineVector& Camera, TAffineVector& Target) {
-      if (!Scene3D->GLCamera1 || !Scene3D->DCCameraTarget) return false;
-      Camera = Scene3D->GLCamera1->AbsolutePosition();
-      Target = Scene3D->DCCameraTarget->AbsolutePosition();
-      return true;
-    };
-    E.Flags.TextureViewMode = &Scene3D->TextureEditorMode;
-  }
-  TMsEditFlags& Fl = E.Flags;
-  TDirtyFlags& F = Loop.Flags;
-  Fl.NeedRedrawTriangles = &F.NeedRedrawTriangles;
-  Fl.NeedRepaintPointList = &F.NeedRepaintPointList;
-  Fl.NeedRepaintTriangleList = &F.NeedRepaintTriangleList;
-  Fl.NeedRepaintTexCoordList = &F.NeedRepaintTexCoordList;
-  Fl.NeedRedrawTexPoints = &F.NeedRedrawTexPoints;
-  Fl.NeedRedrawTexTriangles = &F.NeedRedrawTexTriangles;
-  Fl.NeedRebuildAll = &F.NeedRebuildAll;
-  Fl.CurrentOctreeStale = &DisplayCopies->CurrentOctreeStale;
-  Fl.PassiveOctreeStale = &DisplayCopies->PassiveOctreeStale;
-  TMsEditSide& D = E.Side;
-  D.StatusText = [this](int Panel, const std::string& t) { SetStatusText(Panel, FromModel(t)); };
-  D.ShowMessage = [this](const std::string& t) {
-    ShowCommandMessage(*Dialogs_, this, FromModel(t));
-  };
-  D.ShiftDown = [] { return IsKeyDown(TStateKey::Shift); };
-  D.InputQuery = [this](const std::string& Caption, const std::string& Prompt, std::string& Text) {
-    bool Ok = false;
-    const QString Answer = QInputDialog::getText(this, FromModel(Caption), FromModel(Prompt),
-                                                 QLineEdit::Normal, FromModel(Text), &Ok);
-    if (Ok) Text = Answer.toStdString();
-    return Ok;
-  };
-  D.InputQueryRadio = [this](const std::string& Caption, const std::string& Prompt,
-                             const std::vector<std::string>& Items, int32_t& Index) {
-    QStringList Names;
-    for (const std::string& i : Items) Names << FromModel(i);
-    bool Ok = false;
-    const QString Answer = QInputDialog::getItem(this, FromModel(Caption), FromModel(Prompt), Names,
-                                                 ClampInt(Index, 0, Names.size() - 1), false, &Ok);
-    if (Ok) Index = static_cast<int32_t>(Names.indexOf(Answer));
-    return Ok && Index >= 0;
-  };
-  D.ClearDisplays = [this] {
-    DisplayCopies->Clear();
-    TriangleLineNodes.clear();
-    Loop.Flags.NeedRedrawTriangles = true;
-    Loop.Flags.NeedRedrawPoints = true;
-  };
+  // What the commands changed reaches the views outside the lists once per command.
+  connect(Doc.get(), &TDocument::Changed, this, [this](TChanges C) { FollowMeshChanges(C); });
 
   TUndoRedoServices& R = UndoCommands.Services;
   UndoCommands.Undo = UndoA1;
@@ -315,6 +215,37 @@ void TForm1::CreateMeshEditor() {
   MsEd1->ClickOnMesh();
 }
 
+void TForm1::FollowMeshChanges(TChanges C) {
+  // The deferred-update requests; the timer serves them in its next tick.
+  static constexpr std::pair<TChange, bool TDirtyFlags::*> Requests[] = {
+      {TChange::RebuildAll, &TDirtyFlags::NeedRebuildAll},
+      {TChange::RebuildCurrent, &TDirtyFlags::NeedRebuildCurrent},
+      {TChange::RebuildPassive, &TDirtyFlags::NeedRebuildPassive},
+      {TChange::RedrawPoints, &TDirtyFlags::NeedRedrawPoints},
+      {TChange::RedrawTriangles, &TDirtyFlags::NeedRedrawTriangles},
+      {TChange::RepaintPointList, &TDirtyFlags::NeedRepaintPointList},
+      {TChange::RepaintTriangleList, &TDirtyFlags::NeedRepaintTriangleList},
+      {TChange::RepaintTexCoordList, &TDirtyFlags::NeedRepaintTexCoordList},
+      {TChange::RedrawTexPoints, &TDirtyFlags::NeedRedrawTexPoints},
+      {TChange::RedrawTexTriangles, &TDirtyFlags::NeedRedrawTexTriangles},
+      {TChange::UpdateMorphPoints, &TDirtyFlags::NeedUpdateMorphPoints},
+      {TChange::UpdateMorphBone, &TDirtyFlags::NeedUpdateMorphBone},
+      {TChange::RebuildMorphActor, &TDirtyFlags::NeedRebuildMorphActor},
+  };
+  for (const auto& [Bit, Flag] : Requests)
+    if (C.testFlag(Bit)) Loop.Flags.*Flag = true;
+  // Without a current mesh a rebuild keeps the old shapes: the displays are emptied.
+  if (C.testFlag(TChange::Meshes) && DisplayCopies &&
+      (Doc->MeshCur < 0 || Doc->MeshCur >= static_cast<int32_t>(Doc->MeshA1.size()))) {
+    DisplayCopies->Clear();
+    TriangleLineNodes.clear();
+  }
+  // The single-point and single-texture-point editors follow the lists' current rows.
+  if (C.testFlag(TChange::Selection) && MeshLists) ShowPointInEditor(MeshLists->Points.ItemIndex());
+  if (C.testFlag(TChange::TexturePoints)) UpdateOneTxEditVisibility();
+  if (C) Loop.Timer1.SetEnabled(true);
+}
+
 void TForm1::RequestRebuild(bool Current, bool Passive, bool Now) {
   if (DisplayCopies) DisplayCopies->RequestRebuild(Current, Passive, Now);
 }
@@ -339,83 +270,25 @@ void TForm1::UpdatePointsColors() {
 }
 
 void TForm1::UpdatePoints() {
-  TModelListModel& List = MeshLists->Points;
-  if (!TestEnter(true, false) || Doc->MeshCur < 0 || Doc->MeshCur >= static_cast<int32_t>(Doc->MeshA1.size())) {
-    List.SetCount(0);
-    return;
-  }
-  // Markers of another count than the mesh are stale: they are rebuilt from the mesh.
-  if (PointPositions.Count() !=
-          static_cast<int32_t>(Doc->MeshA1[static_cast<size_t>(Doc->MeshCur)].Points.size()) &&
-      MsEd1)
-    MsEd1->SyncronizeMeshToPoints(Doc->MeshCur);
-  List.Refresh();
-  // The rows follow the points' selection unless the focused row's point is selected.
-  const int32_t Item = List.ItemIndex();
-  const auto& Points = Doc->MeshA1[static_cast<size_t>(Doc->MeshCur)].Points;
-  if (Item >= 0 && static_cast<size_t>(Item) < Points.size() &&
-      !Points[static_cast<size_t>(Item)].IsSelected())
-    List.SelectRowsFromModel();
-  UpdatePointsColors();
-  Loop.Flags.NeedRedrawPoints = true;
-  Loop.Flags.NeedRebuildCurrent = true;
-  Loop.Flags.NeedRepaintPointList = true;
+  if (MsEd1) MsEd1->UpdatePoints();
 }
 
 void TForm1::UpdateTriangles() {
-  TModelListModel& List = MeshLists->Triangles;
-  if (!TestEnter(true, true) || Doc->MeshCur < 0 || Doc->MeshCur >= static_cast<int32_t>(Doc->MeshA1.size()) ||
-      Doc->FaceCur < 0 ||
-      Doc->FaceCur >= static_cast<int32_t>(Doc->MeshA1[static_cast<size_t>(Doc->MeshCur)].FaceG.size())) {
-    List.SetCount(0);
-    return;
-  }
-  MeshLists->Triangles.Refresh();
-  if (MsEd1) MsEd1->WriteTrianglesListSelection();
-  Loop.Flags.NeedRepaintTriangleList = true;
+  if (MsEd1) MsEd1->UpdateTriangles();
 }
 
 void TForm1::UpdateTextureCoord() {
-  TModelListModel& List = MeshLists->TexturePoints;
-  if (!TestEnter(true, false) || Doc->MeshCur < 0 || Doc->MeshCur >= static_cast<int32_t>(Doc->MeshA1.size())) {
-    List.SetCount(0);
-    return;
-  }
-  List.Refresh();
+  if (MsEd1) MsEd1->UpdateTextureCoord();
   UpdateOneTxEditVisibility();
-  const TMeshA& Mesh = Doc->MeshA1[static_cast<size_t>(Doc->MeshCur)];
-  int32_t First = -1;
-  if (Doc->TextureCur == 0 || Doc->TextureCur == 1) {
-    const TTexturPoints& Tx = Mesh.Textr1[static_cast<size_t>(Doc->TextureCur)];
-    for (size_t i = 0; i < Tx.size() && First < 0; ++i)
-      if (Tx[i].IsSelected()) First = static_cast<int32_t>(i);
-  }
-  if (First != List.ItemIndex()) List.SetItemIndex(First);
-  List.Hint = QStringLiteral("ItemIndex : %1").arg(List.ItemIndex());
-  Loop.Flags.NeedRepaintTexCoordList = true;
-  Loop.Flags.NeedRebuildCurrent = true;
-  Loop.Flags.NeedRedrawTexPoints = true;
 }
 
 void TForm1::UpdateAll() {
-  if (!TestEnter(true, true)) return;
-  UpdatePoints();
-  UpdateTriangles();
-  UpdateTextureCoord();
+  if (MsEd1) MsEd1->UpdateAll();
 }
 
 void TForm1::ListView1Click2() {
-  if (!TestEnter(true, true) || Doc->MeshCur < 0 || Doc->MeshCur >= static_cast<int32_t>(Doc->MeshA1.size()))
-    return;
-  TMeshA& Mesh = Doc->MeshA1[static_cast<size_t>(Doc->MeshCur)];
-  TModelListModel& List = MeshLists->Points;
-  if (List.Count() != static_cast<int32_t>(Mesh.Points.size()))
-    List.SetCount(static_cast<int32_t>(Mesh.Points.size()));
-  const int32_t Item = List.ItemIndex();
-  if (Item >= 0 && List.RowSelected(Item)) Mesh.Points[static_cast<size_t>(Item)].Selected = 1;
-  ShowPointInEditor(Item);
-  Loop.Flags.NeedRedrawTriangles = true;
-  UpdatePoints();
+  if (MsEd1) MsEd1->PointsSelectionChanged();
+  if (MeshLists) ShowPointInEditor(MeshLists->Points.ItemIndex());
 }
 
 void TForm1::ListView3SetItemIndex() {

@@ -27,13 +27,6 @@
 #include "meshedit/model_lists.h"
 #include "model/model_state.h"
 
-namespace {
-
-QString FromModel(const std::string& S) {
-  return QString::fromUtf8(S.data(), static_cast<qsizetype>(S.size()));
-}
-
-}  // namespace
 
 void TForm1::BuildEditingCommands() {
   // The main tool bar's switches.
@@ -84,58 +77,6 @@ void TForm1::BuildEditingCommands() {
 
 void TForm1::InstallEditingCommands() {
   if (!MsEd1) return;
-  TMsEdit& E = *MsEd1;
-  TMsEdit::TPointGroupSide& G = E.GroupSide;
-  G.CtrlDown = [] { return IsKeyDown(TStateKey::Ctrl); };
-  G.AltDown = [] { return IsKeyDown(TStateKey::Alt); };
-  G.WorkPointPosition = [this] { return Doc->WorkPoint.Position; };
-  G.InputQueryThreeSingles = [](const std::string& Caption, const std::string& Prompt,
-                                TAffineVector& V) {
-    return InputQueryThreeSingles(FromModel(Caption), FromModel(Prompt), V[0], V[1], V[2], -1000000,
-                                  1000000, -1000000, 1000000, -1000000, 1000000, 1, 1, 1);
-  };
-  G.InputQueryTwoCombos = [](const std::string& Caption, const std::string& Prompt,
-                             const std::string& Label2, const std::string& Items1,
-                             const std::string& Items2, int32_t& I1, int32_t& I2) {
-    return InputQueryTwoCombos(FromModel(Caption), FromModel(Prompt), FromModel(Label2), Items1,
-                               Items2, I1, I2);
-  };
-  G.InputQueryTwoLists = [](const std::string& Caption, const std::string& Prompt,
-                            const std::string& Label2, const std::string& Items1,
-                            const std::string& Items2, int32_t& I1, int32_t& I2, int32_t Rows) {
-    return InputQueryTwoLists(FromModel(Caption), FromModel(Prompt), FromModel(Label2), Items1,
-                              Items2, I1, I2, Rows);
-  };
-  G.MaterialNames = [this] {
-    std::vector<std::string> Names;
-    const TGLMaterialLibrary* Library =
-        Scene3D ? &Scene3D->GLMaterialLibrary : (Files ? Files->Materials : nullptr);
-    if (Library)
-      for (const auto& M : Library->Materials()) Names.push_back(M->Name);
-    return Names;
-  };
-  G.ActiveViewport = [this] {
-    return Scene3D && Scene3D->A4View ? Scene3D->A4View->ActiveViewport : 0;
-  };
-  G.CurrentDisplayMatches = [this] {
-    if (!DisplayCopies || !DisplayCopies->Current || Doc->MeshCur < 0 ||
-        Doc->MeshCur >= static_cast<int32_t>(Doc->MeshA1.size()))
-      return false;
-    const TMeshObjectList& Objects = DisplayCopies->Current->MeshObjects;
-    if (Objects.Empty()) return false;
-    const TMeshObject& O = *Objects[0];
-    const TMeshA& M = Doc->MeshA1[static_cast<size_t>(Doc->MeshCur)];
-    if (O.Vertices.Count() != static_cast<int32_t>(M.Points.size()) ||
-        O.TexCoords.Count() != static_cast<int32_t>(M.Textr1[0].size()) ||
-        O.FaceGroups.Count() != static_cast<int32_t>(M.FaceG.size()))
-      return false;
-    for (int32_t g = 0; g < O.FaceGroups.Count(); ++g)
-      if (O.FaceGroups.Items(g)->TriangleCount() !=
-          static_cast<int32_t>(M.FaceG[static_cast<size_t>(g)].FgTrig.size()))
-        return false;
-    return true;
-  };
-
   MeshLists->FaceGroups.OnCheckChanged = [this](int32_t) {
     if (MsEd1) MsEd1->GroupsListClickCheck();
   };

@@ -88,10 +88,6 @@ void TForm1::CreateViewportInput() {
   E.Octrees = PickOctrees.get();
   E.MinDistancePointSelection = Settings.MinDistancePointSelection;
   E.SelectionMode = &SelectionMode;
-  E.PickServices.NeedRedrawPoints = &Loop.Flags.NeedRedrawPoints;
-  E.PickServices.UpdatePointEditor = [this] { MsEd1->UpdatePointEditor(); };
-  E.PickServices.DiscardMeshBeforeMove = [this] { MsEd1->DiscardMeshBeforeMove(); };
-  E.PickServices.NeedUpdateMorphPoints = &Loop.Flags.NeedUpdateMorphPoints;
 
   InstallViewportInputServices();
   Scene3D->GLDirectOpenGL1->OnRender = [this](TGLDirectOpenGL&, TGLRenderContextInfo& Rci) {

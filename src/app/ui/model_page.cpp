@@ -224,6 +224,8 @@ TModelPage::TModelPage(TModelLists& Lists, const std::unique_ptr<TMsEdit>& Edito
 
 void TModelPage::RunCommand(const std::function<void()>& Body) {
   if (const auto Failure = RunCaught(Body)) emit CommandFailed(*Failure);
+  // What the command changed reaches the views in one go.
+  if (FEditor) FEditor->Doc().EmitChanges();
 }
 
 // The meshes above, the face groups of the current mesh below them, then the points, the

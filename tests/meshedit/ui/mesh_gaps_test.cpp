@@ -22,8 +22,8 @@
 #include "meshedit/ui/clone_faces_dialog.h"
 #include "meshedit/ui/smoothing_groups_window.h"
 #include "meshedit/ui/texture_point_picker.h"
-#include "model/mesh_library_services.h"
 #include "model/document.h"
+#include "model/triangle_joining.h"
 #include "model/texture_undo.h"
 #include "model/undo_history.h"
 
@@ -59,6 +59,17 @@ TProxyItem Placed(const char* Name, const char* Mesh, const TAffineVector& Move,
   i.Matrix = CreateTranslationMatrix(Move);
   return i;
 }
+
+// The window as the mesh editor's host, with Shift held down.
+struct TShiftHeld : TEditorHost {
+  explicit TShiftHeld(TForm1& Window) : W(Window) {}
+  TForm1& W;
+  bool ShiftDown() const override { return true; }
+  void ShowMessage(const std::string& Text) override { W.ShowMessage(Text); }
+  void StatusText(int Panel, const std::string& Text) override { W.StatusText(Panel, Text); }
+  bool AskCloneInItself(TCloneInItselfParams& P) override { return W.AskCloneInItself(P); }
+  int32_t ProxySelectedIndex() const override { return W.ProxySelectedIndex(); }
+};
 
 // Answers the next modal dialog with its OK (or Cancel) button.
 void AnswerDialog(TForm2* Dialog, bool Ok) {
@@ -129,7 +140,8 @@ TEST_F(MeshGapsTest, CloneDialogDefaultsAndOkCancelProtocol) {
 }
 
 TEST_F(MeshGapsTest, ShiftCloneAsksTheDialogAndClonesInItself) {
-  Form->MsEd1->Side.ShiftDown = [] { return true; };
+  TShiftHeld Shift(*Form);
+  Form->MsEd1->SetHost(Shift);
   AnswerDialog(Form->Form2, false);
   Child<QAction>("ToolButton16")->trigger();
   EXPECT_EQ(Doc().MeshA1[0].FaceG[0].FgTrig.size(), 2u);
@@ -143,13 +155,16 @@ TEST_F(MeshGapsTest, ShiftCloneAsksTheDialogAndClonesInItself) {
   EXPECT_EQ(Form->PointPositions.Count(), 15);
   Form->Undo1->trigger();
   EXPECT_EQ(Doc().MeshA1[0].FaceG[0].FgTrig.size(), 2u);
+  Form->MsEd1->SetHost(*Form);
 }
 
 TEST_F(MeshGapsTest, ShiftInsertBakesTheCurrentProxyMesh) {
   SelectMesh(2);
   ASSERT_EQ(Doc().MeshCur, 2);
-  Form->MsEd1->Side.ShiftDown = [] { return true; };
+  TShiftHeld Shift(*Form);
+  Form->MsEd1->SetHost(Shift);
   Child<QAction>("ToolButton53")->trigger();
+  Form->MsEd1->SetHost(*Form);
   EXPECT_EQ(Doc().MeshA1[2].MeshType, mtMesh);
   ASSERT_EQ(Doc().MeshA1[2].Points.size(), 6u);
   EXPECT_EQ(Doc().MeshA1[2].Points[4].Position(), (TAffineVector{11, 5, 0}));
@@ -284,24 +299,20 @@ TEST_F(MeshGapsTest, MiddleClicksFlyToAMeshOrTheModel) {
   EXPECT_EQ(Form->Scene3D->Flight.TargetGoal, (TAffineVector{-0.5f, 0.5f, 0}));
 }
 
-TEST_F(MeshGapsTest, MeshLibraryServicesWorkOnTheCurrentFaceGroup) {
-  const TMeshLibraryHooks& H = MeshLibraryHooks;
-  Beeps = 0;
-  int32_t S1 = 0, S2 = 0, U1 = 0, U2 = 0;
+TEST_F(MeshGapsTest, MeshLibraryWorksOnTheCurrentFaceGroup) {
+  TMeshA& Mesh = Doc().MeshA1[0];
+  TJointPoints J;
   // The two triangles name the same three points.
-  EXPECT_FALSE(H.FindJointPoints(0, 1, S1, S2, U1, U2, true));
-  EXPECT_EQ(Dialogs.Messages, QStringList{"Triangles must have just two jointed points !"});
-  EXPECT_EQ(Beeps, 1);
-  Doc().MeshA1[0].FaceG[0].FgTrig[1].P1 = 7;
-  ASSERT_TRUE(H.FindJointPoints(0, 1, S1, S2, U1, U2, true));
-  EXPECT_EQ((std::array<int32_t, 4>{S1, S2, U1, U2}), (std::array<int32_t, 4>{0, 2, 1, 7}));
-  H.InvertNormal(0, true);
-  EXPECT_EQ(int32_t{Doc().MeshA1[0].FaceG[0].FgTrig[0].P0}, 2);
-  EXPECT_EQ(H.FindOrAddTexturePoints(true, 0, 0.3f, 0.4f, 0.0001f), 2);
-  EXPECT_EQ(H.FindOrAddTexturePoints(true, 0, 0.30001f, 0.4f, 0.0001f), 2);
-  EXPECT_EQ(Child<QListView>("ListView3")->model()->rowCount(), 3);
+  EXPECT_EQ(FindJointPoints(Mesh, Doc().FaceCur, 0, 1, J),
+            "Triangles must have just two jointed points !");
+  Mesh.FaceG[0].FgTrig[1].P1 = 7;
+  ASSERT_EQ(FindJointPoints(Mesh, Doc().FaceCur, 0, 1, J), "");
+  EXPECT_EQ((std::array<int32_t, 4>{J.S1, J.S2, J.U1, J.U2}), (std::array<int32_t, 4>{0, 2, 1, 7}));
+  Form->MsEd1->InvertNormal(0, true);
+  EXPECT_EQ(int32_t{Mesh.FaceG[0].FgTrig[0].P0}, 2);
+  // A new face group gets the library's first material, made when there is none.
   std::string Material;
-  Form->MsEd1->Services.FindOrCreateMaterial(Material);
+  Form->MaterialForNewFaceGroup(Material);
   EXPECT_FALSE(Material.empty());
 }
 

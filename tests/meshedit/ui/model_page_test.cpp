@@ -91,6 +91,23 @@ TEST_F(ModelPageTest, DeleteUndoAndRedoThroughTheMenus) {
   EXPECT_EQ(Doc().MeshA1.size(), 1u);
 }
 
+TEST_F(ModelPageTest, DeletingTheLastMeshEmptiesTheDisplaysAndLists) {
+  Child<QAction>("ToolButton54")->trigger();
+  Form->DisplayCopies->BuildFreeForm();
+  ASSERT_EQ(Form->DisplayCopies->Current->MeshObjects.Count(), 1);
+  Child<QAction>("ToolButton54")->trigger();
+  ASSERT_TRUE(Doc().MeshA1.empty());
+  EXPECT_EQ(Form->DisplayCopies->Current->MeshObjects.Count(), 0);
+  EXPECT_EQ(Form->DisplayCopies->Lower->MeshObjects.Count(), 0);
+  EXPECT_EQ(Form->DisplayCopies->Upper->MeshObjects.Count(), 0);
+  EXPECT_EQ(Child<QListView>("ListView1")->model()->rowCount(), 0);
+  EXPECT_EQ(Child<QListView>("CheckListBox2")->model()->rowCount(), 0);
+  EXPECT_EQ(Form->PointPositions.Count(), 0);
+  // The deferred redraws are asked for.
+  EXPECT_TRUE(Form->Loop.Flags.NeedRedrawPoints);
+  EXPECT_TRUE(Form->Loop.Flags.NeedRedrawTriangles);
+}
+
 TEST_F(ModelPageTest, UndoKeepsTheDocumentsNameAndCaption) {
   Form->ModelFileName = "box.vxm";
   Form->SetFormCaption("box.vxm - Vexmo 3D");

@@ -13,7 +13,7 @@
 #include "app/ui/main_window.h"
 #include "meshedit/mesh_edit.h"
 #include "meshedit/model_lists.h"
-#include "model/mesh_library_services.h"
+#include "model/triangle_joining.h"
 #include "model/model_state.h"
 
 namespace {
@@ -114,13 +114,12 @@ TEST_F(TriangleToolBarTest, RefreshesKeepTheTrianglesSelectionAndTheRowsFollowIt
 namespace {
 
 TEST_F(TriangleToolBarTest, TheMeshLibraryFindsSharedEdgesOfTheCurrentFaceGroup) {
-  int32_t S1 = -1, S2 = -1, U1 = -1, U2 = -1;
-  ASSERT_TRUE(MeshLibraryHooks.FindJointPoints);
-  EXPECT_TRUE(MeshLibraryHooks.FindJointPoints(1, 2, S1, S2, U1, U2, true));
-  EXPECT_EQ((std::array<int32_t, 4>{S1, S2, U1, U2}), (std::array<int32_t, 4>{0, 3, 2, 4}));
-  EXPECT_FALSE(MeshLibraryHooks.FindJointPoints(0, 3, S1, S2, U1, U2, true));
-  EXPECT_EQ(Dialogs.Messages, QStringList{"There is no 2 jointed points !"});
-  MeshLibraryHooks.InvertNormal(0, true);
+  const TMeshA& Mesh = Doc().MeshA1[static_cast<size_t>(Doc().MeshCur)];
+  TJointPoints J;
+  EXPECT_EQ(FindJointPoints(Mesh, Doc().FaceCur, 1, 2, J), "");
+  EXPECT_EQ((std::array<int32_t, 4>{J.S1, J.S2, J.U1, J.U2}), (std::array<int32_t, 4>{0, 3, 2, 4}));
+  EXPECT_EQ(FindJointPoints(Mesh, Doc().FaceCur, 0, 3, J), "There is no 2 jointed points !");
+  Form->MsEd1->InvertNormal(0, true);
   EXPECT_EQ(int32_t{Trigs()[0].P0}, 2);
 }
 
