@@ -313,7 +313,7 @@ void TForm1::BindClocks() {
   };
   Loop.OnError = [this](const std::string& E) { SetStatusText(3, QString::fromStdString(E)); };
   Loop.ShowStatus = [this](int Panel, const QString& Text) { SetStatusText(Panel, Text); };
-  Loop.Beep = [] { Beep(); };
+  Loop.Beep = [] { ::Beep(); };
   Loop.OpenFirstArgument = [this] { OpenCommandLineFile(); };
   Loop.FrameRate = [this] { return MeasuredFrameRate(); };
 
@@ -553,7 +553,7 @@ bool TForm1::FormKeyPress(QChar Key, Qt::KeyboardModifiers Modifiers) {
   const TTypedKeys::TWord Word = TypedKeys.KeyPress(Key);
   if (Word != TTypedKeys::twNone) {
     if (const auto& Command = TypedWordCommands[static_cast<size_t>(Word)]) Command();
-    Beep();
+    ::Beep();
   }
   return Swallowed;
 }

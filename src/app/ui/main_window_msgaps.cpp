@@ -241,15 +241,7 @@ void TForm1::InstallMsGaps() {
     };
   }
 
-  // The texture undo list names the materials of the model shown: a new or opened model
-  // starts it afresh (adding to the model keeps it).
-  if (Files && UndoTx1) {
-    auto Previous = Files->Hooks.ModelReplaced;
-    Files->Hooks.ModelReplaced = [this, Previous](bool Adding) {
-      if (Previous) Previous(Adding);
-      if (!Adding && UndoTx1) UndoTx1->ClearTextureUndo();
-    };
-  }
+  // The texture undo list is started afresh by the file dispatch itself (Files->TextureUndo).
 }
 
 void TForm1::InstallMeshLibraryServices() {
@@ -276,7 +268,7 @@ void TForm1::InstallMeshLibraryServices() {
         FindTriangleJoint(Trigs[static_cast<size_t>(First)], Trigs[static_cast<size_t>(Second)], J);
     if (!NeedFree && Error == "2 points is not defined.") Error.clear();
     if (Error.empty()) return true;
-    if (ShowErrors || Always) Beep();
+    if (ShowErrors || Always) ::Beep();
     if (ShowErrors) Dialogs_->ShowError(this, QString::fromStdString(Error));
     return false;
   };
@@ -397,7 +389,7 @@ void TForm1::Frame31Edit1Change() {
   if (!TestEnter(true, false) ||
       !SetOneSelectedPoint(Doc->Model(), {&PointPositions, &PointColors},
                            MeshLists->Points.ItemIndex(), AFVEdit4->GetVector())) {
-    Beep();
+    ::Beep();
     return;
   }
   UpdatePoints();
@@ -437,7 +429,7 @@ void TForm1::FFloatEdit1EditF1Change() {
   if (FillingTxEdits_ || !TestEnter(true, true)) return;
   const float U = FFloatEdit1->GetValue(), V = FFloatEdit2->GetValue();
   if (!SetFocusedTexturePoint(Doc->Model(), MeshLists->TexturePoints.ItemIndex(), U, V)) {
-    Beep();
+    ::Beep();
     return;
   }
   Panel16->Label8->move(
@@ -497,6 +489,6 @@ void TForm1::AutoSmoothClick1(float Angle) {
   (void)Angle;
   if (!TestEnter(true, true)) return;
   // The automatic smoothing by angle is not part of the program yet.
-  Beep();
+  ::Beep();
   SetStatusText(3, QStringLiteral("Auto smooth is not available."));
 }

@@ -221,7 +221,7 @@ void TForm1::CreateTriangleCommands() {
         ::FindJointPoints(Doc->MeshA1[static_cast<size_t>(Doc->MeshCur)], Doc->FaceCur, First, Second, J);
     if (Error.empty()) return true;
     if (ShowErrors) {
-      Beep();
+      ::Beep();
       Dialogs_->ShowError(this, FromModel(Error));
     }
     return false;
@@ -241,7 +241,7 @@ void TForm1::CreateTriangleCommands() {
                                  int32_t& SecondFree, bool ShowErrors) {
     TJointPoints J;
     if (!Joint(First, Second, ShowErrors, J)) {
-      if (!ShowErrors) Beep();
+      if (!ShowErrors) ::Beep();
       return false;
     }
     FirstS1 = J.FirstCorners[0];
