@@ -258,7 +258,7 @@ class DragCommandTest : public ::testing::Test {
     Doc.FaceCur = 0;
     Ed.Undo = &Undo;
     Ed.Markers = {&Positions, &Colors};
-    Undo.Hooks.Markers = Ed.Markers;
+    Undo.Markers = Ed.Markers;
     Ed.Services.TestEnter = [](bool, bool) { return true; };
     Ed.Services.IsMorphTabActive = [this] { return MorphPage; };
     Ed.Services.IsMorphFrameSelected = [] { return true; };

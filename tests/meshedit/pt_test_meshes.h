@@ -146,8 +146,8 @@ class Harness : public ::testing::Test {
     Ed.Undo = &Undo;
     Ed.Lists = &Lists;
     Ed.Markers = {&Positions, &Colors};
-    Undo.Hooks.Markers = Ed.Markers;
-    Undo.Hooks.ClearMeshAll = [this] { Ed.ClearMeshAll(); };
+    Undo.Markers = Ed.Markers;
+    Undo.BeforeRestore = [this] { Ed.ClearMeshAll(); };
     Lists.Points.Markers = Ed.Markers;
     auto& S = Ed.Services;
     S.TestEnter = [this](bool NeedMesh, bool NeedFace) {

@@ -40,7 +40,7 @@ class StepTransformsTest : public ::testing::Test {
     Ed.Markers = {&Positions, &Colors};
     Ed.Lists = &Lists;
     Lists.Points.Markers = Ed.Markers;
-    Undo.Hooks.Markers = Ed.Markers;
+    Undo.Markers = Ed.Markers;
     Ed.Services.TestEnter = [](bool, bool) { return true; };
     Ed.Services.IsMorphTabActive = [] { return false; };
     Ed.Side.ShowMessage = [this](const std::string& M) { Messages.push_back(M); };

@@ -23,7 +23,7 @@ class SmoothingSelectionTest : public ::testing::Test {
     MeshLibraryHooks.UndoA = &Undo;
     MeshLibraryHooks.UpdateTriangles = [this] { ++Refreshes; };
     MeshLibraryHooks.NeedRebuildCurrent = &Rebuild;
-    Undo.Hooks.UndoMaxLength = [] { return 100; };
+    Undo.MaxLengthSetting = 100;
   }
   void TearDown() override { MeshLibraryHooks = {}; }
   TTrigA& T(int i) { return Model[0].FaceG[0].FgTrig[i]; }
