@@ -1,7 +1,8 @@
 #pragma once
 
-// The host of commands run in tests: records messages, errors, status texts and beeps, and
-// answers questions and dialogs from what the test queued or set.
+// The host of commands run in tests: records messages (errors among them, as the default
+// ShowError passes them on), status texts, beeps and log lines, and answers questions from what
+// the test queued or set.
 
 #include <deque>
 #include <map>
@@ -13,7 +14,6 @@
 class TFakeHost : public TEditorHost {
  public:
   std::vector<std::string> Messages;
-  std::vector<std::string> Errors;
   std::map<int, std::string> Status;
   int Beeps = 0;
   std::vector<std::string> Log;
@@ -25,7 +25,6 @@ class TFakeHost : public TEditorHost {
   TEditorPage Page = TEditorPage::Model;
 
   void ShowMessage(const std::string& Text) override { Messages.push_back(Text); }
-  void ShowError(const std::string& Text) override { Errors.push_back(Text); }
   bool ConfirmYesNo(const std::string& Text) override {
     Questions.push_back(Text);
     if (YesNo.empty()) return true;

@@ -209,7 +209,12 @@ bool TFileDispatch::MayDiscardChanges(const std::string& Action) {
 
 void TFileDispatch::ResetDocument(const char* UndoCaption) {
   if (UndoCaption && Undo) Undo->AddUndoPoint(UndoCaption);
-  if (MeshEditor) MeshEditor->ClearMeshAll();
+  if (MeshEditor) {
+    MeshEditor->ClearMeshAll();
+  } else {
+    Model->MeshCur = Model->FaceCur = -1;
+    Model->MeshA1.clear();
+  }
   if (!UndoCaption) {
     if (Undo) Undo->ClearUndoHistory();
   } else if (TextureNames) {

@@ -6,7 +6,6 @@
 #include "common/core_routines.h"
 #include "common/vector_text_forms.h"
 #include "engine/vector_geometry.h"
-#include "meshedit/mesh_edit.h"
 #include "model/work_point_state.h"
 
 namespace {
@@ -21,13 +20,6 @@ bool TWorkPointCommands::Focus(TAffineVector& P) {
   return FHost.CameraPositions(Camera, P);
 }
 
-bool TWorkPointCommands::SelectedPointsPlaneNormal(TAffineVector& Normal) {
-  return MeshEditor && MeshEditor->GetSelectedPointsPlaneNormal(FModel.MeshCur, Normal, true);
-}
-
-bool TWorkPointCommands::SelectedPointsDirection(TAffineVector& Direction) {
-  return MeshEditor && MeshEditor->GetSelectedPointsDirection(FModel.MeshCur, Direction, true);
-}
 
 void TWorkPointCommands::ShowFocus(const TAffineVector& P) {
   Status(2, FocusPosText(P));
@@ -202,12 +194,12 @@ bool TWorkPointCommands::Direction(int32_t Tag, TAffineVector& V) {
     case 4:
     case 5:
     case 15:
-      Got = SelectedPointsPlaneNormal(V);
+      Got = FHost.SelectedPointsPlaneNormal(V);
       break;
     case 12:
     case 14:
     case 17:
-      Got = SelectedPointsDirection(V);
+      Got = FHost.SelectedPointsDirection(V);
       break;
     default:
       V = FWorkPoint.FocusNormal;
@@ -230,7 +222,7 @@ void TWorkPointCommands::Pastefromclipboard1Click(int32_t Tag) {
       if (ReadVector(V)) PlaceWorkPoint(V);
       break;
     case 2:
-      if (ReadVector(V)) SetFocus(V);
+      if (ReadVector(V)) FHost.SetCameraFocus(V);
       break;
     case 3:
       if (ReadVector(V)) SetWorkPointRotation(DegreesToRotation(V, false));

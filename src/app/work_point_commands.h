@@ -16,16 +16,11 @@
 #include "model/document.h"
 #include "model/editor_host.h"
 
-class TMsEdit;
-
 class TWorkPointCommands {
  public:
   TWorkPointCommands(TDocument& Doc, TEditorHost& Host)
       : FDoc(Doc), FModel(Doc), FWorkPoint(Doc.WorkPoint), FHost(Host) {}
 
-  // The mesh editor: the plane and the direction of the selected points (each shows its own
-  // error message); may be null.
-  TMsEdit* MeshEditor = nullptr;
   TWorkPointMemory Memory;
   // What the live dialog edits: 1 the position, 2 the position in the work point's axes, 3 the
   // rotation in degrees.
@@ -60,9 +55,11 @@ class TWorkPointCommands {
  private:
   void Status(int32_t Panel, const std::string& Text) { FHost.StatusText(Panel, Text); }
   bool Focus(TAffineVector& P);
-  void SetFocus(const TAffineVector& P) { FHost.SetCameraFocus(P); }
-  bool SelectedPointsPlaneNormal(TAffineVector& Normal);
-  bool SelectedPointsDirection(TAffineVector& Direction);
+  // Places the camera focus and refits the views to it.
+  void SetFocus(const TAffineVector& P) {
+    FHost.SetCameraFocus(P);
+    FHost.RefitToCamera();
+  }
   void ShowFocus(const TAffineVector& P);
   bool ReadVector(TAffineVector& V);
   // The frame of MEM1 or a history entry: the rotation rows to the axes, row 3 to the position.

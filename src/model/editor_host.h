@@ -116,9 +116,11 @@ class TEditorHost {
   // The clipboard's text; false when it holds none.
   virtual bool ReadClipboardText(std::string& /*Text*/) { return false; }
   virtual void WriteClipboardText(const std::string& /*Text*/) {}
-  // Moves the camera's target object (the camera focus) only, and refits what depends on the
-  // camera's distance.
+  // Moves the camera's target object (the camera focus) only.
   virtual void SetCameraFocus(const TAffineVector& /*Position*/) {}
+  // Refits what depends on the camera's distance (the grid step) after the camera or its
+  // target moved.
+  virtual void RefitToCamera() {}
   // Lets the active axis view's camera go back to its start.
   virtual void ResetActiveView() {}
   // The centre of the current mesh as it is displayed; false without a display.
@@ -135,6 +137,11 @@ class TEditorHost {
   virtual bool ChooseHistoryLine(const std::string& /*Lines*/, int32_t& /*Index*/) {
     return false;
   }
+  // The mesh editor: the unit normal of the first three different selected points of the
+  // current mesh, and the direction between the first two; each shows its own error message
+  // and gives false.
+  virtual bool SelectedPointsPlaneNormal(TAffineVector& /*Normal*/) { return false; }
+  virtual bool SelectedPointsDirection(TAffineVector& /*Direction*/) { return false; }
   // The work point commands' targets that belong to other editors (the primitive box, bones,
   // morph edits); true when the tag was theirs.
   virtual bool PlaceOtherEditorsTarget(int32_t /*Tag*/) { return false; }

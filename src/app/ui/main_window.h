@@ -163,6 +163,9 @@ class TForm1 : public QMainWindow, public TEditorHost {
   bool ReadClipboardText(std::string& Text) override;
   void WriteClipboardText(const std::string& Text) override;
   void SetCameraFocus(const TAffineVector& Position) override;
+  void RefitToCamera() override;
+  bool SelectedPointsPlaneNormal(TAffineVector& Normal) override;
+  bool SelectedPointsDirection(TAffineVector& Direction) override;
   void ResetActiveView() override;
   bool DisplayedMeshCentre(TAffineVector& Centre) override;
   bool AskThreeValuesLive(const std::string& Caption, const std::string& Prompt,

@@ -114,8 +114,19 @@ void TForm1::WriteClipboardText(const std::string& Text) {
 void TForm1::SetCameraFocus(const TAffineVector& Position) {
   if (!Scene3D) return;
   Scene3D->DCCameraTarget->SetAbsolutePosition(Position);
-  Scene3D->ChangeGridStep();
   Scene3D->Viewer->update();
+}
+
+void TForm1::RefitToCamera() {
+  if (Scene3D) Scene3D->ChangeGridStep();
+}
+
+bool TForm1::SelectedPointsPlaneNormal(TAffineVector& Normal) {
+  return MsEd1 && MsEd1->GetSelectedPointsPlaneNormal(Doc->MeshCur, Normal, true);
+}
+
+bool TForm1::SelectedPointsDirection(TAffineVector& Direction) {
+  return MsEd1 && MsEd1->GetSelectedPointsDirection(Doc->MeshCur, Direction, true);
 }
 
 void TForm1::ResetActiveView() {

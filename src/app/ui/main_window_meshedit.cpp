@@ -328,7 +328,6 @@ void TForm1::CreateMeshEditor() {
 
   UndoCommands = std::make_unique<TUndoRedoCommands>(*Doc, *this);
   UndoCommands->UndoTx = UndoTx1.get();
-  if (WorkPoint1) WorkPoint1->MeshEditor = MsEd1.get();
 
   MsEd1->UpdateMeshes(false);
   UpdatePoints();
