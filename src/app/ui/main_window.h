@@ -214,6 +214,8 @@ class TForm1 : public QMainWindow, public TEditorHost {
   void ToggleLinesView() override { Viewlines1Click(); }
   void CheckModelAgainstLists() override;
   void ShowMouseConstraints() override;
+  // The lists and displays follow what a command recorded on the document.
+  void FollowDocumentChanges(TChanges Changes);
   bool isProxyMesh() const;
   bool isMeshMesh() const;
   void SetFormCaption(const QString& Text) { setWindowTitle(Text); }

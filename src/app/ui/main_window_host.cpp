@@ -175,6 +175,36 @@ void TForm1::ShowPanelOfCurrentMesh() {
   if (MsEd1) MsEd1->SwitchProxyOrMeshPanel();
 }
 
+// ---- The views after a change of the document ----
+
+// What an open, a New command, undo and redo and an added point record on the document, brought
+// into the lists and displays. The main loop's deferred-update table takes over these bits.
+void TForm1::FollowDocumentChanges(TChanges Changes) {
+  if (Changes.testFlag(TChange::RedrawPoints)) Loop.Flags.NeedRedrawPoints = true;
+  if (!MsEd1 || !Changes.testFlag(TChange::Meshes) || !Changes.testFlag(TChange::RebuildAll))
+    return;
+  MsEd1->UpdateMeshes(false);
+  MsEd1->UpdateGroups();
+  // A model put in place of the emptied one has no point markers yet; a restored snapshot
+  // refilled them.
+  const bool MarkersStale =
+      Doc->MeshCur >= 0 && Doc->MeshCur < static_cast<int32_t>(Doc->MeshA1.size()) &&
+      PointPositions.Count() !=
+          static_cast<int32_t>(Doc->MeshA1[static_cast<size_t>(Doc->MeshCur)].Points.size());
+  if (MarkersStale || Doc->MeshA1.empty()) MsEd1->ClickOnMesh();
+  UpdatePoints();
+  UpdatePointsColors();
+  UpdateTriangles();
+  UpdateTextureCoord();
+  Loop.Flags.NeedRedrawTriangles = true;
+  Loop.Flags.NeedRebuildCurrent = true;
+  Loop.Flags.NeedRebuildPassive = true;
+  if (DisplayCopies) {
+    DisplayCopies->BuildFreeForm();
+    DisplayCopies->BuildFreeFormPassive();
+  }
+}
+
 // ---- Viewport gestures ----
 
 bool TForm1::ViewerHasFocus() const {

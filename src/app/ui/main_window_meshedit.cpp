@@ -328,6 +328,8 @@ void TForm1::CreateMeshEditor() {
 
   UndoCommands = std::make_unique<TUndoRedoCommands>(*Doc, *this);
   UndoCommands->UndoTx = UndoTx1.get();
+  connect(Doc.get(), &TDocument::Changed, this,
+          [this](TChanges Changes) { FollowDocumentChanges(Changes); });
 
   MsEd1->UpdateMeshes(false);
   UpdatePoints();
