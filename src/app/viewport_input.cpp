@@ -7,8 +7,8 @@
 #include "app/editing_guards.h"
 #include "app/editing_modes.h"
 #include "common/geometry_3d.h"
-#include "engine/ray_cast.h"
 #include "engine/checked_index.h"
+#include "engine/ray_cast.h"
 #include "engine/vector_geometry.h"
 #include "model/undo_history.h"
 
@@ -130,8 +130,8 @@ void TViewportInput::MouseDown(TMouseButton Button, TShiftState Shift, int32_t X
         G.PickedCone = Picked.Kind == TPickedKind::LightCone ? Picked.ConeIndex : -1;
       }
       if (FHost.AnimationPageShown()) {
-        G.BoneEditArmed = !G.PickedWorkPoint && !G.PickedPreview && G.PickedCone < 0 &&
-                          FHost.BoneEditAvailable();
+        G.BoneEditArmed =
+            !G.PickedWorkPoint && !G.PickedPreview && G.PickedCone < 0 && FHost.BoneEditAvailable();
       }
     }
   }
@@ -203,8 +203,9 @@ int32_t TViewportInput::TriangleUnderHit(const TPickRay& Ray, const TAffineVecto
       !ValidIndex(FDoc.MeshA1[static_cast<size_t>(FDoc.MeshCur)].FaceG, FDoc.FaceCur))
     return -1;
   const TAffineVectorList& Positions = *Markers.Positions;
-  const auto& Triangles =
-      FDoc.MeshA1[static_cast<size_t>(FDoc.MeshCur)].FaceG[static_cast<size_t>(FDoc.FaceCur)].FgTrig;
+  const auto& Triangles = FDoc.MeshA1[static_cast<size_t>(FDoc.MeshCur)]
+                              .FaceG[static_cast<size_t>(FDoc.FaceCur)]
+                              .FgTrig;
   const int32_t N = static_cast<int32_t>(Triangles.size());
   const int32_t Count = Positions.Count();
   for (int32_t I = 0; I < N; ++I) {
@@ -232,7 +233,8 @@ void TViewportInput::PanByMiddleDrag(int32_t X, int32_t Y) {
   const TAffineVector Now = VectorAdd(
       C, VectorScale(Viewer.ScreenToVector(static_cast<float>(X), H - static_cast<float>(Y)), D));
   const TAffineVector Before = VectorAdd(
-      C, VectorScale(Viewer.ScreenToVector(static_cast<float>(S.X), H - static_cast<float>(S.Y)), D));
+      C,
+      VectorScale(Viewer.ScreenToVector(static_cast<float>(S.X), H - static_cast<float>(S.Y)), D));
   // The scene follows the cursor: the goals move against the cursor's motion.
   FHost.PanCamera(VectorSubtract(Before, Now));
 }
@@ -278,7 +280,8 @@ void TViewportInput::MouseMove(TShiftState Shift, int32_t X, int32_t Y) {
 
   const TPoint Now{X, Y};
   const bool Ctrl = Has(Shift, ssCtrl);
-  const bool SkeletonPage = FHost.AnimationPageShown() && FHost.CurrentPage() == TEditorPage::Skeleton;
+  const bool SkeletonPage =
+      FHost.AnimationPageShown() && FHost.CurrentPage() == TEditorPage::Skeleton;
   // The press picked something else than the selected points.
   bool PointsDrag = true;
   if (FHost.AnimationPageShown() && G.BoneEditArmed && !TexView && G.CtrlDrag && Ctrl) {
@@ -311,7 +314,7 @@ void TViewportInput::MouseMove(TShiftState Shift, int32_t X, int32_t Y) {
       if (Mesh && FHost.TestEnter(true, true)) {
         const float Scale = FHost.TextureViewScale();
         FHost.MoveTexCoordsBy(static_cast<float>(X - G.CtrlStart.X) * Scale,
-                       static_cast<float>(G.CtrlStart.Y - Y) * Scale);
+                              static_cast<float>(G.CtrlStart.Y - Y) * Scale);
       }
       G.CtrlStart = G.CtrlEnd;
     } else if (G.PickedCone >= 0) {

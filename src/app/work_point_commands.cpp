@@ -20,7 +20,6 @@ bool TWorkPointCommands::Focus(TAffineVector& P) {
   return FHost.CameraPositions(Camera, P);
 }
 
-
 void TWorkPointCommands::ShowFocus(const TAffineVector& P) {
   Status(2, FocusPosText(P));
 }
@@ -110,21 +109,23 @@ void TWorkPointCommands::Userpointsetposition1Click(int32_t Tag) {
     case 1:
       LiveDialogMode = 1;
       V = StartPosition;
-      Ok = FHost.AskThreeValuesLive("Work point", "Enter a position", V, -PositionLimit, PositionLimit);
+      Ok = FHost.AskThreeValuesLive("Work point", "Enter a position", V, -PositionLimit,
+                                    PositionLimit);
       // Cancel undoes the preview.
       SetWorkPointPosition(Ok ? V : StartPosition);
       break;
     case 3:
       LiveDialogMode = 2;
       V = VectorTransform(StartPosition, MatrixInvert(R));
-      Ok = FHost.AskThreeValuesLive("Work point in axis coord.", "Enter a position", V, -PositionLimit,
-                            PositionLimit);
+      Ok = FHost.AskThreeValuesLive("Work point in axis coord.", "Enter a position", V,
+                                    -PositionLimit, PositionLimit);
       SetWorkPointPosition(Ok ? VectorTransform(V, R) : StartPosition);
       break;
     case 2:
       LiveDialogMode = 3;
       RotationDegrees(R, V);
-      Ok = FHost.AskThreeValuesLive("Work point rotation", "Enter new rotation, \xC2\xB0", V, -180, 180);
+      Ok = FHost.AskThreeValuesLive("Work point rotation", "Enter new rotation, \xC2\xB0", V, -180,
+                                    180);
       SetWorkPointRotation(Ok ? DegreesToRotation(V, true) : StartRotation);
       break;
     default:

@@ -126,9 +126,7 @@ bool TDisplayCopies::BuildProxyItemMesh(TMeshA& Source, const TProxyItem& Item, 
 void TDisplayCopies::BuildFreeForm() {
   try {
     TMeshAs& Meshes = FModel.MeshA1;
-    if (!FHost.TestEnter(true, false) ||
-        !ValidIndex(Meshes, FModel.MeshCur))
-      return;
+    if (!FHost.TestEnter(true, false) || !ValidIndex(Meshes, FModel.MeshCur)) return;
     if (IsMeshShownByProxy(Meshes, FModel.MeshCur) && NeedRebuildPassive)
       *NeedRebuildPassive = true;
     Current->MeshObjects.Clear();
@@ -138,8 +136,7 @@ void TDisplayCopies::BuildFreeForm() {
     int32_t Shown = FModel.MeshCur, Anim = -1, Frame = -1;
     const bool Morph = MorphPageShown();
     if (Morph) {
-      if (!FHost.MorphShownFrame(Shown, Anim, Frame) ||
-          !ValidIndex(Meshes, Shown)) {
+      if (!FHost.MorphShownFrame(Shown, Anim, Frame) || !ValidIndex(Meshes, Shown)) {
         Current->StructureChanged();
         return;
       }

@@ -33,13 +33,13 @@ void TUndoRedoCommands::Step(bool Redo) {
     FDoc.Undo.UndoStep();
   // Even a refused step refreshes: the views show the model as it is. Every list and both
   // display builds follow the restored model.
-  FDoc.Mark(ModelChangeBits | TChange::Selection | TChange::RebuildAll |
-            TChange::RepaintPointList | TChange::RepaintTriangleList |
-            TChange::RepaintTexCoordList | TChange::RedrawPoints | TChange::RedrawTriangles);
+  FDoc.Mark(ModelChangeBits | TChange::Selection | TChange::RebuildAll | TChange::RepaintPointList |
+            TChange::RepaintTriangleList | TChange::RepaintTexCoordList | TChange::RedrawPoints |
+            TChange::RedrawTriangles);
   FHost.ApplySkeletonState();
   const TEditorPage Page = FHost.CurrentPage();
-  const bool OnAnimation = Page == TEditorPage::Skeleton || Page == TEditorPage::Morph ||
-                           Page == TEditorPage::Scenario;
+  const bool OnAnimation =
+      Page == TEditorPage::Skeleton || Page == TEditorPage::Morph || Page == TEditorPage::Scenario;
   // The bone axes are placed again (with a full rebuild) after a redo on any animation page,
   // after an undo on the skeleton page only.
   if ((Redo ? OnAnimation : Page == TEditorPage::Skeleton) && FHost.PlaceBoneAxes())

@@ -134,9 +134,7 @@ class TEditorHost {
   // The camera focus position dialog.
   virtual bool AskFocusPosition(TAffineVector& /*Position*/) { return false; }
   // Picks one line of a list given as lines ended by CR LF; Index -1 for none.
-  virtual bool ChooseHistoryLine(const std::string& /*Lines*/, int32_t& /*Index*/) {
-    return false;
-  }
+  virtual bool ChooseHistoryLine(const std::string& /*Lines*/, int32_t& /*Index*/) { return false; }
   // The mesh editor: the unit normal of the first three different selected points of the
   // current mesh, and the direction between the first two; each shows its own error message
   // and gives false.

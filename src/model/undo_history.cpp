@@ -13,9 +13,9 @@ void RepairWeightSlots(TUndoA& History, TMeshA& Mesh) {
   for (size_t s = 1; s < weightSlots.size(); ++s) {
     if (weightSlots[s].size() == weightSlots[0].size()) continue;
     History.Host->ShowMessage(
-          "Error BoneW in set undo ! BonesPerVertex:" + std::to_string(weightSlots.size()) +
-          "Bone[0].Count:" + std::to_string(weightSlots[0].size()) + "  Bone[" + std::to_string(s) +
-          "].Count: " + std::to_string(weightSlots[s].size()));
+        "Error BoneW in set undo ! BonesPerVertex:" + std::to_string(weightSlots.size()) +
+        "Bone[0].Count:" + std::to_string(weightSlots[0].size()) + "  Bone[" + std::to_string(s) +
+        "].Count: " + std::to_string(weightSlots[s].size()));
     weightSlots[s].resize(weightSlots[0].size());
   }
 }
@@ -43,7 +43,8 @@ bool StoreUndoSnapshot(TUndoA& History, TUndoItem& S, const std::string& Caption
   S.Meshes = m.MeshA1;
   // The markers carry the current mesh's positions while points are dragged; the mesh editor
   // keeps their count equal to the points. Should the counts differ, the mesh is the truth.
-  if (m.MeshCur >= 0 && m.MeshCur < static_cast<int32_t>(S.Meshes.size()) && History.Markers.Positions) {
+  if (m.MeshCur >= 0 && m.MeshCur < static_cast<int32_t>(S.Meshes.size()) &&
+      History.Markers.Positions) {
     auto& points = S.Meshes[static_cast<size_t>(m.MeshCur)].Points;
     const TAffineVectorList& positions = *History.Markers.Positions;
     if (static_cast<size_t>(positions.Count()) == points.size())

@@ -101,11 +101,9 @@ class WorkPointCommandsTest : public ::testing::Test, public TEditorHost {
     Index = HistoryChoice;
     return HistoryOk;
   }
-  bool PlaceOtherEditorsTarget(int32_t Tag) override {
-    return OtherTargets && OtherTargets(Tag);
-  }
-  bool AskThreeValuesLive(const std::string& Caption, const std::string& Prompt,
-                          TAffineVector& V, float Min, float Max) override {
+  bool PlaceOtherEditorsTarget(int32_t Tag) override { return OtherTargets && OtherTargets(Tag); }
+  bool AskThreeValuesLive(const std::string& Caption, const std::string& Prompt, TAffineVector& V,
+                          float Min, float Max) override {
     return AskLive && AskLive(Caption, Prompt, V, Min, Max);
   }
   bool AskFocusPosition(TAffineVector& P) override {
@@ -136,8 +134,7 @@ class WorkPointCommandsTest : public ::testing::Test, public TEditorHost {
   bool HistoryOk = true;
   // The dialogs' and the other editors' answers, set by a test.
   std::function<bool(int32_t)> OtherTargets;
-  std::function<bool(const std::string&, const std::string&, TAffineVector&, float, float)>
-      AskLive;
+  std::function<bool(const std::string&, const std::string&, TAffineVector&, float, float)> AskLive;
   std::function<bool(TAffineVector&)> AskFocusPositionAnswer;
 };
 
@@ -225,8 +222,8 @@ TEST_F(WorkPointCommandsTest, UnknownTagsBeepUnlessAnotherTargetTakesThem) {
 
 TEST_F(WorkPointCommandsTest, PositionDialogPreviewsAndCancelPutsItBack) {
   Doc.WorkPoint.Position = {1, 2, 3};
-  AskLive = [this](const std::string& Caption, const std::string&, TAffineVector& V,
-                              float Min, float Max) {
+  AskLive = [this](const std::string& Caption, const std::string&, TAffineVector& V, float Min,
+                   float Max) {
     EXPECT_EQ(Caption, "Work point");
     EXPECT_EQ(V, (TAffineVector{1, 2, 3}));
     EXPECT_EQ(Min, -1000000);
@@ -255,8 +252,7 @@ TEST_F(WorkPointCommandsTest, PositionInAxisCoordinates) {
   // The axes turned a quarter about Z: local X is world Y.
   Doc.WorkPoint.Rotation = DegreesToRotation({0, 0, 90}, false);
   Doc.WorkPoint.Position = {0, 3, 0};
-  AskLive = [this](const std::string& Caption, const std::string&, TAffineVector& V,
-                              float, float) {
+  AskLive = [this](const std::string& Caption, const std::string&, TAffineVector& V, float, float) {
     EXPECT_EQ(Caption, "Work point in axis coord.");
     ExpectNear(V, {3, 0, 0});
     C.OnPointNewPos("(0; 2; 0)");
@@ -271,8 +267,8 @@ TEST_F(WorkPointCommandsTest, PositionInAxisCoordinates) {
 TEST_F(WorkPointCommandsTest, RotationDialogWrapsAndCancelRestores) {
   const TMatrix Start = DegreesToRotation({10, 20, 30}, false);
   Doc.WorkPoint.Rotation = Start;
-  AskLive = [this](const std::string& Caption, const std::string& Prompt,
-                              TAffineVector& V, float Min, float Max) {
+  AskLive = [this](const std::string& Caption, const std::string& Prompt, TAffineVector& V,
+                   float Min, float Max) {
     EXPECT_EQ(Caption, "Work point rotation");
     EXPECT_EQ(Prompt, "Enter new rotation, \xC2\xB0");
     EXPECT_EQ(Min, -180);

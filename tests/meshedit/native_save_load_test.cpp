@@ -1,4 +1,3 @@
-#include "../fake_host.h"
 #include "meshedit/native_save_load.h"
 
 #include <gtest/gtest.h>
@@ -8,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "../fake_host.h"
 #include "../vxmfile/vxm_fixtures.h"
 
 namespace {

@@ -36,8 +36,8 @@ class UndoCommandsTest : public ::testing::Test, public TEditorHost {
     return true;
   }
   void RefreshEditorPage(TEditorPage P) override {
-    Calls += P == TEditorPage::Morph      ? "morph,"
-             : P == TEditorPage::Scenario ? "scenario,"
+    Calls += P == TEditorPage::Morph       ? "morph,"
+             : P == TEditorPage::Scenario  ? "scenario,"
              : P == TEditorPage::Primitive ? "preview,"
                                            : "other,";
   }

@@ -22,7 +22,6 @@
 
 namespace {
 
-
 // The "Mouse" page's constraints as one drag event takes them.
 TMouseDragOptions DragOptionsOf(const TMouseConstraints& C) {
   TMouseDragOptions O;

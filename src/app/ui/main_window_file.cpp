@@ -180,10 +180,10 @@ bool TForm1::ChooseMaterialFileName(std::string& FileName) {
   // The dialog proposes the material library's extension in place of ".mtl".
   QString Name = FromFileName(FileName);
   Name = Name.left(Name.size() - QFileInfo(Name).suffix().size()) + QStringLiteral("mlb");
-  const QString Chosen =
-      AskMaterialFileName ? AskMaterialFileName(Name)
-                          : QFileDialog::getSaveFileName(this, QStringLiteral("Save as"), Name,
-                                                         QtFilter(QLatin1String(MaterialDialogFilter)));
+  const QString Chosen = AskMaterialFileName ? AskMaterialFileName(Name)
+                                             : QFileDialog::getSaveFileName(
+                                                   this, QStringLiteral("Save as"), Name,
+                                                   QtFilter(QLatin1String(MaterialDialogFilter)));
   FileName = ToFileName(Chosen);
   return !FileName.empty();
 }
@@ -347,8 +347,8 @@ void TForm1::Showstatistic1Click() {
                    true, true);
   } else {
     int32_t Index = 0;
-    ::InputQueryListIndex(QStringLiteral("Statistic"), QStringLiteral("All meshes"), Text, Index, 24,
-                        true);
+    ::InputQueryListIndex(QStringLiteral("Statistic"), QStringLiteral("All meshes"), Text, Index,
+                          24, true);
   }
 }
 

@@ -2,19 +2,19 @@
 // window's dialog layer, the status bar, the camera and the pages are the window's own, and the
 // viewport gestures reach the viewport manager, the camera motion and the mesh editor.
 
+#include <QAction>
 #include <QApplication>
+#include <QCheckBox>
 #include <QClipboard>
+#include <QComboBox>
 #include <QCursor>
 #include <QGuiApplication>
+#include <QListView>
 #include <QMimeData>
 #include <QRadioButton>
 #include <QSignalBlocker>
-#include <QCheckBox>
 #include <QTabWidget>
 #include <QToolButton>
-#include <QAction>
-#include <QListView>
-#include <QComboBox>
 #include <limits>
 
 #include "app/camera_framing.h"
@@ -322,9 +322,8 @@ void TForm1::DragWorkPoint(TPoint From, TPoint To, bool Preview) {
 
 void TForm1::DragLightCone(TPoint From, TPoint To, int32_t Cone) {
   const TMouseConstraints& C = ViewportInput->Constraints;
-  Scene3D->MoveLigthConeWithMouse(ToQPoint(From), ToQPoint(To), Cone, Doc->WorkPoint.Axes,
-                                  C.BlockX, C.BlockY, C.BlockZ, C.KeepGrid,
-                                  WorkPointMatrix(Doc->WorkPoint));
+  Scene3D->MoveLigthConeWithMouse(ToQPoint(From), ToQPoint(To), Cone, Doc->WorkPoint.Axes, C.BlockX,
+                                  C.BlockY, C.BlockZ, C.KeepGrid, WorkPointMatrix(Doc->WorkPoint));
 }
 
 void TForm1::RecalcDraggedTexCoords() {

@@ -65,9 +65,9 @@ void TForm1::BuildWorkPointMenus() {
   };
   AskCameraFocusPosition = [](TAffineVector& P) {
     long double X = P[0], Y = P[1], Z = P[2];
-    if (!::InputQueryThreeExtended(QStringLiteral("Camera focus"), QStringLiteral("Enter a position"),
-                                 X, Y, Z, -1000000, 1000000, -1000000, 1000000, -1000000, 1000000,
-                                 1, 1, 1)) {
+    if (!::InputQueryThreeExtended(QStringLiteral("Camera focus"),
+                                   QStringLiteral("Enter a position"), X, Y, Z, -1000000, 1000000,
+                                   -1000000, 1000000, -1000000, 1000000, 1, 1, 1)) {
       return false;
     }
     P = {static_cast<float>(X), static_cast<float>(Y), static_cast<float>(Z)};
@@ -75,12 +75,12 @@ void TForm1::BuildWorkPointMenus() {
   };
   AskWorkPointSize = [](float& Size) {
     return ::InputQuerySingle(QStringLiteral("Work point size"), QStringLiteral("Enter a new size"),
-                            Size, -1000000, 1000000, 1);
+                              Size, -1000000, 1000000, 1);
   };
   AskHistoryLine = [](const std::string& Lines, int32_t& Index) {
     Index = -1;
     return ::InputQueryListIndex(QStringLiteral("Position and axis"),
-                               QStringLiteral("Select point and axis"), Lines, Index, 8, false);
+                                 QStringLiteral("Select point and axis"), Lines, Index, 8, false);
   };
 
   const auto On = [this](QAction* A, void (TForm1::*Handler)(QObject*)) {
