@@ -436,6 +436,7 @@ void TForm1::FormShow() {
   ReadFirstShowSettings(FormStorage1, Settings,
                         [this](int Step, int Sub) { WriteLog("FirstFormShow", Step, Sub); });
   Loop.FrameClock.SetMinDeltaTime(Settings.MinDeltaTime());
+  if (UndoA1) UndoA1->MaxLengthSetting = Settings.UndoMaxLength;
   ApplyViewSettings();
   WorkPointFirstShow();
   CreateViewportInput();

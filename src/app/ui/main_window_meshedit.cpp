@@ -244,7 +244,7 @@ void TForm1::CreateMeshEditor() {
     SetFormCaption(Caption);
   };
   U.Markers = {&PointPositions, &PointColors};
-  U.MaxLengthSetting = Settings.UndoMaxLength;
+  // The "UndoMaxLength" setting is put in when the settings are read (FormShow).
   UndoTx1 = std::make_unique<TUndoTx>();
   UndoTx1->UndoTxMaxLength = [this] { return Settings.UndoTxMaxLength; };
   MeshLibraryHooks.UndoA = UndoA1;
