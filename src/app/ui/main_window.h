@@ -179,7 +179,6 @@ class TForm1 : public QMainWindow, public TEditorHost {
   void BeginLongOperation() override;
   void EndLongOperation() override;
   void ShowUndoMenu(const TUndoMenuItem& Undo, const TUndoMenuItem& Redo) override;
-  bool TexturePaintingMode() const override;
   void ShowPanelOfCurrentMesh() override;
   bool InsertModeOn() const override { return InsertMode; }
   uint8_t CurrentSelectionMode() const override { return SelectionMode; }

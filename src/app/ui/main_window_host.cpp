@@ -167,10 +167,6 @@ void TForm1::ShowUndoMenu(const TUndoMenuItem& Undo, const TUndoMenuItem& Redo) 
   Redo1->setEnabled(Redo.Enabled);
 }
 
-bool TForm1::TexturePaintingMode() const {
-  return TextureViewShown() && InsertMode && ActiveViewport() == 0;
-}
-
 void TForm1::ShowPanelOfCurrentMesh() {
   if (MsEd1) MsEd1->SwitchProxyOrMeshPanel();
 }
