@@ -112,7 +112,7 @@ BENCHMARK(BM_AddUndoPoint)->Unit(benchmark::kMillisecond);
 void BM_AddUndoPointFullHistory(benchmark::State& state) {
   const auto model = MakeModel();
   TUndoA undo(model.get());
-  undo.Hooks.UndoMaxLength = [] { return 2; };
+  undo.MaxLengthSetting = 2;
   for (int i = 0; i < 3; ++i) undo.AddUndoPoint("Move");
   for (auto _ : state) {
     undo.AddUndoPoint("Move");

@@ -50,6 +50,11 @@ class TFakeHost : public TEditorHost {
   bool TextureView = false;
   bool DisplayMatches = true;
   TEditorPage Page = TEditorPage::Model;
+  // Answers of ConfirmYesNo, first first (Yes when none is queued), and the questions asked.
+  std::deque<bool> YesNo;
+  std::vector<std::string> Questions;
+  // The guard's answer.
+  bool Enter = true;
 
   std::vector<std::string> Materials;
   std::string Title;
@@ -62,6 +67,14 @@ class TFakeHost : public TEditorHost {
     if (Panel >= 0 && Panel < 4) Status[static_cast<size_t>(Panel)] = Text;
   }
   void Beep() override { ++Beeps; }
+  bool ConfirmYesNo(const std::string& Text) override {
+    Questions.push_back(Text);
+    if (YesNo.empty()) return true;
+    const bool Answer = YesNo.front();
+    YesNo.pop_front();
+    return Answer;
+  }
+  bool TestEnter(bool, bool) override { return Enter; }
   void AddToLog(const std::string& Text) override { Log.push_back(Text); }
   bool ShiftDown() const override { return Shift; }
   bool CtrlDown() const override { return Ctrl; }

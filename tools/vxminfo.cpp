@@ -49,9 +49,12 @@ int Run(int argc, char** argv) {
   RegisterVectorFileFormats();
   TGLMaterialLibrary Materials;
   TDocument Doc;
-  TFileDispatch Files(Doc);
+  // The dispatch's messages and errors go to the error stream.
+  struct TPrintHost : TEditorHost {
+    void ShowMessage(const std::string& Text) override { PrintError(Text); }
+  } Host;
+  TFileDispatch Files(Doc, Host);
   Files.Materials = &Materials;
-  Files.Hooks.ShowMessage = PrintError;
   const auto Warnings = [&Files] {
     for (const std::string& W : Files.LastMessages) PrintError("warning: " + W);
   };

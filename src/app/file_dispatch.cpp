@@ -22,6 +22,7 @@
 #include "formats/tds_export.h"
 #include "formats/tds_import.h"
 #include "formats/x_file.h"
+#include "meshedit/mesh_edit.h"
 #include "meshedit/model_consistency.h"
 #include "model/texture_undo.h"
 #include "model/undo_history.h"
@@ -177,24 +178,19 @@ bool TFileDispatch::CanSave(const std::string& FileName) const {
 
 void TFileDispatch::Fail(const std::string& Message) {
   LastError = Message;
-  if (Hooks.Beep) Hooks.Beep();
-  if (Hooks.ShowError) {
-    Hooks.ShowError(Message);
-  } else if (Hooks.ShowMessage) {
-    Hooks.ShowMessage(Message);
-  }
+  FHost.Beep();
+  FHost.ShowError(Message);
 }
 
 void TFileDispatch::SetCaption() {
-  if (Hooks.SetCaption) Hooks.SetCaption(CaptionForModelName(*ModelName));
+  FHost.ShowDocumentTitle(*ModelName);
 }
 
 bool TFileDispatch::SkeletonOn() const {
-  return Hooks.IsSkeletonOn ? Hooks.IsSkeletonOn() : !Model->SkelBones.empty();
+  return FHost.SkeletonEnabled(!Model->SkelBones.empty());
 }
 
 std::string TFileDispatch::MaterialFileName(const std::string& MaterialName) const {
-  if (Hooks.OnMaterialFileNameNeeded) return Hooks.OnMaterialFileNameNeeded(MaterialName);
   return TextureNames ? TextureNames->GetFileName(MaterialName) : std::string();
 }
 
@@ -207,13 +203,18 @@ void TFileDispatch::BeforeModelChange(bool Add, const char* UndoCaption) {
 }
 
 bool TFileDispatch::MayDiscardChanges(const std::string& Action) {
-  return !IsModified() || !Hooks.ConfirmYesNo ||
-         Hooks.ConfirmYesNo("The model has unsaved changes. " + Action + " anyway ?");
+  return !IsModified() ||
+         FHost.ConfirmYesNo("The model has unsaved changes. " + Action + " anyway ?");
 }
 
 void TFileDispatch::ResetDocument(const char* UndoCaption) {
   if (UndoCaption && Undo) Undo->AddUndoPoint(UndoCaption);
-  if (Hooks.ClearMeshAll) Hooks.ClearMeshAll();
+  if (MeshEditor) {
+    MeshEditor->ClearMeshAll();
+  } else {
+    Model->MeshCur = Model->FaceCur = -1;
+    Model->MeshA1.clear();
+  }
   if (!UndoCaption) {
     if (Undo) Undo->ClearUndoHistory();
   } else if (TextureNames) {
@@ -227,8 +228,22 @@ void TFileDispatch::ResetDocument(const char* UndoCaption) {
 
 void TFileDispatch::DocumentReplaced() {
   SetCaption();
-  if (Hooks.ModelReplaced) Hooks.ModelReplaced(false);
   Doc.SetClean();
+  ModelReplaced();
+}
+
+void TFileDispatch::ModelReplaced() {
+  // Every list and display shows the model anew, and the views frame it, before anything is
+  // reported about it.
+  Doc.Mark(ModelChangeBits | TChange::Selection | TChange::RebuildAll | TChange::RedrawPoints |
+           TChange::RedrawTriangles | TChange::RepaintPointList | TChange::RepaintTriangleList |
+           TChange::RepaintTexCoordList);
+  Doc.EmitChanges();
+  FHost.FrameWholeModel();
+}
+
+void TFileDispatch::SyncronizePointsToMesh() {
+  if (MeshEditor && FHost.TestEnter(true, false)) MeshEditor->SyncronizePointsToMesh(Doc.MeshCur);
 }
 
 void TFileDispatch::ReadNative(const std::string& FileName, bool Add) {
@@ -236,10 +251,8 @@ void TFileDispatch::ReadNative(const std::string& FileName, bool Add) {
   Native.Model = Model;
   Native.Materials = Materials;
   Native.Document = &Document;
-  Native.Hooks.ShowMessage = Hooks.ShowMessage;
-  Native.Hooks.IsPhysicsPageShown = Hooks.IsPhysicsPageShown;
-  Native.Hooks.RebuildPhysicsDisplay = Hooks.RebuildPhysicsDisplay;
-  Native.Hooks.BeforeModelChange = [this, Add] { BeforeModelChange(Add, "Add from file"); };
+  Native.Host = &FHost;
+  Native.BeforeModelChange = [this, Add] { BeforeModelChange(Add, "Add from file"); };
   try {
     Native.LoadModelFileIntoEditors(FileName, Add);
   } catch (...) {
@@ -320,7 +333,7 @@ bool TFileDispatch::OpenFile1(const std::string& FileName, bool Add, const std::
   if (!Add && !MayDiscardChanges("Open " + NameForMessage(FileName))) return false;
 
   // An added file is appended to the model as the user sees it.
-  if (Add && Hooks.SyncronizePointsToMesh) Hooks.SyncronizePointsToMesh();
+  if (Add) SyncronizePointsToMesh();
   const auto Start = std::chrono::steady_clock::now();
   // Texture names recorded while the file is read belong to the model read; a failed read puts
   // the table back as it was.
@@ -330,12 +343,12 @@ bool TFileDispatch::OpenFile1(const std::string& FileName, bool Add, const std::
     if (!Add) TextureNames->Clear();
   }
   const auto Failed = [&](const std::string& Message) {
-    if (Hooks.RestoreClocks) Hooks.RestoreClocks();
+    FHost.EndLongOperation();
     if (TextureNames) TextureNames->Items = std::move(SavedNames);
     Fail(Message);
     return false;
   };
-  if (Hooks.StopClocks) Hooks.StopClocks();
+  FHost.BeginLongOperation();
   std::vector<TTextureMiss> Missed;
   try {
     const TTextureFolderFirst Folder(*Materials, FileName);
@@ -354,17 +367,17 @@ bool TFileDispatch::OpenFile1(const std::string& FileName, bool Add, const std::
   } catch (...) {
     return Failed("Error! Cannot open " + NameForMessage(FileName) + ".");
   }
-  if (Hooks.RestoreClocks) Hooks.RestoreClocks();
+  FHost.EndLongOperation();
   if (TextureNames && !Add) KeepNamesOfKeptMaterials(SavedNames);
   ReportMissedTextures(Missed);
 
   LastLoadSeconds = SecondsSince(Start);
   Status(3, "Model name: " + FileNameWithoutFolder(FileName) +
                 " Loading time: " + FormatFloatArg("%.3f", LastLoadSeconds) + " sec.");
-  if (AddToHistory && Hooks.AddToRecentFiles) Hooks.AddToRecentFiles(FileName, Extra);
+  if (AddToHistory) FHost.RememberRecentFile(FileName, Extra);
   if (Add) {
     SetCaption();
-    if (Hooks.ModelReplaced) Hooks.ModelReplaced(true);
+    ModelReplaced();
   } else {
     TModelState& M = *Model;
     M.MeshCur = M.MeshA1.empty() ? -1 : 0;
@@ -375,11 +388,7 @@ bool TFileDispatch::OpenFile1(const std::string& FileName, bool Add, const std::
   if (!LastMissedTextures.empty()) {
     std::string Text = "These textures could not be loaded:";
     for (const std::string& Name : LastMissedTextures) Text += "\r\n  " + Name;
-    if (Hooks.ShowError) {
-      Hooks.ShowError(Text);
-    } else if (Hooks.ShowMessage) {
-      Hooks.ShowMessage(Text);
-    }
+    FHost.ShowError(Text);
   }
   return true;
 }
@@ -414,9 +423,7 @@ void TFileDispatch::ReportMissedTextures(const std::vector<TTextureMiss>& Missed
 bool TFileDispatch::WriteExchange(const std::string& FileName, const std::string& Ext) {
   const std::string NotSaved = "Error! The file " + NameForMessage(FileName) + " was not saved.";
   // Warnings of the writers (a face group they cannot write) go to the user as they come.
-  const auto ShowMessage = [this](const std::string& Text) {
-    if (Hooks.ShowMessage) Hooks.ShowMessage(Text);
-  };
+  const auto ShowMessage = [this](const std::string& Text) { FHost.ShowMessage(Text); };
   const TMeshAs& Meshes = Model->MeshA1;
   // The X and 3DS files are built in memory and saved here, so that a failed save names the
   // system's reason (the writers' own file routines answer only true or false).
@@ -441,10 +448,7 @@ bool TFileDispatch::WriteExchange(const std::string& FileName, const std::string
     Bytes.SaveToFile(FileName);
   } else if (Ext == ".obj") {
     std::string MtlFileName = ChangeExtension(FileName, ".mtl");
-    if (Hooks.AskMaterialFileName) {
-      MtlFileName = Hooks.AskMaterialFileName(ChangeExtension(FileName, ".mlb"));
-      if (MtlFileName.empty()) return false;
-    }
+    if (!FHost.ChooseMaterialFileName(MtlFileName)) return false;
     if (!ExportModelObjMtl(FileName, MtlFileName, Meshes, Materials,
                            [this](const std::string& Name) { return MaterialFileName(Name); }))
       throw std::runtime_error(NotSaved);
@@ -457,7 +461,7 @@ bool TFileDispatch::WriteExchange(const std::string& FileName, const std::string
 bool TFileDispatch::SaveToFile(const std::string& FileName) {
   LastError.clear();
   LastMessages.clear();
-  if (Hooks.SyncronizePointsToMesh) Hooks.SyncronizePointsToMesh();
+  SyncronizePointsToMesh();
   if (Model->MeshA1.empty()) {
     Fail("Error! Nothing to save. Mesh count = 0.");
     return false;
@@ -481,7 +485,7 @@ bool TFileDispatch::SaveToFile(const std::string& FileName) {
     Native.Model = Model;
     Native.Materials = Materials;
     Native.Document = &Document;
-    Native.Hooks.OnMaterialFileNameNeeded = [this](const std::string& Name) {
+    Native.OnMaterialFileNameNeeded = [this](const std::string& Name) {
       return MaterialFileName(Name);
     };
     TNativeSaveOptions Options = SaveOptions;
@@ -507,7 +511,7 @@ bool TFileDispatch::SaveToFile(const std::string& FileName) {
   }
   *ModelName = FileNameWithoutFolder(FileName);
   SaveFileName = FileName;
-  if (Hooks.AddToRecentFiles) Hooks.AddToRecentFiles(FileName, std::string());
+  FHost.RememberRecentFile(FileName, std::string());
   SetCaption();
   // Only the native file keeps everything the model holds.
   if (Ext == NativeExt) Doc.SetClean();

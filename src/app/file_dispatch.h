@@ -11,7 +11,9 @@
 //
 // An open reads into a separate model and replaces the current one only when the whole read
 // succeeded; a failed open or save leaves the model, its undo history, the file on disk, the
-// caption and the recent-files list as they were, and reports why.
+// caption and the recent-files list as they were, and reports why. Questions, messages, the
+// caption, the recent-files list and the frame clocks go through the host; what the model's
+// views must show anew is recorded on the document and emitted at the end of each command.
 
 #include <cstdint>
 #include <functional>
@@ -20,43 +22,12 @@
 #include "engine/material_library.h"
 #include "meshedit/native_save_load.h"
 #include "model/document.h"
+#include "model/editor_host.h"
 #include "texture/material_file_names.h"
 
+class TMsEdit;
 class TUndoA;
 class TUndoTx;
-
-// The main window's side of the dispatch; an empty member is skipped.
-struct TFileDispatchHooks {
-  // A question with Yes and No; true for Yes. Empty: Yes.
-  std::function<bool(const std::string& Text)> ConfirmYesNo;
-  std::function<void(const std::string& Text)> ShowMessage;
-  // A failure or a refusal. Empty: ShowMessage.
-  std::function<void(const std::string& Text)> ShowError;
-  // Status bar panel 0..3.
-  std::function<void(int32_t Panel, const std::string& Text)> StatusText;
-  std::function<void()> Beep;
-  std::function<void(const std::string& FileName, const std::string& Extra)> AddToRecentFiles;
-  std::function<void(const std::string& Caption)> SetCaption;
-  // Empties the model through the mesh editor (lists, point markers, displays).
-  std::function<void()> ClearMeshAll;
-  // Copies the point markers back into the current mesh.
-  std::function<void()> SyncronizePointsToMesh;
-  // The lists and displays after the model was opened, added to or made new; Adding false
-  // after an open in place of the model.
-  std::function<void(bool Adding)> ModelReplaced;
-  // Stops the clocks for the time of a read and starts them again.
-  std::function<void()> StopClocks;
-  std::function<void()> RestoreClocks;
-  // The skeleton is on (saved with the model); empty: on when the model has bones.
-  std::function<bool()> IsSkeletonOn;
-  // Texture file name recorded for a material; empty: the dispatch's texture-name table.
-  std::function<std::string(const std::string&)> OnMaterialFileNameNeeded;
-  // The material file written beside an OBJ file, given the proposed name; an empty answer
-  // cancels the save. Empty member: the OBJ file's name with ".mtl".
-  std::function<std::string(const std::string& Proposed)> AskMaterialFileName;
-  std::function<bool()> IsPhysicsPageShown;
-  std::function<void()> RebuildPhysicsDisplay;
-};
 
 // A texture file that gave no picture while a model was read, and the material that names it.
 struct TTextureMiss {
@@ -85,7 +56,9 @@ class TFileDispatch {
   TUndoTx* TextureUndo = nullptr;
   TDocumentData Document;
   TNativeSaveOptions SaveOptions;
-  TFileDispatchHooks Hooks;
+  // The mesh editor, which empties the model with its lists, point markers and displays, and
+  // copies the point markers back into the current mesh before a save; may be null.
+  TMsEdit* MeshEditor = nullptr;
   // The file name without folder of the last opened or saved model; the caption shows it. Points
   // at the dispatch's own string unless the main window shares one.
   std::string* ModelName = &OwnModelName_;
@@ -100,7 +73,8 @@ class TFileDispatch {
   std::vector<std::string> LastMissedTextures;
   double LastLoadSeconds = 0;
 
-  explicit TFileDispatch(TDocument& Document) : Doc(Document) {}
+  explicit TFileDispatch(TDocument& Document, TEditorHost& Host = NullEditorHost())
+      : Doc(Document), FHost(Host) {}
   TFileDispatch(const TFileDispatch&) = delete;
   TFileDispatch& operator=(const TFileDispatch&) = delete;
 
@@ -126,9 +100,10 @@ class TFileDispatch {
 
  private:
   void Fail(const std::string& Message);
-  void Status(int32_t Panel, const std::string& Text) {
-    if (Hooks.StatusText) Hooks.StatusText(Panel, Text);
-  }
+  void Status(int32_t Panel, const std::string& Text) { FHost.StatusText(Panel, Text); }
+  void SyncronizePointsToMesh();
+  // The views show the model anew (after an open, an add or a New).
+  void ModelReplaced();
   void SetCaption();
   bool SkeletonOn() const;
   void ReadNative(const std::string& FileName, bool Add);
@@ -151,6 +126,7 @@ class TFileDispatch {
   // Writes an exchange format; false when the user cancelled a question (nothing written).
   bool WriteExchange(const std::string& FileName, const std::string& Ext);
 
+  TEditorHost& FHost;
   std::string OwnModelName_;
   TMatFileNames OwnTextureNames_;
 };

@@ -4,10 +4,13 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "app/editing_guards.h"
 #include "app/editing_modes.h"
 #include "common/geometry_3d.h"
+#include "engine/checked_index.h"
 #include "engine/ray_cast.h"
 #include "engine/vector_geometry.h"
+#include "model/undo_history.h"
 
 namespace {
 
@@ -35,20 +38,36 @@ std::string MouseConstraintsText(const TMouseConstraints& C) {
 }
 
 bool TViewportInput::TextureView() const {
-  return ActiveViewport() == 0 && Query(Services.TextureEditorMode);
+  return ActiveViewport() == 0 && FHost.TextureViewShown();
+}
+
+bool TViewportInput::IsMeshMesh() const {
+  return isMeshMesh(FDoc.MeshA1, FDoc.MeshCur);
+}
+
+void TViewportInput::TouchInsertedPoint(int32_t Point) {
+  if (!FHost.TestEnter(true, false) || FDoc.MeshCur < 0 ||
+      FDoc.MeshCur >= static_cast<int32_t>(FDoc.MeshA1.size()))
+    return;
+  TMeshA& Mesh = FDoc.MeshA1[static_cast<size_t>(FDoc.MeshCur)];
+  if (Point < 0 || static_cast<size_t>(Point) >= Mesh.Points.size()) return;
+  Mesh.Points[static_cast<size_t>(Point)].Selected = 1;
+  Mesh.Points[static_cast<size_t>(Point)].Bone = 0;
+  if (Markers.Colors && Point < Markers.Colors->Count())
+    (*Markers.Colors)[Point] = PointMarkerColors.Selected;
+  FDoc.Mark(TChange::Selection | TChange::RedrawPoints);
 }
 
 // ---- Mouse down ----
 
 void TViewportInput::MouseDown(TMouseButton Button, TShiftState Shift, int32_t X, int32_t Y) {
-  TViewportInputServices& S = Services;
   TViewportGesture& G = Gesture;
   if (G.OrbitResync) {
     G.OrbitResync = false;
-    if (S.StoreOrbitReference) S.StoreOrbitReference();
+    FHost.ResyncOrbit();
   }
   G.OrbitArmed = true;
-  if (S.SetOrbitArmed) S.SetOrbitArmed(true);
+  FHost.ArmOrbit(true);
   G.DownButton = Button;
   G.DownShift = Shift;
   G.DownPos = {X, Y};
@@ -61,21 +80,21 @@ void TViewportInput::MouseDown(TMouseButton Button, TShiftState Shift, int32_t X
   G.PickedCone = -1;
   G.BoneEditArmed = false;
   // A press starts a new drag: its undo point, grid remainder and texture copy are its own.
-  if (S.BeginDrag) S.BeginDrag();
+  FHost.BeginViewportDrag();
 
-  if (S.ViewportsMouseDown) S.ViewportsMouseDown(X, Y);
-  if (S.RenewActivity) S.RenewActivity();
+  FHost.ViewportPressed(X, Y);
+  FHost.KeepFramesRunning();
   if (!HasViewer()) return;
   const bool TexView = TextureView();
-  const bool Mesh = Query(S.IsMeshMesh);
+  const bool Mesh = IsMeshMesh();
 
   if (Button == mbMiddle && !TexView) {
     if (Has(Shift, ssShift)) {
       if (Mesh) {
         if (!SelectionModePoints(SelectionMode())) {
-          if (S.TrigsSelection) S.TrigsSelection(0);
-        } else if (S.SelectDeselectAllPoints) {
-          S.SelectDeselectAllPoints();
+          FHost.SelectAllTriangles(0);
+        } else {
+          FHost.ToggleAllPointsSelected();
         }
       }
       return;
@@ -89,7 +108,7 @@ void TViewportInput::MouseDown(TMouseButton Button, TShiftState Shift, int32_t X
     }
   }
 
-  if (Query(S.InsertMode) && Mesh) {
+  if (FHost.InsertModeOn() && Mesh) {
     InsertModePress(Button, Shift, X, Y);
   } else if (Has(Shift, ssShift) && Mesh) {
     G.Selection.Deselect = Has(Shift, ssRight);
@@ -97,32 +116,32 @@ void TViewportInput::MouseDown(TMouseButton Button, TShiftState Shift, int32_t X
     if (Has(Shift, ButtonFlags)) {
       G.SelectionRunning = true;
       G.Selection.Start = G.Selection.End = {X, Y};
-      G.Selection.ViewerSize = S.View->ViewerSize();
-      if (S.RepaintViewer) S.RepaintViewer();
+      G.Selection.ViewerSize = View->ViewerSize();
+      FHost.RepaintActiveViewer();
     }
   } else if (Has(Shift, ssCtrl) && Mesh) {
     G.CtrlDrag = true;
     G.CtrlStart = G.CtrlEnd = {X, Y};
     if (!TexView) {
-      const TPickedObject Picked = S.View->PickObject(X, Y);
+      const TPickedObject Picked = View->PickObject(X, Y);
       G.PickedPreview = Picked.Kind != TPickedKind::None && Picked.Slot == TDisplaySlot::Preview;
       if (Button == mbLeft) {
         G.PickedWorkPoint = Picked.Kind == TPickedKind::WorkPointMarker;
         G.PickedCone = Picked.Kind == TPickedKind::LightCone ? Picked.ConeIndex : -1;
       }
-      if (Query(S.AnimationPageShown)) {
-        G.BoneEditArmed = !G.PickedWorkPoint && !G.PickedPreview && G.PickedCone < 0 &&
-                          Query(S.BoneEditAvailable);
+      if (FHost.AnimationPageShown()) {
+        G.BoneEditArmed =
+            !G.PickedWorkPoint && !G.PickedPreview && G.PickedCone < 0 && FHost.BoneEditAvailable();
       }
     }
   }
 
   if (TexView && Mesh) {
-    if (Query(S.InsertMode) && ((Button == mbLeft && !Has(Shift, ssShift)) || Button == mbRight)) {
-      if (S.DrawOnTextureMouseDown) S.DrawOnTextureMouseDown(Button, Shift, X, Y);
+    if (FHost.InsertModeOn() && ((Button == mbLeft && !Has(Shift, ssShift)) || Button == mbRight)) {
+      FHost.PaintOnTexturePress(Button, Shift, X, Y);
     } else if (Shift == ssLeft || Shift == ssMiddle) {
       int32_t EdgeX = 0, EdgeY = 0;
-      if (S.TestCursorOnRect) S.TestCursorOnRect(X, Y, EdgeX, EdgeY);
+      FHost.TexRectEdgesAt(X, Y, EdgeX, EdgeY);
       G.TexRectDrag = EdgeX == 1 || EdgeX == 2 || EdgeY == 1 || EdgeY == 2;
       G.TexRectMiddle = Button == mbMiddle;
     }
@@ -130,63 +149,70 @@ void TViewportInput::MouseDown(TMouseButton Button, TShiftState Shift, int32_t X
 }
 
 void TViewportInput::InsertModePress(TMouseButton Button, TShiftState Shift, int32_t X, int32_t Y) {
-  TViewportInputServices& S = Services;
-  TPickView& View = *S.View;
-  const auto Undo = [&](const char* Caption) {
-    if (S.AddUndoPoint) S.AddUndoPoint(Caption);
-  };
-  const TPickRay Ray = PickRayOf(View, X, Y);
+  TPickView& Viewer = *View;
+  const TPickRay Ray = PickRayOf(Viewer, X, Y);
   if (Shift == (ssShift | ssLeft)) {
-    const TPickedObject Picked = View.PickObject(X, Y);
+    const TPickedObject Picked = Viewer.PickObject(X, Y);
     TPickOctrees::THit Hit;
     bool OnMesh = false;
-    if (Picked.Kind == TPickedKind::MeshDisplay && S.Octrees) {
-      S.Octrees->PrepareDisplays();
-      OnMesh = CastPickedMesh(*S.Octrees, Picked, Ray, Hit);
+    if (Picked.Kind == TPickedKind::MeshDisplay && Octrees) {
+      Octrees->PrepareDisplays();
+      OnMesh = CastPickedMesh(*Octrees, Picked, Ray, Hit);
     }
     int32_t Added = -1;
     if (OnMesh) {
-      Undo("Add point");
-      if (S.InsertPoint) Added = S.InsertPoint(Hit.Point);
-    } else if (View.ActiveViewport() != 0) {
+      TUndoPointOnce Undo(&FDoc.Undo, "Add point");
+      Added = FHost.InsertPointAt(Hit.Point, Undo);
+    } else if (Viewer.ActiveViewport() != 0) {
       // On the plane through the origin across the axis view.
       TAffineVector P = Ray.Start;
-      P[static_cast<size_t>(DominantAxis(View.CameraDirection()))] = 0;
-      Undo("Add point");
-      if (S.InsertPoint) Added = S.InsertPoint(P);
+      P[static_cast<size_t>(DominantAxis(Viewer.CameraDirection()))] = 0;
+      TUndoPointOnce Undo(&FDoc.Undo, "Add point");
+      Added = FHost.InsertPointAt(P, Undo);
     }
     // Only a point that was added becomes the selected one.
-    if (Added >= 0 && S.TestEnter && S.TestEnter(true, false) && S.TouchInsertedPoint)
-      S.TouchInsertedPoint(Added);
+    if (Added >= 0) TouchInsertedPoint(Added);
     return;
   }
   const bool Border = Shift == (ssShift | ssCtrl | ssLeft) || Shift == (ssShift | ssCtrl | ssRight);
   const bool Inner = Shift == (ssShift | ssRight);
   if (!Border && !Inner) return;
-  if (!S.TestEnter || !S.TestEnter(true, true) || !S.Octrees) return;
-  const TPickedObject Picked = View.PickObject(X, Y);
+  if (!FHost.TestEnter(true, true) || !Octrees) return;
+  const TPickedObject Picked = Viewer.PickObject(X, Y);
   if (Picked.Kind != TPickedKind::MeshDisplay || Picked.Slot != TDisplaySlot::Current ||
       Picked.Mesh == nullptr)
     return;
   TPickOctrees::THit Hit;
-  if (!CastPickedMesh(*S.Octrees, Picked, Ray, Hit)) return;
+  if (!CastPickedMesh(*Octrees, Picked, Ray, Hit)) return;
   const int32_t Triangle = TriangleUnderHit(Ray, Hit.Point);
   if (Triangle < 0) return;
-  if (Border && S.Subdivide2Custom) {
-    Undo("Subdivide border by mouse");
-    S.Subdivide2Custom(Triangle, Button == mbRight, Hit.Point);
-  } else if (!Border && S.Subdivide3Custom) {
-    Undo("Subdivide triangle by mouse");
-    S.Subdivide3Custom(Triangle, Hit.Point);
+  if (Border) {
+    TUndoPointOnce Undo(&FDoc.Undo, "Subdivide border by mouse");
+    FHost.SubdivideBorderAt(Triangle, Button == mbRight, Hit.Point, Undo);
+  } else {
+    TUndoPointOnce Undo(&FDoc.Undo, "Subdivide triangle by mouse");
+    FHost.SubdivideTriangleAt(Triangle, Hit.Point, Undo);
   }
 }
 
 int32_t TViewportInput::TriangleUnderHit(const TPickRay& Ray, const TAffineVector& Hit) const {
-  if (!Services.TriangleCount || !Services.TriangleCorners) return -1;
-  const int32_t N = Services.TriangleCount();
+  // The current face group's triangles at the point markers' positions (where the points are
+  // drawn while they are dragged).
+  if (!FHost.TestEnter(true, true) || Markers.Positions == nullptr ||
+      !ValidIndex(FDoc.MeshA1, FDoc.MeshCur) ||
+      !ValidIndex(FDoc.MeshA1[static_cast<size_t>(FDoc.MeshCur)].FaceG, FDoc.FaceCur))
+    return -1;
+  const TAffineVectorList& Positions = *Markers.Positions;
+  const auto& Triangles = FDoc.MeshA1[static_cast<size_t>(FDoc.MeshCur)]
+                              .FaceG[static_cast<size_t>(FDoc.FaceCur)]
+                              .FgTrig;
+  const int32_t N = static_cast<int32_t>(Triangles.size());
+  const int32_t Count = Positions.Count();
   for (int32_t I = 0; I < N; ++I) {
-    TAffineVector A, B, C;
-    if (!Services.TriangleCorners(I, A, B, C)) continue;
+    const TTrigA& T3 = Triangles[static_cast<size_t>(I)];
+    if (T3.P0 < 0 || T3.P1 < 0 || T3.P2 < 0 || T3.P0 >= Count || T3.P1 >= Count || T3.P2 >= Count)
+      continue;
+    const TAffineVector A = Positions[T3.P0], B = Positions[T3.P1], C = Positions[T3.P2];
     float T, U, V;
     if (!RayTriangleIntersect(Ray.Start, Ray.Vector, A, B, C, true, T, U, V)) continue;
     if (VectorDistance(VectorAdd(Ray.Start, VectorScale(Ray.Vector, T)), Hit) <= 0.001f) return I;
@@ -197,23 +223,23 @@ int32_t TViewportInput::TriangleUnderHit(const TPickRay& Ray, const TAffineVecto
 // ---- Mouse move ----
 
 void TViewportInput::PanByMiddleDrag(int32_t X, int32_t Y) {
-  TPickView& View = *Services.View;
+  TPickView& Viewer = *View;
   TAffineVector Target;
-  if (!View.CameraTarget(Target)) return;
-  const TAffineVector C = View.CameraPosition();
+  if (!Viewer.CameraTarget(Target)) return;
+  const TAffineVector C = Viewer.CameraPosition();
   const float D = VectorDistance(C, Target);
-  const float H = static_cast<float>(View.ViewerSize().Y);
+  const float H = static_cast<float>(Viewer.ViewerSize().Y);
   const TPoint& S = Gesture.MiddleStart;
   const TAffineVector Now = VectorAdd(
-      C, VectorScale(View.ScreenToVector(static_cast<float>(X), H - static_cast<float>(Y)), D));
+      C, VectorScale(Viewer.ScreenToVector(static_cast<float>(X), H - static_cast<float>(Y)), D));
   const TAffineVector Before = VectorAdd(
-      C, VectorScale(View.ScreenToVector(static_cast<float>(S.X), H - static_cast<float>(S.Y)), D));
+      C,
+      VectorScale(Viewer.ScreenToVector(static_cast<float>(S.X), H - static_cast<float>(S.Y)), D));
   // The scene follows the cursor: the goals move against the cursor's motion.
-  if (Services.PanFlightGoals) Services.PanFlightGoals(VectorSubtract(Before, Now));
+  FHost.PanCamera(VectorSubtract(Before, Now));
 }
 
 void TViewportInput::MouseMove(TShiftState Shift, int32_t X, int32_t Y) {
-  TViewportInputServices& S = Services;
   TViewportGesture& G = Gesture;
   if (!Has(Shift, ssMiddle)) G.MiddleDrag = false;
   if (G.MiddleDrag && G.MiddleStart.X >= 0 && G.MiddleStart.Y >= 0 &&
@@ -223,21 +249,20 @@ void TViewportInput::MouseMove(TShiftState Shift, int32_t X, int32_t Y) {
     G.MiddleStart = {X, Y};
     G.MiddleNotMoved = false;
   }
-  if (Has(Shift, ButtonFlags) && S.RenewActivity) S.RenewActivity();
+  if (Has(Shift, ButtonFlags)) FHost.KeepFramesRunning();
   if (!HasViewer()) return;
   const bool TexView = TextureView();
-  const bool Mesh = Query(S.IsMeshMesh);
+  const bool Mesh = IsMeshMesh();
 
   if (TexView && Mesh) {
-    if (S.DragTxRamka) S.DragTxRamka(Shift, X, Y);
-    if (Query(S.InsertMode) && Has(Shift, ssLeft) && !Has(Shift, ssShift) && !G.Painting &&
-        S.DrawOnTextureMouseMove) {
+    FHost.DragTexRect(Shift, X, Y);
+    if (FHost.InsertModeOn() && Has(Shift, ssLeft) && !Has(Shift, ssShift) && !G.Painting) {
       G.Painting = true;
-      S.DrawOnTextureMouseMove(Shift, X, Y);
+      FHost.PaintOnTextureMove(Shift, X, Y);
       G.Painting = false;
     }
-  } else if (ActiveViewport() >= 1 && ActiveViewport() <= 3 && S.ViewportsMouseMove) {
-    S.ViewportsMouseMove(Shift, X, Y);
+  } else if (ActiveViewport() >= 1 && ActiveViewport() <= 3) {
+    FHost.OrbitAxisView(Shift, X, Y);
   }
   G.LastMouse = {X, Y};
 
@@ -246,7 +271,7 @@ void TViewportInput::MouseMove(TShiftState Shift, int32_t X, int32_t Y) {
   if (SelectState) {
     if (G.SelectionRunning) {
       G.Selection.End = {X, Y};
-      if (S.RepaintViewer) S.RepaintViewer();
+      FHost.RepaintActiveViewer();
     }
   } else {
     // Letting Shift go cancels the rectangle.
@@ -255,16 +280,17 @@ void TViewportInput::MouseMove(TShiftState Shift, int32_t X, int32_t Y) {
 
   const TPoint Now{X, Y};
   const bool Ctrl = Has(Shift, ssCtrl);
-  const bool SkeletonPage = Query(S.AnimationPageShown) && Query(S.SkeletonPageShown);
+  const bool SkeletonPage =
+      FHost.AnimationPageShown() && FHost.CurrentPage() == TEditorPage::Skeleton;
   // The press picked something else than the selected points.
   bool PointsDrag = true;
-  if (Query(S.AnimationPageShown) && G.BoneEditArmed && !TexView && G.CtrlDrag && Ctrl) {
+  if (FHost.AnimationPageShown() && G.BoneEditArmed && !TexView && G.CtrlDrag && Ctrl) {
     if (Has(Shift, ssRight)) {
-      if (S.EdRotateActorBone) S.EdRotateActorBone(G.CtrlStart, Now);
+      FHost.DragBone(TViewportDrag::Rotate, G.CtrlStart, Now);
     } else if (Has(Shift, ssLeft)) {
-      if (S.EdMoveActorBone) S.EdMoveActorBone(G.CtrlStart, Now);
+      FHost.DragBone(TViewportDrag::Move, G.CtrlStart, Now);
     } else if (Has(Shift, ssMiddle)) {
-      if (S.EdMoveRotateActorBone) S.EdMoveRotateActorBone(G.CtrlStart, Now);
+      FHost.DragBone(TViewportDrag::MoveRotate, G.CtrlStart, Now);
     }
     G.CtrlStart = G.CtrlEnd = Now;
     PointsDrag = false;
@@ -272,60 +298,58 @@ void TViewportInput::MouseMove(TShiftState Shift, int32_t X, int32_t Y) {
   if (Ctrl && (Has(Shift, ssMiddle) || Has(Shift, ssRight)) && G.PickedPreview && !TexView &&
       G.CtrlDrag) {
     if (Has(Shift, ssMiddle)) {
-      if (S.EdScalePrimitive) S.EdScalePrimitive(G.CtrlStart, Now);
-    } else if (S.EdRotatePrimitive) {
-      S.EdRotatePrimitive(G.CtrlStart, Now);
+      FHost.DragPrimitive(TViewportDrag::Scale, G.CtrlStart, Now);
+    } else {
+      FHost.DragPrimitive(TViewportDrag::Rotate, G.CtrlStart, Now);
     }
     G.CtrlStart = G.CtrlEnd = Now;
     PointsDrag = false;
   }
   if (!Ctrl || !G.CtrlDrag) return;
 
-  const int32_t H = S.View->ViewerSize().Y;
+  const int32_t H = View->ViewerSize().Y;
   if (Has(Shift, ssLeft)) {
     G.CtrlEnd = Now;
     if (TexView) {
-      if (Mesh && S.TestEnter && S.TestEnter(true, true) && S.MoveTxCoords) {
-        const float Scale = S.TextureViewScale ? S.TextureViewScale() : 1.0f;
-        S.MoveTxCoords(static_cast<float>(X - G.CtrlStart.X) * Scale,
-                       static_cast<float>(G.CtrlStart.Y - Y) * Scale);
+      if (Mesh && FHost.TestEnter(true, true)) {
+        const float Scale = FHost.TextureViewScale();
+        FHost.MoveTexCoordsBy(static_cast<float>(X - G.CtrlStart.X) * Scale,
+                              static_cast<float>(G.CtrlStart.Y - Y) * Scale);
       }
       G.CtrlStart = G.CtrlEnd;
     } else if (G.PickedCone >= 0) {
       // The cone and the work point are placed from the drag's start, not stepped.
-      if (S.MoveLigthConeWithMouse)
-        S.MoveLigthConeWithMouse(G.CtrlStart, Now, G.PickedCone, Constraints);
+      FHost.DragLightCone(G.CtrlStart, Now, G.PickedCone);
     } else if (G.PickedWorkPoint || G.PickedPreview) {
-      if (S.MoveWorkPointByMouse)
-        S.MoveWorkPointByMouse(G.CtrlStart, Now, G.PickedPreview, Constraints);
+      FHost.DragWorkPoint(G.CtrlStart, Now, G.PickedPreview);
     } else if (PointsDrag && !SkeletonPage) {
-      if (S.MovePointsByMouse) S.MovePointsByMouse(G.CtrlStart, Now, Constraints);
+      FHost.DragSelection(TViewportDrag::Move, G.CtrlStart, Now);
       G.CtrlStart = G.CtrlEnd;
     }
   }
   if (Has(Shift, ssMiddle)) {
     G.CtrlEnd = Now;
     if (TexView) {
-      if (Mesh && S.TestEnter && S.TestEnter(true, true) && S.ScaleTxCoords) {
+      if (Mesh && FHost.TestEnter(true, true)) {
         const int32_t Zone =
             ClampInt(RoundToInt(static_cast<double>(G.DownPos.Y) / std::max(H, 4) * 4), 0, 4);
-        S.ScaleTxCoords(G.CtrlStart, Now, Zone);
+        FHost.ScaleTexCoordsByMouse(G.CtrlStart, Now, Zone);
       }
-    } else if (PointsDrag && !SkeletonPage && S.ScaleByMouse) {
-      S.ScaleByMouse(G.CtrlStart, Now, Constraints);
+    } else if (PointsDrag && !SkeletonPage) {
+      FHost.DragSelection(TViewportDrag::Scale, G.CtrlStart, Now);
     }
     G.CtrlStart = G.CtrlEnd;
   }
   if (Has(Shift, ssRight)) {
     G.CtrlEnd = Now;
     if (TexView) {
-      if (Mesh && S.RotateTxCoords) {
+      if (Mesh) {
         const float Factor =
             (1 - static_cast<float>(G.DownPos.Y) / static_cast<float>(std::max(H, 1))) * 0.01f;
-        S.RotateTxCoords(G.CtrlStart, Now, Factor);
+        FHost.RotateTexCoordsByMouse(G.CtrlStart, Now, Factor);
       }
-    } else if (PointsDrag && !SkeletonPage && S.RotateByMouse) {
-      S.RotateByMouse(G.CtrlStart, Now, Constraints);
+    } else if (PointsDrag && !SkeletonPage) {
+      FHost.DragSelection(TViewportDrag::Rotate, G.CtrlStart, Now);
     }
     G.CtrlStart = G.CtrlEnd;
   }
@@ -334,19 +358,18 @@ void TViewportInput::MouseMove(TShiftState Shift, int32_t X, int32_t Y) {
 // ---- Mouse up ----
 
 void TViewportInput::MouseUp(TMouseButton Button, TShiftState Shift, int32_t X, int32_t Y) {
-  TViewportInputServices& S = Services;
   TViewportGesture& G = Gesture;
   G.OrbitArmed = false;
-  if (S.SetOrbitArmed) S.SetOrbitArmed(false);
-  if (S.ViewportsMouseUp) S.ViewportsMouseUp();
+  FHost.ArmOrbit(false);
+  FHost.ViewportReleased();
   G.TexRectDrag = false;
   G.TexRectMiddle = false;
   G.CtrlDrag = false;
-  if (HasViewer() && S.View->HasCamera()) {
+  if (HasViewer() && View->HasCamera()) {
     if (G.SelectionRunning) {
       FinishSelection(Button, Shift, X, Y);
     } else {
-      if (S.RecalcMovedPointsTxCoords) S.RecalcMovedPointsTxCoords(Button, Shift, X, Y);
+      FHost.RecalcDraggedTexCoords();
       if (G.DownButton == mbMiddle && !Has(G.DownShift, ssCtrl) && G.MiddleNotMoved)
         SetFocus3DViewer(X, Y);
     }
@@ -355,61 +378,59 @@ void TViewportInput::MouseUp(TMouseButton Button, TShiftState Shift, int32_t X, 
   G.MiddleDrag = false;
   G.MiddleNotMoved = false;
   // Whatever ended the gesture, the drag is over (its undo flag and texture copy go).
-  if (S.EndDrag) S.EndDrag();
+  FHost.EndViewportDrag();
 }
 
 void TViewportInput::FinishSelection(TMouseButton Button, TShiftState Shift, int32_t X, int32_t Y) {
-  TViewportInputServices& S = Services;
   TViewportGesture& G = Gesture;
   G.SelectionRunning = false;
-  if (TextureView() && Query(S.IsMeshMesh)) {
-    if (S.TxViewMouseUp) S.TxViewMouseUp(Button, Shift, X, Y);
+  if (TextureView() && IsMeshMesh()) {
+    FHost.TexViewGestureEnd(Button, Shift, X, Y);
     return;
   }
-  if (Query(S.InsertMode)) return;
+  if (FHost.InsertModeOn()) return;
   // A Shift gesture made with the middle button held and let go where it was pressed flies the
   // focus to the picked point instead of selecting.
   const TPoint Start = G.Selection.Start;
   if (!TextureView() && Has(Shift, ssShift) && !Has(Shift, ssCtrl) && G.SelectionMiddle &&
       std::abs(X - Start.X) <= 1 && std::abs(Y - Start.Y) <= 1) {
-    if (S.SetFocusOnPickedPoint) S.SetFocusOnPickedPoint(mbMiddle, G.DownShift, Start.X, Start.Y);
+    FHost.FocusOnPickedPoint(mbMiddle, G.DownShift, Start.X, Start.Y);
     return;
   }
-  if (S.SelectByMouse) S.SelectByMouse(Button, Shift, X, Y);
+  FHost.SelectByGesture(Button, Shift, X, Y);
 }
 
 // ---- Focus, wheel and keys ----
 
 void TViewportInput::SetFocus3DViewer(int32_t X, int32_t Y) {
-  TViewportInputServices& S = Services;
-  if (S.View == nullptr || S.View->ActiveViewport() != 0 || S.Octrees == nullptr) return;
-  const TFocusPick Pick = PickFocusPoint(*S.View, *S.Octrees, X, Y, S.PickOtherObject);
+  if (View == nullptr || View->ActiveViewport() != 0 || Octrees == nullptr) return;
+  const TFocusPick Pick = PickFocusPoint(*View, *Octrees, X, Y, nullptr);
   if (!Pick.Picked) return;
   if (!Pick.Hit) {
-    Beep();
+    FHost.Beep();
     return;
   }
-  const TAffineVector C = S.View->CameraPosition();
+  const TAffineVector C = View->CameraPosition();
   TAffineVector T;
-  if (!S.View->CameraTarget(T)) T = Pick.Point;
-  if (S.FlyCameraTo) S.FlyCameraTo(Pick.Point, VectorAdd(C, VectorSubtract(Pick.Point, T)));
-  if (Pick.HasNormal && S.StoreFocusNormal) S.StoreFocusNormal(Pick.Normal);
+  if (!View->CameraTarget(T)) T = Pick.Point;
+  FHost.FlyCameraTo(Pick.Point, VectorAdd(C, VectorSubtract(Pick.Point, T)));
+  // The surface normal at the focus, for the work point's axes.
+  if (Pick.HasNormal) FDoc.WorkPoint.FocusNormal = Pick.Normal;
 }
 
 void TViewportInput::MouseWheel(TShiftState Shift, int32_t Delta) {
-  TViewportInputServices& S = Services;
   if (!HasViewer()) return;
   float Steps = static_cast<float>(Delta) / 120.0f;
   if (Has(Shift, ssShift)) Steps *= 0.1f;
   if (TextureView()) {
-    if (Query(S.ViewerHasFocus) && S.AddZoom) S.AddZoom(Steps);
+    if (FHost.ViewerHasFocus()) FHost.ZoomCamera(Steps);
   } else if (ActiveViewport() >= 1 && ActiveViewport() <= 3) {
-    if (S.ViewportsMouseWheel) S.ViewportsMouseWheel(Delta);
-  } else if (Query(S.ViewerHasFocus)) {
-    if (S.AddZoom) S.AddZoom(Steps);
-    if (S.StopTargetFollow) S.StopTargetFollow();
+    FHost.StepAxisViewZoom(Delta);
+  } else if (FHost.ViewerHasFocus()) {
+    FHost.ZoomCamera(Steps);
+    FHost.StopCameraFollow();
   }
-  if (S.RenewActivity) S.RenewActivity();
+  FHost.KeepFramesRunning();
 }
 
 void TViewportInput::ToggleConstraint(bool& Flag) {
@@ -418,14 +439,13 @@ void TViewportInput::ToggleConstraint(bool& Flag) {
 
 void TViewportInput::UpdateMoveRotStatusBarText() {
   Constraints.BlockMask = BlockMaskOf(Constraints.BlockX, Constraints.BlockY, Constraints.BlockZ);
-  if (Services.StatusText) Services.StatusText(1, MouseConstraintsText(Constraints));
-  if (Services.ConstraintsChanged) Services.ConstraintsChanged(Constraints);
+  FHost.StatusText(1, MouseConstraintsText(Constraints));
+  FHost.ShowMouseConstraints();
 }
 
 void TViewportInput::KeyUp(int32_t Key, TShiftState Shift) {
-  TViewportInputServices& S = Services;
   const TShiftState Keys = Shift & (ssShift | ssCtrl | ssAlt);
-  const bool Painting = Query(S.TextureEditorMode) && Query(S.InsertMode) && ActiveViewport() == 0;
+  const bool Painting = FHost.TextureViewShown() && FHost.InsertModeOn() && ActiveViewport() == 0;
   switch (Key) {
     case Qt::Key_Z:
     case Qt::Key_Y: {
@@ -433,10 +453,10 @@ void TViewportInput::KeyUp(int32_t Key, TShiftState Shift) {
       // Redo answers Ctrl+Y and Ctrl+Shift+Z too, as the menu item does.
       const bool Redo = Key == Qt::Key_Z ? Keys == (ssCtrl | ssAlt) || Keys == (ssCtrl | ssShift)
                                          : Keys == ssCtrl;
-      if (Key == Qt::Key_Z && Keys == ssCtrl && Painting && !Query(S.UndoEnabled)) {
-        if (S.Undo1Click) S.Undo1Click();
-      } else if (Redo && Painting && !Query(S.RedoEnabled)) {
-        if (S.Redo1Click) S.Redo1Click();
+      if (Key == Qt::Key_Z && Keys == ssCtrl && Painting && !FDoc.Undo.Undo1().Enabled) {
+        FHost.Undo();
+      } else if (Redo && Painting && !FDoc.Undo.Redo1().Enabled) {
+        FHost.Redo();
       }
       return;
     }
@@ -479,22 +499,20 @@ void TViewportInput::KeyUp(int32_t Key, TShiftState Shift) {
     }
     case Qt::Key_F1: {
       const uint8_t Mode = SelectionMode();
-      if (S.ChangeSelectionMode)
-        S.ChangeSelectionMode(!SelectionModePoints(Mode), SelectionModeAll(Mode));
+      FHost.SetSelectionMode(!SelectionModePoints(Mode), SelectionModeAll(Mode));
       return;
     }
     case Qt::Key_F2: {
-      if (S.RenameFocusedItem && S.RenameFocusedItem()) return;
+      if (FHost.RenameFocusedListItem()) return;
       const uint8_t Mode = SelectionMode();
-      if (S.ChangeSelectionMode)
-        S.ChangeSelectionMode(SelectionModePoints(Mode), !SelectionModeAll(Mode));
+      FHost.SetSelectionMode(SelectionModePoints(Mode), !SelectionModeAll(Mode));
       return;
     }
     case Qt::Key_F5:
-      if ((Keys == ssShift || Query(S.AnimationPlays)) && S.Viewlines1Click) S.Viewlines1Click();
+      if (Keys == ssShift || FHost.AnimationPlays()) FHost.ToggleLinesView();
       return;
     case Qt::Key_F12:
-      if (Keys == ssShift && S.CheckModel) S.CheckModel();
+      if (Keys == ssShift) FHost.CheckModelAgainstLists();
       return;
     default:
       return;

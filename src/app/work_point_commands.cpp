@@ -15,20 +15,9 @@ constexpr float PositionLimit = 1000000;
 
 }  // namespace
 
-void TWorkPointCommands::Status(int32_t Panel, const std::string& Text) {
-  if (Services.StatusText) Services.StatusText(Panel, Text);
-}
-
-void TWorkPointCommands::Beep() {
-  if (Services.Beep) {
-    Services.Beep();
-  } else {
-    ::Beep();
-  }
-}
-
 bool TWorkPointCommands::Focus(TAffineVector& P) {
-  return Services.GetCameraFocus && Services.GetCameraFocus(P);
+  TAffineVector Camera;
+  return FHost.CameraPositions(Camera, P);
 }
 
 void TWorkPointCommands::ShowFocus(const TAffineVector& P) {
@@ -37,12 +26,14 @@ void TWorkPointCommands::ShowFocus(const TAffineVector& P) {
 
 void TWorkPointCommands::SetWorkPointPosition(const TAffineVector& P) {
   FWorkPoint.Position = P;
-  if (Services.ShowWorkPointPosition) Services.ShowWorkPointPosition(P);
+  FDoc.Mark(TChange::WorkPoint);
+  FDoc.EmitChanges();
 }
 
 void TWorkPointCommands::SetWorkPointRotation(const TMatrix& R) {
   FWorkPoint.Rotation = R;
-  if (Services.ShowWorkPointRotation) Services.ShowWorkPointRotation(R);
+  FDoc.Mark(TChange::WorkPoint);
+  FDoc.EmitChanges();
 }
 
 void TWorkPointCommands::PlaceWorkPoint(const TAffineVector& P) {
@@ -51,9 +42,7 @@ void TWorkPointCommands::PlaceWorkPoint(const TAffineVector& P) {
 }
 
 void TWorkPointCommands::FocusOnWorkPoint() {
-  if (!Services.SetCameraFocus) return;
-  Services.SetCameraFocus(FWorkPoint.Position);
-  if (Services.ChangeGridStep) Services.ChangeGridStep();
+  SetFocus(FWorkPoint.Position);
   ShowFocus(FWorkPoint.Position);
 }
 
@@ -76,7 +65,7 @@ void TWorkPointCommands::Setonselectedpointscenter1Click(int32_t Tag) {
     case 2:
     case 3: {
       const bool Triangles = Tag == 1 || Tag == 3;
-      if (!Services.TestEnter || !Services.TestEnter(true, Triangles)) return;
+      if (!FHost.TestEnter(true, Triangles)) return;
       const int32_t Cur = FModel.MeshCur;
       if (Cur < 0 || static_cast<size_t>(Cur) >= FModel.MeshA1.size()) return;
       const TMeshA& Mesh = FModel.MeshA1[static_cast<size_t>(Cur)];
@@ -103,15 +92,14 @@ void TWorkPointCommands::Setonselectedpointscenter1Click(int32_t Tag) {
       return;
     }
     default:
-      if (Services.OtherTargets && Services.OtherTargets(Tag)) return;
-      Beep();
+      if (FHost.PlaceOtherEditorsTarget(Tag)) return;
+      FHost.Beep();
   }
 }
 
 // ---- The live dialogs ----
 
 void TWorkPointCommands::Userpointsetposition1Click(int32_t Tag) {
-  if (!Services.AskLive) return;
   const TAffineVector StartPosition = FWorkPoint.Position;
   const TMatrix StartRotation = FWorkPoint.Rotation;
   const TMatrix R = OrthonormalizedAxes(FWorkPoint.Rotation);
@@ -121,21 +109,23 @@ void TWorkPointCommands::Userpointsetposition1Click(int32_t Tag) {
     case 1:
       LiveDialogMode = 1;
       V = StartPosition;
-      Ok = Services.AskLive("Work point", "Enter a position", V, -PositionLimit, PositionLimit);
+      Ok = FHost.AskThreeValuesLive("Work point", "Enter a position", V, -PositionLimit,
+                                    PositionLimit);
       // Cancel undoes the preview.
       SetWorkPointPosition(Ok ? V : StartPosition);
       break;
     case 3:
       LiveDialogMode = 2;
       V = VectorTransform(StartPosition, MatrixInvert(R));
-      Ok = Services.AskLive("Work point in axis coord.", "Enter a position", V, -PositionLimit,
-                            PositionLimit);
+      Ok = FHost.AskThreeValuesLive("Work point in axis coord.", "Enter a position", V,
+                                    -PositionLimit, PositionLimit);
       SetWorkPointPosition(Ok ? VectorTransform(V, R) : StartPosition);
       break;
     case 2:
       LiveDialogMode = 3;
       RotationDegrees(R, V);
-      Ok = Services.AskLive("Work point rotation", "Enter new rotation, \xC2\xB0", V, -180, 180);
+      Ok = FHost.AskThreeValuesLive("Work point rotation", "Enter new rotation, \xC2\xB0", V, -180,
+                                    180);
       SetWorkPointRotation(Ok ? DegreesToRotation(V, true) : StartRotation);
       break;
     default:
@@ -172,18 +162,17 @@ void TWorkPointCommands::OnPointNewPos(const std::string& Values) {
 // ---- Clipboard ----
 
 void TWorkPointCommands::Copytoclipboard1Click(int32_t Tag) {
-  if (!Services.WriteClipboard) return;
   TAffineVector V;
   switch (Tag) {
     case 1:
-      Services.WriteClipboard(FormatVector(FWorkPoint.Position));
+      FHost.WriteClipboardText(FormatVector(FWorkPoint.Position));
       break;
     case 2:
-      if (Focus(V)) Services.WriteClipboard(FormatVector(V));
+      if (Focus(V)) FHost.WriteClipboardText(FormatVector(V));
       break;
     case 3:
       RotationDegrees(FWorkPoint.Rotation, V);
-      Services.WriteClipboard(FormatVector(V));
+      FHost.WriteClipboardText(FormatVector(V));
       break;
     default:
       break;
@@ -193,9 +182,9 @@ void TWorkPointCommands::Copytoclipboard1Click(int32_t Tag) {
 bool TWorkPointCommands::ReadVector(TAffineVector& V) {
   std::string Text;
   TClipboardVectorError Error = TClipboardVectorError::NoText;
-  if (Services.ReadClipboard && Services.ReadClipboard(Text)) Error = ParseClipboardVector(Text, V);
+  if (FHost.ReadClipboardText(Text)) Error = ParseClipboardVector(Text, V);
   if (Error == TClipboardVectorError::None) return true;
-  Beep();
+  FHost.Beep();
   Status(3, ClipboardVectorMessage(Error));
   return false;
 }
@@ -206,12 +195,12 @@ bool TWorkPointCommands::Direction(int32_t Tag, TAffineVector& V) {
     case 4:
     case 5:
     case 15:
-      Got = Services.SelectedPointsPlaneNormal && Services.SelectedPointsPlaneNormal(V);
+      Got = FHost.SelectedPointsPlaneNormal(V);
       break;
     case 12:
     case 14:
     case 17:
-      Got = Services.SelectedPointsDirection && Services.SelectedPointsDirection(V);
+      Got = FHost.SelectedPointsDirection(V);
       break;
     default:
       V = FWorkPoint.FocusNormal;
@@ -222,7 +211,7 @@ bool TWorkPointCommands::Direction(int32_t Tag, TAffineVector& V) {
   // Points in a line, or a degenerate pick, give no direction; the axes must not collapse to it.
   V = VectorNormalize(V);
   if (VectorLength(V) > 0.5f) return true;
-  Beep();
+  FHost.Beep();
   return false;
 }
 
@@ -234,7 +223,7 @@ void TWorkPointCommands::Pastefromclipboard1Click(int32_t Tag) {
       if (ReadVector(V)) PlaceWorkPoint(V);
       break;
     case 2:
-      if (ReadVector(V) && Services.SetCameraFocus) Services.SetCameraFocus(V);
+      if (ReadVector(V)) FHost.SetCameraFocus(V);
       break;
     case 3:
       if (ReadVector(V)) SetWorkPointRotation(DegreesToRotation(V, false));
@@ -278,15 +267,12 @@ void TWorkPointCommands::Pastefromclipboard1Click(int32_t Tag) {
     case 103: {
       Memory.RemoveDuplicates();
       int32_t Line = -1;
-      if (!Services.ChooseHistoryLine || !Services.ChooseHistoryLine(Memory.HistoryText(), Line)) {
+      if (!FHost.ChooseHistoryLine(Memory.HistoryText(), Line)) {
         return;
       }
       if (Memory.EntryOfLine(Line, Frame)) TakeFrame(Frame);
       break;
     }
-    case 200:
-      if (Services.CutTrianglesByPlane) Services.CutTrianglesByPlane();
-      break;
     default:
       break;
   }
@@ -295,36 +281,32 @@ void TWorkPointCommands::Pastefromclipboard1Click(int32_t Tag) {
 // ---- Camera focus ----
 
 void TWorkPointCommands::CameraFocusSet1Click() {
-  const bool MainView = !Services.ActiveViewport || Services.ActiveViewport() == 0;
-  const bool TextureView = Services.TextureEditorMode && Services.TextureEditorMode();
+  const bool MainView = FHost.ActiveViewport() == 0;
   TAffineVector P;
-  if (!MainView || TextureView || !Focus(P)) {
-    Beep();
+  if (!MainView || FHost.TextureViewShown() || !Focus(P)) {
+    FHost.Beep();
     return;
   }
-  if (!Services.AskFocusPosition || !Services.AskFocusPosition(P)) return;
-  if (Services.SetCameraFocus) Services.SetCameraFocus(P);
-  if (Services.ChangeGridStep) Services.ChangeGridStep();
+  if (!FHost.AskFocusPosition(P)) return;
+  SetFocus(P);
   ShowFocus(P);
 }
 
 void TWorkPointCommands::Camerafocusresetposition1Click() {
-  const int32_t Active = Services.ActiveViewport ? Services.ActiveViewport() : 0;
+  const int32_t Active = FHost.ActiveViewport();
   if (Active >= 1 && Active <= 3) {
-    if (Services.ResetActiveView) Services.ResetActiveView();
+    FHost.ResetActiveView();
     return;
   }
   const TAffineVector Origin{0, 0, 0};
-  if (Services.SetCameraFocus) Services.SetCameraFocus(Origin);
-  if (Services.ChangeGridStep) Services.ChangeGridStep();
-  if (!(Services.TextureEditorMode && Services.TextureEditorMode())) ShowFocus(Origin);
+  SetFocus(Origin);
+  if (!FHost.TextureViewShown()) ShowFocus(Origin);
 }
 
 void TWorkPointCommands::Onmeshcenter1Click() {
-  if (!Services.TestEnter || !Services.TestEnter(true, false)) return;
+  if (!FHost.TestEnter(true, false)) return;
   TAffineVector C;
-  if (!Services.CurrentMeshDisplayCentre || !Services.CurrentMeshDisplayCentre(C)) return;
-  if (Services.SetCameraFocus) Services.SetCameraFocus(C);
-  if (Services.ChangeGridStep) Services.ChangeGridStep();
+  if (!FHost.DisplayedMeshCentre(C)) return;
+  SetFocus(C);
   ShowFocus(C);
 }

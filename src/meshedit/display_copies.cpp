@@ -126,9 +126,7 @@ bool TDisplayCopies::BuildProxyItemMesh(TMeshA& Source, const TProxyItem& Item, 
 void TDisplayCopies::BuildFreeForm() {
   try {
     TMeshAs& Meshes = FModel.MeshA1;
-    if (!Services.TestEnter || !Services.TestEnter(true, false) ||
-        !ValidIndex(Meshes, FModel.MeshCur))
-      return;
+    if (!FHost.TestEnter(true, false) || !ValidIndex(Meshes, FModel.MeshCur)) return;
     if (IsMeshShownByProxy(Meshes, FModel.MeshCur) && NeedRebuildPassive)
       *NeedRebuildPassive = true;
     Current->MeshObjects.Clear();
@@ -136,23 +134,22 @@ void TDisplayCopies::BuildFreeForm() {
     DropProxyCopies();
 
     int32_t Shown = FModel.MeshCur, Anim = -1, Frame = -1;
-    const bool Morph = Services.IsMorphTabActive && Services.IsMorphTabActive();
+    const bool Morph = MorphPageShown();
     if (Morph) {
-      if (!Services.MorphShownFrame || !Services.MorphShownFrame(Shown, Anim, Frame) ||
-          !ValidIndex(Meshes, Shown)) {
+      if (!FHost.MorphShownFrame(Shown, Anim, Frame) || !ValidIndex(Meshes, Shown)) {
         Current->StructureChanged();
         return;
       }
-    } else if (Services.MorphModeMismatch && Services.MorphModeMismatch()) {
+    } else if (FHost.MorphModeMismatch()) {
       return;
     }
     std::vector<TMatrix> Bones;
-    const bool Skinned = Services.SkeletonPose && Services.SkeletonPose(Bones);
+    const bool Skinned = FHost.SkeletonPose(Bones);
 
     TMeshA& Mesh = Meshes[static_cast<size_t>(Shown)];
     if (!Morph && Mesh.MeshType == mtProxy) {
       ResolveProxyMeshIndices(Meshes, Mesh.Proxies);
-      const int32_t Selected = Services.ProxySelectedIndex ? Services.ProxySelectedIndex() : -1;
+      const int32_t Selected = FHost.ProxySelectedIndex();
       ProxyCopies.reserve(Mesh.Proxies.Items.size());
       for (size_t i = 0; i < Mesh.Proxies.Items.size(); ++i) {
         const TProxyItem& Item = Mesh.Proxies.Items[i];
@@ -190,7 +187,7 @@ void TDisplayCopies::BuildFreeForm() {
       Current->StructureChanged();
       return;
     }
-    if (!Morph && (!Services.TestEnter(true, true) || Mesh.MeshType == mtProxy)) return;
+    if (!Morph && (!FHost.TestEnter(true, true) || Mesh.MeshType == mtProxy)) return;
     BuildRenderMesh(Mesh, *Current, -1, Bones, Skinned, FlatShaded, Anim, Frame, 0);
     Current->LightmapLibrary = HasSecondLayer(Mesh) ? MaterialLibrary : nullptr;
     Current->StructureChanged();
@@ -247,8 +244,8 @@ void TDisplayCopies::BuildFreeFormPassive() {
   Lower->MeshObjects.Clear();
   Upper->MeshObjects.Clear();
   PassiveOctreeStale = true;
-  if (Services.IsMorphTabActive && Services.IsMorphTabActive()) {
-    if (Services.ShowStaticMeshes && Services.ShowStaticMeshes()) {
+  if (MorphPageShown()) {
+    if (FHost.ShowStaticMeshes()) {
       BuildFreeFormPassiveForMorph();
     } else {
       Lower->StructureChanged();
@@ -256,9 +253,9 @@ void TDisplayCopies::BuildFreeFormPassive() {
     }
     return;
   }
-  if (Services.MorphModeMismatch && Services.MorphModeMismatch()) return;
+  if (FHost.MorphModeMismatch()) return;
   std::vector<TMatrix> Bones;
-  const bool Skinned = Services.SkeletonPose && Services.SkeletonPose(Bones);
+  const bool Skinned = FHost.SkeletonPose(Bones);
   const int32_t Cur = FModel.MeshCur;
   const int32_t Last = static_cast<int32_t>(FModel.MeshA1.size()) - 1;
   try {

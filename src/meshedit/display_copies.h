@@ -17,6 +17,7 @@
 
 #include "engine/base_mesh.h"
 #include "engine/vector_types.h"
+#include "model/editor_host.h"
 #include "model/model_state.h"
 
 class TGLMaterialLibrary;
@@ -43,25 +44,12 @@ struct TProxyCopy {
 // node ends its run and starts the next one.
 std::vector<std::vector<TAffineVector>> SplineCurveRuns(const TProxySplineNodes& Nodes);
 
-struct TDisplayCopiesServices {
-  std::function<bool(bool NeedMesh, bool NeedFaceGroup)> TestEnter;
-  std::function<bool()> IsMorphTabActive;
-  // The morph page's shown mesh, animation and frame; false when none is selected.
-  std::function<bool(int32_t& Mesh, int32_t& Anim, int32_t& Frame)> MorphShownFrame;
-  // The morph animation mode is on while another page is shown: nothing is built.
-  std::function<bool()> MorphModeMismatch;
-  // "Show static meshes" of the morph page.
-  std::function<bool()> ShowStaticMeshes;
-  // The skeleton pose of the animation editor; false (no pose) when it is off.
-  std::function<bool(std::vector<TMatrix>& BoneMatrices)> SkeletonPose;
-  // The item selected in the proxy editor, -1 without one.
-  std::function<int32_t()> ProxySelectedIndex;
-  std::function<void(const std::string& Text)> ShowMessage;
-};
-
 class TDisplayCopies {
  public:
-  explicit TDisplayCopies(TModelState& Model) : FModel(Model) {}
+  // The host answers which page is shown and what the morph, skeleton and proxy editors show,
+  // and takes the error messages of a build.
+  explicit TDisplayCopies(TModelState& Model, TEditorHost& Host = NullEditorHost())
+      : FModel(Model), FHost(Host) {}
 
   // The lower passive, current and upper passive displays: the holders of the viewports' scene
   // when the main window installs them, else the object's own.
@@ -76,7 +64,6 @@ class TDisplayCopies {
   std::function<TGLBaseMesh*(const TProxyCopy& Copy)> MakeProxyHolder;
   std::function<void()> DeleteProxyHolders;
 
-  TDisplayCopiesServices Services;
   TGLMaterialLibrary* MaterialLibrary = nullptr;
   bool FlatShaded = false;
   // Length of the up-axis markers of the selected spline proxy's nodes ("SplineNodeSize").
@@ -108,11 +95,11 @@ class TDisplayCopies {
   void BuildPassive(TGLBaseMesh& Display, int32_t First, int32_t Last,
                     const std::vector<TMatrix>& Bones, bool Skinned, bool OnlyVisible, bool Morph,
                     const char* MissingSlot);
-  void Message(const std::string& Text) {
-    if (Services.ShowMessage) Services.ShowMessage(Text);
-  }
+  void Message(const std::string& Text) { FHost.ShowMessage(Text); }
+  bool MorphPageShown() const { return FHost.CurrentPage() == TEditorPage::Morph; }
 
   TModelState& FModel;
+  TEditorHost& FHost;
   TGLFreeForm FOwnLower, FOwnCurrent, FOwnUpper;
 };
 

@@ -268,7 +268,7 @@ void TMsEdit::SwitchProxyOrMeshPanel() {
 void TMsEdit::InsertMeshOrConvertProxy() {
   if (ShiftDown()) {
     if (!ValidMesh(FModel.MeshCur) || CurMesh().MeshType != mtProxy) return;
-    CurMesh().ProxyInd = FHost->ProxySelectedIndex();
+    if (const int32_t Chosen = FHost->ProxySelectedIndex(); Chosen >= 0) CurMesh().ProxyInd = Chosen;
     AddUndoPoint("Convert proxy to mesh");
     BakeProxyMesh(FModel.MeshA1, FModel.MeshCur);
     UpdateMeshes(false);
@@ -484,7 +484,7 @@ void TMsEdit::ClearMeshAll() {
   Mark(TChange::RepaintTriangleList);
   Mark(TChange::RepaintTexCoordList);
   if (DocumentFileName) DocumentFileName->clear();
-  FHost->ShowDocumentTitle("Vexmo 3D");
+  FHost->ShowDocumentTitle("");
 }
 
 void TMsEdit::MoveMeshUp() {

@@ -79,7 +79,6 @@ bool TNativeSaveLoad::SaveModelFile(const std::string& FileName,
   }
   std::string BackupName;
   try {
-    if (Hooks.SyncronizePointsToMesh) Hooks.SyncronizePointsToMesh();
     TModelState& M = *Model;
     TVXMFileData Data = GatherSideData(M, *Document, Options.SkeletonOn);
 
@@ -96,7 +95,7 @@ bool TNativeSaveLoad::SaveModelFile(const std::string& FileName,
     Carrier->MaterialLibrary = Materials;
 
     TVXMSave2 Codec;
-    Codec.OnMaterialFileNameNeeded = Hooks.OnMaterialFileNameNeeded;
+    Codec.OnMaterialFileNameNeeded = OnMaterialFileNameNeeded;
     TVXMSaveOptions FileOptions;
     FileOptions.SaveNormals = Options.SaveNormals;
     FileOptions.SkeletonOn = Options.SkeletonOn;
@@ -133,7 +132,7 @@ bool TNativeSaveLoad::SaveModelFile(const std::string& FileName,
 }
 
 int32_t ApplyLoadedVertexAnims(const TMAinmNs& Anims, TMeshAs& Meshes, int32_t Base,
-                               const std::function<void(const std::string&)>& ShowMessage) {
+                               TEditorHost& Host) {
   int32_t Skipped = 0;
   for (const TMAnimN& Entry : Anims) {
     const int64_t Target = static_cast<int64_t>(Entry.Count) + Base;
@@ -154,8 +153,8 @@ int32_t ApplyLoadedVertexAnims(const TMAinmNs& Anims, TMeshAs& Meshes, int32_t B
     Mesh.MAnims = Entry.Anims;
   }
   if (Skipped > 0) {
-    Beep();
-    if (ShowMessage) ShowMessage("Error loadimg morph animations.");
+    Host.Beep();
+    Host.ShowMessage("Error loadimg morph animations.");
   }
   return Skipped;
 }
@@ -245,7 +244,7 @@ void TNativeSaveLoad::LoadModelFileIntoEditors(const std::string& FileName, bool
   MakeLoadedMeshNamesUnique(Work.MeshA1, Base);
 
   // The read succeeded: the document takes what was read.
-  if (Hooks.BeforeModelChange) Hooks.BeforeModelChange();
+  if (BeforeModelChange) BeforeModelChange();
   TDocumentData& Doc = *Document;
   if (!Data.Schemes.empty()) {
     if (!Adding) Doc.LightSchemes.clear();
@@ -269,6 +268,5 @@ void TNativeSaveLoad::LoadModelFileIntoEditors(const std::string& FileName, bool
   SkeletonLoaded = Data.SkeletonLoaded;
   *Model = std::move(Work);
 
-  if (Hooks.IsPhysicsPageShown && Hooks.IsPhysicsPageShown() && Hooks.RebuildPhysicsDisplay)
-    Hooks.RebuildPhysicsDisplay();
+  if (Host->CurrentPage() == TEditorPage::Physics) Host->RefreshEditorPage(TEditorPage::Physics);
 }

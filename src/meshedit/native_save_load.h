@@ -20,6 +20,7 @@
 #include <string>
 
 #include "engine/material_library.h"
+#include "model/editor_host.h"
 #include "model/model_records.h"
 #include "model/model_records_ext.h"
 #include "model/model_state.h"
@@ -58,27 +59,19 @@ class ENativeLoadError : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
-struct TNativeSaveLoadHooks {
-  // Copies the point markers back into the current mesh before a save.
-  std::function<void()> SyncronizePointsToMesh;
-  // Texture file name recorded for a material.
-  std::function<std::string(const std::string&)> OnMaterialFileNameNeeded;
-  // The physics page is shown, and its display is to be rebuilt after a load.
-  std::function<bool()> IsPhysicsPageShown;
-  std::function<void()> RebuildPhysicsDisplay;
-  std::function<void(const std::string&)> ShowMessage;
-  // Runs once the whole file was read, right before the model changes (empties the model's
-  // displays, or adds an undo point).
-  std::function<void()> BeforeModelChange;
-};
-
 class TNativeSaveLoad {
  public:
   TModelState* Model = nullptr;
   // The document's material library and side data; both must be set.
   TGLMaterialLibrary* Materials = nullptr;
   TDocumentData* Document = nullptr;
-  TNativeSaveLoadHooks Hooks;
+  // Messages of a load, and the physics page's display after it.
+  TEditorHost* Host = &NullEditorHost();
+  // Texture file name recorded for a material (the texture-name table's answer).
+  std::function<std::string(const std::string&)> OnMaterialFileNameNeeded;
+  // Runs once the whole file was read, right before the model changes (empties the model's
+  // displays, or adds an undo point).
+  std::function<void()> BeforeModelChange;
 
   // Why the last save failed; warnings of the last save or load, each beginning with a tag.
   std::string ErrorText;
@@ -100,7 +93,7 @@ class TNativeSaveLoad {
 // missing, or whose frames do not hold one position per point of the mesh, is skipped with the
 // message "Error loadimg morph animations." (shown once). Returns the number skipped.
 int32_t ApplyLoadedVertexAnims(const TMAinmNs& Anims, TMeshAs& Meshes, int32_t Base,
-                               const std::function<void(const std::string&)>& ShowMessage);
+                               TEditorHost& Host);
 
 // Puts proxy lists read from a file on meshes Base + index; ReadCount is the number of meshes
 // the file held. Items' mesh indices move by Base (none stays none) and take their mesh's name.

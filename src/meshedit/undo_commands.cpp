@@ -1,64 +1,54 @@
 #include "meshedit/undo_commands.h"
 
+#include "model/document.h"
+#include "model/editor_host.h"
 #include "model/texture_undo.h"
 #include "model/undo_history.h"
 
-namespace {
-
-void Call(const std::function<void()>& F) {
-  if (F) F();
-}
-
-}  // namespace
-
 void TUndoRedoCommands::Createcustomundo1Click() {
-  if (Undo) Undo->AddUndoPoint("Custom undo");
+  FDoc.Undo.AddUndoPoint("Custom undo");
 }
 
 void TUndoRedoCommands::OnSkelUndoAdd(const std::string& Caption) {
-  if (Undo) Undo->AddUndoPoint(Caption);
+  FDoc.Undo.AddUndoPoint(Caption);
 }
 
 void TUndoRedoCommands::Step(bool Redo) {
-  const TUndoRedoServices& S = Services;
-  if (S.TexturePaintingMode && S.TexturePaintingMode()) {
+  if (FHost.TexturePaintingMode()) {
     // The texture images have a redo list of their own: Redo takes an undo back.
-    if (UndoTx && S.UndoMaterialName) {
-      const std::string Name = S.UndoMaterialName();
+    if (UndoTx) {
+      const std::string Name = FHost.PaintedMaterialName();
       if (Redo)
         UndoTx->RedoTexture(Name);
       else
         UndoTx->UndoTexture(Name);
     }
-    Call(S.UpdateMaterials);
+    FDoc.Mark(TChange::Materials);
+    FDoc.EmitChanges();
     return;
   }
-  if (Undo) {
-    if (Redo)
-      Undo->RedoStep();
-    else
-      Undo->UndoStep();
-  }
-  // Even a refused step refreshes: the views show the model as it is.
-  if (S.UpdateMeshes) S.UpdateMeshes(false);
-  Call(S.UpdatePoints);
-  Call(S.UpdatePointsColors);
-  Call(S.UpdateMaterials);
-  Call(S.UpdateTextureCoord);
-  Call(S.UpdateGroups);
-  Call(S.BuildFreeForm);
-  Call(S.BuildFreeFormPassive);
-  Call(S.ApplySkeletonState);
-  const TUndoPage Page = S.ShownPage ? S.ShownPage() : TUndoPage::Other;
+  if (Redo)
+    FDoc.Undo.RedoStep();
+  else
+    FDoc.Undo.UndoStep();
+  // Even a refused step refreshes: the views show the model as it is. Every list and both
+  // display builds follow the restored model.
+  FDoc.Mark(ModelChangeBits | TChange::Selection | TChange::RebuildAll | TChange::RepaintPointList |
+            TChange::RepaintTriangleList | TChange::RepaintTexCoordList | TChange::RedrawPoints |
+            TChange::RedrawTriangles);
+  FHost.ApplySkeletonState();
+  const TEditorPage Page = FHost.CurrentPage();
   const bool OnAnimation =
-      Page == TUndoPage::Skeleton || Page == TUndoPage::Morph || Page == TUndoPage::Scenario;
-  if ((Redo ? OnAnimation : Page == TUndoPage::Skeleton) && S.PlaceBoneAxes && S.PlaceBoneAxes())
-    Call(S.RequestRebuildAll);
-  if (Redo) Call(S.SwitchProxyOrMeshPanel);
-  if (Page == TUndoPage::Morph) Call(S.RefreshMorphPage);
-  if (Page == TUndoPage::Scenario) Call(S.RefreshScenarioPage);
+      Page == TEditorPage::Skeleton || Page == TEditorPage::Morph || Page == TEditorPage::Scenario;
+  // The bone axes are placed again (with a full rebuild) after a redo on any animation page,
+  // after an undo on the skeleton page only.
+  if ((Redo ? OnAnimation : Page == TEditorPage::Skeleton) && FHost.PlaceBoneAxes())
+    FDoc.Mark(TChange::RebuildAll);
+  if (Redo) FHost.ShowPanelOfCurrentMesh();
+  if (Page == TEditorPage::Morph || Page == TEditorPage::Scenario) FHost.RefreshEditorPage(Page);
   if (!Redo) {
-    if (Page == TUndoPage::Primitive) Call(S.RefreshPrimitivePreview);
-    Call(S.SwitchProxyOrMeshPanel);
+    if (Page == TEditorPage::Primitive) FHost.RefreshEditorPage(Page);
+    FHost.ShowPanelOfCurrentMesh();
   }
+  FDoc.EmitChanges();
 }

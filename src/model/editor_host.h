@@ -11,12 +11,20 @@
 #include <string>
 #include <vector>
 
+#include "common/core_routines.h"
+#include "common/keyboard_helpers.h"
 #include "engine/vector_types.h"
 
 struct TCloneInItselfParams;
 struct TMorphDragTarget;
 struct TPickedObject;
 struct TPickRay;
+struct TUndoMenuItem;
+class TUndoPointOnce;
+enum class TMouseButton : uint8_t;
+
+// What a Ctrl drag in a viewport does to what it picked.
+enum class TViewportDrag { Move, Scale, Rotate, MoveRotate };
 
 // The page of the left panel that is shown (the inner pages of "animation" apart).
 enum class TEditorPage { Model, Material, Primitive, Skeleton, Morph, Scenario, Physics, Other };
@@ -109,8 +117,8 @@ class TEditorHost {
   virtual TEditorPage CurrentPage() const { return TEditorPage::Model; }
 
   // ---- What the mesh editor asks of the other pages and the work-object controls ----
-  // The window's title after the document was emptied.
-  virtual void ShowDocumentTitle(const std::string& /*Title*/) {}
+  // The window's title for the document's file name (without folder; empty for none).
+  virtual void ShowDocumentTitle(const std::string& /*FileName*/) {}
   // The names of the library's materials, in library order.
   virtual std::vector<std::string> MaterialNames() { return {}; }
   // The material a new face group gets: the library's first one, made when the library is
@@ -125,7 +133,8 @@ class TEditorHost {
   // The proxy editor's page: a proxy's source mesh was renamed, the proxy chosen there, which
   // of the mesh or the proxy panels is shown under the lists.
   virtual void ProxySourceRenamed(const std::string& /*OldName*/, const std::string& /*NewName*/) {}
-  virtual int32_t ProxySelectedIndex() const { return 0; }
+  // -1: no proxy editor, or nothing chosen there.
+  virtual int32_t ProxySelectedIndex() const { return -1; }
   virtual void ShowProxyPanel(int32_t /*Mesh*/) {}
   virtual void ShowMeshPanel() {}
   // The work object of moves, drags and steps: 0 visible points, 1 visible meshes, 2 all
@@ -166,10 +175,167 @@ class TEditorHost {
                             TAffineVector& /*Hit*/) {
     return false;
   }
+
+  // ---- The application: guard, clipboard, camera focus, files, other editors ----
+  // The guard every editing command asks first: a current mesh (and face group) is chosen in
+  // the lists. Without lists nothing is chosen.
+  virtual bool TestEnter(bool /*NeedMesh*/, bool /*NeedFaceGroup*/) { return false; }
+  // The clipboard's text; false when it holds none.
+  virtual bool ReadClipboardText(std::string& /*Text*/) { return false; }
+  virtual void WriteClipboardText(const std::string& /*Text*/) {}
+  // Moves the camera's target object (the camera focus) only.
+  virtual void SetCameraFocus(const TAffineVector& /*Position*/) {}
+  // Refits what depends on the camera's distance (the grid step) after the camera or its
+  // target moved.
+  virtual void RefitToCamera() {}
+  // Lets the active axis view's camera go back to its start.
+  virtual void ResetActiveView() {}
+  // The centre of the current mesh as it is displayed; false without a display.
+  virtual bool DisplayedMeshCentre(TAffineVector& /*Centre*/) { return false; }
+  // The three-value dialog with a live preview (the values arrive while it is open as the work
+  // point commands' OnPointNewPos); the values change only on OK.
+  virtual bool AskThreeValuesLive(const std::string& /*Caption*/, const std::string& /*Prompt*/,
+                                  TAffineVector& /*Values*/, float /*Min*/, float /*Max*/) {
+    return false;
+  }
+  // The camera focus position dialog.
+  virtual bool AskFocusPosition(TAffineVector& /*Position*/) { return false; }
+  // Picks one line of a list given as lines ended by CR LF; Index -1 for none.
+  virtual bool ChooseHistoryLine(const std::string& /*Lines*/, int32_t& /*Index*/) { return false; }
+  // The mesh editor: the unit normal of the first three different selected points of the
+  // current mesh, and the direction between the first two; each shows its own error message
+  // and gives false.
+  virtual bool SelectedPointsPlaneNormal(TAffineVector& /*Normal*/) { return false; }
+  virtual bool SelectedPointsDirection(TAffineVector& /*Direction*/) { return false; }
+  // The work point commands' targets that belong to other editors (the primitive box, bones,
+  // morph edits); true when the tag was theirs.
+  virtual bool PlaceOtherEditorsTarget(int32_t /*Tag*/) { return false; }
+  // The material file written beside an OBJ file: FileName comes as the OBJ file's name with
+  // ".mtl"; the dialog may change it; false cancels the save.
+  virtual bool ChooseMaterialFileName(std::string& /*FileName*/) { return true; }
+  // Brings the whole model into the views (after an open or an add).
+  virtual void FrameWholeModel() {}
+  // A file was opened or saved: the recent-files list takes it.
+  virtual void RememberRecentFile(const std::string& /*FileName*/, const std::string& /*Extra*/) {}
+  // A long operation (a file read) runs: the frame clocks stop and then restart.
+  virtual void BeginLongOperation() {}
+  virtual void EndLongOperation() {}
+  // The skeleton check box; Default (whether the model has bones) without one.
+  virtual bool SkeletonEnabled(bool Default) const { return Default; }
+  // The Edit menu's Undo and Redo items.
+  virtual void ShowUndoMenu(const TUndoMenuItem& /*Undo*/, const TUndoMenuItem& /*Redo*/) {}
+  // The skeleton page: the data of the bone tree's selected node (-1 for none) and the
+  // selected state of every row of its frame list (empty without a list).
+  virtual int32_t SelectedBoneData() const { return -1; }
+  virtual std::vector<bool> FrameListSelection() const { return {}; }
+  // Texture painting (texture view and insert mode in the first viewport) and the material its
+  // undo steps apply to.
+  virtual bool TexturePaintingMode() const { return false; }
+  virtual std::string PaintedMaterialName() const { return {}; }
+  // The other editors' pages after an undo or redo step: the skeleton page takes the restored
+  // bone, animation and frame; with the skeleton on the bone axes are placed again (true when
+  // placed); the morph, scenario and primitive pages and the proxy-or-mesh panel are shown anew.
+  virtual void ApplySkeletonState() {}
+  virtual bool PlaceBoneAxes() { return false; }
+  virtual void RefreshEditorPage(TEditorPage /*Page*/) {}
+  virtual void ShowPanelOfCurrentMesh() {}
+  // The morph page: its shown mesh, animation and frame (false when none is chosen), whether
+  // the morph animation mode is on while another page is shown, "Show static meshes"; the
+  // animation editor's skeleton pose (false when off); the proxy editor's selected item.
+  virtual bool MorphShownFrame(int32_t& /*Mesh*/, int32_t& /*Anim*/, int32_t& /*Frame*/) const {
+    return false;
+  }
+  virtual bool MorphModeMismatch() const { return false; }
+  virtual bool ShowStaticMeshes() const { return false; }
+  virtual bool SkeletonPose(std::vector<TMatrix>& /*BoneMatrices*/) const { return false; }
+
+  // ---- Viewport gestures (the viewports' mouse and key dispatch) ----
+  // The window's editing state: insert mode, the selection mode (0..3, see editing_modes.h),
+  // the "animation" page shown, a bone to edit, the main viewer focused, an animation playing.
+  virtual bool InsertModeOn() const { return false; }
+  virtual uint8_t CurrentSelectionMode() const { return 0; }
+  virtual bool AnimationPageShown() const { return false; }
+  virtual bool BoneEditAvailable() const { return false; }
+  virtual bool ViewerHasFocus() const { return false; }
+  virtual bool AnimationPlays() const { return false; }
+  // The viewport manager: a press makes the pressed viewer active; a move orbits an axis view;
+  // the wheel steps an axis view's zoom; a release ends its pan drag.
+  virtual void ViewportPressed(int32_t /*X*/, int32_t /*Y*/) {}
+  virtual void OrbitAxisView(TShiftState /*Shift*/, int32_t /*X*/, int32_t /*Y*/) {}
+  virtual void StepAxisViewZoom(int32_t /*Delta*/) {}
+  virtual void ViewportReleased() {}
+  // The perspective view's orbit follows the mouse while armed; Resync takes the cursor as its
+  // new reference point.
+  virtual void ArmOrbit(bool /*Armed*/) {}
+  virtual void ResyncOrbit() {}
+  // Adds to the zoom the next frames apply; stops the camera following a target flight.
+  virtual void ZoomCamera(float /*Steps*/) {}
+  virtual void StopCameraFollow() {}
+  // Moves both goals of the camera flight (target and camera) by Offset.
+  virtual void PanCamera(const TAffineVector& /*Offset*/) {}
+  virtual void RepaintActiveViewer() {}
+  // Keeps the frames coming for a while (the user is active).
+  virtual void KeepFramesRunning() {}
+  // The mesh editor's mouse selection: a Shift rectangle, the focus on a picked point, all
+  // points selected or none, all triangles (Mode as the selection tool), the selection mode.
+  virtual void SelectByGesture(TMouseButton /*Button*/, TShiftState /*Shift*/, int32_t /*X*/,
+                               int32_t /*Y*/) {}
+  virtual void FocusOnPickedPoint(TMouseButton /*Button*/, TShiftState /*Shift*/, int32_t /*X*/,
+                                  int32_t /*Y*/) {}
+  virtual void ToggleAllPointsSelected() {}
+  virtual void SelectAllTriangles(int32_t /*Mode*/) {}
+  virtual void SetSelectionMode(bool /*Points*/, bool /*All*/) {}
+  // A press begins a drag and a release ends it (undo point, grid remainder, texture copy).
+  virtual void BeginViewportDrag() {}
+  virtual void EndViewportDrag() {}
+  // Ctrl drags of the selected points, the work point (or the primitive preview), a light
+  // cone, a skeleton bone and the primitive box; the mouse page's constraints apply.
+  virtual void DragSelection(TViewportDrag /*Kind*/, TPoint /*From*/, TPoint /*To*/) {}
+  virtual void DragWorkPoint(TPoint /*From*/, TPoint /*To*/, bool /*Preview*/) {}
+  virtual void DragLightCone(TPoint /*From*/, TPoint /*To*/, int32_t /*Cone*/) {}
+  virtual void DragBone(TViewportDrag /*Kind*/, TPoint /*From*/, TPoint /*To*/) {}
+  virtual void DragPrimitive(TViewportDrag /*Kind*/, TPoint /*From*/, TPoint /*To*/) {}
+  // After a release: the texture coordinates of the points a drag moved ("tx").
+  virtual void RecalcDraggedTexCoords() {}
+  // Insert mode: appends a point to the current mesh (its index, -1 when none was added);
+  // subdivides a triangle of the current face group at a hit (its border, or inside it; true
+  // when it was subdivided). Each calls Undo.BeforeChange() right before it changes the model.
+  virtual int32_t InsertPointAt(const TAffineVector& /*Position*/, TUndoPointOnce& /*Undo*/) {
+    return -1;
+  }
+  virtual bool SubdivideBorderAt(int32_t /*Triangle*/, bool /*RightButton*/,
+                                 const TAffineVector& /*Hit*/, TUndoPointOnce& /*Undo*/) {
+    return false;
+  }
+  virtual bool SubdivideTriangleAt(int32_t /*Triangle*/, const TAffineVector& /*Hit*/,
+                                   TUndoPointOnce& /*Undo*/) {
+    return false;
+  }
+  // The texture editor's view: the edges of its rectangle under a pixel (1 or 2 on an edge),
+  // the rectangle's drag, the end of a Shift gesture, painting, world units per pixel, and the
+  // Ctrl drags of the selected texture coordinates (a move is true when any moved).
+  virtual void TexRectEdgesAt(int32_t /*X*/, int32_t /*Y*/, int32_t& /*EdgeX*/,
+                              int32_t& /*EdgeY*/) {}
+  virtual void DragTexRect(TShiftState /*Shift*/, int32_t /*X*/, int32_t /*Y*/) {}
+  virtual void TexViewGestureEnd(TMouseButton /*Button*/, TShiftState /*Shift*/, int32_t /*X*/,
+                                 int32_t /*Y*/) {}
+  virtual void PaintOnTexturePress(TMouseButton /*Button*/, TShiftState /*Shift*/, int32_t /*X*/,
+                                   int32_t /*Y*/) {}
+  virtual void PaintOnTextureMove(TShiftState /*Shift*/, int32_t /*X*/, int32_t /*Y*/) {}
+  virtual float TextureViewScale() const { return 1.0f; }
+  virtual bool MoveTexCoordsBy(float /*DX*/, float /*DY*/) { return false; }
+  virtual void ScaleTexCoordsByMouse(TPoint /*From*/, TPoint /*To*/, int32_t /*Zone*/) {}
+  virtual void RotateTexCoordsByMouse(TPoint /*From*/, TPoint /*To*/, float /*Factor*/) {}
+  // Keys: Undo and Redo (Edit menu), rename the focused list's item (false when no list has
+  // the focus), the lines view, the model-against-lists checks, the mouse page shows the
+  // constraints anew.
+  virtual void Undo() {}
+  virtual void Redo() {}
+  virtual bool RenameFocusedListItem() { return false; }
+  virtual void ToggleLinesView() {}
+  virtual void CheckModelAgainstLists() {}
+  virtual void ShowMouseConstraints() {}
 };
 
-// A host that offers nothing: every question is cancelled, every key is up.
-inline TEditorHost& NullEditorHost() {
-  static TEditorHost Host;
-  return Host;
-}
+// The host of a command run without a window: every method answers "not available".
+TEditorHost& NullEditorHost();

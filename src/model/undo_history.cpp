@@ -12,11 +12,10 @@ void RepairWeightSlots(TUndoA& History, TMeshA& Mesh) {
   auto& weightSlots = Mesh.BoneWeights;
   for (size_t s = 1; s < weightSlots.size(); ++s) {
     if (weightSlots[s].size() == weightSlots[0].size()) continue;
-    if (History.Hooks.ShowMessage)
-      History.Hooks.ShowMessage(
-          "Error BoneW in set undo ! BonesPerVertex:" + std::to_string(weightSlots.size()) +
-          "Bone[0].Count:" + std::to_string(weightSlots[0].size()) + "  Bone[" + std::to_string(s) +
-          "].Count: " + std::to_string(weightSlots[s].size()));
+    History.Host->ShowMessage(
+        "Error BoneW in set undo ! BonesPerVertex:" + std::to_string(weightSlots.size()) +
+        "Bone[0].Count:" + std::to_string(weightSlots[0].size()) + "  Bone[" + std::to_string(s) +
+        "].Count: " + std::to_string(weightSlots[s].size()));
     weightSlots[s].resize(weightSlots[0].size());
   }
 }
@@ -31,16 +30,12 @@ void TUndoPointOnce::BeforeChange() {
 
 bool StoreUndoSnapshot(TUndoA& History, TUndoItem& S, const std::string& Caption) {
   TModelState& m = *History.FModel;
-  const TUndoHooks& h = History.Hooks;
   S.Bones = m.SkelBones;
   S.Anims = m.SkelAnims;
-  S.SelBone = h.SelectedBoneData ? h.SelectedBoneData() : -1;
+  S.SelBone = History.Host->SelectedBoneData();
   S.CurAnim = m.CurAnim;
   S.CurFrame = m.CurFrame;
-  if (h.FrameListSelection)
-    S.FrameSel = h.FrameListSelection();
-  else
-    S.FrameSel.clear();
+  S.FrameSel = History.Host->FrameListSelection();
   S.Caption = Caption;
   S.StateId = History.FStateId;
 
@@ -48,9 +43,10 @@ bool StoreUndoSnapshot(TUndoA& History, TUndoItem& S, const std::string& Caption
   S.Meshes = m.MeshA1;
   // The markers carry the current mesh's positions while points are dragged; the mesh editor
   // keeps their count equal to the points. Should the counts differ, the mesh is the truth.
-  if (m.MeshCur >= 0 && m.MeshCur < static_cast<int32_t>(S.Meshes.size()) && h.Markers.Positions) {
+  if (m.MeshCur >= 0 && m.MeshCur < static_cast<int32_t>(S.Meshes.size()) &&
+      History.Markers.Positions) {
     auto& points = S.Meshes[static_cast<size_t>(m.MeshCur)].Points;
-    const TAffineVectorList& positions = *h.Markers.Positions;
+    const TAffineVectorList& positions = *History.Markers.Positions;
     if (static_cast<size_t>(positions.Count()) == points.size())
       for (size_t i = 0; i < points.size(); ++i) points[i].SetPosition(positions.Data[i]);
   }
@@ -77,7 +73,7 @@ bool RestoreUndoSnapshot(TUndoA& History, const TUndoItem& S) {
   History.FrameSel = S.FrameSel;
 
   m.MeshA1 = S.Meshes;
-  const TPointMarkers& markers = History.Hooks.Markers;
+  const TPointMarkers& markers = History.Markers;
   if (markers.Installed()) {
     markers.Positions->Clear();
     markers.Colors->Clear();
@@ -107,17 +103,17 @@ void FreeUndoItem(TUndoItem& S) {
 }
 
 int32_t TUndoA::MaxLength() const {
-  return ClampInt(Hooks.UndoMaxLength ? Hooks.UndoMaxLength() : 20, 2, 10000);
+  return ClampInt(MaxLengthSetting, 2, 10000);
 }
 
 void TUndoA::SetUndo1(bool Enabled, std::string Caption) {
   FUndo1 = {Enabled, std::move(Caption)};
-  if (Hooks.SetUndo1) Hooks.SetUndo1(FUndo1);
+  Host->ShowUndoMenu(FUndo1, FRedo1);
 }
 
 void TUndoA::SetRedo1(bool Enabled, std::string Caption) {
   FRedo1 = {Enabled, std::move(Caption)};
-  if (Hooks.SetRedo1) Hooks.SetRedo1(FRedo1);
+  Host->ShowUndoMenu(FUndo1, FRedo1);
 }
 
 void TUndoA::AddUndoPoint(const std::string& Caption) {
@@ -179,7 +175,7 @@ bool TUndoA::UndoStep() {
   // restore copies into memory already in use instead of fresh pages.
   TMeshAs reuse;
   reuse.swap(FModel->MeshA1);
-  if (Hooks.ClearMeshAll) Hooks.ClearMeshAll();
+  if (BeforeRestore) BeforeRestore();
   FModel->MeshA1.swap(reuse);
   Log("Undo");
   FUndoPos = b - 1;

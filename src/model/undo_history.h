@@ -18,8 +18,9 @@
 // The first undo from the newest state keeps that state in BeforeUndo, so that a redo past the
 // last snapshot returns to it.
 //
-// The history reaches the main window through TUndoHooks; an empty member is skipped. Commands
-// add a point only when they will change something: see TUndoPointOnce.
+// The history tells the user interface (messages, the log, the Edit menu's items) and reads the
+// skeleton page's selections through its host. Commands add a point only when they will change
+// something: see TUndoPointOnce.
 
 #include <cstdint>
 #include <functional>
@@ -27,6 +28,7 @@
 #include <utility>
 #include <vector>
 
+#include "model/editor_host.h"
 #include "model/model_records.h"
 #include "model/model_records_ext.h"
 #include "model/model_state.h"
@@ -65,25 +67,6 @@ struct TUndoMenuItem {
   friend bool operator==(const TUndoMenuItem&, const TUndoMenuItem&) = default;
 };
 
-struct TUndoHooks {
-  // Empties the model through the mesh editor (lists, displays) before every undo restore.
-  std::function<void()> ClearMeshAll;
-  // Apply the Undo and Redo items' state to the Edit menu.
-  std::function<void(const TUndoMenuItem&)> SetUndo1;
-  std::function<void(const TUndoMenuItem&)> SetRedo1;
-  // The current mesh's point markers: a snapshot takes the current mesh's positions from them,
-  // a restore refills them.
-  TPointMarkers Markers;
-  // Data of the bone tree's selected node, -1 when none is selected.
-  std::function<int32_t()> SelectedBoneData;
-  // Selected state of every row of the skeleton page's frame list; empty member: no list.
-  std::function<std::vector<bool>()> FrameListSelection;
-  std::function<void(const std::string& Text)> AddToLog;
-  std::function<void(const std::string& Text)> ShowMessage;
-  // The "UndoMaxLength" setting; 20 when not installed.
-  std::function<int32_t()> UndoMaxLength;
-};
-
 // Adds an undo point before the first change of a command, so that a run that changes nothing
 // adds none and leaves the redo list intact.
 class TUndoA;
@@ -105,7 +88,16 @@ class TUndoA {
   // Works on the document that owns it (or a bare model in benchmarks and tests).
   explicit TUndoA(TModelState* Model) : FModel(Model) {}
 
-  TUndoHooks Hooks;
+  // Messages, the log, the Edit menu's Undo and Redo items, the skeleton page's selections.
+  TEditorHost* Host = &NullEditorHost();
+  // The current mesh's point markers: a snapshot takes the current mesh's positions from them,
+  // a restore refills them.
+  TPointMarkers Markers;
+  // The "UndoMaxLength" setting, kept within 2..10000.
+  int32_t MaxLengthSetting = 20;
+  // A snapshot is about to replace the model: whatever shows the old meshes lets them go (the
+  // lists, point markers and displays are emptied; the model's meshes stay until replaced).
+  std::function<void()> BeforeRestore;
 
   // Selections of the last restored snapshot, for the main window to apply.
   int32_t SelBone = -1;
@@ -142,12 +134,8 @@ class TUndoA {
   int32_t MaxLength() const;
   void SetUndo1(bool Enabled, std::string Caption);
   void SetRedo1(bool Enabled, std::string Caption);
-  void Log(const std::string& Text) const {
-    if (Hooks.AddToLog) Hooks.AddToLog(Text);
-  }
-  void Message(const std::string& Text) const {
-    if (Hooks.ShowMessage) Hooks.ShowMessage(Text);
-  }
+  void Log(const std::string& Text) const { Host->AddToLog(Text); }
+  void Message(const std::string& Text) const { Host->ShowMessage(Text); }
 
   TModelState* FModel;
   TUndoItems FItems;

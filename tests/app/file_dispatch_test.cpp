@@ -51,26 +51,28 @@ void WriteAll(const std::string& path, const QByteArray& bytes) {
 
 // A dispatch over its own model, undo history and material library, with the window's side
 // recorded.
-class FileDispatchTest : public ::testing::Test {
+class FileDispatchTest : public ::testing::Test, public TEditorHost {
  protected:
   void SetUp() override {
     ASSERT_TRUE(dir.isValid());
     RegisterVectorFileFormats();
     files.Materials = &lib;
-    files.Hooks.ShowMessage = [this](const std::string& t) { messages.push_back(t); };
-    files.Hooks.AddToRecentFiles = [this](const std::string& f, const std::string&) {
-      recent.push_back(f);
-    };
-    files.Hooks.SetCaption = [this](const std::string& c) { caption = c; };
-    files.Hooks.ConfirmYesNo = [this](const std::string& t) {
-      questions.push_back(t);
-      return answer;
-    };
-    files.Hooks.ClearMeshAll = [this] {
-      model.MeshA1.clear();
-      model.MeshCur = model.FaceCur = -1;
-    };
     files.SaveOptions.MakeBackup = false;
+  }
+  void ShowMessage(const std::string& t) override { messages.push_back(t); }
+  void RememberRecentFile(const std::string& f, const std::string&) override {
+    recent.push_back(f);
+  }
+  void ShowDocumentTitle(const std::string& f) override { caption = CaptionForModelName(f); }
+  bool ConfirmYesNo(const std::string& t) override {
+    questions.push_back(t);
+    return answer;
+  }
+  bool ChooseMaterialFileName(std::string& f) override {
+    if (!askMaterialFile) return true;
+    proposed.push_back(f);
+    f = answerName;
+    return !f.empty();
   }
   std::string Path(const std::string& name) const {
     return QDir(dir.path()).filePath(QString::fromStdString(name)).toStdString();
@@ -96,8 +98,11 @@ class FileDispatchTest : public ::testing::Test {
   TModelState& model = doc;
   TUndoA& undo = doc.Undo;
   TGLMaterialLibrary lib;
-  TFileDispatch files{doc};
-  std::vector<std::string> messages, recent, questions;
+  TFileDispatch files{doc, *this};
+  std::vector<std::string> messages, recent, questions, proposed;
+  // The material file dialog of an OBJ save: asked when set, answered with answerName.
+  bool askMaterialFile = false;
+  std::string answerName;
   std::string caption = "before";
   bool answer = true;
 };
@@ -785,15 +790,10 @@ TEST_F(FileDispatchTest, SideDataOfOneReadDoesNotReachTheNext) {
 TEST_F(FileDispatchTest, ObjSaveAsksForItsMaterialFile) {
   model = ExchangeModel(lib);
   files.TextureNames->SetFileName("mat0", "stone.bmp");
-  std::vector<std::string> proposed;
-  std::string answerName;
-  files.Hooks.AskMaterialFileName = [&](const std::string& p) {
-    proposed.push_back(p);
-    return answerName;
-  };
+  askMaterialFile = true;
   EXPECT_FALSE(files.SaveToFile(Path("ship.obj")));
   ASSERT_EQ(proposed.size(), 1u);
-  EXPECT_EQ(proposed[0], Path("ship.mlb"));
+  EXPECT_EQ(proposed[0], Path("ship.mtl"));
   EXPECT_FALSE(QFile::exists(QString::fromStdString(Path("ship.obj"))));
   EXPECT_TRUE(messages.empty());
   EXPECT_TRUE(recent.empty());
@@ -809,7 +809,7 @@ TEST_F(FileDispatchTest, ObjSaveAsksForItsMaterialFile) {
   EXPECT_EQ(recent.back(), Path("ship.obj"));
 
   // Without anyone to ask, the material file takes the OBJ file's name.
-  files.Hooks.AskMaterialFileName = nullptr;
+  askMaterialFile = false;
   ASSERT_TRUE(files.SaveToFile(Path("plain.obj"))) << files.LastError;
   EXPECT_TRUE(ReadAll(Path("plain.obj")).contains("mtllib plain.mtl"));
   EXPECT_TRUE(ReadAll(Path("plain.mtl")).contains("newmtl Mat1"));

@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "../fake_host.h"
 #include "../formats/format_test_support.h"
 #include "app/file_dispatch.h"
 #include "formats/format_registry.h"
@@ -27,14 +28,13 @@ using formattest::WriteText;
 struct TRun {
   TDocument Model;
   TGLMaterialLibrary Library;
-  TFileDispatch Files{Model};
-  std::vector<std::string> Messages;
+  TFakeHost Host;
+  TFileDispatch Files{Model, Host};
 
   TRun() {
     RegisterVectorFileFormats();
     Files.Materials = &Library;
     Files.SaveOptions.MakeBackup = false;
-    Files.Hooks.ShowMessage = [this](const std::string& t) { Messages.push_back(t); };
   }
   // Material name -> recorded texture file name.
   std::map<std::string, std::string> Names() const {
@@ -111,9 +111,9 @@ TEST_F(TextureNamesTest, ObjTexturesSurviveTheNativeFileAndAreReportedOnce) {
   EXPECT_FALSE(run.HasPicture("Broken"));
   EXPECT_EQ(run.Files.LastMissedTextures,
             (std::vector<std::string>{"textures/gone.jpg", "broken.png"}));
-  ASSERT_EQ(run.Messages.size(), 1u);
-  EXPECT_NE(run.Messages[0].find("gone.jpg"), std::string::npos);
-  EXPECT_NE(run.Messages[0].find("broken.png"), std::string::npos);
+  ASSERT_EQ(run.Host.Errors.size(), 1u);
+  EXPECT_NE(run.Host.Errors[0].find("gone.jpg"), std::string::npos);
+  EXPECT_NE(run.Host.Errors[0].find("broken.png"), std::string::npos);
 
   ASSERT_TRUE(run.Files.SaveToFile(Path("saved.vxm"))) << run.Files.LastError;
 
@@ -126,10 +126,10 @@ TEST_F(TextureNamesTest, ObjTexturesSurviveTheNativeFileAndAreReportedOnce) {
   EXPECT_EQ(std::set<std::string>(later.Files.LastMissedTextures.begin(),
                                   later.Files.LastMissedTextures.end()),
             (std::set<std::string>{"gone.jpg", "broken.png"}));
-  EXPECT_EQ(later.Messages.size(), 1u);
+  EXPECT_EQ(later.Host.Errors.size(), 1u);
 
   // Opening it again in place of itself keeps the names of the materials the library reuses.
-  later.Messages.clear();
+  later.Host.Errors.clear();
   ASSERT_TRUE(later.Files.OpenFile1(Path("model.obj"), false, "", false));
   EXPECT_EQ(later.Names(), kObjNames);
   ASSERT_TRUE(later.Files.OpenFile1(Path("saved.vxm"), false, "", false));
@@ -152,7 +152,8 @@ TEST_F(TextureNamesTest, EmbeddedPictureOfAMissingFileIsNotReported) {
   EXPECT_EQ(later.Names().at("Wood"), "wood.png");
   EXPECT_TRUE(later.HasPicture("Wood"));
   EXPECT_TRUE(later.Files.LastMissedTextures.empty());
-  EXPECT_TRUE(later.Messages.empty());
+  EXPECT_TRUE(later.Host.Errors.empty());
+  EXPECT_TRUE(later.Host.Messages.empty());
 }
 
 // The texture names in the exports, as another tool would find them.

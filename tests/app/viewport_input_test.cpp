@@ -15,6 +15,7 @@
 #include "app/editing_modes.h"
 #include "engine/base_mesh.h"
 #include "model/display_mesh_builder.h"
+#include "model/undo_history.h"
 
 namespace {
 
@@ -22,80 +23,106 @@ std::string Pt(TPoint P) {
   return std::to_string(P.X) + "," + std::to_string(P.Y);
 }
 
-// The dispatch with every action written into a log, and the states it reads in fields.
-class InputTest : public ::testing::Test {
+// The dispatch over a document with one mesh (the cube and five loose points), every action of
+// the host written into a log, and the states it reads in fields.
+class InputTest : public ::testing::Test, public TEditorHost {
  protected:
   void SetUp() override {
-    TViewportInputServices& S = In.Services;
-    S.View = &View;
-    S.TextureEditorMode = [this] { return TextureMode; };
-    S.InsertMode = [this] { return InsertMode; };
-    S.IsMeshMesh = [this] { return Mesh; };
-    S.TestEnter = [this](bool, bool) { return Mesh; };
-    S.SelectionMode = [this] { return Mode; };
-    S.AnimationPageShown = [] { return false; };
-    S.ViewerHasFocus = [] { return true; };
-    S.UndoEnabled = [] { return false; };
-    S.RedoEnabled = [] { return false; };
-    S.ViewportsMouseMove = [this](TShiftState, int32_t X, int32_t Y) {
-      Log.push_back("Orbit " + Pt({X, Y}));
-    };
-    S.ViewportsMouseWheel = [this](int32_t D) { Log.push_back("AxisWheel " + std::to_string(D)); };
-    S.AddZoom = [this](float Z) { Zoom += Z; };
-    S.PanFlightGoals = [this](const TAffineVector& D) {
-      Log.push_back("Pan");
-      Pan = D;
-    };
-    S.FlyCameraTo = [this](const TAffineVector& T, const TAffineVector&) {
-      Log.push_back("Fly");
-      FlightTarget = T;
-    };
-    S.StatusText = [this](int Panel, const std::string& T) { Status[Panel] = T; };
-    S.SelectByMouse = [this](TMouseButton, TShiftState, int32_t X, int32_t Y) {
-      const TSelectionGesture& G = In.Gesture.Selection;
-      Log.push_back("Select " + Pt(G.Start) + ">" + Pt(G.End) + (G.Deselect ? " off" : "") + " @" +
-                    Pt({X, Y}));
-    };
-    S.SetFocusOnPickedPoint = [this](TMouseButton B, TShiftState, int32_t X, int32_t Y) {
-      Log.push_back(std::string("FocusPicked ") + (B == mbMiddle ? "middle " : "") + Pt({X, Y}));
-    };
-    S.SelectDeselectAllPoints = [this] { Log.push_back("AllPoints"); };
-    S.TrigsSelection = [this](int32_t M) { Log.push_back("AllTriangles " + std::to_string(M)); };
-    S.ChangeSelectionMode = [this](bool Points, bool All) {
-      Mode = SelectionModeFromFlags(Points, All);
-    };
-    S.BeginDrag = [this] { Log.push_back("Begin"); };
-    S.StoreFocusNormal = [this](const TAffineVector& N) { FocusNormal = N; };
-    S.EndDrag = [this] { Log.push_back("End"); };
-    const auto Drag = [this](const char* Name) {
-      return [this, Name](TPoint A, TPoint B, const TMouseConstraints&) {
-        Log.push_back(std::string(Name) + " " + Pt(A) + ">" + Pt(B));
-      };
-    };
-    S.MovePointsByMouse = Drag("Move");
-    S.ScaleByMouse = Drag("Scale");
-    S.RotateByMouse = Drag("Rotate");
-    S.RecalcMovedPointsTxCoords = [this](TMouseButton, TShiftState, int32_t, int32_t) {
-      Log.push_back("Recalc");
-    };
-    S.MoveWorkPointByMouse = [this](TPoint A, TPoint B, bool Preview, const TMouseConstraints&) {
-      Log.push_back(std::string(Preview ? "Preview " : "WorkPoint ") + Pt(A) + ">" + Pt(B));
-    };
-    S.MoveLigthConeWithMouse = [this](TPoint A, TPoint B, int32_t Cone, const TMouseConstraints&) {
-      Log.push_back("Cone" + std::to_string(Cone) + " " + Pt(A) + ">" + Pt(B));
-    };
-    S.AddUndoPoint = [this](const std::string& C) { Log.push_back("Undo " + C); };
-    S.InsertPoint = [this](const TAffineVector& P) {
-      Inserted.push_back(P);
-      return InsertResult;
-    };
-    S.TouchInsertedPoint = [this](int32_t I) { Log.push_back("Touch " + std::to_string(I)); };
-    S.Undo1Click = [this] { Log.push_back("Undo1"); };
-    S.Redo1Click = [this] { Log.push_back("Redo1"); };
-    S.Viewlines1Click = [this] { Log.push_back("Lines"); };
-    S.CheckModel = [this] { Log.push_back("Check"); };
-    S.RenameFocusedItem = [this] { return ListFocused; };
+    TMeshA Cube = fixtures::Cube([](int) { return 0u; });
+    for (int I = 0; I < 5; ++I) Cube.Points.push_back(fixtures::Point(9, 9, 9));
+    Doc.MeshA1 = {Cube};
+    Doc.MeshCur = 0;
+    Doc.FaceCur = 0;
+    for (const TPointA& P : Doc.MeshA1[0].Points) {
+      Positions.Add(P.Position());
+      Colors.Add(PointMarkerColors.Plain);
+    }
+    In.View = &View;
+    In.Markers = {&Positions, &Colors};
   }
+  // Without a mesh the guard refuses and no current mesh exists.
+  void SetMesh(bool On) {
+    Mesh = On;
+    Doc.MeshCur = On ? 0 : -1;
+  }
+  void UndoLog(TUndoPointOnce& Undo) {
+    Undo.BeforeChange();
+    Log.push_back("Undo " + Doc.Undo.UndoItems().back().Caption);
+  }
+
+  // ---- The host ----
+  bool TextureViewShown() const override { return TextureMode; }
+  bool InsertModeOn() const override { return InsertMode; }
+  bool TestEnter(bool, bool) override { return Mesh; }
+  uint8_t CurrentSelectionMode() const override { return Mode; }
+  bool ViewerHasFocus() const override { return true; }
+  void OrbitAxisView(TShiftState, int32_t X, int32_t Y) override {
+    Log.push_back("Orbit " + Pt({X, Y}));
+  }
+  void StepAxisViewZoom(int32_t D) override { Log.push_back("AxisWheel " + std::to_string(D)); }
+  void ZoomCamera(float Z) override { Zoom += Z; }
+  void PanCamera(const TAffineVector& D) override {
+    Log.push_back("Pan");
+    Pan = D;
+  }
+  void FlyCameraTo(const TAffineVector& T, const TAffineVector&) override {
+    Log.push_back("Fly");
+    FlightTarget = T;
+  }
+  void StatusText(int Panel, const std::string& T) override { Status[Panel] = T; }
+  void SelectByGesture(TMouseButton, TShiftState, int32_t X, int32_t Y) override {
+    const TSelectionGesture& G = In.Gesture.Selection;
+    Log.push_back("Select " + Pt(G.Start) + ">" + Pt(G.End) + (G.Deselect ? " off" : "") + " @" +
+                  Pt({X, Y}));
+  }
+  void FocusOnPickedPoint(TMouseButton B, TShiftState, int32_t X, int32_t Y) override {
+    Log.push_back(std::string("FocusPicked ") + (B == mbMiddle ? "middle " : "") + Pt({X, Y}));
+  }
+  void ToggleAllPointsSelected() override { Log.push_back("AllPoints"); }
+  void SelectAllTriangles(int32_t M) override {
+    Log.push_back("AllTriangles " + std::to_string(M));
+  }
+  void SetSelectionMode(bool Points, bool All) override {
+    Mode = SelectionModeFromFlags(Points, All);
+  }
+  void BeginViewportDrag() override { Log.push_back("Begin"); }
+  void EndViewportDrag() override { Log.push_back("End"); }
+  void DragSelection(TViewportDrag Kind, TPoint A, TPoint B) override {
+    const char* Name = Kind == TViewportDrag::Move    ? "Move"
+                       : Kind == TViewportDrag::Scale ? "Scale"
+                                                      : "Rotate";
+    Log.push_back(std::string(Name) + " " + Pt(A) + ">" + Pt(B));
+  }
+  void RecalcDraggedTexCoords() override { Log.push_back("Recalc"); }
+  void DragWorkPoint(TPoint A, TPoint B, bool Preview) override {
+    Log.push_back(std::string(Preview ? "Preview " : "WorkPoint ") + Pt(A) + ">" + Pt(B));
+  }
+  void DragLightCone(TPoint A, TPoint B, int32_t Cone) override {
+    Log.push_back("Cone" + std::to_string(Cone) + " " + Pt(A) + ">" + Pt(B));
+  }
+  int32_t InsertPointAt(const TAffineVector& P, TUndoPointOnce& Undo) override {
+    UndoLog(Undo);
+    Inserted.push_back(P);
+    return InsertResult;
+  }
+  bool SubdivideTriangleAt(int32_t T, const TAffineVector& Hit, TUndoPointOnce& Undo) override {
+    if (!CanSubdivide) return false;
+    UndoLog(Undo);
+    Log.push_back("Sub3 " + std::to_string(T) + " z" + std::to_string(std::lround(Hit[2])));
+    return true;
+  }
+  bool SubdivideBorderAt(int32_t T, bool Right, const TAffineVector&,
+                         TUndoPointOnce& Undo) override {
+    if (!CanSubdivide) return false;
+    UndoLog(Undo);
+    Log.push_back("Sub2 " + std::to_string(T) + (Right ? " right" : ""));
+    return true;
+  }
+  void Undo() override { Log.push_back("Undo1"); }
+  void Redo() override { Log.push_back("Redo1"); }
+  void ToggleLinesView() override { Log.push_back("Lines"); }
+  void CheckModelAgainstLists() override { Log.push_back("Check"); }
+  bool RenameFocusedListItem() override { return ListFocused; }
 
   // Press, moves, release with the modifier keys Keys; the button stays held while moving.
   void Gesture(TMouseButton B, TShiftState Keys, TPoint From, std::vector<TPoint> Moves,
@@ -111,17 +138,21 @@ class InputTest : public ::testing::Test {
   }
 
   FakePickView View;
-  TViewportInput In;
+  TDocument Doc;
+  TAffineVectorList Positions;
+  TVectorList Colors;
+  TViewportInput In{Doc, *this};
   std::vector<std::string> Log;
   std::map<int, std::string> Status;
   std::vector<TAffineVector> Inserted;
   int32_t InsertResult = 12;
-  TAffineVector Pan{0, 0, 0}, FlightTarget{0, 0, 0}, FocusNormal{1, 0, 0};
+  TAffineVector Pan{0, 0, 0}, FlightTarget{0, 0, 0};
   float Zoom = 0;
   bool TextureMode = false;
   bool InsertMode = false;
   bool Mesh = true;
   bool ListFocused = false;
+  bool CanSubdivide = false;
   uint8_t Mode = 0;
 };
 
@@ -194,7 +225,7 @@ TEST_F(InputTest, ButtonModifierAndMotionChooseTheAction) {
 }
 
 TEST_F(InputTest, WithoutAMeshShiftAndCtrlGesturesDoNothing) {
-  Mesh = false;
+  SetMesh(false);
   Gesture(mbLeft, ssShift, {100, 100}, {{150, 150}});
   Gesture(mbLeft, ssCtrl, {100, 100}, {{150, 150}});
   EXPECT_EQ(Log, (TLog{"Begin", "Recalc", "End", "Begin", "Recalc", "End"}));
@@ -233,11 +264,11 @@ TEST_F(InputTest, AMiddleClickFliesTheFocusAndStoresTheNormal) {
     return true;
   };
   TPickOctrees Octrees;
-  In.Services.Octrees = &Octrees;
+  In.Octrees = &Octrees;
   Gesture(mbMiddle, 0, {100, 100}, {{102, 98}});
   EXPECT_EQ(Log, (TLog{"Begin", "Recalc", "Fly", "End"}));
   EXPECT_EQ(FlightTarget, (TAffineVector{1, 2, 3}));
-  EXPECT_EQ(FocusNormal, (TAffineVector{0, 1, 0}));
+  EXPECT_EQ(Doc.WorkPoint.FocusNormal, (TAffineVector{0, 1, 0}));
   // A middle drag pans instead, and an axis view has no focus.
   Log.clear();
   Gesture(mbMiddle, 0, {100, 100}, {{104, 100}});
@@ -269,14 +300,22 @@ TEST_F(InputTest, InsertModeAddsAPointAndTouchesOnlyAPointThatWasAdded) {
   Log.clear();
   View.Viewport = 3;
   Gesture(mbLeft, ssShift, {220, 130}, {});
-  EXPECT_EQ(Log, (TLog{"Begin", "Undo Add point", "Touch 12", "Recalc", "End"}));
+  EXPECT_EQ(Log, (TLog{"Begin", "Undo Add point", "Recalc", "End"}));
   ASSERT_EQ(Inserted.size(), 1u);
   EXPECT_EQ(Inserted[0], (TAffineVector{1, 1, 0}));
+  // The added point is the selected one, of bone 0, red among the markers.
+  const auto& Points = Doc.MeshA1[0].Points;
+  EXPECT_EQ(Points[12].Selected, 1);
+  EXPECT_EQ(Points[12].Bone, 0);
+  EXPECT_EQ(Colors[12], PointMarkerColors.Selected);
+  EXPECT_TRUE(Doc.Pending().testFlag(TChange::RedrawPoints));
   // A refused insertion leaves every point alone.
   Log.clear();
+  Doc.MeshA1[0].Points[12].Selected = 0;
   InsertResult = -1;
   Gesture(mbLeft, ssShift, {220, 130}, {});
   EXPECT_EQ(Log, (TLog{"Begin", "Undo Add point", "Recalc", "End"}));
+  for (const TPointA& P : Doc.MeshA1[0].Points) EXPECT_EQ(P.Selected, 0);
 }
 
 TEST_F(InputTest, InsertModeSubdividesTheTriangleUnderTheCursor) {
@@ -286,31 +325,17 @@ TEST_F(InputTest, InsertModeSubdividesTheTriangleUnderTheCursor) {
   BuildRenderMesh(Cube, Display, -1, {}, false, false, -1, -1, 0);
   TPickOctrees Octrees;
   Octrees.Current = &Display;
-  In.Services.Octrees = &Octrees;
+  In.Octrees = &Octrees;
   View.Picked.Kind = TPickedKind::MeshDisplay;
   View.Picked.Mesh = &Display;
   View.Picked.Slot = TDisplaySlot::Current;
+  // The triangles are found at the point markers' positions, the document's cube.
   const auto& Trigs = Cube.FaceG[0].FgTrig;
-  In.Services.TriangleCount = [&] { return static_cast<int32_t>(Trigs.size()); };
-  In.Services.TriangleCorners = [&](int32_t I, TAffineVector& A, TAffineVector& B,
-                                    TAffineVector& C) {
-    const TTrigA& T = Trigs[static_cast<size_t>(I)];
-    A = Cube.Points[static_cast<size_t>(T.P0)].Position();
-    B = Cube.Points[static_cast<size_t>(T.P1)].Position();
-    C = Cube.Points[static_cast<size_t>(T.P2)].Position();
-    return true;
-  };
   // Without the subdivision commands nothing happens, not even an undo point.
   Gesture(mbRight, ssShift, {212, 153}, {});
   EXPECT_EQ(Log, (TLog{"Begin", "Recalc", "End"}));
-  In.Services.Subdivide3Custom = [this](int32_t T, const TAffineVector& Hit) {
-    Log.push_back("Sub3 " + std::to_string(T) + " z" + std::to_string(std::lround(Hit[2])));
-    return true;
-  };
-  In.Services.Subdivide2Custom = [this](int32_t T, bool Right, const TAffineVector&) {
-    Log.push_back("Sub2 " + std::to_string(T) + (Right ? " right" : ""));
-    return true;
-  };
+  EXPECT_TRUE(Doc.Undo.UndoItems().empty());
+  CanSubdivide = true;
   // The ray first meets the front face, in the triangle of corners 1, 5 and 7.
   int32_t Front = -1;
   for (size_t I = 0; I < Trigs.size(); ++I) {

@@ -1,9 +1,10 @@
-// The work point's and the camera focus's commands, driven through fake services: placing,
+// The work point's and the camera focus's commands, driven through a fake host: placing,
 // the live dialogs with their preview, the clipboard, the axis commands, MEM1 and the history.
 #include "app/work_point_commands.h"
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -35,7 +36,7 @@ void ExpectNear(const TAffineVector& A, const TAffineVector& B, float Tolerance 
   for (size_t I = 0; I < 3; ++I) EXPECT_NEAR(A[I], B[I], Tolerance) << "component " << I;
 }
 
-class WorkPointCommandsTest : public ::testing::Test {
+class WorkPointCommandsTest : public ::testing::Test, public TEditorHost {
  protected:
   void SetUp() override {
     Doc.WorkPoint = TWorkPointState{};
@@ -51,55 +52,69 @@ class WorkPointCommandsTest : public ::testing::Test {
     Model.MeshCur = 0;
     Model.FaceCur = 0;
 
-    TWorkPointServices& S = C.Services;
-    S.ShowWorkPointPosition = [this](const TAffineVector& P) { Shown = P; };
-    S.ShowWorkPointRotation = [this](const TMatrix& R) { ShownRotation = R; };
-    S.GetCameraFocus = [this](TAffineVector& P) {
-      P = Focus;
-      return HasTarget;
-    };
-    S.SetCameraFocus = [this](const TAffineVector& P) { Focus = P; };
-    S.ChangeGridStep = [this] { ++GridRefits; };
-    S.ActiveViewport = [this] { return Viewport; };
-    S.TextureEditorMode = [this] { return TextureView; };
-    S.ResetActiveView = [this] { ++ViewResets; };
-    S.CurrentMeshDisplayCentre = [](TAffineVector& P) {
-      P = {7, 8, 9};
-      return true;
-    };
-    S.StatusText = [this](int32_t Panel, const std::string& Text) {
-      Status[static_cast<size_t>(Panel)] = Text;
-    };
-    S.Beep = [this] { ++Beeps; };
-    S.TestEnter = [this](bool NeedMesh, bool NeedFaceGroup) {
-      return (!NeedMesh || Model.MeshCur >= 0) && (!NeedFaceGroup || Model.FaceCur >= 0);
-    };
-    S.SelectedPointsPlaneNormal = [this](TAffineVector& N) {
-      N = PlaneNormal;
-      return HasSelection;
-    };
-    S.SelectedPointsDirection = [this](TAffineVector& D) {
-      D = PointsDirection;
-      return HasSelection;
-    };
-    S.ReadClipboard = [this](std::string& Text) {
-      if (!Clipboard) return false;
-      Text = *Clipboard;
-      return true;
-    };
-    S.WriteClipboard = [this](const std::string& Text) { Clipboard = Text; };
-    S.ChooseHistoryLine = [this](const std::string& Lines, int32_t& Index) {
-      HistoryLines = Lines;
-      Index = HistoryChoice;
-      return HistoryOk;
-    };
+    // The display follows the work point through the document's change signal.
+    QObject::connect(&Doc, &TDocument::Changed, [this](TChanges Changes) {
+      if (!Changes.testFlag(TChange::WorkPoint)) return;
+      Shown = Doc.WorkPoint.Position;
+      ShownRotation = Doc.WorkPoint.Rotation;
+    });
+  }
+
+  // ---- The host ----
+  bool CameraPositions(TAffineVector& Camera, TAffineVector& Target) override {
+    Camera = {0, 0, 0};
+    Target = Focus;
+    return HasTarget;
+  }
+  void SetCameraFocus(const TAffineVector& P) override { Focus = P; }
+  void RefitToCamera() override { ++GridRefits; }
+  int32_t ActiveViewport() const override { return Viewport; }
+  bool TextureViewShown() const override { return TextureView; }
+  void ResetActiveView() override { ++ViewResets; }
+  bool DisplayedMeshCentre(TAffineVector& P) override {
+    P = {7, 8, 9};
+    return true;
+  }
+  void StatusText(int Panel, const std::string& Text) override {
+    Status[static_cast<size_t>(Panel)] = Text;
+  }
+  void Beep() override { ++Beeps; }
+  bool TestEnter(bool NeedMesh, bool NeedFaceGroup) override {
+    return (!NeedMesh || Model.MeshCur >= 0) && (!NeedFaceGroup || Model.FaceCur >= 0);
+  }
+  bool SelectedPointsPlaneNormal(TAffineVector& N) override {
+    N = PlaneNormal;
+    return HasSelection;
+  }
+  bool SelectedPointsDirection(TAffineVector& D) override {
+    D = PointsDirection;
+    return HasSelection;
+  }
+  bool ReadClipboardText(std::string& Text) override {
+    if (!Clipboard) return false;
+    Text = *Clipboard;
+    return true;
+  }
+  void WriteClipboardText(const std::string& Text) override { Clipboard = Text; }
+  bool ChooseHistoryLine(const std::string& Lines, int32_t& Index) override {
+    HistoryLines = Lines;
+    Index = HistoryChoice;
+    return HistoryOk;
+  }
+  bool PlaceOtherEditorsTarget(int32_t Tag) override { return OtherTargets && OtherTargets(Tag); }
+  bool AskThreeValuesLive(const std::string& Caption, const std::string& Prompt, TAffineVector& V,
+                          float Min, float Max) override {
+    return AskLive && AskLive(Caption, Prompt, V, Min, Max);
+  }
+  bool AskFocusPosition(TAffineVector& P) override {
+    return AskFocusPositionAnswer && AskFocusPositionAnswer(P);
   }
 
   TAffineVector Axis(size_t I) const { return AffineVectorMake(Doc.WorkPoint.Rotation[I]); }
 
   TDocument Doc;
   TModelState& Model = Doc;
-  TWorkPointCommands C{Doc};
+  TWorkPointCommands C{Doc, *this};
   std::optional<TAffineVector> Shown;
   std::optional<TMatrix> ShownRotation;
   TAffineVector Focus{1, 1, 1};
@@ -117,6 +132,10 @@ class WorkPointCommandsTest : public ::testing::Test {
   std::string HistoryLines;
   int32_t HistoryChoice = 0;
   bool HistoryOk = true;
+  // The dialogs' and the other editors' answers, set by a test.
+  std::function<bool(int32_t)> OtherTargets;
+  std::function<bool(const std::string&, const std::string&, TAffineVector&, float, float)> AskLive;
+  std::function<bool(TAffineVector&)> AskFocusPositionAnswer;
 };
 
 TEST_F(WorkPointCommandsTest, CentresOfTheMeshTheFaceGroupAndTheSelection) {
@@ -191,7 +210,7 @@ TEST_F(WorkPointCommandsTest, UnknownTagsBeepUnlessAnotherTargetTakesThem) {
   C.Setonselectedpointscenter1Click(555);
   EXPECT_EQ(Beeps, 1);
   std::vector<int32_t> Taken;
-  C.Services.OtherTargets = [&Taken](int32_t Tag) {
+  OtherTargets = [&Taken](int32_t Tag) {
     Taken.push_back(Tag);
     return Tag == 104;
   };
@@ -203,8 +222,8 @@ TEST_F(WorkPointCommandsTest, UnknownTagsBeepUnlessAnotherTargetTakesThem) {
 
 TEST_F(WorkPointCommandsTest, PositionDialogPreviewsAndCancelPutsItBack) {
   Doc.WorkPoint.Position = {1, 2, 3};
-  C.Services.AskLive = [this](const std::string& Caption, const std::string&, TAffineVector& V,
-                              float Min, float Max) {
+  AskLive = [this](const std::string& Caption, const std::string&, TAffineVector& V, float Min,
+                   float Max) {
     EXPECT_EQ(Caption, "Work point");
     EXPECT_EQ(V, (TAffineVector{1, 2, 3}));
     EXPECT_EQ(Min, -1000000);
@@ -220,7 +239,7 @@ TEST_F(WorkPointCommandsTest, PositionDialogPreviewsAndCancelPutsItBack) {
   EXPECT_EQ(Shown, (TAffineVector{1, 2, 3}));
   EXPECT_TRUE(Status[2].empty());
 
-  C.Services.AskLive = [](const std::string&, const std::string&, TAffineVector& V, float, float) {
+  AskLive = [](const std::string&, const std::string&, TAffineVector& V, float, float) {
     V = {-7, 0, 0.5f};
     return true;
   };
@@ -233,8 +252,7 @@ TEST_F(WorkPointCommandsTest, PositionInAxisCoordinates) {
   // The axes turned a quarter about Z: local X is world Y.
   Doc.WorkPoint.Rotation = DegreesToRotation({0, 0, 90}, false);
   Doc.WorkPoint.Position = {0, 3, 0};
-  C.Services.AskLive = [this](const std::string& Caption, const std::string&, TAffineVector& V,
-                              float, float) {
+  AskLive = [this](const std::string& Caption, const std::string&, TAffineVector& V, float, float) {
     EXPECT_EQ(Caption, "Work point in axis coord.");
     ExpectNear(V, {3, 0, 0});
     C.OnPointNewPos("(0; 2; 0)");
@@ -249,8 +267,8 @@ TEST_F(WorkPointCommandsTest, PositionInAxisCoordinates) {
 TEST_F(WorkPointCommandsTest, RotationDialogWrapsAndCancelRestores) {
   const TMatrix Start = DegreesToRotation({10, 20, 30}, false);
   Doc.WorkPoint.Rotation = Start;
-  C.Services.AskLive = [this](const std::string& Caption, const std::string& Prompt,
-                              TAffineVector& V, float Min, float Max) {
+  AskLive = [this](const std::string& Caption, const std::string& Prompt, TAffineVector& V,
+                   float Min, float Max) {
     EXPECT_EQ(Caption, "Work point rotation");
     EXPECT_EQ(Prompt, "Enter new rotation, \xC2\xB0");
     EXPECT_EQ(Min, -180);
@@ -263,7 +281,7 @@ TEST_F(WorkPointCommandsTest, RotationDialogWrapsAndCancelRestores) {
   C.Userpointsetposition1Click(2);
   EXPECT_EQ(Doc.WorkPoint.Rotation, Start);
 
-  C.Services.AskLive = [](const std::string&, const std::string&, TAffineVector& V, float, float) {
+  AskLive = [](const std::string&, const std::string&, TAffineVector& V, float, float) {
     V = {180, 0, 0};
     return true;
   };
@@ -428,7 +446,7 @@ TEST_F(WorkPointCommandsTest, Mem1GetAndExchange) {
 
 TEST_F(WorkPointCommandsTest, CameraFocusPositionOnlyInTheModelsMainView) {
   int Asked = 0;
-  C.Services.AskFocusPosition = [&Asked](TAffineVector& P) {
+  AskFocusPositionAnswer = [&Asked](TAffineVector& P) {
     ++Asked;
     EXPECT_EQ(P, (TAffineVector{1, 1, 1}));
     P = {2, 3, 4};

@@ -13,8 +13,12 @@
 
 namespace {
 
-class DisplayCopiesTest : public ::testing::Test {
+class DisplayCopiesTest : public ::testing::Test, public TEditorHost {
  protected:
+  bool TestEnter(bool, bool) override { return Doc.MeshCur >= 0; }
+  void ShowMessage(const std::string& t) override { Messages.push_back(t); }
+  int32_t ProxySelectedIndex() const override { return ProxySelected; }
+
   void SetUp() override {
     for (const char* Name : {"A", "B", "C"}) {
       Doc.MeshA1.push_back(fixtures::Cube([](int) { return 1u; }));
@@ -24,8 +28,6 @@ class DisplayCopiesTest : public ::testing::Test {
     Doc.FaceCur = 0;
     Copies.NeedRebuildCurrent = &Current;
     Copies.NeedRebuildPassive = &Passive;
-    Copies.Services.TestEnter = [this](bool, bool) { return Doc.MeshCur >= 0; };
-    Copies.Services.ShowMessage = [this](const std::string& t) { Messages.push_back(t); };
   }
 
   // A proxy mesh placing the cube "A" twice: a root item moved by (10, 0, 0) and its child
@@ -49,7 +51,8 @@ class DisplayCopiesTest : public ::testing::Test {
   }
 
   TDocument Doc;
-  TDisplayCopies Copies{Doc};
+  TDisplayCopies Copies{Doc, *this};
+  int32_t ProxySelected = -1;
   bool Current = false, Passive = false;
   std::vector<std::string> Messages;
 };
@@ -170,7 +173,7 @@ TEST_F(DisplayCopiesTest, SelectedSplineProxyCarriesItsCurvesAndUpMarkers) {
   }
   Item.SplineNodes[2].Bend = 1;
   Copies.SplineNodeSize = 0.5f;
-  Copies.Services.ProxySelectedIndex = [] { return 0; };
+  ProxySelected = 0;
   Doc.MeshCur = 3;
   Copies.BuildFreeForm();
   ASSERT_EQ(Copies.ProxyCopies.size(), 2u);

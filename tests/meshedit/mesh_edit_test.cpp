@@ -1,3 +1,4 @@
+#include "app/file_dispatch.h"
 #include "meshedit/mesh_edit.h"
 
 #include <gtest/gtest.h>
@@ -49,11 +50,10 @@ class MsEditTest : public ::testing::Test {
     Ed.Lists = &Lists;
     Ed.Markers = {&Positions, &Colors};
     Ed.DocumentFileName = &FileName;
-    Undo.Hooks.ClearMeshAll = [this] { Ed.ClearMeshAll(); };
-    Undo.Hooks.Markers = Ed.Markers;
-    Undo.Hooks.SetUndo1 = [this](const TUndoMenuItem& i) { Undo1 = i; };
-    Undo.Hooks.SetRedo1 = [this](const TUndoMenuItem& i) { Redo1 = i; };
-    Undo.Hooks.ShowMessage = [this](const std::string& t) { Messages.push_back(t); };
+    Undo.BeforeRestore = [this] { Ed.ClearMeshAll(); };
+    Undo.Markers = Ed.Markers;
+    UndoHost.Test = this;
+    Undo.Host = &UndoHost;
     Lists.Points.Markers = Ed.Markers;
     Ed.Random = [] { return 0.5f; };
     Ed.UpdateMeshes(false);
@@ -74,7 +74,7 @@ class MsEditTest : public ::testing::Test {
       F.Status[static_cast<size_t>(Panel)] = t;
     }
     bool ShiftDown() const override { return F.Shift; }
-    void ShowDocumentTitle(const std::string& t) override { F.Caption = t; }
+    void ShowDocumentTitle(const std::string& t) override { F.Caption = CaptionForModelName(t); }
     void FlyCameraTo(const TAffineVector& t, const TAffineVector& c) override {
       F.FlightTarget = t;
       F.FlightCamera = c;
@@ -144,6 +144,15 @@ class MsEditTest : public ::testing::Test {
   std::string FileName = "model.vxm", Caption;
   TUndoMenuItem Undo1{false, "Undo"}, Redo1{false, "Redo"};
   std::vector<std::string> Messages, Answers;
+  // The history's Edit menu items and messages.
+  struct TUndoHost : TEditorHost {
+    MsEditTest* Test = nullptr;
+    void ShowUndoMenu(const TUndoMenuItem& U, const TUndoMenuItem& R) override {
+      Test->Undo1 = U;
+      Test->Redo1 = R;
+    }
+    void ShowMessage(const std::string& t) override { Test->Messages.push_back(t); }
+  } UndoHost;
   std::string Status[4];
   std::vector<std::string> Links;
   bool Shift = false, RadioOk = true;

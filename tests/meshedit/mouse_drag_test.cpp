@@ -259,7 +259,7 @@ class DragCommandTest : public ::testing::Test {
     Doc.FaceCur = 0;
     Ed.Undo = &Undo;
     Ed.Markers = {&Positions, &Colors};
-    Undo.Hooks.Markers = Ed.Markers;
+    Undo.Markers = Ed.Markers;
     Ed.SyncronizeMeshToPoints(Doc.MeshCur);
   }
 

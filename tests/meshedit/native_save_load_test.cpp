@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "../fake_host.h"
 #include "../vxmfile/vxm_fixtures.h"
 
 namespace {
@@ -46,10 +47,9 @@ TEST(NativeLoad, VertexAnimationsAreCheckedAgainstTheMesh) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.Title);
     TMeshAs meshes = ThreeMeshes();
-    std::vector<std::string> messages;
-    EXPECT_EQ(ApplyLoadedVertexAnims({c.Entry}, meshes, c.Base,
-                                     [&](const std::string& t) { messages.push_back(t); }),
-              c.Skipped);
+    TFakeHost host;
+    const std::vector<std::string>& messages = host.Messages;
+    EXPECT_EQ(ApplyLoadedVertexAnims({c.Entry}, meshes, c.Base, host), c.Skipped);
     const TMeshA& target = meshes[1];
     if (c.Skipped == 0) {
       EXPECT_TRUE(target.VertexAnim);
@@ -122,13 +122,18 @@ class NativeFileTest : public ::testing::Test {
 
 TEST_F(NativeFileTest, PhysicsDisplayIsRebuiltWhenItsPageIsShown) {
   ASSERT_TRUE(io.SaveModelFile(path, {})) << io.ErrorText;
+  struct TPhysicsHost : TFakeHost {
+    int Rebuilt = 0;
+    void RefreshEditorPage(TEditorPage P) override { Rebuilt += P == TEditorPage::Physics; }
+  };
   for (bool shown : {false, true}) {
-    int rebuilt = 0;
-    io.Hooks.IsPhysicsPageShown = [shown] { return shown; };
-    io.Hooks.RebuildPhysicsDisplay = [&] { ++rebuilt; };
+    TPhysicsHost host;
+    host.Page = shown ? TEditorPage::Physics : TEditorPage::Model;
+    io.Host = &host;
     io.LoadModelFileIntoEditors(path, false);
-    EXPECT_EQ(rebuilt, shown ? 1 : 0);
+    EXPECT_EQ(host.Rebuilt, shown ? 1 : 0);
   }
+  io.Host = &NullEditorHost();
 }
 
 TEST_F(NativeFileTest, DocumentDataTravelsWithTheFile) {
@@ -179,7 +184,7 @@ TEST_F(NativeFileTest, FailedLoadThrowsAndChangesNothing) {
   shader->MaterialLibrary = &lib;
   lib.Add("Bumpy")->Shader = shader;
   int changes = 0;
-  io.Hooks.BeforeModelChange = [&] { ++changes; };
+  io.BeforeModelChange = [&] { ++changes; };
   EXPECT_THROW(io.LoadModelFileIntoEditors(path + ".missing", false), ENativeLoadError);
   EXPECT_EQ(changes, 0);
   // The copy read into is gone; the document's shaders still name the document's library.

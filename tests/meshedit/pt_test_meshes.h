@@ -147,8 +147,8 @@ class Harness : public ::testing::Test {
     Ed.Undo = &Undo;
     Ed.Lists = &Lists;
     Ed.Markers = {&Positions, &Colors};
-    Undo.Hooks.Markers = Ed.Markers;
-    Undo.Hooks.ClearMeshAll = [this] { Ed.ClearMeshAll(); };
+    Undo.Markers = Ed.Markers;
+    Undo.BeforeRestore = [this] { Ed.ClearMeshAll(); };
     Lists.Points.Markers = Ed.Markers;
     // A point added with Shift goes to the work point.
     Doc.WorkPoint.Position = {7, 8, 9};

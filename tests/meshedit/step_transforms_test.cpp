@@ -41,7 +41,7 @@ class StepTransformsTest : public ::testing::Test {
     Ed.Markers = {&Positions, &Colors};
     Ed.Lists = &Lists;
     Lists.Points.Markers = Ed.Markers;
-    Undo.Hooks.Markers = Ed.Markers;
+    Undo.Markers = Ed.Markers;
     // The lists' current rows are the guard's mesh and face group.
     Ed.UpdateMeshes(false);
     Ed.UpdateGroups();

@@ -161,10 +161,10 @@ class TrigCommandTest : public ::testing::Test {
     Ed.Undo = &Undo;
     Ed.Lists = &Lists;
     Ed.Markers = {&Positions, &Colors};
-    Undo.Hooks.ClearMeshAll = [this] { Ed.ClearMeshAll(); };
-    Undo.Hooks.Markers = Ed.Markers;
-    Undo.Hooks.SetUndo1 = [this](const TUndoMenuItem& i) { Undo1 = i; };
-    Undo.Hooks.SetRedo1 = [this](const TUndoMenuItem& i) { Redo1 = i; };
+    Undo.BeforeRestore = [this] { Ed.ClearMeshAll(); };
+    Undo.Markers = Ed.Markers;
+    UndoHost.Test = this;
+    Undo.Host = &UndoHost;
     Lists.Points.Markers = Ed.Markers;
     Load({Quad(), Quad("Other")});
     Doc.EmitChanges();
@@ -270,6 +270,14 @@ class TrigCommandTest : public ::testing::Test {
   TAffineVectorList Positions;
   TVectorList Colors;
   TUndoMenuItem Undo1{false, "Undo"}, Redo1{false, "Redo"};
+  // The history's Edit menu items.
+  struct TUndoHost : TEditorHost {
+    TrigCommandTest* Test = nullptr;
+    void ShowUndoMenu(const TUndoMenuItem& U, const TUndoMenuItem& R) override {
+      Test->Undo1 = U;
+      Test->Redo1 = R;
+    }
+  } UndoHost;
   std::vector<std::string> Messages, AskedItems;
   std::string Status[4], AskedCaption, AskedText;
   int32_t AskedRows = 0;

@@ -7,72 +7,74 @@
 
 #include "../model/mesh_fixtures.h"
 #include "model/document.h"
+#include "model/editor_host.h"
 #include "model/model_state.h"
 #include "model/texture_undo.h"
 #include "model/undo_history.h"
 
 namespace {
 
-// Undo and Redo with every main-window refresh recorded in call order.
-class UndoCommandsTest : public ::testing::Test {
+// Undo and Redo with every page refresh asked of the host recorded in call order, and the
+// change masks the document emits.
+class UndoCommandsTest : public ::testing::Test, public TEditorHost {
  protected:
   void SetUp() override {
-    Commands.Undo = &Undo;
-    Undo.Hooks.ClearMeshAll = [this] { Doc.MeshA1.clear(); };
-    Undo.Hooks.ShowMessage = [this](const std::string& t) { Calls += "[" + t + "]"; };
-    auto& S = Commands.Services;
-    const auto Rec = [this](const char* Name) { return [this, Name] { Calls += Name; }; };
-    S.TexturePaintingMode = [this] { return Painting; };
-    S.UndoMaterialName = [this] {
-      Calls += "name,";
-      return std::string("Mat");
-    };
-    S.UpdateMaterials = Rec("materials,");
-    S.UpdateMeshes = [this](bool Silent) { Calls += Silent ? "meshes(silent)," : "meshes,"; };
-    S.UpdatePoints = Rec("points,");
-    S.UpdatePointsColors = Rec("colors,");
-    S.UpdateTextureCoord = Rec("tex,");
-    S.UpdateGroups = Rec("groups,");
-    S.BuildFreeForm = Rec("build,");
-    S.BuildFreeFormPassive = Rec("passive,");
-    S.ApplySkeletonState = Rec("skeleton,");
-    S.PlaceBoneAxes = [this] {
-      Calls += "axes,";
-      return true;
-    };
-    S.RequestRebuildAll = Rec("all,");
-    S.SwitchProxyOrMeshPanel = Rec("panel,");
-    S.RefreshMorphPage = Rec("morph,");
-    S.RefreshScenarioPage = Rec("scenario,");
-    S.RefreshPrimitivePreview = Rec("preview,");
-    S.ShownPage = [this] { return Page; };
+    Undo.Host = this;
+    Undo.BeforeRestore = [this] { Doc.MeshA1.clear(); };
+    Commands.UndoTx = nullptr;
+    QObject::connect(&Doc, &TDocument::Changed, [this](TChanges C) { Masks.push_back(C); });
   }
+  void ShowMessage(const std::string& t) override { Calls += "[" + t + "]"; }
+  bool TexturePaintingMode() const override { return Painting; }
+  std::string PaintedMaterialName() const override {
+    Calls += "name,";
+    return "Mat";
+  }
+  void ApplySkeletonState() override { Calls += "skeleton,"; }
+  bool PlaceBoneAxes() override {
+    Calls += "axes,";
+    return true;
+  }
+  void RefreshEditorPage(TEditorPage P) override {
+    Calls += P == TEditorPage::Morph       ? "morph,"
+             : P == TEditorPage::Scenario  ? "scenario,"
+             : P == TEditorPage::Primitive ? "preview,"
+                                           : "other,";
+  }
+  void ShowPanelOfCurrentMesh() override { Calls += "panel,"; }
+  TEditorPage CurrentPage() const override { return Page; }
 
   TDocument Doc;
   TUndoA& Undo = Doc.Undo;
-  TUndoRedoCommands Commands;
-  std::string Calls;
+  TUndoRedoCommands Commands{Doc, *this};
+  mutable std::string Calls;
+  std::vector<TChanges> Masks;
   bool Painting = false;
-  TUndoPage Page = TUndoPage::Other;
+  TEditorPage Page = TEditorPage::Other;
   fixtures::BeepCounter Beeps;
 };
+
+// Every list, both displays and the pages follow the restored model.
+const TChanges EveryView = ModelChangeBits | TChange::Selection | TChange::RebuildAll |
+                           TChange::RepaintPointList | TChange::RepaintTriangleList |
+                           TChange::RepaintTexCoordList | TChange::RedrawPoints |
+                           TChange::RedrawTriangles;
 
 TEST_F(UndoCommandsTest, RestoresAndRefreshesEveryViewAtOnce) {
   struct {
     bool Redo;
-    TUndoPage Page;
-    const char* Tail;  // after the common refresh
+    TEditorPage Page;
+    const char* Calls;
   } Cases[] = {
-      {false, TUndoPage::Other, "skeleton,panel,"},
-      {true, TUndoPage::Other, "skeleton,panel,"},
-      {false, TUndoPage::Skeleton, "skeleton,axes,all,panel,"},
-      {false, TUndoPage::Morph, "skeleton,morph,panel,"},
-      {true, TUndoPage::Morph, "skeleton,axes,all,panel,morph,"},
-      {true, TUndoPage::Scenario, "skeleton,axes,all,panel,scenario,"},
-      {false, TUndoPage::Primitive, "skeleton,preview,panel,"},
-      {true, TUndoPage::Primitive, "skeleton,panel,"},
+      {false, TEditorPage::Other, "skeleton,panel,"},
+      {true, TEditorPage::Other, "skeleton,panel,"},
+      {false, TEditorPage::Skeleton, "skeleton,axes,panel,"},
+      {false, TEditorPage::Morph, "skeleton,morph,panel,"},
+      {true, TEditorPage::Morph, "skeleton,axes,panel,morph,"},
+      {true, TEditorPage::Scenario, "skeleton,axes,panel,scenario,"},
+      {false, TEditorPage::Primitive, "skeleton,preview,panel,"},
+      {true, TEditorPage::Primitive, "skeleton,panel,"},
   };
-  const std::string Common = "meshes,points,colors,materials,tex,groups,build,passive,";
   for (const auto& c : Cases) {
     SCOPED_TRACE(testing::Message() << c.Redo << " " << static_cast<int>(c.Page));
     Doc.MeshA1.clear();
@@ -82,18 +84,25 @@ TEST_F(UndoCommandsTest, RestoresAndRefreshesEveryViewAtOnce) {
     if (c.Redo) Undo.UndoStep();
     Page = c.Page;
     Calls.clear();
+    Masks.clear();
     if (c.Redo)
       Commands.Redo1Click();
     else
       Commands.Undo1Click();
-    EXPECT_EQ(Calls, Common + c.Tail);
+    EXPECT_EQ(Calls, c.Calls);
+    ASSERT_EQ(Masks.size(), 1u);
+    EXPECT_EQ(Masks[0] & EveryView, EveryView);
     EXPECT_EQ(Doc.MeshA1.size(), c.Redo ? 1u : 0u);
   }
 }
 
 TEST_F(UndoCommandsTest, NothingToUndoStillRefreshes) {
   Commands.Undo1Click();
-  EXPECT_EQ(Calls.rfind("[There is no any undos.]meshes,", 0), 0u) << Calls;
+  EXPECT_EQ(Calls.rfind("[There is no any undos.]skeleton,", 0), 0u) << Calls;
+  ASSERT_EQ(Masks.size(), 1u);
+  EXPECT_EQ(Masks[0] & EveryView, EveryView);
+  // A refused step leaves the document as it was: not modified.
+  EXPECT_FALSE(Doc.IsModified());
   EXPECT_EQ(Beeps.Count, 1);
 }
 
@@ -105,7 +114,9 @@ TEST_F(UndoCommandsTest, PaintingModeLeavesTheModel) {
   Commands.UndoTx = &Textures;
   Commands.Undo1Click();
   Commands.Redo1Click();
-  EXPECT_EQ(Calls, "name,materials,name,materials,");
+  EXPECT_EQ(Calls, "name,name,");
+  ASSERT_EQ(Masks.size(), 2u);
+  EXPECT_EQ(Masks[0], TChanges(TChange::Materials));
   EXPECT_EQ(Doc.MeshA1.size(), 1u);
 }
 

@@ -17,7 +17,7 @@ class SmoothingSelectionTest : public ::testing::Test {
     for (int t = 0; t < 6; ++t) m.FaceG[0].FgTrig[t].SmoothGroups = bits[t];
     m.FaceG[0].FgTrig[0].Selected = m.FaceG[0].FgTrig[1].Selected = 1;
     Doc.MeshA1 = {m};
-    Undo.Hooks.UndoMaxLength = [] { return 100; };
+    Undo.MaxLengthSetting = 100;
   }
   TTrigA& T(int i) { return Doc.MeshA1[0].FaceG[0].FgTrig[static_cast<size_t>(i)]; }
   size_t Points() const { return Undo.UndoItems().size(); }

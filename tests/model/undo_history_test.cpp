@@ -13,21 +13,26 @@
 
 namespace {
 
-// The history of a document with every main-window hook recorded.
-class UndoHistoryTest : public ::testing::Test {
+// The history of a document whose host records what the history tells the window.
+class UndoHistoryTest : public ::testing::Test, public TEditorHost {
  protected:
   void SetUp() override {
-    Undo.Hooks.ClearMeshAll = [this] {
+    Undo.Host = this;
+    Undo.BeforeRestore = [this] {
       ++Clears;
       Doc.MeshA1.clear();
       Doc.MeshCur = Doc.FaceCur = -1;
     };
-    Undo.Hooks.AddToLog = [this](const std::string& t) { Log.push_back(t); };
-    Undo.Hooks.ShowMessage = [this](const std::string& t) { Messages.push_back(t); };
-    Undo.Hooks.UndoMaxLength = [this] { return MaxLength; };
-    Undo.Hooks.SetUndo1 = [this](const TUndoMenuItem& i) { Undo1 = i; };
-    Undo.Hooks.SetRedo1 = [this](const TUndoMenuItem& i) { Redo1 = i; };
   }
+  void AddToLog(const std::string& t) override { Log.push_back(t); }
+  void ShowMessage(const std::string& t) override { Messages.push_back(t); }
+  void ShowUndoMenu(const TUndoMenuItem& U, const TUndoMenuItem& R) override {
+    Undo1 = U;
+    Redo1 = R;
+  }
+  int32_t SelectedBoneData() const override { return SelectedBone; }
+  std::vector<bool> FrameListSelection() const override { return FrameRows; }
+
   // A command: an undo point under its letter, then a mesh of that name with one point.
   void Command(char c) {
     Undo.AddUndoPoint(std::string(1, c));
@@ -56,7 +61,10 @@ class UndoHistoryTest : public ::testing::Test {
 
   TDocument Doc;
   TUndoA& Undo = Doc.Undo;
-  int32_t MaxLength = 20;
+  // The "UndoMaxLength" setting.
+  int32_t& MaxLength = Undo.MaxLengthSetting;
+  int32_t SelectedBone = -1;
+  std::vector<bool> FrameRows;
   int Clears = 0;
   std::vector<std::string> Log, Messages;
   // The Edit menu's items as the main window makes them.
@@ -343,7 +351,7 @@ TEST_F(UndoHistoryTest, SnapshotKeepsEveryFieldWhole) {
 TEST_F(UndoHistoryTest, MarkersGiveTheCurrentMeshPositionsAndAreRefilled) {
   TAffineVectorList positions;
   TVectorList colors;
-  Undo.Hooks.Markers = {&positions, &colors};
+  Undo.Markers = {&positions, &colors};
   Doc.MeshA1.push_back(fixtures::Cube([](int) { return 0u; }));
   Doc.MeshA1[0].Points[1].Selected = 1;
   Doc.MeshCur = 0;
@@ -367,15 +375,13 @@ TEST_F(UndoHistoryTest, MarkersGiveTheCurrentMeshPositionsAndAreRefilled) {
 }
 
 TEST_F(UndoHistoryTest, SkeletonPageSelectionsTravelWithTheSnapshot) {
-  int32_t selectedBone = 4;
-  std::vector<bool> rows{true, false, true};
-  Undo.Hooks.SelectedBoneData = [&] { return selectedBone; };
-  Undo.Hooks.FrameListSelection = [&] { return rows; };
+  SelectedBone = 4;
+  FrameRows = {true, false, true};
   Doc.CurAnim = 2;
   Doc.CurFrame = 5;
   Undo.AddUndoPoint("Pose");
-  selectedBone = -2;
-  rows = {false};
+  SelectedBone = -2;
+  FrameRows = {false};
   Doc.CurAnim = 0;
   ASSERT_TRUE(Undo.UndoStep());
   EXPECT_EQ(Undo.SelBone, 4);

@@ -423,6 +423,7 @@ void TForm1::FormShow() {
   ReadFirstShowSettings(FormStorage1, Settings,
                         [this](int Step, int Sub) { WriteLog("FirstFormShow", Step, Sub); });
   Loop.FrameClock.SetMinDeltaTime(Settings.MinDeltaTime());
+  if (UndoA1) UndoA1->MaxLengthSetting = Settings.UndoMaxLength;
   ApplyViewSettings();
   WorkPointFirstShow();
   CreateViewportInput();
@@ -540,7 +541,7 @@ bool TForm1::FormKeyPress(QChar Key, Qt::KeyboardModifiers Modifiers) {
   const TTypedKeys::TWord Word = TypedKeys.KeyPress(Key);
   if (Word != TTypedKeys::twNone) {
     if (const auto& Command = TypedWordCommands[static_cast<size_t>(Word)]) Command();
-    Beep();
+    ::Beep();
   }
   return Swallowed;
 }

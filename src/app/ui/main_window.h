@@ -135,13 +135,80 @@ class TForm1 : public QMainWindow, public TEditorHost {
 
   // The log's line and the undo history's log method.
   void WriteLog(const char* Text, int32_t Step = -1, int32_t SubStep = -1, int32_t SubStep2 = -1);
-  void AddToLog(const std::string& Text) { Log.AddToLog(Text); }
+  void AddToLog(const std::string& Text) override { Log.AddToLog(Text); }
 
   // Status bar panels 0 to 3.
   void SetStatusText(int Panel, const QString& Text);
   QString StatusText(int Panel) const;
 
-  bool TestEnter(bool NeedMesh, bool NeedFaceGroup);
+  bool TestEnter(bool NeedMesh, bool NeedFaceGroup) override;
+
+  // ---- What the editing commands ask of the window (main_window_host.cpp) ----
+  void ShowMessage(const std::string& Text) override;
+  void ShowError(const std::string& Text) override;
+  bool ConfirmYesNo(const std::string& Text) override;
+  void StatusText(int Panel, const std::string& Text) override;
+  void Beep() override;
+  int32_t ActiveViewport() const override;
+  bool CameraPositions(TAffineVector& Camera, TAffineVector& Target) override;
+  void FlyCameraTo(const TAffineVector& Target, const TAffineVector& CameraPos) override;
+  bool TextureViewShown() const override;
+  TEditorPage CurrentPage() const override;
+  bool ReadClipboardText(std::string& Text) override;
+  void WriteClipboardText(const std::string& Text) override;
+  void SetCameraFocus(const TAffineVector& Position) override;
+  void RefitToCamera() override;
+  bool SelectedPointsPlaneNormal(TAffineVector& Normal) override;
+  bool SelectedPointsDirection(TAffineVector& Direction) override;
+  void ResetActiveView() override;
+  bool DisplayedMeshCentre(TAffineVector& Centre) override;
+  bool AskThreeValuesLive(const std::string& Caption, const std::string& Prompt,
+                          TAffineVector& Values, float Min, float Max) override;
+  bool AskFocusPosition(TAffineVector& Position) override;
+  bool ChooseHistoryLine(const std::string& Lines, int32_t& Index) override;
+  bool ChooseMaterialFileName(std::string& FileName) override;
+  void FrameWholeModel() override;
+  void ShowDocumentTitle(const std::string& FileName) override;
+  void RememberRecentFile(const std::string& FileName, const std::string& Extra) override;
+  void BeginLongOperation() override;
+  void EndLongOperation() override;
+  void ShowUndoMenu(const TUndoMenuItem& Undo, const TUndoMenuItem& Redo) override;
+  void ShowPanelOfCurrentMesh() override;
+  bool InsertModeOn() const override { return InsertMode; }
+  uint8_t CurrentSelectionMode() const override { return SelectionMode; }
+  bool AnimationPageShown() const override;
+  bool ViewerHasFocus() const override;
+  void ViewportPressed(int32_t X, int32_t Y) override;
+  void OrbitAxisView(TShiftState Shift, int32_t X, int32_t Y) override;
+  void StepAxisViewZoom(int32_t Delta) override;
+  void ViewportReleased() override;
+  void ArmOrbit(bool Armed) override;
+  void ResyncOrbit() override;
+  void ZoomCamera(float Steps) override;
+  void StopCameraFollow() override;
+  void PanCamera(const TAffineVector& Offset) override;
+  void RepaintActiveViewer() override;
+  void KeepFramesRunning() override;
+  void SelectByGesture(TMouseButton Button, TShiftState Shift, int32_t X, int32_t Y) override;
+  void FocusOnPickedPoint(TMouseButton Button, TShiftState Shift, int32_t X, int32_t Y) override;
+  void ToggleAllPointsSelected() override;
+  void SelectAllTriangles(int32_t Mode) override;
+  void SetSelectionMode(bool Points, bool All) override;
+  void BeginViewportDrag() override;
+  void EndViewportDrag() override;
+  void DragSelection(TViewportDrag Kind, TPoint From, TPoint To) override;
+  void DragWorkPoint(TPoint From, TPoint To, bool Preview) override;
+  void DragLightCone(TPoint From, TPoint To, int32_t Cone) override;
+  void RecalcDraggedTexCoords() override;
+  int32_t InsertPointAt(const TAffineVector& Position, TUndoPointOnce& Undo) override;
+  void Undo() override { Undo1Click(); }
+  void Redo() override { Redo1Click(); }
+  bool RenameFocusedListItem() override;
+  void ToggleLinesView() override { Viewlines1Click(); }
+  void CheckModelAgainstLists() override;
+  void ShowMouseConstraints() override;
+  // The lists and displays follow what a command recorded on the document.
+  void FollowDocumentChanges(TChanges Changes);
   bool isProxyMesh() const;
   bool isMeshMesh() const;
   void SetFormCaption(const QString& Text) { setWindowTitle(Text); }
@@ -278,7 +345,7 @@ class TForm1 : public QMainWindow, public TEditorHost {
   std::unique_ptr<TUndoTx> UndoTx1;
   std::unique_ptr<TMsEdit> MsEd1;
   std::unique_ptr<TDisplayCopies> DisplayCopies;
-  TUndoRedoCommands UndoCommands;
+  std::unique_ptr<TUndoRedoCommands> UndoCommands;
   // The point markers' lists (positions and colours of the current mesh's points).
   TAffineVectorList PointPositions;
   TVectorList PointColors;
@@ -299,9 +366,9 @@ class TForm1 : public QMainWindow, public TEditorHost {
   void RequestRebuild(bool Current, bool Passive, bool Now);
   void UpdateTrianglesDraw();
   void UpdateAllMeshesAndChilds(int32_t Mesh, int32_t FaceGroup);
-  void Undo1Click() { UndoCommands.Undo1Click(); }
-  void Redo1Click() { UndoCommands.Redo1Click(); }
-  void Createcustomundo1Click() { UndoCommands.Createcustomundo1Click(); }
+  void Undo1Click() { UndoCommands->Undo1Click(); }
+  void Redo1Click() { UndoCommands->Redo1Click(); }
+  void Createcustomundo1Click() { UndoCommands->Createcustomundo1Click(); }
   void ClearMeshAll();
   void CorrectTriangles(bool Report);
   void TestPointsMeshEqu();
@@ -448,6 +515,8 @@ class TForm1 : public QMainWindow, public TEditorHost {
   std::function<bool(float& Size)> AskWorkPointSize;
   std::function<bool(const std::string& Lines, int32_t& Index)> AskHistoryLine;
 
+  // The marker and the axis lines at the work point's position and rotation.
+  void ShowWorkPoint();
   // For the viewport input: places the work point (status text included), flies nothing.
   void PlaceWorkPoint(const TAffineVector& P);
   // True for the scene object that a Ctrl press on the work point picks.
@@ -501,6 +570,8 @@ class TForm1 : public QMainWindow, public TEditorHost {
 
   TShellStart Start_;
   TMessageBoxDialogs DefaultDialogs_;
+  // The frame clock's and Timer1's state before a long operation stopped them.
+  std::pair<bool, bool> LongOperationClocks_{false, false};
   IShellDialogs* Dialogs_ = nullptr;
   std::array<QLabel*, 4> StatusPanels_{};
   QActionGroup* ScopeGroup_ = nullptr;
@@ -513,10 +584,6 @@ class TForm1 : public QMainWindow, public TEditorHost {
 
   // ---- The editor host (main_window_host.cpp) ----
  public:
-  void ShowMessage(const std::string& Text) override;
-  void ShowError(const std::string& Text) override;
-  void StatusText(int Panel, const std::string& Text) override;
-  void Beep() override;
   bool ShiftDown() const override;
   bool CtrlDown() const override;
   bool AltDown() const override;
@@ -541,15 +608,9 @@ class TForm1 : public QMainWindow, public TEditorHost {
   bool InputQueryListIndex(const std::string& Caption, const std::string& Prompt,
                            const std::string& Items, int32_t& Index, int32_t Rows) override;
   bool AskCloneInItself(TCloneInItselfParams& Params) override;
-  int32_t ActiveViewport() const override;
-  bool CameraPositions(TAffineVector& Camera, TAffineVector& Target) override;
   bool ViewCentreDirection(TAffineVector& Direction) override;
-  void FlyCameraTo(const TAffineVector& Target, const TAffineVector& CameraPos) override;
-  bool TextureViewShown() const override;
   bool CurrentDisplayHasMeshShape() const override;
-  TEditorPage CurrentPage() const override;
   // The mesh editor's section.
-  void ShowDocumentTitle(const std::string& Title) override;
   std::vector<std::string> MaterialNames() override;
   void MaterialForNewFaceGroup(std::string& Name) override;
   uint8_t CurrentEditScope() const override;

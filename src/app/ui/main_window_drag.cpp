@@ -21,10 +21,6 @@
 
 namespace {
 
-QPoint ToQ(TPoint P) {
-  return {P.X, P.Y};
-}
-
 // The "Mouse" page's constraints as one drag event takes them.
 TMouseDragOptions DragOptionsOf(const TMouseConstraints& C) {
   TMouseDragOptions O;
@@ -75,33 +71,6 @@ void TForm1::BuildDragControls() {
 void TForm1::CreateDragServices() {
   if (!MsEd1) return;
   StepTransforms = std::make_shared<TStepTransforms>(*MsEd1);
-
-  // The viewport dispatch: every press begins a drag, every release ends it; Ctrl + left,
-  // middle and right drag the selected points.
-  if (!ViewportInput) return;
-  TViewportInputServices& V = ViewportInput->Services;
-  V.BeginDrag = [this, Before = V.BeginDrag] {
-    if (Before) Before();
-    const TPoint Down = ViewportInput->Gesture.DownPos;
-    MouseDragDown(ToQ(Down));
-  };
-  V.EndDrag = [this, Before = V.EndDrag] {
-    if (Before) Before();
-    // The texture recalculation ran before, where the release asked for it.
-    if (MsEd1) MsEd1->MouseDragEnd(false);
-  };
-  V.MovePointsByMouse = [this](TPoint A, TPoint B, const TMouseConstraints&) {
-    MouseDragStep(TMouseDragKind::Move, ToQ(A), ToQ(B));
-  };
-  V.ScaleByMouse = [this](TPoint A, TPoint B, const TMouseConstraints&) {
-    MouseDragStep(TMouseDragKind::Scale, ToQ(A), ToQ(B));
-  };
-  V.RotateByMouse = [this](TPoint A, TPoint B, const TMouseConstraints&) {
-    MouseDragStep(TMouseDragKind::Rotate, ToQ(A), ToQ(B));
-  };
-  V.RecalcMovedPointsTxCoords = [this](TMouseButton, TShiftState, int32_t, int32_t) {
-    if (MsEd1) MsEd1->RecalcMovedPointsTxCoords(CurrentDragOptions().RecalcTx);
-  };
 }
 
 void TForm1::MoveAll(int32_t Index, float Value) {

@@ -143,7 +143,7 @@ void TForm1::BuildFileMenus() {
 void TForm1::InstallFileDispatch() {
   // The window opens every format the program has, however it was started.
   RegisterVectorFileFormats();
-  Files = std::make_unique<TFileDispatch>(*Doc);
+  Files = std::make_unique<TFileDispatch>(*Doc, *this);
   TFileDispatch& F = *Files;
   // The scene's material library is the document's: the display copies draw with it.
   if (Scene3D) {
@@ -153,62 +153,10 @@ void TForm1::InstallFileDispatch() {
     F.Materials = SpareMaterials_.get();
   }
   F.ModelName = &ModelFileName;
-  TFileDispatchHooks& H = F.Hooks;
-  H.ConfirmYesNo = [this](const std::string& Text) {
-    return Dialogs_->ConfirmYesNo(this, FromModel(Text));
-  };
-  H.ShowMessage = [this](const std::string& Text) {
-    ShowCommandMessage(*Dialogs_, this, FromModel(DisplayLineBreaks(Text)));
-  };
-  H.ShowError = [this](const std::string& Text) {
-    Dialogs_->ShowError(this, FromModel(DisplayLineBreaks(Text)));
-  };
-  H.StatusText = [this](int32_t Panel, const std::string& Text) {
-    SetStatusText(Panel, FromModel(Text));
-  };
-  H.Beep = [] { ::Beep(); };
-  H.AddToRecentFiles = [this](const std::string& FileName, const std::string& Extra) {
-    if (!FilesHistory) return;
-    FilesHistory->Add(FromFileName(FileName), FromModel(Extra));
-    FilesHistory->UpdateMenu();
-  };
-  H.SetCaption = [this](const std::string& Caption) { SetFormCaption(FromModel(Caption)); };
-  H.ClearMeshAll = [this] { ClearMeshAll(); };
-  H.SyncronizePointsToMesh = [this] {
-    if (MsEd1 && TestEnter(true, false)) MsEd1->SyncronizePointsToMesh(Doc->MeshCur);
-  };
-  H.ModelReplaced = [this](bool /*Adding*/) {
-    if (MsEd1) {
-      MsEd1->UpdateMeshes(false);
-      MsEd1->UpdateGroups();
-      MsEd1->ClickOnMesh();
-    }
-    UpdatePoints();
-    UpdatePointsColors();
-    UpdateTriangles();
-    UpdateTextureCoord();
-    Loop.Flags.NeedRedrawTriangles = true;
-    Loop.Flags.NeedRebuildCurrent = true;
-    Loop.Flags.NeedRebuildPassive = true;
-    // The model opened, or the model with the added file, is brought into every view before
-    // anything is reported about it.
-    TViewFraming Framing;
-    if (Scene3D && FramingOfModel(Doc->MeshA1, Framing)) Scene3D->FrameModel(Framing);
-  };
-  H.IsPhysicsPageShown = [this] { return PageControl1->currentWidget() == TabSheet17; };
-  H.AskMaterialFileName = [this](const std::string& Proposed) {
-    const QString Name = FromFileName(Proposed);
-    const QString Chosen = AskMaterialFileName ? AskMaterialFileName(Name)
-                                               : QFileDialog::getSaveFileName(
-                                                     this, QStringLiteral("Save as"), Name,
-                                                     QtFilter(QLatin1String(MaterialDialogFilter)));
-    return ToFileName(Chosen);
-  };
-
   // The texture-name table's own dialogs: the 8.3 report of a 3DS save and its list.
   if (F.TextureNames) {
     TMatFileNamesDialogs& D = F.TextureNames->Dialogs;
-    D.ShowMessage = H.ShowMessage;
+    D.ShowMessage = [this](const std::string& Text) { ShowMessage(Text); };
     D.ShowMemo = [](const std::string& Caption, const std::string& Text, int32_t Rows) {
       ShowMemoDialog(FromModel(Caption), FromModel(Caption), FromModel(Text), Rows, true, true);
     };
@@ -226,10 +174,47 @@ void TForm1::InstallFileDispatch() {
   };
 }
 
+// ---- What the open and save dispatch asks of the window ----
+
+bool TForm1::ChooseMaterialFileName(std::string& FileName) {
+  // The dialog proposes the material library's extension in place of ".mtl".
+  QString Name = FromFileName(FileName);
+  Name = Name.left(Name.size() - QFileInfo(Name).suffix().size()) + QStringLiteral("mlb");
+  const QString Chosen = AskMaterialFileName ? AskMaterialFileName(Name)
+                                             : QFileDialog::getSaveFileName(
+                                                   this, QStringLiteral("Save as"), Name,
+                                                   QtFilter(QLatin1String(MaterialDialogFilter)));
+  FileName = ToFileName(Chosen);
+  return !FileName.empty();
+}
+
+void TForm1::ShowDocumentTitle(const std::string& FileName) {
+  SetFormCaption(FromModel(CaptionForModelName(FileName)));
+}
+
+void TForm1::RememberRecentFile(const std::string& FileName, const std::string& Extra) {
+  if (!FilesHistory) return;
+  FilesHistory->Add(FromFileName(FileName), FromModel(Extra));
+  FilesHistory->UpdateMenu();
+}
+
+// The clocks stop for the time of a read and then run as they did.
+void TForm1::BeginLongOperation() {
+  LongOperationClocks_ = {Loop.FrameClock.Enabled(), Loop.Timer1.Enabled()};
+  Loop.Timer1.SetEnabled(false);
+  Loop.FrameClock.SetEnabled(false);
+}
+
+void TForm1::EndLongOperation() {
+  Loop.Timer1.SetEnabled(LongOperationClocks_.second);
+  Loop.FrameClock.SetEnabled(LongOperationClocks_.first);
+}
+
 void TForm1::CreateFileCommands() {
   if (!Files) return;
   Files->Undo = UndoA1;
   Files->TextureUndo = UndoTx1.get();
+  Files->MeshEditor = MsEd1.get();
   // The program starts with a new document; a model put in place before the first show (by a
   // test or an embedding caller) is kept.
   if (Doc->MeshA1.empty()) Newdocument1Click();
@@ -251,23 +236,12 @@ TNativeSaveOptions TForm1::CheckedSaveOptions() const {
 bool TForm1::OpenFileCommand(const QString& FileName, bool Add, const QString& Extra,
                              bool AddToHistory) {
   if (!Files) return false;
-  const bool ClockWasOn = Loop.FrameClock.Enabled();
-  const bool Timer1WasOn = Loop.Timer1.Enabled();
-  Files->Hooks.StopClocks = [this] {
-    Loop.Timer1.SetEnabled(false);
-    Loop.FrameClock.SetEnabled(false);
-  };
-  Files->Hooks.RestoreClocks = [this, ClockWasOn, Timer1WasOn] {
-    Loop.Timer1.SetEnabled(Timer1WasOn);
-    Loop.FrameClock.SetEnabled(ClockWasOn);
-  };
   if (!Files->OpenFile1(ToFileName(FileName), Add, ToModel(Extra), AddToHistory)) return false;
   // What the reader skipped or mended: the user learns what the model may lack.
   if (!Files->LastMessages.empty()) {
     std::string Text = "Warning! Not all of the file was read as it is stored:";
     for (const std::string& Line : Files->LastMessages) Text += "\r\n" + Line;
-    if (Files->Hooks.ShowError) Files->Hooks.ShowError(Text);
-    else if (Files->Hooks.ShowMessage) Files->Hooks.ShowMessage(Text);
+    ShowError(Text);
   }
   return true;
 }
@@ -285,7 +259,6 @@ bool TForm1::SaveToFile(const QString& FileName) {
 void TForm1::New1Click() {
   if (!Files) return;
   Files->New1Click();
-  Loop.Flags.NeedRebuildAll = true;
 }
 
 void TForm1::Newdocument1Click() {

@@ -120,15 +120,7 @@ void TForm1::InstallMsGaps() {
     };
   }
 
-  // The texture undo list names the materials of the model shown: a new or opened model
-  // starts it afresh (adding to the model keeps it).
-  if (Files && UndoTx1) {
-    auto Previous = Files->Hooks.ModelReplaced;
-    Files->Hooks.ModelReplaced = [this, Previous](bool Adding) {
-      if (Previous) Previous(Adding);
-      if (!Adding && UndoTx1) UndoTx1->ClearTextureUndo();
-    };
-  }
+  // The texture undo list is started afresh by the file dispatch itself (Files->TextureUndo).
 }
 
 void TForm1::FormDestroyMsGaps() {

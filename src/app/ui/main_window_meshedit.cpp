@@ -92,17 +92,9 @@ void TForm1::BuildMeshEditMenus() {
 
 void TForm1::InstallMeshEditorHooks() {
   TDirtyFlags& F = Loop.Flags;
-  DisplayCopies = std::make_unique<TDisplayCopies>(*Doc);
+  DisplayCopies = std::make_unique<TDisplayCopies>(*Doc, *this);
   DisplayCopies->NeedRebuildCurrent = &F.NeedRebuildCurrent;
   DisplayCopies->NeedRebuildPassive = &F.NeedRebuildPassive;
-  DisplayCopies->Services.TestEnter = [this](bool m, bool f) { return TestEnter(m, f); };
-  DisplayCopies->Services.ShowMessage = [this](const std::string& t) {
-    ShowCommandMessage(*Dialogs_, this, FromModel(t));
-  };
-  DisplayCopies->Services.IsMorphTabActive = [this] {
-    return PageControl1->currentWidget() == TabSheet4 &&
-           PageControl7->currentWidget() == TabSheet23;
-  };
   if (Scene3D && Scene3D->DCModel) {
     // The display copies live under the model holder of the scene: lower passive, current,
     // upper passive; the point markers beside them.
@@ -152,27 +144,18 @@ void TForm1::InstallMeshEditorHooks() {
 
 void TForm1::CreateMeshEditor() {
   UndoA1 = &Doc->Undo;
-  TUndoHooks& U = UndoA1->Hooks;
+  TUndoA& U = *UndoA1;
+  U.Host = this;
   // A restore empties the model first; the document stays the same file.
-  U.ClearMeshAll = [this] {
+  U.BeforeRestore = [this] {
     const std::string FileName = ModelFileName;
     const QString Caption = windowTitle();
     ClearMeshAll();
     ModelFileName = FileName;
     SetFormCaption(Caption);
   };
-  U.SetUndo1 = [this](const TUndoMenuItem& i) {
-    Undo1->setText(FromModel(i.Caption));
-    Undo1->setEnabled(i.Enabled);
-  };
-  U.SetRedo1 = [this](const TUndoMenuItem& i) {
-    Redo1->setText(FromModel(i.Caption));
-    Redo1->setEnabled(i.Enabled);
-  };
   U.Markers = {&PointPositions, &PointColors};
-  U.AddToLog = [this](const std::string& t) { AddToLog(t); };
-  U.ShowMessage = [this](const std::string& t) { Dialogs_->ShowMessage(this, FromModel(t)); };
-  U.UndoMaxLength = [this] { return Settings.UndoMaxLength; };
+  // The "UndoMaxLength" setting is put in when the settings are read (FormShow).
   UndoTx1 = std::make_unique<TUndoTx>();
   UndoTx1->UndoTxMaxLength = [this] { return Settings.UndoTxMaxLength; };
 
@@ -185,26 +168,10 @@ void TForm1::CreateMeshEditor() {
   // What the commands changed reaches the views outside the lists once per command.
   connect(Doc.get(), &TDocument::Changed, this, [this](TChanges C) { FollowMeshChanges(C); });
 
-  TUndoRedoServices& R = UndoCommands.Services;
-  UndoCommands.Undo = UndoA1;
-  UndoCommands.UndoTx = UndoTx1.get();
-  R.UpdateMeshes = [this](bool Silent) { MsEd1->UpdateMeshes(Silent); };
-  R.UpdatePoints = [this] { UpdatePoints(); };
-  R.UpdatePointsColors = [this] { UpdatePointsColors(); };
-  R.UpdateTextureCoord = [this] { UpdateTextureCoord(); };
-  R.UpdateGroups = [this] { MsEd1->UpdateGroups(); };
-  R.BuildFreeForm = [this] { DisplayCopies->BuildFreeForm(); };
-  R.BuildFreeFormPassive = [this] { DisplayCopies->BuildFreeFormPassive(); };
-  R.SwitchProxyOrMeshPanel = [this] { MsEd1->SwitchProxyOrMeshPanel(); };
-  R.ShownPage = [this] {
-    QWidget* Page = PageControl1->currentWidget();
-    if (Page == TabSheet3) return TUndoPage::Primitive;
-    if (Page != TabSheet4) return TUndoPage::Other;
-    QWidget* Inner = PageControl7->currentWidget();
-    if (Inner == TabSheet22) return TUndoPage::Skeleton;
-    if (Inner == TabSheet23) return TUndoPage::Morph;
-    return Inner == TabSheet27 ? TUndoPage::Scenario : TUndoPage::Other;
-  };
+  UndoCommands = std::make_unique<TUndoRedoCommands>(*Doc, *this);
+  UndoCommands->UndoTx = UndoTx1.get();
+  connect(Doc.get(), &TDocument::Changed, this,
+          [this](TChanges Changes) { FollowDocumentChanges(Changes); });
 
   MsEd1->UpdateMeshes(false);
   UpdatePoints();

@@ -38,10 +38,6 @@ TMouseButton ButtonOf(Qt::MouseButton B) {
   return mbLeft;
 }
 
-QPoint ToQPoint(TPoint P) {
-  return {P.X, P.Y};
-}
-
 }  // namespace
 
 void TForm1::BuildMousePage() {
@@ -71,7 +67,7 @@ void TForm1::UpdateMoveRotStatusBarText() {
 void TForm1::CreateViewportInput() {
   if (!Scene3D || !MsEd1 || !DisplayCopies) return;
   BuildMousePage();
-  ViewportInput = std::make_unique<TViewportInput>();
+  ViewportInput = std::make_unique<TViewportInput>(*Doc, *this);
   ScenePickView = std::make_unique<TScenePickView>(*Scene3D, DisplayCopies.get());
   PickOctrees = std::make_unique<TPickOctrees>();
   TPickOctrees& O = *PickOctrees;
@@ -97,150 +93,10 @@ void TForm1::CreateViewportInput() {
 }
 
 void TForm1::InstallViewportInputServices() {
-  TViewportInputServices& S = ViewportInput->Services;
-  S.View = ScenePickView.get();
-  S.Octrees = PickOctrees.get();
-  S.TextureEditorMode = [this] { return Scene3D->TextureEditorMode; };
-  S.IsMeshMesh = [this] { return isMeshMesh(); };
-  S.TestEnter = [this](bool m, bool f) { return TestEnter(m, f); };
-  S.InsertMode = [this] { return InsertMode; };
-  S.SelectionMode = [this] { return SelectionMode; };
-  S.AnimationPageShown = [this] { return PageControl1->currentWidget() == TabSheet4; };
-  S.SkeletonPageShown = [this] { return PageControl7->currentWidget() == TabSheet22; };
-  S.ViewerHasFocus = [this] { return Scene3D->Viewer->hasFocus(); };
-  S.UndoEnabled = [this] { return Undo1->isEnabled(); };
-  S.RedoEnabled = [this] { return Redo1->isEnabled(); };
-
-  S.ViewportsMouseDown = [this](int32_t X, int32_t Y) {
-    TA4View& A = *Scene3D->A4View;
-    if (InputSender_ != nullptr) A.MouseDown(InputSender_, X, Y);
-    const bool Axis = A.ActiveViewport != 0;
-    ToolButton125->setEnabled(Axis);
-    ToolButton126->setEnabled(Axis);
-    // The selection rectangle shows in the viewer that was pressed.
-    if (TGLSceneViewer* V = A.ActiveViewer()) Scene3D->GLDirectOpenGL1->Buffer = &V->Buffer;
-  };
-  S.ViewportsMouseMove = [this](TShiftState, int32_t X, int32_t Y) {
-    Scene3D->A4View->MouseMove(InputSender_, InputButtons_, InputModifiers_, X, Y);
-  };
-  S.ViewportsMouseWheel = [this](int32_t Delta) { Scene3D->A4View->MouseWheel(Delta); };
-  S.ViewportsMouseUp = [this] {
-    TA4View& A = *Scene3D->A4View;
-    if (A.ActiveViewport >= 0 && A.ActiveViewport <= 3)
-      A.Dragging[static_cast<size_t>(A.ActiveViewport)] = false;
-  };
-  S.SetOrbitArmed = [this](bool Armed) { CameraMotion.OrbitArmed = Armed; };
-  S.StoreOrbitReference = [this] {
-    const QPoint Cursor = QCursor::pos();
-    CameraMotion.LastMouseX = Cursor.x();
-    CameraMotion.LastMouseY = Cursor.y();
-  };
-  S.AddZoom = [this](float Steps) { CameraMotion.PendingZoom += Steps; };
-  S.StopTargetFollow = [this] { Scene3D->Flight.CameraFollows = false; };
-  S.PanFlightGoals = [this](const TAffineVector& Offset) {
-    TMainScene& M = *Scene3D;
-    TAffineVector Target = M.DCCameraTarget->AbsolutePosition();
-    TAffineVector Camera = M.GLCamera1->AbsolutePosition();
-    // A running flight moves its goals; otherwise the pan starts from where things are.
-    if (M.Flight.TargetFlight) {
-      Target = M.Flight.TargetGoal;
-      if (M.Flight.CameraFollows) Camera = M.Flight.CameraGoal;
-    }
-    M.FlyCameraTo(VectorAdd(Target, Offset), VectorAdd(Camera, Offset));
-  };
-  S.FlyCameraTo = [this](const TAffineVector& T, const TAffineVector& C) {
-    Scene3D->FlyCameraTo(T, C);
-  };
-  S.StoreFocusNormal = [this](const TAffineVector& N) { Doc->WorkPoint.FocusNormal = N; };
-  S.RepaintViewer = [this] {
-    if (TGLSceneViewer* V = Scene3D->A4View->ActiveViewer()) V->update();
-  };
-  S.RenewActivity = [this] {
-    Loop.RenewActivity();
-    Loop.FrameClock.SetEnabled(true);
-  };
-  S.StatusText = [this](int Panel, const std::string& T) {
-    SetStatusText(Panel, QString::fromStdString(T));
-  };
-
-  S.SelectByMouse = [this](TMouseButton B, TShiftState Sh, int32_t X, int32_t Y) {
-    MsEd1->SelectByMouse(B, Sh, X, Y);
-  };
-  S.SetFocusOnPickedPoint = [this](TMouseButton B, TShiftState Sh, int32_t X, int32_t Y) {
-    MsEd1->SetFocusOnPickedPoint(B, Sh, X, Y);
-  };
-  S.ChangeSelectionMode = [this](bool Points, bool All) { ChangeSelectionMode(Points, All); };
-  S.SelectDeselectAllPoints = [this] { MsEd1->SelectDeselectAllPoints(); };
-  S.TrigsSelection = [this](int32_t Mode) { MsEd1->SelectDeselectTriangles(Mode); };
-
-  // A new Ctrl press drags the work point or a light from where it then stands.
-  S.BeginDrag = [this] { Scene3D->ResetPointDrag(); };
-  // The work point and the lights follow the work point's own axes when they are on.
-  S.MoveWorkPointByMouse = [this](TPoint A, TPoint B, bool Preview, const TMouseConstraints& C) {
-    Scene3D->MoveWorkPointByMouse(ToQPoint(A), ToQPoint(B), C.BlockX, C.BlockY, C.BlockZ,
-                                  C.KeepGrid, Preview, Doc->WorkPoint.Axes, WorkPointMatrix(Doc->WorkPoint));
-  };
-  S.MoveLigthConeWithMouse = [this](TPoint A, TPoint B, int32_t Cone, const TMouseConstraints& C) {
-    Scene3D->MoveLigthConeWithMouse(ToQPoint(A), ToQPoint(B), Cone, Doc->WorkPoint.Axes, C.BlockX,
-                                    C.BlockY, C.BlockZ, C.KeepGrid, WorkPointMatrix(Doc->WorkPoint));
-  };
-
-  S.AddUndoPoint = [this](const std::string& Caption) { UndoA1->AddUndoPoint(Caption); };
-  S.InsertPoint = [this](const TAffineVector& P) {
-    return MsEd1->InsertPoint(std::numeric_limits<int32_t>::max(), P, true);
-  };
-  S.TouchInsertedPoint = [this](int32_t Point) {
-    if (!TestEnter(true, false) || Doc->MeshCur < 0 || Doc->MeshCur >= static_cast<int32_t>(Doc->MeshA1.size()))
-      return;
-    TMeshA& Mesh = Doc->MeshA1[static_cast<size_t>(Doc->MeshCur)];
-    if (Point < 0 || static_cast<size_t>(Point) >= Mesh.Points.size()) return;
-    Mesh.Points[static_cast<size_t>(Point)].Selected = 1;
-    Mesh.Points[static_cast<size_t>(Point)].Bone = 0;
-    if (Point < PointColors.Count()) PointColors[Point] = PointMarkerColors.Selected;
-    Loop.Flags.NeedRedrawPoints = true;
-  };
-  S.TriangleCount = [this]() -> int32_t {
-    if (!TestEnter(true, true)) return 0;
-    return static_cast<int32_t>(
-        Doc->MeshA1[static_cast<size_t>(Doc->MeshCur)].FaceG[static_cast<size_t>(Doc->FaceCur)].FgTrig.size());
-  };
-  S.TriangleCorners = [this](int32_t I, TAffineVector& A, TAffineVector& B, TAffineVector& C) {
-    const auto& T = Doc->MeshA1[static_cast<size_t>(Doc->MeshCur)].FaceG[static_cast<size_t>(Doc->FaceCur)].FgTrig;
-    if (I < 0 || static_cast<size_t>(I) >= T.size()) return false;
-    const TTrigA& t = T[static_cast<size_t>(I)];
-    const int32_t N = PointPositions.Count();
-    if (t.P0 < 0 || t.P1 < 0 || t.P2 < 0 || t.P0 >= N || t.P1 >= N || t.P2 >= N) return false;
-    A = PointPositions[t.P0];
-    B = PointPositions[t.P1];
-    C = PointPositions[t.P2];
-    return true;
-  };
-
-  S.Undo1Click = [this] { Undo1Click(); };
-  S.Redo1Click = [this] { Redo1Click(); };
-  S.RenameFocusedItem = [this] {
-    const QWidget* Focus = QApplication::focusWidget();
-    if (Focus == nullptr) return false;
-    if (ModelPage->IsFaceGroupsList(Focus)) {
-      MsEd1->RenameSelectedGroup();
-      return true;
-    }
-    if (ModelPage->IsMeshesList(Focus)) {
-      MsEd1->RenameSelectedMesh();
-      return true;
-    }
-    // The primitive list takes the key even while its script view is not there.
-    return Focus == ComboBox7;
-  };
-  S.Viewlines1Click = [this] { Viewlines1Click(); };
-  S.CheckModel = [this] {
-    TestPointsMeshEqu();
-    CorrectTriangles(true);
-  };
-  S.ConstraintsChanged = [this](const TMouseConstraints& C) {
-    if (MousePage == nullptr) return;
-    MousePage->ShowConstraints(C);
-  };
+  TViewportInput& In = *ViewportInput;
+  In.View = ScenePickView.get();
+  In.Octrees = PickOctrees.get();
+  In.Markers = {&PointPositions, &PointColors};
 }
 
 // ---- Events ----

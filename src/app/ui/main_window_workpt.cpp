@@ -48,91 +48,24 @@ int MenuTag(QObject* Sender) {
 }  // namespace
 
 void TForm1::BuildWorkPointMenus() {
-  WorkPoint1 = std::make_unique<TWorkPointCommands>(*Doc);
-  TWorkPointServices& S = WorkPoint1->Services;
-  S.ShowWorkPointPosition = [this](const TAffineVector& P) {
-    if (!Scene3D) return;
-    Scene3D->DCWorkPoint->Position = P;
-    Scene3D->Viewer->update();
-  };
-  S.ShowWorkPointRotation = [this](const TMatrix& R) {
-    if (!Scene3D) return;
-    // The rows are a rotation: Z and Y give the lines' placement, X follows from them.
-    TGLLinesVis* Axes = Scene3D->WorkPointAxes;
-    Axes->Direction = AffineVectorMake(R[2]);
-    Axes->Up = AffineVectorMake(R[1]);
-    Scene3D->PictureRefresh = true;
-    Scene3D->Viewer->update();
-  };
-  S.GetCameraFocus = [this](TAffineVector& P) {
-    if (!Scene3D || Scene3D->GLCamera1->TargetObject() == nullptr) return false;
-    P = Scene3D->GLCamera1->TargetObject()->AbsolutePosition();
-    return true;
-  };
-  S.SetCameraFocus = [this](const TAffineVector& P) {
-    if (!Scene3D) return;
-    Scene3D->DCCameraTarget->SetAbsolutePosition(P);
-    Scene3D->Viewer->update();
-  };
-  S.ChangeGridStep = [this] {
-    if (Scene3D) Scene3D->ChangeGridStep();
-  };
-  S.ActiveViewport = [this] { return Scene3D ? Scene3D->A4View->ActiveViewport : 0; };
-  S.TextureEditorMode = [this] { return Scene3D && Scene3D->TextureEditorMode; };
-  S.ResetActiveView = [this] {
-    if (Scene3D) Scene3D->A4View->ResetActiveView();
-  };
-  S.CurrentMeshDisplayCentre = [this](TAffineVector& C) {
-    if (!DisplayCopies || DisplayCopies->Current == nullptr) return false;
-    TAffineVector Min, Max;
-    DisplayCopies->Current->GetExtents(Min, Max);
-    C = ExtentsCentre(Min, Max);
-    return true;
-  };
-  S.StatusText = [this](int32_t Panel, const std::string& Text) {
-    SetStatusText(Panel, FromModel(Text));
-  };
-  S.TestEnter = [this](bool NeedMesh, bool NeedFaceGroup) {
-    return TestEnter(NeedMesh, NeedFaceGroup);
-  };
-  S.SelectedPointsPlaneNormal = [this](TAffineVector& N) {
-    return MsEd1 && MsEd1->GetSelectedPointsPlaneNormal(Doc->MeshCur, N, true);
-  };
-  S.SelectedPointsDirection = [this](TAffineVector& D) {
-    return MsEd1 && MsEd1->GetSelectedPointsDirection(Doc->MeshCur, D, true);
-  };
-  S.ReadClipboard = [](std::string& Text) {
-    const QMimeData* Data = QGuiApplication::clipboard()->mimeData();
-    if (Data == nullptr || !Data->hasText()) return false;
-    Text = Data->text().toStdString();
-    return true;
-  };
-  S.WriteClipboard = [](const std::string& Text) {
-    QGuiApplication::clipboard()->setText(FromModel(Text));
-  };
-  S.AskLive = [this](const std::string& Caption, const std::string& Prompt, TAffineVector& V,
-                     float Min, float Max) {
-    return AskWorkPointLive && AskWorkPointLive(Caption, Prompt, V, Min, Max);
-  };
-  S.AskFocusPosition = [this](TAffineVector& P) {
-    return AskCameraFocusPosition && AskCameraFocusPosition(P);
-  };
-  S.ChooseHistoryLine = [this](const std::string& Lines, int32_t& Index) {
-    return AskHistoryLine && AskHistoryLine(Lines, Index);
-  };
+  WorkPoint1 = std::make_unique<TWorkPointCommands>(*Doc, *this);
+  // The marker and the axis lines follow the work point.
+  connect(Doc.get(), &TDocument::Changed, this, [this](TChanges Changes) {
+    if (Changes.testFlag(TChange::WorkPoint)) ShowWorkPoint();
+  });
 
   AskWorkPointLive = [this](const std::string& Caption, const std::string& Prompt, TAffineVector& V,
                             float Min, float Max) {
-    return InputQueryXYZLive(
+    return ::InputQueryXYZLive(
         FromModel(Caption), FromModel(Prompt), V[0], V[1], V[2], objectName(),
         [this](QObject* Sender) { Guarded([&] { OnPointNewPos(Sender); }); }, Min, Max, Min, Max,
         Min, Max, 1, 1, 1);
   };
   AskCameraFocusPosition = [](TAffineVector& P) {
     long double X = P[0], Y = P[1], Z = P[2];
-    if (!InputQueryThreeExtended(QStringLiteral("Camera focus"), QStringLiteral("Enter a position"),
-                                 X, Y, Z, -1000000, 1000000, -1000000, 1000000, -1000000, 1000000,
-                                 1, 1, 1)) {
+    if (!::InputQueryThreeExtended(QStringLiteral("Camera focus"),
+                                   QStringLiteral("Enter a position"), X, Y, Z, -1000000, 1000000,
+                                   -1000000, 1000000, -1000000, 1000000, 1, 1, 1)) {
       return false;
     }
     P = {static_cast<float>(X), static_cast<float>(Y), static_cast<float>(Z)};
@@ -199,6 +132,18 @@ void TForm1::BuildWorkPointMenus() {
       });
 }
 
+void TForm1::ShowWorkPoint() {
+  if (!Scene3D) return;
+  Scene3D->DCWorkPoint->Position = Doc->WorkPoint.Position;
+  // The rows are a rotation: Z and Y give the lines' placement, X follows from them.
+  const TMatrix& R = Doc->WorkPoint.Rotation;
+  TGLLinesVis* Axes = Scene3D->WorkPointAxes;
+  Axes->Direction = AffineVectorMake(R[2]);
+  Axes->Up = AffineVectorMake(R[1]);
+  Scene3D->PictureRefresh = true;
+  Scene3D->Viewer->update();
+}
+
 void TForm1::WorkPointFirstShow() {
   CheckBox2Click();
   WorkPoint1->Memory.MEM1 = IdentityHmgMatrix;
@@ -225,7 +170,7 @@ void TForm1::SetCameraFocusToWorkPoint() {
 void TForm1::Setonselectedpointscenter1Click(QObject* Sender) {
   const int Tag = MenuTag(Sender);
   if (Tag < 0) {
-    Beep();
+    ::Beep();
     return;
   }
   WorkPoint1->Setonselectedpointscenter1Click(Tag);

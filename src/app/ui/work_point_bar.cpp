@@ -140,7 +140,7 @@ void TWorkPointBar::BuildAxisMenu() {
     // Kept for the saved frames' commands but not offered, as the history serves instead.
     if (I.Tag == 101 || I.Tag == 102) A->setVisible(false);
     // The plane cut waits for the mesh library's cut.
-    if (I.Tag == 200) A->setEnabled(static_cast<bool>(FCommands.Services.CutTrianglesByPlane));
+    if (I.Tag == 200) A->setEnabled(false);
   }
 }
 

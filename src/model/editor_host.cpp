@@ -1,0 +1,6 @@
+#include "model/editor_host.h"
+
+TEditorHost& NullEditorHost() {
+  static TEditorHost Host;
+  return Host;
+}
