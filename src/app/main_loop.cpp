@@ -116,10 +116,11 @@ void TMainLoop::Timer1Timer() {
     if (DashNextTick_ == 0) DashNextTick_ = 1;
   }
 
-  bool MorphServed = false;
+  bool Served = false;
   for (int I = 0; I < DirtyFlagCount; ++I) {
     bool& Flag = Flags.*DirtyFlagOrder[I];
     if (!Flag) continue;
+    Served = true;
     // Redrawing the points may ask for its own flag again; that request waits a tick.
     if (I == dfRedrawPoints) Flag = false;
     try {
@@ -130,11 +131,14 @@ void TMainLoop::Timer1Timer() {
       if (OnError) OnError("Unknown error");
     }
     Flag = false;
-    if (I >= dfUpdateMorphPoints) MorphServed = true;
   }
-  if (MorphServed) {
-    FrameClock.SetEnabled(true);
+  // Served work changed what the viewports show (display copies, lines, markers, or the model
+  // under them), so they are drawn anew in the next frame whatever the mouse does, and the
+  // activity is renewed so that the frames keep coming for the activity window.
+  if (Served) {
     LastActivityTick = TickCount();
+    FrameClock.SetEnabled(true);
+    if (RedrawViewports) RedrawViewports();
   }
 
   Now = TickCount();

@@ -106,6 +106,8 @@ class TMainLoop {
   std::array<std::function<void()>, DirtyFlagCount> Work;
   // Told about an exception that a flag's work threw (the flag is cleared anyway).
   std::function<void(const std::string&)> OnError;
+  // Asks every shown viewport for a new frame; called by a tick that served any flag.
+  std::function<void()> RedrawViewports;
 
   TGLCadencer FrameClock;
   TTimerSwitch Timer1{false, 100};
@@ -132,7 +134,8 @@ class TMainLoop {
   std::function<void(uint16_t)> SetDashPattern;
   int DashIndex() const { return DashIndex_; }
 
-  // The deferred-update timer's tick.
+  // The deferred-update timer's tick: serves the set flags in order; when it served any, it
+  // renews the activity, switches the frame clock on and asks the viewports to redraw.
   void Timer1Timer();
 
   // Status timer hooks: opening the file named on the command line (first tick with the window

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -157,6 +158,33 @@ TEST_F(LoopFixture, ServedMorphFlagKeepsTheFrameClockRunning) {
   EXPECT_EQ(Loop.LastActivityTick, Now);
   EXPECT_TRUE(Loop.FrameClock.Enabled());
   EXPECT_TRUE(Updates.empty());
+}
+
+TEST_F(LoopFixture, AnyServedFlagRedrawsTheViewportsInTheNextFrame) {
+  int Redraws = 0;
+  Loop.RedrawViewports = [&] { ++Redraws; };
+  // A quiet tick asks for nothing.
+  Loop.LastActivityTick = Now - 10000;
+  Loop.Timer1Timer();
+  EXPECT_EQ(Redraws, 0);
+  EXPECT_FALSE(Loop.FrameClock.Enabled());
+  // Long idle, no mouse: each flag's work still ends in one redraw and a running frame clock.
+  for (const NamedFlag& F : kNamedFlags) {
+    SCOPED_TRACE(F.Work);
+    Redraws = 0;
+    Loop.LastActivityTick = Now - 10000;
+    Loop.Flags.*F.Flag = true;
+    Loop.Timer1Timer();
+    EXPECT_EQ(Redraws, 1);
+    EXPECT_EQ(Loop.LastActivityTick, Now);
+    EXPECT_TRUE(Loop.FrameClock.Enabled());
+  }
+  // Work that throws changed the picture as far as it got: it is redrawn too.
+  Redraws = 0;
+  Loop.Work[dfRebuildAll] = [] { throw std::runtime_error("boom"); };
+  Loop.Flags.NeedRebuildAll = true;
+  Loop.Timer1Timer();
+  EXPECT_EQ(Redraws, 1);
 }
 
 TEST_F(LoopFixture, ActivityWindowSurvivesTheCounterWrap) {
