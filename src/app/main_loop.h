@@ -7,13 +7,31 @@
 #include <string>
 
 #include "engine/cadencer.h"
+#include "model/change_mask.h"
 
 // The main window's clocks: the frame clock that drives the per-frame update, the
-// deferred-update timer that services the dirty flags and switches the frame clock off when
-// nothing changed for a while, and the status timer. The timers themselves are widgets' business;
-// this class keeps their state and does their work, so it runs headless with a fake clock.
+// deferred-update timer that turns the documents' change masks into view work and switches the
+// frame clock off when nothing changed for a while, and the status timer. The timers themselves
+// are widgets' business; this class keeps their state and does their work, so it runs headless
+// with a fake clock.
 
-// Set by any editor instead of redrawing; cleared only by the deferred-update timer.
+// The rows of the deferred-update table, in the order the tick serves them: the request bits of
+// the change mask. A model-change bit stands for the rows it needs (DeferredRequests).
+inline constexpr std::array<TChange, 13> DeferredOrder = {
+    TChange::RebuildAll,          TChange::RebuildCurrent,      TChange::RebuildPassive,
+    TChange::RedrawPoints,        TChange::RedrawTriangles,     TChange::RepaintPointList,
+    TChange::RepaintTriangleList, TChange::RepaintTexCoordList, TChange::RedrawTexPoints,
+    TChange::RedrawTexTriangles,  TChange::UpdateMorphPoints,   TChange::UpdateMorphBone,
+    TChange::RebuildMorphActor};
+
+// The request bits a change mask asks the views for: its own request bits and the rows its
+// model-change bits need (points: the current mesh's display, markers and lists; meshes:
+// everything; selection: the markers, lines and lists; ...). Display and work-point changes ask
+// for no row; they are only redrawn.
+TChanges DeferredRequests(TChanges Changes);
+
+// Requests of services that still set a flag of their own instead of marking the document; the
+// tick takes them as the request bits of the same names. Only the tick clears them.
 struct TDirtyFlags {
   bool NeedRebuildAll = false;
   bool NeedRebuildCurrent = false;
@@ -29,25 +47,6 @@ struct TDirtyFlags {
   bool NeedUpdateMorphBone = false;
   bool NeedRebuildMorphActor = false;
 };
-
-// The flags in the order the timer serves them; Work[] of TMainLoop is indexed the same way.
-enum TDirtyFlagIndex : int {
-  dfRebuildAll,
-  dfRebuildCurrent,
-  dfRebuildPassive,
-  dfRedrawPoints,
-  dfRedrawTriangles,
-  dfRepaintPointList,
-  dfRepaintTriangleList,
-  dfRepaintTexCoordList,
-  dfRedrawTexPoints,
-  dfRedrawTexTriangles,
-  dfUpdateMorphPoints,
-  dfUpdateMorphBone,
-  dfRebuildMorphActor,
-  DirtyFlagCount
-};
-extern const std::array<bool TDirtyFlags::*, DirtyFlagCount> DirtyFlagOrder;
 
 // The state of a message timer; OnChange lets the widget side start, stop or re-time the real one.
 class TTimerSwitch {
@@ -101,12 +100,24 @@ class TMainLoop {
   // Milliseconds of a monotonic 32-bit counter; replaceable for tests.
   std::function<uint32_t()> TickCount;
 
+  // The deferred-update table: the work of a request bit (one of DeferredOrder). A row
+  // without work is only cleared.
+  void SetWork(TChange Request, std::function<void()> Work);
+  // A change mask of the document (its Changed signal): the next deferred-update tick serves
+  // the rows it asks for and redraws the viewports, whatever the mask holds.
+  void Collect(TChanges Changes);
+  // The request bits waiting for the next tick.
+  TChanges Pending() const { return Pending_; }
+  // True while a collected mask waits for its tick.
+  bool RedrawDue() const { return RedrawDue_; }
+  // Hands the document's marks not emitted yet to Collect; the tick calls it first and after
+  // each row's work, so that a row asked for by an earlier row's work is served in the same
+  // tick.
+  std::function<void()> CollectChanges;
   TDirtyFlags Flags;
-  // The work of each flag, by TDirtyFlagIndex; an empty entry only clears its flag.
-  std::array<std::function<void()>, DirtyFlagCount> Work;
-  // Told about an exception that a flag's work threw (the flag is cleared anyway).
+  // Told about an exception that a row's work threw (the row is cleared anyway).
   std::function<void(const std::string&)> OnError;
-  // Asks every shown viewport for a new frame; called by a tick that served any flag.
+  // Asks every shown viewport for a new frame; called by a tick that served a mask.
   std::function<void()> RedrawViewports;
 
   TGLCadencer FrameClock;
@@ -134,8 +145,10 @@ class TMainLoop {
   std::function<void(uint16_t)> SetDashPattern;
   int DashIndex() const { return DashIndex_; }
 
-  // The deferred-update timer's tick: serves the set flags in order; when it served any, it
-  // renews the activity, switches the frame clock on and asks the viewports to redraw.
+  // The deferred-update timer's tick: serves the collected rows in table order (a row asked for
+  // by the work of an earlier row is served in the same tick, one asked for by its own or a
+  // later row's work in the next); when it served a mask, it renews the activity, switches the
+  // frame clock on and asks the viewports to redraw.
   void Timer1Timer();
 
   // Status timer hooks: opening the file named on the command line (first tick with the window
@@ -167,6 +180,11 @@ class TMainLoop {
   bool FirstTick_ = true;
   int StatusTicks_ = 0;
   bool ChecksLatched_ = false;
+  std::array<std::function<void()>, DeferredOrder.size()> Work_;
+  TChanges Pending_;
+  bool RedrawDue_ = false;
+  // Moves the service flags into Pending_.
+  void TakeServiceFlags();
 };
 
 // "%.1f FPS" with "." as the decimal separator.
