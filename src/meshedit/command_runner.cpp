@@ -6,32 +6,39 @@
 #include "model/editor_host.h"
 
 bool TCommandRunner::Run(const std::function<void()>& Body) {
-  if (FDepth > 0) {
-    // A command run from inside another one is part of it.
-    Body();
-    return true;
-  }
-  const uint64_t before = FDoc.Undo.StateId();
-  std::string failure;
+  const bool Outermost = FDepth == 0;
+  const uint64_t Before = FDoc.Undo.StateId();
+  if (Outermost) FFailure.clear();
+  std::string Failure;
   ++FDepth;
   try {
     Body();
   } catch (const std::exception& E) {
-    failure = E.what();
-    if (failure.empty()) failure = "Error";
+    Failure = E.what();
+    if (Failure.empty()) Failure = "Error";
   } catch (...) {
-    failure = "Unknown error";
+    Failure = "Unknown error";
   }
   --FDepth;
-  if (!failure.empty()) {
-    // The command's undo point holds the model as it was: go back to it and forget it.
-    if (FDoc.Undo.StateId() != before) FDoc.Undo.RevertToLastPoint();
+  // An inner command's failure is the outer command's: it stops being served only at the top,
+  // where the model can go back to how it was before all of it.
+  if (!Failure.empty() && FFailure.empty()) FFailure = Failure;
+  if (!Outermost) return Failure.empty();
+
+  const bool Failed = !FFailure.empty();
+  if (Failed) {
+    // Each undo point the command added holds the model as it was before the rest of it: go
+    // back through them to the state it started in, and forget them.
+    while (FDoc.Undo.StateId() != Before && FDoc.Undo.RevertToLastPoint()) {
+    }
     FDoc.Mark(TChange::RebuildAll | TChange::Meshes | TChange::Selection);
-    FHost.StatusText(3, failure);
-    FHost.ShowError(failure);
+    const std::string Message = FFailure;
+    FFailure.clear();
+    FHost.StatusText(3, Message);
+    FHost.ShowError(Message);
   }
   FDoc.EmitChanges();
-  return failure.empty();
+  return !Failed;
 }
 
 bool TCommandRunner::Run(const std::function<bool()>& Guard, const std::string& RefusalText,

@@ -16,8 +16,9 @@ class TCommandRunner {
  public:
   TCommandRunner(TDocument& Doc, TEditorHost& Host) : FDoc(Doc), FHost(Host) {}
 
-  // Runs Body as one command; false when it threw. Commands started by a running command run
-  // inside it: the outermost one emits the changes.
+  // Runs Body as one command; false when it (or a command run inside it) threw. Commands
+  // started by a running command run inside it: the outermost one emits the changes once, and
+  // a failure anywhere undoes the whole outermost command.
   bool Run(const std::function<void()>& Body);
   // A guarded command: Guard false is a refusal (a beep and RefusalText in the status bar;
   // nothing else happens).
@@ -30,4 +31,6 @@ class TCommandRunner {
   TDocument& FDoc;
   TEditorHost& FHost;
   int FDepth = 0;
+  // Why the running command failed; empty while it has not.
+  std::string FFailure;
 };

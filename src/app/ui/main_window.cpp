@@ -35,9 +35,11 @@
 #include "common/ui/dialogs_demo.h"
 #include "common/ui/form_placement.h"
 #include "common/ui/frames_demo.h"
+#include "meshedit/command_runner.h"
 #include "meshedit/display_copies.h"
 #include "meshedit/mesh_edit.h"
 #include "meshedit/model_lists.h"
+#include "meshedit/point_editors.h"
 #include "model/model_state.h"
 #include "model/texture_undo.h"
 #include "model/undo_history.h"
@@ -90,8 +92,9 @@ TShellStart TShellStart::FromApplication() {
 TForm1::TForm1(QWidget* Parent, TShellStart Start)
     : QMainWindow(Parent), Doc(std::make_unique<TDocument>()), Start_(std::move(Start)) {
   Dialogs_ = Start_.Dialogs != nullptr ? Start_.Dialogs : &DefaultDialogs_;
+  Runner = std::make_unique<TCommandRunner>(*Doc, *this);
   setObjectName(QStringLiteral("Form1"));
-  setWindowTitle(QStringLiteral("Vexmo 3D"));
+  SetFormCaption(QStringLiteral("Vexmo 3D"));
   resize(1280, 860);
   BuildComponents();
   BuildMenus();
@@ -124,6 +127,8 @@ void TForm1::FitToScreen() {
 
 TForm1::~TForm1() {
   qApp->removeEventFilter(this);
+  // The focus watch of the editors' gestures goes before the gestures do.
+  disconnect(qApp, &QApplication::focusChanged, this, nullptr);
   FormDestroy();
 }
 
@@ -287,9 +292,9 @@ void TForm1::BindClocks() {
   Loop.Timer2.OnChange = [this, Sync] { Sync(Timer2, Loop.Timer2); };
   Sync(Timer1, Loop.Timer1);
   Sync(Timer2, Loop.Timer2);
-  connect(Timer1, &QTimer::timeout, this, [this] { Guarded([this] { Loop.Timer1Timer(); }); });
+  connect(Timer1, &QTimer::timeout, this, [this] { Quietly([this] { Loop.Timer1Timer(); }); });
   connect(Timer2, &QTimer::timeout, this,
-          [this] { Guarded([this] { Loop.Timer2Timer(isVisible()); }); });
+          [this] { Quietly([this] { Loop.Timer2Timer(isVisible()); }); });
 
   Loop.FrameClock.SetEnabled(false);
   Loop.FrameClock.OnEnabledChanged = [this](bool On) {
@@ -304,7 +309,18 @@ void TForm1::BindClocks() {
   };
   Loop.FrameClock.OnProgress = [this](double Dt, double T) { Loop.MainUpdate(Dt, T); };
   connect(CadencerTimer, &QTimer::timeout, this,
-          [this] { Guarded([this] { Loop.FrameClock.Tick(); }); });
+          [this] { Quietly([this] { Loop.FrameClock.Tick(); }); });
+
+  // Every change mask of the document reaches the deferred-update table. Marks made outside a
+  // command (a view's own handler) are taken by the next tick; a command's marks wait for its
+  // end, even while one of its dialogs lets the clocks run.
+  connect(Doc.get(), &TDocument::Changed, this,
+          [this](TChanges Changes) { Loop.Collect(Changes); });
+  Loop.CollectChanges = [this] {
+    if (!Runner->Running()) Doc->EmitChanges();
+  };
+  connect(Doc.get(), &TDocument::ModifiedChanged, this,
+          [this](bool Modified) { setWindowModified(Modified); });
 
   Loop.OnMainUpdate = [this](double Dt, double T) {
     bool Changed = false;
@@ -313,7 +329,7 @@ void TForm1::BindClocks() {
   };
   Loop.OnError = [this](const std::string& E) { SetStatusText(3, QString::fromStdString(E)); };
   Loop.ShowStatus = [this](int Panel, const QString& Text) { SetStatusText(Panel, Text); };
-  Loop.Beep = [] { Beep(); };
+  Loop.Beep = [] { ::Beep(); };
   Loop.OpenFirstArgument = [this] { OpenCommandLineFile(); };
   Loop.FrameRate = [this] { return MeasuredFrameRate(); };
 
@@ -347,6 +363,10 @@ void TForm1::BindStoredProperties() {
 }
 
 void TForm1::Guarded(const std::function<void()>& Handler) {
+  Runner->Run(Handler);
+}
+
+void TForm1::Quietly(const std::function<void()>& Handler) {
   try {
     Handler();
   } catch (const std::exception& E) {
@@ -358,6 +378,23 @@ void TForm1::Guarded(const std::function<void()>& Handler) {
 
 void TForm1::WriteLog(const char* Text, int32_t Step, int32_t SubStep, int32_t SubStep2) {
   Log.WriteLog(Text, Step, SubStep, SubStep2);
+}
+
+void TForm1::SetFormCaption(const QString& Text) {
+  // Qt shows "[*]" as "*" while the window is modified and as nothing otherwise.
+  static const QString AppSuffix = QStringLiteral(" - Vexmo 3D");
+  QString Title = Text;
+  if (!Title.contains(QLatin1String("[*]"))) {
+    const qsizetype At = Title.endsWith(AppSuffix) ? Title.size() - AppSuffix.size() : Title.size();
+    Title.insert(At, QLatin1String("[*]"));
+  }
+  setWindowTitle(Title);
+}
+
+QString TForm1::ShownCaption() const {
+  QString Title = windowTitle();
+  Title.replace(QLatin1String("[*]"), isWindowModified() ? QStringLiteral("*") : QString());
+  return Title;
 }
 
 void TForm1::SetStatusText(int Panel, const QString& Text) {
@@ -430,7 +467,7 @@ void TForm1::FormShow() {
   CreateFileCommands();
   WriteLog("FirstFormShow", 2);
   WriteLog("FirstFormShow", 3);
-  Loop.Flags.NeedRedrawTriangles = true;
+  Doc->Mark(TChange::RedrawTriangles);
   WriteLog("FirstFormShow", 4);
 
   ReadFirstShowSettings(FormStorage1, Settings,
@@ -591,7 +628,7 @@ void TForm1::PageControl1Change() {
     ComboBox7->addItems(Update.Items);
     ComboBox7->setCurrentIndex(Update.ItemIndex);
   }
-  Loop.Flags.NeedRebuildAll = true;
+  Doc->Mark(TChange::RebuildAll);
   if (Page == TabSheet4) TestEnter(true, false);
 }
 

@@ -12,13 +12,14 @@
 #include "app/run_log.h"
 #include "app/shell_settings.h"
 #include "app/ui/shell_dialogs.h"
-#include "app/work_point_commands.h"
 #include "app/viewport_input.h"
+#include "app/work_point_commands.h"
 #include "engine/vector_lists.h"
 #include "engine/vector_types.h"
 #include "meshedit/mouse_drag.h"
 #include "meshedit/undo_commands.h"
 #include "model/document.h"
+#include "model/editor_host.h"
 
 class QAction;
 class TAllEditPanel1;
@@ -33,6 +34,8 @@ class QToolBar;
 class TUndoA;
 class TUndoTx;
 class TMsEdit;
+class TCommandRunner;
+class TEditGesture;
 class TDisplayCopies;
 class TFileDispatch;
 class TGLMaterialLibrary;
@@ -72,8 +75,9 @@ struct TShellStart {
 };
 
 // The main window: the page control on the left, the viewport panel, menus and the status bar;
-// it owns the clocks, the settings store, the run log and the recent-files list.
-class TForm1 : public QMainWindow {
+// it owns the clocks, the settings store, the run log and the recent-files list. It is the
+// editing commands' user interface (TEditorHost).
+class TForm1 : public QMainWindow, public TEditorHost {
   Q_OBJECT
  public:
   explicit TForm1(QWidget* Parent = nullptr, TShellStart Start = TShellStart::FromApplication());
@@ -114,9 +118,11 @@ class TForm1 : public QMainWindow {
 
   // The open document: the model, the work point and the undo history.
   std::unique_ptr<TDocument> Doc;
+  // Runs every button and menu command on the document (see Guarded).
+  std::unique_ptr<TCommandRunner> Runner;
 
   // State.
-  TMainLoop Loop;  // the dirty flags are Loop.Flags
+  TMainLoop Loop;  // serves the document's change masks
   TRunLog Log;
   TFormStorage FormStorage1;
   TShellSettings Settings;
@@ -149,7 +155,10 @@ class TForm1 : public QMainWindow {
   bool TestEnter(bool NeedMesh, bool NeedFaceGroup);
   bool isProxyMesh() const;
   bool isMeshMesh() const;
-  void SetFormCaption(const QString& Text) { setWindowTitle(Text); }
+  // The caption ("name - Vexmo 3D"); a "*" after the name shows unsaved changes.
+  void SetFormCaption(const QString& Text);
+  // The caption as the title bar shows it.
+  QString ShownCaption() const;
 
   void PageControl1Change();
   void Showleftpanel1Click();
@@ -276,8 +285,12 @@ class TForm1 : public QMainWindow {
   void ViewerMouseWheel(TGLSceneViewer& Sender, QWheelEvent& Event);
   void OpenCommandLineFile();
   double MeasuredFrameRate();
-  // Runs a handler so that no exception reaches the event loop; the message goes to the status bar.
+  // Runs a button's or a menu's command through the command runner: one change mask for the
+  // views at its end, and a failure reported with the model as it was before.
   void Guarded(const std::function<void()>& Handler);
+  // Runs a clock's tick so that no exception reaches the event loop; the message goes to the
+  // status bar only (a tick may fail many times a second).
+  void Quietly(const std::function<void()>& Handler);
 
   // ---- Mesh editor wiring (main_window_meshedit.cpp) ----
  public:
@@ -595,7 +608,18 @@ class TForm1 : public QMainWindow {
   // At shut-down: stores the smoothing window's place, drops the mesh library's services.
   void FormDestroyMsGaps();
   bool FillingTxEdits_ = false;
+  // One undo point per editing gesture of the point and texture-point editors.
+  std::unique_ptr<TEditGesture> PointGesture_;
+  std::unique_ptr<TEditGesture> TexturePointGesture_;
 
+  // ---- The editing commands' user interface (main_window_host.cpp) ----
+ public:
+  void ShowMessage(const std::string& Text) override;
+  void ShowError(const std::string& Text) override;
+  void StatusText(int Panel, const std::string& Text) override;
+  void Beep() override;
+
+ private:
   TShellStart Start_;
   TMessageBoxDialogs DefaultDialogs_;
   IShellDialogs* Dialogs_ = nullptr;

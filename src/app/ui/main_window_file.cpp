@@ -166,7 +166,7 @@ void TForm1::InstallFileDispatch() {
   H.StatusText = [this](int32_t Panel, const std::string& Text) {
     SetStatusText(Panel, FromModel(Text));
   };
-  H.Beep = [] { Beep(); };
+  H.Beep = [] { ::Beep(); };
   H.AddToRecentFiles = [this](const std::string& FileName, const std::string& Extra) {
     if (!FilesHistory) return;
     FilesHistory->Add(FromFileName(FileName), FromModel(Extra));
@@ -187,9 +187,8 @@ void TForm1::InstallFileDispatch() {
     UpdatePointsColors();
     UpdateTriangles();
     UpdateTextureCoord();
-    Loop.Flags.NeedRedrawTriangles = true;
-    Loop.Flags.NeedRebuildCurrent = true;
-    Loop.Flags.NeedRebuildPassive = true;
+    Doc->Mark(TChanges(TChange::RedrawTriangles) | TChange::RebuildCurrent |
+              TChange::RebuildPassive);
     // The model opened, or the model with the added file, is brought into every view before
     // anything is reported about it.
     TViewFraming Framing;
@@ -217,7 +216,7 @@ void TForm1::InstallFileDispatch() {
       std::string Items;
       for (const std::string& Line : Lines) Items += Line + "\r\n";
       int32_t Index = 0;
-      InputQueryListIndex(FromModel(Caption), FromModel(Caption), Items, Index, Rows, true);
+      ::InputQueryListIndex(FromModel(Caption), FromModel(Caption), Items, Index, Rows, true);
     };
   }
 
@@ -262,6 +261,7 @@ bool TForm1::OpenFileCommand(const QString& FileName, bool Add, const QString& E
     Loop.FrameClock.SetEnabled(ClockWasOn);
   };
   if (!Files->OpenFile1(ToFileName(FileName), Add, ToModel(Extra), AddToHistory)) return false;
+  if (!Add) setWindowFilePath(QFileInfo(FileName).absoluteFilePath());
   // What the reader skipped or mended: the user learns what the model may lack.
   if (!Files->LastMessages.empty()) {
     std::string Text = "Warning! Not all of the file was read as it is stored:";
@@ -279,17 +279,18 @@ bool TForm1::SaveToFile(const QString& FileName) {
   Loop.FrameClock.SetEnabled(false);
   const bool Saved = Files->SaveToFile(ToFileName(FileName));
   Loop.FrameClock.SetEnabled(ClockWasOn);
+  if (Saved) setWindowFilePath(QFileInfo(FileName).absoluteFilePath());
   return Saved;
 }
 
 void TForm1::New1Click() {
   if (!Files) return;
-  Files->New1Click();
-  Loop.Flags.NeedRebuildAll = true;
+  if (Files->New1Click()) setWindowFilePath(QString());
+  Doc->Mark(TChange::RebuildAll);
 }
 
 void TForm1::Newdocument1Click() {
-  if (Files) Files->Newdocument1Click();
+  if (Files && Files->Newdocument1Click()) setWindowFilePath(QString());
 }
 
 void TForm1::Open1Click() {
@@ -374,8 +375,8 @@ void TForm1::Showstatistic1Click() {
                    true, true);
   } else {
     int32_t Index = 0;
-    InputQueryListIndex(QStringLiteral("Statistic"), QStringLiteral("All meshes"), Text, Index, 24,
-                        true);
+    ::InputQueryListIndex(QStringLiteral("Statistic"), QStringLiteral("All meshes"), Text, Index,
+                          24, true);
   }
 }
 

@@ -181,32 +181,35 @@ void TForm1::InstallMeshEditorHooks() {
     GLPoints01 = Sc.DCModel->AddNewChild<TGLPointsInVis>();
     GLPoints01->Name = "GLPoints01";
     GLPoints01->Size = 5;
-    Loop.Work[dfRedrawPoints] = [this] {
+    Loop.SetWork(TChange::RedrawPoints, [this] {
+      // The markers' colours follow the points' selection.
+      UpdatePointsColors();
       GLPoints01->Positions = PointPositions;
       GLPoints01->Colors = PointColors;
       GLPoints01->StructureChanged();
-    };
+    });
   }
   // Everything the model shows is built anew: after a file, a page change, undo and redo.
-  Loop.Work[dfRebuildAll] = [this] {
+  Loop.SetWork(TChange::RebuildAll, [this] {
     DisplayCopies->BuildFreeForm();
     DisplayCopies->BuildFreeFormPassive();
     Loop.RenewActivity();
-  };
-  Loop.Work[dfRebuildCurrent] = [this] {
+  });
+  Loop.SetWork(TChange::RebuildCurrent, [this] {
     DisplayCopies->BuildFreeForm();
     Loop.RenewActivity();
-  };
-  Loop.Work[dfRebuildPassive] = [this] {
+  });
+  Loop.SetWork(TChange::RebuildPassive, [this] {
     DisplayCopies->BuildFreeFormPassive();
     Loop.RenewActivity();
-  };
-  Loop.Work[dfRedrawTriangles] = [this] { UpdateTrianglesDraw(); };
-  Loop.Work[dfRepaintPointList] = [this] { MeshLists->Points.Repaint(); };
-  Loop.Work[dfRepaintTriangleList] = [this] { MeshLists->Triangles.Repaint(); };
-  Loop.Work[dfRepaintTexCoordList] = [this] { MeshLists->TexturePoints.Refresh(); };
-  Loop.Work[dfRedrawTexPoints] = [this] { UpdateTxPointsDraw(); };
-  Loop.Work[dfRedrawTexTriangles] = [this] { UpdateTxTrigs(); };
+  });
+  Loop.SetWork(TChange::RedrawTriangles, [this] { UpdateTrianglesDraw(); });
+  // The lists take the model's counts: a command that changed them need not refresh them.
+  Loop.SetWork(TChange::RepaintPointList, [this] { MeshLists->Points.Refresh(); });
+  Loop.SetWork(TChange::RepaintTriangleList, [this] { MeshLists->Triangles.Refresh(); });
+  Loop.SetWork(TChange::RepaintTexCoordList, [this] { MeshLists->TexturePoints.Refresh(); });
+  Loop.SetWork(TChange::RedrawTexPoints, [this] { UpdateTxPointsDraw(); });
+  Loop.SetWork(TChange::RedrawTexTriangles, [this] { UpdateTxTrigs(); });
 
   // The mesh library's services.
   TMeshLibraryHooks& H = MeshLibraryHooks;
@@ -339,8 +342,7 @@ void TForm1::CreateMeshEditor() {
   D.ClearDisplays = [this] {
     DisplayCopies->Clear();
     TriangleLineNodes.clear();
-    Loop.Flags.NeedRedrawTriangles = true;
-    Loop.Flags.NeedRedrawPoints = true;
+    Doc->Mark(TChanges(TChange::RedrawTriangles) | TChange::RedrawPoints);
   };
 
   TUndoRedoServices& R = UndoCommands.Services;
@@ -368,7 +370,7 @@ void TForm1::CreateMeshEditor() {
   UpdatePoints();
   UpdatePointsColors();
   UpdateTriangles();
-  Loop.Flags.NeedRedrawTriangles = true;
+  Doc->Mark(TChange::RedrawTriangles);
   MsEd1->UpdateGroups();
   MsEd1->ClickOnMesh();
 }
@@ -415,9 +417,7 @@ void TForm1::UpdatePoints() {
       !Points[static_cast<size_t>(Item)].IsSelected())
     List.SelectRowsFromModel();
   UpdatePointsColors();
-  Loop.Flags.NeedRedrawPoints = true;
-  Loop.Flags.NeedRebuildCurrent = true;
-  Loop.Flags.NeedRepaintPointList = true;
+  Doc->Mark(TChanges(TChange::RedrawPoints) | TChange::RebuildCurrent | TChange::RepaintPointList);
 }
 
 void TForm1::UpdateTriangles() {
@@ -430,7 +430,7 @@ void TForm1::UpdateTriangles() {
   }
   MeshLists->Triangles.Refresh();
   if (MsEd1) MsEd1->WriteTrianglesListSelection();
-  Loop.Flags.NeedRepaintTriangleList = true;
+  Doc->Mark(TChange::RepaintTriangleList);
 }
 
 void TForm1::UpdateTextureCoord() {
@@ -450,9 +450,8 @@ void TForm1::UpdateTextureCoord() {
   }
   if (First != List.ItemIndex()) List.SetItemIndex(First);
   List.Hint = QStringLiteral("ItemIndex : %1").arg(List.ItemIndex());
-  Loop.Flags.NeedRepaintTexCoordList = true;
-  Loop.Flags.NeedRebuildCurrent = true;
-  Loop.Flags.NeedRedrawTexPoints = true;
+  Doc->Mark(TChanges(TChange::RepaintTexCoordList) | TChange::RebuildCurrent |
+            TChange::RedrawTexPoints);
 }
 
 void TForm1::UpdateAll() {
@@ -472,7 +471,7 @@ void TForm1::ListView1Click2() {
   const int32_t Item = List.ItemIndex();
   if (Item >= 0 && List.RowSelected(Item)) Mesh.Points[static_cast<size_t>(Item)].Selected = 1;
   ShowPointInEditor(Item);
-  Loop.Flags.NeedRedrawTriangles = true;
+  Doc->Mark(TChange::RedrawTriangles);
   UpdatePoints();
 }
 
@@ -494,7 +493,7 @@ void TForm1::ListView3SetItemIndex() {
 void TForm1::CheckListBox1Click() {
   if (!TestEnter(true, true)) return;
   UpdateTriangles();
-  Loop.Flags.NeedRedrawTriangles = true;
+  Doc->Mark(TChange::RedrawTriangles);
   RequestRebuild(true, false, false);
 }
 

@@ -3,6 +3,7 @@
 // smoothing-groups window with its three callbacks.
 
 #include <QAction>
+#include <QApplication>
 #include <QLabel>
 #include <QListView>
 #include <QMenu>
@@ -135,6 +136,14 @@ void TForm1::BuildMsGapsWidgets(QSplitter* Lists) {
   PointLayout->addStretch();
   connect(AFVEdit4, &TAFVEdit::OnChange, this,
           [this](int) { Guarded([this] { Frame31Edit1Change(); }); });
+  // An editing gesture of the point or texture-point editor lasts while it keeps the focus.
+  PointGesture_ = std::make_unique<TEditGesture>(PointEditorUndoCaption);
+  TexturePointGesture_ = std::make_unique<TEditGesture>(TexturePointEditorUndoCaption);
+  connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* Now) {
+    if (!AFVEdit4 || !TabSheet11) return;
+    if (!Now || !AFVEdit4->isAncestorOf(Now)) PointGesture_->End();
+    if (!Now || !TabSheet11->isAncestorOf(Now)) TexturePointGesture_->End();
+  });
 
   TabSheet11 = new QWidget(PageControl2);
   TabSheet11->setObjectName(QStringLiteral("TabSheet11"));
@@ -395,14 +404,12 @@ void TForm1::ShowPointInEditor(int32_t Item) {
 
 void TForm1::Frame31Edit1Change() {
   if (!TestEnter(true, false) ||
-      !SetOneSelectedPoint(Doc->Model(), {&PointPositions, &PointColors},
-                           MeshLists->Points.ItemIndex(), AFVEdit4->GetVector())) {
+      !EditOneSelectedPoint(*Doc, *PointGesture_, {&PointPositions, &PointColors},
+                            MeshLists->Points.ItemIndex(), AFVEdit4->GetVector())) {
     Beep();
     return;
   }
   UpdatePoints();
-  Loop.Flags.NeedRedrawTriangles = true;
-  Loop.Flags.NeedRebuildCurrent = true;
 }
 
 // ---- The single-texture-point editor ----
@@ -436,16 +443,14 @@ void TForm1::UpdateOneTxEditVisibility() {
 void TForm1::FFloatEdit1EditF1Change() {
   if (FillingTxEdits_ || !TestEnter(true, true)) return;
   const float U = FFloatEdit1->GetValue(), V = FFloatEdit2->GetValue();
-  if (!SetFocusedTexturePoint(Doc->Model(), MeshLists->TexturePoints.ItemIndex(), U, V)) {
+  if (!EditFocusedTexturePoint(*Doc, *TexturePointGesture_, MeshLists->TexturePoints.ItemIndex(), U,
+                               V)) {
     Beep();
     return;
   }
   Panel16->Label8->move(
       TexturePickerMarkerPos(U, V, Panel16->Image1->geometry(), Panel16->Label8->size()));
   UpdateTextureCoord();
-  Loop.Flags.NeedRedrawTexPoints = true;
-  Loop.Flags.NeedRedrawTexTriangles = true;
-  Loop.Flags.NeedRebuildCurrent = true;
 }
 
 void TForm1::Image1MouseDown(QPoint Position) {
@@ -454,7 +459,9 @@ void TForm1::Image1MouseDown(QPoint Position) {
   QPoint Marker;
   TexturePickerClick(Position, Panel16->Image1->geometry(), Panel16->Label8->size(), U, V, Marker);
   Panel16->Label8->move(Marker);
-  if (!SetFocusedTexturePoint(Doc->Model(), MeshLists->TexturePoints.ItemIndex(), U, V)) return;
+  if (!EditFocusedTexturePoint(*Doc, *TexturePointGesture_, MeshLists->TexturePoints.ItemIndex(), U,
+                               V))
+    return;
   FillingTxEdits_ = true;
   FFloatEdit1->SetValue(U);
   FFloatEdit2->SetValue(V);

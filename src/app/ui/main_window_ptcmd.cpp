@@ -297,20 +297,21 @@ void TForm1::InstallEditingCommands() {
   G.WorkPointPosition = [this] { return Doc->WorkPoint.Position; };
   G.InputQueryThreeSingles = [](const std::string& Caption, const std::string& Prompt,
                                 TAffineVector& V) {
-    return InputQueryThreeSingles(FromModel(Caption), FromModel(Prompt), V[0], V[1], V[2], -1000000,
-                                  1000000, -1000000, 1000000, -1000000, 1000000, 1, 1, 1);
+    return ::InputQueryThreeSingles(FromModel(Caption), FromModel(Prompt), V[0], V[1], V[2],
+                                    -1000000, 1000000, -1000000, 1000000, -1000000, 1000000, 1, 1,
+                                    1);
   };
   G.InputQueryTwoCombos = [](const std::string& Caption, const std::string& Prompt,
                              const std::string& Label2, const std::string& Items1,
                              const std::string& Items2, int32_t& I1, int32_t& I2) {
-    return InputQueryTwoCombos(FromModel(Caption), FromModel(Prompt), FromModel(Label2), Items1,
-                               Items2, I1, I2);
+    return ::InputQueryTwoCombos(FromModel(Caption), FromModel(Prompt), FromModel(Label2), Items1,
+                                 Items2, I1, I2);
   };
   G.InputQueryTwoLists = [](const std::string& Caption, const std::string& Prompt,
                             const std::string& Label2, const std::string& Items1,
                             const std::string& Items2, int32_t& I1, int32_t& I2, int32_t Rows) {
-    return InputQueryTwoLists(FromModel(Caption), FromModel(Prompt), FromModel(Label2), Items1,
-                              Items2, I1, I2, Rows);
+    return ::InputQueryTwoLists(FromModel(Caption), FromModel(Prompt), FromModel(Label2), Items1,
+                                Items2, I1, I2, Rows);
   };
   G.MaterialNames = [this] {
     std::vector<std::string> Names;

@@ -241,7 +241,7 @@ void TForm1::CreateTriangleCommands() {
                                  int32_t& SecondFree, bool ShowErrors) {
     TJointPoints J;
     if (!Joint(First, Second, ShowErrors, J)) {
-      if (!ShowErrors) Beep();
+      if (!ShowErrors) ::Beep();
       return false;
     }
     FirstS1 = J.FirstCorners[0];

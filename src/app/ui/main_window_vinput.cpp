@@ -253,7 +253,7 @@ void TForm1::InstallViewportInputServices() {
     Mesh.Points[static_cast<size_t>(Point)].Selected = 1;
     Mesh.Points[static_cast<size_t>(Point)].Bone = 0;
     if (Point < PointColors.Count()) PointColors[Point] = PointMarkerColors.Selected;
-    Loop.Flags.NeedRedrawPoints = true;
+    Doc->Mark(TChange::RedrawPoints);
   };
   S.TriangleCount = [this]() -> int32_t {
     if (!TestEnter(true, true)) return 0;

@@ -141,13 +141,13 @@ void TForm1::BuildWorkPointMenus() {
     return true;
   };
   AskWorkPointSize = [](float& Size) {
-    return InputQuerySingle(QStringLiteral("Work point size"), QStringLiteral("Enter a new size"),
-                            Size, -1000000, 1000000, 1);
+    return ::InputQuerySingle(QStringLiteral("Work point size"), QStringLiteral("Enter a new size"),
+                              Size, -1000000, 1000000, 1);
   };
   AskHistoryLine = [](const std::string& Lines, int32_t& Index) {
     Index = -1;
-    return InputQueryListIndex(QStringLiteral("Position and axis"),
-                               QStringLiteral("Select point and axis"), Lines, Index, 8, false);
+    return ::InputQueryListIndex(QStringLiteral("Position and axis"),
+                                 QStringLiteral("Select point and axis"), Lines, Index, 8, false);
   };
 
   const auto On = [this](QAction* A, void (TForm1::*Handler)(QObject*)) {
