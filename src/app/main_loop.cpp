@@ -116,7 +116,11 @@ bool TakeZoomStep(TCameraMotion& Motion, double DeltaTime, float Factor, float& 
   return true;
 }
 
-TMainLoop::TMainLoop() : TickCount(GetTickCount32) {}
+namespace {
+TLoopWindow NoWindow;
+}  // namespace
+
+TMainLoop::TMainLoop() : TickCount(GetTickCount32), Window_(&NoWindow) {}
 
 void TMainLoop::SetWork(TChange Request, std::function<void()> Work) {
   const int I = RowIndex(Request);
@@ -154,7 +158,7 @@ void TMainLoop::TakeServiceFlags() {
 }
 
 void TMainLoop::MainUpdate(double DeltaTime, double NewTime) {
-  const bool Changed = OnMainUpdate && OnMainUpdate(DeltaTime, NewTime);
+  const bool Changed = Window_->MainUpdate(DeltaTime, NewTime);
   if (Changed) {
     LastActivityTick = TickCount();
     FrameClock.SetEnabled(true);
@@ -187,16 +191,16 @@ void TMainLoop::Timer1Timer() {
     if (Popup) Popup();
   }
 
-  if (IsPrimitiveBoxVisible && IsPrimitiveBoxVisible() &&
+  if (Window_->PrimitiveBoxVisible() &&
       (DashNextTick_ == 0 || TickReached(Now, DashNextTick_))) {
     DashIndex_ = (DashIndex_ + 1) & 15;
-    if (SetDashPattern) SetDashPattern(DashPattern(DashIndex_));
+    Window_->SetDashPattern(DashPattern(DashIndex_));
     DashNextTick_ = Now + 100;
     if (DashNextTick_ == 0) DashNextTick_ = 1;
   }
 
   const auto Gather = [this] {
-    if (CollectChanges) CollectChanges();
+    Window_->CollectChanges();
     TakeServiceFlags();
   };
   Gather();
@@ -213,9 +217,9 @@ void TMainLoop::Timer1Timer() {
     try {
       if (Work_[I]) Work_[I]();
     } catch (const std::exception& E) {
-      if (OnError) OnError(E.what());
+      Window_->ReportError(E.what());
     } catch (...) {
-      if (OnError) OnError("Unknown error");
+      Window_->ReportError("Unknown error");
     }
     Gather();
   }
@@ -227,7 +231,7 @@ void TMainLoop::Timer1Timer() {
   if (Served) {
     LastActivityTick = TickCount();
     FrameClock.SetEnabled(true);
-    if (RedrawViewports) RedrawViewports();
+    Window_->RedrawViewports();
   }
 
   Now = TickCount();
@@ -244,28 +248,28 @@ void TMainLoop::Timer1Timer() {
 void TMainLoop::Timer2Timer(bool WindowVisible) {
   if (FirstTick_ && WindowVisible) {
     FirstTick_ = false;
-    if (OpenFirstArgument) OpenFirstArgument();
+    Window_->OpenFirstArgument();
   }
 
   if (StatusTicks_ <= MorphCheckTicks - 1) {
     ++StatusTicks_;
   } else {
     StatusTicks_ = 0;
-    if (CheckMorphLengths && CheckMorphLengths()) {
-      if (Beep) Beep();
-      if (ShowStatus) ShowStatus(3, QStringLiteral("Error in Morph length was corrected."));
+    if (Window_->CheckMorphLengths()) {
+      Window_->Beep();
+      Window_->ShowStatus(3, QStringLiteral("Error in Morph length was corrected."));
     }
   }
 
-  if (!ChecksLatched_ && CheckListCounts) {
+  if (!ChecksLatched_) {
     try {
-      CheckListCounts();
+      Window_->CheckListCounts();
     } catch (...) {
       ChecksLatched_ = true;
     }
   }
 
-  if (ShowStatus) ShowStatus(0, FpsText(FrameRate ? FrameRate() : 0.0));
+  Window_->ShowStatus(0, FpsText(Window_->FrameRate()));
 }
 
 void TMainLoop::ApplicationActivate() {
@@ -279,7 +283,7 @@ void TMainLoop::ApplicationDeactivate(bool BakingLightmap) {
   FrameClock.SetEnabled(false);
   Timer1.SetEnabled(false);
   Timer2.SetEnabled(false);
-  if (ShowStatus) ShowStatus(0, QStringLiteral("0 FPS"));
+  Window_->ShowStatus(0, QStringLiteral("0 FPS"));
 }
 
 void TMainLoop::StopAll() {

@@ -88,6 +88,36 @@ bool TakeTurnStep(TCameraMotion& Motion, float StepX, float StepY, double DeltaT
 // while the pending zoom does not exceed 0.01.
 bool TakeZoomStep(TCameraMotion& Motion, double DeltaTime, float Factor, float& ZoomFactor);
 
+// What the clocks ask of the window. Every method has a "nothing there" default, so that the
+// loop runs headless.
+class TLoopWindow {
+ public:
+  virtual ~TLoopWindow() = default;
+  // The per-frame update (delta time, new time in seconds); true when something visible
+  // changed.
+  virtual bool MainUpdate(double /*DeltaTime*/, double /*NewTime*/) { return false; }
+  // Hands the document's change marks not handed on yet to TMainLoop::Collect.
+  virtual void CollectChanges() {}
+  // Asks every shown viewport for a new frame.
+  virtual void RedrawViewports() {}
+  // An exception that a deferred update threw.
+  virtual void ReportError(const std::string& /*Text*/) {}
+  // The primitive box is shown; its lines take the dash pattern.
+  virtual bool PrimitiveBoxVisible() { return false; }
+  virtual void SetDashPattern(uint16_t /*Pattern*/) {}
+  // Opens the file named on the command line.
+  virtual void OpenFirstArgument() {}
+  // Checks the morph lengths against the meshes; true when a length had to be corrected.
+  virtual bool CheckMorphLengths() { return false; }
+  // Checks the model against its lists (beeps on a difference); may throw.
+  virtual void CheckListCounts() {}
+  // The frame rate measured since the last call, which restarts the measurement.
+  virtual double FrameRate() { return 0; }
+  // Status bar panel 0..3.
+  virtual void ShowStatus(int /*Panel*/, const QString& /*Text*/) {}
+  virtual void Beep() {}
+};
+
 class TMainLoop {
  public:
   static constexpr uint32_t ActivityWindowMs = 500;
@@ -96,6 +126,8 @@ class TMainLoop {
   static constexpr int MorphCheckTicks = 11;
 
   TMainLoop();
+  // The window the clocks work for; none (every question answered "nothing there") until set.
+  void SetWindow(TLoopWindow& Window) { Window_ = &Window; }
 
   // Milliseconds of a monotonic 32-bit counter; replaceable for tests.
   std::function<uint32_t()> TickCount;
@@ -110,15 +142,7 @@ class TMainLoop {
   TChanges Pending() const { return Pending_; }
   // True while a collected mask waits for its tick.
   bool RedrawDue() const { return RedrawDue_; }
-  // Hands the document's marks not emitted yet to Collect; the tick calls it first and after
-  // each row's work, so that a row asked for by an earlier row's work is served in the same
-  // tick.
-  std::function<void()> CollectChanges;
   TDirtyFlags Flags;
-  // Told about an exception that a row's work threw (the row is cleared anyway).
-  std::function<void(const std::string&)> OnError;
-  // Asks every shown viewport for a new frame; called by a tick that served a mask.
-  std::function<void()> RedrawViewports;
 
   TGLCadencer FrameClock;
   TTimerSwitch Timer1{false, 100};
@@ -126,10 +150,7 @@ class TMainLoop {
   uint32_t ActiveTimerInterval = 100;
   uint32_t LastActivityTick = 0;
 
-  // The per-frame update (delta time, new time in seconds); returns true when something visible
-  // changed.
-  std::function<bool(double, double)> OnMainUpdate;
-  // Runs the per-frame update; a change renews the activity and switches the frame clock on.
+  // Runs the window's per-frame update; a change renews the activity and switches the frame clock on.
   void MainUpdate(double DeltaTime, double NewTime);
   // Marks a visible change now; the next deferred-update tick keeps the frame clock running.
   void RenewActivity() { LastActivityTick = TickCount(); }
@@ -141,26 +162,17 @@ class TMainLoop {
   bool DelayedMenuPending() const { return MenuPending_; }
 
   // The primitive box's dashes.
-  std::function<bool()> IsPrimitiveBoxVisible;
-  std::function<void(uint16_t)> SetDashPattern;
   int DashIndex() const { return DashIndex_; }
 
-  // The deferred-update timer's tick: serves the collected rows in table order (a row asked for
-  // by the work of an earlier row is served in the same tick, one asked for by its own or a
-  // later row's work in the next); when it served a mask, it renews the activity, switches the
-  // frame clock on and asks the viewports to redraw.
+  // The deferred-update timer's tick: takes the window's change marks, serves the collected
+  // rows in table order (a row asked for by the work of an earlier row is served in the same
+  // tick, one asked for by its own or a later row's work in the next); when it served a mask,
+  // it renews the activity, switches the frame clock on and asks the viewports to redraw.
   void Timer1Timer();
 
-  // Status timer hooks: opening the file named on the command line (first tick with the window
-  // visible); the morph-length check (true when a length had to be corrected); the model-against-
-  // lists checks (an exception switches them off for good); the measured frame rate (the hook
-  // restarts the measurement); status texts by panel; the beep.
-  std::function<void()> OpenFirstArgument;
-  std::function<bool()> CheckMorphLengths;
-  std::function<void()> CheckListCounts;
-  std::function<double()> FrameRate;
-  std::function<void(int, const QString&)> ShowStatus;
-  std::function<void()> Beep;
+  // The status timer's tick: opens the file named on the command line (first tick with the
+  // window visible), checks the morph lengths every twelfth tick, the model against its lists
+  // (an exception switches these checks off for good) and shows the frame rate.
   void Timer2Timer(bool WindowVisible);
   bool ChecksLatched() const { return ChecksLatched_; }
 
@@ -183,6 +195,7 @@ class TMainLoop {
   std::array<std::function<void()>, DeferredOrder.size()> Work_;
   TChanges Pending_;
   bool RedrawDue_ = false;
+  TLoopWindow* Window_;
   // Moves the service flags into Pending_.
   void TakeServiceFlags();
 };

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -28,19 +29,62 @@ const NamedRow kNamedRows[] = {{TChange::RebuildAll, "RebuildAll"},
                                {TChange::UpdateMorphBone, "UpdateMorphBone"},
                                {TChange::RebuildMorphActor, "RebuildMorphActor"}};
 
+// The window as the tests see it: each question answered by a replaceable function.
+struct FakeWindow : TLoopWindow {
+  std::function<bool(double, double)> OnMainUpdate;
+  std::function<void()> OnCollectChanges, OnRedrawViewports, OnOpenFirstArgument,
+      OnCheckListCounts, OnBeep;
+  std::function<void(const std::string&)> OnError;
+  std::function<bool()> OnPrimitiveBoxVisible, OnCheckMorphLengths;
+  std::function<void(uint16_t)> OnSetDashPattern;
+  std::function<double()> OnFrameRate;
+  std::function<void(int, const QString&)> OnShowStatus;
+
+  bool MainUpdate(double Dt, double T) override { return OnMainUpdate && OnMainUpdate(Dt, T); }
+  void CollectChanges() override {
+    if (OnCollectChanges) OnCollectChanges();
+  }
+  void RedrawViewports() override {
+    if (OnRedrawViewports) OnRedrawViewports();
+  }
+  void ReportError(const std::string& Text) override {
+    if (OnError) OnError(Text);
+  }
+  bool PrimitiveBoxVisible() override { return OnPrimitiveBoxVisible && OnPrimitiveBoxVisible(); }
+  void SetDashPattern(uint16_t Pattern) override {
+    if (OnSetDashPattern) OnSetDashPattern(Pattern);
+  }
+  void OpenFirstArgument() override {
+    if (OnOpenFirstArgument) OnOpenFirstArgument();
+  }
+  bool CheckMorphLengths() override { return OnCheckMorphLengths && OnCheckMorphLengths(); }
+  void CheckListCounts() override {
+    if (OnCheckListCounts) OnCheckListCounts();
+  }
+  double FrameRate() override { return OnFrameRate ? OnFrameRate() : 0; }
+  void ShowStatus(int Panel, const QString& Text) override {
+    if (OnShowStatus) OnShowStatus(Panel, Text);
+  }
+  void Beep() override {
+    if (OnBeep) OnBeep();
+  }
+};
+
 // A main loop on a fake millisecond clock that records the work done and the per-frame updates.
 struct LoopFixture : ::testing::Test {
   uint32_t Now = 100000;
   double Seconds = 0;
+  FakeWindow Window;
   TMainLoop Loop;
   std::vector<std::string> Done;
   std::vector<std::pair<double, double>> Updates;
   bool UpdateChanges = false;
 
   LoopFixture() {
+    Loop.SetWindow(Window);
     Loop.TickCount = [this] { return Now; };
     Loop.FrameClock.Clock = [this] { return Seconds; };
-    Loop.OnMainUpdate = [this](double Dt, double T) {
+    Window.OnMainUpdate = [this](double Dt, double T) {
       Updates.emplace_back(Dt, T);
       return UpdateChanges;
     };
@@ -121,7 +165,7 @@ TEST_F(LoopFixture, DocumentMarksMadeByAnEarlierRowAreServedInTheSameTick) {
   // The document's marks reach the loop through CollectChanges, before the rows and after
   // each row's work.
   TChanges DocumentMarks = TChange::Points;
-  Loop.CollectChanges = [&] {
+  Window.OnCollectChanges = [&] {
     Loop.Collect(DocumentMarks);
     DocumentMarks = {};
   };
@@ -185,7 +229,7 @@ TEST_F(LoopFixture, SeveralEditsBetweenTicksRebuildOnce) {
 
 TEST_F(LoopFixture, WorkThatThrowsIsReportedClearedAndTheTimerRunsOn) {
   std::string Error;
-  Loop.OnError = [&](const std::string& E) { Error = E; };
+  Window.OnError = [&](const std::string& E) { Error = E; };
   WorkOf(TChange::RebuildAll, [] { throw std::runtime_error("boom"); });
   Loop.Collect(TChanges(TChange::RebuildAll) | TChange::RedrawTriangles);
   Loop.Timer1Timer();
@@ -239,7 +283,7 @@ TEST_F(LoopFixture, ServedMorphRowKeepsTheFrameClockRunning) {
 
 TEST_F(LoopFixture, EveryCollectedMaskRedrawsTheViewportsInTheNextFrame) {
   int Redraws = 0;
-  Loop.RedrawViewports = [&] { ++Redraws; };
+  Window.OnRedrawViewports = [&] { ++Redraws; };
   // A quiet tick asks for nothing.
   Loop.LastActivityTick = Now - 10000;
   Loop.Timer1Timer();
@@ -315,8 +359,8 @@ TEST_F(LoopFixture, DelayedMenuPopsUpWhenDueAndOnlyOnce) {
 TEST_F(LoopFixture, DashesAdvanceEvery100MsOnlyWhileTheBoxIsShown) {
   bool Visible = false;
   std::vector<uint16_t> Patterns;
-  Loop.IsPrimitiveBoxVisible = [&] { return Visible; };
-  Loop.SetDashPattern = [&](uint16_t P) { Patterns.push_back(P); };
+  Window.OnPrimitiveBoxVisible = [&] { return Visible; };
+  Window.OnSetDashPattern = [&](uint16_t P) { Patterns.push_back(P); };
   Loop.Timer1Timer();
   EXPECT_TRUE(Patterns.empty());
   Visible = true;
@@ -399,14 +443,14 @@ struct StatusFixture : LoopFixture {
   int MorphChecks = 0;
   int Opens = 0;
   StatusFixture() {
-    Loop.ShowStatus = [this](int Panel, const QString& T) { Status.emplace_back(Panel, T); };
-    Loop.Beep = [this] { ++Beeps; };
-    Loop.OpenFirstArgument = [this] { ++Opens; };
-    Loop.CheckMorphLengths = [this] {
+    Window.OnShowStatus = [this](int Panel, const QString& T) { Status.emplace_back(Panel, T); };
+    Window.OnBeep = [this] { ++Beeps; };
+    Window.OnOpenFirstArgument = [this] { ++Opens; };
+    Window.OnCheckMorphLengths = [this] {
       ++MorphChecks;
       return true;
     };
-    Loop.FrameRate = [] { return 59.96; };
+    Window.OnFrameRate = [] { return 59.96; };
   }
 };
 
@@ -429,7 +473,7 @@ TEST_F(StatusFixture, OpensOnFirstVisibleTickAndChecksMorphEveryTwelfthTick) {
 
 TEST_F(StatusFixture, ConsistencyChecksStopForGoodAfterAnException) {
   int Checks = 0;
-  Loop.CheckListCounts = [&] {
+  Window.OnCheckListCounts = [&] {
     ++Checks;
     throw std::runtime_error("list out of step");
   };

@@ -272,6 +272,36 @@ void TForm1::BuildDeveloperMenu() {
   connect(Frames, &QAction::triggered, this, [this] { ShowFramesDemo(this); });
 }
 
+class TForm1::TClocksWindow final : public TLoopWindow {
+ public:
+  explicit TClocksWindow(TForm1& Form) : F(Form) {}
+  bool MainUpdate(double DeltaTime, double NewTime) override {
+    bool Changed = false;
+    F.MainUpdate(DeltaTime, NewTime, Changed);
+    return Changed;
+  }
+  void CollectChanges() override {
+    // A running command's marks wait for its end (its dialogs let the clocks run).
+    if (!F.Runner->Running()) F.Doc->EmitChanges();
+  }
+  void RedrawViewports() override {
+    if (!F.Scene3D || !F.Scene3D->A4View) return;
+    for (TGLSceneViewer* V : F.Scene3D->A4View->Viewers) {
+      if (V != nullptr && V->isVisible()) V->update();
+    }
+  }
+  void ReportError(const std::string& Text) override {
+    F.SetStatusText(3, QString::fromStdString(Text));
+  }
+  void OpenFirstArgument() override { F.OpenCommandLineFile(); }
+  double FrameRate() override { return F.MeasuredFrameRate(); }
+  void ShowStatus(int Panel, const QString& Text) override { F.SetStatusText(Panel, Text); }
+  void Beep() override { ::Beep(); }
+
+ private:
+  TForm1& F;
+};
+
 void TForm1::BindClocks() {
   Timer1 = new QTimer(this);
   Timer1->setObjectName(QStringLiteral("Timer1"));
@@ -316,22 +346,11 @@ void TForm1::BindClocks() {
   // end, even while one of its dialogs lets the clocks run.
   connect(Doc.get(), &TDocument::Changed, this,
           [this](TChanges Changes) { Loop.Collect(Changes); });
-  Loop.CollectChanges = [this] {
-    if (!Runner->Running()) Doc->EmitChanges();
-  };
   connect(Doc.get(), &TDocument::ModifiedChanged, this,
           [this](bool Modified) { setWindowModified(Modified); });
 
-  Loop.OnMainUpdate = [this](double Dt, double T) {
-    bool Changed = false;
-    MainUpdate(Dt, T, Changed);
-    return Changed;
-  };
-  Loop.OnError = [this](const std::string& E) { SetStatusText(3, QString::fromStdString(E)); };
-  Loop.ShowStatus = [this](int Panel, const QString& Text) { SetStatusText(Panel, Text); };
-  Loop.Beep = [] { ::Beep(); };
-  Loop.OpenFirstArgument = [this] { OpenCommandLineFile(); };
-  Loop.FrameRate = [this] { return MeasuredFrameRate(); };
+  ClocksWindow_ = std::make_unique<TClocksWindow>(*this);
+  Loop.SetWindow(*ClocksWindow_);
 
   connect(qApp, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState S) {
     if (Destroyed_) return;

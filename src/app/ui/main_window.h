@@ -285,6 +285,9 @@ class TForm1 : public QMainWindow, public TEditorHost {
   void ViewerMouseWheel(TGLSceneViewer& Sender, QWheelEvent& Event);
   void OpenCommandLineFile();
   double MeasuredFrameRate();
+  // What the clocks ask of this window (TLoopWindow).
+  class TClocksWindow;
+  std::unique_ptr<TClocksWindow> ClocksWindow_;
   // Runs a button's or a menu's command through the command runner: one change mask for the
   // views at its end, and a failure reported with the model as it was before.
   void Guarded(const std::function<void()>& Handler);

@@ -185,14 +185,6 @@ void TForm1::CreateViewports() {
     Loop.FrameClock.SetEnabled(true);
   };
   S.MsSinceActivity = [this] { return TicksBetween(Loop.LastActivityTick, Loop.TickCount()); };
-  // Whatever the deferred updates changed is drawn in the next frame of every shown viewport,
-  // without waiting for the mouse.
-  Loop.RedrawViewports = [this] {
-    if (!Scene3D || !Scene3D->A4View) return;
-    for (TGLSceneViewer* V : Scene3D->A4View->Viewers) {
-      if (V != nullptr && V->isVisible()) V->update();
-    }
-  };
   S.InputThree = [this](const QString& Caption, const QString& Prompt, TAffineVector& V, float Min,
                         float Max) {
     return AskThreeValues && AskThreeValues(Caption, Prompt, V, Min, Max);
