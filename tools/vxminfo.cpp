@@ -13,6 +13,7 @@
 #include "engine/material_library.h"
 #include "engine/message_text.h"
 #include "formats/format_registry.h"
+#include "model/document.h"
 #include "model/model_statistics.h"
 
 namespace {
@@ -47,7 +48,8 @@ int Run(int argc, char** argv) {
   // Every format File > Open reads.
   RegisterVectorFileFormats();
   TGLMaterialLibrary Materials;
-  TFileDispatch Files;
+  TDocument Doc;
+  TFileDispatch Files(Doc);
   Files.Materials = &Materials;
   Files.Hooks.ShowMessage = PrintError;
   const auto Warnings = [&Files] {

@@ -56,8 +56,6 @@ class FileDispatchTest : public ::testing::Test {
   void SetUp() override {
     ASSERT_TRUE(dir.isValid());
     RegisterVectorFileFormats();
-    files.Model = &model;
-    files.Undo = &undo;
     files.Materials = &lib;
     files.Hooks.ShowMessage = [this](const std::string& t) { messages.push_back(t); };
     files.Hooks.AddToRecentFiles = [this](const std::string& f, const std::string&) {
@@ -72,8 +70,6 @@ class FileDispatchTest : public ::testing::Test {
       model.MeshA1.clear();
       model.MeshCur = model.FaceCur = -1;
     };
-    // Changes are counted as the window counts them: through the undo menu updates.
-    undo.Hooks.SetUndo1 = [this](const TUndoMenuItem&) { files.NoteChange(); };
     files.SaveOptions.MakeBackup = false;
   }
   std::string Path(const std::string& name) const {
@@ -96,10 +92,11 @@ class FileDispatchTest : public ::testing::Test {
   }
 
   QTemporaryDir dir;
-  TModelState model;
-  TUndoA undo{&model};
+  TDocument doc;
+  TModelState& model = doc;
+  TUndoA& undo = doc.Undo;
   TGLMaterialLibrary lib;
-  TFileDispatch files;
+  TFileDispatch files{doc};
   std::vector<std::string> messages, recent, questions;
   std::string caption = "before";
   bool answer = true;
@@ -145,12 +142,9 @@ TEST_F(FileDispatchTest, NativeRoundTripKeepsTheReport) {
     EXPECT_EQ(recent.back(), path);
 
     // A second document opens it: capitals in the extension still mean the native file.
-    TModelState other;
-    TUndoA otherUndo(&other);
+    TDocument other;
     TGLMaterialLibrary otherLib;
-    TFileDispatch reader;
-    reader.Model = &other;
-    reader.Undo = &otherUndo;
+    TFileDispatch reader(other);
     reader.Materials = &otherLib;
     ASSERT_TRUE(reader.OpenFile1(path, false, "", true)) << reader.LastError;
     EXPECT_EQ(Report(other), before);
@@ -283,10 +277,9 @@ TEST_F(FileDispatchTest, SavingAnOpenedModelAgainGivesTheSameBytes) {
   if (sources.size() == 2) std::cout << "no test data: generated models only\n";
   // Each step in a fresh program: its own dispatch, model and material library.
   const auto openAndSave = [](const std::string& from, const std::string& to) {
-    TModelState m;
+    TDocument m;
     TGLMaterialLibrary materials;
-    TFileDispatch f;
-    f.Model = &m;
+    TFileDispatch f(m);
     f.Materials = &materials;
     f.SaveOptions.MakeBackup = false;
     return f.OpenFile1(from, false, "", false) && f.SaveToFile(to);
@@ -672,10 +665,9 @@ TEST_F(FileDispatchTest, ExchangeFormatsKeepGroupsSmoothingAndMaterials) {
     EXPECT_EQ(caption, std::string(c.File) + " - Vexmo 3D");
     EXPECT_EQ(recent.back(), path);
 
-    TModelState other;
+    TDocument other;
     TGLMaterialLibrary otherLib;
-    TFileDispatch reader;
-    reader.Model = &other;
+    TFileDispatch reader(other);
     reader.Materials = &otherLib;
     ASSERT_TRUE(reader.OpenFile1(path, false, "", false)) << reader.LastError;
     // The OBJ reader orders a mesh's face groups by material.
@@ -886,10 +878,9 @@ TEST_F(FileDispatchTest, InvalidFilesAreRefused) {
     SCOPED_TRACE(name.toStdString());
     ++seen;
     if (name == QStringLiteral("malformed2.obj")) {
-      TModelState read;
+      TDocument read;
       TGLMaterialLibrary readLib;
-      TFileDispatch reader;
-      reader.Model = &read;
+      TFileDispatch reader(read);
       reader.Materials = &readLib;
       if (reader.OpenFile1(QDir(root).filePath(name).toStdString(), false, "", false)) {
         ASSERT_EQ(read.MeshA1.size(), 1u);

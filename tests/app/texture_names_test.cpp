@@ -25,14 +25,13 @@ using formattest::WriteText;
 
 // One run of the program: a dispatch over its own model, material library and name table.
 struct TRun {
-  TModelState Model;
+  TDocument Model;
   TGLMaterialLibrary Library;
-  TFileDispatch Files;
+  TFileDispatch Files{Model};
   std::vector<std::string> Messages;
 
   TRun() {
     RegisterVectorFileFormats();
-    Files.Model = &Model;
     Files.Materials = &Library;
     Files.SaveOptions.MakeBackup = false;
     Files.Hooks.ShowMessage = [this](const std::string& t) { Messages.push_back(t); };

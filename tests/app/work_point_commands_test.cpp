@@ -38,7 +38,7 @@ void ExpectNear(const TAffineVector& A, const TAffineVector& B, float Tolerance 
 class WorkPointCommandsTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    WorkPointState = TWorkPointState{};
+    Doc.WorkPoint = TWorkPointState{};
     // One mesh: four points, two of them selected; one face group of two triangles, the
     // second selected, and one with a corner outside the points.
     TMeshA M;
@@ -95,10 +95,11 @@ class WorkPointCommandsTest : public ::testing::Test {
     };
   }
 
-  TAffineVector Axis(size_t I) const { return AffineVectorMake(WorkPointRotation[I]); }
+  TAffineVector Axis(size_t I) const { return AffineVectorMake(Doc.WorkPoint.Rotation[I]); }
 
-  TModelState Model;
-  TWorkPointCommands C{Model};
+  TDocument Doc;
+  TModelState& Model = Doc;
+  TWorkPointCommands C{Doc};
   std::optional<TAffineVector> Shown;
   std::optional<TMatrix> ShownRotation;
   TAffineVector Focus{1, 1, 1};
@@ -129,9 +130,9 @@ TEST_F(WorkPointCommandsTest, CentresOfTheMeshTheFaceGroupAndTheSelection) {
       {3, {2, 1, 3}},        // the corners of the selected triangle: points 1, 2, 3
   };
   for (const TCase& T : Cases) {
-    WorkPointPosition = {-1, -1, -1};
+    Doc.WorkPoint.Position = {-1, -1, -1};
     C.Setonselectedpointscenter1Click(T.Tag);
-    EXPECT_EQ(WorkPointPosition, T.Centre) << T.Tag;
+    EXPECT_EQ(Doc.WorkPoint.Position, T.Centre) << T.Tag;
     EXPECT_EQ(Shown, T.Centre);
     EXPECT_EQ(Status[2], UserPointPosText(T.Centre));
   }
@@ -140,7 +141,7 @@ TEST_F(WorkPointCommandsTest, CentresOfTheMeshTheFaceGroupAndTheSelection) {
 TEST_F(WorkPointCommandsTest, NothingSelectedOrNoMeshLeavesTheWorkPoint) {
   for (TPointA& P : Model.MeshA1[0].Points) P.Selected = 0;
   for (TTrigA& T : Model.MeshA1[0].FaceG[0].FgTrig) T.Selected = 0;
-  WorkPointPosition = {5, 5, 5};
+  Doc.WorkPoint.Position = {5, 5, 5};
   C.Setonselectedpointscenter1Click(2);
   C.Setonselectedpointscenter1Click(3);
   Model.MeshCur = -1;
@@ -148,7 +149,7 @@ TEST_F(WorkPointCommandsTest, NothingSelectedOrNoMeshLeavesTheWorkPoint) {
   // A current mesh index past the model is refused too.
   Model.MeshCur = 3;
   C.Setonselectedpointscenter1Click(0);
-  EXPECT_EQ(WorkPointPosition, (TAffineVector{5, 5, 5}));
+  EXPECT_EQ(Doc.WorkPoint.Position, (TAffineVector{5, 5, 5}));
   EXPECT_FALSE(Shown);
   EXPECT_EQ(Beeps, 0);
 }
@@ -156,8 +157,8 @@ TEST_F(WorkPointCommandsTest, NothingSelectedOrNoMeshLeavesTheWorkPoint) {
 TEST_F(WorkPointCommandsTest, CameraFocusAndWorkPointTakeEachOther) {
   Focus = {3, -2, 1};
   C.Setonselectedpointscenter1Click(4);
-  EXPECT_EQ(WorkPointPosition, Focus);
-  WorkPointPosition = {9, 8, 7};
+  EXPECT_EQ(Doc.WorkPoint.Position, Focus);
+  Doc.WorkPoint.Position = {9, 8, 7};
   C.Setonselectedpointscenter1Click(10);
   EXPECT_EQ(Focus, (TAffineVector{9, 8, 7}));
   EXPECT_EQ(GridRefits, 1);
@@ -165,24 +166,24 @@ TEST_F(WorkPointCommandsTest, CameraFocusAndWorkPointTakeEachOther) {
   // Without a camera target the work point stays.
   HasTarget = false;
   C.Setonselectedpointscenter1Click(4);
-  EXPECT_EQ(WorkPointPosition, (TAffineVector{9, 8, 7}));
+  EXPECT_EQ(Doc.WorkPoint.Position, (TAffineVector{9, 8, 7}));
 }
 
 TEST_F(WorkPointCommandsTest, IntersectionOfTheXPlaneAndMem1sXAxis) {
   // The work point's X plane is x = 2; MEM1 starts at (5, 1, 0) looking along -X.
-  WorkPointPosition = {2, 0, 0};
+  Doc.WorkPoint.Position = {2, 0, 0};
   C.Memory.MEM1 = MakeWorkPointFrame(DegreesToRotation({0, 0, 180}, false), {5, 1, 0});
   C.Setonselectedpointscenter1Click(1001);
-  ExpectNear(WorkPointPosition, {2, 1, 0});
+  ExpectNear(Doc.WorkPoint.Position, {2, 1, 0});
   // MEM1's X axis lying in the plane: nothing happens.
-  WorkPointPosition = {2, 0, 0};
+  Doc.WorkPoint.Position = {2, 0, 0};
   TMatrix InPlane = IdentityHmgMatrix;
   InPlane[0] = {0, 1, 0, 0};
   InPlane[1] = {-1, 0, 0, 0};
   C.Memory.MEM1 = MakeWorkPointFrame(InPlane, {5, 1, 0});
   Shown.reset();
   C.Setonselectedpointscenter1Click(1001);
-  EXPECT_EQ(WorkPointPosition, (TAffineVector{2, 0, 0}));
+  EXPECT_EQ(Doc.WorkPoint.Position, (TAffineVector{2, 0, 0}));
   EXPECT_FALSE(Shown);
 }
 
@@ -201,7 +202,7 @@ TEST_F(WorkPointCommandsTest, UnknownTagsBeepUnlessAnotherTargetTakesThem) {
 }
 
 TEST_F(WorkPointCommandsTest, PositionDialogPreviewsAndCancelPutsItBack) {
-  WorkPointPosition = {1, 2, 3};
+  Doc.WorkPoint.Position = {1, 2, 3};
   C.Services.AskLive = [this](const std::string& Caption, const std::string&, TAffineVector& V,
                               float Min, float Max) {
     EXPECT_EQ(Caption, "Work point");
@@ -209,13 +210,13 @@ TEST_F(WorkPointCommandsTest, PositionDialogPreviewsAndCancelPutsItBack) {
     EXPECT_EQ(Min, -1000000);
     EXPECT_EQ(Max, 1000000);
     C.OnPointNewPos("(4; 5; 6)");
-    EXPECT_EQ(WorkPointPosition, (TAffineVector{4, 5, 6}));
+    EXPECT_EQ(Doc.WorkPoint.Position, (TAffineVector{4, 5, 6}));
     C.OnPointNewPos("not a vector");
-    EXPECT_EQ(WorkPointPosition, (TAffineVector{4, 5, 6}));
+    EXPECT_EQ(Doc.WorkPoint.Position, (TAffineVector{4, 5, 6}));
     return false;
   };
   C.Userpointsetposition1Click(1);
-  EXPECT_EQ(WorkPointPosition, (TAffineVector{1, 2, 3}));
+  EXPECT_EQ(Doc.WorkPoint.Position, (TAffineVector{1, 2, 3}));
   EXPECT_EQ(Shown, (TAffineVector{1, 2, 3}));
   EXPECT_TRUE(Status[2].empty());
 
@@ -224,30 +225,30 @@ TEST_F(WorkPointCommandsTest, PositionDialogPreviewsAndCancelPutsItBack) {
     return true;
   };
   C.Userpointsetposition1Click(1);
-  EXPECT_EQ(WorkPointPosition, (TAffineVector{-7, 0, 0.5f}));
+  EXPECT_EQ(Doc.WorkPoint.Position, (TAffineVector{-7, 0, 0.5f}));
   EXPECT_EQ(Status[2], "Work point pos: -7.00 0.00 0.50");
 }
 
 TEST_F(WorkPointCommandsTest, PositionInAxisCoordinates) {
   // The axes turned a quarter about Z: local X is world Y.
-  WorkPointRotation = DegreesToRotation({0, 0, 90}, false);
-  WorkPointPosition = {0, 3, 0};
+  Doc.WorkPoint.Rotation = DegreesToRotation({0, 0, 90}, false);
+  Doc.WorkPoint.Position = {0, 3, 0};
   C.Services.AskLive = [this](const std::string& Caption, const std::string&, TAffineVector& V,
                               float, float) {
     EXPECT_EQ(Caption, "Work point in axis coord.");
     ExpectNear(V, {3, 0, 0});
     C.OnPointNewPos("(0; 2; 0)");
-    ExpectNear(WorkPointPosition, {-2, 0, 0});
+    ExpectNear(Doc.WorkPoint.Position, {-2, 0, 0});
     V = {1, 0, 5};
     return true;
   };
   C.Userpointsetposition1Click(3);
-  ExpectNear(WorkPointPosition, {0, 1, 5});
+  ExpectNear(Doc.WorkPoint.Position, {0, 1, 5});
 }
 
 TEST_F(WorkPointCommandsTest, RotationDialogWrapsAndCancelRestores) {
   const TMatrix Start = DegreesToRotation({10, 20, 30}, false);
-  WorkPointRotation = Start;
+  Doc.WorkPoint.Rotation = Start;
   C.Services.AskLive = [this](const std::string& Caption, const std::string& Prompt,
                               TAffineVector& V, float Min, float Max) {
     EXPECT_EQ(Caption, "Work point rotation");
@@ -260,7 +261,7 @@ TEST_F(WorkPointCommandsTest, RotationDialogWrapsAndCancelRestores) {
     return false;
   };
   C.Userpointsetposition1Click(2);
-  EXPECT_EQ(WorkPointRotation, Start);
+  EXPECT_EQ(Doc.WorkPoint.Rotation, Start);
 
   C.Services.AskLive = [](const std::string&, const std::string&, TAffineVector& V, float, float) {
     V = {180, 0, 0};
@@ -269,13 +270,13 @@ TEST_F(WorkPointCommandsTest, RotationDialogWrapsAndCancelRestores) {
   C.Userpointsetposition1Click(2);
   TMatrix Expected;
   AnglesToMatrix({-3.1415925f, 0, 0}, Expected);
-  EXPECT_EQ(WorkPointRotation, Expected);
-  EXPECT_EQ(ShownRotation, WorkPointRotation);
+  EXPECT_EQ(Doc.WorkPoint.Rotation, Expected);
+  EXPECT_EQ(ShownRotation, Doc.WorkPoint.Rotation);
 }
 
 TEST_F(WorkPointCommandsTest, ClipboardCopyAndPaste) {
   Clipboard = "something else entirely";
-  WorkPointPosition = {1.5f, -2, 3};
+  Doc.WorkPoint.Position = {1.5f, -2, 3};
   C.Copytoclipboard1Click(1);
   EXPECT_EQ(Clipboard, "(1.5; -2; 3)");
   Focus = {0, 0.25f, 8};
@@ -284,7 +285,7 @@ TEST_F(WorkPointCommandsTest, ClipboardCopyAndPaste) {
 
   Clipboard = "(1; 2; 3)";
   C.Pastefromclipboard1Click(1);
-  EXPECT_EQ(WorkPointPosition, (TAffineVector{1, 2, 3}));
+  EXPECT_EQ(Doc.WorkPoint.Position, (TAffineVector{1, 2, 3}));
   Clipboard = "(4; 5; 6)";
   GridRefits = 0;
   C.Pastefromclipboard1Click(2);
@@ -294,9 +295,9 @@ TEST_F(WorkPointCommandsTest, ClipboardCopyAndPaste) {
 }
 
 TEST_F(WorkPointCommandsTest, BadClipboardTextChangesNothing) {
-  WorkPointPosition = {1, 1, 1};
+  Doc.WorkPoint.Position = {1, 1, 1};
   const TMatrix Rotation = DegreesToRotation({0, 45, 0}, false);
-  WorkPointRotation = Rotation;
+  Doc.WorkPoint.Rotation = Rotation;
   const std::optional<std::string> Texts[] = {std::nullopt, "(1;2)", std::string(71, '1'),
                                               "(a; b; c)", "(1e40; 0; 0)"};
   int Expected = 0;
@@ -309,39 +310,39 @@ TEST_F(WorkPointCommandsTest, BadClipboardTextChangesNothing) {
       EXPECT_FALSE(Status[3].empty()) << Text.value_or("(none)");
     }
   }
-  EXPECT_EQ(WorkPointPosition, (TAffineVector{1, 1, 1}));
+  EXPECT_EQ(Doc.WorkPoint.Position, (TAffineVector{1, 1, 1}));
   EXPECT_EQ(Focus, (TAffineVector{1, 1, 1}));
-  EXPECT_EQ(WorkPointRotation, Rotation);
+  EXPECT_EQ(Doc.WorkPoint.Rotation, Rotation);
   EXPECT_FALSE(Shown);
 }
 
 TEST_F(WorkPointCommandsTest, RotationAnglesRoundTripThroughTheClipboard) {
-  WorkPointRotation = DegreesToRotation({15, -30, 60}, false);
+  Doc.WorkPoint.Rotation = DegreesToRotation({15, -30, 60}, false);
   C.Copytoclipboard1Click(3);
   TAffineVector Angles;
   ASSERT_TRUE(TryTextToVector(*Clipboard, Angles));
   ExpectNear(Angles, {15, -30, 60}, 1e-3f);
-  WorkPointRotation = IdentityHmgMatrix;
+  Doc.WorkPoint.Rotation = IdentityHmgMatrix;
   C.Pastefromclipboard1Click(3);
   const TMatrix Expected = DegreesToRotation({15, -30, 60}, false);
   for (size_t I = 0; I < 3; ++I) ExpectNear(Axis(I), AffineVectorMake(Expected[I]), 1e-4f);
-  EXPECT_EQ(ShownRotation, WorkPointRotation);
+  EXPECT_EQ(ShownRotation, Doc.WorkPoint.Rotation);
 }
 
 TEST_F(WorkPointCommandsTest, QuarterTurnsAndReset) {
   const TMatrix Start = DegreesToRotation({5, 10, 15}, false);
-  WorkPointRotation = Start;
+  Doc.WorkPoint.Rotation = Start;
   for (int I = 0; I < 4; ++I) C.Pastefromclipboard1Click(8);
-  EXPECT_EQ(WorkPointRotation, Start);
+  EXPECT_EQ(Doc.WorkPoint.Rotation, Start);
   C.Pastefromclipboard1Click(6);
   EXPECT_EQ(Axis(1), AffineVectorMake(Start[2]));
   C.Pastefromclipboard1Click(11);
-  EXPECT_EQ(WorkPointRotation, IdentityHmgMatrix);
+  EXPECT_EQ(Doc.WorkPoint.Rotation, IdentityHmgMatrix);
   EXPECT_EQ(ShownRotation, IdentityHmgMatrix);
 }
 
 TEST_F(WorkPointCommandsTest, AxesAlignWithSelectionAndFocusNormal) {
-  FocusNormal = {0, 0, 1};
+  Doc.WorkPoint.FocusNormal = {0, 0, 1};
   C.Pastefromclipboard1Click(16);
   ExpectNear(Axis(2), {0, 0, -1});
   C.Pastefromclipboard1Click(11);
@@ -354,74 +355,74 @@ TEST_F(WorkPointCommandsTest, AxesAlignWithSelectionAndFocusNormal) {
   ExpectNear(Axis(1), PointsDirection);
 
   // A refused selection and a normal of no length change nothing; only the latter beeps.
-  const TMatrix Before = WorkPointRotation;
+  const TMatrix Before = Doc.WorkPoint.Rotation;
   HasSelection = false;
   C.Pastefromclipboard1Click(5);
   C.Pastefromclipboard1Click(17);
   EXPECT_EQ(Beeps, 0);
-  FocusNormal = {0, 0, 0};
+  Doc.WorkPoint.FocusNormal = {0, 0, 0};
   C.Pastefromclipboard1Click(9);
   EXPECT_EQ(Beeps, 1);
   HasSelection = true;
   PlaneNormal = {0, 0, 0};
   C.Pastefromclipboard1Click(15);
   EXPECT_EQ(Beeps, 2);
-  EXPECT_EQ(WorkPointRotation, Before);
+  EXPECT_EQ(Doc.WorkPoint.Rotation, Before);
 }
 
 TEST_F(WorkPointCommandsTest, HistoryKeepsOneLineForRepeatedFrames) {
-  WorkPointPosition = {1, 2, 3};
+  Doc.WorkPoint.Position = {1, 2, 3};
   C.Pastefromclipboard1Click(100);
   C.Pastefromclipboard1Click(100);
   EXPECT_EQ(C.Memory.History.size(), 2u);
-  WorkPointPosition = {0, 0, 0};
+  Doc.WorkPoint.Position = {0, 0, 0};
   HistoryOk = false;
   C.Pastefromclipboard1Click(103);
   EXPECT_EQ(C.Memory.History.size(), 1u);
   EXPECT_EQ(HistoryLines.find("\r\n"), HistoryLines.size() - 2);
-  EXPECT_EQ(WorkPointPosition, (TAffineVector{0, 0, 0}));
+  EXPECT_EQ(Doc.WorkPoint.Position, (TAffineVector{0, 0, 0}));
   // OK without a line changes nothing either.
   HistoryOk = true;
   HistoryChoice = -1;
   C.Pastefromclipboard1Click(103);
-  EXPECT_EQ(WorkPointPosition, (TAffineVector{0, 0, 0}));
+  EXPECT_EQ(Doc.WorkPoint.Position, (TAffineVector{0, 0, 0}));
   HistoryChoice = 0;
   C.Pastefromclipboard1Click(103);
-  EXPECT_EQ(WorkPointPosition, (TAffineVector{1, 2, 3}));
+  EXPECT_EQ(Doc.WorkPoint.Position, (TAffineVector{1, 2, 3}));
 }
 
 TEST_F(WorkPointCommandsTest, SetFromHistoryTakesTheChosenFrameNewestFirst) {
   const TMatrix R1 = DegreesToRotation({0, 0, 90}, false);
-  WorkPointRotation = R1;
-  WorkPointPosition = {1, 0, 0};
+  Doc.WorkPoint.Rotation = R1;
+  Doc.WorkPoint.Position = {1, 0, 0};
   C.Pastefromclipboard1Click(100);
-  WorkPointRotation = IdentityHmgMatrix;
-  WorkPointPosition = {2, 0, 0};
+  Doc.WorkPoint.Rotation = IdentityHmgMatrix;
+  Doc.WorkPoint.Position = {2, 0, 0};
   C.Pastefromclipboard1Click(100);
   HistoryChoice = 1;
   C.Pastefromclipboard1Click(103);
-  EXPECT_EQ(WorkPointPosition, (TAffineVector{1, 0, 0}));
-  EXPECT_EQ(WorkPointRotation, R1);
+  EXPECT_EQ(Doc.WorkPoint.Position, (TAffineVector{1, 0, 0}));
+  EXPECT_EQ(Doc.WorkPoint.Rotation, R1);
 }
 
 TEST_F(WorkPointCommandsTest, Mem1GetAndExchange) {
   const TMatrix R1 = DegreesToRotation({30, 0, 0}, false);
-  WorkPointRotation = R1;
-  WorkPointPosition = {1, 2, 3};
+  Doc.WorkPoint.Rotation = R1;
+  Doc.WorkPoint.Position = {1, 2, 3};
   C.Pastefromclipboard1Click(100);
-  WorkPointRotation = IdentityHmgMatrix;
-  WorkPointPosition = {4, 5, 6};
+  Doc.WorkPoint.Rotation = IdentityHmgMatrix;
+  Doc.WorkPoint.Position = {4, 5, 6};
   C.Pastefromclipboard1Click(102);
-  EXPECT_EQ(WorkPointRotation, R1);
-  EXPECT_EQ(WorkPointPosition, (TAffineVector{1, 2, 3}));
+  EXPECT_EQ(Doc.WorkPoint.Rotation, R1);
+  EXPECT_EQ(Doc.WorkPoint.Position, (TAffineVector{1, 2, 3}));
   EXPECT_EQ(C.Memory.MEM1, MakeWorkPointFrame(IdentityHmgMatrix, {4, 5, 6}));
   C.Pastefromclipboard1Click(102);
-  EXPECT_EQ(WorkPointRotation, IdentityHmgMatrix);
-  EXPECT_EQ(WorkPointPosition, (TAffineVector{4, 5, 6}));
+  EXPECT_EQ(Doc.WorkPoint.Rotation, IdentityHmgMatrix);
+  EXPECT_EQ(Doc.WorkPoint.Position, (TAffineVector{4, 5, 6}));
   EXPECT_EQ(C.Memory.History.size(), 1u);
   C.Pastefromclipboard1Click(101);
-  EXPECT_EQ(WorkPointRotation, R1);
-  EXPECT_EQ(WorkPointPosition, (TAffineVector{1, 2, 3}));
+  EXPECT_EQ(Doc.WorkPoint.Rotation, R1);
+  EXPECT_EQ(Doc.WorkPoint.Position, (TAffineVector{1, 2, 3}));
   EXPECT_EQ(Shown, (TAffineVector{1, 2, 3}));
 }
 

@@ -8,6 +8,7 @@
 
 #include "../model/mesh_fixtures.h"
 #include "engine/vector_geometry.h"
+#include "model/document.h"
 #include "model/model_state.h"
 
 namespace {
@@ -15,19 +16,17 @@ namespace {
 class DisplayCopiesTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    ResetModelState();
     for (const char* Name : {"A", "B", "C"}) {
-      MeshA1.push_back(fixtures::Cube([](int) { return 1u; }));
-      MeshA1.back().Name = Name;
+      Doc.MeshA1.push_back(fixtures::Cube([](int) { return 1u; }));
+      Doc.MeshA1.back().Name = Name;
     }
-    MeshCur = 1;
-    FaceCur = 0;
+    Doc.MeshCur = 1;
+    Doc.FaceCur = 0;
     Copies.NeedRebuildCurrent = &Current;
     Copies.NeedRebuildPassive = &Passive;
-    Copies.Services.TestEnter = [](bool, bool) { return MeshCur >= 0; };
+    Copies.Services.TestEnter = [this](bool, bool) { return Doc.MeshCur >= 0; };
     Copies.Services.ShowMessage = [this](const std::string& t) { Messages.push_back(t); };
   }
-  void TearDown() override { ResetModelState(); }
 
   // A proxy mesh placing the cube "A" twice: a root item moved by (10, 0, 0) and its child
   // moved by (0, 5, 0).
@@ -46,10 +45,11 @@ class DisplayCopiesTest : public ::testing::Test {
     Child.ParentName = "ROOT";
     Child.Matrix = CreateTranslationMatrix({0, 5, 0});
     p.Proxies.Items = {Root, Child};
-    MeshA1.push_back(p);
+    Doc.MeshA1.push_back(p);
   }
 
-  TDisplayCopies Copies;
+  TDocument Doc;
+  TDisplayCopies Copies{Doc};
   bool Current = false, Passive = false;
   std::vector<std::string> Messages;
 };
@@ -69,7 +69,7 @@ TEST_F(DisplayCopiesTest, RequestsAddUpUntilServed) {
 }
 
 TEST_F(DisplayCopiesTest, CurrentAndPassiveDisplaysSplitTheModel) {
-  MeshA1[2].Visible = false;
+  Doc.MeshA1[2].Visible = false;
   Copies.BuildFreeForm();
   Copies.BuildFreeFormPassive();
   EXPECT_EQ(Copies.Current->MeshObjects.Count(), 1);
@@ -98,7 +98,7 @@ TEST_F(DisplayCopiesTest, StructureChangeReachesAllThreeDisplaysAndKeepsTheirMes
 
 TEST_F(DisplayCopiesTest, PassiveProxyCopiesArePlacedByTheirWorldMatrices) {
   AddProxyMesh();
-  MeshCur = 0;
+  Doc.MeshCur = 0;
   Copies.BuildFreeFormPassive();
   // "B", "C", then the two copies of "A".
   ASSERT_EQ(Copies.Upper->MeshObjects.Count(), 4);
@@ -107,14 +107,14 @@ TEST_F(DisplayCopiesTest, PassiveProxyCopiesArePlacedByTheirWorldMatrices) {
   EXPECT_EQ(Min, (TAffineVector{9, 4, -1}));
   EXPECT_EQ(Max, (TAffineVector{11, 6, 1}));
   // A hidden parent hides its child too.
-  MeshA1[3].Proxies.Items[0].Visible = false;
+  Doc.MeshA1[3].Proxies.Items[0].Visible = false;
   Copies.BuildFreeFormPassive();
   EXPECT_EQ(Copies.Upper->MeshObjects.Count(), 2);
 }
 
 TEST_F(DisplayCopiesTest, CurrentProxyCopiesHangUnderTheirParents) {
   AddProxyMesh();
-  MeshCur = 3;
+  Doc.MeshCur = 3;
   Copies.BuildFreeForm();
   ASSERT_EQ(Copies.ProxyCopies.size(), 2u);
   EXPECT_EQ(Copies.ProxyCopies[0].Parent, -1);
@@ -122,7 +122,7 @@ TEST_F(DisplayCopiesTest, CurrentProxyCopiesHangUnderTheirParents) {
   EXPECT_EQ(Copies.ProxyCopies[1].Mesh->MeshObjects.Count(), 1);
   EXPECT_EQ(Copies.Current->MeshObjects.Count(), 0);
   // The current mesh shown by a proxy asks for the passive displays as well.
-  MeshCur = 0;
+  Doc.MeshCur = 0;
   Copies.BuildFreeForm();
   EXPECT_TRUE(Passive);
 }
@@ -130,7 +130,7 @@ TEST_F(DisplayCopiesTest, CurrentProxyCopiesHangUnderTheirParents) {
 TEST_F(DisplayCopiesTest, SplineProxiesBendACopyOfTheSource) {
   AddProxyMesh();
   // Two cubes (Y extent 2) laid along a straight path on +Z.
-  for (TProxyItem& Item : MeshA1[3].Proxies.Items) {
+  for (TProxyItem& Item : Doc.MeshA1[3].Proxies.Items) {
     Item.ProxyType = ptSpline;
     Item.SplineMeshCount = 2;
     Item.SplineIndent = {1, 1, 0};
@@ -142,14 +142,14 @@ TEST_F(DisplayCopiesTest, SplineProxiesBendACopyOfTheSource) {
     Item.SplineNodes[1].Position = TAffineVector{0, 0, 10};
   }
   // The child's copies would not fit 32-bit indices: its build fails, nothing else does.
-  MeshA1[3].Proxies.Items[1].SplineMeshCount = 1 << 30;
-  const std::vector<TPointA> Before = MeshA1[0].Points;
-  MeshCur = 3;
+  Doc.MeshA1[3].Proxies.Items[1].SplineMeshCount = 1 << 30;
+  const std::vector<TPointA> Before = Doc.MeshA1[0].Points;
+  Doc.MeshCur = 3;
   Copies.BuildFreeForm();
   EXPECT_EQ(Messages, std::vector<std::string>{"Error in rendering 1"});
-  ASSERT_EQ(MeshA1[0].Points.size(), Before.size());
+  ASSERT_EQ(Doc.MeshA1[0].Points.size(), Before.size());
   for (size_t i = 0; i < Before.size(); ++i)
-    EXPECT_EQ(MeshA1[0].Points[i].Position(), Before[i].Position());
+    EXPECT_EQ(Doc.MeshA1[0].Points[i].Position(), Before[i].Position());
   ASSERT_GE(Copies.ProxyCopies.size(), 1u);
   const TMeshObject& Bent = *Copies.ProxyCopies[0].Mesh->MeshObjects[0];
   TAffineVector Min{}, Max{};
@@ -161,7 +161,7 @@ TEST_F(DisplayCopiesTest, SplineProxiesBendACopyOfTheSource) {
 
 TEST_F(DisplayCopiesTest, SelectedSplineProxyCarriesItsCurvesAndUpMarkers) {
   AddProxyMesh();
-  TProxyItem& Item = MeshA1[3].Proxies.Items[0];
+  TProxyItem& Item = Doc.MeshA1[3].Proxies.Items[0];
   Item.ProxyType = ptSpline;
   Item.SplineNodes.resize(4);
   for (int i = 0; i < 4; ++i) {
@@ -171,7 +171,7 @@ TEST_F(DisplayCopiesTest, SelectedSplineProxyCarriesItsCurvesAndUpMarkers) {
   Item.SplineNodes[2].Bend = 1;
   Copies.SplineNodeSize = 0.5f;
   Copies.Services.ProxySelectedIndex = [] { return 0; };
-  MeshCur = 3;
+  Doc.MeshCur = 3;
   Copies.BuildFreeForm();
   ASSERT_EQ(Copies.ProxyCopies.size(), 2u);
   const TProxyCopy& c = Copies.ProxyCopies[0];
@@ -195,7 +195,7 @@ TEST_F(DisplayCopiesTest, ProxyCopiesGoIntoTheHoldersTheSceneGives) {
     return Holders.back().get();
   };
   Copies.DeleteProxyHolders = [&] { ++Deleted; };
-  MeshCur = 3;
+  Doc.MeshCur = 3;
   Copies.BuildFreeForm();
   EXPECT_EQ(Parents, (std::vector<int32_t>{-1, 0}));
   ASSERT_EQ(Holders.size(), 2u);
@@ -203,7 +203,7 @@ TEST_F(DisplayCopiesTest, ProxyCopiesGoIntoTheHoldersTheSceneGives) {
   EXPECT_EQ(Holders[1]->MeshObjects.Count(), 1);
   EXPECT_EQ(Deleted, 0);
   // A rebuild drops the old holders first; a plain mesh has none.
-  MeshCur = 1;
+  Doc.MeshCur = 1;
   Copies.BuildFreeForm();
   EXPECT_EQ(Deleted, 1);
   EXPECT_TRUE(Copies.ProxyCopies.empty());

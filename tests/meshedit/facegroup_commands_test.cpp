@@ -35,12 +35,12 @@ class FaceGroupCommands : public Harness {
 
 TEST_F(FaceGroupCommands, InsertLandsBeforeTheCurrentGroupOrFirst) {
   // Strip has Left, Right; Right current: the new group goes before it.
-  FaceCur = 1;
+  Doc.FaceCur = 1;
   Ed.UpdateGroups();
   Answers = {"Group1"};
   Ed.InsertGroupMain("", true, true);
   EXPECT_EQ(GroupNames(Cur()), "Left,Group1,Right");
-  EXPECT_EQ(FaceCur, 1);
+  EXPECT_EQ(Doc.FaceCur, 1);
   EXPECT_EQ(Cur().FaceG[1].Material, "Mat");
   EXPECT_TRUE(Cur().FaceG[1].Visible);
   EXPECT_EQ(LastCaption(), "Insert group");
@@ -68,7 +68,7 @@ TEST_F(FaceGroupCommands, CloneNumbersTheNameFromItsStem) {
   Ed.CloneOrCopyFaceGroup();
   ASSERT_EQ(Cur().FaceG.size(), 3u);
   EXPECT_EQ(Cur().FaceG[2].Name, "Wall2");
-  EXPECT_EQ(FaceCur, 0);
+  EXPECT_EQ(Doc.FaceCur, 0);
   EXPECT_EQ(LastCaption(), "Clone Face");
   // Same triangles and points, own array.
   EXPECT_EQ(Cur().FaceG[2].FgTrig.size(), Cur().FaceG[0].FgTrig.size());
@@ -96,11 +96,11 @@ TEST_P(FaceGroupCopy, AppendsUsedPointsAndKeepsTheDestination) {
   Dst.Name = "Dst";
   Src.Points[3].Bone = 4;
   Load({Src, Dst});
-  const TMeshA Before = MeshA1[1];
+  const TMeshA Before = Doc.MeshA1[1];
   const size_t B = Before.Points.size(), Used = Src.Points.size();
   Ed.CopySelectedFaceGroup2(1, false, true);
   Ed.CopySelectedFaceGroup2(1, false, true);
-  const TMeshA& D = MeshA1[1];
+  const TMeshA& D = Doc.MeshA1[1];
   pt::ExpectInvariants(D, c.Name);
   // Each copy appends the points its triangles use (all of them here), in order.
   ASSERT_EQ(D.Points.size(), B + 2 * Used);
@@ -138,7 +138,7 @@ TEST_P(FaceGroupCopy, AppendsUsedPointsAndKeepsTheDestination) {
   EXPECT_EQ(LastCaption(), "Clone Face '" + Src.FaceG[0].Name + "' to mesh 'Dst'");
   EXPECT_EQ(Status[3], "Clone Face '" + Src.FaceG[0].Name + "' to mesh 'Dst' ( Points:" +
                            std::to_string(Used) + " TxCoords:" + std::to_string(Used) + " )");
-  EXPECT_EQ(MeshA1[0].Points.size(), Src.Points.size());
+  EXPECT_EQ(Doc.MeshA1[0].Points.size(), Src.Points.size());
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -167,13 +167,13 @@ TEST_F(FaceGroupCommands, ShiftCopyAsksForTheDestinationAmongOtherPlainMeshes) {
   Ed.CloneOrCopyFaceGroup();
   EXPECT_EQ(TwoItems[0], "Current Face\r\nAll selected Faces\r\n");
   EXPECT_EQ(TwoItems[1], "Other\r\n");
-  EXPECT_EQ(GroupNames(MeshA1[2]), "Quad1,Left,Right");
+  EXPECT_EQ(GroupNames(Doc.MeshA1[2]), "Quad1,Left,Right");
   EXPECT_EQ(LastCaption(), "Clone selected faces to mesh 'Other'");
   EXPECT_EQ(Ed.CopyFaceGroupKind, 1);
   // With no checked group nothing happens.
-  for (TFaceA& g : MeshA1[0].FaceG) g.Visible = false;
+  for (TFaceA& g : Doc.MeshA1[0].FaceG) g.Visible = false;
   Ed.CloneOrCopyFaceGroup();
-  EXPECT_EQ(MeshA1[2].FaceG.size(), 3u);
+  EXPECT_EQ(Doc.MeshA1[2].FaceG.size(), 3u);
   EXPECT_EQ(UndoPoints(), 1u);
 }
 
@@ -182,12 +182,12 @@ TEST_F(FaceGroupCommands, DeleteMoveAndRename) {
   EXPECT_EQ(UndoPoints(), 0u);
   Ed.MoveGroupDown();
   EXPECT_EQ(GroupNames(Cur()), "Right,Left");
-  EXPECT_EQ(FaceCur, 1);
+  EXPECT_EQ(Doc.FaceCur, 1);
   EXPECT_EQ(LastCaption(), "Move group down");
   Ed.MoveGroupDown();  // at the bottom: nothing
   Ed.MoveGroupUp();
   EXPECT_EQ(GroupNames(Cur()), "Left,Right");
-  EXPECT_EQ(FaceCur, 0);
+  EXPECT_EQ(Doc.FaceCur, 0);
   EXPECT_EQ(UndoPoints(), 2u);
 
   // A name another group has in any case is asked again; the unchanged name ends it.
@@ -202,17 +202,17 @@ TEST_F(FaceGroupCommands, DeleteMoveAndRename) {
 
   Ed.DeleteSelectedGroup();
   EXPECT_EQ(GroupNames(Cur()), "Right");
-  EXPECT_EQ(FaceCur, 0);
+  EXPECT_EQ(Doc.FaceCur, 0);
   EXPECT_EQ(Cur().Points.size(), 10u);  // points stay
   Ed.DeleteSelectedGroup();
   EXPECT_TRUE(Cur().FaceG.empty());
-  EXPECT_EQ(FaceCur, -1);
+  EXPECT_EQ(Doc.FaceCur, -1);
   EXPECT_EQ(LastCaption(), "Delete group");
   EXPECT_EQ(Ed.DeleteGroup(0), -2);
   EXPECT_EQ(UndoPoints(), 5u);
   // Undo brings the last group back.
   ASSERT_TRUE(Undo.UndoStep());
-  EXPECT_EQ(GroupNames(MeshA1[0]), "Right");
+  EXPECT_EQ(GroupNames(Doc.MeshA1[0]), "Right");
 }
 
 TEST_F(FaceGroupCommands, MaterialDialog) {
@@ -263,7 +263,7 @@ TEST_F(FaceGroupCommands, FailedGuardsChangeNothing) {
       [](TMsEdit& e) { e.MoveGroupDown(); },
       [](TMsEdit& e) { e.RenameSelectedGroup(); },
       [](TMsEdit& e) { e.ChangeGroupMaterials(); }};
-  const TMeshAs Model = MeshA1;
+  const TMeshAs Model = Doc.MeshA1;
   for (bool NoMesh : {false, true}) {
     for (const auto& Command : Commands) {
       Lists.FaceGroups.SetItemIndex(-1);

@@ -120,7 +120,7 @@ TEST_F(InsertionTest, UniqueTexturePointsOnlyForSelectedPointsWithShift) {
 }
 
 TEST_F(InsertionTest, UniqueTexturePointsWithoutShiftOnTheSecondLayer) {
-  TextureCur = 1;
+  Doc.TextureCur = 1;
   Select({1});
   Ed.MakeUniqueTxCoords();
   EXPECT_EQ(Cur().Textr1[1].size(), 6u);
@@ -337,10 +337,10 @@ TEST_F(InsertionTest, UpdateTrianglesListWritesCountSelectionAndReport) {
 }
 
 TEST_F(InsertionTest, UpdateGroupsAndRebuildResetsAFaceGroupBeyondTheLast) {
-  FaceCur = 5;
+  Doc.FaceCur = 5;
   RebuildCurrent = false;
   Ed.UpdateGroupsAndRebuild();
-  EXPECT_EQ(FaceCur, 0);
+  EXPECT_EQ(Doc.FaceCur, 0);
   EXPECT_EQ(Lists.FaceGroups.ItemIndex(), 0);
   EXPECT_TRUE(RebuildCurrent);
 }

@@ -9,6 +9,7 @@
 #include "../model/mesh_fixtures.h"
 #include "app/editing_guards.h"
 #include "meshedit/model_lists.h"
+#include "model/document.h"
 #include "model/model_state.h"
 #include "model/undo_history.h"
 
@@ -35,15 +36,14 @@ TMeshA Quad(const std::string& Name, float x) {
   return m;
 }
 
-// The controller over the program-wide model with a fake main window: the guard reads the
+// The controller over its own document with a fake main window: the guard reads the
 // lists as the main window does, every service call is counted and dialogs answer from fields.
 class MsEditTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    ResetModelState();
-    MeshA1 = {Quad("Box7", 0), Quad("Cone", 5)};
-    MeshCur = 0;
-    FaceCur = 0;
+    Doc.MeshA1 = {Quad("Box7", 0), Quad("Cone", 5)};
+    Doc.MeshCur = 0;
+    Doc.FaceCur = 0;
     Ed.Undo = &Undo;
     Ed.Lists = &Lists;
     Ed.Markers = {&Positions, &Colors};
@@ -57,7 +57,7 @@ class MsEditTest : public ::testing::Test {
     auto& S = Ed.Services;
     S.TestEnter = [this](bool NeedMesh, bool NeedFace) {
       return TestEnterGuard(NeedMesh, NeedFace, Lists.Meshes.ItemIndex(), Lists.Meshes.Count(),
-                            Lists.FaceGroups.ItemIndex(), Lists.FaceGroups.Count(), FaceCur);
+                            Lists.FaceGroups.ItemIndex(), Lists.FaceGroups.Count(), Doc.FaceCur);
     };
     S.UpdatePoints = [this] { Lists.Points.Refresh(); };
     S.UpdateTriangles = [this] { Lists.Triangles.Refresh(); };
@@ -95,28 +95,26 @@ class MsEditTest : public ::testing::Test {
     Ed.Flags.NeedRedrawTriangles = &NeedRedrawTriangles;
     Ed.UpdateMeshes(false);
     Ed.UpdateGroups();
-    Ed.SyncronizeMeshToPoints(MeshCur);
+    Ed.SyncronizeMeshToPoints(Doc.MeshCur);
   }
-  void TearDown() override { ResetModelState(); }
-
-  static std::string Names() {
+  std::string Names() const {
     std::string s;
-    for (const TMeshA& m : MeshA1) s += (s.empty() ? "" : ",") + m.Name;
+    for (const TMeshA& m : Doc.MeshA1) s += (s.empty() ? "" : ",") + m.Name;
     return s;
   }
-  const TMeshA& Cur() const { return MeshA1[static_cast<size_t>(MeshCur)]; }
+  const TMeshA& Cur() const { return Doc.MeshA1[static_cast<size_t>(Doc.MeshCur)]; }
   size_t UndoPoints() const { return Undo.UndoItems().size(); }
 
   // The invariants every command keeps.
   void ExpectInvariants(const std::string& When) {
     SCOPED_TRACE(When);
-    EXPECT_EQ(MeshCur < 0, MeshA1.empty());
-    EXPECT_LT(MeshCur, static_cast<int32_t>(MeshA1.size()));
-    EXPECT_EQ(Lists.Meshes.Count(), static_cast<int32_t>(MeshA1.size()));
-    if (MeshCur >= 0) {
+    EXPECT_EQ(Doc.MeshCur < 0, Doc.MeshA1.empty());
+    EXPECT_LT(Doc.MeshCur, static_cast<int32_t>(Doc.MeshA1.size()));
+    EXPECT_EQ(Lists.Meshes.Count(), static_cast<int32_t>(Doc.MeshA1.size()));
+    if (Doc.MeshCur >= 0) {
       EXPECT_EQ(Positions.Count(), static_cast<int32_t>(Cur().Points.size()));
     }
-    for (const TMeshA& m : MeshA1) {
+    for (const TMeshA& m : Doc.MeshA1) {
       const int32_t n = static_cast<int32_t>(m.Points.size());
       for (const auto& List : m.BoneWeights) EXPECT_EQ(static_cast<int32_t>(List.size()), n);
       if (m.VertexAnim) {
@@ -136,9 +134,10 @@ class MsEditTest : public ::testing::Test {
     }
   }
 
-  TMsEdit Ed;
-  TUndoA Undo;
-  TModelLists Lists;
+  TDocument Doc;
+  TMsEdit Ed{Doc};
+  TUndoA& Undo = Doc.Undo;
+  TModelLists Lists{Doc};
   TAffineVectorList Positions;
   TVectorList Colors;
   std::string FileName = "model.vxm", Caption;
@@ -202,7 +201,7 @@ class MsEditSequenceTest : public MsEditTest, public ::testing::WithParamInterfa
         else
           Undo.RedoStep();
         Ed.UpdateMeshes(false);
-        Ed.SyncronizeMeshToPoints(MeshCur);
+        Ed.SyncronizeMeshToPoints(Doc.MeshCur);
         break;
     }
   }
@@ -252,22 +251,22 @@ INSTANTIATE_TEST_SUITE_P(
 // ---- Shared operations ----
 
 TEST_F(MsEditTest, GuardRefusesACurrentMeshOutsideTheModel) {
-  MeshCur = 7;  // the lists still have a current item
+  Doc.MeshCur = 7;  // the lists still have a current item
   EXPECT_FALSE(Ed.Guard(true, false));
   EXPECT_EQ(Ed.CloneTriangle(0, false, true), -1);
   EXPECT_EQ(Ed.InsertTriangle(0, 0, 0, 1, 2, false), -1);
   Ed.CloneMeshOrClonesInItself();
   EXPECT_EQ(Names(), "Box7,Cone");
   EXPECT_EQ(UndoPoints(), 0u);
-  MeshCur = 0;
-  FaceCur = 0;
+  Doc.MeshCur = 0;
+  Doc.FaceCur = 0;
   EXPECT_TRUE(Ed.Guard(true, true));
-  MeshA1[0].FaceG.clear();
+  Doc.MeshA1[0].FaceG.clear();
   EXPECT_FALSE(Ed.Guard(true, true));
 }
 
 TEST_F(MsEditTest, CloneTriangle) {
-  auto& t = MeshA1[0].FaceG[0].FgTrig;
+  auto& t = Doc.MeshA1[0].FaceG[0].FgTrig;
   t[1].Selected = 1;
   // In place: two equal triangles at the index.
   EXPECT_EQ(Ed.CloneTriangle(1, false, false), 1);
@@ -286,7 +285,7 @@ TEST_F(MsEditTest, CloneTriangle) {
 }
 
 TEST_F(MsEditTest, InsertTriangleClampsAndStartsClean) {
-  auto& t = MeshA1[0].FaceG[0].FgTrig;
+  auto& t = Doc.MeshA1[0].FaceG[0].FgTrig;
   t[0].Selected = 1;
   t[0].TexInd[0][0] = 3;
   struct {
@@ -305,7 +304,7 @@ TEST_F(MsEditTest, InsertTriangleClampsAndStartsClean) {
 }
 
 TEST_F(MsEditTest, DeleteTriangleClampsAndLeavesAnEmptyGroup) {
-  auto& t = MeshA1[0].FaceG[0].FgTrig;
+  auto& t = Doc.MeshA1[0].FaceG[0].FgTrig;
   Ed.DeleteTriangle(99, 0, true);
   ASSERT_EQ(t.size(), 1u);
   EXPECT_EQ(int32_t{t[0].P1}, 1);
@@ -316,7 +315,7 @@ TEST_F(MsEditTest, DeleteTriangleClampsAndLeavesAnEmptyGroup) {
 }
 
 TEST_F(MsEditTest, ClonePointTakesTheBasePositionAndWeights) {
-  TMeshA& m = MeshA1[0];
+  TMeshA& m = Doc.MeshA1[0];
   m.VertexAnim = true;
   m.MAnims.assign(2, TMAnim(3, TMFrame(4, TAffineVector{9, 9, 9})));
   m.BoneWeights = {TVertexBoneWeightAs(4, {1, 0.75f}), TVertexBoneWeightAs(4, {2, 0.25f})};
@@ -358,7 +357,7 @@ TEST_F(MsEditTest, NormalVisibility) {
   EXPECT_FALSE(Ed.IsNormalVisible(99));
   Camera = {10, 0.5f, 0};  // exactly edge-on
   EXPECT_TRUE(Ed.IsNormalVisible(0));
-  MeshA1[0].FaceG[0].FgTrig.clear();
+  Doc.MeshA1[0].FaceG[0].FgTrig.clear();
   EXPECT_FALSE(Ed.IsNormalVisible(0));
   EXPECT_EQ(Status[3], "No triangles");
 }
@@ -368,7 +367,7 @@ TEST_F(MsEditTest, SyncTrianglesListSelectsTheFocusedRow) {
   Lists.Triangles.SetItemIndex(1);
   Ed.SyncTrianglesList();
   EXPECT_EQ(Lists.Triangles.Count(), 2);
-  EXPECT_EQ(int32_t{MeshA1[0].FaceG[0].FgTrig[1].Selected}, 1);
+  EXPECT_EQ(int32_t{Doc.MeshA1[0].FaceG[0].FgTrig[1].Selected}, 1);
   EXPECT_EQ(Lists.Triangles.Hint, "ItemIndex : 1");
   EXPECT_TRUE(NeedRedrawTriangles);
 }
@@ -380,8 +379,8 @@ TEST_F(MsEditTest, InsertPositions) {
   EXPECT_EQ(Ed.InsertMesh(-1, "Mesh", true), 0);
   EXPECT_EQ(Ed.InsertMesh(2, "Mesh", false), 2);
   EXPECT_EQ(Names(), "Mesh1,Box7,Mesh2,Cone");
-  EXPECT_EQ(MeshA1[2].MeshType, mtProxy);
-  EXPECT_TRUE(MeshA1[2].Visible);
+  EXPECT_EQ(Doc.MeshA1[2].MeshType, mtProxy);
+  EXPECT_TRUE(Doc.MeshA1[2].Visible);
   // The current mesh stays the same mesh, so its markers are written back into it.
   EXPECT_EQ(Cur().Name, "Box7");
 }
@@ -417,7 +416,7 @@ TEST_F(MsEditTest, CloneInItselfRefusesNothingAndTooMuch) {
 }
 
 TEST_F(MsEditTest, CloneInItselfSkipsTrianglesNamingNoPoint) {
-  MeshA1[0].FaceG[0].FgTrig[0].P1 = 40;
+  Doc.MeshA1[0].FaceG[0].FgTrig[0].P1 = 40;
   Shift = true;
   Ed.CloneMeshOrClonesInItself();
   EXPECT_EQ(Cur().FaceG[0].FgTrig.size(), 4u);
@@ -425,9 +424,9 @@ TEST_F(MsEditTest, CloneInItselfSkipsTrianglesNamingNoPoint) {
 }
 
 TEST_F(MsEditTest, CloneInItselfKeepsAnimationFramesAndWeights) {
-  MeshA1[0].VertexAnim = true;
-  MeshA1[0].MAnims.assign(1, TMAnim(2, TMFrame(4)));
-  MeshA1[0].BoneWeights = {TVertexBoneWeightAs(4, {1, 1.f})};
+  Doc.MeshA1[0].VertexAnim = true;
+  Doc.MeshA1[0].MAnims.assign(1, TMAnim(2, TMFrame(4)));
+  Doc.MeshA1[0].BoneWeights = {TVertexBoneWeightAs(4, {1, 1.f})};
   Shift = true;
   CloneParams.Counts = {1, 1, 0};
   Ed.CloneMeshOrClonesInItself();
@@ -442,14 +441,14 @@ TEST_F(MsEditTest, RenameAsksAgainForATakenNameAndFollowsProxies) {
   Proxy.Name = "P";
   Proxy.MeshType = mtProxy;
   Proxy.Proxies.Items.push_back(Item);
-  MeshA1.push_back(Proxy);
+  Doc.MeshA1.push_back(Proxy);
   Answers = {"box7", "cone", "Crate"};
   std::vector<std::string> Links;
   Ed.Side.RenameMeshLinks = [&](const std::string& o, const std::string& n) { Links = {o, n}; };
   EXPECT_EQ(Ed.MeshRename(0), 0);
   EXPECT_EQ(Names(), "Crate,Cone,P");
   EXPECT_TRUE(Answers.empty());
-  EXPECT_EQ(MeshA1[2].Proxies.Items[0].MeshName, "Crate");
+  EXPECT_EQ(Doc.MeshA1[2].Proxies.Items[0].MeshName, "Crate");
   EXPECT_EQ(Links, (std::vector<std::string>{"Box7", "Crate"}));
   Answers = {"Crate"};  // the same name: nothing to do
   EXPECT_EQ(Ed.MeshRename(0), -1);
@@ -458,18 +457,18 @@ TEST_F(MsEditTest, RenameAsksAgainForATakenNameAndFollowsProxies) {
 }
 
 TEST_F(MsEditTest, MergeSelectedMeshesOnlyTakesVisibleOnes) {
-  MeshA1.push_back(Quad("Hidden", 9));
-  MeshA1.back().Visible = false;
-  MeshA1.push_back(TMeshA{});
-  MeshA1.back().Name = "Empty";
-  MeshA1.back().Visible = true;
-  MeshA1[1].FaceG[0].Material = "Other";
-  MeshA1[1].BoneWeights = {TVertexBoneWeightAs(4, {2, 1.f})};
+  Doc.MeshA1.push_back(Quad("Hidden", 9));
+  Doc.MeshA1.back().Visible = false;
+  Doc.MeshA1.push_back(TMeshA{});
+  Doc.MeshA1.back().Name = "Empty";
+  Doc.MeshA1.back().Visible = true;
+  Doc.MeshA1[1].FaceG[0].Material = "Other";
+  Doc.MeshA1[1].BoneWeights = {TVertexBoneWeightAs(4, {2, 1.f})};
   Ed.UpdateMeshes(false);
   RadioAnswer = 1;
   Ed.AllMeshToFirst();
   EXPECT_EQ(Names(), "Box7,Hidden");
-  const TMeshA& m = MeshA1[0];
+  const TMeshA& m = Doc.MeshA1[0];
   EXPECT_EQ(m.Points.size(), 8u);
   ASSERT_EQ(m.FaceG.size(), 2u);
   EXPECT_EQ(int32_t{m.FaceG[1].FgTrig[1].P1}, 7);
@@ -485,9 +484,9 @@ TEST_F(MsEditTest, MergeSelectedMeshesOnlyTakesVisibleOnes) {
 
 TEST_F(MsEditTest, ClearMeshAllResetsEverything) {
   Ed.ClearMeshAll();
-  EXPECT_TRUE(MeshA1.empty());
-  EXPECT_EQ(MeshCur, -1);
-  EXPECT_EQ(FaceCur, -1);
+  EXPECT_TRUE(Doc.MeshA1.empty());
+  EXPECT_EQ(Doc.MeshCur, -1);
+  EXPECT_EQ(Doc.FaceCur, -1);
   EXPECT_EQ(Positions.Count(), 0);
   EXPECT_EQ(Lists.Meshes.Count(), 0);
   EXPECT_EQ(Lists.Points.Count(), 0);
@@ -512,8 +511,8 @@ TEST_F(MsEditTest, ClickOnMeshWritesTheMarkersBack) {
   Positions[2] = {5, 5, 5};  // a point dragged in the display
   Lists.Meshes.SetItemIndex(1);
   Ed.MeshesListClick();
-  EXPECT_EQ(MeshCur, 1);
-  EXPECT_EQ(MeshA1[0].Points[2].Position(), (TAffineVector{5, 5, 5}));
+  EXPECT_EQ(Doc.MeshCur, 1);
+  EXPECT_EQ(Doc.MeshA1[0].Points[2].Position(), (TAffineVector{5, 5, 5}));
   EXPECT_EQ(Positions[0], (TAffineVector{5, 0, 0}));
   EXPECT_EQ(Lists.FaceGroups.Count(), 1);
 }
@@ -529,14 +528,14 @@ TEST_F(MsEditTest, ShiftInsertBakesTheCurrentProxyMesh) {
   Item.Visible = true;
   Item.Matrix = IdentityHmgMatrix;
   P.Proxies.Items = {Item};
-  MeshA1.push_back(P);
+  Doc.MeshA1.push_back(P);
   Ed.UpdateMeshes(false);
   Lists.Meshes.SetItemIndex(2);
   Ed.MeshesListClick();
   Shift = true;
   Ed.InsertMeshOrConvertProxy();
-  EXPECT_EQ(MeshA1[2].MeshType, mtMesh);
-  EXPECT_EQ(MeshA1[2].Points.size(), 4u);
+  EXPECT_EQ(Doc.MeshA1[2].MeshType, mtMesh);
+  EXPECT_EQ(Doc.MeshA1[2].Points.size(), 4u);
   EXPECT_EQ(Undo1, U("Convert proxy to mesh"));
   ExpectInvariants("bake");
   // A plain mesh has nothing to convert.

@@ -5,6 +5,7 @@
 #include <QBrush>
 
 #include "../model/mesh_fixtures.h"
+#include "model/document.h"
 #include "model/model_state.h"
 
 namespace {
@@ -12,7 +13,6 @@ namespace {
 class ModelListsTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    ResetModelState();
     TMeshA m;
     m.Name = "Box";
     m.Visible = true;
@@ -24,18 +24,18 @@ class ModelListsTest : public ::testing::Test {
     t.Selected = 1;
     m.FaceG.push_back(fixtures::Face({t}));
     m.FaceG[0].Material2 = "Light";
-    MeshA1 = {m, TMeshA{}};
-    MeshA1[1].Name = "Pr";
-    MeshA1[1].MeshType = mtProxy;
-    MeshCur = 0;
-    FaceCur = 0;
+    Doc.MeshA1 = {m, TMeshA{}};
+    Doc.MeshA1[1].Name = "Pr";
+    Doc.MeshA1[1].MeshType = mtProxy;
+    Doc.MeshCur = 0;
+    Doc.FaceCur = 0;
     for (TModelListModel* l :
          {&Lists.Meshes, &Lists.FaceGroups, &Lists.Points, &Lists.Triangles, &Lists.TexturePoints})
       l->Refresh();
   }
-  void TearDown() override { ResetModelState(); }
 
-  TModelLists Lists;
+  TDocument Doc;
+  TModelLists Lists{Doc};
 };
 
 TEST_F(ModelListsTest, RowsAreReadFromTheModel) {
@@ -65,11 +65,11 @@ TEST_F(ModelListsTest, CheckMarksAreTheVisibleFlags) {
   const QModelIndex Row0 = Lists.Meshes.index(0);
   EXPECT_EQ(Lists.Meshes.data(Row0, Qt::CheckStateRole).toInt(), Qt::Checked);
   EXPECT_TRUE(Lists.Meshes.setData(Row0, Qt::Unchecked, Qt::CheckStateRole));
-  EXPECT_FALSE(MeshA1[0].Visible);
+  EXPECT_FALSE(Doc.MeshA1[0].Visible);
   EXPECT_EQ(Changed, 0);
   EXPECT_TRUE(
       Lists.FaceGroups.setData(Lists.FaceGroups.index(0), Qt::Unchecked, Qt::CheckStateRole));
-  EXPECT_FALSE(MeshA1[0].FaceG[0].Visible);
+  EXPECT_FALSE(Doc.MeshA1[0].FaceG[0].Visible);
   EXPECT_FALSE(Lists.Points.flags(Lists.Points.index(0)) & Qt::ItemIsUserCheckable);
 }
 
@@ -77,14 +77,14 @@ TEST_F(ModelListsTest, AStaleCountIsRebuiltFromTheModel) {
   int Resets = 0;
   QObject::connect(&Lists.Points, &QAbstractItemModel::modelReset, [&] { ++Resets; });
   Lists.Points.SetItemIndex(1);
-  MeshA1[0].Points.push_back(fixtures::Point(0, 0, 0));
+  Doc.MeshA1[0].Points.push_back(fixtures::Point(0, 0, 0));
   EXPECT_EQ(Lists.Points.Count(), 2);  // only a refresh follows the model
   Lists.Points.Refresh();
   EXPECT_EQ(Lists.Points.Count(), 3);
-  EXPECT_EQ(MeshA1[0].Points.size(), 3u);
+  EXPECT_EQ(Doc.MeshA1[0].Points.size(), 3u);
   EXPECT_EQ(Lists.Points.ItemIndex(), 1);
   EXPECT_EQ(Resets, 1);
-  MeshCur = 1;  // a proxy mesh shows no rows
+  Doc.MeshCur = 1;  // a proxy mesh shows no rows
   Lists.Points.Refresh();
   EXPECT_EQ(Lists.Points.Count(), 0);
   EXPECT_EQ(Lists.Points.ItemIndex(), -1);

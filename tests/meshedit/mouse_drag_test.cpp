@@ -9,6 +9,7 @@
 #include "../model/mesh_fixtures.h"
 #include "engine/vector_geometry.h"
 #include "meshedit/mesh_edit.h"
+#include "model/document.h"
 #include "model/model_state.h"
 #include "model/undo_history.h"
 
@@ -251,11 +252,10 @@ TMeshA GridMesh(const std::string& Name, float Z) {
 class DragCommandTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    ResetModelState();
-    MeshA1 = {GridMesh("A", 0), GridMesh("B", 5), GridMesh("C", 9)};
-    MeshA1[2].Visible = false;
-    MeshCur = 0;
-    FaceCur = 0;
+    Doc.MeshA1 = {GridMesh("A", 0), GridMesh("B", 5), GridMesh("C", 9)};
+    Doc.MeshA1[2].Visible = false;
+    Doc.MeshCur = 0;
+    Doc.FaceCur = 0;
     Ed.Undo = &Undo;
     Ed.Markers = {&Positions, &Colors};
     Undo.Hooks.Markers = Ed.Markers;
@@ -276,15 +276,14 @@ class DragCommandTest : public ::testing::Test {
       T.Store = [this](int32_t I, const TAffineVector& P) { Frame[static_cast<size_t>(I)] = P; };
       return true;
     };
-    Ed.SyncronizeMeshToPoints(MeshCur);
+    Ed.SyncronizeMeshToPoints(Doc.MeshCur);
   }
-  void TearDown() override { ResetModelState(); }
 
   void Select(std::initializer_list<int> Points) {
-    for (int P : Points) MeshA1[0].Points[static_cast<size_t>(P)].Selected = 1;
+    for (int P : Points) Doc.MeshA1[0].Points[static_cast<size_t>(P)].Selected = 1;
   }
   TAffineVector Point(int Mesh, int I) const {
-    return MeshA1[static_cast<size_t>(Mesh)].Points[static_cast<size_t>(I)].Position();
+    return Doc.MeshA1[static_cast<size_t>(Mesh)].Points[static_cast<size_t>(I)].Position();
   }
 
   enum class Kind { Move, Rotate, Scale };
@@ -302,8 +301,9 @@ class DragCommandTest : public ::testing::Test {
     if (End) Ed.MouseDragEnd(O.RecalcTx);
   }
 
-  TMsEdit Ed;
-  TUndoA Undo;
+  TDocument Doc;
+  TMsEdit Ed{Doc};
+  TUndoA& Undo = Doc.Undo;
   TAffineVectorList Positions;
   TVectorList Colors;
   uint8_t Scope = 0;
@@ -395,7 +395,7 @@ TEST_F(DragCommandTest, RotateAroundCentreOfMassUsesTheMeanNotTheBox) {
 
 TEST_F(DragCommandTest, ScaleInViewportOneKeepsALockedYAndScalesZ) {
   Select({0, 8});
-  MeshA1[0].Points[8].Z = 2;
+  Doc.MeshA1[0].Points[8].Z = 2;
   Ed.SyncronizeMeshToPoints(0);
   TMouseDragOptions O;
   O.LockY = true;
@@ -442,7 +442,7 @@ TEST_F(DragCommandTest, AllMeshesMoveButOnlyTheCurrentMeshIsDisplayed) {
   ExpectNear(Positions[4], Point(0, 4));
   EXPECT_TRUE(PassiveRebuilt);
   // Texture coordinates are never recalculated for whole meshes.
-  EXPECT_EQ(MeshA1[0].Textr1[0].size(), 9u);
+  EXPECT_EQ(Doc.MeshA1[0].Textr1[0].size(), 9u);
   // Visible meshes only: the hidden third mesh stays.
   Scope = 1;
   Drag(Kind::Move, AxisView(3), QPoint(100, 100), {QPoint(100, 80)}, O);
@@ -453,7 +453,7 @@ TEST_F(DragCommandTest, AllMeshesMoveButOnlyTheCurrentMeshIsDisplayed) {
 TEST_F(DragCommandTest, MorphPageMovesMarkedFrameVerticesAndIgnoresWholeMeshModes) {
   MorphPage = true;
   Frame = {{0, 0, 0}, {1, 0, 0}, {2, 0, 0}};
-  MorphSel = {false, true};
+  Doc.MorphSel = {false, true};
   Select({1});
   Drag(Kind::Move, AxisView(3), QPoint(100, 100), {QPoint(100, 90)}, {});
   ExpectNear(Frame[1], {1.1f, 0, 0});
@@ -493,9 +493,9 @@ TEST_F(DragCommandTest, TextureIsRecalculatedOnceAtMouseUpAndStaysOnTheSurface) 
   std::vector<QPoint> Path;
   for (int I = 1; I <= 40; ++I) Path.push_back(QPoint(100 + I, 100 - I / 2));
   Drag(Kind::Move, AxisView(3), QPoint(100, 100), Path, O, false);
-  EXPECT_EQ(MeshA1[0].Textr1[0].size(), 9u);
+  EXPECT_EQ(Doc.MeshA1[0].Textr1[0].size(), 9u);
   Ed.MouseDragEnd(true);
-  const TMeshA& M = MeshA1[0];
+  const TMeshA& M = Doc.MeshA1[0];
   const TAffineVector P = Point(0, 4);
   ExpectNear(P, {1.2f, 1.4f, 0});
   // Each of the six corners at the point gets at most one new texture point, and each maps the
@@ -514,7 +514,7 @@ TEST_F(DragCommandTest, TextureIsRecalculatedOnceAtMouseUpAndStaysOnTheSurface) 
   // The one undo step takes positions and texture indices back together.
   ASSERT_EQ(Undo.UndoItems().size(), 1u);
   ASSERT_TRUE(Undo.UndoStep());
-  EXPECT_EQ(MeshA1[0].Textr1[0].size(), 9u);
+  EXPECT_EQ(Doc.MeshA1[0].Textr1[0].size(), 9u);
   ExpectNear(Point(0, 4), {1, 1, 0});
 }
 
@@ -528,7 +528,7 @@ TEST_F(DragCommandTest, ABeforeMoveCopyNeverOutlivesItsDrag) {
   Ed.MouseDragEnd(false);
   EXPECT_LT(Ed.MouseDrag.BeforeMoveMesh, 0);
   // A later edit, then a drag with "tx" on that moves nothing: the edit stays.
-  MeshA1[0].Points[4].X = 7;
+  Doc.MeshA1[0].Points[4].X = 7;
   Positions[4] = Point(0, 4);
   Drag(Kind::Move, AxisView(3), QPoint(100, 100), {}, O);
   EXPECT_FLOAT_EQ(Point(0, 4)[0], 7);

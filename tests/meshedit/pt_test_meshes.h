@@ -13,6 +13,7 @@
 #include "app/editing_guards.h"
 #include "meshedit/mesh_edit.h"
 #include "meshedit/model_lists.h"
+#include "model/document.h"
 #include "model/model_state.h"
 #include "model/undo_history.h"
 
@@ -130,13 +131,13 @@ inline void ExpectInvariants(const TMeshA& m, const std::string& When) {
 class Harness : public ::testing::Test {
  protected:
   void Load(TMeshAs Meshes, int32_t Mesh = 0, int32_t Face = 0) {
-    ResetModelState();
-    MeshA1 = std::move(Meshes);
-    MeshCur = Mesh;
-    FaceCur = Face;
+    ResetModelState(Doc);
+    Doc.MeshA1 = std::move(Meshes);
+    Doc.MeshCur = Mesh;
+    Doc.FaceCur = Face;
     Ed.UpdateMeshes(false);
     Ed.UpdateGroups();
-    Ed.SyncronizeMeshToPoints(MeshCur);
+    Ed.SyncronizeMeshToPoints(Doc.MeshCur);
     Lists.Points.Refresh();
     Lists.Triangles.Refresh();
   }
@@ -151,7 +152,7 @@ class Harness : public ::testing::Test {
     auto& S = Ed.Services;
     S.TestEnter = [this](bool NeedMesh, bool NeedFace) {
       return TestEnterGuard(NeedMesh, NeedFace, Lists.Meshes.ItemIndex(), Lists.Meshes.Count(),
-                            Lists.FaceGroups.ItemIndex(), Lists.FaceGroups.Count(), FaceCur);
+                            Lists.FaceGroups.ItemIndex(), Lists.FaceGroups.Count(), Doc.FaceCur);
     };
     S.UpdatePoints = [this] { Lists.Points.Refresh(); };
     S.UpdateTriangles = [this] { Lists.Triangles.Refresh(); };
@@ -210,9 +211,7 @@ class Harness : public ::testing::Test {
       EditorPosition = p;
     };
   }
-  void TearDown() override { ResetModelState(); }
-
-  TMeshA& Cur() { return MeshA1[static_cast<size_t>(MeshCur)]; }
+  TMeshA& Cur() { return Doc.MeshA1[static_cast<size_t>(Doc.MeshCur)]; }
   size_t UndoPoints() const { return Undo.UndoItems().size(); }
   std::string LastCaption() const {
     return Undo.UndoItems().empty() ? std::string() : Undo.UndoItems().back().Caption;
@@ -222,9 +221,10 @@ class Harness : public ::testing::Test {
     for (int32_t i : Points) Cur().Points[static_cast<size_t>(i)].Selected = 1;
   }
 
-  TMsEdit Ed;
-  TUndoA Undo;
-  TModelLists Lists;
+  TDocument Doc;
+  TMsEdit Ed{Doc};
+  TUndoA& Undo = Doc.Undo;
+  TModelLists Lists{Doc};
   TAffineVectorList Positions;
   TVectorList Colors;
   std::vector<std::string> Messages, Answers, Asked;

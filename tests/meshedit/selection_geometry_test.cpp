@@ -15,15 +15,15 @@ class SelectionGeometryTest : public ::testing::Test {
  protected:
   void SetUp() override {
     Ed.Side.ShowMessage = [this](const std::string& Text) { Messages.push_back(Text); };
-    Model.MeshA1.resize(1);
+    Doc.MeshA1.resize(1);
   }
   void Add(float X, float Y, float Z, bool Selected) {
     TPointA P = fixtures::Point(X, Y, Z);
     P.Selected = Selected ? 1 : 0;
-    Model.MeshA1[0].Points.push_back(P);
+    Doc.MeshA1[0].Points.push_back(P);
   }
-  TModelState Model;
-  TMsEdit Ed{Model};
+  TDocument Doc;
+  TMsEdit Ed{Doc};
   std::vector<std::string> Messages;
 };
 

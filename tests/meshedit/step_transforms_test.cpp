@@ -10,6 +10,7 @@
 #include "engine/vector_geometry.h"
 #include "meshedit/mesh_edit.h"
 #include "meshedit/model_lists.h"
+#include "model/document.h"
 #include "model/model_state.h"
 #include "model/undo_history.h"
 
@@ -32,10 +33,9 @@ TMeshA Strip(const std::string& Name, float Z, bool Visible) {
 class StepTransformsTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    ResetModelState();
-    MeshA1 = {Strip("A", 0, true), Strip("B", 5, true), Strip("C", 9, false)};
-    MeshCur = 0;
-    FaceCur = 0;
+    Doc.MeshA1 = {Strip("A", 0, true), Strip("B", 5, true), Strip("C", 9, false)};
+    Doc.MeshCur = 0;
+    Doc.FaceCur = 0;
     Ed.Undo = &Undo;
     Ed.Markers = {&Positions, &Colors};
     Ed.Lists = &Lists;
@@ -71,21 +71,21 @@ class StepTransformsTest : public ::testing::Test {
       return true;
     };
   }
-  void TearDown() override { ResetModelState(); }
 
   void Select(std::initializer_list<int> Points) {
-    for (int P : Points) MeshA1[0].Points[static_cast<size_t>(P)].Selected = 1;
+    for (int P : Points) Doc.MeshA1[0].Points[static_cast<size_t>(P)].Selected = 1;
   }
   TAffineVector Point(int Mesh, int I) const {
-    return MeshA1[static_cast<size_t>(Mesh)].Points[static_cast<size_t>(I)].Position();
+    return Doc.MeshA1[static_cast<size_t>(Mesh)].Points[static_cast<size_t>(I)].Position();
   }
   // The next step comes 100 ms later, well after the 50 ms guard.
   void Later() { Now += 100; }
 
-  TMsEdit Ed;
+  TDocument Doc;
+  TMsEdit Ed{Doc};
   TStepTransforms S{Ed};
-  TUndoA Undo;
-  TModelLists Lists;
+  TUndoA& Undo = Doc.Undo;
+  TModelLists Lists{Doc};
   TAffineVectorList Positions;
   TVectorList Colors;
   uint8_t Scope = 0;
@@ -218,7 +218,7 @@ TEST_F(StepTransformsTest, RotateAQuarterAboutZ) {
   ExpectNear(Pending, {0, 0, 0});
   // One target is too few.
   Later();
-  MeshA1[0].Points[0].Selected = 0;
+  Doc.MeshA1[0].Points[0].Selected = 0;
   Pending = {0, 0, 90};
   S.RotateAll(Pending, false, false);
   EXPECT_EQ(Beeps.Count, 1);

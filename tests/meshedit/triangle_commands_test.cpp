@@ -51,7 +51,7 @@ TEST_P(CommandTableTest, CountsCaptionsInvariantsUndoAndRedo) {
   Undo.UndoStep();
   Ed.UpdateMeshes(false);
   Ed.UpdateGroups();
-  Ed.SyncronizeMeshToPoints(MeshCur);
+  Ed.SyncronizeMeshToPoints(Doc.MeshCur);
   Select(c.Selection);
   const TMeshA Before = Cur();
   const int Points0 = static_cast<int>(Cur().Points.size());
@@ -74,14 +74,14 @@ TEST_P(CommandTableTest, CountsCaptionsInvariantsUndoAndRedo) {
   ASSERT_TRUE(Undo.UndoStep());
   Ed.UpdateMeshes(false);
   Ed.UpdateGroups();
-  Ed.SyncronizeMeshToPoints(MeshCur);
+  Ed.SyncronizeMeshToPoints(Doc.MeshCur);
   EXPECT_EQ(Cur().Points.size(), Before.Points.size());
   EXPECT_EQ(Trigs().size(), Before.FaceG[0].FgTrig.size());
   ExpectInvariants("after undo");
   ASSERT_TRUE(Undo.RedoStep());
   Ed.UpdateMeshes(false);
   Ed.UpdateGroups();
-  Ed.SyncronizeMeshToPoints(MeshCur);
+  Ed.SyncronizeMeshToPoints(Doc.MeshCur);
   EXPECT_EQ(Cur().Points.size(), After.Points.size());
   EXPECT_EQ(Trigs().size(), After.FaceG[0].FgTrig.size());
   ExpectInvariants("after redo");
@@ -376,7 +376,7 @@ TEST_F(TriangleCommandsTest, CloneWithoutPointsMovesTheCurrentRowPerEarlierSelec
 
 TEST_F(TriangleCommandsTest, CloneWithPointsClonesSharedPointsOnceAndMovesTheSelection) {
   for (TPointA& p : Cur().Points) p.Selected = 1;
-  Ed.SyncronizeMeshToPoints(MeshCur);
+  Ed.SyncronizeMeshToPoints(Doc.MeshCur);
   Select({0, 1});
   Ed.CloneSelectedTriangles();
   ASSERT_EQ(Cur().Points.size(), 8u);  // four points cloned once each
@@ -568,7 +568,7 @@ TEST_F(TriangleCommandsTest, MoveToAnotherMeshCopiesPointsWeightsFramesAndTextur
   RadioAnswer = 0;
   Ed.MoveSelectedTrianglesToGroup();
   EXPECT_EQ(Undo1.Caption, "Undo Move triangles");
-  const TMeshA& D = MeshA1[1];
+  const TMeshA& D = Doc.MeshA1[1];
   ExpectInvariants("moved");
   // The source keeps its points; the destination gets copies, even of equal points.
   EXPECT_EQ(Cur().Points.size(), 4u);
@@ -592,7 +592,7 @@ TEST_F(TriangleCommandsTest, MoveToAMeshWithWeightsFromAMeshWithout) {
   Select({0});
   RadioAnswer = 0;
   Ed.MoveSelectedTrianglesToGroup();
-  const TMeshA& D = MeshA1[1];
+  const TMeshA& D = Doc.MeshA1[1];
   ExpectInvariants("moved");
   // The source's points moved at full weight on their own bone.
   EXPECT_EQ(+D.BoneWeights[0][5].BoneID, 4);

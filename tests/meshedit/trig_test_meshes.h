@@ -2,7 +2,7 @@
 
 // Small meshes for the triangle commands (quad, cube, fan, strip, with skinned and
 // frame-animated variants), the invariants every command keeps, and a fixture that runs the
-// mesh-editing controller over the program-wide model with a fake main window.
+// mesh-editing controller over its own document with a fake main window.
 
 #include <gtest/gtest.h>
 
@@ -17,6 +17,7 @@
 #include "app/editing_guards.h"
 #include "meshedit/mesh_edit.h"
 #include "meshedit/model_lists.h"
+#include "model/document.h"
 #include "model/model_state.h"
 #include "model/undo_history.h"
 
@@ -135,27 +136,27 @@ inline void ExpectMeshInvariants(const TMeshA& m) {
         }
 }
 
-// The controller over the program-wide model: mesh 0 (the one under test) is current with its
+// The controller over its own document: mesh 0 (the one under test) is current with its
 // first face group; a textured quad "Other" follows it. The guard reads the lists as the main
 // window does, dialogs answer from fields, the triangles list mirrors the triangles' selection
 // after every refresh, as the main window's does.
 class TrigCommandTest : public ::testing::Test {
  protected:
   void Load(std::vector<TMeshA> Meshes) {
-    ResetModelState();
-    MeshA1 = std::move(Meshes);
-    MeshCur = 0;
-    FaceCur = 0;
+    ResetModelState(Doc);
+    Doc.MeshA1 = std::move(Meshes);
+    Doc.MeshCur = 0;
+    Doc.FaceCur = 0;
     Ed.UpdateMeshes(false);
     Ed.UpdateGroups();
-    Ed.SyncronizeMeshToPoints(MeshCur);
+    Ed.SyncronizeMeshToPoints(Doc.MeshCur);
     Lists.Points.Refresh();
     Lists.Triangles.Refresh();
     Undo.ClearUndoHistory();
   }
 
   void SetUp() override {
-    TextureCur = 0;
+    Doc.TextureCur = 0;
     Ed.Undo = &Undo;
     Ed.Lists = &Lists;
     Ed.Markers = {&Positions, &Colors};
@@ -167,20 +168,21 @@ class TrigCommandTest : public ::testing::Test {
     auto& S = Ed.Services;
     S.TestEnter = [this](bool NeedMesh, bool NeedFace) {
       return TestEnterGuard(NeedMesh, NeedFace, Lists.Meshes.ItemIndex(), Lists.Meshes.Count(),
-                            Lists.FaceGroups.ItemIndex(), Lists.FaceGroups.Count(), FaceCur);
+                            Lists.FaceGroups.ItemIndex(), Lists.FaceGroups.Count(), Doc.FaceCur);
     };
     S.TestFaceCur = [this] {
-      if (!Ed.Services.TestEnter(true, false) || MeshCur < 0 ||
-          MeshCur >= static_cast<int32_t>(MeshA1.size()))
+      if (!Ed.Services.TestEnter(true, false) || Doc.MeshCur < 0 ||
+          Doc.MeshCur >= static_cast<int32_t>(Doc.MeshA1.size()))
         return false;
-      const auto n = static_cast<int32_t>(MeshA1[static_cast<size_t>(MeshCur)].FaceG.size());
+      const auto n =
+          static_cast<int32_t>(Doc.MeshA1[static_cast<size_t>(Doc.MeshCur)].FaceG.size());
       if (n == 0) return false;
-      FaceCur = ClampInt(FaceCur, 0, n - 1);
+      Doc.FaceCur = ClampInt(Doc.FaceCur, 0, n - 1);
       return true;
     };
     S.UpdatePoints = [this] {
       if (Positions.Count() != static_cast<int32_t>(Cur().Points.size()))
-        Ed.SyncronizeMeshToPoints(MeshCur);
+        Ed.SyncronizeMeshToPoints(Doc.MeshCur);
       Lists.Points.Refresh();
       ++PointRefreshes;
     };
@@ -256,13 +258,8 @@ class TrigCommandTest : public ::testing::Test {
     Ed.Flags.TextureViewMode = &TextureView;
     Load({Quad(), Quad("Other")});
   }
-  void TearDown() override {
-    ResetModelState();
-    TextureCur = 0;
-  }
-
-  TMeshA& Cur() { return MeshA1[static_cast<size_t>(MeshCur)]; }
-  std::vector<TTrigA>& Trigs() { return Cur().FaceG[static_cast<size_t>(FaceCur)].FgTrig; }
+  TMeshA& Cur() { return Doc.MeshA1[static_cast<size_t>(Doc.MeshCur)]; }
+  std::vector<TTrigA>& Trigs() { return Cur().FaceG[static_cast<size_t>(Doc.FaceCur)].FgTrig; }
   size_t UndoPoints() const { return Undo.UndoItems().size(); }
   void Select(const std::vector<int>& Rows) {
     for (TTrigA& t : Trigs()) t.Selected = 0;
@@ -280,16 +277,17 @@ class TrigCommandTest : public ::testing::Test {
   // The invariants of every mesh, and markers that mirror the current mesh's points.
   void ExpectInvariants(const std::string& When) {
     SCOPED_TRACE(When);
-    for (const TMeshA& m : MeshA1) ExpectMeshInvariants(m);
+    for (const TMeshA& m : Doc.MeshA1) ExpectMeshInvariants(m);
     ASSERT_EQ(Positions.Count(), static_cast<int32_t>(Cur().Points.size()));
     ASSERT_EQ(Colors.Count(), Positions.Count());
     for (int32_t i = 0; i < Positions.Count(); ++i)
       EXPECT_EQ(Positions[i], Cur().Points[static_cast<size_t>(i)].Position()) << "marker " << i;
   }
 
-  TMsEdit Ed;
-  TUndoA Undo;
-  TModelLists Lists;
+  TDocument Doc;
+  TMsEdit Ed{Doc};
+  TUndoA& Undo = Doc.Undo;
+  TModelLists Lists{Doc};
   TAffineVectorList Positions;
   TVectorList Colors;
   TUndoMenuItem Undo1{false, "Undo"}, Redo1{false, "Redo"};

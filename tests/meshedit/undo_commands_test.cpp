@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "../model/mesh_fixtures.h"
+#include "model/document.h"
 #include "model/model_state.h"
 #include "model/texture_undo.h"
 #include "model/undo_history.h"
@@ -16,9 +17,8 @@ namespace {
 class UndoCommandsTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    ResetModelState();
     Commands.Undo = &Undo;
-    Undo.Hooks.ClearMeshAll = [] { MeshA1.clear(); };
+    Undo.Hooks.ClearMeshAll = [this] { Doc.MeshA1.clear(); };
     Undo.Hooks.ShowMessage = [this](const std::string& t) { Calls += "[" + t + "]"; };
     auto& S = Commands.Services;
     const auto Rec = [this](const char* Name) { return [this, Name] { Calls += Name; }; };
@@ -47,9 +47,9 @@ class UndoCommandsTest : public ::testing::Test {
     S.RefreshPrimitivePreview = Rec("preview,");
     S.ShownPage = [this] { return Page; };
   }
-  void TearDown() override { ResetModelState(); }
 
-  TUndoA Undo;
+  TDocument Doc;
+  TUndoA& Undo = Doc.Undo;
   TUndoRedoCommands Commands;
   std::string Calls;
   bool Painting = false;
@@ -75,10 +75,10 @@ TEST_F(UndoCommandsTest, RestoresAndRefreshesEveryViewAtOnce) {
   const std::string Common = "meshes,points,colors,materials,tex,groups,build,passive,";
   for (const auto& c : Cases) {
     SCOPED_TRACE(testing::Message() << c.Redo << " " << static_cast<int>(c.Page));
-    MeshA1.clear();
+    Doc.MeshA1.clear();
     Undo.ClearUndoHistory();
     Undo.AddUndoPoint("A");
-    MeshA1.push_back(TMeshA{});
+    Doc.MeshA1.push_back(TMeshA{});
     if (c.Redo) Undo.UndoStep();
     Page = c.Page;
     Calls.clear();
@@ -87,7 +87,7 @@ TEST_F(UndoCommandsTest, RestoresAndRefreshesEveryViewAtOnce) {
     else
       Commands.Undo1Click();
     EXPECT_EQ(Calls, Common + c.Tail);
-    EXPECT_EQ(MeshA1.size(), c.Redo ? 1u : 0u);
+    EXPECT_EQ(Doc.MeshA1.size(), c.Redo ? 1u : 0u);
   }
 }
 
@@ -99,14 +99,14 @@ TEST_F(UndoCommandsTest, NothingToUndoStillRefreshes) {
 
 TEST_F(UndoCommandsTest, PaintingModeLeavesTheModel) {
   Undo.AddUndoPoint("A");
-  MeshA1.push_back(TMeshA{});
+  Doc.MeshA1.push_back(TMeshA{});
   Painting = true;
   TUndoTx Textures;
   Commands.UndoTx = &Textures;
   Commands.Undo1Click();
   Commands.Redo1Click();
   EXPECT_EQ(Calls, "name,materials,name,materials,");
-  EXPECT_EQ(MeshA1.size(), 1u);
+  EXPECT_EQ(Doc.MeshA1.size(), 1u);
 }
 
 TEST_F(UndoCommandsTest, CustomAndSkeletonUndoPoints) {

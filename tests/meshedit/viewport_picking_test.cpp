@@ -12,6 +12,7 @@
 #include "fake_pick_view.h"
 #include "meshedit/mesh_edit.h"
 #include "model/display_mesh_builder.h"
+#include "model/document.h"
 #include "model/model_state.h"
 #include "model/undo_history.h"
 
@@ -64,15 +65,14 @@ TEST(PickRadius, DistanceToTheRayMeasuresBehindItsStartToTheStart) {
 class PickingTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    ResetModelState();
-    MeshA1 = {fixtures::Cube([](int) { return 0u; })};
-    MeshCur = 0;
-    FaceCur = 0;
-    for (const TPointA& P : MeshA1[0].Points) {
+    Doc.MeshA1 = {fixtures::Cube([](int) { return 0u; })};
+    Doc.MeshCur = 0;
+    Doc.FaceCur = 0;
+    for (const TPointA& P : Doc.MeshA1[0].Points) {
       Positions.Add(P.Position());
       Colors.Add(PointMarkerColors.Plain);
     }
-    BuildRenderMesh(MeshA1[0], Display, -1, {}, false, false, -1, -1, 0);
+    BuildRenderMesh(Doc.MeshA1[0], Display, -1, {}, false, false, -1, -1, 0);
     Octrees.Current = &Display;
     Octrees.CurrentStale = &Stale;
     Octrees.FaceCulling = &Culling;
@@ -100,13 +100,13 @@ class PickingTest : public ::testing::Test {
 
   std::vector<int> SelectedPoints() const {
     std::vector<int> R;
-    for (size_t I = 0; I < MeshA1[0].Points.size(); ++I)
-      if (+MeshA1[0].Points[I].Selected) R.push_back(static_cast<int>(I));
+    for (size_t I = 0; I < Doc.MeshA1[0].Points.size(); ++I)
+      if (+Doc.MeshA1[0].Points[I].Selected) R.push_back(static_cast<int>(I));
     return R;
   }
   std::vector<int> SelectedTriangles() const {
     std::vector<int> R;
-    const auto& T = MeshA1[0].FaceG[0].FgTrig;
+    const auto& T = Doc.MeshA1[0].FaceG[0].FgTrig;
     for (size_t I = 0; I < T.size(); ++I)
       if (+T[I].Selected) R.push_back(static_cast<int>(I));
     return R;
@@ -136,8 +136,9 @@ class PickingTest : public ::testing::Test {
   uint8_t Mode = 0;
   TAffineVectorList Positions;
   TVectorList Colors;
-  TUndoA Undo;
-  TMsEdit Ed;
+  TDocument Doc;
+  TUndoA& Undo = Doc.Undo;
+  TMsEdit Ed{Doc};
   std::map<int, std::string> Status;
   std::vector<std::pair<TAffineVector, TAffineVector>> Flights;
   int PointRefreshes = 0;
@@ -164,7 +165,7 @@ TEST_F(PickingTest, AClickSelectsTheNearestPointOnTheRayUnlessASurfaceHidesIt) {
 }
 
 TEST_F(PickingTest, AClickOnTwoPointsAtOneDistanceTakesTheLowerIndex) {
-  MeshA1[0].Points.push_back(MeshA1[0].Points[7]);
+  Doc.MeshA1[0].Points.push_back(Doc.MeshA1[0].Points[7]);
   Positions.Add(Positions[7]);
   Colors.Add(PointMarkerColors.Plain);
   const TPoint P = View.PixelOf({1, 1, 1});
@@ -189,7 +190,7 @@ TEST_F(PickingTest, ARectangleSelectsAllPointsOrOnlyTheVisibleOnes) {
   Gesture2({0, 0}, {399, 299});
   EXPECT_EQ(SelectedPoints().size(), 8u);
   EXPECT_EQ(UndoCaptions(), std::vector<std::string>{"Select points by mouse"});
-  for (TPointA& P : MeshA1[0].Points) P.Selected = 0;
+  for (TPointA& P : Doc.MeshA1[0].Points) P.Selected = 0;
   Mode = 1;
   Gesture2({0, 0}, {399, 299});
   // Only the four corners of the face towards the camera.
@@ -221,15 +222,15 @@ TEST_F(PickingTest, APointHiddenByLessThanTheToleranceIsVisible) {
     bool Visible;
   };
   for (const Case& C : std::vector<Case>{{0.005f, true}, {0.02f, false}, {-0.5f, true}}) {
-    MeshA1[0].Points = {fixtures::Point(0.5f, 0.3f, 1 - C.Depth)};
-    const TPoint P = View.PixelOf(MeshA1[0].Points[0].Position());
+    Doc.MeshA1[0].Points = {fixtures::Point(0.5f, 0.3f, 1 - C.Depth)};
+    const TPoint P = View.PixelOf(Doc.MeshA1[0].Points[0].Position());
     Gesture2({P.X - 5, P.Y - 5}, {P.X + 5, P.Y + 5});
-    EXPECT_EQ(MeshA1[0].Points[0].Selected != 0, C.Visible) << C.Depth;
+    EXPECT_EQ(Doc.MeshA1[0].Points[0].Selected != 0, C.Visible) << C.Depth;
   }
 }
 
 TEST_F(PickingTest, PointsBehindThePerspectiveCameraAreNotInTheRectangle) {
-  MeshA1[0].Points = {fixtures::Point(0, 0, 20)};
+  Doc.MeshA1[0].Points = {fixtures::Point(0, 0, 20)};
   Gesture2({0, 0}, {399, 299});
   EXPECT_TRUE(SelectedPoints().empty());
 }
@@ -241,19 +242,19 @@ TEST_F(PickingTest, ATriangleClickTakesFrontAndBackOrOnlyTheFront) {
   const std::vector<int> Both = SelectedTriangles();
   ASSERT_EQ(Both.size(), 2u);
   EXPECT_EQ(UndoCaptions(), std::vector<std::string>{"Select triangles by mouse"});
-  for (TTrigA& T : MeshA1[0].FaceG[0].FgTrig) T.Selected = 0;
+  for (TTrigA& T : Doc.MeshA1[0].FaceG[0].FgTrig) T.Selected = 0;
   Mode = 3;
   Gesture2(C, C);
   const std::vector<int> Front = SelectedTriangles();
   ASSERT_EQ(Front.size(), 1u);
-  const TTrigA& T = MeshA1[0].FaceG[0].FgTrig[static_cast<size_t>(Front[0])];
+  const TTrigA& T = Doc.MeshA1[0].FaceG[0].FgTrig[static_cast<size_t>(Front[0])];
   EXPECT_GT(CalcPlaneNormal(Positions[T.P0], Positions[T.P1], Positions[T.P2])[2], 0.5f);
   EXPECT_EQ(Status[2], "Triangle: " + std::to_string(Front[0]));
 }
 
 TEST_F(PickingTest, ATriangleRectangleTakesCentroidsAndTheRightButtonClears) {
   Mode = 2;
-  for (TTrigA& T : MeshA1[0].FaceG[0].FgTrig) T.Selected = 1;
+  for (TTrigA& T : Doc.MeshA1[0].FaceG[0].FgTrig) T.Selected = 1;
   // A rectangle round the whole cube, started off the cube: every centroid lies inside.
   Gesture2({0, 0}, {399, 299}, true);
   EXPECT_TRUE(SelectedTriangles().empty());
@@ -261,7 +262,7 @@ TEST_F(PickingTest, ATriangleRectangleTakesCentroidsAndTheRightButtonClears) {
   Gesture2({0, 0}, {399, 299});
   // The two triangles of the front face: the side faces turn away from a camera on the axis.
   for (int I : SelectedTriangles()) {
-    const TTrigA& T = MeshA1[0].FaceG[0].FgTrig[static_cast<size_t>(I)];
+    const TTrigA& T = Doc.MeshA1[0].FaceG[0].FgTrig[static_cast<size_t>(I)];
     EXPECT_GE(CalcPlaneNormal(Positions[T.P0], Positions[T.P1], Positions[T.P2])[2], 0) << I;
   }
   EXPECT_EQ(SelectedTriangles().size(), 2u);
@@ -279,10 +280,10 @@ TEST_F(PickingTest, OnTheMorphPageOnlyTheMorphSelectionChanges) {
   Mode = 0;
   Gesture2({0, 0}, {399, 299});
   EXPECT_TRUE(SelectedPoints().empty());
-  EXPECT_EQ(MorphSel, (TMorphSel{true, true}));
+  EXPECT_EQ(Doc.MorphSel, (TMorphSel{true, true}));
   const TPoint P = View.PixelOf({1, 1, 1});
   Gesture2(P, P, true);
-  EXPECT_EQ(MorphSel, (TMorphSel{false, true}));
+  EXPECT_EQ(Doc.MorphSel, (TMorphSel{false, true}));
   Mode = 2;
   Gesture2({0, 0}, {399, 299});
   EXPECT_TRUE(SelectedTriangles().empty());
@@ -315,11 +316,11 @@ TEST_F(PickingTest, FaceCullingMakesTheTreesOneSided) {
   EXPECT_FALSE(Octrees.CastCurrent({0, 0, 0}, {0, 0, 1}, Hit));
   EXPECT_TRUE(Octrees.CastCurrent({0, 0, 0}, {0, 0, 1}, Hit, true));
   // A rebuilt display is cast against as it is now.
-  MeshA1[0].Points[1].Z = 5;
-  MeshA1[0].Points[3].Z = 5;
-  MeshA1[0].Points[5].Z = 5;
-  MeshA1[0].Points[7].Z = 5;
-  BuildRenderMesh(MeshA1[0], Display, -1, {}, false, false, -1, -1, 0);
+  Doc.MeshA1[0].Points[1].Z = 5;
+  Doc.MeshA1[0].Points[3].Z = 5;
+  Doc.MeshA1[0].Points[5].Z = 5;
+  Doc.MeshA1[0].Points[7].Z = 5;
+  BuildRenderMesh(Doc.MeshA1[0], Display, -1, {}, false, false, -1, -1, 0);
   Display.StructureChanged();
   EXPECT_TRUE(Octrees.CastCurrent({0, 0, 10}, {0, 0, -1}, Hit));
   EXPECT_NEAR(Hit.Point[2], 5, 1e-5);

@@ -25,15 +25,14 @@ class SmoothingSelectionTest : public ::testing::Test {
     MeshLibraryHooks.NeedRebuildCurrent = &Rebuild;
     Undo.Hooks.UndoMaxLength = [] { return 100; };
   }
-  void TearDown() override {
-    MeshLibraryHooks = {};
-    ResetModelState();
-  }
+  void TearDown() override { MeshLibraryHooks = {}; }
   TTrigA& T(int i) { return Model[0].FaceG[0].FgTrig[i]; }
   size_t Points() const { return Undo.UndoItems().size(); }
 
   TMeshAs Model;
-  TUndoA Undo;
+  // The history snapshots a model of its own; the commands edit Model.
+  TModelState State;
+  TUndoA Undo{&State};
   bool Enter = true;
   bool Rebuild = false;
   int Refreshes = 0;

@@ -2,24 +2,25 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <ostream>
 #include <string>
 #include <vector>
 
 #include "mesh_fixtures.h"
+#include "model/document.h"
 #include "model/model_state.h"
 
 namespace {
 
-// A history over the program-wide model with every main-window hook recorded.
+// The history of a document with every main-window hook recorded.
 class UndoHistoryTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    ResetModelState();
     Undo.Hooks.ClearMeshAll = [this] {
       ++Clears;
-      MeshA1.clear();
-      MeshCur = FaceCur = -1;
+      Doc.MeshA1.clear();
+      Doc.MeshCur = Doc.FaceCur = -1;
     };
     Undo.Hooks.AddToLog = [this](const std::string& t) { Log.push_back(t); };
     Undo.Hooks.ShowMessage = [this](const std::string& t) { Messages.push_back(t); };
@@ -27,16 +28,14 @@ class UndoHistoryTest : public ::testing::Test {
     Undo.Hooks.SetUndo1 = [this](const TUndoMenuItem& i) { Undo1 = i; };
     Undo.Hooks.SetRedo1 = [this](const TUndoMenuItem& i) { Redo1 = i; };
   }
-  void TearDown() override { ResetModelState(); }
-
   // A command: an undo point under its letter, then a mesh of that name with one point.
   void Command(char c) {
     Undo.AddUndoPoint(std::string(1, c));
     TMeshA m;
     m.Name = std::string(1, c);
     m.Points.push_back(fixtures::Point(static_cast<float>(c), 0, 0));
-    MeshA1.push_back(m);
-    MeshCur = static_cast<int32_t>(MeshA1.size()) - 1;
+    Doc.MeshA1.push_back(m);
+    Doc.MeshCur = static_cast<int32_t>(Doc.MeshA1.size()) - 1;
   }
   // Commands are letters, 'u' undoes and 'r' redoes.
   void Run(const std::string& steps) {
@@ -49,13 +48,14 @@ class UndoHistoryTest : public ::testing::Test {
         Command(c);
     }
   }
-  static std::string ModelText() {
+  std::string ModelText() const {
     std::string s;
-    for (const TMeshA& m : MeshA1) s += m.Name;
+    for (const TMeshA& m : Doc.MeshA1) s += m.Name;
     return s;
   }
 
-  TUndoA Undo;
+  TDocument Doc;
+  TUndoA& Undo = Doc.Undo;
   int32_t MaxLength = 20;
   int Clears = 0;
   std::vector<std::string> Log, Messages;
@@ -99,7 +99,7 @@ TEST_P(UndoSequenceTest, ModelAndCaptions) {
   EXPECT_EQ(Messages.empty() ? "" : Messages.back(), c.Message);
   EXPECT_EQ(Beeps.Count, static_cast<int>(Messages.size()));
   // The current mesh always names a restored mesh (or none).
-  EXPECT_LT(MeshCur, static_cast<int32_t>(MeshA1.size()));
+  EXPECT_LT(Doc.MeshCur, static_cast<int32_t>(Doc.MeshA1.size()));
 }
 
 const TUndoMenuItem kNoUndo{false, "Undo"}, kNoRedo{false, "Redo"};
@@ -148,6 +148,50 @@ INSTANTIATE_TEST_SUITE_P(
                      2}),
     [](const ::testing::TestParamInfo<SequenceCase>& info) { return info.param.Steps; });
 
+// The state number after each step: an undo or a redo returns to the number the restored state
+// had, a new point (also after undos) gives a number never used before, a refusal keeps it.
+struct StateIdCase {
+  std::string Steps;
+  std::vector<uint64_t> Ids;
+  int32_t MaxLength = 20;
+};
+
+void PrintTo(const StateIdCase& c, std::ostream* os) {
+  *os << '"' << c.Steps << '"';
+}
+
+class UndoStateIdTest : public UndoHistoryTest,
+                        public ::testing::WithParamInterface<StateIdCase> {};
+
+TEST_P(UndoStateIdTest, FollowsTheModelState) {
+  const StateIdCase& c = GetParam();
+  MaxLength = c.MaxLength;
+  EXPECT_EQ(Undo.StateId(), 0u);
+  // Every command adds a new letter, so equal model texts are equal states.
+  std::map<std::string, uint64_t> idOfModel{{"", 0}};
+  std::vector<uint64_t> ids;
+  for (char step : c.Steps) {
+    Run(std::string(1, step));
+    ids.push_back(Undo.StateId());
+    const auto [it, added] = idOfModel.try_emplace(ModelText(), Undo.StateId());
+    if (!added) {
+      EXPECT_EQ(Undo.StateId(), it->second) << "model " << ModelText();
+    }
+  }
+  EXPECT_EQ(ids, c.Ids);
+}
+
+INSTANTIATE_TEST_SUITE_P(Sequences, UndoStateIdTest,
+                         ::testing::Values(StateIdCase{"ABC", {1, 2, 3}},
+                                           StateIdCase{"ABCuurr", {1, 2, 3, 2, 1, 2, 3}},
+                                           StateIdCase{"ABCuuDuu", {1, 2, 3, 2, 1, 4, 1, 0}},
+                                           StateIdCase{"ABCuurDur", {1, 2, 3, 2, 1, 2, 4, 2, 4}},
+                                           StateIdCase{"AuurB", {1, 0, 0, 1, 2}},
+                                           StateIdCase{"ABCDEuuu", {1, 2, 3, 4, 5, 4, 3, 3}, 2}),
+                         [](const ::testing::TestParamInfo<StateIdCase>& info) {
+                           return info.param.Steps;
+                         });
+
 TEST_F(UndoHistoryTest, AgedSnapshotsAreEmptiedButKeepTheirPlaces) {
   MaxLength = 2;
   Run("ABCDE");
@@ -173,7 +217,7 @@ TEST_F(UndoHistoryTest, LogsPointsAndStepsAndClearsBeforeEveryRestore) {
 }
 
 // A model that uses every field a snapshot holds, with values no default has.
-void FillWholeModel() {
+void FillWholeModel(TModelState& Model) {
   const std::string longName(300, 'n');
   TMeshA m = fixtures::Cube([](int s) { return 1u << s; });
   m.Name = longName + "mesh";
@@ -198,38 +242,38 @@ void FillWholeModel() {
   m.VertexAnim = true;
   m.MorphName = "Col";
   m.MAnims.assign(1, TMAnim(2, TMFrame(8, TAffineVector{1, 2, 3})));
-  MeshA1.push_back(m);
-  MeshA1.push_back(fixtures::Cube([](int) { return 0u; }));
-  MeshCur = 0;
-  FaceCur = 0;
+  Model.MeshA1.push_back(m);
+  Model.MeshA1.push_back(fixtures::Cube([](int) { return 0u; }));
+  Model.MeshCur = 0;
+  Model.FaceCur = 0;
 
-  ModelState.SkelBones = {{"root", 0, -1, "second", 5}, {longName, 1, 0, "x", 6}};
+  Model.SkelBones = {{"root", 0, -1, "second", 5}, {longName, 1, 0, "x", 6}};
   TSkelAnim anim{"walk", {TAniFrames(2, TAniFrame{{1, 2, 3}, {4, 5, 6}})}, 3, 250};
-  ModelState.SkelAnims = {anim};
-  ModelState.CurAnim = 0;
-  ModelState.CurFrame = 1;
+  Model.SkelAnims = {anim};
+  Model.CurAnim = 0;
+  Model.CurFrame = 1;
   TMorphCol col = NewMorphCol("Col");
   col.Anims.push_back(NewMorphAnim("run"));
   col.Anims[0].FramesCount = 2;
   col.Anims[0].Colliders.resize(2);
   col.BonesNames.push_back({"tag", "", -1});
-  ModelState.MorphCols = {col};
-  ModelState.MorphSel = {true, false, true};
-  ModelState.MorphPanelSel = {0, 0, 1, 2};
+  Model.MorphCols = {col};
+  Model.MorphSel = {true, false, true};
+  Model.MorphPanelSel = {0, 0, 1, 2};
   TSceneB scene;
   scene.Name = "Scenario1";
   scene.Value = 7;
   scene.Scenes.resize(1);
   scene.Scenes[0].Main.ColName = "Col";
   scene.Scenes[0].Main.AnimName = "run";
-  ModelState.Scenarios = {scene};
-  ModelState.ScenarioPanelSel = {0, 0, -1};
+  Model.Scenarios = {scene};
+  Model.ScenarioPanelSel = {0, 0, -1};
 }
 
-void ExpectWholeModel() {
+void ExpectWholeModel(const TModelState& Model) {
   const std::string longName(300, 'n');
-  ASSERT_EQ(MeshA1.size(), 2u);
-  const TMeshA& m = MeshA1[0];
+  ASSERT_EQ(Model.MeshA1.size(), 2u);
+  const TMeshA& m = Model.MeshA1[0];
   EXPECT_EQ(m.Name, longName + "mesh");
   EXPECT_EQ(m.FaceG[0].Name, longName + "group");
   EXPECT_EQ(m.FaceG[0].Material, longName + "mat");
@@ -251,59 +295,59 @@ void ExpectWholeModel() {
   EXPECT_TRUE(m.VertexAnim);
   EXPECT_EQ(m.MorphName, "Col");
   EXPECT_EQ(m.MAnims.size(), 1u);
-  EXPECT_EQ(MeshCur, 0);
-  EXPECT_EQ(FaceCur, 0);
+  EXPECT_EQ(Model.MeshCur, 0);
+  EXPECT_EQ(Model.FaceCur, 0);
 
-  ASSERT_EQ(ModelState.SkelBones.size(), 2u);
-  EXPECT_EQ(ModelState.SkelBones[0].Name2, "second");
-  EXPECT_EQ(ModelState.SkelBones[0].Ind, 5);
-  EXPECT_EQ(ModelState.SkelBones[1].Name, longName);
-  EXPECT_EQ(ModelState.SkelBones[1].Parent, 0);
-  ASSERT_EQ(ModelState.SkelAnims.size(), 1u);
-  EXPECT_EQ(ModelState.SkelAnims[0].Mode, 3);
-  EXPECT_EQ(ModelState.SkelAnims[0].Interval, 250);
-  EXPECT_EQ(ModelState.SkelAnims[0].Frames[0][1].Rotation[2], 6.f);
-  ASSERT_EQ(ModelState.MorphCols.size(), 1u);
-  EXPECT_EQ(ModelState.MorphCols[0].Anims[0].Colliders.size(), 2u);
-  EXPECT_EQ(ModelState.MorphCols[0].BonesNames[0].Name, "tag");
-  EXPECT_EQ(ModelState.MorphSel, (TMorphSel{true, false, true}));
-  EXPECT_EQ(ModelState.MorphPanelSel, (TMorphPanelSel{0, 0, 1, 2}));
-  ASSERT_EQ(ModelState.Scenarios.size(), 1u);
-  EXPECT_EQ(ModelState.Scenarios[0].Value, 7);
-  EXPECT_EQ(ModelState.Scenarios[0].Scenes[0].Main.AnimName, "run");
-  EXPECT_EQ(ModelState.ScenarioPanelSel, (TScenarioPanelSel{0, 0, -1}));
+  ASSERT_EQ(Model.SkelBones.size(), 2u);
+  EXPECT_EQ(Model.SkelBones[0].Name2, "second");
+  EXPECT_EQ(Model.SkelBones[0].Ind, 5);
+  EXPECT_EQ(Model.SkelBones[1].Name, longName);
+  EXPECT_EQ(Model.SkelBones[1].Parent, 0);
+  ASSERT_EQ(Model.SkelAnims.size(), 1u);
+  EXPECT_EQ(Model.SkelAnims[0].Mode, 3);
+  EXPECT_EQ(Model.SkelAnims[0].Interval, 250);
+  EXPECT_EQ(Model.SkelAnims[0].Frames[0][1].Rotation[2], 6.f);
+  ASSERT_EQ(Model.MorphCols.size(), 1u);
+  EXPECT_EQ(Model.MorphCols[0].Anims[0].Colliders.size(), 2u);
+  EXPECT_EQ(Model.MorphCols[0].BonesNames[0].Name, "tag");
+  EXPECT_EQ(Model.MorphSel, (TMorphSel{true, false, true}));
+  EXPECT_EQ(Model.MorphPanelSel, (TMorphPanelSel{0, 0, 1, 2}));
+  ASSERT_EQ(Model.Scenarios.size(), 1u);
+  EXPECT_EQ(Model.Scenarios[0].Value, 7);
+  EXPECT_EQ(Model.Scenarios[0].Scenes[0].Main.AnimName, "run");
+  EXPECT_EQ(Model.ScenarioPanelSel, (TScenarioPanelSel{0, 0, -1}));
 }
 
 TEST_F(UndoHistoryTest, SnapshotKeepsEveryFieldWhole) {
-  FillWholeModel();
-  ModelState.CollidersList.resize(1);
+  FillWholeModel(Doc);
+  Doc.CollidersList.resize(1);
   Undo.AddUndoPoint("Everything");
   // The command changes all of it; colliders are not part of the history.
-  MeshA1[0].Name = "x";
-  MeshA1.pop_back();
-  ModelState.SkelBones[0].Name2 = "changed";
-  ModelState.SkelAnims[0].Mode = 0;
-  ModelState.MorphCols.clear();
-  ModelState.MorphSel.clear();
-  ModelState.Scenarios.clear();
-  ModelState.CollidersList.resize(3);
+  Doc.MeshA1[0].Name = "x";
+  Doc.MeshA1.pop_back();
+  Doc.SkelBones[0].Name2 = "changed";
+  Doc.SkelAnims[0].Mode = 0;
+  Doc.MorphCols.clear();
+  Doc.MorphSel.clear();
+  Doc.Scenarios.clear();
+  Doc.CollidersList.resize(3);
   ASSERT_TRUE(Undo.UndoStep());
-  ExpectWholeModel();
-  EXPECT_EQ(ModelState.CollidersList.size(), 3u);
+  ExpectWholeModel(Doc);
+  EXPECT_EQ(Doc.CollidersList.size(), 3u);
   // And the newest state comes back whole as well.
   ASSERT_TRUE(Undo.RedoStep());
-  EXPECT_EQ(MeshA1[0].Name, "x");
-  EXPECT_EQ(ModelState.SkelBones[0].Name2, "changed");
+  EXPECT_EQ(Doc.MeshA1[0].Name, "x");
+  EXPECT_EQ(Doc.SkelBones[0].Name2, "changed");
 }
 
 TEST_F(UndoHistoryTest, MarkersGiveTheCurrentMeshPositionsAndAreRefilled) {
   TAffineVectorList positions;
   TVectorList colors;
   Undo.Hooks.Markers = {&positions, &colors};
-  MeshA1.push_back(fixtures::Cube([](int) { return 0u; }));
-  MeshA1[0].Points[1].Selected = 1;
-  MeshCur = 0;
-  for (const TPointA& p : MeshA1[0].Points) positions.Add(p.Position());
+  Doc.MeshA1.push_back(fixtures::Cube([](int) { return 0u; }));
+  Doc.MeshA1[0].Points[1].Selected = 1;
+  Doc.MeshCur = 0;
+  for (const TPointA& p : Doc.MeshA1[0].Points) positions.Add(p.Position());
   positions[1] = {9, 9, 9};  // a drag in progress moved the marker
   Undo.AddUndoPoint("Drag");
   EXPECT_EQ(Undo.UndoItems()[0].Meshes[0].Points[1].Position(), (TAffineVector{9, 9, 9}));
@@ -311,7 +355,7 @@ TEST_F(UndoHistoryTest, MarkersGiveTheCurrentMeshPositionsAndAreRefilled) {
   // A marker list of another length is not taken.
   positions.SetCount(3);
   Undo.AddUndoPoint("Other");
-  EXPECT_EQ(Undo.UndoItems()[1].Meshes[0].Points[1].Position(), MeshA1[0].Points[1].Position());
+  EXPECT_EQ(Undo.UndoItems()[1].Meshes[0].Points[1].Position(), Doc.MeshA1[0].Points[1].Position());
 
   positions.Clear();
   ASSERT_TRUE(Undo.UndoStep());
@@ -319,7 +363,7 @@ TEST_F(UndoHistoryTest, MarkersGiveTheCurrentMeshPositionsAndAreRefilled) {
   ASSERT_EQ(colors.Count(), 8);
   EXPECT_EQ(colors[1], (TVector{1, 0, 0, 1}));
   EXPECT_EQ(colors[0], (TVector{1, 1, 1, 1}));
-  EXPECT_EQ(positions[2], MeshA1[0].Points[2].Position());
+  EXPECT_EQ(positions[2], Doc.MeshA1[0].Points[2].Position());
 }
 
 TEST_F(UndoHistoryTest, SkeletonPageSelectionsTravelWithTheSnapshot) {
@@ -327,12 +371,12 @@ TEST_F(UndoHistoryTest, SkeletonPageSelectionsTravelWithTheSnapshot) {
   std::vector<bool> rows{true, false, true};
   Undo.Hooks.SelectedBoneData = [&] { return selectedBone; };
   Undo.Hooks.FrameListSelection = [&] { return rows; };
-  ModelState.CurAnim = 2;
-  ModelState.CurFrame = 5;
+  Doc.CurAnim = 2;
+  Doc.CurFrame = 5;
   Undo.AddUndoPoint("Pose");
   selectedBone = -2;
   rows = {false};
-  ModelState.CurAnim = 0;
+  Doc.CurAnim = 0;
   ASSERT_TRUE(Undo.UndoStep());
   EXPECT_EQ(Undo.SelBone, 4);
   EXPECT_EQ(Undo.CurAnim, 2);
@@ -347,13 +391,13 @@ TEST_F(UndoHistoryTest, WeightSlotOfAnotherLengthIsRepairedWithAMessage) {
   TMeshA m;
   m.Points.resize(3);
   m.BoneWeights = {TVertexBoneWeightAs(3, {1, 1}), TVertexBoneWeightAs(1, {2, 0.5f})};
-  MeshA1.push_back(m);
+  Doc.MeshA1.push_back(m);
   Undo.AddUndoPoint("W");
   EXPECT_EQ(Messages,
             std::vector<std::string>{"Error BoneW in set undo ! BonesPerVertex:2Bone[0].Count:3  "
                                      "Bone[1].Count: 1"});
-  EXPECT_EQ(MeshA1[0].BoneWeights[1].size(), 3u);
-  EXPECT_EQ(MeshA1[0].BoneWeights[1][2].BoneID, 0);
+  EXPECT_EQ(Doc.MeshA1[0].BoneWeights[1].size(), 3u);
+  EXPECT_EQ(Doc.MeshA1[0].BoneWeights[1][2].BoneID, 0);
   EXPECT_EQ(Undo.UndoItems()[0].Meshes[0].BoneWeights[1].size(), 3u);
 }
 

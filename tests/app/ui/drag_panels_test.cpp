@@ -50,13 +50,11 @@ class DragPanelsTest : public ::testing::Test {
   void SetUp() override {
     qputenv("VEXMO3D_HOME", Home.path().toLocal8Bit());
     QDir::setCurrent(Launch.path());
-    ResetModelState();
-    MeshA1 = {Quad()};
-    MeshA1[0].Points[1].Selected = 1;
-    MeshA1[0].Points[3].Selected = 1;
-    MeshCur = 0;
-    WorkPointState = TWorkPointState{};
     Form = std::make_unique<TForm1>(nullptr, TShellStart{{}, &Dialogs});
+    Doc().MeshA1 = {Quad()};
+    Doc().MeshA1[0].Points[1].Selected = 1;
+    Doc().MeshA1[0].Points[3].Selected = 1;
+    Doc().MeshCur = 0;
     Form->resize(1000, 700);
     Form->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(Form.get()));
@@ -68,11 +66,13 @@ class DragPanelsTest : public ::testing::Test {
   void TearDown() override {
     SetWheelClock(nullptr);
     Form.reset();
-    ResetModelState();
     QDir::setCurrent(Saved);
     qunsetenv("VEXMO3D_HOME");
   }
-  TAffineVector Point(int I) const { return MeshA1[0].Points[static_cast<size_t>(I)].Position(); }
+  TDocument& Doc() const { return *Form->Doc; }
+  TAffineVector Point(int I) const {
+    return Doc().MeshA1[0].Points[static_cast<size_t>(I)].Position();
+  }
   const TUndoItems& UndoItems() const { return Form->UndoA1->UndoItems(); }
   void Wheel(QWidget* Target, int Delta, Qt::KeyboardModifiers Mods = Qt::NoModifier) {
     QWheelEvent E(QPointF(5, 5), Target->mapToGlobal(QPointF(5, 5)), QPoint(), QPoint(0, Delta),

@@ -42,26 +42,26 @@ TMeshA Quad(const char* Name) {
 }
 
 struct EditingCommandsTest : TShownMainWindow {
-  void MakeModel() override {
-    MeshA1 = {Quad("Box"), Quad("Cone")};
-    MeshCur = 0;
+  void MakeModel(TDocument& Doc) override {
+    Doc.MeshA1 = {Quad("Box"), Quad("Cone")};
+    Doc.MeshCur = 0;
   }
 };
 
 TEST_F(EditingCommandsTest, PointButtonsEditTheCurrentMeshWithUndo) {
   Form->ToolButton9->trigger();  // select all
-  for (const TPointA& p : MeshA1[0].Points) EXPECT_TRUE(p.IsSelected());
+  for (const TPointA& p : Doc().MeshA1[0].Points) EXPECT_TRUE(p.IsSelected());
   EXPECT_EQ(Form->Undo1->text(), "Undo Select all points");
   Form->ToolButton2->trigger();  // clone
-  EXPECT_EQ(MeshA1[0].Points.size(), 8u);
+  EXPECT_EQ(Doc().MeshA1[0].Points.size(), 8u);
   EXPECT_EQ(Form->PointPositions.Count(), 8);
   EXPECT_EQ(Form->StatusText(3), "Cloned: 4 points. Points Count: 8");
   Form->ToolButton3->trigger();  // delete the copies
-  EXPECT_EQ(MeshA1[0].Points.size(), 4u);
+  EXPECT_EQ(Doc().MeshA1[0].Points.size(), 4u);
   EXPECT_EQ(Form->ListView1->model()->rowCount(), 4);
   EXPECT_EQ(Form->Undo1->text(), "Undo Delete points");
   Form->Undo1->trigger();
-  EXPECT_EQ(MeshA1[0].Points.size(), 8u);
+  EXPECT_EQ(Doc().MeshA1[0].Points.size(), 8u);
 }
 
 TEST_F(EditingCommandsTest, ClickingAPointsRowSelectsThePoint) {
@@ -69,24 +69,24 @@ TEST_F(EditingCommandsTest, ClickingAPointsRowSelectsThePoint) {
   QListView* List = Form->ListView1;
   const QRect R = List->visualRect(List->model()->index(2, 0));
   QTest::mouseClick(List->viewport(), Qt::LeftButton, {}, R.center());
-  EXPECT_TRUE(MeshA1[0].Points[2].IsSelected());
-  EXPECT_FALSE(MeshA1[0].Points[1].IsSelected());
+  EXPECT_TRUE(Doc().MeshA1[0].Points[2].IsSelected());
+  EXPECT_FALSE(Doc().MeshA1[0].Points[1].IsSelected());
   EXPECT_EQ(Form->PointColors[2], (TVector{1, 0, 0, 1}));
   Form->ToolButton24->trigger();  // triangles with a selected point
-  EXPECT_TRUE(MeshA1[0].FaceG[0].FgTrig[0].IsSelected());
+  EXPECT_TRUE(Doc().MeshA1[0].FaceG[0].FgTrig[0].IsSelected());
   EXPECT_EQ(Form->StatusText(3), "2 triangles selected.");
 }
 
 TEST_F(EditingCommandsTest, FaceGroupButtons) {
   Form->ToolButton70->trigger();  // clone the current group
-  ASSERT_EQ(MeshA1[0].FaceG.size(), 2u);
-  EXPECT_EQ(MeshA1[0].FaceG[1].Name, "Face2");
+  ASSERT_EQ(Doc().MeshA1[0].FaceG.size(), 2u);
+  EXPECT_EQ(Doc().MeshA1[0].FaceG[1].Name, "Face2");
   EXPECT_EQ(Form->CheckListBox1->model()->rowCount(), 2);
   Form->ToolButton44->trigger();  // move down
-  EXPECT_EQ(FaceCur, 1);
+  EXPECT_EQ(Doc().FaceCur, 1);
   EXPECT_EQ(Form->Undo1->text(), "Undo Move group down");
   Form->ToolButton40->trigger();  // delete
-  EXPECT_EQ(MeshA1[0].FaceG.size(), 1u);
+  EXPECT_EQ(Doc().MeshA1[0].FaceG.size(), 1u);
   EXPECT_EQ(Form->CheckListBox1->model()->rowCount(), 1);
 }
 

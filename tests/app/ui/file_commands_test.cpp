@@ -25,9 +25,9 @@ struct YesDialogs : IShellDialogs {
   void ShowMessage(QWidget*, const QString& Text) override { Messages << Text; }
 };
 
-std::string Report() {
+std::string Report(const TModelState& Model) {
   std::string t;
-  ModelStatisticsReport(MeshA1, t);
+  ModelStatisticsReport(Model.MeshA1, t);
   return t;
 }
 
@@ -42,7 +42,6 @@ struct FileCommandsTest : ::testing::Test {
   void SetUp() override {
     qputenv("VEXMO3D_HOME", Home.path().toLocal8Bit());
     QDir::setCurrent(Launch.path());
-    ResetModelState();
     Form = std::make_unique<TForm1>(nullptr, TShellStart{{}, &Dialogs});
     Form->AskOpenFileName = [this](bool) { return OpenName; };
     Form->AskSaveFileName = [this] { return SaveName; };
@@ -51,23 +50,23 @@ struct FileCommandsTest : ::testing::Test {
   }
   void TearDown() override {
     Form.reset();
-    ResetModelState();
     QDir::setCurrent(Saved);
     qunsetenv("VEXMO3D_HOME");
   }
+  TDocument& Doc() const { return *Form->Doc; }
   QString Path(const char* Name) const { return QDir(Files.path()).filePath(Name); }
 };
 
 TEST_F(FileCommandsTest, NewSaveOpenAndADamagedFile) {
   // The first show starts a new document.
-  ASSERT_EQ(MeshA1.size(), 1u);
-  EXPECT_EQ(MeshA1[0].Name, "Mesh1");
-  MeshA1[0].Points.resize(3);
-  MeshA1[0].Points[1].X = 2;
+  ASSERT_EQ(Doc().MeshA1.size(), 1u);
+  EXPECT_EQ(Doc().MeshA1[0].Name, "Mesh1");
+  Doc().MeshA1[0].Points.resize(3);
+  Doc().MeshA1[0].Points[1].X = 2;
   // The proxy panel's current item is not file data; a loaded mesh starts at 0.
-  EXPECT_EQ(MeshA1[0].ProxyInd, -1);
-  MeshA1[0].ProxyInd = 0;
-  const std::string before = Report();
+  EXPECT_EQ(Doc().MeshA1[0].ProxyInd, -1);
+  Doc().MeshA1[0].ProxyInd = 0;
+  const std::string before = Report(Doc());
 
   SaveName = Path("doc.vxm");
   Form->Saveas1->trigger();
@@ -77,10 +76,10 @@ TEST_F(FileCommandsTest, NewSaveOpenAndADamagedFile) {
   EXPECT_EQ(Form->FilesHistory->Entries().first(), SaveName);
 
   Form->New1->trigger();
-  EXPECT_TRUE(MeshA1.empty());
+  EXPECT_TRUE(Doc().MeshA1.empty());
   OpenName = SaveName;
   Form->Open1->trigger();
-  EXPECT_EQ(Report(), before);
+  EXPECT_EQ(Report(Doc()), before);
   EXPECT_TRUE(Form->StatusText(3).startsWith("Model name: doc.vxm Loading time: "))
       << Form->StatusText(3).toStdString();
   EXPECT_EQ(Form->windowTitle(), "doc.vxm - Vexmo 3D");
@@ -97,20 +96,20 @@ TEST_F(FileCommandsTest, NewSaveOpenAndADamagedFile) {
   Dialogs.Messages.clear();
   Form->Open1->trigger();
   EXPECT_EQ(Dialogs.Messages.size(), 1);
-  EXPECT_EQ(Report(), before);
+  EXPECT_EQ(Report(Doc()), before);
   EXPECT_EQ(Form->UndoA1->UndoItems().size(), history);
   EXPECT_EQ(Form->windowTitle(), "doc.vxm - Vexmo 3D");
   EXPECT_EQ(Form->FilesHistory->Entries().first(), SaveName);
 
   // Save goes back to the native file it came from, here with a backup of the old one.
-  MeshA1[0].Name = "Changed";
+  Doc().MeshA1[0].Name = "Changed";
   Form->Save1->trigger();
   EXPECT_TRUE(QFile::exists(Path("doc[001].vxm")));
 }
 
 TEST_F(FileCommandsTest, ExchangeFormatsSaveAndOpen) {
-  ASSERT_EQ(MeshA1.size(), 1u);
-  TMeshA& Mesh = MeshA1[0];
+  ASSERT_EQ(Doc().MeshA1.size(), 1u);
+  TMeshA& Mesh = Doc().MeshA1[0];
   Mesh.Points.resize(4);
   Mesh.Points[1].X = 1;
   Mesh.Points[2].X = 1;
@@ -143,9 +142,9 @@ TEST_F(FileCommandsTest, ExchangeFormatsSaveAndOpen) {
     OpenName = Path(Name);
     Form->Open1->trigger();
     EXPECT_TRUE(Dialogs.Messages.isEmpty()) << Dialogs.Messages.join('\n').toStdString();
-    ASSERT_EQ(MeshA1.size(), 1u);
-    EXPECT_EQ(MeshA1[0].FaceG.size(), 1u);
-    EXPECT_EQ(MeshA1[0].FaceG[0].FgTrig.size(), 2u);
+    ASSERT_EQ(Doc().MeshA1.size(), 1u);
+    EXPECT_EQ(Doc().MeshA1[0].FaceG.size(), 1u);
+    EXPECT_EQ(Doc().MeshA1[0].FaceG[0].FgTrig.size(), 2u);
     EXPECT_EQ(Form->windowTitle(), QLatin1String(Name) + " - Vexmo 3D");
   }
 }

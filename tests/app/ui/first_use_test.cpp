@@ -45,7 +45,7 @@ struct FirstUseTest : TShownMainWindowWith<RecordingDialogs> {
   // An edit the way a command makes one: an undo point, then the change.
   void Edit(const char* Name) {
     Form->UndoA1->AddUndoPoint("Edit");
-    MeshA1[0].Name = Name;
+    Doc().MeshA1[0].Name = Name;
   }
 };
 
@@ -125,18 +125,18 @@ TEST_F(FirstUseTest, NewAsksBeforeAModelWithUnsavedChangesGoes) {
     Command->trigger();
     ASSERT_EQ(Dialogs.Asked.size(), 1);
     EXPECT_EQ(Dialogs.Asked[0], "The model has unsaved changes. Start a new model anyway ?");
-    ASSERT_FALSE(MeshA1.empty());
-    EXPECT_EQ(MeshA1[0].Name, "Kept");
+    ASSERT_FALSE(Doc().MeshA1.empty());
+    EXPECT_EQ(Doc().MeshA1[0].Name, "Kept");
 
     Dialogs.Answer = true;
     Command->trigger();
     EXPECT_EQ(Dialogs.Asked.size(), 2);
-    EXPECT_TRUE(MeshA1.empty() || MeshA1[0].Name == "Mesh1");
+    EXPECT_TRUE(Doc().MeshA1.empty() || Doc().MeshA1[0].Name == "Mesh1");
     EXPECT_EQ(Form->windowTitle(), "Vexmo 3D");
     // Undo brings the old model back.
     Form->Undo1->trigger();
-    ASSERT_FALSE(MeshA1.empty());
-    EXPECT_EQ(MeshA1[0].Name, "Kept");
+    ASSERT_FALSE(Doc().MeshA1.empty());
+    EXPECT_EQ(Doc().MeshA1[0].Name, "Kept");
   };
   // A model with a name in the caption: New takes the name away with the model.
   Form->ModelFileName = "named.vxm";
@@ -212,9 +212,9 @@ TEST_F(FirstUseTest, RedoAnswersThePlatformKeysBesideItsOwn) {
     Edit("Before");
     Edit("After");
     Form->Undo1->trigger();
-    ASSERT_EQ(MeshA1[0].Name, "Before");
+    ASSERT_EQ(Doc().MeshA1[0].Name, "Before");
     QTest::keySequence(Form.get(), K);
-    EXPECT_EQ(MeshA1[0].Name, "After");
+    EXPECT_EQ(Doc().MeshA1[0].Name, "After");
   }
 }
 

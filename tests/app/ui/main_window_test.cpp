@@ -279,25 +279,24 @@ TEST_F(ShellFixture, PrimitivePageAddsTheScriptNamesOnce) {
 
 TEST_F(ShellFixture, TestEnterReadsTheModelListsAndMovesTheCurrentFaceGroup) {
   auto Form = NewForm();
-  EXPECT_EQ(MeshCur, -1);
+  EXPECT_EQ(Form->Doc->MeshCur, -1);
   EXPECT_TRUE(Form->TestEnter(false, false));
   EXPECT_FALSE(Form->TestEnter(true, false));
   // The lists are views over the model: one mesh with two face groups.
-  MeshA1.resize(1);
-  MeshA1[0].Name = "Mesh1";
-  MeshA1[0].FaceG.resize(2);
-  MeshCur = 0;
+  Form->Doc->MeshA1.resize(1);
+  Form->Doc->MeshA1[0].Name = "Mesh1";
+  Form->Doc->MeshA1[0].FaceG.resize(2);
+  Form->Doc->MeshCur = 0;
   Form->MeshLists->Meshes.Refresh();
   Form->MeshLists->Meshes.SetItemIndex(0);
   Form->MeshLists->FaceGroups.Refresh();
   Form->MeshLists->FaceGroups.SetItemIndex(1);
   EXPECT_TRUE(Form->TestEnter(true, false));
-  EXPECT_EQ(FaceCur, -1);
+  EXPECT_EQ(Form->Doc->FaceCur, -1);
   EXPECT_TRUE(Form->TestEnter(true, true));
-  EXPECT_EQ(FaceCur, 1);
+  EXPECT_EQ(Form->Doc->FaceCur, 1);
   EXPECT_FALSE(Form->isProxyMesh());
   EXPECT_TRUE(Form->isMeshMesh());
-  ResetModelState();
 }
 
 TEST_F(ShellFixture, LeftPanelAndWorkObjectCommands) {

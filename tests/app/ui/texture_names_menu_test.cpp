@@ -15,9 +15,9 @@
 namespace {
 
 struct TextureNamesMenuTest : TShownMainWindow {
-  void MakeModel() override {
-    MeshA1.push_back(vxmfixtures::GridMesh("Plate", {}));
-    MeshCur = 0;
+  void MakeModel(TDocument& Doc) override {
+    Doc.MeshA1.push_back(vxmfixtures::GridMesh("Plate", {}));
+    Doc.MeshCur = 0;
   }
 };
 

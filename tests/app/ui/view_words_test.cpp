@@ -14,20 +14,20 @@
 namespace {
 
 struct ViewWordsTest : TShownMainWindow {
-  void MakeModel() override {
-    MeshA1 = {fixtures::Cube([](int) { return 1u; }), fixtures::Cube([](int) { return 1u; })};
-    MeshA1[1].Name = "Second";
+  void MakeModel(TDocument& Doc) override {
+    Doc.MeshA1 = {fixtures::Cube([](int) { return 1u; }), fixtures::Cube([](int) { return 1u; })};
+    Doc.MeshA1[1].Name = "Second";
     // Texture coordinates in layer 0; the first triangle uses 0, 1, 2 and is selected, the
     // second uses 2, 3, 0 and is not.
-    MeshA1[0].Textr1[0] = {{0, 0, 0}, {1, 0, 1}, {1, 1, 0}, {0, 1, 0}};
-    for (size_t T = 0; T < MeshA1[0].FaceG[0].FgTrig.size(); ++T) {
-      TTrigA& Trig = MeshA1[0].FaceG[0].FgTrig[T];
+    Doc.MeshA1[0].Textr1[0] = {{0, 0, 0}, {1, 0, 1}, {1, 1, 0}, {0, 1, 0}};
+    for (size_t T = 0; T < Doc.MeshA1[0].FaceG[0].FgTrig.size(); ++T) {
+      TTrigA& Trig = Doc.MeshA1[0].FaceG[0].FgTrig[T];
       const int32_t First = T == 0 ? 0 : 2;
       for (int C = 0; C < 3; ++C) Trig.TexInd[0][C] = (First + C) % 4;
       Trig.Selected = T == 0 ? 1 : 0;
     }
-    MeshCur = 0;
-    FaceCur = 0;
+    Doc.MeshCur = 0;
+    Doc.FaceCur = 0;
   }
   void Type(const char* Word) {
     for (const char* C = Word; *C != 0; ++C) Form->FormKeyPress(QChar(*C), Qt::NoModifier);
@@ -42,7 +42,7 @@ TEST_F(ViewWordsTest, SnormDrawsTheNormalsAndHnormTakesThemAway) {
   // normal, along the cube's diagonal there.
   ASSERT_EQ(Lines.Nodes.size(), 72u);
   const TAffineVector P =
-      MeshA1[0].Points[static_cast<size_t>(MeshA1[0].FaceG[0].FgTrig[0].P0)].Position();
+      Doc().MeshA1[0].Points[static_cast<size_t>(Doc().MeshA1[0].FaceG[0].FgTrig[0].P0)].Position();
   EXPECT_EQ(Lines.Nodes[0].Position, P);
   for (size_t A = 0; A < 3; ++A)
     EXPECT_NEAR(Lines.Nodes[1].Position[A] - P[A], P[A] / std::sqrt(3.0f), 1e-5f);
@@ -72,7 +72,7 @@ TEST_F(ViewWordsTest, TextureRedrawShowsTheSelectedTrianglesCoordinatesAndEdges)
   // The 3D display follows on the next tick.
   EXPECT_TRUE(Form->Loop.Flags.NeedRebuildCurrent);
   // The edges alone, after the selection changed.
-  MeshA1[0].FaceG[0].FgTrig[1].Selected = 1;
+  Doc().MeshA1[0].FaceG[0].FgTrig[1].Selected = 1;
   Form->Loop.Flags.NeedRedrawTexTriangles = true;
   Form->Loop.Timer1Timer();
   EXPECT_EQ(Scene.TextureTrigLines->Nodes.size(), 12u);

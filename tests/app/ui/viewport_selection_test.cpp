@@ -33,12 +33,11 @@ class ViewportSelection : public ::testing::Test {
   void SetUp() override {
     qputenv("VEXMO3D_HOME", Home.path().toLocal8Bit());
     QDir::setCurrent(Home.path());
-    ResetModelState();
-    MeshA1 = {fixtures::Cube([](int) { return 0u; })};
-    MeshA1[0].FaceG[0].Name = "FG";
-    MeshCur = 0;
-    FaceCur = 0;
     Form = std::make_unique<TForm1>(nullptr, TShellStart{{}, &Dialogs});
+    Doc().MeshA1 = {fixtures::Cube([](int) { return 0u; })};
+    Doc().MeshA1[0].FaceG[0].Name = "FG";
+    Doc().MeshCur = 0;
+    Doc().FaceCur = 0;
     Form->resize(1000, 700);
     Form->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(Form.get()));
@@ -55,10 +54,11 @@ class ViewportSelection : public ::testing::Test {
   }
   void TearDown() override {
     Form.reset();
-    ResetModelState();
     QDir::setCurrent(Saved);
     qunsetenv("VEXMO3D_HOME");
   }
+
+  TDocument& Doc() const { return *Form->Doc; }
 
   // The widget pixel where a world point shows.
   QPoint PixelOf(const TAffineVector& P) const {
@@ -78,12 +78,12 @@ class ViewportSelection : public ::testing::Test {
   }
   int SelectedPoints() const {
     int N = 0;
-    for (const TPointA& P : MeshA1[0].Points) N += P.Selected != 0;
+    for (const TPointA& P : Doc().MeshA1[0].Points) N += P.Selected != 0;
     return N;
   }
   int SelectedTriangles() const {
     int N = 0;
-    for (const TTrigA& T : MeshA1[0].FaceG[0].FgTrig) N += T.Selected != 0;
+    for (const TTrigA& T : Doc().MeshA1[0].FaceG[0].FgTrig) N += T.Selected != 0;
     return N;
   }
   void KeyUp(int Key) {
@@ -104,7 +104,7 @@ TEST_F(ViewportSelection, ClickAndRectangleSelectPoints) {
   // Corner 7 (1, 1, 1) faces the camera; a Shift click selects it alone.
   const QPoint P7 = PixelOf({1, 1, 1});
   Drag(Qt::LeftButton, Qt::ShiftModifier, P7, P7 + QPoint(1, 1));
-  EXPECT_EQ(MeshA1[0].Points[7].Selected, 1);
+  EXPECT_EQ(Doc().MeshA1[0].Points[7].Selected, 1);
   EXPECT_EQ(SelectedPoints(), 1);
   EXPECT_EQ(Form->StatusText(2), QStringLiteral("Point: 7"));
   // A right-button rectangle round the whole cube clears it again.
@@ -116,7 +116,8 @@ TEST_F(ViewportSelection, ClickAndRectangleSelectPoints) {
   ASSERT_EQ(Form->SelectionMode, 1);
   Drag(Qt::LeftButton, Qt::ShiftModifier, A, B);
   EXPECT_EQ(SelectedPoints(), 4);
-  for (int I : {1, 3, 5, 7}) EXPECT_EQ(MeshA1[0].Points[static_cast<size_t>(I)].Selected, 1) << I;
+  for (int I : {1, 3, 5, 7})
+    EXPECT_EQ(Doc().MeshA1[0].Points[static_cast<size_t>(I)].Selected, 1) << I;
   KeyUp(Qt::Key_F2);
   ASSERT_EQ(Form->SelectionMode, 0);
   Drag(Qt::LeftButton, Qt::ShiftModifier, A, B);
@@ -176,7 +177,7 @@ TEST_F(ViewportSelection, AMiddleClickFliesTheFocusToTheSurface) {
   EXPECT_NEAR(S->Flight.TargetGoal[0], 0.3f, 0.05);
   // The camera keeps its offset to the target.
   EXPECT_NEAR(S->Flight.CameraGoal[2], 9, 0.01);
-  EXPECT_NEAR(FocusNormal[2], 1, 1e-4);
+  EXPECT_NEAR(Doc().WorkPoint.FocusNormal[2], 1, 1e-4);
 }
 
 TEST_F(ViewportSelection, InsertModeAddsAPointOnTheSurfaceOnly) {
@@ -184,20 +185,20 @@ TEST_F(ViewportSelection, InsertModeAddsAPointOnTheSurfaceOnly) {
   ASSERT_TRUE(Form->InsertMode);
   // Off the cube the perspective view adds nothing.
   Drag(Qt::LeftButton, Qt::ShiftModifier, QPoint(5, 5), QPoint(5, 5));
-  EXPECT_EQ(MeshA1[0].Points.size(), 8u);
+  EXPECT_EQ(Doc().MeshA1[0].Points.size(), 8u);
   EXPECT_EQ(SelectedPoints(), 0);
   const QPoint C = PixelOf({0.3f, 0.2f, 1});
   Drag(Qt::LeftButton, Qt::ShiftModifier, C, C);
-  ASSERT_EQ(MeshA1[0].Points.size(), 9u);
+  ASSERT_EQ(Doc().MeshA1[0].Points.size(), 9u);
   // Packed records: the fields are read through a copy of the position.
-  const TAffineVector P = MeshA1[0].Points[8].Position();
+  const TAffineVector P = Doc().MeshA1[0].Points[8].Position();
   EXPECT_NEAR(P[2], 1, 1e-4);
   EXPECT_NEAR(P[0], 0.3f, 0.05);
-  EXPECT_EQ(MeshA1[0].Points[8].Selected, 1);
+  EXPECT_EQ(Doc().MeshA1[0].Points[8].Selected, 1);
   EXPECT_EQ(SelectedPoints(), 1);
   EXPECT_EQ(Form->PointPositions.Count(), 9);
   Form->Undo1->trigger();
-  EXPECT_EQ(MeshA1[0].Points.size(), 8u);
+  EXPECT_EQ(Doc().MeshA1[0].Points.size(), 8u);
 }
 
 TEST_F(ViewportSelection, ACtrlDragFromTheWorkPointMarkerMovesTheWorkPointOnly) {
@@ -208,8 +209,8 @@ TEST_F(ViewportSelection, ACtrlDragFromTheWorkPointMarkerMovesTheWorkPointOnly) 
   Form->CheckBox2->setChecked(true);  // shows the marker
   ASSERT_TRUE(S->WorkPointMarker->Visible);
   S->ChangeGridStep();
-  MeshA1[0].Points[7].Selected = 1;
-  const TAffineVector Before7 = MeshA1[0].Points[7].Position();
+  Doc().MeshA1[0].Points[7].Selected = 1;
+  const TAffineVector Before7 = Doc().MeshA1[0].Points[7].Position();
   const QPoint A = PixelOf({0, 0, 2});
   Viewer->update();
   QApplication::processEvents();
@@ -220,12 +221,12 @@ TEST_F(ViewportSelection, ACtrlDragFromTheWorkPointMarkerMovesTheWorkPointOnly) 
   Send(QEvent::MouseButtonRelease, A + QPoint(40, 0), Qt::LeftButton, Qt::NoButton,
        Qt::ControlModifier);
   // The marker stays under the cursor: it moved right along x, in the screen by 40 pixels.
-  EXPECT_GT(WorkPointPosition[0], 0.05f);
-  EXPECT_NEAR(WorkPointPosition[1], 0, 0.05f);
-  const QPoint Moved = PixelOf(WorkPointPosition);
+  EXPECT_GT(Doc().WorkPoint.Position[0], 0.05f);
+  EXPECT_NEAR(Doc().WorkPoint.Position[1], 0, 0.05f);
+  const QPoint Moved = PixelOf(Doc().WorkPoint.Position);
   EXPECT_NEAR(Moved.x(), A.x() + 40, 2);
   EXPECT_NEAR(Moved.y(), A.y(), 2);
-  EXPECT_EQ(MeshA1[0].Points[7].Position(), Before7);
+  EXPECT_EQ(Doc().MeshA1[0].Points[7].Position(), Before7);
   // Pressed off the marker, the same drag moves the selected point instead.
   const QPoint B = PixelOf({0.6f, -0.6f, 1});
   Send(QEvent::MouseButtonPress, B, Qt::LeftButton, Qt::LeftButton, Qt::ControlModifier);
@@ -233,7 +234,7 @@ TEST_F(ViewportSelection, ACtrlDragFromTheWorkPointMarkerMovesTheWorkPointOnly) 
   Send(QEvent::MouseMove, B + QPoint(20, 0), Qt::NoButton, Qt::LeftButton, Qt::ControlModifier);
   Send(QEvent::MouseButtonRelease, B + QPoint(20, 0), Qt::LeftButton, Qt::NoButton,
        Qt::ControlModifier);
-  EXPECT_GT(MeshA1[0].Points[7].Position()[0], Before7[0]);
+  EXPECT_GT(Doc().MeshA1[0].Points[7].Position()[0], Before7[0]);
 }
 
 TEST_F(ViewportSelection, KeysSetTheMouseConstraintsAndTheirPage) {

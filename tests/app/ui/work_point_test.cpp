@@ -32,7 +32,6 @@ void ExpectNear(const TAffineVector& A, const TAffineVector& B, float Tolerance 
 class WorkPointWindow : public ::testing::Test {
  protected:
   void SetUp() override {
-    WorkPointState = TWorkPointState{};
     qputenv("VEXMO3D_HOME", Home.path().toLocal8Bit());
     Form = std::make_unique<TForm1>(nullptr, TShellStart{{}, &Dialogs});
     Form->resize(1000, 700);
@@ -46,6 +45,7 @@ class WorkPointWindow : public ::testing::Test {
     QDir::setCurrent(Saved);
     qunsetenv("VEXMO3D_HOME");
   }
+  TDocument& Doc() const { return *Form->Doc; }
   void Run(const char* Item) {
     auto* A = Form->findChild<QAction*>(QLatin1String(Item));
     ASSERT_NE(A, nullptr) << Item;
@@ -66,7 +66,7 @@ TEST_F(WorkPointWindow, ClipboardMovesTheWorkPointAndBadTextIsRefused) {
   QApplication::clipboard()->setText(QStringLiteral("(1; 2; 3)"));
   Run("Pastefromclipboard1");
   EXPECT_EQ(S->DCWorkPoint->Position, (TAffineVector{1, 2, 3}));
-  EXPECT_EQ(WorkPointPosition, (TAffineVector{1, 2, 3}));
+  EXPECT_EQ(Doc().WorkPoint.Position, (TAffineVector{1, 2, 3}));
   EXPECT_EQ(Form->StatusText(2), QStringLiteral("Work point pos: 1.00 2.00 3.00"));
 
   QApplication::clipboard()->setText(QStringLiteral("(1;2)"));
@@ -78,8 +78,8 @@ TEST_F(WorkPointWindow, ClipboardMovesTheWorkPointAndBadTextIsRefused) {
   // The main menu's and the point menu's "Set on camera focus" agree.
   S->DCCameraTarget->SetPosition(4, 0, -1);
   Run("Userpointsetoncamerafocus1");
-  EXPECT_EQ(WorkPointPosition, (TAffineVector{4, 0, -1}));
-  WorkPointPosition = {0, 0, 0};
+  EXPECT_EQ(Doc().WorkPoint.Position, (TAffineVector{4, 0, -1}));
+  Doc().WorkPoint.Position = {0, 0, 0};
   Run("Setoncamerafocus1");
   EXPECT_EQ(S->DCWorkPoint->Position, (TAffineVector{4, 0, -1}));
 
@@ -89,18 +89,18 @@ TEST_F(WorkPointWindow, ClipboardMovesTheWorkPointAndBadTextIsRefused) {
 
 TEST_F(WorkPointWindow, OptionBoxesShowTheMarkerAndTheAxes) {
   Form->CheckBox2->setChecked(true);
-  EXPECT_TRUE(RotateAroundWorkPoint);
+  EXPECT_TRUE(Doc().WorkPoint.RotateAround);
   EXPECT_TRUE(S->WorkPointMarker->Visible);
   EXPECT_FALSE(S->WorkPointAxes->Visible);
   Form->CheckBox31->setChecked(true);
-  EXPECT_TRUE(WorkPointAxes);
+  EXPECT_TRUE(Doc().WorkPoint.Axes);
   EXPECT_TRUE(S->WorkPointAxes->Visible);
   Form->CheckBox2->setChecked(false);
   EXPECT_FALSE(S->WorkPointMarker->Visible);
 }
 
 TEST_F(WorkPointWindow, AxisCommandsTurnTheAxisLines) {
-  FocusNormal = {0, 0, 1};
+  Doc().WorkPoint.FocusNormal = {0, 0, 1};
   Run("SetZonfocusnormal1");
   ExpectNear(AxisLine(2), {0, 0, -1});
   ExpectNear(AxisLine(0), {1, 0, 0});
@@ -108,7 +108,7 @@ TEST_F(WorkPointWindow, AxisCommandsTurnTheAxisLines) {
   Run("RotatearoundZon901");
   ExpectNear(AxisLine(0), {0, 1, 0});
   ExpectNear(AxisLine(1), {-1, 0, 0});
-  EXPECT_EQ(AffineVectorMake(WorkPointRotation[0]), (TAffineVector{0, 1, 0}));
+  EXPECT_EQ(AffineVectorMake(Doc().WorkPoint.Rotation[0]), (TAffineVector{0, 1, 0}));
   // The lines keep the marker's size while they turn.
   EXPECT_NEAR(VectorLength(AffineVectorMake(S->WorkPointAxes->LocalMatrix()[0])),
               S->WorkPointAxes->Scale[0], 1e-5f);
@@ -128,7 +128,7 @@ TEST_F(WorkPointWindow, LiveDialogPreviewsOnlyFromItsTimer) {
   };
   Run("Setposition1");
   EXPECT_EQ(S->DCWorkPoint->Position, (TAffineVector{1, 1, 1}));
-  EXPECT_EQ(WorkPointPosition, (TAffineVector{1, 1, 1}));
+  EXPECT_EQ(Doc().WorkPoint.Position, (TAffineVector{1, 1, 1}));
 }
 
 TEST_F(WorkPointWindow, ScaleGivesTheMarkerTheSizeOfTheNextCameraMove) {
@@ -145,7 +145,7 @@ TEST_F(WorkPointWindow, ScaleGivesTheMarkerTheSizeOfTheNextCameraMove) {
 }
 
 TEST_F(WorkPointWindow, CameraFocusCommands) {
-  WorkPointPosition = {2, 3, 4};
+  Doc().WorkPoint.Position = {2, 3, 4};
   Run("Setcamerafocustopoint1");
   EXPECT_EQ(S->DCCameraTarget->Position, (TAffineVector{2, 3, 4}));
   EXPECT_EQ(Form->StatusText(2), QStringLiteral("Focus pos: 2.00 3.00 4.00"));

@@ -86,28 +86,27 @@ struct MeshGapsTest : ::testing::Test {
   void SetUp() override {
     qputenv("VEXMO3D_HOME", Home.path().toLocal8Bit());
     QDir::setCurrent(Launch.path());
-    ResetModelState();
     TMeshA Proxy;
     Proxy.Name = "P";
     Proxy.Visible = true;
     Proxy.MeshType = mtProxy;
     Proxy.Proxies.Items = {Placed("root", "box", {10, 0, 0}),
                            Placed("child", "Box", {0, 5, 0}, "root")};
-    MeshA1 = {Triangle("Box"), Triangle("Cone"), Proxy};
-    MeshCur = 0;
     BeepOption = false;
     SetBeepHandler([this] { ++Beeps; });
     Form = std::make_unique<TForm1>(nullptr, TShellStart{{}, &Dialogs});
+    Doc().MeshA1 = {Triangle("Box"), Triangle("Cone"), Proxy};
+    Doc().MeshCur = 0;
     Form->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(Form.get()));
   }
   void TearDown() override {
     Form.reset();
     SetBeepHandler(nullptr);
-    ResetModelState();
     QDir::setCurrent(Saved);
     qunsetenv("VEXMO3D_HOME");
   }
+  TDocument& Doc() const { return *Form->Doc; }
   void SelectMesh(int Row) {
     Form->MeshLists->Meshes.SetItemIndex(Row);
     Form->MsEd1->MeshesListClick();
@@ -150,32 +149,32 @@ TEST_F(MeshGapsTest, ShiftCloneAsksTheDialogAndClonesInItself) {
   Form->MsEd1->Side.ShiftDown = [] { return true; };
   AnswerDialog(Form->Form2, false);
   Form->ToolButton16->trigger();
-  EXPECT_EQ(MeshA1[0].FaceG[0].FgTrig.size(), 2u);
+  EXPECT_EQ(Doc().MeshA1[0].FaceG[0].FgTrig.size(), 2u);
   EXPECT_FALSE(Form->Undo1->isEnabled());
   AnswerDialog(Form->Form2, true);
   Form->ToolButton16->trigger();
-  EXPECT_EQ(MeshA1[0].FaceG[0].FgTrig.size(), 6u);
-  EXPECT_EQ(MeshA1[0].Points.size(), 15u);
+  EXPECT_EQ(Doc().MeshA1[0].FaceG[0].FgTrig.size(), 6u);
+  EXPECT_EQ(Doc().MeshA1[0].Points.size(), 15u);
   EXPECT_EQ(Form->StatusText(3), "Added clones:2");
   EXPECT_EQ(Form->Undo1->text(), "Undo Clone mesh in itself");
   EXPECT_EQ(Form->PointPositions.Count(), 15);
   Form->Undo1->trigger();
-  EXPECT_EQ(MeshA1[0].FaceG[0].FgTrig.size(), 2u);
+  EXPECT_EQ(Doc().MeshA1[0].FaceG[0].FgTrig.size(), 2u);
 }
 
 TEST_F(MeshGapsTest, ShiftInsertBakesTheCurrentProxyMesh) {
   SelectMesh(2);
-  ASSERT_EQ(MeshCur, 2);
+  ASSERT_EQ(Doc().MeshCur, 2);
   Form->MsEd1->Side.ShiftDown = [] { return true; };
   Form->ToolButton53->trigger();
-  EXPECT_EQ(MeshA1[2].MeshType, mtMesh);
-  ASSERT_EQ(MeshA1[2].Points.size(), 6u);
-  EXPECT_EQ(MeshA1[2].Points[4].Position(), (TAffineVector{11, 5, 0}));
+  EXPECT_EQ(Doc().MeshA1[2].MeshType, mtMesh);
+  ASSERT_EQ(Doc().MeshA1[2].Points.size(), 6u);
+  EXPECT_EQ(Doc().MeshA1[2].Points[4].Position(), (TAffineVector{11, 5, 0}));
   EXPECT_EQ(Form->Undo1->text(), "Undo Convert proxy to mesh");
   EXPECT_EQ(Form->CheckListBox2->model()->index(2, 0).data().toString(), "m P");
   EXPECT_EQ(Form->PointPositions.Count(), 6);
   Form->Undo1->trigger();
-  EXPECT_EQ(MeshA1[2].MeshType, mtProxy);
+  EXPECT_EQ(Doc().MeshA1[2].MeshType, mtProxy);
 }
 
 TEST_F(MeshGapsTest, ProxyCopiesHangUnderTheCurrentDisplay) {
@@ -200,35 +199,35 @@ TEST_F(MeshGapsTest, ProxyCopiesHangUnderTheCurrentDisplay) {
 
 TEST_F(MeshGapsTest, SelectedTriangleEdgesAreDrawn) {
   ASSERT_NE(Form->GLLinesTrigs, nullptr);
-  MeshA1[0].FaceG[0].FgTrig[1].Selected = 1;
+  Doc().MeshA1[0].FaceG[0].FgTrig[1].Selected = 1;
   Form->UpdateTrianglesDraw();
   ASSERT_EQ(Form->GLLinesTrigs->Nodes.size(), 6u);
   EXPECT_EQ(Form->GLLinesTrigs->Nodes[1].Position, (TAffineVector{1, 0, 0}));
-  MeshA1[0].FaceG[0].FgTrig[1].Selected = 0;
+  Doc().MeshA1[0].FaceG[0].FgTrig[1].Selected = 0;
   Form->UpdateTrianglesDraw();
   EXPECT_TRUE(Form->GLLinesTrigs->Nodes.empty());
 }
 
 TEST_F(MeshGapsTest, PointEditorMovesTheOneSelectedPoint) {
-  MeshA1[0].Points[1].Selected = 1;
+  Doc().MeshA1[0].Points[1].Selected = 1;
   Form->UpdatePoints();
   Form->MeshLists->Points.SetItemIndex(1);
   Form->ListView1Click2();
   EXPECT_EQ(Form->AFVEdit4->GetVector(), (TAffineVector{1, 0, 0}));
   Form->AFVEdit4->SetVector({3, 4, 5}, true);
-  EXPECT_EQ(MeshA1[0].Points[1].Position(), (TAffineVector{3, 4, 5}));
+  EXPECT_EQ(Doc().MeshA1[0].Points[1].Position(), (TAffineVector{3, 4, 5}));
   EXPECT_EQ(Form->PointPositions[1], (TAffineVector{3, 4, 5}));
   // A second selected point: the editor beeps and moves nothing.
   BeepOption = true;
-  MeshA1[0].Points[2].Selected = 1;
+  Doc().MeshA1[0].Points[2].Selected = 1;
   Form->AFVEdit4->SetVector({7, 7, 7}, true);
-  EXPECT_EQ(MeshA1[0].Points[1].Position(), (TAffineVector{3, 4, 5}));
-  EXPECT_EQ(MeshA1[0].Points[2].Position(), (TAffineVector{0, 1, 0}));
+  EXPECT_EQ(Doc().MeshA1[0].Points[1].Position(), (TAffineVector{3, 4, 5}));
+  EXPECT_EQ(Doc().MeshA1[0].Points[2].Position(), (TAffineVector{0, 1, 0}));
   EXPECT_GE(Beeps, 1);
 }
 
 TEST_F(MeshGapsTest, TexturePointEditorsWriteTheFocusedPoint) {
-  TTexturPoints& Layer = MeshA1[0].Textr1[0];
+  TTexturPoints& Layer = Doc().MeshA1[0].Textr1[0];
   Layer[1] = {0.25f, 0.5f, 1};
   Form->UpdateTextureCoord();
   Form->MeshLists->TexturePoints.SetItemIndex(1);
@@ -258,7 +257,7 @@ TEST_F(MeshGapsTest, SmoothingGroupsWindowSelectsAndMarksGroups) {
   ASSERT_NE(Form->FormSmooth, nullptr);
   EXPECT_TRUE(Form->FormSmooth->isVisible());
   Form->FormSmooth->GroupButtons[1]->click();
-  EXPECT_TRUE(MeshA1[0].FaceG[0].FgTrig[0].IsSelected());
+  EXPECT_TRUE(Doc().MeshA1[0].FaceG[0].FgTrig[0].IsSelected());
   EXPECT_EQ(Form->Undo1->text(), "Undo Select triangles of smooth group 1");
   Form->FormSmooth->ShiftDown = [] { return false; };
   Form->FormSmooth->MarkAll->click();
@@ -282,8 +281,8 @@ TEST_F(MeshGapsTest, NewModelEmptiesTheTextureUndoList) {
 }
 
 TEST_F(MeshGapsTest, MiddleClicksFlyToAMeshOrTheModel) {
-  MeshA1[0].Points[0].SetPosition({-2, 0, 0});
-  MeshA1[1].Points[0].SetPosition({4, 0, 0});
+  Doc().MeshA1[0].Points[0].SetPosition({-2, 0, 0});
+  Doc().MeshA1[1].Points[0].SetPosition({4, 0, 0});
   const QRect Row = Form->CheckListBox2->visualRect(Form->CheckListBox2->model()->index(1, 0));
   QTest::mouseClick(Form->CheckListBox2->viewport(), Qt::MiddleButton, Qt::ShiftModifier,
                     Row.center());
@@ -305,11 +304,11 @@ TEST_F(MeshGapsTest, MeshLibraryServicesWorkOnTheCurrentFaceGroup) {
   EXPECT_FALSE(H.FindJointPoints(0, 1, S1, S2, U1, U2, true));
   EXPECT_EQ(Dialogs.Messages, QStringList{"Triangles must have just two jointed points !"});
   EXPECT_EQ(Beeps, 1);
-  MeshA1[0].FaceG[0].FgTrig[1].P1 = 7;
+  Doc().MeshA1[0].FaceG[0].FgTrig[1].P1 = 7;
   ASSERT_TRUE(H.FindJointPoints(0, 1, S1, S2, U1, U2, true));
   EXPECT_EQ((std::array<int32_t, 4>{S1, S2, U1, U2}), (std::array<int32_t, 4>{0, 2, 1, 7}));
   H.InvertNormal(0, true);
-  EXPECT_EQ(int32_t{MeshA1[0].FaceG[0].FgTrig[0].P0}, 2);
+  EXPECT_EQ(int32_t{Doc().MeshA1[0].FaceG[0].FgTrig[0].P0}, 2);
   EXPECT_EQ(H.FindOrAddTexturePoints(true, 0, 0.3f, 0.4f, 0.0001f), 2);
   EXPECT_EQ(H.FindOrAddTexturePoints(true, 0, 0.30001f, 0.4f, 0.0001f), 2);
   EXPECT_EQ(Form->ListView3->model()->rowCount(), 3);

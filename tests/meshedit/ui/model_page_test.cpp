@@ -38,9 +38,9 @@ TMeshA Triangle(const char* Name) {
 
 // The main window over a two-mesh model, shown in fresh folders.
 struct ModelPageTest : TShownMainWindow {
-  void MakeModel() override {
-    MeshA1 = {Triangle("Box"), Triangle("Cone")};
-    MeshCur = 0;
+  void MakeModel(TDocument& Doc) override {
+    Doc.MeshA1 = {Triangle("Box"), Triangle("Cone")};
+    Doc.MeshCur = 0;
   }
   static QString Row(QListView* View, int r) {
     return View->model()->index(r, 0).data().toString();
@@ -59,21 +59,21 @@ TEST_F(ModelPageTest, ListsShowTheModel) {
 }
 
 TEST_F(ModelPageTest, ClickingAMeshMakesItCurrent) {
-  MeshA1[1].Points.resize(4);
+  Doc().MeshA1[1].Points.resize(4);
   const QRect R = Form->CheckListBox2->visualRect(Form->CheckListBox2->model()->index(1, 0));
   QTest::mouseClick(Form->CheckListBox2->viewport(), Qt::LeftButton, {}, R.center());
-  EXPECT_EQ(MeshCur, 1);
+  EXPECT_EQ(Doc().MeshCur, 1);
   EXPECT_EQ(Form->ListView1->model()->rowCount(), 4);
   EXPECT_EQ(Form->PointPositions.Count(), 4);
 }
 
 TEST_F(ModelPageTest, DeleteUndoAndRedoThroughTheMenus) {
   Form->ToolButton54->trigger();
-  EXPECT_EQ(MeshA1.size(), 1u);
+  EXPECT_EQ(Doc().MeshA1.size(), 1u);
   EXPECT_EQ(Form->Undo1->text(), "Undo Delete mesh");
   EXPECT_TRUE(Form->Undo1->isEnabled());
   Form->Undo1->trigger();
-  ASSERT_EQ(MeshA1.size(), 2u);
+  ASSERT_EQ(Doc().MeshA1.size(), 2u);
   EXPECT_EQ(Form->CheckListBox2->model()->rowCount(), 2);
   EXPECT_EQ(Form->Redo1->text(), "Redo  Before undo");
   // Both display copies were rebuilt before the command returned.
@@ -83,7 +83,7 @@ TEST_F(ModelPageTest, DeleteUndoAndRedoThroughTheMenus) {
   Form->Undo1Click();  // Ctrl+Z with nothing left
   EXPECT_EQ(Dialogs.Messages, QStringList{"There is no any undos."});
   Form->Redo1->trigger();
-  EXPECT_EQ(MeshA1.size(), 1u);
+  EXPECT_EQ(Doc().MeshA1.size(), 1u);
 }
 
 TEST_F(ModelPageTest, UndoKeepsTheDocumentsNameAndCaption) {
@@ -91,7 +91,7 @@ TEST_F(ModelPageTest, UndoKeepsTheDocumentsNameAndCaption) {
   Form->SetFormCaption("box.vxm - Vexmo 3D");
   Form->ToolButton54->trigger();
   Form->Undo1->trigger();
-  EXPECT_EQ(MeshA1.size(), 2u);
+  EXPECT_EQ(Doc().MeshA1.size(), 2u);
   EXPECT_EQ(Form->ModelFileName, "box.vxm");
   EXPECT_EQ(Form->windowTitle(), "box.vxm - Vexmo 3D");
 }
@@ -99,7 +99,7 @@ TEST_F(ModelPageTest, UndoKeepsTheDocumentsNameAndCaption) {
 TEST_F(ModelPageTest, UncheckingAMeshHidesItAtOnce) {
   QAbstractItemModel* Model = Form->CheckListBox2->model();
   Model->setData(Model->index(1, 0), Qt::Unchecked, Qt::CheckStateRole);
-  EXPECT_FALSE(MeshA1[1].Visible);
+  EXPECT_FALSE(Doc().MeshA1[1].Visible);
   EXPECT_EQ(Form->DisplayCopies->Upper->MeshObjects.Count(), 0);
 }
 
@@ -109,11 +109,11 @@ namespace {
 
 TEST_F(ModelPageTest, RefreshingPastTheLastMeshEmptiesTheLists) {
   Form->UpdateAllMeshesAndChilds(1, 5);
-  EXPECT_EQ(MeshCur, 1);
-  EXPECT_EQ(FaceCur, -1);
+  EXPECT_EQ(Doc().MeshCur, 1);
+  EXPECT_EQ(Doc().FaceCur, -1);
   EXPECT_EQ(Form->CheckListBox2->currentIndex().row(), 1);
   Form->UpdateAllMeshesAndChilds(2, 0);
-  EXPECT_EQ(MeshCur, -1);
+  EXPECT_EQ(Doc().MeshCur, -1);
   EXPECT_EQ(Form->ListView1->model()->rowCount(), 0);
   EXPECT_EQ(Form->CheckListBox2->model()->rowCount(), 0);
   EXPECT_EQ(Form->PointPositions.Count(), 0);

@@ -43,16 +43,16 @@ TMeshA Fan() {
 }
 
 struct TriangleToolBarTest : TShownMainWindow {
-  void MakeModel() override {
-    MeshA1 = {Fan()};
-    MeshCur = 0;
+  void MakeModel(TDocument& Doc) override {
+    Doc.MeshA1 = {Fan()};
+    Doc.MeshCur = 0;
   }
   void SetUp() override {
     TShownMainWindow::SetUp();
     if (HasFatalFailure()) return;
     Form->CheckListBox1Click();
   }
-  std::vector<TTrigA>& Trigs() { return MeshA1[0].FaceG[0].FgTrig; }
+  std::vector<TTrigA>& Trigs() { return Doc().MeshA1[0].FaceG[0].FgTrig; }
   void ClickRow(int Row, Qt::KeyboardModifiers Keys, Qt::MouseButton Button = Qt::LeftButton) {
     QListView* V = Form->ListView2;
     const QRect R = V->visualRect(V->model()->index(Row, 0));

@@ -1,0 +1,121 @@
+#include "model/document.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace {
+
+// A document with what it signals recorded.
+class DocumentTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    QObject::connect(&Doc, &TDocument::Changed, [this](TChanges c) { Changes.push_back(c); });
+    QObject::connect(&Doc, &TDocument::ModifiedChanged, [this](bool m) { Modified.push_back(m); });
+  }
+  // A command as the command runner makes it: an undo point, the change, the signals.
+  void Command(const char* Caption) {
+    Doc.Undo.AddUndoPoint(Caption);
+    Doc.MeshA1.emplace_back().Name = Caption;
+    Doc.Mark(TChange::Meshes);
+    Doc.EmitChanges();
+  }
+
+  TDocument Doc;
+  std::vector<TChanges> Changes;
+  std::vector<bool> Modified;
+};
+
+TEST_F(DocumentTest, ModifiedFollowsTheStateMarkedClean) {
+  EXPECT_FALSE(Doc.IsModified());
+  Command("A");
+  EXPECT_TRUE(Doc.IsModified());
+  Doc.Undo.UndoStep();
+  EXPECT_FALSE(Doc.IsModified());  // back to the opened state
+  Doc.Undo.RedoStep();
+  EXPECT_TRUE(Doc.IsModified());
+
+  Doc.SetClean();  // saved
+  EXPECT_FALSE(Doc.IsModified());
+  Doc.Undo.UndoStep();
+  EXPECT_TRUE(Doc.IsModified());  // the saved state is the newer one now
+  Doc.Undo.RedoStep();
+  EXPECT_FALSE(Doc.IsModified());
+  // A new command after an undo is another state, even with the same content.
+  Doc.Undo.UndoStep();
+  Command("A");
+  EXPECT_TRUE(Doc.IsModified());
+}
+
+TEST_F(DocumentTest, ChangeOutsideTheHistoryStaysModifiedUntilClean) {
+  Doc.MarkModified();
+  EXPECT_TRUE(Doc.IsModified());
+  Command("A");
+  Doc.Undo.UndoStep();
+  EXPECT_TRUE(Doc.IsModified());  // undoing does not take back what the history does not hold
+  Doc.SetClean();
+  EXPECT_FALSE(Doc.IsModified());
+}
+
+TEST_F(DocumentTest, EmitChangesSendsTheCollectedMaskOnce) {
+  Doc.EmitChanges();  // nothing collected: no signal
+  EXPECT_TRUE(Changes.empty());
+  Doc.Mark(TChange::Points);
+  Doc.Mark(TChange::Selection | TChange::RedrawPoints);
+  Doc.Mark(TChange::Points);
+  EXPECT_EQ(Doc.Pending(), TChange::Points | TChange::Selection | TChange::RedrawPoints);
+  EXPECT_TRUE(Changes.empty());  // marking alone signals nothing
+  Doc.EmitChanges();
+  ASSERT_EQ(Changes.size(), 1u);
+  EXPECT_EQ(Changes[0], TChange::Points | TChange::Selection | TChange::RedrawPoints);
+  EXPECT_EQ(Doc.Pending(), TChanges{});
+  Doc.EmitChanges();  // the mask was emptied
+  EXPECT_EQ(Changes.size(), 1u);
+  // No undo point: the model is still the clean state.
+  EXPECT_TRUE(Modified.empty());
+}
+
+TEST_F(DocumentTest, ModifiedChangedOnlyWhenTheStateChanges) {
+  Command("A");
+  Command("B");
+  EXPECT_EQ(Modified, std::vector<bool>{true});
+  EXPECT_EQ(Changes.size(), 2u);
+
+  Doc.Undo.UndoStep();
+  Doc.EmitChanges();  // still modified, and an empty mask: neither signal
+  EXPECT_EQ(Modified, std::vector<bool>{true});
+  EXPECT_EQ(Changes.size(), 2u);
+  Doc.Undo.UndoStep();
+  Doc.EmitChanges();  // back at the clean state, with no bits to send
+  EXPECT_EQ(Modified, (std::vector<bool>{true, false}));
+  EXPECT_EQ(Changes.size(), 2u);
+
+  Doc.Undo.RedoStep();
+  Doc.EmitChanges();
+  Doc.SetClean();  // a save signals the change at once
+  EXPECT_EQ(Modified, (std::vector<bool>{true, false, true, false}));
+  Doc.SetClean();
+  Doc.EmitChanges();
+  EXPECT_EQ(Modified.size(), 4u);
+
+  Doc.MarkModified();
+  Doc.EmitChanges();
+  EXPECT_EQ(Modified, (std::vector<bool>{true, false, true, false, true}));
+}
+
+TEST_F(DocumentTest, ResetEmptiesTheModelAndKeepsWorkPointAndHistory) {
+  Command("A");
+  Doc.MeshCur = 0;
+  Doc.TextureCur = 1;
+  Doc.WorkPoint.Position = {1, 2, 3};
+  Doc.Reset();
+  EXPECT_TRUE(Doc.MeshA1.empty());
+  EXPECT_EQ(Doc.MeshCur, -1);
+  EXPECT_EQ(Doc.TextureCur, 1);
+  EXPECT_EQ(Doc.WorkPoint.Position, (TAffineVector{1, 2, 3}));
+  EXPECT_EQ(Doc.Undo.UndoItems().size(), 1u);
+  EXPECT_TRUE(Doc.Pending() & TChange::Meshes);
+  EXPECT_TRUE(Doc.Pending() & TChange::RebuildAll);
+}
+
+}  // namespace
