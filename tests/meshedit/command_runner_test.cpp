@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <ostream>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -167,6 +168,10 @@ struct ModifiedCase {
   bool Modified;
   size_t UndoPoints;
 };
+
+void PrintTo(const ModifiedCase& Case, std::ostream* Out) {
+  *Out << Case.Name;
+}
 
 class ModifiedState : public RunnerFixture, public ::testing::WithParamInterface<ModifiedCase> {};
 

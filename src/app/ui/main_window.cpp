@@ -410,6 +410,11 @@ void TForm1::SetFormCaption(const QString& Text) {
   setWindowTitle(Title);
 }
 
+bool TForm1::PointsRedrawPending() const {
+  return Loop.Flags.NeedRedrawPoints || Loop.Pending().testFlag(TChange::RedrawPoints) ||
+         DeferredRequests(Doc->Pending()).testFlag(TChange::RedrawPoints);
+}
+
 QString TForm1::ShownCaption() const {
   QString Title = windowTitle();
   Title.replace(QLatin1String("[*]"), isWindowModified() ? QStringLiteral("*") : QString());

@@ -155,6 +155,8 @@ class TForm1 : public QMainWindow, public TEditorHost {
   bool TestEnter(bool NeedMesh, bool NeedFaceGroup);
   bool isProxyMesh() const;
   bool isMeshMesh() const;
+  // True while a change of the points waits for the deferred-update tick that redraws them.
+  bool PointsRedrawPending() const;
   // The caption ("name - Vexmo 3D"); a "*" after the name shows unsaved changes.
   void SetFormCaption(const QString& Text);
   // The caption as the title bar shows it.

@@ -8,6 +8,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <functional>
+#include <ostream>
 #include <string>
 
 #include "../../main_window_fixture.h"
@@ -45,6 +46,10 @@ struct TEditorCase {
   std::function<float(TDocument&)> Value;
   const char* UndoCaption;
 };
+
+void PrintTo(const TEditorCase& Case, std::ostream* Out) {
+  *Out << Case.Name;
+}
 
 struct ModifiedStateTest : TShownMainWindowWith<AskingDialogs>,
                            ::testing::WithParamInterface<TEditorCase> {

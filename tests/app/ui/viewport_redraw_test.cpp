@@ -22,7 +22,7 @@
 #include "common/ui/vector_edit_frame.h"
 #include "engine/render/scene_viewer.h"
 #include "meshedit/model_lists.h"
-#include "model/model_state.h"
+#include "model/document.h"
 
 namespace {
 
@@ -57,10 +57,10 @@ struct ViewportRedrawTest : TShownMainWindow, ::testing::WithParamInterface<TRed
   // The picture of the last frame the viewer drew by itself, read back as it was drawn.
   QImage Drawn;
 
-  void MakeModel() override {
-    MeshA1 = {fixtures::Cube([](int) { return 0u; })};
-    MeshCur = 0;
-    FaceCur = 0;
+  void MakeModel(TDocument& D) override {
+    D.MeshA1 = {fixtures::Cube([](int) { return 0u; })};
+    D.MeshCur = 0;
+    D.FaceCur = 0;
   }
   void SetUp() override {
     TShownMainWindow::SetUp();
@@ -89,25 +89,34 @@ struct ViewportRedrawTest : TShownMainWindow, ::testing::WithParamInterface<TRed
   }
 };
 
+// Selects point 7, the corner (1, 1, 1), and shows it in the point editor.
+void ShowPointSeven(TForm1& F) {
+  F.Doc->MeshA1[0].Points[7].Selected = 1;
+  F.UpdatePoints();
+  F.MeshLists->Points.SetItemIndex(7);
+  F.ListView1Click2();
+}
+
+// X typed anew in the point editor: the point goes from (1, 1, 1) to (2.5, 1, 1).
+void TypeXIntoThePointEditor(TForm1& F) {
+  QLineEdit* X = F.AFVEdit4->Edits[0];
+  X->setFocus();
+  X->selectAll();
+  QTest::keyClicks(X, QStringLiteral("2.5"));
+}
+
 const TRedrawCase RedrawCases[] = {
     {"SelectAllTrianglesShowsTheirLines", [](TForm1& F) { F.CheckListBox1Click(); },
      [](TForm1& F) { F.ToolButton22->trigger(); }},
     {"DeletingTheOnlyMeshTakesItAway", [](TForm1&) {},
      [](TForm1& F) { F.ToolButton54->trigger(); }},
-    {"ThePointEditorMovesTheSelectedPoint",
+    {"ThePointEditorMovesTheSelectedPoint", ShowPointSeven, TypeXIntoThePointEditor},
+    {"UndoTakesThePointEditorsEditBack",
      [](TForm1& F) {
-       MeshA1[0].Points[7].Selected = 1;
-       F.UpdatePoints();
-       F.MeshLists->Points.SetItemIndex(7);
-       F.ListView1Click2();
+       ShowPointSeven(F);
+       TypeXIntoThePointEditor(F);
      },
-     [](TForm1& F) {
-       // X typed anew in the editor: the point goes from (1, 1, 1) to (2.5, 1, 1).
-       QLineEdit* X = F.AFVEdit4->Edits[0];
-       X->setFocus();
-       X->selectAll();
-       QTest::keyClicks(X, QStringLiteral("2.5"));
-     }},
+     [](TForm1& F) { F.Undo1->trigger(); }},
 };
 
 TEST_P(ViewportRedrawTest, TheNextFrameShowsTheCommandWithoutTheMouse) {
