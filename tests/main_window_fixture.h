@@ -33,12 +33,23 @@ struct TShownMainWindowWith : ::testing::Test {
   // Fills the window's new document before the window is first shown.
   virtual void MakeModel(TDocument& /*Doc*/) {}
   TDocument& Doc() { return *Form->Doc; }
+  // Sets the window up between its making and its first show.
+  virtual void PrepareWindow() {}
+
+  // A control of the window by its name (the controls are private members of their pages).
+  template <class T>
+  T* Child(const char* Name) const {
+    T* Found = Form->findChild<T*>(QLatin1String(Name));
+    EXPECT_NE(Found, nullptr) << Name;
+    return Found;
+  }
 
   void SetUp() override {
     qputenv("VEXMO3D_HOME", Home.path().toLocal8Bit());
     QDir::setCurrent(Launch.path());
     Form = std::make_unique<TForm1>(nullptr, TShellStart{{}, &Dialogs});
     MakeModel(*Form->Doc);
+    PrepareWindow();
     Form->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(Form.get()));
   }

@@ -11,7 +11,6 @@
 #include <QFrame>
 #include <QKeyEvent>
 #include <QLabel>
-#include <QListView>
 #include <QMenuBar>
 #include <QScreen>
 #include <QScrollArea>
@@ -29,8 +28,10 @@
 #include "app/data_paths.h"
 #include "app/file_dispatch.h"
 #include "app/key_state.h"
+#include "app/ui/caught_command.h"
 #include "app/ui/files_history_menu.h"
 #include "app/ui/main_scene.h"
+#include "app/ui/model_page.h"
 #include "common/core_routines.h"
 #include "common/ui/dialogs_demo.h"
 #include "common/ui/form_placement.h"
@@ -40,6 +41,7 @@
 #include "meshedit/mesh_edit.h"
 #include "meshedit/model_lists.h"
 #include "meshedit/point_editors.h"
+#include "meshedit/ui/clone_faces_dialog.h"
 #include "model/model_state.h"
 #include "model/texture_undo.h"
 #include "model/undo_history.h"
@@ -141,23 +143,13 @@ void TForm1::BuildComponents() {
   PageControl1->setObjectName(QStringLiteral("PageControl1"));
   // Every page's tab stays in sight, as the left panel's minimum width.
   PageControl1->setUsesScrollButtons(false);
-  TabSheet1 = NewPage(PageControl1, "TabSheet1", "model");
+  BuildModelPage();
+  PageControl1->addTab(ModelPage, QStringLiteral("model"));
+  Form2 = new TForm2(this);
   TabSheet2 = NewPage(PageControl1, "TabSheet2", "material");
   TabSheet3 = NewPage(PageControl1, "TabSheet3", "primitive");
   TabSheet4 = NewPage(PageControl1, "TabSheet4", "animation");
   TabSheet17 = NewPage(PageControl1, "TabSheet17", "physics");
-
-  // The model page: the meshes above, the face groups of the current mesh below.
-  auto* ModelLists = new QSplitter(Qt::Vertical, TabSheet1);
-  CheckListBox2 = new QListView(ModelLists);
-  CheckListBox2->setObjectName(QStringLiteral("CheckListBox2"));
-  CheckListBox1 = new QListView(ModelLists);
-  CheckListBox1->setObjectName(QStringLiteral("CheckListBox1"));
-  BuildModelPage(ModelLists);
-  BuildMsGapsWidgets(ModelLists);
-  auto* ModelLayout = new QVBoxLayout(TabSheet1);
-  ModelLayout->setContentsMargins(2, 2, 2, 2);
-  ModelLayout->addWidget(ModelLists);
 
   ComboBox7 = new QComboBox(TabSheet3);
   ComboBox7->setObjectName(QStringLiteral("ComboBox7"));
@@ -386,13 +378,7 @@ void TForm1::Guarded(const std::function<void()>& Handler) {
 }
 
 void TForm1::Quietly(const std::function<void()>& Handler) {
-  try {
-    Handler();
-  } catch (const std::exception& E) {
-    SetStatusText(3, QString::fromStdString(E.what()));
-  } catch (...) {
-    SetStatusText(3, QStringLiteral("Unknown error"));
-  }
+  if (const auto Failure = RunCaught(Handler)) SetStatusText(3, *Failure);
 }
 
 void TForm1::WriteLog(const char* Text, int32_t Step, int32_t SubStep, int32_t SubStep2) {
@@ -521,7 +507,7 @@ void TForm1::FormShow() {
   Loop.FrameClock.SetEnabled(true);
   WriteLog("FirstFormShow end", 15);
 
-  if (PageControl1->currentWidget() != TabSheet1) PageControl1Change();
+  if (PageControl1->currentWidget() != ModelPage) PageControl1Change();
 }
 
 void TForm1::closeEvent(QCloseEvent* Event) {
@@ -620,14 +606,9 @@ bool TForm1::FormKeyPress(QChar Key, Qt::KeyboardModifiers Modifiers) {
 }
 
 bool TForm1::TestEnter(bool NeedMesh, bool NeedFaceGroup) {
-  const auto Row = [](const QListView* List) {
-    return List->currentIndex().isValid() ? List->currentIndex().row() : -1;
-  };
-  const auto Count = [](const QListView* List) {
-    return List->model() != nullptr ? List->model()->rowCount() : 0;
-  };
-  return TestEnterGuard(NeedMesh, NeedFaceGroup, Row(CheckListBox2), Count(CheckListBox2),
-                        Row(CheckListBox1), Count(CheckListBox1), Doc->FaceCur);
+  const TModelPageRows Rows = ModelPage->Rows();
+  return TestEnterGuard(NeedMesh, NeedFaceGroup, Rows.MeshRow, Rows.MeshCount, Rows.GroupRow,
+                        Rows.GroupCount, Doc->FaceCur);
 }
 
 bool TForm1::isProxyMesh() const {

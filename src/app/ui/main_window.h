@@ -29,7 +29,6 @@ class QActionGroup;
 class QComboBox;
 class QFrame;
 class QLabel;
-class QListView;
 class QToolBar;
 class TUndoA;
 class TUndoTx;
@@ -51,17 +50,15 @@ class QToolBar;
 class QToolButton;
 class TFilesHistoryMenu;
 class TForm2;
-class TAFVEdit;
-class TFFloatEdit;
-class TTexturePointPicker;
 class TFormSmooth;
 class TGLLinesInVis;
 class TMainScene;
+class TModelPage;
+class TMousePage;
+class TSelectionBar;
+class TWorkPointBar;
 class TGLSceneViewer;
-class QCheckBox;
 class TGLBaseSceneObject;
-class QDoubleSpinBox;
-class QRadioButton;
 class QEvent;
 struct TGLRenderContextInfo;
 
@@ -86,19 +83,16 @@ class TForm1 : public QMainWindow, public TEditorHost {
   // Components; the names are those the rest of the program uses.
   QSplitter* Splitter4 = nullptr;
   QTabWidget* PageControl1 = nullptr;
-  QWidget* TabSheet1 = nullptr;   // "model"
   QWidget* TabSheet2 = nullptr;   // "material"
   QWidget* TabSheet3 = nullptr;   // "primitive"
   QWidget* TabSheet4 = nullptr;   // "animation"
   QWidget* TabSheet17 = nullptr;  // "physics"
   QTabWidget* PageControl7 = nullptr;
-  QWidget* TabSheet22 = nullptr;       // "skeleton"
-  QWidget* TabSheet23 = nullptr;       // "morph"
-  QWidget* TabSheet27 = nullptr;       // "scenario"
-  QListView* CheckListBox2 = nullptr;  // meshes
-  QListView* CheckListBox1 = nullptr;  // face groups
-  QComboBox* ComboBox7 = nullptr;      // primitives
-  QFrame* Panel30 = nullptr;           // the viewports' panel
+  QWidget* TabSheet22 = nullptr;   // "skeleton"
+  QWidget* TabSheet23 = nullptr;   // "morph"
+  QWidget* TabSheet27 = nullptr;   // "scenario"
+  QComboBox* ComboBox7 = nullptr;  // primitives
+  QFrame* Panel30 = nullptr;       // the viewports' panel
   QStatusBar* StatusBar1 = nullptr;
   QMenu* File1 = nullptr;
   QMenu* FilesHistory1 = nullptr;  // "Reopen"
@@ -232,18 +226,6 @@ class TForm1 : public QMainWindow, public TEditorHost {
   std::unique_ptr<TViewportInput> ViewportInput;
   std::unique_ptr<TPickView> ScenePickView;
   std::unique_ptr<TPickOctrees> PickOctrees;
-  QWidget* TabSheet16 = nullptr;          // "Mouse"
-  QCheckBox* CheckBox21 = nullptr;        // block x
-  QCheckBox* CheckBox22 = nullptr;        // block y
-  QCheckBox* CheckBox23 = nullptr;        // block z
-  QCheckBox* CheckBox24 = nullptr;        // keep grid
-  QCheckBox* CheckBox29 = nullptr;        // recalculate texture coordinates
-  QCheckBox* CheckBox12 = nullptr;        // bend
-  QDoubleSpinBox* RxCalcEdit2 = nullptr;  // bend exponent
-  QRadioButton* RadioButton8 = nullptr;   // rotate by x
-  QRadioButton* RadioButton9 = nullptr;   // y
-  QRadioButton* RadioButton10 = nullptr;  // z
-  QRadioButton* RadioButton1 = nullptr;   // screen
   void ViewerMouseLeave();
   void FormKeyUp(int Key, Qt::KeyboardModifiers Modifiers);
   void UpdateMoveRotStatusBarText();
@@ -254,6 +236,7 @@ class TForm1 : public QMainWindow, public TEditorHost {
  private:
   void CreateViewportInput();
   void BuildMousePage();
+  TMousePage* MousePage = nullptr;  // "Mouse", made with the viewport input
   void InstallViewportInputServices();
   void GLDirectOpenGL100Render(TGLRenderContextInfo& Rci);
   // Key releases for FormKeyUp and the viewers' leave events; never swallows the event.
@@ -270,6 +253,9 @@ class TForm1 : public QMainWindow, public TEditorHost {
 
  private:
   void BuildComponents();
+  // The model page: made with the window, its lists over MeshLists.
+  void BuildModelPage();
+  TModelPage* ModelPage = nullptr;  // "model"
   // The window in the screen's free area: no larger than it, and placed inside it.
   void FitToScreen();
   void BuildMenus();
@@ -297,19 +283,8 @@ class TForm1 : public QMainWindow, public TEditorHost {
   // status bar only (a tick may fail many times a second).
   void Quietly(const std::function<void()>& Handler);
 
-  // ---- Mesh editor wiring (main_window_meshedit.cpp) ----
+  // ---- Mesh editor wiring and the model page (main_window_meshedit.cpp) ----
  public:
-  QListView* ListView1 = nullptr;   // points of the current mesh
-  QListView* ListView2 = nullptr;   // triangles of the current face group
-  QListView* ListView3 = nullptr;   // texture points of the current layer
-  QToolBar* ToolBar6 = nullptr;     // mesh list commands
-  QAction* ToolButton52 = nullptr;  // "Update"
-  QAction* ToolButton53 = nullptr;  // "Insert ..."
-  QAction* ToolButton54 = nullptr;  // "Delete"
-  QAction* ToolButton55 = nullptr;  // "Rename ..."
-  QAction* ToolButton56 = nullptr;  // "Move up"
-  QAction* ToolButton57 = nullptr;  // "Move down"
-  QAction* ToolButton16 = nullptr;  // "Clone"
   QAction* Undo1 = nullptr;
   QAction* Redo1 = nullptr;
   QAction* Createcustomundo1 = nullptr;
@@ -349,67 +324,21 @@ class TForm1 : public QMainWindow, public TEditorHost {
   void TestPointsMeshEqu();
 
  private:
-  void BuildModelPage(QSplitter* Lists);
   void BuildMeshEditMenus();
   void InstallMeshEditorHooks();
   void CreateMeshEditor();
 
   // ---- Triangle commands (main_window_trigcmd.cpp) ----
  public:
-  // The triangle commands' buttons of the triangles tool bar. "Move down" is ToolButton16Trig:
-  // the mesh tool bar's "Clone" already carries the name ToolButton16.
-  QAction* ToolButton11 = nullptr;  // "Update"
-  QAction* ToolButton12 = nullptr;  // "Clone"
-  QAction* ToolButton14 = nullptr;  // "Delete"
-  QAction* ToolButton15 = nullptr;  // "Move up"
-  QAction* ToolButton16Trig = nullptr;  // "Move down"
-  QAction* ToolButton22 = nullptr;  // "Deselect/Select All"
-  QAction* ToolButton35 = nullptr;  // "Inverse selection"
-  QAction* ToolButton42 = nullptr;  // "Move selected triangles"
-  QAction* ToolButton18 = nullptr;  // "Invert normals"
-  QAction* ToolButton20 = nullptr;  // "Subdivide each of selected"
-  QAction* ToolButton19 = nullptr;  // "Turn edge of 2 selected joint triangles"
-  QAction* ToolButton32 = nullptr;  // "Rotate normals to camera"
-  QAction* ToolButton28 = nullptr;  // "Subdivide 2 selected"
-  QAction* ToolButton25 = nullptr;  // "Extract points"
-  QAction* ToolButton23 = nullptr;  // "Select points"
-  QAction* ToolButton62 = nullptr;  // "Extract texture coordinates"
-  QAction* ToolButton61 = nullptr;  // "Select texture coordinates"
-  QAction* ToolButton79 = nullptr;  // "Clean"
-  // Adds the triangle commands' buttons to the triangles tool bar (once).
-  void AddTriangleToolButtons(QToolBar* Bar);
-  // Hands the controller the dialogs of the triangle commands and attaches the triangles list's
-  // handlers; without buttons yet, puts a tool bar of them above ListView2.
+  // Hands the controller the dialogs of the triangle commands.
   void CreateTriangleCommands();
   // Forwarders for the script bridge and the primitive generators.
   int32_t InsertPoint(int32_t Index, const TAffineVector& Position, bool Refresh);
   int32_t InsertTextureCoord(int32_t Index, int32_t Layer, float U, float V);
   bool CloneSelTrigsWithPoins();
 
- private:
-  // Set while mouse or key input to ListView2 is being handled.
-  bool TrianglesListUserInput_ = false;
-
-  // ---- Editing commands (main_window_ptcmd.cpp) ----
+  // ---- Selection and insert modes, the info editor (main_window_selection_modes.cpp) ----
  public:
-  QToolBar* ToolBar1 = nullptr;  // points
-  QToolBar* ToolBar2 = nullptr;  // triangles
-  QToolBar* ToolBar4 = nullptr;  // face groups
-  QToolBar* ToolBar3 = nullptr;  // selection and insert modes, lighting
-  QAction *ToolButton1 = nullptr, *ToolButton2 = nullptr, *ToolButton3 = nullptr,
-          *ToolButton4 = nullptr, *ToolButton5 = nullptr, *ToolButton6 = nullptr,
-          *ToolButton8 = nullptr, *ToolButton9 = nullptr, *ToolButton24 = nullptr,
-          *ToolButton26 = nullptr, *ToolButton27 = nullptr, *ToolButton34 = nullptr,
-          *ToolButton37 = nullptr, *ToolButton41 = nullptr, *ToolButton59 = nullptr;
-  // The triangles tool bar's buttons of commands of the mesh library not available yet.
-  QAction *ToolButton17 = nullptr, *ToolButton21 = nullptr, *ToolButton51 = nullptr,
-          *ToolButton64 = nullptr;
-  QAction *ToolButton38 = nullptr, *ToolButton39 = nullptr, *ToolButton40 = nullptr,
-          *ToolButton43 = nullptr, *ToolButton44 = nullptr, *ToolButton45 = nullptr,
-          *ToolButton63 = nullptr, *ToolButton70 = nullptr;
-  QAction *ToolButton72 = nullptr, *ToolButton60 = nullptr, *ToolButton74 = nullptr,
-          *ToolButton77 = nullptr, *ToolButton10 = nullptr;
-  QToolButton* ToolButton7 = nullptr;  // Lighting
   QMenu* Selectiontype1 = nullptr;
   QAction *selectpoints1 = nullptr, *selecttriangles2 = nullptr, *selectall1 = nullptr;
   QAction* Insertmode1 = nullptr;
@@ -422,18 +351,19 @@ class TForm1 : public QMainWindow, public TEditorHost {
   std::function<bool(std::string& Text)> AskInfoText;
 
   void ChangeSelectionMode(bool Points, bool All);
-  // Sender: a selection tool button or menu item, by its tag; others are ignored.
+  // Sender: a selection menu item, by its tag; others are ignored.
   void ToolButton72Click(QAction* Sender);
-  // Sender: ToolButton77 (inverts the menu item's check) or Insertmode1 (its own check).
-  void ToolButton77Click(QAction* Sender);
+  // A selection switch of the menu or the tool bar, by its tag.
+  void SelectionSwitchClick(int Tag);
+  // From the tool bar's "Insert" (inverts the menu item's check) or from Insertmode1 (its own
+  // check).
+  void ToolButton77Click(bool FromToolButton);
   void PageControl2Change();
   void VXMeditinfo1Click();
   void InverseNormalsForPrim(TMeshA& Mesh, int32_t Group, int32_t First);
-  void InsertGroupMain(const std::string& Name, bool AskName, bool AddUndo);
   int32_t InsertGroup(int32_t Position, const std::string& Name, bool AskName, bool AddUndo);
   int32_t DeleteGroup(int32_t Index);
   int32_t GruoupRename(int32_t Index);
-  void ClickOnGroups();
   void UpdatePointEditor();
   void DeletePoint(int32_t Index, bool Refresh, bool DeleteTriangles);
   void OptimizeBoneW(TMeshAs& Meshes, int32_t Index);
@@ -442,6 +372,7 @@ class TForm1 : public QMainWindow, public TEditorHost {
  private:
   void BuildEditingCommands();
   void InstallEditingCommands();
+  TSelectionBar* ToolBar3 = nullptr;  // selection and insert modes, lighting
   void UpdatePaintingPanel();
 
   // ---- File commands (main_window_file.cpp) ----
@@ -533,13 +464,6 @@ class TForm1 : public QMainWindow, public TEditorHost {
   QAction* CamerafocusVisible1 = nullptr;
   QMenu* Userpoint1 = nullptr;  // Options > "Work point"
   QAction* Userpointsetsize1 = nullptr;
-  QMenu* PopupMenu2 = nullptr;  // the "point" menu
-  QMenu* PopupMenu3 = nullptr;  // the "axis" menu
-  QToolBar* WorkPointBar = nullptr;
-  QCheckBox* CheckBox2 = nullptr;   // "point": rotate and scale round the work point
-  QCheckBox* CheckBox31 = nullptr;  // the work point's axes
-  QToolButton* RxSpeedButton2 = nullptr;  // "axis"
-  QToolButton* RxSpeedButton3 = nullptr;  // "point"
   // The dialogs of the work-point commands; replaceable by tests.
   std::function<bool(const std::string& Caption, const std::string& Prompt, TAffineVector& Values,
                      float Min, float Max)>
@@ -557,8 +481,6 @@ class TForm1 : public QMainWindow, public TEditorHost {
   // The menu handlers; Sender is the menu item, whose tag chooses the command.
   void Setonselectedpointscenter1Click(QObject* Sender);
   void Userpointsetposition1Click(QObject* Sender);
-  void Copytoclipboard1Click(QObject* Sender);
-  void Pastefromclipboard1Click(QObject* Sender);
   // The live dialog's preview event; acts only for the dialog's timer.
   void OnPointNewPos(QObject* Sender);
   void CheckBox2Click();
@@ -572,20 +494,11 @@ class TForm1 : public QMainWindow, public TEditorHost {
  private:
   void BuildWorkPointMenus();
   void WorkPointFirstShow();
-  // ---- Mesh editor: clone dialog, proxy copies, point editors, smoothing groups
-  // (main_window_msgaps.cpp) ----
+  TWorkPointBar* WorkPointBar = nullptr;
+  // ---- Mesh editor: clone dialog, proxy copies, the mesh library's services, the point
+  // editors' handlers, smoothing groups (main_window_mesh_services.cpp) ----
  public:
   TForm2* Form2 = nullptr;  // "Clone all faces"
-  QTabWidget* PageControl2 = nullptr;
-  QWidget* TabSheet5 = nullptr;        // the one selected point
-  QWidget* TabSheet11 = nullptr;       // the focused texture point
-  TAFVEdit* AFVEdit4 = nullptr;        // the point editor
-  TFFloatEdit* FFloatEdit1 = nullptr;  // U
-  TFFloatEdit* FFloatEdit2 = nullptr;  // V
-  TTexturePointPicker* Panel16 = nullptr;
-  QAction* ToolButton129 = nullptr;  // "Smoothing groups panel ..."
-  QLabel* Label28 = nullptr;         // "mesh"
-  QLabel* Label29 = nullptr;         // "face"
   // The lines object that draws TriangleLineNodes (absent without viewports).
   TGLLinesInVis* GLLinesTrigs = nullptr;
   TFormSmooth* FormSmooth = nullptr;
@@ -606,13 +519,11 @@ class TForm1 : public QMainWindow, public TEditorHost {
   void AutoSmoothClick1(float Angle);
 
  private:
-  void BuildMsGapsWidgets(QSplitter* Lists);
   void InstallMsGaps();
   // The mesh library's and the controller's services of joint triangles and texture points.
   void InstallMeshLibraryServices();
   // At shut-down: stores the smoothing window's place, drops the mesh library's services.
   void FormDestroyMsGaps();
-  bool FillingTxEdits_ = false;
   // One undo point per editing gesture of the point and texture-point editors.
   std::unique_ptr<TEditGesture> PointGesture_;
   std::unique_ptr<TEditGesture> TexturePointGesture_;

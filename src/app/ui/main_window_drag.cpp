@@ -4,13 +4,12 @@
 // of a Ctrl-drag.
 
 #include <QAction>
-#include <QListView>
 #include <QMenu>
-#include <QSplitter>
 
 #include "app/ui/drag_view.h"
 #include "app/ui/main_scene.h"
 #include "app/ui/main_window.h"
+#include "app/ui/model_page.h"
 #include "app/ui/viewport_manager.h"
 #include "app/viewport_input.h"
 #include "common/ui/transform_entry_panel.h"
@@ -46,9 +45,8 @@ TMouseDragOptions DragOptionsOf(const TMouseConstraints& C) {
 
 void TForm1::BuildDragControls() {
   // The page sits under the points and texture-point lists of the model page.
-  auto* Lists = ListView1 ? qobject_cast<QSplitter*>(ListView1->parentWidget()) : nullptr;
-  TabSheet6 = new TStepPanelsPage(Lists);
-  if (Lists) Lists->addWidget(TabSheet6);
+  TabSheet6 = new TStepPanelsPage(ModelPage);
+  ModelPage->AddPanel(TabSheet6);
   AllEditPanel11 = TabSheet6->AllEditPanel11;
   AllEditPanel12 = TabSheet6->AllEditPanel12;
   AllEditPanel13 = TabSheet6->AllEditPanel13;

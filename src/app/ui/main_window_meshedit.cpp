@@ -1,25 +1,23 @@
-// The main window's side of the mesh editor: the model page's lists, the mesh tool bar, the
-// Edit menu's Undo, Redo and Model items, the services the controller, the mesh library and the
+// The main window's side of the mesh editor: the model page over the model lists, the Edit
+// menu's Undo, Redo and Model items, the services the controller, the mesh library and the
 // undo history call back, and the display copies.
 
 #include <QAction>
 #include <QApplication>
 #include <QInputDialog>
-#include <QListView>
 #include <QMenu>
-#include <QSplitter>
-#include <QToolBar>
-#include <QVBoxLayout>
 
 #include "app/key_state.h"
 #include "app/ui/main_scene.h"
 #include "app/ui/main_window.h"
+#include "app/ui/model_page.h"
 #include "app/ui/viewport_objects.h"
 #include "common/core_routines.h"
 #include "meshedit/display_copies.h"
 #include "meshedit/mesh_edit.h"
 #include "meshedit/model_consistency.h"
 #include "meshedit/model_lists.h"
+#include "meshedit/point_editors.h"
 #include "model/mesh_library_services.h"
 #include "model/model_state.h"
 #include "model/texture_undo.h"
@@ -39,82 +37,39 @@ QList<QKeySequence> RedoShortcuts() {
   return Keys;
 }
 
-QListView* NewModelList(QWidget* Parent, const char* Name, TModelListModel& Model, bool Multi) {
-  auto* View = new QListView(Parent);
-  View->setObjectName(QLatin1String(Name));
-  View->setModel(&Model);
-  View->setSelectionModel(Model.Selection());
-  View->setUniformItemSizes(true);
-  View->setSelectionMode(Multi ? QAbstractItemView::ExtendedSelection
-                               : QAbstractItemView::SingleSelection);
-  View->setEditTriggers(QAbstractItemView::NoEditTriggers);
-  return View;
-}
-
 QString FromModel(const std::string& S) {
   return QString::fromUtf8(S.data(), static_cast<qsizetype>(S.size()));
 }
 
 }  // namespace
 
-void TForm1::BuildModelPage(QSplitter* Lists) {
+void TForm1::BuildModelPage() {
   MeshLists = std::make_unique<TModelLists>(*Doc);
   MeshLists->Points.Markers = {&PointPositions, &PointColors};
-  CheckListBox2->setModel(&MeshLists->Meshes);
-  CheckListBox2->setSelectionModel(MeshLists->Meshes.Selection());
-  CheckListBox1->setModel(&MeshLists->FaceGroups);
-  CheckListBox1->setSelectionModel(MeshLists->FaceGroups.Selection());
-
-  // The mesh tool bar above the meshes.
-  auto* MeshPanel = new QWidget(Lists);
-  auto* MeshLayout = new QVBoxLayout(MeshPanel);
-  MeshLayout->setContentsMargins(0, 0, 0, 0);
-  ToolBar6 = new QToolBar(MeshPanel);
-  ToolBar6->setObjectName(QStringLiteral("ToolBar6"));
-  const auto Button = [this](const char* Name, const char* Caption, auto Handler) {
-    QAction* A = ToolBar6->addAction(QLatin1String(Caption));
-    A->setObjectName(QLatin1String(Name));
-    connect(A, &QAction::triggered, this, [this, Handler] {
-      Guarded([this, Handler] {
-        if (MsEd1) (MsEd1.get()->*Handler)();
-      });
-    });
-    return A;
-  };
-  ToolButton52 = Button("ToolButton52", "Update", &TMsEdit::UpdateMeshesAndRebuild);
-  ToolButton53 = Button("ToolButton53", "Insert ...", &TMsEdit::InsertMeshOrConvertProxy);
-  ToolButton16 = Button("ToolButton16", "Clone", &TMsEdit::CloneMeshOrClonesInItself);
-  ToolButton54 = Button("ToolButton54", "Delete", &TMsEdit::DeleteSelectedMesh);
-  ToolButton55 = Button("ToolButton55", "Rename ...", &TMsEdit::RenameSelectedMesh);
-  ToolButton56 = Button("ToolButton56", "Move up", &TMsEdit::MoveMeshUp);
-  ToolButton57 = Button("ToolButton57", "Move down", &TMsEdit::MoveMeshDown);
-  MeshLayout->addWidget(ToolBar6);
-  CheckListBox2->setParent(MeshPanel);
-  MeshLayout->addWidget(CheckListBox2);
-  Lists->insertWidget(0, MeshPanel);
-
-  ListView1 = NewModelList(Lists, "ListView1", MeshLists->Points, true);
-  ListView2 = NewModelList(Lists, "ListView2", MeshLists->Triangles, true);
-  ListView3 = NewModelList(Lists, "ListView3", MeshLists->TexturePoints, true);
-  Lists->addWidget(ListView1);
-  Lists->addWidget(ListView2);
-  Lists->addWidget(ListView3);
-
-  connect(CheckListBox2, &QListView::clicked, this, [this] {
-    Guarded([this] {
-      if (MsEd1) MsEd1->MeshesListClick();
-    });
+  ModelPage = new TModelPage(*MeshLists, MsEd1, PageControl1);
+  ModelPage->Runner = Runner.get();
+  // The page runs its commands guarded; what they need of the window comes back as signals.
+  connect(ModelPage, &TModelPage::CommandFailed, this,
+          [this](const QString& Message) { SetStatusText(3, Message); });
+  connect(ModelPage, &TModelPage::FaceGroupsClicked, this, [this] { CheckListBox1Click(); });
+  connect(ModelPage, &TModelPage::PointsClicked, this, [this] { ListView1Click2(); });
+  connect(ModelPage, &TModelPage::TexturePointsClicked, this, [this] { ListView3SetItemIndex(); });
+  connect(ModelPage, &TModelPage::PointEdited, this, [this] { Frame31Edit1Change(); });
+  connect(ModelPage, &TModelPage::TexturePointEdited, this, [this] { FFloatEdit1EditF1Change(); });
+  connect(ModelPage, &TModelPage::TexturePickerClicked, this,
+          [this](QPoint At) { Image1MouseDown(At); });
+  connect(ModelPage, &TModelPage::SmoothingGroupsAsked, this, [this] { ToolButton129Click(); });
+  // An editing gesture of the point or texture-point editor lasts while it keeps the focus.
+  PointGesture_ = std::make_unique<TEditGesture>(PointEditorUndoCaption);
+  TexturePointGesture_ = std::make_unique<TEditGesture>(TexturePointEditorUndoCaption);
+  connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* Now) {
+    const auto Inside = [Now](QWidget* Editor) {
+      return Now != nullptr && Editor != nullptr && (Editor == Now || Editor->isAncestorOf(Now));
+    };
+    if (!Inside(ModelPage->findChild<QWidget*>(QStringLiteral("AFVEdit4")))) PointGesture_->End();
+    if (!Inside(ModelPage->findChild<QWidget*>(QStringLiteral("TabSheet11"))))
+      TexturePointGesture_->End();
   });
-  connect(CheckListBox1, &QListView::clicked, this,
-          [this] { Guarded([this] { CheckListBox1Click(); }); });
-  connect(ListView1, &QListView::clicked, this, [this] { Guarded([this] { ListView1Click2(); }); });
-  connect(ListView2, &QListView::clicked, this, [this] {
-    Guarded([this] {
-      if (MsEd1) MsEd1->SyncTrianglesList();
-    });
-  });
-  connect(ListView3, &QListView::clicked, this,
-          [this] { Guarded([this] { ListView3SetItemIndex(); }); });
   MeshLists->Meshes.OnCheckChanged = [this](int32_t) {
     if (MsEd1) MsEd1->MeshesListClickCheck();
   };

@@ -1,18 +1,7 @@
-// The main window's side of the triangle commands: the triangles tool bar's buttons, the
-// dialogs and view queries the commands ask through the controller, and the triangles list's
-// handlers (selection changes, owner drawing of the rows, the middle click).
+// The main window's side of the triangle commands: the dialogs and view queries the commands ask
+// through the controller, the mesh library's services on two triangles, and the forwarders for
+// the script bridge and the primitive generators.
 
-#include <QAction>
-#include <QEvent>
-#include <QItemSelectionModel>
-#include <QListView>
-#include <QMouseEvent>
-#include <QPainter>
-#include <QSplitter>
-#include <QStyledItemDelegate>
-#include <QTimer>
-#include <QToolBar>
-#include <QVBoxLayout>
 #include <functional>
 
 #include "app/ui/main_scene.h"
@@ -23,7 +12,6 @@
 #include "common/ui/list_dialogs.h"
 #include "engine/render/scene_viewer.h"
 #include "meshedit/mesh_edit.h"
-#include "meshedit/model_lists.h"
 #include "model/mesh_library_services.h"
 #include "model/model_state.h"
 #include "model/triangle_joining.h"
@@ -34,149 +22,7 @@ QString FromModel(const std::string& S) {
   return QString::fromUtf8(S.data(), static_cast<qsizetype>(S.size()));
 }
 
-QColor Rgb(uint32_t C) {
-  return QColor::fromRgb(C);
-}
-
-// Paints the triangles list's rows as the controller describes them.
-class TTriangleRowDelegate : public QStyledItemDelegate {
- public:
-  using TLook = std::function<TMsEdit::TTriangleRowLook(int32_t Row)>;
-  TTriangleRowDelegate(TLook Look, QObject* Parent)
-      : QStyledItemDelegate(Parent), Look_(std::move(Look)) {}
-
-  void paint(QPainter* Painter, const QStyleOptionViewItem& Option,
-             const QModelIndex& Index) const override {
-    const TMsEdit::TTriangleRowLook L = Look_ ? Look_(Index.row()) : TMsEdit::TTriangleRowLook{};
-    if (!L.Valid) {
-      QStyledItemDelegate::paint(Painter, Option, Index);
-      return;
-    }
-    const QRect R = Option.rect;
-    Painter->save();
-    Painter->fillRect(R, Rgb(L.Fill));
-    Painter->setPen(L.WhiteText ? QColor(Qt::white) : Option.palette.color(QPalette::Text));
-    Painter->drawText(R.adjusted(2, 0, 0, 0), Qt::AlignLeft | Qt::AlignVCenter, FromModel(L.Text));
-    if (L.Frame) {
-      Painter->setBrush(Qt::NoBrush);
-      Painter->setPen(Rgb(L.FrameColor));
-      Painter->drawRect(R.adjusted(1, 1, -2, -2));
-    }
-    Painter->restore();
-  }
-
- private:
-  TLook Look_;
-};
-
-// Input to the triangles list. A press of exactly the middle button on a row goes to the
-// controller and leaves the rows' selection alone; other mouse and key input marks the
-// selection changes it causes as the user's until the event loop comes round again, so that
-// the rows' selection is copied into the triangles only when the user changed it, never when
-// the program refills the list.
-class TTrianglesListInput : public QObject {
- public:
-  using TPress = std::function<void(int32_t Row)>;
-  TTrianglesListInput(QListView* View, bool& UserInput, TPress Press)
-      : QObject(View), View_(View), UserInput_(UserInput), Press_(std::move(Press)) {}
-
- protected:
-  bool eventFilter(QObject* Watched, QEvent* Event) override {
-    switch (Event->type()) {
-      case QEvent::MouseButtonPress:
-      case QEvent::MouseButtonDblClick: {
-        auto* Mouse = static_cast<QMouseEvent*>(Event);
-        if (Mouse->buttons() == Qt::MiddleButton && Mouse->modifiers() == Qt::NoModifier) {
-          const QModelIndex Index = View_->indexAt(Mouse->position().toPoint());
-          if (Index.isValid() && Press_) Press_(Index.row());
-          return true;
-        }
-        MarkUserInput();
-        break;
-      }
-      case QEvent::MouseMove:
-      case QEvent::MouseButtonRelease:
-      case QEvent::KeyPress:
-        MarkUserInput();
-        break;
-      default:
-        break;
-    }
-    return QObject::eventFilter(Watched, Event);
-  }
-
- private:
-  void MarkUserInput() {
-    if (UserInput_) return;
-    UserInput_ = true;
-    QTimer::singleShot(0, this, [this] { UserInput_ = false; });
-  }
-
-  QListView* View_;
-  bool& UserInput_;
-  TPress Press_;
-};
-
 }  // namespace
-
-void TForm1::AddTriangleToolButtons(QToolBar* Bar) {
-  if (!Bar || ToolButton12) return;
-  const auto Button = [this, Bar](const char* Name, const char* Caption, const char* Hint,
-                                  auto Handler) {
-    QAction* A = Bar->addAction(QLatin1String(Caption));
-    A->setObjectName(QLatin1String(Name));
-    A->setToolTip(QLatin1String(Hint));
-    connect(A, &QAction::triggered, this, [this, Handler] {
-      Guarded([this, Handler] {
-        if (MsEd1) Handler(*MsEd1);
-      });
-    });
-    return A;
-  };
-  const auto Run = [](void (TMsEdit::*F)()) { return [F](TMsEdit& E) { (E.*F)(); }; };
-  ToolButton11 = Button("ToolButton11", "Update", "Update\nSynchronize TListBox",
-                        Run(&TMsEdit::UpdateTrianglesList));
-  ToolButton12 = Button("ToolButton12", "Clone", "Clone\n+Shift - without points",
-                        Run(&TMsEdit::CloneSelectedTriangles));
-  ToolButton14 = Button("ToolButton14", "Delete", "Delete", Run(&TMsEdit::DeleteSelectedTriangles));
-  ToolButton15 = Button("ToolButton15", "Up", "Move up", Run(&TMsEdit::MoveTrianglesUp));
-  ToolButton16Trig =
-      Button("ToolButton16Trig", "Down", "Move down", Run(&TMsEdit::MoveTrianglesDown));
-  ToolButton22 = Button("ToolButton22", "All",
-                        "Deselect/Select All\n+Shift - Select/deselect vector dot product ...",
-                        [](TMsEdit& E) { E.SelectDeselectTriangles(1); });
-  ToolButton35 = Button("ToolButton35", "Inverse", "Inverse selection",
-                        Run(&TMsEdit::InverseTrianglesSelection));
-  ToolButton42 = Button("ToolButton42", "To group", "Move selected triangles\nto another group ...",
-                        Run(&TMsEdit::MoveSelectedTrianglesToGroup));
-  ToolButton18 = Button("ToolButton18", "Invert",
-                        "Invert normals\n+Shift - swap points in triangle ( 0 -> 2 -> 1 -> 0 )",
-                        Run(&TMsEdit::InvertSelectedNormals));
-  ToolButton20 =
-      Button("ToolButton20", "3 parts", "Subdivide each of selected\ntriangles to 3 parts",
-             Run(&TMsEdit::SubdivideSelectedTrianglesTo3));
-  ToolButton19 = Button("ToolButton19", "Turn edge", "Turn edge of 2 selected joint triangles",
-                        Run(&TMsEdit::TurnEdge));
-  ToolButton32 = Button("ToolButton32", "To camera", "Rotate normals to camera",
-                        Run(&TMsEdit::RotateNormalsToCamera));
-  ToolButton28 = Button("ToolButton28", "2 to 4",
-                        "Subdivide 2 selected\ntriangles to 4 triangles\n+Shift - as cross",
-                        Run(&TMsEdit::TwoTrianglesToFour));
-  ToolButton25 = Button("ToolButton25", "Extract points",
-                        "Extract points\nMakes points of selected triangles unique",
-                        Run(&TMsEdit::MakeUniquePoints));
-  ToolButton23 = Button("ToolButton23", "Select points", "Select points\nof selected tirangles",
-                        Run(&TMsEdit::SelectTrianglePoints));
-  ToolButton62 = Button("ToolButton62", "Extract tx",
-                        "Extract texture coordinates\nMakes texture coordinates\nof selected "
-                        "triangles unique\n+Shift - and only for selected points",
-                        Run(&TMsEdit::MakeUniqueTxCoords));
-  ToolButton61 = Button("ToolButton61", "Select tx",
-                        "Select texture coordinates\nof selected tirangles\n+Shift - and only for "
-                        "selected points",
-                        Run(&TMsEdit::SelectTxCoordsOfSelectedTriangles));
-  ToolButton79 = Button("ToolButton79", "Clean", "Clean", Run(&TMsEdit::CleanTriangles));
-}
 
 void TForm1::CreateTriangleCommands() {
   if (!MsEd1 || MsEd1->TrigDialogs.InputQuerySingle) return;  // once
@@ -259,47 +105,6 @@ void TForm1::CreateTriangleCommands() {
            ::FindJointTexture(Doc->MeshA1[static_cast<size_t>(Doc->MeshCur)], Doc->FaceCur, First, Second, Layer,
                               T1, T2, TU1, TU2);
   };
-
-  if (ListView2) {
-    TModelListModel& Rows = MeshLists->Triangles;
-    connect(Rows.Selection(), &QItemSelectionModel::selectionChanged, this,
-            [this, &Rows](const QItemSelection& Selected, const QItemSelection& Deselected) {
-              Guarded([&] {
-                if (!MsEd1 || !TrianglesListUserInput_) return;
-                int32_t Item = Rows.ItemIndex();
-                if (Item < 0 && !Selected.isEmpty()) Item = Selected.first().top();
-                if (Item < 0 && !Deselected.isEmpty()) Item = Deselected.first().top();
-                MsEd1->TrianglesListChange(Item);
-              });
-            });
-    ListView2->setItemDelegate(new TTriangleRowDelegate(
-        [this](int32_t Row) {
-          return MsEd1 ? MsEd1->TrianglesListDrawItem(Row) : TMsEdit::TTriangleRowLook{};
-        },
-        ListView2));
-    auto* Input = new TTrianglesListInput(ListView2, TrianglesListUserInput_, [this](int32_t Row) {
-      Guarded([this, Row] {
-        if (MsEd1) MsEd1->TrianglesListMouseDown(true, Row);
-      });
-    });
-    ListView2->viewport()->installEventFilter(Input);
-    ListView2->installEventFilter(Input);
-  }
-
-  auto* Lists = ListView2 ? qobject_cast<QSplitter*>(ListView2->parentWidget()) : nullptr;
-  if (ToolButton12 || !Lists) return;
-  // No triangles tool bar was given: one goes above the triangles list.
-  const int At = Lists->indexOf(ListView2);
-  auto* Panel = new QWidget;
-  auto* Layout = new QVBoxLayout(Panel);
-  Layout->setContentsMargins(0, 0, 0, 0);
-  Layout->setSpacing(0);
-  auto* Bar = new QToolBar(Panel);
-  Bar->setObjectName(QStringLiteral("ToolBar2"));
-  AddTriangleToolButtons(Bar);
-  Layout->addWidget(Bar);
-  Layout->addWidget(ListView2);
-  Lists->insertWidget(At, Panel);
 }
 
 int32_t TForm1::InsertPoint(int32_t Index, const TAffineVector& Position, bool Refresh) {

@@ -4,18 +4,11 @@
 // rectangle is drawn over the active viewer.
 
 #include <QApplication>
-#include <QCheckBox>
 #include <QComboBox>
 #include <QCursor>
-#include <QDoubleSpinBox>
-#include <QGridLayout>
-#include <QGroupBox>
 #include <QKeyEvent>
-#include <QLabel>
 #include <QListView>
 #include <QMouseEvent>
-#include <QRadioButton>
-#include <QSignalBlocker>
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <QWheelEvent>
@@ -24,6 +17,8 @@
 #include "app/key_state.h"
 #include "app/ui/main_scene.h"
 #include "app/ui/main_window.h"
+#include "app/ui/model_page.h"
+#include "app/ui/mouse_page.h"
 #include "app/ui/scene_pick_view.h"
 #include "app/viewport_input.h"
 #include "common/keyboard_helpers.h"
@@ -51,72 +46,26 @@ QPoint ToQPoint(TPoint P) {
 
 void TForm1::BuildMousePage() {
   // The page sits under the model lists until the model page gets its own page control.
-  TabSheet16 = new QGroupBox(QStringLiteral("Mouse"), TabSheet1);
-  TabSheet16->setObjectName(QStringLiteral("TabSheet16"));
-  auto* Grid = new QGridLayout(TabSheet16);
-  const auto Check = [this](const char* Name, const char* Caption, bool Checked) {
-    auto* B = new QCheckBox(QLatin1String(Caption), TabSheet16);
-    B->setObjectName(QLatin1String(Name));
-    B->setChecked(Checked);
-    connect(B, &QCheckBox::toggled, this,
-            [this] { Guarded([this] { UpdateMoveRotStatusBarText(); }); });
-    return B;
-  };
-  const auto Radio = [this](const char* Name, const char* Caption, bool Checked) {
-    auto* B = new QRadioButton(QLatin1String(Caption), TabSheet16);
-    B->setObjectName(QLatin1String(Name));
-    B->setChecked(Checked);
-    connect(B, &QRadioButton::toggled, this,
-            [this] { Guarded([this] { UpdateMoveRotStatusBarText(); }); });
-    return B;
-  };
-  Grid->addWidget(new QLabel(QStringLiteral("block move and scale by:"), TabSheet16), 0, 0, 1, 4);
-  CheckBox21 = Check("CheckBox21", "x", false);
-  CheckBox22 = Check("CheckBox22", "y", false);
-  CheckBox23 = Check("CheckBox23", "z", false);
-  CheckBox24 = Check("CheckBox24", "grid", true);
-  Grid->addWidget(CheckBox21, 1, 0);
-  Grid->addWidget(CheckBox22, 1, 1);
-  Grid->addWidget(CheckBox23, 1, 2);
-  Grid->addWidget(CheckBox24, 1, 3);
-  Grid->addWidget(new QLabel(QStringLiteral("rotate by:"), TabSheet16), 2, 0, 1, 4);
-  RadioButton8 = Radio("RadioButton8", "x", true);
-  RadioButton9 = Radio("RadioButton9", "y", false);
-  RadioButton10 = Radio("RadioButton10", "z", false);
-  RadioButton1 = Radio("RadioButton1", "screen", false);
-  Grid->addWidget(RadioButton8, 3, 0);
-  Grid->addWidget(RadioButton9, 3, 1);
-  Grid->addWidget(RadioButton10, 3, 2);
-  Grid->addWidget(RadioButton1, 3, 3);
-  CheckBox29 = Check("CheckBox29", "tx", false);
-  CheckBox12 = Check("CheckBox12", "bend", false);
-  RxCalcEdit2 = new QDoubleSpinBox(TabSheet16);
-  RxCalcEdit2->setObjectName(QStringLiteral("RxCalcEdit2"));
-  RxCalcEdit2->setRange(0.001, 1000);
-  RxCalcEdit2->setDecimals(3);
-  RxCalcEdit2->setValue(1);
-  connect(RxCalcEdit2, &QDoubleSpinBox::valueChanged, this,
-          [this] { Guarded([this] { UpdateMoveRotStatusBarText(); }); });
-  Grid->addWidget(CheckBox29, 4, 0);
-  Grid->addWidget(CheckBox12, 4, 1);
-  Grid->addWidget(RxCalcEdit2, 4, 2, 1, 2);
-  if (auto* Layout = qobject_cast<QVBoxLayout*>(TabSheet1->layout())) Layout->addWidget(TabSheet16);
+  MousePage = new TMousePage(ModelPage);
+  MousePage->Runner = Runner.get();
+  connect(MousePage, &TMousePage::Changed, this, [this] { UpdateMoveRotStatusBarText(); });
+  connect(MousePage, &TMousePage::CommandFailed, this,
+          [this](const QString& Message) { SetStatusText(3, Message); });
+  if (auto* Layout = qobject_cast<QVBoxLayout*>(ModelPage->layout())) Layout->addWidget(MousePage);
 }
 
 void TForm1::UpdateMoveRotStatusBarText() {
-  if (!ViewportInput || CheckBox21 == nullptr) return;
+  if (!ViewportInput || MousePage == nullptr) return;
   TMouseConstraints& C = ViewportInput->Constraints;
-  C.BlockX = CheckBox21->isChecked();
-  C.BlockY = CheckBox22->isChecked();
-  C.BlockZ = CheckBox23->isChecked();
-  C.KeepGrid = CheckBox24->isChecked();
-  C.RotateAxis = RadioButton8->isChecked()    ? 0
-                 : RadioButton9->isChecked()  ? 1
-                 : RadioButton10->isChecked() ? 2
-                                              : 3;
-  C.RecalcTx = CheckBox29->isChecked();
-  C.Bend = CheckBox12->isChecked();
-  C.BendExponent = static_cast<float>(RxCalcEdit2->value());
+  const TMouseConstraints Page = MousePage->Constraints();
+  C.BlockX = Page.BlockX;
+  C.BlockY = Page.BlockY;
+  C.BlockZ = Page.BlockZ;
+  C.KeepGrid = Page.KeepGrid;
+  C.RotateAxis = Page.RotateAxis;
+  C.RecalcTx = Page.RecalcTx;
+  C.Bend = Page.Bend;
+  C.BendExponent = Page.BendExponent;
   ViewportInput->UpdateMoveRotStatusBarText();
 }
 
@@ -277,11 +226,11 @@ void TForm1::InstallViewportInputServices() {
   S.RenameFocusedItem = [this] {
     const QWidget* Focus = QApplication::focusWidget();
     if (Focus == nullptr) return false;
-    if (Focus == CheckListBox1) {
+    if (ModelPage->IsFaceGroupsList(Focus)) {
       MsEd1->RenameSelectedGroup();
       return true;
     }
-    if (Focus == CheckListBox2) {
+    if (ModelPage->IsMeshesList(Focus)) {
       MsEd1->RenameSelectedMesh();
       return true;
     }
@@ -294,15 +243,8 @@ void TForm1::InstallViewportInputServices() {
     CorrectTriangles(true);
   };
   S.ConstraintsChanged = [this](const TMouseConstraints& C) {
-    if (CheckBox21 == nullptr) return;
-    const QSignalBlocker B1(CheckBox21), B2(CheckBox22), B3(CheckBox23), B4(CheckBox24),
-        B5(RadioButton8), B6(RadioButton9), B7(RadioButton10), B8(RadioButton1);
-    CheckBox21->setChecked(C.BlockX);
-    CheckBox22->setChecked(C.BlockY);
-    CheckBox23->setChecked(C.BlockZ);
-    CheckBox24->setChecked(C.KeepGrid);
-    QRadioButton* Axes[4] = {RadioButton8, RadioButton9, RadioButton10, RadioButton1};
-    Axes[ClampInt(C.RotateAxis, 0, 3)]->setChecked(true);
+    if (MousePage == nullptr) return;
+    MousePage->ShowConstraints(C);
   };
 }
 

@@ -3,19 +3,17 @@
 // the clipboard, and the display of the work point's marker and axes.
 
 #include <QAction>
-#include <QCheckBox>
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QMenu>
 #include <QMimeData>
 #include <QTimer>
-#include <QToolBar>
-#include <QToolButton>
 
 #include "app/data_paths.h"
 #include "app/selection_extents.h"
 #include "app/ui/main_scene.h"
 #include "app/ui/main_window.h"
+#include "app/ui/work_point_bar.h"
 #include "common/core_routines.h"
 #include "common/ui/input_dialogs.h"
 #include "common/ui/list_dialogs.h"
@@ -160,8 +158,6 @@ void TForm1::BuildWorkPointMenus() {
   };
   const auto Center = &TForm1::Setonselectedpointscenter1Click;
   const auto Position = &TForm1::Userpointsetposition1Click;
-  const auto Copy = &TForm1::Copytoclipboard1Click;
-  const auto Paste = &TForm1::Pastefromclipboard1Click;
 
   // Options > Camera focus.
   Options1->addSeparator();
@@ -187,122 +183,21 @@ void TForm1::BuildWorkPointMenus() {
   Userpointsetsize1 = TaggedItem(Userpoint1, "Userpointsetsize1", "Scale ...", 0);
   OnPlain(Userpointsetsize1, &TForm1::Userpointsetsize1Click);
 
-  // The point menu.
-  PopupMenu2 = new QMenu(this);
-  PopupMenu2->setObjectName(QStringLiteral("PopupMenu2"));
-  On(TaggedItem(PopupMenu2, "Setposition1", "Set position ...", 1), Position);
-  On(TaggedItem(PopupMenu2, "Setpositioninaxiscoord1", "Set position in axis coord. ...", 3),
-     Position);
-  PopupMenu2->addSeparator();
-  On(TaggedItem(PopupMenu2, "Setoncamerafocus1", "Set on camera focus", 4), Center);
-  On(TaggedItem(PopupMenu2, "Setonmeshcenter1", "Set on mesh center", 0), Center);
-  On(TaggedItem(PopupMenu2, "Setonfacegroupcenter1", "Set on facegroup center", 1), Center);
-  On(TaggedItem(PopupMenu2, "Setonselectedpointscenter1", "Set on selected points center", 2),
-     Center);
-  On(TaggedItem(PopupMenu2, "Setonselectedtrianglescenter1", "Set on selected triangles center", 3),
-     Center);
-  On(TaggedItem(PopupMenu2, "SetonintersectofxplaneandMEM1xaxis1",
-                "Set on intersect. btw x-plane and MEM1 x-axis", 1001),
-     Center);
-  PopupMenu2->addSeparator();
-  On(TaggedItem(PopupMenu2, "Setcamerafocustopoint1", "Set camera focus to point", 10), Center);
-  OnPlain(TaggedItem(PopupMenu2, "Camerafocussetposition1", "Camera focus set position ...", 0),
-          &TForm1::CameraFocusSet1Click);
-  PopupMenu2->addSeparator();
-  On(TaggedItem(PopupMenu2, "Copytoclipboard1", "Copy to clipboard", 1), Copy);
-  On(TaggedItem(PopupMenu2, "Pastefromclipboard1", "Paste from clipboard", 1), Paste);
-  On(TaggedItem(PopupMenu2, "Copycamerafocustoclipboard1", "Copy camera focus to clipboard", 2),
-     Copy);
-  On(TaggedItem(PopupMenu2, "Pastecamerafocusfromclipboard1", "Paste camera focus from clipboard",
-                2),
-     Paste);
-
-  // The axis menu.
-  PopupMenu3 = new QMenu(this);
-  PopupMenu3->setObjectName(QStringLiteral("PopupMenu3"));
-  On(TaggedItem(PopupMenu3, "SetRotation2", "Set Rotation", 2), Position);
-  On(TaggedItem(PopupMenu3, "Reset1", "Reset", 11), Paste);
-  PopupMenu3->addSeparator();
-  const struct {
-    const char* Name;
-    const char* Caption;
-    int Tag;
-  } AxisItems[] = {
-      {"RotateXperpendicularto3selectedpoints1", "Set X perpendicular to 3 selected points", 4},
-      {"RotateYperpendicularto3selectedpoints1", "Set Y perpendicular to 3 selected points", 5},
-      {"SetZperpendicularto3selectedpoints1", "Set Z perpendicular to 3 selected points", 15},
-      {nullptr, nullptr, 0},
-      {"SetXonfocusnormal1", "Set X on focus normal", 9},
-      {"SetYonfocusnormal1", "Set Y on focus normal", 10},
-      {"SetZonfocusnormal1", "Set Z on focus normal", 16},
-      {nullptr, nullptr, 0},
-      {"SetXparallelto2selectedpoints1", "Set X parallel to 2 selected points", 12},
-      {"SetYparallelto2selectedpoints1", "Set Y parallel to 2 selected points", 14},
-      {"SetZparallelto2selectedpoints1", "Set Z parallel to 2 selected points", 17},
-      {nullptr, nullptr, 0},
-      {"RotatearoundXon901", "Rotate around X on 90\xC2\xB0", 6},
-      {"RotatearoundYon901", "Rotate around Y on 90\xC2\xB0", 7},
-      {"RotatearoundZon901", "Rotate around Z on 90\xC2\xB0", 8},
-      {nullptr, nullptr, 0},
-      {"SettoMEM11", "Add to history", 100},
-      {"GetfromMEM11", "Get from MEM1", 101},
-      {"ExchangewithMEM11", "Exchange with MEM1", 102},
-      {"Setfromhistory1", "Set from history", 103},
-      {nullptr, nullptr, 0},
-      {"Copytoclipboard2", "Copy to clipboard", -3},
-      {"Pastefromclipboard2", "Paste from clipboard", 3},
-      {nullptr, nullptr, 0},
-      {"Cuttrianglesbyplane1", "Cut triangles by plane", 200},
-  };
-  for (const auto& I : AxisItems) {
-    if (I.Name == nullptr) {
-      PopupMenu3->addSeparator();
-      continue;
-    }
-    // The copy item shares the copy handler, tag 3.
-    QAction* A = TaggedItem(PopupMenu3, I.Name, I.Caption, I.Tag < 0 ? -I.Tag : I.Tag);
-    On(A, I.Tag < 0 ? Copy : Paste);
-    // Kept for the saved frames' commands but not offered, as the history serves instead.
-    if (I.Tag == 101 || I.Tag == 102) A->setVisible(false);
-    // The plane cut waits for the mesh library's cut.
-    if (I.Tag == 200) A->setEnabled(static_cast<bool>(WorkPoint1->Services.CutTrianglesByPlane));
-  }
-
   // The options and drop-down buttons of the work point.
-  WorkPointBar = addToolBar(QStringLiteral("Work point"));
-  WorkPointBar->setObjectName(QStringLiteral("WorkPointBar"));
-  CheckBox2 = new QCheckBox(QStringLiteral("point"), WorkPointBar);
-  CheckBox2->setObjectName(QStringLiteral("CheckBox2"));
-  CheckBox2->setToolTip(
-      QStringLiteral("Enabled - Rotate/scale points round work point\nDisabled -  Rotate/scale "
-                     "points round center \n of selected points\n+Shift - Set position"));
-  WorkPointBar->addWidget(CheckBox2);
-  RxSpeedButton3 = new QToolButton(WorkPointBar);
-  RxSpeedButton3->setObjectName(QStringLiteral("RxSpeedButton3"));
-  RxSpeedButton3->setText(QStringLiteral("point"));
-  RxSpeedButton3->setMenu(PopupMenu2);
-  RxSpeedButton3->setPopupMode(QToolButton::InstantPopup);
-  WorkPointBar->addWidget(RxSpeedButton3);
-  CheckBox31 = new QCheckBox(QStringLiteral("axis"), WorkPointBar);
-  CheckBox31->setObjectName(QStringLiteral("CheckBox31"));
-  CheckBox31->setToolTip(QStringLiteral("Move, scale and rotate along the work point's axes"));
-  WorkPointBar->addWidget(CheckBox31);
-  RxSpeedButton2 = new QToolButton(WorkPointBar);
-  RxSpeedButton2->setObjectName(QStringLiteral("RxSpeedButton2"));
-  RxSpeedButton2->setText(QStringLiteral("axis"));
-  RxSpeedButton2->setMenu(PopupMenu3);
-  RxSpeedButton2->setPopupMode(QToolButton::InstantPopup);
-  WorkPointBar->addWidget(RxSpeedButton2);
-  connect(CheckBox2, &QCheckBox::toggled, this, [this] { Guarded([this] { CheckBox2Click(); }); });
-  connect(CheckBox31, &QCheckBox::toggled, this, [this] { Guarded([this] { CheckBox2Click(); }); });
-  // A right click on "point" opens the position dialog.
-  CheckBox2->setContextMenuPolicy(Qt::CustomContextMenu);
-  connect(CheckBox2, &QCheckBox::customContextMenuRequested, this,
-          [this] { Guarded([this] { WorkPoint1->Userpointsetposition1Click(1); }); });
+  WorkPointBar = new TWorkPointBar(*WorkPoint1, this);
+  WorkPointBar->Runner = Runner.get();
+  addToolBar(WorkPointBar);
+  connect(WorkPointBar, &TWorkPointBar::OptionsChanged, this, [this] { CheckBox2Click(); });
+  connect(WorkPointBar, &TWorkPointBar::CommandFailed, this,
+          [this](const QString& Message) { SetStatusText(3, Message); });
   FormStorage1.BindProperty(
       QStringLiteral("CheckBox2.Checked"),
-      [this] { return CheckBox2->isChecked() ? QStringLiteral("1") : QStringLiteral("0"); },
-      [this](const QString& Text) { CheckBox2->setChecked(Text == QStringLiteral("1")); });
+      [this] {
+        return WorkPointBar->PivotAtWorkPoint() ? QStringLiteral("1") : QStringLiteral("0");
+      },
+      [this](const QString& Text) {
+        WorkPointBar->SetPivotAtWorkPoint(Text == QStringLiteral("1"));
+      });
 }
 
 void TForm1::WorkPointFirstShow() {
@@ -347,19 +242,9 @@ void TForm1::OnPointNewPos(QObject* Sender) {
   WorkPoint1->OnPointNewPos(toolTip().toStdString());
 }
 
-void TForm1::Copytoclipboard1Click(QObject* Sender) {
-  const int Tag = MenuTag(Sender);
-  if (Tag >= 0) WorkPoint1->Copytoclipboard1Click(Tag);
-}
-
-void TForm1::Pastefromclipboard1Click(QObject* Sender) {
-  const int Tag = MenuTag(Sender);
-  if (Tag >= 0) WorkPoint1->Pastefromclipboard1Click(Tag);
-}
-
 void TForm1::CheckBox2Click() {
-  Doc->WorkPoint.RotateAround = CheckBox2->isChecked();
-  Doc->WorkPoint.Axes = CheckBox31->isChecked();
+  Doc->WorkPoint.RotateAround = WorkPointBar->PivotAtWorkPoint();
+  Doc->WorkPoint.Axes = WorkPointBar->AlongWorkAxes();
   if (!Scene3D) return;
   Scene3D->WorkPointMarker->Visible = Doc->WorkPoint.RotateAround;
   Scene3D->WorkPointMarker->StructureChanged();

@@ -6,17 +6,14 @@
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
-#include <QDir>
 #include <QLineEdit>
 #include <QMouseEvent>
-#include <QTemporaryDir>
 #include <QTest>
 #include <QWheelEvent>
-#include <memory>
 
+#include "../../main_window_fixture.h"
 #include "../../model/mesh_fixtures.h"
 #include "app/ui/main_scene.h"
-#include "app/ui/main_window.h"
 #include "app/viewport_input.h"
 #include "common/ui/frame_support.h"
 #include "common/ui/transform_entry_panel.h"
@@ -45,19 +42,18 @@ TMeshA Quad() {
   return M;
 }
 
-class DragPanelsTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    qputenv("VEXMO3D_HOME", Home.path().toLocal8Bit());
-    QDir::setCurrent(Launch.path());
-    Form = std::make_unique<TForm1>(nullptr, TShellStart{{}, &Dialogs});
+struct DragPanelsTest : TShownMainWindowWith<NoDialogs> {
+  void MakeModel(TDocument&) override {
     Doc().MeshA1 = {Quad()};
     Doc().MeshA1[0].Points[1].Selected = 1;
     Doc().MeshA1[0].Points[3].Selected = 1;
     Doc().MeshCur = 0;
-    Form->resize(1000, 700);
-    Form->show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(Form.get()));
+    Doc().WorkPoint = TWorkPointState{};
+  }
+  void PrepareWindow() override { Form->resize(1000, 700); }
+  void SetUp() override {
+    TShownMainWindowWith<NoDialogs>::SetUp();
+    if (HasFatalFailure()) return;
     QApplication::setActiveWindow(Form.get());
     ASSERT_NE(Form->StepTransforms, nullptr);
     Form->StepTransforms->Clock = [this] { return Now; };
@@ -65,9 +61,7 @@ class DragPanelsTest : public ::testing::Test {
   }
   void TearDown() override {
     SetWheelClock(nullptr);
-    Form.reset();
-    QDir::setCurrent(Saved);
-    qunsetenv("VEXMO3D_HOME");
+    TShownMainWindowWith<NoDialogs>::TearDown();
   }
   TDocument& Doc() const { return *Form->Doc; }
   TAffineVector Point(int I) const {
@@ -80,10 +74,6 @@ class DragPanelsTest : public ::testing::Test {
     QApplication::sendEvent(Target, &E);
   }
 
-  QTemporaryDir Home, Launch;
-  QString Saved = QDir::currentPath();
-  NoDialogs Dialogs;
-  std::unique_ptr<TForm1> Form;
   uint32_t Now = 100000;
 };
 
@@ -124,8 +114,8 @@ TEST_F(DragPanelsTest, PanelKeysWheelAndPopupItemsEditTheSelectedPoints) {
     return true;
   };
   F.AllEditPanel12->MovebyX1->trigger();
-  EXPECT_EQ(Point(1)[0], 11);     // both points sit at X = 11: the middle stays
-  F.CheckBox2->setChecked(true);  // round the work point at the origin
+  EXPECT_EQ(Point(1)[0], 11);                       // both points sit at X = 11: the middle stays
+  Child<QCheckBox>("CheckBox2")->setChecked(true);  // round the work point at the origin
   Now += 100;
   F.AllEditPanel12->MovebyX1->trigger();
   EXPECT_EQ(Point(1)[0], 22);

@@ -49,56 +49,56 @@ struct EditingCommandsTest : TShownMainWindow {
 };
 
 TEST_F(EditingCommandsTest, PointButtonsEditTheCurrentMeshWithUndo) {
-  Form->ToolButton9->trigger();  // select all
+  Child<QAction>("ToolButton9")->trigger();  // select all
   for (const TPointA& p : Doc().MeshA1[0].Points) EXPECT_TRUE(p.IsSelected());
   EXPECT_EQ(Form->Undo1->text(), "Undo Select all points");
-  Form->ToolButton2->trigger();  // clone
+  Child<QAction>("ToolButton2")->trigger();  // clone
   EXPECT_EQ(Doc().MeshA1[0].Points.size(), 8u);
   EXPECT_EQ(Form->PointPositions.Count(), 8);
   EXPECT_EQ(Form->StatusText(3), "Cloned: 4 points. Points Count: 8");
-  Form->ToolButton3->trigger();  // delete the copies
+  Child<QAction>("ToolButton3")->trigger();  // delete the copies
   EXPECT_EQ(Doc().MeshA1[0].Points.size(), 4u);
-  EXPECT_EQ(Form->ListView1->model()->rowCount(), 4);
+  EXPECT_EQ(Child<QListView>("ListView1")->model()->rowCount(), 4);
   EXPECT_EQ(Form->Undo1->text(), "Undo Delete points");
   Form->Undo1->trigger();
   EXPECT_EQ(Doc().MeshA1[0].Points.size(), 8u);
 }
 
 TEST_F(EditingCommandsTest, ClickingAPointsRowSelectsThePoint) {
-  Form->ToolButton1->trigger();  // update the list from the points
-  QListView* List = Form->ListView1;
+  Child<QAction>("ToolButton1")->trigger();  // update the list from the points
+  QListView* List = Child<QListView>("ListView1");
   const QRect R = List->visualRect(List->model()->index(2, 0));
   QTest::mouseClick(List->viewport(), Qt::LeftButton, {}, R.center());
   EXPECT_TRUE(Doc().MeshA1[0].Points[2].IsSelected());
   EXPECT_FALSE(Doc().MeshA1[0].Points[1].IsSelected());
   EXPECT_EQ(Form->PointColors[2], (TVector{1, 0, 0, 1}));
-  Form->ToolButton24->trigger();  // triangles with a selected point
+  Child<QAction>("ToolButton24")->trigger();  // triangles with a selected point
   EXPECT_TRUE(Doc().MeshA1[0].FaceG[0].FgTrig[0].IsSelected());
   EXPECT_EQ(Form->StatusText(3), "2 triangles selected.");
 }
 
 TEST_F(EditingCommandsTest, FaceGroupButtons) {
-  Form->ToolButton70->trigger();  // clone the current group
+  Child<QAction>("ToolButton70")->trigger();  // clone the current group
   ASSERT_EQ(Doc().MeshA1[0].FaceG.size(), 2u);
   EXPECT_EQ(Doc().MeshA1[0].FaceG[1].Name, "Face2");
-  EXPECT_EQ(Form->CheckListBox1->model()->rowCount(), 2);
-  Form->ToolButton44->trigger();  // move down
+  EXPECT_EQ(Child<QListView>("CheckListBox1")->model()->rowCount(), 2);
+  Child<QAction>("ToolButton44")->trigger();  // move down
   EXPECT_EQ(Doc().FaceCur, 1);
   EXPECT_EQ(Form->Undo1->text(), "Undo Move group down");
-  Form->ToolButton40->trigger();  // delete
+  Child<QAction>("ToolButton40")->trigger();  // delete
   EXPECT_EQ(Doc().MeshA1[0].FaceG.size(), 1u);
-  EXPECT_EQ(Form->CheckListBox1->model()->rowCount(), 1);
+  EXPECT_EQ(Child<QListView>("CheckListBox1")->model()->rowCount(), 1);
 }
 
 TEST_F(EditingCommandsTest, SelectionAndInsertModes) {
   EXPECT_EQ(Form->SelectionMode, 0);
-  EXPECT_TRUE(Form->ToolButton72->isChecked());
-  Form->ToolButton74->trigger();
+  EXPECT_TRUE(Child<QAction>("ToolButton72")->isChecked());
+  Child<QAction>("ToolButton74")->trigger();
   EXPECT_EQ(Form->SelectionMode, 1);
-  Form->ToolButton60->trigger();
+  Child<QAction>("ToolButton60")->trigger();
   EXPECT_EQ(Form->SelectionMode, 3);
   EXPECT_TRUE(Form->selecttriangles2->isChecked());
-  EXPECT_FALSE(Form->ToolButton72->isChecked());
+  EXPECT_FALSE(Child<QAction>("ToolButton72")->isChecked());
   Form->selectall1->trigger();
   Form->selectall1->trigger();
   EXPECT_EQ(Form->SelectionMode, 3);
@@ -107,20 +107,22 @@ TEST_F(EditingCommandsTest, SelectionAndInsertModes) {
 
   Form->Insertmode1->trigger();
   EXPECT_TRUE(Form->InsertMode);
-  EXPECT_TRUE(Form->ToolButton77->isChecked());
-  Form->ToolButton77->trigger();
+  EXPECT_TRUE(Child<QAction>("ToolButton77")->isChecked());
+  Child<QAction>("ToolButton77")->trigger();
   EXPECT_FALSE(Form->InsertMode);
   EXPECT_FALSE(Form->Insertmode1->isChecked());
   EXPECT_EQ(Form->Insertmode1->shortcut(), QKeySequence(Qt::Key_F3));
 }
 
 TEST_F(EditingCommandsTest, CommandsNotAvailableAreDisabledWithTheirHints) {
-  for (QAction* A : {Form->ToolButton26, Form->ToolButton8, Form->ToolButton59, Form->ToolButton27,
-                     Form->ToolButton41, Form->Lightschemes1}) {
+  for (QAction* A : {Child<QAction>("ToolButton26"), Child<QAction>("ToolButton8"),
+                     Child<QAction>("ToolButton59"), Child<QAction>("ToolButton27"),
+                     Child<QAction>("ToolButton41"), Form->Lightschemes1}) {
     EXPECT_FALSE(A->isEnabled()) << A->objectName().toStdString();
   }
-  EXPECT_TRUE(Form->ToolButton8->toolTip().startsWith("Snap selected points together ..."));
-  EXPECT_FALSE(Form->ToolButton17->isVisible());
+  EXPECT_TRUE(
+      Child<QAction>("ToolButton8")->toolTip().startsWith("Snap selected points together ..."));
+  EXPECT_FALSE(Child<QAction>("ToolButton17")->isVisible());
 }
 
 TEST_F(EditingCommandsTest, InfoEditorEditsTheDocumentsInfo) {
@@ -140,12 +142,28 @@ TEST_F(EditingCommandsTest, InfoEditorEditsTheDocumentsInfo) {
   EXPECT_EQ(Seen, "Made by hand");
 }
 
+TEST_F(EditingCommandsTest, SelectionBarCarriesItsSwitchesInOrder) {
+  auto* Bar = Child<QToolBar>("ToolBar3");
+  ASSERT_NE(Bar, nullptr);
+  QStringList Names, Tags;
+  for (QAction* A : Bar->actions()) {
+    QWidget* W = Bar->widgetForAction(A);
+    Names << (A->objectName().isEmpty() && W != nullptr ? W->objectName() : A->objectName());
+    if (A->isCheckable() && A->data().isValid()) Tags << A->data().toString();
+  }
+  EXPECT_EQ(Names, (QStringList{"ToolButton72", "ToolButton60", "ToolButton74", "ToolButton77",
+                                "ToolButton7", "ToolButton10"}));
+  EXPECT_EQ(Tags, (QStringList{"0", "1", "3", "-1"}));
+  EXPECT_FALSE(Child<QAction>("ToolButton10")->isEnabled());
+  EXPECT_EQ(Child<QAction>("ToolButton10")->toolTip(), "Light schemes ...");
+}
+
 TEST_F(EditingCommandsTest, LightingButtonFollowsTheMenuItem) {
-  ASSERT_NE(Form->ToolButton7, nullptr);
+  ASSERT_NE(Child<QToolButton>("ToolButton7"), nullptr);
   const bool Was = Form->Lighting1->isChecked();
-  Form->ToolButton7->click();
+  Child<QToolButton>("ToolButton7")->click();
   EXPECT_NE(Form->Lighting1->isChecked(), Was);
-  EXPECT_EQ(Form->ToolButton7->isChecked(), Form->Lighting1->isChecked());
+  EXPECT_EQ(Child<QToolButton>("ToolButton7")->isChecked(), Form->Lighting1->isChecked());
 }
 
 }  // namespace

@@ -6,10 +6,9 @@
 #include <QListView>
 #include <QTemporaryDir>
 #include <QTest>
-#include <memory>
 
+#include "../../main_window_fixture.h"
 #include "app/file_dispatch.h"
-#include "app/ui/main_window.h"
 #include "model/model_state.h"
 #include "model/model_statistics.h"
 #include "model/undo_history.h"
@@ -32,26 +31,13 @@ std::string Report(const TModelState& Model) {
 }
 
 // The File menu of a shown window, with the file dialogs answered by the test.
-struct FileCommandsTest : ::testing::Test {
-  QTemporaryDir Home, Launch, Files;
-  QString Saved = QDir::currentPath();
-  YesDialogs Dialogs;
-  std::unique_ptr<TForm1> Form;
+struct FileCommandsTest : TShownMainWindowWith<YesDialogs> {
+  QTemporaryDir Files;
   QString OpenName, SaveName;
 
-  void SetUp() override {
-    qputenv("VEXMO3D_HOME", Home.path().toLocal8Bit());
-    QDir::setCurrent(Launch.path());
-    Form = std::make_unique<TForm1>(nullptr, TShellStart{{}, &Dialogs});
+  void PrepareWindow() override {
     Form->AskOpenFileName = [this](bool) { return OpenName; };
     Form->AskSaveFileName = [this] { return SaveName; };
-    Form->show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(Form.get()));
-  }
-  void TearDown() override {
-    Form.reset();
-    QDir::setCurrent(Saved);
-    qunsetenv("VEXMO3D_HOME");
   }
   TDocument& Doc() const { return *Form->Doc; }
   QString Path(const char* Name) const { return QDir(Files.path()).filePath(Name); }
@@ -83,7 +69,7 @@ TEST_F(FileCommandsTest, NewSaveOpenAndADamagedFile) {
   EXPECT_TRUE(Form->StatusText(3).startsWith("Model name: doc.vxm Loading time: "))
       << Form->StatusText(3).toStdString();
   EXPECT_EQ(Form->ShownCaption(), "doc.vxm - Vexmo 3D");
-  EXPECT_EQ(Form->CheckListBox2->model()->rowCount(), 1);
+  EXPECT_EQ(Child<QListView>("CheckListBox2")->model()->rowCount(), 1);
 
   // A damaged file: a message, and the model and its history stay.
   Form->UndoA1->AddUndoPoint("Edit");

@@ -233,11 +233,11 @@ TEST_F(FirstUseTest, TheWindowFitsASmallScreenAndItsPagesScroll) {
   EXPECT_EQ(Form->height(), 740);
   EXPECT_TRUE(Form->StatusBar1->isVisible());
   EXPECT_LE(Form->StatusBar1->geometry().bottom(), Form->rect().bottom());
-  auto* Scroll = Form->TabSheet1->findChild<QScrollArea*>();
+  auto* Scroll = Child<QWidget>("TabSheet1")->findChild<QScrollArea*>();
   ASSERT_NE(Scroll, nullptr);
   EXPECT_GT(Scroll->verticalScrollBar()->maximum(), 0);
   // Everything of the page is inside the scroll area.
-  EXPECT_TRUE(Scroll->widget()->isAncestorOf(Form->CheckListBox1));
+  EXPECT_TRUE(Scroll->widget()->isAncestorOf(Child<QListView>("CheckListBox1")));
 }
 
 }  // namespace

@@ -270,7 +270,7 @@ TEST_F(ShellFixture, PrimitivePageAddsTheScriptNamesOnce) {
   auto Form = NewForm();
   ShowAndWait(*Form);
   Form->PageControl1->setCurrentWidget(Form->TabSheet3);
-  Form->PageControl1->setCurrentWidget(Form->TabSheet1);
+  Form->PageControl1->setCurrentWidget(Form->findChild<QWidget*>(QStringLiteral("TabSheet1")));
   Form->PageControl1->setCurrentWidget(Form->TabSheet3);
   ASSERT_EQ(Form->ComboBox7->count(), 1);
   EXPECT_EQ(Form->ComboBox7->itemText(0), "spiral.pas");

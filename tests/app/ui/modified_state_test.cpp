@@ -71,7 +71,8 @@ const TEditorCase EditorCases[] = {
        F.UpdatePoints();
        F.MeshLists->Points.SetItemIndex(7);
        F.ListView1Click2();
-       TypeInto(F.AFVEdit4->Edits[0], QStringLiteral("2.5"));
+       TypeInto(F.findChild<TAFVEdit*>(QStringLiteral("AFVEdit4"))->Edits[0],
+                QStringLiteral("2.5"));
        return 2.5f;
      },
      [](TDocument& D) { return static_cast<float>(D.MeshA1[0].Points[7].X); },
@@ -82,7 +83,8 @@ const TEditorCase EditorCases[] = {
        F.UpdateTextureCoord();
        F.MeshLists->TexturePoints.SetItemIndex(2);
        F.ListView3SetItemIndex();
-       TypeInto(F.FFloatEdit1->EditF1, QStringLiteral("0.75"));
+       TypeInto(F.findChild<TFFloatEdit*>(QStringLiteral("FFloatEdit1"))->EditF1,
+                QStringLiteral("0.75"));
        return 0.75f;
      },
      [](TDocument& D) { return static_cast<float>(D.MeshA1[0].Textr1[0][2].U); },

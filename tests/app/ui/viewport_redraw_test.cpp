@@ -99,7 +99,7 @@ void ShowPointSeven(TForm1& F) {
 
 // X typed anew in the point editor: the point goes from (1, 1, 1) to (2.5, 1, 1).
 void TypeXIntoThePointEditor(TForm1& F) {
-  QLineEdit* X = F.AFVEdit4->Edits[0];
+  QLineEdit* X = F.findChild<TAFVEdit*>(QStringLiteral("AFVEdit4"))->Edits[0];
   X->setFocus();
   X->selectAll();
   QTest::keyClicks(X, QStringLiteral("2.5"));
@@ -107,9 +107,9 @@ void TypeXIntoThePointEditor(TForm1& F) {
 
 const TRedrawCase RedrawCases[] = {
     {"SelectAllTrianglesShowsTheirLines", [](TForm1& F) { F.CheckListBox1Click(); },
-     [](TForm1& F) { F.ToolButton22->trigger(); }},
+     [](TForm1& F) { F.findChild<QAction*>(QStringLiteral("ToolButton22"))->trigger(); }},
     {"DeletingTheOnlyMeshTakesItAway", [](TForm1&) {},
-     [](TForm1& F) { F.ToolButton54->trigger(); }},
+     [](TForm1& F) { F.findChild<QAction*>(QStringLiteral("ToolButton54"))->trigger(); }},
     {"ThePointEditorMovesTheSelectedPoint", ShowPointSeven, TypeXIntoThePointEditor},
     {"UndoTakesThePointEditorsEditBack",
      [](TForm1& F) {

@@ -4,16 +4,13 @@
 
 #include <QApplication>
 #include <QCheckBox>
-#include <QDir>
 #include <QMouseEvent>
 #include <QRadioButton>
-#include <QTemporaryDir>
 #include <QTest>
-#include <memory>
 
+#include "../../main_window_fixture.h"
 #include "../../model/mesh_fixtures.h"
 #include "app/ui/main_scene.h"
-#include "app/ui/main_window.h"
 #include "app/viewport_input.h"
 #include "meshedit/display_copies.h"
 #include "meshedit/mesh_edit.h"
@@ -28,19 +25,17 @@ struct NoDialogs : IShellDialogs {
   void ShowMessage(QWidget*, const QString&) override {}
 };
 
-class ViewportSelection : public ::testing::Test {
- protected:
-  void SetUp() override {
-    qputenv("VEXMO3D_HOME", Home.path().toLocal8Bit());
-    QDir::setCurrent(Home.path());
-    Form = std::make_unique<TForm1>(nullptr, TShellStart{{}, &Dialogs});
+struct ViewportSelection : TShownMainWindowWith<NoDialogs> {
+  void MakeModel(TDocument&) override {
     Doc().MeshA1 = {fixtures::Cube([](int) { return 0u; })};
     Doc().MeshA1[0].FaceG[0].Name = "FG";
     Doc().MeshCur = 0;
     Doc().FaceCur = 0;
-    Form->resize(1000, 700);
-    Form->show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(Form.get()));
+  }
+  void PrepareWindow() override { Form->resize(1000, 700); }
+  void SetUp() override {
+    TShownMainWindowWith<NoDialogs>::SetUp();
+    if (HasFatalFailure()) return;
     S = Form->Scene3D.get();
     ASSERT_NE(S, nullptr);
     ASSERT_NE(Form->ViewportInput, nullptr);
@@ -51,11 +46,6 @@ class ViewportSelection : public ::testing::Test {
     Viewer->update();
     QApplication::processEvents();
     ASSERT_EQ(Form->PointPositions.Count(), 8);
-  }
-  void TearDown() override {
-    Form.reset();
-    QDir::setCurrent(Saved);
-    qunsetenv("VEXMO3D_HOME");
   }
 
   TDocument& Doc() const { return *Form->Doc; }
@@ -92,10 +82,6 @@ class ViewportSelection : public ::testing::Test {
     QTest::keyRelease(Target, static_cast<Qt::Key>(Key));
   }
 
-  QTemporaryDir Home;
-  QString Saved = QDir::currentPath();
-  NoDialogs Dialogs;
-  std::unique_ptr<TForm1> Form;
   TMainScene* S = nullptr;
   TGLSceneViewer* Viewer = nullptr;
 };
@@ -206,7 +192,7 @@ TEST_F(ViewportSelection, ACtrlDragFromTheWorkPointMarkerMovesTheWorkPointOnly) 
   // it; whether a grid line covers that pixel depends on the viewer's size.
   S->SetGridVisible(false);
   Form->PlaceWorkPoint({0, 0, 2});
-  Form->CheckBox2->setChecked(true);  // shows the marker
+  Child<QCheckBox>("CheckBox2")->setChecked(true);  // shows the marker
   ASSERT_TRUE(S->WorkPointMarker->Visible);
   S->ChangeGridStep();
   Doc().MeshA1[0].Points[7].Selected = 1;
@@ -244,9 +230,9 @@ TEST_F(ViewportSelection, KeysSetTheMouseConstraintsAndTheirPage) {
   QWidget* Target = QApplication::focusWidget() != nullptr ? QApplication::focusWidget()
                                                            : static_cast<QWidget*>(Form.get());
   QTest::keyRelease(Target, Qt::Key_2, Qt::ControlModifier);
-  EXPECT_TRUE(Form->CheckBox22->isChecked());
+  EXPECT_TRUE(Child<QCheckBox>("CheckBox22")->isChecked());
   EXPECT_EQ(Form->StatusText(1), QStringLiteral(".y.g | x"));
-  Form->RadioButton10->setChecked(true);
+  Child<QRadioButton>("RadioButton10")->setChecked(true);
   EXPECT_EQ(Form->ViewportInput->Constraints.RotateAxis, 2);
   EXPECT_EQ(Form->StatusText(1), QStringLiteral(".y.g | z"));
 }

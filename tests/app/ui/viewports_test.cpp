@@ -5,14 +5,12 @@
 #include <QAction>
 #include <QDir>
 #include <QFrame>
-#include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
-#include <memory>
 
+#include "../../main_window_fixture.h"
 #include "../../model/mesh_fixtures.h"
 #include "app/ui/main_scene.h"
-#include "app/ui/main_window.h"
 #include "model/display_mesh_builder.h"
 
 namespace {
@@ -26,21 +24,13 @@ bool Reddish(QRgb C) {
   return qRed(C) > 80 && qRed(C) > 2 * qGreen(C) && qRed(C) > 2 * qBlue(C);
 }
 
-class ViewportsFixture : public ::testing::Test {
- protected:
+struct ViewportsFixture : TShownMainWindowWith<NoDialogs> {
+  void PrepareWindow() override { Form->resize(1000, 700); }
   void SetUp() override {
-    qputenv("VEXMO3D_HOME", Home.path().toLocal8Bit());
-    Form = std::make_unique<TForm1>(nullptr, TShellStart{{}, &Dialogs});
-    Form->resize(1000, 700);
-    Form->show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(Form.get()));
+    TShownMainWindowWith<NoDialogs>::SetUp();
+    if (HasFatalFailure()) return;
     S = Form->Scene3D.get();
     ASSERT_NE(S, nullptr);
-  }
-  void TearDown() override {
-    Form.reset();
-    QDir::setCurrent(Saved);
-    qunsetenv("VEXMO3D_HOME");
   }
   // A red textured cube of side 2 at the origin, built from a model mesh.
   TGLFreeFormInVis* AddCube() {
@@ -80,10 +70,6 @@ class ViewportsFixture : public ::testing::Test {
     return Red / 3600.0;
   }
 
-  QTemporaryDir Home;
-  QString Saved = QDir::currentPath();
-  NoDialogs Dialogs;
-  std::unique_ptr<TForm1> Form;
   TMainScene* S = nullptr;
   TMeshA Mesh;
 };

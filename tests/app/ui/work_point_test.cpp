@@ -7,14 +7,11 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QClipboard>
-#include <QDir>
-#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
-#include <memory>
 
+#include "../../main_window_fixture.h"
 #include "app/ui/main_scene.h"
-#include "app/ui/main_window.h"
 #include "engine/vector_geometry.h"
 #include "model/work_point_state.h"
 
@@ -29,25 +26,17 @@ void ExpectNear(const TAffineVector& A, const TAffineVector& B, float Tolerance 
   for (size_t I = 0; I < 3; ++I) EXPECT_NEAR(A[I], B[I], Tolerance) << "component " << I;
 }
 
-class WorkPointWindow : public ::testing::Test {
- protected:
+struct WorkPointWindow : TShownMainWindowWith<NoDialogs> {
+  void MakeModel(TDocument&) override { Doc().WorkPoint = TWorkPointState{}; }
+  void PrepareWindow() override { Form->resize(1000, 700); }
   void SetUp() override {
-    qputenv("VEXMO3D_HOME", Home.path().toLocal8Bit());
-    Form = std::make_unique<TForm1>(nullptr, TShellStart{{}, &Dialogs});
-    Form->resize(1000, 700);
-    Form->show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(Form.get()));
+    TShownMainWindowWith<NoDialogs>::SetUp();
+    if (HasFatalFailure()) return;
     S = Form->Scene3D.get();
     ASSERT_NE(S, nullptr);
   }
-  void TearDown() override {
-    Form.reset();
-    QDir::setCurrent(Saved);
-    qunsetenv("VEXMO3D_HOME");
-  }
-  TDocument& Doc() const { return *Form->Doc; }
   void Run(const char* Item) {
-    auto* A = Form->findChild<QAction*>(QLatin1String(Item));
+    auto* A = Child<QAction>(Item);
     ASSERT_NE(A, nullptr) << Item;
     A->trigger();
   }
@@ -55,10 +44,6 @@ class WorkPointWindow : public ::testing::Test {
     return VectorNormalize(AffineVectorMake(S->WorkPointAxes->LocalMatrix()[Row]));
   }
 
-  QTemporaryDir Home;
-  QString Saved = QDir::currentPath();
-  NoDialogs Dialogs;
-  std::unique_ptr<TForm1> Form;
   TMainScene* S = nullptr;
 };
 
@@ -88,14 +73,14 @@ TEST_F(WorkPointWindow, ClipboardMovesTheWorkPointAndBadTextIsRefused) {
 }
 
 TEST_F(WorkPointWindow, OptionBoxesShowTheMarkerAndTheAxes) {
-  Form->CheckBox2->setChecked(true);
+  Child<QCheckBox>("CheckBox2")->setChecked(true);
   EXPECT_TRUE(Doc().WorkPoint.RotateAround);
   EXPECT_TRUE(S->WorkPointMarker->Visible);
   EXPECT_FALSE(S->WorkPointAxes->Visible);
-  Form->CheckBox31->setChecked(true);
+  Child<QCheckBox>("CheckBox31")->setChecked(true);
   EXPECT_TRUE(Doc().WorkPoint.Axes);
   EXPECT_TRUE(S->WorkPointAxes->Visible);
-  Form->CheckBox2->setChecked(false);
+  Child<QCheckBox>("CheckBox2")->setChecked(false);
   EXPECT_FALSE(S->WorkPointMarker->Visible);
 }
 

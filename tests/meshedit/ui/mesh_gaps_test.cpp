@@ -1,19 +1,16 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
-#include <QDir>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
 #include <QPushButton>
 #include <QSpinBox>
-#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
-#include <memory>
 
+#include "../../main_window_fixture.h"
 #include "app/ui/main_scene.h"
-#include "app/ui/main_window.h"
 #include "app/ui/viewport_objects.h"
 #include "common/core_routines.h"
 #include "common/ui/float_edit_frame.h"
@@ -31,12 +28,6 @@
 #include "model/undo_history.h"
 
 namespace {
-
-struct SilentDialogs : IShellDialogs {
-  QStringList Messages;
-  bool ConfirmYesNo(QWidget*, const QString&) override { return false; }
-  void ShowMessage(QWidget*, const QString& Text) override { Messages << Text; }
-};
 
 TMeshA Triangle(const char* Name) {
   TMeshA m;
@@ -76,35 +67,28 @@ void AnswerDialog(TForm2* Dialog, bool Ok) {
 }
 
 // The main window over a model of two triangle meshes and a proxy mesh placing the first one.
-struct MeshGapsTest : ::testing::Test {
-  QTemporaryDir Home, Launch;
-  QString Saved = QDir::currentPath();
-  SilentDialogs Dialogs;
-  std::unique_ptr<TForm1> Form;
+struct MeshGapsTest : TShownMainWindow {
   int Beeps = 0;
 
-  void SetUp() override {
-    qputenv("VEXMO3D_HOME", Home.path().toLocal8Bit());
-    QDir::setCurrent(Launch.path());
+  void MakeModel(TDocument& D) override {
     TMeshA Proxy;
     Proxy.Name = "P";
     Proxy.Visible = true;
     Proxy.MeshType = mtProxy;
     Proxy.Proxies.Items = {Placed("root", "box", {10, 0, 0}),
                            Placed("child", "Box", {0, 5, 0}, "root")};
+    D.MeshA1 = {Triangle("Box"), Triangle("Cone"), Proxy};
+    D.MeshCur = 0;
+  }
+  // The beep settings are read when the window is made.
+  void SetUp() override {
     BeepOption = false;
     SetBeepHandler([this] { ++Beeps; });
-    Form = std::make_unique<TForm1>(nullptr, TShellStart{{}, &Dialogs});
-    Doc().MeshA1 = {Triangle("Box"), Triangle("Cone"), Proxy};
-    Doc().MeshCur = 0;
-    Form->show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(Form.get()));
+    TShownMainWindow::SetUp();
   }
   void TearDown() override {
-    Form.reset();
+    TShownMainWindow::TearDown();
     SetBeepHandler(nullptr);
-    QDir::setCurrent(Saved);
-    qunsetenv("VEXMO3D_HOME");
   }
   TDocument& Doc() const { return *Form->Doc; }
   void SelectMesh(int Row) {
@@ -148,11 +132,11 @@ TEST_F(MeshGapsTest, CloneDialogDefaultsAndOkCancelProtocol) {
 TEST_F(MeshGapsTest, ShiftCloneAsksTheDialogAndClonesInItself) {
   Form->MsEd1->Side.ShiftDown = [] { return true; };
   AnswerDialog(Form->Form2, false);
-  Form->ToolButton16->trigger();
+  Child<QAction>("ToolButton16")->trigger();
   EXPECT_EQ(Doc().MeshA1[0].FaceG[0].FgTrig.size(), 2u);
   EXPECT_FALSE(Form->Undo1->isEnabled());
   AnswerDialog(Form->Form2, true);
-  Form->ToolButton16->trigger();
+  Child<QAction>("ToolButton16")->trigger();
   EXPECT_EQ(Doc().MeshA1[0].FaceG[0].FgTrig.size(), 6u);
   EXPECT_EQ(Doc().MeshA1[0].Points.size(), 15u);
   EXPECT_EQ(Form->StatusText(3), "Added clones:2");
@@ -166,12 +150,12 @@ TEST_F(MeshGapsTest, ShiftInsertBakesTheCurrentProxyMesh) {
   SelectMesh(2);
   ASSERT_EQ(Doc().MeshCur, 2);
   Form->MsEd1->Side.ShiftDown = [] { return true; };
-  Form->ToolButton53->trigger();
+  Child<QAction>("ToolButton53")->trigger();
   EXPECT_EQ(Doc().MeshA1[2].MeshType, mtMesh);
   ASSERT_EQ(Doc().MeshA1[2].Points.size(), 6u);
   EXPECT_EQ(Doc().MeshA1[2].Points[4].Position(), (TAffineVector{11, 5, 0}));
   EXPECT_EQ(Form->Undo1->text(), "Undo Convert proxy to mesh");
-  EXPECT_EQ(Form->CheckListBox2->model()->index(2, 0).data().toString(), "m P");
+  EXPECT_EQ(Child<QListView>("CheckListBox2")->model()->index(2, 0).data().toString(), "m P");
   EXPECT_EQ(Form->PointPositions.Count(), 6);
   Form->Undo1->trigger();
   EXPECT_EQ(Doc().MeshA1[2].MeshType, mtProxy);
@@ -213,14 +197,15 @@ TEST_F(MeshGapsTest, PointEditorMovesTheOneSelectedPoint) {
   Form->UpdatePoints();
   Form->MeshLists->Points.SetItemIndex(1);
   Form->ListView1Click2();
-  EXPECT_EQ(Form->AFVEdit4->GetVector(), (TAffineVector{1, 0, 0}));
-  Form->AFVEdit4->SetVector({3, 4, 5}, true);
+  TAFVEdit* AFVEdit4 = Child<TAFVEdit>("AFVEdit4");
+  EXPECT_EQ(AFVEdit4->GetVector(), (TAffineVector{1, 0, 0}));
+  AFVEdit4->SetVector({3, 4, 5}, true);
   EXPECT_EQ(Doc().MeshA1[0].Points[1].Position(), (TAffineVector{3, 4, 5}));
   EXPECT_EQ(Form->PointPositions[1], (TAffineVector{3, 4, 5}));
   // A second selected point: the editor beeps and moves nothing.
   BeepOption = true;
   Doc().MeshA1[0].Points[2].Selected = 1;
-  Form->AFVEdit4->SetVector({7, 7, 7}, true);
+  AFVEdit4->SetVector({7, 7, 7}, true);
   EXPECT_EQ(Doc().MeshA1[0].Points[1].Position(), (TAffineVector{3, 4, 5}));
   EXPECT_EQ(Doc().MeshA1[0].Points[2].Position(), (TAffineVector{0, 1, 0}));
   EXPECT_GE(Beeps, 1);
@@ -232,28 +217,32 @@ TEST_F(MeshGapsTest, TexturePointEditorsWriteTheFocusedPoint) {
   Form->UpdateTextureCoord();
   Form->MeshLists->TexturePoints.SetItemIndex(1);
   Form->ListView3SetItemIndex();
-  EXPECT_FLOAT_EQ(Form->FFloatEdit1->Value, 0.25f);
-  EXPECT_FLOAT_EQ(Form->FFloatEdit2->Value, 0.5f);
-  EXPECT_TRUE(Form->Panel16->isVisibleTo(Form->TabSheet11));
+  auto* FFloatEdit1 = Child<TFFloatEdit>("FFloatEdit1");
+  auto* FFloatEdit2 = Child<TFFloatEdit>("FFloatEdit2");
+  auto* Panel16 = Child<TTexturePointPicker>("Panel16");
+  auto* TabSheet11 = Child<QWidget>("TabSheet11");
+  EXPECT_FLOAT_EQ(FFloatEdit1->Value, 0.25f);
+  EXPECT_FLOAT_EQ(FFloatEdit2->Value, 0.5f);
+  EXPECT_TRUE(Panel16->isVisibleTo(TabSheet11));
   // The picture shows the unit square, V upwards.
-  QTest::mouseClick(Form->Panel16->Image1, Qt::LeftButton, {}, QPoint(32, 96));
+  QTest::mouseClick(Panel16->Image1, Qt::LeftButton, {}, QPoint(32, 96));
   EXPECT_EQ(float{Layer[1].U}, 0.25f);
   EXPECT_EQ(float{Layer[1].V}, 0.25f);
-  EXPECT_FLOAT_EQ(Form->FFloatEdit2->Value, 0.25f);
-  EXPECT_EQ(Form->Panel16->Label8->geometry().center(),
-            Form->Panel16->Image1->geometry().topLeft() + QPoint(32, 96));
+  EXPECT_FLOAT_EQ(FFloatEdit2->Value, 0.25f);
+  EXPECT_EQ(Panel16->Label8->geometry().center(),
+            Panel16->Image1->geometry().topLeft() + QPoint(32, 96));
   // Typing into the U edit.
-  Form->FFloatEdit1->EditF1->setText("0.75");
+  FFloatEdit1->EditF1->setText("0.75");
   EXPECT_EQ(float{Layer[1].U}, 0.75f);
   // Two selected texture points hide the single-point editors.
   Layer[0].Selected = 1;
   Form->UpdateTextureCoord();
-  EXPECT_FALSE(Form->Panel16->isVisibleTo(Form->TabSheet11));
-  EXPECT_FALSE(Form->FFloatEdit1->isVisibleTo(Form->TabSheet11));
+  EXPECT_FALSE(Panel16->isVisibleTo(TabSheet11));
+  EXPECT_FALSE(FFloatEdit1->isVisibleTo(TabSheet11));
 }
 
 TEST_F(MeshGapsTest, SmoothingGroupsWindowSelectsAndMarksGroups) {
-  Form->ToolButton129->trigger();
+  Child<QAction>("ToolButton129")->trigger();
   ASSERT_NE(Form->FormSmooth, nullptr);
   EXPECT_TRUE(Form->FormSmooth->isVisible());
   Form->FormSmooth->GroupButtons[1]->click();
@@ -266,7 +255,7 @@ TEST_F(MeshGapsTest, SmoothingGroupsWindowSelectsAndMarksGroups) {
   EXPECT_EQ(Form->FormSmooth->GroupButtons[2]->text(), "2");
   // A second click only shows the same window again.
   TFormSmooth* First = Form->FormSmooth;
-  Form->ToolButton129->trigger();
+  Child<QAction>("ToolButton129")->trigger();
   EXPECT_EQ(Form->FormSmooth, First);
 }
 
@@ -283,16 +272,16 @@ TEST_F(MeshGapsTest, NewModelEmptiesTheTextureUndoList) {
 TEST_F(MeshGapsTest, MiddleClicksFlyToAMeshOrTheModel) {
   Doc().MeshA1[0].Points[0].SetPosition({-2, 0, 0});
   Doc().MeshA1[1].Points[0].SetPosition({4, 0, 0});
-  const QRect Row = Form->CheckListBox2->visualRect(Form->CheckListBox2->model()->index(1, 0));
-  QTest::mouseClick(Form->CheckListBox2->viewport(), Qt::MiddleButton, Qt::ShiftModifier,
-                    Row.center());
+  auto* CheckListBox2 = Child<QListView>("CheckListBox2");
+  const QRect Row = CheckListBox2->visualRect(CheckListBox2->model()->index(1, 0));
+  QTest::mouseClick(CheckListBox2->viewport(), Qt::MiddleButton, Qt::ShiftModifier, Row.center());
   EXPECT_FALSE(Form->Scene3D->Flight.TargetFlight);
-  QTest::mouseClick(Form->CheckListBox2->viewport(), Qt::MiddleButton, {}, Row.center());
+  QTest::mouseClick(CheckListBox2->viewport(), Qt::MiddleButton, {}, Row.center());
   EXPECT_TRUE(Form->Scene3D->Flight.TargetFlight);
   EXPECT_EQ(Form->Scene3D->Flight.TargetGoal, (TAffineVector{2, 0.5f, 0}));
-  QTest::mouseClick(Form->Label28, Qt::MiddleButton);
+  QTest::mouseClick(Child<QLabel>("Label28"), Qt::MiddleButton);
   EXPECT_EQ(Form->Scene3D->Flight.TargetGoal, (TAffineVector{1, 0.5f, 0}));
-  QTest::mouseClick(Form->Label29, Qt::MiddleButton);
+  QTest::mouseClick(Child<QLabel>("Label29"), Qt::MiddleButton);
   EXPECT_EQ(Form->Scene3D->Flight.TargetGoal, (TAffineVector{-0.5f, 0.5f, 0}));
 }
 
@@ -311,7 +300,7 @@ TEST_F(MeshGapsTest, MeshLibraryServicesWorkOnTheCurrentFaceGroup) {
   EXPECT_EQ(int32_t{Doc().MeshA1[0].FaceG[0].FgTrig[0].P0}, 2);
   EXPECT_EQ(H.FindOrAddTexturePoints(true, 0, 0.3f, 0.4f, 0.0001f), 2);
   EXPECT_EQ(H.FindOrAddTexturePoints(true, 0, 0.30001f, 0.4f, 0.0001f), 2);
-  EXPECT_EQ(Form->ListView3->model()->rowCount(), 3);
+  EXPECT_EQ(Child<QListView>("ListView3")->model()->rowCount(), 3);
   std::string Material;
   Form->MsEd1->Services.FindOrCreateMaterial(Material);
   EXPECT_FALSE(Material.empty());

@@ -1,3 +1,5 @@
+#include "app/ui/model_page.h"
+
 #include <gtest/gtest.h>
 
 #include <QAction>
@@ -5,7 +7,9 @@
 #include <QListView>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QToolBar>
 #include <memory>
+#include <stdexcept>
 
 #include "../../main_window_fixture.h"
 #include "app/ui/main_window.h"
@@ -48,33 +52,34 @@ struct ModelPageTest : TShownMainWindow {
 };
 
 TEST_F(ModelPageTest, ListsShowTheModel) {
-  ASSERT_EQ(Form->CheckListBox2->model()->rowCount(), 2);
-  EXPECT_EQ(Row(Form->CheckListBox2, 1), "m Cone");
-  EXPECT_EQ(Form->CheckListBox2->currentIndex().row(), 0);
-  EXPECT_EQ(Row(Form->CheckListBox1, 0), "FG - ");
-  EXPECT_EQ(Form->ListView1->model()->rowCount(), 3);
-  EXPECT_EQ(Form->ListView2->model()->rowCount(), 2);
-  EXPECT_EQ(Form->ListView3->model()->rowCount(), 1);
+  ASSERT_EQ(Child<QListView>("CheckListBox2")->model()->rowCount(), 2);
+  EXPECT_EQ(Row(Child<QListView>("CheckListBox2"), 1), "m Cone");
+  EXPECT_EQ(Child<QListView>("CheckListBox2")->currentIndex().row(), 0);
+  EXPECT_EQ(Row(Child<QListView>("CheckListBox1"), 0), "FG - ");
+  EXPECT_EQ(Child<QListView>("ListView1")->model()->rowCount(), 3);
+  EXPECT_EQ(Child<QListView>("ListView2")->model()->rowCount(), 2);
+  EXPECT_EQ(Child<QListView>("ListView3")->model()->rowCount(), 1);
   EXPECT_EQ(Form->PointPositions.Count(), 3);
 }
 
 TEST_F(ModelPageTest, ClickingAMeshMakesItCurrent) {
   Doc().MeshA1[1].Points.resize(4);
-  const QRect R = Form->CheckListBox2->visualRect(Form->CheckListBox2->model()->index(1, 0));
-  QTest::mouseClick(Form->CheckListBox2->viewport(), Qt::LeftButton, {}, R.center());
+  const QRect R = Child<QListView>("CheckListBox2")
+                      ->visualRect(Child<QListView>("CheckListBox2")->model()->index(1, 0));
+  QTest::mouseClick(Child<QListView>("CheckListBox2")->viewport(), Qt::LeftButton, {}, R.center());
   EXPECT_EQ(Doc().MeshCur, 1);
-  EXPECT_EQ(Form->ListView1->model()->rowCount(), 4);
+  EXPECT_EQ(Child<QListView>("ListView1")->model()->rowCount(), 4);
   EXPECT_EQ(Form->PointPositions.Count(), 4);
 }
 
 TEST_F(ModelPageTest, DeleteUndoAndRedoThroughTheMenus) {
-  Form->ToolButton54->trigger();
+  Child<QAction>("ToolButton54")->trigger();
   EXPECT_EQ(Doc().MeshA1.size(), 1u);
   EXPECT_EQ(Form->Undo1->text(), "Undo Delete mesh");
   EXPECT_TRUE(Form->Undo1->isEnabled());
   Form->Undo1->trigger();
   ASSERT_EQ(Doc().MeshA1.size(), 2u);
-  EXPECT_EQ(Form->CheckListBox2->model()->rowCount(), 2);
+  EXPECT_EQ(Child<QListView>("CheckListBox2")->model()->rowCount(), 2);
   EXPECT_EQ(Form->Redo1->text(), "Redo  Before undo");
   // Both display copies were rebuilt before the command returned.
   EXPECT_EQ(Form->DisplayCopies->Current->MeshObjects.Count(), 1);
@@ -89,7 +94,7 @@ TEST_F(ModelPageTest, DeleteUndoAndRedoThroughTheMenus) {
 TEST_F(ModelPageTest, UndoKeepsTheDocumentsNameAndCaption) {
   Form->ModelFileName = "box.vxm";
   Form->SetFormCaption("box.vxm - Vexmo 3D");
-  Form->ToolButton54->trigger();
+  Child<QAction>("ToolButton54")->trigger();
   Form->Undo1->trigger();
   EXPECT_EQ(Doc().MeshA1.size(), 2u);
   EXPECT_EQ(Form->ModelFileName, "box.vxm");
@@ -97,7 +102,7 @@ TEST_F(ModelPageTest, UndoKeepsTheDocumentsNameAndCaption) {
 }
 
 TEST_F(ModelPageTest, UncheckingAMeshHidesItAtOnce) {
-  QAbstractItemModel* Model = Form->CheckListBox2->model();
+  QAbstractItemModel* Model = Child<QListView>("CheckListBox2")->model();
   Model->setData(Model->index(1, 0), Qt::Unchecked, Qt::CheckStateRole);
   EXPECT_FALSE(Doc().MeshA1[1].Visible);
   EXPECT_EQ(Form->DisplayCopies->Upper->MeshObjects.Count(), 0);
@@ -111,11 +116,11 @@ TEST_F(ModelPageTest, RefreshingPastTheLastMeshEmptiesTheLists) {
   Form->UpdateAllMeshesAndChilds(1, 5);
   EXPECT_EQ(Doc().MeshCur, 1);
   EXPECT_EQ(Doc().FaceCur, -1);
-  EXPECT_EQ(Form->CheckListBox2->currentIndex().row(), 1);
+  EXPECT_EQ(Child<QListView>("CheckListBox2")->currentIndex().row(), 1);
   Form->UpdateAllMeshesAndChilds(2, 0);
   EXPECT_EQ(Doc().MeshCur, -1);
-  EXPECT_EQ(Form->ListView1->model()->rowCount(), 0);
-  EXPECT_EQ(Form->CheckListBox2->model()->rowCount(), 0);
+  EXPECT_EQ(Child<QListView>("ListView1")->model()->rowCount(), 0);
+  EXPECT_EQ(Child<QListView>("CheckListBox2")->model()->rowCount(), 0);
   EXPECT_EQ(Form->PointPositions.Count(), 0);
 }
 
@@ -133,6 +138,63 @@ TEST_F(ModelPageTest, TheDisplayCopiesAndPointsAreInTheScene) {
   EXPECT_EQ(Form->GLPoints01->Positions.Count(), 3);
   QTest::qWait(200);
   Form->grab().save(QDir::temp().filePath("vexmo3d_model_page.png"));
+}
+
+}  // namespace
+
+namespace {
+
+// The page's tool bars, built from their tables: the buttons in order, the ones not available yet
+// disabled, the hints on several lines.
+TEST_F(ModelPageTest, ToolBarsCarryTheirButtonsInOrder) {
+  const struct {
+    const char* Bar;
+    QStringList Captions;
+    QStringList Disabled;
+  } Bars[] = {
+      {"ToolBar6",
+       {"Update", "Insert ...", "Clone", "Delete", "Rename ...", "Move up", "Move down"},
+       {}},
+      {"ToolBar4", {"Update", "Insert", "Clone", "Delete", "Up", "Down", "Rename", "Material"}, {}},
+      {"ToolBar1",
+       {"Update", "Add", "Clone", "Delete", "Up", "Down", "All", "Inv", "Trigs", "Trigs3",
+        "Combine", "Unused", "Snap", "Mirror", "Delaunay"},
+       {"ToolButton26", "ToolButton27", "ToolButton8", "ToolButton59", "ToolButton41"}},
+      {"ToolBar2",
+       {"Update", "Clone", "Delete", "Up", "Down", "All", "Inverse", "To group", "Invert",
+        "3 parts", "Turn edge", "To camera", "2 to 4", "Extract points", "Select points",
+        "Extract tx", "Select tx", "Clean", "Smoothing groups panel ..."},
+       {}},
+      {"ToolBar2Library",
+       {"Sub4", "Join", "Contour", "Texturate"},
+       {"ToolButton21", "ToolButton51", "ToolButton64", "ToolButton17"}},
+  };
+  for (const auto& B : Bars) {
+    auto* Bar = Child<QToolBar>(B.Bar);
+    ASSERT_NE(Bar, nullptr);
+    QStringList Captions, Disabled;
+    for (QAction* A : Bar->actions()) {
+      Captions << A->text();
+      if (!A->isEnabled()) Disabled << A->objectName();
+    }
+    EXPECT_EQ(Captions, B.Captions) << B.Bar;
+    EXPECT_EQ(Disabled, B.Disabled) << B.Bar;
+  }
+  EXPECT_EQ(Child<QAction>("ToolButton4")->toolTip(),
+            "Add point ...\n+Shift - at the work point\n+Ctrl - insert at the current row");
+  EXPECT_EQ(Child<QAction>("ToolButton70")->toolTip(), "Clone\n+Shift - clone to another mesh ...");
+  EXPECT_FALSE(Child<QAction>("ToolButton17")->isVisible());
+  // The triangle's "Move down" keeps its own name beside the mesh tool bar's "Clone".
+  EXPECT_EQ(Child<QAction>("ToolButton16")->text(), "Clone");
+  EXPECT_EQ(Child<QAction>("ToolButton16Trig")->text(), "Down");
+}
+
+// A command's failure goes to the status bar, not to the event loop.
+TEST_F(ModelPageTest, PageCommandsReportFailuresInTheStatusBar) {
+  auto* Page = Child<TModelPage>("TabSheet1");
+  ASSERT_NE(Page, nullptr);
+  Page->RunCommand([] { throw std::runtime_error("Broken command"); });
+  EXPECT_EQ(Form->StatusText(3), "Broken command");
 }
 
 }  // namespace

@@ -54,7 +54,7 @@ struct TriangleToolBarTest : TShownMainWindow {
   }
   std::vector<TTrigA>& Trigs() { return Doc().MeshA1[0].FaceG[0].FgTrig; }
   void ClickRow(int Row, Qt::KeyboardModifiers Keys, Qt::MouseButton Button = Qt::LeftButton) {
-    QListView* V = Form->ListView2;
+    QListView* V = Child<QListView>("ListView2");
     const QRect R = V->visualRect(V->model()->index(Row, 0));
     QTest::mouseClick(V->viewport(), Button, Keys, R.center());
     QCoreApplication::processEvents();
@@ -72,23 +72,23 @@ TEST_F(TriangleToolBarTest, TheToolBarSitsAboveTheTrianglesList) {
   ASSERT_NE(Bar, nullptr);
   // The triangle commands' 18 buttons, and the smoothing-groups window's button once shown.
   EXPECT_GE(Bar->actions().size(), 18);
-  EXPECT_TRUE(Bar->actions().contains(Form->ToolButton79));
-  EXPECT_EQ(Bar->parentWidget(), Form->ListView2->parentWidget());
+  EXPECT_TRUE(Bar->actions().contains(Child<QAction>("ToolButton79")));
+  EXPECT_EQ(Bar->parentWidget(), Child<QListView>("ListView2")->parentWidget());
 }
 
 TEST_F(TriangleToolBarTest, RowsClickedSelectTrianglesAndTheButtonsRunOnThem) {
-  ASSERT_EQ(Form->ListView2->model()->rowCount(), 4);
+  ASSERT_EQ(Child<QListView>("ListView2")->model()->rowCount(), 4);
   ClickRow(1, Qt::NoModifier);
   ClickRow(3, Qt::ControlModifier);
   EXPECT_EQ(Selected(), (std::vector<int>{1, 3}));
-  Form->ToolButton14->trigger();
+  Child<QAction>("ToolButton14")->trigger();
   EXPECT_EQ(Trigs().size(), 2u);
   EXPECT_EQ(Form->Undo1->text(), "Undo Delete triangles");
-  EXPECT_EQ(Form->ListView2->model()->rowCount(), 2);
+  EXPECT_EQ(Child<QListView>("ListView2")->model()->rowCount(), 2);
   Form->Undo1->trigger();
   Form->CheckListBox1Click();
   EXPECT_EQ(Trigs().size(), 4u);
-  EXPECT_EQ(Form->ListView2->model()->rowCount(), 4);
+  EXPECT_EQ(Child<QListView>("ListView2")->model()->rowCount(), 4);
 }
 
 TEST_F(TriangleToolBarTest, RefreshesKeepTheTrianglesSelectionAndTheRowsFollowIt) {
@@ -97,11 +97,11 @@ TEST_F(TriangleToolBarTest, RefreshesKeepTheTrianglesSelectionAndTheRowsFollowIt
   Form->UpdateTriangles();
   QCoreApplication::processEvents();
   EXPECT_EQ(Selected(), (std::vector<int>{0, 2}));
-  auto* Rows = Form->ListView2->selectionModel();
+  auto* Rows = Child<QListView>("ListView2")->selectionModel();
   EXPECT_TRUE(Rows->isRowSelected(0, {}) && Rows->isRowSelected(2, {}));
   EXPECT_FALSE(Rows->isRowSelected(1, {}));
   // The selection by all: every row follows.
-  Form->ToolButton22->trigger();
+  Child<QAction>("ToolButton22")->trigger();
   EXPECT_TRUE(Selected().empty());
   EXPECT_FALSE(Rows->isRowSelected(0, {}));
   // A middle click selects nothing.

@@ -2,16 +2,7 @@
 // the current mesh in the scene, the single-point and single-texture-point editors, and the
 // smoothing-groups window with its three callbacks.
 
-#include <QAction>
 #include <QApplication>
-#include <QLabel>
-#include <QListView>
-#include <QMenu>
-#include <QMouseEvent>
-#include <QSplitter>
-#include <QTabWidget>
-#include <QToolBar>
-#include <QVBoxLayout>
 #include <algorithm>
 #include <functional>
 #include <limits>
@@ -22,13 +13,12 @@
 #include "app/key_state.h"
 #include "app/ui/main_scene.h"
 #include "app/ui/main_window.h"
+#include "app/ui/model_page.h"
 #include "app/ui/viewport_objects.h"
 #include "common/core_routines.h"
 #include "common/engine_mesh_conversion.h"
 #include "common/form_storage_helpers.h"
-#include "common/ui/float_edit_frame.h"
 #include "common/ui/form_placement.h"
-#include "common/ui/vector_edit_frame.h"
 #include "engine/material_library.h"
 #include "meshedit/display_copies.h"
 #include "meshedit/joint_triangles.h"
@@ -37,7 +27,6 @@
 #include "meshedit/point_editors.h"
 #include "meshedit/ui/clone_faces_dialog.h"
 #include "meshedit/ui/smoothing_groups_window.h"
-#include "meshedit/ui/texture_point_picker.h"
 #include "model/mesh_helpers.h"
 #include "model/mesh_library_services.h"
 #include "model/model_state.h"
@@ -61,28 +50,6 @@ TVector WindowsColor(int32_t C) {
           static_cast<float>((C >> 16) & 0xFF) / 255.0f, 1};
 }
 
-// Calls its handler on every mouse press on the watched widget, which still gets the event.
-class TMouseDownHook : public QObject {
- public:
-  TMouseDownHook(QObject* Parent, std::function<void(const QMouseEvent&)> Handler)
-      : QObject(Parent), FHandler(std::move(Handler)) {}
-
- protected:
-  bool eventFilter(QObject* Watched, QEvent* Event) override {
-    if (Event->type() == QEvent::MouseButtonPress)
-      FHandler(*static_cast<const QMouseEvent*>(Event));
-    return QObject::eventFilter(Watched, Event);
-  }
-
- private:
-  std::function<void(const QMouseEvent&)> FHandler;
-};
-
-// A middle click: the middle button alone, no modifier key.
-bool MiddleOnly(const QMouseEvent& E) {
-  return E.buttons() == Qt::MiddleButton && E.modifiers() == Qt::NoModifier;
-}
-
 const TMeshA* CurrentMesh(const TModelState& Model) {
   return Model.MeshCur >= 0 && static_cast<size_t>(Model.MeshCur) < Model.MeshA1.size()
              ? &Model.MeshA1[static_cast<size_t>(Model.MeshCur)]
@@ -91,97 +58,7 @@ const TMeshA* CurrentMesh(const TModelState& Model) {
 
 }  // namespace
 
-void TForm1::BuildMsGapsWidgets(QSplitter* Lists) {
-  Form2 = new TForm2(this);
-
-  // Middle clicks fly the camera: to a mesh of the list, to the whole model (the "mesh" label),
-  // to the current face group (the "face" label).
-  Label28 = new QLabel(QStringLiteral("mesh"), this);
-  Label28->setObjectName(QStringLiteral("Label28"));
-  if (auto* MeshLayout = qobject_cast<QVBoxLayout*>(CheckListBox2->parentWidget()->layout()))
-    MeshLayout->insertWidget(0, Label28);
-  Label29 = new QLabel(QStringLiteral("face"), Lists);
-  Label29->setObjectName(QStringLiteral("Label29"));
-  Lists->insertWidget(Lists->indexOf(CheckListBox1), Label29);
-  Lists->setCollapsible(Lists->indexOf(Label29), false);
-  Label29->setMaximumHeight(Label29->sizeHint().height());
-  CheckListBox2->viewport()->installEventFilter(
-      new TMouseDownHook(this, [this](const QMouseEvent& E) {
-        const int32_t Row = CheckListBox2->indexAt(E.position().toPoint()).row();
-        Guarded([this, &E, Row] {
-          if (MsEd1) MsEd1->MeshesListMouseDown(MiddleOnly(E), Row);
-        });
-      }));
-  Label28->installEventFilter(new TMouseDownHook(this, [this](const QMouseEvent& E) {
-    Guarded([this, &E] {
-      if (MsEd1) MsEd1->MeshLabelMouseDown(MiddleOnly(E));
-    });
-  }));
-  Label29->installEventFilter(new TMouseDownHook(this, [this](const QMouseEvent& E) {
-    Guarded([this, &E] {
-      if (MsEd1) MsEd1->GroupLabelMouseDown(MiddleOnly(E));
-    });
-  }));
-
-  PageControl2 = new QTabWidget(Lists);
-  PageControl2->setObjectName(QStringLiteral("PageControl2"));
-  TabSheet5 = new QWidget(PageControl2);
-  TabSheet5->setObjectName(QStringLiteral("TabSheet5"));
-  PageControl2->addTab(TabSheet5, QStringLiteral("point"));
-  AFVEdit4 = new TAFVEdit(TabSheet5);
-  AFVEdit4->setObjectName(QStringLiteral("AFVEdit4"));
-  auto* PointLayout = new QVBoxLayout(TabSheet5);
-  PointLayout->setContentsMargins(2, 2, 2, 2);
-  PointLayout->addWidget(AFVEdit4);
-  PointLayout->addStretch();
-  connect(AFVEdit4, &TAFVEdit::OnChange, this,
-          [this](int) { Guarded([this] { Frame31Edit1Change(); }); });
-  // An editing gesture of the point or texture-point editor lasts while it keeps the focus.
-  PointGesture_ = std::make_unique<TEditGesture>(PointEditorUndoCaption);
-  TexturePointGesture_ = std::make_unique<TEditGesture>(TexturePointEditorUndoCaption);
-  connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* Now) {
-    if (!AFVEdit4 || !TabSheet11) return;
-    if (!Now || !AFVEdit4->isAncestorOf(Now)) PointGesture_->End();
-    if (!Now || !TabSheet11->isAncestorOf(Now)) TexturePointGesture_->End();
-  });
-
-  TabSheet11 = new QWidget(PageControl2);
-  TabSheet11->setObjectName(QStringLiteral("TabSheet11"));
-  PageControl2->addTab(TabSheet11, QStringLiteral("texture point"));
-  FFloatEdit1 = new TFFloatEdit(TabSheet11);
-  FFloatEdit1->setObjectName(QStringLiteral("FFloatEdit1"));
-  FFloatEdit2 = new TFFloatEdit(TabSheet11);
-  FFloatEdit2->setObjectName(QStringLiteral("FFloatEdit2"));
-  for (TFFloatEdit* Edit : {FFloatEdit1, FFloatEdit2}) {
-    Edit->SetStepBase(0.1f);
-    connect(Edit, &TFFloatEdit::OnChange, this,
-            [this] { Guarded([this] { FFloatEdit1EditF1Change(); }); });
-  }
-  Panel16 = new TTexturePointPicker(TabSheet11);
-  connect(Panel16, &TTexturePointPicker::Picked, this,
-          [this](QPoint At) { Guarded([this, At] { Image1MouseDown(At); }); });
-  auto* TxLayout = new QVBoxLayout(TabSheet11);
-  TxLayout->setContentsMargins(2, 2, 2, 2);
-  TxLayout->addWidget(FFloatEdit1);
-  TxLayout->addWidget(FFloatEdit2);
-  TxLayout->addWidget(Panel16);
-  TxLayout->addStretch();
-  Lists->addWidget(PageControl2);
-
-  ToolButton129 = new QAction(QStringLiteral("Smoothing groups panel ..."), this);
-  ToolButton129->setObjectName(QStringLiteral("ToolButton129"));
-  connect(ToolButton129, &QAction::triggered, this,
-          [this] { Guarded([this] { ToolButton129Click(); }); });
-}
-
 void TForm1::InstallMsGaps() {
-  // The triangles tool bar carries the smoothing-groups button; until it exists the Edit
-  // menu's Model submenu does.
-  if (auto* Triangles = findChild<QToolBar*>(QStringLiteral("ToolBar2")))
-    Triangles->addAction(ToolButton129);
-  else if (Model1)
-    Model1->addAction(ToolButton129);
-
   SplineLineParts = ClampInt(Settings.SplineLineParts, 2, 99);
   if (DisplayCopies) {
     DisplayCopies->FlatShaded = Settings.FlatShaded;
@@ -268,7 +145,8 @@ void TForm1::InstallMeshLibraryServices() {
         static_cast<size_t>(Doc->MeshCur) >= Doc->MeshA1.size())
       return nullptr;
     TMeshA& Mesh = Doc->MeshA1[static_cast<size_t>(Doc->MeshCur)];
-    if (NeedFaceGroup && (Doc->FaceCur < 0 || static_cast<size_t>(Doc->FaceCur) >= Mesh.FaceG.size()))
+    if (NeedFaceGroup &&
+        (Doc->FaceCur < 0 || static_cast<size_t>(Doc->FaceCur) >= Mesh.FaceG.size()))
       return nullptr;
     return &Mesh;
   };
@@ -338,7 +216,8 @@ void TForm1::InstallMeshLibraryServices() {
     TTriangleJoint J;
     T1 = T2 = TU1 = TU2 = -1;
     if (!Joint(First, Second, ShowErrors, false, true, J)) return false;
-    const auto& Trigs = Doc->MeshA1[static_cast<size_t>(Doc->MeshCur)].FaceG[static_cast<size_t>(Doc->FaceCur)];
+    const auto& Trigs =
+        Doc->MeshA1[static_cast<size_t>(Doc->MeshCur)].FaceG[static_cast<size_t>(Doc->FaceCur)];
     const TTrigA a = Trigs.FgTrig[static_cast<size_t>(First)];
     const TTrigA b = Trigs.FgTrig[static_cast<size_t>(Second)];
     const int32_t L = ClampInt(Layer, 0, 1);
@@ -398,14 +277,14 @@ void TForm1::DrawTriangleLines() {
 // ---- The single-point editor ----
 
 void TForm1::ShowPointInEditor(int32_t Item) {
-  if (!AFVEdit4 || Item < 0 || Item >= PointPositions.Count()) return;
-  AFVEdit4->SetVector(PointPositions[Item], false);
+  if (Item < 0 || Item >= PointPositions.Count()) return;
+  ModelPage->ShowPoint(PointPositions[Item]);
 }
 
 void TForm1::Frame31Edit1Change() {
   if (!TestEnter(true, false) ||
       !EditOneSelectedPoint(*Doc, *PointGesture_, {&PointPositions, &PointColors},
-                            MeshLists->Points.ItemIndex(), AFVEdit4->GetVector())) {
+                            MeshLists->Points.ItemIndex(), ModelPage->EditedPoint())) {
     Beep();
     return;
   }
@@ -420,52 +299,40 @@ void TForm1::SetDataToOneTxEdit(int32_t Index) {
   const TTexturPoints& Layer = Mesh->Textr1[static_cast<size_t>(Doc->TextureCur)];
   if (Index < 0 || static_cast<size_t>(Index) >= Layer.size()) return;
   const TTexturPoint& t = Layer[static_cast<size_t>(Index)];
-  FillingTxEdits_ = true;
-  FFloatEdit1->SetValue(t.U);
-  FFloatEdit2->SetValue(t.V);
-  FillingTxEdits_ = false;
-  Panel16->Label8->move(
-      TexturePickerMarkerPos(t.U, t.V, Panel16->Image1->geometry(), Panel16->Label8->size()));
+  ModelPage->ShowTexturePoint(t.U, t.V);
 }
 
 void TForm1::UpdateOneTxEditVisibility() {
   const TMeshA* Mesh = CurrentMesh(*Doc);
-  if (!Mesh || !FFloatEdit1 || (Doc->TextureCur != 0 && Doc->TextureCur != 1)) return;
+  if (!Mesh || (Doc->TextureCur != 0 && Doc->TextureCur != 1)) return;
   int32_t Selected = 0;
   for (const TTexturPoint& t : Mesh->Textr1[static_cast<size_t>(Doc->TextureCur)])
     if (t.IsSelected() && ++Selected > 1) break;
   if (Selected == 0) return;
-  for (QWidget* W : {static_cast<QWidget*>(FFloatEdit1), static_cast<QWidget*>(FFloatEdit2),
-                     static_cast<QWidget*>(Panel16)})
-    W->setVisible(Selected == 1);
+  ModelPage->SetTexturePointEditorsVisible(Selected == 1);
 }
 
 void TForm1::FFloatEdit1EditF1Change() {
-  if (FillingTxEdits_ || !TestEnter(true, true)) return;
-  const float U = FFloatEdit1->GetValue(), V = FFloatEdit2->GetValue();
+  if (!TestEnter(true, true)) return;
+  float U = 0, V = 0;
+  ModelPage->EditedTexturePoint(U, V);
   if (!EditFocusedTexturePoint(*Doc, *TexturePointGesture_, MeshLists->TexturePoints.ItemIndex(), U,
                                V)) {
     Beep();
     return;
   }
-  Panel16->Label8->move(
-      TexturePickerMarkerPos(U, V, Panel16->Image1->geometry(), Panel16->Label8->size()));
+  ModelPage->MoveTextureMarker(U, V);
   UpdateTextureCoord();
 }
 
 void TForm1::Image1MouseDown(QPoint Position) {
   if (!TestEnter(true, true)) return;
   float U = 0, V = 0;
-  QPoint Marker;
-  TexturePickerClick(Position, Panel16->Image1->geometry(), Panel16->Label8->size(), U, V, Marker);
-  Panel16->Label8->move(Marker);
+  ModelPage->PickTexturePoint(Position, U, V);
   if (!EditFocusedTexturePoint(*Doc, *TexturePointGesture_, MeshLists->TexturePoints.ItemIndex(), U,
                                V))
     return;
-  FillingTxEdits_ = true;
-  FFloatEdit1->SetValue(U);
-  FFloatEdit2->SetValue(V);
-  FillingTxEdits_ = false;
+  ModelPage->SetTexturePointEdits(U, V);
   UpdateTextureCoord();
 }
 

@@ -1,0 +1,251 @@
+// The main window's editing commands: the selection-mode and insert-mode switches, the lighting
+// button, the model's info editor, the relocation of the pivot controls between the step pages
+// and the forwarders that other modules call.
+
+#include <QAction>
+#include <QActionGroup>
+#include <QMenu>
+#include <QMenuBar>
+#include <QTabWidget>
+
+#include "app/editing_modes.h"
+#include "app/file_dispatch.h"
+#include "app/key_state.h"
+#include "app/ui/main_scene.h"
+#include "app/ui/main_window.h"
+#include "app/ui/selection_bar.h"
+#include "app/ui/viewport_manager.h"
+#include "common/core_routines.h"
+#include "common/ui/input_dialogs.h"
+#include "common/ui/list_dialogs.h"
+#include "engine/base_mesh.h"
+#include "engine/face_groups.h"
+#include "engine/material_library.h"
+#include "engine/mesh_objects.h"
+#include "meshedit/display_copies.h"
+#include "meshedit/mesh_edit.h"
+#include "meshedit/model_lists.h"
+#include "model/model_state.h"
+
+namespace {
+
+QString FromModel(const std::string& S) {
+  return QString::fromUtf8(S.data(), static_cast<qsizetype>(S.size()));
+}
+
+}  // namespace
+
+void TForm1::BuildEditingCommands() {
+  // The main tool bar's switches.
+  ToolBar3 = new TSelectionBar(Lighting1, this);
+  ToolBar3->Runner = Runner.get();
+  addToolBar(ToolBar3);
+  connect(ToolBar3, &TSelectionBar::SelectionClicked, this,
+          [this](int Tag) { SelectionSwitchClick(Tag); });
+  connect(ToolBar3, &TSelectionBar::InsertClicked, this, [this] { ToolButton77Click(true); });
+  connect(ToolBar3, &TSelectionBar::CommandFailed, this,
+          [this](const QString& Message) { SetStatusText(3, Message); });
+
+  // Edit > Selection type, Insert mode, Light schemes; File > VXMfile info.
+  Edit1->addSeparator();
+  Selectiontype1 = Edit1->addMenu(QStringLiteral("Selection type"));
+  Selectiontype1->setObjectName(QStringLiteral("Selectiontype1"));
+  const auto Item = [this](const char* Name, const char* Caption, int Tag) {
+    QAction* A = Selectiontype1->addAction(QLatin1String(Caption));
+    A->setObjectName(QLatin1String(Name));
+    A->setCheckable(true);
+    A->setData(Tag);
+    connect(A, &QAction::triggered, this,
+            [this, A] { Guarded([this, A] { ToolButton72Click(A); }); });
+    return A;
+  };
+  selectpoints1 = Item("selectpoints1", "select points", 0);
+  selecttriangles2 = Item("selecttriangles2", "select triangles", 1);
+  selectall1 = Item("selectall1", "select only visible", 2);
+  Insertmode1 = Edit1->addAction(QStringLiteral("Insert mode"));
+  Insertmode1->setObjectName(QStringLiteral("Insertmode1"));
+  Insertmode1->setCheckable(true);
+  Insertmode1->setShortcut(QKeySequence(Qt::Key_F3));
+  connect(Insertmode1, &QAction::triggered, this,
+          [this] { Guarded([this] { ToolButton77Click(false); }); });
+  Lightschemes1 = Edit1->addAction(QStringLiteral("Light schemes ..."));
+  Lightschemes1->setObjectName(QStringLiteral("Lightschemes1"));
+  Lightschemes1->setEnabled(false);
+  VXMeditinfo1 = new QAction(QStringLiteral("VXMfile info ..."), this);
+  VXMeditinfo1->setObjectName(QStringLiteral("VXMeditinfo1"));
+  File1->insertAction(Exit1, VXMeditinfo1);
+  connect(VXMeditinfo1, &QAction::triggered, this,
+          [this] { Guarded([this] { VXMeditinfo1Click(); }); });
+  AskInfoText = [this](std::string& Text) {
+    return EditMemoDialog(QStringLiteral("Info editor"), QStringLiteral("Edit VXM-file info:"),
+                          Text, 48, false, true);
+  };
+  ChangeSelectionMode(true, true);
+}
+
+void TForm1::InstallEditingCommands() {
+  if (!MsEd1) return;
+  TMsEdit& E = *MsEd1;
+  TMsEdit::TPointGroupSide& G = E.GroupSide;
+  G.CtrlDown = [] { return IsKeyDown(TStateKey::Ctrl); };
+  G.AltDown = [] { return IsKeyDown(TStateKey::Alt); };
+  G.WorkPointPosition = [this] { return Doc->WorkPoint.Position; };
+  G.InputQueryThreeSingles = [](const std::string& Caption, const std::string& Prompt,
+                                TAffineVector& V) {
+    return ::InputQueryThreeSingles(FromModel(Caption), FromModel(Prompt), V[0], V[1], V[2],
+                                    -1000000, 1000000, -1000000, 1000000, -1000000, 1000000, 1, 1,
+                                    1);
+  };
+  G.InputQueryTwoCombos = [](const std::string& Caption, const std::string& Prompt,
+                             const std::string& Label2, const std::string& Items1,
+                             const std::string& Items2, int32_t& I1, int32_t& I2) {
+    return ::InputQueryTwoCombos(FromModel(Caption), FromModel(Prompt), FromModel(Label2), Items1,
+                                 Items2, I1, I2);
+  };
+  G.InputQueryTwoLists = [](const std::string& Caption, const std::string& Prompt,
+                            const std::string& Label2, const std::string& Items1,
+                            const std::string& Items2, int32_t& I1, int32_t& I2, int32_t Rows) {
+    return ::InputQueryTwoLists(FromModel(Caption), FromModel(Prompt), FromModel(Label2), Items1,
+                                Items2, I1, I2, Rows);
+  };
+  G.MaterialNames = [this] {
+    std::vector<std::string> Names;
+    const TGLMaterialLibrary* Library =
+        Scene3D ? &Scene3D->GLMaterialLibrary : (Files ? Files->Materials : nullptr);
+    if (Library)
+      for (const auto& M : Library->Materials()) Names.push_back(M->Name);
+    return Names;
+  };
+  G.ActiveViewport = [this] {
+    return Scene3D && Scene3D->A4View ? Scene3D->A4View->ActiveViewport : 0;
+  };
+  G.CurrentDisplayMatches = [this] {
+    if (!DisplayCopies || !DisplayCopies->Current || Doc->MeshCur < 0 ||
+        Doc->MeshCur >= static_cast<int32_t>(Doc->MeshA1.size()))
+      return false;
+    const TMeshObjectList& Objects = DisplayCopies->Current->MeshObjects;
+    if (Objects.Empty()) return false;
+    const TMeshObject& O = *Objects[0];
+    const TMeshA& M = Doc->MeshA1[static_cast<size_t>(Doc->MeshCur)];
+    if (O.Vertices.Count() != static_cast<int32_t>(M.Points.size()) ||
+        O.TexCoords.Count() != static_cast<int32_t>(M.Textr1[0].size()) ||
+        O.FaceGroups.Count() != static_cast<int32_t>(M.FaceG.size()))
+      return false;
+    for (int32_t g = 0; g < O.FaceGroups.Count(); ++g)
+      if (O.FaceGroups.Items(g)->TriangleCount() !=
+          static_cast<int32_t>(M.FaceG[static_cast<size_t>(g)].FgTrig.size()))
+        return false;
+    return true;
+  };
+
+  MeshLists->FaceGroups.OnCheckChanged = [this](int32_t) {
+    if (MsEd1) MsEd1->GroupsListClickCheck();
+  };
+
+  // The step pages are made by their own module; they may be absent.
+  if (auto* Pages = findChild<QTabWidget*>(QStringLiteral("PageControl2")))
+    connect(Pages, &QTabWidget::currentChanged, this,
+            [this] { Guarded([this] { PageControl2Change(); }); });
+}
+
+void TForm1::ChangeSelectionMode(bool Points, bool All) {
+  SelectionMode = SelectionModeFromFlags(Points, All);
+  if (ToolBar3) ToolBar3->ShowSelectionMode(Points, All);
+  if (selectpoints1) selectpoints1->setChecked(Points);
+  if (selecttriangles2) selecttriangles2->setChecked(!Points);
+  if (selectall1) selectall1->setChecked(!All);
+}
+
+void TForm1::ToolButton72Click(QAction* Sender) {
+  if (!Sender) return;
+  bool Ok = false;
+  const int Tag = Sender->data().toInt(&Ok);
+  if (Ok) SelectionSwitchClick(Tag);
+}
+
+void TForm1::SelectionSwitchClick(int Tag) {
+  uint8_t Mode = 0;
+  if (!SelectionModeAfterClick(Tag, SelectionMode, Mode)) return;
+  ChangeSelectionMode(SelectionModePoints(Mode), SelectionModeAll(Mode));
+}
+
+void TForm1::ToolButton77Click(bool FromToolButton) {
+  if (!Insertmode1) return;
+  if (FromToolButton) Insertmode1->setChecked(!Insertmode1->isChecked());
+  InsertMode = Insertmode1->isChecked();
+  if (ToolBar3) ToolBar3->ShowInsertMode(InsertMode);
+  UpdatePaintingPanel();
+}
+
+void TForm1::UpdatePaintingPanel() {
+  // The painting panel belongs to the texture editor; without it there is nothing to show.
+  auto* Panel35 = findChild<QWidget*>(QStringLiteral("Panel35"));
+  if (!Panel35 || !Scene3D || !Scene3D->A4View) return;
+  const bool Show =
+      PaintingPanelVisible(Scene3D->TextureEditorMode, InsertMode, Scene3D->A4View->ActiveViewport);
+  if (Panel35->isVisibleTo(this) == Show) return;
+  Panel35->setVisible(Show);
+  if (Scene3D->A4View->FourViews) Scene3D->A4View->ToggleFourViews(true);
+}
+
+void TForm1::PageControl2Change() {
+  auto* Pages = findChild<QTabWidget*>(QStringLiteral("PageControl2"));
+  auto* All = findChild<QWidget*>(QStringLiteral("TabSheet6"));
+  auto* Mouse = findChild<QWidget*>(QStringLiteral("TabSheet16"));
+  auto* Panel1 = findChild<QWidget*>(QStringLiteral("Panel1"));
+  auto* Pivot = findChild<QWidget*>(QStringLiteral("CheckBox2"));
+  auto* Drop = findChild<QWidget*>(QStringLiteral("RxSpeedButton3"));
+  if (!Pages || !Pivot || !Drop) return;
+  QWidget* Page = Pages->currentWidget();
+  const auto MoveTo = [](QWidget* W, QWidget* Parent, int Top) {
+    W->setParent(Parent);
+    W->move(W->x(), Top);
+    W->show();
+  };
+  if (Page && Page == All) {
+    MoveTo(Pivot, All, 50);
+    MoveTo(Drop, All, 48);
+  } else if (Page && Page == Mouse && Panel1) {
+    const int Shift = Panel1->y() + 6;
+    MoveTo(Pivot, Panel1, Pivot->y() - Shift);
+    MoveTo(Drop, Panel1, Drop->y() - Shift);
+  }
+}
+
+void TForm1::VXMeditinfo1Click() {
+  if (!Files || !AskInfoText) return;
+  std::string Text = Files->Document.InfoText;
+  if (AskInfoText(Text)) Files->Document.InfoText = Text;
+}
+
+void TForm1::InverseNormalsForPrim(TMeshA& Mesh, int32_t Group, int32_t First) {
+  ::InverseNormalsForPrim(Mesh, Group, First);
+}
+
+int32_t TForm1::InsertGroup(int32_t Position, const std::string& Name, bool AskName, bool AddUndo) {
+  return MsEd1 ? MsEd1->InsertGroup(Position, Name, AskName, AddUndo) : -1;
+}
+
+int32_t TForm1::DeleteGroup(int32_t Index) {
+  return MsEd1 ? MsEd1->DeleteGroup(Index) : -2;
+}
+
+int32_t TForm1::GruoupRename(int32_t Index) {
+  return MsEd1 ? MsEd1->RenameGroup(Index) : -1;
+}
+
+void TForm1::UpdatePointEditor() {
+  if (MsEd1) MsEd1->UpdatePointEditor();
+}
+
+void TForm1::DeletePoint(int32_t Index, bool Refresh, bool DeleteTriangles) {
+  if (MsEd1) MsEd1->DeletePoint(Index, Refresh, DeleteTriangles);
+}
+
+void TForm1::OptimizeBoneW(TMeshAs& Meshes, int32_t Index) {
+  TMsEdit::OptimizeBoneW(Meshes, Index);
+}
+
+bool TForm1::SwapPoints(int32_t A, int32_t B) {
+  return MsEd1 && MsEd1->SwapPoints(A, B);
+}

@@ -1,0 +1,637 @@
+#include "app/ui/model_page.h"
+
+#include <QAction>
+#include <QEvent>
+#include <QItemSelectionModel>
+#include <QLabel>
+#include <QListView>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QSplitter>
+#include <QStyledItemDelegate>
+#include <QTabWidget>
+#include <QTimer>
+#include <QToolBar>
+#include <QVBoxLayout>
+
+#include "app/ui/caught_command.h"
+#include "app/ui/tool_bar_table.h"
+#include "common/ui/float_edit_frame.h"
+#include "common/ui/vector_edit_frame.h"
+#include "meshedit/command_runner.h"
+#include "meshedit/mesh_edit.h"
+#include "meshedit/model_lists.h"
+#include "meshedit/point_editors.h"
+#include "meshedit/ui/texture_point_picker.h"
+
+namespace {
+
+QString FromModel(const std::string& S) {
+  return QString::fromUtf8(S.data(), static_cast<qsizetype>(S.size()));
+}
+
+QListView* NewModelList(QWidget* Parent, const char* Name, TModelListModel& Model, bool Multi) {
+  auto* View = new QListView(Parent);
+  View->setObjectName(QLatin1String(Name));
+  View->setModel(&Model);
+  View->setSelectionModel(Model.Selection());
+  View->setUniformItemSizes(true);
+  View->setSelectionMode(Multi ? QAbstractItemView::ExtendedSelection
+                               : QAbstractItemView::SingleSelection);
+  View->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  return View;
+}
+
+// A list with its tool bar above it, in a panel of their own.
+QToolBar* PutToolBarAbove(QWidget* List, const char* Name, QWidget*& Panel) {
+  Panel = new QWidget;
+  auto* Layout = new QVBoxLayout(Panel);
+  Layout->setContentsMargins(0, 0, 0, 0);
+  Layout->setSpacing(0);
+  auto* ToolBar = new QToolBar(Panel);
+  ToolBar->setObjectName(QLatin1String(Name));
+  ToolBar->setToolButtonStyle(Qt::ToolButtonTextOnly);
+  Layout->addWidget(ToolBar);
+  List->setParent(Panel);
+  Layout->addWidget(List);
+  return ToolBar;
+}
+
+// Calls its handler on every mouse press on the watched widget, which still gets the event.
+class TMouseDownHook : public QObject {
+ public:
+  TMouseDownHook(QObject* Parent, std::function<void(const QMouseEvent&)> Handler)
+      : QObject(Parent), FHandler(std::move(Handler)) {}
+
+ protected:
+  bool eventFilter(QObject* Watched, QEvent* Event) override {
+    if (Event->type() == QEvent::MouseButtonPress)
+      FHandler(*static_cast<const QMouseEvent*>(Event));
+    return QObject::eventFilter(Watched, Event);
+  }
+
+ private:
+  std::function<void(const QMouseEvent&)> FHandler;
+};
+
+// A middle click: the middle button alone, no modifier key.
+bool MiddleOnly(const QMouseEvent& E) {
+  return E.buttons() == Qt::MiddleButton && E.modifiers() == Qt::NoModifier;
+}
+
+// A press of exactly the middle button, without modifier keys, on a list's row.
+class TMiddleClickFilter : public QObject {
+ public:
+  TMiddleClickFilter(QListView* View, std::function<void(int32_t Row)> OnMiddle)
+      : QObject(View), FView(View), FOnMiddle(std::move(OnMiddle)) {
+    View->viewport()->installEventFilter(this);
+  }
+
+ protected:
+  bool eventFilter(QObject* Watched, QEvent* Event) override {
+    if (Event->type() == QEvent::MouseButtonPress) {
+      auto* Mouse = static_cast<QMouseEvent*>(Event);
+      if (Mouse->buttons() == Qt::MiddleButton && Mouse->modifiers() == Qt::NoModifier) {
+        const QModelIndex Index = FView->indexAt(Mouse->position().toPoint());
+        FOnMiddle(Index.isValid() ? Index.row() : -1);
+        return true;
+      }
+    }
+    return QObject::eventFilter(Watched, Event);
+  }
+
+ private:
+  QListView* FView;
+  std::function<void(int32_t)> FOnMiddle;
+};
+
+// The points list's rows drawn by the controller.
+class TPointsListDelegate : public QStyledItemDelegate {
+ public:
+  TPointsListDelegate(QObject* Parent, std::function<TMsEdit*()> Editor)
+      : QStyledItemDelegate(Parent), FEditor(std::move(Editor)) {}
+
+  void paint(QPainter* Painter, const QStyleOptionViewItem& Option,
+             const QModelIndex& Index) const override {
+    TMsEdit* Ed = FEditor();
+    if (!Ed) {
+      QStyledItemDelegate::paint(Painter, Option, Index);
+      return;
+    }
+    Painter->setFont(Option.font);
+    Ed->PointsListDrawItem(*Painter, Index.row(), Option.rect);
+  }
+
+ private:
+  std::function<TMsEdit*()> FEditor;
+};
+
+QColor Rgb(uint32_t C) {
+  return QColor::fromRgb(C);
+}
+
+// Paints the triangles list's rows as the controller describes them.
+class TTriangleRowDelegate : public QStyledItemDelegate {
+ public:
+  using TLook = std::function<TMsEdit::TTriangleRowLook(int32_t Row)>;
+  TTriangleRowDelegate(TLook Look, QObject* Parent)
+      : QStyledItemDelegate(Parent), Look_(std::move(Look)) {}
+
+  void paint(QPainter* Painter, const QStyleOptionViewItem& Option,
+             const QModelIndex& Index) const override {
+    const TMsEdit::TTriangleRowLook L = Look_ ? Look_(Index.row()) : TMsEdit::TTriangleRowLook{};
+    if (!L.Valid) {
+      QStyledItemDelegate::paint(Painter, Option, Index);
+      return;
+    }
+    const QRect R = Option.rect;
+    Painter->save();
+    Painter->fillRect(R, Rgb(L.Fill));
+    Painter->setPen(L.WhiteText ? QColor(Qt::white) : Option.palette.color(QPalette::Text));
+    Painter->drawText(R.adjusted(2, 0, 0, 0), Qt::AlignLeft | Qt::AlignVCenter, FromModel(L.Text));
+    if (L.Frame) {
+      Painter->setBrush(Qt::NoBrush);
+      Painter->setPen(Rgb(L.FrameColor));
+      Painter->drawRect(R.adjusted(1, 1, -2, -2));
+    }
+    Painter->restore();
+  }
+
+ private:
+  TLook Look_;
+};
+
+// Input to the triangles list. A press of exactly the middle button on a row goes to the
+// controller and leaves the rows' selection alone; other mouse and key input marks the
+// selection changes it causes as the user's until the event loop comes round again, so that
+// the rows' selection is copied into the triangles only when the user changed it, never when
+// the program refills the list.
+class TTrianglesListInput : public QObject {
+ public:
+  using TPress = std::function<void(int32_t Row)>;
+  TTrianglesListInput(QListView* View, bool& UserInput, TPress Press)
+      : QObject(View), View_(View), UserInput_(UserInput), Press_(std::move(Press)) {}
+
+ protected:
+  bool eventFilter(QObject* Watched, QEvent* Event) override {
+    switch (Event->type()) {
+      case QEvent::MouseButtonPress:
+      case QEvent::MouseButtonDblClick: {
+        auto* Mouse = static_cast<QMouseEvent*>(Event);
+        if (Mouse->buttons() == Qt::MiddleButton && Mouse->modifiers() == Qt::NoModifier) {
+          const QModelIndex Index = View_->indexAt(Mouse->position().toPoint());
+          if (Index.isValid() && Press_) Press_(Index.row());
+          return true;
+        }
+        MarkUserInput();
+        break;
+      }
+      case QEvent::MouseMove:
+      case QEvent::MouseButtonRelease:
+      case QEvent::KeyPress:
+        MarkUserInput();
+        break;
+      default:
+        break;
+    }
+    return QObject::eventFilter(Watched, Event);
+  }
+
+ private:
+  void MarkUserInput() {
+    if (UserInput_) return;
+    UserInput_ = true;
+    QTimer::singleShot(0, this, [this] { UserInput_ = false; });
+  }
+
+  QListView* View_;
+  bool& UserInput_;
+  TPress Press_;
+};
+
+}  // namespace
+
+TModelPage::TModelPage(TModelLists& Lists, const std::unique_ptr<TMsEdit>& Editor, QWidget* Parent)
+    : QWidget(Parent), FLists(Lists), FEditor(Editor) {
+  setObjectName(QStringLiteral("TabSheet1"));
+  BuildLists();
+  BuildToolBars();
+  BuildPointEditors();
+  AttachListHandlers();
+  auto* ModelLayout = new QVBoxLayout(this);
+  ModelLayout->setContentsMargins(2, 2, 2, 2);
+  ModelLayout->addWidget(FSplitter);
+}
+
+void TModelPage::RunCommand(const std::function<void()>& Body) {
+  if (Runner) {
+    Runner->Run(Body);
+    return;
+  }
+  if (const auto Failure = RunCaught(Body)) emit CommandFailed(*Failure);
+}
+
+// The meshes above, the face groups of the current mesh below them, then the points, the
+// triangles and the texture points of the current mesh.
+void TModelPage::BuildLists() {
+  FSplitter = new QSplitter(Qt::Vertical, this);
+  CheckListBox2 = new QListView;
+  CheckListBox2->setObjectName(QStringLiteral("CheckListBox2"));
+  CheckListBox2->setModel(&FLists.Meshes);
+  CheckListBox2->setSelectionModel(FLists.Meshes.Selection());
+  CheckListBox1 = new QListView;
+  CheckListBox1->setObjectName(QStringLiteral("CheckListBox1"));
+  CheckListBox1->setModel(&FLists.FaceGroups);
+  CheckListBox1->setSelectionModel(FLists.FaceGroups.Selection());
+  ListView1 = NewModelList(nullptr, "ListView1", FLists.Points, true);
+  ListView2 = NewModelList(nullptr, "ListView2", FLists.Triangles, true);
+  ListView3 = NewModelList(nullptr, "ListView3", FLists.TexturePoints, true);
+
+  // Middle clicks fly the camera: to a mesh of the list, to the whole model (the "mesh" label),
+  // to the current face group (the "face" label).
+  auto* MeshPanel = new QWidget(FSplitter);
+  auto* MeshLayout = new QVBoxLayout(MeshPanel);
+  MeshLayout->setContentsMargins(0, 0, 0, 0);
+  Label28 = new QLabel(QStringLiteral("mesh"), MeshPanel);
+  Label28->setObjectName(QStringLiteral("Label28"));
+  MeshLayout->addWidget(Label28);
+  ToolBar6 = new QToolBar(MeshPanel);
+  ToolBar6->setObjectName(QStringLiteral("ToolBar6"));
+  MeshLayout->addWidget(ToolBar6);
+  CheckListBox2->setParent(MeshPanel);
+  MeshLayout->addWidget(CheckListBox2);
+  FSplitter->addWidget(MeshPanel);
+
+  Label29 = new QLabel(QStringLiteral("face"), FSplitter);
+  Label29->setObjectName(QStringLiteral("Label29"));
+  FSplitter->addWidget(Label29);
+  FSplitter->setCollapsible(FSplitter->indexOf(Label29), false);
+  Label29->setMaximumHeight(Label29->sizeHint().height());
+
+  QWidget* Panel = nullptr;
+  ToolBar4 = PutToolBarAbove(CheckListBox1, "ToolBar4", Panel);
+  FSplitter->addWidget(Panel);
+  ToolBar1 = PutToolBarAbove(ListView1, "ToolBar1", Panel);
+  FSplitter->addWidget(Panel);
+  ToolBar2 = PutToolBarAbove(ListView2, "ToolBar2", Panel);
+  // The mesh library's commands that are not available yet get a row of their own under the
+  // triangle commands.
+  ToolBar2Library = new QToolBar(Panel);
+  ToolBar2Library->setObjectName(QStringLiteral("ToolBar2Library"));
+  ToolBar2Library->setToolButtonStyle(Qt::ToolButtonTextOnly);
+  static_cast<QVBoxLayout*>(Panel->layout())->insertWidget(1, ToolBar2Library);
+  FSplitter->addWidget(Panel);
+  FSplitter->addWidget(ListView3);
+}
+
+template <void (TMsEdit::*Command)()>
+void TModelPage::EditorCommand() {
+  if (FEditor) (FEditor.get()->*Command)();
+}
+
+void TModelPage::InsertFaceGroup() {
+  if (FEditor) FEditor->InsertGroupMain("", true, true);
+}
+
+void TModelPage::SelectAllTriangles() {
+  if (FEditor) FEditor->SelectDeselectTriangles(1);
+}
+
+void TModelPage::AskSmoothingGroups() {
+  emit SmoothingGroupsAsked();
+}
+
+void TModelPage::BuildToolBars() {
+  using P = TModelPage;
+  using E = TMsEdit;
+  FillToolBar(
+      *this, ToolBar6,
+      {{&P::ToolButton52, "ToolButton52", "Update", "", "",
+        &P::EditorCommand<&E::UpdateMeshesAndRebuild>},
+       {&P::ToolButton53, "ToolButton53", "Insert ...", "", "",
+        &P::EditorCommand<&E::InsertMeshOrConvertProxy>},
+       {&P::ToolButton16, "ToolButton16", "Clone", "", "",
+        &P::EditorCommand<&E::CloneMeshOrClonesInItself>},
+       {&P::ToolButton54, "ToolButton54", "Delete", "", "",
+        &P::EditorCommand<&E::DeleteSelectedMesh>},
+       {&P::ToolButton55, "ToolButton55", "Rename ...", "", "",
+        &P::EditorCommand<&E::RenameSelectedMesh>},
+       {&P::ToolButton56, "ToolButton56", "Move up", "", "", &P::EditorCommand<&E::MoveMeshUp>},
+       {&P::ToolButton57, "ToolButton57", "Move down", "", "",
+        &P::EditorCommand<&E::MoveMeshDown>}});
+
+  FillToolBar(
+      *this, ToolBar4,
+      {{&P::ToolButton38, "ToolButton38", "Update", "Update", "",
+        &P::EditorCommand<&E::UpdateGroupsAndRebuild>},
+       {&P::ToolButton39, "ToolButton39", "Insert", "Insert", "", &P::InsertFaceGroup},
+       {&P::ToolButton70, "ToolButton70", "Clone", "Clone\n+Shift - clone to another mesh ...", "",
+        &P::EditorCommand<&E::CloneOrCopyFaceGroup>},
+       {&P::ToolButton40, "ToolButton40", "Delete", "Delete", "",
+        &P::EditorCommand<&E::DeleteSelectedGroup>},
+       {&P::ToolButton43, "ToolButton43", "Up", "Move up", "", &P::EditorCommand<&E::MoveGroupUp>},
+       {&P::ToolButton44, "ToolButton44", "Down", "Move down", "",
+        &P::EditorCommand<&E::MoveGroupDown>},
+       {&P::ToolButton45, "ToolButton45", "Rename", "Rename ... (F2)", "",
+        &P::EditorCommand<&E::RenameSelectedGroup>},
+       {&P::ToolButton63, "ToolButton63", "Material", "Change material ...", "",
+        &P::EditorCommand<&E::ChangeGroupMaterials>}});
+
+  FillToolBar(
+      *this, ToolBar1,
+      {{&P::ToolButton1, "ToolButton1", "Update", "Update\nSynchronize TListBox", "",
+        &P::EditorCommand<&E::UpdatePointsList>},
+       {&P::ToolButton4, "ToolButton4", "Add",
+        "Add point ...\n+Shift - at the work point\n+Ctrl - insert at the current row", "",
+        &P::EditorCommand<&E::AddPoint>},
+       {&P::ToolButton2, "ToolButton2", "Clone", "Clone selected points", "",
+        &P::EditorCommand<&E::CloneSelectedPoints>},
+       {&P::ToolButton3, "ToolButton3", "Delete", "Delete selected points", "",
+        &P::EditorCommand<&E::DeleteSelectedPoints>},
+       {&P::ToolButton5, "ToolButton5", "Up", "Move selected points up", "",
+        &P::EditorCommand<&E::MovePointsUp>},
+       {&P::ToolButton6, "ToolButton6", "Down", "Move selected points down", "",
+        &P::EditorCommand<&E::MovePointsDown>},
+       {&P::ToolButton9, "ToolButton9", "All", "Deselect/Select All", "",
+        &P::EditorCommand<&E::SelectDeselectAllPoints>},
+       {&P::ToolButton37, "ToolButton37", "Inv", "Inverse selection", "",
+        &P::EditorCommand<&E::InversePointsSelection>},
+       {&P::ToolButton24, "ToolButton24", "Trigs",
+        "Select triangles with 1 or more selected points\n+Shift - Select triangles with 2 or "
+        "more selected points\n+Control - Select triangles with 3 or more selected points",
+        "", &P::EditorCommand<&E::SelectTrianglesWithSelectedPoints>},
+       {&P::ToolButton34, "ToolButton34", "Trigs3",
+        "Select triangles with \nexactly 3 selected points", "",
+        &P::EditorCommand<&E::SelectTrianglesWithThreeSelectedPoints>},
+       {&P::ToolButton26, "ToolButton26", "Combine",
+        "Combine selected nearest points ...\n+Shift - calc point distance", "", nullptr},
+       {&P::ToolButton27, "ToolButton27", "Unused", "Delete unused selected points", "", nullptr},
+       {&P::ToolButton8, "ToolButton8", "Snap",
+        "Snap selected points together ...\n+Shift - snap to grid\n+Ctrl - move to nearest "
+        "point\n+Alt - keep distance to Work point.",
+        "", nullptr},
+       {&P::ToolButton59, "ToolButton59", "Mirror",
+        "Mirror ...\nSpecial rotation for selected points\n+Shift - default matrix <-> "
+        "point-axis matrix",
+        "", nullptr},
+       {&P::ToolButton41, "ToolButton41", "Delaunay", "Create triangles from selected points", "",
+        nullptr}});
+
+  FillToolBar(
+      *this, ToolBar2,
+      {{&P::ToolButton11, "ToolButton11", "Update", "Update\nSynchronize TListBox", "",
+        &P::EditorCommand<&E::UpdateTrianglesList>},
+       {&P::ToolButton12, "ToolButton12", "Clone", "Clone\n+Shift - without points", "",
+        &P::EditorCommand<&E::CloneSelectedTriangles>},
+       {&P::ToolButton14, "ToolButton14", "Delete", "Delete", "",
+        &P::EditorCommand<&E::DeleteSelectedTriangles>},
+       {&P::ToolButton15, "ToolButton15", "Up", "Move up", "",
+        &P::EditorCommand<&E::MoveTrianglesUp>},
+       {&P::ToolButton16Trig, "ToolButton16Trig", "Down", "Move down", "",
+        &P::EditorCommand<&E::MoveTrianglesDown>},
+       {&P::ToolButton22, "ToolButton22", "All",
+        "Deselect/Select All\n+Shift - Select/deselect vector dot product ...", "",
+        &P::SelectAllTriangles},
+       {&P::ToolButton35, "ToolButton35", "Inverse", "Inverse selection", "",
+        &P::EditorCommand<&E::InverseTrianglesSelection>},
+       {&P::ToolButton42, "ToolButton42", "To group",
+        "Move selected triangles\nto another group ...", "",
+        &P::EditorCommand<&E::MoveSelectedTrianglesToGroup>},
+       {&P::ToolButton18, "ToolButton18", "Invert",
+        "Invert normals\n+Shift - swap points in triangle ( 0 -> 2 -> 1 -> 0 )", "",
+        &P::EditorCommand<&E::InvertSelectedNormals>},
+       {&P::ToolButton20, "ToolButton20", "3 parts",
+        "Subdivide each of selected\ntriangles to 3 parts", "",
+        &P::EditorCommand<&E::SubdivideSelectedTrianglesTo3>},
+       {&P::ToolButton19, "ToolButton19", "Turn edge", "Turn edge of 2 selected joint triangles",
+        "", &P::EditorCommand<&E::TurnEdge>},
+       {&P::ToolButton32, "ToolButton32", "To camera", "Rotate normals to camera", "",
+        &P::EditorCommand<&E::RotateNormalsToCamera>},
+       {&P::ToolButton28, "ToolButton28", "2 to 4",
+        "Subdivide 2 selected\ntriangles to 4 triangles\n+Shift - as cross", "",
+        &P::EditorCommand<&E::TwoTrianglesToFour>},
+       {&P::ToolButton25, "ToolButton25", "Extract points",
+        "Extract points\nMakes points of selected triangles unique", "",
+        &P::EditorCommand<&E::MakeUniquePoints>},
+       {&P::ToolButton23, "ToolButton23", "Select points", "Select points\nof selected tirangles",
+        "", &P::EditorCommand<&E::SelectTrianglePoints>},
+       {&P::ToolButton62, "ToolButton62", "Extract tx",
+        "Extract texture coordinates\nMakes texture coordinates\nof selected triangles "
+        "unique\n+Shift - and only for selected points",
+        "", &P::EditorCommand<&E::MakeUniqueTxCoords>},
+       {&P::ToolButton61, "ToolButton61", "Select tx",
+        "Select texture coordinates\nof selected tirangles\n+Shift - and only for selected points",
+        "", &P::EditorCommand<&E::SelectTxCoordsOfSelectedTriangles>},
+       {&P::ToolButton79, "ToolButton79", "Clean", "Clean", "",
+        &P::EditorCommand<&E::CleanTriangles>},
+       {&P::ToolButton129, "ToolButton129", "Smoothing groups panel ...", "", "",
+        &P::AskSmoothingGroups}});
+
+  FillToolBar(
+      *this, ToolBar2Library,
+      {{&P::ToolButton21, "ToolButton21", "Sub4",
+        "Subdivide each of selected\ntriangles to 4 parts\n+Shift - with normals", "", nullptr},
+       {&P::ToolButton51, "ToolButton51", "Join",
+        "Join selected triangles\n+Shift - joint selected triangles Type 2.", "", nullptr},
+       {&P::ToolButton64, "ToolButton64", "Contour",
+        "Build a contour ...\n+Shift - \"Hollow\" function", "", nullptr},
+       {&P::ToolButton17, "ToolButton17", "Texturate", "Texturate 2 selected triangles", "",
+        nullptr}});
+  // The texturing of two triangles is reached through its forwarder only.
+  ToolButton17->setVisible(false);
+}
+
+void TModelPage::BuildPointEditors() {
+  PageControl2 = new QTabWidget(FSplitter);
+  PageControl2->setObjectName(QStringLiteral("PageControl2"));
+  TabSheet5 = new QWidget(PageControl2);
+  TabSheet5->setObjectName(QStringLiteral("TabSheet5"));
+  PageControl2->addTab(TabSheet5, QStringLiteral("point"));
+  AFVEdit4 = new TAFVEdit(TabSheet5);
+  AFVEdit4->setObjectName(QStringLiteral("AFVEdit4"));
+  auto* PointLayout = new QVBoxLayout(TabSheet5);
+  PointLayout->setContentsMargins(2, 2, 2, 2);
+  PointLayout->addWidget(AFVEdit4);
+  PointLayout->addStretch();
+  connect(AFVEdit4, &TAFVEdit::OnChange, this,
+          [this](int) { RunCommand([this] { emit PointEdited(); }); });
+
+  TabSheet11 = new QWidget(PageControl2);
+  TabSheet11->setObjectName(QStringLiteral("TabSheet11"));
+  PageControl2->addTab(TabSheet11, QStringLiteral("texture point"));
+  FFloatEdit1 = new TFFloatEdit(TabSheet11);
+  FFloatEdit1->setObjectName(QStringLiteral("FFloatEdit1"));
+  FFloatEdit2 = new TFFloatEdit(TabSheet11);
+  FFloatEdit2->setObjectName(QStringLiteral("FFloatEdit2"));
+  for (TFFloatEdit* Edit : {FFloatEdit1, FFloatEdit2}) {
+    Edit->SetStepBase(0.1f);
+    connect(Edit, &TFFloatEdit::OnChange, this, [this] {
+      RunCommand([this] {
+        if (!FFillingTxEdits) emit TexturePointEdited();
+      });
+    });
+  }
+  Panel16 = new TTexturePointPicker(TabSheet11);
+  connect(Panel16, &TTexturePointPicker::Picked, this,
+          [this](QPoint At) { RunCommand([this, At] { emit TexturePickerClicked(At); }); });
+  auto* TxLayout = new QVBoxLayout(TabSheet11);
+  TxLayout->setContentsMargins(2, 2, 2, 2);
+  TxLayout->addWidget(FFloatEdit1);
+  TxLayout->addWidget(FFloatEdit2);
+  TxLayout->addWidget(Panel16);
+  TxLayout->addStretch();
+  FSplitter->addWidget(PageControl2);
+}
+
+void TModelPage::AttachListHandlers() {
+  const auto Editor = [this] { return FEditor.get(); };
+  connect(CheckListBox2, &QListView::clicked, this, [this] {
+    RunCommand([this] {
+      if (FEditor) FEditor->MeshesListClick();
+    });
+  });
+  CheckListBox2->viewport()->installEventFilter(
+      new TMouseDownHook(this, [this](const QMouseEvent& E) {
+        const int32_t Row = CheckListBox2->indexAt(E.position().toPoint()).row();
+        RunCommand([this, &E, Row] {
+          if (FEditor) FEditor->MeshesListMouseDown(MiddleOnly(E), Row);
+        });
+      }));
+  Label28->installEventFilter(new TMouseDownHook(this, [this](const QMouseEvent& E) {
+    RunCommand([this, &E] {
+      if (FEditor) FEditor->MeshLabelMouseDown(MiddleOnly(E));
+    });
+  }));
+  Label29->installEventFilter(new TMouseDownHook(this, [this](const QMouseEvent& E) {
+    RunCommand([this, &E] {
+      if (FEditor) FEditor->GroupLabelMouseDown(MiddleOnly(E));
+    });
+  }));
+
+  // The face groups: a click shows the group's triangles, then the editor takes the group.
+  connect(CheckListBox1, &QListView::clicked, this,
+          [this] { RunCommand([this] { emit FaceGroupsClicked(); }); });
+  connect(CheckListBox1, &QListView::clicked, this, [this] {
+    RunCommand([this] {
+      if (FEditor) FEditor->ClickOnGroups();
+    });
+  });
+  new TMiddleClickFilter(CheckListBox1, [this](int32_t Row) {
+    RunCommand([this, Row] {
+      if (FEditor) FEditor->GroupsListMouseDown(true, Row);
+    });
+  });
+
+  // The points list: its selection is the points' selection, its rows are drawn by the
+  // controller, a middle click flies to the point.
+  connect(ListView1, &QListView::clicked, this,
+          [this] { RunCommand([this] { emit PointsClicked(); }); });
+  ListView1->setItemDelegate(new TPointsListDelegate(ListView1, Editor));
+  connect(FLists.Points.Selection(), &QItemSelectionModel::selectionChanged, this, [this] {
+    RunCommand([this] {
+      if (FEditor) FEditor->PointsListChange();
+    });
+  });
+  new TMiddleClickFilter(ListView1, [this](int32_t Row) {
+    RunCommand([this, Row] {
+      if (FEditor) FEditor->PointsListMouseDown(true, Row);
+    });
+  });
+
+  // The triangles list: the rows' selection goes to the triangles when the user changed it.
+  connect(ListView2, &QListView::clicked, this, [this] {
+    RunCommand([this] {
+      if (FEditor) FEditor->SyncTrianglesList();
+    });
+  });
+  TModelListModel& Rows = FLists.Triangles;
+  connect(Rows.Selection(), &QItemSelectionModel::selectionChanged, this,
+          [this, &Rows](const QItemSelection& Selected, const QItemSelection& Deselected) {
+            RunCommand([&] {
+              if (!FEditor || !FTrianglesListUserInput) return;
+              int32_t Item = Rows.ItemIndex();
+              if (Item < 0 && !Selected.isEmpty()) Item = Selected.first().top();
+              if (Item < 0 && !Deselected.isEmpty()) Item = Deselected.first().top();
+              FEditor->TrianglesListChange(Item);
+            });
+          });
+  ListView2->setItemDelegate(new TTriangleRowDelegate(
+      [this](int32_t Row) {
+        return FEditor ? FEditor->TrianglesListDrawItem(Row) : TMsEdit::TTriangleRowLook{};
+      },
+      ListView2));
+  auto* Input = new TTrianglesListInput(ListView2, FTrianglesListUserInput, [this](int32_t Row) {
+    RunCommand([this, Row] {
+      if (FEditor) FEditor->TrianglesListMouseDown(true, Row);
+    });
+  });
+  ListView2->viewport()->installEventFilter(Input);
+  ListView2->installEventFilter(Input);
+
+  connect(ListView3, &QListView::clicked, this,
+          [this] { RunCommand([this] { emit TexturePointsClicked(); }); });
+}
+
+void TModelPage::AddPanel(QWidget* Panel) {
+  FSplitter->addWidget(Panel);
+}
+
+TModelPageRows TModelPage::Rows() const {
+  const auto Row = [](const QListView* List) {
+    return List->currentIndex().isValid() ? List->currentIndex().row() : -1;
+  };
+  const auto Count = [](const QListView* List) {
+    return List->model() != nullptr ? List->model()->rowCount() : 0;
+  };
+  return {Row(CheckListBox2), Count(CheckListBox2), Row(CheckListBox1), Count(CheckListBox1)};
+}
+
+bool TModelPage::IsMeshesList(const QWidget* Widget) const {
+  return Widget != nullptr && Widget == CheckListBox2;
+}
+
+bool TModelPage::IsFaceGroupsList(const QWidget* Widget) const {
+  return Widget != nullptr && Widget == CheckListBox1;
+}
+
+void TModelPage::ShowPoint(const TAffineVector& Position) {
+  AFVEdit4->SetVector(Position, false);
+}
+
+TAffineVector TModelPage::EditedPoint() {
+  return AFVEdit4->GetVector();
+}
+
+void TModelPage::ShowTexturePoint(float U, float V) {
+  SetTexturePointEdits(U, V);
+  MoveTextureMarker(U, V);
+}
+
+void TModelPage::SetTexturePointEdits(float U, float V) {
+  FFillingTxEdits = true;
+  FFloatEdit1->SetValue(U);
+  FFloatEdit2->SetValue(V);
+  FFillingTxEdits = false;
+}
+
+void TModelPage::EditedTexturePoint(float& U, float& V) {
+  U = FFloatEdit1->GetValue();
+  V = FFloatEdit2->GetValue();
+}
+
+void TModelPage::MoveTextureMarker(float U, float V) {
+  Panel16->Label8->move(
+      TexturePickerMarkerPos(U, V, Panel16->Image1->geometry(), Panel16->Label8->size()));
+}
+
+void TModelPage::PickTexturePoint(QPoint Position, float& U, float& V) {
+  QPoint Marker;
+  TexturePickerClick(Position, Panel16->Image1->geometry(), Panel16->Label8->size(), U, V, Marker);
+  Panel16->Label8->move(Marker);
+}
+
+void TModelPage::SetTexturePointEditorsVisible(bool Visible) {
+  for (QWidget* W : {static_cast<QWidget*>(FFloatEdit1), static_cast<QWidget*>(FFloatEdit2),
+                     static_cast<QWidget*>(Panel16)})
+    W->setVisible(Visible);
+}

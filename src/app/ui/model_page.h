@@ -1,0 +1,143 @@
+#pragma once
+
+#include <QWidget>
+#include <functional>
+#include <memory>
+
+#include "engine/vector_types.h"
+
+class TCommandRunner;
+class QAction;
+class QLabel;
+class QListView;
+class QSplitter;
+class QTabWidget;
+class QToolBar;
+class TAFVEdit;
+class TFFloatEdit;
+struct TModelLists;
+class TMsEdit;
+class TTexturePointPicker;
+
+// The rows of the meshes and face-groups lists the editing guard looks at.
+struct TModelPageRows {
+  int MeshRow = -1;
+  int MeshCount = 0;
+  int GroupRow = -1;
+  int GroupCount = 0;
+};
+
+// The "model" page: the meshes and face-groups lists, the points, triangles and texture-points
+// lists with their tool bars, and the single point and texture point editors. The lists show the
+// model lists' rows; the buttons run the mesh editor's commands.
+class TModelPage : public QWidget {
+  Q_OBJECT
+ public:
+  // Editor is the window's mesh editor, made at the first show (empty before: the commands do
+  // nothing).
+  TModelPage(TModelLists& Lists, const std::unique_ptr<TMsEdit>& Editor, QWidget* Parent = nullptr);
+
+  // Every command of the page's buttons, lists and editors runs through here; a failure's
+  // message goes out through CommandFailed.
+  void RunCommand(const std::function<void()>& Body);
+  // The window's command runner: with one, the commands run through it (one change mask at
+  // their end, a failure reported by the window with the model as it was).
+  TCommandRunner* Runner = nullptr;
+
+  // A panel under the lists (the step panels).
+  void AddPanel(QWidget* Panel);
+  TModelPageRows Rows() const;
+  bool IsMeshesList(const QWidget* Widget) const;
+  bool IsFaceGroupsList(const QWidget* Widget) const;
+
+  // The point editor.
+  void ShowPoint(const TAffineVector& Position);
+  TAffineVector EditedPoint();
+  // The texture point editor: the U/V edits (without reporting an edit) and the picker's marker.
+  void ShowTexturePoint(float U, float V);
+  void SetTexturePointEdits(float U, float V);
+  void EditedTexturePoint(float& U, float& V);
+  void MoveTextureMarker(float U, float V);
+  // The texture coordinates of a click on the picker; the marker moves there.
+  void PickTexturePoint(QPoint Position, float& U, float& V);
+  void SetTexturePointEditorsVisible(bool Visible);
+
+ signals:
+  void CommandFailed(const QString& Message);
+  // The lists' rows were clicked.
+  void FaceGroupsClicked();
+  void PointsClicked();
+  void TexturePointsClicked();
+  // The editors were changed by the user.
+  void PointEdited();
+  void TexturePointEdited();
+  void TexturePickerClicked(QPoint Position);
+  // "Smoothing groups panel ..."
+  void SmoothingGroupsAsked();
+
+ private:
+  void BuildLists();
+  void BuildToolBars();
+  void BuildPointEditors();
+  void AttachListHandlers();
+  // The commands of the tool bars.
+  template <void (TMsEdit::*Command)()>
+  void EditorCommand();
+  void InsertFaceGroup();
+  void SelectAllTriangles();
+  void AskSmoothingGroups();
+
+  TModelLists& FLists;
+  const std::unique_ptr<TMsEdit>& FEditor;
+  QSplitter* FSplitter = nullptr;
+  bool FFillingTxEdits = false;
+  // Set while mouse or key input to ListView2 is being handled.
+  bool FTrianglesListUserInput = false;
+
+  QListView* CheckListBox2 = nullptr;   // meshes
+  QListView* CheckListBox1 = nullptr;   // face groups
+  QLabel* Label28 = nullptr;            // "mesh"
+  QLabel* Label29 = nullptr;            // "face"
+  QListView* ListView1 = nullptr;       // points of the current mesh
+  QListView* ListView2 = nullptr;       // triangles of the current face group
+  QListView* ListView3 = nullptr;       // texture points of the current layer
+  QToolBar* ToolBar6 = nullptr;         // meshes
+  QToolBar* ToolBar4 = nullptr;         // face groups
+  QToolBar* ToolBar1 = nullptr;         // points
+  QToolBar* ToolBar2 = nullptr;         // triangles
+  QToolBar* ToolBar2Library = nullptr;  // triangles: the mesh library's commands
+  QTabWidget* PageControl2 = nullptr;
+  QWidget* TabSheet5 = nullptr;        // the one selected point
+  QWidget* TabSheet11 = nullptr;       // the focused texture point
+  TAFVEdit* AFVEdit4 = nullptr;        // the point editor
+  TFFloatEdit* FFloatEdit1 = nullptr;  // U
+  TFFloatEdit* FFloatEdit2 = nullptr;  // V
+  TTexturePointPicker* Panel16 = nullptr;
+
+  // ToolBar6
+  QAction *ToolButton52 = nullptr, *ToolButton53 = nullptr, *ToolButton16 = nullptr,
+          *ToolButton54 = nullptr, *ToolButton55 = nullptr, *ToolButton56 = nullptr,
+          *ToolButton57 = nullptr;
+  // ToolBar4
+  QAction *ToolButton38 = nullptr, *ToolButton39 = nullptr, *ToolButton70 = nullptr,
+          *ToolButton40 = nullptr, *ToolButton43 = nullptr, *ToolButton44 = nullptr,
+          *ToolButton45 = nullptr, *ToolButton63 = nullptr;
+  // ToolBar1
+  QAction *ToolButton1 = nullptr, *ToolButton4 = nullptr, *ToolButton2 = nullptr,
+          *ToolButton3 = nullptr, *ToolButton5 = nullptr, *ToolButton6 = nullptr,
+          *ToolButton9 = nullptr, *ToolButton37 = nullptr, *ToolButton24 = nullptr,
+          *ToolButton34 = nullptr, *ToolButton26 = nullptr, *ToolButton27 = nullptr,
+          *ToolButton8 = nullptr, *ToolButton59 = nullptr, *ToolButton41 = nullptr;
+  // ToolBar2. "Move down" is ToolButton16Trig: the mesh tool bar's "Clone" already carries the
+  // name ToolButton16.
+  QAction *ToolButton11 = nullptr, *ToolButton12 = nullptr, *ToolButton14 = nullptr,
+          *ToolButton15 = nullptr, *ToolButton16Trig = nullptr, *ToolButton22 = nullptr,
+          *ToolButton35 = nullptr, *ToolButton42 = nullptr, *ToolButton18 = nullptr,
+          *ToolButton20 = nullptr, *ToolButton19 = nullptr, *ToolButton32 = nullptr,
+          *ToolButton28 = nullptr, *ToolButton25 = nullptr, *ToolButton23 = nullptr,
+          *ToolButton62 = nullptr, *ToolButton61 = nullptr, *ToolButton79 = nullptr,
+          *ToolButton129 = nullptr;
+  // ToolBar2Library: commands of the mesh library not available yet.
+  QAction *ToolButton21 = nullptr, *ToolButton51 = nullptr, *ToolButton64 = nullptr,
+          *ToolButton17 = nullptr;
+};

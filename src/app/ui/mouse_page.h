@@ -1,0 +1,49 @@
+#pragma once
+
+#include <QGroupBox>
+#include <functional>
+
+#include "app/viewport_input.h"
+
+class TCommandRunner;
+class QCheckBox;
+class QDoubleSpinBox;
+class QRadioButton;
+
+// The "Mouse" page: the constraints of the viewports' drags (blocked axes, the grid, the rotation
+// axis, the texture recalculation and the bend).
+class TMousePage : public QGroupBox {
+  Q_OBJECT
+ public:
+  explicit TMousePage(QWidget* Parent = nullptr);
+
+  // The page's settings; the block mask is left 0 (the input dispatch derives it).
+  TMouseConstraints Constraints() const;
+  // Shows the dispatch's constraints (keys change them) without reporting a change.
+  void ShowConstraints(const TMouseConstraints& C);
+
+  // Runs a handler of the page so that no exception leaves it; the message goes out through
+  // CommandFailed.
+  void RunCommand(const std::function<void()>& Body);
+  // The window's command runner: with one, the commands run through it (one change mask at
+  // their end, a failure reported by the window with the model as it was).
+  TCommandRunner* Runner = nullptr;
+
+ signals:
+  // A setting was changed by the user.
+  void Changed();
+  void CommandFailed(const QString& Message);
+
+ private:
+  QCheckBox* CheckBox21 = nullptr;        // block x
+  QCheckBox* CheckBox22 = nullptr;        // block y
+  QCheckBox* CheckBox23 = nullptr;        // block z
+  QCheckBox* CheckBox24 = nullptr;        // keep grid
+  QCheckBox* CheckBox29 = nullptr;        // recalculate texture coordinates
+  QCheckBox* CheckBox12 = nullptr;        // bend
+  QDoubleSpinBox* RxCalcEdit2 = nullptr;  // bend exponent
+  QRadioButton* RadioButton8 = nullptr;   // rotate by x
+  QRadioButton* RadioButton9 = nullptr;   // y
+  QRadioButton* RadioButton10 = nullptr;  // z
+  QRadioButton* RadioButton1 = nullptr;   // screen
+};

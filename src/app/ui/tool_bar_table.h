@@ -1,0 +1,39 @@
+#pragma once
+
+#include <QAction>
+#include <QKeySequence>
+#include <QToolBar>
+#include <initializer_list>
+
+// One button of a tool bar described by a table: the owner's member that keeps the action, the
+// action's object name, caption, hint and shortcut ("" for none), and the owner's command (null:
+// not available yet, the button is disabled).
+template <class TOwner>
+struct TToolBarEntry {
+  QAction* TOwner::*Member;
+  const char* Name;
+  const char* Caption;
+  const char* Hint;
+  const char* Shortcut;
+  void (TOwner::*Command)();
+};
+
+// Adds the table's buttons to Bar; every command runs through the owner's RunCommand.
+template <class TOwner>
+void FillToolBar(TOwner& Owner, QToolBar* Bar,
+                 std::initializer_list<TToolBarEntry<TOwner>> Entries) {
+  for (const TToolBarEntry<TOwner>& B : Entries) {
+    QAction* A = Bar->addAction(QString::fromUtf8(B.Caption));
+    A->setObjectName(QLatin1String(B.Name));
+    if (*B.Hint != '\0') A->setToolTip(QString::fromUtf8(B.Hint));
+    if (*B.Shortcut != '\0') A->setShortcut(QKeySequence(QString::fromLatin1(B.Shortcut)));
+    A->setEnabled(B.Command != nullptr);
+    if (B.Command != nullptr) {
+      const auto Command = B.Command;
+      QObject::connect(A, &QAction::triggered, &Owner, [&Owner, Command] {
+        Owner.RunCommand([&Owner, Command] { (Owner.*Command)(); });
+      });
+    }
+    Owner.*B.Member = A;
+  }
+}

@@ -1,0 +1,50 @@
+#pragma once
+
+#include <QToolBar>
+#include <functional>
+
+class TCommandRunner;
+class QCheckBox;
+class QMenu;
+class QToolButton;
+class TWorkPointCommands;
+
+// The work point's tool bar: "point" (rotate and scale round the work point) with its menu of
+// placements, "axis" (move, scale and rotate along the work point's axes) with its menu of
+// rotations and the axis history.
+class TWorkPointBar : public QToolBar {
+  Q_OBJECT
+ public:
+  TWorkPointBar(TWorkPointCommands& Commands, QWidget* Parent = nullptr);
+
+  bool PivotAtWorkPoint() const;
+  void SetPivotAtWorkPoint(bool On);
+  bool AlongWorkAxes() const;
+
+  // Every command of the bar and its menus runs through here; a failure's message goes out
+  // through CommandFailed.
+  void RunCommand(const std::function<void()>& Body);
+  // The window's command runner: with one, the commands run through it (one change mask at
+  // their end, a failure reported by the window with the model as it was).
+  TCommandRunner* Runner = nullptr;
+
+ signals:
+  // "point" or "axis" was switched.
+  void OptionsChanged();
+  void CommandFailed(const QString& Message);
+
+ private:
+  void BuildPointMenu();
+  void BuildAxisMenu();
+  // A menu item whose tag chooses the command.
+  QAction* TaggedItem(QMenu* Menu, const char* Name, const char* Caption, int Tag,
+                      void (TWorkPointCommands::*Command)(int32_t));
+
+  TWorkPointCommands& FCommands;
+  QMenu* PopupMenu2 = nullptr;            // the "point" menu
+  QMenu* PopupMenu3 = nullptr;            // the "axis" menu
+  QCheckBox* CheckBox2 = nullptr;         // "point": rotate and scale round the work point
+  QCheckBox* CheckBox31 = nullptr;        // the work point's axes
+  QToolButton* RxSpeedButton2 = nullptr;  // "axis"
+  QToolButton* RxSpeedButton3 = nullptr;  // "point"
+};
