@@ -35,6 +35,8 @@ class TFakeHost : public TEditorHost {
 
   std::vector<std::string> Messages, Errors, Log;
   std::array<std::string, 4> Status;
+  // Every text status panel 3 was given, in order.
+  std::vector<std::string> StatusTexts;
   int Beeps = 0;
   bool Shift = false, Ctrl = false, Alt = false;
   std::deque<TAnswer> Answers;
@@ -65,6 +67,7 @@ class TFakeHost : public TEditorHost {
   void ShowError(const std::string& Text) override { Errors.push_back(Text); }
   void StatusText(int Panel, const std::string& Text) override {
     if (Panel >= 0 && Panel < 4) Status[static_cast<size_t>(Panel)] = Text;
+    if (Panel == 3) StatusTexts.push_back(Text);
   }
   void Beep() override { ++Beeps; }
   bool ConfirmYesNo(const std::string& Text) override {

@@ -6,15 +6,6 @@
 
 #include "common/core_routines.h"
 
-const std::array<bool TDirtyFlags::*, DirtyFlagCount> DirtyFlagOrder = {
-    &TDirtyFlags::NeedRebuildAll,          &TDirtyFlags::NeedRebuildCurrent,
-    &TDirtyFlags::NeedRebuildPassive,      &TDirtyFlags::NeedRedrawPoints,
-    &TDirtyFlags::NeedRedrawTriangles,     &TDirtyFlags::NeedRepaintPointList,
-    &TDirtyFlags::NeedRepaintTriangleList, &TDirtyFlags::NeedRepaintTexCoordList,
-    &TDirtyFlags::NeedRedrawTexPoints,     &TDirtyFlags::NeedRedrawTexTriangles,
-    &TDirtyFlags::NeedUpdateMorphPoints,   &TDirtyFlags::NeedUpdateMorphBone,
-    &TDirtyFlags::NeedRebuildMorphActor};
-
 namespace {
 
 // True when Now has reached Due on the wrapping 32-bit counter.
@@ -22,7 +13,60 @@ bool TickReached(uint32_t Now, uint32_t Due) {
   return static_cast<int32_t>(Now - Due) >= 0;
 }
 
+// The rows each model-change bit needs.
+struct TChangeRows {
+  TChange Change;
+  TChanges Rows;
+};
+constexpr TChanges PointRows = TChanges(TChange::RebuildCurrent) | TChange::RedrawPoints |
+                               TChange::RedrawTriangles | TChange::RepaintPointList |
+                               TChange::UpdateMorphPoints;
+constexpr TChanges TriangleRows = TChanges(TChange::RebuildCurrent) | TChange::RedrawTriangles |
+                                  TChange::RepaintTriangleList | TChange::RedrawTexTriangles;
+constexpr TChanges TexturePointRows = TChanges(TChange::RebuildCurrent) |
+                                      TChange::RepaintTexCoordList | TChange::RedrawTexPoints |
+                                      TChange::RedrawTexTriangles;
+constexpr TChanges SelectionRows = TChanges(TChange::RedrawPoints) | TChange::RedrawTriangles |
+                                   TChange::RepaintPointList | TChange::RepaintTriangleList |
+                                   TChange::RepaintTexCoordList | TChange::RedrawTexPoints |
+                                   TChange::RedrawTexTriangles;
+constexpr TChangeRows ChangeRows[] = {
+    {TChange::Points, PointRows},
+    {TChange::Triangles, TriangleRows},
+    {TChange::TexturePoints, TexturePointRows},
+    {TChange::FaceGroups, TriangleRows},
+    // Another mesh list: every display, and whatever shows the current mesh.
+    {TChange::Meshes, SelectionRows | TChange::RebuildAll},
+    {TChange::Selection, SelectionRows},
+    {TChange::Materials, TChange::RebuildAll},
+    {TChange::Proxies, TChange::RebuildAll},
+    {TChange::Skeleton, TChanges(TChange::RebuildAll) | TChange::UpdateMorphBone},
+    {TChange::Animation, TChanges(TChange::RebuildAll) | TChange::UpdateMorphBone},
+    {TChange::Morph, TChange::UpdateMorphPoints},
+};
+
+constexpr TChanges RequestBits = [] {
+  TChanges Bits;
+  for (TChange R : DeferredOrder) Bits |= R;
+  return Bits;
+}();
+
+int RowIndex(TChange Request) {
+  for (size_t I = 0; I < DeferredOrder.size(); ++I) {
+    if (DeferredOrder[I] == Request) return static_cast<int>(I);
+  }
+  return -1;
+}
+
 }  // namespace
+
+TChanges DeferredRequests(TChanges Changes) {
+  TChanges Rows = Changes & RequestBits;
+  for (const TChangeRows& C : ChangeRows) {
+    if (Changes.testFlag(C.Change)) Rows |= C.Rows;
+  }
+  return Rows;
+}
 
 void TTimerSwitch::SetEnabled(bool Value) {
   if (Value == Enabled_) return;
@@ -72,10 +116,49 @@ bool TakeZoomStep(TCameraMotion& Motion, double DeltaTime, float Factor, float& 
   return true;
 }
 
-TMainLoop::TMainLoop() : TickCount(GetTickCount32) {}
+namespace {
+TLoopWindow NoWindow;
+}  // namespace
+
+TMainLoop::TMainLoop() : TickCount(GetTickCount32), Window_(&NoWindow) {}
+
+void TMainLoop::SetWork(TChange Request, std::function<void()> Work) {
+  const int I = RowIndex(Request);
+  if (I >= 0) Work_[static_cast<size_t>(I)] = std::move(Work);
+}
+
+void TMainLoop::Collect(TChanges Changes) {
+  if (!Changes) return;
+  Pending_ |= DeferredRequests(Changes);
+  RedrawDue_ = true;
+}
+
+void TMainLoop::TakeServiceFlags() {
+  const std::pair<bool TDirtyFlags::*, TChange> Named[] = {
+      {&TDirtyFlags::NeedRebuildAll, TChange::RebuildAll},
+      {&TDirtyFlags::NeedRebuildCurrent, TChange::RebuildCurrent},
+      {&TDirtyFlags::NeedRebuildPassive, TChange::RebuildPassive},
+      {&TDirtyFlags::NeedRedrawPoints, TChange::RedrawPoints},
+      {&TDirtyFlags::NeedRedrawTriangles, TChange::RedrawTriangles},
+      {&TDirtyFlags::NeedRepaintPointList, TChange::RepaintPointList},
+      {&TDirtyFlags::NeedRepaintTriangleList, TChange::RepaintTriangleList},
+      {&TDirtyFlags::NeedRepaintTexCoordList, TChange::RepaintTexCoordList},
+      {&TDirtyFlags::NeedRedrawTexPoints, TChange::RedrawTexPoints},
+      {&TDirtyFlags::NeedRedrawTexTriangles, TChange::RedrawTexTriangles},
+      {&TDirtyFlags::NeedUpdateMorphPoints, TChange::UpdateMorphPoints},
+      {&TDirtyFlags::NeedUpdateMorphBone, TChange::UpdateMorphBone},
+      {&TDirtyFlags::NeedRebuildMorphActor, TChange::RebuildMorphActor}};
+  TChanges Taken;
+  for (const auto& [Flag, Bit] : Named) {
+    if (!(Flags.*Flag)) continue;
+    Flags.*Flag = false;
+    Taken |= Bit;
+  }
+  Collect(Taken);
+}
 
 void TMainLoop::MainUpdate(double DeltaTime, double NewTime) {
-  const bool Changed = OnMainUpdate && OnMainUpdate(DeltaTime, NewTime);
+  const bool Changed = Window_->MainUpdate(DeltaTime, NewTime);
   if (Changed) {
     LastActivityTick = TickCount();
     FrameClock.SetEnabled(true);
@@ -108,33 +191,47 @@ void TMainLoop::Timer1Timer() {
     if (Popup) Popup();
   }
 
-  if (IsPrimitiveBoxVisible && IsPrimitiveBoxVisible() &&
+  if (Window_->PrimitiveBoxVisible() &&
       (DashNextTick_ == 0 || TickReached(Now, DashNextTick_))) {
     DashIndex_ = (DashIndex_ + 1) & 15;
-    if (SetDashPattern) SetDashPattern(DashPattern(DashIndex_));
+    Window_->SetDashPattern(DashPattern(DashIndex_));
     DashNextTick_ = Now + 100;
     if (DashNextTick_ == 0) DashNextTick_ = 1;
   }
 
-  bool MorphServed = false;
-  for (int I = 0; I < DirtyFlagCount; ++I) {
-    bool& Flag = Flags.*DirtyFlagOrder[I];
-    if (!Flag) continue;
-    // Redrawing the points may ask for its own flag again; that request waits a tick.
-    if (I == dfRedrawPoints) Flag = false;
+  const auto Gather = [this] {
+    Window_->CollectChanges();
+    TakeServiceFlags();
+  };
+  Gather();
+  const bool Served = RedrawDue_;
+  RedrawDue_ = false;
+  for (size_t I = 0; I < DeferredOrder.size(); ++I) {
+    const TChange Row = DeferredOrder[I];
+    if (!Pending_.testFlag(Row)) continue;
+    // Cleared before the work: a request the work makes for its own row waits a tick.
+    Pending_ &= ~TChanges(Row);
+    // The whole rebuild covers the current and the passive one asked for before it.
+    if (Row == TChange::RebuildAll)
+      Pending_ &= ~(TChanges(TChange::RebuildCurrent) | TChange::RebuildPassive);
     try {
-      if (Work[I]) Work[I]();
+      if (Work_[I]) Work_[I]();
     } catch (const std::exception& E) {
-      if (OnError) OnError(E.what());
+      Window_->ReportError(E.what());
     } catch (...) {
-      if (OnError) OnError("Unknown error");
+      Window_->ReportError("Unknown error");
     }
-    Flag = false;
-    if (I >= dfUpdateMorphPoints) MorphServed = true;
+    Gather();
   }
-  if (MorphServed) {
-    FrameClock.SetEnabled(true);
+  // Served work changed what the viewports show (display copies, lines, markers, or the model
+  // under them), so they are drawn anew in the next frame whatever the mouse does, and the
+  // activity is renewed so that the frames keep coming for the activity window. What the work
+  // asked for meanwhile is served by the next tick.
+  RedrawDue_ = Pending_ != TChanges();
+  if (Served) {
     LastActivityTick = TickCount();
+    FrameClock.SetEnabled(true);
+    Window_->RedrawViewports();
   }
 
   Now = TickCount();
@@ -151,28 +248,28 @@ void TMainLoop::Timer1Timer() {
 void TMainLoop::Timer2Timer(bool WindowVisible) {
   if (FirstTick_ && WindowVisible) {
     FirstTick_ = false;
-    if (OpenFirstArgument) OpenFirstArgument();
+    Window_->OpenFirstArgument();
   }
 
   if (StatusTicks_ <= MorphCheckTicks - 1) {
     ++StatusTicks_;
   } else {
     StatusTicks_ = 0;
-    if (CheckMorphLengths && CheckMorphLengths()) {
-      if (Beep) Beep();
-      if (ShowStatus) ShowStatus(3, QStringLiteral("Error in Morph length was corrected."));
+    if (Window_->CheckMorphLengths()) {
+      Window_->Beep();
+      Window_->ShowStatus(3, QStringLiteral("Error in Morph length was corrected."));
     }
   }
 
-  if (!ChecksLatched_ && CheckListCounts) {
+  if (!ChecksLatched_) {
     try {
-      CheckListCounts();
+      Window_->CheckListCounts();
     } catch (...) {
       ChecksLatched_ = true;
     }
   }
 
-  if (ShowStatus) ShowStatus(0, FpsText(FrameRate ? FrameRate() : 0.0));
+  Window_->ShowStatus(0, FpsText(Window_->FrameRate()));
 }
 
 void TMainLoop::ApplicationActivate() {
@@ -186,7 +283,7 @@ void TMainLoop::ApplicationDeactivate(bool BakingLightmap) {
   FrameClock.SetEnabled(false);
   Timer1.SetEnabled(false);
   Timer2.SetEnabled(false);
-  if (ShowStatus) ShowStatus(0, QStringLiteral("0 FPS"));
+  Window_->ShowStatus(0, QStringLiteral("0 FPS"));
 }
 
 void TMainLoop::StopAll() {

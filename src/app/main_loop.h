@@ -7,13 +7,31 @@
 #include <string>
 
 #include "engine/cadencer.h"
+#include "model/change_mask.h"
 
 // The main window's clocks: the frame clock that drives the per-frame update, the
-// deferred-update timer that services the dirty flags and switches the frame clock off when
-// nothing changed for a while, and the status timer. The timers themselves are widgets' business;
-// this class keeps their state and does their work, so it runs headless with a fake clock.
+// deferred-update timer that turns the documents' change masks into view work and switches the
+// frame clock off when nothing changed for a while, and the status timer. The timers themselves
+// are widgets' business; this class keeps their state and does their work, so it runs headless
+// with a fake clock.
 
-// Set by any editor instead of redrawing; cleared only by the deferred-update timer.
+// The rows of the deferred-update table, in the order the tick serves them: the request bits of
+// the change mask. A model-change bit stands for the rows it needs (DeferredRequests).
+inline constexpr std::array<TChange, 13> DeferredOrder = {
+    TChange::RebuildAll,          TChange::RebuildCurrent,      TChange::RebuildPassive,
+    TChange::RedrawPoints,        TChange::RedrawTriangles,     TChange::RepaintPointList,
+    TChange::RepaintTriangleList, TChange::RepaintTexCoordList, TChange::RedrawTexPoints,
+    TChange::RedrawTexTriangles,  TChange::UpdateMorphPoints,   TChange::UpdateMorphBone,
+    TChange::RebuildMorphActor};
+
+// The request bits a change mask asks the views for: its own request bits and the rows its
+// model-change bits need (points: the current mesh's display, markers and lists; meshes:
+// everything; selection: the markers, lines and lists; ...). Display and work-point changes ask
+// for no row; they are only redrawn.
+TChanges DeferredRequests(TChanges Changes);
+
+// Requests of services that still set a flag of their own instead of marking the document; the
+// tick takes them as the request bits of the same names. Only the tick clears them.
 struct TDirtyFlags {
   bool NeedRebuildAll = false;
   bool NeedRebuildCurrent = false;
@@ -29,25 +47,6 @@ struct TDirtyFlags {
   bool NeedUpdateMorphBone = false;
   bool NeedRebuildMorphActor = false;
 };
-
-// The flags in the order the timer serves them; Work[] of TMainLoop is indexed the same way.
-enum TDirtyFlagIndex : int {
-  dfRebuildAll,
-  dfRebuildCurrent,
-  dfRebuildPassive,
-  dfRedrawPoints,
-  dfRedrawTriangles,
-  dfRepaintPointList,
-  dfRepaintTriangleList,
-  dfRepaintTexCoordList,
-  dfRedrawTexPoints,
-  dfRedrawTexTriangles,
-  dfUpdateMorphPoints,
-  dfUpdateMorphBone,
-  dfRebuildMorphActor,
-  DirtyFlagCount
-};
-extern const std::array<bool TDirtyFlags::*, DirtyFlagCount> DirtyFlagOrder;
 
 // The state of a message timer; OnChange lets the widget side start, stop or re-time the real one.
 class TTimerSwitch {
@@ -89,6 +88,36 @@ bool TakeTurnStep(TCameraMotion& Motion, float StepX, float StepY, double DeltaT
 // while the pending zoom does not exceed 0.01.
 bool TakeZoomStep(TCameraMotion& Motion, double DeltaTime, float Factor, float& ZoomFactor);
 
+// What the clocks ask of the window. Every method has a "nothing there" default, so that the
+// loop runs headless.
+class TLoopWindow {
+ public:
+  virtual ~TLoopWindow() = default;
+  // The per-frame update (delta time, new time in seconds); true when something visible
+  // changed.
+  virtual bool MainUpdate(double /*DeltaTime*/, double /*NewTime*/) { return false; }
+  // Hands the document's change marks not handed on yet to TMainLoop::Collect.
+  virtual void CollectChanges() {}
+  // Asks every shown viewport for a new frame.
+  virtual void RedrawViewports() {}
+  // An exception that a deferred update threw.
+  virtual void ReportError(const std::string& /*Text*/) {}
+  // The primitive box is shown; its lines take the dash pattern.
+  virtual bool PrimitiveBoxVisible() { return false; }
+  virtual void SetDashPattern(uint16_t /*Pattern*/) {}
+  // Opens the file named on the command line.
+  virtual void OpenFirstArgument() {}
+  // Checks the morph lengths against the meshes; true when a length had to be corrected.
+  virtual bool CheckMorphLengths() { return false; }
+  // Checks the model against its lists (beeps on a difference); may throw.
+  virtual void CheckListCounts() {}
+  // The frame rate measured since the last call, which restarts the measurement.
+  virtual double FrameRate() { return 0; }
+  // Status bar panel 0..3.
+  virtual void ShowStatus(int /*Panel*/, const QString& /*Text*/) {}
+  virtual void Beep() {}
+};
+
 class TMainLoop {
  public:
   static constexpr uint32_t ActivityWindowMs = 500;
@@ -97,15 +126,23 @@ class TMainLoop {
   static constexpr int MorphCheckTicks = 11;
 
   TMainLoop();
+  // The window the clocks work for; none (every question answered "nothing there") until set.
+  void SetWindow(TLoopWindow& Window) { Window_ = &Window; }
 
   // Milliseconds of a monotonic 32-bit counter; replaceable for tests.
   std::function<uint32_t()> TickCount;
 
+  // The deferred-update table: the work of a request bit (one of DeferredOrder). A row
+  // without work is only cleared.
+  void SetWork(TChange Request, std::function<void()> Work);
+  // A change mask of the document (its Changed signal): the next deferred-update tick serves
+  // the rows it asks for and redraws the viewports, whatever the mask holds.
+  void Collect(TChanges Changes);
+  // The request bits waiting for the next tick.
+  TChanges Pending() const { return Pending_; }
+  // True while a collected mask waits for its tick.
+  bool RedrawDue() const { return RedrawDue_; }
   TDirtyFlags Flags;
-  // The work of each flag, by TDirtyFlagIndex; an empty entry only clears its flag.
-  std::array<std::function<void()>, DirtyFlagCount> Work;
-  // Told about an exception that a flag's work threw (the flag is cleared anyway).
-  std::function<void(const std::string&)> OnError;
 
   TGLCadencer FrameClock;
   TTimerSwitch Timer1{false, 100};
@@ -113,10 +150,7 @@ class TMainLoop {
   uint32_t ActiveTimerInterval = 100;
   uint32_t LastActivityTick = 0;
 
-  // The per-frame update (delta time, new time in seconds); returns true when something visible
-  // changed.
-  std::function<bool(double, double)> OnMainUpdate;
-  // Runs the per-frame update; a change renews the activity and switches the frame clock on.
+  // Runs the window's per-frame update; a change renews the activity and switches the frame clock on.
   void MainUpdate(double DeltaTime, double NewTime);
   // Marks a visible change now; the next deferred-update tick keeps the frame clock running.
   void RenewActivity() { LastActivityTick = TickCount(); }
@@ -128,23 +162,17 @@ class TMainLoop {
   bool DelayedMenuPending() const { return MenuPending_; }
 
   // The primitive box's dashes.
-  std::function<bool()> IsPrimitiveBoxVisible;
-  std::function<void(uint16_t)> SetDashPattern;
   int DashIndex() const { return DashIndex_; }
 
-  // The deferred-update timer's tick.
+  // The deferred-update timer's tick: takes the window's change marks, serves the collected
+  // rows in table order (a row asked for by the work of an earlier row is served in the same
+  // tick, one asked for by its own or a later row's work in the next); when it served a mask,
+  // it renews the activity, switches the frame clock on and asks the viewports to redraw.
   void Timer1Timer();
 
-  // Status timer hooks: opening the file named on the command line (first tick with the window
-  // visible); the morph-length check (true when a length had to be corrected); the model-against-
-  // lists checks (an exception switches them off for good); the measured frame rate (the hook
-  // restarts the measurement); status texts by panel; the beep.
-  std::function<void()> OpenFirstArgument;
-  std::function<bool()> CheckMorphLengths;
-  std::function<void()> CheckListCounts;
-  std::function<double()> FrameRate;
-  std::function<void(int, const QString&)> ShowStatus;
-  std::function<void()> Beep;
+  // The status timer's tick: opens the file named on the command line (first tick with the
+  // window visible), checks the morph lengths every twelfth tick, the model against its lists
+  // (an exception switches these checks off for good) and shows the frame rate.
   void Timer2Timer(bool WindowVisible);
   bool ChecksLatched() const { return ChecksLatched_; }
 
@@ -164,6 +192,12 @@ class TMainLoop {
   bool FirstTick_ = true;
   int StatusTicks_ = 0;
   bool ChecksLatched_ = false;
+  std::array<std::function<void()>, DeferredOrder.size()> Work_;
+  TChanges Pending_;
+  bool RedrawDue_ = false;
+  TLoopWindow* Window_;
+  // Moves the service flags into Pending_.
+  void TakeServiceFlags();
 };
 
 // "%.1f FPS" with "." as the decimal separator.

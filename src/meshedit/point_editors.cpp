@@ -3,34 +3,94 @@
 #include <algorithm>
 
 #include "common/core_routines.h"
+#include "model/document.h"
 
-bool SetOneSelectedPoint(TModelState& Model, const TPointMarkers& Markers, int32_t ItemIndex,
-                         const TAffineVector& Position) {
+namespace {
+
+// The one selected point of the current mesh that the point editor may move, or -1.
+int32_t EditablePoint(const TModelState& Model, const TPointMarkers& Markers, int32_t ItemIndex) {
   if (Model.MeshCur < 0 || static_cast<size_t>(Model.MeshCur) >= Model.MeshA1.size() ||
       !Markers.Installed() || ItemIndex < 0 || ItemIndex >= Markers.Positions->Count())
-    return false;
-  TMeshA& Mesh = Model.MeshA1[static_cast<size_t>(Model.MeshCur)];
+    return -1;
+  const TMeshA& Mesh = Model.MeshA1[static_cast<size_t>(Model.MeshCur)];
   int32_t One = -1;
   for (size_t i = 0; i < Mesh.Points.size(); ++i) {
     if (!Mesh.Points[i].IsSelected()) continue;
-    if (One >= 0) return false;
+    if (One >= 0) return -1;
     One = static_cast<int32_t>(i);
   }
-  if (One < 0 || One >= Markers.Positions->Count()) return false;
+  return One < Markers.Positions->Count() ? One : -1;
+}
+
+// The texture point Item of the current mesh's current layer, or null.
+TTexturPoint* EditableTexturePoint(TModelState& Model, int32_t Item) {
+  if (Model.MeshCur < 0 || static_cast<size_t>(Model.MeshCur) >= Model.MeshA1.size() ||
+      Model.TextureCur < 0 || Model.TextureCur > 1)
+    return nullptr;
+  TTexturPoints& Layer = Model.MeshA1[static_cast<size_t>(Model.MeshCur)]
+                             .Textr1[static_cast<size_t>(Model.TextureCur)];
+  if (Item < 0 || static_cast<size_t>(Item) >= Layer.size()) return nullptr;
+  return &Layer[static_cast<size_t>(Item)];
+}
+
+bool SameVector(const TAffineVector& A, const TAffineVector& B) {
+  return A[0] == B[0] && A[1] == B[1] && A[2] == B[2];
+}
+
+}  // namespace
+
+bool SetOneSelectedPoint(TModelState& Model, const TPointMarkers& Markers, int32_t ItemIndex,
+                         const TAffineVector& Position) {
+  const int32_t One = EditablePoint(Model, Markers, ItemIndex);
+  if (One < 0) return false;
   (*Markers.Positions)[One] = Position;
-  Mesh.Points[static_cast<size_t>(One)].SetPosition(Position);
+  Model.MeshA1[static_cast<size_t>(Model.MeshCur)].Points[static_cast<size_t>(One)].SetPosition(
+      Position);
   return true;
 }
 
 bool SetFocusedTexturePoint(TModelState& Model, int32_t Item, float U, float V) {
-  if (Model.MeshCur < 0 || static_cast<size_t>(Model.MeshCur) >= Model.MeshA1.size() ||
-      Model.TextureCur < 0 || Model.TextureCur > 1)
-    return false;
-  TTexturPoints& Layer = Model.MeshA1[static_cast<size_t>(Model.MeshCur)]
-                             .Textr1[static_cast<size_t>(Model.TextureCur)];
-  if (Item < 0 || static_cast<size_t>(Item) >= Layer.size()) return false;
-  Layer[static_cast<size_t>(Item)].U = U;
-  Layer[static_cast<size_t>(Item)].V = V;
+  TTexturPoint* Point = EditableTexturePoint(Model, Item);
+  if (!Point) return false;
+  Point->U = U;
+  Point->V = V;
+  return true;
+}
+
+void TEditGesture::BeforeChange(TDocument& Doc, const std::array<int32_t, 3>& Element) {
+  // The history's state number moves with every undo point, undo and redo, and a save makes
+  // the document unmodified: either ends the gesture, as does another element.
+  const bool GoesOn = FActive && FElement == Element && Doc.Undo.StateId() == FState &&
+                      Doc.Undo.UndoState() == 1 && Doc.IsModified();
+  if (!GoesOn) {
+    Doc.Undo.AddUndoPoint(FCaption);
+    FActive = true;
+    FElement = Element;
+    FState = Doc.Undo.StateId();
+  }
+}
+
+bool EditOneSelectedPoint(TDocument& Doc, TEditGesture& Gesture, const TPointMarkers& Markers,
+                          int32_t ItemIndex, const TAffineVector& Position) {
+  const int32_t One = EditablePoint(Doc, Markers, ItemIndex);
+  if (One < 0) return false;
+  const TAffineVector Model =
+      Doc.MeshA1[static_cast<size_t>(Doc.MeshCur)].Points[static_cast<size_t>(One)].Position();
+  if (SameVector(Model, Position) && SameVector((*Markers.Positions)[One], Position)) return true;
+  Gesture.BeforeChange(Doc, {Doc.MeshCur, One, 0});
+  SetOneSelectedPoint(Doc, Markers, ItemIndex, Position);
+  Doc.Mark(TChange::Points);
+  return true;
+}
+
+bool EditFocusedTexturePoint(TDocument& Doc, TEditGesture& Gesture, int32_t Item, float U,
+                             float V) {
+  const TTexturPoint* Point = EditableTexturePoint(Doc, Item);
+  if (!Point) return false;
+  if (Point->U == U && Point->V == V) return true;
+  Gesture.BeforeChange(Doc, {Doc.MeshCur, Doc.TextureCur, Item});
+  SetFocusedTexturePoint(Doc, Item, U, V);
+  Doc.Mark(TChange::TexturePoints);
   return true;
 }
 

@@ -227,6 +227,25 @@ bool TUndoA::RedoStep() {
   return true;
 }
 
+bool TUndoA::RevertToLastPoint() {
+  if (FUndoState != 1 || !ValidAt(FUndoPos)) return false;
+  TMeshAs reuse;
+  reuse.swap(FModel->MeshA1);
+  if (BeforeRestore) BeforeRestore();
+  FModel->MeshA1.swap(reuse);
+  RestoreUndoSnapshot(*this, FItems[static_cast<size_t>(FUndoPos)]);
+  FreeUndoItem(FItems[static_cast<size_t>(FUndoPos)]);
+  FItems.resize(static_cast<size_t>(FUndoPos));
+  --FUndoPos;
+  Log("Undo point dropped");
+  if (ValidAt(FUndoPos))
+    SetUndo1(true, "Undo " + FItems[static_cast<size_t>(FUndoPos)].Caption);
+  else
+    SetUndo1(false, "Undo");
+  SetRedo1(false, "Redo");
+  return true;
+}
+
 void TUndoA::ClearUndoHistory() {
   TUndoItems().swap(FItems);
   FreeUndoItem(FBeforeUndo);

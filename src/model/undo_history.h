@@ -110,6 +110,10 @@ class TUndoA {
   // One step back or forward; true when a snapshot was restored. Neither refreshes any view.
   bool UndoStep();
   bool RedoStep();
+  // Puts the model back to the newest undo point and drops that point, as if the command that
+  // followed it had never run (a command that failed half-way). False when the model is not
+  // the one right after a point.
+  bool RevertToLastPoint();
   // Empties the history (after a file is opened).
   void ClearUndoHistory();
 

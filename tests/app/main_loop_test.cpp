@@ -2,117 +2,239 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
 namespace {
 
+// The request bits by name, in the order the timer must serve them; kept apart from the loop's
+// own table so that a bit tied to the wrong work shows.
+struct NamedRow {
+  TChange Bit;
+  const char* Work;
+};
+const NamedRow kNamedRows[] = {{TChange::RebuildAll, "RebuildAll"},
+                               {TChange::RebuildCurrent, "RebuildCurrent"},
+                               {TChange::RebuildPassive, "RebuildPassive"},
+                               {TChange::RedrawPoints, "RedrawPoints"},
+                               {TChange::RedrawTriangles, "RedrawTriangles"},
+                               {TChange::RepaintPointList, "RepaintPointList"},
+                               {TChange::RepaintTriangleList, "RepaintTriangleList"},
+                               {TChange::RepaintTexCoordList, "RepaintTexCoordList"},
+                               {TChange::RedrawTexPoints, "RedrawTexPoints"},
+                               {TChange::RedrawTexTriangles, "RedrawTexTriangles"},
+                               {TChange::UpdateMorphPoints, "UpdateMorphPoints"},
+                               {TChange::UpdateMorphBone, "UpdateMorphBone"},
+                               {TChange::RebuildMorphActor, "RebuildMorphActor"}};
+
+// The window as the tests see it: each question answered by a replaceable function.
+struct FakeWindow : TLoopWindow {
+  std::function<bool(double, double)> OnMainUpdate;
+  std::function<void()> OnCollectChanges, OnRedrawViewports, OnOpenFirstArgument,
+      OnCheckListCounts, OnBeep;
+  std::function<void(const std::string&)> OnError;
+  std::function<bool()> OnPrimitiveBoxVisible, OnCheckMorphLengths;
+  std::function<void(uint16_t)> OnSetDashPattern;
+  std::function<double()> OnFrameRate;
+  std::function<void(int, const QString&)> OnShowStatus;
+
+  bool MainUpdate(double Dt, double T) override { return OnMainUpdate && OnMainUpdate(Dt, T); }
+  void CollectChanges() override {
+    if (OnCollectChanges) OnCollectChanges();
+  }
+  void RedrawViewports() override {
+    if (OnRedrawViewports) OnRedrawViewports();
+  }
+  void ReportError(const std::string& Text) override {
+    if (OnError) OnError(Text);
+  }
+  bool PrimitiveBoxVisible() override { return OnPrimitiveBoxVisible && OnPrimitiveBoxVisible(); }
+  void SetDashPattern(uint16_t Pattern) override {
+    if (OnSetDashPattern) OnSetDashPattern(Pattern);
+  }
+  void OpenFirstArgument() override {
+    if (OnOpenFirstArgument) OnOpenFirstArgument();
+  }
+  bool CheckMorphLengths() override { return OnCheckMorphLengths && OnCheckMorphLengths(); }
+  void CheckListCounts() override {
+    if (OnCheckListCounts) OnCheckListCounts();
+  }
+  double FrameRate() override { return OnFrameRate ? OnFrameRate() : 0; }
+  void ShowStatus(int Panel, const QString& Text) override {
+    if (OnShowStatus) OnShowStatus(Panel, Text);
+  }
+  void Beep() override {
+    if (OnBeep) OnBeep();
+  }
+};
+
 // A main loop on a fake millisecond clock that records the work done and the per-frame updates.
 struct LoopFixture : ::testing::Test {
   uint32_t Now = 100000;
   double Seconds = 0;
+  FakeWindow Window;
   TMainLoop Loop;
   std::vector<std::string> Done;
   std::vector<std::pair<double, double>> Updates;
   bool UpdateChanges = false;
 
   LoopFixture() {
+    Loop.SetWindow(Window);
     Loop.TickCount = [this] { return Now; };
     Loop.FrameClock.Clock = [this] { return Seconds; };
-    Loop.OnMainUpdate = [this](double Dt, double T) {
+    Window.OnMainUpdate = [this](double Dt, double T) {
       Updates.emplace_back(Dt, T);
       return UpdateChanges;
     };
-    static const char* Names[DirtyFlagCount] = {
-        "RebuildAll",       "RebuildCurrent",     "RebuildPassive",      "RedrawPoints",
-        "RedrawTriangles",  "RepaintPointList",   "RepaintTriangleList", "RepaintTexCoordList",
-        "RedrawTexPoints",  "RedrawTexTriangles", "UpdateMorphPoints",   "UpdateMorphBone",
-        "RebuildMorphActor"};
-    for (int I = 0; I < DirtyFlagCount; ++I) {
-      Loop.Work[I] = [this, I] { Done.push_back(Names[I]); };
+    for (const NamedRow& R : kNamedRows) {
+      Loop.SetWork(R.Bit, [this, Name = R.Work] { Done.push_back(Name); });
     }
   }
+  void WorkOf(TChange Bit, std::function<void()> Work) { Loop.SetWork(Bit, std::move(Work)); }
 };
 
-// The flags as editors set them, by name, in the order the timer must serve them; kept apart
-// from the loop's own table so that a flag tied to the wrong work shows.
-struct NamedFlag {
-  bool TDirtyFlags::*Flag;
-  const char* Work;
-};
-const NamedFlag kNamedFlags[] = {{&TDirtyFlags::NeedRebuildAll, "RebuildAll"},
-                                 {&TDirtyFlags::NeedRebuildCurrent, "RebuildCurrent"},
-                                 {&TDirtyFlags::NeedRebuildPassive, "RebuildPassive"},
-                                 {&TDirtyFlags::NeedRedrawPoints, "RedrawPoints"},
-                                 {&TDirtyFlags::NeedRedrawTriangles, "RedrawTriangles"},
-                                 {&TDirtyFlags::NeedRepaintPointList, "RepaintPointList"},
-                                 {&TDirtyFlags::NeedRepaintTriangleList, "RepaintTriangleList"},
-                                 {&TDirtyFlags::NeedRepaintTexCoordList, "RepaintTexCoordList"},
-                                 {&TDirtyFlags::NeedRedrawTexPoints, "RedrawTexPoints"},
-                                 {&TDirtyFlags::NeedRedrawTexTriangles, "RedrawTexTriangles"},
-                                 {&TDirtyFlags::NeedUpdateMorphPoints, "UpdateMorphPoints"},
-                                 {&TDirtyFlags::NeedUpdateMorphBone, "UpdateMorphBone"},
-                                 {&TDirtyFlags::NeedRebuildMorphActor, "RebuildMorphActor"}};
-
-TEST_F(LoopFixture, EachFlagRunsItsOwnWorkAndIsCleared) {
-  for (const NamedFlag& F : kNamedFlags) {
+TEST_F(LoopFixture, EachRequestBitRunsItsOwnWorkOnce) {
+  for (const NamedRow& R : kNamedRows) {
     Done.clear();
-    Loop.Flags.*F.Flag = true;
+    Loop.Collect(R.Bit);
     Loop.Timer1Timer();
-    EXPECT_EQ(Done, std::vector<std::string>{F.Work}) << F.Work;
-    EXPECT_FALSE(Loop.Flags.*F.Flag) << F.Work;
+    EXPECT_EQ(Done, std::vector<std::string>{R.Work}) << R.Work;
+    EXPECT_EQ(Loop.Pending(), TChanges()) << R.Work;
   }
 }
 
-TEST_F(LoopFixture, ServesAllThirteenFlagsInTheirOrderAndClearsThem) {
+TEST_F(LoopFixture, ServesTheRowsInTheirOrder) {
+  // The whole rebuild covers the current and the passive one, so they are left out here.
+  TChanges All;
   std::vector<std::string> Expected;
-  for (const NamedFlag& F : kNamedFlags) {
-    Loop.Flags.*F.Flag = true;
-    Expected.push_back(F.Work);
+  for (const NamedRow& R : kNamedRows) {
+    if (R.Bit == TChange::RebuildCurrent || R.Bit == TChange::RebuildPassive) continue;
+    All |= R.Bit;
+    Expected.push_back(R.Work);
+  }
+  // Collected in reverse: the order is the table's, not the masks'.
+  for (auto It = std::rbegin(kNamedRows); It != std::rend(kNamedRows); ++It) {
+    if (All.testFlag(It->Bit)) Loop.Collect(It->Bit);
   }
   Loop.Timer1Timer();
   EXPECT_EQ(Done, Expected);
-  for (const NamedFlag& F : kNamedFlags) EXPECT_FALSE(Loop.Flags.*F.Flag) << F.Work;
+  EXPECT_EQ(Loop.Pending(), TChanges());
 }
 
-TEST_F(LoopFixture, FlagSetByEarlierWorkIsServedInTheSameTickLaterOneWaits) {
+TEST_F(LoopFixture, TheWholeRebuildCoversTheCurrentAndThePassiveOne) {
+  Loop.Collect(TChanges(TChange::RebuildCurrent) | TChange::RebuildPassive | TChange::RebuildAll);
+  Loop.Timer1Timer();
+  EXPECT_EQ(Done, std::vector<std::string>{"RebuildAll"});
+  // Asked for by the whole rebuild's own work (the passive displays after the current one):
+  // still served.
+  Done.clear();
+  WorkOf(TChange::RebuildAll, [this] {
+    Done.push_back("RebuildAll");
+    Loop.Collect(TChange::RebuildPassive);
+  });
+  Loop.Collect(TChange::RebuildAll);
+  Loop.Timer1Timer();
+  EXPECT_EQ(Done, (std::vector<std::string>{"RebuildAll", "RebuildPassive"}));
+}
+
+TEST_F(LoopFixture, RowAskedForByEarlierWorkIsServedInTheSameTickLaterOneWaits) {
   // Rebuilding the current mesh asks for the passive rebuild (later in the order: same tick);
-  // redrawing the points asks for the current rebuild (earlier: next tick).
-  Loop.Work[dfRebuildCurrent] = [this] {
+  // redrawing the points asks for the current rebuild (earlier: next tick) and for itself.
+  WorkOf(TChange::RebuildCurrent, [this] {
     Done.push_back("RebuildCurrent");
-    Loop.Flags.NeedRebuildPassive = true;
-  };
-  Loop.Work[dfRedrawPoints] = [this] {
+    Loop.Collect(TChange::RebuildPassive);
+  });
+  WorkOf(TChange::RedrawPoints, [this] {
     Done.push_back("RedrawPoints");
-    EXPECT_FALSE(Loop.Flags.NeedRedrawPoints);  // cleared before its work
-    Loop.Flags.NeedRebuildCurrent = true;
-  };
-  Loop.Flags.NeedRebuildCurrent = true;
-  Loop.Flags.NeedRedrawPoints = true;
+    EXPECT_FALSE(Loop.Pending().testFlag(TChange::RedrawPoints));  // cleared before its work
+    Loop.Collect(TChanges(TChange::RebuildCurrent) | TChange::RedrawPoints);
+  });
+  Loop.Collect(TChanges(TChange::RebuildCurrent) | TChange::RedrawPoints);
   Loop.Timer1Timer();
   EXPECT_EQ(Done, (std::vector<std::string>{"RebuildCurrent", "RebuildPassive", "RedrawPoints"}));
-  EXPECT_TRUE(Loop.Flags.NeedRebuildCurrent);
+  EXPECT_EQ(Loop.Pending(), TChanges(TChange::RebuildCurrent) | TChange::RedrawPoints);
   Done.clear();
+  WorkOf(TChange::RedrawPoints, [this] { Done.push_back("RedrawPoints"); });
   Loop.Timer1Timer();
-  EXPECT_EQ(Done, (std::vector<std::string>{"RebuildCurrent", "RebuildPassive"}));
+  EXPECT_EQ(Done, (std::vector<std::string>{"RebuildCurrent", "RebuildPassive", "RedrawPoints"}));
+}
+
+TEST_F(LoopFixture, DocumentMarksMadeByAnEarlierRowAreServedInTheSameTick) {
+  // The document's marks reach the loop through CollectChanges, before the rows and after
+  // each row's work.
+  TChanges DocumentMarks = TChange::Points;
+  Window.OnCollectChanges = [&] {
+    Loop.Collect(DocumentMarks);
+    DocumentMarks = {};
+  };
+  WorkOf(TChange::RebuildCurrent, [&] {
+    Done.push_back("RebuildCurrent");
+    DocumentMarks = TChange::RebuildPassive;
+  });
+  Loop.Timer1Timer();
+  EXPECT_EQ(Done,
+            (std::vector<std::string>{"RebuildCurrent", "RebuildPassive", "RedrawPoints",
+                                      "RedrawTriangles", "RepaintPointList", "UpdateMorphPoints"}));
+}
+
+TEST_F(LoopFixture, ServiceFlagsAreTakenAsTheirRequestBits) {
+  Loop.Flags.NeedRepaintTexCoordList = true;
+  Loop.Flags.NeedRebuildCurrent = true;
+  Loop.Timer1Timer();
+  EXPECT_EQ(Done, (std::vector<std::string>{"RebuildCurrent", "RepaintTexCoordList"}));
+  EXPECT_FALSE(Loop.Flags.NeedRepaintTexCoordList);
+  EXPECT_FALSE(Loop.Flags.NeedRebuildCurrent);
+}
+
+TEST(DeferredRequests, ModelChangesAskForTheRowsThatShowThem) {
+  struct Case {
+    TChanges Changes;
+    TChanges Rows;
+  };
+  const TChanges Lists = TChanges(TChange::RepaintPointList) | TChange::RepaintTriangleList |
+                         TChange::RepaintTexCoordList;
+  const TChanges Marks = TChanges(TChange::RedrawPoints) | TChange::RedrawTriangles |
+                         TChange::RedrawTexPoints | TChange::RedrawTexTriangles;
+  const Case Cases[] = {
+      {TChange::Points, TChanges(TChange::RebuildCurrent) | TChange::RedrawPoints |
+                            TChange::RedrawTriangles | TChange::RepaintPointList |
+                            TChange::UpdateMorphPoints},
+      {TChange::Triangles, TChanges(TChange::RebuildCurrent) | TChange::RedrawTriangles |
+                               TChange::RepaintTriangleList | TChange::RedrawTexTriangles},
+      {TChange::TexturePoints, TChanges(TChange::RebuildCurrent) | TChange::RepaintTexCoordList |
+                                   TChange::RedrawTexPoints | TChange::RedrawTexTriangles},
+      {TChange::Meshes, TChanges(TChange::RebuildAll) | Lists | Marks},
+      {TChange::Selection, Lists | Marks},
+      {TChange::Materials, TChange::RebuildAll},
+      {TChange::Display, {}},
+      {TChange::WorkPoint, {}},
+      // Request bits stand for themselves.
+      {TChange::RebuildPassive, TChange::RebuildPassive},
+      {TChanges(TChange::Display) | TChange::RedrawTexPoints, TChange::RedrawTexPoints},
+  };
+  for (const Case& C : Cases) {
+    EXPECT_EQ(DeferredRequests(C.Changes), C.Rows) << std::hex << C.Changes.toInt();
+  }
 }
 
 TEST_F(LoopFixture, SeveralEditsBetweenTicksRebuildOnce) {
-  for (int I = 0; I < 5; ++I) Loop.Flags.NeedRebuildCurrent = true;
+  for (int I = 0; I < 5; ++I) Loop.Collect(TChanges(TChange::Points) | TChange::RebuildCurrent);
   Loop.Timer1Timer();
+  Done.clear();
   Loop.Timer1Timer();
-  EXPECT_EQ(Done, std::vector<std::string>{"RebuildCurrent"});
+  EXPECT_TRUE(Done.empty());
 }
 
 TEST_F(LoopFixture, WorkThatThrowsIsReportedClearedAndTheTimerRunsOn) {
   std::string Error;
-  Loop.OnError = [&](const std::string& E) { Error = E; };
-  Loop.Work[dfRebuildAll] = [] { throw std::runtime_error("boom"); };
-  Loop.Flags.NeedRebuildAll = true;
-  Loop.Flags.NeedRedrawTriangles = true;
+  Window.OnError = [&](const std::string& E) { Error = E; };
+  WorkOf(TChange::RebuildAll, [] { throw std::runtime_error("boom"); });
+  Loop.Collect(TChanges(TChange::RebuildAll) | TChange::RedrawTriangles);
   Loop.Timer1Timer();
   EXPECT_EQ(Error, "boom");
-  EXPECT_FALSE(Loop.Flags.NeedRebuildAll);
+  EXPECT_EQ(Loop.Pending(), TChanges());
   EXPECT_EQ(Done, std::vector<std::string>{"RedrawTriangles"});
   EXPECT_TRUE(Loop.Timer1.Enabled());
 }
@@ -150,13 +272,53 @@ TEST_F(LoopFixture, IdleSwitchAfter500MsAndBackOnFirstChange) {
   EXPECT_EQ(Loop.Timer1.Interval(), 100u);
 }
 
-TEST_F(LoopFixture, ServedMorphFlagKeepsTheFrameClockRunning) {
+TEST_F(LoopFixture, ServedMorphRowKeepsTheFrameClockRunning) {
   Loop.LastActivityTick = Now - 10000;
-  Loop.Flags.NeedUpdateMorphBone = true;
+  Loop.Collect(TChange::UpdateMorphBone);
   Loop.Timer1Timer();
   EXPECT_EQ(Loop.LastActivityTick, Now);
   EXPECT_TRUE(Loop.FrameClock.Enabled());
   EXPECT_TRUE(Updates.empty());
+}
+
+TEST_F(LoopFixture, EveryCollectedMaskRedrawsTheViewportsInTheNextFrame) {
+  int Redraws = 0;
+  Window.OnRedrawViewports = [&] { ++Redraws; };
+  // A quiet tick asks for nothing.
+  Loop.LastActivityTick = Now - 10000;
+  Loop.Timer1Timer();
+  EXPECT_EQ(Redraws, 0);
+  EXPECT_FALSE(Loop.FrameClock.Enabled());
+  // Long idle, no mouse: each request bit's work, and a mask of model changes with or without
+  // rows of their own, still ends in one redraw and a running frame clock.
+  std::vector<TChanges> Masks;
+  for (const NamedRow& R : kNamedRows) Masks.push_back(R.Bit);
+  for (TChange C : {TChange::Points, TChange::Triangles, TChange::Meshes, TChange::Selection,
+                    TChange::Display, TChange::WorkPoint})
+    Masks.push_back(C);
+  for (TChanges Mask : Masks) {
+    SCOPED_TRACE(Mask.toInt());
+    Redraws = 0;
+    Loop.LastActivityTick = Now - 10000;
+    Loop.Collect(Mask);
+    Loop.Timer1Timer();
+    EXPECT_EQ(Redraws, 1);
+    EXPECT_EQ(Loop.LastActivityTick, Now);
+    EXPECT_TRUE(Loop.FrameClock.Enabled());
+    // Served once: the next tick is quiet again.
+    Loop.Timer1Timer();
+    EXPECT_EQ(Redraws, 1);
+  }
+  // An empty mask is no change.
+  Loop.Collect({});
+  Loop.Timer1Timer();
+  EXPECT_EQ(Redraws, 1);
+  // Work that throws changed the picture as far as it got: it is redrawn too.
+  Redraws = 0;
+  WorkOf(TChange::RebuildAll, [] { throw std::runtime_error("boom"); });
+  Loop.Collect(TChange::RebuildAll);
+  Loop.Timer1Timer();
+  EXPECT_EQ(Redraws, 1);
 }
 
 TEST_F(LoopFixture, ActivityWindowSurvivesTheCounterWrap) {
@@ -170,8 +332,8 @@ TEST_F(LoopFixture, ActivityWindowSurvivesTheCounterWrap) {
 TEST_F(LoopFixture, TimerIsOffWhileItsWorkRuns) {
   bool EnabledDuringWork = true;
   Loop.Timer1.SetEnabled(true);
-  Loop.Work[dfRebuildAll] = [&] { EnabledDuringWork = Loop.Timer1.Enabled(); };
-  Loop.Flags.NeedRebuildAll = true;
+  WorkOf(TChange::RebuildAll, [&] { EnabledDuringWork = Loop.Timer1.Enabled(); });
+  Loop.Collect(TChange::RebuildAll);
   Loop.Timer1Timer();
   EXPECT_FALSE(EnabledDuringWork);
   EXPECT_TRUE(Loop.Timer1.Enabled());
@@ -197,8 +359,8 @@ TEST_F(LoopFixture, DelayedMenuPopsUpWhenDueAndOnlyOnce) {
 TEST_F(LoopFixture, DashesAdvanceEvery100MsOnlyWhileTheBoxIsShown) {
   bool Visible = false;
   std::vector<uint16_t> Patterns;
-  Loop.IsPrimitiveBoxVisible = [&] { return Visible; };
-  Loop.SetDashPattern = [&](uint16_t P) { Patterns.push_back(P); };
+  Window.OnPrimitiveBoxVisible = [&] { return Visible; };
+  Window.OnSetDashPattern = [&](uint16_t P) { Patterns.push_back(P); };
   Loop.Timer1Timer();
   EXPECT_TRUE(Patterns.empty());
   Visible = true;
@@ -281,14 +443,14 @@ struct StatusFixture : LoopFixture {
   int MorphChecks = 0;
   int Opens = 0;
   StatusFixture() {
-    Loop.ShowStatus = [this](int Panel, const QString& T) { Status.emplace_back(Panel, T); };
-    Loop.Beep = [this] { ++Beeps; };
-    Loop.OpenFirstArgument = [this] { ++Opens; };
-    Loop.CheckMorphLengths = [this] {
+    Window.OnShowStatus = [this](int Panel, const QString& T) { Status.emplace_back(Panel, T); };
+    Window.OnBeep = [this] { ++Beeps; };
+    Window.OnOpenFirstArgument = [this] { ++Opens; };
+    Window.OnCheckMorphLengths = [this] {
       ++MorphChecks;
       return true;
     };
-    Loop.FrameRate = [] { return 59.96; };
+    Window.OnFrameRate = [] { return 59.96; };
   }
 };
 
@@ -311,7 +473,7 @@ TEST_F(StatusFixture, OpensOnFirstVisibleTickAndChecksMorphEveryTwelfthTick) {
 
 TEST_F(StatusFixture, ConsistencyChecksStopForGoodAfterAnException) {
   int Checks = 0;
-  Loop.CheckListCounts = [&] {
+  Window.OnCheckListCounts = [&] {
     ++Checks;
     throw std::runtime_error("list out of step");
   };

@@ -36,9 +36,11 @@
 #include "common/ui/dialogs_demo.h"
 #include "common/ui/form_placement.h"
 #include "common/ui/frames_demo.h"
+#include "meshedit/command_runner.h"
 #include "meshedit/display_copies.h"
 #include "meshedit/mesh_edit.h"
 #include "meshedit/model_lists.h"
+#include "meshedit/point_editors.h"
 #include "meshedit/ui/clone_faces_dialog.h"
 #include "model/model_state.h"
 #include "model/texture_undo.h"
@@ -92,8 +94,9 @@ TShellStart TShellStart::FromApplication() {
 TForm1::TForm1(QWidget* Parent, TShellStart Start)
     : QMainWindow(Parent), Doc(std::make_unique<TDocument>()), Start_(std::move(Start)) {
   Dialogs_ = Start_.Dialogs != nullptr ? Start_.Dialogs : &DefaultDialogs_;
+  Runner = std::make_unique<TCommandRunner>(*Doc, *this);
   setObjectName(QStringLiteral("Form1"));
-  setWindowTitle(QStringLiteral("Vexmo 3D"));
+  SetFormCaption(QStringLiteral("Vexmo 3D"));
   resize(1280, 860);
   BuildComponents();
   BuildMenus();
@@ -126,6 +129,8 @@ void TForm1::FitToScreen() {
 
 TForm1::~TForm1() {
   qApp->removeEventFilter(this);
+  // The focus watch of the editors' gestures goes before the gestures do.
+  disconnect(qApp, &QApplication::focusChanged, this, nullptr);
   FormDestroy();
 }
 
@@ -259,6 +264,36 @@ void TForm1::BuildDeveloperMenu() {
   connect(Frames, &QAction::triggered, this, [this] { ShowFramesDemo(this); });
 }
 
+class TForm1::TClocksWindow final : public TLoopWindow {
+ public:
+  explicit TClocksWindow(TForm1& Form) : F(Form) {}
+  bool MainUpdate(double DeltaTime, double NewTime) override {
+    bool Changed = false;
+    F.MainUpdate(DeltaTime, NewTime, Changed);
+    return Changed;
+  }
+  void CollectChanges() override {
+    // A running command's marks wait for its end (its dialogs let the clocks run).
+    if (!F.Runner->Running()) F.Doc->EmitChanges();
+  }
+  void RedrawViewports() override {
+    if (!F.Scene3D || !F.Scene3D->A4View) return;
+    for (TGLSceneViewer* V : F.Scene3D->A4View->Viewers) {
+      if (V != nullptr && V->isVisible()) V->update();
+    }
+  }
+  void ReportError(const std::string& Text) override {
+    F.SetStatusText(3, QString::fromStdString(Text));
+  }
+  void OpenFirstArgument() override { F.OpenCommandLineFile(); }
+  double FrameRate() override { return F.MeasuredFrameRate(); }
+  void ShowStatus(int Panel, const QString& Text) override { F.SetStatusText(Panel, Text); }
+  void Beep() override { ::Beep(); }
+
+ private:
+  TForm1& F;
+};
+
 void TForm1::BindClocks() {
   Timer1 = new QTimer(this);
   Timer1->setObjectName(QStringLiteral("Timer1"));
@@ -279,9 +314,9 @@ void TForm1::BindClocks() {
   Loop.Timer2.OnChange = [this, Sync] { Sync(Timer2, Loop.Timer2); };
   Sync(Timer1, Loop.Timer1);
   Sync(Timer2, Loop.Timer2);
-  connect(Timer1, &QTimer::timeout, this, [this] { Guarded([this] { Loop.Timer1Timer(); }); });
+  connect(Timer1, &QTimer::timeout, this, [this] { Quietly([this] { Loop.Timer1Timer(); }); });
   connect(Timer2, &QTimer::timeout, this,
-          [this] { Guarded([this] { Loop.Timer2Timer(isVisible()); }); });
+          [this] { Quietly([this] { Loop.Timer2Timer(isVisible()); }); });
 
   Loop.FrameClock.SetEnabled(false);
   Loop.FrameClock.OnEnabledChanged = [this](bool On) {
@@ -296,18 +331,18 @@ void TForm1::BindClocks() {
   };
   Loop.FrameClock.OnProgress = [this](double Dt, double T) { Loop.MainUpdate(Dt, T); };
   connect(CadencerTimer, &QTimer::timeout, this,
-          [this] { Guarded([this] { Loop.FrameClock.Tick(); }); });
+          [this] { Quietly([this] { Loop.FrameClock.Tick(); }); });
 
-  Loop.OnMainUpdate = [this](double Dt, double T) {
-    bool Changed = false;
-    MainUpdate(Dt, T, Changed);
-    return Changed;
-  };
-  Loop.OnError = [this](const std::string& E) { SetStatusText(3, QString::fromStdString(E)); };
-  Loop.ShowStatus = [this](int Panel, const QString& Text) { SetStatusText(Panel, Text); };
-  Loop.Beep = [] { ::Beep(); };
-  Loop.OpenFirstArgument = [this] { OpenCommandLineFile(); };
-  Loop.FrameRate = [this] { return MeasuredFrameRate(); };
+  // Every change mask of the document reaches the deferred-update table. Marks made outside a
+  // command (a view's own handler) are taken by the next tick; a command's marks wait for its
+  // end, even while one of its dialogs lets the clocks run.
+  connect(Doc.get(), &TDocument::Changed, this,
+          [this](TChanges Changes) { Loop.Collect(Changes); });
+  connect(Doc.get(), &TDocument::ModifiedChanged, this,
+          [this](bool Modified) { setWindowModified(Modified); });
+
+  ClocksWindow_ = std::make_unique<TClocksWindow>(*this);
+  Loop.SetWindow(*ClocksWindow_);
 
   connect(qApp, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState S) {
     if (Destroyed_) return;
@@ -339,6 +374,10 @@ void TForm1::BindStoredProperties() {
 }
 
 void TForm1::Guarded(const std::function<void()>& Handler) {
+  Runner->Run(Handler);
+}
+
+void TForm1::Quietly(const std::function<void()>& Handler) {
   if (const auto Failure = RunCaught(Handler)) SetStatusText(3, *Failure);
   // What the handler changed reaches the views in one go.
   if (Doc) Doc->EmitChanges();
@@ -346,6 +385,28 @@ void TForm1::Guarded(const std::function<void()>& Handler) {
 
 void TForm1::WriteLog(const char* Text, int32_t Step, int32_t SubStep, int32_t SubStep2) {
   Log.WriteLog(Text, Step, SubStep, SubStep2);
+}
+
+void TForm1::SetFormCaption(const QString& Text) {
+  // Qt shows "[*]" as "*" while the window is modified and as nothing otherwise.
+  static const QString AppSuffix = QStringLiteral(" - Vexmo 3D");
+  QString Title = Text;
+  if (!Title.contains(QLatin1String("[*]"))) {
+    const qsizetype At = Title.endsWith(AppSuffix) ? Title.size() - AppSuffix.size() : Title.size();
+    Title.insert(At, QLatin1String("[*]"));
+  }
+  setWindowTitle(Title);
+}
+
+bool TForm1::PointsRedrawPending() const {
+  return Loop.Flags.NeedRedrawPoints || Loop.Pending().testFlag(TChange::RedrawPoints) ||
+         DeferredRequests(Doc->Pending()).testFlag(TChange::RedrawPoints);
+}
+
+QString TForm1::ShownCaption() const {
+  QString Title = windowTitle();
+  Title.replace(QLatin1String("[*]"), isWindowModified() ? QStringLiteral("*") : QString());
+  return Title;
 }
 
 void TForm1::SetStatusText(int Panel, const QString& Text) {
@@ -417,7 +478,7 @@ void TForm1::FormShow() {
   CreateFileCommands();
   WriteLog("FirstFormShow", 2);
   WriteLog("FirstFormShow", 3);
-  Loop.Flags.NeedRedrawTriangles = true;
+  Doc->Mark(TChange::RedrawTriangles);
   WriteLog("FirstFormShow", 4);
 
   ReadFirstShowSettings(FormStorage1, Settings,
@@ -574,7 +635,7 @@ void TForm1::PageControl1Change() {
     ComboBox7->addItems(Update.Items);
     ComboBox7->setCurrentIndex(Update.ItemIndex);
   }
-  Loop.Flags.NeedRebuildAll = true;
+  Doc->Mark(TChange::RebuildAll);
   if (Page == TabSheet4) TestEnter(true, false);
 }
 

@@ -33,6 +33,8 @@ class QToolBar;
 class TUndoA;
 class TUndoTx;
 class TMsEdit;
+class TCommandRunner;
+class TEditGesture;
 class TDisplayCopies;
 class TFileDispatch;
 class TGLMaterialLibrary;
@@ -70,7 +72,8 @@ struct TShellStart {
 };
 
 // The main window: the page control on the left, the viewport panel, menus and the status bar;
-// it owns the clocks, the settings store, the run log and the recent-files list.
+// it owns the clocks, the settings store, the run log and the recent-files list. It is the
+// editing commands' user interface (TEditorHost).
 class TForm1 : public QMainWindow, public TEditorHost {
   Q_OBJECT
  public:
@@ -109,9 +112,11 @@ class TForm1 : public QMainWindow, public TEditorHost {
 
   // The open document: the model, the work point and the undo history.
   std::unique_ptr<TDocument> Doc;
+  // Runs every button and menu command on the document (see Guarded).
+  std::unique_ptr<TCommandRunner> Runner;
 
   // State.
-  TMainLoop Loop;  // the dirty flags are Loop.Flags
+  TMainLoop Loop;  // serves the document's change masks
   TRunLog Log;
   TFormStorage FormStorage1;
   TShellSettings Settings;
@@ -211,7 +216,12 @@ class TForm1 : public QMainWindow, public TEditorHost {
   void FollowDocumentChanges(TChanges Changes);
   bool isProxyMesh() const;
   bool isMeshMesh() const;
-  void SetFormCaption(const QString& Text) { setWindowTitle(Text); }
+  // True while a change of the points waits for the deferred-update tick that redraws them.
+  bool PointsRedrawPending() const;
+  // The caption ("name - Vexmo 3D"); a "*" after the name shows unsaved changes.
+  void SetFormCaption(const QString& Text);
+  // The caption as the title bar shows it.
+  QString ShownCaption() const;
 
   void PageControl1Change();
   void Showleftpanel1Click();
@@ -330,8 +340,15 @@ class TForm1 : public QMainWindow, public TEditorHost {
   void ViewerMouseWheel(TGLSceneViewer& Sender, QWheelEvent& Event);
   void OpenCommandLineFile();
   double MeasuredFrameRate();
-  // Runs a handler so that no exception reaches the event loop; the message goes to the status bar.
+  // What the clocks ask of this window (TLoopWindow).
+  class TClocksWindow;
+  std::unique_ptr<TClocksWindow> ClocksWindow_;
+  // Runs a button's or a menu's command through the command runner: one change mask for the
+  // views at its end, and a failure reported with the model as it was before.
   void Guarded(const std::function<void()>& Handler);
+  // Runs a clock's tick so that no exception reaches the event loop; the message goes to the
+  // status bar only (a tick may fail many times a second).
+  void Quietly(const std::function<void()>& Handler);
 
   // ---- Mesh editor wiring and the model page (main_window_meshedit.cpp) ----
  public:
@@ -567,7 +584,11 @@ class TForm1 : public QMainWindow, public TEditorHost {
   void InstallMsGaps();
   // At shut-down: stores the smoothing window's place.
   void FormDestroyMsGaps();
+  // One undo point per editing gesture of the point and texture-point editors.
+  std::unique_ptr<TEditGesture> PointGesture_;
+  std::unique_ptr<TEditGesture> TexturePointGesture_;
 
+ private:
   TShellStart Start_;
   TMessageBoxDialogs DefaultDialogs_;
   // The frame clock's and Timer1's state before a long operation stopped them.

@@ -58,7 +58,7 @@ void TForm1::BuildDragControls() {
   TabSheet6->OnRotateAll = [this] {
     Guarded([&] { RotateAll(Doc->WorkPoint.RotateAround, Doc->WorkPoint.Axes); });
   };
-  TabSheet6->WheelBlocked = [this] { return Loop.Flags.NeedRedrawPoints; };
+  TabSheet6->WheelBlocked = [this] { return PointsRedrawPending(); };
 
   Rotatearoundcenterofmass1 =
       Model1 ? Model1->addAction(QStringLiteral("Rotate around center of mass")) : nullptr;

@@ -237,6 +237,7 @@ bool TForm1::OpenFileCommand(const QString& FileName, bool Add, const QString& E
                              bool AddToHistory) {
   if (!Files) return false;
   if (!Files->OpenFile1(ToFileName(FileName), Add, ToModel(Extra), AddToHistory)) return false;
+  if (!Add) setWindowFilePath(QFileInfo(FileName).absoluteFilePath());
   // What the reader skipped or mended: the user learns what the model may lack.
   if (!Files->LastMessages.empty()) {
     std::string Text = "Warning! Not all of the file was read as it is stored:";
@@ -253,16 +254,18 @@ bool TForm1::SaveToFile(const QString& FileName) {
   Loop.FrameClock.SetEnabled(false);
   const bool Saved = Files->SaveToFile(ToFileName(FileName));
   Loop.FrameClock.SetEnabled(ClockWasOn);
+  if (Saved) setWindowFilePath(QFileInfo(FileName).absoluteFilePath());
   return Saved;
 }
 
 void TForm1::New1Click() {
   if (!Files) return;
-  Files->New1Click();
+  if (Files->New1Click()) setWindowFilePath(QString());
+  Doc->Mark(TChange::RebuildAll);
 }
 
 void TForm1::Newdocument1Click() {
-  if (Files) Files->Newdocument1Click();
+  if (Files && Files->Newdocument1Click()) setWindowFilePath(QString());
 }
 
 void TForm1::Open1Click() {

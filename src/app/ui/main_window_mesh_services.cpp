@@ -2,6 +2,7 @@
 // the current mesh in the scene, the single-point and single-texture-point editors, and the
 // smoothing-groups window with its three callbacks.
 
+#include <QApplication>
 #include <algorithm>
 #include <functional>
 #include <limits>
@@ -148,14 +149,12 @@ void TForm1::ShowPointInEditor(int32_t Item) {
 
 void TForm1::Frame31Edit1Change() {
   if (!TestEnter(true, false) ||
-      !SetOneSelectedPoint(Doc->Model(), {&PointPositions, &PointColors},
-                           MeshLists->Points.ItemIndex(), ModelPage->EditedPoint())) {
+      !EditOneSelectedPoint(*Doc, *PointGesture_, {&PointPositions, &PointColors},
+                            MeshLists->Points.ItemIndex(), ModelPage->EditedPoint())) {
     Beep();
     return;
   }
   UpdatePoints();
-  Loop.Flags.NeedRedrawTriangles = true;
-  Loop.Flags.NeedRebuildCurrent = true;
 }
 
 // ---- The single-texture-point editor ----
@@ -183,22 +182,22 @@ void TForm1::FFloatEdit1EditF1Change() {
   if (!TestEnter(true, true)) return;
   float U = 0, V = 0;
   ModelPage->EditedTexturePoint(U, V);
-  if (!SetFocusedTexturePoint(Doc->Model(), MeshLists->TexturePoints.ItemIndex(), U, V)) {
+  if (!EditFocusedTexturePoint(*Doc, *TexturePointGesture_, MeshLists->TexturePoints.ItemIndex(), U,
+                               V)) {
     Beep();
     return;
   }
   ModelPage->MoveTextureMarker(U, V);
   UpdateTextureCoord();
-  Loop.Flags.NeedRedrawTexPoints = true;
-  Loop.Flags.NeedRedrawTexTriangles = true;
-  Loop.Flags.NeedRebuildCurrent = true;
 }
 
 void TForm1::Image1MouseDown(QPoint Position) {
   if (!TestEnter(true, true)) return;
   float U = 0, V = 0;
   ModelPage->PickTexturePoint(Position, U, V);
-  if (!SetFocusedTexturePoint(Doc->Model(), MeshLists->TexturePoints.ItemIndex(), U, V)) return;
+  if (!EditFocusedTexturePoint(*Doc, *TexturePointGesture_, MeshLists->TexturePoints.ItemIndex(), U,
+                               V))
+    return;
   ModelPage->SetTexturePointEdits(U, V);
   UpdateTextureCoord();
 }

@@ -17,6 +17,7 @@
 #include "meshedit/mesh_edit.h"
 #include "meshedit/model_consistency.h"
 #include "meshedit/model_lists.h"
+#include "meshedit/point_editors.h"
 #include "model/model_state.h"
 #include "model/texture_undo.h"
 #include "model/undo_history.h"
@@ -45,6 +46,7 @@ void TForm1::BuildModelPage() {
   MeshLists = std::make_unique<TModelLists>(*Doc);
   MeshLists->Points.Markers = {&PointPositions, &PointColors};
   ModelPage = new TModelPage(*MeshLists, MsEd1, PageControl1);
+  ModelPage->Runner = Runner.get();
   // The page runs its commands guarded; what they need of the window comes back as signals.
   connect(ModelPage, &TModelPage::CommandFailed, this,
           [this](const QString& Message) { SetStatusText(3, Message); });
@@ -56,6 +58,17 @@ void TForm1::BuildModelPage() {
   connect(ModelPage, &TModelPage::TexturePickerClicked, this,
           [this](QPoint At) { Image1MouseDown(At); });
   connect(ModelPage, &TModelPage::SmoothingGroupsAsked, this, [this] { ToolButton129Click(); });
+  // An editing gesture of the point or texture-point editor lasts while it keeps the focus.
+  PointGesture_ = std::make_unique<TEditGesture>(PointEditorUndoCaption);
+  TexturePointGesture_ = std::make_unique<TEditGesture>(TexturePointEditorUndoCaption);
+  connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* Now) {
+    const auto Inside = [Now](QWidget* Editor) {
+      return Now != nullptr && Editor != nullptr && (Editor == Now || Editor->isAncestorOf(Now));
+    };
+    if (!Inside(ModelPage->findChild<QWidget*>(QStringLiteral("AFVEdit4")))) PointGesture_->End();
+    if (!Inside(ModelPage->findChild<QWidget*>(QStringLiteral("TabSheet11"))))
+      TexturePointGesture_->End();
+  });
   MeshLists->Meshes.OnCheckChanged = [this](int32_t) {
     if (MsEd1) MsEd1->MeshesListClickCheck();
   };
@@ -114,32 +127,35 @@ void TForm1::InstallMeshEditorHooks() {
     GLPoints01 = Sc.DCModel->AddNewChild<TGLPointsInVis>();
     GLPoints01->Name = "GLPoints01";
     GLPoints01->Size = 5;
-    Loop.Work[dfRedrawPoints] = [this] {
+    Loop.SetWork(TChange::RedrawPoints, [this] {
+      // The markers' colours follow the points' selection.
+      UpdatePointsColors();
       GLPoints01->Positions = PointPositions;
       GLPoints01->Colors = PointColors;
       GLPoints01->StructureChanged();
-    };
+    });
   }
   // Everything the model shows is built anew: after a file, a page change, undo and redo.
-  Loop.Work[dfRebuildAll] = [this] {
+  Loop.SetWork(TChange::RebuildAll, [this] {
     DisplayCopies->BuildFreeForm();
     DisplayCopies->BuildFreeFormPassive();
     Loop.RenewActivity();
-  };
-  Loop.Work[dfRebuildCurrent] = [this] {
+  });
+  Loop.SetWork(TChange::RebuildCurrent, [this] {
     DisplayCopies->BuildFreeForm();
     Loop.RenewActivity();
-  };
-  Loop.Work[dfRebuildPassive] = [this] {
+  });
+  Loop.SetWork(TChange::RebuildPassive, [this] {
     DisplayCopies->BuildFreeFormPassive();
     Loop.RenewActivity();
-  };
-  Loop.Work[dfRedrawTriangles] = [this] { UpdateTrianglesDraw(); };
-  Loop.Work[dfRepaintPointList] = [this] { MeshLists->Points.Repaint(); };
-  Loop.Work[dfRepaintTriangleList] = [this] { MeshLists->Triangles.Repaint(); };
-  Loop.Work[dfRepaintTexCoordList] = [this] { MeshLists->TexturePoints.Refresh(); };
-  Loop.Work[dfRedrawTexPoints] = [this] { UpdateTxPointsDraw(); };
-  Loop.Work[dfRedrawTexTriangles] = [this] { UpdateTxTrigs(); };
+  });
+  Loop.SetWork(TChange::RedrawTriangles, [this] { UpdateTrianglesDraw(); });
+  // The lists take the model's counts: a command that changed them need not refresh them.
+  Loop.SetWork(TChange::RepaintPointList, [this] { MeshLists->Points.Refresh(); });
+  Loop.SetWork(TChange::RepaintTriangleList, [this] { MeshLists->Triangles.Refresh(); });
+  Loop.SetWork(TChange::RepaintTexCoordList, [this] { MeshLists->TexturePoints.Refresh(); });
+  Loop.SetWork(TChange::RedrawTexPoints, [this] { UpdateTxPointsDraw(); });
+  Loop.SetWork(TChange::RedrawTexTriangles, [this] { UpdateTxTrigs(); });
 }
 
 void TForm1::CreateMeshEditor() {
@@ -177,7 +193,7 @@ void TForm1::CreateMeshEditor() {
   UpdatePoints();
   UpdatePointsColors();
   UpdateTriangles();
-  Loop.Flags.NeedRedrawTriangles = true;
+  Doc->Mark(TChange::RedrawTriangles);
   MsEd1->UpdateGroups();
   MsEd1->ClickOnMesh();
 }
@@ -276,7 +292,7 @@ void TForm1::ListView3SetItemIndex() {
 void TForm1::CheckListBox1Click() {
   if (!TestEnter(true, true)) return;
   UpdateTriangles();
-  Loop.Flags.NeedRedrawTriangles = true;
+  Doc->Mark(TChange::RedrawTriangles);
   RequestRebuild(true, false, false);
 }
 

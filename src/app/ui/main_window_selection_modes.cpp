@@ -31,6 +31,7 @@
 void TForm1::BuildEditingCommands() {
   // The main tool bar's switches.
   ToolBar3 = new TSelectionBar(Lighting1, this);
+  ToolBar3->Runner = Runner.get();
   addToolBar(ToolBar3);
   connect(ToolBar3, &TSelectionBar::SelectionClicked, this,
           [this](int Tag) { SelectionSwitchClick(Tag); });

@@ -324,7 +324,7 @@ void TForm1::UpdateTxPointsDraw() {
   Points.StructureChanged();
   const size_t LayerSize =
       Doc->TextureCur == 0 || Doc->TextureCur == 1 ? Mesh.Textr1[static_cast<size_t>(Doc->TextureCur)].size() : 0;
-  if (LayerSize > 0) Loop.Flags.NeedRebuildCurrent = true;
+  if (LayerSize > 0) Doc->Mark(TChange::RebuildCurrent);
   UpdateTxTrigs();
 }
 

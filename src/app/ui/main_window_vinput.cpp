@@ -43,6 +43,7 @@ TMouseButton ButtonOf(Qt::MouseButton B) {
 void TForm1::BuildMousePage() {
   // The page sits under the model lists until the model page gets its own page control.
   MousePage = new TMousePage(ModelPage);
+  MousePage->Runner = Runner.get();
   connect(MousePage, &TMousePage::Changed, this, [this] { UpdateMoveRotStatusBarText(); });
   connect(MousePage, &TMousePage::CommandFailed, this,
           [this](const QString& Message) { SetStatusText(3, Message); });

@@ -118,6 +118,7 @@ void TForm1::BuildWorkPointMenus() {
 
   // The options and drop-down buttons of the work point.
   WorkPointBar = new TWorkPointBar(*WorkPoint1, this);
+  WorkPointBar->Runner = Runner.get();
   addToolBar(WorkPointBar);
   connect(WorkPointBar, &TWorkPointBar::OptionsChanged, this, [this] { CheckBox2Click(); });
   connect(WorkPointBar, &TWorkPointBar::CommandFailed, this,

@@ -18,6 +18,7 @@
 #include "app/ui/tool_bar_table.h"
 #include "common/ui/float_edit_frame.h"
 #include "common/ui/vector_edit_frame.h"
+#include "meshedit/command_runner.h"
 #include "meshedit/mesh_edit.h"
 #include "meshedit/model_lists.h"
 #include "meshedit/point_editors.h"
@@ -223,6 +224,10 @@ TModelPage::TModelPage(TModelLists& Lists, const std::unique_ptr<TMsEdit>& Edito
 }
 
 void TModelPage::RunCommand(const std::function<void()>& Body) {
+  if (Runner) {
+    Runner->Run(Body);
+    return;
+  }
   if (const auto Failure = RunCaught(Body)) emit CommandFailed(*Failure);
   // What the command changed reaches the views in one go.
   if (FEditor) FEditor->Doc().EmitChanges();

@@ -6,6 +6,7 @@
 
 #include "engine/vector_types.h"
 
+class TCommandRunner;
 class QAction;
 class QLabel;
 class QListView;
@@ -39,6 +40,9 @@ class TModelPage : public QWidget {
   // Every command of the page's buttons, lists and editors runs through here; a failure's
   // message goes out through CommandFailed.
   void RunCommand(const std::function<void()>& Body);
+  // The window's command runner: with one, the commands run through it (one change mask at
+  // their end, a failure reported by the window with the model as it was).
+  TCommandRunner* Runner = nullptr;
 
   // A panel under the lists (the step panels).
   void AddPanel(QWidget* Panel);

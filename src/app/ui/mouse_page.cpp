@@ -9,6 +9,7 @@
 
 #include "app/ui/caught_command.h"
 #include "common/core_routines.h"
+#include "meshedit/command_runner.h"
 
 TMousePage::TMousePage(QWidget* Parent) : QGroupBox(QStringLiteral("Mouse"), Parent) {
   setObjectName(QStringLiteral("TabSheet16"));
@@ -87,5 +88,9 @@ void TMousePage::ShowConstraints(const TMouseConstraints& C) {
 }
 
 void TMousePage::RunCommand(const std::function<void()>& Body) {
+  if (Runner) {
+    Runner->Run(Body);
+    return;
+  }
   if (const auto Failure = RunCaught(Body)) emit CommandFailed(*Failure);
 }

@@ -5,6 +5,7 @@
 
 #include "app/viewport_input.h"
 
+class TCommandRunner;
 class QCheckBox;
 class QDoubleSpinBox;
 class QRadioButton;
@@ -24,6 +25,9 @@ class TMousePage : public QGroupBox {
   // Runs a handler of the page so that no exception leaves it; the message goes out through
   // CommandFailed.
   void RunCommand(const std::function<void()>& Body);
+  // The window's command runner: with one, the commands run through it (one change mask at
+  // their end, a failure reported by the window with the model as it was).
+  TCommandRunner* Runner = nullptr;
 
  signals:
   // A setting was changed by the user.

@@ -5,6 +5,7 @@
 
 #include "app/ui/caught_command.h"
 #include "app/ui/tool_bar_table.h"
+#include "meshedit/command_runner.h"
 
 TSelectionBar::TSelectionBar(QAction* Lighting, QWidget* Parent)
     : QToolBar(QStringLiteral("Selection"), Parent) {
@@ -38,6 +39,10 @@ TSelectionBar::TSelectionBar(QAction* Lighting, QWidget* Parent)
 }
 
 void TSelectionBar::RunCommand(const std::function<void()>& Body) {
+  if (Runner) {
+    Runner->Run(Body);
+    return;
+  }
   if (const auto Failure = RunCaught(Body)) emit CommandFailed(*Failure);
 }
 

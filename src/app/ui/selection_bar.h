@@ -3,6 +3,7 @@
 #include <QToolBar>
 #include <functional>
 
+class TCommandRunner;
 class QAction;
 class QToolButton;
 
@@ -17,6 +18,9 @@ class TSelectionBar : public QToolBar {
   // Every command of the bar runs through here; a failure's message goes out through
   // CommandFailed.
   void RunCommand(const std::function<void()>& Body);
+  // The window's command runner: with one, the commands run through it (one change mask at
+  // their end, a failure reported by the window with the model as it was).
+  TCommandRunner* Runner = nullptr;
 
   // Shows the window's modes on the switches.
   void ShowSelectionMode(bool Points, bool All);

@@ -7,6 +7,7 @@
 
 #include "app/ui/caught_command.h"
 #include "app/work_point_commands.h"
+#include "meshedit/command_runner.h"
 
 TWorkPointBar::TWorkPointBar(TWorkPointCommands& Commands, QWidget* Parent)
     : QToolBar(QStringLiteral("Work point"), Parent), FCommands(Commands) {
@@ -157,5 +158,9 @@ bool TWorkPointBar::AlongWorkAxes() const {
 }
 
 void TWorkPointBar::RunCommand(const std::function<void()>& Body) {
+  if (Runner) {
+    Runner->Run(Body);
+    return;
+  }
   if (const auto Failure = RunCaught(Body)) emit CommandFailed(*Failure);
 }

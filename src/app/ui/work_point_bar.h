@@ -3,6 +3,7 @@
 #include <QToolBar>
 #include <functional>
 
+class TCommandRunner;
 class QCheckBox;
 class QMenu;
 class QToolButton;
@@ -23,6 +24,9 @@ class TWorkPointBar : public QToolBar {
   // Every command of the bar and its menus runs through here; a failure's message goes out
   // through CommandFailed.
   void RunCommand(const std::function<void()>& Body);
+  // The window's command runner: with one, the commands run through it (one change mask at
+  // their end, a failure reported by the window with the model as it was).
+  TCommandRunner* Runner = nullptr;
 
  signals:
   // "point" or "axis" was switched.

@@ -89,7 +89,7 @@ TEST_F(DragPanelsTest, PanelKeysWheelAndPopupItemsEditTheSelectedPoints) {
 
   // A wheel notch in the Scale panel's Y edit: Y by 2^(1/8) about the middle of the points.
   Now += 100;
-  F.Loop.Flags.NeedRedrawPoints = false;
+  F.Loop.Timer1Timer();  // the points are redrawn
   F.AllEditPanel12->Edits[1]->setFocus();
   Wheel(F.AllEditPanel12, 120);
   EXPECT_NEAR(Point(3)[1], 0.5f + 0.5f * 1.0905077f, 1e-6f);
@@ -97,13 +97,13 @@ TEST_F(DragPanelsTest, PanelKeysWheelAndPopupItemsEditTheSelectedPoints) {
   // The next notch waits until the points were redrawn.
   Now += 100;
   const float Y = Point(3)[1];
-  ASSERT_TRUE(F.Loop.Flags.NeedRedrawPoints);
+  ASSERT_TRUE(F.PointsRedrawPending());
   Wheel(F.AllEditPanel12, 120);
   EXPECT_EQ(Point(3)[1], Y);
 
   // The Scale panel's popup item takes the entered value as the factor itself.
   Now += 100;
-  F.Loop.Flags.NeedRedrawPoints = false;
+  F.Loop.Timer1Timer();  // the points are redrawn
   F.AllEditPanel12->AskValue = [](const QString&, const QString&, long double& V, double, double,
                                   int32_t) {
     V = 2;

@@ -56,7 +56,7 @@ TEST_F(FileCommandsTest, NewSaveOpenAndADamagedFile) {
   SaveName = Path("doc.vxm");
   Form->Saveas1->trigger();
   ASSERT_TRUE(QFile::exists(SaveName)) << Dialogs.Messages.join('\n').toStdString();
-  EXPECT_EQ(Form->windowTitle(), "doc.vxm - Vexmo 3D");
+  EXPECT_EQ(Form->ShownCaption(), "doc.vxm - Vexmo 3D");
   ASSERT_FALSE(Form->FilesHistory->Entries().isEmpty());
   EXPECT_EQ(Form->FilesHistory->Entries().first(), SaveName);
 
@@ -67,7 +67,7 @@ TEST_F(FileCommandsTest, NewSaveOpenAndADamagedFile) {
   EXPECT_EQ(Report(Doc()), before);
   EXPECT_TRUE(Form->StatusText(3).startsWith("Model name: doc.vxm Loading time: "))
       << Form->StatusText(3).toStdString();
-  EXPECT_EQ(Form->windowTitle(), "doc.vxm - Vexmo 3D");
+  EXPECT_EQ(Form->ShownCaption(), "doc.vxm - Vexmo 3D");
   EXPECT_EQ(Child<QListView>("CheckListBox2")->model()->rowCount(), 1);
 
   // A damaged file: a message, and the model and its history stay.
@@ -83,7 +83,8 @@ TEST_F(FileCommandsTest, NewSaveOpenAndADamagedFile) {
   EXPECT_EQ(Dialogs.Messages.size(), 1);
   EXPECT_EQ(Report(Doc()), before);
   EXPECT_EQ(Form->UndoA1->UndoItems().size(), history);
-  EXPECT_EQ(Form->windowTitle(), "doc.vxm - Vexmo 3D");
+  // The name stays, and so does the mark of the change made before.
+  EXPECT_EQ(Form->ShownCaption(), "doc.vxm* - Vexmo 3D");
   EXPECT_EQ(Form->FilesHistory->Entries().first(), SaveName);
 
   // Save goes back to the native file it came from, here with a backup of the old one.
@@ -116,7 +117,7 @@ TEST_F(FileCommandsTest, ExchangeFormatsSaveAndOpen) {
     SaveName = Path(Name);
     Form->Saveas1->trigger();
     EXPECT_TRUE(QFile::exists(SaveName)) << Dialogs.Messages.join('\n').toStdString();
-    EXPECT_EQ(Form->windowTitle(), QLatin1String(Name) + " - Vexmo 3D");
+    EXPECT_EQ(Form->ShownCaption(), QLatin1String(Name) + " - Vexmo 3D");
   }
   ASSERT_EQ(Proposed.size(), 1);
   EXPECT_EQ(Proposed[0], Path("ship.mlb"));
@@ -130,7 +131,7 @@ TEST_F(FileCommandsTest, ExchangeFormatsSaveAndOpen) {
     ASSERT_EQ(Doc().MeshA1.size(), 1u);
     EXPECT_EQ(Doc().MeshA1[0].FaceG.size(), 1u);
     EXPECT_EQ(Doc().MeshA1[0].FaceG[0].FgTrig.size(), 2u);
-    EXPECT_EQ(Form->windowTitle(), QLatin1String(Name) + " - Vexmo 3D");
+    EXPECT_EQ(Form->ShownCaption(), QLatin1String(Name) + " - Vexmo 3D");
   }
 }
 

@@ -132,7 +132,7 @@ TEST_F(FirstUseTest, NewAsksBeforeAModelWithUnsavedChangesGoes) {
     Command->trigger();
     EXPECT_EQ(Dialogs.Asked.size(), 2);
     EXPECT_TRUE(Doc().MeshA1.empty() || Doc().MeshA1[0].Name == "Mesh1");
-    EXPECT_EQ(Form->windowTitle(), "Vexmo 3D");
+    EXPECT_EQ(Form->ShownCaption(), "Vexmo 3D");
     // Undo brings the old model back.
     Form->Undo1->trigger();
     ASSERT_FALSE(Doc().MeshA1.empty());

@@ -78,7 +78,7 @@ QStringList TabTexts(const QTabWidget* Pages) {
 TEST_F(ShellFixture, OpensWithItsPagesViewportPanelMenusAndStatusBar) {
   auto Form = NewForm();
   ShowAndWait(*Form);
-  EXPECT_EQ(Form->windowTitle(), "Vexmo 3D");
+  EXPECT_EQ(Form->ShownCaption(), "Vexmo 3D");
   EXPECT_EQ(TabTexts(Form->PageControl1),
             (QStringList{"model", "material", "primitive", "animation", "physics"}));
   EXPECT_EQ(TabTexts(Form->PageControl7), (QStringList{"skeleton", "morph", "scenario"}));
@@ -274,7 +274,7 @@ TEST_F(ShellFixture, PrimitivePageAddsTheScriptNamesOnce) {
   Form->PageControl1->setCurrentWidget(Form->TabSheet3);
   ASSERT_EQ(Form->ComboBox7->count(), 1);
   EXPECT_EQ(Form->ComboBox7->itemText(0), "spiral.pas");
-  EXPECT_TRUE(Form->Loop.Flags.NeedRebuildAll);
+  EXPECT_TRUE(Form->Loop.Pending().testFlag(TChange::RebuildAll));
 }
 
 TEST_F(ShellFixture, TestEnterReadsTheModelListsAndMovesTheCurrentFaceGroup) {

@@ -52,16 +52,16 @@ TEST_F(ViewWordsTest, SnormDrawsTheNormalsAndHnormTakesThemAway) {
 
 TEST_F(ViewWordsTest, RebuildAllBuildsTheCurrentAndThePassiveDisplays) {
   Form->DisplayCopies->Clear();
-  Form->Loop.Flags.NeedRebuildAll = true;
+  Form->Loop.Collect(TChange::RebuildAll);
   Form->Loop.Timer1Timer();
-  EXPECT_FALSE(Form->Loop.Flags.NeedRebuildAll);
+  EXPECT_FALSE(Form->Loop.Pending().testFlag(TChange::RebuildAll));
   EXPECT_EQ(Form->DisplayCopies->Current->MeshObjects.Count(), 1);
   EXPECT_EQ(Form->DisplayCopies->Upper->MeshObjects.Count(), 1);
 }
 
 TEST_F(ViewWordsTest, TextureRedrawShowsTheSelectedTrianglesCoordinatesAndEdges) {
   TMainScene& Scene = *Form->Scene3D;
-  Form->Loop.Flags.NeedRedrawTexPoints = true;
+  Form->Loop.Collect(TChange::RedrawTexPoints);
   Form->Loop.Timer1Timer();
   // Coordinates 0, 1 and 2 of the selected triangle, 1 selected (red by default).
   ASSERT_EQ(Scene.TexturePointsTx->Positions.Count(), 3);
@@ -70,10 +70,10 @@ TEST_F(ViewWordsTest, TextureRedrawShowsTheSelectedTrianglesCoordinatesAndEdges)
   EXPECT_EQ(Scene.TexturePointsTx->Colors[0], (TVector{1, 1, 1, 1}));
   EXPECT_EQ(Scene.TextureTrigLines->Nodes.size(), 6u);
   // The 3D display follows on the next tick.
-  EXPECT_TRUE(Form->Loop.Flags.NeedRebuildCurrent);
+  EXPECT_TRUE(Form->Loop.Pending().testFlag(TChange::RebuildCurrent));
   // The edges alone, after the selection changed.
   Doc().MeshA1[0].FaceG[0].FgTrig[1].Selected = 1;
-  Form->Loop.Flags.NeedRedrawTexTriangles = true;
+  Form->Loop.Collect(TChange::RedrawTexTriangles);
   Form->Loop.Timer1Timer();
   EXPECT_EQ(Scene.TextureTrigLines->Nodes.size(), 12u);
   EXPECT_EQ(Scene.TexturePointsTx->Positions.Count(), 3);

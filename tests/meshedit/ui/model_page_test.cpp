@@ -115,7 +115,7 @@ TEST_F(ModelPageTest, UndoKeepsTheDocumentsNameAndCaption) {
   Form->Undo1->trigger();
   EXPECT_EQ(Doc().MeshA1.size(), 2u);
   EXPECT_EQ(Form->ModelFileName, "box.vxm");
-  EXPECT_EQ(Form->windowTitle(), "box.vxm - Vexmo 3D");
+  EXPECT_EQ(Form->ShownCaption(), "box.vxm - Vexmo 3D");
 }
 
 TEST_F(ModelPageTest, UncheckingAMeshHidesItAtOnce) {
@@ -150,7 +150,7 @@ TEST_F(ModelPageTest, TheDisplayCopiesAndPointsAreInTheScene) {
   Form->RequestRebuild(true, true, true);
   EXPECT_EQ(Form->DisplayCopies->Current->MeshObjects.Count(), 1);
   EXPECT_EQ(Form->DisplayCopies->Upper->MeshObjects.Count(), 1);
-  Form->Loop.Flags.NeedRedrawPoints = true;
+  Form->Loop.Collect(TChange::RedrawPoints);
   Form->Loop.Timer1Timer();
   EXPECT_EQ(Form->GLPoints01->Positions.Count(), 3);
   QTest::qWait(200);
