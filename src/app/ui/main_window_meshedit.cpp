@@ -56,10 +56,11 @@ void TForm1::BuildModelPage() {
   connect(ModelPage, &TModelPage::TexturePickerClicked, this,
           [this](QPoint At) { Image1MouseDown(At); });
   connect(ModelPage, &TModelPage::SmoothingGroupsAsked, this, [this] { ToolButton129Click(); });
-  MeshLists->Meshes.OnCheckChanged = [this](int32_t) {
+  connect(&MeshLists->Meshes, &TModelListModel::CheckChanged, this, [this] {
     if (MsEd1) MsEd1->MeshesListClickCheck();
-  };
-  MeshLists->FaceGroups.OnCheckChanged = [this](int32_t) { RequestRebuild(true, false, true); };
+  });
+  connect(&MeshLists->FaceGroups, &TModelListModel::CheckChanged, this,
+          [this] { RequestRebuild(true, false, true); });
 }
 
 void TForm1::BuildMeshEditMenus() {
