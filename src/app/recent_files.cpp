@@ -2,10 +2,11 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QMetaMethod>
 #include <QSaveFile>
 #include <stdexcept>
 
-TFilesHistory::TFilesHistory() {
+TFilesHistory::TFilesHistory(QObject* Parent) : QObject(Parent) {
   FileExists = [](const QString& Name) { return !Name.isEmpty() && QFileInfo(Name).isFile(); };
 }
 
@@ -45,10 +46,14 @@ void TFilesHistory::Add(const QString& FileName, const QString& Extra) {
   UpdateMenu();
 }
 
+bool TFilesHistory::HasMenu() const {
+  return isSignalConnected(QMetaMethod::fromSignal(&TFilesHistory::MenuChanged));
+}
+
 void TFilesHistory::UpdateMenu() {
-  if (!OnMenuChanged) return;
+  if (!HasMenu()) return;
   while (Entries_.size() > MaxCount) Entries_.removeLast();
-  OnMenuChanged();
+  emit MenuChanged();
 }
 
 QList<TFilesHistory::TMenuEntry> TFilesHistory::MenuEntries() const {
@@ -60,7 +65,7 @@ QList<TFilesHistory::TMenuEntry> TFilesHistory::MenuEntries() const {
 }
 
 void TFilesHistory::ItemClick(const QString& Entry) {
-  if (!OnMenuChanged) return;
+  if (!HasMenu()) return;
   const QString FileName = EntryFileName(Entry);
   const QString Extra = EntryExtra(Entry);
   RemoveEqual(FileName);
@@ -69,7 +74,7 @@ void TFilesHistory::ItemClick(const QString& Entry) {
   if (FileExists(FileName)) {
     Entries_.prepend(FileName);
     UpdateMenu();
-    if (OnOpenFile) OnOpenFile(FileName, Extra);
+    emit OpenFileRequested(FileName, Extra);
   } else {
     UpdateMenu();
   }

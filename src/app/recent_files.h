@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QObject>
 #include <QString>
 #include <QStringList>
 #include <functional>
@@ -7,7 +8,8 @@
 // The list of recently opened and saved model files ("Vexmo3dHistory.ini"): one entry per line,
 // most recent first. An entry is a path, or a path, the separator and an extra text that the
 // open command keeps with the file (the animation configuration of an MD3 model).
-class TFilesHistory {
+class TFilesHistory : public QObject {
+  Q_OBJECT
  public:
   static constexpr int MaxCount = 20;
   // Paths here start with "/", so the extra text is set off by a character that file names
@@ -20,14 +22,10 @@ class TFilesHistory {
     QString Hint;     // the whole entry
   };
 
-  // Called when the menu must be rebuilt from MenuEntries(); empty: no menu work at all.
-  std::function<void()> OnMenuChanged;
-  // Called when an entry whose file exists is clicked (file name, extra text).
-  std::function<void(const QString&, const QString&)> OnOpenFile;
   // Whether a file exists; replaceable for tests.
   std::function<bool(const QString&)> FileExists;
 
-  TFilesHistory();
+  explicit TFilesHistory(QObject* Parent = nullptr);
 
   const QStringList& Entries() const { return Entries_; }
 
@@ -52,7 +50,15 @@ class TFilesHistory {
   static QString ShortenedName(const QString& Name);
   static QString MenuCaption(int Number, const QString& Entry);
 
+ signals:
+  // The menu must be rebuilt from MenuEntries(). Without a receiver there is no menu: the list
+  // is neither trimmed nor are its items clicked.
+  void MenuChanged();
+  // An entry whose file exists was clicked (file name, extra text).
+  void OpenFileRequested(const QString& FileName, const QString& Extra);
+
  private:
+  bool HasMenu() const;
   void RemoveEqual(const QString& Entry);
   QStringList Entries_;
 };

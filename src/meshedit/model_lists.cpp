@@ -250,7 +250,7 @@ bool TModelListModel::setData(const QModelIndex& Index, const QVariant& Value, i
     return false;
   }
   emit dataChanged(Index, Index, {Qt::CheckStateRole});
-  if (OnCheckChanged) OnCheckChanged(Index.row());
+  emit CheckChanged(Index.row());
   return true;
 }
 

@@ -69,9 +69,10 @@ class TModelListModel : public QAbstractListModel {
   // The list's hint ("ItemIndex : n" for the triangles and texture-points lists).
   QString Hint;
 
+ signals:
   // A check mark changed by the user (meshes and face groups lists); the visible flag is
   // already written.
-  std::function<void(int32_t Row)> OnCheckChanged;
+  void CheckChanged(int32_t Row);
 
  private:
   const TMeshA* CurrentMesh() const;

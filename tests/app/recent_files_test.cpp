@@ -14,10 +14,12 @@ struct HistoryFixture : ::testing::Test {
   std::set<QString> Existing;
   int MenuBuilds = 0;
   std::vector<std::pair<QString, QString>> Opened;
+  QMetaObject::Connection MenuLink;
   HistoryFixture() {
     History.FileExists = [this](const QString& N) { return Existing.count(N) > 0; };
-    History.OnMenuChanged = [this] { ++MenuBuilds; };
-    History.OnOpenFile = [this](const QString& F, const QString& E) { Opened.emplace_back(F, E); };
+    MenuLink = QObject::connect(&History, &TFilesHistory::MenuChanged, [this] { ++MenuBuilds; });
+    QObject::connect(&History, &TFilesHistory::OpenFileRequested,
+                     [this](const QString& F, const QString& E) { Opened.emplace_back(F, E); });
   }
 };
 
@@ -36,7 +38,7 @@ TEST_F(HistoryFixture, TwentyFirstFileDropsTheOldestAndDuplicatesMoveToTop) {
 }
 
 TEST_F(HistoryFixture, WithoutAMenuNothingIsTrimmedOrClicked) {
-  History.OnMenuChanged = nullptr;
+  QObject::disconnect(MenuLink);
   for (int I = 1; I <= 25; ++I) History.Add(QString("/f%1").arg(I));
   EXPECT_EQ(History.Entries().size(), 25);
   Existing.insert("/f3");

@@ -61,7 +61,8 @@ TEST_F(ModelListsTest, RowsAreReadFromTheModel) {
 
 TEST_F(ModelListsTest, CheckMarksAreTheVisibleFlags) {
   int32_t Changed = -1;
-  Lists.Meshes.OnCheckChanged = [&](int32_t Row) { Changed = Row; };
+  QObject::connect(&Lists.Meshes, &TModelListModel::CheckChanged,
+                   [&](int32_t Row) { Changed = Row; });
   const QModelIndex Row0 = Lists.Meshes.index(0);
   EXPECT_EQ(Lists.Meshes.data(Row0, Qt::CheckStateRole).toInt(), Qt::Checked);
   EXPECT_TRUE(Lists.Meshes.setData(Row0, Qt::Unchecked, Qt::CheckStateRole));

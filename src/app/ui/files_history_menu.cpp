@@ -6,7 +6,7 @@
 
 TFilesHistoryMenu::TFilesHistoryMenu(TFilesHistory& History, QMenu* Menu, QObject* Parent)
     : QObject(Parent), History_(History), Menu_(Menu) {
-  History_.OnMenuChanged = [this] { Rebuild(); };
+  connect(&History_, &TFilesHistory::MenuChanged, this, &TFilesHistoryMenu::Rebuild);
 }
 
 void TFilesHistoryMenu::Rebuild() {

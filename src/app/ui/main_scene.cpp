@@ -40,9 +40,15 @@ void SetLibraryPolygonMode(TGLMaterialLibrary* Library, TPolygonMode Mode) {
   for (const auto& M : Library->Materials()) M->PolygonMode = Mode;
 }
 
-TMainScene::TMainScene(QWidget* Panel30) {
+TMainScene::TMainScene(QWidget* Panel30, std::unique_ptr<TSceneQueries> Queries) {
   ProgramSchemes.push_back(DefaultLightScheme());
   BuildScene(Panel30);
+  SetQueries(std::move(Queries));
+}
+
+void TMainScene::SetQueries(std::unique_ptr<TSceneQueries> Queries) {
+  Queries_ = Queries ? std::move(Queries) : std::make_unique<TSceneQueries>();
+  if (A4View) A4View->SetActivityClock(Queries_.get());
 }
 
 TMainScene::~TMainScene() {
@@ -192,22 +198,17 @@ void TMainScene::BuildScene(QWidget* Panel30) {
   A4View->Cameras[0] = GLCamera1;
   if (A4View->AxisLines != nullptr) A4View->AxisLines->Buffer = &Viewer->Buffer;
   A4View->SetHudFont(&GLWindowsBitmapFont1);
-  A4View->SetStatusText = [this](int Panel, const QString& S) {
-    if (SetStatusText) SetStatusText(Panel, S);
-  };
-  A4View->RenewActivity = [this] {
-    if (RenewActivity) RenewActivity();
-  };
-  A4View->MsSinceActivity = [this] { return MsSinceActivity ? MsSinceActivity() : 0u; };
+  connect(A4View.get(), &TA4View::StatusTextRequested, this, &TMainScene::StatusTextRequested);
+  connect(A4View.get(), &TA4View::ActivityRenewed, this, &TMainScene::ActivityRenewed);
 }
 
 TLightOptAss* TMainScene::SchemeList() {
-  if (CurrentSchemes) return CurrentSchemes();
+  if (TLightOptAss* Schemes = Queries_->LightSchemes()) return Schemes;
   return &ProgramSchemes;
 }
 
 int32_t TMainScene::SchemeIndex() {
-  return CurrentSchemeIndex ? CurrentSchemeIndex() : 0;
+  return Queries_->LightSchemeIndex();
 }
 
 // ---- Camera, work point and lights ----
@@ -236,7 +237,7 @@ void TMainScene::FrameModel(const TViewFraming& Framing) {
   if (A4View) A4View->FrameAxisViews(Framing);
   ChangeGridStep();
   // The views show the new place at once, not at the next mouse move.
-  if (RenewActivity) RenewActivity();
+  emit ActivityRenewed();
   Viewer->update();
 }
 
@@ -316,7 +317,7 @@ void TMainScene::MoveWorkPointByMouse(QPoint Start, QPoint End, bool BlockX, boo
       DraggedPoint(*Active, Start, End, OwnAxes, BlockX, BlockY, BlockZ, Snap, WorkMatrix);
   DCWorkPoint->Position = P;
   if (WorkPoint) WorkPoint->Position = P;
-  if (SetStatusText) SetStatusText(2, Text(PositionText("WorkPoint pos : ", P)));
+  emit StatusTextRequested(2, Text(PositionText("WorkPoint pos : ", P)));
 }
 
 void TMainScene::MoveLigthConeWithMouse(QPoint Start, QPoint End, int32_t LightIndex, bool OwnAxes,
@@ -341,17 +342,17 @@ void TMainScene::MoveLigthConeWithMouse(QPoint Start, QPoint End, int32_t LightI
   Light.Position = P;
   LigthOptionsChanged();
   DrawLightSourcesLines(4 * GLCamera1->DistanceToTarget());
-  if (SetStatusText) SetStatusText(2, Text(PositionText("LigthSrc pos: ", P)));
+  emit StatusTextRequested(2, Text(PositionText("LigthSrc pos: ", P)));
 }
 
 void TMainScene::Setcameraposition1Click() {
-  if ((A4View && A4View->ActiveViewport != 0) || TextureEditorMode || !InputThree) {
+  if ((A4View && A4View->ActiveViewport != 0) || TextureEditorMode) {
     Beep();
     return;
   }
   TAffineVector P = GLCamera1->AbsolutePosition();
-  if (!InputThree(QStringLiteral("Camera position"), QStringLiteral("Enter a new position"), P,
-                  -1000000, 1000000)) {
+  if (!Queries_->InputThree(QStringLiteral("Camera position"),
+                            QStringLiteral("Enter a new position"), P, -1000000, 1000000)) {
     return;
   }
   GLCamera1->SetAbsolutePosition(P);
@@ -366,11 +367,11 @@ void TMainScene::ShowFocusPosition() {
 }
 
 void TMainScene::TypeFocusPosInfoInStatus(const TAffineVector& P) {
-  if (SetStatusText) SetStatusText(2, Text(FocusPosText(P)));
+  emit StatusTextRequested(2, Text(FocusPosText(P)));
 }
 
 void TMainScene::TypeUserPointPosInfoInStatus(const TAffineVector& P) {
-  if (SetStatusText) SetStatusText(2, Text(UserPointPosText(P)));
+  emit StatusTextRequested(2, Text(UserPointPosText(P)));
 }
 
 bool TMainScene::DrawAxesGizmoSprite(TGLHUDSprite* Sprite, TGLSceneViewer* SpriteViewer,
@@ -442,7 +443,7 @@ void TMainScene::ChangeGridStep() {
       ComputeGridStep(D, GridScale, GetGridAxis(),
                       Target != nullptr ? Target->AbsolutePosition() : TAffineVector{0, 0, 0});
   if (!G.Changed) return;
-  if (SetStatusText && !G.StatusText.empty()) SetStatusText(2, Text(G.StatusText));
+  if (!G.StatusText.empty()) emit StatusTextRequested(2, Text(G.StatusText));
   if (A4View) A4View->SetMainGridStep(G.Step);
   GLXYZGrid1->XSamplingScale = {G.Centre[0] - G.HalfSize, G.Centre[0] + G.HalfSize, G.Step, 0};
   GLXYZGrid1->YSamplingScale = {G.Centre[1] - G.HalfSize, G.Centre[1] + G.HalfSize, G.Step, 0};
@@ -593,9 +594,7 @@ void TMainScene::SetViewMode(bool Value) {
     Viewer->unsetCursor();
   }
   if (A4View) A4View->Cameras[0] = Value ? GLCameraTx1 : GLCamera1;
-  for (const auto& Hook : ViewModeHooks) {
-    if (Hook) Hook(Value);
-  }
+  emit ViewModeChanged(Value);
   GLHUDSpriteAxes->Visible = !Value && AxisPicPos != 9;
   Viewer->update();
 }
@@ -606,10 +605,9 @@ void TMainScene::Viewlines1Click(bool WithShift) {
     GLXYZGridTx1->Visible = TextureGrid;
     const TGLSamplingScale& X = GLXYZGridTx1->XSamplingScale;
     const TGLSamplingScale& Y = GLXYZGridTx1->YSamplingScale;
-    if (SetStatusText) {
-      SetStatusText(2, Text("Grid:" + FormatFixed(X.Max - X.Min, 2) + " " + FormatFixed(X.Step, 4) +
-                            " | " + FormatFixed(Y.Max - Y.Min, 2) + " " + FormatFixed(Y.Step, 4)));
-    }
+    emit StatusTextRequested(
+        2, Text("Grid:" + FormatFixed(X.Max - X.Min, 2) + " " + FormatFixed(X.Step, 4) + " | " +
+                FormatFixed(Y.Max - Y.Min, 2) + " " + FormatFixed(Y.Step, 4)));
     return;
   }
   WireFrame = !WireFrame;
@@ -629,16 +627,14 @@ void TMainScene::Viewlines1Click(bool WithShift) {
   Own(DCModel);
   Own(DCFolderViewer);
   (void)WithShift;
-  for (const auto& Hook : WireFrameHooks) {
-    if (Hook) Hook(WireFrame);
-  }
+  emit WireFrameChanged(WireFrame);
   Viewer->update();
 }
 
 void TMainScene::ToggleFourViews(bool WantFour) {
   if (!A4View) return;
   A4View->ToggleFourViews(WantFour);
-  if (RenewActivity) RenewActivity();
+  emit ActivityRenewed();
   PictureRefresh = true;
 }
 

@@ -6,10 +6,10 @@
 // camera, and the commands that switch views, wire-frame display, grids and camera flights.
 
 #include <QImage>
+#include <QObject>
 #include <QString>
 #include <array>
 #include <cstdint>
-#include <functional>
 #include <memory>
 
 #include "app/camera_flight.h"
@@ -22,27 +22,33 @@
 
 class QWidget;
 
-class TMainScene {
+// What the scene asks the main window.
+class TSceneQueries : public TActivityClock {
  public:
-  explicit TMainScene(QWidget* Panel30);
-  ~TMainScene();
+  // Always recent by default.
+  uint32_t MsSinceActivity() const override { return 0; }
+  // The three-value dialog (caption, prompt, values, minimum, maximum); true on OK. A dialog
+  // that is not there is a cancelled one.
+  virtual bool InputThree(const QString& /*Caption*/, const QString& /*Prompt*/,
+                          TAffineVector& /*V*/, float /*Min*/, float /*Max*/) {
+    return false;
+  }
+  // The light-scheme window's list in use and its selected index; nullptr without a window
+  // (the scene's own schemes, index 0).
+  virtual TLightOptAss* LightSchemes() { return nullptr; }
+  virtual int32_t LightSchemeIndex() const { return 0; }
+};
+
+class TMainScene : public QObject {
+  Q_OBJECT
+ public:
+  // Without queries the views are always lively, there is no three-value dialog and the
+  // scene's own light schemes are used.
+  explicit TMainScene(QWidget* Panel30, std::unique_ptr<TSceneQueries> Queries = nullptr);
+  ~TMainScene() override;
   TMainScene(const TMainScene&) = delete;
   TMainScene& operator=(const TMainScene&) = delete;
-
-  // ---- Services of the main window ----
-  std::function<void(int, const QString&)> SetStatusText;
-  std::function<void()> RenewActivity;
-  std::function<uint32_t()> MsSinceActivity;
-  // The three-value dialog (caption, prompt, values, minimum, maximum); true on OK.
-  std::function<bool(const QString&, const QString&, TAffineVector&, float, float)> InputThree;
-  // The light-scheme window's lists: the list in use and its selected index; empty for no
-  // window.
-  std::function<TLightOptAss*()> CurrentSchemes;
-  std::function<int32_t()> CurrentSchemeIndex;
-  // Told when the view mode changes, for the objects of other editors (true: texture view).
-  std::vector<std::function<void(bool)>> ViewModeHooks;
-  // Told when the wire-frame display changes, for other editors' previews.
-  std::vector<std::function<void(bool)>> WireFrameHooks;
+  void SetQueries(std::unique_ptr<TSceneQueries> Queries);
 
   // ---- Scene objects ----
   // The model's materials and the lightmaps.
@@ -179,6 +185,18 @@ class TMainScene {
   void ShowFocusPosition();
   TLightOptAss* SchemeList();
   int32_t SchemeIndex();
+
+  std::unique_ptr<TSceneQueries> Queries_;
+
+ signals:
+  // Text for a status bar panel (0..3).
+  void StatusTextRequested(int Panel, const QString& Text);
+  // The views changed at once: the user is active.
+  void ActivityRenewed();
+  // The view mode changed, for the objects of other editors (true: texture view).
+  void ViewModeChanged(bool TextureView);
+  // The wire-frame display changed, for other editors' previews.
+  void WireFrameChanged(bool WireFrame);
 };
 
 // Sets the polygon mode of every material of a library.

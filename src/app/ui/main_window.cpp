@@ -496,9 +496,9 @@ void TForm1::FormShow() {
   FilesHistory = std::make_unique<TFilesHistory>();
   FilesHistoryMenu_ = std::make_unique<TFilesHistoryMenu>(*FilesHistory, FilesHistory1);
   FilesHistory->LoadFromFile(FindCompanionFile(QLatin1String(HistoryFileName)));
-  FilesHistory->OnOpenFile = [this](const QString& FileName, const QString& Extra) {
-    OpenFromHistory(FileName, Extra);
-  };
+  connect(
+      FilesHistory.get(), &TFilesHistory::OpenFileRequested, this,
+      [this](const QString& FileName, const QString& Extra) { OpenFromHistory(FileName, Extra); });
   FilesHistory->UpdateMenu();
   WriteLog("FirstFormShow", 11);
   WriteLog("FirstFormShow", 12);

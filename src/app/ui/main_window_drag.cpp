@@ -37,28 +37,36 @@ TMouseDragOptions DragOptionsOf(const TMouseConstraints& C) {
   return O;
 }
 
+// The step panels' wheel waits while the last step's points are not drawn yet.
+class TWindowStepQueries : public TStepPanelsQueries {
+ public:
+  explicit TWindowStepQueries(const TForm1& Window) : Window_(Window) {}
+  bool WheelBlocked() const override { return Window_.PointsRedrawPending(); }
+
+ private:
+  const TForm1& Window_;
+};
+
 }  // namespace
 
 void TForm1::BuildDragControls() {
   // The page sits under the points and texture-point lists of the model page.
-  TabSheet6 = new TStepPanelsPage(ModelPage);
+  TabSheet6 = new TStepPanelsPage(std::make_unique<TWindowStepQueries>(*this), ModelPage);
   ModelPage->AddPanel(TabSheet6);
   AllEditPanel11 = TabSheet6->AllEditPanel11;
   AllEditPanel12 = TabSheet6->AllEditPanel12;
   AllEditPanel13 = TabSheet6->AllEditPanel13;
-  TabSheet6->OnMoveAll = [this](int32_t Index, float Value) {
-    Guarded([&] { MoveAll(Index, Value); });
-  };
-  TabSheet6->OnScaleAll = [this](bool Repeat) {
+  connect(TabSheet6, &TStepPanelsPage::MoveAllRequested, this,
+          [this](int32_t Index, float Value) { Guarded([&] { MoveAll(Index, Value); }); });
+  connect(TabSheet6, &TStepPanelsPage::ScaleAllRequested, this, [this](bool Repeat) {
     Guarded([&] {
       ScaleAll(AllEditPanel12->PendingMove(), AllEditPanel12->PendingAxis(), Repeat,
                Doc->WorkPoint.RotateAround, Doc->WorkPoint.Axes);
     });
-  };
-  TabSheet6->OnRotateAll = [this] {
+  });
+  connect(TabSheet6, &TStepPanelsPage::RotateAllRequested, this, [this] {
     Guarded([&] { RotateAll(Doc->WorkPoint.RotateAround, Doc->WorkPoint.Axes); });
-  };
-  TabSheet6->WheelBlocked = [this] { return PointsRedrawPending(); };
+  });
 
   Rotatearoundcenterofmass1 =
       Model1 ? Model1->addAction(QStringLiteral("Rotate around center of mass")) : nullptr;

@@ -69,10 +69,11 @@ void TForm1::BuildModelPage() {
     if (!Inside(ModelPage->findChild<QWidget*>(QStringLiteral("TabSheet11"))))
       TexturePointGesture_->End();
   });
-  MeshLists->Meshes.OnCheckChanged = [this](int32_t) {
+  connect(&MeshLists->Meshes, &TModelListModel::CheckChanged, this, [this] {
     if (MsEd1) MsEd1->MeshesListClickCheck();
-  };
-  MeshLists->FaceGroups.OnCheckChanged = [this](int32_t) { RequestRebuild(true, false, true); };
+  });
+  connect(&MeshLists->FaceGroups, &TModelListModel::CheckChanged, this,
+          [this] { RequestRebuild(true, false, true); });
 }
 
 void TForm1::BuildMeshEditMenus() {

@@ -78,9 +78,11 @@ void TForm1::BuildEditingCommands() {
 
 void TForm1::InstallEditingCommands() {
   if (!MsEd1) return;
-  MeshLists->FaceGroups.OnCheckChanged = [this](int32_t) {
+  // The editor's own check handling replaces the plain rebuild.
+  disconnect(&MeshLists->FaceGroups, &TModelListModel::CheckChanged, this, nullptr);
+  connect(&MeshLists->FaceGroups, &TModelListModel::CheckChanged, this, [this] {
     if (MsEd1) MsEd1->GroupsListClickCheck();
-  };
+  });
 
   // The step pages are made by their own module; they may be absent.
   if (auto* Pages = findChild<QTabWidget*>(QStringLiteral("PageControl2")))

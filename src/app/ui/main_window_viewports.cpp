@@ -87,6 +87,22 @@ TVector ColorFromWindows(int32_t C) {
           static_cast<float>((C >> 16) & 0xFF) / 255.0f, 1};
 }
 
+// The scene reads the window's activity tick and asks through its three-value dialog.
+class TWindowSceneQueries : public TSceneQueries {
+ public:
+  explicit TWindowSceneQueries(TForm1& Form) : Form_(Form) {}
+  uint32_t MsSinceActivity() const override {
+    return TicksBetween(Form_.Loop.LastActivityTick, Form_.Loop.TickCount());
+  }
+  bool InputThree(const QString& Caption, const QString& Prompt, TAffineVector& V, float Min,
+                  float Max) override {
+    return Form_.AskThreeValues && Form_.AskThreeValues(Caption, Prompt, V, Min, Max);
+  }
+
+ private:
+  TForm1& Form_;
+};
+
 }  // namespace
 
 void TForm1::BuildViewMenus() {
@@ -176,19 +192,15 @@ void TForm1::BuildViewMenus() {
 }
 
 void TForm1::CreateViewports() {
-  Scene3D = std::make_unique<TMainScene>(Panel30);
+  Scene3D = std::make_unique<TMainScene>(Panel30, std::make_unique<TWindowSceneQueries>(*this));
   Scene3D->WorkPoint = &Doc->WorkPoint;
   TMainScene& S = *Scene3D;
-  S.SetStatusText = [this](int Panel, const QString& Text) { SetStatusText(Panel, Text); };
-  S.RenewActivity = [this] {
+  connect(&S, &TMainScene::StatusTextRequested, this,
+          [this](int Panel, const QString& Text) { SetStatusText(Panel, Text); });
+  connect(&S, &TMainScene::ActivityRenewed, this, [this] {
     Loop.RenewActivity();
     Loop.FrameClock.SetEnabled(true);
-  };
-  S.MsSinceActivity = [this] { return TicksBetween(Loop.LastActivityTick, Loop.TickCount()); };
-  S.InputThree = [this](const QString& Caption, const QString& Prompt, TAffineVector& V, float Min,
-                        float Max) {
-    return AskThreeValues && AskThreeValues(Caption, Prompt, V, Min, Max);
-  };
+  });
   S.Viewer->OnMouseDown = [this](TGLSceneViewer& V, QMouseEvent& E) {
     Guarded([&] { ViewerMouseDown(V, E); });
   };

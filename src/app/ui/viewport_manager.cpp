@@ -21,8 +21,11 @@ QRect ToQRect(const TViewRect& R) {
 }  // namespace
 
 TA4View::TA4View(TGLBaseSceneObject* GridsParentObject, TGLBaseSceneObject* HudParentObject,
-                 QWidget* Control)
-    : GridsParent(GridsParentObject), HudParent(HudParentObject), ParentControl(Control) {
+                 QWidget* Control, const TActivityClock* Clock)
+    : GridsParent(GridsParentObject),
+      HudParent(HudParentObject),
+      ParentControl(Control),
+      Clock_(Clock) {
   if (ParentControl != nullptr) {
     Frame = new QFrame(ParentControl);
     Frame->setAutoFillBackground(true);
@@ -77,7 +80,7 @@ bool TA4View::eventFilter(QObject* Watched, QEvent* Event) {
 }
 
 bool TA4View::ActivityRecent() const {
-  return !MsSinceActivity || MsSinceActivity() < ActivityWindowMs;
+  return Clock_ == nullptr || Clock_->MsSinceActivity() < ActivityWindowMs;
 }
 
 void TA4View::FillParent(TGLSceneViewer* Viewer) {
@@ -398,13 +401,11 @@ void TA4View::UpdateFrame(bool SuppressRedraw, double DeltaTime) {
           static_cast<float>(SignOf(Up[static_cast<size_t>(Vv)])) * StepV * 0.6f * Scale;
       PendingPanH[I] -= StepH;
       PendingPanV[I] -= StepV;
-      if (SetStatusText) {
-        SetStatusText(
-            2,
-            QStringLiteral("Camera pos hor/vert: %1 %2")
-                .arg(QString::fromStdString(FormatFixed(C->Position[static_cast<size_t>(H)], 2)))
-                .arg(QString::fromStdString(FormatFixed(C->Position[static_cast<size_t>(Vv)], 2))));
-      }
+      emit StatusTextRequested(
+          2,
+          QStringLiteral("Camera pos hor/vert: %1 %2")
+              .arg(QString::fromStdString(FormatFixed(C->Position[static_cast<size_t>(H)], 2)))
+              .arg(QString::fromStdString(FormatFixed(C->Position[static_cast<size_t>(Vv)], 2))));
       Panning = true;
       Acted = true;
     }
@@ -417,10 +418,8 @@ void TA4View::UpdateFrame(bool SuppressRedraw, double DeltaTime) {
     C->FocalLength = ZoomedFocalLength(C->FocalLength, S);
     PendingZoom[I] -= S;
     UpdateGridStep(Act);
-    if (SetStatusText) {
-      SetStatusText(2, QStringLiteral("Grid step:") +
-                           QString::fromStdString(FormatFloatDigits(GridStep[I], 4)));
-    }
+    emit StatusTextRequested(2, QStringLiteral("Grid step:") +
+                                    QString::fromStdString(FormatFloatDigits(GridStep[I], 4)));
     Acted = true;
   }
   if (GridRefitRequested) {
@@ -428,7 +427,7 @@ void TA4View::UpdateFrame(bool SuppressRedraw, double DeltaTime) {
     UpdateGridStep(Act);
     Acted = true;
   }
-  if ((Drag || Acted) && RenewActivity) RenewActivity();
+  if (Drag || Acted) emit ActivityRenewed();
 }
 
 void TA4View::MouseDown(TGLSceneViewer* Viewer, int32_t X, int32_t Y) {

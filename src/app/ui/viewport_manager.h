@@ -11,7 +11,6 @@
 #include <QString>
 #include <array>
 #include <cstdint>
-#include <functional>
 #include <optional>
 #include <string>
 
@@ -37,11 +36,21 @@ struct TAxisPictureOptions {
   TAffineVector Offsets{0, 0, 0};
 };
 
+// How long ago the user last acted; the viewports keep redrawing for a while after it.
+class TActivityClock {
+ public:
+  virtual ~TActivityClock() = default;
+  virtual uint32_t MsSinceActivity() const = 0;
+};
+
 class TA4View : public QObject {
+  Q_OBJECT
  public:
   // Grids parent (cameras, grids, axis lines and background planes go under it), HUD parent
-  // (labels and orientation pictures) and the control that holds the viewers.
-  TA4View(TGLBaseSceneObject* GridsParent, TGLBaseSceneObject* HudParent, QWidget* ParentControl);
+  // (labels and orientation pictures), the control that holds the viewers and the activity
+  // clock (none: always recent).
+  TA4View(TGLBaseSceneObject* GridsParent, TGLBaseSceneObject* HudParent, QWidget* ParentControl,
+          const TActivityClock* Clock = nullptr);
   ~TA4View() override;
 
   // ---- Program-wide values it reads and services it calls ----
@@ -49,10 +58,7 @@ class TA4View : public QObject {
   bool FrontGrid = true;
   bool AxisPictureRefresh = false;
   TAxisPictureOptions PictureOptions;
-  // Milliseconds since the last activity, and renewing it.
-  std::function<uint32_t()> MsSinceActivity;
-  std::function<void()> RenewActivity;
-  std::function<void(int, const QString&)> SetStatusText;
+  void SetActivityClock(const TActivityClock* Clock) { Clock_ = Clock; }
 
   // ---- State ----
   std::array<QPoint, 4> LastOrbitPoint{};
@@ -123,6 +129,12 @@ class TA4View : public QObject {
   // later are framed as they first appear.
   void FrameAxisViews(const TViewFraming& Framing);
 
+ signals:
+  // Text for a status bar panel (0..3).
+  void StatusTextRequested(int Panel, const QString& Text);
+  // A camera moved, panned or zoomed: the user is active.
+  void ActivityRenewed();
+
  protected:
   bool eventFilter(QObject* Watched, QEvent* Event) override;
 
@@ -139,6 +151,7 @@ class TA4View : public QObject {
   bool ActivityRecent() const;
   void FrameAxisView(int32_t Viewport);
 
+  const TActivityClock* Clock_ = nullptr;
   double RedrawTime_ = 0;
   std::optional<TViewFraming> Framing_;
   std::array<bool, 4> FramePending_{};

@@ -53,9 +53,8 @@ void TFormSmooth::BuildControls() {
       B->setGeometry(4, Top + 4 * 24, 240, 22);
     else
       B->setGeometry(4 + ((n - 1) % 8) * 30, Top + ((n - 1) / 8) * 24, 30, 22);
-    connect(B, &QPushButton::clicked, this, [this, n] {
-      if (OnGroupClick) OnGroupClick(std::clamp(n, 0, 32), FMode);
-    });
+    connect(B, &QPushButton::clicked, this,
+            [this, n] { emit GroupClicked(std::clamp(n, 0, 32), FMode); });
     GroupButtons[static_cast<size_t>(n)] = B;
   }
   int y = Top + 5 * 24 + 4;
@@ -88,9 +87,8 @@ void TFormSmooth::BuildControls() {
   AutoSmoothButton->setGeometry(125, y, 119, 24);
   AutoSmoothButton->setToolTip(QStringLiteral("Auto smooth all triangles\r\n+Alt - alternative"));
   connect(AutoSmoothButton, &QPushButton::clicked, this, [this] {
-    if (!OnAutoSmooth) return;
     const long double a = std::clamp<long double>(AngleEdit->Value(), 0, 180);
-    OnAutoSmooth(static_cast<float>(a));
+    emit AutoSmoothRequested(static_cast<float>(a));
   });
   y += 28;
   StayOnTopBox = new QCheckBox(QStringLiteral("Stay on top"), this);
@@ -117,12 +115,11 @@ void TFormSmooth::SetStayOnTop(bool Value) {
 }
 
 void TFormSmooth::MarkUsed(bool OnlySelected) {
-  if (!OnMarkUsed) return;
-  std::array<int32_t, 32> Counts{};
-  const bool Shift = ShiftDown
-                         ? ShiftDown()
-                         : QGuiApplication::queryKeyboardModifiers().testFlag(Qt::ShiftModifier);
-  OnMarkUsed(Counts, OnlySelected, Shift);
+  const bool Shift = QGuiApplication::queryKeyboardModifiers().testFlag(Qt::ShiftModifier);
+  emit MarkUsedRequested(OnlySelected, Shift);
+}
+
+void TFormSmooth::ShowGroupCounts(const std::array<int32_t, 32>& Counts) {
   for (size_t g = 0; g < 32; ++g) {
     QPushButton* B = GroupButtons[g + 1];
     B->setText(QString::number(g + 1) + (Counts[g] > 0 ? QStringLiteral("*") : QString()));

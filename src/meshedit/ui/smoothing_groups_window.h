@@ -8,7 +8,6 @@
 #include <QDialog>
 #include <array>
 #include <cstdint>
-#include <functional>
 
 class QCheckBox;
 class QPushButton;
@@ -20,15 +19,9 @@ class TFormSmooth : public QDialog {
  public:
   explicit TFormSmooth(QWidget* Parent = nullptr);
 
-  // (group 0..32, mode): the main window's SmoothClick1.
-  std::function<void(int32_t Group, int32_t Mode)> OnGroupClick;
-  // (counts of groups 1..32, only selected triangles, all face groups): TestSmoothGroups.
-  std::function<void(std::array<int32_t, 32>& Counts, bool OnlySelected, bool AllFaceGroups)>
-      OnMarkUsed;
-  // (angle 0..180): AutoSmoothClick1.
-  std::function<void(float Angle)> OnAutoSmooth;
-  // Whether Shift is held when a mark button runs; the keyboard's state when not set.
-  std::function<bool()> ShiftDown;
+  // The mark buttons' answer: the triangle counts of groups 1..32, shown as "n*" on the buttons
+  // of used groups and as the buttons' hints.
+  void ShowGroupCounts(const std::array<int32_t, 32>& Counts);
 
   bool GetStayOnTop() const { return FStayOnTop; }
   void SetStayOnTop(bool Value);
@@ -39,6 +32,16 @@ class TFormSmooth : public QDialog {
   // with Ctrl, 0.01 with both, 1 otherwise; the result is clamped to 0..180.
   static long double SteppedAngle(long double Value, int Key, int Wheel, bool Shift, bool Ctrl);
 
+ signals:
+  // A group button (group 0..32, mode: select, deselect, assign, unassign).
+  void GroupClicked(int32_t Group, int32_t Mode);
+  // A mark button: count the groups' triangles (only selected ones; with Shift held, in all
+  // face groups) and answer with ShowGroupCounts.
+  void MarkUsedRequested(bool OnlySelected, bool AllFaceGroups);
+  // "Auto smooth" (angle 0..180).
+  void AutoSmoothRequested(float Angle);
+
+ public:
   std::array<QRadioButton*, 4> RadioButtons{};  // select, deselect, assign, unassign
   std::array<QPushButton*, 33> GroupButtons{};  // 0 "Empty", 1..32
   QPushButton* MarkSelected = nullptr;          // "Mark used (sel trigs)"

@@ -26,10 +26,15 @@ TAllEditPanel1* NewPanel(QWidget* Parent, const char* Name) {
 
 }  // namespace
 
-TStepPanelsPage::TStepPanelsPage(QWidget* Parent) : QWidget(Parent) {
+bool TStepPanelsQueries::AskValue(const QString& Caption, const QString& Prompt, long double& Value,
+                                  double Min, double Max) {
+  return InputQueryExtended(Caption, Prompt, Value, Min, Max, 1);
+}
+
+TStepPanelsPage::TStepPanelsPage(std::unique_ptr<TStepPanelsQueries> Queries, QWidget* Parent)
+    : QWidget(Parent) {
   setObjectName(QStringLiteral("TabSheet6"));
-  AskValue = [](const QString& Caption, const QString& Prompt, long double& Value, double Min,
-                double Max) { return InputQueryExtended(Caption, Prompt, Value, Min, Max, 1); };
+  SetQueries(std::move(Queries));
 
   AllEditPanel11 = NewPanel(this, "AllEditPanel11");
   AllEditPanel12 = NewPanel(this, "AllEditPanel12");
@@ -98,7 +103,7 @@ bool TStepPanelsPage::eventFilter(QObject* Watched, QEvent* Event) {
       *Source = TSource::Input;
   } else if (Event->type() == QEvent::Wheel) {
     // The Scale and Rotate panels take no notch while the last step is still being drawn.
-    if (Source != &MoveSource_ && WheelBlocked && WheelBlocked()) {
+    if (Source != &MoveSource_ && Queries_->WheelBlocked()) {
       Event->accept();
       return true;
     }
@@ -111,14 +116,20 @@ void TStepPanelsPage::PendingChanged(TAllEditPanel1* Panel, TSource& Source) {
   const bool FromInput = Source == TSource::Input;
   Source = TSource::Popup;
   if (Panel == AllEditPanel11) {
-    if (OnMoveAll) OnMoveAll(-1, 0);
+    emit MoveAllRequested(-1, 0);
   } else if (Panel == AllEditPanel12) {
-    if (OnScaleAll) OnScaleAll(!FromInput);
-  } else if (OnRotateAll) {
+    emit ScaleAllRequested(!FromInput);
+  } else {
     // A value entered in the popup that turns by nothing is dropped.
     if (!FromInput && VectorLength(Panel->PendingMove()) < 0.00001f) return;
-    OnRotateAll();
+    emit RotateAllRequested();
   }
+}
+
+TStepPanelsPage::~TStepPanelsPage() = default;
+
+void TStepPanelsPage::SetQueries(std::unique_ptr<TStepPanelsQueries> Queries) {
+  Queries_ = Queries ? std::move(Queries) : std::make_unique<TStepPanelsQueries>();
 }
 
 void TStepPanelsPage::SetVisibleAllEditEdits(bool Visible) {
@@ -138,10 +149,10 @@ void TStepPanelsPage::SetbyX1Click(QAction* Item) {
   if (Tag < 0 || Tag > 2) return;
   static const char Letters[] = "XYZ";
   long double Value = LastSetByValue;
-  if (!AskValue(QStringLiteral("Value entering"),
-                QStringLiteral("Enter new position by axis ") + QLatin1Char(Letters[Tag]), Value,
-                -1000000, 1000000))
+  if (!Queries_->AskValue(QStringLiteral("Value entering"),
+                          QStringLiteral("Enter new position by axis ") + QLatin1Char(Letters[Tag]),
+                          Value, -1000000, 1000000))
     return;
   LastSetByValue = static_cast<float>(Value);
-  if (OnMoveAll) OnMoveAll(Tag, LastSetByValue);
+  emit MoveAllRequested(Tag, LastSetByValue);
 }

@@ -6,16 +6,34 @@
 // the work point's pivot and axes options.
 
 #include <QWidget>
-#include <functional>
+#include <cstdint>
+#include <memory>
 
 class QAction;
 class QLabel;
 class TAllEditPanel1;
 
+// What the page asks its owner.
+class TStepPanelsQueries {
+ public:
+  virtual ~TStepPanelsQueries() = default;
+  // True while the previous step's points redraw is still pending: the Scale and Rotate
+  // panels' wheel waits for it.
+  virtual bool WheelBlocked() const { return false; }
+  // The "Set by" dialog (caption, prompt, in/out value, bounds); true on OK. The input dialog
+  // by default.
+  virtual bool AskValue(const QString& Caption, const QString& Prompt, long double& Value,
+                        double Min, double Max);
+};
+
 class TStepPanelsPage : public QWidget {
   Q_OBJECT
  public:
-  explicit TStepPanelsPage(QWidget* Parent = nullptr);
+  // Without queries the wheel never waits and "Set by" shows the input dialog.
+  explicit TStepPanelsPage(std::unique_ptr<TStepPanelsQueries> Queries = nullptr,
+                           QWidget* Parent = nullptr);
+  ~TStepPanelsPage() override;
+  void SetQueries(std::unique_ptr<TStepPanelsQueries> Queries);
 
   TAllEditPanel1* AllEditPanel11;  // "Move"
   TAllEditPanel1* AllEditPanel12;  // "Scale"
@@ -24,17 +42,6 @@ class TStepPanelsPage : public QWidget {
   QAction* SetbyY1;
   QAction* SetbyZ1;
 
-  // What the owner applies: MoveAll(index, value) (index -1: the Move panel's pending step),
-  // ScaleAll(repeat), RotateAll.
-  std::function<void(int32_t Index, float Value)> OnMoveAll;
-  std::function<void(bool Repeat)> OnScaleAll;
-  std::function<void()> OnRotateAll;
-  // True while the previous step's points redraw is still pending: the Scale and Rotate
-  // panels' wheel waits for it.
-  std::function<bool()> WheelBlocked;
-  // The "Set by" dialog (caption, prompt, in/out value, bounds); true on OK. The input dialog
-  // by default.
-  std::function<bool(const QString&, const QString&, long double&, double, double)> AskValue;
   // The value the next "Set by" dialog offers.
   float LastSetByValue = 0;
 
@@ -42,6 +49,13 @@ class TStepPanelsPage : public QWidget {
   // Rotate panel (texture coordinates move in U and V and turn about Z only).
   void SetVisibleAllEditEdits(bool Visible);
   void SetbyX1Click(QAction* Item);
+
+ signals:
+  // What the owner applies: MoveAll(index, value) (index -1: the Move panel's pending step),
+  // ScaleAll(repeat), RotateAll.
+  void MoveAllRequested(int32_t Index, float Value);
+  void ScaleAllRequested(bool Repeat);
+  void RotateAllRequested();
 
  protected:
   bool eventFilter(QObject* Watched, QEvent* Event) override;
@@ -52,6 +66,7 @@ class TStepPanelsPage : public QWidget {
   void Watch(TAllEditPanel1* Panel, TSource& Source);
   void PendingChanged(TAllEditPanel1* Panel, TSource& Source);
 
+  std::unique_ptr<TStepPanelsQueries> Queries_;
   TSource MoveSource_ = TSource::Popup;
   TSource ScaleSource_ = TSource::Popup;
   TSource RotateSource_ = TSource::Popup;

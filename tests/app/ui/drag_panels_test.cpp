@@ -32,6 +32,23 @@ struct NoDialogs : IShellDialogs {
   void ShowMessage(QWidget*, const QString&) override {}
 };
 
+// "Set by" answers 5 after checking its texts; the wheel waits as the window's does.
+class TSetByFive : public TStepPanelsQueries {
+ public:
+  explicit TSetByFive(const TMainLoop& Loop) : Loop_(Loop) {}
+  bool WheelBlocked() const override { return Loop_.Flags.NeedRedrawPoints; }
+  bool AskValue(const QString& Caption, const QString& Prompt, long double& V, double,
+                double) override {
+    EXPECT_EQ(Caption.toStdString(), "Value entering");
+    EXPECT_EQ(Prompt.toStdString(), "Enter new position by axis Y");
+    V = 5;
+    return true;
+  }
+
+ private:
+  const TMainLoop& Loop_;
+};
+
 TMeshA Quad() {
   TMeshA M;
   M.Name = "Quad";
@@ -118,13 +135,7 @@ TEST_F(DragPanelsTest, PanelKeysWheelAndPopupItemsEditTheSelectedPoints) {
 
   // "Set by Y" with 5.
   Now += 100;
-  F.TabSheet6->AskValue = [](const QString& Caption, const QString& Prompt, long double& V, double,
-                             double) {
-    EXPECT_EQ(Caption.toStdString(), "Value entering");
-    EXPECT_EQ(Prompt.toStdString(), "Enter new position by axis Y");
-    V = 5;
-    return true;
-  };
+  F.TabSheet6->SetQueries(std::make_unique<TSetByFive>(F.Loop));
   F.TabSheet6->SetbyY1->trigger();
   EXPECT_EQ(Point(1)[1], 5);
   EXPECT_EQ(Point(3)[1], 5);

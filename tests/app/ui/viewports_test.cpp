@@ -15,6 +15,11 @@
 
 namespace {
 
+// A light-scheme window whose selection lies outside the scheme list.
+struct TSchemeFive : TSceneQueries {
+  int32_t LightSchemeIndex() const override { return 5; }
+};
+
 struct NoDialogs : IShellDialogs {
   bool ConfirmYesNo(QWidget*, const QString&) override { return true; }
   void ShowMessage(QWidget*, const QString&) override {}
@@ -199,7 +204,7 @@ TEST_F(ViewportsFixture, GridFollowsTheCameraAndLightsFollowTheScheme) {
   // A selection outside the list leaves the cones as they were.
   Form->ShowLigthSources1->setChecked(true);
   Form->ShowLigthSources1Click();
-  S->CurrentSchemeIndex = [] { return 5; };
+  S->SetQueries(std::make_unique<TSchemeFive>());
   S->DrawLightSourcesLines(10);
   EXPECT_TRUE(S->LightMarkerLines->Nodes.empty());
   EXPECT_TRUE(S->LightCones[0]->Visible);

@@ -262,7 +262,7 @@ TEST_F(MeshGapsTest, SmoothingGroupsWindowSelectsAndMarksGroups) {
   Form->FormSmooth->GroupButtons[1]->click();
   EXPECT_TRUE(Doc().MeshA1[0].FaceG[0].FgTrig[0].IsSelected());
   EXPECT_EQ(Form->Undo1->text(), "Undo Select triangles of smooth group 1");
-  Form->FormSmooth->ShiftDown = [] { return false; };
+  // Shift is up: only the current face group's triangles count.
   Form->FormSmooth->MarkAll->click();
   EXPECT_EQ(Form->FormSmooth->GroupButtons[1]->text(), "1*");
   EXPECT_EQ(Form->FormSmooth->GroupButtons[1]->toolTip(), "2");
