@@ -31,31 +31,6 @@
 
 namespace {
 
-// The three-value dialog of the view commands.
-bool AskThree(QWidget* Parent, const QString& Caption, const QString& Prompt, TAffineVector& V,
-              float Min, float Max) {
-  QDialog D(Parent);
-  D.setWindowTitle(Caption);
-  auto* Form = new QFormLayout(&D);
-  Form->addRow(new QLabel(Prompt));
-  QDoubleSpinBox* Boxes[3];
-  const char* Names[3] = {"X", "Y", "Z"};
-  for (int I = 0; I < 3; ++I) {
-    Boxes[I] = new QDoubleSpinBox(&D);
-    Boxes[I]->setRange(Min, Max);
-    Boxes[I]->setDecimals(4);
-    Boxes[I]->setValue(V[static_cast<size_t>(I)]);
-    Form->addRow(QLatin1String(Names[I]), Boxes[I]);
-  }
-  auto* Buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &D);
-  QObject::connect(Buttons, &QDialogButtonBox::accepted, &D, &QDialog::accept);
-  QObject::connect(Buttons, &QDialogButtonBox::rejected, &D, &QDialog::reject);
-  Form->addRow(Buttons);
-  if (D.exec() != QDialog::Accepted) return false;
-  for (int I = 0; I < 3; ++I) V[static_cast<size_t>(I)] = static_cast<float>(Boxes[I]->value());
-  return true;
-}
-
 QAction* CheckItem(QMenu* Menu, const char* Name, const char* Caption, bool Checked) {
   QAction* A = Menu->addAction(QLatin1String(Caption));
   A->setObjectName(QLatin1String(Name));
@@ -155,24 +130,6 @@ void TForm1::BuildViewMenus() {
   connect(ToolButton126, &QToolButton::clicked, this,
           [this] { Guarded([this] { ToolButton126Click(); }); });
 
-  AskThreeValues = [this](const QString& Caption, const QString& Prompt, TAffineVector& V,
-                          float Min,
-                          float Max) { return AskThree(this, Caption, Prompt, V, Min, Max); };
-  AskGridAxisAndSize = [this](int32_t& Axis, int32_t& Size) {
-    bool Ok = false;
-    const QStringList Items{QStringLiteral("X Y"), QStringLiteral("X Z"), QStringLiteral("Y Z")};
-    const QString Item = QInputDialog::getItem(this, QStringLiteral("Grid axis and size"),
-                                               QStringLiteral("Enter a new grid axis and size"),
-                                               Items, ClampInt(Axis, 0, 2), false, &Ok);
-    if (!Ok) return false;
-    const int N = QInputDialog::getInt(this, QStringLiteral("Grid axis and size"),
-                                       QStringLiteral("Enter a new grid axis and size"), Size, 1,
-                                       100, 1, &Ok);
-    if (!Ok) return false;
-    Axis = static_cast<int32_t>(Items.indexOf(Item));
-    Size = N;
-    return true;
-  };
 }
 
 void TForm1::CreateViewports() {
@@ -187,7 +144,7 @@ void TForm1::CreateViewports() {
   S.MsSinceActivity = [this] { return TicksBetween(Loop.LastActivityTick, Loop.TickCount()); };
   S.InputThree = [this](const QString& Caption, const QString& Prompt, TAffineVector& V, float Min,
                         float Max) {
-    return AskThreeValues && AskThreeValues(Caption, Prompt, V, Min, Max);
+    return Dialogs_->AskThreeValues(this, Caption, Prompt, V, Min, Max);
   };
   S.Viewer->OnMouseDown = [this](TGLSceneViewer& V, QMouseEvent& E) {
     Guarded([&] { ViewerMouseDown(V, E); });
@@ -393,10 +350,10 @@ void TForm1::Gridvisible1Click() {
 }
 
 void TForm1::Gridaxisandsize1Click() {
-  if (!Scene3D || !AskGridAxisAndSize) return;
+  if (!Scene3D) return;
   int32_t Axis = Scene3D->GetGridAxis();
   int32_t Size = Scene3D->GridScale;
-  if (!AskGridAxisAndSize(Axis, Size)) return;
+  if (!Dialogs_->AskGridAxisAndSize(this, Axis, Size)) return;
   Scene3D->SetGridAxis(Axis);
   Scene3D->GridScale = ClampInt(Size, 1, 100);
   FormStorage1.WriteStoredInteger(QStringLiteral("GridAxis"), Scene3D->GetGridAxis());
@@ -406,10 +363,10 @@ void TForm1::Gridaxisandsize1Click() {
 }
 
 void TForm1::Gridposition1Click() {
-  if (!Scene3D || !AskThreeValues) return;
+  if (!Scene3D) return;
   TAffineVector P = Scene3D->GLXYZGrid1->Position;
-  if (!AskThreeValues(QStringLiteral("Grid position"), QStringLiteral("Enter a position"), P,
-                      -1000000, 1000000)) {
+  if (!Dialogs_->AskThreeValues(this, QStringLiteral("Grid position"),
+                                QStringLiteral("Enter a position"), P, -1000000, 1000000)) {
     return;
   }
   Scene3D->SetGridPosition(P);
