@@ -128,10 +128,6 @@ class TForm1 : public QMainWindow, public TEditorHost {
   bool PrimitiveScriptsAdded = false;
 
   // Services of other parts of the program, set as they exist.
-  // Opens a file (name, add to the model, extra text, enter in the recent-files list).
-  std::function<void(const QString&, bool, const QString&, bool)> OpenFile1;
-  // The typed-word commands, by word.
-  std::array<std::function<void()>, 6> TypedWordCommands;
 
   // The log's line and the undo history's log method.
   void WriteLog(const char* Text, int32_t Step = -1, int32_t SubStep = -1, int32_t SubStep2 = -1);

@@ -168,10 +168,6 @@ void TForm1::InstallFileDispatch() {
       ::InputQueryListIndex(FromModel(Caption), FromModel(Caption), Items, Index, Rows, true);
     };
   }
-
-  OpenFile1 = [this](const QString& FileName, bool Add, const QString& Extra, bool History) {
-    OpenFileCommand(FileName, Add, Extra, History);
-  };
 }
 
 // ---- What the open and save dispatch asks of the window ----

@@ -120,8 +120,6 @@ void TForm1::BuildViewMenus() {
   On(Gridshowaxis1, &TForm1::Gridshowaxis1Click);
   On(ShowLigthSources1, &TForm1::ShowLigthSources1Click);
   On(CamerasupZ1, &TForm1::CamerasupZ1Click);
-  TypedWordCommands[TTypedKeys::twSnorm] = [this] { ShowNormalsAsLine(); };
-  TypedWordCommands[TTypedKeys::twHnorm] = [this] { HideNormalLines(); };
   On(Setcameraposition1, &TForm1::Setcameraposition1Click);
   connect(ToolButton124, &QToolButton::clicked, this,
           [this] { Guarded([this] { ToolButton124Click(); }); });
