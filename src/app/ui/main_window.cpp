@@ -82,6 +82,11 @@ void PutContentsInScrollArea(QWidget* Page) {
   Layout->addWidget(Area);
 }
 
+// The commands of the typed words, by TTypedKeys::TWord; the others only beep.
+constexpr std::array<void (TForm1::*)(), 6> TypedWordCommands{
+    &TForm1::ShowNormalsAsLine, &TForm1::HideNormalLines, nullptr, nullptr, nullptr, nullptr};
+static_assert(TTypedKeys::twSnorm == 0 && TTypedKeys::twHnorm == 1 && TTypedKeys::twHoctr == 5);
+
 }  // namespace
 
 TShellStart TShellStart::FromApplication() {
@@ -601,7 +606,7 @@ bool TForm1::FormKeyPress(QChar Key, Qt::KeyboardModifiers Modifiers) {
   }
   const TTypedKeys::TWord Word = TypedKeys.KeyPress(Key);
   if (Word != TTypedKeys::twNone) {
-    if (const auto& Command = TypedWordCommands[static_cast<size_t>(Word)]) Command();
+    if (const auto Command = TypedWordCommands[static_cast<size_t>(Word)]) (this->*Command)();
     ::Beep();
   }
   return Swallowed;
@@ -663,7 +668,7 @@ void TForm1::OpenCommandLineFile() {
   const QString Folder = QFileInfo(CommandLineFile_).absolutePath();
   QDir::setCurrent(Folder);
   try {
-    if (OpenFile1) OpenFile1(CommandLineFile_, false, QString(), true);
+    OpenFileCommand(CommandLineFile_, false, QString(), true);
   } catch (...) {
     Loop.FrameClock.SetEnabled(ClockWasOn);
     throw;
@@ -690,7 +695,7 @@ void TForm1::OpenFromHistory(const QString& FileName, const QString& Extra) {
   QDir::setCurrent(Folder);
   DialogsInitialFolder = Folder;
   const bool Add = IsKeyDown(TStateKey::Shift);
-  if (OpenFile1) OpenFile1(FileName, Add, Extra, true);
+  OpenFileCommand(FileName, Add, Extra, true);
 }
 
 void TForm1::MainUpdate(double DeltaTime, double /*NewTime*/, bool& Changed) {

@@ -133,10 +133,6 @@ class TForm1 : public QMainWindow, public TEditorHost {
   bool PrimitiveScriptsAdded = false;
 
   // Services of other parts of the program, set as they exist.
-  // Opens a file (name, add to the model, extra text, enter in the recent-files list).
-  std::function<void(const QString&, bool, const QString&, bool)> OpenFile1;
-  // The typed-word commands, by word.
-  std::array<std::function<void()>, 6> TypedWordCommands;
 
   // The log's line and the undo history's log method.
   void WriteLog(const char* Text, int32_t Step = -1, int32_t SubStep = -1, int32_t SubStep2 = -1);
@@ -261,9 +257,6 @@ class TForm1 : public QMainWindow, public TEditorHost {
   QToolButton* ToolButton124 = nullptr;  // one or four viewers
   QToolButton* ToolButton125 = nullptr;  // flip the axis view
   QToolButton* ToolButton126 = nullptr;  // turn the axis view upside down
-  // Dialogs of the view commands; replaceable by tests. Grid axis and size: (axis, size).
-  std::function<bool(int32_t&, int32_t&)> AskGridAxisAndSize;
-  std::function<bool(const QString&, const QString&, TAffineVector&, float, float)> AskThreeValues;
   void Viewtexture1Click(QObject* Sender);
   void Viewlines1Click();
   void Notrianglesfaceculling1Click();
@@ -407,8 +400,6 @@ class TForm1 : public QMainWindow, public TEditorHost {
   // 0 points and all, 1 points only visible, 2 triangles and all, 3 triangles only visible.
   uint8_t SelectionMode = 0;
   bool InsertMode = false;
-  // The info text editor; replaceable by tests. True on OK.
-  std::function<bool(std::string& Text)> AskInfoText;
 
   void ChangeSelectionMode(bool Points, bool All);
   // Sender: a selection menu item, by its tag; others are ignored.
@@ -454,11 +445,6 @@ class TForm1 : public QMainWindow, public TEditorHost {
   QAction* Showstatistic1 = nullptr;
   QAction* Showmaterialtexturenames1 = nullptr;
   std::unique_ptr<TFileDispatch> Files;
-  // The file names the open and save dialogs ask for; empty member: the real dialogs.
-  std::function<QString(bool Adding)> AskOpenFileName;
-  std::function<QString()> AskSaveFileName;
-  // The material file of an OBJ save, given the proposed name; empty: cancelled.
-  std::function<QString(const QString& Proposed)> AskMaterialFileName;
 
   void New1Click();
   void Newdocument1Click();
@@ -524,13 +510,6 @@ class TForm1 : public QMainWindow, public TEditorHost {
   QAction* CamerafocusVisible1 = nullptr;
   QMenu* Userpoint1 = nullptr;  // Options > "Work point"
   QAction* Userpointsetsize1 = nullptr;
-  // The dialogs of the work-point commands; replaceable by tests.
-  std::function<bool(const std::string& Caption, const std::string& Prompt, TAffineVector& Values,
-                     float Min, float Max)>
-      AskWorkPointLive;
-  std::function<bool(TAffineVector& Position)> AskCameraFocusPosition;
-  std::function<bool(float& Size)> AskWorkPointSize;
-  std::function<bool(const std::string& Lines, int32_t& Index)> AskHistoryLine;
 
   // The marker and the axis lines at the work point's position and rotation.
   void ShowWorkPoint();

@@ -168,10 +168,6 @@ void TForm1::InstallFileDispatch() {
       ::InputQueryListIndex(FromModel(Caption), FromModel(Caption), Items, Index, Rows, true);
     };
   }
-
-  OpenFile1 = [this](const QString& FileName, bool Add, const QString& Extra, bool History) {
-    OpenFileCommand(FileName, Add, Extra, History);
-  };
 }
 
 // ---- What the open and save dispatch asks of the window ----
@@ -180,10 +176,8 @@ bool TForm1::ChooseMaterialFileName(std::string& FileName) {
   // The dialog proposes the material library's extension in place of ".mtl".
   QString Name = FromFileName(FileName);
   Name = Name.left(Name.size() - QFileInfo(Name).suffix().size()) + QStringLiteral("mlb");
-  const QString Chosen = AskMaterialFileName ? AskMaterialFileName(Name)
-                                             : QFileDialog::getSaveFileName(
-                                                   this, QStringLiteral("Save as"), Name,
-                                                   QtFilter(QLatin1String(MaterialDialogFilter)));
+  const QString Chosen =
+      Dialogs_->AskMaterialFileName(this, Name, QtFilter(QLatin1String(MaterialDialogFilter)));
   FileName = ToFileName(Chosen);
   return !FileName.empty();
 }
@@ -269,13 +263,8 @@ void TForm1::Newdocument1Click() {
 }
 
 void TForm1::Open1Click() {
-  QString FileName;
-  if (AskOpenFileName) {
-    FileName = AskOpenFileName(false);
-  } else {
-    FileName = QFileDialog::getOpenFileName(this, QStringLiteral("Open"), DialogsInitialFolder,
-                                            QtFilter(OpenDialog1Filter));
-  }
+  const QString FileName =
+      Dialogs_->AskOpenFileName(this, false, DialogsInitialFolder, QtFilter(OpenDialog1Filter));
   if (FileName.isEmpty()) return;
   const bool Timer2WasOn = Loop.Timer2.Enabled();
   Loop.Timer2.SetEnabled(false);
@@ -285,13 +274,8 @@ void TForm1::Open1Click() {
 }
 
 void TForm1::Addfromfile1Click() {
-  QString FileName;
-  if (AskOpenFileName) {
-    FileName = AskOpenFileName(true);
-  } else {
-    FileName = QFileDialog::getOpenFileName(this, QStringLiteral("Add from file"),
-                                            DialogsInitialFolder, QtFilter(OpenDialog1Filter));
-  }
+  const QString FileName =
+      Dialogs_->AskOpenFileName(this, true, DialogsInitialFolder, QtFilter(OpenDialog1Filter));
   if (FileName.isEmpty()) return;
   const bool Timer2WasOn = Loop.Timer2.Enabled();
   Loop.Timer2.SetEnabled(false);
@@ -313,32 +297,25 @@ void TForm1::Save1Click() {
 
 void TForm1::Saveas1Click() {
   if (!Files) return;
-  QString FileName;
-  if (AskSaveFileName) {
-    FileName = AskSaveFileName();
-  } else {
-    const QString Filter = QtFilter(QLatin1String(SaveDialogFilter));
-    QString Selected = Filter.split(QStringLiteral(";;")).value(0);
-    QString Proposed = FromFileName(Files->SaveFileName);
-    if (Proposed.isEmpty()) Proposed = DialogsInitialFolder;
-    FileName =
-        QFileDialog::getSaveFileName(this, QStringLiteral("Save as"), Proposed, Filter, &Selected);
-    if (FileName.isEmpty()) return;
-    // The typed name and the chosen file type disagree: the user says which wins.
-    const QString FilterExt = SingleMaskExtension(Selected);
-    const QString FileExt = FromModel(FileExtensionLower(ToModel(FileName)));
-    if (!FilterExt.isEmpty() && FilterExt.compare(FileExt, Qt::CaseInsensitive) != 0) {
-      const QFileInfo Info(FileName);
-      const QString Changed = Info.completeBaseName() + FilterExt;
-      if (Dialogs_->ConfirmYesNo(
-              this, QStringLiteral("Extension of the file is '") + FileExt +
-                        QStringLiteral("' but selected extension is '") + FilterExt +
-                        QStringLiteral("'. Change file name from '") + Info.fileName() +
-                        QStringLiteral("' to '") + Changed + QStringLiteral("'?")))
-        FileName = Info.dir().filePath(Changed);
-    }
-  }
+  QString Proposed = FromFileName(Files->SaveFileName);
+  if (Proposed.isEmpty()) Proposed = DialogsInitialFolder;
+  QString Selected;
+  QString FileName = Dialogs_->AskSaveFileName(
+      this, Proposed, QtFilter(QLatin1String(SaveDialogFilter)), Selected);
   if (FileName.isEmpty()) return;
+  // The typed name and the chosen file type disagree: the user says which wins.
+  const QString FilterExt = SingleMaskExtension(Selected);
+  const QString FileExt = FromModel(FileExtensionLower(ToModel(FileName)));
+  if (!FilterExt.isEmpty() && FilterExt.compare(FileExt, Qt::CaseInsensitive) != 0) {
+    const QFileInfo Info(FileName);
+    const QString Changed = Info.completeBaseName() + FilterExt;
+    if (Dialogs_->ConfirmYesNo(
+            this, QStringLiteral("Extension of the file is '") + FileExt +
+                      QStringLiteral("' but selected extension is '") + FilterExt +
+                      QStringLiteral("'. Change file name from '") + Info.fileName() +
+                      QStringLiteral("' to '") + Changed + QStringLiteral("'?")))
+      FileName = Info.dir().filePath(Changed);
+  }
   SaveToFile(FileName);
 }
 

@@ -294,15 +294,17 @@ bool TForm1::DisplayedMeshCentre(TAffineVector& Centre) {
 
 bool TForm1::AskThreeValuesLive(const std::string& Caption, const std::string& Prompt,
                                 TAffineVector& Values, float Min, float Max) {
-  return AskWorkPointLive && AskWorkPointLive(Caption, Prompt, Values, Min, Max);
+  return Dialogs_->AskWorkPointLive(
+      this, FromModel(Caption), FromModel(Prompt), Values, Min, Max, objectName(),
+      [this](QObject* Sender) { Guarded([&] { OnPointNewPos(Sender); }); });
 }
 
 bool TForm1::AskFocusPosition(TAffineVector& Position) {
-  return AskCameraFocusPosition && AskCameraFocusPosition(Position);
+  return Dialogs_->AskCameraFocusPosition(this, Position);
 }
 
 bool TForm1::ChooseHistoryLine(const std::string& Lines, int32_t& Index) {
-  return AskHistoryLine && AskHistoryLine(Lines, Index);
+  return Dialogs_->AskHistoryLine(this, Lines, Index);
 }
 
 void TForm1::FrameWholeModel() {

@@ -69,10 +69,6 @@ void TForm1::BuildEditingCommands() {
   File1->insertAction(Exit1, VXMeditinfo1);
   connect(VXMeditinfo1, &QAction::triggered, this,
           [this] { Guarded([this] { VXMeditinfo1Click(); }); });
-  AskInfoText = [this](std::string& Text) {
-    return EditMemoDialog(QStringLiteral("Info editor"), QStringLiteral("Edit VXM-file info:"),
-                          Text, 48, false, true);
-  };
   ChangeSelectionMode(true, true);
 }
 
@@ -155,9 +151,9 @@ void TForm1::PageControl2Change() {
 }
 
 void TForm1::VXMeditinfo1Click() {
-  if (!Files || !AskInfoText) return;
+  if (!Files) return;
   std::string Text = Files->Document.InfoText;
-  if (AskInfoText(Text)) Files->Document.InfoText = Text;
+  if (Dialogs_->AskInfoText(this, Text)) Files->Document.InfoText = Text;
 }
 
 void TForm1::InverseNormalsForPrim(TMeshA& Mesh, int32_t Group, int32_t First) {

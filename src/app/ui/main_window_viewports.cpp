@@ -31,31 +31,6 @@
 
 namespace {
 
-// The three-value dialog of the view commands.
-bool AskThree(QWidget* Parent, const QString& Caption, const QString& Prompt, TAffineVector& V,
-              float Min, float Max) {
-  QDialog D(Parent);
-  D.setWindowTitle(Caption);
-  auto* Form = new QFormLayout(&D);
-  Form->addRow(new QLabel(Prompt));
-  QDoubleSpinBox* Boxes[3];
-  const char* Names[3] = {"X", "Y", "Z"};
-  for (int I = 0; I < 3; ++I) {
-    Boxes[I] = new QDoubleSpinBox(&D);
-    Boxes[I]->setRange(Min, Max);
-    Boxes[I]->setDecimals(4);
-    Boxes[I]->setValue(V[static_cast<size_t>(I)]);
-    Form->addRow(QLatin1String(Names[I]), Boxes[I]);
-  }
-  auto* Buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &D);
-  QObject::connect(Buttons, &QDialogButtonBox::accepted, &D, &QDialog::accept);
-  QObject::connect(Buttons, &QDialogButtonBox::rejected, &D, &QDialog::reject);
-  Form->addRow(Buttons);
-  if (D.exec() != QDialog::Accepted) return false;
-  for (int I = 0; I < 3; ++I) V[static_cast<size_t>(I)] = static_cast<float>(Boxes[I]->value());
-  return true;
-}
-
 QAction* CheckItem(QMenu* Menu, const char* Name, const char* Caption, bool Checked) {
   QAction* A = Menu->addAction(QLatin1String(Caption));
   A->setObjectName(QLatin1String(Name));
@@ -90,17 +65,18 @@ TVector ColorFromWindows(int32_t C) {
 // The scene reads the window's activity tick and asks through its three-value dialog.
 class TWindowSceneQueries : public TSceneQueries {
  public:
-  explicit TWindowSceneQueries(TForm1& Form) : Form_(Form) {}
+  TWindowSceneQueries(TForm1& Form, IShellDialogs& Dialogs) : Form_(Form), Dialogs_(Dialogs) {}
   uint32_t MsSinceActivity() const override {
     return TicksBetween(Form_.Loop.LastActivityTick, Form_.Loop.TickCount());
   }
   bool InputThree(const QString& Caption, const QString& Prompt, TAffineVector& V, float Min,
                   float Max) override {
-    return Form_.AskThreeValues && Form_.AskThreeValues(Caption, Prompt, V, Min, Max);
+    return Dialogs_.AskThreeValues(&Form_, Caption, Prompt, V, Min, Max);
   }
 
  private:
   TForm1& Form_;
+  IShellDialogs& Dialogs_;
 };
 
 }  // namespace
@@ -161,8 +137,6 @@ void TForm1::BuildViewMenus() {
   On(Gridshowaxis1, &TForm1::Gridshowaxis1Click);
   On(ShowLigthSources1, &TForm1::ShowLigthSources1Click);
   On(CamerasupZ1, &TForm1::CamerasupZ1Click);
-  TypedWordCommands[TTypedKeys::twSnorm] = [this] { ShowNormalsAsLine(); };
-  TypedWordCommands[TTypedKeys::twHnorm] = [this] { HideNormalLines(); };
   On(Setcameraposition1, &TForm1::Setcameraposition1Click);
   connect(ToolButton124, &QToolButton::clicked, this,
           [this] { Guarded([this] { ToolButton124Click(); }); });
@@ -171,28 +145,10 @@ void TForm1::BuildViewMenus() {
   connect(ToolButton126, &QToolButton::clicked, this,
           [this] { Guarded([this] { ToolButton126Click(); }); });
 
-  AskThreeValues = [this](const QString& Caption, const QString& Prompt, TAffineVector& V,
-                          float Min,
-                          float Max) { return AskThree(this, Caption, Prompt, V, Min, Max); };
-  AskGridAxisAndSize = [this](int32_t& Axis, int32_t& Size) {
-    bool Ok = false;
-    const QStringList Items{QStringLiteral("X Y"), QStringLiteral("X Z"), QStringLiteral("Y Z")};
-    const QString Item = QInputDialog::getItem(this, QStringLiteral("Grid axis and size"),
-                                               QStringLiteral("Enter a new grid axis and size"),
-                                               Items, ClampInt(Axis, 0, 2), false, &Ok);
-    if (!Ok) return false;
-    const int N = QInputDialog::getInt(this, QStringLiteral("Grid axis and size"),
-                                       QStringLiteral("Enter a new grid axis and size"), Size, 1,
-                                       100, 1, &Ok);
-    if (!Ok) return false;
-    Axis = static_cast<int32_t>(Items.indexOf(Item));
-    Size = N;
-    return true;
-  };
 }
 
 void TForm1::CreateViewports() {
-  Scene3D = std::make_unique<TMainScene>(Panel30, std::make_unique<TWindowSceneQueries>(*this));
+  Scene3D = std::make_unique<TMainScene>(Panel30, std::make_unique<TWindowSceneQueries>(*this, *Dialogs_));
   Scene3D->WorkPoint = &Doc->WorkPoint;
   TMainScene& S = *Scene3D;
   connect(&S, &TMainScene::StatusTextRequested, this,
@@ -405,10 +361,10 @@ void TForm1::Gridvisible1Click() {
 }
 
 void TForm1::Gridaxisandsize1Click() {
-  if (!Scene3D || !AskGridAxisAndSize) return;
+  if (!Scene3D) return;
   int32_t Axis = Scene3D->GetGridAxis();
   int32_t Size = Scene3D->GridScale;
-  if (!AskGridAxisAndSize(Axis, Size)) return;
+  if (!Dialogs_->AskGridAxisAndSize(this, Axis, Size)) return;
   Scene3D->SetGridAxis(Axis);
   Scene3D->GridScale = ClampInt(Size, 1, 100);
   FormStorage1.WriteStoredInteger(QStringLiteral("GridAxis"), Scene3D->GetGridAxis());
@@ -418,10 +374,10 @@ void TForm1::Gridaxisandsize1Click() {
 }
 
 void TForm1::Gridposition1Click() {
-  if (!Scene3D || !AskThreeValues) return;
+  if (!Scene3D) return;
   TAffineVector P = Scene3D->GLXYZGrid1->Position;
-  if (!AskThreeValues(QStringLiteral("Grid position"), QStringLiteral("Enter a position"), P,
-                      -1000000, 1000000)) {
+  if (!Dialogs_->AskThreeValues(this, QStringLiteral("Grid position"),
+                                QStringLiteral("Enter a position"), P, -1000000, 1000000)) {
     return;
   }
   Scene3D->SetGridPosition(P);

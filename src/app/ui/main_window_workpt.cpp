@@ -25,10 +25,6 @@
 
 namespace {
 
-QString FromModel(const std::string& S) {
-  return QString::fromUtf8(S.data(), static_cast<qsizetype>(S.size()));
-}
-
 QAction* TaggedItem(QMenu* Menu, const char* Name, const char* Caption, int Tag) {
   QAction* A = Menu->addAction(QString::fromUtf8(Caption));
   A->setObjectName(QLatin1String(Name));
@@ -53,33 +49,6 @@ void TForm1::BuildWorkPointMenus() {
   connect(Doc.get(), &TDocument::Changed, this, [this](TChanges Changes) {
     if (Changes.testFlag(TChange::WorkPoint)) ShowWorkPoint();
   });
-
-  AskWorkPointLive = [this](const std::string& Caption, const std::string& Prompt, TAffineVector& V,
-                            float Min, float Max) {
-    return ::InputQueryXYZLive(
-        FromModel(Caption), FromModel(Prompt), V[0], V[1], V[2], objectName(),
-        [this](QObject* Sender) { Guarded([&] { OnPointNewPos(Sender); }); }, Min, Max, Min, Max,
-        Min, Max, 1, 1, 1);
-  };
-  AskCameraFocusPosition = [](TAffineVector& P) {
-    long double X = P[0], Y = P[1], Z = P[2];
-    if (!::InputQueryThreeExtended(QStringLiteral("Camera focus"),
-                                   QStringLiteral("Enter a position"), X, Y, Z, -1000000, 1000000,
-                                   -1000000, 1000000, -1000000, 1000000, 1, 1, 1)) {
-      return false;
-    }
-    P = {static_cast<float>(X), static_cast<float>(Y), static_cast<float>(Z)};
-    return true;
-  };
-  AskWorkPointSize = [](float& Size) {
-    return ::InputQuerySingle(QStringLiteral("Work point size"), QStringLiteral("Enter a new size"),
-                              Size, -1000000, 1000000, 1);
-  };
-  AskHistoryLine = [](const std::string& Lines, int32_t& Index) {
-    Index = -1;
-    return ::InputQueryListIndex(QStringLiteral("Position and axis"),
-                                 QStringLiteral("Select point and axis"), Lines, Index, 8, false);
-  };
 
   const auto On = [this](QAction* A, void (TForm1::*Handler)(QObject*)) {
     connect(A, &QAction::triggered, this,
@@ -200,7 +169,7 @@ void TForm1::CheckBox2Click() {
 
 void TForm1::Userpointsetsize1Click() {
   float Size = Settings.UserPointSize;
-  if (!AskWorkPointSize || !AskWorkPointSize(Size)) return;
+  if (!Dialogs_->AskWorkPointSize(this, Size)) return;
   Settings.UserPointSize = Size;
   UpdateUserPointSize();
   FormStorage1.WriteStoredSingle(QStringLiteral("UserPointSize"), Size);

@@ -1,7 +1,20 @@
 #include "app/ui/shell_dialogs.h"
 
 #include <QApplication>
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QDoubleSpinBox>
+#include <QFileDialog>
+#include <QFormLayout>
+#include <QInputDialog>
+#include <QLabel>
 #include <QMessageBox>
+#include <QStringList>
+
+#include "common/core_routines.h"
+#include "common/ui/input_dialogs.h"
+#include "common/ui/list_dialogs.h"
+#include "common/ui/live_preview_dialog.h"
 
 bool TMessageBoxDialogs::ConfirmYesNo(QWidget* Parent, const QString& Text) {
   return QMessageBox::question(Parent, QApplication::applicationDisplayName(), Text,
@@ -23,4 +36,98 @@ void ShowCommandMessage(IShellDialogs& Dialogs, QWidget* Parent, const QString& 
   } else {
     Dialogs.ShowMessage(Parent, Text);
   }
+}
+
+bool IShellDialogs::AskGridAxisAndSize(QWidget* Parent, int32_t& Axis, int32_t& Size) {
+  bool Ok = false;
+  const QStringList Items{QStringLiteral("X Y"), QStringLiteral("X Z"), QStringLiteral("Y Z")};
+  const QString Item = QInputDialog::getItem(Parent, QStringLiteral("Grid axis and size"),
+                                             QStringLiteral("Enter a new grid axis and size"),
+                                             Items, ClampInt(Axis, 0, 2), false, &Ok);
+  if (!Ok) return false;
+  const int N = QInputDialog::getInt(Parent, QStringLiteral("Grid axis and size"),
+                                     QStringLiteral("Enter a new grid axis and size"), Size, 1, 100,
+                                     1, &Ok);
+  if (!Ok) return false;
+  Axis = static_cast<int32_t>(Items.indexOf(Item));
+  Size = N;
+  return true;
+}
+
+bool IShellDialogs::AskThreeValues(QWidget* Parent, const QString& Caption, const QString& Prompt,
+                                   TAffineVector& Values, float Min, float Max) {
+  QDialog D(Parent);
+  D.setWindowTitle(Caption);
+  auto* Form = new QFormLayout(&D);
+  Form->addRow(new QLabel(Prompt));
+  QDoubleSpinBox* Boxes[3];
+  const char* Names[3] = {"X", "Y", "Z"};
+  for (int I = 0; I < 3; ++I) {
+    Boxes[I] = new QDoubleSpinBox(&D);
+    Boxes[I]->setRange(Min, Max);
+    Boxes[I]->setDecimals(4);
+    Boxes[I]->setValue(Values[static_cast<size_t>(I)]);
+    Form->addRow(QLatin1String(Names[I]), Boxes[I]);
+  }
+  auto* Buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &D);
+  QObject::connect(Buttons, &QDialogButtonBox::accepted, &D, &QDialog::accept);
+  QObject::connect(Buttons, &QDialogButtonBox::rejected, &D, &QDialog::reject);
+  Form->addRow(Buttons);
+  if (D.exec() != QDialog::Accepted) return false;
+  for (int I = 0; I < 3; ++I)
+    Values[static_cast<size_t>(I)] = static_cast<float>(Boxes[I]->value());
+  return true;
+}
+
+bool IShellDialogs::AskInfoText(QWidget* /*Parent*/, std::string& Text) {
+  return EditMemoDialog(QStringLiteral("Info editor"), QStringLiteral("Edit VXM-file info:"), Text,
+                        48, false, true);
+}
+
+QString IShellDialogs::AskOpenFileName(QWidget* Parent, bool Adding, const QString& Folder,
+                                       const QString& Filter) {
+  return QFileDialog::getOpenFileName(
+      Parent, Adding ? QStringLiteral("Add from file") : QStringLiteral("Open"), Folder, Filter);
+}
+
+QString IShellDialogs::AskSaveFileName(QWidget* Parent, const QString& Proposed,
+                                       const QString& Filter, QString& Selected) {
+  Selected = Filter.split(QStringLiteral(";;")).value(0);
+  return QFileDialog::getSaveFileName(Parent, QStringLiteral("Save as"), Proposed, Filter,
+                                      &Selected);
+}
+
+QString IShellDialogs::AskMaterialFileName(QWidget* Parent, const QString& Proposed,
+                                           const QString& Filter) {
+  return QFileDialog::getSaveFileName(Parent, QStringLiteral("Save as"), Proposed, Filter);
+}
+
+bool IShellDialogs::AskWorkPointLive(QWidget* /*Parent*/, const QString& Caption,
+                                     const QString& Prompt, TAffineVector& Values, float Min,
+                                     float Max, const QString& HostName,
+                                     const std::function<void(QObject*)>& Preview) {
+  return ::InputQueryXYZLive(Caption, Prompt, Values[0], Values[1], Values[2], HostName, Preview,
+                             Min, Max, Min, Max, Min, Max, 1, 1, 1);
+}
+
+bool IShellDialogs::AskCameraFocusPosition(QWidget* /*Parent*/, TAffineVector& Position) {
+  long double X = Position[0], Y = Position[1], Z = Position[2];
+  if (!::InputQueryThreeExtended(QStringLiteral("Camera focus"), QStringLiteral("Enter a position"),
+                                 X, Y, Z, -1000000, 1000000, -1000000, 1000000, -1000000, 1000000,
+                                 1, 1, 1)) {
+    return false;
+  }
+  Position = {static_cast<float>(X), static_cast<float>(Y), static_cast<float>(Z)};
+  return true;
+}
+
+bool IShellDialogs::AskWorkPointSize(QWidget* /*Parent*/, float& Size) {
+  return ::InputQuerySingle(QStringLiteral("Work point size"), QStringLiteral("Enter a new size"),
+                            Size, -1000000, 1000000, 1);
+}
+
+bool IShellDialogs::AskHistoryLine(QWidget* /*Parent*/, const std::string& Lines, int32_t& Index) {
+  Index = -1;
+  return ::InputQueryListIndex(QStringLiteral("Position and axis"),
+                               QStringLiteral("Select point and axis"), Lines, Index, 8, false);
 }

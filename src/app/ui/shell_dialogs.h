@@ -1,7 +1,13 @@
 #pragma once
 
 #include <QString>
+#include <cstdint>
+#include <functional>
+#include <string>
 
+#include "engine/vector_types.h"
+
+class QObject;
 class QWidget;
 
 // The main window's confirmations and messages, behind an interface so that tests answer them
@@ -15,6 +21,36 @@ class IShellDialogs {
   virtual void ShowMessage(QWidget* Parent, const QString& Text) = 0;
   // A failure or a refusal; the box shows the warning icon. By default shown as any message.
   virtual void ShowError(QWidget* Parent, const QString& Text) { ShowMessage(Parent, Text); }
+
+  // The input dialogs of the window's commands. By default the real modal dialogs; true (or a
+  // name) on OK, false (or empty) on Cancel.
+  // The grid's plane (0 "X Y", 1 "X Z", 2 "Y Z") and size.
+  virtual bool AskGridAxisAndSize(QWidget* Parent, int32_t& Axis, int32_t& Size);
+  // Three values X, Y, Z, each within Min..Max.
+  virtual bool AskThreeValues(QWidget* Parent, const QString& Caption, const QString& Prompt,
+                              TAffineVector& Values, float Min, float Max);
+  // The native file's info text.
+  virtual bool AskInfoText(QWidget* Parent, std::string& Text);
+  // The file to open or, with Adding, to add to the model; Filter in the dialog's form.
+  virtual QString AskOpenFileName(QWidget* Parent, bool Adding, const QString& Folder,
+                                  const QString& Filter);
+  // The file to save to, starting at Proposed; Selected receives the chosen filter entry (left
+  // empty when there is none to reconcile the name with).
+  virtual QString AskSaveFileName(QWidget* Parent, const QString& Proposed, const QString& Filter,
+                                  QString& Selected);
+  // The material file of an OBJ save, given the proposed name.
+  virtual QString AskMaterialFileName(QWidget* Parent, const QString& Proposed,
+                                      const QString& Filter);
+  // The work point's values with a live preview: Preview runs for the dialog's timer, the
+  // dialog is placed for the window named HostName.
+  virtual bool AskWorkPointLive(QWidget* Parent, const QString& Caption, const QString& Prompt,
+                                TAffineVector& Values, float Min, float Max,
+                                const QString& HostName,
+                                const std::function<void(QObject*)>& Preview);
+  virtual bool AskCameraFocusPosition(QWidget* Parent, TAffineVector& Position);
+  virtual bool AskWorkPointSize(QWidget* Parent, float& Size);
+  // A line of the work point's history (Lines: one per line); Index: the chosen line.
+  virtual bool AskHistoryLine(QWidget* Parent, const std::string& Lines, int32_t& Index);
 };
 
 // The real dialogs: modal message boxes.

@@ -41,7 +41,18 @@ TMeshA Quad(const char* Name) {
   return m;
 }
 
-struct EditingCommandsTest : TShownMainWindow {
+// Silent, and the info editor answers with InfoAnswer (OK when InfoOk), recording what it showed.
+struct InfoDialogs : SilentDialogs {
+  std::string InfoSeen, InfoAnswer;
+  bool InfoOk = false;
+  bool AskInfoText(QWidget*, std::string& Text) override {
+    InfoSeen = Text;
+    Text = InfoAnswer;
+    return InfoOk;
+  }
+};
+
+struct EditingCommandsTest : TShownMainWindowWith<InfoDialogs> {
   void MakeModel(TDocument& Doc) override {
     Doc.MeshA1 = {Quad("Box"), Quad("Cone")};
     Doc.MeshCur = 0;
@@ -126,20 +137,13 @@ TEST_F(EditingCommandsTest, CommandsNotAvailableAreDisabledWithTheirHints) {
 }
 
 TEST_F(EditingCommandsTest, InfoEditorEditsTheDocumentsInfo) {
-  std::string Seen;
-  Form->AskInfoText = [&Seen](std::string& Text) {
-    Seen = Text;
-    Text = "Made by hand";
-    return true;
-  };
+  Dialogs.InfoAnswer = "Made by hand";
+  Dialogs.InfoOk = true;
   Form->VXMeditinfo1->trigger();
-  Form->AskInfoText = [&Seen](std::string& Text) {
-    Seen = Text;
-    Text = "lost";
-    return false;
-  };
+  Dialogs.InfoAnswer = "lost";
+  Dialogs.InfoOk = false;
   Form->VXMeditinfo1->trigger();
-  EXPECT_EQ(Seen, "Made by hand");
+  EXPECT_EQ(Dialogs.InfoSeen, "Made by hand");
 }
 
 TEST_F(EditingCommandsTest, SelectionBarCarriesItsSwitchesInOrder) {

@@ -15,13 +15,26 @@
 
 namespace {
 
+// Says Yes, collects the messages, and names the files the test set: the open and save dialogs
+// answer OpenName and SaveName, the material dialog takes the proposed name (recorded).
 struct YesDialogs : IShellDialogs {
-  QStringList Asked, Messages;
+  QStringList Asked, Messages, MaterialProposals;
+  QString OpenName, SaveName;
   bool ConfirmYesNo(QWidget*, const QString& Text) override {
     Asked << Text;
     return true;
   }
   void ShowMessage(QWidget*, const QString& Text) override { Messages << Text; }
+  QString AskOpenFileName(QWidget*, bool, const QString&, const QString&) override {
+    return OpenName;
+  }
+  QString AskSaveFileName(QWidget*, const QString&, const QString&, QString&) override {
+    return SaveName;
+  }
+  QString AskMaterialFileName(QWidget*, const QString& Proposed, const QString&) override {
+    MaterialProposals << Proposed;
+    return Proposed;
+  }
 };
 
 std::string Report(const TModelState& Model) {
@@ -33,12 +46,9 @@ std::string Report(const TModelState& Model) {
 // The File menu of a shown window, with the file dialogs answered by the test.
 struct FileCommandsTest : TShownMainWindowWith<YesDialogs> {
   QTemporaryDir Files;
-  QString OpenName, SaveName;
+  QString& OpenName = Dialogs.OpenName;
+  QString& SaveName = Dialogs.SaveName;
 
-  void PrepareWindow() override {
-    Form->AskOpenFileName = [this](bool) { return OpenName; };
-    Form->AskSaveFileName = [this] { return SaveName; };
-  }
   QString Path(const char* Name) const { return QDir(Files.path()).filePath(Name); }
 };
 
@@ -107,11 +117,7 @@ TEST_F(FileCommandsTest, ExchangeFormatsSaveAndOpen) {
   Mesh.FaceG[0].FgTrig[0].P2 = 2;
   Mesh.FaceG[0].FgTrig[1].P1 = 2;
   Mesh.FaceG[0].FgTrig[1].P2 = 3;
-  QStringList Proposed;
-  Form->AskMaterialFileName = [&Proposed](const QString& Name) {
-    Proposed << Name;
-    return Name;
-  };
+  const QStringList& Proposed = Dialogs.MaterialProposals;
   for (const char* Name : {"ship.obj", "ship.3ds", "ship.x"}) {
     SCOPED_TRACE(Name);
     SaveName = Path(Name);

@@ -17,6 +17,9 @@
 #include <deque>
 #include <memory>
 
+#include "../../model/mesh_fixtures.h"
+#include "app/ui/main_scene.h"
+#include "app/ui/viewport_objects.h"
 #include "meshedit/model_lists.h"
 #include "model/model_state.h"
 
@@ -140,12 +143,18 @@ TEST_F(ShellFixture, EscAsksUnlessShiftAndAConfirmedEscIsNotAskedAgain) {
 
 TEST_F(ShellFixture, TypedWordRunsItsCommand) {
   auto Form = NewForm();
+  Form->Doc->MeshA1 = {fixtures::Cube([](int) { return 1u; })};
   ShowAndWait(*Form);
-  int Ran = 0;
-  Form->TypedWordCommands[TTypedKeys::twSnorm] = [&] { ++Ran; };
+  // "snorm" draws the normals as lines: two nodes for each corner of the twelve triangles.
+  const TGLLinesInVis& Lines = *Form->Scene3D->DebugLines;
   for (Qt::Key K : {Qt::Key_Q, Qt::Key_S, Qt::Key_N, Qt::Key_O, Qt::Key_R, Qt::Key_M})
     Key(*Form, K);
-  EXPECT_EQ(Ran, 1);
+  EXPECT_EQ(Lines.Nodes.size(), 72u);
+  EXPECT_TRUE(Form->TypedKeys.Text().isEmpty());
+  // A word without a command here only beeps.
+  for (Qt::Key K : {Qt::Key_S, Qt::Key_O, Qt::Key_C, Qt::Key_T, Qt::Key_R})
+    Key(*Form, K);
+  EXPECT_EQ(Lines.Nodes.size(), 72u);
   EXPECT_TRUE(Form->TypedKeys.Text().isEmpty());
 }
 
@@ -236,27 +245,27 @@ TEST_F(ShellFixture, BadStoredNumberIsReportedAndTheDefaultKept) {
 }
 
 TEST_F(ShellFixture, FirstStatusTickOpensTheFileNamedOnTheCommandLine) {
-  QFile Model(QDir(Launch.path()).filePath("model.vxm"));
+  QFile Model(QDir(Launch.path()).filePath("model.obj"));
   ASSERT_TRUE(Model.open(QIODevice::WriteOnly));
+  Model.write("v 0 0 0\nv 1 0 0\nv 0 1 0\nf 1 2 3\n");
   Model.close();
-  auto Form = NewForm({"model.vxm"});
-  QStringList Opened;
-  Form->OpenFile1 = [&](const QString& Name, bool Add, const QString& Extra, bool History) {
-    EXPECT_FALSE(Add);
-    EXPECT_TRUE(Extra.isEmpty());
-    EXPECT_TRUE(History);
-    Opened << Name;
-  };
+  auto Form = NewForm({"model.obj"});
   ShowAndWait(*Form);
   Form->Loop.Timer2Timer(Form->isVisible());
   Form->Loop.Timer2Timer(Form->isVisible());
-  EXPECT_EQ(Opened, QStringList{QFileInfo(Model).absoluteFilePath()});
+  // Opened once, in place of the new document, and entered in the recent-files list.
+  ASSERT_EQ(Form->Doc->MeshA1.size(), 1u) << Dialogs.Messages.join('\n').toStdString();
+  EXPECT_EQ(Form->Doc->MeshA1[0].Points.size(), 3u);
+  EXPECT_EQ(Form->FilesHistory->Entries(),
+            QStringList{QFileInfo(Model).absoluteFilePath()});
 
   auto Missing = NewForm({"missing.vxm"});
-  Missing->OpenFile1 = [&](const QString& Name, bool, const QString&, bool) { Opened << Name; };
   ShowAndWait(*Missing);
   Missing->Loop.Timer2Timer(true);
-  EXPECT_EQ(Opened.size(), 1);
+  Missing->Loop.Timer2Timer(true);
+  EXPECT_TRUE(Missing->FilesHistory->Entries().isEmpty());
+  EXPECT_EQ(Missing->Doc->MeshA1.size(), 1u);
+  EXPECT_TRUE(Missing->Doc->MeshA1[0].Points.empty());
   EXPECT_TRUE(Dialogs.Messages.isEmpty());
 }
 

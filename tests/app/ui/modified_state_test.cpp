@@ -24,11 +24,19 @@ namespace {
 // Answers every question with No and keeps the questions.
 struct AskingDialogs : IShellDialogs {
   QStringList Asked, Messages;
+  // The name the open and save dialogs answer.
+  QString FileName;
   bool ConfirmYesNo(QWidget*, const QString& Text) override {
     Asked << Text;
     return false;
   }
   void ShowMessage(QWidget*, const QString& Text) override { Messages << Text; }
+  QString AskOpenFileName(QWidget*, bool, const QString&, const QString&) override {
+    return FileName;
+  }
+  QString AskSaveFileName(QWidget*, const QString&, const QString&, QString&) override {
+    return FileName;
+  }
 };
 
 // Types Text anew into an edit that has the focus, as the user does.
@@ -94,8 +102,7 @@ const TEditorCase EditorCases[] = {
 TEST_P(ModifiedStateTest, OpenAfterAnEditorEditAsksAndUndoMakesItClean) {
   const TEditorCase& Case = GetParam();
   const QString FileName = QDir(Files.path()).filePath(QStringLiteral("doc.vxm"));
-  Form->AskSaveFileName = [&] { return FileName; };
-  Form->AskOpenFileName = [&](bool) { return FileName; };
+  Dialogs.FileName = FileName;
   Form->Saveas1->trigger();
   ASSERT_FALSE(Doc().IsModified()) << Dialogs.Messages.join('\n').toStdString();
   EXPECT_EQ(Form->ShownCaption(), "doc.vxm - Vexmo 3D");

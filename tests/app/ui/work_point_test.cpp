@@ -3,6 +3,9 @@
 // focus.
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <optional>
+
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
@@ -17,9 +20,30 @@
 
 namespace {
 
+// Confirms everything; the work-point dialogs answer what the test set (Cancel when unset).
 struct NoDialogs : IShellDialogs {
+  using TPreview = std::function<void(QObject*)>;
+  // Runs while the live dialog is open, with the dialog's preview event; its result is OK.
+  std::function<bool(const TPreview&)> WhileLiveOpen;
+  std::optional<float> WorkPointSize;
+  std::optional<TAffineVector> FocusPosition;
+
   bool ConfirmYesNo(QWidget*, const QString&) override { return true; }
   void ShowMessage(QWidget*, const QString&) override {}
+  bool AskWorkPointLive(QWidget*, const QString&, const QString&, TAffineVector&, float, float,
+                        const QString&, const TPreview& Preview) override {
+    return WhileLiveOpen && WhileLiveOpen(Preview);
+  }
+  bool AskWorkPointSize(QWidget*, float& Size) override {
+    if (!WorkPointSize) return false;
+    Size = *WorkPointSize;
+    return true;
+  }
+  bool AskCameraFocusPosition(QWidget*, TAffineVector& Position) override {
+    if (!FocusPosition) return false;
+    Position = *FocusPosition;
+    return true;
+  }
 };
 
 void ExpectNear(const TAffineVector& A, const TAffineVector& B, float Tolerance = 1e-4f) {
@@ -100,13 +124,12 @@ TEST_F(WorkPointWindow, AxisCommandsTurnTheAxisLines) {
 
 TEST_F(WorkPointWindow, LiveDialogPreviewsOnlyFromItsTimer) {
   Form->PlaceWorkPoint({1, 1, 1});
-  Form->AskWorkPointLive = [this](const std::string&, const std::string&, TAffineVector&, float,
-                                  float) {
+  Dialogs.WhileLiveOpen = [this](const NoDialogs::TPreview& Preview) {
     Form->setToolTip(QStringLiteral("(5; 6; 7)"));
-    Form->OnPointNewPos(Form.get());
+    Preview(Form.get());
     EXPECT_EQ(S->DCWorkPoint->Position, (TAffineVector{1, 1, 1}));
     QTimer Timer;
-    Form->OnPointNewPos(&Timer);
+    Preview(&Timer);
     EXPECT_EQ(S->DCWorkPoint->Position, (TAffineVector{5, 6, 7}));
     return false;
   };
@@ -116,10 +139,7 @@ TEST_F(WorkPointWindow, LiveDialogPreviewsOnlyFromItsTimer) {
 }
 
 TEST_F(WorkPointWindow, ScaleGivesTheMarkerTheSizeOfTheNextCameraMove) {
-  Form->AskWorkPointSize = [](float& Size) {
-    Size = 3;
-    return true;
-  };
+  Dialogs.WorkPointSize = 3.0f;
   Run("Userpointsetsize1");
   const TAffineVector After = S->WorkPointMarker->Scale;
   EXPECT_NEAR(After[0], S->GLCamera1->DistanceToTarget() * 3 / 40, 1e-5f);
@@ -133,10 +153,7 @@ TEST_F(WorkPointWindow, CameraFocusCommands) {
   Run("Setcamerafocustopoint1");
   EXPECT_EQ(S->DCCameraTarget->Position, (TAffineVector{2, 3, 4}));
   EXPECT_EQ(Form->StatusText(2), QStringLiteral("Focus pos: 2.00 3.00 4.00"));
-  Form->AskCameraFocusPosition = [](TAffineVector& P) {
-    P = {-1, 0, 1};
-    return true;
-  };
+  Dialogs.FocusPosition = TAffineVector{-1, 0, 1};
   Run("CameraFocusSet1");
   EXPECT_EQ(S->DCCameraTarget->Position, (TAffineVector{-1, 0, 1}));
   Run("Camerafocusresetposition1");
