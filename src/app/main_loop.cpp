@@ -133,30 +133,6 @@ void TMainLoop::Collect(TChanges Changes) {
   RedrawDue_ = true;
 }
 
-void TMainLoop::TakeServiceFlags() {
-  const std::pair<bool TDirtyFlags::*, TChange> Named[] = {
-      {&TDirtyFlags::NeedRebuildAll, TChange::RebuildAll},
-      {&TDirtyFlags::NeedRebuildCurrent, TChange::RebuildCurrent},
-      {&TDirtyFlags::NeedRebuildPassive, TChange::RebuildPassive},
-      {&TDirtyFlags::NeedRedrawPoints, TChange::RedrawPoints},
-      {&TDirtyFlags::NeedRedrawTriangles, TChange::RedrawTriangles},
-      {&TDirtyFlags::NeedRepaintPointList, TChange::RepaintPointList},
-      {&TDirtyFlags::NeedRepaintTriangleList, TChange::RepaintTriangleList},
-      {&TDirtyFlags::NeedRepaintTexCoordList, TChange::RepaintTexCoordList},
-      {&TDirtyFlags::NeedRedrawTexPoints, TChange::RedrawTexPoints},
-      {&TDirtyFlags::NeedRedrawTexTriangles, TChange::RedrawTexTriangles},
-      {&TDirtyFlags::NeedUpdateMorphPoints, TChange::UpdateMorphPoints},
-      {&TDirtyFlags::NeedUpdateMorphBone, TChange::UpdateMorphBone},
-      {&TDirtyFlags::NeedRebuildMorphActor, TChange::RebuildMorphActor}};
-  TChanges Taken;
-  for (const auto& [Flag, Bit] : Named) {
-    if (!(Flags.*Flag)) continue;
-    Flags.*Flag = false;
-    Taken |= Bit;
-  }
-  Collect(Taken);
-}
-
 void TMainLoop::MainUpdate(double DeltaTime, double NewTime) {
   const bool Changed = Window_->MainUpdate(DeltaTime, NewTime);
   if (Changed) {
@@ -199,10 +175,7 @@ void TMainLoop::Timer1Timer() {
     if (DashNextTick_ == 0) DashNextTick_ = 1;
   }
 
-  const auto Gather = [this] {
-    Window_->CollectChanges();
-    TakeServiceFlags();
-  };
+  const auto Gather = [this] { Window_->CollectChanges(); };
   Gather();
   const bool Served = RedrawDue_;
   RedrawDue_ = false;

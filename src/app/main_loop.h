@@ -30,24 +30,6 @@ inline constexpr std::array<TChange, 13> DeferredOrder = {
 // for no row; they are only redrawn.
 TChanges DeferredRequests(TChanges Changes);
 
-// Requests of services that still set a flag of their own instead of marking the document; the
-// tick takes them as the request bits of the same names. Only the tick clears them.
-struct TDirtyFlags {
-  bool NeedRebuildAll = false;
-  bool NeedRebuildCurrent = false;
-  bool NeedRebuildPassive = false;
-  bool NeedRedrawPoints = false;
-  bool NeedRedrawTriangles = false;
-  bool NeedRepaintPointList = false;
-  bool NeedRepaintTriangleList = false;
-  bool NeedRepaintTexCoordList = false;
-  bool NeedRedrawTexPoints = false;
-  bool NeedRedrawTexTriangles = false;
-  bool NeedUpdateMorphPoints = false;
-  bool NeedUpdateMorphBone = false;
-  bool NeedRebuildMorphActor = false;
-};
-
 // The state of a message timer; OnChange lets the widget side start, stop or re-time the real one.
 class TTimerSwitch {
  public:
@@ -142,7 +124,6 @@ class TMainLoop {
   TChanges Pending() const { return Pending_; }
   // True while a collected mask waits for its tick.
   bool RedrawDue() const { return RedrawDue_; }
-  TDirtyFlags Flags;
 
   TGLCadencer FrameClock;
   TTimerSwitch Timer1{false, 100};
@@ -196,8 +177,6 @@ class TMainLoop {
   TChanges Pending_;
   bool RedrawDue_ = false;
   TLoopWindow* Window_;
-  // Moves the service flags into Pending_.
-  void TakeServiceFlags();
 };
 
 // "%.1f FPS" with "." as the decimal separator.

@@ -57,16 +57,16 @@ void TDisplayCopies::RequestRebuild(bool Current, bool Passive, bool Now) {
   if (Now) {
     if (Current) {
       BuildFreeForm();
-      if (NeedRebuildCurrent) *NeedRebuildCurrent = false;
+      FDoc.Unmark(TChange::RebuildCurrent);
     }
     if (Passive) {
       BuildFreeFormPassive();
-      if (NeedRebuildPassive) *NeedRebuildPassive = false;
+      FDoc.Unmark(TChange::RebuildPassive);
     }
     return;
   }
-  if (Current && NeedRebuildCurrent) *NeedRebuildCurrent = true;
-  if (Passive && NeedRebuildPassive) *NeedRebuildPassive = true;
+  if (Current) FDoc.Mark(TChange::RebuildCurrent);
+  if (Passive) FDoc.Mark(TChange::RebuildPassive);
 }
 
 std::vector<std::vector<TAffineVector>> SplineCurveRuns(const TProxySplineNodes& Nodes) {
@@ -127,8 +127,7 @@ void TDisplayCopies::BuildFreeForm() {
   try {
     TMeshAs& Meshes = FModel.MeshA1;
     if (!FHost.TestEnter(true, false) || !ValidIndex(Meshes, FModel.MeshCur)) return;
-    if (IsMeshShownByProxy(Meshes, FModel.MeshCur) && NeedRebuildPassive)
-      *NeedRebuildPassive = true;
+    if (IsMeshShownByProxy(Meshes, FModel.MeshCur)) FDoc.Mark(TChange::RebuildPassive);
     Current->MeshObjects.Clear();
     Current->StructureChanged();
     DropProxyCopies();

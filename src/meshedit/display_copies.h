@@ -17,6 +17,7 @@
 
 #include "engine/base_mesh.h"
 #include "engine/vector_types.h"
+#include "model/document.h"
 #include "model/editor_host.h"
 #include "model/model_state.h"
 
@@ -48,8 +49,8 @@ class TDisplayCopies {
  public:
   // The host answers which page is shown and what the morph, skeleton and proxy editors show,
   // and takes the error messages of a build.
-  explicit TDisplayCopies(TModelState& Model, TEditorHost& Host = NullEditorHost())
-      : FModel(Model), FHost(Host) {}
+  explicit TDisplayCopies(TDocument& Doc, TEditorHost& Host = NullEditorHost())
+      : FDoc(Doc), FModel(Doc), FHost(Host) {}
 
   // The lower passive, current and upper passive displays: the holders of the viewports' scene
   // when the main window installs them, else the object's own.
@@ -68,14 +69,12 @@ class TDisplayCopies {
   bool FlatShaded = false;
   // Length of the up-axis markers of the selected spline proxy's nodes ("SplineNodeSize").
   float SplineNodeSize = 0.5f;
-  // The deferred-update flags of the two builds (the main loop's).
-  bool* NeedRebuildCurrent = nullptr;
-  bool* NeedRebuildPassive = nullptr;
   bool CurrentOctreeStale = false;
   bool PassiveOctreeStale = false;
 
-  // With Now the asked builds run at once; otherwise they are added to what is pending. A
-  // request never cancels another one: only a build serves a pending flag.
+  // With Now the asked builds run at once (and serve the document's pending request of the
+  // same build); otherwise they are marked on the document for the deferred update. A request
+  // never cancels another one: only a build serves a pending request.
   void RequestRebuild(bool Current, bool Passive, bool Now);
 
   void BuildFreeForm();
@@ -98,6 +97,7 @@ class TDisplayCopies {
   void Message(const std::string& Text) { FHost.ShowMessage(Text); }
   bool MorphPageShown() const { return FHost.CurrentPage() == TEditorPage::Morph; }
 
+  TDocument& FDoc;
   TModelState& FModel;
   TEditorHost& FHost;
   TGLFreeForm FOwnLower, FOwnCurrent, FOwnUpper;

@@ -36,6 +36,8 @@ class TDocument : public QObject, public TModelState {
   // Records what the running command changed; emitted by EmitChanges.
   void Mark(TChanges Changes) { FPending |= Changes; }
   TChanges Pending() const { return FPending; }
+  // Takes bits back that were served before the command ended (a build done at once).
+  void Unmark(TChanges Changes) { FPending &= ~Changes; }
   // Emits Changed with the collected mask and empties it; nothing when the mask is empty.
   // Also emits ModifiedChanged when the modified state changed.
   void EmitChanges();

@@ -179,15 +179,6 @@ TEST_F(LoopFixture, DocumentMarksMadeByAnEarlierRowAreServedInTheSameTick) {
                                       "RedrawTriangles", "RepaintPointList", "UpdateMorphPoints"}));
 }
 
-TEST_F(LoopFixture, ServiceFlagsAreTakenAsTheirRequestBits) {
-  Loop.Flags.NeedRepaintTexCoordList = true;
-  Loop.Flags.NeedRebuildCurrent = true;
-  Loop.Timer1Timer();
-  EXPECT_EQ(Done, (std::vector<std::string>{"RebuildCurrent", "RepaintTexCoordList"}));
-  EXPECT_FALSE(Loop.Flags.NeedRepaintTexCoordList);
-  EXPECT_FALSE(Loop.Flags.NeedRebuildCurrent);
-}
-
 TEST(DeferredRequests, ModelChangesAskForTheRowsThatShowThem) {
   struct Case {
     TChanges Changes;

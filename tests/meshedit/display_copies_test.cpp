@@ -26,8 +26,6 @@ class DisplayCopiesTest : public ::testing::Test, public TEditorHost {
     }
     Doc.MeshCur = 1;
     Doc.FaceCur = 0;
-    Copies.NeedRebuildCurrent = &Current;
-    Copies.NeedRebuildPassive = &Passive;
   }
 
   // A proxy mesh placing the cube "A" twice: a root item moved by (10, 0, 0) and its child
@@ -53,21 +51,22 @@ class DisplayCopiesTest : public ::testing::Test, public TEditorHost {
   TDocument Doc;
   TDisplayCopies Copies{Doc, *this};
   int32_t ProxySelected = -1;
-  bool Current = false, Passive = false;
   std::vector<std::string> Messages;
 };
 
 TEST_F(DisplayCopiesTest, RequestsAddUpUntilServed) {
+  const auto Current = [this] { return Doc.Pending().testFlag(TChange::RebuildCurrent); };
+  const auto Passive = [this] { return Doc.Pending().testFlag(TChange::RebuildPassive); };
   Copies.RequestRebuild(true, false, false);
   Copies.RequestRebuild(false, true, false);
-  EXPECT_TRUE(Current);
-  EXPECT_TRUE(Passive);
+  EXPECT_TRUE(Current());
+  EXPECT_TRUE(Passive());
   Copies.RequestRebuild(false, false, false);
-  EXPECT_TRUE(Current && Passive);
+  EXPECT_TRUE(Current() && Passive());
   // A build at once serves only what it built.
   Copies.RequestRebuild(false, true, true);
-  EXPECT_TRUE(Current);
-  EXPECT_FALSE(Passive);
+  EXPECT_TRUE(Current());
+  EXPECT_FALSE(Passive());
   EXPECT_EQ(Copies.Lower->MeshObjects.Count() + Copies.Upper->MeshObjects.Count(), 2);
 }
 
@@ -127,7 +126,7 @@ TEST_F(DisplayCopiesTest, CurrentProxyCopiesHangUnderTheirParents) {
   // The current mesh shown by a proxy asks for the passive displays as well.
   Doc.MeshCur = 0;
   Copies.BuildFreeForm();
-  EXPECT_TRUE(Passive);
+  EXPECT_TRUE(Doc.Pending().testFlag(TChange::RebuildPassive));
 }
 
 TEST_F(DisplayCopiesTest, SplineProxiesBendACopyOfTheSource) {

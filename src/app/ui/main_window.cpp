@@ -404,7 +404,7 @@ void TForm1::SetFormCaption(const QString& Text) {
 }
 
 bool TForm1::PointsRedrawPending() const {
-  return Loop.Flags.NeedRedrawPoints || Loop.Pending().testFlag(TChange::RedrawPoints) ||
+  return Loop.Pending().testFlag(TChange::RedrawPoints) ||
          DeferredRequests(Doc->Pending()).testFlag(TChange::RedrawPoints);
 }
 

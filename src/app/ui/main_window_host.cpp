@@ -329,7 +329,6 @@ void TForm1::ShowPanelOfCurrentMesh() {
 // What an open, a New command, undo and redo and an added point record on the document, brought
 // into the lists and displays. The main loop's deferred-update table takes over these bits.
 void TForm1::FollowDocumentChanges(TChanges Changes) {
-  if (Changes.testFlag(TChange::RedrawPoints)) Loop.Flags.NeedRedrawPoints = true;
   if (!MsEd1 || !Changes.testFlag(TChange::Meshes) || !Changes.testFlag(TChange::RebuildAll))
     return;
   MsEd1->UpdateMeshes(false);
@@ -345,9 +344,6 @@ void TForm1::FollowDocumentChanges(TChanges Changes) {
   UpdatePointsColors();
   UpdateTriangles();
   UpdateTextureCoord();
-  Loop.Flags.NeedRedrawTriangles = true;
-  Loop.Flags.NeedRebuildCurrent = true;
-  Loop.Flags.NeedRebuildPassive = true;
   if (DisplayCopies) {
     DisplayCopies->BuildFreeForm();
     DisplayCopies->BuildFreeFormPassive();

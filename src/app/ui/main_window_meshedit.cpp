@@ -105,10 +105,7 @@ void TForm1::BuildMeshEditMenus() {
 }
 
 void TForm1::InstallMeshEditorHooks() {
-  TDirtyFlags& F = Loop.Flags;
   DisplayCopies = std::make_unique<TDisplayCopies>(*Doc, *this);
-  DisplayCopies->NeedRebuildCurrent = &F.NeedRebuildCurrent;
-  DisplayCopies->NeedRebuildPassive = &F.NeedRebuildPassive;
   if (Scene3D && Scene3D->DCModel) {
     // The display copies live under the model holder of the scene: lower passive, current,
     // upper passive; the point markers beside them.
@@ -200,24 +197,6 @@ void TForm1::CreateMeshEditor() {
 }
 
 void TForm1::FollowMeshChanges(TChanges C) {
-  // The deferred-update requests; the timer serves them in its next tick.
-  static constexpr std::pair<TChange, bool TDirtyFlags::*> Requests[] = {
-      {TChange::RebuildAll, &TDirtyFlags::NeedRebuildAll},
-      {TChange::RebuildCurrent, &TDirtyFlags::NeedRebuildCurrent},
-      {TChange::RebuildPassive, &TDirtyFlags::NeedRebuildPassive},
-      {TChange::RedrawPoints, &TDirtyFlags::NeedRedrawPoints},
-      {TChange::RedrawTriangles, &TDirtyFlags::NeedRedrawTriangles},
-      {TChange::RepaintPointList, &TDirtyFlags::NeedRepaintPointList},
-      {TChange::RepaintTriangleList, &TDirtyFlags::NeedRepaintTriangleList},
-      {TChange::RepaintTexCoordList, &TDirtyFlags::NeedRepaintTexCoordList},
-      {TChange::RedrawTexPoints, &TDirtyFlags::NeedRedrawTexPoints},
-      {TChange::RedrawTexTriangles, &TDirtyFlags::NeedRedrawTexTriangles},
-      {TChange::UpdateMorphPoints, &TDirtyFlags::NeedUpdateMorphPoints},
-      {TChange::UpdateMorphBone, &TDirtyFlags::NeedUpdateMorphBone},
-      {TChange::RebuildMorphActor, &TDirtyFlags::NeedRebuildMorphActor},
-  };
-  for (const auto& [Bit, Flag] : Requests)
-    if (C.testFlag(Bit)) Loop.Flags.*Flag = true;
   // Without a current mesh a rebuild keeps the old shapes: the displays are emptied.
   if (C.testFlag(TChange::Meshes) && DisplayCopies &&
       (Doc->MeshCur < 0 || Doc->MeshCur >= static_cast<int32_t>(Doc->MeshA1.size()))) {

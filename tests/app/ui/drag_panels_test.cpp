@@ -35,8 +35,8 @@ struct NoDialogs : IShellDialogs {
 // "Set by" answers 5 after checking its texts; the wheel waits as the window's does.
 class TSetByFive : public TStepPanelsQueries {
  public:
-  explicit TSetByFive(const TMainLoop& Loop) : Loop_(Loop) {}
-  bool WheelBlocked() const override { return Loop_.Flags.NeedRedrawPoints; }
+  explicit TSetByFive(const TForm1& Form) : Form_(Form) {}
+  bool WheelBlocked() const override { return Form_.PointsRedrawPending(); }
   bool AskValue(const QString& Caption, const QString& Prompt, long double& V, double,
                 double) override {
     EXPECT_EQ(Caption.toStdString(), "Value entering");
@@ -46,7 +46,7 @@ class TSetByFive : public TStepPanelsQueries {
   }
 
  private:
-  const TMainLoop& Loop_;
+  const TForm1& Form_;
 };
 
 TMeshA Quad() {
@@ -135,7 +135,7 @@ TEST_F(DragPanelsTest, PanelKeysWheelAndPopupItemsEditTheSelectedPoints) {
 
   // "Set by Y" with 5.
   Now += 100;
-  F.TabSheet6->SetQueries(std::make_unique<TSetByFive>(F.Loop));
+  F.TabSheet6->SetQueries(std::make_unique<TSetByFive>(F));
   F.TabSheet6->SetbyY1->trigger();
   EXPECT_EQ(Point(1)[1], 5);
   EXPECT_EQ(Point(3)[1], 5);

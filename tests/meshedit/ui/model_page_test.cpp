@@ -12,6 +12,7 @@
 #include <stdexcept>
 
 #include "../../main_window_fixture.h"
+#include "app/main_loop.h"
 #include "app/ui/main_window.h"
 #include "app/ui/viewport_objects.h"
 #include "meshedit/display_copies.h"
@@ -104,8 +105,9 @@ TEST_F(ModelPageTest, DeletingTheLastMeshEmptiesTheDisplaysAndLists) {
   EXPECT_EQ(Child<QListView>("CheckListBox2")->model()->rowCount(), 0);
   EXPECT_EQ(Form->PointPositions.Count(), 0);
   // The deferred redraws are asked for.
-  EXPECT_TRUE(Form->Loop.Flags.NeedRedrawPoints);
-  EXPECT_TRUE(Form->Loop.Flags.NeedRedrawTriangles);
+  const TChanges Asked = DeferredRequests(Form->Loop.Pending() | Doc().Pending());
+  EXPECT_TRUE(Asked.testFlag(TChange::RedrawPoints));
+  EXPECT_TRUE(Asked.testFlag(TChange::RedrawTriangles));
 }
 
 TEST_F(ModelPageTest, UndoKeepsTheDocumentsNameAndCaption) {
