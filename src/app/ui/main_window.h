@@ -280,7 +280,7 @@ class TForm1 : public QMainWindow, public TEditorHost {
   void UpdateTxPointsDraw();
   void UpdateTxTrigs();
 
-  // ---- Viewport input (main_window_vinput.cpp) ----
+  // ---- Viewport input (main_window_viewport_input.cpp) ----
   // The gesture dispatch of the viewers, the picking view over the active viewport, the
   // display copies' ray-cast trees and the "Mouse" page of drag constraints.
   std::unique_ptr<TViewportInput> ViewportInput;
@@ -343,7 +343,7 @@ class TForm1 : public QMainWindow, public TEditorHost {
   // status bar only (a tick may fail many times a second).
   void Quietly(const std::function<void()>& Handler);
 
-  // ---- Mesh editor wiring and the model page (main_window_meshedit.cpp) ----
+  // ---- Mesh editor wiring and the model page (main_window_mesh_editor.cpp) ----
  public:
   QAction* Undo1 = nullptr;
   QAction* Redo1 = nullptr;
@@ -500,7 +500,7 @@ class TForm1 : public QMainWindow, public TEditorHost {
   void BuildDragControls();
   void CreateDragServices();
 
-  // ---- Work point and camera focus (main_window_workpt.cpp) ----
+  // ---- Work point and camera focus (main_window_work_point.cpp) ----
  public:
   std::unique_ptr<TWorkPointCommands> WorkPoint1;
   QMenu* Camerafocus1 = nullptr;  // Options > "Camera focus"

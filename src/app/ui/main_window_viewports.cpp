@@ -410,7 +410,7 @@ void TForm1::Setcameraposition1Click() {
   if (Scene3D) Scene3D->Setcameraposition1Click();
 }
 
-// The viewer mouse handlers are the viewport input's (main_window_vinput.cpp).
+// The viewer mouse handlers are the viewport input's (main_window_viewport_input.cpp).
 
 void TForm1::ViewportsMainUpdate(double DeltaTime, bool& Changed) {
   if (!Scene3D) return;
