@@ -28,7 +28,6 @@
 #include "app/data_paths.h"
 #include "app/file_dispatch.h"
 #include "app/key_state.h"
-#include "app/ui/caught_command.h"
 #include "app/ui/files_history_menu.h"
 #include "app/ui/main_scene.h"
 #include "app/ui/model_page.h"
@@ -383,7 +382,13 @@ void TForm1::Guarded(const std::function<void()>& Handler) {
 }
 
 void TForm1::Quietly(const std::function<void()>& Handler) {
-  if (const auto Failure = RunCaught(Handler)) SetStatusText(3, *Failure);
+  try {
+    Handler();
+  } catch (const std::exception& E) {
+    SetStatusText(3, QString::fromStdString(E.what()));
+  } catch (...) {
+    SetStatusText(3, QStringLiteral("Unknown error"));
+  }
   // What the handler changed reaches the views in one go.
   if (Doc) Doc->EmitChanges();
 }

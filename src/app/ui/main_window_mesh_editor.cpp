@@ -45,11 +45,8 @@ QString FromModel(const std::string& S) {
 void TForm1::BuildModelPage() {
   MeshLists = std::make_unique<TModelLists>(*Doc);
   MeshLists->Points.Markers = {&PointPositions, &PointColors};
-  ModelPage = new TModelPage(*MeshLists, MsEd1, PageControl1);
-  ModelPage->Runner = Runner.get();
+  ModelPage = new TModelPage(*MeshLists, MsEd1, *Runner, PageControl1);
   // The page runs its commands guarded; what they need of the window comes back as signals.
-  connect(ModelPage, &TModelPage::CommandFailed, this,
-          [this](const QString& Message) { SetStatusText(3, Message); });
   connect(ModelPage, &TModelPage::FaceGroupsClicked, this, [this] { CheckListBox1Click(); });
   connect(ModelPage, &TModelPage::PointsClicked, this, [this] { ListView1Click2(); });
   connect(ModelPage, &TModelPage::TexturePointsClicked, this, [this] { ListView3SetItemIndex(); });

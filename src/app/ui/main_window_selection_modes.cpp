@@ -30,14 +30,11 @@
 
 void TForm1::BuildEditingCommands() {
   // The main tool bar's switches.
-  ToolBar3 = new TSelectionBar(Lighting1, this);
-  ToolBar3->Runner = Runner.get();
+  ToolBar3 = new TSelectionBar(Lighting1, *Runner, this);
   addToolBar(ToolBar3);
   connect(ToolBar3, &TSelectionBar::SelectionClicked, this,
           [this](int Tag) { SelectionSwitchClick(Tag); });
   connect(ToolBar3, &TSelectionBar::InsertClicked, this, [this] { ToolButton77Click(true); });
-  connect(ToolBar3, &TSelectionBar::CommandFailed, this,
-          [this](const QString& Message) { SetStatusText(3, Message); });
 
   // Edit > Selection type, Insert mode, Light schemes; File > VXMfile info.
   Edit1->addSeparator();

@@ -42,11 +42,8 @@ TMouseButton ButtonOf(Qt::MouseButton B) {
 
 void TForm1::BuildMousePage() {
   // The page sits under the model lists until the model page gets its own page control.
-  MousePage = new TMousePage(ModelPage);
-  MousePage->Runner = Runner.get();
+  MousePage = new TMousePage(*Runner, ModelPage);
   connect(MousePage, &TMousePage::Changed, this, [this] { UpdateMoveRotStatusBarText(); });
-  connect(MousePage, &TMousePage::CommandFailed, this,
-          [this](const QString& Message) { SetStatusText(3, Message); });
   if (auto* Layout = qobject_cast<QVBoxLayout*>(ModelPage->layout())) Layout->addWidget(MousePage);
 }
 

@@ -86,12 +86,9 @@ void TForm1::BuildWorkPointMenus() {
   OnPlain(Userpointsetsize1, &TForm1::Userpointsetsize1Click);
 
   // The options and drop-down buttons of the work point.
-  WorkPointBar = new TWorkPointBar(*WorkPoint1, this);
-  WorkPointBar->Runner = Runner.get();
+  WorkPointBar = new TWorkPointBar(*WorkPoint1, *Runner, this);
   addToolBar(WorkPointBar);
   connect(WorkPointBar, &TWorkPointBar::OptionsChanged, this, [this] { CheckBox2Click(); });
-  connect(WorkPointBar, &TWorkPointBar::CommandFailed, this,
-          [this](const QString& Message) { SetStatusText(3, Message); });
   FormStorage1.BindProperty(
       QStringLiteral("CheckBox2.Checked"),
       [this] {

@@ -14,7 +14,6 @@
 #include <QToolBar>
 #include <QVBoxLayout>
 
-#include "app/ui/caught_command.h"
 #include "app/ui/tool_bar_table.h"
 #include "common/ui/float_edit_frame.h"
 #include "common/ui/vector_edit_frame.h"
@@ -211,8 +210,9 @@ class TTrianglesListInput : public QObject {
 
 }  // namespace
 
-TModelPage::TModelPage(TModelLists& Lists, const std::unique_ptr<TMsEdit>& Editor, QWidget* Parent)
-    : QWidget(Parent), FLists(Lists), FEditor(Editor) {
+TModelPage::TModelPage(TModelLists& Lists, const std::unique_ptr<TMsEdit>& Editor,
+                       TCommandRunner& Runner, QWidget* Parent)
+    : QWidget(Parent), FRunner(Runner), FLists(Lists), FEditor(Editor) {
   setObjectName(QStringLiteral("TabSheet1"));
   BuildLists();
   BuildToolBars();
@@ -224,13 +224,7 @@ TModelPage::TModelPage(TModelLists& Lists, const std::unique_ptr<TMsEdit>& Edito
 }
 
 void TModelPage::RunCommand(const std::function<void()>& Body) {
-  if (Runner) {
-    Runner->Run(Body);
-    return;
-  }
-  if (const auto Failure = RunCaught(Body)) emit CommandFailed(*Failure);
-  // What the command changed reaches the views in one go.
-  if (FEditor) FEditor->Doc().EmitChanges();
+  FRunner.Run(Body);
 }
 
 // The meshes above, the face groups of the current mesh below them, then the points, the

@@ -35,14 +35,9 @@ class TModelPage : public QWidget {
  public:
   // Editor is the window's mesh editor, made at the first show (empty before: the commands do
   // nothing).
-  TModelPage(TModelLists& Lists, const std::unique_ptr<TMsEdit>& Editor, QWidget* Parent = nullptr);
+  TModelPage(TModelLists& Lists, const std::unique_ptr<TMsEdit>& Editor, TCommandRunner& Runner,
+             QWidget* Parent = nullptr);
 
-  // Every command of the page's buttons, lists and editors runs through here; a failure's
-  // message goes out through CommandFailed.
-  void RunCommand(const std::function<void()>& Body);
-  // The window's command runner: with one, the commands run through it (one change mask at
-  // their end, a failure reported by the window with the model as it was).
-  TCommandRunner* Runner = nullptr;
 
   // A panel under the lists (the step panels).
   void AddPanel(QWidget* Panel);
@@ -62,8 +57,10 @@ class TModelPage : public QWidget {
   void PickTexturePoint(QPoint Position, float& U, float& V);
   void SetTexturePointEditorsVisible(bool Visible);
 
+  // Every command of the page (its tool bars, menus, lists and edits) runs through the window's command runner.
+  void RunCommand(const std::function<void()>& Body);
+
  signals:
-  void CommandFailed(const QString& Message);
   // The lists' rows were clicked.
   void FaceGroupsClicked();
   void PointsClicked();
@@ -76,6 +73,7 @@ class TModelPage : public QWidget {
   void SmoothingGroupsAsked();
 
  private:
+  TCommandRunner& FRunner;
   void BuildLists();
   void BuildToolBars();
   void BuildPointEditors();

@@ -7,11 +7,11 @@
 #include <QRadioButton>
 #include <QSignalBlocker>
 
-#include "app/ui/caught_command.h"
 #include "common/core_routines.h"
 #include "meshedit/command_runner.h"
 
-TMousePage::TMousePage(QWidget* Parent) : QGroupBox(QStringLiteral("Mouse"), Parent) {
+TMousePage::TMousePage(TCommandRunner& Runner, QWidget* Parent)
+    : QGroupBox(QStringLiteral("Mouse"), Parent), FRunner(Runner) {
   setObjectName(QStringLiteral("TabSheet16"));
   auto* Grid = new QGridLayout(this);
   const auto Check = [this](const char* Name, const char* Caption, bool Checked) {
@@ -88,9 +88,5 @@ void TMousePage::ShowConstraints(const TMouseConstraints& C) {
 }
 
 void TMousePage::RunCommand(const std::function<void()>& Body) {
-  if (Runner) {
-    Runner->Run(Body);
-    return;
-  }
-  if (const auto Failure = RunCaught(Body)) emit CommandFailed(*Failure);
+  FRunner.Run(Body);
 }

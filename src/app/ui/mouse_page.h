@@ -15,26 +15,22 @@ class QRadioButton;
 class TMousePage : public QGroupBox {
   Q_OBJECT
  public:
-  explicit TMousePage(QWidget* Parent = nullptr);
+  explicit TMousePage(TCommandRunner& Runner, QWidget* Parent = nullptr);
 
   // The page's settings; the block mask is left 0 (the input dispatch derives it).
   TMouseConstraints Constraints() const;
   // Shows the dispatch's constraints (keys change them) without reporting a change.
   void ShowConstraints(const TMouseConstraints& C);
 
-  // Runs a handler of the page so that no exception leaves it; the message goes out through
-  // CommandFailed.
+  // Every command of the page (its tool bars, menus, lists and edits) runs through the window's command runner.
   void RunCommand(const std::function<void()>& Body);
-  // The window's command runner: with one, the commands run through it (one change mask at
-  // their end, a failure reported by the window with the model as it was).
-  TCommandRunner* Runner = nullptr;
 
  signals:
   // A setting was changed by the user.
   void Changed();
-  void CommandFailed(const QString& Message);
 
  private:
+  TCommandRunner& FRunner;
   QCheckBox* CheckBox21 = nullptr;        // block x
   QCheckBox* CheckBox22 = nullptr;        // block y
   QCheckBox* CheckBox23 = nullptr;        // block z

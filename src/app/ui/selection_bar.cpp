@@ -3,12 +3,11 @@
 #include <QAction>
 #include <QToolButton>
 
-#include "app/ui/caught_command.h"
 #include "app/ui/tool_bar_table.h"
 #include "meshedit/command_runner.h"
 
-TSelectionBar::TSelectionBar(QAction* Lighting, QWidget* Parent)
-    : QToolBar(QStringLiteral("Selection"), Parent) {
+TSelectionBar::TSelectionBar(QAction* Lighting, TCommandRunner& Runner, QWidget* Parent)
+    : QToolBar(QStringLiteral("Selection"), Parent), FRunner(Runner) {
   setObjectName(QStringLiteral("ToolBar3"));
   setToolButtonStyle(Qt::ToolButtonTextOnly);
   using B = TSelectionBar;
@@ -39,11 +38,7 @@ TSelectionBar::TSelectionBar(QAction* Lighting, QWidget* Parent)
 }
 
 void TSelectionBar::RunCommand(const std::function<void()>& Body) {
-  if (Runner) {
-    Runner->Run(Body);
-    return;
-  }
-  if (const auto Failure = RunCaught(Body)) emit CommandFailed(*Failure);
+  FRunner.Run(Body);
 }
 
 void TSelectionBar::ShowSelectionMode(bool Points, bool All) {

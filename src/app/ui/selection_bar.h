@@ -13,26 +13,23 @@ class TSelectionBar : public QToolBar {
   Q_OBJECT
  public:
   // Lighting: the menu item whose check and handler the lighting button shows (may be null).
-  explicit TSelectionBar(QAction* Lighting, QWidget* Parent = nullptr);
+  TSelectionBar(QAction* Lighting, TCommandRunner& Runner, QWidget* Parent = nullptr);
 
-  // Every command of the bar runs through here; a failure's message goes out through
-  // CommandFailed.
-  void RunCommand(const std::function<void()>& Body);
-  // The window's command runner: with one, the commands run through it (one change mask at
-  // their end, a failure reported by the window with the model as it was).
-  TCommandRunner* Runner = nullptr;
 
   // Shows the window's modes on the switches.
   void ShowSelectionMode(bool Points, bool All);
   void ShowInsertMode(bool On);
 
+  // Every command of the page (its tool bars, menus, lists and edits) runs through the window's command runner.
+  void RunCommand(const std::function<void()>& Body);
+
  signals:
   // A selection switch was clicked; Tag: 0 vertex, 1 triangles, 3 only visible.
   void SelectionClicked(int Tag);
   void InsertClicked();
-  void CommandFailed(const QString& Message);
 
  private:
+  TCommandRunner& FRunner;
   void SelectVertex();
   void SelectTriangles();
   void SelectOnlyVisible();

@@ -5,12 +5,12 @@
 #include <QMenu>
 #include <QToolButton>
 
-#include "app/ui/caught_command.h"
 #include "app/work_point_commands.h"
 #include "meshedit/command_runner.h"
 
-TWorkPointBar::TWorkPointBar(TWorkPointCommands& Commands, QWidget* Parent)
-    : QToolBar(QStringLiteral("Work point"), Parent), FCommands(Commands) {
+TWorkPointBar::TWorkPointBar(TWorkPointCommands& Commands, TCommandRunner& Runner,
+                             QWidget* Parent)
+    : QToolBar(QStringLiteral("Work point"), Parent), FRunner(Runner), FCommands(Commands) {
   setObjectName(QStringLiteral("WorkPointBar"));
   BuildPointMenu();
   BuildAxisMenu();
@@ -158,9 +158,5 @@ bool TWorkPointBar::AlongWorkAxes() const {
 }
 
 void TWorkPointBar::RunCommand(const std::function<void()>& Body) {
-  if (Runner) {
-    Runner->Run(Body);
-    return;
-  }
-  if (const auto Failure = RunCaught(Body)) emit CommandFailed(*Failure);
+  FRunner.Run(Body);
 }

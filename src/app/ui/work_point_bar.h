@@ -15,25 +15,22 @@ class TWorkPointCommands;
 class TWorkPointBar : public QToolBar {
   Q_OBJECT
  public:
-  TWorkPointBar(TWorkPointCommands& Commands, QWidget* Parent = nullptr);
+  TWorkPointBar(TWorkPointCommands& Commands, TCommandRunner& Runner, QWidget* Parent = nullptr);
 
   bool PivotAtWorkPoint() const;
   void SetPivotAtWorkPoint(bool On);
   bool AlongWorkAxes() const;
 
-  // Every command of the bar and its menus runs through here; a failure's message goes out
-  // through CommandFailed.
+
+  // Every command of the page (its tool bars, menus, lists and edits) runs through the window's command runner.
   void RunCommand(const std::function<void()>& Body);
-  // The window's command runner: with one, the commands run through it (one change mask at
-  // their end, a failure reported by the window with the model as it was).
-  TCommandRunner* Runner = nullptr;
 
  signals:
   // "point" or "axis" was switched.
   void OptionsChanged();
-  void CommandFailed(const QString& Message);
 
  private:
+  TCommandRunner& FRunner;
   void BuildPointMenu();
   void BuildAxisMenu();
   // A menu item whose tag chooses the command.
