@@ -38,7 +38,6 @@ class TModelPage : public QWidget {
   TModelPage(TModelLists& Lists, const std::unique_ptr<TMsEdit>& Editor, TCommandRunner& Runner,
              QWidget* Parent = nullptr);
 
-
   // A panel under the lists (the step panels).
   void AddPanel(QWidget* Panel);
   TModelPageRows Rows() const;
@@ -57,7 +56,8 @@ class TModelPage : public QWidget {
   void PickTexturePoint(QPoint Position, float& U, float& V);
   void SetTexturePointEditorsVisible(bool Visible);
 
-  // Every command of the page (its tool bars, menus, lists and edits) runs through the window's command runner.
+  // Every command of the page (its tool bars, menus, lists and edits) runs through the window's
+  // command runner.
   void RunCommand(const std::function<void()>& Body);
 
  signals:

@@ -22,7 +22,8 @@ class TMousePage : public QGroupBox {
   // Shows the dispatch's constraints (keys change them) without reporting a change.
   void ShowConstraints(const TMouseConstraints& C);
 
-  // Every command of the page (its tool bars, menus, lists and edits) runs through the window's command runner.
+  // Every command of the page (its tool bars, menus, lists and edits) runs through the window's
+  // command runner.
   void RunCommand(const std::function<void()>& Body);
 
  signals:

@@ -15,12 +15,12 @@ class TSelectionBar : public QToolBar {
   // Lighting: the menu item whose check and handler the lighting button shows (may be null).
   TSelectionBar(QAction* Lighting, TCommandRunner& Runner, QWidget* Parent = nullptr);
 
-
   // Shows the window's modes on the switches.
   void ShowSelectionMode(bool Points, bool All);
   void ShowInsertMode(bool On);
 
-  // Every command of the page (its tool bars, menus, lists and edits) runs through the window's command runner.
+  // Every command of the page (its tool bars, menus, lists and edits) runs through the window's
+  // command runner.
   void RunCommand(const std::function<void()>& Body);
 
  signals:

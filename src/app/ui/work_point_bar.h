@@ -21,8 +21,8 @@ class TWorkPointBar : public QToolBar {
   void SetPivotAtWorkPoint(bool On);
   bool AlongWorkAxes() const;
 
-
-  // Every command of the page (its tool bars, menus, lists and edits) runs through the window's command runner.
+  // Every command of the page (its tool bars, menus, lists and edits) runs through the window's
+  // command runner.
   void RunCommand(const std::function<void()>& Body);
 
  signals:
