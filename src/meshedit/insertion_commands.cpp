@@ -2,7 +2,6 @@
 // texture points, unique texture points of the selected triangles, the triangle clean-up, the
 // triangles list's handlers and the face-group list refill with a rebuild.
 
-#include <QItemSelection>
 #include <algorithm>
 #include <cmath>
 #include <limits>
@@ -10,7 +9,6 @@
 
 #include "common/core_routines.h"
 #include "engine/vector_geometry.h"
-#include "meshedit/flag_hold.h"
 #include "meshedit/mesh_edit.h"
 #include "meshedit/model_lists.h"
 #include "model/mesh_helpers.h"
@@ -327,7 +325,6 @@ void TMsEdit::CleanTriangles() {
     UpdateTriangles();
     Status(3, "Founded " + std::to_string(Found) + " small trianlges");
   }
-  DeselectTrianglesCurrentRow();
   SetTrianglesItemIndex(-1);
   if (Lists) Lists->Triangles.Repaint();
   UpdateTriangles();
@@ -336,23 +333,43 @@ void TMsEdit::CleanTriangles() {
   if (TextureViewMode()) Mark(TChange::RedrawTexPoints);
 }
 
-void TMsEdit::TrianglesListChange(int32_t Item) {
-  if (TrianglesListSync || Item < 0 || !Lists) return;
+namespace {
+
+// Writes To into the Selected byte of the records in Runs (rows beyond the records are
+// ignored); whether any byte changed.
+template <typename TRecords>
+bool WriteSelection(TRecords& Records, const TRowRuns& Runs, uint8_t To) {
+  bool Changed = false;
+  const int64_t n = static_cast<int64_t>(Records.size());
+  for (const auto& [First, Last] : Runs)
+    for (int64_t i = std::max<int64_t>(First, 0); i <= Last && i < n; ++i) {
+      auto& r = Records[static_cast<size_t>(i)];
+      if (r.Selected == To) continue;
+      r.Selected = To;
+      Changed = true;
+    }
+  return Changed;
+}
+
+}  // namespace
+
+void TMsEdit::TriangleRowsPicked(const TRowRuns& Selected, const TRowRuns& Deselected) {
   if (!Guard(true, true) || CurMesh().MeshType == mtProxy) return;
   auto& Trigs = Triangles(CurMesh(), FModel.FaceCur);
-  const int32_t n = std::min(static_cast<int32_t>(Trigs.size()), Lists->Triangles.Count());
-  if (Item >= static_cast<int32_t>(Trigs.size())) return;
-  {
-    TFlagHold Busy(TrianglesListBusy);
-    std::vector<bool> Rows(static_cast<size_t>(std::max(n, 0)), false);
-    for (const QItemSelectionRange& r : Lists->Triangles.Selection()->selection())
-      for (int32_t i = std::max(r.top(), 0); i <= r.bottom() && i < n; ++i)
-        Rows[static_cast<size_t>(i)] = true;
-    for (int32_t i = 0; i < n; ++i)
-      Trigs[static_cast<size_t>(i)].Selected = Rows[static_cast<size_t>(i)] ? 1 : 0;
-  }
-  Mark(TChange::RedrawTriangles);
-  Mark(TChange::RedrawTexPoints);
+  const bool Off = WriteSelection(Trigs, Deselected, 0);
+  const bool On = WriteSelection(Trigs, Selected, 1);
+  if (!Off && !On) return;
+  Mark(TChanges(TChange::Selection) | TChange::RedrawTriangles | TChange::RedrawTexPoints);
+}
+
+void TMsEdit::TexturePointRowsPicked(const TRowRuns& Selected, const TRowRuns& Deselected) {
+  if (!Guard(true, false) || CurMesh().MeshType == mtProxy) return;
+  if (FModel.TextureCur != 0 && FModel.TextureCur != 1) return;
+  TTexturPoints& Tx = CurMesh().Textr1[static_cast<size_t>(FModel.TextureCur)];
+  const bool Off = WriteSelection(Tx, Deselected, 0);
+  const bool On = WriteSelection(Tx, Selected, 1);
+  if (!Off && !On) return;
+  Mark(TChanges(TChange::Selection) | TChange::RedrawTexPoints);
 }
 
 TMsEdit::TTriangleRowLook TMsEdit::TrianglesListDrawItem(int32_t Row) {
@@ -360,7 +377,6 @@ TMsEdit::TTriangleRowLook TMsEdit::TrianglesListDrawItem(int32_t Row) {
   if (!Guard(true, true) || CurMesh().MeshType == mtProxy) return Look;
   if (Row < 0 || static_cast<size_t>(Row) >= Triangles(CurMesh(), FModel.FaceCur).size())
     return Look;
-  TFlagHold Busy(TrianglesListBusy);
   AddOneTxCoordIfNeedIt(false);
   const TTrigA t = Triangles(CurMesh(), FModel.FaceCur)[static_cast<size_t>(Row)];
   std::string Text = std::to_string(Row + 1) + ' ' + (t.IsSelected() ? "+ " : "   ");
@@ -393,10 +409,7 @@ void TMsEdit::TrianglesListMouseDown(bool MiddleOnly, int32_t Row) {
 void TMsEdit::UpdateTrianglesList() {
   if (ShiftDown()) Beep();
   if (!FaceCurOk()) {
-    if (Lists) {
-      TFlagHold Sync(TrianglesListSync);
-      Lists->Triangles.SetCount(0);
-    }
+    if (Lists) Lists->Triangles.SetCount(0);
     return;
   }
   if (!Guard(true, true)) return;
@@ -404,10 +417,7 @@ void TMsEdit::UpdateTrianglesList() {
   const auto Selected =
       std::count_if(Trigs.begin(), Trigs.end(), [](const TTrigA& t) { return t.IsSelected(); });
   Status(2, "Triangles selected: " + std::to_string(Selected));
-  {
-    TFlagHold Busy(TrianglesListBusy);
-    SetTrianglesItemIndex(-1);
-  }
+  SetTrianglesItemIndex(-1);
   UpdateTriangles();
   RequestRebuild(true, false);
 }

@@ -52,14 +52,7 @@ void TMsEdit::UpdatePoints() {
   // Markers of another count than the mesh are stale: they are rebuilt from the mesh.
   if (Markers.Installed() && Markers.Positions->Count() != n)
     SyncronizeMeshToPoints(FModel.MeshCur);
-  if (Lists) {
-    TModelListModel& List = Lists->Points;
-    List.Refresh();
-    // The rows follow the points' selection unless the focused row's point is selected.
-    const int32_t Item = List.ItemIndex();
-    if (Item >= 0 && Item < n && !Points[static_cast<size_t>(Item)].IsSelected())
-      List.SelectRowsFromModel();
-  }
+  if (Lists) Lists->Points.Refresh();
   if (!Markers.Installed()) return;
   Markers.Colors->SetCount(Markers.Positions->Count());
   for (int32_t i = 0; i < Markers.Colors->Count() && i < n; ++i)
@@ -69,15 +62,8 @@ void TMsEdit::UpdatePoints() {
 
 void TMsEdit::PointsSelectionChanged() {
   if (!TestEnter(true, true) || !ValidMesh(FModel.MeshCur)) return;
-  TMeshA& Mesh = CurMesh();
-  const int32_t n = static_cast<int32_t>(Mesh.Points.size());
-  if (Lists) {
-    TModelListModel& List = Lists->Points;
-    if (List.Count() != n) List.SetCount(n);
-    const int32_t Item = List.ItemIndex();
-    if (Item >= 0 && Item < n && List.RowSelected(Item))
-      Mesh.Points[static_cast<size_t>(Item)].Selected = 1;
-  }
+  const int32_t n = static_cast<int32_t>(CurMesh().Points.size());
+  if (Lists && Lists->Points.Count() != n) Lists->Points.SetCount(n);
   Mark(TChanges(TChange::Selection) | TChange::RedrawTriangles);
   UpdatePoints();
 }
@@ -90,7 +76,6 @@ void TMsEdit::UpdateTriangles() {
     return;
   }
   if (Lists) Lists->Triangles.Refresh();
-  WriteTrianglesListSelection();
 }
 
 void TMsEdit::UpdateTextureCoord() {
@@ -264,10 +249,7 @@ void TMsEdit::SyncTrianglesList() {
   const int32_t n = static_cast<int32_t>(Trigs.size());
   if (List.Count() != n) List.SetCount(n);
   const int32_t Item = List.ItemIndex();
-  if (Item >= 0 && Item < n) {
-    if (List.RowSelected(Item)) Trigs[static_cast<size_t>(Item)].Selected = 1;
-    List.Hint = QStringLiteral("ItemIndex : %1").arg(Item);
-  }
+  if (Item >= 0 && Item < n) List.Hint = QStringLiteral("ItemIndex : %1").arg(Item);
   Mark(TChange::RedrawTriangles);
 }
 

@@ -7,8 +7,11 @@
 //
 // The controller owns nothing it refers to. It asks the user interface (dialogs, messages,
 // status texts, key state, camera, other editors' pages) only through the editor host. The
-// model page's lists (TModelLists) and the point markers (TPointMarkers) are views it keeps in
-// step itself, since commands read them back; a null pointer there means "no such view".
+// selection lives in the records' Selected bytes alone: the model page's lists (TModelLists)
+// show it by following the document's changes, and hand the rows the user picks to the
+// *RowsPicked commands. The controller still reads and moves the lists' current rows, which
+// the commands take as their position, and keeps the point markers (TPointMarkers) in step; a
+// null pointer there means "no such view".
 
 #include <array>
 #include <cstdint>
@@ -20,6 +23,7 @@
 #include "engine/vector_types.h"
 #include "meshedit/mouse_drag.h"
 #include "meshedit/picking_types.h"
+#include "meshedit/row_runs.h"
 #include "model/document.h"
 #include "model/editor_host.h"
 #include "model/point_markers.h"
@@ -106,10 +110,9 @@ class TMsEdit {
   void SyncTrianglesList();
   bool IsNormalVisible(int32_t Index);
 
-  // The lists this controller keeps in step with the model, each with the change it records:
-  // the points list and the markers' colours (Points), the points' selection as the points
-  // list holds it (Selection), the triangles list (Triangles), the texture-points list
-  // (TexturePoints) and all three.
+  // Refreshes after a change, each with the change it records: the points list's count and the
+  // markers' colours (Points), the points' selection (Selection), the triangles list
+  // (Triangles), the texture-points list and its current row (TexturePoints) and all three.
   void UpdatePoints();
   void PointsSelectionChanged();
   void UpdateTriangles();
@@ -156,11 +159,6 @@ class TMsEdit {
   // The morph page: the selection of the displayed frame's points and their markers.
   std::vector<uint8_t>* MorphFrameSelection = nullptr;
   TPointMarkers MorphFrameMarkers;
-  // Set while the points list's selection is written from the data: its change handling
-  // ignores the events meanwhile.
-  bool PointsListSync = false;
-  // Set while the list's selection is copied into the data and while a row is drawn.
-  bool PointsListBusy = false;
   // The kind of copy last chosen in the copy dialog (0 the current face group, 1 all checked).
   int32_t CopyFaceGroupKind = 0;
   // The position last entered for a new point.
@@ -200,7 +198,8 @@ class TMsEdit {
 
   void SelectTrianglesWithSelectedPoints();
   void SelectTrianglesWithThreeSelectedPoints();
-  void PointsListChange();
+  // Rows the user selected and deselected in the points list: the points' selection follows.
+  void PointRowsPicked(const TRowRuns& Selected, const TRowRuns& Deselected);
   void UpdatePointEditor();
   // The one selected point's position (the point editor shows it); false unless exactly one
   // point of the current mesh is selected.
@@ -280,15 +279,16 @@ class TMsEdit {
   void MakeUniqueTxCoords();
   void SelectTxCoordsOfSelectedTriangles();
   void CleanTriangles();
-  // The triangles list's handlers: a change of the rows' selection, drawing a row, a mouse press
-  // (exactly the middle button) on a row, and its "Update" button.
-  void TrianglesListChange(int32_t Item);
+  // The triangles list's handlers: rows the user selected and deselected, drawing a row, a
+  // mouse press (exactly the middle button) on a row, and its "Update" button.
+  void TriangleRowsPicked(const TRowRuns& Selected, const TRowRuns& Deselected);
   TTriangleRowLook TrianglesListDrawItem(int32_t Row);
   void TrianglesListMouseDown(bool MiddleOnly, int32_t Row);
   void UpdateTrianglesList();
   void UpdateGroupsAndRebuild();
-  // Writes the triangles' selection bytes into the rows' selection of the triangles list.
-  void WriteTrianglesListSelection();
+  // Rows the user selected and deselected in the texture-points list: the selection of the
+  // current layer's texture points follows.
+  void TexturePointRowsPicked(const TRowRuns& Selected, const TRowRuns& Deselected);
 
   // Kept between runs: the dot-product angle and selection type, the clean-up action and the
   // minimum area.
@@ -296,16 +296,11 @@ class TMsEdit {
   int32_t DotProductType = 4;
   int32_t CleanAction = 0;
   float CleanMinArea = 0.001f;
-  // Set while the controller writes the triangles list's rows (its change handler then does
-  // nothing), and while the change handler or a row's drawing runs.
-  bool TrianglesListSync = false;
-  bool TrianglesListBusy = false;
 
  private:
   bool FaceCurOk();
   bool TrianglesCountMismatch(const char* Message);
   void SetTrianglesItemIndex(int32_t Row);
-  void DeselectTrianglesCurrentRow();
   void RefreshAfterTriangleChange();
   TAffineVector DisplayPosition(int32_t Point);
   int32_t DisplayCount();

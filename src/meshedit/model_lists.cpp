@@ -2,6 +2,10 @@
 
 #include <QBrush>
 #include <QColor>
+#include <QSignalBlocker>
+#include <algorithm>
+
+#include "model/document.h"
 
 namespace {
 
@@ -14,13 +18,33 @@ QString FromModel(const std::string& S) {
   return QString::fromUtf8(S.data(), static_cast<qsizetype>(S.size()));
 }
 
+TRowRuns Runs(const QItemSelection& Rows) {
+  TRowRuns Out;
+  Out.reserve(static_cast<size_t>(Rows.size()));
+  for (const QItemSelectionRange& r : Rows)
+    if (r.isValid()) Out.emplace_back(r.top(), r.bottom());
+  return Out;
+}
+
 }  // namespace
 
 TModelListModel::TModelListModel(TModelListKind Kind, TModelState& Model, QObject* Parent)
     : QAbstractListModel(Parent),
       FKind(Kind),
       FModel(Model),
-      FSelection(new QItemSelectionModel(this, this)) {}
+      FSelection(new QItemSelectionModel(this, this)) {
+  // Only the user's picks arrive here: the program writes these lists' rows quietly.
+  if (SelectionIsRecords())
+    connect(FSelection, &QItemSelectionModel::selectionChanged, this,
+            [this](const QItemSelection& Selected, const QItemSelection& Deselected) {
+              emit RowsPicked(Runs(Selected), Runs(Deselected));
+            });
+}
+
+bool TModelListModel::SelectionIsRecords() const {
+  return FKind == TModelListKind::Points || FKind == TModelListKind::Triangles ||
+         FKind == TModelListKind::TexturePoints;
+}
 
 const TMeshA* TModelListModel::CurrentMesh() const {
   const int32_t m = FModel.MeshCur;
@@ -74,6 +98,7 @@ void TModelListModel::SetCount(int32_t Rows) {
   FRows = Rows;
   endResetModel();
   if (Current >= 0 && Current < FRows) SetItemIndex(Current);
+  SelectRowsFromModel();
 }
 
 void TModelListModel::Repaint() {
@@ -94,6 +119,11 @@ int32_t TModelListModel::ItemIndex() const {
 }
 
 void TModelListModel::SetItemIndex(int32_t Row) {
+  if (SelectionIsRecords()) {
+    FSelection->setCurrentIndex(Row >= 0 && Row < FRows ? index(Row) : QModelIndex(),
+                                QItemSelectionModel::NoUpdate);
+    return;
+  }
   if (Row < 0 || Row >= FRows) {
     FSelection->clear();
     return;
@@ -106,19 +136,36 @@ bool TModelListModel::RowSelected(int32_t Row) const {
 }
 
 void TModelListModel::SelectRowsFromModel() {
-  QItemSelection Rows;
-  int32_t RunStart = -1;
-  for (int32_t r = 0; r <= FRows; ++r) {
-    const bool On = r < FRows && RowIsSelectedElement(r);
-    if (On && RunStart < 0) RunStart = r;
-    if (!On && RunStart >= 0) {
-      Rows.select(index(RunStart), index(r - 1));
-      RunStart = -1;
+  if (!SelectionIsRecords()) return;
+  TRowRuns Want;
+  for (int32_t r = 0; r < FRows;) {
+    if (!RowIsSelectedElement(r)) {
+      ++r;
+      continue;
     }
+    int32_t Last = r;
+    while (Last + 1 < FRows && RowIsSelectedElement(Last + 1)) ++Last;
+    Want.emplace_back(r, Last);
+    r = Last + 1;
   }
-  Syncing = true;
-  FSelection->select(Rows, QItemSelectionModel::ClearAndSelect);
-  Syncing = false;
+  const QItemSelection Now = FSelection->selection();
+  if (Now.size() == static_cast<qsizetype>(Want.size()) &&
+      std::equal(Want.begin(), Want.end(), Now.begin(), [](const auto& w, const auto& q) {
+        return q.isValid() && q.top() == w.first && q.bottom() == w.second;
+      }))
+    return;
+  QItemSelection Rows;
+  Rows.reserve(static_cast<qsizetype>(Want.size()));
+  for (const auto& [First, Last] : Want) Rows.select(index(First), index(Last));
+  {
+    // The records hold this selection already: it is not a pick to be written back.
+    const QSignalBlocker Quiet(FSelection);
+    // Emptied first and then filled: comparing a large old selection with a large new one in
+    // a single step costs the product of their sizes.
+    FSelection->clearSelection();
+    FSelection->select(Rows, QItemSelectionModel::Select);
+  }
+  Repaint();
 }
 
 bool TModelListModel::RowIsSelectedElement(int32_t Row) const {
@@ -269,9 +316,25 @@ QVariant TModelListModel::headerData(int Section, Qt::Orientation Orientation, i
   return {};
 }
 
-TModelLists::TModelLists(TModelState& Model)
-    : Meshes(TModelListKind::Meshes, Model),
-      FaceGroups(TModelListKind::FaceGroups, Model),
-      Points(TModelListKind::Points, Model),
-      Triangles(TModelListKind::Triangles, Model),
-      TexturePoints(TModelListKind::TexturePoints, Model) {}
+TModelLists::TModelLists(TDocument& Doc)
+    : Meshes(TModelListKind::Meshes, Doc),
+      FaceGroups(TModelListKind::FaceGroups, Doc),
+      Points(TModelListKind::Points, Doc),
+      Triangles(TModelListKind::Triangles, Doc),
+      TexturePoints(TModelListKind::TexturePoints, Doc) {
+  QObject::connect(&Doc, &TDocument::Changed, &Meshes, [this](TChanges C) { Follow(C); });
+}
+
+void TModelLists::Follow(TChanges Changes) {
+  const TChanges Shown = TChanges(TChange::Points) | TChange::Triangles | TChange::TexturePoints |
+                         TChange::FaceGroups | TChange::Meshes | TChange::Selection |
+                         TChange::RebuildAll | TChange::RepaintPointList |
+                         TChange::RepaintTriangleList | TChange::RepaintTexCoordList;
+  if (!(Changes & Shown)) return;
+  for (TModelListModel* List : {&Points, &Triangles, &TexturePoints}) {
+    if (List->Count() != List->ModelCount())
+      List->SetCount(List->ModelCount());
+    else
+      List->SelectRowsFromModel();
+  }
+}

@@ -8,6 +8,11 @@
 //
 // Row counts follow the model only on Refresh: the model is the source of truth, so a list
 // whose count differs from the model is rebuilt from it, never the model resized to it.
+//
+// The points, triangles and texture-points lists show the records' Selected bytes as their
+// selected rows. The program writes them only from the records (SelectRowsFromModel, quietly);
+// what the user selects or deselects in a view is reported by RowsPicked, for a command to
+// write into the records. So the records stay the one store of the selection.
 
 #include <QAbstractListModel>
 #include <QItemSelectionModel>
@@ -16,6 +21,8 @@
 #include <functional>
 #include <string>
 
+#include "meshedit/row_runs.h"
+#include "model/change_mask.h"
 #include "model/model_state.h"
 #include "model/point_markers.h"
 
@@ -53,15 +60,16 @@ class TModelListModel : public QAbstractListModel {
   QItemSelectionModel* Selection() const { return FSelection; }
   // Current row, -1 for none.
   int32_t ItemIndex() const;
-  // Makes the row current and the only selected one; -1 clears both.
+  // Makes the row current; -1 for none. In the meshes and face-groups lists the row also
+  // becomes the only selected one; the other lists' selection is the records'.
   void SetItemIndex(int32_t Row);
-  // Whether the user has the row selected in the list.
+  // Whether the row is selected in the list.
   bool RowSelected(int32_t Row) const;
-  // Selects exactly the rows whose element the model has selected (points, triangles, texture
-  // points), keeping the current row; Syncing is set meanwhile, so that the views' change
-  // handlers can ignore these changes.
+  // Whether the selected rows are the records' selection (points, triangles, texture points).
+  bool SelectionIsRecords() const;
+  // Selects exactly the rows whose record is selected, keeping the current row. The views
+  // repaint; RowsPicked is not emitted, since nothing was picked.
   void SelectRowsFromModel();
-  bool Syncing = false;
 
   // The row's text as drawn (row number, selection mark and values).
   QString RowText(int32_t Row) const;
@@ -73,6 +81,8 @@ class TModelListModel : public QAbstractListModel {
   // A check mark changed by the user (meshes and face groups lists); the visible flag is
   // already written.
   void CheckChanged(int32_t Row);
+  // Rows the user selected and deselected in a view (lists whose selection is the records').
+  void RowsPicked(const TRowRuns& Selected, const TRowRuns& Deselected);
 
  private:
   const TMeshA* CurrentMesh() const;
@@ -85,9 +95,14 @@ class TModelListModel : public QAbstractListModel {
   QItemSelectionModel* FSelection;
 };
 
-// The five lists of the model page.
+class TDocument;
+
+// The five lists of the model page. They follow the document: after every command the counts
+// and the selected rows of the points, triangles and texture-points lists are the model's.
 struct TModelLists {
-  explicit TModelLists(TModelState& Model);
+  explicit TModelLists(TDocument& Doc);
+  // Counts and selected rows from the model when Changes touch what the lists show.
+  void Follow(TChanges Changes);
 
   TModelListModel Meshes;         // CheckListBox2
   TModelListModel FaceGroups;     // CheckListBox1

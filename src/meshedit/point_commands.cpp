@@ -4,7 +4,6 @@
 // points.
 
 #include <QFontMetrics>
-#include <QItemSelection>
 #include <QPainter>
 #include <QRect>
 #include <algorithm>
@@ -13,7 +12,6 @@
 #include "common/core_routines.h"
 #include "engine/checked_index.h"
 #include "engine/vector_geometry.h"
-#include "meshedit/flag_hold.h"
 #include "meshedit/mesh_edit.h"
 #include "meshedit/model_lists.h"
 #include "model/mesh_bounds.h"
@@ -22,32 +20,6 @@
 #include "model/welding.h"
 
 namespace {
-
-// The list's rows selected exactly where the points are, in runs of rows.
-void SelectRowsLikePoints(TModelListModel& List, const std::vector<TPointA>& Points) {
-  QItemSelection Selection;
-  const int32_t n = std::min(List.Count(), Count(Points));
-  for (int32_t i = 0; i < n;) {
-    if (!Points[static_cast<size_t>(i)].IsSelected()) {
-      ++i;
-      continue;
-    }
-    int32_t j = i;
-    while (j + 1 < n && Points[static_cast<size_t>(j + 1)].IsSelected()) ++j;
-    Selection.select(List.index(i), List.index(j));
-    i = j + 1;
-  }
-  List.Selection()->select(Selection, QItemSelectionModel::ClearAndSelect);
-}
-
-// The list's selected rows as one flag per row.
-std::vector<bool> SelectedRows(const TModelListModel& List) {
-  std::vector<bool> Rows(static_cast<size_t>(std::max(List.Count(), 0)), false);
-  for (const QItemSelectionRange& r : List.Selection()->selection())
-    for (int i = std::max(r.top(), 0); i <= r.bottom() && i < Count(Rows); ++i)
-      Rows[static_cast<size_t>(i)] = true;
-  return Rows;
-}
 
 std::string Fixed(double Value, int Digits) {
   return QString::number(Value, 'f', Digits).toStdString();
@@ -69,12 +41,10 @@ void RenumberCorners(TMeshA& Mesh, const std::vector<int32_t>& NewIndex) {
 void TMsEdit::UpdatePointsList() {
   UpdatePoints();
   if (Lists && ValidMesh(FModel.MeshCur)) {
-    TFlagHold Sync(PointsListSync), Busy(PointsListBusy);
     const TMeshA& Mesh = CurMesh();
     TModelListModel& List = Lists->Points;
     List.SetCount(Mesh.MeshType == mtProxy ? 0 : Count(Mesh.Points));
     List.SetItemIndex(-1);
-    SelectRowsLikePoints(List, Mesh.Points);
   }
   if (Guard(true, false)) {
     const int32_t Selected =
@@ -110,7 +80,6 @@ void TMsEdit::AddPoint() {
 
 void TMsEdit::CloneSelectedPoints() {
   if (!Guard(true, true)) return;
-  TFlagHold Detached(PointsListSync);
   TMeshA& Mesh = CurMesh();
   const int32_t N0 = Count(Mesh.Points);
   bool Any = false;
@@ -146,11 +115,8 @@ void TMsEdit::DeleteSelectedPoints() {
   AddUndoPoint("Delete points");
   ::DeleteSelectedPoints(Mesh, 0, Last, false);
   OptimizeBoneW(FModel.MeshA1, FModel.MeshCur);
-  {
-    TFlagHold Sync(PointsListSync);
-    SyncronizeMeshToPoints(FModel.MeshCur);
-    if (Lists) Lists->Points.SetCount(Count(Mesh.Points));
-  }
+  SyncronizeMeshToPoints(FModel.MeshCur);
+  if (Lists) Lists->Points.SetCount(Count(Mesh.Points));
   UpdatePoints();
   PointsSelectionChanged();
   UpdateTriangles();
@@ -291,14 +257,8 @@ void TMsEdit::MovePointsBy(bool Up) {
   }
   for (int32_t i = 0; i < n; ++i) Place[static_cast<size_t>(Slot[static_cast<size_t>(i)])] = i;
   RenumberCorners(Mesh, Place);
-  if (Lists && (!Up || Lists->Points.ItemIndex() > 0)) {
-    TFlagHold Sync(PointsListSync);
-    TModelListModel& List = Lists->Points;
-    if (Landing > 0)
-      List.Selection()->select(QItemSelection(List.index(0), List.index(Landing - 1)),
-                               QItemSelectionModel::Deselect);
-    List.Selection()->setCurrentIndex(List.index(Landing), QItemSelectionModel::Select);
-  }
+  // The current row goes with the moved points.
+  if (Lists && (!Up || Lists->Points.ItemIndex() > 0)) Lists->Points.SetItemIndex(Landing);
   UpdatePoints();
   PointsSelectionChanged();
   UpdateTriangles();
@@ -332,7 +292,6 @@ void TMsEdit::InversePointsSelection() {
 
 void TMsEdit::SelectDeselectAllPoints() {
   if (!Guard(true, false)) return;
-  TFlagHold Detached(PointsListSync);
   TMeshA& Mesh = CurMesh();
   if (Lists && Lists->Points.Count() != Count(Mesh.Points)) {
     Beep();
@@ -399,34 +358,36 @@ void TMsEdit::SelectTrianglesWithThreeSelectedPoints() {
   Mark(TChange::RedrawTriangles);
 }
 
-void TMsEdit::PointsListChange() {
-  if (PointsListSync || !Lists || !Guard(true, false)) return;
+void TMsEdit::PointRowsPicked(const TRowRuns& Selected, const TRowRuns& Deselected) {
+  if (!Guard(true, false)) return;
   TMeshA& Mesh = CurMesh();
-  TModelListModel& List = Lists->Points;
-  const int32_t Item = List.ItemIndex();
-  if (Mesh.MeshType == mtProxy || Item < 0 || Item >= Count(Mesh.Points)) return;
-  int32_t First = -1;
-  {
-    TFlagHold Busy(PointsListBusy);
-    const std::vector<bool> Rows = SelectedRows(List);
-    const int32_t n = std::min(Count(Rows), Count(Mesh.Points));
-    // The list's own colours, not the configurable ones: the rows were chosen in the list.
-    const TVector Red{1, 0, 0, 1}, White{1, 1, 1, 1};
-    for (int32_t i = 0; i < n; ++i) {
-      const bool s = Rows[static_cast<size_t>(i)];
-      Mesh.Points[static_cast<size_t>(i)].Selected = s ? 1 : 0;
-      if (Markers.Installed() && i < Markers.Colors->Count())
-        (*Markers.Colors)[i] = s ? Red : White;
-      if (s && First < 0) First = i;
-    }
-  }
-  if (First >= 0 && First != Item) {
-    // The first selected row becomes current; the selection stays as the user made it.
-    TFlagHold Sync(PointsListSync);
-    List.Selection()->setCurrentIndex(List.index(First), QItemSelectionModel::NoUpdate);
-    if (List.ItemIndex() != First) Beep();
+  if (Mesh.MeshType == mtProxy) return;
+  const int32_t n = Count(Mesh.Points);
+  // The list's own colours, not the configurable ones: the rows were chosen in the list.
+  const TVector Red{1, 0, 0, 1}, White{1, 1, 1, 1};
+  bool Changed = false;
+  const auto Write = [&](const TRowRuns& Runs, uint8_t To) {
+    for (const auto& [First, Last] : Runs)
+      for (int32_t i = std::max(First, 0); i <= Last && i < n; ++i) {
+        TPointA& p = Mesh.Points[static_cast<size_t>(i)];
+        if (p.Selected == To) continue;
+        p.Selected = To;
+        Changed = true;
+        if (Markers.Installed() && i < Markers.Colors->Count())
+          (*Markers.Colors)[i] = To ? Red : White;
+      }
+  };
+  Write(Deselected, 0);
+  Write(Selected, 1);
+  if (!Changed) return;
+  // The first selected point's row becomes current.
+  if (Lists && Lists->Points.ItemIndex() >= 0) {
+    int32_t First = 0;
+    while (First < n && !Mesh.Points[static_cast<size_t>(First)].IsSelected()) ++First;
+    if (First < n && First != Lists->Points.ItemIndex()) Lists->Points.SetItemIndex(First);
   }
   UpdatePointEditor();
+  Mark(TChange::RedrawTriangles);
   RequestRebuild(true, false);
 }
 
@@ -461,15 +422,12 @@ void TMsEdit::UpdatePointEditor() {
   // the one selected point.
   Mark(TChange::Selection);
   const int32_t One = OnlySelectedPoint(CurMesh());
-  if (One >= 0 && Lists && Lists->Points.ItemIndex() != One && One < Lists->Points.Count()) {
-    TFlagHold Sync(PointsListSync);
-    Lists->Points.Selection()->setCurrentIndex(Lists->Points.index(One),
-                                               QItemSelectionModel::NoUpdate);
-  }
+  if (One >= 0 && Lists && Lists->Points.ItemIndex() != One && One < Lists->Points.Count())
+    Lists->Points.SetItemIndex(One);
 }
 
 bool TMsEdit::PointsListData(int32_t Row, std::string& Caption) {
-  if (PointsListBusy || Row < 0 || !Guard(true, false)) return false;
+  if (Row < 0 || !Guard(true, false)) return false;
   const TMeshA& Mesh = CurMesh();
   if (Mesh.MeshType == mtProxy || Row >= Count(Mesh.Points)) return false;
   if (Markers.Installed() && Markers.Colors->Count() != Markers.Positions->Count()) {
@@ -494,7 +452,6 @@ void TMsEdit::PointsListDrawItem(QPainter& Canvas, int32_t Row, const QRect& Rec
   if (!Guard(true, false)) return;
   const TMeshA& Mesh = CurMesh();
   if (Mesh.MeshType == mtProxy || Row < 0 || Row >= Count(Mesh.Points)) return;
-  TFlagHold Busy(PointsListBusy);
   const bool Selected = Mesh.Points[static_cast<size_t>(Row)].IsSelected();
   TAffineVector p = Mesh.Points[static_cast<size_t>(Row)].Position();
   if (Markers.Positions && Row < Markers.Positions->Count()) p = (*Markers.Positions)[Row];

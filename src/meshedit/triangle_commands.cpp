@@ -3,7 +3,6 @@
 // subdivide into three, turn an edge, rotate normals to the camera, split a pair into four and
 // make the points of the selected triangles unique.
 
-#include <QItemSelection>
 #include <algorithm>
 #include <cmath>
 #include <functional>
@@ -12,7 +11,6 @@
 #include "common/core_routines.h"
 #include "common/edit_frame_logic.h"
 #include "engine/vector_geometry.h"
-#include "meshedit/flag_hold.h"
 #include "meshedit/mesh_edit.h"
 #include "meshedit/model_lists.h"
 #include "model/mesh_helpers.h"
@@ -67,10 +65,7 @@ bool TMsEdit::TrianglesCountMismatch(const char* Message) {
   const int32_t n = static_cast<int32_t>(Triangles(CurMesh(), FModel.FaceCur).size());
   if (Lists->Triangles.Count() == n) return false;
   Beep();
-  {
-    TFlagHold Sync(TrianglesListSync);
-    Lists->Triangles.SetCount(n);
-  }
+  Lists->Triangles.SetCount(n);
   Status(3, Message);
   return true;
 }
@@ -78,27 +73,12 @@ bool TMsEdit::TrianglesCountMismatch(const char* Message) {
 void TMsEdit::SetTrianglesItemIndex(int32_t Row) {
   if (!Lists) return;
   TModelListModel& L = Lists->Triangles;
-  {
-    TFlagHold Sync(TrianglesListSync);
-    if (Guard(true, true)) {
-      const int32_t n = static_cast<int32_t>(Triangles(CurMesh(), FModel.FaceCur).size());
-      if (L.Count() != n) L.SetCount(n);
-    }
-    // The current row moves; which rows are selected follows the triangles, not the move.
-    L.Selection()->setCurrentIndex(QModelIndex(), QItemSelectionModel::NoUpdate);
-    if (Row >= 0 && Row < L.Count())
-      L.Selection()->setCurrentIndex(L.index(Row), QItemSelectionModel::NoUpdate);
+  if (Guard(true, true)) {
+    const int32_t n = static_cast<int32_t>(Triangles(CurMesh(), FModel.FaceCur).size());
+    if (L.Count() != n) L.SetCount(n);
   }
-  WriteTrianglesListSelection();
-}
-
-void TMsEdit::DeselectTrianglesCurrentRow() {
-  if (!Lists) return;
-  TModelListModel& L = Lists->Triangles;
-  const int32_t Row = L.ItemIndex();
-  TFlagHold Sync(TrianglesListSync);
-  if (Row >= 0 && Row < L.Count())
-    L.Selection()->select(L.index(Row), QItemSelectionModel::Deselect);
+  // Only the current row moves; the selected rows are the triangles'.
+  L.SetItemIndex(Row);
 }
 
 void TMsEdit::RefreshAfterTriangleChange() {
@@ -122,41 +102,6 @@ TAffineVector TMsEdit::DisplayPosition(int32_t Point) {
                                  : TAffineVector{0, 0, 0};
 }
 
-void TMsEdit::WriteTrianglesListSelection() {
-  if (!Lists || !Guard(true, true) || CurMesh().MeshType == mtProxy) return;
-  const auto& Trigs = Triangles(CurMesh(), FModel.FaceCur);
-  TModelListModel& L = Lists->Triangles;
-  TFlagHold Sync(TrianglesListSync);
-  const int32_t n = static_cast<int32_t>(Trigs.size());
-  if (L.Count() != n) L.SetCount(n);
-  // Runs of selected triangles, first and last row.
-  std::vector<std::pair<int32_t, int32_t>> Runs;
-  for (int32_t i = 0; i < n;) {
-    if (!Trigs[static_cast<size_t>(i)].IsSelected()) {
-      ++i;
-      continue;
-    }
-    int32_t j = i;
-    while (j + 1 < n && Trigs[static_cast<size_t>(j + 1)].IsSelected()) ++j;
-    Runs.emplace_back(i, j);
-    i = j + 1;
-  }
-  QItemSelectionModel* Model = L.Selection();
-  const QItemSelection Now = Model->selection();
-  if (Now.size() == static_cast<qsizetype>(Runs.size()) &&
-      std::equal(Runs.begin(), Runs.end(), Now.begin(), [](const auto& r, const auto& q) {
-        return q.isValid() && q.top() == r.first && q.bottom() == r.second;
-      }))
-    return;
-  QItemSelection Rows;
-  Rows.reserve(static_cast<qsizetype>(Runs.size()));
-  for (const auto& [First, Last] : Runs) Rows.select(L.index(First), L.index(Last));
-  // Emptied first and then filled: comparing a large old selection with a large new one in a
-  // single step costs the product of their sizes.
-  Model->clearSelection();
-  Model->select(Rows, QItemSelectionModel::Select);
-}
-
 // ---- Commands ----
 
 void TMsEdit::CloneSelectedTriangles() {
@@ -165,7 +110,6 @@ void TMsEdit::CloneSelectedTriangles() {
   const bool WithoutPoints = ShiftDown();
   bool Done = false;
   {
-    TFlagHold Detach(TrianglesListSync);
     if (!WithoutPoints) {
       Done = CloneSelTrigsWithPoints();
     } else {
@@ -244,7 +188,6 @@ void TMsEdit::DeleteSelectedTriangles() {
   TMeshA& Mesh = CurMesh();
   int32_t Deleted = 0;
   {
-    TFlagHold Detach(TrianglesListSync);
     if (::DeleteSelectedTriangles(Mesh, FModel.FaceCur, 0, Largest, true) > 0) {
       AddUndoPoint("Delete triangles");
       Deleted = ::DeleteSelectedTriangles(Mesh, FModel.FaceCur, 0, Largest, false);
@@ -254,7 +197,6 @@ void TMsEdit::DeleteSelectedTriangles() {
     Beep();
     return;
   }
-  DeselectTrianglesCurrentRow();
   SetTrianglesItemIndex(-1);
   RefreshAfterTriangleChange();
 }
@@ -292,7 +234,6 @@ void TMsEdit::MoveTrianglesUp() {
   auto& Trigs = Triangles(CurMesh(), FModel.FaceCur);
   bool HasUnselected = false, Moved = false;
   {
-    TFlagHold Detach(TrianglesListSync);
     Moved =
         ShiftSelected(Trigs, true, HasUnselected, [this] { AddUndoPoint("Move triangles up"); });
   }
@@ -309,7 +250,6 @@ void TMsEdit::MoveTrianglesDown() {
   auto& Trigs = Triangles(CurMesh(), FModel.FaceCur);
   bool HasUnselected = false, Moved = false;
   {
-    TFlagHold Detach(TrianglesListSync);
     Moved =
         ShiftSelected(Trigs, false, HasUnselected, [this] { AddUndoPoint("Move triangles down"); });
   }
@@ -400,7 +340,6 @@ void TMsEdit::MoveSelectedTrianglesToGroup() {
   if (!Guard(true, true)) return;
   TMeshAs& Meshes = FModel.MeshA1;
   const int32_t Cur = FModel.MeshCur, Group = FModel.FaceCur;
-  TFlagHold Detach(TrianglesListSync);
   std::string Items;
   std::vector<std::pair<int32_t, int32_t>> Targets;
   for (size_t m = 0; m < Meshes.size(); ++m)
@@ -536,11 +475,7 @@ void TMsEdit::MoveSelectedTrianglesToGroup() {
     Beep();
     return;
   }
-  {
-    TFlagHold Busy(TrianglesListBusy);
-    DeselectTrianglesCurrentRow();
-    SetTrianglesItemIndex(-1);
-  }
+  SetTrianglesItemIndex(-1);
   UpdateTriangles();
   SyncTrianglesList();
   // The destination's own display copy shows the arrivals as well.
@@ -602,7 +537,6 @@ void TMsEdit::SubdivideSelectedTrianglesTo3() {
   int32_t K = 0;
   std::string Message;
   {
-    TFlagHold Detach(TrianglesListSync);
     TMeshA& Mesh = CurMesh();
     const int32_t Group = FModel.FaceCur;
     const int32_t Rows = static_cast<int32_t>(Triangles(Mesh, Group).size());
@@ -759,7 +693,6 @@ void TMsEdit::MakeUniquePoints() {
   std::vector<int32_t> NewPoint(n, -1);
   bool Made = false;
   {
-    TFlagHold Detach(TrianglesListSync);
     for (size_t p = 0; p < n; ++p) {
       if (!InSelected[p] || !InOthers[p]) continue;
       if (!Made) AddUndoPoint("Make uniqum points");

@@ -256,27 +256,32 @@ TEST_F(InsertionTest, SelectSmallTriangles) {
 
 // ---- The triangles list ----
 
-TEST_F(InsertionTest, ListChangeCopiesTheRowsSelectionUnlessTheControllerWrites) {
+TEST_F(InsertionTest, TheRowsPickedAreTheTrianglesSelectionAndTheProgramsWritesAreNoPicks) {
   Load({trigfix::Fan(4), trigfix::Quad("Other")});
   Select({0});
-  auto* Sel = Lists.Triangles.Selection();
-  Sel->select(QItemSelection(Lists.Triangles.index(2), Lists.Triangles.index(3)),
-              QItemSelectionModel::ClearAndSelect);
-  Ed.TrianglesListSync = true;
-  Ed.TrianglesListChange(2);
-  EXPECT_EQ(Selected(), (std::vector<int>{0}));
-  Ed.TrianglesListSync = false;
-  Ed.TrianglesListChange(2);
+  TModelListModel& Rows = Lists.Triangles;
+  EXPECT_TRUE(Rows.RowSelected(0));
+  int Picks = 0;
+  QObject::connect(&Rows, &TModelListModel::RowsPicked,
+                   [this, &Picks](const TRowRuns& On, const TRowRuns& Off) {
+                     ++Picks;
+                     Ed.TriangleRowsPicked(On, Off);
+                   });
+  // The user selects rows 3 and 4 in place of row 1.
+  Rows.Selection()->select(QItemSelection(Rows.index(2), Rows.index(3)),
+                           QItemSelectionModel::ClearAndSelect);
+  EXPECT_EQ(Picks, 1);
   EXPECT_EQ(Selected(), (std::vector<int>{2, 3}));
-  EXPECT_TRUE(Changed(TChange::RedrawTriangles));
-  EXPECT_FALSE(Ed.TrianglesListBusy);
-  // An item outside the triangles is ignored.
+  EXPECT_TRUE(Changed(TChanges(TChange::Selection) | TChange::RedrawTriangles));
+  // Rows beyond the triangles are ignored.
+  Ed.TriangleRowsPicked({{9, 12}}, {});
+  EXPECT_EQ(Selected(), (std::vector<int>{2, 3}));
+  EXPECT_FALSE(Doc.Pending().testFlag(TChange::Selection));
+  // A command's selection reaches the rows through the change signal and is not picked back.
   Select({1});
-  Ed.TrianglesListChange(9);
+  EXPECT_EQ(Picks, 1);
   EXPECT_EQ(Selected(), (std::vector<int>{1}));
-  // The controller's own refresh writes the rows from the triangles.
-  EXPECT_TRUE(Lists.Triangles.RowSelected(1));
-  EXPECT_FALSE(Lists.Triangles.RowSelected(2));
+  for (int32_t r = 0; r < 4; ++r) EXPECT_EQ(Rows.RowSelected(r), r == 1) << r;
 }
 
 TEST_F(InsertionTest, RowLooks) {
@@ -296,7 +301,6 @@ TEST_F(InsertionTest, RowLooks) {
   EXPECT_FALSE(b.WhiteText);
   EXPECT_FALSE(b.Frame);
   EXPECT_FALSE(Ed.TrianglesListDrawItem(2).Valid);
-  EXPECT_FALSE(Ed.TrianglesListBusy);
 }
 
 TEST_F(InsertionTest, MiddleClickOnARowFliesToItsCentre) {

@@ -1,4 +1,3 @@
-#include "app/file_dispatch.h"
 #include "meshedit/mesh_edit.h"
 
 #include <gtest/gtest.h>
@@ -10,6 +9,7 @@
 #include "../fake_host.h"
 #include "../model/mesh_fixtures.h"
 #include "app/editing_guards.h"
+#include "app/file_dispatch.h"
 #include "meshedit/model_lists.h"
 #include "model/document.h"
 #include "model/model_state.h"
@@ -398,12 +398,11 @@ TEST_F(MsEditTest, NormalVisibility) {
   EXPECT_EQ(Status[3], "No triangles");
 }
 
-TEST_F(MsEditTest, SyncTrianglesListSelectsTheFocusedRow) {
+TEST_F(MsEditTest, SyncTrianglesListCorrectsTheCountAndNamesTheFocusedRow) {
   Lists.Triangles.SetCount(5);  // stale
   Lists.Triangles.SetItemIndex(1);
   Ed.SyncTrianglesList();
   EXPECT_EQ(Lists.Triangles.Count(), 2);
-  EXPECT_EQ(int32_t{Doc.MeshA1[0].FaceG[0].FgTrig[1].Selected}, 1);
   EXPECT_EQ(Lists.Triangles.Hint, "ItemIndex : 1");
   EXPECT_TRUE(Doc.Pending().testFlag(TChange::RedrawTriangles));
 }

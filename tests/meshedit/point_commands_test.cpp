@@ -254,7 +254,7 @@ TEST_F(PointCommands, AddPointAppendsOrTakesTheCurrentRow) {
   Ed.AddPoint();
   EXPECT_EQ(Cur().Points[3].Position(), (TAffineVector{4, 5, 6}));
   EXPECT_EQ(+Cur().FaceG[0].FgTrig[1].P2, Before.FaceG[0].FgTrig[1].P2 + 1);  // was 3
-  EXPECT_EQ(+Cur().FaceG[0].FgTrig[0].P1, +Before.FaceG[0].FgTrig[0].P1);      // 2 stays
+  EXPECT_EQ(+Cur().FaceG[0].FgTrig[0].P1, +Before.FaceG[0].FgTrig[0].P1);     // 2 stays
   pt::ExpectInvariants(Cur(), "insert");
   // With Shift the work point's position; a cancelled dialog adds nothing.
   Ctrl = false;
@@ -333,10 +333,16 @@ TEST_F(PointCommands, InvertOnAMeshWithoutPointsBeeps) {
 
 // ---- The points list ----
 
-TEST_F(PointCommands, ListRowsSelectPointsAndFeedTheEditor) {
+TEST_F(PointCommands, ListPicksSelectPointsAndFeedTheEditor) {
   auto& List = Lists.Points;
-  List.SetItemIndex(4);  // the user clicks row 5
-  Ed.PointsListChange();
+  int Picks = 0;
+  QObject::connect(&List, &TModelListModel::RowsPicked,
+                   [this, &Picks](const TRowRuns& On, const TRowRuns& Off) {
+                     ++Picks;
+                     Ed.PointRowsPicked(On, Off);
+                   });
+  // The user clicks row 5.
+  List.Selection()->setCurrentIndex(List.index(4), QItemSelectionModel::ClearAndSelect);
   EXPECT_TRUE(Cur().Points[4].IsSelected());
   EXPECT_EQ(Colors[4], (TVector{1, 0, 0, 1}));
   // The point editor follows the selection.
@@ -344,36 +350,39 @@ TEST_F(PointCommands, ListRowsSelectPointsAndFeedTheEditor) {
   TAffineVector EditorPosition{};
   EXPECT_TRUE(Ed.OneSelectedPoint(EditorPosition));
   EXPECT_EQ(EditorPosition, Cur().Points[4].Position());
-  // Ctrl-click on row 2: two points, the first selected row becomes current, no editor.
-  List.Selection()->setCurrentIndex(List.index(1), QItemSelectionModel::Select);
-  Ed.PointsListChange();
-  EXPECT_TRUE(Cur().Points[1].IsSelected() && Cur().Points[4].IsSelected());
-  EXPECT_EQ(List.ItemIndex(), 1);
+  // Ctrl-click on row 8: two points, the first selected row becomes current, no editor.
+  List.Selection()->setCurrentIndex(List.index(7), QItemSelectionModel::Select);
+  EXPECT_TRUE(Cur().Points[4].IsSelected() && Cur().Points[7].IsSelected());
+  EXPECT_EQ(List.ItemIndex(), 4);
   EXPECT_FALSE(Ed.OneSelectedPoint(EditorPosition));
-  // Ignored while the list is written from the data.
-  Ed.PointsListSync = true;
-  List.SetItemIndex(7);
-  Ed.PointsListChange();
-  EXPECT_TRUE(Cur().Points[1].IsSelected());
-  Ed.PointsListSync = false;
+  // A plain click on row 2 leaves point 2 alone selected.
+  List.Selection()->setCurrentIndex(List.index(1), QItemSelectionModel::ClearAndSelect);
+  for (int32_t i = 0; i < 10; ++i)
+    EXPECT_EQ(Cur().Points[static_cast<size_t>(i)].IsSelected(), i == 1);
+  Doc.EmitChanges();
+  // The selection a command makes reaches the rows and is not picked back.
+  const int Before = Picks;
+  SelectPoints({2, 3});
+  Doc.Mark(TChange::Selection);
+  Doc.EmitChanges();
+  EXPECT_EQ(Picks, Before);
+  for (int32_t i = 0; i < 10; ++i) EXPECT_EQ(List.RowSelected(i), i == 2 || i == 3) << i;
   EXPECT_EQ(UndoPoints(), 0u);
 }
 
 TEST_F(PointCommands, UpdateMirrorsThePointsInTheList) {
   SelectPoints({2, 3, 7});
   Ed.UpdatePointsList();
+  Doc.EmitChanges();
   auto& List = Lists.Points;
   for (int32_t i = 0; i < 10; ++i) EXPECT_EQ(List.RowSelected(i), i == 2 || i == 3 || i == 7) << i;
   EXPECT_EQ(List.ItemIndex(), -1);
   EXPECT_EQ(Status[2], "Points selected: 3  Points count: 10");
-  // The data handler gives the row's position, and nothing while the list is busy.
+  // The data handler gives the row's position.
   std::string Caption;
   Positions[3][0] = 2.126f;
   ASSERT_TRUE(Ed.PointsListData(3, Caption));
   EXPECT_EQ(Caption, "2.13 1.00 0.00");
-  Ed.PointsListBusy = true;
-  EXPECT_FALSE(Ed.PointsListData(3, Caption));
-  Ed.PointsListBusy = false;
   Colors.SetCount(9);
   EXPECT_FALSE(Ed.PointsListData(3, Caption));
   EXPECT_EQ(Messages.back(), "Error colors 10 <> 9");

@@ -139,8 +139,8 @@ inline void ExpectMeshInvariants(const TMeshA& m) {
 
 // The controller over its own document: mesh 0 (the one under test) is current with its
 // first face group; a textured quad "Other" follows it. The guard reads the lists as the main
-// window does, dialogs answer from fields, the triangles list mirrors the triangles' selection
-// after every refresh, as the main window's does.
+// window does, dialogs answer from fields, the lists follow the document's changes, as the
+// main window's do.
 class TrigCommandTest : public ::testing::Test {
  protected:
   void Load(std::vector<TMeshA> Meshes) {
@@ -243,6 +243,7 @@ class TrigCommandTest : public ::testing::Test {
     for (TTrigA& t : Trigs()) t.Selected = 0;
     for (int r : Rows) Trigs()[static_cast<size_t>(r)].Selected = 1;
     Ed.UpdateTriangles();
+    Doc.EmitChanges();
   }
   std::vector<int> Selected() {
     std::vector<int> r;

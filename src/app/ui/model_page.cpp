@@ -88,7 +88,8 @@ class TMiddleClickFilter : public QObject {
 
  protected:
   bool eventFilter(QObject* Watched, QEvent* Event) override {
-    if (Event->type() == QEvent::MouseButtonPress) {
+    // A double click is a second press; the rows' selection is left alone either way.
+    if (Event->type() == QEvent::MouseButtonPress || Event->type() == QEvent::MouseButtonDblClick) {
       auto* Mouse = static_cast<QMouseEvent*>(Event);
       if (Mouse->buttons() == Qt::MiddleButton && Mouse->modifiers() == Qt::NoModifier) {
         const QModelIndex Index = FView->indexAt(Mouse->position().toPoint());
@@ -158,54 +159,6 @@ class TTriangleRowDelegate : public QStyledItemDelegate {
 
  private:
   TLook Look_;
-};
-
-// Input to the triangles list. A press of exactly the middle button on a row goes to the
-// controller and leaves the rows' selection alone; other mouse and key input marks the
-// selection changes it causes as the user's until the event loop comes round again, so that
-// the rows' selection is copied into the triangles only when the user changed it, never when
-// the program refills the list.
-class TTrianglesListInput : public QObject {
- public:
-  using TPress = std::function<void(int32_t Row)>;
-  TTrianglesListInput(QListView* View, bool& UserInput, TPress Press)
-      : QObject(View), View_(View), UserInput_(UserInput), Press_(std::move(Press)) {}
-
- protected:
-  bool eventFilter(QObject* Watched, QEvent* Event) override {
-    switch (Event->type()) {
-      case QEvent::MouseButtonPress:
-      case QEvent::MouseButtonDblClick: {
-        auto* Mouse = static_cast<QMouseEvent*>(Event);
-        if (Mouse->buttons() == Qt::MiddleButton && Mouse->modifiers() == Qt::NoModifier) {
-          const QModelIndex Index = View_->indexAt(Mouse->position().toPoint());
-          if (Index.isValid() && Press_) Press_(Index.row());
-          return true;
-        }
-        MarkUserInput();
-        break;
-      }
-      case QEvent::MouseMove:
-      case QEvent::MouseButtonRelease:
-      case QEvent::KeyPress:
-        MarkUserInput();
-        break;
-      default:
-        break;
-    }
-    return QObject::eventFilter(Watched, Event);
-  }
-
- private:
-  void MarkUserInput() {
-    if (UserInput_) return;
-    UserInput_ = true;
-    QTimer::singleShot(0, this, [this] { UserInput_ = false; });
-  }
-
-  QListView* View_;
-  bool& UserInput_;
-  TPress Press_;
 };
 
 }  // namespace
@@ -518,37 +471,34 @@ void TModelPage::AttachListHandlers() {
     });
   });
 
-  // The points list: its selection is the points' selection, its rows are drawn by the
-  // controller, a middle click flies to the point.
+  // The points, triangles and texture-points lists: their selected rows are the records'
+  // selection, so what the user picks there is written into the records; the program's own
+  // writes of the rows come from the records and are not picks. Rows are drawn from the
+  // records; a middle click flies to the element.
   connect(ListView1, &QListView::clicked, this,
           [this] { RunCommand([this] { emit PointsClicked(); }); });
   ListView1->setItemDelegate(new TPointsListDelegate(ListView1, Editor));
-  connect(FLists.Points.Selection(), &QItemSelectionModel::selectionChanged, this, [this] {
-    RunCommand([this] {
-      if (FEditor) FEditor->PointsListChange();
-    });
-  });
+  connect(&FLists.Points, &TModelListModel::RowsPicked, this,
+          [this](const TRowRuns& Selected, const TRowRuns& Deselected) {
+            RunCommand([&] {
+              if (FEditor) FEditor->PointRowsPicked(Selected, Deselected);
+            });
+          });
   new TMiddleClickFilter(ListView1, [this](int32_t Row) {
     RunCommand([this, Row] {
       if (FEditor) FEditor->PointsListMouseDown(true, Row);
     });
   });
 
-  // The triangles list: the rows' selection goes to the triangles when the user changed it.
   connect(ListView2, &QListView::clicked, this, [this] {
     RunCommand([this] {
       if (FEditor) FEditor->SyncTrianglesList();
     });
   });
-  TModelListModel& Rows = FLists.Triangles;
-  connect(Rows.Selection(), &QItemSelectionModel::selectionChanged, this,
-          [this, &Rows](const QItemSelection& Selected, const QItemSelection& Deselected) {
+  connect(&FLists.Triangles, &TModelListModel::RowsPicked, this,
+          [this](const TRowRuns& Selected, const TRowRuns& Deselected) {
             RunCommand([&] {
-              if (!FEditor || !FTrianglesListUserInput) return;
-              int32_t Item = Rows.ItemIndex();
-              if (Item < 0 && !Selected.isEmpty()) Item = Selected.first().top();
-              if (Item < 0 && !Deselected.isEmpty()) Item = Deselected.first().top();
-              FEditor->TrianglesListChange(Item);
+              if (FEditor) FEditor->TriangleRowsPicked(Selected, Deselected);
             });
           });
   ListView2->setItemDelegate(new TTriangleRowDelegate(
@@ -556,14 +506,18 @@ void TModelPage::AttachListHandlers() {
         return FEditor ? FEditor->TrianglesListDrawItem(Row) : TMsEdit::TTriangleRowLook{};
       },
       ListView2));
-  auto* Input = new TTrianglesListInput(ListView2, FTrianglesListUserInput, [this](int32_t Row) {
+  new TMiddleClickFilter(ListView2, [this](int32_t Row) {
     RunCommand([this, Row] {
       if (FEditor) FEditor->TrianglesListMouseDown(true, Row);
     });
   });
-  ListView2->viewport()->installEventFilter(Input);
-  ListView2->installEventFilter(Input);
 
+  connect(&FLists.TexturePoints, &TModelListModel::RowsPicked, this,
+          [this](const TRowRuns& Selected, const TRowRuns& Deselected) {
+            RunCommand([&] {
+              if (FEditor) FEditor->TexturePointRowsPicked(Selected, Deselected);
+            });
+          });
   connect(ListView3, &QListView::clicked, this,
           [this] { RunCommand([this] { emit TexturePointsClicked(); }); });
 }

@@ -90,7 +90,6 @@ class TModelPage : public QWidget {
   QSplitter* FSplitter = nullptr;
   bool FFillingTxEdits = false;
   // Set while mouse or key input to ListView2 is being handled.
-  bool FTrianglesListUserInput = false;
 
   QListView* CheckListBox2 = nullptr;   // meshes
   QListView* CheckListBox1 = nullptr;   // face groups
