@@ -11,6 +11,8 @@ bool TCommandRunner::Run(const std::function<void()>& Body) {
   if (Outermost) FFailure.clear();
   std::string Failure;
   ++FDepth;
+  // One undo point for the whole command, taken before its first change.
+  if (Outermost) FDoc.Undo.BeginCommand();
   try {
     Body();
   } catch (const std::exception& E) {
@@ -19,6 +21,7 @@ bool TCommandRunner::Run(const std::function<void()>& Body) {
   } catch (...) {
     Failure = "Unknown error";
   }
+  if (Outermost) FDoc.Undo.EndCommand();
   --FDepth;
   // An inner command's failure is the outer command's: it stops being served only at the top,
   // where the model can go back to how it was before all of it.
@@ -27,8 +30,9 @@ bool TCommandRunner::Run(const std::function<void()>& Body) {
 
   const bool Failed = !FFailure.empty();
   if (Failed) {
-    // Each undo point the command added holds the model as it was before the rest of it: go
-    // back through them to the state it started in, and forget them.
+    // The command's undo point holds the model as it was before it: go back to it and
+    // forget it. (An undo or redo inside the command changes the state without a point; the
+    // loop stops where no point is left to revert.)
     while (FDoc.Undo.StateId() != Before && FDoc.Undo.RevertToLastPoint()) {
     }
     FDoc.Mark(TChange::RebuildAll | TChange::Meshes | TChange::Selection);

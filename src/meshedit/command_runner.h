@@ -1,8 +1,9 @@
 #pragma once
 
-// The one way a button or a menu command runs: its body changes the model (adding its undo
+// The one way a button or a menu command runs: its body changes the model (asking for its undo
 // point before the first change and recording what it changed on the document); the runner
-// then hands the collected change mask to the views. A body that throws is stopped there: the
+// keeps one undo point per command, however many its operations ask for, and then hands the
+// collected change mask to the views. A body that throws is stopped there: the
 // user is told why, and the model goes back to how it was before the command, so a half-done
 // command never stays in the model or in the undo history. Nothing reaches Qt's event loop.
 

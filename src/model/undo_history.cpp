@@ -116,7 +116,19 @@ void TUndoA::SetRedo1(bool Enabled, std::string Caption) {
   Host->ShowUndoMenu(FUndo1, FRedo1);
 }
 
+void TUndoA::BeginCommand() {
+  if (FCommandDepth++ == 0) FCommandPointTaken = false;
+}
+
+void TUndoA::EndCommand() {
+  if (FCommandDepth > 0 && --FCommandDepth == 0) FCommandPointTaken = false;
+}
+
 void TUndoA::AddUndoPoint(const std::string& Caption) {
+  if (FCommandDepth > 0) {
+    if (FCommandPointTaken) return;
+    FCommandPointTaken = true;
+  }
   const int32_t n = Count();
   if (FUndoState == 3 && FUndoPos >= 0 && FUndoPos < n) {
     // After a redo the model equals snapshot UndoPos: the new snapshot replaces it, else the

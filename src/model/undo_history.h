@@ -105,8 +105,16 @@ class TUndoA {
   int32_t CurFrame = 0;
   std::vector<bool> FrameSel;
 
-  // Stores a snapshot of the current model under the caption.
+  // Stores a snapshot of the current model under the caption. Inside a command (between
+  // BeginCommand and EndCommand) only the first call stores one: it holds the model as it was
+  // before the command, and undoing it undoes the whole command, however many of the
+  // operations it ran would have added their own point when run alone.
   void AddUndoPoint(const std::string& Caption);
+  // The command runner brackets each command with these; nested brackets count as one.
+  void BeginCommand();
+  void EndCommand();
+  // Whether the running command has stored its point.
+  bool CommandPointTaken() const { return FCommandDepth > 0 && FCommandPointTaken; }
   // One step back or forward; true when a snapshot was restored. Neither refreshes any view.
   bool UndoStep();
   bool RedoStep();
@@ -152,6 +160,8 @@ class TUndoA {
   TUndoMenuItem FRedo1{false, "Redo"};
   // The length limit as of the previous point; 0 before the first.
   int32_t FCachedMaxLength = 0;
+  int32_t FCommandDepth = 0;
+  bool FCommandPointTaken = false;
 };
 
 // Copies the history's model into S under the caption. Repairs weight slots whose length

@@ -90,6 +90,32 @@ TEST_F(RunnerFixture, ANestedCommandIsPartOfTheOuterOneAndEmitsNothingItself) {
   EXPECT_EQ(Emitted[0], TChange::Points | TChange::Selection);
 }
 
+TEST_F(RunnerFixture, ACommandIsOneUndoPointHoweverManyItsOperationsAskFor) {
+  // Two renames and a nested command, each asking for its point: one step undoes them all.
+  EXPECT_TRUE(Runner.Run([&] {
+    Rename("A");
+    Rename("B");
+    Runner.Run([&] {
+      Doc.Undo.AddUndoPoint("Move point");
+      Point(0).X = 1000;
+    });
+  }));
+  ASSERT_EQ(Doc.Undo.UndoItems().size(), 1u);
+  EXPECT_EQ(Doc.Undo.Undo1().Caption, "Undo Rename mesh");
+  // The next command has its own point.
+  EXPECT_TRUE(Runner.Run([&] { Rename("C"); }));
+  EXPECT_EQ(Doc.Undo.UndoItems().size(), 2u);
+  EXPECT_TRUE(Doc.Undo.UndoStep());
+  EXPECT_EQ(Doc.MeshA1[0].Name, "B");
+  EXPECT_TRUE(Doc.Undo.UndoStep());
+  EXPECT_EQ(Doc.MeshA1[0].Name, "Cube");
+  EXPECT_EQ(Point(0).X, Positions[0][0]);
+  // Outside a command every call is a point, as operations run alone expect.
+  Rename("D");
+  Rename("E");
+  EXPECT_EQ(Doc.Undo.UndoPos(), 1);
+}
+
 TEST_F(RunnerFixture, AFailingCommandLeavesTheModelAndTheHistoryAsTheyWere) {
   Runner.Run([&] { Rename("Saved"); });
   Doc.SetClean();
