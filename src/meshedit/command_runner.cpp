@@ -54,3 +54,9 @@ bool TCommandRunner::Run(const std::function<bool()>& Guard, const std::string& 
   }
   return Run(Body);
 }
+
+bool TCommandRunner::Run(TCommandNeeds Needs, const std::function<void()>& Body) {
+  if (Needs != TCommandNeeds::Nothing && !FHost.TestEnter(true, Needs == TCommandNeeds::FaceGroup))
+    return false;
+  return Run(Body);
+}

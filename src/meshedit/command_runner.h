@@ -13,6 +13,10 @@
 class TDocument;
 class TEditorHost;
 
+// What a command needs of the model before it may run: nothing, a current mesh, or a current
+// mesh and face group (as the user sees them in the lists: the host's TestEnter decides).
+enum class TCommandNeeds : unsigned char { Nothing, Mesh, FaceGroup };
+
 class TCommandRunner {
  public:
   TCommandRunner(TDocument& Doc, TEditorHost& Host) : FDoc(Doc), FHost(Host) {}
@@ -25,6 +29,9 @@ class TCommandRunner {
   // nothing else happens).
   bool Run(const std::function<bool()>& Guard, const std::string& RefusalText,
            const std::function<void()>& Body);
+  // A command of a tool bar or menu: without what it needs it does nothing at all, as a
+  // button with nothing to work on; else it runs as above.
+  bool Run(TCommandNeeds Needs, const std::function<void()>& Body);
 
   bool Running() const { return FDepth > 0; }
 

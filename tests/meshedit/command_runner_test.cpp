@@ -187,6 +187,25 @@ TEST_F(RunnerFixture, ARefusedCommandBeepsSaysWhyAndChangesNothing) {
   EXPECT_EQ(Host.Beeps, 1);
 }
 
+TEST_F(RunnerFixture, ACommandWithoutWhatItNeedsDoesNothing) {
+  int Ran = 0;
+  Host.Enter = false;
+  EXPECT_FALSE(Runner.Run(TCommandNeeds::FaceGroup, [&] { ++Ran; }));
+  EXPECT_FALSE(Runner.Run(TCommandNeeds::Mesh, [&] { ++Ran; }));
+  EXPECT_EQ(Ran, 0);
+  EXPECT_EQ(Host.Beeps, 0);
+  EXPECT_TRUE(Emitted.empty());
+  EXPECT_TRUE(Runner.Run(TCommandNeeds::Nothing, [&] { ++Ran; }));
+  Host.Enter = true;
+  EXPECT_TRUE(Runner.Run(TCommandNeeds::FaceGroup, [&] {
+    ++Ran;
+    Rename("A");
+  }));
+  EXPECT_EQ(Ran, 2);
+  ASSERT_EQ(Emitted.size(), 1u);
+  EXPECT_EQ(Doc.Undo.UndoItems().size(), 1u);
+}
+
 // The modified state after each kind of command, and the undo points it leaves.
 struct ModifiedCase {
   const char* Name;

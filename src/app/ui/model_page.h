@@ -7,6 +7,7 @@
 #include "engine/vector_types.h"
 
 class TCommandRunner;
+enum class TCommandNeeds : unsigned char;
 class QAction;
 class QLabel;
 class QListView;
@@ -59,6 +60,7 @@ class TModelPage : public QWidget {
   // Every command of the page (its tool bars, menus, lists and edits) runs through the window's
   // command runner.
   void RunCommand(const std::function<void()>& Body);
+  void RunCommand(TCommandNeeds Needs, const std::function<void()>& Body);
 
  signals:
   // The lists' rows were clicked.

@@ -41,6 +41,10 @@ void TSelectionBar::RunCommand(const std::function<void()>& Body) {
   FRunner.Run(Body);
 }
 
+void TSelectionBar::RunCommand(TCommandNeeds Needs, const std::function<void()>& Body) {
+  FRunner.Run(Needs, Body);
+}
+
 void TSelectionBar::ShowSelectionMode(bool Points, bool All) {
   ToolButton72->setChecked(Points);
   ToolButton60->setChecked(!Points);

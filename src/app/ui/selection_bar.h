@@ -4,6 +4,7 @@
 #include <functional>
 
 class TCommandRunner;
+enum class TCommandNeeds : unsigned char;
 class QAction;
 class QToolButton;
 
@@ -22,6 +23,7 @@ class TSelectionBar : public QToolBar {
   // Every command of the page (its tool bars, menus, lists and edits) runs through the window's
   // command runner.
   void RunCommand(const std::function<void()>& Body);
+  void RunCommand(TCommandNeeds Needs, const std::function<void()>& Body);
 
  signals:
   // A selection switch was clicked; Tag: 0 vertex, 1 triangles, 3 only visible.

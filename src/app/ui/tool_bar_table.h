@@ -5,9 +5,12 @@
 #include <QToolBar>
 #include <initializer_list>
 
+#include "meshedit/command_runner.h"
+
 // One button of a tool bar described by a table: the owner's member that keeps the action, the
-// action's object name, caption, hint and shortcut ("" for none), and the owner's command (null:
-// not available yet, the button is disabled).
+// action's object name, caption, hint and shortcut ("" for none), the owner's command (null:
+// not available yet, the button is disabled) and what the command needs of the model before
+// it runs (the command runner's guard).
 template <class TOwner>
 struct TToolBarEntry {
   QAction* TOwner::*Member;
@@ -16,9 +19,11 @@ struct TToolBarEntry {
   const char* Hint;
   const char* Shortcut;
   void (TOwner::*Command)();
+  TCommandNeeds Needs = TCommandNeeds::Nothing;
 };
 
-// Adds the table's buttons to Bar; every command runs through the owner's RunCommand.
+// Adds the table's buttons to Bar; every command runs through the owner's RunCommand, which
+// hands it to the command runner with its needs.
 template <class TOwner>
 void FillToolBar(TOwner& Owner, QToolBar* Bar,
                  std::initializer_list<TToolBarEntry<TOwner>> Entries) {
@@ -30,8 +35,9 @@ void FillToolBar(TOwner& Owner, QToolBar* Bar,
     A->setEnabled(B.Command != nullptr);
     if (B.Command != nullptr) {
       const auto Command = B.Command;
-      QObject::connect(A, &QAction::triggered, &Owner, [&Owner, Command] {
-        Owner.RunCommand([&Owner, Command] { (Owner.*Command)(); });
+      const TCommandNeeds Needs = B.Needs;
+      QObject::connect(A, &QAction::triggered, &Owner, [&Owner, Command, Needs] {
+        Owner.RunCommand(Needs, [&Owner, Command] { (Owner.*Command)(); });
       });
     }
     Owner.*B.Member = A;
