@@ -525,6 +525,36 @@ TEST_F(FileDispatchTest, AddFromFileIsOneUndoPoint) {
   EXPECT_EQ(model.MeshA1.size(), 2u);
 }
 
+// An open needs no window and no viewport: the read materials, pictures included, land in the
+// document's own library, and the native file carries them to another document.
+TEST_F(FileDispatchTest, AnOpenFillsTheDocumentsMaterialLibrary) {
+  QImage picture(2, 2, QImage::Format_RGB32);
+  picture.fill(qRgb(200, 30, 10));
+  ASSERT_TRUE(picture.save(QString::fromStdString(Path("rust.png")), "PNG"));
+  WriteAll(Path("plate.mtl"), "newmtl Rust\nKd 0.5 0.25 1\nmap_Kd rust.png\n");
+  WriteAll(Path("plate.obj"),
+           "mtllib plate.mtl\nv 0 0 0\nv 1 0 0\nv 1 1 0\nvt 0 0\nvt 1 0\nvt 1 1\n"
+           "usemtl Rust\nf 1/1 2/2 3/3\n");
+  for (const char* file : {"plate.obj", "plate.vxm"}) {
+    SCOPED_TRACE(file);
+    TDocument opened;
+    TFileDispatch reader(opened);
+    ASSERT_TRUE(reader.OpenFile1(Path(file), false, "", false)) << reader.LastError;
+    ASSERT_EQ(opened.MeshA1.size(), 1u);
+    const TGLLibMaterial* rust = opened.GLMaterialLibrary.LibMaterialByName("Rust");
+    ASSERT_NE(rust, nullptr);
+    EXPECT_EQ(opened.MeshA1[0].FaceG[0].Material, "Rust");
+    EXPECT_FLOAT_EQ(rust->FrontProperties.Diffuse[1], 0.25f);
+    EXPECT_TRUE(rust->Texture.Enabled());
+    EXPECT_EQ(rust->Texture.Image.pixel(0, 0), qRgb(200, 30, 10));
+    reader.SaveOptions.SaveTextures = true;
+    reader.SaveOptions.MakeBackup = false;
+    if (FileExtensionLower(file) == ".obj") {
+      ASSERT_TRUE(reader.SaveToFile(Path("plate.vxm"))) << reader.LastError;
+    }
+  }
+}
+
 TEST_F(FileDispatchTest, NewModel) {
   files.Newdocument1Click();
   ASSERT_EQ(model.MeshA1.size(), 1u);

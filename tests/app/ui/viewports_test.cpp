@@ -92,6 +92,27 @@ TEST_F(ViewportsFixture, ModelMeshAppearsTexturedAndLit) {
   SaveShot(Lit, "lit");
 }
 
+TEST_F(ViewportsFixture, TheDocumentsModelIsDrawnWithTheDocumentsMaterials) {
+  // The cube as the document's model: the window's display copies draw it.
+  AddCube()->Visible = false;
+  Doc().MeshA1 = {Mesh};
+  Doc().MeshCur = 0;
+  Doc().FaceCur = 0;
+  Doc().Mark(TChange::Meshes);
+  Doc().EmitChanges();
+  QTest::qWait(300);
+  EXPECT_TRUE(Reddish(Centre(Shot(S->Viewer)))) << std::hex << Centre(Shot(S->Viewer));
+  // A new picture in the document's library reaches the viewport: no copy is drawn.
+  QImage Blue(4, 4, QImage::Format_RGB888);
+  Blue.fill(Qt::blue);
+  Doc().GLMaterialLibrary.LibMaterialByName("Mat")->Texture.Image = Blue;
+  Doc().Mark(TChange::Materials);
+  Doc().EmitChanges();
+  QTest::qWait(300);
+  const QRgb Shown = Centre(Shot(S->Viewer));
+  EXPECT_TRUE(qBlue(Shown) > 80 && qBlue(Shown) > 2 * qRed(Shown)) << std::hex << Shown;
+}
+
 TEST_F(ViewportsFixture, FourViewsLayoutMaximiseAndBack) {
   TA4View& A = *S->A4View;
   Form->ToolButton124->click();
