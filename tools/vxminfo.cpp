@@ -10,7 +10,6 @@
 #include <string>
 
 #include "app/file_dispatch.h"
-#include "engine/material_library.h"
 #include "engine/message_text.h"
 #include "formats/format_registry.h"
 #include "model/document.h"
@@ -47,14 +46,12 @@ int Run(int argc, char** argv) {
 
   // Every format File > Open reads.
   RegisterVectorFileFormats();
-  TGLMaterialLibrary Materials;
   TDocument Doc;
   // The dispatch's messages and errors go to the error stream.
   struct TPrintHost : TEditorHost {
     void ShowMessage(const std::string& Text) override { PrintError(Text); }
   } Host;
   TFileDispatch Files(Doc, Host);
-  Files.Materials = &Materials;
   const auto Warnings = [&Files] {
     for (const std::string& W : Files.LastMessages) PrintError("warning: " + W);
   };

@@ -247,9 +247,7 @@ void TFileDispatch::SyncronizePointsToMesh() {
 }
 
 void TFileDispatch::ReadNative(const std::string& FileName, bool Add) {
-  TNativeSaveLoad Native;
-  Native.Model = Model;
-  Native.Materials = Materials;
+  TNativeSaveLoad Native(Doc);
   Native.Document = &Document;
   Native.Host = &FHost;
   Native.BeforeModelChange = [this, Add] { BeforeModelChange(Add, "Add from file"); };
@@ -266,7 +264,7 @@ void TFileDispatch::ReadNative(const std::string& FileName, bool Add) {
 
 void TFileDispatch::ReadRegistry(const std::string& FileName, bool Add) {
   TGLMaterialLibrary Library;
-  CopyMaterialLibrary(Library, *Materials);
+  CopyMaterialLibrary(Library, Doc.GLMaterialLibrary);
   TGLActor Actor;
   Actor.MaterialLibrary = &Library;
   const TVectorFileSideData Side = LoadVectorFile(&Actor, FileName);
@@ -304,7 +302,7 @@ void TFileDispatch::ReadRegistry(const std::string& FileName, bool Add) {
     // collections and scenarios. The physics description stays.
     std::erase_if(Document.KeptChunks, [](const TVXMKeptChunk& c) { return c.Tag != "PHS1"; });
   }
-  AdoptMaterials(*Materials, Library);
+  AdoptMaterials(Doc.GLMaterialLibrary, Library);
   *Model = std::move(Work);
   SaveFileName = ChangeExtension(FileName, NativeExt);
   *ModelName = FileNameWithoutFolder(FileName);
@@ -315,10 +313,6 @@ bool TFileDispatch::OpenFile1(const std::string& FileName, bool Add, const std::
   LastError.clear();
   LastMessages.clear();
   LastMissedTextures.clear();
-  if (!Materials) {
-    Fail("Error! No material library to open into.");
-    return false;
-  }
   const std::string Ext = FileExtensionLower(FileName);
   // Refused before anything changes.
   if (!IsKnownExt(Ext)) {
@@ -351,8 +345,8 @@ bool TFileDispatch::OpenFile1(const std::string& FileName, bool Add, const std::
   FHost.BeginLongOperation();
   std::vector<TTextureMiss> Missed;
   try {
-    const TTextureFolderFirst Folder(*Materials, FileName);
-    TTextureWatch Watch(*Materials, TextureNames);
+    const TTextureFolderFirst Folder(Doc.GLMaterialLibrary, FileName);
+    TTextureWatch Watch(Doc.GLMaterialLibrary, TextureNames);
     if (Ext == NativeExt) {
       ReadNative(FileName, Add);
     } else {
@@ -412,7 +406,7 @@ void TFileDispatch::ReportMissedTextures(const std::vector<TTextureMiss>& Missed
   for (const TTextureMiss& Miss : Missed) {
     // A picture that came another way (embedded in the native file) is no loss.
     const TGLLibMaterial* Material =
-        Miss.Material.empty() ? nullptr : Materials->LibMaterialByName(Miss.Material);
+        Miss.Material.empty() ? nullptr : Doc.GLMaterialLibrary.LibMaterialByName(Miss.Material);
     if (Material && Material->Texture.HasImage()) continue;
     if (std::find(LastMissedTextures.begin(), LastMissedTextures.end(), Miss.FileName) ==
         LastMissedTextures.end())
@@ -425,11 +419,12 @@ bool TFileDispatch::WriteExchange(const std::string& FileName, const std::string
   // Warnings of the writers (a face group they cannot write) go to the user as they come.
   const auto ShowMessage = [this](const std::string& Text) { FHost.ShowMessage(Text); };
   const TMeshAs& Meshes = Model->MeshA1;
+  TGLMaterialLibrary& Materials = Doc.GLMaterialLibrary;
   // The X and 3DS files are built in memory and saved here, so that a failed save names the
   // system's reason (the writers' own file routines answer only true or false).
   if (Ext == ".x") {
     TBinaryWriter Bytes;
-    if (!ExportXFile(Bytes, Meshes, Materials, TextureNames, ShowMessage))
+    if (!ExportXFile(Bytes, Meshes, &Materials, TextureNames, ShowMessage))
       throw std::runtime_error(NotSaved);
     Bytes.SaveToFile(FileName);
   } else if (Ext == ".3ds") {
@@ -437,7 +432,7 @@ bool TFileDispatch::WriteExchange(const std::string& FileName, const std::string
     if (Meshes[0].FaceG.empty())
       throw std::runtime_error(NotSaved + " The first mesh has no face groups.");
     TGLFreeForm Holder;
-    Holder.MaterialLibrary = Materials;
+    Holder.MaterialLibrary = &Materials;
     ModelToBaseMesh(Meshes, Holder, true);
     // 3DS keeps texture names of at most 8.3 characters.
     const std::string TextureText =
@@ -449,7 +444,7 @@ bool TFileDispatch::WriteExchange(const std::string& FileName, const std::string
   } else if (Ext == ".obj") {
     std::string MtlFileName = ChangeExtension(FileName, ".mtl");
     if (!FHost.ChooseMaterialFileName(MtlFileName)) return false;
-    if (!ExportModelObjMtl(FileName, MtlFileName, Meshes, Materials,
+    if (!ExportModelObjMtl(FileName, MtlFileName, Meshes, &Materials,
                            [this](const std::string& Name) { return MaterialFileName(Name); }))
       throw std::runtime_error(NotSaved);
   } else {
@@ -466,10 +461,6 @@ bool TFileDispatch::SaveToFile(const std::string& FileName) {
     Fail("Error! Nothing to save. Mesh count = 0.");
     return false;
   }
-  if (!Materials) {
-    Fail("Error! No material library to save.");
-    return false;
-  }
   const std::string Ext = FileExtensionLower(FileName);
   if (!IsOneOf(Ext, KnownSaveExts)) {
     Fail("Error! Unknown file format " + NameForMessage(FileName) + ". Impossible to save.");
@@ -481,9 +472,7 @@ bool TFileDispatch::SaveToFile(const std::string& FileName) {
     return false;
   }
   if (Ext == NativeExt) {
-    TNativeSaveLoad Native;
-    Native.Model = Model;
-    Native.Materials = Materials;
+    TNativeSaveLoad Native(Doc);
     Native.Document = &Document;
     Native.OnMaterialFileNameNeeded = [this](const std::string& Name) {
       return MaterialFileName(Name);
@@ -536,14 +525,13 @@ bool TFileDispatch::Newdocument1Click() {
   TFaceA Face;
   Face.Name = "Group1";
   Face.Visible = true;
-  if (Materials) {
-    if (Materials->Count() > 0) {
-      Face.Material = Materials->Items(0).Name;
-    } else {
-      const std::string Name = UniqueMaterialName(Materials, "material");
-      Materials->Add(Name);
-      Face.Material = Name;
-    }
+  TGLMaterialLibrary& Materials = Doc.GLMaterialLibrary;
+  if (Materials.Count() > 0) {
+    Face.Material = Materials.Items(0).Name;
+  } else {
+    const std::string Name = UniqueMaterialName(&Materials, "material");
+    Materials.Add(Name);
+    Face.Material = Name;
   }
   Mesh.FaceG.push_back(std::move(Face));
   M.MeshA1.push_back(std::move(Mesh));
@@ -571,14 +559,13 @@ bool TFileDispatch::New1Click() {
   M.ScenarioPanelSel = {};
   // Physics, colliders, morph data and scenarios are all cleared, so none of their chunks stay.
   Document.KeptChunks.clear();
-  if (Materials) {
-    // No face group is left to use a material; the first one stays as the one material.
-    while (Materials->Count() > 1) Materials->Delete(Materials->Count() - 1);
-    if (Materials->Count() == 1) {
-      TGLLibMaterial& Only = Materials->Items(0);
-      Only.Name = "material1";
-      Only.Texture.SetEnabled(false);
-    }
+  // No face group is left to use a material; the first one stays as the one material.
+  TGLMaterialLibrary& Materials = Doc.GLMaterialLibrary;
+  while (Materials.Count() > 1) Materials.Delete(Materials.Count() - 1);
+  if (Materials.Count() == 1) {
+    TGLLibMaterial& Only = Materials.Items(0);
+    Only.Name = "material1";
+    Only.Texture.SetEnabled(false);
   }
   DocumentReplaced();
   return true;

@@ -47,8 +47,6 @@ class TFileDispatch {
   TDocument& Doc;
   TModelState* Model = &Doc;
   TUndoA* Undo = &Doc.Undo;
-  // The document's material library; must be set before any command.
-  TGLMaterialLibrary* Materials = nullptr;
   // The run's material-to-texture-file table; emptied for a new document and a model opened
   // in place of the current one. Points at the dispatch's own table unless the window shares one.
   TMatFileNames* TextureNames = &OwnTextureNames_;

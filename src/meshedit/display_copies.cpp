@@ -23,6 +23,12 @@ int32_t EarlierParent(const TProxyList& Proxies, size_t Index) {
 
 }  // namespace
 
+TDisplayCopies::TDisplayCopies(TDocument& Doc, TEditorHost& Host)
+    : FDoc(Doc), FModel(Doc), FHost(Host) {
+  for (TGLFreeForm* Own : {&FOwnLower, &FOwnCurrent, &FOwnUpper})
+    Own->MaterialLibrary = &Doc.GLMaterialLibrary;
+}
+
 void SelectedTriangleEdges(const TMeshA& Mesh, int32_t FaceGroup,
                            std::vector<TAffineVector>& Nodes) {
   Nodes.clear();
@@ -172,14 +178,14 @@ void TDisplayCopies::BuildFreeForm() {
           Copy.Own = std::make_unique<TGLFreeForm>();
           Copy.Mesh = Copy.Own.get();
         }
-        Copy.Mesh->MaterialLibrary = MaterialLibrary;
+        Copy.Mesh->MaterialLibrary = &FDoc.GLMaterialLibrary;
         TProxyCopy& Placed = ProxyCopies.emplace_back(std::move(Copy));
         if (Placed.Visible && ValidIndex(Meshes, Item.MeshIndex) &&
             Item.MeshIndex != FModel.MeshCur) {
           bool Second = false;
           BuildProxyItemMesh(Meshes[static_cast<size_t>(Item.MeshIndex)], Item, *Placed.Mesh, -1,
                              Bones, Skinned, true, Second);
-          Placed.Mesh->LightmapLibrary = Second ? MaterialLibrary : nullptr;
+          Placed.Mesh->LightmapLibrary = Second ? &FDoc.GLMaterialLibrary : nullptr;
           Placed.Mesh->StructureChanged();
         }
       }
@@ -188,7 +194,7 @@ void TDisplayCopies::BuildFreeForm() {
     }
     if (!Morph && (!FHost.TestEnter(true, true) || Mesh.MeshType == mtProxy)) return;
     BuildRenderMesh(Mesh, *Current, -1, Bones, Skinned, FlatShaded, Anim, Frame, 0);
-    Current->LightmapLibrary = HasSecondLayer(Mesh) ? MaterialLibrary : nullptr;
+    Current->LightmapLibrary = HasSecondLayer(Mesh) ? &FDoc.GLMaterialLibrary : nullptr;
     Current->StructureChanged();
     CurrentOctreeStale = true;
   } catch (const std::exception&) {
@@ -235,7 +241,7 @@ void TDisplayCopies::BuildPassive(TGLBaseMesh& Display, int32_t First, int32_t L
       ++Slot;
     }
   }
-  Display.LightmapLibrary = Second ? MaterialLibrary : nullptr;
+  Display.LightmapLibrary = Second ? &FDoc.GLMaterialLibrary : nullptr;
   Display.StructureChanged();
 }
 

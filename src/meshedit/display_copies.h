@@ -21,8 +21,6 @@
 #include "model/editor_host.h"
 #include "model/model_state.h"
 
-class TGLMaterialLibrary;
-
 // One placed copy of a proxy item under the current display.
 struct TProxyCopy {
   // The holder the copy is built into: the scene's (TDisplayCopies::MakeProxyHolder) or Own.
@@ -47,10 +45,10 @@ std::vector<std::vector<TAffineVector>> SplineCurveRuns(const TProxySplineNodes&
 
 class TDisplayCopies {
  public:
-  // The host answers which page is shown and what the morph, skeleton and proxy editors show,
-  // and takes the error messages of a build.
-  explicit TDisplayCopies(TDocument& Doc, TEditorHost& Host = NullEditorHost())
-      : FDoc(Doc), FModel(Doc), FHost(Host) {}
+  // The copies draw with the document's material library. The host answers which page is
+  // shown and what the morph, skeleton and proxy editors show, and takes the error messages of
+  // a build.
+  explicit TDisplayCopies(TDocument& Doc, TEditorHost& Host = NullEditorHost());
 
   // The lower passive, current and upper passive displays: the holders of the viewports' scene
   // when the main window installs them, else the object's own.
@@ -65,7 +63,6 @@ class TDisplayCopies {
   std::function<TGLBaseMesh*(const TProxyCopy& Copy)> MakeProxyHolder;
   std::function<void()> DeleteProxyHolders;
 
-  TGLMaterialLibrary* MaterialLibrary = nullptr;
   bool FlatShaded = false;
   // Length of the up-axis markers of the selected spline proxy's nodes ("SplineNodeSize").
   float SplineNodeSize = 0.5f;

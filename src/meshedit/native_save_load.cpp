@@ -73,13 +73,13 @@ bool TNativeSaveLoad::SaveModelFile(const std::string& FileName,
                                     const TNativeSaveOptions& Options) {
   ErrorText.clear();
   Messages.clear();
-  if (!Materials || !Document) {
-    ErrorText = "Error! No material library or document to save.";
+  if (!Document) {
+    ErrorText = "Error! No document to save.";
     return false;
   }
   std::string BackupName;
   try {
-    TModelState& M = *Model;
+    TModelState& M = FDoc;
     TVXMFileData Data = GatherSideData(M, *Document, Options.SkeletonOn);
 
     TGLActor Actor;
@@ -92,7 +92,7 @@ bool TNativeSaveLoad::SaveModelFile(const std::string& FileName,
     } else {
       ModelToLightMapMeshes(M.MeshA1, FreeForm, Options.FlatShaded);
     }
-    Carrier->MaterialLibrary = Materials;
+    Carrier->MaterialLibrary = &FDoc.GLMaterialLibrary;
 
     TVXMSave2 Codec;
     Codec.OnMaterialFileNameNeeded = OnMaterialFileNameNeeded;
@@ -190,11 +190,11 @@ void TNativeSaveLoad::LoadModelFileIntoEditors(const std::string& FileName, bool
   Messages.clear();
   ErrorText.clear();
   SkeletonLoaded = false;
-  if (!Materials || !Document) throw ENativeLoadError("Error! No material library to load into.");
+  if (!Document) throw ENativeLoadError("Error! No document to load into.");
 
   // Everything is read into copies; the document changes only at the end.
   TGLMaterialLibrary Library;
-  CopyMaterialLibrary(Library, *Materials);
+  CopyMaterialLibrary(Library, FDoc.GLMaterialLibrary);
   TGLActor Carrier;
   Carrier.MaterialLibrary = &Library;
   TVXMFileData Data;
@@ -209,9 +209,9 @@ void TNativeSaveLoad::LoadModelFileIntoEditors(const std::string& FileName, bool
 
   TModelState Work;
   if (Adding) {
-    Work = *Model;
+    Work = FDoc.Model();
   } else {
-    Work.TextureCur = Model->TextureCur;
+    Work.TextureCur = FDoc.TextureCur;
   }
   const int32_t Base = static_cast<int32_t>(Work.MeshA1.size());
   const int32_t OldAnims = static_cast<int32_t>(Work.SkelAnims.size());
@@ -260,13 +260,13 @@ void TNativeSaveLoad::LoadModelFileIntoEditors(const std::string& FileName, bool
     Doc.Picture = Data.Picture;
     Doc.KeptChunks = std::move(Data.KeptChunks);
   }
-  AdoptMaterials(*Materials, Library);
+  AdoptMaterials(FDoc.GLMaterialLibrary, Library);
   for (const auto& Shader : Data.BumpShaders) {
-    Shader->MaterialLibrary = Materials;
+    Shader->MaterialLibrary = &FDoc.GLMaterialLibrary;
     Doc.BumpShaders.push_back(Shader);
   }
   SkeletonLoaded = Data.SkeletonLoaded;
-  *Model = std::move(Work);
+  FDoc.Model() = std::move(Work);
 
   if (Host->CurrentPage() == TEditorPage::Physics) Host->RefreshEditorPage(TEditorPage::Physics);
 }

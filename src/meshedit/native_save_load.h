@@ -20,6 +20,7 @@
 #include <string>
 
 #include "engine/material_library.h"
+#include "model/document.h"
 #include "model/editor_host.h"
 #include "model/model_records.h"
 #include "model/model_records_ext.h"
@@ -61,9 +62,10 @@ class ENativeLoadError : public std::runtime_error {
 
 class TNativeSaveLoad {
  public:
-  TModelState* Model = nullptr;
-  // The document's material library and side data; both must be set.
-  TGLMaterialLibrary* Materials = nullptr;
+  // Saves and loads the document's model and material library.
+  explicit TNativeSaveLoad(TDocument& Doc) : FDoc(Doc) {}
+
+  // The document's side data; must be set.
   TDocumentData* Document = nullptr;
   // Messages of a load, and the physics page's display after it.
   TEditorHost* Host = &NullEditorHost();
@@ -87,6 +89,9 @@ class TNativeSaveLoad {
   // ENativeLoadError, with the model, materials and document untouched, when the file cannot
   // be read or converted.
   void LoadModelFileIntoEditors(const std::string& FileName, bool Adding);
+
+ private:
+  TDocument& FDoc;
 };
 
 // Puts the vertex animations read from a file on meshes Base + index. An entry whose mesh is

@@ -1,9 +1,9 @@
 #pragma once
 
 // The open document: the model (meshes, the current mesh and face group, the skeleton, the
-// collider lists, morph data and scenarios with their pages' selections), the work point and
-// the undo history. Every editor, command, the open and save dispatch and the undo history get
-// it by reference; nothing about the model is program-wide.
+// collider lists, morph data and scenarios with their pages' selections), its material library,
+// the work point and the undo history. Every editor, command, the open and save dispatch and the
+// undo history get it by reference; nothing about the model is program-wide.
 //
 // Commands record what they changed with Mark; EmitChanges hands the collected mask to the
 // views in one Changed signal at the end of the command. The modified state follows the undo
@@ -13,6 +13,7 @@
 #include <QObject>
 #include <cstdint>
 
+#include "engine/material_library.h"
 #include "model/change_mask.h"
 #include "model/model_state.h"
 #include "model/undo_history.h"
@@ -30,6 +31,9 @@ class TDocument : public QObject, public TModelState {
   TModelState& Model() { return *this; }
   const TModelState& Model() const { return *this; }
 
+  // The materials the face groups name, with their textures. The viewports draw with it; the
+  // open and save dispatch reads into it and writes from it.
+  TGLMaterialLibrary GLMaterialLibrary;
   TWorkPointState WorkPoint;
   TUndoA Undo{this};
 
@@ -43,7 +47,8 @@ class TDocument : public QObject, public TModelState {
   void EmitChanges();
 
   // Empties the model for a new document or an open in place of the model (see
-  // ResetModelState); the work point, the layer being edited and the history stay.
+  // ResetModelState); the material library, the work point, the layer being edited and the
+  // history stay (the New commands and the readers reuse the library's materials).
   void Reset();
 
   bool IsModified() const { return FModifiedOutsideHistory || Undo.StateId() != FCleanState; }

@@ -40,8 +40,7 @@ void FreeTextureUndoItem(TUndoTxItem& Item) {
 }
 
 void TUndoTx::AddTextureUndoPoint(const std::string& MaterialName) {
-  if (!MaterialLibrary) return;
-  const TGLLibMaterial* material = MaterialLibrary->LibMaterialByNameIgnoreCase(MaterialName);
+  const TGLLibMaterial* material = FLibrary.LibMaterialByNameIgnoreCase(MaterialName);
   if (!material || !material->Texture.Enabled() || !material->Texture.HasImage()) return;
 
   const int32_t n = Count();
@@ -67,8 +66,7 @@ void TUndoTx::AddTextureUndoPoint(const std::string& MaterialName) {
 bool TUndoTx::UndoTexture(const std::string& MaterialName) {
   const int32_t n = Count();
   FTxUndoPos = ClampInt(FTxUndoPos, -1, n - 1);
-  TGLLibMaterial* material =
-      MaterialLibrary ? MaterialLibrary->LibMaterialByNameIgnoreCase(MaterialName) : nullptr;
+  TGLLibMaterial* material = FLibrary.LibMaterialByNameIgnoreCase(MaterialName);
   if (n == 0 || FTxUndoPos < 0 || !FItems[static_cast<size_t>(FTxUndoPos)].Valid || !material ||
       FItems[static_cast<size_t>(FTxUndoPos)].MaterialName != MaterialName) {
     Beep();
@@ -79,18 +77,17 @@ bool TUndoTx::UndoTexture(const std::string& MaterialName) {
   FRedoItems.push_back(std::move(redo));
   const TUndoTxItem& item = FItems[static_cast<size_t>(FTxUndoPos)];
   --FTxUndoPos;
-  RestoreTextureUndoItem(*MaterialLibrary, item, MaterialName);
+  RestoreTextureUndoItem(FLibrary, item, MaterialName);
   return true;
 }
 
 bool TUndoTx::RedoTexture(const std::string& MaterialName) {
-  if (FRedoItems.empty() || !MaterialLibrary ||
-      !MaterialLibrary->LibMaterialByNameIgnoreCase(MaterialName) ||
+  if (FRedoItems.empty() || !FLibrary.LibMaterialByNameIgnoreCase(MaterialName) ||
       FRedoItems.back().MaterialName != MaterialName) {
     Beep();
     return false;
   }
-  RestoreTextureUndoItem(*MaterialLibrary, FRedoItems.back(), MaterialName);
+  RestoreTextureUndoItem(FLibrary, FRedoItems.back(), MaterialName);
   FRedoItems.pop_back();
   // The entry just taken back is again the next one to undo.
   ++FTxUndoPos;

@@ -28,8 +28,9 @@ using TUndoTxItems = std::vector<TUndoTxItem>;
 
 class TUndoTx {
  public:
-  // The main material library; the main window sets it right after making the object.
-  TGLMaterialLibrary* MaterialLibrary = nullptr;
+  // Works on the document's material library, which outlives the list.
+  explicit TUndoTx(TGLMaterialLibrary& MaterialLibrary) : FLibrary(MaterialLibrary) {}
+
   // The "UndoTxMaxLength" setting; 5 when not installed.
   std::function<int32_t()> UndoTxMaxLength;
 
@@ -52,6 +53,7 @@ class TUndoTx {
  private:
   int32_t Count() const { return static_cast<int32_t>(FItems.size()); }
 
+  TGLMaterialLibrary& FLibrary;
   TUndoTxItems FItems;
   TUndoTxItems FRedoItems;
   int32_t FTxUndoPos = -1;

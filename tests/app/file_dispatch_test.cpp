@@ -49,14 +49,13 @@ void WriteAll(const std::string& path, const QByteArray& bytes) {
   f.write(bytes);
 }
 
-// A dispatch over its own model, undo history and material library, with the window's side
-// recorded.
+// A dispatch over its own document (model, undo history, material library), with the window's
+// side recorded.
 class FileDispatchTest : public ::testing::Test, public TEditorHost {
  protected:
   void SetUp() override {
     ASSERT_TRUE(dir.isValid());
     RegisterVectorFileFormats();
-    files.Materials = &lib;
     files.SaveOptions.MakeBackup = false;
   }
   void ShowMessage(const std::string& t) override { messages.push_back(t); }
@@ -97,7 +96,7 @@ class FileDispatchTest : public ::testing::Test, public TEditorHost {
   TDocument doc;
   TModelState& model = doc;
   TUndoA& undo = doc.Undo;
-  TGLMaterialLibrary lib;
+  TGLMaterialLibrary& lib = doc.GLMaterialLibrary;
   TFileDispatch files{doc, *this};
   std::vector<std::string> messages, recent, questions, proposed;
   // The material file dialog of an OBJ save: asked when set, answered with answerName.
@@ -148,9 +147,7 @@ TEST_F(FileDispatchTest, NativeRoundTripKeepsTheReport) {
 
     // A second document opens it: capitals in the extension still mean the native file.
     TDocument other;
-    TGLMaterialLibrary otherLib;
     TFileDispatch reader(other);
-    reader.Materials = &otherLib;
     ASSERT_TRUE(reader.OpenFile1(path, false, "", true)) << reader.LastError;
     EXPECT_EQ(Report(other), before);
     EXPECT_EQ(other.SkelBones.size(), c.Model.Bones.size());
@@ -280,12 +277,10 @@ TEST_F(FileDispatchTest, SavingAnOpenedModelAgainGivesTheSameBytes) {
     }
   }
   if (sources.size() == 2) std::cout << "no test data: generated models only\n";
-  // Each step in a fresh program: its own dispatch, model and material library.
+  // Each step in a fresh program: its own dispatch and document.
   const auto openAndSave = [](const std::string& from, const std::string& to) {
     TDocument m;
-    TGLMaterialLibrary materials;
     TFileDispatch f(m);
-    f.Materials = &materials;
     f.SaveOptions.MakeBackup = false;
     return f.OpenFile1(from, false, "", false) && f.SaveToFile(to);
   };
@@ -530,6 +525,36 @@ TEST_F(FileDispatchTest, AddFromFileIsOneUndoPoint) {
   EXPECT_EQ(model.MeshA1.size(), 2u);
 }
 
+// An open needs no window and no viewport: the read materials, pictures included, land in the
+// document's own library, and the native file carries them to another document.
+TEST_F(FileDispatchTest, AnOpenFillsTheDocumentsMaterialLibrary) {
+  QImage picture(2, 2, QImage::Format_RGB32);
+  picture.fill(qRgb(200, 30, 10));
+  ASSERT_TRUE(picture.save(QString::fromStdString(Path("rust.png")), "PNG"));
+  WriteAll(Path("plate.mtl"), "newmtl Rust\nKd 0.5 0.25 1\nmap_Kd rust.png\n");
+  WriteAll(Path("plate.obj"),
+           "mtllib plate.mtl\nv 0 0 0\nv 1 0 0\nv 1 1 0\nvt 0 0\nvt 1 0\nvt 1 1\n"
+           "usemtl Rust\nf 1/1 2/2 3/3\n");
+  for (const char* file : {"plate.obj", "plate.vxm"}) {
+    SCOPED_TRACE(file);
+    TDocument opened;
+    TFileDispatch reader(opened);
+    ASSERT_TRUE(reader.OpenFile1(Path(file), false, "", false)) << reader.LastError;
+    ASSERT_EQ(opened.MeshA1.size(), 1u);
+    const TGLLibMaterial* rust = opened.GLMaterialLibrary.LibMaterialByName("Rust");
+    ASSERT_NE(rust, nullptr);
+    EXPECT_EQ(opened.MeshA1[0].FaceG[0].Material, "Rust");
+    EXPECT_FLOAT_EQ(rust->FrontProperties.Diffuse[1], 0.25f);
+    EXPECT_TRUE(rust->Texture.Enabled());
+    EXPECT_EQ(rust->Texture.Image.pixel(0, 0), qRgb(200, 30, 10));
+    reader.SaveOptions.SaveTextures = true;
+    reader.SaveOptions.MakeBackup = false;
+    if (FileExtensionLower(file) == ".obj") {
+      ASSERT_TRUE(reader.SaveToFile(Path("plate.vxm"))) << reader.LastError;
+    }
+  }
+}
+
 TEST_F(FileDispatchTest, NewModel) {
   files.Newdocument1Click();
   ASSERT_EQ(model.MeshA1.size(), 1u);
@@ -544,18 +569,17 @@ TEST_F(FileDispatchTest, NewModel) {
   EXPECT_EQ(undo.UndoItems().back().Caption, "New document");
 
   // A library that lists materials gives its first one; none is created.
-  TGLMaterialLibrary stones;
-  stones.Add("Stone");
-  stones.Add("Moss");
-  files.Materials = &stones;
+  lib.Clear();
+  lib.Add("Stone");
+  lib.Add("Moss");
   files.Newdocument1Click();
   EXPECT_EQ(model.MeshA1[0].FaceG[0].Material, "Stone");
-  EXPECT_EQ(stones.Count(), 2);
+  EXPECT_EQ(lib.Count(), 2);
 
   files.New1Click();
   EXPECT_TRUE(model.MeshA1.empty());
-  ASSERT_EQ(stones.Count(), 1);
-  EXPECT_EQ(stones.Items(0).Name, "material1");
+  ASSERT_EQ(lib.Count(), 1);
+  EXPECT_EQ(lib.Items(0).Name, "material1");
 }
 
 // Every real model file opens, or is refused with one message and nothing changed; what opens
@@ -671,9 +695,8 @@ TEST_F(FileDispatchTest, ExchangeFormatsKeepGroupsSmoothingAndMaterials) {
     EXPECT_EQ(recent.back(), path);
 
     TDocument other;
-    TGLMaterialLibrary otherLib;
+    const TGLMaterialLibrary& otherLib = other.GLMaterialLibrary;
     TFileDispatch reader(other);
-    reader.Materials = &otherLib;
     ASSERT_TRUE(reader.OpenFile1(path, false, "", false)) << reader.LastError;
     // The OBJ reader orders a mesh's face groups by material.
     std::vector<TGroupShape> after = GroupShapes(other);
@@ -822,8 +845,7 @@ TEST_F(FileDispatchTest, ObjSaveAsksForItsMaterialFile) {
 // document and a model opened in its place empty them; a failed open and an added file do not.
 TEST_F(FileDispatchTest, NewAndOpenEmptyTheTextureLists) {
   const std::string path = SavedModel("tex.vxm");
-  TUndoTx textureUndo;
-  textureUndo.MaterialLibrary = &lib;
+  TUndoTx textureUndo(lib);
   files.TextureUndo = &textureUndo;
   const auto fill = [&] {
     if (!lib.LibMaterialByName("Painted")) {
@@ -908,9 +930,7 @@ TEST_F(FileDispatchTest, InvalidFilesAreRefused) {
     ++seen;
     if (name == QStringLiteral("malformed2.obj")) {
       TDocument read;
-      TGLMaterialLibrary readLib;
       TFileDispatch reader(read);
-      reader.Materials = &readLib;
       if (reader.OpenFile1(QDir(root).filePath(name).toStdString(), false, "", false)) {
         ASSERT_EQ(read.MeshA1.size(), 1u);
         size_t triangles = 0;

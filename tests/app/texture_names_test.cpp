@@ -24,16 +24,16 @@ namespace {
 
 using formattest::WriteText;
 
-// One run of the program: a dispatch over its own model, material library and name table.
+// One run of the program: a dispatch over its own document (model and material library) and name
+// table.
 struct TRun {
   TDocument Model;
-  TGLMaterialLibrary Library;
+  TGLMaterialLibrary& Library = Model.GLMaterialLibrary;
   TFakeHost Host;
   TFileDispatch Files{Model, Host};
 
   TRun() {
     RegisterVectorFileFormats();
-    Files.Materials = &Library;
     Files.SaveOptions.MakeBackup = false;
   }
   // Material name -> recorded texture file name.

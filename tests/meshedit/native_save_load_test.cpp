@@ -106,17 +106,16 @@ class NativeFileTest : public ::testing::Test {
  protected:
   void SetUp() override {
     ASSERT_TRUE(dir.isValid());
-    io.Model = &model;
-    io.Materials = &lib;
     io.Document = &doc;
     model.MeshA1.push_back(GridMesh("Box", {.FaceGroups = 2}));
     path = QDir(dir.path()).filePath("n.vxm").toStdString();
   }
   QTemporaryDir dir;
-  TModelState model;
-  TGLMaterialLibrary lib;
+  TDocument document;
+  TModelState& model = document;
+  TGLMaterialLibrary& lib = document.GLMaterialLibrary;
   TDocumentData doc;
-  TNativeSaveLoad io;
+  TNativeSaveLoad io{document};
   std::string path;
 };
 
@@ -144,12 +143,10 @@ TEST_F(NativeFileTest, DocumentDataTravelsWithTheFile) {
   lib.Add("Mat1")->FrontProperties.Diffuse = {0.25f, 0.5f, 0.75f, 1};
   ASSERT_TRUE(io.SaveModelFile(path, {})) << io.ErrorText;
 
-  TModelState other;
-  TGLMaterialLibrary otherLib;
+  TDocument other;
+  TGLMaterialLibrary& otherLib = other.GLMaterialLibrary;
   TDocumentData otherDoc;
-  TNativeSaveLoad reader;
-  reader.Model = &other;
-  reader.Materials = &otherLib;
+  TNativeSaveLoad reader(other);
   reader.Document = &otherDoc;
   reader.LoadModelFileIntoEditors(path, false);
   EXPECT_EQ(otherDoc.InfoText, "About");

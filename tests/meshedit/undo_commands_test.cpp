@@ -110,7 +110,7 @@ TEST_F(UndoCommandsTest, PaintingModeLeavesTheModel) {
   Undo.AddUndoPoint("A");
   Doc.MeshA1.push_back(TMeshA{});
   Painting = true;
-  TUndoTx Textures;
+  TUndoTx Textures(Doc.GLMaterialLibrary);
   Commands.UndoTx = &Textures;
   Commands.Undo1Click();
   Commands.Redo1Click();

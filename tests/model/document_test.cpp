@@ -103,12 +103,15 @@ TEST_F(DocumentTest, ModifiedChangedOnlyWhenTheStateChanges) {
   EXPECT_EQ(Modified, (std::vector<bool>{true, false, true, false, true}));
 }
 
-TEST_F(DocumentTest, ResetEmptiesTheModelAndKeepsWorkPointAndHistory) {
+TEST_F(DocumentTest, ResetEmptiesTheModelAndKeepsWorkPointMaterialsAndHistory) {
   Command("A");
   Doc.MeshCur = 0;
   Doc.TextureCur = 1;
   Doc.WorkPoint.Position = {1, 2, 3};
+  Doc.GLMaterialLibrary.Add("Stone");
   Doc.Reset();
+  ASSERT_EQ(Doc.GLMaterialLibrary.Count(), 1);
+  EXPECT_EQ(Doc.GLMaterialLibrary.Items(0).Name, "Stone");
   EXPECT_TRUE(Doc.MeshA1.empty());
   EXPECT_EQ(Doc.MeshCur, -1);
   EXPECT_EQ(Doc.TextureCur, 1);

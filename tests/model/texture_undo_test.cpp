@@ -17,7 +17,6 @@ class TextureUndoTest : public ::testing::Test {
     image.fill(Shade(0));
     Library.AddTextureMaterial("M", image);
     Library.AddTextureMaterial("N", image);
-    Undo.MaterialLibrary = &Library;
     Undo.UndoTxMaxLength = [this] { return MaxLength; };
   }
 
@@ -32,7 +31,7 @@ class TextureUndoTest : public ::testing::Test {
   }
 
   TGLMaterialLibrary Library;
-  TUndoTx Undo;
+  TUndoTx Undo{Library};
   int32_t MaxLength = 5;
   fixtures::BeepCounter Beeps;
 };

@@ -40,7 +40,9 @@ void SetLibraryPolygonMode(TGLMaterialLibrary* Library, TPolygonMode Mode) {
   for (const auto& M : Library->Materials()) M->PolygonMode = Mode;
 }
 
-TMainScene::TMainScene(QWidget* Panel30, std::unique_ptr<TSceneQueries> Queries) {
+TMainScene::TMainScene(QWidget* Panel30, TGLMaterialLibrary& Materials,
+                       std::unique_ptr<TSceneQueries> Queries)
+    : Materials_(Materials) {
   ProgramSchemes.push_back(DefaultLightScheme());
   BuildScene(Panel30);
   SetQueries(std::move(Queries));
@@ -612,7 +614,7 @@ void TMainScene::Viewlines1Click(bool WithShift) {
   }
   WireFrame = !WireFrame;
   const TPolygonMode Mode = WireFrame ? pmLines : pmFill;
-  SetLibraryPolygonMode(&GLMaterialLibrary, Mode);
+  SetLibraryPolygonMode(&Materials_, Mode);
   SetLibraryPolygonMode(&GLMaterialLibrary2, Mode);
   // Meshes take their polygon mode from their materials at every draw; their own materials
   // (used by groups without a library material) follow too. No buffer is rebuilt.

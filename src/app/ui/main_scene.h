@@ -42,17 +42,18 @@ class TSceneQueries : public TActivityClock {
 class TMainScene : public QObject {
   Q_OBJECT
  public:
-  // Without queries the views are always lively, there is no three-value dialog and the
-  // scene's own light schemes are used.
-  explicit TMainScene(QWidget* Panel30, std::unique_ptr<TSceneQueries> Queries = nullptr);
+  // Materials is the document's material library, which the scene draws with and which
+  // outlives the scene. Without queries the views are always lively, there is no three-value
+  // dialog and the scene's own light schemes are used.
+  TMainScene(QWidget* Panel30, TGLMaterialLibrary& Materials,
+             std::unique_ptr<TSceneQueries> Queries = nullptr);
   ~TMainScene() override;
   TMainScene(const TMainScene&) = delete;
   TMainScene& operator=(const TMainScene&) = delete;
   void SetQueries(std::unique_ptr<TSceneQueries> Queries);
 
   // ---- Scene objects ----
-  // The model's materials and the lightmaps.
-  TGLMaterialLibrary GLMaterialLibrary;
+  // The lightmaps (the model's materials are the document's).
   TGLMaterialLibrary GLMaterialLibrary2;
   TGLScene GLScene1;
   TGLSceneViewer* Viewer = nullptr;
@@ -186,6 +187,8 @@ class TMainScene : public QObject {
   TLightOptAss* SchemeList();
   int32_t SchemeIndex();
 
+  // The document's material library (not owned).
+  TGLMaterialLibrary& Materials_;
   std::unique_ptr<TSceneQueries> Queries_;
 
  signals:

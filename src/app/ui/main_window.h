@@ -37,7 +37,6 @@ class TCommandRunner;
 class TEditGesture;
 class TDisplayCopies;
 class TFileDispatch;
-class TGLMaterialLibrary;
 struct TNativeSaveOptions;
 struct TModelLists;
 class TGLPointsInVis;
@@ -110,7 +109,9 @@ class TForm1 : public QMainWindow, public TEditorHost {
   QTimer* TimerPrev = nullptr;
   QTimer* CadencerTimer = nullptr;  // drives the frame clock
 
-  // The open document: the model, the work point and the undo history.
+  // The open document: the model, its materials, the work point and the undo history. Declared
+  // before the scene, the editors and the dispatch, so it outlives them: their displays draw
+  // with its material library.
   std::unique_ptr<TDocument> Doc;
   // Runs every button and menu command on the document (see Guarded).
   std::unique_ptr<TCommandRunner> Runner;
@@ -463,8 +464,6 @@ class TForm1 : public QMainWindow, public TEditorHost {
   void InstallFileDispatch();
   void CreateFileCommands();
   TNativeSaveOptions CheckedSaveOptions() const;
-  // The document's materials when there is no scene to hold them.
-  std::unique_ptr<TGLMaterialLibrary> SpareMaterials_;
 
   // ---- Mouse drags and step panels (main_window_drag.cpp) ----
  public:

@@ -16,7 +16,6 @@
 #include "app/ui/main_window.h"
 #include "common/core_routines.h"
 #include "common/ui/list_dialogs.h"
-#include "engine/material_library.h"
 #include "engine/message_text.h"
 #include "formats/format_registry.h"
 #include "meshedit/display_copies.h"
@@ -145,13 +144,6 @@ void TForm1::InstallFileDispatch() {
   RegisterVectorFileFormats();
   Files = std::make_unique<TFileDispatch>(*Doc, *this);
   TFileDispatch& F = *Files;
-  // The scene's material library is the document's: the display copies draw with it.
-  if (Scene3D) {
-    F.Materials = &Scene3D->GLMaterialLibrary;
-  } else {
-    SpareMaterials_ = std::make_unique<TGLMaterialLibrary>();
-    F.Materials = SpareMaterials_.get();
-  }
   F.ModelName = &ModelFileName;
   // The texture-name table's own dialogs: the 8.3 report of a 3DS save and its list.
   if (F.TextureNames) {

@@ -219,18 +219,14 @@ TEditorPage TForm1::CurrentPage() const {
 
 std::vector<std::string> TForm1::MaterialNames() {
   std::vector<std::string> Names;
-  const TGLMaterialLibrary* Library =
-      Scene3D ? &Scene3D->GLMaterialLibrary : (Files ? Files->Materials : nullptr);
-  if (Library)
-    for (const auto& M : Library->Materials()) Names.push_back(M->Name);
+  for (const auto& M : Doc->GLMaterialLibrary.Materials()) Names.push_back(M->Name);
   return Names;
 }
 
 void TForm1::MaterialForNewFaceGroup(std::string& Name) {
-  TGLMaterialLibrary* Library = Files ? Files->Materials : nullptr;
-  if (!Library) return;
-  if (Library->Count() == 0) Library->Add(UniqueMaterialName(Library, "material"));
-  Name = Library->Items(0).Name;
+  TGLMaterialLibrary& Library = Doc->GLMaterialLibrary;
+  if (Library.Count() == 0) Library.Add(UniqueMaterialName(&Library, "material"));
+  Name = Library.Items(0).Name;
 }
 
 uint8_t TForm1::CurrentEditScope() const {

@@ -113,12 +113,11 @@ void TForm1::InstallMeshEditorHooks() {
     for (int I = 0; I < 3; ++I) {
       auto* Display = Sc.DCModel->AddNewChild<TGLFreeFormInVis>();
       Display->Name = Names[I];
-      Display->MaterialLibrary = &Sc.GLMaterialLibrary;
+      Display->MaterialLibrary = &Doc->GLMaterialLibrary;
       Display->TGLFreeForm::AddStructureChangedHandler(
           [Display](TGLBaseMesh&) { Display->TGLBaseSceneObject::StructureChanged(); });
       *Holders[I] = Display;
     }
-    DisplayCopies->MaterialLibrary = &Sc.GLMaterialLibrary;
     GLPoints01 = Sc.DCModel->AddNewChild<TGLPointsInVis>();
     GLPoints01->Name = "GLPoints01";
     GLPoints01->Size = 5;
@@ -167,7 +166,7 @@ void TForm1::CreateMeshEditor() {
   };
   U.Markers = {&PointPositions, &PointColors};
   // The "UndoMaxLength" setting is put in when the settings are read (FormShow).
-  UndoTx1 = std::make_unique<TUndoTx>();
+  UndoTx1 = std::make_unique<TUndoTx>(Doc->GLMaterialLibrary);
   UndoTx1->UndoTxMaxLength = [this] { return Settings.UndoTxMaxLength; };
 
   MsEd1 = std::make_unique<TMsEdit>(*Doc, *this);

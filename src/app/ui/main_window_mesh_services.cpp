@@ -19,7 +19,6 @@
 #include "common/engine_mesh_conversion.h"
 #include "common/form_storage_helpers.h"
 #include "common/ui/form_placement.h"
-#include "engine/material_library.h"
 #include "meshedit/display_copies.h"
 #include "meshedit/joint_triangles.h"
 #include "meshedit/mesh_edit.h"
@@ -63,8 +62,6 @@ void TForm1::InstallMsGaps() {
     DisplayCopies->FlatShaded = Settings.FlatShaded;
     DisplayCopies->SplineNodeSize = Settings.SplineNodeSize;
   }
-  // The texture undo list saves and restores the document's materials.
-  if (UndoTx1 && Files) UndoTx1->MaterialLibrary = Files->Materials;
 
   // The edges of the selected triangles of the current face group, over the current mesh.
   if (Scene3D && Scene3D->DCModel && !GLLinesTrigs) {

@@ -148,7 +148,8 @@ void TForm1::BuildViewMenus() {
 }
 
 void TForm1::CreateViewports() {
-  Scene3D = std::make_unique<TMainScene>(Panel30, std::make_unique<TWindowSceneQueries>(*this, *Dialogs_));
+  Scene3D = std::make_unique<TMainScene>(Panel30, Doc->GLMaterialLibrary,
+                                         std::make_unique<TWindowSceneQueries>(*this, *Dialogs_));
   Scene3D->WorkPoint = &Doc->WorkPoint;
   TMainScene& S = *Scene3D;
   connect(&S, &TMainScene::StatusTextRequested, this,
@@ -184,11 +185,10 @@ void TForm1::ApplyViewSettings() {
     for (int I = 0; I < 3; ++I) {
       auto* Display = S.DCModel->AddNewChild<TGLFreeFormInVis>();
       Display->Name = Names[I];
-      Display->MaterialLibrary = &S.GLMaterialLibrary;
+      Display->MaterialLibrary = &Doc->GLMaterialLibrary;
       Display->LightmapLibrary = &S.GLMaterialLibrary2;
       *Slots[I] = Display;
     }
-    DisplayCopies->MaterialLibrary = &S.GLMaterialLibrary;
   }
   S.SmoothCamera = Settings.SmoothCamera;
   S.GridScale = ClampInt(Settings.GridScale, 1, 100);

@@ -39,8 +39,9 @@ TEST_F(TextureNamesMenuTest, ListAndShortNameReport) {
   EXPECT_TRUE(Text.contains("Mat0 - a_very_long_texture_name.png")) << Text.toStdString();
 
   // A 3DS save writes the short form and says so once.
-  if (!Form->Files->Materials->LibMaterialByName("Mat0")) Form->Files->Materials->Add("Mat0");
-  Form->Files->Materials->LibMaterialByName("Mat0")->Texture.SetEnabled(true);
+  TGLMaterialLibrary& Materials = Doc().GLMaterialLibrary;
+  if (!Materials.LibMaterialByName("Mat0")) Materials.Add("Mat0");
+  Materials.LibMaterialByName("Mat0")->Texture.SetEnabled(true);
   Dialogs.Messages.clear();
   ASSERT_TRUE(Form->SaveToFile(QDir(Launch.path()).filePath("plate.3ds")));
   ASSERT_EQ(Dialogs.Messages.size(), 1);

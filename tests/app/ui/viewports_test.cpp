@@ -37,17 +37,18 @@ struct ViewportsFixture : TShownMainWindowWith<NoDialogs> {
     S = Form->Scene3D.get();
     ASSERT_NE(S, nullptr);
   }
-  // A red textured cube of side 2 at the origin, built from a model mesh.
+  // A red textured cube of side 2 at the origin, built from a model mesh with the document's
+  // material "Mat".
   TGLFreeFormInVis* AddCube() {
     QImage Red(4, 4, QImage::Format_RGB888);
     Red.fill(Qt::red);
-    TGLLibMaterial* M = S->GLMaterialLibrary.AddTextureMaterial("Mat", Red);
+    TGLLibMaterial* M = Doc().GLMaterialLibrary.AddTextureMaterial("Mat", Red);
     M->FrontProperties.Diffuse = {1, 1, 1, 1};
     M->FrontProperties.Ambient = {0.6f, 0.6f, 0.6f, 1};
     Mesh = fixtures::Cube([](int) { return 0u; });
     Mesh.Textr1[0].push_back({0.5f, 0.5f, 0});
     auto* Form3D = S->DCModel->AddNewChild<TGLFreeFormInVis>();
-    Form3D->MaterialLibrary = &S->GLMaterialLibrary;
+    Form3D->MaterialLibrary = &Doc().GLMaterialLibrary;
     BuildRenderMesh(Mesh, *Form3D, -1, {}, false, false, -1, -1, 0);
     Form3D->StructureChanged();
     // Look at the cube from a distance where it fills the middle of the view.
@@ -89,6 +90,27 @@ TEST_F(ViewportsFixture, ModelMeshAppearsTexturedAndLit) {
   const QImage Dark = Shot(S->Viewer);
   EXPECT_LT(qRed(Centre(Dark)), qRed(Centre(Lit)));
   SaveShot(Lit, "lit");
+}
+
+TEST_F(ViewportsFixture, TheDocumentsModelIsDrawnWithTheDocumentsMaterials) {
+  // The cube as the document's model: the window's display copies draw it.
+  AddCube()->Visible = false;
+  Doc().MeshA1 = {Mesh};
+  Doc().MeshCur = 0;
+  Doc().FaceCur = 0;
+  Doc().Mark(TChange::Meshes);
+  Doc().EmitChanges();
+  QTest::qWait(300);
+  EXPECT_TRUE(Reddish(Centre(Shot(S->Viewer)))) << std::hex << Centre(Shot(S->Viewer));
+  // A new picture in the document's library reaches the viewport: no copy is drawn.
+  QImage Blue(4, 4, QImage::Format_RGB888);
+  Blue.fill(Qt::blue);
+  Doc().GLMaterialLibrary.LibMaterialByName("Mat")->Texture.Image = Blue;
+  Doc().Mark(TChange::Materials);
+  Doc().EmitChanges();
+  QTest::qWait(300);
+  const QRgb Shown = Centre(Shot(S->Viewer));
+  EXPECT_TRUE(qBlue(Shown) > 80 && qBlue(Shown) > 2 * qRed(Shown)) << std::hex << Shown;
 }
 
 TEST_F(ViewportsFixture, FourViewsLayoutMaximiseAndBack) {
@@ -175,7 +197,7 @@ TEST_F(ViewportsFixture, TextureViewAndWireFrame) {
   const uint64_t Uploads = Cube->UploadCount();
   Form->Viewlines1Click();
   EXPECT_TRUE(S->WireFrame);
-  EXPECT_EQ(S->GLMaterialLibrary.Items(0).PolygonMode, pmLines);
+  EXPECT_EQ(Doc().GLMaterialLibrary.LibMaterialByName("Mat")->PolygonMode, pmLines);
   EXPECT_LT(RedShare(Shot(S->Viewer)), 0.2);
   Form->Viewlines1Click();
   EXPECT_GT(RedShare(Shot(S->Viewer)), 0.9);

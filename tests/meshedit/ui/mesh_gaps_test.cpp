@@ -276,7 +276,7 @@ TEST_F(MeshGapsTest, SmoothingGroupsWindowSelectsAndMarksGroups) {
 TEST_F(MeshGapsTest, NewModelEmptiesTheTextureUndoList) {
   QImage Image(4, 4, QImage::Format_ARGB32);
   Image.fill(Qt::red);
-  Form->Scene3D->GLMaterialLibrary.AddTextureMaterial("Painted", Image);
+  Doc().GLMaterialLibrary.AddTextureMaterial("Painted", Image);
   Form->UndoTx1->AddTextureUndoPoint("Painted");
   ASSERT_EQ(Form->UndoTx1->TxUndoItems().size(), 1u);
   Form->Newdocument1Click();
