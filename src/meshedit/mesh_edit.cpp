@@ -126,7 +126,7 @@ bool TMsEdit::Guard(bool NeedMesh, bool NeedFaceGroup) {
 }
 
 void TMsEdit::AddUndoPoint(const std::string& Caption) {
-  if (Undo) Undo->AddUndoPoint(Caption);
+  FDoc.Undo.AddUndoPoint(Caption);
 }
 
 int32_t TMsEdit::CloneTriangle(int32_t Index, bool Refresh, bool ToEnd) {

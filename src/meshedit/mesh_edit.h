@@ -47,7 +47,7 @@ inline constexpr int64_t MaxClonedPoints = 10'000'000;
 class TMsEdit {
  public:
   explicit TMsEdit(TDocument& Doc, TEditorHost& Host = NullEditorHost())
-      : FDoc(Doc), FModel(Doc), FHost(&Host), Undo(&Doc.Undo) {}
+      : FDoc(Doc), FModel(Doc), FHost(&Host) {}
 
   TEditorHost& Host() const { return *FHost; }
   void SetHost(TEditorHost& Host) { FHost = &Host; }
@@ -58,7 +58,6 @@ class TMsEdit {
   TEditorHost* FHost;
 
  public:
-  TUndoA* Undo = nullptr;
   TModelLists* Lists = nullptr;
   TPointMarkers Markers;
   // The document's file name, emptied by ClearMeshAll.

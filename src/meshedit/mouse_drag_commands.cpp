@@ -38,7 +38,7 @@ bool CollectTargets(TMsEdit& E, TDragKind Kind, TTransformTargets& T) {
 void DragUndoPoint(TMsEdit& E, bool& Done, const char* Caption) {
   if (Done) return;
   Done = true;
-  if (E.Undo) E.Undo->AddUndoPoint(Caption);
+  E.Doc().Undo.AddUndoPoint(Caption);
 }
 
 TAffineVector DragPivot(const TMsEdit& E, const std::vector<TAffineVector>& Positions) {

@@ -116,7 +116,7 @@ bool ApplyStep(TMsEdit& E, const TTransformTargets& T, TStepKind Kind, TNewPosit
   for (const TTransformItem& Item : T.Items) {
     const TAffineVector P = NewPosition(Item.P);
     if (P == Item.P) continue;
-    if (!Changed && E.Undo) E.Undo->AddUndoPoint(StepCaption(Kind, T.Scope));
+    if (!Changed) E.Doc().Undo.AddUndoPoint(StepCaption(Kind, T.Scope));
     Changed = true;
     StoreTransformTarget(E, T, Item, P);
   }

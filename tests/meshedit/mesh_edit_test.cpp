@@ -46,7 +46,6 @@ class MsEditTest : public ::testing::Test {
     Doc.MeshA1 = {Quad("Box7", 0), Quad("Cone", 5)};
     Doc.MeshCur = 0;
     Doc.FaceCur = 0;
-    Ed.Undo = &Undo;
     Ed.Lists = &Lists;
     Ed.Markers = {&Positions, &Colors};
     Ed.DocumentFileName = &FileName;

@@ -257,7 +257,6 @@ class DragCommandTest : public ::testing::Test {
     Doc.MeshA1[2].Visible = false;
     Doc.MeshCur = 0;
     Doc.FaceCur = 0;
-    Ed.Undo = &Undo;
     Ed.Markers = {&Positions, &Colors};
     Undo.Markers = Ed.Markers;
     Ed.SyncronizeMeshToPoints(Doc.MeshCur);

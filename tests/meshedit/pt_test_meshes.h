@@ -144,7 +144,6 @@ class Harness : public ::testing::Test {
   }
 
   void SetUp() override {
-    Ed.Undo = &Undo;
     Ed.Lists = &Lists;
     Ed.Markers = {&Positions, &Colors};
     Undo.Markers = Ed.Markers;

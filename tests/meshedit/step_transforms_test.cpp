@@ -37,7 +37,6 @@ class StepTransformsTest : public ::testing::Test {
     Doc.MeshA1 = {Strip("A", 0, true), Strip("B", 5, true), Strip("C", 9, false)};
     Doc.MeshCur = 0;
     Doc.FaceCur = 0;
-    Ed.Undo = &Undo;
     Ed.Markers = {&Positions, &Colors};
     Ed.Lists = &Lists;
     Lists.Points.Markers = Ed.Markers;

@@ -158,7 +158,6 @@ class TrigCommandTest : public ::testing::Test {
 
   void SetUp() override {
     Doc.TextureCur = 0;
-    Ed.Undo = &Undo;
     Ed.Lists = &Lists;
     Ed.Markers = {&Positions, &Colors};
     Undo.BeforeRestore = [this] { Ed.ClearMeshAll(); };

@@ -78,7 +78,6 @@ class PickingTest : public ::testing::Test {
     Octrees.CurrentStale = &Stale;
     Octrees.FaceCulling = &Culling;
     Ed.Markers = {&Positions, &Colors};
-    Ed.Undo = &Undo;
     Ed.PickView = &View;
     Ed.SelectionMode = &Mode;
     Ed.SelectionGesture = &Gesture;

@@ -171,7 +171,6 @@ void TForm1::CreateMeshEditor() {
 
   MsEd1 = std::make_unique<TMsEdit>(*Doc, *this);
   TMsEdit& E = *MsEd1;
-  E.Undo = UndoA1;
   E.Lists = MeshLists.get();
   E.Markers = {&PointPositions, &PointColors};
   E.DocumentFileName = &ModelFileName;
