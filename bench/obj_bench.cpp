@@ -1,7 +1,14 @@
 // Reading an OBJ file of a million triangles with texture coordinates and normals: the file's
 // bytes alone, the reader (file read, parse, face groups) and the whole open into the model
-// (reader, face-group conversion, engine-to-model conversion, the model's index check).
-// bytes/s is the file's size per second.
+// (reader, face-group conversion, engine-to-model conversion, the model's index check, the
+// replaced model and the read's holder released). bytes/s is the file's size per second.
+//
+// Both reads run as in the program: the model that was open stays until the new file is read,
+// so the memory the read before released is still the program's. Were everything released
+// between two reads, the allocator would give its heap back to the system and every read would
+// start on fresh memory, at a page fault per 4 KiB page where the blocks share huge pages with
+// their neighbours (about 20 us each on a virtual machine). page_faults is the mean per read,
+// the run's first read, on fresh memory, included.
 //
 // Saving a grid model of 10k to 4M triangles as OBJ with its MTL file (items/s: triangles per
 // second, which stays level when the time is linear), and as X for comparison.
@@ -9,6 +16,7 @@
 // A damaged file: many "usemtl" lines, each starting a new face group, opened into the model.
 
 #include <benchmark/benchmark.h>
+#include <sys/resource.h>
 
 #include <QFileInfo>
 #include <QTemporaryDir>
@@ -132,49 +140,83 @@ void BM_ObjFileRead(benchmark::State& state) {
   state.SetBytesProcessed(state.iterations() * f.Size);
 }
 
+// Page faults of this process so far.
+int64_t PageFaults() {
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  return usage.ru_minflt + usage.ru_majflt;
+}
+
+// The rest of an open after the read: the holder's meshes become the model, which replaces the
+// open one. False when the model is not the file's.
+bool OpenIntoModel(TGLFreeForm& Holder, const TVectorFileSideData& Side, TMeshAs& Model) {
+  std::string log;
+  ConvertMeshToFaceGroups(Holder, true, false, true, log);
+  TMeshAs opened;
+  TMorphCols cols;
+  ActorMorphToModel(Holder, opened, Side.SmoothGroups, false, cols);
+  CorrectTriangles(opened, false);
+  if (opened.empty() || opened[0].FaceG[0].FgTrig.size() != 1000000) return false;
+  Model = std::move(opened);
+  return true;
+}
+
+// The reader alone, timed within whole opens: the rest of each open is not, but it leaves the
+// memory as the next read finds it in the program.
 void BM_ObjRead(benchmark::State& state) {
   TObjFile& f = File();
-  TGLMaterialLibrary library;
+  TMeshAs model;
+  int64_t faults = 0;
   for (auto _ : state) {
-    auto holder = std::make_unique<TGLFreeForm>();
-    holder->MaterialLibrary = &library;
-    LoadVectorFile(holder.get(), f.FileName);
-    if (holder->MeshObjects.TriangleCount() != 1000000) {
-      state.SkipWithError(
-          ("wrong triangle count " + std::to_string(holder->MeshObjects.TriangleCount())).c_str());
-      break;
+    {
+      TGLMaterialLibrary library;
+      TGLFreeForm holder;
+      holder.MaterialLibrary = &library;
+      const int64_t faultsBefore = PageFaults();
+      const TVectorFileSideData side = LoadVectorFile(&holder, f.FileName);
+      faults += PageFaults() - faultsBefore;
+      state.PauseTiming();
+      if (holder.MeshObjects.TriangleCount() != 1000000) {
+        state.SkipWithError(
+            ("wrong triangle count " + std::to_string(holder.MeshObjects.TriangleCount())).c_str());
+        break;
+      }
+      if (!OpenIntoModel(holder, side, model)) {
+        state.SkipWithError("wrong model");
+        break;
+      }
     }
-    state.PauseTiming();  // freeing the holder is not reading
-    holder.reset();
-    library.Clear();
     state.ResumeTiming();
   }
   state.SetBytesProcessed(state.iterations() * f.Size);
   state.counters["file_MB"] = static_cast<double>(f.Size) / 1e6;
+  state.counters["page_faults"] =
+      benchmark::Counter(static_cast<double>(faults), benchmark::Counter::kAvgIterations);
 }
 
+// The whole open as the open dispatch runs it, the replaced model and the read's holder
+// released at its end.
 void BM_ObjOpenIntoModel(benchmark::State& state) {
   TObjFile& f = File();
+  TMeshAs model;
+  int64_t faults = 0;
   for (auto _ : state) {
-    TGLMaterialLibrary library;
-    TGLFreeForm holder;
-    holder.MaterialLibrary = &library;
-    const TVectorFileSideData side = LoadVectorFile(&holder, f.FileName);
-    std::string log;
-    ConvertMeshToFaceGroups(holder, true, false, true, log);
-    TMeshAs model;
-    TMorphCols cols;
-    ActorMorphToModel(holder, model, side.SmoothGroups, false, cols);
-    CorrectTriangles(model, false);
-    if (model.empty() || model[0].FaceG[0].FgTrig.size() != 1000000) {
-      state.SkipWithError("wrong model");
-      break;
+    const int64_t faultsBefore = PageFaults();
+    {
+      TGLMaterialLibrary library;
+      TGLFreeForm holder;
+      holder.MaterialLibrary = &library;
+      const TVectorFileSideData side = LoadVectorFile(&holder, f.FileName);
+      if (!OpenIntoModel(holder, side, model)) {
+        state.SkipWithError("wrong model");
+        break;
+      }
     }
-    state.PauseTiming();
-    model.clear();
-    state.ResumeTiming();
+    faults += PageFaults() - faultsBefore;
   }
   state.SetBytesProcessed(state.iterations() * f.Size);
+  state.counters["page_faults"] =
+      benchmark::Counter(static_cast<double>(faults), benchmark::Counter::kAvgIterations);
 }
 
 }  // namespace
