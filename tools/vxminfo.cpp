@@ -60,7 +60,7 @@ int Run(int argc, char** argv) {
   if (!Opened) return 1;
 
   std::string Report;
-  ModelStatisticsReport(Files.Model->MeshA1, Report);
+  ModelStatisticsReport(Files.Doc.MeshA1, Report);
   std::string Out;
   Out.reserve(Report.size());
   for (char c : Report)

@@ -187,7 +187,7 @@ void TFileDispatch::SetCaption() {
 }
 
 bool TFileDispatch::SkeletonOn() const {
-  return FHost.SkeletonEnabled(!Model->SkelBones.empty());
+  return FHost.SkeletonEnabled(!Doc.SkelBones.empty());
 }
 
 std::string TFileDispatch::MaterialFileName(const std::string& MaterialName) const {
@@ -196,7 +196,7 @@ std::string TFileDispatch::MaterialFileName(const std::string& MaterialName) con
 
 void TFileDispatch::BeforeModelChange(bool Add, const char* UndoCaption) {
   if (Add) {
-    if (Undo) Undo->AddUndoPoint(UndoCaption);
+    Doc.Undo.AddUndoPoint(UndoCaption);
   } else {
     ResetDocument(nullptr);
   }
@@ -208,15 +208,15 @@ bool TFileDispatch::MayDiscardChanges(const std::string& Action) {
 }
 
 void TFileDispatch::ResetDocument(const char* UndoCaption) {
-  if (UndoCaption && Undo) Undo->AddUndoPoint(UndoCaption);
+  if (UndoCaption) Doc.Undo.AddUndoPoint(UndoCaption);
   if (MeshEditor) {
     MeshEditor->ClearMeshAll();
   } else {
-    Model->MeshCur = Model->FaceCur = -1;
-    Model->MeshA1.clear();
+    Doc.MeshCur = Doc.FaceCur = -1;
+    Doc.MeshA1.clear();
   }
   if (!UndoCaption) {
-    if (Undo) Undo->ClearUndoHistory();
+    Doc.Undo.ClearUndoHistory();
   } else if (TextureNames) {
     TextureNames->Clear();
   }
@@ -275,9 +275,9 @@ void TFileDispatch::ReadRegistry(const std::string& FileName, bool Add) {
 
   TModelState Work;
   if (Add) {
-    Work = *Model;
+    Work = Doc.Model();
   } else {
-    Work.TextureCur = Model->TextureCur;
+    Work.TextureCur = Doc.TextureCur;
   }
   const int32_t First = static_cast<int32_t>(Work.MeshA1.size());
   ActorMorphToModel(Actor, Work.MeshA1, Side.SmoothGroups, Add, Work.MorphCols);
@@ -303,7 +303,7 @@ void TFileDispatch::ReadRegistry(const std::string& FileName, bool Add) {
     std::erase_if(Document.KeptChunks, [](const TVXMKeptChunk& c) { return c.Tag != "PHS1"; });
   }
   AdoptMaterials(Doc.GLMaterialLibrary, Library);
-  *Model = std::move(Work);
+  Doc.Model() = std::move(Work);
   SaveFileName = ChangeExtension(FileName, NativeExt);
   *ModelName = FileNameWithoutFolder(FileName);
 }
@@ -373,7 +373,7 @@ bool TFileDispatch::OpenFile1(const std::string& FileName, bool Add, const std::
     SetCaption();
     ModelReplaced();
   } else {
-    TModelState& M = *Model;
+    TModelState& M = Doc.Model();
     M.MeshCur = M.MeshA1.empty() ? -1 : 0;
     M.FaceCur = M.MeshCur == 0 && !M.MeshA1[0].FaceG.empty() ? 0 : -1;
     DocumentReplaced();
@@ -390,7 +390,7 @@ bool TFileDispatch::OpenFile1(const std::string& FileName, bool Add, const std::
 void TFileDispatch::KeepNamesOfKeptMaterials(const std::vector<TMaterialFileNameRecord>& Before) {
   // A reader reuses a library material of the same name without loading its texture again, so
   // such a material keeps its picture and, here, the file name it had.
-  for (const TMeshA& Mesh : Model->MeshA1)
+  for (const TMeshA& Mesh : Doc.MeshA1)
     for (const TFaceA& Face : Mesh.FaceG) {
       if (Face.Material.empty() || TextureNames->IndexOf(Face.Material) >= 0) continue;
       for (const TMaterialFileNameRecord& Entry : Before)
@@ -418,7 +418,7 @@ bool TFileDispatch::WriteExchange(const std::string& FileName, const std::string
   const std::string NotSaved = "Error! The file " + NameForMessage(FileName) + " was not saved.";
   // Warnings of the writers (a face group they cannot write) go to the user as they come.
   const auto ShowMessage = [this](const std::string& Text) { FHost.ShowMessage(Text); };
-  const TMeshAs& Meshes = Model->MeshA1;
+  const TMeshAs& Meshes = Doc.MeshA1;
   TGLMaterialLibrary& Materials = Doc.GLMaterialLibrary;
   // The X and 3DS files are built in memory and saved here, so that a failed save names the
   // system's reason (the writers' own file routines answer only true or false).
@@ -457,7 +457,7 @@ bool TFileDispatch::SaveToFile(const std::string& FileName) {
   LastError.clear();
   LastMessages.clear();
   SyncronizePointsToMesh();
-  if (Model->MeshA1.empty()) {
+  if (Doc.MeshA1.empty()) {
     Fail("Error! Nothing to save. Mesh count = 0.");
     return false;
   }
@@ -510,7 +510,7 @@ bool TFileDispatch::SaveToFile(const std::string& FileName) {
 bool TFileDispatch::Newdocument1Click() {
   if (!MayDiscardChanges(NewModelAction)) return false;
   ResetDocument("New document");
-  TModelState& M = *Model;
+  TModelState& M = Doc.Model();
   M.MeshA1.clear();
   // The colliders and the meshes' vertex animations belong to the model that is gone.
   std::erase_if(Document.KeptChunks,
@@ -544,7 +544,7 @@ bool TFileDispatch::Newdocument1Click() {
 bool TFileDispatch::New1Click() {
   if (!MayDiscardChanges(NewModelAction)) return false;
   ResetDocument("New");
-  TModelState& M = *Model;
+  TModelState& M = Doc.Model();
   M.MeshA1.clear();
   M.MeshCur = M.FaceCur = -1;
   M.SkelBones.clear();

@@ -45,8 +45,6 @@ std::string CaptionForModelName(const std::string& Name);
 class TFileDispatch {
  public:
   TDocument& Doc;
-  TModelState* Model = &Doc;
-  TUndoA* Undo = &Doc.Undo;
   // The run's material-to-texture-file table; emptied for a new document and a model opened
   // in place of the current one. Points at the dispatch's own table unless the window shares one.
   TMatFileNames* TextureNames = &OwnTextureNames_;

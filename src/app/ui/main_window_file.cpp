@@ -198,7 +198,6 @@ void TForm1::EndLongOperation() {
 
 void TForm1::CreateFileCommands() {
   if (!Files) return;
-  Files->Undo = UndoA1;
   Files->TextureUndo = UndoTx1.get();
   Files->MeshEditor = MsEd1.get();
   // The program starts with a new document; a model put in place before the first show (by a
