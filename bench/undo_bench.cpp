@@ -7,6 +7,7 @@
 #include <memory>
 #include <vector>
 
+#include "grid_mesh.h"
 #include "model/undo_history.h"
 
 namespace {
@@ -15,27 +16,10 @@ namespace {
 // slot, plus a skinned skeleton; n = 708 gives 1,002,528 triangles.
 std::unique_ptr<TModelState> MakeModel() {
   auto model = std::make_unique<TModelState>();
-  const int n = 708;
-  TMeshA m;
-  m.Name = "Grid";
-  m.Points.resize(static_cast<size_t>((n + 1) * (n + 1)));
-  for (size_t i = 0; i < m.Points.size(); ++i) {
-    m.Points[i].X = static_cast<float>(i % (n + 1));
-    m.Points[i].Z = static_cast<float>(i / (n + 1));
-  }
+  TMeshA m = GridMesh(708);
   for (auto& layer : m.Textr1) layer.resize(m.Points.size());
   m.BoneWeights.assign(1, TVertexBoneWeightAs(m.Points.size(), {0, 1}));
-  TFaceA f;
-  f.Name = "FG";
-  f.Material = "Mat";
-  f.FgTrig.resize(static_cast<size_t>(2 * n * n));
-  for (int j = 0, t = 0; j < n; ++j)
-    for (int i = 0; i < n; ++i) {
-      const int a = j * (n + 1) + i, b = a + 1, c = a + n + 1, d = c + 1;
-      f.FgTrig[t].P0 = a, f.FgTrig[t].P1 = c, f.FgTrig[t++].P2 = b;
-      f.FgTrig[t].P0 = b, f.FgTrig[t].P1 = c, f.FgTrig[t++].P2 = d;
-    }
-  m.FaceG.push_back(std::move(f));
+  m.FaceG[0].Material = "Mat";
   model->MeshA1.push_back(std::move(m));
   model->MeshCur = 0;
   model->FaceCur = 0;
