@@ -4,16 +4,6 @@
 
 #include "common/files_folders.h"
 
-bool TestEnterGuard(bool NeedMesh, bool NeedFaceGroup, int MeshItemIndex, int MeshItemCount,
-                    int FaceItemIndex, int FaceItemCount, int32_t& FaceCur) {
-  if (NeedMesh && !(MeshItemIndex >= 0 && MeshItemIndex <= MeshItemCount - 1)) return false;
-  if (NeedFaceGroup) {
-    if (!(FaceItemIndex >= 0 && FaceItemIndex <= FaceItemCount - 1)) return false;
-    if (FaceItemIndex != FaceCur) FaceCur = FaceItemIndex;
-  }
-  return true;
-}
-
 uint8_t EditScopeFromTag(int Tag) {
   return static_cast<uint8_t>(std::clamp(Tag, 0, 2));
 }

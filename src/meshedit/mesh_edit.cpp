@@ -4,21 +4,27 @@
 
 #include "common/core_routines.h"
 #include "engine/vector_geometry.h"
+#include "meshedit/enter_guard.h"
 #include "meshedit/model_lists.h"
 #include "model/mesh_helpers.h"
 #include "model/undo_history.h"
+
+bool TestEnterGuard(bool NeedMesh, bool NeedFaceGroup, int MeshItemIndex, int MeshItemCount,
+                    int FaceItemIndex, int FaceItemCount, int32_t& FaceCur) {
+  if (NeedMesh && !(MeshItemIndex >= 0 && MeshItemIndex <= MeshItemCount - 1)) return false;
+  if (NeedFaceGroup) {
+    if (!(FaceItemIndex >= 0 && FaceItemIndex <= FaceItemCount - 1)) return false;
+    if (FaceItemIndex != FaceCur) FaceCur = FaceItemIndex;
+  }
+  return true;
+}
 
 bool TMsEdit::TestEnter(bool NeedMesh, bool NeedFaceGroup) {
   if (Lists) {
     const TModelListModel& M = Lists->Meshes;
     const TModelListModel& F = Lists->FaceGroups;
-    if (NeedMesh && !(M.ItemIndex() >= 0 && M.ItemIndex() < M.Count())) return false;
-    if (NeedFaceGroup) {
-      const int32_t f = F.ItemIndex();
-      if (!(f >= 0 && f < F.Count())) return false;
-      FModel.FaceCur = f;
-    }
-    return true;
+    return TestEnterGuard(NeedMesh, NeedFaceGroup, M.ItemIndex(), M.Count(), F.ItemIndex(),
+                          F.Count(), FModel.FaceCur);
   }
   if (NeedMesh && !ValidMesh(FModel.MeshCur)) return false;
   if (NeedFaceGroup && (!ValidMesh(FModel.MeshCur) || FModel.FaceCur < 0 ||
