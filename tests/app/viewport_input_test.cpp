@@ -306,7 +306,7 @@ TEST_F(InputTest, InsertModeAddsAPointAndTouchesOnlyAPointThatWasAdded) {
   // The added point is the selected one, of bone 0, red among the markers.
   const auto& Points = Doc.MeshA1[0].Points;
   EXPECT_EQ(Points[12].Selected, 1);
-  EXPECT_EQ(Points[12].Bone, 0);
+  EXPECT_EQ(int{Points[12].Bone}, 0);
   EXPECT_EQ(Colors[12], PointMarkerColors.Selected);
   EXPECT_TRUE(Doc.Pending().testFlag(TChange::RedrawPoints));
   // A refused insertion leaves every point alone.

@@ -109,7 +109,7 @@ TEST_F(RunnerFixture, ACommandIsOneUndoPointHoweverManyItsOperationsAskFor) {
   EXPECT_EQ(Doc.MeshA1[0].Name, "B");
   EXPECT_TRUE(Doc.Undo.UndoStep());
   EXPECT_EQ(Doc.MeshA1[0].Name, "Cube");
-  EXPECT_EQ(Point(0).X, Positions[0][0]);
+  EXPECT_EQ(float{Point(0).X}, Positions[0][0]);
   // Outside a command every call is a point, as operations run alone expect.
   Rename("D");
   Rename("E");
@@ -158,8 +158,8 @@ TEST_F(RunnerFixture, AFailingCommandLeavesTheModelAndTheHistoryAsTheyWere) {
     EXPECT_FALSE(Runner.Run(Body));
     EXPECT_EQ(Doc.MeshA1.size(), 1u);
     EXPECT_EQ(Doc.MeshA1[0].Name, "Saved");
-    EXPECT_EQ(Point(0).X, Positions[0][0]);
-    EXPECT_EQ(Point(1).Y, Positions[1][1]);
+    EXPECT_EQ(float{Point(0).X}, Positions[0][0]);
+    EXPECT_EQ(float{Point(1).Y}, Positions[1][1]);
     EXPECT_EQ(Doc.Undo.UndoItems().size(), Points);
     EXPECT_EQ(Doc.Undo.Undo1().Caption, UndoCaption);
     EXPECT_FALSE(Doc.IsModified());

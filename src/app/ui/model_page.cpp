@@ -485,7 +485,7 @@ void TModelPage::AttachListHandlers() {
   ListView1->setItemDelegate(new TPointsListDelegate(ListView1, Editor));
   connect(&FLists.Points, &TModelListModel::RowsPicked, this,
           [this](const TRowRuns& Selected, const TRowRuns& Deselected) {
-            RunCommand([&] {
+            RunCommand([this, &Selected, &Deselected] {
               if (FEditor) FEditor->PointRowsPicked(Selected, Deselected);
             });
           });
@@ -502,7 +502,7 @@ void TModelPage::AttachListHandlers() {
   });
   connect(&FLists.Triangles, &TModelListModel::RowsPicked, this,
           [this](const TRowRuns& Selected, const TRowRuns& Deselected) {
-            RunCommand([&] {
+            RunCommand([this, &Selected, &Deselected] {
               if (FEditor) FEditor->TriangleRowsPicked(Selected, Deselected);
             });
           });
@@ -519,7 +519,7 @@ void TModelPage::AttachListHandlers() {
 
   connect(&FLists.TexturePoints, &TModelListModel::RowsPicked, this,
           [this](const TRowRuns& Selected, const TRowRuns& Deselected) {
-            RunCommand([&] {
+            RunCommand([this, &Selected, &Deselected] {
               if (FEditor) FEditor->TexturePointRowsPicked(Selected, Deselected);
             });
           });

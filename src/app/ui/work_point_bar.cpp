@@ -8,8 +8,7 @@
 #include "app/work_point_commands.h"
 #include "meshedit/command_runner.h"
 
-TWorkPointBar::TWorkPointBar(TWorkPointCommands& Commands, TCommandRunner& Runner,
-                             QWidget* Parent)
+TWorkPointBar::TWorkPointBar(TWorkPointCommands& Commands, TCommandRunner& Runner, QWidget* Parent)
     : QToolBar(QStringLiteral("Work point"), Parent), FRunner(Runner), FCommands(Commands) {
   setObjectName(QStringLiteral("WorkPointBar"));
   BuildPointMenu();
@@ -53,8 +52,9 @@ QAction* TWorkPointBar::TaggedItem(QMenu* Menu, const char* Name, const char* Ca
   A->setObjectName(QLatin1String(Name));
   A->setData(Tag);
   if (Command != nullptr)
-    connect(A, &QAction::triggered, this,
-            [this, Command, Tag] { RunCommand([&] { (FCommands.*Command)(Tag); }); });
+    connect(A, &QAction::triggered, this, [this, Command, Tag] {
+      RunCommand([this, Command, Tag] { (FCommands.*Command)(Tag); });
+    });
   return A;
 }
 
