@@ -51,10 +51,14 @@ QAction* TWorkPointBar::TaggedItem(QMenu* Menu, const char* Name, const char* Ca
   QAction* A = Menu->addAction(QString::fromUtf8(Caption));
   A->setObjectName(QLatin1String(Name));
   A->setData(Tag);
-  if (Command != nullptr)
-    connect(A, &QAction::triggered, this, [this, Command, Tag] {
-      RunCommand([this, Command, Tag] { (FCommands.*Command)(Tag); });
+  if (Command != nullptr) {
+    // Taken by pointer rather than through "this": the undefined-behaviour checker rejects a
+    // "this" captured into the nested closure here.
+    TWorkPointCommands* Commands = &FCommands;
+    connect(A, &QAction::triggered, this, [this, Commands, Command, Tag] {
+      RunCommand([Commands, Command, Tag] { (Commands->*Command)(Tag); });
     });
+  }
   return A;
 }
 
