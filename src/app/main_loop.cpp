@@ -51,13 +51,6 @@ constexpr TChanges RequestBits = [] {
   return Bits;
 }();
 
-int RowIndex(TChange Request) {
-  for (size_t I = 0; I < DeferredOrder.size(); ++I) {
-    if (DeferredOrder[I] == Request) return static_cast<int>(I);
-  }
-  return -1;
-}
-
 }  // namespace
 
 TChanges DeferredRequests(TChanges Changes) {
@@ -122,11 +115,6 @@ TLoopWindow NoWindow;
 
 TMainLoop::TMainLoop() : TickCount(GetTickCount32), Window_(&NoWindow) {}
 
-void TMainLoop::SetWork(TChange Request, std::function<void()> Work) {
-  const int I = RowIndex(Request);
-  if (I >= 0) Work_[static_cast<size_t>(I)] = std::move(Work);
-}
-
 void TMainLoop::Collect(TChanges Changes) {
   if (!Changes) return;
   Pending_ |= DeferredRequests(Changes);
@@ -167,8 +155,7 @@ void TMainLoop::Timer1Timer() {
     if (Popup) Popup();
   }
 
-  if (Window_->PrimitiveBoxVisible() &&
-      (DashNextTick_ == 0 || TickReached(Now, DashNextTick_))) {
+  if (Window_->PrimitiveBoxVisible() && (DashNextTick_ == 0 || TickReached(Now, DashNextTick_))) {
     DashIndex_ = (DashIndex_ + 1) & 15;
     Window_->SetDashPattern(DashPattern(DashIndex_));
     DashNextTick_ = Now + 100;
@@ -179,8 +166,7 @@ void TMainLoop::Timer1Timer() {
   Gather();
   const bool Served = RedrawDue_;
   RedrawDue_ = false;
-  for (size_t I = 0; I < DeferredOrder.size(); ++I) {
-    const TChange Row = DeferredOrder[I];
+  for (const TChange Row : DeferredOrder) {
     if (!Pending_.testFlag(Row)) continue;
     // Cleared before the work: a request the work makes for its own row waits a tick.
     Pending_ &= ~TChanges(Row);
@@ -188,7 +174,7 @@ void TMainLoop::Timer1Timer() {
     if (Row == TChange::RebuildAll)
       Pending_ &= ~(TChanges(TChange::RebuildCurrent) | TChange::RebuildPassive);
     try {
-      if (Work_[I]) Work_[I]();
+      Window_->ServeRequest(Row);
     } catch (const std::exception& E) {
       Window_->ReportError(E.what());
     } catch (...) {

@@ -80,6 +80,9 @@ class TLoopWindow {
   virtual bool MainUpdate(double /*DeltaTime*/, double /*NewTime*/) { return false; }
   // Hands the document's change marks not handed on yet to TMainLoop::Collect.
   virtual void CollectChanges() {}
+  // The work of one row of the deferred-update table (a request bit of DeferredOrder); a row
+  // without work is only cleared.
+  virtual void ServeRequest(TChange /*Request*/) {}
   // Asks every shown viewport for a new frame.
   virtual void RedrawViewports() {}
   // An exception that a deferred update threw.
@@ -114,9 +117,6 @@ class TMainLoop {
   // Milliseconds of a monotonic 32-bit counter; replaceable for tests.
   std::function<uint32_t()> TickCount;
 
-  // The deferred-update table: the work of a request bit (one of DeferredOrder). A row
-  // without work is only cleared.
-  void SetWork(TChange Request, std::function<void()> Work);
   // A change mask of the document (its Changed signal): the next deferred-update tick serves
   // the rows it asks for and redraws the viewports, whatever the mask holds.
   void Collect(TChanges Changes);
@@ -131,7 +131,8 @@ class TMainLoop {
   uint32_t ActiveTimerInterval = 100;
   uint32_t LastActivityTick = 0;
 
-  // Runs the window's per-frame update; a change renews the activity and switches the frame clock on.
+  // Runs the window's per-frame update; a change renews the activity and switches the frame clock
+  // on.
   void MainUpdate(double DeltaTime, double NewTime);
   // Marks a visible change now; the next deferred-update tick keeps the frame clock running.
   void RenewActivity() { LastActivityTick = TickCount(); }
@@ -173,7 +174,6 @@ class TMainLoop {
   bool FirstTick_ = true;
   int StatusTicks_ = 0;
   bool ChecksLatched_ = false;
-  std::array<std::function<void()>, DeferredOrder.size()> Work_;
   TChanges Pending_;
   bool RedrawDue_ = false;
   TLoopWindow* Window_;

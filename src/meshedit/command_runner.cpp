@@ -1,39 +1,38 @@
 #include "meshedit/command_runner.h"
 
-#include <exception>
-
 #include "model/document.h"
 #include "model/editor_host.h"
 
-bool TCommandRunner::Run(const std::function<void()>& Body) {
-  const bool Outermost = FDepth == 0;
-  const uint64_t Before = FDoc.Undo.StateId();
-  if (Outermost) FFailure.clear();
-  std::string Failure;
-  ++FDepth;
-  // One undo point for the whole command, taken before its first change.
-  if (Outermost) FDoc.Undo.BeginCommand();
-  try {
-    Body();
-  } catch (const std::exception& E) {
-    Failure = E.what();
-    if (Failure.empty()) Failure = "Error";
-  } catch (...) {
-    Failure = "Unknown error";
+TCommandRunner::TLevel TCommandRunner::Begin() {
+  TLevel Level;
+  Level.Outermost = FDepth == 0;
+  if (Level.Outermost) {
+    FFailure.clear();
+    FBefore = FDoc.Undo.StateId();
+    // One undo point for the whole command, taken before its first change.
+    FDoc.Undo.BeginCommand();
   }
-  if (Outermost) FDoc.Undo.EndCommand();
-  --FDepth;
+  ++FDepth;
+  return Level;
+}
+
+void TCommandRunner::Fail(TLevel& Level, const char* What) {
+  Level.Failed = true;
   // An inner command's failure is the outer command's: it stops being served only at the top,
   // where the model can go back to how it was before all of it.
-  if (!Failure.empty() && FFailure.empty()) FFailure = Failure;
-  if (!Outermost) return Failure.empty();
+  if (FFailure.empty()) FFailure = *What != '\0' ? What : "Error";
+}
 
+bool TCommandRunner::End(const TLevel& Level) {
+  --FDepth;
+  if (!Level.Outermost) return !Level.Failed;
+  FDoc.Undo.EndCommand();
   const bool Failed = !FFailure.empty();
   if (Failed) {
     // The command's undo point holds the model as it was before it: go back to it and
     // forget it. (An undo or redo inside the command changes the state without a point; the
     // loop stops where no point is left to revert.)
-    while (FDoc.Undo.StateId() != Before && FDoc.Undo.RevertToLastPoint()) {
+    while (FDoc.Undo.StateId() != FBefore && FDoc.Undo.RevertToLastPoint()) {
     }
     FDoc.Mark(TChange::RebuildAll | TChange::Meshes | TChange::Selection);
     const std::string Message = FFailure;
@@ -45,18 +44,20 @@ bool TCommandRunner::Run(const std::function<void()>& Body) {
   return !Failed;
 }
 
-bool TCommandRunner::Run(const std::function<bool()>& Guard, const std::string& RefusalText,
-                         const std::function<void()>& Body) {
-  if (!Guard()) {
-    FHost.Beep();
-    if (!RefusalText.empty()) FHost.StatusText(3, RefusalText);
-    return false;
-  }
-  return Run(Body);
+void TCommandRunner::Refuse(const std::string& RefusalText) {
+  FHost.Beep();
+  if (!RefusalText.empty()) FHost.StatusText(3, RefusalText);
 }
 
-bool TCommandRunner::Run(TCommandNeeds Needs, const std::function<void()>& Body) {
-  if (Needs != TCommandNeeds::Nothing && !FHost.TestEnter(true, Needs == TCommandNeeds::FaceGroup))
-    return false;
-  return Run(Body);
+bool TCommandRunner::Has(TCommandNeeds Needs) {
+  return Needs == TCommandNeeds::Nothing ||
+         FHost.TestEnter(true, Needs == TCommandNeeds::FaceGroup);
+}
+
+void TCommandRunner::TickFailed(const char* What) {
+  FHost.StatusText(3, *What != '\0' ? What : "Error");
+}
+
+void TCommandRunner::EndTick() {
+  FDoc.EmitChanges();
 }

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <map>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -32,8 +33,8 @@ const NamedRow kNamedRows[] = {{TChange::RebuildAll, "RebuildAll"},
 // The window as the tests see it: each question answered by a replaceable function.
 struct FakeWindow : TLoopWindow {
   std::function<bool(double, double)> OnMainUpdate;
-  std::function<void()> OnCollectChanges, OnRedrawViewports, OnOpenFirstArgument,
-      OnCheckListCounts, OnBeep;
+  std::function<void()> OnCollectChanges, OnRedrawViewports, OnOpenFirstArgument, OnCheckListCounts,
+      OnBeep;
   std::function<void(const std::string&)> OnError;
   std::function<bool()> OnPrimitiveBoxVisible, OnCheckMorphLengths;
   std::function<void(uint16_t)> OnSetDashPattern;
@@ -41,6 +42,12 @@ struct FakeWindow : TLoopWindow {
   std::function<void(int, const QString&)> OnShowStatus;
 
   bool MainUpdate(double Dt, double T) override { return OnMainUpdate && OnMainUpdate(Dt, T); }
+  // The deferred-update table's work, by request bit.
+  std::map<TChange, std::function<void()>> Work;
+  void ServeRequest(TChange Request) override {
+    const auto It = Work.find(Request);
+    if (It != Work.end() && It->second) It->second();
+  }
   void CollectChanges() override {
     if (OnCollectChanges) OnCollectChanges();
   }
@@ -89,10 +96,10 @@ struct LoopFixture : ::testing::Test {
       return UpdateChanges;
     };
     for (const NamedRow& R : kNamedRows) {
-      Loop.SetWork(R.Bit, [this, Name = R.Work] { Done.push_back(Name); });
+      Window.Work[R.Bit] = [this, Name = R.Work] { Done.push_back(Name); };
     }
   }
-  void WorkOf(TChange Bit, std::function<void()> Work) { Loop.SetWork(Bit, std::move(Work)); }
+  void WorkOf(TChange Bit, std::function<void()> Work) { Window.Work[Bit] = std::move(Work); }
 };
 
 TEST_F(LoopFixture, EachRequestBitRunsItsOwnWorkOnce) {

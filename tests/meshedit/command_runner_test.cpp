@@ -177,12 +177,12 @@ TEST_F(RunnerFixture, AFailingCommandLeavesTheModelAndTheHistoryAsTheyWere) {
 
 TEST_F(RunnerFixture, ARefusedCommandBeepsSaysWhyAndChangesNothing) {
   bool Ran = false;
-  EXPECT_FALSE(Runner.Run([] { return false; }, "Select a mesh.", [&] { Ran = true; }));
+  EXPECT_FALSE(Runner.Run(false, "Select a mesh.", [&] { Ran = true; }));
   EXPECT_FALSE(Ran);
   EXPECT_EQ(Host.Beeps, 1);
   EXPECT_EQ(Host.StatusTexts, std::vector<std::string>{"Select a mesh."});
   EXPECT_TRUE(Emitted.empty());
-  EXPECT_TRUE(Runner.Run([] { return true; }, "Select a mesh.", [&] { Ran = true; }));
+  EXPECT_TRUE(Runner.Run(true, "Select a mesh.", [&] { Ran = true; }));
   EXPECT_TRUE(Ran);
   EXPECT_EQ(Host.Beeps, 1);
 }
@@ -233,9 +233,7 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, ModifiedState,
     ::testing::Values(
         ModifiedCase{"RefusedCommand",
-                     [](RunnerFixture& F) {
-                       F.Runner.Run([] { return false; }, "", [&] { F.Rename("A"); });
-                     },
+                     [](RunnerFixture& F) { F.Runner.Run(false, "", [&] { F.Rename("A"); }); },
                      false, 0},
         ModifiedCase{"EmptyCommand",
                      [](RunnerFixture& F) {

@@ -201,7 +201,7 @@ void TForm1::BuildComponents() {
   setStatusBar(StatusBar1);
 
   connect(PageControl1, &QTabWidget::currentChanged, this,
-          [this] { Guarded([this] { PageControl1Change(); }); });
+          [this] { Runner->Run([this] { PageControl1Change(); }); });
 }
 
 void TForm1::BuildMenus() {
@@ -280,6 +280,7 @@ class TForm1::TClocksWindow final : public TLoopWindow {
     // A running command's marks wait for its end (its dialogs let the clocks run).
     if (!F.Runner->Running()) F.Doc->EmitChanges();
   }
+  void ServeRequest(TChange Request) override { F.ServeDeferredRequest(Request); }
   void RedrawViewports() override {
     if (!F.Scene3D || !F.Scene3D->A4View) return;
     for (TGLSceneViewer* V : F.Scene3D->A4View->Viewers) {
@@ -318,9 +319,10 @@ void TForm1::BindClocks() {
   Loop.Timer2.OnChange = [this, Sync] { Sync(Timer2, Loop.Timer2); };
   Sync(Timer1, Loop.Timer1);
   Sync(Timer2, Loop.Timer2);
-  connect(Timer1, &QTimer::timeout, this, [this] { Quietly([this] { Loop.Timer1Timer(); }); });
+  connect(Timer1, &QTimer::timeout, this,
+          [this] { Runner->RunTick([this] { Loop.Timer1Timer(); }); });
   connect(Timer2, &QTimer::timeout, this,
-          [this] { Quietly([this] { Loop.Timer2Timer(isVisible()); }); });
+          [this] { Runner->RunTick([this] { Loop.Timer2Timer(isVisible()); }); });
 
   Loop.FrameClock.SetEnabled(false);
   Loop.FrameClock.OnEnabledChanged = [this](bool On) {
@@ -335,7 +337,7 @@ void TForm1::BindClocks() {
   };
   Loop.FrameClock.OnProgress = [this](double Dt, double T) { Loop.MainUpdate(Dt, T); };
   connect(CadencerTimer, &QTimer::timeout, this,
-          [this] { Quietly([this] { Loop.FrameClock.Tick(); }); });
+          [this] { Runner->RunTick([this] { Loop.FrameClock.Tick(); }); });
 
   // Every change mask of the document reaches the deferred-update table. Marks made outside a
   // command (a view's own handler) are taken by the next tick; a command's marks wait for its
@@ -375,22 +377,6 @@ void TForm1::BindStoredProperties() {
       QStringLiteral("TForm1.Placement"),
       [this] { return QString::fromLatin1(saveGeometry().toBase64()); },
       [this](const QString& Text) { restoreGeometry(QByteArray::fromBase64(Text.toLatin1())); });
-}
-
-void TForm1::Guarded(const std::function<void()>& Handler) {
-  Runner->Run(Handler);
-}
-
-void TForm1::Quietly(const std::function<void()>& Handler) {
-  try {
-    Handler();
-  } catch (const std::exception& E) {
-    SetStatusText(3, QString::fromStdString(E.what()));
-  } catch (...) {
-    SetStatusText(3, QStringLiteral("Unknown error"));
-  }
-  // What the handler changed reaches the views in one go.
-  if (Doc) Doc->EmitChanges();
 }
 
 void TForm1::WriteLog(const char* Text, int32_t Step, int32_t SubStep, int32_t SubStep2) {
@@ -476,7 +462,7 @@ void TForm1::FormCreate() {
 
 void TForm1::showEvent(QShowEvent* Event) {
   QMainWindow::showEvent(Event);
-  if (FirstShowPending) Guarded([this] { FormShow(); });
+  if (FirstShowPending) Runner->Run([this] { FormShow(); });
 }
 
 void TForm1::FormShow() {
@@ -596,7 +582,7 @@ bool TForm1::eventFilter(QObject* Watched, QEvent* Event) {
     return QMainWindow::eventFilter(Watched, Event);
   }
   bool Swallowed = false;
-  Guarded([&] { Swallowed = FormKeyPress(Char, Key->modifiers()); });
+  Runner->Run([&] { Swallowed = FormKeyPress(Char, Key->modifiers()); });
   return Swallowed || QMainWindow::eventFilter(Watched, Event);
 }
 

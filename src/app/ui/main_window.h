@@ -16,6 +16,7 @@
 #include "app/work_point_commands.h"
 #include "engine/vector_lists.h"
 #include "engine/vector_types.h"
+#include "meshedit/command_runner.h"
 #include "meshedit/mouse_drag.h"
 #include "meshedit/undo_commands.h"
 #include "model/document.h"
@@ -33,7 +34,6 @@ class QToolBar;
 class TUndoA;
 class TUndoTx;
 class TMsEdit;
-class TCommandRunner;
 class TEditGesture;
 class TDisplayCopies;
 class TFileDispatch;
@@ -113,7 +113,7 @@ class TForm1 : public QMainWindow, public TEditorHost {
   // before the scene, the editors and the dispatch, so it outlives them: their displays draw
   // with its material library.
   std::unique_ptr<TDocument> Doc;
-  // Runs every button and menu command on the document (see Guarded).
+  // Runs every button and menu command and every clock tick on the document.
   std::unique_ptr<TCommandRunner> Runner;
 
   // State.
@@ -334,15 +334,11 @@ class TForm1 : public QMainWindow, public TEditorHost {
   void ViewerMouseWheel(TGLSceneViewer& Sender, QWheelEvent& Event);
   void OpenCommandLineFile();
   double MeasuredFrameRate();
+  // The work of one row of the deferred-update table (a request bit of DeferredOrder).
+  void ServeDeferredRequest(TChange Request);
   // What the clocks ask of this window (TLoopWindow).
   class TClocksWindow;
   std::unique_ptr<TClocksWindow> ClocksWindow_;
-  // Runs a button's or a menu's command through the command runner: one change mask for the
-  // views at its end, and a failure reported with the model as it was before.
-  void Guarded(const std::function<void()>& Handler);
-  // Runs a clock's tick so that no exception reaches the event loop; the message goes to the
-  // status bar only (a tick may fail many times a second).
-  void Quietly(const std::function<void()>& Handler);
 
   // ---- Mesh editor wiring and the model page (main_window_mesh_editor.cpp) ----
  public:

@@ -57,15 +57,15 @@ void TForm1::BuildDragControls() {
   AllEditPanel12 = TabSheet6->AllEditPanel12;
   AllEditPanel13 = TabSheet6->AllEditPanel13;
   connect(TabSheet6, &TStepPanelsPage::MoveAllRequested, this,
-          [this](int32_t Index, float Value) { Guarded([&] { MoveAll(Index, Value); }); });
+          [this](int32_t Index, float Value) { Runner->Run([&] { MoveAll(Index, Value); }); });
   connect(TabSheet6, &TStepPanelsPage::ScaleAllRequested, this, [this](bool Repeat) {
-    Guarded([&] {
+    Runner->Run([&] {
       ScaleAll(AllEditPanel12->PendingMove(), AllEditPanel12->PendingAxis(), Repeat,
                Doc->WorkPoint.RotateAround, Doc->WorkPoint.Axes);
     });
   });
   connect(TabSheet6, &TStepPanelsPage::RotateAllRequested, this, [this] {
-    Guarded([&] { RotateAll(Doc->WorkPoint.RotateAround, Doc->WorkPoint.Axes); });
+    Runner->Run([&] { RotateAll(Doc->WorkPoint.RotateAround, Doc->WorkPoint.Axes); });
   });
 
   Rotatearoundcenterofmass1 =

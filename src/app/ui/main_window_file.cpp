@@ -89,7 +89,7 @@ void TForm1::BuildFileMenus() {
     A->setObjectName(QLatin1String(Name));
     File1->insertAction(Before, A);
     connect(A, &QAction::triggered, this,
-            [this, Handler] { Guarded([this, Handler] { (this->*Handler)(); }); });
+            [this, Handler] { Runner->Run([this, Handler] { (this->*Handler)(); }); });
     return A;
   };
   New1 = Item("New1", "New ( clear all )", &TForm1::New1Click);
@@ -132,11 +132,11 @@ void TForm1::BuildFileMenus() {
   Showstatistic1 = Options1->addAction(QStringLiteral("Show statistic"));
   Showstatistic1->setObjectName(QStringLiteral("Showstatistic1"));
   connect(Showstatistic1, &QAction::triggered, this,
-          [this] { Guarded([this] { Showstatistic1Click(); }); });
+          [this] { Runner->Run([this] { Showstatistic1Click(); }); });
   Showmaterialtexturenames1 = Options1->addAction(QStringLiteral("Show material-texture names"));
   Showmaterialtexturenames1->setObjectName(QStringLiteral("Showmaterialtexturenames1"));
   connect(Showmaterialtexturenames1, &QAction::triggered, this,
-          [this] { Guarded([this] { Showmaterialtexturenames1Click(); }); });
+          [this] { Runner->Run([this] { Showmaterialtexturenames1Click(); }); });
 }
 
 void TForm1::InstallFileDispatch() {
@@ -291,8 +291,8 @@ void TForm1::Saveas1Click() {
   QString Proposed = FromFileName(Files->SaveFileName);
   if (Proposed.isEmpty()) Proposed = DialogsInitialFolder;
   QString Selected;
-  QString FileName = Dialogs_->AskSaveFileName(
-      this, Proposed, QtFilter(QLatin1String(SaveDialogFilter)), Selected);
+  QString FileName = Dialogs_->AskSaveFileName(this, Proposed,
+                                               QtFilter(QLatin1String(SaveDialogFilter)), Selected);
   if (FileName.isEmpty()) return;
   // The typed name and the chosen file type disagree: the user says which wins.
   const QString FilterExt = SingleMaskExtension(Selected);
@@ -300,11 +300,11 @@ void TForm1::Saveas1Click() {
   if (!FilterExt.isEmpty() && FilterExt.compare(FileExt, Qt::CaseInsensitive) != 0) {
     const QFileInfo Info(FileName);
     const QString Changed = Info.completeBaseName() + FilterExt;
-    if (Dialogs_->ConfirmYesNo(
-            this, QStringLiteral("Extension of the file is '") + FileExt +
-                      QStringLiteral("' but selected extension is '") + FilterExt +
-                      QStringLiteral("'. Change file name from '") + Info.fileName() +
-                      QStringLiteral("' to '") + Changed + QStringLiteral("'?")))
+    if (Dialogs_->ConfirmYesNo(this, QStringLiteral("Extension of the file is '") + FileExt +
+                                         QStringLiteral("' but selected extension is '") +
+                                         FilterExt + QStringLiteral("'. Change file name from '") +
+                                         Info.fileName() + QStringLiteral("' to '") + Changed +
+                                         QStringLiteral("'?")))
       FileName = Info.dir().filePath(Changed);
   }
   SaveToFile(FileName);

@@ -2,12 +2,26 @@
 // and pages that the editing commands ask for.
 
 #include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QClipboard>
+#include <QComboBox>
+#include <QCursor>
+#include <QGuiApplication>
 #include <QInputDialog>
 #include <QLineEdit>
+#include <QListView>
+#include <QMimeData>
+#include <QRadioButton>
+#include <QSignalBlocker>
 #include <QTabWidget>
+#include <QToolButton>
+#include <limits>
 
+#include "app/camera_framing.h"
 #include "app/file_dispatch.h"
 #include "app/key_state.h"
+#include "app/selection_extents.h"
 #include "app/ui/main_scene.h"
 #include "app/ui/main_window.h"
 #include "app/ui/model_page.h"
@@ -22,26 +36,12 @@
 #include "engine/face_groups.h"
 #include "engine/material_library.h"
 #include "engine/mesh_objects.h"
-#include "engine/render/scene_viewer.h"
-#include "meshedit/display_copies.h"
-#include "meshedit/ui/clone_faces_dialog.h"
-#include <QApplication>
-#include <QCheckBox>
-#include <QClipboard>
-#include <QComboBox>
-#include <QCursor>
-#include <QGuiApplication>
-#include <QListView>
-#include <QMimeData>
-#include <QRadioButton>
-#include <QSignalBlocker>
-#include <QToolButton>
-#include <limits>
-#include "app/camera_framing.h"
-#include "app/selection_extents.h"
 #include "engine/message_text.h"
+#include "engine/render/scene_viewer.h"
 #include "engine/vector_geometry.h"
+#include "meshedit/display_copies.h"
 #include "meshedit/mesh_edit.h"
+#include "meshedit/ui/clone_faces_dialog.h"
 #include "model/undo_history.h"
 
 namespace {
@@ -292,7 +292,7 @@ bool TForm1::AskThreeValuesLive(const std::string& Caption, const std::string& P
                                 TAffineVector& Values, float Min, float Max) {
   return Dialogs_->AskWorkPointLive(
       this, FromModel(Caption), FromModel(Prompt), Values, Min, Max, objectName(),
-      [this](QObject* Sender) { Guarded([&] { OnPointNewPos(Sender); }); });
+      [this](QObject* Sender) { Runner->Run([&] { OnPointNewPos(Sender); }); });
 }
 
 bool TForm1::AskFocusPosition(TAffineVector& Position) {

@@ -79,23 +79,23 @@ void TForm1::BuildMeshEditMenus() {
   Undo1->setObjectName(QStringLiteral("Undo1"));
   Undo1->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Z));
   Undo1->setEnabled(false);
-  connect(Undo1, &QAction::triggered, this, [this] { Guarded([this] { Undo1Click(); }); });
+  connect(Undo1, &QAction::triggered, this, [this] { Runner->Run([this] { Undo1Click(); }); });
   Redo1 = Edit1->addAction(QStringLiteral("Redo"));
   Redo1->setObjectName(QStringLiteral("Redo1"));
   Redo1->setShortcuts(RedoShortcuts());
   Redo1->setEnabled(false);
-  connect(Redo1, &QAction::triggered, this, [this] { Guarded([this] { Redo1Click(); }); });
+  connect(Redo1, &QAction::triggered, this, [this] { Runner->Run([this] { Redo1Click(); }); });
   Createcustomundo1 = Edit1->addAction(QStringLiteral("Add custom undo"));
   Createcustomundo1->setObjectName(QStringLiteral("Createcustomundo1"));
   Createcustomundo1->setShortcut(QKeySequence(Qt::Key_F8));
   connect(Createcustomundo1, &QAction::triggered, this,
-          [this] { Guarded([this] { Createcustomundo1Click(); }); });
+          [this] { Runner->Run([this] { Createcustomundo1Click(); }); });
   Model1 = Edit1->addMenu(QStringLiteral("Model"));
   Model1->setObjectName(QStringLiteral("Model1"));
   Allmeshtoone1 = Model1->addAction(QStringLiteral("Move all (visible) meshes to current"));
   Allmeshtoone1->setObjectName(QStringLiteral("Allmeshtoone1"));
   connect(Allmeshtoone1, &QAction::triggered, this, [this] {
-    Guarded([this] {
+    Runner->Run([this] {
       if (MsEd1) MsEd1->AllMeshToFirst();
     });
   });
@@ -121,35 +121,57 @@ void TForm1::InstallMeshEditorHooks() {
     GLPoints01 = Sc.DCModel->AddNewChild<TGLPointsInVis>();
     GLPoints01->Name = "GLPoints01";
     GLPoints01->Size = 5;
-    Loop.SetWork(TChange::RedrawPoints, [this] {
+  }
+}
+
+void TForm1::ServeDeferredRequest(TChange Request) {
+  if (!DisplayCopies || !MeshLists) return;
+  switch (Request) {
+    case TChange::RedrawPoints:
+      if (!GLPoints01) return;
       // The markers' colours follow the points' selection.
       UpdatePointsColors();
       GLPoints01->Positions = PointPositions;
       GLPoints01->Colors = PointColors;
       GLPoints01->StructureChanged();
-    });
+      return;
+    // Everything the model shows is built anew: after a file, a page change, undo and redo.
+    case TChange::RebuildAll:
+      DisplayCopies->BuildFreeForm();
+      DisplayCopies->BuildFreeFormPassive();
+      Loop.RenewActivity();
+      return;
+    case TChange::RebuildCurrent:
+      DisplayCopies->BuildFreeForm();
+      Loop.RenewActivity();
+      return;
+    case TChange::RebuildPassive:
+      DisplayCopies->BuildFreeFormPassive();
+      Loop.RenewActivity();
+      return;
+    case TChange::RedrawTriangles:
+      UpdateTrianglesDraw();
+      return;
+    // The lists take the model's counts: a command that changed them need not refresh them.
+    case TChange::RepaintPointList:
+      MeshLists->Points.Refresh();
+      return;
+    case TChange::RepaintTriangleList:
+      MeshLists->Triangles.Refresh();
+      return;
+    case TChange::RepaintTexCoordList:
+      MeshLists->TexturePoints.Refresh();
+      return;
+    case TChange::RedrawTexPoints:
+      UpdateTxPointsDraw();
+      return;
+    case TChange::RedrawTexTriangles:
+      UpdateTxTrigs();
+      return;
+    default:
+      // The morph rows have no work in the window yet: they are only cleared.
+      return;
   }
-  // Everything the model shows is built anew: after a file, a page change, undo and redo.
-  Loop.SetWork(TChange::RebuildAll, [this] {
-    DisplayCopies->BuildFreeForm();
-    DisplayCopies->BuildFreeFormPassive();
-    Loop.RenewActivity();
-  });
-  Loop.SetWork(TChange::RebuildCurrent, [this] {
-    DisplayCopies->BuildFreeForm();
-    Loop.RenewActivity();
-  });
-  Loop.SetWork(TChange::RebuildPassive, [this] {
-    DisplayCopies->BuildFreeFormPassive();
-    Loop.RenewActivity();
-  });
-  Loop.SetWork(TChange::RedrawTriangles, [this] { UpdateTrianglesDraw(); });
-  // The lists take the model's counts: a command that changed them need not refresh them.
-  Loop.SetWork(TChange::RepaintPointList, [this] { MeshLists->Points.Refresh(); });
-  Loop.SetWork(TChange::RepaintTriangleList, [this] { MeshLists->Triangles.Refresh(); });
-  Loop.SetWork(TChange::RepaintTexCoordList, [this] { MeshLists->TexturePoints.Refresh(); });
-  Loop.SetWork(TChange::RedrawTexPoints, [this] { UpdateTxPointsDraw(); });
-  Loop.SetWork(TChange::RedrawTexTriangles, [this] { UpdateTxTrigs(); });
 }
 
 void TForm1::CreateMeshEditor() {
@@ -218,7 +240,8 @@ void TForm1::ClearMeshAll() {
 }
 
 void TForm1::UpdatePointsColors() {
-  if (!TestEnter(true, false) || Doc->MeshCur < 0 || Doc->MeshCur >= static_cast<int32_t>(Doc->MeshA1.size()))
+  if (!TestEnter(true, false) || Doc->MeshCur < 0 ||
+      Doc->MeshCur >= static_cast<int32_t>(Doc->MeshA1.size()))
     return;
   const auto& Points = Doc->MeshA1[static_cast<size_t>(Doc->MeshCur)].Points;
   PointColors.SetCount(PointPositions.Count());
@@ -250,10 +273,12 @@ void TForm1::ListView1Click2() {
 }
 
 void TForm1::ListView3SetItemIndex() {
-  if (!TestEnter(true, true) || Doc->MeshCur < 0 || Doc->MeshCur >= static_cast<int32_t>(Doc->MeshA1.size()) ||
+  if (!TestEnter(true, true) || Doc->MeshCur < 0 ||
+      Doc->MeshCur >= static_cast<int32_t>(Doc->MeshA1.size()) ||
       (Doc->TextureCur != 0 && Doc->TextureCur != 1))
     return;
-  TTexturPoints& Tx = Doc->MeshA1[static_cast<size_t>(Doc->MeshCur)].Textr1[static_cast<size_t>(Doc->TextureCur)];
+  TTexturPoints& Tx =
+      Doc->MeshA1[static_cast<size_t>(Doc->MeshCur)].Textr1[static_cast<size_t>(Doc->TextureCur)];
   TModelListModel& List = MeshLists->TexturePoints;
   if (List.Count() != static_cast<int32_t>(Tx.size()))
     List.SetCount(static_cast<int32_t>(Tx.size()));
@@ -276,18 +301,21 @@ void TForm1::CorrectTriangles(bool Report) {
 }
 
 void TForm1::TestPointsMeshEqu() {
-  if (!TestEnter(true, false) || Doc->MeshCur < 0 || Doc->MeshCur >= static_cast<int32_t>(Doc->MeshA1.size()))
+  if (!TestEnter(true, false) || Doc->MeshCur < 0 ||
+      Doc->MeshCur >= static_cast<int32_t>(Doc->MeshA1.size()))
     return;
   SetStatusText(3, QString());
-  const std::string Text =
-      ::TestPointsMeshEqu(Doc->MeshA1[static_cast<size_t>(Doc->MeshCur)], {&PointPositions, &PointColors});
+  const std::string Text = ::TestPointsMeshEqu(Doc->MeshA1[static_cast<size_t>(Doc->MeshCur)],
+                                               {&PointPositions, &PointColors});
   if (!Text.empty()) SetStatusText(3, FromModel(Text));
 }
 
 void TForm1::UpdateTrianglesDraw() {
   TriangleLineNodes.clear();
-  if (TestEnter(true, true) && Doc->MeshCur >= 0 && Doc->MeshCur < static_cast<int32_t>(Doc->MeshA1.size()))
-    SelectedTriangleEdges(Doc->MeshA1[static_cast<size_t>(Doc->MeshCur)], Doc->FaceCur, TriangleLineNodes);
+  if (TestEnter(true, true) && Doc->MeshCur >= 0 &&
+      Doc->MeshCur < static_cast<int32_t>(Doc->MeshA1.size()))
+    SelectedTriangleEdges(Doc->MeshA1[static_cast<size_t>(Doc->MeshCur)], Doc->FaceCur,
+                          TriangleLineNodes);
   DrawTriangleLines();
 }
 
@@ -311,7 +339,8 @@ void TForm1::UpdateAllMeshesAndChilds(int32_t Mesh, int32_t FaceGroup) {
   L.Points.Repaint();
   L.TexturePoints.Refresh();
   const TMeshA& M = Doc->MeshA1[static_cast<size_t>(Mesh)];
-  Doc->FaceCur = FaceGroup >= 0 && FaceGroup < static_cast<int32_t>(M.FaceG.size()) ? FaceGroup : -1;
+  Doc->FaceCur =
+      FaceGroup >= 0 && FaceGroup < static_cast<int32_t>(M.FaceG.size()) ? FaceGroup : -1;
   L.FaceGroups.SetCount(0);
   L.FaceGroups.Refresh();
   L.FaceGroups.SetItemIndex(Doc->FaceCur);

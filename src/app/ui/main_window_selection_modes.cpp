@@ -27,7 +27,6 @@
 #include "meshedit/model_lists.h"
 #include "model/model_state.h"
 
-
 void TForm1::BuildEditingCommands() {
   // The main tool bar's switches.
   ToolBar3 = new TSelectionBar(Lighting1, *Runner, this);
@@ -46,7 +45,7 @@ void TForm1::BuildEditingCommands() {
     A->setCheckable(true);
     A->setData(Tag);
     connect(A, &QAction::triggered, this,
-            [this, A] { Guarded([this, A] { ToolButton72Click(A); }); });
+            [this, A] { Runner->Run([this, A] { ToolButton72Click(A); }); });
     return A;
   };
   selectpoints1 = Item("selectpoints1", "select points", 0);
@@ -57,7 +56,7 @@ void TForm1::BuildEditingCommands() {
   Insertmode1->setCheckable(true);
   Insertmode1->setShortcut(QKeySequence(Qt::Key_F3));
   connect(Insertmode1, &QAction::triggered, this,
-          [this] { Guarded([this] { ToolButton77Click(false); }); });
+          [this] { Runner->Run([this] { ToolButton77Click(false); }); });
   Lightschemes1 = Edit1->addAction(QStringLiteral("Light schemes ..."));
   Lightschemes1->setObjectName(QStringLiteral("Lightschemes1"));
   Lightschemes1->setEnabled(false);
@@ -65,7 +64,7 @@ void TForm1::BuildEditingCommands() {
   VXMeditinfo1->setObjectName(QStringLiteral("VXMeditinfo1"));
   File1->insertAction(Exit1, VXMeditinfo1);
   connect(VXMeditinfo1, &QAction::triggered, this,
-          [this] { Guarded([this] { VXMeditinfo1Click(); }); });
+          [this] { Runner->Run([this] { VXMeditinfo1Click(); }); });
   ChangeSelectionMode(true, true);
 }
 
@@ -80,7 +79,7 @@ void TForm1::InstallEditingCommands() {
   // The step pages are made by their own module; they may be absent.
   if (auto* Pages = findChild<QTabWidget*>(QStringLiteral("PageControl2")))
     connect(Pages, &QTabWidget::currentChanged, this,
-            [this] { Guarded([this] { PageControl2Change(); }); });
+            [this] { Runner->Run([this] { PageControl2Change(); }); });
 }
 
 void TForm1::ChangeSelectionMode(bool Points, bool All) {

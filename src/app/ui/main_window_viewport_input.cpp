@@ -145,7 +145,8 @@ void TForm1::FormKeyUp(int Key, Qt::KeyboardModifiers Modifiers) {
 void TForm1::ViewportInputEvent(QObject* Watched, QEvent* Event) {
   if (!Watched->isWidgetType()) return;
   if (Event->type() == QEvent::Leave) {
-    if (qobject_cast<TGLSceneViewer*>(Watched) != nullptr) Guarded([this] { ViewerMouseLeave(); });
+    if (qobject_cast<TGLSceneViewer*>(Watched) != nullptr)
+      Runner->Run([this] { ViewerMouseLeave(); });
     return;
   }
   if (Event->type() != QEvent::KeyRelease) return;
@@ -156,7 +157,7 @@ void TForm1::ViewportInputEvent(QObject* Watched, QEvent* Event) {
   QWidget* Focus = QApplication::focusWidget();
   const bool First = Focus != nullptr && Focus->window() == this ? Target == Focus : Target == this;
   if (!First) return;
-  Guarded([&] { FormKeyUp(Key->key(), Key->modifiers()); });
+  Runner->Run([&] { FormKeyUp(Key->key(), Key->modifiers()); });
 }
 
 void TForm1::SetFocus3DViewer(int32_t X, int32_t Y) {

@@ -121,12 +121,12 @@ void TForm1::BuildViewMenus() {
 
   auto On = [this](QAction* A, void (TForm1::*Handler)()) {
     connect(A, &QAction::triggered, this,
-            [this, Handler] { Guarded([&] { (this->*Handler)(); }); });
+            [this, Handler] { Runner->Run([&] { (this->*Handler)(); }); });
   };
   connect(Viewtexture1, &QAction::triggered, this,
-          [this] { Guarded([this] { Viewtexture1Click(Viewtexture1); }); });
+          [this] { Runner->Run([this] { Viewtexture1Click(Viewtexture1); }); });
   connect(ToolButton76, &QToolButton::clicked, this,
-          [this] { Guarded([this] { Viewtexture1Click(ToolButton76); }); });
+          [this] { Runner->Run([this] { Viewtexture1Click(ToolButton76); }); });
   On(Viewlines1, &TForm1::Viewlines1Click);
   On(Notrianglesfaceculling1, &TForm1::Notrianglesfaceculling1Click);
   On(Refreshsynchronization1, &TForm1::Refreshsynchronization1Click);
@@ -139,12 +139,11 @@ void TForm1::BuildViewMenus() {
   On(CamerasupZ1, &TForm1::CamerasupZ1Click);
   On(Setcameraposition1, &TForm1::Setcameraposition1Click);
   connect(ToolButton124, &QToolButton::clicked, this,
-          [this] { Guarded([this] { ToolButton124Click(); }); });
+          [this] { Runner->Run([this] { ToolButton124Click(); }); });
   connect(ToolButton125, &QToolButton::clicked, this,
-          [this] { Guarded([this] { ToolButton125Click(); }); });
+          [this] { Runner->Run([this] { ToolButton125Click(); }); });
   connect(ToolButton126, &QToolButton::clicked, this,
-          [this] { Guarded([this] { ToolButton126Click(); }); });
-
+          [this] { Runner->Run([this] { ToolButton126Click(); }); });
 }
 
 void TForm1::CreateViewports() {
@@ -159,16 +158,16 @@ void TForm1::CreateViewports() {
     Loop.FrameClock.SetEnabled(true);
   });
   S.Viewer->OnMouseDown = [this](TGLSceneViewer& V, QMouseEvent& E) {
-    Guarded([&] { ViewerMouseDown(V, E); });
+    Runner->Run([&] { ViewerMouseDown(V, E); });
   };
   S.Viewer->OnMouseMove = [this](TGLSceneViewer& V, QMouseEvent& E) {
-    Guarded([&] { ViewerMouseMove(V, E); });
+    Runner->Run([&] { ViewerMouseMove(V, E); });
   };
   S.Viewer->OnMouseUp = [this](TGLSceneViewer& V, QMouseEvent& E) {
-    Guarded([&] { ViewerMouseUp(V, E); });
+    Runner->Run([&] { ViewerMouseUp(V, E); });
   };
   S.Viewer->OnMouseWheel = [this](TGLSceneViewer& V, QWheelEvent& E) {
-    Guarded([&] { ViewerMouseWheel(V, E); });
+    Runner->Run([&] { ViewerMouseWheel(V, E); });
   };
   S.LigthOptionsChanged();
   S.ChangeGridStep();
@@ -219,7 +218,8 @@ void TForm1::ApplyViewSettings() {
 bool TForm1::TestFaceCur() {
   if (!TestEnter(true, false)) return false;
   if (Doc->MeshCur < 0 || Doc->MeshCur >= static_cast<int32_t>(Doc->MeshA1.size())) return false;
-  const auto Count = static_cast<int32_t>(Doc->MeshA1[static_cast<size_t>(Doc->MeshCur)].FaceG.size());
+  const auto Count =
+      static_cast<int32_t>(Doc->MeshA1[static_cast<size_t>(Doc->MeshCur)].FaceG.size());
   if (Count < 1) return false;
   Doc->FaceCur = ClampInt(Doc->FaceCur, 0, Count - 1);
   return true;
@@ -290,8 +290,9 @@ void TForm1::UpdateTxPointsDraw() {
   for (const TAffineVector& P : Positions) Points.Positions.Add(P);
   for (const TVector& C : Colors) Points.Colors.Add(C);
   Points.StructureChanged();
-  const size_t LayerSize =
-      Doc->TextureCur == 0 || Doc->TextureCur == 1 ? Mesh.Textr1[static_cast<size_t>(Doc->TextureCur)].size() : 0;
+  const size_t LayerSize = Doc->TextureCur == 0 || Doc->TextureCur == 1
+                               ? Mesh.Textr1[static_cast<size_t>(Doc->TextureCur)].size()
+                               : 0;
   if (LayerSize > 0) Doc->Mark(TChange::RebuildCurrent);
   UpdateTxTrigs();
 }
@@ -301,7 +302,8 @@ void TForm1::UpdateTxTrigs() {
   TGLLinesVis& Lines = *Scene3D->TextureTrigLines;
   Lines.LineColor = ColorFromWindows(Settings.TxLinesColor);
   std::vector<TAffineVector> Nodes;
-  TextureEdgesOfSelection(Doc->MeshA1[static_cast<size_t>(Doc->MeshCur)], Doc->FaceCur, Doc->TextureCur, 1, Nodes);
+  TextureEdgesOfSelection(Doc->MeshA1[static_cast<size_t>(Doc->MeshCur)], Doc->FaceCur,
+                          Doc->TextureCur, 1, Nodes);
   Lines.ClearNodes();
   for (const TAffineVector& P : Nodes) Lines.AddNode(P);
   Lines.StructureChanged();

@@ -52,11 +52,11 @@ void TForm1::BuildWorkPointMenus() {
 
   const auto On = [this](QAction* A, void (TForm1::*Handler)(QObject*)) {
     connect(A, &QAction::triggered, this,
-            [this, A, Handler] { Guarded([&] { (this->*Handler)(A); }); });
+            [this, A, Handler] { Runner->Run([&] { (this->*Handler)(A); }); });
   };
   const auto OnPlain = [this](QAction* A, void (TForm1::*Handler)()) {
     connect(A, &QAction::triggered, this,
-            [this, Handler] { Guarded([&] { (this->*Handler)(); }); });
+            [this, Handler] { Runner->Run([&] { (this->*Handler)(); }); });
   };
   const auto Center = &TForm1::Setonselectedpointscenter1Click;
   const auto Position = &TForm1::Userpointsetposition1Click;

@@ -176,14 +176,6 @@ TModelPage::TModelPage(TModelLists& Lists, const std::unique_ptr<TMsEdit>& Edito
   ModelLayout->addWidget(FSplitter);
 }
 
-void TModelPage::RunCommand(const std::function<void()>& Body) {
-  FRunner.Run(Body);
-}
-
-void TModelPage::RunCommand(TCommandNeeds Needs, const std::function<void()>& Body) {
-  FRunner.Run(Needs, Body);
-}
-
 // The meshes above, the face groups of the current mesh below them, then the points, the
 // triangles and the texture points of the current mesh.
 void TModelPage::BuildLists() {
@@ -258,7 +250,7 @@ void TModelPage::BuildToolBars() {
   using P = TModelPage;
   using E = TMsEdit;
   FillToolBar(
-      *this, ToolBar6,
+      *this, FRunner, ToolBar6,
       {{&P::ToolButton52, "ToolButton52", "Update", "", "",
         &P::EditorCommand<&E::UpdateMeshesAndRebuild>},
        {&P::ToolButton53, "ToolButton53", "Insert ...", "", "",
@@ -274,7 +266,7 @@ void TModelPage::BuildToolBars() {
         &P::EditorCommand<&E::MoveMeshDown>}});
 
   FillToolBar(
-      *this, ToolBar4,
+      *this, FRunner, ToolBar4,
       {{&P::ToolButton38, "ToolButton38", "Update", "Update", "",
         &P::EditorCommand<&E::UpdateGroupsAndRebuild>},
        {&P::ToolButton39, "ToolButton39", "Insert", "Insert", "", &P::InsertFaceGroup},
@@ -292,7 +284,7 @@ void TModelPage::BuildToolBars() {
         &P::EditorCommand<&E::ChangeGroupMaterials>, TCommandNeeds::FaceGroup}});
 
   FillToolBar(
-      *this, ToolBar1,
+      *this, FRunner, ToolBar1,
       {{&P::ToolButton1, "ToolButton1", "Update", "Update\nSynchronize TListBox", "",
         &P::EditorCommand<&E::UpdatePointsList>},
        {&P::ToolButton4, "ToolButton4", "Add",
@@ -332,7 +324,7 @@ void TModelPage::BuildToolBars() {
         nullptr}});
 
   FillToolBar(
-      *this, ToolBar2,
+      *this, FRunner, ToolBar2,
       {{&P::ToolButton11, "ToolButton11", "Update", "Update\nSynchronize TListBox", "",
         &P::EditorCommand<&E::UpdateTrianglesList>},
        {&P::ToolButton12, "ToolButton12", "Clone", "Clone\n+Shift - without points", "",
@@ -382,7 +374,7 @@ void TModelPage::BuildToolBars() {
         &P::AskSmoothingGroups}});
 
   FillToolBar(
-      *this, ToolBar2Library,
+      *this, FRunner, ToolBar2Library,
       {{&P::ToolButton21, "ToolButton21", "Sub4",
         "Subdivide each of selected\ntriangles to 4 parts\n+Shift - with normals", "", nullptr},
        {&P::ToolButton51, "ToolButton51", "Join",
@@ -408,7 +400,7 @@ void TModelPage::BuildPointEditors() {
   PointLayout->addWidget(AFVEdit4);
   PointLayout->addStretch();
   connect(AFVEdit4, &TAFVEdit::OnChange, this,
-          [this](int) { RunCommand([this] { emit PointEdited(); }); });
+          [this](int) { FRunner.Run([this] { emit PointEdited(); }); });
 
   TabSheet11 = new QWidget(PageControl2);
   TabSheet11->setObjectName(QStringLiteral("TabSheet11"));
@@ -420,14 +412,14 @@ void TModelPage::BuildPointEditors() {
   for (TFFloatEdit* Edit : {FFloatEdit1, FFloatEdit2}) {
     Edit->SetStepBase(0.1f);
     connect(Edit, &TFFloatEdit::OnChange, this, [this] {
-      RunCommand([this] {
+      FRunner.Run([this] {
         if (!FFillingTxEdits) emit TexturePointEdited();
       });
     });
   }
   Panel16 = new TTexturePointPicker(TabSheet11);
   connect(Panel16, &TTexturePointPicker::Picked, this,
-          [this](QPoint At) { RunCommand([this, At] { emit TexturePickerClicked(At); }); });
+          [this](QPoint At) { FRunner.Run([this, At] { emit TexturePickerClicked(At); }); });
   auto* TxLayout = new QVBoxLayout(TabSheet11);
   TxLayout->setContentsMargins(2, 2, 2, 2);
   TxLayout->addWidget(FFloatEdit1);
@@ -440,38 +432,38 @@ void TModelPage::BuildPointEditors() {
 void TModelPage::AttachListHandlers() {
   const auto Editor = [this] { return FEditor.get(); };
   connect(CheckListBox2, &QListView::clicked, this, [this] {
-    RunCommand([this] {
+    FRunner.Run([this] {
       if (FEditor) FEditor->MeshesListClick();
     });
   });
   CheckListBox2->viewport()->installEventFilter(
       new TMouseDownHook(this, [this](const QMouseEvent& E) {
         const int32_t Row = CheckListBox2->indexAt(E.position().toPoint()).row();
-        RunCommand([this, &E, Row] {
+        FRunner.Run([this, &E, Row] {
           if (FEditor) FEditor->MeshesListMouseDown(MiddleOnly(E), Row);
         });
       }));
   Label28->installEventFilter(new TMouseDownHook(this, [this](const QMouseEvent& E) {
-    RunCommand([this, &E] {
+    FRunner.Run([this, &E] {
       if (FEditor) FEditor->MeshLabelMouseDown(MiddleOnly(E));
     });
   }));
   Label29->installEventFilter(new TMouseDownHook(this, [this](const QMouseEvent& E) {
-    RunCommand([this, &E] {
+    FRunner.Run([this, &E] {
       if (FEditor) FEditor->GroupLabelMouseDown(MiddleOnly(E));
     });
   }));
 
   // The face groups: a click shows the group's triangles, then the editor takes the group.
   connect(CheckListBox1, &QListView::clicked, this,
-          [this] { RunCommand([this] { emit FaceGroupsClicked(); }); });
+          [this] { FRunner.Run([this] { emit FaceGroupsClicked(); }); });
   connect(CheckListBox1, &QListView::clicked, this, [this] {
-    RunCommand([this] {
+    FRunner.Run([this] {
       if (FEditor) FEditor->ClickOnGroups();
     });
   });
   new TMiddleClickFilter(CheckListBox1, [this](int32_t Row) {
-    RunCommand([this, Row] {
+    FRunner.Run([this, Row] {
       if (FEditor) FEditor->GroupsListMouseDown(true, Row);
     });
   });
@@ -481,28 +473,28 @@ void TModelPage::AttachListHandlers() {
   // writes of the rows come from the records and are not picks. Rows are drawn from the
   // records; a middle click flies to the element.
   connect(ListView1, &QListView::clicked, this,
-          [this] { RunCommand([this] { emit PointsClicked(); }); });
+          [this] { FRunner.Run([this] { emit PointsClicked(); }); });
   ListView1->setItemDelegate(new TPointsListDelegate(ListView1, Editor));
   connect(&FLists.Points, &TModelListModel::RowsPicked, this,
           [this](const TRowRuns& Selected, const TRowRuns& Deselected) {
-            RunCommand([this, &Selected, &Deselected] {
+            FRunner.Run([this, &Selected, &Deselected] {
               if (FEditor) FEditor->PointRowsPicked(Selected, Deselected);
             });
           });
   new TMiddleClickFilter(ListView1, [this](int32_t Row) {
-    RunCommand([this, Row] {
+    FRunner.Run([this, Row] {
       if (FEditor) FEditor->PointsListMouseDown(true, Row);
     });
   });
 
   connect(ListView2, &QListView::clicked, this, [this] {
-    RunCommand([this] {
+    FRunner.Run([this] {
       if (FEditor) FEditor->SyncTrianglesList();
     });
   });
   connect(&FLists.Triangles, &TModelListModel::RowsPicked, this,
           [this](const TRowRuns& Selected, const TRowRuns& Deselected) {
-            RunCommand([this, &Selected, &Deselected] {
+            FRunner.Run([this, &Selected, &Deselected] {
               if (FEditor) FEditor->TriangleRowsPicked(Selected, Deselected);
             });
           });
@@ -512,19 +504,19 @@ void TModelPage::AttachListHandlers() {
       },
       ListView2));
   new TMiddleClickFilter(ListView2, [this](int32_t Row) {
-    RunCommand([this, Row] {
+    FRunner.Run([this, Row] {
       if (FEditor) FEditor->TrianglesListMouseDown(true, Row);
     });
   });
 
   connect(&FLists.TexturePoints, &TModelListModel::RowsPicked, this,
           [this](const TRowRuns& Selected, const TRowRuns& Deselected) {
-            RunCommand([this, &Selected, &Deselected] {
+            FRunner.Run([this, &Selected, &Deselected] {
               if (FEditor) FEditor->TexturePointRowsPicked(Selected, Deselected);
             });
           });
   connect(ListView3, &QListView::clicked, this,
-          [this] { RunCommand([this] { emit TexturePointsClicked(); }); });
+          [this] { FRunner.Run([this] { emit TexturePointsClicked(); }); });
 }
 
 void TModelPage::AddPanel(QWidget* Panel) {

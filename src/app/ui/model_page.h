@@ -1,13 +1,11 @@
 #pragma once
 
 #include <QWidget>
-#include <functional>
 #include <memory>
 
 #include "engine/vector_types.h"
 
 class TCommandRunner;
-enum class TCommandNeeds : unsigned char;
 class QAction;
 class QLabel;
 class QListView;
@@ -57,11 +55,6 @@ class TModelPage : public QWidget {
   void PickTexturePoint(QPoint Position, float& U, float& V);
   void SetTexturePointEditorsVisible(bool Visible);
 
-  // Every command of the page (its tool bars, menus, lists and edits) runs through the window's
-  // command runner.
-  void RunCommand(const std::function<void()>& Body);
-  void RunCommand(TCommandNeeds Needs, const std::function<void()>& Body);
-
  signals:
   // The lists' rows were clicked.
   void FaceGroupsClicked();
@@ -75,6 +68,8 @@ class TModelPage : public QWidget {
   void SmoothingGroupsAsked();
 
  private:
+  // Every command of the page (its tool bars, menus, lists and edits) runs through the
+  // window's command runner.
   TCommandRunner& FRunner;
   void BuildLists();
   void BuildToolBars();

@@ -18,14 +18,14 @@ TMousePage::TMousePage(TCommandRunner& Runner, QWidget* Parent)
     auto* B = new QCheckBox(QLatin1String(Caption), this);
     B->setObjectName(QLatin1String(Name));
     B->setChecked(Checked);
-    connect(B, &QCheckBox::toggled, this, [this] { RunCommand([this] { emit Changed(); }); });
+    connect(B, &QCheckBox::toggled, this, [this] { FRunner.Run([this] { emit Changed(); }); });
     return B;
   };
   const auto Radio = [this](const char* Name, const char* Caption, bool Checked) {
     auto* B = new QRadioButton(QLatin1String(Caption), this);
     B->setObjectName(QLatin1String(Name));
     B->setChecked(Checked);
-    connect(B, &QRadioButton::toggled, this, [this] { RunCommand([this] { emit Changed(); }); });
+    connect(B, &QRadioButton::toggled, this, [this] { FRunner.Run([this] { emit Changed(); }); });
     return B;
   };
   Grid->addWidget(new QLabel(QStringLiteral("block move and scale by:"), this), 0, 0, 1, 4);
@@ -54,7 +54,7 @@ TMousePage::TMousePage(TCommandRunner& Runner, QWidget* Parent)
   RxCalcEdit2->setDecimals(3);
   RxCalcEdit2->setValue(1);
   connect(RxCalcEdit2, &QDoubleSpinBox::valueChanged, this,
-          [this] { RunCommand([this] { emit Changed(); }); });
+          [this] { FRunner.Run([this] { emit Changed(); }); });
   Grid->addWidget(CheckBox29, 4, 0);
   Grid->addWidget(CheckBox12, 4, 1);
   Grid->addWidget(RxCalcEdit2, 4, 2, 1, 2);
@@ -85,8 +85,4 @@ void TMousePage::ShowConstraints(const TMouseConstraints& C) {
   CheckBox24->setChecked(C.KeepGrid);
   QRadioButton* Axes[4] = {RadioButton8, RadioButton9, RadioButton10, RadioButton1};
   Axes[ClampInt(C.RotateAxis, 0, 3)]->setChecked(true);
-}
-
-void TMousePage::RunCommand(const std::function<void()>& Body) {
-  FRunner.Run(Body);
 }

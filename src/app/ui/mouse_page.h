@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QGroupBox>
-#include <functional>
 
 #include "app/viewport_input.h"
 
@@ -22,15 +21,13 @@ class TMousePage : public QGroupBox {
   // Shows the dispatch's constraints (keys change them) without reporting a change.
   void ShowConstraints(const TMouseConstraints& C);
 
-  // Every command of the page (its tool bars, menus, lists and edits) runs through the window's
-  // command runner.
-  void RunCommand(const std::function<void()>& Body);
-
  signals:
   // A setting was changed by the user.
   void Changed();
 
  private:
+  // Every command of the page (its tool bars, menus, lists and edits) runs through the
+  // window's command runner.
   TCommandRunner& FRunner;
   QCheckBox* CheckBox21 = nullptr;        // block x
   QCheckBox* CheckBox22 = nullptr;        // block y

@@ -11,7 +11,7 @@ TSelectionBar::TSelectionBar(QAction* Lighting, TCommandRunner& Runner, QWidget*
   setObjectName(QStringLiteral("ToolBar3"));
   setToolButtonStyle(Qt::ToolButtonTextOnly);
   using B = TSelectionBar;
-  FillToolBar(*this, this,
+  FillToolBar(*this, FRunner, this,
               {{&B::ToolButton72, "ToolButton72", "Vertex", "Select vertex by mouse ( F1 )", "",
                 &B::SelectVertex},
                {&B::ToolButton60, "ToolButton60", "Triangles", "Select triangles by mouse ( F1 )",
@@ -33,16 +33,8 @@ TSelectionBar::TSelectionBar(QAction* Lighting, TCommandRunner& Runner, QWidget*
   // The button shows the menu item's state: it takes Lighting1's check and runs its handler.
   if (Lighting) ToolButton7->setDefaultAction(Lighting);
   FillToolBar(
-      *this, this,
+      *this, FRunner, this,
       {{&B::ToolButton10, "ToolButton10", "Light schemes", "Light schemes ...", "", nullptr}});
-}
-
-void TSelectionBar::RunCommand(const std::function<void()>& Body) {
-  FRunner.Run(Body);
-}
-
-void TSelectionBar::RunCommand(TCommandNeeds Needs, const std::function<void()>& Body) {
-  FRunner.Run(Needs, Body);
 }
 
 void TSelectionBar::ShowSelectionMode(bool Points, bool All) {

@@ -1,10 +1,8 @@
 #pragma once
 
 #include <QToolBar>
-#include <functional>
 
 class TCommandRunner;
-enum class TCommandNeeds : unsigned char;
 class QAction;
 class QToolButton;
 
@@ -20,17 +18,14 @@ class TSelectionBar : public QToolBar {
   void ShowSelectionMode(bool Points, bool All);
   void ShowInsertMode(bool On);
 
-  // Every command of the page (its tool bars, menus, lists and edits) runs through the window's
-  // command runner.
-  void RunCommand(const std::function<void()>& Body);
-  void RunCommand(TCommandNeeds Needs, const std::function<void()>& Body);
-
  signals:
   // A selection switch was clicked; Tag: 0 vertex, 1 triangles, 3 only visible.
   void SelectionClicked(int Tag);
   void InsertClicked();
 
  private:
+  // Every command of the page (its tool bars, menus, lists and edits) runs through the
+  // window's command runner.
   TCommandRunner& FRunner;
   void SelectVertex();
   void SelectTriangles();

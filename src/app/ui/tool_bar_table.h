@@ -22,10 +22,10 @@ struct TToolBarEntry {
   TCommandNeeds Needs = TCommandNeeds::Nothing;
 };
 
-// Adds the table's buttons to Bar; every command runs through the owner's RunCommand, which
-// hands it to the command runner with its needs.
+// Adds the table's buttons to Bar; every command runs through the command runner with its
+// needs.
 template <class TOwner>
-void FillToolBar(TOwner& Owner, QToolBar* Bar,
+void FillToolBar(TOwner& Owner, TCommandRunner& Runner, QToolBar* Bar,
                  std::initializer_list<TToolBarEntry<TOwner>> Entries) {
   for (const TToolBarEntry<TOwner>& B : Entries) {
     QAction* A = Bar->addAction(QString::fromUtf8(B.Caption));
@@ -36,8 +36,8 @@ void FillToolBar(TOwner& Owner, QToolBar* Bar,
     if (B.Command != nullptr) {
       const auto Command = B.Command;
       const TCommandNeeds Needs = B.Needs;
-      QObject::connect(A, &QAction::triggered, &Owner, [&Owner, Command, Needs] {
-        Owner.RunCommand(Needs, [&Owner, Command] { (Owner.*Command)(); });
+      QObject::connect(A, &QAction::triggered, &Owner, [&Owner, &Runner, Command, Needs] {
+        Runner.Run(Needs, [&Owner, Command] { (Owner.*Command)(); });
       });
     }
     Owner.*B.Member = A;

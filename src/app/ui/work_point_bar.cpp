@@ -37,13 +37,13 @@ TWorkPointBar::TWorkPointBar(TWorkPointCommands& Commands, TCommandRunner& Runne
   RxSpeedButton2->setPopupMode(QToolButton::InstantPopup);
   addWidget(RxSpeedButton2);
   connect(CheckBox2, &QCheckBox::toggled, this,
-          [this] { RunCommand([this] { emit OptionsChanged(); }); });
+          [this] { FRunner.Run([this] { emit OptionsChanged(); }); });
   connect(CheckBox31, &QCheckBox::toggled, this,
-          [this] { RunCommand([this] { emit OptionsChanged(); }); });
+          [this] { FRunner.Run([this] { emit OptionsChanged(); }); });
   // A right click on "point" opens the position dialog.
   CheckBox2->setContextMenuPolicy(Qt::CustomContextMenu);
   connect(CheckBox2, &QCheckBox::customContextMenuRequested, this,
-          [this] { RunCommand([this] { FCommands.Userpointsetposition1Click(1); }); });
+          [this] { FRunner.Run([this] { FCommands.Userpointsetposition1Click(1); }); });
 }
 
 QAction* TWorkPointBar::TaggedItem(QMenu* Menu, const char* Name, const char* Caption, int Tag,
@@ -56,7 +56,7 @@ QAction* TWorkPointBar::TaggedItem(QMenu* Menu, const char* Name, const char* Ca
     // "this" captured into the nested closure here.
     TWorkPointCommands* Commands = &FCommands;
     connect(A, &QAction::triggered, this, [this, Commands, Command, Tag] {
-      RunCommand([Commands, Command, Tag] { (Commands->*Command)(Tag); });
+      FRunner.Run([Commands, Command, Tag] { (Commands->*Command)(Tag); });
     });
   }
   return A;
@@ -85,7 +85,7 @@ void TWorkPointBar::BuildPointMenu() {
   QAction* FocusPosition = TaggedItem(PopupMenu2, "Camerafocussetposition1",
                                       "Camera focus set position ...", 0, nullptr);
   connect(FocusPosition, &QAction::triggered, this,
-          [this] { RunCommand([this] { FCommands.CameraFocusSet1Click(); }); });
+          [this] { FRunner.Run([this] { FCommands.CameraFocusSet1Click(); }); });
   PopupMenu2->addSeparator();
   TaggedItem(PopupMenu2, "Copytoclipboard1", "Copy to clipboard", 1, Copy);
   TaggedItem(PopupMenu2, "Pastefromclipboard1", "Paste from clipboard", 1, Paste);
@@ -159,8 +159,4 @@ void TWorkPointBar::SetPivotAtWorkPoint(bool On) {
 
 bool TWorkPointBar::AlongWorkAxes() const {
   return CheckBox31->isChecked();
-}
-
-void TWorkPointBar::RunCommand(const std::function<void()>& Body) {
-  FRunner.Run(Body);
 }

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QToolBar>
-#include <functional>
 
 class TCommandRunner;
 class QCheckBox;
@@ -21,15 +20,13 @@ class TWorkPointBar : public QToolBar {
   void SetPivotAtWorkPoint(bool On);
   bool AlongWorkAxes() const;
 
-  // Every command of the page (its tool bars, menus, lists and edits) runs through the window's
-  // command runner.
-  void RunCommand(const std::function<void()>& Body);
-
  signals:
   // "point" or "axis" was switched.
   void OptionsChanged();
 
  private:
+  // Every command of the page (its tool bars, menus, lists and edits) runs through the
+  // window's command runner.
   TCommandRunner& FRunner;
   void BuildPointMenu();
   void BuildAxisMenu();
