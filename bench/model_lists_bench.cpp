@@ -7,7 +7,7 @@
 #include <QCoreApplication>
 #include <memory>
 
-#include "grid_mesh.h"
+#include "../tests/vxmfile/vxm_fixtures.h"
 #include "meshedit/model_lists.h"
 #include "model/document.h"
 
@@ -19,7 +19,7 @@ void BM_ListsFollowSelection(benchmark::State& State) {
   int Argc = 0;
   QCoreApplication App(Argc, nullptr);
   TDocument Doc;
-  Doc.MeshA1.push_back(GridMesh(708));
+  Doc.MeshA1.push_back(vxmfixtures::GridMesh("Grid", {.Columns = 708, .Rows = 708}));
   Doc.MeshCur = 0;
   Doc.FaceCur = 0;
   TModelLists Lists(Doc);

@@ -7,7 +7,7 @@
 #include <memory>
 #include <vector>
 
-#include "grid_mesh.h"
+#include "../tests/vxmfile/vxm_fixtures.h"
 #include "model/undo_history.h"
 
 namespace {
@@ -16,10 +16,8 @@ namespace {
 // slot, plus a skinned skeleton; n = 708 gives 1,002,528 triangles.
 std::unique_ptr<TModelState> MakeModel() {
   auto model = std::make_unique<TModelState>();
-  TMeshA m = GridMesh(708);
-  for (auto& layer : m.Textr1) layer.resize(m.Points.size());
-  m.BoneWeights.assign(1, TVertexBoneWeightAs(m.Points.size(), {0, 1}));
-  m.FaceG[0].Material = "Mat";
+  TMeshA m = vxmfixtures::GridMesh(
+      "Grid", {.Columns = 708, .Rows = 708, .LightMap = true, .BonesPerVertex = 1});
   model->MeshA1.push_back(std::move(m));
   model->MeshCur = 0;
   model->FaceCur = 0;
