@@ -115,6 +115,25 @@ TLoopWindow NoWindow;
 
 TMainLoop::TMainLoop() : TickCount(GetTickCount32), Window_(&NoWindow) {}
 
+void TMainLoop::ServeRow(TChange Row) {
+  // Cleared before the work: a request the work makes for its own row waits a tick.
+  Pending_ &= ~TChanges(Row);
+  // The whole rebuild covers the current and the passive one asked for before it.
+  if (Row == TChange::RebuildAll)
+    Pending_ &= ~(TChanges(TChange::RebuildCurrent) | TChange::RebuildPassive);
+  try {
+    Window_->ServeRequest(Row);
+  } catch (const std::exception& E) {
+    Window_->ReportError(E.what());
+  } catch (...) {
+    Window_->ReportError("Unknown error");
+  }
+}
+
+void TMainLoop::ServeNow(TChange Row) {
+  if (Pending_.testFlag(Row)) ServeRow(Row);
+}
+
 void TMainLoop::Collect(TChanges Changes) {
   if (!Changes) return;
   Pending_ |= DeferredRequests(Changes);
@@ -168,18 +187,7 @@ void TMainLoop::Timer1Timer() {
   RedrawDue_ = false;
   for (const TChange Row : DeferredOrder) {
     if (!Pending_.testFlag(Row)) continue;
-    // Cleared before the work: a request the work makes for its own row waits a tick.
-    Pending_ &= ~TChanges(Row);
-    // The whole rebuild covers the current and the passive one asked for before it.
-    if (Row == TChange::RebuildAll)
-      Pending_ &= ~(TChanges(TChange::RebuildCurrent) | TChange::RebuildPassive);
-    try {
-      Window_->ServeRequest(Row);
-    } catch (const std::exception& E) {
-      Window_->ReportError(E.what());
-    } catch (...) {
-      Window_->ReportError("Unknown error");
-    }
+    ServeRow(Row);
     Gather();
   }
   // Served work changed what the viewports show (display copies, lines, markers, or the model

@@ -120,6 +120,9 @@ class TMainLoop {
   // A change mask of the document (its Changed signal): the next deferred-update tick serves
   // the rows it asks for and redraws the viewports, whatever the mask holds.
   void Collect(TChanges Changes);
+  // Serves a waiting row now, for a caller that needs its work done before it returns; the
+  // next tick finds nothing left of it.
+  void ServeNow(TChange Row);
   // The request bits waiting for the next tick.
   TChanges Pending() const { return Pending_; }
   // True while a collected mask waits for its tick.
@@ -174,6 +177,7 @@ class TMainLoop {
   bool FirstTick_ = true;
   int StatusTicks_ = 0;
   bool ChecksLatched_ = false;
+  void ServeRow(TChange Row);
   TChanges Pending_;
   bool RedrawDue_ = false;
   TLoopWindow* Window_;

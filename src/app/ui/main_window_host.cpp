@@ -340,10 +340,9 @@ void TForm1::FollowDocumentChanges(TChanges Changes) {
   UpdatePointsColors();
   UpdateTriangles();
   UpdateTextureCoord();
-  if (DisplayCopies) {
-    DisplayCopies->BuildFreeForm();
-    DisplayCopies->BuildFreeFormPassive();
-  }
+  // The displays are built before the command returns: the whole rebuild this mask asked the
+  // deferred updates for is served now, not once more on the next tick.
+  Loop.ServeNow(TChange::RebuildAll);
 }
 
 // ---- Viewport gestures ----

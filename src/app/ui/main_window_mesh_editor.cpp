@@ -139,15 +139,12 @@ void TForm1::ServeDeferredRequest(TChange Request) {
     case TChange::RebuildAll:
       DisplayCopies->BuildFreeForm();
       DisplayCopies->BuildFreeFormPassive();
-      Loop.RenewActivity();
       return;
     case TChange::RebuildCurrent:
       DisplayCopies->BuildFreeForm();
-      Loop.RenewActivity();
       return;
     case TChange::RebuildPassive:
       DisplayCopies->BuildFreeFormPassive();
-      Loop.RenewActivity();
       return;
     case TChange::RedrawTriangles:
       UpdateTrianglesDraw();
