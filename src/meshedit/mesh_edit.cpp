@@ -75,7 +75,9 @@ void TMsEdit::PointsSelectionChanged() {
 }
 
 void TMsEdit::UpdateTriangles() {
-  Mark(TChanges(TChange::Triangles) | TChange::RepaintTriangleList);
+  // A refresh of the list: what the triangles' change needs beyond it (a rebuild, the lines),
+  // the command asks for itself.
+  Mark(TChange::RepaintTriangleList);
   if (!TestEnter(true, true) || !ValidMesh(FModel.MeshCur) || FModel.FaceCur < 0 ||
       static_cast<size_t>(FModel.FaceCur) >= CurMesh().FaceG.size()) {
     if (Lists) Lists->Triangles.SetCount(0);

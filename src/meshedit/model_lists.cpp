@@ -326,12 +326,15 @@ TModelLists::TModelLists(TDocument& Doc)
 }
 
 void TModelLists::Follow(TChanges Changes) {
-  const TChanges Shown = TChanges(TChange::Points) | TChange::Triangles | TChange::TexturePoints |
-                         TChange::FaceGroups | TChange::Meshes | TChange::Selection |
-                         TChange::RebuildAll | TChange::RepaintPointList |
-                         TChange::RepaintTriangleList | TChange::RepaintTexCoordList;
-  if (!(Changes & Shown)) return;
-  for (TModelListModel* List : {&Points, &Triangles, &TexturePoints}) {
+  // Each list follows what can change its rows' count or selection; a drag that only moves
+  // points leaves the triangles and texture points alone.
+  const TChanges Any = TChanges(TChange::Meshes) | TChange::Selection | TChange::RebuildAll;
+  const std::pair<TModelListModel*, TChanges> Lists[] = {
+      {&Points, Any | TChange::Points | TChange::RepaintPointList},
+      {&Triangles, Any | TChange::Triangles | TChange::FaceGroups | TChange::RepaintTriangleList},
+      {&TexturePoints, Any | TChange::TexturePoints | TChange::RepaintTexCoordList}};
+  for (const auto& [List, Shown] : Lists) {
+    if (!(Changes & Shown)) continue;
     if (List->Count() != List->ModelCount())
       List->SetCount(List->ModelCount());
     else
