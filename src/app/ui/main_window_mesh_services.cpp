@@ -204,16 +204,19 @@ void TForm1::Image1MouseDown(QPoint Position) {
 void TForm1::ToolButton129Click() {
   if (!FormSmooth) {
     FormSmooth = new TFormSmooth(this);
-    connect(FormSmooth, &TFormSmooth::GroupClicked, this,
-            [this](int32_t Group, int32_t Mode) { SmoothClick1(Group, Mode); });
+    connect(FormSmooth, &TFormSmooth::GroupClicked, this, [this](int32_t Group, int32_t Mode) {
+      Runner->Run([this, Group, Mode] { SmoothClick1(Group, Mode); });
+    });
     connect(FormSmooth, &TFormSmooth::MarkUsedRequested, this,
             [this](bool OnlySelected, bool AllFaceGroups) {
-              std::array<int32_t, 32> Counts{};
-              TestSmoothGroups(Counts, OnlySelected, AllFaceGroups);
-              FormSmooth->ShowGroupCounts(Counts);
+              Runner->Run([this, OnlySelected, AllFaceGroups] {
+                std::array<int32_t, 32> Counts{};
+                TestSmoothGroups(Counts, OnlySelected, AllFaceGroups);
+                FormSmooth->ShowGroupCounts(Counts);
+              });
             });
     connect(FormSmooth, &TFormSmooth::AutoSmoothRequested, this,
-            [this](float Angle) { AutoSmoothClick1(Angle); });
+            [this](float Angle) { Runner->Run([this, Angle] { AutoSmoothClick1(Angle); }); });
     FormSmooth->move(50, 50);
     RestoreFormPlacement(FormSmooth, &FormStorage1, QStringLiteral("SmoothPanelLeft"),
                          QStringLiteral("SmoothPanelTop"), QString(), QString(), 0, 0);

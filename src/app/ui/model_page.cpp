@@ -270,7 +270,7 @@ void TModelPage::BuildToolBars() {
       {{&P::ToolButton38, "ToolButton38", "Update", "Update", "",
         &P::EditorCommand<&E::UpdateGroupsAndRebuild>},
        {&P::ToolButton39, "ToolButton39", "Insert", "Insert", "", &P::InsertFaceGroup},
-       {&P::ToolButton70, "ToolButton70", "Clone", "Clone\n+Shift - clone to another mesh ...", "",
+       {&P::ToolButton70, "ToolButton70", "Clone", "Clone\n+Shift - Clone to another mesh ...", "",
         &P::EditorCommand<&E::CloneOrCopyFaceGroup>},
        {&P::ToolButton40, "ToolButton40", "Delete", "Delete", "",
         &P::EditorCommand<&E::DeleteSelectedGroup>},

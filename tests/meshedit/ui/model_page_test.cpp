@@ -201,7 +201,7 @@ TEST_F(ModelPageTest, ToolBarsCarryTheirButtonsInOrder) {
   }
   EXPECT_EQ(Child<QAction>("ToolButton4")->toolTip(),
             "Add point ...\n+Shift - at the work point\n+Ctrl - insert at the current row");
-  EXPECT_EQ(Child<QAction>("ToolButton70")->toolTip(), "Clone\n+Shift - clone to another mesh ...");
+  EXPECT_EQ(Child<QAction>("ToolButton70")->toolTip(), "Clone\n+Shift - Clone to another mesh ...");
   EXPECT_FALSE(Child<QAction>("ToolButton17")->isVisible());
   // The triangle's "Move down" keeps its own name beside the mesh tool bar's "Clone".
   EXPECT_EQ(Child<QAction>("ToolButton16")->text(), "Clone");
