@@ -228,9 +228,6 @@ class TForm1 : public QMainWindow, public TEditorHost {
   // A typed character (Esc is "\x1b") with the modifier keys held; true when it was swallowed.
   bool FormKeyPress(QChar Key, Qt::KeyboardModifiers Modifiers);
   void OpenFromHistory(const QString& FileName, const QString& Extra);
-  // The file named by the first argument, made absolute against the folder current at launch;
-  // empty when there is none.
-  const QString& CommandLineFile() const { return CommandLineFile_; }
 
   // The start-up and shut-down handlers.
   void FormCreate();
@@ -291,8 +288,6 @@ class TForm1 : public QMainWindow, public TEditorHost {
   void FormKeyUp(int Key, Qt::KeyboardModifiers Modifiers);
   void UpdateMoveRotStatusBarText();
   void SetFocus3DViewer(int32_t X, int32_t Y);
-  // True while the texture view's selection rectangle is shown and active.
-  bool IsRamkaEnable() const;
 
  private:
   void CreateViewportInput();
@@ -365,7 +360,6 @@ class TForm1 : public QMainWindow, public TEditorHost {
   void UpdatePoints();
   void UpdateTriangles();
   void UpdateTextureCoord();
-  void UpdateAll();
   void UpdatePointsColors();
   void ListView1Click2();
   void ListView3SetItemIndex();
@@ -408,14 +402,6 @@ class TForm1 : public QMainWindow, public TEditorHost {
   void ToolButton77Click(bool FromToolButton);
   void PageControl2Change();
   void VXMeditinfo1Click();
-  void InverseNormalsForPrim(TMeshA& Mesh, int32_t Group, int32_t First);
-  int32_t InsertGroup(int32_t Position, const std::string& Name, bool AskName, bool AddUndo);
-  int32_t DeleteGroup(int32_t Index);
-  int32_t GruoupRename(int32_t Index);
-  void UpdatePointEditor();
-  void DeletePoint(int32_t Index, bool Refresh, bool DeleteTriangles);
-  void OptimizeBoneW(TMeshAs& Meshes, int32_t Index);
-  bool SwapPoints(int32_t A, int32_t B);
 
  private:
   void BuildEditingCommands();
@@ -475,7 +461,6 @@ class TForm1 : public QMainWindow, public TEditorHost {
                 bool WorkAxes);
   void RotateAll(bool PivotAtWorkPoint, bool WorkAxes);
   void SetVisibleAllEditEdits(bool Visible);
-  static float ScaleStepFactor(float Step);
   // The pages "Points" and "Texture coord" were shown: the panels act in 3D or on texture
   // coordinates.
   void TabSheet9Show();
@@ -510,10 +495,6 @@ class TForm1 : public QMainWindow, public TEditorHost {
   void ShowWorkPoint();
   // For the viewport input: places the work point (status text included), flies nothing.
   void PlaceWorkPoint(const TAffineVector& P);
-  // True for the scene object that a Ctrl press on the work point picks.
-  bool IsWorkPointMarker(const TGLBaseSceneObject* Object) const;
-  // The camera focus takes the work point's position.
-  void SetCameraFocusToWorkPoint();
   // The menu handlers; Sender is the menu item, whose tag chooses the command.
   void Setonselectedpointscenter1Click(QObject* Sender);
   void Userpointsetposition1Click(QObject* Sender);

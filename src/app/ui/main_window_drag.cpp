@@ -100,10 +100,6 @@ void TForm1::SetVisibleAllEditEdits(bool Visible) {
   if (TabSheet6) TabSheet6->SetVisibleAllEditEdits(Visible);
 }
 
-float TForm1::ScaleStepFactor(float Step) {
-  return TStepTransforms::ScaleStepFactor(Step);
-}
-
 void TForm1::TabSheet9Show() {
   if (StepTransforms) StepTransforms->TexturePage = false;
   SetVisibleAllEditEdits(true);

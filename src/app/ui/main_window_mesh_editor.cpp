@@ -260,10 +260,6 @@ void TForm1::UpdateTextureCoord() {
   UpdateOneTxEditVisibility();
 }
 
-void TForm1::UpdateAll() {
-  if (MsEd1) MsEd1->UpdateAll();
-}
-
 void TForm1::ListView1Click2() {
   if (MsEd1) MsEd1->PointsSelectionChanged();
   if (MeshLists) ShowPointInEditor(MeshLists->Points.ItemIndex());

@@ -1,6 +1,6 @@
 // The main window's editing commands: the selection-mode and insert-mode switches, the lighting
-// button, the model's info editor, the relocation of the pivot controls between the step pages
-// and the forwarders that other modules call.
+// button, the model's info editor and the relocation of the pivot controls between the step
+// pages.
 
 #include <QAction>
 #include <QActionGroup>
@@ -150,36 +150,4 @@ void TForm1::VXMeditinfo1Click() {
   if (!Files) return;
   std::string Text = Files->Document.InfoText;
   if (Dialogs_->AskInfoText(this, Text)) Files->Document.InfoText = Text;
-}
-
-void TForm1::InverseNormalsForPrim(TMeshA& Mesh, int32_t Group, int32_t First) {
-  ::InverseNormalsForPrim(Mesh, Group, First);
-}
-
-int32_t TForm1::InsertGroup(int32_t Position, const std::string& Name, bool AskName, bool AddUndo) {
-  return MsEd1 ? MsEd1->InsertGroup(Position, Name, AskName, AddUndo) : -1;
-}
-
-int32_t TForm1::DeleteGroup(int32_t Index) {
-  return MsEd1 ? MsEd1->DeleteGroup(Index) : -2;
-}
-
-int32_t TForm1::GruoupRename(int32_t Index) {
-  return MsEd1 ? MsEd1->RenameGroup(Index) : -1;
-}
-
-void TForm1::UpdatePointEditor() {
-  if (MsEd1) MsEd1->UpdatePointEditor();
-}
-
-void TForm1::DeletePoint(int32_t Index, bool Refresh, bool DeleteTriangles) {
-  if (MsEd1) MsEd1->DeletePoint(Index, Refresh, DeleteTriangles);
-}
-
-void TForm1::OptimizeBoneW(TMeshAs& Meshes, int32_t Index) {
-  TMsEdit::OptimizeBoneW(Meshes, Index);
-}
-
-bool TForm1::SwapPoints(int32_t A, int32_t B) {
-  return MsEd1 && MsEd1->SwapPoints(A, B);
 }

@@ -164,12 +164,6 @@ void TForm1::SetFocus3DViewer(int32_t X, int32_t Y) {
   if (ViewportInput) ViewportInput->SetFocus3DViewer(X, Y);
 }
 
-bool TForm1::IsRamkaEnable() const {
-  // The texture view's rectangle belongs to the texture editor, which is not part of the window
-  // yet.
-  return false;
-}
-
 // The selection rectangle: a 2D overlay of the viewer's size, drawn twice with opposite dashes.
 void TForm1::GLDirectOpenGL100Render(TGLRenderContextInfo&) {
   if (!ViewportInput || !ViewportInput->Gesture.SelectionRunning) return;

@@ -124,14 +124,6 @@ void TForm1::PlaceWorkPoint(const TAffineVector& P) {
   WorkPoint1->PlaceWorkPoint(P);
 }
 
-bool TForm1::IsWorkPointMarker(const TGLBaseSceneObject* Object) const {
-  return Scene3D && Object != nullptr && Object == Scene3D->WorkPointMarker;
-}
-
-void TForm1::SetCameraFocusToWorkPoint() {
-  WorkPoint1->FocusOnWorkPoint();
-}
-
 // ---- Menu handlers ----
 
 void TForm1::Setonselectedpointscenter1Click(QObject* Sender) {
