@@ -176,19 +176,6 @@ void TForm1::CreateViewports() {
 void TForm1::ApplyViewSettings() {
   if (!Scene3D) return;
   TMainScene& S = *Scene3D;
-  // The model's display copies are drawn by three free forms of the scene.
-  if (DisplayCopies && S.DCModel->Count() == 0) {
-    TGLBaseMesh** Slots[3] = {&DisplayCopies->Lower, &DisplayCopies->Current,
-                              &DisplayCopies->Upper};
-    const char* Names[3] = {"GLFreeFormLower", "GLFreeFormCurrent", "GLFreeFormUpper"};
-    for (int I = 0; I < 3; ++I) {
-      auto* Display = S.DCModel->AddNewChild<TGLFreeFormInVis>();
-      Display->Name = Names[I];
-      Display->MaterialLibrary = &Doc->GLMaterialLibrary;
-      Display->LightmapLibrary = &S.GLMaterialLibrary2;
-      *Slots[I] = Display;
-    }
-  }
   S.SmoothCamera = Settings.SmoothCamera;
   S.GridScale = ClampInt(Settings.GridScale, 1, 100);
   S.UserPointSize = Settings.UserPointSize;
