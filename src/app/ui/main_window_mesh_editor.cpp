@@ -283,10 +283,7 @@ void TForm1::ListView3SetItemIndex() {
 }
 
 void TForm1::CheckListBox1Click() {
-  if (!TestEnter(true, true)) return;
-  UpdateTriangles();
-  Doc->Mark(TChange::RedrawTriangles);
-  RequestRebuild(true, false, false);
+  if (MsEd1) MsEd1->ClickOnGroups();
 }
 
 void TForm1::CorrectTriangles(bool Report) {

@@ -454,14 +454,10 @@ void TModelPage::AttachListHandlers() {
     });
   }));
 
-  // The face groups: a click shows the group's triangles, then the editor takes the group.
+  // The face groups: a click makes the group current and shows its triangles (the window's
+  // CheckListBox1Click, which hands it to the editor).
   connect(CheckListBox1, &QListView::clicked, this,
           [this] { FRunner.Run([this] { emit FaceGroupsClicked(); }); });
-  connect(CheckListBox1, &QListView::clicked, this, [this] {
-    FRunner.Run([this] {
-      if (FEditor) FEditor->ClickOnGroups();
-    });
-  });
   new TMiddleClickFilter(CheckListBox1, [this](int32_t Row) {
     FRunner.Run([this, Row] {
       if (FEditor) FEditor->GroupsListMouseDown(true, Row);
