@@ -1,5 +1,7 @@
 #include "meshedit/point_editors.h"
 
+#include "engine/vector_geometry.h"
+
 #include <algorithm>
 
 #include "common/core_routines.h"
@@ -31,10 +33,6 @@ TTexturPoint* EditableTexturePoint(TModelState& Model, int32_t Item) {
                              .Textr1[static_cast<size_t>(Model.TextureCur)];
   if (Item < 0 || static_cast<size_t>(Item) >= Layer.size()) return nullptr;
   return &Layer[static_cast<size_t>(Item)];
-}
-
-bool SameVector(const TAffineVector& A, const TAffineVector& B) {
-  return A[0] == B[0] && A[1] == B[1] && A[2] == B[2];
 }
 
 }  // namespace
@@ -76,7 +74,7 @@ bool EditOneSelectedPoint(TDocument& Doc, TEditGesture& Gesture, const TPointMar
   if (One < 0) return false;
   const TAffineVector Model =
       Doc.MeshA1[static_cast<size_t>(Doc.MeshCur)].Points[static_cast<size_t>(One)].Position();
-  if (SameVector(Model, Position) && SameVector((*Markers.Positions)[One], Position)) return true;
+  if (VectorEquals(Model, Position) && VectorEquals((*Markers.Positions)[One], Position)) return true;
   Gesture.BeforeChange(Doc, {Doc.MeshCur, One, 0});
   SetOneSelectedPoint(Doc, Markers, ItemIndex, Position);
   Doc.Mark(TChange::Points);

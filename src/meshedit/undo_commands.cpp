@@ -24,7 +24,6 @@ void TUndoRedoCommands::Step(bool Redo) {
         UndoTx->UndoTexture(Name);
     }
     FDoc.Mark(TChange::Materials);
-    FDoc.EmitChanges();
     return;
   }
   if (Redo)
@@ -42,13 +41,12 @@ void TUndoRedoCommands::Step(bool Redo) {
       Page == TEditorPage::Skeleton || Page == TEditorPage::Morph || Page == TEditorPage::Scenario;
   // The bone axes are placed again (with a full rebuild) after a redo on any animation page,
   // after an undo on the skeleton page only.
-  if ((Redo ? OnAnimation : Page == TEditorPage::Skeleton) && FHost.PlaceBoneAxes())
-    FDoc.Mark(TChange::RebuildAll);
+  // (The whole rebuild is asked for above.)
+  if (Redo ? OnAnimation : Page == TEditorPage::Skeleton) FHost.PlaceBoneAxes();
   if (Redo) FHost.ShowPanelOfCurrentMesh();
   if (Page == TEditorPage::Morph || Page == TEditorPage::Scenario) FHost.RefreshEditorPage(Page);
   if (!Redo) {
     if (Page == TEditorPage::Primitive) FHost.RefreshEditorPage(Page);
     FHost.ShowPanelOfCurrentMesh();
   }
-  FDoc.EmitChanges();
 }

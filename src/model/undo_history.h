@@ -113,8 +113,6 @@ class TUndoA {
   // The command runner brackets each command with these; nested brackets count as one.
   void BeginCommand();
   void EndCommand();
-  // Whether the running command has stored its point.
-  bool CommandPointTaken() const { return FCommandDepth > 0 && FCommandPointTaken; }
   // One step back or forward; true when a snapshot was restored. Neither refreshes any view.
   bool UndoStep();
   bool RedoStep();

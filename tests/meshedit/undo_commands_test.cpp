@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "../model/mesh_fixtures.h"
+#include "meshedit/command_runner.h"
 #include "model/document.h"
 #include "model/editor_host.h"
 #include "model/model_state.h"
@@ -47,6 +48,14 @@ class UndoCommandsTest : public ::testing::Test, public TEditorHost {
   TDocument Doc;
   TUndoA& Undo = Doc.Undo;
   TUndoRedoCommands Commands{Doc, *this};
+  // Undo and Redo run as the menu runs them: one command each.
+  TCommandRunner Runner{Doc, *this};
+  void RunUndo() {
+    Runner.Run([this] { Commands.Undo1Click(); });
+  }
+  void RunRedo() {
+    Runner.Run([this] { Commands.Redo1Click(); });
+  }
   mutable std::string Calls;
   std::vector<TChanges> Masks;
   bool Painting = false;
@@ -86,9 +95,9 @@ TEST_F(UndoCommandsTest, RestoresAndRefreshesEveryViewAtOnce) {
     Calls.clear();
     Masks.clear();
     if (c.Redo)
-      Commands.Redo1Click();
+      RunRedo();
     else
-      Commands.Undo1Click();
+      RunUndo();
     EXPECT_EQ(Calls, c.Calls);
     ASSERT_EQ(Masks.size(), 1u);
     EXPECT_EQ(Masks[0] & EveryView, EveryView);
@@ -97,7 +106,7 @@ TEST_F(UndoCommandsTest, RestoresAndRefreshesEveryViewAtOnce) {
 }
 
 TEST_F(UndoCommandsTest, NothingToUndoStillRefreshes) {
-  Commands.Undo1Click();
+  RunUndo();
   EXPECT_EQ(Calls.rfind("[There is no any undos.]skeleton,", 0), 0u) << Calls;
   ASSERT_EQ(Masks.size(), 1u);
   EXPECT_EQ(Masks[0] & EveryView, EveryView);
@@ -112,8 +121,8 @@ TEST_F(UndoCommandsTest, PaintingModeLeavesTheModel) {
   Painting = true;
   TUndoTx Textures(Doc.GLMaterialLibrary);
   Commands.UndoTx = &Textures;
-  Commands.Undo1Click();
-  Commands.Redo1Click();
+  RunUndo();
+  RunRedo();
   EXPECT_EQ(Calls, "name,name,");
   ASSERT_EQ(Masks.size(), 2u);
   EXPECT_EQ(Masks[0], TChanges(TChange::Materials));
