@@ -5,6 +5,7 @@
 #include <QSignalBlocker>
 #include <algorithm>
 
+#include "common/model_text.h"
 #include "model/document.h"
 
 namespace {
@@ -12,10 +13,6 @@ namespace {
 // "%.Nf" with "." whatever the locale.
 QString Fixed(double Value, int Digits) {
   return QString::number(Value, 'f', Digits);
-}
-
-QString FromModel(const std::string& S) {
-  return QString::fromUtf8(S.data(), static_cast<qsizetype>(S.size()));
 }
 
 TRowRuns Runs(const QItemSelection& Rows) {

@@ -15,6 +15,7 @@
 #include "app/ui/main_scene.h"
 #include "app/ui/main_window.h"
 #include "common/core_routines.h"
+#include "common/model_text.h"
 #include "common/ui/list_dialogs.h"
 #include "engine/message_text.h"
 #include "formats/format_registry.h"
@@ -24,10 +25,6 @@
 #include "model/undo_history.h"
 
 namespace {
-
-QString FromModel(const std::string& S) {
-  return QString::fromUtf8(S.data(), static_cast<qsizetype>(S.size()));
-}
 
 std::string ToModel(const QString& S) {
   const QByteArray Bytes = S.toUtf8();

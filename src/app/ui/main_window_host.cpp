@@ -30,6 +30,7 @@
 #include "app/ui/viewport_objects.h"
 #include "common/core_routines.h"
 #include "common/engine_mesh_conversion.h"
+#include "common/model_text.h"
 #include "common/ui/input_dialogs.h"
 #include "common/ui/list_dialogs.h"
 #include "engine/base_mesh.h"
@@ -45,10 +46,6 @@
 #include "model/undo_history.h"
 
 namespace {
-
-QString FromModel(const std::string& S) {
-  return QString::fromUtf8(S.data(), static_cast<qsizetype>(S.size()));
-}
 
 QPoint ToQPoint(TPoint P) {
   return {P.X, P.Y};

@@ -13,6 +13,7 @@
 #include "app/ui/model_page.h"
 #include "app/ui/viewport_objects.h"
 #include "common/core_routines.h"
+#include "common/model_text.h"
 #include "meshedit/display_copies.h"
 #include "meshedit/mesh_edit.h"
 #include "meshedit/model_consistency.h"
@@ -34,10 +35,6 @@ QList<QKeySequence> RedoShortcuts() {
     if (!Keys.contains(Key)) Keys << Key;
   }
   return Keys;
-}
-
-QString FromModel(const std::string& S) {
-  return QString::fromUtf8(S.data(), static_cast<qsizetype>(S.size()));
 }
 
 }  // namespace

@@ -15,6 +15,7 @@
 #include <QVBoxLayout>
 
 #include "app/ui/tool_bar_table.h"
+#include "common/model_text.h"
 #include "common/ui/float_edit_frame.h"
 #include "common/ui/vector_edit_frame.h"
 #include "meshedit/command_runner.h"
@@ -24,10 +25,6 @@
 #include "meshedit/ui/texture_point_picker.h"
 
 namespace {
-
-QString FromModel(const std::string& S) {
-  return QString::fromUtf8(S.data(), static_cast<qsizetype>(S.size()));
-}
 
 QListView* NewModelList(QWidget* Parent, const char* Name, TModelListModel& Model, bool Multi) {
   auto* View = new QListView(Parent);

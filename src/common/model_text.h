@@ -1,0 +1,10 @@
+#pragma once
+
+// The model's texts (names, messages) are UTF-8 byte strings; Qt shows QStrings.
+
+#include <QString>
+#include <string>
+
+inline QString FromModel(const std::string& S) {
+  return QString::fromUtf8(S.data(), static_cast<qsizetype>(S.size()));
+}
