@@ -59,11 +59,7 @@ void TMsEdit::UpdatePoints() {
   if (Markers.Installed() && Markers.Positions->Count() != n)
     SyncronizeMeshToPoints(FModel.MeshCur);
   if (Lists) Lists->Points.Refresh();
-  if (!Markers.Installed()) return;
-  Markers.Colors->SetCount(Markers.Positions->Count());
-  for (int32_t i = 0; i < Markers.Colors->Count() && i < n; ++i)
-    (*Markers.Colors)[i] = Points[static_cast<size_t>(i)].IsSelected() ? PointMarkerColors.Selected
-                                                                       : PointMarkerColors.Plain;
+  ColorMarkersBySelection(Markers, Points);
 }
 
 void TMsEdit::PointsSelectionChanged() {

@@ -5,8 +5,12 @@
 // lists through this view, so they run without a display; the main window points it at its
 // points object. A null list means "no markers".
 
+#include <cstddef>
+#include <vector>
+
 #include "engine/vector_lists.h"
 #include "engine/vector_types.h"
+#include "model/model_records.h"
 
 struct TPointMarkers {
   TAffineVectorList* Positions = nullptr;
@@ -21,3 +25,15 @@ struct TPointMarkerColors {
   TVector Plain{1, 1, 1, 1};
 };
 inline TPointMarkerColors PointMarkerColors;
+
+// The markers' colours from the points' selection: one colour per marker position, the selected
+// colour for a selected point.
+inline void ColorMarkersBySelection(const TPointMarkers& Markers,
+                                    const std::vector<TPointA>& Points) {
+  if (!Markers.Installed()) return;
+  TVectorList& Colors = *Markers.Colors;
+  Colors.SetCount(Markers.Positions->Count());
+  for (int32_t i = 0; i < Colors.Count() && static_cast<size_t>(i) < Points.size(); ++i)
+    Colors[i] = Points[static_cast<size_t>(i)].IsSelected() ? PointMarkerColors.Selected
+                                                            : PointMarkerColors.Plain;
+}

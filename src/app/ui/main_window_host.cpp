@@ -334,7 +334,6 @@ void TForm1::FollowDocumentChanges(TChanges Changes) {
           static_cast<int32_t>(Doc->MeshA1[static_cast<size_t>(Doc->MeshCur)].Points.size());
   if (MarkersStale || Doc->MeshA1.empty()) MsEd1->ClickOnMesh();
   UpdatePoints();
-  UpdatePointsColors();
   UpdateTriangles();
   UpdateTextureCoord();
   // The displays are built before the command returns: the whole rebuild this mask asked the

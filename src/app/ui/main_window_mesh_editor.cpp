@@ -200,7 +200,6 @@ void TForm1::CreateMeshEditor() {
 
   MsEd1->UpdateMeshes(false);
   UpdatePoints();
-  UpdatePointsColors();
   UpdateTriangles();
   Doc->Mark(TChange::RedrawTriangles);
   MsEd1->UpdateGroups();
@@ -237,11 +236,8 @@ void TForm1::UpdatePointsColors() {
   if (!TestEnter(true, false) || Doc->MeshCur < 0 ||
       Doc->MeshCur >= static_cast<int32_t>(Doc->MeshA1.size()))
     return;
-  const auto& Points = Doc->MeshA1[static_cast<size_t>(Doc->MeshCur)].Points;
-  PointColors.SetCount(PointPositions.Count());
-  for (int32_t i = 0; i < PointColors.Count() && static_cast<size_t>(i) < Points.size(); ++i)
-    PointColors[i] = Points[static_cast<size_t>(i)].IsSelected() ? PointMarkerColors.Selected
-                                                                 : PointMarkerColors.Plain;
+  ColorMarkersBySelection({&PointPositions, &PointColors},
+                          Doc->MeshA1[static_cast<size_t>(Doc->MeshCur)].Points);
 }
 
 void TForm1::UpdatePoints() {
