@@ -7,6 +7,12 @@
 #include "app/stored_values.h"
 #include "engine/vector_types.h"
 
+// A colour setting (Windows order: red in the low byte) as RGBA.
+inline TVector ColorFromWindows(int32_t C) {
+  return {static_cast<float>(C & 0xFF) / 255.0f, static_cast<float>((C >> 8) & 0xFF) / 255.0f,
+          static_cast<float>((C >> 16) & 0xFF) / 255.0f, 1};
+}
+
 // The editor and view settings the main window reads from its settings store at the first show.
 // The initial values are the store's defaults; colours are Windows colours (red in the low byte).
 struct TShellSettings {

@@ -42,12 +42,6 @@ class TGLProxyCopyInVis : public TGLFreeFormInVis {
   TMatrix LocalMatrix() const override { return Placement; }
 };
 
-// A Windows colour (red in the low byte) as RGBA.
-TVector WindowsColor(int32_t C) {
-  return {static_cast<float>(C & 0xFF) / 255.0f, static_cast<float>((C >> 8) & 0xFF) / 255.0f,
-          static_cast<float>((C >> 16) & 0xFF) / 255.0f, 1};
-}
-
 const TMeshA* CurrentMesh(const TModelState& Model) {
   return Model.MeshCur >= 0 && static_cast<size_t>(Model.MeshCur) < Model.MeshA1.size()
              ? &Model.MeshA1[static_cast<size_t>(Model.MeshCur)]
@@ -70,7 +64,7 @@ void TForm1::InstallMsGaps() {
     GLLinesTrigs->LineWidth = 4;
     GLLinesTrigs->SplineMode = lsmSegments;
     GLLinesTrigs->NodesAspect = lnaInvisible;
-    GLLinesTrigs->LineColor = WindowsColor(Settings.EditorLinesColor);
+    GLLinesTrigs->LineColor = ColorFromWindows(Settings.EditorLinesColor);
     DrawTriangleLines();
   }
 
@@ -91,7 +85,7 @@ void TForm1::InstallMsGaps() {
       Holder->Visible = Copy.Visible;
       Holder->TGLFreeForm::AddStructureChangedHandler(
           [Holder](TGLBaseMesh&) { Holder->TGLBaseSceneObject::StructureChanged(); });
-      const TVector Color = WindowsColor(Settings.SplineLineColor);
+      const TVector Color = ColorFromWindows(Settings.SplineLineColor);
       const auto NewLines = [&] {
         auto* Lines = Holder->AddNewChild<TGLLinesInVis>();
         Lines->Buffer = Current->Buffer;

@@ -56,12 +56,6 @@ void SaveStoredValues(TFormStorage& Storage) {
   Storage.Save();
 }
 
-// Windows colours keep red in the low byte.
-TVector ColorFromWindows(int32_t C) {
-  return {static_cast<float>(C & 0xFF) / 255.0f, static_cast<float>((C >> 8) & 0xFF) / 255.0f,
-          static_cast<float>((C >> 16) & 0xFF) / 255.0f, 1};
-}
-
 // The scene reads the window's activity tick and asks through its three-value dialog.
 class TWindowSceneQueries : public TSceneQueries {
  public:
@@ -153,10 +147,7 @@ void TForm1::CreateViewports() {
   TMainScene& S = *Scene3D;
   connect(&S, &TMainScene::StatusTextRequested, this,
           [this](int Panel, const QString& Text) { SetStatusText(Panel, Text); });
-  connect(&S, &TMainScene::ActivityRenewed, this, [this] {
-    Loop.RenewActivity();
-    Loop.FrameClock.SetEnabled(true);
-  });
+  connect(&S, &TMainScene::ActivityRenewed, this, [this] { KeepFramesRunning(); });
   S.Viewer->OnMouseDown = [this](TGLSceneViewer& V, QMouseEvent& E) {
     Runner->Run([&] { ViewerMouseDown(V, E); });
   };

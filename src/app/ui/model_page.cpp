@@ -88,7 +88,7 @@ class TMiddleClickFilter : public QObject {
     // A double click is a second press; the rows' selection is left alone either way.
     if (Event->type() == QEvent::MouseButtonPress || Event->type() == QEvent::MouseButtonDblClick) {
       auto* Mouse = static_cast<QMouseEvent*>(Event);
-      if (Mouse->buttons() == Qt::MiddleButton && Mouse->modifiers() == Qt::NoModifier) {
+      if (MiddleOnly(*Mouse)) {
         const QModelIndex Index = FView->indexAt(Mouse->position().toPoint());
         FOnMiddle(Index.isValid() ? Index.row() : -1);
         return true;
