@@ -27,13 +27,11 @@ void TWorkPointCommands::ShowFocus(const TAffineVector& P) {
 void TWorkPointCommands::SetWorkPointPosition(const TAffineVector& P) {
   FWorkPoint.Position = P;
   FDoc.Mark(TChange::WorkPoint);
-  FDoc.EmitChanges();
 }
 
 void TWorkPointCommands::SetWorkPointRotation(const TMatrix& R) {
   FWorkPoint.Rotation = R;
   FDoc.Mark(TChange::WorkPoint);
-  FDoc.EmitChanges();
 }
 
 void TWorkPointCommands::PlaceWorkPoint(const TAffineVector& P) {
@@ -157,6 +155,9 @@ void TWorkPointCommands::OnPointNewPos(const std::string& Values) {
     if (!std::isfinite(C)) return;
   }
   ApplyLiveValues(LiveDialogMode, V);
+  // The preview runs inside the dialog's command, whose changes reach the views only when it
+  // ends: show the work point now.
+  FDoc.EmitChanges();
 }
 
 // ---- Clipboard ----
