@@ -511,7 +511,6 @@ bool TFileDispatch::Newdocument1Click() {
   if (!MayDiscardChanges(NewModelAction)) return false;
   ResetDocument("New document");
   TModelState& M = Doc.Model();
-  M.MeshA1.clear();
   // The colliders and the meshes' vertex animations belong to the model that is gone.
   std::erase_if(Document.KeptChunks,
                 [](const TVXMKeptChunk& c) { return c.Tag == "CLL1" || c.Tag == "MAN1"; });
@@ -544,19 +543,7 @@ bool TFileDispatch::Newdocument1Click() {
 bool TFileDispatch::New1Click() {
   if (!MayDiscardChanges(NewModelAction)) return false;
   ResetDocument("New");
-  TModelState& M = Doc.Model();
-  M.MeshA1.clear();
-  M.MeshCur = M.FaceCur = -1;
-  M.SkelBones.clear();
-  M.SkelAnims.clear();
-  M.CurBoneID = -1;
-  M.CurAnim = M.CurFrame = 0;
-  M.CollidersList.clear();
-  M.MorphCols.clear();
-  M.MorphSel = {};
-  M.MorphPanelSel = {};
-  M.Scenarios.clear();
-  M.ScenarioPanelSel = {};
+  Doc.Reset();
   // Physics, colliders, morph data and scenarios are all cleared, so none of their chunks stay.
   Document.KeptChunks.clear();
   // No face group is left to use a material; the first one stays as the one material.

@@ -576,8 +576,37 @@ TEST_F(FileDispatchTest, NewModel) {
   EXPECT_EQ(model.MeshA1[0].FaceG[0].Material, "Stone");
   EXPECT_EQ(lib.Count(), 2);
 
+  // New ( clear all ) empties the whole model; the texture layer being edited and the work
+  // point stay.
+  model.SkelBones.resize(2);
+  model.SkelAnims.resize(1);
+  model.CollidersList.resize(1);
+  model.MorphCols.resize(1);
+  model.MorphSel = {true};
+  model.MorphPanelSel = {1, 2, 3, 4};
+  model.Scenarios.resize(1);
+  model.ScenarioPanelSel = {1, 2, 3};
+  model.CurBoneID = 1;
+  model.CurAnim = model.CurFrame = 3;
+  model.TextureCur = 1;
+  doc.WorkPoint.Position = {1, 2, 3};
   files.New1Click();
   EXPECT_TRUE(model.MeshA1.empty());
+  EXPECT_EQ(model.MeshCur, -1);
+  EXPECT_EQ(model.FaceCur, -1);
+  EXPECT_TRUE(model.SkelBones.empty());
+  EXPECT_TRUE(model.SkelAnims.empty());
+  EXPECT_TRUE(model.CollidersList.empty());
+  EXPECT_TRUE(model.MorphCols.empty());
+  EXPECT_TRUE(model.MorphSel.empty());
+  EXPECT_EQ(model.MorphPanelSel, TMorphPanelSel{});
+  EXPECT_TRUE(model.Scenarios.empty());
+  EXPECT_EQ(model.ScenarioPanelSel, TScenarioPanelSel{});
+  EXPECT_EQ(model.CurBoneID, -1);
+  EXPECT_EQ(model.CurAnim, 0);
+  EXPECT_EQ(model.CurFrame, 0);
+  EXPECT_EQ(model.TextureCur, 1);
+  EXPECT_EQ(doc.WorkPoint.Position, (TAffineVector{1, 2, 3}));
   ASSERT_EQ(lib.Count(), 1);
   EXPECT_EQ(lib.Items(0).Name, "material1");
 }
