@@ -233,11 +233,10 @@ void TFileDispatch::DocumentReplaced() {
 }
 
 void TFileDispatch::ModelReplaced() {
-  // Every list and display shows the model anew, and the views frame it, before anything is
-  // reported about it.
-  Doc.Mark(ModelChangeBits | TChange::Selection | TChange::RebuildAll | TChange::RedrawPoints |
-           TChange::RedrawTriangles | TChange::RepaintPointList | TChange::RepaintTriangleList |
-           TChange::RepaintTexCoordList);
+  // Every list and display shows the model anew (the mesh change asks for every view's
+  // refresh; with RebuildAll beside it the window takes it as a model put in place of the old
+  // one), and the views frame it, before anything is reported about it.
+  Doc.Mark(ModelChangeBits | TChange::Selection | TChange::RebuildAll);
   Doc.EmitChanges();
   FHost.FrameWholeModel();
 }

@@ -20,6 +20,7 @@
 
 #include "../formats/tds_test_files.h"
 #include "../vxmfile/vxm_fixtures.h"
+#include "app/main_loop.h"
 #include "formats/format_registry.h"
 #include "model/model_statistics.h"
 #include "model/texture_undo.h"
@@ -499,6 +500,23 @@ TEST_F(FileDispatchTest, NewAsksLikeOpenAndStartsAFreshDocument) {
     ASSERT_FALSE(model.MeshA1.empty());
     EXPECT_EQ(model.MeshA1[0].Name, "Edited");
   }
+}
+
+// A model put in place of the old one is shown anew by every list and display.
+TEST_F(FileDispatchTest, AnOpenAsksEveryViewForItsRefresh) {
+  const std::string path = SavedModel("views.vxm");
+  std::vector<TChanges> masks;
+  QObject::connect(&doc, &TDocument::Changed, [&masks](TChanges c) { masks.push_back(c); });
+  ASSERT_TRUE(files.OpenFile1(path, false, "", true));
+  ASSERT_FALSE(masks.empty());
+  const TChanges requests = DeferredRequests(masks.back());
+  for (const TChange row :
+       {TChange::RebuildAll, TChange::RedrawPoints, TChange::RedrawTriangles,
+        TChange::RepaintPointList, TChange::RepaintTriangleList, TChange::RepaintTexCoordList}) {
+    EXPECT_TRUE(requests.testFlag(row)) << static_cast<uint32_t>(row);
+  }
+  EXPECT_TRUE(masks.back().testFlag(TChange::Meshes));
+  EXPECT_TRUE(masks.back().testFlag(TChange::RebuildAll));
 }
 
 TEST_F(FileDispatchTest, AddFromFileIsOneUndoPoint) {
