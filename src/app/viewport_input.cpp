@@ -404,7 +404,7 @@ void TViewportInput::FinishSelection(TMouseButton Button, TShiftState Shift, int
 
 void TViewportInput::SetFocus3DViewer(int32_t X, int32_t Y) {
   if (View == nullptr || View->ActiveViewport() != 0 || Octrees == nullptr) return;
-  const TFocusPick Pick = PickFocusPoint(*View, *Octrees, X, Y, nullptr);
+  const TFocusPick Pick = PickFocusPoint(*View, *Octrees, X, Y, FHost);
   if (!Pick.Picked) return;
   if (!Pick.Hit) {
     FHost.Beep();
