@@ -18,8 +18,7 @@
 
 class TWorkPointCommands {
  public:
-  TWorkPointCommands(TDocument& Doc, TEditorHost& Host)
-      : FDoc(Doc), FModel(Doc), FWorkPoint(Doc.WorkPoint), FHost(Host) {}
+  TWorkPointCommands(TDocument& Doc, TEditorHost& Host) : FDoc(Doc), FHost(Host) {}
 
   TWorkPointMemory Memory;
   // What the live dialog edits: 1 the position, 2 the position in the work point's axes, 3 the
@@ -53,7 +52,6 @@ class TWorkPointCommands {
   void Onmeshcenter1Click();
 
  private:
-  void Status(int32_t Panel, const std::string& Text) { FHost.StatusText(Panel, Text); }
   bool Focus(TAffineVector& P);
   // Places the camera focus and refits the views to it.
   void SetFocus(const TAffineVector& P) {
@@ -69,7 +67,5 @@ class TWorkPointCommands {
   void ApplyLiveValues(int32_t Mode, const TAffineVector& Values);
 
   TDocument& FDoc;
-  TModelState& FModel;
-  TWorkPointState& FWorkPoint;
   TEditorHost& FHost;
 };
