@@ -203,7 +203,7 @@ void TFileDispatch::BeforeModelChange(bool Add, const char* UndoCaption) {
 }
 
 bool TFileDispatch::MayDiscardChanges(const std::string& Action) {
-  return !IsModified() ||
+  return !Doc.IsModified() ||
          FHost.ConfirmYesNo("The model has unsaved changes. " + Action + " anyway ?");
 }
 

@@ -483,14 +483,14 @@ TEST_F(FileDispatchTest, NewAsksLikeOpenAndStartsAFreshDocument) {
     EXPECT_EQ(questions[0], "The model has unsaved changes. Start a new model anyway ?");
     EXPECT_EQ(model.MeshA1[0].Name, "Edited");
     EXPECT_EQ(caption, "ask.vxm - Vexmo 3D");
-    EXPECT_TRUE(files.IsModified());
+    EXPECT_TRUE(files.Doc.IsModified());
 
     answer = true;
     EXPECT_TRUE((files.*c.Command)());
     EXPECT_EQ(model.MeshA1.size(), c.Meshes);
     EXPECT_EQ(caption, "Vexmo 3D");
     EXPECT_TRUE(files.ModelName->empty());
-    EXPECT_FALSE(files.IsModified());
+    EXPECT_FALSE(files.Doc.IsModified());
     // A new document has nothing to lose: the next New or Open asks nothing.
     EXPECT_TRUE((files.*c.Command)());
     EXPECT_EQ(questions.size(), 2u);
