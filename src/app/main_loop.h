@@ -122,8 +122,6 @@ class TMainLoop {
   void Collect(TChanges Changes);
   // The request bits waiting for the next tick.
   TChanges Pending() const { return Pending_; }
-  // True while a collected mask waits for its tick.
-  bool RedrawDue() const { return RedrawDue_; }
 
   TGLCadencer FrameClock;
   TTimerSwitch Timer1{false, 100};
