@@ -198,8 +198,7 @@ void TViewportInput::InsertModePress(TMouseButton Button, TShiftState Shift, int
 int32_t TViewportInput::TriangleUnderHit(const TPickRay& Ray, const TAffineVector& Hit) const {
   // The current face group's triangles at the point markers' positions (where the points are
   // drawn while they are dragged).
-  if (!FHost.TestEnter(true, true) || Markers.Positions == nullptr ||
-      !ValidIndex(FDoc.MeshA1, FDoc.MeshCur) ||
+  if (Markers.Positions == nullptr || !ValidIndex(FDoc.MeshA1, FDoc.MeshCur) ||
       !ValidIndex(FDoc.MeshA1[static_cast<size_t>(FDoc.MeshCur)].FaceG, FDoc.FaceCur))
     return -1;
   const TAffineVectorList& Positions = *Markers.Positions;
