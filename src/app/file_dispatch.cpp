@@ -203,7 +203,7 @@ void TFileDispatch::BeforeModelChange(bool Add, const char* UndoCaption) {
 }
 
 bool TFileDispatch::MayDiscardChanges(const std::string& Action) {
-  return !IsModified() ||
+  return !Doc.IsModified() ||
          FHost.ConfirmYesNo("The model has unsaved changes. " + Action + " anyway ?");
 }
 
@@ -233,11 +233,10 @@ void TFileDispatch::DocumentReplaced() {
 }
 
 void TFileDispatch::ModelReplaced() {
-  // Every list and display shows the model anew, and the views frame it, before anything is
-  // reported about it.
-  Doc.Mark(ModelChangeBits | TChange::Selection | TChange::RebuildAll | TChange::RedrawPoints |
-           TChange::RedrawTriangles | TChange::RepaintPointList | TChange::RepaintTriangleList |
-           TChange::RepaintTexCoordList);
+  // Every list and display shows the model anew (the mesh change asks for every view's
+  // refresh; with RebuildAll beside it the window takes it as a model put in place of the old
+  // one), and the views frame it, before anything is reported about it.
+  Doc.Mark(ModelChangeBits | TChange::Selection | TChange::RebuildAll);
   Doc.EmitChanges();
   FHost.FrameWholeModel();
 }
@@ -511,7 +510,6 @@ bool TFileDispatch::Newdocument1Click() {
   if (!MayDiscardChanges(NewModelAction)) return false;
   ResetDocument("New document");
   TModelState& M = Doc.Model();
-  M.MeshA1.clear();
   // The colliders and the meshes' vertex animations belong to the model that is gone.
   std::erase_if(Document.KeptChunks,
                 [](const TVXMKeptChunk& c) { return c.Tag == "CLL1" || c.Tag == "MAN1"; });
@@ -544,19 +542,7 @@ bool TFileDispatch::Newdocument1Click() {
 bool TFileDispatch::New1Click() {
   if (!MayDiscardChanges(NewModelAction)) return false;
   ResetDocument("New");
-  TModelState& M = Doc.Model();
-  M.MeshA1.clear();
-  M.MeshCur = M.FaceCur = -1;
-  M.SkelBones.clear();
-  M.SkelAnims.clear();
-  M.CurBoneID = -1;
-  M.CurAnim = M.CurFrame = 0;
-  M.CollidersList.clear();
-  M.MorphCols.clear();
-  M.MorphSel = {};
-  M.MorphPanelSel = {};
-  M.Scenarios.clear();
-  M.ScenarioPanelSel = {};
+  Doc.Reset();
   // Physics, colliders, morph data and scenarios are all cleared, so none of their chunks stay.
   Document.KeptChunks.clear();
   // No face group is left to use a material; the first one stays as the one material.

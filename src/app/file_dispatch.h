@@ -91,9 +91,6 @@ class TFileDispatch {
   // "New ( clear all )": no meshes, no skeleton, no colliders, physics, morph data or picture.
   bool New1Click();
 
-  // The model differs from the one last opened, saved or made new.
-  bool IsModified() const { return Doc.IsModified(); }
-
  private:
   void Fail(const std::string& Message);
   void Status(int32_t Panel, const std::string& Text) { FHost.StatusText(Panel, Text); }

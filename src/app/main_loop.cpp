@@ -181,14 +181,13 @@ void TMainLoop::Timer1Timer() {
     if (DashNextTick_ == 0) DashNextTick_ = 1;
   }
 
-  const auto Gather = [this] { Window_->CollectChanges(); };
-  Gather();
+  Window_->CollectChanges();
   const bool Served = RedrawDue_;
   RedrawDue_ = false;
   for (const TChange Row : DeferredOrder) {
     if (!Pending_.testFlag(Row)) continue;
     ServeRow(Row);
-    Gather();
+    Window_->CollectChanges();
   }
   // Served work changed what the viewports show (display copies, lines, markers, or the model
   // under them), so they are drawn anew in the next frame whatever the mouse does, and the

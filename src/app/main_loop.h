@@ -125,8 +125,6 @@ class TMainLoop {
   void ServeNow(TChange Row);
   // The request bits waiting for the next tick.
   TChanges Pending() const { return Pending_; }
-  // True while a collected mask waits for its tick.
-  bool RedrawDue() const { return RedrawDue_; }
 
   TGLCadencer FrameClock;
   TTimerSwitch Timer1{false, 100};

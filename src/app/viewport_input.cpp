@@ -198,8 +198,7 @@ void TViewportInput::InsertModePress(TMouseButton Button, TShiftState Shift, int
 int32_t TViewportInput::TriangleUnderHit(const TPickRay& Ray, const TAffineVector& Hit) const {
   // The current face group's triangles at the point markers' positions (where the points are
   // drawn while they are dragged).
-  if (!FHost.TestEnter(true, true) || Markers.Positions == nullptr ||
-      !ValidIndex(FDoc.MeshA1, FDoc.MeshCur) ||
+  if (Markers.Positions == nullptr || !ValidIndex(FDoc.MeshA1, FDoc.MeshCur) ||
       !ValidIndex(FDoc.MeshA1[static_cast<size_t>(FDoc.MeshCur)].FaceG, FDoc.FaceCur))
     return -1;
   const TAffineVectorList& Positions = *Markers.Positions;
@@ -404,7 +403,7 @@ void TViewportInput::FinishSelection(TMouseButton Button, TShiftState Shift, int
 
 void TViewportInput::SetFocus3DViewer(int32_t X, int32_t Y) {
   if (View == nullptr || View->ActiveViewport() != 0 || Octrees == nullptr) return;
-  const TFocusPick Pick = PickFocusPoint(*View, *Octrees, X, Y, nullptr);
+  const TFocusPick Pick = PickFocusPoint(*View, *Octrees, X, Y, FHost);
   if (!Pick.Picked) return;
   if (!Pick.Hit) {
     FHost.Beep();

@@ -131,7 +131,8 @@ class TViewportInput {
   // Marks a point just added as selected, bone 0.
   void TouchInsertedPoint(int32_t Point);
   void InsertModePress(TMouseButton Button, TShiftState Shift, int32_t X, int32_t Y);
-  // The first triangle of the current face group that the ray crosses within 0.001 of Hit.
+  // The first triangle of the current face group that the ray crosses within 0.001 of Hit
+  // (after the caller's guard).
   int32_t TriangleUnderHit(const TPickRay& Ray, const TAffineVector& Hit) const;
   void PanByMiddleDrag(int32_t X, int32_t Y);
   void FinishSelection(TMouseButton Button, TShiftState Shift, int32_t X, int32_t Y);

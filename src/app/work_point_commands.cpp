@@ -21,33 +21,31 @@ bool TWorkPointCommands::Focus(TAffineVector& P) {
 }
 
 void TWorkPointCommands::ShowFocus(const TAffineVector& P) {
-  Status(2, FocusPosText(P));
+  FHost.StatusText(2, FocusPosText(P));
 }
 
 void TWorkPointCommands::SetWorkPointPosition(const TAffineVector& P) {
-  FWorkPoint.Position = P;
+  FDoc.WorkPoint.Position = P;
   FDoc.Mark(TChange::WorkPoint);
-  FDoc.EmitChanges();
 }
 
 void TWorkPointCommands::SetWorkPointRotation(const TMatrix& R) {
-  FWorkPoint.Rotation = R;
+  FDoc.WorkPoint.Rotation = R;
   FDoc.Mark(TChange::WorkPoint);
-  FDoc.EmitChanges();
 }
 
 void TWorkPointCommands::PlaceWorkPoint(const TAffineVector& P) {
   SetWorkPointPosition(P);
-  Status(2, UserPointPosText(FWorkPoint.Position));
+  FHost.StatusText(2, UserPointPosText(FDoc.WorkPoint.Position));
 }
 
 void TWorkPointCommands::FocusOnWorkPoint() {
-  SetFocus(FWorkPoint.Position);
-  ShowFocus(FWorkPoint.Position);
+  SetFocus(FDoc.WorkPoint.Position);
+  ShowFocus(FDoc.WorkPoint.Position);
 }
 
 TMatrix TWorkPointCommands::CurrentFrame() const {
-  return MakeWorkPointFrame(FWorkPoint.Rotation, FWorkPoint.Position);
+  return MakeWorkPointFrame(FDoc.WorkPoint.Rotation, FDoc.WorkPoint.Position);
 }
 
 void TWorkPointCommands::TakeFrame(const TMatrix& Frame) {
@@ -66,14 +64,14 @@ void TWorkPointCommands::Setonselectedpointscenter1Click(int32_t Tag) {
     case 3: {
       const bool Triangles = Tag == 1 || Tag == 3;
       if (!FHost.TestEnter(true, Triangles)) return;
-      const int32_t Cur = FModel.MeshCur;
-      if (Cur < 0 || static_cast<size_t>(Cur) >= FModel.MeshA1.size()) return;
-      const TMeshA& Mesh = FModel.MeshA1[static_cast<size_t>(Cur)];
+      const int32_t Cur = FDoc.MeshCur;
+      if (Cur < 0 || static_cast<size_t>(Cur) >= FDoc.MeshA1.size()) return;
+      const TMeshA& Mesh = FDoc.MeshA1[static_cast<size_t>(Cur)];
       const bool OnlySelected = Tag >= 2;
       TAffineVector Min, Max;
-      const bool Found =
-          Triangles ? ExtentsOfTriangleCorners(Mesh, FModel.FaceCur, OnlySelected, Min, Max)
-                    : ExtentsOfPoints(Mesh, OnlySelected, Min, Max);
+      const bool Found = Triangles
+                             ? ExtentsOfTriangleCorners(Mesh, FDoc.FaceCur, OnlySelected, Min, Max)
+                             : ExtentsOfPoints(Mesh, OnlySelected, Min, Max);
       if (Found) PlaceWorkPoint(ExtentsCentre(Min, Max));
       return;
     }
@@ -85,8 +83,8 @@ void TWorkPointCommands::Setonselectedpointscenter1Click(int32_t Tag) {
       return;
     case 1001: {
       const TMatrix& M = Memory.MEM1;
-      if (LinePlaneIntersection(FramePosition(M), AffineVectorMake(M[0]), FWorkPoint.Position,
-                                AffineVectorMake(FWorkPoint.Rotation[0]), P)) {
+      if (LinePlaneIntersection(FramePosition(M), AffineVectorMake(M[0]), FDoc.WorkPoint.Position,
+                                AffineVectorMake(FDoc.WorkPoint.Rotation[0]), P)) {
         PlaceWorkPoint(P);
       }
       return;
@@ -100,9 +98,9 @@ void TWorkPointCommands::Setonselectedpointscenter1Click(int32_t Tag) {
 // ---- The live dialogs ----
 
 void TWorkPointCommands::Userpointsetposition1Click(int32_t Tag) {
-  const TAffineVector StartPosition = FWorkPoint.Position;
-  const TMatrix StartRotation = FWorkPoint.Rotation;
-  const TMatrix R = OrthonormalizedAxes(FWorkPoint.Rotation);
+  const TAffineVector StartPosition = FDoc.WorkPoint.Position;
+  const TMatrix StartRotation = FDoc.WorkPoint.Rotation;
+  const TMatrix R = OrthonormalizedAxes(FDoc.WorkPoint.Rotation);
   TAffineVector V;
   bool Ok = false;
   switch (Tag) {
@@ -131,16 +129,16 @@ void TWorkPointCommands::Userpointsetposition1Click(int32_t Tag) {
     default:
       return;
   }
-  if (Ok && Tag != 2) Status(2, UserPointPosText(FWorkPoint.Position));
+  if (Ok && Tag != 2) FHost.StatusText(2, UserPointPosText(FDoc.WorkPoint.Position));
 }
 
 void TWorkPointCommands::ApplyLiveValues(int32_t Mode, const TAffineVector& Values) {
   switch (Mode) {
     case 1:
-      if (Values != FWorkPoint.Position) SetWorkPointPosition(Values);
+      if (Values != FDoc.WorkPoint.Position) SetWorkPointPosition(Values);
       break;
     case 2:
-      ApplyLiveValues(1, VectorTransform(Values, OrthonormalizedAxes(FWorkPoint.Rotation)));
+      ApplyLiveValues(1, VectorTransform(Values, OrthonormalizedAxes(FDoc.WorkPoint.Rotation)));
       break;
     case 3:
       SetWorkPointRotation(DegreesToRotation(Values, true));
@@ -157,6 +155,9 @@ void TWorkPointCommands::OnPointNewPos(const std::string& Values) {
     if (!std::isfinite(C)) return;
   }
   ApplyLiveValues(LiveDialogMode, V);
+  // The preview runs inside the dialog's command, whose changes reach the views only when it
+  // ends: show the work point now.
+  FDoc.EmitChanges();
 }
 
 // ---- Clipboard ----
@@ -165,13 +166,13 @@ void TWorkPointCommands::Copytoclipboard1Click(int32_t Tag) {
   TAffineVector V;
   switch (Tag) {
     case 1:
-      FHost.WriteClipboardText(FormatVector(FWorkPoint.Position));
+      FHost.WriteClipboardText(FormatVector(FDoc.WorkPoint.Position));
       break;
     case 2:
       if (Focus(V)) FHost.WriteClipboardText(FormatVector(V));
       break;
     case 3:
-      RotationDegrees(FWorkPoint.Rotation, V);
+      RotationDegrees(FDoc.WorkPoint.Rotation, V);
       FHost.WriteClipboardText(FormatVector(V));
       break;
     default:
@@ -185,7 +186,7 @@ bool TWorkPointCommands::ReadVector(TAffineVector& V) {
   if (FHost.ReadClipboardText(Text)) Error = ParseClipboardVector(Text, V);
   if (Error == TClipboardVectorError::None) return true;
   FHost.Beep();
-  Status(3, ClipboardVectorMessage(Error));
+  FHost.StatusText(3, ClipboardVectorMessage(Error));
   return false;
 }
 
@@ -203,7 +204,7 @@ bool TWorkPointCommands::Direction(int32_t Tag, TAffineVector& V) {
       Got = FHost.SelectedPointsDirection(V);
       break;
     default:
-      V = FWorkPoint.FocusNormal;
+      V = FDoc.WorkPoint.FocusNormal;
       Got = true;
       break;
   }
@@ -241,13 +242,13 @@ void TWorkPointCommands::Pastefromclipboard1Click(int32_t Tag) {
       const int32_t Axis = (Tag == 4 || Tag == 9 || Tag == 12)    ? 0
                            : (Tag == 5 || Tag == 10 || Tag == 14) ? 1
                                                                   : 2;
-      SetWorkPointRotation(AlignAxis(FWorkPoint.Rotation, Axis, V));
+      SetWorkPointRotation(AlignAxis(FDoc.WorkPoint.Rotation, Axis, V));
       break;
     }
     case 6:
     case 7:
     case 8:
-      SetWorkPointRotation(QuarterTurn(FWorkPoint.Rotation, Tag - 6));
+      SetWorkPointRotation(QuarterTurn(FDoc.WorkPoint.Rotation, Tag - 6));
       break;
     case 11:
       SetWorkPointRotation(IdentityHmgMatrix);

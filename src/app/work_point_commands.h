@@ -4,9 +4,9 @@
 // focus, on the centre of the mesh, face group or selection, on the X plane of the work point,
 // by typed values with a live preview), turning and aligning its axes, MEM1 and the history of
 // frames, the clipboard texts, and placing the camera focus. The commands keep the document's
-// work point and record every change of it on the document, which the display follows at once;
-// the camera, the dialogs, the clipboard and the status bar are the host's. Menu handlers pass
-// the tag of the menu item that ran them.
+// work point and record every change of it on the document, which the display follows when the
+// command ends; the camera, the dialogs, the clipboard and the status bar are the host's. Menu
+// handlers pass the tag of the menu item that ran them.
 
 #include <cstdint>
 #include <string>
@@ -18,15 +18,14 @@
 
 class TWorkPointCommands {
  public:
-  TWorkPointCommands(TDocument& Doc, TEditorHost& Host)
-      : FDoc(Doc), FModel(Doc), FWorkPoint(Doc.WorkPoint), FHost(Host) {}
+  TWorkPointCommands(TDocument& Doc, TEditorHost& Host) : FDoc(Doc), FHost(Host) {}
 
   TWorkPointMemory Memory;
   // What the live dialog edits: 1 the position, 2 the position in the work point's axes, 3 the
   // rotation in degrees.
   int32_t LiveDialogMode = 0;
 
-  // The work point's frame; every change is shown by the display at once.
+  // The work point's frame; the change reaches the display when the running command ends.
   void SetWorkPointPosition(const TAffineVector& P);
   void SetWorkPointRotation(const TMatrix& R);
   // Places the work point and shows its position in the status bar.
@@ -40,7 +39,7 @@ class TWorkPointCommands {
   void Setonselectedpointscenter1Click(int32_t Tag);
   // The live dialogs: 1 position, 2 rotation, 3 position in the work point's axes.
   void Userpointsetposition1Click(int32_t Tag);
-  // The live dialog's preview: the values it publishes as vector text.
+  // The live dialog's preview: the values it publishes as vector text, shown at once.
   void OnPointNewPos(const std::string& Values);
   // 1 the work point, 2 the camera focus, 3 the rotation angles.
   void Copytoclipboard1Click(int32_t Tag);
@@ -53,7 +52,6 @@ class TWorkPointCommands {
   void Onmeshcenter1Click();
 
  private:
-  void Status(int32_t Panel, const std::string& Text) { FHost.StatusText(Panel, Text); }
   bool Focus(TAffineVector& P);
   // Places the camera focus and refits the views to it.
   void SetFocus(const TAffineVector& P) {
@@ -69,7 +67,5 @@ class TWorkPointCommands {
   void ApplyLiveValues(int32_t Mode, const TAffineVector& Values);
 
   TDocument& FDoc;
-  TModelState& FModel;
-  TWorkPointState& FWorkPoint;
   TEditorHost& FHost;
 };

@@ -263,11 +263,7 @@ void TMsEdit::SelectTriangles(TPoint Start, TPoint End, const TAffineVector& Ray
 void TMsEdit::SetFocusOnPickedPoint(TMouseButton, TShiftState, int32_t X, int32_t Y) {
   DiscardMeshBeforeMove();
   if (PickView == nullptr || PickView->ActiveViewport() != 0 || Octrees == nullptr) return;
-  const TFocusPick Pick =
-      PickFocusPoint(*PickView, *Octrees, X, Y,
-                     [this](const TPickedObject& Object, const TPickRay& Ray, TAffineVector& Hit) {
-                       return FHost->PickCollider(Object, Ray, Hit);
-                     });
+  const TFocusPick Pick = PickFocusPoint(*PickView, *Octrees, X, Y, *FHost);
   if (!Pick.Picked) return;
   if (!Pick.Hit) {
     if (Pick.Object.Kind != TPickedKind::Other) Beep();

@@ -7,6 +7,7 @@
 #include "engine/base_mesh.h"
 #include "engine/mesh_objects.h"
 #include "engine/vector_geometry.h"
+#include "model/editor_host.h"
 
 TPickRay PickRayOf(const TPickView& View, int32_t X, int32_t Y) {
   const float H = static_cast<float>(View.ViewerSize().Y);
@@ -176,4 +177,13 @@ TFocusPick PickFocusPoint(
   }
   Result.HasNormal = Result.Hit;
   return Result;
+}
+
+TFocusPick PickFocusPoint(TPickView& View, TPickOctrees& Octrees, int32_t X, int32_t Y,
+                          TEditorHost& Host) {
+  return PickFocusPoint(
+      View, Octrees, X, Y,
+      [&Host](const TPickedObject& Object, const TPickRay& Ray, TAffineVector& Hit) {
+        return Host.PickCollider(Object, Ray, Hit);
+      });
 }

@@ -16,6 +16,8 @@
 #include "engine/vector_lists.h"
 #include "engine/vector_types.h"
 
+class TEditorHost;
+
 class TGLBaseMesh;
 
 // Which display copy a picked mesh display is.
@@ -193,3 +195,6 @@ struct TFocusPick {
 TFocusPick PickFocusPoint(TPickView& View, TPickOctrees& Octrees, int32_t X, int32_t Y,
                           const std::function<bool(const TPickedObject&, const TPickRay&,
                                                    TAffineVector&)>& Fallback = {});
+// The same with the host's collider editor as the fallback: the pick every focus click makes.
+TFocusPick PickFocusPoint(TPickView& View, TPickOctrees& Octrees, int32_t X, int32_t Y,
+                          TEditorHost& Host);

@@ -20,6 +20,7 @@
 
 #include "../formats/tds_test_files.h"
 #include "../vxmfile/vxm_fixtures.h"
+#include "app/main_loop.h"
 #include "formats/format_registry.h"
 #include "model/model_statistics.h"
 #include "model/texture_undo.h"
@@ -482,14 +483,14 @@ TEST_F(FileDispatchTest, NewAsksLikeOpenAndStartsAFreshDocument) {
     EXPECT_EQ(questions[0], "The model has unsaved changes. Start a new model anyway ?");
     EXPECT_EQ(model.MeshA1[0].Name, "Edited");
     EXPECT_EQ(caption, "ask.vxm - Vexmo 3D");
-    EXPECT_TRUE(files.IsModified());
+    EXPECT_TRUE(files.Doc.IsModified());
 
     answer = true;
     EXPECT_TRUE((files.*c.Command)());
     EXPECT_EQ(model.MeshA1.size(), c.Meshes);
     EXPECT_EQ(caption, "Vexmo 3D");
     EXPECT_TRUE(files.ModelName->empty());
-    EXPECT_FALSE(files.IsModified());
+    EXPECT_FALSE(files.Doc.IsModified());
     // A new document has nothing to lose: the next New or Open asks nothing.
     EXPECT_TRUE((files.*c.Command)());
     EXPECT_EQ(questions.size(), 2u);
@@ -499,6 +500,23 @@ TEST_F(FileDispatchTest, NewAsksLikeOpenAndStartsAFreshDocument) {
     ASSERT_FALSE(model.MeshA1.empty());
     EXPECT_EQ(model.MeshA1[0].Name, "Edited");
   }
+}
+
+// A model put in place of the old one is shown anew by every list and display.
+TEST_F(FileDispatchTest, AnOpenAsksEveryViewForItsRefresh) {
+  const std::string path = SavedModel("views.vxm");
+  std::vector<TChanges> masks;
+  QObject::connect(&doc, &TDocument::Changed, [&masks](TChanges c) { masks.push_back(c); });
+  ASSERT_TRUE(files.OpenFile1(path, false, "", true));
+  ASSERT_FALSE(masks.empty());
+  const TChanges requests = DeferredRequests(masks.back());
+  for (const TChange row :
+       {TChange::RebuildAll, TChange::RedrawPoints, TChange::RedrawTriangles,
+        TChange::RepaintPointList, TChange::RepaintTriangleList, TChange::RepaintTexCoordList}) {
+    EXPECT_TRUE(requests.testFlag(row)) << static_cast<uint32_t>(row);
+  }
+  EXPECT_TRUE(masks.back().testFlag(TChange::Meshes));
+  EXPECT_TRUE(masks.back().testFlag(TChange::RebuildAll));
 }
 
 TEST_F(FileDispatchTest, AddFromFileIsOneUndoPoint) {
@@ -576,8 +594,37 @@ TEST_F(FileDispatchTest, NewModel) {
   EXPECT_EQ(model.MeshA1[0].FaceG[0].Material, "Stone");
   EXPECT_EQ(lib.Count(), 2);
 
+  // New ( clear all ) empties the whole model; the texture layer being edited and the work
+  // point stay.
+  model.SkelBones.resize(2);
+  model.SkelAnims.resize(1);
+  model.CollidersList.resize(1);
+  model.MorphCols.resize(1);
+  model.MorphSel = {true};
+  model.MorphPanelSel = {1, 2, 3, 4};
+  model.Scenarios.resize(1);
+  model.ScenarioPanelSel = {1, 2, 3};
+  model.CurBoneID = 1;
+  model.CurAnim = model.CurFrame = 3;
+  model.TextureCur = 1;
+  doc.WorkPoint.Position = {1, 2, 3};
   files.New1Click();
   EXPECT_TRUE(model.MeshA1.empty());
+  EXPECT_EQ(model.MeshCur, -1);
+  EXPECT_EQ(model.FaceCur, -1);
+  EXPECT_TRUE(model.SkelBones.empty());
+  EXPECT_TRUE(model.SkelAnims.empty());
+  EXPECT_TRUE(model.CollidersList.empty());
+  EXPECT_TRUE(model.MorphCols.empty());
+  EXPECT_TRUE(model.MorphSel.empty());
+  EXPECT_EQ(model.MorphPanelSel, TMorphPanelSel{});
+  EXPECT_TRUE(model.Scenarios.empty());
+  EXPECT_EQ(model.ScenarioPanelSel, TScenarioPanelSel{});
+  EXPECT_EQ(model.CurBoneID, -1);
+  EXPECT_EQ(model.CurAnim, 0);
+  EXPECT_EQ(model.CurFrame, 0);
+  EXPECT_EQ(model.TextureCur, 1);
+  EXPECT_EQ(doc.WorkPoint.Position, (TAffineVector{1, 2, 3}));
   ASSERT_EQ(lib.Count(), 1);
   EXPECT_EQ(lib.Items(0).Name, "material1");
 }

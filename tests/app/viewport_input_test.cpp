@@ -123,6 +123,12 @@ class InputTest : public ::testing::Test, public TEditorHost {
   void ToggleLinesView() override { Log.push_back("Lines"); }
   void CheckModelAgainstLists() override { Log.push_back("Check"); }
   bool RenameFocusedListItem() override { return ListFocused; }
+  bool PickCollider(const TPickedObject&, const TPickRay&, TAffineVector& Hit) override {
+    Log.push_back("Collider");
+    Hit = ColliderHit;
+    return HasColliderHit;
+  }
+  void Beep() override { Log.push_back("Beep"); }
 
   // Press, moves, release with the modifier keys Keys; the button stays held while moving.
   void Gesture(TMouseButton B, TShiftState Keys, TPoint From, std::vector<TPoint> Moves,
@@ -153,6 +159,8 @@ class InputTest : public ::testing::Test, public TEditorHost {
   bool Mesh = true;
   bool ListFocused = false;
   bool CanSubdivide = false;
+  bool HasColliderHit = false;
+  TAffineVector ColliderHit{0, 0, 0};
   uint8_t Mode = 0;
 };
 
@@ -275,6 +283,23 @@ TEST_F(InputTest, AMiddleClickFliesTheFocusAndStoresTheNormal) {
   View.Viewport = 2;
   Gesture(mbMiddle, 0, {100, 100}, {});
   EXPECT_EQ(Log, (TLog{"Begin", "Pan", "Recalc", "End", "Begin", "Recalc", "End"}));
+}
+
+TEST_F(InputTest, AMiddleClickOnAnotherObjectAsksTheColliderEditor) {
+  View.Picked.Kind = TPickedKind::Other;
+  TPickOctrees Octrees;
+  In.Octrees = &Octrees;
+  Doc.WorkPoint.FocusNormal = {0, 0, 1};
+  Gesture(mbMiddle, 0, {100, 100}, {});
+  EXPECT_EQ(Log, (TLog{"Begin", "Recalc", "Collider", "Beep", "End"}));
+  Log.clear();
+  HasColliderHit = true;
+  ColliderHit = {4, 5, 6};
+  Gesture(mbMiddle, 0, {100, 100}, {});
+  EXPECT_EQ(Log, (TLog{"Begin", "Recalc", "Collider", "Fly", "End"}));
+  EXPECT_EQ(FlightTarget, (TAffineVector{4, 5, 6}));
+  // A collider gives no surface normal.
+  EXPECT_EQ(Doc.WorkPoint.FocusNormal, (TAffineVector{0, 0, 1}));
 }
 
 TEST_F(InputTest, AMiddleDragPansByTheCursorMotionAtTheTargetDistance) {

@@ -12,6 +12,7 @@
 #include "common/geometry_3d.h"
 #include "common/vector_text_forms.h"
 #include "engine/vector_geometry.h"
+#include "meshedit/command_runner.h"
 #include "model/work_point_state.h"
 
 namespace {
@@ -111,6 +112,8 @@ class WorkPointCommandsTest : public ::testing::Test, public TEditorHost {
   }
 
   TAffineVector Axis(size_t I) const { return AffineVectorMake(Doc.WorkPoint.Rotation[I]); }
+  // The command runner's part at a command's end: the collected changes reach the display.
+  void EndCommand() { Doc.EmitChanges(); }
 
   TDocument Doc;
   TModelState& Model = Doc;
@@ -152,6 +155,7 @@ TEST_F(WorkPointCommandsTest, CentresOfTheMeshTheFaceGroupAndTheSelection) {
     Doc.WorkPoint.Position = {-1, -1, -1};
     C.Setonselectedpointscenter1Click(T.Tag);
     EXPECT_EQ(Doc.WorkPoint.Position, T.Centre) << T.Tag;
+    EndCommand();
     EXPECT_EQ(Shown, T.Centre);
     EXPECT_EQ(Status[2], UserPointPosText(T.Centre));
   }
@@ -169,6 +173,7 @@ TEST_F(WorkPointCommandsTest, NothingSelectedOrNoMeshLeavesTheWorkPoint) {
   Model.MeshCur = 3;
   C.Setonselectedpointscenter1Click(0);
   EXPECT_EQ(Doc.WorkPoint.Position, (TAffineVector{5, 5, 5}));
+  EndCommand();
   EXPECT_FALSE(Shown);
   EXPECT_EQ(Beeps, 0);
 }
@@ -194,6 +199,7 @@ TEST_F(WorkPointCommandsTest, IntersectionOfTheXPlaneAndMem1sXAxis) {
   C.Memory.MEM1 = MakeWorkPointFrame(DegreesToRotation({0, 0, 180}, false), {5, 1, 0});
   C.Setonselectedpointscenter1Click(1001);
   ExpectNear(Doc.WorkPoint.Position, {2, 1, 0});
+  EndCommand();
   // MEM1's X axis lying in the plane: nothing happens.
   Doc.WorkPoint.Position = {2, 0, 0};
   TMatrix InPlane = IdentityHmgMatrix;
@@ -203,6 +209,7 @@ TEST_F(WorkPointCommandsTest, IntersectionOfTheXPlaneAndMem1sXAxis) {
   Shown.reset();
   C.Setonselectedpointscenter1Click(1001);
   EXPECT_EQ(Doc.WorkPoint.Position, (TAffineVector{2, 0, 0}));
+  EndCommand();
   EXPECT_FALSE(Shown);
 }
 
@@ -230,11 +237,14 @@ TEST_F(WorkPointCommandsTest, PositionDialogPreviewsAndCancelPutsItBack) {
     EXPECT_EQ(Max, 1000000);
     C.OnPointNewPos("(4; 5; 6)");
     EXPECT_EQ(Doc.WorkPoint.Position, (TAffineVector{4, 5, 6}));
+    // The preview is shown at once, inside the dialog's command.
+    EXPECT_EQ(Shown, (TAffineVector{4, 5, 6}));
     C.OnPointNewPos("not a vector");
     EXPECT_EQ(Doc.WorkPoint.Position, (TAffineVector{4, 5, 6}));
     return false;
   };
   C.Userpointsetposition1Click(1);
+  EndCommand();
   EXPECT_EQ(Doc.WorkPoint.Position, (TAffineVector{1, 2, 3}));
   EXPECT_EQ(Shown, (TAffineVector{1, 2, 3}));
   EXPECT_TRUE(Status[2].empty());
@@ -276,6 +286,7 @@ TEST_F(WorkPointCommandsTest, RotationDialogWrapsAndCancelRestores) {
     ExpectNear(V, {10, 20, 30}, 1e-3f);
     C.OnPointNewPos("(0; 0; 90)");
     ExpectNear(Axis(0), {0, 1, 0});
+    EXPECT_EQ(ShownRotation, Doc.WorkPoint.Rotation);
     return false;
   };
   C.Userpointsetposition1Click(2);
@@ -289,6 +300,7 @@ TEST_F(WorkPointCommandsTest, RotationDialogWrapsAndCancelRestores) {
   TMatrix Expected;
   AnglesToMatrix({-3.1415925f, 0, 0}, Expected);
   EXPECT_EQ(Doc.WorkPoint.Rotation, Expected);
+  EndCommand();
   EXPECT_EQ(ShownRotation, Doc.WorkPoint.Rotation);
 }
 
@@ -331,6 +343,7 @@ TEST_F(WorkPointCommandsTest, BadClipboardTextChangesNothing) {
   EXPECT_EQ(Doc.WorkPoint.Position, (TAffineVector{1, 1, 1}));
   EXPECT_EQ(Focus, (TAffineVector{1, 1, 1}));
   EXPECT_EQ(Doc.WorkPoint.Rotation, Rotation);
+  EndCommand();
   EXPECT_FALSE(Shown);
 }
 
@@ -344,6 +357,7 @@ TEST_F(WorkPointCommandsTest, RotationAnglesRoundTripThroughTheClipboard) {
   C.Pastefromclipboard1Click(3);
   const TMatrix Expected = DegreesToRotation({15, -30, 60}, false);
   for (size_t I = 0; I < 3; ++I) ExpectNear(Axis(I), AffineVectorMake(Expected[I]), 1e-4f);
+  EndCommand();
   EXPECT_EQ(ShownRotation, Doc.WorkPoint.Rotation);
 }
 
@@ -356,6 +370,7 @@ TEST_F(WorkPointCommandsTest, QuarterTurnsAndReset) {
   EXPECT_EQ(Axis(1), AffineVectorMake(Start[2]));
   C.Pastefromclipboard1Click(11);
   EXPECT_EQ(Doc.WorkPoint.Rotation, IdentityHmgMatrix);
+  EndCommand();
   EXPECT_EQ(ShownRotation, IdentityHmgMatrix);
 }
 
@@ -441,6 +456,25 @@ TEST_F(WorkPointCommandsTest, Mem1GetAndExchange) {
   C.Pastefromclipboard1Click(101);
   EXPECT_EQ(Doc.WorkPoint.Rotation, R1);
   EXPECT_EQ(Doc.WorkPoint.Position, (TAffineVector{1, 2, 3}));
+  EndCommand();
+  EXPECT_EQ(Shown, (TAffineVector{1, 2, 3}));
+}
+
+TEST_F(WorkPointCommandsTest, ACommandShowsItsChangesOnceAtItsEnd) {
+  std::vector<TChanges> Signals;
+  QObject::connect(&Doc, &TDocument::Changed,
+                   [&Signals](TChanges Changes) { Signals.push_back(Changes); });
+  C.Memory.MEM1 = MakeWorkPointFrame(IdentityHmgMatrix, {1, 2, 3});
+  TCommandRunner Runner{Doc, *this};
+  // Taking MEM1 sets the rotation and the position; a mark made before it in the same command
+  // arrives with it, in one signal.
+  Runner.Run([this, &Signals] {
+    Doc.Mark(TChange::Selection);
+    C.Pastefromclipboard1Click(101);
+    EXPECT_TRUE(Signals.empty());
+  });
+  ASSERT_EQ(Signals.size(), 1u);
+  EXPECT_EQ(Signals[0], TChange::Selection | TChange::WorkPoint);
   EXPECT_EQ(Shown, (TAffineVector{1, 2, 3}));
 }
 

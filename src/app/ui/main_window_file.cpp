@@ -178,7 +178,6 @@ void TForm1::ShowDocumentTitle(const std::string& FileName) {
 void TForm1::RememberRecentFile(const std::string& FileName, const std::string& Extra) {
   if (!FilesHistory) return;
   FilesHistory->Add(FromFileName(FileName), FromModel(Extra));
-  FilesHistory->UpdateMenu();
 }
 
 // The clocks stop for the time of a read and then run as they did.

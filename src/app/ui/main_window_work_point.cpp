@@ -114,8 +114,7 @@ void TForm1::ShowWorkPoint() {
 void TForm1::WorkPointFirstShow() {
   CheckBox2Click();
   WorkPoint1->Memory.MEM1 = IdentityHmgMatrix;
-  WorkPoint1->SetWorkPointPosition(Doc->WorkPoint.Position);
-  WorkPoint1->SetWorkPointRotation(Doc->WorkPoint.Rotation);
+  Doc->Mark(TChange::WorkPoint);
 }
 
 // ---- The input dispatch's services ----

@@ -123,7 +123,8 @@ TEST_F(WorkPointWindow, AxisCommandsTurnTheAxisLines) {
 }
 
 TEST_F(WorkPointWindow, LiveDialogPreviewsOnlyFromItsTimer) {
-  Form->PlaceWorkPoint({1, 1, 1});
+  // As the viewport's click does: a command, shown at its end.
+  Form->Runner->Run([this] { Form->PlaceWorkPoint({1, 1, 1}); });
   Dialogs.WhileLiveOpen = [this](const NoDialogs::TPreview& Preview) {
     Form->setToolTip(QStringLiteral("(5; 6; 7)"));
     Preview(Form.get());
