@@ -268,7 +268,8 @@ void TMsEdit::SwitchProxyOrMeshPanel() {
 void TMsEdit::InsertMeshOrConvertProxy() {
   if (ShiftDown()) {
     if (!ValidMesh(FModel.MeshCur) || CurMesh().MeshType != mtProxy) return;
-    if (const int32_t Chosen = FHost->ProxySelectedIndex(); Chosen >= 0) CurMesh().ProxyInd = Chosen;
+    if (const int32_t Chosen = FHost->ProxySelectedIndex(); Chosen >= 0)
+      CurMesh().ProxyInd = Chosen;
     AddUndoPoint("Convert proxy to mesh");
     BakeProxyMesh(FModel.MeshA1, FModel.MeshCur);
     UpdateMeshes(false);
@@ -346,7 +347,7 @@ int32_t TMsEdit::CloneMeshInItself(const TCloneInItselfParams& Params) {
   }
   AddUndoPoint("Clone mesh in itself");
   SyncronizePointsToMesh(FModel.MeshCur);
-  const auto Rand = [this]() -> float { return Random ? Random() : RandomSingle(); };
+  const auto Rand = [] { return RandomSingle(); };
   const float Deg = std::numbers::pi_v<float> / 180.0f;
   // Only the triangles that existed before the command are cloned.
   std::vector<size_t> Counts;

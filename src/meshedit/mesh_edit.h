@@ -65,8 +65,6 @@ class TMsEdit {
 
   TModelState& Model() const { return FModel; }
   TDocument& Doc() const { return FDoc; }
-  // Uniform in [0, 1) for the random offsets of clones; the program's generator when not set.
-  std::function<float()> Random;
 
   // ---- Viewport picking and selection (picking_commands.cpp) ----
   // The main window's selection mode: 0 points (all in the rectangle), 1 points (only visible),

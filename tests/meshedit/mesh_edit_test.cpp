@@ -54,7 +54,6 @@ class MsEditTest : public ::testing::Test {
     UndoHost.Test = this;
     Undo.Host = &UndoHost;
     Lists.Points.Markers = Ed.Markers;
-    Ed.Random = [] { return 0.5f; };
     Ed.UpdateMeshes(false);
     Ed.UpdateGroups();
     Ed.SyncronizeMeshToPoints(Doc.MeshCur);
