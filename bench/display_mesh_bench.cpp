@@ -7,6 +7,7 @@
 #include <cmath>
 
 #include "engine/base_mesh.h"
+#include "engine/mesh_batches.h"
 #include "model/display_mesh_builder.h"
 #include "model/smooth_normals.h"
 
@@ -100,5 +101,20 @@ BENCHMARK(BM_BuildRenderMesh)
     ->ArgNames({"lightmap", "refill"})
     ->ArgsProduct({{1, 0}, {1, 0}})
     ->Unit(benchmark::kMillisecond);
+
+// The display copy flattened for the vertex buffers, as the viewport does before its first
+// frame: the indexed result (separate normal and texture indices per corner) or the unrolled one.
+void BM_BuildMeshBatch(benchmark::State& state) {
+  TMeshA mesh = MakeMesh(state.range(0) != 0);
+  TGLFreeForm freeForm;
+  const std::vector<TMatrix> bones;
+  BuildRenderMesh(mesh, freeForm, -1, bones, false, false, -1, -1, 0);
+  for (auto _ : state) {
+    const TMeshBatch batch = BuildMeshBatch(*freeForm.MeshObjects[0]);
+    benchmark::DoNotOptimize(batch.Indices.data());
+  }
+  state.SetItemsProcessed(state.iterations() * 2 * kQuadsX * kQuadsY);
+}
+BENCHMARK(BM_BuildMeshBatch)->ArgName("lightmap")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace

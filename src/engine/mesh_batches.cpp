@@ -1,6 +1,6 @@
 #include "engine/mesh_batches.h"
 
-#include <unordered_map>
+#include <cstdint>
 
 #include "engine/face_groups.h"
 #include "engine/mesh_objects.h"
@@ -19,16 +19,47 @@ struct TCornerKey {
   bool operator==(const TCornerKey&) const = default;
 };
 
-struct TCornerKeyHash {
-  size_t operator()(const TCornerKey& K) const {
-    uint64_t A =
-        (static_cast<uint64_t>(static_cast<uint32_t>(K.V)) << 32) ^ static_cast<uint32_t>(K.N);
-    uint64_t B =
-        (static_cast<uint64_t>(static_cast<uint32_t>(K.T)) << 32) ^ static_cast<uint32_t>(K.L);
-    A *= 0x9E3779B97F4A7C15ull;
-    B *= 0xC2B2AE3D27D4EB4Full;
-    return static_cast<size_t>(A ^ (B >> 29) ^ (A >> 31));
+// The corners of one face group, read on demand: a million-triangle group is never copied
+// into a corner list of its own.
+class TGroupCorners {
+ public:
+  explicit TGroupCorners(const TFaceGroup& G) {
+    if ((LM_ = dynamic_cast<const TFGVertexNormalTexIndexListLigthMaps*>(&G))) {
+      NT_ = LM_;
+      HasL_ = !LM_->LightMapIndices.Empty();
+    } else if ((NT_ = dynamic_cast<const TFGVertexNormalTexIndexList*>(&G))) {
+    } else if ((TC_ = dynamic_cast<const TFGIndexTexCoordList*>(&G))) {
+    } else {
+      VI_ = dynamic_cast<const TFGVertexIndexList*>(&G);
+    }
+    Count_ = NT_ ? NT_->CornerCount() : TC_ ? TC_->CornerCount() : VI_ ? VI_->CornerCount() : 0;
   }
+  int32_t Count() const { return Count_; }
+  TCorner operator[](int32_t C) const {
+    if (NT_) {
+      const int32_t L = HasL_ && C < LM_->LightMapIndices.Count() ? LM_->LightMapIndices[C] : -1;
+      return {NT_->VertexIndices[C], Safe(NT_->NormalIndices, C), Safe(NT_->TexCoordIndices, C), L,
+              nullptr};
+    }
+    if (TC_) {
+      const int32_t V = TC_->VertexIndices[C];
+      return {V, V, -1, V, C < TC_->TexCoords.Count() ? &TC_->TexCoords[C] : nullptr};
+    }
+    const int32_t V = VI_->VertexIndices[C];
+    return {V, V, V, V, nullptr};
+  }
+
+ private:
+  // An index list shorter than the vertex list falls back to the vertex index past its end.
+  int32_t Safe(const TIntegerList& L, int32_t C) const {
+    return C < L.Count() ? L[C] : NT_->VertexIndices[C];
+  }
+  const TFGVertexNormalTexIndexListLigthMaps* LM_ = nullptr;
+  const TFGVertexNormalTexIndexList* NT_ = nullptr;
+  const TFGIndexTexCoordList* TC_ = nullptr;
+  const TFGVertexIndexList* VI_ = nullptr;
+  bool HasL_ = false;
+  int32_t Count_ = 0;
 };
 
 bool InPool(int32_t I, int32_t Count) {
@@ -73,48 +104,17 @@ class TBatchBuilder {
     B_.Ranges.push_back(R);
   }
 
-  // The corners of a group, in its own order.
-  void GroupCorners(const TFaceGroup& G, std::vector<TCorner>& Out) const {
-    Out.clear();
-    if (const auto* LM = dynamic_cast<const TFGVertexNormalTexIndexListLigthMaps*>(&G)) {
-      const bool HasL = !LM->LightMapIndices.Empty();
-      for (int32_t C = 0; C < LM->CornerCount(); ++C) {
-        const int32_t L = HasL && C < LM->LightMapIndices.Count() ? LM->LightMapIndices[C] : -1;
-        Out.push_back({LM->VertexIndices[C], Safe(*LM, LM->NormalIndices, C),
-                       Safe(*LM, LM->TexCoordIndices, C), L, nullptr});
-      }
-    } else if (const auto* NT = dynamic_cast<const TFGVertexNormalTexIndexList*>(&G)) {
-      for (int32_t C = 0; C < NT->CornerCount(); ++C) {
-        Out.push_back({NT->VertexIndices[C], Safe(*NT, NT->NormalIndices, C),
-                       Safe(*NT, NT->TexCoordIndices, C), -1, nullptr});
-      }
-    } else if (const auto* TC = dynamic_cast<const TFGIndexTexCoordList*>(&G)) {
-      for (int32_t C = 0; C < TC->CornerCount(); ++C) {
-        const int32_t V = TC->VertexIndices[C];
-        Out.push_back({V, V, -1, V, C < TC->TexCoords.Count() ? &TC->TexCoords[C] : nullptr});
-      }
-    } else if (const auto* VI = dynamic_cast<const TFGVertexIndexList*>(&G)) {
-      for (int32_t C = 0; C < VI->CornerCount(); ++C) {
-        const int32_t V = VI->VertexIndices[C];
-        Out.push_back({V, V, V, V, nullptr});
-      }
-    }
-  }
-
-  // An index list shorter than the vertex list falls back to the vertex index past its end.
-  static int32_t Safe(const TFGVertexNormalTexIndexList& G, const TIntegerList& L, int32_t C) {
-    return C < L.Count() ? L[C] : G.VertexIndices[C];
-  }
-
   // True when every corner takes everything from its vertex index, so the pools can be drawn
   // as they are.
-  bool PoolsAreShared(const std::vector<std::vector<TCorner>>& Groups) const {
+  bool PoolsAreShared() const {
     if ((NN_ != 0 && NN_ != NV_) || (NT_ != 0 && NT_ != NV_) || (NL_ != 0 && NL_ != NV_)) {
       return false;
     }
     bool AnyLightMap = false, AnyNoLightMap = false;
-    for (const auto& G : Groups) {
-      for (const TCorner& C : G) {
+    for (const auto& Group : O_.FaceGroups) {
+      const TGroupCorners G(*Group);
+      for (int32_t I = 0; I < G.Count(); ++I) {
+        const TCorner C = G[I];
         if (C.OwnTex != nullptr || C.N != C.V || (C.T != C.V && C.T != -1)) return false;
         if (C.L == C.V) {
           AnyLightMap = true;
@@ -128,126 +128,158 @@ class TBatchBuilder {
     return !(AnyLightMap && AnyNoLightMap && NL_ != 0);
   }
 
-  void CopyPools() {
-    B_.VertexCount = NV_;
-    B_.Positions.reserve(static_cast<size_t>(NV_) * 3);
-    for (const auto& P : O_.Vertices) B_.Positions.insert(B_.Positions.end(), P.begin(), P.end());
-    if (NN_ == NV_ && NN_ > 0) {
-      B_.Normals.reserve(static_cast<size_t>(NV_) * 3);
-      const float S = Invert_ ? -1.0f : 1.0f;
-      for (const auto& N : O_.Normals) {
-        B_.Normals.insert(B_.Normals.end(), {N[0] * S, N[1] * S, N[2] * S});
-      }
-    }
-    if (NT_ == NV_ && NT_ > 0) {
-      B_.TexCoords.reserve(static_cast<size_t>(NV_) * 2);
-      for (const auto& T : O_.TexCoords) B_.TexCoords.insert(B_.TexCoords.end(), {T[0], T[1]});
-    }
-    if (NL_ == NV_ && NL_ > 0) {
-      B_.LightMapCoords.reserve(static_cast<size_t>(NV_) * 2);
-      for (const auto& T : O_.LightMapTexCoords) {
-        B_.LightMapCoords.insert(B_.LightMapCoords.end(), {T[0], T[1]});
-      }
-    }
-    if (NC_ == NV_ && NC_ > 0) {
-      B_.Colors.reserve(static_cast<size_t>(NV_) * 4);
-      for (const auto& C : O_.Colors) B_.Colors.insert(B_.Colors.end(), C.begin(), C.end());
+  // Copies the first Width components of every item of a pool, written in place.
+  template <class TList>
+  static void CopyPool(const TList& From, int Width, float Scale, std::vector<float>& To) {
+    To.resize(static_cast<size_t>(From.Count()) * static_cast<size_t>(Width));
+    float* Out = To.data();
+    for (const auto& Item : From) {
+      for (int I = 0; I < Width; ++I) *Out++ = Item[static_cast<size_t>(I)] * Scale;
     }
   }
 
+  void CopyPools() {
+    B_.VertexCount = NV_;
+    CopyPool(O_.Vertices, 3, 1.0f, B_.Positions);
+    if (NN_ == NV_ && NN_ > 0) CopyPool(O_.Normals, 3, Invert_ ? -1.0f : 1.0f, B_.Normals);
+    if (NT_ == NV_ && NT_ > 0) CopyPool(O_.TexCoords, 2, 1.0f, B_.TexCoords);
+    if (NL_ == NV_ && NL_ > 0) CopyPool(O_.LightMapTexCoords, 2, 1.0f, B_.LightMapCoords);
+    if (NC_ == NV_ && NC_ > 0) CopyPool(O_.Colors, 4, 1.0f, B_.Colors);
+  }
+
   void BuildFaceGroups() {
-    std::vector<std::vector<TCorner>> Groups(static_cast<size_t>(O_.FaceGroups.Count()));
-    for (int32_t I = 0; I < O_.FaceGroups.Count(); ++I) {
-      GroupCorners(*O_.FaceGroups[I], Groups[static_cast<size_t>(I)]);
-    }
-    const bool Shared = PoolsAreShared(Groups);
+    const bool Shared = PoolsAreShared();
     if (Shared) CopyPools();
     const bool WantNormals = NN_ > 0, WantColors = NC_ == NV_ && NC_ > 0;
     bool WantTex = NT_ > 0, WantLightMap = false;
-    for (const auto& G : Groups) {
-      for (const TCorner& C : G) {
+    size_t TotalCorners = 0;
+    for (const auto& Group : O_.FaceGroups) {
+      const TGroupCorners G(*Group);
+      TotalCorners += static_cast<size_t>(G.Count());
+      for (int32_t I = 0; I < G.Count() && !(WantTex && WantLightMap); ++I) {
+        const TCorner C = G[I];
         WantTex = WantTex || C.OwnTex != nullptr;
         WantLightMap = WantLightMap || (C.L >= 0 && NL_ > 0);
       }
     }
-    std::unordered_map<TCornerKey, uint32_t, TCornerKeyHash> Map;
+    B_.Indices.reserve(TotalCorners);
+    if (!Shared) {
+      ReserveVertices(static_cast<size_t>(NV_), WantNormals, WantTex, WantLightMap, WantColors);
+    }
+    // Corners that agree in every index share one drawn vertex: the drawn vertices made from a
+    // vertex index are chained from Head[V], each keeping the indices it was made from.
+    std::vector<int32_t> Head, Next;
+    std::vector<TCornerKey> Keys;
+    if (!Shared) Head.assign(static_cast<size_t>(NV_), -1);
     std::vector<uint32_t> CornerIndex;
+    std::vector<uint8_t> Valid;
     for (int32_t I = 0; I < O_.FaceGroups.Count(); ++I) {
-      const TFaceGroup& G = *O_.FaceGroups[I];
-      const std::vector<TCorner>& Corners = Groups[static_cast<size_t>(I)];
+      const TFaceGroup& Group = *O_.FaceGroups[I];
+      const TGroupCorners Corners(Group);
+      const auto Count = static_cast<size_t>(Corners.Count());
       TMeshDrawRange R;
       R.First = static_cast<int32_t>(B_.Indices.size());
-      R.MaterialName = G.MaterialName;
-      R.LightMapIndex = G.LightMapIndex;
-      CornerIndex.assign(Corners.size(), 0);
-      std::vector<bool> Valid(Corners.size(), true);
-      for (size_t C = 0; C < Corners.size(); ++C) {
-        const TCorner& K = Corners[C];
+      R.MaterialName = Group.MaterialName;
+      R.LightMapIndex = Group.LightMapIndex;
+      CornerIndex.assign(Count, 0);
+      Valid.assign(Count, 1);
+      for (size_t C = 0; C < Count; ++C) {
+        const TCorner K = Corners[static_cast<int32_t>(C)];
         if (!InPool(K.V, NV_)) {
-          Valid[C] = false;
+          Valid[C] = 0;
           continue;
         }
         if (Shared) {
           CornerIndex[C] = static_cast<uint32_t>(K.V);
-        } else if (K.OwnTex != nullptr) {
-          CornerIndex[C] = AddVertex(K, WantNormals, WantTex, WantLightMap, WantColors);
-        } else {
-          const TCornerKey Key{K.V, K.N, K.T, K.L};
-          const auto [It, New] = Map.try_emplace(Key, 0u);
-          if (New) It->second = AddVertex(K, WantNormals, WantTex, WantLightMap, WantColors);
-          CornerIndex[C] = It->second;
-        }
-      }
-      const TIntegerList Tri =
-          FaceGroupTriangleCorners(G.Mode, static_cast<int32_t>(Corners.size()));
-      for (int32_t T = 0; T + 2 < Tri.Count(); T += 3) {
-        const auto A = static_cast<size_t>(Tri[T]), Bc = static_cast<size_t>(Tri[T + 1]),
-                   C = static_cast<size_t>(Tri[T + 2]);
-        if (!Valid[A] || !Valid[Bc] || !Valid[C]) {
-          ++B_.DroppedTriangles;
           continue;
         }
-        B_.Indices.insert(B_.Indices.end(), {CornerIndex[A], CornerIndex[Bc], CornerIndex[C]});
+        if (K.OwnTex != nullptr) {
+          CornerIndex[C] = AddVertex(K, WantNormals, WantTex, WantLightMap, WantColors);
+          Keys.push_back({-1, -1, -1, -1});
+          Next.push_back(-1);
+          continue;
+        }
+        const TCornerKey Key{K.V, K.N, K.T, K.L};
+        int32_t At = Head[static_cast<size_t>(K.V)];
+        while (At >= 0 && !(Keys[static_cast<size_t>(At)] == Key)) {
+          At = Next[static_cast<size_t>(At)];
+        }
+        if (At < 0) {
+          At = static_cast<int32_t>(AddVertex(K, WantNormals, WantTex, WantLightMap, WantColors));
+          Keys.push_back(Key);
+          Next.push_back(Head[static_cast<size_t>(K.V)]);
+          Head[static_cast<size_t>(K.V)] = At;
+        }
+        CornerIndex[C] = static_cast<uint32_t>(At);
+      }
+      const auto Emit = [&](size_t A, size_t Bc, size_t C) {
+        if (!Valid[A] || !Valid[Bc] || !Valid[C]) {
+          ++B_.DroppedTriangles;
+          return;
+        }
+        B_.Indices.push_back(CornerIndex[A]);
+        B_.Indices.push_back(CornerIndex[Bc]);
+        B_.Indices.push_back(CornerIndex[C]);
+      };
+      if (Group.Mode == fgmmTriangles) {
+        for (size_t T = 0; T + 2 < Count; T += 3) Emit(T, T + 1, T + 2);
+      } else {
+        const TIntegerList Tri = FaceGroupTriangleCorners(Group.Mode, Corners.Count());
+        for (int32_t T = 0; T + 2 < Tri.Count(); T += 3) {
+          Emit(static_cast<size_t>(Tri[T]), static_cast<size_t>(Tri[T + 1]),
+               static_cast<size_t>(Tri[T + 2]));
+        }
       }
       R.Count = static_cast<int32_t>(B_.Indices.size()) - R.First;
       B_.Ranges.push_back(R);
     }
   }
 
+  void ReserveVertices(size_t Count, bool WantNormals, bool WantTex, bool WantLightMap,
+                       bool WantColors) {
+    B_.Positions.reserve(Count * 3);
+    if (WantNormals) B_.Normals.reserve(Count * 3);
+    if (WantTex) B_.TexCoords.reserve(Count * 2);
+    if (WantLightMap) B_.LightMapCoords.reserve(Count * 2);
+    if (WantColors) B_.Colors.reserve(Count * 4);
+  }
+
+  // Appends N floats; element by element, since a ranged insert of three floats costs a
+  // library call each time, a million times over.
+  static void Append(std::vector<float>& To, const float* From, int N) {
+    for (int I = 0; I < N; ++I) To.push_back(From[I]);
+  }
+  static void Append2(std::vector<float>& To, float A, float B) {
+    To.push_back(A);
+    To.push_back(B);
+  }
+
   uint32_t AddVertex(const TCorner& K, bool WantNormals, bool WantTex, bool WantLightMap,
                      bool WantColors) {
-    const TAffineVector& P = O_.Vertices[K.V];
-    B_.Positions.insert(B_.Positions.end(), P.begin(), P.end());
+    Append(B_.Positions, O_.Vertices[K.V].data(), 3);
     if (WantNormals) {
       const float S = Invert_ ? -1.0f : 1.0f;
-      if (InPool(K.N, NN_)) {
-        const TAffineVector& N = O_.Normals[K.N];
-        B_.Normals.insert(B_.Normals.end(), {N[0] * S, N[1] * S, N[2] * S});
-      } else {
-        B_.Normals.insert(B_.Normals.end(), {0, 0, 0});
-      }
+      const TAffineVector N = InPool(K.N, NN_) ? O_.Normals[K.N] : TAffineVector{0, 0, 0};
+      const float Scaled[3] = {N[0] * S, N[1] * S, N[2] * S};
+      Append(B_.Normals, Scaled, 3);
     }
     if (WantTex) {
       if (K.OwnTex != nullptr) {
-        B_.TexCoords.insert(B_.TexCoords.end(), {(*K.OwnTex)[0], (*K.OwnTex)[1]});
+        Append2(B_.TexCoords, (*K.OwnTex)[0], (*K.OwnTex)[1]);
       } else if (InPool(K.T, NT_)) {
-        B_.TexCoords.insert(B_.TexCoords.end(), {O_.TexCoords[K.T][0], O_.TexCoords[K.T][1]});
+        Append2(B_.TexCoords, O_.TexCoords[K.T][0], O_.TexCoords[K.T][1]);
       } else {
-        B_.TexCoords.insert(B_.TexCoords.end(), {0, 0});
+        Append2(B_.TexCoords, 0, 0);
       }
     }
     if (WantLightMap) {
       if (InPool(K.L, NL_)) {
-        const TAffineVector& L = O_.LightMapTexCoords[K.L];
-        B_.LightMapCoords.insert(B_.LightMapCoords.end(), {L[0], L[1]});
+        Append2(B_.LightMapCoords, O_.LightMapTexCoords[K.L][0], O_.LightMapTexCoords[K.L][1]);
       } else {
-        B_.LightMapCoords.insert(B_.LightMapCoords.end(), {0, 0});
+        Append2(B_.LightMapCoords, 0, 0);
       }
     }
-    if (WantColors) {
-      const TVector& C = O_.Colors[K.V];
-      B_.Colors.insert(B_.Colors.end(), C.begin(), C.end());
-    }
+    if (WantColors) Append(B_.Colors, O_.Colors[K.V].data(), 4);
     return static_cast<uint32_t>(B_.VertexCount++);
   }
 
