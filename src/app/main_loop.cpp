@@ -211,11 +211,15 @@ void TMainLoop::Timer1Timer() {
   }
 }
 
-void TMainLoop::Timer2Timer(bool WindowVisible) {
+void TMainLoop::OpenFirstArgumentOnce(bool WindowVisible) {
   if (FirstTick_ && WindowVisible) {
     FirstTick_ = false;
     Window_->OpenFirstArgument();
   }
+}
+
+void TMainLoop::Timer2Timer(bool WindowVisible) {
+  OpenFirstArgumentOnce(WindowVisible);
 
   if (StatusTicks_ <= MorphCheckTicks - 1) {
     ++StatusTicks_;

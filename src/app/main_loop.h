@@ -157,6 +157,10 @@ class TMainLoop {
   // window visible), checks the morph lengths every twelfth tick, the model against its lists
   // (an exception switches these checks off for good) and shows the frame rate.
   void Timer2Timer(bool WindowVisible);
+  // The status tick's first step alone: opens the file named on the command line once, the
+  // first time the window is visible. A window that calls it as soon as it is on screen need
+  // not wait for the status tick.
+  void OpenFirstArgumentOnce(bool WindowVisible);
   bool ChecksLatched() const { return ChecksLatched_; }
 
   // Application activation and deactivation; a lightmap being baked keeps the clocks running.

@@ -469,6 +469,19 @@ TEST_F(StatusFixture, OpensOnFirstVisibleTickAndChecksMorphEveryTwelfthTick) {
   EXPECT_EQ(Status.back(), std::make_pair(0, QStringLiteral("60.0 FPS")));
 }
 
+// The window opens the file as soon as it is shown; the status ticks open nothing more and
+// count and check as before.
+TEST_F(StatusFixture, AnEarlyOpenIsTheOnlyOpen) {
+  Loop.OpenFirstArgumentOnce(false);
+  EXPECT_EQ(Opens, 0);
+  Loop.OpenFirstArgumentOnce(true);
+  Loop.OpenFirstArgumentOnce(true);
+  EXPECT_EQ(Opens, 1);
+  for (int I = 1; I <= 12; ++I) Loop.Timer2Timer(true);
+  EXPECT_EQ(Opens, 1);
+  EXPECT_EQ(MorphChecks, 1);
+}
+
 TEST_F(StatusFixture, ConsistencyChecksStopForGoodAfterAnException) {
   int Checks = 0;
   Window.OnCheckListCounts = [&] {

@@ -506,6 +506,19 @@ void TForm1::FormShow() {
   WriteLog("FirstFormShow end", 15);
 
   if (PageControl1->currentWidget() != ModelPage) PageControl1Change();
+
+  // A file named on the command line opens once the empty window is on screen, not a status
+  // tick later.
+  if (!CommandLineFile_.isEmpty() && Scene3D) {
+    connect(
+        Scene3D->Viewer, &QOpenGLWidget::frameSwapped, this,
+        [this] {
+          QTimer::singleShot(0, this, [this] {
+            Runner->RunTick([this] { Loop.OpenFirstArgumentOnce(isVisible()); });
+          });
+        },
+        Qt::SingleShotConnection);
+  }
 }
 
 void TForm1::closeEvent(QCloseEvent* Event) {

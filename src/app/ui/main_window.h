@@ -275,8 +275,11 @@ class TForm1 : public QMainWindow, public TEditorHost {
   void ShowNormalsAsLine();
   void HideNormalLines();
   // The texture view's points and the edges of the selected triangles in the edited layer.
+  // While the texture view is hidden they are only marked stale and built when it is shown.
   void UpdateTxPointsDraw();
   void UpdateTxTrigs();
+  // Draws every shown viewport at once, not on the next frame.
+  void DrawViewportsNow();
 
   // ---- Viewport input (main_window_viewport_input.cpp) ----
   // The gesture dispatch of the viewers, the picking view over the active viewport, the
@@ -548,6 +551,8 @@ class TForm1 : public QMainWindow, public TEditorHost {
   TMessageBoxDialogs DefaultDialogs_;
   // The frame clock's and Timer1's state before a long operation stopped them.
   std::pair<bool, bool> LongOperationClocks_{false, false};
+  // The texture view's points and lines wait for the view to be shown.
+  bool TextureViewStale_ = false;
   IShellDialogs* Dialogs_ = nullptr;
   std::array<QLabel*, 4> StatusPanels_{};
   QActionGroup* ScopeGroup_ = nullptr;

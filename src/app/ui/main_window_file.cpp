@@ -219,6 +219,9 @@ bool TForm1::OpenFileCommand(const QString& FileName, bool Add, const QString& E
   if (!Files) return false;
   if (!Files->OpenFile1(ToFileName(FileName), Add, ToModel(Extra), AddToHistory)) return false;
   if (!Add) setWindowFilePath(QFileInfo(FileName).absoluteFilePath());
+  // The model is drawn now, framed, before the lines and lists of the next tick: their work
+  // grows with the model, and the user waits for the picture, not for them.
+  DrawViewportsNow();
   // What the reader skipped or mended: the user learns what the model may lack.
   if (!Files->LastMessages.empty()) {
     std::string Text = "Warning! Not all of the file was read as it is stored:";

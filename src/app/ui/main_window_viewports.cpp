@@ -148,6 +148,10 @@ void TForm1::CreateViewports() {
   connect(&S, &TMainScene::StatusTextRequested, this,
           [this](int Panel, const QString& Text) { SetStatusText(Panel, Text); });
   connect(&S, &TMainScene::ActivityRenewed, this, [this] { KeepFramesRunning(); });
+  // The texture view shows its points and lines as the model is now.
+  connect(&S, &TMainScene::ViewModeChanged, this, [this](bool TextureView) {
+    if (TextureView && TextureViewStale_) UpdateTxPointsDraw();
+  });
   S.Viewer->OnMouseDown = [this](TGLSceneViewer& V, QMouseEvent& E) {
     Runner->Run([&] { ViewerMouseDown(V, E); });
   };
@@ -253,8 +257,23 @@ void TForm1::HideNormalLines() {
   Scene3D->Viewer->update();
 }
 
+void TForm1::DrawViewportsNow() {
+  if (!Scene3D || !Scene3D->A4View) return;
+  for (TGLSceneViewer* V : Scene3D->A4View->Viewers) {
+    if (V != nullptr && V->isVisible()) V->repaint();
+  }
+  Loop.RenewActivity();
+}
+
 void TForm1::UpdateTxPointsDraw() {
-  if (!Scene3D || !TestEnter(true, true)) return;
+  if (!Scene3D) return;
+  // Nobody sees them: a million selected triangles would cost seconds for nothing.
+  if (!Scene3D->TextureEditorMode) {
+    TextureViewStale_ = true;
+    return;
+  }
+  TextureViewStale_ = false;
+  if (!TestEnter(true, true)) return;
   const TMeshA& Mesh = Doc->MeshA1[static_cast<size_t>(Doc->MeshCur)];
   TGLPointsVis& Points = *Scene3D->TexturePointsTx;
   std::vector<TAffineVector> Positions;
@@ -276,7 +295,13 @@ void TForm1::UpdateTxPointsDraw() {
 }
 
 void TForm1::UpdateTxTrigs() {
-  if (!Scene3D || !TestEnter(true, true)) return;
+  if (!Scene3D) return;
+  // The points are built with the lines when the view is shown.
+  if (!Scene3D->TextureEditorMode) {
+    TextureViewStale_ = true;
+    return;
+  }
+  if (!TestEnter(true, true)) return;
   TGLLinesVis& Lines = *Scene3D->TextureTrigLines;
   Lines.LineColor = ColorFromWindows(Settings.TxLinesColor);
   std::vector<TAffineVector> Nodes;

@@ -61,6 +61,7 @@ TEST_F(ViewWordsTest, RebuildAllBuildsTheCurrentAndThePassiveDisplays) {
 
 TEST_F(ViewWordsTest, TextureRedrawShowsTheSelectedTrianglesCoordinatesAndEdges) {
   TMainScene& Scene = *Form->Scene3D;
+  Scene.SetViewMode(true);
   Form->Loop.Collect(TChange::RedrawTexPoints);
   Form->Loop.Timer1Timer();
   // Coordinates 0, 1 and 2 of the selected triangle, 1 selected (red by default).
@@ -77,6 +78,34 @@ TEST_F(ViewWordsTest, TextureRedrawShowsTheSelectedTrianglesCoordinatesAndEdges)
   Form->Loop.Timer1Timer();
   EXPECT_EQ(Scene.TextureTrigLines->Nodes.size(), 12u);
   EXPECT_EQ(Scene.TexturePointsTx->Positions.Count(), 3);
+}
+
+// While the texture view is hidden its points and edges are not built (on a big model they
+// cost seconds); shown, it draws them as the model is then, as if they had been kept up.
+TEST_F(ViewWordsTest, TheHiddenTextureViewIsBuiltWhenShown) {
+  TMainScene& Scene = *Form->Scene3D;
+  ASSERT_FALSE(Scene.TextureEditorMode);
+  Form->Loop.Collect(TChange::RedrawTexPoints);
+  Form->Loop.Timer1Timer();
+  Doc().MeshA1[0].FaceG[0].FgTrig[1].Selected = 1;
+  Form->Loop.Collect(TChange::RedrawTexTriangles);
+  Form->Loop.Timer1Timer();
+  EXPECT_EQ(Scene.TexturePointsTx->Positions.Count(), 0);
+  EXPECT_TRUE(Scene.TextureTrigLines->Nodes.empty());
+
+  Form->Viewtexture1->trigger();
+  ASSERT_TRUE(Scene.TextureEditorMode);
+  // Both triangles selected: coordinates 0 to 3, 0 and 2 shared; six edges.
+  ASSERT_EQ(Scene.TexturePointsTx->Positions.Count(), 4);
+  EXPECT_EQ(Scene.TexturePointsTx->Positions[3], (TAffineVector{-0.5f, 0.5f, 0}));
+  ASSERT_EQ(Scene.TextureTrigLines->Nodes.size(), 12u);
+  EXPECT_EQ(Scene.TextureTrigLines->Nodes[6].Position, (TAffineVector{0.5f, 0.5f, 0}));
+
+  // Shown, it follows every change at once again.
+  Doc().MeshA1[0].FaceG[0].FgTrig[0].Selected = 0;
+  Form->Loop.Collect(TChange::RedrawTexTriangles);
+  Form->Loop.Timer1Timer();
+  EXPECT_EQ(Scene.TextureTrigLines->Nodes.size(), 6u);
 }
 
 }  // namespace
