@@ -223,7 +223,14 @@ std::vector<TAffineVector> TGLXYZGrid::GridSegments() const {
 }
 
 void TGLXYZGrid::BuildList(TGLRenderContextInfo& Rci) {
-  const std::vector<TAffineVector> Segments = GridSegments();
+  const std::array<TGLSamplingScale, 3> Scales{XSamplingScale, YSamplingScale, ZSamplingScale};
+  if (!FSegmentsMade || FSegmentParts != Parts || !(FSegmentScales == Scales)) {
+    FSegments = GridSegments();
+    FSegmentScales = Scales;
+    FSegmentParts = Parts;
+    FSegmentsMade = true;
+  }
+  const std::vector<TAffineVector>& Segments = FSegments;
   if (Segments.empty()) return;
   BeginLines(Rci);
   glPushClientAttrib(GL_CLIENT_VERTEX_ARRAY_BIT);

@@ -4,6 +4,7 @@
 // cubic spline through them), point clouds and XYZ grids. They are drawn unlit from client
 // arrays, straight from their node lists.
 
+#include <array>
 #include <cstdint>
 #include <vector>
 
@@ -81,6 +82,7 @@ struct TGLSamplingScale {
   float Max = 1;
   float Step = 0.1f;
   float Origin = 0;
+  bool operator==(const TGLSamplingScale&) const = default;
 };
 
 // Grid parts (bits): which line families are drawn.
@@ -105,4 +107,12 @@ class TGLXYZGrid : public TGLLineBase {
   static constexpr int32_t MaxGridLines = 200000;
 
   void BuildList(TGLRenderContextInfo& Rci) override;
+
+ private:
+  // The segments of the last frame and what they were made from: a frame that finds the scales
+  // and parts unchanged draws them again without making them anew.
+  std::vector<TAffineVector> FSegments;
+  std::array<TGLSamplingScale, 3> FSegmentScales{};
+  uint8_t FSegmentParts = 0;
+  bool FSegmentsMade = false;
 };

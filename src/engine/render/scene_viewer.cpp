@@ -133,7 +133,8 @@ void TGLSceneBuffer::Render(int32_t Width, int32_t Height) {
   }
   glLightModelfv(GL_LIGHT_MODEL_AMBIENT, AmbientColor.data());
   glLightModeli(GL_LIGHT_MODEL_LOCAL_VIEWER, GL_FALSE);
-  std::vector<const TGLLightSource*> Lights;
+  std::vector<const TGLLightSource*>& Lights = FLights;
+  Lights.clear();
   CollectLights(Scene->Objects(), Lights);
   for (int32_t I = 0; I < MaxGLLights; ++I) {
     if (static_cast<size_t>(I) < Lights.size()) {

@@ -12,9 +12,12 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <vector>
 
 #include "engine/render/camera.h"
 #include "engine/render/render_context.h"
+
+class TGLLightSource;
 
 class QOffscreenSurface;
 class QOpenGLContext;
@@ -81,6 +84,8 @@ class TGLSceneBuffer {
   int32_t FWidth = 1;
   int32_t FHeight = 1;
   uint64_t FFrameCount = 0;
+  // The scene's lights of the frame being drawn; kept so that a frame allocates nothing.
+  std::vector<const TGLLightSource*> FLights;
 };
 
 class TGLSceneViewer : public QOpenGLWidget {

@@ -143,6 +143,36 @@ TEST_F(RenderFixture, MeshBuffersAreBuiltOnceAndAgainOnlyAfterAStructureChange) 
   EXPECT_TRUE(Near(I.pixel(16, 10), 0, 0, 0));
 }
 
+// The grid keeps its segments from frame to frame; a frame after its scales or parts changed
+// draws the new lines.
+TEST_F(RenderFixture, GridFramesFollowChangesOfItsScalesAndParts) {
+  auto* G = Scene.Objects().AddNewChild<TGLXYZGrid>();
+  G->Parts = gpX | gpY;
+  G->XSamplingScale = {-2, 2, 1, 0};
+  G->YSamplingScale = {-2, 2, 1, 0};
+  TGLMemoryViewer V(64, 64);
+  if (!V.Valid()) GTEST_SKIP() << "no off-screen GL";
+  V.Buffer.Camera = Camera;
+  V.Buffer.BackgroundColor = {0, 0, 0, 1};
+  const auto Lit = [&V] {
+    const QImage I = V.Render();
+    int Count = 0;
+    for (int Y = 0; Y < I.height(); ++Y)
+      for (int X = 0; X < I.width(); ++X) Count += qGreen(I.pixel(X, Y)) > 100;
+    return Count;
+  };
+  const int Sparse = Lit();
+  ASSERT_GT(Sparse, 0);
+  EXPECT_EQ(Lit(), Sparse);
+  G->XSamplingScale.Step = 0.5f;
+  const int Dense = Lit();
+  EXPECT_GT(Dense, Sparse);
+  G->XSamplingScale.Step = 1;
+  EXPECT_EQ(Lit(), Sparse);
+  G->Parts = gpX;
+  EXPECT_LT(Lit(), Sparse);
+}
+
 TEST_F(RenderFixture, LightsLightTheFacesTheyShineOn) {
   auto* Light = Scene.Objects().AddNewChild<TGLLightSource>();
   Light->SetPosition(0, 0, 10);
