@@ -6,6 +6,7 @@
 
 #include <QApplication>
 #include <QImage>
+#include <array>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -14,6 +15,8 @@
 #include "engine/render/light_source.h"
 #include "engine/render/mesh_scene_objects.h"
 #include "engine/render/scene_viewer.h"
+#include "model/display_mesh_builder.h"
+#include "model/model_records.h"
 
 namespace {
 
@@ -81,6 +84,73 @@ void BM_RenderMillionTriangles(benchmark::State& State) {
   State.counters["uploads"] = static_cast<double>(Form->UploadCount());
 }
 BENCHMARK(BM_RenderMillionTriangles)->Unit(benchmark::kMillisecond)->MinTime(3);
+
+// The editor's own road for the generated 1M grid (1000 x 500 quads, 501,501 points, flat, no
+// texture coordinates, smoothing group 1): the model mesh built into a display copy as the
+// main window builds it, drawn with an untextured library material, the camera turning a
+// little before each frame as in an orbit. The viewport's orbit frame is compared with this.
+void BM_RenderGridDisplayCopy(benchmark::State& State) {
+  const int W = 1000, H = 500;
+  TMeshA Mesh;
+  Mesh.Visible = true;
+  Mesh.Points.resize(static_cast<size_t>(W + 1) * (H + 1));
+  for (int J = 0; J <= H; ++J) {
+    for (int I = 0; I <= W; ++I) {
+      TPointA& P = Mesh.Points[static_cast<size_t>(J * (W + 1) + I)];
+      P.X = I * 0.01f;
+      P.Z = J * 0.01f;
+    }
+  }
+  Mesh.FaceG.resize(1);
+  TFaceA& Face = Mesh.FaceG[0];
+  Face.Material = "material1";
+  Face.Visible = true;
+  Face.FgTrig.reserve(static_cast<size_t>(W) * H * 2);
+  for (int J = 0; J < H; ++J) {
+    for (int I = 0; I < W; ++I) {
+      const int32_t A = J * (W + 1) + I, B = A + 1, C = A + W + 1, D = C + 1;
+      for (const auto& T : {std::array<int32_t, 3>{A, C, B}, std::array<int32_t, 3>{B, C, D}}) {
+        TTrigA Trig;
+        Trig.P0 = T[0];
+        Trig.P1 = T[1];
+        Trig.P2 = T[2];
+        Trig.SmoothGroups = 1;
+        Face.FgTrig.push_back(Trig);
+      }
+    }
+  }
+  TGLScene Scene;
+  TGLMaterialLibrary Library;
+  Library.Add("material1");
+  auto* Light = Scene.Objects().AddNewChild<TGLLightSource>();
+  Light->SetPosition(10, 30, 20);
+  Light->LightStyle = TLightStyle::lsOmni;
+  auto* Form = Scene.Objects().AddNewChild<TGLSceneFreeForm>();
+  Form->MaterialLibrary = &Library;
+  BuildRenderMesh(Mesh, *Form, -1, {}, false, false, -1, -1, 0);
+  Form->StructureChanged();
+  auto* Target = Scene.Objects().AddNewChild<TGLDummyCube>();
+  Target->SetPosition(5, 0, 2.5f);
+  auto* Camera = Scene.Objects().AddNewChild<TGLCamera>();
+  Camera->SetPosition(5, 6, 9);
+  Camera->SetTargetObject(Target);
+  Camera->DepthOfView = 1000;
+  TGLMemoryViewer Viewer(1024, 768);
+  if (!Viewer.Valid()) {
+    State.SkipWithError("no off-screen GL context");
+    return;
+  }
+  Viewer.Buffer.Camera = Camera;
+  Viewer.Render();
+  for (auto _ : State) {
+    Camera->MoveAroundTarget(0.5f, 1.0f);
+    const QImage Picture = Viewer.Render();
+    benchmark::DoNotOptimize(Picture.constBits());
+  }
+  State.counters["triangles"] = static_cast<double>(Face.FgTrig.size());
+  State.counters["uploads"] = static_cast<double>(Form->UploadCount());
+}
+BENCHMARK(BM_RenderGridDisplayCopy)->Unit(benchmark::kMillisecond)->MinTime(3);
 
 }  // namespace
 
