@@ -1,0 +1,231 @@
+#include "model/undo_snapshot.h"
+
+#include <algorithm>
+#include <cstring>
+#include <type_traits>
+
+namespace {
+
+// One field of an array of records: Count fields of sizeof(T) bytes, Stride bytes apart.
+struct TFieldView {
+  const std::byte* Base = nullptr;
+  size_t Stride = 0;
+  size_t Count = 0;
+};
+
+template <class R>
+TFieldView FieldOf(const std::vector<R>& Records, size_t Offset) {
+  static_assert(std::is_trivially_copyable_v<R>);
+  return {reinterpret_cast<const std::byte*>(Records.data()) + Offset, sizeof(R), Records.size()};
+}
+
+// Prev when it holds the field's bytes; otherwise a new column (its bytes added to Added).
+template <class T>
+TUndoColumn<T> ShareOrTake(const TFieldView& Src, const TUndoColumn<T>& Prev, size_t& Added) {
+  static_assert(std::is_trivially_copyable_v<T>);
+  if (Src.Count == 0) return nullptr;
+  const bool dense = Src.Stride == sizeof(T);
+  // The records before the first difference, copied from Prev rather than gathered again.
+  size_t same = 0;
+  if (Prev && Prev->size() == Src.Count) {
+    const auto* prev = reinterpret_cast<const std::byte*>(Prev->data());
+    if (dense) {
+      if (std::memcmp(Src.Base, prev, Src.Count * sizeof(T)) == 0) return Prev;
+    } else {
+      const std::byte* s = Src.Base;
+      while (same < Src.Count && std::memcmp(s, prev + same * sizeof(T), sizeof(T)) == 0) {
+        ++same;
+        s += Src.Stride;
+      }
+      if (same == Src.Count) return Prev;
+    }
+  }
+  auto column = std::make_shared<std::vector<T>>(Src.Count);
+  auto* dst = reinterpret_cast<std::byte*>(column->data());
+  if (dense) {
+    std::memcpy(dst, Src.Base, Src.Count * sizeof(T));
+  } else {
+    if (same > 0) std::memcpy(dst, Prev->data(), same * sizeof(T));
+    const std::byte* s = Src.Base + same * Src.Stride;
+    for (size_t i = same; i < Src.Count; ++i, s += Src.Stride)
+      std::memcpy(dst + i * sizeof(T), s, sizeof(T));
+  }
+  Added += Src.Count * sizeof(T);
+  return column;
+}
+
+// Writes the column into the field of Count records (Count equals the column's size).
+template <class T>
+void PutField(const TUndoColumn<T>& Column, std::byte* Base, size_t Stride, size_t Count) {
+  if (!Column) return;
+  const size_t n = std::min(Count, Column->size());
+  const auto* src = reinterpret_cast<const std::byte*>(Column->data());
+  if (Stride == sizeof(T)) {
+    std::memcpy(Base, src, n * sizeof(T));
+    return;
+  }
+  for (size_t i = 0; i < n; ++i, Base += Stride) std::memcpy(Base, src + i * sizeof(T), sizeof(T));
+}
+
+template <class R>
+std::byte* FieldBase(std::vector<R>& Records, size_t Offset) {
+  return reinterpret_cast<std::byte*>(Records.data()) + Offset;
+}
+
+template <class T>
+const T* At(const std::vector<T>* List, size_t i) {
+  return List && i < List->size() ? &(*List)[i] : nullptr;
+}
+
+TUndoFaceG TakeUndoFaceG(const TFaceA& Face, const TUndoFaceG* Prev, size_t& Added) {
+  static const TUndoFaceG kNone;
+  const TUndoFaceG& prev = Prev ? *Prev : kNone;
+  TUndoFaceG s;
+  const auto& trigs = Face.FgTrig;
+  s.Corners = ShareOrTake(FieldOf(trigs, offsetof(TTrigA, P0)), prev.Corners, Added);
+  s.Selected = ShareOrTake(FieldOf(trigs, offsetof(TTrigA, Selected)), prev.Selected, Added);
+  s.SmoothGroups =
+      ShareOrTake(FieldOf(trigs, offsetof(TTrigA, SmoothGroups)), prev.SmoothGroups, Added);
+  s.Name = Face.Name;
+  s.Material = Face.Material;
+  s.Material2 = Face.Material2;
+  s.Visible = Face.Visible;
+  return s;
+}
+
+}  // namespace
+
+static_assert(offsetof(TTrigA, P0) == 0 && offsetof(TTrigA, TexInd) == 12 &&
+              offsetof(TTrigA, Selected) == sizeof(TTrigCorners));
+static_assert(offsetof(TPointA, X) == 0 && offsetof(TPointA, Z) == 8);
+static_assert(offsetof(TTexturPoint, U) == 0 && offsetof(TTexturPoint, V) == 4);
+
+TUndoMesh TakeUndoMesh(const TMeshA& Mesh, const TAffineVector* Positions, const TUndoMesh* Prev,
+                       size_t& AddedBytes) {
+  static const TUndoMesh kNone;
+  const TUndoMesh& prev = Prev ? *Prev : kNone;
+  TUndoMesh s;
+  s.Name = Mesh.Name;
+  const auto& points = Mesh.Points;
+  const TFieldView positions = Positions ? TFieldView{reinterpret_cast<const std::byte*>(Positions),
+                                                      sizeof(TAffineVector), points.size()}
+                                         : FieldOf(points, offsetof(TPointA, X));
+  s.Positions = ShareOrTake(positions, prev.Positions, AddedBytes);
+  s.Selected = ShareOrTake(FieldOf(points, offsetof(TPointA, Selected)), prev.Selected, AddedBytes);
+  s.Bones = ShareOrTake(FieldOf(points, offsetof(TPointA, Bone)), prev.Bones, AddedBytes);
+  for (size_t l = 0; l < s.Textr1.size(); ++l) {
+    const auto& tex = Mesh.Textr1[l];
+    s.Textr1[l].UV =
+        ShareOrTake(FieldOf(tex, offsetof(TTexturPoint, U)), prev.Textr1[l].UV, AddedBytes);
+    s.Textr1[l].Selected = ShareOrTake(FieldOf(tex, offsetof(TTexturPoint, Selected)),
+                                       prev.Textr1[l].Selected, AddedBytes);
+  }
+  s.FaceG.reserve(Mesh.FaceG.size());
+  for (size_t g = 0; g < Mesh.FaceG.size(); ++g)
+    s.FaceG.push_back(TakeUndoFaceG(Mesh.FaceG[g], At(&prev.FaceG, g), AddedBytes));
+  s.Visible = Mesh.Visible;
+  s.BoneWeights.reserve(Mesh.BoneWeights.size());
+  for (size_t w = 0; w < Mesh.BoneWeights.size(); ++w) {
+    const auto* prevSlot = At(&prev.BoneWeights, w);
+    s.BoneWeights.push_back(
+        ShareOrTake(FieldOf(Mesh.BoneWeights[w], 0), prevSlot ? *prevSlot : nullptr, AddedBytes));
+  }
+  s.MeshType = Mesh.MeshType;
+  s.Proxies = Mesh.Proxies;
+  s.ProxyInd = Mesh.ProxyInd;
+  s.VertexAnim = Mesh.VertexAnim;
+  s.MorphName = Mesh.MorphName;
+  s.MAnims.resize(Mesh.MAnims.size());
+  for (size_t a = 0; a < Mesh.MAnims.size(); ++a) {
+    const auto* prevAnim = At(&prev.MAnims, a);
+    const TMAnim& anim = Mesh.MAnims[a];
+    s.MAnims[a].reserve(anim.size());
+    for (size_t f = 0; f < anim.size(); ++f) {
+      const auto* prevFrame = At(prevAnim, f);
+      s.MAnims[a].push_back(
+          ShareOrTake(FieldOf(anim[f], 0), prevFrame ? *prevFrame : nullptr, AddedBytes));
+    }
+  }
+  return s;
+}
+
+void RestoreUndoMesh(TMeshA& Mesh, const TUndoMesh& S) {
+  Mesh.Name = S.Name;
+  auto& points = Mesh.Points;
+  points.resize(S.PointCount());
+  const size_t n = points.size();
+  PutField(S.Positions, FieldBase(points, offsetof(TPointA, X)), sizeof(TPointA), n);
+  PutField(S.Selected, FieldBase(points, offsetof(TPointA, Selected)), sizeof(TPointA), n);
+  PutField(S.Bones, FieldBase(points, offsetof(TPointA, Bone)), sizeof(TPointA), n);
+  for (size_t l = 0; l < S.Textr1.size(); ++l) {
+    auto& tex = Mesh.Textr1[l];
+    tex.resize(ColumnSize(S.Textr1[l].Selected));
+    const size_t t = tex.size();
+    PutField(S.Textr1[l].UV, FieldBase(tex, offsetof(TTexturPoint, U)), sizeof(TTexturPoint), t);
+    PutField(S.Textr1[l].Selected, FieldBase(tex, offsetof(TTexturPoint, Selected)),
+             sizeof(TTexturPoint), t);
+  }
+  Mesh.FaceG.resize(S.FaceG.size());
+  for (size_t g = 0; g < S.FaceG.size(); ++g) {
+    const TUndoFaceG& sg = S.FaceG[g];
+    TFaceA& face = Mesh.FaceG[g];
+    auto& trigs = face.FgTrig;
+    trigs.resize(ColumnSize(sg.Selected));
+    const size_t t = trigs.size();
+    PutField(sg.Corners, FieldBase(trigs, offsetof(TTrigA, P0)), sizeof(TTrigA), t);
+    PutField(sg.Selected, FieldBase(trigs, offsetof(TTrigA, Selected)), sizeof(TTrigA), t);
+    PutField(sg.SmoothGroups, FieldBase(trigs, offsetof(TTrigA, SmoothGroups)), sizeof(TTrigA), t);
+    face.Name = sg.Name;
+    face.Material = sg.Material;
+    face.Material2 = sg.Material2;
+    face.Visible = sg.Visible;
+  }
+  Mesh.Visible = S.Visible;
+  Mesh.BoneWeights.resize(S.BoneWeights.size());
+  for (size_t w = 0; w < S.BoneWeights.size(); ++w) {
+    auto& slot = Mesh.BoneWeights[w];
+    slot.resize(ColumnSize(S.BoneWeights[w]));
+    PutField(S.BoneWeights[w], FieldBase(slot, 0), sizeof(TVertexBoneWeightA), slot.size());
+  }
+  Mesh.MeshType = S.MeshType;
+  Mesh.Proxies = S.Proxies;
+  Mesh.ProxyInd = S.ProxyInd;
+  Mesh.VertexAnim = S.VertexAnim;
+  Mesh.MorphName = S.MorphName;
+  Mesh.MAnims.resize(S.MAnims.size());
+  for (size_t a = 0; a < S.MAnims.size(); ++a) {
+    TMAnim& anim = Mesh.MAnims[a];
+    anim.resize(S.MAnims[a].size());
+    for (size_t f = 0; f < anim.size(); ++f) {
+      const auto& column = S.MAnims[a][f];
+      anim[f].resize(ColumnSize(column));
+      PutField(column, FieldBase(anim[f], 0), sizeof(TAffineVector), anim[f].size());
+    }
+  }
+}
+
+bool SameSkelAnims(const TSkelAnims& A, const TSkelAnims& B) {
+  if (A.size() != B.size()) return false;
+  for (size_t i = 0; i < A.size(); ++i) {
+    const TSkelAnim& a = A[i];
+    const TSkelAnim& b = B[i];
+    if (a.Name != b.Name || a.Mode != b.Mode || a.Interval != b.Interval ||
+        a.Frames.size() != b.Frames.size())
+      return false;
+    for (size_t f = 0; f < a.Frames.size(); ++f) {
+      const TAniFrames& fa = a.Frames[f];
+      const TAniFrames& fb = b.Frames[f];
+      if (fa.size() != fb.size() ||
+          (!fa.empty() && std::memcmp(fa.data(), fb.data(), fa.size() * sizeof(TAniFrame)) != 0))
+        return false;
+    }
+  }
+  return true;
+}
+
+size_t SkelAnimsBytes(const TSkelAnims& Anims) {
+  size_t bytes = 0;
+  for (const TSkelAnim& a : Anims)
+    for (const TAniFrames& f : a.Frames) bytes += f.size() * sizeof(TAniFrame);
+  return bytes;
+}
