@@ -1,5 +1,7 @@
-// Model undo history on a model of a million triangles: adding an undo point (a deep copy of
-// the model) and restoring it, against a plain copy of the same arrays.
+// Model undo history on a model of a million triangles: adding an undo point after a move, a
+// selection change and no change (the snapshot shares what did not change), undo and redo
+// steps, and restoring a snapshot, against a plain copy of the same arrays. The snapshot
+// benchmarks report the bytes a snapshot added beyond what it shares.
 
 #include <benchmark/benchmark.h>
 
@@ -130,5 +132,122 @@ void BM_UndoStepFromNewest(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_UndoStepFromNewest)->Unit(benchmark::kMillisecond);
+
+// The editor's point markers for the model's current mesh, kept equal to its points.
+struct Markers {
+  TAffineVectorList Positions;
+  TVectorList Colors;
+
+  void Install(TUndoA& undo) {
+    undo.Markers = {&Positions, &Colors};
+    Sync(undo.Model());
+  }
+  void Sync(const TModelState& model) {
+    Positions.Clear();
+    for (const TPointA& p : model.MeshA1[0].Points) Positions.Add(p.Position());
+  }
+};
+
+void MoveAllPoints(TModelState& model, float by) {
+  for (TPointA& p : model.MeshA1[0].Points) p.X += by;
+}
+
+size_t PointCount(const TModelState& model) {
+  return model.MeshA1[0].Points.size();
+}
+
+// The last point's added bytes as counters: in all, and per record of the changed array.
+void ReportAdded(benchmark::State& state, const TUndoA& undo, size_t records) {
+  const double added = static_cast<double>(undo.UndoItems()[undo.UndoPos()].AddedBytes);
+  state.counters["added_bytes"] = added;
+  state.counters["bytes_per_record"] = added / static_cast<double>(records);
+}
+
+// A move of every point, then the point the next command adds: only the new positions are
+// stored. The editor's point markers are installed, as in the program.
+void BM_AddUndoPointAfterMove(benchmark::State& state) {
+  const auto model = MakeModel();
+  TUndoA undo(model.get());
+  Markers markers;
+  markers.Install(undo);
+  undo.AddUndoPoint("Move");
+  float by = 1;
+  for (auto _ : state) {
+    state.PauseTiming();
+    MoveAllPoints(*model, by = -by);
+    markers.Sync(*model);
+    state.ResumeTiming();
+    undo.AddUndoPoint("Move");
+  }
+  ReportAdded(state, undo, PointCount(*model));
+  state.counters["moved_bytes"] = static_cast<double>(PointCount(*model) * sizeof(TAffineVector));
+}
+BENCHMARK(BM_AddUndoPointAfterMove)->Unit(benchmark::kMillisecond);
+
+// A selection change of every point (0) or every triangle (1), then the next point.
+void BM_AddUndoPointAfterSelection(benchmark::State& state) {
+  const auto model = MakeModel();
+  TUndoA undo(model.get());
+  Markers markers;
+  markers.Install(undo);
+  undo.AddUndoPoint("Select");
+  TMeshA& m = model->MeshA1[0];
+  const bool triangles = state.range(0) == 1;
+  uint8_t selected = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    selected ^= 1;
+    if (triangles)
+      for (TTrigA& t : m.FaceG[0].FgTrig) t.Selected = selected;
+    else
+      for (TPointA& p : m.Points) p.Selected = selected;
+    state.ResumeTiming();
+    undo.AddUndoPoint("Select");
+  }
+  ReportAdded(state, undo, triangles ? m.FaceG[0].FgTrig.size() : m.Points.size());
+}
+BENCHMARK(BM_AddUndoPointAfterSelection)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+// A point with nothing changed since the one before: the compare pass alone.
+void BM_AddUndoPointNoChange(benchmark::State& state) {
+  const auto model = MakeModel();
+  TUndoA undo(model.get());
+  Markers markers;
+  markers.Install(undo);
+  undo.AddUndoPoint("Nothing");
+  for (auto _ : state) undo.AddUndoPoint("Nothing");
+  ReportAdded(state, undo, PointCount(*model));
+}
+BENCHMARK(BM_AddUndoPointNoChange)->Unit(benchmark::kMillisecond);
+
+// Two moves of every point; one undo step (1) or one redo step (0) between the two older states,
+// markers refilled as in the program.
+void BM_UndoRedoStep(benchmark::State& state) {
+  const auto model = MakeModel();
+  TUndoA undo(model.get());
+  Markers markers;
+  markers.Install(undo);
+  for (int i = 0; i < 2; ++i) {
+    undo.AddUndoPoint("Move");
+    MoveAllPoints(*model, 1);
+    markers.Sync(*model);
+  }
+  undo.UndoStep();  // the newest state kept, the model before the second move
+  const bool undoing = state.range(0) == 1;
+  for (auto _ : state) {
+    if (undoing) {
+      undo.UndoStep();
+      state.PauseTiming();
+      undo.RedoStep();
+      state.ResumeTiming();
+    } else {
+      state.PauseTiming();
+      undo.UndoStep();
+      state.ResumeTiming();
+      undo.RedoStep();
+    }
+  }
+}
+BENCHMARK(BM_UndoRedoStep)->ArgName("undo")->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
 
 }  // namespace
