@@ -19,39 +19,75 @@ TFieldView FieldOf(const std::vector<R>& Records, size_t Offset) {
   return {reinterpret_cast<const std::byte*>(Records.data()) + Offset, sizeof(R), Records.size()};
 }
 
-// Prev when it holds the field's bytes; otherwise a new column (its bytes added to Added).
+// How many leading records of one field hold the same bytes as Prev; Open while all so far do.
 template <class T>
-TUndoColumn<T> ShareOrTake(const TFieldView& Src, const TUndoColumn<T>& Prev, size_t& Added) {
-  static_assert(std::is_trivially_copyable_v<T>);
-  if (Src.Count == 0) return nullptr;
-  const bool dense = Src.Stride == sizeof(T);
-  // The records before the first difference, copied from Prev rather than gathered again.
-  size_t same = 0;
-  if (Prev && Prev->size() == Src.Count) {
-    const auto* prev = reinterpret_cast<const std::byte*>(Prev->data());
-    if (dense) {
-      if (std::memcmp(Src.Base, prev, Src.Count * sizeof(T)) == 0) return Prev;
-    } else {
-      const std::byte* s = Src.Base;
-      while (same < Src.Count && std::memcmp(s, prev + same * sizeof(T), sizeof(T)) == 0) {
-        ++same;
-        s += Src.Stride;
-      }
-      if (same == Src.Count) return Prev;
-    }
+struct TFieldScan {
+  const TUndoColumn<T>& Prev;
+  size_t Offset;
+  size_t Same = 0;
+  bool Open = false;
+
+  void Start(size_t n) { Open = Prev && Prev->size() == n; }
+  void Step(const std::byte* Record, size_t i) {
+    if (!Open) return;
+    if (std::memcmp(Record + Offset, &(*Prev)[i], sizeof(T)) == 0)
+      Same = i + 1;
+    else
+      Open = false;
   }
+  bool AllSame(size_t n) const { return Open && Same == n; }
+};
+
+// Compares several fields of the records with their previous columns in one pass over the
+// records, which is what a snapshot of a big, mostly unchanged array costs.
+template <class R, class... T>
+void ScanFields(const std::vector<R>& Records, TFieldScan<T>&... Fields) {
+  static_assert(std::is_trivially_copyable_v<R>);
+  const size_t n = Records.size();
+  (Fields.Start(n), ...);
+  const auto* r = reinterpret_cast<const std::byte*>(Records.data());
+  for (size_t i = 0; i < n && (Fields.Open || ...); ++i, r += sizeof(R)) (Fields.Step(r, i), ...);
+}
+
+// A new column of the field: the first Same entries from Prev, the rest gathered from Src.
+template <class T>
+TUndoColumn<T> TakeColumn(const TFieldView& Src, const TUndoColumn<T>& Prev, size_t Same,
+                          size_t& Added) {
+  static_assert(std::is_trivially_copyable_v<T>);
   auto column = std::make_shared<std::vector<T>>(Src.Count);
   auto* dst = reinterpret_cast<std::byte*>(column->data());
-  if (dense) {
+  if (Src.Stride == sizeof(T)) {
     std::memcpy(dst, Src.Base, Src.Count * sizeof(T));
   } else {
-    if (same > 0) std::memcpy(dst, Prev->data(), same * sizeof(T));
-    const std::byte* s = Src.Base + same * Src.Stride;
-    for (size_t i = same; i < Src.Count; ++i, s += Src.Stride)
+    if (Same > 0) std::memcpy(dst, Prev->data(), Same * sizeof(T));
+    const std::byte* s = Src.Base + Same * Src.Stride;
+    for (size_t i = Same; i < Src.Count; ++i, s += Src.Stride)
       std::memcpy(dst + i * sizeof(T), s, sizeof(T));
   }
   Added += Src.Count * sizeof(T);
   return column;
+}
+
+// Prev when the scanned field holds its bytes, else a new column.
+template <class R, class T>
+TUndoColumn<T> ShareOrTake(const std::vector<R>& Records, const TFieldScan<T>& Scan,
+                           size_t& Added) {
+  const size_t n = Records.size();
+  if (n == 0) return nullptr;
+  if (Scan.AllSame(n)) return Scan.Prev;
+  return TakeColumn(FieldOf(Records, Scan.Offset), Scan.Prev, Scan.Same, Added);
+}
+
+// The same for a dense array (a field that is the whole record).
+template <class T>
+TUndoColumn<T> ShareOrTakeDense(const T* Data, size_t Count, const TUndoColumn<T>& Prev,
+                                size_t& Added) {
+  static_assert(std::is_trivially_copyable_v<T>);
+  if (Count == 0) return nullptr;
+  if (Prev && Prev->size() == Count && std::memcmp(Data, Prev->data(), Count * sizeof(T)) == 0)
+    return Prev;
+  return TakeColumn(TFieldView{reinterpret_cast<const std::byte*>(Data), sizeof(T), Count}, Prev, 0,
+                    Added);
 }
 
 // Writes the column into the field of Count records (Count equals the column's size).
@@ -82,10 +118,13 @@ TUndoFaceG TakeUndoFaceG(const TFaceA& Face, const TUndoFaceG* Prev, size_t& Add
   const TUndoFaceG& prev = Prev ? *Prev : kNone;
   TUndoFaceG s;
   const auto& trigs = Face.FgTrig;
-  s.Corners = ShareOrTake(FieldOf(trigs, offsetof(TTrigA, P0)), prev.Corners, Added);
-  s.Selected = ShareOrTake(FieldOf(trigs, offsetof(TTrigA, Selected)), prev.Selected, Added);
-  s.SmoothGroups =
-      ShareOrTake(FieldOf(trigs, offsetof(TTrigA, SmoothGroups)), prev.SmoothGroups, Added);
+  TFieldScan<TTrigCorners> corners{prev.Corners, offsetof(TTrigA, P0)};
+  TFieldScan<uint8_t> selected{prev.Selected, offsetof(TTrigA, Selected)};
+  TFieldScan<uint32_t> smooth{prev.SmoothGroups, offsetof(TTrigA, SmoothGroups)};
+  ScanFields(trigs, corners, selected, smooth);
+  s.Corners = ShareOrTake(trigs, corners, Added);
+  s.Selected = ShareOrTake(trigs, selected, Added);
+  s.SmoothGroups = ShareOrTake(trigs, smooth, Added);
   s.Name = Face.Name;
   s.Material = Face.Material;
   s.Material2 = Face.Material2;
@@ -107,18 +146,25 @@ TUndoMesh TakeUndoMesh(const TMeshA& Mesh, const TAffineVector* Positions, const
   TUndoMesh s;
   s.Name = Mesh.Name;
   const auto& points = Mesh.Points;
-  const TFieldView positions = Positions ? TFieldView{reinterpret_cast<const std::byte*>(Positions),
-                                                      sizeof(TAffineVector), points.size()}
-                                         : FieldOf(points, offsetof(TPointA, X));
-  s.Positions = ShareOrTake(positions, prev.Positions, AddedBytes);
-  s.Selected = ShareOrTake(FieldOf(points, offsetof(TPointA, Selected)), prev.Selected, AddedBytes);
-  s.Bones = ShareOrTake(FieldOf(points, offsetof(TPointA, Bone)), prev.Bones, AddedBytes);
+  TFieldScan<TAffineVector> positions{prev.Positions, offsetof(TPointA, X)};
+  TFieldScan<uint8_t> selected{prev.Selected, offsetof(TPointA, Selected)};
+  TFieldScan<int16_t> bones{prev.Bones, offsetof(TPointA, Bone)};
+  if (Positions) {
+    ScanFields(points, selected, bones);
+    s.Positions = ShareOrTakeDense(Positions, points.size(), prev.Positions, AddedBytes);
+  } else {
+    ScanFields(points, positions, selected, bones);
+    s.Positions = ShareOrTake(points, positions, AddedBytes);
+  }
+  s.Selected = ShareOrTake(points, selected, AddedBytes);
+  s.Bones = ShareOrTake(points, bones, AddedBytes);
   for (size_t l = 0; l < s.Textr1.size(); ++l) {
     const auto& tex = Mesh.Textr1[l];
-    s.Textr1[l].UV =
-        ShareOrTake(FieldOf(tex, offsetof(TTexturPoint, U)), prev.Textr1[l].UV, AddedBytes);
-    s.Textr1[l].Selected = ShareOrTake(FieldOf(tex, offsetof(TTexturPoint, Selected)),
-                                       prev.Textr1[l].Selected, AddedBytes);
+    TFieldScan<TTexUV> uv{prev.Textr1[l].UV, offsetof(TTexturPoint, U)};
+    TFieldScan<uint8_t> texSelected{prev.Textr1[l].Selected, offsetof(TTexturPoint, Selected)};
+    ScanFields(tex, uv, texSelected);
+    s.Textr1[l].UV = ShareOrTake(tex, uv, AddedBytes);
+    s.Textr1[l].Selected = ShareOrTake(tex, texSelected, AddedBytes);
   }
   s.FaceG.reserve(Mesh.FaceG.size());
   for (size_t g = 0; g < Mesh.FaceG.size(); ++g)
@@ -127,8 +173,9 @@ TUndoMesh TakeUndoMesh(const TMeshA& Mesh, const TAffineVector* Positions, const
   s.BoneWeights.reserve(Mesh.BoneWeights.size());
   for (size_t w = 0; w < Mesh.BoneWeights.size(); ++w) {
     const auto* prevSlot = At(&prev.BoneWeights, w);
+    const TVertexBoneWeightAs& slot = Mesh.BoneWeights[w];
     s.BoneWeights.push_back(
-        ShareOrTake(FieldOf(Mesh.BoneWeights[w], 0), prevSlot ? *prevSlot : nullptr, AddedBytes));
+        ShareOrTakeDense(slot.data(), slot.size(), prevSlot ? *prevSlot : nullptr, AddedBytes));
   }
   s.MeshType = Mesh.MeshType;
   s.Proxies = Mesh.Proxies;
@@ -142,8 +189,8 @@ TUndoMesh TakeUndoMesh(const TMeshA& Mesh, const TAffineVector* Positions, const
     s.MAnims[a].reserve(anim.size());
     for (size_t f = 0; f < anim.size(); ++f) {
       const auto* prevFrame = At(prevAnim, f);
-      s.MAnims[a].push_back(
-          ShareOrTake(FieldOf(anim[f], 0), prevFrame ? *prevFrame : nullptr, AddedBytes));
+      s.MAnims[a].push_back(ShareOrTakeDense(anim[f].data(), anim[f].size(),
+                                             prevFrame ? *prevFrame : nullptr, AddedBytes));
     }
   }
   return s;
