@@ -90,22 +90,35 @@ TUndoColumn<T> ShareOrTakeDense(const T* Data, size_t Count, const TUndoColumn<T
                     Added);
 }
 
-// Writes the column into the field of Count records (Count equals the column's size).
+// One column to write into a field of the records.
 template <class T>
-void PutField(const TUndoColumn<T>& Column, std::byte* Base, size_t Stride, size_t Count) {
-  if (!Column) return;
-  const size_t n = std::min(Count, Column->size());
-  const auto* src = reinterpret_cast<const std::byte*>(Column->data());
-  if (Stride == sizeof(T)) {
-    std::memcpy(Base, src, n * sizeof(T));
-    return;
+struct TFieldPut {
+  const TUndoColumn<T>& Column;
+  size_t Offset;
+
+  size_t Count() const { return ColumnSize(Column); }
+  void Put(std::byte* Record, size_t i) const {
+    std::memcpy(Record + Offset, &(*Column)[i], sizeof(T));
   }
-  for (size_t i = 0; i < n; ++i, Base += Stride) std::memcpy(Base, src + i * sizeof(T), sizeof(T));
+};
+
+// Makes the records what the columns hold, writing every record once. The columns of one
+// record array always have the same length; the shortest one counts all the same.
+template <class R, class... T>
+void PutFields(std::vector<R>& Records, const TFieldPut<T>&... Fields) {
+  static_assert(std::is_trivially_copyable_v<R>);
+  const size_t n = std::min({Fields.Count()...});
+  Records.resize(n);
+  auto* r = reinterpret_cast<std::byte*>(Records.data());
+  for (size_t i = 0; i < n; ++i, r += sizeof(R)) (Fields.Put(r, i), ...);
 }
 
-template <class R>
-std::byte* FieldBase(std::vector<R>& Records, size_t Offset) {
-  return reinterpret_cast<std::byte*>(Records.data()) + Offset;
+template <class T>
+void PutDense(std::vector<T>& Records, const TUndoColumn<T>& Column) {
+  if (Column)
+    Records.assign(Column->begin(), Column->end());
+  else
+    Records.clear();
 }
 
 template <class T>
@@ -198,30 +211,19 @@ TUndoMesh TakeUndoMesh(const TMeshA& Mesh, const TAffineVector* Positions, const
 
 void RestoreUndoMesh(TMeshA& Mesh, const TUndoMesh& S) {
   Mesh.Name = S.Name;
-  auto& points = Mesh.Points;
-  points.resize(S.PointCount());
-  const size_t n = points.size();
-  PutField(S.Positions, FieldBase(points, offsetof(TPointA, X)), sizeof(TPointA), n);
-  PutField(S.Selected, FieldBase(points, offsetof(TPointA, Selected)), sizeof(TPointA), n);
-  PutField(S.Bones, FieldBase(points, offsetof(TPointA, Bone)), sizeof(TPointA), n);
-  for (size_t l = 0; l < S.Textr1.size(); ++l) {
-    auto& tex = Mesh.Textr1[l];
-    tex.resize(ColumnSize(S.Textr1[l].Selected));
-    const size_t t = tex.size();
-    PutField(S.Textr1[l].UV, FieldBase(tex, offsetof(TTexturPoint, U)), sizeof(TTexturPoint), t);
-    PutField(S.Textr1[l].Selected, FieldBase(tex, offsetof(TTexturPoint, Selected)),
-             sizeof(TTexturPoint), t);
-  }
+  PutFields(Mesh.Points, TFieldPut<TAffineVector>{S.Positions, offsetof(TPointA, X)},
+            TFieldPut<uint8_t>{S.Selected, offsetof(TPointA, Selected)},
+            TFieldPut<int16_t>{S.Bones, offsetof(TPointA, Bone)});
+  for (size_t l = 0; l < S.Textr1.size(); ++l)
+    PutFields(Mesh.Textr1[l], TFieldPut<TTexUV>{S.Textr1[l].UV, offsetof(TTexturPoint, U)},
+              TFieldPut<uint8_t>{S.Textr1[l].Selected, offsetof(TTexturPoint, Selected)});
   Mesh.FaceG.resize(S.FaceG.size());
   for (size_t g = 0; g < S.FaceG.size(); ++g) {
     const TUndoFaceG& sg = S.FaceG[g];
     TFaceA& face = Mesh.FaceG[g];
-    auto& trigs = face.FgTrig;
-    trigs.resize(ColumnSize(sg.Selected));
-    const size_t t = trigs.size();
-    PutField(sg.Corners, FieldBase(trigs, offsetof(TTrigA, P0)), sizeof(TTrigA), t);
-    PutField(sg.Selected, FieldBase(trigs, offsetof(TTrigA, Selected)), sizeof(TTrigA), t);
-    PutField(sg.SmoothGroups, FieldBase(trigs, offsetof(TTrigA, SmoothGroups)), sizeof(TTrigA), t);
+    PutFields(face.FgTrig, TFieldPut<TTrigCorners>{sg.Corners, offsetof(TTrigA, P0)},
+              TFieldPut<uint8_t>{sg.Selected, offsetof(TTrigA, Selected)},
+              TFieldPut<uint32_t>{sg.SmoothGroups, offsetof(TTrigA, SmoothGroups)});
     face.Name = sg.Name;
     face.Material = sg.Material;
     face.Material2 = sg.Material2;
@@ -229,11 +231,7 @@ void RestoreUndoMesh(TMeshA& Mesh, const TUndoMesh& S) {
   }
   Mesh.Visible = S.Visible;
   Mesh.BoneWeights.resize(S.BoneWeights.size());
-  for (size_t w = 0; w < S.BoneWeights.size(); ++w) {
-    auto& slot = Mesh.BoneWeights[w];
-    slot.resize(ColumnSize(S.BoneWeights[w]));
-    PutField(S.BoneWeights[w], FieldBase(slot, 0), sizeof(TVertexBoneWeightA), slot.size());
-  }
+  for (size_t w = 0; w < S.BoneWeights.size(); ++w) PutDense(Mesh.BoneWeights[w], S.BoneWeights[w]);
   Mesh.MeshType = S.MeshType;
   Mesh.Proxies = S.Proxies;
   Mesh.ProxyInd = S.ProxyInd;
@@ -243,11 +241,7 @@ void RestoreUndoMesh(TMeshA& Mesh, const TUndoMesh& S) {
   for (size_t a = 0; a < S.MAnims.size(); ++a) {
     TMAnim& anim = Mesh.MAnims[a];
     anim.resize(S.MAnims[a].size());
-    for (size_t f = 0; f < anim.size(); ++f) {
-      const auto& column = S.MAnims[a][f];
-      anim[f].resize(ColumnSize(column));
-      PutField(column, FieldBase(anim[f], 0), sizeof(TAffineVector), anim[f].size());
-    }
+    for (size_t f = 0; f < anim.size(); ++f) PutDense(anim[f], S.MAnims[a][f]);
   }
 }
 
