@@ -16,10 +16,10 @@ namespace {
 
 // One mesh: a grid of (n + 1)^2 points and 2 n^2 triangles, both texture layers, one weight
 // slot, plus a skinned skeleton; n = 708 gives 1,002,528 triangles.
-std::unique_ptr<TModelState> MakeModel() {
+std::unique_ptr<TModelState> MakeModel(int32_t n = 708) {
   auto model = std::make_unique<TModelState>();
   TMeshA m = vxmfixtures::GridMesh(
-      "Grid", {.Columns = 708, .Rows = 708, .LightMap = true, .BonesPerVertex = 1});
+      "Grid", {.Columns = n, .Rows = n, .LightMap = true, .BonesPerVertex = 1});
   model->MeshA1.push_back(std::move(m));
   model->MeshCur = 0;
   model->FaceCur = 0;
@@ -133,65 +133,63 @@ void BM_UndoStepFromNewest(benchmark::State& state) {
 }
 BENCHMARK(BM_UndoStepFromNewest)->Unit(benchmark::kMillisecond);
 
-// The editor's point markers for the model's current mesh, kept equal to its points.
-struct Markers {
+// A model with its history and the editor's point markers for the current mesh, which the
+// mesh editor keeps equal to the mesh's points.
+struct Editor {
+  std::unique_ptr<TModelState> Model;
+  TUndoA Undo;
   TAffineVectorList Positions;
   TVectorList Colors;
 
-  void Install(TUndoA& undo) {
-    undo.Markers = {&Positions, &Colors};
-    Sync(undo.Model());
+  explicit Editor(int32_t n = 708) : Model(MakeModel(n)), Undo(Model.get()) {
+    Undo.Markers = {&Positions, &Colors};
+    SyncMarkers();
   }
-  void Sync(const TModelState& model) {
+  TMeshA& Mesh() { return Model->MeshA1[0]; }
+  void SyncMarkers() {
     Positions.Clear();
-    for (const TPointA& p : model.MeshA1[0].Points) Positions.Add(p.Position());
+    for (const TPointA& p : Mesh().Points) Positions.Add(p.Position());
+  }
+  void MoveAllPoints(float by) {
+    for (TPointA& p : Mesh().Points) p.X += by;
+    SyncMarkers();
+  }
+  // The last point's added bytes as counters: in all, and per record of the changed array.
+  void ReportAdded(benchmark::State& state, size_t records) const {
+    const double added = static_cast<double>(Undo.UndoItems()[Undo.UndoPos()].AddedBytes);
+    state.counters["added_bytes"] = added;
+    state.counters["bytes_per_record"] = added / static_cast<double>(records);
   }
 };
 
-void MoveAllPoints(TModelState& model, float by) {
-  for (TPointA& p : model.MeshA1[0].Points) p.X += by;
-}
-
-size_t PointCount(const TModelState& model) {
-  return model.MeshA1[0].Points.size();
-}
-
-// The last point's added bytes as counters: in all, and per record of the changed array.
-void ReportAdded(benchmark::State& state, const TUndoA& undo, size_t records) {
-  const double added = static_cast<double>(undo.UndoItems()[undo.UndoPos()].AddedBytes);
-  state.counters["added_bytes"] = added;
-  state.counters["bytes_per_record"] = added / static_cast<double>(records);
+// Grid sizes for the growth: 10k, 100k, 1M and 4M triangles.
+void GridSizes(benchmark::internal::Benchmark* b) {
+  for (const int n : {71, 224, 708, 1415}) b->Arg(n);
 }
 
 // A move of every point, then the point the next command adds: only the new positions are
-// stored. The editor's point markers are installed, as in the program.
+// stored. The argument is the grid's columns.
 void BM_AddUndoPointAfterMove(benchmark::State& state) {
-  const auto model = MakeModel();
-  TUndoA undo(model.get());
-  Markers markers;
-  markers.Install(undo);
-  undo.AddUndoPoint("Move");
+  Editor e(static_cast<int32_t>(state.range(0)));
+  e.Undo.AddUndoPoint("Move");
   float by = 1;
   for (auto _ : state) {
     state.PauseTiming();
-    MoveAllPoints(*model, by = -by);
-    markers.Sync(*model);
+    e.MoveAllPoints(by = -by);
     state.ResumeTiming();
-    undo.AddUndoPoint("Move");
+    e.Undo.AddUndoPoint("Move");
   }
-  ReportAdded(state, undo, PointCount(*model));
-  state.counters["moved_bytes"] = static_cast<double>(PointCount(*model) * sizeof(TAffineVector));
+  const size_t points = e.Mesh().Points.size();
+  e.ReportAdded(state, points);
+  state.counters["moved_bytes"] = static_cast<double>(points * sizeof(TAffineVector));
 }
-BENCHMARK(BM_AddUndoPointAfterMove)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_AddUndoPointAfterMove)->Apply(GridSizes)->Unit(benchmark::kMillisecond);
 
 // A selection change of every point (0) or every triangle (1), then the next point.
 void BM_AddUndoPointAfterSelection(benchmark::State& state) {
-  const auto model = MakeModel();
-  TUndoA undo(model.get());
-  Markers markers;
-  markers.Install(undo);
-  undo.AddUndoPoint("Select");
-  TMeshA& m = model->MeshA1[0];
+  Editor e;
+  e.Undo.AddUndoPoint("Select");
+  TMeshA& m = e.Mesh();
   const bool triangles = state.range(0) == 1;
   uint8_t selected = 0;
   for (auto _ : state) {
@@ -202,52 +200,48 @@ void BM_AddUndoPointAfterSelection(benchmark::State& state) {
     else
       for (TPointA& p : m.Points) p.Selected = selected;
     state.ResumeTiming();
-    undo.AddUndoPoint("Select");
+    e.Undo.AddUndoPoint("Select");
   }
-  ReportAdded(state, undo, triangles ? m.FaceG[0].FgTrig.size() : m.Points.size());
+  e.ReportAdded(state, triangles ? m.FaceG[0].FgTrig.size() : m.Points.size());
 }
 BENCHMARK(BM_AddUndoPointAfterSelection)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 // A point with nothing changed since the one before: the compare pass alone.
 void BM_AddUndoPointNoChange(benchmark::State& state) {
-  const auto model = MakeModel();
-  TUndoA undo(model.get());
-  Markers markers;
-  markers.Install(undo);
-  undo.AddUndoPoint("Nothing");
-  for (auto _ : state) undo.AddUndoPoint("Nothing");
-  ReportAdded(state, undo, PointCount(*model));
+  Editor e(static_cast<int32_t>(state.range(0)));
+  e.Undo.AddUndoPoint("Nothing");
+  for (auto _ : state) e.Undo.AddUndoPoint("Nothing");
+  e.ReportAdded(state, e.Mesh().Points.size());
 }
-BENCHMARK(BM_AddUndoPointNoChange)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_AddUndoPointNoChange)->Apply(GridSizes)->Unit(benchmark::kMillisecond);
 
-// Two moves of every point; one undo step (1) or one redo step (0) between the two older states,
-// markers refilled as in the program.
+// Two moves of every point; one undo step (undo:1) or one redo step (undo:0) between the two
+// older states, the markers refilled as in the program.
 void BM_UndoRedoStep(benchmark::State& state) {
-  const auto model = MakeModel();
-  TUndoA undo(model.get());
-  Markers markers;
-  markers.Install(undo);
+  Editor e(static_cast<int32_t>(state.range(1)));
   for (int i = 0; i < 2; ++i) {
-    undo.AddUndoPoint("Move");
-    MoveAllPoints(*model, 1);
-    markers.Sync(*model);
+    e.Undo.AddUndoPoint("Move");
+    e.MoveAllPoints(1);
   }
-  undo.UndoStep();  // the newest state kept, the model before the second move
+  e.Undo.UndoStep();  // the newest state kept, the model before the second move
   const bool undoing = state.range(0) == 1;
   for (auto _ : state) {
     if (undoing) {
-      undo.UndoStep();
+      e.Undo.UndoStep();
       state.PauseTiming();
-      undo.RedoStep();
+      e.Undo.RedoStep();
       state.ResumeTiming();
     } else {
       state.PauseTiming();
-      undo.UndoStep();
+      e.Undo.UndoStep();
       state.ResumeTiming();
-      undo.RedoStep();
+      e.Undo.RedoStep();
     }
   }
 }
-BENCHMARK(BM_UndoRedoStep)->ArgName("undo")->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_UndoRedoStep)
+    ->ArgNames({"undo", "n"})
+    ->ArgsProduct({{1, 0}, {71, 224, 708, 1415}})
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace

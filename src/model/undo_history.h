@@ -9,9 +9,9 @@
 // The meshes' big arrays are immutable columns shared between snapshots (undo_snapshot.h): a
 // snapshot shares every column that the last snapshot the history stored or restored holds
 // with the same bytes, so it costs what the commands in between changed, not the model's size.
-// Materials, texture images (see texture_undo.h), collider lists, the physics description, light
-// schemes and the info text are not part of it: their editors add no undo points, so restoring them
-// would throw away their edits.
+// Materials, texture images (see texture_undo.h), collider lists, the physics description,
+// light schemes and the info text are not part of it: their editors add no undo points, so
+// restoring them would throw away their edits.
 //
 // Snapshot i holds the model as it was before the i-th recorded command. UndoState:
 //   0 cleared, 1 point added: the model is newer than every snapshot;
@@ -154,6 +154,8 @@ class TUndoA {
   void SetRedo1(bool Enabled, std::string Caption);
   void Log(const std::string& Text) const { Host->AddToLog(Text); }
   void Message(const std::string& Text) const { Host->ShowMessage(Text); }
+  // Takes S's columns as the model state the history knows.
+  void Know(const TUndoItem& S);
 
   TModelState* FModel;
   TUndoItems FItems;
@@ -172,13 +174,14 @@ class TUndoA {
   // which the next snapshot shares its unchanged arrays with.
   TUndoMeshes FKnownMeshes;
   std::shared_ptr<const TSkelAnims> FKnownAnims;
-  void Know(const TUndoItem& S);
 };
 
-// Copies the history's model into S under the caption. Repairs weight slots whose length
-// differs from slot 0's (with a message) before copying. Always true.
+// Takes the history's model into S under the caption, sharing the columns that the state the
+// history knows holds unchanged; S becomes the known state. Repairs weight slots whose length
+// differs from slot 0's (with a message) before taking them. Always true.
 bool StoreUndoSnapshot(TUndoA& History, TUndoItem& S, const std::string& Caption);
-// Replaces the history's model by S and sets the history's restored selections. Always true.
+// Replaces the history's model by S and sets the history's restored selections; S becomes the
+// known state. Always true.
 bool RestoreUndoSnapshot(TUndoA& History, const TUndoItem& S);
-// Empties one snapshot and gives its memory back.
+// Empties one snapshot and gives back the columns no other snapshot shares.
 void FreeUndoItem(TUndoItem& S);
