@@ -54,11 +54,14 @@ template <class T>
 TUndoColumn<T> TakeColumn(const TFieldView& Src, const TUndoColumn<T>& Prev, size_t Same,
                           size_t& Added) {
   static_assert(std::is_trivially_copyable_v<T>);
-  auto column = std::make_shared<std::vector<T>>(Src.Count);
-  auto* dst = reinterpret_cast<std::byte*>(column->data());
+  std::shared_ptr<std::vector<T>> column;
   if (Src.Stride == sizeof(T)) {
-    std::memcpy(dst, Src.Base, Src.Count * sizeof(T));
+    // Built from the range: the new pages are written once, not cleared first.
+    const auto* first = reinterpret_cast<const T*>(Src.Base);
+    column = std::make_shared<std::vector<T>>(first, first + Src.Count);
   } else {
+    column = std::make_shared<std::vector<T>>(Src.Count);
+    auto* dst = reinterpret_cast<std::byte*>(column->data());
     if (Same > 0) std::memcpy(dst, Prev->data(), Same * sizeof(T));
     const std::byte* s = Src.Base + Same * Src.Stride;
     for (size_t i = Same; i < Src.Count; ++i, s += Src.Stride)
