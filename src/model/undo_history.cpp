@@ -42,20 +42,15 @@ void TUndoPointOnce::BeforeChange() {
 void TUndoA::Know(const TUndoItem& S) {
   FKnownMeshes = S.Meshes;
   FKnownAnims = S.Anims;
+  FKnownMorphCols = S.MorphCols;
 }
 
 bool StoreUndoSnapshot(TUndoA& History, TUndoItem& S, const std::string& Caption) {
   TModelState& m = *History.FModel;
   S.AddedBytes = 0;
   S.Bones = m.SkelBones;
-  if (m.SkelAnims.empty()) {
-    S.Anims = nullptr;
-  } else if (History.FKnownAnims && SameSkelAnims(*History.FKnownAnims, m.SkelAnims)) {
-    S.Anims = History.FKnownAnims;
-  } else {
-    S.Anims = std::make_shared<const TSkelAnims>(m.SkelAnims);
-    S.AddedBytes += SkelAnimsBytes(m.SkelAnims);
-  }
+  S.Anims =
+      ShareOrCopy(m.SkelAnims, History.FKnownAnims, SameSkelAnims, SkelAnimsBytes, S.AddedBytes);
   S.SelBone = History.Host->SelectedBoneData();
   S.CurAnim = m.CurAnim;
   S.CurFrame = m.CurFrame;
@@ -81,7 +76,8 @@ bool StoreUndoSnapshot(TUndoA& History, TUndoItem& S, const std::string& Caption
   }
   S.Meshes = std::move(meshes);
 
-  S.MorphCols = m.MorphCols;
+  S.MorphCols = ShareOrCopy(m.MorphCols, History.FKnownMorphCols, SameMorphCols, MorphColsBytes,
+                            S.AddedBytes);
   S.MorphPanelSel = m.MorphPanelSel;
   S.MorphSel = m.MorphSel;
   S.Scenarios = m.Scenarios;
@@ -124,7 +120,10 @@ bool RestoreUndoSnapshot(TUndoA& History, const TUndoItem& S) {
     }
   }
 
-  m.MorphCols = S.MorphCols;
+  if (S.MorphCols)
+    m.MorphCols = *S.MorphCols;
+  else
+    m.MorphCols.clear();
   m.MorphPanelSel = S.MorphPanelSel;
   m.MorphSel = S.MorphSel;
   m.Scenarios = S.Scenarios;
@@ -292,6 +291,7 @@ void TUndoA::ClearUndoHistory() {
   FreeUndoItem(FBeforeUndo);
   FKnownMeshes.clear();
   FKnownAnims = nullptr;
+  FKnownMorphCols = nullptr;
   FUndoPos = -1;
   FUndoState = 0;
   SetUndo1(false, "Undo");

@@ -57,12 +57,14 @@ struct TUndoItem {
   int32_t CurFrame = 0;
   // Selected state of each row of the skeleton page's frame list.
   std::vector<bool> FrameSel;
-  TMorphCols MorphCols;
+  // Shared like Anims.
+  std::shared_ptr<const TMorphCols> MorphCols;
   TMorphSel MorphSel;
   TMorphPanelSel MorphPanelSel{};
   TSceneBs Scenarios;
   TScenarioPanelSel ScenarioPanelSel{};
-  // Bytes of the columns and animations this snapshot made new rather than shared.
+  // Bytes of the columns, animations and morph tracks this snapshot made new rather than
+  // shared.
   size_t AddedBytes = 0;
 };
 using TUndoItems = std::vector<TUndoItem>;
@@ -174,6 +176,7 @@ class TUndoA {
   // which the next snapshot shares its unchanged arrays with.
   TUndoMeshes FKnownMeshes;
   std::shared_ptr<const TSkelAnims> FKnownAnims;
+  std::shared_ptr<const TMorphCols> FKnownMorphCols;
 };
 
 // Takes the history's model into S under the caption, sharing the columns that the state the

@@ -248,6 +248,45 @@ void RestoreUndoMesh(TMeshA& Mesh, const TUndoMesh& S) {
   }
 }
 
+namespace {
+
+template <class T>
+bool SameBytes(const std::vector<T>& A, const std::vector<T>& B) {
+  static_assert(std::is_trivially_copyable_v<T>);
+  return A.size() == B.size() &&
+         (A.empty() || std::memcmp(A.data(), B.data(), A.size() * sizeof(T)) == 0);
+}
+
+bool SameMorphAnim(const TMorphAnim& a, const TMorphAnim& b) {
+  if (a.Name != b.Name || a.FramesCount != b.FramesCount || a.Mode != b.Mode ||
+      a.Interval != b.Interval || a.Bones.size() != b.Bones.size() ||
+      !SameBytes(a.Colliders, b.Colliders))
+    return false;
+  for (size_t i = 0; i < a.Bones.size(); ++i)
+    if (!SameBytes(a.Bones[i], b.Bones[i])) return false;
+  return true;
+}
+
+bool SameMorphCol(const TMorphCol& a, const TMorphCol& b) {
+  if (a.Name != b.Name || a.BonesCount != b.BonesCount || a.ParentName != b.ParentName ||
+      a.ParentBone != b.ParentBone || a.IsProxy != b.IsProxy || a.ProxyName != b.ProxyName ||
+      a.SelAnim != b.SelAnim || a.SelFrame != b.SelFrame || a.SelThird != b.SelThird ||
+      a.Flag != b.Flag || a.ColliderName != b.ColliderName || a.Anims.size() != b.Anims.size() ||
+      a.BonesNames.size() != b.BonesNames.size())
+    return false;
+  for (size_t i = 0; i < a.Anims.size(); ++i)
+    if (!SameMorphAnim(a.Anims[i], b.Anims[i])) return false;
+  for (size_t i = 0; i < a.BonesNames.size(); ++i) {
+    const TMorphBoneNames& x = a.BonesNames[i];
+    const TMorphBoneNames& y = b.BonesNames[i];
+    if (x.Name != y.Name || x.ParentName != y.ParentName || x.ParentIndex != y.ParentIndex)
+      return false;
+  }
+  return true;
+}
+
+}  // namespace
+
 bool SameSkelAnims(const TSkelAnims& A, const TSkelAnims& B) {
   if (A.size() != B.size()) return false;
   for (size_t i = 0; i < A.size(); ++i) {
@@ -256,13 +295,8 @@ bool SameSkelAnims(const TSkelAnims& A, const TSkelAnims& B) {
     if (a.Name != b.Name || a.Mode != b.Mode || a.Interval != b.Interval ||
         a.Frames.size() != b.Frames.size())
       return false;
-    for (size_t f = 0; f < a.Frames.size(); ++f) {
-      const TAniFrames& fa = a.Frames[f];
-      const TAniFrames& fb = b.Frames[f];
-      if (fa.size() != fb.size() ||
-          (!fa.empty() && std::memcmp(fa.data(), fb.data(), fa.size() * sizeof(TAniFrame)) != 0))
-        return false;
-    }
+    for (size_t f = 0; f < a.Frames.size(); ++f)
+      if (!SameBytes(a.Frames[f], b.Frames[f])) return false;
   }
   return true;
 }
@@ -271,5 +305,22 @@ size_t SkelAnimsBytes(const TSkelAnims& Anims) {
   size_t bytes = 0;
   for (const TSkelAnim& a : Anims)
     for (const TAniFrames& f : a.Frames) bytes += f.size() * sizeof(TAniFrame);
+  return bytes;
+}
+
+bool SameMorphCols(const TMorphCols& A, const TMorphCols& B) {
+  if (A.size() != B.size()) return false;
+  for (size_t i = 0; i < A.size(); ++i)
+    if (!SameMorphCol(A[i], B[i])) return false;
+  return true;
+}
+
+size_t MorphColsBytes(const TMorphCols& Cols) {
+  size_t bytes = 0;
+  for (const TMorphCol& c : Cols)
+    for (const TMorphAnim& a : c.Anims) {
+      bytes += a.Colliders.size() * sizeof(TMorphColl);
+      for (const TMorphBone& b : a.Bones) bytes += b.size() * sizeof(TMatrix);
+    }
   return bytes;
 }

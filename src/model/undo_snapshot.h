@@ -89,7 +89,21 @@ TUndoMesh TakeUndoMesh(const TMeshA& Mesh, const TAffineVector* Positions, const
 // Makes Mesh what S holds, reusing Mesh's arrays.
 void RestoreUndoMesh(TMeshA& Mesh, const TUndoMesh& S);
 
-// Byte-exact comparison of skeletal animations (names, frames, mode and interval).
+// Byte-exact comparisons of the skeletal animations and the morph collections, and the bytes
+// of their frames and tracks.
 bool SameSkelAnims(const TSkelAnims& A, const TSkelAnims& B);
-// The bytes of the animations' frames.
 size_t SkelAnimsBytes(const TSkelAnims& Anims);
+bool SameMorphCols(const TMorphCols& A, const TMorphCols& B);
+size_t MorphColsBytes(const TMorphCols& Cols);
+
+// Known when it holds the same as Value, else a new copy of Value (its bytes added to Added);
+// null when Value is empty.
+template <class T>
+std::shared_ptr<const T> ShareOrCopy(const T& Value, const std::shared_ptr<const T>& Known,
+                                     bool (*Same)(const T&, const T&), size_t (*Bytes)(const T&),
+                                     size_t& Added) {
+  if (Value.empty()) return nullptr;
+  if (Known && Same(*Known, Value)) return Known;
+  Added += Bytes(Value);
+  return std::make_shared<const T>(Value);
+}

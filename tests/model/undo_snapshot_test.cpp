@@ -133,6 +133,9 @@ class UndoSnapshotTest : public ::testing::Test {
     Model.FaceCur = 0;
     Model.SkelBones = {{"root", 0, -1, "", 0}, {"arm", 1, 0, "", 0}};
     Model.SkelAnims = {{"walk", {TAniFrames(2, TAniFrame{{1, 2, 3}, {4, 5, 6}})}, 2, 100}};
+    Model.MorphCols = {NewMorphCol("Col")};
+    Model.MorphCols[0].Anims = {NewMorphAnim("run")};
+    Model.MorphCols[0].Anims[0].Bones.assign(2, TMorphBone(3, IdentityHmgMatrix));
     Undo.Markers = {&Positions, &Colors};
     SyncMarkers();
     Undo.MaxLengthSetting = 1000;
@@ -184,6 +187,7 @@ std::map<std::string, ColumnInfo> Columns(const TUndoItem& s) {
         add(p + "frame" + std::to_string(a) + "." + std::to_string(f), m.MAnims[a][f]);
   }
   if (s.Anims) r["anims"] = {s.Anims.get(), SkelAnimsBytes(*s.Anims)};
+  if (s.MorphCols) r["morphs"] = {s.MorphCols.get(), MorphColsBytes(*s.MorphCols)};
   return r;
 }
 
@@ -280,6 +284,10 @@ INSTANTIATE_TEST_SUITE_P(
         ShareCase{"SkeletonFrame",
                   [](TModelState& m) { m.SkelAnims[0].Frames[0][1].Rotation[0] = 1; },
                   {"anims"}},
+        ShareCase{"MorphTrack",
+                  [](TModelState& m) { m.MorphCols[0].Anims[0].Bones[1][2][3][0] = 4; },
+                  {"morphs"}},
+        ShareCase{"MorphPageSelection", [](TModelState& m) { m.MorphPanelSel[2] = 1; }, {}},
         ShareCase{"RenameMeshAndGroup",
                   [](TModelState& m) {
                     m.MeshA1[0].Name = "A2";
