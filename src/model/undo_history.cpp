@@ -20,6 +20,17 @@ void RepairWeightSlots(TUndoA& History, TMeshA& Mesh) {
   }
 }
 
+// The known mesh that mesh k of the model most likely continues: the one at the same place,
+// or next to it when a mesh was added or removed before it. Only a hint for sharing: columns
+// are shared only when their bytes are equal.
+const TUndoMesh* KnownMeshFor(const TUndoMeshes& Known, const TMeshA& Mesh, size_t k) {
+  for (const size_t c : {k, k + 1, k - 1})
+    if (c < Known.size() && Known[c].Name == Mesh.Name &&
+        Known[c].PointCount() == Mesh.Points.size())
+      return &Known[c];
+  return k < Known.size() ? &Known[k] : nullptr;
+}
+
 }  // namespace
 
 void TUndoPointOnce::BeforeChange() {
@@ -28,10 +39,18 @@ void TUndoPointOnce::BeforeChange() {
   if (FUndo) FUndo->AddUndoPoint(FCaption);
 }
 
+void TUndoA::Know(const TUndoItem& S) {
+  FKnownMeshes = S.Meshes;
+  FKnownAnims = S.Anims;
+  FKnownMorphCols = S.MorphCols;
+}
+
 bool StoreUndoSnapshot(TUndoA& History, TUndoItem& S, const std::string& Caption) {
   TModelState& m = *History.FModel;
+  S.AddedBytes = 0;
   S.Bones = m.SkelBones;
-  S.Anims = m.SkelAnims;
+  S.Anims =
+      ShareOrCopy(m.SkelAnims, History.FKnownAnims, SameSkelAnims, SkelAnimsBytes, S.AddedBytes);
   S.SelBone = History.Host->SelectedBoneData();
   S.CurAnim = m.CurAnim;
   S.CurFrame = m.CurFrame;
@@ -40,18 +59,25 @@ bool StoreUndoSnapshot(TUndoA& History, TUndoItem& S, const std::string& Caption
   S.StateId = History.FStateId;
 
   for (TMeshA& mesh : m.MeshA1) RepairWeightSlots(History, mesh);
-  S.Meshes = m.MeshA1;
-  // The markers carry the current mesh's positions while points are dragged; the mesh editor
-  // keeps their count equal to the points. Should the counts differ, the mesh is the truth.
-  if (m.MeshCur >= 0 && m.MeshCur < static_cast<int32_t>(S.Meshes.size()) &&
-      History.Markers.Positions) {
-    auto& points = S.Meshes[static_cast<size_t>(m.MeshCur)].Points;
-    const TAffineVectorList& positions = *History.Markers.Positions;
-    if (static_cast<size_t>(positions.Count()) == points.size())
-      for (size_t i = 0; i < points.size(); ++i) points[i].SetPosition(positions.Data[i]);
+  TUndoMeshes meshes;
+  meshes.reserve(m.MeshA1.size());
+  for (size_t k = 0; k < m.MeshA1.size(); ++k) {
+    const TMeshA& mesh = m.MeshA1[k];
+    // The markers carry the current mesh's positions while points are dragged; the mesh editor
+    // keeps their count equal to the points. Should the counts differ, the mesh is the truth.
+    const TAffineVectorList* markers = History.Markers.Positions;
+    const TAffineVector* positions =
+        static_cast<int32_t>(k) == m.MeshCur && markers &&
+                static_cast<size_t>(markers->Count()) == mesh.Points.size()
+            ? markers->Data.data()
+            : nullptr;
+    meshes.push_back(
+        TakeUndoMesh(mesh, positions, KnownMeshFor(History.FKnownMeshes, mesh, k), S.AddedBytes));
   }
+  S.Meshes = std::move(meshes);
 
-  S.MorphCols = m.MorphCols;
+  S.MorphCols = ShareOrCopy(m.MorphCols, History.FKnownMorphCols, SameMorphCols, MorphColsBytes,
+                            S.AddedBytes);
   S.MorphPanelSel = m.MorphPanelSel;
   S.MorphSel = m.MorphSel;
   S.Scenarios = m.Scenarios;
@@ -59,6 +85,7 @@ bool StoreUndoSnapshot(TUndoA& History, TUndoItem& S, const std::string& Caption
   S.FaceCur = m.FaceCur;
   S.MeshCur = m.MeshCur;
   S.Valid = true;
+  History.Know(S);
   return true;
 }
 
@@ -66,13 +93,18 @@ bool RestoreUndoSnapshot(TUndoA& History, const TUndoItem& S) {
   TModelState& m = *History.FModel;
   History.FStateId = S.StateId;
   m.SkelBones = S.Bones;
-  m.SkelAnims = S.Anims;
+  if (S.Anims)
+    m.SkelAnims = *S.Anims;
+  else
+    m.SkelAnims.clear();
   History.SelBone = S.SelBone;
   History.CurAnim = S.CurAnim;
   History.CurFrame = S.CurFrame;
   History.FrameSel = S.FrameSel;
 
-  m.MeshA1 = S.Meshes;
+  // Restored in place: the model's arrays are reused, not given back and allocated again.
+  m.MeshA1.resize(S.Meshes.size());
+  for (size_t k = 0; k < S.Meshes.size(); ++k) RestoreUndoMesh(m.MeshA1[k], S.Meshes[k]);
   const TPointMarkers& markers = History.Markers;
   if (markers.Installed()) {
     markers.Positions->Clear();
@@ -88,13 +120,17 @@ bool RestoreUndoSnapshot(TUndoA& History, const TUndoItem& S) {
     }
   }
 
-  m.MorphCols = S.MorphCols;
+  if (S.MorphCols)
+    m.MorphCols = *S.MorphCols;
+  else
+    m.MorphCols.clear();
   m.MorphPanelSel = S.MorphPanelSel;
   m.MorphSel = S.MorphSel;
   m.Scenarios = S.Scenarios;
   m.ScenarioPanelSel = S.ScenarioPanelSel;
   m.FaceCur = S.FaceCur;
   m.MeshCur = S.MeshCur;
+  History.Know(S);
   return true;
 }
 
@@ -142,23 +178,15 @@ void TUndoA::AddUndoPoint(const std::string& Caption) {
     FUndoPos = n;
   }
 
-  // Ageing: snapshots more than the limit behind are emptied but keep their places. It looks
-  // at positions only, so it runs first: the new snapshot then takes over the memory of one
-  // that ages out, and copying into it costs no fresh pages.
-  TUndoItem recycled;
-  const auto age = [&](int32_t i) {
-    TUndoItem& item = FItems[static_cast<size_t>(i)];
-    if (item.Valid && !recycled.Valid) recycled = std::move(item);
-    FreeUndoItem(item);
-  };
+  // Ageing: snapshots more than the limit behind are emptied but keep their places; the
+  // columns they shared with younger snapshots stay with those.
   const int32_t limit = MaxLength();
-  for (int32_t i = std::max(0, FUndoPos - FCachedMaxLength); i <= FUndoPos - limit; ++i) age(i);
+  for (int32_t i = std::max(0, FUndoPos - FCachedMaxLength); i <= FUndoPos - limit; ++i)
+    FreeUndoItem(FItems[static_cast<size_t>(i)]);
   FCachedMaxLength = limit;
-  if (FUndoPos - limit > 0) age(FUndoPos - limit);
+  if (FUndoPos - limit > 0) FreeUndoItem(FItems[static_cast<size_t>(FUndoPos - limit)]);
 
-  TUndoItem& slot = FItems[static_cast<size_t>(FUndoPos)];
-  if (recycled.Valid && !slot.Valid) slot = std::move(recycled);
-  StoreUndoSnapshot(*this, slot, Caption);
+  StoreUndoSnapshot(*this, FItems[static_cast<size_t>(FUndoPos)], Caption);
   FStateId = ++FNextStateId;
   Log("Undo point: " + Caption);
 
@@ -261,6 +289,9 @@ bool TUndoA::RevertToLastPoint() {
 void TUndoA::ClearUndoHistory() {
   TUndoItems().swap(FItems);
   FreeUndoItem(FBeforeUndo);
+  FKnownMeshes.clear();
+  FKnownAnims = nullptr;
+  FKnownMorphCols = nullptr;
   FUndoPos = -1;
   FUndoState = 0;
   SetUndo1(false, "Undo");

@@ -3,12 +3,15 @@
 // The model undo history: snapshots of the whole model, each taken under a caption before a
 // command changes the model, restored by Edit > Undo and Edit > Redo.
 //
-// A snapshot is a deep copy of every mesh (points, texture layers, face groups, bone weights,
-// proxies, vertex animations), of the skeleton's bones and animations, of the morph
-// collections and scenarios, and of the selections that go with them. Materials, texture
-// images (see texture_undo.h), collider lists, the physics description, light schemes and the
-// info text are not part of it: their editors add no undo points, so restoring them would throw
-// away their edits.
+// A snapshot holds every mesh (points, texture layers, face groups, bone weights, proxies,
+// vertex animations), the skeleton's bones and animations, the morph collections and
+// scenarios, and the selections that go with them; restoring it gives the model back exactly.
+// The meshes' big arrays are immutable columns shared between snapshots (undo_snapshot.h): a
+// snapshot shares every column that the last snapshot the history stored or restored holds
+// with the same bytes, so it costs what the commands in between changed, not the model's size.
+// Materials, texture images (see texture_undo.h), collider lists, the physics description,
+// light schemes and the info text are not part of it: their editors add no undo points, so
+// restoring them would throw away their edits.
 //
 // Snapshot i holds the model as it was before the i-th recorded command. UndoState:
 //   0 cleared, 1 point added: the model is newer than every snapshot;
@@ -24,6 +27,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -33,29 +37,35 @@
 #include "model/model_records_ext.h"
 #include "model/model_state.h"
 #include "model/point_markers.h"
+#include "model/undo_snapshot.h"
 
 struct TUndoItem {
   std::string Caption;
   // Which state of the model the snapshot holds (see TUndoA::StateId).
   uint64_t StateId = 0;
-  TMeshAs Meshes;
+  TUndoMeshes Meshes;
   // Set when stored, cleared when emptied by ageing.
   bool Valid = false;
   int32_t FaceCur = -1;
   int32_t MeshCur = -1;
   TSkelBones Bones;
-  TSkelAnims Anims;
+  // Shared with the neighbouring snapshots while the animations stay the same; null when none.
+  std::shared_ptr<const TSkelAnims> Anims;
   // The bone ID of the bone tree's selected node (-2 the root node, -1 none).
   int32_t SelBone = -1;
   int32_t CurAnim = 0;
   int32_t CurFrame = 0;
   // Selected state of each row of the skeleton page's frame list.
   std::vector<bool> FrameSel;
-  TMorphCols MorphCols;
+  // Shared like Anims.
+  std::shared_ptr<const TMorphCols> MorphCols;
   TMorphSel MorphSel;
   TMorphPanelSel MorphPanelSel{};
   TSceneBs Scenarios;
   TScenarioPanelSel ScenarioPanelSel{};
+  // Bytes of the columns, animations and morph tracks this snapshot made new rather than
+  // shared.
+  size_t AddedBytes = 0;
 };
 using TUndoItems = std::vector<TUndoItem>;
 
@@ -146,6 +156,8 @@ class TUndoA {
   void SetRedo1(bool Enabled, std::string Caption);
   void Log(const std::string& Text) const { Host->AddToLog(Text); }
   void Message(const std::string& Text) const { Host->ShowMessage(Text); }
+  // Takes S's columns as the model state the history knows.
+  void Know(const TUndoItem& S);
 
   TModelState* FModel;
   TUndoItems FItems;
@@ -160,12 +172,19 @@ class TUndoA {
   int32_t FCachedMaxLength = 0;
   int32_t FCommandDepth = 0;
   bool FCommandPointTaken = false;
+  // The columns of the snapshot last stored or restored: the model state the history knows,
+  // which the next snapshot shares its unchanged arrays with.
+  TUndoMeshes FKnownMeshes;
+  std::shared_ptr<const TSkelAnims> FKnownAnims;
+  std::shared_ptr<const TMorphCols> FKnownMorphCols;
 };
 
-// Copies the history's model into S under the caption. Repairs weight slots whose length
-// differs from slot 0's (with a message) before copying. Always true.
+// Takes the history's model into S under the caption, sharing the columns that the state the
+// history knows holds unchanged; S becomes the known state. Repairs weight slots whose length
+// differs from slot 0's (with a message) before taking them. Always true.
 bool StoreUndoSnapshot(TUndoA& History, TUndoItem& S, const std::string& Caption);
-// Replaces the history's model by S and sets the history's restored selections. Always true.
+// Replaces the history's model by S and sets the history's restored selections; S becomes the
+// known state. Always true.
 bool RestoreUndoSnapshot(TUndoA& History, const TUndoItem& S);
-// Empties one snapshot and gives its memory back.
+// Empties one snapshot and gives back the columns no other snapshot shares.
 void FreeUndoItem(TUndoItem& S);

@@ -358,12 +358,12 @@ TEST_F(UndoHistoryTest, MarkersGiveTheCurrentMeshPositionsAndAreRefilled) {
   for (const TPointA& p : Doc.MeshA1[0].Points) positions.Add(p.Position());
   positions[1] = {9, 9, 9};  // a drag in progress moved the marker
   Undo.AddUndoPoint("Drag");
-  EXPECT_EQ(Undo.UndoItems()[0].Meshes[0].Points[1].Position(), (TAffineVector{9, 9, 9}));
+  EXPECT_EQ((*Undo.UndoItems()[0].Meshes[0].Positions)[1], (TAffineVector{9, 9, 9}));
 
   // A marker list of another length is not taken.
   positions.SetCount(3);
   Undo.AddUndoPoint("Other");
-  EXPECT_EQ(Undo.UndoItems()[1].Meshes[0].Points[1].Position(), Doc.MeshA1[0].Points[1].Position());
+  EXPECT_EQ((*Undo.UndoItems()[1].Meshes[0].Positions)[1], Doc.MeshA1[0].Points[1].Position());
 
   positions.Clear();
   ASSERT_TRUE(Undo.UndoStep());
@@ -404,7 +404,7 @@ TEST_F(UndoHistoryTest, WeightSlotOfAnotherLengthIsRepairedWithAMessage) {
                                      "Bone[1].Count: 1"});
   EXPECT_EQ(Doc.MeshA1[0].BoneWeights[1].size(), 3u);
   EXPECT_EQ(Doc.MeshA1[0].BoneWeights[1][2].BoneID, 0);
-  EXPECT_EQ(Undo.UndoItems()[0].Meshes[0].BoneWeights[1].size(), 3u);
+  EXPECT_EQ(Undo.UndoItems()[0].Meshes[0].BoneWeights[1]->size(), 3u);
 }
 
 TEST_F(UndoHistoryTest, PointOnceAddsOnlyBeforeTheFirstChange) {
