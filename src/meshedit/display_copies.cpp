@@ -134,22 +134,26 @@ void TDisplayCopies::BuildFreeForm() {
     TMeshAs& Meshes = FModel.MeshA1;
     if (!FHost.TestEnter(true, false) || !ValidIndex(Meshes, FModel.MeshCur)) return;
     if (IsMeshShownByProxy(Meshes, FModel.MeshCur)) FDoc.Mark(TChange::RebuildPassive);
+    int32_t Shown = FModel.MeshCur, Anim = -1, Frame = -1;
+    const bool Morph = MorphPageShown();
+    const bool FrameShown =
+        !Morph || (FHost.MorphShownFrame(Shown, Anim, Frame) && ValidIndex(Meshes, Shown));
+    const bool Mismatch = !Morph && FHost.MorphModeMismatch();
+    std::vector<TMatrix> Bones;
+    const bool Skinned = FrameShown && !Mismatch && FHost.SkeletonPose(Bones);
+    // A mesh whose structure is as built follows its new positions in place.
+    if (FrameShown && !Mismatch && RefreshCurrent(Shown, Anim, Frame, Morph, Bones, Skinned))
+      return;
+
+    FBuilt.Valid = false;
     Current->MeshObjects.Clear();
     Current->StructureChanged();
     DropProxyCopies();
-
-    int32_t Shown = FModel.MeshCur, Anim = -1, Frame = -1;
-    const bool Morph = MorphPageShown();
-    if (Morph) {
-      if (!FHost.MorphShownFrame(Shown, Anim, Frame) || !ValidIndex(Meshes, Shown)) {
-        Current->StructureChanged();
-        return;
-      }
-    } else if (FHost.MorphModeMismatch()) {
+    if (!FrameShown) {
+      Current->StructureChanged();
       return;
     }
-    std::vector<TMatrix> Bones;
-    const bool Skinned = FHost.SkeletonPose(Bones);
+    if (Mismatch) return;
 
     TMeshA& Mesh = Meshes[static_cast<size_t>(Shown)];
     if (!Morph && Mesh.MeshType == mtProxy) {
@@ -197,9 +201,55 @@ void TDisplayCopies::BuildFreeForm() {
     Current->LightmapLibrary = HasSecondLayer(Mesh) ? &FDoc.GLMaterialLibrary : nullptr;
     Current->StructureChanged();
     CurrentOctreeStale = true;
+    if (Current->MeshObjects.Count() == 1) {
+      FBuilt = {true,
+                Shown,
+                Anim,
+                Frame,
+                Morph,
+                Skinned,
+                FlatShaded,
+                RenderMeshStructureHash(Mesh, Anim, Frame),
+                Current,
+                Current->MeshObjects[0],
+                Current->StructureChangedCount()};
+    }
   } catch (const std::exception&) {
     Message("Error in rendering 1");
   }
+}
+
+bool TDisplayCopies::RefreshCurrent(int32_t Shown, int32_t Anim, int32_t Frame, bool Morph,
+                                    const std::vector<TMatrix>& Bones, bool Skinned) {
+  const TBuiltCurrent& B = FBuilt;
+  // Anything else that touched the holder since the build, or other arguments, builds anew.
+  if (!B.Valid || !ProxyCopies.empty() || B.Holder != Current ||
+      B.HolderStamp != Current->StructureChangedCount() || Current->MeshObjects.Count() != 1 ||
+      Current->MeshObjects[0] != B.Object || B.Shown != Shown || B.Anim != Anim ||
+      B.Frame != Frame || B.Morph != Morph || B.Skinned != Skinned || B.Flat != FlatShaded)
+    return false;
+  TMeshAs& Meshes = FModel.MeshA1;
+  if (!ValidIndex(Meshes, Shown)) return false;
+  TMeshA& Mesh = Meshes[static_cast<size_t>(Shown)];
+  if (!Morph && (!FHost.TestEnter(true, true) || Mesh.MeshType == mtProxy)) return false;
+  try {
+    if (RenderMeshStructureHash(Mesh, Anim, Frame) != B.Structure) return false;
+    switch (
+        RefreshRenderMeshPositions(Mesh, *Current, 0, Bones, Skinned, FlatShaded, Anim, Frame, 0)) {
+      case TRenderMeshRefresh::Unchanged:
+        return true;
+      case TRenderMeshRefresh::Moved:
+        Current->GeometryChanged();
+        CurrentOctreeStale = true;
+        ++RefreshCount;
+        return true;
+      case TRenderMeshRefresh::Rebuild:
+        return false;
+    }
+  } catch (const std::exception&) {
+    // The full build meets the same fault and reports it.
+  }
+  return false;
 }
 
 void TDisplayCopies::BuildPassive(TGLBaseMesh& Display, int32_t First, int32_t Last,

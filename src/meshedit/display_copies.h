@@ -68,12 +68,17 @@ class TDisplayCopies {
   float SplineNodeSize = 0.5f;
   bool CurrentOctreeStale = false;
   bool PassiveOctreeStale = false;
+  // Builds of the current display that only moved its positions and normals in place.
+  uint64_t RefreshCount = 0;
 
   // With Now the asked builds run at once (and serve the document's pending request of the
   // same build); otherwise they are marked on the document for the deferred update. A request
   // never cancels another one: only a build serves a pending request.
   void RequestRebuild(bool Current, bool Passive, bool Now);
 
+  // The current mesh's display; when the mesh's structure (counts, triangles, texture
+  // coordinates, face groups) is the one the display was built from and only positions changed,
+  // the display's positions and normals are written in place (GeometryChanged) instead.
   void BuildFreeForm();
   void BuildFreeFormPassive();
   void BuildFreeFormPassiveForMorph();
@@ -85,6 +90,9 @@ class TDisplayCopies {
 
  private:
   void DropProxyCopies();
+  // The in-place road of BuildFreeForm; false when the display must be built anew.
+  bool RefreshCurrent(int32_t Shown, int32_t Anim, int32_t Frame, bool Morph,
+                      const std::vector<TMatrix>& Bones, bool Skinned);
   bool BuildProxyItemMesh(TMeshA& Source, const TProxyItem& Item, TGLBaseMesh& Target, int32_t Slot,
                           const std::vector<TMatrix>& Bones, bool Skinned, bool PrepareSplines,
                           bool& SecondLayer);
@@ -98,6 +106,16 @@ class TDisplayCopies {
   TModelState& FModel;
   TEditorHost& FHost;
   TGLFreeForm FOwnLower, FOwnCurrent, FOwnUpper;
+  // What the current display was last built from.
+  struct TBuiltCurrent {
+    bool Valid = false;
+    int32_t Shown = -1, Anim = -1, Frame = -1;
+    bool Morph = false, Skinned = false, Flat = false;
+    uint64_t Structure = 0;
+    const TGLBaseMesh* Holder = nullptr;
+    const TMeshObject* Object = nullptr;
+    uint64_t HolderStamp = 0;
+  } FBuilt;
 };
 
 // The edges of the selected triangles of a face group (P0-P1, P1-P2, P2-P0, two nodes each) at

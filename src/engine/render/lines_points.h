@@ -1,10 +1,12 @@
 #pragma once
 
 // The editor's line-like objects: polylines and segments through coloured nodes (optionally a
-// cubic spline through them), point clouds and XYZ grids. They are drawn unlit from client
-// arrays, straight from their node lists.
+// cubic spline through them), point clouds and XYZ grids. They are drawn unlit; lines and grids
+// from client arrays, straight from their node lists, point clouds (a marker per model point,
+// half a million of them in a big model) from a vertex buffer of their own.
 
 #include <cstdint>
+#include <map>
 #include <vector>
 
 #include "engine/render/scene_graph.h"
@@ -63,8 +65,16 @@ class TGLLines : public TGLLineBase {
 
 enum TGLPointStyle : uint8_t { psSquare, psRound, psSmooth, psSmoothAdditive, psSquareAdditive };
 
+// Positions and per-point colours live in one vertex buffer per context group. StructureChanged
+// (or a new point count) builds it anew; PositionsChanged and ColorsChanged write only that half
+// again, in place, so that a selection change or a step costs one copy of what changed.
 class TGLPoints : public TGLBaseSceneObject {
  public:
+  TGLPoints() = default;
+  ~TGLPoints() override;
+  TGLPoints(const TGLPoints&) = delete;
+  TGLPoints& operator=(const TGLPoints&) = delete;
+
   TAffineVectorList Positions;
   // One colour per point, or one for all (the first), or white when empty.
   TVectorList Colors;
@@ -72,7 +82,29 @@ class TGLPoints : public TGLBaseSceneObject {
   TGLPointStyle Style = psSquare;
   bool NoZWrite = false;
 
+  void StructureChanged() override;
+  // Only the values changed, not the count.
+  void PositionsChanged();
+  void ColorsChanged();
+  // Buffers built anew, and halves written again in place, over all context groups.
+  uint64_t UploadCount() const { return FUploadCount; }
+  uint64_t RefillCount() const { return FRefillCount; }
+
   void BuildList(TGLRenderContextInfo& Rci) override;
+
+ private:
+  struct TGpuPoints {
+    uint32_t Buffer = 0;
+    int32_t Count = 0;
+    bool PerPointColors = false;
+    uint64_t Structure = 0, PositionsStamp = 0, ColorsStamp = 0;
+  };
+  // The buffer of the current group, up to date; null when there is nothing to draw from one.
+  const TGpuPoints* Prepare();
+
+  std::map<uint64_t, TGpuPoints> FGpu;
+  uint64_t FStructure = 1, FPositionsStamp = 1, FColorsStamp = 1;
+  uint64_t FUploadCount = 0, FRefillCount = 0;
 };
 
 // Sampling of one axis of a grid: lines at Origin + k Step within Min..Max.
