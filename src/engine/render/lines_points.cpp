@@ -1,5 +1,6 @@
 #include "engine/render/lines_points.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "engine/cubic_spline.h"
@@ -97,19 +98,57 @@ void DrawNodeMarkers(const std::vector<TGLLinesNode>& Nodes, TLineNodesAspect As
 
 }  // namespace
 
+TGLLines::~TGLLines() {
+  for (const auto& [Group, G] : FGpu)
+    if (G.Buffer != 0) GLResources::DeleteBuffers(Group, {G.Buffer});
+}
+
+void TGLLines::StructureChanged() {
+  ++FStamp;
+  TGLBaseSceneObject::StructureChanged();
+}
+
+const TGLLines::TGpuLines* TGLLines::PrepareBuffer() {
+  const uint64_t Group = GLResources::CurrentGroup();
+  if (Group == 0) return nullptr;
+  for (auto It = FGpu.begin(); It != FGpu.end();)
+    It = GLResources::GroupAlive(It->first) ? std::next(It) : FGpu.erase(It);
+  TGpuLines& G = FGpu[Group];
+  if (G.Buffer == 0) glGenBuffers(1, &G.Buffer);
+  glBindBuffer(GL_ARRAY_BUFFER, G.Buffer);
+  const auto Count = static_cast<int32_t>(Nodes.size());
+  if (G.Stamp != FStamp || G.Count != Count) {
+    FPacked.resize(Nodes.size() * 3);
+    for (size_t I = 0; I < Nodes.size(); ++I)
+      std::copy(Nodes[I].Position.begin(), Nodes[I].Position.end(), FPacked.begin() + 3 * I);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(FPacked.size() * sizeof(float)),
+                 FPacked.data(), GL_DYNAMIC_DRAW);
+    G.Stamp = FStamp;
+    G.Count = Count;
+    ++FUploadCount;
+  }
+  return &G;
+}
+
 void TGLLines::BuildList(TGLRenderContextInfo& Rci) {
   if (Nodes.empty()) return;
   BeginLines(Rci);
-  const std::vector<TGLLinesNode>* Draw = &Nodes;
-  std::vector<TGLLinesNode> Spline;
-  if (SplineMode == lsmCubicSpline && Nodes.size() >= 2) {
-    SplinePoints(Nodes, Division, Spline);
-    Draw = &Spline;
-  }
   const bool NodeColors = (Options & loUseNodeColorForLines) != 0 && !Rci.IgnoreMaterials;
+  const bool Spline = SplineMode == lsmCubicSpline && Nodes.size() >= 2;
+  const std::vector<TGLLinesNode>* Draw = &Nodes;
+  std::vector<TGLLinesNode> SplineNodes;
+  if (Spline) {
+    SplinePoints(Nodes, Division, SplineNodes);
+    Draw = &SplineNodes;
+  }
   glPushClientAttrib(GL_CLIENT_VERTEX_ARRAY_BIT);
   glEnableClientState(GL_VERTEX_ARRAY);
-  glVertexPointer(3, GL_FLOAT, sizeof(TGLLinesNode), Draw->front().Position.data());
+  const TGpuLines* G = BufferedNodes && !Spline && !NodeColors ? PrepareBuffer() : nullptr;
+  if (G != nullptr) {
+    glVertexPointer(3, GL_FLOAT, 0, nullptr);
+  } else {
+    glVertexPointer(3, GL_FLOAT, sizeof(TGLLinesNode), Draw->front().Position.data());
+  }
   if (NodeColors) {
     glEnableClientState(GL_COLOR_ARRAY);
     glColorPointer(4, GL_FLOAT, sizeof(TGLLinesNode), Draw->front().Color.data());
@@ -120,6 +159,7 @@ void TGLLines::BuildList(TGLRenderContextInfo& Rci) {
   GLsizei Count = static_cast<GLsizei>(Draw->size());
   if (Mode == GL_LINES) Count &= ~1;
   if (Count >= 2) glDrawArrays(Mode, 0, Count);
+  if (G != nullptr) glBindBuffer(GL_ARRAY_BUFFER, 0);
   glPopClientAttrib();
   DrawNodeMarkers(Nodes, NodesAspect, NodeSize, !Rci.IgnoreMaterials);
   EndLines();

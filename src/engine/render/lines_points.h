@@ -54,6 +54,18 @@ class TGLLines : public TGLLineBase {
   // Pieces per node interval of a spline.
   int32_t Division = 10;
   uint8_t Options = 0;
+  // Set by an owner that calls StructureChanged after every change of Nodes: the straight modes
+  // then draw the node positions from a vertex buffer written once per change, not from the list
+  // every frame (the edges of a million selected triangles are six million nodes).
+  bool BufferedNodes = false;
+
+  TGLLines() = default;
+  ~TGLLines() override;
+  TGLLines(const TGLLines&) = delete;
+  TGLLines& operator=(const TGLLines&) = delete;
+  void StructureChanged() override;
+  // Times the buffer was written, over all context groups.
+  uint64_t UploadCount() const { return FUploadCount; }
 
   void AddNode(float X, float Y, float Z) { Nodes.push_back({{X, Y, Z}, LineColor}); }
   void AddNode(const TAffineVector& P) { Nodes.push_back({P, LineColor}); }
@@ -61,6 +73,20 @@ class TGLLines : public TGLLineBase {
   void ClearNodes() { Nodes.clear(); }
 
   void BuildList(TGLRenderContextInfo& Rci) override;
+
+ private:
+  struct TGpuLines {
+    uint32_t Buffer = 0;
+    int32_t Count = 0;
+    uint64_t Stamp = 0;
+  };
+  // The buffer of the current group, written when the nodes changed; null without a context.
+  const TGpuLines* PrepareBuffer();
+
+  std::map<uint64_t, TGpuLines> FGpu;
+  uint64_t FStamp = 1, FUploadCount = 0;
+  // The positions packed for writing, kept between changes.
+  std::vector<float> FPacked;
 };
 
 enum TGLPointStyle : uint8_t { psSquare, psRound, psSmooth, psSmoothAdditive, psSquareAdditive };

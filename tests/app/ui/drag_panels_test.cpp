@@ -310,6 +310,22 @@ TEST_F(DragPanelsTest, StepsAndSelectionWriteIntoTheDrawnBuffersInPlace) {
   EXPECT_EQ(Picture(), InPlace);
   EXPECT_GT(Shown->UploadCount(), Uploads);
   EXPECT_GT(Markers.UploadCount(), MarkerUploads);
+
+  // The selected triangles' edges are written into their buffer once per change and draw as
+  // they do from the node list.
+  ASSERT_NE(F.GLLinesTrigs, nullptr);
+  TGLLines& Edges = *F.GLLinesTrigs;
+  Doc().MeshA1[0].FaceG[0].FgTrig[0].Selected = 1;
+  F.UpdateTrianglesDraw();
+  const uint64_t EdgeUploads = Edges.UploadCount();
+  const QImage Buffered = Picture();
+  EXPECT_NE(Buffered, InPlace);
+  EXPECT_EQ(Edges.UploadCount(), EdgeUploads + 1);
+  Picture();
+  EXPECT_EQ(Edges.UploadCount(), EdgeUploads + 1);
+  Edges.BufferedNodes = false;
+  Edges.StructureChanged();
+  EXPECT_EQ(Picture(), Buffered);
 }
 
 }  // namespace
