@@ -68,7 +68,7 @@ class TDisplayCopies {
   float SplineNodeSize = 0.5f;
   bool CurrentOctreeStale = false;
   bool PassiveOctreeStale = false;
-  // Builds of the current display that only moved its positions and normals in place.
+  // Display builds that only moved positions and normals in place.
   uint64_t RefreshCount = 0;
 
   // With Now the asked builds run at once (and serve the document's pending request of the
@@ -80,6 +80,8 @@ class TDisplayCopies {
   // coordinates, face groups) is the one the display was built from and only positions changed,
   // the display's positions and normals are written in place (GeometryChanged) instead.
   void BuildFreeForm();
+  // Both passive displays; plain meshes whose structure is as built follow their new positions
+  // in place, as the current display does.
   void BuildFreeFormPassive();
   void BuildFreeFormPassiveForMorph();
   // Empties all three holders.
@@ -105,7 +107,29 @@ class TDisplayCopies {
   TDocument& FDoc;
   TModelState& FModel;
   TEditorHost& FHost;
+  // What a passive display was last built from: one slot per shown plain mesh (a display with a
+  // proxy mesh is always built anew).
+  struct TBuiltPassive {
+    struct TSlot {
+      int32_t Mesh = -1;
+      uint64_t Structure = 0;
+    };
+    bool Valid = false;
+    int32_t First = 0, Last = -1;
+    bool Skinned = false, Flat = false;
+    const TGLBaseMesh* Holder = nullptr;
+    uint64_t HolderStamp = 0;
+    std::vector<TSlot> Slots;
+  };
+  // The visible meshes First..Last in order; false when one of them is a proxy mesh.
+  bool ShownPlainMeshes(int32_t First, int32_t Last, std::vector<int32_t>& Shown) const;
+  void RememberPassive(TBuiltPassive& Built, const TGLBaseMesh& Display, int32_t First,
+                       int32_t Last, bool Skinned);
+  bool RefreshPassive(TBuiltPassive& Built, TGLBaseMesh& Display, int32_t First, int32_t Last,
+                      const std::vector<TMatrix>& Bones, bool Skinned);
+
   TGLFreeForm FOwnLower, FOwnCurrent, FOwnUpper;
+  TBuiltPassive FBuiltLower, FBuiltUpper;
   // What the current display was last built from.
   struct TBuiltCurrent {
     bool Valid = false;

@@ -275,4 +275,31 @@ TEST_F(DisplayCopiesTest, MovedPointsAreFollowedInPlaceAndNewStructureIsBuilt) {
   }
 }
 
+TEST_F(DisplayCopiesTest, PassiveDisplaysFollowMovedMeshesInPlace) {
+  Copies.BuildFreeFormPassive();
+  TGLBaseMesh& Lower = *Copies.Lower;
+  TGLBaseMesh& Upper = *Copies.Upper;
+  const uint64_t LowerBuilds = Lower.StructureChangedCount(),
+                 UpperBuilds = Upper.StructureChangedCount();
+  const uint64_t UpperMoves = Upper.GeometryChangedCount();
+  for (TPointA& P : Doc.MeshA1[0].Points) P.Z += 1;
+  Copies.BuildFreeFormPassive();
+  EXPECT_EQ(Lower.StructureChangedCount(), LowerBuilds);
+  EXPECT_EQ(Upper.StructureChangedCount(), UpperBuilds);
+  EXPECT_EQ(Lower.GeometryChangedCount(), 1u);
+  EXPECT_EQ(Upper.GeometryChangedCount(), UpperMoves);  // "C" did not move
+  EXPECT_EQ(Lower.MeshObjects[0]->Vertices[0], (TAffineVector{-1, -1, 0}));
+
+  // Another set of shown meshes, or a proxy mesh among them: built anew.
+  Doc.MeshA1[2].Visible = false;
+  Copies.BuildFreeFormPassive();
+  EXPECT_GT(Upper.StructureChangedCount(), UpperBuilds);
+  EXPECT_EQ(Upper.MeshObjects.Count(), 0);
+  AddProxyMesh();
+  Copies.BuildFreeFormPassive();
+  const uint64_t WithProxy = Upper.StructureChangedCount();
+  Copies.BuildFreeFormPassive();
+  EXPECT_GT(Upper.StructureChangedCount(), WithProxy);
+}
+
 }  // namespace
