@@ -7,6 +7,7 @@
 #include <numbers>
 #include <stdexcept>
 #include <string>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -314,9 +315,16 @@ void ComputeTriangleShapes(const TMeshA& Mesh, bool VisibleOnly, const TPosition
   std::vector<std::thread> workers;
   workers.reserve(threads - 1);
   const size_t chunk = (total + threads - 1) / threads;
-  for (size_t w = 1; w < threads; ++w)
-    workers.emplace_back(compute, std::min(total, w * chunk), std::min(total, (w + 1) * chunk));
+  size_t started = 1;
+  try {
+    for (; started < threads; ++started)
+      workers.emplace_back(compute, std::min(total, started * chunk),
+                           std::min(total, (started + 1) * chunk));
+  } catch (const std::system_error&) {
+    // No more threads to be had: this one does the rest.
+  }
   compute(0, std::min(total, chunk));
+  compute(std::min(total, started * chunk), total);
   for (std::thread& w : workers) w.join();
 }
 
