@@ -117,4 +117,47 @@ void BM_BuildMeshBatch(benchmark::State& state) {
 }
 BENCHMARK(BM_BuildMeshBatch)->ArgName("lightmap")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
+// A step of every point followed by the display's refresh in place (positions, normals and the
+// structure check), the road a Move step takes instead of a new build. Argument: with the
+// lightmap layer (unrolled) or without.
+void BM_RefreshMovedRenderMesh(benchmark::State& state) {
+  TMeshA mesh = MakeMesh(state.range(0) != 0);
+  TGLFreeForm freeForm;
+  const std::vector<TMatrix> bones;
+  BuildRenderMesh(mesh, freeForm, -1, bones, false, false, -1, -1, 0);
+  const uint64_t structure = RenderMeshStructureHash(mesh, -1, -1);
+  float step = 0.5f;
+  for (auto _ : state) {
+    state.PauseTiming();
+    for (TPointA& p : mesh.Points) p.X += step;
+    step = -step;
+    state.ResumeTiming();
+    if (RenderMeshStructureHash(mesh, -1, -1) != structure ||
+        RefreshRenderMeshPositions(mesh, freeForm, 0, bones, false, false, -1, -1, 0) !=
+            TRenderMeshRefresh::Moved)
+      state.SkipWithError("the display was not refreshed in place");
+  }
+  state.SetItemsProcessed(state.iterations() * 2 * kQuadsX * kQuadsY);
+}
+BENCHMARK(BM_RefreshMovedRenderMesh)
+    ->ArgName("lightmap")
+    ->Arg(0)
+    ->Arg(1)
+    ->Unit(benchmark::kMillisecond);
+
+// A selection change: the structure check and the comparison of the positions find nothing to do.
+void BM_RefreshUnchangedRenderMesh(benchmark::State& state) {
+  TMeshA mesh = MakeMesh(false);
+  TGLFreeForm freeForm;
+  const std::vector<TMatrix> bones;
+  BuildRenderMesh(mesh, freeForm, -1, bones, false, false, -1, -1, 0);
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(RenderMeshStructureHash(mesh, -1, -1));
+    if (RefreshRenderMeshPositions(mesh, freeForm, 0, bones, false, false, -1, -1, 0) !=
+        TRenderMeshRefresh::Unchanged)
+      state.SkipWithError("the display was changed");
+  }
+}
+BENCHMARK(BM_RefreshUnchangedRenderMesh)->Unit(benchmark::kMillisecond);
+
 }  // namespace

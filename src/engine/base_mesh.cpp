@@ -11,6 +11,13 @@ void TGLBaseMesh::StructureChanged() {
     if (handler) handler(*this);
 }
 
+void TGLBaseMesh::GeometryChanged() {
+  ++FGeometryChangedCount;
+  const auto handlers = FHandlers;
+  for (const auto& [id, handler] : handlers)
+    if (handler) handler(*this);
+}
+
 int32_t TGLBaseMesh::AddStructureChangedHandler(TStructureChangedEvent handler) {
   const int32_t id = FNextHandlerId++;
   FHandlers.emplace_back(id, std::move(handler));

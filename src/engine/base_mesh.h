@@ -34,6 +34,12 @@ class TGLBaseMesh {
   // and calls every handler in the order they were added.
   void StructureChanged();
   uint64_t StructureChangedCount() const { return FStructureChangedCount; }
+  // Tells the holder that only the vertex positions and normals of its mesh objects changed, in
+  // place: counts, face groups, texture coordinates and the lists' storage are as they were, so
+  // a drawer refills those two attributes instead of building everything anew. Calls the same
+  // handlers as StructureChanged (they redraw).
+  void GeometryChanged();
+  uint64_t GeometryChangedCount() const { return FGeometryChangedCount; }
   // Returns an id for RemoveStructureChangedHandler.
   int32_t AddStructureChangedHandler(TStructureChangedEvent handler);
   void RemoveStructureChangedHandler(int32_t id);
@@ -52,6 +58,7 @@ class TGLBaseMesh {
 
  private:
   uint64_t FStructureChangedCount = 0;
+  uint64_t FGeometryChangedCount = 0;
   int32_t FNextHandlerId = 1;
   std::vector<std::pair<int32_t, TStructureChangedEvent>> FHandlers;
 };

@@ -257,6 +257,8 @@ class TBatchBuilder {
   uint32_t AddVertex(const TCorner& K, bool WantNormals, bool WantTex, bool WantLightMap,
                      bool WantColors) {
     Append(B_.Positions, O_.Vertices[K.V].data(), 3);
+    B_.SourceVertex.push_back(K.V);
+    B_.SourceNormal.push_back(WantNormals && InPool(K.N, NN_) ? K.N : -1);
     if (WantNormals) {
       const float S = Invert_ ? -1.0f : 1.0f;
       const TAffineVector N = InPool(K.N, NN_) ? O_.Normals[K.N] : TAffineVector{0, 0, 0};
@@ -293,4 +295,37 @@ class TBatchBuilder {
 
 TMeshBatch BuildMeshBatch(const TMeshObject& Object, bool InvertNormals) {
   return TBatchBuilder(Object, InvertNormals).Build();
+}
+
+void FillMeshBatchGeometry(const TMeshObject& Object, bool InvertNormals, int32_t VertexCount,
+                           const std::vector<int32_t>& SourceVertex,
+                           const std::vector<int32_t>& SourceNormal, std::vector<float>& Positions,
+                           std::vector<float>* Normals) {
+  const auto Count = static_cast<size_t>(VertexCount);
+  const bool Own = SourceVertex.empty();
+  const TAffineVector* V = Object.Vertices.List();
+  Positions.resize(Count * 3);
+  for (size_t I = 0; I < Count; ++I) {
+    const TAffineVector& P = V[Own ? I : static_cast<size_t>(SourceVertex[I])];
+    float* Out = &Positions[I * 3];
+    Out[0] = P[0];
+    Out[1] = P[1];
+    Out[2] = P[2];
+  }
+  if (Normals == nullptr) return;
+  const float S = InvertNormals ? -1.0f : 1.0f;
+  const TAffineVector* N = Object.Normals.List();
+  Normals->resize(Count * 3);
+  for (size_t I = 0; I < Count; ++I) {
+    const int32_t K = Own ? static_cast<int32_t>(I) : SourceNormal[I];
+    float* Out = &(*Normals)[I * 3];
+    if (K < 0) {
+      Out[0] = Out[1] = Out[2] = 0;
+      continue;
+    }
+    const TAffineVector& M = N[static_cast<size_t>(K)];
+    Out[0] = M[0] * S;
+    Out[1] = M[1] * S;
+    Out[2] = M[2] * S;
+  }
 }

@@ -33,6 +33,10 @@ struct TMeshBatch {
   std::vector<TMeshDrawRange> Ranges;
   // Triangles left out because a corner named a vertex the object does not have.
   int32_t DroppedTriangles = 0;
+  // Where each drawn vertex takes its position and its normal in the object's lists (-1: no
+  // normal); both empty when the drawn vertices are the object's own, one for one.
+  std::vector<int32_t> SourceVertex;
+  std::vector<int32_t> SourceNormal;
 
   int32_t TriangleCount() const { return static_cast<int32_t>(Indices.size() / 3); }
 };
@@ -40,3 +44,12 @@ struct TMeshBatch {
 // InvertNormals turns the normals round (the holder's inverted normals orientation). Normals
 // are copied as they are (they need not be of unit length).
 TMeshBatch BuildMeshBatch(const TMeshObject& Object, bool InvertNormals = false);
+
+// The positions and normals of a batch of VertexCount vertices with the given sources (a
+// batch's SourceVertex and SourceNormal), taken from Object now: after only the object's vertex
+// positions and normals changed in place (same counts, same face groups) they are the floats
+// BuildMeshBatch would give. Normals null: the batch has none.
+void FillMeshBatchGeometry(const TMeshObject& Object, bool InvertNormals, int32_t VertexCount,
+                           const std::vector<int32_t>& SourceVertex,
+                           const std::vector<int32_t>& SourceNormal, std::vector<float>& Positions,
+                           std::vector<float>* Normals);

@@ -134,22 +134,26 @@ void TDisplayCopies::BuildFreeForm() {
     TMeshAs& Meshes = FModel.MeshA1;
     if (!FHost.TestEnter(true, false) || !ValidIndex(Meshes, FModel.MeshCur)) return;
     if (IsMeshShownByProxy(Meshes, FModel.MeshCur)) FDoc.Mark(TChange::RebuildPassive);
+    int32_t Shown = FModel.MeshCur, Anim = -1, Frame = -1;
+    const bool Morph = MorphPageShown();
+    const bool FrameShown =
+        !Morph || (FHost.MorphShownFrame(Shown, Anim, Frame) && ValidIndex(Meshes, Shown));
+    const bool Mismatch = !Morph && FHost.MorphModeMismatch();
+    std::vector<TMatrix> Bones;
+    const bool Skinned = FrameShown && !Mismatch && FHost.SkeletonPose(Bones);
+    // A mesh whose structure is as built follows its new positions in place.
+    if (FrameShown && !Mismatch && RefreshCurrent(Shown, Anim, Frame, Morph, Bones, Skinned))
+      return;
+
+    FBuilt.Valid = false;
     Current->MeshObjects.Clear();
     Current->StructureChanged();
     DropProxyCopies();
-
-    int32_t Shown = FModel.MeshCur, Anim = -1, Frame = -1;
-    const bool Morph = MorphPageShown();
-    if (Morph) {
-      if (!FHost.MorphShownFrame(Shown, Anim, Frame) || !ValidIndex(Meshes, Shown)) {
-        Current->StructureChanged();
-        return;
-      }
-    } else if (FHost.MorphModeMismatch()) {
+    if (!FrameShown) {
+      Current->StructureChanged();
       return;
     }
-    std::vector<TMatrix> Bones;
-    const bool Skinned = FHost.SkeletonPose(Bones);
+    if (Mismatch) return;
 
     TMeshA& Mesh = Meshes[static_cast<size_t>(Shown)];
     if (!Morph && Mesh.MeshType == mtProxy) {
@@ -197,9 +201,55 @@ void TDisplayCopies::BuildFreeForm() {
     Current->LightmapLibrary = HasSecondLayer(Mesh) ? &FDoc.GLMaterialLibrary : nullptr;
     Current->StructureChanged();
     CurrentOctreeStale = true;
+    if (Current->MeshObjects.Count() == 1) {
+      FBuilt = {true,
+                Shown,
+                Anim,
+                Frame,
+                Morph,
+                Skinned,
+                FlatShaded,
+                RenderMeshStructureHash(Mesh, Anim, Frame),
+                Current,
+                Current->MeshObjects[0],
+                Current->StructureChangedCount()};
+    }
   } catch (const std::exception&) {
     Message("Error in rendering 1");
   }
+}
+
+bool TDisplayCopies::RefreshCurrent(int32_t Shown, int32_t Anim, int32_t Frame, bool Morph,
+                                    const std::vector<TMatrix>& Bones, bool Skinned) {
+  const TBuiltCurrent& B = FBuilt;
+  // Anything else that touched the holder since the build, or other arguments, builds anew.
+  if (!B.Valid || !ProxyCopies.empty() || B.Holder != Current ||
+      B.HolderStamp != Current->StructureChangedCount() || Current->MeshObjects.Count() != 1 ||
+      Current->MeshObjects[0] != B.Object || B.Shown != Shown || B.Anim != Anim ||
+      B.Frame != Frame || B.Morph != Morph || B.Skinned != Skinned || B.Flat != FlatShaded)
+    return false;
+  TMeshAs& Meshes = FModel.MeshA1;
+  if (!ValidIndex(Meshes, Shown)) return false;
+  TMeshA& Mesh = Meshes[static_cast<size_t>(Shown)];
+  if (!Morph && (!FHost.TestEnter(true, true) || Mesh.MeshType == mtProxy)) return false;
+  try {
+    if (RenderMeshStructureHash(Mesh, Anim, Frame) != B.Structure) return false;
+    switch (
+        RefreshRenderMeshPositions(Mesh, *Current, 0, Bones, Skinned, FlatShaded, Anim, Frame, 0)) {
+      case TRenderMeshRefresh::Unchanged:
+        return true;
+      case TRenderMeshRefresh::Moved:
+        Current->GeometryChanged();
+        CurrentOctreeStale = true;
+        ++RefreshCount;
+        return true;
+      case TRenderMeshRefresh::Rebuild:
+        return false;
+    }
+  } catch (const std::exception&) {
+    // The full build meets the same fault and reports it.
+  }
+  return false;
 }
 
 void TDisplayCopies::BuildPassive(TGLBaseMesh& Display, int32_t First, int32_t Last,
@@ -245,7 +295,92 @@ void TDisplayCopies::BuildPassive(TGLBaseMesh& Display, int32_t First, int32_t L
   Display.StructureChanged();
 }
 
+bool TDisplayCopies::ShownPlainMeshes(int32_t First, int32_t Last,
+                                      std::vector<int32_t>& Shown) const {
+  Shown.clear();
+  const TMeshAs& Meshes = FModel.MeshA1;
+  for (int32_t m = First; m <= Last; ++m) {
+    if (!ValidIndex(Meshes, m) || !Meshes[static_cast<size_t>(m)].Visible) continue;
+    if (Meshes[static_cast<size_t>(m)].MeshType == mtProxy) return false;
+    Shown.push_back(m);
+  }
+  return true;
+}
+
+void TDisplayCopies::RememberPassive(TBuiltPassive& Built, const TGLBaseMesh& Display,
+                                     int32_t First, int32_t Last, bool Skinned) {
+  Built = {};
+  std::vector<int32_t> Shown;
+  if (!ShownPlainMeshes(First, Last, Shown) ||
+      static_cast<int32_t>(Shown.size()) != Display.MeshObjects.Count())
+    return;
+  for (const int32_t m : Shown)
+    Built.Slots.push_back(
+        {m, RenderMeshStructureHash(FModel.MeshA1[static_cast<size_t>(m)], -1, -1)});
+  Built.Valid = true;
+  Built.First = First;
+  Built.Last = Last;
+  Built.Skinned = Skinned;
+  Built.Flat = FlatShaded;
+  Built.Holder = &Display;
+  Built.HolderStamp = Display.StructureChangedCount();
+}
+
+bool TDisplayCopies::RefreshPassive(TBuiltPassive& Built, TGLBaseMesh& Display, int32_t First,
+                                    int32_t Last, const std::vector<TMatrix>& Bones, bool Skinned) {
+  if (!Built.Valid || Built.Holder != &Display ||
+      Built.HolderStamp != Display.StructureChangedCount() || Built.First != First ||
+      Built.Last != Last || Built.Skinned != Skinned || Built.Flat != FlatShaded)
+    return false;
+  std::vector<int32_t> Shown;
+  if (!ShownPlainMeshes(First, Last, Shown) || Shown.size() != Built.Slots.size() ||
+      static_cast<int32_t>(Shown.size()) != Display.MeshObjects.Count())
+    return false;
+  TMeshAs& Meshes = FModel.MeshA1;
+  for (size_t i = 0; i < Shown.size(); ++i)
+    if (Shown[i] != Built.Slots[i].Mesh ||
+        RenderMeshStructureHash(Meshes[static_cast<size_t>(Shown[i])], -1, -1) !=
+            Built.Slots[i].Structure)
+      return false;
+  bool Moved = false;
+  try {
+    for (size_t i = 0; i < Shown.size(); ++i) {
+      switch (RefreshRenderMeshPositions(Meshes[static_cast<size_t>(Shown[i])], Display,
+                                         static_cast<int32_t>(i), Bones, Skinned, FlatShaded, -1,
+                                         -1, 0)) {
+        case TRenderMeshRefresh::Unchanged:
+          break;
+        case TRenderMeshRefresh::Moved:
+          Moved = true;
+          break;
+        case TRenderMeshRefresh::Rebuild:
+          return false;
+      }
+    }
+  } catch (const std::exception&) {
+    return false;  // the full build meets the same fault and reports it
+  }
+  if (Moved) {
+    Display.GeometryChanged();
+    PassiveOctreeStale = true;
+    ++RefreshCount;
+  }
+  return true;
+}
+
 void TDisplayCopies::BuildFreeFormPassive() {
+  const int32_t Cur = FModel.MeshCur;
+  const int32_t Last = static_cast<int32_t>(FModel.MeshA1.size()) - 1;
+  const int32_t UpperFirst = Cur < 0 ? Last + 1 : Cur + 1;
+  if (!MorphPageShown() && !FHost.MorphModeMismatch()) {
+    // Meshes whose structure is as built follow their new positions in place.
+    std::vector<TMatrix> Bones;
+    const bool Skinned = FHost.SkeletonPose(Bones);
+    const bool LowerDone = RefreshPassive(FBuiltLower, *Lower, 0, Cur - 1, Bones, Skinned);
+    if (LowerDone && RefreshPassive(FBuiltUpper, *Upper, UpperFirst, Last, Bones, Skinned)) return;
+  }
+  FBuiltLower = {};
+  FBuiltUpper = {};
   Lower->MeshObjects.Clear();
   Upper->MeshObjects.Clear();
   PassiveOctreeStale = true;
@@ -261,16 +396,15 @@ void TDisplayCopies::BuildFreeFormPassive() {
   if (FHost.MorphModeMismatch()) return;
   std::vector<TMatrix> Bones;
   const bool Skinned = FHost.SkeletonPose(Bones);
-  const int32_t Cur = FModel.MeshCur;
-  const int32_t Last = static_cast<int32_t>(FModel.MeshA1.size()) - 1;
   try {
     BuildPassive(*Lower, 0, Cur - 1, Bones, Skinned, true, false, "error 3.1");
+    RememberPassive(FBuiltLower, *Lower, 0, Cur - 1, Skinned);
   } catch (const std::exception&) {
     Message("Error in rendering 2");
   }
   try {
-    BuildPassive(*Upper, Cur < 0 ? Last + 1 : Cur + 1, Last, Bones, Skinned, true, false,
-                 "error 3.2");
+    BuildPassive(*Upper, UpperFirst, Last, Bones, Skinned, true, false, "error 3.2");
+    RememberPassive(FBuiltUpper, *Upper, UpperFirst, Last, Skinned);
   } catch (const std::exception&) {
     Message("Error in rendering 3");
   }

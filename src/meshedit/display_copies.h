@@ -68,13 +68,20 @@ class TDisplayCopies {
   float SplineNodeSize = 0.5f;
   bool CurrentOctreeStale = false;
   bool PassiveOctreeStale = false;
+  // Display builds that only moved positions and normals in place.
+  uint64_t RefreshCount = 0;
 
   // With Now the asked builds run at once (and serve the document's pending request of the
   // same build); otherwise they are marked on the document for the deferred update. A request
   // never cancels another one: only a build serves a pending request.
   void RequestRebuild(bool Current, bool Passive, bool Now);
 
+  // The current mesh's display; when the mesh's structure (counts, triangles, texture
+  // coordinates, face groups) is the one the display was built from and only positions changed,
+  // the display's positions and normals are written in place (GeometryChanged) instead.
   void BuildFreeForm();
+  // Both passive displays; plain meshes whose structure is as built follow their new positions
+  // in place, as the current display does.
   void BuildFreeFormPassive();
   void BuildFreeFormPassiveForMorph();
   // Empties all three holders.
@@ -85,6 +92,9 @@ class TDisplayCopies {
 
  private:
   void DropProxyCopies();
+  // The in-place road of BuildFreeForm; false when the display must be built anew.
+  bool RefreshCurrent(int32_t Shown, int32_t Anim, int32_t Frame, bool Morph,
+                      const std::vector<TMatrix>& Bones, bool Skinned);
   bool BuildProxyItemMesh(TMeshA& Source, const TProxyItem& Item, TGLBaseMesh& Target, int32_t Slot,
                           const std::vector<TMatrix>& Bones, bool Skinned, bool PrepareSplines,
                           bool& SecondLayer);
@@ -97,7 +107,39 @@ class TDisplayCopies {
   TDocument& FDoc;
   TModelState& FModel;
   TEditorHost& FHost;
+  // What a passive display was last built from: one slot per shown plain mesh (a display with a
+  // proxy mesh is always built anew).
+  struct TBuiltPassive {
+    struct TSlot {
+      int32_t Mesh = -1;
+      uint64_t Structure = 0;
+    };
+    bool Valid = false;
+    int32_t First = 0, Last = -1;
+    bool Skinned = false, Flat = false;
+    const TGLBaseMesh* Holder = nullptr;
+    uint64_t HolderStamp = 0;
+    std::vector<TSlot> Slots;
+  };
+  // The visible meshes First..Last in order; false when one of them is a proxy mesh.
+  bool ShownPlainMeshes(int32_t First, int32_t Last, std::vector<int32_t>& Shown) const;
+  void RememberPassive(TBuiltPassive& Built, const TGLBaseMesh& Display, int32_t First,
+                       int32_t Last, bool Skinned);
+  bool RefreshPassive(TBuiltPassive& Built, TGLBaseMesh& Display, int32_t First, int32_t Last,
+                      const std::vector<TMatrix>& Bones, bool Skinned);
+
   TGLFreeForm FOwnLower, FOwnCurrent, FOwnUpper;
+  TBuiltPassive FBuiltLower, FBuiltUpper;
+  // What the current display was last built from.
+  struct TBuiltCurrent {
+    bool Valid = false;
+    int32_t Shown = -1, Anim = -1, Frame = -1;
+    bool Morph = false, Skinned = false, Flat = false;
+    uint64_t Structure = 0;
+    const TGLBaseMesh* Holder = nullptr;
+    const TMeshObject* Object = nullptr;
+    uint64_t HolderStamp = 0;
+  } FBuilt;
 };
 
 // The edges of the selected triangles of a face group (P0-P1, P1-P2, P2-P0, two nodes each) at

@@ -56,6 +56,7 @@ float PointPickRadius(float MinDistancePointSelection, bool HasTarget, float Dis
 void TPickOctrees::TTree::Build(const TGLBaseMesh& Holder) {
   Source = &Holder;
   Stamp = Holder.StructureChangedCount();
+  Geometry = Holder.GeometryChangedCount();
   Vertices.Clear();
   Indices.Clear();
   for (const auto& Object : Holder.MeshObjects) {
@@ -93,7 +94,8 @@ void TPickOctrees::Refresh(TTree& Tree, const TGLBaseMesh* Holder, bool Stale) {
     return;
   }
   // A holder that changed since the last build counts as stale whatever the flags say.
-  if (Stale || Tree.Source != Holder || Tree.Stamp != Holder->StructureChangedCount()) {
+  if (Stale || Tree.Source != Holder || Tree.Stamp != Holder->StructureChangedCount() ||
+      Tree.Geometry != Holder->GeometryChangedCount()) {
     Tree.Build(*Holder);
   }
 }

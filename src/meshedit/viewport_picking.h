@@ -157,6 +157,7 @@ class TPickOctrees {
   struct TTree {
     const TGLBaseMesh* Source = nullptr;
     uint64_t Stamp = ~uint64_t{0};
+    uint64_t Geometry = ~uint64_t{0};
     TAffineVectorList Vertices;
     TIntegerList Indices;
     TRayCastMesh Mesh;

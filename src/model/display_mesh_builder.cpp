@@ -1,6 +1,7 @@
 #include "model/display_mesh_builder.h"
 
 #include <algorithm>
+#include <bit>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -94,6 +95,65 @@ void SkinPositions(const TMeshA& Mesh, const std::vector<TMatrix>& Bones,
   if (beep) Beep();
 }
 
+// Where the shown positions come from: the shown frame, the skinned positions or the points,
+// mirrored.
+struct TVertexSource {
+  const TMeshA& Mesh;
+  const TMFrame* Frame;
+  bool Skinned;
+  std::vector<TAffineVector> SkinnedPositions;
+  int MirrorAxis;
+
+  TVertexSource(const TMeshA& M, const TMFrame* F, bool S, const std::vector<TMatrix>& Bones,
+                uint8_t Mirror)
+      : Mesh(M),
+        Frame(F),
+        Skinned(!F && S),
+        MirrorAxis(Mirror == 0   ? -1
+                   : Mirror == 1 ? 0
+                   : Mirror == 2 ? 1
+                                 : 2) {
+    if (Skinned) SkinPositions(Mesh, Bones, SkinnedPositions);
+  }
+  TAffineVector operator()(size_t p) const {
+    TAffineVector v = Frame     ? (*Frame)[p]
+                      : Skinned ? SkinnedPositions[p]
+                                : Mesh.Points[p].Position();
+    if (MirrorAxis >= 0) v[static_cast<size_t>(MirrorAxis)] = -v[static_cast<size_t>(MirrorAxis)];
+    return v;
+  }
+};
+
+// The normals of the shown shape (never skinned or mirrored); the unrolled form takes them of
+// unit length.
+TCornerNormalsOptions DisplayNormalsOptions(const TMFrame* Frame, bool FlatShaded, bool Unroll) {
+  TCornerNormalsOptions options;
+  options.Frame = Frame;
+  options.Flat = FlatShaded;
+  options.Normalize = Unroll;
+  options.ShareFlat = TFlatNormalSharing::Equal;
+  options.VisibleOnly = true;
+  return options;
+}
+
+struct THash {
+  uint64_t H = 0x84222325CBF29CE4ull;
+  void Add(uint64_t V) {
+    H ^= V;
+    H *= 0x100000001B3ull;
+    H ^= H >> 29;
+  }
+  void Add2(uint32_t A, uint32_t B) { Add((static_cast<uint64_t>(A) << 32) | B); }
+  void Add(const std::string& S) {
+    Add(S.size());
+    for (const char c : S) Add(static_cast<uint8_t>(c));
+  }
+};
+
+uint32_t U32(int32_t I) {
+  return static_cast<uint32_t>(I);
+}
+
 // The corners of one shown face group in the order they are drawn: normal indices, and for
 // the indexed form also vertex and texture indices.
 struct TCornerLists {
@@ -158,15 +218,9 @@ void BuildRenderMesh(TMeshA& Mesh, TGLBaseMesh& FreeForm, int32_t MeshObjectInde
 
   // The points and texture layers are read where they are; a large mesh costs its fresh memory
   // mostly.
-  std::vector<TAffineVector> skinned;
-  if (!frame && Skinned) SkinPositions(Mesh, BoneMatrices, skinned);
-  const int mirrorAxis = Mirror == 0 ? -1 : Mirror == 1 ? 0 : Mirror == 2 ? 1 : 2;
+  const TVertexSource vertexAt(Mesh, frame, Skinned, BoneMatrices, Mirror);
+  const int mirrorAxis = vertexAt.MirrorAxis;
   const auto axis = static_cast<size_t>(mirrorAxis);
-  const auto vertexAt = [&](size_t p) {
-    TAffineVector v = frame ? (*frame)[p] : Skinned ? skinned[p] : Mesh.Points[p].Position();
-    if (mirrorAxis >= 0) v[axis] = -v[axis];
-    return v;
-  };
   const auto texCoordAt = [](const TTexturPoints& layer, int32_t i) -> TAffineVector {
     if (layer.empty()) return {0, 0, 0};
     const TTexturPoint& t = layer[static_cast<size_t>(i)];
@@ -175,14 +229,8 @@ void BuildRenderMesh(TMeshA& Mesh, TGLBaseMesh& FreeForm, int32_t MeshObjectInde
   // A corner's place k (0..2) in the drawn order names the triangle's corner c.
   const auto cornerAt = [&](int k) { return mirrorAxis >= 0 ? 2 - k : k; };
 
-  // The normals of the shown shape (never skinned or mirrored), computed in the memory of the
-  // list they end in; the unrolled form takes them of unit length.
-  TCornerNormalsOptions options;
-  options.Frame = frame;
-  options.Flat = FlatShaded;
-  options.Normalize = unroll;
-  options.ShareFlat = TFlatNormalSharing::Equal;
-  options.VisibleOnly = true;
+  // The normals, computed in the memory of the list they end in.
+  const TCornerNormalsOptions options = DisplayNormalsOptions(frame, FlatShaded, unroll);
   std::vector<TAffineVector> unrolledNormals;
   std::vector<TAffineVector>& normals = unroll ? unrolledNormals : object->Normals.Data;
   TSmoothNormalsA corners;
@@ -265,4 +313,128 @@ void BuildRenderMesh(TMeshA& Mesh, TGLBaseMesh& FreeForm, int32_t MeshObjectInde
       }
   }
   if (withShader) object->BuildTangentSpace();
+}
+
+uint64_t RenderMeshStructureHash(const TMeshA& Mesh, int32_t AnimIndex, int32_t FrameIndex) {
+  THash h;
+  h.Add(Mesh.Points.size());
+  h.Add(FrameShown(Mesh, AnimIndex, FrameIndex)
+            ? Mesh.MAnims[static_cast<size_t>(AnimIndex)][static_cast<size_t>(FrameIndex)].size()
+            : ~uint64_t{0});
+  for (const TTexturPoints& layer : Mesh.Textr1) {
+    h.Add(layer.size());
+    for (const TTexturPoint& t : layer) h.Add2(std::bit_cast<uint32_t>(t.U), std::bit_cast<uint32_t>(t.V));
+  }
+  h.Add(Mesh.FaceG.size());
+  for (const TFaceA& face : Mesh.FaceG) {
+    h.Add2(face.Visible ? 1 : 0, static_cast<uint32_t>(face.FgTrig.size()));
+    h.Add(face.Material);
+    h.Add(face.Material2);
+    for (const TTrigA& t : face.FgTrig) {
+      h.Add2(U32(t.P0), U32(t.P1));
+      h.Add2(U32(t.P2), U32(t.TexInd[0][0]));
+      h.Add2(U32(t.TexInd[0][1]), U32(t.TexInd[0][2]));
+      h.Add2(U32(t.TexInd[1][0]), U32(t.TexInd[1][1]));
+      h.Add2(U32(t.TexInd[1][2]), t.SmoothGroups);
+    }
+  }
+  return h.H;
+}
+
+TRenderMeshRefresh RefreshRenderMeshPositions(TMeshA& Mesh, TGLBaseMesh& FreeForm,
+                                              int32_t MeshObjectIndex,
+                                              const std::vector<TMatrix>& BoneMatrices,
+                                              bool Skinned, bool FlatShaded, int32_t AnimIndex,
+                                              int32_t FrameIndex, uint8_t Mirror) {
+  using enum TRenderMeshRefresh;
+  if (MeshObjectIndex < 0 || MeshObjectIndex >= FreeForm.MeshObjects.Count()) return Rebuild;
+  TMeshObject& object = *FreeForm.MeshObjects[MeshObjectIndex];
+  if (object.Mode != momFaceGroups) return Rebuild;
+  CheckShownTriangles(Mesh);
+  const size_t pointCount = Mesh.Points.size();
+  const TMFrame* frame = nullptr;
+  if (FrameShown(Mesh, AnimIndex, FrameIndex)) {
+    frame = &Mesh.MAnims[static_cast<size_t>(AnimIndex)][static_cast<size_t>(FrameIndex)];
+    if (frame->size() < pointCount) return Rebuild;
+  }
+  // Tangents follow the positions: a shader's mesh is built anew.
+  if (AnyMaterialWithShader(Mesh, FreeForm.MaterialLibrary)) return Rebuild;
+  const bool unroll = !Mesh.Textr1[1].empty();
+  const TVertexSource vertexAt(Mesh, frame, Skinned, BoneMatrices, Mirror);
+  const auto cornerAt = [&](int k) { return vertexAt.MirrorAxis >= 0 ? 2 - k : k; };
+
+  // The positions the object would get, in its own order: one per point (or frame entry), or
+  // one per shown corner when unrolled. The working lists keep their memory from one step to
+  // the next: fresh pages for a large mesh cost more than the work.
+  static thread_local std::vector<TAffineVector> positions;
+  static thread_local TSmoothNormalsA corners;
+  positions.clear();
+  if (!unroll) {
+    const size_t count = frame ? frame->size() : pointCount;
+    positions.resize(count);
+    for (size_t p = 0; p < count; ++p) positions[p] = vertexAt(p);
+  } else {
+    for (const TFaceA& face : Mesh.FaceG) {
+      if (!FaceGroupShown(face)) continue;
+      for (const TTrigA& t : face.FgTrig)
+        for (int k = 0; k < 3; ++k)
+          positions.push_back(vertexAt(static_cast<size_t>(t.Corner(cornerAt(k)))));
+    }
+  }
+  std::vector<TAffineVector>& vertices = object.Vertices.Data;
+  if (positions.size() != vertices.size()) return Rebuild;
+  // Skinned positions may stay while the points under them (which the normals use) move.
+  if (!vertexAt.Skinned && std::equal(positions.begin(), positions.end(), vertices.begin()))
+    return Unchanged;
+
+  CalcCornerNormals(corners, Mesh, DisplayNormalsOptions(frame, FlatShaded, unroll));
+  if (vertexAt.MirrorAxis >= 0) {
+    const auto axis = static_cast<size_t>(vertexAt.MirrorAxis);
+    for (TAffineVector& n : corners.Normals) n[axis] = -n[axis];
+  }
+  std::vector<TAffineVector>& normals = object.Normals.Data;
+  if (!unroll) {
+    // The corners must name the same normals as before: the face groups stay as built.
+    if (corners.Normals.size() != normals.size()) return Rebuild;
+    int32_t g = 0;
+    for (size_t k = 0; k < Mesh.FaceG.size(); ++k) {
+      if (!FaceGroupShown(Mesh.FaceG[k])) continue;
+      if (g >= object.FaceGroups.Count()) return Rebuild;
+      const auto* fg =
+          dynamic_cast<const TFGVertexNormalTexIndexListLigthMaps*>(object.FaceGroups[g++]);
+      if (!fg) return Rebuild;
+      const std::vector<int32_t>& n = corners.CornerNormals[k];
+      const std::vector<int32_t>& built = fg->NormalIndices.Data;
+      if (n.size() != built.size()) return Rebuild;
+      for (size_t i = 0; i < n.size(); i += 3)
+        for (size_t c = 0; c < 3 && i + c < n.size(); ++c)
+          if (n[i + static_cast<size_t>(cornerAt(static_cast<int>(c)))] != built[i + c])
+            return Rebuild;
+    }
+    if (g != object.FaceGroups.Count()) return Rebuild;
+    std::copy(corners.Normals.begin(), corners.Normals.end(), normals.begin());
+  } else {
+    if (normals.size() != positions.size()) return Rebuild;
+    // The lightmaps are looked up in the library, which may have changed since the build.
+    int32_t g = 0;
+    for (const TFaceA& face : Mesh.FaceG) {
+      if (!FaceGroupShown(face)) continue;
+      if (g >= object.FaceGroups.Count()) return Rebuild;
+      const TFaceGroup& fg = *object.FaceGroups[g++];
+      if (fg.LightMapIndex != LibMaterialIndex(FirstLine(face.Material2), FreeForm.MaterialLibrary))
+        return Rebuild;
+    }
+    if (g != object.FaceGroups.Count()) return Rebuild;
+    size_t at = 0;
+    for (size_t k = 0; k < Mesh.FaceG.size(); ++k) {
+      if (!FaceGroupShown(Mesh.FaceG[k])) continue;
+      const std::vector<int32_t>& n = corners.CornerNormals[k];
+      for (size_t i = 0; i < n.size(); i += 3)
+        for (size_t c = 0; c < 3 && i + c < n.size(); ++c)
+          normals[at++] = corners.Normals[static_cast<size_t>(
+              n[i + static_cast<size_t>(cornerAt(static_cast<int>(c)))])];
+    }
+  }
+  std::copy(positions.begin(), positions.end(), vertices.begin());
+  return Moved;
 }

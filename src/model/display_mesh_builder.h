@@ -35,6 +35,31 @@ void BuildRenderMesh(TMeshA& Mesh, TGLBaseMesh& FreeForm, int32_t MeshObjectInde
                      const std::vector<TMatrix>& BoneMatrices, bool Skinned, bool FlatShaded,
                      int32_t AnimIndex, int32_t FrameIndex, uint8_t Mirror);
 
+// A fingerprint of everything BuildRenderMesh reads from Mesh apart from the positions: the
+// point count, both texture layers, the face groups (shown, materials) and their triangles
+// (corners, texture indices, smoothing groups), and the length of the frame it would show.
+// Selection bytes and bone weights are left out. Linear in the mesh, a few milliseconds for a
+// million triangles.
+uint64_t RenderMeshStructureHash(const TMeshA& Mesh, int32_t AnimIndex, int32_t FrameIndex);
+
+enum class TRenderMeshRefresh : uint8_t {
+  Unchanged,  // the object shows the mesh's positions already
+  Moved,      // its positions and normals were written again in place
+  Rebuild,    // it cannot follow in place (left as it was): build it anew
+};
+
+// Brings mesh object MeshObjectIndex of FreeForm, which BuildRenderMesh built from Mesh with the
+// same other arguments while the mesh had the same RenderMeshStructureHash, up to date with
+// the positions Mesh has now, without touching its counts, face groups or texture coordinates:
+// the result equals a new build. Rebuild when that is impossible: the triangles' shared flat
+// normals split or join, a material has a shader (tangents), the shown frame is short, or the
+// object's counts are not those of the mesh.
+TRenderMeshRefresh RefreshRenderMeshPositions(TMeshA& Mesh, TGLBaseMesh& FreeForm,
+                                              int32_t MeshObjectIndex,
+                                              const std::vector<TMatrix>& BoneMatrices,
+                                              bool Skinned, bool FlatShaded, int32_t AnimIndex,
+                                              int32_t FrameIndex, uint8_t Mirror);
+
 // True when Meshes[MeshIndex] has VertexAnim set and frame FrameIndex of its animation
 // AnimIndex exists; that frame is then lengthened to the point count with the points'
 // positions. The point-editing commands call it so that they edit the shown frame.

@@ -7,6 +7,9 @@
 #include <numbers>
 #include <stdexcept>
 #include <string>
+#include <system_error>
+#include <thread>
+#include <vector>
 
 #include "common/core_routines.h"
 #include "engine/vector_geometry.h"
@@ -158,8 +161,10 @@ void AddScaled(TAffineVector& Sum, const TAffineVector& V, float W) {
 // summed so far stay whole and every corner of the point reads the joined sum.
 class TGroupSums {
  public:
-  TGroupSums(size_t PointCount, std::vector<TAffineVector>& Sums)
-      : PointCount(PointCount), Sums(Sums) {}
+  // Tables: one per smoothing bit, kept by the caller between meshes (their memory is reused).
+  TGroupSums(size_t PointCount, std::vector<TAffineVector>& Sums,
+             std::array<std::vector<int32_t>, 32>& Tables)
+      : PointCount(PointCount), Sums(Sums), Tables(Tables) {}
 
   // Adds a triangle with nonzero Bits. At each of its points the corner's weighted face normal
   // goes into its first group's normal, and once more for every further group of the triangle,
@@ -203,22 +208,28 @@ class TGroupSums {
       Sums[kept++] = Sums[i];
     }
     Sums.resize(kept);
-    for (std::vector<int32_t>& table : Tables)
-      for (int32_t& s : table)
+    for (size_t b = 0; b < Tables.size(); ++b) {
+      if (!Used[b]) continue;
+      for (int32_t& s : Tables[b])
         if (s >= 0) s = moved[static_cast<size_t>(s)];
+    }
     Freed.clear();
   }
 
   int32_t Slot(int Bit, size_t Point) const {
-    const std::vector<int32_t>& table = Tables[static_cast<size_t>(Bit)];
-    return table.empty() ? -1 : table[Point];
+    const auto b = static_cast<size_t>(Bit);
+    return Used[b] ? Tables[b][Point] : -1;
   }
 
  private:
   // A bit's table is made on its first use, so meshes with few groups stay cheap.
   std::vector<int32_t>& Table(int Bit) {
-    std::vector<int32_t>& table = Tables[static_cast<size_t>(Bit)];
-    if (table.empty()) table.assign(PointCount, -1);
+    const auto b = static_cast<size_t>(Bit);
+    std::vector<int32_t>& table = Tables[b];
+    if (!Used[b]) {
+      table.assign(PointCount, -1);
+      Used[b] = true;
+    }
     return table;
   }
 
@@ -231,22 +242,99 @@ class TGroupSums {
     from = {0, 0, 0};
     Freed.resize(Sums.size(), false);
     Freed[static_cast<size_t>(freed)] = true;
-    for (std::vector<int32_t>& table : Tables)
-      if (!table.empty() && table[Point] == freed) table[Point] = kept;
+    for (size_t b = 0; b < Tables.size(); ++b)
+      if (Used[b] && Tables[b][Point] == freed) Tables[b][Point] = kept;
     return kept;
   }
 
   size_t PointCount;
   std::vector<TAffineVector>& Sums;
-  std::array<std::vector<int32_t>, 32> Tables;
+  std::array<std::vector<int32_t>, 32>& Tables;
+  std::array<bool, 32> Used{};
   std::vector<bool> Freed;  // per entry, empty until the first join
 };
 
 }  // namespace
 
+namespace {
+
+struct TTriangleShape {
+  TAffineVector Normal;
+  std::array<float, 3> Weights;  // zero for a triangle without smoothing bits
+};
+
+// Working memory kept between calls: on a large mesh fresh pages cost more than the sums, and
+// a display refreshed after every step would pay for them every time.
+struct TNormalsScratch {
+  std::vector<TTriangleShape> Shapes;
+  std::array<std::vector<int32_t>, 32> Tables;
+};
+
+TNormalsScratch& NormalsScratch() {
+  static thread_local TNormalsScratch scratch;
+  return scratch;
+}
+
+// The shapes of the taking-part triangles in mesh order (face group by face group).
+template <typename TPosition, typename TBits>
+void ComputeTriangleShapes(const TMeshA& Mesh, bool VisibleOnly, const TPosition& Q,
+                           const TBits& BitsOf, std::vector<TTriangleShape>& Shapes) {
+  std::vector<const TTrigA*> starts;
+  std::vector<size_t> firsts;
+  size_t total = 0;
+  for (const TFaceA& face : Mesh.FaceG) {
+    if (VisibleOnly && !face.Visible) continue;
+    if (face.FgTrig.empty()) continue;
+    starts.push_back(face.FgTrig.data());
+    firsts.push_back(total);
+    total += face.FgTrig.size();
+  }
+  firsts.push_back(total);
+  Shapes.resize(total);
+  // Triangles [Begin, End) of the running numbering.
+  const auto compute = [&](size_t Begin, size_t End) {
+    size_t g = static_cast<size_t>(std::upper_bound(firsts.begin(), firsts.end(), Begin) -
+                                   firsts.begin()) -
+               1;
+    for (size_t i = Begin; i < End; ++i) {
+      while (i >= firsts[g + 1]) ++g;
+      const TTrigA& t = starts[g][i - firsts[g]];
+      const TAffineVector a = Q(t.P0), b = Q(t.P1), c = Q(t.P2);
+      TTriangleShape& sh = Shapes[i];
+      sh.Normal = TriangleFaceNormal(a, b, c);
+      sh.Weights = BitsOf(t) != 0 ? CornerWeights(a, b, c) : std::array<float, 3>{0, 0, 0};
+    }
+  };
+  constexpr size_t kPerThread = 65536;
+  const size_t threads =
+      std::min<size_t>({std::max(1u, std::thread::hardware_concurrency()), 8, total / kPerThread});
+  if (threads <= 1) {
+    compute(0, total);
+    return;
+  }
+  std::vector<std::thread> workers;
+  workers.reserve(threads - 1);
+  const size_t chunk = (total + threads - 1) / threads;
+  size_t started = 1;
+  try {
+    for (; started < threads; ++started)
+      workers.emplace_back(compute, std::min(total, started * chunk),
+                           std::min(total, (started + 1) * chunk));
+  } catch (const std::system_error&) {
+    // No more threads to be had: this one does the rest.
+  }
+  compute(0, std::min(total, chunk));
+  compute(std::min(total, started * chunk), total);
+  for (std::thread& w : workers) w.join();
+}
+
+}  // namespace
+
 void CalcCornerNormals(TSmoothNormalsA& Normals, const TMeshA& Mesh,
                        const TCornerNormalsOptions& Options) {
-  ClearSmoothNormals(Normals);
+  // The lists are emptied, not freed: a caller that keeps them reuses their memory.
+  Normals.Normals.clear();
+  for (std::vector<int32_t>& corners : Normals.CornerNormals) corners.clear();
   const size_t pointCount = Mesh.Points.size();
   const TMFrame* frame = Options.Frame;
   if (frame && frame->size() < pointCount)
@@ -261,42 +349,50 @@ void CalcCornerNormals(TSmoothNormalsA& Normals, const TMeshA& Mesh,
     return Options.Flat ? 0u : Options.BitsOverride != 0 ? Options.BitsOverride : t.SmoothGroups;
   };
 
+  // The triangles' shapes (face normal, corner weights) depend on nothing but their own points:
+  // a large mesh computes them on several threads first. The sums below stay in one thread and
+  // in the mesh's order, so the result is the same bits whatever the number of threads.
+  CheckTrianglePoints(Mesh, pointCount, Options.VisibleOnly);
+  TNormalsScratch& scratch = NormalsScratch();
+  std::vector<TTriangleShape>& shapes = scratch.Shapes;
+  ComputeTriangleShapes(Mesh, Options.VisibleOnly, q, bitsOf, shapes);
+
   // Every smoothed triangle of the mesh is summed before any corner is given its normal: a
-  // join made by a later face group reaches the corners of the earlier ones. The same pass
-  // checks every triangle's points.
+  // join made by a later face group reaches the corners of the earlier ones.
   std::vector<TAffineVector>& normals = Normals.Normals;
   normals.reserve(pointCount);
-  TGroupSums sums(pointCount, normals);
+  TGroupSums sums(pointCount, normals, scratch.Tables);
+  size_t shape = 0;
   for (size_t k = 0; k < Mesh.FaceG.size(); ++k) {
     const TFaceA& face = Mesh.FaceG[k];
     if (Options.VisibleOnly && !face.Visible) continue;
     for (const TTrigA& t : face.FgTrig) {
-      CheckTriangle(Mesh, k, t, static_cast<int64_t>(pointCount));
+      const TTriangleShape& sh = shapes[shape++];
       const uint32_t bits = bitsOf(t);
       if (bits == 0) continue;
-      const TAffineVector a = q(t.P0), b = q(t.P1), c = q(t.P2);
-      sums.Add({t.P0, t.P1, t.P2}, TriangleFaceNormal(a, b, c), CornerWeights(a, b, c), bits);
+      sums.Add({t.P0, t.P1, t.P2}, sh.Normal, sh.Weights, bits);
     }
   }
   sums.Compact();
 
   TFaceNormalIndex flatIndex(Options.ShareFlat == TFlatNormalSharing::BitExact);
-  const auto flatNormal = [&](const TTrigA& t) {
-    const TAffineVector f = TriangleFaceNormal(q(t.P0), q(t.P1), q(t.P2));
+  const auto flatNormal = [&](const TAffineVector& f) {
     if (Options.ShareFlat != TFlatNormalSharing::None) return flatIndex.FindOrAdd(normals, f);
     normals.push_back(f);
     return static_cast<int32_t>(normals.size()) - 1;
   };
   Normals.CornerNormals.resize(Mesh.FaceG.size());
+  shape = 0;
   for (size_t k = 0; k < Mesh.FaceG.size(); ++k) {
     const TFaceA& face = Mesh.FaceG[k];
     if (Options.VisibleOnly && !face.Visible) continue;
     std::vector<int32_t>& corners = Normals.CornerNormals[k];
     corners.reserve(face.FgTrig.size() * 3);
     for (const TTrigA& t : face.FgTrig) {
+      const TTriangleShape& sh = shapes[shape++];
       const uint32_t bits = bitsOf(t);
       if (bits == 0) {
-        corners.insert(corners.end(), 3, flatNormal(t));
+        corners.insert(corners.end(), 3, flatNormal(sh.Normal));
         continue;
       }
       // The summing made the slot of every corner's first group.

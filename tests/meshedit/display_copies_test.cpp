@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -228,6 +229,77 @@ TEST(SelectedTriangleEdgesTest, ThreeSegmentsPerSelectedTriangle) {
   EXPECT_EQ(Nodes[5], m.Points[static_cast<size_t>(+t.P0)].Position());
   SelectedTriangleEdges(m, 3, Nodes);
   EXPECT_TRUE(Nodes.empty());
+}
+
+TEST_F(DisplayCopiesTest, MovedPointsAreFollowedInPlaceAndNewStructureIsBuilt) {
+  Copies.BuildFreeForm();
+  TGLBaseMesh& Shown = *Copies.Current;
+  const TMeshObject* Object = Shown.MeshObjects[0];
+  const auto Structure = [&] { return Shown.StructureChangedCount(); };
+  const auto Geometry = [&] { return Shown.GeometryChangedCount(); };
+  uint64_t S = Structure(), G = Geometry();
+  TMeshA& Mesh = Doc.MeshA1[1];
+
+  // A selection change: nothing to do.
+  Mesh.Points[0].Selected = 1;
+  Copies.CurrentOctreeStale = false;
+  Copies.BuildFreeForm();
+  EXPECT_EQ(Structure(), S);
+  EXPECT_EQ(Geometry(), G);
+  EXPECT_FALSE(Copies.CurrentOctreeStale);
+
+  // A step: the positions move in the same object; picking must look again.
+  for (TPointA& P : Mesh.Points) P.X += 2;
+  Copies.BuildFreeForm();
+  EXPECT_EQ(Structure(), S);
+  EXPECT_EQ(Geometry(), ++G);
+  EXPECT_EQ(Shown.MeshObjects[0], Object);
+  EXPECT_EQ(Shown.MeshObjects[0]->Vertices[0], (TAffineVector{1, -1, -1}));
+  EXPECT_TRUE(Copies.CurrentOctreeStale);
+  EXPECT_EQ(Copies.RefreshCount, 1u);
+
+  // The same counts with other corners, another shown mesh, another shading, or anyone else
+  // touching the holder: built anew.
+  const std::vector<std::pair<const char*, std::function<void()>>> Changes = {
+      {"corners", [&] { std::swap(Mesh.FaceG[0].FgTrig[0].P1, Mesh.FaceG[0].FgTrig[0].P2); }},
+      {"current mesh", [&] { Doc.MeshCur = 0; }},
+      {"flat shading", [&] { Copies.FlatShaded = true; }},
+      {"holder changed", [&] { Shown.StructureChanged(); }},
+  };
+  for (const auto& [Name, Change] : Changes) {
+    Change();
+    S = Structure();
+    Copies.BuildFreeForm();
+    EXPECT_GT(Structure(), S) << Name;
+    EXPECT_EQ(Copies.RefreshCount, 1u) << Name;
+  }
+}
+
+TEST_F(DisplayCopiesTest, PassiveDisplaysFollowMovedMeshesInPlace) {
+  Copies.BuildFreeFormPassive();
+  TGLBaseMesh& Lower = *Copies.Lower;
+  TGLBaseMesh& Upper = *Copies.Upper;
+  const uint64_t LowerBuilds = Lower.StructureChangedCount(),
+                 UpperBuilds = Upper.StructureChangedCount();
+  const uint64_t UpperMoves = Upper.GeometryChangedCount();
+  for (TPointA& P : Doc.MeshA1[0].Points) P.Z += 1;
+  Copies.BuildFreeFormPassive();
+  EXPECT_EQ(Lower.StructureChangedCount(), LowerBuilds);
+  EXPECT_EQ(Upper.StructureChangedCount(), UpperBuilds);
+  EXPECT_EQ(Lower.GeometryChangedCount(), 1u);
+  EXPECT_EQ(Upper.GeometryChangedCount(), UpperMoves);  // "C" did not move
+  EXPECT_EQ(Lower.MeshObjects[0]->Vertices[0], (TAffineVector{-1, -1, 0}));
+
+  // Another set of shown meshes, or a proxy mesh among them: built anew.
+  Doc.MeshA1[2].Visible = false;
+  Copies.BuildFreeFormPassive();
+  EXPECT_GT(Upper.StructureChangedCount(), UpperBuilds);
+  EXPECT_EQ(Upper.MeshObjects.Count(), 0);
+  AddProxyMesh();
+  Copies.BuildFreeFormPassive();
+  const uint64_t WithProxy = Upper.StructureChangedCount();
+  Copies.BuildFreeFormPassive();
+  EXPECT_GT(Upper.StructureChangedCount(), WithProxy);
 }
 
 }  // namespace

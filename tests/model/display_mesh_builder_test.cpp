@@ -382,4 +382,188 @@ TEST(PrepareMeshAnimFrame, LengthensOnlyAShownFrame) {
                                                  TAffineVector{1, 1, 0}, TAffineVector{0, 1, 0}));
 }
 
+// ---- Following moved points in place ----
+
+// A bumpy 4 x 3 grid of quads in two face groups: smoothing groups 1, 2, both, and none (flat),
+// one texture coordinate per point; with SecondLayer a lightmap layer (the unrolled form).
+TMeshA BumpyGrid(bool SecondLayer) {
+  TMeshA m;
+  m.Name = "Grid";
+  m.Visible = true;
+  constexpr int kW = 4, kH = 3;
+  for (int y = 0; y <= kH; ++y)
+    for (int x = 0; x <= kW; ++x) {
+      m.Points.push_back(Point(float(x), float(y), float((x * 3 + y * 5) % 4) * 0.25f));
+      m.Textr1[0].push_back({x * 0.25f, y * 0.5f, 0});
+      if (SecondLayer) m.Textr1[1].push_back({y * 0.5f, x * 0.25f, 0});
+    }
+  m.FaceG = {Face({}, "Mat"), Face({}, "Other")};
+  m.FaceG[1].Material2 = "Light";
+  for (int y = 0; y < kH; ++y)
+    for (int x = 0; x < kW; ++x) {
+      const int32_t a = y * (kW + 1) + x, b = a + 1, c = a + kW + 2, d = a + kW + 1;
+      const uint32_t bits[4] = {1u, 2u, 3u, 0u};
+      for (TTrigA t : {Trig(a, b, c), Trig(a, c, d)}) {
+        t.SmoothGroups = bits[(x + y) % 4];
+        for (int k = 0; k < 3; ++k) t.TexInd[0][k] = t.TexInd[1][k] = t.Corner(k);
+        m.FaceG[static_cast<size_t>(y % 2)].FgTrig.push_back(t);
+      }
+    }
+  return m;
+}
+
+// Everything a build puts into a mesh object, for comparing a refresh with a new build.
+void ExpectSameObject(const TMeshObject& a, const TMeshObject& b) {
+  EXPECT_EQ(a.Vertices.Data, b.Vertices.Data);
+  EXPECT_EQ(a.Normals.Data, b.Normals.Data);
+  EXPECT_EQ(a.TexCoords.Data, b.TexCoords.Data);
+  EXPECT_EQ(a.LightMapTexCoords.Data, b.LightMapTexCoords.Data);
+  ASSERT_EQ(a.FaceGroups.Count(), b.FaceGroups.Count());
+  for (int32_t g = 0; g < a.FaceGroups.Count(); ++g) {
+    const TFaceGroup& x = *a.FaceGroups[g];
+    const TFaceGroup& y = *b.FaceGroups[g];
+    EXPECT_EQ(x.MaterialName, y.MaterialName);
+    EXPECT_EQ(x.LightMapIndex, y.LightMapIndex);
+    const auto* xi = dynamic_cast<const TFGVertexIndexList*>(&x);
+    const auto* yi = dynamic_cast<const TFGVertexIndexList*>(&y);
+    ASSERT_TRUE(xi && yi);
+    EXPECT_EQ(xi->VertexIndices.Data, yi->VertexIndices.Data);
+    const auto* xn = dynamic_cast<const TFGVertexNormalTexIndexListLigthMaps*>(&x);
+    const auto* yn = dynamic_cast<const TFGVertexNormalTexIndexListLigthMaps*>(&y);
+    ASSERT_EQ(xn == nullptr, yn == nullptr);
+    if (xn) {
+      EXPECT_EQ(xn->NormalIndices.Data, yn->NormalIndices.Data);
+      EXPECT_EQ(xn->TexCoordIndices.Data, yn->TexCoordIndices.Data);
+    }
+  }
+}
+
+void MoveAllPoints(TMeshA& m) {
+  for (TPointA& p : m.Points) {
+    p.X += 1;
+    p.Y -= 2;
+    p.Z += 0.5f;
+  }
+}
+void ScaleAllPoints(TMeshA& m) {
+  for (TPointA& p : m.Points) {
+    p.X *= 2;
+    p.Z *= 0.5f;
+  }
+}
+// A quarter turn about Z, exact in floats.
+void RotateAllPoints(TMeshA& m) {
+  for (TPointA& p : m.Points) p.SetPosition({-p.Y, p.X, p.Z});
+}
+
+struct RefreshCase {
+  const char* Name;
+  bool SecondLayer, Flat, Skinned;
+  uint8_t Mirror;
+  void (*Edit)(TMeshA&);
+};
+
+const RefreshCase kRefreshCases[] = {
+    {"Move", false, false, false, 0, MoveAllPoints},
+    {"Scale", false, false, false, 0, ScaleAllPoints},
+    {"Rotate", false, false, false, 0, RotateAllPoints},
+    {"RotateFlatShaded", false, true, false, 0, RotateAllPoints},
+    {"MoveMirrored", false, false, false, 2, MoveAllPoints},
+    {"ScaleUnrolled", true, false, false, 0, ScaleAllPoints},
+    {"RotateUnrolledMirrored", true, false, false, 3, RotateAllPoints},
+    {"MoveSkinned", false, false, true, 0, MoveAllPoints},
+    {"RotateSkinnedUnrolled", true, false, true, 0, RotateAllPoints},
+};
+
+class RefreshInPlace : public testing::TestWithParam<RefreshCase> {};
+
+TEST_P(RefreshInPlace, GivesWhatANewBuildGives) {
+  const RefreshCase& c = GetParam();
+  TMeshA m = BumpyGrid(c.SecondLayer);
+  TGLMaterialLibrary lib;
+  lib.Add("Light");
+  Builder b;
+  b.FreeForm.MaterialLibrary = &lib;
+  b.Flat = c.Flat;
+  b.Mirror = c.Mirror;
+  b.Skinned = c.Skinned;
+  if (c.Skinned) {
+    b.Bones = {CreateTranslationMatrix({0, 0, 3}), CreateScaleMatrix({1, 2, 1})};
+    for (size_t i = 0; i < m.Points.size(); ++i) m.Points[i].Bone = static_cast<int16_t>(i % 2);
+  }
+  TMeshObject& shown = b.Build(m);
+  const uint64_t structure = RenderMeshStructureHash(m, -1, -1);
+  const TAffineVector* storage = shown.Vertices.List();
+  // Nothing moved yet.
+  EXPECT_EQ(
+      RefreshRenderMeshPositions(m, b.FreeForm, 0, b.Bones, c.Skinned, c.Flat, -1, -1, c.Mirror),
+      c.Skinned ? TRenderMeshRefresh::Moved : TRenderMeshRefresh::Unchanged);
+
+  c.Edit(m);
+  EXPECT_EQ(RenderMeshStructureHash(m, -1, -1), structure);
+  ASSERT_EQ(
+      RefreshRenderMeshPositions(m, b.FreeForm, 0, b.Bones, c.Skinned, c.Flat, -1, -1, c.Mirror),
+      TRenderMeshRefresh::Moved);
+  EXPECT_EQ(shown.Vertices.List(), storage);  // written where it was
+  Builder fresh;
+  fresh.FreeForm.MaterialLibrary = &lib;
+  fresh.Bones = b.Bones;
+  fresh.Flat = c.Flat;
+  fresh.Mirror = c.Mirror;
+  fresh.Skinned = c.Skinned;
+  ExpectSameObject(shown, fresh.Build(m));
+}
+
+INSTANTIATE_TEST_SUITE_P(Steps, RefreshInPlace, testing::ValuesIn(kRefreshCases),
+                         [](const auto& info) { return std::string(info.param.Name); });
+
+TEST(RefreshRenderMeshPositions, ChangesOfStructureAreSeen) {
+  const TMeshA base = BumpyGrid(false);
+  const uint64_t structure = RenderMeshStructureHash(base, -1, -1);
+  // Each change keeps every count but alters what a build makes of the mesh.
+  const std::vector<std::pair<const char*, void (*)(TMeshA&)>> edits = {
+      {"corner", [](TMeshA& m) { std::swap(m.FaceG[0].FgTrig[0].P1, m.FaceG[0].FgTrig[0].P2); }},
+      {"texture index", [](TMeshA& m) { m.FaceG[1].FgTrig[2].TexInd[0][1] = 0; }},
+      {"lightmap index", [](TMeshA& m) { m.FaceG[1].FgTrig[2].TexInd[1][1] = 0; }},
+      {"smoothing", [](TMeshA& m) { m.FaceG[0].FgTrig[3].SmoothGroups ^= 4; }},
+      {"texture coordinate", [](TMeshA& m) { m.Textr1[0][3].U = 7; }},
+      {"material", [](TMeshA& m) { m.FaceG[1].Material = "Mat"; }},
+      {"hidden group", [](TMeshA& m) { m.FaceG[1].Visible = false; }},
+      {"triangles moved between groups",
+       [](TMeshA& m) {
+         m.FaceG[1].FgTrig.push_back(m.FaceG[0].FgTrig.back());
+         m.FaceG[0].FgTrig.pop_back();
+       }},
+  };
+  for (const auto& [name, edit] : edits) {
+    TMeshA m = base;
+    edit(m);
+    EXPECT_NE(RenderMeshStructureHash(m, -1, -1), structure) << name;
+  }
+  // Selection is not structure.
+  TMeshA m = base;
+  m.Points[2].Selected = 1;
+  m.FaceG[0].FgTrig[1].Selected = 1;
+  EXPECT_EQ(RenderMeshStructureHash(m, -1, -1), structure);
+}
+
+TEST(RefreshRenderMeshPositions, SplitFlatNormalsAskForANewBuild) {
+  // Two coplanar flat triangles share one normal; lifting one corner parts them.
+  TMeshA m = Quad(0, 0);
+  Builder b;
+  TMeshObject& shown = b.Build(m);
+  ASSERT_EQ(shown.Normals.Count(), 1);
+  m.Points[3].Z = 1;
+  EXPECT_EQ(RefreshRenderMeshPositions(m, b.FreeForm, 0, b.Bones, false, false, -1, -1, 0),
+            TRenderMeshRefresh::Rebuild);
+  EXPECT_EQ(shown.Vertices[3], (TAffineVector{0, 1, 0}));  // left as it was
+  // Another count than the object's, or no such object.
+  m = Quad(0, 0);
+  m.Points.push_back(Point(5, 5, 5));
+  EXPECT_EQ(RefreshRenderMeshPositions(m, b.FreeForm, 0, b.Bones, false, false, -1, -1, 0),
+            TRenderMeshRefresh::Rebuild);
+  EXPECT_EQ(RefreshRenderMeshPositions(m, b.FreeForm, 1, b.Bones, false, false, -1, -1, 0),
+            TRenderMeshRefresh::Rebuild);
+}
+
 }  // namespace

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <map>
 #include <numbers>
 #include <random>
@@ -315,6 +316,65 @@ TEST(FaceNormalIndex, SharesEqualNormalsAcrossGrowth) {
     const float nan = std::nanf("");
     const int32_t a = index.FindOrAdd(normals, {nan, 0, 0});
     EXPECT_EQ(index.FindOrAdd(normals, {nan, 0, 0}) == a, bitExact);
+  }
+}
+
+TEST(SmoothNormals, LargeMeshGivesEveryTileWhatASmallOneGives) {
+  // One bumpy tile of 8 x 8 quads with several smoothing groups and flat triangles, alone and
+  // repeated in a mesh large enough to be worked on in parallel (its own points per copy,
+  // spread over face groups of uneven sizes, one of them hidden).
+  constexpr int kN = 8;
+  const auto addTile = [](TMeshA& m, std::vector<TTrigA>& trigs) {
+    const auto base = static_cast<int32_t>(m.Points.size());
+    for (int y = 0; y <= kN; ++y)
+      for (int x = 0; x <= kN; ++x)
+        m.Points.push_back(fixtures::Point(x * 0.3f, y * 0.7f, std::sin(x * 1.3f + y * 0.4f)));
+    for (int y = 0; y < kN; ++y)
+      for (int x = 0; x < kN; ++x) {
+        const int32_t a = base + y * (kN + 1) + x, b = a + 1, c = a + kN + 2, d = a + kN + 1;
+        const uint32_t bits[5] = {1u, 2u, 5u, 0u, 1u << 31};
+        trigs.push_back(fixtures::Trig(a, b, c, bits[(x + 2 * y) % 5]));
+        trigs.push_back(fixtures::Trig(a, c, d, bits[(x + y) % 5]));
+      }
+  };
+  TMeshA one;
+  one.FaceG.emplace_back();
+  addTile(one, one.FaceG[0].FgTrig);
+  one.FaceG[0].Visible = true;
+
+  TMeshA big;
+  const int groupSizes[] = {1, 700, 3, 1500, 2};  // tiles per face group
+  for (const int tiles : groupSizes) {
+    TFaceA& f = big.FaceG.emplace_back();
+    f.Visible = true;
+    for (int t = 0; t < tiles; ++t) addTile(big, f.FgTrig);
+  }
+  big.FaceG[2].Visible = false;
+  ASSERT_GT(big.Points.size() * 2, 200000u);
+
+  TCornerNormalsOptions options;
+  options.VisibleOnly = true;
+  options.ShareFlat = TFlatNormalSharing::Equal;
+  for (const bool flat : {false, true}) {
+    options.Flat = flat;
+    TSmoothNormalsA a, b;
+    CalcCornerNormals(a, one, options);
+    CalcCornerNormals(b, big, options);
+    const std::vector<int32_t>& ca = a.CornerNormals[0];
+    for (size_t g = 0; g < big.FaceG.size(); ++g) {
+      const std::vector<int32_t>& cb = b.CornerNormals[g];
+      if (!big.FaceG[g].Visible) {
+        EXPECT_TRUE(cb.empty());
+        continue;
+      }
+      ASSERT_EQ(cb.size() % ca.size(), 0u);
+      for (size_t i = 0; i < cb.size(); ++i) {
+        const TAffineVector& na = a.Normals[static_cast<size_t>(ca[i % ca.size()])];
+        const TAffineVector& nb = b.Normals[static_cast<size_t>(cb[i])];
+        ASSERT_EQ(std::memcmp(na.data(), nb.data(), sizeof na), 0)
+            << "flat " << flat << ", group " << g << ", corner " << i;
+      }
+    }
   }
 }
 

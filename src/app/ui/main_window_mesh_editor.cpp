@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QInputDialog>
 #include <QMenu>
+#include <cstring>
 
 #include "app/key_state.h"
 #include "app/ui/main_scene.h"
@@ -124,14 +125,31 @@ void TForm1::InstallMeshEditorHooks() {
 void TForm1::ServeDeferredRequest(TChange Request) {
   if (!DisplayCopies || !MeshLists) return;
   switch (Request) {
-    case TChange::RedrawPoints:
+    case TChange::RedrawPoints: {
       if (!GLPoints01) return;
-      // The markers' colours follow the points' selection.
+      // The markers' colours follow the points' selection. Of the same count, only the half
+      // that differs is copied and written again into the markers' buffer.
       UpdatePointsColors();
-      GLPoints01->Positions = PointPositions;
-      GLPoints01->Colors = PointColors;
-      GLPoints01->StructureChanged();
+      if (GLPoints01->Positions.Count() != PointPositions.Count() ||
+          GLPoints01->Colors.Count() != PointColors.Count()) {
+        GLPoints01->Positions = PointPositions;
+        GLPoints01->Colors = PointColors;
+        GLPoints01->StructureChanged();
+        return;
+      }
+      const auto Differ = [](const auto& A, const auto& B) {
+        return !A.empty() && std::memcmp(A.data(), B.data(), A.size() * sizeof(A[0])) != 0;
+      };
+      if (Differ(GLPoints01->Positions.Data, PointPositions.Data)) {
+        GLPoints01->Positions.Data = PointPositions.Data;
+        GLPoints01->PositionsChanged();
+      }
+      if (Differ(GLPoints01->Colors.Data, PointColors.Data)) {
+        GLPoints01->Colors.Data = PointColors.Data;
+        GLPoints01->ColorsChanged();
+      }
       return;
+    }
     // Everything the model shows is built anew: after a file, a page change, undo and redo.
     case TChange::RebuildAll:
       DisplayCopies->BuildFreeForm();

@@ -64,6 +64,8 @@ void TForm1::InstallMsGaps() {
     GLLinesTrigs->LineWidth = 4;
     GLLinesTrigs->SplineMode = lsmSegments;
     GLLinesTrigs->NodesAspect = lnaInvisible;
+    // Redrawn only through DrawTriangleLines, which tells the lines of every change.
+    GLLinesTrigs->BufferedNodes = true;
     GLLinesTrigs->LineColor = ColorFromWindows(Settings.EditorLinesColor);
     DrawTriangleLines();
   }

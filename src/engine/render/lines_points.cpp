@@ -1,9 +1,11 @@
 #include "engine/render/lines_points.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "engine/cubic_spline.h"
 #include "engine/render/gl_headers.h"
+#include "engine/render/render_context.h"
 
 void TGLLineBase::BeginLines(TGLRenderContextInfo& Rci) const {
   glPushAttrib(GL_ENABLE_BIT | GL_LINE_BIT | GL_CURRENT_BIT | GL_COLOR_BUFFER_BIT);
@@ -96,19 +98,57 @@ void DrawNodeMarkers(const std::vector<TGLLinesNode>& Nodes, TLineNodesAspect As
 
 }  // namespace
 
+TGLLines::~TGLLines() {
+  for (const auto& [Group, G] : FGpu)
+    if (G.Buffer != 0) GLResources::DeleteBuffers(Group, {G.Buffer});
+}
+
+void TGLLines::StructureChanged() {
+  ++FStamp;
+  TGLBaseSceneObject::StructureChanged();
+}
+
+const TGLLines::TGpuLines* TGLLines::PrepareBuffer() {
+  const uint64_t Group = GLResources::CurrentGroup();
+  if (Group == 0) return nullptr;
+  for (auto It = FGpu.begin(); It != FGpu.end();)
+    It = GLResources::GroupAlive(It->first) ? std::next(It) : FGpu.erase(It);
+  TGpuLines& G = FGpu[Group];
+  if (G.Buffer == 0) glGenBuffers(1, &G.Buffer);
+  glBindBuffer(GL_ARRAY_BUFFER, G.Buffer);
+  const auto Count = static_cast<int32_t>(Nodes.size());
+  if (G.Stamp != FStamp || G.Count != Count) {
+    FPacked.resize(Nodes.size() * 3);
+    for (size_t I = 0; I < Nodes.size(); ++I)
+      std::copy(Nodes[I].Position.begin(), Nodes[I].Position.end(), FPacked.begin() + 3 * I);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(FPacked.size() * sizeof(float)),
+                 FPacked.data(), GL_DYNAMIC_DRAW);
+    G.Stamp = FStamp;
+    G.Count = Count;
+    ++FUploadCount;
+  }
+  return &G;
+}
+
 void TGLLines::BuildList(TGLRenderContextInfo& Rci) {
   if (Nodes.empty()) return;
   BeginLines(Rci);
-  const std::vector<TGLLinesNode>* Draw = &Nodes;
-  std::vector<TGLLinesNode> Spline;
-  if (SplineMode == lsmCubicSpline && Nodes.size() >= 2) {
-    SplinePoints(Nodes, Division, Spline);
-    Draw = &Spline;
-  }
   const bool NodeColors = (Options & loUseNodeColorForLines) != 0 && !Rci.IgnoreMaterials;
+  const bool Spline = SplineMode == lsmCubicSpline && Nodes.size() >= 2;
+  const std::vector<TGLLinesNode>* Draw = &Nodes;
+  std::vector<TGLLinesNode> SplineNodes;
+  if (Spline) {
+    SplinePoints(Nodes, Division, SplineNodes);
+    Draw = &SplineNodes;
+  }
   glPushClientAttrib(GL_CLIENT_VERTEX_ARRAY_BIT);
   glEnableClientState(GL_VERTEX_ARRAY);
-  glVertexPointer(3, GL_FLOAT, sizeof(TGLLinesNode), Draw->front().Position.data());
+  const TGpuLines* G = BufferedNodes && !Spline && !NodeColors ? PrepareBuffer() : nullptr;
+  if (G != nullptr) {
+    glVertexPointer(3, GL_FLOAT, 0, nullptr);
+  } else {
+    glVertexPointer(3, GL_FLOAT, sizeof(TGLLinesNode), Draw->front().Position.data());
+  }
   if (NodeColors) {
     glEnableClientState(GL_COLOR_ARRAY);
     glColorPointer(4, GL_FLOAT, sizeof(TGLLinesNode), Draw->front().Color.data());
@@ -119,13 +159,75 @@ void TGLLines::BuildList(TGLRenderContextInfo& Rci) {
   GLsizei Count = static_cast<GLsizei>(Draw->size());
   if (Mode == GL_LINES) Count &= ~1;
   if (Count >= 2) glDrawArrays(Mode, 0, Count);
+  if (G != nullptr) glBindBuffer(GL_ARRAY_BUFFER, 0);
   glPopClientAttrib();
   DrawNodeMarkers(Nodes, NodesAspect, NodeSize, !Rci.IgnoreMaterials);
   EndLines();
 }
 
+TGLPoints::~TGLPoints() {
+  for (const auto& [Group, G] : FGpu)
+    if (G.Buffer != 0) GLResources::DeleteBuffers(Group, {G.Buffer});
+}
+
+void TGLPoints::StructureChanged() {
+  ++FStructure;
+  TGLBaseSceneObject::StructureChanged();
+}
+
+void TGLPoints::PositionsChanged() {
+  ++FPositionsStamp;
+  TGLBaseSceneObject::StructureChanged();
+}
+
+void TGLPoints::ColorsChanged() {
+  ++FColorsStamp;
+  TGLBaseSceneObject::StructureChanged();
+}
+
+const TGLPoints::TGpuPoints* TGLPoints::Prepare() {
+  const uint64_t Group = GLResources::CurrentGroup();
+  if (Group == 0) return nullptr;
+  for (auto It = FGpu.begin(); It != FGpu.end();)
+    It = GLResources::GroupAlive(It->first) ? std::next(It) : FGpu.erase(It);
+  TGpuPoints& G = FGpu[Group];
+  const int32_t Count = Positions.Count();
+  const bool PerPoint = Colors.Count() >= Count;
+  const auto PositionBytes = static_cast<GLsizeiptr>(Count) * 3 * sizeof(float);
+  const auto ColorBytes = PerPoint ? static_cast<GLsizeiptr>(Count) * 4 * sizeof(float) : 0;
+  if (G.Buffer == 0 || G.Structure != FStructure || G.Count != Count ||
+      G.PerPointColors != PerPoint) {
+    if (G.Buffer == 0) glGenBuffers(1, &G.Buffer);
+    glBindBuffer(GL_ARRAY_BUFFER, G.Buffer);
+    glBufferData(GL_ARRAY_BUFFER, PositionBytes + ColorBytes, nullptr, GL_DYNAMIC_DRAW);
+    glBufferSubData(GL_ARRAY_BUFFER, 0, PositionBytes, Positions.List());
+    if (PerPoint) glBufferSubData(GL_ARRAY_BUFFER, PositionBytes, ColorBytes, Colors.List());
+    G.Count = Count;
+    G.PerPointColors = PerPoint;
+    G.Structure = FStructure;
+    G.PositionsStamp = FPositionsStamp;
+    G.ColorsStamp = FColorsStamp;
+    ++FUploadCount;
+    return &G;
+  }
+  glBindBuffer(GL_ARRAY_BUFFER, G.Buffer);
+  if (G.PositionsStamp != FPositionsStamp) {
+    glBufferSubData(GL_ARRAY_BUFFER, 0, PositionBytes, Positions.List());
+    G.PositionsStamp = FPositionsStamp;
+    ++FRefillCount;
+  }
+  if (G.ColorsStamp != FColorsStamp) {
+    if (PerPoint) glBufferSubData(GL_ARRAY_BUFFER, PositionBytes, ColorBytes, Colors.List());
+    G.ColorsStamp = FColorsStamp;
+    ++FRefillCount;
+  }
+  return &G;
+}
+
 void TGLPoints::BuildList(TGLRenderContextInfo& Rci) {
   if (Positions.Empty()) return;
+  const TGpuPoints* G = Prepare();
+  if (G == nullptr) return;
   glPushAttrib(GL_ENABLE_BIT | GL_POINT_BIT | GL_CURRENT_BIT | GL_COLOR_BUFFER_BIT |
                GL_DEPTH_BUFFER_BIT);
   glDisable(GL_LIGHTING);
@@ -143,19 +245,22 @@ void TGLPoints::BuildList(TGLRenderContextInfo& Rci) {
   if (NoZWrite) glDepthMask(GL_FALSE);
   glPushClientAttrib(GL_CLIENT_VERTEX_ARRAY_BIT);
   glEnableClientState(GL_VERTEX_ARRAY);
-  glVertexPointer(3, GL_FLOAT, 0, Positions.List());
+  glVertexPointer(3, GL_FLOAT, 0, nullptr);
   if (!Rci.IgnoreMaterials) {
-    if (Colors.Count() >= Positions.Count()) {
+    if (G->PerPointColors) {
       glEnableClientState(GL_COLOR_ARRAY);
-      glColorPointer(4, GL_FLOAT, 0, Colors.List());
+      glColorPointer(4, GL_FLOAT, 0,
+                     reinterpret_cast<const void*>(static_cast<intptr_t>(G->Count) * 3 *
+                                                   static_cast<intptr_t>(sizeof(float))));
     } else if (!Colors.Empty()) {
       glColor4fv(Colors[0].data());
     } else {
       glColor4f(1, 1, 1, 1);
     }
   }
-  glDrawArrays(GL_POINTS, 0, Positions.Count());
+  glDrawArrays(GL_POINTS, 0, G->Count);
   glPopClientAttrib();
+  glBindBuffer(GL_ARRAY_BUFFER, 0);
   glPopAttrib();
 }
 

@@ -1,11 +1,13 @@
 #pragma once
 
 // The editor's line-like objects: polylines and segments through coloured nodes (optionally a
-// cubic spline through them), point clouds and XYZ grids. They are drawn unlit from client
-// arrays, straight from their node lists.
+// cubic spline through them), point clouds and XYZ grids. They are drawn unlit; lines and grids
+// from client arrays, straight from their node lists, point clouds (a marker per model point,
+// half a million of them in a big model) from a vertex buffer of their own.
 
 #include <array>
 #include <cstdint>
+#include <map>
 #include <vector>
 
 #include "engine/render/scene_graph.h"
@@ -53,6 +55,18 @@ class TGLLines : public TGLLineBase {
   // Pieces per node interval of a spline.
   int32_t Division = 10;
   uint8_t Options = 0;
+  // Set by an owner that calls StructureChanged after every change of Nodes: the straight modes
+  // then draw the node positions from a vertex buffer written once per change, not from the list
+  // every frame (the edges of a million selected triangles are six million nodes).
+  bool BufferedNodes = false;
+
+  TGLLines() = default;
+  ~TGLLines() override;
+  TGLLines(const TGLLines&) = delete;
+  TGLLines& operator=(const TGLLines&) = delete;
+  void StructureChanged() override;
+  // Times the buffer was written, over all context groups.
+  uint64_t UploadCount() const { return FUploadCount; }
 
   void AddNode(float X, float Y, float Z) { Nodes.push_back({{X, Y, Z}, LineColor}); }
   void AddNode(const TAffineVector& P) { Nodes.push_back({P, LineColor}); }
@@ -60,12 +74,34 @@ class TGLLines : public TGLLineBase {
   void ClearNodes() { Nodes.clear(); }
 
   void BuildList(TGLRenderContextInfo& Rci) override;
+
+ private:
+  struct TGpuLines {
+    uint32_t Buffer = 0;
+    int32_t Count = 0;
+    uint64_t Stamp = 0;
+  };
+  // The buffer of the current group, written when the nodes changed; null without a context.
+  const TGpuLines* PrepareBuffer();
+
+  std::map<uint64_t, TGpuLines> FGpu;
+  uint64_t FStamp = 1, FUploadCount = 0;
+  // The positions packed for writing, kept between changes.
+  std::vector<float> FPacked;
 };
 
 enum TGLPointStyle : uint8_t { psSquare, psRound, psSmooth, psSmoothAdditive, psSquareAdditive };
 
+// Positions and per-point colours live in one vertex buffer per context group. StructureChanged
+// (or a new point count) builds it anew; PositionsChanged and ColorsChanged write only that half
+// again, in place, so that a selection change or a step costs one copy of what changed.
 class TGLPoints : public TGLBaseSceneObject {
  public:
+  TGLPoints() = default;
+  ~TGLPoints() override;
+  TGLPoints(const TGLPoints&) = delete;
+  TGLPoints& operator=(const TGLPoints&) = delete;
+
   TAffineVectorList Positions;
   // One colour per point, or one for all (the first), or white when empty.
   TVectorList Colors;
@@ -73,7 +109,29 @@ class TGLPoints : public TGLBaseSceneObject {
   TGLPointStyle Style = psSquare;
   bool NoZWrite = false;
 
+  void StructureChanged() override;
+  // Only the values changed, not the count.
+  void PositionsChanged();
+  void ColorsChanged();
+  // Buffers built anew, and halves written again in place, over all context groups.
+  uint64_t UploadCount() const { return FUploadCount; }
+  uint64_t RefillCount() const { return FRefillCount; }
+
   void BuildList(TGLRenderContextInfo& Rci) override;
+
+ private:
+  struct TGpuPoints {
+    uint32_t Buffer = 0;
+    int32_t Count = 0;
+    bool PerPointColors = false;
+    uint64_t Structure = 0, PositionsStamp = 0, ColorsStamp = 0;
+  };
+  // The buffer of the current group, up to date; null when there is nothing to draw from one.
+  const TGpuPoints* Prepare();
+
+  std::map<uint64_t, TGpuPoints> FGpu;
+  uint64_t FStructure = 1, FPositionsStamp = 1, FColorsStamp = 1;
+  uint64_t FUploadCount = 0, FRefillCount = 0;
 };
 
 // Sampling of one axis of a grid: lines at Origin + k Step within Min..Max.

@@ -70,8 +70,11 @@ void TGLMeshDrawer::Upload(TGpuMesh& G, const TGLBaseMesh& Mesh) {
       G.Objects.push_back(std::move(Gpu));
       continue;
     }
-    const TMeshBatch B = BuildMeshBatch(*O, Mesh.NormalsOrientation == mnoInvert);
+    TMeshBatch B = BuildMeshBatch(*O, Mesh.NormalsOrientation == mnoInvert);
     Gpu.Ranges = B.Ranges;
+    Gpu.VertexCount = B.VertexCount;
+    Gpu.SourceVertex = std::move(B.SourceVertex);
+    Gpu.SourceNormal = std::move(B.SourceNormal);
     if (B.Indices.empty() || B.VertexCount == 0) {
       G.Objects.push_back(std::move(Gpu));
       continue;
@@ -115,6 +118,26 @@ void TGLMeshDrawer::Upload(TGpuMesh& G, const TGLBaseMesh& Mesh) {
   glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
 }
 
+void TGLMeshDrawer::Refill(TGpuMesh& G, const TGLBaseMesh& Mesh) {
+  ++FRefillCount;
+  const bool Invert = Mesh.NormalsOrientation == mnoInvert;
+  for (size_t I = 0; I < G.Objects.size(); ++I) {
+    const TGpuObject& O = G.Objects[I];
+    if (O.VertexBuffer == 0) continue;
+    FillMeshBatchGeometry(*Mesh.MeshObjects[static_cast<int32_t>(I)], Invert, O.VertexCount,
+                          O.SourceVertex, O.SourceNormal, FPositions,
+                          O.NormalOffset >= 0 ? &FNormals : nullptr);
+    glBindBuffer(GL_ARRAY_BUFFER, O.VertexBuffer);
+    glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(FPositions.size() * sizeof(float)),
+                    FPositions.data());
+    if (O.NormalOffset >= 0) {
+      glBufferSubData(GL_ARRAY_BUFFER, O.NormalOffset,
+                      static_cast<GLsizeiptr>(FNormals.size() * sizeof(float)), FNormals.data());
+    }
+  }
+  glBindBuffer(GL_ARRAY_BUFFER, 0);
+}
+
 void TGLMeshDrawer::Draw(TGLRenderContextInfo& Rci, const TGLBaseMesh& Mesh,
                          const TGLLibMaterial& Fallback) {
   const uint64_t Group = GLResources::CurrentGroup();
@@ -131,6 +154,10 @@ void TGLMeshDrawer::Draw(TGLRenderContextInfo& Rci, const TGLBaseMesh& Mesh,
     Upload(G, Mesh);
     G.Stamp = Stamp;
     G.Fingerprint = Print;
+    G.Geometry = Mesh.GeometryChangedCount();
+  } else if (G.Geometry != Mesh.GeometryChangedCount()) {
+    Refill(G, Mesh);
+    G.Geometry = Mesh.GeometryChangedCount();
   }
   const TGLMaterialLibrary* Lib = Mesh.MaterialLibrary;
   const TGLLibMaterial& Default = Fallback;

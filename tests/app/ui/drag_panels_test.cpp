@@ -17,8 +17,13 @@
 #include "app/viewport_input.h"
 #include "common/ui/frame_support.h"
 #include "common/ui/transform_entry_panel.h"
+#include "engine/render/lines_points.h"
+#include "engine/render/mesh_scene_objects.h"
 #include "engine/render/scene_viewer.h"
 #include "engine/vector_geometry.h"
+#include "meshedit/command_runner.h"
+#include "meshedit/display_copies.h"
+#include "meshedit/mesh_edit.h"
 #include "meshedit/step_transforms.h"
 #include "meshedit/ui/step_panels_page.h"
 #include "model/document.h"
@@ -79,7 +84,9 @@ struct DragPanelsTest : TShownMainWindowWith<NoDialogs> {
     SetWheelClock(nullptr);
     TShownMainWindowWith<NoDialogs>::TearDown();
   }
-  TAffineVector Point(int I) const { return Doc().MeshA1[0].Points[static_cast<size_t>(I)].Position(); }
+  TAffineVector Point(int I) const {
+    return Doc().MeshA1[0].Points[static_cast<size_t>(I)].Position();
+  }
   const TUndoItems& UndoItems() const { return Form->UndoA1->UndoItems(); }
   void Wheel(QWidget* Target, int Delta, Qt::KeyboardModifiers Mods = Qt::NoModifier) {
     QWheelEvent E(QPointF(5, 5), Target->mapToGlobal(QPointF(5, 5)), QPoint(), QPoint(0, Delta),
@@ -255,6 +262,70 @@ TEST_F(DragPanelsTest, CtrlMouseEventsOnTheViewerMoveRotateAndScaleOneUndoStepEa
   EXPECT_EQ(Point(1), Moved);
   F.Undo1Click();
   EXPECT_EQ(Point(1), Start1);
+}
+
+TEST_F(DragPanelsTest, StepsAndSelectionWriteIntoTheDrawnBuffersInPlace) {
+  TForm1& F = *Form;
+  TMainScene& S = *F.Scene3D;
+  S.GLCamera1->SetPosition(0.5f, 0.5f, 4);
+  S.DCCameraTarget->SetPosition(0.5f, 0.5f, 0);
+  F.Loop.Timer1Timer();
+  auto* Shown = dynamic_cast<TGLSceneFreeForm*>(F.DisplayCopies->Current);
+  ASSERT_NE(Shown, nullptr);
+  ASSERT_NE(F.GLPoints01, nullptr);
+  TGLPoints& Markers = *F.GLPoints01;
+  const auto Picture = [&] { return S.Viewer->grabFramebuffer(); };
+  const QImage Before = Picture();
+  ASSERT_EQ(Shown->MeshObjects.Count(), 1);
+  const uint64_t Uploads = Shown->UploadCount(), MarkerUploads = Markers.UploadCount();
+  uint64_t Refills = Shown->RefillCount(), MarkerRefills = Markers.RefillCount();
+
+  // A step of the Move panel: positions and normals are written into the buffers that exist.
+  Now += 100;
+  QTest::keyClick(F.AllEditPanel11->Edits[0], Qt::Key_Up);
+  ASSERT_EQ(Point(1), (TAffineVector{2, 0, 0}));
+  F.Loop.Timer1Timer();
+  EXPECT_NE(Picture(), Before);
+  EXPECT_EQ(Shown->UploadCount(), Uploads);
+  EXPECT_GT(Shown->RefillCount(), Refills);
+  EXPECT_EQ(Markers.UploadCount(), MarkerUploads);
+  EXPECT_GT(Markers.RefillCount(), MarkerRefills);
+  EXPECT_EQ(Markers.Positions[1], Point(1));
+  Refills = Shown->RefillCount();
+  MarkerRefills = Markers.RefillCount();
+
+  // Selecting points changes only the markers' colours.
+  Now += 100;
+  F.Runner->Run([&F] { F.MsEd1->SelectDeselectAllPoints(); });
+  F.Loop.Timer1Timer();
+  const QImage InPlace = Picture();
+  EXPECT_EQ(Shown->UploadCount(), Uploads);
+  EXPECT_EQ(Shown->RefillCount(), Refills);
+  EXPECT_EQ(Markers.UploadCount(), MarkerUploads);
+  EXPECT_GT(Markers.RefillCount(), MarkerRefills);
+
+  // The same picture as buffers built anew.
+  Shown->StructureChanged();
+  Markers.StructureChanged();
+  EXPECT_EQ(Picture(), InPlace);
+  EXPECT_GT(Shown->UploadCount(), Uploads);
+  EXPECT_GT(Markers.UploadCount(), MarkerUploads);
+
+  // The selected triangles' edges are written into their buffer once per change and draw as
+  // they do from the node list.
+  ASSERT_NE(F.GLLinesTrigs, nullptr);
+  TGLLines& Edges = *F.GLLinesTrigs;
+  Doc().MeshA1[0].FaceG[0].FgTrig[0].Selected = 1;
+  F.UpdateTrianglesDraw();
+  const uint64_t EdgeUploads = Edges.UploadCount();
+  const QImage Buffered = Picture();
+  EXPECT_NE(Buffered, InPlace);
+  EXPECT_EQ(Edges.UploadCount(), EdgeUploads + 1);
+  Picture();
+  EXPECT_EQ(Edges.UploadCount(), EdgeUploads + 1);
+  Edges.BufferedNodes = false;
+  Edges.StructureChanged();
+  EXPECT_EQ(Picture(), Buffered);
 }
 
 }  // namespace
