@@ -104,6 +104,14 @@ void TRecordListView::PickBetween(QPoint From, QPoint To, S::SelectionFlags Comm
   PickRows(First, Last, Command);
 }
 
+void TRecordListView::dataChanged(const QModelIndex& TopLeft, const QModelIndex& BottomRight,
+                                  const QList<int>& Roles) {
+  if (TopLeft == BottomRight)
+    QAbstractItemView::dataChanged(TopLeft, BottomRight, Roles);
+  else
+    viewport()->update();
+}
+
 void TRecordListView::selectAll() {
   PickRows(0, model()->rowCount() - 1, S::ClearAndSelect | S::Rows);
 }

@@ -28,6 +28,11 @@ class TRecordListView : public QListView {
   void keyPressEvent(QKeyEvent* Event) override;
   // The base view's own selection steps: nothing to do, the handlers above pick the rows.
   void setSelection(const QRect&, QItemSelectionModel::SelectionFlags) override {}
+  // A change of the records' data repaints the rows in sight. The rows keep their size; the
+  // list view would lay every row out again, the item view would measure every changed row:
+  // a million rows for one change of the selection.
+  void dataChanged(const QModelIndex& TopLeft, const QModelIndex& BottomRight,
+                   const QList<int>& Roles = QList<int>()) override;
 
  private:
   // What an extended-selection list does with an input at Index.
