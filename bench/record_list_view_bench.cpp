@@ -1,11 +1,12 @@
 // The triangles list's view over a million triangles: following a change of the selection
-// (whole and scattered) to the repainted rows, a page of scrolling, taking a million rows, and
-// a click that replaces a scattered selection. Runs on any platform plugin; without a display
-// it uses the offscreen one.
+// (whole and scattered) to the repainted rows, a page of scrolling, taking a million rows, a
+// click that replaces a scattered selection and Ctrl+A. Runs on any platform plugin; without a
+// display it uses the offscreen one.
 
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QScrollBar>
 #include <cstdlib>
@@ -117,6 +118,22 @@ void BM_ListViewClickOnScatteredSelection(benchmark::State& State) {
   }
 }
 BENCHMARK(BM_ListViewClickOnScatteredSelection)->Iterations(20)->Unit(benchmark::kMillisecond);
+
+// Ctrl+A over a scattered selection: every other row is added.
+void BM_ListViewSelectsAll(benchmark::State& State) {
+  TListBench B;
+  B.View->setFocus();
+  for (auto _ : State) {
+    State.PauseTiming();
+    B.SelectEvery(2, true);
+    State.ResumeTiming();
+    QKeyEvent Key(QEvent::KeyPress, Qt::Key_A, Qt::ControlModifier, QStringLiteral("a"));
+    QApplication::sendEvent(B.View.get(), &Key);
+    B.Lists->Follow(TChange::Selection);
+    B.View->viewport()->repaint();
+  }
+}
+BENCHMARK(BM_ListViewSelectsAll)->Iterations(20)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -1,5 +1,6 @@
 #include "meshedit/ui/record_list_view.h"
 
+#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QStyle>
