@@ -110,7 +110,6 @@ void TModelListModel::SetCount(int32_t Rows) {
   FPickBase.clear();
   endResetModel();
   if (Current >= 0 && Current < FRows) SetItemIndex(Current);
-  SelectRowsFromModel();
 }
 
 void TModelListModel::Repaint() {

@@ -184,39 +184,16 @@ void TRecordListView::keyPressEvent(QKeyEvent* Event) {
     Event->accept();
     return;
   }
-  CursorAction Action = MoveDown;
-  bool Moves = true;
-  switch (Event->key()) {
-    case Qt::Key_Down:
-      Action = MoveDown;
-      break;
-    case Qt::Key_Up:
-      Action = MoveUp;
-      break;
-    case Qt::Key_Left:
-      Action = MoveLeft;
-      break;
-    case Qt::Key_Right:
-      Action = MoveRight;
-      break;
-    case Qt::Key_Home:
-      Action = MoveHome;
-      break;
-    case Qt::Key_End:
-      Action = MoveEnd;
-      break;
-    case Qt::Key_PageUp:
-      Action = MovePageUp;
-      break;
-    case Qt::Key_PageDown:
-      Action = MovePageDown;
-      break;
-    default:
-      Moves = false;
-  }
-  if (Moves) {
+  static constexpr std::pair<int, CursorAction> Moves[] = {
+      {Qt::Key_Down, MoveDown},     {Qt::Key_Up, MoveUp},
+      {Qt::Key_Left, MoveLeft},     {Qt::Key_Right, MoveRight},
+      {Qt::Key_Home, MoveHome},     {Qt::Key_End, MoveEnd},
+      {Qt::Key_PageUp, MovePageUp}, {Qt::Key_PageDown, MovePageDown}};
+  const auto Move = std::find_if(std::begin(Moves), std::end(Moves),
+                                 [Event](const auto& m) { return m.first == Event->key(); });
+  if (Move != std::end(Moves)) {
     const QPersistentModelIndex Old = currentIndex();
-    const QPersistentModelIndex New = moveCursor(Action, Event->modifiers());
+    const QPersistentModelIndex New = moveCursor(Move->second, Event->modifiers());
     if (New != Old && New.isValid() && (model()->flags(New) & Qt::ItemIsEnabled)) {
       const S::SelectionFlags Cmd = Command(New, Event);
       if (Cmd != S::NoUpdate ||
