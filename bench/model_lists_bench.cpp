@@ -37,6 +37,7 @@ void BM_ListsFollowSelection(benchmark::State& State) {
     Lists.Follow(TChange::Selection);
   }
 }
-BENCHMARK(BM_ListsFollowSelection)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
+// Fixed iterations: the paused rewriting of the records costs far more than the timed part.
+BENCHMARK(BM_ListsFollowSelection)->Arg(1)->Arg(2)->Iterations(20)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -2,7 +2,6 @@
 
 #include <QBrush>
 #include <QColor>
-#include <QSignalBlocker>
 #include <algorithm>
 
 #include "common/model_text.h"
@@ -15,12 +14,33 @@ QString Fixed(double Value, int Digits) {
   return QString::number(Value, 'f', Digits);
 }
 
-TRowRuns Runs(const QItemSelection& Rows) {
+// Adds Row to Runs, extending the last run when Row follows it.
+void AddRow(TRowRuns& Runs, int32_t Row) {
+  if (!Runs.empty() && Runs.back().second + 1 == Row)
+    Runs.back().second = Row;
+  else
+    Runs.emplace_back(Row, Row);
+}
+
+// Runs in row order, touching runs joined.
+void Normalise(TRowRuns& Runs) {
+  std::sort(Runs.begin(), Runs.end());
   TRowRuns Out;
-  Out.reserve(static_cast<size_t>(Rows.size()));
-  for (const QItemSelectionRange& r : Rows)
-    if (r.isValid()) Out.emplace_back(r.top(), r.bottom());
-  return Out;
+  Out.reserve(Runs.size());
+  for (const auto& r : Runs)
+    if (!Out.empty() && Out.back().second + 1 >= r.first)
+      Out.back().second = std::max(Out.back().second, r.second);
+    else
+      Out.push_back(r);
+  Runs = std::move(Out);
+}
+
+// A row's state after a step's command over it.
+bool Apply(QItemSelectionModel::SelectionFlags Command, bool Before) {
+  if (Command & QItemSelectionModel::Toggle) return !Before;
+  if (Command & QItemSelectionModel::Deselect) return false;
+  if (Command & QItemSelectionModel::Select) return true;
+  return Before;
 }
 
 }  // namespace
@@ -29,14 +49,7 @@ TModelListModel::TModelListModel(TModelListKind Kind, TModelState& Model, QObjec
     : QAbstractListModel(Parent),
       FKind(Kind),
       FModel(Model),
-      FSelection(new QItemSelectionModel(this, this)) {
-  // Only the user's picks arrive here: the program writes these lists' rows quietly.
-  if (SelectionIsRecords())
-    connect(FSelection, &QItemSelectionModel::selectionChanged, this,
-            [this](const QItemSelection& Selected, const QItemSelection& Deselected) {
-              emit RowsPicked(Runs(Selected), Runs(Deselected));
-            });
-}
+      FSelection(new QItemSelectionModel(this, this)) {}
 
 bool TModelListModel::SelectionIsRecords() const {
   return FKind == TModelListKind::Points || FKind == TModelListKind::Triangles ||
@@ -93,9 +106,10 @@ void TModelListModel::SetCount(int32_t Rows) {
   if (Rows == FRows) return;
   beginResetModel();
   FRows = Rows;
+  FPickLast = -1;
+  FPickBase.clear();
   endResetModel();
   if (Current >= 0 && Current < FRows) SetItemIndex(Current);
-  SelectRowsFromModel();
 }
 
 void TModelListModel::Repaint() {
@@ -129,64 +143,123 @@ void TModelListModel::SetItemIndex(int32_t Row) {
 }
 
 bool TModelListModel::RowSelected(int32_t Row) const {
-  return Row >= 0 && Row < FRows && FSelection->isSelected(index(Row));
+  if (Row < 0 || Row >= FRows) return false;
+  if (SelectionIsRecords()) return RowIsSelectedElement(Row);
+  return FSelection->isSelected(index(Row));
 }
 
 void TModelListModel::SelectRowsFromModel() {
-  if (!SelectionIsRecords()) return;
-  TRowRuns Want;
-  for (int32_t r = 0; r < FRows;) {
-    if (!RowIsSelectedElement(r)) {
-      ++r;
-      continue;
-    }
-    int32_t Last = r;
-    while (Last + 1 < FRows && RowIsSelectedElement(Last + 1)) ++Last;
-    Want.emplace_back(r, Last);
-    r = Last + 1;
-  }
-  const QItemSelection Now = FSelection->selection();
-  if (Now.size() == static_cast<qsizetype>(Want.size()) &&
-      std::equal(Want.begin(), Want.end(), Now.begin(), [](const auto& w, const auto& q) {
-        return q.isValid() && q.top() == w.first && q.bottom() == w.second;
-      }))
-    return;
-  QItemSelection Rows;
-  Rows.reserve(static_cast<qsizetype>(Want.size()));
-  for (const auto& [First, Last] : Want) Rows.select(index(First), index(Last));
-  {
-    // The records hold this selection already: it is not a pick to be written back.
-    const QSignalBlocker Quiet(FSelection);
-    // Emptied first and then filled: comparing a large old selection with a large new one in
-    // a single step costs the product of their sizes.
-    FSelection->clearSelection();
-    FSelection->select(Rows, QItemSelectionModel::Select);
-  }
-  Repaint();
+  if (SelectionIsRecords()) Repaint();
 }
 
-bool TModelListModel::RowIsSelectedElement(int32_t Row) const {
-  if (Row < 0) return false;
-  const size_t r = static_cast<size_t>(Row);
+template <typename TVisit>
+bool TModelListModel::VisitRecords(TVisit&& Visit) const {
   switch (FKind) {
     case TModelListKind::Points: {
       const TMeshA* Mesh = CurrentMesh();
-      return Mesh && r < Mesh->Points.size() && Mesh->Points[r].IsSelected();
+      if (!Mesh) return false;
+      Visit(Mesh->Points);
+      return true;
     }
     case TModelListKind::Triangles: {
       const TFaceA* Face = CurrentFaceGroup();
-      return Face && r < Face->FgTrig.size() && Face->FgTrig[r].IsSelected();
+      if (!Face) return false;
+      Visit(Face->FgTrig);
+      return true;
     }
     case TModelListKind::TexturePoints: {
       const TMeshA* Mesh = CurrentMesh();
       const int32_t Layer = FModel.TextureCur;
       if (!Mesh || Layer < 0 || Layer > 1) return false;
-      const TTexturPoints& Tx = Mesh->Textr1[static_cast<size_t>(Layer)];
-      return r < Tx.size() && Tx[r].IsSelected();
+      Visit(Mesh->Textr1[static_cast<size_t>(Layer)]);
+      return true;
     }
     default:
       return false;
   }
+}
+
+bool TModelListModel::RowIsSelectedElement(int32_t Row) const {
+  bool Selected = false;
+  if (Row >= 0)
+    VisitRecords([&](const auto& Records) {
+      Selected = static_cast<size_t>(Row) < Records.size() &&
+                 Records[static_cast<size_t>(Row)].IsSelected();
+    });
+  return Selected;
+}
+
+TRowRuns TModelListModel::SelectedRuns(int32_t First, int32_t Last) const {
+  TRowRuns Out;
+  VisitRecords([&](const auto& Records) {
+    const int64_t End =
+        std::min({int64_t{Last} + 1, int64_t{FRows}, static_cast<int64_t>(Records.size())});
+    for (int64_t r = std::max(First, 0); r < End; ++r)
+      if (Records[static_cast<size_t>(r)].IsSelected()) AddRow(Out, static_cast<int32_t>(r));
+  });
+  return Out;
+}
+
+bool TModelListModel::PickShown() const {
+  for (int32_t r = FPickFirst; r <= FPickLast; ++r)
+    if (RowSelected(r) != Apply(FPickCommand, FPickBase[static_cast<size_t>(r - FPickFirst)]))
+      return false;
+  return true;
+}
+
+void TModelListModel::Pick(int32_t First, int32_t Last,
+                           QItemSelectionModel::SelectionFlags Command) {
+  using S = QItemSelectionModel;
+  if (!SelectionIsRecords() || Command == S::NoUpdate) return;
+  First = std::max(First, 0);
+  Last = std::min(Last, FRows - 1);
+  // A step that the records no longer show was overwritten by a command: what they show now
+  // is the base of the next step.
+  if (FPickLast >= FPickFirst && !PickShown()) FPickLast = -1;
+  const bool Clear = Command.testFlag(S::Clear);
+  const bool Replace = Command.testFlag(S::Current) && !Clear && FPickLast >= FPickFirst;
+  const auto BaseOf = [&](int32_t r) {
+    return FPickBase[static_cast<size_t>(r - FPickFirst)] != 0;
+  };
+  const auto Before = [&](int32_t r) {
+    if (Clear) return false;
+    if (Replace && r >= FPickFirst && r <= FPickLast) return BaseOf(r);
+    return RowSelected(r);
+  };
+  TRowRuns On, Off;
+  const auto Want = [&](int32_t r, bool State) {
+    if (State != RowSelected(r)) AddRow(State ? On : Off, r);
+  };
+  if (Clear && Last < First) {
+    Off = SelectedRuns(0, FRows - 1);
+  } else if (Clear) {
+    Off = SelectedRuns(0, First - 1);
+    const TRowRuns After = SelectedRuns(Last + 1, FRows - 1);
+    Off.insert(Off.end(), After.begin(), After.end());
+  } else if (Replace) {
+    // The rows of the step before that this one leaves show again what they showed before it.
+    for (int32_t r = FPickFirst; r <= FPickLast; ++r)
+      if (r < First || r > Last) Want(r, BaseOf(r));
+  }
+  const auto Op = Command & (S::Select | S::Deselect | S::Toggle);
+  std::vector<uint8_t> Base;
+  if (Last >= First) Base.resize(static_cast<size_t>(Last - First + 1));
+  for (int32_t r = First; r <= Last; ++r) {
+    const bool b = Before(r);
+    Base[static_cast<size_t>(r - First)] = b;
+    Want(r, Apply(Op, b));
+  }
+  if (Clear || !Command.testFlag(S::Current)) FPickLast = -1;
+  if (Op) {
+    FPickFirst = First;
+    FPickLast = Last;
+    FPickCommand = Op;
+    FPickBase = std::move(Base);
+  }
+  if (On.empty() && Off.empty()) return;
+  Normalise(On);
+  Normalise(Off);
+  emit RowsPicked(On, Off);
 }
 
 QString TModelListModel::RowText(int32_t Row) const {

@@ -3,16 +3,18 @@
 // The model page's lists as item models over the model: meshes, face groups of the current
 // mesh, points of the current mesh, triangles of the current face group and texture points of
 // the current layer. The model arrays are the only store of the rows; a list keeps nothing but
-// the row count it announced to its views, the current row and the rows the user selected
-// (its selection model). Views attach to Model and Selection and never copy the data.
+// the row count it announced to its views and the current row (its selection model); the
+// meshes and face-groups lists also keep their selected row there. Views attach to Model and
+// Selection and never copy the data.
 //
 // Row counts follow the model only on Refresh: the model is the source of truth, so a list
 // whose count differs from the model is rebuilt from it, never the model resized to it.
 //
 // The points, triangles and texture-points lists show the records' Selected bytes as their
-// selected rows. The program writes them only from the records (SelectRowsFromModel, quietly);
-// what the user selects or deselects in a view is reported by RowsPicked, for a command to
-// write into the records. So the records stay the one store of the selection.
+// selected rows and keep no selection of their own, so following a change of the selection
+// costs a repaint of the rows in sight, whatever the count and pattern. What the user selects
+// or deselects in a view arrives as steps (Pick) and is reported by RowsPicked, for a command
+// to write into the records. So the records stay the one store of the selection.
 
 #include <QAbstractListModel>
 #include <QItemSelectionModel>
@@ -20,6 +22,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "meshedit/row_runs.h"
 #include "model/change_mask.h"
@@ -63,13 +66,24 @@ class TModelListModel : public QAbstractListModel {
   // Makes the row current; -1 for none. In the meshes and face-groups lists the row also
   // becomes the only selected one; the other lists' selection is the records'.
   void SetItemIndex(int32_t Row);
-  // Whether the row is selected in the list.
+  // Whether the row is selected in the list: the record's Selected byte for the points,
+  // triangles and texture-points lists.
   bool RowSelected(int32_t Row) const;
   // Whether the selected rows are the records' selection (points, triangles, texture points).
   bool SelectionIsRecords() const;
-  // Selects exactly the rows whose record is selected, keeping the current row. The views
-  // repaint; RowsPicked is not emitted, since nothing was picked.
+  // Shows the records' selection: the views repaint the rows in sight. RowsPicked is not
+  // emitted, since nothing was picked.
   void SelectRowsFromModel();
+  // Runs of the rows First..Last whose record is selected.
+  TRowRuns SelectedRuns(int32_t First, int32_t Last) const;
+
+  // One step of the user's selection in a view of a records list, with the meaning an
+  // extended-selection list gives it: the rows First..Last (none when Last < First) are
+  // selected, deselected or toggled; Clear deselects every other row first; Current makes the
+  // step replace the rows of the step before it (a drag, a Shift range) instead of adding to
+  // them. The rows whose selection changes go out by RowsPicked; nothing else is kept but the
+  // rows of the step in progress and what they showed before it.
+  void Pick(int32_t First, int32_t Last, QItemSelectionModel::SelectionFlags Command);
 
   // The row's text as drawn (row number, selection mark and values).
   QString RowText(int32_t Row) const;
@@ -88,11 +102,21 @@ class TModelListModel : public QAbstractListModel {
   const TMeshA* CurrentMesh() const;
   const TFaceA* CurrentFaceGroup() const;
   bool RowIsSelectedElement(int32_t Row) const;
+  // Calls Visit with the records of a records list; false when the list has none.
+  template <typename TVisit>
+  bool VisitRecords(TVisit&& Visit) const;
+  // Whether the records still show the step in progress.
+  bool PickShown() const;
 
   TModelListKind FKind;
   TModelState& FModel;
   int32_t FRows = 0;
   QItemSelectionModel* FSelection;
+  // The step in progress: its rows, its command and what each of them showed before it.
+  int32_t FPickFirst = 0;
+  int32_t FPickLast = -1;
+  QItemSelectionModel::SelectionFlags FPickCommand;
+  std::vector<uint8_t> FPickBase;
 };
 
 class TDocument;

@@ -268,8 +268,7 @@ TEST_F(InsertionTest, TheRowsPickedAreTheTrianglesSelectionAndTheProgramsWritesA
                      Ed.TriangleRowsPicked(On, Off);
                    });
   // The user selects rows 3 and 4 in place of row 1.
-  Rows.Selection()->select(QItemSelection(Rows.index(2), Rows.index(3)),
-                           QItemSelectionModel::ClearAndSelect);
+  Rows.Pick(2, 3, QItemSelectionModel::ClearAndSelect);
   EXPECT_EQ(Picks, 1);
   EXPECT_EQ(Selected(), (std::vector<int>{2, 3}));
   EXPECT_TRUE(Changed(TChanges(TChange::Selection) | TChange::RedrawTriangles));

@@ -341,8 +341,13 @@ TEST_F(PointCommands, ListPicksSelectPointsAndFeedTheEditor) {
                      ++Picks;
                      Ed.PointRowsPicked(On, Off);
                    });
+  // A click makes the row current and picks it.
+  const auto Click = [&List](int32_t Row, QItemSelectionModel::SelectionFlags Command) {
+    List.SetItemIndex(Row);
+    List.Pick(Row, Row, Command);
+  };
   // The user clicks row 5.
-  List.Selection()->setCurrentIndex(List.index(4), QItemSelectionModel::ClearAndSelect);
+  Click(4, QItemSelectionModel::ClearAndSelect);
   EXPECT_TRUE(Cur().Points[4].IsSelected());
   EXPECT_EQ(Colors[4], (TVector{1, 0, 0, 1}));
   // The point editor follows the selection.
@@ -351,12 +356,12 @@ TEST_F(PointCommands, ListPicksSelectPointsAndFeedTheEditor) {
   EXPECT_TRUE(Ed.OneSelectedPoint(EditorPosition));
   EXPECT_EQ(EditorPosition, Cur().Points[4].Position());
   // Ctrl-click on row 8: two points, the first selected row becomes current, no editor.
-  List.Selection()->setCurrentIndex(List.index(7), QItemSelectionModel::Select);
+  Click(7, QItemSelectionModel::Select);
   EXPECT_TRUE(Cur().Points[4].IsSelected() && Cur().Points[7].IsSelected());
   EXPECT_EQ(List.ItemIndex(), 4);
   EXPECT_FALSE(Ed.OneSelectedPoint(EditorPosition));
   // A plain click on row 2 leaves point 2 alone selected.
-  List.Selection()->setCurrentIndex(List.index(1), QItemSelectionModel::ClearAndSelect);
+  Click(1, QItemSelectionModel::ClearAndSelect);
   for (int32_t i = 0; i < 10; ++i)
     EXPECT_EQ(Cur().Points[static_cast<size_t>(i)].IsSelected(), i == 1);
   Doc.EmitChanges();

@@ -2,7 +2,6 @@
 
 #include <QAction>
 #include <QEvent>
-#include <QItemSelectionModel>
 #include <QLabel>
 #include <QListView>
 #include <QMouseEvent>
@@ -22,19 +21,15 @@
 #include "meshedit/mesh_edit.h"
 #include "meshedit/model_lists.h"
 #include "meshedit/point_editors.h"
+#include "meshedit/ui/record_list_view.h"
 #include "meshedit/ui/texture_point_picker.h"
 
 namespace {
 
-QListView* NewModelList(QWidget* Parent, const char* Name, TModelListModel& Model, bool Multi) {
-  auto* View = new QListView(Parent);
+// A records list: its rows' selection is the records'.
+QListView* NewRecordList(const char* Name, TModelListModel& Model) {
+  auto* View = new TRecordListView(Model);
   View->setObjectName(QLatin1String(Name));
-  View->setModel(&Model);
-  View->setSelectionModel(Model.Selection());
-  View->setUniformItemSizes(true);
-  View->setSelectionMode(Multi ? QAbstractItemView::ExtendedSelection
-                               : QAbstractItemView::SingleSelection);
-  View->setEditTriggers(QAbstractItemView::NoEditTriggers);
   return View;
 }
 
@@ -185,9 +180,9 @@ void TModelPage::BuildLists() {
   CheckListBox1->setObjectName(QStringLiteral("CheckListBox1"));
   CheckListBox1->setModel(&FLists.FaceGroups);
   CheckListBox1->setSelectionModel(FLists.FaceGroups.Selection());
-  ListView1 = NewModelList(nullptr, "ListView1", FLists.Points, true);
-  ListView2 = NewModelList(nullptr, "ListView2", FLists.Triangles, true);
-  ListView3 = NewModelList(nullptr, "ListView3", FLists.TexturePoints, true);
+  ListView1 = NewRecordList("ListView1", FLists.Points);
+  ListView2 = NewRecordList("ListView2", FLists.Triangles);
+  ListView3 = NewRecordList("ListView3", FLists.TexturePoints);
 
   // Middle clicks fly the camera: to a mesh of the list, to the whole model (the "mesh" label),
   // to the current face group (the "face" label).
@@ -462,9 +457,8 @@ void TModelPage::AttachListHandlers() {
   });
 
   // The points, triangles and texture-points lists: their selected rows are the records'
-  // selection, so what the user picks there is written into the records; the program's own
-  // writes of the rows come from the records and are not picks. Rows are drawn from the
-  // records; a middle click flies to the element.
+  // selection, so what the user picks there is written into the records. Rows are drawn from
+  // the records; a middle click flies to the element.
   connect(ListView1, &QListView::clicked, this,
           [this] { FRunner.Run([this] { emit PointsClicked(); }); });
   ListView1->setItemDelegate(new TPointsListDelegate(ListView1, Editor));

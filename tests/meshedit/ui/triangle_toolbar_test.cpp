@@ -97,13 +97,13 @@ TEST_F(TriangleToolBarTest, RefreshesKeepTheTrianglesSelectionAndTheRowsFollowIt
   Form->UpdateTriangles();
   QCoreApplication::processEvents();
   EXPECT_EQ(Selected(), (std::vector<int>{0, 2}));
-  auto* Rows = Child<QListView>("ListView2")->selectionModel();
-  EXPECT_TRUE(Rows->isRowSelected(0, {}) && Rows->isRowSelected(2, {}));
-  EXPECT_FALSE(Rows->isRowSelected(1, {}));
+  const TModelListModel& Rows = Form->MeshLists->Triangles;
+  EXPECT_TRUE(Rows.RowSelected(0) && Rows.RowSelected(2));
+  EXPECT_FALSE(Rows.RowSelected(1));
   // The selection by all: every row follows.
   Child<QAction>("ToolButton22")->trigger();
   EXPECT_TRUE(Selected().empty());
-  EXPECT_FALSE(Rows->isRowSelected(0, {}));
+  EXPECT_FALSE(Rows.RowSelected(0));
   // A middle click selects nothing.
   ClickRow(1, Qt::NoModifier, Qt::MiddleButton);
   EXPECT_TRUE(Selected().empty());
