@@ -21,8 +21,10 @@
 #include "app/ui/main_scene.h"
 #include "app/ui/main_window.h"
 #include "app/ui/shell_dialogs.h"
+#include "app/ui/viewport_objects.h"
 #include "engine/render/camera.h"
 #include "engine/render/scene_viewer.h"
+#include "meshedit/display_copies.h"
 #include "meshedit/ui/step_panels_page.h"
 #include "model/document.h"
 
@@ -68,27 +70,33 @@ double ModelArrayBytes(const TModelState& Model) {
 class TProbe {
  public:
   TProbe(TForm1& Form, TGLSceneViewer& Viewer) : Form_(Form), Viewer_(Viewer) {
+    // The condition is asked at the frame itself: work that runs before the waiting loop gets
+    // control again (a whole open inside one event) must not hide the frame that showed it.
     QObject::connect(&Viewer_, &QOpenGLWidget::frameSwapped, [this] {
-      ++Frames_;
-      LastFrame_ = Clock.nsecsElapsed();
+      if (Done_ < 0 && Ready_ && Ready_()) Done_ = Clock.nsecsElapsed();
     });
   }
   QElapsedTimer Clock;
 
-  // Seconds from Start until a frame is swapped after Ready holds and nothing is pending.
-  double WaitDrawn(qint64 Start, const std::function<bool()>& Ready, double TimeoutS = 120) {
-    bool Seen = false;
-    uint64_t FramesAtReady = 0;
-    while ((Clock.nsecsElapsed() - Start) / 1e9 < TimeoutS) {
+  // Seconds from Start until a frame is swapped while Ready holds and, when Settled is asked
+  // for, nothing is pending.
+  double WaitDrawn(qint64 Start, const std::function<bool()>& Ready, bool Settled = true,
+                   double TimeoutS = 120) {
+    Done_ = -1;
+    Ready_ = [this, Ready, Settled] {
+      return Ready() && (!Settled || Form_.Loop.Pending() == TChanges());
+    };
+    bool Asked = false;
+    while (Done_ < 0 && (Clock.nsecsElapsed() - Start) / 1e9 < TimeoutS) {
       QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-      if (!Seen && Ready() && Form_.Loop.Pending() == TChanges()) {
-        Seen = true;
-        FramesAtReady = Frames_;
+      // Nothing else may draw once the work is done: ask for the frame.
+      if (!Asked && Ready_()) {
+        Asked = true;
         Viewer_.update();
       }
-      if (Seen && Frames_ > FramesAtReady) return (LastFrame_ - Start) / 1e9;
     }
-    return -1;
+    Ready_ = nullptr;
+    return Done_ < 0 ? -1 : (Done_ - Start) / 1e9;
   }
   // Runs Command and waits for the frame that shows its result.
   double Timed(const std::function<void()>& Command) {
@@ -109,10 +117,10 @@ class TProbe {
     Settle();
     const qint64 Start = Clock.nsecsElapsed();
     for (int I = 0; I < Count; ++I) {
-      const uint64_t Before = Frames_;
       Camera.MoveAroundTarget(0.5f, 1.0f);
       Viewer_.update();
-      while (Frames_ == Before) QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
+      WaitDrawn(
+          Clock.nsecsElapsed(), [] { return true; }, false);
     }
     return (Clock.nsecsElapsed() - Start) / 1e6 / Count;
   }
@@ -120,8 +128,8 @@ class TProbe {
  private:
   TForm1& Form_;
   TGLSceneViewer& Viewer_;
-  uint64_t Frames_ = 0;
-  qint64 LastFrame_ = 0;
+  std::function<bool()> Ready_;
+  qint64 Done_ = -1;
 };
 
 }  // namespace
@@ -136,9 +144,9 @@ int main(int argc, char** argv) {
   QApplication App(argc, argv);
   const QString File = QString::fromLocal8Bit(argv[1]);
   if (argc > 2 && std::string(argv[2]) == "--header") {
-    std::printf("%-14s %9s %7s %7s %7s %7s %7s %7s %7s %7s %8s %8s %8s %9s %9s\n", "file", "tris",
-                "win_s", "drawn_s", "sel_s", "step_s", "desel_s", "undo_s", "orbit", "rss0_MB",
-                "rss_MB", "heap_MB", "model_MB", "undoMv_MB", "undoSel_B");
+    std::printf("%-14s %9s %7s %7s %7s %7s %7s %7s %7s %7s %7s %8s %8s %8s %9s %9s\n", "file",
+                "tris", "win_s", "shown_s", "settled_s", "sel_s", "step_s", "desel_s", "undo_s",
+                "orbit", "rss0_MB", "rss_MB", "heap_MB", "model_MB", "undoMv_MB", "undoSel_B");
   }
   TQuietDialogs Dialogs;
   const double Heap0 = HeapBytes();
@@ -153,6 +161,11 @@ int main(int argc, char** argv) {
   Probe.Clock = Launch;
 
   TDocument& Doc = *Form.Doc;
+  // Shown: the first frame that draws the uploaded model; settled: the first frame after every
+  // deferred update of the open (lists, markers, selection lines) was served.
+  const auto* Display = dynamic_cast<const TGLSceneFreeForm*>(Form.DisplayCopies->Current);
+  const double Shown = Probe.WaitDrawn(
+      0, [&] { return !Doc.MeshA1.empty() && Display && Display->UploadCount() > 0; }, false);
   const double Drawn = Probe.WaitDrawn(0, [&] { return !Doc.MeshA1.empty(); });
   Probe.Settle();
   const double RssOpen = StatusMb("VmRSS:");
@@ -179,9 +192,10 @@ int main(int argc, char** argv) {
   int64_t Points = 0;
   for (const TMeshA& M : Doc.MeshA1) Points += static_cast<int64_t>(M.Points.size());
   std::printf(
-      "%-14s %9lld %7.2f %7.2f %7.3f %7.3f %7.3f %7.3f %7.1f %7.0f %8.0f %8.0f %8.1f %9.1f %9.2f\n",
+      "%-14s %9lld %7.2f %7.2f %7.2f %7.3f %7.3f %7.3f %7.3f %7.1f %7.0f %8.0f %8.0f %8.1f %9.1f "
+      "%9.2f\n",
       QFileInfo(File).fileName().left(14).toUtf8().constData(), static_cast<long long>(Tris),
-      WindowUp, Drawn, Sel, Step, Desel, Undo, Orbit, Rss0, RssOpen, HeapOpen / 1e6,
+      WindowUp, Shown, Drawn, Sel, Step, Desel, Undo, Orbit, Rss0, RssOpen, HeapOpen / 1e6,
       ModelBytes / 1e6, (HeapAfterStep - HeapBeforeStep) / 1e6,
       Points > 0 ? (HeapAfterDesel - HeapAfterStep) / static_cast<double>(Points) : 0.0);
   std::fflush(stdout);
