@@ -178,14 +178,18 @@ int main(int argc, char** argv) {
   auto* SelectAll = Form.findChild<QAction*>(QStringLiteral("ToolButton9"));
   auto* Steps = Form.findChild<TStepPanelsPage*>();
   if (!SelectAll || !Steps) return 1;
+  // The history's points: A before the selection (the first, a whole copy), B before the Move
+  // (differs from A by the selection), C before the deselection (differs from B by the moved
+  // positions). What B and C add is what a selection change and a Move cost the history.
+  const auto NewestAdded = [&] {
+    const TUndoItems& Items = Doc.Undo.UndoItems();
+    return Items.empty() ? 0.0 : static_cast<double>(Items.back().AddedBytes);
+  };
   const double Sel = Probe.Timed([&] { SelectAll->trigger(); });
-  const double HeapBeforeStep = HeapBytes();
   const double Step = Probe.Timed([&] { emit Steps->MoveAllRequested(0, 0.01f); });
-  Probe.Settle();
-  const double HeapAfterStep = HeapBytes();
+  const double SelectionPointBytes = NewestAdded();
   const double Desel = Probe.Timed([&] { SelectAll->trigger(); });
-  Probe.Settle();
-  const double HeapAfterDesel = HeapBytes();
+  const double MovePointBytes = NewestAdded();
   const double Undo = Probe.Timed([&] { Form.Undo1->trigger(); });
   const double Orbit = Probe.OrbitFrameMs(*Form.Scene3D->GLCamera1, 30);
 
@@ -196,8 +200,8 @@ int main(int argc, char** argv) {
       "%9.2f\n",
       QFileInfo(File).fileName().left(14).toUtf8().constData(), static_cast<long long>(Tris),
       WindowUp, Shown, Drawn, Sel, Step, Desel, Undo, Orbit, Rss0, RssOpen, HeapOpen / 1e6,
-      ModelBytes / 1e6, (HeapAfterStep - HeapBeforeStep) / 1e6,
-      Points > 0 ? (HeapAfterDesel - HeapAfterStep) / static_cast<double>(Points) : 0.0);
+      ModelBytes / 1e6, MovePointBytes / 1e6,
+      Points > 0 ? SelectionPointBytes / static_cast<double>(Points) : 0.0);
   std::fflush(stdout);
   return 0;
 }
