@@ -323,7 +323,8 @@ uint64_t RenderMeshStructureHash(const TMeshA& Mesh, int32_t AnimIndex, int32_t 
             : ~uint64_t{0});
   for (const TTexturPoints& layer : Mesh.Textr1) {
     h.Add(layer.size());
-    for (const TTexturPoint& t : layer) h.Add2(std::bit_cast<uint32_t>(t.U), std::bit_cast<uint32_t>(t.V));
+    for (const TTexturPoint& t : layer)
+      h.Add2(std::bit_cast<uint32_t>(float{t.U}), std::bit_cast<uint32_t>(float{t.V}));
   }
   h.Add(Mesh.FaceG.size());
   for (const TFaceA& face : Mesh.FaceG) {
