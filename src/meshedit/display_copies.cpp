@@ -37,8 +37,13 @@ namespace {
 template <class T>
 class TRewrite {
  public:
+  // Expected: the count to be written, when known; a list that grows is sized at once and then
+  // written in place, without millions of appends.
   TRewrite(std::vector<T>& Items, size_t Expected) : FItems(Items) {
-    if (Items.capacity() < Expected) Items.reserve(Expected);
+    if (Items.size() < Expected) {
+      Items.resize(Expected);
+      FChanged = true;
+    }
   }
   void Put(const T& Item) {
     if (FCount < FItems.size()) {
