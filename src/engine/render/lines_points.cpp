@@ -161,8 +161,8 @@ void TGLIndexedLines::Clear() {
 
 namespace {
 
-// Writes Bytes from Data into the buffer bound to Target: in place when the size stays, else
-// into storage of the new size.
+// Writes NewCount items from Data into the buffer bound to Target: in place while the count
+// stays, else (or with Anew) into storage of the new size.
 void WriteHalf(GLenum Target, size_t& Count, size_t NewCount, size_t ItemBytes, const void* Data,
                bool Anew) {
   const auto Bytes = static_cast<GLsizeiptr>(NewCount * ItemBytes);
