@@ -1,5 +1,6 @@
 #include "meshedit/display_copies.h"
 
+#include <cstring>
 #include <exception>
 
 #include "common/core_routines.h"
@@ -29,22 +30,81 @@ TDisplayCopies::TDisplayCopies(TDocument& Doc, TEditorHost& Host)
     Own->MaterialLibrary = &Doc.GLMaterialLibrary;
 }
 
-void SelectedTriangleEdges(const TMeshA& Mesh, int32_t FaceGroup,
-                           std::vector<TAffineVector>& Nodes) {
-  Nodes.clear();
-  if (Mesh.MeshType == mtProxy || FaceGroup < 0 ||
-      static_cast<size_t>(FaceGroup) >= Mesh.FaceG.size())
-    return;
-  const int32_t n = static_cast<int32_t>(Mesh.Points.size());
-  for (const TTrigA& t : Mesh.FaceG[static_cast<size_t>(FaceGroup)].FgTrig) {
-    if (!t.IsSelected()) continue;
-    const int32_t c[3] = {t.P0, t.P1, t.P2};
-    if (c[0] < 0 || c[0] >= n || c[1] < 0 || c[1] >= n || c[2] < 0 || c[2] >= n) continue;
-    for (int e = 0; e < 3; ++e) {
-      Nodes.push_back(Mesh.Points[static_cast<size_t>(c[e])].Position());
-      Nodes.push_back(Mesh.Points[static_cast<size_t>(c[(e + 1) % 3])].Position());
+namespace {
+
+// Writes a sequence over the items a vector holds, item by item, and tells whether any differed:
+// a rebuild that finds the same values costs a comparison, with no second copy of the list.
+template <class T>
+class TRewrite {
+ public:
+  // Expected: the count to be written, when known; a list that grows is sized at once and then
+  // written in place, without millions of appends.
+  TRewrite(std::vector<T>& Items, size_t Expected) : FItems(Items) {
+    if (Items.size() < Expected) {
+      Items.resize(Expected);
+      FChanged = true;
     }
   }
+  void Put(const T& Item) {
+    if (FCount < FItems.size()) {
+      if (std::memcmp(&FItems[FCount], &Item, sizeof(T)) != 0) {
+        FItems[FCount] = Item;
+        FChanged = true;
+      }
+    } else {
+      FItems.push_back(Item);
+      FChanged = true;
+    }
+    ++FCount;
+  }
+  // Drops what is left of the old items (and their storage when most of it is unused).
+  bool Finish() {
+    if (FCount != FItems.size()) {
+      FItems.resize(FCount);
+      FChanged = true;
+    }
+    if (FItems.capacity() > 2 * FItems.size() + 1024) FItems.shrink_to_fit();
+    return FChanged;
+  }
+
+ private:
+  std::vector<T>& FItems;
+  size_t FCount = 0;
+  bool FChanged = false;
+};
+
+}  // namespace
+
+bool SelectedTriangleEdges(const TMeshA& Mesh, int32_t FaceGroup, std::vector<uint32_t>& Indices) {
+  const bool Shown = Mesh.MeshType != mtProxy && FaceGroup >= 0 &&
+                     static_cast<size_t>(FaceGroup) < Mesh.FaceG.size();
+  const std::vector<TTrigA> None;
+  const std::vector<TTrigA>& Trigs =
+      Shown ? Mesh.FaceG[static_cast<size_t>(FaceGroup)].FgTrig : None;
+  const auto n = static_cast<int64_t>(Mesh.Points.size());
+  const auto Drawn = [n](const TTrigA& t) {
+    return t.IsSelected() && t.P0 >= 0 && t.P0 < n && t.P1 >= 0 && t.P1 < n && t.P2 >= 0 &&
+           t.P2 < n;
+  };
+  size_t Count = 0;
+  for (const TTrigA& t : Trigs) Count += Drawn(t) ? 6 : 0;
+  TRewrite<uint32_t> Out(Indices, Count);
+  for (const TTrigA& t : Trigs) {
+    if (!Drawn(t)) continue;
+    const uint32_t c[3] = {static_cast<uint32_t>(t.P0), static_cast<uint32_t>(t.P1),
+                           static_cast<uint32_t>(t.P2)};
+    for (int e = 0; e < 3; ++e) {
+      Out.Put(c[e]);
+      Out.Put(c[(e + 1) % 3]);
+    }
+  }
+  return Out.Finish();
+}
+
+bool ModelPointPositions(const TMeshA& Mesh, std::vector<TAffineVector>& Positions) {
+  TRewrite<TAffineVector> Out(Positions, Mesh.Points.size());
+  for (const TPointA& p : Mesh.Points) Out.Put(p.Position());
+  return Out.Finish();
 }
 
 bool IsMeshShownByProxy(const TMeshAs& Meshes, int32_t Mesh) {

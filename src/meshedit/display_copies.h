@@ -142,10 +142,12 @@ class TDisplayCopies {
   } FBuilt;
 };
 
-// The edges of the selected triangles of a face group (P0-P1, P1-P2, P2-P0, two nodes each) at
-// the model's point positions; empty for a proxy mesh or a face group outside the mesh. A
-// corner naming no point is skipped with its triangle.
-void SelectedTriangleEdges(const TMeshA& Mesh, int32_t FaceGroup,
-                           std::vector<TAffineVector>& Nodes);
+// The edges of the selected triangles of a face group as point-index pairs (P0-P1, P1-P2, P2-P0
+// of each), written over Indices; empty for a proxy mesh or a face group outside the mesh. A
+// corner naming no point is skipped with its triangle. False when Indices held them already.
+bool SelectedTriangleEdges(const TMeshA& Mesh, int32_t FaceGroup, std::vector<uint32_t>& Indices);
+// The model's point positions (not a display's), written over Positions; false when Positions
+// held them already.
+bool ModelPointPositions(const TMeshA& Mesh, std::vector<TAffineVector>& Positions);
 // True when a visible proxy mesh other than Mesh shows Mesh through one of its items.
 bool IsMeshShownByProxy(const TMeshAs& Meshes, int32_t Mesh);

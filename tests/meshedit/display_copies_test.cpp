@@ -216,19 +216,63 @@ TEST_F(DisplayCopiesTest, ProxyCopiesGoIntoTheHoldersTheSceneGives) {
 
 namespace {
 
-TEST(SelectedTriangleEdgesTest, ThreeSegmentsPerSelectedTriangle) {
+std::vector<uint32_t> EdgesOf(const TTrigA& t) {
+  const auto a = static_cast<uint32_t>(t.P0), b = static_cast<uint32_t>(t.P1),
+             c = static_cast<uint32_t>(t.P2);
+  return {a, b, b, c, c, a};
+}
+
+TEST(SelectedTriangleEdgesTest, PointPairsOfTheSelectedTrianglesAreWrittenOverTheOldOnes) {
   TMeshA m = fixtures::Cube([](int) { return 0u; });
-  m.FaceG[0].FgTrig[4].Selected = 1;
-  m.FaceG[0].FgTrig[5].Selected = 1;
-  m.FaceG[0].FgTrig[5].P2 = 99;  // names no point: skipped
-  std::vector<TAffineVector> Nodes;
-  SelectedTriangleEdges(m, 0, Nodes);
-  ASSERT_EQ(Nodes.size(), 6u);
-  const TTrigA t = m.FaceG[0].FgTrig[4];
-  EXPECT_EQ(Nodes[0], m.Points[static_cast<size_t>(+t.P0)].Position());
-  EXPECT_EQ(Nodes[5], m.Points[static_cast<size_t>(+t.P0)].Position());
-  SelectedTriangleEdges(m, 3, Nodes);
-  EXPECT_TRUE(Nodes.empty());
+  std::vector<TTrigA>& Trigs = m.FaceG[0].FgTrig;
+  Trigs[4].Selected = 1;
+  Trigs[5].Selected = 1;
+  Trigs[5].P2 = 99;  // names no point: skipped
+  std::vector<uint32_t> Indices{7, 7, 7};
+  EXPECT_TRUE(SelectedTriangleEdges(m, 0, Indices));
+  EXPECT_EQ(Indices, EdgesOf(Trigs[4]));
+  EXPECT_FALSE(SelectedTriangleEdges(m, 0, Indices));
+  EXPECT_EQ(Indices, EdgesOf(Trigs[4]));
+
+  // Another triangle instead of the first (the same count) and a second one after it.
+  Trigs[4].Selected = 0;
+  Trigs[6].Selected = 1;
+  Trigs[9].Selected = 1;
+  EXPECT_TRUE(SelectedTriangleEdges(m, 0, Indices));
+  std::vector<uint32_t> Expected = EdgesOf(Trigs[6]);
+  for (uint32_t i : EdgesOf(Trigs[9])) Expected.push_back(i);
+  EXPECT_EQ(Indices, Expected);
+  Trigs[9].Selected = 0;
+  EXPECT_TRUE(SelectedTriangleEdges(m, 0, Indices));
+  EXPECT_EQ(Indices, EdgesOf(Trigs[6]));
+
+  // Nothing for a face group outside the mesh or a proxy mesh.
+  struct TCase {
+    int32_t Group;
+    TMeshType Type;
+  };
+  for (const TCase& c : {TCase{3, m.MeshType}, TCase{-1, m.MeshType}, TCase{0, mtProxy}}) {
+    TMeshA Shown = m;
+    Shown.MeshType = c.Type;
+    Indices = {1, 2};
+    EXPECT_TRUE(SelectedTriangleEdges(Shown, c.Group, Indices)) << c.Group;
+    EXPECT_TRUE(Indices.empty()) << c.Group;
+  }
+}
+
+TEST(SelectedTriangleEdgesTest, ModelPositionsAreWrittenOverTheOldOnesWhenTheyDiffer) {
+  TMeshA m = fixtures::Cube([](int) { return 0u; });
+  std::vector<TAffineVector> Positions;
+  EXPECT_TRUE(ModelPointPositions(m, Positions));
+  ASSERT_EQ(Positions.size(), m.Points.size());
+  for (size_t i = 0; i < Positions.size(); ++i) EXPECT_EQ(Positions[i], m.Points[i].Position());
+  EXPECT_FALSE(ModelPointPositions(m, Positions));
+  m.Points[3].SetPosition({5, 6, 7});
+  EXPECT_TRUE(ModelPointPositions(m, Positions));
+  EXPECT_EQ(Positions[3], (TAffineVector{5, 6, 7}));
+  m.Points.pop_back();
+  EXPECT_TRUE(ModelPointPositions(m, Positions));
+  EXPECT_EQ(Positions.size(), m.Points.size());
 }
 
 TEST_F(DisplayCopiesTest, MovedPointsAreFollowedInPlaceAndNewStructureIsBuilt) {

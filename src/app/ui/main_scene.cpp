@@ -545,6 +545,7 @@ void TMainScene::BindInVisTree(TGLBaseSceneObject* Root, const TGLSceneBuffer* B
     if (auto* F = dynamic_cast<TGLFreeFormInVis*>(C)) F->Buffer = Buffer;
     if (auto* A = dynamic_cast<TGLActorInVis*>(C)) A->Buffer = Buffer;
     if (auto* L = dynamic_cast<TGLLinesInVis*>(C)) L->Buffer = Buffer;
+    if (auto* E = dynamic_cast<TGLIndexedLinesInVis*>(C)) E->Buffer = Buffer;
     if (auto* P = dynamic_cast<TGLPointsInVis*>(C)) P->Buffer = Buffer;
     if (auto* D = dynamic_cast<TGLDummyCubeInVis*>(C)) D->Buffer = Buffer;
     if (auto* S = dynamic_cast<TGLSphereInVis*>(C)) S->Buffer = Buffer;

@@ -50,7 +50,7 @@ class QToolButton;
 class TFilesHistoryMenu;
 class TForm2;
 class TFormSmooth;
-class TGLLinesInVis;
+class TGLIndexedLinesInVis;
 class TMainScene;
 class TModelPage;
 class TMousePage;
@@ -357,8 +357,6 @@ class TForm1 : public QMainWindow, public TEditorHost {
   // The scene object that draws them (absent without viewports).
   TGLPointsInVis* GLPoints01 = nullptr;
   std::string ModelFileName;
-  // Segments (two nodes each) of the selected triangles' edges, drawn by the lines object.
-  std::vector<TAffineVector> TriangleLineNodes;
 
   void UpdatePoints();
   void UpdateTriangles();
@@ -519,12 +517,11 @@ class TForm1 : public QMainWindow, public TEditorHost {
   // editors' handlers, smoothing groups (main_window_mesh_services.cpp) ----
  public:
   TForm2* Form2 = nullptr;  // "Clone all faces"
-  // The lines object that draws TriangleLineNodes (absent without viewports).
-  TGLLinesInVis* GLLinesTrigs = nullptr;
+  // The edges of the selected triangles over the current mesh's point positions (absent
+  // without viewports); UpdateTrianglesDraw fills it.
+  TGLIndexedLinesInVis* GLLinesTrigs = nullptr;
   TFormSmooth* FormSmooth = nullptr;
 
-  // Gives the lines object the selected triangles' edges of TriangleLineNodes.
-  void DrawTriangleLines();
   void Frame31Edit1Change();
   // Shows the display position of point Item of the current mesh in the point editor.
   void ShowPointInEditor(int32_t Item);

@@ -229,7 +229,7 @@ void TForm1::FollowMeshChanges(TChanges C) {
   if (C.testFlag(TChange::Meshes) && DisplayCopies &&
       (Doc->MeshCur < 0 || Doc->MeshCur >= static_cast<int32_t>(Doc->MeshA1.size()))) {
     DisplayCopies->Clear();
-    TriangleLineNodes.clear();
+    if (GLLinesTrigs) GLLinesTrigs->Clear();
   }
   // The single-point and single-texture-point editors follow the lists' current rows.
   if (C.testFlag(TChange::Selection) && MeshLists) ShowPointInEditor(MeshLists->Points.ItemIndex());
@@ -312,12 +312,18 @@ void TForm1::TestPointsMeshEqu() {
 }
 
 void TForm1::UpdateTrianglesDraw() {
-  TriangleLineNodes.clear();
-  if (TestEnter(true, true) && Doc->MeshCur >= 0 &&
-      Doc->MeshCur < static_cast<int32_t>(Doc->MeshA1.size()))
-    SelectedTriangleEdges(Doc->MeshA1[static_cast<size_t>(Doc->MeshCur)], Doc->FaceCur,
-                          TriangleLineNodes);
-  DrawTriangleLines();
+  if (!GLLinesTrigs) return;
+  static const TMeshA NoMesh;
+  const TMeshA& Mesh = TestEnter(true, true) && Doc->MeshCur >= 0 &&
+                               Doc->MeshCur < static_cast<int32_t>(Doc->MeshA1.size())
+                           ? Doc->MeshA1[static_cast<size_t>(Doc->MeshCur)]
+                           : NoMesh;
+  // Both halves are rebuilt over what the lines hold; only a half that differs is written into
+  // the buffers again (a step moves the positions, a selection change the indices).
+  const bool Indices = SelectedTriangleEdges(Mesh, Doc->FaceCur, GLLinesTrigs->Indices);
+  const bool Positions = ModelPointPositions(Mesh, GLLinesTrigs->Positions);
+  if (Positions) GLLinesTrigs->PositionsChanged();
+  if (Indices) GLLinesTrigs->IndicesChanged();
 }
 
 void TForm1::UpdateAllMeshesAndChilds(int32_t Mesh, int32_t FaceGroup) {

@@ -59,15 +59,11 @@ void TForm1::InstallMsGaps() {
 
   // The edges of the selected triangles of the current face group, over the current mesh.
   if (Scene3D && Scene3D->DCModel && !GLLinesTrigs) {
-    GLLinesTrigs = Scene3D->DCModel->AddNewChild<TGLLinesInVis>();
+    GLLinesTrigs = Scene3D->DCModel->AddNewChild<TGLIndexedLinesInVis>();
     GLLinesTrigs->Name = "GLLinesTrigs";
     GLLinesTrigs->LineWidth = 4;
-    GLLinesTrigs->SplineMode = lsmSegments;
-    GLLinesTrigs->NodesAspect = lnaInvisible;
-    // Redrawn only through DrawTriangleLines, which tells the lines of every change.
-    GLLinesTrigs->BufferedNodes = true;
     GLLinesTrigs->LineColor = ColorFromWindows(Settings.EditorLinesColor);
-    DrawTriangleLines();
+    UpdateTrianglesDraw();
   }
 
   // The proxy copies of the current mesh hang under the current display in the scene.
@@ -123,14 +119,6 @@ void TForm1::FormDestroyMsGaps() {
                     QStringLiteral("SmoothPanelTop"), QString(), QString());
   FormStorage1.WriteStoredBoolean(QStringLiteral("SmoothPanelStayOnTop"),
                                   FormSmooth->GetStayOnTop());
-}
-
-void TForm1::DrawTriangleLines() {
-  if (!GLLinesTrigs) return;
-  GLLinesTrigs->ClearNodes();
-  GLLinesTrigs->Nodes.reserve(TriangleLineNodes.size());
-  for (const TAffineVector& p : TriangleLineNodes) GLLinesTrigs->AddNode(p);
-  GLLinesTrigs->StructureChanged();
 }
 
 // ---- The single-point editor ----

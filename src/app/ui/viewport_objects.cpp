@@ -66,6 +66,12 @@ void TGLLinesInVis::DoRender(TGLRenderContextInfo& Rci, bool RenderSelf, bool Re
   Rci.GLStates.SetDepthTest(DepthWas);
 }
 
+void TGLIndexedLinesInVis::DoRender(TGLRenderContextInfo& Rci, bool RenderSelf,
+                                    bool RenderChildren) {
+  if (InVisRuleDraws(Rci.Buffer, Buffer))
+    TGLIndexedLines::DoRender(Rci, RenderSelf, RenderChildren);
+}
+
 void TGLPlaneVis::DoRender(TGLRenderContextInfo& Rci, bool RenderSelf, bool RenderChildren) {
   if (!VisRuleDraws(Rci.Buffer, Buffer)) return;
   glPushAttrib(GL_ENABLE_BIT);

@@ -41,6 +41,12 @@ class TGLLinesInVis : public TGLLines {
   void DoRender(TGLRenderContextInfo& Rci, bool RenderSelf, bool RenderChildren) override;
 };
 
+class TGLIndexedLinesInVis : public TGLIndexedLines {
+ public:
+  const TGLSceneBuffer* Buffer = nullptr;
+  void DoRender(TGLRenderContextInfo& Rci, bool RenderSelf, bool RenderChildren) override;
+};
+
 class TGLLinesVis : public TGLLines {
  public:
   const TGLSceneBuffer* Buffer = nullptr;

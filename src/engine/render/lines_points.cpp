@@ -98,38 +98,6 @@ void DrawNodeMarkers(const std::vector<TGLLinesNode>& Nodes, TLineNodesAspect As
 
 }  // namespace
 
-TGLLines::~TGLLines() {
-  for (const auto& [Group, G] : FGpu)
-    if (G.Buffer != 0) GLResources::DeleteBuffers(Group, {G.Buffer});
-}
-
-void TGLLines::StructureChanged() {
-  ++FStamp;
-  TGLBaseSceneObject::StructureChanged();
-}
-
-const TGLLines::TGpuLines* TGLLines::PrepareBuffer() {
-  const uint64_t Group = GLResources::CurrentGroup();
-  if (Group == 0) return nullptr;
-  for (auto It = FGpu.begin(); It != FGpu.end();)
-    It = GLResources::GroupAlive(It->first) ? std::next(It) : FGpu.erase(It);
-  TGpuLines& G = FGpu[Group];
-  if (G.Buffer == 0) glGenBuffers(1, &G.Buffer);
-  glBindBuffer(GL_ARRAY_BUFFER, G.Buffer);
-  const auto Count = static_cast<int32_t>(Nodes.size());
-  if (G.Stamp != FStamp || G.Count != Count) {
-    FPacked.resize(Nodes.size() * 3);
-    for (size_t I = 0; I < Nodes.size(); ++I)
-      std::copy(Nodes[I].Position.begin(), Nodes[I].Position.end(), FPacked.begin() + 3 * I);
-    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(FPacked.size() * sizeof(float)),
-                 FPacked.data(), GL_DYNAMIC_DRAW);
-    G.Stamp = FStamp;
-    G.Count = Count;
-    ++FUploadCount;
-  }
-  return &G;
-}
-
 void TGLLines::BuildList(TGLRenderContextInfo& Rci) {
   if (Nodes.empty()) return;
   BeginLines(Rci);
@@ -143,12 +111,7 @@ void TGLLines::BuildList(TGLRenderContextInfo& Rci) {
   }
   glPushClientAttrib(GL_CLIENT_VERTEX_ARRAY_BIT);
   glEnableClientState(GL_VERTEX_ARRAY);
-  const TGpuLines* G = BufferedNodes && !Spline && !NodeColors ? PrepareBuffer() : nullptr;
-  if (G != nullptr) {
-    glVertexPointer(3, GL_FLOAT, 0, nullptr);
-  } else {
-    glVertexPointer(3, GL_FLOAT, sizeof(TGLLinesNode), Draw->front().Position.data());
-  }
+  glVertexPointer(3, GL_FLOAT, sizeof(TGLLinesNode), Draw->front().Position.data());
   if (NodeColors) {
     glEnableClientState(GL_COLOR_ARRAY);
     glColorPointer(4, GL_FLOAT, sizeof(TGLLinesNode), Draw->front().Color.data());
@@ -159,10 +122,106 @@ void TGLLines::BuildList(TGLRenderContextInfo& Rci) {
   GLsizei Count = static_cast<GLsizei>(Draw->size());
   if (Mode == GL_LINES) Count &= ~1;
   if (Count >= 2) glDrawArrays(Mode, 0, Count);
-  if (G != nullptr) glBindBuffer(GL_ARRAY_BUFFER, 0);
   glPopClientAttrib();
   DrawNodeMarkers(Nodes, NodesAspect, NodeSize, !Rci.IgnoreMaterials);
   EndLines();
+}
+
+TGLIndexedLines::~TGLIndexedLines() {
+  for (const auto& [Group, G] : FGpu) {
+    std::vector<uint32_t> Names;
+    for (uint32_t Name : {G.Vertices.Buffer, G.Elements.Buffer})
+      if (Name != 0) Names.push_back(Name);
+    if (!Names.empty()) GLResources::DeleteBuffers(Group, Names);
+  }
+}
+
+void TGLIndexedLines::StructureChanged() {
+  ++FStructure;
+  ++FPositionsStamp;
+  ++FIndicesStamp;
+  TGLBaseSceneObject::StructureChanged();
+}
+
+void TGLIndexedLines::PositionsChanged() {
+  ++FPositionsStamp;
+  TGLBaseSceneObject::StructureChanged();
+}
+
+void TGLIndexedLines::IndicesChanged() {
+  ++FIndicesStamp;
+  TGLBaseSceneObject::StructureChanged();
+}
+
+void TGLIndexedLines::Clear() {
+  Positions.clear();
+  Indices.clear();
+  StructureChanged();
+}
+
+namespace {
+
+// Writes NewCount items from Data into the buffer bound to Target: in place while the count
+// stays, else (or with Anew) into storage of the new size.
+void WriteHalf(GLenum Target, size_t& Count, size_t NewCount, size_t ItemBytes, const void* Data,
+               bool Anew) {
+  const auto Bytes = static_cast<GLsizeiptr>(NewCount * ItemBytes);
+  if (Anew || Count != NewCount) {
+    glBufferData(Target, Bytes, Data, GL_DYNAMIC_DRAW);
+    Count = NewCount;
+  } else if (Bytes > 0) {
+    glBufferSubData(Target, 0, Bytes, Data);
+  }
+}
+
+}  // namespace
+
+const TGLIndexedLines::TGpuLines* TGLIndexedLines::Prepare() {
+  const uint64_t Group = GLResources::CurrentGroup();
+  if (Group == 0) return nullptr;
+  for (auto It = FGpu.begin(); It != FGpu.end();)
+    It = GLResources::GroupAlive(It->first) ? std::next(It) : FGpu.erase(It);
+  TGpuLines& G = FGpu[Group];
+  const bool Anew = G.Structure != FStructure;
+  G.Structure = FStructure;
+  if (G.Vertices.Buffer == 0) glGenBuffers(1, &G.Vertices.Buffer);
+  if (G.Elements.Buffer == 0) glGenBuffers(1, &G.Elements.Buffer);
+  glBindBuffer(GL_ARRAY_BUFFER, G.Vertices.Buffer);
+  glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, G.Elements.Buffer);
+  if (Anew || G.Vertices.Stamp != FPositionsStamp) {
+    WriteHalf(GL_ARRAY_BUFFER, G.Vertices.Count, Positions.size(), sizeof(TAffineVector),
+              Positions.data(), Anew);
+    G.Vertices.Stamp = FPositionsStamp;
+    ++FPositionWrites;
+  }
+  if (Anew || G.Elements.Stamp != FIndicesStamp) {
+    WriteHalf(GL_ELEMENT_ARRAY_BUFFER, G.Elements.Count, Indices.size(), sizeof(uint32_t),
+              Indices.data(), Anew);
+    G.MaxIndex = Indices.empty() ? 0 : *std::max_element(Indices.begin(), Indices.end());
+    G.Elements.Stamp = FIndicesStamp;
+    ++FIndexWrites;
+  }
+  return &G;
+}
+
+void TGLIndexedLines::BuildList(TGLRenderContextInfo& Rci) {
+  const TGpuLines* G = Prepare();
+  const bool Drawable = G != nullptr && G->Elements.Count >= 2 &&
+                        static_cast<size_t>(G->MaxIndex) < G->Vertices.Count;
+  if (Drawable) {
+    BeginLines(Rci);
+    glPushClientAttrib(GL_CLIENT_VERTEX_ARRAY_BIT);
+    glEnableClientState(GL_VERTEX_ARRAY);
+    glVertexPointer(3, GL_FLOAT, 0, nullptr);
+    glDrawElements(GL_LINES, static_cast<GLsizei>(G->Elements.Count & ~size_t{1}), GL_UNSIGNED_INT,
+                   nullptr);
+    glPopClientAttrib();
+    EndLines();
+  }
+  if (G != nullptr) {
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
+    glBindBuffer(GL_ARRAY_BUFFER, 0);
+  }
 }
 
 TGLPoints::~TGLPoints() {

@@ -1,9 +1,10 @@
 #pragma once
 
 // The editor's line-like objects: polylines and segments through coloured nodes (optionally a
-// cubic spline through them), point clouds and XYZ grids. They are drawn unlit; lines and grids
-// from client arrays, straight from their node lists, point clouds (a marker per model point,
-// half a million of them in a big model) from a vertex buffer of their own.
+// cubic spline through them), segments between the points of one position list, point clouds
+// and XYZ grids. They are drawn unlit; lines and grids from client arrays, straight from their
+// node lists; the objects that grow with the model (a marker per model point, the edges of every
+// selected triangle: millions in a big model) from buffers of their own.
 
 #include <array>
 #include <cstdint>
@@ -55,18 +56,6 @@ class TGLLines : public TGLLineBase {
   // Pieces per node interval of a spline.
   int32_t Division = 10;
   uint8_t Options = 0;
-  // Set by an owner that calls StructureChanged after every change of Nodes: the straight modes
-  // then draw the node positions from a vertex buffer written once per change, not from the list
-  // every frame (the edges of a million selected triangles are six million nodes).
-  bool BufferedNodes = false;
-
-  TGLLines() = default;
-  ~TGLLines() override;
-  TGLLines(const TGLLines&) = delete;
-  TGLLines& operator=(const TGLLines&) = delete;
-  void StructureChanged() override;
-  // Times the buffer was written, over all context groups.
-  uint64_t UploadCount() const { return FUploadCount; }
 
   void AddNode(float X, float Y, float Z) { Nodes.push_back({{X, Y, Z}, LineColor}); }
   void AddNode(const TAffineVector& P) { Nodes.push_back({P, LineColor}); }
@@ -74,20 +63,53 @@ class TGLLines : public TGLLineBase {
   void ClearNodes() { Nodes.clear(); }
 
   void BuildList(TGLRenderContextInfo& Rci) override;
+};
+
+// Segments between points of one position list (GL_LINES through point-index pairs), in the line
+// colour. Positions and indices live in a vertex and an index buffer per context group, written
+// only when told: StructureChanged writes both anew, PositionsChanged and IndicesChanged only
+// that half (in place while its count stays, else in a buffer of the new size). A frame draws
+// from the buffers and allocates nothing.
+class TGLIndexedLines : public TGLLineBase {
+ public:
+  TGLIndexedLines() = default;
+  ~TGLIndexedLines() override;
+  TGLIndexedLines(const TGLIndexedLines&) = delete;
+  TGLIndexedLines& operator=(const TGLIndexedLines&) = delete;
+
+  std::vector<TAffineVector> Positions;
+  // Two indices into Positions per segment. Nothing is drawn while one of them lies outside.
+  std::vector<uint32_t> Indices;
+
+  void StructureChanged() override;
+  void PositionsChanged();
+  void IndicesChanged();
+  void Clear();
+
+  // Times each half was written into a buffer (anew or in place), over all context groups.
+  uint64_t PositionWrites() const { return FPositionWrites; }
+  uint64_t IndexWrites() const { return FIndexWrites; }
+
+  void BuildList(TGLRenderContextInfo& Rci) override;
 
  private:
-  struct TGpuLines {
+  struct TGpuHalf {
     uint32_t Buffer = 0;
-    int32_t Count = 0;
+    size_t Count = 0;
     uint64_t Stamp = 0;
   };
-  // The buffer of the current group, written when the nodes changed; null without a context.
-  const TGpuLines* PrepareBuffer();
+  struct TGpuLines {
+    TGpuHalf Vertices, Elements;
+    uint64_t Structure = 0;
+    // The largest index written, checked against the positions' count before drawing.
+    uint32_t MaxIndex = 0;
+  };
+  // The buffers of the current group, up to date and bound; null without a context.
+  const TGpuLines* Prepare();
 
   std::map<uint64_t, TGpuLines> FGpu;
-  uint64_t FStamp = 1, FUploadCount = 0;
-  // The positions packed for writing, kept between changes.
-  std::vector<float> FPacked;
+  uint64_t FStructure = 1, FPositionsStamp = 1, FIndicesStamp = 1;
+  uint64_t FPositionWrites = 0, FIndexWrites = 0;
 };
 
 enum TGLPointStyle : uint8_t { psSquare, psRound, psSmooth, psSmoothAdditive, psSquareAdditive };

@@ -10,6 +10,8 @@
 #include <QMouseEvent>
 #include <QTest>
 #include <QWheelEvent>
+#include <functional>
+#include <utility>
 
 #include "../../main_window_fixture.h"
 #include "../../model/mesh_fixtures.h"
@@ -311,21 +313,71 @@ TEST_F(DragPanelsTest, StepsAndSelectionWriteIntoTheDrawnBuffersInPlace) {
   EXPECT_GT(Shown->UploadCount(), Uploads);
   EXPECT_GT(Markers.UploadCount(), MarkerUploads);
 
-  // The selected triangles' edges are written into their buffer once per change and draw as
-  // they do from the node list.
+  // The selected triangles' edges: a selection change writes only their point pairs, a step
+  // only the positions, a frame nothing. Each picture is the one of buffers written anew and of
+  // node lines through the same segments.
   ASSERT_NE(F.GLLinesTrigs, nullptr);
-  TGLLines& Edges = *F.GLLinesTrigs;
-  Doc().MeshA1[0].FaceG[0].FgTrig[0].Selected = 1;
-  F.UpdateTrianglesDraw();
-  const uint64_t EdgeUploads = Edges.UploadCount();
-  const QImage Buffered = Picture();
-  EXPECT_NE(Buffered, InPlace);
-  EXPECT_EQ(Edges.UploadCount(), EdgeUploads + 1);
-  Picture();
-  EXPECT_EQ(Edges.UploadCount(), EdgeUploads + 1);
-  Edges.BufferedNodes = false;
-  Edges.StructureChanged();
-  EXPECT_EQ(Picture(), Buffered);
+  TGLIndexedLines& Edges = *F.GLLinesTrigs;
+  auto* Nodes = S.DCModel->AddNewChild<TGLLines>();
+  Nodes->SplineMode = lsmSegments;
+  Nodes->NodesAspect = lnaInvisible;
+  Nodes->LineWidth = Edges.LineWidth;
+  Nodes->LineColor = Edges.LineColor;
+  Nodes->Visible = false;
+  const auto Writes = [&] { return std::pair{Edges.PositionWrites(), Edges.IndexWrites()}; };
+  const auto Checked = [&](const QImage& Shown) {
+    Edges.StructureChanged();
+    EXPECT_EQ(Picture(), Shown);
+    Nodes->ClearNodes();
+    for (uint32_t I : Edges.Indices) Nodes->AddNode(Edges.Positions[I]);
+    Edges.Visible = false;
+    Nodes->Visible = true;
+    EXPECT_EQ(Picture(), Shown);
+    Edges.Visible = true;
+    Nodes->Visible = false;
+    Picture();
+  };
+  const auto SelectDeselectAll = [&F] {
+    F.Runner->Run([&F] { F.MsEd1->SelectDeselectTriangles(0); });
+  };
+  struct TStep {
+    const char* What;
+    std::function<void()> Command;
+    size_t Indices;
+    std::pair<uint64_t, uint64_t> Cost;
+  };
+  const TStep Steps[] = {
+      {"select all triangles", SelectDeselectAll, 12, {0, 1}},
+      {"select all points",
+       [&F] { F.Runner->Run([&F] { F.MsEd1->SelectDeselectAllPoints(); }); },
+       12,
+       {0, 0}},
+      {"a Move step",
+       [&] {
+         Now += 100;
+         QTest::keyClick(F.AllEditPanel11->Edits[0], Qt::Key_Up);
+       },
+       12,
+       {1, 0}},
+      {"deselect all triangles", SelectDeselectAll, 0, {0, 1}},
+  };
+  QImage Last = InPlace;
+  for (const TStep& Step : Steps) {
+    SCOPED_TRACE(Step.What);
+    const auto [P, I] = Writes();
+    Step.Command();
+    F.Loop.Timer1Timer();
+    const QImage Shown = Picture();
+    EXPECT_NE(Shown, Last);
+    Picture();
+    EXPECT_EQ(Edges.Indices.size(), Step.Indices);
+    EXPECT_EQ(Writes(), std::pair(P + Step.Cost.first, I + Step.Cost.second));
+    ASSERT_EQ(Edges.Positions.size(), 4u);
+    for (size_t K = 0; K < 4; ++K) EXPECT_EQ(Edges.Positions[K], Point(static_cast<int>(K)));
+    Checked(Shown);
+    Last = Shown;
+  }
+  S.DCModel->DeleteChild(Nodes);
 }
 
 }  // namespace

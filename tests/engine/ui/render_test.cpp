@@ -3,6 +3,8 @@
 
 #include <QImage>
 #include <QPainter>
+#include <functional>
+#include <utility>
 
 #include "engine/render/basic_shapes.h"
 #include "engine/render/camera.h"
@@ -141,6 +143,101 @@ TEST_F(RenderFixture, MeshBuffersAreBuiltOnceAndAgainOnlyAfterAStructureChange) 
   V.Render();
   EXPECT_EQ(Form->UploadCount(), 2u);
   EXPECT_TRUE(Near(I.pixel(16, 10), 0, 0, 0));
+}
+
+// Segments through point-index pairs look exactly like the same segments drawn from a node list.
+// A frame writes nothing; a change of one half writes only that half (in place or, with a new
+// count, anew) and draws what a fresh upload draws.
+TEST_F(RenderFixture, IndexedLinesWriteOnlyTheHalfThatChangedAndDrawLikeNodeLines) {
+  auto* Indexed = Scene.Objects().AddNewChild<TGLIndexedLines>();
+  auto* Nodes = Scene.Objects().AddNewChild<TGLLines>();
+  Nodes->SplineMode = lsmSegments;
+  Nodes->NodesAspect = lnaInvisible;
+  for (TGLLineBase* L : {static_cast<TGLLineBase*>(Indexed), static_cast<TGLLineBase*>(Nodes)}) {
+    L->LineWidth = 3;
+    L->LineColor = {0, 1, 0, 1};
+    L->LinePattern = 0x33FF;
+    L->LineFactor = 2;
+  }
+  Indexed->Positions = {{-1, -1, 0}, {1, -1, 0}, {1, 1, 0}, {-1, 1, 0.5f}};
+  Indexed->Indices = {0, 1, 1, 2, 2, 0, 3, 0};
+  Indexed->StructureChanged();
+  TGLMemoryViewer V(64, 64);
+  if (!V.Valid()) GTEST_SKIP() << "no off-screen GL";
+  V.Buffer.Camera = Camera;
+  V.Buffer.BackgroundColor = {0, 0, 0, 1};
+  const auto Picture = [&](const TGLBaseSceneObject* Shown) {
+    Indexed->Visible = Shown == Indexed;
+    Nodes->Visible = Shown == Nodes;
+    return V.Render();
+  };
+  // The indexed picture, checked against the node lines of the same segments.
+  const auto Drawn = [&] {
+    Nodes->ClearNodes();
+    for (uint32_t I : Indexed->Indices) Nodes->AddNode(Indexed->Positions[I]);
+    const QImage I = Picture(Indexed);
+    EXPECT_EQ(I, Picture(Nodes));
+    return I;
+  };
+  const auto Writes = [&] { return std::pair{Indexed->PositionWrites(), Indexed->IndexWrites()}; };
+  const QImage First = Drawn();
+  EXPECT_NE(First, Picture(nullptr));
+  EXPECT_EQ(Writes(), std::pair(uint64_t{1}, uint64_t{1}));
+  Picture(Indexed);
+  EXPECT_EQ(Writes(), std::pair(uint64_t{1}, uint64_t{1}));
+
+  // Each change: the writes it costs (positions, indices), then the same picture from buffers
+  // written anew.
+  struct TStep {
+    const char* What;
+    std::function<void()> Change;
+    std::pair<uint64_t, uint64_t> Cost;
+  };
+  const TStep Steps[] = {
+      {"a point moved",
+       [&] {
+         Indexed->Positions[2] = {0.5f, 1.5f, 0};
+         Indexed->PositionsChanged();
+       },
+       {1, 0}},
+      {"other segments, as many",
+       [&] {
+         Indexed->Indices = {0, 2, 1, 3, 2, 3, 3, 0};
+         Indexed->IndicesChanged();
+       },
+       {0, 1}},
+      {"fewer segments",
+       [&] {
+         Indexed->Indices = {1, 3};
+         Indexed->IndicesChanged();
+       },
+       {0, 1}},
+      {"a point more",
+       [&] {
+         Indexed->Positions.push_back({0, 0, 0});
+         Indexed->Indices = {1, 3, 4, 0};
+         Indexed->PositionsChanged();
+         Indexed->IndicesChanged();
+       },
+       {1, 1}},
+  };
+  for (const TStep& Step : Steps) {
+    SCOPED_TRACE(Step.What);
+    const auto [P, I] = Writes();
+    Step.Change();
+    const QImage InPlace = Drawn();
+    EXPECT_EQ(Writes(), std::pair(P + Step.Cost.first, I + Step.Cost.second));
+    Indexed->StructureChanged();
+    EXPECT_EQ(Picture(Indexed), InPlace);
+    EXPECT_EQ(Writes(), std::pair(P + Step.Cost.first + 1, I + Step.Cost.second + 1));
+  }
+
+  // An index outside the positions draws nothing rather than reading past them.
+  Indexed->Indices = {0, 1, 2, 9};
+  Indexed->IndicesChanged();
+  EXPECT_EQ(Picture(Indexed), Picture(nullptr));
+  Indexed->Clear();
+  EXPECT_EQ(Picture(Indexed), Picture(nullptr));
 }
 
 // The grid keeps its segments from frame to frame; a frame after its scales or parts changed

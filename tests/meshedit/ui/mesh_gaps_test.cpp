@@ -197,13 +197,19 @@ TEST_F(MeshGapsTest, ProxyCopiesHangUnderTheCurrentDisplay) {
 
 TEST_F(MeshGapsTest, SelectedTriangleEdgesAreDrawn) {
   ASSERT_NE(Form->GLLinesTrigs, nullptr);
+  const TGLIndexedLines& Edges = *Form->GLLinesTrigs;
+  // The segments stand on the model's positions, not on the points display's.
+  ASSERT_EQ(Form->PointPositions.Count(), 3);
+  Form->PointPositions[1] = {9, 9, 9};
   Doc().MeshA1[0].FaceG[0].FgTrig[1].Selected = 1;
   Form->UpdateTrianglesDraw();
-  ASSERT_EQ(Form->GLLinesTrigs->Nodes.size(), 6u);
-  EXPECT_EQ(Form->GLLinesTrigs->Nodes[1].Position, (TAffineVector{1, 0, 0}));
+  ASSERT_EQ(Edges.Indices, (std::vector<uint32_t>{0, 1, 1, 2, 2, 0}));
+  ASSERT_EQ(Edges.Positions.size(), 3u);
+  EXPECT_EQ(Edges.Positions[Edges.Indices[1]], (TAffineVector{1, 0, 0}));
+  EXPECT_EQ(Edges.Positions[Edges.Indices[3]], (TAffineVector{0, 1, 0}));
   Doc().MeshA1[0].FaceG[0].FgTrig[1].Selected = 0;
   Form->UpdateTrianglesDraw();
-  EXPECT_TRUE(Form->GLLinesTrigs->Nodes.empty());
+  EXPECT_TRUE(Edges.Indices.empty());
 }
 
 TEST_F(MeshGapsTest, PointEditorMovesTheOneSelectedPoint) {
