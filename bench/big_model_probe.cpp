@@ -144,9 +144,10 @@ int main(int argc, char** argv) {
   QApplication App(argc, argv);
   const QString File = QString::fromLocal8Bit(argv[1]);
   if (argc > 2 && std::string(argv[2]) == "--header") {
-    std::printf("%-14s %9s %7s %7s %7s %7s %7s %7s %7s %7s %7s %8s %8s %8s %9s %9s\n", "file",
+    std::printf("%-14s %9s %7s %7s %7s %7s %7s %7s %7s %7s %7s %7s %8s %8s %8s %9s %9s\n", "file",
                 "tris", "win_s", "shown_s", "settled_s", "sel_s", "step_s", "desel_s", "undo_s",
-                "orbit", "rss0_MB", "rss_MB", "heap_MB", "model_MB", "undoMv_MB", "undoSel_B");
+                "orbit", "bare", "rss0_MB", "rss_MB", "heap_MB", "model_MB", "undoMv_MB",
+                "undoSel_B");
   }
   TQuietDialogs Dialogs;
   const double Heap0 = HeapBytes();
@@ -192,15 +193,26 @@ int main(int argc, char** argv) {
   const double MovePointBytes = NewestAdded();
   const double Undo = Probe.Timed([&] { Form.Undo1->trigger(); });
   const double Orbit = Probe.OrbitFrameMs(*Form.Scene3D->GLCamera1, 30);
+  // The same frames with the selected-triangle edges and the point markers hidden: what the
+  // model alone costs to draw.
+  double OrbitBare = 0;
+  if (Form.GLLinesTrigs && Form.GLPoints01) {
+    Form.GLLinesTrigs->Visible = false;
+    Form.GLPoints01->Visible = false;
+    OrbitBare = Probe.OrbitFrameMs(*Form.Scene3D->GLCamera1, 30);
+    Form.GLLinesTrigs->Visible = true;
+    Form.GLPoints01->Visible = true;
+  }
 
   int64_t Points = 0;
   for (const TMeshA& M : Doc.MeshA1) Points += static_cast<int64_t>(M.Points.size());
   std::printf(
-      "%-14s %9lld %7.2f %7.2f %7.2f %7.3f %7.3f %7.3f %7.3f %7.1f %7.0f %8.0f %8.0f %8.1f %9.1f "
+      "%-14s %9lld %7.2f %7.2f %7.2f %7.3f %7.3f %7.3f %7.3f %7.1f %7.1f %7.0f %8.0f %8.0f %8.1f "
+      "%9.1f "
       "%9.2f\n",
       QFileInfo(File).fileName().left(14).toUtf8().constData(), static_cast<long long>(Tris),
-      WindowUp, Shown, Drawn, Sel, Step, Desel, Undo, Orbit, Rss0, RssOpen, HeapOpen / 1e6,
-      ModelBytes / 1e6, MovePointBytes / 1e6,
+      WindowUp, Shown, Drawn, Sel, Step, Desel, Undo, Orbit, OrbitBare, Rss0, RssOpen,
+      HeapOpen / 1e6, ModelBytes / 1e6, MovePointBytes / 1e6,
       Points > 0 ? SelectionPointBytes / static_cast<double>(Points) : 0.0);
   std::fflush(stdout);
   return 0;

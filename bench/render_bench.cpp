@@ -48,6 +48,32 @@ void MakeSheet(TGLSceneFreeForm& Form) {
   Form.StructureChanged();
 }
 
+// Points a camera from Eye at Target, draws one frame (which builds and uploads the buffers)
+// and then times frames, each after Turn (nothing when empty). Counts the holder's uploads.
+void TimeFrames(benchmark::State& State, TGLScene& Scene, const TGLSceneFreeForm& Form,
+                const TAffineVector& Eye, const TAffineVector& Aim, bool Turn, double Triangles) {
+  auto* Target = Scene.Objects().AddNewChild<TGLDummyCube>();
+  Target->SetPosition(Aim[0], Aim[1], Aim[2]);
+  auto* Camera = Scene.Objects().AddNewChild<TGLCamera>();
+  Camera->SetPosition(Eye[0], Eye[1], Eye[2]);
+  Camera->SetTargetObject(Target);
+  Camera->DepthOfView = 1000;
+  TGLMemoryViewer Viewer(1024, 768);
+  if (!Viewer.Valid()) {
+    State.SkipWithError("no off-screen GL context");
+    return;
+  }
+  Viewer.Buffer.Camera = Camera;
+  Viewer.Render();
+  for (auto _ : State) {
+    if (Turn) Camera->MoveAroundTarget(0.5f, 1.0f);
+    const QImage Picture = Viewer.Render();
+    benchmark::DoNotOptimize(Picture.constBits());
+  }
+  State.counters["triangles"] = Triangles;
+  State.counters["uploads"] = static_cast<double>(Form.UploadCount());
+}
+
 void BM_RenderMillionTriangles(benchmark::State& State) {
   TGLScene Scene;
   TGLMaterialLibrary Library;
@@ -64,24 +90,7 @@ void BM_RenderMillionTriangles(benchmark::State& State) {
   auto* Form = Scene.Objects().AddNewChild<TGLSceneFreeForm>();
   Form->MaterialLibrary = &Library;
   MakeSheet(*Form);
-  auto* Target = Scene.Objects().AddNewChild<TGLDummyCube>();
-  auto* Camera = Scene.Objects().AddNewChild<TGLCamera>();
-  Camera->SetPosition(0, 12, 14);
-  Camera->SetTargetObject(Target);
-  Camera->DepthOfView = 1000;
-  TGLMemoryViewer Viewer(1024, 768);
-  if (!Viewer.Valid()) {
-    State.SkipWithError("no off-screen GL context");
-    return;
-  }
-  Viewer.Buffer.Camera = Camera;
-  Viewer.Render();  // builds and uploads the buffers once
-  for (auto _ : State) {
-    const QImage Picture = Viewer.Render();
-    benchmark::DoNotOptimize(Picture.constBits());
-  }
-  State.counters["triangles"] = 1000000;
-  State.counters["uploads"] = static_cast<double>(Form->UploadCount());
+  TimeFrames(State, Scene, *Form, {0, 12, 14}, {0, 0, 0}, false, 1000000);
 }
 BENCHMARK(BM_RenderMillionTriangles)->Unit(benchmark::kMillisecond)->MinTime(3);
 
@@ -129,26 +138,8 @@ void BM_RenderGridDisplayCopy(benchmark::State& State) {
   Form->MaterialLibrary = &Library;
   BuildRenderMesh(Mesh, *Form, -1, {}, false, false, -1, -1, 0);
   Form->StructureChanged();
-  auto* Target = Scene.Objects().AddNewChild<TGLDummyCube>();
-  Target->SetPosition(5, 0, 2.5f);
-  auto* Camera = Scene.Objects().AddNewChild<TGLCamera>();
-  Camera->SetPosition(5, 6, 9);
-  Camera->SetTargetObject(Target);
-  Camera->DepthOfView = 1000;
-  TGLMemoryViewer Viewer(1024, 768);
-  if (!Viewer.Valid()) {
-    State.SkipWithError("no off-screen GL context");
-    return;
-  }
-  Viewer.Buffer.Camera = Camera;
-  Viewer.Render();
-  for (auto _ : State) {
-    Camera->MoveAroundTarget(0.5f, 1.0f);
-    const QImage Picture = Viewer.Render();
-    benchmark::DoNotOptimize(Picture.constBits());
-  }
-  State.counters["triangles"] = static_cast<double>(Face.FgTrig.size());
-  State.counters["uploads"] = static_cast<double>(Form->UploadCount());
+  TimeFrames(State, Scene, *Form, {5, 6, 9}, {5, 0, 2.5f}, true,
+             static_cast<double>(Face.FgTrig.size()));
 }
 BENCHMARK(BM_RenderGridDisplayCopy)->Unit(benchmark::kMillisecond)->MinTime(3);
 
