@@ -86,16 +86,51 @@ bool SelectedTriangleEdges(const TMeshA& Mesh, int32_t FaceGroup, std::vector<ui
     return t.IsSelected() && t.P0 >= 0 && t.P0 < n && t.P1 >= 0 && t.P1 < n && t.P2 >= 0 &&
            t.P2 < n;
   };
+  // A side shared by two selected triangles that run it in opposite directions, as neighbours
+  // do, is drawn once: by the triangle that runs it from the smaller point index to the larger.
+  // On a selected surface that halves the lines every frame draws. Forward holds, per point,
+  // the points that a selected triangle runs a side to from it, upwards.
+  std::vector<uint32_t> First(static_cast<size_t>(n) + 1, 0);
+  for (const TTrigA& t : Trigs) {
+    if (!Drawn(t)) continue;
+    const int32_t c[3] = {t.P0, t.P1, t.P2};
+    for (int e = 0; e < 3; ++e)
+      if (c[e] < c[(e + 1) % 3]) ++First[static_cast<size_t>(c[e]) + 1];
+  }
+  for (size_t i = 1; i < First.size(); ++i) First[i] += First[i - 1];
+  std::vector<uint32_t> Forward(First.back());
+  {
+    std::vector<uint32_t> Fill(First.begin(), First.end() - 1);
+    for (const TTrigA& t : Trigs) {
+      if (!Drawn(t)) continue;
+      const int32_t c[3] = {t.P0, t.P1, t.P2};
+      for (int e = 0; e < 3; ++e) {
+        const int32_t a = c[e], b = c[(e + 1) % 3];
+        if (a < b) Forward[Fill[static_cast<size_t>(a)]++] = static_cast<uint32_t>(b);
+      }
+    }
+  }
+  const auto Draws = [&](int32_t a, int32_t b) {
+    if (a <= b) return true;
+    for (uint32_t k = First[static_cast<size_t>(b)]; k < First[static_cast<size_t>(b) + 1]; ++k)
+      if (Forward[k] == static_cast<uint32_t>(a)) return false;
+    return true;
+  };
   size_t Count = 0;
-  for (const TTrigA& t : Trigs) Count += Drawn(t) ? 6 : 0;
+  for (const TTrigA& t : Trigs) {
+    if (!Drawn(t)) continue;
+    const int32_t c[3] = {t.P0, t.P1, t.P2};
+    for (int e = 0; e < 3; ++e) Count += Draws(c[e], c[(e + 1) % 3]) ? 2 : 0;
+  }
   TRewrite<uint32_t> Out(Indices, Count);
   for (const TTrigA& t : Trigs) {
     if (!Drawn(t)) continue;
-    const uint32_t c[3] = {static_cast<uint32_t>(t.P0), static_cast<uint32_t>(t.P1),
-                           static_cast<uint32_t>(t.P2)};
+    const int32_t c[3] = {t.P0, t.P1, t.P2};
     for (int e = 0; e < 3; ++e) {
-      Out.Put(c[e]);
-      Out.Put(c[(e + 1) % 3]);
+      const int32_t a = c[e], b = c[(e + 1) % 3];
+      if (!Draws(a, b)) continue;
+      Out.Put(static_cast<uint32_t>(a));
+      Out.Put(static_cast<uint32_t>(b));
     }
   }
   return Out.Finish();

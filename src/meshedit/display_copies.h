@@ -144,7 +144,9 @@ class TDisplayCopies {
 
 // The edges of the selected triangles of a face group as point-index pairs (P0-P1, P1-P2, P2-P0
 // of each), written over Indices; empty for a proxy mesh or a face group outside the mesh. A
-// corner naming no point is skipped with its triangle. False when Indices held them already.
+// side that two selected triangles run in opposite directions is given once, as the run from the
+// smaller point index to the larger. A corner naming no point is skipped with its triangle.
+// False when Indices held them already.
 bool SelectedTriangleEdges(const TMeshA& Mesh, int32_t FaceGroup, std::vector<uint32_t>& Indices);
 // The model's point positions (not a display's), written over Positions; false when Positions
 // held them already.

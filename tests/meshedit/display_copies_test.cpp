@@ -4,6 +4,7 @@
 
 #include <functional>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -258,6 +259,36 @@ TEST(SelectedTriangleEdgesTest, PointPairsOfTheSelectedTrianglesAreWrittenOverTh
     EXPECT_TRUE(SelectedTriangleEdges(Shown, c.Group, Indices)) << c.Group;
     EXPECT_TRUE(Indices.empty()) << c.Group;
   }
+}
+
+// A selected surface draws each of its sides once: neighbours run a shared side in opposite
+// directions, and only the run from the smaller point index to the larger is drawn.
+TEST(SelectedTriangleEdgesTest, ASideOfTwoSelectedNeighboursIsDrawnOnce) {
+  TMeshA m = fixtures::Cube([](int) { return 0u; });
+  std::set<std::pair<uint32_t, uint32_t>> Sides;
+  size_t Runs = 0;
+  for (TTrigA& t : m.FaceG[0].FgTrig) {
+    t.Selected = 1;
+    const std::vector<uint32_t> e = EdgesOf(t);
+    for (size_t k = 0; k < e.size(); k += 2) {
+      Sides.insert(std::minmax(e[k], e[k + 1]));
+      ++Runs;
+    }
+  }
+  std::vector<uint32_t> Indices;
+  EXPECT_TRUE(SelectedTriangleEdges(m, 0, Indices));
+  ASSERT_LT(Sides.size(), Runs);  // the closed cube shares every side
+  std::set<std::pair<uint32_t, uint32_t>> Drawn;
+  for (size_t k = 0; k + 1 < Indices.size(); k += 2) {
+    EXPECT_LT(Indices[k], Indices[k + 1]);
+    EXPECT_TRUE(Drawn.insert({Indices[k], Indices[k + 1]}).second) << "drawn twice";
+  }
+  EXPECT_EQ(Drawn, Sides);
+
+  // One neighbour left out: its shared sides are drawn by the other, whichever way they run.
+  m.FaceG[0].FgTrig[0].Selected = 0;
+  EXPECT_TRUE(SelectedTriangleEdges(m, 0, Indices));
+  EXPECT_EQ(Indices.size(), 2 * Sides.size());
 }
 
 TEST(SelectedTriangleEdgesTest, ModelPositionsAreWrittenOverTheOldOnesWhenTheyDiffer) {

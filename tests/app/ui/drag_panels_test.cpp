@@ -346,18 +346,19 @@ TEST_F(DragPanelsTest, StepsAndSelectionWriteIntoTheDrawnBuffersInPlace) {
     size_t Indices;
     std::pair<uint64_t, uint64_t> Cost;
   };
+  // Two triangles with one side in common: five sides, the shared one drawn once.
   const TStep Steps[] = {
-      {"select all triangles", SelectDeselectAll, 12, {0, 1}},
+      {"select all triangles", SelectDeselectAll, 10, {0, 1}},
       {"select all points",
        [&F] { F.Runner->Run([&F] { F.MsEd1->SelectDeselectAllPoints(); }); },
-       12,
+       10,
        {0, 0}},
       {"a Move step",
        [&] {
          Now += 100;
          QTest::keyClick(F.AllEditPanel11->Edits[0], Qt::Key_Up);
        },
-       12,
+       10,
        {1, 0}},
       {"deselect all triangles", SelectDeselectAll, 0, {0, 1}},
   };
