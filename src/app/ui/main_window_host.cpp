@@ -324,9 +324,6 @@ void TForm1::ShowPanelOfCurrentMesh() {
 void TForm1::FollowDocumentChanges(TChanges Changes) {
   if (!MsEd1 || !Changes.testFlag(TChange::Meshes) || !Changes.testFlag(TChange::RebuildAll))
     return;
-  // What the refreshes below mark again is what this mask asks for already; marked anew, it
-  // would build the displays a second time on the next tick.
-  const TChanges MarkedBefore = Doc->Pending();
   MsEd1->UpdateMeshes(false);
   MsEd1->UpdateGroups();
   // A model put in place of the emptied one has no point markers yet; a restored snapshot
@@ -339,9 +336,9 @@ void TForm1::FollowDocumentChanges(TChanges Changes) {
   UpdatePoints();
   UpdateTriangles();
   UpdateTextureCoord();
-  Doc->Unmark(Doc->Pending() & ~MarkedBefore & (Changes | DeferredRequests(Changes)));
   // The displays are built before the command returns: the whole rebuild this mask asked the
-  // deferred updates for is served now, not once more on the next tick.
+  // deferred updates for is served now, not once more on the next tick. What the refreshes
+  // above ask for again finds the displays built from the same model and leaves them as they are.
   Loop.ServeNow(TChange::RebuildAll);
 }
 
