@@ -5,3 +5,113 @@
 #include <benchmark/benchmark.h>
 
 #include "../tests/vxmfile/vxm_fixtures.h"
+
+// ---- Proxy baking and spline bending ----
+
+#include <cmath>
+#include <string>
+
+#include "engine/vector_geometry.h"
+#include "model/proxy_baking.h"
+#include "model/spline_bending.h"
+
+namespace {
+
+// A path of ten nodes along X with a bend in the middle and some turn and scale.
+TProxyItem BenchPath(int32_t Copies) {
+  TProxyItem s;
+  s.Name = "Rail";
+  s.MeshName = "Grid";
+  s.Visible = true;
+  s.Matrix = IdentityHmgMatrix;
+  s.ProxyType = ptSpline;
+  s.SplineMeshCount = Copies;
+  s.SplineIndent = {0.01f, 0, 0.1f};
+  for (int k = 0; k < 10; ++k) {
+    TProxySplineNode n;
+    n.Position = TAffineVector{float(k) * 10, float(k % 3), float(k * k) * 0.1f};
+    n.Scale1 = 1 + 0.1f * float(k);
+    n.Scale2 = 1;
+    n.Rotation = float(k) * 20;
+    n.Up = 1;
+    n.Bend = k == 5 ? 1 : 0;
+    s.SplineNodes.push_back(n);
+  }
+  return s;
+}
+
+TProxyItem BenchItem(const std::string& Name, const std::string& Parent, uint8_t Mirror,
+                     const TAffineVector& Move) {
+  TProxyItem i;
+  i.Name = Name;
+  i.MeshName = "Grid";
+  i.ParentName = Parent;
+  i.Visible = true;
+  i.Mirror = Mirror;
+  i.Matrix = CreateTranslationMatrix(Move);
+  return i;
+}
+
+// A bake of Triangles triangles: a grid of an eighth of them placed plainly, mirrored, as the
+// child of the plain item and five times along a spline.
+void BM_BakeProxy(benchmark::State& State) {
+  const int64_t Triangles = State.range(0);
+  const int32_t Side = static_cast<int32_t>(std::sqrt(double(Triangles / 16)));
+  vxmfixtures::TGridOptions o;
+  o.Columns = Side;
+  o.Rows = static_cast<int32_t>(Triangles / 16 / Side);
+  o.LightMap = true;
+  o.BonesPerVertex = 2;
+  o.BoneCount = 8;
+  TMeshAs Model = {vxmfixtures::GridMesh("Grid", o), TMeshA{}};
+  Model[1].Name = "Fence";
+  Model[1].MeshType = mtProxy;
+  Model[1].Proxies.Items = {BenchItem("Left", "", 0, {-10, 0, 0}),
+                            BenchItem("Right", "", 1, {10, 0, 0}),
+                            BenchItem("Top", "left", 0, {0, 5, 0}), BenchPath(5)};
+  int64_t Made = 0;
+  for (auto _ : State) {
+    State.PauseTiming();
+    TMeshAs Meshes = Model;
+    State.ResumeTiming();
+    BakeProxyMesh(Meshes, 1);
+    int64_t n = 0;
+    for (const TFaceA& f : Meshes[1].FaceG) n += static_cast<int64_t>(f.FgTrig.size());
+    Made = n;
+    benchmark::DoNotOptimize(Meshes[1].Points.data());
+  }
+  State.counters["triangles"] = static_cast<double>(Made);
+}
+BENCHMARK(BM_BakeProxy)
+    ->Arg(250'000)
+    ->Arg(500'000)
+    ->Arg(1'000'000)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3);
+
+// Bending Points points along a path of ten nodes with one bend.
+void BM_BendAlongSpline(benchmark::State& State) {
+  const int64_t Points = State.range(0);
+  const int32_t Side = static_cast<int32_t>(std::sqrt(double(Points))) - 1;
+  vxmfixtures::TGridOptions o;
+  o.Columns = Side;
+  o.Rows = static_cast<int32_t>(Points / (Side + 1)) - 1;
+  const TMeshA Grid = vxmfixtures::GridMesh("Grid", o);
+  const TProxyItem Path = BenchPath(1);
+  for (auto _ : State) {
+    State.PauseTiming();
+    TMeshA m = Grid;
+    State.ResumeTiming();
+    BendMeshAlongSpline(Path, m, 0);
+    benchmark::DoNotOptimize(m.Points.data());
+  }
+  State.counters["points"] = static_cast<double>(Grid.Points.size());
+}
+BENCHMARK(BM_BendAlongSpline)
+    ->Arg(250'000)
+    ->Arg(500'000)
+    ->Arg(1'000'000)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3);
+
+}  // namespace

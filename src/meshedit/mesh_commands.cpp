@@ -11,131 +11,19 @@
 #include "engine/vector_geometry.h"
 #include "meshedit/mesh_edit.h"
 #include "meshedit/model_lists.h"
-#include "meshedit/proxy_baking.h"
 #include "meshedit/proxy_list.h"
 #include "model/mesh_bounds.h"
 #include "model/mesh_helpers.h"
+#include "model/proxy_baking.h"
 #include "model/undo_history.h"
 
-std::string UniqueMeshName(const TMeshAs& Meshes, const std::string& Base) {
-  for (int64_t n = 1;; ++n) {
-    std::string Name = Base + std::to_string(n);
-    if (MeshIndexByName(Meshes, Name) < 0) return Name;
-  }
-}
-
-int32_t MeshIndexByName(const TMeshAs& Meshes, const std::string& Name) {
-  for (size_t i = 0; i < Meshes.size(); ++i)
-    if (SameTextAscii(Meshes[i].Name, Name)) return static_cast<int32_t>(i);
-  return -1;
-}
-
-namespace {
-
-// The weight lists of a mesh as they act: without lists each point's own Bone at full weight.
-TVertexBoneWeightAss EffectiveWeights(const TMeshA& Mesh, size_t Lists) {
-  TVertexBoneWeightAss w = Mesh.BoneWeights;
-  const size_t n = Mesh.Points.size();
-  if (w.empty() && Lists > 0) {
-    w.emplace_back(n);
-    for (size_t i = 0; i < n; ++i) w[0][i] = {Mesh.Points[i].Bone, 1.0f};
-  }
-  while (w.size() < Lists) w.emplace_back(n, TVertexBoneWeightA{0, 0.0f});
-  for (size_t k = 0; k < w.size(); ++k) w[k].resize(n, TVertexBoneWeightA{0, k == 0 ? 1.f : 0.f});
-  return w;
-}
-
-std::string UniqueFaceGroupName(const TMeshA& Mesh, const std::string& Base) {
-  const auto Taken = [&](const std::string& Name) {
-    return std::any_of(Mesh.FaceG.begin(), Mesh.FaceG.end(),
-                       [&](const TFaceA& f) { return SameTextAscii(f.Name, Name); });
-  };
-  if (!Base.empty() && !Taken(Base)) return Base;
-  const std::string Stem = Base.empty() ? std::string("Group") : Base;
-  for (int64_t n = 1;; ++n) {
-    std::string Name = Stem + std::to_string(n);
-    if (!Taken(Name)) return Name;
-  }
-}
-
-}  // namespace
-
-bool AppendMeshToMesh(int32_t Source, int32_t Dest, TMeshAs& Meshes, bool RefuseProxies,
-                      uint8_t Mirror) {
-  if (!ValidIndex(Meshes, Source) || !ValidIndex(Meshes, Dest) || Source == Dest) return false;
-  const TMeshA& S = Meshes[static_cast<size_t>(Source)];
-  TMeshA& D = Meshes[static_cast<size_t>(Dest)];
-  if (RefuseProxies && (S.MeshType == mtProxy || D.MeshType == mtProxy)) return false;
-
-  const int32_t PointBase = static_cast<int32_t>(D.Points.size());
-  const std::array<int32_t, 2> TexBase{static_cast<int32_t>(D.Textr1[0].size()),
-                                       static_cast<int32_t>(D.Textr1[1].size())};
-  // Weights first, while both point counts are the original ones.
-  const size_t Lists = std::max(S.BoneWeights.size(), D.BoneWeights.size());
-  if (Lists > 0) {
-    TVertexBoneWeightAss dw = EffectiveWeights(D, Lists);
-    const TVertexBoneWeightAss sw = EffectiveWeights(S, Lists);
-    for (size_t k = 0; k < Lists; ++k) dw[k].insert(dw[k].end(), sw[k].begin(), sw[k].end());
-    D.BoneWeights = std::move(dw);
-  }
-  if (D.VertexAnim) {
-    // Each target frame gains the source's base positions, so frames stay as long as the points.
-    for (TMAnim& Anim : D.MAnims)
-      for (TMFrame& Frame : Anim) {
-        const size_t Had = std::min(Frame.size(), D.Points.size());
-        Frame.resize(D.Points.size());
-        for (size_t i = Had; i < Frame.size(); ++i) Frame[i] = D.Points[i].Position();
-        for (const TPointA& p : S.Points) Frame.push_back(p.Position());
-      }
-  }
-  D.Points.insert(D.Points.end(), S.Points.begin(), S.Points.end());
-  if (Mirror != 0) {
-    const int Axis = Mirror == 1 ? 0 : Mirror == 2 ? 1 : 2;
-    for (size_t i = static_cast<size_t>(PointBase); i < D.Points.size(); ++i) {
-      TAffineVector p = D.Points[i].Position();
-      p[static_cast<size_t>(Axis)] = -p[static_cast<size_t>(Axis)];
-      D.Points[i].SetPosition(p);
-    }
-  }
-  for (size_t l = 0; l < 2; ++l)
-    D.Textr1[l].insert(D.Textr1[l].end(), S.Textr1[l].begin(), S.Textr1[l].end());
-
-  for (const TFaceA& sf : S.FaceG) {
-    auto It = std::find_if(D.FaceG.begin(), D.FaceG.end(), [&](const TFaceA& f) {
-      return SameTextAscii(f.Material, sf.Material) && SameTextAscii(f.Material2, sf.Material2) &&
-             f.Visible == sf.Visible;
-    });
-    if (It == D.FaceG.end()) {
-      TFaceA f;
-      f.Name = UniqueFaceGroupName(D, sf.Name);
-      f.Material = sf.Material;
-      f.Material2 = sf.Material2;
-      f.Visible = sf.Visible;
-      D.FaceG.push_back(std::move(f));
-      It = D.FaceG.end() - 1;
-    }
-    for (TTrigA t : sf.FgTrig) {
-      t.P0 += PointBase;
-      t.P1 += PointBase;
-      t.P2 += PointBase;
-      for (int c = 0; c < 3; ++c) {
-        t.TexInd[0][c] += TexBase[0];
-        // Layer-1 indices 0 and -1 mean "no lightmap coordinate" and stay so.
-        if (t.TexInd[1][c] != 0 && t.TexInd[1][c] != -1) t.TexInd[1][c] += TexBase[1];
-      }
-      if (Mirror != 0) {
-        // A mirrored copy keeps its front side by reversing the corner order.
-        TTrigA r = t;
-        for (int c = 0; c < 3; ++c) {
-          r.SetCorner(c, t.Corner(2 - c));
-          for (int l = 0; l < 2; ++l) r.TexInd[l][c] = t.TexInd[l][2 - c];
-        }
-        t = r;
-      }
-      It->FgTrig.push_back(t);
-    }
-  }
-  return !S.Points.empty();
+bool TMsEdit::RefuseTooBig(const TMeshGrowth& Size) {
+  const std::string Refusal = MeshGrowthRefusal(Size);
+  if (Refusal.empty()) return false;
+  Beep();
+  Status(3, Refusal);
+  FHost->ShowMessage(Refusal);
+  return true;
 }
 
 int32_t TMsEdit::MeshListItemIndex() const {
@@ -148,7 +36,7 @@ void TMsEdit::SetMeshListItemIndex(int32_t Row) {
 
 void TMsEdit::PhysicsMeshNames() {
   std::string Text;
-  for (const TMeshA& m : FModel.MeshA1) Text += m.Name + "\r\n";
+  JoinMeshNames(FModel.MeshA1, "\r\n", Text);
   FHost->MeshNamesChanged(Text);
 }
 
@@ -268,6 +156,7 @@ void TMsEdit::SwitchProxyOrMeshPanel() {
 void TMsEdit::InsertMeshOrConvertProxy() {
   if (ShiftDown()) {
     if (!ValidMesh(FModel.MeshCur) || CurMesh().MeshType != mtProxy) return;
+    if (RefuseTooBig(ProxyBakeSize(FModel.MeshA1, FModel.MeshCur))) return;
     if (const int32_t Chosen = FHost->ProxySelectedIndex(); Chosen >= 0)
       CurMesh().ProxyInd = Chosen;
     AddUndoPoint("Convert proxy to mesh");
@@ -292,7 +181,8 @@ void TMsEdit::InsertMeshOrConvertProxy() {
 
 int32_t TMsEdit::InsertMesh(int32_t Position, const std::string& BaseName, bool IsMesh) {
   TMeshAs& Meshes = FModel.MeshA1;
-  const std::string Name = UniqueMeshName(Meshes, BaseName);
+  std::string Name;
+  MakeUniqueMeshName(Meshes, BaseName, Name);
   AddUndoPoint("Insert mesh");
   if (ValidMesh(FModel.MeshCur)) SyncronizePointsToMesh(FModel.MeshCur);
   const int32_t p = ClampInt(Position, -1, static_cast<int32_t>(Meshes.size()) - 1);
@@ -426,7 +316,7 @@ void TMsEdit::CloneSelectedMesh(bool WithUndo) {
   if (Base.empty()) Base = "Mesh";
   // The copy takes the new name: proxies, physics links and morph references keep following
   // the original.
-  Copy.Name = UniqueMeshName(Meshes, Base);
+  MakeUniqueMeshName(Meshes, Base, Copy.Name);
   Meshes.insert(Meshes.begin() + static_cast<std::ptrdiff_t>(Cur) + 1, std::move(Copy));
 }
 
@@ -523,7 +413,7 @@ int32_t TMsEdit::MeshRename(int32_t Index) {
   for (;;) {
     if (!FHost->InputQuery("Mesh renaming", "Enter a new mesh name", Name) || Name == Old)
       return -1;
-    if (MeshIndexByName(Meshes, Name) < 0) break;
+    if (FindMeshByName(Meshes, Name) < 0) break;
   }
   AddUndoPoint("Rename mesh");
   FHost->MeshRenamed(Old, Name);
@@ -573,6 +463,9 @@ void TMsEdit::AllMeshToFirst() {
     Beep();
     return;
   }
+  TMeshGrowth Size = MeshSizeOf(Meshes[static_cast<size_t>(Cur)]);
+  for (int32_t i : Sources) AddAppendedSize(Size, Meshes[static_cast<size_t>(i)]);
+  if (RefuseTooBig(Size)) return;
   AddUndoPoint(OnlyVisible ? "Move all selected meshes to current." : "Move all meshes to current");
   SyncronizePointsToMesh(Cur);
   for (int32_t s : Sources) AppendMeshToMesh(s, Cur, Meshes, true);

@@ -187,11 +187,7 @@ void TMsEdit::FitBoneWeightsToPoints() {
 }
 
 void TMsEdit::FitBoneWeightsOfMesh(TMeshAs& Meshes, int32_t Index) {
-  if (Index < 0 || static_cast<size_t>(Index) >= Meshes.size()) return;
-  TMeshA& Mesh = Meshes[static_cast<size_t>(Index)];
-  const size_t n = Mesh.Points.size();
-  for (size_t k = 0; k < Mesh.BoneWeights.size(); ++k)
-    Mesh.BoneWeights[k].resize(n, TVertexBoneWeightA{0, k == 0 ? 1.0f : 0.0f});
+  FitBoneWeightListsToPoints(Meshes, Index);
 }
 
 void TMsEdit::DeleteTriangle(int32_t Index, int32_t FaceGroup, bool Refresh) {
@@ -232,18 +228,7 @@ int32_t TMsEdit::InsertTriangle(int32_t Position, int32_t FaceGroup, int32_t I0,
 }
 
 void TMsEdit::SetSourceBoneWLenToDest(TMeshAs& Meshes, int32_t Source, int32_t Dest) {
-  if (!ValidIndex(Meshes, Source) || !ValidIndex(Meshes, Dest)) return;
-  const size_t Want = Meshes[static_cast<size_t>(Source)].BoneWeights.size();
-  TMeshA& D = Meshes[static_cast<size_t>(Dest)];
-  const size_t Had = D.BoneWeights.size();
-  if (Had >= Want) return;
-  for (size_t k = Had; k < Want; ++k) {
-    const size_t Length = k == 0 ? D.Points.size() : D.BoneWeights[k - 1].size();
-    D.BoneWeights.emplace_back(Length, TVertexBoneWeightA{0, 0.0f});
-  }
-  if (Had == 0)
-    for (size_t i = 0; i < D.BoneWeights[0].size() && i < D.Points.size(); ++i)
-      D.BoneWeights[0][i] = TVertexBoneWeightA{D.Points[i].Bone, 1.0f};
+  MatchBoneWeightLists(Meshes, Source, Dest);
 }
 
 void TMsEdit::SyncTrianglesList() {

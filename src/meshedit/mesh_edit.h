@@ -26,6 +26,7 @@
 #include "meshedit/row_runs.h"
 #include "model/document.h"
 #include "model/editor_host.h"
+#include "model/mesh_merging.h"
 #include "model/point_markers.h"
 
 class TUndoA;
@@ -322,19 +323,7 @@ class TMsEdit {
   int32_t MeshListItemIndex() const;
   void SetMeshListItemIndex(int32_t Row);
   void PhysicsMeshNames();
+  // A result of that size beyond 32-bit indices or the free memory: a beep and a message, true.
+  bool RefuseTooBig(const TMeshGrowth& Size);
   void FlyTo(const TAffineVector& P);
 };
-
-// Appends the points, texture points, bone weights, animation frames and triangles of mesh
-// Source to mesh Dest; each source face group joins a target face group with the same
-// materials and visibility, or is added under a unique name. False (nothing changed) for an
-// invalid or equal pair, or a proxy mesh when RefuseProxies; else true when Source had points.
-// Mirror 1, 2 or another nonzero value negates X, Y or Z of the appended points and reverses
-// their triangles' corners.
-bool AppendMeshToMesh(int32_t Source, int32_t Dest, TMeshAs& Meshes, bool RefuseProxies,
-                      uint8_t Mirror = 0);
-
-// The first name Base + "1", "2", ... that no mesh has (ASCII case ignored).
-std::string UniqueMeshName(const TMeshAs& Meshes, const std::string& Base);
-// Index of the first mesh of that name (ASCII case ignored), -1 when none.
-int32_t MeshIndexByName(const TMeshAs& Meshes, const std::string& Name);

@@ -180,9 +180,9 @@ void ApplyLoadedProxies(const TProxyListAs& Proxies, TMeshAs& Meshes, int32_t Ba
 
 void MakeLoadedMeshNamesUnique(TMeshAs& Meshes, int32_t First) {
   for (size_t i = static_cast<size_t>(std::max(First, 0)); i < Meshes.size(); ++i) {
-    const int32_t Earlier = MeshIndexByName(Meshes, Meshes[i].Name);
+    const int32_t Earlier = FindMeshByName(Meshes, Meshes[i].Name);
     if (Earlier >= 0 && static_cast<size_t>(Earlier) < i)
-      Meshes[i].Name = UniqueMeshName(Meshes, "Mesh");
+      MakeUniqueMeshName(Meshes, "Mesh", Meshes[i].Name);
   }
 }
 

@@ -109,9 +109,9 @@ TMatrix ProxyItemWorldMatrix(const TProxyList& List, int32_t Index) {
   return w;
 }
 
-int32_t BreakProxyParentCycles(TProxyList& List) {
+std::vector<int32_t> ProxyParentIndices(const TProxyList& List) {
   const std::size_t count = List.Items.size();
-  // Parent of every item by the first-name rule, in one pass over a name table.
+  // One pass over a name table instead of a search per item.
   std::unordered_map<std::string, int32_t> firstByName;
   for (std::size_t i = 0; i < count; ++i) {
     firstByName.emplace(UpperAsciiText(List.Items[i].Name), static_cast<int32_t>(i));
@@ -123,6 +123,12 @@ int32_t BreakProxyParentCycles(TProxyList& List) {
     const auto it = firstByName.find(UpperAsciiText(name));
     if (it != firstByName.end()) parent[i] = it->second;
   }
+  return parent;
+}
+
+int32_t BreakProxyParentCycles(TProxyList& List) {
+  const std::size_t count = List.Items.size();
+  std::vector<int32_t> parent = ProxyParentIndices(List);
   // Each item is entered by one walk only; a walk that meets its own trail has found a cycle
   // and cuts the link that closes it.
   std::vector<std::size_t> walkOf(count, 0);

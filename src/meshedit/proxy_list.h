@@ -24,6 +24,9 @@ int32_t FindProxyItemByName(std::string_view Name, const TProxyList& List);
 // or names no item.
 int32_t FindProxyParentIndex(int32_t Index, const TProxyList& List);
 
+// FindProxyParentIndex of every item, in one pass.
+std::vector<int32_t> ProxyParentIndices(const TProxyList& List);
+
 // Base followed by 1, 2, ...: the first name no item of the list carries.
 std::string UniqueProxyItemName(const TProxyList& List, std::string_view Base);
 // As UniqueProxyItemName, free in both lists.

@@ -7,9 +7,13 @@ int32_t FindFaceGroupByName(const TMeshA& Mesh, const std::string& Name) {
 }
 
 void MakeUniqueFaceGroupName(const TMeshA& Mesh, const std::string& Base, std::string& Name) {
-  // At most FaceG.size() numbers are taken, so the loop ends by then.
+  // At most as many numbers as names are taken, so the loop ends by then. The result is made
+  // aside: Name may be one of the names searched.
   for (size_t n = 1;; ++n) {
-    Name = Base + std::to_string(n);
-    if (FindFaceGroupByName(Mesh, Name) < 0) return;
+    std::string Candidate = Base + std::to_string(n);
+    if (FindFaceGroupByName(Mesh, Candidate) < 0) {
+      Name = std::move(Candidate);
+      return;
+    }
   }
 }

@@ -97,9 +97,12 @@ class TSplinePath {
 
   // The run of a global parameter and the local parameter in it.
   const TPathRun& RunOf(float t, float& u) const {
-    size_t r = 0;
-    for (size_t k = 0; k < FRuns.size(); ++k)
-      if (static_cast<float>(FRuns[k].Start) < t) r = k;
+    // The last run that starts below t (run 0 when none does). Starts grow with the runs, so a
+    // path with many bend nodes costs a bisection per point, not a walk.
+    const auto After = std::lower_bound(
+        FRuns.begin(), FRuns.end(), t,
+        [](const TPathRun& Run, float v) { return static_cast<float>(Run.Start) < v; });
+    const size_t r = After == FRuns.begin() ? 0 : static_cast<size_t>(After - FRuns.begin()) - 1;
     u = t - static_cast<float>(FRuns[r].Start);
     return FRuns[r];
   }

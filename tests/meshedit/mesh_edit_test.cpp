@@ -574,6 +574,35 @@ TEST_F(MsEditTest, ShiftInsertBakesTheCurrentProxyMesh) {
   EXPECT_EQ(UndoPoints(), 1u);
 }
 
+TEST_F(MsEditTest, ABakeBeyond32BitIndicesIsRefusedBeforeAnyChange) {
+  TMeshA P;
+  P.Name = "P";
+  P.MeshType = mtProxy;
+  TProxyItem Item;
+  Item.Name = "rail";
+  Item.MeshName = "Cone";
+  Item.Visible = true;
+  Item.ProxyType = ptSpline;
+  Item.SplineMeshCount = 1'000'000'000;  // four points each
+  Item.MeshIndex = 7;                    // stale until a bake resolves it
+  Item.SplineNodes.resize(2);
+  Item.SplineNodes[1].Position = TAffineVector{0, 0, 10};
+  P.Proxies.Items = {Item};
+  Doc.MeshA1.push_back(P);
+  Ed.UpdateMeshes(false);
+  Lists.Meshes.SetItemIndex(2);
+  Ed.MeshesListClick();
+  Shift = true;
+  Ed.InsertMeshOrConvertProxy();
+  EXPECT_EQ(Doc.MeshA1[2].MeshType, mtProxy);
+  EXPECT_TRUE(Doc.MeshA1[2].Points.empty());
+  EXPECT_EQ(Doc.MeshA1[2].Proxies.Items[0].MeshIndex, 7);
+  EXPECT_EQ(UndoPoints(), 0u);
+  ASSERT_EQ(Messages.size(), 1u);
+  EXPECT_NE(Messages[0].find("4000000000 points"), std::string::npos) << Messages[0];
+  EXPECT_EQ(Status[3], Messages[0]);
+}
+
 TEST_F(MsEditTest, CameraFlightsKeepTheViewDirection) {
   Ed.SetFocusOnMeshCenter(1);
   EXPECT_EQ(FlightTarget, (TAffineVector{5.5f, 0.5f, 0}));

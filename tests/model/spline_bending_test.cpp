@@ -152,6 +152,16 @@ TEST(BendMeshAlongSpline, BendNodesSplitThePathOnlyInside) {
   for (size_t i = 0; i < 2; ++i) ExpectNear(c.Points[i].Position(), a.Points[i].Position());
 }
 
+TEST(BendMeshAlongSpline, NeighbouringBendsMakeStraightRunsEachFoundByItsDistance) {
+  // Bends on every inner node: four runs of two nodes, each a straight piece four long.
+  TProxyItem Item = Path({{0, 0, 0}, {0, 0, 4}, {4, 0, 4}, {4, 0, 8}, {8, 0, 8}});
+  for (size_t k = 1; k < 4; ++k) Item.SplineNodes[k].Bend = 1;
+  TMeshA m = Points({{0, 1, 0}, {0, 6, 0}, {0, 10, 0}, {0, 13, 0}, {0, 16, 0}});
+  BendMeshAlongSpline(Item, m, 0);
+  const std::vector<TAffineVector> Want{{0, 0, 1}, {2, 0, 4}, {4, 0, 6}, {5, 0, 8}, {8, 0, 8}};
+  for (size_t i = 0; i < Want.size(); ++i) ExpectNear(m.Points[i].Position(), Want[i], 1e-3f);
+}
+
 TEST(BendMeshAlongSpline, PathsWithoutLengthGiveValidPoints) {
   const TProxyItem Item = Path({{1, 2, 3}, {1, 2, 3}, {1, 2, 3}});
   TMeshA m = Points({{1, 1, 1}, {0, -4, 0}});
