@@ -1,10 +1,14 @@
 #include "model/proxy_baking.h"
 
+#include <limits>
+#include <stdexcept>
+#include <string>
 #include <utility>
 #include <vector>
 
 #include "common/core_routines.h"
 #include "engine/checked_index.h"
+#include "engine/large_memory.h"
 #include "engine/vector_geometry.h"
 #include "meshedit/proxy_list.h"
 
@@ -53,7 +57,17 @@ bool BakeProxyMesh(TMeshAs& Meshes, int32_t Mesh, int32_t SplineParts) {
     Beep();
     return false;
   }
-  TProxyList& List = Meshes[static_cast<size_t>(Mesh)].Proxies;
+  // The points and coordinates are placed in one block each, sized for the whole bake.
+  const TMeshGrowth Size = ProxyBakeSize(Meshes, Mesh);
+  // Too big for 32-bit indices: refused before anything changes.
+  if (std::string Refusal = MeshGrowthRefusal(Size, std::numeric_limits<int64_t>::max());
+      !Refusal.empty())
+    throw std::length_error(Refusal);
+  TMeshA& Target = Meshes[static_cast<size_t>(Mesh)];
+  ReserveLarge(Target.Points, static_cast<size_t>(Size.Points));
+  for (size_t l = 0; l < 2; ++l)
+    ReserveLarge(Target.Textr1[l], static_cast<size_t>(Size.TexturePoints[l]));
+  TProxyList& List = Target.Proxies;
   ResolveProxyMeshIndices(Meshes, List);
   ForEachBakedItem(List, [&](size_t i, const TMatrix& World) {
     const TProxyItem& Item = Meshes[static_cast<size_t>(Mesh)].Proxies.Items[i];

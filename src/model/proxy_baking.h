@@ -12,7 +12,8 @@
 
 // False, with a beep and no change, when Mesh is no proxy mesh of the model. An item whose
 // parent comes later in the list, or is hidden, is not baked (nor are its children). The
-// proxy list itself stays; the mesh's vertex animation is switched off.
+// proxy list itself stays; the mesh's vertex animation is switched off. A bake too big for
+// 32-bit indices throws std::length_error before anything changes.
 bool BakeProxyMesh(TMeshAs& Meshes, int32_t Mesh, int32_t SplineParts = SplineLineParts);
 
 // The size BakeProxyMesh would give the mesh (the model is not changed), so that a bake too big

@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <functional>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -325,6 +326,12 @@ TEST_F(ProxyBakingTest, TheSizeIsPredictedWithoutChangingTheModel) {
   EXPECT_EQ(Proxy().Proxies.Items[0].MeshIndex, 9);
   EXPECT_EQ(ProxyBakeSize(Meshes, 0).Points, 3);  // a plain mesh: its own size
   EXPECT_EQ(ProxyBakeSize(Meshes, 5).Points, 0);
+  // Beyond 32-bit indices the bake itself refuses before any change.
+  Proxy().Proxies.Items[1].SplineMeshCount = 1'000'000'000;
+  EXPECT_THROW(BakeProxyMesh(Meshes, 1), std::length_error);
+  EXPECT_EQ(Proxy().MeshType, mtProxy);
+  EXPECT_TRUE(Proxy().Points.empty());
+  EXPECT_EQ(Proxy().Proxies.Items[0].MeshIndex, 9);
 }
 
 }  // namespace
