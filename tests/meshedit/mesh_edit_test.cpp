@@ -548,23 +548,31 @@ TEST_F(MsEditTest, ClickOnMeshWritesTheMarkersBack) {
   EXPECT_EQ(Lists.FaceGroups.Count(), 1);
 }
 
-TEST_F(MsEditTest, ShiftInsertBakesTheCurrentProxyMesh) {
-  TMeshA P;
-  P.Name = "P";
-  P.Visible = true;
-  P.MeshType = mtProxy;
+class MsEditBakeTest : public MsEditTest {
+ protected:
+  // Adds a proxy mesh placing Cone by Item, makes it current and bakes it with Shift held.
+  void BakeNewProxy(TProxyItem Item) {
+    TMeshA P;
+    P.Name = "P";
+    P.Visible = true;
+    P.MeshType = mtProxy;
+    Item.Name = "i";
+    Item.MeshName = "CONE";
+    Item.Visible = true;
+    P.Proxies.Items = {Item};
+    Doc.MeshA1.push_back(P);
+    Ed.UpdateMeshes(false);
+    Lists.Meshes.SetItemIndex(2);
+    Ed.MeshesListClick();
+    Shift = true;
+    Ed.InsertMeshOrConvertProxy();
+  }
+};
+
+TEST_F(MsEditBakeTest, ShiftInsertBakesTheCurrentProxyMesh) {
   TProxyItem Item;
-  Item.Name = "i";
-  Item.MeshName = "CONE";
-  Item.Visible = true;
   Item.Matrix = IdentityHmgMatrix;
-  P.Proxies.Items = {Item};
-  Doc.MeshA1.push_back(P);
-  Ed.UpdateMeshes(false);
-  Lists.Meshes.SetItemIndex(2);
-  Ed.MeshesListClick();
-  Shift = true;
-  Ed.InsertMeshOrConvertProxy();
+  BakeNewProxy(Item);
   EXPECT_EQ(Doc.MeshA1[2].MeshType, mtMesh);
   EXPECT_EQ(Doc.MeshA1[2].Points.size(), 4u);
   EXPECT_EQ(Undo1, U("Convert proxy to mesh"));
@@ -574,26 +582,14 @@ TEST_F(MsEditTest, ShiftInsertBakesTheCurrentProxyMesh) {
   EXPECT_EQ(UndoPoints(), 1u);
 }
 
-TEST_F(MsEditTest, ABakeBeyond32BitIndicesIsRefusedBeforeAnyChange) {
-  TMeshA P;
-  P.Name = "P";
-  P.MeshType = mtProxy;
+TEST_F(MsEditBakeTest, ABakeBeyond32BitIndicesIsRefusedBeforeAnyChange) {
   TProxyItem Item;
-  Item.Name = "rail";
-  Item.MeshName = "Cone";
-  Item.Visible = true;
   Item.ProxyType = ptSpline;
   Item.SplineMeshCount = 1'000'000'000;  // four points each
   Item.MeshIndex = 7;                    // stale until a bake resolves it
   Item.SplineNodes.resize(2);
   Item.SplineNodes[1].Position = TAffineVector{0, 0, 10};
-  P.Proxies.Items = {Item};
-  Doc.MeshA1.push_back(P);
-  Ed.UpdateMeshes(false);
-  Lists.Meshes.SetItemIndex(2);
-  Ed.MeshesListClick();
-  Shift = true;
-  Ed.InsertMeshOrConvertProxy();
+  BakeNewProxy(Item);
   EXPECT_EQ(Doc.MeshA1[2].MeshType, mtProxy);
   EXPECT_TRUE(Doc.MeshA1[2].Points.empty());
   EXPECT_EQ(Doc.MeshA1[2].Proxies.Items[0].MeshIndex, 7);

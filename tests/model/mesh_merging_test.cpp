@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "../vxmfile/vxm_fixtures.h"
+#include "grid_meshes.h"
 #include "mesh_fixtures.h"
 #include "mesh_invariants.h"
 
@@ -103,31 +103,6 @@ TEST(BoneWeightLists, MatchAddsListsAndBindsAListlessTargetToItsBones) {
 
 // ---- Appending ----
 
-TMeshA Quad() {
-  TMeshA m = vxmfixtures::GridMesh("Quad", {1, 1});
-  m.FaceG[0].FgTrig[1].Selected = 1;
-  m.FaceG[0].FgTrig[1].SmoothGroups = 6;
-  return m;
-}
-
-TMeshA LightmappedGrid() {
-  vxmfixtures::TGridOptions o;
-  o.Columns = 3;
-  o.LightMap = true;
-  o.Smoothing = true;
-  o.FaceGroups = 2;
-  TMeshA m = vxmfixtures::GridMesh("Grid", o);
-  m.FaceG[1].FgTrig[0].TexInd[1][2] = -1;  // one corner without a lightmap coordinate
-  return m;
-}
-
-TMeshA SkinnedGrid() {
-  vxmfixtures::TGridOptions o;
-  o.BonesPerVertex = 3;
-  o.BoneCount = 4;
-  return vxmfixtures::GridMesh("Skin", o);
-}
-
 TMeshA CubeMesh() {
   return fixtures::Cube([](int s) { return 1u << s; });
 }
@@ -214,20 +189,21 @@ TEST_P(AppendMeshTable, AppendedTrianglesNameTheAppendedPointsAndCoordinates) {
 
 INSTANTIATE_TEST_SUITE_P(
     Meshes, AppendMeshTable,
-    ::testing::Values(AppendCase{"QuadToCube", Quad, CubeMesh, 0},
-                      AppendCase{"CubeToQuadMirroredX", CubeMesh, Quad, 1},
-                      AppendCase{"GridToGridMirroredY", LightmappedGrid, LightmappedGrid, 2},
-                      AppendCase{"GridToQuadMirroredZ", LightmappedGrid, Quad, 3},
-                      AppendCase{"SkinnedToPlain", SkinnedGrid, CubeMesh, 0},
-                      AppendCase{"PlainToSkinned", CubeMesh, SkinnedGrid, 0},
-                      AppendCase{"SkinnedToAnimated", SkinnedGrid,
-                                 [] { return fixtures::Strip(5); }, 0},
-                      AppendCase{"AnimatedToEmpty", [] { return fixtures::Strip(4); },
-                                 [] { return TMeshA{}; }, 1}),
+    ::testing::Values(
+        AppendCase{"QuadToCube", fixtures::QuadMesh, CubeMesh, 0},
+        AppendCase{"CubeToQuadMirroredX", CubeMesh, fixtures::QuadMesh, 1},
+        AppendCase{"GridToGridMirroredY", fixtures::LightmappedGrid, fixtures::LightmappedGrid, 2},
+        AppendCase{"GridToQuadMirroredZ", fixtures::LightmappedGrid, fixtures::QuadMesh, 3},
+        AppendCase{"SkinnedToPlain", fixtures::SkinnedGrid, CubeMesh, 0},
+        AppendCase{"PlainToSkinned", CubeMesh, fixtures::SkinnedGrid, 0},
+        AppendCase{"SkinnedToAnimated", fixtures::SkinnedGrid, [] { return fixtures::Strip(5); },
+                   0},
+        AppendCase{"AnimatedToEmpty", [] { return fixtures::Strip(4); }, [] { return TMeshA{}; },
+                   1}),
     [](const auto& Info) { return std::string(Info.param.Name); });
 
 TEST(AppendMeshToMesh, LightmapIndexZeroMovesWithTheOthers) {
-  TMeshAs Meshes = {Quad(), Quad()};
+  TMeshAs Meshes = {fixtures::QuadMesh(), fixtures::QuadMesh()};
   Meshes[0].Textr1[1].resize(5);
   TTrigA& s = Meshes[1].FaceG[0].FgTrig[0];
   s.TexInd[1][0] = 0;
@@ -276,7 +252,7 @@ TEST(AppendMeshToMesh, AListlessTargetTakesTheSourcesLists) {
 }
 
 TEST(AppendMeshToMesh, RefusalsChangeNothing) {
-  TMeshAs Meshes = {Quad(), Quad(), TMeshA{}};
+  TMeshAs Meshes = {fixtures::QuadMesh(), fixtures::QuadMesh(), TMeshA{}};
   Meshes[1].MeshType = mtProxy;
   const size_t n = Meshes[0].Points.size();
   EXPECT_FALSE(AppendMeshToMesh(1, 0, Meshes, true));  // proxy refused when asked
@@ -321,7 +297,7 @@ TEST(MeshGrowthRefusal, IndicesBeyond32BitsOrMemoryAreRefused) {
 }
 
 TEST(MeshGrowth, CountsWhatAnAppendAdds) {
-  TMeshAs Meshes = {fixtures::Strip(4), LightmappedGrid()};
+  TMeshAs Meshes = {fixtures::Strip(4), fixtures::LightmappedGrid()};
   TMeshGrowth Size = MeshSizeOf(Meshes[0]);
   EXPECT_EQ(Size.Frames, 2);
   AddAppendedSize(Size, Meshes[1], 3);

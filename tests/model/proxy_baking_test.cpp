@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "../vxmfile/vxm_fixtures.h"
 #include "engine/vector_geometry.h"
+#include "grid_meshes.h"
 #include "mesh_fixtures.h"
 #include "mesh_invariants.h"
 
@@ -237,25 +237,8 @@ TEST_P(ProxyBakeTable, BakedCopiesMatchTheirItems) {
     EXPECT_EQ(Meshes[0].FaceG[g].FgTrig.size(), Source.FaceG[g].FgTrig.size());
 }
 
-TMeshA QuadMesh() {
-  return vxmfixtures::GridMesh("Quad", {1, 1});
-}
 TMeshA CubeMesh() {
   return fixtures::Cube([](int s) { return 1u << s; });
-}
-TMeshA GridMesh() {
-  vxmfixtures::TGridOptions o;
-  o.Columns = 4;
-  o.Rows = 3;
-  o.LightMap = true;
-  o.FaceGroups = 2;
-  return vxmfixtures::GridMesh("Grid", o);
-}
-TMeshA SkinnedMesh() {
-  vxmfixtures::TGridOptions o;
-  o.BonesPerVertex = 2;
-  o.BoneCount = 3;
-  return vxmfixtures::GridMesh("Skin", o);
 }
 TMeshA AnimatedMesh() {
   return fixtures::Strip(5);
@@ -263,10 +246,10 @@ TMeshA AnimatedMesh() {
 
 std::vector<BakeCase> BakeCases() {
   const std::vector<std::pair<const char*, std::function<TMeshA()>>> Sources = {
-      {"Quad", QuadMesh},
+      {"Quad", fixtures::QuadMesh},
       {"Cube", CubeMesh},
-      {"Grid", GridMesh},
-      {"Skinned", SkinnedMesh},
+      {"Grid", fixtures::LightmappedGrid},
+      {"Skinned", fixtures::SkinnedGrid},
       {"Animated", AnimatedMesh}};
   const std::vector<std::pair<const char*, Kind>> Kinds = {{"Plain", Kind::Plain},
                                                            {"Mirrored", Kind::Mirrored},
@@ -295,14 +278,14 @@ TEST_F(ProxyBakingTest, NestedItemsApplyTheirOwnMatrixBeforeTheirParents) {
 }
 
 TEST_F(ProxyBakingTest, ASkinnedSplineProxyBakesConsistentWeights) {
-  Meshes[0] = SkinnedMesh();  // two weight lists
+  Meshes[0] = fixtures::SkinnedGrid();
   Meshes[0].Name = "Leaf";
   const TMeshA Source = Meshes[0];
   Proxy().Proxies.Items = {SplineItem("s", "Leaf", 3)};
   ASSERT_TRUE(BakeProxyMesh(Meshes, 1));
   const TMeshA& m = Proxy();
   ASSERT_EQ(m.Points.size(), 3 * Source.Points.size());
-  ASSERT_EQ(m.BoneWeights.size(), 2u);
+  ASSERT_EQ(m.BoneWeights.size(), Source.BoneWeights.size());
   fixtures::ExpectConsistent(m);
   const size_t n = Source.Points.size();
   for (size_t i = 0; i < n; ++i) {
