@@ -162,6 +162,14 @@ TEST(BendMeshAlongSpline, NeighbouringBendsMakeStraightRunsEachFoundByItsDistanc
   for (size_t i = 0; i < Want.size(); ++i) ExpectNear(m.Points[i].Position(), Want[i], 1e-3f);
 }
 
+TEST(BendMeshAlongSpline, AnUpAxisAlongThePathCollapsesTheCrossSectionOntoIt) {
+  TProxyItem Item = Path({{0, 0, 0}, {0, 0, 10}});
+  for (TProxySplineNode& n : Item.SplineNodes) n.Up = 2;  // +Z, the path's own direction
+  TMeshA m = Points({{3, 4, -2}});
+  BendMeshAlongSpline(Item, m, 0);
+  ExpectNear(m.Points[0].Position(), {0, 0, 4}, 1e-4f);
+}
+
 TEST(BendMeshAlongSpline, PathsWithoutLengthGiveValidPoints) {
   const TProxyItem Item = Path({{1, 2, 3}, {1, 2, 3}, {1, 2, 3}});
   TMeshA m = Points({{1, 1, 1}, {0, -4, 0}});
