@@ -7,6 +7,7 @@
 #include <QStandardPaths>
 #include <QTest>
 #include <cmath>
+#include <memory>
 
 #include "../../main_window_fixture.h"
 #include "../../vxmfile/vxm_fixtures.h"
@@ -60,8 +61,11 @@ TEST_F(ProxyBakeButtonTest, ShiftInsertBakesEveryKindOfItemInOneUndoStep) {
     HoldShift(false);
     GTEST_SKIP() << "Shift cannot be held on this display (xdotool missing)";
   }
-  Child<QAction>("ToolButton53")->trigger();
-  HoldShift(false);
+  {
+    // Released however the command ends, so that no later test finds Shift held.
+    const std::unique_ptr<void, void (*)(void*)> Release(this, [](void*) { HoldShift(false); });
+    Child<QAction>("ToolButton53")->trigger();
+  }
   const TMeshA& Fence = Doc().MeshA1[1];
   EXPECT_EQ(Fence.MeshType, mtMesh);
   // Six copies of the post's four points and two triangles.
