@@ -57,12 +57,12 @@ bool BakeProxyMesh(TMeshAs& Meshes, int32_t Mesh, int32_t SplineParts) {
     Beep();
     return false;
   }
-  // The points and coordinates are placed in one block each, sized for the whole bake.
   const TMeshGrowth Size = ProxyBakeSize(Meshes, Mesh);
   // Too big for 32-bit indices: refused before anything changes.
   if (std::string Refusal = MeshGrowthRefusal(Size, std::numeric_limits<int64_t>::max());
       !Refusal.empty())
     throw std::length_error(Refusal);
+  // The points and coordinates are placed in one block each, sized for the whole bake.
   TMeshA& Target = Meshes[static_cast<size_t>(Mesh)];
   ReserveLarge(Target.Points, static_cast<size_t>(Size.Points));
   for (size_t l = 0; l < 2; ++l)
