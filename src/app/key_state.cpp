@@ -2,8 +2,10 @@
 
 #include <QGuiApplication>
 
+#include "common/keyboard_helpers.h"
+
 Qt::KeyboardModifiers HeldModifiers() {
-  return QGuiApplication::queryKeyboardModifiers();
+  return QueryHeldModifiers();
 }
 
 bool IsKeyDown(TStateKey Key) {

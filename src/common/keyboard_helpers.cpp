@@ -72,10 +72,27 @@ TShiftState ShiftStateFromQt(Qt::KeyboardModifiers Modifiers, Qt::MouseButtons B
   return S;
 }
 
+namespace {
+std::optional<Qt::KeyboardModifiers> OverriddenModifiers;
+}
+
+TModifierOverride::TModifierOverride(Qt::KeyboardModifiers Held) : FPrevious(OverriddenModifiers) {
+  OverriddenModifiers = Held;
+}
+
+TModifierOverride::~TModifierOverride() {
+  OverriddenModifiers = FPrevious;
+}
+
+Qt::KeyboardModifiers QueryHeldModifiers() {
+  if (OverriddenModifiers) return *OverriddenModifiers;
+  if (!QGuiApplication::instance()) return {};
+  return QGuiApplication::queryKeyboardModifiers();
+}
+
 TShiftState GetShiftState() {
   if (!QGuiApplication::instance()) return 0;
-  return ShiftStateFromQt(QGuiApplication::queryKeyboardModifiers(),
-                          QGuiApplication::mouseButtons());
+  return ShiftStateFromQt(QueryHeldModifiers(), QGuiApplication::mouseButtons());
 }
 
 long double ShiftStep(TShiftState Shift) {

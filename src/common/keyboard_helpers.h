@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 
 // The modifier keys and mouse buttons held during an input event, one bit each.
 using TShiftState = uint16_t;
@@ -53,6 +54,22 @@ constexpr uint16_t VK_MOUSEWHEELDOWN = VK_F24;
 TShiftState ShiftStateFromQt(Qt::KeyboardModifiers Modifiers, Qt::MouseButtons Buttons);
 // The keys and buttons held right now; empty without a GUI application object.
 TShiftState GetShiftState();
+
+// The keyboard's modifier keys as they are held now (none without an application object).
+Qt::KeyboardModifiers QueryHeldModifiers();
+
+// Replaces the held modifier keys for this process while it lives: the window tests click a
+// button "with Shift held" without pressing a key on a display that other test processes share.
+class TModifierOverride {
+ public:
+  explicit TModifierOverride(Qt::KeyboardModifiers Held);
+  ~TModifierOverride();
+  TModifierOverride(const TModifierOverride&) = delete;
+  TModifierOverride& operator=(const TModifierOverride&) = delete;
+
+ private:
+  std::optional<Qt::KeyboardModifiers> FPrevious;
+};
 
 // Step factor of the modifier keys for key and wheel stepping (Shift 10, Ctrl 0.1, ...); any
 // state outside the table, a mouse button included, gives 1.

@@ -10,6 +10,8 @@
 #include <algorithm>
 #include <string>
 
+#include "common/keyboard_helpers.h"
+
 #include "common/calc_edit_logic.h"
 #include "common/ui/calc_edit.h"
 
@@ -115,7 +117,7 @@ void TFormSmooth::SetStayOnTop(bool Value) {
 }
 
 void TFormSmooth::MarkUsed(bool OnlySelected) {
-  const bool Shift = QGuiApplication::queryKeyboardModifiers().testFlag(Qt::ShiftModifier);
+  const bool Shift = QueryHeldModifiers().testFlag(Qt::ShiftModifier);
   emit MarkUsedRequested(OnlySelected, Shift);
 }
 

@@ -1,17 +1,14 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
-#include <QGuiApplication>
 #include <QListView>
-#include <QProcess>
-#include <QStandardPaths>
 #include <QTest>
 #include <cmath>
-#include <memory>
 
 #include "../../main_window_fixture.h"
 #include "../../vxmfile/vxm_fixtures.h"
 #include "app/ui/main_window.h"
+#include "common/keyboard_helpers.h"
 #include "engine/vector_geometry.h"
 
 namespace {
@@ -45,25 +42,12 @@ struct ProxyBakeButtonTest : TShownMainWindow {
     Doc.MeshA1 = {vxmfixtures::GridMesh("Post", {1, 1}), Fence};
     Doc.MeshCur = 1;
   }
-  // Holds Shift on the display's keyboard, where the commands read it.
-  static bool HoldShift(bool Down) {
-    const QString Tool = QStandardPaths::findExecutable("xdotool");
-    if (Tool.isEmpty()) return false;
-    QProcess::execute(Tool, {Down ? "keydown" : "keyup", "shift"});
-    QCoreApplication::processEvents();
-    return QGuiApplication::queryKeyboardModifiers().testFlag(Qt::ShiftModifier) == Down;
-  }
 };
 
 TEST_F(ProxyBakeButtonTest, ShiftInsertBakesEveryKindOfItemInOneUndoStep) {
   ASSERT_EQ(Doc().MeshCur, 1);
-  if (!HoldShift(true)) {
-    HoldShift(false);
-    GTEST_SKIP() << "Shift cannot be held on this display (xdotool missing)";
-  }
   {
-    // Released however the command ends, so that no later test finds Shift held.
-    const std::unique_ptr<void, void (*)(void*)> Release(this, [](void*) { HoldShift(false); });
+    const TModifierOverride Shift(Qt::ShiftModifier);
     Child<QAction>("ToolButton53")->trigger();
   }
   const TMeshA& Fence = Doc().MeshA1[1];
