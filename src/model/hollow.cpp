@@ -6,18 +6,13 @@
 #include <numbers>
 
 #include "common/core_routines.h"
+#include "engine/large_memory.h"
 #include "engine/vector_geometry.h"
 #include "model/mesh_helpers.h"
 #include "model/model_state.h"
 #include "model/welding.h"
 
 namespace {
-
-// The same key for (A, B) and (B, A).
-uint64_t EdgeKey(int32_t A, int32_t B) {
-  const uint32_t a = static_cast<uint32_t>(A), b = static_cast<uint32_t>(B);
-  return a < b ? (uint64_t{a} << 32 | b) : (uint64_t{b} << 32 | a);
-}
 
 // The unit normals of the used points: every selected triangle adds its face normal, weighted
 // by its angle at the corner, to each of its corners. Position(p) gives point p's position.
@@ -52,12 +47,20 @@ int CornerOf(const TTrigA& T, int32_t Point) {
 }  // namespace
 
 void AddBorderEdge(int32_t A, int32_t B, int32_t Triangle, TBorderAs& Border) {
-  const auto [It, Added] =
-      Border.Index.try_emplace(EdgeKey(A, B), static_cast<int32_t>(Border.Edges.size()));
-  if (!Added) {
-    ++Border.Edges[static_cast<size_t>(It->second)].Count;
-    return;
+  const int32_t Lo = std::min(A, B), Hi = std::max(A, B);
+  if (Lo < 0) return;
+  if (static_cast<size_t>(Lo) >= Border.Head.size())
+    Border.Head.resize(std::max(static_cast<size_t>(Lo) + 1, Border.Head.size() * 2), -1);
+  int32_t& Head = Border.Head[static_cast<size_t>(Lo)];
+  for (int32_t e = Head; e >= 0; e = Border.Next[static_cast<size_t>(e)]) {
+    TBorderA& Edge = Border.Edges[static_cast<size_t>(e)];
+    if (std::max(Edge.A, Edge.B) == Hi) {
+      ++Edge.Count;
+      return;
+    }
   }
+  Border.Next.push_back(Head);
+  Head = static_cast<int32_t>(Border.Edges.size());
   Border.Edges.push_back({A, B, 1, Triangle});
 }
 
@@ -85,13 +88,21 @@ bool PlanHollow(const TMeshA& Mesh, int32_t FaceGroup, THollowKind Kind, THollow
   const size_t n = Mesh.Points.size();
 
   // A triangle naming no point cannot be offset: it is left out as if it were not selected.
+  // The lists are counted first and sized once: on a large selection fresh memory costs more
+  // than the work.
+  const auto Usable = [&Mesh](const TTrigA& t) { return t.IsSelected() && CornersValid(Mesh, t); };
+  ReserveLarge(Plan.Selected,
+               static_cast<size_t>(std::count_if(Trigs.begin(), Trigs.end(), Usable)));
+  ReserveLarge(Plan.UsedSlot, n);
   Plan.UsedSlot.assign(n, -1);
   for (size_t t = 0; t < Trigs.size(); ++t) {
     const TTrigA& Tr = Trigs[t];
-    if (!Tr.IsSelected() || !CornersValid(Mesh, Tr)) continue;
+    if (!Usable(Tr)) continue;
     Plan.Selected.push_back(static_cast<int32_t>(t));
     for (int c = 0; c < 3; ++c) Plan.UsedSlot[static_cast<size_t>(Tr.Corner(c))] = 0;
   }
+  ReserveLarge(Plan.Used,
+               static_cast<size_t>(std::count(Plan.UsedSlot.begin(), Plan.UsedSlot.end(), 0)));
   for (size_t p = 0; p < n; ++p)
     if (Plan.UsedSlot[p] == 0) {
       Plan.UsedSlot[p] = static_cast<int32_t>(Plan.Used.size());
@@ -102,6 +113,7 @@ bool PlanHollow(const TMeshA& Mesh, int32_t FaceGroup, THollowKind Kind, THollow
     return false;
   }
 
+  ReserveLarge(Plan.Normals, Plan.Used.size());
   Plan.BadAngles = AngleWeightedNormals(
       Mesh, Plan, [&Mesh](int32_t p) { return Mesh.Points[static_cast<size_t>(p)].Position(); },
       Plan.Normals);
@@ -110,8 +122,11 @@ bool PlanHollow(const TMeshA& Mesh, int32_t FaceGroup, THollowKind Kind, THollow
 
   if (Kind == THollowKind::Countur || Kind == THollowKind::OtherSideAndCountur) {
     TBorderAs Border;
-    Border.Edges.reserve(Plan.Selected.size() * 3 / 2 + 3);
-    Border.Index.reserve(Plan.Selected.size() * 3 / 2 + 3);
+    // A surface has about three edges to two triangles.
+    ReserveLarge(Border.Edges, Plan.Selected.size() * 3 / 2 + 3);
+    ReserveLarge(Border.Next, Plan.Selected.size() * 3 / 2 + 3);
+    ReserveLarge(Border.Head, n);
+    Border.Head.assign(n, -1);
     for (const int32_t t : Plan.Selected) {
       const TTrigA& Tr = Trigs[static_cast<size_t>(t)];
       AddBorderEdge(Tr.P1, Tr.P0, t, Border);
@@ -138,12 +153,12 @@ std::string HollowLimitError(const THollowPlan& Plan) {
 
 void ReserveHollow(TMeshA& Mesh, const THollowPlan& Plan) {
   const size_t Points = static_cast<size_t>(Plan.PointsAfter);
-  Mesh.Points.reserve(Points);
+  ReserveLarge(Mesh.Points, Points);
   if (Mesh.VertexAnim)
     for (TMAnim& Anim : Mesh.MAnims)
-      for (TMFrame& Frame : Anim) Frame.reserve(Points);
-  for (TVertexBoneWeightAs& List : Mesh.BoneWeights) List.reserve(Points);
-  Triangles(Mesh, Plan.FaceGroup).reserve(static_cast<size_t>(Plan.TrianglesAfter));
+      for (TMFrame& Frame : Anim) ReserveLarge(Frame, Points);
+  for (TVertexBoneWeightAs& List : Mesh.BoneWeights) ReserveLarge(List, Points);
+  ReserveLarge(Triangles(Mesh, Plan.FaceGroup), static_cast<size_t>(Plan.TrianglesAfter));
 }
 
 void ApplyHollow(TMeshA& Mesh, const THollowPlan& Plan, float Thickness) {

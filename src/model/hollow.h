@@ -7,7 +7,6 @@
 
 #include <cstdint>
 #include <string>
-#include <unordered_map>
 #include <vector>
 
 #include "engine/vector_types.h"
@@ -25,15 +24,19 @@ struct TBorderA {
   int32_t Triangle = 0;
 };
 
-// The edges in the order they were first met; an edge matches in either direction. The index
-// keeps the look-up constant-time on a large selection.
+// The edges in the order they were first met; an edge matches in either direction. Each edge
+// is also chained to the edges with the same lower point, so that a look-up reads the few edges
+// of one point instead of the whole list on a large selection.
 struct TBorderAs {
   std::vector<TBorderA> Edges;
-  std::unordered_map<uint64_t, int32_t> Index;
+  // Per point: the last edge listed whose lower point it is (-1 for none); per edge: the edge
+  // listed before it with the same lower point (-1 ends the chain).
+  std::vector<int32_t> Head;
+  std::vector<int32_t> Next;
 };
 
 // Counts one more use of the edge (A, B) when it is listed (either direction), else appends it
-// with count 1 and the triangle.
+// with count 1 and the triangle. A and B are point indices (not negative).
 void AddBorderEdge(int32_t A, int32_t B, int32_t Triangle, TBorderAs& Border);
 
 // The angle at P between P->A and P->B, in radians; 0 when either side has no length.
