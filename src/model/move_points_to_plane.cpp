@@ -6,8 +6,7 @@
 namespace {
 
 // Adds the points to the moves that leave their place.
-template <class TPoints>
-void ProjectAll(const TMeshA& Mesh, const TPoints& Points, const TAffineVector& Origin,
+void ProjectAll(const TMeshA& Mesh, const std::vector<int32_t>& Points, const TAffineVector& Origin,
                 const TAffineVector& Normal, TPointsToPlane& Moves) {
   if (VectorIsNull(Normal)) return;
   for (const int32_t p : Points) {

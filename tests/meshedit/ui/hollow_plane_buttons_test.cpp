@@ -6,34 +6,19 @@
 #include <QTimer>
 
 #include "../../main_window_fixture.h"
+#include "../trig_test_meshes.h"
 #include "app/ui/main_window.h"
 #include "meshedit/mesh_edit.h"
 #include "model/model_state.h"
 
 namespace {
 
-// The unit square in z = 0 as two triangles, with its corner 2 lifted to z = 0.7.
+// The textured unit square in z = 0 as two selected triangles, with its corner 2 lifted to
+// z = 0.7.
 TMeshA BentQuad() {
-  TMeshA m;
-  m.Name = "Quad";
-  m.Visible = true;
-  m.Points.resize(4);
-  m.Points[1].X = m.Points[2].X = 1;
-  m.Points[2].Y = m.Points[3].Y = 1;
+  TMeshA m = trigfix::Quad();
   m.Points[2].Z = 0.7f;
-  m.Textr1[0].resize(1);
-  TFaceA f;
-  f.Name = "FG";
-  f.Visible = true;
-  for (const auto& c : {std::array<int32_t, 3>{0, 1, 2}, std::array<int32_t, 3>{0, 2, 3}}) {
-    TTrigA t;
-    t.P0 = c[0];
-    t.P1 = c[1];
-    t.P2 = c[2];
-    t.Selected = 1;
-    f.FgTrig.push_back(t);
-  }
-  m.FaceG.push_back(f);
+  for (TTrigA& t : m.FaceG[0].FgTrig) t.Selected = 1;
   return m;
 }
 
