@@ -240,7 +240,7 @@ void TModelPage::AskSmoothingGroups() {
 
 void TModelPage::ToolButton64Click() {
   if (!FEditor) return;
-  // With Shift the contour tool runs instead.
+  // With Shift the contour tool (BuildContourCommand) runs here; it is not wired yet.
   if (FEditor->Host().ShiftDown()) return;
   if (FEditor->HollowCommand()) FEditor->SyncronizeMeshToPoints(FEditor->Model().MeshCur);
 }
