@@ -295,6 +295,18 @@ class TMsEdit {
   int32_t CleanAction = 0;
   float CleanMinArea = 0.001f;
 
+  // ---- The mesh library's hollow and move-to-plane commands (hollow_command.cpp,
+  // move_to_plane_command.cpp) ----
+  // Asks the kind and thickness and makes the selected triangles of the current face group
+  // hollow; true when the mesh changed.
+  bool HollowCommand();
+  // Shift: the selected points onto the plane of the one selected triangle; without: the
+  // selected triangles onto the plane of the three selected points.
+  void MovePointsToPlaneCommand();
+  // The hollow's kind (0 other side, 1 walls, 2 both) and thickness, kept between runs.
+  int32_t HollowKind = 2;
+  float HollowThickness = 1.0f;
+
  private:
   bool FaceCurOk();
   bool TrianglesCountMismatch(const char* Message);

@@ -238,6 +238,13 @@ void TModelPage::AskSmoothingGroups() {
   emit SmoothingGroupsAsked();
 }
 
+void TModelPage::ToolButton64Click() {
+  if (!FEditor) return;
+  // With Shift the contour tool (BuildContourCommand) runs here; it is not wired yet.
+  if (FEditor->Host().ShiftDown()) return;
+  if (FEditor->HollowCommand()) FEditor->SyncronizeMeshToPoints(FEditor->Model().MeshCur);
+}
+
 void TModelPage::BuildToolBars() {
   using P = TModelPage;
   using E = TMsEdit;
@@ -372,7 +379,12 @@ void TModelPage::BuildToolBars() {
        {&P::ToolButton51, "ToolButton51", "Join",
         "Join selected triangles\n+Shift - joint selected triangles Type 2.", "", nullptr},
        {&P::ToolButton64, "ToolButton64", "Contour",
-        "Build a contour ...\n+Shift - \"Hollow\" function", "", nullptr},
+        "Build a contour ...\n+Shift - \"Hollow\" function", "", &P::ToolButton64Click,
+        TCommandNeeds::FaceGroup},
+       {&P::ToolButton128, "ToolButton128", "To plane",
+        "Place selected triangles to plane \ndefined by 3 selected points\n+Shift - place "
+        "selected points to plane\ndefined by 1 selected triangle",
+        "", &P::EditorCommand<&E::MovePointsToPlaneCommand>, TCommandNeeds::FaceGroup},
        {&P::ToolButton17, "ToolButton17", "Texturate", "Texturate 2 selected triangles", "",
         nullptr}});
   // The texturing of two triangles is reached through its forwarder only.

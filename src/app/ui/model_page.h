@@ -81,6 +81,8 @@ class TModelPage : public QWidget {
   void InsertFaceGroup();
   void SelectAllTriangles();
   void AskSmoothingGroups();
+  // Without Shift the hollow, whose success refills the points display from the mesh.
+  void ToolButton64Click();
 
   TModelLists& FLists;
   const std::unique_ptr<TMsEdit>& FEditor;
@@ -134,4 +136,6 @@ class TModelPage : public QWidget {
   // ToolBar2Library: commands of the mesh library not available yet.
   QAction *ToolButton21 = nullptr, *ToolButton51 = nullptr, *ToolButton64 = nullptr,
           *ToolButton17 = nullptr;
+  // Place selected triangles (Shift: points) to a plane.
+  QAction* ToolButton128 = nullptr;
 };

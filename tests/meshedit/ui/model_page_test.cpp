@@ -185,8 +185,8 @@ TEST_F(ModelPageTest, ToolBarsCarryTheirButtonsInOrder) {
         "Extract tx", "Select tx", "Clean", "Smoothing groups panel ..."},
        {}},
       {"ToolBar2Library",
-       {"Sub4", "Join", "Contour", "Texturate"},
-       {"ToolButton21", "ToolButton51", "ToolButton64", "ToolButton17"}},
+       {"Sub4", "Join", "Contour", "To plane", "Texturate"},
+       {"ToolButton21", "ToolButton51", "ToolButton17"}},
   };
   for (const auto& B : Bars) {
     auto* Bar = Child<QToolBar>(B.Bar);

@@ -1,0 +1,75 @@
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QDialog>
+#include <QTimer>
+
+#include "../../main_window_fixture.h"
+#include "../trig_test_meshes.h"
+#include "app/ui/main_window.h"
+#include "meshedit/mesh_edit.h"
+#include "model/model_state.h"
+
+namespace {
+
+// The textured unit square in z = 0 as two selected triangles, with its corner 2 lifted to
+// z = 0.7.
+TMeshA BentQuad() {
+  TMeshA m = trigfix::Quad();
+  m.Points[2].Z = 0.7f;
+  for (TTrigA& t : m.FaceG[0].FgTrig) t.Selected = 1;
+  return m;
+}
+
+struct HollowPlaneButtonsTest : TShownMainWindow {
+  void MakeModel(TDocument& Doc) override {
+    Doc.MeshA1 = {BentQuad()};
+    Doc.MeshCur = 0;
+  }
+  void SetUp() override {
+    TShownMainWindow::SetUp();
+    if (HasFatalFailure()) return;
+    Form->CheckListBox1Click();
+  }
+  TMeshA& Mesh() { return Doc().MeshA1[0]; }
+  size_t TriangleCount() { return Mesh().FaceG[0].FgTrig.size(); }
+  void UndoAndShow() {
+    Form->Undo1->trigger();
+    Form->CheckListBox1Click();
+    QCoreApplication::processEvents();
+  }
+};
+
+TEST_F(HollowPlaneButtonsTest, ContourButtonWithoutShiftMakesTheSelectionHollow) {
+  // The dialog's own values: both kinds of the hollow, one unit thick.
+  QTimer::singleShot(0, [] {
+    if (auto* D = qobject_cast<QDialog*>(QApplication::activeModalWidget())) D->accept();
+  });
+  Child<QAction>("ToolButton64")->trigger();
+  QCoreApplication::processEvents();
+  EXPECT_EQ(Mesh().Points.size(), 8u);
+  EXPECT_EQ(TriangleCount(), 12u);
+  EXPECT_EQ(Form->MsEd1->Markers.Positions->Count(), 8);
+  EXPECT_EQ(Form->Undo1->text(), "Undo Hollow function");
+  UndoAndShow();
+  EXPECT_EQ(Mesh().Points.size(), 4u);
+  EXPECT_EQ(TriangleCount(), 2u);
+  EXPECT_EQ(Form->MsEd1->Markers.Positions->Count(), 4);
+}
+
+TEST_F(HollowPlaneButtonsTest, ToPlaneButtonPutsTheTrianglesOntoThePlaneOfThreePoints) {
+  for (int p : {0, 1, 3}) Mesh().Points[static_cast<size_t>(p)].Selected = 1;
+  Form->CheckListBox1Click();
+  Child<QAction>("ToolButton128")->trigger();
+  QCoreApplication::processEvents();
+  EXPECT_EQ(Mesh().Points[2].Z, 0.0f);
+  EXPECT_EQ((*Form->MsEd1->Markers.Positions)[2][2], 0.0f);
+  EXPECT_TRUE(Form->StatusText(3).startsWith("Moved 1 points of selected triangles Time:"))
+      << Form->StatusText(3).toStdString();
+  EXPECT_EQ(Form->Undo1->text(), "Undo Move triangles to plane");
+  UndoAndShow();
+  EXPECT_EQ(Mesh().Points[2].Z, 0.7f);
+}
+
+}  // namespace
