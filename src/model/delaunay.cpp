@@ -381,6 +381,17 @@ struct TMesher {
   }
 };
 
+// Slot of a cell of the duplicate index; whole-number cells differ in their high bits only, so
+// the bits are mixed down.
+size_t CellHash(double X, double Y) {
+  uint64_t h = std::bit_cast<uint64_t>(X) * 0x9E3779B97F4A7C15ull;
+  h ^= std::bit_cast<uint64_t>(Y) + 0x632BE59BD9B4E019ull + (h << 6) + (h >> 2);
+  h ^= h >> 33;
+  h *= 0xFF51AFD7ED558CCDull;
+  h ^= h >> 33;
+  return static_cast<size_t>(h);
+}
+
 }  // namespace
 
 bool TDelaunay::HasPointNear(double X, double Y) const {
@@ -392,9 +403,7 @@ bool TDelaunay::HasPointNear(double X, double Y) const {
       const double kx = cx + dx, ky = cy + dy;
       // Far from zero neighbouring cells are one cell; look at it once.
       if ((dx != 0 && kx == cx) || (dy != 0 && ky == cy)) continue;
-      size_t slot = (std::bit_cast<uint64_t>(kx) * 0x9E3779B97F4A7C15ull ^
-                     std::bit_cast<uint64_t>(ky) * 0xC2B2AE3D27D4EB4Full) >>
-                    7;
+      size_t slot = CellHash(kx, ky);
       for (;; ++slot) {
         const int32_t i = FIndex[slot & mask];
         if (i < 0) break;
@@ -409,9 +418,7 @@ void TDelaunay::IndexPoint(int32_t Index) {
   const TDelaunayPoint& p = FPoints[static_cast<size_t>(Index)];
   const double kx = std::floor(p.X / kTolerance), ky = std::floor(p.Y / kTolerance);
   const size_t mask = FIndex.size() - 1;
-  size_t slot = (std::bit_cast<uint64_t>(kx) * 0x9E3779B97F4A7C15ull ^
-                 std::bit_cast<uint64_t>(ky) * 0xC2B2AE3D27D4EB4Full) >>
-                7;
+  size_t slot = CellHash(kx, ky);
   while (FIndex[slot & mask] >= 0) ++slot;
   FIndex[slot & mask] = Index;
 }
