@@ -168,8 +168,8 @@ class TEdgeGrid {
     double extent = 0;
     for (int k = 0; k < 3; ++k) extent = std::max(extent, hi[k] - lo[k]);
     FSlack = extent * 1e-6;
-    // About one cell per edge.
-    const double target = std::max<double>(1, static_cast<double>(Edges.size()));
+    // About one cell per two edges.
+    const double target = std::max<double>(1, static_cast<double>(Edges.size()) / 2);
     double size = extent > 0 ? extent / std::cbrt(target) : 1;
     for (int iteration = 0; iteration < 40; ++iteration) {
       double cells = 1;
@@ -185,31 +185,25 @@ class TEdgeGrid {
     for (int k = 0; k < 3; ++k)
       FDims[k] = std::max<int64_t>(1, static_cast<int64_t>(std::ceil((hi[k] - lo[k]) / size)) + 1);
 
-    constexpr int64_t kMaxCellsPerEdge = 64;
-    std::vector<std::array<int64_t, 6>> spans(Edges.size());
+    // Two passes, counting and then filling; the cells an edge touches are worked out again
+    // rather than kept, which would take more memory than the lists.
     FStart.assign(static_cast<size_t>(FDims[0] * FDims[1] * FDims[2]) + 1, 0);
     for (size_t i = 0; i < Edges.size(); ++i) {
-      const TAffineVector a = Points[Edges[i].A].Position(), b = Points[Edges[i].B].Position();
-      std::array<int64_t, 6>& s = spans[i];
-      int64_t cells = 1;
-      for (int k = 0; k < 3; ++k) {
-        s[k] = CellOf(std::min(a[k], b[k]), k);
-        s[k + 3] = CellOf(std::max(a[k], b[k]), k);
-        cells *= s[k + 3] - s[k] + 1;
-      }
-      if (cells > kMaxCellsPerEdge) {
+      const std::array<int64_t, 6> s = Span(Edges[i]);
+      if (s[0] < 0)
         FLong.push_back(static_cast<int32_t>(i));
-        s[0] = -1;
-        continue;
-      }
-      ForCells(s, [&](size_t c) { ++FStart[c + 1]; });
+      else
+        ForCells(s, [&](size_t c) { ++FStart[c + 1]; });
     }
     for (size_t c = 1; c < FStart.size(); ++c) FStart[c] += FStart[c - 1];
     FList.resize(FStart.back());
-    std::vector<size_t> fill(FStart.begin(), FStart.end() - 1);
-    for (size_t i = 0; i < Edges.size(); ++i)
-      if (spans[i][0] >= 0)
-        ForCells(spans[i], [&](size_t c) { FList[fill[c]++] = static_cast<int32_t>(i); });
+    // FStart[c] serves as the fill position of cell c and ends at the start of cell c + 1.
+    for (size_t i = 0; i < Edges.size(); ++i) {
+      const std::array<int64_t, 6> s = Span(Edges[i]);
+      if (s[0] >= 0) ForCells(s, [&](size_t c) { FList[FStart[c]++] = static_cast<int32_t>(i); });
+    }
+    for (size_t c = FStart.size() - 1; c > 0; --c) FStart[c] = FStart[c - 1];
+    FStart[0] = 0;
   }
 
   // The target of the point: the nearest point of the nearest edge not ending at it; false
@@ -266,6 +260,21 @@ class TEdgeGrid {
     if (!(c > 0)) return 0;
     return std::min<int64_t>(FDims[k] - 1, static_cast<int64_t>(std::min(c, 1e15)));
   }
+  // The cells (lowest x, y, z, highest x, y, z) the edge's bounding box touches; x -1 for an
+  // edge that touches too many, which every query looks at.
+  std::array<int64_t, 6> Span(const TSnapEdge& Edge) const {
+    constexpr int64_t kMaxCellsPerEdge = 64;
+    const TAffineVector a = FPoints[Edge.A].Position(), b = FPoints[Edge.B].Position();
+    std::array<int64_t, 6> s;
+    int64_t cells = 1;
+    for (int k = 0; k < 3; ++k) {
+      s[k] = CellOf(std::min(a[k], b[k]), k);
+      s[k + 3] = CellOf(std::max(a[k], b[k]), k);
+      cells *= s[k + 3] - s[k] + 1;
+    }
+    if (cells > kMaxCellsPerEdge) s[0] = -1;
+    return s;
+  }
   template <typename F>
   void ForCells(const std::array<int64_t, 6>& s, F f) const {
     for (int64_t x = s[0]; x <= s[3]; ++x)
@@ -291,6 +300,9 @@ int32_t SnapToEdges(TMeshA& Mesh, int32_t FaceGroup, int32_t Mode, bool TestOnly
   // appearance. A side seen again gives the same segment later in the list, so it never wins
   // a tie and needs no removal.
   std::vector<TSnapEdge> edges;
+  size_t triangles = 0;
+  for (const TFaceA& group : Mesh.FaceG) triangles += group.FgTrig.size();
+  edges.reserve(3 * triangles);
   const auto addTriangles = [&](const TFaceA& group, bool selectedOnly) {
     for (const TTrigA& t : group.FgTrig) {
       if ((selectedOnly && !t.IsSelected()) || !CornersValid(Mesh, t)) continue;
