@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstring>
 #include <new>
+#include <random>
 
 namespace {
 
@@ -218,7 +219,7 @@ struct TMesher {
   bool CircleHolds(int32_t t, int32_t p) const {
     const int32_t a = Corner(t, 0), b = Corner(t, 1), c = Corner(t, 2);
     if (a != Outer && b != Outer && c != Outer)
-      return InCircle(X[a], Y[a], X[b], Y[b], X[c], Y[c], X[p], Y[p]) >= 0;
+      return InCircle(X[a], Y[a], X[b], Y[b], X[c], Y[c], X[p], Y[p]) > 0;
     // The hull edge u -> v, the outer corner following it.
     const int32_t u = a == Outer ? b : b == Outer ? c : a;
     const int32_t v = a == Outer ? c : b == Outer ? a : b;
@@ -381,6 +382,24 @@ struct TMesher {
   }
 };
 
+// Position of (X, Y), each 0..65535, along a Hilbert curve over that square.
+uint64_t HilbertIndex(uint32_t X, uint32_t Y) {
+  constexpr uint32_t kSide = 1u << 16;
+  uint64_t d = 0;
+  for (uint32_t half = kSide / 2; half > 0; half /= 2) {
+    const uint32_t rx = (X & half) ? 1 : 0, ry = (Y & half) ? 1 : 0;
+    d += uint64_t{half} * half * ((3 * rx) ^ ry);
+    if (ry == 0) {
+      if (rx == 1) {
+        X = kSide - 1 - X;
+        Y = kSide - 1 - Y;
+      }
+      std::swap(X, Y);
+    }
+  }
+  return d;
+}
+
 // Slot of a cell of the duplicate index; whole-number cells differ in their high bits only, so
 // the bits are mixed down.
 size_t CellHash(double X, double Y) {
@@ -394,31 +413,37 @@ size_t CellHash(double X, double Y) {
 
 }  // namespace
 
+// The duplicate index's cells are two tolerances wide: a point within the tolerance of another
+// lies in its cell or in the neighbour on the nearer side (both near the middle, for rounding).
+constexpr double kCellSize = 2 * TDelaunay::kTolerance;
+
 bool TDelaunay::HasPointNear(double X, double Y) const {
   if (FIndex.empty()) return false;
   const size_t mask = FIndex.size() - 1;
-  const double cx = std::floor(X / kTolerance), cy = std::floor(Y / kTolerance);
-  for (double dx = -1; dx <= 1; ++dx)
-    for (double dy = -1; dy <= 1; ++dy) {
-      const double kx = cx + dx, ky = cy + dy;
-      // Far from zero neighbouring cells are one cell; look at it once.
-      if ((dx != 0 && kx == cx) || (dy != 0 && ky == cy)) continue;
-      size_t slot = CellHash(kx, ky);
-      for (;; ++slot) {
-        const int32_t i = FIndex[slot & mask];
-        if (i < 0) break;
-        const TDelaunayPoint& q = FPoints[static_cast<size_t>(i)];
+  const double fx = X / kCellSize, fy = Y / kCellSize;
+  const double cx = std::floor(fx), cy = std::floor(fy);
+  double xs[3] = {cx, 0, 0}, ys[3] = {cy, 0, 0};
+  int nx = 1, ny = 1;
+  // Far from zero the neighbouring cells are the same cell; it is looked at once.
+  if (fx - cx < 0.51 && cx - 1 != cx) xs[nx++] = cx - 1;
+  if (fx - cx > 0.49 && cx + 1 != cx) xs[nx++] = cx + 1;
+  if (fy - cy < 0.51 && cy - 1 != cy) ys[ny++] = cy - 1;
+  if (fy - cy > 0.49 && cy + 1 != cy) ys[ny++] = cy + 1;
+  for (int i = 0; i < nx; ++i)
+    for (int j = 0; j < ny; ++j)
+      for (size_t slot = CellHash(xs[i], ys[j]);; ++slot) {
+        const int32_t k = FIndex[slot & mask];
+        if (k < 0) break;
+        const TDelaunayPoint& q = FPoints[static_cast<size_t>(k)];
         if (std::fabs(q.X - X) < kTolerance && std::fabs(q.Y - Y) < kTolerance) return true;
       }
-    }
   return false;
 }
 
 void TDelaunay::IndexPoint(int32_t Index) {
   const TDelaunayPoint& p = FPoints[static_cast<size_t>(Index)];
-  const double kx = std::floor(p.X / kTolerance), ky = std::floor(p.Y / kTolerance);
   const size_t mask = FIndex.size() - 1;
-  size_t slot = CellHash(kx, ky);
+  size_t slot = CellHash(std::floor(p.X / kCellSize), std::floor(p.Y / kCellSize));
   while (FIndex[slot & mask] >= 0) ++slot;
   FIndex[slot & mask] = Index;
 }
@@ -476,19 +501,35 @@ void TDelaunay::BuildTriangles() {
   m.Ban.reserve(expected);
   m.StartOf.assign(s + 1, -1);
 
-  // Insertion order: the x-sorted table cut into strips, each walked by y in alternating
-  // directions, so that each point lies near the last one and the walk to it stays short.
+  // Insertion order: random rounds of doubling size, each along a space-filling curve. The
+  // random rounds keep the triangles of each stage spread evenly, so a new point's hole stays
+  // small (an order along x lets a straight hull side or a fan of long triangles reach every
+  // new point); the curve keeps each point near the last one, so the walk to it stays short.
+  // The random order is fixed, so the same points give the same triangles.
   std::vector<int32_t> order(s);
   for (int32_t i = 0; i < n; ++i) order[static_cast<size_t>(i)] = i;
-  const size_t strips = std::max<size_t>(1, static_cast<size_t>(std::sqrt(n / 2.0)));
-  for (size_t k = 0; k < strips; ++k) {
-    const auto first = order.begin() + static_cast<ptrdiff_t>(s * k / strips);
-    const auto last = order.begin() + static_cast<ptrdiff_t>(s * (k + 1) / strips);
-    const bool up = k % 2 == 0;
-    std::sort(first, last, [&](int32_t a, int32_t b) {
-      const double ya = m.Y[static_cast<size_t>(a)], yb = m.Y[static_cast<size_t>(b)];
-      return ya != yb ? (ya < yb) == up : a < b;
-    });
+  std::mt19937 random(20260101u);
+  for (size_t i = s - 1; i > 0; --i)
+    std::swap(order[i], order[std::uniform_int_distribution<size_t>(0, i)(random)]);
+  double xmin = m.X[0], xmax = xmin, ymin = m.Y[0], ymax = ymin;
+  for (size_t i = 0; i < s; ++i) {
+    xmin = std::min(xmin, m.X[i]), xmax = std::max(xmax, m.X[i]);
+    ymin = std::min(ymin, m.Y[i]), ymax = std::max(ymax, m.Y[i]);
+  }
+  const double xscale = xmax > xmin ? 65535 / (xmax - xmin) : 0;
+  const double yscale = ymax > ymin ? 65535 / (ymax - ymin) : 0;
+  std::vector<std::pair<uint64_t, int32_t>> keyed;
+  for (size_t first = 0, last = std::min<size_t>(s, 64); first < s;
+       first = last, last = std::min(s, 2 * last)) {
+    keyed.clear();
+    for (size_t k = first; k < last; ++k) {
+      const auto i = static_cast<size_t>(order[k]);
+      keyed.emplace_back(HilbertIndex(static_cast<uint32_t>((m.X[i] - xmin) * xscale),
+                                      static_cast<uint32_t>((m.Y[i] - ymin) * yscale)),
+                         order[k]);
+    }
+    std::sort(keyed.begin(), keyed.end());
+    for (size_t k = first; k < last; ++k) order[k] = keyed[k - first].second;
   }
   // The first triangle: the first two points and the next one off their line.
   FTriangles.clear();

@@ -108,6 +108,18 @@ TEST(DelaunayTest, RandomAndRegularSetsGiveEmptyCircumcirclesOverTheWholeHull) {
     std::shuffle(p.begin(), p.end(), rng);
     cases.push_back({"grid", p});
   }
+  {  // A grid moved off by one unit in the last place here and there: the in-circle tests are
+     // too close to call in floating point and need the exact arithmetic.
+    std::vector<TXY> p;
+    for (int r = 0; r < 12; ++r)
+      for (int c = 0; c < 12; ++c) {
+        float x = 1000.f + c * 0.3f, y = -500.f + r * 0.7f;
+        if ((r * 7 + c * 3) % 5 == 0) x = std::nextafter(x, 2000.f);
+        if ((r * 5 + c) % 4 == 0) y = std::nextafter(y, -2000.f);
+        p.push_back({x, y});
+      }
+    cases.push_back({"nearly a grid", p});
+  }
   {  // Points on a circle and its centre, plus collinear runs on the hull.
     std::vector<TXY> p{{0, 0}};
     for (int i = 0; i < 24; ++i)
