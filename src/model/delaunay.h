@@ -5,13 +5,17 @@
 // as tags, triangulates, and turns every resulting triangle back into a model triangle through
 // the tags.
 //
-// Points are inserted one at a time into an enclosing triangle (Bowyer-Watson): the triangles
-// whose circumcircle holds the new point are removed and the hole is closed with triangles to
-// the point. The hole is found by walking from the last new triangle to the triangle under the
-// point and growing from there through neighbours, so a triangulation costs about the same per
-// point at any size. The orientation and in-circle tests are exact (an error-bounded double
-// test, then exact arithmetic in the close cases), so nearly degenerate input such as a regular
-// grid gives a valid triangulation: no overlapping triangles, no flat ones.
+// Points are inserted one at a time (Bowyer-Watson): the triangles whose circumcircle holds
+// the new point are removed and the hole is closed with triangles to the point. The hole is
+// found by walking from the last new triangle to the triangle under the point and growing from
+// there through neighbours; the points go in by random rounds along a space-filling curve, so
+// a triangulation costs about the same per point at any size. The convex hull is closed by
+// triangles with a corner beyond it rather than by a finite enclosing triangle, which can take
+// hull triangles away from a flat or small set. The orientation and in-circle tests are exact
+// (an error-bounded double test, then exact arithmetic in the close cases) and every new
+// triangle is checked to face the right way, so nearly degenerate input such as a regular grid
+// gives a valid triangulation: no overlapping triangles, no flat ones. Where points lie on one
+// circle, which of the possible triangulations comes out is fixed by the points alone.
 //
 // Storage grows with the points; there is no fixed table to run past.
 
@@ -28,7 +32,7 @@ struct TDelaunayPoint {
 };
 
 // Corners as positions in the point table (after the sort of Triangulate), in clockwise order
-// (x to the right, y up), as the enclosing triangle is wound.
+// (x to the right, y up). The order of the triangles has no meaning.
 struct TDelaunayTriangle {
   int32_t V0 = 0;
   int32_t V1 = 0;

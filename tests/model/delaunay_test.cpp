@@ -175,6 +175,26 @@ TEST(DelaunayTest, SmallSetsAndTheirEdgeCases) {
   }
 }
 
+TEST(DelaunayTest, MorePointsAndTrianglesThanAFixedTableHeld) {
+  // 520,000 points and over a million triangles: past 500,000 points and 1,000,000 triangles.
+  std::mt19937 rng(11);
+  std::uniform_real_distribution<float> unit(0.f, 1.f);
+  TDelaunay d;
+  int32_t added = 0;
+  while (added < 520'000)
+    if (d.AddPoint(added, unit(rng), unit(rng))) ++added;
+  ASSERT_TRUE(d.Triangulate());
+  EXPECT_GT(d.TriangleCount(), 1'000'000);
+  // Euler: a triangulation of n points with h on the hull has 2n - 2 - h triangles.
+  std::vector<uint8_t> used(520'000, 0);
+  for (int32_t t = 0; t < d.TriangleCount(); ++t)
+    for (int32_t v : {d.Triangle(t).V0, d.Triangle(t).V1, d.Triangle(t).V2})
+      used[static_cast<size_t>(v)] = 1;
+  EXPECT_EQ(std::count(used.begin(), used.end(), 0), 0);
+  EXPECT_LE(d.TriangleCount(), 2 * 520'000 - 5);
+  EXPECT_GE(d.TriangleCount(), 2 * 520'000 - 2 - 200);
+}
+
 TEST(DelaunayTest, RefusesDuplicatesAndNonNumbers) {
   TDelaunay d;
   EXPECT_TRUE(d.AddPoint(1, 1.0f, 2.0f));
