@@ -168,8 +168,9 @@ class TEdgeGrid {
     double extent = 0;
     for (int k = 0; k < 3; ++k) extent = std::max(extent, hi[k] - lo[k]);
     FSlack = extent * 1e-6;
-    // About one cell per two edges.
-    const double target = std::max<double>(1, static_cast<double>(Edges.size()) / 2);
+    // About one cell per sixteen edges: an edge then touches one or two cells, which keeps the
+    // lists short to build; a query looks at a few dozen edges.
+    const double target = std::max<double>(1, static_cast<double>(Edges.size()) / 16);
     double size = extent > 0 ? extent / std::cbrt(target) : 1;
     for (int iteration = 0; iteration < 40; ++iteration) {
       double cells = 1;
