@@ -6,7 +6,7 @@
 
 #include "../tests/vxmfile/vxm_fixtures.h"
 
-// ---- Delaunay triangulation and snapping points to edges ----
+// ---- Delaunay triangulation, snapping points to edges, the distance report ----
 
 #include <random>
 #include <vector>
