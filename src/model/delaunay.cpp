@@ -331,8 +331,9 @@ struct TMesher {
     if (!IsOuter(seed))
       for (int i = 0; i < 3; ++i)
         if (OrientEdge(seed, i, p) == 0) Protected.push_back(Neighbour(seed, i));
-    // Every edge of the hole's border must see p, so that the fan of new triangles is valid;
-    // a triangle behind an edge that does not (only possible when p lies on a circle) stays.
+    // Every edge of the hole's border must see p, so that the fan of new triangles is valid. With
+    // exact tests the hole always does; should a sign ever be wrong, the triangle behind an edge
+    // that does not see p stays, rather than new triangles overlapping old ones.
     ++BanStamp;
     for (;;) {
       GrowCavity(p);
