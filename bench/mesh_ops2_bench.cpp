@@ -5,3 +5,107 @@
 #include <benchmark/benchmark.h>
 
 #include "../tests/vxmfile/vxm_fixtures.h"
+
+// ---- Delaunay triangulation, snapping points to edges, the distance report ----
+
+#include <random>
+#include <vector>
+
+#include "model/delaunay.h"
+#include "model/point_placement.h"
+
+namespace {
+
+// Adds n random points of the unit square (times 1000) and triangulates them.
+void BM_DelaunayRandom(benchmark::State& state) {
+  const auto n = static_cast<int32_t>(state.range(0));
+  std::mt19937 rng(1);
+  std::uniform_real_distribution<float> unit(0.f, 1000.f);
+  std::vector<std::pair<float, float>> pts(static_cast<size_t>(n));
+  for (auto& p : pts) p = {unit(rng), unit(rng)};
+  int32_t triangles = 0;
+  for (auto _ : state) {
+    TDelaunay d;
+    for (int32_t i = 0; i < n; ++i)
+      d.AddPoint(i, pts[static_cast<size_t>(i)].first, pts[static_cast<size_t>(i)].second);
+    d.Triangulate();
+    triangles = d.TriangleCount();
+  }
+  state.counters["triangles"] = triangles;
+  state.SetComplexityN(n);
+}
+BENCHMARK(BM_DelaunayRandom)
+    ->Arg(100'000)
+    ->Arg(300'000)
+    ->Arg(1'000'000)
+    ->Unit(benchmark::kMillisecond)
+    ->Complexity(benchmark::oN);
+
+// A regular grid: every cell's corners lie on one circle, the hardest case for the tests.
+void BM_DelaunayGrid(benchmark::State& state) {
+  const auto side = static_cast<int32_t>(state.range(0));
+  for (auto _ : state) {
+    TDelaunay d;
+    for (int32_t i = 0; i < side * side; ++i)
+      d.AddPoint(i, static_cast<float>(i % side) * 0.5f, static_cast<float>(i / side) * 0.5f);
+    d.Triangulate();
+    benchmark::DoNotOptimize(d.TriangleCount());
+  }
+  state.SetComplexityN(static_cast<int64_t>(side) * side);
+}
+BENCHMARK(BM_DelaunayGrid)->Arg(316)->Arg(1000)->Unit(benchmark::kMillisecond);
+
+// Snaps 10,000 free points scattered over a grid of the given number of triangles onto the
+// nearest edges of all its triangles (mode 7).
+void BM_SnapToNearestEdge(benchmark::State& state) {
+  const auto triangles = static_cast<int32_t>(state.range(0));
+  vxmfixtures::TGridOptions o;
+  o.Columns = 1000;
+  o.Rows = triangles / 2 / o.Columns;
+  TMeshA grid = vxmfixtures::GridMesh("Grid", o);
+  std::mt19937 rng(2);
+  std::uniform_real_distribution<float> x(0.f, static_cast<float>(o.Columns));
+  std::uniform_real_distribution<float> y(0.f, static_cast<float>(o.Rows));
+  for (int i = 0; i < 10'000; ++i) {
+    TPointA p;
+    p.X = x(rng), p.Y = y(rng), p.Z = 2;
+    p.Selected = 1;
+    grid.Points.push_back(p);
+  }
+  const auto last = static_cast<int32_t>(grid.Points.size()) - 1;
+  int32_t moved = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    TMeshA m = grid;
+    state.ResumeTiming();
+    moved = SnapSelectedPoints(m, 0, 7, false, 0, last);
+  }
+  state.counters["moved"] = moved;
+  state.SetComplexityN(triangles);
+}
+BENCHMARK(BM_SnapToNearestEdge)
+    ->Arg(250'000)
+    ->Arg(500'000)
+    ->Arg(1'000'000)
+    ->Unit(benchmark::kMillisecond)
+    ->Complexity(benchmark::oN);
+
+// The distance report of the most selected points it takes (about a million lines).
+void BM_DistanceReportAtLimit(benchmark::State& state) {
+  TMeshA m;
+  std::mt19937 rng(4);
+  std::uniform_real_distribution<float> u(-100.f, 100.f);
+  for (int i = 0; i < kMaxDistanceReportPoints; ++i) {
+    TPointA p;
+    p.X = u(rng), p.Y = u(rng), p.Z = u(rng);
+    p.Selected = 1;
+    m.Points.push_back(p);
+  }
+  const TWorkPointState w;
+  std::string text, error;
+  for (auto _ : state) PointDistanceReport(m, 3, text, w, error);
+  state.counters["MB"] = static_cast<double>(text.size()) / 1e6;
+}
+BENCHMARK(BM_DistanceReportAtLimit)->Unit(benchmark::kMillisecond);
+
+}  // namespace
