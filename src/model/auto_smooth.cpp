@@ -87,8 +87,8 @@ class TPointGrouping {
     for (size_t j = 0; j < Count; ++j) {
       const int32_t t = Listed[j];
       const TAffineVector& n = FNormals[static_cast<size_t>(t)];
-      if (!std::isfinite(n[0]) || !std::isfinite(n[1]) || !std::isfinite(n[2])) {
-        Settle(t);  // no distance to it is ever below the chord
+      if (!Usable(n)) {
+        Settle(t);
         continue;
       }
       int64_t c[3];
@@ -115,9 +115,15 @@ class TPointGrouping {
     const auto Part = [](int64_t V) { return static_cast<uint64_t>(V + (1 << 20)) & 0x1FFFFF; };
     return Part(X) | Part(Y) << 21 | Part(Z) << 42;
   }
+  // A zero-area triangle (or one with a corner beyond the points) has no normal, and a NaN
+  // position gives none either: such a triangle is nobody's smooth neighbour.
+  static bool Usable(const TAffineVector& n) {
+    return std::isfinite(n[0]) && std::isfinite(n[1]) && std::isfinite(n[2]) && !VectorIsNull(n);
+  }
   bool Close(int32_t A, int32_t B) const {
-    return VectorDistance(FNormals[static_cast<size_t>(A)], FNormals[static_cast<size_t>(B)]) <
-           FChord;
+    const TAffineVector& a = FNormals[static_cast<size_t>(A)];
+    const TAffineVector& b = FNormals[static_cast<size_t>(B)];
+    return Usable(a) && Usable(b) && VectorDistance(a, b) < FChord;
   }
   // T meets Q, listed before it, as smooth neighbours.
   void Meet(int32_t T, int32_t Q) {

@@ -20,7 +20,8 @@ inline constexpr float AutoSmoothFlatness = 0.01f;
 
 // Gives the triangles of the face group their smoothing bits for the angle (degrees, clamped to
 // 0..180). With UseFlatValue the flatness threshold is FlatValue degrees, else
-// AutoSmoothFlatness radians; a flat group is smoothed only with SmoothFlat. Returns the number
+// AutoSmoothFlatness radians; a flat group is smoothed only with SmoothFlat. A triangle without
+// a normal (zero area, a corner beyond the points) is nobody's neighbour. Returns the number
 // of groups given a bit; a test-only run changes nothing and returns 1 as soon as it finds
 // something to do (a bit to clear, a group to give a bit), else 0. A group whose points already
 // touch groups of all 32 bits takes bit 0: a beep, and "Error BitInd1." goes to Messages when
