@@ -93,17 +93,13 @@ class TPointGrouping {
       }
       int64_t c[3];
       for (int k = 0; k < 3; ++k) c[k] = static_cast<int64_t>(std::floor(n[k] / FCell));
+      // The own cell first: any normal there is close, and once T has a group every cell of
+      // that group is skipped.
+      Visit(t, c, 0, 0, 0);
       for (int64_t dx = -2; dx <= 2; ++dx)
         for (int64_t dy = -2; dy <= 2; ++dy)
-          for (int64_t dz = -2; dz <= 2; ++dz) {
-            const auto Found = FCells.find(Key(c[0] + dx, c[1] + dy, c[2] + dz));
-            if (Found == FCells.end()) continue;
-            for (const int32_t q : Found->second)
-              if (Close(t, q)) {
-                Meet(t, q);
-                break;
-              }
-          }
+          for (int64_t dz = -2; dz <= 2; ++dz)
+            if (dx != 0 || dy != 0 || dz != 0) Visit(t, c, dx, dy, dz);
       Settle(t);
       FCells[Key(c[0], c[1], c[2])].push_back(t);
     }
@@ -114,6 +110,31 @@ class TPointGrouping {
     // Cells lie within +-2 / 0.0005 of the origin: 21 bits per axis hold them.
     const auto Part = [](int64_t V) { return static_cast<uint64_t>(V + (1 << 20)) & 0x1FFFFF; };
     return Part(X) | Part(Y) << 21 | Part(Z) << 42;
+  }
+  // The cell (c + d) for triangle T: the normals there are all in one group, so T meets it
+  // through its first close normal; a cell of T's own group, or one wholly beyond the chord,
+  // is not looked into.
+  void Visit(int32_t T, const int64_t* c, int64_t dx, int64_t dy, int64_t dz) {
+    const auto Found = FCells.find(Key(c[0] + dx, c[1] + dy, c[2] + dz));
+    if (Found == FCells.end()) return;
+    const std::vector<int32_t>& Members = Found->second;
+    const int32_t g = FGroup[static_cast<size_t>(T)];
+    if (g != 0 && FSets.Find(g) == FSets.Find(FGroup[static_cast<size_t>(Members[0])])) return;
+    const TAffineVector& n = FNormals[static_cast<size_t>(T)];
+    const int64_t d[3] = {dx, dy, dz};
+    float Gap2 = 0;
+    for (int k = 0; k < 3; ++k) {
+      const float Low = static_cast<float>(c[k] + d[k]) * FCell;
+      const float Gap = std::max({Low - n[k], n[k] - (Low + FCell), 0.0f});
+      Gap2 += Gap * Gap;
+    }
+    // A margin for the rounding of the cells' bounds.
+    if (std::sqrt(Gap2) >= FChord + 1e-5f) return;
+    for (const int32_t q : Members)
+      if (Close(T, q)) {
+        Meet(T, q);
+        return;
+      }
   }
   // A zero-area triangle (or one with a corner beyond the points) has no normal, and a NaN
   // position gives none either: such a triangle is nobody's smooth neighbour.

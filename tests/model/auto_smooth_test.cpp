@@ -181,7 +181,12 @@ INSTANTIATE_TEST_SUITE_P(
         SmoothCase{"FanOf40", [] { return Fan(40, 4, 0.8f, 90); }, 10, false, 4,
                    [](size_t t) { return 1u << (t % 4); }},
         SmoothCase{"FanOf200", [] { return Fan(200, 4, 0.8f, 90); }, 10, false, 4,
-                   [](size_t t) { return 1u << (t % 4); }}),
+                   [](size_t t) { return 1u << (t % 4); }},
+        // Chains whose ends come 11.3 degrees close stay apart; 9.3 degrees close they join.
+        SmoothCase{"FanOf200Apart", [] { return Fan(200, 4, 0.8f, 50.5f); }, 10, false, 4,
+                   [](size_t t) { return 1u << (t % 4); }},
+        SmoothCase{"FanOf200Joined", [] { return Fan(200, 4, 0.8f, 48.5f); }, 10, false, 1,
+                   [](size_t) { return 1u; }}),
     [](const auto& Info) { return std::string(Info.param.Name); });
 
 TEST(AutoSmooth, ThirtyThreeGroupsAtOnePointRunOutOfBits) {
