@@ -47,6 +47,6 @@ Q_DECLARE_OPERATORS_FOR_FLAGS(TChanges)
 
 // The bits that stand for a change of the model itself (as opposed to a view request).
 inline constexpr TChanges ModelChangeBits =
-    TChanges(TChange::Points) | TChange::Triangles | TChange::TexturePoints | TChange::FaceGroups |
-    TChange::Meshes | TChange::Materials | TChange::Proxies | TChange::Skeleton |
-    TChange::Animation | TChange::Morph;
+    TChanges(TChange::Points) | TChange::Triangles | TChange::TexturePoints |
+    TChange::FaceGroups | TChange::Meshes | TChange::Materials | TChange::Proxies |
+    TChange::Skeleton | TChange::Animation | TChange::Morph;

@@ -59,12 +59,13 @@ class TEditorHost {
     return false;
   }
   virtual bool InputQuerySingle(const std::string& /*Caption*/, const std::string& /*Prompt*/,
-                                float& /*Value*/, float /*Min*/, float /*Max*/, int32_t /*Step*/) {
+                                float& /*Value*/, float /*Min*/, float /*Max*/,
+                                int32_t /*Step*/) {
     return false;
   }
   // Bounds -1000000..1000000 on each axis, step 1.
-  virtual bool InputQueryThreeSingles(const std::string& /*Caption*/, const std::string& /*Prompt*/,
-                                      TAffineVector& /*V*/) {
+  virtual bool InputQueryThreeSingles(const std::string& /*Caption*/,
+                                      const std::string& /*Prompt*/, TAffineVector& /*V*/) {
     return false;
   }
   virtual bool InputQueryTwoCombos(const std::string& /*Caption*/, const std::string& /*Prompt*/,
@@ -81,9 +82,10 @@ class TEditorHost {
   }
   virtual bool InputQueryComboAndSingle(const std::string& /*Caption*/,
                                         const std::string& /*Label1*/,
-                                        const std::string& /*Label2*/, const std::string& /*Items*/,
-                                        int32_t& /*Index*/, float& /*Value*/, float /*Min*/,
-                                        float /*Max*/, int32_t /*Step*/) {
+                                        const std::string& /*Label2*/,
+                                        const std::string& /*Items*/, int32_t& /*Index*/,
+                                        float& /*Value*/, float /*Min*/, float /*Max*/,
+                                        int32_t /*Step*/) {
     return false;
   }
   virtual bool InputQueryListIndex(const std::string& /*Caption*/, const std::string& /*Prompt*/,

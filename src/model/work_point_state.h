@@ -20,5 +20,6 @@ struct TWorkPointState {
   TAffineVector FocusNormal{1, 0, 0};
 };
 
+
 // The frame as the axis commands and the drags take it: the rotation with the position in row 3.
 TMatrix WorkPointMatrix(const TWorkPointState& WorkPoint);
