@@ -182,6 +182,8 @@ int32_t AutoSmoothTriangles(TMeshA& Mesh, int32_t FaceGroup, bool UseFlatValue, 
   std::vector<TTrigA>& Trigs = Triangles(Mesh, FaceGroup);
   const size_t nTrigs = Trigs.size();
   const size_t nPoints = Mesh.Points.size();
+  // The working lists index the corners with 32 bits.
+  if (nTrigs > UINT32_MAX / 3) throw std::runtime_error(AutoSmoothErrorText(4));
   constexpr float Pi = std::numbers::pi_v<float>;
   const float Flatness = UseFlatValue ? FlatValue * Pi / 180 : AutoSmoothFlatness;
   const float Degrees = Angle > 180 ? 180.0f : Angle >= 0 ? Angle : 0.0f;
