@@ -190,10 +190,8 @@ int32_t DominantAxis4(const TVector& V) {
   return DominantAxis(AffineVectorMake(V));
 }
 
-namespace {
-
-// Distance from P to the closest point of segment S-E. A zero-length segment gives NaN (0/0),
-// which the degeneracy test counts as "not greater than the tolerance".
+// A zero-length segment gives NaN (0/0), which the degeneracy test counts as "not greater than
+// the tolerance".
 float DistanceToSegment(const TAffineVector& P, const TAffineVector& S, const TAffineVector& E) {
   const TAffineVector D = VectorSubtract(E, S);
   float T = VectorDotProduct(VectorSubtract(P, S), D) / VectorNorm(D);
@@ -201,8 +199,6 @@ float DistanceToSegment(const TAffineVector& P, const TAffineVector& S, const TA
   if (T > 1) T = 1;  // NaN passes both tests unchanged
   return VectorDistance(P, VectorAdd(S, VectorScale(D, T)));
 }
-
-}  // namespace
 
 bool IsDegenerateTriangle(const TAffineVector& A, const TAffineVector& B, const TAffineVector& C,
                           float Tolerance) {

@@ -56,6 +56,8 @@ int32_t TriangleNormalAxis(const TAffineVector& A, const TAffineVector& B, const
 // 0, 1 or 2 for X, Y or Z; ties go to the later axis.
 int32_t DominantAxis(const TAffineVector& V);
 int32_t DominantAxis4(const TVector& V);
+// Distance from P to the closest point of segment S-E; NaN for a zero-length segment.
+float DistanceToSegment(const TAffineVector& P, const TAffineVector& S, const TAffineVector& E);
 // True when a corner lies within Tolerance of the segment of the other two (a zero-length
 // segment counts as within).
 bool IsDegenerateTriangle(const TAffineVector& A, const TAffineVector& B, const TAffineVector& C,

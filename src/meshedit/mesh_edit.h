@@ -288,6 +288,13 @@ class TMsEdit {
   // current layer's texture points follows.
   void TexturePointRowsPicked(const TRowRuns& Selected, const TRowRuns& Deselected);
 
+  // ---- Auto smooth (auto_smooth_command.cpp) ----
+  // Smoothing bits of the face group by the angle (degrees); with Shift held the flatness
+  // comes from a dialog. One undo step; the number of groups given a bit.
+  int32_t AutoSmoothCommand(int32_t Mesh, int32_t FaceGroup, bool SmoothFlat, float Angle);
+  // The flatness last entered in that dialog (degrees).
+  float AutoSmoothFlatValue = 0.01f;
+
   // Kept between runs: the dot-product angle and selection type, the clean-up action and the
   // minimum area.
   float DotProductAngle = 10.0f;

@@ -228,9 +228,7 @@ void TForm1::SmoothClick1(int32_t Group, int32_t Mode) {
 }
 
 void TForm1::AutoSmoothClick1(float Angle) {
-  (void)Angle;
-  if (!TestEnter(true, true)) return;
-  // The automatic smoothing by angle is not part of the program yet.
-  Beep();
-  SetStatusText(3, QStringLiteral("Auto smooth is not available."));
+  if (!TestEnter(true, true) || !MsEd1) return;
+  // Alt smooths flat groups too.
+  MsEd1->AutoSmoothCommand(Doc->MeshCur, Doc->FaceCur, AltDown(), Angle);
 }
