@@ -583,6 +583,9 @@ class TForm1 : public QMainWindow, public TEditorHost {
   bool InputQueryComboAndSingle(const std::string& Caption, const std::string& Label1,
                                 const std::string& Label2, const std::string& Items, int32_t& Index,
                                 float& Value, float Min, float Max, int32_t Step) override;
+  bool InputQueryRadioAndSingle(const std::string& Caption, const std::string& Prompt,
+                                const std::string& Label2, const std::string& Items, int32_t& Index,
+                                float& Value, float Min, float Max, int32_t Step) override;
   bool InputQueryListIndex(const std::string& Caption, const std::string& Prompt,
                            const std::string& Items, int32_t& Index, int32_t Rows) override;
   bool AskCloneInItself(TCloneInItselfParams& Params) override;

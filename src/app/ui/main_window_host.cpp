@@ -139,6 +139,14 @@ bool TForm1::InputQueryComboAndSingle(const std::string& Caption, const std::str
                                     Index, Value, Min, Max, Step);
 }
 
+bool TForm1::InputQueryRadioAndSingle(const std::string& Caption, const std::string& Prompt,
+                                      const std::string& Label2, const std::string& Items,
+                                      int32_t& Index, float& Value, float Min, float Max,
+                                      int32_t Step) {
+  return ::InputQueryRadioAndSingle(FromModel(Caption), FromModel(Prompt), FromModel(Label2), Items,
+                                    Index, Value, Min, Max, Step);
+}
+
 bool TForm1::InputQueryListIndex(const std::string& Caption, const std::string& Prompt,
                                  const std::string& Items, int32_t& Index, int32_t Rows) {
   return ::InputQueryListIndex(FromModel(Caption), FromModel(Prompt), Items, Index, Rows, false);
