@@ -203,6 +203,10 @@ class TForm1 : public QMainWindow, public TEditorHost {
   void DragLightCone(TPoint From, TPoint To, int32_t Cone) override;
   void RecalcDraggedTexCoords() override;
   int32_t InsertPointAt(const TAffineVector& Position, TUndoPointOnce& Undo) override;
+  bool SubdivideBorderAt(int32_t Triangle, bool RightButton, const TAffineVector& Hit,
+                         TUndoPointOnce& Undo) override;
+  bool SubdivideTriangleAt(int32_t Triangle, const TAffineVector& Hit,
+                           TUndoPointOnce& Undo) override;
   void Undo() override { Undo1Click(); }
   void Redo() override { Redo1Click(); }
   bool RenameFocusedListItem() override;

@@ -480,6 +480,25 @@ int32_t TForm1::InsertPointAt(const TAffineVector& Position, TUndoPointOnce& Und
   return MsEd1->InsertPoint(std::numeric_limits<int32_t>::max(), Position, true);
 }
 
+// The right button snaps the split to a nearby point of the mesh.
+bool TForm1::SubdivideBorderAt(int32_t Triangle, bool RightButton, const TAffineVector& Hit,
+                               TUndoPointOnce& Undo) {
+  return MsEd1 && MsEd1->SubdivideTriangleBy2AtPoint(Triangle, Hit, true, RightButton, Undo);
+}
+
+// With "grid" on the mouse page, the point goes to the grid of a tenth of the active view's step.
+bool TForm1::SubdivideTriangleAt(int32_t Triangle, const TAffineVector& Hit, TUndoPointOnce& Undo) {
+  if (!MsEd1) return false;
+  float Step = 1;
+  if (Scene3D && Scene3D->A4View) {
+    const TA4View& V = *Scene3D->A4View;
+    if (V.ActiveViewport >= 0 && V.ActiveViewport < 4)
+      Step = V.GridStep[static_cast<size_t>(V.ActiveViewport)];
+  }
+  const bool KeepGrid = ViewportInput && ViewportInput->Constraints.KeepGrid;
+  return MsEd1->SubdivideTriangleBy3AtPoint(Triangle, Hit, true, KeepGrid, 0.1f * Step, Undo);
+}
+
 bool TForm1::RenameFocusedListItem() {
   const QWidget* Focus = QApplication::focusWidget();
   if (Focus == nullptr) return false;

@@ -238,6 +238,11 @@ void TModelPage::AskSmoothingGroups() {
   emit SmoothingGroupsAsked();
 }
 
+// The hint names the variants the other way round: Shift builds the contour.
+void TModelPage::ToolButton64Click() {
+  if (FEditor && FEditor->Host().ShiftDown()) FEditor->BuildContourCommand();
+}
+
 void TModelPage::BuildToolBars() {
   using P = TModelPage;
   using E = TMsEdit;
@@ -372,7 +377,8 @@ void TModelPage::BuildToolBars() {
        {&P::ToolButton51, "ToolButton51", "Join",
         "Join selected triangles\n+Shift - joint selected triangles Type 2.", "", nullptr},
        {&P::ToolButton64, "ToolButton64", "Contour",
-        "Build a contour ...\n+Shift - \"Hollow\" function", "", nullptr},
+        "Build a contour ...\n+Shift - \"Hollow\" function", "", &P::ToolButton64Click,
+        TCommandNeeds::FaceGroup},
        {&P::ToolButton17, "ToolButton17", "Texturate", "Texturate 2 selected triangles", "",
         nullptr}});
   // The texturing of two triangles is reached through its forwarder only.

@@ -81,6 +81,7 @@ class TModelPage : public QWidget {
   void InsertFaceGroup();
   void SelectAllTriangles();
   void AskSmoothingGroups();
+  void ToolButton64Click();
 
   TModelLists& FLists;
   const std::unique_ptr<TMsEdit>& FEditor;
