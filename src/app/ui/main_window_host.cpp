@@ -487,13 +487,15 @@ bool TForm1::SubdivideBorderAt(int32_t Triangle, bool RightButton, const TAffine
 }
 
 // With "grid" on the mouse page, the point goes to the grid of a tenth of the active view's step.
+// The perspective view has no step of its own: the main grid it shows gives it.
 bool TForm1::SubdivideTriangleAt(int32_t Triangle, const TAffineVector& Hit, TUndoPointOnce& Undo) {
   if (!MsEd1) return false;
   float Step = 1;
   if (Scene3D && Scene3D->A4View) {
     const TA4View& V = *Scene3D->A4View;
-    if (V.ActiveViewport >= 0 && V.ActiveViewport < 4)
-      Step = V.GridStep[static_cast<size_t>(V.ActiveViewport)];
+    Step = V.ActiveViewport >= 1 && V.ActiveViewport <= 3
+               ? V.GridStep[static_cast<size_t>(V.ActiveViewport)]
+               : V.MainGridStep;
   }
   const bool KeepGrid = ViewportInput && ViewportInput->Constraints.KeepGrid;
   return MsEd1->SubdivideTriangleBy3AtPoint(Triangle, Hit, true, KeepGrid, 0.1f * Step, Undo);
