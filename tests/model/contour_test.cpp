@@ -111,7 +111,8 @@ TEST(ContourTest, ExtrudesTheSelectedRegion) {
     }
     // Border points stay where they were for the unselected side.
     for (size_t p = 0; p < OldPoints; ++p)
-      if (!InRegion[p]) ExpectNear(At(m, static_cast<int32_t>(p), -1), At(Old, static_cast<int32_t>(p), -1));
+      if (!InRegion[p])
+        ExpectNear(At(m, static_cast<int32_t>(p), -1), At(Old, static_cast<int32_t>(p), -1));
     // The walls: (a, b, a') and (a', b, b'), a copy above its source in every frame, the
     // copies' texture points those of their sources.
     for (size_t w = OldTrigs; w < Trigs.size(); w += 2) {

@@ -109,7 +109,12 @@ TEST(TriangleSplittingTest, SegmentCrossesPlane) {
   for (const Case& c : {
            Case{"middle", {0, 0, 0}, {2, 0, 0}, {1, 5, 5}, {1, 0, 0}, true, {1, 0, 0}},
            Case{"slanted normal", {0, 0, 0}, {0, 4, 0}, {0, 1, 0}, {0, -3, 0}, true, {0, 1, 0}},
-           Case{"from the far end", {2, 0, 0}, {0, 0, 0}, {0.5f, 0, 0}, {1, 0, 0}, true,
+           Case{"from the far end",
+                {2, 0, 0},
+                {0, 0, 0},
+                {0.5f, 0, 0},
+                {1, 0, 0},
+                true,
                 {0.5f, 0, 0}},
            Case{"beyond the end", {0, 0, 0}, {2, 0, 0}, {3, 0, 0}, {1, 0, 0}, false, {}},
            Case{"behind the start", {0, 0, 0}, {2, 0, 0}, {-1, 0, 0}, {1, 0, 0}, false, {}},
@@ -138,24 +143,73 @@ TEST(TriangleSplittingTest, SplitOnEdge) {
   };
   const TAffineVector Mid{0.5f, 0.5f, 0};
   for (const Case& c : std::vector<Case>{
-           {"border edge", 0, {0.25f, 0.1f, 0}, true, false, {}, true,
-            {{4, 1, 2}, {0, 2, 3}, {0, 4, 2}}, {{0.25f, 0, 0}}},
+           {"border edge",
+            0,
+            {0.25f, 0.1f, 0},
+            true,
+            false,
+            {},
+            true,
+            {{4, 1, 2}, {0, 2, 3}, {0, 4, 2}},
+            {{0.25f, 0, 0}}},
            // Both sides of the shared edge get their own point at the same place.
-           {"shared edge with neighbours", 0, {0.55f, 0.45f, 0}, true, false, {}, true,
-            {{0, 1, 4}, {5, 2, 3}, {4, 1, 2}, {0, 5, 3}}, {Mid, Mid}},
-           {"shared edge alone", 1, {0.5f, 0.5f, 0}, false, false, {}, true,
-            {{0, 1, 2}, {4, 2, 3}, {0, 4, 3}}, {Mid}},
+           {"shared edge with neighbours",
+            0,
+            {0.55f, 0.45f, 0},
+            true,
+            false,
+            {},
+            true,
+            {{0, 1, 4}, {5, 2, 3}, {4, 1, 2}, {0, 5, 3}},
+            {Mid, Mid}},
+           {"shared edge alone",
+            1,
+            {0.5f, 0.5f, 0},
+            false,
+            false,
+            {},
+            true,
+            {{0, 1, 2}, {4, 2, 3}, {0, 4, 3}},
+            {Mid}},
            // At a corner the new point coincides with it; nothing is removed.
-           {"corner", 0, {1, 0, 0}, true, false, {}, true, {{4, 1, 2}, {0, 2, 3}, {0, 4, 2}},
+           {"corner",
+            0,
+            {1, 0, 0},
+            true,
+            false,
+            {},
+            true,
+            {{4, 1, 2}, {0, 2, 3}, {0, 4, 2}},
             {{1, 0, 0}}},
-           {"snapped to a near point", 0, {0.45f, -0.1f, 0}, true, true, {{0.4f, 0.02f, 0}},
-            true, {{5, 1, 2}, {0, 2, 3}, {0, 5, 2}}, {{0.4f, 0.02f, 0}}},
+           {"snapped to a near point",
+            0,
+            {0.45f, -0.1f, 0},
+            true,
+            true,
+            {{0.4f, 0.02f, 0}},
+            true,
+            {{5, 1, 2}, {0, 2, 3}, {0, 5, 2}},
+            {{0.4f, 0.02f, 0}}},
            // Closer than the nearer end there is nothing: a point away from it closer than the
            // farther end serves.
-           {"snapped beyond the nearer end", 0, {0.2f, -0.1f, 0}, true, true, {{0.5f, 0.1f, 0}},
-            true, {{5, 1, 2}, {0, 2, 3}, {0, 5, 2}}, {{0.5f, 0.1f, 0}}},
-           {"nothing to snap to", 0, {0.5f, -0.1f, 0}, true, true, {}, false,
-            {{0, 1, 2}, {0, 2, 3}}, {}},
+           {"snapped beyond the nearer end",
+            0,
+            {0.2f, -0.1f, 0},
+            true,
+            true,
+            {{0.5f, 0.1f, 0}},
+            true,
+            {{5, 1, 2}, {0, 2, 3}, {0, 5, 2}},
+            {{0.5f, 0.1f, 0}}},
+           {"nothing to snap to",
+            0,
+            {0.5f, -0.1f, 0},
+            true,
+            true,
+            {},
+            false,
+            {{0, 1, 2}, {0, 2, 3}},
+            {}},
        }) {
     SCOPED_TRACE(c.Name);
     TMeshA m = Quad();
@@ -164,8 +218,7 @@ TEST(TriangleSplittingTest, SplitOnEdge) {
     // The texture lookups of the neighbours' copies must find the first one's texture point.
     const size_t Points = m.Points.size();
     fixtures::BeepCounter Beeps;
-    EXPECT_EQ(SplitTriangleOnEdge(m, 0, c.Triangle, c.Click, c.Neighbours, c.Snap, true),
-              c.Splits);
+    EXPECT_EQ(SplitTriangleOnEdge(m, 0, c.Triangle, c.Click, c.Neighbours, c.Snap, true), c.Splits);
     EXPECT_EQ(m.Points.size(), Points) << "a test run changes nothing";
     const double Before = TotalArea(m);
     EXPECT_EQ(SplitTriangleOnEdge(m, 0, c.Triangle, c.Click, c.Neighbours, c.Snap), c.Splits);
@@ -228,31 +281,64 @@ TEST(TriangleSplittingTest, SplitAtPoint) {
   const TMeshA Slanted =
       MeshOf({Point(0, 0, 0), Point(1, 0, 0.5f), Point(1, 1, 0.5f)}, {fixtures::Trig(0, 1, 2)});
   for (Case& c : std::vector<Case>{
-           {"in place", Quad(), {0.7f, 0.3f, 0}, false, false, 0, true,
-            {{4, 1, 2}, {0, 2, 3}, {0, 4, 2}, {0, 1, 4}}, {0.7f, 0.3f, 0}},
+           {"in place",
+            Quad(),
+            {0.7f, 0.3f, 0},
+            false,
+            false,
+            0,
+            true,
+            {{4, 1, 2}, {0, 2, 3}, {0, 4, 2}, {0, 1, 4}},
+            {0.7f, 0.3f, 0}},
            // The old index then holds what followed it.
-           {"moved to the end", Quad(), {0.7f, 0.3f, 0}, true, false, 0, true,
-            {{0, 2, 3}, {4, 1, 2}, {0, 4, 2}, {0, 1, 4}}, {0.7f, 0.3f, 0}},
-           {"grid point inside", Quad(), {0.7f, 0.2f, 0}, false, true, 0.25f, true,
-            {{4, 1, 2}, {0, 2, 3}, {0, 4, 2}, {0, 1, 4}}, {0.75f, 0.25f, 0}},
+           {"moved to the end",
+            Quad(),
+            {0.7f, 0.3f, 0},
+            true,
+            false,
+            0,
+            true,
+            {{0, 2, 3}, {4, 1, 2}, {0, 4, 2}, {0, 1, 4}},
+            {0.7f, 0.3f, 0}},
+           {"grid point inside",
+            Quad(),
+            {0.7f, 0.2f, 0},
+            false,
+            true,
+            0.25f,
+            true,
+            {{4, 1, 2}, {0, 2, 3}, {0, 4, 2}, {0, 1, 4}},
+            {0.75f, 0.25f, 0}},
            // The grid point (0.75, 0.25, 0.25) is off the triangle: of the axis hits inside it,
            // the one along Z is nearest to the click.
-           {"grid point onto the triangle", Slanted, {0.7f, 0.3f, 0.35f}, false, true, 0.25f,
-            true, {{3, 1, 2}, {0, 3, 2}, {0, 1, 3}}, {0.75f, 0.25f, 0.375f}},
+           {"grid point onto the triangle",
+            Slanted,
+            {0.7f, 0.3f, 0.35f},
+            false,
+            true,
+            0.25f,
+            true,
+            {{3, 1, 2}, {0, 3, 2}, {0, 1, 3}},
+            {0.75f, 0.25f, 0.375f}},
            // The grid point is a corner, in the plane: no ray hits inside.
-           {"grid point without a hit", Quad(), {0.9f, 0.1f, 0}, false, true, 1, false,
-            {{0, 1, 2}, {0, 2, 3}}, {}},
+           {"grid point without a hit",
+            Quad(),
+            {0.9f, 0.1f, 0},
+            false,
+            true,
+            1,
+            false,
+            {{0, 1, 2}, {0, 2, 3}},
+            {}},
        }) {
     SCOPED_TRACE(c.Name);
     TMeshA& m = c.Mesh;
     const size_t Points = m.Points.size();
     const TAffineVector Normal = NormalOf(m, m.FaceG[0].FgTrig[0]);
     fixtures::BeepCounter Beeps;
-    EXPECT_EQ(SplitTriangleAtPoint(m, 0, 0, c.Click, c.MoveToEnd, c.Grid, true, c.Step),
-              c.Splits);
+    EXPECT_EQ(SplitTriangleAtPoint(m, 0, 0, c.Click, c.MoveToEnd, c.Grid, true, c.Step), c.Splits);
     EXPECT_EQ(m.Points.size(), Points);
-    EXPECT_EQ(SplitTriangleAtPoint(m, 0, 0, c.Click, c.MoveToEnd, c.Grid, false, c.Step),
-              c.Splits);
+    EXPECT_EQ(SplitTriangleAtPoint(m, 0, 0, c.Click, c.MoveToEnd, c.Grid, false, c.Step), c.Splits);
     EXPECT_EQ(Beeps.Count, c.Splits ? 0 : 2);
     std::vector<std::array<int32_t, 3>> Got;
     for (const TTrigA& t : m.FaceG[0].FgTrig) {
@@ -346,7 +432,9 @@ TEST(TriangleSplittingTest, NewPointsFollowTheAnimationFrames) {
   };
   for (const Case& c : {
            Case{"two-way with neighbour",
-                [](TMeshA& m) { return SplitTriangleOnEdge(m, 0, 0, {0.3f, 0.3f, 0}, true, false); },
+                [](TMeshA& m) {
+                  return SplitTriangleOnEdge(m, 0, 0, {0.3f, 0.3f, 0}, true, false);
+                },
                 2},
            Case{"two-way snapped",
                 [](TMeshA& m) {

@@ -141,11 +141,14 @@ void TWorkPointBar::BuildAxisMenu() {
     }
     // The copy item shares the copy handler, tag 3; the plane cut is the mesh editor's.
     QAction* A = TaggedItem(PopupMenu3, I.Name, I.Caption, I.Tag < 0 ? -I.Tag : I.Tag,
-                            I.Tag < 0 ? Copy : I.Tag == 200 ? nullptr : Paste);
+                            I.Tag < 0      ? Copy
+                            : I.Tag == 200 ? nullptr
+                                           : Paste);
     // Kept for the saved frames' commands but not offered, as the history serves instead.
     if (I.Tag == 101 || I.Tag == 102) A->setVisible(false);
     if (I.Tag == 200)
-      connect(A, &QAction::triggered, this, [this] { FRunner.Run([this] { emit PlaneCutAsked(); }); });
+      connect(A, &QAction::triggered, this,
+              [this] { FRunner.Run([this] { emit PlaneCutAsked(); }); });
   }
 }
 
