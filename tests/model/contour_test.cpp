@@ -15,23 +15,9 @@ namespace {
 using fixtures::ExpectNear;
 using fixtures::Point;
 
-// Texture index of every corner equal to its point, in both layers.
-TMeshA MeshOf(std::vector<TPointA> Points, std::vector<TTrigA> Trigs) {
-  TMeshA m;
-  m.Name = "M";
-  m.Points = std::move(Points);
-  for (auto& Layer : m.Textr1)
-    for (const TPointA& p : m.Points) Layer.push_back({p.X, p.Y, 0});
-  for (TTrigA& t : Trigs)
-    for (int l = 0; l < 2; ++l)
-      for (int c = 0; c < 3; ++c) t.TexInd[l][c] = t.Corner(c);
-  m.FaceG.push_back(fixtures::Face(std::move(Trigs)));
-  return m;
-}
-
 TMeshA Quad() {
-  return MeshOf({Point(0, 0, 0), Point(1, 0, 0), Point(1, 1, 0), Point(0, 1, 0)},
-                {fixtures::Trig(0, 1, 2), fixtures::Trig(0, 2, 3)});
+  return fixtures::TexturedMesh({Point(0, 0, 0), Point(1, 0, 0), Point(1, 1, 0), Point(0, 1, 0)},
+                                {fixtures::Trig(0, 1, 2), fixtures::Trig(0, 2, 3)});
 }
 
 // Six triangles around point 0, closed: the centre is inside the region.
@@ -43,7 +29,7 @@ TMeshA ClosedFan() {
     p.push_back(Point(std::cos(a), std::sin(a), 0));
     t.push_back(fixtures::Trig(0, i + 1, (i + 1) % 6 + 1));
   }
-  return MeshOf(p, t);
+  return fixtures::TexturedMesh(p, t);
 }
 
 // One animation of two frames: frame f holds every point at (f + 2) times its place.

@@ -17,30 +17,11 @@ namespace {
 using fixtures::ExpectNear;
 using fixtures::Point;
 
-// Texture point i of both layers at point i's X and Y; corner texture indices equal the points.
-void Texture(TMeshA& m) {
-  for (auto& Layer : m.Textr1) {
-    Layer.clear();
-    for (const TPointA& p : m.Points) Layer.push_back({p.X, p.Y, 0});
-  }
-  for (TTrigA& t : m.FaceG[0].FgTrig)
-    for (int l = 0; l < 2; ++l)
-      for (int c = 0; c < 3; ++c) t.TexInd[l][c] = t.Corner(c);
-}
-
-TMeshA MeshOf(std::vector<TPointA> Points, std::vector<TTrigA> Trigs) {
-  TMeshA m;
-  m.Name = "M";
-  m.Points = std::move(Points);
-  m.FaceG.push_back(fixtures::Face(std::move(Trigs)));
-  Texture(m);
-  return m;
-}
-
 // The unit square in z = 0 as (0, 1, 2) and (0, 2, 3), both facing +Z; point i on bone i.
 TMeshA Quad() {
-  return MeshOf({Point(0, 0, 0, 0), Point(1, 0, 0, 1), Point(1, 1, 0, 2), Point(0, 1, 0, 3)},
-                {fixtures::Trig(0, 1, 2, 5), fixtures::Trig(0, 2, 3, 5)});
+  return fixtures::TexturedMesh(
+      {Point(0, 0, 0, 0), Point(1, 0, 0, 1), Point(1, 1, 0, 2), Point(0, 1, 0, 3)},
+      {fixtures::Trig(0, 1, 2, 5), fixtures::Trig(0, 2, 3, 5)});
 }
 
 // One animation of two frames; frame f holds every point at (f + 2) times its place plus
@@ -214,7 +195,7 @@ TEST(TriangleSplittingTest, SplitOnEdge) {
     SCOPED_TRACE(c.Name);
     TMeshA m = Quad();
     for (const TAffineVector& p : c.Extra) m.Points.push_back(Point(p[0], p[1], p[2]));
-    Texture(m);
+    m = fixtures::TexturedMesh(m.Points, m.FaceG[0].FgTrig);
     // The texture lookups of the neighbours' copies must find the first one's texture point.
     const size_t Points = m.Points.size();
     fixtures::BeepCounter Beeps;
@@ -278,8 +259,8 @@ TEST(TriangleSplittingTest, SplitAtPoint) {
     TAffineVector NewPoint;
   };
   // A slanted triangle in z = x / 2, for the grid's axis rays.
-  const TMeshA Slanted =
-      MeshOf({Point(0, 0, 0), Point(1, 0, 0.5f), Point(1, 1, 0.5f)}, {fixtures::Trig(0, 1, 2)});
+  const TMeshA Slanted = fixtures::TexturedMesh(
+      {Point(0, 0, 0), Point(1, 0, 0.5f), Point(1, 1, 0.5f)}, {fixtures::Trig(0, 1, 2)});
   for (Case& c : std::vector<Case>{
            {"in place",
             Quad(),
@@ -375,7 +356,8 @@ TEST(TriangleSplittingTest, PlaneCut) {
            Case{"zero normal", {1, 0, 0}, {0, 0, 0}, 0.0001f, true, false, 1},
        }) {
     SCOPED_TRACE(c.Name);
-    TMeshA m = MeshOf({Point(0, 0, 0), Point(2, 0, 0), Point(0, 2, 0)}, {fixtures::Trig(0, 1, 2)});
+    TMeshA m = fixtures::TexturedMesh({Point(0, 0, 0), Point(2, 0, 0), Point(0, 2, 0)},
+                                      {fixtures::Trig(0, 1, 2)});
     m.FaceG[0].FgTrig[0].Selected = c.Selected;
     Animate(m);
     EXPECT_EQ(PlaneCutFaceGroup(m, 0, c.Point, true, c.MinimumDistance, c.Normal), c.Cuts);
@@ -407,10 +389,10 @@ TEST(TriangleSplittingTest, PlaneCut) {
 // Only the triangles present at the start are cut; the pieces stay selected and are not cut
 // again, and a strip cut across gives three pieces per crossed triangle.
 TEST(TriangleSplittingTest, PlaneCutAcrossAStrip) {
-  TMeshA m = MeshOf({Point(0, 0, 0), Point(0, 1, 0), Point(1, 0, 0), Point(1, 1, 0), Point(2, 0, 0),
-                     Point(2, 1, 0)},
-                    {fixtures::Trig(0, 2, 1), fixtures::Trig(1, 2, 3), fixtures::Trig(2, 4, 3),
-                     fixtures::Trig(3, 4, 5)});
+  TMeshA m = fixtures::TexturedMesh({Point(0, 0, 0), Point(0, 1, 0), Point(1, 0, 0), Point(1, 1, 0),
+                                     Point(2, 0, 0), Point(2, 1, 0)},
+                                    {fixtures::Trig(0, 2, 1), fixtures::Trig(1, 2, 3),
+                                     fixtures::Trig(2, 4, 3), fixtures::Trig(3, 4, 5)});
   for (TTrigA& t : m.FaceG[0].FgTrig) t.Selected = 1;
   // The plane x = 0.5 crosses the first two triangles through two edges each.
   ASSERT_TRUE(PlaneCutFaceGroup(m, 0, {0.5f, 0, 0}, false, 0.0001f, {1, 0, 0}));
@@ -455,7 +437,7 @@ TEST(TriangleSplittingTest, NewPointsFollowTheAnimationFrames) {
     SCOPED_TRACE(c.Name);
     TMeshA m = Quad();
     m.Points.push_back(Point(0.4f, 0.02f, 0));  // a point to snap to
-    Texture(m);
+    m = fixtures::TexturedMesh(m.Points, m.FaceG[0].FgTrig);
     Animate(m);
     ASSERT_TRUE(c.Split(m));
     ASSERT_EQ(m.Points.size(), 5 + c.NewPoints);
@@ -470,7 +452,8 @@ TEST(TriangleSplittingTest, RefusesBadInput) {
   TMeshA Proxy = Quad();
   Proxy.MeshType = mtProxy;
   // A triangle without area: its corners' weights fall back to the place along an edge.
-  TMeshA Flat = MeshOf({Point(0, 0, 0), Point(1, 0, 0), Point(2, 0, 0)}, {fixtures::Trig(0, 1, 2)});
+  TMeshA Flat = fixtures::TexturedMesh({Point(0, 0, 0), Point(1, 0, 0), Point(2, 0, 0)},
+                                       {fixtures::Trig(0, 1, 2)});
   Flat.FaceG[0].FgTrig[0].Selected = 1;
   TMeshA m = Quad();
   EXPECT_FALSE(SplitTriangleOnEdge(Proxy, 0, 0, {0.5f, 0, 0}, true, false));
