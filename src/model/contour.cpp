@@ -1,8 +1,9 @@
 #include "model/contour.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
-#include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "common/core_routines.h"
@@ -11,18 +12,59 @@
 
 namespace {
 
-// One distinct edge of the selected triangles, its points in the winding of the first triangle
-// that has it.
+// A border edge: its points in the winding of the one selected triangle that has it.
 struct TContourEdge {
   int32_t A = 0;
   int32_t B = 0;
-  int32_t Uses = 0;
-  int32_t LastTriangle = 0;
+  int32_t Triangle = 0;
 };
 
-uint64_t ContourEdgeKey(int32_t A, int32_t B) {
-  const auto Lo = static_cast<uint32_t>(A < B ? A : B), Hi = static_cast<uint32_t>(A < B ? B : A);
-  return (static_cast<uint64_t>(Lo) << 32) | Hi;
+// The edges that only one selected triangle has, in the order the triangles and their edges
+// P0-P1, P1-P2, P2-P0 meet them. The edges are bucketed by their lower point and counted within
+// each bucket, which takes linear time and no allocation per edge on big selections.
+std::vector<TContourEdge> BorderEdges(const TMeshA& Mesh, const std::vector<TTrigA>& Trigs) {
+  const size_t Points = Mesh.Points.size();
+  std::vector<int64_t> Start(Points + 1, 0);
+  const auto Selected = [&](const TTrigA& T) { return T.IsSelected() && CornersValid(Mesh, T); };
+  for (const TTrigA& T : Trigs)
+    if (Selected(T))
+      for (int K = 0; K < 3; ++K)
+        ++Start[static_cast<size_t>(std::min(T.Corner(K), T.Corner((K + 1) % 3))) + 1];
+  for (size_t P = 0; P < Points; ++P) Start[P + 1] += Start[P];
+  // Per edge met: its higher point (high bits) and where it was met (triangle * 3 + edge, the
+  // low 33 bits), so that sorting a bucket groups an edge's meetings in the order met.
+  constexpr int Shift = 33;
+  std::vector<uint64_t> Met(static_cast<size_t>(Start[Points]));
+  std::vector<int64_t> Fill(Start.begin(), Start.end() - 1);
+  for (size_t I = 0; I < Trigs.size(); ++I) {
+    const TTrigA& T = Trigs[I];
+    if (!Selected(T)) continue;
+    for (int K = 0; K < 3; ++K) {
+      const int32_t A = T.Corner(K), B = T.Corner((K + 1) % 3);
+      Met[static_cast<size_t>(Fill[static_cast<size_t>(std::min(A, B))]++)] =
+          static_cast<uint64_t>(std::max(A, B)) << Shift | (I * 3 + static_cast<uint64_t>(K));
+    }
+  }
+  std::vector<uint64_t> Once;
+  for (size_t P = 0; P < Points; ++P) {
+    const auto First = Met.begin() + Start[P], Last = Met.begin() + Start[P + 1];
+    std::sort(First, Last);
+    for (auto It = First; It != Last;) {
+      auto Run = It + 1;
+      while (Run != Last && *Run >> Shift == *It >> Shift) ++Run;
+      if (Run - It == 1) Once.push_back(*It & ((uint64_t{1} << Shift) - 1));
+      It = Run;
+    }
+  }
+  std::sort(Once.begin(), Once.end());
+  std::vector<TContourEdge> Border;
+  Border.reserve(Once.size());
+  for (const uint64_t M : Once) {
+    const TTrigA& T = Trigs[static_cast<size_t>(M / 3)];
+    const int K = static_cast<int>(M % 3);
+    Border.push_back({T.Corner(K), T.Corner((K + 1) % 3), static_cast<int32_t>(M / 3)});
+  }
+  return Border;
 }
 
 // Moves point P by D in the base and in every animation frame.
@@ -44,29 +86,7 @@ int32_t BuildContour(TMeshA& Mesh, int32_t FaceGroup, const TAffineVector& Direc
       !std::isfinite(Direction[1]) || !std::isfinite(Direction[2]))
     return 0;
   auto& Trigs = Triangles(Mesh, FaceGroup);
-  std::vector<TContourEdge> Edges;
-  std::unordered_map<uint64_t, int32_t> EdgeOf;
-  size_t Selected = 0;
-  for (const TTrigA& T : Trigs)
-    if (T.IsSelected() && CornersValid(Mesh, T)) ++Selected;
-  Edges.reserve(Selected * 3 / 2 + 3);
-  EdgeOf.reserve(Selected * 3 / 2 + 3);
-  for (size_t I = 0; I < Trigs.size(); ++I) {
-    const TTrigA& T = Trigs[I];
-    if (!T.IsSelected() || !CornersValid(Mesh, T)) continue;
-    for (int K = 0; K < 3; ++K) {
-      const int32_t A = T.Corner(K), B = T.Corner((K + 1) % 3);
-      const auto [It, New] =
-          EdgeOf.try_emplace(ContourEdgeKey(A, B), static_cast<int32_t>(Edges.size()));
-      if (New) Edges.push_back({A, B, 0, 0});
-      TContourEdge& E = Edges[static_cast<size_t>(It->second)];
-      ++E.Uses;
-      E.LastTriangle = static_cast<int32_t>(I);
-    }
-  }
-  std::vector<TContourEdge> Border;
-  for (const TContourEdge& E : Edges)
-    if (E.Uses == 1) Border.push_back(E);
+  const std::vector<TContourEdge> Border = BorderEdges(Mesh, Trigs);
   if (Border.empty()) {
     Beep();
     return 0;
@@ -110,7 +130,7 @@ int32_t BuildContour(TMeshA& Mesh, int32_t FaceGroup, const TAffineVector& Direc
       const int32_t Ends[2] = {E.A, E.B};
       for (int K = 0; K < 2; ++K) {
         int32_t& X = Tex[L][K];
-        X = TexIndexOfPointInTriangle(Mesh, FaceGroup, E.LastTriangle, L, Ends[K]);
+        X = TexIndexOfPointInTriangle(Mesh, FaceGroup, E.Triangle, L, Ends[K]);
         if (X != -1) continue;
         X = TexIndexOfPointInFaceGroup(Mesh, FaceGroup, Ends[K], L);
         Beep();
