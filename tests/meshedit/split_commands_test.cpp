@@ -44,109 +44,49 @@ class SplitCommandsTest : public trigfix::TrigCommandTest {
 // The plane: through the work point with the pivot option, else the origin; across the asked
 // axis, the work point's own with the work-axes option.
 TEST_F(SplitCommandsTest, PlaneCut) {
+  // The work point's frame: unturned, turned so that its X axis is the world's Y, without an X.
+  enum TFrame { Plain, XToY, NoX };
   struct Case {
     const char* Name;
     std::vector<int> Selected;
-    TAffineVector WorkPoint;
-    bool Pivot, Axes;
-    TMatrix Rotation;
+    bool Pivot;
+    TFrame Frame;
     bool DialogOk;
-    int32_t Axis;
-    std::string Caption, Status;
-    size_t Triangles;
+    std::string Status;
+    size_t Triangles;  // more than 2: cut, one undo step
   };
-  TMatrix XToY = IdentityHmgMatrix;
-  XToY[0] = {0, 1, 0, 0};
-  TMatrix NoX = IdentityHmgMatrix;
-  NoX[0] = {0, 0, 0, 0};
+  const std::string NoCut = "The plane cuts no selected triangle.";
   for (const Case& c : std::vector<Case>{
-           {"at the work point",
-            {0, 1},
-            {0.5f, 0, 0},
-            true,
-            false,
-            IdentityHmgMatrix,
-            true,
-            0,
-            "Plane cut.",
-            "",
-            6},
-           {"only the selected",
-            {0},
-            {0.5f, 0, 0},
-            true,
-            false,
-            IdentityHmgMatrix,
-            true,
-            0,
-            "Plane cut.",
-            "",
-            4},
-           {"along the work axes",
-            {0, 1},
-            {0, 0.5f, 0},
-            true,
-            true,
-            XToY,
-            true,
-            0,
-            "Plane cut.",
-            "",
-            6},
+           {"at the work point", {0, 1}, true, Plain, true, "", 6},
+           {"only the selected", {0}, true, Plain, true, "", 4},
+           {"along the work axes", {0, 1}, true, XToY, true, "", 6},
            // Through the origin the plane x = 0 only touches corners: nothing to cut.
-           {"nothing to cut",
-            {0, 1},
-            {0.5f, 0, 0},
-            false,
-            false,
-            IdentityHmgMatrix,
-            true,
-            0,
-            "",
-            "The plane cuts no selected triangle.",
-            2},
-           {"nothing selected",
-            {},
-            {0.5f, 0, 0},
-            true,
-            false,
-            IdentityHmgMatrix,
-            true,
-            0,
-            "",
-            "The plane cuts no selected triangle.",
-            2},
-           {"zero normal",
-            {0, 1},
-            {0.5f, 0, 0},
-            true,
-            true,
-            NoX,
-            true,
-            0,
-            "",
-            "The plane has no normal.",
-            2},
-           {"cancelled", {0, 1}, {0.5f, 0, 0}, true, false, IdentityHmgMatrix, false, 0, "", "", 2},
+           {"nothing to cut", {0, 1}, false, Plain, true, NoCut, 2},
+           {"nothing selected", {}, true, Plain, true, NoCut, 2},
+           {"zero normal", {0, 1}, true, NoX, true, "The plane has no normal.", 2},
+           {"cancelled", {0, 1}, true, Plain, false, "", 2},
        }) {
     SCOPED_TRACE(c.Name);
     Load({trigfix::Quad(), trigfix::Quad("Other")});
     Select(c.Selected);
     Status[3].clear();
-    Doc.WorkPoint.Position = c.WorkPoint;
+    Doc.WorkPoint.Position = {0.5f, 0.5f, 0};
     Doc.WorkPoint.RotateAround = c.Pivot;
-    Doc.WorkPoint.Axes = c.Axes;
-    Doc.WorkPoint.Rotation = c.Rotation;
+    Doc.WorkPoint.Axes = c.Frame != Plain;
+    Doc.WorkPoint.Rotation = IdentityHmgMatrix;
+    if (c.Frame == XToY) Doc.WorkPoint.Rotation[0] = {0, 1, 0, 0};
+    if (c.Frame == NoX) Doc.WorkPoint.Rotation[0] = {0, 0, 0, 0};
     DialogOk = c.DialogOk;
-    ComboAnswer = c.Axis;
+    ComboAnswer = 0;
     ValueAnswer = 0.0001f;
     Beeps.Count = 0;
-    EXPECT_EQ(Ed.CutSelectionByPlaneCommand(0.0001f), !c.Caption.empty());
+    const bool Cuts = c.Triangles > 2;
+    EXPECT_EQ(Ed.CutSelectionByPlaneCommand(0.0001f), Cuts);
     EXPECT_EQ(AskedCaption, "Cut plane selection");
     EXPECT_EQ(AskedText, " X\r\n Y\r\n Z\r\n");
     EXPECT_EQ(Status[3], c.Status);
     EXPECT_EQ(Beeps.Count, c.Status.empty() ? 0 : 1);
-    ExpectUndo(c.Caption, 4 + (c.Triangles - 2), c.Triangles);
+    ExpectUndo(Cuts ? "Plane cut." : "", 4 + (c.Triangles - 2), c.Triangles);
   }
   // The axis and the distance are kept for the next use.
   EXPECT_EQ(Ed.PlaneCutAxis, 0);
