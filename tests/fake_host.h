@@ -133,6 +133,15 @@ class TFakeHost : public TEditorHost {
     Value = A.Value;
     return true;
   }
+  bool InputQueryRadioAndSingle(const std::string& Caption, const std::string& Prompt,
+                                const std::string&, const std::string& Items, int32_t& Index,
+                                float& Value, float, float, int32_t) override {
+    TAnswer A;
+    if (!Next(Caption, Prompt, Items, 0, "", A)) return false;
+    Index = A.Index;
+    Value = A.Value;
+    return true;
+  }
   bool InputQueryListIndex(const std::string& Caption, const std::string& Prompt,
                            const std::string& Items, int32_t& Index, int32_t Rows) override {
     TAnswer A;

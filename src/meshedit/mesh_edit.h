@@ -30,6 +30,7 @@
 #include "model/point_markers.h"
 
 class TUndoA;
+class TUndoPointOnce;
 struct TModelLists;
 
 // What the clone-in-itself dialog gives.
@@ -295,6 +296,29 @@ class TMsEdit {
   // The flatness last entered in that dialog (degrees).
   float AutoSmoothFlatValue = 0.01f;
 
+  // ---- Splits at a picked point, the plane cut and the contour (split_commands.cpp) ----
+  // Insert-mode clicks on triangle Triangle of the current face group: split in two at the
+  // nearest edge with its neighbours there (Snap: at a nearby mesh point), or in three at the
+  // point (GridSnap: on the grid of GridStep). Undo takes its point right before the change.
+  // True when the triangle was split.
+  bool SubdivideTriangleBy2AtPoint(int32_t Triangle, const TAffineVector& Point, bool Refresh,
+                                   bool Snap, TUndoPointOnce& Undo);
+  bool SubdivideTriangleBy3AtPoint(int32_t Triangle, const TAffineVector& Point, bool MoveToEnd,
+                                   bool GridSnap, float GridStep, TUndoPointOnce& Undo);
+  // Cuts the selected triangles along a plane through the work point (with the pivot option)
+  // or the origin, across an asked axis (the work point's with the work-axes option). True when
+  // something was cut.
+  bool CutSelectionByPlaneCommand(float MinimumDistance);
+  // Extrudes the selected triangles by an asked direction and distance: the number of new
+  // points, 0 when nothing was done.
+  int32_t BuildContourCommand();
+  // Kept between runs: the plane cut's axis and minimum distance (negative: not asked yet), the
+  // contour's direction choice and distance.
+  int32_t PlaneCutAxis = 0;
+  float PlaneCutDistance = -1;
+  int32_t ContourDirection = 6;
+  float ContourDistance = 1.0f;
+
   // Kept between runs: the dot-product angle and selection type, the clean-up action and the
   // minimum area.
   float DotProductAngle = 10.0f;
@@ -318,6 +342,9 @@ class TMsEdit {
   bool FaceCurOk();
   bool TrianglesCountMismatch(const char* Message);
   void SetTrianglesItemIndex(int32_t Row);
+  // Markers, lists and display after a split, a cut or a contour changed the current mesh.
+  void RefreshAfterCut(bool TexturePoints);
+
   void RefreshAfterTriangleChange();
   TAffineVector DisplayPosition(int32_t Point);
   int32_t DisplayCount();

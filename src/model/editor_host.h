@@ -88,6 +88,14 @@ class TEditorHost {
                                         int32_t /*Step*/) {
     return false;
   }
+  // Radio choices and a value; on OK a choice is made (Index not -1).
+  virtual bool InputQueryRadioAndSingle(const std::string& /*Caption*/,
+                                        const std::string& /*Prompt*/,
+                                        const std::string& /*Label2*/, const std::string& /*Items*/,
+                                        int32_t& /*Index*/, float& /*Value*/, float /*Min*/,
+                                        float /*Max*/, int32_t /*Step*/) {
+    return false;
+  }
   virtual bool InputQueryListIndex(const std::string& /*Caption*/, const std::string& /*Prompt*/,
                                    const std::string& /*Items*/, int32_t& /*Index*/,
                                    int32_t /*Rows*/) {

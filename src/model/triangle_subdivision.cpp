@@ -84,21 +84,27 @@ int32_t TTexturePointFinder::FindOrAdd(TMeshA& Mesh, int32_t Layer, float U, flo
     return FindOrAddTxCoord(Mesh, Layer, U, V, Tolerance_);
   const TTexturPoints& Tx = Mesh.Textr1[static_cast<size_t>(Layer)];
   TGrid& G = Grids_[Layer];
-  if (G.Mesh != &Mesh || G.Indexed > Tx.size()) G = TGrid{&Mesh, 0, {}};
+  if (G.Mesh != &Mesh || G.Indexed > Tx.size()) G = TGrid{&Mesh, 0, {}, {}};
+  if (G.Indexed == 0) G.Last.reserve(Tx.size());
+  G.Previous.resize(Tx.size(), -1);
   // Points that are not finite never lie within a tolerance of anything.
   for (; G.Indexed < Tx.size(); ++G.Indexed) {
     const TTexturPoint& t = Tx[G.Indexed];
-    if (std::isfinite(t.U) && std::isfinite(t.V))
-      G.Cells[Key(Cell(t.U), Cell(t.V))].push_back(static_cast<int32_t>(G.Indexed));
+    if (!std::isfinite(t.U) || !std::isfinite(t.V)) continue;
+    const auto I = static_cast<int32_t>(G.Indexed);
+    const auto [It, New] = G.Last.try_emplace(Key(Cell(t.U), Cell(t.V)), I);
+    if (New) continue;
+    G.Previous[G.Indexed] = It->second;
+    It->second = I;
   }
   if (std::isfinite(U) && std::isfinite(V)) {
     const int64_t cu = Cell(U), cv = Cell(V);
     int32_t Best = -1;
     for (int64_t x = cu - 1; x <= cu + 1; ++x)
       for (int64_t y = cv - 1; y <= cv + 1; ++y) {
-        const auto It = G.Cells.find(Key(x, y));
-        if (It == G.Cells.end()) continue;
-        for (const int32_t i : It->second) {
+        const auto It = G.Last.find(Key(x, y));
+        if (It == G.Last.end()) continue;
+        for (int32_t i = It->second; i >= 0; i = G.Previous[static_cast<size_t>(i)]) {
           const TTexturPoint& t = Tx[static_cast<size_t>(i)];
           if ((Best < 0 || i < Best) && U - Tolerance_ < t.U && t.U < U + Tolerance_ &&
               V - Tolerance_ < t.V && t.V < V + Tolerance_)

@@ -31,10 +31,13 @@ class TTexturePointFinder {
   int32_t FindOrAdd(TMeshA& Mesh, int32_t Layer, float U, float V);
 
  private:
+  // The texture points of a cell are a chain: the cell names its last one, and each point the
+  // one before it in its cell (-1: none), so indexing a big layer allocates no list per cell.
   struct TGrid {
     const TMeshA* Mesh = nullptr;
     size_t Indexed = 0;
-    std::unordered_map<uint64_t, std::vector<int32_t>> Cells;
+    std::unordered_map<uint64_t, int32_t> Last;
+    std::vector<int32_t> Previous;
   };
   uint64_t Key(int64_t X, int64_t Y) const;
   int64_t Cell(float Value) const;

@@ -95,3 +95,22 @@ class BeepCounter {
 };
 
 }  // namespace fixtures
+
+namespace fixtures {
+
+// A mesh of one face group "FG" whose texture point i of both layers is point i's X and Y, and
+// whose corners' texture indices are their points.
+inline TMeshA TexturedMesh(std::vector<TPointA> Points, std::vector<TTrigA> Trigs) {
+  TMeshA m;
+  m.Name = "M";
+  m.Points = std::move(Points);
+  for (auto& Layer : m.Textr1)
+    for (const TPointA& p : m.Points) Layer.push_back({p.X, p.Y, 0});
+  for (TTrigA& t : Trigs)
+    for (int l = 0; l < 2; ++l)
+      for (int c = 0; c < 3; ++c) t.TexInd[l][c] = t.Corner(c);
+  m.FaceG.push_back(Face(std::move(Trigs)));
+  return m;
+}
+
+}  // namespace fixtures

@@ -203,6 +203,10 @@ class TForm1 : public QMainWindow, public TEditorHost {
   void DragLightCone(TPoint From, TPoint To, int32_t Cone) override;
   void RecalcDraggedTexCoords() override;
   int32_t InsertPointAt(const TAffineVector& Position, TUndoPointOnce& Undo) override;
+  bool SubdivideBorderAt(int32_t Triangle, bool RightButton, const TAffineVector& Hit,
+                         TUndoPointOnce& Undo) override;
+  bool SubdivideTriangleAt(int32_t Triangle, const TAffineVector& Hit,
+                           TUndoPointOnce& Undo) override;
   void Undo() override { Undo1Click(); }
   void Redo() override { Redo1Click(); }
   bool RenameFocusedListItem() override;
@@ -581,6 +585,9 @@ class TForm1 : public QMainWindow, public TEditorHost {
                           const std::string& Items2, int32_t& Index1, int32_t& Index2,
                           int32_t Rows) override;
   bool InputQueryComboAndSingle(const std::string& Caption, const std::string& Label1,
+                                const std::string& Label2, const std::string& Items, int32_t& Index,
+                                float& Value, float Min, float Max, int32_t Step) override;
+  bool InputQueryRadioAndSingle(const std::string& Caption, const std::string& Prompt,
                                 const std::string& Label2, const std::string& Items, int32_t& Index,
                                 float& Value, float Min, float Max, int32_t Step) override;
   bool InputQueryListIndex(const std::string& Caption, const std::string& Prompt,

@@ -139,6 +139,14 @@ bool TForm1::InputQueryComboAndSingle(const std::string& Caption, const std::str
                                     Index, Value, Min, Max, Step);
 }
 
+bool TForm1::InputQueryRadioAndSingle(const std::string& Caption, const std::string& Prompt,
+                                      const std::string& Label2, const std::string& Items,
+                                      int32_t& Index, float& Value, float Min, float Max,
+                                      int32_t Step) {
+  return ::InputQueryRadioAndSingle(FromModel(Caption), FromModel(Prompt), FromModel(Label2), Items,
+                                    Index, Value, Min, Max, Step);
+}
+
 bool TForm1::InputQueryListIndex(const std::string& Caption, const std::string& Prompt,
                                  const std::string& Items, int32_t& Index, int32_t Rows) {
   return ::InputQueryListIndex(FromModel(Caption), FromModel(Prompt), Items, Index, Rows, false);
@@ -470,6 +478,27 @@ void TForm1::RecalcDraggedTexCoords() {
 int32_t TForm1::InsertPointAt(const TAffineVector& Position, TUndoPointOnce& Undo) {
   Undo.BeforeChange();
   return MsEd1->InsertPoint(std::numeric_limits<int32_t>::max(), Position, true);
+}
+
+// The right button snaps the split to a nearby point of the mesh.
+bool TForm1::SubdivideBorderAt(int32_t Triangle, bool RightButton, const TAffineVector& Hit,
+                               TUndoPointOnce& Undo) {
+  return MsEd1 && MsEd1->SubdivideTriangleBy2AtPoint(Triangle, Hit, true, RightButton, Undo);
+}
+
+// With "grid" on the mouse page, the point goes to the grid of a tenth of the active view's step.
+// The perspective view has no step of its own: the main grid it shows gives it.
+bool TForm1::SubdivideTriangleAt(int32_t Triangle, const TAffineVector& Hit, TUndoPointOnce& Undo) {
+  if (!MsEd1) return false;
+  float Step = 1;
+  if (Scene3D && Scene3D->A4View) {
+    const TA4View& V = *Scene3D->A4View;
+    Step = V.ActiveViewport >= 1 && V.ActiveViewport <= 3
+               ? V.GridStep[static_cast<size_t>(V.ActiveViewport)]
+               : V.MainGridStep;
+  }
+  const bool KeepGrid = ViewportInput && ViewportInput->Constraints.KeepGrid;
+  return MsEd1->SubdivideTriangleBy3AtPoint(Triangle, Hit, true, KeepGrid, 0.1f * Step, Undo);
 }
 
 bool TForm1::RenameFocusedListItem() {

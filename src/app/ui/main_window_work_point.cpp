@@ -89,6 +89,9 @@ void TForm1::BuildWorkPointMenus() {
   WorkPointBar = new TWorkPointBar(*WorkPoint1, *Runner, this);
   addToolBar(WorkPointBar);
   connect(WorkPointBar, &TWorkPointBar::OptionsChanged, this, [this] { CheckBox2Click(); });
+  connect(WorkPointBar, &TWorkPointBar::PlaneCutAsked, this, [this] {
+    if (MsEd1) MsEd1->CutSelectionByPlaneCommand(0.0001f);
+  });
   FormStorage1.BindProperty(
       QStringLiteral("CheckBox2.Checked"),
       [this] {

@@ -238,10 +238,14 @@ void TModelPage::AskSmoothingGroups() {
   emit SmoothingGroupsAsked();
 }
 
+// The hint names the variants the other way round: Shift builds the contour; without it the
+// hollow, whose success refills the points display from the mesh.
 void TModelPage::ToolButton64Click() {
   if (!FEditor) return;
-  // With Shift the contour tool (BuildContourCommand) runs here; it is not wired yet.
-  if (FEditor->Host().ShiftDown()) return;
+  if (FEditor->Host().ShiftDown()) {
+    FEditor->BuildContourCommand();
+    return;
+  }
   if (FEditor->HollowCommand()) FEditor->SyncronizeMeshToPoints(FEditor->Model().MeshCur);
 }
 

@@ -81,7 +81,7 @@ class TModelPage : public QWidget {
   void InsertFaceGroup();
   void SelectAllTriangles();
   void AskSmoothingGroups();
-  // Without Shift the hollow, whose success refills the points display from the mesh.
+  // With Shift the contour; without, the hollow, whose success refills the points display.
   void ToolButton64Click();
 
   TModelLists& FLists;

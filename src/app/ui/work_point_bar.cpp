@@ -139,13 +139,16 @@ void TWorkPointBar::BuildAxisMenu() {
       PopupMenu3->addSeparator();
       continue;
     }
-    // The copy item shares the copy handler, tag 3.
+    // The copy item shares the copy handler, tag 3; the plane cut is the mesh editor's.
     QAction* A = TaggedItem(PopupMenu3, I.Name, I.Caption, I.Tag < 0 ? -I.Tag : I.Tag,
-                            I.Tag < 0 ? Copy : Paste);
+                            I.Tag < 0      ? Copy
+                            : I.Tag == 200 ? nullptr
+                                           : Paste);
     // Kept for the saved frames' commands but not offered, as the history serves instead.
     if (I.Tag == 101 || I.Tag == 102) A->setVisible(false);
-    // The plane cut waits for the mesh library's cut.
-    if (I.Tag == 200) A->setEnabled(false);
+    if (I.Tag == 200)
+      connect(A, &QAction::triggered, this,
+              [this] { FRunner.Run([this] { emit PlaneCutAsked(); }); });
   }
 }
 

@@ -23,6 +23,8 @@ class TWorkPointBar : public QToolBar {
  signals:
   // "point" or "axis" was switched.
   void OptionsChanged();
+  // "Cut triangles by plane" was chosen.
+  void PlaneCutAsked();
 
  private:
   // Every command of the page (its tool bars, menus, lists and edits) runs through the

@@ -235,3 +235,37 @@ TEST_F(ViewportSelection, KeysSetTheMouseConstraintsAndTheirPage) {
 }
 
 }  // namespace
+
+// Insert mode: Shift + Ctrl + left splits the picked triangle in two at its nearest edge, with
+// the neighbour across it; Shift + right splits it in three at the click, on the grid of a tenth
+// of the view's step ("grid" is on). Each click undoes in one step.
+TEST_F(ViewportSelection, InsertModeClicksSplitTriangles) {
+  Form->Insertmode1->trigger();
+  ASSERT_TRUE(Form->InsertMode);
+  const auto& Mesh = Doc().MeshA1[0];
+  // Near the diagonal of the front side, which its two triangles share.
+  const QPoint Border = PixelOf({0.3f, 0.22f, 1});
+  Drag(Qt::LeftButton, Qt::ShiftModifier | Qt::ControlModifier, Border, Border);
+  ASSERT_EQ(Mesh.Points.size(), 10u);
+  EXPECT_EQ(Mesh.FaceG[0].FgTrig.size(), 14u);
+  EXPECT_EQ(Mesh.Points[8].Position(), Mesh.Points[9].Position());
+  EXPECT_NEAR(Mesh.Points[8].Position()[0], Mesh.Points[8].Position()[1], 1e-4);
+  EXPECT_EQ(Form->PointPositions.Count(), 10);
+  EXPECT_EQ(Form->Undo1->text(), "Undo Subdivide border by mouse");
+  Form->Undo1->trigger();
+  EXPECT_EQ(Doc().MeshA1[0].Points.size(), 8u);
+  EXPECT_EQ(Doc().MeshA1[0].FaceG[0].FgTrig.size(), 12u);
+
+  const QPoint Inner = PixelOf({0.32f, -0.47f, 1});
+  Drag(Qt::RightButton, Qt::ShiftModifier, Inner, Inner);
+  const auto& After = Doc().MeshA1[0];
+  ASSERT_EQ(After.Points.size(), 9u);
+  EXPECT_EQ(After.FaceG[0].FgTrig.size(), 14u);
+  const TAffineVector P = After.Points[8].Position();
+  EXPECT_NEAR(P[0], 0.3f, 1e-5);
+  EXPECT_NEAR(P[1], -0.5f, 1e-5);
+  EXPECT_NEAR(P[2], 1, 1e-5);
+  EXPECT_EQ(Form->Undo1->text(), "Undo Subdivide triangle by mouse");
+  Form->Undo1->trigger();
+  EXPECT_EQ(Doc().MeshA1[0].Points.size(), 8u);
+}

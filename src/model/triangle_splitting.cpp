@@ -1,0 +1,420 @@
+#include "model/triangle_splitting.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <limits>
+
+#include "common/core_routines.h"
+#include "common/geometry_3d.h"
+#include "engine/vector_geometry.h"
+#include "model/mesh_helpers.h"
+#include "model/mesh_intersection.h"
+#include "model/triangle_subdivision.h"
+
+namespace {
+
+// Where a new point goes among a set of positions (the base points or a frame's): the sum of
+// the weights of up to three points (-1: unused).
+struct TSplitPlace {
+  std::array<int32_t, 3> From{-1, -1, -1};
+  std::array<double, 3> W{0, 0, 0};
+};
+
+using TCornerWeights = std::array<double, 3>;
+
+bool Finite(const TAffineVector& V) {
+  return std::isfinite(V[0]) && std::isfinite(V[1]) && std::isfinite(V[2]);
+}
+
+double Dot(const TAffineVector& A, const TAffineVector& B) {
+  return static_cast<double>(A[0]) * B[0] + static_cast<double>(A[1]) * B[1] +
+         static_cast<double>(A[2]) * B[2];
+}
+
+double Distance2(const TAffineVector& A, const TAffineVector& B) {
+  const TAffineVector D = VectorSubtract(A, B);
+  return Dot(D, D);
+}
+
+// Parameter (0 at A, 1 at B) of the point of segment A-B nearest to P; 0 for a zero-length one.
+double SegmentParameter(const TAffineVector& A, const TAffineVector& B, const TAffineVector& P) {
+  const TAffineVector AB = VectorSubtract(B, A);
+  const double L2 = Dot(AB, AB);
+  if (!(L2 > 0)) return 0;
+  const double T = Dot(VectorSubtract(P, A), AB) / L2;
+  return std::isfinite(T) ? std::clamp(T, 0.0, 1.0) : 0.0;
+}
+
+TAffineVector PointOnSegment(const TAffineVector& A, const TAffineVector& B, double T) {
+  TAffineVector R;
+  for (size_t k = 0; k < 3; ++k)
+    R[k] = static_cast<float>(A[k] + (static_cast<double>(B[k]) - A[k]) * T);
+  return R;
+}
+
+// Corner weights of a point on edge E (corners E, E + 1) at parameter T.
+TCornerWeights EdgeWeights(int E, double T) {
+  TCornerWeights W{0, 0, 0};
+  W[static_cast<size_t>(E)] = 1 - T;
+  W[static_cast<size_t>((E + 1) % 3)] = T;
+  return W;
+}
+
+// Corner weights of P (projected into the triangle's plane). A triangle without area has none:
+// then the point's place along the edge E (or, for E = -1, the longest edge) serves.
+TCornerWeights CornerWeights(const std::array<TAffineVector, 3>& P, const TAffineVector& X, int E) {
+  TAffineVector W;
+  BarycentricCoordsSafe(P[0], P[1], P[2], X, W);
+  if (Finite(W)) return {W[0], W[1], W[2]};
+  if (E < 0) {
+    E = 0;
+    for (int k = 1; k < 3; ++k)
+      if (Distance2(P[static_cast<size_t>(k)], P[static_cast<size_t>((k + 1) % 3)]) >
+          Distance2(P[static_cast<size_t>(E)], P[static_cast<size_t>((E + 1) % 3)]))
+        E = k;
+  }
+  return EdgeWeights(
+      E, SegmentParameter(P[static_cast<size_t>(E)], P[static_cast<size_t>((E + 1) % 3)], X));
+}
+
+std::array<TAffineVector, 3> CornerPositions(const TMeshA& Mesh, const TTrigA& T) {
+  return {Mesh.Points[static_cast<size_t>(T.P0)].Position(),
+          Mesh.Points[static_cast<size_t>(T.P1)].Position(),
+          Mesh.Points[static_cast<size_t>(T.P2)].Position()};
+}
+
+TSplitPlace CornerPlace(const TTrigA& T, const TCornerWeights& W) {
+  return {{T.P0, T.P1, T.P2}, W};
+}
+
+// A copy of Source at Q, placed in every animation frame as Place says; -1 when refused.
+int32_t NewCutPoint(TMeshA& Mesh, int32_t Source, const TAffineVector& Q,
+                    const TSplitPlace& Place) {
+  const int32_t N = DuplicateMeshPoint(Mesh, Source);
+  if (N < 0) return -1;
+  Mesh.Points[static_cast<size_t>(N)].SetPosition(Q);
+  if (!Mesh.VertexAnim) return N;
+  for (TMAnim& Anim : Mesh.MAnims)
+    for (TMFrame& Frame : Anim) {
+      // DuplicateMeshPoint sized the frame to the points, so every source is in it.
+      std::array<double, 3> S{0, 0, 0};
+      for (size_t k = 0; k < 3; ++k) {
+        const int32_t From = Place.From[k];
+        if (From < 0 || Place.W[k] == 0) continue;
+        const TAffineVector& F = Frame[static_cast<size_t>(From)];
+        for (size_t c = 0; c < 3; ++c) S[c] += Place.W[k] * F[c];
+      }
+      TAffineVector P{static_cast<float>(S[0]), static_cast<float>(S[1]), static_cast<float>(S[2])};
+      // A frame that holds no position there keeps the copied one rather than a NaN.
+      if (Finite(P)) Frame[static_cast<size_t>(N)] = P;
+    }
+  return N;
+}
+
+// The texture point of each layer at corner weights W of T, found or added; -1 for a layer
+// whose three indices in T are not all valid.
+void CutTexturePoints(TMeshA& Mesh, const TTrigA& T, const TCornerWeights& W,
+                      TTexturePointFinder& Finder, int32_t (&Out)[2]) {
+  for (int L = 0; L < 2; ++L) {
+    Out[L] = -1;
+    const TTexturPoints& Tx = Mesh.Textr1[static_cast<size_t>(L)];
+    double U = 0, V = 0;
+    bool Valid = true;
+    for (int K = 0; K < 3 && Valid; ++K) {
+      const int32_t I = T.TexInd[L][K];
+      Valid = ValidIndex(Tx, I);
+      if (!Valid) break;
+      U += W[static_cast<size_t>(K)] * Tx[static_cast<size_t>(I)].U;
+      V += W[static_cast<size_t>(K)] * Tx[static_cast<size_t>(I)].V;
+    }
+    if (Valid) Out[L] = Finder.FindOrAdd(Mesh, L, static_cast<float>(U), static_cast<float>(V));
+  }
+}
+
+// T with corner K on point N and, in each layer that has one, texture point Tex there.
+TTrigA WithCorner(TTrigA T, int K, int32_t N, const int32_t (&Tex)[2]) {
+  T.SetCorner(K, N);
+  for (int L = 0; L < 2; ++L)
+    if (Tex[L] >= 0) T.TexInd[L][K] = Tex[L];
+  return T;
+}
+
+void AppendPiece(TMeshA& Mesh, int32_t FaceGroup, const TTrigA& Piece) {
+  const int32_t At = FaceGroupInsertTriangle(Mesh, FaceGroup, std::numeric_limits<int32_t>::max(),
+                                             Piece.P0, Piece.P1, Piece.P2);
+  if (At >= 0) Triangles(Mesh, FaceGroup)[static_cast<size_t>(At)] = Piece;
+}
+
+// Splits triangle Tri on its edge E (corners E and E + 1) through a new selected point at Q:
+// the appended piece keeps corner E, the triangle itself corner E + 1.
+bool SplitOnEdgeAt(TMeshA& Mesh, int32_t FaceGroup, int32_t Tri, int E, const TAffineVector& Q,
+                   const TSplitPlace& Place, const TCornerWeights& TexW,
+                   TTexturePointFinder& Finder) {
+  const TTrigA T = Triangles(Mesh, FaceGroup)[static_cast<size_t>(Tri)];
+  const int32_t N = NewCutPoint(Mesh, T.Corner(CornerForNewPoint(Mesh, FaceGroup, Tri)), Q, Place);
+  if (N < 0) return false;
+  Mesh.Points[static_cast<size_t>(N)].Selected = 1;
+  int32_t Tex[2];
+  CutTexturePoints(Mesh, T, TexW, Finder, Tex);
+  AppendPiece(Mesh, FaceGroup, WithCorner(T, (E + 1) % 3, N, Tex));
+  Triangles(Mesh, FaceGroup)[static_cast<size_t>(Tri)] = WithCorner(T, E, N, Tex);
+  return true;
+}
+
+// The mesh point Q snaps to: the nearest one closer than the nearer of A and B; without one,
+// the nearest one away from that end and closer than the farther end; -1 for none.
+int32_t SnapToNearbyMeshPoint(const TMeshA& Mesh, const TAffineVector& Q, const TAffineVector& A,
+                              const TAffineVector& B) {
+  constexpr double Margin = 0.0000001;
+  const double DA = Distance2(Q, A), DB = Distance2(Q, B);
+  const TAffineVector& Nearer = DA <= DB ? A : B;
+  double Best = std::min(DA, DB) - Margin, Second = std::max(DA, DB) - Margin;
+  int32_t First = -1, Other = -1;
+  for (size_t I = 0; I < Mesh.Points.size(); ++I) {
+    const TAffineVector P = Mesh.Points[I].Position();
+    const double D = Distance2(P, Q);
+    if (D < Best) {
+      Best = D;
+      First = static_cast<int32_t>(I);
+    } else if (First < 0 && D < Second && Distance2(P, Nearer) > Margin) {
+      Second = D;
+      Other = static_cast<int32_t>(I);
+    }
+  }
+  return First >= 0 ? First : Other;
+}
+
+// The grid point of X, or the nearest hit of the axis rays from it onto the triangle; false
+// when none lies in the triangle.
+bool SnapIntoTriangle(const std::array<TAffineVector, 3>& P, float Step, TAffineVector& X) {
+  if (!(Step > 0) || !std::isfinite(Step)) return true;
+  TAffineVector G;
+  for (size_t k = 0; k < 3; ++k)
+    G[k] = static_cast<float>(std::round(static_cast<double>(X[k]) / Step) * Step);
+  if (!Finite(G)) return false;
+  if (PointInTriangle(G, P[0], P[1], P[2])) {
+    X = G;
+    return true;
+  }
+  const TAffineVector N = CalcPlaneNormal(P[0], P[1], P[2]);
+  static constexpr TAffineVector Rays[6] = {{1, 0, 0},  {-1, 0, 0}, {0, 1, 0},
+                                            {0, -1, 0}, {0, 0, 1},  {0, 0, -1}};
+  double Best = 10000000;
+  bool Found = false;
+  TAffineVector Hit{};
+  for (const TAffineVector& D : Rays) {
+    const double Along = Dot(N, D);
+    if (!(Along != 0) || !std::isfinite(Along)) continue;
+    const double T = Dot(N, VectorSubtract(P[0], G)) / Along;
+    if (!(T >= 0) || !std::isfinite(T)) continue;
+    const TAffineVector H = PointOnSegment(G, VectorAdd(G, D), T);
+    if (!PointInTriangle(H, P[0], P[1], P[2])) continue;
+    const double Dist = std::sqrt(Distance2(H, X));
+    if (Dist < Best) {
+      Best = Dist;
+      Hit = H;
+      Found = true;
+    }
+  }
+  if (Found) X = Hit;
+  return Found;
+}
+
+// Whether the records can take Extra more points and triangles.
+bool RoomFor(const TMeshA& Mesh, int32_t FaceGroup, int64_t Extra) {
+  constexpr int64_t Max = std::numeric_limits<int32_t>::max();
+  return static_cast<int64_t>(Mesh.Points.size()) + Extra <= Max &&
+         static_cast<int64_t>(Triangles(Mesh, FaceGroup).size()) + Extra <= Max;
+}
+
+}  // namespace
+
+bool SegmentCrossesPlane(const TAffineVector& A, const TAffineVector& B,
+                         const TAffineVector& PlanePoint, const TAffineVector& PlaneNormal,
+                         TAffineVector& Crossing) {
+  const double Length = std::sqrt(Distance2(A, B));
+  if (!(Length > 0) || !std::isfinite(Length)) return false;
+  // Distance along the unit ray from Start towards End to the plane; negative for a miss.
+  const auto Cast = [&](const TAffineVector& Start, const TAffineVector& End) {
+    const TAffineVector D = VectorSubtract(End, Start);
+    const double Along = Dot(PlaneNormal, D) / Length;
+    if (!(Along != 0)) return -1.0;
+    const double T = Dot(PlaneNormal, VectorSubtract(PlanePoint, Start)) / Along;
+    return T >= 0 && std::isfinite(T) ? T : -1.0;
+  };
+  double T = Cast(A, B);
+  const TAffineVector* Start = &A;
+  const TAffineVector* End = &B;
+  if (T < 0) {
+    T = Cast(B, A);
+    std::swap(Start, End);
+  }
+  if (!(T >= 0) || !(T < Length)) return false;
+  Crossing = PointOnSegment(*Start, *End, T / Length);
+  return true;
+}
+
+bool SplitTriangleOnEdge(TMeshA& Mesh, int32_t FaceGroup, int32_t Triangle,
+                         const TAffineVector& Point, bool AlsoNeighbours, bool Snap, bool TestOnly,
+                         TTexturePointFinder* Finder) {
+  if (!ValidTriangle(Mesh, FaceGroup, Triangle) || !Finite(Point)) return false;
+  const TTrigA T = Triangles(Mesh, FaceGroup)[static_cast<size_t>(Triangle)];
+  if (!CornersValid(Mesh, T) || !RoomFor(Mesh, FaceGroup, 1)) return false;
+  const std::array<TAffineVector, 3> P = CornerPositions(Mesh, T);
+  std::array<double, 3> D;
+  for (int k = 0; k < 3; ++k) {
+    const TAffineVector& A = P[static_cast<size_t>(k)];
+    const TAffineVector& B = P[static_cast<size_t>((k + 1) % 3)];
+    D[static_cast<size_t>(k)] =
+        Distance2(Point, PointOnSegment(A, B, SegmentParameter(A, B, Point)));
+  }
+  const int E = D[0] > D[1] ? (D[1] > D[2] ? 2 : 1) : (D[2] > D[0] ? 0 : 2);
+  const int32_t PA = T.Corner(E), PB = T.Corner((E + 1) % 3);
+  const TAffineVector& A = P[static_cast<size_t>(E)];
+  const TAffineVector& B = P[static_cast<size_t>((E + 1) % 3)];
+  const double Along = SegmentParameter(A, B, Point);
+  TAffineVector Q = PointOnSegment(A, B, Along);
+  TSplitPlace Place{{PA, PB, -1}, {1 - Along, Along, 0}};
+  TCornerWeights TexW = EdgeWeights(E, Along);
+  int32_t Snapped = -1;
+  if (Snap) {
+    Snapped = SnapToNearbyMeshPoint(Mesh, Q, A, B);
+    if (Snapped < 0) {
+      Beep();
+      return false;
+    }
+    Q = Mesh.Points[static_cast<size_t>(Snapped)].Position();
+    Place = {{Snapped, -1, -1}, {1, 0, 0}};
+    TexW = CornerWeights(P, Q, E);
+  }
+  if (TestOnly) return true;
+  TTexturePointFinder Own(0.0001f);
+  TTexturePointFinder& F = Finder ? *Finder : Own;
+  if (!SplitOnEdgeAt(Mesh, FaceGroup, Triangle, E, Q, Place, TexW, F)) return false;
+  if (!AlsoNeighbours) return true;
+  // The pieces just made and those the neighbours' splits add no longer have the edge A-B.
+  const int32_t Count = static_cast<int32_t>(Triangles(Mesh, FaceGroup).size());
+  for (int32_t I = 0; I < Count; ++I) {
+    const TTrigA& Nb = Triangles(Mesh, FaceGroup)[static_cast<size_t>(I)];
+    const int En = TriangleEdgeIndex(PA, PB, Nb.P0, Nb.P1, Nb.P2);
+    if (En < 0 || !CornersValid(Mesh, Nb) || !RoomFor(Mesh, FaceGroup, 1)) continue;
+    const std::array<TAffineVector, 3> NP = CornerPositions(Mesh, Nb);
+    const TCornerWeights NbW =
+        Snapped >= 0 ? CornerWeights(NP, Q, En)
+                     : EdgeWeights(En, SegmentParameter(NP[static_cast<size_t>(En)],
+                                                        NP[static_cast<size_t>((En + 1) % 3)], Q));
+    SplitOnEdgeAt(Mesh, FaceGroup, I, En, Q, Place, NbW, F);
+  }
+  return true;
+}
+
+bool SplitTriangleAtPoint(TMeshA& Mesh, int32_t FaceGroup, int32_t Triangle,
+                          const TAffineVector& Point, bool MoveToEnd, bool GridSnap, bool TestOnly,
+                          float GridStep, TTexturePointFinder* Finder) {
+  if (!ValidTriangle(Mesh, FaceGroup, Triangle) || !Finite(Point)) return false;
+  const TTrigA T = Triangles(Mesh, FaceGroup)[static_cast<size_t>(Triangle)];
+  if (!CornersValid(Mesh, T) || !RoomFor(Mesh, FaceGroup, 3)) return false;
+  const std::array<TAffineVector, 3> P = CornerPositions(Mesh, T);
+  TAffineVector X = Point;
+  if (GridSnap && !SnapIntoTriangle(P, GridStep, X)) {
+    Beep();
+    return false;
+  }
+  if (TestOnly) return true;
+  const TCornerWeights W = CornerWeights(P, X, -1);
+  const int32_t N = NewCutPoint(Mesh, T.Corner(CornerForNewPoint(Mesh, FaceGroup, Triangle)), X,
+                                CornerPlace(T, W));
+  if (N < 0) return false;
+  TTexturePointFinder Own(0.0001f);
+  int32_t Tex[2];
+  CutTexturePoints(Mesh, T, W, Finder ? *Finder : Own, Tex);
+  for (int K = MoveToEnd ? 0 : 1; K < 3; ++K)
+    AppendPiece(Mesh, FaceGroup, WithCorner(T, K, N, Tex));
+  if (MoveToEnd)
+    DeleteMeshTriangle(Mesh, FaceGroup, Triangle);
+  else
+    Triangles(Mesh, FaceGroup)[static_cast<size_t>(Triangle)] = WithCorner(T, 0, N, Tex);
+  return true;
+}
+
+bool PlaneCutFaceGroup(TMeshA& Mesh, int32_t FaceGroup, const TAffineVector& PlanePoint,
+                       bool TestOnly, float MinimumDistance, const TAffineVector& PlaneNormal) {
+  if (!ValidFaceGroup(Mesh, FaceGroup) || Triangles(Mesh, FaceGroup).empty()) return false;
+  const TAffineVector Normal = VectorNormalize(PlaneNormal);
+  if (!Finite(PlanePoint) || !Finite(Normal) || VectorIsNull(Normal)) return false;
+  const int32_t Present = static_cast<int32_t>(Triangles(Mesh, FaceGroup).size());
+  // Each cut adds at most two points and two triangles.
+  if (!RoomFor(Mesh, FaceGroup, 2 * static_cast<int64_t>(Present))) return false;
+  TTexturePointFinder Finder(0.0001f);
+  bool Cut = false;
+  // Splits triangle Tri on the edge between points A and B at X, which lies on it.
+  const auto SplitAt = [&](int32_t Tri, int32_t PA, int32_t PB, const TAffineVector& X) {
+    const TTrigA& T = Triangles(Mesh, FaceGroup)[static_cast<size_t>(Tri)];
+    const int E = TriangleEdgeIndex(PA, PB, T.P0, T.P1, T.P2);
+    if (E < 0) return;
+    const int32_t From = T.Corner(E), To = T.Corner((E + 1) % 3);
+    const TAffineVector A = Mesh.Points[static_cast<size_t>(From)].Position();
+    const TAffineVector B = Mesh.Points[static_cast<size_t>(To)].Position();
+    const double Along = SegmentParameter(A, B, X);
+    SplitOnEdgeAt(Mesh, FaceGroup, Tri, E, X, {{From, To, -1}, {1 - Along, Along, 0}},
+                  EdgeWeights(E, Along), Finder);
+  };
+  for (int32_t I = 0; I < Present; ++I) {
+    const TTrigA T = Triangles(Mesh, FaceGroup)[static_cast<size_t>(I)];
+    if (!T.IsSelected() || !CornersValid(Mesh, T)) continue;
+    const std::array<TAffineVector, 3> P = CornerPositions(Mesh, T);
+    std::array<double, 3> S;
+    int Near = 0, NearCorner = -1;
+    for (size_t k = 0; k < 3; ++k) {
+      S[k] = Dot(VectorSubtract(P[k], PlanePoint), Normal);
+      if (std::fabs(S[k]) < MinimumDistance) {
+        ++Near;
+        NearCorner = static_cast<int>(k);
+      }
+    }
+    if (Near == 1) {
+      const int A = (NearCorner + 1) % 3, B = (NearCorner + 2) % 3;
+      const double SA = S[static_cast<size_t>(A)], SB = S[static_cast<size_t>(B)];
+      if ((SA < 0 && SB < 0) || (SA > 0 && SB > 0)) continue;
+      TAffineVector X;
+      if (!SegmentCrossesPlane(P[static_cast<size_t>(A)], P[static_cast<size_t>(B)], PlanePoint,
+                               Normal, X)) {
+        if (!TestOnly) Beep();
+        continue;
+      }
+      if (TestOnly) return true;
+      SplitAt(I, T.Corner(A), T.Corner(B), X);
+      Cut = true;
+    } else if (Near == 0) {
+      std::array<TAffineVector, 3> X;
+      std::array<bool, 3> Crossed;
+      int Crossings = 0, Uncrossed = -1;
+      for (size_t k = 0; k < 3; ++k) {
+        Crossed[k] = SegmentCrossesPlane(P[k], P[(k + 1) % 3], PlanePoint, Normal, X[k]);
+        if (Crossed[k])
+          ++Crossings;
+        else
+          Uncrossed = static_cast<int>(k);
+      }
+      if (Crossings == 0) continue;
+      if (Crossings != 2) {
+        if (!TestOnly) Beep();
+        continue;
+      }
+      if (TestOnly) return true;
+      const int K1 = (Uncrossed + 1) % 3, K2 = (Uncrossed + 2) % 3;
+      SplitAt(I, T.Corner(K1), T.Corner((K1 + 1) % 3), X[static_cast<size_t>(K1)]);
+      // The piece that still has the edge K2: the triangle itself, or the one just appended.
+      const int32_t A = T.Corner(K2), B = T.Corner((K2 + 1) % 3);
+      const auto& Trigs = Triangles(Mesh, FaceGroup);
+      const TTrigA& Self = Trigs[static_cast<size_t>(I)];
+      const int32_t Piece = TriangleEdgeIndex(A, B, Self.P0, Self.P1, Self.P2) >= 0
+                                ? I
+                                : static_cast<int32_t>(Trigs.size()) - 1;
+      SplitAt(Piece, A, B, X[static_cast<size_t>(K2)]);
+      Cut = true;
+    }
+  }
+  return Cut;
+}

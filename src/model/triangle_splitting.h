@@ -1,0 +1,62 @@
+#pragma once
+
+// Cutting triangles of one face group without moving any existing point: in two at a point of
+// an edge, in three at a point inside, and every selected triangle along a plane. Nothing is
+// removed: the pieces on both sides stay in the face group.
+//
+// A new point is a copy of a corner point (DuplicateMeshPoint), so it keeps that corner's bone
+// and bone weights. In every vertex-animation frame it sits where the same construction puts it
+// among the frame's positions (the same place along the cut edge, the same weights of the
+// corners, the frame position of the point it was snapped to), so a cut stays closed while the
+// mesh is animated. Its texture point in each layer is interpolated from the triangle's corners
+// and found within 0.0001 or added; a layer whose three indices in the triangle are not all
+// valid keeps the triangle's own indices.
+//
+// The usual conventions of the mesh library hold (mesh_helpers.h): a proxy mesh or a bad face
+// group or triangle is refused without change.
+
+#include <cstdint>
+
+#include "engine/vector_types.h"
+#include "model/model_records.h"
+
+class TTexturePointFinder;
+
+// The point where segment A-B crosses the plane: a ray from A towards B, else (parallel, or the
+// plane behind it) from B towards A, hitting the plane nearer than the segment's length.
+bool SegmentCrossesPlane(const TAffineVector& A, const TAffineVector& B,
+                         const TAffineVector& PlanePoint, const TAffineVector& PlaneNormal,
+                         TAffineVector& Crossing);
+
+// Splits the triangle in two at the point of its edge nearest to Point: a new point N (a copy
+// of corner CornerForNewPoint, selected) there; the triangle becomes (N, B, third) in its place
+// and (A, N, third) is appended with its selection and smoothing bits, A-B being the edge. With
+// Snap, N goes to the nearest existing mesh point closer than the nearer edge end (else one
+// away from that end closer than the farther one); with none the split is refused with a beep.
+// With AlsoNeighbours every other triangle of the face group on the edge A-B is split at the
+// same place, each with its own new point. TestOnly changes nothing. True when it splits (or
+// would).
+bool SplitTriangleOnEdge(TMeshA& Mesh, int32_t FaceGroup, int32_t Triangle,
+                         const TAffineVector& Point, bool AlsoNeighbours, bool Snap,
+                         bool TestOnly = false, TTexturePointFinder* Finder = nullptr);
+
+// Splits the triangle in three at Point through a new point N (a copy of corner
+// CornerForNewPoint): pieces (N, P1, P2), (P0, N, P2), (P0, P1, N). The first keeps the
+// triangle's place, the others are appended; with MoveToEnd all three are appended and the
+// triangle is deleted. With GridSnap, Point first goes to the nearest grid point of GridStep
+// when that lies in the triangle, else to the nearest hit (to Point) of the axis rays from the
+// grid point onto the triangle; with no hit the split is refused with a beep. TestOnly stops
+// before the change. True when it splits (or would).
+bool SplitTriangleAtPoint(TMeshA& Mesh, int32_t FaceGroup, int32_t Triangle,
+                          const TAffineVector& Point, bool MoveToEnd, bool GridSnap, bool TestOnly,
+                          float GridStep, TTexturePointFinder* Finder = nullptr);
+
+// Cuts every selected triangle that the plane crosses along the plane (the triangles present
+// at the start, in order): a triangle with one corner within MinimumDistance of the plane and
+// the others on both sides becomes two, one that the plane crosses through two edges becomes
+// three. Corners on one side, two or three corners on the plane: unchanged; inconsistent
+// crossings: a beep, unchanged. A zero or non-finite normal, an empty face group: false. True
+// when a triangle was cut (TestOnly: would be), so a command with nothing to cut adds no undo
+// point.
+bool PlaneCutFaceGroup(TMeshA& Mesh, int32_t FaceGroup, const TAffineVector& PlanePoint,
+                       bool TestOnly, float MinimumDistance, const TAffineVector& PlaneNormal);
