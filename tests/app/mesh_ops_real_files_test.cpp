@@ -1,0 +1,113 @@
+// The mesh library's editing operations on real models nobody here made: every face group of
+// every mesh, fully selected, goes through each operation; the records stay consistent, every
+// corner and texture index stays in range and no position becomes a non-number.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "../formats/format_test_support.h"
+#include "../model/mesh_invariants.h"
+#include "app/file_dispatch.h"
+#include "engine/vector_geometry.h"
+#include "formats/format_registry.h"
+#include "model/auto_smooth.h"
+#include "model/contour.h"
+#include "model/document.h"
+#include "model/editor_host.h"
+#include "model/hollow.h"
+#include "model/triangle_splitting.h"
+
+namespace {
+
+struct TOperation {
+  const char* Name;
+  std::function<void(TMeshA&, int32_t)> Run;
+};
+
+const std::vector<TOperation>& Operations() {
+  static const std::vector<TOperation> Ops = {
+      {"hollow, other side",
+       [](TMeshA& m, int32_t g) { HollowFaceGroup(m, g, THollowKind::OtherSide, 0.05f); }},
+      {"hollow, both",
+       [](TMeshA& m, int32_t g) {
+         HollowFaceGroup(m, g, THollowKind::OtherSideAndCountur, -0.05f);
+       }},
+      {"contour",
+       [](TMeshA& m, int32_t g) {
+         BuildContour(m, g, {0, 0.1f, 0}, false);
+       }},
+      {"plane cut",
+       [](TMeshA& m, int32_t g) {
+         TAffineVector Mid{0, 0, 0};
+         for (const TPointA& p : m.Points) Mid = VectorAdd(Mid, p.Position());
+         if (!m.Points.empty()) Mid = VectorScale(Mid, 1.0f / static_cast<float>(m.Points.size()));
+         PlaneCutFaceGroup(m, g, Mid, false, 0.0001f, {0.3f, 1, 0.2f});
+       }},
+      {"auto smooth",
+       [](TMeshA& m, int32_t g) { AutoSmoothTriangles(m, g, false, 40, 0, false, true); }},
+  };
+  return Ops;
+}
+
+void ExpectSound(const TMeshA& m, const std::string& What) {
+  SCOPED_TRACE(What);
+  fixtures::ExpectConsistent(m);
+  for (const TPointA& p : m.Points)
+    ASSERT_TRUE(std::isfinite(p.X) && std::isfinite(p.Y) && std::isfinite(p.Z));
+  for (const TFaceA& f : m.FaceG)
+    for (const TTrigA& t : f.FgTrig)
+      for (int l = 0; l < 2; ++l)
+        for (int c = 0; c < 3; ++c) {
+          const int32_t i = t.TexInd[l][c];
+          ASSERT_TRUE(i == -1 || (i >= 0 && static_cast<size_t>(i) < m.Textr1[l].size()) ||
+                      m.Textr1[l].empty())
+              << "layer " << l << " index " << i;
+        }
+}
+
+TEST(MeshOpsRealFiles, EveryOperationKeepsRealModelsSound) {
+  const std::vector<std::string> Files = {"obj/WusonOBJ.obj", "3ds/fels.3ds", "3ds/test1.3ds",
+                                          "3ds/RotatingCube.3DS",
+                                          "3ds/cube_with_diffuse_texture.3DS"};
+  RegisterVectorFileFormats();
+  int Opened = 0;
+  std::map<std::string, int> Changed;
+  for (const std::string& Name : Files) {
+    const std::string Path = formattest::ModelsDir("") + Name;
+    if (!std::filesystem::exists(Path)) continue;
+    TDocument Doc;
+    TEditorHost Host;
+    TFileDispatch Files(Doc, Host);
+    ASSERT_TRUE(Files.OpenFile1(Path, false, std::string(), false)) << Path;
+    ++Opened;
+    for (const TOperation& Op : Operations())
+      for (size_t k = 0; k < Doc.MeshA1.size(); ++k)
+        for (size_t g = 0; g < Doc.MeshA1[k].FaceG.size(); ++g) {
+          TMeshA m = Doc.MeshA1[k];
+          for (TTrigA& t : m.FaceG[g].FgTrig) t.Selected = 1;
+          for (TPointA& p : m.Points) p.Selected = 1;
+          const size_t Before = m.FaceG[g].FgTrig.size();
+          Op.Run(m, static_cast<int32_t>(g));
+          if (m.FaceG[g].FgTrig.size() != Before) ++Changed[Op.Name];
+          ExpectSound(m, Name + ": " + Op.Name + ", mesh " + std::to_string(k) + " group " +
+                             std::to_string(g));
+        }
+  }
+  // Each operation that makes triangles made some on these models (auto smooth makes none).
+  if (Opened > 0) {
+    for (const TOperation& Op : Operations()) {
+      if (std::string(Op.Name) != "auto smooth") {
+        EXPECT_GT(Changed[Op.Name], 0) << Op.Name;
+      }
+    }
+  }
+  if (Opened == 0) GTEST_SKIP() << "no real model files in " << formattest::ModelsDir("");
+}
+
+}  // namespace
