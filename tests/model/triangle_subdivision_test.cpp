@@ -127,7 +127,8 @@ TEST(TriangleSubdivisionTest, CenterOfTriangleOnASkinnedAnimatedMesh) {
   EXPECT_EQ(int32_t{C.Bone}, 1);
   EXPECT_EQ(int32_t{C.Selected}, 0);
   EXPECT_EQ(m.BoneWeights[0][4].BoneID, 5);
-  EXPECT_EQ(m.MAnims[0][0][4], (TAffineVector{1, 0, 1}));
+  // In the frame the new point sits at the centroid of the frame's corners, not on its source.
+  fixtures::ExpectNear(m.MAnims[0][0][4], {2.0f / 3.0f, 1.0f / 3.0f, 1});
   EXPECT_EQ(Positions[4], C.Position());
   EXPECT_EQ(Colors[4], PointMarkerColors.Plain);
   // Three selected pieces replace the cut triangle, with its smoothing bits.
@@ -144,10 +145,10 @@ TEST(TriangleSubdivisionTest, CenterOfTriangleOnASkinnedAnimatedMesh) {
   // The texture centroid was appended to both layers.
   EXPECT_EQ(int32_t{T[1].TexInd[1][2]}, 4);
   EXPECT_FLOAT_EQ(float{m.Textr1[1][4].U}, 2.0f / 3.0f);
-  // A layer without valid indices gives its new corners index 0.
+  // A layer without valid indices gives its new corners index -1.
   m.Textr1[1].clear();
   EXPECT_EQ(FindCenterOfTriangle(m, 0, 0, {&Positions, &Colors}, nullptr, nullptr), 5);
-  EXPECT_EQ(int32_t{m.FaceG[0].FgTrig.back().TexInd[1][0]}, 0);
+  EXPECT_EQ(int32_t{m.FaceG[0].FgTrig.back().TexInd[1][0]}, -1);
 }
 
 TEST(TriangleSubdivisionTest, SplitPairIntoFourThroughTheSharedEdge) {
