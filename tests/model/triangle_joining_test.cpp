@@ -218,3 +218,198 @@ TEST(JoinTrianglesTest, FarthestPairOfALargeSetDoesNotCompareEveryPair) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(JoinTrianglesByAnglesTest, StraightBordersFansAndTurnedEdges) {
+  struct Case {
+    const char* Name;
+    TMeshA M;
+    std::vector<int> Unselect;
+    float Normals, Side;
+    TAngleJoinResult Expected;
+    std::vector<TCorners> After;
+  };
+  // S1 on the line between the free corners, but the pair holds the other diagonal: the
+  // degenerate (U1, S1, U2) beside (U1, U2, S2). Only turning the edge makes it joinable.
+  TMeshA Turned = Mesh({Point(0, 0, 0), Point(1, 0, 0), Point(1, 1, 0), Point(2, 0, 0)},
+                       {{0, 1, 3}, {0, 3, 2}});
+  const std::vector<Case> Cases = {
+      {"straight", StraightPair(), {}, 0.1f, 0.1f, {1, true, false}, {{0, 3, 2}}},
+      {"fan within the normals' limit", FanOfThree(0.2f), {}, 70, 0.1f, {2, true, false}, {{0, 1, 2}}},
+      {"fan beyond it", FanOfThree(0.2f), {}, 40, 0.1f, {0, true, false},
+       {{0, 1, 3}, {1, 2, 3}, {2, 0, 3}}},
+      {"square", Mesh({Point(0, 0, 0), Point(1, 0, 0), Point(1, 1, 0), Point(0, 1, 0)},
+                      {{0, 1, 2}, {0, 2, 3}}),
+       {}, 0.1f, 0.1f, {0, true, false}, {{0, 1, 2}, {0, 2, 3}}},
+      {"one selected", StraightPair(), {1}, 90, 90, {0, false, false}, {{0, 1, 2}, {1, 3, 2}}},
+      {"turned edge", Turned, {}, 90, 0.1f, {1, true, true}, {{2, 0, 3}}},
+  };
+  for (const Case& c : Cases) {
+    SCOPED_TRACE(c.Name);
+    TMeshA m = c.M;
+    for (int i : c.Unselect) m.FaceG[0].FgTrig[static_cast<size_t>(i)].Selected = 0;
+    const std::vector<TTrigA> Before = m.FaceG[0].FgTrig;
+    int Points = 0;
+    const TAngleJoinResult R = JoinTrianglesByAngles(m, 0, c.Normals, c.Side, [&] {
+      ++Points;
+      // The undo point sees the triangles as they were, also when an edge was turned first.
+      ASSERT_EQ(m.FaceG[0].FgTrig.size(), Before.size());
+      for (size_t i = 0; i < Before.size(); ++i)
+        EXPECT_EQ(Corners(m.FaceG[0].FgTrig[i]), Corners(Before[i]));
+    });
+    EXPECT_EQ(R.Joined, c.Expected.Joined);
+    EXPECT_EQ(R.Examined, c.Expected.Examined);
+    EXPECT_EQ(R.Turned, c.Expected.Turned);
+    EXPECT_EQ(Points, R.Joined > 0 ? 1 : 0);
+    const auto& T = m.FaceG[0].FgTrig;
+    ASSERT_EQ(T.size(), c.After.size());
+    for (size_t i = 0; i < T.size(); ++i) EXPECT_EQ(Corners(T[i]), c.After[i]) << i;
+  }
+  // The absorbing triangle takes the absorbed corner's texture indices.
+  TMeshA m = StraightPair();
+  JoinTrianglesByAngles(m, 0, 0.1f, 0.1f, nullptr);
+  EXPECT_EQ(int32_t{m.FaceG[0].FgTrig[0].TexInd[0][1]}, 11);
+  EXPECT_EQ(int32_t{m.FaceG[0].FgTrig[0].TexInd[1][1]}, 111);
+}
+
+// The join as a walk over every pair of selected triangles, as plainly as it reads.
+TAngleJoinResult PairwiseAngleJoin(TMeshA& m, float NormalsDegrees, float SideDegrees) {
+  auto& T = m.FaceG[0].FgTrig;
+  const size_t n = T.size();
+  const auto Cos = [](float Degrees) {
+    return std::cos(static_cast<float>(Degrees * (3.14159265358979323846 / 180)));
+  };
+  const float cN = Cos(NormalsDegrees), cS = Cos(SideDegrees);
+  std::vector<TAffineVector> N;
+  std::vector<uint8_t> Sel;
+  for (const TTrigA& t : T) {
+    N.push_back(TriangleMeshNormal(m, t));
+    Sel.push_back(t.IsSelected() ? 1 : 0);
+  }
+  const auto P = [&](int32_t p) { return m.Points[static_cast<size_t>(p)].Position(); };
+  const auto Has = [](const TTrigA& t, int32_t p) { return t.P0 == p || t.P1 == p || t.P2 == p; };
+  const auto CornerOf = [](const TTrigA& t, int32_t p) { return t.P0 == p ? 0 : t.P1 == p ? 1 : 2; };
+  TAngleJoinResult R;
+  std::vector<int32_t> Deleted;
+  const auto Direct = [&] {
+    bool Any = false;
+    for (size_t a = 0; a < n; ++a) {
+      if (!Sel[a]) continue;
+      for (size_t i = a + 1; i < n; ++i) {
+        if (!Sel[i]) continue;
+        R.Examined = true;
+        TJointPoints J;
+        if (!(VectorDotProduct(N[a], N[i]) > cN) ||
+            !FindJointPoints(m, 0, static_cast<int32_t>(a), static_cast<int32_t>(i), J).empty())
+          continue;
+        const TAffineVector d = VectorNormalize(VectorSubtract(P(J.U1), P(J.U2)));
+        int32_t Remove = -1, c = -1;
+        if (VectorDotProduct(d, VectorNormalize(VectorSubtract(P(J.U1), P(J.S1)))) > cS)
+          Remove = J.S1;
+        else if (VectorDotProduct(d, VectorNormalize(VectorSubtract(P(J.U1), P(J.S2)))) > cS)
+          Remove = J.S2;
+        else
+          for (size_t x = 0; x < n && c < 0; ++x)
+            if (x != a && x != i && Sel[x] && Has(T[x], J.U1) && Has(T[x], J.U2) &&
+                Has(T[x], J.S1) != Has(T[x], J.S2)) {
+              c = static_cast<int32_t>(x);
+              Remove = Has(T[x], J.S1) ? J.S1 : J.S2;
+            }
+        if (Remove < 0) continue;
+        const int b = CornerOf(T[a], Remove), k = CornerOf(T[i], J.U2);
+        T[a].SetCorner(b, J.U2);
+        for (int l = 0; l < 2; ++l) T[a].TexInd[l][b] = T[i].TexInd[l][k];
+        for (const int32_t x : {static_cast<int32_t>(i), c})
+          if (x >= 0) {
+            Sel[static_cast<size_t>(x)] = 0;
+            Deleted.push_back(x);
+          }
+        Any = true;
+      }
+    }
+    return Any;
+  };
+  bool Joined = Direct();
+  if (!Joined)
+    for (size_t a = 0; a < n; ++a)
+      for (size_t j = a + 1; j < n && Sel[a]; ++j) {
+        TJointPoints J;
+        if (!Sel[j] || !(VectorDotProduct(N[a], N[j]) > cN) ||
+            !FindJointPoints(m, 0, static_cast<int32_t>(a), static_cast<int32_t>(j), J).empty())
+          continue;
+        const TAffineVector C = ClosestPointOfSegmentToSegment(P(J.U1), P(J.U2), P(J.S1), P(J.S2));
+        const float L = VectorDistance2(P(J.S1), P(J.S2));
+        if (!(L > VectorDistance2(P(J.S1), C) && L > VectorDistance2(P(J.S2), C))) continue;
+        const TTrigA A0 = T[a], J0 = T[j];
+        if (!TurnEdge(m, 0, static_cast<int32_t>(a), static_cast<int32_t>(j), false).empty())
+          continue;
+        if (Direct()) {
+          Joined = R.Turned = true;
+        } else {
+          T[a] = A0;
+          T[j] = J0;
+        }
+      }
+  R.Joined = static_cast<int32_t>(Deleted.size());
+  std::vector<bool> Gone(n);
+  for (const int32_t x : Deleted) Gone[static_cast<size_t>(x)] = true;
+  RemoveMarked(T, Gone);
+  return R;
+}
+
+// A grid of quads in z = 0, part of it cut in four (so that borders run straight through new
+// points), some points lifted a little, a random part selected.
+TMeshA RandomPatch(std::mt19937& Rng) {
+  const int Size = 3 + static_cast<int>(Rng() % 5);
+  std::vector<TPointA> Points;
+  for (int y = 0; y <= Size; ++y)
+    for (int x = 0; x <= Size; ++x) Points.push_back(Point(float(x), float(y), 0));
+  std::vector<TCorners> Trigs;
+  for (int y = 0; y < Size; ++y)
+    for (int x = 0; x < Size; ++x) {
+      const int32_t a = y * (Size + 1) + x, b = a + 1, d = a + Size + 1, e = d + 1;
+      if (Rng() % 2)
+        Trigs.insert(Trigs.end(), {{a, b, e}, {a, e, d}});
+      else
+        Trigs.insert(Trigs.end(), {{a, b, d}, {b, e, d}});
+    }
+  TMeshA m = Mesh(Points, Trigs);
+  for (TTrigA& t : m.FaceG[0].FgTrig) t.Selected = Rng() % 3 != 0;
+  TSubdivideCounts Counts;
+  SubdivideTrianglesTo4(m, 0, {}, false, 0.5f, false, nullptr, nullptr, Counts);
+  for (TPointA& p : m.Points)
+    if (Rng() % 4 == 0) p.Z = static_cast<float>(Rng() % 5) * 0.02f;
+  for (TTrigA& t : m.FaceG[0].FgTrig) t.Selected = Rng() % 5 != 0;
+  return m;
+}
+
+TEST(JoinTrianglesByAnglesTest, VisitingNeighboursGivesWhatTheWalkOverAllPairsGives) {
+  std::mt19937 Rng(11);
+  const float Limits[][2] = {{0.1f, 0.1f}, {5, 0.1f}, {20, 10}, {45, 30}, {90, 0.1f}, {3, 60}};
+  int Turned = 0, Joined = 0;
+  for (int Round = 0; Round < 120; ++Round) {
+    const TMeshA Start = RandomPatch(Rng);
+    const auto& L = Limits[Round % 6];
+    TMeshA a = Start, b = Start;
+    const TAngleJoinResult Ra = JoinTrianglesByAngles(a, 0, L[0], L[1], nullptr);
+    const TAngleJoinResult Rb = PairwiseAngleJoin(b, L[0], L[1]);
+    ASSERT_EQ(Ra.Joined, Rb.Joined) << Round;
+    ASSERT_EQ(Ra.Turned, Rb.Turned) << Round;
+    ASSERT_EQ(Ra.Examined, Rb.Examined) << Round;
+    const auto &Ta = a.FaceG[0].FgTrig, &Tb = b.FaceG[0].FgTrig;
+    ASSERT_EQ(Ta.size(), Tb.size()) << Round;
+    for (size_t i = 0; i < Ta.size(); ++i) {
+      ASSERT_EQ(Corners(Ta[i]), Corners(Tb[i])) << Round << ' ' << i;
+      for (int l = 0; l < 2; ++l)
+        for (int c = 0; c < 3; ++c) ASSERT_EQ(int32_t{Ta[i].TexInd[l][c]}, int32_t{Tb[i].TexInd[l][c]});
+    }
+    Turned += Ra.Turned;
+    Joined += Ra.Joined > 0;
+  }
+  // The rounds met both kinds of join.
+  EXPECT_GT(Turned, 3);
+  EXPECT_GT(Joined - Turned, 20);
+}
+
+}  // namespace
