@@ -15,8 +15,7 @@ void TMsEdit::SubdivideTrianglesTo4Command() {
   const bool Smooth = ShiftDown();
   if (Smooth) {
     float Scale = SubdivideScale;
-    if (!FHost->InputQuerySingle("Scale factor", "Enter scale factor", Scale, -1000000, 1000000,
-                                 1))
+    if (!FHost->InputQuerySingle("Scale factor", "Enter scale factor", Scale, -1000000, 1000000, 1))
       return;
     SubdivideScale = Scale;
   }
@@ -58,9 +57,9 @@ void TMsEdit::JoinTrianglesCommand() {
   if (!Guard(true, true) || !FaceCurOk()) return;
   // The points display holds the positions being edited.
   SyncronizePointsToMesh(FModel.MeshCur);
-  const TJoinOutcome Outcome =
-      JoinTriangles(CurMesh(), FModel.FaceCur, [this](int32_t i) { return IsNormalVisible(i); },
-                    [this](const std::string& Caption) { AddUndoPoint(Caption); });
+  const TJoinOutcome Outcome = JoinTriangles(
+      CurMesh(), FModel.FaceCur, [this](int32_t i) { return IsNormalVisible(i); },
+      [this](const std::string& Caption) { AddUndoPoint(Caption); });
   if (Outcome == TJoinOutcome::TooFew) {
     Beep();
     Status(3, "Error ! Select two or more trianlges.");
@@ -87,9 +86,9 @@ void TMsEdit::JoinTrianglesByAnglesCommand() {
     return;
   JoinNormalsAngle = Normals;
   JoinSideAngle = Side;
-  const TAngleJoinResult R = JoinTrianglesByAngles(
-      CurMesh(), FModel.FaceCur, Normals, Side,
-      [this] { AddUndoPoint("Join selected triangles together"); });
+  const TAngleJoinResult R =
+      JoinTrianglesByAngles(CurMesh(), FModel.FaceCur, Normals, Side,
+                            [this] { AddUndoPoint("Join selected triangles together"); });
   if (R.Joined == 0) {
     Status(3, R.Examined ? "Error ! Nothing to joint." : "Error ! Triangles are not selected.");
     Beep();

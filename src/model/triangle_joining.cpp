@@ -198,11 +198,10 @@ class TFarthestSearch {
     for (size_t k = 1; k < 3; ++k)
       if (n.Max[k] - n.Min[k] > n.Max[Axis] - n.Min[Axis]) Axis = k;
     const int32_t Mid = Lo + (Hi - Lo) / 2;
-    std::nth_element(FIds.begin() + Lo, FIds.begin() + Mid, FIds.begin() + Hi,
-                     [&](int32_t a, int32_t b) {
-                       return FPoints[static_cast<size_t>(a)][Axis] <
-                              FPoints[static_cast<size_t>(b)][Axis];
-                     });
+    std::nth_element(
+        FIds.begin() + Lo, FIds.begin() + Mid, FIds.begin() + Hi, [&](int32_t a, int32_t b) {
+          return FPoints[static_cast<size_t>(a)][Axis] < FPoints[static_cast<size_t>(b)][Axis];
+        });
     const int32_t L = Build(Lo, Mid);
     const int32_t R = Build(Mid, Hi);
     FNodes[static_cast<size_t>(Index)].Left = L;
@@ -229,7 +228,8 @@ class TFarthestSearch {
       for (int32_t i = a.Lo; i < a.Hi; ++i)
         for (int32_t j = A == B ? i + 1 : b.Lo; j < b.Hi; ++j) {
           const int32_t p = FIds[static_cast<size_t>(i)], q = FIds[static_cast<size_t>(j)];
-          const float d = Distance2(FPoints[static_cast<size_t>(p)], FPoints[static_cast<size_t>(q)]);
+          const float d =
+              Distance2(FPoints[static_cast<size_t>(p)], FPoints[static_cast<size_t>(q)]);
           if (d < Best) continue;
           const int32_t x = std::min(p, q), y = std::max(p, q);
           if (d > Best || (First >= 0 && std::pair{x, y} < std::pair{First, Second})) {
@@ -356,7 +356,7 @@ TJoinOutcome JoinTriangles(TMeshA& Mesh, int32_t FaceGroup,
   };
   // Appends a selected triangle with the first selected one's smoothing bits; Tex[l][c] per
   // layer and corner. Turned towards the viewer when asked.
-  const auto Append = [&](const std::array<int32_t, 3>& P, const int32_t (&Tex)[2][3], bool Face) {
+  const auto Append = [&](const std::array<int32_t, 3>& P, const int32_t(&Tex)[2][3], bool Face) {
     TTrigA t;
     for (int c = 0; c < 3; ++c) {
       t.SetCorner(c, P[static_cast<size_t>(c)]);
@@ -396,13 +396,15 @@ TJoinOutcome JoinTriangles(TMeshA& Mesh, int32_t FaceGroup,
     int32_t Tex[2][4];  // per layer: S1, S2, U1, U2
     bool Found = FindJointPoints(Mesh, FaceGroup, Sel[0], Sel[1], J).empty();
     for (int32_t l = 0; l < 2 && Found; ++l)
-      Found = FindJointTexture(Mesh, FaceGroup, Sel[0], Sel[1], l, Tex[l][0], Tex[l][1],
-                               Tex[l][2], Tex[l][3]);
+      Found = FindJointTexture(Mesh, FaceGroup, Sel[0], Sel[1], l, Tex[l][0], Tex[l][1], Tex[l][2],
+                               Tex[l][3]);
     TriedPair = true;
     if (Found) {
       const TAffineVector U1 = PointPosition(Mesh, J.U1), U2 = PointPosition(Mesh, J.U2);
-      const float d1 = SegmentDistance(PointPosition(Mesh, J.S1), PointPosition(Mesh, J.S1), U1, U2);
-      const float d2 = SegmentDistance(PointPosition(Mesh, J.S2), PointPosition(Mesh, J.S2), U1, U2);
+      const float d1 =
+          SegmentDistance(PointPosition(Mesh, J.S1), PointPosition(Mesh, J.S1), U1, U2);
+      const float d2 =
+          SegmentDistance(PointPosition(Mesh, J.S2), PointPosition(Mesh, J.S2), U1, U2);
       const bool KeepS2 = d2 > d1;
       const int32_t T[2][3] = {{Tex[0][KeepS2 ? 1 : 0], Tex[0][2], Tex[0][3]},
                                {Tex[1][KeepS2 ? 1 : 0], Tex[1][2], Tex[1][3]}};
@@ -451,7 +453,7 @@ TJoinOutcome JoinTriangles(TMeshA& Mesh, int32_t FaceGroup,
   const int Q = FirstShorter ? D[0] : D[2], R = FirstShorter ? D[1] : D[3];
   const int E1 = FirstShorter ? D[2] : D[0], E2 = FirstShorter ? D[3] : D[1];
   const auto Point = [&](int k) { return Used[static_cast<size_t>(Q4[k])]; };
-  const auto TexOf = [&](std::array<int, 3> Corners, int32_t (&T)[2][3]) {
+  const auto TexOf = [&](std::array<int, 3> Corners, int32_t(&T)[2][3]) {
     for (int c = 0; c < 3; ++c)
       for (int l = 0; l < 2; ++l)
         T[l][c] = LastTex[Point(Corners[static_cast<size_t>(c)])][static_cast<size_t>(l)];
@@ -476,10 +478,7 @@ class TAngleJoin {
  public:
   TAngleJoin(TMeshA& Mesh, int32_t FaceGroup, float NormalsDegrees, float SideDegrees,
              const std::function<void()>& BeforeChange)
-      : FMesh(Mesh),
-        FGroup(FaceGroup),
-        T(Triangles(Mesh, FaceGroup)),
-        FBeforeChange(BeforeChange) {
+      : FMesh(Mesh), FGroup(FaceGroup), T(Triangles(Mesh, FaceGroup)), FBeforeChange(BeforeChange) {
     const auto Cos = [](float Degrees) {
       return std::cos(static_cast<float>(Degrees * (3.14159265358979323846 / 180)));
     };
@@ -752,7 +751,8 @@ class TAngleJoin {
 }  // namespace
 
 TAngleJoinResult JoinTrianglesByAngles(TMeshA& Mesh, int32_t FaceGroup, float NormalsDegrees,
-                                       float SideDegrees, const std::function<void()>& BeforeChange) {
+                                       float SideDegrees,
+                                       const std::function<void()>& BeforeChange) {
   if (!ValidFaceGroup(Mesh, FaceGroup)) return {};
   return TAngleJoin(Mesh, FaceGroup, NormalsDegrees, SideDegrees, BeforeChange).Run();
 }

@@ -95,4 +95,5 @@ struct TAngleJoinResult {
 // joins tried again. Joined triangles are deleted at the end. Only each triangle's edge
 // neighbours are visited, in the order a walk over all pairs would meet them.
 TAngleJoinResult JoinTrianglesByAngles(TMeshA& Mesh, int32_t FaceGroup, float NormalsDegrees,
-                                       float SideDegrees, const std::function<void()>& BeforeChange);
+                                       float SideDegrees,
+                                       const std::function<void()>& BeforeChange);

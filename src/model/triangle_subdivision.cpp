@@ -182,8 +182,9 @@ int32_t FindCenterOfTriangle(TMeshA& Mesh, int32_t FaceGroup, int32_t Triangle,
   if (n < 0) return -1;
   Mesh.Points[static_cast<size_t>(n)].Bone = Majority;
   PlaceInFrames(Mesh, n, [&](const TMFrame& F) {
-    return ValidIndex(F, std::max({t.P0, t.P1, t.P2})) ? Centroid(At(F, t.P0), At(F, t.P1), At(F, t.P2))
-                                                       : At(F, n);
+    return ValidIndex(F, std::max({t.P0, t.P1, t.P2}))
+               ? Centroid(At(F, t.P0), At(F, t.P1), At(F, t.P2))
+               : At(F, n);
   });
 
   int32_t tc[2] = {-1, -1};
@@ -341,7 +342,8 @@ std::string SubdivideTrianglesTo4(TMeshA& Mesh, int32_t FaceGroup, const TPointM
   // The cut triangles in the order of the walk, from the last to the first.
   std::vector<int32_t> Cut;
   for (auto t = static_cast<int32_t>(Trigs.size()) - 1; t >= 0; --t)
-    if (Trigs[static_cast<size_t>(t)].IsSelected() && CornersValid(Mesh, Trigs[static_cast<size_t>(t)]))
+    if (Trigs[static_cast<size_t>(t)].IsSelected() &&
+        CornersValid(Mesh, Trigs[static_cast<size_t>(t)]))
       Cut.push_back(t);
   if (Cut.empty()) return {};
 
@@ -356,8 +358,8 @@ std::string SubdivideTrianglesTo4(TMeshA& Mesh, int32_t FaceGroup, const TPointM
     const int32_t Source = x.Corner(CornerForNewPoint(Mesh, FaceGroup, t));
     for (int e = 0; e < 3; ++e) {
       const int c1 = EdgeCorners[e][0], c2 = EdgeCorners[e][1];
-      const auto [It, Made] =
-          EdgePoint.try_emplace(PairKey(x.Corner(c1), x.Corner(c2)), static_cast<int32_t>(New.size()));
+      const auto [It, Made] = EdgePoint.try_emplace(PairKey(x.Corner(c1), x.Corner(c2)),
+                                                    static_cast<int32_t>(New.size()));
       if (Made) New.push_back({x.Corner(c1), x.Corner(c2), t, Source, c1, c2});
       CutPoints[k][static_cast<size_t>(e)] = It->second;
     }
@@ -392,8 +394,8 @@ std::string SubdivideTrianglesTo4(TMeshA& Mesh, int32_t FaceGroup, const TPointM
   if (BeforeChange) BeforeChange();
 
   for (const TEdgePoint& p : New) {
-    const TAffineVector Place = EdgePointAt(Position(Mesh, Markers, p.E1),
-                                            Position(Mesh, Markers, p.E2), Bend, FaceGroup, p, Scale);
+    const TAffineVector Place = EdgePointAt(
+        Position(Mesh, Markers, p.E1), Position(Mesh, Markers, p.E2), Bend, FaceGroup, p, Scale);
     if (NewPointAt(Mesh, Markers, ClonePoint, p.Source, Place) < 0)
       throw std::runtime_error("Error ! The new point could not be made.");
   }

@@ -21,7 +21,8 @@ using TCorners = std::array<int32_t, 3>;
 
 // Triangle i's corner c gets texture index 10 i + c in layer 0 and 100 + 10 i + c in layer 1,
 // so that a joined corner shows which triangle it took its texture from.
-TMeshA Mesh(std::vector<TPointA> Points, const std::vector<TCorners>& Trigs, uint32_t FirstBits = 5) {
+TMeshA Mesh(std::vector<TPointA> Points, const std::vector<TCorners>& Trigs,
+            uint32_t FirstBits = 5) {
   TMeshA m;
   m.Name = "M";
   m.Points = std::move(Points);
@@ -68,8 +69,9 @@ TMeshA FanOfThree(float Z = 0) {
 
 // The quadrilateral 0 (0,0), 1 (4,0), 2 (3,1), 3 (0,1) as four triangles round point 4.
 TMeshA FannedQuad() {
-  return Mesh({Point(0, 0, 0), Point(4, 0, 0), Point(3, 1, 0), Point(0, 1, 0), Point(1.5f, 0.5f, 0)},
-              {{0, 1, 4}, {1, 2, 4}, {2, 3, 4}, {3, 0, 4}});
+  return Mesh(
+      {Point(0, 0, 0), Point(4, 0, 0), Point(3, 1, 0), Point(0, 1, 0), Point(1.5f, 0.5f, 0)},
+      {{0, 1, 4}, {1, 2, 4}, {2, 3, 4}, {3, 0, 4}});
 }
 
 TEST(JoinTrianglesTest, RulesByOutline) {
@@ -80,28 +82,65 @@ TEST(JoinTrianglesTest, RulesByOutline) {
     float Camera;  // +1 or -1: the side of Z the viewer is on
     TJoinOutcome Outcome;
     const char* Caption;
-    std::vector<TCorners> Expected;        // the triangles after the join
-    std::vector<TCorners> ExpectedTex;     // layer 0 of the joined ones
+    std::vector<TCorners> Expected;     // the triangles after the join
+    std::vector<TCorners> ExpectedTex;  // layer 0 of the joined ones
   };
   const std::vector<Case> Cases = {
       // Rule 1: three border edges; each corner's texture from the lowest triangle using it.
-      {"fan", FanOfThree(), {}, 1, TJoinOutcome::Joined, "Join triangles", {{0, 1, 2}}, {{0, 1, 11}}},
+      {"fan",
+       FanOfThree(),
+       {},
+       1,
+       TJoinOutcome::Joined,
+       "Join triangles",
+       {{0, 1, 2}},
+       {{0, 1, 11}}},
       // Rule 3: the shared point on the straight line goes; the new one faces the viewer.
-      {"straight", StraightPair(), {}, 1, TJoinOutcome::Joined, "Join triangles", {{2, 0, 3}},
+      {"straight",
+       StraightPair(),
+       {},
+       1,
+       TJoinOutcome::Joined,
+       "Join triangles",
+       {{2, 0, 3}},
        {{2, 0, 11}}},
-      {"straight from below", StraightPair(), {}, -1, TJoinOutcome::Joined, "Join triangles",
-       {{3, 0, 2}}, {{11, 0, 2}}},
+      {"straight from below",
+       StraightPair(),
+       {},
+       -1,
+       TJoinOutcome::Joined,
+       "Join triangles",
+       {{3, 0, 2}},
+       {{11, 0, 2}}},
       // Rule 4: split along the shorter diagonal 0-2, corners in the order M, N, O, P; texture
       // indices from the last triangle using each point.
-      {"quad", FannedQuad(), {}, 1, TJoinOutcome::Joined, "Join triangles to plane",
-       {{1, 2, 0}, {0, 2, 3}}, {{10, 20, 31}, {31, 20, 30}}},
+      {"quad",
+       FannedQuad(),
+       {},
+       1,
+       TJoinOutcome::Joined,
+       "Join triangles to plane",
+       {{1, 2, 0}, {0, 2, 3}},
+       {{10, 20, 31}, {31, 20, 30}}},
       // Two triangles of the quad: rule 3 drops the shared point 4 that lies nearer the line
       // between the free corners 0 and 2; the new one is turned to face the viewer.
-      {"pair", FannedQuad(), {2, 3}, 1, TJoinOutcome::Joined, "Join triangles",
-       {{2, 3, 4}, {3, 0, 4}, {2, 0, 1}}, {{11, 0, 1}}},
+      {"pair",
+       FannedQuad(),
+       {2, 3},
+       1,
+       TJoinOutcome::Joined,
+       "Join triangles",
+       {{2, 3, 4}, {3, 0, 4}, {2, 0, 1}},
+       {{11, 0, 1}}},
       // Three used points only: nothing.
-      {"same points", Mesh({Point(0, 0, 0), Point(1, 0, 0), Point(0, 1, 0)}, {{0, 1, 2}, {0, 2, 1}}),
-       {}, 1, TJoinOutcome::Nothing, "", {{0, 1, 2}, {0, 2, 1}}, {}},
+      {"same points",
+       Mesh({Point(0, 0, 0), Point(1, 0, 0), Point(0, 1, 0)}, {{0, 1, 2}, {0, 2, 1}}),
+       {},
+       1,
+       TJoinOutcome::Nothing,
+       "",
+       {{0, 1, 2}, {0, 2, 1}},
+       {}},
       {"one", StraightPair(), {1}, 1, TJoinOutcome::TooFew, "", {{0, 1, 2}, {1, 3, 2}}, {}},
   };
   for (const Case& c : Cases) {
@@ -109,8 +148,8 @@ TEST(JoinTrianglesTest, RulesByOutline) {
     TMeshA m = c.M;
     for (int i : c.Unselect) m.FaceG[0].FgTrig[static_cast<size_t>(i)].Selected = 0;
     std::vector<std::string> Captions;
-    const TJoinOutcome Outcome = JoinTriangles(m, 0, FacesZ(m, c.Camera),
-                                               [&](const std::string& s) { Captions.push_back(s); });
+    const TJoinOutcome Outcome = JoinTriangles(
+        m, 0, FacesZ(m, c.Camera), [&](const std::string& s) { Captions.push_back(s); });
     EXPECT_EQ(Outcome, c.Outcome);
     EXPECT_EQ(Captions, c.Outcome == TJoinOutcome::Joined ? std::vector<std::string>{c.Caption}
                                                           : std::vector<std::string>{});
@@ -236,12 +275,28 @@ TEST(JoinTrianglesByAnglesTest, StraightBordersFansAndTurnedEdges) {
                        {{0, 1, 3}, {0, 3, 2}});
   const std::vector<Case> Cases = {
       {"straight", StraightPair(), {}, 0.1f, 0.1f, {1, true, false}, {{0, 3, 2}}},
-      {"fan within the normals' limit", FanOfThree(0.2f), {}, 70, 0.1f, {2, true, false}, {{0, 1, 2}}},
-      {"fan beyond it", FanOfThree(0.2f), {}, 40, 0.1f, {0, true, false},
+      {"fan within the normals' limit",
+       FanOfThree(0.2f),
+       {},
+       70,
+       0.1f,
+       {2, true, false},
+       {{0, 1, 2}}},
+      {"fan beyond it",
+       FanOfThree(0.2f),
+       {},
+       40,
+       0.1f,
+       {0, true, false},
        {{0, 1, 3}, {1, 2, 3}, {2, 0, 3}}},
-      {"square", Mesh({Point(0, 0, 0), Point(1, 0, 0), Point(1, 1, 0), Point(0, 1, 0)},
-                      {{0, 1, 2}, {0, 2, 3}}),
-       {}, 0.1f, 0.1f, {0, true, false}, {{0, 1, 2}, {0, 2, 3}}},
+      {"square",
+       Mesh({Point(0, 0, 0), Point(1, 0, 0), Point(1, 1, 0), Point(0, 1, 0)},
+            {{0, 1, 2}, {0, 2, 3}}),
+       {},
+       0.1f,
+       0.1f,
+       {0, true, false},
+       {{0, 1, 2}, {0, 2, 3}}},
       {"one selected", StraightPair(), {1}, 90, 90, {0, false, false}, {{0, 1, 2}, {1, 3, 2}}},
       {"turned edge", Turned, {}, 90, 0.1f, {1, true, true}, {{2, 0, 3}}},
   };
@@ -289,7 +344,9 @@ TAngleJoinResult PairwiseAngleJoin(TMeshA& m, float NormalsDegrees, float SideDe
   }
   const auto P = [&](int32_t p) { return m.Points[static_cast<size_t>(p)].Position(); };
   const auto Has = [](const TTrigA& t, int32_t p) { return t.P0 == p || t.P1 == p || t.P2 == p; };
-  const auto CornerOf = [](const TTrigA& t, int32_t p) { return t.P0 == p ? 0 : t.P1 == p ? 1 : 2; };
+  const auto CornerOf = [](const TTrigA& t, int32_t p) {
+    return t.P0 == p ? 0 : t.P1 == p ? 1 : 2;
+  };
   TAngleJoinResult R;
   std::vector<int32_t> Deleted;
   const auto Direct = [&] {
@@ -402,7 +459,8 @@ TEST(JoinTrianglesByAnglesTest, VisitingNeighboursGivesWhatTheWalkOverAllPairsGi
     for (size_t i = 0; i < Ta.size(); ++i) {
       ASSERT_EQ(Corners(Ta[i]), Corners(Tb[i])) << Round << ' ' << i;
       for (int l = 0; l < 2; ++l)
-        for (int c = 0; c < 3; ++c) ASSERT_EQ(int32_t{Ta[i].TexInd[l][c]}, int32_t{Tb[i].TexInd[l][c]});
+        for (int c = 0; c < 3; ++c)
+          ASSERT_EQ(int32_t{Ta[i].TexInd[l][c]}, int32_t{Tb[i].TexInd[l][c]});
     }
     Turned += Ra.Turned;
     Joined += Ra.Joined > 0;

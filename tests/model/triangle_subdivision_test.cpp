@@ -7,12 +7,12 @@
 #include <string>
 #include <utility>
 
+#include "../vxmfile/vxm_fixtures.h"
 #include "engine/vector_geometry.h"
 #include "mesh_fixtures.h"
 #include "mesh_invariants.h"
 #include "model/mesh_helpers.h"
 #include "model/triangle_joining.h"
-#include "../vxmfile/vxm_fixtures.h"
 
 namespace {
 
@@ -308,7 +308,8 @@ TEST(TriangleSubdivisionTest, SubdivideTo4CutsEverySelectedTriangleThroughItsEdg
     const size_t n = Before.FaceG[0].FgTrig.size(), Points = Before.Points.size();
     int Undo = 0;
     TSubdivideCounts Counts;
-    ASSERT_EQ(SubdivideTrianglesTo4(m, 0, {}, false, 0.5f, false, nullptr, [&] { ++Undo; }, Counts),
+    ASSERT_EQ(SubdivideTrianglesTo4(
+                  m, 0, {}, false, 0.5f, false, nullptr, [&] { ++Undo; }, Counts),
               "");
     EXPECT_EQ(Undo, 1);
     EXPECT_EQ(Counts.Points, c.Edges);
@@ -373,7 +374,8 @@ TEST(TriangleSubdivisionTest, SubdivideTo4CutsEverySelectedTriangleThroughItsEdg
     if (!m.BoneWeights.empty()) {
       const TTrigA& o = Before.FaceG[0].FgTrig[n - 1];  // the first cut; its points come first
       const int32_t Source = o.Corner(CornerForNewPoint(Before, 0, static_cast<int32_t>(n - 1)));
-      EXPECT_EQ(int32_t{m.Points[Points].Bone}, int32_t{Before.Points[static_cast<size_t>(Source)].Bone});
+      EXPECT_EQ(int32_t{m.Points[Points].Bone},
+                int32_t{Before.Points[static_cast<size_t>(Source)].Bone});
       EXPECT_EQ(m.BoneWeights[0][Points].BoneID,
                 Before.BoneWeights[0][static_cast<size_t>(Source)].BoneID);
     }
@@ -403,7 +405,9 @@ TEST(TriangleSubdivisionTest, SubdivideTo4SharesEdgesAndLeavesUnselectedTriangle
   m = Quad();
   const TMeshA Before = m;
   int Undo = 0;
-  ASSERT_EQ(SubdivideTrianglesTo4(m, 0, {}, true, 0.5f, false, nullptr, [&] { ++Undo; }, Counts), "");
+  ASSERT_EQ(SubdivideTrianglesTo4(
+                m, 0, {}, true, 0.5f, false, nullptr, [&] { ++Undo; }, Counts),
+            "");
   EXPECT_EQ(Counts.Triangles, 0);
   EXPECT_EQ(Undo, 0);
   EXPECT_EQ(m.Points.size(), Before.Points.size());
@@ -439,7 +443,8 @@ TEST(TriangleSubdivisionTest, SmoothSubdivisionRoundsCurvedSurfacesOnly) {
       // Every new point halves an edge or a side's diagonal: its distance from the centre.
       const float Plain = VectorLength(q);
       if (Flat)
-        EXPECT_TRUE(std::fabs(std::max({std::fabs(q[0]), std::fabs(q[1]), std::fabs(q[2])}) - 1) < 1e-5f);
+        EXPECT_TRUE(std::fabs(std::max({std::fabs(q[0]), std::fabs(q[1]), std::fabs(q[2])}) - 1) <
+                    1e-5f);
       else
         EXPECT_GT(Plain, 1.0f) << p;
     }
@@ -450,7 +455,8 @@ TEST(TriangleSubdivisionTest, SmoothSubdivisionRoundsCurvedSurfacesOnly) {
   m.FaceG[0].FgTrig[0].Selected = 1;
   TSubdivideCounts Counts;
   ASSERT_EQ(SubdivideTrianglesTo4(m, 0, {}, true, 0.5f, false, nullptr, nullptr, Counts), "");
-  for (const TPointA& p : m.Points) EXPECT_FALSE(std::isnan(p.X) || std::isnan(p.Y) || std::isnan(p.Z));
+  for (const TPointA& p : m.Points)
+    EXPECT_FALSE(std::isnan(p.X) || std::isnan(p.Y) || std::isnan(p.Z));
 }
 
 TEST(TriangleSubdivisionTest, EdgeBulge) {
@@ -460,9 +466,9 @@ TEST(TriangleSubdivisionTest, EdgeBulge) {
   };
   const float r2 = std::sqrt(0.5f);
   for (const Case& c : {
-           Case{{0, 0, 0}, {1, 0, 0}, {0, 0, 1}, {0, 0, 1}, 0},        // equal normals
-           Case{{1, 1, 1}, {1, 1, 1}, {1, 0, 0}, {0, 1, 0}, 0},        // no length
-           Case{{0, 0, 0}, {1, 0, 0}, {0, 0, 0}, {0, 0, 0}, 0},        // no normals
+           Case{{0, 0, 0}, {1, 0, 0}, {0, 0, 1}, {0, 0, 1}, 0},  // equal normals
+           Case{{1, 1, 1}, {1, 1, 1}, {1, 0, 0}, {0, 1, 0}, 0},  // no length
+           Case{{0, 0, 0}, {1, 0, 0}, {0, 0, 0}, {0, 0, 0}, 0},  // no normals
            // A quarter turn: (1 - h) r / L with h = sqrt(1/2), r = 2, L = sqrt(2).
            Case{{0, 0, 0}, {2, 0, 0}, {-r2, 0, r2}, {r2, 0, r2}, std::sqrt(2.0f) - 1},
        }) {
@@ -482,8 +488,9 @@ TEST(TriangleSubdivisionTest, CentreAndPairSplitsFollowTheFramesOfAnAnimatedMesh
     fixtures::ExpectConsistent(m);
     for (int f = 0; f < 2; ++f) {
       const TMFrame& F = m.MAnims[0][static_cast<size_t>(f)];
-      const TAffineVector Expected = AsCross ? ClosestPointOfSegmentToSegment(F[0], F[2], F[1], F[3])
-                                             : fixtures::FrameImage(f, m.Points[4].Position());
+      const TAffineVector Expected = AsCross
+                                         ? ClosestPointOfSegmentToSegment(F[0], F[2], F[1], F[3])
+                                         : fixtures::FrameImage(f, m.Points[4].Position());
       fixtures::ExpectNear(F[4], Expected);
     }
     const TTrigA Cut = m.FaceG[0].FgTrig[0];
