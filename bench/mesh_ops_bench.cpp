@@ -5,3 +5,71 @@
 #include <benchmark/benchmark.h>
 
 #include "../tests/vxmfile/vxm_fixtures.h"
+
+// ---- Subdivision into four and the angle join of a full selection ----
+
+#include <cmath>
+
+#include "model/triangle_joining.h"
+#include "model/triangle_subdivision.h"
+
+namespace {
+
+// A wavy grid of about Triangles triangles, all selected, both texture layers.
+TMeshA SelectedGrid(int64_t Triangles) {
+  vxmfixtures::TGridOptions o;
+  o.Columns = static_cast<int32_t>(std::sqrt(static_cast<double>(Triangles) / 2));
+  o.Rows = static_cast<int32_t>(Triangles / 2 / o.Columns);
+  o.LightMap = true;
+  o.Smoothing = true;
+  TMeshA m = vxmfixtures::GridMesh("Grid", o);
+  for (TTrigA& t : m.FaceG[0].FgTrig) t.Selected = 1;
+  return m;
+}
+
+void BM_SubdivideTrianglesTo4(benchmark::State& State) {
+  const TMeshA Grid = SelectedGrid(State.range(0));
+  const bool Smooth = State.range(1) != 0;
+  for (auto _ : State) {
+    State.PauseTiming();
+    TMeshA m = Grid;
+    State.ResumeTiming();
+    TSubdivideCounts Counts;
+    SubdivideTrianglesTo4(m, 0, {}, Smooth, 0.5f, false, nullptr, nullptr, Counts);
+    benchmark::DoNotOptimize(Counts);
+    State.PauseTiming();
+    m = TMeshA{};
+    State.ResumeTiming();
+  }
+  State.SetComplexityN(State.range(0));
+}
+BENCHMARK(BM_SubdivideTrianglesTo4)
+    ->ArgsProduct({{250'000, 500'000, 1'000'000}, {0, 1}})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3);
+
+// Limits (degrees, normals and side) of 0.1 join nothing on the wavy grid: every pair is
+// looked at, then every shared edge is turned and tried; 30 joins most pairs directly.
+void BM_JoinTrianglesByAngles(benchmark::State& State) {
+  const TMeshA Grid = SelectedGrid(State.range(0));
+  const auto Limit = static_cast<float>(State.range(1)) / 10;
+  for (auto _ : State) {
+    State.PauseTiming();
+    TMeshA m = Grid;
+    State.ResumeTiming();
+    const TAngleJoinResult R = JoinTrianglesByAngles(m, 0, Limit, Limit, nullptr);
+    benchmark::DoNotOptimize(R);
+    State.counters["joined"] = R.Joined;
+    State.counters["turned"] = R.Turned;
+    State.PauseTiming();
+    m = TMeshA{};
+    State.ResumeTiming();
+  }
+  State.SetComplexityN(State.range(0));
+}
+BENCHMARK(BM_JoinTrianglesByAngles)
+    ->ArgsProduct({{250'000, 500'000, 1'000'000}, {1, 300}})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3);
+
+}  // namespace

@@ -97,8 +97,9 @@ TAffineVector Centroid(const TAffineVector& a, const TAffineVector& b, const TAf
 }  // namespace
 
 int64_t TTexturePointFinder::Cell(float Value) const {
-  // Far values share the outermost cells; the exact comparison below still decides.
-  const double c = std::floor(static_cast<double>(Value) / static_cast<double>(Tolerance_));
+  // Cells twice the tolerance wide: a look-up window spans at most two of them on each axis. Far
+  // values share the outermost cells; the exact comparison below still decides.
+  const double c = std::floor(static_cast<double>(Value) / (2 * static_cast<double>(Tolerance_)));
   return static_cast<int64_t>(std::clamp(c, -1e15, 1e15));
 }
 
@@ -111,21 +112,25 @@ int32_t TTexturePointFinder::FindOrAdd(TMeshA& Mesh, int32_t Layer, float U, flo
     return FindOrAddTxCoord(Mesh, Layer, U, V, Tolerance_);
   const TTexturPoints& Tx = Mesh.Textr1[static_cast<size_t>(Layer)];
   TGrid& G = Grids_[Layer];
-  if (G.Mesh != &Mesh || G.Indexed > Tx.size()) G = TGrid{&Mesh, 0, {}};
+  if (G.Mesh != &Mesh || G.Indexed > Tx.size()) G = TGrid{&Mesh, 0, {}, {}};
+  if (G.Indexed == 0) G.Cells.Reserve(Tx.size() * 2);
+  G.Previous.resize(Tx.size(), -1);
   // Points that are not finite never lie within a tolerance of anything.
   for (; G.Indexed < Tx.size(); ++G.Indexed) {
     const TTexturPoint& t = Tx[G.Indexed];
-    if (std::isfinite(t.U) && std::isfinite(t.V))
-      G.Cells[Key(Cell(t.U), Cell(t.V))].push_back(static_cast<int32_t>(G.Indexed));
+    if (std::isfinite(t.U) && std::isfinite(t.V)) {
+      int32_t& Last = *G.Cells.TryEmplace(Key(Cell(t.U), Cell(t.V)), -1).first;
+      G.Previous[G.Indexed] = Last;
+      Last = static_cast<int32_t>(G.Indexed);
+    }
   }
   if (std::isfinite(U) && std::isfinite(V)) {
-    const int64_t cu = Cell(U), cv = Cell(V);
     int32_t Best = -1;
-    for (int64_t x = cu - 1; x <= cu + 1; ++x)
-      for (int64_t y = cv - 1; y <= cv + 1; ++y) {
-        const auto It = G.Cells.find(Key(x, y));
-        if (It == G.Cells.end()) continue;
-        for (const int32_t i : It->second) {
+    for (int64_t x = Cell(U - Tolerance_); x <= Cell(U + Tolerance_); ++x)
+      for (int64_t y = Cell(V - Tolerance_); y <= Cell(V + Tolerance_); ++y) {
+        const int32_t* Last = G.Cells.Find(Key(x, y));
+        if (!Last) continue;
+        for (int32_t i = *Last; i >= 0; i = G.Previous[static_cast<size_t>(i)]) {
           const TTexturPoint& t = Tx[static_cast<size_t>(i)];
           if ((Best < 0 || i < Best) && U - Tolerance_ < t.U && t.U < U + Tolerance_ &&
               V - Tolerance_ < t.V && t.V < V + Tolerance_)
@@ -348,8 +353,8 @@ std::string SubdivideTrianglesTo4(TMeshA& Mesh, int32_t FaceGroup, const TPointM
   if (Cut.empty()) return {};
 
   // Each edge's new point, numbered in the order the walk makes them.
-  std::unordered_map<uint64_t, int32_t> EdgePoint;
-  EdgePoint.reserve(Cut.size() * 2);
+  // A closed surface has three edges for every two triangles.
+  TFlatIndexMap EdgePoint(Cut.size() * 3 / 2 + 16);
   std::vector<TEdgePoint> New;
   std::vector<std::array<int32_t, 3>> CutPoints(Cut.size());
   for (size_t k = 0; k < Cut.size(); ++k) {
@@ -358,10 +363,10 @@ std::string SubdivideTrianglesTo4(TMeshA& Mesh, int32_t FaceGroup, const TPointM
     const int32_t Source = x.Corner(CornerForNewPoint(Mesh, FaceGroup, t));
     for (int e = 0; e < 3; ++e) {
       const int c1 = EdgeCorners[e][0], c2 = EdgeCorners[e][1];
-      const auto [It, Made] = EdgePoint.try_emplace(PairKey(x.Corner(c1), x.Corner(c2)),
-                                                    static_cast<int32_t>(New.size()));
+      const auto [Value, Made] = EdgePoint.TryEmplace(PairKey(x.Corner(c1), x.Corner(c2)),
+                                                      static_cast<int32_t>(New.size()));
       if (Made) New.push_back({x.Corner(c1), x.Corner(c2), t, Source, c1, c2});
-      CutPoints[k][static_cast<size_t>(e)] = It->second;
+      CutPoints[k][static_cast<size_t>(e)] = *Value;
     }
   }
   constexpr int64_t MaxIndex = std::numeric_limits<int32_t>::max();
@@ -420,7 +425,7 @@ std::string SubdivideTrianglesTo4(TMeshA& Mesh, int32_t FaceGroup, const TPointM
   }
 
   TTexturePointFinder Finder(0.001f);
-  std::unordered_map<uint64_t, int32_t> EdgeTex[2];
+  TFlatIndexMap EdgeTex[2] = {TFlatIndexMap(New.size()), TFlatIndexMap(New.size())};
   for (size_t k = 0; k < Cut.size(); ++k) {
     const int32_t t = Cut[k];
     const TTrigA x = Trigs[static_cast<size_t>(t)];
@@ -430,12 +435,14 @@ std::string SubdivideTrianglesTo4(TMeshA& Mesh, int32_t FaceGroup, const TPointM
       for (int32_t l = 0; l < 2; ++l) {
         const int32_t i1 = x.TexInd[l][EdgeCorners[e][0]], i2 = x.TexInd[l][EdgeCorners[e][1]];
         const uint64_t Key = PairKey(i1, i2);
-        if (const auto It = EdgeTex[l].find(Key); It != EdgeTex[l].end()) {
-          NewTex[l][e] = It->second;
-        } else if (ValidTex(Mesh, l, i1) && ValidTex(Mesh, l, i2)) {
-          const TTexturPoint &u1 = Tex(Mesh, l, i1), &u2 = Tex(Mesh, l, i2);
-          NewTex[l][e] = Finder.FindOrAdd(Mesh, l, (u1.U + u2.U) * 0.5f, (u1.V + u2.V) * 0.5f);
-          EdgeTex[l].emplace(Key, NewTex[l][e]);
+        // Texture points only get added, so a pair not valid now never was: it has no entry.
+        if (ValidTex(Mesh, l, i1) && ValidTex(Mesh, l, i2)) {
+          const auto [Value, Made] = EdgeTex[l].TryEmplace(Key, -1);
+          if (Made) {
+            const TTexturPoint &u1 = Tex(Mesh, l, i1), &u2 = Tex(Mesh, l, i2);
+            *Value = Finder.FindOrAdd(Mesh, l, (u1.U + u2.U) * 0.5f, (u1.V + u2.V) * 0.5f);
+          }
+          NewTex[l][e] = *Value;
         } else {
           NewTex[l][e] = -1;
         }

@@ -16,6 +16,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "common/flat_index_map.h"
 #include "model/model_records.h"
 #include "model/point_markers.h"
 
@@ -35,7 +36,10 @@ class TTexturePointFinder {
   struct TGrid {
     const TMeshA* Mesh = nullptr;
     size_t Indexed = 0;
-    std::unordered_map<uint64_t, std::vector<int32_t>> Cells;
+    // Each cell's points as a chain: the cell's last point, and each point's previous one in
+    // its cell (-1 ends it), so that a cell costs no list of its own.
+    TFlatIndexMap Cells;
+    std::vector<int32_t> Previous;
   };
   uint64_t Key(int64_t X, int64_t Y) const;
   int64_t Cell(float Value) const;
