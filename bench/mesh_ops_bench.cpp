@@ -48,10 +48,13 @@ BENCHMARK(BM_SubdivideTrianglesTo4)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(3);
 
-// Limits (degrees, normals and side) of 0.1 join nothing on the wavy grid: every pair is
-// looked at, then every shared edge is turned and tried; 30 joins most pairs directly.
+// Limits (degrees, normals and side) of 0.1 join nothing on the wavy grid; 30 joins most pairs
+// directly. On the flat grid (third argument 1) no pair joins directly at 0.1: every shared
+// edge is turned and the joins tried again round it.
 void BM_JoinTrianglesByAngles(benchmark::State& State) {
-  const TMeshA Grid = SelectedGrid(State.range(0));
+  TMeshA Grid = SelectedGrid(State.range(0));
+  if (State.range(2) != 0)
+    for (TPointA& p : Grid.Points) p.Z = 0;
   const auto Limit = static_cast<float>(State.range(1)) / 10;
   for (auto _ : State) {
     State.PauseTiming();
@@ -68,7 +71,7 @@ void BM_JoinTrianglesByAngles(benchmark::State& State) {
   State.SetComplexityN(State.range(0));
 }
 BENCHMARK(BM_JoinTrianglesByAngles)
-    ->ArgsProduct({{250'000, 500'000, 1'000'000}, {1, 300}})
+    ->ArgsProduct({{250'000, 500'000, 1'000'000}, {1, 300}, {0, 1}})
     ->Unit(benchmark::kMillisecond)
     ->Iterations(3);
 
