@@ -71,8 +71,14 @@ void BM_JoinTrianglesByAngles(benchmark::State& State) {
   State.SetComplexityN(State.range(0));
 }
 BENCHMARK(BM_JoinTrianglesByAngles)
-    ->ArgsProduct({{250'000, 500'000, 1'000'000}, {1, 300}, {0, 1}})
+    ->ArgsProduct({{250'000, 500'000, 1'000'000}, {1, 300}, {0}})
     ->Unit(benchmark::kMillisecond)
     ->Iterations(3);
+// The flat grid's turned edges, at sizes that show the growth: the joins that follow the turns
+// make long triangles whose corners many others share, and each visit walks those.
+BENCHMARK(BM_JoinTrianglesByAngles)
+    ->ArgsProduct({{16'000, 32'000, 64'000}, {1}, {1}})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
 
 }  // namespace

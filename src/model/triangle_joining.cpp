@@ -618,6 +618,7 @@ class TAngleJoin {
     A.SetCorner(b, J.U2);
     for (int l = 0; l < 2; ++l) A.TexInd[l][b] = I.TexInd[l][k];
     AddUser(J.U2, a);
+    FNewPoint = J.U2;
     for (const int32_t x : {i, c}) {
       if (x < 0) continue;
       Sel[static_cast<size_t>(x)] = 0;
@@ -652,8 +653,9 @@ class TAngleJoin {
         LastI = i;
         if (!TryJoin(a, i)) continue;
         Any = true;
-        // a holds a new point now: its users after i are neighbours too.
-        ForNeighbours(a, [&](int32_t x) {
+        // a holds a new point now: its users after i are neighbours too (those of a's other
+        // corners are queued already).
+        ForUsers(FNewPoint, [&](int32_t x) {
           if (x > i) Cand.push(x);
         });
       }
@@ -716,6 +718,15 @@ class TAngleJoin {
         } else {
           T[a0] = CopyA;
           T[static_cast<size_t>(j)] = CopyJ;
+          // The pass met every open triangle in the turned state and joined nothing: only those
+          // next to the turned pair may join now that it is back.
+          std::vector<int32_t> Near;
+          for (const int32_t t : {a, j}) ForNeighbours(t, [&](int32_t x) { Near.push_back(x); });
+          ForUsers(J.U1, [&](int32_t x) { Near.push_back(x); });
+          ForUsers(J.U2, [&](int32_t x) { Near.push_back(x); });
+          std::sort(Near.begin(), Near.end());
+          std::erase_if(
+              Open, [&](int32_t x) { return !std::binary_search(Near.begin(), Near.end(), x); });
         }
         ForNeighbours(a, [&](int32_t x) {
           if (x > j) Cand.push(x);
@@ -736,6 +747,8 @@ class TAngleJoin {
   std::vector<int32_t> Start, Users;
   std::unordered_map<int32_t, std::vector<int32_t>> Extra;
   std::vector<int32_t> Deleted;
+  // The point the last join gave its absorbing triangle.
+  int32_t FNewPoint = -1;
   bool FStarted = false;
   // The running pass.
   bool FTrack = false;
