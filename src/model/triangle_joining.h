@@ -69,9 +69,9 @@ enum class TJoinOutcome : uint8_t {
 // one that drops the shared point lying nearer the line between the free corners, and a
 // quadrilateral of more points gives two triangles split along its shorter diagonal. New
 // triangles are appended selected, with the first selected triangle's smoothing bits; the
-// selected ones are deleted. FacesCamera(Index) tells whether a new triangle faces the viewer
-// (it is turned over otherwise); empty means it does not. Caption receives the undo caption
-// that BeforeChange is given ("Join triangles" or "Join triangles to plane").
+// selected ones are deleted. FacesCamera(Index) tells whether a new triangle of rule 3 or 4
+// faces the viewer (it is turned over otherwise); without it none is turned. BeforeChange gets
+// the undo caption: "Join triangles" or "Join triangles to plane".
 TJoinOutcome JoinTriangles(TMeshA& Mesh, int32_t FaceGroup,
                            const std::function<bool(int32_t)>& FacesCamera,
                            const std::function<void(const std::string&)>& BeforeChange);
