@@ -50,6 +50,7 @@ class TFakeHost : public TEditorHost {
   std::vector<std::pair<TAffineVector, TAffineVector>> Flights;
   int32_t Viewport = 0;
   bool TextureView = false;
+  bool Flat = false;
   bool DisplayMatches = true;
   TEditorPage Page = TEditorPage::Model;
   // Answers of ConfirmYesNo, first first (Yes when none is queued), and the questions asked.
@@ -104,6 +105,15 @@ class TFakeHost : public TEditorHost {
     TAnswer A;
     if (!Next(Caption, Prompt, "", 0, "", A)) return false;
     Value = A.Value;
+    return true;
+  }
+  // The two values come from the answer's Vector[0] and Vector[1].
+  bool InputQueryTwoSingles(const std::string& Caption, const std::string& Prompt, float& Value1,
+                            float& Value2, float, float, int32_t) override {
+    TAnswer A;
+    if (!Next(Caption, Prompt, "", 0, "", A)) return false;
+    Value1 = A.Vector[0];
+    Value2 = A.Vector[1];
     return true;
   }
   bool InputQueryThreeSingles(const std::string& Caption, const std::string& Prompt,
@@ -166,6 +176,7 @@ class TFakeHost : public TEditorHost {
     Flights.emplace_back(T, C);
   }
   bool TextureViewShown() const override { return TextureView; }
+  bool FlatShaded() const override { return Flat; }
   bool CurrentDisplayHasMeshShape() const override { return DisplayMatches; }
   TEditorPage CurrentPage() const override { return Page; }
 

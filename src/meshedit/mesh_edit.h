@@ -319,6 +319,18 @@ class TMsEdit {
   int32_t ContourDirection = 6;
   float ContourDistance = 1.0f;
 
+  // ---- Subdividing and joining the selected triangles (joining_subdivision_commands.cpp) ----
+  // Shift: rounded along the smooth normals, by a scale factor asked for.
+  void SubdivideTrianglesTo4Command();
+  // The join button: by angles, with Shift by the outline.
+  void JoinSelectedTriangles();
+  void JoinTrianglesCommand();
+  void JoinTrianglesByAnglesCommand();
+  // Kept between runs: the subdivision's scale factor, the angle join's limits in degrees.
+  float SubdivideScale = 0.5f;
+  float JoinNormalsAngle = 0.1f;
+  float JoinSideAngle = 0.1f;
+
   // Kept between runs: the dot-product angle and selection type, the clean-up action and the
   // minimum area.
   float DotProductAngle = 10.0f;

@@ -22,15 +22,6 @@ namespace {
 
 constexpr int32_t Largest = std::numeric_limits<int32_t>::max();
 
-// Removes the triangles whose mark is set, keeping the order of the rest: one pass instead of
-// a deletion per triangle.
-void RemoveMarked(std::vector<TTrigA>& Trigs, const std::vector<bool>& Marked) {
-  size_t Out = 0;
-  for (size_t i = 0; i < Trigs.size(); ++i)
-    if (i >= Marked.size() || !Marked[i]) Trigs[Out++] = Trigs[i];
-  Trigs.resize(Out);
-}
-
 // The weight entry a point copied from Source brings into weight list k: the source's own
 // entry, its Bone at full weight in the first list of a mesh without lists, else no weight.
 TVertexBoneWeightA CopiedWeight(const TMeshA& Source, int32_t Point, size_t k) {

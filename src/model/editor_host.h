@@ -63,6 +63,11 @@ class TEditorHost {
                                 int32_t /*Step*/) {
     return false;
   }
+  virtual bool InputQueryTwoSingles(const std::string& /*Caption*/, const std::string& /*Prompt*/,
+                                    float& /*Value1*/, float& /*Value2*/, float /*Min*/,
+                                    float /*Max*/, int32_t /*Step*/) {
+    return false;
+  }
   // Bounds -1000000..1000000 on each axis, step 1.
   virtual bool InputQueryThreeSingles(const std::string& /*Caption*/,
                                       const std::string& /*Prompt*/, TAffineVector& /*V*/) {
@@ -117,6 +122,8 @@ class TEditorHost {
   virtual void FlyCameraTo(const TAffineVector& /*Target*/, const TAffineVector& /*CameraPos*/) {}
   // True while the viewport shows the texture editor.
   virtual bool TextureViewShown() const { return false; }
+  // The shading setting "FlatShaded": one face normal per triangle.
+  virtual bool FlatShaded() const { return false; }
   // The current mesh's display copy has the mesh's shape (point, layer-0 texture point, face
   // group and per-group triangle counts); false asks for a rebuild.
   virtual bool CurrentDisplayHasMeshShape() const { return false; }

@@ -38,6 +38,10 @@ int32_t DeleteMeshPoints(TMeshA& Mesh, const std::vector<bool>& Remove, bool Wit
 
 void DeleteMeshTriangle(TMeshA& Mesh, int32_t FaceGroup, int32_t Triangle);
 
+// Removes the triangles whose mark is set, keeping the order of the rest: one pass instead of
+// a deletion per triangle (the same as deleting them from the highest index down).
+void RemoveMarked(std::vector<TTrigA>& Trigs, const std::vector<bool>& Marked);
+
 // Appends a copy of the whole triangle record; its index, or -1.
 int32_t DuplicateTriangle(TMeshA& Mesh, int32_t FaceGroup, int32_t Triangle);
 

@@ -1,7 +1,14 @@
 #include "model/triangle_joining.h"
 
+#include <algorithm>
+#include <cmath>
+#include <queue>
+#include <unordered_map>
+#include <utility>
+
 #include "engine/vector_geometry.h"
 #include "model/mesh_helpers.h"
+#include "model/triangle_subdivision.h"
 
 void TurnTriangleOver(TTrigA& t) {
   const int32_t p = t.P0;
@@ -20,35 +27,55 @@ TAffineVector TriangleMeshNormal(const TMeshA& Mesh, const TTrigA& t) {
                          Mesh.Points[static_cast<size_t>(t.P2)].Position());
 }
 
-std::string FindJointPoints(const TMeshA& Mesh, int32_t FaceGroup, int32_t First, int32_t Second,
-                            TJointPoints& J) {
+namespace {
+
+enum class TJointFailure { None, NoPair, ThirdPair, NoFreeCorner };
+
+// The comparison of FindJointPoints without its texts, for walks over many neighbours.
+TJointFailure JointOf(const TTrigA& a, const TTrigA& b, TJointPoints& J) {
   J = TJointPoints{};
-  if (!ValidTriangle(Mesh, FaceGroup, First) || !ValidTriangle(Mesh, FaceGroup, Second))
-    return "There is no 2 jointed points !";
-  const auto& Trigs = Mesh.FaceG[static_cast<size_t>(FaceGroup)].FgTrig;
-  const TTrigA a = Trigs[static_cast<size_t>(First)];
-  const TTrigA b = Trigs[static_cast<size_t>(Second)];
   int Found = 0;
   for (int ca = 0; ca < 3; ++ca)
     for (int cb = 0; cb < 3; ++cb) {
       if (a.Corner(ca) != b.Corner(cb)) continue;
-      if (Found == 2) return "Triangles must have just two jointed points !";
+      if (Found == 2) return TJointFailure::ThirdPair;
       J.FirstCorners[static_cast<size_t>(Found)] = ca;
       J.SecondCorners[static_cast<size_t>(Found)] = cb;
       (Found == 0 ? J.S1 : J.S2) = a.Corner(ca);
       ++Found;
     }
-  if (Found < 2) return "There is no 2 jointed points !";
+  if (Found < 2) return TJointFailure::NoPair;
   // The free corner is the one of 0..2 that holds neither shared point.
   const auto Free = [](std::array<int32_t, 3>& Corners) {
     if (Corners[0] == Corners[1]) return false;
     Corners[2] = 3 - Corners[0] - Corners[1];
     return true;
   };
-  if (!Free(J.FirstCorners) || !Free(J.SecondCorners)) return "2 points is not defined.";
+  if (!Free(J.FirstCorners) || !Free(J.SecondCorners)) return TJointFailure::NoFreeCorner;
   J.U1 = a.Corner(J.FirstCorners[2]);
   J.U2 = b.Corner(J.SecondCorners[2]);
-  return {};
+  return TJointFailure::None;
+}
+
+}  // namespace
+
+std::string FindJointPoints(const TMeshA& Mesh, int32_t FaceGroup, int32_t First, int32_t Second,
+                            TJointPoints& J) {
+  J = TJointPoints{};
+  if (!ValidTriangle(Mesh, FaceGroup, First) || !ValidTriangle(Mesh, FaceGroup, Second))
+    return "There is no 2 jointed points !";
+  const auto& Trigs = Mesh.FaceG[static_cast<size_t>(FaceGroup)].FgTrig;
+  switch (JointOf(Trigs[static_cast<size_t>(First)], Trigs[static_cast<size_t>(Second)], J)) {
+    case TJointFailure::None:
+      return {};
+    case TJointFailure::ThirdPair:
+      return "Triangles must have just two jointed points !";
+    case TJointFailure::NoPair:
+      return "There is no 2 jointed points !";
+    case TJointFailure::NoFreeCorner:
+      break;
+  }
+  return "2 points is not defined.";
 }
 
 bool FindJointTexture(const TMeshA& Mesh, int32_t FaceGroup, int32_t First, int32_t Second,
@@ -96,4 +123,649 @@ std::string TurnEdge(TMeshA& Mesh, int32_t FaceGroup, int32_t First, int32_t Sec
     Trigs[static_cast<size_t>(Index)] = t;
   }
   return {};
+}
+
+// ---- Joining by the outline ----
+
+namespace {
+
+uint64_t EdgeKey(int32_t a, int32_t b) {
+  const auto lo = static_cast<uint32_t>(std::min(a, b));
+  const auto hi = static_cast<uint32_t>(std::max(a, b));
+  return (uint64_t{hi} << 32) | lo;
+}
+
+TAffineVector PointPosition(const TMeshA& Mesh, int32_t p) {
+  return ValidPoint(Mesh, p) ? Mesh.Points[static_cast<size_t>(p)].Position()
+                             : TAffineVector{0, 0, 0};
+}
+
+float Distance2(const TAffineVector& a, const TAffineVector& b) {
+  const float x = a[0] - b[0], y = a[1] - b[1], z = a[2] - b[2];
+  return x * x + y * y + z * z;
+}
+
+// Distance between the segments A0-A1 and B0-B1 (a point is a segment of length 0).
+float SegmentDistance(const TAffineVector& A0, const TAffineVector& A1, const TAffineVector& B0,
+                      const TAffineVector& B1) {
+  const TAffineVector P = ClosestPointOfSegmentToSegment(A0, A1, B0, B1);
+  const TAffineVector Q = ClosestPointOfSegmentToSegment(B0, B1, P, P);
+  return std::sqrt(Distance2(P, Q));
+}
+
+// The corner of the triangle holding point p: 0 for P0, 1 for P1, else 2.
+int CornerOf(const TTrigA& t, int32_t p) {
+  return t.P0 == p ? 0 : t.P1 == p ? 1 : 2;
+}
+
+// A box tree over points for the farthest-pair search: pairs of boxes that cannot hold a pair
+// as far apart as the best one so far are passed over whole.
+class TFarthestSearch {
+ public:
+  TFarthestSearch(const std::vector<TAffineVector>& Points, std::vector<int32_t> Ids)
+      : FPoints(Points), FIds(std::move(Ids)) {
+    if (!FIds.empty()) Build(0, static_cast<int32_t>(FIds.size()));
+  }
+
+  // Keeps in Best, First, Second the better pair (farther, or as far and first in order) of
+  // every pair of points the tree holds.
+  void Search(float& Best, int32_t& First, int32_t& Second) const {
+    if (!FNodes.empty()) Visit(0, 0, Best, First, Second);
+  }
+
+ private:
+  struct TNode {
+    TAffineVector Min, Max;
+    int32_t Lo, Hi;
+    int32_t Left = -1, Right = -1;
+  };
+  static constexpr int32_t LeafSize = 8;
+
+  int32_t Build(int32_t Lo, int32_t Hi) {
+    const TAffineVector& f = FPoints[static_cast<size_t>(FIds[static_cast<size_t>(Lo)])];
+    TNode n{f, f, Lo, Hi};
+    for (int32_t i = Lo; i < Hi; ++i) {
+      const TAffineVector& q = FPoints[static_cast<size_t>(FIds[static_cast<size_t>(i)])];
+      for (size_t k = 0; k < 3; ++k) {
+        n.Min[k] = std::min(n.Min[k], q[k]);
+        n.Max[k] = std::max(n.Max[k], q[k]);
+      }
+    }
+    const auto Index = static_cast<int32_t>(FNodes.size());
+    FNodes.push_back(n);
+    if (Hi - Lo <= LeafSize) return Index;
+    size_t Axis = 0;
+    for (size_t k = 1; k < 3; ++k)
+      if (n.Max[k] - n.Min[k] > n.Max[Axis] - n.Min[Axis]) Axis = k;
+    const int32_t Mid = Lo + (Hi - Lo) / 2;
+    std::nth_element(
+        FIds.begin() + Lo, FIds.begin() + Mid, FIds.begin() + Hi, [&](int32_t a, int32_t b) {
+          return FPoints[static_cast<size_t>(a)][Axis] < FPoints[static_cast<size_t>(b)][Axis];
+        });
+    const int32_t L = Build(Lo, Mid);
+    const int32_t R = Build(Mid, Hi);
+    FNodes[static_cast<size_t>(Index)].Left = L;
+    FNodes[static_cast<size_t>(Index)].Right = R;
+    return Index;
+  }
+
+  // The largest squared distance between points of the two boxes, a little enlarged so that
+  // float rounding of a distance inside never exceeds it.
+  double Reach(int32_t A, int32_t B) const {
+    const TNode &a = FNodes[static_cast<size_t>(A)], &b = FNodes[static_cast<size_t>(B)];
+    double s = 0;
+    for (size_t k = 0; k < 3; ++k) {
+      const double d = std::max(double{a.Max[k]} - b.Min[k], double{b.Max[k]} - a.Min[k]);
+      s += d * d;
+    }
+    return s * (1 + 4e-6) + 1e-30;
+  }
+
+  void Visit(int32_t A, int32_t B, float& Best, int32_t& First, int32_t& Second) const {
+    if (Reach(A, B) < Best) return;
+    const TNode &a = FNodes[static_cast<size_t>(A)], &b = FNodes[static_cast<size_t>(B)];
+    if (a.Left < 0 && b.Left < 0) {
+      for (int32_t i = a.Lo; i < a.Hi; ++i)
+        for (int32_t j = A == B ? i + 1 : b.Lo; j < b.Hi; ++j) {
+          const int32_t p = FIds[static_cast<size_t>(i)], q = FIds[static_cast<size_t>(j)];
+          const float d =
+              Distance2(FPoints[static_cast<size_t>(p)], FPoints[static_cast<size_t>(q)]);
+          if (d < Best) continue;
+          const int32_t x = std::min(p, q), y = std::max(p, q);
+          if (d > Best || (First >= 0 && std::pair{x, y} < std::pair{First, Second})) {
+            Best = d;
+            First = x;
+            Second = y;
+          }
+        }
+      return;
+    }
+    if (A == B) {
+      Visit(a.Left, a.Right, Best, First, Second);
+      Visit(a.Left, a.Left, Best, First, Second);
+      Visit(a.Right, a.Right, Best, First, Second);
+      return;
+    }
+    // Split the larger box; the farther of its halves first, so that Best grows early.
+    const bool SplitA = b.Left < 0 || (a.Left >= 0 && a.Hi - a.Lo >= b.Hi - b.Lo);
+    const TNode& s = SplitA ? a : b;
+    const int32_t Other = SplitA ? B : A;
+    int32_t c1 = s.Left, c2 = s.Right;
+    if (Reach(c2, Other) > Reach(c1, Other)) std::swap(c1, c2);
+    Visit(c1, Other, Best, First, Second);
+    Visit(c2, Other, Best, First, Second);
+  }
+
+  const std::vector<TAffineVector>& FPoints;
+  std::vector<int32_t> FIds;
+  std::vector<TNode> FNodes;
+};
+
+}  // namespace
+
+bool FarthestPointPair(const std::vector<TAffineVector>& Points, const std::vector<bool>& Skip,
+                       int32_t& First, int32_t& Second) {
+  First = Second = -1;
+  std::vector<int32_t> Ids;
+  for (size_t i = 0; i < Points.size(); ++i)
+    if (i >= Skip.size() || !Skip[i]) Ids.push_back(static_cast<int32_t>(i));
+  if (Ids.size() < 2) return false;
+  float Best = 0.0001f;
+  // A far pair to start from: the point farthest from the first one, and the point farthest
+  // from that; the search then passes over most of the set.
+  const auto Farthest = [&](int32_t From) {
+    int32_t r = -1;
+    float d = -1;
+    for (const int32_t i : Ids) {
+      const float x = Distance2(Points[static_cast<size_t>(From)], Points[static_cast<size_t>(i)]);
+      if (x > d) {
+        d = x;
+        r = i;
+      }
+    }
+    return r;
+  };
+  const int32_t a = Farthest(Ids[0]), b = Farthest(a);
+  if (a != b) {
+    const float d = Distance2(Points[static_cast<size_t>(a)], Points[static_cast<size_t>(b)]);
+    if (d > Best) {
+      Best = d;
+      First = std::min(a, b);
+      Second = std::max(a, b);
+    }
+  }
+  TFarthestSearch(Points, std::move(Ids)).Search(Best, First, Second);
+  return First >= 0;
+}
+
+TJoinOutcome JoinTriangles(TMeshA& Mesh, int32_t FaceGroup,
+                           const std::function<bool(int32_t)>& FacesCamera,
+                           const std::function<void(const std::string&)>& BeforeChange) {
+  if (!ValidFaceGroup(Mesh, FaceGroup)) return TJoinOutcome::TooFew;
+  auto& Trigs = Triangles(Mesh, FaceGroup);
+  std::vector<int32_t> Sel;
+  for (size_t i = 0; i < Trigs.size(); ++i)
+    if (Trigs[i].IsSelected()) Sel.push_back(static_cast<int32_t>(i));
+  if (Sel.size() < 2) return TJoinOutcome::TooFew;
+  const uint32_t Bits = Trigs[static_cast<size_t>(Sel[0])].SmoothGroups;
+
+  // Edges in the order the selected triangles meet them, with their use counts.
+  struct TEdge {
+    int32_t P, Q, Count;
+  };
+  std::vector<TEdge> Edges;
+  std::unordered_map<uint64_t, size_t> EdgeAt;
+  EdgeAt.reserve(Sel.size() * 2);
+  // Per point: the selected triangles using it, and its first use (triangle, corner).
+  struct TUse {
+    int32_t Count = 0, Triangle = -1, Corner = 0, Last = -1;
+  };
+  std::unordered_map<int32_t, TUse> Uses;
+  Uses.reserve(Sel.size());
+  for (const int32_t t : Sel) {
+    const TTrigA& x = Trigs[static_cast<size_t>(t)];
+    for (int c = 0; c < 3; ++c) {
+      const int32_t p = x.Corner(c), q = x.Corner((c + 1) % 3);
+      const auto [It, New] = EdgeAt.try_emplace(EdgeKey(p, q), Edges.size());
+      if (New)
+        Edges.push_back({p, q, 1});
+      else
+        ++Edges[It->second].Count;
+      TUse& U = Uses[p];
+      if (U.Last == t) continue;  // a point named twice counts once per triangle
+      U.Last = t;
+      ++U.Count;
+      if (U.Triangle < 0) {
+        U.Triangle = t;
+        U.Corner = c;
+      }
+    }
+  }
+  std::vector<const TEdge*> Border;
+  for (const TEdge& e : Edges)
+    if (e.Count == 1) Border.push_back(&e);
+  std::vector<int32_t> Once;
+  for (const auto& [p, U] : Uses)
+    if (U.Count == 1) Once.push_back(p);
+  std::sort(Once.begin(), Once.end());
+
+  const auto DeleteSelected = [&] {
+    std::vector<bool> Marked(Trigs.size());
+    for (const int32_t t : Sel) Marked[static_cast<size_t>(t)] = true;
+    RemoveMarked(Trigs, Marked);
+  };
+  // Appends a selected triangle with the first selected one's smoothing bits; Tex[l][c] per
+  // layer and corner. Turned towards the viewer when asked.
+  const auto Append = [&](const std::array<int32_t, 3>& P, const int32_t(&Tex)[2][3], bool Face) {
+    TTrigA t;
+    for (int c = 0; c < 3; ++c) {
+      t.SetCorner(c, P[static_cast<size_t>(c)]);
+      for (int l = 0; l < 2; ++l) t.TexInd[l][c] = Tex[l][c];
+    }
+    t.Selected = 1;
+    t.SmoothGroups = Bits;
+    Trigs.push_back(t);
+    if (Face && FacesCamera && !FacesCamera(static_cast<int32_t>(Trigs.size()) - 1))
+      TurnTriangleOver(Trigs.back());
+  };
+  const auto JoinToOne = [&](int32_t C0, int32_t C1, int32_t C2) {
+    int32_t Tex[2][3] = {};
+    const int32_t C[3] = {C0, C1, C2};
+    for (int j = 0; j < 3; ++j) {
+      const auto It = Uses.find(C[j]);
+      if (It == Uses.end()) continue;
+      const TTrigA& x = Trigs[static_cast<size_t>(It->second.Triangle)];
+      for (int l = 0; l < 2; ++l) Tex[l][j] = x.TexInd[l][It->second.Corner];
+    }
+    if (BeforeChange) BeforeChange("Join triangles");
+    DeleteSelected();
+    Append({C0, C1, C2}, Tex, false);
+    return TJoinOutcome::Joined;
+  };
+
+  if (Border.size() == 3) {
+    const int32_t C0 = Border[0]->P, C1 = Border[0]->Q;
+    const int32_t C2 = Border[1]->P == C0 || Border[1]->P == C1 ? Border[1]->Q : Border[1]->P;
+    return JoinToOne(C0, C1, C2);
+  }
+  if (Once.size() == 3) return JoinToOne(Once[0], Once[1], Once[2]);
+
+  bool TriedPair = false;
+  if (Sel.size() == 2 && Once.size() == 2 && Border.size() == 4) {
+    TJointPoints J;
+    int32_t Tex[2][4];  // per layer: S1, S2, U1, U2
+    bool Found = FindJointPoints(Mesh, FaceGroup, Sel[0], Sel[1], J).empty();
+    for (int32_t l = 0; l < 2 && Found; ++l)
+      Found = FindJointTexture(Mesh, FaceGroup, Sel[0], Sel[1], l, Tex[l][0], Tex[l][1], Tex[l][2],
+                               Tex[l][3]);
+    TriedPair = true;
+    if (Found) {
+      const TAffineVector U1 = PointPosition(Mesh, J.U1), U2 = PointPosition(Mesh, J.U2);
+      const float d1 =
+          SegmentDistance(PointPosition(Mesh, J.S1), PointPosition(Mesh, J.S1), U1, U2);
+      const float d2 =
+          SegmentDistance(PointPosition(Mesh, J.S2), PointPosition(Mesh, J.S2), U1, U2);
+      const bool KeepS2 = d2 > d1;
+      const int32_t T[2][3] = {{Tex[0][KeepS2 ? 1 : 0], Tex[0][2], Tex[0][3]},
+                               {Tex[1][KeepS2 ? 1 : 0], Tex[1][2], Tex[1][3]}};
+      if (BeforeChange) BeforeChange("Join triangles");
+      DeleteSelected();
+      Append({KeepS2 ? J.S2 : J.S1, J.U1, J.U2}, T, true);
+      return TJoinOutcome::Joined;
+    }
+  }
+
+  // Onto a plane: the used points, each with the texture indices its last use gives it.
+  std::vector<int32_t> Used;
+  Used.reserve(Uses.size());
+  for (const auto& [p, U] : Uses) Used.push_back(p);
+  std::sort(Used.begin(), Used.end());
+  if (Used.size() <= 3) return TJoinOutcome::Nothing;
+  std::unordered_map<int32_t, std::array<int32_t, 2>> LastTex;
+  LastTex.reserve(Used.size());
+  for (const int32_t t : Sel) {
+    const TTrigA& x = Trigs[static_cast<size_t>(t)];
+    for (int c = 0; c < 3; ++c) LastTex[x.Corner(c)] = {x.TexInd[0][c], x.TexInd[1][c]};
+  }
+  std::vector<TAffineVector> Pos;
+  Pos.reserve(Used.size());
+  for (const int32_t p : Used) Pos.push_back(PointPosition(Mesh, p));
+  int32_t M, N, O, P;
+  if (!FarthestPointPair(Pos, {}, M, N)) return TJoinOutcome::Nothing;
+  std::vector<bool> Skip(Used.size());
+  Skip[static_cast<size_t>(M)] = Skip[static_cast<size_t>(N)] = true;
+  if (!FarthestPointPair(Pos, Skip, O, P)) return TJoinOutcome::Nothing;
+
+  const int32_t Q4[4] = {M, N, O, P};
+  const auto X = [&](int k) { return Pos[static_cast<size_t>(Q4[k])]; };
+  const float d1 = SegmentDistance(X(0), X(1), X(2), X(3));
+  const float d2 = SegmentDistance(X(0), X(2), X(1), X(3));
+  const float d3 = SegmentDistance(X(0), X(3), X(1), X(2));
+  // The two diagonals: the pair of opposite sides that come nearest each other.
+  std::array<int, 4> D;  // first diagonal's ends, then the second's, in the order M, N, O, P
+  if (!(d1 > d2 || d1 > d3))
+    D = {0, 1, 2, 3};
+  else if (!(d2 > d1 || d2 > d3))
+    D = {0, 2, 1, 3};
+  else
+    D = {0, 3, 1, 2};
+  const bool FirstShorter = Distance2(X(D[0]), X(D[1])) < Distance2(X(D[2]), X(D[3]));
+  const int Q = FirstShorter ? D[0] : D[2], R = FirstShorter ? D[1] : D[3];
+  const int E1 = FirstShorter ? D[2] : D[0], E2 = FirstShorter ? D[3] : D[1];
+  const auto Point = [&](int k) { return Used[static_cast<size_t>(Q4[k])]; };
+  const auto TexOf = [&](std::array<int, 3> Corners, int32_t(&T)[2][3]) {
+    for (int c = 0; c < 3; ++c)
+      for (int l = 0; l < 2; ++l)
+        T[l][c] = LastTex[Point(Corners[static_cast<size_t>(c)])][static_cast<size_t>(l)];
+  };
+  int32_t T1[2][3], T2[2][3];
+  TexOf({E1, R, Q}, T1);
+  TexOf({Q, R, E2}, T2);
+  if (BeforeChange) BeforeChange(TriedPair ? "Join triangles" : "Join triangles to plane");
+  DeleteSelected();
+  Append({Point(E1), Point(R), Point(Q)}, T1, true);
+  Append({Point(Q), Point(R), Point(E2)}, T2, true);
+  return TJoinOutcome::Joined;
+}
+
+// ---- Joining neighbours by their angles ----
+
+namespace {
+
+using TMinHeap = std::priority_queue<int32_t, std::vector<int32_t>, std::greater<>>;
+
+class TAngleJoin {
+ public:
+  TAngleJoin(TMeshA& Mesh, int32_t FaceGroup, float NormalsDegrees, float SideDegrees,
+             const std::function<void()>& BeforeChange)
+      : FMesh(Mesh), FGroup(FaceGroup), T(Triangles(Mesh, FaceGroup)), FBeforeChange(BeforeChange) {
+    const auto Cos = [](float Degrees) {
+      return std::cos(static_cast<float>(Degrees * (3.14159265358979323846 / 180)));
+    };
+    cN = Cos(NormalsDegrees);
+    cS = Cos(SideDegrees);
+    const size_t n = T.size(), Points = Mesh.Points.size();
+    Normals.resize(n);
+    Sel.assign(n, 0);
+    // Which triangles use each point: counted, then filled (a triangle naming a point twice is
+    // listed twice, which the walks below take once).
+    Start.assign(Points + 1, 0);
+    for (size_t i = 0; i < n; ++i) {
+      if (!CornersValid(Mesh, T[i])) continue;
+      Normals[i] = TriangleMeshNormal(Mesh, T[i]);
+      Sel[i] = T[i].IsSelected() ? 1 : 0;
+      if (!Sel[i]) continue;
+      ++Selected;
+      for (int c = 0; c < 3; ++c) ++Start[static_cast<size_t>(T[i].Corner(c)) + 1];
+    }
+    for (size_t p = 0; p < Points; ++p) Start[p + 1] += Start[p];
+    Users.resize(static_cast<size_t>(Start[Points]));
+    std::vector<int32_t> Fill(Start.begin(), Start.end() - 1);
+    for (size_t i = 0; i < n; ++i)
+      if (Sel[i])
+        for (int c = 0; c < 3; ++c)
+          Users[static_cast<size_t>(Fill[static_cast<size_t>(T[i].Corner(c))]++)] =
+              static_cast<int32_t>(i);
+  }
+
+  TAngleJoinResult Run() {
+    TAngleJoinResult R;
+    R.Examined = Selected >= 2;
+    // The first pass meets every selected triangle; it changes nothing when it joins nothing.
+    TMinHeap All;
+    for (size_t i = 0; i < Sel.size(); ++i)
+      if (Sel[i]) All.push(static_cast<int32_t>(i));
+    bool Joined = Pass(All, false);
+    if (!Joined) Joined = R.Turned = TurnPass();
+    R.Joined = static_cast<int32_t>(Deleted.size());
+    if (Joined) {
+      std::vector<bool> Gone(T.size());
+      for (const int32_t i : Deleted) Gone[static_cast<size_t>(i)] = true;
+      RemoveMarked(T, Gone);
+    }
+    return R;
+  }
+
+ private:
+  template <class F>
+  void ForUsers(int32_t p, F&& Fn) const {
+    if (p < 0 || static_cast<size_t>(p) + 1 >= Start.size()) return;
+    for (int32_t k = Start[static_cast<size_t>(p)]; k < Start[static_cast<size_t>(p) + 1]; ++k)
+      Fn(Users[static_cast<size_t>(k)]);
+    if (const auto It = Extra.find(p); It != Extra.end())
+      for (const int32_t x : It->second) Fn(x);
+  }
+  // The triangles sharing a point with triangle t (t among them; some more than once).
+  template <class F>
+  void ForNeighbours(int32_t t, F&& Fn) const {
+    const TTrigA& x = T[static_cast<size_t>(t)];
+    for (int c = 0; c < 3; ++c) ForUsers(x.Corner(c), Fn);
+  }
+  void AddUser(int32_t p, int32_t t) { Extra[p].push_back(t); }
+
+  TAffineVector Pos(int32_t p) const { return FMesh.Points[static_cast<size_t>(p)].Position(); }
+
+  // A triangle changed: it and its neighbours may now join where they did not. Those the
+  // running pass has yet to reach go into it, the others wait for the next pass.
+  void Touch(int32_t t) {
+    if (!FTrack) return;
+    const auto Mark = [&](int32_t x) {
+      if (x > FOuter)
+        FQueue->push(x);
+      else
+        FLater.push_back(x);
+    };
+    Mark(t);
+    ForNeighbours(t, Mark);
+  }
+
+  void FirstChange() {
+    if (FStarted) return;
+    FStarted = true;
+    if (!FBeforeChange) return;
+    if (!FPending) {
+      FBeforeChange();
+      return;
+    }
+    // The undo point shows the turned pair as it was before the turn.
+    std::swap(T[static_cast<size_t>(FPendingA)], FPendingCopyA);
+    std::swap(T[static_cast<size_t>(FPendingJ)], FPendingCopyJ);
+    FBeforeChange();
+    std::swap(T[static_cast<size_t>(FPendingA)], FPendingCopyA);
+    std::swap(T[static_cast<size_t>(FPendingJ)], FPendingCopyJ);
+  }
+
+  // Triangle a absorbs its neighbour i when a shared point can go; true when it did.
+  bool TryJoin(int32_t a, int32_t i) {
+    if (!(VectorDotProduct(Normals[static_cast<size_t>(a)], Normals[static_cast<size_t>(i)]) > cN))
+      return false;
+    TJointPoints J;
+    if (JointOf(T[static_cast<size_t>(a)], T[static_cast<size_t>(i)], J) != TJointFailure::None)
+      return false;
+    const TAffineVector Ua = Pos(J.U1), Ui = Pos(J.U2);
+    const TAffineVector d = VectorNormalize(VectorSubtract(Ua, Ui));
+    const TAffineVector e1 = VectorNormalize(VectorSubtract(Ua, Pos(J.S1)));
+    const TAffineVector e2 = VectorNormalize(VectorSubtract(Ua, Pos(J.S2)));
+    int32_t Remove = -1, c = -1;
+    if (VectorDotProduct(d, e1) > cS) {
+      Remove = J.S1;
+    } else if (VectorDotProduct(d, e2) > cS) {
+      Remove = J.S2;
+    } else {
+      // A fan of three: the first selected triangle with both free points and one shared one.
+      ForUsers(J.U1, [&](int32_t x) {
+        if (x == a || x == i || !Sel[static_cast<size_t>(x)] || (c >= 0 && x >= c)) return;
+        const TTrigA& t = T[static_cast<size_t>(x)];
+        bool HasUi = false, Has1 = false, Has2 = false, HasUa = false;
+        for (int k = 0; k < 3; ++k) {
+          HasUa |= t.Corner(k) == J.U1;
+          HasUi |= t.Corner(k) == J.U2;
+          Has1 |= t.Corner(k) == J.S1;
+          Has2 |= t.Corner(k) == J.S2;
+        }
+        if (HasUa && HasUi && Has1 != Has2) {
+          c = x;
+          Remove = Has1 ? J.S1 : J.S2;
+        }
+      });
+      if (c < 0) return false;
+    }
+    FirstChange();
+    TTrigA& A = T[static_cast<size_t>(a)];
+    const TTrigA& I = T[static_cast<size_t>(i)];
+    const int b = CornerOf(A, Remove), k = CornerOf(I, J.U2);
+    Touch(a);
+    A.SetCorner(b, J.U2);
+    for (int l = 0; l < 2; ++l) A.TexInd[l][b] = I.TexInd[l][k];
+    AddUser(J.U2, a);
+    FNewPoint = J.U2;
+    for (const int32_t x : {i, c}) {
+      if (x < 0) continue;
+      Sel[static_cast<size_t>(x)] = 0;
+      Deleted.push_back(x);
+      Touch(x);
+    }
+    Touch(a);
+    return true;
+  }
+
+  // One walk over the triangles in Queue (in index order, each once), each with its later
+  // selected neighbours; with Track, what changes is queued or kept for the next pass.
+  bool Pass(TMinHeap& Queue, bool Track) {
+    FTrack = Track;
+    FQueue = &Queue;
+    bool Any = false;
+    int32_t Last = -1;
+    while (!Queue.empty()) {
+      const int32_t a = Queue.top();
+      Queue.pop();
+      if (a == Last || !Sel[static_cast<size_t>(a)]) continue;
+      Last = FOuter = a;
+      TMinHeap Cand;
+      ForNeighbours(a, [&](int32_t x) {
+        if (x > a) Cand.push(x);
+      });
+      int32_t LastI = -1;
+      while (!Cand.empty()) {
+        const int32_t i = Cand.top();
+        Cand.pop();
+        if (i == LastI || !Sel[static_cast<size_t>(i)]) continue;
+        LastI = i;
+        if (!TryJoin(a, i)) continue;
+        Any = true;
+        // a holds a new point now: its users after i are neighbours too (those of a's other
+        // corners are queued already).
+        ForUsers(FNewPoint, [&](int32_t x) {
+          if (x > i) Cand.push(x);
+        });
+      }
+    }
+    FTrack = false;
+    FQueue = nullptr;
+    return Any;
+  }
+
+  // Shared edges turned where the free corners' line passes between the shared points, each
+  // turn kept only when the joins that follow it find something.
+  bool TurnPass() {
+    bool Any = false;
+    // Triangles that may join in the present state (none after a pass that joined nothing).
+    std::vector<int32_t> Open;
+    for (size_t a0 = 0; a0 < T.size(); ++a0) {
+      const auto a = static_cast<int32_t>(a0);
+      if (!Sel[a0]) continue;
+      TMinHeap Cand;
+      ForNeighbours(a, [&](int32_t x) {
+        if (x > a) Cand.push(x);
+      });
+      int32_t Last = -1;
+      while (!Cand.empty() && Sel[a0]) {
+        const int32_t j = Cand.top();
+        Cand.pop();
+        if (j == Last || !Sel[static_cast<size_t>(j)]) continue;
+        Last = j;
+        if (!(VectorDotProduct(Normals[a0], Normals[static_cast<size_t>(j)]) > cN)) continue;
+        TJointPoints J;
+        if (JointOf(T[a0], T[static_cast<size_t>(j)], J) != TJointFailure::None) continue;
+        const TAffineVector S1 = Pos(J.S1), S2 = Pos(J.S2);
+        const TAffineVector C = ClosestPointOfSegmentToSegment(Pos(J.U1), Pos(J.U2), S1, S2);
+        const float L = Distance2(S1, S2);
+        if (!(L > Distance2(S1, C) && L > Distance2(S2, C))) continue;
+        const TTrigA CopyA = T[a0], CopyJ = T[static_cast<size_t>(j)];
+        if (!TurnEdge(FMesh, FGroup, a, j, false).empty()) continue;
+        AddUser(J.U2, a);
+        AddUser(J.U1, j);
+        // The next pass starts where the turn and the earlier joins may have opened a join.
+        TMinHeap Queue;
+        for (const int32_t x : Open) Queue.push(x);
+        for (const int32_t t : {a, j}) {
+          Queue.push(t);
+          ForNeighbours(t, [&](int32_t x) { Queue.push(x); });
+        }
+        ForUsers(J.S1, [&](int32_t x) { Queue.push(x); });
+        ForUsers(J.S2, [&](int32_t x) { Queue.push(x); });
+        FPending = true;
+        FPendingA = a;
+        FPendingJ = j;
+        FPendingCopyA = CopyA;
+        FPendingCopyJ = CopyJ;
+        FLater.clear();
+        const bool Joined = Pass(Queue, true);
+        FPending = false;
+        if (Joined) {
+          Any = true;
+          Open = FLater;
+        } else {
+          T[a0] = CopyA;
+          T[static_cast<size_t>(j)] = CopyJ;
+          // The pass met every open triangle in the turned state and joined nothing: only those
+          // next to the turned pair may join now that it is back.
+          std::vector<int32_t> Near;
+          for (const int32_t t : {a, j}) ForNeighbours(t, [&](int32_t x) { Near.push_back(x); });
+          ForUsers(J.U1, [&](int32_t x) { Near.push_back(x); });
+          ForUsers(J.U2, [&](int32_t x) { Near.push_back(x); });
+          std::sort(Near.begin(), Near.end());
+          std::erase_if(
+              Open, [&](int32_t x) { return !std::binary_search(Near.begin(), Near.end(), x); });
+        }
+        ForNeighbours(a, [&](int32_t x) {
+          if (x > j) Cand.push(x);
+        });
+      }
+    }
+    return Any;
+  }
+
+  TMeshA& FMesh;
+  int32_t FGroup;
+  std::vector<TTrigA>& T;
+  const std::function<void()>& FBeforeChange;
+  float cN = 1, cS = 1;
+  std::vector<TAffineVector> Normals;
+  std::vector<uint8_t> Sel;
+  int32_t Selected = 0;
+  std::vector<int32_t> Start, Users;
+  std::unordered_map<int32_t, std::vector<int32_t>> Extra;
+  std::vector<int32_t> Deleted;
+  // The point the last join gave its absorbing triangle.
+  int32_t FNewPoint = -1;
+  bool FStarted = false;
+  // The running pass.
+  bool FTrack = false;
+  TMinHeap* FQueue = nullptr;
+  int32_t FOuter = -1;
+  std::vector<int32_t> FLater;
+  // The turned pair the running pass started from.
+  bool FPending = false;
+  int32_t FPendingA = -1, FPendingJ = -1;
+  TTrigA FPendingCopyA, FPendingCopyJ;
+};
+
+}  // namespace
+
+TAngleJoinResult JoinTrianglesByAngles(TMeshA& Mesh, int32_t FaceGroup, float NormalsDegrees,
+                                       float SideDegrees,
+                                       const std::function<void()>& BeforeChange) {
+  if (!ValidFaceGroup(Mesh, FaceGroup)) return {};
+  return TAngleJoin(Mesh, FaceGroup, NormalsDegrees, SideDegrees, BeforeChange).Run();
 }

@@ -7,7 +7,9 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <string>
+#include <vector>
 
 #include "engine/vector_types.h"
 #include "model/model_records.h"
@@ -50,3 +52,48 @@ void TurnTriangleOver(TTrigA& t);
 
 // The unit normal of a triangle from the mesh's point positions; its corners must name points.
 TAffineVector TriangleMeshNormal(const TMeshA& Mesh, const TTrigA& t);
+
+// ---- Joining selected triangles of one face group into fewer ----
+//
+// Both joins append or change triangles in place and report through BeforeChange right before
+// their first change (the command's undo point); BeforeChange may be empty.
+
+enum class TJoinOutcome : uint8_t {
+  TooFew,   // fewer than two triangles selected
+  Nothing,  // no rule applied: nothing changed
+  Joined,
+};
+
+// Joins the selected triangles by their outline: a triangle outline (three border edges, or
+// three points used by one triangle only) gives one triangle, two triangles sharing an edge give
+// one that drops the shared point lying nearer the line between the free corners, and a
+// quadrilateral of more points gives two triangles split along its shorter diagonal. New
+// triangles are appended selected, with the first selected triangle's smoothing bits; the
+// selected ones are deleted. FacesCamera(Index) tells whether a new triangle of rule 3 or 4
+// faces the viewer (it is turned over otherwise); without it none is turned. BeforeChange gets
+// the undo caption: "Join triangles" or "Join triangles to plane".
+TJoinOutcome JoinTriangles(TMeshA& Mesh, int32_t FaceGroup,
+                           const std::function<bool(int32_t)>& FacesCamera,
+                           const std::function<void(const std::string&)>& BeforeChange);
+
+// Which pair of used points lies farthest apart (squared distance above 0.0001), the first
+// pair (by position in Points, lower first) of equal distance winning; Skip lists positions
+// left out. False when no pair is far enough apart. Points far from the others first, and a
+// tree of boxes, keep a large set from being compared pair by pair.
+bool FarthestPointPair(const std::vector<TAffineVector>& Points, const std::vector<bool>& Skip,
+                       int32_t& First, int32_t& Second);
+
+struct TAngleJoinResult {
+  int32_t Joined = 0;     // triangles deleted
+  bool Examined = false;  // at least one pair of selected triangles was looked at
+  bool Turned = false;    // the joins came from the pass that turns shared edges first
+};
+
+// Removes, pair by pair, shared points of selected neighbours that lie on a straight border
+// (within SideDegrees) or inside a fan of three triangles, for neighbours whose normals differ
+// by less than NormalsDegrees; when no pair joins directly, shared edges are turned and the
+// joins tried again. Joined triangles are deleted at the end. Only each triangle's edge
+// neighbours are visited, in the order a walk over all pairs would meet them.
+TAngleJoinResult JoinTrianglesByAngles(TMeshA& Mesh, int32_t FaceGroup, float NormalsDegrees,
+                                       float SideDegrees,
+                                       const std::function<void()>& BeforeChange);

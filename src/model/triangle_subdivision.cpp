@@ -3,9 +3,12 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <new>
+#include <stdexcept>
 
 #include "engine/vector_geometry.h"
 #include "model/mesh_helpers.h"
+#include "model/smooth_normals.h"
 #include "model/triangle_joining.h"
 
 namespace {
@@ -67,11 +70,36 @@ TTrigA Piece(const TTrigA& Src, const std::array<int32_t, 3>& P, const std::arra
   return r;
 }
 
+// In a vertex-animated mesh a new point follows its construction in every frame: the copy it
+// started as sits on its source point there, which would pull the surface into a spike.
+template <class F>
+void PlaceInFrames(TMeshA& Mesh, int32_t Point, F&& At) {
+  if (!Mesh.VertexAnim) return;
+  for (TMAnim& Anim : Mesh.MAnims)
+    for (TMFrame& Frame : Anim)
+      if (ValidIndex(Frame, Point)) Frame[static_cast<size_t>(Point)] = At(Frame);
+}
+
+TAffineVector At(const TMFrame& Frame, int32_t Point) {
+  return Frame[static_cast<size_t>(Point)];
+}
+
+TAffineVector Midpoint(const TAffineVector& a, const TAffineVector& b) {
+  return VectorScale(VectorAdd(a, b), 0.5f);
+}
+
+// The centroid as m + (c - m) / 3 with m the midpoint of a and b.
+TAffineVector Centroid(const TAffineVector& a, const TAffineVector& b, const TAffineVector& c) {
+  const TAffineVector m = Midpoint(a, b);
+  return VectorAdd(m, VectorScale(VectorSubtract(c, m), 1.0f / 3.0f));
+}
+
 }  // namespace
 
 int64_t TTexturePointFinder::Cell(float Value) const {
-  // Far values share the outermost cells; the exact comparison below still decides.
-  const double c = std::floor(static_cast<double>(Value) / static_cast<double>(Tolerance_));
+  // Cells twice the tolerance wide: a look-up window spans at most two of them on each axis. Far
+  // values share the outermost cells; the exact comparison below still decides.
+  const double c = std::floor(static_cast<double>(Value) / (2 * static_cast<double>(Tolerance_)));
   return static_cast<int64_t>(std::clamp(c, -1e15, 1e15));
 }
 
@@ -85,26 +113,24 @@ int32_t TTexturePointFinder::FindOrAdd(TMeshA& Mesh, int32_t Layer, float U, flo
   const TTexturPoints& Tx = Mesh.Textr1[static_cast<size_t>(Layer)];
   TGrid& G = Grids_[Layer];
   if (G.Mesh != &Mesh || G.Indexed > Tx.size()) G = TGrid{&Mesh, 0, {}, {}};
-  if (G.Indexed == 0) G.Last.reserve(Tx.size());
+  if (G.Indexed == 0) G.Cells.Reserve(Tx.size() * 2);
   G.Previous.resize(Tx.size(), -1);
   // Points that are not finite never lie within a tolerance of anything.
   for (; G.Indexed < Tx.size(); ++G.Indexed) {
     const TTexturPoint& t = Tx[G.Indexed];
-    if (!std::isfinite(t.U) || !std::isfinite(t.V)) continue;
-    const auto I = static_cast<int32_t>(G.Indexed);
-    const auto [It, New] = G.Last.try_emplace(Key(Cell(t.U), Cell(t.V)), I);
-    if (New) continue;
-    G.Previous[G.Indexed] = It->second;
-    It->second = I;
+    if (std::isfinite(t.U) && std::isfinite(t.V)) {
+      int32_t& Last = *G.Cells.TryEmplace(Key(Cell(t.U), Cell(t.V)), -1).first;
+      G.Previous[G.Indexed] = Last;
+      Last = static_cast<int32_t>(G.Indexed);
+    }
   }
   if (std::isfinite(U) && std::isfinite(V)) {
-    const int64_t cu = Cell(U), cv = Cell(V);
     int32_t Best = -1;
-    for (int64_t x = cu - 1; x <= cu + 1; ++x)
-      for (int64_t y = cv - 1; y <= cv + 1; ++y) {
-        const auto It = G.Last.find(Key(x, y));
-        if (It == G.Last.end()) continue;
-        for (int32_t i = It->second; i >= 0; i = G.Previous[static_cast<size_t>(i)]) {
+    for (int64_t x = Cell(U - Tolerance_); x <= Cell(U + Tolerance_); ++x)
+      for (int64_t y = Cell(V - Tolerance_); y <= Cell(V + Tolerance_); ++y) {
+        const int32_t* Last = G.Cells.Find(Key(x, y));
+        if (!Last) continue;
+        for (int32_t i = *Last; i >= 0; i = G.Previous[static_cast<size_t>(i)]) {
           const TTexturPoint& t = Tx[static_cast<size_t>(i)];
           if ((Best < 0 || i < Best) && U - Tolerance_ < t.U && t.U < U + Tolerance_ &&
               V - Tolerance_ < t.V && t.V < V + Tolerance_)
@@ -150,8 +176,7 @@ int32_t FindCenterOfTriangle(TMeshA& Mesh, int32_t FaceGroup, int32_t Triangle,
   if (!CornersValid(Mesh, t)) return -1;
   const TAffineVector p0 = Position(Mesh, Markers, t.P0), p1 = Position(Mesh, Markers, t.P1),
                       p2 = Position(Mesh, Markers, t.P2);
-  const TAffineVector m = VectorScale(VectorAdd(p0, p1), 0.5f);
-  const TAffineVector C = VectorAdd(m, VectorScale(VectorSubtract(p2, m), 1.0f / 3.0f));
+  const TAffineVector C = Centroid(p0, p1, p2);
 
   const int16_t b0 = Mesh.Points[static_cast<size_t>(t.P0)].Bone;
   const int16_t b1 = Mesh.Points[static_cast<size_t>(t.P1)].Bone;
@@ -161,8 +186,13 @@ int32_t FindCenterOfTriangle(TMeshA& Mesh, int32_t FaceGroup, int32_t Triangle,
   const int32_t n = NewPointAt(Mesh, Markers, ClonePoint, Source, C);
   if (n < 0) return -1;
   Mesh.Points[static_cast<size_t>(n)].Bone = Majority;
+  PlaceInFrames(Mesh, n, [&](const TMFrame& F) {
+    return ValidIndex(F, std::max({t.P0, t.P1, t.P2}))
+               ? Centroid(At(F, t.P0), At(F, t.P1), At(F, t.P2))
+               : At(F, n);
+  });
 
-  int32_t tc[2] = {0, 0};
+  int32_t tc[2] = {-1, -1};
   for (int32_t l = 0; l < 2; ++l) {
     const int32_t i0 = t.TexInd[l][0], i1 = t.TexInd[l][1], i2 = t.TexInd[l][2];
     if (!ValidTex(Mesh, l, i0) || !ValidTex(Mesh, l, i1) || !ValidTex(Mesh, l, i2)) continue;
@@ -203,12 +233,17 @@ int32_t SplitTrianglePairToFour(TMeshA& Mesh, int32_t FaceGroup, const TPointMar
       VectorScale(VectorAdd(Position(Mesh, Markers, S1), Position(Mesh, Markers, S2)), 0.5f);
   const int32_t M = NewPointAt(Mesh, Markers, ClonePoint, S1, Mid);
   if (M < 0) return -1;
+  PlaceInFrames(Mesh, M, [&](const TMFrame& F) {
+    if (!ValidIndex(F, std::max({S1, S2, F1, F2}))) return At(F, M);
+    return AsCross ? ClosestPointOfSegmentToSegment(At(F, S1), At(F, S2), At(F, F1), At(F, F2))
+                   : Midpoint(At(F, S1), At(F, S2));
+  });
 
   // Each triangle's new corner takes the midpoint of its own texture points at S1 and S2, so a
   // texture seam along the edge stays a seam.
   const auto MidTex = [&](const TTrigA& t, const std::array<int32_t, 3>& Corners, int32_t l) {
     const int32_t i1 = t.TexInd[l][Corners[0]], i2 = t.TexInd[l][Corners[1]];
-    if (!ValidTex(Mesh, l, i1) || !ValidTex(Mesh, l, i2)) return 0;
+    if (!ValidTex(Mesh, l, i1) || !ValidTex(Mesh, l, i2)) return -1;
     const TTexturPoint &u1 = Tex(Mesh, l, i1), &u2 = Tex(Mesh, l, i2);
     return FindOrAddTxCoord(Mesh, l, (u1.U + u2.U) * 0.5f, (u1.V + u2.V) * 0.5f, 0.001f);
   };
@@ -243,4 +278,197 @@ int32_t SplitTrianglePairToFour(TMeshA& Mesh, int32_t FaceGroup, const TPointMar
   Trigs->erase(Trigs->begin() + std::max(First, Second));
   Trigs->erase(Trigs->begin() + std::min(First, Second));
   return M;
+}
+
+float EdgeBulge(const TAffineVector& A, const TAffineVector& B, const TAffineVector& nA,
+                const TAffineVector& nB) {
+  const TAffineVector u = VectorNormalize(nA), v = VectorNormalize(nB);
+  const float L = VectorLength(VectorSubtract(u, v));
+  const TAffineVector Origin{0, 0, 0};
+  const float h = VectorLength(ClosestPointOfSegmentToSegment(u, v, Origin, Origin));
+  const TAffineVector t = VectorNormalize(VectorAdd(nA, nB));
+  const TAffineVector w = VectorCrossProduct(t, VectorCrossProduct(nA, nB));
+  const TAffineVector e = VectorSubtract(A, B);
+  const float Length = VectorLength(e);
+  if (!(Length > 0)) return 0;
+  const float r = Length * std::fabs(VectorDotProduct(VectorScale(e, 1 / Length), w));
+  return r > 0 && L > 0 ? (1 - h) * r / L : 0;
+}
+
+namespace {
+
+// The edges of a cut triangle in the order their new points are made: A = P1-P2, B = P0-P2,
+// C = P0-P1, as pairs of corners.
+constexpr int EdgeCorners[3][2] = {{1, 2}, {0, 2}, {0, 1}};
+
+uint64_t PairKey(int32_t a, int32_t b) {
+  const auto lo = static_cast<uint32_t>(std::min(a, b));
+  const auto hi = static_cast<uint32_t>(std::max(a, b));
+  return (uint64_t{hi} << 32) | lo;
+}
+
+// One new point: the edge it halves, the triangle (and its corners) whose normals bend it, and
+// the point it is copied from.
+struct TEdgePoint {
+  int32_t E1, E2, Triangle, Source;
+  int C1, C2;
+};
+
+// Where a new point goes: the edge's midpoint, pushed out along the smooth normals when given.
+TAffineVector EdgePointAt(const TAffineVector& E1, const TAffineVector& E2,
+                          const TSmoothNormalsA* Normals, int32_t FaceGroup, const TEdgePoint& p,
+                          float Scale) {
+  const TAffineVector Mid = Midpoint(E1, E2);
+  if (!Normals) return Mid;
+  const auto& Corners = Normals->CornerNormals[static_cast<size_t>(FaceGroup)];
+  const auto NormalAt = [&](int c) {
+    return VectorNormalize(Normals->Normals[static_cast<size_t>(
+        Corners[static_cast<size_t>(p.Triangle) * 3 + static_cast<size_t>(c)])]);
+  };
+  const TAffineVector n1 = NormalAt(p.C1), n2 = NormalAt(p.C2);
+  TAffineVector d = VectorNormalize(VectorAdd(n1, n2));
+  const float s = EdgeBulge(E1, E2, n1, n2);
+  const TAffineVector q1 = VectorAdd(E1, VectorScale(n1, s / 2));
+  const TAffineVector q2 = VectorAdd(E2, VectorScale(n2, s / 2));
+  if (VectorLength(VectorSubtract(q1, q2)) < s) d = VectorScale(d, -1);
+  return VectorAdd(Mid, VectorScale(d, 2 * s * Scale));
+}
+
+}  // namespace
+
+std::string SubdivideTrianglesTo4(TMeshA& Mesh, int32_t FaceGroup, const TPointMarkers& Markers,
+                                  bool Smooth, float Scale, bool Flat,
+                                  const TClonePointFn& ClonePoint,
+                                  const std::function<void()>& BeforeChange,
+                                  TSubdivideCounts& Counts) {
+  Counts = {};
+  if (!ValidFaceGroup(Mesh, FaceGroup)) return {};
+  auto& Trigs = Triangles(Mesh, FaceGroup);
+  // The cut triangles in the order of the walk, from the last to the first.
+  std::vector<int32_t> Cut;
+  for (auto t = static_cast<int32_t>(Trigs.size()) - 1; t >= 0; --t)
+    if (Trigs[static_cast<size_t>(t)].IsSelected() &&
+        CornersValid(Mesh, Trigs[static_cast<size_t>(t)]))
+      Cut.push_back(t);
+  if (Cut.empty()) return {};
+
+  // Each edge's new point, numbered in the order the walk makes them.
+  // A closed surface has three edges for every two triangles.
+  TFlatIndexMap EdgePoint(Cut.size() * 3 / 2 + 16);
+  std::vector<TEdgePoint> New;
+  std::vector<std::array<int32_t, 3>> CutPoints(Cut.size());
+  for (size_t k = 0; k < Cut.size(); ++k) {
+    const int32_t t = Cut[k];
+    const TTrigA& x = Trigs[static_cast<size_t>(t)];
+    const int32_t Source = x.Corner(CornerForNewPoint(Mesh, FaceGroup, t));
+    for (int e = 0; e < 3; ++e) {
+      const int c1 = EdgeCorners[e][0], c2 = EdgeCorners[e][1];
+      const auto [Value, Made] = EdgePoint.TryEmplace(PairKey(x.Corner(c1), x.Corner(c2)),
+                                                      static_cast<int32_t>(New.size()));
+      if (Made) New.push_back({x.Corner(c1), x.Corner(c2), t, Source, c1, c2});
+      CutPoints[k][static_cast<size_t>(e)] = *Value;
+    }
+  }
+  constexpr int64_t MaxIndex = std::numeric_limits<int32_t>::max();
+  const auto Added = static_cast<int64_t>(3 * Cut.size());
+  if (static_cast<int64_t>(Mesh.Points.size() + New.size()) > MaxIndex ||
+      static_cast<int64_t>(Trigs.size()) + Added > MaxIndex ||
+      static_cast<int64_t>(Mesh.Textr1[0].size()) + Added > MaxIndex ||
+      static_cast<int64_t>(Mesh.Textr1[1].size()) + Added > MaxIndex)
+    return "Error ! Too many points or triangles.";
+
+  TSmoothNormalsA Normals;
+  if (Smooth) {
+    TCornerNormalsOptions Options;
+    Options.Flat = Flat;
+    CalcCornerNormals(Normals, Mesh, Options);
+  }
+  const TSmoothNormalsA* Bend = Smooth ? &Normals : nullptr;
+  const auto FirstPoint = static_cast<int32_t>(Mesh.Points.size());
+  try {
+    // Room first, so that running out of memory leaves the mesh as it was.
+    Mesh.Points.reserve(Mesh.Points.size() + New.size());
+    Trigs.reserve(Trigs.size() + Cut.size() * 3);
+    for (TVertexBoneWeightAs& List : Mesh.BoneWeights) List.reserve(Mesh.Points.capacity());
+    if (Mesh.VertexAnim)
+      for (TMAnim& Anim : Mesh.MAnims)
+        for (TMFrame& Frame : Anim) Frame.reserve(Mesh.Points.capacity());
+  } catch (const std::bad_alloc&) {
+    return "Error ! Not enough memory.";
+  }
+  if (BeforeChange) BeforeChange();
+
+  for (const TEdgePoint& p : New) {
+    const TAffineVector Place = EdgePointAt(
+        Position(Mesh, Markers, p.E1), Position(Mesh, Markers, p.E2), Bend, FaceGroup, p, Scale);
+    if (NewPointAt(Mesh, Markers, ClonePoint, p.Source, Place) < 0)
+      throw std::runtime_error("Error ! The new point could not be made.");
+  }
+  if (Mesh.VertexAnim) {
+    for (TMAnim& Anim : Mesh.MAnims)
+      for (TMFrame& Frame : Anim) {
+        if (Frame.size() < Mesh.Points.size()) continue;
+        TSmoothNormalsA FrameNormals;
+        if (Smooth) {
+          TCornerNormalsOptions Options;
+          Options.Flat = Flat;
+          Options.Frame = &Frame;
+          CalcCornerNormals(FrameNormals, Mesh, Options);
+        }
+        for (size_t k = 0; k < New.size(); ++k) {
+          const TEdgePoint& p = New[k];
+          Frame[static_cast<size_t>(FirstPoint) + k] =
+              EdgePointAt(At(Frame, p.E1), At(Frame, p.E2), Smooth ? &FrameNormals : nullptr,
+                          FaceGroup, p, Scale);
+        }
+      }
+  }
+
+  TTexturePointFinder Finder(0.001f);
+  TFlatIndexMap EdgeTex[2] = {TFlatIndexMap(New.size()), TFlatIndexMap(New.size())};
+  for (size_t k = 0; k < Cut.size(); ++k) {
+    const int32_t t = Cut[k];
+    const TTrigA x = Trigs[static_cast<size_t>(t)];
+    int32_t m[3], NewTex[2][3];
+    for (int e = 0; e < 3; ++e) {
+      m[e] = FirstPoint + CutPoints[k][static_cast<size_t>(e)];
+      for (int32_t l = 0; l < 2; ++l) {
+        const int32_t i1 = x.TexInd[l][EdgeCorners[e][0]], i2 = x.TexInd[l][EdgeCorners[e][1]];
+        const uint64_t Key = PairKey(i1, i2);
+        // Texture points only get added, so a pair not valid now never was: it has no entry.
+        if (ValidTex(Mesh, l, i1) && ValidTex(Mesh, l, i2)) {
+          const auto [Value, Made] = EdgeTex[l].TryEmplace(Key, -1);
+          if (Made) {
+            const TTexturPoint &u1 = Tex(Mesh, l, i1), &u2 = Tex(Mesh, l, i2);
+            *Value = Finder.FindOrAdd(Mesh, l, (u1.U + u2.U) * 0.5f, (u1.V + u2.V) * 0.5f);
+          }
+          NewTex[l][e] = *Value;
+        } else {
+          NewTex[l][e] = -1;
+        }
+      }
+    }
+    // Corners of the pieces: a point and, per layer, its texture index.
+    const auto Add = [&](std::array<int32_t, 3> P, std::array<int, 3> From) {
+      TTrigA r;
+      for (int c = 0; c < 3; ++c) {
+        r.SetCorner(c, P[static_cast<size_t>(c)]);
+        const int f = From[static_cast<size_t>(c)];
+        for (int l = 0; l < 2; ++l) r.TexInd[l][c] = f < 3 ? x.TexInd[l][f] : NewTex[l][f - 3];
+      }
+      r.Selected = 1;
+      r.SmoothGroups = x.SmoothGroups;
+      return r;
+    };
+    // From: 0..2 a corner of the cut triangle, 3..5 the new point of edge A, B, C.
+    Trigs.push_back(Add({x.P2, m[1], m[0]}, {2, 4, 3}));
+    Trigs.push_back(Add({m[2], x.P1, m[0]}, {5, 1, 3}));
+    Trigs.push_back(Add({m[2], m[1], x.P0}, {5, 4, 0}));
+    TTrigA Middle = Add({m[0], m[1], m[2]}, {3, 4, 5});
+    Middle.Selected = x.Selected;
+    Trigs[static_cast<size_t>(t)] = Middle;
+  }
+  Counts.Points = static_cast<int32_t>(New.size());
+  Counts.Triangles = static_cast<int32_t>(3 * Cut.size());
+  return {};
 }

@@ -4,7 +4,8 @@
 // centroid, and two triangles sharing an edge into four through a point on that edge.
 //
 // Positions are read from the point markers (the display of the mesh's points) where they hold
-// the point, else from the mesh; a new point gets its position in both. New points are copies
+// the point, else from the mesh; a new point gets its position in both, and in a
+// vertex-animated mesh the same construction on each frame's positions there. New points are copies
 // of an existing point made by ClonePoint (the editor's clone, which keeps the markers, the
 // bone weights and the animation frames as long as the points); without one the mesh library's
 // own copy is used and a marker appended. The callers add the undo point and refresh.
@@ -15,6 +16,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "common/flat_index_map.h"
 #include "model/model_records.h"
 #include "model/point_markers.h"
 
@@ -36,7 +38,9 @@ class TTexturePointFinder {
   struct TGrid {
     const TMeshA* Mesh = nullptr;
     size_t Indexed = 0;
-    std::unordered_map<uint64_t, int32_t> Last;
+    // Each cell's points as a chain: the cell's last point, and each point's previous one in
+    // its cell (-1 ends it), so that a cell costs no list of its own.
+    TFlatIndexMap Cells;
     std::vector<int32_t> Previous;
   };
   uint64_t Key(int64_t X, int64_t Y) const;
@@ -49,7 +53,7 @@ class TTexturePointFinder {
 // share, with that bone and unselected), appends the three triangles (P0, P1, C), (P0, C, P2)
 // and (C, P1, P2), selected, with the cut triangle's smoothing bits and texture indices and, per
 // layer, the texture point at the centroid of the three (found within 0.0001 or appended), then
-// deletes the cut triangle. A layer whose three indices are not all valid gets index 0 at C.
+// deletes the cut triangle. A layer whose three indices are not all valid gets -1 at C.
 // Returns the new point, -1 when nothing changed. Message (when given) receives "Error in
 // FindCenterOfTriangle" when the two forms of the texture centroid disagree. Without
 // DeleteCut the cut triangle stays (a caller cutting many deletes them at once afterwards); a
@@ -64,7 +68,7 @@ int32_t FindCenterOfTriangle(TMeshA& Mesh, int32_t FaceGroup, int32_t Triangle,
 // (F2, S2, M) from the second, each with its source's selection and smoothing bits and turned
 // to face like its source; then deletes the two sources. M's texture point in each layer is the
 // midpoint of the source triangle's own texture points at S1 and S2 (found within 0.001 or
-// appended; index 0 when they are not valid). With AsCross, M moves to the point of S1-S2
+// appended; -1 when they are not valid). With AsCross, M moves to the point of S1-S2
 // closest to the segment between the free corners. Returns M, -1 when the triangles do not
 // share exactly one edge (nothing changes).
 int32_t SplitTrianglePairToFour(TMeshA& Mesh, int32_t FaceGroup, const TPointMarkers& Markers,
@@ -75,3 +79,31 @@ int32_t SplitTrianglePairToFour(TMeshA& Mesh, int32_t FaceGroup, const TPointMar
 // parallel segments).
 TAffineVector ClosestPointOfSegmentToSegment(const TAffineVector& A0, const TAffineVector& A1,
                                              const TAffineVector& B0, const TAffineVector& B1);
+
+// The offset smooth subdivision gives the midpoint of an edge from A to B whose ends have the
+// normals nA and nB: 0 for equal normals or a zero-length edge.
+float EdgeBulge(const TAffineVector& A, const TAffineVector& B, const TAffineVector& nA,
+                const TAffineVector& nB);
+
+struct TSubdivideCounts {
+  int32_t Points = 0;     // new points
+  int32_t Triangles = 0;  // new triangles (three per cut one)
+};
+
+// Cuts every selected triangle of the face group into four through new points on its edge
+// midpoints, walking from the last triangle to the first: the cut triangle becomes the middle
+// piece (mA, mB, mC) and (P2, mB, mA), (mC, P1, mA), (mC, mB, P0) are appended selected, all
+// with its smoothing bits and facing. Neighbouring selected triangles share the new point and
+// texture point of their common edge. A new point copies the triangle's corner whose bone most
+// corners share (ClonePoint as in FindCenterOfTriangle), unselected; with Smooth it is pushed
+// out along the corners' smooth normals (Flat: flat shading) by EdgeBulge times Scale. A new
+// texture point is the midpoint of the edge's two, found within 0.001 or appended; -1 where
+// either index is not valid. In a vertex-animated mesh each frame places the new points by the
+// same construction on its own positions. BeforeChange runs right before the first change.
+// Returns an empty text, or why nothing changed: a result beyond 32-bit indices or the memory
+// available.
+std::string SubdivideTrianglesTo4(TMeshA& Mesh, int32_t FaceGroup, const TPointMarkers& Markers,
+                                  bool Smooth, float Scale, bool Flat,
+                                  const TClonePointFn& ClonePoint,
+                                  const std::function<void()>& BeforeChange,
+                                  TSubdivideCounts& Counts);

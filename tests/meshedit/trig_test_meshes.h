@@ -94,13 +94,7 @@ inline TMeshA Strip(int Count) {
 
 // Two weight lists: point i on bone i % 3 with 0.75 and bone 7 with 0.25.
 inline TMeshA Skinned(TMeshA m) {
-  m.BoneWeights.assign(2, {});
-  for (size_t i = 0; i < m.Points.size(); ++i) {
-    m.Points[i].Bone = static_cast<int16_t>(i % 3);
-    m.BoneWeights[0].push_back({static_cast<int32_t>(i % 3), 0.75f});
-    m.BoneWeights[1].push_back({7, 0.25f});
-  }
-  return m;
+  return fixtures::Skinned(std::move(m));
 }
 
 // Two animations of two frames: frame f of animation a moves every point by (a * 10, f + 1, 0).

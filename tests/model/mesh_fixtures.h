@@ -94,6 +94,32 @@ class BeepCounter {
   int Count = 0;
 };
 
+// Point i on bone i % 3 with two weight lists (bone i % 3 at 0.75, bone 7 at 0.25).
+inline TMeshA Skinned(TMeshA m) {
+  m.BoneWeights.assign(2, {});
+  for (size_t i = 0; i < m.Points.size(); ++i) {
+    m.Points[i].Bone = static_cast<int16_t>(i % 3);
+    m.BoneWeights[0].push_back({static_cast<int32_t>(i % 3), 0.75f});
+    m.BoneWeights[1].push_back({7, 0.25f});
+  }
+  return m;
+}
+
+// One animation of two frames; frame f is the affine image FrameImage(f, p) of each point, so
+// a point built from others by midpoints or centroids has the image of its base position.
+inline TAffineVector FrameImage(int f, const TAffineVector& p) {
+  return {2 * p[0] + p[1], 2 * p[1], 2 * p[2] + static_cast<float>(f + 1)};
+}
+inline TMeshA FrameAnimated(TMeshA m) {
+  m.VertexAnim = true;
+  m.MorphName = "Col";
+  m.MAnims.assign(1, TMAnim(2));
+  for (int f = 0; f < 2; ++f)
+    for (const TPointA& p : m.Points)
+      m.MAnims[0][static_cast<size_t>(f)].push_back(FrameImage(f, p.Position()));
+  return m;
+}
+
 }  // namespace fixtures
 
 namespace fixtures {

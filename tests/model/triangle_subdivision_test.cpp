@@ -7,6 +7,7 @@
 #include <string>
 #include <utility>
 
+#include "../vxmfile/vxm_fixtures.h"
 #include "engine/vector_geometry.h"
 #include "mesh_fixtures.h"
 #include "mesh_invariants.h"
@@ -127,7 +128,8 @@ TEST(TriangleSubdivisionTest, CenterOfTriangleOnASkinnedAnimatedMesh) {
   EXPECT_EQ(int32_t{C.Bone}, 1);
   EXPECT_EQ(int32_t{C.Selected}, 0);
   EXPECT_EQ(m.BoneWeights[0][4].BoneID, 5);
-  EXPECT_EQ(m.MAnims[0][0][4], (TAffineVector{1, 0, 1}));
+  // In the frame the new point sits at the centroid of the frame's corners, not on its source.
+  fixtures::ExpectNear(m.MAnims[0][0][4], {2.0f / 3.0f, 1.0f / 3.0f, 1});
   EXPECT_EQ(Positions[4], C.Position());
   EXPECT_EQ(Colors[4], PointMarkerColors.Plain);
   // Three selected pieces replace the cut triangle, with its smoothing bits.
@@ -144,10 +146,10 @@ TEST(TriangleSubdivisionTest, CenterOfTriangleOnASkinnedAnimatedMesh) {
   // The texture centroid was appended to both layers.
   EXPECT_EQ(int32_t{T[1].TexInd[1][2]}, 4);
   EXPECT_FLOAT_EQ(float{m.Textr1[1][4].U}, 2.0f / 3.0f);
-  // A layer without valid indices gives its new corners index 0.
+  // A layer without valid indices gives its new corners index -1.
   m.Textr1[1].clear();
   EXPECT_EQ(FindCenterOfTriangle(m, 0, 0, {&Positions, &Colors}, nullptr, nullptr), 5);
-  EXPECT_EQ(int32_t{m.FaceG[0].FgTrig.back().TexInd[1][0]}, 0);
+  EXPECT_EQ(int32_t{m.FaceG[0].FgTrig.back().TexInd[1][0]}, -1);
 }
 
 TEST(TriangleSubdivisionTest, SplitPairIntoFourThroughTheSharedEdge) {
@@ -237,6 +239,269 @@ TEST(TriangleSubdivisionTest, TexturePointFinderAgreesWithTheLinearLookup) {
     a.Textr1[0].push_back({u + 1, v, 0});
   }
   EXPECT_EQ(a.Textr1[0].size(), b.Textr1[0].size());
+}
+
+}  // namespace
+
+namespace {
+
+TAffineVector Mid(const TAffineVector& a, const TAffineVector& b) {
+  return VectorScale(VectorAdd(a, b), 0.5f);
+}
+
+TAffineVector At(const TMeshA& m, int32_t p) {
+  return m.Points[static_cast<size_t>(p)].Position();
+}
+
+float Area(const TMeshA& m, const TTrigA& t) {
+  return 0.5f * VectorLength(VectorCrossProduct(VectorSubtract(At(m, t.P1), At(m, t.P0)),
+                                                VectorSubtract(At(m, t.P2), At(m, t.P0))));
+}
+
+// Four triangles around point 0 on a ring, textured by position, smoothing bit i + 1 each.
+TMeshA Fan4() {
+  TMeshA m;
+  m.Name = "Fan";
+  m.Points = {Point(0, 0, 0), Point(1, 0, 0), Point(0, 1, 0), Point(-1, 0, 0), Point(0, -1, 0)};
+  for (auto& Layer : m.Textr1)
+    for (const TPointA& p : m.Points) Layer.push_back({p.X, p.Y, 0});
+  std::vector<TTrigA> t;
+  for (int i = 1; i <= 4; ++i) {
+    TTrigA x = fixtures::Trig(0, i, i % 4 + 1, 1u << i);
+    for (int l = 0; l < 2; ++l)
+      for (int c = 0; c < 3; ++c) x.TexInd[l][c] = x.Corner(c);
+    t.push_back(x);
+  }
+  m.FaceG.push_back(fixtures::Face(t));
+  return m;
+}
+
+TMeshA Grid() {
+  vxmfixtures::TGridOptions o;
+  o.Columns = 3;
+  o.Rows = 2;
+  o.LightMap = true;
+  o.Smoothing = true;
+  return vxmfixtures::GridMesh("Grid", o);
+}
+
+TEST(TriangleSubdivisionTest, SubdivideTo4CutsEverySelectedTriangleThroughItsEdgeMidpoints) {
+  struct Case {
+    const char* Name;
+    TMeshA M;
+    int32_t Edges;  // distinct edges of the triangles: the new points
+  };
+  const std::vector<Case> Cases = {
+      {"quad", Quad(), 5},
+      {"fan", Fan4(), 8},
+      {"cube", fixtures::Cube([](int s) { return 1u << s; }), 18},
+      {"grid", Grid(), 23},
+      {"skinned quad", fixtures::Skinned(Quad()), 5},
+      {"frame-animated skinned cube",
+       fixtures::FrameAnimated(fixtures::Skinned(fixtures::Cube([](int) { return 1u; }))), 18},
+  };
+  for (const Case& c : Cases) {
+    SCOPED_TRACE(c.Name);
+    TMeshA m = c.M;
+    for (TTrigA& t : m.FaceG[0].FgTrig) t.Selected = 2;
+    const TMeshA Before = m;
+    const size_t n = Before.FaceG[0].FgTrig.size(), Points = Before.Points.size();
+    int Undo = 0;
+    TSubdivideCounts Counts;
+    ASSERT_EQ(SubdivideTrianglesTo4(
+                  m, 0, {}, false, 0.5f, false, nullptr, [&] { ++Undo; }, Counts),
+              "");
+    EXPECT_EQ(Undo, 1);
+    EXPECT_EQ(Counts.Points, c.Edges);
+    EXPECT_EQ(Counts.Triangles, static_cast<int32_t>(3 * n));
+    fixtures::ExpectConsistent(m);
+    ASSERT_EQ(m.Points.size(), Points + static_cast<size_t>(c.Edges));
+    const auto& T = m.FaceG[0].FgTrig;
+    ASSERT_EQ(T.size(), 4 * n);
+    float AreaBefore = 0, AreaAfter = 0;
+    for (const TTrigA& t : Before.FaceG[0].FgTrig) AreaBefore += Area(Before, t);
+    for (const TTrigA& t : T) AreaAfter += Area(m, t);
+    EXPECT_NEAR(AreaAfter, AreaBefore, 1e-4f * AreaBefore);
+    // The walk goes from the last triangle down: triangle k's pieces follow those of k + 1.
+    for (size_t k = 0; k < n; ++k) {
+      const TTrigA& o = Before.FaceG[0].FgTrig[k];
+      const TTrigA& Middle = T[k];
+      const TTrigA* Piece = &T[n + 3 * (n - 1 - k)];
+      const int32_t mA = Middle.P0, mB = Middle.P1, mC = Middle.P2;
+      fixtures::ExpectNear(At(m, mA), Mid(At(Before, o.P1), At(Before, o.P2)));
+      fixtures::ExpectNear(At(m, mB), Mid(At(Before, o.P0), At(Before, o.P2)));
+      fixtures::ExpectNear(At(m, mC), Mid(At(Before, o.P0), At(Before, o.P1)));
+      EXPECT_EQ(Corners(Piece[0]), (std::array<int32_t, 3>{o.P2, mB, mA}));
+      EXPECT_EQ(Corners(Piece[1]), (std::array<int32_t, 3>{mC, o.P1, mA}));
+      EXPECT_EQ(Corners(Piece[2]), (std::array<int32_t, 3>{mC, mB, o.P0}));
+      EXPECT_EQ(int32_t{Middle.Selected}, 2);
+      const TAffineVector Facing = Normal(Before, o);
+      for (const TTrigA* t : {&Middle, Piece, Piece + 1, Piece + 2}) {
+        EXPECT_EQ(uint32_t{t->SmoothGroups}, uint32_t{o.SmoothGroups});
+        EXPECT_GT(VectorDotProduct(Normal(m, *t), Facing), 0.99f);
+      }
+      for (int i = 0; i < 3; ++i) EXPECT_EQ(int32_t{Piece[i].Selected}, 1);
+      // Texture points: the corners' own, and the midpoints of the edges' two.
+      for (int l = 0; l < 2; ++l) {
+        const auto& Tx = m.Textr1[static_cast<size_t>(l)];
+        const auto Uv = [&](int32_t i) {
+          return TAffineVector{Tx[static_cast<size_t>(i)].U, Tx[static_cast<size_t>(i)].V, 0};
+        };
+        if (Before.Textr1[static_cast<size_t>(l)].empty()) {
+          EXPECT_EQ(int32_t{Middle.TexInd[l][0]}, -1) << "no texture points: no midpoint";
+          EXPECT_EQ(int32_t{Piece[0].TexInd[l][0]}, int32_t{o.TexInd[l][2]});
+          continue;
+        }
+        EXPECT_EQ(int32_t{Piece[0].TexInd[l][0]}, int32_t{o.TexInd[l][2]});
+        EXPECT_EQ(int32_t{Piece[1].TexInd[l][1]}, int32_t{o.TexInd[l][1]});
+        EXPECT_EQ(int32_t{Piece[2].TexInd[l][2]}, int32_t{o.TexInd[l][0]});
+        fixtures::ExpectNear(Uv(Middle.TexInd[l][0]), Mid(Uv(o.TexInd[l][1]), Uv(o.TexInd[l][2])));
+        fixtures::ExpectNear(Uv(Middle.TexInd[l][1]), Mid(Uv(o.TexInd[l][0]), Uv(o.TexInd[l][2])));
+        fixtures::ExpectNear(Uv(Middle.TexInd[l][2]), Mid(Uv(o.TexInd[l][0]), Uv(o.TexInd[l][1])));
+        EXPECT_EQ(int32_t{Piece[0].TexInd[l][1]}, int32_t{Middle.TexInd[l][1]});
+        EXPECT_EQ(int32_t{Piece[1].TexInd[l][2]}, int32_t{Middle.TexInd[l][0]});
+      }
+    }
+    // New points copy the corner whose bone most corners share, and in every frame sit where
+    // the frame's own positions put the midpoint.
+    for (size_t p = Points; p < m.Points.size(); ++p) {
+      EXPECT_EQ(int32_t{m.Points[p].Selected}, 0);
+      if (m.VertexAnim)
+        for (int f = 0; f < 2; ++f)
+          fixtures::ExpectNear(m.MAnims[0][static_cast<size_t>(f)][p],
+                               fixtures::FrameImage(f, m.Points[p].Position()));
+    }
+    if (!m.BoneWeights.empty()) {
+      const TTrigA& o = Before.FaceG[0].FgTrig[n - 1];  // the first cut; its points come first
+      const int32_t Source = o.Corner(CornerForNewPoint(Before, 0, static_cast<int32_t>(n - 1)));
+      EXPECT_EQ(int32_t{m.Points[Points].Bone},
+                int32_t{Before.Points[static_cast<size_t>(Source)].Bone});
+      EXPECT_EQ(m.BoneWeights[0][Points].BoneID,
+                Before.BoneWeights[0][static_cast<size_t>(Source)].BoneID);
+    }
+  }
+}
+
+TEST(TriangleSubdivisionTest, SubdivideTo4SharesEdgesAndLeavesUnselectedTrianglesWhole) {
+  TMeshA m = Quad();
+  m.FaceG[0].FgTrig[1].Selected = 1;
+  TSubdivideCounts Counts;
+  ASSERT_EQ(SubdivideTrianglesTo4(m, 0, {}, false, 0.5f, false, nullptr, nullptr, Counts), "");
+  EXPECT_EQ(Counts.Points, 3);
+  EXPECT_EQ(Counts.Triangles, 3);
+  EXPECT_EQ(Corners(m.FaceG[0].FgTrig[0]), (std::array<int32_t, 3>{0, 1, 2}));
+  EXPECT_EQ(m.FaceG[0].FgTrig.size(), 5u);
+  // A texture index out of its layer gives -1 at the new corners of that layer only.
+  m = Quad();
+  m.FaceG[0].FgTrig[0].Selected = 1;
+  m.FaceG[0].FgTrig[0].TexInd[1][2] = 99;
+  ASSERT_EQ(SubdivideTrianglesTo4(m, 0, {}, false, 0.5f, false, nullptr, nullptr, Counts), "");
+  const TTrigA& Middle = m.FaceG[0].FgTrig[0];
+  EXPECT_EQ(int32_t{Middle.TexInd[1][0]}, -1);  // edge P1-P2
+  EXPECT_EQ(int32_t{Middle.TexInd[1][1]}, -1);  // edge P0-P2
+  EXPECT_GE(int32_t{Middle.TexInd[1][2]}, 4);   // edge P0-P1
+  EXPECT_GE(int32_t{Middle.TexInd[0][0]}, 4);
+  // Nothing selected: nothing changes and no undo point is asked for.
+  m = Quad();
+  const TMeshA Before = m;
+  int Undo = 0;
+  ASSERT_EQ(SubdivideTrianglesTo4(
+                m, 0, {}, true, 0.5f, false, nullptr, [&] { ++Undo; }, Counts),
+            "");
+  EXPECT_EQ(Counts.Triangles, 0);
+  EXPECT_EQ(Undo, 0);
+  EXPECT_EQ(m.Points.size(), Before.Points.size());
+}
+
+TEST(TriangleSubdivisionTest, SmoothSubdivisionRoundsCurvedSurfacesOnly) {
+  // A flat patch: all normals equal, the same as plain subdivision, in every frame too.
+  for (const bool Flat : {false, true}) {
+    TMeshA Plain = fixtures::FrameAnimated(Grid()), Smooth = Plain;
+    for (TMeshA* m : {&Plain, &Smooth}) {
+      for (TPointA& p : m->Points) p.Z = 0;
+      *m = fixtures::FrameAnimated(*m);
+      for (TTrigA& t : m->FaceG[0].FgTrig) t.Selected = 1;
+    }
+    TSubdivideCounts Counts;
+    SubdivideTrianglesTo4(Plain, 0, {}, false, 0.5f, Flat, nullptr, nullptr, Counts);
+    SubdivideTrianglesTo4(Smooth, 0, {}, true, 0.5f, Flat, nullptr, nullptr, Counts);
+    for (size_t p = 0; p < Plain.Points.size(); ++p) {
+      fixtures::ExpectNear(Smooth.Points[p].Position(), Plain.Points[p].Position());
+      fixtures::ExpectNear(Smooth.MAnims[0][1][p], Plain.MAnims[0][1][p]);
+    }
+  }
+  // A smooth cube: the new points move out from the edge midpoints, never to NaN; flat shading
+  // leaves them on the edges.
+  for (const bool Flat : {false, true}) {
+    TMeshA m = fixtures::Cube([](int) { return 1u; });
+    for (TTrigA& t : m.FaceG[0].FgTrig) t.Selected = 1;
+    TSubdivideCounts Counts;
+    ASSERT_EQ(SubdivideTrianglesTo4(m, 0, {}, true, 0.5f, Flat, nullptr, nullptr, Counts), "");
+    for (size_t p = 8; p < m.Points.size(); ++p) {
+      const TAffineVector q = m.Points[p].Position();
+      ASSERT_TRUE(std::isfinite(q[0]) && std::isfinite(q[1]) && std::isfinite(q[2]));
+      // Every new point halves an edge or a side's diagonal: its distance from the centre.
+      const float Plain = VectorLength(q);
+      if (Flat)
+        EXPECT_TRUE(std::fabs(std::max({std::fabs(q[0]), std::fabs(q[1]), std::fabs(q[2])}) - 1) <
+                    1e-5f);
+      else
+        EXPECT_GT(Plain, 1.0f) << p;
+    }
+  }
+  // A triangle of one point: no normal, no bulge, no NaN.
+  TMeshA m = Quad();
+  m.Points[1] = m.Points[2] = m.Points[0];
+  m.FaceG[0].FgTrig[0].Selected = 1;
+  TSubdivideCounts Counts;
+  ASSERT_EQ(SubdivideTrianglesTo4(m, 0, {}, true, 0.5f, false, nullptr, nullptr, Counts), "");
+  for (const TPointA& p : m.Points)
+    EXPECT_FALSE(std::isnan(p.X) || std::isnan(p.Y) || std::isnan(p.Z));
+}
+
+TEST(TriangleSubdivisionTest, EdgeBulge) {
+  struct Case {
+    TAffineVector A, B, nA, nB;
+    float Expected;
+  };
+  const float r2 = std::sqrt(0.5f);
+  for (const Case& c : {
+           Case{{0, 0, 0}, {1, 0, 0}, {0, 0, 1}, {0, 0, 1}, 0},  // equal normals
+           Case{{1, 1, 1}, {1, 1, 1}, {1, 0, 0}, {0, 1, 0}, 0},  // no length
+           Case{{0, 0, 0}, {1, 0, 0}, {0, 0, 0}, {0, 0, 0}, 0},  // no normals
+           // A quarter turn: (1 - h) r / L with h = sqrt(1/2), r = 2, L = sqrt(2).
+           Case{{0, 0, 0}, {2, 0, 0}, {-r2, 0, r2}, {r2, 0, r2}, std::sqrt(2.0f) - 1},
+       }) {
+    const float s = EdgeBulge(c.A, c.B, c.nA, c.nB);
+    EXPECT_FALSE(std::isnan(s));
+    EXPECT_NEAR(s, c.Expected, 1e-5f);
+  }
+}
+
+TEST(TriangleSubdivisionTest, CentreAndPairSplitsFollowTheFramesOfAnAnimatedMesh) {
+  for (const bool AsCross : {false, true}) {
+    TMeshA m = fixtures::FrameAnimated(fixtures::Skinned(Quad()));
+    m.Points[3].SetPosition({-1, 2, 0.5f});
+    m = fixtures::FrameAnimated(m);
+    const int32_t M = SplitTrianglePairToFour(m, 0, {}, 0, 1, AsCross, nullptr);
+    ASSERT_EQ(M, 4);
+    fixtures::ExpectConsistent(m);
+    for (int f = 0; f < 2; ++f) {
+      const TMFrame& F = m.MAnims[0][static_cast<size_t>(f)];
+      const TAffineVector Expected = AsCross
+                                         ? ClosestPointOfSegmentToSegment(F[0], F[2], F[1], F[3])
+                                         : fixtures::FrameImage(f, m.Points[4].Position());
+      fixtures::ExpectNear(F[4], Expected);
+    }
+    const TTrigA Cut = m.FaceG[0].FgTrig[0];
+    const int32_t C = FindCenterOfTriangle(m, 0, 0, {}, nullptr, nullptr);
+    ASSERT_EQ(C, 5);
+    for (const TMFrame& F : m.MAnims[0]) {
+      const TAffineVector a = F[static_cast<size_t>(Cut.P0)], b = F[static_cast<size_t>(Cut.P1)],
+                          c = F[static_cast<size_t>(Cut.P2)];
+      fixtures::ExpectNear(F[5], VectorScale(VectorAdd(VectorAdd(a, b), c), 1.0f / 3.0f));
+    }
+  }
 }
 
 }  // namespace

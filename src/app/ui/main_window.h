@@ -155,6 +155,7 @@ class TForm1 : public QMainWindow, public TEditorHost {
   bool CameraPositions(TAffineVector& Camera, TAffineVector& Target) override;
   void FlyCameraTo(const TAffineVector& Target, const TAffineVector& CameraPos) override;
   bool TextureViewShown() const override;
+  bool FlatShaded() const override { return Settings.FlatShaded; }
   TEditorPage CurrentPage() const override;
   bool ReadClipboardText(std::string& Text) override;
   void WriteClipboardText(const std::string& Text) override;
@@ -575,6 +576,8 @@ class TForm1 : public QMainWindow, public TEditorHost {
                        const std::vector<std::string>& Items, int32_t& Index) override;
   bool InputQuerySingle(const std::string& Caption, const std::string& Prompt, float& Value,
                         float Min, float Max, int32_t Step) override;
+  bool InputQueryTwoSingles(const std::string& Caption, const std::string& Prompt, float& Value1,
+                            float& Value2, float Min, float Max, int32_t Step) override;
   bool InputQueryThreeSingles(const std::string& Caption, const std::string& Prompt,
                               TAffineVector& V) override;
   bool InputQueryTwoCombos(const std::string& Caption, const std::string& Prompt,

@@ -110,6 +110,13 @@ bool TForm1::InputQuerySingle(const std::string& Caption, const std::string& Pro
   return ::InputQuerySingle(FromModel(Caption), FromModel(Prompt), Value, Min, Max, Step);
 }
 
+bool TForm1::InputQueryTwoSingles(const std::string& Caption, const std::string& Prompt,
+                                  float& Value1, float& Value2, float Min, float Max,
+                                  int32_t Step) {
+  return ::InputQueryTwoSingles(FromModel(Caption), FromModel(Prompt), Value1, Value2, Min, Max,
+                                Min, Max, Step, Step);
+}
+
 bool TForm1::InputQueryThreeSingles(const std::string& Caption, const std::string& Prompt,
                                     TAffineVector& V) {
   return ::InputQueryThreeSingles(FromModel(Caption), FromModel(Prompt), V[0], V[1], V[2], -1000000,

@@ -376,12 +376,16 @@ void TModelPage::BuildToolBars() {
        {&P::ToolButton129, "ToolButton129", "Smoothing groups panel ...", "", "",
         &P::AskSmoothingGroups}});
 
+  // The join button's hint names the Shift variant the other way round: without Shift it
+  // joins by angles.
   FillToolBar(
       *this, FRunner, ToolBar2Library,
       {{&P::ToolButton21, "ToolButton21", "Sub4",
-        "Subdivide each of selected\ntriangles to 4 parts\n+Shift - with normals", "", nullptr},
+        "Subdivide each of selected\ntriangles to 4 parts\n+Shift - with normals", "",
+        &P::EditorCommand<&E::SubdivideTrianglesTo4Command>, TCommandNeeds::FaceGroup},
        {&P::ToolButton51, "ToolButton51", "Join",
-        "Join selected triangles\n+Shift - joint selected triangles Type 2.", "", nullptr},
+        "Join selected triangles\n+Shift - joint selected triangles Type 2.", "",
+        &P::EditorCommand<&E::JoinSelectedTriangles>, TCommandNeeds::FaceGroup},
        {&P::ToolButton64, "ToolButton64", "Contour",
         "Build a contour ...\n+Shift - \"Hollow\" function", "", &P::ToolButton64Click,
         TCommandNeeds::FaceGroup},

@@ -186,7 +186,7 @@ TEST_F(ModelPageTest, ToolBarsCarryTheirButtonsInOrder) {
        {}},
       {"ToolBar2Library",
        {"Sub4", "Join", "Contour", "To plane", "Texturate"},
-       {"ToolButton21", "ToolButton51", "ToolButton17"}},
+       {"ToolButton17"}},
   };
   for (const auto& B : Bars) {
     auto* Bar = Child<QToolBar>(B.Bar);

@@ -1,0 +1,88 @@
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QTest>
+#include <QTimer>
+
+#include "../../main_window_fixture.h"
+#include "app/ui/main_window.h"
+#include "meshedit/mesh_edit.h"
+
+namespace {
+
+// S1 (1, 0) lies on the line between the free corners (0, 0) and (2, 0) of the two triangles.
+TMeshA StraightPair() {
+  TMeshA m;
+  m.Name = "Pair";
+  m.Visible = true;
+  m.Points.resize(4);
+  const float Xy[4][2] = {{0, 0}, {1, 0}, {1, 1}, {2, 0}};
+  for (size_t i = 0; i < 4; ++i) {
+    m.Points[i].X = Xy[i][0];
+    m.Points[i].Y = Xy[i][1];
+    m.Textr1[0].push_back({Xy[i][0], Xy[i][1], 0});
+  }
+  TFaceA f;
+  f.Name = "FG";
+  f.Visible = true;
+  for (const auto& c : {std::array<int32_t, 3>{0, 1, 2}, std::array<int32_t, 3>{1, 3, 2}}) {
+    TTrigA t;
+    for (int k = 0; k < 3; ++k) {
+      t.SetCorner(k, c[static_cast<size_t>(k)]);
+      t.TexInd[0][k] = c[static_cast<size_t>(k)];
+    }
+    t.Selected = 1;
+    f.FgTrig.push_back(t);
+  }
+  m.FaceG.push_back(f);
+  return m;
+}
+
+struct JoiningSubdivisionToolBarTest : TShownMainWindow {
+  void MakeModel(TDocument& Doc) override {
+    Doc.MeshA1 = {StraightPair()};
+    Doc.MeshCur = 0;
+  }
+  void SetUp() override {
+    TShownMainWindow::SetUp();
+    if (HasFatalFailure()) return;
+    Form->CheckListBox1Click();
+  }
+  std::vector<TTrigA>& Trigs() { return Doc().MeshA1[0].FaceG[0].FgTrig; }
+  // Presses the button and answers the dialog it may show with OK.
+  void Press(const char* Button) {
+    QTimer Answer;
+    QObject::connect(&Answer, &QTimer::timeout, [] {
+      if (QWidget* D = QApplication::activeModalWidget()) QTest::keyClick(D, Qt::Key_Return);
+    });
+    Answer.start(50);
+    Child<QAction>(Button)->trigger();
+    QCoreApplication::processEvents();
+  }
+  void UndoOnce() {
+    Form->Undo1->trigger();
+    Form->CheckListBox1Click();
+  }
+};
+
+TEST_F(JoiningSubdivisionToolBarTest, Sub4CutsTheSelectedTrianglesInFourInOneUndoStep) {
+  Press("ToolButton21");
+  EXPECT_EQ(Trigs().size(), 8u);
+  EXPECT_EQ(Doc().MeshA1[0].Points.size(), 9u);
+  EXPECT_EQ(Form->Undo1->text(), "Undo Subdivide triangles to 4 parts");
+  UndoOnce();
+  EXPECT_EQ(Trigs().size(), 2u);
+  EXPECT_EQ(Doc().MeshA1[0].Points.size(), 4u);
+}
+
+TEST_F(JoiningSubdivisionToolBarTest, JoinWithoutShiftJoinsByAnglesInOneUndoStep) {
+  Press("ToolButton51");
+  ASSERT_EQ(Trigs().size(), 1u);
+  EXPECT_EQ(Trigs()[0].P1, 3);
+  EXPECT_EQ(Form->Undo1->text(), "Undo Join selected triangles together");
+  UndoOnce();
+  EXPECT_EQ(Trigs().size(), 2u);
+}
+
+}  // namespace

@@ -1,0 +1,473 @@
+#include "model/triangle_joining.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <functional>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "engine/vector_geometry.h"
+#include "mesh_fixtures.h"
+#include "mesh_invariants.h"
+#include "model/mesh_helpers.h"
+#include "model/triangle_subdivision.h"
+
+namespace {
+
+using fixtures::Point;
+using TCorners = std::array<int32_t, 3>;
+
+// Triangle i's corner c gets texture index 10 i + c in layer 0 and 100 + 10 i + c in layer 1,
+// so that a joined corner shows which triangle it took its texture from.
+TMeshA Mesh(std::vector<TPointA> Points, const std::vector<TCorners>& Trigs,
+            uint32_t FirstBits = 5) {
+  TMeshA m;
+  m.Name = "M";
+  m.Points = std::move(Points);
+  std::vector<TTrigA> t;
+  for (size_t i = 0; i < Trigs.size(); ++i) {
+    TTrigA x = fixtures::Trig(Trigs[i][0], Trigs[i][1], Trigs[i][2], i == 0 ? FirstBits : 1);
+    for (int c = 0; c < 3; ++c) {
+      x.TexInd[0][c] = static_cast<int32_t>(10 * i) + c;
+      x.TexInd[1][c] = static_cast<int32_t>(100 + 10 * i) + c;
+    }
+    x.Selected = 1;
+    t.push_back(x);
+  }
+  m.FaceG.push_back(fixtures::Face(t));
+  return m;
+}
+
+TCorners Corners(const TTrigA& t) {
+  return {t.P0, t.P1, t.P2};
+}
+
+// Facing a camera on the +Z (or -Z) axis far away.
+std::function<bool(int32_t)> FacesZ(const TMeshA& m, float Sign) {
+  return [&m, Sign](int32_t i) {
+    const TTrigA& t = m.FaceG[0].FgTrig[static_cast<size_t>(i)];
+    const TAffineVector n = CalcPlaneNormal(m.Points[static_cast<size_t>(t.P0)].Position(),
+                                            m.Points[static_cast<size_t>(t.P1)].Position(),
+                                            m.Points[static_cast<size_t>(t.P2)].Position());
+    return n[2] * Sign > 0;
+  };
+}
+
+// A triangle U1 (0,0), S1 (1,0), S2 (1,1) beside S1, U2 (2,0), S2: S1 lies on the line U1-U2.
+TMeshA StraightPair() {
+  return Mesh({Point(0, 0, 0), Point(1, 0, 0), Point(1, 1, 0), Point(2, 0, 0)},
+              {{0, 1, 2}, {1, 3, 2}});
+}
+
+// Three triangles around an inner point 3 of the triangle 0, 1, 2 (Z lifts the inner point).
+TMeshA FanOfThree(float Z = 0) {
+  return Mesh({Point(0, 0, 0), Point(1, 0, 0), Point(0, 1, 0), Point(0.3f, 0.3f, Z)},
+              {{0, 1, 3}, {1, 2, 3}, {2, 0, 3}});
+}
+
+// The quadrilateral 0 (0,0), 1 (4,0), 2 (3,1), 3 (0,1) as four triangles round point 4.
+TMeshA FannedQuad() {
+  return Mesh(
+      {Point(0, 0, 0), Point(4, 0, 0), Point(3, 1, 0), Point(0, 1, 0), Point(1.5f, 0.5f, 0)},
+      {{0, 1, 4}, {1, 2, 4}, {2, 3, 4}, {3, 0, 4}});
+}
+
+TEST(JoinTrianglesTest, RulesByOutline) {
+  struct Case {
+    const char* Name;
+    TMeshA M;
+    std::vector<int> Unselect;
+    float Camera;  // +1 or -1: the side of Z the viewer is on
+    TJoinOutcome Outcome;
+    const char* Caption;
+    std::vector<TCorners> Expected;     // the triangles after the join
+    std::vector<TCorners> ExpectedTex;  // layer 0 of the joined ones
+  };
+  const std::vector<Case> Cases = {
+      // Rule 1: three border edges; each corner's texture from the lowest triangle using it.
+      {"fan",
+       FanOfThree(),
+       {},
+       1,
+       TJoinOutcome::Joined,
+       "Join triangles",
+       {{0, 1, 2}},
+       {{0, 1, 11}}},
+      // Rule 3: the shared point on the straight line goes; the new one faces the viewer.
+      {"straight",
+       StraightPair(),
+       {},
+       1,
+       TJoinOutcome::Joined,
+       "Join triangles",
+       {{2, 0, 3}},
+       {{2, 0, 11}}},
+      {"straight from below",
+       StraightPair(),
+       {},
+       -1,
+       TJoinOutcome::Joined,
+       "Join triangles",
+       {{3, 0, 2}},
+       {{11, 0, 2}}},
+      // Rule 4: split along the shorter diagonal 0-2, corners in the order M, N, O, P; texture
+      // indices from the last triangle using each point.
+      {"quad",
+       FannedQuad(),
+       {},
+       1,
+       TJoinOutcome::Joined,
+       "Join triangles to plane",
+       {{1, 2, 0}, {0, 2, 3}},
+       {{10, 20, 31}, {31, 20, 30}}},
+      // Two triangles of the quad: rule 3 drops the shared point 4 that lies nearer the line
+      // between the free corners 0 and 2; the new one is turned to face the viewer.
+      {"pair",
+       FannedQuad(),
+       {2, 3},
+       1,
+       TJoinOutcome::Joined,
+       "Join triangles",
+       {{2, 3, 4}, {3, 0, 4}, {2, 0, 1}},
+       {{11, 0, 1}}},
+      // Three used points only: nothing.
+      {"same points",
+       Mesh({Point(0, 0, 0), Point(1, 0, 0), Point(0, 1, 0)}, {{0, 1, 2}, {0, 2, 1}}),
+       {},
+       1,
+       TJoinOutcome::Nothing,
+       "",
+       {{0, 1, 2}, {0, 2, 1}},
+       {}},
+      {"one", StraightPair(), {1}, 1, TJoinOutcome::TooFew, "", {{0, 1, 2}, {1, 3, 2}}, {}},
+  };
+  for (const Case& c : Cases) {
+    SCOPED_TRACE(c.Name);
+    TMeshA m = c.M;
+    for (int i : c.Unselect) m.FaceG[0].FgTrig[static_cast<size_t>(i)].Selected = 0;
+    std::vector<std::string> Captions;
+    const TJoinOutcome Outcome = JoinTriangles(
+        m, 0, FacesZ(m, c.Camera), [&](const std::string& s) { Captions.push_back(s); });
+    EXPECT_EQ(Outcome, c.Outcome);
+    EXPECT_EQ(Captions, c.Outcome == TJoinOutcome::Joined ? std::vector<std::string>{c.Caption}
+                                                          : std::vector<std::string>{});
+    const auto& T = m.FaceG[0].FgTrig;
+    ASSERT_EQ(T.size(), c.Expected.size());
+    for (size_t i = 0; i < T.size(); ++i) EXPECT_EQ(Corners(T[i]), c.Expected[i]) << i;
+    fixtures::ExpectConsistent(m);
+    if (c.Outcome != TJoinOutcome::Joined) continue;
+    const size_t First = T.size() - c.ExpectedTex.size();
+    for (size_t i = First; i < T.size(); ++i) {
+      EXPECT_TRUE(T[i].IsSelected());
+      EXPECT_EQ(uint32_t{T[i].SmoothGroups}, 5u) << "the first selected triangle's bits";
+      const TCorners& Tex = c.ExpectedTex[i - First];
+      if (Tex == TCorners{}) continue;
+      for (int k = 0; k < 3; ++k) {
+        EXPECT_EQ(int32_t{T[i].TexInd[0][k]}, Tex[static_cast<size_t>(k)]) << i << ' ' << k;
+        EXPECT_EQ(int32_t{T[i].TexInd[1][k]}, 100 + Tex[static_cast<size_t>(k)]) << i << ' ' << k;
+      }
+    }
+  }
+}
+
+TEST(JoinTrianglesTest, ATriangleCutInFourJoinsBack) {
+  TMeshA Plain = Mesh({Point(0, 0, 0), Point(2, 0, 0), Point(0, 2, 1)}, {{0, 1, 2}});
+  Plain.Textr1[0] = {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}};
+  Plain.Textr1[1] = Plain.Textr1[0];
+  for (int c = 0; c < 3; ++c) {
+    Plain.FaceG[0].FgTrig[0].TexInd[0][c] = c;
+    Plain.FaceG[0].FgTrig[0].TexInd[1][c] = 2 - c;
+  }
+  for (const TMeshA& Start : {Plain, fixtures::FrameAnimated(fixtures::Skinned(Plain))}) {
+    TMeshA m = Start;
+    TSubdivideCounts Counts;
+    ASSERT_EQ(SubdivideTrianglesTo4(m, 0, {}, false, 0.5f, false, nullptr, nullptr, Counts), "");
+    ASSERT_EQ(m.FaceG[0].FgTrig.size(), 4u);
+    EXPECT_EQ(JoinTriangles(m, 0, nullptr, nullptr), TJoinOutcome::Joined);
+    fixtures::ExpectConsistent(m);
+    ASSERT_EQ(m.FaceG[0].FgTrig.size(), 1u);
+    const TTrigA& t = m.FaceG[0].FgTrig[0];
+    EXPECT_EQ(Corners(t), (TCorners{0, 1, 2}));
+    EXPECT_EQ((TCorners{t.TexInd[0][0], t.TexInd[0][1], t.TexInd[0][2]}), (TCorners{0, 1, 2}));
+    EXPECT_EQ((TCorners{t.TexInd[1][0], t.TexInd[1][1], t.TexInd[1][2]}), (TCorners{2, 1, 0}));
+    EXPECT_EQ(uint32_t{t.SmoothGroups}, 5u);
+  }
+}
+
+// The pair the plain loop over i < j finds: the first of the farthest.
+bool BruteFarthest(const std::vector<TAffineVector>& P, const std::vector<bool>& Skip, int32_t& A,
+                   int32_t& B) {
+  float Best = 0.0001f;
+  A = B = -1;
+  for (size_t i = 0; i < P.size(); ++i)
+    for (size_t j = i + 1; j < P.size(); ++j) {
+      if ((i < Skip.size() && Skip[i]) || (j < Skip.size() && Skip[j])) continue;
+      const float x = P[i][0] - P[j][0], y = P[i][1] - P[j][1], z = P[i][2] - P[j][2];
+      const float d = x * x + y * y + z * z;
+      if (d > Best) {
+        Best = d;
+        A = static_cast<int32_t>(i);
+        B = static_cast<int32_t>(j);
+      }
+    }
+  return A >= 0;
+}
+
+TEST(JoinTrianglesTest, FarthestPairIsThePlainLoopsPairTiesIncluded) {
+  std::mt19937 Rng(7);
+  for (int Round = 0; Round < 40; ++Round) {
+    const int n = 2 + Round * 7;
+    std::vector<TAffineVector> P;
+    std::uniform_int_distribution<int> Lattice(-3, 3);
+    std::uniform_real_distribution<float> Real(-5, 5);
+    for (int i = 0; i < n; ++i) {
+      if (Round % 3 == 0)  // many equal distances
+        P.push_back({float(Lattice(Rng)), float(Lattice(Rng)), 0});
+      else if (Round % 3 == 1)  // a sphere: every point nearly as far from the centre
+        P.push_back(VectorNormalize(TAffineVector{Real(Rng), Real(Rng), Real(Rng)}));
+      else
+        P.push_back({Real(Rng), Real(Rng), Real(Rng) * 0.01f});
+    }
+    std::vector<bool> Skip(P.size());
+    for (size_t i = 0; i < Skip.size(); i += 5) Skip[i] = Round % 2 == 1;
+    int32_t A, B, BA, BB;
+    const bool Found = FarthestPointPair(P, Skip, A, B);
+    ASSERT_EQ(Found, BruteFarthest(P, Skip, BA, BB)) << Round;
+    EXPECT_EQ(A, BA) << Round;
+    EXPECT_EQ(B, BB) << Round;
+  }
+  int32_t A, B;
+  EXPECT_FALSE(FarthestPointPair({{0, 0, 0}, {0.005f, 0, 0}}, {}, A, B)) << "too near";
+}
+
+TEST(JoinTrianglesTest, FarthestPairOfALargeSetDoesNotCompareEveryPair) {
+  std::vector<TAffineVector> P;
+  // A ring: every point as far from the centre as the others, the worst case for stopping early.
+  const int n = 200'000;
+  for (int i = 0; i < n; ++i) {
+    const float a = static_cast<float>(i) * 6.2831853f / n;
+    P.push_back({std::cos(a), std::sin(a), 0});
+  }
+  int32_t A, B;
+  ASSERT_TRUE(FarthestPointPair(P, {}, A, B));
+  const float d = VectorDistance(P[static_cast<size_t>(A)], P[static_cast<size_t>(B)]);
+  EXPECT_GT(d, 1.99f);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(JoinTrianglesByAnglesTest, StraightBordersFansAndTurnedEdges) {
+  struct Case {
+    const char* Name;
+    TMeshA M;
+    std::vector<int> Unselect;
+    float Normals, Side;
+    TAngleJoinResult Expected;
+    std::vector<TCorners> After;
+  };
+  // S1 on the line between the free corners, but the pair holds the other diagonal: the
+  // degenerate (U1, S1, U2) beside (U1, U2, S2). Only turning the edge makes it joinable.
+  TMeshA Turned = Mesh({Point(0, 0, 0), Point(1, 0, 0), Point(1, 1, 0), Point(2, 0, 0)},
+                       {{0, 1, 3}, {0, 3, 2}});
+  const std::vector<Case> Cases = {
+      {"straight", StraightPair(), {}, 0.1f, 0.1f, {1, true, false}, {{0, 3, 2}}},
+      {"fan within the normals' limit",
+       FanOfThree(0.2f),
+       {},
+       70,
+       0.1f,
+       {2, true, false},
+       {{0, 1, 2}}},
+      {"fan beyond it",
+       FanOfThree(0.2f),
+       {},
+       40,
+       0.1f,
+       {0, true, false},
+       {{0, 1, 3}, {1, 2, 3}, {2, 0, 3}}},
+      {"square",
+       Mesh({Point(0, 0, 0), Point(1, 0, 0), Point(1, 1, 0), Point(0, 1, 0)},
+            {{0, 1, 2}, {0, 2, 3}}),
+       {},
+       0.1f,
+       0.1f,
+       {0, true, false},
+       {{0, 1, 2}, {0, 2, 3}}},
+      {"one selected", StraightPair(), {1}, 90, 90, {0, false, false}, {{0, 1, 2}, {1, 3, 2}}},
+      {"turned edge", Turned, {}, 90, 0.1f, {1, true, true}, {{2, 0, 3}}},
+  };
+  for (const Case& c : Cases) {
+    SCOPED_TRACE(c.Name);
+    TMeshA m = c.M;
+    for (int i : c.Unselect) m.FaceG[0].FgTrig[static_cast<size_t>(i)].Selected = 0;
+    const std::vector<TTrigA> Before = m.FaceG[0].FgTrig;
+    int Points = 0;
+    const TAngleJoinResult R = JoinTrianglesByAngles(m, 0, c.Normals, c.Side, [&] {
+      ++Points;
+      // The undo point sees the triangles as they were, also when an edge was turned first.
+      ASSERT_EQ(m.FaceG[0].FgTrig.size(), Before.size());
+      for (size_t i = 0; i < Before.size(); ++i)
+        EXPECT_EQ(Corners(m.FaceG[0].FgTrig[i]), Corners(Before[i]));
+    });
+    EXPECT_EQ(R.Joined, c.Expected.Joined);
+    EXPECT_EQ(R.Examined, c.Expected.Examined);
+    EXPECT_EQ(R.Turned, c.Expected.Turned);
+    EXPECT_EQ(Points, R.Joined > 0 ? 1 : 0);
+    const auto& T = m.FaceG[0].FgTrig;
+    ASSERT_EQ(T.size(), c.After.size());
+    for (size_t i = 0; i < T.size(); ++i) EXPECT_EQ(Corners(T[i]), c.After[i]) << i;
+  }
+  // The absorbing triangle takes the absorbed corner's texture indices.
+  TMeshA m = StraightPair();
+  JoinTrianglesByAngles(m, 0, 0.1f, 0.1f, nullptr);
+  EXPECT_EQ(int32_t{m.FaceG[0].FgTrig[0].TexInd[0][1]}, 11);
+  EXPECT_EQ(int32_t{m.FaceG[0].FgTrig[0].TexInd[1][1]}, 111);
+}
+
+// The join as a walk over every pair of selected triangles, as plainly as it reads.
+TAngleJoinResult PairwiseAngleJoin(TMeshA& m, float NormalsDegrees, float SideDegrees) {
+  auto& T = m.FaceG[0].FgTrig;
+  const size_t n = T.size();
+  const auto Cos = [](float Degrees) {
+    return std::cos(static_cast<float>(Degrees * (3.14159265358979323846 / 180)));
+  };
+  const float cN = Cos(NormalsDegrees), cS = Cos(SideDegrees);
+  std::vector<TAffineVector> N;
+  std::vector<uint8_t> Sel;
+  for (const TTrigA& t : T) {
+    N.push_back(TriangleMeshNormal(m, t));
+    Sel.push_back(t.IsSelected() ? 1 : 0);
+  }
+  const auto P = [&](int32_t p) { return m.Points[static_cast<size_t>(p)].Position(); };
+  const auto Has = [](const TTrigA& t, int32_t p) { return t.P0 == p || t.P1 == p || t.P2 == p; };
+  const auto CornerOf = [](const TTrigA& t, int32_t p) {
+    return t.P0 == p ? 0 : t.P1 == p ? 1 : 2;
+  };
+  TAngleJoinResult R;
+  std::vector<int32_t> Deleted;
+  const auto Direct = [&] {
+    bool Any = false;
+    for (size_t a = 0; a < n; ++a) {
+      if (!Sel[a]) continue;
+      for (size_t i = a + 1; i < n; ++i) {
+        if (!Sel[i]) continue;
+        R.Examined = true;
+        TJointPoints J;
+        if (!(VectorDotProduct(N[a], N[i]) > cN) ||
+            !FindJointPoints(m, 0, static_cast<int32_t>(a), static_cast<int32_t>(i), J).empty())
+          continue;
+        const TAffineVector d = VectorNormalize(VectorSubtract(P(J.U1), P(J.U2)));
+        int32_t Remove = -1, c = -1;
+        if (VectorDotProduct(d, VectorNormalize(VectorSubtract(P(J.U1), P(J.S1)))) > cS)
+          Remove = J.S1;
+        else if (VectorDotProduct(d, VectorNormalize(VectorSubtract(P(J.U1), P(J.S2)))) > cS)
+          Remove = J.S2;
+        else
+          for (size_t x = 0; x < n && c < 0; ++x)
+            if (x != a && x != i && Sel[x] && Has(T[x], J.U1) && Has(T[x], J.U2) &&
+                Has(T[x], J.S1) != Has(T[x], J.S2)) {
+              c = static_cast<int32_t>(x);
+              Remove = Has(T[x], J.S1) ? J.S1 : J.S2;
+            }
+        if (Remove < 0) continue;
+        const int b = CornerOf(T[a], Remove), k = CornerOf(T[i], J.U2);
+        T[a].SetCorner(b, J.U2);
+        for (int l = 0; l < 2; ++l) T[a].TexInd[l][b] = T[i].TexInd[l][k];
+        for (const int32_t x : {static_cast<int32_t>(i), c})
+          if (x >= 0) {
+            Sel[static_cast<size_t>(x)] = 0;
+            Deleted.push_back(x);
+          }
+        Any = true;
+      }
+    }
+    return Any;
+  };
+  bool Joined = Direct();
+  if (!Joined)
+    for (size_t a = 0; a < n; ++a)
+      for (size_t j = a + 1; j < n && Sel[a]; ++j) {
+        TJointPoints J;
+        if (!Sel[j] || !(VectorDotProduct(N[a], N[j]) > cN) ||
+            !FindJointPoints(m, 0, static_cast<int32_t>(a), static_cast<int32_t>(j), J).empty())
+          continue;
+        const TAffineVector C = ClosestPointOfSegmentToSegment(P(J.U1), P(J.U2), P(J.S1), P(J.S2));
+        const float L = VectorDistance2(P(J.S1), P(J.S2));
+        if (!(L > VectorDistance2(P(J.S1), C) && L > VectorDistance2(P(J.S2), C))) continue;
+        const TTrigA A0 = T[a], J0 = T[j];
+        if (!TurnEdge(m, 0, static_cast<int32_t>(a), static_cast<int32_t>(j), false).empty())
+          continue;
+        if (Direct()) {
+          Joined = R.Turned = true;
+        } else {
+          T[a] = A0;
+          T[j] = J0;
+        }
+      }
+  R.Joined = static_cast<int32_t>(Deleted.size());
+  std::vector<bool> Gone(n);
+  for (const int32_t x : Deleted) Gone[static_cast<size_t>(x)] = true;
+  RemoveMarked(T, Gone);
+  return R;
+}
+
+// A grid of quads in z = 0, part of it cut in four (so that borders run straight through new
+// points), some points lifted a little, a random part selected.
+TMeshA RandomPatch(std::mt19937& Rng) {
+  const int Size = 3 + static_cast<int>(Rng() % 5);
+  std::vector<TPointA> Points;
+  for (int y = 0; y <= Size; ++y)
+    for (int x = 0; x <= Size; ++x) Points.push_back(Point(float(x), float(y), 0));
+  std::vector<TCorners> Trigs;
+  for (int y = 0; y < Size; ++y)
+    for (int x = 0; x < Size; ++x) {
+      const int32_t a = y * (Size + 1) + x, b = a + 1, d = a + Size + 1, e = d + 1;
+      if (Rng() % 2)
+        Trigs.insert(Trigs.end(), {{a, b, e}, {a, e, d}});
+      else
+        Trigs.insert(Trigs.end(), {{a, b, d}, {b, e, d}});
+    }
+  TMeshA m = Mesh(Points, Trigs);
+  for (TTrigA& t : m.FaceG[0].FgTrig) t.Selected = Rng() % 3 != 0;
+  TSubdivideCounts Counts;
+  SubdivideTrianglesTo4(m, 0, {}, false, 0.5f, false, nullptr, nullptr, Counts);
+  for (TPointA& p : m.Points)
+    if (Rng() % 4 == 0) p.Z = static_cast<float>(Rng() % 5) * 0.02f;
+  for (TTrigA& t : m.FaceG[0].FgTrig) t.Selected = Rng() % 5 != 0;
+  return m;
+}
+
+TEST(JoinTrianglesByAnglesTest, VisitingNeighboursGivesWhatTheWalkOverAllPairsGives) {
+  std::mt19937 Rng(11);
+  const float Limits[][2] = {{0.1f, 0.1f}, {5, 0.1f}, {20, 10}, {45, 30}, {90, 0.1f}, {3, 60}};
+  int Turned = 0, Joined = 0;
+  for (int Round = 0; Round < 120; ++Round) {
+    const TMeshA Start = RandomPatch(Rng);
+    const auto& L = Limits[Round % 6];
+    TMeshA a = Start, b = Start;
+    const TAngleJoinResult Ra = JoinTrianglesByAngles(a, 0, L[0], L[1], nullptr);
+    const TAngleJoinResult Rb = PairwiseAngleJoin(b, L[0], L[1]);
+    ASSERT_EQ(Ra.Joined, Rb.Joined) << Round;
+    ASSERT_EQ(Ra.Turned, Rb.Turned) << Round;
+    ASSERT_EQ(Ra.Examined, Rb.Examined) << Round;
+    const auto &Ta = a.FaceG[0].FgTrig, &Tb = b.FaceG[0].FgTrig;
+    ASSERT_EQ(Ta.size(), Tb.size()) << Round;
+    for (size_t i = 0; i < Ta.size(); ++i) {
+      ASSERT_EQ(Corners(Ta[i]), Corners(Tb[i])) << Round << ' ' << i;
+      for (int l = 0; l < 2; ++l)
+        for (int c = 0; c < 3; ++c)
+          ASSERT_EQ(int32_t{Ta[i].TexInd[l][c]}, int32_t{Tb[i].TexInd[l][c]});
+    }
+    Turned += Ra.Turned;
+    Joined += Ra.Joined > 0;
+  }
+  // The rounds met both kinds of join.
+  EXPECT_GT(Turned, 3);
+  EXPECT_GT(Joined - Turned, 20);
+}
+
+}  // namespace
