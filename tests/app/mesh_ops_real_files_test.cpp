@@ -21,7 +21,9 @@
 #include "model/document.h"
 #include "model/editor_host.h"
 #include "model/hollow.h"
+#include "model/triangle_joining.h"
 #include "model/triangle_splitting.h"
+#include "model/triangle_subdivision.h"
 
 namespace {
 
@@ -49,6 +51,20 @@ const std::vector<TOperation>& Operations() {
          if (!m.Points.empty()) Mid = VectorScale(Mid, 1.0f / static_cast<float>(m.Points.size()));
          PlaneCutFaceGroup(m, g, Mid, false, 0.0001f, {0.3f, 1, 0.2f});
        }},
+      {"subdivision into four",
+       [](TMeshA& m, int32_t g) {
+         TSubdivideCounts Counts;
+         EXPECT_EQ(SubdivideTrianglesTo4(m, g, {}, false, 0.5f, false, nullptr, nullptr, Counts),
+                   "");
+       }},
+      {"rounded subdivision",
+       [](TMeshA& m, int32_t g) {
+         TSubdivideCounts Counts;
+         SubdivideTrianglesTo4(m, g, {}, true, 0.5f, false, nullptr, nullptr, Counts);
+       }},
+      {"join by angles",
+       [](TMeshA& m, int32_t g) { JoinTrianglesByAngles(m, g, 30, 30, nullptr); }},
+      {"join by outline", [](TMeshA& m, int32_t g) { JoinTriangles(m, g, nullptr, nullptr); }},
       {"auto smooth",
        [](TMeshA& m, int32_t g) { AutoSmoothTriangles(m, g, false, 40, 0, false, true); }},
   };
@@ -102,7 +118,9 @@ TEST(MeshOpsRealFiles, EveryOperationKeepsRealModelsSound) {
   // Each operation that makes triangles made some on these models (auto smooth makes none).
   if (Opened > 0) {
     for (const TOperation& Op : Operations()) {
-      if (std::string(Op.Name) != "auto smooth") {
+      const std::string Name = Op.Name;
+      // Auto smooth makes no triangles; an outline join of a whole closed group finds no outline.
+      if (Name != "auto smooth" && Name != "join by outline") {
         EXPECT_GT(Changed[Op.Name], 0) << Op.Name;
       }
     }
