@@ -11,6 +11,8 @@
 #include <utility>
 #include <vector>
 
+#include "engine/large_memory.h"
+
 class TFlatIndexMap {
  public:
   TFlatIndexMap() = default;
@@ -71,6 +73,8 @@ class TFlatIndexMap {
   void Rehash(size_t Capacity) {
     std::vector<TSlot> Old;
     Old.swap(FSlots);
+    // A big table is hit at random: huge pages spare a TLB miss on nearly every look-up.
+    ReserveLarge(FSlots, Capacity);
     FSlots.resize(Capacity);
     FMask = Capacity - 1;
     FSize = 0;

@@ -6,6 +6,7 @@
 #include <new>
 #include <stdexcept>
 
+#include "engine/large_memory.h"
 #include "engine/vector_geometry.h"
 #include "model/mesh_helpers.h"
 #include "model/smooth_normals.h"
@@ -301,11 +302,33 @@ namespace {
 // C = P0-P1, as pairs of corners.
 constexpr int EdgeCorners[3][2] = {{1, 2}, {0, 2}, {0, 1}};
 
-uint64_t PairKey(int32_t a, int32_t b) {
-  const auto lo = static_cast<uint32_t>(std::min(a, b));
-  const auto hi = static_cast<uint32_t>(std::max(a, b));
-  return (uint64_t{hi} << 32) | lo;
-}
+// The edges met so far, each with a value, chained by their lower end: the triangles of a mesh
+// come roughly in the order of their points, so a look-up touches memory close to the last one,
+// where a hash of the pair would land anywhere in a big table.
+class TEdgeChains {
+ public:
+  TEdgeChains(size_t Ends, size_t Expected) : FHead(Ends, -1) { ReserveLarge(FEntries, Expected); }
+  // The value of edge (a, b) (either way round), made Value when the edge is new; true when it
+  // was new. The pointer holds until the next new edge.
+  std::pair<int32_t*, bool> TryEmplace(int32_t a, int32_t b, int32_t Value) {
+    const auto Lo = static_cast<size_t>(std::min(a, b));
+    const int32_t Hi = std::max(a, b);
+    if (Lo >= FHead.size()) FHead.resize(Lo + 1, -1);
+    for (int32_t i = FHead[Lo]; i >= 0; i = FEntries[static_cast<size_t>(i)].Next)
+      if (FEntries[static_cast<size_t>(i)].Hi == Hi)
+        return {&FEntries[static_cast<size_t>(i)].Value, false};
+    FEntries.push_back({Hi, FHead[Lo], Value});
+    FHead[Lo] = static_cast<int32_t>(FEntries.size() - 1);
+    return {&FEntries.back().Value, true};
+  }
+
+ private:
+  struct TEntry {
+    int32_t Hi, Next, Value;
+  };
+  std::vector<int32_t> FHead;
+  std::vector<TEntry> FEntries;
+};
 
 // One new point: the edge it halves, the triangle (and its corners) whose normals bend it, and
 // the point it is copied from.
@@ -354,7 +377,7 @@ std::string SubdivideTrianglesTo4(TMeshA& Mesh, int32_t FaceGroup, const TPointM
 
   // Each edge's new point, numbered in the order the walk makes them.
   // A closed surface has three edges for every two triangles.
-  TFlatIndexMap EdgePoint(Cut.size() * 3 / 2 + 16);
+  TEdgeChains EdgePoint(Mesh.Points.size(), Cut.size() * 3 / 2 + 16);
   std::vector<TEdgePoint> New;
   std::vector<std::array<int32_t, 3>> CutPoints(Cut.size());
   for (size_t k = 0; k < Cut.size(); ++k) {
@@ -363,8 +386,8 @@ std::string SubdivideTrianglesTo4(TMeshA& Mesh, int32_t FaceGroup, const TPointM
     const int32_t Source = x.Corner(CornerForNewPoint(Mesh, FaceGroup, t));
     for (int e = 0; e < 3; ++e) {
       const int c1 = EdgeCorners[e][0], c2 = EdgeCorners[e][1];
-      const auto [Value, Made] = EdgePoint.TryEmplace(PairKey(x.Corner(c1), x.Corner(c2)),
-                                                      static_cast<int32_t>(New.size()));
+      const auto [Value, Made] =
+          EdgePoint.TryEmplace(x.Corner(c1), x.Corner(c2), static_cast<int32_t>(New.size()));
       if (Made) New.push_back({x.Corner(c1), x.Corner(c2), t, Source, c1, c2});
       CutPoints[k][static_cast<size_t>(e)] = *Value;
     }
@@ -387,9 +410,11 @@ std::string SubdivideTrianglesTo4(TMeshA& Mesh, int32_t FaceGroup, const TPointM
   const auto FirstPoint = static_cast<int32_t>(Mesh.Points.size());
   try {
     // Room first, so that running out of memory leaves the mesh as it was.
-    Mesh.Points.reserve(Mesh.Points.size() + New.size());
-    Trigs.reserve(Trigs.size() + Cut.size() * 3);
-    for (TVertexBoneWeightAs& List : Mesh.BoneWeights) List.reserve(Mesh.Points.capacity());
+    ReserveLarge(Mesh.Points, Mesh.Points.size() + New.size());
+    ReserveLarge(Trigs, Trigs.size() + Cut.size() * 3);
+    for (TTexturPoints& Layer : Mesh.Textr1)
+      if (!Layer.empty()) ReserveLarge(Layer, Layer.size() + New.size());
+    for (TVertexBoneWeightAs& List : Mesh.BoneWeights) ReserveLarge(List, Mesh.Points.capacity());
     if (Mesh.VertexAnim)
       for (TMAnim& Anim : Mesh.MAnims)
         for (TMFrame& Frame : Anim) Frame.reserve(Mesh.Points.capacity());
@@ -425,7 +450,8 @@ std::string SubdivideTrianglesTo4(TMeshA& Mesh, int32_t FaceGroup, const TPointM
   }
 
   TTexturePointFinder Finder(0.001f);
-  TFlatIndexMap EdgeTex[2] = {TFlatIndexMap(New.size()), TFlatIndexMap(New.size())};
+  TEdgeChains EdgeTex[2] = {TEdgeChains(Mesh.Textr1[0].size(), New.size()),
+                            TEdgeChains(Mesh.Textr1[1].size(), New.size())};
   for (size_t k = 0; k < Cut.size(); ++k) {
     const int32_t t = Cut[k];
     const TTrigA x = Trigs[static_cast<size_t>(t)];
@@ -434,10 +460,9 @@ std::string SubdivideTrianglesTo4(TMeshA& Mesh, int32_t FaceGroup, const TPointM
       m[e] = FirstPoint + CutPoints[k][static_cast<size_t>(e)];
       for (int32_t l = 0; l < 2; ++l) {
         const int32_t i1 = x.TexInd[l][EdgeCorners[e][0]], i2 = x.TexInd[l][EdgeCorners[e][1]];
-        const uint64_t Key = PairKey(i1, i2);
         // Texture points only get added, so a pair not valid now never was: it has no entry.
         if (ValidTex(Mesh, l, i1) && ValidTex(Mesh, l, i2)) {
-          const auto [Value, Made] = EdgeTex[l].TryEmplace(Key, -1);
+          const auto [Value, Made] = EdgeTex[l].TryEmplace(i1, i2, -1);
           if (Made) {
             const TTexturPoint &u1 = Tex(Mesh, l, i1), &u2 = Tex(Mesh, l, i2);
             *Value = Finder.FindOrAdd(Mesh, l, (u1.U + u2.U) * 0.5f, (u1.V + u2.V) * 0.5f);
