@@ -16,6 +16,8 @@
 #include <QScreen>
 #include <QSpinBox>
 #include <QWheelEvent>
+#include <charconv>
+#include <cstdlib>
 
 #include "common/calc_edit_logic.h"
 #include "common/core_routines.h"
@@ -274,6 +276,19 @@ namespace {
 // Sets the start values of float fields after all controls exist.
 void StartValue(TRxCalcEdit* E, long double V) {
   E->SetValue(V);
+}
+
+// A single-precision value starts as the shortest decimal that reads back as the same float,
+// so that 0.1 shows as "0.1" and not as the float's exact binary value.
+void StartValue(TRxCalcEdit* E, float V) {
+  char Text[32];
+  const auto R = std::to_chars(Text, Text + sizeof(Text), V);
+  long double Shortest = V;
+  if (R.ec == std::errc()) {
+    *R.ptr = '\0';
+    Shortest = std::strtold(Text, nullptr);
+  }
+  E->SetValue(Shortest);
 }
 
 }  // namespace

@@ -40,6 +40,23 @@ TEST(InputDialogs, OkWritesAndCancelLeavesTheValues) {
   EXPECT_EQ(A, 1);
 }
 
+// A float starts as the decimal the user typed, not as its binary value written out; OK
+// without an edit gives the same float back.
+TEST(InputDialogs, FloatsStartAsTheirShortestDecimal) {
+  float A = 0.1f, B = -1e-7f;
+  QString Shown1, Shown2;
+  WhenDialogOpens<TInputDialog>([&](TInputDialog& D) {
+    Shown1 = Calc(D, "calc1")->text();
+    Shown2 = Calc(D, "calc2")->text();
+    ClickOk(D);
+  });
+  EXPECT_TRUE(InputQueryTwoSingles("Join", "Angles", A, B, -10, 10, -10, 10, 1, 1));
+  EXPECT_EQ(Shown1, "0.1");
+  EXPECT_EQ(Shown2.toDouble(), -1e-7) << Shown2.toStdString();
+  EXPECT_EQ(A, 0.1f);
+  EXPECT_EQ(B, -1e-7f);
+}
+
 TEST(InputDialogs, UnreadableFloatIsMarkedAndKeepsOkFromClosing) {
   long double V = 7;
   WhenDialogOpens<TInputDialog>([](TInputDialog& D) {
