@@ -62,7 +62,7 @@ TEST_P(AutoSmoothCommandTest, OneUndoStepOrARefusalThatChangesNothing) {
     if (c.Bits == kOneBitEach)
       EXPECT_EQ(std::popcount(t.SmoothGroups), 1);
     else
-      EXPECT_EQ(t.SmoothGroups, c.Bits);
+      EXPECT_EQ(uint32_t{t.SmoothGroups}, c.Bits);
   if (!c.Caption) {
     EXPECT_EQ(UndoPoints(), 0u);
     EXPECT_EQ(Host.Beeps, c.DialogOk ? 1 : 0);

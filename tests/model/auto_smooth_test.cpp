@@ -198,8 +198,8 @@ TEST(AutoSmooth, ThirtyThreeGroupsAtOnePointRunOutOfBits) {
   EXPECT_EQ(Messages, std::vector<std::string>{"Error BitInd1."});
   EXPECT_EQ(Beeps.Count, 1);
   // The 33rd group takes bit 0 again.
-  EXPECT_EQ(m.FaceG[0].FgTrig[32].SmoothGroups, 1u);
-  EXPECT_EQ(m.FaceG[0].FgTrig[31].SmoothGroups, 1u << 31);
+  EXPECT_EQ(uint32_t{m.FaceG[0].FgTrig[32].SmoothGroups}, 1u);
+  EXPECT_EQ(uint32_t{m.FaceG[0].FgTrig[31].SmoothGroups}, 1u << 31);
 }
 
 TEST(AutoSmooth, FlatnessFollowsTheFlatValue) {
