@@ -120,7 +120,7 @@ TEST(ContourTest, ExtrudesTheSelectedRegion) {
         EXPECT_EQ((std::vector<int32_t>{W2.TexInd[l][0], W2.TexInd[l][1], W2.TexInd[l][2]}),
                   (std::vector<int32_t>{a, b, b}));
       }
-      EXPECT_EQ(W1.SmoothGroups, 0u);
+      EXPECT_EQ(uint32_t{W1.SmoothGroups}, 0u);
       EXPECT_FALSE(W1.IsSelected());
     }
     for (size_t p = OldPoints; p < m.Points.size(); ++p) EXPECT_EQ(m.BoneWeights[0][p].BoneID, 2);

@@ -176,7 +176,7 @@ TEST_P(HollowTable, CountsKeptRecordsPlacesAndFacing) {
       const TTrigA& Src = Trigs(m)[static_cast<size_t>(t)];
       if (!Src.IsSelected()) continue;
       const TTrigA& Copy = Trigs(m)[static_cast<size_t>(T + k++)];
-      EXPECT_EQ(Copy.SmoothGroups, Src.SmoothGroups);
+      EXPECT_EQ(uint32_t{Copy.SmoothGroups}, uint32_t{Src.SmoothGroups});
       const float Facing = VectorDotProduct(Normal(m, Copy), Normal(m, Src));
       if (Thickness > 0)
         EXPECT_LT(Facing, 0) << "copy of " << t;
@@ -220,7 +220,7 @@ TEST(HollowTest, OneTriangleGivesEightWithCopyAndWallsInPlace) {
       EXPECT_EQ((std::array<int32_t, 3>{t.TexInd[l][0], t.TexInd[l][1], t.TexInd[l][2]}),
                 Expected[r].Tex)
           << "triangle " << r + 1 << " layer " << l;
-    EXPECT_EQ(t.SmoothGroups, Expected[r].Smooth);
+    EXPECT_EQ(uint32_t{t.SmoothGroups}, Expected[r].Smooth);
   }
   // Every wall faces out of the prism: away from the triangle's centre.
   const TAffineVector Centre =

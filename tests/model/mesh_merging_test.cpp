@@ -162,12 +162,12 @@ TEST_P(AppendMeshTable, AppendedTrianglesNameTheAppendedPointsAndCoordinates) {
       for (int k = 0; k < 3; ++k) {
         const int From = c.Mirror ? 2 - k : k;
         EXPECT_EQ(a.Corner(k), s.Corner(From) + int32_t(nT));
-        EXPECT_EQ(a.TexInd[0][k], s.TexInd[0][From] + int32_t(Before.Textr1[0].size()));
+        EXPECT_EQ(int32_t{a.TexInd[0][k]}, s.TexInd[0][From] + int32_t(Before.Textr1[0].size()));
         const int32_t L = s.TexInd[1][From];
-        EXPECT_EQ(a.TexInd[1][k], L == -1 ? -1 : L + int32_t(Before.Textr1[1].size()));
+        EXPECT_EQ(int32_t{a.TexInd[1][k]}, L == -1 ? -1 : L + int32_t(Before.Textr1[1].size()));
       }
       EXPECT_EQ(a.Selected, s.Selected);
-      EXPECT_EQ(a.SmoothGroups, s.SmoothGroups);
+      EXPECT_EQ(uint32_t{a.SmoothGroups}, uint32_t{s.SmoothGroups});
     }
   }
   fixtures::ExpectConsistent(m);

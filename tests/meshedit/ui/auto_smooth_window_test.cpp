@@ -60,7 +60,7 @@ TEST_F(AutoSmoothWindowTest, AutoSmoothGivesTheFaceGroupBitsAndTheShadingFollows
   Form->FormSmooth->AngleEdit->SetValue(45);
   Form->FormSmooth->AutoSmoothButton->click();
 
-  for (const TTrigA& t : Doc().MeshA1[0].FaceG[0].FgTrig) EXPECT_EQ(t.SmoothGroups, 1u);
+  for (const TTrigA& t : Doc().MeshA1[0].FaceG[0].FgTrig) EXPECT_EQ(uint32_t{t.SmoothGroups}, 1u);
   EXPECT_TRUE(Form->StatusText(3).startsWith("Created Smooth Groups:1 Time:"));
   EXPECT_EQ(Form->Undo1->text(), "Undo AutoSmooth Level 45.000");
   EXPECT_NEAR(RidgeLean(), 0, 0.1f);  // smooth: the ridge's normals point straight up
