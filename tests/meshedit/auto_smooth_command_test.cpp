@@ -74,7 +74,7 @@ TEST_P(AutoSmoothCommandTest, OneUndoStepOrARefusalThatChangesNothing) {
   EXPECT_EQ(Undo1.Caption, std::string("Undo ") + c.Caption);
   ASSERT_TRUE(Undo.UndoStep());
   for (size_t t = 0; t < Before.size(); ++t)
-    EXPECT_EQ(Doc.MeshA1[0].FaceG[0].FgTrig[t].SmoothGroups, Before[t].SmoothGroups);
+    EXPECT_EQ(uint32_t{Doc.MeshA1[0].FaceG[0].FgTrig[t].SmoothGroups}, uint32_t{Before[t].SmoothGroups});
 }
 
 constexpr const char* kCreated1 = R"(Created Smooth Groups:1 Time:\d+\.\d{3} sec\.)";

@@ -106,7 +106,7 @@ TMeshA Fan(int Count, int Clusters, float StepDegrees, float GapDegrees) {
 
 std::vector<uint32_t> Bits(const TMeshA& m) {
   std::vector<uint32_t> r;
-  for (const TTrigA& t : m.FaceG[0].FgTrig) r.push_back(t.SmoothGroups);
+  for (const TTrigA& t : m.FaceG[0].FgTrig) r.push_back(uint32_t{t.SmoothGroups});
   return r;
 }
 
@@ -224,7 +224,7 @@ TEST(AutoSmooth, RefusesAndSurvivesBadRecords) {
   Proxy.FaceG[0].FgTrig[0].SmoothGroups = 5;
   EXPECT_EQ(AutoSmoothTriangles(Proxy, 0, false, 30, 0, true, true), 0);
   EXPECT_EQ(AutoSmoothTriangles(Proxy, 0, false, 30, 0, false, true), 0);
-  EXPECT_EQ(Proxy.FaceG[0].FgTrig[0].SmoothGroups, 5u);
+  EXPECT_EQ(uint32_t{Proxy.FaceG[0].FgTrig[0].SmoothGroups}, 5u);
   TMeshA m = Quad();
   EXPECT_EQ(AutoSmoothTriangles(m, 1, false, 30, 0, false, true), 0);
   EXPECT_EQ(AutoSmoothTriangles(m, -1, false, 30, 0, false, true), 0);

@@ -66,7 +66,7 @@ TEST_F(AutoSmoothWindowTest, AutoSmoothGivesTheFaceGroupBitsAndTheShadingFollows
   EXPECT_NEAR(RidgeLean(), 0, 0.1f);  // smooth: the ridge's normals point straight up
 
   Form->Undo1->trigger();
-  for (const TTrigA& t : Doc().MeshA1[0].FaceG[0].FgTrig) EXPECT_EQ(t.SmoothGroups, 0u);
+  for (const TTrigA& t : Doc().MeshA1[0].FaceG[0].FgTrig) EXPECT_EQ(uint32_t{t.SmoothGroups}, 0u);
   EXPECT_NEAR(RidgeLean(), 15, 0.1f);
 }
 
