@@ -84,9 +84,9 @@ TEST(ContourTest, ExtrudesTheSelectedRegion) {
     for (size_t i = 0; i < OldTrigs; ++i) {
       const TTrigA &t = Trigs[i], &o = Old.FaceG[0].FgTrig[i];
       if (!t.IsSelected()) {
-        EXPECT_EQ(t.P0, o.P0);
-        EXPECT_EQ(t.P1, o.P1);
-        EXPECT_EQ(t.P2, o.P2);
+        EXPECT_EQ(+t.P0, +o.P0);
+        EXPECT_EQ(+t.P1, +o.P1);
+        EXPECT_EQ(+t.P2, +o.P2);
         continue;
       }
       for (int k = 0; k < 3; ++k) {
@@ -108,8 +108,8 @@ TEST(ContourTest, ExtrudesTheSelectedRegion) {
       EXPECT_LT(b, static_cast<int32_t>(OldPoints));
       EXPECT_GE(a2, static_cast<int32_t>(OldPoints));
       EXPECT_GE(b2, static_cast<int32_t>(OldPoints));
-      EXPECT_EQ(W2.P0, a2);
-      EXPECT_EQ(W2.P1, b);
+      EXPECT_EQ(+W2.P0, a2);
+      EXPECT_EQ(+W2.P1, b);
       for (int f = -1; f < 2; ++f) {
         ExpectNear(At(m, a2, f), VectorAdd(At(m, a, f), D));
         ExpectNear(At(m, b2, f), VectorAdd(At(m, b, f), D));

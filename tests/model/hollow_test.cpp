@@ -67,7 +67,7 @@ void ExpectPrefixKept(const TMeshA& Before, const TMeshA& After) {
   for (size_t i = 0; i < Before.Points.size(); ++i) {
     EXPECT_EQ(After.Points[i].Position(), Before.Points[i].Position()) << "point " << i;
     EXPECT_EQ(After.Points[i].Selected, Before.Points[i].Selected) << "point " << i;
-    EXPECT_EQ(After.Points[i].Bone, Before.Points[i].Bone) << "point " << i;
+    EXPECT_EQ(+After.Points[i].Bone, +Before.Points[i].Bone) << "point " << i;
   }
   const auto& B = Before.FaceG[0].FgTrig;
   const auto& A = After.FaceG[0].FgTrig;
@@ -163,7 +163,7 @@ TEST_P(HollowTable, CountsKeptRecordsPlacesAndFacing) {
       const TPointA& Src = m.Points[static_cast<size_t>(Used[k])];
       EXPECT_NEAR(VectorDistance(Copy.Position(), Src.Position()), std::fabs(Thickness), 1e-5f);
       EXPECT_EQ(Copy.Selected, Src.Selected);
-      EXPECT_EQ(Copy.Bone, Src.Bone);
+      EXPECT_EQ(+Copy.Bone, +Src.Bone);
       for (const TVertexBoneWeightAs& List : m.BoneWeights) {
         EXPECT_EQ(List[static_cast<size_t>(n) + k].BoneID,
                   List[static_cast<size_t>(Used[k])].BoneID);
@@ -274,8 +274,8 @@ TEST(HollowTest, NegativeThicknessTurnsEveryNewTriangleOverOnceMore) {
       EXPECT_TRUE(SameTrig(b, Trigs(Front)[t])) << "triangle " << t;
     }
     for (size_t p = n; p < Behind.Points.size(); ++p) {
-      EXPECT_FLOAT_EQ(Behind.Points[p].Z, -2.0f);
-      EXPECT_FLOAT_EQ(Front.Points[p].Z, 2.0f);
+      EXPECT_FLOAT_EQ(+Behind.Points[p].Z, -2.0f);
+      EXPECT_FLOAT_EQ(+Front.Points[p].Z, 2.0f);
     }
   }
 }

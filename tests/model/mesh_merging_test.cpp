@@ -137,7 +137,7 @@ TEST_P(AppendMeshTable, AppendedTrianglesNameTheAppendedPointsAndCoordinates) {
     TAffineVector p = S.Points[i].Position();
     if (Axis >= 0) p[size_t(Axis)] = -p[size_t(Axis)];
     EXPECT_EQ(m.Points[nT + i].Position(), p);
-    EXPECT_EQ(m.Points[nT + i].Bone, S.Points[i].Bone);
+    EXPECT_EQ(+m.Points[nT + i].Bone, +S.Points[i].Bone);
   }
   for (size_t i = 0; i < nT; ++i) EXPECT_EQ(m.Points[i].Position(), Before.Points[i].Position());
   for (const TFaceA& sf : S.FaceG) {
@@ -212,9 +212,9 @@ TEST(AppendMeshToMesh, LightmapIndexZeroMovesWithTheOthers) {
   ASSERT_TRUE(AppendMeshToMesh(1, 0, Meshes, true));
   const TTrigA& a = Meshes[0].FaceG[0].FgTrig[2];
   // The appended triangle points at its own first lightmap coordinate, not the target's.
-  EXPECT_EQ(a.TexInd[1][0], 5);
-  EXPECT_EQ(a.TexInd[1][1], 7);
-  EXPECT_EQ(a.TexInd[1][2], -1);
+  EXPECT_EQ(+a.TexInd[1][0], 5);
+  EXPECT_EQ(+a.TexInd[1][1], 7);
+  EXPECT_EQ(+a.TexInd[1][2], -1);
 }
 
 TEST(AppendMeshToMesh, FaceGroupsMergeByMaterialOrGetAFreeName) {

@@ -292,7 +292,7 @@ TEST_F(ProxyBakingTest, ASkinnedSplineProxyBakesConsistentWeights) {
     // The first copy carries the source's skin; the repeated ones are bone 0's, as their points.
     EXPECT_EQ(m.BoneWeights[0][i].BoneID, Source.BoneWeights[0][i].BoneID);
     EXPECT_EQ(m.BoneWeights[1][i].Weight, Source.BoneWeights[1][i].Weight);
-    EXPECT_EQ(m.Points[n + i].Bone, 0);
+    EXPECT_EQ(+m.Points[n + i].Bone, 0);
     EXPECT_EQ(m.BoneWeights[0][2 * n + i].BoneID, 0);
     EXPECT_EQ(m.BoneWeights[0][2 * n + i].Weight, 1.f);
     EXPECT_EQ(m.BoneWeights[1][2 * n + i].Weight, 0.f);

@@ -207,7 +207,7 @@ TEST(TriangleSplittingTest, SplitOnEdge) {
     std::vector<std::array<int32_t, 3>> Got;
     for (const TTrigA& t : m.FaceG[0].FgTrig) {
       Got.push_back({t.P0, t.P1, t.P2});
-      EXPECT_EQ(t.SmoothGroups, 5u);
+      EXPECT_EQ(+t.SmoothGroups, 5u);
       if (!c.Snap && Area(m, t) > 1e-6) {
         EXPECT_GT(NormalOf(m, t)[2], 0.99f) << "winding kept";
       }
@@ -238,9 +238,9 @@ TEST(TriangleSplittingTest, SplitOnEdgeCopiesBoneAndSharesTexturePoint) {
   ASSERT_EQ(m.Points.size(), 6u);
   // Triangle (0, 1, 2): corner 1 shares its bone with corner 2, so point 1 is copied; the
   // neighbour (0, 2, 3) has three bones and copies corner 0.
-  EXPECT_EQ(m.Points[4].Bone, 7);
+  EXPECT_EQ(+m.Points[4].Bone, 7);
   EXPECT_EQ(m.BoneWeights[0][4].Weight, 0.5f);
-  EXPECT_EQ(m.Points[5].Bone, 0);
+  EXPECT_EQ(+m.Points[5].Bone, 0);
   EXPECT_EQ(m.Textr1[0].size(), 5u);
   EXPECT_EQ(m.Textr1[1].size(), 5u);
   fixtures::ExpectConsistent(m);

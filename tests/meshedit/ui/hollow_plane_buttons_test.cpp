@@ -63,13 +63,13 @@ TEST_F(HollowPlaneButtonsTest, ToPlaneButtonPutsTheTrianglesOntoThePlaneOfThreeP
   Form->CheckListBox1Click();
   Child<QAction>("ToolButton128")->trigger();
   QCoreApplication::processEvents();
-  EXPECT_EQ(Mesh().Points[2].Z, 0.0f);
+  EXPECT_EQ(+Mesh().Points[2].Z, 0.0f);
   EXPECT_EQ((*Form->MsEd1->Markers.Positions)[2][2], 0.0f);
   EXPECT_TRUE(Form->StatusText(3).startsWith("Moved 1 points of selected triangles Time:"))
       << Form->StatusText(3).toStdString();
   EXPECT_EQ(Form->Undo1->text(), "Undo Move triangles to plane");
   UndoAndShow();
-  EXPECT_EQ(Mesh().Points[2].Z, 0.7f);
+  EXPECT_EQ(+Mesh().Points[2].Z, 0.7f);
 }
 
 }  // namespace

@@ -79,7 +79,7 @@ TEST_F(JoiningSubdivisionToolBarTest, Sub4CutsTheSelectedTrianglesInFourInOneUnd
 TEST_F(JoiningSubdivisionToolBarTest, JoinWithoutShiftJoinsByAnglesInOneUndoStep) {
   Press("ToolButton51");
   ASSERT_EQ(Trigs().size(), 1u);
-  EXPECT_EQ(Trigs()[0].P1, 3);
+  EXPECT_EQ(+Trigs()[0].P1, 3);
   EXPECT_EQ(Form->Undo1->text(), "Undo Join selected triangles together");
   UndoOnce();
   EXPECT_EQ(Trigs().size(), 2u);
