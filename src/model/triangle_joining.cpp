@@ -669,7 +669,7 @@ class TAngleJoin {
       Queue.pop();
       if (a == Last || !Sel[static_cast<size_t>(a)]) continue;
       Last = FOuter = a;
-      TMinHeap Cand;
+      TMinHeap& Cand = FCand;  // empty: each walk below drains it
       ForNeighbours(a, [&](int32_t x) {
         if (x > a) Cand.push(x);
       });
@@ -787,6 +787,8 @@ class TAngleJoin {
   TMinHeap* FQueue = nullptr;
   int32_t FOuter = -1;
   std::vector<int32_t> FLater;
+  // The later neighbours of the running pass's triangle, kept to reuse its storage.
+  TMinHeap FCand;
   // The turned pair the running pass started from.
   bool FPending = false;
   int32_t FPendingA = -1, FPendingJ = -1;
