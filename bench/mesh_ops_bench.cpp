@@ -224,9 +224,9 @@ BENCHMARK(BM_JoinTrianglesByAngles)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(3);
 // The flat grid's turned edges, at sizes that show the growth: the joins that follow the turns
-// make long triangles whose corners many others share, and each visit walks those.
+// cascade over the whole grid and leave long triangles whose corners many others share.
 BENCHMARK(BM_JoinTrianglesByAngles)
-    ->ArgsProduct({{16'000, 32'000, 64'000}, {1}, {1}})
+    ->ArgsProduct({{16'000, 32'000, 64'000, 128'000, 256'000}, {1}, {1}})
     ->Unit(benchmark::kMillisecond)
     ->Iterations(1);
 

@@ -488,7 +488,7 @@ class TAngleJoin {
     Normals.resize(n);
     Sel.assign(n, 0);
     // Which triangles use each point: counted, then filled (a triangle naming a point twice is
-    // listed twice, which the walks below take once).
+    // listed twice, which the walks below take once; so are some that regain a point).
     Start.assign(Points + 1, 0);
     for (size_t i = 0; i < n; ++i) {
       if (!CornersValid(Mesh, T[i])) continue;
@@ -500,6 +500,7 @@ class TAngleJoin {
     }
     for (size_t p = 0; p < Points; ++p) Start[p + 1] += Start[p];
     Users.resize(static_cast<size_t>(Start[Points]));
+    End.assign(Start.begin() + 1, Start.end());
     std::vector<int32_t> Fill(Start.begin(), Start.end() - 1);
     for (size_t i = 0; i < n; ++i)
       if (Sel[i])
@@ -527,17 +528,44 @@ class TAngleJoin {
   }
 
  private:
+  static bool Has(const TTrigA& t, int32_t p) { return t.P0 == p || t.P1 == p || t.P2 == p; }
+  // A listed user that still counts: selected and still holding the point. The pair whose
+  // turn is being tried may yet be turned back, so it also counts for the points it had.
+  bool Uses(int32_t t, int32_t p) const {
+    if (!Sel[static_cast<size_t>(t)]) return false;
+    if (Has(T[static_cast<size_t>(t)], p)) return true;
+    return FPending &&
+           ((t == FPendingA && Has(FPendingCopyA, p)) || (t == FPendingJ && Has(FPendingCopyJ, p)));
+  }
+  // The selected triangles using point p (some more than once). Joins leave behind triangles
+  // that no longer use a point, or are gone; they are dropped from the list as it is walked, so
+  // that points the joins pass through many times keep short lists.
   template <class F>
-  void ForUsers(int32_t p, F&& Fn) const {
+  void ForUsers(int32_t p, F&& Fn) {
     if (p < 0 || static_cast<size_t>(p) + 1 >= Start.size()) return;
-    for (int32_t k = Start[static_cast<size_t>(p)]; k < Start[static_cast<size_t>(p) + 1]; ++k)
-      Fn(Users[static_cast<size_t>(k)]);
-    if (const auto It = Extra.find(p); It != Extra.end())
-      for (const int32_t x : It->second) Fn(x);
+    const auto P = static_cast<size_t>(p);
+    int32_t w = Start[P];
+    for (int32_t k = Start[P]; k < End[P]; ++k) {
+      const int32_t x = Users[static_cast<size_t>(k)];
+      if (!Uses(x, p)) continue;
+      Users[static_cast<size_t>(w++)] = x;
+      Fn(x);
+    }
+    End[P] = w;
+    if (const auto It = Extra.find(p); It != Extra.end()) {
+      std::vector<int32_t>& L = It->second;
+      size_t e = 0;
+      for (const int32_t x : L) {
+        if (!Uses(x, p)) continue;
+        L[e++] = x;
+        Fn(x);
+      }
+      L.resize(e);
+    }
   }
   // The triangles sharing a point with triangle t (t among them; some more than once).
   template <class F>
-  void ForNeighbours(int32_t t, F&& Fn) const {
+  void ForNeighbours(int32_t t, F&& Fn) {
     const TTrigA& x = T[static_cast<size_t>(t)];
     for (int c = 0; c < 3; ++c) ForUsers(x.Corner(c), Fn);
   }
@@ -641,7 +669,7 @@ class TAngleJoin {
       Queue.pop();
       if (a == Last || !Sel[static_cast<size_t>(a)]) continue;
       Last = FOuter = a;
-      TMinHeap Cand;
+      TMinHeap& Cand = FCand;  // empty: each walk below drains it
       ForNeighbours(a, [&](int32_t x) {
         if (x > a) Cand.push(x);
       });
@@ -693,6 +721,11 @@ class TAngleJoin {
         if (!(L > Distance2(S1, C) && L > Distance2(S2, C))) continue;
         const TTrigA CopyA = T[a0], CopyJ = T[static_cast<size_t>(j)];
         if (!TurnEdge(FMesh, FGroup, a, j, false).empty()) continue;
+        FPending = true;
+        FPendingA = a;
+        FPendingJ = j;
+        FPendingCopyA = CopyA;
+        FPendingCopyJ = CopyJ;
         AddUser(J.U2, a);
         AddUser(J.U1, j);
         // The next pass starts where the turn and the earlier joins may have opened a join.
@@ -704,17 +737,15 @@ class TAngleJoin {
         }
         ForUsers(J.S1, [&](int32_t x) { Queue.push(x); });
         ForUsers(J.S2, [&](int32_t x) { Queue.push(x); });
-        FPending = true;
-        FPendingA = a;
-        FPendingJ = j;
-        FPendingCopyA = CopyA;
-        FPendingCopyJ = CopyJ;
         FLater.clear();
         const bool Joined = Pass(Queue, true);
         FPending = false;
         if (Joined) {
           Any = true;
-          Open = FLater;
+          Open = std::move(FLater);
+          std::sort(Open.begin(), Open.end());
+          Open.erase(std::unique(Open.begin(), Open.end()), Open.end());
+          std::erase_if(Open, [&](int32_t x) { return !Sel[static_cast<size_t>(x)]; });
         } else {
           T[a0] = CopyA;
           T[static_cast<size_t>(j)] = CopyJ;
@@ -744,7 +775,8 @@ class TAngleJoin {
   std::vector<TAffineVector> Normals;
   std::vector<uint8_t> Sel;
   int32_t Selected = 0;
-  std::vector<int32_t> Start, Users;
+  // Which triangles use each point: Users[Start[p] .. End[p]), then Extra[p].
+  std::vector<int32_t> Start, End, Users;
   std::unordered_map<int32_t, std::vector<int32_t>> Extra;
   std::vector<int32_t> Deleted;
   // The point the last join gave its absorbing triangle.
@@ -755,6 +787,8 @@ class TAngleJoin {
   TMinHeap* FQueue = nullptr;
   int32_t FOuter = -1;
   std::vector<int32_t> FLater;
+  // The later neighbours of the running pass's triangle, kept to reuse its storage.
+  TMinHeap FCand;
   // The turned pair the running pass started from.
   bool FPending = false;
   int32_t FPendingA = -1, FPendingJ = -1;

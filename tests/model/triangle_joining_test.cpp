@@ -2,12 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <functional>
 #include <random>
 #include <string>
 #include <vector>
 
+#include "../vxmfile/vxm_fixtures.h"
 #include "engine/vector_geometry.h"
 #include "mesh_fixtures.h"
 #include "mesh_invariants.h"
@@ -416,8 +418,10 @@ TAngleJoinResult PairwiseAngleJoin(TMeshA& m, float NormalsDegrees, float SideDe
 }
 
 // A grid of quads in z = 0, part of it cut in four (so that borders run straight through new
-// points), some points lifted a little, a random part selected.
-TMeshA RandomPatch(std::mt19937& Rng) {
+// points), some points lifted a little, a random part selected. A flat patch is neither cut
+// nor lifted and its quads are all split the same way: with tight limits only turned edges
+// join it.
+TMeshA RandomPatch(std::mt19937& Rng, bool Flat = false) {
   const int Size = 3 + static_cast<int>(Rng() % 5);
   std::vector<TPointA> Points;
   for (int y = 0; y <= Size; ++y)
@@ -426,13 +430,14 @@ TMeshA RandomPatch(std::mt19937& Rng) {
   for (int y = 0; y < Size; ++y)
     for (int x = 0; x < Size; ++x) {
       const int32_t a = y * (Size + 1) + x, b = a + 1, d = a + Size + 1, e = d + 1;
-      if (Rng() % 2)
+      if (Flat || Rng() % 2)
         Trigs.insert(Trigs.end(), {{a, b, e}, {a, e, d}});
       else
         Trigs.insert(Trigs.end(), {{a, b, d}, {b, e, d}});
     }
   TMeshA m = Mesh(Points, Trigs);
   for (TTrigA& t : m.FaceG[0].FgTrig) t.Selected = Rng() % 3 != 0;
+  if (Flat) return m;
   TSubdivideCounts Counts;
   SubdivideTrianglesTo4(m, 0, {}, false, 0.5f, false, nullptr, nullptr, Counts);
   for (TPointA& p : m.Points)
@@ -441,33 +446,86 @@ TMeshA RandomPatch(std::mt19937& Rng) {
   return m;
 }
 
+// Runs both joins on copies of Start; they must give the same triangles and counts.
+TAngleJoinResult ExpectSameAsPairwise(const TMeshA& Start, float NormalsDegrees, float SideDegrees,
+                                      const std::string& What) {
+  TMeshA a = Start, b = Start;
+  const TAngleJoinResult Ra = JoinTrianglesByAngles(a, 0, NormalsDegrees, SideDegrees, nullptr);
+  const TAngleJoinResult Rb = PairwiseAngleJoin(b, NormalsDegrees, SideDegrees);
+  EXPECT_EQ(Ra.Joined, Rb.Joined) << What;
+  EXPECT_EQ(Ra.Turned, Rb.Turned) << What;
+  EXPECT_EQ(Ra.Examined, Rb.Examined) << What;
+  const auto &Ta = a.FaceG[0].FgTrig, &Tb = b.FaceG[0].FgTrig;
+  EXPECT_EQ(Ta.size(), Tb.size()) << What;
+  for (size_t i = 0; i < std::min(Ta.size(), Tb.size()); ++i) {
+    EXPECT_EQ(Corners(Ta[i]), Corners(Tb[i])) << What << ' ' << i;
+    for (int l = 0; l < 2; ++l)
+      for (int c = 0; c < 3; ++c)
+        EXPECT_EQ(int32_t{Ta[i].TexInd[l][c]}, int32_t{Tb[i].TexInd[l][c]}) << What << ' ' << i;
+    if (::testing::Test::HasFailure()) break;
+  }
+  return Ra;
+}
+
 TEST(JoinTrianglesByAnglesTest, VisitingNeighboursGivesWhatTheWalkOverAllPairsGives) {
   std::mt19937 Rng(11);
   const float Limits[][2] = {{0.1f, 0.1f}, {5, 0.1f}, {20, 10}, {45, 30}, {90, 0.1f}, {3, 60}};
   int Turned = 0, Joined = 0;
-  for (int Round = 0; Round < 120; ++Round) {
-    const TMeshA Start = RandomPatch(Rng);
+  for (int Round = 0; Round < 120 && !HasFailure(); ++Round) {
     const auto& L = Limits[Round % 6];
-    TMeshA a = Start, b = Start;
-    const TAngleJoinResult Ra = JoinTrianglesByAngles(a, 0, L[0], L[1], nullptr);
-    const TAngleJoinResult Rb = PairwiseAngleJoin(b, L[0], L[1]);
-    ASSERT_EQ(Ra.Joined, Rb.Joined) << Round;
-    ASSERT_EQ(Ra.Turned, Rb.Turned) << Round;
-    ASSERT_EQ(Ra.Examined, Rb.Examined) << Round;
-    const auto &Ta = a.FaceG[0].FgTrig, &Tb = b.FaceG[0].FgTrig;
-    ASSERT_EQ(Ta.size(), Tb.size()) << Round;
-    for (size_t i = 0; i < Ta.size(); ++i) {
-      ASSERT_EQ(Corners(Ta[i]), Corners(Tb[i])) << Round << ' ' << i;
-      for (int l = 0; l < 2; ++l)
-        for (int c = 0; c < 3; ++c)
-          ASSERT_EQ(int32_t{Ta[i].TexInd[l][c]}, int32_t{Tb[i].TexInd[l][c]});
-    }
-    Turned += Ra.Turned;
-    Joined += Ra.Joined > 0;
+    const TAngleJoinResult R =
+        ExpectSameAsPairwise(RandomPatch(Rng), L[0], L[1], "round " + std::to_string(Round));
+    Turned += R.Turned;
+    Joined += R.Joined > 0;
   }
   // The rounds met both kinds of join.
   EXPECT_GT(Turned, 3);
   EXPECT_GT(Joined - Turned, 20);
+}
+
+// A whole flat grid: with tight limits no pair joins directly, so every shared edge is turned
+// and the joins cascade into long triangles that many others share corners with.
+TEST(JoinTrianglesByAnglesTest, AFlatGridThroughTurnedEdgesGivesWhatTheWalkOverAllPairsGives) {
+  struct TCase {
+    int32_t Columns, Rows;
+    bool CutInFour;
+    float Normals, Side;
+    bool Turned;  // the joins came through turned edges
+  };
+  const TCase Cases[] = {
+      {8, 8, false, 0.1f, 0.1f, true}, {13, 3, false, 0.1f, 0.1f, true},
+      {5, 5, true, 0.1f, 0.1f, true},  {9, 4, false, 5, 5, true},
+      {4, 9, true, 1, 30, false},
+  };
+  for (const TCase& c : Cases) {
+    TMeshA m =
+        vxmfixtures::GridMesh("Flat", {.Columns = c.Columns, .Rows = c.Rows, .LightMap = true});
+    for (TPointA& p : m.Points) p.Z = 0;
+    for (TTrigA& t : m.FaceG[0].FgTrig) t.Selected = 1;
+    if (c.CutInFour) {
+      TSubdivideCounts Counts;
+      SubdivideTrianglesTo4(m, 0, {}, false, 0.5f, false, nullptr, nullptr, Counts);
+    }
+    const std::string What = std::to_string(c.Columns) + "x" + std::to_string(c.Rows) +
+                             (c.CutInFour ? " cut" : "") + " " + std::to_string(c.Normals) + "/" +
+                             std::to_string(c.Side);
+    const TAngleJoinResult R = ExpectSameAsPairwise(m, c.Normals, c.Side, What);
+    EXPECT_EQ(R.Turned, c.Turned) << What;
+    EXPECT_GT(R.Joined, static_cast<int32_t>(m.FaceG[0].FgTrig.size()) / 2) << What;
+  }
+  // Flat patches with holes in the selection, and lifted ones in between: turns that lead
+  // nowhere are taken back often, and the pairs they were tried on must still be found.
+  std::mt19937 Rng(158);
+  int Turned = 0;
+  for (int Round = 0; Round < 40 && !HasFailure(); ++Round) {
+    const bool Flat = Round % 2 != 0;
+    const float Limits[][2] = {{0.1f, 0.1f}, {90, 0.1f}, {20, 10}};
+    const auto& L = Limits[Flat ? 0 : Round % 3];
+    Turned += ExpectSameAsPairwise(RandomPatch(Rng, Flat), L[0], L[1],
+                                   "round " + std::to_string(Round) + (Flat ? " flat" : ""))
+                  .Turned;
+  }
+  EXPECT_GT(Turned, 10);
 }
 
 }  // namespace
