@@ -8,6 +8,7 @@
 #include "../../main_window_fixture.h"
 #include "../trig_test_meshes.h"
 #include "app/ui/main_window.h"
+#include "common/keyboard_helpers.h"
 #include "meshedit/mesh_edit.h"
 #include "model/model_state.h"
 
@@ -70,6 +71,25 @@ TEST_F(HollowPlaneButtonsTest, ToPlaneButtonPutsTheTrianglesOntoThePlaneOfThreeP
   EXPECT_EQ(Form->Undo1->text(), "Undo Move triangles to plane");
   UndoAndShow();
   EXPECT_EQ(+Mesh().Points[2].Z, 0.7f);
+}
+
+TEST_F(HollowPlaneButtonsTest, ToPlaneButtonWithShiftPutsThePointsOntoThePlaneOfOneTriangle) {
+  // Triangle 0 (points 0, 1 and the lifted 2) gives the plane -0.7 y + z = 0; point 3 goes
+  // onto it along the plane's normal.
+  Mesh().FaceG[0].FgTrig[1].Selected = 0;
+  Mesh().Points[3].Selected = 1;
+  Form->CheckListBox1Click();
+  {
+    const TModifierOverride Shift(Qt::ShiftModifier);
+    Child<QAction>("ToolButton128")->trigger();
+  }
+  QCoreApplication::processEvents();
+  const TAffineVector P = Mesh().Points[3].Position();
+  EXPECT_NEAR(-0.7f * P[1] + P[2], 0.0f, 1e-5f);
+  EXPECT_NEAR(P[2], 0.7f / 1.49f, 1e-5f);
+  EXPECT_EQ(Form->Undo1->text(), "Undo Move points to plane");
+  UndoAndShow();
+  EXPECT_EQ(Mesh().Points[3].Position(), (TAffineVector{0, 1, 0}));
 }
 
 }  // namespace
