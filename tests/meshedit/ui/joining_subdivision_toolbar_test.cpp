@@ -7,6 +7,7 @@
 
 #include "../../main_window_fixture.h"
 #include "app/ui/main_window.h"
+#include "common/keyboard_helpers.h"
 #include "meshedit/mesh_edit.h"
 
 namespace {
@@ -50,15 +51,20 @@ struct JoiningSubdivisionToolBarTest : TShownMainWindow {
     Form->CheckListBox1Click();
   }
   std::vector<TTrigA>& Trigs() { return Doc().MeshA1[0].FaceG[0].FgTrig; }
-  // Presses the button and answers the dialog it may show with OK.
-  void Press(const char* Button) {
+  // Presses the button and answers each dialog it shows with OK; the number of dialogs.
+  int Press(const char* Button) {
+    int Answered = 0;
     QTimer Answer;
-    QObject::connect(&Answer, &QTimer::timeout, [] {
-      if (QWidget* D = QApplication::activeModalWidget()) QTest::keyClick(D, Qt::Key_Return);
+    QObject::connect(&Answer, &QTimer::timeout, [&Answered] {
+      if (QWidget* D = QApplication::activeModalWidget()) {
+        ++Answered;
+        QTest::keyClick(D, Qt::Key_Return);
+      }
     });
     Answer.start(50);
     Child<QAction>(Button)->trigger();
     QCoreApplication::processEvents();
+    return Answered;
   }
   void UndoOnce() {
     Form->Undo1->trigger();
@@ -67,7 +73,7 @@ struct JoiningSubdivisionToolBarTest : TShownMainWindow {
 };
 
 TEST_F(JoiningSubdivisionToolBarTest, Sub4CutsTheSelectedTrianglesInFourInOneUndoStep) {
-  Press("ToolButton21");
+  EXPECT_EQ(Press("ToolButton21"), 0);
   EXPECT_EQ(Trigs().size(), 8u);
   EXPECT_EQ(Doc().MeshA1[0].Points.size(), 9u);
   EXPECT_EQ(Form->Undo1->text(), "Undo Subdivide triangles to 4 parts");
@@ -77,10 +83,31 @@ TEST_F(JoiningSubdivisionToolBarTest, Sub4CutsTheSelectedTrianglesInFourInOneUnd
 }
 
 TEST_F(JoiningSubdivisionToolBarTest, JoinWithoutShiftJoinsByAnglesInOneUndoStep) {
-  Press("ToolButton51");
+  EXPECT_EQ(Press("ToolButton51"), 1);  // the two angle limits
   ASSERT_EQ(Trigs().size(), 1u);
   EXPECT_EQ(+Trigs()[0].P1, 3);
   EXPECT_EQ(Form->Undo1->text(), "Undo Join selected triangles together");
+  UndoOnce();
+  EXPECT_EQ(Trigs().size(), 2u);
+}
+
+// With Shift held the same pair goes through the outline join and Sub4 rounds along the
+// normals after asking its scale (answered with its own value).
+TEST_F(JoiningSubdivisionToolBarTest, ShiftVariantsOfBothButtons) {
+  {
+    const TModifierOverride Shift(Qt::ShiftModifier);
+    EXPECT_EQ(Press("ToolButton51"), 0);  // the outline join asks nothing
+  }
+  ASSERT_EQ(Trigs().size(), 1u);
+  EXPECT_EQ(Form->Undo1->text(), "Undo Join triangles");
+  UndoOnce();
+  ASSERT_EQ(Trigs().size(), 2u);
+  {
+    const TModifierOverride Shift(Qt::ShiftModifier);
+    EXPECT_EQ(Press("ToolButton21"), 1);  // the scale factor
+  }
+  EXPECT_EQ(Trigs().size(), 8u);
+  EXPECT_EQ(Form->Undo1->text(), "Undo Subdivide triangles to 4 parts");
   UndoOnce();
   EXPECT_EQ(Trigs().size(), 2u);
 }
