@@ -154,7 +154,6 @@ BENCHMARK(BM_HollowFullSelection)
 
 }  // namespace
 
-
 // ---- Subdivision into four and the angle join of a full selection ----
 
 #include <cmath>
@@ -184,7 +183,8 @@ void BM_SubdivideTrianglesTo4(benchmark::State& State) {
     TMeshA m = Grid;
     State.ResumeTiming();
     TSubdivideCounts Counts;
-    SubdivideTrianglesTo4(m, 0, {}, Smooth, 0.5f, false, nullptr, nullptr, Counts);
+    TUndoPointOnce NoUndo(nullptr, "");
+    SubdivideTrianglesTo4(m, 0, {}, Smooth, 0.5f, false, nullptr, NoUndo, Counts);
     benchmark::DoNotOptimize(Counts);
     State.PauseTiming();
     m = TMeshA{};
@@ -209,7 +209,8 @@ void BM_JoinTrianglesByAngles(benchmark::State& State) {
     State.PauseTiming();
     TMeshA m = Grid;
     State.ResumeTiming();
-    const TAngleJoinResult R = JoinTrianglesByAngles(m, 0, Limit, Limit, nullptr);
+    TUndoPointOnce NoUndo(nullptr, "");
+    const TAngleJoinResult R = JoinTrianglesByAngles(m, 0, Limit, Limit, NoUndo);
     benchmark::DoNotOptimize(R);
     State.counters["joined"] = R.Joined;
     State.counters["turned"] = R.Turned;

@@ -21,10 +21,10 @@ void TMsEdit::SubdivideTrianglesTo4Command() {
   }
   StartTicks();
   TSubdivideCounts Counts;
+  TUndoPointOnce Undo(&FDoc.Undo, "Subdivide triangles to 4 parts");
   const std::string Refusal = SubdivideTrianglesTo4(
       CurMesh(), FModel.FaceCur, Markers, Smooth, SubdivideScale, FHost->FlatShaded(),
-      [this](int32_t i) { return ClonePointFn(i); },
-      [this] { AddUndoPoint("Subdivide triangles to 4 parts"); }, Counts);
+      [this](int32_t i) { return ClonePointFn(i); }, Undo, Counts);
   if (!Refusal.empty()) {
     Beep();
     Status(3, Refusal);
@@ -57,9 +57,12 @@ void TMsEdit::JoinTrianglesCommand() {
   if (!Guard(true, true) || !FaceCurOk()) return;
   // The points display holds the positions being edited.
   SyncronizePointsToMesh(FModel.MeshCur);
-  const TJoinOutcome Outcome = JoinTriangles(
-      CurMesh(), FModel.FaceCur, [this](int32_t i) { return IsNormalVisible(i); },
-      [this](const std::string& Caption) { AddUndoPoint(Caption); });
+  // New triangles are turned towards the viewer.
+  TAffineVector Camera{}, Target{};
+  const bool Viewer = FHost->CameraPositions(Camera, Target);
+  TUndoPointOnce Undo(&FDoc.Undo, "Join triangles");
+  const TJoinOutcome Outcome =
+      JoinTriangles(CurMesh(), FModel.FaceCur, Viewer ? &Camera : nullptr, Undo);
   if (Outcome == TJoinOutcome::TooFew) {
     Beep();
     Status(3, "Error ! Select two or more trianlges.");
@@ -86,9 +89,8 @@ void TMsEdit::JoinTrianglesByAnglesCommand() {
     return;
   JoinNormalsAngle = Normals;
   JoinSideAngle = Side;
-  const TAngleJoinResult R =
-      JoinTrianglesByAngles(CurMesh(), FModel.FaceCur, Normals, Side,
-                            [this] { AddUndoPoint("Join selected triangles together"); });
+  TUndoPointOnce Undo(&FDoc.Undo, "Join selected triangles together");
+  const TAngleJoinResult R = JoinTrianglesByAngles(CurMesh(), FModel.FaceCur, Normals, Side, Undo);
   if (R.Joined == 0) {
     Status(3, R.Examined ? "Error ! Nothing to joint." : "Error ! Triangles are not selected.");
     Beep();

@@ -261,6 +261,21 @@ class TFarthestSearch {
   std::vector<TNode> FNodes;
 };
 
+// Whether triangle t faces a viewer at Camera: its normal points away from the line of sight
+// to its centre. A corner that names no point counts as the origin.
+bool FacesViewer(const TMeshA& Mesh, const TTrigA& t, const TAffineVector& Camera) {
+  TAffineVector P[3];
+  for (int c = 0; c < 3; ++c) {
+    const int32_t p = t.Corner(c);
+    P[c] = p >= 0 && static_cast<size_t>(p) < Mesh.Points.size()
+               ? Mesh.Points[static_cast<size_t>(p)].Position()
+               : TAffineVector{0, 0, 0};
+  }
+  const TAffineVector Normal = CalcPlaneNormal(P[0], P[1], P[2]);
+  const TAffineVector Centre = VectorScale(VectorAdd(VectorAdd(P[0], P[1]), P[2]), 1.0f / 3.0f);
+  return VectorDotProduct(Normal, VectorSubtract(Centre, Camera)) <= 0;
+}
+
 }  // namespace
 
 bool FarthestPointPair(const std::vector<TAffineVector>& Points, const std::vector<bool>& Skip,
@@ -298,9 +313,8 @@ bool FarthestPointPair(const std::vector<TAffineVector>& Points, const std::vect
   return First >= 0;
 }
 
-TJoinOutcome JoinTriangles(TMeshA& Mesh, int32_t FaceGroup,
-                           const std::function<bool(int32_t)>& FacesCamera,
-                           const std::function<void(const std::string&)>& BeforeChange) {
+TJoinOutcome JoinTriangles(TMeshA& Mesh, int32_t FaceGroup, const TAffineVector* Camera,
+                           TUndoPointOnce& Undo) {
   if (!ValidFaceGroup(Mesh, FaceGroup)) return TJoinOutcome::TooFew;
   auto& Trigs = Triangles(Mesh, FaceGroup);
   std::vector<int32_t> Sel;
@@ -365,8 +379,7 @@ TJoinOutcome JoinTriangles(TMeshA& Mesh, int32_t FaceGroup,
     t.Selected = 1;
     t.SmoothGroups = Bits;
     Trigs.push_back(t);
-    if (Face && FacesCamera && !FacesCamera(static_cast<int32_t>(Trigs.size()) - 1))
-      TurnTriangleOver(Trigs.back());
+    if (Face && Camera && !FacesViewer(Mesh, Trigs.back(), *Camera)) TurnTriangleOver(Trigs.back());
   };
   const auto JoinToOne = [&](int32_t C0, int32_t C1, int32_t C2) {
     int32_t Tex[2][3] = {};
@@ -377,7 +390,7 @@ TJoinOutcome JoinTriangles(TMeshA& Mesh, int32_t FaceGroup,
       const TTrigA& x = Trigs[static_cast<size_t>(It->second.Triangle)];
       for (int l = 0; l < 2; ++l) Tex[l][j] = x.TexInd[l][It->second.Corner];
     }
-    if (BeforeChange) BeforeChange("Join triangles");
+    Undo.BeforeChange("Join triangles");
     DeleteSelected();
     Append({C0, C1, C2}, Tex, false);
     return TJoinOutcome::Joined;
@@ -408,7 +421,7 @@ TJoinOutcome JoinTriangles(TMeshA& Mesh, int32_t FaceGroup,
       const bool KeepS2 = d2 > d1;
       const int32_t T[2][3] = {{Tex[0][KeepS2 ? 1 : 0], Tex[0][2], Tex[0][3]},
                                {Tex[1][KeepS2 ? 1 : 0], Tex[1][2], Tex[1][3]}};
-      if (BeforeChange) BeforeChange("Join triangles");
+      Undo.BeforeChange("Join triangles");
       DeleteSelected();
       Append({KeepS2 ? J.S2 : J.S1, J.U1, J.U2}, T, true);
       return TJoinOutcome::Joined;
@@ -461,7 +474,7 @@ TJoinOutcome JoinTriangles(TMeshA& Mesh, int32_t FaceGroup,
   int32_t T1[2][3], T2[2][3];
   TexOf({E1, R, Q}, T1);
   TexOf({Q, R, E2}, T2);
-  if (BeforeChange) BeforeChange(TriedPair ? "Join triangles" : "Join triangles to plane");
+  Undo.BeforeChange(TriedPair ? "Join triangles" : "Join triangles to plane");
   DeleteSelected();
   Append({Point(E1), Point(R), Point(Q)}, T1, true);
   Append({Point(Q), Point(R), Point(E2)}, T2, true);
@@ -477,8 +490,8 @@ using TMinHeap = std::priority_queue<int32_t, std::vector<int32_t>, std::greater
 class TAngleJoin {
  public:
   TAngleJoin(TMeshA& Mesh, int32_t FaceGroup, float NormalsDegrees, float SideDegrees,
-             const std::function<void()>& BeforeChange)
-      : FMesh(Mesh), FGroup(FaceGroup), T(Triangles(Mesh, FaceGroup)), FBeforeChange(BeforeChange) {
+             TUndoPointOnce& Undo)
+      : FMesh(Mesh), FGroup(FaceGroup), T(Triangles(Mesh, FaceGroup)), FUndo(Undo) {
     const auto Cos = [](float Degrees) {
       return std::cos(static_cast<float>(Degrees * (3.14159265358979323846 / 180)));
     };
@@ -590,15 +603,14 @@ class TAngleJoin {
   void FirstChange() {
     if (FStarted) return;
     FStarted = true;
-    if (!FBeforeChange) return;
     if (!FPending) {
-      FBeforeChange();
+      FUndo.BeforeChange();
       return;
     }
     // The undo point shows the turned pair as it was before the turn.
     std::swap(T[static_cast<size_t>(FPendingA)], FPendingCopyA);
     std::swap(T[static_cast<size_t>(FPendingJ)], FPendingCopyJ);
-    FBeforeChange();
+    FUndo.BeforeChange();
     std::swap(T[static_cast<size_t>(FPendingA)], FPendingCopyA);
     std::swap(T[static_cast<size_t>(FPendingJ)], FPendingCopyJ);
   }
@@ -770,7 +782,7 @@ class TAngleJoin {
   TMeshA& FMesh;
   int32_t FGroup;
   std::vector<TTrigA>& T;
-  const std::function<void()>& FBeforeChange;
+  TUndoPointOnce& FUndo;
   float cN = 1, cS = 1;
   std::vector<TAffineVector> Normals;
   std::vector<uint8_t> Sel;
@@ -798,8 +810,7 @@ class TAngleJoin {
 }  // namespace
 
 TAngleJoinResult JoinTrianglesByAngles(TMeshA& Mesh, int32_t FaceGroup, float NormalsDegrees,
-                                       float SideDegrees,
-                                       const std::function<void()>& BeforeChange) {
+                                       float SideDegrees, TUndoPointOnce& Undo) {
   if (!ValidFaceGroup(Mesh, FaceGroup)) return {};
-  return TAngleJoin(Mesh, FaceGroup, NormalsDegrees, SideDegrees, BeforeChange).Run();
+  return TAngleJoin(Mesh, FaceGroup, NormalsDegrees, SideDegrees, Undo).Run();
 }

@@ -7,12 +7,12 @@
 
 #include <array>
 #include <cstdint>
-#include <functional>
 #include <string>
 #include <vector>
 
 #include "engine/vector_types.h"
 #include "model/model_records.h"
+#include "model/undo_history.h"
 
 // The shared edge of two triangles. S1 is the first point of the first triangle, in corner
 // order, that the second triangle also has; S2 the second one.
@@ -69,12 +69,11 @@ enum class TJoinOutcome : uint8_t {
 // one that drops the shared point lying nearer the line between the free corners, and a
 // quadrilateral of more points gives two triangles split along its shorter diagonal. New
 // triangles are appended selected, with the first selected triangle's smoothing bits; the
-// selected ones are deleted. FacesCamera(Index) tells whether a new triangle of rule 3 or 4
-// faces the viewer (it is turned over otherwise); without it none is turned. BeforeChange gets
-// the undo caption: "Join triangles" or "Join triangles to plane".
-TJoinOutcome JoinTriangles(TMeshA& Mesh, int32_t FaceGroup,
-                           const std::function<bool(int32_t)>& FacesCamera,
-                           const std::function<void(const std::string&)>& BeforeChange);
+// selected ones are deleted. A new triangle of rule 3 or 4 that does not face a viewer at
+// Camera is turned over; without a camera none is turned. Undo takes its point right before the
+// first change, captioned "Join triangles" or "Join triangles to plane".
+TJoinOutcome JoinTriangles(TMeshA& Mesh, int32_t FaceGroup, const TAffineVector* Camera,
+                           TUndoPointOnce& Undo);
 
 // Which pair of used points lies farthest apart (squared distance above 0.0001), the first
 // pair (by position in Points, lower first) of equal distance winning; Skip lists positions
@@ -94,6 +93,6 @@ struct TAngleJoinResult {
 // by less than NormalsDegrees; when no pair joins directly, shared edges are turned and the
 // joins tried again. Joined triangles are deleted at the end. Only each triangle's edge
 // neighbours are visited, in the order a walk over all pairs would meet them.
+// Undo takes its point right before the first change, showing the triangles as they were.
 TAngleJoinResult JoinTrianglesByAngles(TMeshA& Mesh, int32_t FaceGroup, float NormalsDegrees,
-                                       float SideDegrees,
-                                       const std::function<void()>& BeforeChange);
+                                       float SideDegrees, TUndoPointOnce& Undo);

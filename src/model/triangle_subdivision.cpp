@@ -361,8 +361,7 @@ TAffineVector EdgePointAt(const TAffineVector& E1, const TAffineVector& E2,
 
 std::string SubdivideTrianglesTo4(TMeshA& Mesh, int32_t FaceGroup, const TPointMarkers& Markers,
                                   bool Smooth, float Scale, bool Flat,
-                                  const TClonePointFn& ClonePoint,
-                                  const std::function<void()>& BeforeChange,
+                                  const TClonePointFn& ClonePoint, TUndoPointOnce& Undo,
                                   TSubdivideCounts& Counts) {
   Counts = {};
   if (!ValidFaceGroup(Mesh, FaceGroup)) return {};
@@ -421,7 +420,7 @@ std::string SubdivideTrianglesTo4(TMeshA& Mesh, int32_t FaceGroup, const TPointM
   } catch (const std::bad_alloc&) {
     return "Error ! Not enough memory.";
   }
-  if (BeforeChange) BeforeChange();
+  Undo.BeforeChange();
 
   for (const TEdgePoint& p : New) {
     const TAffineVector Place = EdgePointAt(

@@ -19,6 +19,7 @@
 #include "common/flat_index_map.h"
 #include "model/model_records.h"
 #include "model/point_markers.h"
+#include "model/undo_history.h"
 
 // Appends a copy of point Index; the new index, or -1.
 using TClonePointFn = std::function<int32_t(int32_t Index)>;
@@ -99,11 +100,10 @@ struct TSubdivideCounts {
 // out along the corners' smooth normals (Flat: flat shading) by EdgeBulge times Scale. A new
 // texture point is the midpoint of the edge's two, found within 0.001 or appended; -1 where
 // either index is not valid. In a vertex-animated mesh each frame places the new points by the
-// same construction on its own positions. BeforeChange runs right before the first change.
+// same construction on its own positions. Undo takes its point right before the first change.
 // Returns an empty text, or why nothing changed: a result beyond 32-bit indices or the memory
 // available.
 std::string SubdivideTrianglesTo4(TMeshA& Mesh, int32_t FaceGroup, const TPointMarkers& Markers,
                                   bool Smooth, float Scale, bool Flat,
-                                  const TClonePointFn& ClonePoint,
-                                  const std::function<void()>& BeforeChange,
+                                  const TClonePointFn& ClonePoint, TUndoPointOnce& Undo,
                                   TSubdivideCounts& Counts);

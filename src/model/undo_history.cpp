@@ -33,10 +33,14 @@ const TUndoMesh* KnownMeshFor(const TUndoMeshes& Known, const TMeshA& Mesh, size
 
 }  // namespace
 
-void TUndoPointOnce::BeforeChange() {
+void TUndoPointOnce::BeforeChange(const std::string& Caption) {
   if (FAdded) return;
   FAdded = true;
-  if (FUndo) FUndo->AddUndoPoint(FCaption);
+  Take(Caption);
+}
+
+void TUndoPointOnce::Take(const std::string& Caption) {
+  if (FUndo) FUndo->AddUndoPoint(Caption);
 }
 
 void TUndoA::Know(const TUndoItem& S) {

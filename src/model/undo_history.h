@@ -83,9 +83,16 @@ class TUndoA;
 class TUndoPointOnce {
  public:
   TUndoPointOnce(TUndoA* Undo, std::string Caption) : FUndo(Undo), FCaption(std::move(Caption)) {}
+  virtual ~TUndoPointOnce() = default;
   // Call right before each change; only the first call adds the point.
-  void BeforeChange();
+  void BeforeChange() { BeforeChange(FCaption); }
+  // The same, for a change that decides its caption itself.
+  void BeforeChange(const std::string& Caption);
   bool Added() const { return FAdded; }
+
+ protected:
+  // Adds the point to the history (a test's probe looks at the model instead).
+  virtual void Take(const std::string& Caption);
 
  private:
   TUndoA* FUndo;

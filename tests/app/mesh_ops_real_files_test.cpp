@@ -33,6 +33,8 @@ struct TOperation {
 };
 
 const std::vector<TOperation>& Operations() {
+  // The operations run outside any history.
+  static TUndoPointOnce NoUndo(nullptr, "");
   static const std::vector<TOperation> Ops = {
       {"hollow, other side",
        [](TMeshA& m, int32_t g) { HollowFaceGroup(m, g, THollowKind::OtherSide, 0.05f); }},
@@ -54,17 +56,16 @@ const std::vector<TOperation>& Operations() {
       {"subdivision into four",
        [](TMeshA& m, int32_t g) {
          TSubdivideCounts Counts;
-         EXPECT_EQ(SubdivideTrianglesTo4(m, g, {}, false, 0.5f, false, nullptr, nullptr, Counts),
+         EXPECT_EQ(SubdivideTrianglesTo4(m, g, {}, false, 0.5f, false, nullptr, NoUndo, Counts),
                    "");
        }},
       {"rounded subdivision",
        [](TMeshA& m, int32_t g) {
          TSubdivideCounts Counts;
-         SubdivideTrianglesTo4(m, g, {}, true, 0.5f, false, nullptr, nullptr, Counts);
+         SubdivideTrianglesTo4(m, g, {}, true, 0.5f, false, nullptr, NoUndo, Counts);
        }},
-      {"join by angles",
-       [](TMeshA& m, int32_t g) { JoinTrianglesByAngles(m, g, 30, 30, nullptr); }},
-      {"join by outline", [](TMeshA& m, int32_t g) { JoinTriangles(m, g, nullptr, nullptr); }},
+      {"join by angles", [](TMeshA& m, int32_t g) { JoinTrianglesByAngles(m, g, 30, 30, NoUndo); }},
+      {"join by outline", [](TMeshA& m, int32_t g) { JoinTriangles(m, g, nullptr, NoUndo); }},
       {"auto smooth",
        [](TMeshA& m, int32_t g) { AutoSmoothTriangles(m, g, false, 40, 0, false, true); }},
   };

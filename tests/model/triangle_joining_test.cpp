@@ -15,6 +15,7 @@
 #include "mesh_invariants.h"
 #include "model/mesh_helpers.h"
 #include "model/triangle_subdivision.h"
+#include "undo_probe.h"
 
 namespace {
 
@@ -46,17 +47,6 @@ TCorners Corners(const TTrigA& t) {
   return {t.P0, t.P1, t.P2};
 }
 
-// Facing a camera on the +Z (or -Z) axis far away.
-std::function<bool(int32_t)> FacesZ(const TMeshA& m, float Sign) {
-  return [&m, Sign](int32_t i) {
-    const TTrigA& t = m.FaceG[0].FgTrig[static_cast<size_t>(i)];
-    const TAffineVector n = CalcPlaneNormal(m.Points[static_cast<size_t>(t.P0)].Position(),
-                                            m.Points[static_cast<size_t>(t.P1)].Position(),
-                                            m.Points[static_cast<size_t>(t.P2)].Position());
-    return n[2] * Sign > 0;
-  };
-}
-
 // A triangle U1 (0,0), S1 (1,0), S2 (1,1) beside S1, U2 (2,0), S2: S1 lies on the line U1-U2.
 TMeshA StraightPair() {
   return Mesh({Point(0, 0, 0), Point(1, 0, 0), Point(1, 1, 0), Point(2, 0, 0)},
@@ -81,7 +71,7 @@ TEST(JoinTrianglesTest, RulesByOutline) {
     const char* Name;
     TMeshA M;
     std::vector<int> Unselect;
-    float Camera;  // +1 or -1: the side of Z the viewer is on
+    float Camera;  // +1 or -1: the side of Z the viewer is on, far away
     TJoinOutcome Outcome;
     const char* Caption;
     std::vector<TCorners> Expected;     // the triangles after the join
@@ -149,12 +139,12 @@ TEST(JoinTrianglesTest, RulesByOutline) {
     SCOPED_TRACE(c.Name);
     TMeshA m = c.M;
     for (int i : c.Unselect) m.FaceG[0].FgTrig[static_cast<size_t>(i)].Selected = 0;
-    std::vector<std::string> Captions;
-    const TJoinOutcome Outcome = JoinTriangles(
-        m, 0, FacesZ(m, c.Camera), [&](const std::string& s) { Captions.push_back(s); });
+    fixtures::TUndoProbe Undo;
+    const TAffineVector Camera{0, 0, 1000 * c.Camera};
+    const TJoinOutcome Outcome = JoinTriangles(m, 0, &Camera, Undo);
     EXPECT_EQ(Outcome, c.Outcome);
-    EXPECT_EQ(Captions, c.Outcome == TJoinOutcome::Joined ? std::vector<std::string>{c.Caption}
-                                                          : std::vector<std::string>{});
+    EXPECT_EQ(Undo.Captions, c.Outcome == TJoinOutcome::Joined ? std::vector<std::string>{c.Caption}
+                                                               : std::vector<std::string>{});
     const auto& T = m.FaceG[0].FgTrig;
     ASSERT_EQ(T.size(), c.Expected.size());
     for (size_t i = 0; i < T.size(); ++i) EXPECT_EQ(Corners(T[i]), c.Expected[i]) << i;
@@ -185,9 +175,11 @@ TEST(JoinTrianglesTest, ATriangleCutInFourJoinsBack) {
   for (const TMeshA& Start : {Plain, fixtures::FrameAnimated(fixtures::Skinned(Plain))}) {
     TMeshA m = Start;
     TSubdivideCounts Counts;
-    ASSERT_EQ(SubdivideTrianglesTo4(m, 0, {}, false, 0.5f, false, nullptr, nullptr, Counts), "");
+    ASSERT_EQ(
+        SubdivideTrianglesTo4(m, 0, {}, false, 0.5f, false, nullptr, fixtures::NoUndo(), Counts),
+        "");
     ASSERT_EQ(m.FaceG[0].FgTrig.size(), 4u);
-    EXPECT_EQ(JoinTriangles(m, 0, nullptr, nullptr), TJoinOutcome::Joined);
+    EXPECT_EQ(JoinTriangles(m, 0, nullptr, fixtures::NoUndo()), TJoinOutcome::Joined);
     fixtures::ExpectConsistent(m);
     ASSERT_EQ(m.FaceG[0].FgTrig.size(), 1u);
     const TTrigA& t = m.FaceG[0].FgTrig[0];
@@ -307,25 +299,25 @@ TEST(JoinTrianglesByAnglesTest, StraightBordersFansAndTurnedEdges) {
     TMeshA m = c.M;
     for (int i : c.Unselect) m.FaceG[0].FgTrig[static_cast<size_t>(i)].Selected = 0;
     const std::vector<TTrigA> Before = m.FaceG[0].FgTrig;
-    int Points = 0;
-    const TAngleJoinResult R = JoinTrianglesByAngles(m, 0, c.Normals, c.Side, [&] {
-      ++Points;
+    fixtures::TUndoProbe Undo;
+    Undo.OnTake = [&] {
       // The undo point sees the triangles as they were, also when an edge was turned first.
       ASSERT_EQ(m.FaceG[0].FgTrig.size(), Before.size());
       for (size_t i = 0; i < Before.size(); ++i)
         EXPECT_EQ(Corners(m.FaceG[0].FgTrig[i]), Corners(Before[i]));
-    });
+    };
+    const TAngleJoinResult R = JoinTrianglesByAngles(m, 0, c.Normals, c.Side, Undo);
     EXPECT_EQ(R.Joined, c.Expected.Joined);
     EXPECT_EQ(R.Examined, c.Expected.Examined);
     EXPECT_EQ(R.Turned, c.Expected.Turned);
-    EXPECT_EQ(Points, R.Joined > 0 ? 1 : 0);
+    EXPECT_EQ(Undo.Captions.size(), R.Joined > 0 ? 1u : 0u);
     const auto& T = m.FaceG[0].FgTrig;
     ASSERT_EQ(T.size(), c.After.size());
     for (size_t i = 0; i < T.size(); ++i) EXPECT_EQ(Corners(T[i]), c.After[i]) << i;
   }
   // The absorbing triangle takes the absorbed corner's texture indices.
   TMeshA m = StraightPair();
-  JoinTrianglesByAngles(m, 0, 0.1f, 0.1f, nullptr);
+  JoinTrianglesByAngles(m, 0, 0.1f, 0.1f, fixtures::NoUndo());
   EXPECT_EQ(int32_t{m.FaceG[0].FgTrig[0].TexInd[0][1]}, 11);
   EXPECT_EQ(int32_t{m.FaceG[0].FgTrig[0].TexInd[1][1]}, 111);
 }
@@ -439,7 +431,7 @@ TMeshA RandomPatch(std::mt19937& Rng, bool Flat = false) {
   for (TTrigA& t : m.FaceG[0].FgTrig) t.Selected = Rng() % 3 != 0;
   if (Flat) return m;
   TSubdivideCounts Counts;
-  SubdivideTrianglesTo4(m, 0, {}, false, 0.5f, false, nullptr, nullptr, Counts);
+  SubdivideTrianglesTo4(m, 0, {}, false, 0.5f, false, nullptr, fixtures::NoUndo(), Counts);
   for (TPointA& p : m.Points)
     if (Rng() % 4 == 0) p.Z = static_cast<float>(Rng() % 5) * 0.02f;
   for (TTrigA& t : m.FaceG[0].FgTrig) t.Selected = Rng() % 5 != 0;
@@ -450,7 +442,8 @@ TMeshA RandomPatch(std::mt19937& Rng, bool Flat = false) {
 TAngleJoinResult ExpectSameAsPairwise(const TMeshA& Start, float NormalsDegrees, float SideDegrees,
                                       const std::string& What) {
   TMeshA a = Start, b = Start;
-  const TAngleJoinResult Ra = JoinTrianglesByAngles(a, 0, NormalsDegrees, SideDegrees, nullptr);
+  const TAngleJoinResult Ra =
+      JoinTrianglesByAngles(a, 0, NormalsDegrees, SideDegrees, fixtures::NoUndo());
   const TAngleJoinResult Rb = PairwiseAngleJoin(b, NormalsDegrees, SideDegrees);
   EXPECT_EQ(Ra.Joined, Rb.Joined) << What;
   EXPECT_EQ(Ra.Turned, Rb.Turned) << What;
@@ -504,7 +497,7 @@ TEST(JoinTrianglesByAnglesTest, AFlatGridThroughTurnedEdgesGivesWhatTheWalkOverA
     for (TTrigA& t : m.FaceG[0].FgTrig) t.Selected = 1;
     if (c.CutInFour) {
       TSubdivideCounts Counts;
-      SubdivideTrianglesTo4(m, 0, {}, false, 0.5f, false, nullptr, nullptr, Counts);
+      SubdivideTrianglesTo4(m, 0, {}, false, 0.5f, false, nullptr, fixtures::NoUndo(), Counts);
     }
     const std::string What = std::to_string(c.Columns) + "x" + std::to_string(c.Rows) +
                              (c.CutInFour ? " cut" : "") + " " + std::to_string(c.Normals) + "/" +

@@ -13,6 +13,7 @@
 #include "mesh_invariants.h"
 #include "model/mesh_helpers.h"
 #include "model/triangle_joining.h"
+#include "undo_probe.h"
 
 namespace {
 
@@ -306,12 +307,10 @@ TEST(TriangleSubdivisionTest, SubdivideTo4CutsEverySelectedTriangleThroughItsEdg
     for (TTrigA& t : m.FaceG[0].FgTrig) t.Selected = 2;
     const TMeshA Before = m;
     const size_t n = Before.FaceG[0].FgTrig.size(), Points = Before.Points.size();
-    int Undo = 0;
+    fixtures::TUndoProbe Undo;
     TSubdivideCounts Counts;
-    ASSERT_EQ(SubdivideTrianglesTo4(
-                  m, 0, {}, false, 0.5f, false, nullptr, [&] { ++Undo; }, Counts),
-              "");
-    EXPECT_EQ(Undo, 1);
+    ASSERT_EQ(SubdivideTrianglesTo4(m, 0, {}, false, 0.5f, false, nullptr, Undo, Counts), "");
+    EXPECT_EQ(Undo.Captions.size(), 1u);
     EXPECT_EQ(Counts.Points, c.Edges);
     EXPECT_EQ(Counts.Triangles, static_cast<int32_t>(3 * n));
     fixtures::ExpectConsistent(m);
@@ -386,7 +385,8 @@ TEST(TriangleSubdivisionTest, SubdivideTo4SharesEdgesAndLeavesUnselectedTriangle
   TMeshA m = Quad();
   m.FaceG[0].FgTrig[1].Selected = 1;
   TSubdivideCounts Counts;
-  ASSERT_EQ(SubdivideTrianglesTo4(m, 0, {}, false, 0.5f, false, nullptr, nullptr, Counts), "");
+  ASSERT_EQ(
+      SubdivideTrianglesTo4(m, 0, {}, false, 0.5f, false, nullptr, fixtures::NoUndo(), Counts), "");
   EXPECT_EQ(Counts.Points, 3);
   EXPECT_EQ(Counts.Triangles, 3);
   EXPECT_EQ(Corners(m.FaceG[0].FgTrig[0]), (std::array<int32_t, 3>{0, 1, 2}));
@@ -395,7 +395,8 @@ TEST(TriangleSubdivisionTest, SubdivideTo4SharesEdgesAndLeavesUnselectedTriangle
   m = Quad();
   m.FaceG[0].FgTrig[0].Selected = 1;
   m.FaceG[0].FgTrig[0].TexInd[1][2] = 99;
-  ASSERT_EQ(SubdivideTrianglesTo4(m, 0, {}, false, 0.5f, false, nullptr, nullptr, Counts), "");
+  ASSERT_EQ(
+      SubdivideTrianglesTo4(m, 0, {}, false, 0.5f, false, nullptr, fixtures::NoUndo(), Counts), "");
   const TTrigA& Middle = m.FaceG[0].FgTrig[0];
   EXPECT_EQ(int32_t{Middle.TexInd[1][0]}, -1);  // edge P1-P2
   EXPECT_EQ(int32_t{Middle.TexInd[1][1]}, -1);  // edge P0-P2
@@ -404,12 +405,10 @@ TEST(TriangleSubdivisionTest, SubdivideTo4SharesEdgesAndLeavesUnselectedTriangle
   // Nothing selected: nothing changes and no undo point is asked for.
   m = Quad();
   const TMeshA Before = m;
-  int Undo = 0;
-  ASSERT_EQ(SubdivideTrianglesTo4(
-                m, 0, {}, true, 0.5f, false, nullptr, [&] { ++Undo; }, Counts),
-            "");
+  fixtures::TUndoProbe Undo;
+  ASSERT_EQ(SubdivideTrianglesTo4(m, 0, {}, true, 0.5f, false, nullptr, Undo, Counts), "");
   EXPECT_EQ(Counts.Triangles, 0);
-  EXPECT_EQ(Undo, 0);
+  EXPECT_TRUE(Undo.Captions.empty());
   EXPECT_EQ(m.Points.size(), Before.Points.size());
 }
 
@@ -423,8 +422,8 @@ TEST(TriangleSubdivisionTest, SmoothSubdivisionRoundsCurvedSurfacesOnly) {
       for (TTrigA& t : m->FaceG[0].FgTrig) t.Selected = 1;
     }
     TSubdivideCounts Counts;
-    SubdivideTrianglesTo4(Plain, 0, {}, false, 0.5f, Flat, nullptr, nullptr, Counts);
-    SubdivideTrianglesTo4(Smooth, 0, {}, true, 0.5f, Flat, nullptr, nullptr, Counts);
+    SubdivideTrianglesTo4(Plain, 0, {}, false, 0.5f, Flat, nullptr, fixtures::NoUndo(), Counts);
+    SubdivideTrianglesTo4(Smooth, 0, {}, true, 0.5f, Flat, nullptr, fixtures::NoUndo(), Counts);
     for (size_t p = 0; p < Plain.Points.size(); ++p) {
       fixtures::ExpectNear(Smooth.Points[p].Position(), Plain.Points[p].Position());
       fixtures::ExpectNear(Smooth.MAnims[0][1][p], Plain.MAnims[0][1][p]);
@@ -436,7 +435,8 @@ TEST(TriangleSubdivisionTest, SmoothSubdivisionRoundsCurvedSurfacesOnly) {
     TMeshA m = fixtures::Cube([](int) { return 1u; });
     for (TTrigA& t : m.FaceG[0].FgTrig) t.Selected = 1;
     TSubdivideCounts Counts;
-    ASSERT_EQ(SubdivideTrianglesTo4(m, 0, {}, true, 0.5f, Flat, nullptr, nullptr, Counts), "");
+    ASSERT_EQ(
+        SubdivideTrianglesTo4(m, 0, {}, true, 0.5f, Flat, nullptr, fixtures::NoUndo(), Counts), "");
     for (size_t p = 8; p < m.Points.size(); ++p) {
       const TAffineVector q = m.Points[p].Position();
       ASSERT_TRUE(std::isfinite(q[0]) && std::isfinite(q[1]) && std::isfinite(q[2]));
@@ -454,7 +454,8 @@ TEST(TriangleSubdivisionTest, SmoothSubdivisionRoundsCurvedSurfacesOnly) {
   m.Points[1] = m.Points[2] = m.Points[0];
   m.FaceG[0].FgTrig[0].Selected = 1;
   TSubdivideCounts Counts;
-  ASSERT_EQ(SubdivideTrianglesTo4(m, 0, {}, true, 0.5f, false, nullptr, nullptr, Counts), "");
+  ASSERT_EQ(SubdivideTrianglesTo4(m, 0, {}, true, 0.5f, false, nullptr, fixtures::NoUndo(), Counts),
+            "");
   for (const TPointA& p : m.Points)
     EXPECT_FALSE(std::isnan(p.X) || std::isnan(p.Y) || std::isnan(p.Z));
 }
