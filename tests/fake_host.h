@@ -20,6 +20,7 @@ class TFakeHost : public TEditorHost {
     std::string Text;
     int32_t Index = 0;
     int32_t Index2 = 0;
+    int32_t Index3 = 0;
     float Value = 0;
     TAffineVector Vector{0, 0, 0};
   };
@@ -44,6 +45,10 @@ class TFakeHost : public TEditorHost {
 
   bool HasCamera = false;
   TAffineVector Camera{0, 0, 0}, Target{0, 0, 0};
+  // Reports shown read-only: caption, text.
+  std::vector<std::pair<std::string, std::string>> Reports;
+  bool HasCameraAxes = false;
+  TAffineVector CameraDirection{0, 0, -1}, CameraUp{0, 1, 0};
   bool HasViewDirection = false;
   TAffineVector ViewDirection{0, 0, 1};
   // Camera flights: target, camera position.
@@ -157,6 +162,56 @@ class TFakeHost : public TEditorHost {
     TAnswer A;
     if (!Next(Caption, Prompt, Items, Rows, "", A)) return false;
     Index = A.Index;
+    return true;
+  }
+
+  bool InputQueryComboIndex(const std::string& Caption, const std::string& Prompt,
+                            const std::string& Items, int32_t& Index) override {
+    TAnswer A;
+    if (!Next(Caption, Prompt, Items, 0, "", A)) return false;
+    Index = A.Index;
+    return true;
+  }
+  // The three lists are recorded joined by lines of "|".
+  bool InputQueryThreeCombos(const std::string& Caption, const std::string& Prompt,
+                             const std::string&, const std::string&, const std::string& Items1,
+                             const std::string& Items2, const std::string& Items3,
+                             int32_t& Index1, int32_t& Index2, int32_t& Index3) override {
+    TAnswer A;
+    if (!Next(Caption, Prompt, Items1 + "|\r\n" + Items2 + "|\r\n" + Items3, 0, "", A))
+      return false;
+    Index1 = A.Index;
+    Index2 = A.Index2;
+    Index3 = A.Index3;
+    return true;
+  }
+  bool InputQueryTwoCombosAndSingle(const std::string& Caption, const std::string& Prompt,
+                                    const std::string&, const std::string&,
+                                    const std::string& Items1, const std::string& Items2,
+                                    int32_t& Index1, int32_t& Index2, float& Value, float, float,
+                                    int32_t) override {
+    TAnswer A;
+    if (!Next(Caption, Prompt, Items1 + "|\r\n" + Items2, 0, "", A)) return false;
+    Index1 = A.Index;
+    Index2 = A.Index2;
+    Value = A.Value;
+    return true;
+  }
+  bool InputQueryInteger(const std::string& Caption, const std::string& Prompt, int32_t& Value,
+                         int32_t, int32_t) override {
+    TAnswer A;
+    if (!Next(Caption, Prompt, "", 0, "", A)) return false;
+    Value = A.Index;
+    return true;
+  }
+  void ShowTextReport(const std::string& Caption, const std::string&, const std::string& Text,
+                      int32_t) override {
+    Reports.emplace_back(Caption, Text);
+  }
+  bool ActiveCameraAxes(TAffineVector& Direction, TAffineVector& Up) override {
+    if (!HasCameraAxes) return false;
+    Direction = CameraDirection;
+    Up = CameraUp;
     return true;
   }
 

@@ -106,6 +106,34 @@ class TEditorHost {
                                    int32_t /*Rows*/) {
     return false;
   }
+  virtual bool InputQueryComboIndex(const std::string& /*Caption*/, const std::string& /*Prompt*/,
+                                    const std::string& /*Items*/, int32_t& /*Index*/) {
+    return false;
+  }
+  virtual bool InputQueryThreeCombos(const std::string& /*Caption*/, const std::string& /*Prompt*/,
+                                     const std::string& /*Label2*/, const std::string& /*Label3*/,
+                                     const std::string& /*Items1*/, const std::string& /*Items2*/,
+                                     const std::string& /*Items3*/, int32_t& /*Index1*/,
+                                     int32_t& /*Index2*/, int32_t& /*Index3*/) {
+    return false;
+  }
+  virtual bool InputQueryTwoCombosAndSingle(const std::string& /*Caption*/,
+                                            const std::string& /*Prompt*/,
+                                            const std::string& /*Label2*/,
+                                            const std::string& /*Label3*/,
+                                            const std::string& /*Items1*/,
+                                            const std::string& /*Items2*/, int32_t& /*Index1*/,
+                                            int32_t& /*Index2*/, float& /*Value*/, float /*Min*/,
+                                            float /*Max*/, int32_t /*Step*/) {
+    return false;
+  }
+  virtual bool InputQueryInteger(const std::string& /*Caption*/, const std::string& /*Prompt*/,
+                                 int32_t& /*Value*/, int32_t /*Min*/, int32_t /*Max*/) {
+    return false;
+  }
+  // A text shown read-only in a fixed-pitch memo of Rows lines (a report the user may copy).
+  virtual void ShowTextReport(const std::string& /*Caption*/, const std::string& /*Prompt*/,
+                              const std::string& /*Text*/, int32_t /*Rows*/) {}
   // The "Clone all faces" dialog.
   virtual bool AskCloneInItself(TCloneInItselfParams& /*Params*/) { return false; }
 
@@ -118,6 +146,10 @@ class TEditorHost {
   }
   // The unit viewing direction through the centre of the active viewport; false without one.
   virtual bool ViewCentreDirection(TAffineVector& /*Direction*/) { return false; }
+  // The active camera's viewing direction and up vector (unit vectors); false without one.
+  virtual bool ActiveCameraAxes(TAffineVector& /*Direction*/, TAffineVector& /*Up*/) {
+    return false;
+  }
   // Smooth camera flight: the target to Target, the camera to CameraPos.
   virtual void FlyCameraTo(const TAffineVector& /*Target*/, const TAffineVector& /*CameraPos*/) {}
   // True while the viewport shows the texture editor.

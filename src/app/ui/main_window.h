@@ -595,8 +595,25 @@ class TForm1 : public QMainWindow, public TEditorHost {
                                 float& Value, float Min, float Max, int32_t Step) override;
   bool InputQueryListIndex(const std::string& Caption, const std::string& Prompt,
                            const std::string& Items, int32_t& Index, int32_t Rows) override;
+  bool InputQueryComboIndex(const std::string& Caption, const std::string& Prompt,
+                            const std::string& Items, int32_t& Index) override;
+  bool InputQueryThreeCombos(const std::string& Caption, const std::string& Prompt,
+                             const std::string& Label2, const std::string& Label3,
+                             const std::string& Items1, const std::string& Items2,
+                             const std::string& Items3, int32_t& Index1, int32_t& Index2,
+                             int32_t& Index3) override;
+  bool InputQueryTwoCombosAndSingle(const std::string& Caption, const std::string& Prompt,
+                                    const std::string& Label2, const std::string& Label3,
+                                    const std::string& Items1, const std::string& Items2,
+                                    int32_t& Index1, int32_t& Index2, float& Value, float Min,
+                                    float Max, int32_t Step) override;
+  bool InputQueryInteger(const std::string& Caption, const std::string& Prompt, int32_t& Value,
+                         int32_t Min, int32_t Max) override;
+  void ShowTextReport(const std::string& Caption, const std::string& Prompt,
+                      const std::string& Text, int32_t Rows) override;
   bool AskCloneInItself(TCloneInItselfParams& Params) override;
   bool ViewCentreDirection(TAffineVector& Direction) override;
+  bool ActiveCameraAxes(TAffineVector& Direction, TAffineVector& Up) override;
   bool CurrentDisplayHasMeshShape() const override;
   // The mesh editor's section.
   std::vector<std::string> MaterialNames() override;

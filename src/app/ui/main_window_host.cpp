@@ -33,6 +33,7 @@
 #include "common/model_text.h"
 #include "common/ui/input_dialogs.h"
 #include "common/ui/list_dialogs.h"
+#include "engine/render/camera.h"
 #include "engine/base_mesh.h"
 #include "engine/face_groups.h"
 #include "engine/material_library.h"
@@ -173,6 +174,52 @@ bool TForm1::CameraPositions(TAffineVector& Camera, TAffineVector& Target) {
   if (!Scene3D || !Scene3D->GLCamera1 || !Scene3D->DCCameraTarget) return false;
   Camera = Scene3D->GLCamera1->AbsolutePosition();
   Target = Scene3D->DCCameraTarget->AbsolutePosition();
+  return true;
+}
+
+bool TForm1::InputQueryComboIndex(const std::string& Caption, const std::string& Prompt,
+                                  const std::string& Items, int32_t& Index) {
+  return ::InputQueryComboIndex(FromModel(Caption), FromModel(Prompt), Items, Index);
+}
+
+bool TForm1::InputQueryThreeCombos(const std::string& Caption, const std::string& Prompt,
+                                   const std::string& Label2, const std::string& Label3,
+                                   const std::string& Items1, const std::string& Items2,
+                                   const std::string& Items3, int32_t& Index1, int32_t& Index2,
+                                   int32_t& Index3) {
+  return ::InputQueryThreeCombos(FromModel(Caption), FromModel(Prompt), FromModel(Label2),
+                                 FromModel(Label3), Items1, Items2, Items3, Index1, Index2,
+                                 Index3);
+}
+
+bool TForm1::InputQueryTwoCombosAndSingle(const std::string& Caption, const std::string& Prompt,
+                                          const std::string& Label2, const std::string& Label3,
+                                          const std::string& Items1, const std::string& Items2,
+                                          int32_t& Index1, int32_t& Index2, float& Value,
+                                          float Min, float Max, int32_t Step) {
+  return ::InputQueryTwoCombosAndSingle(FromModel(Caption), FromModel(Prompt), FromModel(Label2),
+                                        FromModel(Label3), Items1, Items2, Index1, Index2, Value,
+                                        Min, Max, Step);
+}
+
+bool TForm1::InputQueryInteger(const std::string& Caption, const std::string& Prompt,
+                               int32_t& Value, int32_t Min, int32_t Max) {
+  return ::InputQueryInteger(FromModel(Caption), FromModel(Prompt), Value, Min, Max, 1, true);
+}
+
+void TForm1::ShowTextReport(const std::string& Caption, const std::string& Prompt,
+                            const std::string& Text, int32_t Rows) {
+  ShowMemoDialog(FromModel(Caption), FromModel(Prompt), FromModel(Text), Rows, true, true);
+}
+
+bool TForm1::ActiveCameraAxes(TAffineVector& Direction, TAffineVector& Up) {
+  if (!Scene3D || !Scene3D->A4View) return false;
+  const TA4View& V = *Scene3D->A4View;
+  if (V.ActiveViewport < 0 || V.ActiveViewport > 3) return false;
+  const TGLCamera* C = V.Cameras[static_cast<size_t>(V.ActiveViewport)];
+  if (C == nullptr) return false;
+  Direction = C->ViewDirection();
+  Up = C->ViewUp();
   return true;
 }
 
