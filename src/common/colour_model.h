@@ -68,3 +68,10 @@ class TCouleur {
   void RepairHue(int32_t PreviousHue);
   void FinishFromRGB();
 };
+
+// A colour set from red, green and blue bytes.
+inline TCouleur RGBCouleur(uint8_t R, uint8_t G, uint8_t B) {
+  TCouleur C;
+  C.SetRGB(R, G, B);
+  return C;
+}

@@ -6,12 +6,6 @@
 
 namespace {
 
-TCouleur RGBColour(uint8_t R, uint8_t G, uint8_t B) {
-  TCouleur C;
-  C.SetRGB(R, G, B);
-  return C;
-}
-
 TEST(ColourShapes, RegionsStopShortOfTheBoxEdgesThatDrawingsReach) {
   const TBox Box{0, 0, 10, 6};
   EXPECT_TRUE(RectRegionContains(Box, 0, 0));
@@ -81,7 +75,7 @@ TEST(HueCirclePicture, APickOfTheSameHueChangesNothing) {
 
 TEST(HueCirclePicture, SquarePicksClampToTheSquare) {
   THueCirclePicture Page;
-  Page.SetColour(RGBColour(255, 0, 0));
+  Page.SetColour(RGBCouleur(255, 0, 0));
   // 53 / 106 x 255 = 127.5 goes to the even 128.
   ASSERT_TRUE(Page.MouseDown(77 + 44 + 53, 44 + 53, true));
   EXPECT_EQ(Page.DragMode(), 2);
@@ -95,7 +89,7 @@ TEST(HueCirclePicture, SquarePicksClampToTheSquare) {
 
 TEST(HueCirclePicture, PressesThatPickNothing) {
   THueCirclePicture Page;
-  Page.SetColour(RGBColour(10, 200, 30));
+  Page.SetColour(RGBCouleur(10, 200, 30));
   const TCouleur Before = Page.Colour();
   // Outside the ring and square, then a drag into the square.
   EXPECT_FALSE(Page.MouseDown(5, 5, true));
@@ -115,7 +109,7 @@ TEST(HueCirclePicture, PressesThatPickNothing) {
 
 TEST(HueCirclePicture, RingSquareAndSwatchPixels) {
   THueCirclePicture Page;
-  Page.SetColour(RGBColour(0, 0, 255));
+  Page.SetColour(RGBCouleur(0, 0, 255));
   const QImage& C = Page.Circle();
   EXPECT_EQ(C.format(), QImage::Format_RGB32);
   EXPECT_EQ(C.size(), QSize(350, 216));
@@ -141,8 +135,8 @@ TEST(HueCirclePicture, RingSquareAndSwatchPixels) {
 
 TEST(HueCirclePicture, MarksFollowTheColourAndLeaveNothingBehind) {
   THueCirclePicture Page;
-  const TCouleur A = RGBColour(200, 40, 90);
-  const TCouleur B = RGBColour(30, 180, 250);
+  const TCouleur A = RGBCouleur(200, 40, 90);
+  const TCouleur B = RGBCouleur(30, 180, 250);
   Page.SetColour(A);
   const QImage WithA = Page.Circle().copy();
   const QPoint SquareMark = Page.SquareMark();
@@ -158,7 +152,7 @@ TEST(HueCirclePicture, MarksFollowTheColourAndLeaveNothingBehind) {
   EXPECT_EQ(Page.Circle(), WithA);
 
   // Black: the square mark at the square's top-left corner, the ring mark straight up.
-  Page.SetColour(RGBColour(0, 0, 0));
+  Page.SetColour(RGBCouleur(0, 0, 0));
   EXPECT_EQ(Page.SquareMark(), QPoint(77 + 44, 44));
   EXPECT_EQ(Page.RingMark(), QPoint(174, 10));
 }

@@ -9,12 +9,6 @@
 
 namespace {
 
-TCouleur RGBColour(uint8_t R, uint8_t G, uint8_t B) {
-  TCouleur C;
-  C.SetRGB(R, G, B);
-  return C;
-}
-
 TEST(SquarePicture, GeometryFromThePictureSizes) {
   TSquarePicture Page;
   EXPECT_EQ(Page.SquareLeft(), 9);
@@ -47,7 +41,7 @@ TEST(SquarePicture, RGBModePicksOnTheSquareAndTheSlider) {
   for (const auto& C : Cases) {
     TSquarePicture Page;
     Page.SetMode(C.Mode);
-    Page.SetColour(RGBColour(77, 10, 20));
+    Page.SetColour(RGBCouleur(77, 10, 20));
     EXPECT_TRUE(Page.MouseDown(C.X, C.Y));
     EXPECT_EQ(Page.Colour().RGB, C.RGB) << C.X << "," << C.Y;
   }
@@ -55,7 +49,7 @@ TEST(SquarePicture, RGBModePicksOnTheSquareAndTheSlider) {
 
 TEST(SquarePicture, DragsClampUntilTheRelease) {
   TSquarePicture Page;
-  Page.SetColour(RGBColour(77, 10, 20));
+  Page.SetColour(RGBCouleur(77, 10, 20));
   ASSERT_TRUE(Page.MouseDown(9 + 10, 12 + 10));
   EXPECT_EQ(Page.DragMode(), 1);
   EXPECT_TRUE(Page.MouseMove(-40, 500));
@@ -113,7 +107,7 @@ TEST(SquarePicture, HSBModePicks) {
 
 TEST(SquarePicture, PixelsOfTheModes) {
   TSquarePicture Page;
-  Page.SetColour(RGBColour(77, 10, 20));
+  Page.SetColour(RGBCouleur(77, 10, 20));
   const int32_t L = 9, T = 12;
   struct TCase {
     TSquareMode Mode;
@@ -141,7 +135,7 @@ TEST(SquarePicture, PixelsOfTheModes) {
 
 TEST(SquarePicture, MarksOfAnOldModeOrColourAreNeverLeftBehind) {
   TSquarePicture Page;
-  Page.SetColour(RGBColour(90, 140, 200));
+  Page.SetColour(RGBCouleur(90, 140, 200));
   const QImage First = Page.Picture().copy();
   EXPECT_EQ(Page.CircleMark(), QPoint(9 + 200, 12 + 255 - 140));
   EXPECT_EQ(Page.ArrowRow(), 12 + 255 - 90);
@@ -155,7 +149,7 @@ TEST(SquarePicture, MarksOfAnOldModeOrColourAreNeverLeftBehind) {
   Page.MouseDown(9 + 40, 12 + 40);
   Page.MouseUp(9 + 40, 12 + 40);
   Page.SetMode(TSquareMode::Red);
-  Page.SetColour(RGBColour(90, 140, 200));
+  Page.SetColour(RGBCouleur(90, 140, 200));
   EXPECT_EQ(Page.Picture(), First);
 }
 

@@ -4,12 +4,6 @@
 
 namespace {
 
-TCouleur RGBColour(uint8_t R, uint8_t G, uint8_t B) {
-  TCouleur C;
-  C.SetRGB(R, G, B);
-  return C;
-}
-
 // The black pixels of a triangle-tip row between the letters and the number fields.
 std::vector<int32_t> BlackColumns(const QImage& Picture, int32_t Row) {
   std::vector<int32_t> Columns;
@@ -35,7 +29,7 @@ TEST(StripsPicture, HitBoxesIncludeBothEdges) {
 
 TEST(StripsPicture, RedStripPicksAndDragsClamp) {
   TStripsPicture Page;
-  Page.SetColour(RGBColour(10, 20, 30));
+  Page.SetColour(RGBCouleur(10, 20, 30));
   EXPECT_TRUE(Page.MouseDown(35, 66));
   EXPECT_EQ(Page.Colour().RGB, (TRGBBytes{0, 20, 30}));
   EXPECT_TRUE(Page.MouseMove(290));
@@ -73,11 +67,11 @@ TEST(StripsPicture, HSBStripsKeepTheOtherTwoComponents) {
 
 TEST(StripsPicture, TheGreyLevelMovesOnlyForGreys) {
   TStripsPicture Page;
-  Page.SetColour(RGBColour(100, 100, 100));
+  Page.SetColour(RGBCouleur(100, 100, 100));
   EXPECT_EQ(Page.Grey(), 100);
   EXPECT_EQ(Page.Fields().Grey, 100);
   Page.SetFromRGBFields(200, 10, 10);
-  Page.SetColour(RGBColour(200, 10, 10));
+  Page.SetColour(RGBCouleur(200, 10, 10));
   EXPECT_EQ(Page.Grey(), 100);
   EXPECT_EQ(BlackColumns(Page.Picture(), 24), std::vector<int32_t>{135});
   // A pick that makes a grey moves it.
@@ -102,7 +96,7 @@ TEST(StripsPicture, TheGreyLevelMovesOnlyForGreys) {
 
 TEST(StripsPicture, PressesThatPickNothing) {
   TStripsPicture Page;
-  Page.SetColour(RGBColour(1, 2, 3));
+  Page.SetColour(RGBCouleur(1, 2, 3));
   EXPECT_FALSE(Page.MouseDown(100, 40));  // between two strips
   EXPECT_FALSE(Page.MouseMove(100));
   EXPECT_FALSE(Page.MouseUp(100, true));
@@ -114,7 +108,7 @@ TEST(StripsPicture, PressesThatPickNothing) {
 
 TEST(StripsPicture, StripPixelsAndOneTrianglePerStrip) {
   TStripsPicture Page;
-  Page.SetColour(RGBColour(40, 80, 120));
+  Page.SetColour(RGBCouleur(40, 80, 120));
   Page.SetFromRGBFields(200, 80, 120);
   Page.MouseDown(35 + 30, 114);
   Page.MouseUp(35 + 30, true);  // (200, 80, 30)

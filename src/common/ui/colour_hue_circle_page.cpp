@@ -121,12 +121,12 @@ void TFramePSP::ShowTexts() {
 
 void TFramePSP::ShowValues() {
   const TCouleur& C = FPicture.Colour();
-  SPRPSP->SetValueSilently(C.RGB[0]);
-  SPVPSP->SetValueSilently(C.RGB[1]);
-  SPBPSP->SetValueSilently(C.RGB[2]);
-  SPTPSP->SetValueSilently(C.HSLBytes[0]);
-  SPSPSP->SetValueSilently(C.HSLBytes[1]);
-  SPLPSP->SetValueSilently(C.HSLBytes[2]);
+  SetValuesSilently({{SPRPSP, C.RGB[0]},
+                     {SPVPSP, C.RGB[1]},
+                     {SPBPSP, C.RGB[2]},
+                     {SPTPSP, C.HSLBytes[0]},
+                     {SPSPSP, C.HSLBytes[1]},
+                     {SPLPSP, C.HSLBytes[2]}});
   ShowTexts();
 }
 
@@ -141,9 +141,7 @@ void TFramePSP::SPRVBPSPChange(TColourNumberField* Sender) {
   FPicture.SetFromRGB(static_cast<uint8_t>(SPRPSP->Value()), static_cast<uint8_t>(SPVPSP->Value()),
                       static_cast<uint8_t>(SPBPSP->Value()));
   const TCouleur& C = FPicture.Colour();
-  SPTPSP->SetValueSilently(C.HSLBytes[0]);
-  SPSPSP->SetValueSilently(C.HSLBytes[1]);
-  SPLPSP->SetValueSilently(C.HSLBytes[2]);
+  SetValuesSilently({{SPTPSP, C.HSLBytes[0]}, {SPSPSP, C.HSLBytes[1]}, {SPLPSP, C.HSLBytes[2]}});
   ShowTexts();
   Changed();
 }
@@ -154,9 +152,7 @@ void TFramePSP::SPTSLPSPChange(TColourNumberField* Sender) {
                            static_cast<uint8_t>(SPSPSP->Value()),
                            static_cast<uint8_t>(SPLPSP->Value()));
   const TCouleur& C = FPicture.Colour();
-  SPRPSP->SetValueSilently(C.RGB[0]);
-  SPVPSP->SetValueSilently(C.RGB[1]);
-  SPBPSP->SetValueSilently(C.RGB[2]);
+  SetValuesSilently({{SPRPSP, C.RGB[0]}, {SPVPSP, C.RGB[1]}, {SPBPSP, C.RGB[2]}});
   ShowTexts();
   Changed();
 }

@@ -94,6 +94,10 @@ void TColourNumberField::keyReleaseEvent(QKeyEvent* Event) {
   QSpinBox::keyReleaseEvent(Event);
 }
 
+void SetValuesSilently(std::initializer_list<std::pair<TColourNumberField*, int32_t>> Values) {
+  for (const auto& [Field, Value] : Values) Field->SetValueSilently(Value);
+}
+
 TColourImageView::TColourImageView(const QImage& Picture, QWidget* Parent)
     : QWidget(Parent), FPicture(Picture) {
   setFixedSize(Picture.size());

@@ -7,7 +7,9 @@
 #include <QSpinBox>
 #include <QWidget>
 #include <cstdint>
+#include <initializer_list>
 #include <optional>
+#include <utility>
 
 class QImage;
 
@@ -44,6 +46,9 @@ class TColourNumberField : public QSpinBox {
  private:
   bool FSilent = false;
 };
+
+// Writes each field's value without announcing a change.
+void SetValuesSilently(std::initializer_list<std::pair<TColourNumberField*, int32_t>> Values);
 
 // Shows a picture that its page owns and keeps up to date (at the view's top-left corner), and
 // reports presses, drags and releases in picture coordinates.

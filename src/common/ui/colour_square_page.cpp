@@ -88,12 +88,12 @@ void TFrameSquare::Repaint() {
 
 void TFrameSquare::ShowValues() {
   const TSquareFields F = FPicture.Fields();
-  SpR->SetValueSilently(F.Red);
-  SpV->SetValueSilently(F.Green);
-  SpB->SetValueSilently(F.Blue);
-  SpT->SetValueSilently(F.Hue);
-  SpS->SetValueSilently(F.Saturation);
-  SpL->SetValueSilently(F.Brightness);
+  SetValuesSilently({{SpR, F.Red},
+                     {SpV, F.Green},
+                     {SpB, F.Blue},
+                     {SpT, F.Hue},
+                     {SpS, F.Saturation},
+                     {SpL, F.Brightness}});
 }
 
 void TFrameSquare::ImgSquareMouse(bool Changed) {
@@ -113,9 +113,7 @@ void TFrameSquare::SpRVBChange(TColourNumberField* Sender) {
   FPicture.SetFromRGBFields(static_cast<uint8_t>(SpR->Value()), static_cast<uint8_t>(SpV->Value()),
                             static_cast<uint8_t>(SpB->Value()));
   const TSquareFields F = FPicture.Fields();
-  SpT->SetValueSilently(F.Hue);
-  SpS->SetValueSilently(F.Saturation);
-  SpL->SetValueSilently(F.Brightness);
+  SetValuesSilently({{SpT, F.Hue}, {SpS, F.Saturation}, {SpL, F.Brightness}});
   Repaint();
   emit ColourChanged();
 }
@@ -124,9 +122,7 @@ void TFrameSquare::SpTSLChange(TColourNumberField* Sender) {
   if (!Sender->TakeTyped()) return;
   FPicture.SetFromHSBFields(SpT->Value(), SpS->Value(), SpL->Value());
   const TSquareFields F = FPicture.Fields();
-  SpR->SetValueSilently(F.Red);
-  SpV->SetValueSilently(F.Green);
-  SpB->SetValueSilently(F.Blue);
+  SetValuesSilently({{SpR, F.Red}, {SpV, F.Green}, {SpB, F.Blue}});
   Repaint();
   emit ColourChanged();
 }

@@ -94,13 +94,13 @@ void TFrameStrips::SetCouleur(const TCouleur& Colour) {
 
 void TFrameStrips::ShowValues() {
   const TStripFields F = FPicture.Fields();
-  SpG->SetValueSilently(F.Grey);
-  SpR->SetValueSilently(F.Red);
-  SpV->SetValueSilently(F.Green);
-  SpB->SetValueSilently(F.Blue);
-  SpT->SetValueSilently(F.Hue);
-  SpS->SetValueSilently(F.Saturation);
-  SpL->SetValueSilently(F.Brightness);
+  SetValuesSilently({{SpG, F.Grey},
+                     {SpR, F.Red},
+                     {SpV, F.Green},
+                     {SpB, F.Blue},
+                     {SpT, F.Hue},
+                     {SpS, F.Saturation},
+                     {SpL, F.Brightness}});
 }
 
 void TFrameStrips::Changed() {
@@ -130,12 +130,12 @@ void TFrameStrips::SpGChange() {
   if (!SpG->TakeTyped()) return;
   FPicture.SetFromGreyField(static_cast<uint8_t>(SpG->Value()));
   const TStripFields F = FPicture.Fields();
-  SpR->SetValueSilently(F.Red);
-  SpV->SetValueSilently(F.Green);
-  SpB->SetValueSilently(F.Blue);
-  SpT->SetValueSilently(F.Hue);
-  SpS->SetValueSilently(F.Saturation);
-  SpL->SetValueSilently(F.Brightness);
+  SetValuesSilently({{SpR, F.Red},
+                     {SpV, F.Green},
+                     {SpB, F.Blue},
+                     {SpT, F.Hue},
+                     {SpS, F.Saturation},
+                     {SpL, F.Brightness}});
   Changed();
 }
 
@@ -144,9 +144,7 @@ void TFrameStrips::SpRVBChange(TColourNumberField* Sender) {
   FPicture.SetFromRGBFields(static_cast<uint8_t>(SpR->Value()), static_cast<uint8_t>(SpV->Value()),
                             static_cast<uint8_t>(SpB->Value()));
   const TStripFields F = FPicture.Fields();
-  SpT->SetValueSilently(F.Hue);
-  SpS->SetValueSilently(F.Saturation);
-  SpL->SetValueSilently(F.Brightness);
+  SetValuesSilently({{SpT, F.Hue}, {SpS, F.Saturation}, {SpL, F.Brightness}});
   Changed();
 }
 
@@ -154,8 +152,6 @@ void TFrameStrips::SpTSLChange(TColourNumberField* Sender) {
   if (!Sender->TakeTyped()) return;
   FPicture.SetFromHSBFields(SpT->Value(), SpS->Value(), SpL->Value());
   const TStripFields F = FPicture.Fields();
-  SpR->SetValueSilently(F.Red);
-  SpV->SetValueSilently(F.Green);
-  SpB->SetValueSilently(F.Blue);
+  SetValuesSilently({{SpR, F.Red}, {SpV, F.Green}, {SpB, F.Blue}});
   Changed();
 }

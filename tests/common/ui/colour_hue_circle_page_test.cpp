@@ -11,12 +11,6 @@
 
 namespace {
 
-TCouleur RGBColour(uint8_t R, uint8_t G, uint8_t B) {
-  TCouleur C;
-  C.SetRGB(R, G, B);
-  return C;
-}
-
 void Retype(TColourNumberField* Field, const QString& Text) {
   Field->selectAll();
   QTest::keyClick(Field, Qt::Key_Backspace);
@@ -29,7 +23,7 @@ TEST(HueCirclePage, PicksFieldsAndTheCurrentSwatch) {
   ASSERT_TRUE(QTest::qWaitForWindowExposed(&Page));
   QSignalSpy Changes(&Page, &TFramePSP::ColourChanged);
 
-  Page.SetCouleur(RGBColour(255, 0, 0));
+  Page.SetCouleur(RGBCouleur(255, 0, 0));
   EXPECT_EQ(Changes.count(), 0);
   EXPECT_EQ(Page.EHexaPSP->text(), "$0000FF");
   EXPECT_EQ(Page.EHTMLPSP->text(), "#FF0000");
@@ -50,7 +44,7 @@ TEST(HueCirclePage, PicksFieldsAndTheCurrentSwatch) {
 
   // Typing above the maximum sets the field back to it; signs are swallowed; an empty field
   // changes nothing.
-  Page.SetCouleur(RGBColour(10, 20, 30));
+  Page.SetCouleur(RGBCouleur(10, 20, 30));
   Changes.clear();
   Retype(Page.SPBPSP, "300");
   EXPECT_EQ(Page.SPBPSP->text(), "255");
