@@ -51,6 +51,8 @@ TEST(HueCirclePage, PicksFieldsAndTheCurrentSwatch) {
   EXPECT_EQ(Page.Couleur().RGB, (TRGBBytes{10, 20, 255}));
   EXPECT_EQ(Page.EHTMLPSP->text(), "#0A14FF");
   EXPECT_GE(Changes.count(), 1);
+  QTest::keyClicks(Page.SPBPSP, "5");  // 2555: already at the maximum, the text still goes back
+  EXPECT_EQ(Page.SPBPSP->text(), "255");
   QTest::keyClick(Page.SPBPSP, Qt::Key_Minus);
   QTest::keyClick(Page.SPBPSP, Qt::Key_Minus, Qt::KeypadModifier);
   QTest::keyClick(Page.SPBPSP, Qt::Key_Plus);
