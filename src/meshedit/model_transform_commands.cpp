@@ -19,10 +19,11 @@ bool AllFinite(const TAffineVector& V) {
   return std::isfinite(V[0]) && std::isfinite(V[1]) && std::isfinite(V[2]);
 }
 
-// What a whole-model change leaves stale: the points, the morph keys with them, and every
-// display copy.
-constexpr TChanges WholeModelChanges =
-    TChanges(TChange::Points) | TChange::Morph | TChange::RebuildCurrent | TChange::RebuildPassive;
+// What a whole-model change leaves stale: the points, the frames and morph keys with them, and
+// every display copy.
+constexpr TChanges WholeModelChanges = TChanges(TChange::Points) | TChange::Morph |
+                                       TChange::UpdateMorphPoints | TChange::RebuildCurrent |
+                                       TChange::RebuildPassive;
 
 const char* const CentreModeItems = "none\r\nby up\r\nby center\r\nby down\r\n";
 
@@ -176,7 +177,7 @@ void TMsEdit::CentrateMesh(int32_t Index, bool AllMeshes, bool VisibleOnly) {
     Beep();
     return;
   }
-  Mark(TChanges(TChange::Points) | TChange::RebuildCurrent);
+  Mark(TChanges(TChange::Points) | TChange::UpdateMorphPoints | TChange::RebuildCurrent);
 }
 
 void TMsEdit::CentrateRefresh(bool AllShown) {
