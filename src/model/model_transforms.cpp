@@ -57,14 +57,6 @@ void TransformRootMorphKeys(TMorphCols& Cols, TUndoPointOnce& Undo, const TChang
       }
 }
 
-TAffineVector RowXyz(const TVector& Row) {
-  return {Row[0], Row[1], Row[2]};
-}
-
-void SetRowXyz(TVector& Row, const TAffineVector& V, float W) {
-  Row = {V[0], V[1], V[2], W};
-}
-
 // The cosines and sines of the angles that are not 0.
 struct TAxisTurns {
   bool Turns[3] = {false, false, false};
@@ -146,15 +138,15 @@ void RotateModel(TModelState& Model, const TAffineVector& Pivot, const TAffineVe
     return VectorAdd(Turns.ApplyAll(VectorSubtract(P, Pivot)), Pivot);
   });
   TransformRootMorphKeys(Model.MorphCols, Undo, [&](TMatrix& M) {
-    TAffineVector Position = VectorSubtract(RowXyz(M[3]), Pivot);
+    TAffineVector Position = VectorSubtract(AffineVectorMake(M[3]), Pivot);
     for (size_t K = 0; K < 3; ++K) {
       if (!Turns.Turns[K]) continue;
       for (size_t Row = 0; Row < 3; ++Row)
-        SetRowXyz(M[Row], VectorNormalize(Turns.Apply(RowXyz(M[Row]), K)), 0);
+        M[Row] = VectorMake(VectorNormalize(Turns.Apply(AffineVectorMake(M[Row]), K)), 0);
       Position = Turns.Apply(Position, K);
       M[3][3] = 1;
     }
-    SetRowXyz(M[3], VectorAdd(Position, Pivot), M[3][3]);
+    M[3] = VectorMake(VectorAdd(Position, Pivot), M[3][3]);
   });
 }
 
@@ -197,7 +189,8 @@ TAffineVector CentreShift(const TAffineVector& Min, const TAffineVector& Max,
   TAffineVector Middle;
   MidPoint(Min, Max, Middle);
   TAffineVector Shift{0, 0, 0};
-  for (size_t K = 0; K < 3; ++K) switch (Modes[K]) {
+  for (size_t K = 0; K < 3; ++K) {
+    switch (Modes[K]) {
       case TCentreMode::ByUp:
         Shift[K] = Max[K];
         break;
@@ -210,6 +203,7 @@ TAffineVector CentreShift(const TAffineVector& Min, const TAffineVector& Max,
       case TCentreMode::None:
         break;
     }
+  }
   return Shift;
 }
 
