@@ -8,20 +8,6 @@
 #include "common/vector_text_forms.h"
 #include "engine/vector_geometry.h"
 
-float WrapAngle(float A) {
-  // The whole turns go with the 32-bit turn the angle fields use; the last half turn is
-  // compared and taken off in full precision.
-  constexpr long double Pi = std::numbers::pi_v<long double>;
-  const long double Turns = std::trunc(static_cast<long double>(A) * 0.15915493667125702L);
-  float R = static_cast<float>(static_cast<long double>(A) - Turns * 6.2831854820251465L);
-  if (R > Pi) {
-    R = static_cast<float>(R - 2 * Pi);
-  } else if (R < -Pi) {
-    R = static_cast<float>(R + 2 * Pi);
-  }
-  return R;
-}
-
 TMatrix DegreesToRotation(const TAffineVector& Degrees, bool Wrap) {
   TAffineVector Radians;
   for (size_t I = 0; I < 3; ++I) {

@@ -11,15 +11,12 @@
 #include <string_view>
 #include <vector>
 
+#include "common/geometry_3d.h"
 #include "engine/vector_types.h"
 
 // The factors the angle texts and dialogs use between degrees and radians.
 inline constexpr double DegreesPerRadian = 57.295780181884766;
 inline constexpr double RadiansPerDegree = 0.01745329238474369;
-
-// An angle in radians without its whole turns, within -pi..pi (the 32-bit value of pi itself lies
-// just above pi, so it comes out as -3.1415925).
-float WrapAngle(float A);
 
 // Degrees to radians, each rounded to a 32-bit float; with Wrap each is also brought into
 // -pi..pi. The rotation about X, then Y, then Z (zero angles skipped).

@@ -90,6 +90,22 @@ void SetNegatedXYZ(TVector& Row, const TVector& From) {
 }  // namespace
 
 // M is copied first in the row shuffles, so Out may be M itself.
+TAffineVector RotateAboutAxis(const TAffineVector& V, int32_t Axis, float A) {
+  return RotateAboutAxis(V, Axis, std::cos(A), std::sin(A));
+}
+
+TAffineVector RotateAboutAxis(const TAffineVector& V, int32_t Axis, float C, float S) {
+  const float X = V[0], Y = V[1], Z = V[2];
+  switch (Axis) {
+    case 0:
+      return {X, C * Y + S * Z, C * Z - S * Y};
+    case 1:
+      return {C * X + S * Z, Y, C * Z - S * X};
+    default:
+      return {C * X + S * Y, C * Y - S * X, Z};
+  }
+}
+
 void RotateMatrixRowsX(const TMatrix& M, TMatrix& Out) {
   const TMatrix S = M;
   Out[0] = S[0];
@@ -285,6 +301,20 @@ void BarycentricCoordsSafe(const TAffineVector& A, const TAffineVector& B, const
   }
   const float NaN = std::numeric_limits<float>::quiet_NaN();
   W = {NaN, NaN, NaN};
+}
+
+float WrapAngle(float A) {
+  // The whole turns go with the 32-bit turn the angle fields use; the last half turn is
+  // compared and taken off in full precision.
+  constexpr long double Pi = std::numbers::pi_v<long double>;
+  const long double Turns = std::trunc(static_cast<long double>(A) * 0.15915493667125702L);
+  float R = static_cast<float>(static_cast<long double>(A) - Turns * 6.2831854820251465L);
+  if (R > Pi) {
+    R = static_cast<float>(R - 2 * Pi);
+  } else if (R < -Pi) {
+    R = static_cast<float>(R + 2 * Pi);
+  }
+  return R;
 }
 
 float AngleChordLength(float Angle) {

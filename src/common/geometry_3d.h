@@ -13,6 +13,9 @@
 
 // Rotations and transforms.
 
+// Degrees to radians, as the dialogs and step panels convert their angles.
+inline constexpr float DegToRad = 0.017453292f;
+
 // M = RotX(AngleX) x RotY(AngleY) x RotZ(AngleZ): turned about X first, then Y, then Z.
 void RotationMatrixXYZ(TMatrix& M, float AngleX, float AngleY, float AngleZ);
 // The same product from Angles; a zero angle contributes no factor.
@@ -30,6 +33,11 @@ void MatrixRowScales(const TMatrix& M, TAffineVector& Scale);
 // W of rows 0 and 1 set to 0, both normalised; row 2 = normalise(row 0 x row 1);
 // row 1 = row 2 x row 0; row 3 = (0, 0, 0, 1).
 void OrthonormalizeMatrix(TMatrix& M);
+// V turned by A (radians) about the X, Y or Z axis (Axis 0, 1, 2):
+// about X y' = c y + s z, z' = c z - s y, and likewise.
+TAffineVector RotateAboutAxis(const TAffineVector& V, int32_t Axis, float A);
+// The same with C = cos A and S = sin A given, for loops over many points.
+TAffineVector RotateAboutAxis(const TAffineVector& V, int32_t Axis, float C, float S);
 // Quarter turns of the rows. The W of the negated row keeps what Out held.
 void RotateMatrixRowsX(const TMatrix& M, TMatrix& Out);
 void RotateMatrixRowsY(const TMatrix& M, TMatrix& Out);
@@ -72,6 +80,9 @@ void BarycentricCoords(const TAffineVector& A, const TAffineVector& B, const TAf
 // W holds the weights of A, B, C in X, Y, Z whatever the order used.
 void BarycentricCoordsSafe(const TAffineVector& A, const TAffineVector& B, const TAffineVector& C,
                            const TAffineVector& P, TAffineVector& W);
+// An angle in radians without its whole turns, within -pi..pi (the 32-bit value of pi itself lies
+// just above pi, so it comes out as -3.1415925).
+float WrapAngle(float A);
 // Distance between the unit vectors at angle 0 and at Angle: 2 * abs(sin(Angle / 2)).
 float AngleChordLength(float Angle);
 

@@ -350,6 +350,35 @@ class TMsEdit {
   int32_t HollowKind = 2;
   float HollowThickness = 1.0f;
 
+  // ---- Whole-model transforms and centring (model_transform_commands.cpp) ----
+  // Edit > Model: "Scale" (Tag 0, one factor) and "Scale X Y Z" (Tag 1), "Move", "Rotate",
+  // "Change axis (with skeleton)", "Centrate ..."; the mesh tool bar's "Centrate ..." (Shift: all
+  // visible meshes).
+  void ScaleMenuClick(int32_t Tag);
+  void ScaleAllMeshes(bool Uniform);
+  void MoveMenuClick();
+  void MoveAllMeshes();
+  void RotateMenuClick();
+  void RotateAllMeshes();
+  void ModelChangeAxis();
+  void CentrateCommand();
+  void CentrateMesh(int32_t Index, bool AllMeshes, bool VisibleOnly);
+  void CentrateMenuClick();
+  // Kept between runs: the scale factors, the move, the rotation in degrees, the change-axis
+  // choice (0..5) and the centring modes X, Y, Z (0 none, 1 by up, 2 by center, 3 by down).
+  TAffineVector ModelScaleFactors{1, 1, 1};
+  TAffineVector ModelMoveVector{0, 0, 0};
+  TAffineVector ModelRotateAngles{0, 0, 90};
+  int32_t ModelChangeAxisChoice = 1;
+  std::array<int32_t, 3> CentrateModes{2, 2, 3};
+
+ private:
+  // The menu's scale, move and rotate: the points display into the current mesh first (false
+  // for a proxy mesh: nothing runs), the displays after.
+  bool BeginWholeModelCommand();
+  void EndWholeModelCommand();
+  void CentrateRefresh(bool AllShown);
+
  private:
   bool FaceCurOk();
   bool TrianglesCountMismatch(const char* Message);

@@ -133,19 +133,6 @@ float ScaleSpeedFactor(int32_t Level) {
   }
 }
 
-TAffineVector RotateAboutAxis(const TAffineVector& V, int32_t Axis, float A) {
-  const float C = std::cos(A), S = std::sin(A);
-  const float X = V[0], Y = V[1], Z = V[2];
-  switch (Axis) {
-    case 0:
-      return {X, C * Y + S * Z, C * Z - S * Y};
-    case 1:
-      return {C * X + S * Z, Y, C * Z - S * X};
-    default:
-      return {C * X + S * Y, C * Y - S * X, Z};
-  }
-}
-
 TAffineVector RotateAboutVector(const TAffineVector& V, const TAffineVector& Axis, float A) {
   const TAffineVector U = VectorNormalize(Axis);
   const float C = std::cos(A), S = std::sin(A), T = 1 - C;

@@ -17,6 +17,7 @@
 #include <span>
 #include <vector>
 
+#include "common/geometry_3d.h"
 #include "engine/vector_types.h"
 #include "model/model_records.h"
 
@@ -148,8 +149,5 @@ float MouseRotateAngle(const TDragView& View, QPoint Start, QPoint End, float Sp
 int32_t ScaleSpeedLevel(int32_t MouseDownY, int32_t Height);
 float ScaleSpeedFactor(int32_t Level);
 
-// V turned by A (radians) about the X, Y or Z axis (Axis 0, 1, 2):
-// about X y' = c y + s z, z' = c z - s y, and likewise.
-TAffineVector RotateAboutAxis(const TAffineVector& V, int32_t Axis, float A);
 // V turned by A about the unit axis U.
 TAffineVector RotateAboutVector(const TAffineVector& V, const TAffineVector& U, float A);

@@ -13,8 +13,6 @@
 
 namespace {
 
-constexpr float DegToRad = 0.017453292f;
-
 enum class TStepKind { Move, Scale, Rotate };
 
 const char* StepCaption(TStepKind Kind, uint8_t Scope) {

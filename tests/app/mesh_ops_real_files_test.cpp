@@ -130,3 +130,90 @@ TEST(MeshOpsRealFiles, EveryOperationKeepsRealModelsSound) {
 }
 
 }  // namespace
+
+// ---- Whole-model transforms ----
+
+#include "model/model_transforms.h"
+
+namespace {
+
+// Every position of the model: points, then the frames of meshes with vertex animation, then the
+// skeleton's keys.
+std::vector<TAffineVector> ModelPositions(const TModelState& M) {
+  std::vector<TAffineVector> P;
+  for (const TMeshA& m : M.MeshA1) {
+    for (const TPointA& p : m.Points) P.push_back(p.Position());
+    if (m.VertexAnim)
+      for (const TMAnim& a : m.MAnims)
+        for (const TMFrame& f : a) P.insert(P.end(), f.begin(), f.end());
+  }
+  for (const TSkelAnim& a : M.SkelAnims)
+    for (const TAniFrames& f : a.Frames)
+      for (const TAniFrame& k : f) P.push_back(k.Position);
+  return P;
+}
+
+// Each transform and its inverse bring every point, frame position and skeleton key back.
+TEST(MeshOpsRealFiles, WholeModelTransformsAndTheirInversesGiveTheModelBack) {
+  const std::vector<std::string> Files = {"obj/WusonOBJ.obj", "3ds/fels.3ds", "md2/faerie.md2",
+                                          "ms3d/jeep1.ms3d", "b3d/WusonBlitz.b3d"};
+  struct TPair {
+    const char* Name;
+    std::function<void(TModelState&, TUndoPointOnce&)> There, Back;
+  };
+  const std::vector<TPair> Pairs = {
+      {"move",
+       [](TModelState& m, TUndoPointOnce& u) {
+         MoveModel(m, {3, -2, 7}, u);
+       },
+       [](TModelState& m, TUndoPointOnce& u) {
+         MoveModel(m, {-3, 2, -7}, u);
+       }},
+      {"scale",
+       [](TModelState& m, TUndoPointOnce& u) {
+         ScaleModel(m, {1, 2, 3}, {2, 4, 0.5f}, u);
+       },
+       [](TModelState& m, TUndoPointOnce& u) {
+         ScaleModel(m, {1, 2, 3}, {0.5f, 0.25f, 2}, u);
+       }},
+      {"rotate",
+       [](TModelState& m, TUndoPointOnce& u) {
+         RotateModel(m, {1, 2, 3}, {0, 0, 0.7f}, u);
+       },
+       [](TModelState& m, TUndoPointOnce& u) {
+         RotateModel(m, {1, 2, 3}, {0, 0, -0.7f}, u);
+       }},
+      {"change axis",
+       [](TModelState& m, TUndoPointOnce& u) { ChangeModelAxis(m, ChangeAxisMatrix(2), u); },
+       [](TModelState& m, TUndoPointOnce& u) { ChangeModelAxis(m, ChangeAxisMatrix(3), u); }},
+  };
+  RegisterVectorFileFormats();
+  int Opened = 0;
+  for (const std::string& Name : Files) {
+    const std::string Path = formattest::ModelsDir("") + Name;
+    if (!std::filesystem::exists(Path)) continue;
+    TDocument Doc;
+    TEditorHost Host;
+    TFileDispatch Files(Doc, Host);
+    // A format this build cannot read yet is left out.
+    if (!Files.OpenFile1(Path, false, std::string(), false)) continue;
+    ++Opened;
+    const std::vector<TAffineVector> Before = ModelPositions(Doc);
+    for (const TPair& Pair : Pairs) {
+      SCOPED_TRACE(Name + ": " + Pair.Name);
+      TModelState M = Doc.Model();
+      TUndoPointOnce NoUndo(nullptr, "");
+      Pair.There(M, NoUndo);
+      Pair.Back(M, NoUndo);
+      const std::vector<TAffineVector> After = ModelPositions(M);
+      ASSERT_EQ(After.size(), Before.size());
+      for (size_t i = 0; i < After.size(); ++i)
+        for (size_t k = 0; k < 3; ++k)
+          ASSERT_NEAR(After[i][k], Before[i][k], 1e-4f * (1 + std::fabs(Before[i][k])))
+              << "position " << i;
+    }
+  }
+  if (Opened == 0) GTEST_SKIP() << "no real model files in " << formattest::ModelsDir("");
+}
+
+}  // namespace

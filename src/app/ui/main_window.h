@@ -350,6 +350,10 @@ class TForm1 : public QMainWindow, public TEditorHost {
   QAction* Createcustomundo1 = nullptr;
   QMenu* Model1 = nullptr;           // Edit > Model
   QAction* Allmeshtoone1 = nullptr;  // "Move all (visible) meshes to current"
+  // Edit > Model's whole-model commands (main_window_model_transforms.cpp).
+  QAction *Scale1 = nullptr, *ScaleXYZ1 = nullptr, *Move1 = nullptr, *Rotate1 = nullptr,
+          *Mirror1 = nullptr, *Centrate1 = nullptr;
+  void BuildModelTransformMenu();
   std::unique_ptr<TModelLists> MeshLists;
   TUndoA* UndoA1 = nullptr;  // the document's history
   std::unique_ptr<TUndoTx> UndoTx1;

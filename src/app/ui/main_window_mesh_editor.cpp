@@ -97,6 +97,7 @@ void TForm1::BuildMeshEditMenus() {
       if (MsEd1) MsEd1->AllMeshToFirst();
     });
   });
+  BuildModelTransformMenu();
 }
 
 void TForm1::InstallMeshEditorHooks() {

@@ -265,8 +265,10 @@ void TModelPage::BuildToolBars() {
        {&P::ToolButton55, "ToolButton55", "Rename ...", "", "",
         &P::EditorCommand<&E::RenameSelectedMesh>},
        {&P::ToolButton56, "ToolButton56", "Move up", "", "", &P::EditorCommand<&E::MoveMeshUp>},
-       {&P::ToolButton57, "ToolButton57", "Move down", "", "",
-        &P::EditorCommand<&E::MoveMeshDown>}});
+       {&P::ToolButton57, "ToolButton57", "Move down", "", "", &P::EditorCommand<&E::MoveMeshDown>},
+       {&P::ToolButton50, "ToolButton50", "Centrate ...",
+        "Centrate ...\n+Shift - all visible meshes", "", &P::EditorCommand<&E::CentrateCommand>,
+        TCommandNeeds::Mesh}});
 
   FillToolBar(
       *this, FRunner, ToolBar4,

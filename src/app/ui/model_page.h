@@ -113,7 +113,7 @@ class TModelPage : public QWidget {
   // ToolBar6
   QAction *ToolButton52 = nullptr, *ToolButton53 = nullptr, *ToolButton16 = nullptr,
           *ToolButton54 = nullptr, *ToolButton55 = nullptr, *ToolButton56 = nullptr,
-          *ToolButton57 = nullptr;
+          *ToolButton57 = nullptr, *ToolButton50 = nullptr;
   // ToolBar4
   QAction *ToolButton38 = nullptr, *ToolButton39 = nullptr, *ToolButton70 = nullptr,
           *ToolButton40 = nullptr, *ToolButton43 = nullptr, *ToolButton44 = nullptr,

@@ -172,7 +172,8 @@ TEST_F(ModelPageTest, ToolBarsCarryTheirButtonsInOrder) {
     QStringList Disabled;
   } Bars[] = {
       {"ToolBar6",
-       {"Update", "Insert ...", "Clone", "Delete", "Rename ...", "Move up", "Move down"},
+       {"Update", "Insert ...", "Clone", "Delete", "Rename ...", "Move up", "Move down",
+        "Centrate ..."},
        {}},
       {"ToolBar4", {"Update", "Insert", "Clone", "Delete", "Up", "Down", "Rename", "Material"}, {}},
       {"ToolBar1",
