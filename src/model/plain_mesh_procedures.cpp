@@ -80,13 +80,14 @@ int UnfoldLevelOf(float Distance) {
   return 3;
 }
 
-// The smallest angle of the triangle's layer-0 texture points; 0 when one is missing.
-float TextureMinAngle(const TMeshA& Mesh, const TTrigA& t) {
+// The smallest angle of the triangle's layer-0 texture points; 0 when one of them is not among
+// the first Count.
+float TextureMinAngle(const TMeshA& Mesh, const TTrigA& t, size_t Count) {
   const TTexturPoints& layer = Mesh.Textr1[0];
   std::array<TAffineVector, 3> q;
   for (int c = 0; c < 3; ++c) {
     const int32_t i = t.TexInd[0][c];
-    if (!ValidIndex(layer, i)) return 0;
+    if (i < 0 || static_cast<size_t>(i) >= Count) return 0;
     q[static_cast<size_t>(c)] = {layer[static_cast<size_t>(i)].U, layer[static_cast<size_t>(i)].V,
                                  0};
   }
@@ -225,12 +226,17 @@ bool UnfoldTexCoordsFromNeighbours(TMeshA& Mesh, int32_t FaceGroup, bool TestOnl
   }
   const TUnfoldEdgeMap edges(trigs, usable);
 
-  // A neighbour's angle is read once it is mapped, and its texture points do not change after.
-  std::vector<float> minAngle(count, std::numeric_limits<float>::quiet_NaN());
+  // A neighbour's angle is taken once, when it is mapped: its texture points do not change
+  // after, and an index that named no texture point then does not start naming one that a later
+  // triangle appended. Those mapped from the start are read when first needed.
+  const size_t startCount = Mesh.Textr1[0].size();
+  std::vector<float> minAngle(count, 0);
+  std::vector<uint8_t> angleKnown(count, 0);
   const auto MinAngleOf = [&](int32_t n) {
-    float& a = minAngle[static_cast<size_t>(n)];
-    if (std::isnan(a)) a = TextureMinAngle(Mesh, trigs[static_cast<size_t>(n)]);
-    return a;
+    const size_t i = static_cast<size_t>(n);
+    if (!angleKnown[i]) minAngle[i] = TextureMinAngle(Mesh, trigs[i], startCount);
+    angleKnown[i] = 1;
+    return minAngle[i];
   };
 
   // The candidates of each distance level, best on top; those whose target was unfolded are
@@ -272,6 +278,9 @@ bool UnfoldTexCoordsFromNeighbours(TMeshA& Mesh, int32_t FaceGroup, bool TestOnl
     if (UnfoldFromNeighbour(Mesh, FaceGroup, t, best->Neighbour, TestOnly, finder) && TestOnly)
       return true;
     selected[static_cast<size_t>(t)] = 0;
+    minAngle[static_cast<size_t>(t)] =
+        TextureMinAngle(Mesh, trigs[static_cast<size_t>(t)], Mesh.Textr1[0].size());
+    angleKnown[static_cast<size_t>(t)] = 1;
     result = true;
     edges.Neighbours(t, around);
     for (const int32_t m : around)

@@ -66,7 +66,9 @@ void SortUnfoldCandidates(TTrs& Candidates);
 // beep; a layer whose indices in the neighbour are not valid is left as it was. The triangle
 // selection is the same afterwards. True when a triangle was given coordinates; with TestOnly,
 // true as soon as one coordinate could be computed, and nothing changes. A proxy mesh or an
-// invalid face group: false. Triangles naming a missing point take no part.
+// invalid face group: false. Triangles naming a missing point take no part; a neighbour's
+// layer-0 angle is taken when it is mapped (at the start, or once it is unfolded), so an index
+// that names no texture point then keeps it from being chosen.
 bool UnfoldTexCoordsFromNeighbours(TMeshA& Mesh, int32_t FaceGroup, bool TestOnly);
 
 // The Selected flags of the face group's triangles; false and Flags empty for a proxy mesh or an

@@ -344,8 +344,10 @@ bool ReferenceUnfold(TMeshA& Mesh, int32_t FaceGroup, bool TestOnly) {
   TBooleans saved;
   if (!GetFaceTrigsSelection(Mesh, FaceGroup, saved)) return false;
   auto& trigs = Mesh.FaceG[static_cast<size_t>(FaceGroup)].FgTrig;
-  const auto Angle = [&](int32_t n) {
-    const TTrigA t = trigs[static_cast<size_t>(n)];
+  // A triangle's angle is taken when it is mapped: at the start or right after its unfolding.
+  std::vector<float> angles(trigs.size());
+  const auto Angle = [&](size_t n) {
+    const TTrigA t = trigs[n];
     std::array<TAffineVector, 3> q;
     for (int c = 0; c < 3; ++c) {
       const int32_t i = t.TexInd[0][c];
@@ -355,6 +357,7 @@ bool ReferenceUnfold(TMeshA& Mesh, int32_t FaceGroup, bool TestOnly) {
     }
     return static_cast<float>(TriangleMinAngle(q[0], q[1], q[2]));
   };
+  for (size_t n = 0; n < trigs.size(); ++n) angles[n] = Angle(n);
   bool result = false;
   for (;;) {
     TTrs cands;
@@ -366,7 +369,8 @@ bool ReferenceUnfold(TMeshA& Mesh, int32_t FaceGroup, bool TestOnly) {
         TAffineVector a, b;
         TriangleNormal(Mesh, FaceGroup, static_cast<int32_t>(t), a, false);
         TriangleNormal(Mesh, FaceGroup, n, b, false);
-        cands.push_back({static_cast<int32_t>(t), n, VectorDistance(a, b), Angle(n)});
+        cands.push_back(
+            {static_cast<int32_t>(t), n, VectorDistance(a, b), angles[static_cast<size_t>(n)]});
       }
     }
     if (cands.empty()) break;
@@ -418,6 +422,7 @@ bool ReferenceUnfold(TMeshA& Mesh, int32_t FaceGroup, bool TestOnly) {
       }
     }
     trigs[static_cast<size_t>(c.Target)].Selected = 0;
+    angles[static_cast<size_t>(c.Target)] = Angle(static_cast<size_t>(c.Target));
     result = true;
   }
   SetFaceTrigsSelection(Mesh, FaceGroup, saved);
@@ -452,6 +457,9 @@ TMeshA RandomUnfoldMesh(std::mt19937& Rng) {
         x.V = 0.25f * static_cast<float>(coarse(Rng));
       }
   m.Textr1[1].resize(m.Textr1[1].size() - 1);  // some layer-1 indices are invalid
+  // Some layer-0 indices name no texture point yet, but will once the unfolding appends some.
+  for (TTrigA& x : m.FaceG[0].FgTrig)
+    if (pct(Rng) < 4) x.TexInd[0][pct(Rng) % 3] = static_cast<int32_t>(m.Textr1[0].size()) + 1;
   for (TTrigA& x : m.FaceG[0].FgTrig) x.Selected = pct(Rng) < 60 ? 1 : 0;
   return m;
 }
