@@ -95,8 +95,8 @@ float TextureMinAngle(const TMeshA& Mesh, const TTrigA& t, size_t Count) {
 }
 
 // Gives triangle Target the coordinates of its corners' places on the plane of Neighbour, whose
-// corners and texture points serve as the frame. True when a coordinate was computed (with
-// TestOnly nothing is written then).
+// corners and texture points serve as the frame. With TestOnly nothing is written and the result
+// is true as soon as one coordinate could be computed; otherwise the result is false.
 bool UnfoldFromNeighbour(TMeshA& Mesh, int32_t FaceGroup, int32_t Target, int32_t Neighbour,
                          bool TestOnly, TTexturePointFinder& Finder) {
   auto& trigs = Triangles(Mesh, FaceGroup);
@@ -275,8 +275,7 @@ bool UnfoldTexCoordsFromNeighbours(TMeshA& Mesh, int32_t FaceGroup, bool TestOnl
     }
     if (!accepted) break;
     const int32_t t = best->Target;
-    if (UnfoldFromNeighbour(Mesh, FaceGroup, t, best->Neighbour, TestOnly, finder) && TestOnly)
-      return true;
+    if (UnfoldFromNeighbour(Mesh, FaceGroup, t, best->Neighbour, TestOnly, finder)) return true;
     selected[static_cast<size_t>(t)] = 0;
     minAngle[static_cast<size_t>(t)] =
         TextureMinAngle(Mesh, trigs[static_cast<size_t>(t)], Mesh.Textr1[0].size());
