@@ -80,8 +80,12 @@ bool FaceGroupToScriptSource(const TMeshA& Mesh, int32_t FaceGroup, std::string&
     if (pointNo[i] >= 0) IncludeInBounds(Mesh.Points[i].Position(), min, max, nullptr);
   CenterAndSize(min, max, centre, size);
 
-  Text.reserve(1024 + static_cast<size_t>(points) * 40 + static_cast<size_t>(coords) * 28 +
-               trigs.size() * 48);
+  // Room for the longest calls (a "%.8g" number takes at most 15 characters), each with a line
+  // end: the text is never copied while it grows.
+  const auto Digits = [](int32_t n) { return n < 10 ? size_t{1} : std::to_string(n).size(); };
+  const size_t faceCall = 2 + 3 * (Digits(points) + 3) + 12 + 3 * (Digits(coords) + 3) + 2;
+  Text.reserve(1024 + static_cast<size_t>(points) * 53 + static_cast<size_t>(coords) * 37 +
+               trigs.size() * faceCall);
   char buf[256];
   char* const end = buf + sizeof buf;
   const auto Line = [&](char* upTo) {
