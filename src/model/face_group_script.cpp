@@ -82,7 +82,7 @@ bool FaceGroupToScriptSource(const TMeshA& Mesh, int32_t FaceGroup, std::string&
 
   // Room for the longest calls (a "%.8g" number takes at most 15 characters), each with a line
   // end: the text is never copied while it grows.
-  const auto Digits = [](int32_t n) { return n < 10 ? size_t{1} : std::to_string(n).size(); };
+  const auto Digits = [](int32_t n) { return std::to_string(n).size(); };
   const size_t faceCall = 2 + 3 * (Digits(points) + 3) + 12 + 3 * (Digits(coords) + 3) + 2;
   Text.reserve(1024 + static_cast<size_t>(points) * 53 + static_cast<size_t>(coords) * 37 +
                trigs.size() * faceCall);

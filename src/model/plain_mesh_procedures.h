@@ -16,7 +16,8 @@
 #include "model/model_records.h"
 
 // The library's own insertion: the new triangle is a fresh one (no texture indices, selection or
-// smoothing bits) wherever it goes, rather than keeping what the triangle that moved up had.
+// smoothing bits) wherever it goes, rather than keeping what the triangle that moved up had; a
+// proxy mesh is refused (-1) as everywhere in the library.
 inline int32_t InsertTriangleIntoFaceGroup(TMeshA& Mesh, int32_t Position, int32_t FaceGroup,
                                            int32_t P0, int32_t P1, int32_t P2) {
   return FaceGroupInsertTriangle(Mesh, FaceGroup, Position, P0, P1, P2);
