@@ -61,3 +61,63 @@ BENCHMARK(BM_RotateModel1M)->Unit(benchmark::kMillisecond);
 }  // namespace
 
 // ---- Unfolding texture coordinates, the script text of a face group ----
+
+#include <string>
+#include <vector>
+
+#include "../tests/vxmfile/vxm_fixtures.h"
+#include "model/face_group_script.h"
+#include "model/md2_strips.h"
+#include "model/plain_mesh_procedures.h"
+
+// A grid of N x N quads whose outer ring of quads is mapped and every other triangle selected
+// (226: 100,352 selected triangles), with two texture layers.
+static void BM_UnfoldTexCoords(benchmark::State& State) {
+  const int32_t n = static_cast<int32_t>(State.range(0));
+  TMeshA grid = vxmfixtures::GridMesh("Grid", {.Columns = n, .Rows = n, .LightMap = true});
+  auto& trigs = grid.FaceG[0].FgTrig;
+  int64_t selected = 0;
+  for (size_t t = 0; t < trigs.size(); ++t) {
+    const int32_t quad = static_cast<int32_t>(t / 2), r = quad / n, c = quad % n;
+    const bool inner = r > 0 && c > 0 && r < n - 1 && c < n - 1;
+    trigs[t].Selected = inner ? 1 : 0;
+    selected += inner;
+  }
+  for (auto _ : State) {
+    State.PauseTiming();
+    TMeshA m = grid;
+    State.ResumeTiming();
+    benchmark::DoNotOptimize(UnfoldTexCoordsFromNeighbours(m, 0, false));
+  }
+  State.counters["selected"] = static_cast<double>(selected);
+}
+BENCHMARK(BM_UnfoldTexCoords)->Arg(226)->Unit(benchmark::kMillisecond);
+
+// One face group of 2 * Columns * Rows triangles (1000 x 500: 1,000,000).
+static void BM_FaceGroupScript(benchmark::State& State) {
+  const TMeshA grid =
+      vxmfixtures::GridMesh("Grid", {.Columns = static_cast<int32_t>(State.range(0)),
+                                     .Rows = static_cast<int32_t>(State.range(1)),
+                                     .Smoothing = true});
+  std::string text;
+  for (auto _ : State) {
+    FaceGroupToScriptSource(grid, 0, text);
+    benchmark::DoNotOptimize(text.data());
+  }
+  State.counters["triangles"] = static_cast<double>(grid.FaceG[0].FgTrig.size());
+  State.counters["MB"] = static_cast<double>(text.size()) / 1e6;
+}
+BENCHMARK(BM_FaceGroupScript)->Args({1000, 500})->Unit(benchmark::kMillisecond);
+
+// Strips of an N x N grid of quads (224: 100,352 triangles).
+static void BM_MD2Strips(benchmark::State& State) {
+  const int32_t n = static_cast<int32_t>(State.range(0));
+  const TMeshA grid = vxmfixtures::GridMesh("Grid", {.Columns = n, .Rows = n});
+  std::vector<TGlVerts> strips;
+  for (auto _ : State) {
+    BuildMD2Strips(grid, strips);
+    benchmark::DoNotOptimize(strips.data());
+  }
+  State.counters["strips"] = static_cast<double>(strips.size());
+}
+BENCHMARK(BM_MD2Strips)->Arg(224)->Unit(benchmark::kMillisecond);

@@ -1,7 +1,9 @@
 #include "meshedit/display_copies.h"
 
+#include <algorithm>
 #include <cstring>
 #include <exception>
+#include <string_view>
 
 #include "common/core_routines.h"
 #include "engine/checked_index.h"
@@ -142,6 +144,25 @@ bool ModelPointPositions(const TMeshA& Mesh, std::vector<TAffineVector>& Positio
   return Out.Finish();
 }
 
+bool IsProxyParentChainVisible(const std::vector<TProxyItem>& Items, const std::string& Name,
+                               int32_t Depth) {
+  // Iterative, so that a long chain or a loop of parents costs no stack.
+  std::string_view Parent = Name;
+  for (; Depth > 0; --Depth) {
+    const auto It = std::find_if(Items.begin(), Items.end(), [&](const TProxyItem& Item) {
+      return SameTextAscii(Item.Name, Parent);
+    });
+    if (It == Items.end()) {
+      Beep();
+      return false;
+    }
+    if (!It->Visible) return false;
+    if (It->ParentName.empty()) return true;
+    Parent = It->ParentName;
+  }
+  return true;
+}
+
 bool IsMeshShownByProxy(const TMeshAs& Meshes, int32_t Mesh) {
   if (!ValidIndex(Meshes, Mesh)) return false;
   const std::string& Name = Meshes[static_cast<size_t>(Mesh)].Name;
@@ -149,7 +170,10 @@ bool IsMeshShownByProxy(const TMeshAs& Meshes, int32_t Mesh) {
     const TMeshA& m = Meshes[i];
     if (static_cast<int32_t>(i) == Mesh || m.MeshType != mtProxy || !m.Visible) continue;
     for (const TProxyItem& Item : m.Proxies.Items)
-      if (SameTextAscii(Item.MeshName, Name)) return true;
+      if (SameTextAscii(Item.MeshName, Name) && Item.Visible &&
+          (Item.ParentName.empty() ||
+           IsProxyParentChainVisible(m.Proxies.Items, Item.ParentName, 50)))
+        return true;
   }
   return false;
 }

@@ -151,5 +151,10 @@ bool SelectedTriangleEdges(const TMeshA& Mesh, int32_t FaceGroup, std::vector<ui
 // The model's point positions (not a display's), written over Positions; false when Positions
 // held them already.
 bool ModelPointPositions(const TMeshA& Mesh, std::vector<TAffineVector>& Positions);
-// True when a visible proxy mesh other than Mesh shows Mesh through one of its items.
+// True when a visible proxy mesh other than Mesh shows Mesh through one of its items: a visible
+// one whose parents, followed by name, are visible up to a root.
 bool IsMeshShownByProxy(const TMeshAs& Meshes, int32_t Mesh);
+// True when the item named Name and its parents are visible, followed Depth items up (deeper
+// counts as visible). A name no item has beeps and gives false.
+bool IsProxyParentChainVisible(const std::vector<TProxyItem>& Items, const std::string& Name,
+                               int32_t Depth);

@@ -26,6 +26,7 @@
 #include "meshedit/row_runs.h"
 #include "model/document.h"
 #include "model/editor_host.h"
+#include "model/md2_strips.h"
 #include "model/mesh_merging.h"
 #include "model/point_markers.h"
 
@@ -349,6 +350,14 @@ class TMsEdit {
   // The hollow's kind (0 other side, 1 walls, 2 both) and thickness, kept between runs.
   int32_t HollowKind = 2;
   float HollowThickness = 1.0f;
+
+  // ---- MD2 strips and the script text of a face group (export_commands.cpp) ----
+  // The MD2 writer's drawing commands and per-frame normals of mesh MeshIndex; both empty for
+  // no such mesh.
+  void PrepareMD2Vertices(int32_t MeshIndex, std::vector<TGlVerts>& Strips, TMD2NormAns& Normals);
+  // The current face group as a primitive script's source; false, with a message when no mesh
+  // or face group is current.
+  bool FaceGroupToScriptSource(std::string& Text);
 
   // ---- Whole-model transforms and centring (model_transform_commands.cpp) ----
   // Edit > Model: "Scale" (Tag 0, one factor) and "Scale X Y Z" (Tag 1), "Move", "Rotate",

@@ -217,3 +217,73 @@ TEST(MeshOpsRealFiles, WholeModelTransformsAndTheirInversesGiveTheModelBack) {
 }
 
 }  // namespace
+
+// ---- Unfolding, MD2 strips and the script text on real models ----
+
+#include <algorithm>
+
+#include "model/face_group_script.h"
+#include "model/md2_strips.h"
+#include "model/plain_mesh_procedures.h"
+
+namespace {
+
+TEST(MeshOpsRealFiles, UnfoldingStripsAndScriptTextOfRealModels) {
+  const std::vector<std::string> Files = {"obj/WusonOBJ.obj", "3ds/fels.3ds", "3ds/test1.3ds"};
+  RegisterVectorFileFormats();
+  int Opened = 0, Unfolded = 0;
+  for (const std::string& Name : Files) {
+    const std::string Path = formattest::ModelsDir("") + Name;
+    if (!std::filesystem::exists(Path)) continue;
+    TDocument Doc;
+    TEditorHost Host;
+    TFileDispatch Files(Doc, Host);
+    ASSERT_TRUE(Files.OpenFile1(Path, false, std::string(), false)) << Path;
+    ++Opened;
+    for (size_t k = 0; k < Doc.MeshA1.size(); ++k) {
+      TMeshA m = Doc.MeshA1[k];
+      const std::string Where = Name + ", mesh " + std::to_string(k);
+      size_t Triangles = 0;
+      for (size_t g = 0; g < m.FaceG.size(); ++g) {
+        auto& trigs = m.FaceG[g].FgTrig;
+        Triangles += trigs.size();
+        // Every other triangle selected: each has mapped neighbours to unfold from.
+        for (size_t t = 0; t < trigs.size(); ++t) trigs[t].Selected = t % 2;
+        TBooleans Before, After;
+        GetFaceTrigsSelection(m, static_cast<int32_t>(g), Before);
+        Unfolded += UnfoldTexCoordsFromNeighbours(m, static_cast<int32_t>(g), false);
+        GetFaceTrigsSelection(m, static_cast<int32_t>(g), After);
+        EXPECT_EQ(Before, After) << Where;
+        ExpectSound(m, Where + " unfolded");
+
+        std::string Text;
+        if (!FaceGroupToScriptSource(m, static_cast<int32_t>(g), Text)) continue;
+        size_t Faces = 0;
+        for (size_t at = 0, end; (end = Text.find("\r\n", at)) != std::string::npos; at = end + 2) {
+          const std::string_view Line(Text.data() + at, end - at);
+          if (Line.starts_with("f("))
+            Faces += static_cast<size_t>(std::count(Line.begin(), Line.end(), 'f'));
+          // Call lines stay below 80 characters unless one call alone is that long.
+          const bool Calls =
+              Line.starts_with("p(") || Line.starts_with("t(") || Line.starts_with("f(");
+          if (Calls && std::count(Line.begin(), Line.end(), ';') > 1) {
+            EXPECT_LT(Line.size(), 80u) << Where;
+          }
+        }
+        EXPECT_EQ(Faces, trigs.size()) << Where;
+      }
+      // Each vertex after a strip's first two stands for one triangle.
+      std::vector<TGlVerts> Strips;
+      TMD2NormAns Normals;
+      PrepareMD2Vertices(m, Strips, Normals);
+      size_t Covered = 0;
+      for (const TGlVerts& s : Strips) Covered += static_cast<size_t>(s.Count - 2);
+      EXPECT_EQ(Covered, Triangles) << Where;
+      EXPECT_EQ(Normals.size(), m.MAnims.size()) << Where;
+    }
+  }
+  if (Opened == 0) GTEST_SKIP() << "no real model files in " << formattest::ModelsDir("");
+  EXPECT_GT(Unfolded, 0);
+}
+
+}  // namespace

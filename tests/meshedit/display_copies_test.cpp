@@ -6,6 +6,7 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "../model/mesh_fixtures.h"
@@ -375,6 +376,77 @@ TEST_F(DisplayCopiesTest, PassiveDisplaysFollowMovedMeshesInPlace) {
   const uint64_t WithProxy = Upper.StructureChangedCount();
   Copies.BuildFreeFormPassive();
   EXPECT_GT(Upper.StructureChangedCount(), WithProxy);
+}
+
+}  // namespace
+
+namespace {
+
+// Mesh "Wheel" (index 0) and the proxy mesh "Car" placing it through the item "W" below a
+// chain of parent items.
+struct TShownRow {
+  const char* Name;
+  bool ProxyVisible;
+  std::string MeshName;  // the item's
+  bool ItemVisible;
+  std::string ParentName;
+  // (name, parent, visible) of the other items
+  std::vector<std::tuple<std::string, std::string, bool>> Parents;
+  bool Shown;
+  int Beeps;
+};
+
+TEST(IsMeshShownByProxyTest, ItemAndParentChainMustBeVisible) {
+  const std::vector<TShownRow> rows = {
+      {"root item", true, "wheel", true, "", {}, true, 0},
+      {"hidden item", true, "Wheel", false, "", {}, false, 0},
+      {"hidden proxy mesh", false, "Wheel", true, "", {}, false, 0},
+      {"other mesh", true, "Door", true, "", {}, false, 0},
+      {"visible chain",
+       true,
+       "Wheel",
+       true,
+       "Axle",
+       {{"AXLE", "Body", true}, {"Body", "", true}},
+       true,
+       0},
+      {"hidden grandparent",
+       true,
+       "Wheel",
+       true,
+       "Axle",
+       {{"Axle", "Body", true}, {"Body", "", false}},
+       false,
+       0},
+      {"missing parent", true, "Wheel", true, "Axle", {{"Axle", "Body", true}}, false, 1},
+      // A parent loop runs out of depth and counts as visible.
+      {"deeper than 50", true, "Wheel", true, "Axle", {{"Axle", "Axle", true}}, true, 0},
+  };
+  for (const TShownRow& r : rows) {
+    TMeshAs Meshes(2);
+    Meshes[0].Name = "Wheel";
+    Meshes[1].Name = "Car";
+    Meshes[1].MeshType = mtProxy;
+    Meshes[1].Visible = r.ProxyVisible;
+    TProxyItem Item;
+    Item.Name = "W";
+    Item.MeshName = r.MeshName;
+    Item.Visible = r.ItemVisible;
+    Item.ParentName = r.ParentName;
+    Meshes[1].Proxies.Items.push_back(Item);
+    for (const auto& [Name, Parent, Visible] : r.Parents) {
+      TProxyItem p;
+      p.Name = Name;
+      p.ParentName = Parent;
+      p.Visible = Visible;
+      Meshes[1].Proxies.Items.push_back(p);
+    }
+    fixtures::BeepCounter Beeps;
+    EXPECT_EQ(IsMeshShownByProxy(Meshes, 0), r.Shown) << r.Name;
+    EXPECT_EQ(Beeps.Count, r.Beeps) << r.Name;
+    // A proxy mesh never shows itself, and there is no mesh 2.
+    EXPECT_FALSE(IsMeshShownByProxy(Meshes, 2));
+  }
 }
 
 }  // namespace

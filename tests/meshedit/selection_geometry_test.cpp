@@ -66,6 +66,16 @@ TEST_F(SelectionGeometryTest, TooFewPointsOrNoMeshGiveTheirMessages) {
                                       "Error. Mesh is not selected."}));
 }
 
+TEST_F(SelectionGeometryTest, PointsOnOneLineGiveAZeroNormal) {
+  Add(0, 0, 0, true);
+  Add(1, 1, 1, true);
+  Add(3, 3, 3, true);
+  TAffineVector N{7, 7, 7};
+  ASSERT_TRUE(Ed.GetSelectedPointsPlaneNormal(0, N, true));
+  EXPECT_EQ(N, (TAffineVector{0, 0, 0}));
+  EXPECT_TRUE(Messages.empty());
+}
+
 TEST_F(SelectionGeometryTest, PointsWithoutANumberAreNeverRepeats) {
   const float NaN = std::numeric_limits<float>::quiet_NaN();
   Add(NaN, 0, 0, true);
