@@ -205,14 +205,20 @@ void TMsEdit::DelaunaySelectedPoints() {
   StartTicks();
   auto& Trigs = Triangles(Mesh, FModel.FaceCur);
   const int32_t Before = Count(Trigs);
-  AddUndoPoint(Caption);
-  if (!TriangulateSelectedPoints(Mesh, FModel.FaceCur, Normal, Direction, *FHost)) return;
-  UpdateTextureCoord();
-  UpdateAll();
-  SyncTrianglesList();
-  Mark(TChanges(TChange::Triangles) | TChange::RedrawTriangles);
-  RequestRebuild(true, true);
-  Status(3, "Add triangles:" + std::to_string(Count(Trigs) - Before) + " Time:" +
+  // The undo point comes with the first triangle: points on one line add none.
+  TUndoPointOnce Undo(&FDoc.Undo, Caption);
+  if (!TriangulateSelectedPoints(Mesh, FModel.FaceCur, Normal, Direction, Undo, *FHost)) return;
+  const int32_t Added = Count(Trigs) - Before;
+  if (Added > 0) {
+    UpdateTextureCoord();
+    UpdateAll();
+    SyncTrianglesList();
+    Mark(TChanges(TChange::Triangles) | TChange::RedrawTriangles);
+    RequestRebuild(true, true);
+  } else {
+    Beep();
+  }
+  Status(3, "Add triangles:" + std::to_string(Added) + " Time:" +
                 FormatFixed(static_cast<long double>(ElapsedTicks()) / 1000, 3) + " sec.");
 }
 

@@ -10,6 +10,7 @@
 #include "model/delaunay.h"
 #include "model/mesh_bounds.h"
 #include "model/mesh_helpers.h"
+#include "model/undo_history.h"
 
 namespace {
 
@@ -39,7 +40,8 @@ bool TriangulationAxes(const TAffineVector& Normal, const TAffineVector& Directi
 }
 
 bool TriangulateSelectedPoints(TMeshA& Mesh, int32_t FaceGroup, const TAffineVector& Normal,
-                               const TAffineVector& Direction, TEditorHost& Host) {
+                               const TAffineVector& Direction, TUndoPointOnce& Undo,
+                               TEditorHost& Host) {
   if (!ValidFaceGroup(Mesh, FaceGroup)) return false;
   const int32_t PointCount = static_cast<int32_t>(Mesh.Points.size());
   if (CountSelectedMeshPoints(Mesh, 0, PointCount - 1) < 3) return false;
@@ -69,6 +71,8 @@ bool TriangulateSelectedPoints(TMeshA& Mesh, int32_t FaceGroup, const TAffineVec
     if (Delaunay.TriangleCount() > 0) break;
   }
 
+  if (Delaunay.TriangleCount() == 0) return true;
+  Undo.BeforeChange();
   std::vector<TTrigA>& Trigs = Triangles(Mesh, FaceGroup);
   const size_t Existing = Trigs.size();
   Trigs.reserve(Existing + static_cast<size_t>(Delaunay.TriangleCount()));
