@@ -1,5 +1,6 @@
 #include "model/point_triangulation.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <new>
@@ -29,6 +30,18 @@ bool UnitVector(const TAffineVector& v, TAffineVector& Unit) {
   return true;
 }
 
+// A triangle of points on one line but for rounding: its height is not above this part of its
+// longest side. The triangulator takes such points as they are, and joins them by slivers.
+constexpr double kFlatTriangle = 1e-4;
+
+bool Flat(const TDelaunayPoint& A, const TDelaunayPoint& B, const TDelaunayPoint& C) {
+  const double abx = B.X - A.X, aby = B.Y - A.Y, acx = C.X - A.X, acy = C.Y - A.Y;
+  const double bcx = C.X - B.X, bcy = C.Y - B.Y;
+  const double Longest2 =
+      std::max({abx * abx + aby * aby, acx * acx + acy * acy, bcx * bcx + bcy * bcy});
+  return std::fabs(abx * acy - aby * acx) <= kFlatTriangle * Longest2;
+}
+
 }  // namespace
 
 bool TriangulationAxes(const TAffineVector& Normal, const TAffineVector& Direction,
@@ -49,12 +62,29 @@ bool TriangulateSelectedPoints(TMeshA& Mesh, int32_t FaceGroup, const TAffineVec
   if (!TriangulationAxes(Normal, Direction, N, D, E)) return false;
 
   std::vector<int32_t> Selected;
-  std::vector<std::array<float, 2>> Plane;
+  std::array<double, 3> Centre{0, 0, 0};
   for (int32_t i = 0; i < PointCount; ++i) {
     const TPointA& p = Mesh.Points[static_cast<size_t>(i)];
-    if (!p.IsSelected()) continue;
+    // A point at no real place can be in no triangle.
+    if (!p.IsSelected() || !std::isfinite(p.X) || !std::isfinite(p.Y) || !std::isfinite(p.Z))
+      continue;
     Selected.push_back(i);
-    Plane.push_back({VectorDotProduct(p.Position(), D), VectorDotProduct(p.Position(), E)});
+    for (size_t k = 0; k < 3; ++k) Centre[k] += p.Position()[k];
+  }
+  if (Selected.empty()) return true;
+  for (double& c : Centre) c /= static_cast<double>(Selected.size());
+  // Plane coordinates about the points' centre: rounding then stays small against the patch,
+  // so that points on one line are nearly so in the plane as well.
+  std::vector<std::array<float, 2>> Plane;
+  Plane.reserve(Selected.size());
+  for (const int32_t i : Selected) {
+    const TAffineVector& p = Mesh.Points[static_cast<size_t>(i)].Position();
+    double x = 0, y = 0;
+    for (size_t k = 0; k < 3; ++k) {
+      x += (p[k] - Centre[k]) * D[k];
+      y += (p[k] - Centre[k]) * E[k];
+    }
+    Plane.push_back({static_cast<float>(x), static_cast<float>(y)});
   }
 
   // The triangulator takes points apart by an absolute tolerance: a tiny patch may need to be
@@ -71,8 +101,6 @@ bool TriangulateSelectedPoints(TMeshA& Mesh, int32_t FaceGroup, const TAffineVec
     if (Delaunay.TriangleCount() > 0) break;
   }
 
-  if (Delaunay.TriangleCount() == 0) return true;
-  Undo.BeforeChange();
   std::vector<TTrigA>& Trigs = Triangles(Mesh, FaceGroup);
   const size_t Existing = Trigs.size();
   Trigs.reserve(Existing + static_cast<size_t>(Delaunay.TriangleCount()));
@@ -85,6 +113,8 @@ bool TriangulateSelectedPoints(TMeshA& Mesh, int32_t FaceGroup, const TAffineVec
       Beep();
       continue;
     }
+    if (Flat(Delaunay.Point(Tri.V0), Delaunay.Point(Tri.V1), Delaunay.Point(Tri.V2))) continue;
+    Undo.BeforeChange();
     const int32_t At = FaceGroupInsertTriangle(Mesh, FaceGroup, INT32_MAX, a, b, c);
     const TAffineVector Facing = CalcPlaneNormal(Mesh.Points[static_cast<size_t>(a)].Position(),
                                                  Mesh.Points[static_cast<size_t>(b)].Position(),

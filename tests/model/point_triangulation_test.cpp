@@ -83,14 +83,9 @@ TEST(TriangulateSelectedPoints, GridSeenAlongEachAxisFacesTheNormal) {
     ASSERT_TRUE(TriangulateSelectedPoints(m, 0, c.Normal, c.Direction, Undo));
     EXPECT_EQ(Undo.Captions.size(), 1u);
     const auto& t = m.FaceG[0].FgTrig;
-    // Seen slanted, the rows of the grid are lines only up to rounding: thin triangles along
-    // the border may join them.
-    const size_t Inner = 1u + 2 * (N - 1) * (N - 1);
-    if (c.Name[0] == 's') {
-      ASSERT_GE(t.size(), Inner);
-    } else {
-      ASSERT_EQ(t.size(), Inner);
-    }
+    // Seen slanted, the grid's border rows are lines only up to rounding: no slivers join
+    // their points.
+    ASSERT_EQ(t.size(), 1u + 2 * (N - 1) * (N - 1));
     EXPECT_EQ(SortedCorners(t, 1).size(), t.size() - 1);  // no triangle twice
     const TAffineVector Unit = VectorNormalize(c.Normal);
     for (size_t i = 1; i < t.size(); ++i) {
@@ -163,6 +158,22 @@ TEST(TriangulateSelectedPoints, RefusalsAndPointsOnALine) {
     // Points on one line are told about once, not at every scale tried.
     EXPECT_EQ(Host.Messages.size(), c.Result ? 1u : 0u);
   }
+}
+
+// Points on a slanted line are on one line in the plane but for rounding: they add no
+// triangle and no undo point.
+TEST(TriangulateSelectedPoints, SlantedLineAddsNoSliver) {
+  TMeshA m;
+  for (int i = 0; i < 12; ++i) {
+    const float f = static_cast<float>(i);
+    m.Points.push_back(Point(100 + 0.1f * f, -50 + 0.37f * f, 7 + 0.73f * f));
+    m.Points.back().Selected = 1;
+  }
+  m.FaceG.push_back(fixtures::Face({}));
+  fixtures::TUndoProbe Undo;
+  ASSERT_TRUE(TriangulateSelectedPoints(m, 0, {0.3f, -0.5f, 0.8f}, {1, 0.2f, 0}, Undo));
+  EXPECT_TRUE(m.FaceG[0].FgTrig.empty());
+  EXPECT_TRUE(Undo.Captions.empty());
 }
 
 // A patch smaller than the triangulator's tolerance is triangulated at a larger scale.
