@@ -351,6 +351,51 @@ class TMsEdit {
   int32_t HollowKind = 2;
   float HollowThickness = 1.0f;
 
+  // ---- Combining, triangulating and snapping the selected points
+  // (point_combining_commands.cpp) ----
+  // Shift: the distance report of the selected points; else welds the points that lie within
+  // an asked distance of each other.
+  void CombineNearestPoints();
+  // Deletes the selected points no triangle uses; with Shift every such point.
+  void DeleteUnusedPointsCommand();
+  // Triangles between the selected points as the camera sees them; with Shift seen along an
+  // asked axis.
+  void DelaunaySelectedPoints();
+  // Two triangles on the four selected points, textured like the face group round them or with
+  // the unit square.
+  void BuildAPlaneFrom4Points();
+  // Lays the unit square over two triangles that share an edge, in the next of eight ways.
+  void TexturateTwoTriangles(int32_t T1, int32_t T2, bool Refresh);
+  // The points S and R the two triangles share and their free points Q (of T1) and P (of T2);
+  // with ShowErrors a failure is told in a message box.
+  bool FindJointPoints(int32_t T1, int32_t T2, bool ShowErrors, int32_t& S, int32_t& R, int32_t& Q,
+                       int32_t& P);
+  // Alt: keep a distance to the work point; Ctrl: onto the nearest selected point; Shift: onto
+  // a grid; none: together, onto axes or onto the nearest edge.
+  void SnapPointsCommand();
+  // Shift: between the default frame and the work point's; else mirrored or with two axes
+  // exchanged.
+  void MatrixAndMirrorPoints();
+  // The dialogs' last choices, kept for the program's run.
+  int32_t CombineScope = 0;
+  float CombineDistance = 0;
+  int32_t DelaunayPlane = 0;
+  int32_t SnapType = 0;
+  int32_t GridAxes = 0;
+  int32_t GridAccuracy = 4;
+  int32_t KeepDistanceAction = 0;
+  int32_t KeepDistanceAxes = 0;
+  float KeepDistanceValue = 0.5f;
+  int32_t MatrixDirection = 0;
+  int32_t MirrorType = 0;
+  // The row of the last texturing of two triangles (-1: none yet).
+  int32_t TexturingRow = -1;
+
+ private:
+  // Markers, lists and display after commands of that section moved or deleted points.
+  void RefreshAfterPointsMoved();
+
+ public:
   // ---- MD2 strips and the script text of a face group (export_commands.cpp) ----
   // The MD2 writer's drawing commands and per-frame normals of mesh MeshIndex; both empty for
   // no such mesh.

@@ -651,7 +651,7 @@ void TMsEdit::TwoTrianglesToFour() {
     return;
   }
   TJointPoints J;
-  if (!FindJointPoints(Mesh, FModel.FaceCur, A, B, J).empty()) {
+  if (!::FindJointPoints(Mesh, FModel.FaceCur, A, B, J).empty()) {
     Beep();
     return;
   }

@@ -12,6 +12,7 @@
 #include "engine/checked_index.h"
 #include "engine/vector_geometry.h"
 #include "model/mesh_helpers.h"
+#include "model/undo_history.h"
 
 namespace {
 
@@ -548,4 +549,219 @@ int32_t MirrorSelectedPoints(TMeshA& Mesh, int32_t Mode, const TMatrix& Matrix,
     }
     return VectorAdd(VectorTransform(v, m), Origin);
   });
+}
+
+// ---- Nearest points and the grid ------------------------------------------------------------
+
+namespace {
+
+// A box tree over points: the nearest other point of each, the lowest index winning among
+// equally near ones, as a look at every pair would give, in about log n steps a query.
+class TNearestPointTree {
+ public:
+  // Ids in ascending order.
+  TNearestPointTree(const std::vector<TPointA>& Points, std::vector<int32_t> Ids)
+      : FPoints(Points), FIds(std::move(Ids)) {
+    if (!FIds.empty()) Build(0, Count(FIds));
+  }
+
+  // The nearest point other than Point with its squared distance; -1 when the tree holds no
+  // other point.
+  int32_t Nearest(int32_t Point, double& Best2) const {
+    const TAffineVector p = FPoints[static_cast<size_t>(Point)].Position();
+    int32_t Best = -1;
+    Best2 = std::numeric_limits<double>::infinity();
+    if (!FNodes.empty()) Visit(0, Point, p, Best, Best2);
+    return Best;
+  }
+
+ private:
+  struct TNode {
+    TAffineVector Min, Max;
+    int32_t Lo, Hi;
+    int32_t Left = -1, Right = -1;
+    int32_t MinId = 0;
+  };
+  static constexpr int32_t kLeafSize = 8;
+
+  double Distance2(const TAffineVector& p, int32_t Id) const {
+    const TAffineVector& q = FPoints[static_cast<size_t>(Id)].Position();
+    const double x = double{q[0]} - p[0], y = double{q[1]} - p[1], z = double{q[2]} - p[2];
+    return x * x + y * y + z * z;
+  }
+  double BoxDistance2(const TNode& n, const TAffineVector& p) const {
+    double d2 = 0;
+    for (size_t k = 0; k < 3; ++k) {
+      const double d = std::max({double{n.Min[k]} - p[k], double{p[k]} - n.Max[k], 0.0});
+      d2 += d * d;
+    }
+    return d2;
+  }
+
+  int32_t Build(int32_t Lo, int32_t Hi) {
+    const TAffineVector f = FPoints[static_cast<size_t>(FIds[static_cast<size_t>(Lo)])].Position();
+    TNode n{f, f, Lo, Hi};
+    n.MinId = FIds[static_cast<size_t>(Lo)];
+    for (int32_t i = Lo; i < Hi; ++i) {
+      const int32_t Id = FIds[static_cast<size_t>(i)];
+      const TAffineVector q = FPoints[static_cast<size_t>(Id)].Position();
+      n.MinId = std::min(n.MinId, Id);
+      for (size_t k = 0; k < 3; ++k) {
+        n.Min[k] = std::min(n.Min[k], q[k]);
+        n.Max[k] = std::max(n.Max[k], q[k]);
+      }
+    }
+    const int32_t Index = Count(FNodes);
+    FNodes.push_back(n);
+    if (Hi - Lo <= kLeafSize) return Index;
+    size_t Axis = 0;
+    for (size_t k = 1; k < 3; ++k)
+      if (n.Max[k] - n.Min[k] > n.Max[Axis] - n.Min[Axis]) Axis = k;
+    const int32_t Mid = Lo + (Hi - Lo) / 2;
+    std::nth_element(FIds.begin() + Lo, FIds.begin() + Mid, FIds.begin() + Hi,
+                     [&](int32_t a, int32_t b) {
+                       return FPoints[static_cast<size_t>(a)].Position()[Axis] <
+                              FPoints[static_cast<size_t>(b)].Position()[Axis];
+                     });
+    const int32_t Left = Build(Lo, Mid);
+    const int32_t Right = Build(Mid, Hi);
+    FNodes[static_cast<size_t>(Index)].Left = Left;
+    FNodes[static_cast<size_t>(Index)].Right = Right;
+    return Index;
+  }
+
+  void Visit(int32_t Node, int32_t Point, const TAffineVector& p, int32_t& Best,
+             double& Best2) const {
+    const TNode& n = FNodes[static_cast<size_t>(Node)];
+    const double Box2 = BoxDistance2(n, p);
+    if (Box2 > Best2 || (Box2 == Best2 && n.MinId > Best)) return;
+    if (n.Left < 0) {
+      for (int32_t i = n.Lo; i < n.Hi; ++i) {
+        const int32_t Id = FIds[static_cast<size_t>(i)];
+        if (Id == Point) continue;
+        const double d2 = Distance2(p, Id);
+        if (d2 < Best2 || (d2 == Best2 && Id < Best)) {
+          Best2 = d2;
+          Best = Id;
+        }
+      }
+      return;
+    }
+    // The nearer box first, so that the farther one is mostly passed over.
+    const TNode& l = FNodes[static_cast<size_t>(n.Left)];
+    const TNode& r = FNodes[static_cast<size_t>(n.Right)];
+    const bool LeftFirst = BoxDistance2(l, p) <= BoxDistance2(r, p);
+    Visit(LeftFirst ? n.Left : n.Right, Point, p, Best, Best2);
+    Visit(LeftFirst ? n.Right : n.Left, Point, p, Best, Best2);
+  }
+
+  const std::vector<TPointA>& FPoints;
+  std::vector<int32_t> FIds;
+  std::vector<TNode> FNodes;
+};
+
+// Nearest half to even, for any size of quotient (RoundToInt covers 32-bit results only).
+double RoundHalfToEven(double X) {
+  const double Floor = std::floor(X);
+  const double Fraction = X - Floor;
+  if (Fraction > 0.5) return Floor + 1;
+  if (Fraction < 0.5) return Floor;
+  return std::fmod(Floor, 2.0) == 0 ? Floor : Floor + 1;
+}
+
+}  // namespace
+
+int32_t MoveSelectedPointsToNearest(TMeshA& Mesh, TUndoPointOnce& Undo) {
+  if (Mesh.MeshType == mtProxy) return 0;
+  std::vector<int32_t> Selected;
+  for (int32_t i = 0; i < Count(Mesh.Points); ++i) {
+    const TPointA& p = Mesh.Points[static_cast<size_t>(i)];
+    if (p.IsSelected() && IsFinite(p.Position())) Selected.push_back(i);
+  }
+  if (Selected.size() < 2) return 0;
+  // Farther than this counts as not found.
+  constexpr double kFarthest = 2147483648.0;
+  std::vector<int32_t> Target(Mesh.Points.size(), -1);
+  int32_t Found = 0;
+  {
+    const TNearestPointTree Tree(Mesh.Points, Selected);
+    for (const int32_t i : Selected) {
+      double d2 = 0;
+      const int32_t j = Tree.Nearest(i, d2);
+      if (j >= 0 && std::sqrt(d2) < kFarthest) {
+        Target[static_cast<size_t>(i)] = j;
+        ++Found;
+      }
+    }
+  }
+  if (Found == 0) return 0;
+
+  // Where each point ends: the place of the point its chain of nearest points comes to rest
+  // at. A chain ends in a loop (two points, each the other's nearest); the loop's lowest index
+  // stays.
+  std::vector<int32_t> Root(Mesh.Points.size(), -1);
+  std::vector<uint8_t> OnPath(Mesh.Points.size(), 0);
+  std::vector<int32_t> Path;
+  for (const int32_t Start : Selected) {
+    if (Root[static_cast<size_t>(Start)] >= 0) continue;
+    Path.clear();
+    int32_t i = Start;
+    int32_t Rest = -1;
+    while (true) {
+      if (Root[static_cast<size_t>(i)] >= 0) {
+        Rest = Root[static_cast<size_t>(i)];
+        break;
+      }
+      const int32_t j = Target[static_cast<size_t>(i)];
+      if (j < 0) {
+        Rest = i;
+        Path.push_back(i);
+        break;
+      }
+      if (OnPath[static_cast<size_t>(i)]) {
+        Rest = i;
+        for (size_t k = Path.size(); k-- > 0 && Path[k] != i;) Rest = std::min(Rest, Path[k]);
+        break;
+      }
+      OnPath[static_cast<size_t>(i)] = 1;
+      Path.push_back(i);
+      i = j;
+    }
+    for (const int32_t k : Path) {
+      Root[static_cast<size_t>(k)] = Rest;
+      OnPath[static_cast<size_t>(k)] = 0;
+    }
+  }
+  Undo.BeforeChange();
+  for (const int32_t i : Selected) {
+    const int32_t r = Root[static_cast<size_t>(i)];
+    if (r != i)
+      Mesh.Points[static_cast<size_t>(i)].SetPosition(
+          Mesh.Points[static_cast<size_t>(r)].Position());
+  }
+  return Found;
+}
+
+int32_t SnapSelectedPointsToGrid(TMeshA& Mesh, int32_t Axes, double Step, TUndoPointOnce& Undo) {
+  if (Mesh.MeshType == mtProxy || !(Step > 0) || !std::isfinite(Step)) return 0;
+  const std::array<bool, 3>& Used = kAxisChoices[static_cast<size_t>(ClampInt(Axes, 0, 6))];
+  int32_t Snapped = 0;
+  for (TPointA& Point : Mesh.Points) {
+    if (!Point.IsSelected()) continue;
+    TAffineVector p = Point.Position();
+    bool Changed = false;
+    for (size_t k = 0; k < 3; ++k) {
+      if (!Used[k]) continue;
+      const float v = static_cast<float>(RoundHalfToEven(p[k] / Step) * Step);
+      if (std::isfinite(v) && v != p[k]) {
+        p[k] = v;
+        Changed = true;
+      }
+    }
+    if (!Changed) continue;
+    Undo.BeforeChange();
+    Point.SetPosition(p);
+    ++Snapped;
+  }
+  return Snapped;
 }

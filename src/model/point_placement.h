@@ -15,6 +15,8 @@
 #include "model/model_records.h"
 #include "model/work_point_state.h"
 
+class TUndoPointOnce;
+
 // One line of the distance report: the absolute differences by X, Y and Z, the distance and
 // the numbers (from 1) of the point and of the second point of a pair (0 for a line to the work
 // point). The text is made after the sort, from these.
@@ -82,3 +84,17 @@ int32_t TransformSelectedPoints(TMeshA& Mesh, bool Inverse, const TMatrix& Matri
 // changes nothing). The number of selected points (test only: 1 at the first).
 int32_t MirrorSelectedPoints(TMeshA& Mesh, int32_t Mode, const TMatrix& Matrix,
                              const TAffineVector& Origin, bool TestOnly);
+
+// Moves every selected point to the nearest other selected point (the lowest index among
+// equally near ones; none beyond 2147483648 or at a position that is not a number). Points
+// that are each other's nearest meet: the lower index stays, the higher takes its place, and a
+// point whose nearest moves goes with it, so every group of points linked by "nearest" ends
+// at one place. Undo is called before the first change. The number of selected points that
+// found a nearest one; 0 (nothing changed) for a proxy mesh or fewer than two such points.
+int32_t MoveSelectedPointsToNearest(TMeshA& Mesh, TUndoPointOnce& Undo);
+
+// Puts every selected point on the grid of Step along the axes of the choice (0..6, as above):
+// each coordinate becomes round(coordinate / Step) x Step, an exact half going to the even
+// neighbour. Undo is called before the first change. The number of points that changed; 0 for
+// a proxy mesh or a step that is not a positive number.
+int32_t SnapSelectedPointsToGrid(TMeshA& Mesh, int32_t Axes, double Step, TUndoPointOnce& Undo);

@@ -145,13 +145,16 @@ float Distance2(const TAffineVector& a, const TAffineVector& b) {
   return x * x + y * y + z * z;
 }
 
-// Distance between the segments A0-A1 and B0-B1 (a point is a segment of length 0).
+}  // namespace
+
 float SegmentDistance(const TAffineVector& A0, const TAffineVector& A1, const TAffineVector& B0,
                       const TAffineVector& B1) {
   const TAffineVector P = ClosestPointOfSegmentToSegment(A0, A1, B0, B1);
   const TAffineVector Q = ClosestPointOfSegmentToSegment(B0, B1, P, P);
   return std::sqrt(Distance2(P, Q));
 }
+
+namespace {
 
 // The corner of the triangle holding point p: 0 for P0, 1 for P1, else 2.
 int CornerOf(const TTrigA& t, int32_t p) {

@@ -26,6 +26,10 @@ struct TJointPoints {
   std::array<int32_t, 3> SecondCorners{-1, -1, -1};
 };
 
+// Distance between the segments A0-A1 and B0-B1 (a point is a segment of length 0).
+float SegmentDistance(const TAffineVector& A0, const TAffineVector& A1, const TAffineVector& B0,
+                      const TAffineVector& B1);
+
 // Fills J and returns an empty text when the triangles share exactly two points; otherwise the
 // reason: "Triangles must have just two jointed points !", "There is no 2 jointed points !" or
 // "2 points is not defined." (a shared point names two corners of one triangle). Triangles

@@ -21,9 +21,11 @@
 #include "model/document.h"
 #include "model/editor_host.h"
 #include "model/hollow.h"
+#include "model/point_triangulation.h"
 #include "model/triangle_joining.h"
 #include "model/triangle_splitting.h"
 #include "model/triangle_subdivision.h"
+#include "model/welding.h"
 
 namespace {
 
@@ -284,6 +286,63 @@ TEST(MeshOpsRealFiles, UnfoldingStripsAndScriptTextOfRealModels) {
   }
   if (Opened == 0) GTEST_SKIP() << "no real model files in " << formattest::ModelsDir("");
   EXPECT_GT(Unfolded, 0);
+}
+
+}  // namespace
+
+// ---- Triangulating a selected patch of points, welding ----
+
+namespace {
+
+// The points the first triangles of each face group use make a patch of the surface; it is
+// triangulated seen along a slanted direction, and the whole mesh is welded at a small distance.
+TEST(MeshOpsRealFiles, DelaunayOfASelectedPatchAndCombine) {
+  const std::vector<std::string> Files = {"obj/WusonOBJ.obj", "3ds/fels.3ds", "3ds/test1.3ds",
+                                          "3ds/RotatingCube.3DS"};
+  RegisterVectorFileFormats();
+  int Opened = 0, Triangulated = 0, Welded = 0;
+  const TAffineVector Normal = VectorNormalize(TAffineVector{0.2f, 0.3f, 1});
+  for (const std::string& Name : Files) {
+    const std::string Path = formattest::ModelsDir("") + Name;
+    if (!std::filesystem::exists(Path)) continue;
+    TDocument Doc;
+    TEditorHost Host;
+    TFileDispatch Files(Doc, Host);
+    ASSERT_TRUE(Files.OpenFile1(Path, false, std::string(), false)) << Path;
+    ++Opened;
+    for (size_t k = 0; k < Doc.MeshA1.size(); ++k)
+      for (size_t g = 0; g < Doc.MeshA1[k].FaceG.size(); ++g) {
+        const std::string Where =
+            Name + ", mesh " + std::to_string(k) + " group " + std::to_string(g);
+        TMeshA m = Doc.MeshA1[k];
+        const auto& Old = m.FaceG[g].FgTrig;
+        for (size_t t = 0; t < std::min<size_t>(Old.size(), 60); ++t)
+          for (int c = 0; c < 3; ++c) m.Points[static_cast<size_t>(Old[t].Corner(c))].Selected = 1;
+        const size_t Before = Old.size();
+        TUndoPointOnce NoUndo(nullptr, "");
+        TriangulateSelectedPoints(m, static_cast<int32_t>(g), Normal, {1, 0, 0}, NoUndo);
+        const auto& New = m.FaceG[g].FgTrig;
+        if (New.size() > Before) ++Triangulated;
+        for (size_t t = Before; t < New.size(); ++t) {
+          const TAffineVector N =
+              CalcPlaneNormal(m.Points[static_cast<size_t>(New[t].P0)].Position(),
+                              m.Points[static_cast<size_t>(New[t].P1)].Position(),
+                              m.Points[static_cast<size_t>(New[t].P2)].Position());
+          // Facing the normal; a triangle standing edge-on to it may have turned either way.
+          EXPECT_GT(VectorDotProduct(N, Normal), -1e-3f) << Where << " triangle " << t;
+          for (int c = 0; c < 3; ++c)
+            EXPECT_TRUE(m.Points[static_cast<size_t>(New[t].Corner(c))].IsSelected()) << Where;
+        }
+        ExpectSound(m, Where + ": Delaunay");
+        if (CombineNearestPoints(m, static_cast<int32_t>(g), 1, 0.001f, false, 0,
+                                 static_cast<int32_t>(m.Points.size()) - 1) > 0)
+          ++Welded;
+        ExpectSound(m, Where + ": combine");
+      }
+  }
+  if (Opened == 0) GTEST_SKIP() << "no real model files in " << formattest::ModelsDir("");
+  EXPECT_GT(Triangulated, 0);
+  EXPECT_GT(Welded, 0);
 }
 
 }  // namespace

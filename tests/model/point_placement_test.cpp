@@ -11,6 +11,7 @@
 
 #include "mesh_fixtures.h"
 #include "mesh_invariants.h"
+#include "undo_probe.h"
 
 namespace {
 
@@ -433,6 +434,161 @@ TEST(PointPlacementTest, TransformIntoAndOutOfAFrame) {
   proxy.MeshType = mtProxy;
   EXPECT_EQ(TransformSelectedPoints(proxy, false, quarter, {0, 0, 0}, false), 0);
   EXPECT_EQ(SnapSelectedPoints(proxy, 0, 1, false, 0, 2), 0);
+}
+
+// ---- Snapping to a grid ------------------------------------------------------------------------
+
+TEST(PointPlacementTest, GridSnapRoundsHalvesToEvenOnTheChosenAxes) {
+  struct TCase {
+    int32_t Axes;
+    double Step;
+    TAffineVector From, To;
+  };
+  const TCase Cases[] = {
+      {0, 1, {2.5f, 3.5f, -2.5f}, {2, 4, -2}},
+      {1, 1, {2.5f, 3.5f, -2.5f}, {2, 3.5f, -2.5f}},
+      {2, 1, {2.5f, 3.5f, -2.5f}, {2.5f, 4, -2.5f}},
+      {3, 1, {2.5f, 3.5f, -2.5f}, {2.5f, 3.5f, -2}},
+      {4, 1, {2.5f, 3.5f, -2.5f}, {2, 4, -2.5f}},
+      {5, 1, {2.5f, 3.5f, -2.5f}, {2, 3.5f, -2}},  // X and Z leave Y
+      {6, 1, {2.5f, 3.5f, -2.5f}, {2.5f, 4, -2}},
+      {9, 1, {2.5f, 3.5f, -2.5f}, {2.5f, 4, -2}},  // clamped to 6
+      {0, 10, {15, 25, -14.9f}, {20, 20, -10}},
+      {0, 0.1, {0.26f, -0.04f, 7}, {0.3f, 0, 7}},
+      // Quotients beyond 32-bit integers.
+      {0, 0.0001, {1000000, -1000000, 123456}, {1000000, -1000000, 123456}},
+      {0, 1, {1000000.5f, 1000001.5f, 4194303.5f}, {1000000, 1000002, 4194304}},
+  };
+  for (const TCase& c : Cases) {
+    SCOPED_TRACE(testing::Message() << "axes " << c.Axes << " step " << c.Step);
+    TMeshA m;
+    m.Points = {Selected(c.From[0], c.From[1], c.From[2]), Point(2.5f, 2.5f, 2.5f)};
+    fixtures::TUndoProbe Undo;
+    const int32_t Snapped = SnapSelectedPointsToGrid(m, c.Axes, c.Step, Undo);
+    ExpectNear(m.Points[0].Position(), c.To, 0);
+    EXPECT_EQ(m.Points[1].Position(), (TAffineVector{2.5f, 2.5f, 2.5f}));
+    const bool Moved = m.Points[0].Position() != c.From;
+    EXPECT_EQ(Snapped, Moved ? 1 : 0);
+    EXPECT_EQ(Undo.Captions.size(), Moved ? 1u : 0u);
+  }
+  TMeshA m;
+  m.Points = {Selected(0.5f, 0, 0)};
+  fixtures::TUndoProbe Undo;
+  for (double Bad : {0.0, -1.0, std::numeric_limits<double>::quiet_NaN()})
+    EXPECT_EQ(SnapSelectedPointsToGrid(m, 0, Bad, Undo), 0);
+  m.MeshType = mtProxy;
+  EXPECT_EQ(SnapSelectedPointsToGrid(m, 0, 1, Undo), 0);
+  EXPECT_TRUE(Undo.Captions.empty());
+}
+
+// ---- Moving to the nearest point ----------------------------------------------------------------
+
+TEST(PointPlacementTest, NearestPointsMeetWhereTheLowerIndexOfAPairStands) {
+  struct TCase {
+    const char* Name;
+    std::vector<TPointA> Points;
+    int32_t Found;
+    std::vector<TAffineVector> After;
+  };
+  const TCase Cases[] = {
+      // Each the other's nearest: they meet instead of changing places.
+      {"pair", {Selected(0, 0, 0), Selected(3, 0, 0)}, 2, {{0, 0, 0}, {0, 0, 0}}},
+      {"pair, higher first in space",
+       {Selected(3, 0, 0), Selected(0, 0, 0)},
+       2,
+       {{3, 0, 0}, {3, 0, 0}}},
+      // Point 2's nearest is point 1, which goes to point 0: all three meet there.
+      {"chain",
+       {Selected(0, 0, 0), Selected(1, 0, 0), Selected(3, 0, 0)},
+       3,
+       {{0, 0, 0}, {0, 0, 0}, {0, 0, 0}}},
+      // Points 1 and 2 are equally near point 0: the lower index is its nearest.
+      {"tie",
+       {Selected(0, 0, 0), Selected(0, 2, 0), Selected(2, 0, 0)},
+       3,
+       {{0, 0, 0}, {0, 0, 0}, {0, 0, 0}}},
+      // An unselected point in between does not count.
+      {"unselected between",
+       {Selected(0, 0, 0), Point(1, 0, 0), Selected(4, 0, 0)},
+       2,
+       {{0, 0, 0}, {1, 0, 0}, {0, 0, 0}}},
+      {"two pairs",
+       {Selected(10, 0, 0), Selected(0, 0, 0), Selected(11, 0, 0), Selected(1, 0, 0)},
+       4,
+       {{10, 0, 0}, {0, 0, 0}, {10, 0, 0}, {0, 0, 0}}},
+      {"one selected", {Selected(0, 0, 0), Point(1, 0, 0)}, 0, {{0, 0, 0}, {1, 0, 0}}},
+      {"beyond the farthest",
+       {Selected(-2e9f, 0, 0), Selected(2e9f, 0, 0)},
+       0,
+       {{-2e9f, 0, 0}, {2e9f, 0, 0}}},
+      {"not a number", {Selected(NAN, 0, 0), Selected(0, 0, 0)}, 0, {{NAN, 0, 0}, {0, 0, 0}}},
+  };
+  for (const TCase& c : Cases) {
+    SCOPED_TRACE(c.Name);
+    TMeshA m;
+    m.Points = c.Points;
+    fixtures::TUndoProbe Undo;
+    EXPECT_EQ(MoveSelectedPointsToNearest(m, Undo), c.Found);
+    EXPECT_EQ(Undo.Captions.size(), c.Found > 0 ? 1u : 0u);
+    for (size_t i = 0; i < c.After.size(); ++i)
+      for (int k = 0; k < 3; ++k) {
+        if (!std::isnan(c.After[i][k])) {
+          EXPECT_EQ(m.Points[i].Position()[k], c.After[i][k]) << i;
+        }
+      }
+  }
+  TMeshA proxy;
+  proxy.Points = {Selected(0, 0, 0), Selected(1, 0, 0)};
+  proxy.MeshType = mtProxy;
+  EXPECT_EQ(MoveSelectedPointsToNearest(proxy, fixtures::NoUndo()), 0);
+}
+
+// Many points on a small lattice (ties and duplicates everywhere): every point ends where its
+// nearest (found by looking at every pair) ends, and of two points that are each other's
+// nearest the lower index keeps its place.
+TEST(PointPlacementTest, NearestPointsAgreeWithALookAtEveryPair) {
+  std::mt19937 rng(7);
+  std::uniform_int_distribution<int> cell(0, 14);
+  TMeshA m;
+  for (int i = 0; i < 3000; ++i) {
+    TPointA p = Point(static_cast<float>(cell(rng)), static_cast<float>(cell(rng)) * 0.5f,
+                      static_cast<float>(cell(rng) % 3));
+    p.Selected = i % 7 != 0;
+    m.Points.push_back(p);
+  }
+  const std::vector<TPointA> Before = m.Points;
+  const size_t n = Before.size();
+  std::vector<int32_t> Nearest(n, -1);
+  for (size_t i = 0; i < n; ++i) {
+    if (!Before[i].IsSelected()) continue;
+    double Best = std::numeric_limits<double>::infinity();
+    for (size_t j = 0; j < n; ++j) {
+      if (j == i || !Before[j].IsSelected()) continue;
+      double d2 = 0;
+      for (int k = 0; k < 3; ++k) {
+        const double d = double{Before[j].Position()[k]} - Before[i].Position()[k];
+        d2 += d * d;
+      }
+      if (d2 < Best) {
+        Best = d2;
+        Nearest[i] = static_cast<int32_t>(j);
+      }
+    }
+  }
+  const int32_t Found = MoveSelectedPointsToNearest(m, fixtures::NoUndo());
+  EXPECT_EQ(Found, static_cast<int32_t>(std::count_if(Nearest.begin(), Nearest.end(),
+                                                      [](int32_t t) { return t >= 0; })));
+  for (size_t i = 0; i < n; ++i) {
+    const int32_t t = Nearest[i];
+    if (t < 0) {
+      EXPECT_EQ(m.Points[i].Position(), Before[i].Position()) << i;
+      continue;
+    }
+    EXPECT_EQ(m.Points[i].Position(), m.Points[static_cast<size_t>(t)].Position()) << i;
+    if (Nearest[static_cast<size_t>(t)] == static_cast<int32_t>(i) && static_cast<int32_t>(i) < t) {
+      EXPECT_EQ(m.Points[i].Position(), Before[i].Position()) << i;
+    }
+  }
 }
 
 }  // namespace

@@ -315,18 +315,20 @@ void TModelPage::BuildToolBars() {
         "Select triangles with \nexactly 3 selected points", "",
         &P::EditorCommand<&E::SelectTrianglesWithThreeSelectedPoints>, TCommandNeeds::FaceGroup},
        {&P::ToolButton26, "ToolButton26", "Combine",
-        "Combine selected nearest points ...\n+Shift - calc point distance", "", nullptr},
-       {&P::ToolButton27, "ToolButton27", "Unused", "Delete unused selected points", "", nullptr},
+        "Combine selected nearest points ...\n+Shift - calc point distance", "",
+        &P::EditorCommand<&E::CombineNearestPoints>, TCommandNeeds::Mesh},
+       {&P::ToolButton27, "ToolButton27", "Unused", "Delete unused selected points", "",
+        &P::EditorCommand<&E::DeleteUnusedPointsCommand>, TCommandNeeds::Mesh},
        {&P::ToolButton8, "ToolButton8", "Snap",
         "Snap selected points together ...\n+Shift - snap to grid\n+Ctrl - move to nearest "
         "point\n+Alt - keep distance to Work point.",
-        "", nullptr},
+        "", &P::EditorCommand<&E::SnapPointsCommand>, TCommandNeeds::FaceGroup},
        {&P::ToolButton59, "ToolButton59", "Mirror",
         "Mirror ...\nSpecial rotation for selected points\n+Shift - default matrix <-> "
         "point-axis matrix",
-        "", nullptr},
+        "", &P::EditorCommand<&E::MatrixAndMirrorPoints>, TCommandNeeds::Mesh},
        {&P::ToolButton41, "ToolButton41", "Delaunay", "Create triangles from selected points", "",
-        nullptr}});
+        &P::EditorCommand<&E::DelaunaySelectedPoints>, TCommandNeeds::FaceGroup}});
 
   FillToolBar(
       *this, FRunner, ToolBar2,

@@ -126,10 +126,12 @@ TEST_F(EditingCommandsTest, SelectionAndInsertModes) {
 }
 
 TEST_F(EditingCommandsTest, CommandsNotAvailableAreDisabledWithTheirHints) {
+  EXPECT_FALSE(Form->Lightschemes1->isEnabled());
+  // The points tool bar's combining, snapping, mirror and Delaunay buttons work.
   for (QAction* A : {Child<QAction>("ToolButton26"), Child<QAction>("ToolButton8"),
                      Child<QAction>("ToolButton59"), Child<QAction>("ToolButton27"),
-                     Child<QAction>("ToolButton41"), Form->Lightschemes1}) {
-    EXPECT_FALSE(A->isEnabled()) << A->objectName().toStdString();
+                     Child<QAction>("ToolButton41")}) {
+    EXPECT_TRUE(A->isEnabled()) << A->objectName().toStdString();
   }
   EXPECT_TRUE(
       Child<QAction>("ToolButton8")->toolTip().startsWith("Snap selected points together ..."));

@@ -179,15 +179,13 @@ TEST_F(ModelPageTest, ToolBarsCarryTheirButtonsInOrder) {
       {"ToolBar1",
        {"Update", "Add", "Clone", "Delete", "Up", "Down", "All", "Inv", "Trigs", "Trigs3",
         "Combine", "Unused", "Snap", "Mirror", "Delaunay"},
-       {"ToolButton26", "ToolButton27", "ToolButton8", "ToolButton59", "ToolButton41"}},
+       {}},
       {"ToolBar2",
        {"Update", "Clone", "Delete", "Up", "Down", "All", "Inverse", "To group", "Invert",
         "3 parts", "Turn edge", "To camera", "2 to 4", "Extract points", "Select points",
         "Extract tx", "Select tx", "Clean", "Smoothing groups panel ..."},
        {}},
-      {"ToolBar2Library",
-       {"Sub4", "Join", "Contour", "To plane", "Texturate"},
-       {"ToolButton17"}},
+      {"ToolBar2Library", {"Sub4", "Join", "Contour", "To plane", "Texturate"}, {"ToolButton17"}},
   };
   for (const auto& B : Bars) {
     auto* Bar = Child<QToolBar>(B.Bar);
