@@ -21,6 +21,7 @@
 #include "model/document.h"
 #include "model/editor_host.h"
 #include "model/hollow.h"
+#include "model/texture_layers.h"
 #include "model/triangle_joining.h"
 #include "model/triangle_splitting.h"
 #include "model/triangle_subdivision.h"
@@ -123,6 +124,46 @@ TEST(MeshOpsRealFiles, EveryOperationKeepsRealModelsSound) {
       // Auto smooth makes no triangles; an outline join of a whole closed group finds no outline.
       if (Name != "auto smooth" && Name != "join by outline") {
         EXPECT_GT(Changed[Op.Name], 0) << Op.Name;
+      }
+    }
+  }
+  if (Opened == 0) GTEST_SKIP() << "no real model files in " << formattest::ModelsDir("");
+}
+
+// ---- Exchanging the texture layers ----
+
+// Two exchanges give layer 0, its indices and the materials back; the layer exchanged in keeps
+// every index in range after each.
+TEST(MeshOpsRealFiles, ExchangingTextureLayersTwiceGivesLayerZeroBack) {
+  RegisterVectorFileFormats();
+  int Opened = 0;
+  for (const std::string Name : {"obj/WusonOBJ.obj", "3ds/fels.3ds", "3ds/test1.3ds"}) {
+    const std::string Path = formattest::ModelsDir("") + Name;
+    if (!std::filesystem::exists(Path)) continue;
+    TDocument Doc;
+    TEditorHost Host;
+    TFileDispatch Files(Doc, Host);
+    ASSERT_TRUE(Files.OpenFile1(Path, false, std::string(), false)) << Path;
+    ++Opened;
+    for (size_t k = 0; k < Doc.MeshA1.size(); ++k) {
+      const TMeshA& Before = Doc.MeshA1[k];
+      TMeshA m = Before;
+      ASSERT_TRUE(SwapTextureLayers(m));
+      ExpectSound(m, Name + ": one exchange, mesh " + std::to_string(k));
+      ASSERT_TRUE(SwapTextureLayers(m));
+      ExpectSound(m, Name + ": two exchanges, mesh " + std::to_string(k));
+      ASSERT_EQ(m.Textr1[0].size(), std::max<size_t>(Before.Textr1[0].size(), 1)) << Name;
+      for (size_t i = 0; i < Before.Textr1[0].size(); ++i)
+        ASSERT_TRUE(m.Textr1[0][i].U == Before.Textr1[0][i].U &&
+                    m.Textr1[0][i].V == Before.Textr1[0][i].V)
+            << Name << " coordinate " << i;
+      for (size_t g = 0; g < m.FaceG.size(); ++g) {
+        EXPECT_EQ(m.FaceG[g].Material, Before.FaceG[g].Material);
+        for (size_t t = 0; t < m.FaceG[g].FgTrig.size(); ++t)
+          for (int c = 0; c < 3; ++c)
+            ASSERT_EQ(int32_t{m.FaceG[g].FgTrig[t].TexInd[0][c]},
+                      int32_t{Before.FaceG[g].FgTrig[t].TexInd[0][c]})
+                << Name << " group " << g << " triangle " << t;
       }
     }
   }
