@@ -89,21 +89,34 @@ void ExpectSound(const TMeshA& m, const std::string& What) {
         }
 }
 
-TEST(MeshOpsRealFiles, EveryOperationKeepsRealModelsSound) {
-  const std::vector<std::string> Files = {"obj/WusonOBJ.obj", "3ds/fels.3ds", "3ds/test1.3ds",
-                                          "3ds/RotatingCube.3DS",
-                                          "3ds/cube_with_diffuse_texture.3DS"};
+// Opens each of Files (below the models folder) that exists and hands its document to Use; the
+// number of files opened.
+int ForEachRealModel(const std::vector<std::string>& Files,
+                     const std::function<void(const std::string&, TDocument&)>& Use) {
   RegisterVectorFileFormats();
   int Opened = 0;
-  std::map<std::string, int> Changed;
   for (const std::string& Name : Files) {
     const std::string Path = formattest::ModelsDir("") + Name;
     if (!std::filesystem::exists(Path)) continue;
     TDocument Doc;
     TEditorHost Host;
-    TFileDispatch Files(Doc, Host);
-    ASSERT_TRUE(Files.OpenFile1(Path, false, std::string(), false)) << Path;
+    TFileDispatch Dispatch(Doc, Host);
+    if (!Dispatch.OpenFile1(Path, false, std::string(), false)) {
+      ADD_FAILURE() << Path;
+      continue;
+    }
     ++Opened;
+    Use(Name, Doc);
+  }
+  return Opened;
+}
+
+TEST(MeshOpsRealFiles, EveryOperationKeepsRealModelsSound) {
+  const std::vector<std::string> Files = {"obj/WusonOBJ.obj", "3ds/fels.3ds", "3ds/test1.3ds",
+                                          "3ds/RotatingCube.3DS",
+                                          "3ds/cube_with_diffuse_texture.3DS"};
+  std::map<std::string, int> Changed;
+  const int Opened = ForEachRealModel(Files, [&Changed](const std::string& Name, TDocument& Doc) {
     for (const TOperation& Op : Operations())
       for (size_t k = 0; k < Doc.MeshA1.size(); ++k)
         for (size_t g = 0; g < Doc.MeshA1[k].FaceG.size(); ++g) {
@@ -116,7 +129,7 @@ TEST(MeshOpsRealFiles, EveryOperationKeepsRealModelsSound) {
           ExpectSound(m, Name + ": " + Op.Name + ", mesh " + std::to_string(k) + " group " +
                              std::to_string(g));
         }
-  }
+  });
   // Each operation that makes triangles made some on these models (auto smooth makes none).
   if (Opened > 0) {
     for (const TOperation& Op : Operations()) {
@@ -135,16 +148,8 @@ TEST(MeshOpsRealFiles, EveryOperationKeepsRealModelsSound) {
 // Two exchanges give layer 0, its indices and the materials back; the layer exchanged in keeps
 // every index in range after each.
 TEST(MeshOpsRealFiles, ExchangingTextureLayersTwiceGivesLayerZeroBack) {
-  RegisterVectorFileFormats();
-  int Opened = 0;
-  for (const std::string Name : {"obj/WusonOBJ.obj", "3ds/fels.3ds", "3ds/test1.3ds"}) {
-    const std::string Path = formattest::ModelsDir("") + Name;
-    if (!std::filesystem::exists(Path)) continue;
-    TDocument Doc;
-    TEditorHost Host;
-    TFileDispatch Files(Doc, Host);
-    ASSERT_TRUE(Files.OpenFile1(Path, false, std::string(), false)) << Path;
-    ++Opened;
+  const std::vector<std::string> Files = {"obj/WusonOBJ.obj", "3ds/fels.3ds", "3ds/test1.3ds"};
+  const int Opened = ForEachRealModel(Files, [](const std::string& Name, TDocument& Doc) {
     for (size_t k = 0; k < Doc.MeshA1.size(); ++k) {
       const TMeshA& Before = Doc.MeshA1[k];
       TMeshA m = Before;
@@ -166,7 +171,7 @@ TEST(MeshOpsRealFiles, ExchangingTextureLayersTwiceGivesLayerZeroBack) {
                 << Name << " group " << g << " triangle " << t;
       }
     }
-  }
+  });
   if (Opened == 0) GTEST_SKIP() << "no real model files in " << formattest::ModelsDir("");
 }
 
