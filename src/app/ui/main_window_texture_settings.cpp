@@ -41,6 +41,14 @@ void TForm1::BuildTextureSettingsMenus() {
   On(extureGridScale1, 0);
   On(extureGridVisible1, 1);
   On(extureGridColor1, 2);
+  // The check mark is kept with the window's other stored check marks; the grid follows it at
+  // start.
+  FormStorage1.BindProperty(
+      QStringLiteral("extureGridVisible1.Checked"),
+      [this] {
+        return extureGridVisible1->isChecked() ? QStringLiteral("1") : QStringLiteral("0");
+      },
+      [this](const QString& Text) { extureGridVisible1->setChecked(Text == QStringLiteral("1")); });
 
   Jpegquality1 = Saveoptions1->addAction(QStringLiteral("Jpeg quality range ..."));
   Jpegquality1->setObjectName(QStringLiteral("Jpegquality1"));
@@ -59,6 +67,8 @@ void TForm1::ApplyTextureGrid() {
   Grid.YSamplingScale = {L.YMin, L.YMax, L.YStep, 0};
   Grid.Position = {L.Offset[0], L.Offset[1], Grid.Position[2]};
   Grid.LineColor = ColorFromWindows(Settings.TXGridColor);
+  // F5 in the texture view keeps the check mark with the grid.
+  Scene3D->TextureGrid = extureGridVisible1->isChecked();
   Grid.Visible = Scene3D->TextureGrid;
   Grid.StructureChanged();
   Scene3D->Viewer->update();
@@ -81,9 +91,8 @@ void TForm1::extureGridScale1Click(int32_t Tag) {
       break;
     }
     case 1:
-      // The check item shows the grid; F5 in the texture view toggles both. The visibility is
-      // not stored by this command.
-      Scene3D->TextureGrid = extureGridVisible1->isChecked();
+      // The check item shows or hides the grid in either view, never the model's lines as F5
+      // does outside the texture view. The window stores the check mark when it closes.
       ApplyTextureGrid();
       return;
     case 2: {

@@ -93,8 +93,13 @@ TEST_F(TextureSettingsMenuTest, GridColourAndVisibility) {
   EXPECT_FALSE(Grid().Visible);
   EXPECT_FALSE(Form->Scene3D->TextureGrid);
   EXPECT_FALSE(Form->Scene3D->WireFrame);
+  Form->FormStorage1.CollectProperties();
+  EXPECT_EQ(Form->FormStorage1.StoredProperty("extureGridVisible1.Checked"), "0");
   Visible->trigger();
   EXPECT_TRUE(Grid().Visible);
+  Form->FormStorage1.SetStoredProperty("extureGridVisible1.Checked", "0");
+  Form->FormStorage1.RestoreProperties();
+  EXPECT_FALSE(Visible->isChecked());
 }
 
 TEST_F(TextureSettingsMenuTest, JpegQualityIsStoredWithinOneToAHundred) {
