@@ -184,3 +184,20 @@ static void BM_MD2Strips(benchmark::State& State) {
   State.counters["strips"] = static_cast<double>(strips.size());
 }
 BENCHMARK(BM_MD2Strips)->Arg(224)->Unit(benchmark::kMillisecond);
+// ---- Exchanging the texture layers ----
+
+#include "../tests/vxmfile/vxm_fixtures.h"
+#include "model/texture_layers.h"
+
+// The exchange of a 1,000,000-triangle mesh with a lightmap layer, twice per run so that every
+// run starts from the same layers.
+static void BM_SwapTextureLayers(benchmark::State& State) {
+  TMeshA m = vxmfixtures::GridMesh("Grid", {.Columns = 1000, .Rows = 500, .LightMap = true});
+  for (auto _ : State) {
+    SwapTextureLayers(m);
+    SwapTextureLayers(m);
+    benchmark::DoNotOptimize(m.FaceG[0].FgTrig.data());
+  }
+  State.counters["triangles"] = static_cast<double>(m.FaceG[0].FgTrig.size());
+}
+BENCHMARK(BM_SwapTextureLayers)->Unit(benchmark::kMillisecond);

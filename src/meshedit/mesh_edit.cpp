@@ -7,6 +7,7 @@
 #include "meshedit/enter_guard.h"
 #include "meshedit/model_lists.h"
 #include "model/mesh_helpers.h"
+#include "model/texture_layers.h"
 #include "model/undo_history.h"
 
 bool TestEnterGuard(bool NeedMesh, bool NeedFaceGroup, int MeshItemIndex, int MeshItemCount,
@@ -112,9 +113,8 @@ void TMsEdit::UpdateAll() {
 void TMsEdit::AddOneTxCoordIfNeedIt(bool OnlyWithPoints) {
   if (!TestEnter(true, false) || !ValidMesh(FModel.MeshCur)) return;
   TMeshA& Mesh = CurMesh();
-  if (!Mesh.Textr1[0].empty() || (OnlyWithPoints && Mesh.Points.empty())) return;
-  Mesh.Textr1[0].push_back(TTexturPoint{});
-  Mark(TChange::TexturePoints);
+  if (OnlyWithPoints && Mesh.Points.empty()) return;
+  if (AddOneTxCoordIfNeedItShort(Mesh)) Mark(TChange::TexturePoints);
 }
 
 bool TMsEdit::Guard(bool NeedMesh, bool NeedFaceGroup) {

@@ -78,10 +78,11 @@ int32_t CornerForNewPoint(const TMeshA& Mesh, int32_t FaceGroup, int32_t Triangl
 // Edge of the triangle joining points A and B: 0 for P0-P1, 1 for P1-P2, 2 for P2-P0, else -1.
 int32_t TriangleEdgeIndex(int32_t A, int32_t B, int32_t P0, int32_t P1, int32_t P2);
 
-// Texture index in the layer that the triangle gives its first corner at the point, or -1.
+// Texture index in the layer that the triangle gives its first corner at the point, or -1
+// (the main window's FindTxCoordForPointFromTirg).
 int32_t TexIndexOfPointInTriangle(const TMeshA& Mesh, int32_t FaceGroup, int32_t Triangle,
                                   int32_t Layer, int32_t Point);
-// The same for the first triangle of the face group that uses the point.
+// The same for the first triangle of the face group that uses the point (FindTxCoordForPoint).
 int32_t TexIndexOfPointInFaceGroup(const TMeshA& Mesh, int32_t FaceGroup, int32_t Point,
                                    int32_t Layer);
 

@@ -33,7 +33,8 @@ float SegmentDistance(const TAffineVector& A0, const TAffineVector& A1, const TA
 // Fills J and returns an empty text when the triangles share exactly two points; otherwise the
 // reason: "Triangles must have just two jointed points !", "There is no 2 jointed points !" or
 // "2 points is not defined." (a shared point names two corners of one triangle). Triangles
-// outside the face group give "There is no 2 jointed points !".
+// outside the face group give "There is no 2 jointed points !". The corners make this the main
+// window's FindJointPointsInd as well.
 std::string FindJointPoints(const TMeshA& Mesh, int32_t FaceGroup, int32_t First, int32_t Second,
                             TJointPoints& J);
 

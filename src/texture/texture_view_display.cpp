@@ -1,5 +1,7 @@
 #include "texture/texture_view_display.h"
 
+#include <algorithm>
+
 namespace {
 
 const TFaceA* FaceGroupOf(const TMeshA& Mesh, int32_t FaceGroup) {
@@ -61,4 +63,23 @@ void TextureEdgesOfSelection(const TMeshA& Mesh, int32_t FaceGroup, int32_t Laye
       Nodes.push_back(TextureViewPosition((*Points)[static_cast<size_t>(To)], Aspect));
     }
   }
+}
+
+TTextureGridLayout TextureGridLayout(int32_t Width, int32_t Height, float Aspect, int32_t GridX,
+                                     int32_t GridY) {
+  TTextureGridLayout G;
+  G.XMin = -Aspect / 2;
+  G.XMax = Aspect / 2;
+  if (Width < 1 || Height < 1) return G;
+  const auto W = static_cast<float>(Width);
+  const auto H = static_cast<float>(Height);
+  G.XStep = static_cast<float>(std::max(1, GridY)) / H;
+  if (Width % 2 != 0) G.XMax += G.XStep / 2;
+  if (Aspect != 0) {
+    G.YStep = static_cast<float>(std::max(1, GridX)) * Aspect / W;
+    if (Height % 2 != 0) G.YMin -= G.YStep;
+  }
+  if (Width % 2 != 0) G.Offset[0] = -(Aspect / W) / 2;
+  if (Height % 2 != 0) G.Offset[1] = (1 / H) / 2;
+  return G;
 }

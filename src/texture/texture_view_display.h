@@ -27,3 +27,18 @@ void TexturePointsOfSelection(const TMeshA& Mesh, int32_t FaceGroup, int32_t Lay
 // gives none.
 void TextureEdgesOfSelection(const TMeshA& Mesh, int32_t FaceGroup, int32_t Layer, float Aspect,
                              std::vector<TAffineVector>& Nodes);
+
+// The texture view's grid over a texture of Width by Height texels shown with the plane's
+// Aspect: lines every GridY texels across X and every GridX texels across Y (the settings
+// "TXGridX" and "TXGridY" name them the other way round), counted at least 1. An odd size puts
+// the lines on texel edges by shifting the grid half a texel (Offset) and widening its range.
+// A size below 1 (no picture) gives steps of 0: no grid lines.
+struct TTextureGridLayout {
+  float XMin = 0, XMax = 0, XStep = 0;
+  float YMin = -0.5f, YMax = 0.5f, YStep = 0;
+  TAffineVector Offset{0, 0, 0};
+};
+TTextureGridLayout TextureGridLayout(int32_t Width, int32_t Height, float Aspect, int32_t GridX,
+                                     int32_t GridY);
+// The size of the grey picture the texture view shows without a texture.
+inline constexpr int32_t NoTexturePictureSize = 128;

@@ -22,6 +22,7 @@
 #include "model/editor_host.h"
 #include "model/hollow.h"
 #include "model/point_triangulation.h"
+#include "model/texture_layers.h"
 #include "model/triangle_joining.h"
 #include "model/triangle_splitting.h"
 #include "model/triangle_subdivision.h"
@@ -90,21 +91,34 @@ void ExpectSound(const TMeshA& m, const std::string& What) {
         }
 }
 
-TEST(MeshOpsRealFiles, EveryOperationKeepsRealModelsSound) {
-  const std::vector<std::string> Files = {"obj/WusonOBJ.obj", "3ds/fels.3ds", "3ds/test1.3ds",
-                                          "3ds/RotatingCube.3DS",
-                                          "3ds/cube_with_diffuse_texture.3DS"};
+// Opens each of Files (below the models folder) that exists and hands its document to Use; the
+// number of files opened.
+int ForEachRealModel(const std::vector<std::string>& Files,
+                     const std::function<void(const std::string&, TDocument&)>& Use) {
   RegisterVectorFileFormats();
   int Opened = 0;
-  std::map<std::string, int> Changed;
   for (const std::string& Name : Files) {
     const std::string Path = formattest::ModelsDir("") + Name;
     if (!std::filesystem::exists(Path)) continue;
     TDocument Doc;
     TEditorHost Host;
-    TFileDispatch Files(Doc, Host);
-    ASSERT_TRUE(Files.OpenFile1(Path, false, std::string(), false)) << Path;
+    TFileDispatch Dispatch(Doc, Host);
+    if (!Dispatch.OpenFile1(Path, false, std::string(), false)) {
+      ADD_FAILURE() << Path;
+      continue;
+    }
     ++Opened;
+    Use(Name, Doc);
+  }
+  return Opened;
+}
+
+TEST(MeshOpsRealFiles, EveryOperationKeepsRealModelsSound) {
+  const std::vector<std::string> Files = {"obj/WusonOBJ.obj", "3ds/fels.3ds", "3ds/test1.3ds",
+                                          "3ds/RotatingCube.3DS",
+                                          "3ds/cube_with_diffuse_texture.3DS"};
+  std::map<std::string, int> Changed;
+  const int Opened = ForEachRealModel(Files, [&Changed](const std::string& Name, TDocument& Doc) {
     for (const TOperation& Op : Operations())
       for (size_t k = 0; k < Doc.MeshA1.size(); ++k)
         for (size_t g = 0; g < Doc.MeshA1[k].FaceG.size(); ++g) {
@@ -117,7 +131,7 @@ TEST(MeshOpsRealFiles, EveryOperationKeepsRealModelsSound) {
           ExpectSound(m, Name + ": " + Op.Name + ", mesh " + std::to_string(k) + " group " +
                              std::to_string(g));
         }
-  }
+  });
   // Each operation that makes triangles made some on these models (auto smooth makes none).
   if (Opened > 0) {
     for (const TOperation& Op : Operations()) {
@@ -128,6 +142,38 @@ TEST(MeshOpsRealFiles, EveryOperationKeepsRealModelsSound) {
       }
     }
   }
+  if (Opened == 0) GTEST_SKIP() << "no real model files in " << formattest::ModelsDir("");
+}
+
+// ---- Exchanging the texture layers ----
+
+// Two exchanges give layer 0, its indices and the materials back; the layer exchanged in keeps
+// every index in range after each.
+TEST(MeshOpsRealFiles, ExchangingTextureLayersTwiceGivesLayerZeroBack) {
+  const std::vector<std::string> Files = {"obj/WusonOBJ.obj", "3ds/fels.3ds", "3ds/test1.3ds"};
+  const int Opened = ForEachRealModel(Files, [](const std::string& Name, TDocument& Doc) {
+    for (size_t k = 0; k < Doc.MeshA1.size(); ++k) {
+      const TMeshA& Before = Doc.MeshA1[k];
+      TMeshA m = Before;
+      ASSERT_TRUE(SwapTextureLayers(m));
+      ExpectSound(m, Name + ": one exchange, mesh " + std::to_string(k));
+      ASSERT_TRUE(SwapTextureLayers(m));
+      ExpectSound(m, Name + ": two exchanges, mesh " + std::to_string(k));
+      ASSERT_EQ(m.Textr1[0].size(), std::max<size_t>(Before.Textr1[0].size(), 1)) << Name;
+      for (size_t i = 0; i < Before.Textr1[0].size(); ++i)
+        ASSERT_TRUE(m.Textr1[0][i].U == Before.Textr1[0][i].U &&
+                    m.Textr1[0][i].V == Before.Textr1[0][i].V)
+            << Name << " coordinate " << i;
+      for (size_t g = 0; g < m.FaceG.size(); ++g) {
+        EXPECT_EQ(m.FaceG[g].Material, Before.FaceG[g].Material);
+        for (size_t t = 0; t < m.FaceG[g].FgTrig.size(); ++t)
+          for (int c = 0; c < 3; ++c)
+            ASSERT_EQ(int32_t{m.FaceG[g].FgTrig[t].TexInd[0][c]},
+                      int32_t{Before.FaceG[g].FgTrig[t].TexInd[0][c]})
+                << Name << " group " << g << " triangle " << t;
+      }
+    }
+  });
   if (Opened == 0) GTEST_SKIP() << "no real model files in " << formattest::ModelsDir("");
 }
 

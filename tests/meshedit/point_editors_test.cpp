@@ -79,7 +79,8 @@ TEST(TexturePicker, MarkerAndClicksMapTheUnitSquare) {
     float U, V;
   };
   for (const Click& c : {Click{{0, 0}, 0, 1}, Click{{128, 128}, 1, 0}, Click{{64, 32}, 0.5f, 0.75f},
-                         Click{{-20, 500}, 0, 0}}) {
+                         Click{{-20, 500}, 0, 0}, Click{{500, -20}, 1, 1}, Click{{128, 0}, 1, 1},
+                         Click{{0, 128}, 0, 0}}) {
     float U = -1, V = -1;
     QPoint At;
     TexturePickerClick(c.At, Image, Marker, U, V, At);
@@ -87,6 +88,13 @@ TEST(TexturePicker, MarkerAndClicksMapTheUnitSquare) {
     EXPECT_EQ(V, +c.V) << c.At.x() << "," << c.At.y();
     EXPECT_EQ(TexturePickerMarkerPos(U, V, Image, Marker), At);
   }
+  // A picture of no size gives the bottom-left corner, never a division by zero.
+  float U = -1, V = -1;
+  QPoint At;
+  TexturePickerClick({40, 40}, QRect(8, 8, 0, 0), Marker, U, V, At);
+  EXPECT_EQ(U, 0.0f);
+  EXPECT_EQ(V, 0.0f);
+  EXPECT_EQ(At, QPoint(8 - 4, 8 - 4));
 }
 
 }  // namespace

@@ -188,6 +188,12 @@ TEST(MeshHelpersTest, CornerAndTextureLookups) {
   EXPECT_EQ(TexIndexOfPointInFaceGroup(m, 0, 2, 1), 2);
   EXPECT_EQ(TexIndexOfPointInFaceGroup(m, 0, 3, 0), 3);
   EXPECT_EQ(TexIndexOfPointInFaceGroup(m, 0, 9, 0), -1);
+  // The first triangle that uses the point decides; a point no triangle uses gives -1.
+  m.FaceG[0].FgTrig[1].TexInd[0][1] = 7;
+  EXPECT_EQ(TexIndexOfPointInFaceGroup(m, 0, 2, 0), 2);
+  EXPECT_EQ(TexIndexOfPointInTriangle(m, 0, 1, 0, 2), 7);
+  m.Points.push_back(fixtures::Point(9, 9, 9));
+  EXPECT_EQ(TexIndexOfPointInFaceGroup(m, 0, static_cast<int32_t>(m.Points.size()) - 1, 0), -1);
 }
 
 TEST(MeshHelpersTest, ProxyMeshIsRefusedEverywhere) {

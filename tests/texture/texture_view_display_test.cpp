@@ -73,4 +73,38 @@ TEST(TextureViewDisplay, EdgesOfTheSelectedTrianglesSkipIndicesOutsideTheLayer) 
   EXPECT_TRUE(N.empty());
 }
 
+TEST(TextureGridLayoutTest, StepsCountTexelsAndOddSizesShiftHalfATexel) {
+  struct TCase {
+    int32_t W, H;
+    float Aspect;
+    int32_t GridX, GridY;
+    TTextureGridLayout Want;
+  };
+  const float S255 = 1.0f / 255;
+  for (const TCase& c :
+       {// The X lines follow "TXGridY", the Y lines "TXGridX".
+        TCase{256, 128, 2, 8, 4, {-1, 1, 4.0f / 128, -0.5f, 0.5f, 8.0f / 128, {0, 0, 0}}},
+        TCase{128, 128, 1, 4, 4, {-0.5f, 0.5f, 4.0f / 128, -0.5f, 0.5f, 4.0f / 128, {0, 0, 0}}},
+        // A grid of 0 or less counts as 1.
+        TCase{255,
+              255,
+              1,
+              0,
+              -3,
+              {-0.5f, 0.5f + S255 / 2, S255, -0.5f - S255, 0.5f, S255, {-S255 / 2, S255 / 2, 0}}},
+        // No picture: no grid lines.
+        TCase{-1, -1, 1, 4, 4, {-0.5f, 0.5f, 0, -0.5f, 0.5f, 0, {0, 0, 0}}},
+        TCase{0, 64, 1, 4, 4, {-0.5f, 0.5f, 0, -0.5f, 0.5f, 0, {0, 0, 0}}}}) {
+    const TTextureGridLayout G = TextureGridLayout(c.W, c.H, c.Aspect, c.GridX, c.GridY);
+    SCOPED_TRACE(testing::Message() << c.W << "x" << c.H);
+    EXPECT_FLOAT_EQ(G.XMin, c.Want.XMin);
+    EXPECT_FLOAT_EQ(G.XMax, c.Want.XMax);
+    EXPECT_FLOAT_EQ(G.XStep, c.Want.XStep);
+    EXPECT_FLOAT_EQ(G.YMin, c.Want.YMin);
+    EXPECT_FLOAT_EQ(G.YMax, c.Want.YMax);
+    EXPECT_FLOAT_EQ(G.YStep, c.Want.YStep);
+    for (int k = 0; k < 3; ++k) EXPECT_FLOAT_EQ(G.Offset[k], c.Want.Offset[k]) << k;
+  }
+}
+
 }  // namespace

@@ -107,6 +107,7 @@ TForm1::TForm1(QWidget* Parent, TShellStart Start)
   BuildViewMenus();
   BuildEditingCommands();
   BuildWorkPointMenus();
+  BuildTextureSettingsMenus();
   BindClocks();
   FormCreate();
   for (int I = 0; I < PageControl1->count(); ++I) PutContentsInScrollArea(PageControl1->widget(I));

@@ -569,6 +569,19 @@ class TForm1 : public QMainWindow, public TEditorHost {
   uint32_t FramesCounted_ = 0;
   double FrameCountStart_ = 0;
 
+  // ---- The texture grid and JPEG settings (main_window_texture_settings.cpp) ----
+ public:
+  QMenu* extureeditor1 = nullptr;  // Options > "Texture editor points"
+  QAction* extureGridScale1 = nullptr;
+  QAction* extureGridColor1 = nullptr;
+  QAction* Jpegquality1 = nullptr;
+  void BuildTextureSettingsMenus();
+  // The texture view's grid from the "TXGrid..." settings and the grid flag.
+  void ApplyTextureGrid();
+  // By the item: 0 the cell size dialog, 1 the visibility check item, 2 the colour.
+  void extureGridScale1Click(int32_t Tag);
+  void Jpegquality1Click();
+
   // ---- The editor host (main_window_host.cpp) ----
  public:
   bool ShiftDown() const override;

@@ -194,6 +194,7 @@ void TForm1::ApplyViewSettings() {
   S.A4View->ApplyAxisTable();
   S.SetCameraDepthForScale(*S.GLCamera1, S.GLCamera1->DistanceToTarget());
   S.ChangeGridStep();
+  ApplyTextureGrid();
   S.PictureRefresh = true;
 }
 

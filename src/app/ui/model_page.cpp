@@ -218,7 +218,8 @@ void TModelPage::BuildLists() {
   ToolBar2Library->setToolButtonStyle(Qt::ToolButtonTextOnly);
   static_cast<QVBoxLayout*>(Panel->layout())->insertWidget(1, ToolBar2Library);
   FSplitter->addWidget(Panel);
-  FSplitter->addWidget(ListView3);
+  ToolBarTexCoords = PutToolBarAbove(ListView3, "ToolBarTexCoords", Panel);
+  FSplitter->addWidget(Panel);
 }
 
 template <void (TMsEdit::*Command)()>
@@ -401,6 +402,10 @@ void TModelPage::BuildToolBars() {
         nullptr}});
   // The texturing of two triangles is reached through its forwarder only.
   ToolButton17->setVisible(false);
+
+  FillToolBar(*this, FRunner, ToolBarTexCoords,
+              {{&P::ToolButton30, "ToolButton30", "Clone", "Clone\n+Shift - Exchange Tx Coords", "",
+                &P::EditorCommand<&E::CloneSelectedTxCoords>, TCommandNeeds::Mesh}});
 }
 
 void TModelPage::BuildPointEditors() {

@@ -102,6 +102,7 @@ class TModelPage : public QWidget {
   QToolBar* ToolBar1 = nullptr;         // points
   QToolBar* ToolBar2 = nullptr;         // triangles
   QToolBar* ToolBar2Library = nullptr;  // triangles: the mesh library's commands
+  QToolBar* ToolBarTexCoords = nullptr;  // texture points
   QTabWidget* PageControl2 = nullptr;
   QWidget* TabSheet5 = nullptr;        // the one selected point
   QWidget* TabSheet11 = nullptr;       // the focused texture point
@@ -138,4 +139,6 @@ class TModelPage : public QWidget {
           *ToolButton17 = nullptr;
   // Place selected triangles (Shift: points) to a plane.
   QAction* ToolButton128 = nullptr;
+  // ToolBarTexCoords
+  QAction* ToolButton30 = nullptr;
 };
