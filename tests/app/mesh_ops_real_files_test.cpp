@@ -92,9 +92,11 @@ void ExpectSound(const TMeshA& m, const std::string& What) {
 }
 
 // Opens each of Files (below the models folder) that exists and hands its document to Use; the
-// number of files opened.
+// number of files opened. With SkipUnreadable a file this build cannot read yet is left out
+// instead of failing the test.
 int ForEachRealModel(const std::vector<std::string>& Files,
-                     const std::function<void(const std::string&, TDocument&)>& Use) {
+                     const std::function<void(const std::string&, TDocument&)>& Use,
+                     bool SkipUnreadable = false) {
   RegisterVectorFileFormats();
   int Opened = 0;
   for (const std::string& Name : Files) {
@@ -104,7 +106,7 @@ int ForEachRealModel(const std::vector<std::string>& Files,
     TEditorHost Host;
     TFileDispatch Dispatch(Doc, Host);
     if (!Dispatch.OpenFile1(Path, false, std::string(), false)) {
-      ADD_FAILURE() << Path;
+      if (!SkipUnreadable) ADD_FAILURE() << Path;
       continue;
     }
     ++Opened;
@@ -235,32 +237,25 @@ TEST(MeshOpsRealFiles, WholeModelTransformsAndTheirInversesGiveTheModelBack) {
        [](TModelState& m, TUndoPointOnce& u) { ChangeModelAxis(m, ChangeAxisMatrix(2), u); },
        [](TModelState& m, TUndoPointOnce& u) { ChangeModelAxis(m, ChangeAxisMatrix(3), u); }},
   };
-  RegisterVectorFileFormats();
-  int Opened = 0;
-  for (const std::string& Name : Files) {
-    const std::string Path = formattest::ModelsDir("") + Name;
-    if (!std::filesystem::exists(Path)) continue;
-    TDocument Doc;
-    TEditorHost Host;
-    TFileDispatch Files(Doc, Host);
-    // A format this build cannot read yet is left out.
-    if (!Files.OpenFile1(Path, false, std::string(), false)) continue;
-    ++Opened;
-    const std::vector<TAffineVector> Before = ModelPositions(Doc);
-    for (const TPair& Pair : Pairs) {
-      SCOPED_TRACE(Name + ": " + Pair.Name);
-      TModelState M = Doc.Model();
-      TUndoPointOnce NoUndo(nullptr, "");
-      Pair.There(M, NoUndo);
-      Pair.Back(M, NoUndo);
-      const std::vector<TAffineVector> After = ModelPositions(M);
-      ASSERT_EQ(After.size(), Before.size());
-      for (size_t i = 0; i < After.size(); ++i)
-        for (size_t k = 0; k < 3; ++k)
-          ASSERT_NEAR(After[i][k], Before[i][k], 1e-4f * (1 + std::fabs(Before[i][k])))
-              << "position " << i;
-    }
-  }
+  const int Opened = ForEachRealModel(
+      Files,
+      [&Pairs](const std::string& Name, TDocument& Doc) {
+        const std::vector<TAffineVector> Before = ModelPositions(Doc);
+        for (const TPair& Pair : Pairs) {
+          SCOPED_TRACE(Name + ": " + Pair.Name);
+          TModelState M = Doc.Model();
+          TUndoPointOnce NoUndo(nullptr, "");
+          Pair.There(M, NoUndo);
+          Pair.Back(M, NoUndo);
+          const std::vector<TAffineVector> After = ModelPositions(M);
+          ASSERT_EQ(After.size(), Before.size());
+          for (size_t i = 0; i < After.size(); ++i)
+            for (size_t k = 0; k < 3; ++k)
+              ASSERT_NEAR(After[i][k], Before[i][k], 1e-4f * (1 + std::fabs(Before[i][k])))
+                  << "position " << i;
+        }
+      },
+      true);
   if (Opened == 0) GTEST_SKIP() << "no real model files in " << formattest::ModelsDir("");
 }
 
@@ -278,16 +273,8 @@ namespace {
 
 TEST(MeshOpsRealFiles, UnfoldingStripsAndScriptTextOfRealModels) {
   const std::vector<std::string> Files = {"obj/WusonOBJ.obj", "3ds/fels.3ds", "3ds/test1.3ds"};
-  RegisterVectorFileFormats();
-  int Opened = 0, Unfolded = 0;
-  for (const std::string& Name : Files) {
-    const std::string Path = formattest::ModelsDir("") + Name;
-    if (!std::filesystem::exists(Path)) continue;
-    TDocument Doc;
-    TEditorHost Host;
-    TFileDispatch Files(Doc, Host);
-    ASSERT_TRUE(Files.OpenFile1(Path, false, std::string(), false)) << Path;
-    ++Opened;
+  int Unfolded = 0;
+  const int Opened = ForEachRealModel(Files, [&Unfolded](const std::string& Name, TDocument& Doc) {
     for (size_t k = 0; k < Doc.MeshA1.size(); ++k) {
       TMeshA m = Doc.MeshA1[k];
       const std::string Where = Name + ", mesh " + std::to_string(k);
@@ -329,7 +316,7 @@ TEST(MeshOpsRealFiles, UnfoldingStripsAndScriptTextOfRealModels) {
       EXPECT_EQ(Covered, Triangles) << Where;
       EXPECT_EQ(Normals.size(), m.MAnims.size()) << Where;
     }
-  }
+  });
   if (Opened == 0) GTEST_SKIP() << "no real model files in " << formattest::ModelsDir("");
   EXPECT_GT(Unfolded, 0);
 }
@@ -345,17 +332,9 @@ namespace {
 TEST(MeshOpsRealFiles, DelaunayOfASelectedPatchAndCombine) {
   const std::vector<std::string> Files = {"obj/WusonOBJ.obj", "3ds/fels.3ds", "3ds/test1.3ds",
                                           "3ds/RotatingCube.3DS"};
-  RegisterVectorFileFormats();
-  int Opened = 0, Triangulated = 0, Welded = 0;
+  int Triangulated = 0, Welded = 0;
   const TAffineVector Normal = VectorNormalize(TAffineVector{0.2f, 0.3f, 1});
-  for (const std::string& Name : Files) {
-    const std::string Path = formattest::ModelsDir("") + Name;
-    if (!std::filesystem::exists(Path)) continue;
-    TDocument Doc;
-    TEditorHost Host;
-    TFileDispatch Files(Doc, Host);
-    ASSERT_TRUE(Files.OpenFile1(Path, false, std::string(), false)) << Path;
-    ++Opened;
+  const int Opened = ForEachRealModel(Files, [&](const std::string& Name, TDocument& Doc) {
     for (size_t k = 0; k < Doc.MeshA1.size(); ++k)
       for (size_t g = 0; g < Doc.MeshA1[k].FaceG.size(); ++g) {
         const std::string Where =
@@ -385,7 +364,7 @@ TEST(MeshOpsRealFiles, DelaunayOfASelectedPatchAndCombine) {
           ++Welded;
         ExpectSound(m, Where + ": combine");
       }
-  }
+  });
   if (Opened == 0) GTEST_SKIP() << "no real model files in " << formattest::ModelsDir("");
   EXPECT_GT(Triangulated, 0);
   EXPECT_GT(Welded, 0);
