@@ -1,9 +1,12 @@
 #include "common/ui/colour_picker_window.h"
 
 #include <QButtonGroup>
+#include <QIcon>
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMessageBox>
+#include <QPainter>
+#include <QPixmap>
 #include <QPushButton>
 #include <QTimer>
 #include <QToolBar>
@@ -40,6 +43,21 @@ QPushButton* AddFlatButton(QWidget* Parent, const char* Name, const QString& Cap
   Button->setFlat(true);
   Button->setAutoDefault(false);
   return Button;
+}
+
+// A swatch of colours with a plus sign.
+QIcon AddColourIcon() {
+  QPixmap Picture(16, 16);
+  Picture.fill(Qt::transparent);
+  QPainter Painter(&Picture);
+  const std::array<QColor, 4> Colours{QColor(230, 40, 40), QColor(40, 170, 40), QColor(40, 80, 220),
+                                      QColor(240, 200, 30)};
+  for (int I = 0; I < 4; ++I) Painter.fillRect((I % 2) * 6, (I / 2) * 6, 6, 6, Colours[I]);
+  Painter.setPen(Qt::black);
+  Painter.drawRect(0, 0, 11, 11);
+  Painter.fillRect(11, 8, 5, 1, Qt::black);
+  Painter.fillRect(13, 6, 1, 5, Qt::black);
+  return QIcon(Picture);
 }
 
 }  // namespace
@@ -104,6 +122,10 @@ TColorForm::TColorForm(TColourPickerServices Services) : FServices(std::move(Ser
   TBuPerso->setObjectName(QStringLiteral("TBuPerso"));
   TBuPerso->setText(QStringLiteral("Add a personal color"));
   TBuPerso->setToolTip(TBuPerso->text());
+  // The caption does not fit between OK and Cancel; the button shows a picture and names itself
+  // in its hint, as tool bar buttons do.
+  TBuPerso->setIcon(AddColourIcon());
+  TBuPerso->setToolButtonStyle(Qt::ToolButtonIconOnly);
   TBuPerso->setPopupMode(QToolButton::MenuButtonPopup);
   TBuPerso->setMenu(PMCouleur);
   ToolBar1->addWidget(TBuPerso);
