@@ -73,7 +73,11 @@ TVexmoFrame::TVexmoFrame(QWidget* Parent) : QWidget(Parent) {
   ComboBox1->setObjectName(QStringLiteral("ComboBox1"));
   ComboBox1->setGeometry(180, 21, 155, 22);
   ComboBox1->setItemDelegate(new TNamedColourDelegate(ComboBox1));
-  for (const char* Item : kNamedColours) ComboBox1->addItem(QString::fromLatin1(Item));
+  // The closed list shows the name; the rows are drawn from the items themselves.
+  for (const char* Item : kNamedColours) {
+    const std::string_view Name = NamedColourName(Item);
+    ComboBox1->addItem(QString::fromLatin1(Name.data(), static_cast<qsizetype>(Name.size())));
+  }
   ComboBox1->setCurrentIndex(-1);
   CheckBox1 = new QCheckBox(QStringLiteral("Update"), this);
   CheckBox1->setObjectName(QStringLiteral("CheckBox1"));

@@ -141,7 +141,7 @@ TEST_F(ColourPicker, PagesHandTheColourOn) {
   Form.ToolButton1->click();
   TVexmoFrame& Named = *Form.VexmoFrame1;
   EXPECT_EQ(Named.Label1->text(), "#148CE6");
-  const int Olive = Named.ComboBox1->findText("Olive=FF8080");
+  const int Olive = Named.ComboBox1->findText("Olive");
   Named.ComboBox1->setCurrentIndex(Olive);
   emit Named.ComboBox1->activated(Olive);
   EXPECT_EQ(Named.Label1->text(), "#8080FF");
