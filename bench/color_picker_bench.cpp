@@ -1,5 +1,6 @@
 // Redrawing a colour picker page for a new colour, as a drag does on every mouse move: the
-// 256 x 256 square with its slider in each mode, the seven strips, and the hue circle's square.
+// 256 x 256 square with its slider in each mode, the seven strips, the hue circle's square and
+// the named colours page's harmony grid.
 // A drag follows the mouse when each stays well within 5 ms.
 
 #include <benchmark/benchmark.h>
@@ -7,6 +8,7 @@
 #include <cstdint>
 
 #include "common/colour_hue_circle.h"
+#include "common/colour_named.h"
 #include "common/colour_square_slider.h"
 #include "common/colour_strips.h"
 
@@ -65,5 +67,15 @@ void BM_HueCirclePageNewColour(benchmark::State& State) {
   }
 }
 BENCHMARK(BM_HueCirclePageNewColour)->Unit(benchmark::kMicrosecond);
+
+// The named colours page rebuilds its harmony grid for every new colour while "Update" is ticked.
+void BM_NamedPageNewColour(benchmark::State& State) {
+  uint32_t Step = 0;
+  for (auto _ : State) {
+    const QImage Grid = BuildHarmonyGrid(StepColour(Step).Color);
+    benchmark::DoNotOptimize(Grid.constBits());
+  }
+}
+BENCHMARK(BM_NamedPageNewColour)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -15,11 +15,13 @@
 #include "app/ui/shell_dialogs.h"
 #include "model/document.h"
 
-// Answers every question with No and collects the messages.
+// Answers every question with No, cancels the colour picker and collects the messages.
 struct SilentDialogs : IShellDialogs {
   QStringList Messages;
   bool ConfirmYesNo(QWidget*, const QString&) override { return false; }
   void ShowMessage(QWidget*, const QString& Text) override { Messages << Text; }
+  bool AskColour(TColorDialogAdv&) override { return false; }
+  bool ConfirmWarning(QWidget*, const QString&, const QString&) override { return false; }
 };
 
 // TDialogs answers the window's questions and collects its messages.

@@ -32,6 +32,7 @@
 #include "app/ui/main_scene.h"
 #include "app/ui/model_page.h"
 #include "common/core_routines.h"
+#include "common/ui/colour_picker_window.h"
 #include "common/ui/dialogs_demo.h"
 #include "common/ui/form_placement.h"
 #include "common/ui/frames_demo.h"
@@ -459,6 +460,7 @@ void TForm1::FormCreate() {
   FormStorage1.Load();
   BindStoredProperties();
   FormStorage1.RestoreProperties();
+  CreateColorDialog();
 }
 
 void TForm1::showEvent(QShowEvent* Event) {
@@ -551,6 +553,7 @@ void TForm1::FormDestroy() {
       EnsureUserDataFolder();
       FilesHistory->SaveToFile(CompanionFilePath(QLatin1String(HistoryFileName)));
     }
+    FreeColorDialog();
     WriteLog("FormDestroy", 20);
     WriteLog("FormDestroy", 21);
     FilesHistoryMenu_.reset();

@@ -24,6 +24,7 @@
 
 class QAction;
 class TAllEditPanel1;
+class TColorDialogAdv;
 class TStepPanelsPage;
 class TStepTransforms;
 class QActionGroup;
@@ -238,6 +239,13 @@ class TForm1 : public QMainWindow, public TEditorHost {
   void FormCreate();
   void FormShow();
   void FormDestroy();
+
+  // ---- Colour picker (main_window_colour_picker.cpp) ----
+  // The one colour picker, lent to every caller through PickColor; made by FormCreate.
+  std::unique_ptr<TColorDialogAdv> ColorDialog1;
+  void CreateColorDialog();
+  // Takes the picker back from PickColor and frees it, which writes the custom colours.
+  void FreeColorDialog();
 
   // ---- Viewports (main_window_viewports.cpp) ----
   // The scene, the viewers and the viewport manager; made by FormCreate.

@@ -12,6 +12,7 @@
 #include <QStringList>
 
 #include "common/core_routines.h"
+#include "common/ui/colour_picker_window.h"
 #include "common/ui/input_dialogs.h"
 #include "common/ui/list_dialogs.h"
 #include "common/ui/live_preview_dialog.h"
@@ -28,6 +29,14 @@ void TMessageBoxDialogs::ShowMessage(QWidget* Parent, const QString& Text) {
 
 void TMessageBoxDialogs::ShowError(QWidget* Parent, const QString& Text) {
   QMessageBox::warning(Parent, QApplication::applicationDisplayName(), Text);
+}
+
+bool IShellDialogs::AskColour(TColorDialogAdv& Dialog) {
+  return Dialog.Execute();
+}
+
+bool IShellDialogs::ConfirmWarning(QWidget* Parent, const QString& Caption, const QString& Text) {
+  return AskWarningYesNo(Parent, Caption, Text);
 }
 
 void ShowCommandMessage(IShellDialogs& Dialogs, QWidget* Parent, const QString& Text) {

@@ -9,6 +9,7 @@
 
 class QObject;
 class QWidget;
+class TColorDialogAdv;
 
 // The main window's confirmations and messages, behind an interface so that tests answer them
 // without a modal box.
@@ -51,6 +52,10 @@ class IShellDialogs {
   virtual bool AskWorkPointSize(QWidget* Parent, float& Size);
   // A line of the work point's history (Lines: one per line); Index: the chosen line.
   virtual bool AskHistoryLine(QWidget* Parent, const std::string& Lines, int32_t& Index);
+  // The colour picker, its Color written by the caller: Execute by default.
+  virtual bool AskColour(TColorDialogAdv& Dialog);
+  // A warning question with its own caption; true for Yes.
+  virtual bool ConfirmWarning(QWidget* Parent, const QString& Caption, const QString& Text);
 };
 
 // The real dialogs: modal message boxes.

@@ -1,7 +1,5 @@
 #include "common/ui/color_pick.h"
 
-#include <QColorDialog>
-
 namespace {
 
 std::function<bool(QWidget*, QColor&)>& PickHandler() {
@@ -12,11 +10,8 @@ std::function<bool(QWidget*, QColor&)>& PickHandler() {
 }  // namespace
 
 bool PickColor(QWidget* Parent, QColor& Color) {
-  if (const auto& Handler = PickHandler()) return Handler(Parent, Color);
-  const QColor Chosen = QColorDialog::getColor(Color, Parent);
-  if (!Chosen.isValid()) return false;
-  Color = Chosen;
-  return true;
+  const auto& Handler = PickHandler();
+  return Handler && Handler(Parent, Color);
 }
 
 void SetPickColorHandler(std::function<bool(QWidget*, QColor&)> Handler) {

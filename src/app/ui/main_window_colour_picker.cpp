@@ -1,0 +1,36 @@
+// The main window's colour picker: made once, lent to every colour command through PickColor,
+// and freed at shut-down.
+
+#include <QColor>
+
+#include "app/data_paths.h"
+#include "app/ui/main_window.h"
+#include "common/colour_model.h"
+#include "common/ui/color_pick.h"
+#include "common/ui/colour_picker_window.h"
+
+void TForm1::CreateColorDialog() {
+  TColourPickerServices Services;
+  Services.DataFolder = ProgramDataFolder();
+  Services.ShowError = [this](const QString& Text) { Dialogs_->ShowError(this, Text); };
+  Services.AskWarningYesNo = [this](const QString& Caption, const QString& Text) {
+    return Dialogs_->ConfirmWarning(ColorDialog1 ? ColorDialog1->Form() : nullptr, Caption, Text);
+  };
+  ColorDialog1 = std::make_unique<TColorDialogAdv>(nullptr, std::move(Services));
+  SetPickColorHandler([this](QWidget* /*Parent*/, QColor& Color) {
+    ColorDialog1->SetColor(RGBToColor(static_cast<uint8_t>(Color.red()),
+                                      static_cast<uint8_t>(Color.green()),
+                                      static_cast<uint8_t>(Color.blue())));
+    if (!Dialogs_->AskColour(*ColorDialog1)) return false;
+    const uint32_t Chosen = ColorDialog1->Color();
+    Color.setRgb(static_cast<int>(Chosen & 0xFF), static_cast<int>((Chosen >> 8) & 0xFF),
+                 static_cast<int>((Chosen >> 16) & 0xFF), Color.alpha());
+    return true;
+  });
+}
+
+void TForm1::FreeColorDialog() {
+  if (!ColorDialog1) return;
+  SetPickColorHandler(nullptr);
+  ColorDialog1.reset();
+}
