@@ -63,3 +63,20 @@ struct TShownMainWindowWith : ::testing::Test {
 };
 
 using TShownMainWindow = TShownMainWindowWith<SilentDialogs>;
+
+// The shown window over one mesh, current, with its face groups clicked so that the lists and
+// markers show it as the editing commands see it.
+struct TOneMeshWindow : TShownMainWindow {
+  // The model's only mesh.
+  virtual TMeshA StartMesh() = 0;
+  void MakeModel(TDocument& Doc) override {
+    Doc.MeshA1 = {StartMesh()};
+    Doc.MeshCur = 0;
+  }
+  void SetUp() override {
+    TShownMainWindow::SetUp();
+    if (HasFatalFailure()) return;
+    Form->CheckListBox1Click();
+  }
+  TMeshA& Mesh() const { return Doc().MeshA1[0]; }
+};

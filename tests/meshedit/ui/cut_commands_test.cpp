@@ -37,8 +37,8 @@ struct TAnswering : TEditorHost {
   }
 };
 
-struct CutCommandsTest : TShownMainWindow {
-  void MakeModel(TDocument& Doc) override {
+struct CutCommandsTest : TOneMeshWindow {
+  TMeshA StartMesh() override {
     TMeshA m;
     m.Name = "Quad";
     m.Visible = true;
@@ -52,21 +52,18 @@ struct CutCommandsTest : TShownMainWindow {
     }
     a.Selected = b.Selected = 1;
     m.FaceG.push_back(fixtures::Face({a, b}));
-    Doc.MeshA1 = {m};
-    Doc.MeshCur = 0;
+    return m;
   }
   void SetUp() override {
-    TShownMainWindow::SetUp();
+    TOneMeshWindow::SetUp();
     if (HasFatalFailure()) return;
-    Form->CheckListBox1Click();
     Answers = std::make_unique<TAnswering>(*Form);
     Form->MsEd1->SetHost(*Answers);
   }
   void TearDown() override {
     Form->MsEd1->SetHost(*Form);
-    TShownMainWindow::TearDown();
+    TOneMeshWindow::TearDown();
   }
-  const TMeshA& Mesh() const { return Doc().MeshA1[0]; }
   void ExpectUndoneInOneStep(const char* Caption) {
     EXPECT_EQ(Form->Undo1->text(), QString("Undo ") + Caption);
     Form->Undo1->trigger();

@@ -23,17 +23,8 @@ TMeshA BentQuad() {
   return m;
 }
 
-struct HollowPlaneButtonsTest : TShownMainWindow {
-  void MakeModel(TDocument& Doc) override {
-    Doc.MeshA1 = {BentQuad()};
-    Doc.MeshCur = 0;
-  }
-  void SetUp() override {
-    TShownMainWindow::SetUp();
-    if (HasFatalFailure()) return;
-    Form->CheckListBox1Click();
-  }
-  TMeshA& Mesh() { return Doc().MeshA1[0]; }
+struct HollowPlaneButtonsTest : TOneMeshWindow {
+  TMeshA StartMesh() override { return BentQuad(); }
   size_t TriangleCount() { return Mesh().FaceG[0].FgTrig.size(); }
   void UndoAndShow() {
     Form->Undo1->trigger();

@@ -40,17 +40,9 @@ TMeshA StraightPair() {
   return m;
 }
 
-struct JoiningSubdivisionToolBarTest : TShownMainWindow {
-  void MakeModel(TDocument& Doc) override {
-    Doc.MeshA1 = {StraightPair()};
-    Doc.MeshCur = 0;
-  }
-  void SetUp() override {
-    TShownMainWindow::SetUp();
-    if (HasFatalFailure()) return;
-    Form->CheckListBox1Click();
-  }
-  std::vector<TTrigA>& Trigs() { return Doc().MeshA1[0].FaceG[0].FgTrig; }
+struct JoiningSubdivisionToolBarTest : TOneMeshWindow {
+  TMeshA StartMesh() override { return StraightPair(); }
+  std::vector<TTrigA>& Trigs() { return Mesh().FaceG[0].FgTrig; }
   // Presses the button and answers each dialog it shows with OK; the number of dialogs.
   int Press(const char* Button) {
     int Answered = 0;

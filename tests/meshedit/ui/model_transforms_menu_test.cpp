@@ -33,19 +33,13 @@ void PrintTo(const ItemCase& c, std::ostream* os) {
   *os << c.Name;
 }
 
-struct ModelTransformsMenuTest : TShownMainWindow, ::testing::WithParamInterface<ItemCase> {
-  void MakeModel(TDocument& Doc) override {
+struct ModelTransformsMenuTest : TOneMeshWindow, ::testing::WithParamInterface<ItemCase> {
+  TMeshA StartMesh() override {
     TMeshA Quad = trigfix::Quad();
     for (TPointA& p : Quad.Points) p.SetPosition({p.X + 2, p.Y, 1});
-    Doc.MeshA1 = {Quad};
-    Doc.MeshCur = 0;
+    return Quad;
   }
-  void SetUp() override {
-    TShownMainWindow::SetUp();
-    if (HasFatalFailure()) return;
-    Form->CheckListBox1Click();
-  }
-  TAffineVector Corner0() { return Doc().MeshA1[0].Points[0].Position(); }
+  TAffineVector Corner0() { return Mesh().Points[0].Position(); }
 };
 
 TEST_P(ModelTransformsMenuTest, RunsWithOneUndoStep) {

@@ -31,17 +31,8 @@ TMeshA SeamedQuad() {
   return m;
 }
 
-struct PointToolbarTest : TShownMainWindow {
-  void MakeModel(TDocument& Doc) override {
-    Doc.MeshA1 = {SeamedQuad()};
-    Doc.MeshCur = 0;
-  }
-  void SetUp() override {
-    TShownMainWindow::SetUp();
-    if (HasFatalFailure()) return;
-    Form->CheckListBox1Click();
-  }
-  TMeshA& Mesh() { return Doc().MeshA1[0]; }
+struct PointToolbarTest : TOneMeshWindow {
+  TMeshA StartMesh() override { return SeamedQuad(); }
   void Select(std::initializer_list<int> Points) {
     for (TPointA& p : Mesh().Points) p.Selected = 0;
     for (int i : Points) Mesh().Points[static_cast<size_t>(i)].Selected = 1;

@@ -41,15 +41,11 @@ TMeshA Strip() {
 
 // The triangles list of the shown window, driven by the mouse and the keys; every pick is
 // recorded as the list reported it, and the window's command writes it into the triangles.
-struct RecordListViewTest : TShownMainWindow {
-  void MakeModel(TDocument& Doc) override {
-    Doc.MeshA1 = {Strip()};
-    Doc.MeshCur = 0;
-  }
+struct RecordListViewTest : TOneMeshWindow {
+  TMeshA StartMesh() override { return Strip(); }
   void SetUp() override {
-    TShownMainWindow::SetUp();
+    TOneMeshWindow::SetUp();
     if (HasFatalFailure()) return;
-    Form->CheckListBox1Click();
     QCoreApplication::processEvents();
     View = Child<QListView>("ListView2");
     ASSERT_EQ(View->model()->rowCount(), 12);
@@ -62,7 +58,7 @@ struct RecordListViewTest : TShownMainWindow {
                        Picks.push_back({On, Off});
                      });
   }
-  std::vector<TTrigA>& Trigs() { return Doc().MeshA1[0].FaceG[0].FgTrig; }
+  std::vector<TTrigA>& Trigs() { return Mesh().FaceG[0].FgTrig; }
   std::vector<int> Selected() {
     std::vector<int> r;
     for (size_t i = 0; i < Trigs().size(); ++i)

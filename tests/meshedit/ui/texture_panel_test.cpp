@@ -21,20 +21,13 @@
 namespace {
 
 // The textured unit square whose second layer is empty and whose lightmap is "Light".
-struct TexturePointsToolBarTest : TShownMainWindow {
-  void MakeModel(TDocument& Doc) override {
+struct TexturePointsToolBarTest : TOneMeshWindow {
+  TMeshA StartMesh() override {
     TMeshA m = trigfix::Quad();
     m.Textr1[1].clear();
     m.FaceG[0].Material2 = "Light";
-    Doc.MeshA1 = {m};
-    Doc.MeshCur = 0;
+    return m;
   }
-  void SetUp() override {
-    TShownMainWindow::SetUp();
-    if (HasFatalFailure()) return;
-    Form->CheckListBox1Click();
-  }
-  TMeshA& Mesh() { return Doc().MeshA1[0]; }
 };
 
 TEST_F(TexturePointsToolBarTest, CloneWithShiftExchangesTheLayers) {

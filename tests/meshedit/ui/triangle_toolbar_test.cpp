@@ -42,17 +42,9 @@ TMeshA Fan() {
   return m;
 }
 
-struct TriangleToolBarTest : TShownMainWindow {
-  void MakeModel(TDocument& Doc) override {
-    Doc.MeshA1 = {Fan()};
-    Doc.MeshCur = 0;
-  }
-  void SetUp() override {
-    TShownMainWindow::SetUp();
-    if (HasFatalFailure()) return;
-    Form->CheckListBox1Click();
-  }
-  std::vector<TTrigA>& Trigs() { return Doc().MeshA1[0].FaceG[0].FgTrig; }
+struct TriangleToolBarTest : TOneMeshWindow {
+  TMeshA StartMesh() override { return Fan(); }
+  std::vector<TTrigA>& Trigs() { return Mesh().FaceG[0].FgTrig; }
   void ClickRow(int Row, Qt::KeyboardModifiers Keys, Qt::MouseButton Button = Qt::LeftButton) {
     QListView* V = Child<QListView>("ListView2");
     const QRect R = V->visualRect(V->model()->index(Row, 0));
