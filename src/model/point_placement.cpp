@@ -9,6 +9,7 @@
 #include "common/core_routines.h"
 #include "common/edit_frame_logic.h"
 #include "common/geometry_3d.h"
+#include "common/point_box_tree.h"
 #include "engine/checked_index.h"
 #include "engine/vector_geometry.h"
 #include "model/mesh_helpers.h"
@@ -555,14 +556,27 @@ int32_t MirrorSelectedPoints(TMeshA& Mesh, int32_t Mode, const TMatrix& Matrix,
 
 namespace {
 
-// A box tree over points: the nearest other point of each, the lowest index winning among
-// equally near ones, as a look at every pair would give, in about log n steps a query.
+// A point's position in a mesh, for the box tree.
+struct TMeshPointPosition {
+  const std::vector<TPointA>* Points;
+  TAffineVector operator()(int32_t Id) const {
+    return (*Points)[static_cast<size_t>(Id)].Position();
+  }
+};
+
+// The nearest other point of each point of a box tree, the lowest index winning among equally
+// near ones, as a look at every pair would give, in about log n steps a query.
 class TNearestPointTree {
  public:
-  // Ids in ascending order.
   TNearestPointTree(const std::vector<TPointA>& Points, std::vector<int32_t> Ids)
-      : FPoints(Points), FIds(std::move(Ids)) {
-    if (!FIds.empty()) Build(0, Count(FIds));
+      : FPoints(Points), FTree(std::move(Ids), TMeshPointPosition{&Points}) {
+    // The lowest id below each node, so that a box as near as the best point but holding only
+    // higher ids is passed over.
+    FMinId.resize(FTree.Nodes.size());
+    for (size_t i = 0; i < FTree.Nodes.size(); ++i) {
+      const auto& n = FTree.Nodes[i];
+      FMinId[i] = *std::min_element(FTree.Ids.begin() + n.Lo, FTree.Ids.begin() + n.Hi);
+    }
   }
 
   // The nearest point other than Point with its squared distance; -1 when the tree holds no
@@ -571,25 +585,19 @@ class TNearestPointTree {
     const TAffineVector p = FPoints[static_cast<size_t>(Point)].Position();
     int32_t Best = -1;
     Best2 = std::numeric_limits<double>::infinity();
-    if (!FNodes.empty()) Visit(0, Point, p, Best, Best2);
+    if (!FTree.Nodes.empty()) Visit(0, Point, p, Best, Best2);
     return Best;
   }
 
  private:
-  struct TNode {
-    TAffineVector Min, Max;
-    int32_t Lo, Hi;
-    int32_t Left = -1, Right = -1;
-    int32_t MinId = 0;
-  };
-  static constexpr int32_t kLeafSize = 8;
+  using TTree = TPointBoxTree<TMeshPointPosition>;
 
   double Distance2(const TAffineVector& p, int32_t Id) const {
     const TAffineVector& q = FPoints[static_cast<size_t>(Id)].Position();
     const double x = double{q[0]} - p[0], y = double{q[1]} - p[1], z = double{q[2]} - p[2];
     return x * x + y * y + z * z;
   }
-  double BoxDistance2(const TNode& n, const TAffineVector& p) const {
+  static double BoxDistance2(const TTree::TNode& n, const TAffineVector& p) {
     double d2 = 0;
     for (size_t k = 0; k < 3; ++k) {
       const double d = std::max({double{n.Min[k]} - p[k], double{p[k]} - n.Max[k], 0.0});
@@ -598,46 +606,14 @@ class TNearestPointTree {
     return d2;
   }
 
-  int32_t Build(int32_t Lo, int32_t Hi) {
-    const TAffineVector f = FPoints[static_cast<size_t>(FIds[static_cast<size_t>(Lo)])].Position();
-    TNode n{f, f, Lo, Hi};
-    n.MinId = FIds[static_cast<size_t>(Lo)];
-    for (int32_t i = Lo; i < Hi; ++i) {
-      const int32_t Id = FIds[static_cast<size_t>(i)];
-      const TAffineVector q = FPoints[static_cast<size_t>(Id)].Position();
-      n.MinId = std::min(n.MinId, Id);
-      for (size_t k = 0; k < 3; ++k) {
-        n.Min[k] = std::min(n.Min[k], q[k]);
-        n.Max[k] = std::max(n.Max[k], q[k]);
-      }
-    }
-    const int32_t Index = Count(FNodes);
-    FNodes.push_back(n);
-    if (Hi - Lo <= kLeafSize) return Index;
-    size_t Axis = 0;
-    for (size_t k = 1; k < 3; ++k)
-      if (n.Max[k] - n.Min[k] > n.Max[Axis] - n.Min[Axis]) Axis = k;
-    const int32_t Mid = Lo + (Hi - Lo) / 2;
-    std::nth_element(FIds.begin() + Lo, FIds.begin() + Mid, FIds.begin() + Hi,
-                     [&](int32_t a, int32_t b) {
-                       return FPoints[static_cast<size_t>(a)].Position()[Axis] <
-                              FPoints[static_cast<size_t>(b)].Position()[Axis];
-                     });
-    const int32_t Left = Build(Lo, Mid);
-    const int32_t Right = Build(Mid, Hi);
-    FNodes[static_cast<size_t>(Index)].Left = Left;
-    FNodes[static_cast<size_t>(Index)].Right = Right;
-    return Index;
-  }
-
   void Visit(int32_t Node, int32_t Point, const TAffineVector& p, int32_t& Best,
              double& Best2) const {
-    const TNode& n = FNodes[static_cast<size_t>(Node)];
+    const TTree::TNode& n = FTree.Nodes[static_cast<size_t>(Node)];
     const double Box2 = BoxDistance2(n, p);
-    if (Box2 > Best2 || (Box2 == Best2 && n.MinId > Best)) return;
+    if (Box2 > Best2 || (Box2 == Best2 && FMinId[static_cast<size_t>(Node)] > Best)) return;
     if (n.Left < 0) {
       for (int32_t i = n.Lo; i < n.Hi; ++i) {
-        const int32_t Id = FIds[static_cast<size_t>(i)];
+        const int32_t Id = FTree.Ids[static_cast<size_t>(i)];
         if (Id == Point) continue;
         const double d2 = Distance2(p, Id);
         if (d2 < Best2 || (d2 == Best2 && Id < Best)) {
@@ -648,16 +624,16 @@ class TNearestPointTree {
       return;
     }
     // The nearer box first, so that the farther one is mostly passed over.
-    const TNode& l = FNodes[static_cast<size_t>(n.Left)];
-    const TNode& r = FNodes[static_cast<size_t>(n.Right)];
+    const TTree::TNode& l = FTree.Nodes[static_cast<size_t>(n.Left)];
+    const TTree::TNode& r = FTree.Nodes[static_cast<size_t>(n.Right)];
     const bool LeftFirst = BoxDistance2(l, p) <= BoxDistance2(r, p);
     Visit(LeftFirst ? n.Left : n.Right, Point, p, Best, Best2);
     Visit(LeftFirst ? n.Right : n.Left, Point, p, Best, Best2);
   }
 
   const std::vector<TPointA>& FPoints;
-  std::vector<int32_t> FIds;
-  std::vector<TNode> FNodes;
+  TTree FTree;
+  std::vector<int32_t> FMinId;
 };
 
 // Nearest half to even, for any size of quotient (RoundToInt covers 32-bit results only).

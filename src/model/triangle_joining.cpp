@@ -6,6 +6,7 @@
 #include <unordered_map>
 #include <utility>
 
+#include "common/point_box_tree.h"
 #include "engine/vector_geometry.h"
 #include "model/mesh_helpers.h"
 #include "model/triangle_subdivision.h"
@@ -161,61 +162,33 @@ int CornerOf(const TTrigA& t, int32_t p) {
   return t.P0 == p ? 0 : t.P1 == p ? 1 : 2;
 }
 
-// A box tree over points for the farthest-pair search: pairs of boxes that cannot hold a pair
-// as far apart as the best one so far are passed over whole.
+// A position of a point array, for the box tree.
+struct TArrayPosition {
+  const std::vector<TAffineVector>* Points;
+  TAffineVector operator()(int32_t Id) const { return (*Points)[static_cast<size_t>(Id)]; }
+};
+
+// The farthest pair of the points of a box tree: pairs of boxes that cannot hold a pair as far
+// apart as the best one so far are passed over whole.
 class TFarthestSearch {
  public:
   TFarthestSearch(const std::vector<TAffineVector>& Points, std::vector<int32_t> Ids)
-      : FPoints(Points), FIds(std::move(Ids)) {
-    if (!FIds.empty()) Build(0, static_cast<int32_t>(FIds.size()));
-  }
+      : FPoints(Points), FTree(std::move(Ids), TArrayPosition{&Points}) {}
 
   // Keeps in Best, First, Second the better pair (farther, or as far and first in order) of
   // every pair of points the tree holds.
   void Search(float& Best, int32_t& First, int32_t& Second) const {
-    if (!FNodes.empty()) Visit(0, 0, Best, First, Second);
+    if (!FTree.Nodes.empty()) Visit(0, 0, Best, First, Second);
   }
 
  private:
-  struct TNode {
-    TAffineVector Min, Max;
-    int32_t Lo, Hi;
-    int32_t Left = -1, Right = -1;
-  };
-  static constexpr int32_t LeafSize = 8;
-
-  int32_t Build(int32_t Lo, int32_t Hi) {
-    const TAffineVector& f = FPoints[static_cast<size_t>(FIds[static_cast<size_t>(Lo)])];
-    TNode n{f, f, Lo, Hi};
-    for (int32_t i = Lo; i < Hi; ++i) {
-      const TAffineVector& q = FPoints[static_cast<size_t>(FIds[static_cast<size_t>(i)])];
-      for (size_t k = 0; k < 3; ++k) {
-        n.Min[k] = std::min(n.Min[k], q[k]);
-        n.Max[k] = std::max(n.Max[k], q[k]);
-      }
-    }
-    const auto Index = static_cast<int32_t>(FNodes.size());
-    FNodes.push_back(n);
-    if (Hi - Lo <= LeafSize) return Index;
-    size_t Axis = 0;
-    for (size_t k = 1; k < 3; ++k)
-      if (n.Max[k] - n.Min[k] > n.Max[Axis] - n.Min[Axis]) Axis = k;
-    const int32_t Mid = Lo + (Hi - Lo) / 2;
-    std::nth_element(
-        FIds.begin() + Lo, FIds.begin() + Mid, FIds.begin() + Hi, [&](int32_t a, int32_t b) {
-          return FPoints[static_cast<size_t>(a)][Axis] < FPoints[static_cast<size_t>(b)][Axis];
-        });
-    const int32_t L = Build(Lo, Mid);
-    const int32_t R = Build(Mid, Hi);
-    FNodes[static_cast<size_t>(Index)].Left = L;
-    FNodes[static_cast<size_t>(Index)].Right = R;
-    return Index;
-  }
+  using TTree = TPointBoxTree<TArrayPosition>;
 
   // The largest squared distance between points of the two boxes, a little enlarged so that
   // float rounding of a distance inside never exceeds it.
   double Reach(int32_t A, int32_t B) const {
-    const TNode &a = FNodes[static_cast<size_t>(A)], &b = FNodes[static_cast<size_t>(B)];
+    const TTree::TNode &a = FTree.Nodes[static_cast<size_t>(A)],
+                       &b = FTree.Nodes[static_cast<size_t>(B)];
     double s = 0;
     for (size_t k = 0; k < 3; ++k) {
       const double d = std::max(double{a.Max[k]} - b.Min[k], double{b.Max[k]} - a.Min[k]);
@@ -226,11 +199,13 @@ class TFarthestSearch {
 
   void Visit(int32_t A, int32_t B, float& Best, int32_t& First, int32_t& Second) const {
     if (Reach(A, B) < Best) return;
-    const TNode &a = FNodes[static_cast<size_t>(A)], &b = FNodes[static_cast<size_t>(B)];
+    const TTree::TNode &a = FTree.Nodes[static_cast<size_t>(A)],
+                       &b = FTree.Nodes[static_cast<size_t>(B)];
     if (a.Left < 0 && b.Left < 0) {
       for (int32_t i = a.Lo; i < a.Hi; ++i)
         for (int32_t j = A == B ? i + 1 : b.Lo; j < b.Hi; ++j) {
-          const int32_t p = FIds[static_cast<size_t>(i)], q = FIds[static_cast<size_t>(j)];
+          const int32_t p = FTree.Ids[static_cast<size_t>(i)],
+                        q = FTree.Ids[static_cast<size_t>(j)];
           const float d =
               Distance2(FPoints[static_cast<size_t>(p)], FPoints[static_cast<size_t>(q)]);
           if (d < Best) continue;
@@ -251,7 +226,7 @@ class TFarthestSearch {
     }
     // Split the larger box; the farther of its halves first, so that Best grows early.
     const bool SplitA = b.Left < 0 || (a.Left >= 0 && a.Hi - a.Lo >= b.Hi - b.Lo);
-    const TNode& s = SplitA ? a : b;
+    const TTree::TNode& s = SplitA ? a : b;
     const int32_t Other = SplitA ? B : A;
     int32_t c1 = s.Left, c2 = s.Right;
     if (Reach(c2, Other) > Reach(c1, Other)) std::swap(c1, c2);
@@ -260,8 +235,7 @@ class TFarthestSearch {
   }
 
   const std::vector<TAffineVector>& FPoints;
-  std::vector<int32_t> FIds;
-  std::vector<TNode> FNodes;
+  TTree FTree;
 };
 
 // Whether triangle t faces a viewer at Camera: its normal points away from the line of sight
