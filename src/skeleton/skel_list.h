@@ -17,6 +17,7 @@
 #include "engine/vector_types.h"
 #include "model/model_records.h"
 #include "model/model_records_ext.h"
+#include "model/model_state.h"
 
 class TEditorHost;
 class TGLActor;
@@ -38,6 +39,9 @@ class TSkelListA {
  public:
   TSkelListA(TSkelBones& Bones, TSkelAnims& Anims, TEditorHost* Host = nullptr)
       : Bones(Bones), Anims(Anims), FHost(Host) {}
+  // Over the document's model.
+  explicit TSkelListA(TModelState& Model, TEditorHost* Host = nullptr)
+      : TSkelListA(Model.SkelBones, Model.SkelAnims, Host) {}
 
   TSkelBones& Bones;
   TSkelAnims& Anims;

@@ -44,6 +44,11 @@ TEST_F(SkelList, WorksOnTheGivenArraysWithoutACopy) {
   ASSERT_EQ(anims.size(), 1u);
   EXPECT_EQ(&skel.Bones, &bones);
   EXPECT_EQ(&skel.Anims, &anims);
+
+  TModelState model;
+  TSkelListA onModel(model);
+  onModel.AddBone(-1);
+  EXPECT_EQ(model.SkelBones.size(), 1u);
 }
 
 TEST_F(SkelList, EnsureBoneAndEnsureAnimationRepairOnlyWhatIsMissing) {
