@@ -325,3 +325,21 @@ TEST_F(SkelList, TextsPrintTwoDigitNumbersAndTheTreeIndent) {
   EXPECT_EQ(skel.BoneNamesText(true), "Root(0)\r\nArm(1)\r\nHand(2)\r\n");
   EXPECT_EQ(skel.BoneNamesText(false), "Root\r\nArm\r\nHand\r\n");
 }
+
+TEST_F(SkelList, UpdateActorAnimationsRebuildsOnlyAfterARepair) {
+  bones = {Bone("A", 0, -1), Bone("B", 1, 0)};
+  TGLActor actor;
+  int32_t frame = 5;
+  UpdateActorAnimations(actor, skel, frame);
+  ASSERT_EQ(actor.Animations.Count(), 1);
+  EXPECT_EQ(actor.Animations[0]->Name, "Main");
+  EXPECT_EQ(actor.Skeleton.Frames.Count(), 1);
+  EXPECT_EQ(frame, 0);
+  EXPECT_TRUE(host.Messages.empty());
+
+  anims[0].Frames.emplace_back(2);
+  frame = 5;
+  UpdateActorAnimations(actor, skel, frame);
+  EXPECT_EQ(actor.Skeleton.Frames.Count(), 1);
+  EXPECT_EQ(frame, 5);
+}
