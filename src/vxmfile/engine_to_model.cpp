@@ -8,6 +8,7 @@
 #include "engine/actor.h"
 #include "engine/base_mesh.h"
 #include "engine/large_memory.h"
+#include "skeleton/skel_list.h"
 
 namespace {
 
@@ -175,39 +176,6 @@ void ConvertBones(const TGLBaseMesh& Holder, TSkelBones& Bones, bool SortByID) {
   Bones = std::move(sorted);
 }
 
-TAniFrames ConvertFrame(const TSkeletonFrame& Frame) {
-  const TSkeletonFrame* f = &Frame;
-  TSkeletonFrame converted;
-  if (f->Rotation.Count() < f->Position.Count() && f->Quaternion.Count() > f->Rotation.Count()) {
-    converted.Position = f->Position;
-    converted.Quaternion = f->Quaternion;
-    converted.ConvertQuaternionsToRotations();
-    f = &converted;
-  }
-  TAniFrames elements(static_cast<size_t>(f->Position.Count()));
-  for (int32_t i = 0; i < f->Position.Count(); ++i) {
-    elements[static_cast<size_t>(i)].Position = f->Position[i];
-    if (i < f->Rotation.Count()) elements[static_cast<size_t>(i)].Rotation = f->Rotation[i];
-  }
-  return elements;
-}
-
-void ConvertAnimations(const TGLActor& Actor, TSkelAnims& Anims) {
-  const TSkeletonFrameList& frames = Actor.Skeleton.Frames;
-  for (const auto& a : Actor.Animations) {
-    const int32_t start = a->StartFrame(), end = a->EndFrame();
-    if (start == -1 || end == -1) {
-      Beep();
-      continue;
-    }
-    TSkelAnim anim;
-    anim.Name = a->Name;
-    for (int32_t k = start; k <= end && k < frames.Count(); ++k)
-      anim.Frames.push_back(ConvertFrame(frames[k]));
-    Anims.push_back(std::move(anim));
-  }
-}
-
 void SkeletalToModel(const TGLBaseMesh& Holder, TMeshAs& Model, TSkelBones& Bones,
                      TSkelAnims& Anims, bool Add, TSource Source) {
   if (!Add || Bones.empty()) ConvertBones(Holder, Bones, Source == TSource::Skeleton);
@@ -227,7 +195,8 @@ void SkeletalToModel(const TGLBaseMesh& Holder, TMeshAs& Model, TSkelBones& Bone
     ConvertMeshObject(obj, mesh, Source, nullptr);
     ConvertInfluences(obj, mesh, Source, Bones.size());
   }
-  if (const auto* actor = dynamic_cast<const TGLActor*>(&Holder)) ConvertAnimations(*actor, Anims);
+  if (const auto* actor = dynamic_cast<const TGLActor*>(&Holder))
+    AnimationsFromMesh(Anims, *actor, false);
 }
 
 int32_t AnimFrames(const TActorAnimation& A) {

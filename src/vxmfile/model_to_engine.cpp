@@ -9,6 +9,7 @@
 #include "engine/base_mesh.h"
 #include "engine/vector_geometry.h"
 #include "model/smooth_normals.h"
+#include "skeleton/skel_list.h"
 
 namespace {
 
@@ -136,40 +137,15 @@ void SetWeights(const TMeshA& Mesh, TSkeletonMeshObject& Obj, int32_t BoneCount,
   }
 }
 
+// The bone list may be out of normal form here: parents are put first, and bones without a
+// reachable parent are left out.
 void BuildBones(TSkeleton& Skeleton, const TSkelBones& Bones) {
-  for (const TSkelBone& b : BonesParentsFirst(Bones)) {
-    if (b.Parent == -1) {
-      Skeleton.RootBones.Add(b.ID, b.Name);
-    } else if (TSkeletonBone* parent = Skeleton.BoneByID(b.Parent)) {
-      parent->Add(b.ID, b.Name);
-    }
-  }
+  BonesToSkeleton(BonesParentsFirst(Bones), Skeleton, nullptr);
 }
 
 void BuildAnimations(TGLActor& Holder, const TSkelAnims& Anims) {
-  if (Anims.empty() || Anims[0].Frames.empty() || Anims[0].Frames[0].empty()) return;
-  const size_t boneElements = Anims[0].Frames[0].size();
-  TSkeleton& skeleton = Holder.Skeleton;
-  for (const TSkelAnim& anim : Anims) {
-    const int32_t start = skeleton.Frames.Count();
-    for (const TAniFrames& frame : anim.Frames) {
-      TSkeletonFrame* f = skeleton.Frames.Add(anim.Name);
-      f->Position.SetCount(static_cast<int32_t>(boneElements));
-      f->Rotation.SetCount(static_cast<int32_t>(boneElements));
-      // A frame with fewer elements leaves the missing bones at rest (zero).
-      for (size_t e = 0; e < std::min(boneElements, frame.size()); ++e) {
-        f->Position[static_cast<int32_t>(e)] = frame[e].Position;
-        f->Rotation[static_cast<int32_t>(e)] = frame[e].Rotation;
-      }
-    }
-    TActorAnimation* a = Holder.Animations.Add(anim.Name);
-    a->Reference = aarSkeleton;
-    const auto count = static_cast<int32_t>(anim.Frames.size());
-    a->SetStartFrame(start);
-    a->SetEndFrame(start + count - 1);
-    if (skeleton.Frames.Count() != start + count) Beep();
-    skeleton.PrepareGlobalMatrices();
-  }
+  AnimationsToActor(Anims, Holder, false, nullptr);
+  Holder.Skeleton.PrepareGlobalMatrices();
 }
 
 void ClearActor(TGLActor& Holder) {

@@ -1,0 +1,418 @@
+#include "skeleton/skel_list.h"
+
+#include <algorithm>
+#include <deque>
+#include <unordered_map>
+#include <vector>
+
+#include "common/core_routines.h"
+#include "engine/actor.h"
+#include "engine/skeleton.h"
+#include "model/editor_host.h"
+#include "model/mesh_helpers.h"
+
+namespace {
+
+// "%.2d": at least two digits after the sign.
+std::string TwoDigits(int32_t V) {
+  std::string digits = std::to_string(V < 0 ? -static_cast<int64_t>(V) : V);
+  if (digits.size() < 2) digits.insert(0, 2 - digits.size(), '0');
+  return (V < 0 ? "-" : "") + digits;
+}
+
+// Old bone ID to new number through one table over the whole 16-bit range (first pair wins);
+// kNone where no bone had that ID.
+constexpr int32_t kNone = std::numeric_limits<int32_t>::min();
+
+class TBoneNumberTable {
+ public:
+  TBoneNumberTable() : FNew(65536, kNone) {}
+  void Add(int16_t OldID, int32_t NewID) {
+    int32_t& slot = FNew[Slot(OldID)];
+    if (slot == kNone) slot = NewID;
+  }
+  // The new number of ID, or ID itself when no bone had it.
+  int32_t Map(int32_t ID) const {
+    if (ID < INT16_MIN || ID > INT16_MAX) return ID;
+    const int32_t v = FNew[Slot(static_cast<int16_t>(ID))];
+    return v == kNone ? ID : v;
+  }
+
+ private:
+  static size_t Slot(int16_t ID) { return static_cast<size_t>(static_cast<int32_t>(ID) + 32768); }
+  std::vector<int32_t> FNew;
+};
+
+}  // namespace
+
+// ---- Engine side ----
+
+void BonesToSkeleton(const TSkelBones& Bones, TSkeleton& Skeleton, TEditorHost* Host) {
+  if (!Skeleton.RootBones.Empty()) {
+    if (Host) Host->ShowMessage("Error ! Skeletone is already exisxts");
+    return;
+  }
+  for (size_t i = 0; i < Bones.size(); ++i) {
+    const TSkelBone& b = Bones[i];
+    if (b.Parent == -1) {
+      Skeleton.RootBones.Add(b.ID, b.Name);
+    } else if (TSkeletonBone* parent = Skeleton.BoneByID(b.Parent)) {
+      parent->Add(b.ID, b.Name);
+    } else if (Host) {
+      Host->ShowMessage("Error ! Parent bone number ( " + std::to_string(b.Parent) + " ) of bone " +
+                        std::to_string(i) + ") '" + b.Name + "' [" + std::to_string(b.ID) +
+                        "] is not valid.");
+    }
+  }
+}
+
+void AnimationsToActor(const TSkelAnims& Anims, TGLActor& Actor, bool ClearFirst,
+                       TEditorHost* Host) {
+  TSkeleton& skeleton = Actor.Skeleton;
+  if (ClearFirst) {
+    Actor.Animations.Clear();
+    skeleton.Frames.Clear();
+  }
+  if (Anims.empty() || Anims[0].Frames.empty()) return;
+  const size_t k = Anims[0].Frames[0].size();
+  if (k == 0) {
+    Beep();
+    if (Host) Host->ShowMessage("Error ! Bone count = 0.");
+    return;
+  }
+  const auto count = static_cast<int32_t>(k);
+  for (const TSkelAnim& anim : Anims) {
+    const int32_t start = skeleton.Frames.Count();
+    for (const TAniFrames& track : anim.Frames) {
+      TSkeletonFrame* f = skeleton.Frames.Add(anim.Name);
+      f->Position.SetCount(count);
+      f->Rotation.SetCount(count);
+      const size_t have = std::min(k, track.size());
+      for (size_t e = 0; e < have; ++e) {
+        f->Position[static_cast<int32_t>(e)] = track[e].Position;
+        f->Rotation[static_cast<int32_t>(e)] = track[e].Rotation;
+      }
+    }
+    TActorAnimation* a = Actor.Animations.Add(anim.Name);
+    a->Reference = aarSkeleton;
+    const auto frames = static_cast<int32_t>(anim.Frames.size());
+    a->SetStartFrame(start);
+    a->SetEndFrame(start + frames - 1);
+    if (skeleton.Frames.Count() != start + frames) Beep();
+  }
+}
+
+namespace {
+
+TAniFrames FrameToTrack(const TSkeletonFrame& Frame) {
+  const TSkeletonFrame* f = &Frame;
+  // A frame kept as quaternions gives its angles.
+  TSkeletonFrame converted;
+  if (f->Rotation.Count() < f->Position.Count() && f->Quaternion.Count() > f->Rotation.Count()) {
+    converted.Position = f->Position;
+    converted.Quaternion = f->Quaternion;
+    converted.ConvertQuaternionsToRotations();
+    f = &converted;
+  }
+  TAniFrames track(static_cast<size_t>(f->Position.Count()));
+  for (int32_t i = 0; i < f->Position.Count(); ++i) {
+    track[static_cast<size_t>(i)].Position = f->Position[i];
+    if (i < f->Rotation.Count()) track[static_cast<size_t>(i)].Rotation = f->Rotation[i];
+  }
+  return track;
+}
+
+}  // namespace
+
+void AnimationsFromMesh(TSkelAnims& Anims, const TGLActor& Actor, bool KeepModes) {
+  std::vector<std::pair<uint8_t, int32_t>> kept;
+  if (KeepModes) {
+    for (const TSkelAnim& a : Anims) kept.emplace_back(a.Mode, a.Interval);
+    Anims.clear();
+  }
+  const TSkeletonFrameList& frames = Actor.Skeleton.Frames;
+  for (const auto& a : Actor.Animations) {
+    const int32_t start = a->StartFrame(), end = a->EndFrame();
+    if (start == -1 || end == -1) {
+      Beep();
+      continue;
+    }
+    TSkelAnim anim = NewSkelAnim(a->Name);
+    const size_t at = Anims.size();
+    if (KeepModes && at < kept.size()) {
+      anim.Mode = kept[at].first;
+      anim.Interval = kept[at].second;
+    }
+    for (int32_t f = std::max(start, 0); f <= end && f < frames.Count(); ++f)
+      anim.Frames.push_back(FrameToTrack(frames[f]));
+    Anims.push_back(std::move(anim));
+  }
+}
+
+bool TSkelListA::CheckActor(const TGLActor* Actor) const {
+  if (!Actor) return false;
+  const auto fail = [&](const std::string& text) {
+    Beep();
+    Message(text);
+    return false;
+  };
+  const auto d = [](int64_t v) { return std::to_string(v); };
+  const TActorAnimations& actorAnims = Actor->Animations;
+  if (static_cast<size_t>(actorAnims.Count()) != Anims.size())
+    return fail("Error !\r\n\r\nanActor.Animations.Count: " + d(actorAnims.Count()) +
+                "\r\nLength(Anims): " + d(static_cast<int64_t>(Anims.size())) + "\r\n");
+  for (size_t i = 0; i < Anims.size(); ++i) {
+    const TActorAnimation& a = *actorAnims[static_cast<int32_t>(i)];
+    const int32_t start = a.StartFrame(), end = a.EndFrame();
+    const auto si = static_cast<int64_t>(i);
+    if (start == -1 || end == -1)
+      return fail("Error !\r\n\r\nanActor.Animations[" + d(si) + "].StartFrame: " + d(start) +
+                  "\r\nanActor.Animations[" + d(si) + "].EndFrame: " + d(end) + "\r\n");
+    const TSkelAnim& anim = Anims[i];
+    if (static_cast<int64_t>(end) - start + 1 != static_cast<int64_t>(anim.Frames.size()))
+      return fail("Error !\r\n\r\nanActor.Animations[" + d(si) + "].FramesCount: " +
+                  d(static_cast<int64_t>(end) - start + 1) + "\r\nLength(Anims[" + d(si) +
+                  "].Items): " + d(static_cast<int64_t>(anim.Frames.size())) + "\r\n");
+    for (size_t j = 0; j < anim.Frames.size(); ++j) {
+      const int64_t global = start + static_cast<int64_t>(j);
+      const int64_t positions =
+          global < Actor->Skeleton.Frames.Count()
+              ? Actor->Skeleton.Frames[static_cast<int32_t>(global)].Position.Count()
+              : 0;
+      const auto trackLength = static_cast<int64_t>(anim.Frames[j].size());
+      if (trackLength != positions)
+        return fail("Error !\r\n\r\nLength(Anims[" + d(si) + "].Items[" +
+                    d(static_cast<int64_t>(j)) + "]): " + d(trackLength) +
+                    "\r\nanActor.Skeleton.Frames[" + d(global) +
+                    "].Position.Count: " + d(positions) + "\r\n");
+    }
+  }
+  return true;
+}
+
+void UpdateActorAnimations(TGLActor& Actor, TSkelListA& Skel, int32_t& Frame) {
+  if (!Skel.EnsureAnimation()) return;
+  Skel.AnimationsToActor(Actor, true);
+  Skel.CheckActor(&Actor);
+  Actor.Skeleton.PrepareGlobalMatrices();
+  Frame = std::min(std::max(Frame, 0), Actor.Skeleton.Frames.Count() - 1);
+  if (!Actor.Animations.Empty()) Actor.SwitchToAnimation(0);
+  Actor.SetCurrentFrame(0);
+}
+
+// ---- The object ----
+
+void TSkelListA::Message(const std::string& Text) const {
+  if (FHost) FHost->ShowMessage(Text);
+}
+
+void TSkelListA::Clear() {
+  Bones.clear();
+  Anims.clear();
+}
+
+int32_t TSkelListA::IndexOfBoneID(int32_t ID) const {
+  for (size_t i = 0; i < Bones.size(); ++i)
+    if (Bones[i].ID == ID) return static_cast<int32_t>(i);
+  return -1;
+}
+
+int32_t TSkelListA::IndexOfBoneName(const std::string& Name) const {
+  for (size_t i = 0; i < Bones.size(); ++i)
+    if (Bones[i].Name == Name) return static_cast<int32_t>(i);
+  return -1;
+}
+
+std::string TSkelListA::UniqueBoneName(const std::string& Base) const {
+  for (int32_t n = 1;; ++n) {
+    std::string name = Base + std::to_string(n);
+    if (IndexOfBoneName(name) < 0) return name;
+  }
+}
+
+int32_t TSkelListA::FreeBoneID() const {
+  for (int32_t i = 0;; ++i)
+    if (IndexOfBoneID(i) < 0) return i;
+}
+
+bool TSkelListA::EnsureBone() {
+  if (!Bones.empty()) return false;
+  TSkelBone bone;
+  bone.Name = "Bone1";
+  bone.ID = 0;
+  bone.Parent = -1;
+  Bones.push_back(bone);
+  for (TSkelAnim& anim : Anims)
+    for (TAniFrames& track : anim.Frames)
+      if (track.empty()) track.resize(1);
+  return true;
+}
+
+bool TSkelListA::EnsureAnimation() {
+  bool added = false;
+  if (Anims.empty()) {
+    Anims.push_back(NewSkelAnim("Main"));
+    added = true;
+  }
+  TSkelAnim& first = Anims[0];
+  if (first.Frames.empty()) {
+    first.Frames.emplace_back(Bones.size());
+    return true;
+  }
+  TAniFrames& track = first.Frames[0];
+  if (track.size() != Bones.size()) {
+    track.resize(Bones.size());
+    return true;
+  }
+  return added;
+}
+
+void TSkelListA::AddBone(int32_t ParentID) {
+  if (Bones.empty()) {
+    EnsureBone();
+    return;
+  }
+  Bones.emplace_back();
+  TSkelBone& bone = Bones.back();
+  bone.Name = UniqueBoneName("Bone");
+  bone.Parent = static_cast<int16_t>(IndexOfBoneID(ParentID) >= 0 ? ParentID : -1);
+  bone.ID = static_cast<int16_t>(FreeBoneID());
+  for (TSkelAnim& anim : Anims)
+    for (TAniFrames& track : anim.Frames) track.emplace_back();
+}
+
+void TSkelListA::RenumberBones(TMeshAs& Meshes) {
+  const size_t n = Bones.size();
+  if (n >= 2) {
+    // The parents-first pass moves a bone whose parent stands later to the end of the list
+    // and examines the next one in its place. The examined bone is always the front of the
+    // bones not yet passed: a parent stands before it exactly when a passed bone has its ID.
+    // The final order is found here once, and the bones and tracks are permuted once.
+    std::unordered_map<int32_t, int32_t> total, passed;
+    for (const TSkelBone& b : Bones) ++total[b.ID];
+    std::deque<size_t> queue;
+    for (size_t i = 0; i < n; ++i) queue.push_back(i);
+    std::vector<size_t> order;
+    order.reserve(n);
+    size_t movesInRow = 0;
+    const auto pass = [&](size_t b) {
+      order.push_back(b);
+      ++passed[Bones[b].ID];
+      queue.pop_front();
+      movesInRow = 0;
+    };
+    while (queue.size() >= 2) {
+      const size_t b = queue.front();
+      TSkelBone& bone = Bones[b];
+      const int32_t parent = bone.Parent;
+      const int32_t others = (total.contains(parent) ? total[parent] : 0) - (bone.ID == parent);
+      if (others <= 0) {
+        bone.Parent = -1;
+        pass(b);
+      } else if (passed.contains(parent) && passed[parent] > 0) {
+        pass(b);
+      } else if (movesInRow < queue.size()) {
+        queue.pop_front();
+        queue.push_back(b);
+        ++movesInRow;
+      } else {
+        // Every bone left has its parent among the bones left, so they hold a parent cycle:
+        // follow the parents from the front one and make the bones of the cycle roots.
+        const auto parentLeft = [&](size_t c) {
+          for (const size_t q : queue)
+            if (q != c && Bones[q].ID == Bones[c].Parent) return q;
+          return c;  // not reached: every bone left has its parent among them
+        };
+        std::vector<size_t> walk;
+        std::vector<bool> seen(n, false);
+        size_t cur = b;
+        while (!seen[cur]) {
+          seen[cur] = true;
+          walk.push_back(cur);
+          cur = parentLeft(cur);
+        }
+        for (auto it = std::find(walk.begin(), walk.end(), cur); it != walk.end(); ++it)
+          Bones[*it].Parent = -1;
+        movesInRow = 0;
+      }
+    }
+    order.push_back(queue.front());
+
+    TSkelBones sorted;
+    sorted.reserve(n);
+    for (const size_t i : order) sorted.push_back(std::move(Bones[i]));
+    Bones = std::move(sorted);
+    // A track too short to hold every bone is left as it is.
+    TAniFrames buffer;
+    for (TSkelAnim& anim : Anims)
+      for (TAniFrames& track : anim.Frames) {
+        if (track.size() < n) continue;
+        buffer.assign(track.begin(), track.begin() + static_cast<std::ptrdiff_t>(n));
+        for (size_t i = 0; i < n; ++i) track[i] = buffer[order[i]];
+      }
+  }
+
+  TBoneNumberTable table;
+  for (size_t i = 0; i < n; ++i) {
+    TSkelBone& b = Bones[i];
+    b.Ind = b.ID;
+    table.Add(b.ID, static_cast<int32_t>(i));
+    b.ID = static_cast<int16_t>(i);
+  }
+  for (TSkelBone& b : Bones) b.Parent = static_cast<int16_t>(table.Map(b.Parent));
+
+  for (TMeshA& mesh : Meshes) {
+    for (TPointA& p : mesh.Points) {
+      const int16_t bone = p.Bone;
+      p.Bone = static_cast<int16_t>(table.Map(bone));
+    }
+    // Every layer holds one entry per point before the entries are rewritten.
+    if (!mesh.BoneWeights.empty()) FitBoneWeightsToMeshPoints(mesh);
+    for (TVertexBoneWeightAs& layer : mesh.BoneWeights)
+      for (TVertexBoneWeightA& w : layer) w.BoneID = table.Map(w.BoneID);
+  }
+}
+
+// ---- Texts ----
+
+std::string TSkelListA::BonesListText() const {
+  std::string text;
+  for (size_t i = 0; i < Bones.size(); ++i) {
+    const TSkelBone& b = Bones[i];
+    text += TwoDigits(static_cast<int32_t>(i)) + ") ID:" + TwoDigits(b.ID) +
+            " Ind:" + TwoDigits(b.Ind) + " Parent:" + TwoDigits(b.Parent) + " Name:'" + b.Name +
+            "'\r\n";
+  }
+  return text;
+}
+
+std::string TSkelListA::BonesTreeText() const {
+  std::string text;
+  const auto n = static_cast<int32_t>(Bones.size());
+  for (int32_t i = 0; i < n; ++i) {
+    const TSkelBone& b = Bones[static_cast<size_t>(i)];
+    // Parents taken as positions; the walk is bounded so that a cycle ends it.
+    std::string indent;
+    int32_t pos = b.ID;
+    for (int32_t steps = 0; steps < n && pos >= 0 && pos < n; ++steps) {
+      const int32_t parent = Bones[static_cast<size_t>(pos)].Parent;
+      if (parent == -1) break;
+      indent += "  ";
+      pos = parent;
+    }
+    text += TwoDigits(i) + ")" + (i == b.ID ? " " : "*") + indent + "ID:" + TwoDigits(b.ID) +
+            " Ind:" + TwoDigits(b.Ind) + " Parent:" + TwoDigits(b.Parent) + " Name:'" + b.Name +
+            "'\r\n";
+  }
+  return text;
+}
+
+std::string TSkelListA::BoneNamesText(bool WithIndex) const {
+  std::string text;
+  for (size_t i = 0; i < Bones.size(); ++i) {
+    text += Bones[i].Name;
+    if (WithIndex) text += "(" + std::to_string(i) + ")";
+    text += "\r\n";
+  }
+  return text;
+}
