@@ -92,6 +92,18 @@ class FileDispatchTest : public ::testing::Test, public TEditorHost {
     EXPECT_TRUE(files.SaveToFile(Path(name))) << files.LastError;
     return Path(name);
   }
+  // A saved skinned model of two meshes with the fixtures' physics and colliders.
+  std::string SavedPhysicsModel(const std::string& name) {
+    TVXMModel m;
+    AddSkeleton(m, 4);
+    for (const char* mesh : {"Hull", "Wheel"})
+      m.Meshes.push_back(GridMesh(mesh, {.BonesPerVertex = 1, .BoneCount = 4}));
+    SetModel(m);
+    doc.Physics = vxmfixtures::TestPhysics("Hull", "Wheel");
+    model.CollidersList = vxmfixtures::TestColliders();
+    EXPECT_TRUE(files.SaveToFile(Path(name))) << files.LastError;
+    return Path(name);
+  }
 
   QTemporaryDir dir;
   TDocument doc;
@@ -985,15 +997,7 @@ TEST_F(FileDispatchTest, OldModelDataLeavesWithItsModel) {
 // the skeleton that carries them); adding the file appends both, with the added geoms linked
 // to the added meshes and the added joints on the added bodies.
 TEST_F(FileDispatchTest, PhysicsAndCollidersAreSavedReopenedAndAdded) {
-  TVXMModel m;
-  vxmfixtures::AddSkeleton(m, 4);
-  for (const char* name : {"Hull", "Wheel"})
-    m.Meshes.push_back(GridMesh(name, {.BonesPerVertex = 1, .BoneCount = 4}));
-  SetModel(m);
-  doc.Physics = vxmfixtures::TestPhysics("Hull", "Wheel");
-  model.CollidersList = vxmfixtures::TestColliders();
-  const std::string path = Path("physics.vxm");
-  ASSERT_TRUE(files.SaveToFile(path)) << files.LastError;
+  const std::string path = SavedPhysicsModel("physics.vxm");
 
   doc.Physics.Clear();
   model.CollidersList.clear();
@@ -1110,6 +1114,15 @@ TToolRun RunTool(const QStringList& args) {
   r.Out = QString::fromUtf8(p.readAllStandardOutput());
   r.Err = QString::fromUtf8(p.readAllStandardError());
   return r;
+}
+
+TEST_F(FileDispatchTest, VxmInfoPrintsPhysicsAndColliderCounts) {
+  const TToolRun r = RunTool({QString::fromStdString(SavedPhysicsModel("counts.vxm"))});
+  EXPECT_EQ(r.Code, 0) << r.Err.toStdString();
+  EXPECT_TRUE(
+      r.Out.endsWith(QStringLiteral("Physics: 2 bodies, 2 geoms, 2 joints\n"
+                                    "Colliders: 2 lists, 2 colliders\n")))
+      << r.Out.toStdString();
 }
 
 TEST_F(FileDispatchTest, VxmInfoPrintsTheReportAndSaves) {

@@ -411,7 +411,11 @@ inline std::vector<std::pair<std::string, TVXMModel>> Fixtures() {
         "Skin",
         {.Columns = 3, .Rows = 3, .BonesPerVertex = weightSlots, .BoneCount = 4, .FaceGroups = 2}));
     // Colliders travel with the skeleton.
-    if (weightSlots == 4) m.Colliders = TestColliders();
+    if (weightSlots == 4) {
+      m.Meshes.push_back(GridMesh("Arm", {.BonesPerVertex = 4, .BoneCount = 4}));
+      m.Colliders = TestColliders();
+      m.Physics = TestPhysics("Skin", "Arm");
+    }
     out.emplace_back("skinned, " + std::to_string(weightSlots) + " weights per vertex", m);
   }
   {
