@@ -11,6 +11,7 @@
 #include "engine/base_mesh.h"
 #include "meshedit/mesh_edit.h"
 #include "meshedit/proxy_list.h"
+#include "model/collider_lists.h"
 #include "model/mesh_merging.h"
 #include "vxmfile/collider_chunk.h"
 #include "vxmfile/engine_to_model.h"
@@ -117,6 +118,9 @@ bool TNativeSaveLoad::SaveModelFile(const std::string& FileName,
     TBinaryWriter Bytes;
     const bool Built = Codec.SaveToStream(Bytes, Carrier, Data, FileOptions);
     Messages = Codec.Messages;
+    // The file keeps colliders inside the skeleton they hang on.
+    if (!Options.SkeletonOn && !M.CollidersList.empty())
+      AddChunkMessage(&Messages, "CLL1", "The colliders were not saved: the model has no bones");
     if (!Built) {
       ErrorText = "Error! The file '" + FileName + "' was not saved. " + Codec.ErrorText;
       return false;
@@ -266,8 +270,7 @@ void TNativeSaveLoad::LoadModelFileIntoEditors(const std::string& FileName, bool
     // Those chunks hold mesh indices of their own file; they stay with the model they came in.
     for (const TVXMKeptChunk& Chunk : Data.KeptChunks)
       AddChunkMessage(&Messages, Chunk.Tag, "The data of an added file is not added");
-    Work.CollidersList.insert(Work.CollidersList.end(), Data.Colliders.begin(),
-                              Data.Colliders.end());
+    AppendCollidersList(Work.CollidersList, Data.Colliders);
   } else {
     Work.CollidersList = std::move(Data.Colliders);
     Doc.InfoText = Data.Info;

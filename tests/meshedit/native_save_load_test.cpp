@@ -146,6 +146,8 @@ TEST_F(NativeFileTest, DocumentDataTravelsWithTheFile) {
   doc.LightSchemes = {DefaultLightScheme()};
   lib.Add("Mat1")->FrontProperties.Diffuse = {0.25f, 0.5f, 0.75f, 1};
   ASSERT_TRUE(io.SaveModelFile(path, {})) << io.ErrorText;
+  EXPECT_EQ(io.Messages,
+            (TChunkMessages{"CLL1. The colliders were not saved: the model has no bones"}));
 
   TDocument other;
   TGLMaterialLibrary& otherLib = other.GLMaterialLibrary;

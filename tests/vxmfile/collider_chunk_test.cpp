@@ -9,23 +9,12 @@
 namespace {
 
 using vxmfixtures::TestColliders;
+using vxmfixtures::ValueAt;
 
 std::vector<uint8_t> BodyOf(const TSkelColliders& list) {
   TBinaryWriter w;
   WriteCollidersChunk(w, list);
   return w.Take();
-}
-
-float FloatAt(const std::vector<uint8_t>& b, std::size_t at) {
-  float v;
-  std::memcpy(&v, b.data() + at, 4);
-  return v;
-}
-
-int32_t Int32At(const std::vector<uint8_t>& b, std::size_t at) {
-  int32_t v;
-  std::memcpy(&v, b.data() + at, 4);
-  return v;
 }
 
 TEST(ColliderChunk, EmptyListIsItsNameOnlyAndReadsBackWithoutColliders) {
@@ -34,7 +23,7 @@ TEST(ColliderChunk, EmptyListIsItsNameOnlyAndReadsBackWithoutColliders) {
     list.Name = name;
     const std::vector<uint8_t> b = BodyOf(list);
     ASSERT_EQ(b.size(), 4 + name.size());
-    EXPECT_EQ(Int32At(b, 0), static_cast<int32_t>(name.size()));
+    EXPECT_EQ(ValueAt<int32_t>(b, 0), static_cast<int32_t>(name.size()));
     TSkelColliders back;
     TBinaryReader r(b);
     ReadCollidersChunk(r, back, 0);
@@ -50,8 +39,8 @@ TEST(ColliderChunk, GoldenRecordsWithScaleInTheMatrix) {
   const std::vector<uint8_t> b = BodyOf(list);
   const std::size_t names = 4 + 9 + 2 * 4, records = names + 9;
   ASSERT_EQ(b.size(), records + 2 * 124);
-  EXPECT_EQ(Int32At(b, 13), 9);  // "Collider1"
-  EXPECT_EQ(Int32At(b, 17), 0);  // the unnamed one
+  EXPECT_EQ(ValueAt<int32_t>(b, 13), 9);  // "Collider1"
+  EXPECT_EQ(ValueAt<int32_t>(b, 17), 0);  // the unnamed one
   EXPECT_EQ(std::string(b.begin() + static_cast<std::ptrdiff_t>(names),
                         b.begin() + static_cast<std::ptrdiff_t>(records)),
             "Collider1");
@@ -62,14 +51,14 @@ TEST(ColliderChunk, GoldenRecordsWithScaleInTheMatrix) {
   const std::size_t m = records + 3;
   for (const auto& [index, want] : std::vector<std::pair<std::size_t, float>>{
            {0, 1}, {3, 2}, {5, 1}, {7, 3}, {10, 1}, {11, 4}, {12, 0.5f}, {13, 1}, {15, 1}}) {
-    EXPECT_EQ(FloatAt(b, m + 4 * index), want) << "matrix float " << index;
+    EXPECT_EQ(ValueAt<float>(b, m + 4 * index), want) << "matrix float " << index;
   }
-  EXPECT_EQ(Int32At(b, records + 67), 70000);
-  EXPECT_EQ(FloatAt(b, records + 71), 2.5f);
+  EXPECT_EQ(ValueAt<int32_t>(b, records + 67), 70000);
+  EXPECT_EQ(ValueAt<float>(b, records + 71), 2.5f);
   EXPECT_EQ(b[records + 75], 1);
-  EXPECT_EQ(FloatAt(b, records + 76 + 12), 0.25f);  // the carried fourth float
-  EXPECT_EQ(FloatAt(b, records + 100 + 20), 0.5f);  // Axis2's MaxAngle
-  EXPECT_EQ(b[records + 124 + 2], 7);               // an unknown type is kept
+  EXPECT_EQ(ValueAt<float>(b, records + 76 + 12), 0.25f);  // the carried fourth float
+  EXPECT_EQ(ValueAt<float>(b, records + 100 + 20), 0.5f);  // Axis2's MaxAngle
+  EXPECT_EQ(b[records + 124 + 2], 7);                      // an unknown type is kept
   EXPECT_EQ(b[records + 124 + 75], 0);
 
   TSkelColliders back;

@@ -10,6 +10,7 @@
 namespace {
 
 using vxmfixtures::TestPhysics;
+using vxmfixtures::ValueAt;
 
 const std::string kMeshNames = "Hull\r\nWheel\r\n";
 
@@ -19,28 +20,16 @@ std::vector<uint8_t> ChunkOf(const TPhysicsDescription& p, const std::string& me
   return w.Take();
 }
 
-int32_t Int32At(const std::vector<uint8_t>& b, std::size_t at) {
-  int32_t v;
-  std::memcpy(&v, b.data() + at, 4);
-  return v;
-}
-
-float FloatAt(const std::vector<uint8_t>& b, std::size_t at) {
-  float v;
-  std::memcpy(&v, b.data() + at, 4);
-  return v;
-}
-
 void PutInt32(std::vector<uint8_t>& b, std::size_t at, int32_t v) {
   std::memcpy(b.data() + at, &v, 4);
 }
 
 // The same chunk in the older layout: bodies cut to 57 bytes, geoms to 69.
 std::vector<uint8_t> ToOldLayout(const std::vector<uint8_t>& b) {
-  const std::size_t bodies = static_cast<std::size_t>(Int32At(b, 13));
-  const std::size_t geoms = static_cast<std::size_t>(Int32At(b, 17));
-  std::size_t at = 25 + static_cast<std::size_t>(Int32At(b, 1) + Int32At(b, 5)) +
-                   4 * static_cast<std::size_t>(Int32At(b, 9));
+  const std::size_t bodies = static_cast<std::size_t>(ValueAt<int32_t>(b, 13));
+  const std::size_t geoms = static_cast<std::size_t>(ValueAt<int32_t>(b, 17));
+  std::size_t at = 25 + static_cast<std::size_t>(ValueAt<int32_t>(b, 1) + ValueAt<int32_t>(b, 5)) +
+                   4 * static_cast<std::size_t>(ValueAt<int32_t>(b, 9));
   std::vector<uint8_t> out(b.begin(), b.begin() + static_cast<std::ptrdiff_t>(at));
   for (std::size_t i = 0; i < bodies; ++i, at += 78) out.insert(out.end(), &b[at], &b[at + 57]);
   for (std::size_t i = 0; i < geoms; ++i, at += 70) out.insert(out.end(), &b[at], &b[at + 69]);
@@ -126,19 +115,19 @@ TEST(PhysicsChunk, GoldenLayoutOfBodiesGeomsLinksAndJoints) {
            {joints + 101 + 5, -1},
            {joints + 202 + 1, -1},
        }) {
-    EXPECT_EQ(Int32At(b, f.At), f.Want) << "offset " << f.At;
+    EXPECT_EQ(ValueAt<int32_t>(b, f.At), f.Want) << "offset " << f.At;
   }
   EXPECT_EQ(std::string(b.begin() + 25, b.begin() + 25 + 14), bodyNames);
   EXPECT_EQ(b[bodies], stBox);
-  EXPECT_EQ(FloatAt(b, bodies + 45), 7.0f);           // mass
-  EXPECT_EQ(FloatAt(b, bodies + 49), 0.25f);          // density
-  EXPECT_EQ(FloatAt(b, bodies + 37), 0.8f);           // rotation w
-  EXPECT_EQ(b[bodies + 59], 1);                       // FiniteRot
-  EXPECT_EQ(b[bodies + 78 + 58], 0);                  // Body2 without gravity
-  EXPECT_EQ(b[geoms + 69], 0);                        // Geom1 disabled
-  EXPECT_EQ(FloatAt(b, geoms + 65), 4.0f);            // tag
-  EXPECT_EQ(b[joints], 3);                            // hinge
-  EXPECT_EQ(FloatAt(b, joints + 53 + 4 * 11), 5.5f);  // TagF
+  EXPECT_EQ(ValueAt<float>(b, bodies + 45), 7.0f);           // mass
+  EXPECT_EQ(ValueAt<float>(b, bodies + 49), 0.25f);          // density
+  EXPECT_EQ(ValueAt<float>(b, bodies + 37), 0.8f);           // rotation w
+  EXPECT_EQ(b[bodies + 59], 1);                              // FiniteRot
+  EXPECT_EQ(b[bodies + 78 + 58], 0);                         // Body2 without gravity
+  EXPECT_EQ(b[geoms + 69], 0);                               // Geom1 disabled
+  EXPECT_EQ(ValueAt<float>(b, geoms + 65), 4.0f);            // tag
+  EXPECT_EQ(b[joints], 3);                                   // hinge
+  EXPECT_EQ(ValueAt<float>(b, joints + 53 + 4 * 11), 5.5f);  // TagF
 
   TPhysicsDescription back;
   TBinaryReader r(b);

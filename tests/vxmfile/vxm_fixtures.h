@@ -9,6 +9,7 @@
 #include <array>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <utility>
 #include <vector>
@@ -312,6 +313,14 @@ inline bool LoadModel(TBinaryReader& r, TVXMModel& m, TGLMaterialLibrary& lib,
     if (mat->Texture.HasImage()) m.Textures.emplace_back(mat->Name, mat->Texture.Image);
   }
   return true;
+}
+
+// A little-endian value at byte At of a written body.
+template <class T>
+T ValueAt(const std::vector<uint8_t>& bytes, std::size_t at) {
+  T v;
+  std::memcpy(&v, bytes.data() + at, sizeof(T));
+  return v;
 }
 
 // Two bodies, the second with two geoms (one linked to both meshes), and two joints: one
