@@ -65,6 +65,20 @@ int Run(int argc, char** argv) {
   Out.reserve(Report.size());
   for (char c : Report)
     if (c != '\r') Out += c;
+  const TPhysicsDescription& Physics = Files.Doc.Physics;
+  if (!Physics.Empty()) {
+    const int32_t Bodies = Physics.Bodies.BodyCount();
+    Out += "Physics: " + std::to_string(Bodies) + " bodies, " +
+           std::to_string(Physics.Bodies.Count() - Bodies) + " geoms, " +
+           std::to_string(Physics.Joints.Count()) + " joints\n";
+  }
+  const TSkelCollidersList& Colliders = Files.Doc.CollidersList;
+  if (!Colliders.empty()) {
+    size_t Count = 0;
+    for (const TSkelColliders& List : Colliders) Count += List.Colliders.size();
+    Out += "Colliders: " + std::to_string(Colliders.size()) + " lists, " + std::to_string(Count) +
+           " colliders\n";
+  }
   std::fwrite(Out.data(), 1, Out.size(), stdout);
   std::fflush(stdout);
 

@@ -24,6 +24,7 @@
 #include "formats/x_file.h"
 #include "meshedit/mesh_edit.h"
 #include "meshedit/model_consistency.h"
+#include "model/mesh_merging.h"
 #include "model/texture_undo.h"
 #include "model/undo_history.h"
 #include "vxmfile/engine_to_model.h"
@@ -299,7 +300,7 @@ void TFileDispatch::ReadRegistry(const std::string& FileName, bool Add) {
   if (!Add) {
     // What belonged to the model that goes: its colliders, vertex animations, morph
     // collections and scenarios. The physics description stays.
-    std::erase_if(Document.KeptChunks, [](const TVXMKeptChunk& c) { return c.Tag != "PHS1"; });
+    Document.KeptChunks.clear();
   }
   AdoptMaterials(Doc.GLMaterialLibrary, Library);
   Doc.Model() = std::move(Work);
@@ -511,8 +512,7 @@ bool TFileDispatch::Newdocument1Click() {
   ResetDocument("New document");
   TModelState& M = Doc.Model();
   // The colliders and the meshes' vertex animations belong to the model that is gone.
-  std::erase_if(Document.KeptChunks,
-                [](const TVXMKeptChunk& c) { return c.Tag == "CLL1" || c.Tag == "MAN1"; });
+  std::erase_if(Document.KeptChunks, [](const TVXMKeptChunk& c) { return c.Tag == "MAN1"; });
   M.CollidersList.clear();
 
   TMeshA Mesh;
@@ -535,6 +535,11 @@ bool TFileDispatch::Newdocument1Click() {
   M.MeshA1.push_back(std::move(Mesh));
   M.MeshCur = 0;
   M.FaceCur = 0;
+  // The bodies stay; their geoms lose the links to the meshes that went.
+  std::string MeshNames;
+  JoinMeshNames(M.MeshA1, "\r\n", MeshNames);
+  SetPhysicsMeshNames(Doc.Physics, MeshNames);
+  FHost.MeshNamesChanged(MeshNames);
   DocumentReplaced();
   return true;
 }
@@ -545,6 +550,8 @@ bool TFileDispatch::New1Click() {
   Doc.Reset();
   // Physics, colliders, morph data and scenarios are all cleared, so none of their chunks stay.
   Document.KeptChunks.clear();
+  Doc.Physics.Clear();
+  Doc.Physics.MeshNames.clear();
   // No face group is left to use a material; the first one stays as the one material.
   TGLMaterialLibrary& Materials = Doc.GLMaterialLibrary;
   while (Materials.Count() > 1) Materials.Delete(Materials.Count() - 1);

@@ -37,6 +37,7 @@ void TMsEdit::SetMeshListItemIndex(int32_t Row) {
 void TMsEdit::PhysicsMeshNames() {
   std::string Text;
   JoinMeshNames(FModel.MeshA1, "\r\n", Text);
+  SetPhysicsMeshNames(FDoc.Physics, Text);
   FHost->MeshNamesChanged(Text);
 }
 
@@ -416,6 +417,7 @@ int32_t TMsEdit::MeshRename(int32_t Index) {
     if (FindMeshByName(Meshes, Name) < 0) break;
   }
   AddUndoPoint("Rename mesh");
+  RenameMeshLinks(FDoc.Physics, Old, Name);
   FHost->MeshRenamed(Old, Name);
   if (Meshes[static_cast<size_t>(i)].MeshType == mtMesh) {
     RenameProxySourceMesh(Meshes, Old, Name);

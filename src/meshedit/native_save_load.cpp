@@ -11,6 +11,9 @@
 #include "engine/base_mesh.h"
 #include "meshedit/mesh_edit.h"
 #include "meshedit/proxy_list.h"
+#include "model/collider_lists.h"
+#include "model/mesh_merging.h"
+#include "vxmfile/collider_chunk.h"
 #include "vxmfile/engine_to_model.h"
 #include "vxmfile/model_to_engine.h"
 
@@ -24,8 +27,11 @@ bool FileExists(const std::string& FileName) {
   return QFileInfo(LocalName(FileName)).isFile();
 }
 
-// The side data of a save, gathered from the model as the file stores it.
-TVXMFileData GatherSideData(TModelState& M, const TDocumentData& Doc, bool SkeletonOn) {
+// The side data of a save, gathered from the model as the file stores it. The physics and the
+// colliders are saved whenever the model holds them (the colliders need the skeleton, which
+// carries them in the file).
+TVXMFileData GatherSideData(TDocument& D, const TDocumentData& Doc, bool SkeletonOn) {
+  TModelState& M = D;
   TVXMFileData Data;
   GetModelGroupsEx(M.MeshA1, Data.Groups);
   GetModelSmoothBits(M.MeshA1, Data.Smoothing);
@@ -43,9 +49,15 @@ TVXMFileData GatherSideData(TModelState& M, const TDocumentData& Doc, bool Skele
   Data.Info = Doc.InfoText;
   Data.Schemes = Doc.LightSchemes;
   Data.Picture = Doc.Picture;
-  // Colliders belong to the skeleton: without it they are not saved.
-  for (const TVXMKeptChunk& Chunk : Doc.KeptChunks)
-    if (SkeletonOn || Chunk.Tag != "CLL1") Data.KeptChunks.push_back(Chunk);
+  Data.KeptChunks = Doc.KeptChunks;
+  Data.Physics.Bodies = D.Physics.Bodies;
+  Data.Physics.Joints = D.Physics.Joints;
+  // Links are stored as indexes of the meshes as they are now.
+  JoinMeshNames(M.MeshA1, "\r\n", Data.Physics.MeshNames);
+  if (SkeletonOn) {
+    ResolveColliderBones(M.CollidersList, M.SkelBones);
+    Data.Colliders = M.CollidersList;
+  }
   return Data;
 }
 
@@ -80,7 +92,7 @@ bool TNativeSaveLoad::SaveModelFile(const std::string& FileName,
   std::string BackupName;
   try {
     TModelState& M = FDoc;
-    TVXMFileData Data = GatherSideData(M, *Document, Options.SkeletonOn);
+    TVXMFileData Data = GatherSideData(FDoc, *Document, Options.SkeletonOn);
 
     TGLActor Actor;
     TGLFreeForm FreeForm;
@@ -106,6 +118,9 @@ bool TNativeSaveLoad::SaveModelFile(const std::string& FileName,
     TBinaryWriter Bytes;
     const bool Built = Codec.SaveToStream(Bytes, Carrier, Data, FileOptions);
     Messages = Codec.Messages;
+    // The file keeps colliders inside the skeleton they hang on.
+    if (!Options.SkeletonOn && !M.CollidersList.empty())
+      AddChunkMessage(&Messages, "CLL1", "The colliders were not saved: the model has no bones");
     if (!Built) {
       ErrorText = "Error! The file '" + FileName + "' was not saved. " + Codec.ErrorText;
       return false;
@@ -255,7 +270,9 @@ void TNativeSaveLoad::LoadModelFileIntoEditors(const std::string& FileName, bool
     // Those chunks hold mesh indices of their own file; they stay with the model they came in.
     for (const TVXMKeptChunk& Chunk : Data.KeptChunks)
       AddChunkMessage(&Messages, Chunk.Tag, "The data of an added file is not added");
+    AppendCollidersList(Work.CollidersList, Data.Colliders);
   } else {
+    Work.CollidersList = std::move(Data.Colliders);
     Doc.InfoText = Data.Info;
     Doc.Picture = Data.Picture;
     Doc.KeptChunks = std::move(Data.KeptChunks);
@@ -267,6 +284,21 @@ void TNativeSaveLoad::LoadModelFileIntoEditors(const std::string& FileName, bool
   }
   SkeletonLoaded = Data.SkeletonLoaded;
   FDoc.Model() = std::move(Work);
+
+  // A file without physics leaves the description as it was. The records that were there
+  // before an add keep their links by name; the file's records take theirs from its indexes.
+  TPhysicsDescription& Physics = FDoc.Physics;
+  const int32_t FirstNewRecord = Adding ? Physics.Bodies.Count() : 0;
+  if (Data.PhysicsLoaded) {
+    if (Adding) {
+      AppendPhysics(Physics, Data.Physics, Base);
+    } else {
+      Physics.Bodies = std::move(Data.Physics.Bodies);
+      Physics.Joints = std::move(Data.Physics.Joints);
+    }
+  }
+  JoinMeshNames(FDoc.MeshA1, "\r\n", Physics.MeshNames);
+  if (Data.PhysicsLoaded) MeshLinkNamesFromIndexes(Physics, FirstNewRecord);
 
   if (Host->CurrentPage() == TEditorPage::Physics) Host->RefreshEditorPage(TEditorPage::Physics);
 }

@@ -9,9 +9,10 @@
 // save leaves the old file and every name as they were.
 //
 // A load reads into a separate model, material library and document; the current ones change
-// only once the whole file was read and converted. Chunks of the physics, collider, morph,
-// vertex-animation and scenario data travel as the codec keeps them: a file opened in place of
-// the model hands its chunks to the document, and the next save writes them back.
+// only once the whole file was read and converted. The physics description and the collider
+// lists are saved from the document and taken from the file (appended when adding). Chunks of
+// the morph, vertex-animation and scenario data travel as the codec keeps them: a file opened
+// in place of the model hands its chunks to the document, and the next save writes them back.
 
 #include <QImage>
 #include <cstdint>

@@ -16,6 +16,7 @@
 #include "engine/material_library.h"
 #include "model/change_mask.h"
 #include "model/model_state.h"
+#include "model/physics_description.h"
 #include "model/undo_history.h"
 #include "model/work_point_state.h"
 
@@ -36,6 +37,8 @@ class TDocument : public QObject, public TModelState {
   TGLMaterialLibrary GLMaterialLibrary;
   TWorkPointState WorkPoint;
   TUndoA Undo{this};
+  // Bodies, geoms and joints; outside the undo history, and kept by Reset.
+  TPhysicsDescription Physics;
 
   // Records what the running command changed; emitted by EmitChanges.
   void Mark(TChanges Changes) { FPending |= Changes; }

@@ -12,13 +12,15 @@
 #include "engine/message_text.h"
 #include "meshedit/proxy_block.h"
 #include "texture/light_schemes.h"
+#include "vxmfile/collider_chunk.h"
 #include "vxmfile/material_chunks.h"
 #include "vxmfile/mesh_chunks.h"
+#include "vxmfile/physics_chunk.h"
 #include "vxmfile/skeleton_chunks.h"
 
 namespace {
 
-constexpr std::array<std::string_view, 5> kKeptTags = {"PHS1", "CLL1", "MAN1", "MMD1", "SCN1"};
+constexpr std::array<std::string_view, 3> kKeptTags = {"MAN1", "MMD1", "SCN1"};
 
 // The smallest chunk: a header with an empty payload. Counts of sub-chunks are checked
 // against it before anything is sized by them.
@@ -435,14 +437,22 @@ bool TVXMSave2::SaveToStream(TBinaryWriter& Stream, const TGLBaseMesh* Holder, T
       Stream.WriteChars(Data.Info);
       ++counter;
     }
-    WriteKeptChunks(Stream, Data.KeptChunks, "PHS1", counter);
+    if (!Data.Physics.Empty()) {
+      const int64_t start = BeginChunk(Stream, "PHS1", PhysicsLayoutCurrent);
+      WritePhysicsChunk(Stream, Data.Physics.MeshNames, Data.Physics.Bodies, Data.Physics.Joints);
+      EndChunk(Stream, start);
+      ++counter;
+    }
 
     TVXMEngineChunkWriter engine(Stream, *Holder, Options, OnMaterialFileNameNeeded, &Messages);
     engine.WriteMaterials(counter);
     const bool skeleton = engine.WritesSkeleton();
     if (skeleton) {
       engine.WriteSkeleton(counter);
-      WriteKeptChunks(Stream, Data.KeptChunks, "CLL1", counter);
+      if (!Data.Colliders.empty()) {
+        WriteCollidersListChunk(Stream, Data.Colliders);
+        ++counter;
+      }
     }
     engine.WriteMeshes(Data.Groups, Data.Smoothing, counter);
 
@@ -522,22 +532,35 @@ bool TVXMSave2::LoadFromStream(TBinaryReader& Stream, TGLActor* Target, TVXMFile
             ErrorText = "LGS1. " + error;
             return false;
           }
+        } else if (h.HasTag("PHS1")) {
+          if (h.Count != PhysicsLayoutOld && h.Count != PhysicsLayoutCurrent) {
+            Skipped(h, "of an unknown layout " + std::to_string(h.Count));
+            continue;
+          }
+          // Read whole before the description changes, so a damaged chunk changes nothing.
+          TPhysicsDescription Read;
+          if (!ReadPhysicsChunk(body, Read.Bodies, Read.Joints, h.Count, false)) {
+            Skipped(h, "of an unknown version");
+            continue;
+          }
+          Data.Physics.Bodies = std::move(Read.Bodies);
+          Data.Physics.Joints = std::move(Read.Joints);
+          Data.PhysicsLoaded = true;
+        } else if (h.HasTag("CLL1")) {
+          if (!Data.SkeletonLoaded) {
+            Skipped(h, "without a skeleton before it");
+            continue;
+          }
+          TSkelCollidersList Lists = ReadCollidersListChunk(body, h.Count);
+          SetColliderBoneNames(Lists, Target->Skeleton);
+          Data.Colliders.insert(Data.Colliders.end(), std::make_move_iterator(Lists.begin()),
+                                std::make_move_iterator(Lists.end()));
         } else if (IsVXMKeptChunkTag(std::string_view(h.Tag.data(), 4))) {
-          if (h.HasTag("PHS1")) {
-            if (h.Count != 1 && h.Count != 2) {
-              Skipped(h, "of an unknown layout " + std::to_string(h.Count));
-              continue;
-            }
-            Data.PhysicsLoaded = true;
-          } else if (h.Count < 0) {
+          if (h.Count < 0) {
             // The third field of the others counts their items.
             throw EReadError("The file is damaged: chunk " + h.TagText() +
                                  " has a negative count (" + std::to_string(h.Count) + ")",
                              body.AbsolutePosition() - ChunkHeaderSize);
-          }
-          if (h.HasTag("CLL1") && !Data.SkeletonLoaded) {
-            Skipped(h, "without a skeleton before it");
-            continue;
           }
           Data.KeptChunks.push_back({h.TagText(), h.Count, BodyBytes(body)});
         } else if (h.HasTag("INF1")) {

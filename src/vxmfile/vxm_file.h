@@ -6,8 +6,9 @@
 // the holder does not keep (face-group names, smoothing bits, animation extras, info text,
 // light schemes, proxies, picture).
 //
-// Chunks of the physics, collider, morph, vertex-animation and scenario data are kept as their
-// bytes and written back unchanged, so a model that holds them loses nothing when saved.
+// The physics description and the collider lists are read and written from their data; chunks
+// of the morph, vertex-animation and scenario data are kept as their bytes and written back
+// unchanged, so a model that holds them loses nothing when saved.
 //
 // Reading goes through bounded chunk readers: a chunk that fails inside cannot move the reader
 // off the next chunk. Saving writes the whole file to memory first and then replaces the
@@ -23,6 +24,7 @@
 #include "engine/material_library.h"
 #include "model/model_records.h"
 #include "model/model_records_ext.h"
+#include "model/physics_description.h"
 #include "vxmfile/chunk_io.h"
 #include "vxmfile/vxm_side_arrays.h"
 
@@ -67,8 +69,13 @@ struct TVXMFileData {
   std::string Info;
   TLightOptAss Schemes;
   TProxyListAs Proxies;
-  // PHS1, CLL1, MAN1, MMD1 and SCN1 chunks, in file order.
+  // MAN1, MMD1 and SCN1 chunks, in file order.
   TVXMKeptChunks KeptChunks;
+  // Written when it holds records; a load replaces it by the file's (mesh links as indexes).
+  TPhysicsDescription Physics;
+  // Written with the skeleton when there is one; a load appends each collider chunk's lists,
+  // with the bone names of the file's skeleton.
+  TSkelCollidersList Colliders;
   // The screenshot; null for none.
   QImage Picture;
   // Bump shaders read from the file are appended.

@@ -92,6 +92,18 @@ class FileDispatchTest : public ::testing::Test, public TEditorHost {
     EXPECT_TRUE(files.SaveToFile(Path(name))) << files.LastError;
     return Path(name);
   }
+  // A saved skinned model of two meshes with the fixtures' physics and colliders.
+  std::string SavedPhysicsModel(const std::string& name) {
+    TVXMModel m;
+    AddSkeleton(m, 4);
+    for (const char* mesh : {"Hull", "Wheel"})
+      m.Meshes.push_back(GridMesh(mesh, {.BonesPerVertex = 1, .BoneCount = 4}));
+    SetModel(m);
+    doc.Physics = vxmfixtures::TestPhysics("Hull", "Wheel");
+    model.CollidersList = vxmfixtures::TestColliders();
+    EXPECT_TRUE(files.SaveToFile(Path(name))) << files.LastError;
+    return Path(name);
+  }
 
   QTemporaryDir dir;
   TDocument doc;
@@ -929,9 +941,10 @@ TEST_F(FileDispatchTest, NewAndOpenEmptyTheTextureLists) {
   EXPECT_TRUE(empty());
 }
 
-// Data of other subsystems that the native file carried leaves with the model it belongs to: an
-// exchange file opened in its place keeps only the physics description, a new model drops the
-// colliders and the meshes' vertex animations.
+// Data of other subsystems leaves with the model it belongs to: an exchange file opened in its
+// place keeps only the physics description, "New model" drops the colliders, the meshes'
+// vertex animations and the geoms' links to the meshes that went, "New ( clear all )" drops
+// everything. Undoing a new model leaves the physics and the colliders as they are.
 TEST_F(FileDispatchTest, OldModelDataLeavesWithItsModel) {
   const auto tags = [this] {
     std::vector<std::string> t;
@@ -940,24 +953,78 @@ TEST_F(FileDispatchTest, OldModelDataLeavesWithItsModel) {
   };
   const auto fill = [this] {
     files.Document.KeptChunks.clear();
-    for (const char* tag : {"PHS1", "CLL1", "MAN1", "MMD1", "SCN1"})
+    for (const char* tag : {"MAN1", "MMD1", "SCN1"})
       files.Document.KeptChunks.push_back({tag, 1, {1, 2, 3}});
     files.Document.InfoText = "old";
     files.Document.Picture = QImage(2, 2, QImage::Format_RGB32);
+    doc.Physics = vxmfixtures::TestPhysics("mesh1", "Tri");
+    model.CollidersList = vxmfixtures::TestColliders();
   };
+  const auto links = [this] { return doc.Physics.Bodies.GetItem(2).MeshLinks; };
   WriteAll(Path("tri.obj"), "v 0 0 0\nv 1 0 0\nv 1 1 0\nf 1 2 3\n");
   fill();
   ASSERT_TRUE(files.OpenFile1(Path("tri.obj"), true, "", false)) << files.LastError;
-  EXPECT_EQ(tags().size(), 5u);
+  EXPECT_EQ(tags().size(), 3u);
   EXPECT_EQ(files.Document.InfoText, "old");
+  EXPECT_EQ(model.CollidersList.size(), 2u);
   ASSERT_TRUE(files.OpenFile1(Path("tri.obj"), false, "", false)) << files.LastError;
-  EXPECT_EQ(tags(), std::vector<std::string>{"PHS1"});
+  EXPECT_TRUE(tags().empty());
   EXPECT_TRUE(files.Document.InfoText.empty());
   EXPECT_TRUE(files.Document.Picture.isNull());
+  EXPECT_TRUE(model.CollidersList.empty());
+  EXPECT_EQ(doc.Physics.Bodies.Count(), 4);
 
   fill();
   files.Newdocument1Click();
-  EXPECT_EQ(tags(), (std::vector<std::string>{"PHS1", "MMD1", "SCN1"}));
+  EXPECT_EQ(tags(), (std::vector<std::string>{"MMD1", "SCN1"}));
+  EXPECT_TRUE(model.CollidersList.empty());
+  EXPECT_EQ(doc.Physics.Bodies.Count(), 4);
+  EXPECT_EQ(doc.Physics.MeshNames, "Mesh1\r\n");
+  EXPECT_EQ(links(), "mesh1\r\n");
+  model.CollidersList = vxmfixtures::TestColliders();
+  while (undo.UndoStep()) {
+  }
+  EXPECT_EQ(model.CollidersList.size(), 2u);
+  EXPECT_EQ(links(), "mesh1\r\n");
+  EXPECT_EQ(doc.Physics.Joints.Count(), 2);
+
+  files.New1Click();
+  EXPECT_TRUE(doc.Physics.Empty());
+  EXPECT_TRUE(model.CollidersList.empty());
+}
+
+// The physics and the colliders are saved whenever the model holds them (the colliders with
+// the skeleton that carries them); adding the file appends both, with the added geoms linked
+// to the added meshes and the added joints on the added bodies.
+TEST_F(FileDispatchTest, PhysicsAndCollidersAreSavedReopenedAndAdded) {
+  const std::string path = SavedPhysicsModel("physics.vxm");
+
+  doc.Physics.Clear();
+  model.CollidersList.clear();
+  ASSERT_TRUE(files.OpenFile1(path, false, "", false)) << files.LastError;
+  ASSERT_EQ(doc.Physics.Bodies.Count(), 4);
+  EXPECT_EQ(doc.Physics.Bodies.GetItem(2).MeshLinks, "Hull\r\nWheel\r\n");
+  ASSERT_EQ(model.CollidersList.size(), 2u);
+  EXPECT_EQ(model.CollidersList[0].Colliders[0].BoneName, "Bone1");
+  EXPECT_EQ(model.CollidersList[0].Colliders[1].BoneName, "Bone3");
+
+  for (int round = 1; round <= 2; ++round) {
+    ASSERT_TRUE(files.OpenFile1(path, true, "", false)) << files.LastError;
+    const int32_t n = 4 * (round + 1);
+    ASSERT_EQ(doc.Physics.Bodies.Count(), n);
+    ASSERT_EQ(model.MeshA1.size(), 2u * static_cast<std::size_t>(round + 1));
+    const std::string hull = model.MeshA1[2 * static_cast<std::size_t>(round)].Name;
+    const std::string wheel = model.MeshA1[2 * static_cast<std::size_t>(round) + 1].Name;
+    EXPECT_EQ(doc.Physics.Bodies.GetItem(n - 2).MeshLinks, hull + "\r\n" + wheel + "\r\n");
+    EXPECT_EQ(doc.Physics.Bodies.GetItem(n - 1).MeshLinks, wheel + "\r\n");
+    // The earlier records keep their links.
+    EXPECT_EQ(doc.Physics.Bodies.GetItem(2).MeshLinks, "Hull\r\nWheel\r\n");
+    const TPhysJointRec& j = doc.Physics.Joints.GetItem(2 * round);
+    EXPECT_EQ(doc.Physics.Bodies.BodyIndexOf(j.Body1), 2 * round);
+    EXPECT_EQ(doc.Physics.Bodies.BodyIndexOf(j.Body2), 2 * round + 1);
+    EXPECT_EQ(doc.Physics.Joints.GetItem(2 * round + 1).Body2, NoBody);
+    EXPECT_EQ(model.CollidersList.size(), 2u * static_cast<std::size_t>(round + 1));
+  }
 }
 
 // Each file of the bad-input folder is refused with a message; the model, its history, the
@@ -1047,6 +1114,15 @@ TToolRun RunTool(const QStringList& args) {
   r.Out = QString::fromUtf8(p.readAllStandardOutput());
   r.Err = QString::fromUtf8(p.readAllStandardError());
   return r;
+}
+
+TEST_F(FileDispatchTest, VxmInfoPrintsPhysicsAndColliderCounts) {
+  const TToolRun r = RunTool({QString::fromStdString(SavedPhysicsModel("counts.vxm"))});
+  EXPECT_EQ(r.Code, 0) << r.Err.toStdString();
+  EXPECT_TRUE(
+      r.Out.endsWith(QStringLiteral("Physics: 2 bodies, 2 geoms, 2 joints\n"
+                                    "Colliders: 2 lists, 2 colliders\n")))
+      << r.Out.toStdString();
 }
 
 TEST_F(FileDispatchTest, VxmInfoPrintsTheReportAndSaves) {

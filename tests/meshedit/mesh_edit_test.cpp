@@ -611,3 +611,39 @@ TEST_F(MsEditTest, CameraFlightsKeepTheViewDirection) {
 }
 
 }  // namespace
+
+// Geoms link meshes by name: a rename carries the links along, a move keeps them, a delete
+// drops the deleted mesh's link; undoing the commands leaves the physics as it is.
+TEST_F(MsEditTest, PhysicsMeshLinksFollowRenameMoveAndDelete) {
+  TVXMPhysBodGe Body;
+  Body.IsBody = true;
+  Body.Name = "Body1";
+  TVXMPhysBodGe Geom;
+  Geom.Parent = Doc.Physics.Bodies.Add(Body);
+  Geom.MeshLinks = "Box7\r\nCONE\r\nbox7\r\n";
+  Doc.Physics.Bodies.Add(Geom);
+  Doc.Physics.MeshNames = "Box7\r\nCone\r\n";
+  const auto links = [&] { return Doc.Physics.Bodies.GetItem(1).MeshLinks; };
+
+  Answers = {"Crate"};
+  ASSERT_EQ(Ed.MeshRename(0), 0);
+  EXPECT_EQ(links(), "Crate\r\nCONE\r\nCrate\r\n");
+  EXPECT_EQ(Doc.Physics.MeshNames, "Crate\r\nCone\r\n");
+
+  Lists.Meshes.SetItemIndex(0);
+  Ed.MoveMeshDown();
+  ASSERT_EQ(Names(), "Cone,Crate");
+  EXPECT_EQ(links(), "Crate\r\nCONE\r\nCrate\r\n");
+  EXPECT_EQ(Doc.Physics.MeshNames, "Cone\r\nCrate\r\n");
+
+  Lists.Meshes.SetItemIndex(0);
+  Ed.DeleteSelectedMesh();
+  ASSERT_EQ(Names(), "Crate");
+  EXPECT_EQ(links(), "Crate\r\nCrate\r\n");
+
+  while (Undo.UndoStep()) {
+  }
+  EXPECT_EQ(Names(), "Box7,Cone");
+  EXPECT_EQ(links(), "Crate\r\nCrate\r\n");
+  EXPECT_EQ(Doc.Physics.Bodies.Count(), 2);
+}

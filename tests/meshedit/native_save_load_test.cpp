@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QFile>
 #include <QTemporaryDir>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -138,10 +140,14 @@ TEST_F(NativeFileTest, PhysicsDisplayIsRebuiltWhenItsPageIsShown) {
 TEST_F(NativeFileTest, DocumentDataTravelsWithTheFile) {
   doc.InfoText = "About";
   doc.Picture = vxmfixtures::TestPicture(8, 8);
-  doc.KeptChunks = {{"MAN1", 1, {9, 8, 7}}, {"CLL1", 1, {1, 0, 0, 0, 65}}};
+  doc.KeptChunks = {{"MAN1", 1, {9, 8, 7}}};
+  // Colliders go with the skeleton only.
+  model.CollidersList = vxmfixtures::TestColliders();
   doc.LightSchemes = {DefaultLightScheme()};
   lib.Add("Mat1")->FrontProperties.Diffuse = {0.25f, 0.5f, 0.75f, 1};
   ASSERT_TRUE(io.SaveModelFile(path, {})) << io.ErrorText;
+  EXPECT_EQ(io.Messages,
+            (TChunkMessages{"CLL1. The colliders were not saved: the model has no bones"}));
 
   TDocument other;
   TGLMaterialLibrary& otherLib = other.GLMaterialLibrary;
@@ -152,7 +158,7 @@ TEST_F(NativeFileTest, DocumentDataTravelsWithTheFile) {
   EXPECT_EQ(otherDoc.InfoText, "About");
   EXPECT_EQ(otherDoc.Picture.size(), QSize(8, 8));
   EXPECT_EQ(otherDoc.LightSchemes.size(), 1u);
-  // Colliders go with the skeleton only.
+  EXPECT_TRUE(other.CollidersList.empty());
   ASSERT_EQ(otherDoc.KeptChunks.size(), 1u);
   EXPECT_EQ(otherDoc.KeptChunks[0].Tag, "MAN1");
   // The face groups' materials come with the file; one that the saved model lacked (Mat0)
@@ -191,6 +197,63 @@ TEST_F(NativeFileTest, FailedLoadThrowsAndChangesNothing) {
   EXPECT_EQ(doc.InfoText, "Mine");
   io.LoadModelFileIntoEditors(path, false);
   EXPECT_EQ(changes, 1);
+}
+
+// A damaged physics or collider chunk refuses the file with a message naming the chunk; the
+// model, its physics and its colliders stay as they were.
+TEST_F(NativeFileTest, DamagedPhysicsOrColliderChunkChangesNothing) {
+  vxmfixtures::TVXMModel m;
+  vxmfixtures::AddSkeleton(m, 4);
+  model.MeshA1 = {GridMesh("Hull", {.BonesPerVertex = 1, .BoneCount = 4})};
+  model.SkelBones = m.Bones;
+  document.Physics = vxmfixtures::TestPhysics("Hull", "Hull");
+  model.CollidersList = vxmfixtures::TestColliders();
+  TNativeSaveOptions options;
+  options.SkeletonOn = true;
+  ASSERT_TRUE(io.SaveModelFile(path, options)) << io.ErrorText;
+  QFile f(QString::fromStdString(path));
+  ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+  const QByteArray good = f.readAll();
+  f.close();
+
+  struct Case {
+    const char* Tag;
+    int Offset;  // from the chunk's body
+  };
+  for (const Case& c : {Case{"PHS1", 21}, Case{"PHS1", 13}, Case{"CLL1", 12}, Case{"CLL1", 4}}) {
+    SCOPED_TRACE(std::string(c.Tag) + " +" + std::to_string(c.Offset));
+    QByteArray bad = good;
+    const qsizetype at = bad.indexOf(c.Tag) + 12 + c.Offset;
+    ASSERT_GT(at, 12);
+    const int32_t hostile = 0x7fffffff;
+    std::memcpy(bad.data() + at, &hostile, 4);
+    const std::string badPath = path + ".bad.vxm";
+    QFile out(QString::fromStdString(badPath));
+    ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+    out.write(bad);
+    out.close();
+
+    TDocument other;
+    other.MeshA1 = {GridMesh("Mine", {})};
+    other.Physics = vxmfixtures::TestPhysics("Mine", "Mine");
+    other.CollidersList = {TSkelColliders{"Own", {}}};
+    TDocumentData otherDoc;
+    TNativeSaveLoad reader(other);
+    reader.Document = &otherDoc;
+    for (const bool adding : {false, true}) {
+      try {
+        reader.LoadModelFileIntoEditors(badPath, adding);
+        ADD_FAILURE() << "read";
+      } catch (const ENativeLoadError& e) {
+        EXPECT_NE(std::string(e.what()).find(c.Tag), std::string::npos) << e.what();
+      }
+      ASSERT_EQ(other.MeshA1.size(), 1u);
+      EXPECT_EQ(other.Physics.Bodies.Count(), 4);
+      EXPECT_EQ(other.Physics.Bodies.GetItem(2).MeshLinks, "Mine\r\nMine\r\n");
+      ASSERT_EQ(other.CollidersList.size(), 1u);
+      EXPECT_EQ(other.CollidersList[0].Name, "Own");
+    }
+  }
 }
 
 }  // namespace

@@ -13,6 +13,40 @@ namespace {
 
 using namespace vxmfixtures;
 
+// The physics as the file stores it (colours and ids are not stored).
+std::vector<uint8_t> PhysicsBytes(const TPhysicsDescription& p, const TMeshAs& meshes) {
+  std::string names;
+  JoinMeshNames(meshes, "\r\n", names);
+  TBinaryWriter w;
+  WritePhysicsChunk(w, names, p.Bodies, p.Joints);
+  return w.Take();
+}
+
+// Every stored field; the bone name comes back as the skeleton spells it.
+void ExpectSameColliders(const TSkelCollidersList& got, const TSkelCollidersList& want,
+                         const TSkelBones& bones) {
+  ASSERT_EQ(got.size(), want.size());
+  for (std::size_t l = 0; l < want.size(); ++l) {
+    EXPECT_EQ(got[l].Name, want[l].Name);
+    ASSERT_EQ(got[l].Colliders.size(), want[l].Colliders.size());
+    for (std::size_t i = 0; i < want[l].Colliders.size(); ++i) {
+      const TSkelCollider &g = got[l].Colliders[i], &w = want[l].Colliders[i];
+      const int16_t id = BoneIDByName(w.BoneName, bones);
+      EXPECT_EQ(g.BoneID, id);
+      EXPECT_EQ(g.BoneName, id < 0 ? std::string() : bones[static_cast<std::size_t>(id)].Name);
+      EXPECT_EQ(g.Name, w.Name);
+      EXPECT_EQ(g.ColliderType, w.ColliderType);
+      EXPECT_EQ(g.Matrix, w.Matrix);
+      EXPECT_EQ(g.Scale, w.Scale);
+      EXPECT_EQ(g.Tag, w.Tag);
+      EXPECT_EQ(g.Visible, w.Visible);
+      EXPECT_EQ(g.TagFloat, w.TagFloat);
+      EXPECT_EQ(std::memcmp(&g.Axis1, &w.Axis1, sizeof(TColliderAxis)), 0);
+      EXPECT_EQ(std::memcmp(&g.Axis2, &w.Axis2, sizeof(TColliderAxis)), 0);
+    }
+  }
+}
+
 struct TBytes {
   std::vector<uint8_t> B;
   TBytes& I32(int32_t v) { return Raw(&v, 4); }
@@ -176,6 +210,8 @@ void ExpectSameModel(const TVXMModel& got, const TVXMModel& want) {
     EXPECT_EQ(std::memcmp(got.Schemes[s].Lights.data(), want.Schemes[s].Lights.data(), 752), 0);
   }
   EXPECT_EQ(got.Kept, want.Kept);
+  EXPECT_EQ(PhysicsBytes(got.Physics, got.Meshes), PhysicsBytes(want.Physics, want.Meshes));
+  ExpectSameColliders(got.Colliders, want.Colliders, want.Bones);
   EXPECT_EQ(got.Picture.isNull(), want.Picture.isNull());
   if (!want.Picture.isNull()) {
     ASSERT_EQ(got.Picture.size(), want.Picture.size());

@@ -9,6 +9,7 @@
 #include <array>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <utility>
 #include <vector>
@@ -17,11 +18,14 @@
 #include "engine/base_mesh.h"
 #include "engine/material_library.h"
 #include "meshedit/proxy_list.h"
+#include "model/mesh_merging.h"
 #include "model/model_records.h"
 #include "model/model_records_ext.h"
 #include "texture/light_schemes.h"
+#include "vxmfile/collider_chunk.h"
 #include "vxmfile/engine_to_model.h"
 #include "vxmfile/model_to_engine.h"
+#include "vxmfile/physics_chunk.h"
 #include "vxmfile/vxm_file.h"
 
 namespace vxmfixtures {
@@ -36,6 +40,9 @@ struct TVXMModel {
   std::string Info;
   QImage Picture;
   TVXMKeptChunks Kept;
+  // Geoms link to meshes by name.
+  TPhysicsDescription Physics;
+  TSkelCollidersList Colliders;
   // Materials whose texture images are embedded, by name.
   std::vector<std::pair<std::string, QImage>> Textures;
 };
@@ -220,6 +227,11 @@ inline TVXMFileData SideData(TVXMModel& m) {
   d.Schemes = m.Schemes;
   d.KeptChunks = m.Kept;
   d.Picture = m.Picture;
+  d.Physics.Bodies = m.Physics.Bodies;
+  d.Physics.Joints = m.Physics.Joints;
+  JoinMeshNames(m.Meshes, "\r\n", d.Physics.MeshNames);
+  ResolveColliderBones(m.Colliders, m.Bones);
+  d.Colliders = m.Colliders;
   for (std::size_t i = 0; i < m.Meshes.size(); ++i) {
     TMeshA& mesh = m.Meshes[i];
     if (mesh.MeshType != mtProxy || mesh.Proxies.Items.empty()) continue;
@@ -292,10 +304,99 @@ inline bool LoadModel(TBinaryReader& r, TVXMModel& m, TGLMaterialLibrary& lib,
   m.Schemes = d.Schemes;
   m.Kept = d.KeptChunks;
   m.Picture = d.Picture;
+  m.Physics.Bodies = d.Physics.Bodies;
+  m.Physics.Joints = d.Physics.Joints;
+  JoinMeshNames(m.Meshes, "\r\n", m.Physics.MeshNames);
+  MeshLinkNamesFromIndexes(m.Physics);
+  m.Colliders = d.Colliders;
   for (const auto& mat : lib.Materials()) {
     if (mat->Texture.HasImage()) m.Textures.emplace_back(mat->Name, mat->Texture.Image);
   }
   return true;
+}
+
+// A little-endian value at byte At of a written body.
+template <class T>
+T ValueAt(const std::vector<uint8_t>& bytes, std::size_t at) {
+  T v;
+  std::memcpy(&v, bytes.data() + at, sizeof(T));
+  return v;
+}
+
+// Two bodies, the second with two geoms (one linked to both meshes), and two joints: one
+// between the bodies, one from the first body to none.
+inline TPhysicsDescription TestPhysics(const std::string& mesh1, const std::string& mesh2) {
+  TPhysicsDescription p;
+  TVXMPhysBodGe body;
+  body.IsBody = true;
+  body.Shape = stBox;
+  body.Name = "Body1";
+  body.Position = {1, 2, 3};
+  body.Size = {0.5f, 1, 2};
+  body.Rotation = {{0, 0.6f, 0}, 0.8f};
+  body.Mass = 7;
+  body.Density = 0.25f;
+  body.Tag = -1.5f;
+  body.FiniteRot = true;
+  body.AutoDisableSteps = 12;
+  body.AutoDisableTime = 3.5f;
+  const uint32_t b1 = p.Bodies.Add(body);
+  body.Name = "Body2";
+  body.Shape = stCapsule;
+  body.Axis = 1;
+  body.Gravity = false;
+  const uint32_t b2 = p.Bodies.Add(body);
+  TVXMPhysBodGe geom;
+  geom.Parent = b2;
+  geom.Shape = stTriMesh;
+  geom.Name = "Geom1";
+  geom.Position = {0, 0, 1};
+  geom.MeshLinks = mesh1 + "\r\n" + mesh2 + "\r\n";
+  geom.Tag = 4;
+  geom.Enabled = false;
+  p.Bodies.Add(geom);
+  geom.Name = "";
+  geom.Shape = stRay;
+  geom.MeshLinks = mesh2 + "\r\n";
+  p.Bodies.Add(geom);
+  TPhysJointRec j;
+  j.JointType = 3;
+  j.Body1 = b1;
+  j.Body2 = b2;
+  j.Anchor = {1, 0, -1};
+  for (std::size_t k = 0; k < j.Params.size(); ++k) j.Params[k] = 0.5f * static_cast<float>(k);
+  p.Joints.Add(j);
+  j.JointType = 1;
+  j.Body2 = NoBody;
+  p.Joints.Add(j);
+  return p;
+}
+
+// A list of two colliders on bones 1 and 3 of AddSkeleton's chain, and an empty list.
+inline TSkelCollidersList TestColliders() {
+  TSkelColliders list;
+  list.Name = "CollList1";
+  TSkelCollider c;
+  c.Name = "Collider1";
+  c.BoneName = "bone1";  // case differs from the bone's name
+  c.ColliderType = ctCapsule;
+  c.Matrix = IdentityHmgMatrix;
+  c.Matrix[3] = {0.5f, 1, 2, 1};
+  c.Scale = {2, 3, 4};
+  c.Tag = 70000;
+  c.Visible = true;
+  c.TagFloat = 2.5f;
+  c.Axis1 = {{0, 0, 1}, 0.25f, -1, 1};
+  c.Axis2 = {{1, 0, 0}, 0, 0, 0.5f};
+  list.Colliders.push_back(c);
+  c.Name = "";
+  c.BoneName = "Bone3";
+  c.ColliderType = 7;
+  c.Visible = false;
+  list.Colliders.push_back(c);
+  TSkelColliders empty;
+  empty.Name = "Empty";
+  return {list, empty};
 }
 
 // The fixtures the round trip and the fuzz seeds use.
@@ -319,7 +420,11 @@ inline std::vector<std::pair<std::string, TVXMModel>> Fixtures() {
         "Skin",
         {.Columns = 3, .Rows = 3, .BonesPerVertex = weightSlots, .BoneCount = 4, .FaceGroups = 2}));
     // Colliders travel with the skeleton.
-    if (weightSlots == 4) m.Kept = {{"CLL1", 1, {1, 0, 0, 0, 65}}};
+    if (weightSlots == 4) {
+      m.Meshes.push_back(GridMesh("Arm", {.BonesPerVertex = 4, .BoneCount = 4}));
+      m.Colliders = TestColliders();
+      m.Physics = TestPhysics("Skin", "Arm");
+    }
     out.emplace_back("skinned, " + std::to_string(weightSlots) + " weights per vertex", m);
   }
   {
@@ -358,11 +463,10 @@ inline std::vector<std::pair<std::string, TVXMModel>> Fixtures() {
   {
     TVXMModel m;
     m.Meshes.push_back(GridMesh("Keeper", {}));
-    m.Kept = {{"PHS1", 2, {1, 0, 0, 0, 0}},
-              {"MAN1", 1, {9, 8, 7}},
-              {"MMD1", 0, {}},
-              {"SCN1", 3, {254, 1, 2}}};
-    out.emplace_back("chunks of other subsystems kept", m);
+    m.Meshes.push_back(GridMesh("Wheel", {}));
+    m.Physics = TestPhysics("Keeper", "Wheel");
+    m.Kept = {{"MAN1", 1, {9, 8, 7}}, {"MMD1", 0, {}}, {"SCN1", 3, {254, 1, 2}}};
+    out.emplace_back("physics and chunks of other subsystems kept", m);
   }
   return out;
 }
