@@ -12,7 +12,7 @@ bool SwapTextureLayers(TMeshA& Mesh) {
     for (TTrigA& t : Group.FgTrig)
       for (int c = 0; c < 3; ++c) {
         const int32_t Was0 = t.TexInd[0][c];
-        t.TexInd[0][c] = std::clamp<int32_t>(t.TexInd[1][c], 0, Last);
+        t.TexInd[0][c] = std::clamp<int32_t>(int32_t{t.TexInd[1][c]}, 0, Last);
         t.TexInd[1][c] = Was0;
       }
     std::swap(Group.Material, Group.Material2);

@@ -123,7 +123,7 @@ void ExpectSameMesh(const TMeshA& a, const TMeshA& b) {
       EXPECT_EQ((std::array<int32_t, 3>{x.P0, x.P1, x.P2}),
                 (std::array<int32_t, 3>{y.P0, y.P1, y.P2}));
       for (int l = 0; l < 2; ++l)
-        for (int c = 0; c < 3; ++c) EXPECT_EQ(x.TexInd[l][c], y.TexInd[l][c]);
+        for (int c = 0; c < 3; ++c) EXPECT_EQ(int32_t{x.TexInd[l][c]}, int32_t{y.TexInd[l][c]});
     }
   }
 }
@@ -438,7 +438,7 @@ TEST_F(PointCombiningCommandsTest, DelaunayToEachAxisAndToTheCamera) {
     Ed.DelaunaySelectedPoints();
     EXPECT_EQ(Host.Status[3].rfind("Add triangles:8 Time:", 0), 0u) << Host.Status[3];
     ASSERT_EQ(Trigs().size(), 9u);
-    EXPECT_EQ(Trigs()[0].P0, 9);
+    EXPECT_EQ(int32_t{Trigs()[0].P0}, 9);
     for (size_t i = 1; i < Trigs().size(); ++i) {
       const TTrigA& t = Trigs()[i];
       EXPECT_GT(VectorDotProduct(
@@ -548,7 +548,7 @@ TEST_F(PointCombiningCommandsTest, PlaneTexture) {
     for (size_t i = 2; i < 4; ++i) {
       const TTrigA& t = Trigs()[i];
       for (int k = 0; k < 3; ++k) {
-        EXPECT_EQ(t.TexInd[1][k], -1);
+        EXPECT_EQ(int32_t{t.TexInd[1][k]}, -1);
         const std::array<float, 2> uv = Uv(t, k);
         if (c.Square) {
           // A corner of the unit square.

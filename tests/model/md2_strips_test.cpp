@@ -127,7 +127,7 @@ std::vector<TGlVerts> ReferenceStrips(const TMeshA& Mesh) {
     TTexturPoint x;
     if (!layer.empty())
       x = layer[static_cast<size_t>(
-          std::clamp<int32_t>(t.TexInd[0][c], 0, static_cast<int32_t>(layer.size()) - 1))];
+          std::clamp<int32_t>(int32_t{t.TexInd[0][c]}, 0, static_cast<int32_t>(layer.size()) - 1))];
     return TGlVert{x.U, 1 - x.V, t.Corner(c)};
   };
   for (const TFaceA& g : Mesh.FaceG) {

@@ -38,8 +38,8 @@ void ExpectSameSurface(const TMeshA& a, const TMeshA& b, const std::string& Wher
   for (size_t l = 0; l < 2; ++l) {
     ASSERT_EQ(a.Textr1[l].size(), b.Textr1[l].size()) << Where << ": layer " << l;
     for (size_t i = 0; i < a.Textr1[l].size(); ++i) {
-      EXPECT_EQ(a.Textr1[l][i].U, b.Textr1[l][i].U) << Where << ": layer " << l << " point " << i;
-      EXPECT_EQ(a.Textr1[l][i].V, b.Textr1[l][i].V) << Where << ": layer " << l << " point " << i;
+      EXPECT_EQ(float{a.Textr1[l][i].U}, float{b.Textr1[l][i].U}) << Where << ": layer " << l << " point " << i;
+      EXPECT_EQ(float{a.Textr1[l][i].V}, float{b.Textr1[l][i].V}) << Where << ": layer " << l << " point " << i;
     }
   }
 }

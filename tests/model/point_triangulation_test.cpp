@@ -117,8 +117,8 @@ TEST(TriangulateSelectedPoints, CornersTakeTheTextureOfTheFirstOldTriangleUsingT
   const std::array<int32_t, 4> Expected{0, 4, 3, 0};
   for (size_t i = 2; i < 4; ++i)
     for (int c = 0; c < 3; ++c) {
-      EXPECT_EQ(t[i].TexInd[0][c], Expected[static_cast<size_t>(t[i].Corner(c))]);
-      EXPECT_EQ(t[i].TexInd[1][c], 0);
+      EXPECT_EQ(int32_t{t[i].TexInd[0][c]}, Expected[static_cast<size_t>(t[i].Corner(c))]);
+      EXPECT_EQ(int32_t{t[i].TexInd[1][c]}, 0);
     }
 }
 

@@ -56,11 +56,11 @@ struct PointToolbarTest : TOneMeshWindow {
 TEST_F(PointToolbarTest, CombineWeldsTheCopiedPoint) {
   Select({0, 1, 2, 3, 4});
   Click("ToolButton26");  // the current face group, distance 0
-  EXPECT_EQ(Mesh().FaceG[0].FgTrig[1].P0, 1);
+  EXPECT_EQ(int32_t{Mesh().FaceG[0].FgTrig[1].P0}, 1);
   EXPECT_EQ(Form->StatusText(3), "Joint: 1 nearest points in triangles. Points Count: 6");
   EXPECT_EQ(Form->Undo1->text(), "Undo Combine nearest points");
   UndoAndShow();
-  EXPECT_EQ(Mesh().FaceG[0].FgTrig[1].P0, 4);
+  EXPECT_EQ(int32_t{Mesh().FaceG[0].FgTrig[1].P0}, 4);
 }
 
 TEST_F(PointToolbarTest, UnusedDeletesTheLoosePoint) {
