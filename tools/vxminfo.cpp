@@ -71,6 +71,25 @@ int Run(int argc, char** argv) {
     Out += "Physics: " + std::to_string(Bodies) + " bodies, " +
            std::to_string(Physics.Bodies.Count() - Bodies) + " geoms, " +
            std::to_string(Physics.Joints.Count()) + " joints\n";
+    // Which meshes each geom is linked to and which bodies each joint holds, so that a file's
+    // links can be checked after edits.
+    for (const TVXMPhysBodGe& g : Physics.Bodies.Items()) {
+      if (g.IsBody) continue;
+      std::string Links;
+      for (char c : g.MeshLinks)
+        if (c == '\n')
+          Links += ", ";
+        else if (c != '\r')
+          Links += c;
+      if (Links.ends_with(", ")) Links.resize(Links.size() - 2);
+      Out += "  geom " + g.Name + ": meshes " + (Links.empty() ? "(none)" : Links) + "\n";
+    }
+    const auto BodyName = [&Physics](uint32_t Id) {
+      const TVXMPhysBodGe* b = Physics.Bodies.ById(Id);
+      return b ? b->Name : std::string("(none)");
+    };
+    for (const TPhysJointRec& j : Physics.Joints.Items())
+      Out += "  joint: " + BodyName(j.Body1) + " - " + BodyName(j.Body2) + "\n";
   }
   const TSkelCollidersList& Colliders = Files.Doc.CollidersList;
   if (!Colliders.empty()) {
