@@ -555,7 +555,7 @@ TEST_F(PointCombiningCommandsTest, PlaneTexture) {
           EXPECT_TRUE((uv[0] == 0 || uv[0] == 1) && (uv[1] == 0 || uv[1] == 1));
         } else {
           // The quad's texture is its points' X and Y.
-          EXPECT_EQ(t.TexInd[0][k], t.Corner(k));
+          EXPECT_EQ(int32_t{t.TexInd[0][k]}, t.Corner(k));
         }
       }
     }

@@ -116,12 +116,12 @@ TEST(MeshHelpersTest, InsertTriangleClampsAndGivesAFreshTriangle) {
   EXPECT_EQ(FaceGroupInsertTriangle(m, 0, -5, 4, 3, 2), 0);
   const TTrigA first = m.FaceG[0].FgTrig[0];
   EXPECT_EQ(int32_t{first.P0}, 4);
-  EXPECT_EQ(first.TexInd[0][1], 0);
+  EXPECT_EQ(int32_t{first.TexInd[0][1]}, 0);
   EXPECT_EQ(first.Selected, 0);
   EXPECT_EQ(uint32_t{first.SmoothGroups}, 0u);
   EXPECT_EQ(FaceGroupInsertTriangle(m, 0, kMaxInt, 0, 1, 2), 4);
   const TTrigA last = m.FaceG[0].FgTrig[4];
-  EXPECT_EQ(last.TexInd[1][2], 0);
+  EXPECT_EQ(int32_t{last.TexInd[1][2]}, 0);
   EXPECT_EQ(uint32_t{last.SmoothGroups}, 0u);
   EXPECT_EQ(FaceGroupInsertTriangle(m, 1, 0, 0, 1, 2), -1);
 }
@@ -148,7 +148,7 @@ TEST(MeshHelpersTest, FlipTriangleReversesCornersAndTextureIndices) {
   const TTrigA flipped = m.FaceG[0].FgTrig[0];
   EXPECT_EQ(int32_t{flipped.P0}, 2);
   EXPECT_EQ(int32_t{flipped.P2}, 0);
-  EXPECT_EQ(flipped.TexInd[1][0], 2);
+  EXPECT_EQ(int32_t{flipped.TexInd[1][0]}, 2);
   FlipTriangle(m, 0, 0);
   EXPECT_TRUE(SameBytes(m.FaceG[0].FgTrig[0], before));
 }
