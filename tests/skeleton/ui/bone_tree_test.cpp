@@ -18,14 +18,19 @@ using fixtures::Bone;
 
 namespace {
 
-// The tree as text: one line per node in display order, indented by depth, "text #data".
+// "text #data" and a line end.
+std::string NodeLine(const QTreeWidgetItem* item) {
+  return item->text(0).toStdString() + " #" + std::to_string(item->data(0, Qt::UserRole).toInt()) +
+         "\n";
+}
+
+// The tree as text: one line per node in display order, indented by depth.
 std::string Dump(QTreeWidget& tree) {
   std::string out;
   for (QTreeWidgetItemIterator it(&tree); *it; ++it) {
     int depth = 0;
     for (const QTreeWidgetItem* p = (*it)->parent(); p; p = p->parent()) ++depth;
-    out += std::string(static_cast<size_t>(depth) * 2, ' ') + (*it)->text(0).toStdString() + " #" +
-           std::to_string((*it)->data(0, Qt::UserRole).toInt()) + "\n";
+    out += std::string(static_cast<size_t>(depth) * 2, ' ') + NodeLine(*it);
   }
   return out;
 }
@@ -38,12 +43,10 @@ std::pair<int, int> OpenAndClosed(QTreeWidget& tree) {
   return r;
 }
 
-// The selected nodes as "text #data", one per line.
+// The selected nodes, one line each.
 std::string Selected(QTreeWidget& tree) {
   std::string out;
-  for (const QTreeWidgetItem* item : tree.selectedItems())
-    out += item->text(0).toStdString() + " #" +
-           std::to_string(item->data(0, Qt::UserRole).toInt()) + "\n";
+  for (const QTreeWidgetItem* item : tree.selectedItems()) out += NodeLine(item);
   return out;
 }
 
