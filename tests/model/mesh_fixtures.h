@@ -11,6 +11,7 @@
 #include "common/core_routines.h"
 #include "engine/vector_geometry.h"
 #include "model/model_records.h"
+#include "model/model_records_ext.h"
 
 namespace fixtures {
 
@@ -21,6 +22,14 @@ inline TPointA Point(float x, float y, float z, int16_t bone = 0) {
   p.Z = z;
   p.Bone = bone;
   return p;
+}
+
+inline TSkelBone Bone(const std::string& name, int16_t id, int16_t parent) {
+  TSkelBone b;
+  b.Name = name;
+  b.ID = id;
+  b.Parent = parent;
+  return b;
 }
 
 inline TTrigA Trig(int32_t p0, int32_t p1, int32_t p2, uint32_t smooth = 0) {

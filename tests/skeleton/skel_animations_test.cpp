@@ -13,14 +13,6 @@ namespace {
 
 constexpr float kHalfPi = std::numbers::pi_v<float> / 2;
 
-TSkelBone Bone(const std::string& name, int16_t id, int16_t parent) {
-  TSkelBone b;
-  b.Name = name;
-  b.ID = id;
-  b.Parent = parent;
-  return b;
-}
-
 TAniFrame Element(TAffineVector pos, TAffineVector rot = {0, 0, 0}) {
   TAniFrame e;
   e.Position = pos;

@@ -11,14 +11,6 @@ using namespace fixtures;
 
 namespace {
 
-TSkelBone Bone(const std::string& name, int16_t id, int16_t parent) {
-  TSkelBone b;
-  b.Name = name;
-  b.ID = id;
-  b.Parent = parent;
-  return b;
-}
-
 // A track whose element i has position (tag, i, 0): shows where each bone's element went.
 TAniFrames TaggedTrack(size_t bones, float tag) {
   TAniFrames t(bones);

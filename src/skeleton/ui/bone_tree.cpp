@@ -1,0 +1,128 @@
+#include "skeleton/ui/bone_tree.h"
+
+#include <QAbstractItemView>
+#include <QItemSelectionModel>
+#include <QSignalBlocker>
+#include <QTreeWidget>
+#include <QTreeWidgetItemIterator>
+#include <deque>
+#include <string>
+#include <vector>
+
+#include "common/core_routines.h"
+#include "common/model_text.h"
+#include "engine/actor.h"
+#include "engine/ascii_text.h"
+#include "skeleton/skel_list.h"
+
+namespace {
+
+// Per bone the list position of its node's parent, -1 for a node under the top node. Parents
+// are list positions here. A parent outside the list or the bone itself makes a root, and so do
+// the bones of a parent cycle, which no root would ever reach. One walk per bone up to the first
+// bone already placed, so every bone is visited a bounded number of times.
+std::vector<int32_t> TreeParents(const TSkelBones& Bones) {
+  const auto n = static_cast<int32_t>(Bones.size());
+  std::vector<int32_t> parents(Bones.size(), -1);
+  for (int32_t i = 0; i < n; ++i) {
+    const int32_t p = Bones[static_cast<size_t>(i)].Parent;
+    if (p >= 0 && p < n && p != i) parents[static_cast<size_t>(i)] = p;
+  }
+  std::vector<uint8_t> state(Bones.size(), 0);  // 0 open, 1 on the current walk, 2 placed
+  std::vector<int32_t> walk;
+  for (int32_t s = 0; s < n; ++s) {
+    walk.clear();
+    int32_t b = s;
+    while (b >= 0 && state[static_cast<size_t>(b)] == 0) {
+      state[static_cast<size_t>(b)] = 1;
+      walk.push_back(b);
+      b = parents[static_cast<size_t>(b)];
+    }
+    if (b >= 0 && state[static_cast<size_t>(b)] == 1)  // the walk closed a cycle at b
+      for (auto it = std::find(walk.begin(), walk.end(), b); it != walk.end(); ++it)
+        parents[static_cast<size_t>(*it)] = -1;
+    for (const int32_t w : walk) state[static_cast<size_t>(w)] = 2;
+  }
+  return parents;
+}
+
+std::string NodeText(const QTreeWidgetItem* Item) {
+  return Item->text(0).toUtf8().toStdString();
+}
+
+}  // namespace
+
+void FillBonesTree(const TSkelBones& Bones, QTreeWidget* Tree, bool ShowIDs, bool Expand) {
+  if (!Tree) return;
+  std::string remembered;
+  QTreeWidgetItem* selected = Tree->currentItem();
+  if (!selected || !selected->isSelected()) {
+    const QList<QTreeWidgetItem*> items = Tree->selectedItems();
+    selected = items.isEmpty() ? nullptr : items.first();
+  }
+  if (selected) remembered = NodeText(selected);
+
+  Tree->clear();
+  auto* top = new QTreeWidgetItem(Tree, QStringList(QStringLiteral("Bone's root")));
+  top->setData(0, Qt::UserRole, kBonesRootData);
+
+  const std::vector<int32_t> parents = TreeParents(Bones);
+  std::vector<std::vector<int32_t>> children(Bones.size());
+  std::vector<int32_t> roots;
+  for (size_t i = 0; i < Bones.size(); ++i)
+    (parents[i] < 0 ? roots : children[static_cast<size_t>(parents[i])])
+        .push_back(static_cast<int32_t>(i));
+
+  // Breadth first, without recursion: a chain of thousands of bones is as deep as it is long.
+  std::deque<std::pair<int32_t, QTreeWidgetItem*>> pending;
+  const auto add = [&](int32_t b, QTreeWidgetItem* parent) {
+    const TSkelBone& bone = Bones[static_cast<size_t>(b)];
+    std::string text = bone.Name;
+    if (ShowIDs) text += " ( " + std::to_string(bone.ID) + " )";
+    auto* item = new QTreeWidgetItem(parent, QStringList(FromModel(text)));
+    item->setData(0, Qt::UserRole, static_cast<int>(bone.ID));
+    pending.emplace_back(b, item);
+  };
+  for (const int32_t r : roots) add(r, top);
+  while (!pending.empty()) {
+    const auto [b, item] = pending.front();
+    pending.pop_front();
+    for (const int32_t c : children[static_cast<size_t>(b)]) add(c, item);
+  }
+
+  if (Expand) Tree->expandAll();
+
+  if (remembered.empty()) return;
+  for (QTreeWidgetItemIterator it(Tree); *it; ++it) {
+    if (!SameTextAscii(NodeText(*it), remembered)) continue;
+    // Restoring the selection is no user's choice: no change handler runs for it. Only the
+    // tree's own signals are held; the tree keeps its items' selected state through the
+    // selection model's signals.
+    const QSignalBlocker blocker(Tree);
+    Tree->setCurrentItem(*it);
+    break;
+  }
+}
+
+bool EnsureTreeSelection(QTreeWidget* Tree, bool BeepWhenNone) {
+  if (Tree && !Tree->selectedItems().isEmpty()) return true;
+  if (BeepWhenNone) Beep();
+  if (Tree && Tree->topLevelItemCount() > 0) Tree->setCurrentItem(Tree->topLevelItem(0));
+  return false;
+}
+
+int32_t FirstSelectedIndex(const QAbstractItemView* ListView) {
+  const QItemSelectionModel* selection = ListView ? ListView->selectionModel() : nullptr;
+  if (!selection) return -1;
+  int32_t first = -1;
+  for (const QItemSelectionRange& range : selection->selection())
+    if (range.isValid() && (first < 0 || range.top() < first)) first = range.top();
+  return first;
+}
+
+void EnsureActorSkeleton(TGLActor& Actor, QTreeWidget* Tree, TSkelListA& Skel) {
+  if (!Skel.EnsureBone()) return;
+  Actor.Skeleton.Clear();
+  Skel.BonesToSkeleton(Actor.Skeleton);
+  FillBonesTree(Skel.Bones, Tree, true, true);
+}
