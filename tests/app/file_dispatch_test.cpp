@@ -1116,12 +1116,17 @@ TToolRun RunTool(const QStringList& args) {
   return r;
 }
 
+// The counts, each geom's meshes and each joint's bodies (a joint without a second body shows
+// "(none)").
 TEST_F(FileDispatchTest, VxmInfoPrintsPhysicsAndColliderCounts) {
   const TToolRun r = RunTool({QString::fromStdString(SavedPhysicsModel("counts.vxm"))});
   EXPECT_EQ(r.Code, 0) << r.Err.toStdString();
-  EXPECT_TRUE(
-      r.Out.endsWith(QStringLiteral("Physics: 2 bodies, 2 geoms, 2 joints\n"
-                                    "Colliders: 2 lists, 2 colliders\n")))
+  EXPECT_TRUE(r.Out.endsWith(QStringLiteral("Physics: 2 bodies, 2 geoms, 2 joints\n"
+                                            "  geom Geom1: meshes Hull, Wheel\n"
+                                            "  geom : meshes Wheel\n"
+                                            "  joint: Body1 - Body2\n"
+                                            "  joint: Body1 - (none)\n"
+                                            "Colliders: 2 lists, 2 colliders\n")))
       << r.Out.toStdString();
 }
 

@@ -25,6 +25,7 @@
 class QAction;
 class TAllEditPanel1;
 class TColorDialogAdv;
+class TColourPickerHost;
 class TStepPanelsPage;
 class TStepTransforms;
 class QActionGroup;
@@ -242,6 +243,8 @@ class TForm1 : public QMainWindow, public TEditorHost {
 
   // ---- Colour picker (main_window_colour_picker.cpp) ----
   // The one colour picker, lent to every caller through PickColor; made by FormCreate.
+  // Shows the picker's messages through the window's dialogs; outlives the picker.
+  std::unique_ptr<TColourPickerHost> ColourPickerHost_;
   std::unique_ptr<TColorDialogAdv> ColorDialog1;
   void CreateColorDialog();
   // Takes the picker back from PickColor and frees it, which writes the custom colours.

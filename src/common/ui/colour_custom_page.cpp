@@ -45,8 +45,7 @@ void TColourCell::mousePressEvent(QMouseEvent* Event) {
   if (Event->button() == Qt::LeftButton) emit Clicked();
 }
 
-TFramePerso::TFramePerso(QWidget* Parent, std::function<void(const QString&)> ShowError)
-    : QWidget(Parent), FShowError(std::move(ShowError)) {
+TFramePerso::TFramePerso(QWidget* Parent, TColourPickerHost* Host) : QWidget(Parent), FHost(Host) {
   setObjectName(QStringLiteral("FramePerso"));
   setFixedSize(350, 363);
   const std::array<const char*, 3> Names{"GBFixed", "GBGen", "GBSpe"};
@@ -75,8 +74,8 @@ TFramePerso::TFramePerso(QWidget* Parent, std::function<void(const QString&)> Sh
 }
 
 void TFramePerso::Report(const QString& Text) {
-  if (FShowError) {
-    FShowError(Text);
+  if (FHost) {
+    FHost->ShowError(Text);
   } else {
     QMessageBox::critical(this, QString(), Text);
   }

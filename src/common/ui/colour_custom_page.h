@@ -40,12 +40,21 @@ class TColourCell : public QWidget {
   QImage FPicture;
 };
 
+// Who shows the picker's messages: a failure of the custom colours page, and a warning question
+// with Yes and No (true for Yes; a carriage return in Text breaks the line). The defaults show
+// message boxes.
+class TColourPickerHost {
+ public:
+  virtual ~TColourPickerHost() = default;
+  virtual void ShowError(const QString& Text);
+  virtual bool AskWarningYesNo(const QString& Caption, const QString& Text);
+};
+
 class TFramePerso : public QWidget {
   Q_OBJECT
  public:
-  // ShowError shows the page's failures (a message box when empty).
-  explicit TFramePerso(QWidget* Parent = nullptr,
-                       std::function<void(const QString&)> ShowError = {});
+  // Host shows the page's failures (a message box when null).
+  explicit TFramePerso(QWidget* Parent = nullptr, TColourPickerHost* Host = nullptr);
 
   const TCouleur& Couleur() const { return FCouleur; }
   void SetCouleur(const TCouleur& Colour) { FCouleur.Assign(Colour); }
@@ -78,6 +87,6 @@ class TFramePerso : public QWidget {
   int32_t GroupOf(const TColourCell* C) const;
 
   std::array<std::array<TColourCell*, kCellsPerGroup>, 3> FCells{};
-  std::function<void(const QString&)> FShowError;
+  TColourPickerHost* FHost;
   TCouleur FCouleur;
 };

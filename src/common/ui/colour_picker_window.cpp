@@ -69,6 +69,14 @@ bool AskWarningYesNo(QWidget* Parent, const QString& Caption, const QString& Tex
          QMessageBox::Yes;
 }
 
+void TColourPickerHost::ShowError(const QString& Text) {
+  QMessageBox::critical(nullptr, QString(), Text);
+}
+
+bool TColourPickerHost::AskWarningYesNo(const QString& Caption, const QString& Text) {
+  return ::AskWarningYesNo(nullptr, Caption, Text);
+}
+
 TColorForm::TColorForm(TColourPickerServices Services) : FServices(std::move(Services)) {
   setObjectName(QStringLiteral("ColorForm"));
   setWindowTitle(QStringLiteral("Color"));
@@ -95,7 +103,7 @@ TColorForm::TColorForm(TColourPickerServices Services) : FServices(std::move(Ser
   FrameAdobe1->setObjectName(QStringLiteral("FrameAdobe1"));
   FrameAdobe2 = new TFrameSquare(this, FServices.DataFolder);
   FrameAdobe2->setObjectName(QStringLiteral("FrameAdobe2"));
-  FramePerso = new TFramePerso(this, FServices.ShowError);
+  FramePerso = new TFramePerso(this, FServices.Host);
   VexmoFrame1 = new TVexmoFrame(this);
   for (QWidget* Page : std::initializer_list<QWidget*>{FramePSP, FrameAdobe1, FrameAdobe2,
                                                        FramePerso, VexmoFrame1}) {
@@ -284,8 +292,8 @@ void TColorForm::AddToGroup(int32_t Target) {
           " Pour effacer le contenu d'une case placez-vous dessus et appuyer sur la "
           "touche Supprimer.");
   const QString Caption = QStringLiteral("Attention");
-  const bool Yes = FServices.AskWarningYesNo ? FServices.AskWarningYesNo(Caption, Question)
-                                             : AskWarningYesNo(this, Caption, Question);
+  const bool Yes = FServices.Host ? FServices.Host->AskWarningYesNo(Caption, Question)
+                                  : AskWarningYesNo(this, Caption, Question);
   if (Yes) FillCell(FramePerso->Cell(Group, 0));
 }
 

@@ -13,6 +13,7 @@
 #include <memory>
 
 #include "common/colour_model.h"
+#include "common/ui/colour_custom_page.h"
 
 class QButtonGroup;
 class QMenu;
@@ -27,14 +28,11 @@ class TFrameSquare;
 class TFrameStrips;
 class TVexmoFrame;
 
-// What the picker needs of its maker. An empty function shows a message box of its own.
+// What the picker needs of its maker: where "TSV.DAT" is looked for, and who shows its
+// messages (without one it shows message boxes of its own).
 struct TColourPickerServices {
-  // Where "TSV.DAT" is looked for.
   QString DataFolder;
-  // A failure of the custom colours page.
-  std::function<void(const QString& Text)> ShowError;
-  // A warning question with Yes and No; true for Yes.
-  std::function<bool(const QString& Caption, const QString& Text)> AskWarningYesNo;
+  TColourPickerHost* Host = nullptr;
 };
 
 // A warning message box with Yes and No (a carriage return in Text breaks the line); true for

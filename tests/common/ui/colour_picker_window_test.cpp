@@ -49,13 +49,19 @@ struct ColourPicker : ::testing::Test {
   void WriteValue(const QString& Name, const QVariant& Value) const {
     QSettings(SettingsFile(), QSettings::IniFormat).setValue(Name, Value);
   }
+  // Records the picker's messages and answers its questions.
+  struct TRecordingHost : TColourPickerHost {
+    explicit TRecordingHost(ColourPicker& F) : Fixture(F) {}
+    ColourPicker& Fixture;
+    void ShowError(const QString& Text) override { Fixture.Errors << Text; }
+    bool AskWarningYesNo(const QString& Caption, const QString& Text) override {
+      Fixture.Questions << Caption + "|" + Text;
+      return Fixture.Answer;
+    }
+  } Host{*this};
   TColourPickerServices Services() {
     TColourPickerServices S;
-    S.ShowError = [this](const QString& Text) { Errors << Text; };
-    S.AskWarningYesNo = [this](const QString& Caption, const QString& Text) {
-      Questions << Caption + "|" + Text;
-      return Answer;
-    };
+    S.Host = &Host;
     return S;
   }
   // Runs Execute while Press closes the shown window.
