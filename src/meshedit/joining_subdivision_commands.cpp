@@ -34,16 +34,7 @@ void TMsEdit::SubdivideTrianglesTo4Command() {
     Beep();
     return;
   }
-  UpdateTextureCoord();
-  UpdateTriangles();
-  UpdatePoints();
-  RequestRebuild(true, false);
-  PointsSelectionChanged();
-  SyncTrianglesList();
-  Mark(TChange::RedrawTexPoints);
-  Status(3, "Added Vertex:" + std::to_string(Counts.Points) +
-                " Triangles:" + std::to_string(Counts.Triangles) + " Time:" +
-                FormatFixed(static_cast<long double>(ElapsedTicks()) / 1000, 3) + " sec.");
+  ShowAddedVertices(Counts.Points, Counts.Triangles);
 }
 
 void TMsEdit::JoinSelectedTriangles() {

@@ -403,6 +403,8 @@ class TMsEdit {
  private:
   // Markers, lists and display after commands of that section moved or deleted points.
   void RefreshAfterPointsMoved();
+  // The refresh and status text after a subdivision added points and triangles.
+  void ShowAddedVertices(int32_t Points, int32_t Triangles);
 
  public:
   // ---- MD2 strips and the script text of a face group (export_commands.cpp) ----

@@ -561,15 +561,7 @@ void TMsEdit::SubdivideSelectedTrianglesTo3() {
     Beep();
     return;
   }
-  UpdateTextureCoord();
-  UpdateTriangles();
-  UpdatePoints();
-  RequestRebuild(true, false);
-  PointsSelectionChanged();
-  SyncTrianglesList();
-  if (TextureViewMode()) Mark(TChange::RedrawTexPoints);
-  Status(3, "Added Vertex:" + std::to_string(K) + " Triangles:" + std::to_string(2 * K) + " Time:" +
-                FormatFixed(static_cast<long double>(ElapsedTicks()) / 1000, 3) + " sec.");
+  ShowAddedVertices(K, 2 * K);
 }
 
 namespace {
@@ -719,4 +711,19 @@ void TMsEdit::MakeUniquePoints() {
   PointsSelectionChanged();
   UpdateTriangles();
   SyncTrianglesList();
+}
+
+// After a subdivision added points and triangles: the lists, points and displays follow, and
+// status panel 3 reports the counts and the time since StartTicks.
+void TMsEdit::ShowAddedVertices(int32_t Points, int32_t Triangles) {
+  UpdateTextureCoord();
+  UpdateTriangles();
+  UpdatePoints();
+  RequestRebuild(true, false);
+  PointsSelectionChanged();
+  SyncTrianglesList();
+  if (TextureViewMode()) Mark(TChange::RedrawTexPoints);
+  Status(3, "Added Vertex:" + std::to_string(Points) + " Triangles:" + std::to_string(Triangles) +
+                " Time:" + FormatFixed(static_cast<long double>(ElapsedTicks()) / 1000, 3) +
+                " sec.");
 }
