@@ -1,4 +1,5 @@
 #include "app/ui/main_window.h"
+#include "texture/tx_edit.h"
 
 #include <QAction>
 #include <QActionGroup>
@@ -472,6 +473,7 @@ void TForm1::FormShow() {
   if (!FirstShowPending) return;
   FirstShowPending = false;
   WriteLog("FirstFormShow", 1);
+  CreateTextureEditor();
   CreateMeshEditor();
   InstallEditingCommands();
   CreateFileCommands();

@@ -36,6 +36,7 @@ class QToolBar;
 class TUndoA;
 class TUndoTx;
 class TMsEdit;
+class TTxEdit;
 class TEditGesture;
 class TDisplayCopies;
 class TFileDispatch;
@@ -368,6 +369,8 @@ class TForm1 : public QMainWindow, public TEditorHost {
   std::unique_ptr<TModelLists> MeshLists;
   TUndoA* UndoA1 = nullptr;  // the document's history
   std::unique_ptr<TUndoTx> UndoTx1;
+  // The texture page's controller, made at the first show before the mesh editor.
+  std::unique_ptr<TTxEdit> TxEdit1;
   std::unique_ptr<TMsEdit> MsEd1;
   std::unique_ptr<TDisplayCopies> DisplayCopies;
   std::unique_ptr<TUndoRedoCommands> UndoCommands;
@@ -399,6 +402,7 @@ class TForm1 : public QMainWindow, public TEditorHost {
   void BuildMeshEditMenus();
   void InstallMeshEditorHooks();
   void CreateMeshEditor();
+  void CreateTextureEditor();
   // The views outside the model page's lists that follow a change of the document.
   void FollowMeshChanges(TChanges Changes);
 
