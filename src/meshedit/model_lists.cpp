@@ -6,6 +6,7 @@
 
 #include "common/model_text.h"
 #include "model/document.h"
+#include "texture/tx_coord_routines.h"
 
 namespace {
 
@@ -309,8 +310,7 @@ QString TModelListModel::RowText(int32_t Row) const {
       if (!Mesh || Layer < 0 || Layer > 1) return {};
       const TTexturPoints& Tx = Mesh->Textr1[static_cast<size_t>(Layer)];
       if (r >= Tx.size()) return {};
-      return Number + QLatin1Char(' ') + QLatin1String(Tx[r].IsSelected() ? "+ " : "   ") +
-             QLatin1Char(' ') + Fixed(Tx[r].U, 3) + QLatin1Char(' ') + Fixed(Tx[r].V, 3);
+      return Number + QLatin1Char(' ') + QString::fromStdString(TxCoordListItemText(Tx[r]));
     }
   }
   return {};
