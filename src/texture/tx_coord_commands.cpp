@@ -5,6 +5,7 @@
 #include <chrono>
 #include <cmath>
 
+#include "model/mesh_helpers.h"
 #include "model/texture_layers.h"
 #include "texture/tx_edit.h"
 
@@ -311,15 +312,15 @@ int32_t TTxEdit::FindOrAddTexturePoints(bool Refresh, int32_t Layer, float U, fl
     Beep();
     return -1;
   }
-  const int32_t Found = FindTexturePoints(Layer, U, V, Tolerance);
-  if (Found >= 0) return Found;
   if (!Guard(true, true) || CurTxMesh().MeshType == mtProxy || (Layer != 0 && Layer != 1))
     return -1;
-  TTexturPoints& Tx = CurTxMesh().Textr1[static_cast<size_t>(Layer)];
-  Tx.push_back(TTexturPoint{U, V, 0});
-  Mark(TChange::TexturePoints);
-  if (Refresh) UpdateTextureCoord();
-  return static_cast<int32_t>(Tx.size()) - 1;
+  const size_t Count = CurTxMesh().Textr1[static_cast<size_t>(Layer)].size();
+  const int32_t Index = FindOrAddTxCoord(CurTxMesh(), Layer, U, V, Tolerance);
+  if (CurTxMesh().Textr1[static_cast<size_t>(Layer)].size() != Count) {
+    Mark(TChange::TexturePoints);
+    if (Refresh) UpdateTextureCoord();
+  }
+  return Index;
 }
 
 void TTxEdit::SwitchTextureLayer(int32_t Layer) {

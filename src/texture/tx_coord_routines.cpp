@@ -126,19 +126,6 @@ bool EnsureOneTexCoord(TMeshA& Mesh, bool OnlyWithTriangles) {
   return false;
 }
 
-int32_t FindTxCoord(const TMeshA& Mesh, int32_t Layer, float U, float V, float Tolerance) {
-  if (!LayerOk(Mesh, Layer)) return -1;
-  const TTexturPoints& Tx = Mesh.Textr1[static_cast<size_t>(Layer)];
-  for (size_t i = 0; i < Tx.size(); ++i) {
-    const float u = Tx[i].U, v = Tx[i].V;
-    const bool Hit = Tolerance != 0 ? U - Tolerance < u && u < U + Tolerance && V - Tolerance < v &&
-                                          v < V + Tolerance
-                                    : u == U && v == V;
-    if (Hit) return static_cast<int32_t>(i);
-  }
-  return -1;
-}
-
 std::vector<int32_t> SelectedTrianglesTxCoords(const TMeshA& Mesh, int32_t FaceGroup,
                                                int32_t Layer) {
   std::vector<int32_t> Out;

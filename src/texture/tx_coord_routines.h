@@ -38,10 +38,6 @@ void RestoreTrigSelection(TMeshA& Mesh, int32_t FaceGroup, const std::vector<boo
 // coordinate (0, 0), and the result is false.
 bool EnsureOneTexCoord(TMeshA& Mesh, bool OnlyWithTriangles);
 
-// The first coordinate of the layer within Tolerance of (U, V) on both axes (strict bounds),
-// or, with Tolerance 0, equal to it; -1 when none.
-int32_t FindTxCoord(const TMeshA& Mesh, int32_t Layer, float U, float V, float Tolerance);
-
 // Indices (ascending, inside the layer) that the selected triangles of the face group name.
 std::vector<int32_t> SelectedTrianglesTxCoords(const TMeshA& Mesh, int32_t FaceGroup,
                                                int32_t Layer);

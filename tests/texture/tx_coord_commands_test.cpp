@@ -339,9 +339,9 @@ TEST_F(TxCoordCommands, Snapping) {
   EXPECT_EQ(Host.Asked.size(), 3u);
 }
 
-TEST(TxCoordRoutines, FindToleranceIsStrict) {
-  TMeshA M;
-  M.Textr1[0] = {{0.505f, 0.495f, 0}, {0.51f, 0.5f, 0}, {0.2f, 0.2f, 0}};
+TEST_F(TxCoordCommands, FindToleranceIsStrict) {
+  LoadFive();
+  Layer(1) = {{0.505f, 0.495f, 0}, {0.51f, 0.5f, 0}, {0.2f, 0.2f, 0}};
   struct Case {
     float U, V, Tolerance;
     int32_t Found;
@@ -351,9 +351,9 @@ TEST(TxCoordRoutines, FindToleranceIsStrict) {
                                          {0.2f, 0.2f, 0, 2},
                                          {0.2f, 0.2001f, 0, -1},
                                          {0.6f, 0.5f, 0.01f, -1}})
-    EXPECT_EQ(FindTxCoord(M, 0, C.U, C.V, C.Tolerance), C.Found) << C.U << " " << C.V;
-  M.Textr1[0] = {{0.51f, 0.5f, 0}};
-  EXPECT_EQ(FindTxCoord(M, 0, 0.5f, 0.5f, 0.01f), -1);
+    EXPECT_EQ(Ed.FindTexturePoints(1, C.U, C.V, C.Tolerance), C.Found) << C.U << " " << C.V;
+  Layer(1) = {{0.51f, 0.5f, 0}};
+  EXPECT_EQ(Ed.FindTexturePoints(1, 0.5f, 0.5f, 0.01f), -1);
 }
 
 TEST_F(TxCoordCommands, FindOrAddAppendsOnlyFiniteValues) {

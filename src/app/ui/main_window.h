@@ -147,6 +147,9 @@ class TForm1 : public QMainWindow, public TEditorHost {
   QString StatusText(int Panel) const;
 
   bool TestEnter(bool NeedMesh, bool NeedFaceGroup) override;
+  // The material the texture undo list restores: the texture editor's choice
+  // (main_window_texture_editor.cpp).
+  std::string PaintedMaterialName() const override;
 
   // ---- What the editing commands ask of the window (main_window_host.cpp) ----
   void ShowMessage(const std::string& Text) override;
@@ -403,6 +406,8 @@ class TForm1 : public QMainWindow, public TEditorHost {
   void InstallMeshEditorHooks();
   void CreateMeshEditor();
   void CreateTextureEditor();
+  // The texture editor's coordinate list, edits and the "Texture coord" page's buttons.
+  void InstallTextureCoordHooks();
   // The views outside the model page's lists that follow a change of the document.
   void FollowMeshChanges(TChanges Changes);
 

@@ -2,10 +2,12 @@
 
 #include <QAction>
 #include <QEvent>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QListView>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QRadioButton>
 #include <QSplitter>
 #include <QStyledItemDelegate>
 #include <QTabWidget>
@@ -23,6 +25,7 @@
 #include "meshedit/point_editors.h"
 #include "meshedit/ui/record_list_view.h"
 #include "meshedit/ui/texture_point_picker.h"
+#include "texture/tx_edit.h"
 
 namespace {
 
@@ -227,6 +230,21 @@ void TModelPage::EditorCommand() {
   if (FEditor) (FEditor.get()->*Command)();
 }
 
+template <void (TTxEdit::*Command)()>
+void TModelPage::TextureCommand() {
+  if (FTxEditor) (FTxEditor->*Command)();
+}
+
+void TModelPage::ToolButton65Click() {
+  if (FTxEditor) FTxEditor->SelectDeselectTxCoords(FTxEditor->Host().ShiftDown());
+}
+
+void TModelPage::RadioButton13Click(int32_t Layer) {
+  FRunner.Run([this, Layer] {
+    if (FTxEditor) FTxEditor->SwitchTextureLayer(Layer);
+  });
+}
+
 void TModelPage::InsertFaceGroup() {
   if (FEditor) FEditor->InsertGroupMain("", true, true);
 }
@@ -383,29 +401,63 @@ void TModelPage::BuildToolBars() {
 
   // The join button's hint names the Shift variant the other way round: without Shift it
   // joins by angles.
-  FillToolBar(
-      *this, FRunner, ToolBar2Library,
-      {{&P::ToolButton21, "ToolButton21", "Sub4",
-        "Subdivide each of selected\ntriangles to 4 parts\n+Shift - with normals", "",
-        &P::EditorCommand<&E::SubdivideTrianglesTo4Command>, TCommandNeeds::FaceGroup},
-       {&P::ToolButton51, "ToolButton51", "Join",
-        "Join selected triangles\n+Shift - joint selected triangles Type 2.", "",
-        &P::EditorCommand<&E::JoinSelectedTriangles>, TCommandNeeds::FaceGroup},
-       {&P::ToolButton64, "ToolButton64", "Contour",
-        "Build a contour ...\n+Shift - \"Hollow\" function", "", &P::ToolButton64Click,
-        TCommandNeeds::FaceGroup},
-       {&P::ToolButton128, "ToolButton128", "To plane",
-        "Place selected triangles to plane \ndefined by 3 selected points\n+Shift - place "
-        "selected points to plane\ndefined by 1 selected triangle",
-        "", &P::EditorCommand<&E::MovePointsToPlaneCommand>, TCommandNeeds::FaceGroup},
-       {&P::ToolButton17, "ToolButton17", "Texturate", "Texturate 2 selected triangles", "",
-        nullptr}});
+  FillToolBar(*this, FRunner, ToolBar2Library,
+              {{&P::ToolButton21, "ToolButton21", "Sub4",
+                "Subdivide each of selected\ntriangles to 4 parts\n+Shift - with normals", "",
+                &P::EditorCommand<&E::SubdivideTrianglesTo4Command>, TCommandNeeds::FaceGroup},
+               {&P::ToolButton51, "ToolButton51", "Join",
+                "Join selected triangles\n+Shift - joint selected triangles Type 2.", "",
+                &P::EditorCommand<&E::JoinSelectedTriangles>, TCommandNeeds::FaceGroup},
+               {&P::ToolButton64, "ToolButton64", "Contour",
+                "Build a contour ...\n+Shift - \"Hollow\" function", "", &P::ToolButton64Click,
+                TCommandNeeds::FaceGroup},
+               {&P::ToolButton128, "ToolButton128", "To plane",
+                "Place selected triangles to plane \ndefined by 3 selected points\n+Shift - place "
+                "selected points to plane\ndefined by 1 selected triangle",
+                "", &P::EditorCommand<&E::MovePointsToPlaneCommand>, TCommandNeeds::FaceGroup},
+               {&P::ToolButton17, "ToolButton17", "Texturate", "Texturate 2 selected triangles", "",
+                nullptr}});
   // The texturing of two triangles is reached through its forwarder only.
   ToolButton17->setVisible(false);
 
-  FillToolBar(*this, FRunner, ToolBarTexCoords,
-              {{&P::ToolButton30, "ToolButton30", "Clone", "Clone\n+Shift - Exchange Tx Coords", "",
-                &P::EditorCommand<&E::CloneSelectedTxCoords>, TCommandNeeds::Mesh}});
+  using T = TTxEdit;
+  FillToolBar(
+      *this, FRunner, ToolBarTexCoords,
+      {{&P::ToolButton29, "ToolButton29", "Update", "Synchronize TListBox", "",
+        &P::TextureCommand<&T::SyncTxCoordListSelection>, TCommandNeeds::Mesh},
+       {&P::ToolButton30, "ToolButton30", "Clone", "Clone\n+Shift - Exchange Tx Coords", "",
+        &P::TextureCommand<&T::CloneSelectedTxCoords>, TCommandNeeds::Mesh},
+       {&P::ToolButton31, "ToolButton31", "Delete", "Delete", "",
+        &P::TextureCommand<&T::DeleteSelectedTxCoords>, TCommandNeeds::FaceGroup},
+       {&P::ToolButton65, "ToolButton65", "Select",
+        "Deselect all points/Select points of selected triangles\n+Shift - Select all points", "",
+        &P::ToolButton65Click, TCommandNeeds::Mesh},
+       {&P::ToolButton67, "ToolButton67", "Inverse", "Inverse selection", "",
+        &P::TextureCommand<&T::InvertTxCoordSelection>, TCommandNeeds::Mesh},
+       {&P::ToolButton36, "ToolButton36", "Combine nearest", "texture corrdinates ...", "",
+        &P::TextureCommand<&T::CombineNearestTxCoords>, TCommandNeeds::FaceGroup},
+       {&P::ToolButton33, "ToolButton33", "Delete unused", "texture coordinates", "",
+        &P::TextureCommand<&T::DeleteUnusedTxCoords>, TCommandNeeds::FaceGroup},
+       {&P::ToolButton118, "ToolButton118", "Snap",
+        "Snap selected texture \ncoordinates together ...", "",
+        &P::TextureCommand<&T::SnapTxCoords>, TCommandNeeds::FaceGroup}});
+  // The edited layer: "texture 1" (layer 0) or "texture 2" (layer 1).
+  auto* Layers = new QWidget(ToolBarTexCoords->parentWidget());
+  auto* LayersLayout = new QHBoxLayout(Layers);
+  LayersLayout->setContentsMargins(2, 0, 2, 0);
+  RadioButton13 = new QRadioButton(QStringLiteral("texture 1"), Layers);
+  RadioButton13->setObjectName(QStringLiteral("RadioButton13"));
+  RadioButton13->setChecked(true);
+  RadioButton14 = new QRadioButton(QStringLiteral("texture 2"), Layers);
+  RadioButton14->setObjectName(QStringLiteral("RadioButton14"));
+  LayersLayout->addWidget(RadioButton13);
+  LayersLayout->addWidget(RadioButton14);
+  LayersLayout->addStretch();
+  static_cast<QVBoxLayout*>(ToolBarTexCoords->parentWidget()->layout())->insertWidget(0, Layers);
+  for (QRadioButton* R : {RadioButton13, RadioButton14})
+    connect(R, &QRadioButton::toggled, this, [this, R](bool On) {
+      if (On) RadioButton13Click(R == RadioButton13 ? 0 : 1);
+    });
 }
 
 void TModelPage::BuildPointEditors() {

@@ -9,6 +9,7 @@ class TCommandRunner;
 class QAction;
 class QLabel;
 class QListView;
+class QRadioButton;
 class QSplitter;
 class QTabWidget;
 class QToolBar;
@@ -17,6 +18,7 @@ class TFFloatEdit;
 struct TModelLists;
 class TMsEdit;
 class TTexturePointPicker;
+class TTxEdit;
 
 // The rows of the meshes and face-groups lists the editing guard looks at.
 struct TModelPageRows {
@@ -54,6 +56,8 @@ class TModelPage : public QWidget {
   // The texture coordinates of a click on the picker; the marker moves there.
   void PickTexturePoint(QPoint Position, float& U, float& V);
   void SetTexturePointEditorsVisible(bool Visible);
+  // The texture editor the "Texture coord" page's buttons run (null: they do nothing).
+  void SetTextureEditor(TTxEdit* Editor) { FTxEditor = Editor; }
 
  signals:
   // The lists' rows were clicked.
@@ -83,6 +87,12 @@ class TModelPage : public QWidget {
   void AskSmoothingGroups();
   // With Shift the contour; without, the hollow, whose success refills the points display.
   void ToolButton64Click();
+  // The texture editor's commands of the "Texture coord" page.
+  template <void (TTxEdit::*Command)()>
+  void TextureCommand();
+  void ToolButton65Click();
+  void RadioButton13Click(int32_t Layer);
+  TTxEdit* FTxEditor = nullptr;
 
   TModelLists& FLists;
   const std::unique_ptr<TMsEdit>& FEditor;
@@ -139,6 +149,9 @@ class TModelPage : public QWidget {
           *ToolButton17 = nullptr;
   // Place selected triangles (Shift: points) to a plane.
   QAction* ToolButton128 = nullptr;
-  // ToolBarTexCoords
-  QAction* ToolButton30 = nullptr;
+  // ToolBarTexCoords and the layer choice above it.
+  QAction *ToolButton29 = nullptr, *ToolButton30 = nullptr, *ToolButton31 = nullptr,
+          *ToolButton65 = nullptr, *ToolButton67 = nullptr, *ToolButton36 = nullptr,
+          *ToolButton33 = nullptr, *ToolButton118 = nullptr;
+  QRadioButton *RadioButton13 = nullptr, *RadioButton14 = nullptr;
 };
