@@ -6,18 +6,15 @@
 // "not available" default; the main window implements it, tests fake it.
 
 #include <cstdint>
-#include <string>
 
 class TTxEditViews {
  public:
   virtual ~TTxEditViews() = default;
-  // The texture-coordinate list (ListView3): its current row (-1 for none), its row count,
-  // its hint.
+  // The texture-coordinate list (ListView3): its current row (-1 for none) and its row count.
   virtual int32_t TxListItemIndex() const { return -1; }
   virtual void SetTxListItemIndex(int32_t /*Row*/) {}
   virtual int32_t TxListCount() const { return 0; }
   virtual void SetTxListCount(int32_t /*Rows*/) {}
-  virtual void SetTxListHint(const std::string& /*Text*/) {}
   // The list, its current row and the single-coordinate edits follow the model.
   virtual void UpdateTextureCoord() {}
   // The single-coordinate edits show coordinate Index of the edited layer.

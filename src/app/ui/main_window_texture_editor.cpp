@@ -24,9 +24,6 @@ class TWindowTxEditViews : public TTxEditViews {
   void SetTxListCount(int32_t Rows) override {
     if (W.MeshLists) W.MeshLists->TexturePoints.SetCount(Rows);
   }
-  void SetTxListHint(const std::string& Text) override {
-    if (W.MeshLists) W.MeshLists->TexturePoints.Hint = QString::fromStdString(Text);
-  }
   void UpdateTextureCoord() override { W.UpdateTextureCoord(); }
   void SetDataToOneTxEdit(int32_t Index) override { W.SetDataToOneTxEdit(Index); }
   // The material page and its list come with the materials of the texture page; until then

@@ -6,6 +6,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMouseEvent>
+#include <QRadioButton>
 #include <QToolBar>
 
 #include "../../main_window_fixture.h"
@@ -116,6 +117,50 @@ TEST_F(TexturePointsToolBarTest, EditsWithoutAFocusedPointBeepAndChangeNothing) 
   EXPECT_GE(Beeps.Count, 1);
   for (const TTexturPoint& t : Mesh().Textr1[0]) EXPECT_NE(float{t.U}, 0.5f);
   EXPECT_FALSE(Form->Undo1->isEnabled());
+}
+
+// Each button of the page runs its command through the window: one undo step, the list follows.
+TEST_F(TexturePointsToolBarTest, PageButtonsRunTheTextureCommandsAsOneUndoStep) {
+  struct TButton {
+    const char* Name;
+    const char* Undo;
+    size_t Count;  // layer 0 afterwards
+  };
+  for (const TButton& b :
+       {TButton{"ToolButton31", "Undo Delete texture coordinate", 3},
+        TButton{"ToolButton65", "Undo Deselect all texture coordinates", 4},
+        TButton{"ToolButton67", "Undo Inverse texture coordinages selections", 4}}) {
+    SCOPED_TRACE(b.Name);
+    Mesh().Textr1[0][2].Selected = 1;
+    QAction* Button = Child<QAction>(b.Name);
+    ASSERT_TRUE(Button);
+    Button->trigger();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(Mesh().Textr1[0].size(), b.Count);
+    EXPECT_EQ(Form->MeshLists->TexturePoints.Count(), static_cast<int32_t>(b.Count));
+    EXPECT_EQ(Form->Undo1->text(), b.Undo);
+    Form->Undo1->trigger();
+    QCoreApplication::processEvents();
+    ASSERT_EQ(Mesh().Textr1[0].size(), 4u);
+    EXPECT_EQ(Mesh().Textr1[0][2].Selected, 1);
+    Mesh().Textr1[0][2].Selected = 0;
+  }
+  // Every coordinate is used: nothing to delete, said in the status bar.
+  Child<QAction>("ToolButton33")->trigger();
+  EXPECT_EQ(Form->StatusText(3), "No unused texture coordinates.");
+}
+
+TEST_F(TexturePointsToolBarTest, LayerButtonsSwitchTheEditedLayer) {
+  Mesh().Textr1[1] = {{0.5f, 0.5f, 1}};
+  Child<QRadioButton>("RadioButton14")->setChecked(true);
+  QCoreApplication::processEvents();
+  EXPECT_EQ(Doc().TextureCur, 1);
+  EXPECT_EQ(Form->MeshLists->TexturePoints.Count(), 1);
+  EXPECT_EQ(Form->StatusText(2), "Texture coords selected: 1");
+  Child<QRadioButton>("RadioButton13")->setChecked(true);
+  QCoreApplication::processEvents();
+  EXPECT_EQ(Doc().TextureCur, 0);
+  EXPECT_EQ(Form->MeshLists->TexturePoints.Count(), 4);
 }
 
 }  // namespace
