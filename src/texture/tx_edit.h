@@ -47,6 +47,7 @@ class TTxEdit {
 
   // ---- Texture view: material on the plane, display, rectangle, mouse, drags ----
 
+
   // ---- Texture-coordinate commands, list view and bump shaders ----
   // (tx_coord_commands.cpp) Every command works on the edited layer TextureCur of the current
   // mesh and face group.
@@ -107,7 +108,12 @@ class TTxEdit {
   void TrianglesChanged();
 
  public:
+
+
   // ---- Materials, material options, texture files and clipboard ----
 
+
   // ---- Texture image commands and painting ----
+
+
 };
