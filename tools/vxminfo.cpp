@@ -14,6 +14,7 @@
 #include "formats/format_registry.h"
 #include "model/document.h"
 #include "model/model_statistics.h"
+#include "morph/scenarios.h"
 
 namespace {
 
@@ -97,6 +98,12 @@ int Run(int argc, char** argv) {
     for (const TSkelColliders& List : Colliders) Count += List.Colliders.size();
     Out += "Colliders: " + std::to_string(Colliders.size()) + " lists, " + std::to_string(Count) +
            " colliders\n";
+  }
+  const TSceneBs& Scenarios = Files.Doc.Scenarios;
+  if (!Scenarios.empty()) {
+    Out += "Scenarios: " + std::to_string(Scenarios.size()) + "\n";
+    for (char c : DumpScenarios(Scenarios))
+      if (c != '\r') Out += c;
   }
   std::fwrite(Out.data(), 1, Out.size(), stdout);
   std::fflush(stdout);

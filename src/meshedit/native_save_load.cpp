@@ -11,6 +11,7 @@
 #include "engine/base_mesh.h"
 #include "meshedit/mesh_edit.h"
 #include "meshedit/proxy_list.h"
+#include "morph/scenarios.h"
 #include "model/collider_lists.h"
 #include "model/mesh_merging.h"
 #include "vxmfile/collider_chunk.h"
@@ -50,6 +51,7 @@ TVXMFileData GatherSideData(TDocument& D, const TDocumentData& Doc, bool Skeleto
   Data.Schemes = Doc.LightSchemes;
   Data.Picture = Doc.Picture;
   Data.KeptChunks = Doc.KeptChunks;
+  Data.Scenarios = M.Scenarios;
   Data.Physics.Bodies = D.Physics.Bodies;
   Data.Physics.Joints = D.Physics.Joints;
   // Links are stored as indexes of the meshes as they are now.
@@ -257,6 +259,12 @@ void TNativeSaveLoad::LoadModelFileIntoEditors(const std::string& FileName, bool
       for (TTrigA& Trig : Face.FgTrig) Trig.SmoothGroups = 1;
   SetModelSmoothBits(Data.Smoothing, Work.MeshA1, Base);
   MakeLoadedMeshNamesUnique(Work.MeshA1, Base);
+
+  // The file's scenarios follow the model's (their collection names already follow the
+  // collections renamed above); a name that an earlier scenario bears is changed, so the
+  // model's own scenarios keep theirs.
+  Work.Scenarios.insert(Work.Scenarios.end(), Data.Scenarios.begin(), Data.Scenarios.end());
+  MakeScenarioNamesUnique(Work.Scenarios);
 
   // The read succeeded: the document takes what was read.
   if (BeforeModelChange) BeforeModelChange();

@@ -10,9 +10,10 @@
 //
 // A load reads into a separate model, material library and document; the current ones change
 // only once the whole file was read and converted. The physics description and the collider
-// lists are saved from the document and taken from the file (appended when adding). Chunks of
-// the morph, vertex-animation and scenario data travel as the codec keeps them: a file opened
-// in place of the model hands its chunks to the document, and the next save writes them back.
+// lists are saved from the document and taken from the file (appended when adding), and so are
+// the model's scenarios. Chunks of the morph and vertex-animation data travel as the codec keeps
+// them: a file opened in place of the model hands its chunks to the document, and the next save
+// writes them back.
 
 #include <QImage>
 #include <cstdint>

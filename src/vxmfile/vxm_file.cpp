@@ -16,11 +16,12 @@
 #include "vxmfile/material_chunks.h"
 #include "vxmfile/mesh_chunks.h"
 #include "vxmfile/physics_chunk.h"
+#include "vxmfile/scenario_chunk.h"
 #include "vxmfile/skeleton_chunks.h"
 
 namespace {
 
-constexpr std::array<std::string_view, 3> kKeptTags = {"MAN1", "MMD1", "SCN1"};
+constexpr std::array<std::string_view, 2> kKeptTags = {"MAN1", "MMD1"};
 
 // The smallest chunk: a header with an empty payload. Counts of sub-chunks are checked
 // against it before anything is sized by them.
@@ -462,7 +463,11 @@ bool TVXMSave2::SaveToStream(TBinaryWriter& Stream, const TGLBaseMesh* Holder, T
     }
     WriteKeptChunks(Stream, Data.KeptChunks, "MAN1", counter);
     WriteKeptChunks(Stream, Data.KeptChunks, "MMD1", counter);
-    WriteKeptChunks(Stream, Data.KeptChunks, "SCN1", counter);
+    if (!Data.Scenarios.empty()) {
+      WriteChunk(Stream, "SCN1", -1,
+                 [&](TBinaryWriter& w) { return WriteScenariosChunk(w, Data.Scenarios); });
+      ++counter;
+    }
     if (skeleton) engine.WriteAnimations(Data.AnimExtras, counter);
     if (!Data.Schemes.empty()) {
       WriteLightSchemeList(Stream, Data.Schemes);
@@ -555,6 +560,9 @@ bool TVXMSave2::LoadFromStream(TBinaryReader& Stream, TGLActor* Target, TVXMFile
           SetColliderBoneNames(Lists, Target->Skeleton);
           Data.Colliders.insert(Data.Colliders.end(), std::make_move_iterator(Lists.begin()),
                                 std::make_move_iterator(Lists.end()));
+        } else if (h.HasTag("SCN1")) {
+          // A damaged chunk leaves the scenarios as they were, with its message.
+          ReadScenariosChunk(body, Data.Scenarios, h.Count, &Messages);
         } else if (IsVXMKeptChunkTag(std::string_view(h.Tag.data(), 4))) {
           if (h.Count < 0) {
             // The third field of the others counts their items.

@@ -6,8 +6,8 @@
 // the holder does not keep (face-group names, smoothing bits, animation extras, info text,
 // light schemes, proxies, picture).
 //
-// The physics description and the collider lists are read and written from their data; chunks
-// of the morph, vertex-animation and scenario data are kept as their bytes and written back
+// The physics description, the collider lists and the scenarios are read and written from their
+// data; chunks of the morph and vertex-animation data are kept as their bytes and written back
 // unchanged, so a model that holds them loses nothing when saved.
 //
 // Reading goes through bounded chunk readers: a chunk that fails inside cannot move the reader
@@ -69,8 +69,10 @@ struct TVXMFileData {
   std::string Info;
   TLightOptAss Schemes;
   TProxyListAs Proxies;
-  // MAN1, MMD1 and SCN1 chunks, in file order.
+  // MAN1 and MMD1 chunks, in file order.
   TVXMKeptChunks KeptChunks;
+  // Written when there is one; a load replaces them by the file's.
+  TSceneBs Scenarios;
   // Written when it holds records; a load replaces it by the file's (mesh links as indexes).
   TPhysicsDescription Physics;
   // Written with the skeleton when there is one; a load appends each collider chunk's lists,

@@ -1130,6 +1130,28 @@ TEST_F(FileDispatchTest, VxmInfoPrintsPhysicsAndColliderCounts) {
       << r.Out.toStdString();
 }
 
+TEST_F(FileDispatchTest, VxmInfoPrintsTheScenarios) {
+  TVXMModel m;
+  m.Meshes.push_back(GridMesh("Only", {}));
+  SetModel(m);
+  model.Scenarios = vxmfixtures::TestScenarios();
+  model.Scenarios.resize(2);
+  ASSERT_TRUE(files.SaveToFile(Path("scenarios.vxm"))) << files.LastError;
+  const TToolRun r = RunTool({QString::fromStdString(Path("scenarios.vxm"))});
+  EXPECT_EQ(r.Code, 0) << r.Err.toStdString();
+  EXPECT_TRUE(
+      r.Out.endsWith(QStringLiteral("Scenarios: 2\n"
+                                    "Sceneation count: 2\n"
+                                    "  1/2) S\n"
+                                    "    Scenes count: 1\n"
+                                    "      1/1) A & walk\n"
+                                    "      Parts count: 1\n"
+                                    "        1.1) B & run\n"
+                                    "  2/2) Idle2\n"
+                                    "    Scenes count: 0\n")))
+      << r.Out.toStdString();
+}
+
 TEST_F(FileDispatchTest, VxmInfoPrintsTheReportAndSaves) {
   const std::string path = SavedModel("tool.vxm");
   const std::string expected = [&] {

@@ -179,6 +179,39 @@ TEST_F(NativeFileTest, DocumentDataTravelsWithTheFile) {
   EXPECT_FALSE(reader.Messages.empty());
 }
 
+// Scenarios are saved from the model and read into it; an added file's follow the model's own,
+// which keep their names, and undo takes the add back.
+TEST_F(NativeFileTest, ScenariosTravelWithTheFile) {
+  model.Scenarios = vxmfixtures::TestScenarios();
+  model.Scenarios[0].Scenes[0].Main.PlayOnce = true;
+  ASSERT_TRUE(io.SaveModelFile(path, {})) << io.ErrorText;
+
+  TDocument other;
+  TDocumentData otherDoc;
+  TNativeSaveLoad reader(other);
+  reader.Document = &otherDoc;
+  reader.LoadModelFileIntoEditors(path, false);
+  EXPECT_EQ(vxmfixtures::ScenarioBytes(other.Scenarios),
+            vxmfixtures::ScenarioBytes(model.Scenarios));
+  EXPECT_TRUE(other.Scenarios[0].Scenes[0].Main.PlayOnce);
+  EXPECT_TRUE(otherDoc.KeptChunks.empty());
+
+  reader.BeforeModelChange = [&] { other.Undo.AddUndoPoint("Add"); };
+  reader.LoadModelFileIntoEditors(path, true);
+  reader.LoadModelFileIntoEditors(path, true);
+  std::vector<std::string> names;
+  for (const TSceneB& s : other.Scenarios) names.push_back(s.Name);
+  EXPECT_EQ(names, (std::vector<std::string>{"S", "Idle2", "Long", "S1", "Idle1", "Long1", "S2",
+                                             "Idle3", "Long2"}));
+  EXPECT_EQ(other.Scenarios[8].Scenes[1].Main.AnimName, "land");
+  ASSERT_TRUE(other.Undo.UndoStep());
+  EXPECT_EQ(other.Scenarios.size(), 6u);
+
+  // A new document has none.
+  other.Reset();
+  EXPECT_TRUE(other.Scenarios.empty());
+}
+
 TEST_F(NativeFileTest, FailedLoadThrowsAndChangesNothing) {
   ASSERT_TRUE(io.SaveModelFile(path, {}));
   doc.InfoText = "Mine";

@@ -210,6 +210,7 @@ void ExpectSameModel(const TVXMModel& got, const TVXMModel& want) {
     EXPECT_EQ(std::memcmp(got.Schemes[s].Lights.data(), want.Schemes[s].Lights.data(), 752), 0);
   }
   EXPECT_EQ(got.Kept, want.Kept);
+  EXPECT_EQ(ScenarioBytes(got.Scenarios), ScenarioBytes(want.Scenarios));
   EXPECT_EQ(PhysicsBytes(got.Physics, got.Meshes), PhysicsBytes(want.Physics, want.Meshes));
   ExpectSameColliders(got.Colliders, want.Colliders, want.Bones);
   EXPECT_EQ(got.Picture.isNull(), want.Picture.isNull());
@@ -385,6 +386,26 @@ TEST(VXMFile, DamagedFilesAreRefusedOrWarnOfSkippedData) {
   TChunkMessages messages;
   ASSERT_TRUE(LoadModel(r, back, lib, nullptr, &messages));
   EXPECT_TRUE(messages.empty());
+}
+
+// A scenario chunk that cannot be read adds nothing and stops nothing: the chunks after it load.
+TEST(VXMFile, DamagedScenarioChunkIsLeftOut) {
+  const std::vector<uint8_t> empty = EmptyModelChunks();
+  const std::vector<uint8_t> good = ScenarioBytes(TestScenarios());
+  for (const auto& [title, body] : std::vector<std::pair<const char*, std::vector<uint8_t>>>{
+           {"cut short", std::vector<uint8_t>(good.begin(), good.end() - 1)},
+           {"unknown type", TBytes().U8(9).B}}) {
+    SCOPED_TRACE(title);
+    TBytes chunks;
+    chunks.Raw(empty.data(), empty.size()).Chunk("SCN1", 3, body);
+    chunks.Chunk("INF1", 1, TBytes().S("after").B);
+    TLoaded l(FileOf(chunks.B, 4));
+    ASSERT_TRUE(l.Ok) << l.Codec.ErrorText;
+    EXPECT_TRUE(l.Data.Scenarios.empty());
+    EXPECT_EQ(l.Data.Info, "after");
+    ASSERT_EQ(l.Codec.Messages.size(), 1u);
+    EXPECT_EQ(l.Codec.Messages[0].rfind("SCN1. ", 0), 0u) << l.Codec.Messages[0];
+  }
 }
 
 TEST(VXMFile, PictureChunks) {

@@ -26,6 +26,7 @@
 #include "vxmfile/engine_to_model.h"
 #include "vxmfile/model_to_engine.h"
 #include "vxmfile/physics_chunk.h"
+#include "vxmfile/scenario_chunk.h"
 #include "vxmfile/vxm_file.h"
 
 namespace vxmfixtures {
@@ -43,6 +44,7 @@ struct TVXMModel {
   // Geoms link to meshes by name.
   TPhysicsDescription Physics;
   TSkelCollidersList Colliders;
+  TSceneBs Scenarios;
   // Materials whose texture images are embedded, by name.
   std::vector<std::pair<std::string, QImage>> Textures;
 };
@@ -226,6 +228,7 @@ inline TVXMFileData SideData(TVXMModel& m) {
   d.Info = m.Info;
   d.Schemes = m.Schemes;
   d.KeptChunks = m.Kept;
+  d.Scenarios = m.Scenarios;
   d.Picture = m.Picture;
   d.Physics.Bodies = m.Physics.Bodies;
   d.Physics.Joints = m.Physics.Joints;
@@ -303,6 +306,7 @@ inline bool LoadModel(TBinaryReader& r, TVXMModel& m, TGLMaterialLibrary& lib,
   m.Info = d.Info;
   m.Schemes = d.Schemes;
   m.Kept = d.KeptChunks;
+  m.Scenarios = d.Scenarios;
   m.Picture = d.Picture;
   m.Physics.Bodies = d.Physics.Bodies;
   m.Physics.Joints = d.Physics.Joints;
@@ -325,6 +329,30 @@ T ValueAt(const std::vector<uint8_t>& bytes, std::size_t at) {
 
 // Two bodies, the second with two geoms (one linked to both meshes), and two joints: one
 // between the bodies, one from the first body to none.
+// Scenario "S": collection A playing walk, with a part B playing run (start smooth and focus);
+// "Idle2": no scenes; "Long": two scenes with every option and the kept third text between them.
+inline TSceneBs TestScenarios() {
+  TSceneBs s(3);
+  s[0].Name = "S";
+  s[0].Scenes.resize(1);
+  s[0].Scenes[0].Main = {"A", "walk", "", false, false, false, false, false};
+  s[0].Scenes[0].Parts = {{"B", "run", "", true, false, false, true, false}};
+  s[1].Name = "Idle2";
+  s[2].Name = "Long";
+  s[2].Scenes.resize(2);
+  s[2].Scenes[0].Main = {"Legs", "jump", "x", true, false, true, false, true};
+  s[2].Scenes[0].Parts = {{"Head", "nod", "", false, true, true, true, true},
+                          {"Arms", "wave", "yz", false, false, false, false, false}};
+  s[2].Scenes[1].Main = {"Legs", "land", "", false, false, false, false, true};
+  return s;
+}
+
+inline std::vector<uint8_t> ScenarioBytes(const TSceneBs& s) {
+  TBinaryWriter w;
+  WriteScenariosChunk(w, s);
+  return w.Take();
+}
+
 inline TPhysicsDescription TestPhysics(const std::string& mesh1, const std::string& mesh2) {
   TPhysicsDescription p;
   TVXMPhysBodGe body;
@@ -465,8 +493,9 @@ inline std::vector<std::pair<std::string, TVXMModel>> Fixtures() {
     m.Meshes.push_back(GridMesh("Keeper", {}));
     m.Meshes.push_back(GridMesh("Wheel", {}));
     m.Physics = TestPhysics("Keeper", "Wheel");
-    m.Kept = {{"MAN1", 1, {9, 8, 7}}, {"MMD1", 0, {}}, {"SCN1", 3, {254, 1, 2}}};
-    out.emplace_back("physics and chunks of other subsystems kept", m);
+    m.Kept = {{"MAN1", 1, {9, 8, 7}}, {"MMD1", 0, {}}};
+    m.Scenarios = TestScenarios();
+    out.emplace_back("physics, scenarios and chunks of other subsystems kept", m);
   }
   return out;
 }

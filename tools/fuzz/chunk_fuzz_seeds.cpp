@@ -1,6 +1,7 @@
-// Writes the seed corpora of physics_chunk_fuzz and collider_chunk_fuzz from the test
-// fixtures: the physics body in both layouts, and each collider list's body.
-// Usage: chunk_fuzz_seeds <physics folder> <collider folder>
+// Writes the seed corpora of physics_chunk_fuzz, collider_chunk_fuzz and scenario_chunk_fuzz
+// from the test fixtures: the physics body in both layouts, each collider list's body, and the
+// scenario bodies.
+// Usage: chunk_fuzz_seeds <physics folder> <collider folder> [<scenario folder>]
 
 #include <QDir>
 #include <cstdio>
@@ -22,8 +23,9 @@ void Save(const std::string& file, uint8_t first, const std::vector<uint8_t>& bo
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 3) {
-    std::fputs("usage: chunk_fuzz_seeds <physics folder> <collider folder>\n", stderr);
+  if (argc != 3 && argc != 4) {
+    std::fputs("usage: chunk_fuzz_seeds <physics folder> <collider folder> [<scenario folder>]\n",
+               stderr);
     return 2;
   }
   const std::string phs = argv[1], col = argv[2];
@@ -43,6 +45,16 @@ int main(int argc, char** argv) {
     const auto count = static_cast<uint16_t>(list.Colliders.size());
     Save(col + "/list" + std::to_string(n++), static_cast<uint8_t>(count & 0xff), c.Data(),
          count >> 8);
+  }
+  if (argc == 4) {
+    const std::string scn = argv[3];
+    QDir().mkpath(QString::fromLocal8Bit(argv[3]));
+    const TSceneBs all = vxmfixtures::TestScenarios();
+    for (std::size_t n = 1; n <= all.size(); ++n) {
+      const TSceneBs some(all.begin(), all.begin() + static_cast<std::ptrdiff_t>(n));
+      Save(scn + "/scenarios" + std::to_string(n), static_cast<uint8_t>(n),
+           vxmfixtures::ScenarioBytes(some));
+    }
   }
   return 0;
 }
