@@ -15,10 +15,6 @@ namespace {
 
 constexpr std::string_view kCrLf = "\r\n";
 constexpr std::string_view kPasteError = "Error in proxy 42";
-// A short text may ask for many items or nodes without carrying them ("begin" "end" pairs, a
-// bare "SplineNodesCount=" line): these caps keep a paste to some tens of megabytes.
-constexpr std::size_t kMaxPastedItems = 200000;
-constexpr int64_t kMaxPastedNodes = int64_t{1} << 20;
 
 void AppendLine(std::string& Text, std::string_view Key, std::string_view Value) {
   Text.append(Key).append(Value).append(kCrLf);
@@ -238,7 +234,7 @@ void ReadBlockLine(std::string_view Line, TProxyItem& Item, int64_t& NodeTotal) 
     // A count from another program must not make the paste allocate without bound.
     if (n < 0 || n > kMaxProxySplineNodes) throw TRefusedText{};
     NodeTotal += n - static_cast<int64_t>(Item.SplineNodes.size());
-    if (NodeTotal > kMaxPastedNodes) throw TRefusedText{};
+    if (NodeTotal > kMaxProxyPasteNodes) throw TRefusedText{};
     Item.SplineNodes.assign(static_cast<std::size_t>(n), TProxySplineNode{});
   } else if (const int64_t k = NodeNumberOfKey(key);
              k >= 1 && k <= static_cast<int64_t>(Item.SplineNodes.size())) {
@@ -264,7 +260,7 @@ bool ParseBlocks(std::string_view Text, std::vector<TProxyItem>& Items) {
       first = false;
     } else if (!inBlock) {
       if (SameTextAscii(line, "begin")) {
-        if (Items.size() >= kMaxPastedItems) throw TRefusedText{};
+        if (Items.size() >= kMaxProxyPasteItems) throw TRefusedText{};
         // The source mesh is found again by name before the item is shown.
         Items.emplace_back().MeshIndex = -1;
         inBlock = true;
