@@ -244,6 +244,15 @@ void ReadBlockLine(std::string_view Line, TProxyItem& Item, int64_t& NodeTotal) 
 
 // Parses every block; throws TRefusedText for refused text. False when the header is missing.
 bool ParseBlocks(std::string_view Text, std::vector<TProxyItem>& Items) {
+  // Room for every block at once: items are large, and moving them as the list grows costs
+  // more than reading them.
+  std::size_t blocks = 0;
+  for (std::size_t at = Text.find("begin");
+       at != std::string_view::npos && blocks < kMaxProxyPasteItems;
+       at = Text.find("begin", at + 5)) {
+    ++blocks;
+  }
+  Items.reserve(blocks);
   bool first = true;
   bool inBlock = false;
   int64_t nodeTotal = 0;
@@ -342,10 +351,13 @@ TProxyPasteResult ParseProxyTreeText(std::string_view Text, TProxyParsedTree& Pa
   return result;
 }
 
-TProxyPasteResult AppendProxyTree(TProxyList& List, const TProxyParsedTree& Parsed,
-                                  int32_t TargetIndex) {
+namespace {
+
+// AppendProxyTree on parsed items it may take apart.
+TProxyPasteResult AppendParsed(TProxyList& List, std::vector<TProxyItem>&& Parsed,
+                               int32_t TargetIndex) {
   TProxyPasteResult result;
-  const std::vector<TProxyItem>& parsed = Parsed.Items;
+  std::vector<TProxyItem>& parsed = Parsed;
   if (parsed.empty()) return result;
 
   // The first item with its descendants; when it is a top item, every later top item with its.
@@ -362,7 +374,7 @@ TProxyPasteResult AppendProxyTree(TProxyList& List, const TProxyParsedTree& Pars
   }
   std::vector<TProxyItem> chosen;
   chosen.reserve(order.size());
-  for (int32_t i : order) chosen.push_back(parsed[static_cast<std::size_t>(i)]);
+  for (int32_t i : order) chosen.push_back(std::move(parsed[static_cast<std::size_t>(i)]));
 
   // Names the list already holds get the first free number; children follow the new name.
   const TProxyNameSource listNames(List.Items);
@@ -389,17 +401,23 @@ TProxyPasteResult AppendProxyTree(TProxyList& List, const TProxyParsedTree& Pars
     }
   }
 
-  const std::size_t first = List.Items.size();
-  List.Items.resize(first + chosen.size());
-  for (std::size_t i = 0; i < chosen.size(); ++i) CopyProxyItem(List.Items[first + i], chosen[i]);
+  List.Items.reserve(List.Items.size() + chosen.size());
+  for (TProxyItem& item : chosen) List.Items.push_back(std::move(item));
   result.Ok = true;
   result.Appended = static_cast<int32_t>(chosen.size());
   return result;
+}
+
+}  // namespace
+
+TProxyPasteResult AppendProxyTree(TProxyList& List, const TProxyParsedTree& Parsed,
+                                  int32_t TargetIndex) {
+  return AppendParsed(List, std::vector<TProxyItem>(Parsed.Items), TargetIndex);
 }
 
 TProxyPasteResult ProxyTreeFromText(TProxyList& List, int32_t TargetIndex, std::string_view Text) {
   TProxyParsedTree parsed;
   TProxyPasteResult result = ParseProxyTreeText(Text, parsed);
   if (!result.Ok) return result;
-  return AppendProxyTree(List, parsed, TargetIndex);
+  return AppendParsed(List, std::move(parsed.Items), TargetIndex);
 }
