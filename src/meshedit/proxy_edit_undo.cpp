@@ -4,8 +4,7 @@
 
 void TProxyEditUndo::BeforeChange(TProxyEditHost& Host, int32_t Item, TProxyControl Control,
                                   const std::string& Caption) {
-  if (FValid && FItem == Item && FControl == Control && FUndoState == Host.ProxyUndoState())
-    return;
+  if (FValid && FItem == Item && FControl == Control && FUndoState == Host.ProxyUndoState()) return;
   Host.ProxyAddUndo(Caption);
   FValid = true;
   FItem = Item;

@@ -9,8 +9,7 @@
 namespace {
 
 TAffineVector Row(const TMatrix& M, int i) {
-  return {M[static_cast<size_t>(i)][0], M[static_cast<size_t>(i)][1],
-          M[static_cast<size_t>(i)][2]};
+  return {M[static_cast<size_t>(i)][0], M[static_cast<size_t>(i)][1], M[static_cast<size_t>(i)][2]};
 }
 
 void SetRow(TMatrix& M, int i, const TAffineVector& V) {

@@ -56,6 +56,7 @@ class TFormSmooth;
 class TGLIndexedLinesInVis;
 class TMainScene;
 class TProxyEdit;
+class TProxyEditHost;
 struct TProxyList;
 class TModelPage;
 class TMousePage;
@@ -618,7 +619,8 @@ class TForm1 : public QMainWindow, public TEditorHost {
   void CreateProxyEditor();
   void FreeProxyEditor();
   class TProxyEditWindow;
-  std::unique_ptr<TProxyEditWindow> ProxyEditHost_;
+  // Made with the editor; shared so that this header needs no definition of it.
+  std::shared_ptr<TProxyEditHost> ProxyEditHost_;
 
   // ---- The editor host (main_window_host.cpp) ----
  public:

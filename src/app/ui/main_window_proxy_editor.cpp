@@ -37,7 +37,7 @@ class TForm1::TProxyEditWindow : public TProxyEditHost {
 void TForm1::CreateProxyEditor() {
   if (ProxyEdit1 != nullptr || ModelPage == nullptr) return;
   Panel34 = ModelPage->Panel34;
-  ProxyEditHost_ = std::make_unique<TProxyEditWindow>(*this);
+  ProxyEditHost_ = std::make_shared<TProxyEditWindow>(*this);
   ProxyEdit1 = new TProxyEdit(*Doc, *ProxyEditHost_, *this, Panel34);
   Panel34->layout()->addWidget(ProxyEdit1);
 }
@@ -97,8 +97,7 @@ int32_t TForm1::ProxySelectedIndex() const {
 }
 
 void TForm1::ShowProxyPanel(int32_t Mesh) {
-  if (ProxyEdit1 == nullptr || Mesh < 0 || Mesh >= static_cast<int32_t>(Doc->MeshA1.size()))
-    return;
+  if (ProxyEdit1 == nullptr || Mesh < 0 || Mesh >= static_cast<int32_t>(Doc->MeshA1.size())) return;
   ModelPage->ShowProxyPanel(true);
   if (!ProxyEdit1->PageBuilt()) ProxyEdit1->BuildPage();
   const TMeshA& M = Doc->MeshA1[static_cast<size_t>(Mesh)];

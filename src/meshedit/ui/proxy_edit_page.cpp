@@ -39,7 +39,7 @@
 #include "meshedit/proxy_list.h"
 #include "meshedit/proxy_marker.h"
 #include "meshedit/proxy_spline_nodes.h"
-#include "meshedit/proxy_tree.h"
+#include "meshedit/proxy_tree_commands.h"
 #include "model/editor_host.h"
 #include "model/mesh_merging.h"
 #include "model/model_state.h"
@@ -58,8 +58,7 @@ class TProxyTree : public QTreeWidget {
   void dragMoveEvent(QDragMoveEvent* Event) override {
     QTreeWidget::dragMoveEvent(Event);
     // The root stays where it is, and one drop is served at a time.
-    if ((Dropping && Dropping()) || currentItem() == nullptr ||
-        currentItem() == topLevelItem(0)) {
+    if ((Dropping && Dropping()) || currentItem() == nullptr || currentItem() == topLevelItem(0)) {
       if (Dropping && Dropping()) QApplication::beep();
       Event->ignore();
     }
@@ -133,8 +132,6 @@ QToolBar* NewToolBar(QWidget* Parent, const char* Name, std::initializer_list<TB
   return Bar;
 }
 
-constexpr const char* kUpAxes[6] = {"+X", "+Y", "+Z", "-X", "-Y", "-Z"};
-
 uint64_t NowMs() {
   return static_cast<uint64_t>(QDateTime::currentMSecsSinceEpoch());
 }
@@ -207,17 +204,17 @@ void TProxyEdit::BuildTreePanel(QSplitter* Splitter) {
   TreeView1->setDragDropMode(QAbstractItemView::InternalMove);
   TreeView1->setEditTriggers(QAbstractItemView::NoEditTriggers);
   Row->addWidget(TreeView1, 1);
-  ToolBarTree = NewToolBar(Top, "ToolBarTree",
-                           {{"Update", "Update"},
-                            {"Clone\r\n+Shift - without thread\r\n+Ctrl + create empty item",
-                             "Clone"},
-                            {"Delete", "Delete"},
-                            {"Rename ...\r\nFast key : F2", "Rename"},
-                            {"Move Up", "Up"},
-                            {"Move Down", "Down"},
-                            {"Copy to clipboard", "Copy"},
-                            {"Paste from clipboard", "Paste"}},
-                           [this](int32_t N) { Guard("Error in proxy 18", [&] { TreeCommand(N); }); });
+  ToolBarTree =
+      NewToolBar(Top, "ToolBarTree",
+                 {{"Update", "Update"},
+                  {"Clone\r\n+Shift - without thread\r\n+Ctrl + create empty item", "Clone"},
+                  {"Delete", "Delete"},
+                  {"Rename ...\r\nFast key : F2", "Rename"},
+                  {"Move Up", "Up"},
+                  {"Move Down", "Down"},
+                  {"Copy to clipboard", "Copy"},
+                  {"Paste from clipboard", "Paste"}},
+                 [this](int32_t N) { Guard("Error in proxy 18", [&] { TreeCommand(N); }); });
   ToolBarTree->setOrientation(Qt::Vertical);
   Row->addWidget(ToolBarTree);
   Splitter->addWidget(Top);
@@ -325,13 +322,14 @@ void TProxyEdit::BuildSplinePage() {
   auto* Left = new QWidget(Splitter);
   auto* LeftLayout = new QVBoxLayout(Left);
   LeftLayout->setContentsMargins(0, 0, 0, 0);
-  ToolBarNodes = NewToolBar(Left, "ToolBarNodes",
-                            {{"Update", "Upd"},
-                             {"Clone\r\n+Shift - spline <--> mesh", "Clone"},
-                             {"Delete", "Del"},
-                             {"Move Up", "Up"},
-                             {"Move Down", "Down"}},
-                            [this](int32_t N) { Guard("Error in proxy 43", [&] { NodeCommand(N); }); });
+  ToolBarNodes =
+      NewToolBar(Left, "ToolBarNodes",
+                 {{"Update", "Upd"},
+                  {"Clone\r\n+Shift - spline <--> mesh", "Clone"},
+                  {"Delete", "Del"},
+                  {"Move Up", "Up"},
+                  {"Move Down", "Down"}},
+                 [this](int32_t N) { Guard("Error in proxy 43", [&] { NodeCommand(N); }); });
   LeftLayout->addWidget(ToolBarNodes);
   ListBoxNodes = new QListWidget(Left);
   ListBoxNodes->setObjectName(QStringLiteral("ListBoxNodes"));
@@ -372,7 +370,8 @@ void TProxyEdit::BuildSplinePage() {
   Grid->addWidget(UpLabel, 3, 0);
   ComboBoxUp = new QComboBox(Right);
   ComboBoxUp->setObjectName(QStringLiteral("ComboBoxUp"));
-  for (const char* Axis : kUpAxes) ComboBoxUp->addItem(QLatin1String(Axis));
+  for (int32_t Axis = 0; Axis < 6; ++Axis)
+    ComboBoxUp->addItem(QLatin1String(ProxyUpAxisName(Axis)));
   Grid->addWidget(ComboBoxUp, 3, 1);
   auto* RotLabel = new QLabel(QStringLiteral("Rot:"), Right);
   RotLabel->setToolTip(QStringLiteral("Rotation around direction of the spline."));
@@ -624,31 +623,23 @@ void TProxyEdit::RefreshTree() {
     // Items whose parents name each other would have no place in the tree; they become top
     // items rather than vanish.
     if (const int32_t Cut = BreakProxyParentCycles(*L); Cut > 0)
-      FHost.ProxyStatusText("Proxy items with parents in a cycle moved to the top: " +
-                            std::to_string(Cut));
-    const std::vector<int32_t> Parents = ProxyTreeParents(*L);
-    const int32_t n = static_cast<int32_t>(L->Items.size());
-    std::vector<std::vector<int32_t>> Children(static_cast<size_t>(n) + 1);
-    for (int32_t i = 0; i < n; ++i) {
-      const int32_t p = Parents[static_cast<size_t>(i)];
-      Children[static_cast<size_t>(p + 1)].push_back(i);
-    }
+      FHost.ProxyStatusText(ProxyRebuildStatusText({Cut}));
+    const std::vector<TProxyTreeNode> Nodes = BuildProxyTree(*L);
     {
       const QSignalBlocker Block(TreeView1);
       TreeView1->clear();
-      auto* Root = new QTreeWidgetItem(TreeView1, {QStringLiteral("Root")});
-      Root->setData(0, Qt::UserRole, -1);
-      std::vector<std::pair<QTreeWidgetItem*, int32_t>> Stack{{Root, -1}};
-      while (!Stack.empty()) {
-        const auto [Node, Item] = Stack.back();
-        Stack.pop_back();
-        const std::vector<int32_t>& Kids = Children[static_cast<size_t>(Item + 1)];
-        for (int32_t Kid : Kids) {
-          auto* Child = new QTreeWidgetItem(Node, {FromModel(L->Items[static_cast<size_t>(Kid)].Name)});
-          Child->setData(0, Qt::UserRole, Kid);
-        }
-        for (size_t k = Kids.size(); k-- > 0;)
-          Stack.emplace_back(Node->child(static_cast<int>(k)), Kids[k]);
+      std::vector<QTreeWidgetItem*> Made;
+      Made.reserve(Nodes.size());
+      for (const TProxyTreeNode& N : Nodes) {
+        const bool IsRoot = Made.empty();
+        const QString Text =
+            IsRoot ? QStringLiteral("Root") : FromModel(L->Items[static_cast<size_t>(N.Item)].Name);
+        QTreeWidgetItem* Node =
+            IsRoot || N.Parent < 0 || static_cast<size_t>(N.Parent) >= Made.size()
+                ? new QTreeWidgetItem(TreeView1, {Text})
+                : new QTreeWidgetItem(Made[static_cast<size_t>(N.Parent)], {Text});
+        Node->setData(0, Qt::UserRole, IsRoot ? -1 : N.Item);
+        Made.push_back(Node);
       }
       FApplyingExpand = true;
       for (QTreeWidgetItemIterator It(TreeView1); *It != nullptr; ++It) {
@@ -657,10 +648,8 @@ void TProxyEdit::RefreshTree() {
       }
       FApplyingExpand = false;
     }
-    int32_t Count = 0;
-    for (QTreeWidgetItemIterator It(TreeView1); *It != nullptr; ++It) ++Count;
     TreeView1->setCurrentItem(nullptr);
-    SelectNode(ClampInt(Remembered, 0, Count - 1));
+    SelectNode(ClampInt(Remembered, 0, static_cast<int32_t>(Nodes.size()) - 1));
   });
 }
 
@@ -756,19 +745,16 @@ void TProxyEdit::TreeDrop(QTreeWidgetItem* Dragged, QTreeWidgetItem* Target) {
   }
   TProxyList* L = List();
   if (L == nullptr || Dragged == nullptr || Target == nullptr) return;
-  const QTreeWidgetItem* Root = TreeView1->topLevelItem(0);
-  if (Dragged == Root || Target == Dragged || Target == Dragged->parent()) return;
-  for (const QTreeWidgetItem* p = Target->parent(); p != nullptr; p = p->parent())
-    if (p == Dragged) return;
-  if (!FHost.IsProxyListOfCurrentMesh(*L)) return;
+  const int32_t Item = ItemOfNode(Dragged);
+  const int32_t NewParent = ItemOfNode(Target);
+  if (Dragged == TreeView1->topLevelItem(0) ||
+      CheckProxyDrop(*L, Item, NewParent) != TProxyDropCheck::Allowed ||
+      !FHost.IsProxyListOfCurrentMesh(*L))
+    return;
   FDropping = true;
   try {
-    const int32_t Item = ItemOfNode(Dragged);
-    const int32_t NewParent = ItemOfNode(Target);
     FHost.ProxyAddUndo("Proxy item moved down");
-    L = List();
-    const int32_t Moved = ReparentProxyItem(*L, Item, NewParent);
-    ShowChangedList(Moved);
+    ShowChangedList(DropProxyItem(*List(), Item, NewParent));
   } catch (...) {
     FDropping = false;
     throw;
@@ -793,15 +779,13 @@ void TProxyEdit::TreeCommand(int32_t Number) {
       case 0:
         if (!FDialogs.ShiftDown()) {
           RefreshTree();
-          L = List();
-          if (L != nullptr && L->Items.size() > 1 && !ProxyListInTreeOrder(*L)) {
+          if (L->Items.size() > 1) {
             RebuildProxyListInTreeOrder(*L);
             RefreshTree();
           }
         } else if (TreeView1->currentItem() != nullptr) {
           int32_t Index = 0;
-          FDialogs.InputQueryListIndex("", "", ProxyTreeToText(*L, SelectedItemIndex()), Index,
-                                       30);
+          FDialogs.InputQueryListIndex("", "", ProxyTreeToText(*L, SelectedItemIndex()), Index, 30);
         }
         break;
       case 1:
@@ -830,49 +814,31 @@ void TProxyEdit::TreeCommand(int32_t Number) {
 }
 
 void TProxyEdit::CloneCommand() {
-  if (TreeView1->currentItem() == nullptr) {
+  const int32_t Item = SelectedItemIndex();
+  if (TreeView1->currentItem() == nullptr || !CanCloneProxyItem(*List(), Item)) {
     FHost.ProxyBeep();
     return;
   }
-  const int32_t Item = SelectedItemIndex();
-  const bool Shift = FDialogs.ShiftDown();
-  const bool Ctrl = FDialogs.CtrlDown();
+  const TProxyCloneMode Mode = FDialogs.CtrlDown()    ? TProxyCloneMode::EmptyItem
+                               : FDialogs.ShiftDown() ? TProxyCloneMode::ItemOnly
+                                                      : TProxyCloneMode::WithSubtree;
   FHost.ProxyAddUndo("Proxy item cloned");
-  TProxyList* L = List();
-  const int32_t New = Item < 0 ? AddNewProxyItem(*L)
-                               : CloneProxyItem(*L, Item, !Shift && !Ctrl);
-  if (Ctrl && Item >= 0) ResetProxyItemPlacement(L->Items[static_cast<size_t>(New)]);
-  if (L->Items.size() > 1 && !ProxyListInTreeOrder(*L)) {
-    const std::string Name = L->Items[static_cast<size_t>(New)].Name;
-    RebuildProxyListInTreeOrder(*L);
-    ShowChangedList(FindProxyItemByName(Name, *L));
-    return;
-  }
-  ShowChangedList(New);
+  ShowChangedList(CloneProxyItem(*List(), Item, Mode));
 }
 
 void TProxyEdit::DeleteCommand() {
   QTreeWidgetItem* Node = TreeView1->currentItem();
-  if (Node == nullptr || TreeView1->topLevelItemCount() == 0 ||
-      (Node == TreeView1->topLevelItem(0) && Node->childCount() == 0)) {
+  const int32_t Item = SelectedItemIndex();
+  if (Node == nullptr || !CanDeleteProxySubtree(*List(), Item)) {
     FHost.ProxyBeep();
     return;
   }
-  FHost.ProxyAddUndo("Proxy item(s) deleted");
-  TProxyList* L = List();
-  const int32_t Item = SelectedItemIndex();
-  if (Item < 0) {
-    L->Items.clear();
-    ShowChangedList(-1);
-    return;
-  }
-  // The next node takes the deleted one's place in the selection.
+  // The node after the deleted subtree takes its place in the selection.
   const int32_t Absolute = AbsoluteIndex(Node);
-  DeleteProxySubtree(*L, Item);
+  FHost.ProxyAddUndo("Proxy item(s) deleted");
+  DeleteProxySubtree(*List(), Item);
   RefreshTree();
-  int32_t Count = 0;
-  for (QTreeWidgetItemIterator It(TreeView1); *It != nullptr; ++It) ++Count;
-  SelectNode(ClampInt(Absolute, 0, Count - 1));
+  SelectNode(ClampInt(Absolute, 0, static_cast<int32_t>(List()->Items.size())));
   FHost.ProxyRequestRedraw();
 }
 
@@ -882,12 +848,12 @@ void TProxyEdit::RenameCommand() {
     FHost.ProxyBeep();
     return;
   }
-  const std::string Old = List()->Items[static_cast<size_t>(Item)].Name;
-  std::string Name = Old;
+  std::string Name = List()->Items[static_cast<size_t>(Item)].Name;
   for (;;) {
-    if (!FDialogs.InputQuery("Proxy item name", "Enter a proxy item name", Name) || Name == Old)
-      return;
-    if (FindProxyItemByName(Name, *List()) < 0) break;
+    if (!FDialogs.InputQuery("Proxy item name", "Enter a proxy item name", Name)) return;
+    const TProxyRenameCheck Check = CheckProxyRename(*List(), Item, Name);
+    if (Check == TProxyRenameCheck::Unchanged || Check == TProxyRenameCheck::NoItem) return;
+    if (Check == TProxyRenameCheck::Rename) break;
   }
   FHost.ProxyAddUndo("Proxy item renamed");
   RenameProxyItem(*List(), Item, Name);
@@ -903,8 +869,7 @@ void TProxyEdit::MoveCommand(bool Up) {
   }
   FHost.ProxyAddUndo(Up ? "Proxy item moved up" : "Proxy item moved down");
   L = List();
-  const int32_t Moved = Up ? MoveProxyItemUp(*L, Item) : MoveProxyItemDown(*L, Item);
-  ShowChangedList(Moved);
+  ShowChangedList(Up ? MoveProxyItemUp(*L, Item) : MoveProxyItemDown(*L, Item));
 }
 
 void TProxyEdit::CopyCommand() {
@@ -923,20 +888,19 @@ void TProxyEdit::PasteCommand() {
   }
   std::string Text;
   if (!FDialogs.ReadClipboardText(Text) || Text.empty()) return;
-  const int32_t Item = SelectedItemIndex();
-  // The text is read into a copy first: a refused text leaves the list and the undo history
-  // as they were.
-  TProxyList Pasted = *List();
-  std::string Error;
-  if (!ProxyTreeFromText(Text, Pasted, Item, Error)) {
-    if (!Error.empty()) FHost.ProxyStatusText(Error);
+  // The text is read first: a refused text leaves the list and the undo history as they were.
+  TProxyParsedTree Parsed;
+  const TProxyPasteResult Read = ParseProxyTreeText(Text, Parsed);
+  if (!Read.Ok) {
+    if (!Read.Error.empty()) FHost.ProxyStatusText(Read.Error);
     FHost.ProxyBeep();
     return;
   }
+  const int32_t Item = SelectedItemIndex();
   FHost.ProxyAddUndo("Paster proxy from clipboard");
   TProxyList* L = List();
   const std::string Selected = Item >= 0 ? L->Items[static_cast<size_t>(Item)].Name : "";
-  L->Items = std::move(Pasted.Items);
+  AppendProxyTree(*L, Parsed, Item);
   RebuildProxyListInTreeOrder(*L);
   ShowChangedList(Selected.empty() ? -1 : FindProxyItemByName(Selected, *L));
 }
@@ -1018,29 +982,31 @@ void TProxyEdit::ShowItemSettings() {
     int32_t Item = -1;
     TProxyItem* I = SelectedItem(Item);
     if (I == nullptr || ListBoxNodes == nullptr) return;
+    const TProxySplineSettings Spline = ProxySplineSettingsOf(*I);
     {
+      // A way-point item leaves the two-entry selector without selection.
       const QSignalBlocker Block(ComboBoxType);
-      const int Type = ClampInt(I->ProxyType, 0, 2);
-      if (Type != ComboBoxType->currentIndex()) ComboBoxType->setCurrentIndex(Type < 2 ? Type : -1);
+      if (Spline.TypeIndex != ComboBoxType->currentIndex())
+        ComboBoxType->setCurrentIndex(Spline.TypeIndex < 2 ? Spline.TypeIndex : -1);
     }
     const int32_t Node = ListBoxNodes->currentRow();
     if (I->ProxyType == ptSpline) I->SelNode = Node;
     ShowTypePages();
-    SetUpDownPositionNoEvent(UpDownCount, I->SplineMeshCount);
-    SetCalcEditValueNoEvent(CalcEditScaleX, I->SplineIndent[0]);
-    SetCalcEditValueNoEvent(CalcEditIndent1, I->SplineIndent[1]);
-    SetCalcEditValueNoEvent(CalcEditIndent2, I->SplineIndent[2]);
+    SetUpDownPositionNoEvent(UpDownCount, Spline.Count);
+    SetCalcEditValueNoEvent(CalcEditScaleX, Spline.Indent[0]);
+    SetCalcEditValueNoEvent(CalcEditIndent1, Spline.Indent[1]);
+    SetCalcEditValueNoEvent(CalcEditIndent2, Spline.Indent[2]);
     if (Node >= 0 && static_cast<size_t>(Node) < I->SplineNodes.size()) {
-      const TProxySplineNode& N = I->SplineNodes[static_cast<size_t>(Node)];
-      SetComboIndexNoEvent(ComboBoxUp, ClampInt(int32_t{N.Up}, 0, 5));
-      SetCalcEditValueNoEvent(CalcEditRotation, float{N.Rotation});
-      SetCalcEditValueNoEvent(CalcEditScale0, float{N.Scale1});
-      SetCalcEditValueNoEvent(CalcEditScale1, float{N.Scale2});
+      const TProxyNodeSettings N = ProxyNodeSettingsOf(I->SplineNodes[static_cast<size_t>(Node)]);
+      SetComboIndexNoEvent(ComboBoxUp, N.Up);
+      SetCalcEditValueNoEvent(CalcEditRotation, N.Rotation);
+      SetCalcEditValueNoEvent(CalcEditScale0, N.Scale1);
+      SetCalcEditValueNoEvent(CalcEditScale1, N.Scale2);
       {
         const QSignalBlocker Block(Position0002);
         Position0002->SetVector(N.Position, false);
       }
-      SetValueNoEvent(CheckBoxBend, N.Bend != 0);
+      SetValueNoEvent(CheckBoxBend, N.Bend);
       PlaceMarker();
     }
   });
@@ -1060,24 +1026,26 @@ void TProxyEdit::SplineSettingChange(TProxyControl Control) {
       FHost.ProxyBeep();
       return;
     }
+    TProxySplineSettings Spline;
+    Spline.Count = UpDownCount->value();
+    Spline.Indent = {static_cast<float>(CalcEditScaleX->Value()),
+                     static_cast<float>(CalcEditIndent1->Value()),
+                     static_cast<float>(CalcEditIndent2->Value())};
+    Spline.TypeIndex = ComboBoxType->currentIndex();
+    TProxyNodeSettings N;
+    N.Up = ComboBoxUp->currentIndex();
+    N.Rotation = static_cast<float>(CalcEditRotation->Value());
+    N.Scale1 = static_cast<float>(CalcEditScale0->Value());
+    N.Scale2 = static_cast<float>(CalcEditScale1->Value());
+    N.Position = Position0002->GetVector();
+    N.Bend = CheckBoxBend->isChecked();
     FUndo.BeforeChange(FHost, Item, Control, "Proxy changed spline");
     TProxyItem& I = *SelectedItem(Item);
-    I.SplineMeshCount = static_cast<int16_t>(UpDownCount->value());
-    I.SplineIndent = {static_cast<float>(CalcEditScaleX->Value()),
-                      static_cast<float>(CalcEditIndent1->Value()),
-                      static_cast<float>(CalcEditIndent2->Value())};
-    const int Type = ComboBoxType->currentIndex();
-    I.ProxyType = static_cast<TProxyType>(ClampInt(Type < 0 ? 2 : Type, 0, 2));
+    StoreProxySplineSettings(I, Spline);
     ShowTypePages();
     const int32_t Node = ListBoxNodes->currentRow();
     if (Node >= 0 && static_cast<size_t>(Node) < I.SplineNodes.size()) {
-      TProxySplineNode& N = I.SplineNodes[static_cast<size_t>(Node)];
-      N.Up = ComboBoxUp->currentIndex();
-      N.Rotation = static_cast<float>(CalcEditRotation->Value());
-      N.Scale1 = static_cast<float>(CalcEditScale0->Value());
-      N.Scale2 = static_cast<float>(CalcEditScale1->Value());
-      N.Position = Position0002->GetVector();
-      N.Bend = CheckBoxBend->isChecked() ? 1 : 0;
+      StoreProxyNodeSettings(I.SplineNodes[static_cast<size_t>(Node)], N);
       FillNodeList(-1, true);
     }
     FHost.ProxyRequestRedraw();
@@ -1092,17 +1060,17 @@ void TProxyEdit::FillNodeList(int32_t SelectIndex, bool OnlyCurrentLine) {
     if (I == nullptr || ListBoxNodes == nullptr) return;
     {
       const QSignalBlocker Block(ListBoxNodes);
-      const int32_t Count = static_cast<int32_t>(I->SplineNodes.size());
       const int32_t c = ListBoxNodes->currentRow();
       if (OnlyCurrentLine) {
-        if (c >= 0 && c < ListBoxNodes->count() && c < Count)
+        if (c >= 0 && c < ListBoxNodes->count() && static_cast<size_t>(c) < I->SplineNodes.size())
           ListBoxNodes->item(c)->setText(
-              FromModel(ProxySplineNodeLine(c, I->SplineNodes[static_cast<size_t>(c)])));
+              FromModel(ProxySplineNodeLine(I->SplineNodes[static_cast<size_t>(c)], c + 1)));
       } else {
         ListBoxNodes->clear();
-        for (int32_t k = 0; k < Count; ++k)
-          ListBoxNodes->addItem(FromModel(ProxySplineNodeLine(k, I->SplineNodes[static_cast<size_t>(k)])));
-        if (Count > 0) ListBoxNodes->setCurrentRow(ClampInt(SelectIndex >= 0 ? SelectIndex : c, 0, Count - 1));
+        for (const std::string& Line : ProxySplineNodeLines(*I))
+          ListBoxNodes->addItem(FromModel(Line));
+        if (const int32_t Count = ListBoxNodes->count(); Count > 0)
+          ListBoxNodes->setCurrentRow(ClampInt(SelectIndex >= 0 ? SelectIndex : c, 0, Count - 1));
       }
     }
     if (!FFilling) {
@@ -1117,71 +1085,40 @@ void TProxyEdit::NodeCommand(int32_t Number) {
     int32_t Item = -1;
     TProxyItem* I = SelectedItem(Item);
     if (I == nullptr || ListBoxNodes == nullptr) return;
+    if (Number < 0 || Number > 4) {
+      FHost.ProxyMessage(std::to_string(Number));
+      return;
+    }
     const int32_t c = ListBoxNodes->currentRow();
-    const int32_t Count = static_cast<int32_t>(I->SplineNodes.size());
-    const bool IsNode = c >= 0 && c < Count;
-    switch (Number) {
-      case 0:
-        FillNodeList(-1, false);
-        return;
-      case 1:
-        if (FDialogs.ShiftDown() && Count > 0) {
-          if (!IsNode) {
-            FHost.ProxyBeep();
-            return;
-          }
-          PointExchange(c);
-          return;
-        }
-        if (Count == 0) {
-          AddDefaultSplineNodes(*I);
-          FillNodeList(-1, false);
-          return;
-        }
-        if (!IsNode) {
-          FHost.ProxyBeep();
-          return;
-        }
-        FHost.ProxyAddUndo("Spline copy.");
-        CloneSplineNode(*SelectedItem(Item), c);
-        FillNodeList(-1, false);
-        return;
-      case 2:
-        if (!IsNode) return;
-        FHost.ProxyAddUndo("Spline delete.");
-        DeleteSplineNode(*SelectedItem(Item), c);
-        FillNodeList(-1, false);
-        return;
-      case 3:
-      case 4: {
-        const bool Up = Number == 3;
-        if (!IsNode || Count < 2 || (Up ? c == 0 : c == Count - 1)) return;
-        FHost.ProxyAddUndo(Up ? "Spline move up." : "Spline move down.");
-        const int32_t To = Up ? c - 1 : c + 1;
-        SwapSplineNodes(*SelectedItem(Item), c, To);
-        {
-          const QSignalBlocker Block(ListBoxNodes);
-          ListBoxNodes->setCurrentRow(To);
-        }
-        FillNodeList(-1, false);
+    const auto Command = static_cast<TProxyNodeCommand>(Number);
+    if (Command == TProxyNodeCommand::Update) {
+      FillNodeList(-1, false);
+      return;
+    }
+    if (Command == TProxyNodeCommand::Clone && FDialogs.ShiftDown() && !I->SplineNodes.empty()) {
+      if (c < 0 || static_cast<size_t>(c) >= I->SplineNodes.size()) {
+        FHost.ProxyBeep();
         return;
       }
-      default:
-        FHost.ProxyMessage(std::to_string(Number));
+      PointExchange(c);
+      return;
     }
+    const TProxyNodePlan Plan = PlanProxyNodeCommand(*I, Command, c);
+    if (!Plan.Runs) {
+      if (Command == TProxyNodeCommand::Clone) FHost.ProxyBeep();
+      return;
+    }
+    if (!Plan.UndoCaption.empty()) FHost.ProxyAddUndo(Plan.UndoCaption);
+    const int32_t Selected = RunProxyNodeCommand(*SelectedItem(Item), Command, c);
+    FillNodeList(Selected, false);
   });
 }
 
 void TProxyEdit::PointExchange(int32_t Node) {
-  std::string Names, Lines;
-  std::vector<int32_t> Meshes;
-  for (size_t m = 0; m < FModel.MeshA1.size(); ++m) {
-    const TMeshA& Mesh = FModel.MeshA1[m];
-    if (Mesh.MeshType != mtMesh) continue;
-    Meshes.push_back(static_cast<int32_t>(m));
-    Lines += SplinePointExchangeLine(Mesh) + "\r\n";
-  }
+  const std::vector<TProxyExchangeMesh> Meshes = ProxyExchangeMeshes(FModel.MeshA1);
   if (Meshes.empty()) return;
+  std::string Lines;
+  for (const TProxyExchangeMesh& M : Meshes) Lines += M.Line + "\r\n";
   int32_t Chosen = 0, Action = 0;
   if (!FDialogs.InputQueryTwoCombos(
           "Mesh points <--> spline points", "Select mesh", "Action", Lines,
@@ -1190,17 +1127,19 @@ void TProxyEdit::PointExchange(int32_t Node) {
           Chosen, Action))
     return;
   if (Chosen < 0 || static_cast<size_t>(Chosen) >= Meshes.size()) return;
-  const int32_t Mesh =
-      FindMeshByName(FModel.MeshA1, FModel.MeshA1[static_cast<size_t>(Meshes[static_cast<size_t>(Chosen)])].Name);
+  // The first mesh of that name, as the user knows meshes by their names.
+  const int32_t Mesh = FindMeshByName(
+      FModel.MeshA1,
+      FModel.MeshA1[static_cast<size_t>(Meshes[static_cast<size_t>(Chosen)].MeshIndex)].Name);
   int32_t Item = -1;
   if (SelectedItem(Item) == nullptr || Mesh < 0) return;
-  const bool ToSpline = Action == 0;
-  if (CountSplinePointExchange(FModel.MeshA1[static_cast<size_t>(Mesh)], *SelectedItem(Item), Node) == 0)
+  const TProxyPointExchange How =
+      Action == 1 ? TProxyPointExchange::PointsFromNodes : TProxyPointExchange::NodesFromPoints;
+  if (CountProxyPointExchange(FModel.MeshA1[static_cast<size_t>(Mesh)], *SelectedItem(Item),
+                              Node) == 0)
     return;
-  FHost.ProxyAddUndo(ToSpline ? "Set spline points from selected mesh points."
-                              : "Set selected mesh points from spline points.");
-  ExchangeSplinePoints(FModel.MeshA1[static_cast<size_t>(Mesh)], *SelectedItem(Item), Node,
-                       ToSpline);
+  FHost.ProxyAddUndo(ProxyExchangeUndoCaption(How));
+  ExchangeProxyPoints(FModel.MeshA1[static_cast<size_t>(Mesh)], *SelectedItem(Item), Node, How);
   FHost.ProxyRequestRedraw();
   FillNodeList(-1, false);
 }
