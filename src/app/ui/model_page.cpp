@@ -227,7 +227,7 @@ void TModelPage::BuildLists() {
     FMeshPanels.push_back(FSplitter->widget(i));
   Panel34 = new QWidget(FSplitter);
   Panel34->setObjectName(QStringLiteral("Panel34"));
-  Panel34->setMinimumWidth(250);
+  Panel34->setMinimumSize(250, 560);
   auto* ProxyLayout = new QVBoxLayout(Panel34);
   ProxyLayout->setContentsMargins(0, 0, 0, 0);
   FSplitter->addWidget(Panel34);
@@ -237,6 +237,7 @@ void TModelPage::BuildLists() {
 
 void TModelPage::ShowProxyPanel(bool Show) {
   for (QWidget* Panel : FMeshPanels) Panel->setVisible(!Show);
+  PageControl2->setVisible(!Show);
   Panel34->setVisible(Show);
 }
 

@@ -192,7 +192,7 @@ void TProxyEdit::BuildPage() {
 void TProxyEdit::BuildTreePanel(QSplitter* Splitter) {
   auto* Top = new QWidget(Splitter);
   Top->setObjectName(QStringLiteral("PanelTree"));
-  Top->setMinimumHeight(60);
+  Top->setMinimumHeight(120);
   auto* Row = new QHBoxLayout(Top);
   Row->setContentsMargins(0, 0, 0, 0);
   TreeView1 = new TProxyTree(Top);
@@ -215,7 +215,9 @@ void TProxyEdit::BuildTreePanel(QSplitter* Splitter) {
                   {"Copy to clipboard", "Copy"},
                   {"Paste from clipboard", "Paste"}},
                  [this](int32_t N) { Guard("Error in proxy 18", [&] { TreeCommand(N); }); });
+  // Two columns of buttons beside the tree.
   ToolBarTree->setOrientation(Qt::Vertical);
+  ToolBarTree->setIconSize({8, 8});
   Row->addWidget(ToolBarTree);
   Splitter->addWidget(Top);
 
