@@ -55,6 +55,28 @@ std::string UniqueProxyItemNameInLists(const TProxyList& List1, const TProxyList
   });
 }
 
+TProxyNameSource::TProxyNameSource(const TProxyItems& Items) {
+  FTaken.reserve(Items.size());
+  for (const TProxyItem& item : Items) Take(item.Name);
+}
+
+void TProxyNameSource::Take(std::string_view Name) {
+  FTaken.insert(UpperAsciiText(Name));
+}
+
+bool TProxyNameSource::IsTaken(std::string_view Name) const {
+  return FTaken.count(UpperAsciiText(Name)) != 0;
+}
+
+std::string TProxyNameSource::Unique(std::string_view Base) {
+  const std::string upperBase = UpperAsciiText(Base);
+  int64_t& next = FNext.try_emplace(upperBase, 1).first->second;
+  while (FTaken.count(upperBase + std::to_string(next)) != 0) ++next;
+  const std::string suffix = std::to_string(next++);
+  FTaken.insert(upperBase + suffix);
+  return std::string(Base) + suffix;
+}
+
 void CopyProxyItem(TProxyItem& Dst, const TProxyItem& Src) {
   if (&Dst == &Src) return;
   const int32_t selNode = Dst.SelNode;

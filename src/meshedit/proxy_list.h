@@ -9,6 +9,8 @@
 
 #include <string>
 #include <string_view>
+#include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "engine/vector_types.h"
@@ -32,6 +34,25 @@ std::string UniqueProxyItemName(const TProxyList& List, std::string_view Base);
 // As UniqueProxyItemName, free in both lists.
 std::string UniqueProxyItemNameInLists(const TProxyList& List1, const TProxyList& List2,
                                        std::string_view Base);
+
+// Many unique names in a row, as UniqueProxyItemName (or ...InLists) would give them one by one
+// while each new name joins the list: a command that names hundreds of clones or pasted items
+// would otherwise search the whole list for every candidate.
+class TProxyNameSource {
+ public:
+  explicit TProxyNameSource(const TProxyItems& Items);
+  // A name that counts as taken from now on.
+  void Take(std::string_view Name);
+  bool IsTaken(std::string_view Name) const;
+  // Base followed by the first number that makes a free name, which is then taken.
+  std::string Unique(std::string_view Base);
+
+ private:
+  std::unordered_set<std::string> FTaken;
+  // The first number still worth trying for each base; names are only ever added, so it never
+  // goes down.
+  std::unordered_map<std::string, int64_t> FNext;
+};
 
 // Deep copy of one item; the selected spline node of Dst stays as it was.
 void CopyProxyItem(TProxyItem& Dst, const TProxyItem& Src);

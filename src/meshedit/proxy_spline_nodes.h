@@ -68,6 +68,7 @@ enum class TProxyPointExchange { NodesFromPoints, PointsFromNodes };
 // One plain mesh offered by the exchange dialog.
 struct TProxyExchangeMesh {
   int32_t MeshIndex = -1;
+  std::string Name;
   std::string Line;  // "<name>    Sel. points: <n>/<count>" and " < don't select ! >" for none
 };
 // The plain meshes in model order; empty when the model has none (nothing happens then).

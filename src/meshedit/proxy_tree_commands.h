@@ -75,9 +75,10 @@ TProxyDropCheck CheckProxyDrop(const TProxyList& List, int32_t Dragged, int32_t 
 int32_t DropProxyItem(TProxyList& List, int32_t Dragged, int32_t Target);
 
 // What a rename to NewName would do.
-enum class TProxyRenameCheck { Rename, Unchanged, Clash, NoItem };
+enum class TProxyRenameCheck { Rename, Unchanged, Clash, NoItem, Empty };
 // Unchanged for the same name (exact comparison); Clash when another item carries NewName
-// (letter case ignored), so the page asks again.
+// (letter case ignored) and Empty for an empty name, so the page asks again. A change of letter
+// case only is a rename.
 TProxyRenameCheck CheckProxyRename(const TProxyList& List, int32_t Item, std::string_view NewName);
 // Sets the name and gives its children the new name as parent. False when the check does not
 // answer Rename.
