@@ -44,47 +44,35 @@
 #include "model/mesh_merging.h"
 #include "model/model_state.h"
 
-// The tree view of the items: drops, middle clicks and F2 go to the page, which changes the
-// model and rebuilds the tree from it; the view never moves its nodes itself.
-class TProxyTree : public QTreeWidget {
- public:
-  explicit TProxyTree(QWidget* Parent) : QTreeWidget(Parent) {}
-  std::function<void(QTreeWidgetItem* Dragged, QTreeWidgetItem* Target)> OnDrop;
-  std::function<void(QTreeWidgetItem* Node)> OnMiddle;
-  std::function<void()> OnRename;
-  std::function<bool()> Dropping;
-
- protected:
-  void dragMoveEvent(QDragMoveEvent* Event) override {
-    QTreeWidget::dragMoveEvent(Event);
-    // The root stays where it is, and one drop is served at a time.
-    if ((Dropping && Dropping()) || currentItem() == nullptr || currentItem() == topLevelItem(0)) {
-      if (Dropping && Dropping()) QApplication::beep();
-      Event->ignore();
-    }
+void TProxyTree::dragMoveEvent(QDragMoveEvent* Event) {
+  QTreeWidget::dragMoveEvent(Event);
+  // The root stays where it is, and one drop is served at a time.
+  if ((Dropping && Dropping()) || currentItem() == nullptr || currentItem() == topLevelItem(0)) {
+    if (Dropping && Dropping()) QApplication::beep();
+    Event->ignore();
   }
-  void dropEvent(QDropEvent* Event) override {
-    QTreeWidgetItem* Target = itemAt(Event->position().toPoint());
-    QTreeWidgetItem* Dragged = currentItem();
-    Event->setDropAction(Qt::IgnoreAction);
-    Event->accept();
-    if (OnDrop) OnDrop(Dragged, Target);
+}
+void TProxyTree::dropEvent(QDropEvent* Event) {
+  QTreeWidgetItem* Target = itemAt(Event->position().toPoint());
+  QTreeWidgetItem* Dragged = currentItem();
+  Event->setDropAction(Qt::IgnoreAction);
+  Event->accept();
+  if (OnDrop) OnDrop(Dragged, Target);
+}
+void TProxyTree::mousePressEvent(QMouseEvent* Event) {
+  if (Event->button() == Qt::MiddleButton && OnMiddle) {
+    OnMiddle(itemAt(Event->position().toPoint()));
+    return;
   }
-  void mousePressEvent(QMouseEvent* Event) override {
-    if (Event->button() == Qt::MiddleButton && OnMiddle) {
-      OnMiddle(itemAt(Event->position().toPoint()));
-      return;
-    }
-    QTreeWidget::mousePressEvent(Event);
+  QTreeWidget::mousePressEvent(Event);
+}
+void TProxyTree::keyPressEvent(QKeyEvent* Event) {
+  if (Event->key() == Qt::Key_F2 && OnRename) {
+    OnRename();
+    return;
   }
-  void keyPressEvent(QKeyEvent* Event) override {
-    if (Event->key() == Qt::Key_F2 && OnRename) {
-      OnRename();
-      return;
-    }
-    QTreeWidget::keyPressEvent(Event);
-  }
-};
+  QTreeWidget::keyPressEvent(Event);
+}
 
 namespace {
 

@@ -6,7 +6,9 @@
 // model each time, since undo, redo, opening and mesh commands replace or move the meshes. Every
 // change takes its undo point first and is drawn at once.
 
+#include <QTreeWidget>
 #include <QWidget>
+#include <functional>
 #include <string>
 
 #include "engine/vector_types.h"
@@ -22,15 +24,29 @@ class QSpinBox;
 class QSplitter;
 class QTabWidget;
 class QToolBar;
-class QTreeWidget;
-class QTreeWidgetItem;
 class TAFVEdit;
 class TEditorHost;
 class TProxyEditHost;
-class TProxyTree;
 class TRotateFrame1;
 class TRxCalcEdit;
 struct TModelState;
+
+// The tree view of the items: drops, middle clicks and F2 go to the page, which changes the
+// model and rebuilds the tree from it; the view never moves its nodes itself.
+class TProxyTree : public QTreeWidget {
+ public:
+  explicit TProxyTree(QWidget* Parent) : QTreeWidget(Parent) {}
+  std::function<void(QTreeWidgetItem* Dragged, QTreeWidgetItem* Target)> OnDrop;
+  std::function<void(QTreeWidgetItem* Node)> OnMiddle;
+  std::function<void()> OnRename;
+  std::function<bool()> Dropping;
+
+ protected:
+  void dragMoveEvent(QDragMoveEvent* Event) override;
+  void dropEvent(QDropEvent* Event) override;
+  void mousePressEvent(QMouseEvent* Event) override;
+  void keyPressEvent(QKeyEvent* Event) override;
+};
 
 class TProxyEdit : public QWidget {
   Q_OBJECT
