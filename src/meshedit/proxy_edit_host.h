@@ -10,9 +10,22 @@
 
 struct TProxyList;
 
+// The body of one of the page's commands.
+class TProxyCommand {
+ public:
+  virtual void Run() = 0;
+
+ protected:
+  ~TProxyCommand() = default;
+};
+
 class TProxyEditHost {
  public:
   virtual ~TProxyEditHost() = default;
+
+  // Runs a command of the page as one command of the window: a body that throws is reported
+  // and its changes are undone. Without a window the body just runs.
+  virtual void ProxyRunCommand(TProxyCommand& Body) { Body.Run(); }
 
   // An undo point of the model under Caption, taken before the change it names.
   virtual void ProxyAddUndo(const std::string& Caption) = 0;

@@ -16,6 +16,9 @@
 class TForm1::TProxyEditWindow : public TProxyEditHost {
  public:
   explicit TProxyEditWindow(TForm1& Window) : W(Window) {}
+  void ProxyRunCommand(TProxyCommand& Body) override {
+    W.Runner->Run([&Body] { Body.Run(); });
+  }
   void ProxyAddUndo(const std::string& Caption) override { W.ProxyAddUndo(Caption, 0); }
   uint64_t ProxyUndoState() const override { return W.Doc->Undo.StateId(); }
   void ProxyRequestRedraw() override { W.ProxyRequestRedraw(0, 0); }

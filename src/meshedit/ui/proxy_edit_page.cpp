@@ -25,6 +25,7 @@
 #include <QWheelEvent>
 #include <cmath>
 #include <exception>
+#include <stdexcept>
 
 #include "common/core_routines.h"
 #include "common/keyboard_helpers.h"
@@ -134,10 +135,33 @@ TProxyEdit::TProxyEdit(TModelState& Model, TProxyEditHost& Host, TEditorHost& Di
 
 TProxyEdit::~TProxyEdit() = default;
 
+namespace {
+
+// A handler as a command of the window; a failure is reported with the handler's own text.
+template <class F>
+class TGuardedCommand : public TProxyCommand {
+ public:
+  TGuardedCommand(const char* Text, F& Body) : FText(Text), FBody(Body) {}
+  void Run() override {
+    try {
+      FBody();
+    } catch (const std::exception&) {
+      throw std::runtime_error(FText);
+    }
+  }
+
+ private:
+  const char* FText;
+  F& FBody;
+};
+
+}  // namespace
+
 template <class F>
 void TProxyEdit::Guard(const char* Text, F&& Body) {
+  TGuardedCommand<F> Command(Text, Body);
   try {
-    Body();
+    FHost.ProxyRunCommand(Command);
   } catch (const std::exception&) {
     FHost.ProxyMessage(Text);
   }

@@ -270,12 +270,11 @@ TEST_F(ProxyEditorInTheWindow, ShownForAProxyMeshAndFollowsUndoAndRedo) {
   EXPECT_TRUE(Form->Panel34->isVisible());
   EXPECT_EQ(Tree(), (std::vector<std::string>{"Root"}));
 
-  // The page's commands run as the window's are run: through the command runner.
   Form->ProxyEdit1->SelectNode(0);
-  Form->Runner->Run([this] { Form->ProxyEdit1->ToolBarTree->actions().at(1)->trigger(); });
+  Form->ProxyEdit1->ToolBarTree->actions().at(1)->trigger();
   EXPECT_EQ(Tree(), (std::vector<std::string>{"Root", "ProxyItem1"}));
   EXPECT_EQ(Form->ProxySelectedIndex(), 0);
-  Form->Runner->Run([this] { Form->Undo1Click(); });
+  Form->Runner->Run([this] { Form->Undo1Click(); });  // as the menu runs it
   EXPECT_EQ(Tree(), (std::vector<std::string>{"Root"}));
   Form->Runner->Run([this] { Form->Redo1Click(); });
   EXPECT_EQ(Tree(), (std::vector<std::string>{"Root", "ProxyItem1"}));
