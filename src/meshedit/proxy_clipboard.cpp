@@ -15,10 +15,6 @@ namespace {
 
 constexpr std::string_view kCrLf = "\r\n";
 constexpr std::string_view kPasteError = "Error in proxy 42";
-// A short text may ask for many items or nodes without carrying them ("begin" "end" pairs, a
-// bare "SplineNodesCount=" line): these caps keep a paste to some tens of megabytes.
-constexpr std::size_t kMaxPastedItems = 200000;
-constexpr int64_t kMaxPastedNodes = int64_t{1} << 20;
 
 void AppendLine(std::string& Text, std::string_view Key, std::string_view Value) {
   Text.append(Key).append(Value).append(kCrLf);
@@ -238,7 +234,7 @@ void ReadBlockLine(std::string_view Line, TProxyItem& Item, int64_t& NodeTotal) 
     // A count from another program must not make the paste allocate without bound.
     if (n < 0 || n > kMaxProxySplineNodes) throw TRefusedText{};
     NodeTotal += n - static_cast<int64_t>(Item.SplineNodes.size());
-    if (NodeTotal > kMaxPastedNodes) throw TRefusedText{};
+    if (NodeTotal > kMaxProxyPasteNodes) throw TRefusedText{};
     Item.SplineNodes.assign(static_cast<std::size_t>(n), TProxySplineNode{});
   } else if (const int64_t k = NodeNumberOfKey(key);
              k >= 1 && k <= static_cast<int64_t>(Item.SplineNodes.size())) {
@@ -248,6 +244,15 @@ void ReadBlockLine(std::string_view Line, TProxyItem& Item, int64_t& NodeTotal) 
 
 // Parses every block; throws TRefusedText for refused text. False when the header is missing.
 bool ParseBlocks(std::string_view Text, std::vector<TProxyItem>& Items) {
+  // Room for every block at once: items are large, and moving them as the list grows costs
+  // more than reading them.
+  std::size_t blocks = 0;
+  for (std::size_t at = Text.find("begin");
+       at != std::string_view::npos && blocks < kMaxProxyPasteItems;
+       at = Text.find("begin", at + 5)) {
+    ++blocks;
+  }
+  Items.reserve(blocks);
   bool first = true;
   bool inBlock = false;
   int64_t nodeTotal = 0;
@@ -264,7 +269,7 @@ bool ParseBlocks(std::string_view Text, std::vector<TProxyItem>& Items) {
       first = false;
     } else if (!inBlock) {
       if (SameTextAscii(line, "begin")) {
-        if (Items.size() >= kMaxPastedItems) throw TRefusedText{};
+        if (Items.size() >= kMaxProxyPasteItems) throw TRefusedText{};
         // The source mesh is found again by name before the item is shown.
         Items.emplace_back().MeshIndex = -1;
         inBlock = true;
@@ -346,10 +351,13 @@ TProxyPasteResult ParseProxyTreeText(std::string_view Text, TProxyParsedTree& Pa
   return result;
 }
 
-TProxyPasteResult AppendProxyTree(TProxyList& List, const TProxyParsedTree& Parsed,
-                                  int32_t TargetIndex) {
+namespace {
+
+// AppendProxyTree on parsed items it may take apart.
+TProxyPasteResult AppendParsed(TProxyList& List, std::vector<TProxyItem>&& Parsed,
+                               int32_t TargetIndex) {
   TProxyPasteResult result;
-  const std::vector<TProxyItem>& parsed = Parsed.Items;
+  std::vector<TProxyItem>& parsed = Parsed;
   if (parsed.empty()) return result;
 
   // The first item with its descendants; when it is a top item, every later top item with its.
@@ -366,7 +374,7 @@ TProxyPasteResult AppendProxyTree(TProxyList& List, const TProxyParsedTree& Pars
   }
   std::vector<TProxyItem> chosen;
   chosen.reserve(order.size());
-  for (int32_t i : order) chosen.push_back(parsed[static_cast<std::size_t>(i)]);
+  for (int32_t i : order) chosen.push_back(std::move(parsed[static_cast<std::size_t>(i)]));
 
   // Names the list already holds get the first free number; children follow the new name.
   const TProxyNameSource listNames(List.Items);
@@ -393,17 +401,23 @@ TProxyPasteResult AppendProxyTree(TProxyList& List, const TProxyParsedTree& Pars
     }
   }
 
-  const std::size_t first = List.Items.size();
-  List.Items.resize(first + chosen.size());
-  for (std::size_t i = 0; i < chosen.size(); ++i) CopyProxyItem(List.Items[first + i], chosen[i]);
+  List.Items.reserve(List.Items.size() + chosen.size());
+  for (TProxyItem& item : chosen) List.Items.push_back(std::move(item));
   result.Ok = true;
   result.Appended = static_cast<int32_t>(chosen.size());
   return result;
+}
+
+}  // namespace
+
+TProxyPasteResult AppendProxyTree(TProxyList& List, const TProxyParsedTree& Parsed,
+                                  int32_t TargetIndex) {
+  return AppendParsed(List, std::vector<TProxyItem>(Parsed.Items), TargetIndex);
 }
 
 TProxyPasteResult ProxyTreeFromText(TProxyList& List, int32_t TargetIndex, std::string_view Text) {
   TProxyParsedTree parsed;
   TProxyPasteResult result = ParseProxyTreeText(Text, parsed);
   if (!result.Ok) return result;
-  return AppendProxyTree(List, parsed, TargetIndex);
+  return AppendParsed(List, std::move(parsed.Items), TargetIndex);
 }

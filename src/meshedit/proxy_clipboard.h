@@ -19,6 +19,10 @@ inline constexpr std::size_t kMaxProxyClipboardTextSize = 64u << 20;
 // At most this many spline nodes per item and copies along a spline.
 inline constexpr int32_t kMaxProxySplineNodes = 32767;
 inline constexpr int32_t kMaxProxySplineMeshCount = 32767;
+// A short text may ask for many items or nodes without carrying them ("begin" "end" pairs, bare
+// "SplineNodesCount=" lines): a paste takes at most this many items and nodes in all.
+inline constexpr std::size_t kMaxProxyPasteItems = 100000;
+inline constexpr int64_t kMaxProxyPasteNodes = int64_t{1} << 20;
 
 // The block of one item.
 std::string ProxyItemToText(const TProxyItem& Item);

@@ -117,12 +117,12 @@ TProxyRebuildReport Rebuild(TProxyList& List, std::vector<int32_t>* OldToNew = n
 
   std::vector<TProxyItem> old = std::move(List.Items);
   List.Items.clear();
-  List.Items.resize(nodes.size() - 1);
+  List.Items.reserve(nodes.size() - 1);
   if (OldToNew) OldToNew->assign(old.size(), -1);
   for (std::size_t k = 1; k < nodes.size(); ++k) {
     const auto from = static_cast<std::size_t>(nodes[k].Item);
     const int32_t parentNode = nodes[k].Parent;
-    List.Items[k - 1] = std::move(old[from]);
+    List.Items.push_back(std::move(old[from]));
     if (parentNode > 0) {
       List.Items[k - 1].ParentName = List.Items[static_cast<std::size_t>(parentNode - 1)].Name;
     } else {
