@@ -16,6 +16,8 @@
 #include "../../fake_host.h"
 #include "../../main_window_fixture.h"
 #include "app/ui/main_window.h"
+#include "common/ui/vector_edit_frame.h"
+#include "meshedit/display_copies.h"
 #include "meshedit/mesh_edit.h"
 #include "meshedit/model_lists.h"
 #include "meshedit/proxy_edit_host.h"
@@ -279,10 +281,20 @@ TEST_F(ProxyEditorInTheWindow, ShownForAProxyMeshAndFollowsUndoAndRedo) {
   Form->Runner->Run([this] { Form->Redo1Click(); });
   EXPECT_EQ(Tree(), (std::vector<std::string>{"Root", "ProxyItem1"}));
 
+  // Every change is drawn at once: a source mesh and a position place a copy.
+  TProxyEdit& Page = *Form->ProxyEdit1;
+  Page.ComboBoxSourceMesh->setCurrentIndex(0);
+  Page.Position0001->SetVector({2.5f, 0, 0}, true);
+  ASSERT_EQ(Form->DisplayCopies->ProxyCopies.size(), 1u);
+  EXPECT_NE(Form->DisplayCopies->ProxyCopies[0].Mesh, nullptr);
+  EXPECT_EQ(Form->DisplayCopies->ProxyCopies[0].Matrix[3], (TVector{2.5f, 0, 0, 1}));
+  Form->Runner->Run([this] { Form->Undo1Click(); });
+  ASSERT_EQ(Form->DisplayCopies->ProxyCopies.size(), 1u);
+  EXPECT_EQ(Form->DisplayCopies->ProxyCopies[0].Matrix[3], (TVector{0, 0, 0, 1}));
+  EXPECT_EQ(Page.Position0001->GetVector(), (TAffineVector{0, 0, 0}));
+
   auto* Meshes = Child<QListView>("CheckListBox2");
   Meshes->setCurrentIndex(Meshes->model()->index(0, 0));
-  std::cerr << "DBG " << Form->MeshLists->Meshes.ItemIndex() << " "
-            << Form->MeshLists->Meshes.Count() << " " << Doc().MeshA1.size() << "\n";
   Form->MsEd1->MeshesListClick();
   EXPECT_EQ(Doc().MeshCur, 0);
   EXPECT_FALSE(Form->Panel34->isVisible());
