@@ -287,6 +287,7 @@ TEST_F(ProxyEditorInTheWindow, ShownForAProxyMeshAndFollowsUndoAndRedo) {
   Page.Position0001->SetVector({2.5f, 0, 0}, true);
   ASSERT_EQ(Form->DisplayCopies->ProxyCopies.size(), 1u);
   EXPECT_NE(Form->DisplayCopies->ProxyCopies[0].Mesh, nullptr);
+  EXPECT_EQ(Form->DisplayCopies->ProxyCopies[0].Mesh->MeshObjects.Count(), 1);
   EXPECT_EQ(Form->DisplayCopies->ProxyCopies[0].Matrix[3], (TVector{2.5f, 0, 0, 1}));
   Form->Runner->Run([this] { Form->Undo1Click(); });
   ASSERT_EQ(Form->DisplayCopies->ProxyCopies.size(), 1u);
