@@ -21,9 +21,10 @@ struct TProxyTreeNode {
   int32_t Level = 0;
 };
 
-// The tree the page shows: depth-first from the top items (whose parent is the list predecessor
-// of that name, else the first item of that name, else none), children in list order. Items
-// whose parent chain never reaches the top (a cycle of parent names) get no node.
+// The tree the page shows, depth-first, children in list order. An item's parent is its list
+// predecessor when that carries the parent name, else the first item of that name; items with
+// neither are top items. Items whose parent chain never reaches the top (a cycle of parent
+// names) get no node: the page rebuilds the list in tree order before it shows it.
 std::vector<TProxyTreeNode> BuildProxyTree(const TProxyList& List);
 
 // Outcome of a rebuild in tree order.
