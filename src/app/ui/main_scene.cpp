@@ -7,6 +7,7 @@
 #include "common/core_routines.h"
 #include "common/ui/axis_lines.h"
 #include "engine/vector_geometry.h"
+#include "meshedit/proxy_marker.h"
 #include "texture/light_schemes.h"
 #include "texture/ui/light_source_apply.h"
 
@@ -100,13 +101,17 @@ void TMainScene::BuildScene(QWidget* Panel30) {
   WorkPointMarker->Visible = false;
   WorkPointAxes = AddAxisCross(DCWorkPoint, 5);
   WorkPointAxes->Buffer = &Viewer->Buffer;
-  DCProxyMarker = Named(DCWorkPoint->AddNewChild<TGLDummyCube>(), "DCProxyMarker");
+  // The proxy marker sits in the model's space, where the proxy copies hang.
+  DCProxyMarker = Named(DCModel->AddNewChild<TGLDummyCube>(), "DCProxyMarker");
   DCProxyMarker->Visible = false;
-  ProxyMarkerLines = DCProxyMarker->AddNewChild<TGLLinesVis>();
+  ProxyMarkerLines = AddAxisCross(DCProxyMarker, 1);
   ProxyMarkerLines->Buffer = &Viewer->Buffer;
-  ProxyMarkerLines->NodesAspect = lnaInvisible;
-  ProxyMarkerLines->SplineMode = lsmSegments;
-  ProxyMarkerLines->Options = loUseNodeColorForLines;
+  ProxyMarkerLines->LineWidth = 2;
+  ProxyMarkerLines->Visible = true;
+  ProxyPointMarker = Named(DCProxyMarker->AddNewChild<TGLPointsVis>(), "ProxyPointMarker");
+  ProxyPointMarker->Buffer = &Viewer->Buffer;
+  ProxyPointMarker->Size = 5;
+  ProxyPointMarker->NoZWrite = true;
 
   GLXYZGrid1 = Named(Root.AddNewChild<TMyXYZGrid>(), "GLXYZGrid1");
   GLXYZGrid1->Buffer = &Viewer->Buffer;
@@ -517,6 +522,29 @@ void TMainScene::SetGridVisible(bool Visible) {
   if (A4View && A4View->FourViews) A4View->SetGridsVisible(Visible);
 }
 
+void TMainScene::ShowProxyMarker(const TMatrix& Matrix, const TAffineVector& Point, bool Hide,
+                                 bool AxisShown) {
+  if (DCProxyMarker == nullptr || ProxyPointMarker == nullptr) return;
+  if (Hide) {
+    DCProxyMarker->Visible = false;
+    DCProxyMarker->StructureChanged();
+    return;
+  }
+  DCProxyMarker->Visible = AxisShown;
+  TAffineVector Scales{};
+  const TMatrix M = ProxyMarkerMatrix(Matrix, Scales);
+  DCProxyMarker->Position = {M[3][0], M[3][1], M[3][2]};
+  DCProxyMarker->Direction = {M[2][0], M[2][1], M[2][2]};
+  DCProxyMarker->Up = {M[1][0], M[1][1], M[1][2]};
+  ProxyPointMarker->Scale = Scales;
+  ProxyPointMarker->Positions.Clear();
+  ProxyPointMarker->Positions.Add(Point);
+  ProxyPointMarker->Colors.Clear();
+  ProxyPointMarker->Colors.Add({1, 0, 0, 1});
+  ProxyPointMarker->StructureChanged();
+  DCProxyMarker->StructureChanged();
+}
+
 void TMainScene::SetGridAxisVisible(bool Visible) {
   GridAxisLines->Visible = Visible && !TextureEditorMode;
   if (A4View && A4View->AxisLines != nullptr)
@@ -584,6 +612,7 @@ void TMainScene::SetViewMode(bool Value) {
   WorkPointMarker->Buffer = OnlyMain;
   WorkPointAxes->Buffer = OnlyMain;
   ProxyMarkerLines->Buffer = OnlyMain;
+  ProxyPointMarker->Buffer = OnlyMain;
   GLXYZGrid1->Buffer = OnlyMain;
   GridAxisLines->Visible = !Value;
   TextureDC->Visible = Value;

@@ -73,6 +73,7 @@ class TMainScene : public QObject {
   TWorkPointState* WorkPoint = nullptr;
   TGLDummyCube* DCProxyMarker = nullptr;
   TGLLinesVis* ProxyMarkerLines = nullptr;
+  TGLPointsVis* ProxyPointMarker = nullptr;
   TMyXYZGrid* GLXYZGrid1 = nullptr;
   TGLLinesVis* GridAxisLines = nullptr;
   TGLDummyCube* DCLightCones = nullptr;
@@ -151,6 +152,10 @@ class TMainScene : public QObject {
   void SetGridAxis(int32_t Axis);
   void SetGridVisible(bool Visible);
   void SetGridAxisVisible(bool Visible);
+  // The proxy marker at Matrix's position and rotation (its scale goes to the point only), its
+  // red point at Point of the item's space; shown only with AxisShown, or hidden.
+  void ShowProxyMarker(const TMatrix& Matrix, const TAffineVector& Point, bool Hide,
+                       bool AxisShown);
   void SetGridPosition(const TAffineVector& P);
   void SetCameraUpY(bool UpY);
   // Forgets the stored drag start (a new Ctrl press starts a new drag).

@@ -491,6 +491,7 @@ void TForm1::FormShow() {
   CreateViewportInput();
   CreateDragServices();
   InstallMsGaps();
+  CreateProxyEditor();
   WriteLog("FirstFormShow", 9);
   WriteLog("FirstFormShow", 10);
 
@@ -564,6 +565,7 @@ void TForm1::FormDestroy() {
     WriteLog("FormDestroy MsEd1.Free", 23);
     WriteLog("FormDestroy FormOpt1.Free", 24);
     FormDestroyMsGaps();
+    FreeProxyEditor();
     FormStorage1.CollectProperties();
     EnsureUserDataFolder();
     FormStorage1.Save();

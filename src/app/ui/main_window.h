@@ -55,6 +55,9 @@ class TForm2;
 class TFormSmooth;
 class TGLIndexedLinesInVis;
 class TMainScene;
+class TProxyEdit;
+class TProxyEditHost;
+struct TProxyList;
 class TModelPage;
 class TMousePage;
 class TSelectionBar;
@@ -601,6 +604,28 @@ class TForm1 : public QMainWindow, public TEditorHost {
   // By the item: 0 the cell size dialog, 1 the visibility check item, 2 the colour.
   void extureGridScale1Click(int32_t Tag);
   void Jpegquality1Click();
+
+  // ---- The proxy editor (main_window_proxy_editor.cpp) ----
+ public:
+  QWidget* Panel34 = nullptr;          // the model page's proxy panel
+  TProxyEdit* ProxyEdit1 = nullptr;    // on Panel34, made at the first show
+  void ProxyAddUndo(const std::string& Caption, int32_t Flag);
+  void ProxyRequestRedraw(int32_t A, int32_t B);
+  bool IsProxyListOfCurrentMesh(const TProxyList& List) const;
+  void FocusCameraOnPoint(const TAffineVector& Point);
+  void ShowProxyMarker(const TMatrix& Matrix, const TAffineVector& Point, bool Hide);
+  void PlaceProxyMarker();
+  int32_t ProxySelectedIndex() const override;
+  void ShowProxyPanel(int32_t Mesh) override;
+  void ShowMeshPanel() override;
+  void ProxySourceRenamed(const std::string& OldName, const std::string& NewName) override;
+
+ private:
+  void CreateProxyEditor();
+  void FreeProxyEditor();
+  class TProxyEditWindow;
+  // Made with the editor; shared so that this header needs no definition of it.
+  std::shared_ptr<TProxyEditHost> ProxyEditHost_;
 
   // ---- The editor host (main_window_host.cpp) ----
  public:

@@ -223,6 +223,25 @@ void TModelPage::BuildLists() {
   FSplitter->addWidget(Panel);
   ToolBarTexCoords = PutToolBarAbove(ListView3, "ToolBarTexCoords", Panel);
   FSplitter->addWidget(Panel);
+
+  // The proxy editor's panel takes the place of the face groups and the point lists while the
+  // current mesh is a proxy mesh.
+  for (int i = FSplitter->indexOf(Label29); i < FSplitter->count(); ++i)
+    FMeshPanels.push_back(FSplitter->widget(i));
+  Panel34 = new QWidget(FSplitter);
+  Panel34->setObjectName(QStringLiteral("Panel34"));
+  Panel34->setMinimumSize(250, 560);
+  auto* ProxyLayout = new QVBoxLayout(Panel34);
+  ProxyLayout->setContentsMargins(0, 0, 0, 0);
+  FSplitter->addWidget(Panel34);
+  FSplitter->setStretchFactor(FSplitter->indexOf(Panel34), 1);
+  Panel34->hide();
+}
+
+void TModelPage::ShowProxyPanel(bool Show) {
+  for (QWidget* Panel : FMeshPanels) Panel->setVisible(!Show);
+  PageControl2->setVisible(!Show);
+  Panel34->setVisible(Show);
 }
 
 template <void (TMsEdit::*Command)()>

@@ -2,6 +2,7 @@
 
 #include <QWidget>
 #include <memory>
+#include <vector>
 
 #include "engine/vector_types.h"
 
@@ -41,6 +42,10 @@ class TModelPage : public QWidget {
 
   // A panel under the lists (the step panels).
   void AddPanel(QWidget* Panel);
+  // The proxy editor's panel (empty until the editor is put on it), shown instead of the face
+  // groups and the point lists, or hidden again.
+  QWidget* Panel34 = nullptr;
+  void ShowProxyPanel(bool Show);
   TModelPageRows Rows() const;
   bool IsMeshesList(const QWidget* Widget) const;
   bool IsFaceGroupsList(const QWidget* Widget) const;
@@ -97,6 +102,8 @@ class TModelPage : public QWidget {
   TModelLists& FLists;
   const std::unique_ptr<TMsEdit>& FEditor;
   QSplitter* FSplitter = nullptr;
+  // What the proxy panel hides: the face groups and the point lists.
+  std::vector<QWidget*> FMeshPanels;
   bool FFillingTxEdits = false;
   // Set while mouse or key input to ListView2 is being handled.
 

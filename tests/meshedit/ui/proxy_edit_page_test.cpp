@@ -1,0 +1,304 @@
+#include "meshedit/ui/proxy_edit_page.h"
+
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QListView>
+#include <QListWidget>
+#include <QSpinBox>
+#include <QToolBar>
+#include <QTreeWidgetItemIterator>
+#include <string>
+#include <vector>
+
+#include "../../fake_host.h"
+#include "../../main_window_fixture.h"
+#include "app/ui/main_window.h"
+#include "common/ui/vector_edit_frame.h"
+#include "meshedit/display_copies.h"
+#include "meshedit/mesh_edit.h"
+#include "meshedit/model_lists.h"
+#include "meshedit/proxy_edit_host.h"
+#include "model/document.h"
+
+namespace {
+
+// The window side of the editor: undo points in the document's history, counted redraws.
+struct TPageHost : TProxyEditHost {
+  explicit TPageHost(TDocument& D) : Doc(D) {}
+  TDocument& Doc;
+  std::vector<std::string> Undos;
+  int Redraws = 0;
+  bool MarkerHidden = true;
+  TMatrix Marker{};
+  TAffineVector MarkerPoint{};
+  std::vector<std::string> Status;
+  void ProxyAddUndo(const std::string& Caption) override {
+    Undos.push_back(Caption);
+    Doc.Undo.AddUndoPoint(Caption);
+  }
+  uint64_t ProxyUndoState() const override { return Doc.Undo.StateId(); }
+  void ProxyRequestRedraw() override { ++Redraws; }
+  bool IsProxyListOfCurrentMesh(const TProxyList&) const override { return true; }
+  void FocusCameraOnPoint(const TAffineVector&) override {}
+  void ShowProxyMarker(const TMatrix& M, const TAffineVector& P, bool Hide) override {
+    Marker = M;
+    MarkerPoint = P;
+    MarkerHidden = Hide;
+  }
+  void ProxyStatusText(const std::string& Text) override { Status.push_back(Text); }
+  void ProxyBeep() override {}
+  void ProxyMessage(const std::string&) override {}
+};
+
+struct TClipboardHost : TFakeHost {
+  std::string Clipboard;
+  bool ReadClipboardText(std::string& Text) override {
+    Text = Clipboard;
+    return true;
+  }
+  void WriteClipboardText(const std::string& Text) override { Clipboard = Text; }
+};
+
+TMeshA Plain(const char* Name) {
+  TMeshA m;
+  m.Name = Name;
+  m.Visible = true;
+  m.Points.resize(3);
+  m.Points[1].X = 1;
+  return m;
+}
+
+TMeshA ProxyMesh(const char* Name) {
+  TMeshA m;
+  m.Name = Name;
+  m.Visible = true;
+  m.MeshType = mtProxy;
+  return m;
+}
+
+TProxyItem Item(const char* Name, const char* Parent = "") {
+  TProxyItem I;
+  I.Name = Name;
+  I.ParentName = Parent;
+  I.Matrix = IdentityHmgMatrix;
+  I.Visible = true;
+  I.MeshIndex = -1;
+  return I;
+}
+
+struct ProxyEditPage : ::testing::Test {
+  TDocument Doc;
+  TPageHost Host{Doc};
+  TClipboardHost Dialogs;
+  std::unique_ptr<TProxyEdit> Page;
+
+  void SetUp() override {
+    Doc.MeshA1 = {Plain("Box"), Plain("Cone"), ProxyMesh("P1"), ProxyMesh("P2")};
+    Doc.MeshCur = 2;
+    Page = std::make_unique<TProxyEdit>(Doc, Host, Dialogs);
+    Page->resize(300, 700);
+    Page->BuildPage();
+    Page->show();
+    Show("P1");
+  }
+  // As the window shows a proxy mesh, and again after each undo and redo.
+  void Show(const char* Mesh) {
+    Page->SetProxyList(Mesh);
+    Page->FillSourceMeshNames(Doc.MeshA1);
+    Page->TreeCommand(0);
+    Page->SelectNode(Page->List()->SelProxy);
+  }
+  TProxyList& List(int Mesh = 2) { return Doc.MeshA1[static_cast<size_t>(Mesh)].Proxies; }
+  // The tree as indented names: "Root", " A", "  A's child".
+  std::vector<std::string> Tree() const {
+    std::vector<std::string> Lines;
+    for (QTreeWidgetItemIterator It(Page->TreeView1); *It != nullptr; ++It) {
+      int Depth = 0;
+      for (auto* p = (*It)->parent(); p != nullptr; p = p->parent()) ++Depth;
+      Lines.push_back(std::string(static_cast<size_t>(Depth), ' ') + (*It)->text(0).toStdString());
+    }
+    return Lines;
+  }
+  QTreeWidgetItem* Node(const char* Text) const {
+    const auto Found =
+        Page->TreeView1->findItems(QLatin1String(Text), Qt::MatchExactly | Qt::MatchRecursive);
+    EXPECT_EQ(Found.size(), 1) << Text;
+    return Found.empty() ? nullptr : Found.first();
+  }
+  void Select(const char* Text) { Page->TreeView1->setCurrentItem(Node(Text)); }
+  void Tool(QToolBar* Bar, int Number) { Bar->actions().at(Number)->trigger(); }
+};
+
+TEST_F(ProxyEditPage, CloneSourceMeshDragRenameAndDelete) {
+  Select("Root");
+  Tool(Page->ToolBarTree, 1);
+  Select("Root");
+  Tool(Page->ToolBarTree, 1);
+  EXPECT_EQ(Tree(), (std::vector<std::string>{"Root", " ProxyItem1", " ProxyItem2"}));
+  EXPECT_EQ(Page->TreeView1->currentItem()->text(0), "ProxyItem2");  // the clone is selected
+
+  // The source mesh: plain meshes only, then "<none>"; one undo point, taken before the change.
+  ASSERT_EQ(Page->ComboBoxSourceMesh->count(), 3);
+  EXPECT_EQ(Page->ComboBoxSourceMesh->itemText(2), "<none>");
+  const size_t Before = Host.Undos.size();
+  Page->ComboBoxSourceMesh->setCurrentIndex(1);
+  EXPECT_EQ(List().Items[1].MeshName, "Cone");
+  Page->ComboBoxSourceMesh->setCurrentIndex(0);
+  EXPECT_EQ(List().Items[1].MeshName, "Box");
+  EXPECT_EQ(Host.Undos.size(), Before + 1);
+  EXPECT_EQ(Host.Undos.back(), "Proxy changed option");
+
+  // Drag ProxyItem2 under ProxyItem1; the tree shows the list, the moved item stays selected.
+  Page->TreeView1->OnDrop(Node("ProxyItem2"), Node("ProxyItem1"));
+  EXPECT_EQ(Tree(), (std::vector<std::string>{"Root", " ProxyItem1", "  ProxyItem2"}));
+  EXPECT_EQ(List().Items[1].ParentName, "ProxyItem1");
+  EXPECT_EQ(Page->TreeView1->currentItem()->text(0), "ProxyItem2");
+  // Onto its own parent or itself: nothing.
+  const size_t Points = Host.Undos.size();
+  Page->TreeView1->OnDrop(Node("ProxyItem2"), Node("ProxyItem1"));
+  Page->TreeView1->OnDrop(Node("ProxyItem1"), Node("ProxyItem2"));
+  EXPECT_EQ(Host.Undos.size(), Points);
+
+  // Rename: a name that differs only in letter case from another asks again.
+  Select("ProxyItem1");
+  Dialogs.Answers = {{true, "proxyitem2"}, {true, "Door"}};
+  Tool(Page->ToolBarTree, 3);
+  EXPECT_EQ(Dialogs.Asked.size(), 2u);
+  EXPECT_EQ(Dialogs.Asked[1].Text, "proxyitem2");  // asked again with the entered text
+  EXPECT_EQ(Tree(), (std::vector<std::string>{"Root", " Door", "  ProxyItem2"}));
+  EXPECT_EQ(List().Items[1].ParentName, "Door");
+
+  // Deleting Door takes its child with it.
+  Select("Door");
+  Tool(Page->ToolBarTree, 2);
+  EXPECT_TRUE(List().Items.empty());
+  EXPECT_EQ(Tree(), (std::vector<std::string>{"Root"}));
+}
+
+TEST_F(ProxyEditPage, SplineCloneMakesTwoNodesAndEditsCoalesce) {
+  List().Items = {Item("Rail")};
+  Show("P1");
+  Select("Rail");
+  EXPECT_FALSE(Host.MarkerHidden);
+  Page->findChild<QComboBox*>("ComboBoxType")->setCurrentIndex(1);
+  EXPECT_EQ(List().Items[0].ProxyType, ptSpline);
+  Tool(Page->ToolBarNodes, 1);
+  ASSERT_EQ(List().Items[0].SplineNodes.size(), 2u);
+  EXPECT_EQ(Page->ListBoxNodes->count(), 2);
+  EXPECT_EQ(TAffineVector(List().Items[0].SplineNodes[1].Position), (TAffineVector{0, 1, 0}));
+
+  // The marker follows the selected node.
+  Page->ListBoxNodes->setCurrentRow(1);
+  EXPECT_EQ(Host.MarkerPoint, (TAffineVector{0, 1, 0}));
+
+  // Spinning Count: one undo point for the run, and Undo returns to the count before it.
+  const size_t Before = Host.Undos.size();
+  const int32_t Count = List().Items[0].SplineMeshCount;
+  Page->UpDownCount->setValue(3);
+  Page->UpDownCount->setValue(4);
+  Page->UpDownCount->setValue(5);
+  EXPECT_EQ(List().Items[0].SplineMeshCount, 5);
+  ASSERT_EQ(Host.Undos.size(), Before + 1);
+  EXPECT_EQ(Host.Undos.back(), "Proxy changed spline");
+  ASSERT_TRUE(Doc.Undo.UndoStep());
+  EXPECT_EQ(Doc.MeshA1[2].Proxies.Items[0].SplineMeshCount, Count);
+  // Loading the restored item fires no handler: no undo point, the count shown.
+  Show("P1");
+  EXPECT_EQ(Host.Undos.size(), Before + 1);
+  EXPECT_EQ(Page->UpDownCount->value(), std::max(Count, 1));
+}
+
+TEST_F(ProxyEditPage, CopyAndPasteBetweenProxyMeshesWithUndoAndRedo) {
+  List().Items = {Item("Door"), Item("Handle", "Door")};
+  List(3).Items = {Item("Door")};
+  Show("P1");
+  Select("Door");
+  Tool(Page->ToolBarTree, 6);
+  EXPECT_EQ(Dialogs.Clipboard.rfind("ProxyItemsTree", 0), 0u);
+
+  Show("P2");
+  EXPECT_EQ(Tree(), (std::vector<std::string>{"Root", " Door"}));
+  Select("Root");
+  Tool(Page->ToolBarTree, 7);
+  EXPECT_EQ(Tree(), (std::vector<std::string>{"Root", " Door", " Door1", "  Handle"}));
+  EXPECT_EQ(Host.Undos.back(), "Paster proxy from clipboard");
+
+  // Undo and redo restore the list; the tree follows when the window shows the mesh again.
+  ASSERT_TRUE(Doc.Undo.UndoStep());
+  Show("P2");
+  EXPECT_EQ(Tree(), (std::vector<std::string>{"Root", " Door"}));
+  ASSERT_TRUE(Doc.Undo.RedoStep());
+  Show("P2");
+  EXPECT_EQ(Tree(), (std::vector<std::string>{"Root", " Door", " Door1", "  Handle"}));
+
+  // Text that is no proxy text leaves the list and the history alone.
+  const size_t Points = Host.Undos.size();
+  Dialogs.Clipboard = "hello";
+  Tool(Page->ToolBarTree, 7);
+  EXPECT_EQ(Host.Undos.size(), Points);
+  EXPECT_EQ(List(3).Items.size(), 3u);
+}
+
+TEST_F(ProxyEditPage, ItemsInAParentCycleBecomeTopItemsAndTheStatusSaysSo) {
+  List().Items = {Item("A", "B"), Item("B", "A"), Item("C")};
+  Show("P1");
+  EXPECT_EQ(List().Items.size(), 3u);
+  EXPECT_EQ(Tree().size(), 4u);
+  ASSERT_FALSE(Host.Status.empty());
+}
+
+// The window shows the editor for a proxy mesh; its Undo and Redo take the tree along.
+struct ProxyEditorInTheWindow : TShownMainWindow {
+  void MakeModel(TDocument& Doc) override {
+    Doc.MeshA1 = {Plain("Box"), ProxyMesh("P")};
+    Doc.MeshCur = 0;
+  }
+  std::vector<std::string> Tree() const {
+    std::vector<std::string> Lines;
+    for (QTreeWidgetItemIterator It(Form->ProxyEdit1->TreeView1); *It != nullptr; ++It)
+      Lines.push_back((*It)->text(0).toStdString());
+    return Lines;
+  }
+};
+
+TEST_F(ProxyEditorInTheWindow, ShownForAProxyMeshAndFollowsUndoAndRedo) {
+  ASSERT_NE(Form->ProxyEdit1, nullptr);
+  EXPECT_FALSE(Form->Panel34->isVisible());
+  Form->MeshLists->Meshes.SetItemIndex(1);
+  Form->MsEd1->MeshesListClick();
+  EXPECT_TRUE(Form->Panel34->isVisible());
+  EXPECT_EQ(Tree(), (std::vector<std::string>{"Root"}));
+
+  Form->ProxyEdit1->SelectNode(0);
+  Form->ProxyEdit1->ToolBarTree->actions().at(1)->trigger();
+  EXPECT_EQ(Tree(), (std::vector<std::string>{"Root", "ProxyItem1"}));
+  EXPECT_EQ(Form->ProxySelectedIndex(), 0);
+  Form->Runner->Run([this] { Form->Undo1Click(); });  // as the menu runs it
+  EXPECT_EQ(Tree(), (std::vector<std::string>{"Root"}));
+  Form->Runner->Run([this] { Form->Redo1Click(); });
+  EXPECT_EQ(Tree(), (std::vector<std::string>{"Root", "ProxyItem1"}));
+
+  // Every change is drawn at once: a source mesh and a position place a copy.
+  TProxyEdit& Page = *Form->ProxyEdit1;
+  Page.ComboBoxSourceMesh->setCurrentIndex(0);
+  Page.Position0001->SetVector({2.5f, 0, 0}, true);
+  ASSERT_EQ(Form->DisplayCopies->ProxyCopies.size(), 1u);
+  EXPECT_NE(Form->DisplayCopies->ProxyCopies[0].Mesh, nullptr);
+  EXPECT_EQ(Form->DisplayCopies->ProxyCopies[0].Mesh->MeshObjects.Count(), 1);
+  EXPECT_EQ(Form->DisplayCopies->ProxyCopies[0].Matrix[3], (TVector{2.5f, 0, 0, 1}));
+  Form->Runner->Run([this] { Form->Undo1Click(); });
+  ASSERT_EQ(Form->DisplayCopies->ProxyCopies.size(), 1u);
+  EXPECT_EQ(Form->DisplayCopies->ProxyCopies[0].Matrix[3], (TVector{0, 0, 0, 1}));
+  EXPECT_EQ(Page.Position0001->GetVector(), (TAffineVector{0, 0, 0}));
+
+  auto* Meshes = Child<QListView>("CheckListBox2");
+  Meshes->setCurrentIndex(Meshes->model()->index(0, 0));
+  Form->MsEd1->MeshesListClick();
+  EXPECT_EQ(Doc().MeshCur, 0);
+  EXPECT_FALSE(Form->Panel34->isVisible());
+}
+
+}  // namespace
