@@ -7,6 +7,7 @@
 
 class TCommandRunner;
 class QAction;
+class QImage;
 class QLabel;
 class QListView;
 class QSplitter;
@@ -39,6 +40,10 @@ class TModelPage : public QWidget {
 
   // A panel under the lists (the step panels).
   void AddPanel(QWidget* Panel);
+  // A page beside "point" and "texture point" (the texture view's "Rect").
+  void AddEditorTab(QWidget* Page, const QString& Caption);
+  // The picker's picture shows the texture of the texture view.
+  void ShowTexturePicture(const QImage& Picture);
   TModelPageRows Rows() const;
   bool IsMeshesList(const QWidget* Widget) const;
   bool IsFaceGroupsList(const QWidget* Widget) const;
