@@ -2,6 +2,7 @@
 
 #include <QCursor>
 #include <QTabWidget>
+#include <QTimer>
 #include <algorithm>
 
 #include "app/ui/main_scene.h"
@@ -148,11 +149,15 @@ void TForm1::InstallTextureViewHooks() {
       UpdateTxPointsDraw();
     });
   }
-  // Another mesh, face group, layer or material, or a new model: the plane follows.
+  // Another mesh, face group, layer or material, or a new model (an undo step too): the plane
+  // follows, once the lists show the model again (the guard reads them).
   connect(Doc.get(), &TDocument::Changed, this, [this](TChanges C) {
     const TChanges Shown = TChanges(TChange::Meshes) | TChange::FaceGroups | TChange::Materials;
-    if (TxEdit1 && Scene3D && Scene3D->TextureEditorMode && (C & Shown))
-      TxEdit1->SetMaterialToImageAndPlaneFromCurFG(false, false);
+    if (!(C & Shown)) return;
+    QTimer::singleShot(0, this, [this] {
+      if (TxEdit1 && Scene3D && Scene3D->TextureEditorMode)
+        Runner->Run([this] { TxEdit1->SetMaterialToImageAndPlaneFromCurFG(false, false); });
+    });
   });
 }
 

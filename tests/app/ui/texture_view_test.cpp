@@ -128,6 +128,9 @@ TEST_F(TextureView, ACtrlDragMovesTheSelectedCoordinatesAndUndoesInOneStep) {
   Form->Undo1->trigger();
   EXPECT_FLOAT_EQ(Layer()[0].V, 0.25f);
   EXPECT_FLOAT_EQ(Layer()[1].V, 0.25f);
+  // The restored model still shows its material on the plane.
+  QApplication::processEvents();
+  EXPECT_EQ(Form->Scene3D->GLPlaneTx->Material.LibMaterialName, "boxuv");
 }
 
 }  // namespace
