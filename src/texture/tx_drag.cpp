@@ -55,30 +55,30 @@ bool SplitSharedTxCoords(TMeshA& Mesh, int32_t FaceGroup, int32_t Layer) {
   if (Points == nullptr || FaceGroup < 0 || static_cast<size_t>(FaceGroup) >= Mesh.FaceG.size())
     return false;
   const size_t Count = Points->size();
-  std::vector<bool> Moving(Count, false), Other(Count, false);
-  std::vector<int32_t> New(Count, -1);
+  // Bit 1: used by the moving triangles with the coordinate selected; bit 2: used otherwise.
+  std::vector<uint8_t> Use(Count, 0);
   for (size_t G = 0; G < Mesh.FaceG.size(); ++G) {
     for (const TTrigA& T : Mesh.FaceG[G].FgTrig) {
       const bool OwnTriangle = G == static_cast<size_t>(FaceGroup) && T.IsSelected();
       for (const int32_t I : T.TexInd[Layer]) {
         // A layer-1 corner without a coordinate (-1) or a stale index marks nothing.
         if (!InRange(I, Count)) continue;
-        if (OwnTriangle && (*Points)[static_cast<size_t>(I)].IsSelected()) {
-          Moving[static_cast<size_t>(I)] = true;
-        } else {
-          Other[static_cast<size_t>(I)] = true;
-        }
+        const bool Moves = OwnTriangle && (*Points)[static_cast<size_t>(I)].IsSelected();
+        Use[static_cast<size_t>(I)] |= Moves ? 1 : 2;
       }
     }
   }
+  size_t Copies = 0;
+  for (const uint8_t U : Use) Copies += U == 3;
+  if (Copies == 0) return false;
+  std::vector<int32_t> New(Count, -1);
+  Points->reserve(Count + Copies);
   for (size_t I = 0; I < Count; ++I) {
-    if (!Moving[I] || !Other[I]) continue;
+    if (Use[I] != 3) continue;
     const TTexturPoint P = (*Points)[I];
     Points->push_back({P.U, P.V, 0});
     New[I] = static_cast<int32_t>(Points->size() - 1);
   }
-  const bool Grew = Points->size() > Count;
-  if (!Grew) return false;
   for (TTrigA& T : Mesh.FaceG[static_cast<size_t>(FaceGroup)].FgTrig) {
     if (!T.IsSelected()) continue;
     for (int32_t& I : T.TexInd[Layer]) {
