@@ -19,6 +19,7 @@
 #include "model/editor_host.h"
 #include "texture/tx_coord_routines.h"
 #include "texture/tx_edit_views.h"
+#include "texture/tx_view.h"
 
 class TTxEdit {
  public:
@@ -46,7 +47,52 @@ class TTxEdit {
   void Status(int Panel, const std::string& Text) { FHost->StatusText(Panel, Text); }
 
   // ---- Texture view: material on the plane, display, rectangle, mouse, drags ----
+  // (tx_view.cpp, tx_rect.cpp, tx_drag.cpp, tx_select.cpp)
+  // The view's widgets and scene objects (not owned); none: the view calls do nothing.
+  TTxViewPort* ViewPort = nullptr;
+  TTxViewState TxView;
+  TTxViewPort& Port() const;
 
+  // Shows a library material (none for an empty or unknown name) on the material image and the
+  // plane, with the plane's aspect and the pixel grid.
+  void SetMaterialToImageAndPlane(const std::string& Name);
+  // The material of the current context: in material view the list's material, else the current
+  // face group's material of the edited layer (a mesh, not a proxy), else none. Reframe redraws
+  // the rectangle (Rect: with its pixel report).
+  void SetMaterialToImageAndPlaneFromCurFG(bool Reframe, bool Rect);
+  TAffineVector TxPointToPlanePos(float U, float V) const;
+  // The plane rectangle between two pixels (rows from the top), in the viewer height taken at
+  // the press.
+  TPlaneRect CalcTxRamka(TPoint P1, TPoint P2) const;
+  void TxSetRamkaOnSelection(TPoint P1, TPoint P2, bool Redraw);
+  // Lines, edits and, with Report, "LT:%d %d WH:%d %d" of the current face group's picture.
+  void TxDrawRect(const TTxRect& Rect, bool Report);
+  // The edits changed (throttled to one change per 50 ms).
+  void RamkaEditsChanged();
+  void TestCursorOnRect(int32_t X, int32_t Y, bool Keep);
+  void DragTxRamka(int32_t X, int32_t Y);
+  // A plain left or middle press: the hit codes under the pointer; on an edge it starts the
+  // edge's drag (middle: the whole rectangle). True when a drag starts.
+  bool TxViewEdgePress(int32_t X, int32_t Y, bool Middle);
+  // A Shift press starts a gesture that sets the rectangle (middle) or selects (right: removes).
+  void TxViewShiftPress(int32_t X, int32_t Y, bool Middle, bool Right);
+  // A release ends the rectangle's drag and the Ctrl drags' first steps.
+  void TxViewRelease();
+  void TxViewMouseUp();
+  bool GetTXPointFromScreenCoord(TPoint TexSize, TPoint& Pixel, float X, float Y,
+                                 float Aspect) const;
+  // "Reposit rect ...": Ctrl sets the centre, Shift the half size, else the "Type of rect" fit.
+  void PlaceTxRamka();
+
+
+  // Ctrl drags and the step panels. First is the drag's first-step flag: clear, the operation
+  // adds its undo point and splits shared coordinates first. True when anything changed.
+  bool MoveTxCoords(TPoint Delta, int32_t Mesh, float Factor, int32_t FaceGroup, int32_t Layer,
+                    bool& First, int32_t Mode);
+  bool RotateTxCoords(TPoint Previous, TPoint Current, bool& First, int32_t Layer,
+                      int32_t FaceGroup, int32_t Mesh, float Factor);
+  bool ScaleTxCoords(TPoint Previous, TPoint Current, bool& First, int32_t Layer, int32_t FaceGroup,
+                     int32_t Mesh, float F);
 
   // ---- Texture-coordinate commands, list view and bump shaders ----
   // (tx_coord_commands.cpp) Every command works on the edited layer TextureCur of the current
@@ -109,11 +155,7 @@ class TTxEdit {
 
  public:
 
-
   // ---- Materials, material options, texture files and clipboard ----
 
-
   // ---- Texture image commands and painting ----
-
-
 };

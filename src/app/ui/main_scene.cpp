@@ -173,14 +173,25 @@ void TMainScene::BuildScene(QWidget* Panel30) {
   TextureTrigLines->SplineMode = lsmSegments;
   TextureTrigLines->LineWidth = 1;
   TextureTrigLines->Position = {0, 0, 0.002f};
+  // The selection rectangle, shown while "Visible" is checked.
+  LinesTxRamka1 = Named(TextureDC->AddNewChild<TGLLinesVis>(), "LinesTxRamka1");
+  LinesTxRamka1->Buffer = &Viewer->Buffer;
+  LinesTxRamka1->NodesAspect = lnaInvisible;
+  LinesTxRamka1->LineWidth = 2;
+  LinesTxRamka1->LineColor = {1, 1, 0, 1};
+  LinesTxRamka1->Position = {0, 0, 0.002f};
+  LinesTxRamka1->Visible = false;
   DCCameraTargetTx = Named(Root.AddNewChild<TGLDummyCube>(), "DCCameraTargetTx");
   GLCameraTx1 = Named(Root.AddNewChild<TGLCamera>(), "GLCameraTx1");
   GLCameraTx1->CameraStyle = csOrthogonal;
   GLCameraTx1->SetPosition(0, 0, 10);
   GLCameraTx1->SetTargetObject(DCCameraTargetTx);
   GLCameraTx1->Up = {0, 1, 0};
-  GLCameraTx1->FocalLength = 50;
-  GLCameraTx1->DepthOfView = 100;
+  // Plane space: the plane is the aspect wide and 1 high round the origin; the camera shows
+  // 100 x 0.01 / 0.5 = 2 units across the viewer's larger side.
+  GLCameraTx1->FocalLength = 0.5f;
+  GLCameraTx1->NearPlaneBias = 0.01f;
+  GLCameraTx1->DepthOfView = 7000;
 
   DCGrids = Named(Root.AddNewChild<TGLDummyCube>(), "DCGrids");
   GLDirectOpenGL1 = Named(Root.AddNewChild<TMyDirectOpenGL>(), "GLDirectOpenGL1");
@@ -684,7 +695,7 @@ bool TMainScene::UpdateViews(double DeltaTime, float MoveX, float MoveY, bool Tu
   if (Zoom) {
     if (TextureEditorMode) {
       GLCameraTx1->FocalLength =
-          std::clamp(GLCameraTx1->FocalLength / ZoomFactor, 0.005f, 1000000.0f);
+          std::clamp(GLCameraTx1->FocalLength / ZoomFactor, 0.00005f, 10000.0f);
     } else {
       GLCamera1->AdjustDistanceToTarget(ZoomFactor);
       SetCameraDepthForScale(*GLCamera1, GLCamera1->DistanceToTarget());

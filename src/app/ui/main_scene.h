@@ -87,6 +87,7 @@ class TMainScene : public QObject {
   TGLXYZGrid* GLXYZGridTx1 = nullptr;
   TGLPointsVis* TexturePointsTx = nullptr;
   TGLLinesVis* TextureTrigLines = nullptr;
+  TGLLinesVis* LinesTxRamka1 = nullptr;
   TMyDirectOpenGL* GLDirectOpenGL1 = nullptr;
   TGLDummyCube* DCGrids = nullptr;
   TGLDummyCube* DCOrtoPostRendering = nullptr;

@@ -37,6 +37,8 @@ class TUndoA;
 class TUndoTx;
 class TMsEdit;
 class TTxEdit;
+class TTxViewPort;
+class TRectPage;
 class TEditGesture;
 class TDisplayCopies;
 class TFileDispatch;
@@ -81,6 +83,8 @@ struct TShellStart {
 // editing commands' user interface (TEditorHost).
 class TForm1 : public QMainWindow, public TEditorHost {
   Q_OBJECT
+  // The texture view's widgets and scene objects for the texture editor.
+  friend class TWindowTxViewPort;
  public:
   explicit TForm1(QWidget* Parent = nullptr, TShellStart Start = TShellStart::FromApplication());
   ~TForm1() override;
@@ -221,6 +225,19 @@ class TForm1 : public QMainWindow, public TEditorHost {
   void Redo() override { Redo1Click(); }
   bool RenameFocusedListItem() override;
   void ToggleLinesView() override { Viewlines1Click(); }
+  // The texture view's rectangle, Shift gestures and Ctrl drags, and the step panels' texture
+  // steps (main_window_texture_editor.cpp).
+  void TexRectEdgesAt(int32_t X, int32_t Y, int32_t& EdgeX, int32_t& EdgeY) override;
+  void DragTexRect(TShiftState Shift, int32_t X, int32_t Y) override;
+  void TexViewGestureEnd(TMouseButton Button, TShiftState Shift, int32_t X, int32_t Y) override;
+  // The view input gives pixels (the view scale is 1).
+  bool MoveTexCoordsBy(float DX, float DY) override;
+  void ScaleTexCoordsByMouse(TPoint From, TPoint To, int32_t Zone) override;
+  void RotateTexCoordsByMouse(TPoint From, TPoint To, float Factor) override;
+  bool MoveTexturePoints(QPoint Delta, float Scale, int32_t Index, bool& FirstStep) override;
+  bool ScaleTexturePoints(QPoint Start, QPoint End, float Scale, bool& FirstStep) override;
+  bool RotateTexturePoints(QPoint Start, QPoint End, float Scale, bool& FirstStep) override;
+  void ShowFaceGroupMaterialInTextureView() override;
   void CheckModelAgainstLists() override;
   void ShowMouseConstraints() override;
   // The lists and displays follow what a command recorded on the document.
@@ -411,6 +428,14 @@ class TForm1 : public QMainWindow, public TEditorHost {
   void CreateTextureEditor();
   // The texture editor's coordinate list, edits and the "Texture coord" page's buttons.
   void InstallTextureCoordHooks();
+  // The texture view's scene objects, "Rect" page and mouse for the texture editor.
+  void InstallTextureViewHooks();
+  // The "Mouse" page's locks for the texture drags.
+  void SyncTexDragLocks();
+ public:
+  TRectPage* TabSheet12 = nullptr;  // "Rect"
+ private:
+  std::unique_ptr<TTxViewPort> TxViewPort_;
   // The views outside the model page's lists that follow a change of the document.
   void FollowMeshChanges(TChanges Changes);
 

@@ -24,6 +24,7 @@
 #include "app/selection_extents.h"
 #include "app/ui/main_scene.h"
 #include "app/ui/main_window.h"
+#include "texture/tx_edit.h"
 #include "app/ui/model_page.h"
 #include "app/ui/mouse_page.h"
 #include "app/ui/viewport_manager.h"
@@ -502,6 +503,8 @@ void TForm1::BeginViewportDrag() {
 void TForm1::EndViewportDrag() {
   // The texture recalculation ran before, where the release asked for it.
   if (MsEd1) MsEd1->MouseDragEnd(false);
+  // The texture view's rectangle drag and coordinate drags end too.
+  if (TxEdit1) TxEdit1->TxViewRelease();
 }
 
 void TForm1::DragSelection(TViewportDrag Kind, TPoint From, TPoint To) {

@@ -12,6 +12,7 @@
 #include "common/ui/color_pick.h"
 #include "common/ui/input_dialogs.h"
 #include "texture/texture_view_display.h"
+#include "texture/tx_edit.h"
 
 namespace {
 
@@ -71,6 +72,12 @@ void TForm1::ApplyTextureGrid() {
   Scene3D->TextureGrid = extureGridVisible1->isChecked();
   Grid.Visible = Scene3D->TextureGrid;
   Grid.StructureChanged();
+  // With the texture editor the grid follows the shown texture's size.
+  if (TxEdit1) {
+    TxEdit1->TxView.GridX = Settings.TXGridX;
+    TxEdit1->TxView.GridY = Settings.TXGridY;
+    TxEdit1->SetMaterialToImageAndPlaneFromCurFG(false, false);
+  }
   Scene3D->Viewer->update();
 }
 

@@ -23,6 +23,7 @@
 #include "app/normals_display.h"
 #include "app/ui/main_scene.h"
 #include "app/ui/main_window.h"
+#include "texture/tx_edit.h"
 #include "common/core_routines.h"
 #include "common/vector_text_forms.h"
 #include "meshedit/display_copies.h"
@@ -280,7 +281,8 @@ void TForm1::UpdateTxPointsDraw() {
   std::vector<TAffineVector> Positions;
   std::vector<TVector> Colors;
   // The texture's aspect belongs to the texture editor; a square texture until it exists.
-  TexturePointsOfSelection(Mesh, Doc->FaceCur, Doc->TextureCur, 1,
+  const float Aspect = TxEdit1 ? TxEdit1->TxView.Aspect : 1;
+  TexturePointsOfSelection(Mesh, Doc->FaceCur, Doc->TextureCur, Aspect,
                            ColorFromWindows(Settings.TxPointsSelColor),
                            ColorFromWindows(Settings.TxPointsDeSelColor), Positions, Colors);
   Points.Positions.Clear();
@@ -307,7 +309,7 @@ void TForm1::UpdateTxTrigs() {
   Lines.LineColor = ColorFromWindows(Settings.TxLinesColor);
   std::vector<TAffineVector> Nodes;
   TextureEdgesOfSelection(Doc->MeshA1[static_cast<size_t>(Doc->MeshCur)], Doc->FaceCur,
-                          Doc->TextureCur, 1, Nodes);
+                          Doc->TextureCur, TxEdit1 ? TxEdit1->TxView.Aspect : 1, Nodes);
   Lines.ClearNodes();
   for (const TAffineVector& P : Nodes) Lines.AddNode(P);
   Lines.StructureChanged();

@@ -1,6 +1,8 @@
 #include "app/ui/model_page.h"
 
 #include <QAction>
+#include <QImage>
+#include <QPixmap>
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -608,6 +610,16 @@ void TModelPage::AttachListHandlers() {
 
 void TModelPage::AddPanel(QWidget* Panel) {
   FSplitter->addWidget(Panel);
+}
+
+void TModelPage::AddEditorTab(QWidget* Page, const QString& Caption) {
+  PageControl2->addTab(Page, Caption);
+}
+
+void TModelPage::ShowTexturePicture(const QImage& Picture) {
+  QLabel* Image = Panel16->Image1;
+  Image->setPixmap(QPixmap::fromImage(
+      Picture.scaled(Image->size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation)));
 }
 
 TModelPageRows TModelPage::Rows() const {

@@ -8,6 +8,7 @@
 
 class TCommandRunner;
 class QAction;
+class QImage;
 class QLabel;
 class QListView;
 class QRadioButton;
@@ -46,6 +47,10 @@ class TModelPage : public QWidget {
   // groups and the point lists, or hidden again.
   QWidget* Panel34 = nullptr;
   void ShowProxyPanel(bool Show);
+  // A page beside "point" and "texture point" (the texture view's "Rect").
+  void AddEditorTab(QWidget* Page, const QString& Caption);
+  // The picker's picture shows the texture of the texture view.
+  void ShowTexturePicture(const QImage& Picture);
   TModelPageRows Rows() const;
   bool IsMeshesList(const QWidget* Widget) const;
   bool IsFaceGroupsList(const QWidget* Widget) const;

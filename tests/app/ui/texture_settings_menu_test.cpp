@@ -10,6 +10,7 @@
 
 #include "../../common/ui/dialog_test_support.h"
 #include "../../main_window_fixture.h"
+#include "../../model/mesh_fixtures.h"
 #include "app/ui/main_scene.h"
 #include "common/form_storage_helpers.h"
 #include "common/ui/color_pick.h"
@@ -17,6 +18,22 @@
 namespace {
 
 struct TextureSettingsMenuTest : TShownMainWindow {
+  // The grid counts texels of the shown texture: the current face group's 128 by 128 picture.
+  void MakeModel(TDocument& Doc) override {
+    Doc.MeshA1 = {fixtures::Cube([](int) { return 0u; })};
+    Doc.MeshA1[0].FaceG[0].Material = "tex";
+    Doc.MeshCur = 0;
+    Doc.FaceCur = 0;
+    TGLLibMaterial* M = Doc.GLMaterialLibrary.Add("tex");
+    M->Texture.Image = QImage(128, 128, QImage::Format_RGB888);
+    M->Texture.SetEnabled(true);
+  }
+  void SetUp() override {
+    TShownMainWindow::SetUp();
+    if (HasFatalFailure()) return;
+    Form->CheckListBox1Click();
+    Form->ApplyTextureGrid();
+  }
   void TearDown() override {
     SetPickColorHandler(nullptr);
     TShownMainWindow::TearDown();

@@ -1,0 +1,136 @@
+// The texture view in the shown window: the face group's material on the plane, a Shift drag that
+// selects texture coordinates, a middle Shift drag that sets the rectangle, and a Ctrl drag that
+// moves them, each undone in one step.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QMouseEvent>
+#include <QTest>
+
+#include "../../main_window_fixture.h"
+#include "../../model/mesh_fixtures.h"
+#include "app/ui/main_scene.h"
+#include "engine/render/basic_shapes.h"
+#include "engine/render/lines_points.h"
+#include "engine/render/scene_viewer.h"
+#include "texture/tx_edit.h"
+
+namespace {
+
+struct TextureView : TShownMainWindow {
+  void MakeModel(TDocument& Doc) override {
+    TMeshA M;
+    M.Points = {fixtures::Point(0, 0, 0), fixtures::Point(1, 0, 0), fixtures::Point(1, 1, 0),
+                fixtures::Point(0, 1, 0)};
+    M.Textr1[0] = {{0.25f, 0.25f, 0}, {0.75f, 0.25f, 0}, {0.75f, 0.75f, 0}, {0.25f, 0.75f, 0}};
+    TTrigA A = fixtures::Trig(0, 1, 2), B = fixtures::Trig(0, 2, 3);
+    for (size_t C = 0; C < 3; ++C) {
+      A.TexInd[0][C] = A.Corner(static_cast<int>(C));
+      B.TexInd[0][C] = B.Corner(static_cast<int>(C));
+    }
+    A.Selected = B.Selected = 1;
+    M.FaceG = {fixtures::Face({A, B}, "boxuv")};
+    Doc.MeshA1 = {M};
+    Doc.MeshCur = 0;
+    Doc.FaceCur = 0;
+    TGLLibMaterial* Mat = Doc.GLMaterialLibrary.Add("boxuv");
+    Mat->Texture.Image = QImage(256, 128, QImage::Format_RGB888);
+    Mat->Texture.Image.fill(Qt::blue);
+    Mat->Texture.SetEnabled(true);
+  }
+  void PrepareWindow() override { Form->resize(1000, 700); }
+  void SetUp() override {
+    TShownMainWindow::SetUp();
+    if (HasFatalFailure()) return;
+    Form->CheckListBox1Click();
+    Viewer = Form->Scene3D->Viewer;
+    Form->Viewtexture1->setChecked(true);
+    Form->Viewtexture1Click(Form->Viewtexture1);
+    QApplication::processEvents();
+    ASSERT_TRUE(Form->Scene3D->TextureEditorMode);
+  }
+  TTexturPoints& Layer() const { return Doc().MeshA1[0].Textr1[0]; }
+  // The widget pixel of texture point (U, V).
+  QPoint PixelOf(float U, float V) const {
+    const TAffineVector P = Form->TxEdit1->TxPointToPlanePos(U, V);
+    const TAffineVector S = Viewer->Buffer.WorldToScreen(P);
+    const float Sx =
+        static_cast<float>(Viewer->width()) / static_cast<float>(Viewer->Buffer.Width());
+    const float Sy =
+        static_cast<float>(Viewer->height()) / static_cast<float>(Viewer->Buffer.Height());
+    return {qRound(S[0] * Sx), qRound(static_cast<float>(Viewer->height()) - S[1] * Sy)};
+  }
+  void Send(QEvent::Type Type, QPoint At, Qt::MouseButton Button, Qt::MouseButtons Held,
+            Qt::KeyboardModifiers Keys) {
+    QMouseEvent E(Type, QPointF(At), QPointF(Viewer->mapToGlobal(At)), Button, Held, Keys);
+    QApplication::sendEvent(Viewer, &E);
+  }
+  // Press at A, move in Steps steps to B with the button and keys held, release at B.
+  void Drag(Qt::MouseButton Button, Qt::KeyboardModifiers Keys, QPoint A, QPoint B, int Steps = 1) {
+    Send(QEvent::MouseButtonPress, A, Button, Button, Keys);
+    for (int I = 1; I <= Steps; ++I)
+      Send(QEvent::MouseMove, A + (B - A) * I / Steps, Qt::NoButton, Button, Keys);
+    Send(QEvent::MouseButtonRelease, B, Button, Qt::NoButton, Keys);
+    QApplication::processEvents();
+  }
+  int Selected() const {
+    int N = 0;
+    for (const TTexturPoint& P : Layer()) N += P.IsSelected();
+    return N;
+  }
+  TGLSceneViewer* Viewer = nullptr;
+};
+
+TEST_F(TextureView, ThePlaneShowsTheMaterialWithItsAspect) {
+  EXPECT_EQ(Form->Scene3D->GLPlaneTx->Material.LibMaterialName, "boxuv");
+  EXPECT_FLOAT_EQ(Form->Scene3D->GLPlaneTx->Scale[0], 2);
+  EXPECT_FLOAT_EQ(Form->TxEdit1->TxView.Aspect, 2);
+  // The points are drawn in plane space: (0.75, 0.75) at (0.5, 0.25).
+  const TGLPointsVis& Points = *Form->Scene3D->TexturePointsTx;
+  ASSERT_EQ(Points.Positions.Count(), 4);
+  EXPECT_FLOAT_EQ(Points.Positions[2][0], 0.5f);
+  EXPECT_FLOAT_EQ(Points.Positions[2][1], 0.25f);
+}
+
+TEST_F(TextureView, ARectangleDragSelectsCoordinatesAndUndoesInOneStep) {
+  // Around the two right-hand coordinates only.
+  const QPoint A = PixelOf(0.6f, 0.9f), B = PixelOf(0.9f, 0.1f);
+  Drag(Qt::LeftButton, Qt::ShiftModifier, A, B, 3);
+  EXPECT_EQ(Selected(), 2);
+  EXPECT_TRUE(Layer()[1].IsSelected());
+  EXPECT_TRUE(Layer()[2].IsSelected());
+  Form->Undo1->trigger();
+  EXPECT_EQ(Selected(), 0);
+}
+
+TEST_F(TextureView, AMiddleShiftDragSetsTheRectangle) {
+  Drag(Qt::MiddleButton, Qt::ShiftModifier, PixelOf(0.5f, 1), PixelOf(1, 0.5f), 2);
+  const TTxRect& R = Form->TxEdit1->TxView.Ramka.Rect;
+  EXPECT_NEAR(R.U1, 0, 0.01);
+  EXPECT_NEAR(R.V1, 0.5, 0.01);
+  EXPECT_NEAR(R.U2, 0.5, 0.01);
+  EXPECT_NEAR(R.V2, 0, 0.01);
+  EXPECT_TRUE(Child<QCheckBox>("CheckBox5")->isChecked());
+  EXPECT_TRUE(Form->Scene3D->LinesTxRamka1->Visible);
+  EXPECT_EQ(Form->StatusText(2).left(3), QStringLiteral("LT:"));
+}
+
+TEST_F(TextureView, ACtrlDragMovesTheSelectedCoordinatesAndUndoesInOneStep) {
+  Layer()[0].Selected = Layer()[1].Selected = 1;
+  const QPoint A = PixelOf(0.5f, 0.5f);
+  // A quarter of the plane's height upwards in four mouse steps.
+  const QPoint B = PixelOf(0.5f, 0.75f);
+  Drag(Qt::LeftButton, Qt::ControlModifier, A, B, 4);
+  EXPECT_NEAR(Layer()[0].V, 0.5f, 0.01f);
+  EXPECT_NEAR(Layer()[1].V, 0.5f, 0.01f);
+  EXPECT_FLOAT_EQ(Layer()[2].V, 0.75f);
+  Form->Undo1->trigger();
+  EXPECT_FLOAT_EQ(Layer()[0].V, 0.25f);
+  EXPECT_FLOAT_EQ(Layer()[1].V, 0.25f);
+  // The restored model still shows its material on the plane.
+  QApplication::processEvents();
+  EXPECT_EQ(Form->Scene3D->GLPlaneTx->Material.LibMaterialName, "boxuv");
+}
+
+}  // namespace
