@@ -21,6 +21,7 @@
 #include "meshedit/undo_commands.h"
 #include "model/document.h"
 #include "model/editor_host.h"
+#include "texture/tx_image_host.h"
 
 class QAction;
 class TAllEditPanel1;
@@ -39,6 +40,7 @@ class TMsEdit;
 class TTxEdit;
 class TTxViewPort;
 class TRectPage;
+class TTextureMenuPanel;
 class TEditGesture;
 class TDisplayCopies;
 class TFileDispatch;
@@ -81,7 +83,7 @@ struct TShellStart {
 // The main window: the page control on the left, the viewport panel, menus and the status bar;
 // it owns the clocks, the settings store, the run log and the recent-files list. It is the
 // editing commands' user interface (TEditorHost).
-class TForm1 : public QMainWindow, public TEditorHost {
+class TForm1 : public QMainWindow, public TEditorHost, public TTxImageHost {
   Q_OBJECT
   // The texture view's widgets and scene objects for the texture editor.
   friend class TWindowTxViewPort;
@@ -436,6 +438,35 @@ class TForm1 : public QMainWindow, public TEditorHost {
   TRectPage* TabSheet12 = nullptr;  // "Rect"
  private:
   std::unique_ptr<TTxViewPort> TxViewPort_;
+  // The texture menu and the window's side of the texture image commands
+  // (main_window_texture_editor.cpp).
+  void InstallTextureImageCommands();
+  TTextureMenuPanel* TextureMenuPanel = nullptr;
+
+ public:
+  int32_t TextureMaterialIndex() const override;
+  TRect TextureRectPixels(int32_t W, int32_t H) const override;
+  TUndoTx* TextureUndoList() const override { return UndoTx1.get(); }
+  std::string RecordedTextureFileName(const std::string& Material) const override;
+  void TextureImageChanged(bool CoordsChanged) override;
+  bool AskTwoIntegers(const std::string& Caption, const std::string& Label1,
+                      const std::string& Label2, int32_t& Value1, int32_t& Value2, int32_t Min1,
+                      int32_t Max1, int32_t Min2, int32_t Max2) override;
+  bool AskThreeIntegers(const std::string& Caption, const std::string& Prompt, int32_t& Value1,
+                        int32_t& Value2, int32_t& Value3, int32_t Min, int32_t Max) override;
+  bool AskIntegerAndCheck(const std::string& Caption, const std::string& Prompt,
+                          const std::string& CheckCaption, int32_t& Value, bool& Checked,
+                          int32_t Min, int32_t Max) override;
+  bool AskFontText(const std::string& Caption, const std::string& Prompt, const QFont& Font,
+                   std::string& Text) override;
+  bool AskTwoCombosTwoIntegers(const std::string& Caption, const std::string& List1,
+                               const std::string& List2, const std::string& Field1,
+                               const std::string& Field2, const std::string& Items1,
+                               const std::string& Items2, int32_t& Index1, int32_t& Index2,
+                               int32_t& Value1, int32_t& Value2, int32_t Min, int32_t Max) override;
+  bool ChooseFont(QFont& Font, TColorRef Color) override;
+
+ private:
   // The views outside the model page's lists that follow a change of the document.
   void FollowMeshChanges(TChanges Changes);
 

@@ -153,6 +153,7 @@ void TForm1::CreateTextureEditor() {
   TxEdit1 = std::make_unique<TTxEdit>(*Doc, *this);
   InstallTextureCoordHooks();
   InstallTextureViewHooks();
+  InstallTextureImageCommands();
 }
 
 void TForm1::InstallTextureCoordHooks() {
