@@ -511,8 +511,8 @@ bool TFileDispatch::Newdocument1Click() {
   if (!MayDiscardChanges(NewModelAction)) return false;
   ResetDocument("New document");
   TModelState& M = Doc.Model();
-  // The colliders and the meshes' vertex animations belong to the model that is gone.
-  std::erase_if(Document.KeptChunks, [](const TVXMKeptChunk& c) { return c.Tag == "MAN1"; });
+  // The colliders belong to the model that is gone (the vertex animations went with its
+  // meshes; the morph collections stay).
   M.CollidersList.clear();
 
   TMeshA Mesh;

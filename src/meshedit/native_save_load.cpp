@@ -13,6 +13,7 @@
 #include "meshedit/proxy_list.h"
 #include "model/collider_lists.h"
 #include "model/mesh_merging.h"
+#include "morph/morph_records.h"
 #include "vxmfile/collider_chunk.h"
 #include "vxmfile/engine_to_model.h"
 #include "vxmfile/model_to_engine.h"
@@ -50,6 +51,12 @@ TVXMFileData GatherSideData(TDocument& D, const TDocumentData& Doc, bool Skeleto
   Data.Schemes = Doc.LightSchemes;
   Data.Picture = Doc.Picture;
   Data.KeptChunks = Doc.KeptChunks;
+  // The writers rely on full lengths and on parents before children.
+  CheckMorphColBones(M.MorphCols);
+  CheckMeshVertexAnims(M.MeshA1, M.MorphCols);
+  SortMorphColsByParent(M.MorphCols);
+  SortAllMorphColBones(M.MorphCols);
+  Data.MorphCols = M.MorphCols;
   Data.Physics.Bodies = D.Physics.Bodies;
   Data.Physics.Joints = D.Physics.Joints;
   // Links are stored as indexes of the meshes as they are now.
@@ -60,6 +67,32 @@ TVXMFileData GatherSideData(TDocument& D, const TDocumentData& Doc, bool Skeleto
   }
   return Data;
 }
+
+// Lends the meshes' vertex animations to the file data for one save (they may be large) and
+// gives them back however the save ends.
+class TLentVertexAnims {
+ public:
+  TLentVertexAnims(TMeshAs& Meshes, TMAinmNs& Entries) : FMeshes(Meshes), FEntries(Entries) {
+    for (size_t i = 0; i < Meshes.size(); ++i) {
+      TMeshA& Mesh = Meshes[i];
+      if (!Mesh.VertexAnim || Mesh.MAnims.empty()) continue;
+      TMAnimN& Entry = Entries.emplace_back();
+      Entry.Name = Mesh.MorphName;
+      Entry.Count = static_cast<int32_t>(i);
+      Entry.Anims = std::move(Mesh.MAnims);
+    }
+  }
+  ~TLentVertexAnims() {
+    for (TMAnimN& Entry : FEntries)
+      FMeshes[static_cast<size_t>(Entry.Count)].MAnims = std::move(Entry.Anims);
+  }
+  TLentVertexAnims(const TLentVertexAnims&) = delete;
+  TLentVertexAnims& operator=(const TLentVertexAnims&) = delete;
+
+ private:
+  TMeshAs& FMeshes;
+  TMAinmNs& FEntries;
+};
 
 }  // namespace
 
@@ -93,6 +126,7 @@ bool TNativeSaveLoad::SaveModelFile(const std::string& FileName,
   try {
     TModelState& M = FDoc;
     TVXMFileData Data = GatherSideData(FDoc, *Document, Options.SkeletonOn);
+    const TLentVertexAnims Lent(M.MeshA1, Data.VertexAnims);
 
     TGLActor Actor;
     TGLFreeForm FreeForm;
@@ -257,6 +291,20 @@ void TNativeSaveLoad::LoadModelFileIntoEditors(const std::string& FileName, bool
       for (TTrigA& Trig : Face.FgTrig) Trig.SmoothGroups = 1;
   SetModelSmoothBits(Data.Smoothing, Work.MeshA1, Base);
   MakeLoadedMeshNamesUnique(Work.MeshA1, Base);
+
+  // The vertex animations go on their meshes; the file's collections then join the model's,
+  // renamed where a name is taken (the meshes and scenarios of the file follow), and the
+  // frames are brought into step with the collections.
+  ApplyLoadedVertexAnims(Data.VertexAnims, Work.MeshA1, Base, *Host);
+  if (Adding) {
+    TSceneBs FileScenarios;
+    AppendLoadedMorphCols(Work.MorphCols, Data.MorphCols, Work.MeshA1, static_cast<size_t>(Base),
+                          FileScenarios);
+  } else {
+    Work.MorphCols = std::move(Data.MorphCols);
+  }
+  CheckMorphColBones(Work.MorphCols);
+  CheckMeshVertexAnims(Work.MeshA1, Work.MorphCols);
 
   // The read succeeded: the document takes what was read.
   if (BeforeModelChange) BeforeModelChange();

@@ -10,9 +10,11 @@
 //
 // A load reads into a separate model, material library and document; the current ones change
 // only once the whole file was read and converted. The physics description and the collider
-// lists are saved from the document and taken from the file (appended when adding). Chunks of
-// the morph, vertex-animation and scenario data travel as the codec keeps them: a file opened
-// in place of the model hands its chunks to the document, and the next save writes them back.
+// lists are saved from the document and taken from the file (appended when adding). The morph
+// collections and the vertex animations are saved from the model, after the repairs that give
+// every frame its full length, and taken from the file (merged when adding). Scenario chunks
+// travel as the codec keeps them: a file opened in place of the model hands its chunks to the
+// document, and the next save writes them back.
 
 #include <QImage>
 #include <cstdint>

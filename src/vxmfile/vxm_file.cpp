@@ -15,12 +15,13 @@
 #include "vxmfile/collider_chunk.h"
 #include "vxmfile/material_chunks.h"
 #include "vxmfile/mesh_chunks.h"
+#include "vxmfile/morph_chunks.h"
 #include "vxmfile/physics_chunk.h"
 #include "vxmfile/skeleton_chunks.h"
 
 namespace {
 
-constexpr std::array<std::string_view, 3> kKeptTags = {"MAN1", "MMD1", "SCN1"};
+constexpr std::array<std::string_view, 1> kKeptTags = {"SCN1"};
 
 // The smallest chunk: a header with an empty payload. Counts of sub-chunks are checked
 // against it before anything is sized by them.
@@ -105,6 +106,18 @@ void WriteKeptChunks(TBinaryWriter& w, const TVXMKeptChunks& kept, std::string_v
     w.WriteBytes(c.Body);
     EndChunk(w, start);
     ++counter;
+  }
+}
+
+// A morph chunk that cannot be read is left out with its message; the rest of the file loads.
+// The reader leaves its output as it was when it fails.
+template <class F>
+void ReadMorphChunk(const TChunkHeader& h, TBinaryReader& body, TChunkMessages* messages,
+                    F&& read) {
+  try {
+    read(body);
+  } catch (const EStreamError& e) {
+    SkippedChunkMessage(messages, h, std::string("of damaged data (") + e.what() + ")");
   }
 }
 
@@ -460,8 +473,17 @@ bool TVXMSave2::SaveToStream(TBinaryWriter& Stream, const TGLBaseMesh* Holder, T
       WriteProxyLists(Stream, Data.Proxies);
       ++counter;
     }
-    WriteKeptChunks(Stream, Data.KeptChunks, "MAN1", counter);
-    WriteKeptChunks(Stream, Data.KeptChunks, "MMD1", counter);
+    if (!Data.MorphCols.empty()) {
+      const int64_t start = BeginChunk(Stream, "MAN1");
+      EndChunk(Stream, start, WriteMorphCollectionsChunk(Stream, Data.MorphCols));
+      ++counter;
+    }
+    if (std::any_of(Data.VertexAnims.begin(), Data.VertexAnims.end(),
+                    [](const TMAnimN& e) { return !e.Anims.empty(); })) {
+      const int64_t start = BeginChunk(Stream, "MMD1");
+      EndChunk(Stream, start, WriteVertexAnimsChunk(Stream, *Holder, Data.VertexAnims));
+      ++counter;
+    }
     WriteKeptChunks(Stream, Data.KeptChunks, "SCN1", counter);
     if (skeleton) engine.WriteAnimations(Data.AnimExtras, counter);
     if (!Data.Schemes.empty()) {
@@ -514,6 +536,10 @@ bool TVXMSave2::LoadFromStream(TBinaryReader& Stream, TGLActor* Target, TVXMFile
     const TChunk container = ReadContainer(Stream);
     TBinaryReader chunks = container.Body;
     TVXMEngineChunkReader engine(*Target, Data, &Messages);
+    const int32_t FirstNewMesh = Target->MeshObjects.Count();
+    // Vertex animations take their frames from the collections and their vertex counts from
+    // the meshes, so they are read once all chunks were seen.
+    std::vector<TChunk> VertexAnimChunks;
     const auto Skipped = [this](const TChunkHeader& h, const std::string& why) {
       SkippedChunkMessage(&Messages, h, why);
     };
@@ -555,6 +581,12 @@ bool TVXMSave2::LoadFromStream(TBinaryReader& Stream, TGLActor* Target, TVXMFile
           SetColliderBoneNames(Lists, Target->Skeleton);
           Data.Colliders.insert(Data.Colliders.end(), std::make_move_iterator(Lists.begin()),
                                 std::make_move_iterator(Lists.end()));
+        } else if (h.HasTag("MAN1")) {
+          ReadMorphChunk(h, body, &Messages, [&](TBinaryReader& r) {
+            return ReadMorphCollectionsChunk(r, Data.MorphCols, h.Count, &Messages);
+          });
+        } else if (h.HasTag("MMD1")) {
+          VertexAnimChunks.push_back({h, body});
         } else if (IsVXMKeptChunkTag(std::string_view(h.Tag.data(), 4))) {
           if (h.Count < 0) {
             // The third field of the others counts their items.
@@ -593,6 +625,11 @@ bool TVXMSave2::LoadFromStream(TBinaryReader& Stream, TGLActor* Target, TVXMFile
                           " chunks that the file counts were skipped");
     }
     engine.Finish();
+    for (TChunk& c : VertexAnimChunks)
+      ReadMorphChunk(c.Header, c.Body, &Messages, [&](TBinaryReader& r) {
+        return ReadVertexAnimsChunk(r, *Target, FirstNewMesh, Data.VertexAnims, Data.MorphCols,
+                                    c.Header.Count, &Messages);
+      });
     return true;
   } catch (const std::exception& e) {
     ErrorText = e.what();

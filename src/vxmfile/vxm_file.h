@@ -6,9 +6,9 @@
 // the holder does not keep (face-group names, smoothing bits, animation extras, info text,
 // light schemes, proxies, picture).
 //
-// The physics description and the collider lists are read and written from their data; chunks
-// of the morph, vertex-animation and scenario data are kept as their bytes and written back
-// unchanged, so a model that holds them loses nothing when saved.
+// The physics description, the collider lists, the morph collections and the vertex
+// animations are read and written from their data; scenario chunks are kept as their bytes
+// and written back unchanged, so a model that holds them loses nothing when saved.
 //
 // Reading goes through bounded chunk readers: a chunk that fails inside cannot move the reader
 // off the next chunk. Saving writes the whole file to memory first and then replaces the
@@ -69,8 +69,13 @@ struct TVXMFileData {
   std::string Info;
   TLightOptAss Schemes;
   TProxyListAs Proxies;
-  // MAN1, MMD1 and SCN1 chunks, in file order.
+  // SCN1 chunks, in file order.
   TVXMKeptChunks KeptChunks;
+  // Morph collections (MAN1; a load keeps the last chunk that could be read).
+  TMorphCols MorphCols;
+  // Vertex animations (MMD1), each entry's Count the index of its mesh among the file's mesh
+  // objects; the collection of each entry must be in MorphCols.
+  TMAinmNs VertexAnims;
   // Written when it holds records; a load replaces it by the file's (mesh links as indexes).
   TPhysicsDescription Physics;
   // Written with the skeleton when there is one; a load appends each collider chunk's lists,

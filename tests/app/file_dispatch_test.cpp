@@ -943,8 +943,9 @@ TEST_F(FileDispatchTest, NewAndOpenEmptyTheTextureLists) {
 
 // Data of other subsystems leaves with the model it belongs to: an exchange file opened in its
 // place keeps only the physics description, "New model" drops the colliders, the meshes'
-// vertex animations and the geoms' links to the meshes that went, "New ( clear all )" drops
-// everything. Undoing a new model leaves the physics and the colliders as they are.
+// vertex animations and the geoms' links to the meshes that went (the morph collections stay),
+// "New ( clear all )" drops everything. Undoing a new model leaves the physics and the
+// colliders as they are.
 TEST_F(FileDispatchTest, OldModelDataLeavesWithItsModel) {
   const auto tags = [this] {
     std::vector<std::string> t;
@@ -953,8 +954,8 @@ TEST_F(FileDispatchTest, OldModelDataLeavesWithItsModel) {
   };
   const auto fill = [this] {
     files.Document.KeptChunks.clear();
-    for (const char* tag : {"MAN1", "MMD1", "SCN1"})
-      files.Document.KeptChunks.push_back({tag, 1, {1, 2, 3}});
+    files.Document.KeptChunks.push_back({"SCN1", 1, {1, 2, 3}});
+    model.MorphCols = {NewMorphCol("Legs")};
     files.Document.InfoText = "old";
     files.Document.Picture = QImage(2, 2, QImage::Format_RGB32);
     doc.Physics = vxmfixtures::TestPhysics("mesh1", "Tri");
@@ -964,11 +965,13 @@ TEST_F(FileDispatchTest, OldModelDataLeavesWithItsModel) {
   WriteAll(Path("tri.obj"), "v 0 0 0\nv 1 0 0\nv 1 1 0\nf 1 2 3\n");
   fill();
   ASSERT_TRUE(files.OpenFile1(Path("tri.obj"), true, "", false)) << files.LastError;
-  EXPECT_EQ(tags().size(), 3u);
+  EXPECT_EQ(tags().size(), 1u);
+  EXPECT_EQ(model.MorphCols.size(), 1u);
   EXPECT_EQ(files.Document.InfoText, "old");
   EXPECT_EQ(model.CollidersList.size(), 2u);
   ASSERT_TRUE(files.OpenFile1(Path("tri.obj"), false, "", false)) << files.LastError;
   EXPECT_TRUE(tags().empty());
+  EXPECT_TRUE(model.MorphCols.empty());
   EXPECT_TRUE(files.Document.InfoText.empty());
   EXPECT_TRUE(files.Document.Picture.isNull());
   EXPECT_TRUE(model.CollidersList.empty());
@@ -976,7 +979,8 @@ TEST_F(FileDispatchTest, OldModelDataLeavesWithItsModel) {
 
   fill();
   files.Newdocument1Click();
-  EXPECT_EQ(tags(), (std::vector<std::string>{"MMD1", "SCN1"}));
+  EXPECT_EQ(tags(), (std::vector<std::string>{"SCN1"}));
+  EXPECT_EQ(model.MorphCols.size(), 1u);
   EXPECT_TRUE(model.CollidersList.empty());
   EXPECT_EQ(doc.Physics.Bodies.Count(), 4);
   EXPECT_EQ(doc.Physics.MeshNames, "Mesh1\r\n");
@@ -991,6 +995,8 @@ TEST_F(FileDispatchTest, OldModelDataLeavesWithItsModel) {
   files.New1Click();
   EXPECT_TRUE(doc.Physics.Empty());
   EXPECT_TRUE(model.CollidersList.empty());
+  EXPECT_TRUE(model.MorphCols.empty());
+  EXPECT_TRUE(tags().empty());
 }
 
 // The physics and the colliders are saved whenever the model holds them (the colliders with
