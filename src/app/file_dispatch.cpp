@@ -27,6 +27,7 @@
 #include "model/mesh_merging.h"
 #include "model/texture_undo.h"
 #include "model/undo_history.h"
+#include "morph/morph_records.h"
 #include "vxmfile/engine_to_model.h"
 #include "vxmfile/model_to_engine.h"
 
@@ -281,6 +282,9 @@ void TFileDispatch::ReadRegistry(const std::string& FileName, bool Add) {
   }
   const int32_t First = static_cast<int32_t>(Work.MeshA1.size());
   ActorMorphToModel(Actor, Work.MeshA1, Side.SmoothGroups, Add, Work.MorphCols);
+  // Every track, collider list and frame has its full length from here on.
+  CheckMorphColBones(Work.MorphCols);
+  CheckMeshVertexAnims(Work.MeshA1, Work.MorphCols);
   // Names and a default material for the face groups of the read's last mesh.
   if (Work.MeshA1.size() > static_cast<size_t>(First)) {
     auto& Faces = Work.MeshA1.back().FaceG;

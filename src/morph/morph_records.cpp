@@ -1,6 +1,8 @@
 #include "morph/morph_records.h"
 
 #include <algorithm>
+#include <set>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -69,33 +71,57 @@ TMatrix ComposeUp(const TMorphAnim& Anim, int32_t Bone, int32_t Frame, F&& Paren
   return M;
 }
 
-// Parent-first order of N items by swapping: roots in the order found, each followed depth
-// first by the items whose parent it is. Walked with an explicit stack, since a chain read from
-// a file may be as long as the file allows.
-template <class IsRoot, class IsChild, class Swap>
-void SortParentsFirst(size_t N, IsRoot&& Root, IsChild&& Child, Swap&& SwapItems) {
-  int64_t p = -1;
+// Parent-first order of N items by swapping: p is the last placed position; each root, in the
+// order the scan meets it, goes to p + 1 and is followed depth first by the items whose parent
+// it is, each found from the position after the last one found under the same parent. The
+// positions of the items under each parent name are kept in sorted sets, so finding the next
+// child does not scan the items in between (a file may hold very many collections or bones),
+// and the walk keeps its own stack instead of recursing. Name(i) and Parent(i) are of the item
+// now at i.
+template <class NameOf, class ParentOf, class Swap>
+void SortParentsFirst(size_t N, NameOf&& Name, ParentOf&& Parent, Swap&& SwapItems) {
+  std::vector<std::string> names(N), parents(N);
+  std::unordered_map<std::string, std::set<size_t>> underParent;
+  for (size_t i = 0; i < N; ++i) {
+    names[i] = LowerAsciiText(Name(i));
+    parents[i] = LowerAsciiText(Parent(i));
+    underParent[parents[i]].insert(i);
+  }
+  const auto swapAt = [&](size_t x, size_t y) {
+    if (x == y) return;
+    underParent[parents[x]].erase(x);
+    underParent[parents[y]].erase(y);
+    std::swap(names[x], names[y]);
+    std::swap(parents[x], parents[y]);
+    underParent[parents[x]].insert(x);
+    underParent[parents[y]].insert(y);
+    SwapItems(x, y);
+  };
   struct TLevel {
     size_t Parent;
     size_t Next;
   };
-  std::vector<TLevel> Stack;
+  std::vector<TLevel> stack;
+  int64_t p = -1;
   for (size_t i = 0; i < N; ++i) {
-    if (!Root(i)) continue;
+    if (!parents[i].empty()) continue;
     ++p;
-    if (static_cast<size_t>(p) < i) SwapItems(i, static_cast<size_t>(p));
-    Stack.push_back({static_cast<size_t>(p), static_cast<size_t>(p) + 1});
-    while (!Stack.empty()) {
-      TLevel& Level = Stack.back();
-      if (Level.Next >= N) {
-        Stack.pop_back();
+    if (static_cast<size_t>(p) < i) swapAt(i, static_cast<size_t>(p));
+    stack.push_back({static_cast<size_t>(p), static_cast<size_t>(p) + 1});
+    while (!stack.empty()) {
+      TLevel& level = stack.back();
+      const auto found = underParent.find(names[level.Parent]);
+      const auto next = found == underParent.end() ? std::set<size_t>::const_iterator{}
+                                                   : found->second.lower_bound(level.Next);
+      if (found == underParent.end() || next == found->second.end()) {
+        stack.pop_back();
         continue;
       }
-      const size_t k = Level.Next++;
-      if (!Child(k, Level.Parent)) continue;
+      const size_t k = *next;
+      level.Next = k + 1;
       ++p;
-      SwapItems(k, static_cast<size_t>(p));
-      Stack.push_back({static_cast<size_t>(p), static_cast<size_t>(p) + 1});
+      swapAt(k, static_cast<size_t>(p));
+      stack.push_back({static_cast<size_t>(p), static_cast<size_t>(p) + 1});
     }
   }
 }
@@ -277,8 +303,8 @@ TMatrix MorphBoneWorldMatrixByName(const TMorphCols& Cols, std::string_view Bone
 
 void SortMorphColsByParent(TMorphCols& Cols) {
   SortParentsFirst(
-      Cols.size(), [&](size_t i) { return Cols[i].ParentName.empty(); },
-      [&](size_t k, size_t a) { return SameTextAscii(Cols[k].ParentName, Cols[a].Name); },
+      Cols.size(), [&](size_t i) -> const std::string& { return Cols[i].Name; },
+      [&](size_t i) -> const std::string& { return Cols[i].ParentName; },
       [&](size_t x, size_t y) { std::swap(Cols[x], Cols[y]); });
 }
 
@@ -286,8 +312,8 @@ void SortMorphColBones(TMorphCol& Col) {
   std::vector<TMorphBoneNames>& Bones = Col.BonesNames;
   SortParentsFirst(
       std::min(Bones.size(), Count(Col.BonesCount)),
-      [&](size_t i) { return Bones[i].ParentName.empty(); },
-      [&](size_t k, size_t a) { return SameTextAscii(Bones[k].ParentName, Bones[a].Name); },
+      [&](size_t i) -> const std::string& { return Bones[i].Name; },
+      [&](size_t i) -> const std::string& { return Bones[i].ParentName; },
       [&](size_t x, size_t y) {
         SwapMorphBones(Col, static_cast<int32_t>(x), static_cast<int32_t>(y));
       });

@@ -1136,6 +1136,20 @@ TEST_F(FileDispatchTest, VxmInfoPrintsPhysicsAndColliderCounts) {
       << r.Out.toStdString();
 }
 
+TEST_F(FileDispatchTest, VxmInfoPrintsMorphCounts) {
+  TVXMModel m;
+  vxmfixtures::AddMorph(m);
+  SetModel(m);
+  model.MorphCols = m.MorphCols;
+  ASSERT_TRUE(files.SaveToFile(Path("morph.vxm"))) << files.LastError;
+  const TToolRun r = RunTool({QString::fromStdString(Path("morph.vxm"))});
+  EXPECT_EQ(r.Code, 0) << r.Err.toStdString();
+  EXPECT_TRUE(r.Out.endsWith(
+      QStringLiteral("Morph collections: 3 (1 proxies), 3 animations, 3 bones\n"
+                     "Vertex animations: 2 meshes, 9 frames\n")))
+      << r.Out.toStdString();
+}
+
 TEST_F(FileDispatchTest, VxmInfoPrintsTheReportAndSaves) {
   const std::string path = SavedModel("tool.vxm");
   const std::string expected = [&] {

@@ -231,14 +231,14 @@ TEST(MorphSort, ParentsComeBeforeChildren) {
   EXPECT_EQ(one[0].Anims[0].Bones[0][0][3][0], 1.0f);
   EXPECT_EQ(one[0].Anims[0].Bones[1][0][3][0], 0.0f);
 
-  // A chain as long as a file may hold is sorted without deep recursion.
+  // A chain as long as a file may hold is sorted without deep recursion, in little time.
   TMorphCols chain;
-  for (int i = 0; i < 20000; ++i)
+  for (int i = 0; i < 100000; ++i)
     chain.push_back(Col("C" + std::to_string(i), i == 0 ? "" : "C" + std::to_string(i - 1)));
   std::reverse(chain.begin(), chain.end());
   SortMorphColsByParent(chain);
   EXPECT_EQ(chain.front().Name, "C0");
-  EXPECT_EQ(chain.back().Name, "C19999");
+  EXPECT_EQ(chain.back().Name, "C99999");
 }
 
 TEST(MorphCopies, CopiesHaveFullLengthAndSwapsCheckIndices) {

@@ -1,12 +1,14 @@
-// Writes the seed corpora of physics_chunk_fuzz and collider_chunk_fuzz from the test
-// fixtures: the physics body in both layouts, and each collider list's body.
-// Usage: chunk_fuzz_seeds <physics folder> <collider folder>
+// Writes the seed corpora of physics_chunk_fuzz, collider_chunk_fuzz, man1_chunk_fuzz and
+// mmd1_chunk_fuzz from the test fixtures: the physics body in both layouts, each collider
+// list's body, and the morph fixture's collections and vertex animations.
+// Usage: chunk_fuzz_seeds <physics folder> <collider folder> <MAN1 folder> <MMD1 folder>
 
 #include <QDir>
 #include <cstdio>
 #include <string>
 
 #include "../../tests/vxmfile/vxm_fixtures.h"
+#include "vxmfile/morph_chunks.h"
 
 namespace {
 
@@ -22,13 +24,14 @@ void Save(const std::string& file, uint8_t first, const std::vector<uint8_t>& bo
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 3) {
-    std::fputs("usage: chunk_fuzz_seeds <physics folder> <collider folder>\n", stderr);
+  if (argc != 5) {
+    std::fputs(
+        "usage: chunk_fuzz_seeds <physics folder> <collider folder> <MAN1 folder> <MMD1 folder>\n",
+        stderr);
     return 2;
   }
-  const std::string phs = argv[1], col = argv[2];
-  QDir().mkpath(QString::fromLocal8Bit(argv[1]));
-  QDir().mkpath(QString::fromLocal8Bit(argv[2]));
+  const std::string phs = argv[1], col = argv[2], man = argv[3], mmd = argv[4];
+  for (int i = 1; i < 5; ++i) QDir().mkpath(QString::fromLocal8Bit(argv[i]));
   const TPhysicsDescription p = vxmfixtures::TestPhysics("A", "B");
   TBinaryWriter w;
   WritePhysicsChunk(w, "A\r\nB\r\n", p.Bodies, p.Joints);
@@ -44,5 +47,21 @@ int main(int argc, char** argv) {
     Save(col + "/list" + std::to_string(n++), static_cast<uint8_t>(count & 0xff), c.Data(),
          count >> 8);
   }
+
+  vxmfixtures::TVXMModel morph;
+  vxmfixtures::AddMorph(morph);
+  TBinaryWriter m;
+  const int32_t cols = WriteMorphCollectionsChunk(m, morph.MorphCols);
+  Save(man + "/collections", static_cast<uint8_t>(cols), m.Data());
+  TGLFreeForm holder;
+  ModelToLightMapMeshes(morph.Meshes, holder, false);
+  TMAinmNs anims;
+  for (size_t i = 0; i < morph.Meshes.size(); ++i) {
+    const TMeshA& mesh = morph.Meshes[i];
+    if (mesh.VertexAnim) anims.push_back({mesh.MorphName, mesh.MAnims, static_cast<int32_t>(i)});
+  }
+  TBinaryWriter v;
+  const int32_t records = WriteVertexAnimsChunk(v, holder, anims);
+  Save(mmd + "/animations", static_cast<uint8_t>(records), v.Data());
   return 0;
 }
