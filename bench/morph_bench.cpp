@@ -45,8 +45,7 @@ struct TMorphModel {
     }
     CheckMeshVertexAnims(Meshes, Cols);
     ModelToLightMapMeshes(Meshes, Holder, false);
-    for (int i = 0; i < kMeshes; ++i)
-      Entries.push_back({"Body", Meshes[size_t(i)].MAnims, i});
+    for (int i = 0; i < kMeshes; ++i) Entries.push_back({"Body", Meshes[size_t(i)].MAnims, i});
     TBinaryWriter man, mmd;
     ColCount = WriteMorphCollectionsChunk(man, Cols);
     RecordCount = WriteVertexAnimsChunk(mmd, Holder, Entries);

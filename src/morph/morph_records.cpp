@@ -85,16 +85,24 @@ void SortParentsFirst(size_t N, NameOf&& Name, ParentOf&& Parent, Swap&& SwapIte
   for (size_t i = 0; i < N; ++i) {
     names[i] = LowerAsciiText(Name(i));
     parents[i] = LowerAsciiText(Parent(i));
-    underParent[parents[i]].insert(i);
   }
+  // A root is nobody's child, not even of an item without a name.
+  const auto track = [&](size_t i, bool add) {
+    if (parents[i].empty()) return;
+    if (add)
+      underParent[parents[i]].insert(i);
+    else
+      underParent[parents[i]].erase(i);
+  };
+  for (size_t i = 0; i < N; ++i) track(i, true);
   const auto swapAt = [&](size_t x, size_t y) {
     if (x == y) return;
-    underParent[parents[x]].erase(x);
-    underParent[parents[y]].erase(y);
+    track(x, false);
+    track(y, false);
     std::swap(names[x], names[y]);
     std::swap(parents[x], parents[y]);
-    underParent[parents[x]].insert(x);
-    underParent[parents[y]].insert(y);
+    track(x, true);
+    track(y, true);
     SwapItems(x, y);
   };
   struct TLevel {
@@ -111,8 +119,11 @@ void SortParentsFirst(size_t N, NameOf&& Name, ParentOf&& Parent, Swap&& SwapIte
     while (!stack.empty()) {
       TLevel& level = stack.back();
       const auto found = underParent.find(names[level.Parent]);
+      // Placed items (up to p) are never taken again: with unique names none of them is a
+      // child of this one, and with repeated names or cycles taking one would overrun.
+      const size_t from = std::max(level.Next, static_cast<size_t>(p + 1));
       const auto next = found == underParent.end() ? std::set<size_t>::const_iterator{}
-                                                   : found->second.lower_bound(level.Next);
+                                                   : found->second.lower_bound(from);
       if (found == underParent.end() || next == found->second.end()) {
         stack.pop_back();
         continue;

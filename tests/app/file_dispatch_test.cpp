@@ -1144,9 +1144,9 @@ TEST_F(FileDispatchTest, VxmInfoPrintsMorphCounts) {
   ASSERT_TRUE(files.SaveToFile(Path("morph.vxm"))) << files.LastError;
   const TToolRun r = RunTool({QString::fromStdString(Path("morph.vxm"))});
   EXPECT_EQ(r.Code, 0) << r.Err.toStdString();
-  EXPECT_TRUE(r.Out.endsWith(
-      QStringLiteral("Morph collections: 3 (1 proxies), 3 animations, 3 bones\n"
-                     "Vertex animations: 2 meshes, 9 frames\n")))
+  EXPECT_TRUE(
+      r.Out.endsWith(QStringLiteral("Morph collections: 3 (1 proxies), 3 animations, 3 bones\n"
+                                    "Vertex animations: 2 meshes, 9 frames\n")))
       << r.Out.toStdString();
 }
 

@@ -218,6 +218,14 @@ TEST(MorphSort, ParentsComeBeforeChildren) {
   SortMorphColsByParent(cols);
   EXPECT_EQ(Names(cols), (std::vector<std::string>{"Z", "X", "Y", "W", "Orphan"}));
 
+  // Repeated and empty names, as a file may hold them: every collection stays, none twice.
+  TMorphCols repeated = {Col("A"),      Col("B", "a"), Col("", "B"), Col("A"),
+                         Col("B", "A"), Col("A", "B"), Col("C", "")};
+  SortMorphColsByParent(repeated);
+  std::vector<std::string> sorted = Names(repeated);
+  std::sort(sorted.begin(), sorted.end());
+  EXPECT_EQ(sorted, (std::vector<std::string>{"", "A", "A", "A", "B", "B", "C"}));
+
   // Bones: the tracks move with their names.
   TMorphCol c = Col("Body");
   c.BonesNames = {{"Hand", "Arm", 0}, {"Arm", "", 0}, {"Leg", "", 0}};

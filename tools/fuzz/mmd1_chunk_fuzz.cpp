@@ -30,8 +30,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   TBinaryReader r(data + 1, static_cast<int64_t>(size - 1));
   TMAinmNs anims;
   try {
-    if (!ReadVertexAnimsChunk(r, target.Holder, 0, anims, target.Model.MorphCols, data[0],
-                              nullptr))
+    if (!ReadVertexAnimsChunk(r, target.Holder, 0, anims, target.Model.MorphCols, data[0], nullptr))
       return 0;
   } catch (const EStreamError&) {
     return 0;
