@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <iterator>
 #include <limits>
 #include <string>
 #include <vector>
@@ -56,6 +57,32 @@ std::string Cut(std::string_view Names, int64_t& At, int32_t Length) {
   At += Length;
   return s;
 }
+
+// Positions straight from the body's bytes (which need not be aligned), so that a frame is
+// filled once instead of being zeroed first.
+struct TStoredPositions {
+  using iterator_category = std::forward_iterator_tag;
+  using value_type = TAffineVector;
+  using difference_type = std::ptrdiff_t;
+  using pointer = const TAffineVector*;
+  using reference = TAffineVector;
+  const uint8_t* At = nullptr;
+  TAffineVector operator*() const {
+    TAffineVector v;
+    std::memcpy(v.data(), At, sizeof(v));
+    return v;
+  }
+  TStoredPositions& operator++() {
+    At += kPositionBytes;
+    return *this;
+  }
+  TStoredPositions operator++(int) {
+    TStoredPositions old = *this;
+    ++*this;
+    return old;
+  }
+  bool operator==(const TStoredPositions&) const = default;
+};
 
 struct TColRecord {
   int32_t NameLength = 0;
@@ -404,10 +431,8 @@ bool ReadVertexAnimsChunk(TBinaryReader& Stream, const TGLBaseMesh& Model, int32
       }
       e.Anims[a].resize(static_cast<size_t>(c.Anims[a].FramesCount));
       for (TMFrame& f : e.Anims[a]) {
-        f.resize(Vertices);
-        if (Vertices > 0)
-          std::memcpy(f.data(), Positions.data() + Used * kPositionBytes,
-                      Vertices * static_cast<size_t>(kPositionBytes));
+        const uint8_t* From = Positions.data() + Used * kPositionBytes;
+        f.assign(TStoredPositions{From}, TStoredPositions{From + Vertices * kPositionBytes});
         Used += r.VertexCount;
       }
     }
