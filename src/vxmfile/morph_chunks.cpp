@@ -275,10 +275,15 @@ bool ReadMorphCollectionsChunk(TBinaryReader& Stream, TMorphCols& Cols, int32_t 
     Matrices += Frames * c.BonesCount;
   }
   Stream.CheckCount(Matrices, kMatrixRecordBytes);
+  // The colliders follow the matrices: both must fit before anything is sized by them.
+  TBinaryReader(Stream.Rest().subspan(static_cast<size_t>(Matrices * kMatrixRecordBytes)))
+      .CheckCount(Colliders, kColliderRecordBytes);
   for (TMorphCol& c : Read) {
-    for (TMorphAnim& a : c.Anims)
-      a.Bones.assign(static_cast<size_t>(c.BonesCount),
-                     TMorphBone(static_cast<size_t>(a.FramesCount), IdentityHmgMatrix));
+    for (TMorphAnim& a : c.Anims) {
+      a.Bones.resize(static_cast<size_t>(c.BonesCount));
+      for (TMorphBone& Track : a.Bones)
+        Track.assign(static_cast<size_t>(a.FramesCount), IdentityHmgMatrix);
+    }
     for (size_t b = 0; b < static_cast<size_t>(c.BonesCount); ++b)
       for (TMorphAnim& a : c.Anims)
         for (TMatrix& m : a.Bones[b]) {
