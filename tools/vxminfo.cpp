@@ -5,6 +5,7 @@
 // goes to stderr and the exit code is 1.
 
 #include <QCoreApplication>
+#include <algorithm>
 #include <cstdio>
 #include <exception>
 #include <string>
@@ -99,6 +100,27 @@ int Run(int argc, char** argv) {
     Out += "Colliders: " + std::to_string(Colliders.size()) + " lists, " + std::to_string(Count) +
            " colliders\n";
   }
+  const TMorphCols& MorphCols = Files.Doc.MorphCols;
+  if (!MorphCols.empty()) {
+    size_t Anims = 0, Bones = 0, Proxies = 0;
+    for (const TMorphCol& c : MorphCols) {
+      Anims += c.Anims.size();
+      Bones += static_cast<size_t>(std::max(c.BonesCount, 0));
+      Proxies += c.IsProxy ? 1 : 0;
+    }
+    Out += "Morph collections: " + std::to_string(MorphCols.size()) + " (" +
+           std::to_string(Proxies) + " proxies), " + std::to_string(Anims) + " animations, " +
+           std::to_string(Bones) + " bones\n";
+  }
+  size_t Animated = 0, Frames = 0;
+  for (const TMeshA& Mesh : Files.Doc.MeshA1) {
+    if (!Mesh.VertexAnim) continue;
+    ++Animated;
+    for (const TMAnim& Anim : Mesh.MAnims) Frames += Anim.size();
+  }
+  if (Animated > 0)
+    Out += "Vertex animations: " + std::to_string(Animated) + " meshes, " + std::to_string(Frames) +
+           " frames\n";
   const TSceneBs& Scenarios = Files.Doc.Scenarios;
   if (!Scenarios.empty()) {
     Out += "Scenarios: " + std::to_string(Scenarios.size()) + "\n";

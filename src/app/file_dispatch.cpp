@@ -27,6 +27,7 @@
 #include "model/mesh_merging.h"
 #include "model/texture_undo.h"
 #include "model/undo_history.h"
+#include "morph/morph_records.h"
 #include "vxmfile/engine_to_model.h"
 #include "vxmfile/model_to_engine.h"
 
@@ -281,6 +282,9 @@ void TFileDispatch::ReadRegistry(const std::string& FileName, bool Add) {
   }
   const int32_t First = static_cast<int32_t>(Work.MeshA1.size());
   ActorMorphToModel(Actor, Work.MeshA1, Side.SmoothGroups, Add, Work.MorphCols);
+  // Every track, collider list and frame has its full length from here on.
+  CheckMorphColBones(Work.MorphCols);
+  CheckMeshVertexAnims(Work.MeshA1, Work.MorphCols);
   // Names and a default material for the face groups of the read's last mesh.
   if (Work.MeshA1.size() > static_cast<size_t>(First)) {
     auto& Faces = Work.MeshA1.back().FaceG;
@@ -297,11 +301,6 @@ void TFileDispatch::ReadRegistry(const std::string& FileName, bool Add) {
   if (!HasSmoothing) SmoothNewMeshesGroup1(Work.MeshA1, First);
 
   BeforeModelChange(Add, "Add from file");
-  if (!Add) {
-    // What belonged to the model that goes: its colliders, vertex animations, morph
-    // collections and scenarios. The physics description stays.
-    Document.KeptChunks.clear();
-  }
   AdoptMaterials(Doc.GLMaterialLibrary, Library);
   Doc.Model() = std::move(Work);
   SaveFileName = ChangeExtension(FileName, NativeExt);
@@ -511,8 +510,8 @@ bool TFileDispatch::Newdocument1Click() {
   if (!MayDiscardChanges(NewModelAction)) return false;
   ResetDocument("New document");
   TModelState& M = Doc.Model();
-  // The colliders and the meshes' vertex animations belong to the model that is gone.
-  std::erase_if(Document.KeptChunks, [](const TVXMKeptChunk& c) { return c.Tag == "MAN1"; });
+  // The colliders belong to the model that is gone (the vertex animations went with its
+  // meshes; the morph collections stay).
   M.CollidersList.clear();
 
   TMeshA Mesh;
@@ -548,8 +547,6 @@ bool TFileDispatch::New1Click() {
   if (!MayDiscardChanges(NewModelAction)) return false;
   ResetDocument("New");
   Doc.Reset();
-  // Physics, colliders, morph data and scenarios are all cleared, so none of their chunks stay.
-  Document.KeptChunks.clear();
   Doc.Physics.Clear();
   Doc.Physics.MeshNames.clear();
   // No face group is left to use a material; the first one stays as the one material.

@@ -14,6 +14,7 @@
 #include "morph/scenarios.h"
 #include "model/collider_lists.h"
 #include "model/mesh_merging.h"
+#include "morph/morph_records.h"
 #include "vxmfile/collider_chunk.h"
 #include "vxmfile/engine_to_model.h"
 #include "vxmfile/model_to_engine.h"
@@ -50,8 +51,13 @@ TVXMFileData GatherSideData(TDocument& D, const TDocumentData& Doc, bool Skeleto
   Data.Info = Doc.InfoText;
   Data.Schemes = Doc.LightSchemes;
   Data.Picture = Doc.Picture;
-  Data.KeptChunks = Doc.KeptChunks;
   Data.Scenarios = M.Scenarios;
+  // The writers rely on full lengths and on parents before children.
+  CheckMorphColBones(M.MorphCols);
+  CheckMeshVertexAnims(M.MeshA1, M.MorphCols);
+  SortMorphColsByParent(M.MorphCols);
+  SortAllMorphColBones(M.MorphCols);
+  Data.MorphCols = M.MorphCols;
   Data.Physics.Bodies = D.Physics.Bodies;
   Data.Physics.Joints = D.Physics.Joints;
   // Links are stored as indexes of the meshes as they are now.
@@ -62,6 +68,32 @@ TVXMFileData GatherSideData(TDocument& D, const TDocumentData& Doc, bool Skeleto
   }
   return Data;
 }
+
+// Lends the meshes' vertex animations to the file data for one save (they may be large) and
+// gives them back however the save ends.
+class TLentVertexAnims {
+ public:
+  TLentVertexAnims(TMeshAs& Meshes, TMAinmNs& Entries) : FMeshes(Meshes), FEntries(Entries) {
+    for (size_t i = 0; i < Meshes.size(); ++i) {
+      TMeshA& Mesh = Meshes[i];
+      if (!Mesh.VertexAnim || Mesh.MAnims.empty()) continue;
+      TMAnimN& Entry = Entries.emplace_back();
+      Entry.Name = Mesh.MorphName;
+      Entry.Count = static_cast<int32_t>(i);
+      Entry.Anims = std::move(Mesh.MAnims);
+    }
+  }
+  ~TLentVertexAnims() {
+    for (TMAnimN& Entry : FEntries)
+      FMeshes[static_cast<size_t>(Entry.Count)].MAnims = std::move(Entry.Anims);
+  }
+  TLentVertexAnims(const TLentVertexAnims&) = delete;
+  TLentVertexAnims& operator=(const TLentVertexAnims&) = delete;
+
+ private:
+  TMeshAs& FMeshes;
+  TMAinmNs& FEntries;
+};
 
 }  // namespace
 
@@ -95,6 +127,7 @@ bool TNativeSaveLoad::SaveModelFile(const std::string& FileName,
   try {
     TModelState& M = FDoc;
     TVXMFileData Data = GatherSideData(FDoc, *Document, Options.SkeletonOn);
+    const TLentVertexAnims Lent(M.MeshA1, Data.VertexAnims);
 
     TGLActor Actor;
     TGLFreeForm FreeForm;
@@ -260,6 +293,19 @@ void TNativeSaveLoad::LoadModelFileIntoEditors(const std::string& FileName, bool
   SetModelSmoothBits(Data.Smoothing, Work.MeshA1, Base);
   MakeLoadedMeshNamesUnique(Work.MeshA1, Base);
 
+  // The vertex animations go on their meshes; the file's collections then join the model's,
+  // renamed where a name is taken (the meshes and scenarios of the file follow), and the
+  // frames are brought into step with the collections.
+  ApplyLoadedVertexAnims(Data.VertexAnims, Work.MeshA1, Base, *Host);
+  if (Adding) {
+    AppendLoadedMorphCols(Work.MorphCols, Data.MorphCols, Work.MeshA1, static_cast<size_t>(Base),
+                          Data.Scenarios);
+  } else {
+    Work.MorphCols = std::move(Data.MorphCols);
+  }
+  CheckMorphColBones(Work.MorphCols);
+  CheckMeshVertexAnims(Work.MeshA1, Work.MorphCols);
+
   // The file's scenarios follow the model's (their collection names already follow the
   // collections renamed above); a name that an earlier scenario bears is changed, so the
   // model's own scenarios keep theirs.
@@ -275,15 +321,11 @@ void TNativeSaveLoad::LoadModelFileIntoEditors(const std::string& FileName, bool
   }
   if (Adding) {
     Doc.InfoText += Data.Info;
-    // Those chunks hold mesh indices of their own file; they stay with the model they came in.
-    for (const TVXMKeptChunk& Chunk : Data.KeptChunks)
-      AddChunkMessage(&Messages, Chunk.Tag, "The data of an added file is not added");
     AppendCollidersList(Work.CollidersList, Data.Colliders);
   } else {
     Work.CollidersList = std::move(Data.Colliders);
     Doc.InfoText = Data.Info;
     Doc.Picture = Data.Picture;
-    Doc.KeptChunks = std::move(Data.KeptChunks);
   }
   AdoptMaterials(FDoc.GLMaterialLibrary, Library);
   for (const auto& Shader : Data.BumpShaders) {

@@ -11,9 +11,9 @@
 // A load reads into a separate model, material library and document; the current ones change
 // only once the whole file was read and converted. The physics description and the collider
 // lists are saved from the document and taken from the file (appended when adding), and so are
-// the model's scenarios. Chunks of the morph and vertex-animation data travel as the codec keeps
-// them: a file opened in place of the model hands its chunks to the document, and the next save
-// writes them back.
+// the model's scenarios. The morph collections and the vertex animations are saved from the
+// model, after the repairs that give every frame its full length, and taken from the file
+// (merged when adding).
 
 #include <QImage>
 #include <cstdint>
@@ -36,8 +36,6 @@ struct TDocumentData {
   TLightOptAss LightSchemes;
   // The model picture; null for none.
   QImage Picture;
-  // Chunks of other subsystems from the file the model was opened from.
-  TVXMKeptChunks KeptChunks;
   // Bump shaders read from files; their materials hold them too.
   TGLSLBumpShaderArr BumpShaders;
 };

@@ -80,8 +80,22 @@ bool StoreUndoSnapshot(TUndoA& History, TUndoItem& S, const std::string& Caption
   }
   S.Meshes = std::move(meshes);
 
-  S.MorphCols = ShareOrCopy(m.MorphCols, History.FKnownMorphCols, SameMorphCols, MorphColsBytes,
-                            S.AddedBytes);
+  // A snapshot holds one frame collider per frame of each morph animation.
+  const auto Unsized = [](const TMorphCols& Cols) {
+    for (const TMorphCol& c : Cols)
+      for (const TMorphAnim& a : c.Anims)
+        if (a.Colliders.size() != static_cast<size_t>(std::max(a.FramesCount, 0))) return true;
+    return false;
+  };
+  TMorphCols Sized;
+  if (Unsized(m.MorphCols)) {
+    Sized = m.MorphCols;
+    for (TMorphCol& c : Sized)
+      for (TMorphAnim& a : c.Anims)
+        a.Colliders.resize(static_cast<size_t>(std::max(a.FramesCount, 0)));
+  }
+  S.MorphCols = ShareOrCopy(Sized.empty() ? m.MorphCols : Sized, History.FKnownMorphCols,
+                            SameMorphCols, MorphColsBytes, S.AddedBytes);
   S.MorphPanelSel = m.MorphPanelSel;
   S.MorphSel = m.MorphSel;
   S.Scenarios = m.Scenarios;

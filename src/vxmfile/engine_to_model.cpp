@@ -8,6 +8,7 @@
 #include "engine/actor.h"
 #include "engine/base_mesh.h"
 #include "engine/large_memory.h"
+#include "morph/morph_records.h"
 #include "skeleton/skel_list.h"
 
 namespace {
@@ -211,7 +212,7 @@ int32_t FittingCollection(const TGLActor& Actor, const TMorphCols& Cols) {
     if (have.size() < static_cast<size_t>(anims.Count())) continue;
     bool fits = true;
     for (int32_t k = 0; k < anims.Count() && fits; ++k)
-      fits = have[static_cast<size_t>(k)].Name == anims[k]->Name &&
+      fits = SameTextAscii(have[static_cast<size_t>(k)].Name, anims[k]->Name) &&
              have[static_cast<size_t>(k)].FramesCount == AnimFrames(*anims[k]);
     if (fits) return static_cast<int32_t>(j);
   }
@@ -219,12 +220,7 @@ int32_t FittingCollection(const TGLActor& Actor, const TMorphCols& Cols) {
 }
 
 std::string AddMorphCollection(const TGLActor& Actor, TMorphCols& Cols) {
-  std::string name;
-  for (int64_t n = 1;; ++n) {
-    name = "Morph" + std::to_string(n);
-    if (std::none_of(Cols.begin(), Cols.end(), [&](const TMorphCol& c) { return c.Name == name; }))
-      break;
-  }
+  const std::string name = UniqueMorphColName(Cols, "Morph", 1);
   TMorphCol col = NewMorphCol(name);
   for (const auto& a : Actor.Animations) {
     TMorphAnim anim;

@@ -15,13 +15,13 @@
 #include "vxmfile/collider_chunk.h"
 #include "vxmfile/material_chunks.h"
 #include "vxmfile/mesh_chunks.h"
+#include "vxmfile/morph_chunks.h"
 #include "vxmfile/physics_chunk.h"
 #include "vxmfile/scenario_chunk.h"
 #include "vxmfile/skeleton_chunks.h"
 
 namespace {
 
-constexpr std::array<std::string_view, 2> kKeptTags = {"MAN1", "MMD1"};
 
 // The smallest chunk: a header with an empty payload. Counts of sub-chunks are checked
 // against it before anything is sized by them.
@@ -93,19 +93,15 @@ bool SameSignature(std::string_view s) {
   return s.size() == VXMSignature.size() && SameTextAscii(s, VXMSignature);
 }
 
-std::vector<uint8_t> BodyBytes(const TBinaryReader& body) {
-  const auto bytes = body.Bytes();
-  return {bytes.begin(), bytes.end()};
-}
-
-void WriteKeptChunks(TBinaryWriter& w, const TVXMKeptChunks& kept, std::string_view tag,
-                     int32_t& counter) {
-  for (const TVXMKeptChunk& c : kept) {
-    if (c.Tag != tag) continue;
-    const int64_t start = BeginChunk(w, tag, c.Count);
-    w.WriteBytes(c.Body);
-    EndChunk(w, start);
-    ++counter;
+// A morph chunk that cannot be read is left out with its message; the rest of the file loads.
+// The reader leaves its output as it was when it fails.
+template <class F>
+void ReadMorphChunk(const TChunkHeader& h, TBinaryReader& body, TChunkMessages* messages,
+                    F&& read) {
+  try {
+    read(body);
+  } catch (const EStreamError& e) {
+    SkippedChunkMessage(messages, h, std::string("of damaged data (") + e.what() + ")");
   }
 }
 
@@ -346,9 +342,6 @@ class TVXMEngineChunkReader {
 
 }  // namespace
 
-bool IsVXMKeptChunkTag(std::string_view Tag) {
-  return std::find(kKeptTags.begin(), kKeptTags.end(), Tag) != kKeptTags.end();
-}
 
 // ---- Screenshot ----
 
@@ -461,8 +454,17 @@ bool TVXMSave2::SaveToStream(TBinaryWriter& Stream, const TGLBaseMesh* Holder, T
       WriteProxyLists(Stream, Data.Proxies);
       ++counter;
     }
-    WriteKeptChunks(Stream, Data.KeptChunks, "MAN1", counter);
-    WriteKeptChunks(Stream, Data.KeptChunks, "MMD1", counter);
+    if (!Data.MorphCols.empty()) {
+      const int64_t start = BeginChunk(Stream, "MAN1");
+      EndChunk(Stream, start, WriteMorphCollectionsChunk(Stream, Data.MorphCols));
+      ++counter;
+    }
+    if (std::any_of(Data.VertexAnims.begin(), Data.VertexAnims.end(),
+                    [](const TMAnimN& e) { return !e.Anims.empty(); })) {
+      const int64_t start = BeginChunk(Stream, "MMD1");
+      EndChunk(Stream, start, WriteVertexAnimsChunk(Stream, *Holder, Data.VertexAnims));
+      ++counter;
+    }
     if (!Data.Scenarios.empty()) {
       WriteChunk(Stream, "SCN1", -1,
                  [&](TBinaryWriter& w) { return WriteScenariosChunk(w, Data.Scenarios); });
@@ -519,6 +521,10 @@ bool TVXMSave2::LoadFromStream(TBinaryReader& Stream, TGLActor* Target, TVXMFile
     const TChunk container = ReadContainer(Stream);
     TBinaryReader chunks = container.Body;
     TVXMEngineChunkReader engine(*Target, Data, &Messages);
+    const int32_t FirstNewMesh = Target->MeshObjects.Count();
+    // Vertex animations take their frames from the collections and their vertex counts from
+    // the meshes, so they are read once all chunks were seen.
+    std::vector<TChunk> VertexAnimChunks;
     const auto Skipped = [this](const TChunkHeader& h, const std::string& why) {
       SkippedChunkMessage(&Messages, h, why);
     };
@@ -563,14 +569,12 @@ bool TVXMSave2::LoadFromStream(TBinaryReader& Stream, TGLActor* Target, TVXMFile
         } else if (h.HasTag("SCN1")) {
           // A damaged chunk leaves the scenarios as they were, with its message.
           ReadScenariosChunk(body, Data.Scenarios, h.Count, &Messages);
-        } else if (IsVXMKeptChunkTag(std::string_view(h.Tag.data(), 4))) {
-          if (h.Count < 0) {
-            // The third field of the others counts their items.
-            throw EReadError("The file is damaged: chunk " + h.TagText() +
-                                 " has a negative count (" + std::to_string(h.Count) + ")",
-                             body.AbsolutePosition() - ChunkHeaderSize);
-          }
-          Data.KeptChunks.push_back({h.TagText(), h.Count, BodyBytes(body)});
+        } else if (h.HasTag("MAN1")) {
+          ReadMorphChunk(h, body, &Messages, [&](TBinaryReader& r) {
+            return ReadMorphCollectionsChunk(r, Data.MorphCols, h.Count, &Messages);
+          });
+        } else if (h.HasTag("MMD1")) {
+          VertexAnimChunks.push_back({h, body});
         } else if (h.HasTag("INF1")) {
           if (h.Count == 1) {
             Data.Info = std::string(body.Text());
@@ -601,6 +605,11 @@ bool TVXMSave2::LoadFromStream(TBinaryReader& Stream, TGLActor* Target, TVXMFile
                           " chunks that the file counts were skipped");
     }
     engine.Finish();
+    for (TChunk& c : VertexAnimChunks)
+      ReadMorphChunk(c.Header, c.Body, &Messages, [&](TBinaryReader& r) {
+        return ReadVertexAnimsChunk(r, *Target, FirstNewMesh, Data.VertexAnims, Data.MorphCols,
+                                    c.Header.Count, &Messages);
+      });
     return true;
   } catch (const std::exception& e) {
     ErrorText = e.what();

@@ -6,9 +6,8 @@
 // the holder does not keep (face-group names, smoothing bits, animation extras, info text,
 // light schemes, proxies, picture).
 //
-// The physics description, the collider lists and the scenarios are read and written from their
-// data; chunks of the morph and vertex-animation data are kept as their bytes and written back
-// unchanged, so a model that holds them loses nothing when saved.
+// The physics description, the collider lists, the morph collections, the vertex animations
+// and the scenarios are read and written from their data.
 //
 // Reading goes through bounded chunk readers: a chunk that fails inside cannot move the reader
 // off the next chunk. Saving writes the whole file to memory first and then replaces the
@@ -33,19 +32,6 @@ class TGLActor;
 
 inline constexpr std::string_view VXMSignature = "Vexmo3D1";
 
-// A top-level chunk held as its bytes: tag, third field and payload (sub-chunks included).
-struct TVXMKeptChunk {
-  std::string Tag;
-  int32_t Count = 0;
-  std::vector<uint8_t> Body;
-
-  friend bool operator==(const TVXMKeptChunk&, const TVXMKeptChunk&) = default;
-};
-using TVXMKeptChunks = std::vector<TVXMKeptChunk>;
-
-// The tags kept as bytes, in the order the writer puts them.
-bool IsVXMKeptChunkTag(std::string_view Tag);
-
 struct TVXMSaveOptions {
   // Each mesh object's normal list.
   bool SaveNormals = true;
@@ -69,10 +55,13 @@ struct TVXMFileData {
   std::string Info;
   TLightOptAss Schemes;
   TProxyListAs Proxies;
-  // MAN1 and MMD1 chunks, in file order.
-  TVXMKeptChunks KeptChunks;
   // Written when there is one; a load replaces them by the file's.
   TSceneBs Scenarios;
+  // Morph collections (MAN1; a load keeps the last chunk that could be read).
+  TMorphCols MorphCols;
+  // Vertex animations (MMD1), each entry's Count the index of its mesh among the file's mesh
+  // objects; the collection of each entry must be in MorphCols.
+  TMAinmNs VertexAnims;
   // Written when it holds records; a load replaces it by the file's (mesh links as indexes).
   TPhysicsDescription Physics;
   // Written with the skeleton when there is one; a load appends each collider chunk's lists,

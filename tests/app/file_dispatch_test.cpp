@@ -943,18 +943,12 @@ TEST_F(FileDispatchTest, NewAndOpenEmptyTheTextureLists) {
 
 // Data of other subsystems leaves with the model it belongs to: an exchange file opened in its
 // place keeps only the physics description, "New model" drops the colliders, the meshes'
-// vertex animations and the geoms' links to the meshes that went, "New ( clear all )" drops
-// everything. Undoing a new model leaves the physics and the colliders as they are.
+// vertex animations and the geoms' links to the meshes that went (the morph collections stay),
+// "New ( clear all )" drops everything. Undoing a new model leaves the physics and the
+// colliders as they are.
 TEST_F(FileDispatchTest, OldModelDataLeavesWithItsModel) {
-  const auto tags = [this] {
-    std::vector<std::string> t;
-    for (const TVXMKeptChunk& c : files.Document.KeptChunks) t.push_back(c.Tag);
-    return t;
-  };
   const auto fill = [this] {
-    files.Document.KeptChunks.clear();
-    for (const char* tag : {"MAN1", "MMD1", "SCN1"})
-      files.Document.KeptChunks.push_back({tag, 1, {1, 2, 3}});
+    model.MorphCols = {NewMorphCol("Legs")};
     files.Document.InfoText = "old";
     files.Document.Picture = QImage(2, 2, QImage::Format_RGB32);
     doc.Physics = vxmfixtures::TestPhysics("mesh1", "Tri");
@@ -964,11 +958,11 @@ TEST_F(FileDispatchTest, OldModelDataLeavesWithItsModel) {
   WriteAll(Path("tri.obj"), "v 0 0 0\nv 1 0 0\nv 1 1 0\nf 1 2 3\n");
   fill();
   ASSERT_TRUE(files.OpenFile1(Path("tri.obj"), true, "", false)) << files.LastError;
-  EXPECT_EQ(tags().size(), 3u);
+  EXPECT_EQ(model.MorphCols.size(), 1u);
   EXPECT_EQ(files.Document.InfoText, "old");
   EXPECT_EQ(model.CollidersList.size(), 2u);
   ASSERT_TRUE(files.OpenFile1(Path("tri.obj"), false, "", false)) << files.LastError;
-  EXPECT_TRUE(tags().empty());
+  EXPECT_TRUE(model.MorphCols.empty());
   EXPECT_TRUE(files.Document.InfoText.empty());
   EXPECT_TRUE(files.Document.Picture.isNull());
   EXPECT_TRUE(model.CollidersList.empty());
@@ -976,7 +970,7 @@ TEST_F(FileDispatchTest, OldModelDataLeavesWithItsModel) {
 
   fill();
   files.Newdocument1Click();
-  EXPECT_EQ(tags(), (std::vector<std::string>{"MMD1", "SCN1"}));
+  EXPECT_EQ(model.MorphCols.size(), 1u);
   EXPECT_TRUE(model.CollidersList.empty());
   EXPECT_EQ(doc.Physics.Bodies.Count(), 4);
   EXPECT_EQ(doc.Physics.MeshNames, "Mesh1\r\n");
@@ -991,6 +985,7 @@ TEST_F(FileDispatchTest, OldModelDataLeavesWithItsModel) {
   files.New1Click();
   EXPECT_TRUE(doc.Physics.Empty());
   EXPECT_TRUE(model.CollidersList.empty());
+  EXPECT_TRUE(model.MorphCols.empty());
 }
 
 // The physics and the colliders are saved whenever the model holds them (the colliders with
@@ -1149,6 +1144,20 @@ TEST_F(FileDispatchTest, VxmInfoPrintsTheScenarios) {
                                     "        1.1) B & run\n"
                                     "  2/2) Idle2\n"
                                     "    Scenes count: 0\n")))
+      << r.Out.toStdString();
+}
+
+TEST_F(FileDispatchTest, VxmInfoPrintsMorphCounts) {
+  TVXMModel m;
+  vxmfixtures::AddMorph(m);
+  SetModel(m);
+  model.MorphCols = m.MorphCols;
+  ASSERT_TRUE(files.SaveToFile(Path("morph.vxm"))) << files.LastError;
+  const TToolRun r = RunTool({QString::fromStdString(Path("morph.vxm"))});
+  EXPECT_EQ(r.Code, 0) << r.Err.toStdString();
+  EXPECT_TRUE(
+      r.Out.endsWith(QStringLiteral("Morph collections: 3 (1 proxies), 3 animations, 3 bones\n"
+                                    "Vertex animations: 2 meshes, 9 frames\n")))
       << r.Out.toStdString();
 }
 

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "../fake_host.h"
+#include "../vxmfile/morph_expect.h"
 #include "../vxmfile/vxm_fixtures.h"
 
 namespace {
@@ -140,7 +141,6 @@ TEST_F(NativeFileTest, PhysicsDisplayIsRebuiltWhenItsPageIsShown) {
 TEST_F(NativeFileTest, DocumentDataTravelsWithTheFile) {
   doc.InfoText = "About";
   doc.Picture = vxmfixtures::TestPicture(8, 8);
-  doc.KeptChunks = {{"MAN1", 1, {9, 8, 7}}};
   // Colliders go with the skeleton only.
   model.CollidersList = vxmfixtures::TestColliders();
   doc.LightSchemes = {DefaultLightScheme()};
@@ -159,20 +159,16 @@ TEST_F(NativeFileTest, DocumentDataTravelsWithTheFile) {
   EXPECT_EQ(otherDoc.Picture.size(), QSize(8, 8));
   EXPECT_EQ(otherDoc.LightSchemes.size(), 1u);
   EXPECT_TRUE(other.CollidersList.empty());
-  ASSERT_EQ(otherDoc.KeptChunks.size(), 1u);
-  EXPECT_EQ(otherDoc.KeptChunks[0].Tag, "MAN1");
   // The face groups' materials come with the file; one that the saved model lacked (Mat0)
   // stays missing.
   ASSERT_NE(otherLib.LibMaterialByName("Mat1"), nullptr);
   EXPECT_EQ(otherLib.LibMaterialByName("Mat1")->FrontProperties.Diffuse[1], 0.5f);
   EXPECT_EQ(otherLib.LibMaterialByName("Mat0"), nullptr);
 
-  // Adding appends the info text and keeps the document's own chunks and picture.
-  otherDoc.KeptChunks.clear();
+  // Adding appends the info text and keeps the document's own picture.
   otherDoc.Picture = QImage();
   reader.LoadModelFileIntoEditors(path, true);
   EXPECT_EQ(otherDoc.InfoText, "AboutAbout");
-  EXPECT_TRUE(otherDoc.KeptChunks.empty());
   EXPECT_TRUE(otherDoc.Picture.isNull());
   EXPECT_EQ(otherDoc.LightSchemes.size(), 2u);
   EXPECT_EQ(other.MeshA1.size(), 2u);
@@ -194,7 +190,6 @@ TEST_F(NativeFileTest, ScenariosTravelWithTheFile) {
   EXPECT_EQ(vxmfixtures::ScenarioBytes(other.Scenarios),
             vxmfixtures::ScenarioBytes(model.Scenarios));
   EXPECT_TRUE(other.Scenarios[0].Scenes[0].Main.PlayOnce);
-  EXPECT_TRUE(otherDoc.KeptChunks.empty());
 
   reader.BeforeModelChange = [&] { other.Undo.AddUndoPoint("Add"); };
   reader.LoadModelFileIntoEditors(path, true);
@@ -287,6 +282,82 @@ TEST_F(NativeFileTest, DamagedPhysicsOrColliderChunkChangesNothing) {
       EXPECT_EQ(other.CollidersList[0].Name, "Own");
     }
   }
+}
+
+}  // namespace
+
+namespace {
+
+// Every frame of every animated mesh holds one position per point.
+void ExpectFullFrames(const TMeshAs& Meshes) {
+  for (const TMeshA& m : Meshes)
+    for (const TMAnim& a : m.MAnims)
+      for (const TMFrame& f : a) EXPECT_EQ(f.size(), m.Points.size()) << m.Name;
+}
+
+TEST_F(NativeFileTest, PointAndMeshEditsKeepOnePositionPerPointThroughSaveAndOpen) {
+  vxmfixtures::TVXMModel m;
+  vxmfixtures::AddMorph(m);
+  model.MeshA1 = m.Meshes;
+  model.MorphCols = m.MorphCols;
+  // Edits made elsewhere: Hips gains a point, Chest loses points, Plain goes and a mesh comes.
+  TPointA added;
+  added.X = 9;
+  model.MeshA1[0].Points.push_back(added);
+  TMeshA chest = GridMesh("Chest", {.Columns = 1, .Rows = 1});
+  chest.VertexAnim = true;
+  chest.MorphName = "Torso";
+  chest.MAnims = model.MeshA1[2].MAnims;
+  model.MeshA1[2] = chest;
+  model.MeshA1.erase(model.MeshA1.begin() + 1);
+  model.MeshA1.insert(model.MeshA1.begin() + 1, GridMesh("New", {}));
+  ASSERT_TRUE(io.SaveModelFile(path, {})) << io.ErrorText;
+  ExpectFullFrames(model.MeshA1);
+
+  TDocument other;
+  TDocumentData otherDoc;
+  TNativeSaveLoad reader(other);
+  reader.Document = &otherDoc;
+  reader.LoadModelFileIntoEditors(path, false);
+  vxmfixtures::TVXMModel want;
+  want.MorphCols = m.MorphCols;
+  ExpectSameMorphCols(other.MorphCols, want.MorphCols);
+  ASSERT_EQ(other.MeshA1.size(), 3u);
+  ExpectFullFrames(other.MeshA1);
+  EXPECT_EQ(other.MeshA1[0].MorphName, "Legs");
+  EXPECT_FALSE(other.MeshA1[1].VertexAnim);
+  EXPECT_EQ(other.MeshA1[2].MorphName, "Torso");
+  // Frame positions of the points that stayed are kept; the new point starts at its base.
+  TMFrame frame = m.Meshes[0].MAnims[0][3];
+  frame.push_back({9, 0, 0});
+  EXPECT_EQ(other.MeshA1[0].MAnims[0][3], frame);
+}
+
+TEST_F(NativeFileTest, AddingAFileTwiceRenamesItsCollectionsAndTheirReferences) {
+  vxmfixtures::TVXMModel m;
+  vxmfixtures::AddMorph(m);
+  model.MeshA1 = m.Meshes;
+  model.MorphCols = m.MorphCols;
+  ASSERT_TRUE(io.SaveModelFile(path, {})) << io.ErrorText;
+  io.LoadModelFileIntoEditors(path, false);
+  io.LoadModelFileIntoEditors(path, true);
+  io.LoadModelFileIntoEditors(path, true);
+  std::vector<std::string> names;
+  for (const TMorphCol& c : model.MorphCols) names.push_back(c.Name);
+  EXPECT_EQ(names, (std::vector<std::string>{"Legs", "Torso", "Shadow", "Legs1", "Torso1",
+                                             "Shadow1", "Legs2", "Torso2", "Shadow2"}));
+  for (const int k : {1, 2}) {
+    SCOPED_TRACE(k);
+    const std::string n = std::to_string(k);
+    const size_t c = size_t(3 * k);
+    EXPECT_EQ(model.MorphCols[c + 1].ParentName, "Legs" + n);
+    EXPECT_EQ(model.MorphCols[c + 2].ProxyName, "Legs" + n);
+    EXPECT_EQ(model.MeshA1[c].MorphName, "Legs" + n);
+    EXPECT_FALSE(model.MeshA1[c + 1].VertexAnim);
+    EXPECT_EQ(model.MeshA1[c + 2].MorphName, "Torso" + n);
+    EXPECT_EQ(model.MeshA1[c + 2].MAnims, m.Meshes[2].MAnims);
+  }
+  ExpectFullFrames(model.MeshA1);
 }
 
 }  // namespace

@@ -263,7 +263,8 @@ void FillWholeModel(TModelState& Model) {
   TMorphCol col = NewMorphCol("Col");
   col.Anims.push_back(NewMorphAnim("run"));
   col.Anims[0].FramesCount = 2;
-  col.Anims[0].Colliders.resize(2);
+  // One frame collider short: the snapshot holds one per frame.
+  col.Anims[0].Colliders.resize(1);
   col.BonesNames.push_back({"tag", "", -1});
   Model.MorphCols = {col};
   Model.MorphSel = {true, false, true};

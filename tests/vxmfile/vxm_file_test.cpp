@@ -7,6 +7,7 @@
 #include <QTemporaryDir>
 #include <cstring>
 
+#include "morph_expect.h"
 #include "vxm_fixtures.h"
 
 namespace {
@@ -209,8 +210,9 @@ void ExpectSameModel(const TVXMModel& got, const TVXMModel& want) {
     EXPECT_EQ(got.Schemes[s].Name, want.Schemes[s].Name);
     EXPECT_EQ(std::memcmp(got.Schemes[s].Lights.data(), want.Schemes[s].Lights.data(), 752), 0);
   }
-  EXPECT_EQ(got.Kept, want.Kept);
   EXPECT_EQ(ScenarioBytes(got.Scenarios), ScenarioBytes(want.Scenarios));
+  ExpectSameMorphCols(got.MorphCols, want.MorphCols);
+  ExpectSameVertexAnims(got.Meshes, want.Meshes);
   EXPECT_EQ(PhysicsBytes(got.Physics, got.Meshes), PhysicsBytes(want.Physics, want.Meshes));
   ExpectSameColliders(got.Colliders, want.Colliders, want.Bones);
   EXPECT_EQ(got.Picture.isNull(), want.Picture.isNull());
@@ -300,7 +302,6 @@ TEST(VXMFile, ContainerWalk) {
     EXPECT_EQ(actor.MeshObjects.Count(), static_cast<int32_t>(c.Meshes));
     EXPECT_EQ(d.SkeletonLoaded, c.Skeleton);
     EXPECT_TRUE(d.Info.empty());
-    EXPECT_TRUE(d.KeptChunks.empty());
   }
 }
 
@@ -334,7 +335,7 @@ TEST(VXMFile, DamagedFilesAreRefusedOrWarnOfSkippedData) {
   grown += 12;
   std::memcpy(tail.data() + 12, &grown, 4);
   TBytes man;
-  man.Raw(good.data() + 20, good.size() - 20).Chunk("MAN1", -2, {});
+  man.Raw(good.data() + 20, good.size() - 20).Chunk("SCN1", -2, {});
   TBytes physics;
   physics.Raw(good.data() + 20, good.size() - 20).Chunk("PHS1", 3, {1, 2, 3});
 
@@ -351,7 +352,7 @@ TEST(VXMFile, DamagedFilesAreRefusedOrWarnOfSkippedData) {
       {"negative container size", with(12, &minus1, 4), false, "negative size (-1)", 0},
       {"negative mesh count", with(at[1] + 8, &minus1, 4), false, "MSL1", 0},
       {"negative material size", with(at[0] + 4, &minus1, 4), false, "MAL1", 0},
-      {"negative count of a kept chunk", FileOf(man.B, 3), false, "MAN1", 0},
+      {"negative count of a kept chunk", FileOf(man.B, 3), false, "SCN1", 0},
       {"cut short", std::vector<uint8_t>(good.begin(), good.end() - 9), false, "cut short", 0},
       {"damaged mesh list tag", with(at[1], "\0SL1", 4), true, "\\x00SL1. ", 0},
       {"damaged material list tag",

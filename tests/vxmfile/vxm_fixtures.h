@@ -40,7 +40,8 @@ struct TVXMModel {
   TLightOptAss Schemes;
   std::string Info;
   QImage Picture;
-  TVXMKeptChunks Kept;
+  // Morph collections; the meshes carry their vertex animations.
+  TMorphCols MorphCols;
   // Geoms link to meshes by name.
   TPhysicsDescription Physics;
   TSkelCollidersList Colliders;
@@ -195,6 +196,73 @@ inline void AddProxies(TVXMModel& m) {
   m.Meshes.push_back(proxy);
 }
 
+// A matrix with a rotation part and a translation that tell frames and bones apart.
+inline TMatrix MorphTestMatrix(float k) {
+  TMatrix m = IdentityHmgMatrix;
+  m[0][1] = 0.5f * k;
+  m[1][2] = -0.25f * k;
+  m[2][0] = 0.125f + k;
+  m[3] = TVector{k, 2 * k, -k, 1};
+  return m;
+}
+
+// Collections Legs (two bones, the second hanging on the first; animations Walk of 4 frames and
+// Run of 2), Torso (a child of Legs on its bone 1, one bone, one animation of 3 frames) and
+// Shadow (a proxy of Legs), with the meshes Hips (of Legs) and Chest (of Torso) animated, and a
+// third mesh Plain that is not.
+inline void AddMorph(TVXMModel& m) {
+  TMorphCol legs = NewMorphCol("Legs");
+  legs.ColliderName = "LegsBox";
+  legs.BonesCount = 2;
+  legs.BonesNames = {{"Hip", "", -1}, {"Knee", "Hip", 0}};
+  legs.ParentBone = -1;
+  for (const auto& [name, frames] : {std::pair{"Walk", 4}, std::pair{"Run", 2}}) {
+    TMorphAnim a = NewMorphAnim(name);
+    a.FramesCount = frames;
+    a.Mode = frames == 4 ? maBounceForward : maPlayOnce;
+    a.Interval = 40 * frames;
+    for (int b = 0; b < 2; ++b) {
+      TMorphBone& track = a.Bones.emplace_back();
+      for (int f = 0; f < frames; ++f) track.push_back(MorphTestMatrix(float(b * 10 + f)));
+    }
+    for (int f = 0; f < frames; ++f)
+      a.Colliders.push_back({{-float(f), -1, -2}, {float(f), 1, 2}, {0, float(f), 0}, 3.5f + f});
+    legs.Anims.push_back(a);
+  }
+  TMorphCol torso = NewMorphCol("Torso");
+  torso.ParentName = "Legs";
+  torso.ParentBone = 1;
+  torso.BonesCount = 1;
+  torso.BonesNames = {{"Neck", "", -1}};
+  TMorphAnim bend = NewMorphAnim("Bend");
+  bend.FramesCount = 3;
+  bend.Bones = {{MorphTestMatrix(1), MorphTestMatrix(2), MorphTestMatrix(3)}};
+  bend.Colliders.resize(3);
+  torso.Anims = {bend};
+  TMorphCol shadow = NewMorphCol("Shadow");
+  shadow.IsProxy = true;
+  shadow.ProxyName = "Legs";
+  m.MorphCols = {legs, torso, shadow};
+
+  const auto animate = [&](TMeshA& mesh, const TMorphCol& col) {
+    mesh.VertexAnim = true;
+    mesh.MorphName = col.Name;
+    for (const TMorphAnim& a : col.Anims) {
+      TMAnim& anim = mesh.MAnims.emplace_back();
+      for (int f = 0; f < a.FramesCount; ++f) {
+        TMFrame& frame = anim.emplace_back();
+        for (const TPointA& p : mesh.Points)
+          frame.push_back({p.X + 0.5f * f, p.Y, p.Z - 0.25f * f});
+      }
+    }
+  };
+  m.Meshes.push_back(GridMesh("Hips", {.Columns = 2, .Rows = 1}));
+  animate(m.Meshes.back(), legs);
+  m.Meshes.push_back(GridMesh("Plain", {}));
+  m.Meshes.push_back(GridMesh("Chest", {.Columns = 1, .Rows = 2}));
+  animate(m.Meshes.back(), torso);
+}
+
 inline QImage TestPicture(int w, int h) {
   QImage img(w, h, QImage::Format_RGB888);
   for (int y = 0; y < h; ++y)
@@ -227,8 +295,12 @@ inline TVXMFileData SideData(TVXMModel& m) {
   d.AnimExtras = GetAnimExDatas(m.Anims);
   d.Info = m.Info;
   d.Schemes = m.Schemes;
-  d.KeptChunks = m.Kept;
   d.Scenarios = m.Scenarios;
+  d.MorphCols = m.MorphCols;
+  for (std::size_t i = 0; i < m.Meshes.size(); ++i) {
+    const TMeshA& mesh = m.Meshes[i];
+    if (mesh.VertexAnim) d.VertexAnims.push_back({mesh.MorphName, mesh.MAnims, int32_t(i)});
+  }
   d.Picture = m.Picture;
   d.Physics.Bodies = m.Physics.Bodies;
   d.Physics.Joints = m.Physics.Joints;
@@ -305,8 +377,15 @@ inline bool LoadModel(TBinaryReader& r, TVXMModel& m, TGLMaterialLibrary& lib,
   m.Skeleton = d.SkeletonLoaded;
   m.Info = d.Info;
   m.Schemes = d.Schemes;
-  m.Kept = d.KeptChunks;
   m.Scenarios = d.Scenarios;
+  m.MorphCols = d.MorphCols;
+  for (const TMAnimN& e : d.VertexAnims) {
+    if (e.Count < 0 || static_cast<std::size_t>(e.Count) >= m.Meshes.size()) continue;
+    TMeshA& mesh = m.Meshes[static_cast<std::size_t>(e.Count)];
+    mesh.VertexAnim = true;
+    mesh.MorphName = e.Name;
+    mesh.MAnims = e.Anims;
+  }
   m.Picture = d.Picture;
   m.Physics.Bodies = d.Physics.Bodies;
   m.Physics.Joints = d.Physics.Joints;
@@ -493,9 +572,13 @@ inline std::vector<std::pair<std::string, TVXMModel>> Fixtures() {
     m.Meshes.push_back(GridMesh("Keeper", {}));
     m.Meshes.push_back(GridMesh("Wheel", {}));
     m.Physics = TestPhysics("Keeper", "Wheel");
-    m.Kept = {{"MAN1", 1, {9, 8, 7}}, {"MMD1", 0, {}}};
     m.Scenarios = TestScenarios();
-    out.emplace_back("physics, scenarios and chunks of other subsystems kept", m);
+    out.emplace_back("physics and scenarios", m);
+  }
+  {
+    TVXMModel m;
+    AddMorph(m);
+    out.emplace_back("morph collections and animated meshes", m);
   }
   return out;
 }

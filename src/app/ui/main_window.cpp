@@ -46,6 +46,7 @@
 #include "model/model_state.h"
 #include "model/texture_undo.h"
 #include "model/undo_history.h"
+#include "morph/morph_records.h"
 
 namespace {
 
@@ -294,6 +295,13 @@ class TForm1::TClocksWindow final : public TLoopWindow {
     F.SetStatusText(3, QString::fromStdString(Text));
   }
   void OpenFirstArgument() override { F.OpenCommandLineFile(); }
+  // Point edits elsewhere leave the frames of animated meshes short or long; this puts them in
+  // step within a dozen ticks.
+  bool CheckMorphLengths() override {
+    if (CheckMeshVertexAnims(F.Doc->MeshA1, F.Doc->MorphCols)) return false;
+    F.Doc->Mark(TChange::Morph);
+    return true;
+  }
   double FrameRate() override { return F.MeasuredFrameRate(); }
   void ShowStatus(int Panel, const QString& Text) override { F.SetStatusText(Panel, Text); }
   void Beep() override { ::Beep(); }
