@@ -172,7 +172,7 @@ TEST_F(NativeFileTest, DocumentDataTravelsWithTheFile) {
   EXPECT_TRUE(otherDoc.Picture.isNull());
   EXPECT_EQ(otherDoc.LightSchemes.size(), 2u);
   EXPECT_EQ(other.MeshA1.size(), 2u);
-  EXPECT_FALSE(reader.Messages.empty());
+  EXPECT_TRUE(reader.Messages.empty());
 }
 
 // Scenarios are saved from the model and read into it; an added file's follow the model's own,

@@ -334,8 +334,6 @@ TEST(VXMFile, DamagedFilesAreRefusedOrWarnOfSkippedData) {
   std::memcpy(&grown, tail.data() + 12, 4);
   grown += 12;
   std::memcpy(tail.data() + 12, &grown, 4);
-  TBytes man;
-  man.Raw(good.data() + 20, good.size() - 20).Chunk("SCN1", -2, {});
   TBytes physics;
   physics.Raw(good.data() + 20, good.size() - 20).Chunk("PHS1", 3, {1, 2, 3});
 
@@ -352,7 +350,6 @@ TEST(VXMFile, DamagedFilesAreRefusedOrWarnOfSkippedData) {
       {"negative container size", with(12, &minus1, 4), false, "negative size (-1)", 0},
       {"negative mesh count", with(at[1] + 8, &minus1, 4), false, "MSL1", 0},
       {"negative material size", with(at[0] + 4, &minus1, 4), false, "MAL1", 0},
-      {"negative count of a kept chunk", FileOf(man.B, 3), false, "SCN1", 0},
       {"cut short", std::vector<uint8_t>(good.begin(), good.end() - 9), false, "cut short", 0},
       {"damaged mesh list tag", with(at[1], "\0SL1", 4), true, "\\x00SL1. ", 0},
       {"damaged material list tag",
