@@ -204,7 +204,7 @@ bool TTxEdit::DeleteUnusedMaterials() {
   // A used material's second texture is used too, and so are its bump shader's normal and
   // specular maps: the model writer saves them with it.
   for (const std::string& Name : Listed) {
-    const TGLLibMaterial* M = MatLib().LibMaterialByName(Name);
+    const TGLLibMaterial* M = MatLib().LibMaterialByNameIgnoreCase(Name);
     if (!M) continue;
     Use(M->Texture2Name);
     if (const TGLSLBumpShader* Bump = M->BumpShader()) {
