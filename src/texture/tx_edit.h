@@ -47,7 +47,9 @@ class TTxEdit {
 
   // ---- Texture view: material on the plane, display, rectangle, mouse, drags ----
 
+
   // ---- Texture-coordinate commands, list view and bump shaders ----
+
 
   // ---- Materials, material options, texture files and clipboard ----
   // (tx_materials.cpp, tx_texture_files.cpp). The wiring is set once by the main window.
@@ -100,5 +102,8 @@ class TTxEdit {
   int32_t FSaveAllExtension = 0;
 
  public:
+
   // ---- Texture image commands and painting ----
+
+
 };
