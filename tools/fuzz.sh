@@ -16,15 +16,16 @@ CC=clang CXX=clang++ cmake -S . -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=RelW
   -DVEXMO3D_FUZZ=ON -DVEXMO3D_TESTS=OFF -DVEXMO3D_BENCH=OFF -DVEXMO3D_WERROR=OFF >/dev/null
 cmake --build "$BUILD_DIR" -j"${FUZZ_JOBS:-4}" --target vxm_reader_fuzz vxm_fuzz_seeds \
   obj_reader_fuzz mtl_reader_fuzz obj_fuzz_seeds tds_reader_fuzz tds_fuzz_seeds \
-  physics_chunk_fuzz collider_chunk_fuzz chunk_fuzz_seeds
+  physics_chunk_fuzz collider_chunk_fuzz chunk_fuzz_seeds material_library_fuzz texture_picture_fuzz texture_fuzz_seeds
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=0}
 export QT_QPA_PLATFORM=offscreen
 cd "$BUILD_DIR"
-for corpus in vxm_corpus obj_corpus mtl_corpus tds_corpus phs_corpus col_corpus; do rm -rf "$corpus" && mkdir -p "$corpus"; done
+for corpus in vxm_corpus obj_corpus mtl_corpus tds_corpus phs_corpus col_corpus mlb_corpus pic_corpus; do rm -rf "$corpus" && mkdir -p "$corpus"; done
 ./tools/fuzz/vxm_fuzz_seeds vxm_corpus
 ./tools/fuzz/obj_fuzz_seeds obj_corpus mtl_corpus
 ./tools/fuzz/tds_fuzz_seeds tds_corpus
 ./tools/fuzz/chunk_fuzz_seeds phs_corpus col_corpus
+./tools/fuzz/texture_fuzz_seeds mlb_corpus pic_corpus
 
 # harness corpus artifact-prefix: fuzzes one harness, its summary in <prefix>.log.
 run() {
@@ -35,7 +36,8 @@ run() {
 # The harnesses run side by side, one per core; their summaries follow in a fixed order.
 harnesses=(vxm_reader_fuzz:vxm_corpus:vxm obj_reader_fuzz:obj_corpus:obj
            mtl_reader_fuzz:mtl_corpus:mtl tds_reader_fuzz:tds_corpus:tds
-           physics_chunk_fuzz:phs_corpus:phs collider_chunk_fuzz:col_corpus:col)
+           physics_chunk_fuzz:phs_corpus:phs collider_chunk_fuzz:col_corpus:col
+           material_library_fuzz:mlb_corpus:mlb texture_picture_fuzz:pic_corpus:pic)
 jobs=$(nproc)
 failed=0
 for ((i = 0; i < ${#harnesses[@]}; i += jobs)); do
