@@ -6,6 +6,8 @@
 #include <QListWidget>
 #include <QMimeData>
 #include <QToolButton>
+#include <QScrollArea>
+#include <QTabWidget>
 #include <QVBoxLayout>
 
 #include "app/file_dispatch.h"
@@ -144,11 +146,16 @@ void TForm1::CreateTextureEditor() {
 
 void TForm1::InstallMaterialPage() {
   BoundImageDecoding();
-  MaterialPage1 = new TMaterialPage(TabSheet2);
+  // The page is taller than a small window: it scrolls instead of squeezing its editors.
+  auto* Scroll = new QScrollArea(TabSheet2);
+  Scroll->setWidgetResizable(true);
+  Scroll->setFrameShape(QFrame::NoFrame);
+  MaterialPage1 = new TMaterialPage;
   MaterialPage1->setObjectName(QStringLiteral("MaterialPage1"));
+  Scroll->setWidget(MaterialPage1);
   if (TabSheet2->layout() == nullptr) new QVBoxLayout(TabSheet2);
   TabSheet2->layout()->setContentsMargins(2, 2, 2, 2);
-  TabSheet2->layout()->addWidget(MaterialPage1);
+  TabSheet2->layout()->addWidget(Scroll);
   MaterialPageView_ = std::make_unique<TWindowMaterialPage>(*this, *MaterialPage1, *Dialogs_);
   TTxEdit& E = *TxEdit1;
   E.SetMaterialPage(MaterialPageView_.get());
@@ -179,6 +186,15 @@ void TForm1::InstallMaterialPage() {
   connect(P->MatOpt1, &TFMatOpt::OnChange, this, [this] { ChangeMatOptA(); });
   connect(P->MatOpt1, &TFMatOpt::RequestRebuild, this,
           [this](bool Current, bool Passive, bool Now) { RequestRebuild(Current, Passive, Now); });
+  // The list follows the library: after a load, a new document, any materials change, and
+  // whenever the page is shown.
+  connect(Doc, &TDocument::Changed, this, [this](TChanges Changes) {
+    if (Changes & (TChanges(TChange::Materials) | TChange::FaceGroups | TChange::Meshes))
+      TxEdit1->UpdateMaterials();
+  });
+  connect(PageControl1, &QTabWidget::currentChanged, this, [this](int) {
+    if (PageControl1->currentWidget() == TabSheet2) TxEdit1->UpdateMaterials();
+  });
   E.UpdateMaterials();
 }
 

@@ -73,6 +73,7 @@ TMaterialPage::TMaterialPage(QWidget* Parent) : QWidget(Parent) {
     SheetLayout->setContentsMargins(0, 0, 0, 0);
     ColourEditors[i] = new TRColorEditor(Sheet);
     ColourEditors[i]->setObjectName(QLatin1String(Names[i]));
+    ColourEditors[i]->setMinimumSize(289, 95);
     SheetLayout->addWidget(ColourEditors[i]);
     ColourTabs->addTab(Sheet, QLatin1String(Captions[i]));
     connect(ColourEditors[i], &TRColorEditor::OnChange, this, [this] { emit ColoursChanged(); });
