@@ -188,7 +188,7 @@ void TForm1::InstallMaterialPage() {
           [this](bool Current, bool Passive, bool Now) { RequestRebuild(Current, Passive, Now); });
   // The list follows the library: after a load, a new document, any materials change, and
   // whenever the page is shown.
-  connect(Doc, &TDocument::Changed, this, [this](TChanges Changes) {
+  connect(Doc.get(), &TDocument::Changed, this, [this](TChanges Changes) {
     if (Changes & (TChanges(TChange::Materials) | TChange::FaceGroups | TChange::Meshes))
       TxEdit1->UpdateMaterials();
   });

@@ -14,9 +14,15 @@
 
 namespace {
 
+// The frame's controls keep their names behind the frame's prefix: the main window already has
+// controls called ComboBox1, CheckBox1 or Edit1, and Qt looks names up window-wide.
+QString FrameChildName(const char* Name) {
+  return QStringLiteral("MatOpt_") + QLatin1String(Name);
+}
+
 QComboBox* NewCombo(QWidget* Parent, const char* Name, const std::vector<std::string>& Items) {
   auto* Box = new QComboBox(Parent);
-  Box->setObjectName(QLatin1String(Name));
+  Box->setObjectName(FrameChildName(Name));
   for (const std::string& I : Items) Box->addItem(QString::fromStdString(I));
   return Box;
 }
@@ -47,7 +53,7 @@ TFMatOpt::TFMatOpt(QWidget* Parent) : QWidget(Parent) {
     Grid->addWidget(W, Row++, 1, 1, 2);
   };
   Edit1 = new QSpinBox(this);
-  Edit1->setObjectName(QStringLiteral("Edit1"));
+  Edit1->setObjectName(FrameChildName("Edit1"));
   Edit1->setRange(0, 128);
   AddRow("Shininess", Edit1);
   ComboBox1 = NewCombo(this, "ComboBox1", BlendingModeNames());
@@ -63,11 +69,11 @@ TFMatOpt::TFMatOpt(QWidget* Parent) : QWidget(Parent) {
   ComboBox6 = NewCombo(this, "ComboBox6", MappingModeNames());
   AddRow("Mapping mode", ComboBox6);
   CheckBox1 = new QCheckBox(QStringLiteral("Texture Enable"), this);
-  CheckBox1->setObjectName(QStringLiteral("CheckBox1"));
+  CheckBox1->setObjectName(FrameChildName("CheckBox1"));
   Grid->addWidget(CheckBox1, Row++, 0, 1, 3);
   for (size_t i = 0; i < RxCalcEdits.size(); ++i) {
     RxCalcEdits[i] = new TRxCalcEdit(this);
-    RxCalcEdits[i]->setObjectName(QStringLiteral("RxCalcEdit%1").arg(i + 1));
+    RxCalcEdits[i]->setObjectName(FrameChildName("RxCalcEdit") + QString::number(i + 1));
     RxCalcEdits[i]->MinValue = -1e9L;
     RxCalcEdits[i]->MaxValue = 1e9L;
     RxCalcEdits[i]->installEventFilter(this);
@@ -79,17 +85,17 @@ TFMatOpt::TFMatOpt(QWidget* Parent) : QWidget(Parent) {
   Grid->addWidget(RxCalcEdits[2], Row, 1);
   Grid->addWidget(RxCalcEdits[3], Row++, 2);
   AFVEdit1 = new TAFVEdit(this);
-  AFVEdit1->setObjectName(QStringLiteral("AFVEdit1"));
+  AFVEdit1->setObjectName(FrameChildName("AFVEdit1"));
   AFVEdit1->SetLabels(QStringLiteral("Image brightness"), QStringLiteral("Image gamma"),
                       QStringLiteral("Normal map scale"));
   Grid->addWidget(AFVEdit1, Row++, 0, 1, 3);
   CheckBox2 = new QCheckBox(QStringLiteral("Texture 2"), this);
-  CheckBox2->setObjectName(QStringLiteral("CheckBox2"));
+  CheckBox2->setObjectName(FrameChildName("CheckBox2"));
   ComboBox5 = NewCombo(this, "ComboBox5", {});
   Grid->addWidget(CheckBox2, Row, 0);
   Grid->addWidget(ComboBox5, Row++, 1, 1, 2);
   CheckBox3 = new QCheckBox(QStringLiteral("Bump"), this);
-  CheckBox3->setObjectName(QStringLiteral("CheckBox3"));
+  CheckBox3->setObjectName(FrameChildName("CheckBox3"));
   Grid->addWidget(CheckBox3, Row++, 0, 1, 3);
   ComboBox8 = NewCombo(this, "ComboBox8", {});
   AddRow("Normal", ComboBox8);

@@ -30,9 +30,10 @@ class MaterialPage : public ::testing::Test {
 };
 
 TEST_F(MaterialPage, ControlsExistUnderTheirNames) {
-  for (const char* Name : {"ToolBar5", "ListBox1", "Image2", "RColorEdAmbi", "RColorEdDifu",
-                           "RColorEdEmis", "RColorEdSpec", "RColorEdEnvc", "Panel10", "MatOpt1",
-                           "ToolButton47", "ToolButton133", "ComboBox9", "RxCalcEdit6"})
+  for (const char* Name :
+       {"ToolBar5", "ListBox1", "Image2", "RColorEdAmbi", "RColorEdDifu", "RColorEdEmis",
+        "RColorEdSpec", "RColorEdEnvc", "Panel10", "MatOpt1", "ToolButton47", "ToolButton133",
+        "MatOpt_ComboBox9", "MatOpt_RxCalcEdit6"})
     EXPECT_NE(Page.findChild<QWidget*>(QLatin1String(Name)), nullptr) << Name;
   EXPECT_EQ(Page.MaterialItems().size(), 3u);
   EXPECT_EQ(Page.MaterialItemIndex(), 0);
