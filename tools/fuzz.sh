@@ -17,12 +17,13 @@ CC=clang CXX=clang++ cmake -S . -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=RelW
 cmake --build "$BUILD_DIR" -j"${FUZZ_JOBS:-4}" --target vxm_reader_fuzz vxm_fuzz_seeds \
   obj_reader_fuzz mtl_reader_fuzz obj_fuzz_seeds tds_reader_fuzz tds_fuzz_seeds \
   physics_chunk_fuzz collider_chunk_fuzz scenario_chunk_fuzz man1_chunk_fuzz mmd1_chunk_fuzz \
-  chunk_fuzz_seeds proxy_clipboard_fuzz proxy_fuzz_seeds
+  chunk_fuzz_seeds proxy_clipboard_fuzz proxy_fuzz_seeds material_library_fuzz texture_picture_fuzz \
+  texture_fuzz_seeds
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=0}
 export QT_QPA_PLATFORM=offscreen
 cd "$BUILD_DIR"
 for corpus in vxm_corpus obj_corpus mtl_corpus tds_corpus phs_corpus col_corpus scn_corpus pxc_corpus \
-  man_corpus mmd_corpus; do
+  man_corpus mmd_corpus mlb_corpus pic_corpus; do
   rm -rf "$corpus" && mkdir -p "$corpus"
 done
 ./tools/fuzz/vxm_fuzz_seeds vxm_corpus
@@ -30,6 +31,7 @@ done
 ./tools/fuzz/tds_fuzz_seeds tds_corpus
 ./tools/fuzz/chunk_fuzz_seeds phs_corpus col_corpus man_corpus mmd_corpus scn_corpus
 ./tools/fuzz/proxy_fuzz_seeds pxc_corpus
+./tools/fuzz/texture_fuzz_seeds mlb_corpus pic_corpus
 
 # harness corpus artifact-prefix: fuzzes one harness, its summary in <prefix>.log.
 run() {
@@ -42,7 +44,8 @@ harnesses=(vxm_reader_fuzz:vxm_corpus:vxm obj_reader_fuzz:obj_corpus:obj
            mtl_reader_fuzz:mtl_corpus:mtl tds_reader_fuzz:tds_corpus:tds
            physics_chunk_fuzz:phs_corpus:phs collider_chunk_fuzz:col_corpus:col
            scenario_chunk_fuzz:scn_corpus:scn proxy_clipboard_fuzz:pxc_corpus:pxc
-           man1_chunk_fuzz:man_corpus:man mmd1_chunk_fuzz:mmd_corpus:mmd)
+           man1_chunk_fuzz:man_corpus:man mmd1_chunk_fuzz:mmd_corpus:mmd
+           material_library_fuzz:mlb_corpus:mlb texture_picture_fuzz:pic_corpus:pic)
 jobs=$(nproc)
 failed=0
 for ((i = 0; i < ${#harnesses[@]}; i += jobs)); do

@@ -24,6 +24,10 @@
 #include "texture/tx_edit_views.h"
 #include "texture/tx_view.h"
 #include "texture/tx_image_host.h"
+#include "texture/material_page_view.h"
+
+class TMatFileNames;
+class TUndoTx;
 
 class TTxEdit {
  public:
@@ -160,6 +164,56 @@ class TTxEdit {
  public:
 
   // ---- Materials, material options, texture files and clipboard ----
+  // (tx_materials.cpp, tx_texture_files.cpp). The wiring is set once by the main window.
+  void SetMaterialPage(TMaterialPageView* Page) { FMaterialPage = Page; }
+  void SetMatFileNames(TMatFileNames* Names) { FMatFileNames = Names; }
+  void SetTextureUndo(TUndoTx* UndoTx) { FUndoTx = UndoTx; }
+  void SetJpegQuality(const int32_t* Quality) { FJpegQuality = Quality; }
+  void SetProgramFolder(const std::string& Folder) { FProgramFolder = Folder; }
+  TMaterialPageView& MaterialPage() const;
+  TGLMaterialLibrary& MatLib() const { return FDoc.GLMaterialLibrary; }
+  // Lets the colour editors and the options frame write into the material; cleared while
+  // they are loaded from it.
+  bool MatEditorsActive() const { return FMatEditorsActive; }
+
+  bool IsMaterialSelected() const;
+  // The library material named by the list's selected item; null when none.
+  TGLLibMaterial* SelectedMaterial() const;
+  void UpdateMaterials();
+  void SelectMaterialFromList();
+  int32_t AddMaterial();
+  int32_t AddNamedMaterial(const std::string& Name);
+  bool CloneMaterial();
+  bool RenameMaterial(int32_t Index);
+  bool DeleteMaterial(int32_t Index);
+  bool DeleteTextureFromMaterial(int32_t Index);
+  bool DeleteUnusedMaterials();
+  void DeleteMaterialCommand();
+  void DrawMaterSelectedTexture(const std::string& Name);
+
+  void SaveTextures();
+  bool LoadTextureForMaterial();
+  bool CopyTextureToClipboard();
+  bool PasteTextureFromClipboard();
+
+ private:
+  // Face-group references to OldName (ASCII case ignored) become NewName; true when any did.
+  bool RenameFaceGroupMaterials(const std::string& OldName, const std::string& NewName);
+  void SaveAllTextures();
+  void SaveSelectedTexture();
+  // A texture-undo point for the material's picture before it is replaced.
+  void TextureUndoPointFor(const std::string& MaterialName);
+
+  TMaterialPageView* FMaterialPage = nullptr;
+  TMatFileNames* FMatFileNames = nullptr;
+  TUndoTx* FUndoTx = nullptr;
+  const int32_t* FJpegQuality = nullptr;
+  std::string FProgramFolder;
+  bool FMatEditorsActive = true;
+  std::string FSaveAllFolder;
+  int32_t FSaveAllExtension = 0;
+
+ public:
 
   // ---- Texture image commands and painting ----
   // The window's side of the image commands (tx_image_host.h); none until set.

@@ -70,8 +70,8 @@ void TTxEdit::SetMaterialToImageAndPlane(const std::string& Name) {
 }
 
 void TTxEdit::SetMaterialToImageAndPlaneFromCurFG(bool Reframe, bool Rect) {
-  if (Port().MaterialViewShown()) {
-    const int32_t I = Port().MaterialListIndex();
+  if (TxViews().MaterialViewShown()) {
+    const int32_t I = TxViews().MaterialListIndex();
     TGLMaterialLibrary& Lib = FDoc.GLMaterialLibrary;
     SetMaterialToImageAndPlane(I >= 0 && I < Lib.Count() ? Lib.Items(I).Name : std::string());
     if (Reframe) TxDrawRect(TxView.Ramka.Rect, true);
@@ -232,7 +232,7 @@ void TTxEdit::TxViewMouseUp() {
   const bool Click = IsTxViewClick(Down, Up);
   if (TxView.RamkaMode) {
     if (Click) {
-      if (!Port().MaterialViewShown()) SelectDeselectTxCoords(false);
+      if (!TxViews().MaterialViewShown()) SelectDeselectTxCoords(false);
     } else {
       TxSetRamkaOnSelection(Down, Up, true);
       Port().CheckRamkaVisible();

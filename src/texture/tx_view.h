@@ -55,9 +55,6 @@ class TTxViewPort {
                              float& /*Bottom*/) const {
     return false;
   }
-  // Material view: the material page is the active page, with its list's item index.
-  virtual bool MaterialViewShown() const { return false; }
-  virtual int32_t MaterialListIndex() const { return -1; }
   // Milliseconds of the program's tick count.
   virtual uint32_t TickCount() const { return GetTickCount32(); }
 };

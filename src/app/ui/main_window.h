@@ -41,6 +41,8 @@ class TTxEdit;
 class TTxViewPort;
 class TRectPage;
 class TTextureMenuPanel;
+class TMaterialPage;
+class TMaterialPageView;
 class TEditGesture;
 class TDisplayCopies;
 class TFileDispatch;
@@ -396,6 +398,14 @@ class TForm1 : public QMainWindow, public TEditorHost, public TTxImageHost {
   std::unique_ptr<TUndoTx> UndoTx1;
   // The texture page's controller, made at the first show before the mesh editor.
   std::unique_ptr<TTxEdit> TxEdit1;
+  // The "material" page and what the controller asks of it (main_window_texture_editor.cpp).
+  TMaterialPage* MaterialPage1 = nullptr;
+  std::unique_ptr<TMaterialPageView> MaterialPageView_;
+  void InstallMaterialPage();
+  bool isMaterialSelected() const;
+  // The colour editors and the options frame write into the selected material.
+  void ChangeColorsA();
+  void ChangeMatOptA();
   std::unique_ptr<TMsEdit> MsEd1;
   std::unique_ptr<TDisplayCopies> DisplayCopies;
   std::unique_ptr<TUndoRedoCommands> UndoCommands;

@@ -23,6 +23,7 @@
 #include "meshedit/mesh_edit.h"
 #include "model/model_statistics.h"
 #include "model/undo_history.h"
+#include "texture/tx_edit.h"
 
 namespace {
 
@@ -195,6 +196,7 @@ void TForm1::EndLongOperation() {
 void TForm1::CreateFileCommands() {
   if (!Files) return;
   Files->TextureUndo = UndoTx1.get();
+  if (TxEdit1) TxEdit1->SetMatFileNames(Files->TextureNames);
   Files->MeshEditor = MsEd1.get();
   // The program starts with a new document; a model put in place before the first show (by a
   // test or an embedding caller) is kept.

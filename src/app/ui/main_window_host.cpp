@@ -11,6 +11,7 @@
 #include <QInputDialog>
 #include <QLineEdit>
 #include <QListView>
+#include <QListWidget>
 #include <QMimeData>
 #include <QRadioButton>
 #include <QSignalBlocker>
@@ -46,6 +47,8 @@
 #include "meshedit/mesh_edit.h"
 #include "meshedit/ui/clone_faces_dialog.h"
 #include "model/undo_history.h"
+#include "texture/tx_edit.h"
+#include "texture/ui/material_page.h"
 
 namespace {
 
@@ -561,6 +564,10 @@ bool TForm1::SubdivideTriangleAt(int32_t Triangle, const TAffineVector& Hit, TUn
 bool TForm1::RenameFocusedListItem() {
   const QWidget* Focus = QApplication::focusWidget();
   if (Focus == nullptr) return false;
+  if (MaterialPage1 != nullptr && Focus == MaterialPage1->ListBox1) {
+    Runner->Run([this] { TxEdit1->RenameMaterial(MaterialPage1->MaterialItemIndex()); });
+    return true;
+  }
   if (ModelPage->IsFaceGroupsList(Focus)) {
     MsEd1->RenameSelectedGroup();
     return true;

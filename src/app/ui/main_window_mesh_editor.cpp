@@ -23,6 +23,7 @@
 #include "model/model_state.h"
 #include "model/texture_undo.h"
 #include "model/undo_history.h"
+#include "texture/tx_edit.h"
 
 namespace {
 
@@ -203,6 +204,7 @@ void TForm1::CreateMeshEditor() {
   // The "UndoMaxLength" setting is put in when the settings are read (FormShow).
   UndoTx1 = std::make_unique<TUndoTx>(Doc->GLMaterialLibrary);
   UndoTx1->UndoTxMaxLength = [this] { return Settings.UndoTxMaxLength; };
+  if (TxEdit1) TxEdit1->SetTextureUndo(UndoTx1.get());
 
   MsEd1 = std::make_unique<TMsEdit>(*Doc, *this);
   TMsEdit& E = *MsEd1;

@@ -13,6 +13,7 @@
 #include "engine/render/lines_points.h"
 #include "engine/render/scene_viewer.h"
 #include "texture/tx_edit.h"
+#include "texture/ui/material_page.h"
 #include "texture/ui/rect_page.h"
 
 namespace {
@@ -109,10 +110,6 @@ class TWindowTxViewPort : public TTxViewPort {
     W.TabSheet12->ReadBounds(Left, Top, Right, Bottom);
     return true;
   }
-  bool MaterialViewShown() const override {
-    return W.PageControl1 != nullptr && W.TabSheet2 != nullptr &&
-           W.PageControl1->currentWidget() == W.TabSheet2;
-  }
 
  private:
   TForm1& W;
@@ -140,8 +137,13 @@ class TWindowTxEditViews : public TTxEditViews {
   }
   void UpdateTextureCoord() override { W.UpdateTextureCoord(); }
   void SetDataToOneTxEdit(int32_t Index) override { W.SetDataToOneTxEdit(Index); }
-  // The material page and its list come with the materials of the texture page; until then
-  // the texture undo follows the face group's material.
+  bool MaterialViewShown() const override {
+    return W.PageControl1 != nullptr && W.TabSheet2 != nullptr &&
+           W.PageControl1->currentWidget() == W.TabSheet2;
+  }
+  int32_t MaterialListIndex() const override {
+    return W.MaterialPage1 != nullptr ? W.MaterialPage1->MaterialItemIndex() : -1;
+  }
 
  private:
   TForm1& W;
@@ -153,6 +155,7 @@ void TForm1::CreateTextureEditor() {
   TxEdit1 = std::make_unique<TTxEdit>(*Doc, *this);
   InstallTextureCoordHooks();
   InstallTextureViewHooks();
+  InstallMaterialPage();
   InstallTextureImageCommands();
 }
 
