@@ -9,31 +9,6 @@
 
 #include "engine/random_generator.h"
 
-QImage MakeMissingTextureBitmap(const std::string& Text, bool WithText, bool UseSize, int32_t Width,
-                                int32_t Height) {
-  QImage B(UseSize ? Width : 128, UseSize ? Height : 128, QImage::Format_RGB32);
-  if (B.isNull()) return B;
-  B.fill(Qt::white);
-  // A random Windows colour: red in the low byte.
-  const auto C = static_cast<uint32_t>(Random(2147483647));
-  QPainter P(&B);
-  P.fillRect(B.rect(),
-             QBrush(QColor(C & 0xFF, (C >> 8) & 0xFF, (C >> 16) & 0xFF), Qt::CrossPattern));
-  if (WithText) {
-    QFont F = P.font();
-    F.setPointSize(8);
-    P.setFont(F);
-    const QString Line = QStringLiteral("Missed : ") + QString::fromStdString(Text);
-    const QFontMetrics M(F);
-    const QRect R(0, 0, M.horizontalAdvance(Line), M.height());
-    const QRect At = R.translated((B.width() - R.width()) / 2, (B.height() - R.height()) / 2);
-    P.fillRect(At, Qt::white);
-    P.setPen(Qt::black);
-    P.drawText(At, Qt::AlignLeft | Qt::AlignTop, Line);
-  }
-  return B;
-}
-
 QImage MakeVexmoLogo() {
   // A blue ground fading to white and a bold "V" of two slanted bars with a light edge; drawn
   // with shapes only, so it needs no fonts.

@@ -34,9 +34,12 @@ void TForm1::InstallTextureImageCommands() {
 }
 
 int32_t TForm1::TextureMaterialIndex() const {
-  // The material shown on the texture view's plane; without one, the current face group's
-  // material of the edited layer.
+  // The material selected in the material page's list; without one, the material shown on the
+  // texture view's plane, else the current face group's material of the edited layer.
   const TGLMaterialLibrary& Lib = Doc->GLMaterialLibrary;
+  // The material chosen in the material page's list comes first.
+  if (TxEdit1 && TxEdit1->SelectedMaterial() != nullptr)
+    return Lib.IndexOfName(TxEdit1->SelectedMaterial()->Name);
   if (Scene3D && Scene3D->GLPlaneTx) {
     const std::string& Shown = Scene3D->GLPlaneTx->Material.LibMaterialName;
     if (!Shown.empty() && Lib.IndexOfName(Shown) >= 0) return Lib.IndexOfName(Shown);
