@@ -328,6 +328,8 @@ void TTxEdit::SwitchTextureLayer(int32_t Layer) {
   FModel.TextureCur = Layer;
   SyncTxCoordListSelection();
   SyncTxCoordListFocus();
+  // The other layer has its own material (Material or Material2) on the plane.
+  SetMaterialToImageAndPlaneFromCurFG(false, false);
   Mark(TChanges(TChange::RedrawTexTriangles) | TChange::RepaintTriangleList);
 }
 
