@@ -69,6 +69,9 @@ void TForm1::TextureImageChanged(bool CoordsChanged) {
       TChanges(TChange::Materials) | TChange::RedrawTexPoints | TChange::RedrawTexTriangles;
   if (CoordsChanged) C |= TChanges(TChange::TexturePoints) | TChange::RepaintTexCoordList;
   Doc->Mark(C);
+  // The material page's preview shows the new picture too.
+  if (TxEdit1 && TxEdit1->SelectedMaterial() != nullptr)
+    TxEdit1->DrawMaterSelectedTexture(TxEdit1->SelectedMaterial()->Name);
 }
 
 bool TForm1::AskTwoIntegers(const std::string& Caption, const std::string& Label1,
