@@ -381,3 +381,35 @@ TEST_F(TxViewTest, BadFaceGroupsAndProxiesRefuseTheDrags) {
 }
 
 }  // namespace
+
+// "Reposit rect ...": Ctrl moves the rectangle's centre, Shift sets its half size round the
+// centre, a plain click fits it to the choice of the "Type of rect" dialog; a cancel keeps it.
+TEST_F(TxViewTest, RepositRect) {
+  TTxRect& R = Ed.TxView.Ramka.Rect;
+  R = {-0.25f, -0.25f, 0.25f, 0.25f};
+  Ed.TxView.Ramka.Recalc();
+  Host.Ctrl = true;
+  TFakeHost::TAnswer Move;
+  Move.Vector = {0.1f, 0.2f, 0};
+  Host.Answers.push_back(Move);
+  Ed.PlaceTxRamka();
+  EXPECT_NEAR((R.U1 + R.U2) / 2, 0.1f, 1e-6f);
+  EXPECT_NEAR((R.V1 + R.V2) / 2, 0.2f, 1e-6f);
+  EXPECT_NEAR(std::fabs(R.U2 - R.U1), 0.5f, 1e-6f);
+
+  TFakeHost::TAnswer Cancel;
+  Cancel.Ok = false;
+  Host.Answers.push_back(Cancel);
+  const TTxRect Before = R;
+  Ed.PlaceTxRamka();
+  EXPECT_EQ(R.U1, Before.U1);
+  EXPECT_EQ(R.V2, Before.V2);
+
+  Host.Ctrl = false;
+  Host.Answers.push_back(TFakeHost::TAnswer{});
+  Ed.PlaceTxRamka();
+  EXPECT_EQ(R.U1, -0.5f);
+  EXPECT_EQ(R.V1, -0.5f);
+  EXPECT_EQ(R.U2, 0.5f);
+  EXPECT_EQ(R.V2, 0.5f);
+}

@@ -179,6 +179,8 @@ void TForm1::InstallTextureViewHooks() {
     ModelPage->AddEditorTab(TabSheet12, QStringLiteral("Rect"));
     connect(TabSheet12, &TRectPage::BoundsEdited, this,
             [this] { Runner->Run([this] { TxEdit1->RamkaEditsChanged(); }); });
+    connect(TabSheet12, &TRectPage::RepositClicked, this,
+            [this] { Runner->Run([this] { TxEdit1->PlaceTxRamka(); }); });
     connect(TabSheet12, &TRectPage::VisibleClicked, this, [this](bool Checked) {
       if (!Scene3D) return;
       Scene3D->LinesTxRamka1->Visible = Checked;

@@ -2,6 +2,7 @@
 
 #include <QCheckBox>
 #include <QFormLayout>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 #include "common/ui/float_edit_frame.h"
@@ -26,6 +27,13 @@ TRectPage::TRectPage(QWidget* Parent) : QWidget(Parent) {
   CheckBox5 = new QCheckBox(QStringLiteral("Visible"), this);
   CheckBox5->setObjectName(QStringLiteral("CheckBox5"));
   Layout->addWidget(CheckBox5);
+  ToolButton71 = new QToolButton(this);
+  ToolButton71->setObjectName(QStringLiteral("ToolButton71"));
+  ToolButton71->setText(QStringLiteral("Reposit rect ..."));
+  ToolButton71->setToolTip(
+      QStringLiteral("Reposit rect ...\n+Shift - scale\n+Ctrl - change position"));
+  Layout->addWidget(ToolButton71);
+  connect(ToolButton71, &QToolButton::clicked, this, &TRectPage::RepositClicked);
   Layout->addStretch(1);
   connect(CheckBox5, &QCheckBox::clicked, this, &TRectPage::VisibleClicked);
   ShowBounds(-0.5f, 0.5f, 0.5f, -0.5f);

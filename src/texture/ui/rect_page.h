@@ -7,6 +7,7 @@
 #include <QWidget>
 
 class QCheckBox;
+class QToolButton;
 class TFFloatEdit;
 
 class TRectPage : public QWidget {
@@ -18,14 +19,16 @@ class TRectPage : public QWidget {
   void ShowBounds(float Left, float Top, float Right, float Bottom);
   void ReadBounds(float& Left, float& Top, float& Right, float& Bottom) const;
 
-  TFFloatEdit* FFltEd5 = nullptr;  // "Left"
-  TFFloatEdit* FFltEd6 = nullptr;  // "Top"
-  TFFloatEdit* FFltEd7 = nullptr;  // "Right"
-  TFFloatEdit* FFltEd8 = nullptr;  // "Bottom"
-  QCheckBox* CheckBox5 = nullptr;  // "Visible"
+  TFFloatEdit* FFltEd5 = nullptr;       // "Left"
+  TFFloatEdit* FFltEd6 = nullptr;       // "Top"
+  TFFloatEdit* FFltEd7 = nullptr;       // "Right"
+  TFFloatEdit* FFltEd8 = nullptr;       // "Bottom"
+  QCheckBox* CheckBox5 = nullptr;       // "Visible"
+  QToolButton* ToolButton71 = nullptr;  // "Reposit rect ..."
 
  signals:
   // One of the edits was changed by the user.
   void BoundsEdited();
   void VisibleClicked(bool Checked);
+  void RepositClicked();
 };
