@@ -48,8 +48,8 @@
 void TProxyTree::dragMoveEvent(QDragMoveEvent* Event) {
   QTreeWidget::dragMoveEvent(Event);
   // The root stays where it is, and one drop is served at a time.
-  if ((Dropping && Dropping()) || currentItem() == nullptr || currentItem() == topLevelItem(0)) {
-    if (Dropping && Dropping()) QApplication::beep();
+  if (Dropping || currentItem() == nullptr || currentItem() == topLevelItem(0)) {
+    if (Dropping) QApplication::beep();
     Event->ignore();
   }
 }
@@ -58,18 +58,18 @@ void TProxyTree::dropEvent(QDropEvent* Event) {
   QTreeWidgetItem* Dragged = currentItem();
   Event->setDropAction(Qt::IgnoreAction);
   Event->accept();
-  if (OnDrop) OnDrop(Dragged, Target);
+  emit Dropped(Dragged, Target);
 }
 void TProxyTree::mousePressEvent(QMouseEvent* Event) {
-  if (Event->button() == Qt::MiddleButton && OnMiddle) {
-    OnMiddle(itemAt(Event->position().toPoint()));
+  if (Event->button() == Qt::MiddleButton) {
+    emit MiddleClicked(itemAt(Event->position().toPoint()));
     return;
   }
   QTreeWidget::mousePressEvent(Event);
 }
 void TProxyTree::keyPressEvent(QKeyEvent* Event) {
-  if (Event->key() == Qt::Key_F2 && OnRename) {
-    OnRename();
+  if (Event->key() == Qt::Key_F2) {
+    emit RenameRequested();
     return;
   }
   QTreeWidget::keyPressEvent(Event);
@@ -233,14 +233,14 @@ void TProxyEdit::BuildTreePanel(QSplitter* Splitter) {
   Row->addWidget(ToolBarTree);
   Splitter->addWidget(Top);
 
-  TreeView1->OnDrop = [this](QTreeWidgetItem* D, QTreeWidgetItem* T) {
+  connect(TreeView1, &TProxyTree::Dropped, this, [this](QTreeWidgetItem* D, QTreeWidgetItem* T) {
     Guard("Error in proxy 26", [&] { TreeDrop(D, T); });
-  };
-  TreeView1->OnMiddle = [this](QTreeWidgetItem* N) {
+  });
+  connect(TreeView1, &TProxyTree::MiddleClicked, this, [this](QTreeWidgetItem* N) {
     Guard("Error in proxy 36", [&] { TreeMiddleClick(N); });
-  };
-  TreeView1->OnRename = [this] { Guard("Error in proxy 23", [&] { TreeCommand(3); }); };
-  TreeView1->Dropping = [this] { return FDropping; };
+  });
+  connect(TreeView1, &TProxyTree::RenameRequested, this,
+          [this] { Guard("Error in proxy 23", [&] { TreeCommand(3); }); });
   connect(TreeView1, &QTreeWidget::currentItemChanged, this,
           [this] { Guard("Error in proxy 30", [&] { TreeChange(); }); });
   connect(TreeView1, &QTreeWidget::itemExpanded, this, [this](QTreeWidgetItem* N) {
@@ -753,7 +753,7 @@ void TProxyEdit::TreeMiddleClick(QTreeWidgetItem* Node) {
 }
 
 void TProxyEdit::TreeDrop(QTreeWidgetItem* Dragged, QTreeWidgetItem* Target) {
-  if (FDropping) {
+  if (TreeView1->Dropping) {
     FHost.ProxyBeep();
     return;
   }
@@ -765,15 +765,15 @@ void TProxyEdit::TreeDrop(QTreeWidgetItem* Dragged, QTreeWidgetItem* Target) {
       CheckProxyDrop(*L, Item, NewParent) != TProxyDropCheck::Allowed ||
       !FHost.IsProxyListOfCurrentMesh(*L))
     return;
-  FDropping = true;
+  TreeView1->Dropping = true;
   try {
     FHost.ProxyAddUndo("Proxy item moved down");
     ShowChangedList(DropProxyItem(*List(), Item, NewParent));
   } catch (...) {
-    FDropping = false;
+    TreeView1->Dropping = false;
     throw;
   }
-  FDropping = false;
+  TreeView1->Dropping = false;
 }
 
 void TProxyEdit::ShowChangedList(int32_t Item) {

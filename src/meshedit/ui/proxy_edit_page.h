@@ -8,7 +8,6 @@
 
 #include <QTreeWidget>
 #include <QWidget>
-#include <functional>
 #include <string>
 
 #include "engine/vector_types.h"
@@ -34,12 +33,16 @@ struct TModelState;
 // The tree view of the items: drops, middle clicks and F2 go to the page, which changes the
 // model and rebuilds the tree from it; the view never moves its nodes itself.
 class TProxyTree : public QTreeWidget {
+  Q_OBJECT
  public:
   explicit TProxyTree(QWidget* Parent) : QTreeWidget(Parent) {}
-  std::function<void(QTreeWidgetItem* Dragged, QTreeWidgetItem* Target)> OnDrop;
-  std::function<void(QTreeWidgetItem* Node)> OnMiddle;
-  std::function<void()> OnRename;
-  std::function<bool()> Dropping;
+  // Set while the page serves a drop: a second one is refused with a beep.
+  bool Dropping = false;
+
+ signals:
+  void Dropped(QTreeWidgetItem* Dragged, QTreeWidgetItem* Target);
+  void MiddleClicked(QTreeWidgetItem* Node);
+  void RenameRequested();
 
  protected:
   void dragMoveEvent(QDragMoveEvent* Event) override;
@@ -172,6 +175,5 @@ class TProxyEdit : public QWidget {
   bool FRootExpanded = true;
   bool FApplyingExpand = false;
   bool FFilling = false;
-  bool FDropping = false;
   uint64_t FLastWheel = 0;
 };

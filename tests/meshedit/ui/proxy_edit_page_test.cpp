@@ -152,14 +152,14 @@ TEST_F(ProxyEditPage, CloneSourceMeshDragRenameAndDelete) {
   EXPECT_EQ(Host.Undos.back(), "Proxy changed option");
 
   // Drag ProxyItem2 under ProxyItem1; the tree shows the list, the moved item stays selected.
-  Page->TreeView1->OnDrop(Node("ProxyItem2"), Node("ProxyItem1"));
+  emit Page->TreeView1->Dropped(Node("ProxyItem2"), Node("ProxyItem1"));
   EXPECT_EQ(Tree(), (std::vector<std::string>{"Root", " ProxyItem1", "  ProxyItem2"}));
   EXPECT_EQ(List().Items[1].ParentName, "ProxyItem1");
   EXPECT_EQ(Page->TreeView1->currentItem()->text(0), "ProxyItem2");
   // Onto its own parent or itself: nothing.
   const size_t Points = Host.Undos.size();
-  Page->TreeView1->OnDrop(Node("ProxyItem2"), Node("ProxyItem1"));
-  Page->TreeView1->OnDrop(Node("ProxyItem1"), Node("ProxyItem2"));
+  emit Page->TreeView1->Dropped(Node("ProxyItem2"), Node("ProxyItem1"));
+  emit Page->TreeView1->Dropped(Node("ProxyItem1"), Node("ProxyItem2"));
   EXPECT_EQ(Host.Undos.size(), Points);
 
   // Rename: a name that differs only in letter case from another asks again.
