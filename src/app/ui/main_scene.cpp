@@ -148,7 +148,7 @@ void TMainScene::BuildScene(QWidget* Panel30) {
   DebugLines->LineWidth = 1;
   DCPrimitive = Named(DCModel->AddNewChild<TGLDummyCube>(), "DCPrimitive");
   DCPrimitive->Visible = false;
-  PrimitiveBoxLines = Named(DCPrimitive->AddNewChild<TGLLinesVis>(), "PrimitiveBoxLines");
+  PrimitiveBoxLines = Named(DCPrimitive->AddNewChild<TGLLinesInVis>(), "PrimitiveBoxLines");
   PrimitiveBoxLines->NodesAspect = lnaInvisible;
   PrimitiveBoxLines->SplineMode = lsmSegments;
   PrimitiveBoxLines->LineWidth = 1;

@@ -83,7 +83,7 @@ class TMainScene : public QObject {
   // The primitive box: a unit cube's dashed edges under DCPrimitive, which takes the primitive
   // page's position, scale and turn; GLLines3 shows the edges a four-point fit found.
   TGLDummyCube* DCPrimitive = nullptr;
-  TGLLinesVis* PrimitiveBoxLines = nullptr;
+  TGLLinesInVis* PrimitiveBoxLines = nullptr;
   TGLLinesInVis* GLLines3 = nullptr;
   TGLDummyCube* TextureDC = nullptr;
   TGLCamera* GLCameraTx1 = nullptr;

@@ -9,6 +9,7 @@
 #include <QMenuBar>
 #include <QMouseEvent>
 #include <QStatusBar>
+#include <QTabWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <exception>
@@ -109,22 +110,28 @@ void TForm1::BuildMiscWindows() {
   connect(About1, &QAction::triggered, this, [this] { About1Click(); });
   FAbout = new TFAbout(this);
 
+}
+
+void TForm1::MiscWindowsFirstShow() {
   // The primitive page's box under the primitive list.
-  PrimitivePage = new TPrimitivePage(TabSheet3);
-  if (auto* Layout = qobject_cast<QVBoxLayout*>(TabSheet3->layout()))
-    Layout->insertWidget(1, PrimitivePage);
+  // The page's controls sit in its scroll area's contents.
+  auto* Contents = TabSheet3->findChild<QWidget*>(QStringLiteral("TabSheet3Contents"));
+  QWidget* Holder = Contents ? Contents : TabSheet3;
+  PrimitivePage = new TPrimitivePage(Holder);
+  if (auto* Layout = qobject_cast<QVBoxLayout*>(Holder->layout())) {
+    int At = 0;
+    while (At < Layout->count() && Layout->itemAt(At)->spacerItem() == nullptr) ++At;
+    Layout->insertWidget(At, PrimitivePage);
+  }
   connect(PrimitivePage, &TPrimitivePage::PlaceRequested, this, [this](int Tag) {
     Runner->Run([this, Tag] {
       if (WorkPoint1) WorkPoint1->Setonselectedpointscenter1Click(Tag);
     });
   });
   connect(PrimitivePage, &TPrimitivePage::BoxChanged, this, [this] { ShowPrimitiveBox(); });
-}
-
-void TForm1::MiscWindowsFirstShow() {
+  connect(PageControl1, &QTabWidget::currentChanged, this, [this] { ShowPrimitiveBox(); });
   for (const char* Name : {"RxSpeedButton2", "RxSpeedButton3"}) {
     if (auto* B = findChild<QToolButton*>(QLatin1String(Name))) {
-      B->installEventFilter(MiscFilter_);
       B->setMouseTracking(true);
       MiscFilter_->Buttons << B;
     }

@@ -3,7 +3,7 @@
 #include <QAction>
 #include <QLabel>
 #include <QMenu>
-#include <QVBoxLayout>
+#include <QGridLayout>
 
 #include "common/ui/rotation_edit_frame.h"
 #include "common/ui/vector_edit_frame.h"
@@ -69,14 +69,21 @@ TPrimitivePage::TPrimitivePage(QWidget* Parent) : QWidget(Parent) {
   // The four-point fit is a demonstration: present, not offered.
   if (auto* Demo = findChild<QAction*>(QStringLiteral("Seton4points1"))) Demo->setVisible(false);
 
-  auto* Layout = new QVBoxLayout(this);
+  AFVEdit1->SetEditEnabled(true);
+  AFVEdit2->SetEditEnabled(true);
+  RotateFrame11->SetEditEnabled(true);
+  // The frames place their own parts; they keep their designed height.
+  AFVEdit1->setFixedHeight(66);
+  AFVEdit2->setFixedHeight(66);
+  RotateFrame11->setFixedHeight(61);
+  auto* Layout = new QGridLayout(this);
   Layout->setContentsMargins(0, 0, 0, 0);
-  Layout->addWidget(Caption(this, "Position"));
-  Layout->addWidget(AFVEdit1);
-  Layout->addWidget(Caption(this, "Scale"));
-  Layout->addWidget(AFVEdit2);
-  Layout->addWidget(Caption(this, "Rotation"));
-  Layout->addWidget(RotateFrame11);
+  Layout->addWidget(Caption(this, "Position"), 0, 0);
+  Layout->addWidget(Caption(this, "Scale"), 0, 1);
+  Layout->addWidget(AFVEdit1, 1, 0);
+  Layout->addWidget(AFVEdit2, 1, 1);
+  Layout->addWidget(Caption(this, "Rotation"), 2, 0, 1, 2);
+  Layout->addWidget(RotateFrame11, 3, 0, 1, 2);
 
   connect(AFVEdit1, &TAFVEdit::OnChange, this, [this] { emit BoxChanged(); });
   connect(AFVEdit2, &TAFVEdit::OnChange, this, [this] { emit BoxChanged(); });
