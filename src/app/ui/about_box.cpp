@@ -17,7 +17,7 @@
 
 namespace {
 
-constexpr const char* kSite = "https://vexmo3d.example.org";
+constexpr const char* kSite = "vexmo3d.example.org";
 constexpr const char* kMail = "team@vexmo3d.example.org";
 
 // Who the program stands on, with where to find them.
@@ -28,7 +28,7 @@ constexpr const char* kThanks[][2] = {
     {"Google Benchmark", "https://github.com/google/benchmark"},
     {"CMake and Ninja", "https://cmake.org"},
     {"The Debian Project", "https://www.debian.org"},
-    {"Everyone who sent models and reports", kSite},
+    {"Everyone who sent models and reports", "https://vexmo3d.example.org"},
 };
 
 QLabel* NewLabel(QWidget* Parent, const char* Name, const QString& Text) {
@@ -97,6 +97,10 @@ TFAbout::TFAbout(QWidget* Parent) : QDialog(Parent) {
                     QStringLiteral("2013.12.01\nnone\nFreeware\n%1\n%2")
                         .arg(QLatin1String(kSite), QLatin1String(kMail)));
   Label4->setTextInteractionFlags(Qt::TextSelectableByMouse);
+  QFont Facts = Label3->font();
+  Facts.setPointSizeF(Facts.pointSizeF() * 0.9);
+  Label3->setFont(Facts);
+  Label4->setFont(Facts);
   Image1 = NewLabel(this, "Image1", QString());
   Image1->setFixedSize(128, 128);
   Image1->setPixmap(VexmoLogo());
@@ -109,6 +113,8 @@ TFAbout::TFAbout(QWidget* Parent) : QDialog(Parent) {
   ListView1->setObjectName(QStringLiteral("ListView1"));
   ListView1->setColumnCount(2);
   ListView1->setHeaderHidden(true);
+  // Keys go to the window, which any key closes.
+  ListView1->setFocusPolicy(Qt::NoFocus);
   ListView1->setRootIsDecorated(false);
   ListView1->setEditTriggers(QAbstractItemView::NoEditTriggers);
   for (const auto& Entry : kThanks)

@@ -109,7 +109,6 @@ void TForm1::BuildMiscWindows() {
   About1->setObjectName(QStringLiteral("About1"));
   connect(About1, &QAction::triggered, this, [this] { About1Click(); });
   FAbout = new TFAbout(this);
-
 }
 
 void TForm1::MiscWindowsFirstShow() {

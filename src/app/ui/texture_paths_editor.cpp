@@ -28,15 +28,15 @@ TPathesEditor::TPathesEditor(QWidget* Parent, const QString& PathsText) : QDialo
   ListBox1->setObjectName(QStringLiteral("ListBox1"));
   ListBox1->setMouseTracking(true);
   ListBox1->viewport()->installEventFilter(this);
-  auto Tool = [this](const char* Name, const char* Text, const char* Hint) {
+  auto Tool = [this](const char* Name, Qt::ArrowType Arrow, const char* Hint) {
     auto* B = new QToolButton(this);
     B->setObjectName(QLatin1String(Name));
-    B->setText(QLatin1String(Text));
+    B->setArrowType(Arrow);
     B->setToolTip(QLatin1String(Hint));
     return B;
   };
-  SpeedButton1 = Tool("SpeedButton1", "\xE2\x96\xB2", "Move up");
-  SpeedButton2 = Tool("SpeedButton2", "\xE2\x96\xBC", "Move down");
+  SpeedButton1 = Tool("SpeedButton1", Qt::UpArrow, "Move up");
+  SpeedButton2 = Tool("SpeedButton2", Qt::DownArrow, "Move down");
   Edit1 = new QLineEdit(this);
   Edit1->setObjectName(QStringLiteral("Edit1"));
   Edit1->installEventFilter(this);

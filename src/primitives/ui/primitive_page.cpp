@@ -1,9 +1,9 @@
 #include "primitives/ui/primitive_page.h"
 
 #include <QAction>
+#include <QGridLayout>
 #include <QLabel>
 #include <QMenu>
-#include <QGridLayout>
 
 #include "common/ui/rotation_edit_frame.h"
 #include "common/ui/vector_edit_frame.h"
