@@ -12,12 +12,15 @@ void StartExtents(TAffineVector& Min, TAffineVector& Max) {
   Max = {-1e10f, -1e10f, -1e10f};
 }
 
-void Include(const TPointA& P, TAffineVector& Min, TAffineVector& Max) {
-  const TAffineVector V = P.Position();
+void IncludeVector(const TAffineVector& V, TAffineVector& Min, TAffineVector& Max) {
   for (size_t I = 0; I < 3; ++I) {
     if (V[I] > Max[I]) Max[I] = V[I];
     if (V[I] < Min[I]) Min[I] = V[I];
   }
+}
+
+void Include(const TPointA& P, TAffineVector& Min, TAffineVector& Max) {
+  IncludeVector(P.Position(), Min, Max);
 }
 
 }  // namespace
@@ -62,13 +65,6 @@ namespace {
 TAffineVector IntoFrame(const TAffineVector& P, const TMatrix& R) {
   return {VectorDotProduct(P, AffineVectorMake(R[0])), VectorDotProduct(P, AffineVectorMake(R[1])),
           VectorDotProduct(P, AffineVectorMake(R[2]))};
-}
-
-void IncludeVector(const TAffineVector& V, TAffineVector& Min, TAffineVector& Max) {
-  for (size_t I = 0; I < 3; ++I) {
-    if (V[I] > Max[I]) Max[I] = V[I];
-    if (V[I] < Min[I]) Min[I] = V[I];
-  }
 }
 
 }  // namespace
