@@ -1,7 +1,8 @@
 #include "app/texture_paths.h"
 
-#include <QFileInfo>
 #include <algorithm>
+
+#include "common/files_folders.h"
 
 QStringList PatchStrToStrList(const QString& PathsText) {
   QStringList Items;
@@ -21,8 +22,7 @@ QString JoinPaths(const QStringList& Items) {
 }
 
 bool FolderExists(const QString& Folder) {
-  const QString Trimmed = Folder.trimmed();
-  return !Trimmed.isEmpty() && QFileInfo(Trimmed).isDir();
+  return DirectoryExists(Folder.trimmed().toStdString());
 }
 
 QString ExistingPathsText(const QString& PathsText) {

@@ -14,6 +14,7 @@ QStringList PatchStrToStrList(const QString& PathsText);
 QString JoinPaths(const QStringList& Items);
 // The split of PatchStrToStrList keeping only existing folders, each followed by ";".
 QString ExistingPathsText(const QString& PathsText);
+// The folder, trimmed, exists.
 bool FolderExists(const QString& Folder);
 
 // The list in the window with its selected row (-1 none) and the edit's text.
