@@ -146,6 +146,29 @@ void TMainScene::BuildScene(QWidget* Panel30) {
   DebugLines->NodesAspect = lnaInvisible;
   DebugLines->SplineMode = lsmSegments;
   DebugLines->LineWidth = 1;
+  DCPrimitive = Named(DCModel->AddNewChild<TGLDummyCube>(), "DCPrimitive");
+  DCPrimitive->Visible = false;
+  PrimitiveBoxLines = Named(DCPrimitive->AddNewChild<TGLLinesInVis>(), "PrimitiveBoxLines");
+  PrimitiveBoxLines->NodesAspect = lnaInvisible;
+  PrimitiveBoxLines->SplineMode = lsmSegments;
+  PrimitiveBoxLines->LineWidth = 1;
+  PrimitiveBoxLines->LineColor = {1, 1, 0, 1};
+  for (int Edge = 0; Edge < 12; ++Edge) {
+    // Four edges along each axis: the other two coordinates run through the four corners.
+    const int Axis = Edge / 4, A = (Axis + 1) % 3, B = (Axis + 2) % 3;
+    TAffineVector From{}, To{};
+    From[static_cast<size_t>(A)] = To[static_cast<size_t>(A)] = (Edge & 1) ? 0.5f : -0.5f;
+    From[static_cast<size_t>(B)] = To[static_cast<size_t>(B)] = (Edge & 2) ? 0.5f : -0.5f;
+    From[static_cast<size_t>(Axis)] = -0.5f;
+    To[static_cast<size_t>(Axis)] = 0.5f;
+    PrimitiveBoxLines->AddNode(From);
+    PrimitiveBoxLines->AddNode(To);
+  }
+  GLLines3 = Named(DCModel->AddNewChild<TGLLinesInVis>(), "GLLines3");
+  GLLines3->NodesAspect = lnaInvisible;
+  GLLines3->SplineMode = lsmSegments;
+  GLLines3->LineWidth = 2;
+  GLLines3->LineColor = {0, 1, 1, 1};
 
   TextureDC = Named(Root.AddNewChild<TGLDummyCube>(), "TextureDC");
   TextureDC->Visible = false;

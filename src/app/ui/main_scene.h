@@ -80,6 +80,11 @@ class TMainScene : public QObject {
   std::array<TGLConeInVis*, 8> LightCones{};
   TGLLinesInVis* LightMarkerLines = nullptr;
   TGLLinesInVis* DebugLines = nullptr;
+  // The primitive box: a unit cube's dashed edges under DCPrimitive, which takes the primitive
+  // page's position, scale and turn; GLLines3 shows the edges a four-point fit found.
+  TGLDummyCube* DCPrimitive = nullptr;
+  TGLLinesInVis* PrimitiveBoxLines = nullptr;
+  TGLLinesInVis* GLLines3 = nullptr;
   TGLDummyCube* TextureDC = nullptr;
   TGLCamera* GLCameraTx1 = nullptr;
   TGLDummyCube* DCCameraTargetTx = nullptr;

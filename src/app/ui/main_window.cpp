@@ -258,6 +258,7 @@ void TForm1::BuildMenus() {
   connect(Showleftpanel1, &QAction::triggered, this, [this] { Showleftpanel1Click(); });
 
   BuildDeveloperMenu();
+  BuildMiscWindows();
 }
 
 // Windows with one of each edit frame and input dialog, to try them out by hand.
@@ -303,6 +304,8 @@ class TForm1::TClocksWindow final : public TLoopWindow {
     return true;
   }
   double FrameRate() override { return F.MeasuredFrameRate(); }
+  bool PrimitiveBoxVisible() override { return F.PrimitiveBoxShown(); }
+  void SetDashPattern(uint16_t Pattern) override { F.SetPrimitiveBoxDash(Pattern); }
   void ShowStatus(int Panel, const QString& Text) override { F.SetStatusText(Panel, Text); }
   void Beep() override { ::Beep(); }
 
@@ -496,6 +499,7 @@ void TForm1::FormShow() {
   if (UndoA1) UndoA1->MaxLengthSetting = Settings.UndoMaxLength;
   ApplyViewSettings();
   WorkPointFirstShow();
+  MiscWindowsFirstShow();
   CreateViewportInput();
   CreateDragServices();
   InstallMsGaps();

@@ -68,6 +68,8 @@ class TModelPage;
 class TMousePage;
 class TSelectionBar;
 class TWorkPointBar;
+class TFAbout;
+class TPrimitivePage;
 class TGLSceneViewer;
 class TGLBaseSceneObject;
 class QEvent;
@@ -748,4 +750,25 @@ class TForm1 : public QMainWindow, public TEditorHost, public TTxImageHost {
   void MaterialForNewFaceGroup(std::string& Name) override;
   uint8_t CurrentEditScope() const override;
   bool RotateAroundCenterOfMass() const override;
+
+  // ---- Texture paths, About box, primitive box, drop-down hover, status hints ----
+ public:
+  QAction* exturepaths1 = nullptr;  // "Texture paths ..."
+  QMenu* Help1 = nullptr;
+  QAction* About1 = nullptr;
+  TFAbout* FAbout = nullptr;
+  TPrimitivePage* PrimitivePage = nullptr;
+  void exturepaths1Click();
+  void About1Click();
+  bool PlaceOtherEditorsTarget(int32_t Tag) override;
+  // The primitive box's outline follows the page's box and shows with the primitive page.
+  void ShowPrimitiveBox();
+  bool PrimitiveBoxShown() const;
+  void SetPrimitiveBoxDash(uint16_t Pattern);
+
+ private:
+  class TMiscWindowsFilter;
+  TMiscWindowsFilter* MiscFilter_ = nullptr;
+  void BuildMiscWindows();
+  void MiscWindowsFirstShow();
 };

@@ -1,0 +1,201 @@
+// The smaller windows and services of the main window: the texture paths window, the About box,
+// the primitive page's box with its outline, the hover-opened drop-down buttons and the hint line
+// of the status bar.
+
+#include <QAction>
+#include <QApplication>
+#include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMouseEvent>
+#include <QStatusBar>
+#include <QTabWidget>
+#include <QToolButton>
+#include <QVBoxLayout>
+#include <exception>
+
+#include "app/data_paths.h"
+#include "app/primitive_box_commands.h"
+#include "app/texture_paths.h"
+#include "app/ui/about_box.h"
+#include "app/ui/main_scene.h"
+#include "app/ui/main_window.h"
+#include "app/ui/texture_paths_editor.h"
+#include "app/work_point_commands.h"
+#include "common/core_routines.h"
+#include "common/ui/rotation_edit_frame.h"
+#include "engine/render/lines_points.h"
+#include "primitives/ui/primitive_page.h"
+
+// Events the main window watches for these services: the drop-down buttons' hover and the
+// application's hints.
+class TForm1::TMiscWindowsFilter final : public QObject {
+ public:
+  explicit TMiscWindowsFilter(TForm1& Form) : QObject(&Form), F(Form) {}
+
+  bool eventFilter(QObject* Watched, QEvent* Event) override {
+    const QEvent::Type Type = Event->type();
+    if (auto* Button = qobject_cast<QToolButton*>(Watched); Button && Buttons.contains(Button))
+      DropDownEvent(Button, Event);
+    if ((Type == QEvent::Enter || Type == QEvent::Leave) && Watched->isWidgetType())
+      ShowHintInStatusBar(Type == QEvent::Enter ? HintOf(static_cast<QWidget*>(Watched))
+                                                : QString());
+    return false;
+  }
+
+  QList<QToolButton*> Buttons;
+
+ private:
+  // Moving over a drop-down button opens its menu a quarter second later, below the button;
+  // a left press, a release or leaving the button forgets it.
+  void DropDownEvent(QToolButton* Button, QEvent* Event) {
+    switch (Event->type()) {
+      case QEvent::Enter:
+      case QEvent::MouseMove:
+        if (!Button->menu()) return;
+        F.Loop.SetDelayedMenu(
+            [Button] {
+              if (Button->isVisible() && Button->menu())
+                Button->menu()->popup(Button->mapToGlobal(Button->rect().bottomLeft()));
+            },
+            GetTickCount32() + kDropDownDelay);
+        return;
+      case QEvent::MouseButtonPress:
+        if (static_cast<QMouseEvent*>(Event)->button() == Qt::LeftButton) F.Loop.ClearDelayedMenu();
+        return;
+      case QEvent::MouseButtonRelease:
+      case QEvent::Leave:
+        F.Loop.ClearDelayedMenu();
+        return;
+      default:
+        return;
+    }
+  }
+
+  // A control's hint is its tool tip, or its parent's, on one line.
+  static QString HintOf(QWidget* W) {
+    for (; W != nullptr && !W->isWindow(); W = W->parentWidget())
+      if (!W->toolTip().isEmpty()) return W->toolTip().simplified();
+    return {};
+  }
+
+  // The active window's status bar "StatusBar1" shows the hint in its fourth panel; a window
+  // without one, or with fewer panels, shows nothing.
+  static void ShowHintInStatusBar(const QString& Hint) {
+    QWidget* Active = QApplication::activeWindow();
+    auto* Bar = Active ? Active->findChild<QStatusBar*>(QStringLiteral("StatusBar1")) : nullptr;
+    if (Bar == nullptr) return;
+    const QList<QLabel*> Panels = Bar->findChildren<QLabel*>(Qt::FindDirectChildrenOnly);
+    if (Panels.size() < 4) return;
+    Panels[3]->setText(Hint);
+  }
+
+  static constexpr uint32_t kDropDownDelay = 250;
+  TForm1& F;
+};
+
+void TForm1::BuildMiscWindows() {
+  MiscFilter_ = new TMiscWindowsFilter(*this);
+  qApp->installEventFilter(MiscFilter_);
+
+  exturepaths1 = Options1->addAction(QStringLiteral("Texture paths ..."));
+  exturepaths1->setObjectName(QStringLiteral("exturepaths1"));
+  connect(exturepaths1, &QAction::triggered, this,
+          [this] { Runner->Run([this] { exturepaths1Click(); }); });
+
+  Help1 = menuBar()->addMenu(QStringLiteral("&Help"));
+  Help1->setObjectName(QStringLiteral("Help1"));
+  About1 = Help1->addAction(QStringLiteral("About"));
+  About1->setObjectName(QStringLiteral("About1"));
+  connect(About1, &QAction::triggered, this, [this] { About1Click(); });
+  FAbout = new TFAbout(this);
+}
+
+void TForm1::MiscWindowsFirstShow() {
+  // The primitive page's box under the primitive list.
+  // The page's controls sit in its scroll area's contents.
+  auto* Contents = TabSheet3->findChild<QWidget*>(QStringLiteral("TabSheet3Contents"));
+  QWidget* Holder = Contents ? Contents : TabSheet3;
+  PrimitivePage = new TPrimitivePage(Holder);
+  if (auto* Layout = qobject_cast<QVBoxLayout*>(Holder->layout())) {
+    int At = 0;
+    while (At < Layout->count() && Layout->itemAt(At)->spacerItem() == nullptr) ++At;
+    Layout->insertWidget(At, PrimitivePage);
+  }
+  connect(PrimitivePage, &TPrimitivePage::PlaceRequested, this, [this](int Tag) {
+    Runner->Run([this, Tag] {
+      if (WorkPoint1) WorkPoint1->Setonselectedpointscenter1Click(Tag);
+    });
+  });
+  connect(PrimitivePage, &TPrimitivePage::BoxChanged, this, [this] { ShowPrimitiveBox(); });
+  connect(PageControl1, &QTabWidget::currentChanged, this, [this] { ShowPrimitiveBox(); });
+  for (const char* Name : {"RxSpeedButton2", "RxSpeedButton3"}) {
+    if (auto* B = findChild<QToolButton*>(QLatin1String(Name))) {
+      B->setMouseTracking(true);
+      MiscFilter_->Buttons << B;
+    }
+  }
+  // The stored texture folders that exist are where textures are looked for.
+  const QString Existing = ExistingPathsText(Settings.TexturePaths);
+  if (!Existing.trimmed().isEmpty()) Doc->GLMaterialLibrary.TexturePaths = Existing.toStdString();
+  ShowPrimitiveBox();
+}
+
+void TForm1::exturepaths1Click() {
+  TPathesEditor Editor(this, Settings.TexturePaths);
+  Editor.DefaultFolder = UserDataFolder();
+  if (Editor.exec() != QDialog::Accepted) return;
+  Settings.TexturePaths = Editor.ResultText();
+  const QString Existing = ExistingPathsText(Settings.TexturePaths);
+  std::string& Library = Doc->GLMaterialLibrary.TexturePaths;
+  if (!(Existing.trimmed().isEmpty() && QString::fromStdString(Library).trimmed().isEmpty()))
+    Library = Existing.toStdString();
+  FormStorage1.SetValue(QStringLiteral("TexturePaths01"), Settings.TexturePaths);
+  try {
+    FormStorage1.Save();
+  } catch (const std::exception& E) {
+    SetStatusText(3, QString::fromStdString(E.what()));
+  }
+}
+
+void TForm1::About1Click() {
+  FAbout->Execute();
+}
+
+bool TForm1::PlaceOtherEditorsTarget(int32_t Tag) {
+  if (!PrimitivePage) return false;
+  TPrimitiveBox Box = PrimitivePage->Box();
+  uint8_t Changed = 0;
+  if (!PlacePrimitiveBox(Tag, *Doc, *this, Box, Changed)) return false;
+  PrimitivePage->SetBox(Box, Changed);
+  if ((Changed & static_cast<uint8_t>(TBoxChange::FitEdges)) && Scene3D && Scene3D->GLLines3) {
+    TGLLinesInVis& Lines = *Scene3D->GLLines3;
+    Lines.ClearNodes();
+    for (const TAffineVector& P : Box.FitEdges) Lines.AddNode(P);
+    Lines.Visible = true;
+  }
+  ShowPrimitiveBox();
+  return true;
+}
+
+bool TForm1::PrimitiveBoxShown() const {
+  return Scene3D && Scene3D->DCPrimitive && Scene3D->DCPrimitive->Visible;
+}
+
+void TForm1::SetPrimitiveBoxDash(uint16_t Pattern) {
+  if (!Scene3D || !Scene3D->PrimitiveBoxLines) return;
+  Scene3D->PrimitiveBoxLines->LinePattern = Pattern;
+  Scene3D->PrimitiveBoxLines->StructureChanged();
+}
+
+void TForm1::ShowPrimitiveBox() {
+  if (!Scene3D || !Scene3D->DCPrimitive || !PrimitivePage) return;
+  TGLDummyCube& Holder = *Scene3D->DCPrimitive;
+  const TPrimitiveBox Box = PrimitivePage->Box();
+  Holder.Position = Box.Position;
+  Holder.Scale = Box.Scale;
+  PrimitivePage->RotateFrame11->GetRotation(Holder);
+  Holder.Visible = PageControl1 && PageControl1->currentWidget() == TabSheet3;
+  Holder.StructureChanged();
+  Loop.RenewActivity();
+}
