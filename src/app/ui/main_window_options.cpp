@@ -6,6 +6,7 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QMenu>
+#include <QSignalBlocker>
 
 #include "app/data_paths.h"
 #include "app/grid_display.h"
@@ -123,8 +124,12 @@ void TForm1::FillOptionsControls() {
     }
     W.SetVector(37, P.Offsets);
   }
-  W.CheckBox3->setChecked(
-      ReadStoredBoolean(FormStorage1, QStringLiteral("OptionsPanelStayOnTop"), true));
+  {
+    const QSignalBlocker Block(W.CheckBox3);
+    W.CheckBox3->setChecked(
+        ReadStoredBoolean(FormStorage1, QStringLiteral("OptionsPanelStayOnTop"), true));
+  }
+  W.CheckBox3Click();
 }
 
 void TForm1::ApplyStoredBackImages() {
@@ -384,6 +389,7 @@ void TForm1::OptionsCheckBox1Click(int32_t Tag) {
     case 43:
       Settings.UserPointSize = static_cast<float>(W.Number(43));
       Settings.MinDistancePointSelection = static_cast<float>(W.Number(26));
+      if (MsEd1) MsEd1->MinDistancePointSelection = Settings.MinDistancePointSelection;
       UpdateUserPointSize();
       F.WriteStoredSingle(Key, Settings.UserPointSize);
       break;

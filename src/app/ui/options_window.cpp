@@ -133,7 +133,13 @@ TFormOptions1::TFormOptions1(QWidget* Owner) : QWidget(Owner, Qt::Tool) {
     auto* Form = new QFormLayout(Page);
     for (const TRow& R : Rows) {
       QWidget* Control = AddRow(Page, QString::fromLatin1(R.Caption), R.Tag);
-      Form->addRow(QString::fromLatin1(R.Caption), Control);
+      // A check box that carries the caption itself needs no label.
+      const auto* Check = qobject_cast<const QCheckBox*>(Control);
+      if (Check != nullptr && Check->text() == QLatin1String(R.Caption)) {
+        Form->addRow(Control);
+      } else {
+        Form->addRow(QString::fromLatin1(R.Caption), Control);
+      }
       if (R.Tag == 42 || R.Tag == 23) {
         Control->hide();
         if (QWidget* L = Form->labelForField(Control)) L->hide();

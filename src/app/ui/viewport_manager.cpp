@@ -163,7 +163,7 @@ void TA4View::SetupAxisCamera(int32_t V) {
 
 TGLSceneViewer* TA4View::CreateAxisViewer(int32_t V) {
   TGLSceneViewer* V0 = Viewers[0];
-  auto* Viewer = new TGLSceneViewer(ParentControl);
+  auto* Viewer = new TGLSceneViewer(ParentControl, V0->Samples());
   Viewer->Tag = V;
   Viewer->OnMouseDown = V0->OnMouseDown;
   Viewer->OnMouseMove = V0->OnMouseMove;

@@ -121,6 +121,12 @@ TEST_F(OptionsWindow, AntiAliasingMakesTheViewersAgainWithSceneAndCamera) {
   const uint64_t Frames = Buffer->FrameCount();
   EXPECT_TRUE(QTest::qWaitFor([&] { return Buffer->FrameCount() > Frames; }, 3000));
   EXPECT_EQ(Stored(Form->FormStorage1, "AntiAliasing1"), aa4x);
+  // Axis views made later get the same surface.
+  S.ToggleFourViews(true);
+  for (size_t V = 1; V < 4; ++V) {
+    ASSERT_NE(S.A4View->Viewers[V], nullptr);
+    EXPECT_EQ(S.A4View->Viewers[V]->Samples(), 4) << V;
+  }
   // The same sample count keeps the viewer.
   TGLSceneViewer* Kept = S.Viewer;
   Combo->setCurrentIndex(aa4xHQ);
