@@ -73,7 +73,9 @@ const TOptionTag* FindOptionTag(int32_t Tag) {
   return &OptionTags[static_cast<size_t>(Tag - 1)];
 }
 
-int32_t NextBackImageUpAxis(int32_t UpAxis) { return UpAxis >= 0 && UpAxis < 3 ? UpAxis + 1 : 0; }
+int32_t NextBackImageUpAxis(int32_t UpAxis) {
+  return UpAxis >= 0 && UpAxis < 3 ? UpAxis + 1 : 0;
+}
 
 double MaxFPSInterval(double MaxFPS) {
   return 1.0 / std::clamp(MaxFPS, static_cast<double>(MaxFPSLow), static_cast<double>(MaxFPSHigh));
@@ -88,4 +90,6 @@ const char* BackImageButtonCaptionStart(const char* Path) {
   return Start;
 }
 
-int32_t TransformTargetIndex(int32_t ComboIndex) { return std::clamp(ComboIndex, 0, 2); }
+int32_t TransformTargetIndex(int32_t ComboIndex) {
+  return std::clamp(ComboIndex, 0, 2);
+}

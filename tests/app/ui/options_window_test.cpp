@@ -12,11 +12,11 @@
 #include <QSpinBox>
 #include <QTimer>
 
+#include "../../main_window_fixture.h"
 #include "app/options_tags.h"
 #include "app/stored_values.h"
 #include "app/ui/main_scene.h"
 #include "app/ui/viewport_manager.h"
-#include "../../main_window_fixture.h"
 
 namespace {
 
