@@ -755,3 +755,9 @@ void TMainScene::PlaceOrientationPictures() {
     A4View->UpdateViewPicture(V);
   }
 }
+
+void TMainScene::SetAntiAliasing(TGLAntiAliasing Mode) {
+  if (!A4View) return;
+  A4View->SetAntiAliasing(Mode);
+  Viewer = A4View->Viewers[0];
+}

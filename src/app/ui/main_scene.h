@@ -173,6 +173,9 @@ class TMainScene : public QObject {
   // rebuilds the displays of the other meshes).
   void Viewlines1Click(bool WithShift);
   void ToggleFourViews(bool WantFour);
+  // Every viewer's anti-aliasing; viewers are made again for another sample count, so Viewer
+  // may change.
+  void SetAntiAliasing(TGLAntiAliasing Mode);
 
   // ---- Per-frame work (the viewport part of the main window's per-frame update) ----
   // Orbit step from the pending turn, zoom step, the viewport manager, the flight and the

@@ -26,6 +26,7 @@
 class QAction;
 class TAllEditPanel1;
 class TColorDialogAdv;
+class TFormOptions1;
 class TColourPickerHost;
 class TStepPanelsPage;
 class TStepTransforms;
@@ -771,4 +772,17 @@ class TForm1 : public QMainWindow, public TEditorHost, public TTxImageHost {
   TMiscWindowsFilter* MiscFilter_ = nullptr;
   void BuildMiscWindows();
   void MiscWindowsFirstShow();
+
+  // ---- Options window (main_window_options.cpp) ----
+  QAction* Options2 = nullptr;                // Options > "Options ..."
+  QAction* Colliderstransparency1 = nullptr;  // not shown in the menu
+  TFormOptions1* FormOptions1 = nullptr;      // made at the first use, hidden and shown
+  void BuildOptionsMenus();
+  void Options2Click();
+  void Colliderstransparency1Click();
+  // The window's one change handler: applies the control of Tag and stores its value.
+  void OptionsCheckBox1Click(int32_t Tag);
+  void FillOptionsControls();
+  // The background pictures of the axis views as the stored values give them.
+  void ApplyStoredBackImages();
 };

@@ -181,8 +181,8 @@ void TForm1::ApplyViewSettings() {
   S.GLCamera1->FocalLength = Settings.CamFocalLength;
   S.Viewer->Buffer.BackgroundColor = ColorFromWindows(Settings.BackGroundColor);
   S.Viewer->Buffer.Lighting = Settings.SceneLighting;
-  S.Viewer->Buffer.AntiAliasing =
-      static_cast<TGLAntiAliasing>(ClampInt(Settings.AntiAliasing, 0, 5));
+  S.SetAntiAliasing(
+      static_cast<TGLAntiAliasing>(ClampInt(Settings.AntiAliasing, 0, AntiAliasingModeCount - 1)));
   Lighting1->setChecked(Settings.SceneLighting);
   S.A4View->SmoothCamera = Settings.SmoothCamera;
   S.A4View->FrontGrid = ReadStoredBoolean(FormStorage1, QStringLiteral("FrontGrid"), true);
@@ -197,6 +197,7 @@ void TForm1::ApplyViewSettings() {
   S.ChangeGridStep();
   ApplyTextureGrid();
   S.PictureRefresh = true;
+  ApplyStoredBackImages();
 }
 
 bool TForm1::TestFaceCur() {

@@ -163,7 +163,7 @@ void TA4View::SetupAxisCamera(int32_t V) {
 
 TGLSceneViewer* TA4View::CreateAxisViewer(int32_t V) {
   TGLSceneViewer* V0 = Viewers[0];
-  auto* Viewer = new TGLSceneViewer(ParentControl);
+  auto* Viewer = new TGLSceneViewer(ParentControl, V0->Samples());
   Viewer->Tag = V;
   Viewer->OnMouseDown = V0->OnMouseDown;
   Viewer->OnMouseMove = V0->OnMouseMove;
@@ -568,12 +568,19 @@ void TA4View::SetBackgroundColor(const TVector& Color) {
 }
 
 void TA4View::SetAntiAliasing(TGLAntiAliasing Mode) {
-  for (TGLSceneViewer* V : Viewers) {
-    if (V != nullptr) {
-      V->Buffer.AntiAliasing = Mode;
-      V->update();
+  const int32_t Samples = AntiAliasingSamples(Mode);
+  for (TGLSceneViewer*& V : Viewers) {
+    if (V == nullptr) continue;
+    V->Buffer.AntiAliasing = Mode;
+    if (V->Samples() != Samples) {
+      // The surface keeps its sample count: a new viewer takes over buffer, camera and scene.
+      TGLSceneViewer* Old = V;
+      V = Old->Recreate(Samples);
+      Old->deleteLater();
     }
+    V->update();
   }
+  PlaceFrame();
 }
 
 void TA4View::SetVSync(bool On) {

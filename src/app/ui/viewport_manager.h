@@ -111,6 +111,8 @@ class TA4View : public QObject {
   void SetGridsVisible(bool Visible);
   void SetLighting(bool On);
   void SetBackgroundColor(const TVector& Color);
+  // Viewers whose surface has another sample count are made again in their place (the
+  // caller's own viewer pointers are taken from Viewers afterwards).
   void SetAntiAliasing(TGLAntiAliasing Mode);
   void SetVSync(bool On);
   void UpdateBackgroundPlanes();

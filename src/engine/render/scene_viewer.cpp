@@ -13,7 +13,13 @@
 #include "engine/render/light_source.h"
 #include "engine/vector_geometry.h"
 
+const char* const AntiAliasingNames[AntiAliasingModeCount] = {
+    "aaDefault", "aaNone", "aa2x",  "aa2xHQ",  "aa4x",   "aa4xHQ",  "aa6x",
+    "aa8x",      "aa16x",  "csa8x", "csa8xHQ", "csa16x", "csa16xHQ"};
+
 int32_t AntiAliasingSamples(TGLAntiAliasing Mode) {
+  // Coverage-sampled modes ask for their colour sample count; drivers without coverage
+  // sampling give plain multisampling with it.
   switch (Mode) {
     case aa2x:
     case aa2xHQ:
@@ -21,6 +27,16 @@ int32_t AntiAliasingSamples(TGLAntiAliasing Mode) {
     case aa4x:
     case aa4xHQ:
       return 4;
+    case aa6x:
+      return 6;
+    case aa8x:
+    case csa8x:
+    case csa8xHQ:
+      return 8;
+    case aa16x:
+    case csa16x:
+    case csa16xHQ:
+      return 16;
     default:
       return 0;
   }
@@ -274,10 +290,30 @@ QImage TGLSceneBuffer::RenderToImage(float Scale) const {
 
 // ---- On-screen viewer ----
 
-TGLSceneViewer::TGLSceneViewer(QWidget* Parent) : QOpenGLWidget(Parent) {
-  setFormat(ViewerSurfaceFormat(0));
+TGLSceneViewer::TGLSceneViewer(QWidget* Parent, int32_t Samples)
+    : TGLSceneViewer(Parent, Samples, std::make_shared<TGLSceneBuffer>()) {}
+
+TGLSceneViewer::TGLSceneViewer(QWidget* Parent, int32_t Samples,
+                               std::shared_ptr<TGLSceneBuffer> Shared)
+    : QOpenGLWidget(Parent), FBuffer(std::move(Shared)), Buffer(*FBuffer), FSamples(Samples) {
+  setFormat(ViewerSurfaceFormat(Samples));
   setFocusPolicy(Qt::StrongFocus);
   setMouseTracking(true);
+}
+
+TGLSceneViewer* TGLSceneViewer::Recreate(int32_t Samples) {
+  auto* V = new TGLSceneViewer(parentWidget(), Samples, FBuffer);
+  V->Tag = Tag;
+  V->OnMouseDown = OnMouseDown;
+  V->OnMouseMove = OnMouseMove;
+  V->OnMouseUp = OnMouseUp;
+  V->OnMouseWheel = OnMouseWheel;
+  V->setObjectName(objectName());
+  V->setGeometry(geometry());
+  V->setVisible(isVisible());
+  if (hasFocus()) V->setFocus();
+  hide();
+  return V;
 }
 
 TGLSceneViewer::~TGLSceneViewer() {

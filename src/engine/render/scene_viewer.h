@@ -23,7 +23,24 @@ class QOffscreenSurface;
 class QOpenGLContext;
 class QOpenGLFramebufferObject;
 
-enum TGLAntiAliasing : uint8_t { aaDefault, aaNone, aa2x, aa2xHQ, aa4x, aa4xHQ };
+enum TGLAntiAliasing : uint8_t {
+  aaDefault,
+  aaNone,
+  aa2x,
+  aa2xHQ,
+  aa4x,
+  aa4xHQ,
+  aa6x,
+  aa8x,
+  aa16x,
+  csa8x,
+  csa8xHQ,
+  csa16x,
+  csa16xHQ
+};
+constexpr int32_t AntiAliasingModeCount = csa16xHQ + 1;
+// The modes' names, in order ("aaDefault" .. "csa16xHQ").
+extern const char* const AntiAliasingNames[AntiAliasingModeCount];
 enum TVSyncMode : uint8_t { vsmSync, vsmNoSync };
 
 // Samples of a multisampled surface for the anti-aliasing mode (0 for none).
@@ -91,11 +108,26 @@ class TGLSceneBuffer {
 class TGLSceneViewer : public QOpenGLWidget {
   Q_OBJECT
  public:
-  explicit TGLSceneViewer(QWidget* Parent = nullptr);
+  // Samples: of the multisampled surface (0 for none). A GL widget keeps the surface it was
+  // made with, so another sample count means another viewer (Recreate).
+  explicit TGLSceneViewer(QWidget* Parent = nullptr, int32_t Samples = 0);
   ~TGLSceneViewer() override;
 
-  TGLSceneBuffer Buffer;
+ private:
+  // Owned here until a successor takes it; declared before Buffer, which refers to it.
+  std::shared_ptr<TGLSceneBuffer> FBuffer;
+
+ public:
+  // Scene objects keep the address of their viewer's buffer: it stays the same object when the
+  // viewer is made again.
+  TGLSceneBuffer& Buffer;
   int32_t Tag = 0;
+
+  int32_t Samples() const { return FSamples; }
+  // Makes a viewer with the given sample count in this one's place (parent, geometry,
+  // visibility, tag, handlers) that takes over this one's buffer (camera, settings, hooks and
+  // the scene objects bound to it). The caller frees this viewer and uses the returned one.
+  TGLSceneViewer* Recreate(int32_t Samples);
 
   TGLCamera* Camera() const { return Buffer.Camera; }
   void SetCamera(TGLCamera* Camera);
@@ -120,6 +152,10 @@ class TGLSceneViewer : public QOpenGLWidget {
   void mouseMoveEvent(QMouseEvent* Event) override;
   void mouseReleaseEvent(QMouseEvent* Event) override;
   void wheelEvent(QWheelEvent* Event) override;
+
+ private:
+  TGLSceneViewer(QWidget* Parent, int32_t Samples, std::shared_ptr<TGLSceneBuffer> Shared);
+  int32_t FSamples = 0;
 };
 
 // Draws a scene buffer off screen, into a framebuffer object of its own context.

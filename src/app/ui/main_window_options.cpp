@@ -1,0 +1,433 @@
+// The "Options" window's wiring: it fills its controls from the settings and every change of a
+// control is applied to the displays at once and written into the form storage.
+
+#include <QAction>
+#include <QColor>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QMenu>
+#include <QSignalBlocker>
+
+#include "app/data_paths.h"
+#include "app/grid_display.h"
+#include "app/options_tags.h"
+#include "app/ui/main_scene.h"
+#include "app/ui/main_window.h"
+#include "app/ui/options_window.h"
+#include "common/core_routines.h"
+#include "common/ui/color_pick.h"
+#include "common/ui/form_placement.h"
+#include "common/vector_text_forms.h"
+#include "meshedit/display_copies.h"
+#include "meshedit/mesh_edit.h"
+#include "model/spline_bending.h"
+#include "model/undo_history.h"
+
+namespace {
+
+QColor QColorOfWindows(int32_t C) {
+  return QColor(C & 0xFF, (C >> 8) & 0xFF, (C >> 16) & 0xFF);
+}
+int32_t WindowsOfQColor(const QColor& C) {
+  return C.red() | (C.green() << 8) | (C.blue() << 16);
+}
+
+QString VectorText(const TAffineVector& V) {
+  return QString::fromStdString(FormatVector(V));
+}
+
+TAffineVector StoredVector(const TFormStorage& Storage, const char* Key, TAffineVector Default) {
+  const QString Text = Storage.StoredValue(QString::fromLatin1(Key));
+  TAffineVector V = Default;
+  if (Text.isEmpty() || !TryTextToVector(Text.toStdString(), V)) return Default;
+  return V;
+}
+
+QString BackImageKey(const char* Prefix, int32_t Image) {
+  return QString::fromLatin1(Prefix) + QString::number(Image);
+}
+
+}  // namespace
+
+void TForm1::BuildOptionsMenus() {
+  Options1->addSeparator();
+  Options2 = Options1->addAction(QStringLiteral("Options ..."));
+  Options2->setObjectName(QStringLiteral("Options2"));
+  connect(Options2, &QAction::triggered, this, [this] { Options2Click(); });
+  Colliderstransparency1 = Options1->addAction(QStringLiteral("Colliders transparency"));
+  Colliderstransparency1->setObjectName(QStringLiteral("Colliderstransparency1"));
+  Colliderstransparency1->setVisible(false);
+  connect(Colliderstransparency1, &QAction::triggered, this,
+          [this] { Colliderstransparency1Click(); });
+}
+
+void TForm1::Options2Click() {
+  if (FormOptions1 == nullptr) {
+    FormOptions1 = new TFormOptions1(this);
+    connect(FormOptions1, &TFormOptions1::OptionChanged, this,
+            [this](int Tag) { Runner->RunTick([&] { OptionsCheckBox1Click(Tag); }); });
+    connect(FormOptions1, &TFormOptions1::Closed, this, [this] {
+      SaveFormPlacement(FormOptions1, &FormStorage1, QStringLiteral("OptionsPanelLeft"),
+                        QStringLiteral("OptionsPanelTop"), QStringLiteral("OptionsPanelWidth"),
+                        QStringLiteral("OptionsPanelHeight"));
+      FormStorage1.SetValue(
+          QStringLiteral("OptionsPanelStayOnTop"),
+          FormOptions1->CheckBox3->isChecked() ? QStringLiteral("1") : QStringLiteral("0"));
+      EnsureUserDataFolder();
+      FormStorage1.Save();
+    });
+    FillOptionsControls();
+    RestoreFormPlacement(FormOptions1, &FormStorage1, QStringLiteral("OptionsPanelLeft"),
+                         QStringLiteral("OptionsPanelTop"), QStringLiteral("OptionsPanelWidth"),
+                         QStringLiteral("OptionsPanelHeight"), 50, 50);
+  }
+  FormOptions1->setVisible(!FormOptions1->isVisible());
+}
+
+void TForm1::FillOptionsControls() {
+  TFormOptions1& W = *FormOptions1;
+  const TShellSettings& S = Settings;
+  W.SetChecked(1, S.GridVisible);
+  W.SetChecked(2, S.GridAxisVisible);
+  W.SetVector(3, Scene3D ? Scene3D->GLXYZGrid1->Position : S.GridPosition);
+  W.SetIndex(4, Scene3D ? Scene3D->GetGridAxis() : S.GridAxis);
+  W.SetNumber(5, S.GridScale);
+  W.SetNumber(6, S.EditorTrigsSize);
+  W.SetNumber(8, S.EditorPointsSize);
+  W.SetNumber(11, S.TXGridX);
+  W.SetNumber(13, S.TXGridY);
+  W.SetNumber(14, S.TxRamkaSize);
+  W.SetNumber(16, S.TxLinesWidth);
+  W.SetNumber(18, S.TexturePointsSize);
+  W.SetNumber(22, S.CollidersTrancparency);
+  W.SetNumber(24, S.SmoothCamera);
+  W.SetNumber(25, S.MaxFPS);
+  W.SetNumber(26, S.MinDistancePointSelection);
+  W.SetChecked(36, S.FlatShaded);
+  W.SetIndex(39, ClampInt(S.AntiAliasing, 0, AntiAliasingModeCount - 1));
+  W.SetNumber(40, S.UndoMaxLength);
+  W.SetNumber(41, S.UndoTxMaxLength);
+  W.SetIndex(42, EditScope);
+  W.SetNumber(43, S.UserPointSize);
+  W.SetNumber(44, S.SplineNodeSize);
+  W.SetNumber(46, S.SplineLineWidth);
+  W.SetNumber(47, S.SplineLineParts);
+  W.SetIndex(48, S.AxisPicPos);
+  W.SetChecked(49, ReadStoredBoolean(FormStorage1, QStringLiteral("FrontGrid"), true));
+  if (Scene3D) {
+    const TAxisPictureOptions& P = Scene3D->A4View->PictureOptions;
+    for (int32_t I = 0; I < 3; ++I) {
+      const TAxisPictureOptions::TView& V = P.Views[static_cast<size_t>(I + 1)];
+      W.SetChecked(27 + 2 * I, V.Show);
+      W.SetPictureCaption(I, QString::fromStdString(V.FileName));
+      W.SetImageSize(I, V.Width, V.Height);
+    }
+    W.SetVector(37, P.Offsets);
+  }
+  {
+    const QSignalBlocker Block(W.CheckBox3);
+    W.CheckBox3->setChecked(
+        ReadStoredBoolean(FormStorage1, QStringLiteral("OptionsPanelStayOnTop"), true));
+  }
+  W.CheckBox3Click();
+}
+
+void TForm1::ApplyStoredBackImages() {
+  if (!Scene3D) return;
+  TA4View& A = *Scene3D->A4View;
+  TAxisPictureOptions& P = A.PictureOptions;
+  const TAffineVector SizeX = StoredVector(FormStorage1, "BackImageSizeX", {1, 1, 1});
+  const TAffineVector SizeY = StoredVector(FormStorage1, "BackImageSizeY", {1, 1, 1});
+  for (int32_t I = 0; I < 3; ++I) {
+    TAxisPictureOptions::TView& V = P.Views[static_cast<size_t>(I + 1)];
+    V.FileName = FormStorage1.StoredValue(BackImageKey("BackImage", I)).toStdString();
+    V.Show = ReadStoredBoolean(FormStorage1, BackImageKey("BackImage", I) + "Show", false);
+    V.Corner = ClampInt(
+        ReadStoredInteger(FormStorage1, BackImageKey("BackImageUpAxis", I), 0, sbClamp, 0, 3), 0,
+        3);
+    V.ReloadRequested = !V.FileName.empty();
+    V.Width = SizeX[static_cast<size_t>(I)];
+    V.Height = SizeY[static_cast<size_t>(I)];
+  }
+  P.Offsets = StoredVector(FormStorage1, "BackImagePos", {0, 0, 0});
+  A.UpdateBackgroundPlanes();
+}
+
+void TForm1::Colliderstransparency1Click() {
+  int32_t Level = Settings.CollidersTrancparency;
+  if (!InputQueryInteger("Colliders Trancparency level", "Enter a trancparency level ( 0..100 )",
+                         Level, 1, 100))
+    return;
+  Settings.CollidersTrancparency = ClampInt(Level, 0, 100);
+  // The colliders editor takes the level as a fraction when the physics page brings one.
+  FormStorage1.WriteStoredInteger(QStringLiteral("CollidersTrancparency"),
+                                  Settings.CollidersTrancparency);
+  if (FormOptions1 != nullptr) FormOptions1->SetNumber(22, Settings.CollidersTrancparency);
+  EnsureUserDataFolder();
+  FormStorage1.Save();
+}
+
+void TForm1::OptionsCheckBox1Click(int32_t Tag) {
+  if (FormOptions1 == nullptr || !Scene3D) return;
+  TFormOptions1& W = *FormOptions1;
+  TMainScene& S = *Scene3D;
+  TFormStorage& F = FormStorage1;
+  const TOptionTag* Row = FindOptionTag(Tag);
+  if (Row == nullptr) return;
+  const QString Key = Row->Key != nullptr ? QString::fromLatin1(Row->Key) : QString();
+  const auto Int = [&] { return static_cast<int32_t>(W.Number(Tag)); };
+  // Opens the colour dialog on Current; false when cancelled.
+  const auto AskColor = [&](int32_t& Current) {
+    QColor C = QColorOfWindows(Current);
+    if (!PickColor(this, C)) return false;
+    Current = WindowsOfQColor(C);
+    F.WriteStoredInteger(Key, Current);
+    return true;
+  };
+  TAxisPictureOptions& Pictures = S.A4View->PictureOptions;
+  switch (Tag) {
+    case 1:
+      Settings.GridVisible = W.Checked(1);
+      Gridvisible1->setChecked(Settings.GridVisible);
+      S.SetGridVisible(Settings.GridVisible);
+      F.WriteStoredBoolean(Key, Settings.GridVisible);
+      break;
+    case 2:
+      Settings.GridAxisVisible = W.Checked(2);
+      Gridshowaxis1->setChecked(Settings.GridAxisVisible);
+      S.SetGridAxisVisible(Settings.GridAxisVisible);
+      RequestRebuild(true, true, false);
+      F.WriteStoredBoolean(Key, Settings.GridAxisVisible);
+      break;
+    case 3:
+      Settings.GridPosition = W.Vector(3);
+      Settings.GridPositionSet = true;
+      S.SetGridPosition(Settings.GridPosition);
+      F.SetValue(Key, VectorText(Settings.GridPosition));
+      break;
+    case 4:
+      Settings.GridAxis = ClampInt(W.Index(4), 0, 2);
+      S.SetGridAxis(Settings.GridAxis);
+      S.ChangeGridStep();
+      F.WriteStoredInteger(Key, W.Index(4));
+      break;
+    case 5:
+      Settings.GridScale = Int();
+      S.GridScale = Settings.GridScale;
+      S.ChangeGridStep();
+      F.WriteStoredInteger(Key, Settings.GridScale);
+      break;
+    case 6:
+      Settings.EditorTrigsSize = static_cast<float>(W.Number(6));
+      if (GLLinesTrigs != nullptr) GLLinesTrigs->LineWidth = Settings.EditorTrigsSize;
+      F.WriteStoredSingle(Key, Settings.EditorTrigsSize);
+      break;
+    case 7:
+      if (!AskColor(Settings.EditorLinesColor)) return;
+      if (GLLinesTrigs != nullptr)
+        GLLinesTrigs->LineColor = ColorFromWindows(Settings.EditorLinesColor);
+      break;
+    case 8:
+      Settings.EditorPointsSize = static_cast<float>(W.Number(8));
+      if (GLPoints01 != nullptr) GLPoints01->Size = Settings.EditorPointsSize;
+      F.WriteStoredSingle(Key, Settings.EditorPointsSize);
+      break;
+    case 9:
+      if (!AskColor(Settings.EditorSelPointsColor)) return;
+      UpdatePointsColors();
+      break;
+    case 10:
+      if (!AskColor(Settings.EditorDeSelPointsColor)) return;
+      UpdatePointsColors();
+      break;
+    case 11:
+    case 13:
+      (Tag == 11 ? Settings.TXGridX : Settings.TXGridY) = Int();
+      ApplyTextureGrid();
+      F.SetValue(Key, QString::number(Int()));
+      break;
+    case 12:
+      if (!AskColor(Settings.TXGridColor)) return;
+      ApplyTextureGrid();
+      break;
+    case 14:
+      Settings.TxRamkaSize = static_cast<float>(Int());
+      S.LinesTxRamka1->LineWidth = Settings.TxRamkaSize;
+      F.WriteStoredInteger(Key, Int());
+      break;
+    case 15:
+      if (!AskColor(Settings.TxRamkaColor)) return;
+      S.LinesTxRamka1->LineColor = ColorFromWindows(Settings.TxRamkaColor);
+      break;
+    case 16:
+      Settings.TxLinesWidth = static_cast<float>(Int());
+      S.TextureTrigLines->LineWidth = Settings.TxLinesWidth;
+      F.WriteStoredInteger(Key, Int());
+      break;
+    case 17:
+      if (!AskColor(Settings.TxLinesColor)) return;
+      S.TextureTrigLines->LineColor = ColorFromWindows(Settings.TxLinesColor);
+      break;
+    case 18:
+      Settings.TexturePointsSize = static_cast<float>(Int());
+      S.TexturePointsTx->Size = Settings.TexturePointsSize;
+      F.WriteStoredInteger(Key, Int());
+      break;
+    case 19:
+      if (!AskColor(Settings.TxPointsSelColor)) return;
+      UpdateTxPointsDraw();
+      break;
+    case 20:
+      if (!AskColor(Settings.TxPointsDeSelColor)) return;
+      UpdateTxPointsDraw();
+      break;
+    case 21:
+      if (S.Viewer != nullptr)
+        Settings.BackGroundColor = WindowsOfQColor(QColor::fromRgbF(
+            S.Viewer->Buffer.BackgroundColor[0], S.Viewer->Buffer.BackgroundColor[1],
+            S.Viewer->Buffer.BackgroundColor[2]));
+      if (!AskColor(Settings.BackGroundColor)) return;
+      S.A4View->SetBackgroundColor(ColorFromWindows(Settings.BackGroundColor));
+      break;
+    case 22:
+      Settings.CollidersTrancparency = Int();
+      F.WriteStoredInteger(Key, Settings.CollidersTrancparency);
+      break;
+    case 24:
+      Settings.SmoothCamera = static_cast<float>(W.Number(24));
+      S.SmoothCamera = Settings.SmoothCamera;
+      S.A4View->SmoothCamera = Settings.SmoothCamera;
+      F.WriteStoredSingle(Key, Settings.SmoothCamera);
+      break;
+    case 25:
+      Settings.MaxFPS = static_cast<float>(W.Number(25));
+      Loop.FrameClock.SetMinDeltaTime(MaxFPSInterval(Settings.MaxFPS));
+      F.WriteStoredSingle(Key, Settings.MaxFPS);
+      break;
+    case 26:
+      Settings.MinDistancePointSelection = static_cast<float>(W.Number(26));
+      if (MsEd1) MsEd1->MinDistancePointSelection = Settings.MinDistancePointSelection;
+      F.WriteStoredSingle(Key, Settings.MinDistancePointSelection);
+      break;
+    case 27:
+    case 29:
+    case 31: {
+      const int32_t I = (Tag - 27) / 2;
+      Pictures.Views[static_cast<size_t>(I + 1)].Show = W.Checked(Tag);
+      S.A4View->UpdateBackgroundPlanes();
+      F.WriteStoredBoolean(Key, W.Checked(Tag));
+      break;
+    }
+    case 28:
+    case 30:
+    case 32: {
+      const int32_t I = (Tag - 28) / 2;
+      TAxisPictureOptions::TView& V = Pictures.Views[static_cast<size_t>(I + 1)];
+      const QString Name = QFileDialog::getOpenFileName(
+          this, QString(), QString::fromStdString(V.FileName),
+          QStringLiteral("Pictures (*.bmp *.jpg *.jpeg *.png *.tga *.tif *.tiff);;All (*)"));
+      if (Name.isEmpty()) return;
+      V.FileName = Name.toStdString();
+      V.ReloadRequested = true;
+      W.SetPictureCaption(I, Name);
+      S.A4View->UpdateBackgroundPlanes();
+      F.SetValue(Key, Name);
+      break;
+    }
+    case 33:
+    case 34:
+    case 35: {
+      TAxisPictureOptions::TView& V = Pictures.Views[static_cast<size_t>(Tag - 32)];
+      V.Corner = NextBackImageUpAxis(V.Corner);
+      S.A4View->UpdateBackgroundPlanes();
+      F.WriteStoredInteger(Key, V.Corner);
+      break;
+    }
+    case 36:
+      Settings.FlatShaded = W.Checked(36);
+      if (DisplayCopies) DisplayCopies->FlatShaded = Settings.FlatShaded;
+      RequestRebuild(true, true, false);
+      F.WriteStoredBoolean(Key, Settings.FlatShaded);
+      break;
+    case 37:
+      Pictures.Offsets = W.Vector(37);
+      S.A4View->UpdateBackgroundPlanes();
+      F.SetValue(Key, VectorText(Pictures.Offsets));
+      break;
+    case 38: {
+      const TAffineVector X = W.ImageSizes(false), Y = W.ImageSizes(true);
+      for (size_t I = 0; I < 3; ++I) {
+        Pictures.Views[I + 1].Width = X[I];
+        Pictures.Views[I + 1].Height = Y[I];
+      }
+      S.A4View->UpdateBackgroundPlanes();
+      F.SetValue(Key, VectorText(X));
+      F.SetValue(QString::fromLatin1(Row->Key2), VectorText(Y));
+      break;
+    }
+    case 39:
+      Settings.AntiAliasing = std::max(W.Index(39), 0);
+      S.SetAntiAliasing(static_cast<TGLAntiAliasing>(Settings.AntiAliasing));
+      F.WriteStoredInteger(Key, Settings.AntiAliasing);
+      break;
+    case 40:
+      Settings.UndoMaxLength = Int();
+      if (UndoA1) UndoA1->MaxLengthSetting = Settings.UndoMaxLength;
+      F.WriteStoredInteger(Key, Settings.UndoMaxLength);
+      break;
+    case 41:
+      Settings.UndoTxMaxLength = Int();
+      F.WriteStoredInteger(Key, Settings.UndoTxMaxLength);
+      break;
+    case 42: {
+      QAction* Items[] = {VisiblePoints1, Visiblemeshes1, Model2};
+      QAction* Item = Items[TransformTargetIndex(W.Index(42))];
+      Item->setChecked(true);
+      VisiblePoints1Click(Item);
+      return;
+    }
+    case 43:
+      Settings.UserPointSize = static_cast<float>(W.Number(43));
+      Settings.MinDistancePointSelection = static_cast<float>(W.Number(26));
+      if (MsEd1) MsEd1->MinDistancePointSelection = Settings.MinDistancePointSelection;
+      UpdateUserPointSize();
+      F.WriteStoredSingle(Key, Settings.UserPointSize);
+      break;
+    case 44:
+      Settings.SplineNodeSize = static_cast<float>(W.Number(44));
+      if (DisplayCopies) DisplayCopies->SplineNodeSize = Settings.SplineNodeSize;
+      RequestRebuild(true, true, false);
+      F.WriteStoredSingle(Key, Settings.SplineNodeSize);
+      break;
+    case 45:
+      if (!AskColor(Settings.SplineLineColor)) return;
+      RequestRebuild(true, true, false);
+      break;
+    case 46:
+      Settings.SplineLineWidth = Int();
+      RequestRebuild(true, true, false);
+      F.WriteStoredInteger(Key, Settings.SplineLineWidth);
+      break;
+    case 47:
+      Settings.SplineLineParts = Int();
+      SplineLineParts = Settings.SplineLineParts;
+      RequestRebuild(true, true, false);
+      F.WriteStoredInteger(Key, Settings.SplineLineParts);
+      break;
+    case 48:
+      Settings.AxisPicPos = ClampInt(W.Index(48), 0, 9);
+      S.AxisPicPos = Settings.AxisPicPos;
+      S.PictureRefresh = true;
+      F.WriteStoredInteger(Key, Settings.AxisPicPos);
+      break;
+    case 49:
+      S.A4View->FrontGrid = W.Checked(49);
+      S.A4View->UpdateBackgroundPlanes();
+      F.WriteStoredInteger(Key, W.Checked(49) ? 1 : 0);
+      break;
+    default:
+      return;
+  }
+  KeepFramesRunning();
+  if (S.Viewer != nullptr) S.Viewer->update();
+}
