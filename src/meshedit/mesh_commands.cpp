@@ -94,6 +94,10 @@ void TMsEdit::ClickOnMesh() {
     Mark(TChange::RedrawTriangles);
     UpdateTextureCoord();
     UpdateGroups();
+  } else {
+    // A proxy mesh has no points: the markers of the mesh shown before go with its points.
+    if (Lists) Lists->Points.SetCount(0);
+    Mark(TChanges(TChange::RedrawPoints) | TChange::RepaintPointList);
   }
   SwitchProxyOrMeshPanel();
   if (TextureViewMode()) {

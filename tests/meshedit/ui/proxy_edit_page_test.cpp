@@ -4,6 +4,7 @@
 
 #include <QAction>
 #include <QCheckBox>
+#include <QImage>
 #include <QComboBox>
 #include <QListView>
 #include <QListWidget>
@@ -15,8 +16,11 @@
 
 #include "../../fake_host.h"
 #include "../../main_window_fixture.h"
+#include "../../model/mesh_fixtures.h"
+#include "app/ui/main_scene.h"
 #include "app/ui/main_window.h"
 #include "common/ui/vector_edit_frame.h"
+#include "engine/render/scene_viewer.h"
 #include "meshedit/display_copies.h"
 #include "meshedit/mesh_edit.h"
 #include "meshedit/model_lists.h"
@@ -299,6 +303,64 @@ TEST_F(ProxyEditorInTheWindow, ShownForAProxyMeshAndFollowsUndoAndRedo) {
   Form->MsEd1->MeshesListClick();
   EXPECT_EQ(Doc().MeshCur, 0);
   EXPECT_FALSE(Form->Panel34->isVisible());
+}
+
+
+// The viewport draws the placed copies of the current proxy mesh, made as the user makes them.
+struct ProxyCopiesOnScreen : TShownMainWindow {
+  void MakeModel(TDocument& Doc) override {
+    TMeshA Box = fixtures::Cube([](int) { return 0u; });
+    Box.Name = "Box";
+    Doc.MeshA1 = {ProxyMesh("P"), Box};
+    Doc.MeshCur = 1;
+  }
+  void SetUp() override {
+    TShownMainWindow::SetUp();
+    if (HasFatalFailure()) return;
+    Form->resize(1000, 700);
+    TMainScene& S = *Form->Scene3D;
+    S.DCCameraTarget->SetPosition(0, 0, 0);
+    S.GLCamera1->SetPosition(0, 0, 16);
+    S.SetGridVisible(false);
+    S.SetGridAxisVisible(false);
+    S.CameraTargetAxes->Visible = false;
+    Form->MeshLists->Meshes.SetItemIndex(0);
+    Form->MsEd1->MeshesListClick();
+    Form->Loop.Timer1Timer();
+  }
+  // The pixels of the viewport that differ from the picture Before.
+  int Changed(const QImage& Before) {
+    Form->Loop.Timer1Timer();
+    const QImage After = Form->Scene3D->Viewer->Snapshot();
+    if (After.size() != Before.size()) return -1;
+    int Count = 0;
+    for (int Y = 0; Y < After.height(); ++Y)
+      for (int X = 0; X < After.width(); ++X) Count += After.pixel(X, Y) != Before.pixel(X, Y);
+    return Count;
+  }
+};
+
+TEST_F(ProxyCopiesOnScreen, PlacedAndSplineCopiesAreDrawnAtOnce) {
+  TProxyEdit& Page = *Form->ProxyEdit1;
+  Page.SelectNode(0);
+  Page.ToolBarTree->actions().at(1)->trigger();
+  Page.ComboBoxSourceMesh->setCurrentIndex(0);
+  ASSERT_EQ(Doc().MeshA1[0].Proxies.Items.at(0).MeshName, "Box");
+  const QImage OnTheSource = Form->Scene3D->Viewer->Snapshot();
+  Page.Position0001->SetVector({4, 0, 0}, true);
+  EXPECT_GT(Changed(OnTheSource), 1000) << "the copy of Box is drawn beside it";
+  // Moved far out of view, only the source is left, and the marker.
+  Page.Position0001->SetVector({500, 0, 0}, true);
+  EXPECT_LT(Changed(OnTheSource), 200);
+  Page.Position0001->SetVector({4, 0, 0}, true);
+  const QImage One = Form->Scene3D->Viewer->Snapshot();
+
+  // A spline item of three copies along its two default nodes.
+  Page.findChild<QComboBox*>("ComboBoxType")->setCurrentIndex(1);
+  Page.ToolBarNodes->actions().at(1)->trigger();
+  Page.UpDownCount->setValue(3);
+  ASSERT_EQ(Doc().MeshA1[0].Proxies.Items[0].SplineNodes.size(), 2u);
+  EXPECT_GT(Changed(One), 1000) << "the spline copies are drawn";
 }
 
 }  // namespace
