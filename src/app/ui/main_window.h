@@ -773,6 +773,7 @@ class TForm1 : public QMainWindow, public TEditorHost, public TTxImageHost {
   void BuildMiscWindows();
   void MiscWindowsFirstShow();
 
+ public:
   // ---- Options window (main_window_options.cpp) ----
   QAction* Options2 = nullptr;                // Options > "Options ..."
   QAction* Colliderstransparency1 = nullptr;  // not shown in the menu
