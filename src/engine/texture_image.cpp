@@ -84,7 +84,8 @@ QImage PrepareTextureImage(const TGLTexture& Texture, int MaxSize) {
                          Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
   }
   const int W = Image.width(), H = Image.height();
-  ApplyTextureTone(Texture, Image, Image.pixel(0, 0) & 0xFFFFFF, Image.pixel(W - 1, H - 1) & 0xFFFFFF);
+  ApplyTextureTone(Texture, Image, Image.pixel(0, 0) & 0xFFFFFF,
+                   Image.pixel(W - 1, H - 1) & 0xFFFFFF);
   return Image.mirrored(false, true);
 }
 

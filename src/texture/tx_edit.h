@@ -260,11 +260,11 @@ class TTxEdit {
 
   // The painting bar's values; the window writes them before every press and move.
   struct TPaintSettings {
-    bool Brush = false;     // "Brush", else "Pen"
-    int32_t Size = 20;      // pen width and brush diameter, 1..100
-    int32_t Transp = 100;   // brush opacity in percent, 1..100
-    int32_t Step = 2;       // pixels between brush stamps, 1..100
-    double Power = 1;       // brush fall-off exponent, 0.01..10
+    bool Brush = false;    // "Brush", else "Pen"
+    int32_t Size = 20;     // pen width and brush diameter, 1..100
+    int32_t Transp = 100;  // brush opacity in percent, 1..100
+    int32_t Step = 2;      // pixels between brush stamps, 1..100
+    double Power = 1;      // brush fall-off exponent, 0.01..10
   };
   TPaintSettings PaintSettings;
   // A press in the texture view in insert mode (Shift: modifier keys and buttons held): the left
