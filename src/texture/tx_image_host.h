@@ -69,7 +69,7 @@ class TTxImageHost {
 
   // ---- Painting ----
   // The colour picker on Color; on OK Color takes the choice.
-  virtual bool PickColor(TColorRef& /*Color*/) { return false; }
+  virtual bool PickDrawColor(TColorRef& /*Color*/) { return false; }
   // The drawing colours changed: the colour button's glyph is drawn anew (Part 1 the primary
   // half, 2 the secondary half, 0 both).
   virtual void DrawColorsChanged(int32_t /*Part*/) {}

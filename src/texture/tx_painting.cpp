@@ -123,7 +123,7 @@ void TTxEdit::PickDrawColors(TShiftState Shift) {
   const bool Second = (Shift & ssShift) != 0;
   TColorRef& C = Second ? SecondaryColor : PrimaryColor;
   TColorRef Chosen = C;
-  if (!FImageHost->PickColor(Chosen)) return;
+  if (!FImageHost->PickDrawColor(Chosen)) return;
   C = Chosen;
   FImageHost->DrawColorsChanged(Second ? 2 : 1);
 }

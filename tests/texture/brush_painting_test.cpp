@@ -138,7 +138,7 @@ class TColorHost : public TTxImageHost {
   TColorRef Answer = 0;
   bool Ok = false;
   TUndoTx* TextureUndoList() const override { return Undo; }
-  bool PickColor(TColorRef& C) override {
+  bool PickDrawColor(TColorRef& C) override {
     if (Ok) C = Answer;
     return Ok;
   }

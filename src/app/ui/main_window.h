@@ -462,7 +462,7 @@ class TForm1 : public QMainWindow, public TEditorHost, public TTxImageHost {
   int32_t TextureMaterialIndex() const override;
   TRect TextureRectPixels(int32_t W, int32_t H) const override;
   TUndoTx* TextureUndoList() const override { return UndoTx1.get(); }
-  bool PickColor(TColorRef& Color) override;
+  bool PickDrawColor(TColorRef& Color) override;
   void DrawColorsChanged(int32_t Part) override;
   void PaintOnTexturePress(TMouseButton Button, TShiftState Shift, int32_t X, int32_t Y) override;
   void PaintOnTextureMove(TShiftState Shift, int32_t X, int32_t Y) override;

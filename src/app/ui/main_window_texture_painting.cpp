@@ -129,7 +129,7 @@ bool TForm1::TexturePaintingMode() const {
                               Scene3D->A4View->ActiveViewport);
 }
 
-bool TForm1::PickColor(TColorRef& Color) {
+bool TForm1::PickDrawColor(TColorRef& Color) {
   QColor C(static_cast<int>(Color & 0xFF), static_cast<int>((Color >> 8) & 0xFF),
            static_cast<int>((Color >> 16) & 0xFF));
   if (!::PickColor(this, C)) return false;
