@@ -5,8 +5,12 @@
 #include <QImage>
 #include <cstdint>
 
+#include "engine/texture_image.h"
+#include "model/document.h"
+#include "model/texture_undo.h"
 #include "texture/bitmap_routines.h"
 #include "texture/gaussian_blur.h"
+#include "texture/tx_edit.h"
 
 namespace {
 
@@ -80,3 +84,56 @@ void BM_Quake1Palette(benchmark::State& State) {
 BENCHMARK(BM_Quake1Palette)->Unit(benchmark::kMillisecond);
 
 }  // namespace
+
+// ---- Painting ----
+
+// The material list shows material 0; screen pixel (X, Y) is texture pixel (X, Y).
+class TListViews : public TTxEditViews {
+ public:
+  bool MaterialViewShown() const override { return true; }
+  int32_t MaterialListIndex() const override { return 0; }
+};
+class TPixelPort : public TTxViewPort {
+ public:
+  TPoint ViewerSize() const override { return {kSide, kSide}; }
+  TAffineVector ScreenToPlane(float X, float YUp) const override {
+    const float Y = kSide - YUp;
+    return {(X + 0.5f) / kSide - 0.5f, 0.5f + (-Y - 0.5f) / kSide, 0};
+  }
+};
+class TUndoHost : public TTxImageHost {
+ public:
+  TUndoTx* Undo = nullptr;
+  TUndoTx* TextureUndoList() const override { return Undo; }
+};
+
+// One mouse move of a stroke (8 pixels) on a 2048 x 2048 texture, with the preparation of the
+// changed part for its upload: Arg 0 pen, 1 brush (size 40, step 2).
+void BM_PaintStrokeStep(benchmark::State& State) {
+  TDocument Doc;
+  TUndoTx Undo(Doc.GLMaterialLibrary);
+  TUndoHost Host;
+  Host.Undo = &Undo;
+  TPixelPort Port;
+  TTxEdit Tx(Doc);
+  Tx.Views = std::make_unique<TListViews>();
+  Tx.ViewPort = &Port;
+  Tx.SetImageHost(Host);
+  TGLLibMaterial* M = Doc.GLMaterialLibrary.AddTextureMaterial("paint", Texture());
+  Tx.PaintSettings.Brush = State.range(0) == 1;
+  Tx.PaintSettings.Size = 40;
+  Tx.DrawOnTextureMouseDown(ssLeft, 100, 100);
+  int X = 100, Y = 100, D = 8;
+  for (auto _ : State) {
+    X += D;
+    if (X > kSide - 100 || X < 100) {
+      D = -D;
+      Y = Y + 16 > kSide - 100 ? 100 : Y + 16;
+    }
+    Tx.DrawOnTextureMouseMove(ssLeft, X, Y);
+    const QImage Part = PrepareTextureImageRect(M->Texture, M->Texture.Dirty.Rect);
+    M->Texture.Dirty = {};
+    benchmark::DoNotOptimize(Part.constBits());
+  }
+}
+BENCHMARK(BM_PaintStrokeStep)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);

@@ -9,6 +9,7 @@
 // The enumerations are stored as bytes in the native file, so their order is fixed.
 
 #include <QImage>
+#include <QRect>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -129,6 +130,25 @@ class TGLTexture {
   bool Enabled() const { return !Disabled; }
   void SetEnabled(bool value) { Disabled = !value; }
   bool HasImage() const { return !Image.isNull() && Image.width() > 0 && Image.height() > 0; }
+
+  // The pixels changed in place since the picture had cache key FromKey (it has ToKey now):
+  // the renderer then uploads only that part. An empty rectangle: not known.
+  struct TDirtyRegion {
+    qint64 FromKey = 0;
+    qint64 ToKey = 0;
+    QRect Rect;
+  };
+  TDirtyRegion Dirty;
+  // Records that Rect of the picture changed in place; OldKey is its cache key before.
+  void NoteImageChanged(qint64 OldKey, const QRect& Rect) {
+    if (Dirty.Rect.isEmpty() || Dirty.ToKey != OldKey) {
+      Dirty.FromKey = OldKey;
+      Dirty.Rect = Rect;
+    } else {
+      Dirty.Rect |= Rect;
+    }
+    Dirty.ToKey = Image.cacheKey();
+  }
 };
 
 class TGLMaterialLibrary;

@@ -15,18 +15,10 @@ uint8_t ToByte(float V) {
   return static_cast<uint8_t>(V + 0.5f);
 }
 
-}  // namespace
-
-QImage PrepareTextureImage(const TGLTexture& Texture, int MaxSize) {
-  if (!Texture.HasImage()) return {};
-  QImage Image = Texture.Image.convertToFormat(QImage::Format_RGBA8888);
-  if (MaxSize > 0 && (Image.width() > MaxSize || Image.height() > MaxSize)) {
-    Image = Image.scaled(std::min(Image.width(), MaxSize), std::min(Image.height(), MaxSize),
-                         Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-  }
+// Alpha, brightness and gamma of the texture applied to Image (RGBA8888, in place); the corner
+// colours are those of the whole picture.
+void ApplyTextureTone(const TGLTexture& Texture, QImage& Image, QRgb TopLeft, QRgb BottomRight) {
   const int W = Image.width(), H = Image.height();
-  const QRgb TopLeft = Image.pixel(0, 0) & 0xFFFFFF;
-  const QRgb BottomRight = Image.pixel(W - 1, H - 1) & 0xFFFFFF;
   const float Brightness = Texture.ImageBrightness;
   const float Gamma = Texture.ImageGamma;
   const bool Tone = Brightness != 1 || Gamma != 1;
@@ -80,5 +72,30 @@ QImage PrepareTextureImage(const TGLTexture& Texture, int MaxSize) {
       }
     }
   }
+}
+
+}  // namespace
+
+QImage PrepareTextureImage(const TGLTexture& Texture, int MaxSize) {
+  if (!Texture.HasImage()) return {};
+  QImage Image = Texture.Image.convertToFormat(QImage::Format_RGBA8888);
+  if (MaxSize > 0 && (Image.width() > MaxSize || Image.height() > MaxSize)) {
+    Image = Image.scaled(std::min(Image.width(), MaxSize), std::min(Image.height(), MaxSize),
+                         Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+  }
+  const int W = Image.width(), H = Image.height();
+  ApplyTextureTone(Texture, Image, Image.pixel(0, 0) & 0xFFFFFF,
+                   Image.pixel(W - 1, H - 1) & 0xFFFFFF);
+  return Image.mirrored(false, true);
+}
+
+QImage PrepareTextureImageRect(const TGLTexture& Texture, const QRect& Rect) {
+  if (!Texture.HasImage()) return {};
+  const QImage& Full = Texture.Image;
+  const QRect R = Rect.intersected(Full.rect());
+  if (R.isEmpty()) return {};
+  QImage Image = Full.copy(R).convertToFormat(QImage::Format_RGBA8888);
+  ApplyTextureTone(Texture, Image, Full.pixel(0, 0) & 0xFFFFFF,
+                   Full.pixel(Full.width() - 1, Full.height() - 1) & 0xFFFFFF);
   return Image.mirrored(false, true);
 }

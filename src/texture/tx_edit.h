@@ -258,7 +258,39 @@ class TTxEdit {
   };
   TImageCommandValues ImageValues;
 
+  // The painting bar's values; the window writes them before every press and move.
+  struct TPaintSettings {
+    bool Brush = false;    // "Brush", else "Pen"
+    int32_t Size = 20;     // pen width and brush diameter, 1..100
+    int32_t Transp = 100;  // brush opacity in percent, 1..100
+    int32_t Step = 2;      // pixels between brush stamps, 1..100
+    double Power = 1;      // brush fall-off exponent, 0.01..10
+  };
+  TPaintSettings PaintSettings;
+  // A press in the texture view in insert mode (Shift: modifier keys and buttons held): the left
+  // button without Shift starts a stroke with one texture undo point, the right button picks
+  // the primary colour from the texture.
+  void DrawOnTextureMouseDown(TShiftState Shift, int32_t X, int32_t Y);
+  // A move with the left button held continues the stroke.
+  void DrawOnTextureMouseMove(TShiftState Shift, int32_t X, int32_t Y);
+  // The colour button: Ctrl swaps the colours, else the picker opens on the primary colour
+  // (Shift: the secondary one).
+  void PickDrawColors(TShiftState Shift);
+
  private:
+  // The painted material when it exists with its texture switched on; else null.
+  TGLLibMaterial* PaintMaterial(const std::string& Name);
+  // Draws from the last painted pixel to P with the bar's tool and shows the change.
+  void PaintSegment(TGLLibMaterial& Material, TPoint P, bool First);
+
+  QImage FBrushBitmap;
+  float FStrokeCarry = 0;
+  std::string FPaintMaterialName;
+  bool FPainted = false;
+  // A press started a stroke on FPaintMaterialName's picture (painted in place).
+  bool FStrokeOpen = false;
+  TPoint FLastPaintPoint{0, 0};
+
   // The material the image commands work on: the image host's selection, when it names a
   // library material.
   TGLLibMaterial* ImageCommandMaterial(bool BeepWhenNone);

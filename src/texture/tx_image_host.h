@@ -66,6 +66,13 @@ class TTxImageHost {
   }
   // The font dialog, starting from Font shown in Color; on OK Font takes the choice.
   virtual bool ChooseFont(QFont& /*Font*/, TColorRef /*Color*/) { return false; }
+
+  // ---- Painting ----
+  // The colour picker on Color; on OK Color takes the choice.
+  virtual bool PickDrawColor(TColorRef& /*Color*/) { return false; }
+  // The drawing colours changed: the colour button's glyph is drawn anew (Part 1 the primary
+  // half, 2 the secondary half, 0 both).
+  virtual void DrawColorsChanged(int32_t /*Part*/) {}
 };
 
 // The image host of a controller without a window.

@@ -455,11 +455,21 @@ class TForm1 : public QMainWindow, public TEditorHost, public TTxImageHost {
   // (main_window_texture_editor.cpp).
   void InstallTextureImageCommands();
   TTextureMenuPanel* TextureMenuPanel = nullptr;
+  // The painting bar Panel35, the texture view's painting and the colour button ToolButton134
+  // (main_window_texture_painting.cpp).
+  void InstallTexturePainting();
+  // The painting bar's values into the texture editor.
+  void ReadPaintingBar();
 
  public:
   int32_t TextureMaterialIndex() const override;
   TRect TextureRectPixels(int32_t W, int32_t H) const override;
   TUndoTx* TextureUndoList() const override { return UndoTx1.get(); }
+  bool PickDrawColor(TColorRef& Color) override;
+  void DrawColorsChanged(int32_t Part) override;
+  void PaintOnTexturePress(TMouseButton Button, TShiftState Shift, int32_t X, int32_t Y) override;
+  void PaintOnTextureMove(TShiftState Shift, int32_t X, int32_t Y) override;
+  bool TexturePaintingMode() const override;
   std::string RecordedTextureFileName(const std::string& Material) const override;
   void TextureImageChanged(bool CoordsChanged) override;
   bool AskTwoIntegers(const std::string& Caption, const std::string& Label1,

@@ -157,6 +157,7 @@ void TForm1::CreateTextureEditor() {
   InstallTextureViewHooks();
   InstallMaterialPage();
   InstallTextureImageCommands();
+  InstallTexturePainting();
 }
 
 void TForm1::InstallTextureCoordHooks() {

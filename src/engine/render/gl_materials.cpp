@@ -17,6 +17,9 @@ struct TTextureEntry {
   TGLMagFilter MagFilter = maLinear;
   float Brightness = 1;
   float Gamma = 1;
+  // The size uploaded (smaller than the picture when it was scaled down to fit).
+  int Width = 0;
+  int Height = 0;
   uint64_t LastUsed = 0;
 };
 
@@ -80,6 +83,8 @@ void Upload(TTextureEntry& E, const TGLTexture& T) {
   glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
   glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, Image.width(), Image.height(), 0, GL_RGBA,
                GL_UNSIGNED_BYTE, Image.constBits());
+  E.Width = Image.width();
+  E.Height = Image.height();
   E.ImageKey = T.Image.cacheKey();
   E.Alpha = T.ImageAlpha;
   E.Wrap = T.TextureWrap;
@@ -93,6 +98,30 @@ bool Stale(const TTextureEntry& E, const TGLTexture& T) {
   return E.ImageKey != T.Image.cacheKey() || E.Alpha != T.ImageAlpha || E.Wrap != T.TextureWrap ||
          E.MinFilter != T.MinFilter || E.MagFilter != T.MagFilter ||
          E.Brightness != T.ImageBrightness || E.Gamma != T.ImageGamma;
+}
+
+// Only pixels of the recorded dirty rectangle changed since the upload (painting): they alone
+// are uploaded. The corner-colour alpha modes depend on a corner pixel, so they upload whole.
+bool UploadDirtyPart(TTextureEntry& E, const TGLTexture& T) {
+  const TGLTexture::TDirtyRegion& D = T.Dirty;
+  if (D.Rect.isEmpty() || D.FromKey != E.ImageKey || D.ToKey != T.Image.cacheKey() ||
+      E.Width != T.Image.width() || E.Height != T.Image.height() ||
+      T.ImageAlpha == tiaTopLeftPointColorTransparent ||
+      T.ImageAlpha == tiaBottomRightPointColorTransparent || E.Alpha != T.ImageAlpha ||
+      E.Wrap != T.TextureWrap || E.MinFilter != T.MinFilter || E.MagFilter != T.MagFilter ||
+      E.Brightness != T.ImageBrightness || E.Gamma != T.ImageGamma)
+    return false;
+  const QRect R = D.Rect.intersected(T.Image.rect());
+  const QImage Part = PrepareTextureImageRect(T, R);
+  if (Part.isNull()) return false;
+  glBindTexture(GL_TEXTURE_2D, E.Name);
+  glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+  glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
+  // Texture rows are bottom-up.
+  glTexSubImage2D(GL_TEXTURE_2D, 0, R.left(), E.Height - 1 - R.bottom(), R.width(), R.height(),
+                  GL_RGBA, GL_UNSIGNED_BYTE, Part.constBits());
+  E.ImageKey = T.Image.cacheKey();
+  return true;
 }
 
 void SetBlending(TBlendingMode Mode) {
@@ -173,7 +202,7 @@ uint32_t BindTexture(const TGLTexture& Texture) {
     glGenTextures(1, &E.Name);
     Upload(E, Texture);
   } else if (Stale(E, Texture)) {
-    Upload(E, Texture);
+    if (!UploadDirtyPart(E, Texture)) Upload(E, Texture);
   } else {
     glBindTexture(GL_TEXTURE_2D, E.Name);
   }

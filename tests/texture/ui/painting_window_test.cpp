@@ -1,0 +1,111 @@
+// Painting in the shown window: insert mode in the texture view shows the painting bar, a drag
+// paints the face group's texture, Edit > Undo takes the stroke back in one step and a right
+// click picks the drawing colour.
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QMouseEvent>
+#include <QRadioButton>
+#include <QToolButton>
+
+#include "../../main_window_fixture.h"
+#include "../../model/mesh_fixtures.h"
+#include "app/ui/main_scene.h"
+#include "engine/render/scene_viewer.h"
+#include "model/undo_history.h"
+#include "texture/tx_edit.h"
+
+namespace {
+
+struct PaintingWindow : TShownMainWindow {
+  void MakeModel(TDocument& Doc) override {
+    TMeshA M;
+    M.Points = {fixtures::Point(0, 0, 0), fixtures::Point(1, 0, 0), fixtures::Point(1, 1, 0)};
+    M.Textr1[0] = {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}};
+    TTrigA A = fixtures::Trig(0, 1, 2);
+    for (size_t C = 0; C < 3; ++C) A.TexInd[0][C] = A.Corner(static_cast<int>(C));
+    M.FaceG = {fixtures::Face({A}, "canvas")};
+    Doc.MeshA1 = {M};
+    Doc.MeshCur = 0;
+    Doc.FaceCur = 0;
+    TGLLibMaterial* Mat = Doc.GLMaterialLibrary.Add("canvas");
+    Mat->Texture.Image = QImage(128, 128, QImage::Format_RGB32);
+    Mat->Texture.Image.fill(Qt::blue);
+    // One red texel to pick.
+    Mat->Texture.Image.setPixel(32, 96, qRgb(255, 0, 0));
+    Mat->Texture.SetEnabled(true);
+  }
+  void PrepareWindow() override { Form->resize(1000, 700); }
+  void SetUp() override {
+    TShownMainWindow::SetUp();
+    if (HasFatalFailure()) return;
+    Form->CheckListBox1Click();
+    Viewer = Form->Scene3D->Viewer;
+    Form->Viewtexture1->setChecked(true);
+    Form->Viewtexture1Click(Form->Viewtexture1);
+    QApplication::processEvents();
+    ASSERT_TRUE(Form->Scene3D->TextureEditorMode);
+  }
+  const QImage& Picture() const {
+    return Doc().GLMaterialLibrary.LibMaterialByName("canvas")->Texture.Image;
+  }
+  // The widget pixel of texture point (U, V).
+  QPoint PixelOf(float U, float V) const {
+    const TAffineVector P = Form->TxEdit1->TxPointToPlanePos(U, V);
+    const TAffineVector S = Viewer->Buffer.WorldToScreen(P);
+    const float Sx =
+        static_cast<float>(Viewer->width()) / static_cast<float>(Viewer->Buffer.Width());
+    const float Sy =
+        static_cast<float>(Viewer->height()) / static_cast<float>(Viewer->Buffer.Height());
+    return {qRound(S[0] * Sx), qRound(static_cast<float>(Viewer->height()) - S[1] * Sy)};
+  }
+  void Send(QEvent::Type Type, QPoint At, Qt::MouseButton Button, Qt::MouseButtons Held) {
+    QMouseEvent E(Type, QPointF(At), QPointF(Viewer->mapToGlobal(At)), Button, Held, {});
+    QApplication::sendEvent(Viewer, &E);
+  }
+  TGLSceneViewer* Viewer = nullptr;
+};
+
+TEST_F(PaintingWindow, InsertModeShowsTheBarAndADragPaintsWithOneUndoStep) {
+  auto* Bar = Child<QWidget>("Panel35");
+  ASSERT_NE(Bar, nullptr);
+  EXPECT_FALSE(Bar->isVisible());
+  Form->Insertmode1->trigger();
+  QApplication::processEvents();
+  ASSERT_TRUE(Form->TexturePaintingMode());
+  EXPECT_TRUE(Bar->isVisible());
+  // The brush-only controls show with "Brush".
+  EXPECT_FALSE(Child<QWidget>("UpDown4")->isVisible());
+  Child<QRadioButton>("RadioButton16")->setChecked(true);
+  EXPECT_TRUE(Child<QWidget>("UpDown4")->isVisible());
+  Child<QRadioButton>("RadioButton15")->setChecked(true);
+
+  // A model undo point keeps Edit > Undo enabled; painting mode must not use it.
+  Form->Createcustomundo1->trigger();
+  const QImage Before = Picture().copy();
+  const QPoint A = PixelOf(0.1f, 0.5f), B = PixelOf(0.9f, 0.5f);
+  Send(QEvent::MouseButtonPress, A, Qt::LeftButton, Qt::LeftButton);
+  for (int I = 1; I <= 8; ++I)
+    Send(QEvent::MouseMove, A + (B - A) * I / 8, Qt::NoButton, Qt::LeftButton);
+  Send(QEvent::MouseButtonRelease, B, Qt::LeftButton, Qt::NoButton);
+  QApplication::processEvents();
+  EXPECT_EQ(Picture().pixel(64, 64) & 0xFFFFFF, 0u);  // black, the primary colour
+  EXPECT_EQ(Picture().pixel(64, 10), qRgb(0, 0, 255));
+
+  ASSERT_TRUE(Form->Undo1->isEnabled());
+  Form->Undo1->trigger();
+  QApplication::processEvents();
+  EXPECT_EQ(Picture().convertToFormat(QImage::Format_RGB32), Before);
+  EXPECT_TRUE(Doc().Undo.Undo1().Enabled);
+
+  // A right click on the red texel makes it the primary colour.
+  Send(QEvent::MouseButtonPress, PixelOf(32.5f / 128, 1 - 96.5f / 128), Qt::RightButton,
+       Qt::RightButton);
+  Send(QEvent::MouseButtonRelease, PixelOf(32.5f / 128, 1 - 96.5f / 128), Qt::RightButton,
+       Qt::NoButton);
+  EXPECT_EQ(Form->TxEdit1->PrimaryColor, 0x0000FFu);
+  EXPECT_FALSE(Child<QToolButton>("ToolButton134")->icon().isNull());
+}
+
+}  // namespace
