@@ -111,6 +111,8 @@ TForm1::TForm1(QWidget* Parent, TShellStart Start)
   BuildEditingCommands();
   BuildWorkPointMenus();
   BuildTextureSettingsMenus();
+  BuildViewSettingsMenus();
+  BuildScreenshotMenus();
   BindClocks();
   FormCreate();
   for (int I = 0; I < PageControl1->count(); ++I) PutContentsInScrollArea(PageControl1->widget(I));

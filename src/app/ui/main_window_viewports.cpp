@@ -197,6 +197,7 @@ void TForm1::ApplyViewSettings() {
   S.ChangeGridStep();
   ApplyTextureGrid();
   S.PictureRefresh = true;
+  ApplyDisplaySettings();
 }
 
 bool TForm1::TestFaceCur() {
