@@ -7,6 +7,7 @@
 #include <QDialog>
 #include <QDoubleSpinBox>
 #include <QImageReader>
+#include <QLineEdit>
 #include <QSpinBox>
 #include <QTest>
 
@@ -43,11 +44,14 @@ struct ViewSettingsTest : TShownMainWindow {
   // Runs the item with Text typed into the dialog's number box, then OK (or Esc).
   void Answer(const char* Item, const QString& Text, bool Ok = true) {
     WhenDialogOpens<QDialog>([Text, Ok](QDialog& D) {
-      QAbstractSpinBox* Box = D.findChild<QAbstractSpinBox*>();
+      // An integer box, or the calculator edit of a float.
+      QWidget* Box = D.findChild<QAbstractSpinBox*>();
+      if (Box == nullptr) Box = D.findChild<QLineEdit*>();
       if (Box == nullptr) {
         ADD_FAILURE() << "no number box";
       } else {
-        Box->selectAll();
+        if (auto* Spin = qobject_cast<QAbstractSpinBox*>(Box)) Spin->selectAll();
+        if (auto* Line = qobject_cast<QLineEdit*>(Box)) Line->selectAll();
         QTest::keyClicks(Box, Text);
       }
       if (Ok)
@@ -73,6 +77,7 @@ TEST_F(ViewSettingsTest, ValueCommandsApplyAndStoreOrCancel) {
     Answer("FocalLength1", Bad);
     EXPECT_FLOAT_EQ(S.GLCamera1->FocalLength, 35) << Bad;
     EXPECT_EQ(OnDisk("CamFocalLength"), "35") << Bad;
+    EXPECT_EQ(Form->StatusText(3), "The focal length must be greater than 0.") << Bad;
   }
 
   Answer("Pointssize1", "9");
@@ -119,12 +124,12 @@ TEST_F(ViewSettingsTest, ScreenshotToFileNeverReplacesOne) {
   const QString Second = Form->LastScreenshotPath;
   EXPECT_EQ(First, QDir(UserDataFolder()).filePath("scr.bmp"));
   EXPECT_EQ(Second, QDir(UserDataFolder()).filePath("scr[001].bmp"));
-  const TGLSceneViewer* V = Form->Scene3D->A4View->ActiveViewer();
+  TGLSceneViewer* V = Form->Scene3D->A4View->ActiveViewer();
   ASSERT_NE(V, nullptr);
   for (const QString& Path : {First, Second}) {
     QImageReader Reader(Path);
     EXPECT_EQ(Reader.format(), "bmp") << Path.toStdString();
-    EXPECT_EQ(Reader.size(), V->grabFramebuffer().size()) << Path.toStdString();
+    EXPECT_EQ(Reader.size(), V->Snapshot().size()) << Path.toStdString();
   }
   EXPECT_TRUE(Form->StatusText(3).contains("Saved as: '" + Second + "'"));
 }
