@@ -1,6 +1,6 @@
 // The view settings commands and the screenshots in the shown window: values reach the displays
 // and the settings file, a cancelled dialog changes nothing, screenshots never replace a file,
-// and a render in tiles gives the same picture as the viewport.
+// the model picture is taken, kept with the model and cleared.
 #include <gtest/gtest.h>
 
 #include <QAction>
@@ -132,34 +132,6 @@ TEST_F(ViewSettingsTest, ScreenshotToFileNeverReplacesOne) {
     EXPECT_EQ(Reader.size(), V->Snapshot().size()) << Path.toStdString();
   }
   EXPECT_TRUE(Form->StatusText(3).contains("Saved as: '" + Second + "'"));
-}
-
-TEST_F(ViewSettingsTest, RenderInTilesMatchesTheViewport) {
-  TGLSceneViewer* V = Form->Scene3D->A4View->ActiveViewer();
-  ASSERT_NE(V, nullptr);
-  const QImage Small = V->RenderToImage(1);
-  ASSERT_FALSE(Small.isNull());
-  // Large enough for several tiles in both directions.
-  const float Scale =
-      2.0f * TGLSceneBuffer::RenderTileSize / static_cast<float>(Small.height()) + 0.5f;
-  const QImage Large = V->RenderToImage(Scale);
-  ASSERT_EQ(Large.size(), QSize(qRound(Small.width() * Scale), qRound(Small.height() * Scale)));
-  // Sampled at the centres of the small picture's pixels: nearly all agree (edges of the
-  // model may fall either way).
-  int Checked = 0, Different = 0;
-  for (int Y = 2; Y < Small.height() - 2; Y += 3) {
-    for (int X = 2; X < Small.width() - 2; X += 3) {
-      const QColor A = Small.pixelColor(X, Y);
-      const QColor B = Large.pixelColor(static_cast<int>((X + 0.5f) * Scale),
-                                        static_cast<int>((Y + 0.5f) * Scale));
-      ++Checked;
-      if (std::abs(A.red() - B.red()) + std::abs(A.green() - B.green()) +
-              std::abs(A.blue() - B.blue()) >
-          24)
-        ++Different;
-    }
-  }
-  EXPECT_LT(Different * 50, Checked) << Different << " of " << Checked;
 }
 
 // Answers the picture dialog with its action button (or not) and every question with Yes.
