@@ -24,6 +24,7 @@
 #include "texture/tx_image_host.h"
 
 class QAction;
+class QDoubleSpinBox;
 class TAllEditPanel1;
 class TColorDialogAdv;
 class TColourPickerHost;
@@ -762,6 +763,9 @@ class TForm1 : public QMainWindow, public TEditorHost, public TTxImageHost {
   void FocalLength1Click();
   void Lightsourcesize1Click();
   void Pointsvisible1Click();
+  // The wheel over a calculator edit ("bend") steps it by the modifiers' step, at most once per
+  // 50 ms.
+  void RxCalcEdit1MouseWheel(QDoubleSpinBox* Edit);
   // The size and colour commands, by the item that was chosen.
   void DisplaySetting1Click(QAction* Item);
   // Apply routines of the settings: each sets the value in Settings and in the displays that

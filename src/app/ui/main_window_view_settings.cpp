@@ -5,8 +5,10 @@
 
 #include <QAction>
 #include <QColor>
+#include <QDoubleSpinBox>
 #include <QMenu>
 #include <QMenuBar>
+#include <QWheelEvent>
 
 #include "app/data_paths.h"
 #include "app/main_loop.h"
@@ -82,7 +84,34 @@ constexpr std::array<TDisplayCommand, 14> DisplayCommands{{
     {TDisplayValue::BackGroundColor, TDialogKind::Colour, "", "", "BackGroundColor"},
 }};
 
+// Steps a calculator edit by the wheel instead of its own one-step-per-event stepping.
+class TCalcEditWheelFilter : public QObject {
+ public:
+  using QObject::QObject;
+  bool eventFilter(QObject* Watched, QEvent* Event) override {
+    if (Event->type() != QEvent::Wheel) return false;
+    auto* Box = qobject_cast<QDoubleSpinBox*>(Watched);
+    if (Box == nullptr) return false;
+    const auto* Wheel = static_cast<QWheelEvent*>(Event);
+    // Some systems turn a Shift-held wheel into a horizontal one.
+    const QPoint Angle = Wheel->angleDelta();
+    const int32_t Delta = Angle.y() != 0 ? Angle.y() : Angle.x();
+    if (const std::optional<double> Step = CalcEditWheelDelta(
+            FThrottle, WheelClockNow(), Delta, ShiftStateFromQt(Wheel->modifiers(), Qt::NoButton)))
+      Box->setValue(Box->value() + *Step);
+    return true;
+  }
+
+ private:
+  TWheelThrottle FThrottle;
+};
+
 }  // namespace
+
+void TForm1::RxCalcEdit1MouseWheel(QDoubleSpinBox* Edit) {
+  if (Edit == nullptr) return;
+  Edit->installEventFilter(new TCalcEditWheelFilter(Edit));
+}
 
 void TForm1::BuildViewSettingsMenus() {
   const auto Item = [this](QMenu* Menu, QAction*& A, const char* Name, const char* Caption) {

@@ -10,6 +10,7 @@
 #include <QLineEdit>
 #include <QSpinBox>
 #include <QTest>
+#include <QWheelEvent>
 
 #include "../../common/ui/dialog_test_support.h"
 #include "../../main_window_fixture.h"
@@ -19,6 +20,7 @@
 #include "app/ui/main_scene.h"
 #include "app/ui/viewport_manager.h"
 #include "common/form_storage_helpers.h"
+#include "common/keyboard_helpers.h"
 #include "common/ui/color_pick.h"
 #include "engine/render/scene_viewer.h"
 #include "model/point_markers.h"
@@ -92,6 +94,29 @@ TEST_F(ViewSettingsTest, ValueCommandsApplyAndStoreOrCancel) {
   Answer("Lightsourcesize1", "2");
   EXPECT_FLOAT_EQ(S.LigthSourceSize, 2);
   EXPECT_EQ(OnDisk("LigthSourceSize"), "2");
+}
+
+TEST_F(ViewSettingsTest, WheelOverBendStepsOncePerFiftyMilliseconds) {
+  auto* Bend = Child<QDoubleSpinBox>("RxCalcEdit2");
+  ASSERT_NE(Bend, nullptr);
+  uint32_t Now = 5000;
+  SetWheelClock([&Now] { return Now; });
+  const auto Notch = [Bend](Qt::KeyboardModifiers Keys) {
+    QWheelEvent E(QPointF(5, 5), QPointF(5, 5), QPoint(), QPoint(0, 120), Qt::NoButton, Keys,
+                  Qt::NoScrollPhase, false);
+    QApplication::sendEvent(Bend, &E);
+  };
+  const struct {
+    uint32_t Advance;
+    Qt::KeyboardModifiers Keys;
+    double Value;
+  } Steps[] = {{0, Qt::NoModifier, 2}, {30, Qt::NoModifier, 2}, {100, Qt::ShiftModifier, 12}};
+  for (const auto& S : Steps) {
+    Now += S.Advance;
+    Notch(S.Keys);
+    EXPECT_DOUBLE_EQ(Bend->value(), S.Value) << Now;
+  }
+  SetWheelClock(nullptr);
 }
 
 TEST_F(ViewSettingsTest, ColourCommandsRecolourAndStoreOrCancel) {
