@@ -94,7 +94,7 @@ void TGLSceneBuffer::RenderRegion(int32_t FullWidth, int32_t FullHeight, int32_t
   if (Scene == nullptr) return;
 
   TGLRenderContextInfo Rci;
-  Rci.Buffer = this;
+  Rci.Buffer = DrawnAs != nullptr ? DrawnAs : this;
   Rci.Camera = Camera;
   Rci.ViewportWidth = FWidth;
   Rci.ViewportHeight = FHeight;
@@ -290,6 +290,7 @@ QImage TGLSceneBuffer::RenderToImage(float Scale) const {
                          AntiAliasingSamples(AntiAliasing));
   Memory.Buffer.CopySettings(*this);
   Memory.Buffer.Camera = Camera;
+  Memory.Buffer.DrawnAs = this;
   Memory.Buffer.OnBeforeRender = OnBeforeRender;
   Memory.Buffer.OnAfterRender = OnAfterRender;
   for (int32_t Top = 0; Top < H; Top += Memory.Height()) {

@@ -45,6 +45,9 @@ class TGLSceneBuffer {
   bool DepthTest = true;
   TGLAntiAliasing AntiAliasing = aaDefault;
   TVSyncMode VSync = vsmNoSync;
+  // The buffer whose view this one draws: objects bound to a viewer take it for that viewer.
+  // Null: this buffer itself.
+  const TGLSceneBuffer* DrawnAs = nullptr;
   // Called with the camera's matrices loaded, before and after the scene's objects.
   std::function<void(TGLSceneBuffer&, TGLRenderContextInfo&)> OnBeforeRender;
   std::function<void(TGLSceneBuffer&, TGLRenderContextInfo&)> OnAfterRender;
@@ -81,7 +84,8 @@ class TGLSceneBuffer {
   TAffineVector OrthoScreenToWorld(float X, float Y) const;
 
   // Renders into a new 24-bit picture of round(width x Scale) x round(height x Scale) pixels
-  // through an off-screen viewer of its own (so objects bound to this buffer do not appear).
+  // through an off-screen viewer of its own that draws as this buffer (objects bound to this
+  // buffer appear, as in the viewer).
   // The picture is drawn in tiles of at most RenderTileSize pixels a side, so its size is bound
   // by memory only, not by the largest framebuffer. Null when the picture or the off-screen
   // viewer cannot be made.

@@ -159,6 +159,27 @@ TEST_F(ViewSettingsTest, ScreenshotToFileNeverReplacesOne) {
   EXPECT_TRUE(Form->StatusText(3).contains("Saved as: '" + Second + "'"));
 }
 
+TEST_F(ViewSettingsTest, RenderShowsWhatTheViewportShows) {
+  TGLSceneViewer* V = Form->Scene3D->A4View->ActiveViewer();
+  ASSERT_NE(V, nullptr);
+  QApplication::processEvents();
+  const QImage Shown = V->Snapshot();
+  const QImage Rendered = V->RenderToImage(1);
+  ASSERT_EQ(Rendered.size(), Shown.size());
+  // The grid, the axes and the orientation picture are drawn for this viewer only: a render
+  // of its view has them too.
+  const QRgb Background = Shown.pixel(Shown.width() / 2, 1);
+  const auto Drawn = [Background](const QImage& I) {
+    int N = 0;
+    for (int Y = 0; Y < I.height(); ++Y)
+      for (int X = 0; X < I.width(); ++X) N += I.pixel(X, Y) != Background;
+    return N;
+  };
+  const int InView = Drawn(Shown);
+  ASSERT_GT(InView, 1000);
+  EXPECT_GT(Drawn(Rendered), InView / 2);
+}
+
 // Answers the picture dialog with its action button (or not) and every question with Yes.
 struct PictureDialogs : SilentDialogs {
   bool PressAction = true;
