@@ -96,8 +96,10 @@ void TGLSceneBuffer::RenderRegion(int32_t FullWidth, int32_t FullHeight, int32_t
   TGLRenderContextInfo Rci;
   Rci.Buffer = DrawnAs != nullptr ? DrawnAs : this;
   Rci.Camera = Camera;
-  Rci.ViewportWidth = FWidth;
-  Rci.ViewportHeight = FHeight;
+  // Screen-space objects are placed in the pixels of the viewer whose view is drawn, so a
+  // larger picture of that view shows them scaled with it.
+  Rci.ViewportWidth = DrawnAs != nullptr ? DrawnAs->Width() : FWidth;
+  Rci.ViewportHeight = DrawnAs != nullptr ? DrawnAs->Height() : FHeight;
   Rci.CameraPosition = Camera->AbsolutePosition();
   Rci.CameraDirection = Camera->ViewDirection();
   Rci.ViewMatrix = Camera->ViewMatrix();
