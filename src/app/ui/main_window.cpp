@@ -112,6 +112,8 @@ TForm1::TForm1(QWidget* Parent, TShellStart Start)
   BuildWorkPointMenus();
   BuildTextureSettingsMenus();
   BuildOptionsMenus();
+  BuildViewSettingsMenus();
+  BuildScreenshotMenus();
   BindClocks();
   FormCreate();
   for (int I = 0; I < PageControl1->count(); ++I) PutContentsInScrollArea(PageControl1->widget(I));

@@ -61,7 +61,7 @@ void TForm1::InstallMsGaps() {
   if (Scene3D && Scene3D->DCModel && !GLLinesTrigs) {
     GLLinesTrigs = Scene3D->DCModel->AddNewChild<TGLIndexedLinesInVis>();
     GLLinesTrigs->Name = "GLLinesTrigs";
-    GLLinesTrigs->LineWidth = 4;
+    GLLinesTrigs->LineWidth = Settings.EditorTrigsSize;
     GLLinesTrigs->LineColor = ColorFromWindows(Settings.EditorLinesColor);
     UpdateTrianglesDraw();
   }

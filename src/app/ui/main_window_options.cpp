@@ -366,8 +366,7 @@ void TForm1::OptionsCheckBox1Click(int32_t Tag) {
       break;
     }
     case 39:
-      Settings.AntiAliasing = std::max(W.Index(39), 0);
-      S.SetAntiAliasing(static_cast<TGLAntiAliasing>(Settings.AntiAliasing));
+      ApplyAntiAliasing(std::max(W.Index(39), 0));
       F.WriteStoredInteger(Key, Settings.AntiAliasing);
       break;
     case 40:

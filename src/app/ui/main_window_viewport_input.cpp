@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QCursor>
+#include <QDoubleSpinBox>
 #include <QKeyEvent>
 #include <QListView>
 #include <QMouseEvent>
@@ -43,6 +44,7 @@ TMouseButton ButtonOf(Qt::MouseButton B) {
 void TForm1::BuildMousePage() {
   // The page sits under the model lists until the model page gets its own page control.
   MousePage = new TMousePage(*Runner, ModelPage);
+  RxCalcEdit1MouseWheel(MousePage->findChild<QDoubleSpinBox*>(QStringLiteral("RxCalcEdit2")));
   connect(MousePage, &TMousePage::Changed, this, [this] { UpdateMoveRotStatusBarText(); });
   if (auto* Layout = qobject_cast<QVBoxLayout*>(ModelPage->layout())) Layout->addWidget(MousePage);
 }

@@ -198,6 +198,7 @@ void TForm1::ApplyViewSettings() {
   ApplyTextureGrid();
   S.PictureRefresh = true;
   ApplyStoredBackImages();
+  ApplyDisplaySettings();
 }
 
 bool TForm1::TestFaceCur() {

@@ -35,6 +35,11 @@ bool IShellDialogs::AskColour(TColorDialogAdv& Dialog) {
   return Dialog.Execute();
 }
 
+bool IShellDialogs::ShowPicture(const QString& Caption, const QString& Prompt,
+                                const QImage& Picture, const std::string& ActionCaption) {
+  return ShowImageDialog(Caption, Prompt, Picture, ActionCaption);
+}
+
 bool IShellDialogs::ConfirmWarning(QWidget* Parent, const QString& Caption, const QString& Text) {
   return AskWarningYesNo(Parent, Caption, Text);
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QImage>
 #include <QString>
 #include <cstdint>
 #include <functional>
@@ -56,6 +57,9 @@ class IShellDialogs {
   virtual bool AskColour(TColorDialogAdv& Dialog);
   // A warning question with its own caption; true for Yes.
   virtual bool ConfirmWarning(QWidget* Parent, const QString& Caption, const QString& Text);
+  // The picture dialog; true when its action button (ActionCaption) closed it.
+  virtual bool ShowPicture(const QString& Caption, const QString& Prompt, const QImage& Picture,
+                           const std::string& ActionCaption);
 };
 
 // The real dialogs: modal message boxes.

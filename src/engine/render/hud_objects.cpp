@@ -37,7 +37,8 @@ void BeginHUD(const TGLRenderContextInfo& Rci) {
   glDisable(GL_CULL_FACE);
   glMatrixMode(GL_PROJECTION);
   glPushMatrix();
-  glLoadIdentity();
+  // A tile of a larger picture shows its part of the screen-space objects too.
+  glLoadMatrixf(&Rci.TileMatrix[0][0]);
   glOrtho(0, Rci.ViewportWidth > 0 ? Rci.ViewportWidth : 1,
           Rci.ViewportHeight > 0 ? Rci.ViewportHeight : 1, 0, -1, 1);
   glMatrixMode(GL_MODELVIEW);

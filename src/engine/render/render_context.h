@@ -43,6 +43,8 @@ struct TGLRenderContextInfo {
   // The view matrix (world to eye) and projection, as loaded.
   TMatrix ViewMatrix = IdentityHmgMatrix;
   TMatrix ProjectionMatrix = IdentityHmgMatrix;
+  // Applied after every projection when only a tile of the picture is drawn (identity else).
+  TMatrix TileMatrix = IdentityHmgMatrix;
   // Materials, textures and colours are skipped (picking draws identification colours).
   bool IgnoreMaterials = false;
   bool PickMode = false;

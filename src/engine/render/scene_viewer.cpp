@@ -5,7 +5,9 @@
 #include <QOpenGLContext>
 #include <QOpenGLFramebufferObject>
 #include <QWheelEvent>
+#include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "common/core_routines.h"
 #include "engine/render/gl_headers.h"
@@ -90,11 +92,17 @@ TMatrix TGLSceneBuffer::ViewProjection() const {
 }
 
 void TGLSceneBuffer::Render(int32_t Width, int32_t Height) {
-  SetSize(Width, Height);
+  RenderRegion(Width, Height, 0, 0, Width, Height);
+}
+
+void TGLSceneBuffer::RenderRegion(int32_t FullWidth, int32_t FullHeight, int32_t X, int32_t Y,
+                                  int32_t Width, int32_t Height) {
+  SetSize(FullWidth, FullHeight);
   ++FFrameCount;
   GLResources::CollectGarbage();
   AdvanceTextureCacheFrame();
-  glViewport(0, 0, FWidth, FHeight);
+  const int32_t TileW = Width > 0 ? Width : 1, TileH = Height > 0 ? Height : 1;
+  glViewport(0, 0, TileW, TileH);
   glClearColor(BackgroundColor[0], BackgroundColor[1], BackgroundColor[2], BackgroundColor[3]);
   glDepthMask(GL_TRUE);
   glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
@@ -102,14 +110,28 @@ void TGLSceneBuffer::Render(int32_t Width, int32_t Height) {
   if (Scene == nullptr) return;
 
   TGLRenderContextInfo Rci;
-  Rci.Buffer = this;
+  Rci.Buffer = DrawnAs != nullptr ? DrawnAs : this;
   Rci.Camera = Camera;
-  Rci.ViewportWidth = FWidth;
-  Rci.ViewportHeight = FHeight;
+  // Screen-space objects are placed in the pixels of the viewer whose view is drawn, so a
+  // larger picture of that view shows them scaled with it.
+  Rci.ViewportWidth = DrawnAs != nullptr ? DrawnAs->Width() : FWidth;
+  Rci.ViewportHeight = DrawnAs != nullptr ? DrawnAs->Height() : FHeight;
   Rci.CameraPosition = Camera->AbsolutePosition();
   Rci.CameraDirection = Camera->ViewDirection();
   Rci.ViewMatrix = Camera->ViewMatrix();
   Rci.ProjectionMatrix = Camera->ProjectionMatrix(FWidth, FHeight);
+  if (X != 0 || Y != 0 || TileW != FWidth || TileH != FHeight) {
+    // Maps the tile's part of the picture onto the whole framebuffer, after the projection.
+    const float Fw = static_cast<float>(FWidth), Fh = static_cast<float>(FHeight);
+    const float Tw = static_cast<float>(TileW), Th = static_cast<float>(TileH);
+    TMatrix T = IdentityHmgMatrix;
+    T[0][0] = Fw / Tw;
+    T[1][1] = Fh / Th;
+    T[3][0] = (Fw - 2 * static_cast<float>(X) - Tw) / Tw;
+    T[3][1] = (Fh - 2 * static_cast<float>(Y) - Th) / Th;
+    Rci.TileMatrix = T;
+    Rci.ProjectionMatrix = MatrixMultiply(Rci.ProjectionMatrix, T);
+  }
   Rci.BufferFaceCulling = FaceCulling;
   Rci.BufferLighting = Lighting;
   Rci.FrameNumber = FFrameCount;
@@ -277,15 +299,24 @@ TAffineVector TGLSceneBuffer::OrthoScreenToWorld(float X, float Y) const {
 }
 
 QImage TGLSceneBuffer::RenderToImage(float Scale) const {
-  const int32_t W = RoundToInt(static_cast<double>(FWidth) * Scale);
-  const int32_t H = RoundToInt(static_cast<double>(FHeight) * Scale);
-  if (W <= 0 || H <= 0 || W > 16384 || H > 16384) return {};
-  TGLMemoryViewer Memory(W, H, AntiAliasingSamples(AntiAliasing));
+  const double Sw = static_cast<double>(FWidth) * Scale, Sh = static_cast<double>(FHeight) * Scale;
+  if (!(Sw >= 0.5 && Sh >= 0.5 && Sw < 2.0e9 && Sh < 2.0e9)) return {};
+  const int32_t W = RoundToInt(Sw), H = RoundToInt(Sh);
+  QImage Picture(W, H, QImage::Format_RGB888);
+  if (Picture.isNull()) return {};
+  TGLMemoryViewer Memory(std::min(W, RenderTileSize), std::min(H, RenderTileSize),
+                         AntiAliasingSamples(AntiAliasing));
   Memory.Buffer.CopySettings(*this);
   Memory.Buffer.Camera = Camera;
+  Memory.Buffer.DrawnAs = this;
   Memory.Buffer.OnBeforeRender = OnBeforeRender;
   Memory.Buffer.OnAfterRender = OnAfterRender;
-  return Memory.Render();
+  for (int32_t Top = 0; Top < H; Top += Memory.Height()) {
+    for (int32_t Left = 0; Left < W; Left += Memory.Width()) {
+      if (!Memory.RenderTile(Picture, Left, Top)) return {};
+    }
+  }
+  return Picture;
 }
 
 // ---- On-screen viewer ----
@@ -425,6 +456,25 @@ TGLBaseSceneObject* TGLMemoryViewer::GetPickedObject(int32_t X, int32_t Y) {
   TGLBaseSceneObject* Result = PickInOwnFramebuffer(Buffer, FWidth, FHeight, X, Y);
   FContext->doneCurrent();
   return Result;
+}
+
+bool TGLMemoryViewer::RenderTile(QImage& Target, int32_t Left, int32_t Top) {
+  if (!FValid || !FContext->makeCurrent(FSurface.get())) return false;
+  const int32_t W = Target.width(), H = Target.height();
+  FFbo->bind();
+  Buffer.RenderRegion(W, H, Left, H - Top - FHeight, FWidth, FHeight);
+  glFinish();
+  const QImage Tile = FFbo->toImage().convertToFormat(QImage::Format_RGB888);
+  FFbo->release();
+  GLResources::CollectGarbage();
+  FContext->doneCurrent();
+  const int32_t Columns = std::min(FWidth, W - Left), Rows = std::min(FHeight, H - Top);
+  if (Tile.width() < Columns || Tile.height() < Rows) return false;
+  for (int32_t R = 0; R < Rows; ++R) {
+    std::memcpy(Target.scanLine(Top + R) + static_cast<ptrdiff_t>(Left) * 3, Tile.constScanLine(R),
+                static_cast<size_t>(Columns) * 3);
+  }
+  return true;
 }
 
 QImage TGLMemoryViewer::Render() {

@@ -62,6 +62,9 @@ class TGLSceneBuffer {
   bool DepthTest = true;
   TGLAntiAliasing AntiAliasing = aaDefault;
   TVSyncMode VSync = vsmNoSync;
+  // The buffer whose view this one draws: objects bound to a viewer take it for that viewer.
+  // Null: this buffer itself.
+  const TGLSceneBuffer* DrawnAs = nullptr;
   // Called with the camera's matrices loaded, before and after the scene's objects.
   std::function<void(TGLSceneBuffer&, TGLRenderContextInfo&)> OnBeforeRender;
   std::function<void(TGLSceneBuffer&, TGLRenderContextInfo&)> OnAfterRender;
@@ -71,6 +74,11 @@ class TGLSceneBuffer {
 
   // Draws the scene of the camera into the bound framebuffer of the current context.
   void Render(int32_t Width, int32_t Height);
+  // Draws the part of a FullWidth x FullHeight picture whose lower-left pixel is (X, Y), rows
+  // from the bottom, into a Width x Height framebuffer: the camera sees the whole picture, the
+  // framebuffer gets its tile.
+  void RenderRegion(int32_t FullWidth, int32_t FullHeight, int32_t X, int32_t Y, int32_t Width,
+                    int32_t Height);
   // Draws identification colours and reads the object under pixel (X, Y from the bottom);
   // null for none. The bound framebuffer's content is overwritten.
   TGLBaseSceneObject* PickObject(int32_t Width, int32_t Height, int32_t X, int32_t Y);
@@ -93,8 +101,13 @@ class TGLSceneBuffer {
   TAffineVector OrthoScreenToWorld(float X, float Y) const;
 
   // Renders into a new 24-bit picture of round(width x Scale) x round(height x Scale) pixels
-  // through an off-screen viewer of its own (so objects bound to this buffer do not appear).
+  // through an off-screen viewer of its own that draws as this buffer (objects bound to this
+  // buffer appear, as in the viewer).
+  // The picture is drawn in tiles of at most RenderTileSize pixels a side, so its size is bound
+  // by memory only, not by the largest framebuffer. Null when the picture or the off-screen
+  // viewer cannot be made.
   QImage RenderToImage(float Scale) const;
+  static constexpr int32_t RenderTileSize = 2048;
 
  private:
   TMatrix ViewProjection() const;
@@ -173,6 +186,10 @@ class TGLMemoryViewer {
   int32_t Height() const { return FHeight; }
   // Renders and returns the picture (RGB, 24 bits); null when not valid.
   QImage Render();
+  // Renders the tile of a FullWidth x FullHeight picture whose top-left pixel is (Left, Top)
+  // into the framebuffer and copies its rows that lie inside the picture into Target (24-bit,
+  // FullWidth x FullHeight). False when not valid.
+  bool RenderTile(QImage& Target, int32_t Left, int32_t Top);
   // The object under pixel (X, Y from the top); null for none.
   TGLBaseSceneObject* GetPickedObject(int32_t X, int32_t Y);
 

@@ -379,4 +379,39 @@ TEST(RenderGrid, GridDrawsOneFamilyOfLinesPerPartAndRefusesOverDenseGrids) {
   EXPECT_TRUE(G.GridSegments().empty());
 }
 
+// A picture larger than one off-screen tile is drawn in tiles: each tile shows its own part of
+// the view, so the large picture is the small one scaled up.
+TEST_F(RenderFixture, RenderInTilesMatchesTheSmallPicture) {
+  auto* Plane = Scene.Objects().AddNewChild<TGLPlane>();
+  Plane->Width = 2;
+  Plane->Height = 2;
+  Plane->Material.Texture.Image = Quadrants(Qt::red, Qt::green, Qt::blue, Qt::white);
+  Plane->Material.Texture.SetEnabled(true);
+  Plane->Material.Texture.TextureMode = tmReplace;
+  Plane->Material.Texture.MinFilter = miNearest;
+  Plane->Material.Texture.MagFilter = maNearest;
+  TGLSceneBuffer Viewport;
+  Viewport.Camera = Camera;
+  Viewport.Lighting = false;
+  Viewport.BackgroundColor = {0, 0, 0, 1};
+  Viewport.SetSize(64, 48);
+  const QImage Small = Viewport.RenderToImage(1);
+  if (Small.isNull()) GTEST_SKIP() << "no off-screen GL";
+  // 100 x: 6400 x 4800, several tiles each way.
+  const QImage Large = Viewport.RenderToImage(100);
+  ASSERT_EQ(Large.size(), QSize(6400, 4800));
+  ASSERT_GT(Large.width(), 2 * TGLSceneBuffer::RenderTileSize);
+  int Different = 0;
+  for (int Y = 0; Y < 48; ++Y) {
+    for (int X = 0; X < 64; ++X) {
+      const QRgb A = Small.pixel(X, Y), B = Large.pixel(X * 100 + 50, Y * 100 + 50);
+      if (!Near(B, qRed(A), qGreen(A), qBlue(A))) ++Different;
+    }
+  }
+  // Only pixels on the plane's edges may fall either way.
+  EXPECT_LT(Different, 48) << Different;
+  EXPECT_TRUE(Near(Large.pixel(2900, 2200), 255, 0, 0));
+  EXPECT_TRUE(Near(Large.pixel(3500, 2600), 255, 255, 255));
+}
+
 }  // namespace
