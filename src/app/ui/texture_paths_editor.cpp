@@ -14,15 +14,16 @@
 #include <QToolTip>
 #include <QVBoxLayout>
 
+QString TPathesEditor::ChooseFolder(const QString& Start) {
+  return QFileDialog::getExistingDirectory(this, QStringLiteral("Choose folder"), Start);
+}
+
 TPathesEditor::TPathesEditor(QWidget* Parent, const QString& PathsText) : QDialog(Parent) {
   setObjectName(QStringLiteral("PathesEditor"));
   setWindowTitle(QStringLiteral("Texture paths"));
   setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
   setMinimumSize(390, 250);
   FList.Items = PatchStrToStrList(PathsText);
-  ChooseFolder = [this](const QString& Start) {
-    return QFileDialog::getExistingDirectory(this, QStringLiteral("Choose folder"), Start);
-  };
 
   ListBox1 = new QListWidget(this);
   ListBox1->setObjectName(QStringLiteral("ListBox1"));

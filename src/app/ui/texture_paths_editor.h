@@ -5,7 +5,6 @@
 // Folders that do not exist show grey.
 
 #include <QDialog>
-#include <functional>
 
 #include "app/texture_paths.h"
 
@@ -23,9 +22,9 @@ class TPathesEditor : public QDialog {
   QString DefaultFolder;
   // The list joined into one text, each folder followed by ";": set when the window closes.
   QString ResultText() const { return JoinPaths(FList.Items); }
-  // The folder picker, replaceable so that tests need no modal window: start folder in, the
+  // The folder picker (tests override it and need no modal window): start folder in, the
   // chosen folder out (empty when cancelled).
-  std::function<QString(const QString&)> ChooseFolder;
+  virtual QString ChooseFolder(const QString& Start);
 
   QListWidget* ListBox1;
   QLineEdit* Edit1;

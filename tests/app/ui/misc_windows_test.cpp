@@ -29,8 +29,12 @@ TEST(TexturePathsWindow, EditsTheListAndHandsBackTheText) {
   ASSERT_TRUE(Dir.isValid());
   const QString Picked = Dir.path() + "/picked";
   ASSERT_TRUE(QDir().mkpath(Picked));
-  TPathesEditor W(nullptr, "/x/one;; /x/two");
-  W.ChooseFolder = [&](const QString&) { return Picked; };
+  struct TPicking : TPathesEditor {
+    using TPathesEditor::TPathesEditor;
+    QString Picked;
+    QString ChooseFolder(const QString&) override { return Picked; }
+  } W(nullptr, "/x/one;; /x/two");
+  W.Picked = Picked;
   ASSERT_EQ(W.ListBox1->count(), 2);
   EXPECT_EQ(W.ListBox1->item(0)->text(), "/x/one/");
   // Nothing selected: only what needs no selection is enabled.
