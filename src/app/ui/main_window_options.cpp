@@ -25,13 +25,6 @@
 
 namespace {
 
-QColor QColorOfWindows(int32_t C) {
-  return QColor(C & 0xFF, (C >> 8) & 0xFF, (C >> 16) & 0xFF);
-}
-int32_t WindowsOfQColor(const QColor& C) {
-  return C.red() | (C.green() << 8) | (C.blue() << 16);
-}
-
 QString VectorText(const TAffineVector& V) {
   return QString::fromStdString(FormatVector(V));
 }
@@ -218,27 +211,24 @@ void TForm1::OptionsCheckBox1Click(int32_t Tag) {
       F.WriteStoredInteger(Key, Settings.GridScale);
       break;
     case 6:
-      Settings.EditorTrigsSize = static_cast<float>(W.Number(6));
-      if (GLLinesTrigs != nullptr) GLLinesTrigs->LineWidth = Settings.EditorTrigsSize;
+      ApplyEditorTrigsSize(static_cast<float>(W.Number(6)));
       F.WriteStoredSingle(Key, Settings.EditorTrigsSize);
       break;
     case 7:
       if (!AskColor(Settings.EditorLinesColor)) return;
-      if (GLLinesTrigs != nullptr)
-        GLLinesTrigs->LineColor = ColorFromWindows(Settings.EditorLinesColor);
+      ApplyEditorLinesColor(Settings.EditorLinesColor);
       break;
     case 8:
-      Settings.EditorPointsSize = static_cast<float>(W.Number(8));
-      if (GLPoints01 != nullptr) GLPoints01->Size = Settings.EditorPointsSize;
+      ApplyEditorPointsSize(static_cast<float>(W.Number(8)));
       F.WriteStoredSingle(Key, Settings.EditorPointsSize);
       break;
     case 9:
       if (!AskColor(Settings.EditorSelPointsColor)) return;
-      UpdatePointsColors();
+      ApplyEditorSelPointsColor(Settings.EditorSelPointsColor);
       break;
     case 10:
       if (!AskColor(Settings.EditorDeSelPointsColor)) return;
-      UpdatePointsColors();
+      ApplyEditorDeSelPointsColor(Settings.EditorDeSelPointsColor);
       break;
     case 11:
     case 13:
@@ -251,35 +241,32 @@ void TForm1::OptionsCheckBox1Click(int32_t Tag) {
       ApplyTextureGrid();
       break;
     case 14:
-      Settings.TxRamkaSize = static_cast<float>(Int());
-      S.LinesTxRamka1->LineWidth = Settings.TxRamkaSize;
+      ApplyTxRamkaSize(static_cast<float>(Int()));
       F.WriteStoredInteger(Key, Int());
       break;
     case 15:
       if (!AskColor(Settings.TxRamkaColor)) return;
-      S.LinesTxRamka1->LineColor = ColorFromWindows(Settings.TxRamkaColor);
+      ApplyTxRamkaColor(Settings.TxRamkaColor);
       break;
     case 16:
-      Settings.TxLinesWidth = static_cast<float>(Int());
-      S.TextureTrigLines->LineWidth = Settings.TxLinesWidth;
+      ApplyTxLinesWidth(static_cast<float>(Int()));
       F.WriteStoredInteger(Key, Int());
       break;
     case 17:
       if (!AskColor(Settings.TxLinesColor)) return;
-      S.TextureTrigLines->LineColor = ColorFromWindows(Settings.TxLinesColor);
+      ApplyTxLinesColor(Settings.TxLinesColor);
       break;
     case 18:
-      Settings.TexturePointsSize = static_cast<float>(Int());
-      S.TexturePointsTx->Size = Settings.TexturePointsSize;
+      ApplyTexturePointsSize(static_cast<float>(Int()));
       F.WriteStoredInteger(Key, Int());
       break;
     case 19:
       if (!AskColor(Settings.TxPointsSelColor)) return;
-      UpdateTxPointsDraw();
+      ApplyTxPointsSelColor(Settings.TxPointsSelColor);
       break;
     case 20:
       if (!AskColor(Settings.TxPointsDeSelColor)) return;
-      UpdateTxPointsDraw();
+      ApplyTxPointsDeselColor(Settings.TxPointsDeSelColor);
       break;
     case 21:
       if (S.Viewer != nullptr)
@@ -287,16 +274,14 @@ void TForm1::OptionsCheckBox1Click(int32_t Tag) {
             S.Viewer->Buffer.BackgroundColor[0], S.Viewer->Buffer.BackgroundColor[1],
             S.Viewer->Buffer.BackgroundColor[2]));
       if (!AskColor(Settings.BackGroundColor)) return;
-      S.A4View->SetBackgroundColor(ColorFromWindows(Settings.BackGroundColor));
+      ApplyBackGroundColor(Settings.BackGroundColor);
       break;
     case 22:
       Settings.CollidersTrancparency = Int();
       F.WriteStoredInteger(Key, Settings.CollidersTrancparency);
       break;
     case 24:
-      Settings.SmoothCamera = static_cast<float>(W.Number(24));
-      S.SmoothCamera = Settings.SmoothCamera;
-      S.A4View->SmoothCamera = Settings.SmoothCamera;
+      ApplySmoothCamera(static_cast<float>(W.Number(24)));
       F.WriteStoredSingle(Key, Settings.SmoothCamera);
       break;
     case 25:

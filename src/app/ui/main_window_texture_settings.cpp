@@ -14,18 +14,6 @@
 #include "texture/texture_view_display.h"
 #include "texture/tx_edit.h"
 
-namespace {
-
-QColor QColorFromWindows(int32_t C) {
-  return QColor(C & 0xFF, (C >> 8) & 0xFF, (C >> 16) & 0xFF);
-}
-
-int32_t WindowsColor(const QColor& C) {
-  return C.red() | (C.green() << 8) | (C.blue() << 16);
-}
-
-}  // namespace
-
 void TForm1::BuildTextureSettingsMenus() {
   extureeditor1 = Options1->addMenu(QStringLiteral("Texture editor points"));
   extureeditor1->menuAction()->setObjectName(QStringLiteral("extureeditor1"));
@@ -103,9 +91,9 @@ void TForm1::extureGridScale1Click(int32_t Tag) {
       ApplyTextureGrid();
       return;
     case 2: {
-      QColor Color = QColorFromWindows(Settings.TXGridColor);
+      QColor Color = QColorOfWindows(Settings.TXGridColor);
       if (!PickColor(this, Color)) return;
-      Settings.TXGridColor = WindowsColor(Color);
+      Settings.TXGridColor = WindowsOfQColor(Color);
       FormStorage1.WriteStoredInteger(QStringLiteral("TXGridColor"), Settings.TXGridColor);
       break;
     }

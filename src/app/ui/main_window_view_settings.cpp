@@ -25,14 +25,6 @@
 
 namespace {
 
-QColor QColorOfWindows(int32_t C) {
-  return QColor(C & 0xFF, (C >> 8) & 0xFF, (C >> 16) & 0xFF);
-}
-
-int32_t WindowsOfQColor(const QColor& C) {
-  return C.red() | (C.green() << 8) | (C.blue() << 16);
-}
-
 enum class TDisplayValue : uint8_t {
   EditorPointsSize,
   EditorTrigsSize,
