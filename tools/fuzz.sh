@@ -14,24 +14,30 @@ fi
 BUILD_DIR=build-fuzz
 CC=clang CXX=clang++ cmake -S . -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DVEXMO3D_FUZZ=ON -DVEXMO3D_TESTS=OFF -DVEXMO3D_BENCH=OFF -DVEXMO3D_WERROR=OFF >/dev/null
-cmake --build "$BUILD_DIR" -j"${FUZZ_JOBS:-4}" --target vxm_reader_fuzz vxm_fuzz_seeds \
-  obj_reader_fuzz mtl_reader_fuzz obj_fuzz_seeds tds_reader_fuzz tds_fuzz_seeds \
-  physics_chunk_fuzz collider_chunk_fuzz scenario_chunk_fuzz man1_chunk_fuzz mmd1_chunk_fuzz \
-  chunk_fuzz_seeds proxy_clipboard_fuzz proxy_fuzz_seeds material_library_fuzz texture_picture_fuzz \
-  texture_fuzz_seeds
+# The tables name the harnesses and the seed tools; the fuzz build holds nothing else.
+table() { grep -v -e '^#' -e '^[[:space:]]*$' "tools/fuzz/$1"; }
+mapfile -t harness_lines < <(table harnesses.txt)
+mapfile -t seed_lines < <(table seeds.txt)
+targets=()
+for line in "${harness_lines[@]}" "${seed_lines[@]}"; do
+  read -r name _ <<<"$line"
+  targets+=("$name")
+done
+cmake --build "$BUILD_DIR" -j"${FUZZ_JOBS:-4}" --target "${targets[@]}"
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=0}
 export QT_QPA_PLATFORM=offscreen
 cd "$BUILD_DIR"
-for corpus in vxm_corpus obj_corpus mtl_corpus tds_corpus phs_corpus col_corpus scn_corpus pxc_corpus \
-  man_corpus mmd_corpus mlb_corpus pic_corpus; do
+harnesses=()
+for line in "${harness_lines[@]}"; do
+  read -r harness corpus <<<"$line"
   rm -rf "$corpus" && mkdir -p "$corpus"
+  harnesses+=("$harness:$corpus:${corpus%_corpus}")
 done
-./tools/fuzz/vxm_fuzz_seeds vxm_corpus
-./tools/fuzz/obj_fuzz_seeds obj_corpus mtl_corpus
-./tools/fuzz/tds_fuzz_seeds tds_corpus
-./tools/fuzz/chunk_fuzz_seeds phs_corpus col_corpus man_corpus mmd_corpus scn_corpus
-./tools/fuzz/proxy_fuzz_seeds pxc_corpus
-./tools/fuzz/texture_fuzz_seeds mlb_corpus pic_corpus
+for line in "${seed_lines[@]}"; do
+  read -r tool folders <<<"$line"
+  # shellcheck disable=SC2086 # the folders are separate words
+  "./tools/fuzz/$tool" $folders
+done
 
 # harness corpus artifact-prefix: fuzzes one harness, its summary in <prefix>.log.
 run() {
@@ -40,12 +46,6 @@ run() {
     -artifact_prefix="./$3_" >"$3.log" 2>&1
 }
 # The harnesses run side by side, one per core; their summaries follow in a fixed order.
-harnesses=(vxm_reader_fuzz:vxm_corpus:vxm obj_reader_fuzz:obj_corpus:obj
-           mtl_reader_fuzz:mtl_corpus:mtl tds_reader_fuzz:tds_corpus:tds
-           physics_chunk_fuzz:phs_corpus:phs collider_chunk_fuzz:col_corpus:col
-           scenario_chunk_fuzz:scn_corpus:scn proxy_clipboard_fuzz:pxc_corpus:pxc
-           man1_chunk_fuzz:man_corpus:man mmd1_chunk_fuzz:mmd_corpus:mmd
-           material_library_fuzz:mlb_corpus:mlb texture_picture_fuzz:pic_corpus:pic)
 jobs=$(nproc)
 failed=0
 for ((i = 0; i < ${#harnesses[@]}; i += jobs)); do
