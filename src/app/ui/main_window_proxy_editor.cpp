@@ -63,6 +63,9 @@ void TForm1::ProxyAddUndo(const std::string& Caption, int32_t /*Flag*/) {
 void TForm1::ProxyRequestRedraw(int32_t /*A*/, int32_t /*B*/) {
   RequestRebuild(true, false, true);
   PlaceProxyMarker();
+  // Edits that share an earlier undo point report no model change: the new picture is told
+  // here, else the viewports would show it only when something else draws them.
+  Doc->Mark(TChange::Display);
 }
 
 bool TForm1::IsProxyListOfCurrentMesh(const TProxyList& List) const {

@@ -683,7 +683,8 @@ void TProxyEdit::TreeChange() {
       const TProxyItem& I = L->Items[static_cast<size_t>(Item)];
       SetValueNoEvent(CheckBoxVisible, I.Visible);
       SetValueNoEvent(CheckBoxChildsVisible, I.ChildsVisible);
-      int MeshEntry = -1;
+      // An item without a source shows the "<none>" entry, which stands for an empty name.
+      int MeshEntry = I.MeshName.empty() ? ComboBoxSourceMesh->count() - 1 : -1;
       for (int k = 0; k < ComboBoxSourceMesh->count() - 1 && MeshEntry < 0; ++k)
         if (SameTextAscii(ComboBoxSourceMesh->itemText(k).toUtf8().toStdString(), I.MeshName))
           MeshEntry = k;

@@ -8,6 +8,7 @@
 #include <QComboBox>
 #include <QListView>
 #include <QListWidget>
+#include <QSignalSpy>
 #include <QSpinBox>
 #include <QToolBar>
 #include <QTreeWidgetItemIterator>
@@ -147,6 +148,7 @@ TEST_F(ProxyEditPage, CloneSourceMeshDragRenameAndDelete) {
   // The source mesh: plain meshes only, then "<none>"; one undo point, taken before the change.
   ASSERT_EQ(Page->ComboBoxSourceMesh->count(), 3);
   EXPECT_EQ(Page->ComboBoxSourceMesh->itemText(2), "<none>");
+  EXPECT_EQ(Page->ComboBoxSourceMesh->currentIndex(), 2) << "the new item has no source";
   const size_t Before = Host.Undos.size();
   Page->ComboBoxSourceMesh->setCurrentIndex(1);
   EXPECT_EQ(List().Items[1].MeshName, "Cone");
@@ -349,6 +351,13 @@ TEST_F(ProxyCopiesOnScreen, PlacedAndSplineCopiesAreDrawnAtOnce) {
   const QImage OnTheSource = Form->Scene3D->Viewer->Snapshot();
   Page.Position0001->SetVector({4, 0, 0}, true);
   EXPECT_GT(Changed(OnTheSource), 1000) << "the copy of Box is drawn beside it";
+  // Further edits of the same value share the first one's undo point, and report no model
+  // change of their own; the copies are built at once and the viewports still learn of the new
+  // picture, as nothing else would draw them again until the mouse moves.
+  QSignalSpy Reports(Form->Doc.get(), &TDocument::Changed);
+  Page.Position0001->SetVector({4.5f, 0, 0}, true);
+  Form->Loop.Timer1Timer();
+  EXPECT_GE(Reports.count(), 1);
   // Moved far out of view, only the source is left, and the marker.
   Page.Position0001->SetVector({500, 0, 0}, true);
   EXPECT_LT(Changed(OnTheSource), 200);
