@@ -351,14 +351,6 @@ class TMsEdit {
   int32_t HollowKind = 2;
   float HollowThickness = 1.0f;
 
-  // ---- The texture-points tool bar (texture_coord_commands.cpp) ----
-  // The clone button: appends a copy of the texture-points list's focused coordinate to the
-  // edited layer; with Shift held, ExchangeTxCoord1and2.
-  void CloneSelectedTxCoords();
-  // Exchanges the current mesh's two texture layers (SwapTextureLayers), one undo step.
-  void ExchangeTxCoord1and2();
-  static constexpr const char* ExchangeTxCoordUndoCaption = "Exchange texture coordinates";
-
  public:
   // ---- Combining, triangulating and snapping the selected points
   // (point_combining_commands.cpp) ----

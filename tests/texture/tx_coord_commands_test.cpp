@@ -383,6 +383,36 @@ TEST_F(TxCoordCommands, SwapWithEmptyLayerOne) {
   EXPECT_EQ(UndoPoints(), 1u);
 }
 
+// Layer 1 unused ("none" indices): the exchange clamps them, so only its undo step gives them
+// back. A proxy mesh has no coordinates to exchange or clone: refused, no undo point.
+TEST_F(TxCoordCommands, SwapUndoRestoresNoneIndicesAndProxiesAreRefused) {
+  LoadFive();
+  Layer(1).resize(1);
+  for (TTrigA& T : Cur().FaceG[0].FgTrig)
+    for (int C = 0; C < 3; ++C) T.TexInd[1][C] = -1;
+  const TMeshA Before = Cur();
+  Host.Shift = true;
+  Ed.CloneSelectedTxCoords();
+  EXPECT_EQ(Indices(Cur(), 0), std::vector<int32_t>(15, 0));
+  EXPECT_EQ(Doc.Undo.UndoItems().back().Caption, "Exchange texture coordinates");
+  ASSERT_TRUE(Doc.Undo.UndoStep());
+  EXPECT_EQ(Indices(Cur(), 0), Indices(Before, 0));
+  EXPECT_EQ(Indices(Cur(), 1), std::vector<int32_t>(15, -1));
+  EXPECT_EQ(Cur().FaceG[0].Material, "Mat");
+
+  for (const bool WithShift : {false, true}) {
+    SCOPED_TRACE(WithShift);
+    LoadFive();
+    Cur().MeshType = mtProxy;
+    Doc.Undo.ClearUndoHistory();
+    Host.Shift = WithShift;
+    Ed.CloneSelectedTxCoords();
+    EXPECT_EQ(Layer(0).size(), 5u);
+    EXPECT_EQ(Cur().FaceG[0].Material, "Mat");
+    EXPECT_EQ(UndoPoints(), 0u);
+  }
+}
+
 TEST_F(TxCoordCommands, RectangleSelectsCandidatesOfSelectedTriangles) {
   struct Case {
     int32_t Mode;

@@ -52,7 +52,7 @@ TEST_F(TexturePointsToolBarTest, CloneWithShiftExchangesTheLayers) {
   EXPECT_EQ(Form->StatusText(3), "Texture coordinates was swaped");
   EXPECT_EQ(Form->MeshLists->TexturePoints.Count(), 1);
   EXPECT_EQ(Form->Undo1->text(),
-            QStringLiteral("Undo ") + QLatin1String(TMsEdit::ExchangeTxCoordUndoCaption));
+            QStringLiteral("Undo Exchange texture coordinates"));
   Form->Undo1->trigger();
   QCoreApplication::processEvents();
   EXPECT_EQ(Mesh().Textr1[0].size(), 4u);
