@@ -213,19 +213,59 @@ void TSkeletonMeshObject::PrepareBoneMatrixInvertedMeshes() {
 
 namespace {
 
-// Bones of the skeleton by ID, for the per-vertex look-ups of skinning.
-std::unordered_map<int32_t, const TSkeletonBone*> BonesByID(const TSkeleton& skeleton) {
-  std::unordered_map<int32_t, const TSkeletonBone*> map;
-  for (const TSkeletonBone* bone : skeleton.AllBones()) map.emplace(bone->BoneID, bone);
-  return map;
-}
+// Bones of the skeleton by ID, for the per-vertex look-ups of skinning: a table over the IDs'
+// range when it is small (the usual case, and a hash look-up per vertex and slot would cost
+// more than the skinning itself), a hash map otherwise. The first bone with an ID wins.
+class TBonesByID {
+ public:
+  explicit TBonesByID(const TSkeleton& skeleton) : Bones(skeleton.AllBones()) {
+    const std::vector<TSkeletonBone*>& bones = Bones;
+    if (bones.empty()) return;
+    const auto [lo, hi] = std::minmax_element(
+        bones.begin(), bones.end(),
+        [](const TSkeletonBone* a, const TSkeletonBone* b) { return a->BoneID < b->BoneID; });
+    const int64_t span = static_cast<int64_t>((*hi)->BoneID) - (*lo)->BoneID + 1;
+    if (span <= kMaxTable) {
+      FFirst = (*lo)->BoneID;
+      FTable.assign(static_cast<size_t>(span), -1);
+      for (size_t i = 0; i < bones.size(); ++i) {
+        int32_t& slot = FTable[static_cast<size_t>(bones[i]->BoneID - FFirst)];
+        if (slot < 0) slot = static_cast<int32_t>(i);
+      }
+    } else {
+      for (size_t i = 0; i < bones.size(); ++i)
+        FMap.emplace(bones[i]->BoneID, static_cast<int32_t>(i));
+    }
+  }
+  // Position in Bones of the bone with the ID, -1 for none.
+  int32_t Find(int32_t id) const {
+    if (FMap.empty()) {
+      const int64_t i = static_cast<int64_t>(id) - FFirst;
+      return i >= 0 && i < static_cast<int64_t>(FTable.size()) ? FTable[static_cast<size_t>(i)]
+                                                               : -1;
+    }
+    const auto it = FMap.find(id);
+    return it == FMap.end() ? -1 : it->second;
+  }
+
+  // Every bone in depth-first order.
+  const std::vector<TSkeletonBone*> Bones;
+
+ private:
+  static constexpr int64_t kMaxTable = 1 << 16;
+  int32_t FFirst = 0;
+  std::vector<int32_t> FTable;
+  std::unordered_map<int32_t, int32_t> FMap;
+};
 
 }  // namespace
 
 void TSkeletonMeshObject::PrepareBoneMatrixInvertedMeshes(const TSkeleton& skeleton) {
-  const auto bones = BonesByID(skeleton);
-  std::unordered_map<int32_t, TMatrix> inverses;
-  for (const auto& [id, bone] : bones) inverses.emplace(id, MatrixInvert(bone->GlobalMatrix));
+  const TBonesByID bones(skeleton);
+  std::vector<TMatrix> inverses;
+  inverses.reserve(bones.Bones.size());
+  for (const TSkeletonBone* bone : bones.Bones)
+    inverses.push_back(MatrixInvert(bone->GlobalMatrix));
 
   // Copies of a big mesh's lists, each in room with huge pages.
   AssignLarge(FRestVertices.Data, Vertices.Data);
@@ -239,10 +279,11 @@ void TSkeletonMeshObject::PrepareBoneMatrixInvertedMeshes(const TSkeleton& skele
     TAffineVectorList& iv = FInvertedVertices[static_cast<size_t>(s)];
     TAffineVectorList& in = FInvertedNormals[static_cast<size_t>(s)];
     for (int32_t v = 0; v < std::min(n, FWeightCount); ++v) {
-      const auto it = inverses.find(VerticesBonesWeights(v, s).BoneID);
-      if (it == inverses.end()) continue;
-      iv[v] = VectorTransform(iv[v], it->second);
-      if (v < in.Count()) in[v] = VectorRotate(in[v], it->second);
+      const int32_t bone = bones.Find(VerticesBonesWeights(v, s).BoneID);
+      if (bone < 0) continue;
+      const TMatrix& inverse = inverses[static_cast<size_t>(bone)];
+      iv[v] = VectorTransform(iv[v], inverse);
+      if (v < in.Count()) in[v] = VectorRotate(in[v], inverse);
     }
   }
 }
@@ -250,7 +291,7 @@ void TSkeletonMeshObject::PrepareBoneMatrixInvertedMeshes(const TSkeleton& skele
 void TSkeletonMeshObject::ApplyCurrentSkeletonFrame(const TSkeleton& skeleton,
                                                     bool normalizeNormals) {
   if (FInvertedVertices.empty()) return;
-  const auto bones = BonesByID(skeleton);
+  const TBonesByID bones(skeleton);
   const int32_t n = std::min(Vertices.Count(), FRestVertices.Count());
   const int32_t nn = std::min({Normals.Count(), FRestNormals.Count(), n});
   for (int32_t v = 0; v < n; ++v) {
@@ -263,9 +304,9 @@ void TSkeletonMeshObject::ApplyCurrentSkeletonFrame(const TSkeleton& skeleton,
         // With one bone per vertex the bone carries the vertex whatever its weight says.
         const float weight = FBonesPerVertex == 1 ? 1.0f : w.Weight;
         if (weight == 0) continue;
-        const auto it = bones.find(w.BoneID);
-        if (it == bones.end()) continue;
-        const TMatrix& m = it->second->GlobalMatrix;
+        const int32_t bone = bones.Find(w.BoneID);
+        if (bone < 0) continue;
+        const TMatrix& m = bones.Bones[static_cast<size_t>(bone)]->GlobalMatrix;
         CombineVector(p, VectorTransform(FInvertedVertices[static_cast<size_t>(s)][v], m), weight);
         if (v < nn)
           CombineVector(nor, VectorRotate(FInvertedNormals[static_cast<size_t>(s)][v], m), weight);
