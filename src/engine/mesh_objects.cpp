@@ -294,32 +294,59 @@ void TSkeletonMeshObject::ApplyCurrentSkeletonFrame(const TSkeleton& skeleton,
   const TBonesByID bones(skeleton);
   const int32_t n = std::min(Vertices.Count(), FRestVertices.Count());
   const int32_t nn = std::min({Normals.Count(), FRestNormals.Count(), n});
+  const auto slotCount = static_cast<size_t>(FBonesPerVertex);
+  // A playing actor skins every vertex each frame: the sums are written out here, in floats
+  // the compiler keeps in registers, rather than through the vector routines.
+  std::vector<const TAffineVector*> restInBone(slotCount), normalInBone(slotCount);
+  for (size_t s = 0; s < slotCount; ++s) {
+    restInBone[s] = FInvertedVertices[s].Data.data();
+    normalInBone[s] = FInvertedNormals[s].Data.data();
+  }
+  TAffineVector* outVertices = Vertices.Data.data();
+  TAffineVector* outNormals = Normals.Data.data();
   for (int32_t v = 0; v < n; ++v) {
-    TAffineVector p{0, 0, 0};
-    TAffineVector nor{0, 0, 0};
+    float px = 0, py = 0, pz = 0, nx = 0, ny = 0, nz = 0;
     float total = 0;
+    const bool withNormal = v < nn;
     if (v < FWeightCount) {
-      for (int32_t s = 0; s < FBonesPerVertex; ++s) {
-        const TVertexBoneWeight& w = VerticesBonesWeights(v, s);
+      const TVertexBoneWeight* w = &FWeights[static_cast<size_t>(v) * slotCount];
+      for (size_t s = 0; s < slotCount; ++s) {
         // With one bone per vertex the bone carries the vertex whatever its weight says.
-        const float weight = FBonesPerVertex == 1 ? 1.0f : w.Weight;
+        const float weight = slotCount == 1 ? 1.0f : w[s].Weight;
         if (weight == 0) continue;
-        const int32_t bone = bones.Find(w.BoneID);
+        const int32_t bone = bones.Find(w[s].BoneID);
         if (bone < 0) continue;
         const TMatrix& m = bones.Bones[static_cast<size_t>(bone)]->GlobalMatrix;
-        CombineVector(p, VectorTransform(FInvertedVertices[static_cast<size_t>(s)][v], m), weight);
-        if (v < nn)
-          CombineVector(nor, VectorRotate(FInvertedNormals[static_cast<size_t>(s)][v], m), weight);
+        const TAffineVector& a = restInBone[s][v];
+        px += weight * (a[0] * m[0][0] + a[1] * m[1][0] + a[2] * m[2][0] + m[3][0]);
+        py += weight * (a[0] * m[0][1] + a[1] * m[1][1] + a[2] * m[2][1] + m[3][1]);
+        pz += weight * (a[0] * m[0][2] + a[1] * m[1][2] + a[2] * m[2][2] + m[3][2]);
+        if (withNormal) {
+          const TAffineVector& b = normalInBone[s][v];
+          nx += weight * (b[0] * m[0][0] + b[1] * m[1][0] + b[2] * m[2][0]);
+          ny += weight * (b[0] * m[0][1] + b[1] * m[1][1] + b[2] * m[2][1]);
+          nz += weight * (b[0] * m[0][2] + b[1] * m[1][2] + b[2] * m[2][2]);
+        }
         total += weight;
       }
     }
     if (total == 0) {
-      Vertices[v] = FRestVertices[v];
-      if (v < nn) Normals[v] = FRestNormals[v];
+      outVertices[v] = FRestVertices[v];
+      if (withNormal) outNormals[v] = FRestNormals[v];
       continue;
     }
-    Vertices[v] = p;
-    if (v < nn) Normals[v] = normalizeNormals ? VectorNormalize(nor) : nor;
+    outVertices[v] = {px, py, pz};
+    if (!withNormal) continue;
+    if (normalizeNormals) {
+      const float length = std::sqrt(nx * nx + ny * ny + nz * nz);
+      if (length > 0) {
+        const float inverse = 1.0f / length;
+        nx *= inverse;
+        ny *= inverse;
+        nz *= inverse;
+      }
+    }
+    outNormals[v] = {nx, ny, nz};
   }
 }
 

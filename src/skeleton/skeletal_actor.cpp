@@ -8,7 +8,6 @@
 #include "engine/actor.h"
 #include "engine/face_groups.h"
 #include "engine/mesh_objects.h"
-#include "engine/vector_geometry.h"
 #include "model/editor_host.h"
 #include "skeleton/skel_list.h"
 
@@ -88,7 +87,7 @@ void AddMeshObject(TGLActor& Actor, const TMeshA& Mesh, int32_t BoneCount,
     object->TexCoords.SetCount(n);
   }
   object->Normals.SetCount(n);
-  const int32_t lightmapLast = Count(layer1.size()) - 1;
+  const int32_t lightmapLast = std::max(Count(layer1.size()) - 1, 0);
   if (lightmapped) {
     object->LightMapTexCoords.Data.reserve(layer1.size());
     for (const TTexturPoint& t : layer1) object->LightMapTexCoords.Add(TAffineVector{t.U, t.V, 0});
@@ -102,29 +101,48 @@ void AddMeshObject(TGLActor& Actor, const TMeshA& Mesh, int32_t BoneCount,
     group->Mode = fgmmTriangles;
     group->MaterialName = face.Material;
     if (lightmapped) group->LightMapIndex = LibMaterialIndex(face.Material2, MainLibrary);
+    // The index lists are written in place: a big model has millions of corners.
     const size_t corners = face.FgTrig.size() * 3;
-    group->VertexIndices.Data.reserve(corners);
-    group->NormalIndices.Data.reserve(corners);
-    group->TexCoordIndices.Data.reserve(corners);
-    if (lightmapped) group->LightMapIndices.Data.reserve(corners);
+    std::vector<int32_t>& vertexIndices = group->VertexIndices.Data;
+    std::vector<int32_t>& texIndices = group->TexCoordIndices.Data;
+    std::vector<int32_t>& lightIndices = group->LightMapIndices.Data;
+    vertexIndices.resize(corners);
+    texIndices.resize(corners);
+    if (lightmapped) lightIndices.resize(corners);
+    size_t k = 0;
     for (const TTrigA& t : face.FgTrig) {
       const int32_t p[3] = {t.P0, t.P1, t.P2};
       // A corner outside the points would be read past the lists' ends: the triangle is left
       // out, as drawing leaves it out.
       if (std::any_of(std::begin(p), std::end(p), [n](int32_t i) { return i < 0 || i >= n; }))
         continue;
-      const TAffineVector normal =
-          VectorNormalize(VectorCrossProduct(VectorSubtract(positions[p[1]], positions[p[0]]),
-                                             VectorSubtract(positions[p[2]], positions[p[0]])));
-      for (int c = 0; c < 3; ++c) {
-        normals[p[c]] = VectorAdd(normals[p[c]], normal);
-        group->VertexIndices.Add(p[c]);
-        group->NormalIndices.Add(p[c]);
-        group->TexCoordIndices.Add(t.TexInd[0][c]);
-        if (lightmapped)
-          group->LightMapIndices.Add(std::clamp(t.TexInd[1][c], 0, std::max(lightmapLast, 0)));
+      const TAffineVector& a = positions[p[0]];
+      const TAffineVector& b = positions[p[1]];
+      const TAffineVector& c = positions[p[2]];
+      const float ux = b[0] - a[0], uy = b[1] - a[1], uz = b[2] - a[2];
+      const float vx = c[0] - a[0], vy = c[1] - a[1], vz = c[2] - a[2];
+      float nx = uy * vz - uz * vy, ny = uz * vx - ux * vz, nz = ux * vy - uy * vx;
+      const float length = std::sqrt(nx * nx + ny * ny + nz * nz);
+      if (length > 0) {
+        nx /= length;
+        ny /= length;
+        nz /= length;
+      }
+      for (int corner = 0; corner < 3; ++corner) {
+        TAffineVector& sum = normals[p[corner]];
+        sum[0] += nx;
+        sum[1] += ny;
+        sum[2] += nz;
+        vertexIndices[k] = p[corner];
+        texIndices[k] = t.TexInd[0][corner];
+        if (lightmapped) lightIndices[k] = std::clamp(t.TexInd[1][corner], 0, lightmapLast);
+        ++k;
       }
     }
+    vertexIndices.resize(k);
+    texIndices.resize(k);
+    if (lightmapped) lightIndices.resize(k);
+    // No normal indices: each corner takes its point's normal, by the vertex index.
   }
   object->PrepareBoneMatrixInvertedMeshes(Actor.Skeleton);
 }
