@@ -100,7 +100,8 @@ void TGLActor::SetCurrentFrameInternal(int32_t value) {
   if (value == FCurrentFrame) return;
   FCurrentFrame = value;
   FCurrentFrameDelta = 0;
-  StructureChanged();
+  // A new frame moves the vertices in place; the mesh objects stay as they are.
+  GeometryChanged();
   if (OnFrameChanged) OnFrameChanged(*this);
 }
 
@@ -208,7 +209,7 @@ void TGLActor::DoProgress(double deltaTime) {
   double delta = FCurrentFrameDelta + deltaTime * 1000.0 / Interval;
   if (delta < 1) {
     FCurrentFrameDelta = static_cast<float>(delta);
-    if (FrameInterpolation != afpNone) StructureChanged();
+    if (FrameInterpolation != afpNone) GeometryChanged();
     return;
   }
   double whole = std::floor(delta);
@@ -233,7 +234,7 @@ void TGLActor::DoProgress(double deltaTime) {
   }
   // Stopped (play once at its end, or by an event): rest on the frame reached.
   FCurrentFrameDelta = IsAnimating() ? static_cast<float>(frac) : 0.0f;
-  StructureChanged();
+  GeometryChanged();
 }
 
 void TGLActor::ApplyCurrentPose() {

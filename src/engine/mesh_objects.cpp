@@ -213,19 +213,59 @@ void TSkeletonMeshObject::PrepareBoneMatrixInvertedMeshes() {
 
 namespace {
 
-// Bones of the skeleton by ID, for the per-vertex look-ups of skinning.
-std::unordered_map<int32_t, const TSkeletonBone*> BonesByID(const TSkeleton& skeleton) {
-  std::unordered_map<int32_t, const TSkeletonBone*> map;
-  for (const TSkeletonBone* bone : skeleton.AllBones()) map.emplace(bone->BoneID, bone);
-  return map;
-}
+// Bones of the skeleton by ID, for the per-vertex look-ups of skinning: a table over the IDs'
+// range when it is small (the usual case, and a hash look-up per vertex and slot would cost
+// more than the skinning itself), a hash map otherwise. The first bone with an ID wins.
+class TBonesByID {
+ public:
+  explicit TBonesByID(const TSkeleton& skeleton) : Bones(skeleton.AllBones()) {
+    const std::vector<TSkeletonBone*>& bones = Bones;
+    if (bones.empty()) return;
+    const auto [lo, hi] = std::minmax_element(
+        bones.begin(), bones.end(),
+        [](const TSkeletonBone* a, const TSkeletonBone* b) { return a->BoneID < b->BoneID; });
+    const int64_t span = static_cast<int64_t>((*hi)->BoneID) - (*lo)->BoneID + 1;
+    if (span <= kMaxTable) {
+      FFirst = (*lo)->BoneID;
+      FTable.assign(static_cast<size_t>(span), -1);
+      for (size_t i = 0; i < bones.size(); ++i) {
+        int32_t& slot = FTable[static_cast<size_t>(bones[i]->BoneID - FFirst)];
+        if (slot < 0) slot = static_cast<int32_t>(i);
+      }
+    } else {
+      for (size_t i = 0; i < bones.size(); ++i)
+        FMap.emplace(bones[i]->BoneID, static_cast<int32_t>(i));
+    }
+  }
+  // Position in Bones of the bone with the ID, -1 for none.
+  int32_t Find(int32_t id) const {
+    if (FMap.empty()) {
+      const int64_t i = static_cast<int64_t>(id) - FFirst;
+      return i >= 0 && i < static_cast<int64_t>(FTable.size()) ? FTable[static_cast<size_t>(i)]
+                                                               : -1;
+    }
+    const auto it = FMap.find(id);
+    return it == FMap.end() ? -1 : it->second;
+  }
+
+  // Every bone in depth-first order.
+  const std::vector<TSkeletonBone*> Bones;
+
+ private:
+  static constexpr int64_t kMaxTable = 1 << 16;
+  int32_t FFirst = 0;
+  std::vector<int32_t> FTable;
+  std::unordered_map<int32_t, int32_t> FMap;
+};
 
 }  // namespace
 
 void TSkeletonMeshObject::PrepareBoneMatrixInvertedMeshes(const TSkeleton& skeleton) {
-  const auto bones = BonesByID(skeleton);
-  std::unordered_map<int32_t, TMatrix> inverses;
-  for (const auto& [id, bone] : bones) inverses.emplace(id, MatrixInvert(bone->GlobalMatrix));
+  const TBonesByID bones(skeleton);
+  std::vector<TMatrix> inverses;
+  inverses.reserve(bones.Bones.size());
+  for (const TSkeletonBone* bone : bones.Bones)
+    inverses.push_back(MatrixInvert(bone->GlobalMatrix));
 
   // Copies of a big mesh's lists, each in room with huge pages.
   AssignLarge(FRestVertices.Data, Vertices.Data);
@@ -239,10 +279,11 @@ void TSkeletonMeshObject::PrepareBoneMatrixInvertedMeshes(const TSkeleton& skele
     TAffineVectorList& iv = FInvertedVertices[static_cast<size_t>(s)];
     TAffineVectorList& in = FInvertedNormals[static_cast<size_t>(s)];
     for (int32_t v = 0; v < std::min(n, FWeightCount); ++v) {
-      const auto it = inverses.find(VerticesBonesWeights(v, s).BoneID);
-      if (it == inverses.end()) continue;
-      iv[v] = VectorTransform(iv[v], it->second);
-      if (v < in.Count()) in[v] = VectorRotate(in[v], it->second);
+      const int32_t bone = bones.Find(VerticesBonesWeights(v, s).BoneID);
+      if (bone < 0) continue;
+      const TMatrix& inverse = inverses[static_cast<size_t>(bone)];
+      iv[v] = VectorTransform(iv[v], inverse);
+      if (v < in.Count()) in[v] = VectorRotate(in[v], inverse);
     }
   }
 }
@@ -250,35 +291,62 @@ void TSkeletonMeshObject::PrepareBoneMatrixInvertedMeshes(const TSkeleton& skele
 void TSkeletonMeshObject::ApplyCurrentSkeletonFrame(const TSkeleton& skeleton,
                                                     bool normalizeNormals) {
   if (FInvertedVertices.empty()) return;
-  const auto bones = BonesByID(skeleton);
+  const TBonesByID bones(skeleton);
   const int32_t n = std::min(Vertices.Count(), FRestVertices.Count());
   const int32_t nn = std::min({Normals.Count(), FRestNormals.Count(), n});
+  const auto slotCount = static_cast<size_t>(FBonesPerVertex);
+  // A playing actor skins every vertex each frame: the sums are written out here, in floats
+  // the compiler keeps in registers, rather than through the vector routines.
+  std::vector<const TAffineVector*> restInBone(slotCount), normalInBone(slotCount);
+  for (size_t s = 0; s < slotCount; ++s) {
+    restInBone[s] = FInvertedVertices[s].Data.data();
+    normalInBone[s] = FInvertedNormals[s].Data.data();
+  }
+  TAffineVector* outVertices = Vertices.Data.data();
+  TAffineVector* outNormals = Normals.Data.data();
   for (int32_t v = 0; v < n; ++v) {
-    TAffineVector p{0, 0, 0};
-    TAffineVector nor{0, 0, 0};
+    float px = 0, py = 0, pz = 0, nx = 0, ny = 0, nz = 0;
     float total = 0;
+    const bool withNormal = v < nn;
     if (v < FWeightCount) {
-      for (int32_t s = 0; s < FBonesPerVertex; ++s) {
-        const TVertexBoneWeight& w = VerticesBonesWeights(v, s);
+      const TVertexBoneWeight* w = &FWeights[static_cast<size_t>(v) * slotCount];
+      for (size_t s = 0; s < slotCount; ++s) {
         // With one bone per vertex the bone carries the vertex whatever its weight says.
-        const float weight = FBonesPerVertex == 1 ? 1.0f : w.Weight;
+        const float weight = slotCount == 1 ? 1.0f : w[s].Weight;
         if (weight == 0) continue;
-        const auto it = bones.find(w.BoneID);
-        if (it == bones.end()) continue;
-        const TMatrix& m = it->second->GlobalMatrix;
-        CombineVector(p, VectorTransform(FInvertedVertices[static_cast<size_t>(s)][v], m), weight);
-        if (v < nn)
-          CombineVector(nor, VectorRotate(FInvertedNormals[static_cast<size_t>(s)][v], m), weight);
+        const int32_t bone = bones.Find(w[s].BoneID);
+        if (bone < 0) continue;
+        const TMatrix& m = bones.Bones[static_cast<size_t>(bone)]->GlobalMatrix;
+        const TAffineVector& a = restInBone[s][v];
+        px += weight * (a[0] * m[0][0] + a[1] * m[1][0] + a[2] * m[2][0] + m[3][0]);
+        py += weight * (a[0] * m[0][1] + a[1] * m[1][1] + a[2] * m[2][1] + m[3][1]);
+        pz += weight * (a[0] * m[0][2] + a[1] * m[1][2] + a[2] * m[2][2] + m[3][2]);
+        if (withNormal) {
+          const TAffineVector& b = normalInBone[s][v];
+          nx += weight * (b[0] * m[0][0] + b[1] * m[1][0] + b[2] * m[2][0]);
+          ny += weight * (b[0] * m[0][1] + b[1] * m[1][1] + b[2] * m[2][1]);
+          nz += weight * (b[0] * m[0][2] + b[1] * m[1][2] + b[2] * m[2][2]);
+        }
         total += weight;
       }
     }
     if (total == 0) {
-      Vertices[v] = FRestVertices[v];
-      if (v < nn) Normals[v] = FRestNormals[v];
+      outVertices[v] = FRestVertices[v];
+      if (withNormal) outNormals[v] = FRestNormals[v];
       continue;
     }
-    Vertices[v] = p;
-    if (v < nn) Normals[v] = normalizeNormals ? VectorNormalize(nor) : nor;
+    outVertices[v] = {px, py, pz};
+    if (!withNormal) continue;
+    if (normalizeNormals) {
+      const float length = std::sqrt(nx * nx + ny * ny + nz * nz);
+      if (length > 0) {
+        const float inverse = 1.0f / length;
+        nx *= inverse;
+        ny *= inverse;
+        nz *= inverse;
+      }
+    }
+    outNormals[v] = {nx, ny, nz};
   }
 }
 

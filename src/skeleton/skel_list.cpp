@@ -190,6 +190,13 @@ bool TSkelListA::CheckActor(const TGLActor* Actor) const {
   return true;
 }
 
+bool EnsureActorBones(TGLActor& Actor, TSkelListA& Skel) {
+  if (!Skel.EnsureBone()) return false;
+  Actor.Skeleton.Clear();
+  Skel.BonesToSkeleton(Actor.Skeleton);
+  return true;
+}
+
 void UpdateActorAnimations(TGLActor& Actor, TSkelListA& Skel, int32_t& Frame) {
   if (!Skel.EnsureAnimation()) return;
   Skel.AnimationsToActor(Actor, true);

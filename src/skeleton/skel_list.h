@@ -138,6 +138,10 @@ class TSkelListA {
 // moves a point bound to the bone at rest (reference frame) into the frame (skinning).
 void CalcBoneMatrices(TSkelListA& Skel, int32_t Anim, int32_t Frame, bool Absolute);
 
+// When the bone list was empty and got its first bone, the actor's skeleton is cleared and
+// built again from it (true); otherwise nothing happens.
+bool EnsureActorBones(TGLActor& Actor, TSkelListA& Skel);
+
 // The animations' playback after an animation was added: when EnsureAnimation changed
 // anything, the actor's animations are rebuilt and checked, the skeleton posed and animation 0
 // started; Frame is clamped into the skeleton frames.

@@ -138,9 +138,13 @@ TEST(Actor, MorphPoseBlendsTargets) {
   EXPECT_NEAR(mo->Vertices[0][1], 3.0f, 1e-4f);
   EXPECT_GT(changes, 0);
   actor.RemoveStructureChangedHandler(id);
-  const uint64_t count = actor.StructureChangedCount();
+  // A step of the clock moves vertices only: the holder's structure stays, so drawers refill
+  // their buffers instead of building them anew.
+  const uint64_t count = actor.GeometryChangedCount();
+  const uint64_t structure = actor.StructureChangedCount();
   actor.DoProgress(0.03);
-  EXPECT_EQ(actor.StructureChangedCount(), count + 1);
+  EXPECT_EQ(actor.GeometryChangedCount(), count + 1);
+  EXPECT_EQ(actor.StructureChangedCount(), structure);
   EXPECT_EQ(changes, 1);
 }
 

@@ -464,6 +464,8 @@ void TForm1::FormCreate() {
 
   InstallMeshEditorHooks();
   InstallFileDispatch();
+  // The skeleton page and the skeletal actor.
+  InstallSkeletalActor();
   Loop.ActiveTimerInterval = Loop.Timer1.Interval();
   WriteLog("FormCreate end", 17);
 
@@ -728,6 +730,8 @@ void TForm1::OpenFromHistory(const QString& FileName, const QString& Extra) {
 void TForm1::MainUpdate(double DeltaTime, double /*NewTime*/, bool& Changed) {
   ++FramesCounted_;
   ViewportsMainUpdate(DeltaTime, Changed);
+  // The playing skeletal actor.
+  SkeletalActorMainUpdate(DeltaTime, Changed);
   const QPoint Cursor = QCursor::pos();
   CameraMotion.LastMouseX = Cursor.x();
   CameraMotion.LastMouseY = Cursor.y();

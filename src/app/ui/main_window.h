@@ -51,6 +51,9 @@ class TFileDispatch;
 struct TNativeSaveOptions;
 struct TModelLists;
 class TGLPointsInVis;
+class TGLActorInVis;
+class TSkelListA;
+class TSkeletonPage;
 class QMenu;
 class QSplitter;
 class QStatusBar;
@@ -853,6 +856,35 @@ class TForm1 : public QMainWindow, public TEditorHost, public TTxImageHost {
  private:
   // Sets the stored value of Key and writes all stored values at once.
   void StoreSettingNow(const char* Key, const QString& Value);
+
+  // ---- The skeleton page and the skeletal actor (main_window_skeletal_actor.cpp) ----
+ public:
+  TSkeletonPage* SkeletonPage = nullptr;  // on TabSheet22
+  // The skinned actor that plays bone animations (absent without viewports).
+  TGLActorInVis* GLActor1 = nullptr;
+  QAction* Stop1 = nullptr;  // TempMainMenu1's only item
+  // The bone list object over the document; shared so that this header needs no definition.
+  std::shared_ptr<TSkelListA> SkelList1;
+  bool SkelPlaying = false;
+  // The page offers no "create" mode yet: the animation controls are the ones in use.
+  bool SkelAnimateMode = true;
+  // Rebuilds the actor's mesh objects from the model (after animations were added while it
+  // shows).
+  void CreateAnActor();
+  void Button1Click();
+  void CheckBox1Click();
+  void ListBox2Click();
+  bool AnimationPlays() const override { return SkelPlaying; }
+  // Shift+F12's look at the actor: "End frame = " when it has no animation mode.
+  void CheckActorEndFrame();
+
+ private:
+  void InstallSkeletalActor();
+  void UpdateSkeletonPageLists();
+  // The menu bar becomes TempMainMenu1 ("Stop") or MainMenu1 again.
+  void UseTempMainMenu(bool Temp);
+  void SkeletalActorMainUpdate(double DeltaTime, bool& Changed);
+  QList<QAction*> MainMenu1_;
 
   // ---- Screenshots and the model picture (main_window_screenshots.cpp) ----
  public:

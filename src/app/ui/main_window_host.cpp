@@ -582,6 +582,8 @@ bool TForm1::RenameFocusedListItem() {
 
 void TForm1::CheckModelAgainstLists() {
   TestPointsMeshEqu();
+  // The skeletal actor's end frame.
+  CheckActorEndFrame();
   CorrectTriangles(true);
 }
 

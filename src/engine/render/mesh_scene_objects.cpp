@@ -98,7 +98,8 @@ void TGLMeshDrawer::Upload(TGpuMesh& G, const TGLBaseMesh& Mesh) {
     Gpu.VertexBuffer = Names[0];
     Gpu.IndexBuffer = Names[1];
     glBindBuffer(GL_ARRAY_BUFFER, Gpu.VertexBuffer);
-    glBufferData(GL_ARRAY_BUFFER, Total, nullptr, GL_STATIC_DRAW);
+    glBufferData(GL_ARRAY_BUFFER, Total, nullptr,
+                 FDynamicGeometry ? GL_DYNAMIC_DRAW : GL_STATIC_DRAW);
     glBufferSubData(GL_ARRAY_BUFFER, 0, Bytes(B.Positions), B.Positions.data());
     const std::pair<intptr_t, const std::vector<float>*> Parts[] = {
         {Gpu.NormalOffset, &B.Normals},

@@ -20,7 +20,9 @@
 // The GPU copy of a mesh holder's objects, per group of sharing contexts.
 class TGLMeshDrawer {
  public:
-  TGLMeshDrawer() = default;
+  // DynamicGeometry: the positions and normals are written again most frames (a playing
+  // actor), so the vertex buffers are made for that.
+  explicit TGLMeshDrawer(bool DynamicGeometry = false) : FDynamicGeometry(DynamicGeometry) {}
   ~TGLMeshDrawer();
   TGLMeshDrawer(const TGLMeshDrawer&) = delete;
   TGLMeshDrawer& operator=(const TGLMeshDrawer&) = delete;
@@ -54,6 +56,7 @@ class TGLMeshDrawer {
   static void Release(uint64_t Group, TGpuMesh& G);
   static uint64_t Fingerprint(const TGLBaseMesh& Mesh);
 
+  bool FDynamicGeometry;
   std::map<uint64_t, TGpuMesh> FGroups;
   uint64_t FUploadCount = 0;
   uint64_t FRefillCount = 0;
@@ -90,7 +93,9 @@ class TGLSceneActor : public TGLSceneObject, public TGLActor {
   void DoRender(TGLRenderContextInfo& Rci, bool RenderSelf, bool RenderChildren) override;
   void BuildList(TGLRenderContextInfo& Rci) override;
   uint64_t UploadCount() const { return FDrawer.UploadCount(); }
+  uint64_t RefillCount() const { return FDrawer.RefillCount(); }
 
  private:
-  TGLMeshDrawer FDrawer;
+  // An actor's pose moves its vertices every frame.
+  TGLMeshDrawer FDrawer{true};
 };

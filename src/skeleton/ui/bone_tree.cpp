@@ -121,8 +121,5 @@ int32_t FirstSelectedIndex(const QAbstractItemView* ListView) {
 }
 
 void EnsureActorSkeleton(TGLActor& Actor, QTreeWidget* Tree, TSkelListA& Skel) {
-  if (!Skel.EnsureBone()) return;
-  Actor.Skeleton.Clear();
-  Skel.BonesToSkeleton(Actor.Skeleton);
-  FillBonesTree(Skel.Bones, Tree, true, true);
+  if (EnsureActorBones(Actor, Skel)) FillBonesTree(Skel.Bones, Tree, true, true);
 }
