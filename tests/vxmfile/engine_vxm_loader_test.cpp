@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QFileInfo>
 #include <QImage>
 #include <QTemporaryDir>
 #include <cstring>
@@ -13,11 +14,13 @@
 #include <string>
 #include <vector>
 
+#include "app/file_dispatch.h"
 #include "engine/actor.h"
 #include "engine/base_mesh.h"
 #include "engine/face_groups.h"
 #include "engine/material_library.h"
 #include "formats/format_registry.h"
+#include "model/document.h"
 #include "texture/light_schemes.h"
 #include "vxm_fixtures.h"
 #include "vxmfile/chunk_io.h"
@@ -380,6 +383,67 @@ TEST_F(EngineVXMLoader, FilesOfTheWriterLoadAsTheMainCodecReadsThem) {
       EXPECT_TRUE(Messages.Texts.empty());
     }
   }
+}
+
+// Real models saved by the editor: the engine load delivers what the main codec reads. The
+// 3DS model gets a lightmap layer (a copy of its texture layer) before it is saved.
+TEST_F(EngineVXMLoader, RealModelsSavedByTheEditorLoadAsTheMainCodecReadsThem) {
+  const std::string root = VEXMO3D_TEST_DATA "/models/";
+  int32_t loaded = 0;
+  QTemporaryDir dir;
+  for (const char* name :
+       {"obj/WusonOBJ.obj", "3ds/test1.3ds", "smd/holy_grailref.smd", "md2/faerie.md2"}) {
+    SCOPED_TRACE(name);
+    TDocument doc;
+    TFileDispatch files(doc);
+    if (!QFileInfo::exists(QString::fromStdString(root + name)) || !files.CanOpen(root + name) ||
+        !files.OpenFile1(root + name, false, "", false)) {
+      continue;
+    }
+    const bool lightmap = std::string(name).ends_with(".3ds");
+    if (lightmap) {
+      doc.GLMaterialLibrary.Add("LightMap1");
+      for (TMeshA& m : doc.MeshA1) {
+        m.Textr1[1] = m.Textr1[0];
+        for (TFaceA& g : m.FaceG) {
+          g.Material2 = "LightMap1";
+          for (TTrigA& t : g.FgTrig)
+            for (int k = 0; k < 3; ++k) t.TexInd[1][k] = t.TexInd[0][k];
+        }
+      }
+    }
+    const std::string saved = dir.path().toStdString() + "/saved.vxm";
+    ASSERT_TRUE(files.SaveToFile(saved)) << files.LastError;
+    ++loaded;
+
+    TGLMaterialLibrary codecLibrary;
+    TGLActor codec;
+    codec.MaterialLibrary = &codecLibrary;
+    TVXMFileData data;
+    TVXMSave2 reader;
+    ASSERT_TRUE(reader.LoadFromFile(saved, &codec, data, false)) << reader.ErrorText;
+    for (const bool actor : {false, true}) {
+      SCOPED_TRACE(actor ? "actor" : "free form");
+      TGLMaterialLibrary library;
+      TGLActor intoActor;
+      TGLFreeForm intoFreeForm;
+      TGLBaseMesh& holder = actor ? static_cast<TGLBaseMesh&>(intoActor) : intoFreeForm;
+      holder.MaterialLibrary = &library;
+      holder.LightmapLibrary = &library;
+      LoadVectorFile(&holder, saved);
+      ExpectSameAsCodec(holder, codec, actor);
+      // Every material the codec keeps; the loader also adds those the saved model only named.
+      for (const auto& m : codecLibrary.Materials())
+        EXPECT_NE(library.LibMaterialByName(m->Name), nullptr) << m->Name;
+      if (lightmap) {
+        ASSERT_GT(holder.MeshObjects.Count(), 0);
+        const TMeshObject& m = *holder.MeshObjects[0];
+        EXPECT_EQ(m.LightMapTexCoords.Count(), m.Vertices.Count());
+        EXPECT_EQ(m.FaceGroups[0]->LightMapIndex, library.IndexOfName("LightMap1"));
+      }
+    }
+  }
+  if (loaded == 0) GTEST_SKIP() << "no real model files in " << root;
 }
 
 TEST_F(EngineVXMLoader, IsTheRegistrysReadOnlyVxmFormat) {
