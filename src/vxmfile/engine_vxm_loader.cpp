@@ -103,18 +103,34 @@ TMorphCols CollectionFrames(const VexmoUtils::TMorphCols& cols) {
   return out;
 }
 
-// Index of corner k in a pool of poolCount items: the list's entry, or the vertex index when the
-// list is empty (the engine's rule for a group without separate indices). An empty pool gives
-// -1 (a zero vector). Anything else outside the pool fails the load.
-int32_t CornerIndex(const TIntegerList& list, const TIntegerList& vertexIndices, int32_t k,
-                    int32_t poolCount, const char* what) {
-  if (poolCount == 0 && list.Empty()) return -1;
-  const int32_t i = list.Empty() ? vertexIndices[k] : (k < list.Count() ? list[k] : -1);
-  if (i < 0 || i >= poolCount) {
-    throw EStreamError(std::string("Corner ") + std::to_string(k) + " has no " + what +
-                       " coordinate among the mesh's " + std::to_string(poolCount));
+// Copies one pool's item per corner of a face group to the end of out: the item at the list's
+// index of the corner, or, when the list is empty (the engine's rule for a group without
+// separate indices), at the corner's vertex index; a zero vector when both list and pool are
+// empty. An index outside the pool fails the load.
+void AppendCornerItems(const TAffineVectorList& pool, const TIntegerList& list,
+                       const TIntegerList& vertexIndices, const char* what,
+                       TAffineVectorList& out) {
+  const int32_t corners = vertexIndices.Count();
+  if (pool.Empty() && list.Empty()) {
+    out.Data.insert(out.Data.end(), static_cast<std::size_t>(corners), TAffineVector{0, 0, 0});
+    return;
   }
-  return i;
+  const TIntegerList& indices = list.Empty() ? vertexIndices : list;
+  const auto poolCount = static_cast<uint32_t>(pool.Count());
+  if (indices.Count() < corners) {
+    throw EStreamError(std::string("A face group has ") + std::to_string(indices.Count()) + " " +
+                       what + " indices for " + std::to_string(corners) + " corners");
+  }
+  const int32_t* index = indices.Data.data();
+  const TAffineVector* items = pool.Data.data();
+  for (int32_t k = 0; k < corners; ++k) {
+    const auto i = static_cast<uint32_t>(index[k]);
+    if (i >= poolCount) {
+      throw EStreamError(std::string("Corner ") + std::to_string(k) + " has no " + what +
+                         " coordinate among the mesh's " + std::to_string(poolCount));
+    }
+    out.Data.push_back(items[i]);
+  }
 }
 
 // The mesh's lightmap groups as the engine's stock groups. With one texture layer each group
@@ -148,15 +164,20 @@ void ToStockFaceGroups(TMeshObject& mesh, int32_t layers, const TGLMaterialLibra
   for (TAffineVectorList* list : {&vertices, &normals, &texCoords, &lightCoords}) {
     ReserveLarge(list->Data, n);
   }
+  // The weights of the shared vertices, which the corners' entries are copied from.
   auto* skin = dynamic_cast<TSkeletonMeshObject*>(&mesh);
-  std::vector<TVertexBoneWeight> weights;
   const int32_t slotCount = skin != nullptr ? skin->BonesPerVertex() : 0;
-  if (skin != nullptr) weights.reserve(n * static_cast<std::size_t>(slotCount));
+  std::vector<TVertexBoneWeight> vertexWeights;
+  if (skin != nullptr) {
+    vertexWeights.reserve(static_cast<std::size_t>(skin->VerticeBoneWeightCount()) *
+                          static_cast<std::size_t>(slotCount));
+    for (int32_t v = 0; v < skin->VerticeBoneWeightCount(); ++v)
+      for (int32_t s = 0; s < slotCount; ++s)
+        vertexWeights.push_back(skin->VerticesBonesWeights(v, s));
+    skin->SetVerticeBoneWeightCount(static_cast<int32_t>(corners));
+  }
+  const auto weightedVertices = static_cast<int32_t>(vertexWeights.size() / std::max(slotCount, 1));
 
-  constexpr TAffineVector kZero{0, 0, 0};
-  const auto copy = [](const TAffineVectorList& pool, int32_t i) {
-    return i < 0 ? kZero : pool.Data[static_cast<std::size_t>(i)];
-  };
   int32_t running = 0;
   for (int32_t g = 0; g < groupCount; ++g) {
     const auto& old = static_cast<const TFGVertexNormalTexIndexListLigthMaps&>(*mesh.FaceGroups[g]);
@@ -167,21 +188,17 @@ void ToStockFaceGroups(TMeshObject& mesh, int32_t layers, const TGLMaterialLibra
         lightmaps != nullptr ? lightmaps->IndexOfNameIgnoreCase(old.LightMapMaterialName) : -1;
     const TIntegerList& vi = old.VertexIndices;
     ReserveLarge(fg->VertexIndices.Data, static_cast<std::size_t>(vi.Count()));
+    AppendCornerItems(mesh.Vertices, TIntegerList(), vi, "vertex", vertices);
+    AppendCornerItems(mesh.Normals, old.NormalIndices, vi, "normal", normals);
+    AppendCornerItems(mesh.TexCoords, old.TexCoordIndices, vi, "texture", texCoords);
+    AppendCornerItems(mesh.LightMapTexCoords, old.LightMapIndices, vi, "lightmap", lightCoords);
     for (int32_t k = 0; k < vi.Count(); ++k) {
-      const int32_t v = vi[k];
-      vertices.Data.push_back(mesh.Vertices.Data[static_cast<std::size_t>(v)]);
-      normals.Data.push_back(copy(
-          mesh.Normals, CornerIndex(old.NormalIndices, vi, k, mesh.Normals.Count(), "normal")));
-      texCoords.Data.push_back(
-          copy(mesh.TexCoords,
-               CornerIndex(old.TexCoordIndices, vi, k, mesh.TexCoords.Count(), "texture")));
-      lightCoords.Data.push_back(copy(
-          mesh.LightMapTexCoords,
-          CornerIndex(old.LightMapIndices, vi, k, mesh.LightMapTexCoords.Count(), "lightmap")));
       if (skin != nullptr) {
+        const int32_t v = vi[k];
         for (int32_t s = 0; s < slotCount; ++s) {
-          weights.push_back(v < skin->VerticeBoneWeightCount() ? skin->VerticesBonesWeights(v, s)
-                                                               : TVertexBoneWeight{});
+          skin->VerticesBonesWeights(running, s) =
+              v < weightedVertices ? vertexWeights[static_cast<std::size_t>(v) * slotCount + s]
+                                   : TVertexBoneWeight{};
         }
       }
       fg->VertexIndices.Data.push_back(running++);
@@ -191,14 +208,6 @@ void ToStockFaceGroups(TMeshObject& mesh, int32_t layers, const TGLMaterialLibra
   mesh.Normals = std::move(normals);
   mesh.TexCoords = std::move(texCoords);
   mesh.LightMapTexCoords = std::move(lightCoords);
-  if (skin != nullptr) {
-    skin->SetVerticeBoneWeightCount(running);
-    for (int32_t c = 0; c < running; ++c)
-      for (int32_t s = 0; s < slotCount; ++s)
-        skin->VerticesBonesWeights(c, s) =
-            weights[static_cast<std::size_t>(c) * static_cast<std::size_t>(slotCount) +
-                    static_cast<std::size_t>(s)];
-  }
   for (int32_t g = 0; g < groupCount; ++g) mesh.FaceGroups.Delete(0);
 }
 
