@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "common/core_routines.h"
+
 namespace {
 
 constexpr int64_t kScenarioHeaderSize = 12;
@@ -116,6 +118,7 @@ bool ReadScenariosChunk(TBinaryReader& Body, TSceneBs& Scenarios, int32_t Count,
       for (TSceneBItem& Scene : S.Scenes) {
         const int32_t Entries = Body.ReadInt32();
         if (Entries < 1) {
+          if (Rules.Strict) Beep();
           AddChunkMessage(
               Messages, "SCN1",
               "Error 1 in scenario ! Scenes count: " + std::to_string(int64_t{Entries} - 1));
