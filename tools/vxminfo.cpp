@@ -3,6 +3,12 @@
 // through the save dispatch (the format by OUT's extension; an OBJ file gets its material file
 // under OUT's name with ".mtl"). Exits 0 only when everything succeeded; otherwise the reason
 // goes to stderr and the exit code is 1.
+//
+// vxminfo --engine FILE [--actor]: loads FILE into an engine free form (or actor) through the
+// engine's format registry, as a preview does, and prints what the holder received (meshes,
+// face groups, pools, materials, bones, frames, animations) and, for a native file, the engine
+// loader's module state. --codec instead of --engine reads a native file with the main codec
+// into an actor and prints the same holder report, to set beside it.
 
 #include <QCoreApplication>
 #include <algorithm>
@@ -11,11 +17,15 @@
 #include <string>
 
 #include "app/file_dispatch.h"
+#include "engine/actor.h"
+#include "engine/material_library.h"
 #include "engine/message_text.h"
 #include "formats/format_registry.h"
 #include "model/document.h"
 #include "model/model_statistics.h"
 #include "morph/scenarios.h"
+#include "vxmfile/engine_vxm_loader.h"
+#include "vxmfile/vxm_file.h"
 
 namespace {
 
@@ -26,7 +36,164 @@ void PrintError(const std::string& Text) {
   std::fflush(stderr);
 }
 
+std::string Quoted(const std::string& Text) {
+  return "\"" + PrintableBytes(Text) + "\"";
+}
+
+const char* FaceGroupKind(const TFaceGroup& G) {
+  if (dynamic_cast<const TFGVertexNormalTexIndexListLigthMaps*>(&G)) return "lightmap indexed";
+  if (dynamic_cast<const TFGVertexNormalTexIndexList*>(&G)) return "vertex-normal-texture indexed";
+  if (dynamic_cast<const TFGVertexIndexList*>(&G)) return "vertex indexed";
+  return "other";
+}
+
+// What an engine holder holds, one line per item.
+std::string HolderReport(const TGLBaseMesh& Holder) {
+  std::string Out;
+  const auto Line = [&Out](const std::string& Text) { Out += Text + "\n"; };
+  Line("Mesh objects: " + std::to_string(Holder.MeshObjects.Count()));
+  for (const auto& Object : Holder.MeshObjects) {
+    const TMeshObject& M = *Object;
+    const auto* Skin = dynamic_cast<const TSkeletonMeshObject*>(&M);
+    std::string Text = "  mesh " + Quoted(M.Name) + (Skin ? " (skinned" : " (plain") +
+                       (M.Visible ? ", visible)" : ", hidden)") + ": " +
+                       std::to_string(M.Vertices.Count()) + " vertices, " +
+                       std::to_string(M.Normals.Count()) + " normals, " +
+                       std::to_string(M.TexCoords.Count()) + " texture coordinates, " +
+                       std::to_string(M.LightMapTexCoords.Count()) + " lightmap coordinates, " +
+                       std::to_string(M.FaceGroups.Count()) + " face groups";
+    if (Skin)
+      Text += ", " + std::to_string(Skin->VerticeBoneWeightCount()) + " weight entries of " +
+              std::to_string(Skin->BonesPerVertex()) + " bones";
+    Line(Text);
+    for (int32_t G = 0; G < M.FaceGroups.Count(); ++G) {
+      const TFaceGroup& F = *M.FaceGroups[G];
+      Line("    face group " + std::to_string(G) + " (" + FaceGroupKind(F) + ", mode " +
+           std::to_string(F.Mode) + "): " + std::to_string(F.CornerCount()) + " corners, " +
+           std::to_string(F.TriangleCount()) + " triangles, material " + Quoted(F.MaterialName) +
+           ", lightmap index " + std::to_string(F.LightMapIndex));
+    }
+  }
+  if (const TGLMaterialLibrary* Lib = Holder.MaterialLibrary) {
+    Line("Materials: " + std::to_string(Lib->Count()));
+    for (const auto& M : Lib->Materials()) {
+      std::string Text = "  material " + Quoted(M->Name) + ": texture " +
+                         (M->Texture.Enabled() ? "enabled" : "disabled");
+      if (M->Texture.HasImage())
+        Text += ", image " + std::to_string(M->Texture.Image.width()) + " x " +
+                std::to_string(M->Texture.Image.height());
+      if (!M->Texture2Name.empty()) Text += ", second texture " + Quoted(M->Texture2Name);
+      Line(Text);
+    }
+  }
+  Line("Bones: " + std::to_string(Holder.Skeleton.BoneCount()));
+  for (const TSkeletonBone* B : Holder.Skeleton.AllBones()) {
+    const TSkeletonBone* P = B->Parent();
+    Line("  bone " + std::to_string(B->BoneID) + " " + Quoted(B->Name) + ", parent " +
+         (P ? std::to_string(P->BoneID) : std::string("none")));
+  }
+  Line("Skeleton frames: " + std::to_string(Holder.Skeleton.Frames.Count()));
+  if (const auto* Actor = dynamic_cast<const TGLActor*>(&Holder)) {
+    Line("Animations: " + std::to_string(Actor->Animations.Count()));
+    for (const auto& A : Actor->Animations)
+      Line("  animation " + Quoted(A->Name) + ": frames " + std::to_string(A->StartFrame()) +
+           " to " + std::to_string(A->EndFrame()));
+  }
+  return Out;
+}
+
+std::string ModuleStateReport(const TGLFileVXMState& S) {
+  std::string Out = "Module state:\n";
+  const auto Line = [&Out](const std::string& Text) { Out += "  " + Text + "\n"; };
+  Line("light schemes: " + std::to_string(S.LightSchemes.size()) + " (last read " +
+       (S.LightSchemeResult ? "true" : "false") + ")");
+  for (const TLightOptAs& L : S.LightSchemes) Line("  scheme " + Quoted(L.Name));
+  Line(std::string("physics present: ") + (S.PhysicsPresent ? "yes" : "no"));
+  Line("info text: " + std::to_string(S.InfoText.size()) + " bytes");
+  std::string Groups;
+  for (const TVXMGroupsEx& G : S.FaceGroupExtras)
+    Groups += " " + Quoted(G.Name) + (G.Visible ? "" : " (hidden)");
+  Line("face-group extras: " + std::to_string(S.FaceGroupExtras.size()) + Groups);
+  std::string Extras;
+  for (const TVXMAnimExData1 E : S.AnimExtras)
+    Extras += " (" + std::to_string(E.Interval) + " ms, mode " + std::to_string(E.Mode) + ")";
+  Line("animation extras: " + std::to_string(S.AnimExtras.size()) + Extras);
+  size_t Colliders = 0;
+  for (const auto& L : S.Colliders) Colliders += L.Colliders.size();
+  Line("collider lists: " + std::to_string(S.Colliders.size()) + ", " + std::to_string(Colliders) +
+       " colliders");
+  size_t Anims = 0;
+  for (const auto& C : S.MorphCols) Anims += C.Anims.size();
+  Line("morph collections: " + std::to_string(S.MorphCols.size()) + ", " + std::to_string(Anims) +
+       " animations");
+  size_t Frames = 0;
+  for (const TMAnimN& A : S.MeshAnims)
+    for (const TMAnim& M : A.Anims) Frames += M.size();
+  Line("mesh vertex animations: " + std::to_string(S.MeshAnims.size()) + ", " +
+       std::to_string(Frames) + " frames");
+  Line("scenarios: " + std::to_string(S.Scenarios.size()));
+  return Out;
+}
+
+void PrintOut(const std::string& Text) {
+  std::fwrite(Text.data(), 1, Text.size(), stdout);
+  std::fflush(stdout);
+}
+
+// --engine and --codec: the holder as a preview or the main codec fills it.
+int RunHolder(const std::string& FileName, bool Engine, bool UseActor) {
+  RegisterVectorFileFormats();
+  TGLMaterialLibrary Library;
+  TGLActor Actor;
+  TGLFreeForm FreeForm;
+  TGLBaseMesh& Holder = UseActor || !Engine ? static_cast<TGLBaseMesh&>(Actor) : FreeForm;
+  Holder.MaterialLibrary = &Library;
+  Holder.LightmapLibrary = &Library;
+  if (!Engine) {
+    TVXMSave2 Codec;
+    TVXMFileData Data;
+    const bool Loaded = Codec.LoadFromFile(FileName, &Actor, Data, false);
+    for (const std::string& W : Codec.Messages) PrintError("warning: " + W);
+    if (!Loaded) {
+      PrintError(Codec.ErrorText);
+      return 1;
+    }
+    PrintOut("Main codec load into an actor\n" + HolderReport(Holder));
+    return 0;
+  }
+  // The loader's messages would be message boxes in the folder browser.
+  struct TPrintMessages : TGLFileVXMMessages {
+    void ShowMessage(const std::string& Text) override { PrintError("message: " + Text); }
+  } Messages;
+  TGLFileVXMState& State = GLFileVXMState();
+  State.Messages = &Messages;
+  const bool Native = VectorFileExtension(FileName) == "vxm";
+  try {
+    LoadVectorFile(&Holder, FileName);
+  } catch (const std::exception& E) {
+    State.Messages = nullptr;
+    PrintError(E.what());
+    if (Native && !State.LastError.empty()) PrintError("because: " + State.LastError);
+    return 1;
+  }
+  State.Messages = nullptr;
+  std::string Out = std::string("Engine load into ") + (UseActor ? "an actor" : "a free form") +
+                    "\n" + HolderReport(Holder);
+  if (Native) Out += ModuleStateReport(State);
+  PrintOut(Out);
+  return 0;
+}
+
 int Run(int argc, char** argv) {
+  if (argc >= 2 && (std::string(argv[1]) == "--engine" || std::string(argv[1]) == "--codec")) {
+    const bool Engine = std::string(argv[1]) == "--engine";
+    const bool UseActor = argc == 4 && std::string(argv[3]) == "--actor" && Engine;
+    if (argc < 3 || (argc == 4 && !UseActor) || argc > 4 || std::string(argv[2]).empty()) {
+      PrintError("usage: vxminfo --engine FILE [--actor] | vxminfo --codec FILE");
+      return 1;
+    }
+    return RunHolder(argv[2], Engine, UseActor);
+  }
   std::string FileName, SaveName;
   bool Save = false;
   for (int i = 1; i < argc; ++i) {

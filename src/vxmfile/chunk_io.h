@@ -15,11 +15,25 @@
 #include <string>
 #include <string_view>
 #include <type_traits>
+#include <utility>
 #include <vector>
 
 #include "engine/binary_stream.h"
 
 inline constexpr int64_t ChunkHeaderSize = 12;
+
+// A rule of the engine-side loader broken by the file: the load ends with the message. Readers
+// that serve both the editor's codec and that loader throw it only in their strict form.
+// InnerText keeps the failure that the loader's final assertion replaced, for the log.
+class EAssertionFailed : public EStreamError {
+ public:
+  explicit EAssertionFailed(const std::string& message, std::string innerText = {})
+      : EStreamError(message), FInnerText(std::move(innerText)) {}
+  const std::string& InnerText() const { return FInnerText; }
+
+ private:
+  std::string FInnerText;
+};
 
 struct TChunkHeader {
   std::array<char, 4> Tag{};

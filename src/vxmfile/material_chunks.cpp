@@ -225,8 +225,12 @@ int32_t WriteMaterialsChunk(TBinaryWriter& writer, const TGLMaterialLibrary& lib
 }
 
 bool ReadMaterialsChunk(TBinaryReader& reader, TGLMaterialLibrary& library,
-                        TChunkMessages* messages) {
+                        TChunkMessages* messages, const TMaterialReadRules& rules) {
   const int32_t version = reader.ReadByte();
+  if (rules.Strict && version > 3) {
+    throw EAssertionFailed("Wrong material type. Download a new version of UVexmoUtils file.");
+  }
+  if (rules.Strict && version == 0) return true;
   if (version < 1 || version > 3) {
     AddChunkMessage(messages, "MAT1",
                     "Unknown materials version " + std::to_string(version) + ", skipped");
@@ -256,7 +260,8 @@ bool ReadMaterialsChunk(TBinaryReader& reader, TGLMaterialLibrary& library,
     // A face group named a material that the saved model did not have (an imported mesh
     // without materials). Adding an empty one here would give the model a material it never
     // had, and the next save a record the first did not write.
-    if (m == nullptr && version >= 2 && e.Record.Exists == 0 && !library.FileExistsInPaths(file))
+    if (!rules.Strict && m == nullptr && version >= 2 && e.Record.Exists == 0 &&
+        !library.FileExistsInPaths(file))
       continue;
     const bool added = m == nullptr;
     if (added) m = library.Add(e.Names.Name);

@@ -48,8 +48,14 @@ int32_t WriteMaterialsChunk(TBinaryWriter& writer, const TGLMaterialLibrary& lib
 // missing ones are added, except an entry whose record says the saved model had no such
 // material and whose texture file is not found: the model stays without it, as it was saved.
 // A layout other than 1, 2 or 3 is skipped with a message (false).
+//
+// The strict form (the engine-side loader's) adds every entry's material, reads nothing more
+// for layout 0 and throws EAssertionFailed for a layout above 3.
+struct TMaterialReadRules {
+  bool Strict = false;
+};
 bool ReadMaterialsChunk(TBinaryReader& reader, TGLMaterialLibrary& library,
-                        TChunkMessages* messages = nullptr);
+                        TChunkMessages* messages = nullptr, const TMaterialReadRules& rules = {});
 
 // The entry's material when its texture is embedded: it exists and has an enabled texture
 // with a picture; else null.

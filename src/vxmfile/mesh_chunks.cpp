@@ -6,6 +6,7 @@
 #include <cstring>
 #include <memory>
 
+#include "common/core_routines.h"
 #include "engine/face_groups.h"
 #include "engine/large_memory.h"
 #include "engine/message_text.h"
@@ -209,15 +210,20 @@ TAffineVector FaceNormal(const TAffineVectorList& v, int32_t i0, int32_t i1, int
 }
 
 void ReadWeights(TBinaryReader& r, TMeshObject& mesh, int32_t nV, int32_t boneCount,
-                 TChunkMessages* messages) {
+                 TChunkMessages* messages, bool strict) {
   auto* skin = dynamic_cast<TSkeletonMeshObject*>(&mesh);
   int64_t badIds = 0;
+  const int64_t at = r.AbsolutePosition();
   auto boneId = [&](int32_t id) {
     if (id >= 0 && id < boneCount) return id;
+    if (strict) {
+      throw EReadError("Bone ID " + std::to_string(id) + " outside the skeleton's " +
+                           std::to_string(boneCount) + " bones",
+                       at);
+    }
     ++badIds;
     return 0;
   };
-  const int64_t at = r.AbsolutePosition();
   const int32_t x = r.ReadInt32();
   if (x < 1) {
     if (r.ReadInt32() != 1) return;
@@ -371,7 +377,7 @@ void WriteMeshesChunk(TBinaryWriter& writer, const TMeshObject& mesh, const TVXM
 
 bool ReadMeshesChunk(TBinaryReader& reader, TMeshObjectList& meshObjects, TVXMGroupsExs& groups,
                      bool skeletonLoaded, TNormalsMhA& smoothing, int32_t boneCount,
-                     TChunkMessages* messages) {
+                     TChunkMessages* messages, const TMeshReadRules& rules) {
   TBinaryReader& r = reader;
   std::unique_ptr<TMeshObject> object;
   if (skeletonLoaded) {
@@ -384,6 +390,10 @@ bool ReadMeshesChunk(TBinaryReader& reader, TMeshObjectList& meshObjects, TVXMGr
   r.ReadByte();
   const int32_t version = r.ReadByte();
   if (version != 2 && version != 3) {
+    if (rules.Strict) {
+      Beep();
+      throw EAssertionFailed("Unknown mesh mode : " + std::to_string(version) + ".");
+    }
     AddChunkMessage(messages, Tag,
                     "Unknown mesh version " + std::to_string(version) + ", mesh skipped");
     return false;
@@ -409,6 +419,9 @@ bool ReadMeshesChunk(TBinaryReader& reader, TMeshObjectList& meshObjects, TVXMGr
     const int64_t at = r.AbsolutePosition();
     layers = r.ReadByte();
     if (layers != 1 && layers != 2) {
+      if (rules.Strict) {
+        throw EAssertionFailed("Wrong texture per mesh number : " + std::to_string(layers) + ".");
+      }
       throw EReadError("Invalid texture layer count " + std::to_string(layers), at);
     }
   }
@@ -425,7 +438,8 @@ bool ReadMeshesChunk(TBinaryReader& reader, TMeshObjectList& meshObjects, TVXMGr
   readUV(nT, mesh.TexCoords);
   readUV(nM, mesh.LightMapTexCoords);
 
-  ReadWeights(r, mesh, nV, boneCount, messages);
+  if (rules.LayerCount != nullptr) *rules.LayerCount = layers;
+  ReadWeights(r, mesh, nV, boneCount, messages, rules.Strict);
 
   const int32_t nF = r.ReadInt32();
   // The smallest face group: format, mode, name, visible flag, material, index counts.
@@ -436,6 +450,10 @@ bool ReadMeshesChunk(TBinaryReader& reader, TMeshObjectList& meshObjects, TVXMGr
     const int64_t at = r.AbsolutePosition();
     const int32_t format = r.ReadInt32();
     if (format != 1 && format != 2) {
+      if (rules.Strict) {
+        Beep();
+        throw EAssertionFailed("Unknown FaceGroups format");
+      }
       AddChunkMessage(messages, Tag,
                       "Unknown face group format " + std::to_string(format) + ", mesh skipped");
       return false;

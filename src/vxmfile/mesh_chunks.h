@@ -16,7 +16,6 @@
 #include "vxmfile/chunk_io.h"
 #include "vxmfile/vxm_side_arrays.h"
 
-
 // The mesh layout the writer uses, and the face-group format.
 inline constexpr uint8_t MeshChunkVersion = 3;
 inline constexpr int32_t MeshFaceGroupFormat = 2;
@@ -43,6 +42,15 @@ void WriteMeshesChunk(TBinaryWriter& writer, const TMeshObject& meshObject,
 // A mesh layout or face-group format the reader does not know appends nothing, leaves groups
 // and smoothing alone, notes a message and returns false; the caller skips the rest of the
 // chunk. Malformed data throws EReadError and also appends nothing.
+//
+// The strict form (the engine-side loader's) goes on past nothing: an unknown mesh layout or
+// face-group format, or a texture layer count other than 1 or 2, throws EAssertionFailed with
+// the loader's message, and a bone ID outside the skeleton throws EReadError.
+struct TMeshReadRules {
+  bool Strict = false;
+  // When set, receives the mesh's texture layer count (1, or 2 with lightmap coordinates).
+  int32_t* LayerCount = nullptr;
+};
 bool ReadMeshesChunk(TBinaryReader& reader, TMeshObjectList& meshObjects, TVXMGroupsExs& groups,
                      bool skeletonLoaded, TNormalsMhA& smoothing, int32_t boneCount,
-                     TChunkMessages* messages = nullptr);
+                     TChunkMessages* messages = nullptr, const TMeshReadRules& rules = {});

@@ -26,7 +26,10 @@ constexpr int64_t kPositionBytes = 12;
 // memory but no bytes of the file: their count is held to the body's size plus this.
 constexpr int64_t kFreeEmptyItems = int64_t{1} << 16;
 
-const char* const kWrongType = "Wrong type of block MAN1. Update the program.";
+const char* WrongType(const TMorphReadRules& Rules) {
+  return Rules.Strict ? "Wrong type of block MAN1. Update the loader."
+                      : "Wrong type of block MAN1. Update the program.";
+}
 
 int32_t Length32(size_t n, const char* Tag) {
   if (n > static_cast<size_t>(std::numeric_limits<int32_t>::max()))
@@ -171,11 +174,11 @@ int32_t WriteMorphCollectionsChunk(TBinaryWriter& Stream, const TMorphCols& Cols
 }
 
 bool ReadMorphCollectionsChunk(TBinaryReader& Stream, TMorphCols& Cols, int32_t Count,
-                               TChunkMessages* Messages) {
+                               TChunkMessages* Messages, const TMorphReadRules& Rules) {
   const int64_t EmptyLimit = Stream.Remaining() + kFreeEmptyItems;
   const int32_t Version = Stream.ReadInt32();
   if (Version != 0 && Version != 1) {
-    AddChunkMessage(Messages, "MAN1", kWrongType);
+    AddChunkMessage(Messages, "MAN1", WrongType(Rules));
     return false;
   }
   Stream.CheckCount(Count, Version == 0 ? kOldColRecordBytes : kColRecordBytes);
@@ -370,10 +373,10 @@ int32_t WriteVertexAnimsChunk(TBinaryWriter& Stream, const TGLBaseMesh& Model,
 
 bool ReadVertexAnimsChunk(TBinaryReader& Stream, const TGLBaseMesh& Model, int32_t FirstMesh,
                           TMAinmNs& Anims, const TMorphCols& Cols, int32_t Count,
-                          TChunkMessages* Messages) {
+                          TChunkMessages* Messages, const TMorphReadRules& Rules) {
   const int64_t EmptyLimit = Stream.Remaining() + kFreeEmptyItems;
   if (Stream.ReadInt32() != 0) {
-    AddChunkMessage(Messages, "MMD1", kWrongType);
+    AddChunkMessage(Messages, "MMD1", WrongType(Rules));
     return false;
   }
   struct TRec {
@@ -385,6 +388,7 @@ bool ReadVertexAnimsChunk(TBinaryReader& Stream, const TGLBaseMesh& Model, int32
   for (TRec& r : Recs) {
     Stream.ReadInt32();  // the total frame count follows from the collection
     r.VertexCount = Stream.ReadInt32();
+    if (Rules.Strict) NonNegative(Stream, r.VertexCount, "vertex count");
     r.MeshIndex = Stream.ReadInt32();
     r.MeshNameLength = NonNegative(Stream, Stream.ReadInt32(), "mesh name length");
     r.ColNameLength = NonNegative(Stream, Stream.ReadInt32(), "collection name length");
@@ -408,11 +412,18 @@ bool ReadVertexAnimsChunk(TBinaryReader& Stream, const TGLBaseMesh& Model, int32
     // two meshes may share a name.
     int32_t ms = -1;
     const int64_t Object = int64_t{FirstMesh} + r.MeshIndex;
-    if (r.MeshIndex >= 0 && Object < Model.MeshObjects.Count()) {
+    if (Rules.Strict) {
+      if (co < 0) {
+        AddChunkMessage(Messages, "MMD1",
+                        "Wrong data in block MAN1. coInd1: " + std::to_string(co));
+        return false;
+      }
+      ms = r.MeshIndex;
+    } else if (r.MeshIndex >= 0 && Object < Model.MeshObjects.Count()) {
       const TMeshObject& m = *Model.MeshObjects[static_cast<int32_t>(Object)];
       if (SameTextAscii(m.Name, MeshName) && m.Vertices.Count() == r.VertexCount) ms = r.MeshIndex;
     }
-    if (co < 0 || ms < 0) {
+    if (!Rules.Strict && (co < 0 || ms < 0)) {
       AddChunkMessage(Messages, "MMD1",
                       "Wrong data in block MAN1. coInd1: " + std::to_string(co) +
                           " msInd1: " + std::to_string(ms));

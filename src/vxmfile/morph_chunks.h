@@ -21,10 +21,16 @@ class TGLBaseMesh;
 // Every collection gets exactly BonesCount bone records (names it lacks are written empty).
 int32_t WriteMorphCollectionsChunk(TBinaryWriter& Stream, const TMorphCols& Cols);
 
+// The strict form (the engine-side loader's) tells the loader's texts, and its vertex-animation
+// reader takes each record's own vertex count instead of looking up the mesh.
+struct TMorphReadRules {
+  bool Strict = false;
+};
+
 // Reads a MAN1 body of version 0 or 1 with Count collections into Cols. Bone parent cycles
 // are broken and the bones' parent indices resolved.
 bool ReadMorphCollectionsChunk(TBinaryReader& Stream, TMorphCols& Cols, int32_t Count,
-                               TChunkMessages* Messages);
+                               TChunkMessages* Messages, const TMorphReadRules& Rules = {});
 
 // Writes an MMD1 body: one record per entry with an animation, Anims[i].Count naming the mesh
 // object of Model that it belongs to (its name and vertex count are stored). Returns the
@@ -35,7 +41,9 @@ int32_t WriteVertexAnimsChunk(TBinaryWriter& Stream, const TGLBaseMesh& Model,
 
 // Reads an MMD1 body with Count records into Anims. Each record's mesh is the mesh object
 // FirstMesh + its stored index, which must bear the stored name and vertex count; its frames
-// follow the animations of the named collection in Cols.
+// follow the animations of the named collection in Cols. In the strict form Model and
+// FirstMesh are not used: the mesh index is kept as stored and every frame holds the record's
+// own vertex count of positions.
 bool ReadVertexAnimsChunk(TBinaryReader& Stream, const TGLBaseMesh& Model, int32_t FirstMesh,
                           TMAinmNs& Anims, const TMorphCols& Cols, int32_t Count,
-                          TChunkMessages* Messages);
+                          TChunkMessages* Messages, const TMorphReadRules& Rules = {});

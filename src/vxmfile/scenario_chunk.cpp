@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "common/core_routines.h"
+
 namespace {
 
 constexpr int64_t kScenarioHeaderSize = 12;
@@ -78,11 +80,16 @@ int32_t WriteScenariosChunk(TBinaryWriter& Stream, const TSceneBs& Scenarios) {
 }
 
 bool ReadScenariosChunk(TBinaryReader& Body, TSceneBs& Scenarios, int32_t Count,
-                        TChunkMessages* Messages) {
+                        TChunkMessages* Messages, const TScenarioReadRules& Rules) {
   // Everything is read into Read first, so that a failed chunk leaves nothing behind.
   try {
     const uint8_t Type = Body.ReadByte();
-    if (Type != ScenarioChunkType && Type != ScenarioChunkTypeOld) {
+    if (Rules.Strict && (Type == 1 || Type == ScenarioChunkTypeOld)) {
+      AddChunkMessage(Messages, "SCN1",
+                      "Error Wrong scenario type: " + std::to_string(Type) + " Update the loader");
+      return false;
+    }
+    if (!Rules.Strict && Type != ScenarioChunkType && Type != ScenarioChunkTypeOld) {
       AddChunkMessage(Messages, "SCN1",
                       "Error Wrong scenario type: " + std::to_string(Type) + " Update the program");
       return false;
@@ -111,6 +118,7 @@ bool ReadScenariosChunk(TBinaryReader& Body, TSceneBs& Scenarios, int32_t Count,
       for (TSceneBItem& Scene : S.Scenes) {
         const int32_t Entries = Body.ReadInt32();
         if (Entries < 1) {
+          if (Rules.Strict) Beep();
           AddChunkMessage(
               Messages, "SCN1",
               "Error 1 in scenario ! Scenes count: " + std::to_string(int64_t{Entries} - 1));
@@ -133,7 +141,7 @@ bool ReadScenariosChunk(TBinaryReader& Body, TSceneBs& Scenarios, int32_t Count,
           L.Col = Body.ReadInt32();
           L.Anim = Body.ReadInt32();
           L.Extra = Old ? 0 : Body.ReadInt32();
-          SetOptions(E, Body.ReadUInt32(), !Old);
+          SetOptions(E, Body.ReadUInt32(), !Old && !Rules.Strict);
           if (L.Col < 0 || L.Anim < 0 || L.Extra < 0)
             throw EReadError("SCN1. A negative name length", Body.AbsolutePosition());
           NameBytes += int64_t{L.Col} + L.Anim + L.Extra;
@@ -162,6 +170,7 @@ bool ReadScenariosChunk(TBinaryReader& Body, TSceneBs& Scenarios, int32_t Count,
     Scenarios = std::move(Read);
     return true;
   } catch (const EStreamError& E) {
+    if (Rules.Strict) throw;
     AddChunkMessage(Messages, "SCN1", std::string("The scenarios were not read: ") + E.what());
     return false;
   }

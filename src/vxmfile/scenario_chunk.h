@@ -34,5 +34,12 @@ int32_t WriteScenariosChunk(TBinaryWriter& Stream, const TSceneBs& Scenarios);
 // on failure (an unknown type, an entry count below 1, a count, length or name that reaches
 // past the body) it is untouched, the reason is added to Messages and the result is false.
 // Never reads past Body.
+//
+// The strict form (the engine-side loader's) refuses types 1 and 255 with its own message, reads
+// every other type in the current layout, sets no play-once flag and lets a damaged body's
+// EStreamError through, which ends that loader's load.
+struct TScenarioReadRules {
+  bool Strict = false;
+};
 bool ReadScenariosChunk(TBinaryReader& Body, TSceneBs& Scenarios, int32_t Count,
-                        TChunkMessages* Messages);
+                        TChunkMessages* Messages, const TScenarioReadRules& Rules = {});

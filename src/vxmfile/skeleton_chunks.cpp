@@ -43,9 +43,13 @@ void WriteSkeletonChunk(TBinaryWriter& writer, const TGLActor& actor) {
   }
 }
 
-bool ReadSkeletonChunk(TBinaryReader& reader, TGLActor& target, int32_t boneCount,
-                       TChunkMessages* messages) {
+bool ReadSkeletonChunk(TBinaryReader& reader, TGLBaseMesh& target, int32_t boneCount,
+                       TChunkMessages* messages, const TSkeletonReadRules& rules) {
   const int32_t version = reader.ReadByte();
+  if (version > 1 && rules.Strict) {
+    throw EAssertionFailed(
+        "Wrong skeletone type. Download a new version of the loader from Vexmo3D site.");
+  }
   if (version > 1) {
     AddChunkMessage(messages, "SKL1",
                     "Unknown skeleton version " + std::to_string(version) + ", skipped");
@@ -65,7 +69,10 @@ bool ReadSkeletonChunk(TBinaryReader& reader, TGLActor& target, int32_t boneCoun
     e.Name = reader.ReadString();
   }
   TSkeleton& skeleton = target.Skeleton;
-  if (!skeleton.RootBones.Empty()) return true;
+  if (!skeleton.RootBones.Empty()) {
+    if (rules.Strict) throw EAssertionFailed("Error ! Skeletone is already exisxts");
+    return true;
+  }
 
   // Parents are found among the bones built so far; the first bone of an ID wins.
   std::unordered_map<int32_t, TSkeletonBone*> byId;
@@ -76,6 +83,9 @@ bool ReadSkeletonChunk(TBinaryReader& reader, TGLActor& target, int32_t boneCoun
       bone = skeleton.RootBones.Add(e.ID, e.Name);
     } else if (auto it = byId.find(e.Parent); it != byId.end()) {
       bone = it->second->Add(e.ID, e.Name);
+    } else if (rules.Strict) {
+      throw EAssertionFailed("Error ! Parent bone number ( " + std::to_string(e.Parent) +
+                             " ) is not valid.");
     } else {
       ++orphans;
       continue;
@@ -135,10 +145,13 @@ void WriteSkelAnimsChunk(TBinaryWriter& writer, const TGLActor& actor, int32_t a
   writer.WriteArray(poses);
 }
 
-bool ReadSkelAnimsChunk(TBinaryReader& reader, TGLActor& target, int32_t /*animationIndex*/,
+bool ReadSkelAnimsChunk(TBinaryReader& reader, TGLBaseMesh& target, int32_t /*animationIndex*/,
                         int32_t frameCount, int32_t boneCount, TVXMAnimExData1& extras,
-                        TChunkMessages* messages) {
+                        TChunkMessages* messages, const TSkeletonReadRules& rules) {
   const int32_t version = reader.ReadByte();
+  if (version != SkelAnimChunkVersion && rules.Strict) {
+    throw EAssertionFailed("Wrong skeleton type. Download a new version of UVexmoUtils file.");
+  }
   if (version != SkelAnimChunkVersion) {
     AddChunkMessage(messages, "ANM1",
                     "Unknown animation version " + std::to_string(version) + ", skipped");
@@ -168,7 +181,9 @@ bool ReadSkelAnimsChunk(TBinaryReader& reader, TGLActor& target, int32_t /*anima
       frame->Rotation[j] = {(*pose)[3], (*pose)[4], (*pose)[5]};
     }
   }
-  TActorAnimation* animation = target.Animations.Add(name);
+  auto* actor = dynamic_cast<TGLActor*>(&target);
+  if (actor == nullptr) return true;
+  TActorAnimation* animation = actor->Animations.Add(name);
   animation->Reference = aarSkeleton;
   animation->SetStartFrame(first);
   animation->SetEndFrame(frames.Count() - 1);

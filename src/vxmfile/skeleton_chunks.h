@@ -8,9 +8,9 @@
 #include <vector>
 
 #include "engine/actor.h"
+#include "engine/base_mesh.h"
 #include "vxmfile/chunk_io.h"
 #include "vxmfile/vxm_side_arrays.h"
-
 
 inline constexpr uint8_t SkeletonChunkVersion = 1;
 inline constexpr uint8_t SkelAnimChunkVersion = 1;
@@ -18,11 +18,18 @@ inline constexpr uint8_t SkelAnimChunkVersion = 1;
 // Writes the SKL1 body: the version, then every bone in pre-order (each root, then its
 // descendants) as ID, parent ID (-1 for a root) and name. IDs outside 16 bits throw EStreamError.
 void WriteSkeletonChunk(TBinaryWriter& writer, const TGLActor& actor);
+// The strict form of the skeleton readers (the engine-side loader's) throws EAssertionFailed
+// where the editor's goes on: an unknown layout, a target skeleton that has bones already, a
+// bone whose parent was not built before it.
+struct TSkeletonReadRules {
+  bool Strict = false;
+};
+
 // Reads an SKL1 body of boneCount bones (layouts 0 and 1) and builds the bone tree when the
 // target's skeleton has none yet (otherwise the bones are read and dropped). A bone whose parent
 // is unknown is left out, with a message. Another layout is skipped with a message (false).
-bool ReadSkeletonChunk(TBinaryReader& reader, TGLActor& target, int32_t boneCount,
-                       TChunkMessages* messages = nullptr);
+bool ReadSkeletonChunk(TBinaryReader& reader, TGLBaseMesh& target, int32_t boneCount,
+                       TChunkMessages* messages = nullptr, const TSkeletonReadRules& rules = {});
 
 // Frames of the animation (end frame - start frame + 1), the ANM1 header's third field; 0 for
 // an index outside the animations.
@@ -33,8 +40,9 @@ int32_t SkelAnimFrameCount(const TGLActor& actor, int32_t animationIndex);
 void WriteSkelAnimsChunk(TBinaryWriter& writer, const TGLActor& actor, int32_t animationIndex,
                          int32_t interval, uint8_t mode);
 // Reads one ANM1 body of frameCount frames of boneCount bones: adds the frames after the
-// skeleton's frames ("a" and the frame's number) and an animation over them, and fills extras.
-// Another layout is skipped with a message (false); no bones or no frames add nothing.
-bool ReadSkelAnimsChunk(TBinaryReader& reader, TGLActor& target, int32_t animationIndex,
+// skeleton's frames ("a" and the frame's number) and, when the target is an actor, an animation
+// over them, and fills extras. Another layout is skipped with a message (false); no bones or no
+// frames add nothing.
+bool ReadSkelAnimsChunk(TBinaryReader& reader, TGLBaseMesh& target, int32_t animationIndex,
                         int32_t frameCount, int32_t boneCount, TVXMAnimExData1& extras,
-                        TChunkMessages* messages = nullptr);
+                        TChunkMessages* messages = nullptr, const TSkeletonReadRules& rules = {});
