@@ -125,9 +125,9 @@ void ProjectionSizes(benchmark::internal::Benchmark* B) {
   B->Arg(250'000)->Arg(500'000)->Arg(1'000'000)->Unit(benchmark::kMillisecond)->Iterations(3);
 }
 
-// The plane projection of every triangle into the whole texture (a fresh copy each time: the
-// projection appends texture coordinates).
-void BM_PlaneProjection(benchmark::State& State) {
+// The plane or box projection of every triangle into the whole texture (a fresh copy each time:
+// the projection appends texture coordinates).
+void Projection(benchmark::State& State, bool Box) {
   const TMeshA& Source = Cached<BumpyGrid>(State.range(0));
   const TVector Centre{0, 0, 0, 0}, Size{1, 1, 0, 0};
   size_t Coords = 0;
@@ -135,29 +135,24 @@ void BM_PlaneProjection(benchmark::State& State) {
     State.PauseTiming();
     TMeshA M = Source;
     State.ResumeTiming();
-    CoverTxByPlane(M, 0, 0, {1, 0, 0}, {0, 1, 0}, 0.002f, Centre, Size);
+    if (Box)
+      CoverTxByBox(M, 0, 0, 0.002f, Centre, Size);
+    else
+      CoverTxByPlane(M, 0, 0, {1, 0, 0}, {0, 1, 0}, 0.002f, Centre, Size);
     Coords = M.Textr1[0].size();
   }
   State.counters["triangles"] = static_cast<double>(Source.FaceG[0].FgTrig.size());
   State.counters["coordinates"] = static_cast<double>(Coords);
   State.SetComplexityN(State.range(0));
 }
+
+void BM_PlaneProjection(benchmark::State& State) {
+  Projection(State, false);
+}
 BENCHMARK(BM_PlaneProjection)->Apply(ProjectionSizes)->Complexity(benchmark::oN);
 
 void BM_BoxProjection(benchmark::State& State) {
-  const TMeshA& Source = Cached<BumpyGrid>(State.range(0));
-  const TVector Centre{0, 0, 0, 0}, Size{1, 1, 0, 0};
-  size_t Coords = 0;
-  for (auto _ : State) {
-    State.PauseTiming();
-    TMeshA M = Source;
-    State.ResumeTiming();
-    CoverTxByBox(M, 0, 0, 0.002f, Centre, Size);
-    Coords = M.Textr1[0].size();
-  }
-  State.counters["triangles"] = static_cast<double>(Source.FaceG[0].FgTrig.size());
-  State.counters["coordinates"] = static_cast<double>(Coords);
-  State.SetComplexityN(State.range(0));
+  Projection(State, true);
 }
 BENCHMARK(BM_BoxProjection)->Apply(ProjectionSizes)->Complexity(benchmark::oN);
 

@@ -130,8 +130,10 @@ int32_t TTexturePointFinder::FindOrAdd(TMeshA& Mesh, int32_t Layer, float U, flo
   }
   if (std::isfinite(U) && std::isfinite(V)) {
     int32_t Best = -1;
-    for (int64_t x = Cell(U - Tolerance_); x <= Cell(U + Tolerance_); ++x)
-      for (int64_t y = Cell(V - Tolerance_); y <= Cell(V + Tolerance_); ++y) {
+    const int64_t X0 = Cell(U - Tolerance_), X1 = Cell(U + Tolerance_);
+    const int64_t Y0 = Cell(V - Tolerance_), Y1 = Cell(V + Tolerance_);
+    for (int64_t x = X0; x <= X1; ++x)
+      for (int64_t y = Y0; y <= Y1; ++y) {
         const int32_t* Last = G.Cells.Find(Key(x, y));
         if (!Last) continue;
         for (int32_t i = *Last; i >= 0; i = G.Previous[static_cast<size_t>(i)]) {

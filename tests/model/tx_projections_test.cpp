@@ -12,6 +12,7 @@
 #include "engine/vector_geometry.h"
 #include "mesh_fixtures.h"
 #include "model/undo_history.h"
+#include "undo_probe.h"
 
 namespace {
 
@@ -22,15 +23,7 @@ using fixtures::Trig;
 const TVector DefaultCentre{0, 0, 0, 0};
 const TVector DefaultSize{1, 1, 0, 0};
 
-// Counts the undo points a routine would take, outside any history.
-class UndoProbe : public TUndoPointOnce {
- public:
-  UndoProbe() : TUndoPointOnce(nullptr, "") {}
-  int Taken = 0;
-
- protected:
-  void Take(const std::string&) override { ++Taken; }
-};
+using UndoProbe = fixtures::TUndoProbe;
 
 TMeshA Selected(TMeshA M) {
   for (TFaceA& F : M.FaceG)
@@ -131,7 +124,7 @@ TEST(TxProjectionsTest, BoxSidesOfTheCube) {
   ASSERT_TRUE(ClassifyBoxSides(M, 0, Classes, true));
   UndoProbe Undo;
   EXPECT_FALSE(CoverTxByBox(M, 0, 0, 0.002f, DefaultCentre, DefaultSize, &Undo));
-  EXPECT_EQ(Undo.Taken, 1);
+  EXPECT_EQ(Undo.Captions.size(), 1u);
   const auto& Trigs = M.FaceG[0].FgTrig;
   for (const Side& S : Sides) {
     SCOPED_TRACE(S.Index);
@@ -344,7 +337,7 @@ TEST(TxProjectionsTest, BadInputChangesNothing) {
       EXPECT_FALSE(
           CoverTxByTrianglePattern(M, Group, Layer, 0, 0.002f, Centre, DefaultSize, &Undo));
     }
-    EXPECT_EQ(Undo.Taken, 0);
+    EXPECT_TRUE(Undo.Captions.empty());
     EXPECT_EQ(M.Textr1[0].size(), 1u);
     EXPECT_TRUE(M.Textr1[1].empty());
     for (size_t t = 0; t < 2; ++t)

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "../model/mesh_fixtures.h"
+#include "../model/undo_probe.h"
 #include "common/integer_arrays.h"
 #include "model/undo_history.h"
 
@@ -43,14 +44,7 @@ class Recorder : public TLightmapPackProgress {
   }
 };
 
-class UndoProbe : public TUndoPointOnce {
- public:
-  UndoProbe() : TUndoPointOnce(nullptr, "") {}
-  int Taken = 0;
-
- protected:
-  void Take(const std::string&) override { ++Taken; }
-};
+using UndoProbe = fixtures::TUndoProbe;
 
 TMeshA MeshOf(std::vector<TPointA> Points, std::vector<TTrigA> Trigs) {
   TMeshA M;
@@ -488,7 +482,7 @@ TEST(LightmapPackingTest, BakingPacksEachFaceGroupIntoLayerOneWithOneUndoPoint) 
               TLightmapPackResult::Packed);
     EXPECT_EQ(ScaleFactor, LightmapStartScale);
   }
-  EXPECT_EQ(Undo.Taken, 1);
+  EXPECT_EQ(Undo.Captions.size(), 1u);
   EXPECT_GT(Iterations, 0);
   EXPECT_GT(Final, LightmapStartScale);
   EXPECT_EQ(R.Stages.front(), "    LightMap packing ... 5");
@@ -519,7 +513,7 @@ TEST(LightmapPackingTest, BakingPacksEachFaceGroupIntoLayerOneWithOneUndoPoint) 
   EXPECT_EQ(PackFaceGroupForBaking(Big, 0, {}, ScaleFactor, R, NoUndo, Iterations, Final),
             TLightmapPackResult::Stopped);
   EXPECT_FLOAT_EQ(ScaleFactor, LightmapStartScale * std::pow(1.05f, 9.0f));
-  EXPECT_EQ(NoUndo.Taken, 0);
+  EXPECT_TRUE(NoUndo.Captions.empty());
   EXPECT_TRUE(Big.Textr1[1].empty());
 }
 
