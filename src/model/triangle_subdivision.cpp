@@ -1,6 +1,7 @@
 #include "model/triangle_subdivision.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <limits>
 #include <new>
@@ -98,6 +99,8 @@ TAffineVector Centroid(const TAffineVector& a, const TAffineVector& b, const TAf
 }  // namespace
 
 int64_t TTexturePointFinder::Cell(float Value) const {
+  // Tolerance 0 looks for equal values: one cell per value (-0 and 0 are equal).
+  if (Tolerance_ == 0) return static_cast<int64_t>(std::bit_cast<uint32_t>(Value + 0.0f));
   // Cells twice the tolerance wide: a look-up window spans at most two of them on each axis. Far
   // values share the outermost cells; the exact comparison below still decides.
   const double c = std::floor(static_cast<double>(Value) / (2 * static_cast<double>(Tolerance_)));
@@ -109,7 +112,7 @@ uint64_t TTexturePointFinder::Key(int64_t X, int64_t Y) const {
 }
 
 int32_t TTexturePointFinder::FindOrAdd(TMeshA& Mesh, int32_t Layer, float U, float V) {
-  if (Layer < 0 || Layer > 1 || Mesh.MeshType == mtProxy || !(Tolerance_ > 0))
+  if (Layer < 0 || Layer > 1 || Mesh.MeshType == mtProxy || !(Tolerance_ >= 0))
     return FindOrAddTxCoord(Mesh, Layer, U, V, Tolerance_);
   const TTexturPoints& Tx = Mesh.Textr1[static_cast<size_t>(Layer)];
   TGrid& G = Grids_[Layer];
@@ -127,15 +130,18 @@ int32_t TTexturePointFinder::FindOrAdd(TMeshA& Mesh, int32_t Layer, float U, flo
   }
   if (std::isfinite(U) && std::isfinite(V)) {
     int32_t Best = -1;
-    for (int64_t x = Cell(U - Tolerance_); x <= Cell(U + Tolerance_); ++x)
-      for (int64_t y = Cell(V - Tolerance_); y <= Cell(V + Tolerance_); ++y) {
+    const int64_t X0 = Cell(U - Tolerance_), X1 = Cell(U + Tolerance_);
+    const int64_t Y0 = Cell(V - Tolerance_), Y1 = Cell(V + Tolerance_);
+    for (int64_t x = X0; x <= X1; ++x)
+      for (int64_t y = Y0; y <= Y1; ++y) {
         const int32_t* Last = G.Cells.Find(Key(x, y));
         if (!Last) continue;
         for (int32_t i = *Last; i >= 0; i = G.Previous[static_cast<size_t>(i)]) {
           const TTexturPoint& t = Tx[static_cast<size_t>(i)];
-          if ((Best < 0 || i < Best) && U - Tolerance_ < t.U && t.U < U + Tolerance_ &&
-              V - Tolerance_ < t.V && t.V < V + Tolerance_)
-            Best = i;
+          const bool Near = Tolerance_ == 0 ? t.U == U && t.V == V
+                                            : U - Tolerance_ < t.U && t.U < U + Tolerance_ &&
+                                                  V - Tolerance_ < t.V && t.V < V + Tolerance_;
+          if ((Best < 0 || i < Best) && Near) Best = i;
         }
       }
     if (Best >= 0) return Best;

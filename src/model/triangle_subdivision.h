@@ -26,8 +26,8 @@ using TClonePointFn = std::function<int32_t(int32_t Index)>;
 
 // Finds the texture point of a layer within a tolerance of (U, V) as FindOrAddTxCoord does (the
 // lowest index with both coordinates strictly within it, else a new one appended), through a
-// grid of the layer's texture points, for callers that look up many in a row. Texture points
-// appended by others meanwhile are taken in at the next lookup.
+// grid of the layer's texture points, for callers that look up many in a row (tolerance 0: equal
+// values). Texture points appended by others meanwhile are taken in at the next lookup.
 class TTexturePointFinder {
  public:
   explicit TTexturePointFinder(float Tolerance) : Tolerance_(Tolerance) {}

@@ -132,6 +132,18 @@ class TTxEdit {
   // The edited layer becomes Layer (0 or 1).
   void SwitchTextureLayer(int32_t Layer);
 
+  // Re-projection and lightmap packing of the selected triangles (tx_projection_commands.cpp).
+  // "Reposit selected TxCoords ...": the methods of the dialog, each one undo step, the result
+  // fitted into the rectangle in the edited layer.
+  void ReprojectTexCoords();
+  // "Pack as lightmap" on the current face group: every triangle takes part in the packing
+  // (texture 1024, padding 3), the selected ones get the coordinates; the argument is unused.
+  void LMTextureTriangles(int32_t Unused = 0);
+  // The dialog's choices, kept for the run: the method, "Axis1" and "V-axis".
+  int32_t ReprojectMethod = 0;
+  int32_t ReprojectAxis1 = 0;
+  int32_t ReprojectAxisV = 2;
+
   // The coordinate list: its rows, current row and the single-coordinate edits from the model.
   void SyncTxCoordListSelection();
   void SyncTxCoordListFocus();

@@ -242,6 +242,23 @@ TEST(TriangleSubdivisionTest, TexturePointFinderAgreesWithTheLinearLookup) {
   EXPECT_EQ(a.Textr1[0].size(), b.Textr1[0].size());
 }
 
+// Tolerance 0 finds equal values only (-0 equals 0; a value that is not a number never does).
+TEST(TriangleSubdivisionTest, TexturePointFinderOfToleranceZeroAgreesWithTheLinearLookup) {
+  const float Nan = std::numeric_limits<float>::quiet_NaN();
+  TMeshA a;
+  for (auto [u, v] : std::initializer_list<std::pair<float, float>>{
+           {0.5f, 0.5f}, {0.5f, 0.5f}, {0, -0.0f}, {0.25f, 1e30f}, {Nan, 1}})
+    a.Textr1[1].push_back({u, v, 0});
+  TMeshA b = a;
+  TTexturePointFinder Finder(0);
+  const std::pair<float, float> Queries[] = {{0.5f, 0.5f},   {0.50001f, 0.5f}, {-0.0f, 0},
+                                             {0.25f, 1e30f}, {Nan, 1},         {0.7f, 0.1f},
+                                             {0.7f, 0.1f},   {0.5f, 0.5f}};
+  for (const auto& [u, v] : Queries)
+    EXPECT_EQ(Finder.FindOrAdd(a, 1, u, v), FindOrAddTxCoord(b, 1, u, v, 0)) << u << ' ' << v;
+  EXPECT_EQ(a.Textr1[1].size(), b.Textr1[1].size());
+}
+
 }  // namespace
 
 namespace {

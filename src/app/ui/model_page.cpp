@@ -461,7 +461,10 @@ void TModelPage::BuildToolBars() {
         &P::TextureCommand<&T::DeleteUnusedTxCoords>, TCommandNeeds::FaceGroup},
        {&P::ToolButton118, "ToolButton118", "Snap",
         "Snap selected texture \ncoordinates together ...", "",
-        &P::TextureCommand<&T::SnapTxCoords>, TCommandNeeds::FaceGroup}});
+        &P::TextureCommand<&T::SnapTxCoords>, TCommandNeeds::FaceGroup},
+       // New coordinates for the selected triangles by projection or lightmap packing.
+       {&P::ToolButton58, "ToolButton58", "Reposit ...", "Reposit selected TxCoords ...", "",
+        &P::TextureCommand<&T::ReprojectTexCoords>, TCommandNeeds::FaceGroup}});
   // The edited layer: "texture 1" (layer 0) or "texture 2" (layer 1).
   auto* Layers = new QWidget(ToolBarTexCoords->parentWidget());
   auto* LayersLayout = new QHBoxLayout(Layers);

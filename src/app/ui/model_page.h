@@ -164,6 +164,6 @@ class TModelPage : public QWidget {
   // ToolBarTexCoords and the layer choice above it.
   QAction *ToolButton29 = nullptr, *ToolButton30 = nullptr, *ToolButton31 = nullptr,
           *ToolButton65 = nullptr, *ToolButton67 = nullptr, *ToolButton36 = nullptr,
-          *ToolButton33 = nullptr, *ToolButton118 = nullptr;
+          *ToolButton33 = nullptr, *ToolButton118 = nullptr, *ToolButton58 = nullptr;
   QRadioButton *RadioButton13 = nullptr, *RadioButton14 = nullptr;
 };

@@ -1,0 +1,314 @@
+#include "texture/lightmap_packing.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <numeric>
+
+#include "common/geometry_3d.h"
+#include "engine/vector_geometry.h"
+#include "model/mesh_helpers.h"
+#include "model/triangle_subdivision.h"
+#include "model/undo_history.h"
+#include "texture/partitions.h"
+#include "texture/tx_coord_routines.h"
+
+const char* const LightmapBadPointsMessage =
+    "Error. Some triangles of the face group have wrong points. Nothing was changed.";
+
+std::string LightmapStopQuestion(int64_t FailedPasses, float Scale) {
+  return "Iterations number: " + std::to_string(FailedPasses) +
+         "  ScaleFactor: " + TxFixed(Scale, 6) +
+         " .\r\nSeems texture is too small.\r\nStop calculations ?";
+}
+
+std::string LightmapTooSmallMessage(int32_t Groups, const TLightmapPackSettings& Settings) {
+  return "Error. Texture size " + std::to_string(Settings.TextureSize) + " is too small for " +
+         std::to_string(Groups) + " groups with padding " + std::to_string(Settings.Padding) +
+         ". Nothing was changed.";
+}
+
+namespace {
+
+bool Finite(const TAffineVector& V) {
+  return std::isfinite(V[0]) && std::isfinite(V[1]) && std::isfinite(V[2]);
+}
+
+// The union-find of the grouping: every set's root is its lowest triangle.
+class TTriangleSets {
+ public:
+  explicit TTriangleSets(size_t Count) : FParent(Count) {
+    std::iota(FParent.begin(), FParent.end(), 0u);
+  }
+  uint32_t Find(uint32_t i) {
+    while (FParent[i] != i) {
+      FParent[i] = FParent[FParent[i]];
+      i = FParent[i];
+    }
+    return i;
+  }
+  void Join(uint32_t a, uint32_t b) {
+    a = Find(a);
+    b = Find(b);
+    if (a < b)
+      FParent[b] = a;
+    else if (b < a)
+      FParent[a] = b;
+  }
+
+ private:
+  std::vector<uint32_t> FParent;
+};
+
+}  // namespace
+
+bool ProjectTrianglesByAxis(const TMeshA& Mesh, int32_t FaceGroup, TLightmapPacking& Work) {
+  if (!ValidFaceGroup(Mesh, FaceGroup)) return false;
+  const std::vector<TTrigA>& Trigs = Triangles(Mesh, FaceGroup);
+  for (const TTrigA& t : Trigs) {
+    if (!CornersValid(Mesh, t)) return false;
+    for (int c = 0; c < 3; ++c)
+      if (!Finite(Mesh.Points[static_cast<size_t>(t.Corner(c))].Position())) return false;
+  }
+  const size_t n = Trigs.size();
+  Work.Coords.assign(n, {});
+  Work.Faces.assign(n, {});
+  Work.Marked.assign(n, {});
+  Work.Normals.assign(n, {0, 0, 0});
+  for (size_t i = 0; i < n; ++i) {
+    const TTrigA& t = Trigs[i];
+    TAffineVector P[3];
+    for (int c = 0; c < 3; ++c) P[c] = Mesh.Points[static_cast<size_t>(t.Corner(c))].Position();
+    const int32_t Axis = TriangleNormalAxis(P[0], P[1], P[2]);
+    Work.Faces[i].Axis = Axis;
+    Work.Normals[i] = CalcPlaneNormal(P[0], P[1], P[2]);
+    // Axis 0: (X, Y); 1: (Y, Z); 2: (X, Z).
+    const int Ui = Axis == 1 ? 1 : 0, Vi = Axis == 0 ? 1 : 2;
+    for (int c = 0; c < 3; ++c) Work.Coords[i][static_cast<size_t>(c)] = {P[c][Ui], P[c][Vi], 0};
+  }
+  return true;
+}
+
+bool GroupTrianglesByNormals(const TMeshA& Mesh, int32_t FaceGroup, float Threshold,
+                             TLightmapPacking& Work, TLightmapPackProgress& Progress) {
+  if (!Progress.LogStep("Precalculating triags normals ...")) return false;
+  if (!ValidFaceGroup(Mesh, FaceGroup)) return false;
+  const std::vector<TTrigA>& Trigs = Triangles(Mesh, FaceGroup);
+  const size_t n = std::min(Trigs.size(), Work.Faces.size());
+  std::vector<uint8_t> Usable(n);
+  for (size_t i = 0; i < n; ++i)
+    Usable[i] = Finite(Work.Normals[i]) && !VectorIsNull(Work.Normals[i]) ? 1 : 0;
+
+  if (!Progress.LogStep("Grouping triangles ...")) return false;
+  // The triangles at each point, ascending (a triangle naming a point twice once).
+  const size_t Points = Mesh.Points.size();
+  std::vector<uint32_t> Start(Points + 1, 0);
+  const auto Distinct = [&](const TTrigA& t, int32_t(&P)[3]) {
+    int k = 0;
+    for (int c = 0; c < 3; ++c) {
+      const int32_t p = t.Corner(c);
+      if (p < 0 || static_cast<size_t>(p) >= Points || std::find(P, P + k, p) != P + k) continue;
+      P[k++] = p;
+    }
+    return k;
+  };
+  for (size_t i = 0; i < n; ++i) {
+    int32_t P[3];
+    const int k = Distinct(Trigs[i], P);
+    for (int c = 0; c < k; ++c) ++Start[static_cast<size_t>(P[c]) + 1];
+  }
+  for (size_t p = 0; p < Points; ++p) Start[p + 1] += Start[p];
+  std::vector<uint32_t> At(Start[Points]);
+  {
+    std::vector<uint32_t> Fill(Start.begin(), Start.end() - 1);
+    for (size_t i = 0; i < n; ++i) {
+      int32_t P[3];
+      const int k = Distinct(Trigs[i], P);
+      for (int c = 0; c < k; ++c) At[Fill[static_cast<size_t>(P[c])]++] = static_cast<uint32_t>(i);
+    }
+  }
+
+  if (!Progress.LogStep("Searching equal grous ...")) return false;
+  // A triangle that no earlier one relates to starts a group; related triangles share a set.
+  TTriangleSets Sets(n);
+  std::vector<uint8_t> Starts(n, 1);
+  for (size_t i = 0; i < n; ++i) {
+    if (!Usable[i]) continue;
+    const TGrpFace& Fi = Work.Faces[i];
+    const TAffineVector& Ni = Work.Normals[i];
+    int32_t P[3];
+    const int k = Distinct(Trigs[i], P);
+    for (int c = 0; c < k; ++c) {
+      const size_t p = static_cast<size_t>(P[c]);
+      for (uint32_t s = Start[p]; s < Start[p + 1] && At[s] < i; ++s) {
+        const uint32_t j = At[s];
+        if (!Usable[j] || Work.Faces[j].Axis != Fi.Axis) continue;
+        if (!Starts[i] && Sets.Find(static_cast<uint32_t>(i)) == Sets.Find(j)) continue;
+        if (VectorDotProduct(Ni, Work.Normals[j]) > Threshold) {
+          Starts[i] = 0;
+          Sets.Join(static_cast<uint32_t>(i), j);
+        }
+      }
+    }
+  }
+
+  if (!Progress.LogStep("Combine equal groups ...")) return false;
+  std::vector<int32_t> Number(n, 0);
+  int32_t Counter = 1;
+  for (size_t i = 0; i < n; ++i)
+    if (Starts[i]) Number[i] = Counter++;
+
+  if (!Progress.LogStep("Regrouping triangles ...")) return false;
+  // A set's root is its first triangle, which starts a group.
+  for (size_t i = 0; i < n; ++i) Work.Faces[i].Group = Number[Sets.Find(static_cast<uint32_t>(i))];
+  Work.Counter = Counter;
+  return true;
+}
+
+TLightmapPackResult PackTriangleGroups(TLightmapPacking& Work,
+                                       const TLightmapPackSettings& Settings, float Scale,
+                                       TLightmapPackProgress& Progress) {
+  const size_t n = Work.Faces.size();
+  const int32_t Counter = std::max(Work.Counter, 1);
+  // The extent of every group's projected corners, and the groups in packing order.
+  struct TGroup {
+    int32_t Number = 0;
+    float MinU = 0, MinV = 0, ExtentU = 0, ExtentV = 0;
+    float RectX = 0, RectY = 0;
+    int32_t Page = 0;
+  };
+  constexpr float Inf = std::numeric_limits<float>::infinity();
+  std::vector<float> MinU(static_cast<size_t>(Counter), Inf), MinV(MinU);
+  std::vector<float> MaxU(static_cast<size_t>(Counter), -Inf), MaxV(MaxU);
+  for (size_t i = 0; i < n; ++i) {
+    const int32_t g = Work.Faces[i].Group;
+    if (g < 1 || g >= Counter) continue;
+    const size_t G = static_cast<size_t>(g);
+    for (const TAffineVector& C : Work.Coords[i]) {
+      MinU[G] = std::min(MinU[G], C[0]);
+      MaxU[G] = std::max(MaxU[G], C[0]);
+      MinV[G] = std::min(MinV[G], C[1]);
+      MaxV[G] = std::max(MaxV[G], C[1]);
+    }
+  }
+  std::vector<TGroup> Groups;
+  std::vector<int32_t> Slot(static_cast<size_t>(Counter), -1);
+  for (int32_t g = 1; g < Counter; ++g) {
+    const size_t G = static_cast<size_t>(g);
+    if (MinU[G] > MaxU[G]) continue;
+    Slot[G] = static_cast<int32_t>(Groups.size());
+    TGroup New;
+    New.Number = g;
+    New.MinU = MinU[G];
+    New.MinV = MinV[G];
+    New.ExtentU = MaxU[G] - MinU[G];
+    New.ExtentV = MaxV[G] - MinV[G];
+    Groups.push_back(New);
+  }
+  Work.Groups = static_cast<int32_t>(Groups.size());
+  Work.FailedPasses = 0;
+  Work.Scale = Scale;
+
+  const float P = static_cast<float>(Settings.Padding);
+  const float H = static_cast<float>(Settings.Padding / 2);
+  const float S = static_cast<float>(Settings.TextureSize);
+  TPartitions Pages;
+  TPartitionsAssigned Opened;
+  // One pass at scale s; true when every group was placed.
+  const auto Pass = [&](float s, bool PaddingOnly) {
+    FreePartitions(Pages, Opened, 1);
+    for (TGroup& g : Groups) {
+      const float W = PaddingOnly ? P : P + g.ExtentU / s;
+      const float Ht = PaddingOnly ? P : P + g.ExtentV / s;
+      if (!PackRectangle(g.Number, g.RectX, g.RectY, W, Ht, g.Page, Pages, Opened, 1,
+                         Settings.TextureSize))
+        return false;
+    }
+    return true;
+  };
+  // As the scale grows the rectangles shrink towards the padding alone; when even that does
+  // not fit, no pass ever would.
+  if (!Pass(Inf, true)) {
+    FreePartitions(Pages, Opened, 0);
+    return TLightmapPackResult::TooSmall;
+  }
+  float s = Scale;
+  while (!Pass(s, false)) {
+    ++Work.FailedPasses;
+    const auto Stop = [&] {
+      FreePartitions(Pages, Opened, 0);
+      Work.Scale = s;
+      return TLightmapPackResult::Stopped;
+    };
+    if (Work.FailedPasses % LightmapQuestionPasses == 0 &&
+        (Progress.AskStop(LightmapStopQuestion(Work.FailedPasses, s)) ||
+         !Progress.LogStage("Calc partitions Ex ...", 1000)))
+      return Stop();
+    if (!Progress.StepProgress()) return Stop();
+    s *= LightmapScaleGrowth;
+  }
+  Work.Scale = s;
+  FreePartitions(Pages, Opened, 0);
+  if (!Progress.LogStage("Scale packings ...", 2)) return TLightmapPackResult::Stopped;
+
+  for (size_t i = 0; i < n; ++i) {
+    const int32_t g = Work.Faces[i].Group;
+    if (g < 1 || g >= Counter) continue;
+    const TGroup& G = Groups[static_cast<size_t>(Slot[static_cast<size_t>(g)])];
+    Work.Marked[i] = {g, G.RectX, G.RectY, G.MinU, G.MinV, G.Page};
+    for (TAffineVector& C : Work.Coords[i])
+      C = {((C[0] - G.MinU) / s + H + G.RectX) / S, ((C[1] - G.MinV) / s + H + G.RectY) / S, 0};
+    Work.Faces[i].RectX = G.RectX;
+    Work.Faces[i].RectY = G.RectY;
+    Work.Faces[i].Page = G.Page;
+  }
+  return TLightmapPackResult::Packed;
+}
+
+TLightmapPackResult PackFaceGroupLightmap(const TMeshA& Mesh, int32_t FaceGroup,
+                                          const TLightmapPackSettings& Settings, float Scale,
+                                          TLightmapPacking& Work, TLightmapPackProgress& Progress) {
+  if (!ProjectTrianglesByAxis(Mesh, FaceGroup, Work)) return TLightmapPackResult::BadPoints;
+  if (!GroupTrianglesByNormals(Mesh, FaceGroup, Settings.NormalsThreshold, Work, Progress))
+    return TLightmapPackResult::Stopped;
+  if (!Progress.LogStage("Calc groups partitions ...", 300)) return TLightmapPackResult::Stopped;
+  return PackTriangleGroups(Work, Settings, Scale, Progress);
+}
+
+void WriteLightmapCoords(TMeshA& Mesh, int32_t FaceGroup, int32_t Layer,
+                         const TLightmapPacking& Work, bool OnlySelected, TUndoPointOnce* Undo) {
+  if ((Layer != 0 && Layer != 1) || !ValidFaceGroup(Mesh, FaceGroup)) return;
+  std::vector<TTrigA>& Trigs = Triangles(Mesh, FaceGroup);
+  const size_t n = std::min(Trigs.size(), Work.Coords.size());
+  TTexturePointFinder Finder(0);
+  for (size_t i = 0; i < n; ++i) {
+    TTrigA& t = Trigs[i];
+    if (OnlySelected && !t.IsSelected()) continue;
+    if (Undo) Undo->BeforeChange();
+    for (int c = 0; c < 3; ++c) {
+      const TAffineVector& C = Work.Coords[i][static_cast<size_t>(c)];
+      t.TexInd[Layer][c] = Finder.FindOrAdd(Mesh, Layer, C[0], C[1]);
+    }
+  }
+}
+
+TLightmapPackResult PackFaceGroupForBaking(TMeshA& Mesh, int32_t FaceGroup,
+                                           const TLightmapPackSettings& Settings,
+                                           float& ScaleFactor, TLightmapPackProgress& Progress,
+                                           TUndoPointOnce& Undo, int64_t& Iterations,
+                                           float& FinalScale) {
+  if (!Progress.LogStage("    LightMap packing ...", 5) ||
+      !Progress.LogStep("Calc triangles size ..."))
+    return TLightmapPackResult::Stopped;
+  TLightmapPacking Work;
+  Work.Scale = ScaleFactor;
+  const TLightmapPackResult R =
+      PackFaceGroupLightmap(Mesh, FaceGroup, Settings, ScaleFactor, Work, Progress);
+  Iterations += Work.FailedPasses;
+  FinalScale = Work.Scale;
+  if (R == TLightmapPackResult::Stopped) ScaleFactor = Work.Scale;
+  if (R != TLightmapPackResult::Packed) return R;
+  WriteLightmapCoords(Mesh, FaceGroup, 1, Work, false, &Undo);
+  ScaleFactor = LightmapStartScale;
+  return R;
+}
