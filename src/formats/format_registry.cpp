@@ -3,7 +3,11 @@
 #include <mutex>
 
 #include "engine/vector_file.h"
+#include "formats/md2_file.h"
+#include "formats/md3_file.h"
+#include "formats/ms3d_file.h"
 #include "formats/obj_file.h"
+#include "formats/smd_file.h"
 #include "formats/tds_import.h"
 
 void RegisterVectorFileFormats() {
@@ -13,5 +17,10 @@ void RegisterVectorFileFormats() {
     RegisterVectorFileFormat<TGL3DSVectorFile>("prj", "3D Studio project files");
     RegisterVectorFileFormat<TGLOBJVectorFile>("obj", "WaveFront model file");
     RegisterVectorFileFormat<TGLOBJVectorFile>("objf", "Stripe model file");
+    // Skeletal and morph-animated models.
+    RegisterVectorFileFormat<TGLMD2VectorFile>("md2", "Quake II model files");
+    RegisterVectorFileFormat<TGLMD3VectorFile>("md3", "MD3 files");
+    RegisterVectorFileFormat<TGLSMDVectorFile>("smd", "Half-Life SMD files");
+    RegisterVectorFileFormat<TGLMS3DVectorFile>("ms3d", "MilkShape3D files");
   });
 }
