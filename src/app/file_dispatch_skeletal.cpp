@@ -72,7 +72,17 @@ void ActorToSkeletalModel(const TGLActor& Actor, TModelState& Model, bool Add) {
       Model.CurAnim = Model.CurFrame = 0;
     }
   }
+  const size_t FirstMesh = Add ? Model.MeshA1.size() : 0;
   ActorSkeletonToModel(Actor, Model.MeshA1, Model.SkelBones, Model.SkelAnims, Add);
+  // One full-weight bone per point is what the points' own bone numbers say already: such a
+  // mesh keeps no weight list, as the native file keeps it.
+  for (size_t m = FirstMesh; m < Model.MeshA1.size(); ++m) {
+    TVertexBoneWeightAss& Layers = Model.MeshA1[m].BoneWeights;
+    if (Layers.size() == 1 &&
+        std::all_of(Layers[0].begin(), Layers[0].end(),
+                    [](const TVertexBoneWeightA& W) { return W.Weight == 1.0f; }))
+      Layers.clear();
+  }
   for (size_t i = Add ? OldAnims : 0; i < Model.SkelAnims.size(); ++i) {
     Model.SkelAnims[i].Mode = 2;
     Model.SkelAnims[i].Interval = Actor.Interval > 0 ? Actor.Interval : 100;

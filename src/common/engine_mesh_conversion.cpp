@@ -208,15 +208,12 @@ bool IsSMDAnimationOnly(const std::string& FileName) {
   while (pos < text.size()) {
     size_t end = text.find_first_of("\r\n", pos);
     if (end == std::string::npos) end = text.size();
-    std::string_view s(text.data() + pos, end - pos);
-    // Blank lines and blanks at a line's end are skipped, as the SMD reader skips them.
-    while (!s.empty() && (s.back() == ' ' || s.back() == '\t')) s.remove_suffix(1);
-    pos = end + 1;
-    if (end < text.size() && text[end] == '\r' && pos < text.size() && text[pos] == '\n') ++pos;
-    if (s.find_first_not_of(" \t") == std::string_view::npos) continue;
+    const std::string_view s(text.data() + pos, end - pos);
     if ((line == 0 && s != "version 1") || (line == 1 && s != "nodes")) return false;
     if (SameTextAscii(s, "triangles")) return false;
     ++line;
+    pos = end + 1;
+    if (end < text.size() && text[end] == '\r' && pos < text.size() && text[pos] == '\n') ++pos;
   }
   // A file of fewer than two lines is no SMD file at all.
   return line >= 2;
