@@ -51,7 +51,7 @@ constexpr std::array<std::string_view, 11> RegistryImports = {
 // built yet.
 constexpr std::array<std::string_view, 7> KnownSaveExts = {".vxm", ".3ds", ".smd", ".obj",
                                                            ".md2", ".md3", ".x"};
-constexpr std::array<std::string_view, 4> SaveExts = {".vxm", ".3ds", ".obj", ".x"};
+constexpr std::array<std::string_view, 5> SaveExts = {".vxm", ".3ds", ".obj", ".x", ".smd"};
 
 template <size_t N>
 bool IsOneOf(std::string_view Ext, const std::array<std::string_view, N>& List) {
@@ -171,7 +171,8 @@ void SmoothNewMeshesGroup1(TMeshAs& Meshes, int32_t First) {
 
 bool TFileDispatch::CanOpen(const std::string& FileName) const {
   const std::string Ext = FileExtensionLower(FileName);
-  return Ext == NativeExt || (IsOneOf(Ext, RegistryImports) && RegistryHas(Ext, dfcRead));
+  return Ext == NativeExt || (IsOneOf(Ext, RegistryImports) && RegistryHas(Ext, dfcRead)) ||
+         (Ext == ".smd" && RegistryHas(Ext, dfcRead));
 }
 
 bool TFileDispatch::CanSave(const std::string& FileName) const {
@@ -281,7 +282,13 @@ void TFileDispatch::ReadRegistry(const std::string& FileName, bool Add) {
     Work.TextureCur = Doc.TextureCur;
   }
   const int32_t First = static_cast<int32_t>(Work.MeshA1.size());
-  ActorMorphToModel(Actor, Work.MeshA1, Side.SmoothGroups, Add, Work.MorphCols);
+  // A model with bones and bone animations (MilkShape) keeps them, with the file's interval.
+  const bool Skeletal = Actor.Skeleton.BoneCount() > 0 && (!Add || Work.SkelBones.empty());
+  if (Skeletal) {
+    ActorToSkeletalModel(Actor, Work, Add);
+  } else {
+    ActorMorphToModel(Actor, Work.MeshA1, Side.SmoothGroups, Add, Work.MorphCols);
+  }
   // Every track, collider list and frame has its full length from here on.
   CheckMorphColBones(Work.MorphCols);
   CheckMeshVertexAnims(Work.MeshA1, Work.MorphCols);
@@ -303,6 +310,10 @@ void TFileDispatch::ReadRegistry(const std::string& FileName, bool Add) {
   BeforeModelChange(Add, "Add from file");
   AdoptMaterials(Doc.GLMaterialLibrary, Library);
   Doc.Model() = std::move(Work);
+  AppendFileExtras(FileName, Side);
+  const std::string Ext = FileExtensionLower(FileName);
+  if (Skeletal && !Add) FHost.SetSkeletonEnabled(true);
+  if (!Add && (Ext == ".md2" || Ext == ".md3")) FHost.SetSkeletonEnabled(false);
   SaveFileName = ChangeExtension(FileName, NativeExt);
   *ModelName = FileNameWithoutFolder(FileName);
 }
@@ -348,6 +359,8 @@ bool TFileDispatch::OpenFile1(const std::string& FileName, bool Add, const std::
     TTextureWatch Watch(Doc.GLMaterialLibrary, TextureNames);
     if (Ext == NativeExt) {
       ReadNative(FileName, Add);
+    } else if (Ext == ".smd") {
+      ReadSkeletal(FileName, Add);
     } else {
       ReadRegistry(FileName, Add);
     }
@@ -440,6 +453,8 @@ bool TFileDispatch::WriteExchange(const std::string& FileName, const std::string
     if (!Save3dsToStream(Bytes, &Holder, TextureText, true, ShowMessage))
       throw std::runtime_error(NotSaved);
     Bytes.SaveToFile(FileName);
+  } else if (Ext == ".smd") {
+    return WriteSmd(FileName);
   } else if (Ext == ".obj") {
     std::string MtlFileName = ChangeExtension(FileName, ".mtl");
     if (!FHost.ChooseMaterialFileName(MtlFileName)) return false;

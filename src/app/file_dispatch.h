@@ -20,11 +20,13 @@
 #include <string>
 
 #include "engine/material_library.h"
+#include "engine/vector_file_side_data.h"
 #include "meshedit/native_save_load.h"
 #include "model/document.h"
 #include "model/editor_host.h"
 #include "texture/material_file_names.h"
 
+class TGLActor;
 class TMsEdit;
 class TUndoA;
 class TUndoTx;
@@ -91,6 +93,15 @@ class TFileDispatch {
   // "New ( clear all )": no meshes, no skeleton, no colliders, physics, morph data or picture.
   bool New1Click();
 
+  // Skeletal and morph-animated formats (file_dispatch_skeletal.cpp).
+  // "Add many animations from file ...": the skeletal animations of the animation-only SMD files
+  // among Files (taken in sorted order) are appended to the bone animations under one undo
+  // point; other files are passed over. Returns the number added.
+  int32_t AddAnimationFiles(std::vector<std::string> Files);
+  // What the SMD save writes: 0 the model in its first frame, k the k-th bone animation
+  // without meshes; kept between saves.
+  int32_t SmdExportChoice = 0;
+
  private:
   void Fail(const std::string& Message);
   void Status(int32_t Panel, const std::string& Text) { FHost.StatusText(Panel, Text); }
@@ -101,6 +112,9 @@ class TFileDispatch {
   bool SkeletonOn() const;
   void ReadNative(const std::string& FileName, bool Add);
   void ReadRegistry(const std::string& FileName, bool Add);
+  void ReadSkeletal(const std::string& FileName, bool Add);
+  void AppendFileExtras(const std::string& FileName, const TVectorFileSideData& Side);
+  bool WriteSmd(const std::string& FileName);
   void BeforeModelChange(bool Add, const char* UndoCaption);
   // Whether a model with unsaved changes may go; Action names what replaces it.
   bool MayDiscardChanges(const std::string& Action);
@@ -123,6 +137,11 @@ class TFileDispatch {
   std::string OwnModelName_;
   TMatFileNames OwnTextureNames_;
 };
+
+// An actor with a skeleton into the model as the skeletal imports do: meshes with bone weights,
+// the bone list rebuilt (unless adding to a model that has bones), the actor's animations
+// appended with mode 2 and the actor's frame interval.
+void ActorToSkeletalModel(const TGLActor& Actor, TModelState& Model, bool Add);
 
 // Puts every triangle of the meshes from First on into smoothing group 1 only.
 void SmoothNewMeshesGroup1(TMeshAs& Meshes, int32_t First);

@@ -37,4 +37,13 @@ struct TVectorFileSideData {
   // The material that face groups of the last mesh object the read created take when they name
   // none; empty: they stay without.
   std::string DefaultMaterialName;
+
+  // Extras of Quake models that the model keeps in its info text: the MD2 file's skins and its
+  // drawing commands as hexadecimal text; the MD3 file's shaders ("surface:shader:name"), its
+  // header name, and whether the program's own MD3 export wrote it.
+  std::vector<std::string> MD2Skins;
+  std::string MD2GLCommandsText;
+  std::vector<std::string> MD3ShaderList;
+  std::string MD3HeaderFileName;
+  bool MD3HasSignature = false;
 };

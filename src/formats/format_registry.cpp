@@ -3,7 +3,11 @@
 #include <mutex>
 
 #include "engine/vector_file.h"
+#include "formats/md2_file.h"
+#include "formats/md3_file.h"
+#include "formats/ms3d_file.h"
 #include "formats/obj_file.h"
+#include "formats/smd_file.h"
 #include "formats/tds_import.h"
 #include "vxmfile/engine_vxm_loader.h"
 
@@ -17,5 +21,10 @@ void RegisterVectorFileFormats() {
     // Native files reach the engine's own loader only where a holder loads through the
     // registry (previews); File > Open reads them with the main codec.
     RegisterVectorFileFormat<TGLVXMVectorFile>("vxm", "Vexmo 3d models editor files");
+    // Skeletal and morph-animated models.
+    RegisterVectorFileFormat<TGLMD2VectorFile>("md2", "Quake II model files");
+    RegisterVectorFileFormat<TGLMD3VectorFile>("md3", "MD3 files");
+    RegisterVectorFileFormat<TGLSMDVectorFile>("smd", "Half-Life SMD files");
+    RegisterVectorFileFormat<TGLMS3DVectorFile>("ms3d", "MilkShape3D files");
   });
 }

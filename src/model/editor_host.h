@@ -59,8 +59,7 @@ class TEditorHost {
     return false;
   }
   virtual bool InputQuerySingle(const std::string& /*Caption*/, const std::string& /*Prompt*/,
-                                float& /*Value*/, float /*Min*/, float /*Max*/,
-                                int32_t /*Step*/) {
+                                float& /*Value*/, float /*Min*/, float /*Max*/, int32_t /*Step*/) {
     return false;
   }
   virtual bool InputQueryTwoSingles(const std::string& /*Caption*/, const std::string& /*Prompt*/,
@@ -69,8 +68,8 @@ class TEditorHost {
     return false;
   }
   // Bounds -1000000..1000000 on each axis, step 1.
-  virtual bool InputQueryThreeSingles(const std::string& /*Caption*/,
-                                      const std::string& /*Prompt*/, TAffineVector& /*V*/) {
+  virtual bool InputQueryThreeSingles(const std::string& /*Caption*/, const std::string& /*Prompt*/,
+                                      TAffineVector& /*V*/) {
     return false;
   }
   virtual bool InputQueryTwoCombos(const std::string& /*Caption*/, const std::string& /*Prompt*/,
@@ -87,10 +86,9 @@ class TEditorHost {
   }
   virtual bool InputQueryComboAndSingle(const std::string& /*Caption*/,
                                         const std::string& /*Label1*/,
-                                        const std::string& /*Label2*/,
-                                        const std::string& /*Items*/, int32_t& /*Index*/,
-                                        float& /*Value*/, float /*Min*/, float /*Max*/,
-                                        int32_t /*Step*/) {
+                                        const std::string& /*Label2*/, const std::string& /*Items*/,
+                                        int32_t& /*Index*/, float& /*Value*/, float /*Min*/,
+                                        float /*Max*/, int32_t /*Step*/) {
     return false;
   }
   // Radio choices and a value; on OK a choice is made (Index not -1).
@@ -117,14 +115,11 @@ class TEditorHost {
                                      int32_t& /*Index2*/, int32_t& /*Index3*/) {
     return false;
   }
-  virtual bool InputQueryTwoCombosAndSingle(const std::string& /*Caption*/,
-                                            const std::string& /*Prompt*/,
-                                            const std::string& /*Label2*/,
-                                            const std::string& /*Label3*/,
-                                            const std::string& /*Items1*/,
-                                            const std::string& /*Items2*/, int32_t& /*Index1*/,
-                                            int32_t& /*Index2*/, float& /*Value*/, float /*Min*/,
-                                            float /*Max*/, int32_t /*Step*/) {
+  virtual bool InputQueryTwoCombosAndSingle(
+      const std::string& /*Caption*/, const std::string& /*Prompt*/, const std::string& /*Label2*/,
+      const std::string& /*Label3*/, const std::string& /*Items1*/, const std::string& /*Items2*/,
+      int32_t& /*Index1*/, int32_t& /*Index2*/, float& /*Value*/, float /*Min*/, float /*Max*/,
+      int32_t /*Step*/) {
     return false;
   }
   virtual bool InputQueryInteger(const std::string& /*Caption*/, const std::string& /*Prompt*/,
@@ -269,6 +264,8 @@ class TEditorHost {
   virtual void EndLongOperation() {}
   // The skeleton check box; Default (whether the model has bones) without one.
   virtual bool SkeletonEnabled(bool Default) const { return Default; }
+  // An open turns the skeleton check box on (a skeletal model) or off (a morph model).
+  virtual void SetSkeletonEnabled(bool /*On*/) {}
   // The Edit menu's Undo and Redo items.
   virtual void ShowUndoMenu(const TUndoMenuItem& /*Undo*/, const TUndoMenuItem& /*Redo*/) {}
   // The skeleton page: the data of the bone tree's selected node (-1 for none) and the

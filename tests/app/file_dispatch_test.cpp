@@ -347,9 +347,9 @@ TEST_F(FileDispatchTest, UnknownFormatsAreRefusedBeforeAnythingChanges) {
                                    // Registered for the folder browser only.
                                    {"model.prj", "Unknown file format"},
                                    {"model.objf", "Unknown file format"},
-                                   {"model.ms3d", "cannot be opened yet"},
+                                   {"model.cir", "cannot be opened yet"},
                                    {"model.mdl", "cannot be opened yet"},
-                                   {"model.smd", "cannot be opened yet"}};
+                                   {"model.ani", "cannot be opened yet"}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.File);
     WriteAll(Path("model.xyz"), "junk");
@@ -366,7 +366,7 @@ TEST_F(FileDispatchTest, UnknownFormatsAreRefusedBeforeAnythingChanges) {
   }
   // Saving under an unknown extension, or one whose writer is not built, writes nothing and
   // names nothing.
-  for (const char* out : {"out.xyz", "out.objf", "out.smd"}) {
+  for (const char* out : {"out.xyz", "out.objf", "out.md3"}) {
     SCOPED_TRACE(out);
     messages.clear();
     EXPECT_FALSE(files.SaveToFile(Path(out)));
@@ -1116,12 +1116,13 @@ TToolRun RunTool(const QStringList& args) {
 TEST_F(FileDispatchTest, VxmInfoPrintsPhysicsAndColliderCounts) {
   const TToolRun r = RunTool({QString::fromStdString(SavedPhysicsModel("counts.vxm"))});
   EXPECT_EQ(r.Code, 0) << r.Err.toStdString();
-  EXPECT_TRUE(r.Out.endsWith(QStringLiteral("Physics: 2 bodies, 2 geoms, 2 joints\n"
-                                            "  geom Geom1: meshes Hull, Wheel\n"
-                                            "  geom : meshes Wheel\n"
-                                            "  joint: Body1 - Body2\n"
-                                            "  joint: Body1 - (none)\n"
-                                            "Colliders: 2 lists, 2 colliders\n")))
+  EXPECT_TRUE(
+      r.Out.endsWith(QStringLiteral("Physics: 2 bodies, 2 geoms, 2 joints\n"
+                                    "  geom Geom1: meshes Hull, Wheel\n"
+                                    "  geom : meshes Wheel\n"
+                                    "  joint: Body1 - Body2\n"
+                                    "  joint: Body1 - (none)\n"
+                                    "Colliders: 2 lists, 2 colliders\n")))
       << r.Out.toStdString();
 }
 

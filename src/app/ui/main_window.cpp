@@ -251,6 +251,7 @@ void TForm1::BuildMenus() {
   BuildMeshEditMenus();
   BuildDragControls();
   BuildFileMenus();
+  BuildSkeletalFormatItems();
 
   View1 = menuBar()->addMenu(QStringLiteral("&View"));
   View1->setObjectName(QStringLiteral("View1"));

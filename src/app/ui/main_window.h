@@ -96,6 +96,7 @@ class TForm1 : public QMainWindow, public TEditorHost, public TTxImageHost {
   Q_OBJECT
   // The texture view's widgets and scene objects for the texture editor.
   friend class TWindowTxViewPort;
+
  public:
   explicit TForm1(QWidget* Parent = nullptr, TShellStart Start = TShellStart::FromApplication());
   ~TForm1() override;
@@ -451,6 +452,7 @@ class TForm1 : public QMainWindow, public TEditorHost, public TTxImageHost {
   void InstallTextureViewHooks();
   // The "Mouse" page's locks for the texture drags.
   void SyncTexDragLocks();
+
  public:
   TRectPage* TabSheet12 = nullptr;  // "Rect"
  private:
@@ -556,8 +558,12 @@ class TForm1 : public QMainWindow, public TEditorHost, public TTxImageHost {
   bool SaveToFile(const QString& FileName);
   void Showstatistic1Click();
   void Showmaterialtexturenames1Click();
+  // Skeletal formats (main_window_skeletal_formats.cpp): "Add many animations from file ...".
+  QAction* Addanimations1 = nullptr;
+  void Addanimations1Click();
 
  private:
+  void BuildSkeletalFormatItems();
   void BuildFileMenus();
   void InstallFileDispatch();
   void CreateFileCommands();
@@ -690,8 +696,8 @@ class TForm1 : public QMainWindow, public TEditorHost, public TTxImageHost {
 
   // ---- The proxy editor (main_window_proxy_editor.cpp) ----
  public:
-  QWidget* Panel34 = nullptr;          // the model page's proxy panel
-  TProxyEdit* ProxyEdit1 = nullptr;    // on Panel34, made at the first show
+  QWidget* Panel34 = nullptr;        // the model page's proxy panel
+  TProxyEdit* ProxyEdit1 = nullptr;  // on Panel34, made at the first show
   void ProxyAddUndo(const std::string& Caption, int32_t Flag);
   void ProxyRequestRedraw(int32_t A, int32_t B);
   bool IsProxyListOfCurrentMesh(const TProxyList& List) const;

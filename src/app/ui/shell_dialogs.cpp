@@ -59,9 +59,9 @@ bool IShellDialogs::AskGridAxisAndSize(QWidget* Parent, int32_t& Axis, int32_t& 
                                              QStringLiteral("Enter a new grid axis and size"),
                                              Items, ClampInt(Axis, 0, 2), false, &Ok);
   if (!Ok) return false;
-  const int N = QInputDialog::getInt(Parent, QStringLiteral("Grid axis and size"),
-                                     QStringLiteral("Enter a new grid axis and size"), Size, 1, 100,
-                                     1, &Ok);
+  const int N =
+      QInputDialog::getInt(Parent, QStringLiteral("Grid axis and size"),
+                           QStringLiteral("Enter a new grid axis and size"), Size, 1, 100, 1, &Ok);
   if (!Ok) return false;
   Axis = static_cast<int32_t>(Items.indexOf(Item));
   Size = N;
@@ -102,6 +102,11 @@ QString IShellDialogs::AskOpenFileName(QWidget* Parent, bool Adding, const QStri
                                        const QString& Filter) {
   return QFileDialog::getOpenFileName(
       Parent, Adding ? QStringLiteral("Add from file") : QStringLiteral("Open"), Folder, Filter);
+}
+
+QStringList IShellDialogs::AskOpenFileNames(QWidget* Parent, const QString& Folder,
+                                            const QString& Filter) {
+  return QFileDialog::getOpenFileNames(Parent, QStringLiteral("Add animations"), Folder, Filter);
 }
 
 QString IShellDialogs::AskSaveFileName(QWidget* Parent, const QString& Proposed,

@@ -2,6 +2,7 @@
 
 #include <QImage>
 #include <QString>
+#include <QStringList>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -36,6 +37,9 @@ class IShellDialogs {
   // The file to open or, with Adding, to add to the model; Filter in the dialog's form.
   virtual QString AskOpenFileName(QWidget* Parent, bool Adding, const QString& Folder,
                                   const QString& Filter);
+  // Several files to read animations from; empty when cancelled.
+  virtual QStringList AskOpenFileNames(QWidget* Parent, const QString& Folder,
+                                       const QString& Filter);
   // The file to save to, starting at Proposed; Selected receives the chosen filter entry (left
   // empty when there is none to reconcile the name with).
   virtual QString AskSaveFileName(QWidget* Parent, const QString& Proposed, const QString& Filter,

@@ -1,0 +1,251 @@
+// The file dispatch's roads for skeletal and morph-animated models: SMD files opened as a skinned
+// model, added as meshes or as bone animations, the "Add many animations" command, the SMD save
+// of the model or of one bone animation, and the extras that MD2 and MD3 files leave in the
+// model's info text.
+
+#include <algorithm>
+#include <chrono>
+#include <stdexcept>
+
+#include "app/file_dispatch.h"
+#include "common/edit_frame_logic.h"
+#include "common/engine_mesh_conversion.h"
+#include "engine/actor.h"
+#include "engine/base_mesh.h"
+#include "engine/vector_file.h"
+#include "model/undo_history.h"
+#include "skeleton/skel_list.h"
+#include "vxmfile/engine_to_model.h"
+#include "vxmfile/model_to_engine.h"
+
+namespace {
+
+// A read animation is named by its file name alone, whatever folder it came from.
+void StripAnimationFolders(TGLActor& Actor, int32_t From) {
+  for (int32_t i = std::max(From, 0); i < Actor.Animations.Count(); ++i) {
+    std::string& name = Actor.Animations[i]->Name;
+    const size_t slash = name.find_last_of("/\\");
+    if (slash != std::string::npos && slash + 1 < name.size()) name = name.substr(slash + 1);
+  }
+}
+
+double SkeletalSecondsSince(std::chrono::steady_clock::time_point Start) {
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - Start).count();
+}
+
+// The animation-only SMD files among Files into the model's bone animations, through an actor
+// built from the model; the count added. Work must have bones.
+int32_t AddSmdAnimations(TModelState& Work, TGLMaterialLibrary& Library,
+                         const std::vector<std::string>& Files,
+                         const std::function<void(int32_t, const std::string&)>& Progress) {
+  TGLActor Actor;
+  Actor.MaterialLibrary = &Library;
+  ModelToEngineMesh(Work.MeshA1, Actor, Work.SkelBones, Work.SkelAnims, false, false);
+  const int32_t Before = Actor.Animations.Count();
+  int32_t Added = 0;
+  for (const std::string& File : Files) {
+    if (FileExtensionLower(File) == ".smd" && IsSMDAnimationOnly(File)) {
+      LoadVectorFile(&Actor, File);
+      ++Added;
+    }
+    if (Progress) Progress(Added, File);
+  }
+  if (Added == 0) return 0;
+  StripAnimationFolders(Actor, Before);
+  const size_t Old = Work.SkelAnims.size();
+  AnimationsFromMesh(Work.SkelAnims, Actor, true);
+  for (size_t i = Old; i < Work.SkelAnims.size(); ++i) {
+    Work.SkelAnims[i].Mode = 2;
+    Work.SkelAnims[i].Interval = 100;
+  }
+  return Added;
+}
+
+}  // namespace
+
+void ActorToSkeletalModel(const TGLActor& Actor, TModelState& Model, bool Add) {
+  const size_t OldAnims = Model.SkelAnims.size();
+  if (!Add || Model.SkelBones.empty()) {
+    Model.SkelBones.clear();
+    if (!Add) {
+      Model.SkelAnims.clear();
+      Model.CurAnim = Model.CurFrame = 0;
+    }
+  }
+  const size_t FirstMesh = Add ? Model.MeshA1.size() : 0;
+  ActorSkeletonToModel(Actor, Model.MeshA1, Model.SkelBones, Model.SkelAnims, Add);
+  // One full-weight bone per point is what the points' own bone numbers say already: such a
+  // mesh keeps no weight list, as the native file keeps it.
+  for (size_t m = FirstMesh; m < Model.MeshA1.size(); ++m) {
+    TVertexBoneWeightAss& Layers = Model.MeshA1[m].BoneWeights;
+    if (Layers.size() == 1 &&
+        std::all_of(Layers[0].begin(), Layers[0].end(),
+                    [](const TVertexBoneWeightA& W) { return W.Weight == 1.0f; }))
+      Layers.clear();
+  }
+  for (size_t i = Add ? OldAnims : 0; i < Model.SkelAnims.size(); ++i) {
+    Model.SkelAnims[i].Mode = 2;
+    Model.SkelAnims[i].Interval = Actor.Interval > 0 ? Actor.Interval : 100;
+  }
+}
+
+void TFileDispatch::ReadSkeletal(const std::string& FileName, bool Add) {
+  TGLMaterialLibrary Library;
+  CopyMaterialLibrary(Library, Doc.GLMaterialLibrary);
+  TModelState Work;
+  if (Add) {
+    Work = Doc.Model();
+  } else {
+    Work.TextureCur = Doc.TextureCur;
+  }
+  const int32_t First = static_cast<int32_t>(Work.MeshA1.size());
+  std::string Log;
+  const bool Animation = Add && IsSMDAnimationOnly(FileName);
+  if (!Add) {
+    TGLActor Actor;
+    Actor.MaterialLibrary = &Library;
+    LoadVectorFile(&Actor, FileName);
+    StripAnimationFolders(Actor, Actor.Animations.Count() - 1);
+    ConvertMeshToFaceGroups(Actor, true, false, false, Log);
+    ActorToSkeletalModel(Actor, Work, false);
+  } else if (Animation) {
+    if (Work.SkelBones.empty() || Work.MeshA1.empty())
+      throw std::runtime_error(
+          "The file holds an animation only; the model has no skeleton to "
+          "play it. Open the model's SMD file first.");
+    AddSmdAnimations(Work, Library, {FileName}, nullptr);
+  } else {
+    TGLFreeForm Form;
+    Form.MaterialLibrary = &Library;
+    LoadVectorFile(&Form, FileName);
+    ConvertMeshToFaceGroups(Form, true, false, false, Log);
+    ActorMorphToModel(Form, Work.MeshA1, TSmooth3DsMeshs{}, true, Work.MorphCols);
+  }
+  SmoothNewMeshesGroup1(Work.MeshA1, First);
+
+  BeforeModelChange(Add, Animation ? "Add animations" : "Add from file");
+  AdoptMaterials(Doc.GLMaterialLibrary, Library);
+  Doc.Model() = std::move(Work);
+  if (!Add) FHost.SetSkeletonEnabled(true);
+  SaveFileName = FileName;
+  *ModelName = FileNameWithoutFolder(FileName);
+}
+
+int32_t TFileDispatch::AddAnimationFiles(std::vector<std::string> Files) {
+  LastError.clear();
+  if (Files.empty()) {
+    FHost.Beep();
+    return 0;
+  }
+  std::sort(Files.begin(), Files.end());
+  const auto Start = std::chrono::steady_clock::now();
+  TModelState Work = Doc.Model();
+  TGLMaterialLibrary Library;
+  CopyMaterialLibrary(Library, Doc.GLMaterialLibrary);
+  int32_t Added = 0;
+  FHost.BeginLongOperation();
+  try {
+    if (Work.SkelBones.empty() || Work.MeshA1.empty())
+      throw std::runtime_error("The model has no skeleton to add animations to.");
+    Added = AddSmdAnimations(Work, Library, Files, [&](int32_t Count, const std::string& File) {
+      Status(3, std::to_string(Count) + " animations added. Loaing time: " +
+                    FormatFloatArg("%.3f", SkeletalSecondsSince(Start)) + " sec. Current: '" +
+                    FileNameWithoutFolder(File) + "'");
+    });
+  } catch (const std::exception& E) {
+    FHost.EndLongOperation();
+    Fail("Error! No animation was added. " + std::string(E.what()));
+    return 0;
+  }
+  FHost.EndLongOperation();
+  if (Added > 0) {
+    Doc.Undo.AddUndoPoint("Added " + std::to_string(Added) + " animations");
+    Doc.Model().SkelAnims = std::move(Work.SkelAnims);
+    Doc.Mark(TChange::Animation);
+    Doc.EmitChanges();
+  }
+  Status(3, "Added " + std::to_string(Added) + " animations from " + std::to_string(Files.size()) +
+                ". Loaing time: " + FormatFloatArg("%.3f", SkeletalSecondsSince(Start)) + " sec.");
+  return Added;
+}
+
+bool TFileDispatch::WriteSmd(const std::string& FileName) {
+  const bool SkeletonIsOn = SkeletonOn();
+  int32_t Choice = 0;
+  if (SkeletonIsOn && !Doc.SkelAnims.empty()) {
+    std::string Items = "< model >\r\n";
+    for (const TSkelAnim& Anim : Doc.SkelAnims) Items += Anim.Name + "\r\n";
+    Choice = std::clamp(SmdExportChoice, 0, static_cast<int32_t>(Doc.SkelAnims.size()));
+    if (!FHost.InputQueryListIndex(
+            "Save to SMD type", "Select what to save in '" + FileNameWithoutFolder(FileName) + "'",
+            Items, Choice, 16)) {
+      FHost.Beep();
+      return false;
+    }
+    Choice = std::clamp(Choice, 0, static_cast<int32_t>(Doc.SkelAnims.size()));
+    SmdExportChoice = Choice;
+  }
+  // Without the skeleton the model goes out bound to one bone in one frame.
+  TSkelBones Bones;
+  TSkelAnims Anims;
+  if (SkeletonIsOn) {
+    Bones = Doc.SkelBones;
+    Anims = Doc.SkelAnims;
+  }
+  TSkelListA Temp(Bones, Anims);
+  Temp.EnsureBone();
+  Temp.EnsureAnimation();
+
+  TGLMaterialLibrary& Materials = Doc.GLMaterialLibrary;
+  TGLActor Actor;
+  Actor.MaterialLibrary = &Materials;
+  ModelToEngineMesh(Doc.MeshA1, Actor, Bones, Anims, SaveOptions.NormalizeBonesWeight,
+                    !FHost.FlatShaded());
+  TSkeletonFrameList& Frames = Actor.Skeleton.Frames;
+  const auto keepFrames = [&Frames](int32_t Start, int32_t End) {
+    for (int32_t f = Frames.Count() - 1; f >= 0; --f)
+      if (f < Start || f > End) Frames.Delete(f);
+  };
+  if (Choice > 0 && Choice - 1 < Actor.Animations.Count()) {
+    Actor.MeshObjects.Clear();
+    const TActorAnimation* Chosen = Actor.Animations[Choice - 1];
+    const int32_t Start = Chosen->StartFrame(), End = Chosen->EndFrame();
+    for (int32_t a = Actor.Animations.Count() - 1; a >= 0; --a)
+      if (a != Choice - 1) Actor.Animations.Delete(a);
+    keepFrames(Start, End);
+  } else {
+    while (Actor.Animations.Count() > 1) Actor.Animations.Delete(Actor.Animations.Count() - 1);
+    keepFrames(0, 0);
+    if (!Actor.Animations.Empty() && !Frames.Empty()) {
+      Actor.Animations[0]->SetStartFrame(0);
+      Actor.Animations[0]->SetEndFrame(0);
+    }
+  }
+  // The file names texture files, not materials.
+  for (const auto& Object : Actor.MeshObjects)
+    for (const auto& Group : Object->FaceGroups) {
+      const std::string File = MaterialFileName(Group->MaterialName);
+      Group->MaterialName = File.empty() ? std::string("null.bmp") : File;
+    }
+  SaveVectorFile(&Actor, FileName);
+  return true;
+}
+
+void TFileDispatch::AppendFileExtras(const std::string& FileName, const TVectorFileSideData& Side) {
+  std::string& Info = Document.InfoText;
+  const std::string Name = FileNameWithoutFolder(FileName);
+  if (!Side.MD2GLCommandsText.empty() || !Side.MD2Skins.empty()) {
+    Info += "\r\nAdditional data from md2 file=" + Name + "\r\n";
+    for (const std::string& Skin : Side.MD2Skins) Info += "  Skin=" + Skin + "\r\n";
+    if (!Side.MD2GLCommandsText.empty()) Info += "  OpenGLData=" + Side.MD2GLCommandsText + "\r\n";
+    Info += "end\r\n";
+  }
+  if (!Side.MD3ShaderList.empty() || !Side.MD3HeaderFileName.empty()) {
+    Info += "\r\nAdditional data from md3 file=" + Name + "\r\n";
+    if (!Side.MD3HeaderFileName.empty())
+      Info += "  HeaderFileName=" + Side.MD3HeaderFileName + "\r\n";
+    for (const std::string& Line : Side.MD3ShaderList)
+      Info += "  Mesh:Shader:Skin=" + Line + "\r\n";
+    Info += "end\r\n";
+  }
+}

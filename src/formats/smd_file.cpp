@@ -1,0 +1,460 @@
+#include "formats/smd_file.h"
+
+#include <algorithm>
+#include <array>
+#include <bit>
+#include <cstring>
+#include <unordered_map>
+#include <unordered_set>
+
+#include "engine/actor.h"
+#include "engine/ascii_text.h"
+#include "engine/base_mesh.h"
+#include "engine/binary_stream.h"
+#include "engine/material_library.h"
+#include "formats/format_numbers.h"
+
+namespace {
+
+bool SmdIsBlank(char c) {
+  return c == ' ' || c == '\t';
+}
+
+std::string_view SmdTrimRight(std::string_view s) {
+  while (!s.empty() && (SmdIsBlank(s.back()) || s.back() == '\0')) s.remove_suffix(1);
+  return s;
+}
+
+// The file's lines without line ends and trailing blanks; blank lines are left out (other tools
+// write an empty second line, and nothing in the format is an empty line).
+std::vector<std::string_view> SmdLines(std::string_view Text) {
+  std::vector<std::string_view> lines;
+  lines.reserve(Text.size() / 40 + 16);
+  size_t pos = 0;
+  while (pos < Text.size()) {
+    size_t end = Text.find_first_of("\r\n", pos);
+    if (end == std::string_view::npos) end = Text.size();
+    const std::string_view line = SmdTrimRight(Text.substr(pos, end - pos));
+    bool blank = true;
+    for (char c : line) blank = blank && SmdIsBlank(c);
+    if (!blank) lines.push_back(line);
+    pos = end + 1;
+    if (end < Text.size() && Text[end] == '\r' && pos < Text.size() && Text[pos] == '\n') ++pos;
+  }
+  return lines;
+}
+
+[[noreturn]] void SmdFail(const std::string& Message) {
+  throw EStreamError(Message);
+}
+
+int32_t SmdItemInt(std::string_view Item, const char* What) {
+  int32_t v = 0;
+  if (!ReadWholeInt(Item, v))
+    SmdFail("SMD: '" + std::string(Item) + "' is not a valid integer value (" + What + ").");
+  return v;
+}
+
+// Numbers that are no numbers read as 0, as other tools write "-nan" and the like.
+float SmdItemFloat(std::string_view Item) {
+  float v = 0;
+  return ReadLeadingFloat(Item, v) ? v : 0.0f;
+}
+
+uint32_t SmdFloatKey(float f) {
+  // -0 and 0 compare equal and must share a vertex.
+  return f == 0.0f ? 0u : std::bit_cast<uint32_t>(f);
+}
+
+// A vertex as the read compares it: its links, position and normal.
+struct TSmdVertexKey {
+  std::vector<TVertexBoneWeight> Links;
+  std::array<uint32_t, 6> Coords{};
+  friend bool operator==(const TSmdVertexKey&, const TSmdVertexKey&) = default;
+};
+
+struct TSmdVertexKeyHash {
+  size_t operator()(const TSmdVertexKey& k) const {
+    uint64_t h = 1469598103934665603ull;
+    const auto mix = [&h](uint64_t v) { h = (h ^ v) * 1099511628211ull; };
+    for (uint32_t c : k.Coords) mix(c);
+    for (const TVertexBoneWeight& w : k.Links) {
+      mix(static_cast<uint32_t>(w.BoneID));
+      mix(SmdFloatKey(w.Weight));
+    }
+    return static_cast<size_t>(h ^ (h >> 29));
+  }
+};
+
+struct TSmdTexKeyHash {
+  size_t operator()(uint64_t k) const {
+    return static_cast<size_t>(k ^ (k >> 31) * 0x9E3779B97F4A7C15ull);
+  }
+};
+
+// The name of an animation read from a file: the file name without folder up to its first ".".
+std::string SmdAnimationNameOf(const std::string& ResourceName) {
+  const size_t slash = ResourceName.find_last_of("/\\");
+  std::string name = slash == std::string::npos ? ResourceName : ResourceName.substr(slash + 1);
+  const size_t dot = name.find('.');
+  return dot == std::string::npos ? name : name.substr(0, dot);
+}
+
+void SmdAppendPadded(std::string& Out, int32_t Value, size_t Width) {
+  const std::string s = std::to_string(Value);
+  if (s.size() < Width) Out.append(Width - s.size(), ' ');
+  Out += s;
+}
+
+class TSmdReader {
+ public:
+  TSmdReader(TGLBaseMesh& Owner, const std::string& ResourceName, std::string_view Text)
+      : FOwner(Owner), FResource(ResourceName), FLines(SmdLines(Text)) {}
+
+  void Run() {
+    if (FLines.empty() || FLines[0] != "version 1") SmdFail("SMD version 1 required");
+    if (FLines.size() < 2 || FLines[1] != "nodes") SmdFail("nodes not found");
+    bool animationOnly = true;
+    for (std::string_view line : FLines)
+      if (SameTextAscii(line, "triangles")) {
+        animationOnly = false;
+        break;
+      }
+    if (animationOnly) {
+      if (FOwner.MeshObjects.Empty()) SmdFail("SMD is an animation, load model SMD first.");
+      FMesh = dynamic_cast<TSkeletonMeshObject*>(FOwner.MeshObjects[0]);
+      if (!FMesh) SmdFail("SMD is an animation, but the model read before has no skeleton.");
+    } else {
+      FMesh = FOwner.MeshObjects.Add<TSkeletonMeshObject>();
+      FMesh->Mode = momFaceGroups;
+    }
+    FLine = 2;
+    ReadNodes();
+    if (FLine >= FLines.size() || FLines[FLine] != "skeleton") SmdFail("skeleton not found");
+    ++FLine;
+    ReadFrames();
+    if (FLine < FLines.size() && FLines[FLine] == "triangles") {
+      ++FLine;
+      ReadTriangles();
+    }
+    TSkeleton& skeleton = FOwner.Skeleton;
+    if (!skeleton.Frames.Empty()) {
+      skeleton.SetCurrentFrame(0);
+      skeleton.PrepareGlobalMatrices();
+    }
+    if (!animationOnly) FMesh->PrepareBoneMatrixInvertedMeshes(skeleton);
+  }
+
+ private:
+  void ReadNodes() {
+    TSkeleton& skeleton = FOwner.Skeleton;
+    const bool skip = !skeleton.RootBones.Empty();
+    size_t end = FLine;
+    while (end < FLines.size() && FLines[end] != "end") ++end;
+    if (end >= FLines.size()) SmdFail("skeleton not found");
+    if (!skip) {
+      // Bone IDs number the frames' entries: they stay within the bones the file lists.
+      const auto count = static_cast<int32_t>(end - FLine);
+      std::vector<TSkeletonBone*> byID(static_cast<size_t>(count), nullptr);
+      for (size_t i = FLine; i < end; ++i) {
+        const std::vector<std::string_view> items = SplitSmdItems(FLines[i]);
+        if (items.size() < 3) SmdFail("SMD: bad node line '" + std::string(FLines[i]) + "'.");
+        const int32_t id = SmdItemInt(items[0], "bone ID");
+        const int32_t parent = SmdItemInt(items[2], "parent bone ID");
+        if (id < 0 || id >= count || byID[static_cast<size_t>(id)])
+          SmdFail("SMD: bone ID " + std::to_string(id) + " is out of range or used twice.");
+        TSkeletonBoneList* owner = &skeleton.RootBones;
+        // A parent that is not listed above the bone cannot hold it: the bone becomes a root.
+        if (parent != -1 && parent >= 0 && parent < count && byID[static_cast<size_t>(parent)])
+          owner = byID[static_cast<size_t>(parent)];
+        byID[static_cast<size_t>(id)] = owner->Add(id, std::string(items[1]));
+      }
+    }
+    FLine = end + 1;
+    FBoneCount = skeleton.BoneCount();
+    for (TSkeletonBone* bone : skeleton.AllBones()) FBoneIDs.insert(bone->BoneID);
+  }
+
+  int32_t CheckedBone(std::string_view Item) {
+    const int32_t id = SmdItemInt(Item, "bone ID");
+    if (!FBoneIDs.count(id))
+      SmdFail("SMD: bone ID " + std::to_string(id) + " names no bone of the skeleton.");
+    return id;
+  }
+
+  void ReadFrames() {
+    TSkeleton& skeleton = FOwner.Skeleton;
+    const int32_t firstFrame = skeleton.Frames.Count();
+    int32_t maxID = FBoneCount - 1;
+    for (int32_t id : FBoneIDs) maxID = std::max(maxID, id);
+    while (true) {
+      if (FLine >= FLines.size()) SmdFail("SMD: the skeleton section has no end.");
+      const std::string_view line = FLines[FLine];
+      if (line == "end") break;
+      if (line.substr(0, 5) != "time ") SmdFail("time not found, got: " + std::string(line));
+      TSkeletonFrame* frame = skeleton.Frames.Add(FResource + " " + std::string(line));
+      ++FLine;
+      while (
+          FLine < FLines.size() && !FLines[FLine].empty() &&
+          (SmdIsBlank(FLines[FLine][0]) || (FLines[FLine][0] >= '0' && FLines[FLine][0] <= '9'))) {
+        const std::vector<std::string_view> items = SplitSmdItems(FLines[FLine]);
+        if (items.empty()) SmdFail("SMD: bad frame line.");
+        const int32_t id = CheckedBone(items[0]);
+        float v[6] = {0, 0, 0, 0, 0, 0};
+        for (size_t k = 0; k < 6 && k + 1 < items.size(); ++k) v[k] = SmdItemFloat(items[k + 1]);
+        // Bone lines in ascending order land at their ID; the gaps stay at rest.
+        while (frame->Position.Count() < id) {
+          frame->Position.Add(0, 0, 0);
+          frame->Rotation.Add(0, 0, 0);
+        }
+        frame->Position.Add(v[0], v[1], v[2]);
+        frame->Rotation.Add(v[3], v[4], v[5]);
+        ++FLine;
+      }
+      while (frame->Position.Count() < maxID + 1) frame->Position.Add(0, 0, 0);
+      while (frame->Rotation.Count() < frame->Position.Count()) frame->Rotation.Add(0, 0, 0);
+    }
+    ++FLine;
+    if (auto* actor = dynamic_cast<TGLActor*>(&FOwner)) {
+      TActorAnimation* animation = actor->Animations.Add(SmdAnimationNameOf(FResource));
+      animation->Reference = aarSkeleton;
+      animation->SetEndFrame(skeleton.Frames.Count() - 1);
+      animation->SetStartFrame(firstFrame);
+    }
+  }
+
+  void ReadTriangles() {
+    TSkeletonMeshObject& mesh = *FMesh;
+    int32_t bonesPerVertex = std::max(mesh.BonesPerVertex(), 1);
+    // Links of the vertices this read adds; the weight entries are made at the end, once their
+    // width is known.
+    std::vector<std::vector<TVertexBoneWeight>> links;
+    std::unordered_map<TSmdVertexKey, int32_t, TSmdVertexKeyHash> vertexIndex;
+    std::unordered_map<uint64_t, int32_t, TSmdTexKeyHash> texIndex;
+    const int32_t firstVertex = mesh.Vertices.Count();
+    TFGVertexNormalTexIndexList* group = nullptr;
+    TSmdVertexKey key;
+    while (true) {
+      if (FLine >= FLines.size()) SmdFail("SMD: the triangles section has no end.");
+      const std::string_view material = FLines[FLine];
+      if (material == "end") break;
+      if (!group || group->MaterialName != material) {
+        group = mesh.FaceGroups.Add<TFGVertexNormalTexIndexList>();
+        group->Mode = fgmmTriangles;
+        group->MaterialName = std::string(material);
+        AddSmdMaterial(FOwner, group->MaterialName);
+      }
+      for (int32_t corner = 0; corner < 3; ++corner) {
+        const size_t n = FLine + 1 + static_cast<size_t>(corner);
+        if (n >= FLines.size()) SmdFail("SMD: the file ends inside a triangle.");
+        const std::vector<std::string_view> items = SplitSmdItems(FLines[n]);
+        if (items.size() < 9)
+          SmdFail("SMD: a vertex line has fewer than nine items: '" + std::string(FLines[n]) +
+                  "'.");
+        key.Links.clear();
+        if (items.size() < 10) {
+          key.Links.push_back({CheckedBone(items[0]), 1.0f});
+        } else {
+          const int32_t count = SmdItemInt(items[9], "link count");
+          if (count < 0 || static_cast<size_t>(count) > (items.size() - 10) / 2)
+            SmdFail("SMD: a vertex names more links than it holds: '" + std::string(FLines[n]) +
+                    "'.");
+          for (int32_t k = 0; k < count; ++k)
+            key.Links.push_back({CheckedBone(items[10 + 2 * static_cast<size_t>(k)]),
+                                 SmdItemFloat(items[11 + 2 * static_cast<size_t>(k)])});
+          // The line's own bone is named for the record only.
+          SmdItemInt(items[0], "bone ID");
+        }
+        TAffineVector position, normal;
+        for (int32_t c = 0; c < 3; ++c) {
+          position[static_cast<size_t>(c)] = SmdItemFloat(items[1 + static_cast<size_t>(c)]);
+          normal[static_cast<size_t>(c)] = SmdItemFloat(items[4 + static_cast<size_t>(c)]);
+          key.Coords[static_cast<size_t>(c)] = SmdFloatKey(position[static_cast<size_t>(c)]);
+          key.Coords[3 + static_cast<size_t>(c)] = SmdFloatKey(normal[static_cast<size_t>(c)]);
+        }
+        auto [it, added] = vertexIndex.try_emplace(key, mesh.Vertices.Count());
+        if (added) {
+          mesh.Vertices.Add(position);
+          mesh.Normals.Add(normal);
+          links.push_back(key.Links);
+          bonesPerVertex = std::max(bonesPerVertex, static_cast<int32_t>(key.Links.size()));
+        }
+        const float u = SmdItemFloat(items[7]), v = SmdItemFloat(items[8]);
+        const uint64_t texKey = (static_cast<uint64_t>(SmdFloatKey(u)) << 32) | SmdFloatKey(v);
+        auto [tex, texAdded] = texIndex.try_emplace(texKey, mesh.TexCoords.Count());
+        if (texAdded) mesh.TexCoords.Add(u, v, 0);
+        group->Add(it->second, it->second, tex->second);
+      }
+      FLine += 4;
+    }
+    ++FLine;
+    mesh.SetBonesPerVertex(bonesPerVertex);
+    mesh.SetVerticeBoneWeightCount(firstVertex);
+    for (const auto& l : links) mesh.AddWeightedBones(l);
+  }
+
+  TGLBaseMesh& FOwner;
+  std::string FResource;
+  std::vector<std::string_view> FLines;
+  size_t FLine = 0;
+  TSkeletonMeshObject* FMesh = nullptr;
+  int32_t FBoneCount = 0;
+  std::unordered_set<int32_t> FBoneIDs;
+};
+
+void SmdWriteNode(std::vector<std::string>& Lines, const TSkeletonBone& Bone, int32_t Parent) {
+  std::string line;
+  SmdAppendPadded(line, Bone.BoneID, 3);
+  line += " \"" + Bone.Name + "\" ";
+  SmdAppendPadded(line, Parent, 3);
+  Lines.push_back(std::move(line));
+  for (const auto& child : Bone) SmdWriteNode(Lines, *child, Bone.BoneID);
+}
+
+}  // namespace
+
+std::vector<std::string_view> SplitSmdItems(std::string_view Line) {
+  std::vector<std::string_view> items;
+  size_t i = 0;
+  while (i < Line.size()) {
+    const char c = Line[i];
+    if (SmdIsBlank(c) || c == ',' || static_cast<unsigned char>(c) < ' ') {
+      ++i;
+    } else if (c == '"') {
+      const size_t close = Line.find('"', i + 1);
+      const size_t end = close == std::string_view::npos ? Line.size() : close;
+      items.push_back(Line.substr(i + 1, end - i - 1));
+      i = end + 1;
+    } else {
+      size_t end = i;
+      while (end < Line.size() && !SmdIsBlank(Line[end]) && Line[end] != ',' &&
+             static_cast<unsigned char>(Line[end]) >= ' ')
+        ++end;
+      items.push_back(Line.substr(i, end - i));
+      i = end;
+    }
+  }
+  return items;
+}
+
+void AddSmdMaterial(TGLBaseMesh& Owner, const std::string& Name) {
+  TGLMaterialLibrary* library = Owner.MaterialLibrary;
+  if (!library || library->LibMaterialByName(Name)) return;
+  if (SameTextAscii(Name, "null.bmp")) {
+    library->Add(Name);
+  } else {
+    library->AddTextureMaterial(Name, Name);
+  }
+}
+
+TVectorFileSideData TGLSMDVectorFile::LoadFromStream(TBinaryReader& Stream) {
+  TGLBaseMesh* owner = Owner();
+  if (!owner) throw EInvalidVectorFile("SMD: no holder to read into.");
+  TSmdReader(*owner, ResourceName, Stream.Text().substr(static_cast<size_t>(Stream.Position())))
+      .Run();
+  Stream.Seek(Stream.Size());
+  return {};
+}
+
+void TGLSMDVectorFile::SaveToStream(TBinaryWriter& Stream) {
+  const TGLBaseMesh* owner = Owner();
+  if (!owner) throw EInvalidVectorFile("SMD: no holder to write.");
+  std::string text;
+  const auto line = [&text](std::string_view s) {
+    text.append(s);
+    text += "\r\n";
+  };
+  line("version 1");
+  line("nodes");
+  {
+    std::vector<std::string> nodes;
+    for (const auto& bone : owner->Skeleton.RootBones) SmdWriteNode(nodes, *bone, -1);
+    for (const std::string& s : nodes) line(s);
+  }
+  line("end");
+  const TSkeletonFrameList& frames = owner->Skeleton.Frames;
+  if (!frames.Empty()) {
+    line("skeleton");
+    for (int32_t i = 0; i < frames.Count(); ++i) {
+      line("time " + std::to_string(i));
+      const TSkeletonFrame& frame = frames[i];
+      for (int32_t j = 0; j < frame.Position.Count(); ++j) {
+        std::string s;
+        SmdAppendPadded(s, j, 3);
+        const TAffineVector p = frame.Position[j];
+        const TAffineVector r =
+            j < frame.Rotation.Count() ? frame.Rotation[j] : TAffineVector{0, 0, 0};
+        for (float v : p) {
+          s += ' ';
+          AppendFixedNumber(s, v, 6);
+        }
+        for (float v : r) {
+          s += ' ';
+          AppendFixedNumber(s, v, 6);
+        }
+        line(s);
+      }
+    }
+    line("end");
+  }
+  if (!owner->MeshObjects.Empty()) {
+    line("triangles");
+    for (const auto& object : owner->MeshObjects) {
+      const auto* mesh = dynamic_cast<const TSkeletonMeshObject*>(object.get());
+      if (!mesh) continue;
+      const int32_t linkSlots = mesh->BonesPerVertex();
+      for (const auto& g : mesh->FaceGroups) {
+        const auto* group = dynamic_cast<const TFGVertexIndexList*>(g.get());
+        if (!group) continue;
+        const auto* indexed = dynamic_cast<const TFGVertexNormalTexIndexList*>(group);
+        const int32_t corners = group->VertexIndices.Count() / 3 * 3;
+        for (int32_t c0 = 0; c0 < corners; c0 += 3) {
+          line(group->MaterialName.empty() ? std::string("null.bmp") : group->MaterialName);
+          for (int32_t c = c0; c < c0 + 3; ++c) {
+            const int32_t v = group->VertexIndices[c];
+            const int32_t n = indexed ? indexed->NormalIndexAt(c) : v;
+            const int32_t t = indexed ? indexed->TexCoordIndexAt(c) : v;
+            if (v < 0 || v >= mesh->Vertices.Count())
+              throw EInvalidVectorFile("SMD: a face group names a vertex the mesh does not have.");
+            const TAffineVector p = mesh->Vertices[v];
+            const TAffineVector nv =
+                n >= 0 && n < mesh->Normals.Count() ? mesh->Normals[n] : TAffineVector{0, 0, 0};
+            const TAffineVector tv =
+                t >= 0 && t < mesh->TexCoords.Count() ? mesh->TexCoords[t] : TAffineVector{0, 0, 0};
+            const bool hasWeights = v < mesh->VerticeBoneWeightCount();
+            int32_t positive = 0;
+            if (hasWeights)
+              for (int32_t s = 0; s < linkSlots; ++s)
+                if (mesh->VerticesBonesWeights(v, s).Weight > 0) ++positive;
+            std::string s;
+            SmdAppendPadded(s, hasWeights ? mesh->VerticesBonesWeights(v, 0).BoneID : 0, 3);
+            for (float x : p) {
+              s += ' ';
+              AppendFixedNumber(s, x, 4);
+            }
+            for (float x : nv) {
+              s += ' ';
+              AppendFixedNumber(s, x, 4);
+            }
+            s += ' ';
+            AppendFixedNumber(s, tv[0], 4);
+            s += ' ';
+            AppendFixedNumber(s, tv[1], 4);
+            if (linkSlots >= 2 && positive >= 2) {
+              s += ' ' + std::to_string(positive);
+              for (int32_t k = 0; k < linkSlots; ++k) {
+                const TVertexBoneWeight w = mesh->VerticesBonesWeights(v, k);
+                if (w.Weight <= 0) continue;
+                s += ' ' + std::to_string(w.BoneID) + ' ';
+                AppendFixedNumber(s, w.Weight, 4);
+              }
+            }
+            line(s);
+          }
+        }
+      }
+    }
+    line("end");
+  }
+  Stream.WriteChars(text);
+}

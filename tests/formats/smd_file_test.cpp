@@ -1,0 +1,225 @@
+// The SMD reader and writer: sections, bone padding and refused IDs, shared vertices and face
+// groups, animation files, the writer's line forms and a write-read round trip.
+
+#include "formats/smd_file.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "engine/actor.h"
+#include "engine/binary_stream.h"
+#include "engine/material_library.h"
+#include "format_test_support.h"
+
+namespace {
+
+using formattest::ModelsDir;
+
+struct TActorHolder {
+  TGLMaterialLibrary Library;
+  TGLActor Actor;
+  TActorHolder() { Actor.MaterialLibrary = &Library; }
+};
+
+void ReadSmd(TGLBaseMesh& Holder, const std::string& Text, const std::string& Name = "walk.smd") {
+  TGLSMDVectorFile file(&Holder);
+  file.ResourceName = "/models/" + Name;
+  TBinaryReader reader(Text);
+  file.LoadFromStream(reader);
+}
+
+std::string WriteSmd(TGLBaseMesh& Holder) {
+  TGLSMDVectorFile file(&Holder);
+  TBinaryWriter out;
+  file.SaveToStream(out);
+  return std::string(out.Data().begin(), out.Data().end());
+}
+
+const std::string kModel =
+    "version 1\n"
+    "nodes\n"
+    "0 \"root bone\" -1\n"
+    "1 \"arm\" 0\n"
+    "2 \"hand\" 1\n"
+    "end\n"
+    "skeleton\n"
+    "time 0\n"
+    "0 1 2 3 0.1 0.2 0.3\n"
+    "2 4 5 6 0 0 0\n"
+    "end\n"
+    "triangles\n"
+    "a.bmp\n"
+    "0 0 0 0 0 0 1 0 0\n"
+    "1 1 0 0 0 0 1 1 0\n"
+    "2 1 1 0 0 0 1 1 1 2 1 0.25 2 0.75\n"
+    "a.bmp\n"
+    "2 1 1 0 0 0 1 1 1 2 1 0.25 2 0.75\n"
+    "1 1 0 0 0 0 1 1 0\n"
+    "0 0 1 0 0 0 1 0 1\n"
+    "null.bmp\n"
+    "0 0 0 0 0 0 1 0 0\n"
+    "0 0 0 0 0 0 1 0 0\n"
+    "0 0 0 0 0 0 1 0 0\n"
+    "end\n";
+
+TEST(SmdFile, ReadsBonesFramesAndSkinnedTriangles) {
+  TActorHolder h;
+  ReadSmd(h.Actor, kModel);
+  TSkeleton& sk = h.Actor.Skeleton;
+  ASSERT_EQ(sk.BoneCount(), 3);
+  EXPECT_EQ(sk.BoneByID(0)->Name, "root bone");
+  EXPECT_EQ(sk.BoneByID(2)->Parent(), sk.BoneByID(1));
+  // Bone lines for 0 and 2: the gap at 1 stays at rest, the lists cover every bone.
+  ASSERT_EQ(sk.Frames.Count(), 1);
+  const TSkeletonFrame& f = sk.Frames[0];
+  ASSERT_EQ(f.Position.Count(), 3);
+  EXPECT_EQ(f.Position[0], (TAffineVector{1, 2, 3}));
+  EXPECT_EQ(f.Position[1], (TAffineVector{0, 0, 0}));
+  EXPECT_EQ(f.Position[2], (TAffineVector{4, 5, 6}));
+  EXPECT_FLOAT_EQ(f.Rotation[0][2], 0.3f);
+  EXPECT_EQ(f.Name, "/models/walk.smd time 0");
+  ASSERT_EQ(h.Actor.Animations.Count(), 1);
+  EXPECT_EQ(h.Actor.Animations[0]->Name, "walk");
+  EXPECT_EQ(h.Actor.Animations[0]->Reference, aarSkeleton);
+
+  ASSERT_EQ(h.Actor.MeshObjects.Count(), 1);
+  const auto* m = dynamic_cast<const TSkeletonMeshObject*>(h.Actor.MeshObjects[0]);
+  ASSERT_NE(m, nullptr);
+  // Materials a, a, null: two face groups; equal vertex lines share one vertex.
+  ASSERT_EQ(m->FaceGroups.Count(), 2);
+  EXPECT_EQ(m->FaceGroups[0]->MaterialName, "a.bmp");
+  EXPECT_EQ(m->FaceGroups[0]->TriangleCount(), 2);
+  EXPECT_EQ(m->Vertices.Count(), 4);
+  EXPECT_EQ(m->BonesPerVertex(), 2);
+  const auto* g = dynamic_cast<const TFGVertexNormalTexIndexList*>(m->FaceGroups[0]);
+  ASSERT_NE(g, nullptr);
+  const int32_t shared = g->VertexIndices[2];
+  EXPECT_EQ(g->VertexIndices[3], shared);
+  EXPECT_EQ(m->VerticesBonesWeights(shared, 0), (TVertexBoneWeight{1, 0.25f}));
+  EXPECT_EQ(m->VerticesBonesWeights(shared, 1), (TVertexBoneWeight{2, 0.75f}));
+  // A nine-item line: its bone at full weight.
+  EXPECT_EQ(m->VerticesBonesWeights(g->VertexIndices[1], 0), (TVertexBoneWeight{1, 1.0f}));
+  // The texture coordinate (1, 0) is met twice and kept once.
+  EXPECT_EQ(g->TexCoordIndices[1], g->TexCoordIndices[4]);
+  // "null.bmp" gives a material without texture; other names a texture material.
+  ASSERT_NE(h.Library.LibMaterialByName("null.bmp"), nullptr);
+  EXPECT_FALSE(h.Library.LibMaterialByName("null.bmp")->Texture.Enabled());
+  EXPECT_TRUE(h.Library.LibMaterialByName("a.bmp")->Texture.Enabled());
+}
+
+TEST(SmdFile, MaterialOrderGivesGroups) {
+  const std::string head =
+      "version 1\nnodes\n0 \"b\" -1\nend\nskeleton\ntime 0\n0 0 0 0 0 0 0\nend\n"
+      "triangles\n";
+  const std::string tri = "0 0 0 0 0 0 1 0 0\n0 1 0 0 0 0 1 0 0\n0 1 1 0 0 0 1 0 0\n";
+  for (const auto& [order, groups] :
+       std::vector<std::pair<std::string, int32_t>>{{"aab", 2}, {"aba", 3}, {"aaa", 1}}) {
+    std::string text = head;
+    for (char c : order) text += std::string(1, c) + "\n" + tri;
+    TActorHolder h;
+    ReadSmd(h.Actor, text + "end\n");
+    EXPECT_EQ(h.Actor.MeshObjects[0]->FaceGroups.Count(), groups) << order;
+  }
+}
+
+TEST(SmdFile, AnimationFileAddsFramesToTheModelRead) {
+  TActorHolder h;
+  ReadSmd(h.Actor, kModel, "ref.smd");
+  const std::string anim =
+      "version 1\nnodes\n0 \"other\" -1\nend\nskeleton\n"
+      "time 0\n0 1 1 1 0 0 0\n1 0 0 0 0 0 0\n2 0 0 0 0 0 0\n"
+      "time 1\n0 2 2 2 0 0 0\nend\n";
+  ReadSmd(h.Actor, anim, "run.fast.smd");
+  // The bone tree stays the model's; the animation covers the new frames only.
+  EXPECT_EQ(h.Actor.Skeleton.BoneByID(0)->Name, "root bone");
+  ASSERT_EQ(h.Actor.Skeleton.Frames.Count(), 3);
+  EXPECT_EQ(h.Actor.Skeleton.Frames[2].Position.Count(), 3);
+  ASSERT_EQ(h.Actor.Animations.Count(), 2);
+  EXPECT_EQ(h.Actor.Animations[1]->Name, "run");
+  EXPECT_EQ(h.Actor.Animations[1]->StartFrame(), 1);
+  EXPECT_EQ(h.Actor.Animations[1]->EndFrame(), 2);
+  EXPECT_EQ(h.Actor.MeshObjects.Count(), 1);
+}
+
+TEST(SmdFile, MalformedFilesAreRefusedWithTheirMessage) {
+  const std::string ok =
+      "version 1\nnodes\n0 \"b\" -1\nend\nskeleton\ntime 0\n0 0 0 0 0 0 0\nend\n";
+  const std::string tri = "triangles\nm\n0 0 0 0 0 0 1 0 0\n0 1 0 0 0 0 1 0 0\n0 1 1 0 0 0 1 0 0\n";
+  const struct {
+    std::string Text, Message;
+  } cases[] = {
+      {"", "SMD version 1 required"},
+      {"version 2\nnodes\n", "SMD version 1 required"},
+      {"version 1\nbones\n", "nodes not found"},
+      {"version 1\nnodes\n0 \"b\" -1\nend\nframes\n" + tri, "skeleton not found"},
+      {"version 1\nnodes\n0 \"b\" -1\nend\nskeleton\nframe 0\nend\n" + tri,
+       "time not found, got: frame 0"},
+      {ok, "SMD is an animation, load model SMD first."},
+      // A bone ID beyond the bones would pad every frame up to it.
+      {"version 1\nnodes\n0 \"b\" -1\nend\nskeleton\ntime 0\n2000000000 0 0 0 0 0 0\nend\n" + tri +
+           "end\n",
+       "names no bone"},
+      {"version 1\nnodes\n7 \"b\" -1\nend\nskeleton\ntime 0\nend\n" + tri + "end\n",
+       "out of range"},
+      {"version 1\nnodes\nx \"b\" -1\nend\n" + tri, "not a valid integer"},
+      {ok + "triangles\nm\n0 0 0 0 0 0 1 0\n", "fewer than nine"},
+      {ok + "triangles\nm\n0 0 0 0 0 0 1 0 0 5 0 1\n", "more links"},
+      {ok + "triangles\nm\n0 0 0 0 0 0 1 0 0\n", "ends inside a triangle"},
+      {ok + tri, "no end"},
+  };
+  for (const auto& c : cases) {
+    TActorHolder h;
+    try {
+      ReadSmd(h.Actor, c.Text);
+      ADD_FAILURE() << "accepted: " << c.Text;
+    } catch (const EStreamError& e) {
+      EXPECT_NE(std::string(e.what()).find(c.Message), std::string::npos) << e.what();
+    }
+  }
+}
+
+TEST(SmdFile, WriterLineFormsAndRoundTrip) {
+  TActorHolder h;
+  ReadSmd(h.Actor, kModel);
+  const std::string text = WriteSmd(h.Actor);
+  EXPECT_EQ(text.rfind("version 1\r\nnodes\r\n  0 \"root bone\"  -1\r\n  1 \"arm\"   0\r\n", 0), 0u)
+      << text;
+  EXPECT_NE(text.find("time 0\r\n  0 1.000000 2.000000 3.000000 0.100000 0.200000 0.300000\r\n"),
+            std::string::npos);
+  // Two positive links: the long form; one link of a two-link mesh: nine items.
+  EXPECT_NE(text.find("  1 1.0000 1.0000 0.0000 0.0000 0.0000 1.0000 1.0000 1.0000 2 1 0.2500 2 "
+                      "0.7500\r\n"),
+            std::string::npos)
+      << text;
+  EXPECT_NE(text.find("  1 1.0000 0.0000 0.0000 0.0000 0.0000 1.0000 1.0000 0.0000\r\n"),
+            std::string::npos);
+
+  TActorHolder back;
+  ReadSmd(back.Actor, text);
+  EXPECT_EQ(back.Actor.Skeleton.BoneCount(), 3);
+  EXPECT_EQ(back.Actor.Skeleton.Frames.Count(), 1);
+  const auto* a = h.Actor.MeshObjects[0];
+  const auto* b = back.Actor.MeshObjects[0];
+  EXPECT_EQ(b->Vertices.Count(), a->Vertices.Count());
+  EXPECT_EQ(b->FaceGroups.Count(), a->FaceGroups.Count());
+  EXPECT_EQ(b->TriangleCount(), a->TriangleCount());
+  EXPECT_EQ(WriteSmd(back.Actor), text);
+}
+
+TEST(SmdFile, SamplesRead) {
+  const std::string dir = ModelsDir("smd");
+  if (!std::filesystem::exists(dir)) GTEST_SKIP() << "no test data";
+  for (const auto& [file, triangles] : std::vector<std::pair<std::string, int32_t>>{
+           {"triangle.smd", 1}, {"holy_grailref.smd", 896}}) {
+    TActorHolder h;
+    TGLSMDVectorFile reader(&h.Actor);
+    reader.ResourceName = dir + "/" + file;
+    const auto bytes = ReadFileBytes(reader.ResourceName);
+    TBinaryReader in(bytes);
+    reader.LoadFromStream(in);
+    EXPECT_EQ(h.Actor.MeshObjects.TriangleCount(), triangles) << file;
+  }
+}
+
+}  // namespace
