@@ -3,8 +3,11 @@
 #include <mutex>
 
 #include "engine/vector_file.h"
+#include "formats/b3d_file.h"
+#include "formats/lwo_file.h"
 #include "formats/obj_file.h"
 #include "formats/tds_import.h"
+#include "formats/vrml_file.h"
 
 void RegisterVectorFileFormats() {
   static std::once_flag once;
@@ -13,5 +16,9 @@ void RegisterVectorFileFormats() {
     RegisterVectorFileFormat<TGL3DSVectorFile>("prj", "3D Studio project files");
     RegisterVectorFileFormat<TGLOBJVectorFile>("obj", "WaveFront model file");
     RegisterVectorFileFormat<TGLOBJVectorFile>("objf", "Stripe model file");
+    // LightWave, Blitz 3D and VRML 1.0 readers.
+    RegisterVectorFileFormat<TGLLWOVectorFile>("lwo", "Lightwave3D object file (6.0 or above)");
+    RegisterVectorFileFormat<TGLB3DVectorFile>("b3d", "Blitz 3D model files");
+    RegisterVectorFileFormat<TGLVRMLVectorFile>("wrl", "VRML files");
   });
 }

@@ -1,7 +1,6 @@
 #include "formats/obj_export.h"
 
 #include <gtest/gtest.h>
-
 #include <sys/resource.h>
 #include <unistd.h>
 
