@@ -1,6 +1,7 @@
 #include "formats/obj_export.h"
 
 #include <gtest/gtest.h>
+
 #include <sys/resource.h>
 #include <unistd.h>
 
