@@ -157,11 +157,15 @@ TIntegerList TessellatePolygonCorners(const TAffineVectorList& positions,
     nxt[static_cast<size_t>(k)] = (k + 1) % n;
   }
   const auto P = [&](int32_t k) -> const TVec& { return p[static_cast<size_t>(k)]; };
+  // Strictly inside the corner's triangle: a corner on its edges, or at the place of one of its
+  // corners (a polygon with a seam, such as a ring cut open, visits points twice), does not
+  // keep it from being an ear.
+  const auto inner = [&](double v) { return o ? v > 0 : v < 0; };
   const auto inTriangle = [&](int32_t k, const TVec& q) {
     const TVec& a = P(prv[static_cast<size_t>(k)]);
     const TVec& b = P(k);
     const TVec& c = P(nxt[static_cast<size_t>(k)]);
-    return orient(b, a, q) != o && orient(a, c, q) != o && orient(c, b, q) != o;
+    return inner(value(b, a, q)) && inner(value(a, c, q)) && inner(value(c, b, q));
   };
   // Per corner: whether its triangle turns the polygon's way with an area, the closing edge's
   // squared length, and how many other corners lie inside its triangle. A corner's triangle

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
 
 #include "engine/base_mesh.h"
 #include "engine/binary_stream.h"
@@ -246,4 +247,18 @@ TEST(B3dFile, DamagedFilesAreRefusedWithAMessage) {
   THolder h;
   LoadB3d(h, fixture);
   EXPECT_EQ(h.Mesh.MeshObjects[0]->TriangleCount(), 1);
+}
+
+TEST(B3dFile, RealFileOpensWithItsTriangles) {
+  const std::string file = formattest::ModelsDir("b3d") + "/WusonBlitz.b3d";
+  if (!std::filesystem::exists(file)) GTEST_SKIP() << "no test data";
+  THolder h;
+  LoadB3d(h, ReadFileBytes(file));
+  int32_t triangles = 0;
+  for (int32_t i = 0; i < h.Mesh.MeshObjects.Count(); ++i) {
+    const TMeshObject& m = *h.Mesh.MeshObjects[i];
+    triangles += m.TriangleCount();
+    for (int32_t v : m.ExtractTriangleIndices()) ASSERT_TRUE(v >= 0 && v < m.Vertices.Count());
+  }
+  EXPECT_EQ(triangles, 3732);
 }

@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <filesystem>
 #include <memory>
 #include <numbers>
 
@@ -381,4 +383,46 @@ TEST(LwoFile, DamagedFilesAreRefusedWithAMessage) {
   THolder h;
   LoadLwo(h, fixture);
   EXPECT_EQ(h.Mesh.MeshObjects[0]->TriangleCount(), 2);
+}
+
+TEST(LwoFile, RealFilesOpenWithTheirTriangles) {
+  const std::string dir = formattest::ModelsDir("lwo");
+  if (!std::filesystem::exists(dir)) GTEST_SKIP() << "no test data";
+  struct TCase {
+    const char* File;
+    int32_t Triangles;
+  };
+  for (const TCase& c : {TCase{"boxuv.lwo", 12}, TCase{"box_2uv_1unused.lwo", 12},
+                         TCase{"concave_polygon.lwo", 64}}) {
+    SCOPED_TRACE(c.File);
+    THolder h;
+    LoadLwo(h, ReadFileBytes(dir + "/" + c.File));
+    ASSERT_EQ(h.Mesh.MeshObjects.Count(), 1);
+    EXPECT_EQ(h.Mesh.MeshObjects[0]->TriangleCount(), c.Triangles);
+  }
+  // The 66 corners of the concave polygon (a ring cut open, visiting two points twice) lie in
+  // the plane x = -1.146: its triangles turn one way and cover the ring's area once.
+  THolder h;
+  const auto bytes = ReadFileBytes(dir + "/concave_polygon.lwo");
+  LoadLwo(h, bytes);
+  const TMeshObject& m = *h.Mesh.MeshObjects[0];
+  const auto area2 = [&](int32_t a, int32_t b, int32_t c) {
+    const TAffineVector p = m.Vertices[a], q = m.Vertices[b], r = m.Vertices[c];
+    return double(q[1] - p[1]) * (r[2] - p[2]) - double(q[2] - p[2]) * (r[1] - p[1]);
+  };
+  const TIntegerList tri = m.ExtractTriangleIndices();
+  double sum = 0, smallest = 1e9, largest = -1e9;
+  for (int32_t t = 0; t + 2 < tri.Count(); t += 3) {
+    const double a = area2(tri[t], tri[t + 1], tri[t + 2]);
+    sum += a;
+    smallest = std::min(smallest, a);
+    largest = std::max(largest, a);
+  }
+  const auto file = ReadObject(bytes);
+  const auto corners = FirstPols(*file).Corners(0);
+  double polygon = 0;
+  for (size_t k = 0; k < corners.size(); ++k)
+    polygon += area2(corners[0], corners[k], corners[(k + 1) % corners.size()]);
+  EXPECT_NEAR(sum, polygon, 1e-4);
+  EXPECT_TRUE(smallest >= 0 || largest <= 0) << smallest << " " << largest;
 }
