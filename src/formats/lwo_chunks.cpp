@@ -408,26 +408,27 @@ void TLWObjectFile::LoadFromStream(TBinaryReader& stream) {
       points = static_cast<TLWParentChunk*>(placed);
     }
   }
+  for (const auto& chunk : Chunks) {
+    if (const auto* surf = dynamic_cast<const TLWSurf*>(chunk.get()))
+      FSurfaces.emplace(surf->Name, surf);
+    if (!FTags) FTags = dynamic_cast<const TLWTags*>(chunk.get());
+  }
   for (const auto& chunk : Chunks) chunk->Loaded(*this);
 }
 
 const std::string& TLWObjectFile::TagName(int32_t tag) const {
-  for (const auto& chunk : Chunks)
-    if (const auto* tags = dynamic_cast<const TLWTags*>(chunk.get())) {
-      if (tag < 0 || static_cast<size_t>(tag) >= tags->Tags.size())
-        throw ELWOError("LightWave chunk \"PTAG\" names tag " + std::to_string(tag) + " of " +
-                        std::to_string(tags->Tags.size()) + " in \"TAGS\".");
-      return tags->Tags[static_cast<size_t>(tag)];
-    }
-  throw ELWOError("LightWave chunk \"PTAG\" names tag " + std::to_string(tag) +
-                  " but the file has no \"TAGS\" chunk.");
+  if (!FTags)
+    throw ELWOError("LightWave chunk \"PTAG\" names tag " + std::to_string(tag) +
+                    " but the file has no \"TAGS\" chunk.");
+  if (tag < 0 || static_cast<size_t>(tag) >= FTags->Tags.size())
+    throw ELWOError("LightWave chunk \"PTAG\" names tag " + std::to_string(tag) + " of " +
+                    std::to_string(FTags->Tags.size()) + " in \"TAGS\".");
+  return FTags->Tags[static_cast<size_t>(tag)];
 }
 
 const TLWSurf* TLWObjectFile::SurfaceByName(std::string_view name) const {
-  for (const auto& chunk : Chunks)
-    if (const auto* surf = dynamic_cast<const TLWSurf*>(chunk.get()); surf && surf->Name == name)
-      return surf;
-  return nullptr;
+  const auto it = FSurfaces.find(name);
+  return it == FSurfaces.end() ? nullptr : it->second;
 }
 
 const TLWSurf* TLWObjectFile::SurfaceByTag(int32_t tag) const {

@@ -18,6 +18,7 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "engine/vector_types.h"
@@ -206,4 +207,9 @@ class TLWObjectFile {
   const TLWClip* ClipByIndex(uint32_t index) const;
 
   TLWChunkList Chunks;
+
+ private:
+  // The first surface of each name and the first TAGS chunk, found once the file is read.
+  std::unordered_map<std::string_view, const TLWSurf*> FSurfaces;
+  const TLWTags* FTags = nullptr;
 };
