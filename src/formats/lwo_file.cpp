@@ -126,23 +126,20 @@ void TGLLWOVectorFile::AddPolygons(const TLWPols& polygons, TMeshObject& mesh) {
       group->MaterialName = surface ? surface->Name : FFile->TagName(entry.Tag);
       for (int32_t p : entry.Polygons) {
         const std::span<const int32_t> corners = polygons.Corners(p);
-        TIntegerList order;
-        switch (corners.size()) {
-          case 0:
-          case 1:
-            break;
-          case 2:
-            order = {0, 1, 0};
-            break;
-          case 3:
-            order = {0, 1, 2};
-            break;
-          case 4:
-            order = {0, 1, 2, 0, 2, 3};
-            break;
-          default:
-            if (positions.Empty()) positions.Data = polygons.Points->Points;
-            order = TessellatePolygonCorners(positions, corners);
+        static constexpr int32_t kTwo[] = {0, 1, 0}, kThree[] = {0, 1, 2},
+                                 kFour[] = {0, 1, 2, 0, 2, 3};
+        TIntegerList split;
+        std::span<const int32_t> order;
+        if (corners.size() == 2) {
+          order = kTwo;
+        } else if (corners.size() == 3) {
+          order = kThree;
+        } else if (corners.size() == 4) {
+          order = kFour;
+        } else if (corners.size() > 4) {
+          if (positions.Empty()) positions.Data = polygons.Points->Points;
+          split = TessellatePolygonCorners(positions, corners);
+          order = split.Data;
         }
         for (int32_t k : order) {
           const int32_t normal = mesh.Normals.Add(polygons.CornerNormal(p, k));

@@ -98,6 +98,9 @@ class TCornerWelder {
     mix(FPos[static_cast<size_t>(c)]);
     mix(FNrm[static_cast<size_t>(c)]);
     if (FTex) mix((*FTex)[static_cast<size_t>(c)]);
+    // The word-wise product leaves the low bits to the inputs' low bits: mix them all down.
+    h ^= h >> 32;
+    h *= 0x9E3779B97F4A7C15ull;
     return static_cast<size_t>(h ^ (h >> 29));
   }
   bool Equal(int32_t a, int32_t b) const {
