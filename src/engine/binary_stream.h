@@ -7,8 +7,8 @@
 // bounded by the chunk. Writers append to TBinaryWriter's buffer and save it in one go through
 // a temporary file that replaces the target only when everything was written.
 //
-// All numbers are little-endian, as the files store them; strings are a signed 32-bit byte
-// count followed by that many bytes.
+// Numbers are little-endian, as most files store them (the ...BE reads take big-endian ones);
+// strings are a signed 32-bit byte count followed by that many bytes.
 
 #include <algorithm>
 #include <bit>
@@ -111,6 +111,10 @@ class TBinaryReader {
   int64_t ReadInt64() { return Read<int64_t>(); }
   float ReadSingle() { return Read<float>(); }
   double ReadDouble() { return Read<double>(); }
+  // Big-endian numbers, as IFF containers (LightWave objects) store them.
+  uint16_t ReadUInt16BE() { return __builtin_bswap16(Read<uint16_t>()); }
+  uint32_t ReadUInt32BE() { return __builtin_bswap32(Read<uint32_t>()); }
+  float ReadSingleBE() { return std::bit_cast<float>(ReadUInt32BE()); }
 
   std::vector<uint8_t> ReadBytes(int64_t n);
   // n raw bytes as a string (fixed-width names, signatures).

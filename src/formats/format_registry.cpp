@@ -3,12 +3,15 @@
 #include <mutex>
 
 #include "engine/vector_file.h"
+#include "formats/b3d_file.h"
+#include "formats/lwo_file.h"
 #include "formats/md2_file.h"
 #include "formats/md3_file.h"
 #include "formats/ms3d_file.h"
 #include "formats/obj_file.h"
 #include "formats/smd_file.h"
 #include "formats/tds_import.h"
+#include "formats/vrml_file.h"
 #include "vxmfile/engine_vxm_loader.h"
 
 void RegisterVectorFileFormats() {
@@ -26,5 +29,9 @@ void RegisterVectorFileFormats() {
     RegisterVectorFileFormat<TGLMD3VectorFile>("md3", "MD3 files");
     RegisterVectorFileFormat<TGLSMDVectorFile>("smd", "Half-Life SMD files");
     RegisterVectorFileFormat<TGLMS3DVectorFile>("ms3d", "MilkShape3D files");
+    // LightWave, Blitz 3D and VRML 1.0 readers.
+    RegisterVectorFileFormat<TGLLWOVectorFile>("lwo", "Lightwave3D object file (6.0 or above)");
+    RegisterVectorFileFormat<TGLB3DVectorFile>("b3d", "Blitz 3D model files");
+    RegisterVectorFileFormat<TGLVRMLVectorFile>("wrl", "VRML files");
   });
 }

@@ -22,27 +22,6 @@ std::string_view TrimControl(std::string_view s) {
   return s;
 }
 
-std::string FolderOf(const std::string& fileName) {
-  const size_t slash = fileName.find_last_of("/\\");
-  return slash == std::string::npos ? std::string() : ForwardSlashPath(fileName.substr(0, slash));
-}
-
-// Loads a texture named by the file: its plain name, in the model's folder first and then in the
-// library's texture folders.
-bool LoadModelTexture(TGLMaterialLibrary& library, TGLLibMaterial& material,
-                      const std::string& plainName, const std::string& modelFolder) {
-  const std::string saved = library.TexturePaths;
-  if (!modelFolder.empty()) library.TexturePaths = modelFolder + ";" + saved;
-  try {
-    const bool loaded = library.LoadTexture(material, plainName);
-    library.TexturePaths = saved;
-    return loaded;
-  } catch (...) {
-    library.TexturePaths = saved;
-    throw;
-  }
-}
-
 // A transparency fraction as the opacity it leaves; the sign some files carry (falloff flag)
 // does not change how transparent the material is.
 float OpacityOf(float transparency) {
@@ -283,7 +262,7 @@ TVectorFileSideData TGL3DSVectorFile::LoadFromStream(TBinaryReader& stream) {
   TFile3DS db;
   db.LoadFromStream(stream);
   TVectorFileSideData side;
-  TLoad3DS(*Owner(), db, FolderOf(ResourceName), side.SmoothGroups).Run();
+  TLoad3DS(*Owner(), db, ModelFileFolder(ResourceName), side.SmoothGroups).Run();
   return side;
 }
 
@@ -294,4 +273,23 @@ std::string PlainTextureFileName(std::string_view name) {
   name = TrimControl(name);
   if (name == "." || name == "..") return {};
   return std::string(name);
+}
+
+std::string ModelFileFolder(const std::string& fileName) {
+  const size_t slash = fileName.find_last_of("/\\");
+  return slash == std::string::npos ? std::string() : ForwardSlashPath(fileName.substr(0, slash));
+}
+
+bool LoadModelTexture(TGLMaterialLibrary& library, TGLLibMaterial& material,
+                      const std::string& plainName, const std::string& modelFolder) {
+  const std::string saved = library.TexturePaths;
+  if (!modelFolder.empty()) library.TexturePaths = modelFolder + ";" + saved;
+  try {
+    const bool loaded = library.LoadTexture(material, plainName);
+    library.TexturePaths = saved;
+    return loaded;
+  } catch (...) {
+    library.TexturePaths = saved;
+    throw;
+  }
 }

@@ -12,6 +12,9 @@
 
 #include "engine/vector_file.h"
 
+class TGLLibMaterial;
+class TGLMaterialLibrary;
+
 class TGL3DSVectorFile : public TVectorFile {
  public:
   using TVectorFile::TVectorFile;
@@ -27,3 +30,11 @@ class TGL3DSVectorFile : public TVectorFile {
 // blanks around it; empty for a name that ends in a separator, "." or "..". Texture names are
 // looked up only as such plain names, never followed into other folders.
 std::string PlainTextureFileName(std::string_view name);
+
+// The folder of a model file ("/"-separated), empty for a bare name.
+std::string ModelFileFolder(const std::string& fileName);
+// Loads a texture that a model file names into the material: its plain name
+// (PlainTextureFileName), looked up in the model's folder first and then in the library's
+// texture folders; the library's folder list is as before afterwards.
+bool LoadModelTexture(TGLMaterialLibrary& library, TGLLibMaterial& material,
+                      const std::string& plainName, const std::string& modelFolder);

@@ -1284,7 +1284,7 @@ TEST(VxmInfo, TriangleCountsOfTheTestDataTable) {
   if (!readme.open(QIODevice::ReadOnly)) GTEST_SKIP() << "no test data";
   // "| models/obj/box.obj | notes | 1 | 12 |": the file and the last column.
   const QRegularExpression row(
-      QStringLiteral("^\\|\\s*(models/(?:obj|3ds)/\\S+)[^|]*\\|.*\\|\\s*(\\d+)\\s*\\|\\s*$"));
+      QStringLiteral("^\\|\\s*(models/(?:obj|3ds|lwo|b3d)/\\S+)[^|]*\\|.*\\|\\s*(\\d+)\\s*\\|\\s*$"));
   std::map<QString, int> expected;
   for (const QString& line : QString::fromUtf8(readme.readAll()).split(QLatin1Char('\n'))) {
     const QRegularExpressionMatch m = row.match(line.trimmed());
@@ -1292,10 +1292,12 @@ TEST(VxmInfo, TriangleCountsOfTheTestDataTable) {
   }
   ASSERT_FALSE(expected.empty());
   int seen = 0;
-  for (const char* folder : {"models/obj", "models/3ds"}) {
+  for (const char* folder : {"models/obj", "models/3ds", "models/lwo", "models/b3d"}) {
     const QDir dir(root + QLatin1Char('/') + QLatin1String(folder));
     for (const QString& name :
-         dir.entryList({QStringLiteral("*.obj"), QStringLiteral("*.3ds")}, QDir::Files)) {
+         dir.entryList({QStringLiteral("*.obj"), QStringLiteral("*.3ds"), QStringLiteral("*.lwo"),
+                        QStringLiteral("*.b3d")},
+                       QDir::Files)) {
       const QString key = QLatin1String(folder) + QLatin1Char('/') + name;
       SCOPED_TRACE(key.toStdString());
       ++seen;

@@ -881,6 +881,8 @@ class TForm1 : public QMainWindow, public TEditorHost, public TTxImageHost {
   void CheckBox1Click();
   void ListBox2Click();
   bool AnimationPlays() const override { return SkelPlaying; }
+  // An open turns "enabled" on for a skeletal model and off for a morph model.
+  void SetSkeletonEnabled(bool On) override;
   // Shift+F12's look at the actor: "End frame = " when it has no animation mode.
   void CheckActorEndFrame();
 

@@ -17,6 +17,7 @@
 #include "app/ui/viewport_objects.h"
 #include "common/core_routines.h"
 #include "common/model_text.h"
+#include "common/ui/no_event_setters.h"
 #include "skeleton/skel_list.h"
 #include "skeleton/skeletal_actor.h"
 #include "skeleton/ui/bone_tree.h"
@@ -62,6 +63,12 @@ void TForm1::UpdateSkeletonPageLists() {
 
 void TForm1::CheckBox1Click() {
   SkeletonPage->EnableSkelControls(SkeletonPage->CheckBox1->isChecked(), !SkelAnimateMode);
+}
+
+void TForm1::SetSkeletonEnabled(bool On) {
+  if (SkeletonPage == nullptr) return;
+  SetValueNoEvent(SkeletonPage->CheckBox1, On);
+  CheckBox1Click();
 }
 
 void TForm1::ListBox2Click() {

@@ -10,6 +10,7 @@
 #include "app/file_dispatch.h"
 #include "app/ui/main_window.h"
 #include "app/ui/shell_dialogs.h"
+#include "app/ui/viewport_objects.h"
 
 namespace {
 
@@ -43,7 +44,11 @@ void TForm1::Addanimations1Click() {
   }
   const bool Timer2WasOn = Loop.Timer2.Enabled();
   Loop.Timer2.SetEnabled(false);
+  const size_t Before = Doc->SkelAnims.size();
   Files->AddAnimationFiles(std::move(Names));
   Loop.Timer2.SetEnabled(Timer2WasOn);
+  // A shown actor takes the new animations at once.
+  if (Doc->SkelAnims.size() != Before && GLActor1 != nullptr && GLActor1->Visible)
+    CreateAnActor();
   DialogsInitialFolder = QFileInfo(Chosen.first()).absolutePath();
 }

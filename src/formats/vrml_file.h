@@ -1,0 +1,62 @@
+#pragma once
+
+// VRML 1.0 files (".wrl") into an engine mesh holder. Each Coordinate3 node starts a mesh
+// object, each IndexedFaceSet adds a face group to the latest one (polygons of more than four
+// corners split by ear clipping), Transform nodes carry the coordinates and normals, Material
+// nodes become library materials (named by DEF, else "UntitledMaterial<n>"). When a mesh object
+// is finished its corners are welded into vertex-indexed face groups, with normals from the
+// faces and the crease angle unless the file gives normals. No skeleton, no animation.
+//
+// Index values outside their lists, and normal or texture index lists that do not match the
+// coordinate indices polygon by polygon, refuse the file with a message naming the node.
+
+#include <cstdint>
+#include <span>
+
+#include "engine/vector_file.h"
+#include "engine/vector_lists.h"
+#include "engine/vector_types.h"
+#include "formats/vrml_parser.h"
+
+class TGLLibMaterial;
+class TMeshObject;
+
+class TGLVRMLVectorFile : public TVectorFile {
+ public:
+  using TVectorFile::TVectorFile;
+
+  TDataFileCapabilities Capabilities() const override { return dfcRead; }
+  TVectorFileSideData LoadFromStream(TBinaryReader& stream) override;
+
+  // Texts beyond this size are refused before parsing.
+  static constexpr int64_t kMaxTextBytes = int64_t{512} << 20;
+
+ private:
+  void ProcessNode(TVRMLNode& node);
+  TGLLibMaterial* ConvertMaterial(const TVRMLMaterial& node);
+  std::string UntitledMaterialName();
+  void AddFaceSet(TVRMLNode& node);
+  void RebuildMesh();
+
+  TMatrix FMatrix{};
+  TGLLibMaterial* FMaterial = nullptr;
+  float FCreaseAngle = 0.5f;
+  TMeshObject* FMesh = nullptr;
+  int32_t FUntitled = 0;
+};
+
+// Polygons with more corners are refused rather than split (the splitting takes time growing
+// with the square of the corners).
+inline constexpr int32_t kMaxTessellatedCorners = 16384;
+
+// Splits one polygon into triangles by ear clipping: corners are tested for their orientation
+// in the polygon's own plane; of the ears (corners turning the polygon's way, with no other
+// corner inside their triangle and an area above 0) the one with the shortest closing edge is cut
+// first, an earlier corner winning a tie. Returns the triangles as positions into polygon
+// (three per triangle). Throws EVRMLError "Failed to tessellate polygon." when no ear is left.
+// positions must hold every index of polygon.
+TIntegerList TessellatePolygonCorners(const TAffineVectorList& positions,
+                                      std::span<const int32_t> polygon);
+// Appends the triangles of the polygon to output as its index values.
+void TessellatePolygon(const TAffineVectorList& positions, std::span<const int32_t> polygon,
+                       TIntegerList& output);

@@ -1,0 +1,34 @@
+// Feeds arbitrary bytes to the Blitz 3D reader and converts what it read into the model as the
+// open command does. Any crash, hang, sanitizer report or allocation beyond the limits of the
+// run (tools/fuzz.sh) is a fault; a refused file is not.
+
+#include <cstddef>
+#include <cstdint>
+#include <exception>
+#include <string>
+
+#include "common/engine_mesh_conversion.h"
+#include "engine/base_mesh.h"
+#include "engine/material_library.h"
+#include "formats/b3d_file.h"
+#include "vxmfile/engine_to_model.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  TGLMaterialLibrary lib;
+  TGLFreeForm holder;
+  holder.MaterialLibrary = &lib;
+  TVectorFileSideData side;
+  try {
+    TBinaryReader r(data, static_cast<int64_t>(size));
+    TGLB3DVectorFile file(&holder);
+    side = file.LoadFromStream(r);
+  } catch (const std::exception&) {
+    return 0;
+  }
+  std::string log;
+  ConvertMeshToFaceGroups(holder, true, false, true, log);
+  TMeshAs model;
+  TMorphCols morph;
+  ActorMorphToModel(holder, model, side.SmoothGroups, false, morph);
+  return 0;
+}
