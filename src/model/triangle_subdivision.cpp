@@ -98,9 +98,11 @@ TAffineVector Centroid(const TAffineVector& a, const TAffineVector& b, const TAf
 }  // namespace
 
 int64_t TTexturePointFinder::Cell(float Value) const {
-  // Cells twice the tolerance wide: a look-up window spans at most two of them on each axis. Far
-  // values share the outermost cells; the exact comparison below still decides.
-  const double c = std::floor(static_cast<double>(Value) / (2 * static_cast<double>(Tolerance_)));
+  // Cells sixteen times the tolerance wide: a look-up window spans at most two of them on each
+  // axis, and mostly one, so that a look-up reads about one cell rather than four (each a cache
+  // miss in a big layer). Far values share the outermost cells; the exact comparison below
+  // still decides.
+  const double c = std::floor(static_cast<double>(Value) / (16 * static_cast<double>(Tolerance_)));
   return static_cast<int64_t>(std::clamp(c, -1e15, 1e15));
 }
 

@@ -29,17 +29,27 @@ constexpr long double kRevolutionPi = 3.141592653589793238462643383279502884L;
 
 // The unique vertices of the sphere: a vertex within a squared distance of 1e-8 of one already
 // listed is that one (the first such), so the seam and the poles share their points. Found
-// through a grid of cells twice the distance wide, so that a look-up reads at most eight cells
-// instead of the whole list.
+// through a grid of cells much wider than that distance, so that a look-up mostly reads one
+// cell (two on an axis only near a cell's border) instead of the whole list.
 class TSphereVertexList {
  public:
   std::vector<TAffineVector> Vertices;
 
+  explicit TSphereVertexList(size_t Expected) {
+    Vertices.reserve(Expected);
+    FPrevious.reserve(Expected);
+    // A few vertices share a cell.
+    FCells.Reserve(Expected / 2);
+  }
+
   int32_t FindOrAdd(const TAffineVector& v) {
     int32_t Best = -1;
-    for (int64_t x = Cell(v[0] - kRadius); x <= Cell(v[0] + kRadius); ++x)
-      for (int64_t y = Cell(v[1] - kRadius); y <= Cell(v[1] + kRadius); ++y)
-        for (int64_t z = Cell(v[2] - kRadius); z <= Cell(v[2] + kRadius); ++z) {
+    const int64_t x0 = Cell(v[0] - kRadius), x1 = Cell(v[0] + kRadius);
+    const int64_t y0 = Cell(v[1] - kRadius), y1 = Cell(v[1] + kRadius);
+    const int64_t z0 = Cell(v[2] - kRadius), z1 = Cell(v[2] + kRadius);
+    for (int64_t x = x0; x <= x1; ++x)
+      for (int64_t y = y0; y <= y1; ++y)
+        for (int64_t z = z0; z <= z1; ++z) {
           const int32_t* Last = FCells.Find(Key(x, y, z));
           if (!Last) continue;
           for (int32_t i = *Last; i >= 0; i = FPrevious[static_cast<size_t>(i)]) {
@@ -60,9 +70,11 @@ class TSphereVertexList {
   }
 
  private:
+  // The distance within which vertices are one, and the width of a cell.
   static constexpr double kRadius = 1e-4;
+  static constexpr double kCellWidth = 1e-2;
   static int64_t Cell(double Value) {
-    return static_cast<int64_t>(std::floor(std::clamp(Value / (2 * kRadius), -1e15, 1e15)));
+    return static_cast<int64_t>(std::floor(std::clamp(Value / kCellWidth, -1e15, 1e15)));
   }
   static uint64_t Key(int64_t X, int64_t Y, int64_t Z) {
     return (static_cast<uint64_t>(X) * 0x9E3779B97F4A7C15ull) ^
@@ -318,7 +330,7 @@ void TVexmoElements::BuildSphere(const TPrimParams& P) {
                B1 = static_cast<double>(P.Floats[3] * ToRad);
   const double dL = (L1 - L0) / S, dB = (B0 - B1) / T;
 
-  TSphereVertexList List;
+  TSphereVertexList List((static_cast<size_t>(S) + 1) * (static_cast<size_t>(T) + 1) + 4);
   // The sphere's own Y-up working frame.
   const auto Vertex = [&List](double b, double l) {
     const double cb = std::cos(b);
