@@ -507,6 +507,7 @@ void TForm1::FormShow() {
   CreateDragServices();
   InstallMsGaps();
   CreateProxyEditor();
+  CreatePrimitiveGenerator();
   WriteLog("FirstFormShow", 9);
   WriteLog("FirstFormShow", 10);
 

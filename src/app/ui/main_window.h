@@ -21,6 +21,7 @@
 #include "meshedit/undo_commands.h"
 #include "model/document.h"
 #include "model/editor_host.h"
+#include "primitives/vexmo_elements.h"
 #include "texture/tx_image_host.h"
 
 class QAction;
@@ -877,4 +878,10 @@ class TForm1 : public QMainWindow, public TEditorHost, public TTxImageHost {
 
  private:
   TGLSceneViewer* ScreenshotViewer() const;
+
+ public:
+  // ---- The primitive generator (main_window_primitives.cpp); last, so it goes first ----
+  std::unique_ptr<TVexmoElements> PrimElements;
+  // Made at the first show, once the undo history exists.
+  void CreatePrimitiveGenerator();
 };
