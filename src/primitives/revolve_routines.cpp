@@ -8,6 +8,30 @@
 
 #include "primitives/vexmo_elements.h"
 
+TCylElement CylElement(float Radius, float Z, bool Cap, float VStart, float VEnd, uint32_t Smooth,
+                       bool HalfStep) {
+  TCylElement e;
+  e.Radius = Radius;
+  e.Z = Z;
+  e.Cap = Cap;
+  e.VStart = VStart;
+  e.VEnd = VEnd;
+  e.Smooth = Smooth;
+  e.HalfStep = HalfStep;
+  return e;
+}
+
+void WidenPointsAlongY(TMeshA& Mesh, size_t Start, float Width) {
+  if (!(std::fabs(Width) > 1e-6f)) return;
+  for (size_t i = Start; i < Mesh.Points.size(); ++i) {
+    TPointA& p = Mesh.Points[i];
+    if (p.Y > 1e-6f)
+      p.Y += Width;
+    else if (p.Y < -1e-6f)
+      p.Y -= Width;
+  }
+}
+
 void AlignPointsOnAxis(TMeshA& Mesh, int32_t Start, int32_t Mode, int32_t Axis) {
   const size_t First = static_cast<size_t>(std::max(Start, 0));
   if (Mode == 0 || Axis < 0 || Axis > 2 || First >= Mesh.Points.size()) return;
@@ -91,43 +115,34 @@ void TVexmoElements::RevolveProfile(const TAffineVector& Center, int32_t Face, i
     }
   };
 
-  // Points, ring after ring.
-  std::vector<int32_t> First(N);
+  // Points, ring after ring: the running radius and height of each ring first, so that the
+  // point list grows once.
+  std::vector<float> Radius(N), Height(N);
   std::vector<bool> Single(N);
   float r = 0, z = 0;
   size_t PointCount = Mesh->Points.size();
-  for (const TCylElement& e : Profile) {
-    if (Absolute) {
-      r = e.Radius;
-      z = e.Z;
-    } else {
-      r += e.Radius;
-      z += e.Z;
-    }
-    PointCount += std::fabs(r) < 0.0001f ? 1 : static_cast<size_t>(R);
-  }
-  Mesh->Points.reserve(PointCount);
-  r = 0;
-  z = 0;
   for (size_t i = 0; i < N; ++i) {
     const TCylElement& e = Profile[i];
-    if (Absolute) {
-      r = e.Radius;
-      z = e.Z;
-    } else {
-      r += e.Radius;
-      z += e.Z;
-    }
+    r = Absolute ? e.Radius : r + e.Radius;
+    z = Absolute ? e.Z : z + e.Z;
+    Radius[i] = r;
+    Height[i] = z;
     Single[i] = std::fabs(r) < 0.0001f;
-    Angles(e.HalfStep);
-    const std::vector<double>& s = SinA[e.HalfStep ? 1 : 0];
-    const std::vector<double>& c = CosA[e.HalfStep ? 1 : 0];
+    PointCount += Single[i] ? 1 : static_cast<size_t>(R);
+  }
+  Mesh->Points.reserve(PointCount);
+  std::vector<int32_t> First(N);
+  for (size_t i = 0; i < N; ++i) {
+    const bool Half = Profile[i].HalfStep;
+    Angles(Half);
+    const std::vector<double>& s = SinA[Half ? 1 : 0];
+    const std::vector<double>& c = CosA[Half ? 1 : 0];
     First[i] = static_cast<int32_t>(Mesh->Points.size());
     const int32_t Count = Single[i] ? 1 : R;
     for (int32_t j = 0; j < Count; ++j)
-      AddPoint(Center[0] + static_cast<double>(r) * s[static_cast<size_t>(j)],
-               Center[1] + static_cast<double>(r) * c[static_cast<size_t>(j)],
-               static_cast<double>(Center[2] + z));
+      AddPoint(Center[0] + static_cast<double>(Radius[i]) * s[static_cast<size_t>(j)],
+               Center[1] + static_cast<double>(Radius[i]) * c[static_cast<size_t>(j)],
+               static_cast<double>(Center[2] + Height[i]));
   }
 
   // Texture points of every ring: the side rows at U = j / Segments and the ring's V, the disc

@@ -31,6 +31,14 @@ struct TCylElement {
 };
 using TCylElements = std::vector<TCylElement>;
 
+// A ring whose band takes smoothing Smooth (SetSmooth on, no cut).
+TCylElement CylElement(float Radius, float Z, bool Cap, float VStart, float VEnd, uint32_t Smooth,
+                       bool HalfStep = false);
+
+// Moves the points Start.. that lie off the line Y = 0 (by more than 1e-6) a further Width away
+// from it; nothing when Width is within 1e-6 of 0. Stretches a round shape into an oblong one.
+void WidenPointsAlongY(TMeshA& Mesh, size_t Start, float Width);
+
 // Moves points Start.. along Axis (0 X, 1 Y, 2 Z) by their own extreme coordinate: mode 2 adds
 // the smallest, any other mode but 0 the largest (a shape spanning -h..h goes to 0..2h for mode
 // 1, to -2h..0 for mode 2). Mode 0, an axis outside 0..2 or no such points: nothing.

@@ -8,33 +8,6 @@
 #include "primitives/revolve_routines.h"
 #include "primitives/vexmo_elements.h"
 
-namespace {
-
-TCylElement DiskRing(float Radius, float Z, bool Cap, float VStart, float VEnd, uint32_t Smooth) {
-  TCylElement e;
-  e.Radius = Radius;
-  e.Z = Z;
-  e.Cap = Cap;
-  e.VStart = VStart;
-  e.VEnd = VEnd;
-  e.Smooth = Smooth;
-  return e;
-}
-
-// Moves the points Start.. that lie off the line Y = 0 a further Width away from it.
-void WidenAlongY(TMeshA& Mesh, size_t Start, float Width) {
-  if (!(std::fabs(Width) > 1e-6f)) return;
-  for (size_t i = Start; i < Mesh.Points.size(); ++i) {
-    TPointA& p = Mesh.Points[i];
-    if (p.Y > 1e-6f)
-      p.Y += Width;
-    else if (p.Y < -1e-6f)
-      p.Y -= Width;
-  }
-}
-
-}  // namespace
-
 void TVexmoElements::BuildDisk(const TAffineVector& C, const TPrimParams& P,
                                const TAffineVector& Size, float StartAngle, float Sweep) {
   // One undo point for the whole disk, also when the rings are built by the ring builder.
@@ -61,10 +34,10 @@ void TVexmoElements::BuildDisk(const TAffineVector& C, const TPrimParams& P,
     const float d = (1.0f / static_cast<float>(Stacks)) / 2;
     TCylElements Profile;
     Profile.reserve(static_cast<size_t>(Stacks) + 1);
-    Profile.push_back(DiskRing(0, 0, true, 0, 0, 1));
+    Profile.push_back(CylElement(0, 0, true, 0, 0, 1));
     for (int32_t i = 1; i <= Stacks; ++i)
       Profile.push_back(
-          DiskRing(d, 0, true, static_cast<float>(i) * d, static_cast<float>(i) * d, 1));
+          CylElement(d, 0, true, static_cast<float>(i) * d, static_cast<float>(i) * d, 1));
     RevolveProfile(C, FaceIndex, N, Profile, false, std::string(), false, StartAngle, Sweep);
   }
   if (P.Checks[0]) FlipNewTriangles();
@@ -147,9 +120,7 @@ void TVexmoElements::BuildSteps(const TAffineVector& C, const TPrimParams& P, fl
     AddTriangle(e + 5, L + 1, e + 3, T[3], T[0], T[1], 8);
     AddTriangle(L + 1, e + 5, e + 1, T[0], T[3], T[2], 8);
   }
-  const TAffineVector Half{0.5f, 0.5f, 0.5f};
-  for (int Axis = 0; Axis < 3; ++Axis)
-    ShiftPointsOnAxis(*Mesh, L, P.Ints[static_cast<size_t>(Axis + 2)], Axis, Half);
+  ShiftAlignPoints(static_cast<size_t>(L), P, 2);
   if (P.Checks[0]) FlipNewTriangles();
 }
 
@@ -174,17 +145,17 @@ void TVexmoElements::BuildCylinder(const TAffineVector& C, int32_t Slices, int32
     TCylElements Profile;
     Profile.reserve(static_cast<size_t>(Stacks) + 3);
     float Sum = 0;
-    if (!NoTop) Profile.push_back(DiskRing(0, h, true, 0, 0, 1));
+    if (!NoTop) Profile.push_back(CylElement(0, h, true, 0, 0, 1));
     const float r0 = Invert ? ru + S * dr : ru;
-    Profile.push_back(DiskRing(r0, NoTop ? h : 0, false, 0, 1, 2));
+    Profile.push_back(CylElement(r0, NoTop ? h : 0, false, 0, 1, 2));
     Sum += r0;
     for (int32_t k = 1; k <= Stacks; ++k) {
       const float v = static_cast<float>(k) / S;
       Profile.push_back(
-          DiskRing(Invert ? -dr : dr, Invert ? dz : -dz, true, v, v, k < Stacks ? 2 : 4));
+          CylElement(Invert ? -dr : dr, Invert ? dz : -dz, true, v, v, k < Stacks ? 2 : 4));
       Sum += Invert ? -dr : dr;
     }
-    if (!NoBottom) Profile.push_back(DiskRing(-Sum, 0, false, 1, 1, 4));
+    if (!NoBottom) Profile.push_back(CylElement(-Sum, 0, false, 1, 1, 4));
     Revolve(Profile);
   } else {
     // Two separate discs under one undo point.
@@ -192,16 +163,16 @@ void TVexmoElements::BuildCylinder(const TAffineVector& C, int32_t Slices, int32
     const float TopZ = Invert ? -0.5f : 0.5f;
     bool Built = false;
     if (!NoTop) {
-      Revolve({DiskRing(0, TopZ, true, 0, 0, 1), DiskRing(TopR, 0, false, 0, 1, 2)});
+      Revolve({CylElement(0, TopZ, true, 0, 0, 1), CylElement(TopR, 0, false, 0, 1, 2)});
       Built = true;
     }
     if (!NoBottom) {
       const bool Saved = RecordUndo;
       if (Built) RecordUndo = false;
-      Revolve({DiskRing(BottomR, -TopZ, true, 0, 1, 2), DiskRing(-BottomR, 0, false, 1, 1, 4)});
+      Revolve({CylElement(BottomR, -TopZ, true, 0, 1, 2), CylElement(-BottomR, 0, false, 1, 1, 4)});
       RecordUndo = Saved;
     }
   }
-  WidenAlongY(*Mesh, First, Width2);
+  WidenPointsAlongY(*Mesh, First, Width2);
   AlignPointsOnAxis(*Mesh, static_cast<int32_t>(First), P.Ints[2], 2);
 }

@@ -130,6 +130,16 @@ constexpr TPolyTri kCubOctaFaces[20] = {
     {{11, 10, 3}, {4, 5, 6}}, {{8, 11, 0}, {4, 5, 6}},
 };
 
+// Appends the table's points, scaled by Size and moved to C; the index of the first.
+template <size_t N>
+int32_t AddTablePoints(TVexmoElements& E, const float (&Table)[N][3], const TAffineVector& C,
+                       const TAffineVector& Size) {
+  const int32_t L = static_cast<int32_t>(E.Mesh->Points.size());
+  for (const auto& v : Table)
+    E.AddPoint(v[0] * Size[0] + C[0], v[1] * Size[1] + C[1], v[2] * Size[2] + C[2]);
+  return L;
+}
+
 }  // namespace
 
 void TVexmoElements::BuildCube(const TAffineVector& C, const TPrimParams& P) {
@@ -152,9 +162,7 @@ void TVexmoElements::BuildCube(const TAffineVector& C, const TPrimParams& P) {
     for (const TPolyTri& t : K[0] ? f.Inverted : f.Normal)
       AddTriangle(L + t.P[0], L + t.P[1], L + t.P[2], T[t.T[0]], T[t.T[1]], T[t.T[2]], f.Smooth);
   }
-  const TAffineVector Half{0.5f, 0.5f, 0.5f};
-  for (int Axis = 0; Axis < 3; ++Axis)
-    ShiftPointsOnAxis(*Mesh, L, P.Ints[static_cast<size_t>(Axis)], Axis, Half);
+  ShiftAlignPoints(static_cast<size_t>(L), P, 0);
 }
 
 void TVexmoElements::BuildTetrahedron(const TAffineVector& C, const TPrimParams& P) {
@@ -217,9 +225,7 @@ void TVexmoElements::BuildPyramid(const TAffineVector& C, const TPrimParams& P) 
 void TVexmoElements::BuildIcosahedron(const TAffineVector& C, const TPrimParams& P,
                                       const TAffineVector& Size) {
   AddUndoPoint("Create icosahedron");
-  const int32_t L = static_cast<int32_t>(Mesh->Points.size());
-  for (const auto& v : kIcosaVertices)
-    AddPoint(v[0] * Size[0] + C[0], v[1] * Size[1] + C[1], v[2] * Size[2] + C[2]);
+  const int32_t L = AddTablePoints(*this, kIcosaVertices, C, Size);
   int32_t T[3];
   for (int k = 0; k < 3; ++k) T[k] = TexPoint(kTriangleTex[k][0], kTriangleTex[k][1]);
   for (const auto& f : kIcosaFaces) AddTriangle(L + f[0], L + f[1], L + f[2], T[0], T[1], T[2], 1);
@@ -229,9 +235,7 @@ void TVexmoElements::BuildIcosahedron(const TAffineVector& C, const TPrimParams&
 void TVexmoElements::BuildDodecahedron(const TAffineVector& C, const TPrimParams& P,
                                        const TAffineVector& Size) {
   AddUndoPoint("Create dodecahedron");
-  const int32_t L = static_cast<int32_t>(Mesh->Points.size());
-  for (const auto& v : kDodecaVertices)
-    AddPoint(v[0] * Size[0] + C[0], v[1] * Size[1] + C[1], v[2] * Size[2] + C[2]);
+  const int32_t L = AddTablePoints(*this, kDodecaVertices, C, Size);
   int32_t T[5];
   for (int k = 0; k < 5; ++k) T[k] = TexPoint(kPentagonTex[k][0], kPentagonTex[k][1]);
   // Each pentagon a fan of three triangles from its first corner.
@@ -244,9 +248,7 @@ void TVexmoElements::BuildDodecahedron(const TAffineVector& C, const TPrimParams
 void TVexmoElements::BuildOctahedron(const TAffineVector& C, const TPrimParams& P,
                                      const TAffineVector& Size) {
   AddUndoPoint("Create octaedr");
-  const int32_t L = static_cast<int32_t>(Mesh->Points.size());
-  for (const auto& v : kOctaVertices)
-    AddPoint(v[0] * Size[0] + C[0], v[1] * Size[1] + C[1], v[2] * Size[2] + C[2]);
+  const int32_t L = AddTablePoints(*this, kOctaVertices, C, Size);
   int32_t T[3];
   for (int k = 0; k < 3; ++k) T[k] = TexPoint(kTriangleTex[k][0], kTriangleTex[k][1]);
   for (int i = 0; i < 8; ++i) {
@@ -259,9 +261,7 @@ void TVexmoElements::BuildOctahedron(const TAffineVector& C, const TPrimParams& 
 void TVexmoElements::BuildCuboctahedron(const TAffineVector& C, const TPrimParams& P,
                                         const TAffineVector& Size) {
   AddUndoPoint("Create cuboctahedron");
-  const int32_t L = static_cast<int32_t>(Mesh->Points.size());
-  for (const auto& v : kCubOctaVertices)
-    AddPoint(v[0] * Size[0] + C[0], v[1] * Size[1] + C[1], v[2] * Size[2] + C[2]);
+  const int32_t L = AddTablePoints(*this, kCubOctaVertices, C, Size);
   int32_t T[7];
   for (int k = 0; k < 7; ++k) T[k] = TexPoint(kCubOctaTex[k][0], kCubOctaTex[k][1]);
   for (int i = 0; i < 20; ++i) {

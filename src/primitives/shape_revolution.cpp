@@ -12,19 +12,6 @@
 
 namespace {
 
-TCylElement RevolutionRing(float Radius, float Z, bool Cap, float VStart, float VEnd,
-                           uint32_t Smooth, bool HalfStep = false) {
-  TCylElement e;
-  e.Radius = Radius;
-  e.Z = Z;
-  e.Cap = Cap;
-  e.VStart = VStart;
-  e.VEnd = VEnd;
-  e.Smooth = Smooth;
-  e.HalfStep = HalfStep;
-  return e;
-}
-
 constexpr long double kRevolutionPi = 3.141592653589793238462643383279502884L;
 
 // The unique vertices of the sphere: a vertex within a squared distance of 1e-8 of one already
@@ -101,27 +88,20 @@ void TVexmoElements::BuildAnnulus(const TAffineVector& C, const TPrimParams& P) 
   TCylElements Profile;
   Profile.reserve(2 * static_cast<size_t>(n) + 2);
   // The top ring, the outer wall down, the bottom ring, the inner wall up (closing at the top).
-  Profile.push_back(RevolutionRing(Ri, 0.5f, false, 0, 0, 1));
-  Profile.push_back(RevolutionRing(Ro - Ri, 0, false, 0, 1, 2));
+  Profile.push_back(CylElement(Ri, 0.5f, false, 0, 0, 1));
+  Profile.push_back(CylElement(Ro - Ri, 0, false, 0, 1, 2));
   for (int32_t k = 1; k <= n; ++k) {
     const float v = static_cast<float>(k) / fn;
-    Profile.push_back(RevolutionRing((Do - Ro) / fn, -1 / fn, true, v, v, k < n ? 2 : 4));
+    Profile.push_back(CylElement((Do - Ro) / fn, -1 / fn, true, v, v, k < n ? 2 : 4));
   }
-  Profile.push_back(RevolutionRing(Di - Do, 0, false, 1, 0, 8));
+  Profile.push_back(CylElement(Di - Do, 0, false, 1, 0, 8));
   for (int32_t k = 1; k < n; ++k) {
     const float v = 1 - static_cast<float>(k) / fn;
-    Profile.push_back(RevolutionRing((Ri - Di) / fn, 1 / fn, true, v, v, 8));
+    Profile.push_back(CylElement((Ri - Di) / fn, 1 / fn, true, v, v, 8));
   }
   RevolveProfile(C, FaceIndex, Slices, Profile, true, "Add annulus", false, P.Floats[0],
                  P.Floats[1]);
-  if (std::fabs(W) > 1e-6f)
-    for (size_t i = First; i < Mesh->Points.size(); ++i) {
-      TPointA& p = Mesh->Points[i];
-      if (p.Y > 1e-6f)
-        p.Y += W;
-      else if (p.Y < -1e-6f)
-        p.Y -= W;
-    }
+  WidenPointsAlongY(*Mesh, First, W);
   AlignPointsOnAxis(*Mesh, static_cast<int32_t>(First), P.Ints[2], 2);
   if (P.Checks[0]) FlipNewTriangles();
 }
@@ -137,31 +117,28 @@ void TVexmoElements::BuildCone(const TPrimParams& P) {
   Profile.reserve(static_cast<size_t>(U) + static_cast<size_t>(D) + 1);
   float Radius = 0;
   if (!NoTop) {
-    Profile.push_back(RevolutionRing(0, 0.5f, true, 0, 1, 1));
+    Profile.push_back(CylElement(0, 0.5f, true, 0, 1, 1));
     for (int32_t k = 1; k <= U; ++k) {
       const float v = static_cast<float>(k) / fu;
-      Profile.push_back(RevolutionRing(0.5f / fu, -1 / fu, true, k == U ? 0 : v, v, k < U ? 1 : 2));
+      Profile.push_back(CylElement(0.5f / fu, -1 / fu, true, k == U ? 0 : v, v, k < U ? 1 : 2));
       Radius += 0.5f / fu;
     }
   } else {
-    Profile.push_back(RevolutionRing(0.5f, -0.5f, true, 0, 0, 2));
+    Profile.push_back(CylElement(0.5f, -0.5f, true, 0, 0, 2));
     Radius = 0.5f;
   }
   if (!NoBottom) {
     for (int32_t k = 1; k <= D - 1; ++k) {
       const float v = static_cast<float>(k) / fd;
-      Profile.push_back(RevolutionRing(-0.5f / fd, 0, k != D - 1, v, v, 2));
+      Profile.push_back(CylElement(-0.5f / fd, 0, k != D - 1, v, v, 2));
       Radius += -0.5f / fd;
     }
     // Back to the axis.
-    Profile.push_back(RevolutionRing(-Radius, 0, false, 1, 1, 2));
+    Profile.push_back(CylElement(-Radius, 0, false, 1, 1, 2));
   }
   RevolveProfile(TAffineVector{0, 0, 0}, FaceIndex, Slices, Profile, false, "Add cone", false,
                  P.Floats[0], P.Floats[1]);
-  const TAffineVector Half{0.5f, 0.5f, 0.5f};
-  for (int Axis = 0; Axis < 3; ++Axis)
-    ShiftPointsOnAxis(*Mesh, static_cast<int32_t>(First), P.Ints[static_cast<size_t>(Axis + 3)],
-                      Axis, Half);
+  ShiftAlignPoints(First, P, 3);
   if (P.Checks[0]) FlipNewTriangles();
 }
 
@@ -171,20 +148,17 @@ void TVexmoElements::BuildBobbin(const TAffineVector& C, int32_t Slices, const T
   const float wu = F[2], wd = F[3], r1 = F[4], r2 = F[5], r3 = F[6], r4 = F[7];
   // A spool: bore r1, top flange r2, core r3, bottom flange r4, from height 0.5 to -0.5.
   const TCylElements Profile = {
-      RevolutionRing(r1, 0.5f, false, 0, 0, 1),
-      RevolutionRing(r2 - r1, 0, false, 1, 1, 2),
-      RevolutionRing(0, -wu, false, 0, 0, 4),
-      RevolutionRing(r3 - r2, 0, false, 1, 1, 2),
-      RevolutionRing(0, -(1 - wu - wd), false, 0, 0, 1),
-      RevolutionRing(r4 - r3, 0, false, 1, 1, 2),
-      RevolutionRing(0, -wd, false, 0, 0, 4),
-      RevolutionRing(r1 - r4, 0, false, 1, 1, 8),
+      CylElement(r1, 0.5f, false, 0, 0, 1),
+      CylElement(r2 - r1, 0, false, 1, 1, 2),
+      CylElement(0, -wu, false, 0, 0, 4),
+      CylElement(r3 - r2, 0, false, 1, 1, 2),
+      CylElement(0, -(1 - wu - wd), false, 0, 0, 1),
+      CylElement(r4 - r3, 0, false, 1, 1, 2),
+      CylElement(0, -wd, false, 0, 0, 4),
+      CylElement(r1 - r4, 0, false, 1, 1, 8),
   };
   RevolveProfile(C, FaceIndex, Slices, Profile, true, "Add bobbin", false, F[0], F[1]);
-  const TAffineVector Half{0.5f, 0.5f, 0.5f};
-  for (int Axis = 0; Axis < 3; ++Axis)
-    ShiftPointsOnAxis(*Mesh, static_cast<int32_t>(First), P.Ints[static_cast<size_t>(Axis + 1)],
-                      Axis, Half);
+  ShiftAlignPoints(First, P, 1);
   if (P.Checks[0]) FlipNewTriangles();
 }
 
@@ -196,17 +170,14 @@ void TVexmoElements::BuildWasher(const TPrimParams& P) {
   const float r1 = F[6], r2 = F[7], r3 = F[8], r4 = F[9];
   // Rings at (r1, h1), (r2, h1), (r2, h2), (r3, h2), (r3, h3), (r4, h3), (r4, h4), (r1, h4).
   const TCylElements Profile = {
-      RevolutionRing(r1, h1, false, 0, 0, 1),     RevolutionRing(r2 - r1, 0, false, 1, 1, 2),
-      RevolutionRing(0, h2 - h1, false, 0, 0, 1), RevolutionRing(r3 - r2, 0, false, 1, 1, 4),
-      RevolutionRing(0, h3 - h2, false, 0, 0, 1), RevolutionRing(r4 - r3, 0, false, 1, 1, 2),
-      RevolutionRing(0, h4 - h3, false, 0, 0, 8), RevolutionRing(r1 - r4, 0, false, 1, 1, 16),
+      CylElement(r1, h1, false, 0, 0, 1),     CylElement(r2 - r1, 0, false, 1, 1, 2),
+      CylElement(0, h2 - h1, false, 0, 0, 1), CylElement(r3 - r2, 0, false, 1, 1, 4),
+      CylElement(0, h3 - h2, false, 0, 0, 1), CylElement(r4 - r3, 0, false, 1, 1, 2),
+      CylElement(0, h4 - h3, false, 0, 0, 8), CylElement(r1 - r4, 0, false, 1, 1, 16),
   };
   RevolveProfile(TAffineVector{0, 0, 0}, FaceIndex, Slices, Profile, true, "Add washer", false,
                  F[0], F[1]);
-  const TAffineVector Half{0.5f, 0.5f, 0.5f};
-  for (int Axis = 0; Axis < 3; ++Axis)
-    ShiftPointsOnAxis(*Mesh, static_cast<int32_t>(First), P.Ints[static_cast<size_t>(Axis + 1)],
-                      Axis, Half);
+  ShiftAlignPoints(First, P, 1);
   if (P.Checks[0]) FlipNewTriangles();
 }
 
@@ -218,25 +189,16 @@ void TVexmoElements::BuildWasherDoubleSide(const TPrimParams& P) {
   const float r1 = F[6], r2 = F[7], r3 = F[8], r4 = F[9];
   // The washer's upper steps, mirrored about height 0.
   const TCylElements Profile = {
-      RevolutionRing(r1, h1 * S, false, 0, 0, 1),
-      RevolutionRing(r2 - r1, 0, false, 1, 1, 2),
-      RevolutionRing(0, (h2 - h1) * S, false, 0, 0, 1),
-      RevolutionRing(r3 - r2, 0, false, 1, 1, 4),
-      RevolutionRing(0, (h3 - h2) * S, false, 0, 0, 1),
-      RevolutionRing(r4 - r3, 0, false, 1, 1, 2),
-      RevolutionRing(0, -2 * h3 * S, false, 0, 0, 8),
-      RevolutionRing(-(r4 - r3), 0, false, 1, 1, 4),
-      RevolutionRing(0, (h3 - h2) * S, false, 0, 0, 8),
-      RevolutionRing(-(r3 - r2), 0, false, 1, 1, 2),
-      RevolutionRing(0, (h2 - h1) * S, false, 0, 0, 8),
-      RevolutionRing(-(r2 - r1), 0, false, 1, 1, 16),
+      CylElement(r1, h1 * S, false, 0, 0, 1),       CylElement(r2 - r1, 0, false, 1, 1, 2),
+      CylElement(0, (h2 - h1) * S, false, 0, 0, 1), CylElement(r3 - r2, 0, false, 1, 1, 4),
+      CylElement(0, (h3 - h2) * S, false, 0, 0, 1), CylElement(r4 - r3, 0, false, 1, 1, 2),
+      CylElement(0, -2 * h3 * S, false, 0, 0, 8),   CylElement(-(r4 - r3), 0, false, 1, 1, 4),
+      CylElement(0, (h3 - h2) * S, false, 0, 0, 8), CylElement(-(r3 - r2), 0, false, 1, 1, 2),
+      CylElement(0, (h2 - h1) * S, false, 0, 0, 8), CylElement(-(r2 - r1), 0, false, 1, 1, 16),
   };
   RevolveProfile(TAffineVector{0, 0, 0}, FaceIndex, Slices, Profile, true, "Add washer double side",
                  false, F[0], F[1]);
-  const TAffineVector Half{0.5f, 0.5f, 0.5f};
-  for (int Axis = 0; Axis < 3; ++Axis)
-    ShiftPointsOnAxis(*Mesh, static_cast<int32_t>(First), P.Ints[static_cast<size_t>(Axis + 1)],
-                      Axis, Half);
+  ShiftAlignPoints(First, P, 1);
   if (P.Checks[0]) FlipNewTriangles();
 }
 
@@ -256,10 +218,9 @@ void TVexmoElements::BuildCapsule(const TAffineVector& C, const TPrimParams& P, 
         static_cast<double>(static_cast<float>(i) * Step) + static_cast<double>(kRevolutionPi / 2);
     const float v = static_cast<float>(i) / static_cast<float>(2 * St);
     // "Invert" also turns the rings half a segment.
-    Profile.push_back(
-        RevolutionRing(static_cast<float>(Radius * std::cos(t)),
-                       static_cast<float>(Radius * std::sin(t)) + (i < St ? Pole : -Pole), false, v,
-                       v, 1, Invert));
+    Profile.push_back(CylElement(static_cast<float>(Radius * std::cos(t)),
+                                 static_cast<float>(Radius * std::sin(t)) + (i < St ? Pole : -Pole),
+                                 false, v, v, 1, Invert));
   }
   RevolveProfile(C, FaceIndex, Slices, Profile, false, "Add capsule", true, P.Floats[0],
                  P.Floats[1]);
@@ -274,12 +235,9 @@ void TVexmoElements::BuildBushing(const TAffineVector& C, const TPrimParams& P, 
   const float r = RadiusScale, h = HeightScale;
   // A shaft of radius 0.35 over a flange of radius 0.5, with a bore of radius 0.15.
   const TCylElements Profile = {
-      RevolutionRing(0.3f * r, 0.5f * h, false, 0, 0, 1),
-      RevolutionRing(0.4f * r, 0, false, 1, 1, 2),
-      RevolutionRing(0, -0.8f * h, false, 0, 0, 1),
-      RevolutionRing(0.3f * r, 0, false, 1, 1, 2),
-      RevolutionRing(0, -0.2f * h, false, 0, 0, 4),
-      RevolutionRing(-0.7f * r, 0, false, 1, 1, 8),
+      CylElement(0.3f * r, 0.5f * h, false, 0, 0, 1), CylElement(0.4f * r, 0, false, 1, 1, 2),
+      CylElement(0, -0.8f * h, false, 0, 0, 1),       CylElement(0.3f * r, 0, false, 1, 1, 2),
+      CylElement(0, -0.2f * h, false, 0, 0, 4),       CylElement(-0.7f * r, 0, false, 1, 1, 8),
   };
   RevolveProfile(C, FaceIndex, Slices, Profile, true, "Add bushing", false, P.Floats[0],
                  P.Floats[1]);
@@ -307,9 +265,9 @@ void TVexmoElements::BuildTorus(const TAffineVector& C, const std::array<bool, 1
   for (int32_t i = 0; i <= Sides; ++i) {
     const double a = i * (Sweep / Sides) + Start;
     const float v = static_cast<float>(i) / static_cast<float>(Sides);
-    Profile.push_back(RevolutionRing(static_cast<float>(0.5 - Half * std::cos(a)) + Offset,
-                                     static_cast<float>(Half * std::sin(a)), false, v, v, 1,
-                                     Checks[1]));
+    Profile.push_back(CylElement(static_cast<float>(0.5 - Half * std::cos(a)) + Offset,
+                                 static_cast<float>(Half * std::sin(a)), false, v, v, 1,
+                                 Checks[1]));
   }
   RevolveProfile(C, FaceIndex, Rings, Profile, false, "Add torus", true, RingStart, RingSweep);
   if (SkipAlign) return;
@@ -406,8 +364,6 @@ void TVexmoElements::BuildSphere(const TPrimParams& P) {
                                     : 0.5 * std::sqrt(3.0);
   Mesh->Points.reserve(Mesh->Points.size() + List.Vertices.size());
   for (const TAffineVector& v : List.Vertices) AddPoint(v[0] * f, -double{v[2]} * f, v[1] * f);
-  const TAffineVector Half{0.5f, 0.5f, 0.5f};
-  for (int Axis = 0; Axis < 3; ++Axis)
-    ShiftPointsOnAxis(*Mesh, First, P.Ints[static_cast<size_t>(Axis + 2)], Axis, Half);
+  ShiftAlignPoints(static_cast<size_t>(First), P, 2);
   if (P.Checks[0]) FlipNewTriangles();
 }

@@ -327,6 +327,13 @@ void TVexmoElements::FlipNewTriangles() {
   FlipTriangleWinding(*Mesh, FaceIndex, FirstNewTriangle, std::numeric_limits<int32_t>::max());
 }
 
+void TVexmoElements::ShiftAlignPoints(size_t First, const TPrimParams& P, size_t FirstInt) {
+  const TAffineVector Half{0.5f, 0.5f, 0.5f};
+  for (int32_t Axis = 0; Axis < 3; ++Axis)
+    ShiftPointsOnAxis(*Mesh, static_cast<int32_t>(First),
+                      P.Ints[FirstInt + static_cast<size_t>(Axis)], Axis, Half);
+}
+
 TPrimParams PrimitiveDefaultParams(int32_t Type) {
   // The defaults of the parameter editors of each type: integers and floats (the rest 0). No
   // check is on by default but the impostor's "no Up axis".

@@ -192,6 +192,9 @@ class TVexmoElements {
                    uint32_t Smooth);
   // "Invert": turns every triangle this build added.
   void FlipNewTriangles();
+  // The "Align X", "Align Y(Z)" and "Align Up" integers Ints[FirstInt..FirstInt + 2]: each
+  // moves the points First.. half a unit along its axis (see ShiftPointsOnAxis).
+  void ShiftAlignPoints(size_t First, const TPrimParams& P, size_t FirstInt);
 
  private:
   std::unique_ptr<TTexturePointFinder> FFinder;

@@ -3,7 +3,6 @@
 
 #include <gtest/gtest.h>
 
-#include <QProcess>
 #include <QStringList>
 #include <QTemporaryDir>
 #include <string>
@@ -12,27 +11,10 @@
 #include "app/file_dispatch.h"
 #include "formats/format_registry.h"
 #include "model/document.h"
+#include "vxminfo_run.h"
 
 #ifdef VEXMO3D_VXMINFO
 namespace {
-
-struct TVxmInfoRun {
-  int Code = -1;
-  bool Crashed = true;
-  std::string Out, Err;
-};
-
-TVxmInfoRun RunVxmInfo(const QStringList& Args) {
-  QProcess p;
-  p.start(QStringLiteral(VEXMO3D_VXMINFO), Args);
-  TVxmInfoRun r;
-  if (!p.waitForFinished(60000)) return r;
-  r.Crashed = p.exitStatus() != QProcess::NormalExit;
-  r.Code = p.exitCode();
-  r.Out = p.readAllStandardOutput().toStdString();
-  r.Err = p.readAllStandardError().toStdString();
-  return r;
-}
 
 struct TPrimitiveRun {
   QStringList Args;
@@ -59,12 +41,13 @@ TEST(VxmInfoPrimitive, SavedShapesOpenWithTheirCounts) {
     SCOPED_TRACE(Run.Args.join(' ').toStdString());
     for (const char* Extension : {".vxm", ".obj"}) {
       const QString File = Dir.filePath(QString::number(n++) + QLatin1String(Extension));
-      const TVxmInfoRun r =
-          RunVxmInfo(QStringList{"--primitive"} + Run.Args + QStringList{"--save", File});
+      const TToolRun r =
+          RunTool(QStringList{"--primitive"} + Run.Args + QStringList{"--save", File});
       ASSERT_FALSE(r.Crashed);
-      ASSERT_EQ(r.Code, 0) << r.Err;
-      EXPECT_NE(r.Out.find("Triangles     : " + std::to_string(Run.Triangles)), std::string::npos)
-          << r.Out;
+      ASSERT_EQ(r.Code, 0) << r.Err.toStdString();
+      EXPECT_TRUE(r.Out.contains(
+          QString::fromStdString("Triangles     : " + std::to_string(Run.Triangles))))
+          << r.Out.toStdString();
       TDocument Doc;
       TFakeHost Host;
       TFileDispatch Files(Doc, Host);
@@ -99,10 +82,10 @@ TEST(VxmInfoPrimitive, BadArgumentsAndRefusedShapesFailWithAReason) {
       {{"Box.vxm", "--primitive", "Box"}, "usage"},
   };
   for (const auto& [Args, Reason] : Cases) {
-    const TVxmInfoRun r = RunVxmInfo(Args);
+    const TToolRun r = RunTool(Args);
     EXPECT_FALSE(r.Crashed) << Args.join(' ').toStdString();
     EXPECT_EQ(r.Code, 1) << Args.join(' ').toStdString();
-    EXPECT_NE(r.Err.find(Reason), std::string::npos) << r.Err;
+    EXPECT_TRUE(r.Err.contains(QLatin1String(Reason))) << r.Err.toStdString();
   }
 }
 

@@ -13,7 +13,7 @@
 #include <map>
 #include <utility>
 
-#include "common/core_routines.h"
+#include "../model/mesh_fixtures.h"
 #include "model/model_records.h"
 #include "primitives/vexmo_elements.h"
 
@@ -112,14 +112,6 @@ inline size_t TriangleCount(const TMeshA& Mesh) {
   return n;
 }
 
-// Counts the beeps while it lives.
-class BeepCounter {
- public:
-  BeepCounter() {
-    SetBeepHandler([this] { ++Count; });
-  }
-  ~BeepCounter() { SetBeepHandler(nullptr); }
-  int Count = 0;
-};
+using fixtures::BeepCounter;
 
 }  // namespace primtest

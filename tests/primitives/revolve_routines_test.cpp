@@ -14,16 +14,10 @@ using namespace primtest;
 
 namespace {
 
+// A ring as the tests write it: no cap, V 0, smoothing 1 unless given.
 TCylElement Ring(float Radius, float Z, bool Cap = false, float VStart = 0, float VEnd = 0,
                  uint32_t Smooth = 1) {
-  TCylElement e;
-  e.Radius = Radius;
-  e.Z = Z;
-  e.Cap = Cap;
-  e.VStart = VStart;
-  e.VEnd = VEnd;
-  e.Smooth = Smooth;
-  return e;
+  return CylElement(Radius, Z, Cap, VStart, VEnd, Smooth);
 }
 
 struct TRevolve {
