@@ -47,6 +47,7 @@
 #include "model/texture_undo.h"
 #include "model/undo_history.h"
 #include "morph/morph_records.h"
+#include "primitives/vexmo_elements.h"
 
 namespace {
 

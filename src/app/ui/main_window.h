@@ -21,7 +21,6 @@
 #include "meshedit/undo_commands.h"
 #include "model/document.h"
 #include "model/editor_host.h"
-#include "primitives/vexmo_elements.h"
 #include "texture/tx_image_host.h"
 
 class QAction;
@@ -77,6 +76,7 @@ class TGLSceneViewer;
 class TGLBaseSceneObject;
 class QEvent;
 struct TGLRenderContextInfo;
+class TVexmoElements;
 
 // What the main window starts with: the program's arguments (without the program name) and the
 // dialogs it asks its questions through (nullptr: message boxes).

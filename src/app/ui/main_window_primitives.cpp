@@ -3,6 +3,8 @@
 
 #include "app/ui/main_window.h"
 
+#include "primitives/vexmo_elements.h"
+
 void TForm1::CreatePrimitiveGenerator() {
   PrimElements = std::make_unique<TVexmoElements>();
   PrimElements->Undo = &Doc->Undo;

@@ -5,6 +5,7 @@
 
 #include "../../main_window_fixture.h"
 #include "model/undo_history.h"
+#include "primitives/vexmo_elements.h"
 
 namespace {
 
