@@ -9,21 +9,31 @@
 // face groups, pools, materials, bones, frames, animations) and, for a native file, the engine
 // loader's module state. --codec instead of --engine reads a native file with the main codec
 // into an actor and prints the same holder report, to set beside it.
+//
+// vxminfo --primitive TYPE [i0=18,f2=0.5,c0=1,...] [--z-up] [--texture IMAGE] [--save OUT]:
+// builds one built-in primitive (TYPE its number or its name in the type list) into a new
+// model, its parameters at their defaults but those given (iK, fK, cK: integer, float and check
+// K, 0..11), the camera's up axis Y unless --z-up; --texture gives the face group a material
+// with that image. Then as above: the report, and the model saved to OUT.
 
 #include <QCoreApplication>
 #include <algorithm>
+#include <charconv>
 #include <cstdio>
 #include <exception>
+#include <filesystem>
 #include <string>
 
 #include "app/file_dispatch.h"
 #include "engine/actor.h"
+#include "engine/ascii_text.h"
 #include "engine/material_library.h"
 #include "engine/message_text.h"
 #include "formats/format_registry.h"
 #include "model/document.h"
 #include "model/model_statistics.h"
 #include "morph/scenarios.h"
+#include "primitives/vexmo_elements.h"
 #include "vxmfile/engine_vxm_loader.h"
 #include "vxmfile/vxm_file.h"
 
@@ -184,6 +194,87 @@ int RunHolder(const std::string& FileName, bool Engine, bool UseActor) {
   return 0;
 }
 
+// The type by number or by its name in the type list (ASCII case ignored); -1 for none.
+int32_t PrimitiveTypeOf(const std::string& Text) {
+  int32_t Number = -1;
+  const auto [End, Error] = std::from_chars(Text.data(), Text.data() + Text.size(), Number);
+  if (Error == std::errc() && End == Text.data() + Text.size())
+    return Number >= 0 && Number < PrimitiveTypeCount ? Number : -1;
+  for (int32_t Type = 0; Type < PrimitiveTypeCount; ++Type)
+    if (SameTextAscii(PrimitiveTypeName(Type), Text)) return Type;
+  return -1;
+}
+
+// "i0=18,f2=0.5,c0=1" into the block; false with the item at fault in Error.
+bool ParsePrimitiveParams(const std::string& Text, TPrimParams& P, std::string& Error) {
+  size_t Start = 0;
+  while (Start <= Text.size()) {
+    const size_t Comma = std::min(Text.find(',', Start), Text.size());
+    const std::string Item = Text.substr(Start, Comma - Start);
+    Start = Comma + 1;
+    const size_t Equal = Item.find('=');
+    int Index = -1;
+    bool Ok = Item.size() >= 4 && Equal != std::string::npos && Equal >= 2 &&
+              (Item[0] == 'i' || Item[0] == 'f' || Item[0] == 'c');
+    if (Ok) {
+      const auto [End, E] = std::from_chars(Item.data() + 1, Item.data() + Equal, Index);
+      Ok = E == std::errc() && End == Item.data() + Equal && Index >= 0 && Index < 12;
+    }
+    if (Ok) {
+      const char* First = Item.data() + Equal + 1;
+      const char* Last = Item.data() + Item.size();
+      const size_t k = static_cast<size_t>(Index);
+      std::from_chars_result r{};
+      if (Item[0] == 'i') {
+        r = std::from_chars(First, Last, P.Ints[k]);
+      } else if (Item[0] == 'f') {
+        r = std::from_chars(First, Last, P.Floats[k]);
+      } else {
+        int Check = 0;
+        r = std::from_chars(First, Last, Check);
+        Ok = Check == 0 || Check == 1;
+        P.Checks[k] = Check == 1;
+      }
+      Ok = Ok && r.ec == std::errc() && r.ptr == Last;
+    }
+    if (!Ok) {
+      Error =
+          "bad primitive parameter \"" + Item + "\" (iK=integer, fK=number, cK=0 or 1; K 0..11)";
+      return false;
+    }
+  }
+  return true;
+}
+
+// Builds the primitive into a new model of one mesh with one face group.
+bool BuildPrimitiveModel(TDocument& Doc, int32_t Type, const TPrimParams& P, bool YUp,
+                         const std::string& Texture, TEditorHost& Host) {
+  Doc.MeshA1.resize(1);
+  TMeshA& Mesh = Doc.MeshA1[0];
+  Mesh.Name = "Mesh1";
+  Mesh.Visible = true;
+  Mesh.FaceG.resize(1);
+  Mesh.FaceG[0].Name = "Group1";
+  Mesh.FaceG[0].Visible = true;
+  if (!Texture.empty()) {
+    const std::string Material = std::filesystem::path(Texture).stem().string();
+    Doc.GLMaterialLibrary.AddTextureMaterial(Material, Texture);
+    Mesh.FaceG[0].Material = Material;
+  }
+  Doc.MeshCur = 0;
+  Doc.FaceCur = 0;
+  TVexmoElements Elements;
+  Elements.Host = &Host;
+  Elements.RecordUndo = false;
+  if (!Elements.BuildPrimitive(Type, Mesh, 0, P, false, YUp)) {
+    if (Elements.LastError.empty())
+      PrintError("the primitive \"" + std::string(PrimitiveTypeName(Type)) +
+                 "\" is not built here");
+    return false;
+  }
+  return true;
+}
+
 int Run(int argc, char** argv) {
   if (argc >= 2 && (std::string(argv[1]) == "--engine" || std::string(argv[1]) == "--codec")) {
     const bool Engine = std::string(argv[1]) == "--engine";
@@ -196,20 +287,52 @@ int Run(int argc, char** argv) {
   }
   std::string FileName, SaveName;
   bool Save = false;
-  for (int i = 1; i < argc; ++i) {
+  // --primitive TYPE [PARAMS] [--z-up] [--texture IMAGE]
+  bool Primitive = false, ZUp = false, HaveParams = false, Bad = false;
+  std::string TypeText, Texture;
+  TPrimParams Params;
+  for (int i = 1; i < argc && !Bad; ++i) {
     const std::string Arg = argv[i];
     if (Arg == "--save" && i + 1 < argc && !Save) {
       Save = true;
       SaveName = argv[++i];
-    } else if (FileName.empty() && !Arg.empty() && Arg != "--save") {
+    } else if (Arg == "--primitive" && i == 1 && i + 1 < argc) {
+      Primitive = true;
+      TypeText = argv[++i];
+    } else if (Primitive && Arg == "--z-up" && !ZUp) {
+      ZUp = true;
+    } else if (Primitive && Arg == "--texture" && i + 1 < argc && Texture.empty()) {
+      Texture = argv[++i];
+      Bad = Texture.empty();
+    } else if (Primitive && !HaveParams && !Arg.empty() && Arg[0] != '-') {
+      HaveParams = true;
+      std::string Error;
+      const int32_t Type = PrimitiveTypeOf(TypeText);
+      Params = PrimitiveDefaultParams(Type);
+      if (!ParsePrimitiveParams(Arg, Params, Error)) {
+        PrintError(Error);
+        return 1;
+      }
+    } else if (!Primitive && FileName.empty() && !Arg.empty() && Arg != "--save") {
       FileName = Arg;
     } else {
-      FileName.clear();
-      break;
+      Bad = true;
     }
   }
-  if (FileName.empty()) {
-    PrintError("usage: vxminfo FILE [--save OUT]");
+  int32_t Type = -1;
+  if (Primitive) {
+    Type = PrimitiveTypeOf(TypeText);
+    if (Type < 0) {
+      PrintError("unknown primitive type \"" + TypeText + "\"");
+      return 1;
+    }
+    if (!HaveParams) Params = PrimitiveDefaultParams(Type);
+  }
+  if (Bad || (!Primitive && FileName.empty())) {
+    PrintError(
+        "usage: vxminfo FILE [--save OUT]\n"
+        "       vxminfo --primitive TYPE [i0=18,f2=0.5,c0=1,...] [--z-up] [--texture IMAGE] "
+        "[--save OUT]");
     return 1;
   }
 
@@ -224,9 +347,13 @@ int Run(int argc, char** argv) {
   const auto Warnings = [&Files] {
     for (const std::string& W : Files.LastMessages) PrintError("warning: " + W);
   };
-  const bool Opened = Files.OpenFile1(FileName, false, std::string(), false);
-  Warnings();
-  if (!Opened) return 1;
+  if (Primitive) {
+    if (!BuildPrimitiveModel(Files.Doc, Type, Params, !ZUp, Texture, Host)) return 1;
+  } else {
+    const bool Opened = Files.OpenFile1(FileName, false, std::string(), false);
+    Warnings();
+    if (!Opened) return 1;
+  }
 
   std::string Report;
   ModelStatisticsReport(Files.Doc.MeshA1, Report);

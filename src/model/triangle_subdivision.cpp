@@ -101,9 +101,11 @@ TAffineVector Centroid(const TAffineVector& a, const TAffineVector& b, const TAf
 int64_t TTexturePointFinder::Cell(float Value) const {
   // Tolerance 0 looks for equal values: one cell per value (-0 and 0 are equal).
   if (Tolerance_ == 0) return static_cast<int64_t>(std::bit_cast<uint32_t>(Value + 0.0f));
-  // Cells twice the tolerance wide: a look-up window spans at most two of them on each axis. Far
-  // values share the outermost cells; the exact comparison below still decides.
-  const double c = std::floor(static_cast<double>(Value) / (2 * static_cast<double>(Tolerance_)));
+  // Cells sixteen times the tolerance wide: a look-up window spans at most two of them on each
+  // axis, and mostly one, so that a look-up reads about one cell rather than four (each a cache
+  // miss in a big layer). Far values share the outermost cells; the exact comparison below
+  // still decides.
+  const double c = std::floor(static_cast<double>(Value) / (16 * static_cast<double>(Tolerance_)));
   return static_cast<int64_t>(std::clamp(c, -1e15, 1e15));
 }
 

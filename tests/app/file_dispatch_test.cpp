@@ -20,6 +20,7 @@
 
 #include "../formats/tds_test_files.h"
 #include "../vxmfile/vxm_fixtures.h"
+#include "vxminfo_run.h"
 #include "app/main_loop.h"
 #include "formats/format_registry.h"
 #include "model/model_statistics.h"
@@ -1093,23 +1094,6 @@ TEST_F(FileDispatchTest, ExportsOpenInAnotherTool) {
 }
 
 #ifdef VEXMO3D_VXMINFO
-struct TToolRun {
-  int Code = -1;
-  bool Crashed = true;
-  QString Out, Err;
-};
-
-TToolRun RunTool(const QStringList& args) {
-  QProcess p;
-  p.start(QStringLiteral(VEXMO3D_VXMINFO), args);
-  TToolRun r;
-  if (!p.waitForFinished(60000)) return r;
-  r.Crashed = p.exitStatus() != QProcess::NormalExit;
-  r.Code = p.exitCode();
-  r.Out = QString::fromUtf8(p.readAllStandardOutput());
-  r.Err = QString::fromUtf8(p.readAllStandardError());
-  return r;
-}
 
 // The counts, each geom's meshes and each joint's bodies (a joint without a second body shows
 // "(none)").

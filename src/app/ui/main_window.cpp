@@ -47,6 +47,7 @@
 #include "model/texture_undo.h"
 #include "model/undo_history.h"
 #include "morph/morph_records.h"
+#include "primitives/vexmo_elements.h"
 
 namespace {
 
@@ -510,6 +511,7 @@ void TForm1::FormShow() {
   CreateDragServices();
   InstallMsGaps();
   CreateProxyEditor();
+  CreatePrimitiveGenerator();
   WriteLog("FirstFormShow", 9);
   WriteLog("FirstFormShow", 10);
 

@@ -79,6 +79,7 @@ class TGLSceneViewer;
 class TGLBaseSceneObject;
 class QEvent;
 struct TGLRenderContextInfo;
+class TVexmoElements;
 
 // What the main window starts with: the program's arguments (without the program name) and the
 // dialogs it asks its questions through (nullptr: message boxes).
@@ -917,4 +918,10 @@ class TForm1 : public QMainWindow, public TEditorHost, public TTxImageHost {
 
  private:
   TGLSceneViewer* ScreenshotViewer() const;
+
+ public:
+  // ---- The primitive generator (main_window_primitives.cpp); last, so it goes first ----
+  std::unique_ptr<TVexmoElements> PrimElements;
+  // Made at the first show, once the undo history exists.
+  void CreatePrimitiveGenerator();
 };

@@ -1,0 +1,69 @@
+// The primitive generator on its largest everyday shapes: a sphere, a cylinder and a torus of
+// about 250,000, 1,000,000 and 4,000,000 triangles, built into an empty scratch mesh as the
+// primitive page does (texture points, smoothing bits, no undo point). The growth shows whether
+// the texture and vertex look-ups stay linear.
+//
+// "Scratch" rebuilds into one mesh emptied between builds, as the preview does, so its arrays
+// keep their memory; "Fresh" builds into a new mesh each time and so also pays for the
+// operating system handing out new memory pages, which costs far more on some virtual
+// machines than on a desktop.
+
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+
+#include "primitives/vexmo_elements.h"
+
+namespace {
+
+// Builds Type with the two counts Ints[First] and Ints[First + 1] chosen so that the shape has
+// about Triangles triangles (two per segment and ring, Ratio segments per ring).
+void BuildShape(benchmark::State& State, TPrimType Type, size_t First, double Ratio, bool Fresh) {
+  const double Triangles = static_cast<double>(State.range(0));
+  const int32_t Rings = static_cast<int32_t>(std::sqrt(Triangles / 2 / Ratio));
+  const int32_t Segments = static_cast<int32_t>(Rings * Ratio);
+  TPrimParams P = PrimitiveDefaultParams(static_cast<int32_t>(Type));
+  P.Ints[First] = Segments;
+  P.Ints[First + 1] = Rings;
+  TVexmoElements E;
+  E.RecordUndo = false;
+  size_t Built = 0;
+  TMeshA Scratch;
+  for (auto _ : State) {
+    TMeshA Own;
+    TMeshA& Mesh = Fresh ? Own : Scratch;
+    Mesh.Points.clear();
+    Mesh.Textr1[0].clear();
+    Mesh.FaceG.resize(1);
+    Mesh.FaceG[0].FgTrig.clear();
+    if (!E.BuildPrimitive(static_cast<int32_t>(Type), Mesh, 0, P, false, true))
+      State.SkipWithError(E.LastError.c_str());
+    Built = Mesh.FaceG[0].FgTrig.size();
+    benchmark::DoNotOptimize(Mesh.Points.data());
+  }
+  State.counters["triangles"] = static_cast<double>(Built);
+  State.counters["ns/triangle"] =
+      benchmark::Counter(static_cast<double>(Built) * static_cast<double>(State.iterations()),
+                         benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+
+void BM_Sphere(benchmark::State& State, bool Fresh) {
+  BuildShape(State, TPrimType::Sphere, 0, 2, Fresh);
+}
+void BM_Cylinder(benchmark::State& State, bool Fresh) {
+  BuildShape(State, TPrimType::Cylinder, 0, 2, Fresh);
+}
+void BM_Torus(benchmark::State& State, bool Fresh) {
+  BuildShape(State, TPrimType::Torus, 0, 2, Fresh);
+}
+
+#define PRIMITIVE_SIZES \
+  ->Arg(250'000)->Arg(1'000'000)->Arg(4'000'000)->Unit(benchmark::kMillisecond)
+BENCHMARK_CAPTURE(BM_Sphere, Scratch, false) PRIMITIVE_SIZES;
+BENCHMARK_CAPTURE(BM_Cylinder, Scratch, false) PRIMITIVE_SIZES;
+BENCHMARK_CAPTURE(BM_Torus, Scratch, false) PRIMITIVE_SIZES;
+BENCHMARK_CAPTURE(BM_Sphere, Fresh, true) PRIMITIVE_SIZES;
+BENCHMARK_CAPTURE(BM_Cylinder, Fresh, true) PRIMITIVE_SIZES;
+BENCHMARK_CAPTURE(BM_Torus, Fresh, true) PRIMITIVE_SIZES;
+
+}  // namespace

@@ -1,0 +1,393 @@
+#include "primitives/vexmo_elements.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <limits>
+#include <stdexcept>
+
+#include "common/core_routines.h"
+#include "model/editor_host.h"
+#include "model/plain_mesh_procedures.h"
+#include "model/triangle_subdivision.h"
+#include "model/undo_history.h"
+#include "primitives/revolve_routines.h"
+
+namespace {
+
+constexpr std::string_view kPrimitiveTypeNames[PrimitiveTypeCount] = {
+    "Box",
+    "Tetraedr",
+    "Pyramid",
+    "Disk",
+    "Cylinder",
+    "Annulus",
+    "Arrow",
+    "Arrow 2",
+    "Cone",
+    "Bobbin",
+    "Washer",
+    "Washer Double Side",
+    "Sphere",
+    "Plane",
+    "Icosahedron",
+    "Dodecahedron",
+    "Octaedr",
+    "Cuboctahedron",
+    "Capsule",
+    "Round cube",
+    "Bushing",
+    "Torus",
+    "Steps",
+    "Star",
+    "GearWheel",
+    "Geosphere",
+    "Text ( No warranty! Depend on your videocard. )",
+    "Corner",
+    "LOD",
+    "Spring",
+    "L-beam",
+    "C-beam",
+    "O-beam",
+    "H-beam",
+    "T-beam",
+    "OO-beam",
+    "OOO-beam",
+    "OC-beam",
+    "OCC-beam",
+    "CC-beam",
+    "Nut (hardware)",
+};
+
+// One built-in type of the dispatcher: its builder with the values it is passed, the bounds of
+// what it adds, and how many of the float parameters it reads (0..FloatCount - 1).
+struct TPrimHandler {
+  void (*Build)(TVexmoElements& E, const TPrimParams& P) = nullptr;
+  TPrimCounts (*Counts)(const TPrimParams& P) = nullptr;
+  int FloatCount = 0;
+};
+
+constexpr TAffineVector kOrigin{0, 0, 0};
+
+double AtLeast(int32_t Value, int32_t Low) {
+  return static_cast<double>(std::max(Value, Low));
+}
+
+// A profile of Elements rings of Segments points (one more on a partial sweep), every pair of
+// rings a band of two triangles a segment, two more where a band closes a cut.
+TPrimCounts RevolveCounts(double Elements, double Segments) {
+  return {Elements * (Segments + 1), 2 * Elements * Segments + 2 * Elements};
+}
+
+TPrimCounts Fixed(double Points, double Triangles) {
+  return {Points, Triangles};
+}
+
+TPrimHandler HandlerOf(TPrimType Type) {
+  using P = const TPrimParams&;
+  using E = TVexmoElements&;
+  switch (Type) {
+    case TPrimType::Box:
+      return {[](E e, P p) { e.BuildCube(kOrigin, p); }, [](P) { return Fixed(8, 12); }, 0};
+    case TPrimType::Tetraedr:
+      return {[](E e, P p) { e.BuildTetrahedron(kOrigin, p); }, [](P) { return Fixed(4, 4); }, 0};
+    case TPrimType::Pyramid:
+      return {[](E e, P p) { e.BuildPyramid(kOrigin, p); }, [](P) { return Fixed(5, 6); }, 0};
+    case TPrimType::Disk:
+      return {[](E e, P p) {
+                e.BuildDisk(kOrigin, p, {0.5f, 0.5f, 0.5f}, p.Floats[0], p.Floats[1]);
+              },
+              [](P p) {
+                const double n = AtLeast(p.Ints[0], 2);
+                return p.Checks[1] ? RevolveCounts(1 + AtLeast(p.Ints[1], 1), n) : Fixed(n, n);
+              },
+              2};
+    case TPrimType::Cylinder:
+      return {[](E e, P p) {
+                e.BuildCylinder(kOrigin, std::max(p.Ints[0], 2), std::max(p.Ints[1], 1), p, 1.0f,
+                                p.Floats[0], p.Floats[1], p.Floats[2], p.Floats[3], p.Floats[4]);
+              },
+              [](P p) { return RevolveCounts(AtLeast(p.Ints[1], 1) + 3, AtLeast(p.Ints[0], 2)); },
+              5};
+    case TPrimType::Annulus:
+      return {
+          [](E e, P p) { e.BuildAnnulus(kOrigin, p); },
+          [](P p) { return RevolveCounts(2 * AtLeast(p.Ints[1], 1) + 2, AtLeast(p.Ints[0], 2)); },
+          7};
+    case TPrimType::Cone:
+      return {[](E e, P p) { e.BuildCone(p); },
+              [](P p) {
+                return RevolveCounts(1 + AtLeast(p.Ints[1], 1) + AtLeast(p.Ints[2], 1),
+                                     AtLeast(p.Ints[0], 2));
+              },
+              2};
+    case TPrimType::Bobbin:
+      return {[](E e, P p) { e.BuildBobbin(kOrigin, std::max(p.Ints[0], 2), p); },
+              [](P p) { return RevolveCounts(8, AtLeast(p.Ints[0], 2)); }, 8};
+    case TPrimType::Washer:
+      return {[](E e, P p) { e.BuildWasher(p); },
+              [](P p) { return RevolveCounts(8, AtLeast(p.Ints[0], 2)); }, 10};
+    case TPrimType::WasherDoubleSide:
+      return {[](E e, P p) { e.BuildWasherDoubleSide(p); },
+              [](P p) { return RevolveCounts(12, AtLeast(p.Ints[0], 2)); }, 10};
+    case TPrimType::Sphere:
+      return {[](E e, P p) { e.BuildSphere(p); },
+              [](P p) {
+                const double s = AtLeast(p.Ints[0], 1), t = AtLeast(p.Ints[1], 1);
+                return Fixed((s + 1) * (t + 1) + 2 * (s + 2), 2 * s * t + 2 * s);
+              },
+              4};
+    case TPrimType::Icosahedron:
+      return {[](E e, P p) {
+                e.BuildIcosahedron(kOrigin, p, {1, 1, 1});
+              },
+              [](P) { return Fixed(12, 20); }, 0};
+    case TPrimType::Dodecahedron:
+      return {[](E e, P p) {
+                e.BuildDodecahedron(kOrigin, p, {1, 1, 1});
+              },
+              [](P) { return Fixed(20, 36); }, 0};
+    case TPrimType::Octaedr:
+      return {[](E e, P p) {
+                e.BuildOctahedron(kOrigin, p, {1, 1, 1});
+              },
+              [](P) { return Fixed(6, 8); }, 0};
+    case TPrimType::Cuboctahedron:
+      return {[](E e, P p) {
+                e.BuildCuboctahedron(kOrigin, p, {0.5f, 0.5f, 0.5f});
+              },
+              [](P) { return Fixed(12, 20); }, 0};
+    case TPrimType::Capsule:
+      return {[](E e, P p) { e.BuildCapsule(kOrigin, p, 0.25f, 0.25f); },
+              [](P p) { return RevolveCounts(2 * AtLeast(p.Ints[1], 2), AtLeast(p.Ints[0], 2)); },
+              2};
+    case TPrimType::Bushing:
+      return {[](E e, P p) { e.BuildBushing(kOrigin, p, 0.5f, 1.0f); },
+              [](P p) { return RevolveCounts(6, AtLeast(p.Ints[0], 2)); }, 2};
+    case TPrimType::Torus:
+      return {[](E e, P p) {
+                e.BuildTorus(kOrigin, p.Checks, p.Ints, p.Floats[0], p.Floats[1], p.Floats[3],
+                             p.Floats[4], p.Floats[2], p.Ints[2], false);
+              },
+              [](P p) { return RevolveCounts(AtLeast(p.Ints[1], 3) + 1, AtLeast(p.Ints[0], 3)); },
+              5};
+    case TPrimType::Steps:
+      return {[](E e, P p) { e.BuildSteps(kOrigin, p, 0.5f); },
+              [](P p) {
+                const double n = AtLeast(p.Ints[0], 2);
+                return Fixed(4 * n + 6, 8 * n + 16);
+              },
+              0};
+    default:
+      // The other shapes, the text and the level-of-detail impostor (built by the page).
+      return {};
+  }
+}
+
+const TPrimHandler& Handler(int32_t Type) {
+  static const auto Table = [] {
+    std::array<TPrimHandler, PrimitiveTypeCount> t{};
+    for (int32_t i = 0; i < PrimitiveTypeCount; ++i)
+      t[static_cast<size_t>(i)] = HandlerOf(TPrimType(i));
+    return t;
+  }();
+  return Table[static_cast<size_t>(Type)];
+}
+
+std::string WholeNumberText(double Value) {
+  char Buffer[64];
+  const auto [End, Error] =
+      std::to_chars(Buffer, Buffer + sizeof Buffer, std::floor(Value), std::chars_format::fixed, 0);
+  return Error == std::errc() ? std::string(Buffer, End) : std::string("many");
+}
+
+}  // namespace
+
+std::string_view PrimitiveTypeName(int32_t Type) {
+  return Type >= 0 && Type < PrimitiveTypeCount ? kPrimitiveTypeNames[Type] : std::string_view();
+}
+
+bool EstimatePrimitiveCounts(int32_t Type, const TPrimParams& Params, TPrimCounts& Counts) {
+  if (Type < 0 || Type >= PrimitiveTypeCount || !Handler(Type).Build) return false;
+  Counts = Handler(Type).Counts(Params);
+  return true;
+}
+
+void SetTrigTexAndSmooth(TTrigA& Trig, int32_t Tex0, int32_t Tex1, int32_t Tex2, int32_t Smooth) {
+  if (Smooth < 0) throw std::out_of_range("Range check error");
+  Trig.TexInd[0][0] = Tex0;
+  Trig.TexInd[0][1] = Tex1;
+  Trig.TexInd[0][2] = Tex2;
+  Trig.SmoothGroups = static_cast<uint32_t>(Smooth);
+}
+
+TVexmoElements::TVexmoElements() : Host(&NullEditorHost()) {}
+
+TVexmoElements::~TVexmoElements() = default;
+
+void TVexmoElements::SetTarget(TMeshA& Target, int32_t Face) {
+  Mesh = &Target;
+  FaceIndex = Face;
+  FirstNewTriangle =
+      Face >= 0 && static_cast<size_t>(Face) < Target.FaceG.size()
+          ? static_cast<int32_t>(Target.FaceG[static_cast<size_t>(Face)].FgTrig.size())
+          : 0;
+  FFinder.reset();
+}
+
+bool TVexmoElements::BuildPrimitive(int32_t PrimType, TMeshA& Target, int32_t Face,
+                                    const TPrimParams& Params, bool Preview, bool YUp) {
+  LastError.clear();
+  if (PrimType < 0 || PrimType >= PrimitiveTypeCount) return false;
+  const TPrimHandler& H = Handler(PrimType);
+  if (!H.Build) return false;
+  // Callers build into a face group they have just made; a script or a stale index must not
+  // write past the face groups.
+  if (Face < 0 || static_cast<size_t>(Face) >= Target.FaceG.size() || Target.MeshType == mtProxy) {
+    LastError = "No face group to build the primitive into.";
+    return false;
+  }
+  const TPrimParams P = Params;
+
+  const auto Refuse = [&](const std::string& Text) {
+    LastError = Text;
+    ::Beep();
+    if (Preview)
+      Host->StatusText(3, Text);
+    else
+      Host->ShowError(Text);
+    return false;
+  };
+  for (int k = 0; k < H.FloatCount; ++k)
+    if (!std::isfinite(P.Floats[static_cast<size_t>(k)]))
+      return Refuse("The primitive was not built: float parameter " + std::to_string(k + 1) +
+                    " is not a finite number.");
+  const TPrimCounts Counts = H.Counts(P);
+  if (Counts.Triangles > MaxPrimitiveTriangles || Counts.Points > MaxPrimitiveTriangles)
+    return Refuse("The primitive was not built: it would have up to " +
+                  WholeNumberText(std::max(Counts.Triangles, Counts.Points)) +
+                  " triangles, more than " + WholeNumberText(MaxPrimitiveTriangles) + ".");
+
+  SetTarget(Target, Face);
+  const size_t FirstPoint = Target.Points.size();
+  Target.Points.reserve(FirstPoint + static_cast<size_t>(Counts.Points));
+  std::vector<TTrigA>& Trigs = Target.FaceG[static_cast<size_t>(Face)].FgTrig;
+  Trigs.reserve(Trigs.size() + static_cast<size_t>(Counts.Triangles));
+  struct TReleaseFinder {
+    std::unique_ptr<TTexturePointFinder>& Finder;
+    ~TReleaseFinder() { Finder.reset(); }
+  } Release{FFinder};
+  H.Build(*this, P);
+
+  // A proper rotation: the winding of the new triangles keeps its sense.
+  if (YUp)
+    for (size_t i = FirstPoint; i < Target.Points.size(); ++i) {
+      TPointA& p = Target.Points[i];
+      const float x = p.X, y = p.Y, z = p.Z;
+      p.X = -x;
+      p.Y = z;
+      p.Z = y;
+    }
+  return true;
+}
+
+void TVexmoElements::AddUndoPoint(const std::string& Caption) {
+  if (RecordUndo && Undo) Undo->AddUndoPoint(Caption);
+}
+
+int32_t TVexmoElements::TexPoint(float U, float V) {
+  // Through a grid of the layer's texture points: the plain search is linear, which would make
+  // a large shape quadratic. The result is the same (the lowest index within the tolerance).
+  if (!FFinder) FFinder = std::make_unique<TTexturePointFinder>(TexTolerance);
+  return FFinder->FindOrAdd(*Mesh, TextureLayer, U, V);
+}
+
+int32_t TVexmoElements::AddPoint(double X, double Y, double Z) {
+  TPointA p;
+  p.X = static_cast<float>(X);
+  p.Y = static_cast<float>(Y);
+  p.Z = static_cast<float>(Z);
+  Mesh->Points.push_back(p);
+  return static_cast<int32_t>(Mesh->Points.size() - 1);
+}
+
+void TVexmoElements::AddTriangle(int32_t P0, int32_t P1, int32_t P2, int32_t T0, int32_t T1,
+                                 int32_t T2, uint32_t Smooth) {
+  const int32_t At = InsertTriangleIntoFaceGroup(*Mesh, std::numeric_limits<int32_t>::max(),
+                                                 FaceIndex, P0, P1, P2);
+  if (At < 0) return;
+  TTrigA& t = Mesh->FaceG[static_cast<size_t>(FaceIndex)].FgTrig[static_cast<size_t>(At)];
+  t.TexInd[0][0] = T0;
+  t.TexInd[0][1] = T1;
+  t.TexInd[0][2] = T2;
+  t.SmoothGroups = Smooth;
+}
+
+void TVexmoElements::FlipNewTriangles() {
+  FlipTriangleWinding(*Mesh, FaceIndex, FirstNewTriangle, std::numeric_limits<int32_t>::max());
+}
+
+void TVexmoElements::ShiftAlignPoints(size_t First, const TPrimParams& P, size_t FirstInt) {
+  const TAffineVector Half{0.5f, 0.5f, 0.5f};
+  for (int32_t Axis = 0; Axis < 3; ++Axis)
+    ShiftPointsOnAxis(*Mesh, static_cast<int32_t>(First),
+                      P.Ints[FirstInt + static_cast<size_t>(Axis)], Axis, Half);
+}
+
+TPrimParams PrimitiveDefaultParams(int32_t Type) {
+  // The defaults of the parameter editors of each type: integers and floats (the rest 0). No
+  // check is on by default but the impostor's "no Up axis".
+  struct TRow {
+    std::array<int32_t, 12> Ints;
+    std::array<float, 12> Floats;
+  };
+  static const TRow Rows[PrimitiveTypeCount] = {
+      {{0, 0, 0}, {}},                                                 // Box
+      {{}, {}},                                                        // Tetraedr
+      {{0}, {}},                                                       // Pyramid
+      {{16, 1}, {0, 0}},                                               // Disk
+      {{18, 4, 0}, {0, 0, 0.5f, 0.5f, 0}},                             // Cylinder
+      {{18, 4, 0}, {0, 0, 0.5f, 0.25f, 0.5f, 0.25f, 0}},               // Annulus
+      {{12, 4, 4, 0, 0, 0}, {0, 0, 0.15f, 0.05f, 0.05f, 0.5f, 0.5f}},  // Arrow
+      {{16, 4, 4, 4, 0, 0, 0}, {0, 0, 0.15f, 0.05f, 0.05f, 0.15f, 0.3f, 0.4f, 0.3f}},
+      {{16, 4, 0, 0, 0, 0, 0}, {0, 0}},                             // Cone
+      {{16, 0, 0, 0}, {0, 0, 0.1f, 0.1f, 0.2f, 0.5f, 0.3f, 0.5f}},  // Bobbin
+      {{16, 0, 0, 0}, {0, 360, 0.1f, 0.05f, 0.1f, -0.1f, 0.1f, 0.2f, 0.4f, 0.5f}},
+      {{16, 0, 0, 0}, {0, 360, 0.1f, 0.05f, 0.1f, 0.2f, 0.1f, 0.2f, 0.4f, 0.5f}},
+      {{16, 16, 0, 0, 0, 0, 0, 0}, {0, 360, 90, -90}},                         // Sphere
+      {{3, 3, 0, 0, 0}, {0, 0, 1, 0, 0, 1, 0, 0, 0, 0, 0, 0}},                 // Plane
+      {{}, {}},                                                                // Icosahedron
+      {{}, {}},                                                                // Dodecahedron
+      {{}, {}},                                                                // Octaedr
+      {{}, {}},                                                                // Cuboctahedron
+      {{16, 4, 0}, {0, 0}},                                                    // Capsule
+      {{0, 0, 0, 8, 8, 0}, {0.2f}},                                            // Round cube
+      {{16, 0}, {0, 0}},                                                       // Bushing
+      {{16, 16, 0, 0}, {0, 0, 0.5f, 0, 0}},                                    // Torus
+      {{10, 3, 0, 0, 0}, {}},                                                  // Steps
+      {{7, 4, 0}, {0.5f}},                                                     // Star
+      {{7, 4, 0}, {0.75f}},                                                    // GearWheel
+      {{128}, {}},                                                             // Geosphere
+      {{2, 4}, {}},                                                            // Text
+      {{}, {}},                                                                // Corner
+      {{3, 4}, {}},                                                            // LOD
+      {{16, 8, 0, 1}, {0, 0, 0.5f, 1, 0}},                                     // Spring
+      {{0, 0, 0}, {0.1f, 0.1f}},                                               // L-beam
+      {{0, 0, 0}, {0.1f, 0.1f, 0.1f}},                                         // C-beam
+      {{0, 0, 0}, {0.1f, 0.1f, 0.1f, 0.1f}},                                   // O-beam
+      {{0, 0, 0}, {0.1f, 0.45f, 0.1f, 0.45f}},                                 // H-beam
+      {{0, 0, 0}, {0.1f, 0.45f, 0, 0.45f}},                                    // T-beam
+      {{0, 0, 0}, {0.1f, 0.1f, 0.1f, 0.1f, 0.1f, 0.1f}},                       // OO-beam
+      {{0, 0, 0}, {0.1f, 0.1f, 0.1f, 0.1f, 0.1f, 0.1f}},                       // OOO-beam
+      {{0, 0, 0}, {0.1f, 0.1f, 0.1f, 0.1f, 0.1f, 0.1f}},                       // OC-beam
+      {{0, 0, 0}, {0.1f, 0.1f, 0, 0.1f, 0.1f, 0.1f}},                          // OCC-beam
+      {{0, 0, 0}, {0.1f, 0.1f, 0.1f, 0.1f, 0.1f}},                             // CC-beam
+      {{12, 6, 0, 0, 0}, {0, 180, 1, 1, 0.5f, 0.5f, 1, 1, 0.5f, 0.5f, 0.2f}},  // Nut
+  };
+  TPrimParams P;
+  if (Type < 0 || Type >= PrimitiveTypeCount) return P;
+  P.Ints = Rows[Type].Ints;
+  P.Floats = Rows[Type].Floats;
+  P.Checks[1] = Type == static_cast<int32_t>(TPrimType::LOD);
+  return P;
+}

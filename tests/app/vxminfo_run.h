@@ -1,0 +1,27 @@
+#pragma once
+
+// Runs the vxminfo tool (built with the tests) and collects its exit and its output.
+
+#include <QProcess>
+#include <QString>
+#include <QStringList>
+
+#ifdef VEXMO3D_VXMINFO
+struct TToolRun {
+  int Code = -1;
+  bool Crashed = true;
+  QString Out, Err;
+};
+
+inline TToolRun RunTool(const QStringList& args) {
+  QProcess p;
+  p.start(QStringLiteral(VEXMO3D_VXMINFO), args);
+  TToolRun r;
+  if (!p.waitForFinished(60000)) return r;
+  r.Crashed = p.exitStatus() != QProcess::NormalExit;
+  r.Code = p.exitCode();
+  r.Out = QString::fromUtf8(p.readAllStandardOutput());
+  r.Err = QString::fromUtf8(p.readAllStandardError());
+  return r;
+}
+#endif
