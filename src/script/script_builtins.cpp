@@ -123,10 +123,14 @@ const TBuiltinSig* FindBuiltins(std::string_view LowerName, int32_t& Count) {
 double TBuiltinCall::EvalFloat(TExec& X) {
   TNode** a = FArgs;
   switch (static_cast<TBi>(FFn)) {
-    case TBi::Sqrt: return std::sqrt(a[0]->EvalFloat(X));
-    case TBi::Sin: return std::sin(a[0]->EvalFloat(X));
-    case TBi::Cos: return std::cos(a[0]->EvalFloat(X));
-    default: break;
+    case TBi::Sqrt:
+      return std::sqrt(a[0]->EvalFloat(X));
+    case TBi::Sin:
+      return std::sin(a[0]->EvalFloat(X));
+    case TBi::Cos:
+      return std::cos(a[0]->EvalFloat(X));
+    default:
+      break;
   }
   const TValue v = Eval(X);
   return v.K == TKind::Integer ? v.I : v.F;
@@ -139,21 +143,32 @@ TValue TBuiltinCall::Eval(TExec& X) {
   const auto S = [&](int i) { return a[i]->Eval(X); };
   const auto Str = [&](std::string s) { return X.MakeString(std::move(s)); };
   switch (static_cast<TBi>(FFn)) {
-    case TBi::Sqrt: return TValue::Flt(std::sqrt(F(0)));
-    case TBi::Sin: return TValue::Flt(std::sin(F(0)));
-    case TBi::Cos: return TValue::Flt(std::cos(F(0)));
-    case TBi::Tan: return TValue::Flt(std::tan(F(0)));
-    case TBi::ArcSin: return TValue::Flt(std::asin(F(0)));
-    case TBi::ArcCos: return TValue::Flt(std::acos(F(0)));
-    case TBi::ArcTan: return TValue::Flt(std::atan(F(0)));
+    case TBi::Sqrt:
+      return TValue::Flt(std::sqrt(F(0)));
+    case TBi::Sin:
+      return TValue::Flt(std::sin(F(0)));
+    case TBi::Cos:
+      return TValue::Flt(std::cos(F(0)));
+    case TBi::Tan:
+      return TValue::Flt(std::tan(F(0)));
+    case TBi::ArcSin:
+      return TValue::Flt(std::asin(F(0)));
+    case TBi::ArcCos:
+      return TValue::Flt(std::acos(F(0)));
+    case TBi::ArcTan:
+      return TValue::Flt(std::atan(F(0)));
     case TBi::ArcTan2: {
       const double y = F(0);
       return TValue::Flt(std::atan2(y, F(1)));
     }
-    case TBi::Exp: return TValue::Flt(std::exp(F(0)));
-    case TBi::Ln: return TValue::Flt(std::log(F(0)));
-    case TBi::Log10: return TValue::Flt(std::log10(F(0)));
-    case TBi::Log2: return TValue::Flt(std::log2(F(0)));
+    case TBi::Exp:
+      return TValue::Flt(std::exp(F(0)));
+    case TBi::Ln:
+      return TValue::Flt(std::log(F(0)));
+    case TBi::Log10:
+      return TValue::Flt(std::log10(F(0)));
+    case TBi::Log2:
+      return TValue::Flt(std::log2(F(0)));
     case TBi::Power: {
       const double b = F(0);
       return TValue::Flt(std::pow(b, F(1)));
@@ -170,7 +185,8 @@ TValue TBuiltinCall::Eval(TExec& X) {
       const double x = F(0);
       return TValue::Flt(x - std::trunc(x));
     }
-    case TBi::IntF: return TValue::Flt(std::trunc(F(0)));
+    case TBi::IntF:
+      return TValue::Flt(std::trunc(F(0)));
     case TBi::SqrI: {
       const int64_t x = I(0);
       return TValue::Int(Wrap(x * x));
@@ -179,15 +195,20 @@ TValue TBuiltinCall::Eval(TExec& X) {
       const double x = F(0);
       return TValue::Flt(x * x);
     }
-    case TBi::AbsI: return TValue::Int(Wrap(std::abs(static_cast<int64_t>(I(0)))));
-    case TBi::AbsF: return TValue::Flt(std::fabs(F(0)));
+    case TBi::AbsI:
+      return TValue::Int(Wrap(std::abs(static_cast<int64_t>(I(0)))));
+    case TBi::AbsF:
+      return TValue::Flt(std::fabs(F(0)));
     case TBi::Round: {
       // Halves to the even neighbour, as the hardware rounds.
       return TValue::Int(CheckedInt(X, std::nearbyint(F(0)), Pos));
     }
-    case TBi::Trunc: return TValue::Int(CheckedInt(X, std::trunc(F(0)), Pos));
-    case TBi::Floor: return TValue::Int(CheckedInt(X, std::floor(F(0)), Pos));
-    case TBi::Ceil: return TValue::Int(CheckedInt(X, std::ceil(F(0)), Pos));
+    case TBi::Trunc:
+      return TValue::Int(CheckedInt(X, std::trunc(F(0)), Pos));
+    case TBi::Floor:
+      return TValue::Int(CheckedInt(X, std::floor(F(0)), Pos));
+    case TBi::Ceil:
+      return TValue::Int(CheckedInt(X, std::ceil(F(0)), Pos));
     case TBi::MinI: {
       const int32_t x = I(0);
       return TValue::Int(std::min(x, I(1)));
@@ -204,22 +225,26 @@ TValue TBuiltinCall::Eval(TExec& X) {
       const double x = F(0);
       return TValue::Flt(std::max(x, F(1)));
     }
-    case TBi::Pi: return TValue::Flt(3.14159265358979323846);
+    case TBi::Pi:
+      return TValue::Flt(3.14159265358979323846);
     case TBi::RandomF:
       return TValue::Flt(static_cast<double>(NextRandom(X.Prog.RandomState) >> 11) * 0x1.0p-53);
     case TBi::RandomI: {
       const int32_t n = I(0);
       if (n <= 0) return TValue::Int(0);
-      return TValue::Int(static_cast<int32_t>(NextRandom(X.Prog.RandomState) %
-                                              static_cast<uint64_t>(n)));
+      return TValue::Int(
+          static_cast<int32_t>(NextRandom(X.Prog.RandomState) % static_cast<uint64_t>(n)));
     }
     case TBi::Randomize:
-      X.Prog.RandomState = static_cast<uint64_t>(
-          std::chrono::steady_clock::now().time_since_epoch().count());
+      X.Prog.RandomState =
+          static_cast<uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count());
       return TValue();
-    case TBi::DegToRad: return TValue::Flt(F(0) * (3.14159265358979323846 / 180));
-    case TBi::RadToDeg: return TValue::Flt(F(0) * (180 / 3.14159265358979323846));
-    case TBi::Odd: return TValue::Bool((I(0) & 1) != 0);
+    case TBi::DegToRad:
+      return TValue::Flt(F(0) * (3.14159265358979323846 / 180));
+    case TBi::RadToDeg:
+      return TValue::Flt(F(0) * (180 / 3.14159265358979323846));
+    case TBi::Odd:
+      return TValue::Bool((I(0) & 1) != 0);
     case TBi::SignI: {
       const int32_t x = I(0);
       return TValue::Int(x > 0 ? 1 : x < 0 ? -1 : 0);
@@ -228,7 +253,8 @@ TValue TBuiltinCall::Eval(TExec& X) {
       const double x = F(0);
       return TValue::Int(x > 0 ? 1 : x < 0 ? -1 : 0);
     }
-    case TBi::IntToStr: return Str(IntText(I(0)));
+    case TBi::IntToStr:
+      return Str(IntText(I(0)));
     case TBi::StrToInt: {
       const TValue s = S(0);
       int32_t v = 0;
@@ -241,7 +267,8 @@ TValue TBuiltinCall::Eval(TExec& X) {
       int32_t v = 0;
       return TValue::Int(ParseIntText(s.Str(), v) ? v : d);
     }
-    case TBi::FloatToStr: return Str(FloatText(F(0)));
+    case TBi::FloatToStr:
+      return Str(FloatText(F(0)));
     case TBi::StrToFloat: {
       const TValue s = S(0);
       double v = 0;
@@ -266,7 +293,8 @@ TValue TBuiltinCall::Eval(TExec& X) {
         s.insert(0, static_cast<size_t>(digits) - s.size(), '0');
       return Str(s);
     }
-    case TBi::LengthS: return TValue::Int(static_cast<int32_t>(S(0).Str().size()));
+    case TBi::LengthS:
+      return TValue::Int(static_cast<int32_t>(S(0).Str().size()));
     case TBi::LengthA: {
       const TValue v = S(0);
       return TValue::Int(v.P ? static_cast<int32_t>(v.P->Items.size()) : 0);
@@ -299,8 +327,10 @@ TValue TBuiltinCall::Eval(TExec& X) {
         while (e > b && static_cast<unsigned char>(t[e - 1]) <= ' ') --e;
       return Str(t.substr(b, e - b));
     }
-    case TBi::UpperCase: return Str(UpperAsciiText(S(0).Str()));
-    case TBi::LowerCase: return Str(LowerAsciiText(S(0).Str()));
+    case TBi::UpperCase:
+      return Str(UpperAsciiText(S(0).Str()));
+    case TBi::LowerCase:
+      return Str(LowerAsciiText(S(0).Str()));
     case TBi::Chr: {
       const int32_t c = I(0);
       if (c < 0 || c > 255) X.Fail("Character code " + IntText(c) + " out of 0..255", Pos);
@@ -310,10 +340,14 @@ TValue TBuiltinCall::Eval(TExec& X) {
       const TValue s = S(0);
       return TValue::Int(s.Str().empty() ? 0 : static_cast<unsigned char>(s.Str()[0]));
     }
-    case TBi::OrdB: return TValue::Int(a[0]->EvalBool(X) ? 1 : 0);
-    case TBi::OrdI: return TValue::Int(I(0));
-    case TBi::Succ: return TValue::Int(Wrap(static_cast<int64_t>(I(0)) + 1));
-    case TBi::Pred: return TValue::Int(Wrap(static_cast<int64_t>(I(0)) - 1));
+    case TBi::OrdB:
+      return TValue::Int(a[0]->EvalBool(X) ? 1 : 0);
+    case TBi::OrdI:
+      return TValue::Int(I(0));
+    case TBi::Succ:
+      return TValue::Int(Wrap(static_cast<int64_t>(I(0)) + 1));
+    case TBi::Pred:
+      return TValue::Int(Wrap(static_cast<int64_t>(I(0)) - 1));
     case TBi::Inc:
     case TBi::Dec: {
       X.Step(Pos);
@@ -366,8 +400,10 @@ TValue TBuiltinCall::Eval(TExec& X) {
       if (static_cast<TBi>(FFn) == TBi::LowA) return TValue::Int(0);
       return TValue::Int(v.P ? static_cast<int32_t>(v.P->Items.size()) - 1 : -1);
     }
-    case TBi::HighS: return TValue::Int(static_cast<int32_t>(S(0).Str().size()));
-    case TBi::LowS: return TValue::Int(1);
+    case TBi::HighS:
+      return TValue::Int(static_cast<int32_t>(S(0).Str().size()));
+    case TBi::LowS:
+      return TValue::Int(1);
     case TBi::Delete: {
       X.Step(Pos);
       const int64_t from = I(1);
@@ -423,8 +459,10 @@ TValue TBuiltinCall::Eval(TExec& X) {
       }
       return Str(r + "'");
     }
-    case TBi::BoolToStr: return Str(a[0]->EvalBool(X) ? "True" : "False");
-    case TBi::Assigned: return TValue::Bool(S(0).H != 0);
+    case TBi::BoolToStr:
+      return Str(a[0]->EvalBool(X) ? "True" : "False");
+    case TBi::Assigned:
+      return TValue::Bool(S(0).H != 0);
   }
   return TValue();
 }

@@ -206,10 +206,14 @@ class TCompiler {
     switch (A->Kind) {
       case TKind::StaticArray:
         return A->Low == B->Low && A->High == B->High && SameType(A->Elem, B->Elem);
-      case TKind::DynArray: return SameType(A->Elem, B->Elem);
-      case TKind::Object: return A->Class == B->Class && !A->IsNil && !B->IsNil;
-      case TKind::Record: return false;
-      default: return true;
+      case TKind::DynArray:
+        return SameType(A->Elem, B->Elem);
+      case TKind::Object:
+        return A->Class == B->Class && !A->IsNil && !B->IsNil;
+      case TKind::Record:
+        return false;
+      default:
+        return true;
     }
   }
   static bool NeedsCopy(const TType* T) {
@@ -233,8 +237,7 @@ class TCompiler {
       // Scripts hand numbers to TObject parameters (TList keeps handles as numbers).
       if (from->Kind == TKind::Integer && !To->Class) return New<TRetag>(Pos, E.N, TKind::Object);
     }
-    ErrorAt("Incompatible types: \"" + To->Name + "\" expected, \"" + from->Name + "\" found",
-            Pos);
+    ErrorAt("Incompatible types: \"" + To->Name + "\" expected, \"" + from->Name + "\" found", Pos);
   }
 
   TExprRes Fold(TExprRes R) {
@@ -250,10 +253,14 @@ class TCompiler {
   }
   TNode* Literal(const TValue& V, const TType* T, const TPos& Pos) {
     switch (T->Kind) {
-      case TKind::Integer: return New<TIntLit>(Pos, V.I);
-      case TKind::Float: return New<TFloatLit>(Pos, V.F);
-      case TKind::Boolean: return New<TBoolLit>(Pos, V.B);
-      default: return New<TConstNode>(Pos, Keep(V));
+      case TKind::Integer:
+        return New<TIntLit>(Pos, V.I);
+      case TKind::Float:
+        return New<TFloatLit>(Pos, V.F);
+      case TKind::Boolean:
+        return New<TBoolLit>(Pos, V.B);
+      default:
+        return New<TConstNode>(Pos, Keep(V));
     }
   }
   TExprRes ConstOf(const TToken& Tok) {
@@ -319,8 +326,7 @@ class TCompiler {
   TNode* ParseRaise();
   TNode* ParseExit();
   bool IsDeclStart() const {
-    return IsKw("var") || IsKw("const") || IsKw("type") || IsKw("procedure") ||
-           IsKw("function");
+    return IsKw("var") || IsKw("const") || IsKw("type") || IsKw("procedure") || IsKw("function");
   }
   // A declaration section; the initialisers of local variables go to Inits.
   void ParseDeclaration(std::vector<TNode*>& Inits) {
@@ -494,9 +500,12 @@ TExprRes TCompiler::ParseSimple() {
   TExprRes a = ParseTerm();
   for (;;) {
     std::string op;
-    if (IsSym("+") || IsSym("-")) op = FTok.Text;
-    else if (IsKw("or") || IsKw("xor")) op = FTok.Text;
-    else return a;
+    if (IsSym("+") || IsSym("-"))
+      op = FTok.Text;
+    else if (IsKw("or") || IsKw("xor"))
+      op = FTok.Text;
+    else
+      return a;
     const TPos pos = FTok.Pos;
     Advance();
     a = Binary(op, a, ParseTerm(), pos);
@@ -507,10 +516,12 @@ TExprRes TCompiler::ParseTerm() {
   TExprRes a = ParseFactor();
   for (;;) {
     std::string op;
-    if (IsSym("*") || IsSym("/")) op = FTok.Text;
+    if (IsSym("*") || IsSym("/"))
+      op = FTok.Text;
     else if (IsKw("div") || IsKw("mod") || IsKw("and") || IsKw("shl") || IsKw("shr"))
       op = FTok.Text;
-    else return a;
+    else
+      return a;
     const TPos pos = FTok.Pos;
     Advance();
     a = Binary(op, a, ParseFactor(), pos);
@@ -522,8 +533,7 @@ TExprRes TCompiler::Binary(const std::string& Op, TExprRes A, TExprRes B, const 
   r.IsConst = A.IsConst && B.IsConst;
   r.Depth = std::max(A.Depth, B.Depth) + 1;
   if (r.Depth > FP.Limits.MaxNesting * 4) ErrorAt("Expression too deeply nested", Pos);
-  if (A.T->Kind == TKind::Void || B.T->Kind == TKind::Void)
-    ErrorAt("Expression has no value", Pos);
+  if (A.T->Kind == TKind::Void || B.T->Kind == TKind::Void) ErrorAt("Expression has no value", Pos);
   const TKind ka = A.T->Kind, kb = B.T->Kind;
   const bool ints = ka == TKind::Integer && kb == TKind::Integer;
   const bool nums = IsNumeric(A.T) && IsNumeric(B.T);
@@ -534,24 +544,32 @@ TExprRes TCompiler::Binary(const std::string& Op, TExprRes A, TExprRes B, const 
   };
   const auto fl = [&](const TExprRes& E) { return Coerce(E, FFloat, Pos); };
   static const std::unordered_map<std::string, TOp> kOps = {
-      {"+", TOp::Add},  {"-", TOp::Sub},    {"*", TOp::Mul},    {"/", TOp::Div},
+      {"+", TOp::Add},      {"-", TOp::Sub},   {"*", TOp::Mul},   {"/", TOp::Div},
       {"div", TOp::IntDiv}, {"mod", TOp::Mod}, {"and", TOp::And}, {"or", TOp::Or},
-      {"xor", TOp::Xor}, {"shl", TOp::Shl},  {"shr", TOp::Shr},  {"=", TOp::Eq},
-      {"<>", TOp::Ne},  {"<", TOp::Lt},     {">", TOp::Gt},     {"<=", TOp::Le},
+      {"xor", TOp::Xor},    {"shl", TOp::Shl}, {"shr", TOp::Shr}, {"=", TOp::Eq},
+      {"<>", TOp::Ne},      {"<", TOp::Lt},    {">", TOp::Gt},    {"<=", TOp::Le},
       {">=", TOp::Ge}};
   const TOp op = kOps.at(Op);
   switch (op) {
-    case TOp::Eq: case TOp::Ne: case TOp::Lt: case TOp::Gt: case TOp::Le: case TOp::Ge: {
+    case TOp::Eq:
+    case TOp::Ne:
+    case TOp::Lt:
+    case TOp::Gt:
+    case TOp::Le:
+    case TOp::Ge: {
       r.T = FBool;
-      if (ints) r.N = New<TCompare>(Pos, op, TCmpKind::Int, A.N, B.N);
-      else if (nums) r.N = New<TCompare>(Pos, op, TCmpKind::Float, fl(A), fl(B));
+      if (ints)
+        r.N = New<TCompare>(Pos, op, TCmpKind::Int, A.N, B.N);
+      else if (nums)
+        r.N = New<TCompare>(Pos, op, TCmpKind::Float, fl(A), fl(B));
       else if (ka == TKind::String && kb == TKind::String)
         r.N = New<TCompare>(Pos, op, TCmpKind::Str, A.N, B.N);
       else if (ka == TKind::Boolean && kb == TKind::Boolean)
         r.N = New<TCompare>(Pos, op, TCmpKind::Bool, A.N, B.N);
       else if (ka == TKind::Object && kb == TKind::Object && (op == TOp::Eq || op == TOp::Ne))
         r.N = New<TCompare>(Pos, op, TCmpKind::Obj, A.N, B.N);
-      else return bad();
+      else
+        return bad();
       break;
     }
     case TOp::Add:
@@ -561,7 +579,8 @@ TExprRes TCompiler::Binary(const std::string& Op, TExprRes A, TExprRes B, const 
         break;
       }
       [[fallthrough]];
-    case TOp::Sub: case TOp::Mul:
+    case TOp::Sub:
+    case TOp::Mul:
       if (ints) {
         r.T = FInt;
         r.N = New<TIntBin>(Pos, op, A.N, B.N);
@@ -577,12 +596,17 @@ TExprRes TCompiler::Binary(const std::string& Op, TExprRes A, TExprRes B, const 
       r.T = FFloat;
       r.N = New<TFloatBin>(Pos, op, fl(A), fl(B));
       break;
-    case TOp::IntDiv: case TOp::Mod: case TOp::Shl: case TOp::Shr:
+    case TOp::IntDiv:
+    case TOp::Mod:
+    case TOp::Shl:
+    case TOp::Shr:
       if (!ints) return bad();
       r.T = FInt;
       r.N = New<TIntBin>(Pos, op, A.N, B.N);
       break;
-    case TOp::And: case TOp::Or: case TOp::Xor:
+    case TOp::And:
+    case TOp::Or:
+    case TOp::Xor:
       if (ints) {
         r.T = FInt;
         r.N = New<TIntBin>(Pos, op, A.N, B.N);
@@ -593,7 +617,8 @@ TExprRes TCompiler::Binary(const std::string& Op, TExprRes A, TExprRes B, const 
         return bad();
       }
       break;
-    default: return bad();
+    default:
+      return bad();
   }
   return Fold(r);
 }
@@ -607,9 +632,12 @@ TExprRes TCompiler::ParseFactor() {
     TExprRes r = a;
     r.LValue = false;
     ++r.Depth;
-    if (a.T->Kind == TKind::Boolean) r.N = New<TUnary>(pos, TOp::Not, 2, a.N);
-    else if (a.T->Kind == TKind::Integer) r.N = New<TUnary>(pos, TOp::Not, 0, a.N);
-    else ErrorAt("\"not\" cannot be applied to \"" + a.T->Name + "\"", pos);
+    if (a.T->Kind == TKind::Boolean)
+      r.N = New<TUnary>(pos, TOp::Not, 2, a.N);
+    else if (a.T->Kind == TKind::Integer)
+      r.N = New<TUnary>(pos, TOp::Not, 0, a.N);
+    else
+      ErrorAt("\"not\" cannot be applied to \"" + a.T->Name + "\"", pos);
     return Fold(r);
   }
   if (IsSym("-") || IsSym("+")) {
@@ -687,8 +715,7 @@ std::vector<TExprRes> TCompiler::ParseArgs() {
 std::vector<TNode*> TCompiler::BindArgs(const std::vector<TParamInfo>& Params,
                                         std::vector<TExprRes>& Args, const std::string& Name,
                                         const TPos& Pos) {
-  if (Args.size() > Params.size())
-    ErrorAt("Too many arguments for \"" + Name + "\"", Pos);
+  if (Args.size() > Params.size()) ErrorAt("Too many arguments for \"" + Name + "\"", Pos);
   std::vector<TNode*> nodes;
   for (size_t i = 0; i < Params.size(); ++i) {
     const TParamInfo& p = Params[i];
@@ -699,12 +726,12 @@ std::vector<TNode*> TCompiler::BindArgs(const std::vector<TParamInfo>& Params,
     }
     const TExprRes& a = Args[i];
     if (p.IsVar) {
-      if (!a.LValue) ErrorAt("Argument " + std::to_string(i + 1) + " of \"" + Name +
-                                 "\" must be a variable",
-                             a.N->Pos);
+      if (!a.LValue)
+        ErrorAt("Argument " + std::to_string(i + 1) + " of \"" + Name + "\" must be a variable",
+                a.N->Pos);
       if (!SameType(a.T, p.Type))
-        ErrorAt("Argument " + std::to_string(i + 1) + " of \"" + Name + "\": \"" +
-                    p.Type->Name + "\" expected",
+        ErrorAt("Argument " + std::to_string(i + 1) + " of \"" + Name + "\": \"" + p.Type->Name +
+                    "\" expected",
                 a.N->Pos);
       nodes.push_back(a.N);
     } else {
@@ -728,8 +755,10 @@ TExprRes TCompiler::CallNative(const TMethodInfo* M, const TClassInfo* C, TNode*
   std::vector<TNode*> nodes = BindArgs(M->Params, Args, M->Name, Pos);
   if (nodes.size() > 16) ErrorAt("Too many parameters", Pos);
   TExprRes r;
-  if (M->Kind == TScriptMethodKind::Constructor) r.T = C->Type;
-  else r.T = M->Result ? M->Result : FVoid;
+  if (M->Kind == TScriptMethodKind::Constructor)
+    r.T = C->Type;
+  else
+    r.T = M->Result ? M->Result : FVoid;
   r.N = New<TNativeCall>(Pos, M, C, Self, Nodes(nodes), static_cast<int32_t>(nodes.size()));
   return r;
 }
@@ -749,16 +778,35 @@ TExprRes TCompiler::CallBuiltin(const std::string& Lower, std::vector<TExprRes> 
     for (size_t i = 0; i < Args.size() && ok; ++i) {
       const TType* t = Args[i].T;
       switch (pattern[i]) {
-        case 'i': ok = t->Kind == TKind::Integer; break;
-        case 'f': ok = IsNumeric(t); break;
-        case 's': ok = t->Kind == TKind::String; break;
-        case 'b': ok = t->Kind == TKind::Boolean; break;
-        case 'o': ok = t->Kind == TKind::Object; break;
-        case 'a': ok = t->Kind == TKind::StaticArray || t->Kind == TKind::DynArray; break;
-        case 'v': ok = t->Kind == TKind::Integer && Args[i].LValue; break;
-        case 'V': ok = t->Kind == TKind::String && Args[i].LValue; break;
-        case 'A': ok = t->Kind == TKind::DynArray && Args[i].LValue; break;
-        default: ok = false;
+        case 'i':
+          ok = t->Kind == TKind::Integer;
+          break;
+        case 'f':
+          ok = IsNumeric(t);
+          break;
+        case 's':
+          ok = t->Kind == TKind::String;
+          break;
+        case 'b':
+          ok = t->Kind == TKind::Boolean;
+          break;
+        case 'o':
+          ok = t->Kind == TKind::Object;
+          break;
+        case 'a':
+          ok = t->Kind == TKind::StaticArray || t->Kind == TKind::DynArray;
+          break;
+        case 'v':
+          ok = t->Kind == TKind::Integer && Args[i].LValue;
+          break;
+        case 'V':
+          ok = t->Kind == TKind::String && Args[i].LValue;
+          break;
+        case 'A':
+          ok = t->Kind == TKind::DynArray && Args[i].LValue;
+          break;
+        default:
+          ok = false;
       }
     }
     if (!ok) continue;
@@ -774,11 +822,20 @@ TExprRes TCompiler::CallBuiltin(const std::string& Lower, std::vector<TExprRes> 
     r.N = New<TBuiltinCall>(Pos, static_cast<int32_t>(s.Fn), Nodes(nodes),
                             static_cast<int32_t>(nodes.size()), argType);
     switch (s.Result) {
-      case 'i': r.T = FInt; break;
-      case 'f': r.T = FFloat; break;
-      case 's': r.T = FStr; break;
-      case 'b': r.T = FBool; break;
-      default: r.T = FVoid;
+      case 'i':
+        r.T = FInt;
+        break;
+      case 'f':
+        r.T = FFloat;
+        break;
+      case 's':
+        r.T = FStr;
+        break;
+      case 'b':
+        r.T = FBool;
+        break;
+      default:
+        r.T = FVoid;
     }
     const bool pure = s.Fn != TBi::RandomF && s.Fn != TBi::RandomI && s.Fn != TBi::Randomize &&
                       r.T->Kind != TKind::Void && s.Fn != TBi::HighA && s.Fn != TBi::LowA &&
@@ -856,15 +913,20 @@ TDesig TCompiler::ParseDesignator() {
       TExprRes a = ParseExpr();
       ExpectSym(")");
       d.V.T = t;
-      if (SameType(a.T, t)) d.V.N = a.N;
-      else if (t->Kind == TKind::Float && IsNumeric(a.T)) d.V.N = Coerce(a, t, pos);
+      if (SameType(a.T, t))
+        d.V.N = a.N;
+      else if (t->Kind == TKind::Float && IsNumeric(a.T))
+        d.V.N = Coerce(a, t, pos);
       else if (t->Kind == TKind::Integer && a.T->Kind == TKind::Object)
         d.V.N = New<TRetag>(pos, a.N, TKind::Integer);
       else if (t->Kind == TKind::Integer && a.T->Kind == TKind::Boolean)
         d.V.N = CallBuiltin("ord", {a}, pos).N;
-      else if (t->Kind == TKind::Object && (a.T->Kind == TKind::Object || a.T->Kind == TKind::Integer))
-        d.V.N = New<TObjectCast>(pos, a.N, nullptr);
-      else ErrorAt("Cannot cast \"" + a.T->Name + "\" to \"" + t->Name + "\"", pos);
+      else if (t->Kind == TKind::Object && a.T->Kind == TKind::Object)
+        d.V.N = a.N;
+      else if (t->Kind == TKind::Object && a.T->Kind == TKind::Integer)
+        d.V.N = New<TRetag>(pos, a.N, TKind::Object);  // a number kept as a handle
+      else
+        ErrorAt("Cannot cast \"" + a.T->Name + "\" to \"" + t->Name + "\"", pos);
       break;
     }
     case TSymbol::K::Class: {
@@ -915,6 +977,11 @@ TExprRes TCompiler::ReadDesig(TDesig D, const TPos& Pos) {
   }
   if (!D.Prop->Getter) ErrorAt("Property \"" + D.Prop->Name + "\" is write-only", Pos);
   TExprRes r = CallNative(D.Prop->Getter, D.Class, D.Obj, D.Index, Pos);
+  // TList's Items read as numbers what its getter hands back as objects.
+  if (D.Prop->Type->Kind == TKind::Integer && r.T->Kind == TKind::Object) {
+    r.N = New<TRetag>(Pos, r.N, TKind::Integer);
+    r.T = FInt;
+  }
   return r;
 }
 
@@ -930,7 +997,8 @@ void TCompiler::Selectors(TDesig& D) {
         const TType* t = base.T;
         if (t->Kind == TKind::Object) {
           const TClassInfo* c = t->Class;
-          if (!c || !c->DefaultProperty) ErrorAt("\"" + t->Name + "\" has no default property", pos);
+          if (!c || !c->DefaultProperty)
+            ErrorAt("\"" + t->Name + "\" has no default property", pos);
           std::vector<TExprRes> idx;
           for (size_t k = 0; k < c->DefaultProperty->Index.size(); ++k) {
             if (k > 0) ExpectSym(",");
@@ -955,8 +1023,7 @@ void TCompiler::Selectors(TDesig& D) {
             if (k < t->Low || k > t->High)
               ErrorAt("Index " + IntText(k) + " out of bounds", i.N->Pos);
           }
-          D.V.N = New<TIndexNode>(pos, base.N, i.N,
-                                  t->Kind == TKind::StaticArray ? t->Low : 0);
+          D.V.N = New<TIndexNode>(pos, base.N, i.N, t->Kind == TKind::StaticArray ? t->Low : 0);
           D.V.T = t->Elem;
           D.V.LValue = base.LValue || t->Kind == TKind::DynArray;
           D.V.Depth = base.Depth + 1;
@@ -1165,8 +1232,10 @@ std::vector<TNode*> TCompiler::ParseVarSection(bool Inline) {
       Declare(n.Lower, s, n.Pos);
       if (hasInit) {
         TNode* a = New<TAssign>(n.Pos, VarNode(s, n.Pos), Coerce(init, t, n.Pos), NeedsCopy(t));
-        if (FLevel == 0) FP.GlobalInits.push_back(a);
-        else inits.push_back(a);
+        if (FLevel == 0)
+          FP.GlobalInits.push_back(a);
+        else
+          inits.push_back(a);
       }
     }
     ExpectSym(";");
@@ -1213,7 +1282,6 @@ void TCompiler::ParseTypeSection() {
     ExpectSym(";");
   } while (FTok.Kind == TTok::Ident && PeekSym("="));
 }
-
 
 // ---- Routines ----
 
@@ -1519,7 +1587,8 @@ TNode* TCompiler::ParseFor() {
     const TToken n = ExpectIdent();
     if (IsSym(":")) {
       Advance();
-      if (ParseType(false)->Kind != TKind::Integer) ErrorAt("Integer loop variable expected", n.Pos);
+      if (ParseType(false)->Kind != TKind::Integer)
+        ErrorAt("Integer loop variable expected", n.Pos);
     }
     const TSymbol s = AddVariable(FInt);
     Declare(n.Lower, s, n.Pos);
@@ -1529,8 +1598,7 @@ TNode* TCompiler::ParseFor() {
   } else {
     const TToken n = ExpectIdent();
     const TSymbol* s = Lookup(n.Lower);
-    if (!s || s->Kind != TSymbol::K::Var || s->ReadOnly)
-      ErrorAt("Loop variable expected", n.Pos);
+    if (!s || s->Kind != TSymbol::K::Var || s->ReadOnly) ErrorAt("Loop variable expected", n.Pos);
     var.N = VarNode(*s, n.Pos);
     var.T = s->Type;
   }
@@ -1538,8 +1606,10 @@ TNode* TCompiler::ParseFor() {
   ExpectSym(":=");
   TExprRes from = ParseExpr();
   bool down = false;
-  if (IsKw("downto")) down = true;
-  else if (!IsKw("to")) Error("\"to\" or \"downto\" expected, " + Shown() + " found");
+  if (IsKw("downto"))
+    down = true;
+  else if (!IsKw("to"))
+    Error("\"to\" or \"downto\" expected, " + Shown() + " found");
   Advance();
   TExprRes to = ParseExpr();
   if (from.T->Kind != TKind::Integer || to.T->Kind != TKind::Integer)

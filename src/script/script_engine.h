@@ -120,8 +120,8 @@ class TExec;
 // The arguments and result of one native call. Arguments come converted to their declared types.
 class TScriptCall {
  public:
-  TScriptCall(vxscript::TExec& Exec, vxscript::TValue* Args, int32_t Count,
-              TScriptObject* Self, vxscript::TValue& Result);
+  TScriptCall(vxscript::TExec& Exec, vxscript::TValue* Args, int32_t Count, TScriptObject* Self,
+              vxscript::TValue& Result);
   int32_t ArgCount() const { return FCount; }
   int32_t Int(int32_t I) const;
   double Float(int32_t I) const;

@@ -12,13 +12,12 @@ namespace vxscript {
 namespace {
 
 constexpr std::array<std::string_view, 46> kKeywords = {
-    "and",      "array",     "begin",  "break",    "case",     "class",     "const",
-    "constructor", "continue", "destructor", "div", "do",      "downto",    "else",
-    "end",      "except",    "exit",   "false",    "finally",  "for",       "forward",
-    "function", "if",        "mod",    "nil",      "not",      "of",        "on",
-    "or",       "procedure", "program", "raise",   "record",   "repeat",    "shl",
-    "shr",      "then",      "to",     "true",     "try",      "type",      "until",
-    "uses",     "var",       "while",  "xor"};
+    "and",      "array",      "begin",   "break", "case",    "class",     "const",   "constructor",
+    "continue", "destructor", "div",     "do",    "downto",  "else",      "end",     "except",
+    "exit",     "false",      "finally", "for",   "forward", "function",  "if",      "mod",
+    "nil",      "not",        "of",      "on",    "or",      "procedure", "program", "raise",
+    "record",   "repeat",     "shl",     "shr",   "then",    "to",        "true",    "try",
+    "type",     "until",      "uses",    "var",   "while",   "xor"};
 
 bool IsIdentStart(char C) {
   return (C >= 'a' && C <= 'z') || (C >= 'A' && C <= 'Z') || C == '_';
@@ -83,8 +82,7 @@ void TLexer::Directive(const std::string& Body, const TPos& Pos) {
   if (FTotal > FLimits.MaxSourceSize) Error("Script too large", Pos);
   if (FFileNames.size() >= 65535) Error("Too many includes", Pos);
   FFileNames.push_back(arg);
-  FStack.push_back(
-      TSource{std::move(text), 0, 1, 0, static_cast<uint16_t>(FFileNames.size() - 1)});
+  FStack.push_back(TSource{std::move(text), 0, 1, 0, static_cast<uint16_t>(FFileNames.size() - 1)});
 }
 
 void TLexer::SkipBlanksAndComments() {

@@ -115,8 +115,25 @@ class TIntToFloat final : public TNode {
 };
 
 enum class TOp : uint8_t {
-  Add, Sub, Mul, Div, IntDiv, Mod, And, Or, Xor, Shl, Shr,
-  Eq, Ne, Lt, Gt, Le, Ge, Neg, Not,
+  Add,
+  Sub,
+  Mul,
+  Div,
+  IntDiv,
+  Mod,
+  And,
+  Or,
+  Xor,
+  Shl,
+  Shr,
+  Eq,
+  Ne,
+  Lt,
+  Gt,
+  Le,
+  Ge,
+  Neg,
+  Not,
 };
 
 inline int32_t Wrap(int64_t V) {
@@ -132,21 +149,30 @@ class TIntBin final : public TNode {
     const int64_t a = FA->EvalInt(X);
     const int64_t b = FB->EvalInt(X);
     switch (FOp) {
-      case TOp::Add: return Wrap(a + b);
-      case TOp::Sub: return Wrap(a - b);
-      case TOp::Mul: return Wrap(a * b);
+      case TOp::Add:
+        return Wrap(a + b);
+      case TOp::Sub:
+        return Wrap(a - b);
+      case TOp::Mul:
+        return Wrap(a * b);
       case TOp::IntDiv:
         if (b == 0) X.Fail("Division by zero", Pos);
         return Wrap(a / b);
       case TOp::Mod:
         if (b == 0) X.Fail("Division by zero", Pos);
         return Wrap(a % b);
-      case TOp::And: return Wrap(a & b);
-      case TOp::Or: return Wrap(a | b);
-      case TOp::Xor: return Wrap(a ^ b);
-      case TOp::Shl: return Wrap(static_cast<int64_t>(static_cast<uint32_t>(a) << (b & 31)));
-      case TOp::Shr: return Wrap(static_cast<int64_t>(static_cast<uint32_t>(a) >> (b & 31)));
-      default: return 0;
+      case TOp::And:
+        return Wrap(a & b);
+      case TOp::Or:
+        return Wrap(a | b);
+      case TOp::Xor:
+        return Wrap(a ^ b);
+      case TOp::Shl:
+        return Wrap(static_cast<int64_t>(static_cast<uint32_t>(a) << (b & 31)));
+      case TOp::Shr:
+        return Wrap(static_cast<int64_t>(static_cast<uint32_t>(a) >> (b & 31)));
+      default:
+        return 0;
     }
   }
 
@@ -163,13 +189,17 @@ class TFloatBin final : public TNode {
     const double a = FA->EvalFloat(X);
     const double b = FB->EvalFloat(X);
     switch (FOp) {
-      case TOp::Add: return a + b;
-      case TOp::Sub: return a - b;
-      case TOp::Mul: return a * b;
+      case TOp::Add:
+        return a + b;
+      case TOp::Sub:
+        return a - b;
+      case TOp::Mul:
+        return a * b;
       case TOp::Div:
         if (b == 0) X.Fail("Division by zero", Pos);
         return a / b;
-      default: return 0;
+      default:
+        return 0;
     }
   }
 
@@ -181,13 +211,20 @@ class TFloatBin final : public TNode {
 template <class T>
 inline bool Compare(TOp Op, const T& a, const T& b) {
   switch (Op) {
-    case TOp::Eq: return a == b;
-    case TOp::Ne: return a != b;
-    case TOp::Lt: return a < b;
-    case TOp::Gt: return a > b;
-    case TOp::Le: return a <= b;
-    case TOp::Ge: return a >= b;
-    default: return false;
+    case TOp::Eq:
+      return a == b;
+    case TOp::Ne:
+      return a != b;
+    case TOp::Lt:
+      return a < b;
+    case TOp::Gt:
+      return a > b;
+    case TOp::Le:
+      return a <= b;
+    case TOp::Ge:
+      return a >= b;
+    default:
+      return false;
   }
 }
 
@@ -200,10 +237,14 @@ class TCompare final : public TNode {
   TValue Eval(TExec& X) override { return TValue::Bool(EvalBool(X)); }
   bool EvalBool(TExec& X) override {
     switch (FKind) {
-      case TCmpKind::Int: return Compare(FOp, FA->EvalInt(X), FB->EvalInt(X));
-      case TCmpKind::Float: return Compare(FOp, FA->EvalFloat(X), FB->EvalFloat(X));
-      case TCmpKind::Bool: return Compare(FOp, FA->EvalBool(X), FB->EvalBool(X));
-      case TCmpKind::Obj: return Compare(FOp, FA->Eval(X).H, FB->Eval(X).H);
+      case TCmpKind::Int:
+        return Compare(FOp, FA->EvalInt(X), FB->EvalInt(X));
+      case TCmpKind::Float:
+        return Compare(FOp, FA->EvalFloat(X), FB->EvalFloat(X));
+      case TCmpKind::Bool:
+        return Compare(FOp, FA->EvalBool(X), FB->EvalBool(X));
+      case TCmpKind::Obj:
+        return Compare(FOp, FA->Eval(X).H, FB->Eval(X).H);
       case TCmpKind::Str: {
         const TValue a = FA->Eval(X), b = FB->Eval(X);
         return Compare(FOp, a.Str().compare(b.Str()), 0);
@@ -224,9 +265,12 @@ class TBoolBin final : public TNode {
   TValue Eval(TExec& X) override { return TValue::Bool(EvalBool(X)); }
   bool EvalBool(TExec& X) override {
     switch (FOp) {
-      case TOp::And: return FA->EvalBool(X) && FB->EvalBool(X);
-      case TOp::Or: return FA->EvalBool(X) || FB->EvalBool(X);
-      default: return FA->EvalBool(X) != FB->EvalBool(X);
+      case TOp::And:
+        return FA->EvalBool(X) && FB->EvalBool(X);
+      case TOp::Or:
+        return FA->EvalBool(X) || FB->EvalBool(X);
+      default:
+        return FA->EvalBool(X) != FB->EvalBool(X);
     }
   }
 
@@ -518,8 +562,8 @@ class TFor final : public TNode {
 };
 
 struct TCaseLabel {
-  int32_t Lo = 0, Hi = 0;          // Integer cases
-  const TValue* Str = nullptr;     // String cases (a single value)
+  int32_t Lo = 0, Hi = 0;       // Integer cases
+  const TValue* Str = nullptr;  // String cases (a single value)
   int32_t Branch = 0;
 };
 
@@ -527,7 +571,11 @@ class TCase final : public TNode {
  public:
   TCase(TNode* V, bool IsString, TCaseLabel* Labels, int32_t LabelCount, TNode** Branches,
         TNode* Else)
-      : FV(V), FStr(IsString), FLabels(Labels), FCount(LabelCount), FBranches(Branches),
+      : FV(V),
+        FStr(IsString),
+        FLabels(Labels),
+        FCount(LabelCount),
+        FBranches(Branches),
         FElse(Else) {}
   TFlow Exec(TExec& X) override {
     X.Step(Pos);
@@ -538,8 +586,7 @@ class TCase final : public TNode {
     } else {
       const int32_t v = FV->EvalInt(X);
       for (int32_t i = 0; i < FCount; ++i)
-        if (v >= FLabels[i].Lo && v <= FLabels[i].Hi)
-          return Run(X, FBranches[FLabels[i].Branch]);
+        if (v >= FLabels[i].Lo && v <= FLabels[i].Hi) return Run(X, FBranches[FLabels[i].Branch]);
     }
     return Run(X, FElse);
   }

@@ -54,8 +54,8 @@ void* TArena::Alloc(size_t Bytes, size_t Align) {
 }
 
 std::string PosText(const TProgramData& P, const TPos& Pos) {
-  std::string s = " [line: " + std::to_string(Pos.Line) + ", column: " + std::to_string(Pos.Col) +
-                  "]";
+  std::string s =
+      " [line: " + std::to_string(Pos.Line) + ", column: " + std::to_string(Pos.Col) + "]";
   if (Pos.File > 0 && Pos.File < P.FileNames.size())
     s += " in file \"" + P.FileNames[Pos.File] + "\"";
   return s;
@@ -138,8 +138,11 @@ bool ParseFloatText(std::string_view S, double& V) {
 // ---- Run state ----
 
 TExec::TExec(TProgramData& Program, const TScriptLimits& Limits)
-    : Prog(Program), Mem(Program.Mem), MaxSteps(Limits.MaxSteps),
-      MaxDepth(Limits.MaxCallDepth), Globals(Program.Globals.data()) {}
+    : Prog(Program),
+      Mem(Program.Mem),
+      MaxSteps(Limits.MaxSteps),
+      MaxDepth(Limits.MaxCallDepth),
+      Globals(Program.Globals.data()) {}
 
 void TExec::StepsExceeded(const TPos& Pos) {
   TRunError e;
@@ -188,10 +191,18 @@ TValue TExec::Default(const TType* T) {
   TValue v;
   v.K = T->Kind;
   switch (T->Kind) {
-    case TKind::Integer: v.I = 0; break;
-    case TKind::Float: v.F = 0; break;
-    case TKind::Boolean: v.B = false; break;
-    case TKind::Object: v.H = 0; break;
+    case TKind::Integer:
+      v.I = 0;
+      break;
+    case TKind::Float:
+      v.F = 0;
+      break;
+    case TKind::Boolean:
+      v.B = false;
+      break;
+    case TKind::Object:
+      v.H = 0;
+      break;
     case TKind::StaticArray: {
       const int64_t n = static_cast<int64_t>(T->High) - T->Low + 1;
       v.P = NewBox(n * static_cast<int64_t>(sizeof(TValue)));
@@ -207,7 +218,8 @@ TValue TExec::Default(const TType* T) {
       for (const TField& f : T->Fields) v.P->Items.push_back(Default(f.Type));
       break;
     }
-    default: break;
+    default:
+      break;
   }
   return v;
 }

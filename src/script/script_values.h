@@ -129,9 +129,9 @@ struct TField {
 struct TType {
   TKind Kind = TKind::Void;
   std::string Name;
-  const TType* Elem = nullptr;  // arrays
-  int32_t Low = 0, High = -1;   // static arrays
-  std::vector<TField> Fields;   // records
+  const TType* Elem = nullptr;        // arrays
+  int32_t Low = 0, High = -1;         // static arrays
+  std::vector<TField> Fields;         // records
   const TClassInfo* Class = nullptr;  // objects; null for TObject and nil
   bool IsNil = false;
 };

@@ -63,19 +63,20 @@ TEST(ScriptEngineTest, SnippetsPrintTheirResults) {
       {"integer arithmetic", Main("", "Print(IntToStr(7 div 2 + 7 mod 3 * 10 - (2 shl 3)));"),
        "-3|"},
       {"integer wraps at 32 bits",
-       Main("var i: Integer;", "i := 2147483647; i := i + 1; Print(IntToStr(i));"
-                               "Print(IntToStr(-2147483648 div -1));"),
+       Main("var i: Integer;",
+            "i := 2147483647; i := i + 1; Print(IntToStr(i));"
+            "Print(IntToStr(-2147483648 div -1));"),
        "-2147483648|-2147483648|"},
       {"float arithmetic and mixing",
        Main("var f: Float;", "f := 1 / 4 + 2; Print(FloatToStr(f)); Print(FloatToStr(f * 2));"),
        "2.25|4.5|"},
       {"float text is locale free",
-       Main("", "Print(FloatToStr(StrToFloat('-1.5e3'))); Print(FloatToStr(0.1));"),
-       "-1500|0.1|"},
+       Main("", "Print(FloatToStr(StrToFloat('-1.5e3'))); Print(FloatToStr(0.1));"), "-1500|0.1|"},
       {"boolean logic and comparison",
-       Main("", "if (1 < 2) and not (3 = 4) or false then Print('yes');"
-                "if 'abc' < 'abd' then Print('less');"
-                "if (5 xor 3) = 6 then Print('xor');"),
+       Main("",
+            "if (1 < 2) and not (3 = 4) or false then Print('yes');"
+            "if 'abc' < 'abd' then Print('less');"
+            "if (5 xor 3) = 6 then Print('xor');"),
        "yes|less|xor|"},
       {"strings are one-based and copied on change",
        Main("var s, t: String;",
@@ -160,10 +161,12 @@ TEST(ScriptEngineTest, SnippetsPrintTheirResults) {
             " except on X: Exception do Print(X.Message); end;"),
        "Division by zero|mine|body|finally|again|"},
       {"names ignore case", Main("var Abc: Integer;", "ABC := 3; print(inttostr(abc));"), "3|"},
-      {"math", Main("", "Print(IntToStr(Round(2.5) + Round(3.5) + Trunc(-2.7) + Floor(-0.5)));"
-                        "Print(FloatToStr(Sqrt(16) + Power(2, 10) + Abs(-1.5) + Max(1, 2.5)));"
-                        "Print(IntToStr(Min(3, -4) + Abs(-7)));"
-                        "Print(FloatToStr(Round(ArcTan2(1, 1) * 4 / Pi)));"),
+      {"math",
+       Main("",
+            "Print(IntToStr(Round(2.5) + Round(3.5) + Trunc(-2.7) + Floor(-0.5)));"
+            "Print(FloatToStr(Sqrt(16) + Power(2, 10) + Abs(-1.5) + Max(1, 2.5)));"
+            "Print(IntToStr(Min(3, -4) + Abs(-7)));"
+            "Print(FloatToStr(Round(ArcTan2(1, 1) * 4 / Pi)));"),
        "3|1032|3|1|"},
       {"global initialisers run, the main block does not",
        "var G: Integer = 41;\nprocedure Main; begin Print(IntToStr(G + 1)); end;\n"
@@ -204,8 +207,9 @@ TEST(ScriptEngineTest, ErrorsCarryTheirPosition) {
        "Syntax Error: Division by zero [line: 1, column: 13]\n", ""},
       {"division by zero", Main("var i: Integer;", "Print('a');\ni := 1 div i;"), false,
        "Runtime Error: Division by zero [line: 5, column: 8]\r\n", "a|"},
-      {"index out of bounds", Main("var a: array[0..2] of Integer; i: Integer;", "i := 3;\na[i] := 1;"),
-       false, "Runtime Error: Index 3 out of bounds [line: 5, column: 2]\r\n", ""},
+      {"index out of bounds",
+       Main("var a: array[0..2] of Integer; i: Integer;", "i := 3;\na[i] := 1;"), false,
+       "Runtime Error: Index 3 out of bounds [line: 5, column: 2]\r\n", ""},
       {"empty dynamic array", Main("var a: array of Integer;", "a[0] := 1;"), false,
        "Runtime Error: Index 0 out of bounds [line: 4, column: 2]\r\n", ""},
       {"string index", Main("var s: String;", "s := 'ab';\nPrint(s[3]);"), false,
@@ -214,7 +218,8 @@ TEST(ScriptEngineTest, ErrorsCarryTheirPosition) {
        "Syntax Error: \"12x\" is not a valid integer [line: 4, column: 16]\n", ""},
       {"conversion", Main("var s: String;", "s := '12x'; Print(IntToStr(StrToInt(s)));"), false,
        "Runtime Error: \"12x\" is not a valid integer [line: 4, column: 28]\r\n", ""},
-      {"float conversion", Main("var s: String;", "s := '1,5'; Print(FloatToStr(StrToFloat(s)));"), false,
+      {"float conversion", Main("var s: String;", "s := '1,5'; Print(FloatToStr(StrToFloat(s)));"),
+       false,
        "Runtime Error: \"1,5\" is not a valid floating point value [line: 4, column: 30]\r\n", ""},
       {"round out of range", Main("var f: Float;", "f := 1e10; Print(IntToStr(Round(f)));"), false,
        "Runtime Error: Float value 10000000000 is out of the Integer range"
@@ -222,8 +227,8 @@ TEST(ScriptEngineTest, ErrorsCarryTheirPosition) {
        ""},
       {"raise unhandled", Main("", "raise Exception.Create('stop here');"), false,
        "Runtime Error: stop here [line: 4, column: 1]\r\n", ""},
-      {"missing entry", "procedure Other; begin end;", false,
-       "Procedure \"Main\" not found\r\n", ""},
+      {"missing entry", "procedure Other; begin end;", false, "Procedure \"Main\" not found\r\n",
+       ""},
       {"break outside a loop", Main("", "break;"), true,
        "Syntax Error: \"break\" outside a loop [line: 4, column: 1]\n", ""},
       {"forward never defined", "procedure X; forward;\nprocedure Main; begin end;", true,

@@ -48,6 +48,7 @@ class TMaterialPageView;
 class TEditGesture;
 class TDisplayCopies;
 class TFileDispatch;
+class TDWSPrim;
 struct TNativeSaveOptions;
 struct TModelLists;
 class TGLPointsInVis;
@@ -877,4 +878,16 @@ class TForm1 : public QMainWindow, public TEditorHost, public TTxImageHost {
 
  private:
   TGLSceneViewer* ScreenshotViewer() const;
+
+  // ---- Script bridge (main_window_script_bridge.cpp) ----
+ public:
+  // The mesh previews, creations and scripts build into; at rest no points, one empty group.
+  TMeshA PrimScratchMesh;
+  std::unique_ptr<TDWSPrim> DWSPrim;
+  void CreateScriptBridge();
+  void FreeScriptBridge();
+  bool ChooseOpenFile(const std::string& Folder, const std::string& FileName,
+                      const std::string& Filter, std::string& Chosen) override;
+  bool ChooseSaveFile(const std::string& Folder, const std::string& FileName,
+                      const std::string& Filter, std::string& Chosen) override;
 };
