@@ -6,6 +6,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <string>
 
 #include "model/face_group_script.h"
@@ -107,7 +108,17 @@ void BM_FaceGroupScript(benchmark::State& State) {
   TMeshA scratch;
   TBenchBridge bridge;
   bridge.ScratchMesh = &scratch;
-  for (auto _ : State) Run(State, bridge, text);
+  double compileSeconds = 0;
+  for (auto _ : State) {
+    const auto start = std::chrono::steady_clock::now();
+    std::string msg;
+    if (!bridge.CompileScript(text, &msg)) State.SkipWithError(msg.c_str());
+    compileSeconds +=
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    if (!bridge.CallScriptProcedure("VXMPCreatePrimitive", &msg, true, true))
+      State.SkipWithError(msg.c_str());
+  }
+  State.counters["compile_ms"] = compileSeconds * 1000 / static_cast<double>(State.iterations());
   State.counters["triangles"] = static_cast<double>(scratch.FaceG[0].FgTrig.size());
   State.counters["source_MB"] = static_cast<double>(text.size()) / 1e6;
   State.SetItemsProcessed(State.iterations() * static_cast<int64_t>(f.FgTrig.size()));

@@ -260,16 +260,6 @@ class TEditorHost {
   // The material file written beside an OBJ file: FileName comes as the OBJ file's name with
   // ".mtl"; the dialog may change it; false cancels the save.
   virtual bool ChooseMaterialFileName(std::string& /*FileName*/) { return true; }
-  // Scripts' open and save dialogs: start in Folder with FileName suggested, Filter as
-  // "description|mask|..."; true with the chosen file's full name in Chosen.
-  virtual bool ChooseOpenFile(const std::string& /*Folder*/, const std::string& /*FileName*/,
-                              const std::string& /*Filter*/, std::string& /*Chosen*/) {
-    return false;
-  }
-  virtual bool ChooseSaveFile(const std::string& /*Folder*/, const std::string& /*FileName*/,
-                              const std::string& /*Filter*/, std::string& /*Chosen*/) {
-    return false;
-  }
   // Brings the whole model into the views (after an open or an add).
   virtual void FrameWholeModel() {}
   // A file was opened or saved: the recent-files list takes it.

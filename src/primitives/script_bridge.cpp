@@ -17,7 +17,8 @@
 
 namespace fs = std::filesystem;
 
-namespace {
+// Named, not anonymous: the layer builds as one unit with its other sources.
+namespace dws_unit {
 
 // Native routine numbers of the unit.
 enum : int32_t {
@@ -82,18 +83,18 @@ enum : int32_t {
 // What a line of a script's list costs against the memory cap besides its characters.
 constexpr int64_t kLineCost = 40;
 
-TScriptParam P(const char* Name, const char* Type) {
+TScriptParam Param(const char* Name, const char* Type) {
   return TScriptParam{Name, Type, "", false, false};
 }
-TScriptParam PD(const char* Name, const char* Type, const char* Default) {
+TScriptParam ParamDefault(const char* Name, const char* Type, const char* Default) {
   return TScriptParam{Name, Type, Default, true, false};
 }
-TScriptMethodDecl M(const char* Name, std::vector<TScriptParam> Params, const char* Result,
-                    int32_t Id, TScriptMethodKind Kind = TScriptMethodKind::Method) {
+TScriptMethodDecl Method(const char* Name, std::vector<TScriptParam> Params, const char* Result,
+                         int32_t Id, TScriptMethodKind Kind = TScriptMethodKind::Method) {
   return TScriptMethodDecl{Name, std::move(Params), Result, Id, Kind};
 }
-TScriptPropertyDecl Prop(const char* Name, std::vector<TScriptParam> Index, const char* Type,
-                         const char* Getter, const char* Setter, bool Default = false) {
+TScriptPropertyDecl Property(const char* Name, std::vector<TScriptParam> Index, const char* Type,
+                             const char* Getter, const char* Setter, bool Default = false) {
   return TScriptPropertyDecl{Name, std::move(Index), Type, Getter, Setter, Default};
 }
 
@@ -103,11 +104,22 @@ std::string FixedText(double V, int Decimals) {
   return std::string(buf, r.ptr);
 }
 
-// Lines of a text, each followed by CR LF.
+// Lines of a text, each followed by CR LF (a line break is CR LF, LF or CR).
 std::string NormalizedLines(std::string_view Bytes) {
-  TVXMStr l;
-  l.SetTextStr(Bytes);
-  return l.GetTextStr();
+  std::string out;
+  out.reserve(Bytes.size() + Bytes.size() / 32 + 2);
+  for (size_t i = 0; i < Bytes.size(); ++i) {
+    const char c = Bytes[i];
+    if (c == '\r' || c == '\n') {
+      out += "\r\n";
+      if (c == '\r' && i + 1 < Bytes.size() && Bytes[i + 1] == '\n') ++i;
+    } else {
+      out += c;
+    }
+  }
+  if (!out.empty() && !(out.size() >= 2 && out.compare(out.size() - 2, 2, "\r\n") == 0))
+    out += "\r\n";
+  return out;
 }
 
 uint32_t SmoothingBits(double S) {
@@ -115,108 +127,116 @@ uint32_t SmoothingBits(double S) {
   return static_cast<uint32_t>(static_cast<uint64_t>(static_cast<int64_t>(std::nearbyint(S))));
 }
 
-}  // namespace
+}  // namespace dws_unit
 
 TScriptUnit MakeScriptUnitDws2Unit2() {
+  using namespace dws_unit;
   TScriptUnit u;
   u.Name = "dws2Unit2";
   using K = TScriptMethodKind;
   TScriptClassDecl list;
   list.Name = "TList";
   list.Methods = {
-      M("Create", {}, "", kListCreate, K::Constructor),
-      M("Destroy", {}, "", kListDestroy, K::Destructor),
-      M("Add", {P("Obj", "TObject")}, "Integer", kListAdd),
-      M("Get", {P("Index", "Integer")}, "TObject", kListGet),
-      M("IndexOf", {P("Obj", "TObject")}, "Integer", kListIndexOf),
-      M("Delete", {P("Ind", "Integer")}, "", kListDelete),
-      M("Remove", {P("Obj", "TObject")}, "Integer", kListRemove),
-      M("Clear", {}, "", kListClear),
-      M("GetCount", {}, "Integer", kListGetCount),
-      M("GetItem", {P("Index", "Integer")}, "TObject", kListGetItem),
-      M("SetItem", {P("Index", "Integer"), P("Obj", "TObject")}, "", kListSetItem),
+      Method("Create", {}, "", kListCreate, K::Constructor),
+      Method("Destroy", {}, "", kListDestroy, K::Destructor),
+      Method("Add", {Param("Obj", "TObject")}, "Integer", kListAdd),
+      Method("Get", {Param("Index", "Integer")}, "TObject", kListGet),
+      Method("IndexOf", {Param("Obj", "TObject")}, "Integer", kListIndexOf),
+      Method("Delete", {Param("Ind", "Integer")}, "", kListDelete),
+      Method("Remove", {Param("Obj", "TObject")}, "Integer", kListRemove),
+      Method("Clear", {}, "", kListClear),
+      Method("GetCount", {}, "Integer", kListGetCount),
+      Method("GetItem", {Param("Index", "Integer")}, "TObject", kListGetItem),
+      Method("SetItem", {Param("Index", "Integer"), Param("Obj", "TObject")}, "", kListSetItem),
   };
-  list.Properties = {Prop("Count", {}, "Integer", "GetCount", ""),
-                     Prop("Items", {P("Idx", "Integer")}, "Integer", "GetItem", "SetItem", true)};
+  list.Properties = {
+      Property("Count", {}, "Integer", "GetCount", ""),
+      Property("Items", {Param("Idx", "Integer")}, "Integer", "GetItem", "SetItem", true)};
   u.Classes.push_back(std::move(list));
 
   TScriptClassDecl s;
   s.Name = "TVXMStr";
-  const auto I = [](const char* n) { return P(n, "Integer"); };
-  const auto S = [](const char* n) { return P(n, "String"); };
+  const auto I = [](const char* n) { return Param(n, "Integer"); };
+  const auto S = [](const char* n) { return Param(n, "String"); };
   s.Methods = {
-      M("Create", {}, "", kStrCreate, K::Constructor),
-      M("Destroy", {}, "", kStrDestroy, K::Destructor),
-      M("Add", {S("s")}, "Integer", kStrAdd),
-      M("Delete", {I("i")}, "", kStrDelete),
-      M("Insert", {I("i"), S("s")}, "", kStrInsert),
-      M("IndexOf", {S("s")}, "Integer", kStrIndexOf),
-      M("IndexOfName", {S("s")}, "Integer", kStrIndexOfName),
-      M("Sort", {}, "", kStrSort),
-      M("LoadFromFile", {S("s")}, "", kStrLoadFromFile),
-      M("LoadFromFileDlg", {S("a"), S("b")}, "", kStrLoadFromFileDlg),
-      M("LoadFromFileBinDlg", {S("a"), S("b")}, "", kStrLoadFromFileBinDlg),
-      M("LoadFromFileBin", {S("s")}, "", kStrLoadFromFileBin),
-      M("SaveToFile", {S("s")}, "", kStrSaveToFile),
-      M("SaveToFileDlg", {S("a"), S("b")}, "", kStrSaveToFileDlg),
-      M("SaveToFileBin", {S("s")}, "", kStrSaveToFileBin),
-      M("SaveToFileBinDlg", {S("a"), S("b")}, "", kStrSaveToFileBinDlg),
-      M("FindFiles", {S("a"), S("b")}, "", kStrFindFiles),
-      M("GetString", {I("i")}, "String", kStrGetString),
-      M("SetString", {I("i"), S("s")}, "", kStrSetString),
-      M("GetCount", {}, "Integer", kStrGetCount),
-      M("SetCount", {I("i")}, "", kStrSetCount),
-      M("GetValueFromIndex", {I("i")}, "String", kStrGetValueFromIndex),
-      M("SetValueFromIndex", {I("i"), S("s")}, "", kStrSetValueFromIndex),
-      M("GetValues", {S("s")}, "String", kStrGetValues),
-      M("SetValues", {S("s"), S("v")}, "", kStrSetValues),
-      M("GetName", {I("i")}, "String", kStrGetName),
-      M("GetTextStr", {}, "String", kStrGetTextStr),
-      M("SetTextStr", {S("s")}, "", kStrSetTextStr),
-      M("SetAsStr", {I("i"), S("v")}, "", kStrSetAsStr),
-      M("GetAsStr", {I("i"), I("c")}, "String", kStrGetAsStr),
-      M("GetAsByte", {I("i")}, "Integer", kStrGetAsByte),
-      M("SetAsByte", {I("i"), I("v")}, "", kStrSetAsByte),
-      M("GetAsInt", {I("i")}, "Integer", kStrGetAsInt),
-      M("SetAsInt", {I("i"), I("v")}, "", kStrSetAsInt),
-      M("GetAsSmallInt", {I("i")}, "Integer", kStrGetAsSmallInt),
-      M("SetAsSmallInt", {I("i"), I("v")}, "", kStrSetAsSmallInt),
-      M("GetAsSingle", {I("i")}, "Float", kStrGetAsSingle),
-      M("SetAsSingle", {I("i"), P("v", "Float")}, "", kStrSetAsSingle),
-      M("GetAsDouble", {I("i")}, "Float", kStrGetAsDouble),
-      M("SetAsDouble", {I("i"), P("v", "Float")}, "", kStrSetAsDouble),
+      Method("Create", {}, "", kStrCreate, K::Constructor),
+      Method("Destroy", {}, "", kStrDestroy, K::Destructor),
+      Method("Add", {S("s")}, "Integer", kStrAdd),
+      Method("Delete", {I("i")}, "", kStrDelete),
+      Method("Insert", {I("i"), S("s")}, "", kStrInsert),
+      Method("IndexOf", {S("s")}, "Integer", kStrIndexOf),
+      Method("IndexOfName", {S("s")}, "Integer", kStrIndexOfName),
+      Method("Sort", {}, "", kStrSort),
+      Method("LoadFromFile", {S("s")}, "", kStrLoadFromFile),
+      Method("LoadFromFileDlg", {S("a"), S("b")}, "", kStrLoadFromFileDlg),
+      Method("LoadFromFileBinDlg", {S("a"), S("b")}, "", kStrLoadFromFileBinDlg),
+      Method("LoadFromFileBin", {S("s")}, "", kStrLoadFromFileBin),
+      Method("SaveToFile", {S("s")}, "", kStrSaveToFile),
+      Method("SaveToFileDlg", {S("a"), S("b")}, "", kStrSaveToFileDlg),
+      Method("SaveToFileBin", {S("s")}, "", kStrSaveToFileBin),
+      Method("SaveToFileBinDlg", {S("a"), S("b")}, "", kStrSaveToFileBinDlg),
+      Method("FindFiles", {S("a"), S("b")}, "", kStrFindFiles),
+      Method("GetString", {I("i")}, "String", kStrGetString),
+      Method("SetString", {I("i"), S("s")}, "", kStrSetString),
+      Method("GetCount", {}, "Integer", kStrGetCount),
+      Method("SetCount", {I("i")}, "", kStrSetCount),
+      Method("GetValueFromIndex", {I("i")}, "String", kStrGetValueFromIndex),
+      Method("SetValueFromIndex", {I("i"), S("s")}, "", kStrSetValueFromIndex),
+      Method("GetValues", {S("s")}, "String", kStrGetValues),
+      Method("SetValues", {S("s"), S("v")}, "", kStrSetValues),
+      Method("GetName", {I("i")}, "String", kStrGetName),
+      Method("GetTextStr", {}, "String", kStrGetTextStr),
+      Method("SetTextStr", {S("s")}, "", kStrSetTextStr),
+      Method("SetAsStr", {I("i"), S("v")}, "", kStrSetAsStr),
+      Method("GetAsStr", {I("i"), I("c")}, "String", kStrGetAsStr),
+      Method("GetAsByte", {I("i")}, "Integer", kStrGetAsByte),
+      Method("SetAsByte", {I("i"), I("v")}, "", kStrSetAsByte),
+      Method("GetAsInt", {I("i")}, "Integer", kStrGetAsInt),
+      Method("SetAsInt", {I("i"), I("v")}, "", kStrSetAsInt),
+      Method("GetAsSmallInt", {I("i")}, "Integer", kStrGetAsSmallInt),
+      Method("SetAsSmallInt", {I("i"), I("v")}, "", kStrSetAsSmallInt),
+      Method("GetAsSingle", {I("i")}, "Float", kStrGetAsSingle),
+      Method("SetAsSingle", {I("i"), Param("v", "Float")}, "", kStrSetAsSingle),
+      Method("GetAsDouble", {I("i")}, "Float", kStrGetAsDouble),
+      Method("SetAsDouble", {I("i"), Param("v", "Float")}, "", kStrSetAsDouble),
   };
   s.Properties = {
-      Prop("String", {I("Idx")}, "String", "GetString", "SetString", true),
-      Prop("Count", {}, "Integer", "GetCount", "SetCount"),
-      Prop("ValueFromIndex", {I("i")}, "String", "GetValueFromIndex", "SetValueFromIndex"),
-      Prop("Values", {S("s")}, "String", "GetValues", "SetValues"),
-      Prop("Names", {I("i")}, "String", "GetName", ""),
-      Prop("Text", {}, "String", "GetTextStr", "SetTextStr"),
-      Prop("AsStr", {I("i")}, "String", "", "SetAsStr"),
-      Prop("AsByte", {I("i")}, "Integer", "GetAsByte", "SetAsByte"),
-      Prop("AsInt", {I("i")}, "Integer", "GetAsInt", "SetAsInt"),
-      Prop("AsSmallInt", {I("i")}, "Integer", "GetAsSmallInt", "SetAsSmallInt"),
-      Prop("AsSingle", {I("i")}, "Float", "GetAsSingle", "SetAsSingle"),
-      Prop("AsDouble", {I("i")}, "Float", "GetAsDouble", "SetAsDouble"),
+      Property("String", {I("Idx")}, "String", "GetString", "SetString", true),
+      Property("Count", {}, "Integer", "GetCount", "SetCount"),
+      Property("ValueFromIndex", {I("i")}, "String", "GetValueFromIndex", "SetValueFromIndex"),
+      Property("Values", {S("s")}, "String", "GetValues", "SetValues"),
+      Property("Names", {I("i")}, "String", "GetName", ""),
+      Property("Text", {}, "String", "GetTextStr", "SetTextStr"),
+      Property("AsStr", {I("i")}, "String", "", "SetAsStr"),
+      Property("AsByte", {I("i")}, "Integer", "GetAsByte", "SetAsByte"),
+      Property("AsInt", {I("i")}, "Integer", "GetAsInt", "SetAsInt"),
+      Property("AsSmallInt", {I("i")}, "Integer", "GetAsSmallInt", "SetAsSmallInt"),
+      Property("AsSingle", {I("i")}, "Float", "GetAsSingle", "SetAsSingle"),
+      Property("AsDouble", {I("i")}, "Float", "GetAsDouble", "SetAsDouble"),
   };
   u.Classes.push_back(std::move(s));
 
   u.Arrays = {{"TVector", "Float", 0, 3}, {"TMatrix", "TVector", 0, 3}};
 
-  std::vector<TScriptParam> vxm = {PD("do", "String", "")};
-  for (const char* n : {"a", "b", "c", "d", "e", "f", "g"}) vxm.push_back(PD(n, "String", ""));
+  std::vector<TScriptParam> vxm = {ParamDefault("do", "String", "")};
+  for (const char* n : {"a", "b", "c", "d", "e", "f", "g"})
+    vxm.push_back(ParamDefault(n, "String", ""));
   std::vector<TScriptParam> face;
   for (const char* n : {"P0", "P1", "P2", "S", "TA0", "TA1", "TA2"})
-    face.push_back(PD(n, "Float", "0"));
+    face.push_back(ParamDefault(n, "Float", "0"));
   u.Functions = {
-      M("VXM", vxm, "String", kVXM),
-      M("VXMPAddFaceInd", face, "", kAddFaceInd),
-      M("VXMPAddTxCoord", {PD("W", "Float", "0"), PD("S", "Float", "0"), PD("N", "Integer", "0")},
-        "", kAddTxCoord),
-      M("VXMPAddPoint", {PD("X", "Float", "0"), PD("Y", "Float", "0"), PD("Z", "Float", "0")}, "",
-        kAddPoint),
-      M("Flt2Str", {PD("X", "Float", "0"), PD("W", "Integer", "5")}, "String", kFlt2Str),
+      Method("VXM", vxm, "String", kVXM),
+      Method("VXMPAddFaceInd", face, "", kAddFaceInd),
+      Method("VXMPAddTxCoord",
+             {ParamDefault("W", "Float", "0"), ParamDefault("S", "Float", "0"),
+              ParamDefault("N", "Integer", "0")},
+             "", kAddTxCoord),
+      Method("VXMPAddPoint",
+             {ParamDefault("X", "Float", "0"), ParamDefault("Y", "Float", "0"),
+              ParamDefault("Z", "Float", "0")},
+             "", kAddPoint),
+      Method("Flt2Str", {ParamDefault("X", "Float", "0"), ParamDefault("W", "Integer", "5")},
+             "String", kFlt2Str),
   };
   return u;
 }
@@ -310,6 +330,7 @@ bool TDWSPrim::ResolveScriptFile(const std::string& Name, std::string& FullName)
 bool TDWSPrim::ReadScriptFile(const std::string& FileName, std::string& Text, bool ShowMessage,
                               const std::string& BaseFolder, const std::string& SubFolder,
                               std::string& Msg) {
+  using namespace dws_unit;
   std::string full = EnsureTrailingBackslash(BaseFolder) + FileName;
   if (!SubFolder.empty())
     full = EnsureTrailingBackslash(SubFolder) + EnsureTrailingBackslash(BaseFolder) + FileName;
@@ -334,6 +355,7 @@ bool TDWSPrim::ReadScriptFile(const std::string& FileName, std::string& Text, bo
 
 bool TDWSPrim::RunScriptEntry(const std::string& FileName, const std::string& EntryName,
                               std::string* Msg, bool ClearControls, bool ClearMesh) {
+  using namespace dws_unit;
   StartTicks2();
   if (ClearControls) Controls.clear();
   if (ClearMesh) ClearScratchMesh();
@@ -416,6 +438,7 @@ void TDWSPrim::AddCommandLog(const std::array<std::string, 8>& Args, const std::
 }
 
 bool TDWSPrim::ReadWholeFile(const std::string& FullName, std::string& Bytes, TScriptCall& Call) {
+  using namespace dws_unit;
   std::error_code ec;
   if (!fs::is_regular_file(FullName, ec)) return false;
   const auto size = fs::file_size(FullName, ec);
@@ -443,12 +466,12 @@ void TDWSPrim::SaveChecked(const std::string& FullName, const std::string& Bytes
 
 bool TDWSPrim::ChooseFile(bool Save, const std::string& Suggested, const std::string& Filter,
                           std::string& Chosen) {
-  if (!MainForm) return false;
+  if (!FileDialogs) return false;
   const std::string folder =
       ResolveDirectory(Suggested, Save ? ScriptSaveFolder : ScriptOpenFolder, ScriptsFolder);
   const std::string name = fs::path(ForwardSlashPath(Suggested)).filename().string();
-  const bool ok = Save ? MainForm->ChooseSaveFile(folder, name, Filter, Chosen)
-                       : MainForm->ChooseOpenFile(folder, name, Filter, Chosen);
+  const bool ok = Save ? FileDialogs->ChooseSaveFile(folder, name, Filter, Chosen)
+                       : FileDialogs->ChooseOpenFile(folder, name, Filter, Chosen);
   if (!ok) return false;
   (Save ? ScriptSaveFolder : ScriptOpenFolder) =
       EnsureTrailingBackslash(fs::path(Chosen).parent_path().string());
@@ -456,6 +479,7 @@ bool TDWSPrim::ChooseFile(bool Save, const std::string& Suggested, const std::st
 }
 
 void TDWSPrim::CallNative(int32_t Id, TScriptCall& Call) {
+  using namespace dws_unit;
   if (Id >= 200) return StringsCall(Id, Call);
   if (Id >= 100) return ListCall(Id, Call);
   if (Id == kFlt2Str) {
@@ -499,6 +523,7 @@ void TDWSPrim::CallNative(int32_t Id, TScriptCall& Call) {
 }
 
 void TDWSPrim::ListCall(int32_t Id, TScriptCall& Call) {
+  using namespace dws_unit;
   if (Id == kListCreate) {
     Call.SetObject(std::make_unique<TList32>());
     return;
@@ -547,6 +572,7 @@ void TDWSPrim::ListCall(int32_t Id, TScriptCall& Call) {
 }
 
 void TDWSPrim::StringsCall(int32_t Id, TScriptCall& Call) {
+  using namespace dws_unit;
   if (Id == kStrCreate) {
     Call.SetObject(std::make_unique<TVXMStr>());
     return;

@@ -47,6 +47,22 @@ class TScriptEditorLink {
   virtual std::string OutputText() const { return {}; }
 };
 
+// The open and save dialogs of scripts: start in Folder with FileName suggested, Filter as
+// "description|mask|..."; true with the chosen file's full name in Chosen. Without a window
+// every dialog is cancelled.
+class TScriptFileDialogs {
+ public:
+  virtual ~TScriptFileDialogs() = default;
+  virtual bool ChooseOpenFile(const std::string& /*Folder*/, const std::string& /*FileName*/,
+                              const std::string& /*Filter*/, std::string& /*Chosen*/) {
+    return false;
+  }
+  virtual bool ChooseSaveFile(const std::string& /*Folder*/, const std::string& /*FileName*/,
+                              const std::string& /*Filter*/, std::string& /*Chosen*/) {
+    return false;
+  }
+};
+
 class TList32 final : public TScriptObject {
  public:
   std::vector<int32_t> Items;
@@ -72,6 +88,8 @@ class TDWSPrim : public TScriptNatives, public TScriptIncludes {
   TPrimMenuIts Controls;
   TMatrix PreviewMatrix{};
   TScriptEditorLink* Editor = nullptr;
+  // Null: every dialog is cancelled.
+  std::unique_ptr<TScriptFileDialogs> FileDialogs;
   std::string LastScriptText;
   std::string LastScriptFile;
   std::string CommandLog;

@@ -353,7 +353,7 @@ TValue TBuiltinCall::Eval(TExec& X) {
       X.Step(Pos);
       const int64_t by = FCount > 1 ? I(1) : 1;
       TBoxPtr keep;
-      TValue* v = a[0]->Ref(X, keep);
+      TValue* v = X.RefOf(a[0], keep, Pos);
       v->I = Wrap(static_cast<TBi>(FFn) == TBi::Inc ? v->I + by : v->I - by);
       return TValue();
     }
@@ -365,7 +365,7 @@ TValue TBuiltinCall::Eval(TExec& X) {
       r.K = TKind::String;
       if (n > 0) r.P = X.NewBox(n);
       TBoxPtr keep;
-      TValue* v = a[0]->Ref(X, keep);
+      TValue* v = X.RefOf(a[0], keep, Pos);
       if (n > 0) {
         r.P->Str = v->Str();
         r.P->Str.resize(static_cast<size_t>(n), ' ');
@@ -380,14 +380,14 @@ TValue TBuiltinCall::Eval(TExec& X) {
       // Checked before anything is allocated: the cap stops SetLength(a, 2000000000).
       TBoxPtr fresh = X.NewBox(static_cast<int64_t>(n) * static_cast<int64_t>(sizeof(TValue)));
       TBoxPtr keep;
-      TValue* v = a[0]->Ref(X, keep);
+      TValue* v = X.RefOf(a[0], keep, Pos);
       const TBoxPtr old = v->P;
       fresh->Items.reserve(static_cast<size_t>(n));
       const size_t kept = old ? std::min(old->Items.size(), static_cast<size_t>(n)) : 0;
       for (size_t i = 0; i < kept; ++i) fresh->Items.push_back(X.Copy(old->Items[i]));
       for (size_t i = kept; i < static_cast<size_t>(n); ++i)
         fresh->Items.push_back(X.Default(FArgType));
-      v = a[0]->Ref(X, keep);
+      v = X.RefOf(a[0], keep, Pos);
       v->K = TKind::DynArray;
       v->P = n == 0 ? nullptr : std::move(fresh);
       return TValue();
@@ -409,7 +409,7 @@ TValue TBuiltinCall::Eval(TExec& X) {
       const int64_t from = I(1);
       const int64_t count = I(2);
       TBoxPtr keep;
-      TValue* v = a[0]->Ref(X, keep);
+      TValue* v = X.RefOf(a[0], keep, Pos);
       std::string s = v->Str();
       if (from >= 1 && from <= static_cast<int64_t>(s.size()) && count > 0)
         s.erase(static_cast<size_t>(from - 1), static_cast<size_t>(count));
@@ -421,7 +421,7 @@ TValue TBuiltinCall::Eval(TExec& X) {
       const TValue sub = S(0);
       const int64_t at = I(2);
       TBoxPtr keep;
-      TValue* v = a[1]->Ref(X, keep);
+      TValue* v = X.RefOf(a[1], keep, Pos);
       std::string s = v->Str();
       const size_t k = static_cast<size_t>(std::clamp<int64_t>(at, 1, s.size() + 1) - 1);
       X.Mem.Check(static_cast<int64_t>(s.size() + sub.Str().size()));

@@ -76,6 +76,8 @@ class TCompiler {
   int32_t FLevel = 0;
   int32_t FNesting = 0;
   int32_t FLoops = 0;
+  // The arena's top when the current simple expression began.
+  TArena::TMark FSimpleStart;
 
   const TType* FInt = nullptr;
   const TType* FFloat = nullptr;
@@ -497,6 +499,7 @@ TExprRes TCompiler::ParseExpr() {
 }
 
 TExprRes TCompiler::ParseSimple() {
+  FSimpleStart = FP.Arena.Mark();
   TExprRes a = ParseTerm();
   for (;;) {
     std::string op;
@@ -581,6 +584,17 @@ TExprRes TCompiler::Binary(const std::string& Op, TExprRes A, TExprRes B, const 
       [[fallthrough]];
     case TOp::Sub:
     case TOp::Mul:
+      if (ints && op == TOp::Add && A.IsConst != B.IsConst) {
+        const TExprRes& c = A.IsConst ? A : B;
+        if (auto* v = dynamic_cast<TLocalVar*>((A.IsConst ? B : A).N)) {
+          const int32_t slot = v->Slot(), hops = v->Hops(), k = c.N->EvalInt(FFold);
+          // "0+n" as a whole simple expression: its two leaves were the last nodes made.
+          if (A.Depth == 1 && B.Depth == 1 && FSimpleStart.Next) FP.Arena.Rewind(FSimpleStart);
+          r.T = FInt;
+          r.N = New<TLocalAddConst>(Pos, slot, hops, k);
+          break;
+        }
+      }
       if (ints) {
         r.T = FInt;
         r.N = New<TIntBin>(Pos, op, A.N, B.N);

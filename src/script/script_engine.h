@@ -42,6 +42,8 @@ struct TScriptLimits {
   // mesh); checked before each allocation.
   int64_t MaxMemory = int64_t{512} << 20;
   int32_t MaxCallDepth = 2000;
+  // Machine stack a run may take (deep recursion inside long expressions).
+  int64_t MaxStackBytes = int64_t{4} << 20;
   // Nesting of expressions and statements in the source.
   int32_t MaxNesting = 256;
   // Bytes of the script with its includes.

@@ -79,9 +79,26 @@ class TLocalVar final : public TNode {
   int32_t EvalInt(TExec& X) override { return FrameUp(X, FHops)->Slots[FSlot].I; }
   double EvalFloat(TExec& X) override { return FrameUp(X, FHops)->Slots[FSlot].F; }
   bool EvalBool(TExec& X) override { return FrameUp(X, FHops)->Slots[FSlot].B; }
+  int32_t Slot() const { return FSlot; }
+  int32_t Hops() const { return FHops; }
 
  private:
   int32_t FSlot, FHops;
+};
+
+// An Integer local plus a constant ("0+n"): one node where face-group scripts hold millions.
+class TLocalAddConst final : public TNode {
+ public:
+  TLocalAddConst(int32_t Slot, int32_t Hops, int32_t C) : FSlot(Slot), FHops(Hops), FC(C) {}
+  TValue Eval(TExec& X) override { return TValue::Int(EvalInt(X)); }
+  int32_t EvalInt(TExec& X) override {
+    return static_cast<int32_t>(static_cast<uint32_t>(FrameUp(X, FHops)->Slots[FSlot].I) +
+                                static_cast<uint32_t>(FC));
+  }
+  double EvalFloat(TExec& X) override { return EvalInt(X); }
+
+ private:
+  int32_t FSlot, FHops, FC;
 };
 
 // A var parameter: its slot refers to the caller's variable.
@@ -333,19 +350,18 @@ class TIndexNode final : public TNode {
   // Null when the array is no variable (a function's result).
   TValue* Ref(TExec& X, TBoxPtr& Keep) override {
     TValue* a = FA->Ref(X, Keep);
-    if (!a) return nullptr;
+    if (!a) {
+      // A dynamic array a function returned: its element lives in the box Keep holds.
+      const TValue v = FA->Eval(X);
+      const int32_t i = FI->EvalInt(X);
+      return Item(X, v, i, Keep);
+    }
     const int32_t i = FI->EvalInt(X);
     return Item(X, *a, i, Keep);
   }
   TValue Eval(TExec& X) override {
     TBoxPtr keep;
-    if (TValue* a = FA->Ref(X, keep)) {
-      const int32_t i = FI->EvalInt(X);
-      return *Item(X, *a, i, keep);
-    }
-    const TValue a = FA->Eval(X);
-    const int32_t i = FI->EvalInt(X);
-    return *Item(X, a, i, keep);
+    return *Ref(X, keep);
   }
   int32_t EvalInt(TExec& X) override { return Eval(X).I; }
   double EvalFloat(TExec& X) override { return Eval(X).F; }
@@ -409,7 +425,7 @@ class TAssign final : public TNode {
       TValue v = FV->Eval(X);
       if (FCopy) v = X.Copy(v);
       TBoxPtr keep;
-      *FT->Ref(X, keep) = std::move(v);
+      *X.RefOf(FT, keep, Pos) = std::move(v);
     } catch (TRunError& e) {
       X.Locate(e, Pos);
       throw;
@@ -430,7 +446,7 @@ class TStrCharAssign final : public TNode {
     const int32_t i = FI->EvalInt(X);
     const TValue v = FV->Eval(X);
     TBoxPtr keep;
-    TValue* s = FS->Ref(X, keep);
+    TValue* s = X.RefOf(FS, keep, Pos);
     const size_t n = s->P ? s->P->Str.size() : 0;
     if (i < 1 || static_cast<size_t>(i) > n)
       X.Fail("String index " + IntText(i) + " out of bounds", Pos);
@@ -546,7 +562,7 @@ class TFor final : public TNode {
     for (int64_t i = from; FDown ? i >= to : i <= to; i += step) {
       X.Step(Pos);
       TBoxPtr keep;
-      *FVar->Ref(X, keep) = TValue::Int(static_cast<int32_t>(i));
+      *X.RefOf(FVar, keep, Pos) = TValue::Int(static_cast<int32_t>(i));
       if (!FB) continue;
       const TFlow f = FB->Exec(X);
       if (f == TFlow::Break) break;

@@ -33,6 +33,19 @@ class TArena {
     return a;
   }
 
+  // Where the next node goes; Rewind gives back what was allocated since (within one block).
+  struct TMark {
+    size_t Blocks = 0;
+    char* Next = nullptr;
+    size_t Left = 0;
+  };
+  TMark Mark() const { return TMark{FBlocks.size(), FNext, FLeft}; }
+  void Rewind(const TMark& M) {
+    if (M.Blocks != FBlocks.size() || !M.Next) return;
+    FNext = M.Next;
+    FLeft = M.Left;
+  }
+
  private:
   TMemory& FMem;
   std::vector<std::unique_ptr<char[]>> FBlocks;

@@ -40,9 +40,10 @@ void TMemory::Charge(int64_t Bytes) {
 void* TArena::Alloc(size_t Bytes, size_t Align) {
   const size_t pad = FNext ? (Align - reinterpret_cast<uintptr_t>(FNext) % Align) % Align : 0;
   if (!FNext || Bytes + pad > FLeft) {
-    const size_t size = std::max<size_t>(Bytes + Align, 64 * 1024);
+    const size_t size = std::max<size_t>(Bytes + Align, 1024 * 1024);
     FMem.Charge(static_cast<int64_t>(size));
-    FBlocks.push_back(std::make_unique<char[]>(size));
+    // Not zeroed: every node is constructed in place.
+    FBlocks.push_back(std::unique_ptr<char[]>(new char[size]));
     FNext = FBlocks.back().get();
     FLeft = size;
     return Alloc(Bytes, Align);
@@ -142,7 +143,18 @@ TExec::TExec(TProgramData& Program, const TScriptLimits& Limits)
       Mem(Program.Mem),
       MaxSteps(Limits.MaxSteps),
       MaxDepth(Limits.MaxCallDepth),
-      Globals(Program.Globals.data()) {}
+      Globals(Program.Globals.data()) {
+  char here = 0;
+  const uintptr_t base = reinterpret_cast<uintptr_t>(&here);
+  const uintptr_t room = static_cast<uintptr_t>(std::max<int64_t>(Limits.MaxStackBytes, 64 * 1024));
+  StackLimit = base > room ? base - room : 0;
+}
+
+TValue* TExec::RefOf(TNode* N, TBoxPtr& Keep, const TPos& Pos) {
+  TValue* v = N->Ref(*this, Keep);
+  if (!v) Fail("Not a variable", Pos);
+  return v;
+}
 
 void TExec::StepsExceeded(const TPos& Pos) {
   TRunError e;
@@ -281,13 +293,19 @@ struct TFrameGuard {
   TExec& X;
   TFrame* Saved;
   TFrameGuard(TExec& Exec, TFrame* F) : X(Exec), Saved(Exec.Cur) {
-    X.Cur = F;
-    if (++X.Depth > X.MaxDepth) {
-      TRunError e;
+    TRunError e;
+    e.Fatal = true;
+    char here = 0;
+    if (X.Depth >= X.MaxDepth) {
       e.Message = "Maximum call depth (" + std::to_string(X.MaxDepth) + ") exceeded";
-      e.Fatal = true;
       throw e;
     }
+    if (reinterpret_cast<uintptr_t>(&here) < X.StackLimit) {
+      e.Message = "Script stack exhausted (recursion too deep)";
+      throw e;
+    }
+    X.Cur = F;
+    ++X.Depth;
   }
   ~TFrameGuard() {
     X.Cur = Saved;
@@ -331,7 +349,7 @@ TValue TUserCall::Eval(TExec& X) {
     if (p.IsVar) {
       TValue& s = frameSlots[i];
       s.K = TKind::Void;
-      s.R = FArgs[i]->Ref(X, s.P);
+      s.R = X.RefOf(FArgs[i], s.P, FArgs[i]->Pos);
     } else {
       frameSlots[i] = X.Copy(FArgs[i]->Eval(X));
       Convert(frameSlots[i], p.Type);

@@ -153,6 +153,8 @@ struct TProgramData;
 // The state of one run.
 struct TFrame;
 
+class TNode;
+
 class TExec {
  public:
   TExec(TProgramData& Program, const TScriptLimits& Limits);
@@ -166,6 +168,8 @@ class TExec {
   std::vector<TRunError> Handling;
   TValue* Globals;
   struct TFrame* Cur = nullptr;
+  // The lowest stack address a call may reach (the stack grows down).
+  uintptr_t StackLimit = 0;
 
   void Step(const TPos& Pos) {
     if (++Steps > MaxSteps) StepsExceeded(Pos);
@@ -179,6 +183,8 @@ class TExec {
   }
   [[noreturn]] static void Fail(const std::string& Message, const TPos& Pos);
   [[noreturn]] static void FailNoPos(const std::string& Message);
+  // The storage N stands for; a run-time error when it is none.
+  TValue* RefOf(TNode* N, TBoxPtr& Keep, const TPos& Pos);
 
   TBoxPtr NewBox(int64_t Bytes);
   TValue MakeString(std::string S);

@@ -172,6 +172,11 @@ TEST(ScriptEngineTest, SnippetsPrintTheirResults) {
        "var G: Integer = 41;\nprocedure Main; begin Print(IntToStr(G + 1)); end;\n"
        "begin Print('main block'); G := 0; end.",
        "42|"},
+      {"elements of a returned dynamic array",
+       "type TA = array of Integer;\nfunction Make: TA; begin SetLength(Result, 2); end;\n"
+       "procedure Main; var a: TA; begin a := Make; Make()[0] := 5; a[1] := 3;"
+       " Print(IntToStr(a[1] + Length(Make))); end;",
+       "5|"},
       {"include-free comments and directives are skipped",
        "{ block } (* old *) // line\n{$R+}\nprocedure Main; begin Print('ok'); end;", "ok|"},
   };
@@ -252,6 +257,8 @@ TEST(ScriptEngineTest, LimitsStopTheScriptAndTheNextRunIsFine) {
   parens += "1" + std::string(10000, ')');
   std::string sum = "1";
   for (int i = 0; i < 5000; ++i) sum += "+1";
+  std::string tail;
+  for (int i = 0; i < 600; ++i) tail += "+n";
   const std::vector<TErrorCase> cases = {
       {"endless loop", Main("", "while true do;"), false,
        "Runtime Error: Script stopped after 1000000 steps (endless loop?) [line: 4, column: 1]\r\n",
@@ -262,6 +269,11 @@ TEST(ScriptEngineTest, LimitsStopTheScriptAndTheNextRunIsFine) {
        "Runtime Error: Script memory limit exceeded (64 MB) [line: 4, column: 25]\r\n", ""},
       {"deep recursion", "procedure R; begin R; end;\nprocedure Main; begin R; end;", false,
        "Runtime Error: Maximum call depth (2000) exceeded [line: 1, column: 20]\r\n", ""},
+      {"recursion inside a long expression",
+       "function R(n: Integer): Integer; begin if n = 0 then Result := 0 else Result := R(n - 1)" +
+           tail + "; end;\nprocedure Main; begin R(1900); end;",
+       false,
+       "Runtime Error: Script stack exhausted (recursion too deep) [line: 1, column: 81]\r\n", ""},
       {"nested parentheses", Main("var i: Integer;", "i := " + parens + ";"), true,
        "Syntax Error: Nesting too deep [line: 4, column: 133]\n", ""},
       {"long operator chain", Main("var i: Integer;", "i := " + sum + ";"), true,

@@ -886,8 +886,4 @@ class TForm1 : public QMainWindow, public TEditorHost, public TTxImageHost {
   std::unique_ptr<TDWSPrim> DWSPrim;
   void CreateScriptBridge();
   void FreeScriptBridge();
-  bool ChooseOpenFile(const std::string& Folder, const std::string& FileName,
-                      const std::string& Filter, std::string& Chosen) override;
-  bool ChooseSaveFile(const std::string& Folder, const std::string& FileName,
-                      const std::string& Filter, std::string& Chosen) override;
 };

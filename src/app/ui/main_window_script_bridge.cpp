@@ -23,10 +23,37 @@ QString QtFilter(const std::string& Filter) {
   return entries.join(QStringLiteral(";;"));
 }
 
+// Qt's file dialogs over the main window.
+class TMainWindowScriptDialogs final : public TScriptFileDialogs {
+ public:
+  explicit TMainWindowScriptDialogs(QWidget* Parent) : FParent(Parent) {}
+  bool ChooseOpenFile(const std::string& Folder, const std::string& FileName,
+                      const std::string& Filter, std::string& Chosen) override {
+    const QString name =
+        QFileDialog::getOpenFileName(FParent, QStringLiteral("Open"), FromModel(Folder + FileName),
+                                     QtFilter(Filter), nullptr, QFileDialog::ReadOnly);
+    if (name.isEmpty()) return false;
+    Chosen = name.toStdString();
+    return true;
+  }
+  bool ChooseSaveFile(const std::string& Folder, const std::string& FileName,
+                      const std::string& Filter, std::string& Chosen) override {
+    const QString name = QFileDialog::getSaveFileName(
+        FParent, QStringLiteral("Save as"), FromModel(Folder + FileName), QtFilter(Filter));
+    if (name.isEmpty()) return false;
+    Chosen = name.toStdString();
+    return true;
+  }
+
+ private:
+  QWidget* FParent;
+};
+
 }  // namespace
 
 void TForm1::CreateScriptBridge() {
   DWSPrim = std::make_unique<TDWSPrim>(this);
+  DWSPrim->FileDialogs = std::make_unique<TMainWindowScriptDialogs>(this);
   DWSPrim->ScriptsFolder =
       PrepareScriptsFolder(UserDataFolder().toStdString(), PrimitiveScriptsFolder().toStdString());
   DWSPrim->ScratchMesh = &PrimScratchMesh;
@@ -35,23 +62,4 @@ void TForm1::CreateScriptBridge() {
 
 void TForm1::FreeScriptBridge() {
   DWSPrim.reset();
-}
-
-bool TForm1::ChooseOpenFile(const std::string& Folder, const std::string& FileName,
-                            const std::string& Filter, std::string& Chosen) {
-  const QString name =
-      QFileDialog::getOpenFileName(this, QStringLiteral("Open"), FromModel(Folder + FileName),
-                                   QtFilter(Filter), nullptr, QFileDialog::ReadOnly);
-  if (name.isEmpty()) return false;
-  Chosen = name.toStdString();
-  return true;
-}
-
-bool TForm1::ChooseSaveFile(const std::string& Folder, const std::string& FileName,
-                            const std::string& Filter, std::string& Chosen) {
-  const QString name = QFileDialog::getSaveFileName(this, QStringLiteral("Save as"),
-                                                    FromModel(Folder + FileName), QtFilter(Filter));
-  if (name.isEmpty()) return false;
-  Chosen = name.toStdString();
-  return true;
 }
