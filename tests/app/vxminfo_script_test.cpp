@@ -49,7 +49,7 @@ TEST(VxmInfoScriptTest, RunsAnEntryIntoAScratchMeshOrReportsWhereItFailed) {
 
   r = RunScriptTool({QString::fromStdString(file), QStringLiteral("Broken")});
   EXPECT_EQ(r.Code, 1);
-  EXPECT_EQ(r.Err, "vxminfo: Runtime Error: Division by zero [line: 12, column: 16]\n\n");
+  EXPECT_EQ(r.Err, "vxminfo: Runtime Error: Division by zero [line: 12, column: 18]\n\n");
 
   r = RunScriptTool({QString::fromStdString(file), QStringLiteral("Missing")});
   EXPECT_EQ(r.Code, 1);
