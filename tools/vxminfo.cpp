@@ -1,3 +1,8 @@
+// vxminfo --script FILE [ENTRY]: runs the primitive script FILE's parameterless procedure ENTRY
+// (default VXMPCreatePrimitive) into an empty scratch mesh, with FILE's folder as the scripts
+// folder, and prints the mesh's counts; compile messages and run-time errors, each with its line
+// and column, go to stderr with exit code 1.
+//
 // vxminfo FILE [--save OUT]: opens FILE through the same dispatch as File > Open, without a
 // window, and prints the model's statistics report; with --save also saves the model to OUT
 // through the save dispatch (the format by OUT's extension; an OBJ file gets its material file
@@ -33,6 +38,7 @@
 #include "model/document.h"
 #include "model/model_statistics.h"
 #include "morph/scenarios.h"
+#include "primitives/script_bridge.h"
 #include "primitives/vexmo_elements.h"
 #include "vxmfile/engine_vxm_loader.h"
 #include "vxmfile/vxm_file.h"
@@ -44,6 +50,42 @@ void PrintError(const std::string& Text) {
   const std::string Line = "vxminfo: " + DisplayLineBreaks(Text) + "\n";
   std::fwrite(Line.data(), 1, Line.size(), stderr);
   std::fflush(stderr);
+}
+
+int RunScript(int argc, char** argv) {
+  if (argc < 3 || argc > 4) {
+    PrintError("usage: vxminfo --script FILE [ENTRY]");
+    return 1;
+  }
+  const std::string File = argv[2];
+  const std::string Entry = argc == 4 ? argv[3] : "VXMPCreatePrimitive";
+  const size_t Slash = File.find_last_of("/\\");
+  struct TPrintHost : TEditorHost {
+    void ShowMessage(const std::string& Text) override { PrintError(Text); }
+    // Saving over a file needs an answer nobody can give here.
+    bool ConfirmYesNo(const std::string&) override { return false; }
+  } Host;
+  TMeshA Scratch;
+  TDWSPrim Bridge(&Host);
+  Bridge.ScriptsFolder = Slash == std::string::npos ? "./" : File.substr(0, Slash + 1);
+  Bridge.ScratchMesh = &Scratch;
+  std::string Msg;
+  if (!Bridge.RunScriptEntry(Slash == std::string::npos ? File : File.substr(Slash + 1), Entry,
+                             &Msg, true, true)) {
+    PrintError(Msg);
+    return 1;
+  }
+  size_t Triangles = 0;
+  for (const TFaceA& F : Scratch.FaceG) Triangles += F.FgTrig.size();
+  const std::string Out = "Points: " + std::to_string(Scratch.Points.size()) + "\n" +
+                          "Texture points: " + std::to_string(Scratch.Textr1[0].size()) + "\n" +
+                          "Texture points of layer 2: " + std::to_string(Scratch.Textr1[1].size()) +
+                          "\n" + "Face groups: " + std::to_string(Scratch.FaceG.size()) + "\n" +
+                          "Triangles: " + std::to_string(Triangles) + "\n" +
+                          "Controls: " + std::to_string(Bridge.Controls.size()) + "\n" + "Steps: " +
+                          std::to_string(Bridge.Program ? Bridge.Program->LastSteps() : 0) + "\n";
+  std::fwrite(Out.data(), 1, Out.size(), stdout);
+  return 0;
 }
 
 std::string Quoted(const std::string& Text) {
@@ -276,6 +318,7 @@ bool BuildPrimitiveModel(TDocument& Doc, int32_t Type, const TPrimParams& P, boo
 }
 
 int Run(int argc, char** argv) {
+  if (argc > 1 && std::string(argv[1]) == "--script") return RunScript(argc, argv);
   if (argc >= 2 && (std::string(argv[1]) == "--engine" || std::string(argv[1]) == "--codec")) {
     const bool Engine = std::string(argv[1]) == "--engine";
     const bool UseActor = argc == 4 && std::string(argv[3]) == "--actor" && Engine;

@@ -30,6 +30,7 @@
 #include "app/file_dispatch.h"
 #include "app/key_state.h"
 #include "app/ui/files_history_menu.h"
+#include "primitives/script_bridge.h"
 #include "app/ui/main_scene.h"
 #include "app/ui/model_page.h"
 #include "common/core_routines.h"
@@ -457,6 +458,7 @@ void TForm1::FormCreate() {
 
   for (int Step = 5; Step <= 16; ++Step) {
     if (Step == 5) CreateViewports();
+    if (Step == 12) CreateScriptBridge();  // the script bridge
     if (Step == 10) {
       Doc->MeshCur = -1;
       Doc->FaceCur = -1;
@@ -570,7 +572,10 @@ void TForm1::FormDestroy() {
     // editors that fill its displays.
     if (Scene3D) Scene3D->A4View.reset();
     WriteLog("FormDestroy no orthogonal", 10);
-    for (int Step = 11; Step <= 18; ++Step) WriteLog("FormDestroy", Step);
+    for (int Step = 11; Step <= 18; ++Step) {
+      WriteLog("FormDestroy", Step);
+      if (Step == 15) FreeScriptBridge();  // the script bridge
+    }
     WriteLog("FormDestroy", 19);
     if (FilesHistory) {
       EnsureUserDataFolder();

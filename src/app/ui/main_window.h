@@ -48,6 +48,7 @@ class TMaterialPageView;
 class TEditGesture;
 class TDisplayCopies;
 class TFileDispatch;
+class TDWSPrim;
 struct TNativeSaveOptions;
 struct TModelLists;
 class TGLPointsInVis;
@@ -918,6 +919,14 @@ class TForm1 : public QMainWindow, public TEditorHost, public TTxImageHost {
 
  private:
   TGLSceneViewer* ScreenshotViewer() const;
+
+  // ---- Script bridge (main_window_script_bridge.cpp) ----
+ public:
+  // The mesh previews, creations and scripts build into; at rest no points, one empty group.
+  TMeshA PrimScratchMesh;
+  std::unique_ptr<TDWSPrim> DWSPrim;
+  void CreateScriptBridge();
+  void FreeScriptBridge();
 
  public:
   // ---- The primitive generator (main_window_primitives.cpp); last, so it goes first ----

@@ -1,0 +1,798 @@
+#include "primitives/script_bridge.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+
+#include "common/core_routines.h"
+#include "common/files_folders.h"
+#include "common/text_conversions.h"
+#include "engine/ascii_text.h"
+#include "engine/binary_stream.h"
+#include "model/editor_host.h"
+#include "primitives/vxm_string_list.h"
+
+namespace fs = std::filesystem;
+
+// Named, not anonymous: the layer builds as one unit with its other sources.
+namespace dws_unit {
+
+// Native routine numbers of the unit.
+enum : int32_t {
+  kVXM = 1,
+  kAddFaceInd,
+  kAddTxCoord,
+  kAddPoint,
+  kFlt2Str,
+  kListCreate = 100,
+  kListAdd,
+  kListGet,
+  kListIndexOf,
+  kListDelete,
+  kListRemove,
+  kListClear,
+  kListGetCount,
+  kListGetItem,
+  kListSetItem,
+  kListDestroy = 199,
+  kStrCreate = 200,
+  kStrAdd,
+  kStrDelete,
+  kStrInsert,
+  kStrIndexOf,
+  kStrIndexOfName,
+  kStrSort,
+  kStrLoadFromFile,
+  kStrLoadFromFileDlg,
+  kStrLoadFromFileBinDlg,
+  kStrLoadFromFileBin,
+  kStrSaveToFile,
+  kStrSaveToFileDlg,
+  kStrSaveToFileBin,
+  kStrSaveToFileBinDlg,
+  kStrFindFiles,
+  kStrGetString,
+  kStrSetString,
+  kStrGetCount,
+  kStrSetCount,
+  kStrGetValueFromIndex,
+  kStrSetValueFromIndex,
+  kStrGetValues,
+  kStrSetValues,
+  kStrGetName,
+  kStrGetTextStr,
+  kStrSetTextStr,
+  kStrSetAsStr,
+  kStrGetAsStr,
+  kStrGetAsByte,
+  kStrSetAsByte,
+  kStrGetAsInt,
+  kStrSetAsInt,
+  kStrGetAsSmallInt,
+  kStrSetAsSmallInt,
+  kStrGetAsSingle,
+  kStrSetAsSingle,
+  kStrGetAsDouble,
+  kStrSetAsDouble,
+  kStrDestroy = 299,
+};
+
+// What a line of a script's list costs against the memory cap besides its characters.
+constexpr int64_t kLineCost = 40;
+
+TScriptParam Param(const char* Name, const char* Type) {
+  return TScriptParam{Name, Type, "", false, false};
+}
+TScriptParam ParamDefault(const char* Name, const char* Type, const char* Default) {
+  return TScriptParam{Name, Type, Default, true, false};
+}
+TScriptMethodDecl Method(const char* Name, std::vector<TScriptParam> Params, const char* Result,
+                         int32_t Id, TScriptMethodKind Kind = TScriptMethodKind::Method) {
+  return TScriptMethodDecl{Name, std::move(Params), Result, Id, Kind};
+}
+TScriptPropertyDecl Property(const char* Name, std::vector<TScriptParam> Index, const char* Type,
+                             const char* Getter, const char* Setter, bool Default = false) {
+  return TScriptPropertyDecl{Name, std::move(Index), Type, Getter, Setter, Default};
+}
+
+std::string FixedText(double V, int Decimals) {
+  char buf[64];
+  const auto r = std::to_chars(buf, buf + sizeof buf, V, std::chars_format::fixed, Decimals);
+  return std::string(buf, r.ptr);
+}
+
+// Lines of a text, each followed by CR LF (a line break is CR LF, LF or CR).
+std::string NormalizedLines(std::string_view Bytes) {
+  std::string out;
+  out.reserve(Bytes.size() + Bytes.size() / 32 + 2);
+  for (size_t i = 0; i < Bytes.size(); ++i) {
+    const char c = Bytes[i];
+    if (c == '\r' || c == '\n') {
+      out += "\r\n";
+      if (c == '\r' && i + 1 < Bytes.size() && Bytes[i + 1] == '\n') ++i;
+    } else {
+      out += c;
+    }
+  }
+  if (!out.empty() && !(out.size() >= 2 && out.compare(out.size() - 2, 2, "\r\n") == 0))
+    out += "\r\n";
+  return out;
+}
+
+uint32_t SmoothingBits(double S) {
+  if (!(S > -9.3e18 && S < 9.3e18)) return 0;
+  return static_cast<uint32_t>(static_cast<uint64_t>(static_cast<int64_t>(std::nearbyint(S))));
+}
+
+}  // namespace dws_unit
+
+TScriptUnit MakeScriptUnitDws2Unit2() {
+  using namespace dws_unit;
+  TScriptUnit u;
+  u.Name = "dws2Unit2";
+  using K = TScriptMethodKind;
+  TScriptClassDecl list;
+  list.Name = "TList";
+  list.Methods = {
+      Method("Create", {}, "", kListCreate, K::Constructor),
+      Method("Destroy", {}, "", kListDestroy, K::Destructor),
+      Method("Add", {Param("Obj", "TObject")}, "Integer", kListAdd),
+      Method("Get", {Param("Index", "Integer")}, "TObject", kListGet),
+      Method("IndexOf", {Param("Obj", "TObject")}, "Integer", kListIndexOf),
+      Method("Delete", {Param("Ind", "Integer")}, "", kListDelete),
+      Method("Remove", {Param("Obj", "TObject")}, "Integer", kListRemove),
+      Method("Clear", {}, "", kListClear),
+      Method("GetCount", {}, "Integer", kListGetCount),
+      Method("GetItem", {Param("Index", "Integer")}, "TObject", kListGetItem),
+      Method("SetItem", {Param("Index", "Integer"), Param("Obj", "TObject")}, "", kListSetItem),
+  };
+  list.Properties = {
+      Property("Count", {}, "Integer", "GetCount", ""),
+      Property("Items", {Param("Idx", "Integer")}, "Integer", "GetItem", "SetItem", true)};
+  u.Classes.push_back(std::move(list));
+
+  TScriptClassDecl s;
+  s.Name = "TVXMStr";
+  const auto I = [](const char* n) { return Param(n, "Integer"); };
+  const auto S = [](const char* n) { return Param(n, "String"); };
+  s.Methods = {
+      Method("Create", {}, "", kStrCreate, K::Constructor),
+      Method("Destroy", {}, "", kStrDestroy, K::Destructor),
+      Method("Add", {S("s")}, "Integer", kStrAdd),
+      Method("Delete", {I("i")}, "", kStrDelete),
+      Method("Insert", {I("i"), S("s")}, "", kStrInsert),
+      Method("IndexOf", {S("s")}, "Integer", kStrIndexOf),
+      Method("IndexOfName", {S("s")}, "Integer", kStrIndexOfName),
+      Method("Sort", {}, "", kStrSort),
+      Method("LoadFromFile", {S("s")}, "", kStrLoadFromFile),
+      Method("LoadFromFileDlg", {S("a"), S("b")}, "", kStrLoadFromFileDlg),
+      Method("LoadFromFileBinDlg", {S("a"), S("b")}, "", kStrLoadFromFileBinDlg),
+      Method("LoadFromFileBin", {S("s")}, "", kStrLoadFromFileBin),
+      Method("SaveToFile", {S("s")}, "", kStrSaveToFile),
+      Method("SaveToFileDlg", {S("a"), S("b")}, "", kStrSaveToFileDlg),
+      Method("SaveToFileBin", {S("s")}, "", kStrSaveToFileBin),
+      Method("SaveToFileBinDlg", {S("a"), S("b")}, "", kStrSaveToFileBinDlg),
+      Method("FindFiles", {S("a"), S("b")}, "", kStrFindFiles),
+      Method("GetString", {I("i")}, "String", kStrGetString),
+      Method("SetString", {I("i"), S("s")}, "", kStrSetString),
+      Method("GetCount", {}, "Integer", kStrGetCount),
+      Method("SetCount", {I("i")}, "", kStrSetCount),
+      Method("GetValueFromIndex", {I("i")}, "String", kStrGetValueFromIndex),
+      Method("SetValueFromIndex", {I("i"), S("s")}, "", kStrSetValueFromIndex),
+      Method("GetValues", {S("s")}, "String", kStrGetValues),
+      Method("SetValues", {S("s"), S("v")}, "", kStrSetValues),
+      Method("GetName", {I("i")}, "String", kStrGetName),
+      Method("GetTextStr", {}, "String", kStrGetTextStr),
+      Method("SetTextStr", {S("s")}, "", kStrSetTextStr),
+      Method("SetAsStr", {I("i"), S("v")}, "", kStrSetAsStr),
+      Method("GetAsStr", {I("i"), I("c")}, "String", kStrGetAsStr),
+      Method("GetAsByte", {I("i")}, "Integer", kStrGetAsByte),
+      Method("SetAsByte", {I("i"), I("v")}, "", kStrSetAsByte),
+      Method("GetAsInt", {I("i")}, "Integer", kStrGetAsInt),
+      Method("SetAsInt", {I("i"), I("v")}, "", kStrSetAsInt),
+      Method("GetAsSmallInt", {I("i")}, "Integer", kStrGetAsSmallInt),
+      Method("SetAsSmallInt", {I("i"), I("v")}, "", kStrSetAsSmallInt),
+      Method("GetAsSingle", {I("i")}, "Float", kStrGetAsSingle),
+      Method("SetAsSingle", {I("i"), Param("v", "Float")}, "", kStrSetAsSingle),
+      Method("GetAsDouble", {I("i")}, "Float", kStrGetAsDouble),
+      Method("SetAsDouble", {I("i"), Param("v", "Float")}, "", kStrSetAsDouble),
+  };
+  s.Properties = {
+      Property("String", {I("Idx")}, "String", "GetString", "SetString", true),
+      Property("Count", {}, "Integer", "GetCount", "SetCount"),
+      Property("ValueFromIndex", {I("i")}, "String", "GetValueFromIndex", "SetValueFromIndex"),
+      Property("Values", {S("s")}, "String", "GetValues", "SetValues"),
+      Property("Names", {I("i")}, "String", "GetName", ""),
+      Property("Text", {}, "String", "GetTextStr", "SetTextStr"),
+      Property("AsStr", {I("i")}, "String", "", "SetAsStr"),
+      Property("AsByte", {I("i")}, "Integer", "GetAsByte", "SetAsByte"),
+      Property("AsInt", {I("i")}, "Integer", "GetAsInt", "SetAsInt"),
+      Property("AsSmallInt", {I("i")}, "Integer", "GetAsSmallInt", "SetAsSmallInt"),
+      Property("AsSingle", {I("i")}, "Float", "GetAsSingle", "SetAsSingle"),
+      Property("AsDouble", {I("i")}, "Float", "GetAsDouble", "SetAsDouble"),
+  };
+  u.Classes.push_back(std::move(s));
+
+  u.Arrays = {{"TVector", "Float", 0, 3}, {"TMatrix", "TVector", 0, 3}};
+
+  std::vector<TScriptParam> vxm = {ParamDefault("do", "String", "")};
+  for (const char* n : {"a", "b", "c", "d", "e", "f", "g"})
+    vxm.push_back(ParamDefault(n, "String", ""));
+  std::vector<TScriptParam> face;
+  for (const char* n : {"P0", "P1", "P2", "S", "TA0", "TA1", "TA2"})
+    face.push_back(ParamDefault(n, "Float", "0"));
+  u.Functions = {
+      Method("VXM", vxm, "String", kVXM),
+      Method("VXMPAddFaceInd", face, "", kAddFaceInd),
+      Method("VXMPAddTxCoord",
+             {ParamDefault("W", "Float", "0"), ParamDefault("S", "Float", "0"),
+              ParamDefault("N", "Integer", "0")},
+             "", kAddTxCoord),
+      Method("VXMPAddPoint",
+             {ParamDefault("X", "Float", "0"), ParamDefault("Y", "Float", "0"),
+              ParamDefault("Z", "Float", "0")},
+             "", kAddPoint),
+      Method("Flt2Str", {ParamDefault("X", "Float", "0"), ParamDefault("W", "Integer", "5")},
+             "String", kFlt2Str),
+  };
+  return u;
+}
+
+// ---- The bridge ----
+
+TDWSPrim::TDWSPrim(TEditorHost* Host) : MainForm(Host) {}
+
+TDWSPrim::~TDWSPrim() {
+  Program.reset();
+  ScriptUnit.reset();
+  if (Editor) Editor->SetEngineAvailable(false);
+}
+
+void TDWSPrim::EnsureScriptEngine() {
+  // The interpreter keeps no state between compilations besides the unit.
+}
+
+void TDWSPrim::RegisterScriptUnit() {
+  EnsureScriptEngine();
+  if (ScriptUnit) return;
+  ScriptUnit = std::make_unique<TScriptUnit>(MakeScriptUnitDws2Unit2());
+}
+
+bool TDWSPrim::CompileScript(const std::string& Text, std::string* Msg) {
+  RegisterScriptUnit();
+  Program.reset();
+  std::vector<std::string> messages;
+  Program = ::CompileScript(Text, {ScriptUnit.get()}, this, this, Limits, messages);
+  if (Program) return true;
+  if (Msg) {
+    Msg->clear();
+    for (const std::string& m : messages) *Msg += m + "\r\n";
+  }
+  return false;
+}
+
+int64_t TDWSPrim::ScratchBytes() const {
+  if (!ScratchMesh) return 0;
+  int64_t n = static_cast<int64_t>(ScratchMesh->Points.size() * sizeof(TPointA));
+  for (const auto& layer : ScratchMesh->Textr1)
+    n += static_cast<int64_t>(layer.size() * sizeof(TTexturPoint));
+  for (const TFaceA& f : ScratchMesh->FaceG)
+    n += static_cast<int64_t>(f.FgTrig.size() * sizeof(TTrigA));
+  return n;
+}
+
+bool TDWSPrim::CallScriptProcedure(const std::string& Name, std::string* Msg, bool ClearControls,
+                                   bool ClearMesh) {
+  if (ClearControls) Controls.clear();
+  if (ClearMesh) ClearScratchMesh();
+  if (!Program || !Program->HasProcedure(Name)) {
+    if (Msg) *Msg += "Function '" + Name + "' is not exists.\r\n";
+    return false;
+  }
+  std::string error;
+  if (Program->Call(Name, error, ScratchBytes())) return true;
+  // A run-time error stops the run; the caller reports it and changes no model.
+  if (Msg) *Msg += error;
+  return false;
+}
+
+void TDWSPrim::ClearScratchMesh() {
+  if (!ScratchMesh) return;
+  ScratchMesh->Points.clear();
+  ScratchMesh->Textr1[0].clear();
+  ScratchMesh->Textr1[1].clear();
+  ScratchMesh->FaceG.assign(1, TFaceA{});
+}
+
+bool ResolveInFolder(const std::string& Folder, const std::string& Name, std::string& FullName) {
+  if (Name.empty() || Folder.empty() || Name.find('\0') != std::string::npos) return false;
+  const std::string n = ForwardSlashPath(Name);
+  if (n[0] == '/' || (n.size() > 1 && n[1] == ':')) return false;
+  std::error_code ec;
+  const fs::path folder = fs::weakly_canonical(fs::path(ForwardSlashPath(Folder)), ec);
+  if (ec) return false;
+  // Links are resolved first, so one that points out of the folder counts as outside.
+  const fs::path full = fs::weakly_canonical(folder / fs::path(n), ec);
+  if (ec) return false;
+  const fs::path rel = full.lexically_relative(folder);
+  if (rel.empty() || rel == "." || *rel.begin() == "..") return false;
+  FullName = full.string();
+  return true;
+}
+
+bool TDWSPrim::ResolveScriptFile(const std::string& Name, std::string& FullName) const {
+  return ResolveInFolder(ScriptsFolder, Name, FullName);
+}
+
+bool TDWSPrim::ReadScriptFile(const std::string& FileName, std::string& Text, bool ShowMessage,
+                              const std::string& BaseFolder, const std::string& SubFolder,
+                              std::string& Msg) {
+  using namespace dws_unit;
+  std::string full = EnsureTrailingBackslash(BaseFolder) + FileName;
+  if (!SubFolder.empty())
+    full = EnsureTrailingBackslash(SubFolder) + EnsureTrailingBackslash(BaseFolder) + FileName;
+  std::string resolved;
+  std::error_code ec;
+  const bool inside = ResolveInFolder(
+      SubFolder.empty() ? BaseFolder : EnsureTrailingBackslash(SubFolder) + BaseFolder, FileName,
+      resolved);
+  if (inside && fs::is_regular_file(resolved, ec) &&
+      static_cast<int64_t>(fs::file_size(resolved, ec)) <= Limits.MaxSourceSize && !ec) {
+    bool failed = true;
+    const std::string bytes = ReadFilePart(resolved, 0, Limits.MaxSourceSize, &failed);
+    if (!failed) {
+      Text = NormalizedLines(bytes);
+      return true;
+    }
+  }
+  Msg = "File '" + full + "' is not exist\r\n";
+  if (ShowMessage && MainForm) MainForm->ShowMessage(Msg);
+  return false;
+}
+
+bool TDWSPrim::RunScriptEntry(const std::string& FileName, const std::string& EntryName,
+                              std::string* Msg, bool ClearControls, bool ClearMesh) {
+  using namespace dws_unit;
+  StartTicks2();
+  if (ClearControls) Controls.clear();
+  if (ClearMesh) ClearScratchMesh();
+  std::string text, error;
+  bool ok = ReadScriptFile(FileName, text, false, ScriptsFolder, "", error);
+  if (ok) {
+    LastScriptText = text;
+    LastScriptFile = ScriptsFolder + FileName;
+    if (Editor) {
+      Editor->SetEngineAvailable(false);
+      Editor->SetLastRun(LastScriptFile, LastScriptText);
+      Editor->ShowLoadQuestion(Editor->FileName() != LastScriptFile
+                                   ? "Load script '" + LastScriptFile + "' ?"
+                                   : std::string());
+    }
+    CommandLog.clear();
+    ok = CompileScript(text, &error) &&
+         CallScriptProcedure(EntryName, &error, ClearControls, ClearMesh);
+    if (ok && Msg) {
+      int64_t triangles = 0;
+      if (ScratchMesh && !ScratchMesh->FaceG.empty())
+        triangles = static_cast<int64_t>(ScratchMesh->FaceG[0].FgTrig.size());
+      *Msg = "Script compile time: " + FixedText(ElapsedTicks2() / 1000.0, 3) +
+             " sec.  Vertex: " + std::to_string(ScratchMesh ? ScratchMesh->Points.size() : 0) +
+             ", TxCoords: " + std::to_string(ScratchMesh ? ScratchMesh->Textr1[0].size() : 0) +
+             " Triangles: " + std::to_string(triangles) + " .";
+    }
+  }
+  if (ok) {
+    if (Editor) {
+      Editor->SetMessages("");
+      Editor->SetEngineAvailable(Program != nullptr);
+    }
+  } else {
+    if (Msg) *Msg = error;
+    if (Editor) {
+      Editor->SetMessages(error);
+      Editor->SetEngineAvailable(Program != nullptr);
+    }
+  }
+  return ok;
+}
+
+bool TDWSPrim::ReadInclude(const std::string& Name, std::string& Text) {
+  std::string full;
+  std::error_code ec;
+  if (!ResolveScriptFile(Name, full) || !fs::is_regular_file(full, ec)) return false;
+  if (static_cast<int64_t>(fs::file_size(full, ec)) > Limits.MaxSourceSize || ec) return false;
+  bool failed = true;
+  Text = ReadFilePart(full, 0, Limits.MaxSourceSize, &failed);
+  return !failed;
+}
+
+std::string TDWSPrim::ScriptCommand(const std::array<std::string, 8>& Args) {
+  // The scratch-mesh counts; the rest of the command set comes with the commands' own module.
+  const std::string cmd = LowerAsciiText(Args[0]);
+  std::string result;
+  if (Args[0] == "GetVXMLog") {
+    result = CommandLog;
+  } else if (ScratchMesh) {
+    if (cmd == "getppointscount")
+      result = std::to_string(ScratchMesh->Points.size());
+    else if (cmd == "getptxcoordcount")
+      result = std::to_string(ScratchMesh->Textr1[0].size());
+    else if (cmd == "getpfacecount")
+      result = std::to_string(ScratchMesh->FaceG.empty() ? 0 : ScratchMesh->FaceG[0].FgTrig.size());
+  }
+  AddCommandLog(Args, result);
+  return result;
+}
+
+void TDWSPrim::AddCommandLog(const std::array<std::string, 8>& Args, const std::string& Result) {
+  size_t last = 7;
+  while (last > 0 && Args[last].empty()) --last;
+  std::string entry = "VXM('" + Args[0] + "'";
+  for (size_t i = 1; i <= last; ++i) entry += ", '" + Args[i] + "'";
+  entry += "); // Result: '" + Result + "'\r\n";
+  // The log lives as long as the run; it is held against the run's memory like its texts.
+  CommandLog.insert(0, entry);
+}
+
+bool TDWSPrim::ReadWholeFile(const std::string& FullName, std::string& Bytes, TScriptCall& Call) {
+  using namespace dws_unit;
+  std::error_code ec;
+  if (!fs::is_regular_file(FullName, ec)) return false;
+  const auto size = fs::file_size(FullName, ec);
+  if (ec) return false;
+  Call.ChargeMemory(static_cast<int64_t>(size) * 2 + kLineCost);
+  bool failed = true;
+  Bytes = ReadFilePart(FullName, 0, static_cast<int64_t>(size), &failed);
+  return !failed;
+}
+
+void TDWSPrim::SaveChecked(const std::string& FullName, const std::string& Bytes) {
+  const fs::path p(FullName);
+  const std::string folder = EnsureTrailingBackslash(p.parent_path().string());
+  std::error_code ec;
+  if (!fs::is_directory(p.parent_path(), ec)) {
+    if (MainForm) MainForm->ShowMessage("Error saving. Path '" + folder + "' is not exists.");
+    return;
+  }
+  if (fs::exists(p, ec) &&
+      !(MainForm && MainForm->ConfirmYesNo("Overwrite file '" + FullName + "'?")))
+    return;
+  SaveBytesSafely(FullName, reinterpret_cast<const uint8_t*>(Bytes.data()),
+                  static_cast<int64_t>(Bytes.size()));
+}
+
+bool TDWSPrim::ChooseFile(bool Save, const std::string& Suggested, const std::string& Filter,
+                          std::string& Chosen) {
+  if (!FileDialogs) return false;
+  const std::string folder =
+      ResolveDirectory(Suggested, Save ? ScriptSaveFolder : ScriptOpenFolder, ScriptsFolder);
+  const std::string name = fs::path(ForwardSlashPath(Suggested)).filename().string();
+  const bool ok = Save ? FileDialogs->ChooseSaveFile(folder, name, Filter, Chosen)
+                       : FileDialogs->ChooseOpenFile(folder, name, Filter, Chosen);
+  if (!ok) return false;
+  (Save ? ScriptSaveFolder : ScriptOpenFolder) =
+      EnsureTrailingBackslash(fs::path(Chosen).parent_path().string());
+  return true;
+}
+
+void TDWSPrim::CallNative(int32_t Id, TScriptCall& Call) {
+  using namespace dws_unit;
+  if (Id >= 200) return StringsCall(Id, Call);
+  if (Id >= 100) return ListCall(Id, Call);
+  if (Id == kFlt2Str) {
+    Call.SetStr(FloatToWidthStr(Call.Int(1), static_cast<float>(Call.Float(0))));
+    return;
+  }
+  if (Id == kVXM) {
+    std::array<std::string, 8> args;
+    for (int32_t i = 0; i < 8; ++i) args[static_cast<size_t>(i)] = Call.Str(i);
+    const std::string result = ScriptCommand(args);
+    Call.ChargeMemory(static_cast<int64_t>(result.size()));
+    Call.SetStr(result);
+    return;
+  }
+  if (!ScratchMesh) Call.Fail("There is no mesh to build into");
+  TMeshA& m = *ScratchMesh;
+  if (Id == kAddPoint) {
+    Call.ChargeMemory(sizeof(TPointA));
+    TPointA p;
+    p.X = static_cast<float>(Call.Float(0));
+    p.Y = static_cast<float>(Call.Float(1));
+    p.Z = static_cast<float>(Call.Float(2));
+    m.Points.push_back(p);
+  } else if (Id == kAddTxCoord) {
+    Call.ChargeMemory(sizeof(TTexturPoint));
+    TTexturPoint t;
+    t.U = static_cast<float>(Call.Float(0));
+    t.V = static_cast<float>(Call.Float(1));
+    m.Textr1[Call.Int(2) == 0 ? 0 : 1].push_back(t);
+  } else if (Id == kAddFaceInd) {
+    Call.ChargeMemory(sizeof(TTrigA));
+    if (m.FaceG.empty()) m.FaceG.emplace_back();
+    TTrigA t;
+    t.P0 = RoundToInt(Call.Float(0));
+    t.P1 = RoundToInt(Call.Float(1));
+    t.P2 = RoundToInt(Call.Float(2));
+    t.SmoothGroups = SmoothingBits(Call.Float(3));
+    for (int c = 0; c < 3; ++c) t.TexInd[0][c] = RoundToInt(Call.Float(4 + c));
+    m.FaceG.back().FgTrig.push_back(t);
+  }
+}
+
+void TDWSPrim::ListCall(int32_t Id, TScriptCall& Call) {
+  using namespace dws_unit;
+  if (Id == kListCreate) {
+    Call.SetObject(std::make_unique<TList32>());
+    return;
+  }
+  auto& items = static_cast<TList32*>(Call.Self())->Items;
+  const int32_t count = static_cast<int32_t>(items.size());
+  const auto index = [&](int32_t i) -> size_t {
+    if (i < 0 || i >= count) Call.Fail("List index out of bounds (" + std::to_string(i) + ")");
+    return static_cast<size_t>(i);
+  };
+  switch (Id) {
+    case kListAdd:
+      Call.ChargeMemory(sizeof(int32_t) * 2);
+      items.push_back(static_cast<int32_t>(Call.Handle(0)));
+      Call.SetInt(count);
+      break;
+    case kListGet:
+    case kListGetItem:
+      Call.SetInt(items[index(Call.Int(0))]);
+      break;
+    case kListSetItem: {
+      const size_t i = index(Call.Int(0));
+      items[i] = static_cast<int32_t>(Call.Handle(1));
+      break;
+    }
+    case kListIndexOf:
+    case kListRemove: {
+      const auto it = std::find(items.begin(), items.end(), static_cast<int32_t>(Call.Handle(0)));
+      const int32_t at = it == items.end() ? -1 : static_cast<int32_t>(it - items.begin());
+      if (Id == kListRemove && it != items.end()) items.erase(it);
+      Call.SetInt(at);
+      break;
+    }
+    case kListDelete:
+      items.erase(items.begin() + static_cast<ptrdiff_t>(index(Call.Int(0))));
+      break;
+    case kListClear:
+      items.clear();
+      break;
+    case kListGetCount:
+      Call.SetInt(count);
+      break;
+    default:
+      break;
+  }
+}
+
+void TDWSPrim::StringsCall(int32_t Id, TScriptCall& Call) {
+  using namespace dws_unit;
+  if (Id == kStrCreate) {
+    Call.SetObject(std::make_unique<TVXMStr>());
+    return;
+  }
+  TVXMStr& l = *static_cast<TVXMStr*>(Call.Self());
+  const auto charge = [&](size_t Chars, int64_t Lines) {
+    Call.ChargeMemory(static_cast<int64_t>(Chars) + Lines * kLineCost);
+  };
+  const auto setText = [&](const std::string& Text) {
+    charge(Text.size(), static_cast<int64_t>(Text.size() / 2 + 1));
+    l.SetTextStr(Text);
+  };
+  const auto loadNamed = [&](bool Bin) {
+    std::string full, bytes;
+    const bool found = ResolveScriptFile(Call.Str(0), full) && ReadWholeFile(full, bytes, Call);
+    if (!found) {
+      if (Bin) return;  // nothing happens for a missing binary file
+      Call.Fail("Cannot open file \"" + Call.Str(0) + "\"");
+    }
+    if (Bin) {
+      charge(bytes.size() * 2, static_cast<int64_t>(bytes.size()));
+      setText(ReadFileAsHex(full, "\r\n", 0, static_cast<int64_t>(bytes.size())));
+    } else {
+      setText(bytes);
+    }
+  };
+  const auto hexBytes = [&]() {
+    const std::string hex = l.HexText();
+    std::string bytes(hex.size() / 2, '\0');
+    for (size_t i = 0; i < bytes.size(); ++i)
+      bytes[i] = static_cast<char>(HexPairToByte(hex.substr(2 * i, 2)));
+    return bytes;
+  };
+  const auto hex2 = [](uint64_t V, int Bytes) {
+    return V & ((Bytes == 8) ? ~0ull : ((1ull << (8 * Bytes)) - 1));
+  };
+  switch (Id) {
+    case kStrAdd:
+      charge(Call.Str(0).size(), 1);
+      Call.SetInt(l.Add(Call.Str(0)));
+      break;
+    case kStrDelete:
+      l.Delete(Call.Int(0));
+      break;
+    case kStrInsert:
+      charge(Call.Str(1).size(), 1);
+      l.Insert(Call.Int(0), Call.Str(1));
+      break;
+    case kStrIndexOf:
+      Call.SetInt(l.IndexOf(Call.Str(0)));
+      break;
+    case kStrIndexOfName:
+      Call.SetInt(l.IndexOfName(Call.Str(0)));
+      break;
+    case kStrSort:
+      l.Sort();
+      break;
+    case kStrLoadFromFile:
+      loadNamed(false);
+      break;
+    case kStrLoadFromFileBin:
+      loadNamed(true);
+      break;
+    case kStrLoadFromFileDlg:
+    case kStrLoadFromFileBinDlg: {
+      std::string chosen, bytes;
+      if (!ChooseFile(false, Call.Str(0), Call.Str(1), chosen)) break;
+      if (!ReadWholeFile(chosen, bytes, Call)) Call.Fail("Cannot open file \"" + chosen + "\"");
+      if (Id == kStrLoadFromFileBinDlg)
+        setText(ReadFileAsHex(chosen, "\r\n", 0, static_cast<int64_t>(bytes.size())));
+      else
+        setText(bytes);
+      break;
+    }
+    case kStrSaveToFile:
+    case kStrSaveToFileBin: {
+      std::string full;
+      if (!ResolveScriptFile(Call.Str(0), full)) {
+        if (MainForm)
+          MainForm->ShowMessage("Error saving. File name '" + Call.Str(0) +
+                                "' is outside of the scripts folder.");
+        break;
+      }
+      SaveChecked(full, Id == kStrSaveToFile ? l.GetTextStr() : hexBytes());
+      break;
+    }
+    case kStrSaveToFileDlg:
+    case kStrSaveToFileBinDlg: {
+      std::string chosen;
+      if (!ChooseFile(true, Call.Str(0), Call.Str(1), chosen)) break;
+      const std::string bytes = Id == kStrSaveToFileDlg ? l.GetTextStr() : hexBytes();
+      SaveBytesSafely(chosen, reinterpret_cast<const uint8_t*>(bytes.data()),
+                      static_cast<int64_t>(bytes.size()));
+      break;
+    }
+    case kStrFindFiles:
+      setText(
+          FileListText(ScriptsFolder, Call.Str(0), true, Call.Str(1) == "1", true, true, "\r\n"));
+      break;
+    case kStrGetString:
+      Call.SetStr(l.GetString(Call.Int(0)));
+      break;
+    case kStrSetString:
+      l.SetString(Call.Int(0), Call.Str(1));
+      break;
+    case kStrGetCount:
+      Call.SetInt(l.Count());
+      break;
+    case kStrSetCount:
+      if (Call.Int(0) > l.Count()) charge(0, static_cast<int64_t>(Call.Int(0)) - l.Count());
+      l.SetCount(Call.Int(0));
+      break;
+    case kStrGetValueFromIndex:
+      Call.SetStr(l.GetValueFromIndex(Call.Int(0)));
+      break;
+    case kStrSetValueFromIndex:
+      l.SetValueFromIndex(Call.Int(0), Call.Str(1));
+      break;
+    case kStrGetValues:
+      Call.SetStr(l.GetValues(Call.Str(0)));
+      break;
+    case kStrSetValues:
+      charge(Call.Str(0).size() + Call.Str(1).size(), 1);
+      l.SetValues(Call.Str(0), Call.Str(1));
+      break;
+    case kStrGetName:
+      Call.SetStr(l.GetName(Call.Int(0)));
+      break;
+    case kStrGetTextStr: {
+      size_t n = 0;
+      for (const std::string& s : l.Lines) n += s.size() + 2;
+      charge(n, 0);
+      Call.SetStr(l.GetTextStr());
+      break;
+    }
+    case kStrSetTextStr:
+      setText(Call.Str(0));
+      break;
+    case kStrSetAsStr:
+      l.SetAsStr(Call.Int(0), Call.Str(1));
+      break;
+    case kStrGetAsStr:
+      charge(static_cast<size_t>(std::max(Call.Int(1), 0)), 0);
+      Call.SetStr(l.GetAsStr(Call.Int(0), Call.Int(1)));
+      break;
+    case kStrGetAsByte:
+      Call.SetInt(static_cast<int32_t>(l.ReadBytes(Call.Int(0), 1)));
+      break;
+    case kStrSetAsByte:
+      l.WriteBytes(Call.Int(0), static_cast<uint32_t>(Call.Int(1)) & 255, 1);
+      break;
+    case kStrGetAsSmallInt:
+      Call.SetInt(static_cast<int16_t>(static_cast<uint16_t>(l.ReadBytes(Call.Int(0), 2))));
+      break;
+    case kStrSetAsSmallInt:
+      l.WriteBytes(Call.Int(0), hex2(static_cast<uint32_t>(Call.Int(1)), 2), 2);
+      break;
+    case kStrGetAsInt:
+      Call.SetInt(static_cast<int32_t>(static_cast<uint32_t>(l.ReadBytes(Call.Int(0), 4))));
+      break;
+    case kStrSetAsInt:
+      l.WriteBytes(Call.Int(0), static_cast<uint32_t>(Call.Int(1)), 4);
+      break;
+    case kStrGetAsSingle: {
+      const uint32_t bits = static_cast<uint32_t>(l.ReadBytes(Call.Int(0), 4));
+      float f;
+      std::memcpy(&f, &bits, 4);
+      Call.SetFloat(f);
+      break;
+    }
+    case kStrSetAsSingle: {
+      const float f = static_cast<float>(Call.Float(1));
+      uint32_t bits;
+      std::memcpy(&bits, &f, 4);
+      l.WriteBytes(Call.Int(0), bits, 4);
+      break;
+    }
+    case kStrGetAsDouble: {
+      const uint64_t bits = l.ReadBytes(Call.Int(0), 8);
+      double d;
+      std::memcpy(&d, &bits, 8);
+      Call.SetFloat(d);
+      break;
+    }
+    case kStrSetAsDouble: {
+      const double d = Call.Float(1);
+      uint64_t bits;
+      std::memcpy(&bits, &d, 8);
+      l.WriteBytes(Call.Int(0), bits, 8);
+      break;
+    }
+    default:
+      break;
+  }
+}
+
+std::string PrepareScriptsFolder(const std::string& UserDataFolder,
+                                 const std::string& ShippedFolder) {
+  const fs::path target = fs::path(ForwardSlashPath(UserDataFolder)) / "scripts" / "primitive";
+  std::error_code ec;
+  fs::create_directories(target, ec);
+  const fs::path source(ForwardSlashPath(ShippedFolder));
+  if (!ShippedFolder.empty() && fs::is_directory(source, ec) &&
+      !fs::equivalent(source, target, ec)) {
+    fs::recursive_directory_iterator it(source, fs::directory_options::skip_permission_denied, ec);
+    for (; !ec && it != fs::recursive_directory_iterator(); it.increment(ec)) {
+      if (it.depth() > 16) {
+        it.disable_recursion_pending();
+        continue;
+      }
+      const fs::path rel = it->path().lexically_relative(source);
+      const fs::path dest = target / rel;
+      std::error_code e2;
+      if (it->is_directory(e2)) {
+        fs::create_directories(dest, e2);
+      } else if (it->is_regular_file(e2) && !fs::exists(fs::symlink_status(dest, e2))) {
+        // A user's own script of the same name stays as it is.
+        fs::copy_file(it->path(), dest, fs::copy_options::skip_existing, e2);
+      }
+    }
+  }
+  return EnsureTrailingBackslash(target.string());
+}

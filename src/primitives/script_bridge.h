@@ -1,0 +1,152 @@
+#pragma once
+
+// The script bridge: the one object that connects the script interpreter to the model. It
+// registers the script unit "dws2Unit2" (the classes TList and TVXMStr, the array types TVector
+// and TMatrix, the functions VXM, VXMPAddFaceInd, VXMPAddTxCoord, VXMPAddPoint and Flt2Str),
+// reads, compiles and runs primitive scripts, and receives what they build in the scratch mesh.
+//
+// Scripts reach files only through TVXMStr and "loadfile"/"findfiles", and only inside the
+// scripts folder: a name that leaves it (".." parts, an absolute name, a link pointing out) is
+// treated as a missing file. Objects a script creates are 32-bit handles; a freed or unknown
+// handle is a run-time error. Every run is bounded by the interpreter's limits, the scratch
+// mesh counted in its memory.
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "engine/vector_types.h"
+#include "model/model_records.h"
+#include "model/model_records_ext.h"
+#include "script/script_engine.h"
+
+class TEditorHost;
+
+// The primitive page's message memo, as the bridge sees it.
+class TScriptMessageMemo {
+ public:
+  virtual ~TScriptMessageMemo() = default;
+  virtual std::string Text() const = 0;
+  virtual void SetText(const std::string& Text) = 0;
+};
+
+// The script editor window, as the bridge sees it (null until the main window's first show).
+class TScriptEditorLink {
+ public:
+  virtual ~TScriptEditorLink() = default;
+  // The bridge's program is there for code proposals (false while a run is prepared).
+  virtual void SetEngineAvailable(bool /*Available*/) {}
+  virtual std::string FileName() const { return {}; }
+  virtual void SetLastRun(const std::string& /*File*/, const std::string& /*Text*/) {}
+  // The question panel: shown with Text, or hidden for an empty Text.
+  virtual void ShowLoadQuestion(const std::string& /*Text*/) {}
+  // The message list, one message per line.
+  virtual void SetMessages(const std::string& /*Text*/) {}
+  virtual void SetOutputText(const std::string& /*Text*/) {}
+  virtual std::string OutputText() const { return {}; }
+};
+
+// The open and save dialogs of scripts: start in Folder with FileName suggested, Filter as
+// "description|mask|..."; true with the chosen file's full name in Chosen. Without a window
+// every dialog is cancelled.
+class TScriptFileDialogs {
+ public:
+  virtual ~TScriptFileDialogs() = default;
+  virtual bool ChooseOpenFile(const std::string& /*Folder*/, const std::string& /*FileName*/,
+                              const std::string& /*Filter*/, std::string& /*Chosen*/) {
+    return false;
+  }
+  virtual bool ChooseSaveFile(const std::string& /*Folder*/, const std::string& /*FileName*/,
+                              const std::string& /*Filter*/, std::string& /*Chosen*/) {
+    return false;
+  }
+};
+
+class TList32 final : public TScriptObject {
+ public:
+  std::vector<int32_t> Items;
+};
+
+class TDWSPrim : public TScriptNatives, public TScriptIncludes {
+ public:
+  // MainForm: messages and dialogs go through it; may be null (no messages, dialogs cancelled).
+  explicit TDWSPrim(TEditorHost* MainForm);
+  ~TDWSPrim() override;
+  TDWSPrim(const TDWSPrim&) = delete;
+  TDWSPrim& operator=(const TDWSPrim&) = delete;
+
+  TEditorHost* MainForm;
+  // The registered unit "dws2Unit2"; null until the first compilation.
+  std::unique_ptr<TScriptUnit> ScriptUnit;
+  // The program of the last successful compilation, ready for calls.
+  std::unique_ptr<TScriptProgram> Program;
+  // Ends with "/".
+  std::string ScriptsFolder;
+  TScriptMessageMemo* MessageMemo = nullptr;
+  TMeshA* ScratchMesh = nullptr;
+  TPrimMenuIts Controls;
+  TMatrix PreviewMatrix{};
+  TScriptEditorLink* Editor = nullptr;
+  // Null: every dialog is cancelled.
+  std::unique_ptr<TScriptFileDialogs> FileDialogs;
+  std::string LastScriptText;
+  std::string LastScriptFile;
+  std::string CommandLog;
+  // The folders of the last confirmed open and save dialogs of TVXMStr.
+  std::string ScriptOpenFolder;
+  std::string ScriptSaveFolder;
+  TScriptLimits Limits;
+  // The placement flags "setpcubeignore" sets.
+  bool PrimIgnorePosition = false;
+  bool PrimIgnoreScale = false;
+  bool PrimIgnoreRotation = false;
+
+  void EnsureScriptEngine();
+  void RegisterScriptUnit();
+  // Msg may be null.
+  bool CompileScript(const std::string& Text, std::string* Msg);
+  bool CallScriptProcedure(const std::string& Name, std::string* Msg, bool ClearControls,
+                           bool ClearMesh);
+  bool RunScriptEntry(const std::string& FileName, const std::string& EntryName, std::string* Msg,
+                      bool ClearControls, bool ClearMesh);
+  bool ReadScriptFile(const std::string& FileName, std::string& Text, bool ShowMessage,
+                      const std::string& BaseFolder, const std::string& SubFolder,
+                      std::string& Msg);
+  void ClearScratchMesh();
+
+  // The full name of Name inside the scripts folder; false when the name is empty, absolute or
+  // leaves the folder (".." parts, a link pointing out).
+  bool ResolveScriptFile(const std::string& Name, std::string& FullName) const;
+
+  // The command function behind VXM(do, a, ..., g).
+  virtual std::string ScriptCommand(const std::array<std::string, 8>& Args);
+
+  void CallNative(int32_t Id, TScriptCall& Call) override;
+  bool ReadInclude(const std::string& Name, std::string& Text) override;
+
+ private:
+  int64_t ScratchBytes() const;
+  void AddCommandLog(const std::array<std::string, 8>& Args, const std::string& Result);
+  void ListCall(int32_t Id, TScriptCall& Call);
+  void StringsCall(int32_t Id, TScriptCall& Call);
+  // Reads a file of the scripts folder or a chosen one, charging its size first.
+  bool ReadWholeFile(const std::string& FullName, std::string& Bytes, TScriptCall& Call);
+  // The save checks (folder exists, overwrite confirmed), then a safe write.
+  void SaveChecked(const std::string& FullName, const std::string& Bytes);
+  bool ChooseFile(bool Save, const std::string& Suggested, const std::string& Filter,
+                  std::string& Chosen);
+};
+
+// The full name of Name inside Folder; false when Name is empty, absolute or leaves the folder
+// (".." parts, a link pointing out).
+bool ResolveInFolder(const std::string& Folder, const std::string& Name, std::string& FullName);
+
+// The unit as registered (declarations only), for tools that list it.
+TScriptUnit MakeScriptUnitDws2Unit2();
+
+// The scripts folder in the user data folder ("scripts/primitive/" under it, ending with "/"),
+// created when missing and seeded with the shipped scripts of ShippedFolder that it lacks; a
+// script of the user is never overwritten.
+std::string PrepareScriptsFolder(const std::string& UserDataFolder,
+                                 const std::string& ShippedFolder);

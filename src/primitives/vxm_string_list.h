@@ -1,0 +1,64 @@
+#pragma once
+
+// The text-line list behind a script's TVXMStr: lines kept as they are (not sorted), names and
+// lines compared without regard to ASCII case, and a byte-buffer view in which line k holds
+// byte k as two hexadecimal digits, alone ("3F") or after a label and "=" ("7=3F"). Indices
+// outside the list are ignored or read as empty, as each member says.
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "script/script_engine.h"
+
+// The byte text of a line: "00" for a line under 2 characters; a 2-character line as it is; a
+// longer line without "=" its first two characters; with "=" the two after the first "=", or
+// "00" when fewer follow it.
+std::string HexByteOfLine(std::string_view Line);
+// Line with its byte text replaced by Hex (its first two characters, "00" when shorter).
+std::string SetHexByteOfLine(std::string_view Hex, std::string_view Line);
+
+class TVXMStr final : public TScriptObject {
+ public:
+  std::vector<std::string> Lines;
+
+  int32_t Count() const { return static_cast<int32_t>(Lines.size()); }
+  bool Valid(int32_t I) const { return I >= 0 && I < Count(); }
+  int32_t Add(std::string S);
+  void Delete(int32_t I);
+  // Before line I when I is a line, otherwise appended.
+  void Insert(int32_t I, std::string S);
+  int32_t IndexOf(std::string_view S) const;
+  int32_t IndexOfName(std::string_view Name) const;
+  void Sort();
+
+  std::string GetString(int32_t I) const;
+  void SetString(int32_t I, std::string S);
+  // Appends empty lines or deletes lines from the end.
+  void SetCount(int32_t N);
+  std::string GetValueFromIndex(int32_t I) const;
+  void SetValueFromIndex(int32_t I, std::string_view S);
+  std::string GetValues(std::string_view Name) const;
+  // Replaces the line Name=..., appends it when missing, deletes it when V is empty.
+  void SetValues(std::string_view Name, std::string_view V);
+  std::string GetName(int32_t I) const;
+  // Every line followed by CR LF.
+  std::string GetTextStr() const;
+  // Lines split at CR LF, LF or CR; a final line break adds no empty line.
+  void SetTextStr(std::string_view S);
+
+  // The byte view: typed values from line I on, least significant byte first. Reads give 0
+  // when I is not a line and read missing bytes as 0; writes need I to be a line and drop the
+  // bytes past the last line.
+  uint8_t ByteAt(int32_t I) const;
+  void SetByteAt(int32_t I, uint8_t B);
+  uint64_t ReadBytes(int32_t I, int32_t Count) const;
+  void WriteBytes(int32_t I, uint64_t Value, int32_t Count);
+  // C characters from line I on, a blank for each past the last line; "" for C <= 0, "0" when I
+  // is not a line.
+  std::string GetAsStr(int32_t I, int32_t C) const;
+  void SetAsStr(int32_t I, std::string_view V);
+  // Byte text of every line, concatenated.
+  std::string HexText() const;
+};

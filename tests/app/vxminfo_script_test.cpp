@@ -1,0 +1,60 @@
+// vxminfo --script: a script's counts, or its messages with line and column.
+
+#include <gtest/gtest.h>
+
+#include <QProcess>
+#include <QTemporaryDir>
+#include <fstream>
+
+#ifdef VEXMO3D_VXMINFO
+namespace {
+
+struct TScriptToolRun {
+  int Code = -1;
+  std::string Out, Err;
+};
+
+TScriptToolRun RunScriptTool(const QStringList& Args) {
+  QProcess p;
+  p.start(QStringLiteral(VEXMO3D_VXMINFO), QStringList{QStringLiteral("--script")} + Args);
+  TScriptToolRun r;
+  if (!p.waitForFinished(60000) || p.exitStatus() != QProcess::NormalExit) return r;
+  r.Code = p.exitCode();
+  r.Out = p.readAllStandardOutput().toStdString();
+  r.Err = p.readAllStandardError().toStdString();
+  return r;
+}
+
+TEST(VxmInfoScriptTest, RunsAnEntryIntoAScratchMeshOrReportsWhereItFailed) {
+  QTemporaryDir dir;
+  const std::string file = dir.path().toStdString() + "/quad.pas";
+  std::ofstream(file) << "procedure VXMPCreatePrimitive;\n"
+                         "var i: Integer;\n"
+                         "begin\n"
+                         "  for i := 0 to 3 do VXMPAddPoint(i mod 2, i div 2, 0);\n"
+                         "  VXMPAddTxCoord(0, 0); VXMPAddTxCoord(1, 1, 1);\n"
+                         "  VXMPAddFaceInd(0, 1, 2); VXMPAddFaceInd(1, 3, 2);\n"
+                         "end;\n"
+                         "procedure Broken;\n"
+                         "var i: Integer;\n"
+                         "begin\n"
+                         "  i := 0;\n"
+                         "  VXMPAddPoint(1 div i);\n"
+                         "end;\n";
+  TScriptToolRun r = RunScriptTool({QString::fromStdString(file)});
+  EXPECT_EQ(r.Code, 0) << r.Err;
+  EXPECT_EQ(r.Out.substr(0, r.Out.find("Steps:")),
+            "Points: 4\nTexture points: 1\nTexture points of layer 2: 1\nFace groups: 1\n"
+            "Triangles: 2\nControls: 0\n");
+
+  r = RunScriptTool({QString::fromStdString(file), QStringLiteral("Broken")});
+  EXPECT_EQ(r.Code, 1);
+  EXPECT_EQ(r.Err, "vxminfo: Runtime Error: Division by zero [line: 12, column: 18]\n\n");
+
+  r = RunScriptTool({QString::fromStdString(file), QStringLiteral("Missing")});
+  EXPECT_EQ(r.Code, 1);
+  EXPECT_EQ(r.Err, "vxminfo: Function 'Missing' is not exists.\n\n");
+}
+
+}  // namespace
+#endif

@@ -1,0 +1,402 @@
+#include "primitives/script_bridge.h"
+
+#include <gtest/gtest.h>
+
+#include <QTemporaryDir>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "../fake_host.h"
+#include "model/face_group_script.h"
+#include "primitives/vxm_string_list.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// Records VXM('print', text) calls; the other commands go to the bridge.
+class TRecordingBridge final : public TDWSPrim {
+ public:
+  using TDWSPrim::TDWSPrim;
+  std::string Printed;
+  std::string ScriptCommand(const std::array<std::string, 8>& Args) override {
+    if (Args[0] != "print") return TDWSPrim::ScriptCommand(Args);
+    Printed += Args[1] + "|";
+    return {};
+  }
+};
+
+// A bridge over a scratch mesh and a temporary scripts folder.
+class ScriptBridgeTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(Dir.isValid());
+    Folder = Dir.path().toStdString() + "/scripts/primitive/";
+    fs::create_directories(Folder);
+    Bridge.ScriptsFolder = Folder;
+    Bridge.ScratchMesh = &Scratch;
+    Bridge.ClearScratchMesh();
+  }
+  void Write(const std::string& Name, const std::string& Text) {
+    fs::create_directories(fs::path(Folder + Name).parent_path());
+    std::ofstream(Folder + Name, std::ios::binary) << Text;
+  }
+  // Runs Body as VXMPCreatePrimitive; the run's message (or the error) in Msg.
+  bool Run(const std::string& Body, const std::string& Decls = "") {
+    Write("t.pas",
+          "procedure VXMPCreatePrimitive;\r\n" + Decls + "\r\nbegin\r\n" + Body + "\r\nend;\r\n");
+    Msg.clear();
+    Bridge.Printed.clear();
+    return Bridge.RunScriptEntry("t.pas", "VXMPCreatePrimitive", &Msg, false, true);
+  }
+  // The texts a script shows through SetPMessage-free means: lines added to a list Out.
+  QTemporaryDir Dir;
+  std::string Folder;
+  TMeshA Scratch;
+  TFakeHost Host;
+  TRecordingBridge Bridge{&Host};
+  std::string Msg;
+};
+
+TEST_F(ScriptBridgeTest, GeometryFunctionsFillTheScratchMeshWithTheirDefaults) {
+  ASSERT_TRUE(
+      Run("VXMPAddPoint(1, 2.5, -3); VXMPAddPoint;"
+          "VXMPAddTxCoord(0.25, 0.75, 2); VXMPAddTxCoord(0.25, 0.75);"
+          "VXMPAddFaceInd(0, 1, 1.6, -2147483648, 3, 2, 1);"))
+      << Msg;
+  ASSERT_EQ(Scratch.Points.size(), 2u);
+  EXPECT_EQ(Scratch.Points[0].Y, 2.5f);
+  EXPECT_EQ(Scratch.Points[1].Z, 0.0f);
+  ASSERT_EQ(Scratch.Textr1[0].size(), 1u);
+  ASSERT_EQ(Scratch.Textr1[1].size(), 1u);
+  EXPECT_EQ(Scratch.Textr1[1][0].V, 0.75f);
+  ASSERT_EQ(Scratch.FaceG.size(), 1u);
+  ASSERT_EQ(Scratch.FaceG[0].FgTrig.size(), 1u);
+  const TTrigA t = Scratch.FaceG[0].FgTrig[0];
+  EXPECT_EQ(t.P2, 2);
+  EXPECT_EQ(t.SmoothGroups, 0x80000000u);
+  EXPECT_EQ(t.TexInd[0][0], 3);
+  EXPECT_EQ(t.TexInd[1][2], 0);
+  EXPECT_EQ(Msg.rfind("Script compile time: ", 0), 0u) << Msg;
+  EXPECT_NE(Msg.find(" sec.  Vertex: 2, TxCoords: 1 Triangles: 1 ."), std::string::npos) << Msg;
+}
+
+TEST_F(ScriptBridgeTest, FaceIndicesGoToTheLastFaceGroupAndMakeOneWhenThereIsNone) {
+  Scratch.FaceG.clear();
+  Bridge.CompileScript("procedure A; begin VXMPAddFaceInd(1, 2, 3); end;", nullptr);
+  ASSERT_TRUE(Bridge.CallScriptProcedure("A", nullptr, false, false));
+  ASSERT_EQ(Scratch.FaceG.size(), 1u);
+  Scratch.FaceG.resize(3);
+  ASSERT_TRUE(Bridge.CallScriptProcedure("a", nullptr, false, false));
+  EXPECT_EQ(Scratch.FaceG[0].FgTrig.size(), 1u);
+  EXPECT_EQ(Scratch.FaceG[2].FgTrig.size(), 1u);
+}
+
+TEST_F(ScriptBridgeTest, TheMainBlockNeverRunsAndMissingPartsAreReported) {
+  Write("m.pas",
+        "procedure VXMPCreatePrimitive; begin VXMPAddPoint(1); end;\r\n"
+        "begin VXMPAddPoint(2); VXMPAddPoint(3); end.");
+  ASSERT_TRUE(Bridge.RunScriptEntry("m.pas", "VXMPCreatePrimitive", &Msg, false, true)) << Msg;
+  EXPECT_EQ(Scratch.Points.size(), 1u);
+
+  EXPECT_FALSE(Bridge.RunScriptEntry("m.pas", "VXMPCreateControls", &Msg, true, true));
+  EXPECT_EQ(Msg, "Function 'VXMPCreateControls' is not exists.\r\n");
+  EXPECT_TRUE(Scratch.Points.empty());
+  ASSERT_EQ(Scratch.FaceG.size(), 1u);
+
+  EXPECT_FALSE(Bridge.RunScriptEntry("none.pas", "VXMPCreatePrimitive", &Msg, false, true));
+  EXPECT_EQ(Msg, "File '" + Folder + "none.pas' is not exist\r\n");
+
+  Write("bad.pas", "procedure VXMPCreatePrimitive;\r\nbegin\r\n  VXMPAddPoint(1,\r\nend;");
+  EXPECT_FALSE(Bridge.RunScriptEntry("bad.pas", "VXMPCreatePrimitive", &Msg, false, true));
+  EXPECT_EQ(Msg, "Syntax Error: Expression expected, \"end\" found [line: 4, column: 1]\r\n");
+  EXPECT_EQ(Bridge.Program, nullptr);
+}
+
+TEST_F(ScriptBridgeTest, TheNewScriptTemplateCompilesAndRunsBothEntries) {
+  Write("NewScript.pas",
+        "// New Script.\r\n\r\nprocedure VXMPCreateControls;\r\nbegin\r\n\r\nend;\r\n\r\n"
+        "procedure VXMPCreatePrimitive;\r\nbegin\r\n\r\nend;");
+  EXPECT_TRUE(Bridge.RunScriptEntry("NewScript.pas", "VXMPCreateControls", &Msg, true, true))
+      << Msg;
+  EXPECT_TRUE(Bridge.RunScriptEntry("NewScript.pas", "VXMPCreatePrimitive", &Msg, false, true))
+      << Msg;
+  EXPECT_NE(Msg.find("Vertex: 0, TxCoords: 0 Triangles: 0 ."), std::string::npos) << Msg;
+}
+
+// A face group saved as script source builds the same points, coordinates and triangles again,
+// after what the primitive already holds.
+TEST_F(ScriptBridgeTest, AFaceGroupSavedAsScriptRebuildsItself) {
+  TMeshA m;
+  for (int i = 0; i < 40; ++i)
+    m.Points.push_back({static_cast<float>(i) * 0.37f, -1.2345678e-05f * static_cast<float>(i),
+                        123456.7f / static_cast<float>(i + 1)});
+  for (int i = 0; i < 30; ++i)
+    m.Textr1[0].push_back({static_cast<float>(i) / 29.0f, 1.0f - static_cast<float>(i) * 0.01f});
+  TFaceA f;
+  for (int i = 0; i + 2 < 40; ++i) {
+    TTrigA t;
+    t.P0 = i;
+    t.P1 = i + 1;
+    t.P2 = i + 2;
+    t.SmoothGroups = i == 5 ? 0x80000000u : static_cast<uint32_t>(i);
+    for (int c = 0; c < 3; ++c) t.TexInd[0][c] = (i + c) % 30;
+    f.FgTrig.push_back(t);
+  }
+  m.FaceG.push_back(f);
+  std::string text;
+  ASSERT_TRUE(FaceGroupToScriptSource(m, 0, text));
+  Write("group.pas", text);
+
+  // Two points and a coordinate already there: the script's indices move past them.
+  Bridge.CompileScript(
+      "procedure Pre; begin VXMPAddPoint(9); VXMPAddPoint(8); "
+      "VXMPAddTxCoord(5); end;",
+      nullptr);
+  ASSERT_TRUE(Bridge.CallScriptProcedure("Pre", nullptr, false, true));
+  ASSERT_TRUE(Bridge.RunScriptEntry("group.pas", "VXMPCreatePrimitive", &Msg, false, false)) << Msg;
+  ASSERT_EQ(Scratch.Points.size(), 42u);
+  for (size_t i = 0; i < 40; ++i) {
+    // The text keeps 8 significant digits: a float comes back within its last bits.
+    EXPECT_FLOAT_EQ(Scratch.Points[i + 2].X, m.Points[i].X) << i;
+    EXPECT_FLOAT_EQ(Scratch.Points[i + 2].Y, m.Points[i].Y) << i;
+    EXPECT_FLOAT_EQ(Scratch.Points[i + 2].Z, m.Points[i].Z) << i;
+  }
+  ASSERT_EQ(Scratch.Textr1[0].size(), 31u);
+  for (size_t i = 0; i < 30; ++i) EXPECT_FLOAT_EQ(Scratch.Textr1[0][i + 1].U, m.Textr1[0][i].U);
+  ASSERT_EQ(Scratch.FaceG[0].FgTrig.size(), f.FgTrig.size());
+  for (size_t i = 0; i < f.FgTrig.size(); ++i) {
+    const TTrigA a = Scratch.FaceG[0].FgTrig[i], b = f.FgTrig[i];
+    EXPECT_EQ(a.P0, b.P0 + 2);
+    EXPECT_EQ(a.P2, b.P2 + 2);
+    EXPECT_EQ(a.SmoothGroups, b.SmoothGroups);
+    EXPECT_EQ(a.TexInd[0][1], b.TexInd[0][1] + 1);
+  }
+}
+
+TEST_F(ScriptBridgeTest, StringListsAndListsAsScriptsUseThem) {
+  const std::string decls = "var S: TVXMStr; L: TList; i: Integer;";
+  struct TRow {
+    const char* Name;
+    std::string Body;
+    std::string Printed;
+  };
+  const std::vector<TRow> rows = {
+      {"bytes as text and integers",
+       "S := TVXMStr.Create; S.Add('41'); S.Add('42'); S.Add('43');"
+       "VXM('print', S.GetAsStr(1, 4)); VXM('print', IntToStr(S.GetAsInt(2)));"
+       "VXM('print', IntToStr(S.AsByte[0])); S.Free;",
+       "BC  |67|65|"},
+      {"writes never grow the list",
+       "S := TVXMStr.Create; S.Text := '00'#13#10'00'#13#10'00'; S.SetAsInt(0, 258);"
+       "VXM('print', S.Text); S.AsSmallInt[1] := -2; VXM('print', IntToStr(S.AsSmallInt[1]));",
+       "02\r\n01\r\n00\r\n|-2|"},
+      {"labelled byte lines",
+       "S := TVXMStr.Create; S.Add('7=3F'); VXM('print', IntToStr(S.AsByte[0]));"
+       "S.AsByte[0] := 255; VXM('print', S[0]); S.AsStr[0] := 'A'; VXM('print', S.Strings(0));",
+       ""},
+      {"names, values and insert",
+       "S := TVXMStr.Create; S.Values['k'] := 'v'; S.Add('b=2'); S.Insert(S.Count, 'end');"
+       "S.Insert(0, 'first'); VXM('print', S.Text); VXM('print', S.Values['B']);"
+       "VXM('print', S.Names[1] + IntToStr(S.IndexOf('END')) + IntToStr(S.IndexOfName('b')));"
+       "S.Values['k'] := ''; VXM('print', IntToStr(S.Count)); S.Sort; VXM('print', S[0]);",
+       "first\r\nk=v\r\nb=2\r\nend\r\n|2|k32|3|b=2|"},
+      {"list of numbers and objects",
+       "L := TList.Create; S := TVXMStr.Create; L.Add(S); L.Add(TObject(7));"
+       "TVXMStr(L.Get(0)).Add('x'); VXM('print', IntToStr(S.Count) + IntToStr(L.Count) +"
+       " IntToStr(L[1]) + IntToStr(L.IndexOf(TObject(7))));"
+       "L[1] := TObject(9); VXM('print', IntToStr(L.Remove(TObject(9))) + IntToStr(L.Count));"
+       "L.Delete(0); L.Clear; L.Destroy;",
+       "1271|11|"},
+  };
+  for (const TRow& r : rows) {
+    SCOPED_TRACE(r.Name);
+    const bool ok = Run(r.Body, decls);
+    if (r.Printed.empty()) {
+      // "S[0]" reads the default property; "Strings" is no member.
+      EXPECT_FALSE(ok);
+      EXPECT_NE(Msg.find("has no member \"Strings\""), std::string::npos) << Msg;
+      continue;
+    }
+    EXPECT_TRUE(ok) << Msg;
+    EXPECT_EQ(Bridge.Printed, r.Printed);
+  }
+  ASSERT_TRUE(
+      Run("S := TVXMStr.Create; S.Add('7=3F'); VXM('print', IntToStr(S.AsByte[0]));"
+          "S.AsByte[0] := 255; VXM('print', S[0]);",
+          decls))
+      << Msg;
+  EXPECT_EQ(Bridge.Printed, "63|7=FF|");
+}
+
+TEST_F(ScriptBridgeTest, FreedAndUnknownHandlesStopTheScript) {
+  const std::string decls = "var S: TVXMStr; L: TList;";
+  struct TRow {
+    const char* Name;
+    std::string Body;
+    std::string Message;
+  };
+  const std::vector<TRow> rows = {
+      {"use after free", "S := TVXMStr.Create; S.Free; S.Add('x');", "Object already freed"},
+      {"freed object kept in a list",
+       "L := TList.Create; S := TVXMStr.Create; L.Add(S); S.Free; TVXMStr(L[0]).Add('x');",
+       "Object already freed"},
+      {"number taken for an object",
+       "L := TList.Create; L.Add(TObject(12345));"
+       " TVXMStr(L.Get(0)).Add('x');",
+       "Invalid object reference 12345"},
+      {"object of another class", "L := TList.Create; L.Add(L); TVXMStr(L.Get(0)).Add('x');",
+       "Object is not a TVXMStr"},
+      {"nil", "S.Add('x');", "Object not instantiated (nil)"},
+      {"destroy twice", "S := TVXMStr.Create; S.Destroy; S.Destroy;", "Object already freed"},
+      {"list index", "L := TList.Create; L.Get(0);", "List index out of bounds (0)"},
+  };
+  for (const TRow& r : rows) {
+    SCOPED_TRACE(r.Name);
+    EXPECT_FALSE(Run(r.Body, decls));
+    EXPECT_EQ(Msg.rfind("Runtime Error: " + r.Message + " [line: 4, column: ", 0), 0u) << Msg;
+  }
+  // Free on nil does nothing.
+  EXPECT_TRUE(Run("S := nil; S.Free;", decls)) << Msg;
+}
+
+TEST_F(ScriptBridgeTest, ScriptFilesStayInsideTheScriptsFolder) {
+  Write("data.txt", "inside");
+  Write("sub/inc.inc", "procedure FromInclude; begin VXM('print', 'included'); end;");
+  const fs::path outside = fs::path(Dir.path().toStdString()) / "secret.txt";
+  std::ofstream(outside) << "secret";
+  fs::create_symlink(outside, Folder + "link.txt");
+  fs::create_directory_symlink(Dir.path().toStdString(), Folder + "up");
+
+  const std::string decls = "var S: TVXMStr;";
+  ASSERT_TRUE(
+      Run("S := TVXMStr.Create; S.LoadFromFile('data.txt'); VXM('print', S[0]);"
+          "S.LoadFromFile('sub/../data.txt'); VXM('print', S[0]);",
+          decls))
+      << Msg;
+  EXPECT_EQ(Bridge.Printed, "inside|inside|");
+  for (const std::string name :
+       {"../secret.txt", "/etc/passwd", "link.txt", "up/secret.txt", "..\\secret.txt", ""}) {
+    SCOPED_TRACE(name);
+    EXPECT_FALSE(Run("S := TVXMStr.Create; S.LoadFromFile('" + name + "');", decls));
+    EXPECT_NE(Msg.find("Cannot open file"), std::string::npos) << Msg;
+    // The binary form takes a missing file as nothing.
+    EXPECT_TRUE(Run(
+        "S := TVXMStr.Create; S.LoadFromFileBin('" + name + "'); VXM('print', IntToStr(S.Count));",
+        decls))
+        << Msg;
+    EXPECT_EQ(Bridge.Printed, "0|");
+  }
+
+  // Saving out of the folder writes nothing and says so; inside it asks before overwriting.
+  EXPECT_TRUE(
+      Run("S := TVXMStr.Create; S.Add('x'); S.SaveToFile('../evil.txt');"
+          "S.SaveToFile('up/evil.txt');",
+          decls));
+  EXPECT_FALSE(fs::exists(Dir.path().toStdString() + "/evil.txt"));
+  EXPECT_EQ(Host.Messages.size(), 2u);
+  Host.YesNo.assign(4, false);
+  EXPECT_TRUE(
+      Run("S := TVXMStr.Create; S.Add('new'); S.SaveToFile('data.txt');"
+          "S.SaveToFileBin('bytes.bin'); S.Text := '41'#13#10'7=42';"
+          "S.SaveToFileBin('bytes.bin'); S.SaveToFile('nofolder/x.txt');",
+          decls));
+  std::ifstream in(Folder + "data.txt");
+  std::string kept;
+  std::getline(in, kept);
+  EXPECT_EQ(kept, "inside");
+  std::ifstream bin(Folder + "bytes.bin", std::ios::binary);
+  // The first save wrote the byte of "new" ("ne": a digit it cannot read counts 0); the
+  // second was refused.
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(bin), {}), "\x0E");
+  EXPECT_EQ(Host.Questions.size(), 2u);
+  EXPECT_EQ(Host.Messages.back(), "Error saving. Path '" + fs::weakly_canonical(Folder).string() +
+                                      "/nofolder/' is not exists.");
+
+  // Includes resolve the same way.
+  Write("i.pas", "{$I 'sub/inc.inc'}\r\nprocedure VXMPCreatePrimitive; begin FromInclude; end;");
+  EXPECT_TRUE(Bridge.RunScriptEntry("i.pas", "VXMPCreatePrimitive", &Msg, false, true)) << Msg;
+  EXPECT_EQ(Bridge.Printed, "included|");
+  Write("j.pas", "{$I ../secret.txt}\r\nprocedure VXMPCreatePrimitive; begin end;");
+  EXPECT_FALSE(Bridge.RunScriptEntry("j.pas", "VXMPCreatePrimitive", &Msg, false, true));
+  EXPECT_EQ(Msg, "Syntax Error: Include file \"../secret.txt\" not found [line: 1, column: 1]\r\n");
+}
+
+TEST_F(ScriptBridgeTest, LimitsStopARunAndTheNextRunIsFine) {
+  Bridge.Limits.MaxSteps = 20'000'000;
+  Bridge.Limits.MaxMemory = 32 << 20;
+  struct TRow {
+    const char* Name;
+    std::string Body;
+    std::string Message;
+  };
+  const std::vector<TRow> rows = {
+      {"endless loop", "while true do;", "Script stopped after 20000000 steps"},
+      {"points without end", "while true do VXMPAddPoint(1, 2, 3);",
+       "Script memory limit exceeded"},
+      {"huge list", "S := TVXMStr.Create; S.Count := 2000000000;", "Script memory limit exceeded"},
+      {"huge text", "S := TVXMStr.Create; S.Add('41'); VXM('print', S.GetAsStr(0, 2000000000));",
+       "Script memory limit exceeded"},
+  };
+  for (const TRow& r : rows) {
+    SCOPED_TRACE(r.Name);
+    EXPECT_FALSE(Run(r.Body, "var S: TVXMStr;"));
+    EXPECT_NE(Msg.find(r.Message), std::string::npos) << Msg;
+    EXPECT_TRUE(Run("VXMPAddPoint(1);")) << Msg;
+    EXPECT_EQ(Scratch.Points.size(), 1u);
+  }
+}
+
+TEST_F(ScriptBridgeTest, CountsAndTheLogOfVXMCalls) {
+  ASSERT_TRUE(
+      Run("VXMPAddPoint; VXM('print', VXM('GetPPointsCount') + VXM('getppointscount') +"
+          " VXM('getpfacecount') + VXM('getvxmlog')); VXM('nothing', '', 'b');"
+          "VXM('print', VXM('GetVXMLog'));"))
+      << Msg;
+  EXPECT_EQ(Bridge.Printed,
+            "110|VXM('nothing', '', 'b'); // Result: ''\r\n"
+            "VXM('getvxmlog'); // Result: ''\r\n"
+            "VXM('getpfacecount'); // Result: '0'\r\n"
+            "VXM('getppointscount'); // Result: '1'\r\n"
+            "VXM('GetPPointsCount'); // Result: '1'\r\n|");
+}
+
+TEST(VXMStrTest, HexBytesOfLines) {
+  struct TRow {
+    std::string Line, Byte, Set;  // Set: the line after setting "AB"
+  };
+  const std::vector<TRow> rows = {
+      {"", "00", "AB"},      {"7", "00", "AB"},      {"3F", "3F", "AB"},
+      {"3F9", "3F", "AB9"},  {"7=3F", "3F", "7=AB"}, {"x=3Fz", "3F", "x=ABz"},
+      {"x=3", "00", "x=AB"}, {"=", "00", "=AB"},     {"7=", "7=", "7=AB"},
+  };
+  for (const TRow& r : rows) {
+    SCOPED_TRACE(r.Line);
+    EXPECT_EQ(HexByteOfLine(r.Line), r.Byte);
+    EXPECT_EQ(SetHexByteOfLine("AB", r.Line), r.Set);
+  }
+  EXPECT_EQ(SetHexByteOfLine("A", "7=3F"), "7=00");
+}
+
+TEST(ScriptsFolderTest, SeedsTheShippedScriptsWithoutOverwritingTheUsers) {
+  QTemporaryDir dir;
+  const std::string shipped = dir.path().toStdString() + "/shipped";
+  fs::create_directories(shipped + "/sub");
+  std::ofstream(shipped + "/a.pas") << "shipped a";
+  std::ofstream(shipped + "/sub/b.pas") << "shipped b";
+  const std::string user = dir.path().toStdString() + "/home";
+  fs::create_directories(user + "/scripts/primitive");
+  std::ofstream(user + "/scripts/primitive/a.pas") << "mine";
+  const std::string folder = PrepareScriptsFolder(user, shipped);
+  EXPECT_EQ(folder, user + "/scripts/primitive/");
+  std::ifstream a(folder + "a.pas"), b(folder + "sub/b.pas");
+  std::string la, lb;
+  std::getline(a, la);
+  std::getline(b, lb);
+  EXPECT_EQ(la, "mine");
+  EXPECT_EQ(lb, "shipped b");
+}
+
+}  // namespace

@@ -1,0 +1,325 @@
+#include "script/script_engine.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+// A unit with Print(s) and a counter class, recording what the script prints.
+class TPrintNatives final : public TScriptNatives {
+ public:
+  std::string Out;
+  void CallNative(int32_t Id, TScriptCall& Call) override {
+    if (Id == 1) Out += Call.Str(0) + "|";
+    if (Id == 2) Call.SetStr(Call.Str(0) + "/" + std::to_string(Call.Int(1)));
+  }
+};
+
+TScriptUnit PrintUnit() {
+  TScriptUnit u;
+  u.Name = "testunit";
+  u.Functions.push_back({"Print", {{"s", "String", "", true}}, "", 1});
+  u.Functions.push_back(
+      {"Join", {{"s", "String", "", false}, {"n", "Integer", "7", true}}, "String", 2});
+  return u;
+}
+
+struct TRun {
+  bool Compiled = false;
+  bool Ran = false;
+  std::string Out;
+  std::string Message;
+};
+
+TRun RunScript(const std::string& Text, const std::string& Entry = "Main",
+               const TScriptLimits& Limits = {}) {
+  TPrintNatives natives;
+  const TScriptUnit unit = PrintUnit();
+  std::vector<std::string> messages;
+  TRun r;
+  auto program = CompileScript(Text, {&unit}, &natives, nullptr, Limits, messages);
+  r.Compiled = program != nullptr;
+  for (const std::string& m : messages) r.Message += m + "\n";
+  if (program) r.Ran = program->Call(Entry, r.Message);
+  r.Out = natives.Out;
+  return r;
+}
+
+// Wraps statements in procedure Main with the given declarations.
+std::string Main(const std::string& Decls, const std::string& Body) {
+  return "procedure Main;\n" + Decls + "\nbegin\n" + Body + "\nend;\n";
+}
+
+struct TCase {
+  const char* Name;
+  std::string Text;
+  std::string Out;
+};
+
+TEST(ScriptEngineTest, SnippetsPrintTheirResults) {
+  const std::vector<TCase> cases = {
+      {"integer arithmetic", Main("", "Print(IntToStr(7 div 2 + 7 mod 3 * 10 - (2 shl 3)));"),
+       "-3|"},
+      {"integer wraps at 32 bits",
+       Main("var i: Integer;",
+            "i := 2147483647; i := i + 1; Print(IntToStr(i));"
+            "Print(IntToStr(-2147483648 div -1));"),
+       "-2147483648|-2147483648|"},
+      {"float arithmetic and mixing",
+       Main("var f: Float;", "f := 1 / 4 + 2; Print(FloatToStr(f)); Print(FloatToStr(f * 2));"),
+       "2.25|4.5|"},
+      {"float text is locale free",
+       Main("", "Print(FloatToStr(StrToFloat('-1.5e3'))); Print(FloatToStr(0.1));"), "-1500|0.1|"},
+      {"boolean logic and comparison",
+       Main("",
+            "if (1 < 2) and not (3 = 4) or false then Print('yes');"
+            "if 'abc' < 'abd' then Print('less');"
+            "if (5 xor 3) = 6 then Print('xor');"),
+       "yes|less|xor|"},
+      {"strings are one-based and copied on change",
+       Main("var s, t: String;",
+            "s := 'hello'; t := s; s[1] := 'J'; Print(s + ' ' + t);"
+            "Print(Copy(s, 2, 3)); Print(IntToStr(Pos('ll', s)));"
+            "Print(IntToStr(Length(s))); Print(UpperCase(Trim('  x  ')));"
+            "Print(Chr(65) + IntToStr(Ord('a'))); Print('it''s'#33);"),
+       "Jello hello|ell|3|5|X|A97|it's!|"},
+      {"insert and delete",
+       Main("var s: String;", "s := 'abcdef'; Delete(s, 2, 3); Insert('XY', s, 2); Print(s);"),
+       "aXYef|"},
+      {"for, while, repeat, break, continue",
+       Main("var i, n: Integer;",
+            "n := 0; for i := 1 to 10 do begin if i = 3 then continue; if i = 6 then break;"
+            " n := n + i; end; Print(IntToStr(n));"
+            "for i := 3 downto 1 do Print(IntToStr(i));"
+            "i := 0; while i < 3 do Inc(i); Print(IntToStr(i));"
+            "repeat Dec(i, 2); until i < 0; Print(IntToStr(i));"),
+       "12|3|2|1|3|-1|"},
+      {"case with values, lists, ranges and else",
+       Main("var i: Integer;",
+            "for i := 0 to 5 do case i of 0: Print('zero'); 1, 2: Print('small');"
+            " 3..4: Print('mid'); else Print('big'); end;"
+            "case 'b' of 'a': Print('A'); 'b': Print('B'); end;"),
+       "zero|small|small|mid|mid|big|B|"},
+      {"functions, Result, recursion, var and const parameters, defaults",
+       "function Fact(n: Integer): Integer; begin if n <= 1 then Result := 1 else"
+       " Result := n * Fact(n - 1); end;\n"
+       "function Twice(x: Float = 1.5): Float; begin Twice := x * 2; end;\n"
+       "procedure Swap(var a, b: Integer); var t: Integer; begin t := a; a := b; b := t; end;\n"
+       "procedure Main; var x, y: Integer; begin Print(IntToStr(Fact(10)));"
+       " Print(FloatToStr(Twice)); Print(FloatToStr(Twice(4)));"
+       " x := 1; y := 2; Swap(x, y); Print(IntToStr(x) + IntToStr(y)); end;",
+       "3628800|3|8|21|"},
+      {"nested routines reach the outer locals",
+       "procedure Main;\nvar n: Integer;\n"
+       "  procedure Add(k: Integer); begin n := n + k; end;\n"
+       "  function Deep: Integer;\n    function Inner: Integer; begin Result := n * 10; end;\n"
+       "  begin Result := Inner + 1; end;\n"
+       "begin n := 1; Add(4); Print(IntToStr(Deep)); end;",
+       "51|"},
+      {"routines declared among statements",
+       "procedure Main;\nvar m,n:Integer;\nbegin\n"
+       "procedure p(x,y,z:Float);begin Print(FloatToStr(x+y+z));end;\n"
+       "n := 5; p(1, n, 0.5);\nend;",
+       "6.5|"},
+      {"forward declarations allow mutual recursion",
+       "function IsOdd(n: Integer): Boolean; forward;\n"
+       "function IsEven(n: Integer): Boolean; begin if n = 0 then Result := true"
+       " else Result := IsOdd(n - 1); end;\n"
+       "function IsOdd(n: Integer): Boolean; begin if n = 0 then Result := false"
+       " else Result := IsEven(n - 1); end;\n"
+       "procedure Main; begin if IsOdd(7) then Print('odd'); end;",
+       "odd|"},
+      {"records and static arrays copy, dynamic arrays share",
+       "type TP = record X, Y: Float; end;\n"
+       "procedure Main; var a, b: TP; v, w: array[1..3] of Integer; d, e: array of Integer;\n"
+       "begin a.X := 1; b := a; b.X := 2; Print(FloatToStr(a.X) + FloatToStr(b.X));"
+       " v[1] := 5; w := v; w[1] := 6; Print(IntToStr(v[1]) + IntToStr(w[1]));"
+       " SetLength(d, 2); e := d; e[0] := 9; Print(IntToStr(d[0]) + IntToStr(Length(d)));"
+       " Print(IntToStr(Low(v)) + IntToStr(High(v)) + IntToStr(High(d))); end;",
+       "12|56|92|131|"},
+      {"multi-dimensional arrays and the unit's defaults",
+       Main("var m: array[0..1, 0..2] of Integer;",
+            "m[1, 2] := 4; m[0][1] := 3; Print(IntToStr(m[1][2] + m[0, 1])); Print(Join('a'));"),
+       "7|a/7|"},
+      {"constants, typed constants and type inference",
+       "const N = 3 * 4; S = 'k' + 'v'; F: Float = 2;\n"
+       "procedure Main; begin var x := N + 1; var t := S; Print(IntToStr(x) + t);"
+       " Print(FloatToStr(F / 4)); end;",
+       "13kv|0.5|"},
+      {"exit leaves a routine, exit(value) sets the result",
+       "function F(n: Integer): Integer; begin if n > 0 then exit(n * 2); Result := -1; end;\n"
+       "procedure Main; begin Print(IntToStr(F(4)) + IntToStr(F(0))); exit; Print('no'); end;",
+       "8-1|"},
+      {"try except, on E: Exception, raise and finally",
+       Main("var i: Integer;",
+            "try i := 0; i := 5 div i; except on E: Exception do Print(E.Message); end;"
+            "try raise Exception.Create('mine'); except on E: Exception do Print(E.Message); end;"
+            "try try Print('body'); finally Print('finally'); end; except Print('none'); end;"
+            "try try raise Exception.Create('again'); except raise; end;"
+            " except on X: Exception do Print(X.Message); end;"),
+       "Division by zero|mine|body|finally|again|"},
+      {"names ignore case", Main("var Abc: Integer;", "ABC := 3; print(inttostr(abc));"), "3|"},
+      {"math",
+       Main("",
+            "Print(IntToStr(Round(2.5) + Round(3.5) + Trunc(-2.7) + Floor(-0.5)));"
+            "Print(FloatToStr(Sqrt(16) + Power(2, 10) + Abs(-1.5) + Max(1, 2.5)));"
+            "Print(IntToStr(Min(3, -4) + Abs(-7)));"
+            "Print(FloatToStr(Round(ArcTan2(1, 1) * 4 / Pi)));"),
+       "3|1032|3|1|"},
+      {"global initialisers run, the main block does not",
+       "var G: Integer = 41;\nprocedure Main; begin Print(IntToStr(G + 1)); end;\n"
+       "begin Print('main block'); G := 0; end.",
+       "42|"},
+      {"elements of a returned dynamic array",
+       "type TA = array of Integer;\nfunction Make: TA; begin SetLength(Result, 2); end;\n"
+       "procedure Main; var a: TA; begin a := Make; Make()[0] := 5; a[1] := 3;"
+       " Print(IntToStr(a[1] + Length(Make))); end;",
+       "5|"},
+      {"include-free comments and directives are skipped",
+       "{ block } (* old *) // line\n{$R+}\nprocedure Main; begin Print('ok'); end;", "ok|"},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    const TRun r = RunScript(c.Text);
+    EXPECT_TRUE(r.Compiled && r.Ran) << r.Message;
+    EXPECT_EQ(r.Out, c.Out);
+  }
+}
+
+struct TErrorCase {
+  const char* Name;
+  std::string Text;
+  bool CompileError;
+  std::string Message;  // the whole expected text, line end included
+  std::string Out;
+};
+
+TEST(ScriptEngineTest, ErrorsCarryTheirPosition) {
+  const std::vector<TErrorCase> cases = {
+      {"unknown name", "procedure Main;\nbegin\n  Foo := 1;\nend;", true,
+       "Syntax Error: Unknown name \"Foo\" [line: 3, column: 3]\n", ""},
+      {"type mismatch", "procedure Main;\nvar i: Integer;\nbegin i := 'x'; end;", true,
+       "Syntax Error: Incompatible types: \"Integer\" expected, \"String\" found"
+       " [line: 3, column: 9]\n",
+       ""},
+      {"missing semicolon", "procedure Main;\nbegin\n  Print('a')\n  Print('b');\nend;", true,
+       "Syntax Error: \";\" expected, \"Print\" found [line: 4, column: 3]\n", ""},
+      {"unterminated string", "procedure Main;\nbegin Print('abc); end;", true,
+       "Syntax Error: Unterminated string [line: 2, column: 13]\n", ""},
+      {"constant division by zero", "const Z = 1 div 0;", true,
+       "Syntax Error: Division by zero [line: 1, column: 13]\n", ""},
+      {"division by zero", Main("var i: Integer;", "Print('a');\ni := 1 div i;"), false,
+       "Runtime Error: Division by zero [line: 5, column: 8]\r\n", "a|"},
+      {"index out of bounds",
+       Main("var a: array[0..2] of Integer; i: Integer;", "i := 3;\na[i] := 1;"), false,
+       "Runtime Error: Index 3 out of bounds [line: 5, column: 2]\r\n", ""},
+      {"empty dynamic array", Main("var a: array of Integer;", "a[0] := 1;"), false,
+       "Runtime Error: Index 0 out of bounds [line: 4, column: 2]\r\n", ""},
+      {"string index", Main("var s: String;", "s := 'ab';\nPrint(s[3]);"), false,
+       "Runtime Error: String index 3 out of bounds [line: 5, column: 7]\r\n", ""},
+      {"constant conversion", Main("", "Print(IntToStr(StrToInt('12x')));"), true,
+       "Syntax Error: \"12x\" is not a valid integer [line: 4, column: 16]\n", ""},
+      {"conversion", Main("var s: String;", "s := '12x'; Print(IntToStr(StrToInt(s)));"), false,
+       "Runtime Error: \"12x\" is not a valid integer [line: 4, column: 28]\r\n", ""},
+      {"float conversion", Main("var s: String;", "s := '1,5'; Print(FloatToStr(StrToFloat(s)));"),
+       false,
+       "Runtime Error: \"1,5\" is not a valid floating point value [line: 4, column: 30]\r\n", ""},
+      {"round out of range", Main("var f: Float;", "f := 1e10; Print(IntToStr(Round(f)));"), false,
+       "Runtime Error: Float value 10000000000 is out of the Integer range"
+       " [line: 4, column: 27]\r\n",
+       ""},
+      {"raise unhandled", Main("", "raise Exception.Create('stop here');"), false,
+       "Runtime Error: stop here [line: 4, column: 1]\r\n", ""},
+      {"missing entry", "procedure Other; begin end;", false, "Procedure \"Main\" not found\r\n",
+       ""},
+      {"break outside a loop", Main("", "break;"), true,
+       "Syntax Error: \"break\" outside a loop [line: 4, column: 1]\n", ""},
+      {"forward never defined", "procedure X; forward;\nprocedure Main; begin end;", true,
+       "Syntax Error: \"X\" is declared forward but never defined [line: 1, column: 11]\n", ""},
+  };
+  for (const TErrorCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    const TRun r = RunScript(c.Text);
+    EXPECT_EQ(r.Compiled, !c.CompileError);
+    EXPECT_FALSE(r.Ran);
+    EXPECT_EQ(r.Message, c.Message);
+    EXPECT_EQ(r.Out, c.Out);
+  }
+}
+
+TEST(ScriptEngineTest, LimitsStopTheScriptAndTheNextRunIsFine) {
+  TScriptLimits limits;
+  limits.MaxSteps = 1'000'000;
+  limits.MaxMemory = 64 << 20;
+  std::string parens(10000, '(');
+  parens += "1" + std::string(10000, ')');
+  std::string sum = "1";
+  for (int i = 0; i < 5000; ++i) sum += "+1";
+  std::string tail;
+  for (int i = 0; i < 600; ++i) tail += "+n";
+  const std::vector<TErrorCase> cases = {
+      {"endless loop", Main("", "while true do;"), false,
+       "Runtime Error: Script stopped after 1000000 steps (endless loop?) [line: 4, column: 1]\r\n",
+       ""},
+      {"huge array", Main("var a: array of Integer;", "SetLength(a, 2000000000);"), false,
+       "Runtime Error: Script memory limit exceeded (64 MB) [line: 4, column: 1]\r\n", ""},
+      {"doubling string", Main("var s: String;", "s := 'x'; while true do s := s + s;"), false,
+       "Runtime Error: Script memory limit exceeded (64 MB) [line: 4, column: 25]\r\n", ""},
+      {"deep recursion", "procedure R; begin R; end;\nprocedure Main; begin R; end;", false,
+       "Runtime Error: Maximum call depth (2000) exceeded [line: 1, column: 20]\r\n", ""},
+      {"recursion inside a long expression",
+       "function R(n: Integer): Integer; begin if n = 0 then Result := 0 else Result := R(n - 1)" +
+           tail + "; end;\nprocedure Main; begin R(1900); end;",
+       false,
+       "Runtime Error: Script stack exhausted (recursion too deep) [line: 1, column: 81]\r\n", ""},
+      {"nested parentheses", Main("var i: Integer;", "i := " + parens + ";"), true,
+       "Syntax Error: Nesting too deep [line: 4, column: 133]\n", ""},
+      {"long operator chain", Main("var i: Integer;", "i := " + sum + ";"), true,
+       "Syntax Error: Expression too deeply nested [line: 4, column: 2053]\n", ""},
+      {"huge static array", Main("var a: array[0..2000000000] of Integer;", ""), true,
+       "Syntax Error: Array too large [line: 2, column: 8]\n", ""},
+  };
+  for (const TErrorCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    const TRun r = RunScript(c.Text, "Main", limits);
+    EXPECT_EQ(r.Compiled, !c.CompileError);
+    EXPECT_FALSE(r.Ran);
+    EXPECT_EQ(r.Message, c.Message);
+    // The interpreter is left sound: the next script runs.
+    const TRun next = RunScript(Main("", "Print('next');"), "Main", limits);
+    EXPECT_TRUE(next.Ran) << next.Message;
+    EXPECT_EQ(next.Out, "next|");
+  }
+}
+
+TEST(ScriptEngineTest, AnExceptBlockCannotSwallowALimit) {
+  TScriptLimits limits;
+  limits.MaxSteps = 100000;
+  const TRun r = RunScript(
+      Main("", "while true do try while true do; except Print('caught'); end;"), "Main", limits);
+  EXPECT_FALSE(r.Ran);
+  EXPECT_EQ(r.Out, "");
+  EXPECT_NE(r.Message.find("steps"), std::string::npos);
+}
+
+TEST(ScriptEngineTest, GlobalsPersistBetweenCallsAndOnlyParameterlessProceduresAreEntries) {
+  TPrintNatives natives;
+  const TScriptUnit unit = PrintUnit();
+  std::vector<std::string> messages;
+  auto program = CompileScript(
+      "var Count: Integer;\nprocedure Step; begin Inc(Count); Print(IntToStr(Count)); end;\n"
+      "procedure WithArg(x: Integer); begin end;\nfunction F: Integer; begin end;",
+      {&unit}, &natives, nullptr, {}, messages);
+  ASSERT_TRUE(program) << messages.front();
+  EXPECT_TRUE(program->HasProcedure("STEP"));
+  EXPECT_FALSE(program->HasProcedure("WithArg"));
+  EXPECT_FALSE(program->HasProcedure("F"));
+  std::string m;
+  EXPECT_TRUE(program->Call("step", m));
+  EXPECT_TRUE(program->Call("Step", m));
+  EXPECT_EQ(natives.Out, "1|2|");
+}
+
+}  // namespace
