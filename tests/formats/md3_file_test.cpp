@@ -19,7 +19,7 @@ void Field(TBinaryWriter& w, const std::string& s, size_t Width) {
   w.WriteChars(f);
 }
 
-struct TMd3Spec {
+struct TMd3Layout {
   std::string HeaderName = "models/players/x/upper.md3";
   std::vector<std::string> Frames = {"idle"};
   std::vector<std::string> Shaders = {"models/x/skin.tga"};
@@ -28,7 +28,7 @@ struct TMd3Spec {
 };
 
 // One surface of three vertices and one triangle; vertex 0 of frame n at (64 + n, 128, 192).
-std::vector<uint8_t> MakeMd3(const TMd3Spec& S) {
+std::vector<uint8_t> MakeMd3(const TMd3Layout& S) {
   const int32_t frames = static_cast<int32_t>(S.Frames.size());
   const int32_t surfaceFrames = S.SurfaceFrames < 0 ? frames : S.SurfaceFrames;
   const int32_t shaders = static_cast<int32_t>(S.Shaders.size());
@@ -88,7 +88,7 @@ TVectorFileSideData Read(TActorHolder& H, const std::vector<uint8_t>& Bytes) {
 
 TEST(Md3File, SurfaceIntoMorphMeshInTheEngineAxes) {
   TActorHolder h;
-  TMd3Spec s;
+  TMd3Layout s;
   s.Frames = {"a", "b"};
   const TVectorFileSideData side = Read(h, MakeMd3(s));
   ASSERT_EQ(h.Actor.MeshObjects.Count(), 1);
@@ -117,7 +117,7 @@ TEST(Md3File, SurfaceIntoMorphMeshInTheEngineAxes) {
 
 TEST(Md3File, SignedFilesGiveAnimationsByFrameName) {
   TActorHolder h;
-  TMd3Spec s;
+  TMd3Layout s;
   s.HeaderName = Signed("upper.md3");
   s.Frames = {"idle", "idle", "walk", "WALK", "walk", "idle"};
   s.Shaders = {};
@@ -155,19 +155,19 @@ TEST(Md3File, Signature) {
 
 TEST(Md3File, BrokenFilesAreRefused) {
   std::vector<std::vector<uint8_t>> cases;
-  TMd3Spec s;
+  TMd3Layout s;
   s.SurfaceFrames = 2;
   cases.push_back(MakeMd3(s));
-  s = TMd3Spec();
+  s = TMd3Layout();
   s.Triangle2 = 3;
   cases.push_back(MakeMd3(s));
-  auto cut = MakeMd3(TMd3Spec());
+  auto cut = MakeMd3(TMd3Layout());
   cut.resize(cut.size() - 4);
   cases.push_back(cut);
-  auto huge = MakeMd3(TMd3Spec());
+  auto huge = MakeMd3(TMd3Layout());
   std::memcpy(huge.data() + 84, "\x00\x00\x00\x7f", 4);  // surface count
   cases.push_back(huge);
-  auto minX = MakeMd3(TMd3Spec());
+  auto minX = MakeMd3(TMd3Layout());
   std::memcpy(minX.data() + minX.size() - 24, "\x00\x80", 2);  // x of vertex 0: -32768
   cases.push_back(minX);
   for (size_t i = 0; i < cases.size(); ++i) {

@@ -50,7 +50,7 @@ Bytes NativeFile(const std::vector<Bytes>& chunks, std::string_view signature = 
 // A mesh body of version 3 over four vertices, each pool's item i distinct from every other
 // pool's, with one face group per entry of Corners: group g's vertex indices run through the
 // vertices, its normal, texture and lightmap indices through them backwards.
-struct TMeshSpec {
+struct TMeshLayout {
   std::string Name = "M";
   uint8_t Version = 3;
   uint8_t Layers = 1;
@@ -75,7 +75,7 @@ int32_t CornerOther(int32_t k) {
   return kPool - 1 - k % kPool;
 }
 
-Bytes MeshBody(const TMeshSpec& s) {
+Bytes MeshBody(const TMeshLayout& s) {
   TBinaryWriter w;
   w.WriteString(s.Name);
   w.WriteByte(0);
@@ -126,9 +126,9 @@ Bytes MeshBody(const TMeshSpec& s) {
   return w.Take();
 }
 
-Bytes MeshList(const std::vector<TMeshSpec>& meshes) {
+Bytes MeshList(const std::vector<TMeshLayout>& meshes) {
   return Chunk("MSL1", static_cast<int32_t>(meshes.size()), [&](TBinaryWriter& w) {
-    for (const TMeshSpec& m : meshes) {
+    for (const TMeshLayout& m : meshes) {
       const Bytes body = MeshBody(m);
       WriteChunk(w, "MSH1", static_cast<int32_t>(m.Corners.size()),
                  [&](TBinaryWriter& b) { b.WriteBytes(body); });
@@ -149,16 +149,16 @@ Bytes Materials(const std::vector<std::pair<std::string, std::string>>& entries)
   });
 }
 
-struct TBoneSpec {
+struct TBoneLayout {
   int16_t ID;
   int16_t Parent;
   std::string Name;
 };
 
-Bytes Skeleton(const std::vector<TBoneSpec>& bones) {
+Bytes Skeleton(const std::vector<TBoneLayout>& bones) {
   return Chunk("SKL1", static_cast<int32_t>(bones.size()), [&](TBinaryWriter& w) {
     w.WriteByte(1);
-    for (const TBoneSpec& b : bones) {
+    for (const TBoneLayout& b : bones) {
       w.WriteInt16(b.ID);
       w.WriteInt16(b.Parent);
       w.WriteString(b.Name);
@@ -166,7 +166,7 @@ Bytes Skeleton(const std::vector<TBoneSpec>& bones) {
   });
 }
 
-const std::vector<TBoneSpec> kTwoBones = {{0, -1, "Root"}, {1, 0, "Arm"}};
+const std::vector<TBoneLayout> kTwoBones = {{0, -1, "Root"}, {1, 0, "Arm"}};
 
 // Animations of the given frame counts over two bones; bone j of frame f at (f, j, 0).
 Bytes Animations(const std::vector<int32_t>& frameCounts) {
@@ -454,7 +454,7 @@ TEST_F(EngineVXMLoader, IsTheRegistrysReadOnlyVxmFormat) {
   // Loading by file name goes through it.
   QTemporaryDir dir;
   const std::string path = dir.path().toStdString() + "/m.VXM";
-  const Bytes bytes = NativeFile({Materials({}), MeshList({TMeshSpec{}})});
+  const Bytes bytes = NativeFile({Materials({}), MeshList({TMeshLayout{}})});
   TBinaryWriter w;
   w.WriteBytes(bytes);
   w.SaveToFile(path);
@@ -484,14 +484,14 @@ TEST_F(EngineVXMLoader, SignatureIgnoresCaseButTheContainerTagDoesNot) {
 
 TEST_F(EngineVXMLoader, ChunkOrderDecidesWhatIsTaken) {
   // A skeleton after the meshes is skipped: the meshes are plain.
-  ASSERT_EQ(Load(Actor, NativeFile({MeshList({TMeshSpec{}}), Skeleton(kTwoBones)})), "");
+  ASSERT_EQ(Load(Actor, NativeFile({MeshList({TMeshLayout{}}), Skeleton(kTwoBones)})), "");
   EXPECT_EQ(Actor.Skeleton.BoneCount(), 0);
   EXPECT_EQ(dynamic_cast<TSkeletonMeshObject*>(Actor.MeshObjects[0]), nullptr);
 
   // Colliders and animations without a skeleton before them are skipped by their size.
   TGLActor second;
   ASSERT_EQ(Load(second, NativeFile({OneColliderList("Early"), Animations({2}),
-                                     MeshList({TMeshSpec{}}), Info("after")})),
+                                     MeshList({TMeshLayout{}}), Info("after")})),
             "");
   EXPECT_TRUE(GLFileVXMState().Colliders.empty());
   EXPECT_EQ(second.Skeleton.Frames.Count(), 0);
@@ -500,7 +500,7 @@ TEST_F(EngineVXMLoader, ChunkOrderDecidesWhatIsTaken) {
 
   // With the skeleton first, the meshes are skinned and bound to it.
   TGLActor third;
-  TMeshSpec skinned;
+  TMeshLayout skinned;
   skinned.BoneIds = {0, 1, 1, 0};
   ASSERT_EQ(Load(third, NativeFile({Skeleton(kTwoBones), MeshList({skinned})})), "");
   auto* skin = dynamic_cast<TSkeletonMeshObject*>(third.MeshObjects[0]);
@@ -550,22 +550,22 @@ TEST_F(EngineVXMLoader, ChunksWithoutAPlaceInTheHolderAreSkipped) {
 TEST_F(EngineVXMLoader, MeshLayoutsTheLoaderDoesNotKnowFailTheLoad) {
   struct TCase {
     const char* Name;
-    std::function<void(TMeshSpec&)> Change;
+    std::function<void(TMeshLayout&)> Change;
     std::string Inner;
   };
   const std::vector<TCase> cases = {
-      {"mesh version 4", [](TMeshSpec& s) { s.Version = 4; }, "Unknown mesh mode : 4."},
-      {"layer count 0", [](TMeshSpec& s) { s.Layers = 0; }, "Wrong texture per mesh number : 0."},
-      {"layer count 3", [](TMeshSpec& s) { s.Layers = 3; }, "Wrong texture per mesh number : 3."},
-      {"face-group format 3", [](TMeshSpec& s) { s.Format = 3; }, "Unknown FaceGroups format"},
-      {"face-group mode 5", [](TMeshSpec& s) { s.Mode = 5; }, "Invalid face group mode 5"},
+      {"mesh version 4", [](TMeshLayout& s) { s.Version = 4; }, "Unknown mesh mode : 4."},
+      {"layer count 0", [](TMeshLayout& s) { s.Layers = 0; }, "Wrong texture per mesh number : 0."},
+      {"layer count 3", [](TMeshLayout& s) { s.Layers = 3; }, "Wrong texture per mesh number : 3."},
+      {"face-group format 3", [](TMeshLayout& s) { s.Format = 3; }, "Unknown FaceGroups format"},
+      {"face-group mode 5", [](TMeshLayout& s) { s.Mode = 5; }, "Invalid face group mode 5"},
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.Name);
-    TMeshSpec spec;
-    c.Change(spec);
+    TMeshLayout layout;
+    c.Change(layout);
     TGLFreeForm holder;
-    const std::string inner = Load(holder, NativeFile({MeshList({spec})}));
+    const std::string inner = Load(holder, NativeFile({MeshList({layout})}));
     EXPECT_EQ(inner.rfind(c.Inner, 0), 0u) << inner;
   }
 }
@@ -574,11 +574,11 @@ TEST_F(EngineVXMLoader, TwoLayerMeshGetsOneVertexPerCorner) {
   Library.Add("Mat0");
   Library.Add("Other");
   Library.Add("LIGHTMAP1");
-  TMeshSpec spec;
-  spec.Layers = 2;
-  spec.Corners = {3, 6};
-  spec.LightMapMaterial = "lightmap1";
-  ASSERT_EQ(Load(FreeForm, NativeFile({MeshList({spec})})), "");
+  TMeshLayout layout;
+  layout.Layers = 2;
+  layout.Corners = {3, 6};
+  layout.LightMapMaterial = "lightmap1";
+  ASSERT_EQ(Load(FreeForm, NativeFile({MeshList({layout})})), "");
   const TMeshObject& m = *FreeForm.MeshObjects[0];
   EXPECT_EQ(m.Vertices.Count(), 9);
   EXPECT_EQ(m.Normals.Count(), 9);
@@ -605,28 +605,28 @@ TEST_F(EngineVXMLoader, TwoLayerMeshGetsOneVertexPerCorner) {
 
   // Without a lightmap library the index stays -1.
   TGLFreeForm bare;
-  ASSERT_EQ(Load(bare, NativeFile({MeshList({spec})})), "");
+  ASSERT_EQ(Load(bare, NativeFile({MeshList({layout})})), "");
   EXPECT_EQ(bare.MeshObjects[0]->FaceGroups[0]->LightMapIndex, -1);
 }
 
 TEST_F(EngineVXMLoader, SkinnedTwoLayerMeshGivesEachCornerItsVertexsWeights) {
-  TMeshSpec spec;
-  spec.Layers = 2;
-  spec.Corners = {3, 6};
-  spec.BoneIds = {0, 1, 1, 0};
-  ASSERT_EQ(Load(Actor, NativeFile({Skeleton(kTwoBones), MeshList({spec})})), "");
+  TMeshLayout layout;
+  layout.Layers = 2;
+  layout.Corners = {3, 6};
+  layout.BoneIds = {0, 1, 1, 0};
+  ASSERT_EQ(Load(Actor, NativeFile({Skeleton(kTwoBones), MeshList({layout})})), "");
   auto* skin = dynamic_cast<TSkeletonMeshObject*>(Actor.MeshObjects[0]);
   ASSERT_NE(skin, nullptr);
   ASSERT_EQ(skin->VerticeBoneWeightCount(), 9);
   int32_t c = 0;
-  for (int32_t corners : spec.Corners)
+  for (int32_t corners : layout.Corners)
     for (int32_t k = 0; k < corners; ++k, ++c)
-      EXPECT_EQ(skin->VerticesBonesWeights(c, 0).BoneID, spec.BoneIds[CornerVertex(k)]) << c;
+      EXPECT_EQ(skin->VerticesBonesWeights(c, 0).BoneID, layout.BoneIds[CornerVertex(k)]) << c;
   EXPECT_TRUE(skin->BoneMatrixInvertedMeshesPrepared());
 }
 
 TEST_F(EngineVXMLoader, FaceGroupExtrasHoldTheLastMeshsGroups) {
-  TMeshSpec a, b, c;
+  TMeshLayout a, b, c;
   a.Corners = {3};
   b.Corners = {3, 3};
   c.Corners = {3, 3, 6};
@@ -642,9 +642,9 @@ TEST_F(EngineVXMLoader, FaceGroupExtrasHoldTheLastMeshsGroups) {
 }
 
 TEST_F(EngineVXMLoader, BoneIdsOutsideTheSkeletonFailTheLoad) {
-  TMeshSpec spec;
-  spec.BoneIds = {0, 1, 2, 0};
-  const std::string inner = Load(Actor, NativeFile({Skeleton(kTwoBones), MeshList({spec})}));
+  TMeshLayout layout;
+  layout.BoneIds = {0, 1, 2, 0};
+  const std::string inner = Load(Actor, NativeFile({Skeleton(kTwoBones), MeshList({layout})}));
   EXPECT_NE(inner.find("Bone ID 2 outside the skeleton"), std::string::npos) << inner;
 }
 
@@ -752,7 +752,7 @@ TEST_F(EngineVXMLoader, ModuleStateKeepsWhatTheNextFileDoesNotReplace) {
   s.Scenarios.resize(1);
 
   TGLFreeForm next;
-  ASSERT_EQ(Load(next, NativeFile({MeshList({TMeshSpec{}})})), "");
+  ASSERT_EQ(Load(next, NativeFile({MeshList({TMeshLayout{}})})), "");
   ASSERT_EQ(s.Colliders.size(), 1u) << "collider lists are kept";
   EXPECT_EQ(s.Colliders[0].Name, "First");
   EXPECT_EQ(s.Scenarios.size(), 1u) << "scenarios are kept";
@@ -798,7 +798,7 @@ TEST_F(EngineVXMLoader, DamagedCountsAndIndicesFailBeforeAnythingIsSizedByThem) 
     const char* Name;
     Bytes File;
   };
-  TMeshSpec tooFar;
+  TMeshLayout tooFar;
   Bytes body = MeshBody(tooFar);
   const auto withMesh = [](Bytes meshBody) {
     return NativeFile({Chunk("MSL1", 1, [meshBody](TBinaryWriter& w) {
