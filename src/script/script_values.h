@@ -48,7 +48,8 @@ class TMemory;
 // copied before a change when shared. Items never grow in place: SetLength makes a new box, so
 // a reference into a box stays valid while its owner keeps the box alive.
 struct TBox {
-  explicit TBox(TMemory* Memory, int64_t Bytes) : Mem(Memory), Charged(Bytes) {}
+  // Defined below TValue: its items need the complete type (clang insists).
+  explicit TBox(TMemory* Memory, int64_t Bytes);
   ~TBox();
   TBox(const TBox&) = delete;
   TBox& operator=(const TBox&) = delete;
@@ -97,6 +98,8 @@ struct TValue {
   }
   const std::string& Str() const;
 };
+
+inline TBox::TBox(TMemory* Memory, int64_t Bytes) : Mem(Memory), Charged(Bytes) {}
 
 // The bytes a run holds, against the cap.
 class TMemory {
