@@ -1,4 +1,5 @@
-// Feeds arbitrary bytes to the Blitz 3D reader and converts what it read into the model as the
+// Feeds arbitrary bytes to one of the readers of static models (LightWave, Blitz 3D, VRML 1.0;
+// chosen by VEXMO3D_FUZZ_FORMAT at build time) and converts what it read into the model as the
 // open command does. Any crash, hang, sanitizer report or allocation beyond the limits of the
 // run (tools/fuzz.sh) is a fault; a refused file is not.
 
@@ -11,6 +12,8 @@
 #include "engine/base_mesh.h"
 #include "engine/material_library.h"
 #include "formats/b3d_file.h"
+#include "formats/lwo_file.h"
+#include "formats/vrml_file.h"
 #include "vxmfile/engine_to_model.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -20,7 +23,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   TVectorFileSideData side;
   try {
     TBinaryReader r(data, static_cast<int64_t>(size));
-    TGLB3DVectorFile file(&holder);
+    VEXMO3D_FUZZ_FORMAT file(&holder);
     side = file.LoadFromStream(r);
   } catch (const std::exception&) {
     return 0;
