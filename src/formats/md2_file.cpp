@@ -323,20 +323,69 @@ const std::array<TAffineVector, 162>& MD2NormalTable() {
   return Table;
 }
 
+namespace {
+
+float NormalDistance(const TAffineVector& V, float X, float Y, float Z) {
+  const float dx = V[0] - X, dy = V[1] - Y, dz = V[2] - Z;
+  return dx * dx + dy * dy + dz * dz;
+}
+
+}  // namespace
+
 int32_t NearestMD2Normal(const TAffineVector& V) {
   const auto& table = MD2NormalTable();
-  const auto distance = [&V](const TAffineVector& n) {
-    const float dx = V[0] - n[0], dy = V[1] - n[1], dz = V[2] - n[2];
-    return dx * dx + dy * dy + dz * dz;
-  };
-  int32_t best = 0;
-  float bestDistance = distance(table[0]);
-  for (size_t i = 1; i < table.size(); ++i) {
-    const float d = distance(table[i]);
-    if (d < bestDistance) {
-      bestDistance = d;
-      best = static_cast<int32_t>(i);
+  if (!std::isfinite(V[0]) || !std::isfinite(V[1]) || !std::isfinite(V[2])) {
+    // Distances that are not numbers: the plain walk, whose answer stays the first entry.
+    int32_t best = 0;
+    float bestDistance = NormalDistance(V, table[0][0], table[0][1], table[0][2]);
+    for (size_t i = 1; i < table.size(); ++i) {
+      const float d = NormalDistance(V, table[i][0], table[i][1], table[i][2]);
+      if (d < bestDistance) {
+        bestDistance = d;
+        best = static_cast<int32_t>(i);
+      }
     }
+    return best;
+  }
+  // A writer asks once per vertex and frame: the table sorted by x is walked outwards from V's
+  // x until the x distance alone passes the best distance found. The distances are the plain
+  // walk's, and of equal ones the lowest index wins, so the answer is the same.
+  struct TEntry {
+    float X, Y, Z;
+    int32_t Index;
+  };
+  static const std::array<TEntry, 162> sorted = [&table] {
+    std::array<TEntry, 162> e{};
+    for (size_t i = 0; i < table.size(); ++i)
+      e[i] = {table[i][0], table[i][1], table[i][2], static_cast<int32_t>(i)};
+    std::sort(e.begin(), e.end(), [](const TEntry& a, const TEntry& b) {
+      return a.X < b.X || (a.X == b.X && a.Index < b.Index);
+    });
+    return e;
+  }();
+  float bestDistance = std::numeric_limits<float>::infinity();
+  int32_t best = std::numeric_limits<int32_t>::max();
+  // Whether entry k may still be nearest; when so, it is weighed.
+  const auto weigh = [&](const TEntry& n) {
+    const float dx = V[0] - n.X;
+    // A sum of squares is never below one of its terms, also when rounded.
+    if (dx * dx > bestDistance) return false;
+    const float d = NormalDistance(V, n.X, n.Y, n.Z);
+    if (d < bestDistance || (d == bestDistance && n.Index < best)) {
+      bestDistance = d;
+      best = n.Index;
+    }
+    return true;
+  };
+  size_t up =
+      static_cast<size_t>(std::lower_bound(sorted.begin(), sorted.end(), V[0],
+                                           [](const TEntry& e, float x) { return e.X < x; }) -
+                          sorted.begin());
+  size_t down = up;
+  bool upOpen = up<sorted.size(), downOpen = down> 0;
+  while (upOpen || downOpen) {
+    if (upOpen) upOpen = weigh(sorted[up]) && ++up < sorted.size();
+    if (downOpen) downOpen = weigh(sorted[down - 1]) && --down > 0;
   }
   return best;
 }

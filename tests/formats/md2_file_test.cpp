@@ -7,6 +7,9 @@
 
 #include <cstring>
 #include <filesystem>
+#include <limits>
+#include <random>
+#include <vector>
 
 #include "engine/actor.h"
 #include "engine/binary_stream.h"
@@ -280,6 +283,39 @@ TEST(Md2File, NearestNormalAndNormalBytes) {
   // Every entry is at the same distance from the origin up to rounding: entry 4 wins.
   EXPECT_EQ(NearestMD2Normal({0, 0, 0}), 4);
   for (int32_t i : {0, 33, 161}) EXPECT_EQ(NearestMD2Normal(table[static_cast<size_t>(i)]), i);
+  // The search gives the plain walk's answer (first of equal distances) for any vector: table
+  // entries, their midpoints (ties), long, short and random ones.
+  const auto walk = [&table](const TAffineVector& v) {
+    int32_t best = 0;
+    float bestDistance = std::numeric_limits<float>::infinity();
+    for (size_t i = 0; i < table.size(); ++i) {
+      const float dx = v[0] - table[i][0], dy = v[1] - table[i][1], dz = v[2] - table[i][2];
+      const float d = dx * dx + dy * dy + dz * dz;
+      if (d < bestDistance || i == 0) {
+        bestDistance = d;
+        best = static_cast<int32_t>(i);
+      }
+    }
+    return best;
+  };
+  std::vector<TAffineVector> probes;
+  for (size_t i = 0; i < table.size(); ++i) {
+    probes.push_back(table[i]);
+    const TAffineVector& n = table[(i * 7 + 1) % table.size()];
+    probes.push_back(
+        {(table[i][0] + n[0]) / 2, (table[i][1] + n[1]) / 2, (table[i][2] + n[2]) / 2});
+    probes.push_back({table[i][0] * 40, table[i][1] * 40, table[i][2] * 40});
+    probes.push_back({table[i][0] / 1000, 0, table[i][2] / 1000});
+  }
+  std::mt19937 random(7);
+  std::uniform_real_distribution<float> coordinate(-2, 2);
+  for (int k = 0; k < 20000; ++k) probes.push_back({coordinate(random), coordinate(random), 0});
+  for (int k = 0; k < 20000; ++k)
+    probes.push_back({coordinate(random), coordinate(random), coordinate(random)});
+  for (const TAffineVector& v : probes)
+    ASSERT_EQ(NearestMD2Normal(v), walk(v)) << v[0] << " " << v[1] << " " << v[2];
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  EXPECT_EQ(NearestMD2Normal({nan, 0, 0}), 0);
 
   // Prepared normals: vertex 0's first corner names normal (0, 0, 0), which goes out as (1, 0, 0);
   // a vertex no corner uses gets the zero normal's index.
