@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <string_view>
 
 #include "common/core_routines.h"
 #include "engine/base_mesh.h"
@@ -47,6 +48,9 @@ TVectorFileSideData TGLLWOVectorFile::LoadFromStream(TBinaryReader& stream) {
   return {};
 }
 
+// The surface's specular level: LightWave names its sub-chunk by the first four letters.
+constexpr std::string_view kSpecularLevelTag = "SPEC";
+
 void TGLLWOVectorFile::AddSurface(const TLWSurf& surface) {
   TGLMaterialLibrary* library = Owner()->MaterialLibrary;
   if (!library || library->LibMaterialByName(surface.Name)) return;
@@ -54,7 +58,7 @@ void TGLLWOVectorFile::AddSurface(const TLWSurf& surface) {
   const float t = surface.FloatParam("TRAN");
   const float d = surface.FloatParam("DIFF");
   const float l = surface.FloatParam("LUMI");
-  const float s = surface.FloatParam("SPEC");
+  const float s = surface.FloatParam(kSpecularLevelTag);
   const float g = surface.FloatParam("GLOS");
   const float r = surface.FloatParam("REFL");
   const TAffineVector c = surface.VectorParam("COLR");

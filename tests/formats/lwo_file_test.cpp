@@ -213,14 +213,14 @@ TEST(LwoChunks, CornerNormalsSmoothWithinTheirOwnSurfacesAngle) {
 
 TEST(LwoChunks, SurfaceParametersComeFromTheSourceSurface) {
   TLwoSurface base{"Base", "", {{"DIFF", BE().F4(0.75f)}, {"COLR", BE().Vec(1, 0.5f, 0)}}};
-  TLwoSurface derived{"Derived", "Base", {{"SPEC", BE().F4(0.25f)}}};
+  TLwoSurface derived{"Derived", "Base", {{"LUMI", BE().F4(0.25f)}}};
   // A loop of sources ends.
   TLwoSurface loop1{"L1", "L2"}, loop2{"L2", "L1"};
   const auto file = ReadObject(MakeLwo({}, {base, derived, loop1, loop2}, {}));
   const TLWSurf* d = file->SurfaceByName("Derived");
   ASSERT_NE(d, nullptr);
   EXPECT_FLOAT_EQ(d->FloatParam("DIFF"), 0.75f);
-  EXPECT_FLOAT_EQ(d->FloatParam("SPEC"), 0.25f);
+  EXPECT_FLOAT_EQ(d->FloatParam("LUMI"), 0.25f);
   ExpectVec(d->VectorParam("COLR"), {1, 0.5f, 0});
   const TLWSurf* l = file->SurfaceByName("L1");
   ASSERT_NE(l, nullptr);
