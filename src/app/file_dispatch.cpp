@@ -19,6 +19,7 @@
 #include "engine/vector_file.h"
 #include "formats/obj_export.h"
 #include "formats/obj_file.h"
+#include "formats/q1bsp_file.h"
 #include "formats/tds_export.h"
 #include "formats/tds_import.h"
 #include "formats/x_file.h"
@@ -171,8 +172,9 @@ void SmoothNewMeshesGroup1(TMeshAs& Meshes, int32_t First) {
 
 bool TFileDispatch::CanOpen(const std::string& FileName) const {
   const std::string Ext = FileExtensionLower(FileName);
-  return Ext == NativeExt || (IsOneOf(Ext, RegistryImports) && RegistryHas(Ext, dfcRead)) ||
-         (Ext == ".smd" && RegistryHas(Ext, dfcRead));
+  return Ext == NativeExt || Ext == ".bsp" ||
+         (IsOneOf(Ext, RegistryImports) && RegistryHas(Ext, dfcRead)) ||
+         ((Ext == ".smd" || Ext == ".cir" || Ext == ".ani") && RegistryHas(Ext, dfcRead));
 }
 
 bool TFileDispatch::CanSave(const std::string& FileName) const {
@@ -264,12 +266,46 @@ void TFileDispatch::ReadNative(const std::string& FileName, bool Add) {
   *ModelName = FileNameWithoutFolder(FileName);
 }
 
+void TFileDispatch::NoteReaderMessages(const std::vector<std::string>& Messages, int32_t Beeps) {
+  if (Messages.empty() && Beeps <= 0) return;
+  FHost.Beep();
+  LastMessages.insert(LastMessages.end(), Messages.begin(), Messages.end());
+}
+
+void TFileDispatch::ReadBsp(const std::string& FileName, bool Add) {
+  TGLMaterialLibrary Library;
+  CopyMaterialLibrary(Library, Doc.GLMaterialLibrary);
+  TQ1BSP Bsp;
+  if (!Bsp.LoadFromFile(FileName, Library)) throw std::runtime_error(Bsp.ErrorText);
+  TModelState Work;
+  if (Add) {
+    Work = Doc.Model();
+  } else {
+    Work.TextureCur = Doc.TextureCur;
+  }
+  std::string Info = Add ? Document.InfoText : std::string();
+  TBspImportResult Result = ImportQ1BSP(Bsp, Work.MeshA1, Info, FileName);
+  // A map with nothing to show leaves the model as it was.
+  if (!Result.Added)
+    throw std::runtime_error(Result.Messages.empty() ? std::string("Error! Nothing to load.")
+                                                     : Result.Messages.front());
+  NoteReaderMessages(Result.Messages, Result.Beeps);
+
+  BeforeModelChange(Add, "Add from file");
+  AdoptMaterials(Doc.GLMaterialLibrary, Library);
+  Doc.Model() = std::move(Work);
+  Document.InfoText = std::move(Info);
+  SaveFileName = ChangeExtension(FileName, NativeExt);
+  *ModelName = FileNameWithoutFolder(FileName);
+}
+
 void TFileDispatch::ReadRegistry(const std::string& FileName, bool Add) {
   TGLMaterialLibrary Library;
   CopyMaterialLibrary(Library, Doc.GLMaterialLibrary);
   TGLActor Actor;
   Actor.MaterialLibrary = &Library;
   const TVectorFileSideData Side = LoadVectorFile(&Actor, FileName);
+  NoteReaderMessages(Side.Messages, Side.Beeps);
   std::string Log;
   ConvertMeshToFaceGroups(Actor, true, false, true, Log);
   // The smoothing words the reader found, per mesh object, face group and triangle.
@@ -334,6 +370,12 @@ bool TFileDispatch::OpenFile1(const std::string& FileName, bool Add, const std::
          NameForMessage(FileName) + " was not opened.");
     return false;
   }
+  // An animation alone has no model to play on.
+  if (Ext == ".ani" && !Add) {
+    LastError = "An ANI file holds an animation only: add it to a model opened from a CIR file.";
+    FHost.Beep();
+    return false;
+  }
   if (!Add && !MayDiscardChanges("Open " + NameForMessage(FileName))) return false;
 
   // An added file is appended to the model as the user sees it.
@@ -359,15 +401,19 @@ bool TFileDispatch::OpenFile1(const std::string& FileName, bool Add, const std::
     TTextureWatch Watch(Doc.GLMaterialLibrary, TextureNames);
     if (Ext == NativeExt) {
       ReadNative(FileName, Add);
-    } else if (Ext == ".smd") {
+    } else if (Ext == ".smd" || Ext == ".cir" || Ext == ".ani") {
       ReadSkeletal(FileName, Add);
+    } else if (Ext == ".bsp") {
+      ReadBsp(FileName, Add);
     } else {
       ReadRegistry(FileName, Add);
     }
     Missed = std::move(Watch.Missed);
   } catch (const std::exception& E) {
-    // The native reader names the file itself; the format readers give the bare reason.
-    return Failed(Ext == NativeExt
+    // The native and map readers name the failure themselves; the format readers give the bare
+    // reason.
+    const bool Named = Ext == NativeExt || (Ext == ".bsp" && std::string_view(E.what()).starts_with("Error"));
+    return Failed(Named
                       ? std::string(E.what())
                       : "Error! Cannot open " + NameForMessage(FileName) + ". " + E.what());
   } catch (...) {

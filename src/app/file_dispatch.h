@@ -94,9 +94,10 @@ class TFileDispatch {
   bool New1Click();
 
   // Skeletal and morph-animated formats (file_dispatch_skeletal.cpp).
-  // "Add many animations from file ...": the skeletal animations of the animation-only SMD files
-  // among Files (taken in sorted order) are appended to the bone animations under one undo
-  // point; other files are passed over. Returns the number added.
+  // "Add many animations from file ...": the skeletal animations of the ANI files and the
+  // animation-only SMD files among Files (taken in sorted order) are appended to the bone
+  // animations under one undo point; other files are passed over. What the readers reported is
+  // left in LastMessages. Returns the number added.
   int32_t AddAnimationFiles(std::vector<std::string> Files);
   // What the SMD save writes: 0 the model in its first frame, k the k-th bone animation
   // without meshes; kept between saves.
@@ -113,6 +114,10 @@ class TFileDispatch {
   void ReadNative(const std::string& FileName, bool Add);
   void ReadRegistry(const std::string& FileName, bool Add);
   void ReadSkeletal(const std::string& FileName, bool Add);
+  // A Quake 1 map as one more mesh, its entity text into the info text.
+  void ReadBsp(const std::string& FileName, bool Add);
+  // What a reader reported and went on: kept for the window to show, with a beep.
+  void NoteReaderMessages(const std::vector<std::string>& Messages, int32_t Beeps);
   void AppendFileExtras(const std::string& FileName, const TVectorFileSideData& Side);
   bool WriteSmd(const std::string& FileName);
   void BeforeModelChange(bool Add, const char* UndoCaption);

@@ -33,19 +33,34 @@ double SkeletalSecondsSince(std::chrono::steady_clock::time_point Start) {
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - Start).count();
 }
 
-// The animation-only SMD files among Files into the model's bone animations, through an actor
-// built from the model; the count added. Work must have bones.
+// Whether File adds bone animations to a model: an ANI file, or an SMD file holding animation
+// only.
+bool IsAnimationFile(const std::string& File) {
+  const std::string Ext = FileExtensionLower(File);
+  return Ext == ".ani" || (Ext == ".smd" && IsSMDAnimationOnly(File));
+}
+
+// The animation files among Files into the model's bone animations, through an actor built from
+// the model; the count added. Work must have bones. New animations take 100 ms a frame, or the
+// interval of the ANI file when the last file taken was one; what the readers report is added
+// to Messages.
 int32_t AddSmdAnimations(TModelState& Work, TGLMaterialLibrary& Library,
                          const std::vector<std::string>& Files,
-                         const std::function<void(int32_t, const std::string&)>& Progress) {
+                         const std::function<void(int32_t, const std::string&)>& Progress,
+                         std::vector<std::string>& Messages, int32_t& Beeps) {
   TGLActor Actor;
   Actor.MaterialLibrary = &Library;
   ModelToEngineMesh(Work.MeshA1, Actor, Work.SkelBones, Work.SkelAnims, false, false);
   const int32_t Before = Actor.Animations.Count();
   int32_t Added = 0;
+  int32_t Interval = 100;
   for (const std::string& File : Files) {
-    if (FileExtensionLower(File) == ".smd" && IsSMDAnimationOnly(File)) {
-      LoadVectorFile(&Actor, File);
+    if (IsAnimationFile(File)) {
+      const TVectorFileSideData Side = LoadVectorFile(&Actor, File);
+      Messages.insert(Messages.end(), Side.Messages.begin(), Side.Messages.end());
+      Beeps += Side.Beeps;
+      const bool Ani = FileExtensionLower(File) == ".ani";
+      Interval = Ani && Side.AniFrameInterval > 0 ? Side.AniFrameInterval : 100;
       ++Added;
     }
     if (Progress) Progress(Added, File);
@@ -56,7 +71,7 @@ int32_t AddSmdAnimations(TModelState& Work, TGLMaterialLibrary& Library,
   AnimationsFromMesh(Work.SkelAnims, Actor, true);
   for (size_t i = Old; i < Work.SkelAnims.size(); ++i) {
     Work.SkelAnims[i].Mode = 2;
-    Work.SkelAnims[i].Interval = 100;
+    Work.SkelAnims[i].Interval = Interval;
   }
   return Added;
 }
@@ -100,11 +115,15 @@ void TFileDispatch::ReadSkeletal(const std::string& FileName, bool Add) {
   }
   const int32_t First = static_cast<int32_t>(Work.MeshA1.size());
   std::string Log;
-  const bool Animation = Add && IsSMDAnimationOnly(FileName);
+  const bool Animation = Add && IsAnimationFile(FileName);
+  std::vector<std::string> Messages;
+  int32_t Beeps = 0;
   if (!Add) {
     TGLActor Actor;
     Actor.MaterialLibrary = &Library;
-    LoadVectorFile(&Actor, FileName);
+    const TVectorFileSideData Side = LoadVectorFile(&Actor, FileName);
+    Messages = Side.Messages;
+    Beeps = Side.Beeps;
     StripAnimationFolders(Actor, Actor.Animations.Count() - 1);
     ConvertMeshToFaceGroups(Actor, true, false, false, Log);
     ActorToSkeletalModel(Actor, Work, false);
@@ -112,15 +131,18 @@ void TFileDispatch::ReadSkeletal(const std::string& FileName, bool Add) {
     if (Work.SkelBones.empty() || Work.MeshA1.empty())
       throw std::runtime_error(
           "The file holds an animation only; the model has no skeleton to "
-          "play it. Open the model's SMD file first.");
-    AddSmdAnimations(Work, Library, {FileName}, nullptr);
+          "play it. Open the model's SMD or CIR file first.");
+    AddSmdAnimations(Work, Library, {FileName}, nullptr, Messages, Beeps);
   } else {
     TGLFreeForm Form;
     Form.MaterialLibrary = &Library;
-    LoadVectorFile(&Form, FileName);
+    const TVectorFileSideData Side = LoadVectorFile(&Form, FileName);
+    Messages = Side.Messages;
+    Beeps = Side.Beeps;
     ConvertMeshToFaceGroups(Form, true, false, false, Log);
     ActorMorphToModel(Form, Work.MeshA1, TSmooth3DsMeshs{}, true, Work.MorphCols);
   }
+  NoteReaderMessages(Messages, Beeps);
   SmoothNewMeshesGroup1(Work.MeshA1, First);
 
   BeforeModelChange(Add, Animation ? "Add animations" : "Add from file");
@@ -143,21 +165,28 @@ int32_t TFileDispatch::AddAnimationFiles(std::vector<std::string> Files) {
   TGLMaterialLibrary Library;
   CopyMaterialLibrary(Library, Doc.GLMaterialLibrary);
   int32_t Added = 0;
+  LastMessages.clear();
+  std::vector<std::string> Messages;
+  int32_t Beeps = 0;
   FHost.BeginLongOperation();
   try {
     if (Work.SkelBones.empty() || Work.MeshA1.empty())
       throw std::runtime_error("The model has no skeleton to add animations to.");
-    Added = AddSmdAnimations(Work, Library, Files, [&](int32_t Count, const std::string& File) {
-      Status(3, std::to_string(Count) + " animations added. Loaing time: " +
-                    FormatFloatArg("%.3f", SkeletalSecondsSince(Start)) + " sec. Current: '" +
-                    FileNameWithoutFolder(File) + "'");
-    });
+    Added = AddSmdAnimations(
+        Work, Library, Files,
+        [&](int32_t Count, const std::string& File) {
+          Status(3, std::to_string(Count) + " animations added. Loaing time: " +
+                        FormatFloatArg("%.3f", SkeletalSecondsSince(Start)) + " sec. Current: '" +
+                        FileNameWithoutFolder(File) + "'");
+        },
+        Messages, Beeps);
   } catch (const std::exception& E) {
     FHost.EndLongOperation();
     Fail("Error! No animation was added. " + std::string(E.what()));
     return 0;
   }
   FHost.EndLongOperation();
+  NoteReaderMessages(Messages, Beeps);
   if (Added > 0) {
     Doc.Undo.AddUndoPoint("Added " + std::to_string(Added) + " animations");
     Doc.Model().SkelAnims = std::move(Work.SkelAnims);

@@ -46,4 +46,12 @@ struct TVectorFileSideData {
   std::vector<std::string> MD3ShaderList;
   std::string MD3HeaderFileName;
   bool MD3HasSignature = false;
+
+  // What a reader that goes on past a problem reports: the messages to show after the read and
+  // the beeps beside them (a beep without a message counts too).
+  std::vector<std::string> Messages;
+  int32_t Beeps = 0;
+  // The frame interval in milliseconds of the skeletal animation an ANI file added; 0 when the
+  // read added none.
+  int32_t AniFrameInterval = 0;
 };

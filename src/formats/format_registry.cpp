@@ -4,6 +4,8 @@
 
 #include "engine/vector_file.h"
 #include "formats/b3d_file.h"
+#include "formats/cir_ani_file.h"
+#include "formats/dff_file.h"
 #include "formats/lwo_file.h"
 #include "formats/md2_file.h"
 #include "formats/md3_file.h"
@@ -21,6 +23,7 @@ void RegisterVectorFileFormats() {
     RegisterVectorFileFormat<TGL3DSVectorFile>("prj", "3D Studio project files");
     RegisterVectorFileFormat<TGLOBJVectorFile>("obj", "WaveFront model file");
     RegisterVectorFileFormat<TGLOBJVectorFile>("objf", "Stripe model file");
+    RegisterVectorFileFormat<TGLDffVectorFile>("dff", "GTA 3 and Vice City models");
     // Native files reach the engine's own loader only where a holder loads through the
     // registry (previews); File > Open reads them with the main codec.
     RegisterVectorFileFormat<TGLVXMVectorFile>("vxm", "Vexmo 3d models editor files");
@@ -33,5 +36,8 @@ void RegisterVectorFileFormats() {
     RegisterVectorFileFormat<TGLLWOVectorFile>("lwo", "Lightwave3D object file (6.0 or above)");
     RegisterVectorFileFormat<TGLB3DVectorFile>("b3d", "Blitz 3D model files");
     RegisterVectorFileFormat<TGLVRMLVectorFile>("wrl", "VRML files");
+    // The Longest Journey: one reader for models and animations, told apart by extension.
+    RegisterVectorFileFormat<TGLCirVectorFile>("cir", "The Longest Journey CIR model files");
+    RegisterVectorFileFormat<TGLCirVectorFile>("ani", "The Longest Journey ANI animation files");
   });
 }

@@ -92,14 +92,6 @@ struct TSmdTexKeyHash {
   }
 };
 
-// The name of an animation read from a file: the file name without folder up to its first ".".
-std::string SmdAnimationNameOf(const std::string& ResourceName) {
-  const size_t slash = ResourceName.find_last_of("/\\");
-  std::string name = slash == std::string::npos ? ResourceName : ResourceName.substr(slash + 1);
-  const size_t dot = name.find('.');
-  return dot == std::string::npos ? name : name.substr(0, dot);
-}
-
 void SmdAppendPadded(std::string& Out, int32_t Value, size_t Width) {
   const std::string s = std::to_string(Value);
   if (s.size() < Width) Out.append(Width - s.size(), ' ');
@@ -216,7 +208,7 @@ class TSmdReader {
     }
     ++FLine;
     if (auto* actor = dynamic_cast<TGLActor*>(&FOwner)) {
-      TActorAnimation* animation = actor->Animations.Add(SmdAnimationNameOf(FResource));
+      TActorAnimation* animation = actor->Animations.Add(AnimationNameOfFile(FResource));
       animation->Reference = aarSkeleton;
       animation->SetEndFrame(skeleton.Frames.Count() - 1);
       animation->SetStartFrame(firstFrame);
@@ -335,6 +327,13 @@ std::vector<std::string_view> SplitSmdItems(std::string_view Line) {
     }
   }
   return items;
+}
+
+std::string AnimationNameOfFile(const std::string& ResourceName) {
+  const size_t slash = ResourceName.find_last_of("/\\");
+  std::string name = slash == std::string::npos ? ResourceName : ResourceName.substr(slash + 1);
+  const size_t dot = name.find('.');
+  return dot == std::string::npos ? name : name.substr(0, dot);
 }
 
 void AddSmdMaterial(TGLBaseMesh& Owner, const std::string& Name) {

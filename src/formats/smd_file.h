@@ -19,6 +19,9 @@ class TGLBaseMesh;
 // The items of one SMD line (views into the line, quotes removed).
 std::vector<std::string_view> SplitSmdItems(std::string_view Line);
 
+// The name of an animation read from a file: the file name without folder up to its first ".".
+std::string AnimationNameOfFile(const std::string& ResourceName);
+
 // The material a new face group of the read names: a texture material of that name with the
 // texture file of the same name, or one without texture for "null.bmp" (any case); nothing when
 // the holder has no library or the library has that name already.

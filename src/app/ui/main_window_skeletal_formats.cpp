@@ -1,5 +1,6 @@
 // The main window's items for skeletal formats: File > "Add many animations from file ...",
-// which adds the bone animations of SMD animation files to the model through the dispatch.
+// which adds the bone animations of SMD and ANI animation files to the model through the
+// dispatch.
 
 #include <QAction>
 #include <QFile>
@@ -47,6 +48,11 @@ void TForm1::Addanimations1Click() {
   const size_t Before = Doc->SkelAnims.size();
   Files->AddAnimationFiles(std::move(Names));
   Loop.Timer2.SetEnabled(Timer2WasOn);
+  if (!Files->LastMessages.empty()) {
+    std::string Text = "Warning! Not all of the files were read as they are stored:";
+    for (const std::string& Line : Files->LastMessages) Text += "\r\n" + Line;
+    ShowError(Text);
+  }
   // A shown actor takes the new animations at once.
   if (Doc->SkelAnims.size() != Before && GLActor1 != nullptr && GLActor1->Visible)
     CreateAnActor();
