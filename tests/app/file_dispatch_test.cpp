@@ -348,9 +348,8 @@ TEST_F(FileDispatchTest, UnknownFormatsAreRefusedBeforeAnythingChanges) {
                                    // Registered for the folder browser only.
                                    {"model.prj", "Unknown file format"},
                                    {"model.objf", "Unknown file format"},
-                                   {"model.cir", "cannot be opened yet"},
-                                   {"model.mdl", "cannot be opened yet"},
-                                   {"model.ani", "cannot be opened yet"}};
+                                   {"model.cir", "Cannot open"},
+                                   {"model.mdl", "cannot be opened yet"}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.File);
     WriteAll(Path("model.xyz"), "junk");

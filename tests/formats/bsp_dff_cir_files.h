@@ -397,6 +397,16 @@ inline std::vector<uint8_t> MakeAni(const TAniSpec& Spec) {
   return B.B;
 }
 
+// Keys at 0, 10 and 20: at rest, moved 10 along X, moved 10 along Y and turned 90 degrees
+// about Z.
+inline TAniBoneSpec AniThreeKeys(int32_t ID) {
+  const float Half = 0.70710678f;
+  return {ID,
+          {{0, {0, 0, 0, 1}, {0, 0, 0}},
+           {10, {0, 0, 0, 1}, {10, 0, 0}},
+           {20, {0, 0, Half, Half}, {0, 10, 0}}}};
+}
+
 // A two-bone model: "root" with "arm" below it, one triangle on each bone, one material.
 inline TCirSpec CirTwoBones() {
   TCirSpec Spec;

@@ -130,18 +130,9 @@ void AddChain(TGLActor& Actor, int32_t Bones) {
   Actor.Skeleton.Frames.Add("rest");
 }
 
-const float kHalf = std::sqrt(0.5f);
-
-// Keys at 0, 10 and 20: at rest, moved 10 along X, moved 10 along Y and turned 90 degrees
-// about Z.
-TAniBoneSpec ThreeKeys(int32_t ID) {
-  return {ID, {{0, {0, 0, 0, 1}, {0, 0, 0}}, {10, {0, 0, 0, 1}, {10, 0, 0}},
-               {20, {0, 0, kHalf, kHalf}, {0, 10, 0}}}};
-}
-
 TEST(AniFile, KeysAreInterpolatedAndWrappedByTime) {
   TCirAni A;
-  const std::vector<uint8_t> Bytes = MakeAni({false, 20, {ThreeKeys(0)}});
+  const std::vector<uint8_t> Bytes = MakeAni({false, 20, {AniThreeKeys(0)}});
   TBinaryReader Reader(Bytes);
   ASSERT_TRUE(A.LoadAniFromStream(Reader));
   A.PrepareAni();
@@ -176,7 +167,7 @@ TEST(AniFile, KeysAreInterpolatedAndWrappedByTime) {
 TEST(AniFile, HeadersOf24And20BytesAndTheFramesTheyGive) {
   for (bool Short : {false, true}) {
     SCOPED_TRACE(Short ? "20-byte header" : "24-byte header");
-    const std::vector<uint8_t> Bytes = MakeAni({Short, 20, {ThreeKeys(0), ThreeKeys(1)}});
+    const std::vector<uint8_t> Bytes = MakeAni({Short, 20, {AniThreeKeys(0), AniThreeKeys(1)}});
     // The first bone's ID and key count follow the header.
     int32_t FirstKeys = 0;
     std::memcpy(&FirstKeys, Bytes.data() + (Short ? 24 : 28), 4);
@@ -217,7 +208,7 @@ TEST(AniFile, FramesFollowTheSkeletonAndRoundTimesToEven) {
   const std::vector<Case> Cases = {
       {"one key, bone 1 missing", {false, 30, {OneKey, {0, {{0}}}}}, 3, 1, 100,
        {"Error ! BoneCnt1: 3    CirFile1.Tree.TreeItem: 2"}},
-      {"more ANI bones than the skeleton", {false, 5, {Halves, ThreeKeys(1), ThreeKeys(2)}}, 1, 3,
+      {"more ANI bones than the skeleton", {false, 5, {Halves, AniThreeKeys(1), AniThreeKeys(2)}}, 1, 3,
        2, {"Error! BoneCnt1: 1    CirFile1.Tree.TreeItem: 3"}},
       {"halves to even", {false, 5, {Halves}}, 1, 2, 5, {}},
       {"no keys", {false, 5, {{0, {}}}}, 1, 0, 0,
@@ -253,7 +244,7 @@ TEST(AniFile, FramesFollowTheSkeletonAndRoundTimesToEven) {
 
 TEST(CirAniFile, EveryCutAndHostileCountIsReadInBounds) {
   const std::vector<uint8_t> Cir = MakeCir(CirTwoBones());
-  const std::vector<uint8_t> Ani = MakeAni({true, 20, {ThreeKeys(0), ThreeKeys(1)}});
+  const std::vector<uint8_t> Ani = MakeAni({true, 20, {AniThreeKeys(0), AniThreeKeys(1)}});
   for (const auto& [Bytes, Name] :
        std::vector<std::pair<std::vector<uint8_t>, std::string>>{{Cir, "c.cir"}, {Ani, "c.ani"}}) {
     for (size_t Length = 0; Length < Bytes.size(); ++Length) {

@@ -1,5 +1,6 @@
 // Feeds arbitrary bytes to one of the readers of skeletal and morph-animated models (SMD, MD2,
-// MD3, MilkShape 3D; chosen by VEXMO3D_FUZZ_FORMAT at build time), converts what was read into
+// MD3, MilkShape 3D, CIR and ANI; chosen by VEXMO3D_FUZZ_FORMAT and, for a reader of two
+// formats, VEXMO3D_FUZZ_EXT at build time), converts what was read into
 // the model and writes the holder out again where the format has a writer. Any crash, hang,
 // sanitizer report or allocation beyond the limits of the run (tools/fuzz.sh) is a fault; a
 // refused file is not.
@@ -10,6 +11,7 @@
 #include "common/engine_mesh_conversion.h"
 #include "engine/actor.h"
 #include "engine/material_library.h"
+#include "formats/cir_ani_file.h"
 #include "formats/md2_file.h"
 #include "formats/md3_file.h"
 #include "formats/ms3d_file.h"
@@ -20,9 +22,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   TGLMaterialLibrary library;
   TGLActor holder;
   holder.MaterialLibrary = &library;
+#ifndef VEXMO3D_FUZZ_EXT
+#define VEXMO3D_FUZZ_EXT ".bin"
+#endif
+#ifdef VEXMO3D_FUZZ_BONES
+  // Animations are read onto a skeleton, as the model's would be.
+  TSkeletonBone* hip = holder.Skeleton.RootBones.Add(0, "hip");
+  hip->Add(1, "leg");
+#endif
   VEXMO3D_FUZZ_FORMAT file(&holder);
   // No side file exists in this folder: textures are missing.
-  file.ResourceName = "/nonexistent-fuzz-folder/model.bin";
+  file.ResourceName = "/nonexistent-fuzz-folder/model" VEXMO3D_FUZZ_EXT;
   TBinaryReader reader(data, static_cast<int64_t>(size));
   TVectorFileSideData side;
   try {

@@ -1,6 +1,6 @@
-// Feeds arbitrary bytes to one of the readers of static models (LightWave, Blitz 3D, VRML 1.0;
-// chosen by VEXMO3D_FUZZ_FORMAT at build time) and converts what it read into the model as the
-// open command does. Any crash, hang, sanitizer report or allocation beyond the limits of the
+// Feeds arbitrary bytes to one of the readers of static models (LightWave, Blitz 3D, VRML 1.0,
+// DFF; chosen by VEXMO3D_FUZZ_FORMAT at build time) and converts what it read into the model as
+// the open command does. Any crash, hang, sanitizer report or allocation beyond the limits of the
 // run (tools/fuzz.sh) is a fault; a refused file is not.
 
 #include <cstddef>
@@ -12,6 +12,7 @@
 #include "engine/base_mesh.h"
 #include "engine/material_library.h"
 #include "formats/b3d_file.h"
+#include "formats/dff_file.h"
 #include "formats/lwo_file.h"
 #include "formats/vrml_file.h"
 #include "vxmfile/engine_to_model.h"

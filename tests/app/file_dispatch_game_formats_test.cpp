@@ -1,0 +1,168 @@
+// The dispatch's roads for Quake 1 maps, DFF models and CIR models with their ANI animations:
+// what File > Open, Add from file and "Add many animations" make of them, and the files they
+// refuse without changing the model.
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QTemporaryDir>
+#include <algorithm>
+#include <fstream>
+
+#include "../fake_host.h"
+#include "../formats/bsp_dff_cir_files.h"
+#include "app/file_dispatch.h"
+#include "formats/format_registry.h"
+#include "model/model_statistics.h"
+#include "model/undo_history.h"
+
+namespace {
+
+using namespace gamefiles;
+
+class FileDispatchGameFormats : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(dir.isValid());
+    RegisterVectorFileFormats();
+  }
+  std::string Write(const std::string& Name, const std::vector<uint8_t>& Bytes) const {
+    const std::string Path = QDir(dir.path()).filePath(QString::fromStdString(Name)).toStdString();
+    std::ofstream(Path, std::ios::binary)
+        .write(reinterpret_cast<const char*>(Bytes.data()), static_cast<std::streamsize>(Bytes.size()));
+    return Path;
+  }
+  std::string Report() const {
+    std::string text;
+    ModelStatisticsReport(doc.MeshA1, text);
+    return text;
+  }
+
+  QTemporaryDir dir;
+  TDocument doc;
+  TFakeHost host;
+  TFileDispatch files{doc, host};
+};
+
+TEST_F(FileDispatchGameFormats, AMapOpensAsOneMeshWithItsEntitiesInTheInfoText) {
+  const std::string Map = Write("e1m1.bsp", MakeBsp(BspPolygon(5, "{\n}\n")));
+  ASSERT_TRUE(files.OpenFile1(Map, false, "", true)) << files.LastError;
+  ASSERT_EQ(doc.MeshA1.size(), 1u);
+  EXPECT_EQ(doc.MeshA1[0].Name, "BSPMap1");
+  EXPECT_EQ(doc.MeshA1[0].FaceG[0].FgTrig.size(), 3u);
+  // Map faces keep no smoothing groups.
+  EXPECT_EQ(doc.MeshA1[0].FaceG[0].FgTrig[0].SmoothGroups, 0u);
+  EXPECT_NE(doc.GLMaterialLibrary.LibMaterialByName("wall"), nullptr);
+  EXPECT_EQ(files.Document.InfoText,
+            "\r\nAdditional data from Quake1 bsp file =e1m1.bsp\r\n{\r\n}\r\n\r\nAdditional "
+            "data from Quake1 bsp file [END]\r\n");
+  EXPECT_EQ(files.SaveFileName, QDir(dir.path()).filePath("e1m1.vxm").toStdString());
+  // Added again: a second mesh and a second block.
+  ASSERT_TRUE(files.OpenFile1(Map, true, "", true)) << files.LastError;
+  ASSERT_EQ(doc.MeshA1.size(), 2u);
+  EXPECT_EQ(doc.MeshA1[1].Name, "BSPMap2");
+  const std::string& Info = files.Document.InfoText;
+  EXPECT_NE(Info.find("[END]", Info.find("[END]") + 1), std::string::npos);
+}
+
+TEST_F(FileDispatchGameFormats, BadMapsNameTheirFailureAndChangeNothing) {
+  ASSERT_TRUE(files.OpenFile1(Write("start.bsp", MakeBsp(BspPolygon(4))), false, "", true));
+  const std::string Before = Report();
+  const size_t Undo = doc.Undo.UndoItems().size();
+  TBspSpec Empty = BspPolygon(3);
+  Empty.Vertices.clear();
+  TBspSpec Wrong = BspPolygon(3);
+  Wrong.Version = 30;
+  const std::vector<uint8_t> Cut = MakeBsp(BspPolygon(3));
+  struct Case {
+    std::string File;
+    std::string Says;
+  };
+  const std::vector<Case> Cases = {
+      {Write("wrong.bsp", MakeBsp(Wrong)),
+       "Error! Wrong version of Quake 1 *.bsp file '30' must be '29'"},
+      {Write("empty.bsp", MakeBsp(Empty)),
+       "Error! Nothing to load. BSP File is empty. Vertex count = 0."},
+      {Write("cut.bsp", std::vector<uint8_t>(Cut.begin(), Cut.end() - 8)), "Error! The lump"},
+      {QDir(dir.path()).filePath("missing.bsp").toStdString(), "Error! Cannot open"}};
+  for (const Case& C : Cases) {
+    for (bool Add : {false, true}) {
+      SCOPED_TRACE(C.File + (Add ? " added" : " opened"));
+      host.Errors.clear();
+      EXPECT_FALSE(files.OpenFile1(C.File, Add, "", true));
+      EXPECT_EQ(Report(), Before);
+      EXPECT_EQ(doc.Undo.UndoItems().size(), Undo);
+      ASSERT_EQ(host.Errors.size(), 1u);
+      EXPECT_EQ(host.Errors[0].rfind(C.Says, 0), 0u) << host.Errors[0];
+    }
+  }
+}
+
+TEST_F(FileDispatchGameFormats, ADffModelOpensWithItsFrameMeshes) {
+  TDffGeometrySpec Quad = DffQuad({{"brick"}, {"glass"}});
+  Quad.Splits = {{0, {0, 1, 2}}, {1, {0, 2, 3}}};
+  TDffFrameSpec Door{"door", 0};
+  Door.Position = {0, 0, 2};
+  const std::string File = Write("car.dff", MakeDff({{{"car"}, Door}, {Quad}, {{0, 0}, {1, 0}}}));
+  ASSERT_TRUE(files.OpenFile1(File, false, "", true)) << files.LastError;
+  ASSERT_EQ(doc.MeshA1.size(), 2u);
+  EXPECT_EQ(doc.MeshA1[0].Name, "1_car");
+  EXPECT_EQ(doc.MeshA1[1].Name, "2_door");
+  EXPECT_FLOAT_EQ(doc.MeshA1[1].Points[0].Z, 2);
+  ASSERT_EQ(doc.MeshA1[0].FaceG.size(), 2u);
+  std::vector<std::string> Materials;
+  for (const TFaceA& F : doc.MeshA1[0].FaceG) Materials.push_back(F.Material);
+  std::sort(Materials.begin(), Materials.end());
+  EXPECT_EQ(Materials, (std::vector<std::string>{"brick.tga", "glass.tga"}));
+  // The face groups' materials are the model's.
+  for (const std::string& M : Materials)
+    EXPECT_NE(doc.GLMaterialLibrary.LibMaterialByName(M), nullptr) << M;
+  EXPECT_EQ(doc.MeshA1[0].FaceG[0].FgTrig[0].SmoothGroups, 1u);
+  EXPECT_TRUE(files.LastMessages.empty());
+}
+
+TEST_F(FileDispatchGameFormats, AnimationsOfAniFilesJoinACirModel) {
+  const std::string Model = Write("april.cir", MakeCir(CirTwoBones()));
+  const std::string Walk = Write("walk.ani", MakeAni({false, 40, {AniThreeKeys(0), AniThreeKeys(1)}}));
+  const std::string Wave = Write("wave.ani", MakeAni({true, 300, {AniThreeKeys(1)}}));
+  // An animation alone is refused with a beep and no word.
+  EXPECT_FALSE(files.OpenFile1(Walk, false, "", true));
+  EXPECT_EQ(host.Beeps, 1);
+  EXPECT_TRUE(host.Errors.empty());
+  EXPECT_TRUE(doc.MeshA1.empty());
+
+  ASSERT_TRUE(files.OpenFile1(Model, false, "", true)) << files.LastError;
+  ASSERT_EQ(doc.SkelBones.size(), 2u);
+  EXPECT_EQ(doc.SkelBones[1].Name, "arm");
+  EXPECT_EQ(doc.SkelBones[1].Parent, 0);
+  ASSERT_EQ(doc.MeshA1.size(), 1u);
+  EXPECT_EQ(doc.MeshA1[0].FaceG[0].Material, "skin");
+  ASSERT_EQ(doc.SkelAnims.size(), 1u);
+  EXPECT_EQ(doc.SkelAnims[0].Name, "april");
+  EXPECT_EQ(doc.SkelAnims[0].Interval, 100);
+
+  // Add from file: the animation with the interval the file gives (40 ms over 2 steps).
+  ASSERT_TRUE(files.OpenFile1(Walk, true, "", true)) << files.LastError;
+  ASSERT_EQ(doc.SkelAnims.size(), 2u);
+  EXPECT_EQ(doc.SkelAnims[1].Name, "walk");
+  EXPECT_EQ(doc.SkelAnims[1].Frames.size(), 3u);
+  EXPECT_EQ(doc.SkelAnims[1].Interval, 20);
+  EXPECT_EQ(doc.SkelAnims[1].Mode, 2);
+  // The second frame lies at 13: 0.3 of the way from key 1 to key 2.
+  EXPECT_NEAR(doc.SkelAnims[1].Frames[1][1].Position[0], 7, 1e-4);
+
+  // "Add many animations": the bone the file lacks keeps its rest; the messages are kept.
+  EXPECT_EQ(files.AddAnimationFiles({Wave, Walk}), 2);
+  ASSERT_EQ(doc.SkelAnims.size(), 4u);
+  EXPECT_EQ(doc.SkelAnims[2].Name, "walk");
+  EXPECT_EQ(doc.SkelAnims[3].Name, "wave");
+  // The interval of the last file taken, for every new animation.
+  EXPECT_EQ(doc.SkelAnims[3].Interval, 150);
+  EXPECT_EQ(doc.SkelAnims[2].Interval, 150);
+  EXPECT_EQ(doc.SkelAnims[3].Frames[0].size(), 2u);
+  EXPECT_EQ(files.LastMessages,
+            std::vector<std::string>{"Error! BoneCnt1: 2    CirFile1.Tree.TreeItem: 1"});
+  EXPECT_EQ(doc.Undo.UndoItems().back().Caption, "Added 2 animations");
+}
+
+}  // namespace
