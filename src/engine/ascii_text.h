@@ -34,12 +34,3 @@ constexpr bool SameTextAscii(std::string_view a, std::string_view b) {
   }
   return true;
 }
-
-// s without the blanks, control characters and zero bytes (every byte up to ' ') at both ends.
-constexpr std::string_view TrimBlanks(std::string_view s) {
-  std::size_t b = 0;
-  std::size_t e = s.size();
-  while (b < e && static_cast<unsigned char>(s[b]) <= ' ') ++b;
-  while (e > b && static_cast<unsigned char>(s[e - 1]) <= ' ') --e;
-  return s.substr(b, e - b);
-}

@@ -16,6 +16,14 @@ bool IsFile(const std::string& path) {
   return !path.empty() && std::filesystem::is_regular_file(std::filesystem::path(path), ec);
 }
 
+std::string TrimBlanks(std::string_view s) {
+  std::size_t b = 0;
+  std::size_t e = s.size();
+  while (b < e && static_cast<unsigned char>(s[b]) <= ' ') ++b;
+  while (e > b && static_cast<unsigned char>(s[e - 1]) <= ' ') --e;
+  return std::string(s.substr(b, e - b));
+}
+
 }  // namespace
 
 void TGLFaceProperties::SetShininess(int32_t value) {
@@ -111,7 +119,7 @@ std::vector<std::string> TGLMaterialLibrary::TextureFolders() const {
   while (start <= TexturePaths.size()) {
     std::size_t end = TexturePaths.find(';', start);
     if (end == std::string::npos) end = TexturePaths.size();
-    std::string folder(TrimBlanks(std::string_view(TexturePaths).substr(start, end - start)));
+    std::string folder = TrimBlanks(std::string_view(TexturePaths).substr(start, end - start));
     if (!folder.empty()) out.push_back(std::move(folder));
     start = end + 1;
   }

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "engine/ascii_text.h"
+#include "common/string_toolkit.h"
 #include "engine/base_mesh.h"
 #include "engine/material_library.h"
 #include "engine/vector_geometry.h"
@@ -230,7 +230,8 @@ void TDffLoader::ReadDffStruct(TBinaryReader& Data, uint32_t ParentType, uint32_
 }
 
 void TDffLoader::ReadDffString(TBinaryReader& Data, uint32_t ParentType) {
-  const std::string Text(TrimBlanks(Data.Text()));
+  // Names are padded with zero bytes.
+  const std::string Text = StrMan().CollapseSpaces(Data.Text(), false);
   if (ParentType == dffTexture) {
     if (TDFFMaterial* M = LastMaterial()) {
       TDFFTexture& T = M->Texture;
@@ -398,7 +399,7 @@ TVectorFileSideData TGLDffVectorFile::LoadFromStream(TBinaryReader& Stream) {
       // The face groups and the material they draw with share one name.
       Group->MaterialName = TextureName + ".tga";
       TGLLibMaterial* Material = FindOrAddMaterial(TextureName, Group->MaterialName);
-      if (Material && M && !TrimBlanks(M->Texture.MaskName).empty()) {
+      if (Material && M && !M->Texture.MaskName.empty()) {
         Material->Texture.ImageAlpha = tiaDefault;
         Material->BlendingMode = bmAlphaTest50;
       }
