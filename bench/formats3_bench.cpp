@@ -10,6 +10,7 @@
 
 #include <cmath>
 #include <map>
+#include <utility>
 #include <vector>
 
 #include "../tests/formats/bsp_dff_cir_files.h"
@@ -23,6 +24,15 @@
 namespace {
 
 using namespace gamefiles;
+
+// The bytes Make gives for Count, made once per count.
+const std::vector<uint8_t>& Cached(int64_t Count, std::vector<uint8_t> (*Make)(int64_t)) {
+  static std::map<std::pair<std::vector<uint8_t> (*)(int64_t), int64_t>, std::vector<uint8_t>>
+      Files;
+  std::vector<uint8_t>& Bytes = Files[{Make, Count}];
+  if (Bytes.empty()) Bytes = Make(Count);
+  return Bytes;
+}
 
 // Side of a square grid of cells holding at least Triangles / 2 cells.
 int GridSide(int64_t Triangles) {
@@ -62,10 +72,8 @@ std::vector<uint8_t> BenchMap(int64_t Faces) {
 }
 
 void BM_ReadBsp(benchmark::State& State) {
-  static std::map<int64_t, std::vector<uint8_t>> Files;
   const int64_t Faces = State.range(0);
-  std::vector<uint8_t>& Bytes = Files[Faces];
-  if (Bytes.empty()) Bytes = BenchMap(Faces);
+  const std::vector<uint8_t>& Bytes = Cached(Faces, BenchMap);
   for (auto _ : State) {
     TGLMaterialLibrary Library;
     TQ1BSP Bsp;
@@ -104,10 +112,8 @@ std::vector<uint8_t> BenchDff(int64_t Triangles) {
 }
 
 void BM_ReadDff(benchmark::State& State) {
-  static std::map<int64_t, std::vector<uint8_t>> Files;
   const int64_t Triangles = State.range(0);
-  std::vector<uint8_t>& Bytes = Files[Triangles];
-  if (Bytes.empty()) Bytes = BenchDff(Triangles);
+  const std::vector<uint8_t>& Bytes = Cached(Triangles, BenchDff);
   for (auto _ : State) {
     TGLMaterialLibrary Library;
     TGLFreeForm Holder;
@@ -123,7 +129,8 @@ void BM_ReadDff(benchmark::State& State) {
 
 constexpr int32_t kAniBones = 100;
 
-std::vector<uint8_t> BenchAni(int32_t Keys) {
+std::vector<uint8_t> BenchAni(int64_t Count) {
+  const auto Keys = static_cast<int32_t>(Count);
   TAniSpec Spec{false, Keys * 10};
   for (int32_t b = 0; b < kAniBones; ++b) {
     TAniBoneSpec Bone{b, {}};
@@ -138,10 +145,8 @@ std::vector<uint8_t> BenchAni(int32_t Keys) {
 }
 
 void BM_ReadAni(benchmark::State& State) {
-  static std::map<int64_t, std::vector<uint8_t>> Files;
   const auto Keys = static_cast<int32_t>(State.range(0));
-  std::vector<uint8_t>& Bytes = Files[Keys];
-  if (Bytes.empty()) Bytes = BenchAni(Keys);
+  const std::vector<uint8_t>& Bytes = Cached(Keys, BenchAni);
   for (auto _ : State) {
     State.PauseTiming();
     TGLActor Actor;
