@@ -77,7 +77,8 @@ TEST(Q1BspFile, PointsTurnAQuarterAboutXAndShareTexturePoints) {
   // Two triangles sharing the edge 1-2 over a texture of 64 x 32.
   Spec.Vertices = {{1, 2, 3}, {64, 0, 0}, {64, 32, 0}, {0, 32, 0}};
   Spec.Edges = {{0, 0}, {0, 1}, {1, 2}, {2, 0}, {2, 3}, {3, 1}};
-  Spec.SurfEdges = {1, 2, 3, 4, 5, -2};
+  // Faces (0, 1, 2) and (1, 2, 3).
+  Spec.SurfEdges = {1, 2, 3, 2, 4, 5};
   Spec.Faces = {{0, 3, 0}, {3, 3, 0}};
   Spec.TexInfos = {{{1, 0, 0, 0}, {0, 1, 0, 0}, 0}};
   Spec.Textures = {{"sky", 64, 32}};
@@ -95,12 +96,14 @@ TEST(Q1BspFile, PointsTurnAQuarterAboutXAndShareTexturePoints) {
   ASSERT_EQ(Tx.size(), 4u);
   const TTrigA& First = M.FaceG[0].FgTrig[0];
   const TTrigA& Second = M.FaceG[0].FgTrig[1];
-  // Vertex 1 is corner 2 of the first triangle and corner 1 of the second.
-  EXPECT_EQ(First.TexInd[0][2], Second.TexInd[0][1]);
+  // Vertex 1 is corner 2 of the first triangle (0, 2, 1) and corner 0 of the second (1, 3, 2).
+  ASSERT_EQ(Second.P0, 1);
+  EXPECT_EQ(First.TexInd[0][2], Second.TexInd[0][0]);
+  EXPECT_EQ(First.TexInd[0][1], Second.TexInd[0][2]);
   const TTexturPoint& P = Tx[static_cast<size_t>(First.TexInd[0][2])];
   EXPECT_FLOAT_EQ(P.U, 1.0f);   // 64 / 64
   EXPECT_FLOAT_EQ(P.V, 1.0f);   // 1 - 0 / 32
-  const TTexturPoint& Q = Tx[static_cast<size_t>(Second.TexInd[0][0])];  // vertex 2
+  const TTexturPoint& Q = Tx[static_cast<size_t>(Second.TexInd[0][2])];  // vertex 2
   EXPECT_FLOAT_EQ(Q.U, 1.0f);
   EXPECT_FLOAT_EQ(Q.V, 0.0f);
   EXPECT_EQ(Q.Selected, 0);
