@@ -46,9 +46,10 @@ struct SkelView : ::testing::Test {
   }
   // The page as the user leaves it: lists filled, animation Cur selected.
   void Show(int cur) {
-    doc.CurAnim = cur;
     tree.Fill(doc.SkelBones);
+    anims.Clear();
     view.UpdateAnimationList();
+    doc.CurAnim = cur;
     anims.SelectOnly(cur);
     frames.Clear();
     view.UpdateFrameList();
