@@ -401,6 +401,10 @@ bool TSkelViewA::MoveFramesUp() {
   }
   Resync();
   TUndoPointOnce undo(&FDoc.Undo, "Move skeleton frames up");
+  // The current frame's row in this animation, followed as the rows move.
+  int32_t anim = -1;
+  int32_t cur = FDoc.CurFrame >= 0 ? FSkel.GlobalFrameToAnimFrame(FDoc.CurFrame, anim) : -1;
+  if (anim != FDoc.CurAnim) cur = -1;
   bool free = false;  // an unselected row above: the selected rows from here on can move
   for (int32_t r = 0; r < FFrames.Count(); ++r) {
     if (!FFrames.Selected(r)) {
@@ -410,6 +414,10 @@ bool TSkelViewA::MoveFramesUp() {
     if (!free) continue;
     undo.BeforeChange();
     FSkel.MoveFrameUp(FDoc.CurAnim, r);
+    if (cur == r)
+      cur = r - 1;
+    else if (cur == r - 1)
+      cur = r;
     const std::string c = FFrames.Caption(r);
     FFrames.SetCaption(r, FFrames.Caption(r - 1));
     FFrames.SetCaption(r - 1, c);
@@ -419,6 +427,8 @@ bool TSkelViewA::MoveFramesUp() {
   Resync();
   if (EnsureTreeSelection() && FDoc.CurFrame >= 0 && SelectedAnimationRow() >= 0)
     FDoc.CurFrame = FSkel.AnimFrameToGlobalFrame(FDoc.CurAnim, FFrames.FirstSelected());
+  else if (cur >= 0)
+    FDoc.CurFrame = FSkel.AnimFrameToGlobalFrame(FDoc.CurAnim, cur);
   if (undo.Added()) Changed();
   return undo.Added();
 }
@@ -430,6 +440,10 @@ bool TSkelViewA::MoveFramesDown() {
   }
   Resync();
   TUndoPointOnce undo(&FDoc.Undo, "Move skeleton frames down");
+  // The current frame's row in this animation, followed as the rows move.
+  int32_t anim = -1;
+  int32_t cur = FDoc.CurFrame >= 0 ? FSkel.GlobalFrameToAnimFrame(FDoc.CurFrame, anim) : -1;
+  if (anim != FDoc.CurAnim) cur = -1;
   bool free = false;
   for (int32_t r = FFrames.Count() - 1; r >= 0; --r) {
     if (!FFrames.Selected(r)) {
@@ -439,6 +453,10 @@ bool TSkelViewA::MoveFramesDown() {
     if (!free) continue;
     undo.BeforeChange();
     FSkel.MoveFrameDown(FDoc.CurAnim, r);
+    if (cur == r)
+      cur = r + 1;
+    else if (cur == r + 1)
+      cur = r;
     const std::string c = FFrames.Caption(r);
     FFrames.SetCaption(r, FFrames.Caption(r + 1));
     FFrames.SetCaption(r + 1, c);
@@ -448,6 +466,8 @@ bool TSkelViewA::MoveFramesDown() {
   Resync();
   if (EnsureTreeSelection() && FDoc.CurFrame >= 0 && SelectedAnimationRow() >= 0)
     FDoc.CurFrame = FSkel.AnimFrameToGlobalFrame(FDoc.CurAnim, FFrames.FirstSelected());
+  else if (cur >= 0)
+    FDoc.CurFrame = FSkel.AnimFrameToGlobalFrame(FDoc.CurAnim, cur);
   if (undo.Added()) Changed();
   return undo.Added();
 }

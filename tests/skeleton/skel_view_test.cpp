@@ -191,18 +191,22 @@ TEST_F(SkelView, MovingFramesKeepsABlockTogetherAndSelected) {
   }
 }
 
-TEST_F(SkelView, MovingFramesUpMakesTheFirstSelectedRowCurrentOnlyWithATreeSelection) {
+TEST_F(SkelView, MovingFramesKeepsTheCurrentFrameOnItsFrameWithoutATreeSelection) {
   Chain(1);
   Anim("Main", 2);
   Anim("Walk", 4);
   Show(1);
   frames.SetSelected(2, true);
-  doc.CurFrame = 2 + 2;  // global frame of the row being moved
-  view.MoveFramesUp();   // no bone selected: the current frame stays where it was
-  EXPECT_EQ(doc.CurFrame, 4);
+  doc.CurFrame = 2 + 2;  // the row being moved
+  view.MoveFramesUp();   // no bone selected: the current frame goes with its frame
+  EXPECT_EQ(doc.CurFrame, 2 + 1);
   EXPECT_EQ(host.Beeps, 1);  // and the tree got its top node
-  view.MoveFramesUp();
-  EXPECT_EQ(doc.CurFrame, 2 + 0);
+  doc.CurFrame = 2 + 3;      // a frame no row passes
+  tree.Sel = -1;
+  view.MoveFramesDown();
+  EXPECT_EQ(doc.CurFrame, 2 + 3);
+  view.MoveFramesUp();  // with a tree selection: the first selected row
+  EXPECT_EQ(doc.CurFrame, 2 + 1);
 }
 
 TEST_F(SkelView, CopyingFramesAppendsThemInRowOrder) {

@@ -82,8 +82,9 @@ void TForm1::SkeletonToolClicked(const QString& Name) {
   TSkelViewA& V = *SkelView1;
   const bool Shift = ShiftDown(), Ctrl = CtrlDown();
   const auto is = [&](const char* N) { return Name == QLatin1String(N); };
-  const auto boneNames = [this] {
-    // The collider page takes the names once it is in the program.
+  // After a change of the bones: "animate" needs a tree. (The collider page takes the bone
+  // names here once it is in the program.)
+  const auto bonesChanged = [this] {
     SkeletonPage->RadioButton12->setEnabled(SkeletonPage->TreeView1->topLevelItemCount() > 0);
   };
   if (is("ToolButton81")) {
@@ -100,7 +101,7 @@ void TForm1::SkeletonToolClicked(const QString& Name) {
     } else if (Shift) {
       if (V.SetMatrixFromBone()) TreeView1Change();
     } else if (V.AddBone()) {
-      boneNames();
+      bonesChanged();
       V.UpdateAnimationList();
       V.UpdateFrameList();
     }
@@ -109,10 +110,10 @@ void TForm1::SkeletonToolClicked(const QString& Name) {
       const auto MaxBone = static_cast<int32_t>(Doc->SkelBones.size()) - 1;
       for (int32_t M = 0; M < static_cast<int32_t>(Doc->MeshA1.size()); ++M)
         BoneNumberInBoneWCorrection(M, MaxBone);
-      boneNames();
+      bonesChanged();
     }
   } else if (is("ToolButton83")) {
-    if (V.RenameBone()) boneNames();
+    if (V.RenameBone()) bonesChanged();
   } else if (is("ToolButton84")) {
     if (V.ScaleSkeleton()) SetBoneToEdit(Doc->CurBoneID, Doc->CurFrame);
   } else if (is("ToolButton99")) {
@@ -386,7 +387,6 @@ void TForm1::ApplySkeletonState() {
   if (U.SelBone >= 0) Doc->CurBoneID = U.SelBone;
   Doc->CurAnim = U.CurAnim;
   Doc->CurFrame = U.CurFrame;
-  SkelList1->RenumberBones(Doc->MeshA1);
   FillBonesTree(Doc->SkelBones, P->TreeView1, true, true);
   SkelLists_.Tree->SelectData(U.SelBone >= 0 ? U.SelBone : Doc->CurBoneID);
   P->UpdateAnimations(Doc->SkelAnims);
