@@ -395,73 +395,51 @@ bool TSkelViewA::DeleteFrames() {
 }
 
 bool TSkelViewA::MoveFramesUp() {
-  if (!HasCurrentAnimation()) {
-    Beep();
-    return false;
-  }
-  Resync();
-  TUndoPointOnce undo(&FDoc.Undo, "Move skeleton frames up");
-  // The current frame's row in this animation, followed as the rows move.
-  int32_t anim = -1;
-  int32_t cur = FDoc.CurFrame >= 0 ? FSkel.GlobalFrameToAnimFrame(FDoc.CurFrame, anim) : -1;
-  if (anim != FDoc.CurAnim) cur = -1;
-  bool free = false;  // an unselected row above: the selected rows from here on can move
-  for (int32_t r = 0; r < FFrames.Count(); ++r) {
-    if (!FFrames.Selected(r)) {
-      free = true;
-      continue;
-    }
-    if (!free) continue;
-    undo.BeforeChange();
-    FSkel.MoveFrameUp(FDoc.CurAnim, r);
-    if (cur == r)
-      cur = r - 1;
-    else if (cur == r - 1)
-      cur = r;
-    const std::string c = FFrames.Caption(r);
-    FFrames.SetCaption(r, FFrames.Caption(r - 1));
-    FFrames.SetCaption(r - 1, c);
-    FFrames.SetSelected(r, false);
-    FFrames.SetSelected(r - 1, true);
-  }
-  Resync();
-  if (EnsureTreeSelection() && FDoc.CurFrame >= 0 && SelectedAnimationRow() >= 0)
-    FDoc.CurFrame = FSkel.AnimFrameToGlobalFrame(FDoc.CurAnim, FFrames.FirstSelected());
-  else if (cur >= 0)
-    FDoc.CurFrame = FSkel.AnimFrameToGlobalFrame(FDoc.CurAnim, cur);
-  if (undo.Added()) Changed();
-  return undo.Added();
+  return MoveFrames(true);
 }
 
 bool TSkelViewA::MoveFramesDown() {
+  return MoveFrames(false);
+}
+
+bool TSkelViewA::MoveFrames(bool Up) {
   if (!HasCurrentAnimation()) {
     Beep();
     return false;
   }
   Resync();
-  TUndoPointOnce undo(&FDoc.Undo, "Move skeleton frames down");
+  TUndoPointOnce undo(&FDoc.Undo, Up ? "Move skeleton frames up" : "Move skeleton frames down");
   // The current frame's row in this animation, followed as the rows move.
   int32_t anim = -1;
   int32_t cur = FDoc.CurFrame >= 0 ? FSkel.GlobalFrameToAnimFrame(FDoc.CurFrame, anim) : -1;
   if (anim != FDoc.CurAnim) cur = -1;
+  // Rows are visited from the end they move towards; selected rows before the first unselected
+  // one stay where they are.
+  const int32_t n = FFrames.Count();
+  const int32_t step = Up ? -1 : 1;
   bool free = false;
-  for (int32_t r = FFrames.Count() - 1; r >= 0; --r) {
+  for (int32_t i = 0; i < n; ++i) {
+    const int32_t r = Up ? i : n - 1 - i;
     if (!FFrames.Selected(r)) {
       free = true;
       continue;
     }
     if (!free) continue;
     undo.BeforeChange();
-    FSkel.MoveFrameDown(FDoc.CurAnim, r);
+    if (Up)
+      FSkel.MoveFrameUp(FDoc.CurAnim, r);
+    else
+      FSkel.MoveFrameDown(FDoc.CurAnim, r);
+    const int32_t other = r + step;
     if (cur == r)
-      cur = r + 1;
-    else if (cur == r + 1)
+      cur = other;
+    else if (cur == other)
       cur = r;
     const std::string c = FFrames.Caption(r);
-    FFrames.SetCaption(r, FFrames.Caption(r + 1));
-    FFrames.SetCaption(r + 1, c);
+    FFrames.SetCaption(r, FFrames.Caption(other));
+    FFrames.SetCaption(other, c);
     FFrames.SetSelected(r, false);
-    FFrames.SetSelected(r + 1, true);
+    FFrames.SetSelected(other, true);
   }
   Resync();
   if (EnsureTreeSelection() && FDoc.CurFrame >= 0 && SelectedAnimationRow() >= 0)

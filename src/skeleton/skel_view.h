@@ -252,6 +252,7 @@ class TSkelViewA {
   int32_t SelectedAnimationRow() const { return FAnimations.FirstSelected(); }
   int32_t FrameCount(int32_t Anim) const;
   void Resync();
+  bool MoveFrames(bool Up);
   void Changed(bool Points = false);
   void Beep() const;
 
