@@ -48,6 +48,12 @@ void TForm1::InstallSkeletonEditor() {
   SkelLists_.Modes = modes;
   SkelLines1 = std::make_shared<TSkelLines>();
 
+  // The heights of the bone and animation areas are kept between runs.
+  for (const auto& [Name, Index] : {std::pair{"Panel14.Height", 0}, std::pair{"Panel20.Height", 1}})
+    FormStorage1.BindProperty(
+        QLatin1String(Name), [P, I = Index] { return QString::number(P->PanelHeight(I)); },
+        [P, I = Index](const QString& Text) { P->SetPanelHeight(I, Text.toInt()); });
+
   connect(P, &TSkeletonPage::ToolClicked, this,
           [this](const QString& Name) { Runner->Run([&] { SkeletonToolClicked(Name); }); });
   connect(P, &TSkeletonPage::ModeClicked, this,

@@ -10,6 +10,7 @@
 #include <QRadioButton>
 #include <QSignalBlocker>
 #include <QSpinBox>
+#include <QSplitter>
 #include <QToolBar>
 #include <QToolButton>
 #include <QTreeWidgetItemIterator>
@@ -235,6 +236,11 @@ TSkeletonPage::TSkeletonPage(QWidget* Parent) : QWidget(Parent) {
   top->addStretch(1);
   layout->addLayout(top);
 
+  // The bones, the animations and the frames share the height.
+  Splitter = Named(new QSplitter(Qt::Vertical, this), "SkeletonSplitter");
+  Splitter->setChildrenCollapsible(false);
+  layout->addWidget(Splitter, 1);
+
   // The bones.
   Panel14 = Named(new QWidget(this), "Panel14");
   auto* bones = new QVBoxLayout(Panel14);
@@ -261,7 +267,7 @@ TSkeletonPage::TSkeletonPage(QWidget* Parent) : QWidget(Parent) {
   TreeView1->setColumnCount(1);
   TreeView1->installEventFilter(this);
   bones->addWidget(TreeView1);
-  layout->addWidget(Panel14, 3);
+  Splitter->addWidget(Panel14);
 
   // The animations.
   Panel20 = Named(new QWidget(this), "Panel20");
@@ -304,7 +310,7 @@ TSkeletonPage::TSkeletonPage(QWidget* Parent) : QWidget(Parent) {
   play->addWidget(Button1);
   play->addWidget(ComboBox1, 1);
   animations->addWidget(Panel24);
-  layout->addWidget(Panel20, 2);
+  Splitter->addWidget(Panel20);
 
   // The frames.
   Panel21 = Named(new QWidget(this), "Panel21");
@@ -326,7 +332,8 @@ TSkeletonPage::TSkeletonPage(QWidget* Parent) : QWidget(Parent) {
   ListView4 = Named(new QListWidget(Panel21), "ListView4");
   ListView4->setSelectionMode(QAbstractItemView::ExtendedSelection);
   framesBox->addWidget(ListView4);
-  layout->addWidget(Panel21, 2);
+  Splitter->addWidget(Panel21);
+  Splitter->setSizes({300, 200, 200});
 
   // The pose of the current bone.
   Panel11 = Named(new QWidget(this), "Panel11");
@@ -419,6 +426,17 @@ std::vector<bool> TSkeletonPage::FrameSelection() const {
   for (int32_t r = 0; r < ListView4->count(); ++r)
     out[static_cast<size_t>(r)] = ListView4->item(r)->isSelected();
   return out;
+}
+
+int32_t TSkeletonPage::PanelHeight(int32_t Index) const {
+  return Splitter->sizes().value(Index);
+}
+
+void TSkeletonPage::SetPanelHeight(int32_t Index, int32_t Height) {
+  QList<int> sizes = Splitter->sizes();
+  if (Height < 1 || Index < 0 || Index >= sizes.size()) return;
+  sizes[Index] = Height;
+  Splitter->setSizes(sizes);
 }
 
 void TSkeletonPage::EnablePoseEdits(bool AnimateMode) {

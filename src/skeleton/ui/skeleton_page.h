@@ -20,6 +20,7 @@ class QComboBox;
 class QLabel;
 class QPushButton;
 class QRadioButton;
+class QSplitter;
 class QSpinBox;
 class QToolBar;
 class QToolButton;
@@ -122,6 +123,9 @@ class TSkeletonPage : public QWidget {
   void ShowPlaying(bool Playing, bool AnimateMode);
   // The pose frames follow the tree's selection (and "Rotate all" also the animate mode).
   void EnablePoseEdits(bool AnimateMode);
+  // The heights of the bone (0) and animation (1) areas, as stored between runs.
+  int32_t PanelHeight(int32_t Index) const;
+  void SetPanelHeight(int32_t Index, int32_t Height);
   // The tool button of the page with this object name.
   QToolButton* Button(const char* Name) const;
 
@@ -129,7 +133,8 @@ class TSkeletonPage : public QWidget {
   QRadioButton* RadioButton11;  // "create"
   QRadioButton* RadioButton12;  // "animate"
   QCheckBox* CheckBox8;         // "bones"
-  QWidget* Panel14;             // the bone area
+  QSplitter* Splitter;
+  QWidget* Panel14;  // the bone area
   QToolBar* ToolBar10;
   TBoneTreeWidget* TreeView1;
   QWidget* Panel20;  // the animation area
