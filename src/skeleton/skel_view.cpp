@@ -5,12 +5,12 @@
 #include <limits>
 
 #include "common/edit_frame_logic.h"
+#include "common/geometry_3d.h"
 #include "common/string_toolkit.h"
 #include "engine/ascii_text.h"
 #include "engine/vector_geometry.h"
 #include "model/document.h"
 #include "model/editor_host.h"
-#include "model/placement_matrices.h"
 #include "skeleton/skel_list.h"
 
 // ---- Lists ----
@@ -675,7 +675,8 @@ bool TSkelViewA::SetCurBoneToPoint(const TAffineVector& Centre, TMatrix& Placed)
   const TMatrix p = ModelMatrix(FSkel, parents, a, f, parent);
   const TMatrix l = MatrixMultiply(CreateTranslationMatrix(Centre), MatrixInvert(p));
   TAffineVector pos, angles;
-  MatrixToPositionAngles(l, &pos, &angles);
+  pos = Translation(l);
+  MatrixToAngles(l, angles);
   if (!Finite(pos) || !Finite(angles)) {
     Beep();
     return false;
@@ -873,7 +874,8 @@ bool TSkelViewA::DropBone(bool HasNodes, int32_t Target, int32_t Dragged, bool S
         const TMatrix qInv = MatrixInvert(q);
         const TMatrix lNew = MatrixMultiply(MatrixMultiply(l, o), qInv);
         TAffineVector pos, angles;
-        MatrixToPositionAngles(lNew, &pos, &angles);
+        pos = Translation(lNew);
+        MatrixToAngles(lNew, angles);
         if (Ctrl) {
           TMatrix r = qInv;
           r[3] = {0, 0, 0, 1};
@@ -971,7 +973,7 @@ bool TSkelViewA::EditBonePose(const TMatrix& Rotation, const TAffineVector& Posi
     return false;
   }
   TAffineVector angles;
-  MatrixToPositionAngles(Rotation, nullptr, &angles);
+  MatrixToAngles(Rotation, angles);
   if (!Finite(angles) || !Finite(Position)) {
     Beep();
     return false;
