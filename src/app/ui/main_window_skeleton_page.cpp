@@ -301,7 +301,8 @@ void TForm1::ListBox2Click() {
   if (P->ListView4->count() > 0) {
     const int32_t Frame = std::max(FirstSelectedIndex(P->ListView4), 0);
     Doc->CurFrame = SkelList1->AnimFrameToGlobalFrame(Doc->CurAnim, Frame);
-    SetBoneToEdit(Doc->CurBoneID, Doc->CurFrame);
+    // Choosing an animation before any bone is no slip worth a beep.
+    if (!P->TreeView1->selectedItems().isEmpty()) SetBoneToEdit(Doc->CurBoneID, Doc->CurFrame);
   }
   SkelEditUndoArmed = true;
   Doc->Mark(TChange::SkelRebuild);
