@@ -365,6 +365,11 @@ TSkeletonPage::TSkeletonPage(QWidget* Parent) : QWidget(Parent) {
   pose->addLayout(allRow);
   layout->addWidget(Panel11);
 
+  // The frames' own edit switches stay on; the page enables the frames as a whole.
+  RotFr1->SetEditEnabled(true);
+  AFVEdit3->SetEditEnabled(true);
+  AllEditPanel14->SetEditEnabled(true);
+
   // The lists of the commands that other pieces of the editor bring stay off until then.
   for (const char* name : {"ToolButton86", "ToolButton87", "ToolButton88", "ToolButton89",
                            "ToolButton104", "ToolButton123"})
