@@ -40,8 +40,10 @@ constexpr TChangeRows ChangeRows[] = {
     {TChange::Selection, SelectionRows},
     {TChange::Materials, TChange::RebuildAll},
     {TChange::Proxies, TChange::RebuildAll},
-    {TChange::Skeleton, TChanges(TChange::RebuildAll) | TChange::UpdateMorphBone},
-    {TChange::Animation, TChanges(TChange::RebuildAll) | TChange::UpdateMorphBone},
+    {TChange::Skeleton,
+     TChanges(TChange::RebuildAll) | TChange::UpdateMorphBone | TChange::SkelRebuild},
+    {TChange::Animation,
+     TChanges(TChange::RebuildAll) | TChange::UpdateMorphBone | TChange::SkelRebuild},
     {TChange::Morph, TChange::UpdateMorphPoints},
 };
 

@@ -17,12 +17,12 @@
 
 // The rows of the deferred-update table, in the order the tick serves them: the request bits of
 // the change mask. A model-change bit stands for the rows it needs (DeferredRequests).
-inline constexpr std::array<TChange, 13> DeferredOrder = {
+inline constexpr std::array<TChange, 14> DeferredOrder = {
     TChange::RebuildAll,          TChange::RebuildCurrent,      TChange::RebuildPassive,
     TChange::RedrawPoints,        TChange::RedrawTriangles,     TChange::RepaintPointList,
     TChange::RepaintTriangleList, TChange::RepaintTexCoordList, TChange::RedrawTexPoints,
     TChange::RedrawTexTriangles,  TChange::UpdateMorphPoints,   TChange::UpdateMorphBone,
-    TChange::RebuildMorphActor};
+    TChange::RebuildMorphActor,   TChange::SkelRebuild};
 
 // The request bits a change mask asks the views for: its own request bits and the rows its
 // model-change bits need (points: the current mesh's display, markers and lists; meshes:

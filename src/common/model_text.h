@@ -8,3 +8,5 @@
 inline QString FromModel(const std::string& S) {
   return QString::fromUtf8(S.data(), static_cast<qsizetype>(S.size()));
 }
+
+inline std::string ToModel(const QString& S) { return S.toUtf8().toStdString(); }

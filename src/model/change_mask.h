@@ -41,6 +41,7 @@ enum class TChange : uint32_t {
   UpdateMorphPoints = 1u << 26,
   UpdateMorphBone = 1u << 27,
   RebuildMorphActor = 1u << 28,
+  SkelRebuild = 1u << 29,  // the bone lines and joint points of the skeleton page
 };
 Q_DECLARE_FLAGS(TChanges, TChange)
 Q_DECLARE_OPERATORS_FOR_FLAGS(TChanges)

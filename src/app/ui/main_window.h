@@ -55,6 +55,12 @@ class TGLPointsInVis;
 class TGLActorInVis;
 class TSkelListA;
 class TSkeletonPage;
+class TSkelViewA;
+class TSkelRowList;
+class TBoneTreeList;
+class TSkelModeCombo;
+struct TSkelLines;
+class QTreeWidgetItem;
 class QMenu;
 class QSplitter;
 class QStatusBar;
@@ -874,7 +880,7 @@ class TForm1 : public QMainWindow, public TEditorHost, public TTxImageHost {
   // The bone list object over the document; shared so that this header needs no definition.
   std::shared_ptr<TSkelListA> SkelList1;
   bool SkelPlaying = false;
-  // The page offers no "create" mode yet: the animation controls are the ones in use.
+  // "animate" (RadioButton12) rather than "create" (RadioButton11).
   bool SkelAnimateMode = true;
   // Rebuilds the actor's mesh objects from the model (after animations were added while it
   // shows).
@@ -895,6 +901,45 @@ class TForm1 : public QMainWindow, public TEditorHost, public TTxImageHost {
   void UseTempMainMenu(bool Temp);
   void SkeletalActorMainUpdate(double DeltaTime, bool& Changed);
   QList<QAction*> MainMenu1_;
+
+  // ---- The skeleton editor's commands on the page (main_window_skeleton_page.cpp) ----
+ public:
+  std::shared_ptr<TSkelViewA> SkelView1;
+  // The next numeric pose edit adds its undo point (set by every new selection).
+  bool SkelEditUndoArmed = true;
+  // The bone lines and joint points of the shown pose (rebuilt for TChange::SkelRebuild), the
+  // joints a moved-bones report marks, and the current bone's model matrix (the bone axes).
+  std::shared_ptr<TSkelLines> SkelLines1;
+  std::vector<int32_t> SkelMarkedJoints;
+  TMatrix SkelAxisMatrix{};
+  void SkeletonToolClicked(const QString& Name);
+  void RadioButton11Click(bool Animate);
+  void CheckBox8Click();
+  void TreeView1Change();
+  void ListView4Change();
+  void SetBoneToEdit(int32_t BoneID, int32_t GlobalFrame);
+  void Frame33Edit1Change();
+  void ComboBox1Change();
+  void Edit3Change();
+  void TreeView1DragDrop(QTreeWidgetItem* Target, QTreeWidgetItem* Dragged);
+  void Button3Click();
+  void UpdateBones();
+  void SetCurBoneToCenterOfSelectedPoints();
+  void BoneNumberInBoneWCorrection(int32_t Mesh, int32_t MaxBone);
+  void ReBuildSkeleton();
+  int32_t SelectedBoneData() const override;
+  std::vector<bool> FrameListSelection() const override;
+  void ApplySkeletonState() override;
+  bool PlaceBoneAxes() override;
+
+ private:
+  void InstallSkeletonEditor();
+  // The editor's views of the page's lists.
+  struct {
+    std::shared_ptr<TSkelRowList> Animations, Frames;
+    std::shared_ptr<TBoneTreeList> Tree;
+    std::shared_ptr<TSkelModeCombo> Modes;
+  } SkelLists_;
 
   // ---- Screenshots and the model picture (main_window_screenshots.cpp) ----
  public:

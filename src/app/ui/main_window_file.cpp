@@ -23,14 +23,10 @@
 #include "meshedit/mesh_edit.h"
 #include "model/model_statistics.h"
 #include "model/undo_history.h"
+#include "skeleton/skel_view.h"
 #include "texture/tx_edit.h"
 
 namespace {
-
-std::string ToModel(const QString& S) {
-  const QByteArray Bytes = S.toUtf8();
-  return std::string(Bytes.constData(), static_cast<size_t>(Bytes.size()));
-}
 
 // File names reach the file system through the local 8-bit form.
 std::string ToFileName(const QString& S) {
@@ -247,6 +243,7 @@ bool TForm1::SaveToFile(const QString& FileName) {
 void TForm1::New1Click() {
   if (!Files) return;
   if (Files->New1Click()) setWindowFilePath(QString());
+  if (SkelView1) SkelView1->ResetSkeleton();
   Doc->Mark(TChange::RebuildAll);
 }
 

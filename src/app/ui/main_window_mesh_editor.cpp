@@ -182,6 +182,9 @@ void TForm1::ServeDeferredRequest(TChange Request) {
     case TChange::RedrawTexTriangles:
       UpdateTxTrigs();
       return;
+    case TChange::SkelRebuild:
+      ReBuildSkeleton();
+      return;
     default:
       // The morph rows have no work in the window yet: they are only cleared.
       return;

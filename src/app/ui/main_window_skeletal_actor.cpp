@@ -8,6 +8,7 @@
 #include <QComboBox>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QTabWidget>
 #include <QVBoxLayout>
 
@@ -37,6 +38,8 @@ void TForm1::InstallSkeletalActor() {
   connect(SkeletonPage, &TSkeletonPage::PlayClicked, this,
           [this] { Runner->Run([this] { Button1Click(); }); });
 
+  InstallSkeletonEditor();
+
   // TempMainMenu1: the menu bar while the actor plays.
   Stop1 = new QAction(QStringLiteral("Stop"), this);
   Stop1->setObjectName(QStringLiteral("Stop1"));
@@ -62,23 +65,16 @@ void TForm1::UpdateSkeletonPageLists() {
 }
 
 void TForm1::CheckBox1Click() {
-  SkeletonPage->EnableSkelControls(SkeletonPage->CheckBox1->isChecked(), !SkelAnimateMode);
+  SkeletonPage->EnableSkelControls(SkeletonPage->CheckBox1->isChecked(),
+                                   SkeletonPage->RadioButton11->isChecked());
+  SkelEditUndoArmed = true;
+  Doc->Mark(TChange::SkelRebuild);
 }
 
 void TForm1::SetSkeletonEnabled(bool On) {
   if (SkeletonPage == nullptr) return;
   SetValueNoEvent(SkeletonPage->CheckBox1, On);
   CheckBox1Click();
-}
-
-void TForm1::ListBox2Click() {
-  const int32_t Row = SkeletonPage->SelectedAnimation();
-  if (Row < 0 || Row >= static_cast<int32_t>(Doc->SkelAnims.size())) return;
-  const TSkelAnim& Anim = Doc->SkelAnims[static_cast<size_t>(Row)];
-  Doc->CurAnim = Row;
-  Doc->CurFrame = SkelList1->AnimFrameToGlobalFrame(Row, 0);
-  SkeletonPage->SetAnimModeCombo(Anim.Mode);
-  if (GLActor1 != nullptr) GLActor1->Interval = Anim.Interval;
 }
 
 void TForm1::CreateAnActor() {

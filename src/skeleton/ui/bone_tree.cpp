@@ -14,37 +14,9 @@
 #include "engine/actor.h"
 #include "engine/ascii_text.h"
 #include "skeleton/skel_list.h"
+#include "skeleton/skel_view.h"
 
 namespace {
-
-// Per bone the list position of its node's parent, -1 for a node under the top node. Parents
-// are list positions here. A parent outside the list or the bone itself makes a root, and so do
-// the bones of a parent cycle, which no root would ever reach. One walk per bone up to the first
-// bone already placed, so every bone is visited a bounded number of times.
-std::vector<int32_t> TreeParents(const TSkelBones& Bones) {
-  const auto n = static_cast<int32_t>(Bones.size());
-  std::vector<int32_t> parents(Bones.size(), -1);
-  for (int32_t i = 0; i < n; ++i) {
-    const int32_t p = Bones[static_cast<size_t>(i)].Parent;
-    if (p >= 0 && p < n && p != i) parents[static_cast<size_t>(i)] = p;
-  }
-  std::vector<uint8_t> state(Bones.size(), 0);  // 0 open, 1 on the current walk, 2 placed
-  std::vector<int32_t> walk;
-  for (int32_t s = 0; s < n; ++s) {
-    walk.clear();
-    int32_t b = s;
-    while (b >= 0 && state[static_cast<size_t>(b)] == 0) {
-      state[static_cast<size_t>(b)] = 1;
-      walk.push_back(b);
-      b = parents[static_cast<size_t>(b)];
-    }
-    if (b >= 0 && state[static_cast<size_t>(b)] == 1)  // the walk closed a cycle at b
-      for (auto it = std::find(walk.begin(), walk.end(), b); it != walk.end(); ++it)
-        parents[static_cast<size_t>(*it)] = -1;
-    for (const int32_t w : walk) state[static_cast<size_t>(w)] = 2;
-  }
-  return parents;
-}
 
 std::string NodeText(const QTreeWidgetItem* Item) {
   return Item->text(0).toUtf8().toStdString();
@@ -66,7 +38,7 @@ void FillBonesTree(const TSkelBones& Bones, QTreeWidget* Tree, bool ShowIDs, boo
   auto* top = new QTreeWidgetItem(Tree, QStringList(QStringLiteral("Bone's root")));
   top->setData(0, Qt::UserRole, kBonesRootData);
 
-  const std::vector<int32_t> parents = TreeParents(Bones);
+  const std::vector<int32_t> parents = BoneTreeParents(Bones);
   std::vector<std::vector<int32_t>> children(Bones.size());
   std::vector<int32_t> roots;
   for (size_t i = 0; i < Bones.size(); ++i)

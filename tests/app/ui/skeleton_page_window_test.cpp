@@ -1,0 +1,98 @@
+// The skeleton page in the shown window: its mode switches the bone and frame controls, its
+// buttons run the skeleton editor's commands, and undo brings the page back with the model.
+#include <gtest/gtest.h>
+
+#include <QCheckBox>
+#include <QListWidget>
+#include <QRadioButton>
+#include <QTabWidget>
+#include <QToolButton>
+#include <QTreeWidget>
+
+#include "../../main_window_fixture.h"
+#include "../../model/mesh_fixtures.h"
+#include "common/ui/vector_edit_frame.h"
+#include "skeleton/ui/skeleton_page.h"
+
+using namespace fixtures;
+
+namespace {
+
+struct SkeletonPageWindow : TShownMainWindow {
+  void MakeModel(TDocument& Doc) override {
+    Doc.SkelBones = {Bone("Root", 0, -1), Bone("Arm", 1, 0)};
+    TSkelAnim walk = NewSkelAnim("Walk");
+    walk.Frames.assign(3, TAniFrames(2));
+    for (size_t f = 0; f < 3; ++f) walk.Frames[f][1].Position = {1, static_cast<float>(f), 0};
+    Doc.SkelAnims = {walk};
+    Doc.Mark(TChanges(TChange::Skeleton) | TChange::Animation);
+  }
+  TSkeletonPage& Page() const { return *Form->SkeletonPage; }
+  void Open() {
+    Form->PageControl1->setCurrentWidget(Form->TabSheet4);
+    Page().CheckBox1->click();
+  }
+  void SelectBone(int32_t Id) {
+    for (QTreeWidgetItemIterator it(Page().TreeView1); *it; ++it)
+      if ((*it)->data(0, Qt::UserRole).toInt() == Id) Page().TreeView1->setCurrentItem(*it);
+  }
+  QStringList FrameCaptions() const {
+    QStringList out;
+    for (int r = 0; r < Page().ListView4->count(); ++r) out << Page().ListView4->item(r)->text();
+    return out;
+  }
+};
+
+}  // namespace
+
+TEST_F(SkeletonPageWindow, CreateModeEditsBonesAndAnimateModeEditsFrames) {
+  Open();
+  Page().RadioButton11->click();
+  EXPECT_TRUE(Page().Button("ToolButton82")->isEnabled());
+  EXPECT_FALSE(Page().Button("ToolButton94")->isEnabled());
+  EXPECT_FALSE(Page().ListBox2->isEnabled());
+  // The buttons of commands the program does not have yet stay off.
+  EXPECT_FALSE(Page().Button("ToolButton86")->isEnabled());
+
+  SelectBone(1);
+  Page().Button("ToolButton82")->click();
+  ASSERT_EQ(Doc().SkelBones.size(), 3u);
+  EXPECT_EQ(Doc().SkelBones[2].Parent, 1);
+  EXPECT_EQ(Doc().Undo.Undo1().Caption, "Undo Add a new bone");
+
+  Page().RadioButton12->click();
+  EXPECT_FALSE(Page().Button("ToolButton82")->isEnabled());
+  EXPECT_TRUE(Page().Button("ToolButton94")->isEnabled());
+  Page().ListBox2->setCurrentRow(0);
+  EXPECT_EQ(FrameCaptions(), (QStringList{"1", "2", "3"}));
+  Page().ListView4->setCurrentRow(1);
+  Page().Button("ToolButton94")->click();
+  EXPECT_EQ(FrameCaptions(), (QStringList{"1", "2", "2+", "3"}));
+  EXPECT_EQ(Doc().SkelAnims[0].Frames.size(), 4u);
+
+  // Undo restores the frames and the page lists them again; undo again removes the bone.
+  Form->Undo1Click();
+  EXPECT_EQ(Doc().SkelAnims[0].Frames.size(), 3u);
+  EXPECT_EQ(FrameCaptions(), (QStringList{"1", "2", "3"}));
+  Form->Undo1Click();
+  EXPECT_EQ(Doc().SkelBones.size(), 2u);
+  Form->Redo1Click();
+  EXPECT_EQ(Doc().SkelBones.size(), 3u);
+}
+
+TEST_F(SkeletonPageWindow, NumericPoseEditIsOneUndoStepPerSelection) {
+  Open();
+  Page().ListBox2->setCurrentRow(0);
+  Page().ListView4->setCurrentRow(2);
+  SelectBone(1);
+  EXPECT_EQ(Doc().CurBoneID, 1);
+  EXPECT_EQ(Doc().CurFrame, 2);
+  const size_t points = Doc().Undo.UndoItems().size();
+  Page().AFVEdit3->SetVector({4, 5, 6}, true);
+  Page().AFVEdit3->SetVector({7, 8, 9}, true);
+  EXPECT_EQ(Doc().SkelAnims[0].Frames[2][1].Position, (TAffineVector{7, 8, 9}));
+  EXPECT_EQ(Doc().Undo.UndoItems().size(), points + 1);
+  EXPECT_EQ(Doc().Undo.Undo1().Caption, "Undo Move/rotate a bone");
+  Form->Undo1Click();
+  EXPECT_EQ(Doc().SkelAnims[0].Frames[2][1].Position, (TAffineVector{1, 2, 0}));
+}
