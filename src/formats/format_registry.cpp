@@ -4,6 +4,8 @@
 
 #include "engine/vector_file.h"
 #include "formats/b3d_file.h"
+#include "formats/dcx_file.h"
+#include "formats/fourds_file.h"
 #include "formats/lwo_file.h"
 #include "formats/md2_file.h"
 #include "formats/md3_file.h"
@@ -33,5 +35,8 @@ void RegisterVectorFileFormats() {
     RegisterVectorFileFormat<TGLLWOVectorFile>("lwo", "Lightwave3D object file (6.0 or above)");
     RegisterVectorFileFormat<TGLB3DVectorFile>("b3d", "Blitz 3D model files");
     RegisterVectorFileFormat<TGLVRMLVectorFile>("wrl", "VRML files");
+    // Game models: Mafia scenes and Enter The Matrix models with DXT textures.
+    RegisterVectorFileFormat<TGL4DSVectorFile>("4ds", "Mafia:The Lost Heaven 4ds files");
+    RegisterVectorFileFormat<TGLDCXVectorFile>("dcx", "Enter The Matrix DCX model files");
   });
 }

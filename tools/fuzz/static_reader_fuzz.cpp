@@ -1,5 +1,5 @@
-// Feeds arbitrary bytes to one of the readers of static models (LightWave, Blitz 3D, VRML 1.0;
-// chosen by VEXMO3D_FUZZ_FORMAT at build time) and converts what it read into the model as the
+// Feeds arbitrary bytes to one of the readers of static models (LightWave, Blitz 3D, VRML 1.0,
+// DCX, 4DS; chosen by VEXMO3D_FUZZ_FORMAT at build time) and converts what it read into the model as the
 // open command does. Any crash, hang, sanitizer report or allocation beyond the limits of the
 // run (tools/fuzz.sh) is a fault; a refused file is not.
 
@@ -12,6 +12,8 @@
 #include "engine/base_mesh.h"
 #include "engine/material_library.h"
 #include "formats/b3d_file.h"
+#include "formats/dcx_file.h"
+#include "formats/fourds_file.h"
 #include "formats/lwo_file.h"
 #include "formats/vrml_file.h"
 #include "vxmfile/engine_to_model.h"
