@@ -32,7 +32,6 @@ constexpr std::array<TDCXVersionBlock, 27> kVersionBlocks{{
 constexpr int32_t kMaxHeadVertices = 17000;
 constexpr int32_t kMaxHeadIndexBytes = 200000;
 constexpr uint16_t kFaceGroupMark = 0xFFFF;
-const char* const kLineBreak = "\r\n";
 
 // The end of reading, with what was read so far kept.
 struct TStopReading {};
@@ -138,6 +137,11 @@ class TDCXReader {
     }
     // The blocks lie at the end of the file; what comes before them is skipped in whole words.
     const int64_t gap = R.Size() - R.Position() - dataBytes;
+    // Data sizes beyond the end would put the blocks over the headers: the file is cut short.
+    if (gap < 0) {
+      Note("Error! The meshes' data lies beyond the end of the file.");
+      throw TStopReading{};
+    }
     SeekBy(R, gap / 4 * 4);
     const int64_t first = R.Position();
     // Blocks may overlap in a damaged file: what all blocks read together never exceeds the
@@ -169,7 +173,7 @@ class TDCXReader {
       TFGHead& head = m.Heads[static_cast<size_t>(j)];
       if (head.VertexCount < 0 || head.VertexCount > kMaxHeadVertices || head.IndexBytes < 0 ||
           head.IndexBytes > kMaxHeadIndexBytes) {
-        D.Message += std::string("Error! Wrong number of meshes") + kLineBreak;
+        Note("Error! Wrong number of meshes");
         return;
       }
       const int64_t vertexPos = R.Position();
@@ -182,10 +186,9 @@ class TDCXReader {
           R.ReadBuffer(&head.Vertices[static_cast<size_t>(v) * kDCXVertexWords],
                        int64_t{stride} * 4);
       } else if (head.VertexType != 0) {
-        D.Message += "Unknown type of vertex " + std::to_string(head.VertexType) +
-                     "  Mesh:" + std::to_string(meshIndex) + " FGHead:" + std::to_string(j) +
-                     "  aStreamPos: " + HexNumber(static_cast<uint32_t>(blockStart), 8) +
-                     kLineBreak;
+        Note("Unknown type of vertex " + std::to_string(head.VertexType) +
+             "  Mesh:" + std::to_string(meshIndex) + " FGHead:" + std::to_string(j) +
+             "  aStreamPos: " + HexNumber(static_cast<uint32_t>(blockStart), 8));
         return;
       }
       const int64_t indexPos = R.Position();
@@ -211,8 +214,7 @@ class TDCXReader {
     size_t at = 0;
     const auto next = [&]() -> uint16_t {
       if (at >= words.size()) {
-        D.Message +=
-            std::string("Error! The face data of a mesh ends inside a strip.") + kLineBreak;
+        Note("Error! The face data of a mesh ends inside a strip.");
         throw TStopReading{};
       }
       return words[at++];
@@ -234,10 +236,16 @@ class TDCXReader {
     }
   }
 
+  // A line of the message shown after the read.
+  void Note(const std::string& line) {
+    D.Message += line;
+    D.Message += "\r\n";
+  }
+
   void Spend(int64_t& budget, int64_t bytes) {
     budget -= bytes;
     if (budget < 0) {
-      D.Message += std::string("Error! The meshes of the file overlap.") + kLineBreak;
+      Note("Error! The meshes of the file overlap.");
       throw TStopReading{};
     }
   }

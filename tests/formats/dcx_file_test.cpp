@@ -124,7 +124,9 @@ TEST_F(DcxFile, VersionTableRowsSizeTheBlockAfterTheBones) {
     EXPECT_TRUE(ReadDCX(r, dcx, NullEditorHost())) << dcx.Message;
     EXPECT_EQ(dcx.Message, "");
     ASSERT_EQ(dcx.Bones.size(), static_cast<size_t>(row.B));
-    if (row.B > 0) EXPECT_EQ(dcx.Bones[0].Name, "bone0");
+    if (row.B > 0) {
+      EXPECT_EQ(dcx.Bones[0].Name, "bone0");
+    }
     ASSERT_EQ(dcx.Meshes.size(), static_cast<size_t>(row.M));
     EXPECT_EQ(dcx.Meshes.back().Heads[0].FaceGroups.size(), 1u);
   }
@@ -331,7 +333,9 @@ TEST(DxtBlocks, PictureSizeAgainstTheData) {
     const std::vector<uint8_t> data(c.Bytes, 0x55);
     const QImage image = DecodeDxt(c.Kind, data, c.W, c.H);
     EXPECT_EQ(!image.isNull(), c.Decoded);
-    if (c.Decoded) EXPECT_EQ(image.size(), QSize(c.W, c.H));
+    if (c.Decoded) {
+      EXPECT_EQ(image.size(), QSize(c.W, c.H));
+    }
   }
 }
 
@@ -359,9 +363,8 @@ TEST_F(DcxFile, EveryCutAndHostileCountGivesAMessageAndKeepsWhatWasRead) {
     TDCX dcx;
     TBinaryReader r(cut);
     const bool read = ReadDCX(r, dcx, NullEditorHost());
-    EXPECT_FALSE(read && dcx.Message.empty() && dcx.Meshes.size() == 2 &&
-                 dcx.Meshes[1].Heads[0].FaceGroups.size() == 1)
-        << "a cut file read as whole";
+    EXPECT_FALSE(read);
+    EXPECT_NE(dcx.Message, "");
     TDcxRun run;
     run.Load(cut);
     std::string log;
