@@ -1,7 +1,7 @@
 // Feeds arbitrary bytes to one of the readers of static models (3DS, LightWave, Blitz 3D,
-// VRML 1.0, DCX, 4DS; chosen by VEXMO3D_FUZZ_FORMAT at build time) and converts what it read into the
-// model as the open command does; with VEXMO3D_FUZZ_3DS_EXPORT the model is exported as 3DS
-// again. Any crash, hang, sanitizer report or allocation beyond the limits of the run
+// VRML 1.0, DCX, 4DS; chosen by VEXMO3D_FUZZ_FORMAT at build time) and converts what it read
+// into the model as the open command does; with VEXMO3D_FUZZ_3DS_EXPORT the model is exported
+// as 3DS again. Any crash, hang, sanitizer report or allocation beyond the limits of the run
 // (tools/fuzz.sh) is a fault; a refused file is not.
 
 #include <cstddef>
