@@ -271,16 +271,22 @@ class TParser {
     }
   }
 
+  // A vertex count and a face count (32 bits each), the vertices and the faces.
+  void ReadShape(std::vector<TAffineVector>& vertices,
+                 std::vector<std::array<uint16_t, 3>>& faces) {
+    const uint32_t vertexCount = R.ReadUInt32();
+    const uint32_t faceCount = R.ReadUInt32();
+    R.CheckCount(vertexCount, 12);
+    vertices.resize(vertexCount);
+    for (TAffineVector& v : vertices) v = ReadVec(R);
+    R.CheckCount(faceCount, 6);
+    faces.resize(faceCount);
+    for (auto& f : faces) f = ReadFace(R);
+  }
+
   void ReadSector(TA4DSVertBlock& b) {
     R.Skip(8);
-    const uint32_t vertices = R.ReadUInt32();
-    const uint32_t faces = R.ReadUInt32();
-    R.CheckCount(vertices, 12);
-    b.SectorVertices.resize(vertices);
-    for (TAffineVector& v : b.SectorVertices) v = ReadVec(R);
-    R.CheckCount(faces, 6);
-    b.SectorFaces.resize(faces);
-    for (auto& f : b.SectorFaces) f = ReadFace(R);
+    ReadShape(b.SectorVertices, b.SectorFaces);
     for (float& f : b.Bounds) f = R.ReadSingle();
     const uint8_t portals = R.ReadByte();
     R.CheckCount(portals, 29);
@@ -389,14 +395,7 @@ class TParser {
       }
       case 8: {  // mirror
         R.Skip(120);
-        const uint32_t vertices = R.ReadUInt32();
-        const uint32_t faces = R.ReadUInt32();
-        R.CheckCount(vertices, 12);
-        b.MirrorVertices.resize(vertices);
-        for (TAffineVector& v : b.MirrorVertices) v = ReadVec(R);
-        R.CheckCount(faces, 6);
-        b.MirrorFaces.resize(faces);
-        for (auto& f : b.MirrorFaces) f = ReadFace(R);
+        ReadShape(b.MirrorVertices, b.MirrorFaces);
         break;
       }
       default:
