@@ -172,6 +172,16 @@ class TFakeHost : public TEditorHost {
     Index = A.Index;
     return true;
   }
+  // The check box takes the answer's Index2 (non-zero: checked).
+  bool InputQueryComboAndCheck(const std::string& Caption, const std::string& Prompt,
+                               const std::string& Items, const std::string&, int32_t& Index,
+                               bool& Checked) override {
+    TAnswer A;
+    if (!Next(Caption, Prompt, Items, 0, "", A)) return false;
+    Index = A.Index;
+    Checked = A.Index2 != 0;
+    return true;
+  }
   // The three lists are recorded joined by lines of "|".
   bool InputQueryThreeCombos(const std::string& Caption, const std::string& Prompt,
                              const std::string&, const std::string&, const std::string& Items1,

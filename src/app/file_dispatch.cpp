@@ -20,6 +20,7 @@
 #include "formats/obj_export.h"
 #include "formats/obj_file.h"
 #include "formats/q1bsp_file.h"
+#include "formats/reader_host.h"
 #include "formats/tds_export.h"
 #include "formats/tds_import.h"
 #include "formats/x_file.h"
@@ -399,6 +400,8 @@ bool TFileDispatch::OpenFile1(const std::string& FileName, bool Add, const std::
   try {
     const TTextureFolderFirst Folder(Doc.GLMaterialLibrary, FileName);
     TTextureWatch Watch(Doc.GLMaterialLibrary, TextureNames);
+    // Readers that report and ask while they read (DCX options) do so through the window.
+    const TReaderHostScope ReaderScope(FHost);
     if (Ext == NativeExt) {
       ReadNative(FileName, Add);
     } else if (Ext == ".smd" || Ext == ".cir" || Ext == ".ani") {

@@ -34,3 +34,15 @@ constexpr bool SameTextAscii(std::string_view a, std::string_view b) {
   }
   return true;
 }
+
+// Without the blanks and control characters (bytes up to ' ') at both ends, or at the end only:
+// the padding of fixed-width names in binary files.
+constexpr std::string_view TrimAsciiControl(std::string_view s) {
+  while (!s.empty() && static_cast<unsigned char>(s.front()) <= ' ') s.remove_prefix(1);
+  while (!s.empty() && static_cast<unsigned char>(s.back()) <= ' ') s.remove_suffix(1);
+  return s;
+}
+constexpr std::string_view TrimAsciiControlRight(std::string_view s) {
+  while (!s.empty() && static_cast<unsigned char>(s.back()) <= ' ') s.remove_suffix(1);
+  return s;
+}

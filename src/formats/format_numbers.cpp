@@ -89,3 +89,15 @@ bool ReadWholeInt(std::string_view Text, int32_t& Value) {
   Value = v;
   return true;
 }
+
+std::string HexNumber(uint32_t Value, int32_t MinDigits, int32_t Width) {
+  char buffer[16];
+  const char* end = std::to_chars(buffer, buffer + sizeof buffer, Value, 16).ptr;
+  std::string digits(buffer, static_cast<size_t>(end - buffer));
+  for (char& c : digits) c = UpperAscii(c);
+  if (static_cast<int32_t>(digits.size()) < MinDigits)
+    digits.insert(0, static_cast<size_t>(MinDigits) - digits.size(), '0');
+  if (static_cast<int32_t>(digits.size()) < Width)
+    digits.insert(0, static_cast<size_t>(Width) - digits.size(), ' ');
+  return digits;
+}

@@ -23,3 +23,7 @@ bool ReadLeadingFloat(std::string_view Text, float& Value);
 // Reads Text as a whole as a 32-bit integer with an optional sign; false for anything else
 // (an empty text, other characters, a value beyond the 32-bit range).
 bool ReadWholeInt(std::string_view Text, int32_t& Value);
+
+// Value in upper-case hexadecimal with at least MinDigits digits (zeros in front), then blanks
+// in front up to Width characters: "%.8x" is (v, 8), "%8x" is (v, 1, 8).
+std::string HexNumber(uint32_t Value, int32_t MinDigits = 1, int32_t Width = 0);

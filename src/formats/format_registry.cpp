@@ -5,7 +5,9 @@
 #include "engine/vector_file.h"
 #include "formats/b3d_file.h"
 #include "formats/cir_ani_file.h"
+#include "formats/dcx_file.h"
 #include "formats/dff_file.h"
+#include "formats/fourds_file.h"
 #include "formats/lwo_file.h"
 #include "formats/md2_file.h"
 #include "formats/md3_file.h"
@@ -39,5 +41,8 @@ void RegisterVectorFileFormats() {
     // The Longest Journey: one reader for models and animations, told apart by extension.
     RegisterVectorFileFormat<TGLCirVectorFile>("cir", "The Longest Journey CIR model files");
     RegisterVectorFileFormat<TGLCirVectorFile>("ani", "The Longest Journey ANI animation files");
+    // Game models: Mafia scenes and Enter The Matrix models with DXT textures.
+    RegisterVectorFileFormat<TGL4DSVectorFile>("4ds", "Mafia:The Lost Heaven 4ds files");
+    RegisterVectorFileFormat<TGLDCXVectorFile>("dcx", "Enter The Matrix DCX model files");
   });
 }

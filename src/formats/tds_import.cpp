@@ -16,12 +16,6 @@ namespace {
 
 using TCorners = std::array<int32_t, 3>;
 
-std::string_view TrimControl(std::string_view s) {
-  while (!s.empty() && static_cast<unsigned char>(s.front()) <= ' ') s.remove_prefix(1);
-  while (!s.empty() && static_cast<unsigned char>(s.back()) <= ' ') s.remove_suffix(1);
-  return s;
-}
-
 // A transparency fraction as the opacity it leaves; the sign some files carry (falloff flag)
 // does not change how transparent the material is.
 float OpacityOf(float transparency) {
@@ -204,7 +198,7 @@ class TLoad3DS {
     front.SetShininess(ClampInt(RoundToInt((1.0L - rec->ShinStrength) * 128), 0, 128));
     if (opacity < 1) m.BlendingMode = bmTransparency;
 
-    if (!TrimControl(rec->Texture.Map.NameStr).empty()) {
+    if (!TrimAsciiControl(rec->Texture.Map.NameStr).empty()) {
       const std::string file = PlainTextureFileName(rec->Texture.Map.NameStr);
       if (!file.empty()) {
         LoadModelTexture(*library, m, file, FFolder);
@@ -212,7 +206,7 @@ class TLoad3DS {
         m.Texture.TextureMode = tmModulate;
       }
     }
-    if (!TrimControl(rec->Opacity.Map.NameStr).empty()) {
+    if (!TrimAsciiControl(rec->Opacity.Map.NameStr).empty()) {
       const std::string file = PlainTextureFileName(rec->Opacity.Map.NameStr);
       if (!file.empty()) {
         TGLLibMaterial* mask = library->LibMaterialByName(file);
@@ -267,10 +261,10 @@ TVectorFileSideData TGL3DSVectorFile::LoadFromStream(TBinaryReader& stream) {
 }
 
 std::string PlainTextureFileName(std::string_view name) {
-  name = TrimControl(name);
+  name = TrimAsciiControl(name);
   const size_t slash = name.find_last_of("/\\");
   if (slash != std::string_view::npos) name.remove_prefix(slash + 1);
-  name = TrimControl(name);
+  name = TrimAsciiControl(name);
   if (name == "." || name == "..") return {};
   return std::string(name);
 }

@@ -108,6 +108,13 @@ class TEditorHost {
                                     const std::string& /*Items*/, int32_t& /*Index*/) {
     return false;
   }
+  // A drop-down list and a check box.
+  virtual bool InputQueryComboAndCheck(const std::string& /*Caption*/,
+                                       const std::string& /*Prompt*/, const std::string& /*Items*/,
+                                       const std::string& /*CheckCaption*/, int32_t& /*Index*/,
+                                       bool& /*Checked*/) {
+    return false;
+  }
   virtual bool InputQueryThreeCombos(const std::string& /*Caption*/, const std::string& /*Prompt*/,
                                      const std::string& /*Label2*/, const std::string& /*Label3*/,
                                      const std::string& /*Items1*/, const std::string& /*Items2*/,

@@ -1,8 +1,8 @@
 // Feeds arbitrary bytes to one of the readers of static models (3DS, LightWave, Blitz 3D,
-// VRML 1.0, DFF; chosen by VEXMO3D_FUZZ_FORMAT at build time) and converts what it read into the
-// model as the open command does; with VEXMO3D_FUZZ_3DS_EXPORT the model is exported as 3DS
-// again. Any crash, hang, sanitizer report or allocation beyond the limits of the run
-// (tools/fuzz.sh) is a fault; a refused file is not.
+// VRML 1.0, DFF, DCX, 4DS; chosen by VEXMO3D_FUZZ_FORMAT at build time) and converts what it
+// read into the model as the open command does; with VEXMO3D_FUZZ_3DS_EXPORT the model is
+// exported as 3DS again. Any crash, hang, sanitizer report or allocation beyond the limits of the
+// run (tools/fuzz.sh) is a fault; a refused file is not.
 
 #include <cstddef>
 #include <cstdint>
@@ -13,7 +13,9 @@
 #include "engine/base_mesh.h"
 #include "engine/material_library.h"
 #include "formats/b3d_file.h"
+#include "formats/dcx_file.h"
 #include "formats/dff_file.h"
+#include "formats/fourds_file.h"
 #include "formats/lwo_file.h"
 #include "formats/tds_export.h"
 #include "formats/tds_import.h"

@@ -756,6 +756,9 @@ class TForm1 : public QMainWindow, public TEditorHost, public TTxImageHost {
                            const std::string& Items, int32_t& Index, int32_t Rows) override;
   bool InputQueryComboIndex(const std::string& Caption, const std::string& Prompt,
                             const std::string& Items, int32_t& Index) override;
+  bool InputQueryComboAndCheck(const std::string& Caption, const std::string& Prompt,
+                               const std::string& Items, const std::string& CheckCaption,
+                               int32_t& Index, bool& Checked) override;
   bool InputQueryThreeCombos(const std::string& Caption, const std::string& Prompt,
                              const std::string& Label2, const std::string& Label3,
                              const std::string& Items1, const std::string& Items2,

@@ -186,6 +186,13 @@ bool TForm1::InputQueryComboIndex(const std::string& Caption, const std::string&
   return ::InputQueryComboIndex(FromModel(Caption), FromModel(Prompt), Items, Index);
 }
 
+bool TForm1::InputQueryComboAndCheck(const std::string& Caption, const std::string& Prompt,
+                                     const std::string& Items, const std::string& CheckCaption,
+                                     int32_t& Index, bool& Checked) {
+  return ::InputQueryComboAndCheck(FromModel(Caption), FromModel(Prompt), Items, CheckCaption,
+                                   Index, Checked);
+}
+
 bool TForm1::InputQueryThreeCombos(const std::string& Caption, const std::string& Prompt,
                                    const std::string& Label2, const std::string& Label3,
                                    const std::string& Items1, const std::string& Items2,
