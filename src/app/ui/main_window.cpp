@@ -459,6 +459,7 @@ void TForm1::FormCreate() {
   for (int Step = 5; Step <= 16; ++Step) {
     if (Step == 5) CreateViewports();
     if (Step == 12) CreateScriptBridge();  // the script bridge
+    if (Step == 13) CreatePrimitivePresets();  // "primitives.bin"
     if (Step == 10) {
       Doc->MeshCur = -1;
       Doc->FaceCur = -1;
@@ -575,6 +576,7 @@ void TForm1::FormDestroy() {
     for (int Step = 11; Step <= 18; ++Step) {
       WriteLog("FormDestroy", Step);
       if (Step == 15) FreeScriptBridge();  // the script bridge
+      if (Step == 16) SavePrimitivePresetsFile();
     }
     WriteLog("FormDestroy", 19);
     if (FilesHistory) {

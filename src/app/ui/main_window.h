@@ -76,6 +76,7 @@ class TSelectionBar;
 class TWorkPointBar;
 class TFAbout;
 class TPrimitivePage;
+class TPrimitivePresetsPanel;
 class TGLSceneViewer;
 class TGLBaseSceneObject;
 class QEvent;
@@ -927,6 +928,18 @@ class TForm1 : public QMainWindow, public TEditorHost, public TTxImageHost {
   std::unique_ptr<TDWSPrim> DWSPrim;
   void CreateScriptBridge();
   void FreeScriptBridge();
+
+  // ---- Primitive presets, face group as script (main_window_primitive_presets.cpp) ----
+ public:
+  TPrimitivePresetsPanel* PrimitivePresets = nullptr;
+  QAction* faceasscript1 = nullptr;      // "Show face as script ..." (tag 1)
+  QAction* Savefaceasscript1 = nullptr;  // "Save face as script ..." (tag 2)
+  void faceasscript1Click(int Tag);
+
+ private:
+  class TPagePresetTarget;
+  void CreatePrimitivePresets();
+  void SavePrimitivePresetsFile();
 
  public:
   // ---- The primitive generator (main_window_primitives.cpp); last, so it goes first ----
