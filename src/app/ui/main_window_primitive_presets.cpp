@@ -84,8 +84,9 @@ void TForm1::CreatePrimitivePresets() {
   PrimitivePresets = new TPrimitivePresetsPanel(*Target, *this, TabSheet3);
   if (auto* Layout = qobject_cast<QVBoxLayout*>(TabSheet3->layout()))
     Layout->insertWidget(Layout->indexOf(ComboBox7) + 1, PrimitivePresets);
-  const std::string Error =
-      PrimitivePresets->LoadFromFile(CompanionFilePath(FromModel(kPresetsFileName)).toStdString());
+  const std::string Error = PrimitivePresets->LoadFromFile(
+      CompanionFilePath(QLatin1String(kPresetsFileName.data(), kPresetsFileName.size()))
+          .toStdString());
   if (!Error.empty())
     SetStatusText(3,
                   QStringLiteral("Presets not read from \"primitives.bin\": ") + FromModel(Error));
@@ -113,8 +114,9 @@ void TForm1::CreatePrimitivePresets() {
 void TForm1::SavePrimitivePresetsFile() {
   if (!PrimitivePresets || !PrimitivePresets->Changed()) return;
   EnsureUserDataFolder();
-  const std::string Error =
-      PrimitivePresets->SaveIfChanged(CompanionFilePath(FromModel(kPresetsFileName)).toStdString());
+  const std::string Error = PrimitivePresets->SaveIfChanged(
+      CompanionFilePath(QLatin1String(kPresetsFileName.data(), kPresetsFileName.size()))
+          .toStdString());
   if (!Error.empty()) AddToLog("primitives.bin not written: " + Error);
 }
 

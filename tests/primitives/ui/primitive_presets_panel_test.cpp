@@ -6,6 +6,7 @@
 
 #include <QComboBox>
 #include <QTest>
+#include <QToolButton>
 
 #include "../../fake_host.h"
 
