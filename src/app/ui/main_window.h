@@ -939,6 +939,8 @@ class TForm1 : public QMainWindow, public TEditorHost, public TTxImageHost {
  private:
   class TPagePresetTarget;
   void CreatePrimitivePresets();
+  // Puts the list and the items into the primitive page once it exists.
+  void PrimitivePresetsFirstShow();
   void SavePrimitivePresetsFile();
 
  public:

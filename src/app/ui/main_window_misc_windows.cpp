@@ -128,6 +128,7 @@ void TForm1::MiscWindowsFirstShow() {
     });
   });
   connect(PrimitivePage, &TPrimitivePage::BoxChanged, this, [this] { ShowPrimitiveBox(); });
+  PrimitivePresetsFirstShow();
   connect(PageControl1, &QTabWidget::currentChanged, this, [this] { ShowPrimitiveBox(); });
   for (const char* Name : {"RxSpeedButton2", "RxSpeedButton3"}) {
     if (auto* B = findChild<QToolButton*>(QLatin1String(Name))) {

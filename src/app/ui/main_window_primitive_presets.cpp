@@ -7,34 +7,22 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QMenu>
-#include <QScrollBar>
 #include <QVBoxLayout>
 #include <cmath>
 
 #include "app/data_paths.h"
-#include "app/primitive_box_commands.h"
 #include "app/ui/main_window.h"
 #include "app/ui/shell_dialogs.h"
 #include "common/model_text.h"
-#include "common/ui/rotation_edit_frame.h"
 #include "engine/binary_stream.h"
 #include "meshedit/mesh_edit.h"
+#include "primitives/primitive_params_table.h"
 #include "primitives/script_bridge.h"
 #include "primitives/ui/primitive_page.h"
 #include "primitives/ui/primitive_presets_panel.h"
 #include "primitives/vexmo_elements.h"
 
-namespace {
-
-// The parameter table names the text primitive differently from the type list.
-std::string PresetTableName(int32_t Type) {
-  if (Type == static_cast<int32_t>(TPrimType::Text)) return "Text ( depend on your videocard )";
-  return std::string(PrimitiveTypeName(Type));
-}
-
-}  // namespace
-
-// The primitive page as the presets list sees it: the type list, the box and its rotation.
+// The primitive page as the presets list sees it: its type, placement and parameters.
 class TForm1::TPagePresetTarget final : public QObject, public TPresetTarget {
  public:
   TPagePresetTarget(TForm1& Window, QObject* Parent) : QObject(Parent), W(Window) {}
@@ -45,34 +33,44 @@ class TForm1::TPagePresetTarget final : public QObject, public TPresetTarget {
   }
 
   void ReadPreset(TPrimOptions& Preset) const override {
-    Preset.Primitive = PresetTableName(PresetSourceType());
-    if (!W.PrimitivePage) return;
-    const TPrimitiveBox Box = W.PrimitivePage->Box();
-    Preset.Position = Box.Position;
-    Preset.Scale = Box.Scale;
-    for (std::size_t K = 0; K < 3; ++K)
-      Preset.Rotation[K] =
-          static_cast<float>(W.PrimitivePage->RotateFrame11->ScrollBars[K]->value());
+    const int32_t Type = PresetSourceType();
+    if (Type < 0) return;
+    TPrimitivePage& Page = *W.PrimitivePage;
+    Preset.Primitive = BuiltinViewComponents()[static_cast<std::size_t>(Type)].Name;
+    Page.GetPrimitivePositionAndScale(Preset.Position, Preset.Scale, false);
+    Preset.Rotation = Page.RotationDegrees();
+    const TPrimParams Params = Page.ReadPrimParams();
+    Preset.Checks = Params.Checks;
+    Preset.Ints = Params.Ints;
+    Preset.Floats = Params.Floats;
   }
 
   int32_t TypeOfTableName(const std::string& Name) const override {
-    for (int32_t Type = 0; Type < PrimitiveTypeCount; ++Type)
-      if (PresetTableName(Type) == Name) return Type;
+    const auto& Rows = BuiltinViewComponents();
+    for (std::size_t Type = 0; Type < Rows.size(); ++Type)
+      if (Rows[Type].Name == Name) return static_cast<int32_t>(Type);
     return -1;
   }
 
   void RunPreset(int32_t Type, const TPrimOptions& Preset) override {
-    W.ComboBox7->setCurrentIndex(Type);
     if (!W.PrimitivePage) return;
-    TPrimitiveBox Box = W.PrimitivePage->Box();
-    Box.Position = Preset.Position;
-    Box.Scale = Preset.Scale;
-    W.PrimitivePage->SetBox(
-        Box, static_cast<uint8_t>(TBoxChange::Position) | static_cast<uint8_t>(TBoxChange::Scale));
+    TPrimitivePage& Page = *W.PrimitivePage;
+    if (Page.ComboBox7)
+      Page.SelectType(Type);
+    else
+      W.ComboBox7->setCurrentIndex(Type);
+    Page.SetPrimitiveEditorPositionScale(Preset.Position, Preset.Scale, false);
     TAffineVector Angles;
     for (std::size_t K = 0; K < 3; ++K) Angles[K] = std::round(Preset.Rotation[K]);
-    W.PrimitivePage->RotateFrame11->SetAnglesDegrees(Angles);
+    Page.SetRotationDegrees(Angles);
+    TPrimParams Params;
+    Params.Checks = Preset.Checks;
+    Params.Ints = Preset.Ints;
+    Params.Floats = Preset.Floats;
+    Page.WritePrimParams(Params);
+    Page.SetDefaultFaceGroupName(Preset.Name);
     W.ShowPrimitiveBox();
+    Page.RestartPreviewTimer();
   }
 
  private:
@@ -102,13 +100,14 @@ void TForm1::CreatePrimitivePresets() {
       Runner->Run([this, Item] { faceasscript1Click(Item->data().toInt()); });
     });
   }
-  // The page's options menu when it has one, else the page's own context menu.
-  if (auto* Options = findChild<QMenu*>(QStringLiteral("PopupMenu4"))) {
-    Options->addActions({faceasscript1, Savefaceasscript1});
-  } else {
-    TabSheet3->setContextMenuPolicy(Qt::ActionsContextMenu);
-    TabSheet3->addActions({faceasscript1, Savefaceasscript1});
-  }
+}
+
+void TForm1::PrimitivePresetsFirstShow() {
+  if (!PrimitivePage || !PrimitivePresets) return;
+  // The list sits at the page's foot, the face-group items in its options menu.
+  if (auto* Layout = qobject_cast<QVBoxLayout*>(PrimitivePage->layout()))
+    Layout->addWidget(PrimitivePresets);
+  PrimitivePage->PopupMenu4->addActions({faceasscript1, Savefaceasscript1});
 }
 
 void TForm1::SavePrimitivePresetsFile() {
