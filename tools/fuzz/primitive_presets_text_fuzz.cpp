@@ -5,6 +5,7 @@
 // text form. Any crash, hang, sanitizer report or allocation beyond the limits of the run
 // (tools/fuzz.sh) is a fault.
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -50,7 +51,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         p.Primitive.size() > kPresetTypeNameMax)
       std::abort();
   }
-  const std::size_t first = static_cast<std::size_t>(after + 1);
+  // After the last item (InsertAfter = count) the presets go to the end.
+  const std::size_t first = std::min<std::size_t>(static_cast<std::size_t>(after + 1), 2);
   for (std::size_t i = first; i < first + static_cast<std::size_t>(inserted); ++i) {
     const TPrimOptions once = ReadOne(PresetToText(list[i]));
     if (Body(ReadOne(PresetToText(once))) != Body(once)) std::abort();

@@ -4,12 +4,16 @@
 
 #include <gtest/gtest.h>
 
+#include <QAction>
 #include <QComboBox>
 #include <QFile>
+#include <QMenu>
 
 #include "../../main_window_fixture.h"
 #include "engine/binary_stream.h"
+#include "model/face_group_script.h"
 #include "primitives/primitive_presets.h"
+#include "primitives/ui/primitive_page.h"
 #include "primitives/ui/primitive_presets_panel.h"
 
 namespace {
@@ -81,6 +85,52 @@ TEST_F(CutFile, LeavesTheListEmptyAndTheFileAsItWas) {
       << Form->StatusText(3).toStdString();
   Form.reset();
   EXPECT_EQ(ReadBack(), FileBytes);
+}
+
+}  // namespace
+
+namespace {
+
+// Proposes nothing of its own: records the proposal and answers with a name without extension.
+struct SaveDialogs : SilentDialogs {
+  QString Proposed, Answer;
+  QString AskSaveFileName(QWidget*, const QString& P, const QString&, QString&) override {
+    Proposed = P;
+    return Answer;
+  }
+};
+
+struct FaceScript : TShownMainWindowWith<SaveDialogs> {
+  void MakeModel(TDocument& Doc) override {
+    TMeshA M;
+    for (const TAffineVector& P : {TAffineVector{0, 0, 0}, {1, 0, 0}, {0, 1, 0}}) {
+      TPointA A;
+      A.SetPosition(P);
+      M.Points.push_back(A);
+    }
+    TFaceA F;
+    TTrigA T;
+    T.P0 = 0, T.P1 = 1, T.P2 = 2;
+    F.FgTrig = {T};
+    M.FaceG.push_back(F);
+    Doc.MeshA1 = {M};
+    Doc.MeshCur = 0;
+  }
+};
+
+TEST_F(FaceScript, IsSavedInTheUsersScriptsFolder) {
+  Form->CheckListBox1Click();
+  auto* Item = Child<QAction>("Savefaceasscript1");
+  ASSERT_NE(Item, nullptr);
+  EXPECT_TRUE(Form->PrimitivePage->PopupMenu4->actions().contains(Item));
+  Dialogs.Answer = Home.filePath("scripts/primitive/face");
+  Item->trigger();
+  EXPECT_EQ(Dialogs.Proposed, Home.filePath("scripts/primitive/prim.pas"));
+  std::string Expected;
+  ASSERT_TRUE(FaceGroupToScriptSource(Doc().MeshA1[0], 0, Expected));
+  QFile F(Dialogs.Answer + ".pas");
+  ASSERT_TRUE(F.open(QIODevice::ReadOnly));
+  EXPECT_EQ(F.readAll().toStdString(), Expected);
 }
 
 }  // namespace
