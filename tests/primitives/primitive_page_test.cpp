@@ -386,8 +386,8 @@ TEST(PrimitivePlacement, RotateGestureCountsOnlyHorizontalMoves) {
 TMeshA Scratch() {
   TMeshA M;
   M.FaceG.resize(1);
-  for (const TAffineVector& P : {TAffineVector{1, 0, 0}, TAffineVector{0, 1, 0},
-                                 TAffineVector{0, 0, 1}}) {
+  for (const TAffineVector& P :
+       {TAffineVector{1, 0, 0}, TAffineVector{0, 1, 0}, TAffineVector{0, 0, 1}}) {
     TPointA A;
     A.SetPosition(P);
     M.Points.push_back(A);
@@ -499,8 +499,8 @@ TEST_F(CreateTest, BoxIntoANewFaceGroupIsOneUndoStep) {
   // The mesh editor numbers new face groups after the default name.
   EXPECT_EQ(Group.Name.rfind("Group", 0), 0u) << Group.Name;
   EXPECT_EQ(Group.FgTrig.size(), 12u);
-  EXPECT_EQ(Host.Status[3], "Added points: " + std::to_string(Mesh().Points.size()) +
-                                "  Added trianlges 12");
+  EXPECT_EQ(Host.Status[3],
+            "Added points: " + std::to_string(Mesh().Points.size()) + "  Added trianlges 12");
   EXPECT_TRUE(ScratchMesh.Points.empty());
   EXPECT_EQ(ScratchMesh.FaceG.size(), 1u);
   EXPECT_TRUE(Elements.RecordUndo);

@@ -105,9 +105,9 @@ void TForm1::TimerPrevTimer() {
     PrimElements->RecordUndo = false;
     bool Built = false;
     try {
-      Built = PrimElements->BuildPrimitive(Type, PrimScratchMesh, 0,
-                                           PrimitivePage->ReadPrimParams(), true,
-                                           CamerasupZ1 && CamerasupZ1->isChecked());
+      Built =
+          PrimElements->BuildPrimitive(Type, PrimScratchMesh, 0, PrimitivePage->ReadPrimParams(),
+                                       true, CamerasupZ1 && CamerasupZ1->isChecked());
     } catch (...) {
       PrimElements->RecordUndo = Kept;
       ClearPreviewData();
@@ -179,8 +179,7 @@ void TForm1::EdRotatePrimitive(TPoint LastPoint, TPoint NewPoint) {
       Axis = {0, 0, 0};
       Axis[static_cast<size_t>(Chosen)] = 1;
     } else if (const TGLBaseSceneObject* Target = Camera.TargetObject()) {
-      Axis = VectorNormalize(
-          VectorSubtract(Camera.AbsolutePosition(), Target->AbsolutePosition()));
+      Axis = VectorNormalize(VectorSubtract(Camera.AbsolutePosition(), Target->AbsolutePosition()));
     } else {
       Axis = VectorNegate(Camera.AbsoluteDirection());
     }
@@ -224,8 +223,8 @@ void TForm1::EdScalePrimitive(TPoint LastPoint, TPoint NewPoint) {
     PrimScaleDragStarted = true;
   }
   TAffineVector Result;
-  if (!PrimitiveScaleByMouse(G, LastPoint.X, LastPoint.Y, NewPoint.X, NewPoint.Y,
-                             PrimScaleDragLast, Result))
+  if (!PrimitiveScaleByMouse(G, LastPoint.X, LastPoint.Y, NewPoint.X, NewPoint.Y, PrimScaleDragLast,
+                             Result))
     return;
   Scene3D->DCPrimitive->Scale = Result;
   PrimitivePage->SetPrimitiveEditorPositionScale(Position, Result, false);
