@@ -166,6 +166,9 @@ void TForm1::BuildComponents() {
 
   ComboBox7 = new QComboBox(TabSheet3);
   ComboBox7->setObjectName(QStringLiteral("ComboBox7"));
+  for (int32_t Type = 0; Type < PrimitiveTypeCount; ++Type)
+    ComboBox7->addItem(QString::fromUtf8(PrimitiveTypeName(Type).data(),
+                                         static_cast<qsizetype>(PrimitiveTypeName(Type).size())));
   auto* PrimitiveLayout = new QVBoxLayout(TabSheet3);
   PrimitiveLayout->setContentsMargins(2, 2, 2, 2);
   PrimitiveLayout->addWidget(ComboBox7);
