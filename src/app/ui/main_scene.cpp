@@ -152,18 +152,8 @@ void TMainScene::BuildScene(QWidget* Panel30) {
   PrimitiveBoxLines->NodesAspect = lnaInvisible;
   PrimitiveBoxLines->SplineMode = lsmSegments;
   PrimitiveBoxLines->LineWidth = 1;
-  PrimitiveBoxLines->LineColor = {1, 1, 0, 1};
-  for (int Edge = 0; Edge < 12; ++Edge) {
-    // Four edges along each axis: the other two coordinates run through the four corners.
-    const int Axis = Edge / 4, A = (Axis + 1) % 3, B = (Axis + 2) % 3;
-    TAffineVector From{}, To{};
-    From[static_cast<size_t>(A)] = To[static_cast<size_t>(A)] = (Edge & 1) ? 0.5f : -0.5f;
-    From[static_cast<size_t>(B)] = To[static_cast<size_t>(B)] = (Edge & 2) ? 0.5f : -0.5f;
-    From[static_cast<size_t>(Axis)] = -0.5f;
-    To[static_cast<size_t>(Axis)] = 0.5f;
-    PrimitiveBoxLines->AddNode(From);
-    PrimitiveBoxLines->AddNode(To);
-  }
+  // Coloured per axis; drawn when the primitive page first shows the box.
+  PrimitiveBoxLines->Options = loUseNodeColorForLines;
   GLLines3 = Named(DCModel->AddNewChild<TGLLinesInVis>(), "GLLines3");
   GLLines3->NodesAspect = lnaInvisible;
   GLLines3->SplineMode = lsmSegments;
@@ -348,14 +338,19 @@ void TMainScene::MoveWorkPointByMouse(QPoint Start, QPoint End, bool BlockX, boo
                                       const TMatrix& WorkMatrix) {
   TGLSceneViewer* Active = A4View ? A4View->ActiveViewer() : Viewer;
   if (Active == nullptr || Start == End) return;
-  // The primitive box belongs to the primitive generators, which add it to this scene.
-  if (Preview) return;
   if (!DragStartStored) {
-    DragStart = DCWorkPoint->Position;
+    DragStart = Preview ? DCPrimitive->Position : DCWorkPoint->Position;
     DragStartStored = true;
   }
   const TAffineVector P =
       DraggedPoint(*Active, Start, End, OwnAxes, BlockX, BlockY, BlockZ, Snap, WorkMatrix);
+  if (Preview) {
+    // The primitive page's position editor follows, and with it the box and its preview.
+    DCPrimitive->Position = P;
+    emit PrimitiveBoxDragged(P);
+    emit StatusTextRequested(2, Text(PositionText("Primitive pos : ", P)));
+    return;
+  }
   DCWorkPoint->Position = P;
   if (WorkPoint) WorkPoint->Position = P;
   emit StatusTextRequested(2, Text(PositionText("WorkPoint pos : ", P)));

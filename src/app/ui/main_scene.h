@@ -130,8 +130,8 @@ class TMainScene : public QObject {
   // One frame of the flight; true in the frame in which it ends.
   bool MoveCameraTargetSmoothly(double DeltaTime);
   void SetCameraDepthForScale(TGLCamera& Camera, float Distance);
-  // Moves the work point (or, with Preview, the primitive box, which is not part of this
-  // scene yet) by a Ctrl drag from Start to End (widget pixels).
+  // Moves the work point (or, with Preview, the primitive box) by a Ctrl drag from Start to End
+  // (widget pixels).
   void MoveWorkPointByMouse(QPoint Start, QPoint End, bool BlockX, bool BlockY, bool BlockZ,
                             bool Snap, bool Preview, bool OwnAxes, const TMatrix& WorkMatrix);
   void MoveLigthConeWithMouse(QPoint Start, QPoint End, int32_t LightIndex, bool OwnAxes,
@@ -214,6 +214,8 @@ class TMainScene : public QObject {
   void ViewModeChanged(bool TextureView);
   // The wire-frame display changed, for other editors' previews.
   void WireFrameChanged(bool WireFrame);
+  // The primitive box was dragged to Position.
+  void PrimitiveBoxDragged(const TAffineVector& Position);
 };
 
 // Sets the polygon mode of every material of a library.

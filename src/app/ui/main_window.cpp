@@ -166,6 +166,9 @@ void TForm1::BuildComponents() {
 
   ComboBox7 = new QComboBox(TabSheet3);
   ComboBox7->setObjectName(QStringLiteral("ComboBox7"));
+  for (int32_t Type = 0; Type < PrimitiveTypeCount; ++Type)
+    ComboBox7->addItem(QString::fromUtf8(PrimitiveTypeName(Type).data(),
+                                         static_cast<qsizetype>(PrimitiveTypeName(Type).size())));
   auto* PrimitiveLayout = new QVBoxLayout(TabSheet3);
   PrimitiveLayout->setContentsMargins(2, 2, 2, 2);
   PrimitiveLayout->addWidget(ComboBox7);
@@ -459,6 +462,7 @@ void TForm1::FormCreate() {
   for (int Step = 5; Step <= 16; ++Step) {
     if (Step == 5) CreateViewports();
     if (Step == 12) CreateScriptBridge();  // the script bridge
+    if (Step == 13) CreatePrimitivePresets();  // "primitives.bin"
     if (Step == 10) {
       Doc->MeshCur = -1;
       Doc->FaceCur = -1;
@@ -575,6 +579,7 @@ void TForm1::FormDestroy() {
     for (int Step = 11; Step <= 18; ++Step) {
       WriteLog("FormDestroy", Step);
       if (Step == 15) FreeScriptBridge();  // the script bridge
+      if (Step == 16) SavePrimitivePresetsFile();
     }
     WriteLog("FormDestroy", 19);
     if (FilesHistory) {

@@ -52,6 +52,7 @@ class TDWSPrim;
 struct TNativeSaveOptions;
 struct TModelLists;
 class TGLPointsInVis;
+class TGLFreeFormInVis;
 class TGLActorInVis;
 class TSkelListA;
 class TSkeletonPage;
@@ -82,6 +83,7 @@ class TSelectionBar;
 class TWorkPointBar;
 class TFAbout;
 class TPrimitivePage;
+class TPrimitivePresetsPanel;
 class TGLSceneViewer;
 class TGLBaseSceneObject;
 class QEvent;
@@ -442,8 +444,15 @@ class TForm1 : public QMainWindow, public TEditorHost, public TTxImageHost {
   void RequestRebuild(bool Current, bool Passive, bool Now);
   void UpdateTrianglesDraw();
   void UpdateAllMeshesAndChilds(int32_t Mesh, int32_t FaceGroup);
-  void Undo1Click() { UndoCommands->Undo1Click(); }
-  void Redo1Click() { UndoCommands->Redo1Click(); }
+  // The primitive page's values follow the restored model.
+  void Undo1Click() {
+    UndoCommands->Undo1Click();
+    PrimDataChange();
+  }
+  void Redo1Click() {
+    UndoCommands->Redo1Click();
+    PrimDataChange();
+  }
   void Createcustomundo1Click() { UndoCommands->Createcustomundo1Click(); }
   void ClearMeshAll();
   void CorrectTriangles(bool Report);
@@ -976,7 +985,40 @@ class TForm1 : public QMainWindow, public TEditorHost, public TTxImageHost {
   void CreateScriptBridge();
   void FreeScriptBridge();
 
+  // ---- Primitive presets, face group as script (main_window_primitive_presets.cpp) ----
  public:
+  TPrimitivePresetsPanel* PrimitivePresets = nullptr;
+  QAction* faceasscript1 = nullptr;      // "Show face as script ..." (tag 1)
+  QAction* Savefaceasscript1 = nullptr;  // "Save face as script ..." (tag 2)
+  void faceasscript1Click(int Tag);
+
+ private:
+  class TPagePresetTarget;
+  void CreatePrimitivePresets();
+  // Puts the list and the items into the primitive page once it exists.
+  void PrimitivePresetsFirstShow();
+  void SavePrimitivePresetsFile();
+
+ public:
+  // ---- The primitive page (main_window_primitives.cpp) ----
+  // The preview under DCPrimitive, built from PrimScratchMesh.
+  TGLFreeFormInVis* GLFreeFormPrev = nullptr;
+  // A Ctrl + middle drag of the box: started since the button went down, and its last scale.
+  bool PrimScaleDragStarted = false;
+  TAffineVector PrimScaleDragLast{1, 1, 1};
+  void SetupPrimitivePage();
+  void PrimDataChange();
+  bool PrimitivePageActive() const;
+  void ClearPreviewData();
+  void CreatePreviewFF();
+  void TimerPrevTimer();
+  void Button28Click();
+  void Preview1Click();
+  void SetPrimFGName1Click();
+  void DragPrimitive(TViewportDrag Kind, TPoint From, TPoint To) override;
+  void EdRotatePrimitive(TPoint LastPoint, TPoint NewPoint);
+  void EdScalePrimitive(TPoint LastPoint, TPoint NewPoint);
+
   // ---- The primitive generator (main_window_primitives.cpp); last, so it goes first ----
   std::unique_ptr<TVexmoElements> PrimElements;
   // Made at the first show, once the undo history exists.

@@ -25,6 +25,7 @@
 #include "common/core_routines.h"
 #include "common/ui/rotation_edit_frame.h"
 #include "engine/render/lines_points.h"
+#include "primitives/primitive_box_placement.h"
 #include "primitives/ui/primitive_page.h"
 
 // Events the main window watches for these services: the drop-down buttons' hover and the
@@ -128,6 +129,8 @@ void TForm1::MiscWindowsFirstShow() {
     });
   });
   connect(PrimitivePage, &TPrimitivePage::BoxChanged, this, [this] { ShowPrimitiveBox(); });
+  SetupPrimitivePage();
+  PrimitivePresetsFirstShow();
   connect(PageControl1, &QTabWidget::currentChanged, this, [this] { ShowPrimitiveBox(); });
   for (const char* Name : {"RxSpeedButton2", "RxSpeedButton3"}) {
     if (auto* B = findChild<QToolButton*>(QLatin1String(Name))) {
@@ -195,7 +198,13 @@ void TForm1::ShowPrimitiveBox() {
   Holder.Position = Box.Position;
   Holder.Scale = Box.Scale;
   PrimitivePage->RotateFrame11->GetRotation(Holder);
-  Holder.Visible = PageControl1 && PageControl1->currentWidget() == TabSheet3;
+  const bool Shown = PrimitivePageActive() && PrimitivePage->Preview1->isChecked() &&
+                     !TextureViewShown();
+  if (Shown && !Holder.Visible) {
+    DrawPrimitiveBoxLines(*Scene3D->PrimitiveBoxLines);
+    PrimitivePage->RestartPreviewTimer();
+  }
+  Holder.Visible = Shown;
   Holder.StructureChanged();
   Loop.RenewActivity();
 }

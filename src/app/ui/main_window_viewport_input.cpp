@@ -68,12 +68,16 @@ void TForm1::CreateViewportInput() {
   if (!Scene3D || !MsEd1 || !DisplayCopies) return;
   BuildMousePage();
   ViewportInput = std::make_unique<TViewportInput>(*Doc, *this);
-  ScenePickView = std::make_unique<TScenePickView>(*Scene3D, DisplayCopies.get());
+  auto Pick = std::make_unique<TScenePickView>(*Scene3D, DisplayCopies.get());
+  // A Ctrl press on the primitive preview starts the box's gestures.
+  Pick->Preview = GLFreeFormPrev;
+  ScenePickView = std::move(Pick);
   PickOctrees = std::make_unique<TPickOctrees>();
   TPickOctrees& O = *PickOctrees;
   O.Current = DisplayCopies->Current;
   O.Lower = DisplayCopies->Lower;
   O.Upper = DisplayCopies->Upper;
+  O.Preview = GLFreeFormPrev;
   O.CurrentStale = &DisplayCopies->CurrentOctreeStale;
   O.PassiveStale = &DisplayCopies->PassiveOctreeStale;
   O.FaceCulling = &Scene3D->FaceCulling;
@@ -104,6 +108,7 @@ void TForm1::InstallViewportInputServices() {
 void TForm1::ViewerMouseDown(TGLSceneViewer& Sender, QMouseEvent& Event) {
   if (!ViewportInput) return;
   InputSender_ = &Sender;
+  PrimScaleDragStarted = false;
   const QPoint P = Event.position().toPoint();
   ViewportInput->MouseDown(ButtonOf(Event.button()),
                            ShiftStateFromQt(Event.modifiers(), Event.buttons()), P.x(), P.y());

@@ -121,6 +121,7 @@ TPickedObject TScenePickView::PickObject(int32_t X, int32_t Y) {
       if (Mesh == FCopies->Lower) Result.Slot = TDisplaySlot::Lower;
       if (Mesh == FCopies->Upper) Result.Slot = TDisplaySlot::Upper;
     }
+    if (Preview != nullptr && Mesh == Preview) Result.Slot = TDisplaySlot::Preview;
   } else if (auto* Form = dynamic_cast<TGLSceneFreeForm*>(O)) {
     Result.Kind = TPickedKind::FreeForm;
     Result.Mesh = static_cast<const TGLBaseMesh*>(Form);

@@ -15,6 +15,9 @@ class TScenePickView : public TPickView {
   TScenePickView(TMainScene& Scene, const TDisplayCopies* Copies)
       : FScene(Scene), FCopies(Copies) {}
 
+  // The primitive preview, picked as the preview slot.
+  const TGLBaseMesh* Preview = nullptr;
+
   int32_t ActiveViewport() const override;
   bool HasCamera() const override;
   TPoint ViewerSize() const override;

@@ -1,12 +1,21 @@
 #include "primitives/ui/primitive_page.h"
 
 #include <QAction>
+#include <QComboBox>
 #include <QGridLayout>
+#include <QGroupBox>
 #include <QLabel>
 #include <QMenu>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QSignalBlocker>
+#include <QTimer>
+#include <QToolButton>
 
+#include "common/ui/control_helpers.h"
 #include "common/ui/rotation_edit_frame.h"
 #include "common/ui/vector_edit_frame.h"
+#include "primitives/ui/primitive_editors_panel.h"
 
 namespace {
 
@@ -51,17 +60,63 @@ QLabel* Caption(QWidget* Parent, const char* Text) {
   return new QLabel(QLatin1String(Text), Parent);
 }
 
+QAction* Toggle(QMenu* Menu, const char* Name, const char* Caption, bool On) {
+  QAction* A = Menu->addAction(QLatin1String(Caption));
+  A->setObjectName(QLatin1String(Name));
+  A->setCheckable(true);
+  A->setChecked(On);
+  return A;
+}
+
+QAction* Item(QMenu* Menu, const char* Name, const QString& Caption) {
+  QAction* A = Menu->addAction(Caption);
+  A->setObjectName(QLatin1String(Name));
+  return A;
+}
+
+QString FaceGroupNameCaption(const std::string& Name) {
+  return QStringLiteral("Set name of facegroup ( %1 )  ...").arg(QString::fromStdString(Name));
+}
+
 }  // namespace
 
-TPrimitivePage::TPrimitivePage(QWidget* Parent) : QWidget(Parent) {
+TPrimitivePage::TPrimitivePage(QWidget* Parent) : QWidget(Parent), FPanel(nullptr) {
   setObjectName(QStringLiteral("PrimitivePage"));
-  AFVEdit1 = new TAFVEdit(this);
+  Button28 = new QPushButton(QStringLiteral("Create"), this);
+  Button28->setObjectName(QStringLiteral("Button28"));
+  RxSpeedButton1 = new QToolButton(this);
+  RxSpeedButton1->setObjectName(QStringLiteral("RxSpeedButton1"));
+  RxSpeedButton1->setText(QStringLiteral("Primitive options"));
+  RxSpeedButton1->setToolTip(QStringLiteral("Primitive options"));
+  RxSpeedButton1->setPopupMode(QToolButton::InstantPopup);
+  PopupMenu4 = new QMenu(RxSpeedButton1);
+  PopupMenu4->setObjectName(QStringLiteral("PopupMenu4"));
+  RxSpeedButton1->setMenu(PopupMenu4);
+  PrimScaleAsBB1 = Toggle(PopupMenu4, "PrimScaleAsBB1", "Scale as bounding box", false);
+  Preview1 = Toggle(PopupMenu4, "Preview1", "Preview", true);
+  SelPrimPnt1 = Toggle(PopupMenu4, "SelPrimPnt1", "Select added points", false);
+  SelAddTri1 = Toggle(PopupMenu4, "SelAddTri1", "Select added triangles", false);
+  CrNewFG1 = Toggle(PopupMenu4, "CrNewFG1", "Create new facegroup", true);
+  PopupMenu4->addSeparator();
+  SetPrimFGName1 = Item(PopupMenu4, "SetPrimFGName1", FaceGroupNameCaption(FDefaultFaceGroupName));
+  Resetdefaultvalues1 =
+      Item(PopupMenu4, "Resetdefaultvalues1", QStringLiteral("Reset default values"));
+
+  GroupBox2 = new QGroupBox(QStringLiteral("Options"), this);
+  GroupBox2->setObjectName(QStringLiteral("GroupBox2"));
+  GroupBox2->setVisible(false);
+  AFVEdit1 = new TAFVEdit(GroupBox2);
   AFVEdit1->setObjectName(QStringLiteral("AFVEdit1"));
-  AFVEdit2 = new TAFVEdit(this);
+  AFVEdit2 = new TAFVEdit(GroupBox2);
   AFVEdit2->setObjectName(QStringLiteral("AFVEdit2"));
   AFVEdit2->SetVector({1, 1, 1}, false);
-  RotateFrame11 = new TRotateFrame1(this);
+  AFVEdit11 = new TAFVEdit(GroupBox2);
+  AFVEdit11->setObjectName(QStringLiteral("AFVEdit11"));
+  AFVEdit11->setVisible(false);
+  RotateFrame11 = new TRotateFrame1(GroupBox2);
   RotateFrame11->setObjectName(QStringLiteral("RotateFrame11"));
+  Editors = new TPrimEditorsWidget(GroupBox2);
+  FPanel = std::make_unique<TPrimitivePanel>(*Editors);
 
   AddItems(AFVEdit1->PopupMenu1, kPositionItems, kPositionTags, std::size(kPositionTags));
   AddItems(AFVEdit2->PopupMenu1, kScaleItems, kScaleTags, std::size(kScaleTags));
@@ -69,26 +124,57 @@ TPrimitivePage::TPrimitivePage(QWidget* Parent) : QWidget(Parent) {
   // The four-point fit is a demonstration: present, not offered.
   if (auto* Demo = findChild<QAction*>(QStringLiteral("Seton4points1"))) Demo->setVisible(false);
 
-  AFVEdit1->SetEditEnabled(true);
-  AFVEdit2->SetEditEnabled(true);
+  for (TAFVEdit* E : {AFVEdit1, AFVEdit2, AFVEdit11}) {
+    E->SetEditEnabled(true);
+    // The frames place their own parts; they keep their designed height.
+    E->setFixedHeight(66);
+  }
   RotateFrame11->SetEditEnabled(true);
-  // The frames place their own parts; they keep their designed height.
-  AFVEdit1->setFixedHeight(66);
-  AFVEdit2->setFixedHeight(66);
   RotateFrame11->setFixedHeight(61);
-  auto* Layout = new QGridLayout(this);
+  auto* Buttons = new QHBoxLayout;
+  Buttons->addWidget(Button28, 1);
+  Buttons->addWidget(RxSpeedButton1);
+  auto* Box = new QGridLayout(GroupBox2);
+  Box->setContentsMargins(2, 2, 2, 2);
+  Label1 = new QLabel(QStringLiteral("Scale"), GroupBox2);
+  Label1->setObjectName(QStringLiteral("Label1"));
+  Box->addWidget(Caption(GroupBox2, "Position"), 0, 0);
+  Box->addWidget(Label1, 0, 1, 1, 2);
+  Box->addWidget(AFVEdit1, 1, 0);
+  Box->addWidget(AFVEdit11, 1, 1);
+  Box->addWidget(AFVEdit2, 1, 2);
+  Box->addWidget(Caption(GroupBox2, "Rotation"), 2, 0, 1, 3);
+  Box->addWidget(RotateFrame11, 3, 0, 1, 3);
+  Box->addWidget(Editors, 4, 0, 1, 3);
+  auto* Layout = new QVBoxLayout(this);
   Layout->setContentsMargins(0, 0, 0, 0);
-  Layout->addWidget(Caption(this, "Position"), 0, 0);
-  Layout->addWidget(Caption(this, "Scale"), 0, 1);
-  Layout->addWidget(AFVEdit1, 1, 0);
-  Layout->addWidget(AFVEdit2, 1, 1);
-  Layout->addWidget(Caption(this, "Rotation"), 2, 0, 1, 2);
-  Layout->addWidget(RotateFrame11, 3, 0, 1, 2);
+  Layout->addLayout(Buttons);
+  Layout->addWidget(GroupBox2);
+  Button28->setVisible(false);
 
-  connect(AFVEdit1, &TAFVEdit::OnChange, this, [this] { emit BoxChanged(); });
-  connect(AFVEdit2, &TAFVEdit::OnChange, this, [this] { emit BoxChanged(); });
-  connect(RotateFrame11, &TRotateFrame1::OnChange, this, [this] { emit BoxChanged(); });
+  TimerPrev = new QTimer(this);
+  TimerPrev->setObjectName(QStringLiteral("TimerPrev"));
+  TimerPrev->setInterval(400);
+  TimerPrev->setSingleShot(true);
+  connect(TimerPrev, &QTimer::timeout, this, [this] { emit PreviewRequested(); });
+
+  const auto BoxEdited = [this] {
+    emit BoxChanged();
+    PrimDataChange();
+  };
+  connect(AFVEdit1, &TAFVEdit::OnChange, this, BoxEdited);
+  connect(AFVEdit2, &TAFVEdit::OnChange, this, BoxEdited);
+  connect(AFVEdit11, &TAFVEdit::OnChange, this, BoxEdited);
+  connect(RotateFrame11, &TRotateFrame1::OnChange, this, BoxEdited);
+  connect(Editors, &TPrimEditorsWidget::Changed, this, [this] { PrimDataChange(); });
+  connect(Button28, &QPushButton::clicked, this, [this] { emit CreateRequested(); });
+  connect(PrimScaleAsBB1, &QAction::triggered, this, [this] { PrimScaleAsBB1Click(); });
+  connect(Preview1, &QAction::triggered, this, [this] { emit PreviewSwitched(); });
+  connect(SetPrimFGName1, &QAction::triggered, this, [this] { emit FaceGroupNameRequested(); });
+  connect(Resetdefaultvalues1, &QAction::triggered, this, [this] { Resetdefaultvalues1Click(); });
 }
+
+TPrimitivePage::~TPrimitivePage() = default;
 
 void TPrimitivePage::AddItems(QMenu* Menu, const char* const (*Items)[2], const int* Tags,
                               int Count) {
@@ -102,20 +188,121 @@ void TPrimitivePage::AddItems(QMenu* Menu, const char* const (*Items)[2], const 
   }
 }
 
+void TPrimitivePage::AttachTypeList(QComboBox* TypeList) {
+  ComboBox7 = TypeList;
+  connect(ComboBox7, &QComboBox::currentIndexChanged, this, [this] { ComboBox7Change(); });
+  if (CurrentType() >= 0) ComboBox7Change();
+}
+
+int TPrimitivePage::CurrentType() const {
+  return ComboBox7 ? ComboBox7->currentIndex() : -1;
+}
+
+void TPrimitivePage::SelectType(int Type) {
+  if (!ComboBox7) return;
+  {
+    const QSignalBlocker Block(ComboBox7);
+    ComboBox7->setCurrentIndex(Type);
+  }
+  ComboBox7Change();
+}
+
+void TPrimitivePage::ComboBox7Change() {
+  const int Type = CurrentType();
+  Button28->setVisible(Type >= 0);
+  GroupBox2->setVisible(Type >= 0);
+  if (Type >= 0 && Type < PrimitiveTypeCount) {
+    FPanel->ShowPrimitiveEditors(Type);
+    FPanel->StorePrimitiveValues(Type);
+  } else if (Type >= PrimitiveTypeCount) {
+    // Script primitives declare their own controls when scripts run on this page; until then
+    // the panel shows nothing of theirs.
+    TPrimMenuIts None;
+    FPanel->ShowScriptControls(None);
+  }
+  RestartPreviewTimer();
+  emit PrimDataChanged();
+}
+
+TPrimPlacementEdits TPrimitivePage::Edits() const {
+  TPrimPlacementEdits E;
+  E.First = AFVEdit1->GetVector();
+  E.Second = AFVEdit2->GetVector();
+  E.Third = AFVEdit11->GetVector();
+  return E;
+}
+
+void TPrimitivePage::WriteEdits(const TPrimPlacementEdits& E, bool Notify) {
+  const bool Corners = PrimScaleAsBB1->isChecked();
+  AFVEdit1->SetVector(E.First, false);
+  if (Corners) {
+    AFVEdit2->SetVector(E.Second, false);
+    AFVEdit11->SetVector(E.Third, Notify);
+  } else {
+    AFVEdit2->SetVector(E.Second, Notify);
+  }
+}
+
+void TPrimitivePage::GetPrimitivePositionAndScale(TAffineVector& Position, TAffineVector& Scale,
+                                                  bool Invert) const {
+  ::GetPrimitivePositionAndScale(Edits(), PrimScaleAsBB1->isChecked(), RotationMatrix(), Invert,
+                                 Position, Scale);
+}
+
+void TPrimitivePage::SetPrimitiveEditorPositionScale(const TAffineVector& Position,
+                                                     const TAffineVector& Scale, bool Notify) {
+  TPrimPlacementEdits E = Edits();
+  ::SetPrimitiveEditorPositionScale(E, PrimScaleAsBB1->isChecked(), Position, Scale);
+  WriteEdits(E, Notify);
+}
+
+void TPrimitivePage::SetPrimitiveEditorPosition(const TAffineVector& Position, bool Notify) {
+  AFVEdit1->SetVector(Position, Notify);
+}
+
+void TPrimitivePage::SetPrimitiveEditorScale(const TAffineVector& Scale, bool Notify) {
+  if (PrimScaleAsBB1->isChecked()) {
+    AFVEdit2->SetVector({Scale[0] * 0.5f, Scale[1] * 0.5f, Scale[2] * 0.5f}, false);
+    AFVEdit11->SetVector({Scale[0] * -0.5f, Scale[1] * -0.5f, Scale[2] * -0.5f}, Notify);
+  } else {
+    AFVEdit2->SetVector(Scale, Notify);
+  }
+}
+
+TAffineVector TPrimitivePage::RotationDegrees() const {
+  TAffineVector D;
+  for (size_t I = 0; I < 3; ++I) D[I] = static_cast<float>(RotateFrame11->ScrollBars[I]->value());
+  return D;
+}
+
+void TPrimitivePage::SetRotationDegrees(const TAffineVector& Degrees) {
+  RotateFrame11->SetAnglesDegrees(Degrees);
+}
+
+TMatrix TPrimitivePage::RotationMatrix() const {
+  return RotateFrame11->GetRotationMatrix();
+}
+
+void TPrimitivePage::PrimScaleAsBB1Click() {
+  TPrimPlacementEdits E = Edits();
+  SwitchPrimitivePlacementForm(E, PrimScaleAsBB1->isChecked(), RotationMatrix());
+  WriteEdits(E, false);
+  ShowPlacementForm();
+}
+
+void TPrimitivePage::ShowPlacementForm() {
+  const bool Corners = PrimScaleAsBB1->isChecked();
+  AFVEdit11->setVisible(Corners);
+  for (TAFVEdit* E : {AFVEdit1, AFVEdit2, AFVEdit11}) E->SetZerosesVisible(!Corners);
+  AFVEdit2->SetXYZLabelsVisible(!Corners);
+  Label1->setText(Corners ? QStringLiteral("Corners") : QStringLiteral("Scale"));
+}
+
 TPrimitiveBox TPrimitivePage::Box() const {
   TPrimitiveBox B;
-  B.Position = AFVEdit1->GetVector();
-  B.Scale = AFVEdit2->GetVector();
-  B.Rotation = RotateFrame11->GetRotationMatrix();
+  GetPrimitivePositionAndScale(B.Position, B.Scale, false);
+  B.Rotation = RotationMatrix();
   return B;
-}
-
-void TPrimitivePage::SetPrimitiveEditorPosition(const TAffineVector& P) {
-  AFVEdit1->SetVector(P, true);
-}
-
-void TPrimitivePage::SetPrimitiveEditorScale(const TAffineVector& S) {
-  AFVEdit2->SetVector(S, true);
 }
 
 void TPrimitivePage::SetBox(const TPrimitiveBox& B, uint8_t Changed) {
@@ -123,4 +310,44 @@ void TPrimitivePage::SetBox(const TPrimitiveBox& B, uint8_t Changed) {
     RotateFrame11->SetFromObject(B.Rotation, true);
   if (Changed & static_cast<uint8_t>(TBoxChange::Position)) SetPrimitiveEditorPosition(B.Position);
   if (Changed & static_cast<uint8_t>(TBoxChange::Scale)) SetPrimitiveEditorScale(B.Scale);
+}
+
+TPrimParams TPrimitivePage::ReadPrimParams() const {
+  return FPanel->ReadPrimParams();
+}
+
+void TPrimitivePage::WritePrimParams(const TPrimParams& Params) {
+  FPanel->WritePrimParams(Params);
+  PrimDataChange();
+}
+
+void TPrimitivePage::Resetdefaultvalues1Click() {
+  const int Type = CurrentType();
+  if (Type < PrimitiveTypeCount) {
+    if (FPanel->ResetPrimitiveDefaults(Type))
+      PrimDataChange();
+    else
+      emit StatusRequested(QStringLiteral("Error. No default for this primitive."));
+    return;
+  }
+  if (FPanel->ForgetScriptValues(ComboBox7->currentText().toStdString()))
+    ComboBox7Change();
+  else
+    emit StatusRequested(QStringLiteral("Error. No default for this script."));
+}
+
+void TPrimitivePage::SetDefaultFaceGroupName(const std::string& Name) {
+  FDefaultFaceGroupName = Name;
+  SetPrimFGName1->setText(FaceGroupNameCaption(Name));
+}
+
+void TPrimitivePage::PrimDataChange() {
+  const int Type = CurrentType();
+  if (Type >= 0 && Type < PrimitiveTypeCount) FPanel->StorePrimitiveValues(Type);
+  RestartPreviewTimer();
+  emit PrimDataChanged();
+}
+
+void TPrimitivePage::RestartPreviewTimer() {
+  RestartTimer(TimerPrev);
 }

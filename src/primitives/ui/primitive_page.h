@@ -1,40 +1,122 @@
 #pragma once
 
-// The primitive page's box: where the new shape goes (AFVEdit1), its size (AFVEdit2) and its
-// turn (RotateFrame11). Their menus take these values from the model through the main window's
-// dispatcher, by the item's tag.
+// The primitive page: the type list's parameter editors, the box that places a new shape
+// (position AFVEdit1, scale or first corner AFVEdit2, second corner AFVEdit11, turn
+// RotateFrame11), the options menu and the "Create" button. The page keeps the user's values
+// per type and restarts the 400 ms preview timer on every change; the main window builds the
+// preview and runs "Create" when the page asks.
 
 #include <QWidget>
+#include <memory>
 
 #include "app/primitive_box_commands.h"
+#include "primitives/primitive_box_placement.h"
+#include "primitives/primitive_params_table.h"
 
+class QAction;
+class QComboBox;
+class QGroupBox;
+class QLabel;
 class QMenu;
+class QPushButton;
+class QTimer;
+class QToolButton;
 class TAFVEdit;
+class TPrimEditorsWidget;
 class TRotateFrame1;
 
 class TPrimitivePage : public QWidget {
   Q_OBJECT
  public:
   explicit TPrimitivePage(QWidget* Parent = nullptr);
+  ~TPrimitivePage() override;
 
-  // The box as the edits show it.
+  // The type list (ComboBox7, the main window's): its item index is the type; -1 none.
+  void AttachTypeList(QComboBox* TypeList);
+  int CurrentType() const;
+  // Selects the type and shows it, as the user's choice does.
+  void SelectType(int Type);
+  // A type was chosen: its editors and values show, the preview follows.
+  void ComboBox7Change();
+
+  // ---- The placement ----
+  // The box as the edits show it (position and scale; the corners read as the box).
   TPrimitiveBox Box() const;
-  // Writes the parts of Box that Changed names into the edits, with their change
-  // notifications, so that whatever follows the box follows.
   void SetBox(const TPrimitiveBox& Box, uint8_t Changed);
-  void SetPrimitiveEditorPosition(const TAffineVector& P);
-  void SetPrimitiveEditorScale(const TAffineVector& S);
+  // Position and scale; Invert reads the other form (used when the form switches).
+  void GetPrimitivePositionAndScale(TAffineVector& Position, TAffineVector& Scale,
+                                    bool Invert) const;
+  // Only the last editor written notifies, and only with Notify.
+  void SetPrimitiveEditorPositionScale(const TAffineVector& Position, const TAffineVector& Scale,
+                                       bool Notify);
+  void SetPrimitiveEditorPosition(const TAffineVector& Position, bool Notify = true);
+  void SetPrimitiveEditorScale(const TAffineVector& Scale, bool Notify = true);
+  // The rotation editor's three angles in whole degrees (its bars), and setting them.
+  TAffineVector RotationDegrees() const;
+  void SetRotationDegrees(const TAffineVector& Degrees);
+  TMatrix RotationMatrix() const;
+  void PrimScaleAsBB1Click();
 
-  TAFVEdit* AFVEdit1;  // position
-  TAFVEdit* AFVEdit2;  // scale
+  // ---- The parameters ----
+  TPrimitivePanel& Panel() { return *FPanel; }
+  TPrimParams ReadPrimParams() const;
+  // Every editor takes the block's values, their change notifications running as usual.
+  void WritePrimParams(const TPrimParams& Params);
+  // "Reset default values".
+  void Resetdefaultvalues1Click();
+
+  // The name of new face groups ("Group"), shown in the SetPrimFGName1 caption.
+  const std::string& DefaultFaceGroupName() const { return FDefaultFaceGroupName; }
+  void SetDefaultFaceGroupName(const std::string& Name);
+
+  // Any parameter or placement editor changed: values stored, timer restarted, PrimDataChanged.
+  void PrimDataChange();
+  void RestartPreviewTimer();
+
+  QComboBox* ComboBox7 = nullptr;
+  QPushButton* Button28;
+  QToolButton* RxSpeedButton1;
+  QMenu* PopupMenu4;
+  QAction* PrimScaleAsBB1;
+  QAction* Preview1;
+  QAction* SelPrimPnt1;
+  QAction* SelAddTri1;
+  QAction* CrNewFG1;
+  QAction* SetPrimFGName1;
+  QAction* Resetdefaultvalues1;
+  QGroupBox* GroupBox2;
+  QLabel* Label1;
+  TAFVEdit* AFVEdit1;   // position
+  TAFVEdit* AFVEdit2;   // scale, or the first corner
+  TAFVEdit* AFVEdit11;  // the second corner
   TRotateFrame1* RotateFrame11;
+  TPrimEditorsWidget* Editors;
+  QTimer* TimerPrev;
 
  signals:
   // A menu item of the box: its tag, for Setonselectedpointscenter1Click.
   void PlaceRequested(int Tag);
   // The box's position, scale or rotation changed.
   void BoxChanged();
+  // A parameter, the type or the placement changed (after the values were stored).
+  void PrimDataChanged();
+  // The preview timer ran out: the main window builds the preview.
+  void PreviewRequested();
+  // "Create" was pressed.
+  void CreateRequested();
+  // "Preview" was switched.
+  void PreviewSwitched();
+  // "Set name of facegroup" was chosen: the main window asks for the name.
+  void FaceGroupNameRequested();
+  // A text for panel 3 of the status bar.
+  void StatusRequested(const QString& Text);
 
  private:
   void AddItems(QMenu* Menu, const char* const (*Items)[2], const int* Tags, int Count);
+  TPrimPlacementEdits Edits() const;
+  void WriteEdits(const TPrimPlacementEdits& E, bool Notify);
+  void ShowPlacementForm();
+
+  std::unique_ptr<TPrimitivePanel> FPanel;
+  std::string FDefaultFaceGroupName = "Group";
 };

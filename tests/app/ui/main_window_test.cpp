@@ -281,8 +281,9 @@ TEST_F(ShellFixture, PrimitivePageAddsTheScriptNamesOnce) {
   Form->PageControl1->setCurrentWidget(Form->TabSheet3);
   Form->PageControl1->setCurrentWidget(Form->findChild<QWidget*>(QStringLiteral("TabSheet1")));
   Form->PageControl1->setCurrentWidget(Form->TabSheet3);
-  ASSERT_EQ(Form->ComboBox7->count(), 1);
-  EXPECT_EQ(Form->ComboBox7->itemText(0), "spiral.pas");
+  // The built-in types first, then the script once.
+  ASSERT_EQ(Form->ComboBox7->count(), 42);
+  EXPECT_EQ(Form->ComboBox7->itemText(41), "spiral.pas");
   EXPECT_TRUE(Form->Loop.Pending().testFlag(TChange::RebuildAll));
 }
 

@@ -1,0 +1,52 @@
+#pragma once
+
+// The create command of the primitive page: builds a built-in type into the scratch mesh and
+// copies it, placed by the primitive box, into the current mesh and face group (or a new face
+// group), under one undo point. Also the scratch mesh's rest state.
+
+#include <cstdint>
+#include <string>
+
+#include "engine/vector_types.h"
+#include "model/model_records.h"
+#include "primitives/vexmo_elements.h"
+
+class TMsEdit;
+
+// Where the copy goes and how: the box's placement and the page's options.
+struct TPrimPlacement {
+  TAffineVector Position{0, 0, 0};
+  TAffineVector Scale{1, 1, 1};
+  TMatrix Rotation = IdentityHmgMatrix;
+};
+
+struct TPrimCreateRequest {
+  int32_t Type = 0;
+  TPrimParams Params;
+  TPrimPlacement Placement;
+  bool NewFaceGroup = true;
+  bool SelectPoints = false;
+  bool SelectTriangles = false;
+  bool YUp = true;
+  std::string FaceGroupName = "Group";
+};
+
+// The scratch mesh at rest: no points, no texture points, one face group without triangles.
+void ClearPrimScratchMesh(TMeshA& Scratch);
+
+struct TPrimCopyCounts {
+  int32_t Points = 0;
+  int32_t Triangles = 0;
+};
+// Appends Scratch's points (scaled per axis, rotated, then moved), its layer-0 texture points
+// and the triangles of its face group 0 to Mesh and face group Face. Indices are kept inside
+// Mesh. A placement that mirrors (the scale's components multiply to a negative value) turns
+// the copied triangles' corners round, so the copy keeps its outside out.
+TPrimCopyCounts CopyPrimitiveIntoMesh(const TMeshA& Scratch, TMeshA& Mesh, int32_t Face,
+                                      const TPrimPlacement& Placement, bool SelectPoints,
+                                      bool SelectTriangles);
+
+// The body of "Create" for a built-in type (0..40), run inside the command runner. False when a
+// guard refused or nothing was built (the user was told why).
+bool CreateBuiltinPrimitive(const TPrimCreateRequest& Request, TMsEdit& Ed,
+                            TVexmoElements& Elements, TMeshA& Scratch);
