@@ -45,8 +45,13 @@ struct TLightMapControls {
 TLightMapOptions FillLightMapOptions(const TLightMapControls& Controls);
 
 // The window's number edits, in their order.
-enum class TLightMapEdit : uint8_t { NormalsAngle, OctreeAccuracy, Brightness, FieldOfView,
-                                     RadiosityBrightness };
+enum class TLightMapEdit : uint8_t {
+  NormalsAngle,
+  OctreeAccuracy,
+  Brightness,
+  FieldOfView,
+  RadiosityBrightness
+};
 // The step of the modifier keys: none 1, Shift 10, Shift+Alt 100, Ctrl 0.1, Shift+Ctrl 0.01,
 // Alt 0.001, Alt+Ctrl 0.0001, anything else 1.
 double LightMapStep(bool Shift, bool Ctrl, bool Alt);

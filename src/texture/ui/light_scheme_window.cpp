@@ -15,6 +15,7 @@
 #include <QWheelEvent>
 
 #include "common/keyboard_helpers.h"
+#include "common/model_text.h"
 #include "common/ui/calc_edit.h"
 #include "common/ui/color_editor_frame.h"
 #include "common/ui/vector_edit_frame.h"
@@ -23,14 +24,6 @@
 #include "texture/light_schemes.h"
 
 namespace {
-
-QString FromModel(const std::string& S) {
-  return QString::fromUtf8(S.data(), static_cast<qsizetype>(S.size()));
-}
-
-std::string ToModel(const QString& S) {
-  return S.toUtf8().toStdString();
-}
 
 bool ValidIndex(int32_t Index, const TLightOptAss& Schemes) {
   return Index >= 0 && static_cast<size_t>(Index) < Schemes.size();
@@ -72,8 +65,8 @@ void TFLightScheme::BuildControls() {
   ToolButton6 = ToolButton(this, "ToolButton6", "Ren", "Rename (F2)");
   ToolButton4 = ToolButton(this, "ToolButton4", "Down", "Move down");
   ToolButton3 = ToolButton(this, "ToolButton3", "Up", "Move up");
-  for (QToolButton* B : {ToolButton5, ToolButton1, ToolButton2, ToolButton6, ToolButton4,
-                         ToolButton3}) {
+  for (QToolButton* B :
+       {ToolButton5, ToolButton1, ToolButton2, ToolButton6, ToolButton4, ToolButton3}) {
     Bar->addWidget(B);
   }
   Bar->addStretch();
@@ -93,7 +86,10 @@ void TFLightScheme::BuildControls() {
     L->setContentsMargins(0, 0, 0, 0);
     L->addWidget(List);
     List->installEventFilter(this);
-    connect(List, &QListWidget::itemClicked, this, [this] { ListBox2Click(); });
+    // A line chosen by mouse or keys; the other page's list waits until its page is shown.
+    connect(List, &QListWidget::currentRowChanged, this, [this, List = List] {
+      if (List == CurrentList()) ListBox2Click();
+    });
   }
   PageControl2->addTab(TabSheet4, QStringLiteral("Vexmo3D"));
   PageControl2->addTab(TabSheet5, QStringLiteral("File"));
@@ -130,9 +126,9 @@ void TFLightScheme::BuildControls() {
   ComboBox1->addItems({QStringLiteral("Spot"), QStringLiteral("Omni"), QStringLiteral("Parallel")});
   Right->addWidget(Label("Light style", 2), Row, 0);
   Right->addWidget(ComboBox1, Row++, 1);
-  static constexpr const char* EditCaptions[5] = {
-      "Spot cut of  [0..90, 180]", "Spot exponent", "Const attenuation", "Linear attenuation",
-      "Quadratic attenuation"};
+  static constexpr const char* EditCaptions[5] = {"Spot cut of  [0..90, 180]", "Spot exponent",
+                                                  "Const attenuation", "Linear attenuation",
+                                                  "Quadratic attenuation"};
   for (size_t I = 0; I < RxCalcEdits.size(); ++I) {
     auto* E = new TRxCalcEdit(this);
     E->setObjectName(QStringLiteral("RxCalcEdit%1").arg(I + 1));
@@ -174,9 +170,8 @@ void TFLightScheme::BuildControls() {
   Left->addLayout(Bottom);
 
   connect(ToolButton5, &QToolButton::clicked, this, [this] { ToolButton5Click(); });
-  connect(ToolButton1, &QToolButton::clicked, this, [this] {
-    ToolButton1Click(QueryHeldModifiers().testFlag(Qt::ShiftModifier));
-  });
+  connect(ToolButton1, &QToolButton::clicked, this,
+          [this] { ToolButton1Click(QueryHeldModifiers().testFlag(Qt::ShiftModifier)); });
   connect(ToolButton2, &QToolButton::clicked, this, [this] { ToolButton2Click(); });
   connect(ToolButton6, &QToolButton::clicked, this, [this] { ToolButton6Click(); });
   connect(ToolButton4, &QToolButton::clicked, this, [this] { ToolButton4Click(); });
@@ -225,8 +220,9 @@ void TFLightScheme::Emit() {
 
 void TFLightScheme::FillList(QListWidget* List, const TLightOptAss& Schemes) {
   const int32_t OldIndex = List->currentRow();
-  const std::string OldText =
-      OldIndex >= 0 && List->currentItem() ? ToModel(List->currentItem()->text()) : std::string();
+  const std::string OldText = OldIndex >= 0 && List->currentItem()
+                                  ? List->currentItem()->text().toUtf8().toStdString()
+                                  : std::string();
   std::vector<std::string> Names;
   Names.reserve(Schemes.size());
   for (const TLightOptAs& S : Schemes) Names.push_back(S.Name);
@@ -248,13 +244,11 @@ void TFLightScheme::SetFileSchemes(TLightOptAss& Schemes) {
   FileSchemes = &Schemes;
   SetDataToVXMFileListBox();
   FileIndex = ListBox3->currentRow();
-  if (!isUseVexmoScheme()) {
-    const bool Loading = FLoading;
-    FLoading = true;
-    UpdateListBox2or3();
-    FLoading = Loading;
-    ListBox1Click();
-  }
+  if (isUseVexmoScheme()) return;
+  ListBox1->setEnabled(FileIndex >= 0);
+  if (FileIndex < 0) SetVisibleOptions(false);
+  UpdateListBox2or3();
+  ListBox1Click();
 }
 
 void TFLightScheme::SetLightScheme(const TLightOptAss& Schemes, bool Add) {
@@ -317,10 +311,8 @@ void TFLightScheme::ListBox1Click() {
   TLightOptA* Light = EditedLight();
   if (Light == nullptr) return;
   SetVisibleOptions(true);
-  static constexpr const char* EditorNames[3] = {"RColorEdAmbi1", "RColorEdDifu1",
-                                                 "RColorEdEmis1"};
-  static constexpr const char* PageNames[3] = {"Ambient color", "Diffuse color",
-                                               "Specular color"};
+  static constexpr const char* EditorNames[3] = {"RColorEdAmbi1", "RColorEdDifu1", "RColorEdEmis1"};
+  static constexpr const char* PageNames[3] = {"Ambient color", "Diffuse color", "Specular color"};
   for (size_t I = 0; I < ColorEditors.size(); ++I) {
     if (ColorEditors[I] != nullptr) continue;
     auto* E = new TRColorEditor;
@@ -335,8 +327,8 @@ void TFLightScheme::ListBox1Click() {
   AFVEdit1->SetVector(C.Position, false);
   AFVEdit2->SetVector(C.SpotDirection, false);
   ComboBox1->setCurrentIndex(C.Style);
-  const double Values[5] = {C.SpotCutOff, C.SpotExponent, C.ConstAttenuation,
-                            C.LinearAttenuation, C.QuadraticAttenuation};
+  const double Values[5] = {C.SpotCutOff, C.SpotExponent, C.ConstAttenuation, C.LinearAttenuation,
+                            C.QuadraticAttenuation};
   for (size_t I = 0; I < RxCalcEdits.size(); ++I) RxCalcEdits[I]->SetValue(Values[I]);
   ColorEditors[0]->SetColorVector(TVector(Light->Ambient));
   ColorEditors[1]->SetColorVector(TVector(Light->Diffuse));
@@ -431,6 +423,7 @@ void TFLightScheme::ToolButton3Click() {
   if (R == TSchemeCommandResult::Refused) FHost.Beep();
   if (R != TSchemeCommandResult::Done) return;
   FillList(CurrentList(), CurrentSchemes());
+  const QSignalBlocker Block(CurrentList());
   CurrentList()->setCurrentRow(Index);
   CurrentIndexRef() = Index;
 }
@@ -441,6 +434,7 @@ void TFLightScheme::ToolButton4Click() {
   if (R == TSchemeCommandResult::Refused) FHost.Beep();
   if (R != TSchemeCommandResult::Done) return;
   FillList(CurrentList(), CurrentSchemes());
+  const QSignalBlocker Block(CurrentList());
   CurrentList()->setCurrentRow(Index);
   CurrentIndexRef() = Index;
 }
@@ -458,7 +452,7 @@ bool TFLightScheme::LoadProgramSchemes(const std::string& FileName) {
 
 void TFLightScheme::Button3Click() {
   try {
-    SaveLightSchemesFile(ToModel(SchemesFileName), ProgramSchemes);
+    SaveLightSchemesFile(QFile::encodeName(SchemesFileName).toStdString(), ProgramSchemes);
   } catch (const EStreamError&) {
     FHost.Beep();
   }
@@ -466,7 +460,7 @@ void TFLightScheme::Button3Click() {
 
 void TFLightScheme::Button4Click() {
   if (!QFile::exists(SchemesFileName)) return;
-  if (!LoadProgramSchemes(ToModel(SchemesFileName))) return;
+  if (!LoadProgramSchemes(QFile::encodeName(SchemesFileName).toStdString())) return;
   if (ListBox2->isVisible()) SetDataToVexmoListBox();
 }
 
@@ -518,13 +512,12 @@ bool TFLightScheme::StepFocusedEdit(int Key, int Wheel, Qt::KeyboardModifiers Mo
   }
   if (Steps == 0) return false;
   if (!FStepThrottle.Accept(WheelClockNow())) return true;
-  const double Step =
-      Steps * LightSchemeStep(Modifiers.testFlag(Qt::ShiftModifier),
-                              Modifiers.testFlag(Qt::ControlModifier),
-                              Modifiers.testFlag(Qt::AltModifier));
+  const double Step = Steps * LightSchemeStep(Modifiers.testFlag(Qt::ShiftModifier),
+                                              Modifiers.testFlag(Qt::ControlModifier),
+                                              Modifiers.testFlag(Qt::AltModifier));
   TRxCalcEdit* E = RxCalcEdits[Edit];
-  E->SetValue(SteppedLightValue(static_cast<TLightEdit>(Edit), static_cast<double>(E->Value()),
-                                Step));
+  E->SetValue(
+      SteppedLightValue(static_cast<TLightEdit>(Edit), static_cast<double>(E->Value()), Step));
   return true;
 }
 
@@ -542,8 +535,7 @@ bool TFLightScheme::eventFilter(QObject* Watched, QEvent* Event) {
     for (TRxCalcEdit* E : RxCalcEdits) {
       if (Watched == E) return StepFocusedEdit(Key->key(), 0, Key->modifiers());
     }
-  } else if (Event->type() == QEvent::KeyRelease &&
-             (Watched == ListBox2 || Watched == ListBox3) &&
+  } else if (Event->type() == QEvent::KeyRelease && (Watched == ListBox2 || Watched == ListBox3) &&
              static_cast<QKeyEvent*>(Event)->key() == Qt::Key_F2) {
     ToolButton6Click();
     return true;

@@ -1,8 +1,6 @@
 #include "texture/ui/lightmap_window.h"
 
 #include <QApplication>
-#include <algorithm>
-#include <cctype>
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
@@ -21,8 +19,11 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <QWheelEvent>
+#include <algorithm>
+#include <cctype>
 
 #include "common/core_routines.h"
+#include "common/model_text.h"
 #include "common/ui/calc_edit.h"
 #include "common/ui/color_pick.h"
 #include "common/ui/image_list_helpers.h"
@@ -39,10 +40,6 @@ uint32_t TickMs() {
   return static_cast<uint32_t>(Clock.elapsed());
 }
 
-QString FromModel(const std::string& S) {
-  return QString::fromUtf8(S.data(), static_cast<qsizetype>(S.size()));
-}
-
 // The debug boxes' words: each pair shows and hides one box.
 struct TDebugWord {
   const char* Word;
@@ -50,8 +47,8 @@ struct TDebugWord {
   bool Show;
 };
 constexpr TDebugWord DebugWords[8] = {
-    {"show1", 0, true},   {"hide1", 0, false},  {"show2", 1, true},   {"hide2", 1, false},
-    {"show3", 2, true},   {"hide3", 2, false},  {"showset", 3, true}, {"hideset", 3, false}};
+    {"show1", 0, true}, {"hide1", 0, false}, {"show2", 1, true},   {"hide2", 1, false},
+    {"show3", 2, true}, {"hide3", 2, false}, {"showset", 3, true}, {"hideset", 3, false}};
 
 QSpinBox* UpDown(QWidget* Parent, const char* Name, int Min, int Max, int Value) {
   auto* S = new QSpinBox(Parent);
