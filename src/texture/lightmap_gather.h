@@ -24,8 +24,7 @@ class TLightmapGatherService {
   // bits per pixel, bytes blue, green, red, alpha (QImage::Format_RGB32 or ARGB32). A null
   // picture when there is none.
   virtual QImage GatherSnapshot(const TAffineVector& /*Position*/,
-                                const TAffineVector& /*Direction*/,
-                                const TAffineVector& /*Up*/) {
+                                const TAffineVector& /*Direction*/, const TAffineVector& /*Up*/) {
     return {};
   }
   // End of the run: the view is freed (the camera keeps the last texel's placement).
