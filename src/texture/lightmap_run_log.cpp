@@ -72,16 +72,6 @@ TLightMapOptions FillLightMapOptions(const TLightMapControls& C) {
   return O;
 }
 
-double LightMapStep(bool Shift, bool Ctrl, bool Alt) {
-  if (Shift && !Ctrl && !Alt) return 10;
-  if (Shift && !Ctrl && Alt) return 100;
-  if (!Shift && Ctrl && !Alt) return 0.1;
-  if (Shift && Ctrl && !Alt) return 0.01;
-  if (!Shift && !Ctrl && Alt) return 0.001;
-  if (!Shift && Ctrl && Alt) return 0.0001;
-  return 1;
-}
-
 double SteppedLightMapValue(TLightMapEdit Edit, double Value, double Step) {
   const double V = Value + Step;
   switch (Edit) {

@@ -52,9 +52,6 @@ enum class TLightMapEdit : uint8_t {
   FieldOfView,
   RadiosityBrightness
 };
-// The step of the modifier keys: none 1, Shift 10, Shift+Alt 100, Ctrl 0.1, Shift+Ctrl 0.01,
-// Alt 0.001, Alt+Ctrl 0.0001, anything else 1.
-double LightMapStep(bool Shift, bool Ctrl, bool Alt);
 // Value + Step within the edit's range ("Normals angle" 0..90, "Field of view" 1..179.9, the
 // others 0..2147483647).
 double SteppedLightMapValue(TLightMapEdit Edit, double Value, double Step);

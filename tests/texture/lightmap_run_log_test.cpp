@@ -56,16 +56,7 @@ TEST(LightMapRecord, DefaultsAndTheControlsRules) {
   }
 }
 
-TEST(LightMapRecord, EditStepsByModifiersWithinTheirRanges) {
-  struct StepCase {
-    bool Shift, Ctrl, Alt;
-    double Step;
-  };
-  const StepCase Steps[] = {{false, false, false, 1},    {true, false, false, 10},
-                            {true, false, true, 100},    {false, true, false, 0.1},
-                            {true, true, false, 0.01},   {false, false, true, 0.001},
-                            {false, true, true, 0.0001}, {true, true, true, 1}};
-  for (const StepCase& S : Steps) EXPECT_EQ(LightMapStep(S.Shift, S.Ctrl, S.Alt), S.Step);
+TEST(LightMapRecord, EditStepsStayWithinTheirRanges) {
   EXPECT_EQ(SteppedLightMapValue(TLightMapEdit::FieldOfView, 1, -1), 1);
   EXPECT_EQ(SteppedLightMapValue(TLightMapEdit::NormalsAngle, 89.5, 10), 90);
   EXPECT_NEAR(SteppedLightMapValue(TLightMapEdit::FieldOfView, 179, 10), 179.9, 1e-9);

@@ -12,10 +12,16 @@
 #include "app/file_dispatch.h"
 #include "app/ui/main_scene.h"
 #include "app/ui/main_window.h"
+#include "app/ui/selection_bar.h"
 #include "common/core_routines.h"
 #include "common/ui/form_placement.h"
+#include "common/ui/vector_edit_frame.h"
 #include "engine/binary_stream.h"
+#include "engine/render/lines_points.h"
 #include "engine/render/scene_graph.h"
+#include "meshedit/command_runner.h"
+#include "meshedit/display_copies.h"
+#include "meshedit/lightmap_bake_command.h"
 #include "texture/light_scheme_editing.h"
 #include "texture/light_schemes.h"
 #include "texture/ui/light_scheme_window.h"
@@ -26,6 +32,33 @@ namespace {
 QString SchemesFile() {
   return CompanionFilePath(QLatin1String(LightSchemesFileName));
 }
+
+// The scene's side of a lightmap run: the debug lines and the redraws between passes. The
+// radiosity passes gather nothing here (black) until the scene offers an off-screen view.
+class TWindowLightmapGather : public TLightmapGatherService {
+ public:
+  explicit TWindowLightmapGather(TForm1& Form) : Form_(Form) {}
+  void DisplaysChanged() override {
+    Form_.RequestRebuild(true, true, true);
+    Form_.DrawViewportsNow();
+  }
+  void ClearDebugLines() override {
+    if (!Form_.Scene3D) return;
+    Form_.Scene3D->DebugLines->ClearNodes();
+    Form_.Scene3D->DebugLines->StructureChanged();
+  }
+  void AddDebugLine(const TAffineVector& From, const TAffineVector& To) override {
+    if (!Form_.Scene3D) return;
+    TGLLinesInVis& Lines = *Form_.Scene3D->DebugLines;
+    Lines.AddNode(From);
+    Lines.AddNode(To);
+    Lines.StructureChanged();
+  }
+  bool RayLinesOn() const override { return Form_.LightMapRays; }
+
+ private:
+  TForm1& Form_;
+};
 
 }  // namespace
 
@@ -40,8 +73,11 @@ void TForm1::BuildLightSchemeCommands() {
   }
   LightMaps1 = new QAction(QStringLiteral("LightMap generator"), this);
   LightMaps1->setObjectName(QStringLiteral("LightMaps1"));
-  Edit1->insertAction(Lightschemes1, LightMaps1);
-  Edit1->insertAction(LightMaps1, Lightschemes1);
+  // Right after "Light schemes ...".
+  const QList<QAction*> EditItems = Edit1->actions();
+  const qsizetype At = EditItems.indexOf(Lightschemes1);
+  Edit1->insertAction(At >= 0 && At + 1 < EditItems.size() ? EditItems[At + 1] : nullptr,
+                      LightMaps1);
   // The window is no command: each run of its "Start" is one.
   connect(LightMaps1, &QAction::triggered, this, [this] { LightMaps1Click(); });
   auto* Button13 = new QAction(QStringLiteral("LightMap"), this);
@@ -153,9 +189,17 @@ bool TForm1::CalcLMClick(TLightMapOptions* Options) {
 }
 
 void TForm1::RunLightMapBake(TLightMapOptions& Options) {
-  // The baking is not part of this build yet: the run reports it and ends.
-  FLMap1->LogError("LightMap baking is not available.");
-  (void)Options;
+  if (FLMap1 == nullptr || !DisplayCopies) return;
+  TLightOptAs* Scheme = nullptr;
+  if (FLightScheme != nullptr) {
+    TLightOptAss& Schemes = FLightScheme->CurrentSchemes();
+    const int32_t Index = FLightScheme->CurrentSchemeIndex();
+    if (Index >= 0 && Index < static_cast<int32_t>(Schemes.size())) {
+      Scheme = &Schemes[static_cast<size_t>(Index)];
+    }
+  }
+  TWindowLightmapGather Gather(*this);
+  BakeLightMapCommand(*Runner, *Doc, *this, *DisplayCopies, Options, *FLMap1, Scheme, Gather);
 }
 
 void TForm1::ShowLightMapRays() {
@@ -163,8 +207,8 @@ void TForm1::ShowLightMapRays() {
 }
 
 void TForm1::HideLightMapRays() {
+  // The rays and the normals share the debug lines.
   HideNormalLines();
-  if (Scene3D && Scene3D->DebugLines != nullptr) Scene3D->DebugLines->ClearNodes();
   LightMapRays = false;
 }
 

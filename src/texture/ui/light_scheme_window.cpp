@@ -22,6 +22,7 @@
 #include "engine/binary_stream.h"
 #include "model/editor_host.h"
 #include "texture/light_schemes.h"
+#include "texture/ui/number_edit_steps.h"
 
 namespace {
 
@@ -489,27 +490,9 @@ void TFLightScheme::showEvent(QShowEvent* Event) {
 }
 
 bool TFLightScheme::StepFocusedEdit(int Key, int Wheel, Qt::KeyboardModifiers Modifiers) {
-  size_t Edit = RxCalcEdits.size();
-  for (size_t I = 0; I < RxCalcEdits.size(); ++I) {
-    if (RxCalcEdits[I]->hasFocus()) {
-      Edit = I;
-      break;
-    }
-  }
+  const size_t Edit = FocusedEditIndex(RxCalcEdits);
   if (Edit == RxCalcEdits.size()) return false;
-  double Steps = 0;
-  if (Key == 0) {
-    if (Wheel == 0) return false;
-    Steps = Wheel > 0 ? 1 : -1;
-  } else if (Key == Qt::Key_PageUp) {
-    Steps = 10;
-  } else if (Key == Qt::Key_PageDown) {
-    Steps = -10;
-  } else if (Key == Qt::Key_Up) {
-    Steps = 1;
-  } else if (Key == Qt::Key_Down) {
-    Steps = -1;
-  }
+  const double Steps = KeyOrWheelSteps(Key, Wheel);
   if (Steps == 0) return false;
   if (!FStepThrottle.Accept(WheelClockNow())) return true;
   const double Step = Steps * LightSchemeStep(Modifiers.testFlag(Qt::ShiftModifier),

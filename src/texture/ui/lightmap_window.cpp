@@ -28,6 +28,7 @@
 #include "common/ui/color_pick.h"
 #include "common/ui/image_list_helpers.h"
 #include "model/editor_host.h"
+#include "texture/ui/number_edit_steps.h"
 
 namespace {
 
@@ -431,31 +432,13 @@ bool TFLMap1::AskStop(const std::string& Question) {
 }
 
 bool TFLMap1::StepFocusedEdit(int Key, int Wheel, Qt::KeyboardModifiers Modifiers) {
-  size_t Edit = RxCalcEdits.size();
-  for (size_t I = 0; I < RxCalcEdits.size(); ++I) {
-    if (RxCalcEdits[I]->hasFocus()) {
-      Edit = I;
-      break;
-    }
-  }
+  const size_t Edit = FocusedEditIndex(RxCalcEdits);
   if (Edit == RxCalcEdits.size()) return false;
-  double Steps = 0;
-  if (Key == 0) {
-    Steps = Wheel > 0 ? 1 : -1;
-  } else if (Key == Qt::Key_PageUp) {
-    Steps = 10;
-  } else if (Key == Qt::Key_PageDown) {
-    Steps = -10;
-  } else if (Key == Qt::Key_Up) {
-    Steps = 1;
-  } else if (Key == Qt::Key_Down) {
-    Steps = -1;
-  }
+  const double Steps = KeyOrWheelSteps(Key, Wheel);
   if (Steps == 0) return false;
   if (!FStepThrottle.Accept(WheelClockNow())) return true;
-  const double Step = Steps * LightMapStep(Modifiers.testFlag(Qt::ShiftModifier),
-                                           Modifiers.testFlag(Qt::ControlModifier),
-                                           Modifiers.testFlag(Qt::AltModifier));
+  // The modifiers' factors are the program's usual ones (Shift 10, Ctrl 0.1, Alt 0.001, ...).
+  const double Step = Steps * static_cast<double>(ShiftStep(ShiftStateFromQt(Modifiers, {})));
   TRxCalcEdit* E = RxCalcEdits[Edit];
   E->SetValue(SteppedLightMapValue(static_cast<TLightMapEdit>(Edit),
                                    static_cast<double>(E->Value()), Step));

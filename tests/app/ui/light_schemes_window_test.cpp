@@ -5,10 +5,12 @@
 
 #include <QAction>
 #include <QCheckBox>
+#include <QFile>
 #include <QListWidget>
 #include <QTabWidget>
 
 #include "../../main_window_fixture.h"
+#include "../../model/mesh_fixtures.h"
 #include "app/file_dispatch.h"
 #include "app/ui/main_scene.h"
 #include "common/ui/vector_edit_frame.h"
@@ -85,6 +87,33 @@ TEST_F(LightSchemesWindow, ProgramSchemesSurviveARestartAndADamagedFileLeavesDef
   ASSERT_EQ(Form->FLightScheme->ProgramSchemes.size(), 1u);
   EXPECT_EQ(Form->FLightScheme->ProgramSchemes[0].Name, "Default");
   EXPECT_TRUE(Form->Scene3D->Lights[0]->Shining);
+}
+
+struct LightSchemesModelWindow : TShownMainWindow {
+  void MakeModel(TDocument& Doc) override {
+    Doc.MeshA1 = {fixtures::Cube([](int) { return 0u; })};
+    Doc.MeshCur = 0;
+  }
+};
+
+TEST_F(LightSchemesModelWindow, FileSchemesTravelWithTheModelAndLeaveWithIt) {
+  TFLightScheme& W = *Form->FLightScheme;
+  W.ToolButton1Click(true);
+  const QString Path = Launch.filePath(QStringLiteral("lit.vxm"));
+  ASSERT_TRUE(Form->SaveToFile(Path));
+  Form->Newdocument1Click();
+  ASSERT_TRUE(Form->Files->Document.LightSchemes.empty());
+  ASSERT_TRUE(Form->OpenFileCommand(Path, false, QString(), false));
+  ASSERT_EQ(Form->Files->Document.LightSchemes.size(), 1u);
+  EXPECT_EQ(W.ListBox3->count(), 1);
+  EXPECT_EQ(W.ListBox3->item(0)->text(), "Default");
+
+  // A model without schemes opened in its place takes them away.
+  const QString Tds = QStringLiteral(VEXMO3D_TEST_DATA "/models/3ds/test1.3ds");
+  if (!QFile::exists(Tds)) GTEST_SKIP() << "no test data";
+  ASSERT_TRUE(Form->OpenFileCommand(Tds, false, QString(), false));
+  EXPECT_TRUE(Form->Files->Document.LightSchemes.empty());
+  EXPECT_EQ(W.ListBox3->count(), 0);
 }
 
 }  // namespace

@@ -4,11 +4,13 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFile>
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTabWidget>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
@@ -180,10 +182,11 @@ TEST_F(LightMapWindow, AnErrorTakesPrecedenceAndEscapeWaitsForTheRun) {
 }
 
 TEST_F(LightMapWindow, BrightnessMustBePositiveAndTheLogViewToggles) {
-  QSignalSpy Runs(W.get(), &TFLMap1::Calculate);
+  int Runs = 0;
+  QObject::connect(W.get(), &TFLMap1::Calculate, [&](TLightMapOptions*) { ++Runs; });
   W->RxCalcEdits[2]->SetValue(0);
   W->Button2->click();
-  EXPECT_EQ(Runs.count(), 0);
+  EXPECT_EQ(Runs, 0);
   EXPECT_EQ(Host.Errors, std::vector<std::string>{"Brightness must be more then 0."});
   EXPECT_EQ(Host.Beeps, 1);
   W->Button3Click();
