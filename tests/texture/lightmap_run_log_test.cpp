@@ -70,10 +70,10 @@ TEST(LightMapRunLog, StepLinesGetTheirTimesWhenTheNextLineArrives) {
   Log.AddLog("Start calculating ...", true, 1000);
   Log.AddLog("Packing", false, 1250);
   Log.AddLog("Lighting", false, 3750);
+  // An empty line stamps nothing.
   Log.AddLog("", false, 4000);
   const std::vector<std::string> Expected{
-      "", "Lighting [0.250 3.000 sec.]", "Packing [2.500 2.750 sec.]", "Start calculating ... >",
-      "",
+      "", "Lighting", "Packing [2.500 2.750 sec.]", "Start calculating ... >", "",
   };
   EXPECT_EQ(Log.Lines(), Expected);
   // A heading restarts the run's clock; the heading itself gets no time.

@@ -125,6 +125,8 @@ void TForm1::Lightschemes1Click() {
 void TForm1::LigthOptionsChanged() {
   if (FLightScheme == nullptr || !Scene3D) return;
   Scene3D->LigthOptionsChanged();
+  // The views show the new light now, not at the next mouse move.
+  DrawViewportsNow();
 }
 
 void TForm1::LightSchemesDocumentChanged() {

@@ -115,11 +115,13 @@ void TFLightScheme::BuildControls() {
   AFVEdit1 = new TAFVEdit(this);
   AFVEdit1->setObjectName(QStringLiteral("AFVEdit1"));
   AFVEdit1->SetEditEnabled(true);
+  AFVEdit1->setFixedHeight(66);
   Right->addWidget(Label("Position", 0), Row, 0);
   Right->addWidget(AFVEdit1, Row++, 1);
   AFVEdit2 = new TAFVEdit(this);
   AFVEdit2->setObjectName(QStringLiteral("AFVEdit2"));
   AFVEdit2->SetEditEnabled(true);
+  AFVEdit2->setFixedHeight(66);
   Right->addWidget(Label("Spot direction", 1), Row, 0);
   Right->addWidget(AFVEdit2, Row++, 1);
   ComboBox1 = new QComboBox(this);
@@ -143,6 +145,7 @@ void TFLightScheme::BuildControls() {
   }
   PageControl1 = new QTabWidget(this);
   PageControl1->setObjectName(QStringLiteral("PageControl1"));
+  PageControl1->setMinimumSize(300, 170);
   Right->addWidget(PageControl1, Row++, 0, 1, 2);
   Right->setRowStretch(Row, 1);
 
