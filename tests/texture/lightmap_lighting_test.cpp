@@ -65,8 +65,11 @@ TEST(LightmapLightingTest, DirectLightCases) {
     O.EmissionB = 30;
     Cases.push_back({"all lights off: the emission colour", Off, O, Up, {10, 20, 30}});
   }
-  Cases.push_back({"straight on, distance 10, Brightness 1: Round(255 / 8)", OneLight({0, 0, 10}),
-                   NoShadows(), Up, {32, 32, 32}});
+  Cases.push_back({"straight on, distance 10, Brightness 1: Round(255 / 8)",
+                   OneLight({0, 0, 10}),
+                   NoShadows(),
+                   Up,
+                   {32, 32, 32}});
   {
     TLightMapOptions O = NoShadows();
     O.Brightness = 8;
@@ -75,8 +78,8 @@ TEST(LightmapLightingTest, DirectLightCases) {
     Two.Lights[1] = Two.Lights[0];
     Cases.push_back({"two such lights clamp at 255", Two, O, Up, {255, 255, 255}});
     O.EmissionR = 200;
-    Cases.push_back({"emission and light clamp together", OneLight({0, 0, 10}), O, Up,
-                     {255, 255, 255}});
+    Cases.push_back(
+        {"emission and light clamp together", OneLight({0, 0, 10}), O, Up, {255, 255, 255}});
   }
   Cases.push_back({"facing away", OneLight({0, 0, 10}), NoShadows(), {0, 0, -1}, {0, 0, 0}});
   Cases.push_back({"edge on", OneLight({0, 0, 10}), NoShadows(), {1, 0, 0}, {0, 0, 0}});
@@ -106,8 +109,7 @@ TEST(LightmapLightingTest, DirectLightCases) {
   }
   {
     TLightOptAs AtP = OneLight({0, 0, 0});
-    Cases.push_back({"light at the point: no direction, nothing", AtP, NoShadows(), Up,
-                     {0, 0, 0}});
+    Cases.push_back({"light at the point: no direction, nothing", AtP, NoShadows(), Up, {0, 0, 0}});
   }
   for (const Case& C : Cases) {
     const TLightmapColor Got = DirectLightAtPoint(P, C.N, C.Options, C.Scheme, nullptr);
@@ -172,9 +174,8 @@ TEST(LightmapLightingTest, SpotConeAndExponent) {
   // Straight on: full light, 32. At X = 10 (45 degrees, cos 0.7071, facing 0.7071, distance
   // 14.14 unattenuated): with cut-off 45 the cone admits cos > 0.5.
   const std::vector<Case> Cases = {
-      {45, 0, 0, 32},     {45, 0, 10, 23},   {45, 0, 17.2f, 16}, {45, 0, 17.4f, 0},
-      {45, 0, 30, 0},     {45, 2, 10, 11},   {180, 0, 30, 10},   {90, 0, 10, 23},
-      {30, 0, 12, 0},     {30, 0, 3, 31},
+      {45, 0, 0, 32},  {45, 0, 10, 23},  {45, 0, 17.2f, 16}, {45, 0, 17.4f, 0}, {45, 0, 30, 0},
+      {45, 2, 10, 11}, {180, 0, 30, 10}, {90, 0, 10, 23},    {30, 0, 12, 0},    {30, 0, 3, 31},
   };
   for (const Case& C : Cases) {
     TLightOptAs S = OneLight({0, 0, 10});
@@ -230,9 +231,9 @@ TEST(LightmapLightingTest, FalloffTableAndWeightedSnapshot) {
 TEST(LightmapLightingTest, GatherUpVector) {
   const TAffineVector Z{0, 0, 1}, Y{0, 1, 0};
   const std::vector<std::pair<TAffineVector, TAffineVector>> Cases = {
-      {{0, 1, 0}, Z}, {{0, -1, 0}, Z}, {{1, 0, 0}, Y},  {{0, 0, 1}, Y},
-      {{1, 1, 0}, Z},  // X and Y equal count as Y
-      {{0, 1, 1}, Y},  // Y and Z equal count as Z
+      {{0, 1, 0}, Z},           {{0, -1, 0}, Z}, {{1, 0, 0}, Y},
+      {{0, 0, 1}, Y},           {{1, 1, 0}, Z},  // X and Y equal count as Y
+      {{0, 1, 1}, Y},                            // Y and Z equal count as Z
       {{0.5f, -0.6f, 0.5f}, Z},
   };
   for (const auto& [D, Up] : Cases)

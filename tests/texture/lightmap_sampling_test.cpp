@@ -148,7 +148,8 @@ TEST(LightmapSamplingTest, BadCoordinatesEndTheWalk) {
        "Error ! Bad range of light map coords 1 Must be in range 0..1 ..."},
   };
   for (const Case& C : Cases) {
-    Fixture F({{{{0.2f, 0.2f}, {0.5f, 0.2f}, {0.2f, 0.5f}}}, {{{0.6f, 0.6f}, {0.8f, 0.6f}, {0.6f, 0.8f}}}});
+    Fixture F({{{{0.2f, 0.2f}, {0.5f, 0.2f}, {0.2f, 0.5f}}},
+               {{{0.6f, 0.6f}, {0.8f, 0.6f}, {0.6f, 0.8f}}}});
     TTrigA& T = F.Mesh.FaceG[0].FgTrig[1];
     if (C.BadIndex)
       T.TexInd[1][C.Corner] = static_cast<int32_t>(F.Mesh.Textr1[1].size());
