@@ -14,6 +14,7 @@
 #include "app/file_dispatch.h"
 #include "app/ui/main_scene.h"
 #include "common/ui/vector_edit_frame.h"
+#include "engine/render/lines_points.h"
 #include "texture/light_schemes.h"
 #include "texture/ui/light_scheme_window.h"
 
@@ -87,6 +88,15 @@ TEST_F(LightSchemesWindow, ProgramSchemesSurviveARestartAndADamagedFileLeavesDef
   ASSERT_EQ(Form->FLightScheme->ProgramSchemes.size(), 1u);
   EXPECT_EQ(Form->FLightScheme->ProgramSchemes[0].Name, "Default");
   EXPECT_TRUE(Form->Scene3D->Lights[0]->Shining);
+}
+
+TEST_F(LightSchemesWindow, TypedWordsSwitchTheLightmapRays) {
+  for (QChar C : QStringLiteral("slmray")) Form->FormKeyPress(C, Qt::NoModifier);
+  EXPECT_TRUE(Form->LightMapRays);
+  Form->Scene3D->DebugLines->AddNode(TAffineVector{0, 0, 0});
+  for (QChar C : QStringLiteral("hlmray")) Form->FormKeyPress(C, Qt::NoModifier);
+  EXPECT_FALSE(Form->LightMapRays);
+  EXPECT_TRUE(Form->Scene3D->DebugLines->Nodes.empty());
 }
 
 struct LightSchemesModelWindow : TShownMainWindow {
