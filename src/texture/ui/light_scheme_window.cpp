@@ -112,18 +112,17 @@ void TFLightScheme::BuildControls() {
     FOptionLabels[Slot] = L;
     return L;
   };
-  AFVEdit1 = new TAFVEdit(this);
-  AFVEdit1->setObjectName(QStringLiteral("AFVEdit1"));
-  AFVEdit1->SetEditEnabled(true);
-  AFVEdit1->setFixedHeight(66);
-  Right->addWidget(Label("Position", 0), Row, 0);
-  Right->addWidget(AFVEdit1, Row++, 1);
-  AFVEdit2 = new TAFVEdit(this);
-  AFVEdit2->setObjectName(QStringLiteral("AFVEdit2"));
-  AFVEdit2->SetEditEnabled(true);
-  AFVEdit2->setFixedHeight(66);
-  Right->addWidget(Label("Spot direction", 1), Row, 0);
-  Right->addWidget(AFVEdit2, Row++, 1);
+  const auto VectorEdit = [&](const char* Name, const char* Caption, size_t Slot) {
+    auto* E = new TAFVEdit(this);
+    E->setObjectName(QLatin1String(Name));
+    E->SetEditEnabled(true);
+    E->setFixedHeight(66);
+    Right->addWidget(Label(Caption, Slot), Row, 0);
+    Right->addWidget(E, Row++, 1);
+    return E;
+  };
+  AFVEdit1 = VectorEdit("AFVEdit1", "Position", 0);
+  AFVEdit2 = VectorEdit("AFVEdit2", "Spot direction", 1);
   ComboBox1 = new QComboBox(this);
   ComboBox1->setObjectName(QStringLiteral("ComboBox1"));
   ComboBox1->addItems({QStringLiteral("Spot"), QStringLiteral("Omni"), QStringLiteral("Parallel")});
@@ -422,22 +421,20 @@ void TFLightScheme::ToolButton6Click() {
 }
 
 void TFLightScheme::ToolButton3Click() {
-  int32_t Index = CurrentList()->currentRow();
-  const TSchemeCommandResult R = MoveScheme(CurrentSchemes(), Index, -1);
-  if (R == TSchemeCommandResult::Refused) FHost.Beep();
-  if (R != TSchemeCommandResult::Done) return;
-  FillList(CurrentList(), CurrentSchemes());
-  const QSignalBlocker Block(CurrentList());
-  CurrentList()->setCurrentRow(Index);
-  CurrentIndexRef() = Index;
+  MoveSelectedScheme(-1);
 }
 
 void TFLightScheme::ToolButton4Click() {
+  MoveSelectedScheme(1);
+}
+
+void TFLightScheme::MoveSelectedScheme(int32_t Step) {
   int32_t Index = CurrentList()->currentRow();
-  const TSchemeCommandResult R = MoveScheme(CurrentSchemes(), Index, 1);
+  const TSchemeCommandResult R = MoveScheme(CurrentSchemes(), Index, Step);
   if (R == TSchemeCommandResult::Refused) FHost.Beep();
   if (R != TSchemeCommandResult::Done) return;
   FillList(CurrentList(), CurrentSchemes());
+  // The selection follows the scheme; the scene changes at the next scheme click.
   const QSignalBlocker Block(CurrentList());
   CurrentList()->setCurrentRow(Index);
   CurrentIndexRef() = Index;

@@ -106,6 +106,8 @@ class TFLightScheme : public QDialog {
   int32_t& CurrentIndexRef();
   void FillList(QListWidget* List, const TLightOptAss& Schemes);
   void SetVisibleOptions(bool Visible);
+  // Up (-1) or down (1).
+  void MoveSelectedScheme(int32_t Step);
   TLightControls ReadControls() const;
   // The scheme and light the controls edit; null when none.
   TLightOptA* EditedLight();
