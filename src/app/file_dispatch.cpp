@@ -230,6 +230,8 @@ void TFileDispatch::ResetDocument(const char* UndoCaption) {
   ModelName->clear();
   Document.InfoText.clear();
   Document.Picture = QImage();
+  // The model's light schemes belong to it: the next save must not write the old model's.
+  Document.LightSchemes.clear();
 }
 
 void TFileDispatch::DocumentReplaced() {

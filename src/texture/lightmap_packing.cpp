@@ -296,7 +296,7 @@ TLightmapPackResult PackFaceGroupForBaking(TMeshA& Mesh, int32_t FaceGroup,
                                            const TLightmapPackSettings& Settings,
                                            float& ScaleFactor, TLightmapPackProgress& Progress,
                                            TUndoPointOnce& Undo, int64_t& Iterations,
-                                           float& FinalScale) {
+                                           float& FinalScale, int32_t* Groups) {
   if (!Progress.LogStage("    LightMap packing ...", 5) ||
       !Progress.LogStep("Calc triangles size ..."))
     return TLightmapPackResult::Stopped;
@@ -306,6 +306,7 @@ TLightmapPackResult PackFaceGroupForBaking(TMeshA& Mesh, int32_t FaceGroup,
       PackFaceGroupLightmap(Mesh, FaceGroup, Settings, ScaleFactor, Work, Progress);
   Iterations += Work.FailedPasses;
   FinalScale = Work.Scale;
+  if (Groups) *Groups = Work.Groups;
   if (R == TLightmapPackResult::Stopped) ScaleFactor = Work.Scale;
   if (R != TLightmapPackResult::Packed) return R;
   WriteLightmapCoords(Mesh, FaceGroup, 1, Work, false, &Undo);

@@ -147,9 +147,10 @@ void WriteLightmapCoords(TMeshA& Mesh, int32_t FaceGroup, int32_t Layer,
 // Lightmap" point) and layer 1 of every triangle of the face group. Iterations receives the
 // failed passes added, on success as on a stop; FinalScale the scale the packing reached.
 // ScaleFactor goes back to LightmapStartScale after a packed face group and keeps the grown
-// value after a stop. Nothing changes unless the result is Packed.
+// value after a stop. Nothing changes unless the result is Packed. Groups (when given)
+// receives the number of groups packed.
 TLightmapPackResult PackFaceGroupForBaking(TMeshA& Mesh, int32_t FaceGroup,
                                            const TLightmapPackSettings& Settings,
                                            float& ScaleFactor, TLightmapPackProgress& Progress,
                                            TUndoPointOnce& Undo, int64_t& Iterations,
-                                           float& FinalScale);
+                                           float& FinalScale, int32_t* Groups = nullptr);

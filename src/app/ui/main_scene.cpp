@@ -8,7 +8,6 @@
 #include "common/ui/axis_lines.h"
 #include "engine/vector_geometry.h"
 #include "meshedit/proxy_marker.h"
-#include "texture/light_schemes.h"
 #include "texture/ui/light_source_apply.h"
 
 namespace {
@@ -44,7 +43,6 @@ void SetLibraryPolygonMode(TGLMaterialLibrary* Library, TPolygonMode Mode) {
 TMainScene::TMainScene(QWidget* Panel30, TGLMaterialLibrary& Materials,
                        std::unique_ptr<TSceneQueries> Queries)
     : Materials_(Materials) {
-  ProgramSchemes.push_back(DefaultLightScheme());
   BuildScene(Panel30);
   SetQueries(std::move(Queries));
 }
@@ -233,12 +231,11 @@ void TMainScene::BuildScene(QWidget* Panel30) {
   connect(A4View.get(), &TA4View::ActivityRenewed, this, &TMainScene::ActivityRenewed);
 }
 
-TLightOptAss* TMainScene::SchemeList() {
-  if (TLightOptAss* Schemes = Queries_->LightSchemes()) return Schemes;
-  return &ProgramSchemes;
+TLightOptAss* TMainScene::CurrentSchemes() {
+  return Queries_->LightSchemes();
 }
 
-int32_t TMainScene::SchemeIndex() {
+int32_t TMainScene::CurrentSchemeIndex() {
   return Queries_->LightSchemeIndex();
 }
 
@@ -361,8 +358,8 @@ void TMainScene::MoveLigthConeWithMouse(QPoint Start, QPoint End, int32_t LightI
                                         const TMatrix& WorkMatrix) {
   TGLSceneViewer* Active = A4View ? A4View->ActiveViewer() : Viewer;
   if (Active == nullptr || Start == End || LightIndex < 0 || LightIndex > 7) return;
-  TLightOptAss* List = SchemeList();
-  const int32_t Index = SchemeIndex();
+  TLightOptAss* List = CurrentSchemes();
+  const int32_t Index = CurrentSchemeIndex();
   if (List == nullptr) return;
   if (Index < 0 || Index >= static_cast<int32_t>(List->size())) {
     Beep();
@@ -499,8 +496,8 @@ void TMainScene::DrawLightSourcesLines(float Size) {
     return;
   }
   const float ConeScale = Size / 140 * LigthSourceSize;
-  TLightOptAss* List = SchemeList();
-  const int32_t Index = SchemeIndex();
+  TLightOptAss* List = CurrentSchemes();
+  const int32_t Index = CurrentSchemeIndex();
   if (List == nullptr) return;
   if (Index < 0 || Index >= static_cast<int32_t>(List->size())) {
     Beep();
@@ -521,8 +518,8 @@ void TMainScene::DrawLightSourcesLines(float Size) {
 }
 
 void TMainScene::LigthOptionsChanged() {
-  TLightOptAss* List = SchemeList();
-  const int32_t Index = SchemeIndex();
+  TLightOptAss* List = CurrentSchemes();
+  const int32_t Index = CurrentSchemeIndex();
   if (List == nullptr) return;
   if (Index < 0 || Index >= static_cast<int32_t>(List->size())) {
     Beep();

@@ -33,8 +33,8 @@ class TSceneQueries : public TActivityClock {
                           TAffineVector& /*V*/, float /*Min*/, float /*Max*/) {
     return false;
   }
-  // The light-scheme window's list in use and its selected index; nullptr without a window
-  // (the scene's own schemes, index 0).
+  // The light-scheme window's list in use and its selected index; nullptr without a window,
+  // which leaves the lights as they are.
   virtual TLightOptAss* LightSchemes() { return nullptr; }
   virtual int32_t LightSchemeIndex() const { return 0; }
 };
@@ -44,7 +44,7 @@ class TMainScene : public QObject {
  public:
   // Materials is the document's material library, which the scene draws with and which
   // outlives the scene. Without queries the views are always lively, there is no three-value
-  // dialog and the scene's own light schemes are used.
+  // dialog and no light scheme.
   TMainScene(QWidget* Panel30, TGLMaterialLibrary& Materials,
              std::unique_ptr<TSceneQueries> Queries = nullptr);
   ~TMainScene() override;
@@ -118,8 +118,6 @@ class TMainScene : public QObject {
   // The start of the running point drag.
   TAffineVector DragStart{0, 0, 0};
   bool DragStartStored = false;
-  // The light schemes used while no light-scheme window provides any.
-  TLightOptAss ProgramSchemes;
 
   // ---- Camera, work point and lights ----
   void FlyCameraTo(const TAffineVector& TargetPoint, const TAffineVector& CameraPoint);
@@ -154,6 +152,9 @@ class TMainScene : public QObject {
   void DrawGridAxis(float Size);
   void DrawLightSourcesLines(float Size);
   void LigthOptionsChanged();
+  // The light-scheme window's list in use (nullptr without the window) and its selection.
+  TLightOptAss* CurrentSchemes();
+  int32_t CurrentSchemeIndex();
   int32_t GetGridAxis() const;
   void SetGridAxis(int32_t Axis);
   void SetGridVisible(bool Visible);
@@ -198,8 +199,6 @@ class TMainScene : public QObject {
  private:
   void BuildScene(QWidget* Panel30);
   void ShowFocusPosition();
-  TLightOptAss* SchemeList();
-  int32_t SchemeIndex();
 
   // The document's material library (not owned).
   TGLMaterialLibrary& Materials_;

@@ -1,5 +1,4 @@
 #include "app/ui/main_window.h"
-#include "texture/tx_edit.h"
 
 #include <QAction>
 #include <QActionGroup>
@@ -30,7 +29,6 @@
 #include "app/file_dispatch.h"
 #include "app/key_state.h"
 #include "app/ui/files_history_menu.h"
-#include "primitives/script_bridge.h"
 #include "app/ui/main_scene.h"
 #include "app/ui/model_page.h"
 #include "common/core_routines.h"
@@ -48,7 +46,9 @@
 #include "model/texture_undo.h"
 #include "model/undo_history.h"
 #include "morph/morph_records.h"
+#include "primitives/script_bridge.h"
 #include "primitives/vexmo_elements.h"
+#include "texture/tx_edit.h"
 
 namespace {
 
@@ -87,9 +87,14 @@ void PutContentsInScrollArea(QWidget* Page) {
 }
 
 // The commands of the typed words, by TTypedKeys::TWord; the others only beep.
-constexpr std::array<void (TForm1::*)(), 6> TypedWordCommands{
-    &TForm1::ShowNormalsAsLine, &TForm1::HideNormalLines, nullptr, nullptr, nullptr, nullptr};
-static_assert(TTypedKeys::twSnorm == 0 && TTypedKeys::twHnorm == 1 && TTypedKeys::twHoctr == 5);
+constexpr std::array<void (TForm1::*)(), 6> TypedWordCommands{&TForm1::ShowNormalsAsLine,
+                                                              &TForm1::HideNormalLines,
+                                                              &TForm1::ShowLightMapRays,
+                                                              &TForm1::HideLightMapRays,
+                                                              nullptr,
+                                                              nullptr};
+static_assert(TTypedKeys::twSnorm == 0 && TTypedKeys::twHnorm == 1 && TTypedKeys::twSlmray == 2 &&
+              TTypedKeys::twHlmray == 3 && TTypedKeys::twHoctr == 5);
 
 }  // namespace
 
@@ -111,6 +116,7 @@ TForm1::TForm1(QWidget* Parent, TShellStart Start)
   BuildMenus();
   BuildViewMenus();
   BuildEditingCommands();
+  BuildLightSchemeCommands();
   BuildWorkPointMenus();
   BuildTextureSettingsMenus();
   BuildOptionsMenus();
@@ -530,6 +536,7 @@ void TForm1::FormShow() {
   FilesHistory->UpdateMenu();
   WriteLog("FirstFormShow", 11);
   WriteLog("FirstFormShow", 12);
+  CreateLightSchemeWindow();
   WriteLog("FirstFormShow", 13);
   WriteLog("FirstFormShow", 14);
 
@@ -571,7 +578,11 @@ void TForm1::FormDestroy() {
     Loop.StopAll();
     TimerPrev->stop();
     setEnabled(false);
-    for (int Step = 3; Step <= 9; ++Step) WriteLog("FormDestroy", Step);
+    for (int Step = 3; Step <= 9; ++Step) {
+      WriteLog("FormDestroy", Step);
+      if (Step == 7) FormDestroyLightMapWindow();
+      if (Step == 8) FormDestroyLightSchemes();
+    }
     // The axis views go here; the scene itself goes with the window's members, after the
     // editors that fill its displays.
     if (Scene3D) Scene3D->A4View.reset();

@@ -25,7 +25,6 @@
 #include "app/selection_extents.h"
 #include "app/ui/main_scene.h"
 #include "app/ui/main_window.h"
-#include "texture/tx_edit.h"
 #include "app/ui/model_page.h"
 #include "app/ui/mouse_page.h"
 #include "app/ui/viewport_manager.h"
@@ -35,12 +34,12 @@
 #include "common/model_text.h"
 #include "common/ui/input_dialogs.h"
 #include "common/ui/list_dialogs.h"
-#include "engine/render/camera.h"
 #include "engine/base_mesh.h"
 #include "engine/face_groups.h"
 #include "engine/material_library.h"
 #include "engine/mesh_objects.h"
 #include "engine/message_text.h"
+#include "engine/render/camera.h"
 #include "engine/render/scene_viewer.h"
 #include "engine/vector_geometry.h"
 #include "meshedit/display_copies.h"
@@ -199,15 +198,14 @@ bool TForm1::InputQueryThreeCombos(const std::string& Caption, const std::string
                                    const std::string& Items3, int32_t& Index1, int32_t& Index2,
                                    int32_t& Index3) {
   return ::InputQueryThreeCombos(FromModel(Caption), FromModel(Prompt), FromModel(Label2),
-                                 FromModel(Label3), Items1, Items2, Items3, Index1, Index2,
-                                 Index3);
+                                 FromModel(Label3), Items1, Items2, Items3, Index1, Index2, Index3);
 }
 
 bool TForm1::InputQueryTwoCombosAndSingle(const std::string& Caption, const std::string& Prompt,
                                           const std::string& Label2, const std::string& Label3,
                                           const std::string& Items1, const std::string& Items2,
-                                          int32_t& Index1, int32_t& Index2, float& Value,
-                                          float Min, float Max, int32_t Step) {
+                                          int32_t& Index1, int32_t& Index2, float& Value, float Min,
+                                          float Max, int32_t Step) {
   return ::InputQueryTwoCombosAndSingle(FromModel(Caption), FromModel(Prompt), FromModel(Label2),
                                         FromModel(Label3), Items1, Items2, Index1, Index2, Value,
                                         Min, Max, Step);
@@ -536,6 +534,7 @@ void TForm1::DragLightCone(TPoint From, TPoint To, int32_t Cone) {
   const TMouseConstraints& C = ViewportInput->Constraints;
   Scene3D->MoveLigthConeWithMouse(ToQPoint(From), ToQPoint(To), Cone, Doc->WorkPoint.Axes, C.BlockX,
                                   C.BlockY, C.BlockZ, C.KeepGrid, WorkPointMatrix(Doc->WorkPoint));
+  LightConeDragged(Cone);
 }
 
 void TForm1::RecalcDraggedTexCoords() {

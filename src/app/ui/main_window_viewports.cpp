@@ -23,12 +23,13 @@
 #include "app/normals_display.h"
 #include "app/ui/main_scene.h"
 #include "app/ui/main_window.h"
-#include "texture/tx_edit.h"
 #include "common/core_routines.h"
 #include "common/vector_text_forms.h"
 #include "meshedit/display_copies.h"
 #include "model/model_state.h"
 #include "texture/texture_view_display.h"
+#include "texture/tx_edit.h"
+#include "texture/ui/light_scheme_window.h"
 
 namespace {
 
@@ -67,6 +68,12 @@ class TWindowSceneQueries : public TSceneQueries {
   bool InputThree(const QString& Caption, const QString& Prompt, TAffineVector& V, float Min,
                   float Max) override {
     return Dialogs_.AskThreeValues(&Form_, Caption, Prompt, V, Min, Max);
+  }
+  TLightOptAss* LightSchemes() override {
+    return Form_.FLightScheme != nullptr ? &Form_.FLightScheme->CurrentSchemes() : nullptr;
+  }
+  int32_t LightSchemeIndex() const override {
+    return Form_.FLightScheme != nullptr ? Form_.FLightScheme->CurrentSchemeIndex() : -1;
   }
 
  private:

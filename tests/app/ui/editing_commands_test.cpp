@@ -126,7 +126,7 @@ TEST_F(EditingCommandsTest, SelectionAndInsertModes) {
 }
 
 TEST_F(EditingCommandsTest, CommandsNotAvailableAreDisabledWithTheirHints) {
-  EXPECT_FALSE(Form->Lightschemes1->isEnabled());
+  EXPECT_TRUE(Form->Lightschemes1->isEnabled());
   // The points tool bar's combining, snapping, mirror and Delaunay buttons work.
   for (QAction* A : {Child<QAction>("ToolButton26"), Child<QAction>("ToolButton8"),
                      Child<QAction>("ToolButton59"), Child<QAction>("ToolButton27"),
@@ -158,9 +158,10 @@ TEST_F(EditingCommandsTest, SelectionBarCarriesItsSwitchesInOrder) {
     if (A->isCheckable() && A->data().isValid()) Tags << A->data().toString();
   }
   EXPECT_EQ(Names, (QStringList{"ToolButton72", "ToolButton60", "ToolButton74", "ToolButton77",
-                                "ToolButton7", "ToolButton10"}));
+                                "ToolButton7", "ToolButton10", "ToolButton13"}));
   EXPECT_EQ(Tags, (QStringList{"0", "1", "3", "-1"}));
-  EXPECT_FALSE(Child<QAction>("ToolButton10")->isEnabled());
+  EXPECT_TRUE(Child<QAction>("ToolButton10")->isEnabled());
+  EXPECT_EQ(Child<QAction>("ToolButton13")->toolTip(), "LightMap generator ...");
   EXPECT_EQ(Child<QAction>("ToolButton10")->toolTip(), "Light schemes ...");
 }
 
