@@ -81,10 +81,6 @@ class BoneMouseEditTest : public ::testing::Test, public TEditorHost {
   int Beeps = 0;
 };
 
-void ExpectNear(const TAffineVector& A, const TAffineVector& B, float Tolerance = 1e-4f) {
-  for (size_t K = 0; K < 3; ++K) EXPECT_NEAR(A[K], B[K], Tolerance) << "component " << K;
-}
-
 }  // namespace
 
 TEST_F(BoneMouseEditTest, MoveFollowsTheMouseWithLocksAndGrid) {
@@ -121,7 +117,7 @@ TEST_F(BoneMouseEditTest, MoveFollowsTheMouseWithLocksAndGrid) {
     }
     // The bone's own rotation stays; the axes go to the new matrix.
     EXPECT_EQ(Doc.SkelAnims[0].Frames[0][2].Rotation, (TAffineVector{0, 0, 0}));
-    ExpectNear(AffineVectorMake(Step.BoneMatrix[3]), Now);
+    ExpectNear(AffineVectorMake(Step.BoneMatrix[3]), Now, 1e-4f);
   }
 }
 
@@ -130,7 +126,7 @@ TEST_F(BoneMouseEditTest, ADragIsOneUndoPointAndDoesNotDriftWithItsMotions) {
   const TPoint Path[] = {{10, 10}, {12, 11}, {11, 19}, {17, 14}, {23, 17}};
   for (size_t I = 1; I < std::size(Path); ++I)
     Edit.MoveBone(AxisView(), Path[I - 1], Path[I], Page, Options);
-  ExpectNear(OriginOf(2), VectorAdd(Start, {1.3f, -0.7f, 0}));
+  ExpectNear(OriginOf(2), VectorAdd(Start, {1.3f, -0.7f, 0}), 1e-4f);
   EXPECT_EQ(static_cast<int32_t>(Doc.Undo.UndoItems().size()), 1);
   EXPECT_EQ(Doc.Undo.UndoItems()[0].Caption, "Move a bone");
   EXPECT_EQ(Beeps, 1);
@@ -171,7 +167,7 @@ TEST_F(BoneMouseEditTest, RotateTurnsOneDegreePerPixelFromTheTopRow) {
     const float Turn =
         std::atan2(After[0][1], After[0][0]) - std::atan2(Before[0][1], Before[0][0]);
     EXPECT_NEAR(Turn * kRad, std::isnan(c.wantDegrees) ? 0 : c.wantDegrees, 1e-3f);
-    ExpectNear(AffineVectorMake(After[3]), AffineVectorMake(Before[3]));
+    ExpectNear(AffineVectorMake(After[3]), AffineVectorMake(Before[3]), 1e-4f);
   }
 }
 

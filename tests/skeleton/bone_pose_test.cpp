@@ -22,19 +22,14 @@ TAffineVector Origin(const TSkelListA& Skel, int32_t Bone) {
   return AffineVectorMake(M[3]);
 }
 
-void ExpectNear(const TAffineVector& A, const TAffineVector& B, float Tolerance) {
-  for (size_t K = 0; K < 3; ++K) EXPECT_NEAR(A[K], B[K], Tolerance) << "component " << K;
-}
-
 // A root R turned and moved away from the origin, and under it the chain G - F - B: the
 // grandparent's parent is not the model space, so every frame of the chain matters.
-struct ChainFixture : ::testing::Test {
+struct TChainSkeleton {
   TSkelBones bones{Bone("R", 0, -1), Bone("G", 1, 0), Bone("F", 2, 1), Bone("B", 3, 2)};
   TSkelAnims anims{NewSkelAnim("Main")};
   TSkelListA skel{bones, anims};
-  BeepCounter beeps;
 
-  ChainFixture() {
+  TChainSkeleton() {
     anims[0].Frames.push_back({{{5, 0, 0}, {0, 0.5f, 0}},
                                {{1, 2, 3}, {0.1f, 0.2f, 0.3f}},
                                {{0, 3, 0}, {0, 0, 0.4f}},
@@ -81,8 +76,9 @@ TEST(BonePose, ClampChainTargetKeepsTheTargetWithinTheChainsReach) {
   }
 }
 
-TEST_F(ChainFixture, TwoBoneChainPutsTheParentAndTheBoneOnTheSolution) {
-  const TTwoBoneChain C = Chain();
+TEST(BonePose, TwoBoneChainPutsTheParentAndTheBoneOnTheSolution) {
+  const TChainSkeleton Start;
+  const TTwoBoneChain C = Start.Chain();
   const TAffineVector Gp = AffineVectorMake(C.Gm[3]), Bp = AffineVectorMake(C.Bm[3]);
   const TAffineVector Fp = AffineVectorMake(C.Fm[3]);
   // In the chain's plane: the targets keep their place after the plane projection.
@@ -101,7 +97,7 @@ TEST_F(ChainFixture, TwoBoneChainPutsTheParentAndTheBoneOnTheSolution) {
                                        VectorCrossProduct(Across, InPlane));
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    ChainFixture Fresh;
+    TChainSkeleton Fresh;
     TTwoBoneSolution S;
     ASSERT_TRUE(SolveTwoBoneChain(C, c.target, S));
     Fresh.Apply(S);
@@ -115,8 +111,8 @@ TEST_F(ChainFixture, TwoBoneChainPutsTheParentAndTheBoneOnTheSolution) {
       ExpectNear(S.EPlane, c.target, 1e-3f);
     }
     // The positions of the elements stay; the grandparent's parent is not touched.
-    EXPECT_EQ(Fresh.anims[0].Frames[0][1].Position, anims[0].Frames[0][1].Position);
-    EXPECT_EQ(Fresh.anims[0].Frames[0][0].Rotation, anims[0].Frames[0][0].Rotation);
+    EXPECT_EQ(Fresh.anims[0].Frames[0][1].Position, Start.anims[0].Frames[0][1].Position);
+    EXPECT_EQ(Fresh.anims[0].Frames[0][0].Rotation, Start.anims[0].Frames[0][0].Rotation);
     // The elbow bends to the side it bent at the start.
     if (c.wantDistance == 0) {
       const TAffineVector NewB = VectorSubtract(S.EPlane, Gp);
@@ -128,12 +124,12 @@ TEST_F(ChainFixture, TwoBoneChainPutsTheParentAndTheBoneOnTheSolution) {
   }
 }
 
-TEST_F(ChainFixture, TwoBoneChainWithoutASolutionGivesNothingAndNoNaN) {
+TEST(BonePose, TwoBoneChainWithoutASolutionGivesNothingAndNoNaN) {
   struct Case {
     const char* name;
     TAffineVector fOffset, bOffset, target;
   };
-  const TAffineVector Gp = AffineVectorMake(Chain().Gm[3]);
+  const TAffineVector Gp = AffineVectorMake(TChainSkeleton().Chain().Gm[3]);
   const Case cases[] = {
       // The three origins in one line: the chain has no plane.
       {"straight chain", {0, 3, 0}, {0, 2, 0}, VectorAdd(Gp, {1, 1, 1})},
@@ -144,7 +140,7 @@ TEST_F(ChainFixture, TwoBoneChainWithoutASolutionGivesNothingAndNoNaN) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    ChainFixture Fresh;
+    TChainSkeleton Fresh;
     Fresh.anims[0].Frames[0][2].Position = c.fOffset;
     Fresh.anims[0].Frames[0][3].Position = c.bOffset;
     if (std::string(c.name) == "straight chain") Fresh.anims[0].Frames[0][2].Rotation = {0, 0, 0};

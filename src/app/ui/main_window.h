@@ -935,8 +935,8 @@ class TForm1 : public QMainWindow, public TEditorHost, public TTxImageHost {
  public:
   // The yellow segments from every bone to its parent and the joint points, the current bone's
   // axes, the bone check cube, and the auxiliary lines and points of the two-bone drag.
-  TGLLinesInVis* SkelLines1 = nullptr;
-  TGLPointsInVis* SkelPoints1 = nullptr;
+  TGLLinesInVis* SkelBoneLines = nullptr;
+  TGLPointsInVis* SkelJointPoints = nullptr;
   TGLLinesInVis* BoneAxisLines = nullptr;
   TGLCubeInVis* GLCube1 = nullptr;
   TGLLinesInVis* GLLines1 = nullptr;
@@ -947,13 +947,15 @@ class TForm1 : public QMainWindow, public TEditorHost, public TTxImageHost {
   void DragBone(TViewportDrag Kind, TPoint From, TPoint To) override;
   bool SkeletonPickEnabled() const override;
   void PickBone(const TAffineVector& Start, const TAffineVector& Vector, bool Select) override;
-  bool PlaceBoneAxes() override;
   // The skeleton page's state as the bone drags read it.
   TBonePageState BonePageState() const;
   // The animation page shows the skeleton page and the skeleton is enabled.
   bool isSkelAnimEditorEnabled() const;
   void UpdateSkelBonesVisible();
-  void ReBuildSkeleton();
+  // The bone lines and joint points of the bones as the page shows them.
+  void DrawSkeletonBones();
+  // The bone axes at the current bone in the current frame; false when it has no matrix.
+  bool PlaceBoneAxisLines();
   // The bone axes at a bone's model-space matrix, keeping their size.
   void SetSkelLines(const TMatrix& M);
   void RotateSkelAll();

@@ -9,6 +9,7 @@
 
 #include <QAbstractButton>
 #include <QAbstractItemView>
+#include <QCheckBox>
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -84,17 +85,21 @@ void TForm1::InstallBoneDisplay() {
   BoneMouse = std::make_unique<TBoneMouseEdit>(*Doc, *this, *SkelList1);
   if (SkeletonPage) {
     // "Rotate all" turns the current bone in the selected frames.
-    auto* Panel = new QWidget(SkeletonPage);
-    Panel->setObjectName(QStringLiteral("RotateAllPanel"));
-    auto* Row = new QHBoxLayout(Panel);
-    Row->setContentsMargins(0, 0, 0, 0);
-    Row->addWidget(new QLabel(QStringLiteral("Rotate all"), Panel));
-    AllEditPanel14 = new TAllEditPanel1(Panel);
-    AllEditPanel14->setObjectName(QStringLiteral("AllEditPanel14"));
-    AllEditPanel14->All1->setVisible(false);
-    AllEditPanel14->SetEditEnabled(true);
-    Row->addWidget(AllEditPanel14, 1);
-    if (QLayout* L = SkeletonPage->layout()) L->addWidget(Panel);
+    // The page's own panel when it has one, else one added under it.
+    AllEditPanel14 = PageControl<TAllEditPanel1>(SkeletonPage, "AllEditPanel14");
+    if (AllEditPanel14 == nullptr) {
+      auto* Panel = new QWidget(SkeletonPage);
+      Panel->setObjectName(QStringLiteral("RotateAllPanel"));
+      auto* Row = new QHBoxLayout(Panel);
+      Row->setContentsMargins(0, 0, 0, 0);
+      Row->addWidget(new QLabel(QStringLiteral("Rotate all"), Panel));
+      AllEditPanel14 = new TAllEditPanel1(Panel);
+      AllEditPanel14->setObjectName(QStringLiteral("AllEditPanel14"));
+      AllEditPanel14->All1->setVisible(false);
+      AllEditPanel14->SetEditEnabled(true);
+      Row->addWidget(AllEditPanel14, 1);
+      if (QLayout* L = SkeletonPage->layout()) L->addWidget(Panel);
+    }
     connect(AllEditPanel14, &TAllEditPanel1::OnPendingMove, this, [this] {
       // A popup value that turns by nothing is dropped.
       if (VectorLength(AllEditPanel14->PendingMove()) < 0.00001f) return;
@@ -104,14 +109,14 @@ void TForm1::InstallBoneDisplay() {
     // The bone display follows the skeleton switch and play.
     connect(SkeletonPage, &TSkeletonPage::EnabledClicked, this, [this] {
       UpdateSkelBonesVisible();
-      ReBuildSkeleton();
+      DrawSkeletonBones();
     });
     connect(SkeletonPage, &TSkeletonPage::PlayClicked, this, [this] { UpdateSkelBonesVisible(); });
     QTreeWidget* Tree = SkeletonPage->TreeView1;
     connect(Tree, &QTreeWidget::itemSelectionChanged, this, [this] {
       const int32_t Data = SelectedNodeData(SkeletonPage->TreeView1);
       if (Data >= 0) Doc->CurBoneID = Data;
-      PlaceBoneAxes();
+      PlaceBoneAxisLines();
       RepaintActiveViewer();
     });
     // A middle click on a node selects it and flies the camera to its bone.
@@ -129,30 +134,30 @@ void TForm1::InstallBoneDisplay() {
     if (Pages == nullptr) continue;
     connect(Pages, &QTabWidget::currentChanged, this, [this] {
       UpdateSkelBonesVisible();
-      ReBuildSkeleton();
+      DrawSkeletonBones();
     });
   }
   // The bone display follows every change of the bones and their poses (commands, undo, opens).
   connect(Doc.get(), &TDocument::Changed, this, [this](TChanges Changes) {
     if (Changes & (TChanges(TChange::Skeleton) | TChange::Animation)) {
-      ReBuildSkeleton();
-      PlaceBoneAxes();
+      DrawSkeletonBones();
+      PlaceBoneAxisLines();
     }
   });
 
   if (!Scene3D) return;
   TGLDummyCube& Actor = *Scene3D->DCMActor;
-  SkelLines1 = Actor.AddNewChild<TGLLinesInVis>();
-  SkelLines1->Name = "SkelLines1";
-  SkelLines1->LineWidth = 1;
-  SkelLines1->NodesAspect = lnaInvisible;
-  SkelLines1->SplineMode = lsmSegments;
-  SkelLines1->LineColor = {1, 1, 0, 1};
-  SkelLines1->NoDepth = true;
-  SkelPoints1 = Actor.AddNewChild<TGLPointsInVis>();
-  SkelPoints1->Name = "SkelPoints1";
-  SkelPoints1->Size = 6;
-  SkelPoints1->NoDepth = true;
+  SkelBoneLines = Actor.AddNewChild<TGLLinesInVis>();
+  SkelBoneLines->Name = "SkelBoneLines";
+  SkelBoneLines->LineWidth = 1;
+  SkelBoneLines->NodesAspect = lnaInvisible;
+  SkelBoneLines->SplineMode = lsmSegments;
+  SkelBoneLines->LineColor = {1, 1, 0, 1};
+  SkelBoneLines->NoDepth = true;
+  SkelJointPoints = Actor.AddNewChild<TGLPointsInVis>();
+  SkelJointPoints->Name = "SkelJointPoints";
+  SkelJointPoints->Size = 6;
+  SkelJointPoints->NoDepth = true;
   BoneAxisLines = Actor.AddNewChild<TGLLinesInVis>();
   BoneAxisLines->Name = "BoneAxisLines";
   BoneAxisLines->LineWidth = 2;
@@ -257,7 +262,7 @@ void TForm1::DragBone(TViewportDrag Kind, TPoint From, TPoint To) {
     }
     SetSkelLines(Step.BoneMatrix);
     Scene3D->DrawGridAxis(4 * Scene3D->GLCamera1->DistanceToTarget());
-    ReBuildSkeleton();
+    DrawSkeletonBones();
     RepaintActiveViewer();
   });
 }
@@ -288,7 +293,7 @@ void TForm1::SetSkelLines(const TMatrix& M) {
   BoneAxisLines->StructureChanged();
 }
 
-bool TForm1::PlaceBoneAxes() {
+bool TForm1::PlaceBoneAxisLines() {
   if (!Scene3D || !SkeletonPage || !SkeletonPage->CheckBox1->isChecked()) return false;
   int32_t Anim = -1;
   const int32_t Frame = SkelList1->GlobalFrameToAnimFrame(Doc->CurFrame, Anim);
@@ -305,16 +310,16 @@ void TForm1::UpdateSkelBonesVisible() {
   const bool Visible =
       (Bones == nullptr || Bones->isChecked()) && isSkelAnimEditorEnabled() && !SkelPlaying;
   BoneAxisLines->Visible = Visible;
-  SkelLines1->Visible = Visible;
-  SkelPoints1->Visible = Visible;
+  SkelBoneLines->Visible = Visible;
+  SkelJointPoints->Visible = Visible;
 }
 
-void TForm1::ReBuildSkeleton() {
-  if (SkelLines1 == nullptr || SkelPoints1 == nullptr) return;
-  SkelLines1->ClearNodes();
-  SkelLines1->LineColor = {1, 1, 0, 1};
-  SkelPoints1->Positions.Clear();
-  SkelPoints1->Colors.Clear();
+void TForm1::DrawSkeletonBones() {
+  if (SkelBoneLines == nullptr || SkelJointPoints == nullptr) return;
+  SkelBoneLines->ClearNodes();
+  SkelBoneLines->LineColor = {1, 1, 0, 1};
+  SkelJointPoints->Positions.Clear();
+  SkelJointPoints->Colors.Clear();
   const auto* Bones = PageControl<QAbstractButton>(SkeletonPage, "CheckBox8");
   if (isSkelAnimEditorEnabled() && (Bones == nullptr || Bones->isChecked())) {
     // "animate" poses the bones in the chosen frame; "create" shows the reference frame.
@@ -332,14 +337,14 @@ void TForm1::ReBuildSkeleton() {
         static_cast<size_t>(Frame) < SkelList1->Anims[static_cast<size_t>(Anim)].Frames.size()) {
       BuildBoneDisplay(*SkelList1, Anim, Frame, Nodes, Joints);
     }
-    for (const TAffineVector& N : Nodes) SkelLines1->AddNode(N);
+    for (const TAffineVector& N : Nodes) SkelBoneLines->AddNode(N);
     for (const TAffineVector& J : Joints) {
-      SkelPoints1->Positions.Add(J);
-      SkelPoints1->Colors.Add({1, 1, 0, 1});
+      SkelJointPoints->Positions.Add(J);
+      SkelJointPoints->Colors.Add({1, 1, 0, 1});
     }
   }
-  SkelLines1->StructureChanged();
-  SkelPoints1->StructureChanged();
+  SkelBoneLines->StructureChanged();
+  SkelJointPoints->StructureChanged();
 }
 
 void TForm1::RotateSkelAll() {
@@ -357,8 +362,8 @@ void TForm1::RotateSkelAll() {
   if (!RotateSkelAll_.Run(*Doc, *this, *SkelList1, Page, Frames, AllEditPanel14->PendingMove(),
                           SteadyMs()))
     return;
-  PlaceBoneAxes();
-  ReBuildSkeleton();
+  PlaceBoneAxisLines();
+  DrawSkeletonBones();
   RepaintActiveViewer();
 }
 
