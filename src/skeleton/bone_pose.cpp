@@ -62,8 +62,12 @@ bool SolveTwoBoneChain(const TTwoBoneChain& Chain, const TAffineVector& Target,
   S.E = ClampChainTarget(Gp, Target, A, C);
 
   // The plane of the chain as it stood at the start of the drag.
+  // Origins in one line within rounding leave no plane.
+  const TAffineVector ToF = VectorSubtract(Fp, Bp), ToG = VectorSubtract(Gp, Bp);
+  const TAffineVector Normal = VectorCrossProduct(ToF, ToG);
   TAffineVector N;
-  if (!UnitOf(VectorCrossProduct(VectorSubtract(Fp, Bp), VectorSubtract(Gp, Bp)), N)) return false;
+  if (!(VectorLength(Normal) > 1e-5f * VectorLength(ToF) * VectorLength(ToG)) || !UnitOf(Normal, N))
+    return false;
   S.EPlane = VectorSubtract(S.E, VectorScale(N, VectorDotProduct(VectorSubtract(S.E, Bp), N)));
 
   // The elbow: the foot of its height on the line from the grandparent to the bone's origin.

@@ -83,13 +83,19 @@ TEST(BonePose, TwoBoneChainPutsTheParentAndTheBoneOnTheSolution) {
   const TAffineVector Fp = AffineVectorMake(C.Fm[3]);
   // In the chain's plane: the targets keep their place after the plane projection.
   const TAffineVector InPlane = VectorSubtract(Fp, Gp), Across = VectorSubtract(Bp, Fp);
+  const TAffineVector ToB = VectorNormalize(VectorSubtract(Bp, Gp));
+  const TAffineVector Aside =
+      VectorSubtract(InPlane, VectorScale(ToB, VectorDotProduct(InPlane, ToB)));
   struct Case {
     const char* name;
     TAffineVector target;
     float wantDistance;  // of the bone's origin from the grandparent; 0: the target's own
   };
   const Case cases[] = {
-      {"a small step", VectorAdd(Bp, VectorScale(Across, 0.2f)), 0},
+      {"a small step aside",
+       VectorAdd(VectorAdd(Gp, VectorScale(VectorSubtract(Bp, Gp), 0.95f)),
+                 VectorScale(VectorNormalize(Aside), 0.3f)),
+       0},
       {"towards the grandparent", VectorAdd(Gp, VectorScale(VectorSubtract(Bp, Gp), 0.7f)), 0},
       {"beyond reach", VectorAdd(Gp, VectorScale(VectorAdd(InPlane, Across), 10)), 5},
   };
