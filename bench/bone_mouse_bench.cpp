@@ -3,6 +3,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <random>
 
 #include "app/bone_mouse_edit.h"
@@ -93,10 +94,14 @@ void BM_BoneDragStep(benchmark::State& State) {
   // The first motion takes the drag's undo point; the steps after it are the ones timed.
   Step({400, 400}, {401, 402});
   int32_t X = 402;
+  int64_t Changed = 0;
   for (auto _ : State) {
-    benchmark::DoNotOptimize(Step({X, 402}, {X + 1, 403}));
+    Changed += Step({X, 402}, {X + 1, 403}).Changed;
     X = X > 600 ? 402 : X + 1;
   }
+  // The share of steps that posed the bone (a step the chain cannot follow changes nothing).
+  State.counters["posed"] =
+      static_cast<double>(Changed) / static_cast<double>(std::max<int64_t>(1, State.iterations()));
 }
 BENCHMARK(BM_BoneDragStep)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMicrosecond);
 
