@@ -95,6 +95,7 @@ void TForm1::InstallBoneDisplay() {
       Row->addWidget(new QLabel(QStringLiteral("Rotate all"), Panel));
       AllEditPanel14 = new TAllEditPanel1(Panel);
       AllEditPanel14->setObjectName(QStringLiteral("AllEditPanel14"));
+      AllEditPanel14->setFixedSize(AllEditPanel14->size());
       AllEditPanel14->All1->setVisible(false);
       AllEditPanel14->SetEditEnabled(true);
       Row->addWidget(AllEditPanel14, 1);
