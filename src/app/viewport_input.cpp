@@ -134,6 +134,15 @@ void TViewportInput::MouseDown(TMouseButton Button, TShiftState Shift, int32_t X
             !G.PickedWorkPoint && !G.PickedPreview && G.PickedCone < 0 && FHost.BoneEditAvailable();
       }
     }
+  } else if (Has(Shift, ssCtrl) && !TexView && FHost.AnimationPageShown() &&
+             FHost.BoneEditAvailable()) {
+    // A skeleton without meshes is posed too; only the bone drags follow this press.
+    const TPickedObject Picked = View->PickObject(X, Y);
+    G.BoneEditArmed = Picked.Kind != TPickedKind::WorkPointMarker &&
+                      Picked.Kind != TPickedKind::LightCone &&
+                      !(Picked.Kind != TPickedKind::None && Picked.Slot == TDisplaySlot::Preview);
+    G.CtrlDrag = G.BoneEditArmed;
+    G.CtrlStart = G.CtrlEnd = {X, Y};
   }
 
   if (TexView && Mesh) {

@@ -129,6 +129,17 @@ class InputTest : public ::testing::Test, public TEditorHost {
     return HasColliderHit;
   }
   void Beep() override { Log.push_back("Beep"); }
+  bool AnimationPageShown() const override { return SkeletonShown; }
+  TEditorPage CurrentPage() const override {
+    return SkeletonShown ? TEditorPage::Skeleton : TEditorPage::Model;
+  }
+  bool BoneEditAvailable() const override { return BoneEdit; }
+  void DragBone(TViewportDrag Kind, TPoint A, TPoint B) override {
+    const char* Name = Kind == TViewportDrag::Move     ? "BoneMove"
+                       : Kind == TViewportDrag::Rotate ? "BoneRotate"
+                                                       : "BoneTwo";
+    Log.push_back(std::string(Name) + " " + Pt(A) + ">" + Pt(B));
+  }
 
   // Press, moves, release with the modifier keys Keys; the button stays held while moving.
   void Gesture(TMouseButton B, TShiftState Keys, TPoint From, std::vector<TPoint> Moves,
@@ -158,6 +169,8 @@ class InputTest : public ::testing::Test, public TEditorHost {
   bool InsertMode = false;
   bool Mesh = true;
   bool ListFocused = false;
+  bool SkeletonShown = false;
+  bool BoneEdit = false;
   bool CanSubdivide = false;
   bool HasColliderHit = false;
   TAffineVector ColliderHit{0, 0, 0};
@@ -237,6 +250,51 @@ TEST_F(InputTest, WithoutAMeshShiftAndCtrlGesturesDoNothing) {
   Gesture(mbLeft, ssShift, {100, 100}, {{150, 150}});
   Gesture(mbLeft, ssCtrl, {100, 100}, {{150, 150}});
   EXPECT_EQ(Log, (TLog{"Begin", "Recalc", "End", "Begin", "Recalc", "End"}));
+}
+
+TEST_F(InputTest, CtrlDragsOnTheSkeletonPagePoseTheBoneWithOrWithoutAMesh) {
+  SkeletonShown = true;
+  struct Case {
+    const char* Name;
+    TMouseButton Button;
+    bool Mesh, BoneEdit;
+    TLog Expected;
+  };
+  const std::vector<Case> Cases{
+      {"left moves",
+       mbLeft,
+       true,
+       true,
+       {"Begin", "BoneMove 100,100>110,100", "BoneMove 110,100>120,90", "Recalc", "End"}},
+      {"right turns",
+       mbRight,
+       true,
+       true,
+       {"Begin", "BoneRotate 100,100>110,100", "BoneRotate 110,100>120,90", "Recalc", "End"}},
+      {"middle poses two bones",
+       mbMiddle,
+       true,
+       true,
+       {"Begin", "BoneTwo 100,100>110,100", "BoneTwo 110,100>120,90", "Recalc", "End"}},
+      {"left without a mesh",
+       mbLeft,
+       false,
+       true,
+       {"Begin", "BoneMove 100,100>110,100", "BoneMove 110,100>120,90", "Recalc", "End"}},
+      {"middle without a mesh",
+       mbMiddle,
+       false,
+       true,
+       {"Begin", "BoneTwo 100,100>110,100", "BoneTwo 110,100>120,90", "Recalc", "End"}},
+      {"no bone to pose", mbLeft, false, false, {"Begin", "Recalc", "End"}},
+  };
+  for (const Case& C : Cases) {
+    Log.clear();
+    SetMesh(C.Mesh);
+    BoneEdit = C.BoneEdit;
+    Gesture(C.Button, ssCtrl, {100, 100}, {{110, 100}, {120, 90}});
+    EXPECT_EQ(Log, C.Expected) << C.Name;
+  }
 }
 
 TEST_F(InputTest, LettingShiftGoCancelsTheRectangle) {

@@ -487,6 +487,7 @@ void TMainScene::ChangeGridStep() {
 
 void TMainScene::DrawGridAxis(float Size) {
   GridAxisLines->SetScale(Size * 0.01f);
+  if (BoneAxisLines) BoneAxisLines->SetScale(Size * 0.0075f);
 }
 
 void TMainScene::DrawLightSourcesLines(float Size) {

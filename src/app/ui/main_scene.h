@@ -76,6 +76,8 @@ class TMainScene : public QObject {
   TGLPointsVis* ProxyPointMarker = nullptr;
   TMyXYZGrid* GLXYZGrid1 = nullptr;
   TGLLinesVis* GridAxisLines = nullptr;
+  // The current bone's axes (made by the skeleton page's display), scaled with the grid axes.
+  TGLLinesInVis* BoneAxisLines = nullptr;
   TGLDummyCube* DCLightCones = nullptr;
   std::array<TGLConeInVis*, 8> LightCones{};
   TGLLinesInVis* LightMarkerLines = nullptr;

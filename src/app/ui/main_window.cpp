@@ -480,6 +480,7 @@ void TForm1::FormCreate() {
   InstallFileDispatch();
   // The skeleton page and the skeletal actor.
   InstallSkeletalActor();
+  InstallBoneDisplay();
   Loop.ActiveTimerInterval = Loop.Timer1.Interval();
   WriteLog("FormCreate end", 17);
 

@@ -6,6 +6,7 @@
 #include <functional>
 #include <memory>
 
+#include "app/bone_mouse_edit.h"
 #include "app/editing_guards.h"
 #include "app/main_loop.h"
 #include "app/recent_files.h"
@@ -62,6 +63,8 @@ class TBoneTreeList;
 class TSkelModeCombo;
 struct TSkelLines;
 class QTreeWidgetItem;
+class TGLCubeInVis;
+class TGLLinesInVis;
 class QMenu;
 class QSplitter;
 class QStatusBar;
@@ -1014,6 +1017,43 @@ class TForm1 : public QMainWindow, public TEditorHost, public TTxImageHost {
   std::unique_ptr<TDWSPrim> DWSPrim;
   void CreateScriptBridge();
   void FreeScriptBridge();
+
+  // ---- Bone posing by mouse and the bone display (main_window_bone_mouse.cpp) ----
+ public:
+  // The yellow segments from every bone to its parent and the joint points, the current bone's
+  // axes, the bone check cube, and the auxiliary lines and points of the two-bone drag.
+  TGLLinesInVis* SkelBoneLines = nullptr;
+  TGLPointsInVis* SkelJointPoints = nullptr;
+  TGLLinesInVis* BoneAxisLines = nullptr;
+  TGLCubeInVis* GLCube1 = nullptr;
+  TGLLinesInVis* GLLines1 = nullptr;
+  TGLPointsInVis* GLPoints1 = nullptr;
+  TAllEditPanel1* AllEditPanel14 = nullptr;  // "Rotate all"
+  std::unique_ptr<TBoneMouseEdit> BoneMouse;
+  bool BoneEditAvailable() const override;
+  void DragBone(TViewportDrag Kind, TPoint From, TPoint To) override;
+  bool SkeletonPickEnabled() const override;
+  void PickBone(const TAffineVector& Start, const TAffineVector& Vector, bool Select) override;
+  // The skeleton page's state as the bone drags read it.
+  TBonePageState BonePageState() const;
+  // The animation page shows the skeleton page and the skeleton is enabled.
+  bool isSkelAnimEditorEnabled() const;
+  void UpdateSkelBonesVisible();
+  // The bone lines and joint points of the bones as the page shows them.
+  void DrawSkeletonBones();
+  // The bone axes at the current bone in the current frame; false when it has no matrix.
+  bool PlaceBoneAxisLines();
+  // The bone axes at a bone's model-space matrix, keeping their size.
+  void SetSkelLines(const TMatrix& M);
+  void RotateSkelAll();
+  // The camera target flies to the current bone's origin, the camera keeping its offset.
+  void FlyCameraToCurrentBone();
+
+ private:
+  void InstallBoneDisplay();
+  // A press in a viewport: a new bone drag.
+  void BoneDragPress();
+  TRotateSkelAll RotateSkelAll_;
 
   // ---- Primitive presets, face group as script (main_window_primitive_presets.cpp) ----
  public:

@@ -505,6 +505,7 @@ void TForm1::SetSelectionMode(bool Points, bool All) {
 void TForm1::BeginViewportDrag() {
   // A new Ctrl press drags the work point or a light from where it then stands.
   Scene3D->ResetPointDrag();
+  BoneDragPress();
   MouseDragDown(ToQPoint(ViewportInput->Gesture.DownPos));
 }
 

@@ -166,6 +166,10 @@ void TForm1::About1Click() {
 }
 
 bool TForm1::PlaceOtherEditorsTarget(int32_t Tag) {
+  if (Tag == 1010) {
+    FlyCameraToCurrentBone();
+    return true;
+  }
   if (!PrimitivePage) return false;
   TPrimitiveBox Box = PrimitivePage->Box();
   uint8_t Changed = 0;
