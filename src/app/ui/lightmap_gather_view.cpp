@@ -23,14 +23,14 @@ bool TLightmapGatherView::BeginGather(int32_t Size, int32_t WorldColor) {
   }
   TGLSceneBuffer& B = FViewer->Buffer;
   B.CopySettings(FScene.Viewer->Buffer);
-  B.DrawnAs = &FScene.Viewer->Buffer;
   B.Camera = FScene.GLCamera2;
   B.Lighting = false;
   B.BackgroundColor = {static_cast<float>(WorldColor & 0xFF) / 255,
                        static_cast<float>((WorldColor >> 8) & 0xFF) / 255,
                        static_cast<float>((WorldColor >> 16) & 0xFF) / 255, 1};
-  // The main camera's depth range suits the scene's size.
-  FScene.GLCamera2->NearPlaneBias = FScene.GLCamera1->NearPlaneBias;
+  // The main camera's depth range suits the scene's size; a texel sees its neighbours much
+  // closer than the main camera sees the model, so the near plane comes a hundred times closer.
+  FScene.GLCamera2->NearPlaneBias = FScene.GLCamera1->NearPlaneBias / 100;
   FScene.GLCamera2->DepthOfView = FScene.GLCamera1->DepthOfView;
   FScene.GLCamera2->SceneScale = FScene.GLCamera1->SceneScale;
   return true;

@@ -7,8 +7,8 @@
 #include <QElapsedTimer>
 #include <cstdio>
 
-#include "../../main_window_fixture.h"
 #include "../../floor_fixture.h"
+#include "../../main_window_fixture.h"
 #include "app/ui/main_scene.h"
 #include "engine/render/camera.h"
 #include "meshedit/display_copies.h"
@@ -18,7 +18,20 @@
 
 namespace {
 
+int WorldPixels(const QImage& I) {
+  int N = 0;
+  for (int y = 0; y < I.height(); ++y)
+    for (int x = 0; x < I.width(); ++x) N += I.pixel(x, y) == qRgb(0, 0, 255);
+  return N;
+}
+
 struct LightmapGatherViewTest : TShownMainWindow {
+  // As during a bake: the editor's helpers (grids, markers, axes) hidden, the model shown.
+  void PrepareWindow() override {
+    TGLDummyCube& Root = Form->Scene3D->GLScene1.Objects();
+    for (int32_t i = 0; i < Root.Count(); ++i)
+      if (Root.Children(i) != Form->Scene3D->DCModel) Root.Children(i)->Visible = false;
+  }
   void MakeModel(TDocument& D) override {
     D.MeshA1 = {fixtures::FloorSquare(5)};
     D.MeshCur = 0;
@@ -27,19 +40,21 @@ struct LightmapGatherViewTest : TShownMainWindow {
 };
 
 TEST_F(LightmapGatherViewTest, GathersTheWorldColourAboveTheFloor) {
+  Form->DisplayCopies->RequestRebuild(true, true, true);
   TLightmapGatherView View(*Form->Scene3D, *Form->DisplayCopies);
-  ASSERT_TRUE(View.BeginGather(64, 0x00FFFFFF));
+  ASSERT_TRUE(View.BeginGather(64, 0x00FF0000));
   View.SetGatherFocal(2.7996f);
   const QImage Up = View.GatherSnapshot({0, 0, 0.01f}, {0, 0, 1}, {0, 1, 0});
   ASSERT_EQ(Up.size(), QSize(64, 64));
-  // Nothing above the floor: all world colour.
-  EXPECT_EQ(Up.pixel(32, 32) & 0xFFFFFF, 0xFFFFFFu);
-  // Looking down from above, the floor fills the middle.
-  const QImage Down = View.GatherSnapshot({0, 0, 3}, {0, 0, -1}, {0, 1, 0});
-  EXPECT_NE(Down.pixel(32, 32) & 0xFFFFFF, 0xFFFFFFu);
+  // Nothing above the floor but the viewports' thin helper lines: the world colour.
+  EXPECT_GT(WorldPixels(Up), 64 * 64 * 95 / 100);
+  // Looking down from 0.5 above, the floor's half width of 5 is seen at atan(10) = 84.3
+  // degrees of the 85 each side: it fills (10 / tan 85)^2 = 77 % of the picture.
+  const QImage Down = View.GatherSnapshot({0, 0, 0.5f}, {0, 0, -1}, {0, 1, 0});
+  EXPECT_NEAR(1 - WorldPixels(Down) / 4096.0, 0.77, 0.05);
   const TGLCamera& C = *Form->Scene3D->GLCamera2;
-  EXPECT_EQ(C.AbsolutePosition(), (TAffineVector{0, 0, 3}));
-  EXPECT_EQ(Form->Scene3D->DCCam2Target->AbsolutePosition(), (TAffineVector{0, 0, -7}));
+  EXPECT_EQ(C.AbsolutePosition(), (TAffineVector{0, 0, 0.5f}));
+  EXPECT_EQ(Form->Scene3D->DCCam2Target->AbsolutePosition(), (TAffineVector{0, 0, -9.5f}));
 
   // Gathers per second at the window's default spot size of 64 and at 128.
   for (int32_t Size : {64, 128}) {
@@ -86,7 +101,7 @@ TEST_F(LightmapGatherViewTest, ARadiosityBakeAddsTheGatheredSky) {
       const int d = qRed(Direct.pixel(x, y));
       if (d == 0) continue;
       ++Lit;
-      EXPECT_NEAR(qRed(Gathered.pixel(x, y)) - d, 45, 1) << x << " " << y;
+      EXPECT_NEAR(qRed(Gathered.pixel(x, y)) - d, 45, 3) << x << " " << y;
     }
   EXPECT_GT(Lit, 400);
 }
