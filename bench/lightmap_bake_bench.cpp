@@ -1,8 +1,9 @@
 // The lightmap baking of a big face group: a rolling terrain with rows of boxes (100,000
 // triangles in one face group) lit by the default scheme's two lights with shadows, at the
 // lightmap window's defaults. The whole bake (packing, sampling, lighting, edge fill, the
-// material) at 256, 512 and 1024 texels, so that its growth with the texel count shows; and the
-// lighting of the picked texels alone on one thread and on every core.
+// material) at 512, 1024 and 2048 texels, so that its growth with the texel count shows (at 256
+// the scene's 10,003 groups with their padding do not fit); and the lighting of the picked
+// texels alone on one thread and on every core.
 //
 // The radiosity passes render the scene through the GL gather view and are not measured here.
 
@@ -65,9 +66,9 @@ void BM_LightmapBake(benchmark::State& State) {
   State.SetComplexityN(State.range(0) * State.range(0));
 }
 BENCHMARK(BM_LightmapBake)
-    ->Arg(256)
     ->Arg(512)
     ->Arg(1024)
+    ->Arg(2048)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()
     ->Complexity(benchmark::oN);
