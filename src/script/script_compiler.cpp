@@ -55,18 +55,26 @@ struct TDesig {
 
 class TCompiler {
  public:
-  TCompiler(TProgramData& P, std::string_view Text, TScriptIncludes* Includes)
-      : FP(P), FLex(Text, Includes, P.Limits, P.FileNames), FFold(P, P.Limits) {}
+  TCompiler(TProgramData& P, std::string_view Text, TScriptIncludes* Includes,
+            std::vector<std::string>& Messages)
+      : FP(P),
+        FLex(Text, Includes, P.Limits, P.FileNames),
+        FFold(P, P.Limits),
+        FMessages(Messages) {}
 
   void DeclareBasics();
   void DeclareUnit(const TScriptUnit& U);
   void CompileProgram();
   void ReadyGlobals();
+  // Messages of errors the compiler read on after.
+  int32_t ErrorCount() const { return FErrors; }
 
  private:
   TProgramData& FP;
   TLexer FLex;
   TExec FFold;  // evaluates constant expressions
+  std::vector<std::string>& FMessages;
+  int32_t FErrors = 0;
   TToken FTok;
   TToken FPeek;
   bool FHasPeek = false;
@@ -137,7 +145,8 @@ class TCompiler {
   struct TNest {
     TCompiler& C;
     explicit TNest(TCompiler& Comp) : C(Comp) {
-      if (++C.FNesting > C.FP.Limits.MaxNesting) C.Error("Nesting too deep");
+      if (++C.FNesting > C.FP.Limits.MaxNesting)
+        throw TCompileError{"Nesting too deep", C.FTok.Pos, true};
     }
     ~TNest() { --C.FNesting; }
     TNest(const TNest&) = delete;
@@ -317,6 +326,23 @@ class TCompiler {
   void ParseParams(TRoutine& R, std::vector<std::string>& Names);
   TNode* ParseStatement();
   TNode* ParseStatementList(std::initializer_list<std::string_view> Ends);
+
+  // ---- Reading on after an error ----
+  // What a statement may leave changed when an error leaves it half read.
+  struct TParseState {
+    TScope* Scope;
+    TRoutine* Routine;
+    int32_t Level, Loops, Nesting;
+    TPos Pos;
+  };
+  TParseState SaveState() const { return {FScope, FRoutine, FLevel, FLoops, FNesting, FTok.Pos}; }
+  // Keeps the message and puts the compiler back where the statement began; rethrows when the
+  // compiler cannot read on.
+  void Recover(const TParseState& S, const std::string& Message);
+  // Skips the rest of a statement that failed: past its ";" or up to the end of the enclosing
+  // list (one of Ends) or the next declaration.
+  void SkipStatement(std::initializer_list<std::string_view> Ends, const TPos& Start,
+                     bool TopLevel);
   TNode* ParseBlockBody();
   TNode* ParseAssignOrCall();
   TNode* ParseIf();
@@ -535,7 +561,8 @@ TExprRes TCompiler::Binary(const std::string& Op, TExprRes A, TExprRes B, const 
   TExprRes r;
   r.IsConst = A.IsConst && B.IsConst;
   r.Depth = std::max(A.Depth, B.Depth) + 1;
-  if (r.Depth > FP.Limits.MaxNesting * 4) ErrorAt("Expression too deeply nested", Pos);
+  if (r.Depth > FP.Limits.MaxNesting * 4)
+    throw TCompileError{"Expression too deeply nested", Pos, true};
   if (A.T->Kind == TKind::Void || B.T->Kind == TKind::Void) ErrorAt("Expression has no value", Pos);
   const TKind ka = A.T->Kind, kb = B.T->Kind;
   const bool ints = ka == TKind::Integer && kb == TKind::Integer;
@@ -1451,36 +1478,91 @@ TNode* TCompiler::ParseStatementList(std::initializer_list<std::string_view> End
     return false;
   };
   while (!atEnd()) {
-    if (IsSym(";")) {
-      Advance();
-      continue;
+    const TParseState state = SaveState();
+    try {
+      if (IsSym(";")) {
+        Advance();
+        continue;
+      }
+      if (IsKw("procedure") || IsKw("function")) {
+        ParseRoutine();
+        continue;
+      }
+      if (IsKw("var")) {
+        for (TNode* n : ParseVarSection(true)) items.push_back(n);
+        continue;
+      }
+      if (IsKw("const")) {
+        ParseConstSection(true);
+        continue;
+      }
+      if (IsKw("type")) {
+        ParseTypeSection();
+        continue;
+      }
+      if (TNode* n = ParseStatement()) items.push_back(n);
+      if (IsSym(";")) {
+        Advance();
+        continue;
+      }
+      if (!atEnd()) Error("\";\" expected, " + Shown() + " found");
+    } catch (const TCompileError& e) {
+      if (e.Fatal) throw;
+      Recover(state, "Syntax Error: " + e.Message + PosText(FP, e.Pos));
+      SkipStatement(Ends, state.Pos, false);
+    } catch (const TRunError& e) {
+      if (e.Fatal) throw;
+      Recover(state, "Error: " + e.Message + PosText(FP, e.HasPos ? e.Pos : state.Pos));
+      SkipStatement(Ends, state.Pos, false);
     }
-    if (IsKw("procedure") || IsKw("function")) {
-      ParseRoutine();
-      continue;
-    }
-    if (IsKw("var")) {
-      for (TNode* n : ParseVarSection(true)) items.push_back(n);
-      continue;
-    }
-    if (IsKw("const")) {
-      ParseConstSection(true);
-      continue;
-    }
-    if (IsKw("type")) {
-      ParseTypeSection();
-      continue;
-    }
-    if (TNode* n = ParseStatement()) items.push_back(n);
-    if (IsSym(";")) {
-      Advance();
-      continue;
-    }
-    if (!atEnd()) Error("\";\" expected, " + Shown() + " found");
   }
   if (items.size() == 1) return items[0];
   if (items.size() > static_cast<size_t>(INT32_MAX)) ErrorAt("Too many statements", pos);
   return New<TBlock>(pos, Nodes(items), static_cast<int32_t>(items.size()));
+}
+
+void TCompiler::Recover(const TParseState& S, const std::string& Message) {
+  // Past this many messages the rest is mostly echoes of the first ones.
+  constexpr int32_t kMaxMessages = 50;
+  FMessages.push_back(Message);
+  if (++FErrors >= kMaxMessages) throw TCompileError{"Too many errors", FTok.Pos, true};
+  FScope = S.Scope;
+  FRoutine = S.Routine;
+  FLevel = S.Level;
+  FLoops = S.Loops;
+  FNesting = S.Nesting;
+}
+
+void TCompiler::SkipStatement(std::initializer_list<std::string_view> Ends, const TPos& Start,
+                              bool TopLevel) {
+  const auto samePlace = [](const TPos& A, const TPos& B) {
+    return A.Line == B.Line && A.Col == B.Col && A.File == B.File;
+  };
+  // The failed statement read nothing: step over the token it stopped at.
+  if (FTok.Kind != TTok::End && samePlace(FTok.Pos, Start)) Advance();
+  int32_t depth = 0;
+  while (FTok.Kind != TTok::End) {
+    if (FTok.Kind == TTok::Keyword) {
+      const std::string& kw = FTok.Text;
+      if (depth == 0) {
+        for (std::string_view e : Ends)
+          if (kw == e) return;
+        if (kw == "procedure" || kw == "function" || kw == "var" || kw == "const" || kw == "type" ||
+            (TopLevel && kw == "begin"))
+          return;
+        // The end of a block around this list.
+        if (!TopLevel && (kw == "end" || kw == "until")) return;
+      }
+      if (kw == "begin" || kw == "case" || kw == "try" || kw == "repeat" || kw == "record")
+        ++depth;
+      else if ((kw == "end" || kw == "until") && depth > 0)
+        --depth;
+    } else if (depth == 0 && IsSym(";")) {
+      Advance();
+      return;
+    }
+    Advance();
+  }
 }
 
 // A statement, or null for an empty one.
@@ -1791,36 +1873,49 @@ void TCompiler::CompileProgram() {
   }
   // The main block is checked like any code but never kept: only the entry procedures run.
   while (FTok.Kind != TTok::End) {
-    if (IsSym(";")) {
-      Advance();
-      continue;
+    const TParseState state = SaveState();
+    try {
+      if (IsSym(";")) {
+        Advance();
+        continue;
+      }
+      if (IsKw("var")) {
+        ParseVarSection(false);
+        continue;
+      }
+      if (IsKw("const")) {
+        ParseConstSection(false);
+        continue;
+      }
+      if (IsKw("type")) {
+        ParseTypeSection();
+        continue;
+      }
+      if (IsKw("procedure") || IsKw("function")) {
+        ParseRoutine();
+        continue;
+      }
+      if (IsKw("begin")) {
+        Advance();
+        ParseStatementList({"end"});
+        ExpectKw("end");
+        if (IsSym(".")) break;  // text after the final "end." is ignored
+        continue;
+      }
+      ParseStatement();
+      if (!IsSym(";") && FTok.Kind != TTok::End) Error("\";\" expected, " + Shown() + " found");
+    } catch (const TCompileError& e) {
+      if (e.Fatal) throw;
+      Recover(state, "Syntax Error: " + e.Message + PosText(FP, e.Pos));
+      SkipStatement({}, state.Pos, true);
+    } catch (const TRunError& e) {
+      if (e.Fatal) throw;
+      Recover(state, "Error: " + e.Message + PosText(FP, e.HasPos ? e.Pos : state.Pos));
+      SkipStatement({}, state.Pos, true);
     }
-    if (IsKw("var")) {
-      ParseVarSection(false);
-      continue;
-    }
-    if (IsKw("const")) {
-      ParseConstSection(false);
-      continue;
-    }
-    if (IsKw("type")) {
-      ParseTypeSection();
-      continue;
-    }
-    if (IsKw("procedure") || IsKw("function")) {
-      ParseRoutine();
-      continue;
-    }
-    if (IsKw("begin")) {
-      Advance();
-      ParseStatementList({"end"});
-      ExpectKw("end");
-      if (IsSym(".")) break;  // text after the final "end." is ignored
-      continue;
-    }
-    ParseStatement();
-    if (!IsSym(";") && FTok.Kind != TTok::End) Error("\";\" expected, " + Shown() + " found");
   }
+  // Unresolved forwards would only echo errors already given.
+  if (FErrors > 0) return;
   for (const auto& r : FP.Routines)
     if (!r->Defined) ErrorAt("\"" + r->Name + "\" is declared forward but never defined", r->Pos);
 }
@@ -1839,10 +1934,11 @@ std::unique_ptr<TScriptProgram> CompileScript(std::string_view Text,
   auto data = std::make_unique<TProgramData>(Limits);
   data->Natives = Natives;
   try {
-    TCompiler c(*data, Text, Includes);
+    TCompiler c(*data, Text, Includes, Messages);
     c.DeclareBasics();
     for (const TScriptUnit* u : Units) c.DeclareUnit(*u);
     c.CompileProgram();
+    if (c.ErrorCount() > 0) return nullptr;
     c.ReadyGlobals();
   } catch (const TCompileError& e) {
     Messages.push_back("Syntax Error: " + e.Message + PosText(*data, e.Pos));

@@ -57,7 +57,8 @@ TPos TLexer::Here() const {
 }
 
 void TLexer::Error(const std::string& Message, const TPos& Pos) const {
-  throw TCompileError{Message, Pos};
+  // The lexer's place after a bad token is not a sound place to read on from.
+  throw TCompileError{Message, Pos, true};
 }
 
 void TLexer::Directive(const std::string& Body, const TPos& Pos) {

@@ -34,6 +34,8 @@ struct TToken {
 struct TCompileError {
   std::string Message;
   TPos Pos;
+  // The compiler cannot go on after it (the lexer's own errors, the limits).
+  bool Fatal = false;
 };
 
 class TLexer {

@@ -249,6 +249,53 @@ TEST(ScriptEngineTest, ErrorsCarryTheirPosition) {
   }
 }
 
+TEST(ScriptEngineTest, CompilingGivesEveryMessageNotOnlyTheFirst) {
+  struct TMany {
+    const char* Name;
+    std::string Text;
+    std::vector<std::string> Messages;
+  };
+  const std::vector<TMany> cases = {
+      {"errors in one body and the next",
+       "procedure A;\nbegin\n  x := 1;\n  Print(2);\n  y := 'a'\nend;\n"
+       "procedure Main;\nvar i: Integer;\nbegin\n  i := 'b';\n  if i then Print('c');\nend;",
+       {"Syntax Error: Unknown name \"x\" [line: 3, column: 3]",
+        "Syntax Error: Incompatible types: \"String\" expected, \"Integer\" found"
+        " [line: 4, column: 9]",
+        "Syntax Error: Unknown name \"y\" [line: 5, column: 3]",
+        "Syntax Error: Incompatible types: \"Integer\" expected, \"String\" found"
+        " [line: 10, column: 5]",
+        "Syntax Error: Boolean condition expected [line: 11, column: 6]"}},
+      {"nested blocks and loops are skipped whole",
+       Main("var i: Integer;",
+            "for i := 1 to z do begin Print('a'); end;\n"
+            "while i < 3 do begin Inc(i); break; end;\ncontinue;"),
+       {"Syntax Error: Unknown name \"z\" [line: 4, column: 15]",
+        "Syntax Error: \"continue\" outside a loop [line: 6, column: 1]"}},
+      {"a bad declaration and the main block",
+       "var a: Nothing;\nconst C = 1 div 0;\nbegin\n  q;\nend.",
+       {"Syntax Error: Unknown type \"Nothing\" [line: 1, column: 8]",
+        "Syntax Error: Division by zero [line: 2, column: 13]",
+        "Syntax Error: Unknown name \"q\" [line: 4, column: 3]"}},
+  };
+  for (const TMany& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TPrintNatives natives;
+    const TScriptUnit unit = PrintUnit();
+    std::vector<std::string> messages;
+    EXPECT_FALSE(CompileScript(c.Text, {&unit}, &natives, nullptr, {}, messages));
+    EXPECT_EQ(messages, c.Messages);
+  }
+  // Past fifty messages the compiler gives up with one more.
+  std::string body;
+  for (int i = 0; i < 80; ++i) body += "u" + std::to_string(i) + " := 1;\n";
+  std::vector<std::string> messages;
+  const TScriptUnit unit = PrintUnit();
+  EXPECT_FALSE(CompileScript(Main("", body), {&unit}, nullptr, nullptr, {}, messages));
+  ASSERT_EQ(messages.size(), 51u);
+  EXPECT_EQ(messages.back(), "Syntax Error: Too many errors [line: 53, column: 5]");
+}
+
 TEST(ScriptEngineTest, LimitsStopTheScriptAndTheNextRunIsFine) {
   TScriptLimits limits;
   limits.MaxSteps = 1'000'000;
