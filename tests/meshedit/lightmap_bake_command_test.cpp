@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "../fake_host.h"
+#include "../floor_fixture.h"
 #include "../model/mesh_fixtures.h"
 #include "meshedit/command_runner.h"
 #include "meshedit/display_copies.h"
@@ -13,9 +14,6 @@
 #include "texture/light_schemes.h"
 
 namespace {
-
-using fixtures::Point;
-using fixtures::Trig;
 
 // A floor (the current mesh) under a cube (the next mesh, drawn by the upper passive display),
 // lit by one light straight above.
@@ -30,13 +28,7 @@ struct BakeCommandFixture : ::testing::Test {
   std::vector<TChanges> Emitted;
 
   BakeCommandFixture() {
-    TMeshA Floor;
-    Floor.Name = "Floor";
-    Floor.Visible = true;
-    for (auto [x, y] : {std::pair{-5, -5}, {5, -5}, {5, 5}, {-5, 5}})
-      Floor.Points.push_back(Point(static_cast<float>(x), static_cast<float>(y), 0));
-    Floor.FaceG.push_back(fixtures::Face({Trig(0, 1, 2), Trig(0, 2, 3)}));
-    Doc.MeshA1.push_back(Floor);
+    Doc.MeshA1.push_back(fixtures::FloorSquare(5));
     TMeshA Cube = fixtures::Cube([](int) { return 0u; });
     for (TPointA& p : Cube.Points) p.Z += 4;
     Doc.MeshA1.push_back(Cube);

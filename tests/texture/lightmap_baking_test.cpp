@@ -379,3 +379,18 @@ TEST(LightmapBakingTest, ThreadedLightingEqualsTheOneThreadRun) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(LightmapBakingTest, TextureSizesTooSmallEndWithAnError) {
+  for (int32_t Size : {-5, 0, 1, 2, 3}) {
+    BakeRun R;
+    R.Options.TextureSize = Size;
+    const TLightmapBakeOutcome Out = R.Bake();
+    EXPECT_EQ(Out.End, TLightmapBakeEnd::Ended) << Size;
+    EXPECT_EQ(R.Calls.Errors.size(), 1u) << Size;
+    EXPECT_EQ(R.Library.Count(), 0) << Size;
+  }
+}
+
+}  // namespace

@@ -85,6 +85,9 @@ void TMainScene::BuildScene(QWidget* Panel30) {
   GLCamera1->SetPosition(6, 4, 8);
   GLCamera1->SetTargetObject(DCCameraTarget);
   GLCamera1->Up = {0, 1, 0};
+  DCCam2Target = Named(Root.AddNewChild<TGLDummyCube>(), "DCCam2Target");
+  GLCamera2 = Named(Root.AddNewChild<TGLCamera>(), "GLCamera2");
+  GLCamera2->SetTargetObject(DCCam2Target);
 
   DCModel = Named(Root.AddNewChild<TGLDummyCube>(), "DCModel");
   DCMActor = Named(Root.AddNewChild<TGLDummyCube>(), "DCMActor");

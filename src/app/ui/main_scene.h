@@ -61,6 +61,9 @@ class TMainScene : public QObject {
   TGLDummyCube* DCCameraTarget = nullptr;
   // The camera focus's axes ("Visible" of the camera-focus menu); hidden at start.
   TGLLinesVis* CameraTargetAxes = nullptr;
+  // The lightmap gather's camera and its target, placed at each gathered texel.
+  TGLCamera* GLCamera2 = nullptr;
+  TGLDummyCube* DCCam2Target = nullptr;
   TGLDummyCube* DCLights = nullptr;
   std::array<TGLLightSource*, 8> Lights{};
   TGLDummyCube* DCModel = nullptr;

@@ -1,0 +1,114 @@
+// The lightmap baking of a big face group: a rolling terrain with rows of boxes (100,000
+// triangles in one face group) lit by the default scheme's two lights with shadows, at the
+// lightmap window's defaults. The whole bake (packing, sampling, lighting, edge fill, the
+// material) at 512, 1024 and 2048 texels, so that its growth with the texel count shows (at 256
+// the scene's 10,003 groups with their padding do not fit); and the lighting of the picked
+// texels alone on one thread and on every core.
+//
+// The radiosity passes render the scene through the GL gather view and are not measured here.
+
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <cstdint>
+#include <memory>
+
+#include "lightmap_bench_scene.h"
+#include "meshedit/display_copies.h"
+#include "model/document.h"
+#include "model/smooth_normals.h"
+#include "model/undo_history.h"
+#include "texture/light_schemes.h"
+#include "texture/lightmap_baking.h"
+
+namespace {
+
+using lightmap_bench::Scene;
+
+// The scene as a document with its displays built (the shadow casters).
+struct TBakeScene {
+  TDocument Doc;
+  std::unique_ptr<TDisplayCopies> Displays;
+  TBakeScene() {
+    Doc.MeshA1.push_back(Scene(100'000));
+    Doc.MeshA1[0].Name = "Scene";
+    Doc.MeshA1[0].Visible = true;
+    Doc.MeshA1[0].FaceG[0].Visible = true;
+    Doc.MeshCur = 0;
+    Doc.FaceCur = 0;
+    Displays = std::make_unique<TDisplayCopies>(Doc);
+    Displays->RequestRebuild(true, true, true);
+  }
+  std::vector<const TGLBaseMesh*> Shadows() const {
+    return {Displays->Current, Displays->Lower, Displays->Upper};
+  }
+};
+
+TBakeScene& SharedScene() {
+  static TBakeScene S;
+  return S;
+}
+
+void BM_LightmapBake(benchmark::State& State) {
+  TBakeScene& S = SharedScene();
+  TLightMapOptions O;
+  O.TextureSize = static_cast<int32_t>(State.range(0));
+  const TLightOptAs Scheme = DefaultLightScheme();
+  TLightMapCalls Calls;
+  TLightmapGatherService Gather;
+  TUndoPointOnce NoUndo(nullptr, "");
+  for (auto _ : State) {
+    const TLightmapBakeOutcome Out = BakeLightMap(S.Doc, 0, 0, O, &Scheme, S.Doc.GLMaterialLibrary,
+                                                  Calls, Gather, S.Shadows(), NoUndo);
+    if (Out.End != TLightmapBakeEnd::Finished) State.SkipWithError("not baked");
+  }
+  State.counters["triangles"] = static_cast<double>(S.Doc.MeshA1[0].FaceG[0].FgTrig.size());
+  State.SetComplexityN(State.range(0) * State.range(0));
+}
+BENCHMARK(BM_LightmapBake)
+    ->Arg(512)
+    ->Arg(1024)
+    ->Arg(2048)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Complexity(benchmark::oN);
+
+// The picked texels of a 1024 bake, lit with shadows; Arg: threads (0: one per core).
+void BM_LightmapLighting(benchmark::State& State) {
+  TBakeScene& S = SharedScene();
+  TLightMapOptions O;
+  O.TextureSize = 1024;
+  const TLightOptAs Scheme = DefaultLightScheme();
+  TLightMapCalls Calls;
+  TLightmapGatherService Gather;
+  TUndoPointOnce NoUndo(nullptr, "");
+  static std::vector<TLightmapTexelSample> Samples;
+  static TLightmapShadowTrees Trees;
+  if (Samples.empty()) {
+    // One bake leaves the packed coordinates; the walk then picks the texels again.
+    TLightMapOptions PackOnly = O;
+    PackOnly.DirectLighting = false;
+    BakeLightMap(S.Doc, 0, 0, PackOnly, &Scheme, S.Doc.GLMaterialLibrary, Calls, Gather, {},
+                 NoUndo);
+    TSmoothNormalsA Normals;
+    CalcMeshSmoothNormals(Normals, false, S.Doc.MeshA1, 0, false, true);
+    TLightmapMarks Marks;
+    Marks.Reset(1024);
+    std::string Error;
+    SampleFaceGroupTexels(S.Doc.MeshA1[0], 0, Normals, O, Marks, Samples, Calls, Error);
+    for (const TGLBaseMesh* M : S.Shadows()) {
+      Trees.Trees.emplace_back();
+      Trees.Trees.back().Build(*M);
+    }
+  }
+  std::vector<TLightmapColor> Colors;
+  for (auto _ : State)
+    LightTexelsDirect(Samples, O, Scheme, &Trees, static_cast<int32_t>(State.range(0)), Colors,
+                      Calls);
+  State.counters["texels"] = static_cast<double>(Samples.size());
+  State.counters["texels/s"] = benchmark::Counter(static_cast<double>(Samples.size()),
+                                                  benchmark::Counter::kIsIterationInvariantRate);
+}
+BENCHMARK(BM_LightmapLighting)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+}  // namespace
