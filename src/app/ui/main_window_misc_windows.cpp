@@ -26,6 +26,7 @@
 #include "common/ui/rotation_edit_frame.h"
 #include "engine/render/lines_points.h"
 #include "primitives/primitive_box_placement.h"
+#include "primitives/script_bridge.h"
 #include "primitives/ui/primitive_page.h"
 
 // Events the main window watches for these services: the drop-down buttons' hover and the
@@ -209,6 +210,8 @@ void TForm1::ShowPrimitiveBox() {
     PrimitivePage->RestartPreviewTimer();
   }
   Holder.Visible = Shown;
+  // Scripts read where the box stands.
+  if (DWSPrim) DWSPrim->PreviewMatrix = Holder.AbsoluteMatrix();
   Holder.StructureChanged();
   Loop.RenewActivity();
 }

@@ -24,6 +24,7 @@
 #include "app/ui/main_scene.h"
 #include "app/ui/main_window.h"
 #include "common/core_routines.h"
+#include "common/ui/control_helpers.h"
 #include "common/vector_text_forms.h"
 #include "meshedit/display_copies.h"
 #include "model/model_state.h"
@@ -32,14 +33,6 @@
 #include "texture/ui/light_scheme_window.h"
 
 namespace {
-
-QAction* CheckItem(QMenu* Menu, const char* Name, const char* Caption, bool Checked) {
-  QAction* A = Menu->addAction(QLatin1String(Caption));
-  A->setObjectName(QLatin1String(Name));
-  A->setCheckable(true);
-  A->setChecked(Checked);
-  return A;
-}
 
 QToolButton* ViewButton(QToolBar* Bar, const char* Name, const char* Text, const char* Hint,
                         bool Checkable) {
@@ -86,27 +79,27 @@ class TWindowSceneQueries : public TSceneQueries {
 void TForm1::BuildViewMenus() {
   QMenu* View = View1;
   View->addSeparator();
-  Viewtexture1 = CheckItem(View, "Viewtexture1", "View texture editor", false);
+  Viewtexture1 = AddCheckItem(View, "Viewtexture1", "View texture editor", false);
   Viewtexture1->setShortcut(QKeySequence(Qt::Key_F4));
   Viewlines1 = View->addAction(QStringLiteral("View model as lines"));
   Viewlines1->setObjectName(QStringLiteral("Viewlines1"));
   Viewlines1->setShortcut(QKeySequence(Qt::Key_F5));
-  extureGridVisible1 = CheckItem(View, "extureGridVisible1", "Grid visible   F5", true);
+  extureGridVisible1 = AddCheckItem(View, "extureGridVisible1", "Grid visible   F5", true);
   Notrianglesfaceculling1 =
-      CheckItem(View, "Notrianglesfaceculling1", "Triangles face culling", false);
+      AddCheckItem(View, "Notrianglesfaceculling1", "Triangles face culling", false);
   Refreshsynchronization1 =
-      CheckItem(View, "Refreshsynchronization1", "Refresh synchronization", false);
+      AddCheckItem(View, "Refreshsynchronization1", "Refresh synchronization", false);
   Refreshsynchronization1->setVisible(false);
-  Lighting1 = CheckItem(View, "Lighting1", "Lighting", true);
+  Lighting1 = AddCheckItem(View, "Lighting1", "Lighting", true);
   View->addSeparator();
-  Gridvisible1 = CheckItem(View, "Gridvisible1", "Grid visible", true);
+  Gridvisible1 = AddCheckItem(View, "Gridvisible1", "Grid visible", true);
   Gridaxisandsize1 = View->addAction(QStringLiteral("Grid orientation and size ..."));
   Gridaxisandsize1->setObjectName(QStringLiteral("Gridaxisandsize1"));
   Gridposition1 = View->addAction(QStringLiteral("Grid position ..."));
   Gridposition1->setObjectName(QStringLiteral("Gridposition1"));
-  Gridshowaxis1 = CheckItem(View, "Gridshowaxis1", "Grid show axis", true);
-  ShowLigthSources1 = CheckItem(View, "ShowLigthSources1", "Show ligth sources", true);
-  CamerasupZ1 = CheckItem(View, "CamerasupZ1", "Camera's up - Y", true);
+  Gridshowaxis1 = AddCheckItem(View, "Gridshowaxis1", "Grid show axis", true);
+  ShowLigthSources1 = AddCheckItem(View, "ShowLigthSources1", "Show ligth sources", true);
+  CamerasupZ1 = AddCheckItem(View, "CamerasupZ1", "Camera's up - Y", true);
   Setcameraposition1 = View->addAction(QStringLiteral("Set camera position"));
   Setcameraposition1->setObjectName(QStringLiteral("Setcameraposition1"));
 

@@ -1,7 +1,9 @@
 #include "common/ui/control_helpers.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QComboBox>
+#include <QMenu>
 #include <QMessageBox>
 #include <QTimer>
 #include <QTreeWidgetItem>
@@ -90,6 +92,14 @@ bool IsTreeNodeDescendant(const QTreeWidgetItem* Node, const QTreeWidgetItem* An
   for (const QTreeWidgetItem* P = Node->parent(); P; P = P->parent())
     if (P == Ancestor) return true;
   return false;
+}
+
+QAction* AddCheckItem(QMenu* Menu, const char* Name, const char* Caption, bool Checked) {
+  QAction* A = Menu->addAction(QLatin1String(Caption));
+  A->setObjectName(QLatin1String(Name));
+  A->setCheckable(true);
+  A->setChecked(Checked);
+  return A;
 }
 
 void RestartTimer(QTimer* Timer) {

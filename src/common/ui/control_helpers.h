@@ -10,7 +10,9 @@
 
 #include "common/keyboard_helpers.h"
 
+class QAction;
 class QComboBox;
+class QMenu;
 class QObject;
 class QTimer;
 class QTreeWidgetItem;
@@ -36,6 +38,9 @@ bool IsTreeNodeDescendant(const QTreeWidgetItem* Node, const QTreeWidgetItem* An
 
 // Starts the timer's full interval again; nothing without a timer.
 void RestartTimer(QTimer* Timer);
+
+// A check item appended to Menu, named Name, checked as Checked.
+QAction* AddCheckItem(QMenu* Menu, const char* Name, const char* Caption, bool Checked);
 
 // Steps a calculator edit by one wheel event: nothing within MinDelay ms of the last applied
 // step (any edit), nothing when Sender is not a calculator edit; otherwise the value moves by

@@ -60,14 +60,6 @@ QLabel* Caption(QWidget* Parent, const char* Text) {
   return new QLabel(QLatin1String(Text), Parent);
 }
 
-QAction* Toggle(QMenu* Menu, const char* Name, const char* Caption, bool On) {
-  QAction* A = Menu->addAction(QLatin1String(Caption));
-  A->setObjectName(QLatin1String(Name));
-  A->setCheckable(true);
-  A->setChecked(On);
-  return A;
-}
-
 QAction* Item(QMenu* Menu, const char* Name, const QString& Caption) {
   QAction* A = Menu->addAction(Caption);
   A->setObjectName(QLatin1String(Name));
@@ -92,11 +84,11 @@ TPrimitivePage::TPrimitivePage(QWidget* Parent) : QWidget(Parent), FPanel(nullpt
   PopupMenu4 = new QMenu(RxSpeedButton1);
   PopupMenu4->setObjectName(QStringLiteral("PopupMenu4"));
   RxSpeedButton1->setMenu(PopupMenu4);
-  PrimScaleAsBB1 = Toggle(PopupMenu4, "PrimScaleAsBB1", "Scale as bounding box", false);
-  Preview1 = Toggle(PopupMenu4, "Preview1", "Preview", true);
-  SelPrimPnt1 = Toggle(PopupMenu4, "SelPrimPnt1", "Select added points", false);
-  SelAddTri1 = Toggle(PopupMenu4, "SelAddTri1", "Select added triangles", false);
-  CrNewFG1 = Toggle(PopupMenu4, "CrNewFG1", "Create new facegroup", true);
+  PrimScaleAsBB1 = AddCheckItem(PopupMenu4, "PrimScaleAsBB1", "Scale as bounding box", false);
+  Preview1 = AddCheckItem(PopupMenu4, "Preview1", "Preview", true);
+  SelPrimPnt1 = AddCheckItem(PopupMenu4, "SelPrimPnt1", "Select added points", false);
+  SelAddTri1 = AddCheckItem(PopupMenu4, "SelAddTri1", "Select added triangles", false);
+  CrNewFG1 = AddCheckItem(PopupMenu4, "CrNewFG1", "Create new facegroup", true);
   PopupMenu4->addSeparator();
   SetPrimFGName1 = Item(PopupMenu4, "SetPrimFGName1", FaceGroupNameCaption(FDefaultFaceGroupName));
   Resetdefaultvalues1 =
