@@ -6,6 +6,7 @@
 #include "common/geometry_3d.h"
 #include "engine/vector_geometry.h"
 #include "skeleton/skel_list.h"
+#include "skeleton/skel_view.h"
 
 namespace {
 
@@ -148,19 +149,8 @@ int32_t NearestBoneToRay(TSkelListA& Skel, int32_t Anim, int32_t Frame,
 
 void BuildBoneDisplay(TSkelListA& Skel, int32_t Anim, int32_t Frame,
                       std::vector<TAffineVector>& LineNodes, std::vector<TAffineVector>& Joints) {
-  LineNodes.clear();
-  Joints.clear();
-  CalcBoneMatrices(Skel, Anim, Frame, true);
-  const std::vector<int32_t> Parents = Skel.ParentPositions();
-  const TMatrixes& M = Skel.BoneMatrices;
-  Joints.reserve(M.size());
-  LineNodes.reserve(2 * M.size());
-  for (size_t I = 0; I < M.size() && I < Parents.size(); ++I) {
-    const TAffineVector P = Row3(M[I]);
-    if (Parents[I] >= 0) {
-      LineNodes.push_back(P);
-      LineNodes.push_back(Row3(M[static_cast<size_t>(Parents[I])]));
-    }
-    Joints.push_back(P);
-  }
+  TSkelLines Lines;
+  BuildSkelLines(Skel, Anim, Frame, Lines);
+  LineNodes = std::move(Lines.Segments);
+  Joints = std::move(Lines.Joints);
 }

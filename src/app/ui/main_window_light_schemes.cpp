@@ -10,6 +10,7 @@
 
 #include "app/data_paths.h"
 #include "app/file_dispatch.h"
+#include "app/ui/lightmap_gather_view.h"
 #include "app/ui/main_scene.h"
 #include "app/ui/main_window.h"
 #include "app/ui/selection_bar.h"
@@ -35,26 +36,17 @@ QString SchemesFile() {
 
 // The scene's side of a lightmap run: the debug lines and the redraws between passes. The
 // radiosity passes gather nothing here (black) until the scene offers an off-screen view.
-class TWindowLightmapGather : public TLightmapGatherService {
+// The scene's gather view, redrawing the viewports at once when the baking shows its progress.
+class TWindowLightmapGather : public TLightmapGatherView {
  public:
-  explicit TWindowLightmapGather(TForm1& Form) : Form_(Form) {}
+  explicit TWindowLightmapGather(TForm1& Form)
+      : TLightmapGatherView(*Form.Scene3D, *Form.DisplayCopies), Form_(Form) {
+    RayLines = Form.LightMapRays;
+  }
   void DisplaysChanged() override {
     Form_.RequestRebuild(true, true, true);
     Form_.DrawViewportsNow();
   }
-  void ClearDebugLines() override {
-    if (!Form_.Scene3D) return;
-    Form_.Scene3D->DebugLines->ClearNodes();
-    Form_.Scene3D->DebugLines->StructureChanged();
-  }
-  void AddDebugLine(const TAffineVector& From, const TAffineVector& To) override {
-    if (!Form_.Scene3D) return;
-    TGLLinesInVis& Lines = *Form_.Scene3D->DebugLines;
-    Lines.AddNode(From);
-    Lines.AddNode(To);
-    Lines.StructureChanged();
-  }
-  bool RayLinesOn() const override { return Form_.LightMapRays; }
 
  private:
   TForm1& Form_;

@@ -197,6 +197,7 @@ void TForm1::SetCurBoneToCenterOfSelectedPoints() {
   }
   TMatrix Placed;
   if (SkelView1->SetCurBoneToPoint(Centre, Placed)) SkelAxisMatrix = Placed;
+  SetSkelLines(Placed);
 }
 
 void TForm1::RadioButton11Click(bool Animate) {
@@ -260,6 +261,7 @@ void TForm1::SetBoneToEdit(int32_t BoneID, int32_t GlobalFrame) {
   SkeletonPage->AFVEdit3->SetVector({Local[3][0], Local[3][1], Local[3][2]}, false);
   SkeletonPage->RotFr1->SetScrollBars(Local, false);
   SkelAxisMatrix = Model;
+  SetSkelLines(Model);
   RepaintActiveViewer();
 }
 
@@ -276,6 +278,7 @@ void TForm1::Frame33Edit1Change() {
   int32_t A = -1, F = -1;
   if (SkelView1->BonePose(Doc->CurBoneID, Doc->CurFrame, Local, Model, A, F))
     SkelAxisMatrix = Model;
+  SetSkelLines(Model);
   RepaintActiveViewer();
 }
 
@@ -346,6 +349,7 @@ void TForm1::TreeView1DragDrop(QTreeWidgetItem* Target, QTreeWidgetItem* Dragged
   int32_t A = -1, F = -1;
   if (SkelView1->BonePose(Doc->CurBoneID, Doc->CurFrame, Local, Model, A, F)) {
     SkelAxisMatrix = Model;
+    SetSkelLines(Model);
     if (!SkeletonPage->TreeView1->selectedItems().isEmpty()) TreeView1Change();
   } else {
     Beep();
@@ -362,6 +366,7 @@ void TForm1::Button3Click() {
     return;
   }
   SkelAxisMatrix = M;
+  SetSkelLines(M);
   StatusText(3, "Bone matrix position: " + FormatVector({M[3][0], M[3][1], M[3][2]}));
 }
 
@@ -369,11 +374,17 @@ void TForm1::ReBuildSkeleton() {
   if (!SkelView1 || !SkelLines1) return;
   SkelLines1->Segments.clear();
   SkelLines1->Joints.clear();
-  if (!SkeletonPage->CheckBox1->isChecked() || !SkeletonPage->CheckBox8->isChecked()) return;
+  if (!SkeletonPage->CheckBox1->isChecked() || !SkeletonPage->CheckBox8->isChecked()) {
+    UpdateSkelBonesVisible();
+    DrawSkeletonBones();
+    return;
+  }
   const bool Animate = SkeletonPage->RadioButton12->isChecked();
   const int32_t Anim = Animate ? std::max(SkeletonPage->SelectedAnimation(), 0) : 0;
   const int32_t Frame = Animate ? std::max(FirstSelectedIndex(SkeletonPage->ListView4), 0) : 0;
   BuildSkelLines(*SkelList1, Anim, Frame, *SkelLines1);
+  UpdateSkelBonesVisible();
+  DrawSkeletonBones();
   RepaintActiveViewer();
 }
 
@@ -420,5 +431,6 @@ bool TForm1::PlaceBoneAxes() {
   int32_t A = -1, F = -1;
   if (!SkelView1->BonePose(Doc->CurBoneID, Doc->CurFrame, Local, Model, A, F)) return false;
   SkelAxisMatrix = Model;
+  SetSkelLines(Model);
   return true;
 }
