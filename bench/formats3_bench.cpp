@@ -40,35 +40,35 @@ int GridSide(int64_t Triangles) {
 }
 
 std::vector<uint8_t> BenchMap(int64_t Faces) {
-  TBspSpec Spec;
+  TBspLayout Layout;
   const int Side = GridSide(Faces);
   for (int y = 0; y <= Side; ++y)
     for (int x = 0; x <= Side; ++x)
-      Spec.Vertices.push_back({x * 16.0f, y * 16.0f, 8 * std::sin(x * 0.1f)});
-  Spec.Edges.push_back({0, 0});
+      Layout.Vertices.push_back({x * 16.0f, y * 16.0f, 8 * std::sin(x * 0.1f)});
+  Layout.Edges.push_back({0, 0});
   const int W = Side + 1;
   for (int y = 0; y < Side; ++y)
     for (int x = 0; x < Side; ++x) {
       const int a = y * W + x, b = a + 1, c = a + W + 1, d = a + W;
       for (const auto& T : {std::array<int, 3>{a, b, c}, std::array<int, 3>{a, c, d}}) {
-        if (static_cast<int64_t>(Spec.Faces.size()) >= Faces) break;
-        const auto First = static_cast<int32_t>(Spec.SurfEdges.size());
+        if (static_cast<int64_t>(Layout.Faces.size()) >= Faces) break;
+        const auto First = static_cast<int32_t>(Layout.SurfEdges.size());
         for (int k = 0; k < 3; ++k) {
-          Spec.Edges.push_back({static_cast<uint16_t>(T[k]), static_cast<uint16_t>(T[(k + 1) % 3])});
-          Spec.SurfEdges.push_back(static_cast<int32_t>(Spec.Edges.size() - 1));
+          Layout.Edges.push_back(
+              {static_cast<uint16_t>(T[k]), static_cast<uint16_t>(T[(k + 1) % 3])});
+          Layout.SurfEdges.push_back(static_cast<int32_t>(Layout.Edges.size() - 1));
         }
-        Spec.Faces.push_back(
-            {First, 3, static_cast<int16_t>(Spec.Faces.size() % 64)});
+        Layout.Faces.push_back({First, 3, static_cast<int16_t>(Layout.Faces.size() % 64)});
       }
     }
   for (int t = 0; t < 64; ++t) {
-    Spec.TexInfos.push_back({{1, 0, 0, 0}, {0, 1, 0, 0}, t});
+    Layout.TexInfos.push_back({{1, 0, 0, 0}, {0, 1, 0, 0}, t});
     TBspTexture Tex{"tex" + std::to_string(t), 256, 256};
     Tex.Pixels.resize(256 * 256);
     for (size_t i = 0; i < Tex.Pixels.size(); ++i) Tex.Pixels[i] = static_cast<uint8_t>(i * 7 + t);
-    Spec.Textures.push_back(std::move(Tex));
+    Layout.Textures.push_back(std::move(Tex));
   }
-  return MakeBsp(Spec);
+  return MakeBsp(Layout);
 }
 
 void BM_ReadBsp(benchmark::State& State) {
@@ -91,7 +91,7 @@ void BM_ReadBsp(benchmark::State& State) {
 }
 
 std::vector<uint8_t> BenchDff(int64_t Triangles) {
-  TDffGeometrySpec G;
+  TDffGeometryLayout G;
   G.Materials = {{"grid"}};
   const int Side = GridSide(Triangles);
   for (int y = 0; y <= Side; ++y)
@@ -99,7 +99,7 @@ std::vector<uint8_t> BenchDff(int64_t Triangles) {
       G.Positions.push_back({x * 0.01f, y * 0.01f, 0.05f * std::sin(x * 0.1f)});
       G.TexCoords.push_back({x * 0.01f, y * 0.01f});
     }
-  TDffSplitSpec Split;
+  TDffSplitLayout Split;
   const auto W = static_cast<uint32_t>(Side + 1);
   for (uint32_t y = 0; y < static_cast<uint32_t>(Side); ++y)
     for (uint32_t x = 0; x < static_cast<uint32_t>(Side); ++x) {
@@ -131,17 +131,18 @@ constexpr int32_t kAniBones = 100;
 
 std::vector<uint8_t> BenchAni(int64_t Count) {
   const auto Keys = static_cast<int32_t>(Count);
-  TAniSpec Spec{false, Keys * 10};
+  TAniLayout Layout{false, Keys * 10};
   for (int32_t b = 0; b < kAniBones; ++b) {
-    TAniBoneSpec Bone{b, {}};
+    TAniBoneLayout Bone{b, {}};
     Bone.Keys.reserve(static_cast<size_t>(Keys));
     for (int32_t k = 0; k < Keys; ++k) {
       const float A = 0.001f * static_cast<float>(k + b);
-      Bone.Keys.push_back({k * 10, {0, std::sin(A), 0, std::cos(A)}, {static_cast<float>(k), 0, 1}});
+      Bone.Keys.push_back(
+          {k * 10, {0, std::sin(A), 0, std::cos(A)}, {static_cast<float>(k), 0, 1}});
     }
-    Spec.Bones.push_back(std::move(Bone));
+    Layout.Bones.push_back(std::move(Bone));
   }
-  return MakeAni(Spec);
+  return MakeAni(Layout);
 }
 
 void BM_ReadAni(benchmark::State& State) {

@@ -8,33 +8,33 @@
 
 namespace {
 
-struct TCheckSpec {
+struct TCheckDef {
   const char* Caption;
   bool Default = false;
   bool Visible = true;
 };
-struct TIntSpec {
+struct TIntDef {
   const char* Caption;  // "" hides the editor
   int32_t Low, High, Default;
 };
-struct TFloatSpec {
+struct TFloatDef {
   const char* Caption;
   float Default;
 };
-struct TRowSpec {
+struct TRowDef {
   const char* Name;
-  std::initializer_list<TCheckSpec> Checks;
-  std::initializer_list<TIntSpec> Ints;
-  std::initializer_list<TFloatSpec> Floats;
+  std::initializer_list<TCheckDef> Checks;
+  std::initializer_list<TIntDef> Ints;
+  std::initializer_list<TFloatDef> Floats;
 };
 
 constexpr int32_t kMax = 32767;
-constexpr TIntSpec AlignX{"Align X", 0, 2, 0}, AlignY{"Align Y(Z)", 0, 2, 0},
+constexpr TIntDef AlignX{"Align X", 0, 2, 0}, AlignY{"Align Y(Z)", 0, 2, 0},
     AlignUp{"Align Up", 0, 2, 0};
-constexpr TFloatSpec StartAng{"start ang\u00b0", 0}, RotAng{"rot ang\u00b0", 0},
+constexpr TFloatDef StartAng{"start ang\u00b0", 0}, RotAng{"rot ang\u00b0", 0},
     RotAng360{"rot ang\u00b0", 360};
-constexpr TCheckSpec Inv{"Invert"};
-constexpr TCheckSpec NoTop{"No Top"}, NoBottom{"No Bottom"}, NoFront{"No Front"}, NoBack{"No Back"},
+constexpr TCheckDef Inv{"Invert"};
+constexpr TCheckDef NoTop{"No Top"}, NoBottom{"No Bottom"}, NoFront{"No Front"}, NoBack{"No Back"},
     NoLeft{"No Left"}, NoRight{"No Right"}, NoInner{"No Inner"};
 
 // The beams share their checks and alignment.
@@ -45,7 +45,7 @@ constexpr TCheckSpec NoTop{"No Top"}, NoBottom{"No Bottom"}, NoFront{"No Front"}
 #define ALIGN3 \
   { AlignX, AlignY, AlignUp }
 
-const TRowSpec kRows[PrimitiveTypeCount] = {
+const TRowDef kRows[PrimitiveTypeCount] = {
     {"Box", BEAM_CHECKS, ALIGN3, {}},
     {"Tetraedr",
      {Inv, {"On side"}, {"No TopLeft"}, {"No TopRight"}, {"No BottomRight"}, {"No BottomLeft"}},
@@ -288,18 +288,18 @@ const TRowSpec kRows[PrimitiveTypeCount] = {
 #undef BEAM_CHECKS_INNER
 #undef ALIGN3
 
-TViewComponents MakeRow(const TRowSpec& Spec) {
+TViewComponents MakeRow(const TRowDef& Def) {
   TViewComponents Row;
-  Row.Name = Spec.Name;
+  Row.Name = Def.Name;
   size_t K = 0;
-  for (const TCheckSpec& C : Spec.Checks) {
+  for (const TCheckDef& C : Def.Checks) {
     Row.CheckVisible[K] = C.Visible;
     Row.CheckCaptions[K] = C.Caption;
     Row.CheckDefaults[K] = C.Default;
     ++K;
   }
   K = 0;
-  for (const TIntSpec& I : Spec.Ints) {
+  for (const TIntDef& I : Def.Ints) {
     Row.IntCaptions[K] = I.Caption;
     Row.IntLow[K] = I.Low;
     Row.IntHigh[K] = I.High;
@@ -307,7 +307,7 @@ TViewComponents MakeRow(const TRowSpec& Spec) {
     ++K;
   }
   K = 0;
-  for (const TFloatSpec& F : Spec.Floats) {
+  for (const TFloatDef& F : Def.Floats) {
     Row.FloatCaptions[K] = F.Caption;
     Row.FloatDefaults[K] = F.Default;
     ++K;

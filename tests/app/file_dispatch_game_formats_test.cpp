@@ -29,7 +29,8 @@ class FileDispatchGameFormats : public ::testing::Test {
   std::string Write(const std::string& Name, const std::vector<uint8_t>& Bytes) const {
     const std::string Path = QDir(dir.path()).filePath(QString::fromStdString(Name)).toStdString();
     std::ofstream(Path, std::ios::binary)
-        .write(reinterpret_cast<const char*>(Bytes.data()), static_cast<std::streamsize>(Bytes.size()));
+        .write(reinterpret_cast<const char*>(Bytes.data()),
+               static_cast<std::streamsize>(Bytes.size()));
     return Path;
   }
   std::string Report() const {
@@ -69,9 +70,9 @@ TEST_F(FileDispatchGameFormats, BadMapsNameTheirFailureAndChangeNothing) {
   ASSERT_TRUE(files.OpenFile1(Write("start.bsp", MakeBsp(BspPolygon(4))), false, "", true));
   const std::string Before = Report();
   const size_t Undo = doc.Undo.UndoItems().size();
-  TBspSpec Empty = BspPolygon(3);
+  TBspLayout Empty = BspPolygon(3);
   Empty.Vertices.clear();
-  TBspSpec Wrong = BspPolygon(3);
+  TBspLayout Wrong = BspPolygon(3);
   Wrong.Version = 30;
   const std::vector<uint8_t> Cut = MakeBsp(BspPolygon(3));
   struct Case {
@@ -99,9 +100,9 @@ TEST_F(FileDispatchGameFormats, BadMapsNameTheirFailureAndChangeNothing) {
 }
 
 TEST_F(FileDispatchGameFormats, ADffModelOpensWithItsFrameMeshes) {
-  TDffGeometrySpec Quad = DffQuad({{"brick"}, {"glass"}});
+  TDffGeometryLayout Quad = DffQuad({{"brick"}, {"glass"}});
   Quad.Splits = {{0, {0, 1, 2}}, {1, {0, 2, 3}}};
-  TDffFrameSpec Door{"door", 0};
+  TDffFrameLayout Door{"door", 0};
   Door.Position = {0, 0, 2};
   const std::string File = Write("car.dff", MakeDff({{{"car"}, Door}, {Quad}, {{0, 0}, {1, 0}}}));
   ASSERT_TRUE(files.OpenFile1(File, false, "", true)) << files.LastError;
@@ -123,7 +124,8 @@ TEST_F(FileDispatchGameFormats, ADffModelOpensWithItsFrameMeshes) {
 
 TEST_F(FileDispatchGameFormats, AnimationsOfAniFilesJoinACirModel) {
   const std::string Model = Write("april.cir", MakeCir(CirTwoBones()));
-  const std::string Walk = Write("walk.ani", MakeAni({false, 40, {AniThreeKeys(0), AniThreeKeys(1)}}));
+  const std::string Walk =
+      Write("walk.ani", MakeAni({false, 40, {AniThreeKeys(0), AniThreeKeys(1)}}));
   const std::string Wave = Write("wave.ani", MakeAni({true, 300, {AniThreeKeys(1)}}));
   // An animation alone is refused with a beep and no word.
   EXPECT_FALSE(files.OpenFile1(Walk, false, "", true));

@@ -32,19 +32,19 @@ struct TBspTexInfo {
   int32_t Texture = 0;
 };
 
-struct TBspFaceSpec {
+struct TBspFaceLayout {
   int32_t FirstEdge = 0;
   uint16_t EdgeCount = 0;
   int16_t TexInfo = 0;
 };
 
-struct TBspSpec {
+struct TBspLayout {
   int32_t Version = 29;
   std::string Entities{};
   std::vector<std::array<float, 3>> Vertices{};
   std::vector<std::array<uint16_t, 2>> Edges{};
   std::vector<int32_t> SurfEdges{};
-  std::vector<TBspFaceSpec> Faces{};
+  std::vector<TBspFaceLayout> Faces{};
   std::vector<TBspTexInfo> TexInfos{};
   std::vector<TBspTexture> Textures{};
 };
@@ -79,35 +79,43 @@ inline std::vector<uint8_t> BspTextureLump(const std::vector<TBspTexture>& Textu
 }
 
 // The header, then the lumps in their order (entities, planes, textures, vertices, ...).
-inline std::vector<uint8_t> MakeBsp(const TBspSpec& Spec) {
+inline std::vector<uint8_t> MakeBsp(const TBspLayout& Layout) {
   std::array<std::vector<uint8_t>, 15> Lumps;
-  Lumps[0].assign(Spec.Entities.begin(), Spec.Entities.end());
-  if (!Spec.Entities.empty()) Lumps[0].push_back(0);
-  Lumps[2] = BspTextureLump(Spec.Textures);
+  Lumps[0].assign(Layout.Entities.begin(), Layout.Entities.end());
+  if (!Layout.Entities.empty()) Lumps[0].push_back(0);
+  Lumps[2] = BspTextureLump(Layout.Textures);
   TBytes V = LE();
-  for (const auto& P : Spec.Vertices) V.Vec(P[0], P[1], P[2]);
+  for (const auto& P : Layout.Vertices) V.Vec(P[0], P[1], P[2]);
   Lumps[3] = V.B;
   TBytes I = LE();
-  for (const TBspTexInfo& T : Spec.TexInfos) {
+  for (const TBspTexInfo& T : Layout.TexInfos) {
     for (float F : T.S) I.F4(F);
     for (float F : T.T) I.F4(F);
     I.I4(T.Texture).I4(0);
   }
   Lumps[6] = I.B;
   TBytes F = LE();
-  for (const TBspFaceSpec& Face : Spec.Faces)
-    F.U2(0).U2(0).I4(Face.FirstEdge).U2(Face.EdgeCount).U2(static_cast<uint16_t>(Face.TexInfo))
-        .U1(0).U1(0).U1(0).U1(0).I4(-1);
+  for (const TBspFaceLayout& Face : Layout.Faces)
+    F.U2(0)
+        .U2(0)
+        .I4(Face.FirstEdge)
+        .U2(Face.EdgeCount)
+        .U2(static_cast<uint16_t>(Face.TexInfo))
+        .U1(0)
+        .U1(0)
+        .U1(0)
+        .U1(0)
+        .I4(-1);
   Lumps[7] = F.B;
   TBytes E = LE();
-  for (const auto& Edge : Spec.Edges) E.U2(Edge[0]).U2(Edge[1]);
+  for (const auto& Edge : Layout.Edges) E.U2(Edge[0]).U2(Edge[1]);
   Lumps[12] = E.B;
   TBytes S = LE();
-  for (int32_t R : Spec.SurfEdges) S.I4(R);
+  for (int32_t R : Layout.SurfEdges) S.I4(R);
   Lumps[13] = S.B;
 
   TBytes Out = LE();
-  Out.I4(Spec.Version);
+  Out.I4(Layout.Version);
   uint32_t Offset = 4 + 15 * 8;
   for (const auto& L : Lumps) {
     Out.U4(Offset).U4(static_cast<uint32_t>(L.size()));
@@ -119,28 +127,28 @@ inline std::vector<uint8_t> MakeBsp(const TBspSpec& Spec) {
 
 // One face of N corners on a regular polygon in the z = 0 plane: vertex k, edge k from vertex k
 // to k + 1, the surface edges alternating forward and backward references.
-inline TBspSpec BspPolygon(int N, std::string Entities = "") {
-  TBspSpec Spec;
-  Spec.Entities = std::move(Entities);
+inline TBspLayout BspPolygon(int N, std::string Entities = "") {
+  TBspLayout Layout;
+  Layout.Entities = std::move(Entities);
   for (int k = 0; k < N; ++k)
-    Spec.Vertices.push_back({static_cast<float>(k), static_cast<float>(k * k % 7), 0});
+    Layout.Vertices.push_back({static_cast<float>(k), static_cast<float>(k * k % 7), 0});
   // Edge 0 is never used by a face (a reference 0 could not say its direction).
-  Spec.Edges.push_back({0, 0});
+  Layout.Edges.push_back({0, 0});
   for (int k = 0; k < N; ++k)
-    Spec.Edges.push_back({static_cast<uint16_t>(k), static_cast<uint16_t>((k + 1) % N)});
+    Layout.Edges.push_back({static_cast<uint16_t>(k), static_cast<uint16_t>((k + 1) % N)});
   for (int k = 0; k < N; ++k) {
     // Backward references name the reversed edge (k+1 -> k), whose second vertex is k.
     if (k % 2 == 0) {
-      Spec.SurfEdges.push_back(k + 1);
+      Layout.SurfEdges.push_back(k + 1);
     } else {
-      Spec.Edges.push_back({static_cast<uint16_t>((k + 1) % N), static_cast<uint16_t>(k)});
-      Spec.SurfEdges.push_back(-static_cast<int32_t>(Spec.Edges.size() - 1));
+      Layout.Edges.push_back({static_cast<uint16_t>((k + 1) % N), static_cast<uint16_t>(k)});
+      Layout.SurfEdges.push_back(-static_cast<int32_t>(Layout.Edges.size() - 1));
     }
   }
-  Spec.Faces.push_back({0, static_cast<uint16_t>(N), 0});
-  Spec.TexInfos.push_back({});
-  Spec.Textures.push_back({"wall"});
-  return Spec;
+  Layout.Faces.push_back({0, static_cast<uint16_t>(N), 0});
+  Layout.TexInfos.push_back({});
+  Layout.Textures.push_back({"wall"});
+  return Layout;
 }
 
 // ---- RenderWare DFF ----
@@ -167,7 +175,7 @@ inline std::vector<uint8_t> DffString(const std::string& Text, uint32_t Type = 2
   return DffChunk(Type, B);
 }
 
-struct TDffFrameSpec {
+struct TDffFrameLayout {
   std::string Name;
   int32_t Parent = -1;
   std::array<float, 3> Position{0, 0, 0};
@@ -176,39 +184,39 @@ struct TDffFrameSpec {
   uint16_t Flags2 = 0;
 };
 
-struct TDffMaterialSpec {
+struct TDffMaterialLayout {
   std::string Texture;
   std::string Mask{};
 };
 
-struct TDffSplitSpec {
+struct TDffSplitLayout {
   uint32_t Material = 0;
   std::vector<uint32_t> Indices;
 };
 
-struct TDffGeometrySpec {
+struct TDffGeometryLayout {
   std::vector<std::array<float, 3>> Positions;
   std::vector<std::array<float, 2>> TexCoords{};
-  std::vector<TDffMaterialSpec> Materials{};
-  std::vector<TDffSplitSpec> Splits{};
+  std::vector<TDffMaterialLayout> Materials{};
+  std::vector<TDffSplitLayout> Splits{};
   bool Strips = false;
   // The stamp of the geometry's struct; 0x1003 in the upper half leaves out the surface
   // properties.
   uint32_t StructStamp = kDffStamp;
 };
 
-struct TDffAtomicSpec {
+struct TDffAtomicLayout {
   int32_t Frame = 0;
   int32_t Geometry = 0;
 };
 
-struct TDffSpec {
-  std::vector<TDffFrameSpec> Frames;
-  std::vector<TDffGeometrySpec> Geometries{};
-  std::vector<TDffAtomicSpec> Atomics{};
+struct TDffLayout {
+  std::vector<TDffFrameLayout> Frames;
+  std::vector<TDffGeometryLayout> Geometries{};
+  std::vector<TDffAtomicLayout> Atomics{};
 };
 
-inline std::vector<uint8_t> DffGeometry(const TDffGeometrySpec& G) {
+inline std::vector<uint8_t> DffGeometry(const TDffGeometryLayout& G) {
   const auto Vertices = static_cast<uint32_t>(G.Positions.size());
   uint32_t Flags = 0;
   if (!G.TexCoords.empty()) Flags |= 4;
@@ -223,22 +231,22 @@ inline std::vector<uint8_t> DffGeometry(const TDffGeometrySpec& G) {
   ListStruct.I4(static_cast<int32_t>(G.Materials.size()));
   for (size_t i = 0; i < G.Materials.size(); ++i) ListStruct.I4(-1);
   std::vector<std::vector<uint8_t>> List = {DffChunk(1, ListStruct.B)};
-  for (const TDffMaterialSpec& M : G.Materials) {
+  for (const TDffMaterialLayout& M : G.Materials) {
     TBytes MS = LE();
     MS.I4(0).U4(0xFFFFFFFF).I4(0).I4(M.Texture.empty() ? 0 : 1).F4(1).F4(1).F4(1);
     TBytes Filter = LE();
     Filter.U4(0x1106);
-    const std::vector<uint8_t> Texture =
-        DffChunk(6, DffJoin({DffChunk(1, Filter.B), DffString(M.Texture), DffString(M.Mask),
-                             DffChunk(3, {})}));
+    const std::vector<uint8_t> Texture = DffChunk(
+        6,
+        DffJoin({DffChunk(1, Filter.B), DffString(M.Texture), DffString(M.Mask), DffChunk(3, {})}));
     List.push_back(DffChunk(7, DffJoin({DffChunk(1, MS.B), Texture, DffChunk(3, {})})));
   }
 
   TBytes Bin = LE();
   uint32_t Total = 0;
-  for (const TDffSplitSpec& Sp : G.Splits) Total += static_cast<uint32_t>(Sp.Indices.size());
+  for (const TDffSplitLayout& Sp : G.Splits) Total += static_cast<uint32_t>(Sp.Indices.size());
   Bin.U4(G.Strips ? 1 : 0).U4(static_cast<uint32_t>(G.Splits.size())).U4(Total);
-  for (const TDffSplitSpec& Sp : G.Splits) {
+  for (const TDffSplitLayout& Sp : G.Splits) {
     Bin.U4(static_cast<uint32_t>(Sp.Indices.size())).U4(Sp.Material);
     for (uint32_t I : Sp.Indices) Bin.U4(I);
   }
@@ -246,10 +254,10 @@ inline std::vector<uint8_t> DffGeometry(const TDffGeometrySpec& G) {
                                DffChunk(3, DffChunk(0x50E, Bin.B))}));
 }
 
-inline std::vector<uint8_t> MakeDff(const TDffSpec& Spec) {
+inline std::vector<uint8_t> MakeDff(const TDffLayout& Layout) {
   TBytes FrameStruct = LE();
-  FrameStruct.I4(static_cast<int32_t>(Spec.Frames.size()));
-  for (const TDffFrameSpec& F : Spec.Frames) {
+  FrameStruct.I4(static_cast<int32_t>(Layout.Frames.size()));
+  for (const TDffFrameLayout& F : Layout.Frames) {
     for (float R : F.Rotation) FrameStruct.F4(R);
     FrameStruct.Vec(F.Position[0], F.Position[1], F.Position[2])
         .I4(F.Parent)
@@ -257,20 +265,19 @@ inline std::vector<uint8_t> MakeDff(const TDffSpec& Spec) {
         .U2(F.Flags2);
   }
   std::vector<std::vector<uint8_t>> FrameList = {DffChunk(1, FrameStruct.B)};
-  for (const TDffFrameSpec& F : Spec.Frames)
+  for (const TDffFrameLayout& F : Layout.Frames)
     FrameList.push_back(DffChunk(3, DffString(F.Name, 0x253F2FE)));
 
   TBytes GeoStruct = LE();
-  GeoStruct.I4(static_cast<int32_t>(Spec.Geometries.size()));
+  GeoStruct.I4(static_cast<int32_t>(Layout.Geometries.size()));
   std::vector<std::vector<uint8_t>> GeoList = {DffChunk(1, GeoStruct.B)};
-  for (const TDffGeometrySpec& G : Spec.Geometries) GeoList.push_back(DffGeometry(G));
+  for (const TDffGeometryLayout& G : Layout.Geometries) GeoList.push_back(DffGeometry(G));
 
   TBytes ClumpStruct = LE();
-  ClumpStruct.I4(static_cast<int32_t>(Spec.Atomics.size())).I4(0).I4(0);
-  std::vector<std::vector<uint8_t>> Clump = {DffChunk(1, ClumpStruct.B),
-                                             DffChunk(14, DffJoin(FrameList)),
-                                             DffChunk(26, DffJoin(GeoList))};
-  for (const TDffAtomicSpec& A : Spec.Atomics) {
+  ClumpStruct.I4(static_cast<int32_t>(Layout.Atomics.size())).I4(0).I4(0);
+  std::vector<std::vector<uint8_t>> Clump = {
+      DffChunk(1, ClumpStruct.B), DffChunk(14, DffJoin(FrameList)), DffChunk(26, DffJoin(GeoList))};
+  for (const TDffAtomicLayout& A : Layout.Atomics) {
     TBytes AS = LE();
     AS.I4(A.Frame).I4(A.Geometry).I4(5).I4(0);
     Clump.push_back(DffChunk(20, DffJoin({DffChunk(1, AS.B), DffChunk(3, {})})));
@@ -280,8 +287,8 @@ inline std::vector<uint8_t> MakeDff(const TDffSpec& Spec) {
 }
 
 // A unit quad (two triangles) with texture coordinates.
-inline TDffGeometrySpec DffQuad(std::vector<TDffMaterialSpec> Materials = {{"brick"}}) {
-  TDffGeometrySpec G;
+inline TDffGeometryLayout DffQuad(std::vector<TDffMaterialLayout> Materials = {{"brick"}}) {
+  TDffGeometryLayout G;
   G.Positions = {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}};
   G.TexCoords = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
   G.Materials = std::move(Materials);
@@ -291,18 +298,18 @@ inline TDffGeometrySpec DffQuad(std::vector<TDffMaterialSpec> Materials = {{"bri
 
 // ---- The Longest Journey: CIR and ANI ----
 
-struct TCirMaterialSpec {
+struct TCirMaterialLayout {
   std::string Name;
   std::string Texture{};
   std::array<float, 3> Colour{1, 1, 1};
 };
 
-struct TCirItemSpec {
+struct TCirItemLayout {
   std::string Name;
   std::vector<int32_t> Children{};
 };
 
-struct TCirVertexSpec {
+struct TCirVertexLayout {
   std::array<float, 3> PositionA;
   std::array<float, 2> UV{0, 0};
   int32_t BoneA = 0;
@@ -310,17 +317,17 @@ struct TCirVertexSpec {
   float Weight = 1;
 };
 
-struct TCirMeshSpec {
+struct TCirMeshLayout {
   int32_t Material = 0;
-  std::vector<TCirVertexSpec> Vertices;
+  std::vector<TCirVertexLayout> Vertices;
   std::vector<std::array<int32_t, 3>> Triangles;
 };
 
-struct TCirSpec {
-  std::vector<TCirMaterialSpec> Materials{};
+struct TCirLayout {
+  std::vector<TCirMaterialLayout> Materials{};
   int32_t UnknownCount = 0;
-  std::vector<TCirItemSpec> Tree{};
-  std::vector<TCirMeshSpec> Meshes{};
+  std::vector<TCirItemLayout> Tree{};
+  std::vector<TCirMeshLayout> Meshes{};
   std::string Signature = "-noselgroup-";
 };
 
@@ -328,27 +335,27 @@ inline TBytes& CirString(TBytes& B, const std::string& S) {
   return B.I4(static_cast<int32_t>(S.size())).Id(S);
 }
 
-inline std::vector<uint8_t> MakeCir(const TCirSpec& Spec) {
+inline std::vector<uint8_t> MakeCir(const TCirLayout& Layout) {
   TBytes B = LE();
   for (int i = 0; i < 5; ++i) B.I4(i);
-  B.I4(static_cast<int32_t>(Spec.Materials.size()));
-  for (const TCirMaterialSpec& M : Spec.Materials) {
+  B.I4(static_cast<int32_t>(Layout.Materials.size()));
+  for (const TCirMaterialLayout& M : Layout.Materials) {
     CirString(B, M.Name).I4(0);
     CirString(B, M.Texture).F4(M.Colour[0]).F4(M.Colour[1]).F4(M.Colour[2]);
   }
-  B.I4(Spec.UnknownCount);
-  for (int32_t i = 0; i < Spec.UnknownCount * 16; ++i) B.U1(0);
-  B.I4(static_cast<int32_t>(Spec.Tree.size()));
-  for (const TCirItemSpec& Item : Spec.Tree) {
+  B.I4(Layout.UnknownCount);
+  for (int32_t i = 0; i < Layout.UnknownCount * 16; ++i) B.U1(0);
+  B.I4(static_cast<int32_t>(Layout.Tree.size()));
+  for (const TCirItemLayout& Item : Layout.Tree) {
     CirString(B, Item.Name).I4(0).I4(static_cast<int32_t>(Item.Children.size()));
     for (int32_t C : Item.Children) B.I4(C);
   }
   B.I4(1);  // one mesh group
-  B.I4(12).Id(Spec.Signature.substr(0, 12));
-  B.I4(static_cast<int32_t>(Spec.Meshes.size()));
-  for (const TCirMeshSpec& M : Spec.Meshes) {
+  B.I4(12).Id(Layout.Signature.substr(0, 12));
+  B.I4(static_cast<int32_t>(Layout.Meshes.size()));
+  for (const TCirMeshLayout& M : Layout.Meshes) {
     B.I4(M.Material).I4(static_cast<int32_t>(M.Vertices.size()));
-    for (const TCirVertexSpec& V : M.Vertices) {
+    for (const TCirVertexLayout& V : M.Vertices) {
       B.Vec(V.PositionA[0], V.PositionA[1], V.PositionA[2]).Vec(9, 9, 9).Vec(0, 0, 1);
       B.F4(V.UV[0]).F4(V.UV[1]).I4(V.BoneA).I4(V.BoneB).F4(V.Weight);
     }
@@ -358,37 +365,37 @@ inline std::vector<uint8_t> MakeCir(const TCirSpec& Spec) {
   return B.B;
 }
 
-struct TAniKeySpec {
+struct TAniKeyLayout {
   int32_t Time = 0;
   std::array<float, 4> Rotation{0, 0, 0, 1};
   std::array<float, 3> Position{0, 0, 0};
 };
 
-struct TAniBoneSpec {
+struct TAniBoneLayout {
   int32_t ID = 0;
-  std::vector<TAniKeySpec> Keys;
+  std::vector<TAniKeyLayout> Keys;
 };
 
-struct TAniSpec {
+struct TAniLayout {
   bool ShortHeader = false;
   int32_t Duration = 0;
-  std::vector<TAniBoneSpec> Bones{};
+  std::vector<TAniBoneLayout> Bones{};
   // The bone count the header names; -1: the number of bones given.
   int32_t BoneCountField = -1;
 };
 
-inline std::vector<uint8_t> MakeAni(const TAniSpec& Spec) {
-  const int32_t Bones =
-      Spec.BoneCountField >= 0 ? Spec.BoneCountField : static_cast<int32_t>(Spec.Bones.size());
+inline std::vector<uint8_t> MakeAni(const TAniLayout& Layout) {
+  const int32_t Bones = Layout.BoneCountField >= 0 ? Layout.BoneCountField
+                                                   : static_cast<int32_t>(Layout.Bones.size());
   TBytes B = LE();
-  if (Spec.ShortHeader) {
-    B.I4(1).I4(3).I4(Spec.Duration).I4(0).I4(Bones);
+  if (Layout.ShortHeader) {
+    B.I4(1).I4(3).I4(Layout.Duration).I4(0).I4(Bones);
   } else {
-    B.I4(1).I4(2).I4(0).I4(0).I4(Spec.Duration).I4(Bones);
+    B.I4(1).I4(2).I4(0).I4(0).I4(Layout.Duration).I4(Bones);
   }
-  for (const TAniBoneSpec& Bone : Spec.Bones) {
+  for (const TAniBoneLayout& Bone : Layout.Bones) {
     B.I4(Bone.ID).I4(static_cast<int32_t>(Bone.Keys.size()));
-    for (const TAniKeySpec& K : Bone.Keys) {
+    for (const TAniKeyLayout& K : Bone.Keys) {
       B.I4(K.Time);
       for (float F : K.Rotation) B.F4(F);
       B.Vec(K.Position[0], K.Position[1], K.Position[2]);
@@ -399,7 +406,7 @@ inline std::vector<uint8_t> MakeAni(const TAniSpec& Spec) {
 
 // Keys at 0, 10 and 20: at rest, moved 10 along X, moved 10 along Y and turned 90 degrees
 // about Z.
-inline TAniBoneSpec AniThreeKeys(int32_t ID) {
+inline TAniBoneLayout AniThreeKeys(int32_t ID) {
   const float Half = 0.70710678f;
   return {ID,
           {{0, {0, 0, 0, 1}, {0, 0, 0}},
@@ -408,17 +415,17 @@ inline TAniBoneSpec AniThreeKeys(int32_t ID) {
 }
 
 // A two-bone model: "root" with "arm" below it, one triangle on each bone, one material.
-inline TCirSpec CirTwoBones() {
-  TCirSpec Spec;
-  Spec.Materials = {{"skin", "skin.bmp", {0.5f, 0.25f, 1}}};
-  Spec.Tree = {{"root", {1}}, {"arm"}};
-  Spec.Meshes = {{0,
-                  {{{0, 0, 0}, {0, 0}, 0},
-                   {{1, 0, 0}, {1, 0}, 0},
-                   {{0, 1, 0}, {0, 1}, 1, 0, 0.6f},
-                   {{1, 1, 0}, {1, 1}, 1}},
-                  {{0, 1, 2}, {1, 3, 2}}}};
-  return Spec;
+inline TCirLayout CirTwoBones() {
+  TCirLayout Layout;
+  Layout.Materials = {{"skin", "skin.bmp", {0.5f, 0.25f, 1}}};
+  Layout.Tree = {{"root", {1}}, {"arm"}};
+  Layout.Meshes = {{0,
+                    {{{0, 0, 0}, {0, 0}, 0},
+                     {{1, 0, 0}, {1, 0}, 0},
+                     {{0, 1, 0}, {0, 1}, 1, 0, 0.6f},
+                     {{1, 1, 0}, {1, 1}, 1}},
+                    {{0, 1, 2}, {1, 3, 2}}}};
+  return Layout;
 }
 
 }  // namespace gamefiles

@@ -43,7 +43,7 @@ struct TCirRead {
 TEST(CirFile, BoneTreeHangsEachItemFromItsFirstParent) {
   struct Case {
     const char* What;
-    std::vector<TCirItemSpec> Tree;
+    std::vector<TCirItemLayout> Tree;
     std::vector<int32_t> Parents;
   };
   const std::vector<Case> Cases = {
@@ -54,10 +54,10 @@ TEST(CirFile, BoneTreeHangsEachItemFromItsFirstParent) {
       {"a cycle", {{"a", {1}}, {"b", {0}}}, {1, -1}}};
   for (const Case& C : Cases) {
     SCOPED_TRACE(C.What);
-    TCirSpec Spec;
-    Spec.Tree = C.Tree;
+    TCirLayout Layout;
+    Layout.Tree = C.Tree;
     TCirRead R;
-    R.Read(MakeCir(Spec), "m.cir");
+    R.Read(MakeCir(Layout), "m.cir");
     EXPECT_EQ(R.Parents(), C.Parents);
     for (size_t i = 0; i < C.Tree.size(); ++i)
       EXPECT_EQ(R.Actor.Skeleton.BoneByID(static_cast<int32_t>(i))->Name, C.Tree[i].Name);
@@ -71,10 +71,10 @@ TEST(CirFile, BoneTreeHangsEachItemFromItsFirstParent) {
 }
 
 TEST(CirFile, MeshesAreSkinnedToBoneAWithTheWeight) {
-  TCirSpec Spec = CirTwoBones();
-  Spec.Meshes[0].Vertices[2] = {{0, 1, 0}, {0.25f, 0.75f}, 5, 7, 0.6f};
+  TCirLayout Layout = CirTwoBones();
+  Layout.Meshes[0].Vertices[2] = {{0, 1, 0}, {0.25f, 0.75f}, 5, 7, 0.6f};
   TCirRead R;
-  R.Read(MakeCir(Spec), "/data/models/april.cir");
+  R.Read(MakeCir(Layout), "/data/models/april.cir");
   ASSERT_EQ(R.Actor.MeshObjects.Count(), 1);
   auto* Mesh = dynamic_cast<TSkeletonMeshObject*>(R.Actor.MeshObjects[0]);
   ASSERT_NE(Mesh, nullptr);
@@ -105,14 +105,14 @@ TEST(CirFile, MeshesAreSkinnedToBoneAWithTheWeight) {
 }
 
 TEST(CirFile, OddListsAndIndicesAreReported) {
-  TCirSpec Spec = CirTwoBones();
-  Spec.UnknownCount = 2;
-  Spec.Signature = "-SelGroupXX-";
-  Spec.Meshes[0].Triangles.push_back({0, 1, 4});
-  Spec.Meshes[0].Triangles.push_back({-1, 1, 2});
-  Spec.Meshes.push_back({7, {{{0, 0, 0}}}, {}});
+  TCirLayout Layout = CirTwoBones();
+  Layout.UnknownCount = 2;
+  Layout.Signature = "-SelGroupXX-";
+  Layout.Meshes[0].Triangles.push_back({0, 1, 4});
+  Layout.Meshes[0].Triangles.push_back({-1, 1, 2});
+  Layout.Meshes.push_back({7, {{{0, 0, 0}}}, {}});
   TCirRead R;
-  R.Read(MakeCir(Spec), "m.cir");
+  R.Read(MakeCir(Layout), "m.cir");
   EXPECT_EQ(R.Side.Messages,
             (std::vector<std::string>{
                 "Error ! UnknownListCount: 2", "Warning! Unknown signature: '-SelGroupXX-'.",
@@ -142,8 +142,10 @@ TEST(AniFile, KeysAreInterpolatedAndWrappedByTime) {
     TAffineVector Position;
     float ZTurn;  // degrees
   };
-  const std::vector<Case> Cases = {{0, {0, 0, 0}, 0},      {5, {5, 0, 0}, 0},
-                                   {15, {5, 5, 0}, 45},    {20, {0, 10, 0}, 90},
+  const std::vector<Case> Cases = {{0, {0, 0, 0}, 0},
+                                   {5, {5, 0, 0}, 0},
+                                   {15, {5, 5, 0}, 45},
+                                   {20, {0, 10, 0}, 90},
                                    {25, {5, 0, 0}, 0},
                                    // Before the first key: the last key, towards key 0.
                                    {-5, {0, 10, 0}, 90}};
@@ -197,27 +199,39 @@ TEST(AniFile, HeadersOf24And20BytesAndTheFramesTheyGive) {
 TEST(AniFile, FramesFollowTheSkeletonAndRoundTimesToEven) {
   struct Case {
     const char* What;
-    TAniSpec Spec;
+    TAniLayout Layout;
     int32_t SkeletonBones;
     int32_t Frames;
     int32_t Interval;
     std::vector<std::string> Messages;
   };
-  const TAniBoneSpec OneKey{2, {{0, {0, 0, 0, 1}, {3, 0, 0}}}};
-  const TAniBoneSpec Halves{0, {{0, {0, 0, 0, 1}, {0, 0, 0}}, {5, {0, 0, 0, 1}, {5, 0, 0}}}};
+  const TAniBoneLayout OneKey{2, {{0, {0, 0, 0, 1}, {3, 0, 0}}}};
+  const TAniBoneLayout Halves{0, {{0, {0, 0, 0, 1}, {0, 0, 0}}, {5, {0, 0, 0, 1}, {5, 0, 0}}}};
   const std::vector<Case> Cases = {
-      {"one key, bone 1 missing", {false, 30, {OneKey, {0, {{0}}}}}, 3, 1, 100,
+      {"one key, bone 1 missing",
+       {false, 30, {OneKey, {0, {{0}}}}},
+       3,
+       1,
+       100,
        {"Error ! BoneCnt1: 3    CirFile1.Tree.TreeItem: 2"}},
-      {"more ANI bones than the skeleton", {false, 5, {Halves, AniThreeKeys(1), AniThreeKeys(2)}}, 1, 3,
-       2, {"Error! BoneCnt1: 1    CirFile1.Tree.TreeItem: 3"}},
+      {"more ANI bones than the skeleton",
+       {false, 5, {Halves, AniThreeKeys(1), AniThreeKeys(2)}},
+       1,
+       3,
+       2,
+       {"Error! BoneCnt1: 1    CirFile1.Tree.TreeItem: 3"}},
       {"halves to even", {false, 5, {Halves}}, 1, 2, 5, {}},
-      {"no keys", {false, 5, {{0, {}}}}, 1, 0, 0,
+      {"no keys",
+       {false, 5, {{0, {}}}},
+       1,
+       0,
+       0,
        {"Error. No matrix fot bone: 0 .", "Error ! MaxFramesCount: 0."}}};
   for (const Case& C : Cases) {
     SCOPED_TRACE(C.What);
     TCirRead R;
     AddChain(R.Actor, C.SkeletonBones);
-    R.Read(MakeAni(C.Spec), "a.ani");
+    R.Read(MakeAni(C.Layout), "a.ani");
     EXPECT_EQ(R.Side.Messages, C.Messages);
     const TSkeletonFrameList& Frames = R.Actor.Skeleton.Frames;
     ASSERT_EQ(Frames.Count(), 1 + C.Frames);
@@ -266,14 +280,10 @@ TEST(CirAniFile, EveryCutAndHostileCountIsReadInBounds) {
   // key count.
   const size_t Tree = 20 + 4 + (4 + 4 + 4 + 4 + 8 + 12) + 4;
   const std::vector<std::pair<std::vector<uint8_t>, std::string>> Hostile = {
-      {At(Cir, 20, 0x7FFFFFFF), "c.cir"},
-      {At(Cir, 24, 0x7FFFFFF0), "c.cir"},
-      {At(Cir, Tree - 4, 0x7FFFFFFF), "c.cir"},
-      {At(Cir, Tree, 0x7FFFFFFF), "c.cir"},
-      {At(Cir, Tree + 4 + 8 + 4, -5), "c.cir"},
-      {At(Ani, 16, 0x7FFFFFFF), "c.ani"},
-      {At(Ani, 24, 0x7FFFFFFF), "c.ani"},
-      {At(Ani, 24, -1), "c.ani"}};
+      {At(Cir, 20, 0x7FFFFFFF), "c.cir"},       {At(Cir, 24, 0x7FFFFFF0), "c.cir"},
+      {At(Cir, Tree - 4, 0x7FFFFFFF), "c.cir"}, {At(Cir, Tree, 0x7FFFFFFF), "c.cir"},
+      {At(Cir, Tree + 4 + 8 + 4, -5), "c.cir"}, {At(Ani, 16, 0x7FFFFFFF), "c.ani"},
+      {At(Ani, 24, 0x7FFFFFFF), "c.ani"},       {At(Ani, 24, -1), "c.ani"}};
   for (const auto& [Bytes, Name] : Hostile) {
     SCOPED_TRACE(Name);
     TCirRead R;

@@ -43,31 +43,31 @@ struct TDffRead {
   }
 };
 
-TDffFrameSpec Moved(const std::string& Name, int32_t Parent, float X) {
-  TDffFrameSpec F{Name, Parent};
+TDffFrameLayout Moved(const std::string& Name, int32_t Parent, float X) {
+  TDffFrameLayout F{Name, Parent};
   F.Position = {X, 0, 0};
   return F;
 }
 
 TEST(DffFile, FramesBecomeMeshObjectsByTheirNames) {
-  TDffSpec Spec;
-  Spec.Frames = {Moved("body", -1, 100),    Moved("wheel_L0", 0, 5), Moved("wheel_L1", 0, 5),
-                 Moved("door_l9", 0, 5),    Moved("Col_box", 0, 5),  Moved("arm", 0, 10),
-                 Moved("hand", 5, 1),       Moved("ab", 0, 7),       Moved("tail_LX", 0, 3),
-                 Moved("empty", -1, 0)};
-  Spec.Geometries = {DffQuad()};
-  for (int32_t f : {0, 1, 2, 5, 6, 7, 8}) Spec.Atomics.push_back({f, 0});
+  TDffLayout Layout;
+  Layout.Frames = {Moved("body", -1, 100), Moved("wheel_L0", 0, 5), Moved("wheel_L1", 0, 5),
+                   Moved("door_l9", 0, 5), Moved("Col_box", 0, 5),  Moved("arm", 0, 10),
+                   Moved("hand", 5, 1),    Moved("ab", 0, 7),       Moved("tail_LX", 0, 3),
+                   Moved("empty", -1, 0)};
+  Layout.Geometries = {DffQuad()};
+  for (int32_t f : {0, 1, 2, 5, 6, 7, 8}) Layout.Atomics.push_back({f, 0});
   TDffRead R;
-  R.Read(MakeDff(Spec));
-  EXPECT_EQ(R.Names(), (std::vector<std::string>{"1_body", "2_wheel_L0", "2_arm", "3_hand",
-                                                 "2_ab", "2_tail_LX", "1_empty"}));
+  R.Read(MakeDff(Layout));
+  EXPECT_EQ(R.Names(), (std::vector<std::string>{"1_body", "2_wheel_L0", "2_arm", "3_hand", "2_ab",
+                                                 "2_tail_LX", "1_empty"}));
   // The root frame's own matrix is not applied; a child's is, then its ancestors'. "_L" and a
   // character other than 1..9 loads the frame without its own matrix.
   const struct {
     const char* Name;
     float X;
-  } Placed[] = {{"1_body", 1}, {"2_wheel_L0", 1}, {"2_arm", 11}, {"3_hand", 12},
-                {"2_ab", 8},   {"2_tail_LX", 1}};
+  } Placed[] = {{"1_body", 1},  {"2_wheel_L0", 1}, {"2_arm", 11},
+                {"3_hand", 12}, {"2_ab", 8},       {"2_tail_LX", 1}};
   for (const auto& P : Placed) {
     SCOPED_TRACE(P.Name);
     const TMeshObject& O = R.Object(P.Name);
@@ -82,14 +82,14 @@ TEST(DffFile, FramesBecomeMeshObjectsByTheirNames) {
 }
 
 TEST(DffFile, GeometryGivesVerticesTextureCoordinatesAndGroups) {
-  TDffGeometrySpec G = DffQuad({{"brick"}, {"glass", "glassmask"}});
+  TDffGeometryLayout G = DffQuad({{"brick"}, {"glass", "glassmask"}});
   G.Splits = {{0, {0, 1, 2}}, {1, {0, 2, 3}}};
-  TDffSpec Spec{{{"body"}}, {G}, {{0, 0}}};
+  TDffLayout Layout{{{"body"}}, {G}, {{0, 0}}};
   // Without surface properties the struct reads the same.
-  TDffGeometrySpec Old = G;
+  TDffGeometryLayout Old = G;
   Old.StructStamp = 0x1003FFFF;
-  TDffSpec OldSpec{{{"body"}}, {Old}, {{0, 0}}};
-  for (const TDffSpec& S : {Spec, OldSpec}) {
+  TDffLayout OldLayout{{{"body"}}, {Old}, {{0, 0}}};
+  for (const TDffLayout& S : {Layout, OldLayout}) {
     TDffRead R;
     R.Read(MakeDff(S));
     const TMeshObject& O = R.Object("1_body");
@@ -120,10 +120,10 @@ TEST(DffFile, GeometryGivesVerticesTextureCoordinatesAndGroups) {
 }
 
 TEST(DffFile, StripsKeepZeroNormalsAndAQuarterTurnFollowsTheFirstFrameFlags) {
-  TDffGeometrySpec G = DffQuad();
+  TDffGeometryLayout G = DffQuad();
   G.Strips = true;
   G.Splits = {{0, {0, 1, 3, 2}}};
-  TDffFrameSpec Root{"body"};
+  TDffFrameLayout Root{"body"};
   Root.Flags1 = 3;
   Root.Flags2 = 2;
   TDffRead R;
@@ -143,7 +143,7 @@ TEST(DffFile, TextureFilesAreFoundByExtension) {
   Picture.fill(Qt::red);
   ASSERT_TRUE(Picture.save(QDir(Dir.path()).filePath("brick.bmp")));
   ASSERT_TRUE(Picture.save(QDir(Dir.path()).filePath("roof.jpg")));
-  TDffGeometrySpec G = DffQuad({{"brick"}, {"roof"}, {"nothing"}});
+  TDffGeometryLayout G = DffQuad({{"brick"}, {"roof"}, {"nothing"}});
   G.Splits = {{0, {0, 1, 2}}, {1, {0, 2, 3}}, {2, {0, 2, 3}}};
   TDffRead R;
   R.Library.TexturePaths = Dir.path().toStdString();
@@ -168,7 +168,7 @@ TEST(DffFile, TextureFilesAreFoundByExtension) {
 TEST(DffFile, FrameLoopsAndBadIndicesEndInBounds) {
   // Frame 1 is its own parent, frames 2 and 3 name each other: no root reaches them, and none
   // is built.
-  TDffSpec Loops;
+  TDffLayout Loops;
   Loops.Frames = {{"root"}, {"self", 1}, {"a", 3}, {"b", 2}, {"child", 0}};
   Loops.Geometries = {DffQuad()};
   Loops.Atomics = {{0, 0}, {1, 0}, {4, 0}};
@@ -186,7 +186,7 @@ TEST(DffFile, FrameLoopsAndBadIndicesEndInBounds) {
 
   // A split naming a vertex the geometry lacks is left out, with the reader's word for it.
   for (bool Strips : {false, true}) {
-    TDffGeometrySpec G = DffQuad();
+    TDffGeometryLayout G = DffQuad();
     G.Strips = Strips;
     G.Splits = {{0, {0, 1, 9}}, {0, {0, 1, 2}}};
     TDffRead S;
@@ -201,7 +201,8 @@ TEST(DffFile, EveryCutAndHostileCountIsRefusedOrReadInBounds) {
       MakeDff({{{"root"}, Moved("arm", 0, 1)}, {DffQuad({{"a"}, {"b", "m"}})}, {{0, 0}, {1, 0}}});
   for (size_t Length = 0; Length <= Full.size(); ++Length) {
     SCOPED_TRACE(Length);
-    const std::vector<uint8_t> Cut(Full.begin(), Full.begin() + static_cast<std::ptrdiff_t>(Length));
+    const std::vector<uint8_t> Cut(Full.begin(),
+                                   Full.begin() + static_cast<std::ptrdiff_t>(Length));
     TDffRead R;
     try {
       R.Read(Cut);
@@ -222,7 +223,7 @@ TEST(DffFile, EveryCutAndHostileCountIsRefusedOrReadInBounds) {
     Bin.U4(0).U4(Splits).U4(0).U4(Indices).U4(0);
     return DffChunk(16, DffJoin({DffChunk(14, DffChunk(1, Frames.B)),
                                  DffChunk(26, DffChunk(15, DffJoin({DffChunk(1, Geo.B),
-                                                                     DffChunk(0x50E, Bin.B)})))}));
+                                                                    DffChunk(0x50E, Bin.B)})))}));
   };
   struct Case {
     const char* What;

@@ -18,20 +18,20 @@ namespace {
 
 using formattest::ModelsDir;
 
-struct TMs3dJointSpec {
+struct TMs3dJointLayout {
   std::string Name, Parent;
   TAffineVector RestRotation{}, RestPosition{};
   std::vector<TAffineVector> Rotations, Translations;
 };
 
-struct TMs3dSpec {
+struct TMs3dLayout {
   int32_t Version = 4;
   float Fps = 24;
   int32_t TotalFrames = 0;
   // Groups: material index and triangle indices.
   std::vector<std::pair<uint8_t, std::vector<uint16_t>>> Groups = {{255, {0}}, {0, {1}}};
   std::vector<std::string> Textures = {".\\jeep1.jpg"};
-  std::vector<TMs3dJointSpec> Joints;
+  std::vector<TMs3dJointLayout> Joints;
   bool Extras = true;
   // Further bones and weights of vertex 0.
   std::array<uint8_t, 6> Extra0 = {1, 2, 3, 30, 20, 10};
@@ -48,7 +48,7 @@ void Vec(TBinaryWriter& w, const TAffineVector& v) {
 }
 
 // Four vertices (bone 0), two triangles.
-std::vector<uint8_t> MakeMs3d(const TMs3dSpec& S) {
+std::vector<uint8_t> MakeMs3d(const TMs3dLayout& S) {
   TBinaryWriter w;
   w.WriteChars("MS3D000000");
   w.WriteInt32(S.Version);
@@ -95,7 +95,7 @@ std::vector<uint8_t> MakeMs3d(const TMs3dSpec& S) {
   w.WriteSingle(0);
   w.WriteInt32(S.TotalFrames);
   w.WriteUInt16(static_cast<uint16_t>(S.Joints.size()));
-  for (const TMs3dJointSpec& j : S.Joints) {
+  for (const TMs3dJointLayout& j : S.Joints) {
     w.WriteByte(0);
     Text(w, j.Name, 32);
     Text(w, j.Parent, 32);
@@ -139,8 +139,8 @@ void Read(TGLBaseMesh& Holder, const std::vector<uint8_t>& Bytes) {
   file.LoadFromStream(r);
 }
 
-TMs3dSpec TwoJoints() {
-  TMs3dSpec s;
+TMs3dLayout TwoJoints() {
+  TMs3dLayout s;
   s.TotalFrames = 2;
   s.Joints = {
       {"root", "", {0, 0, 0}, {1, 2, 3}, {{0.1f, 0, 0}, {0.2f, 0, 0}}, {{5, 5, 5}, {6, 6, 6}}},
@@ -149,7 +149,7 @@ TMs3dSpec TwoJoints() {
 }
 
 TEST(Ms3dFile, GroupsMaterialsAndNormals) {
-  TMs3dSpec s;
+  TMs3dLayout s;
   s.Groups = {{255, {0}}, {255, {1}}, {200, {0}}, {0, {1}}};
   s.Textures = {".\\jeep1.jpg", "", "skins/jeep1.png"};
   TGLMaterialLibrary library;
@@ -187,7 +187,7 @@ TEST(Ms3dFile, GroupsMaterialsAndNormals) {
 TEST(Ms3dFile, IntervalFromTheFrameRate) {
   for (const auto& [fps, interval] : std::vector<std::pair<float, int32_t>>{
            {24, 41}, {30, 33}, {0, 100}, {-5, 100}, {1e9f, 100}}) {
-    TMs3dSpec s;
+    TMs3dLayout s;
     s.Fps = fps;
     TActorHolder h;
     Read(h.Actor, MakeMs3d(s));
@@ -225,7 +225,7 @@ TEST(Ms3dFile, WeightsBonesFramesAndAnimation) {
 }
 
 TEST(Ms3dFile, FourthWeightIsWhatTheOthersLeave) {
-  TMs3dSpec s = TwoJoints();
+  TMs3dLayout s = TwoJoints();
   s.Joints.push_back({"b2", "root", {}, {}, {{}, {}}, {{}}});
   s.Joints.push_back({"b3", "root", {}, {}, {{}, {}}, {{}}});
   s.Extra0 = {1, 2, 3, 30, 20, 10};
@@ -238,7 +238,7 @@ TEST(Ms3dFile, FourthWeightIsWhatTheOthersLeave) {
 }
 
 TEST(Ms3dFile, OlderFilesEndBeforeCommentsOrExtras) {
-  TMs3dSpec s = TwoJoints();
+  TMs3dLayout s = TwoJoints();
   s.Extras = false;
   auto noExtras = MakeMs3d(s);
   auto noComments = noExtras;
@@ -277,7 +277,7 @@ TEST(Ms3dFile, ComposeJointRotation) {
 
 TEST(Ms3dFile, BrokenFilesAreRefusedAndLeaveNoSkeleton) {
   std::vector<std::pair<std::string, std::vector<uint8_t>>> cases;
-  TMs3dSpec s = TwoJoints();
+  TMs3dLayout s = TwoJoints();
   s.Version = 3;
   cases.emplace_back("version 3", MakeMs3d(s));
   s = TwoJoints();
@@ -293,10 +293,10 @@ TEST(Ms3dFile, BrokenFilesAreRefusedAndLeaveNoSkeleton) {
   std::swap(s.Joints[0], s.Joints[1]);
   s.Joints[0].Rotations = s.Joints[1].Rotations;
   cases.emplace_back("comes after", MakeMs3d(s));
-  s = TMs3dSpec();
+  s = TMs3dLayout();
   s.Groups = {{255, {7}}};
   cases.emplace_back("names triangle", MakeMs3d(s));
-  auto bytes = MakeMs3d(TMs3dSpec());
+  auto bytes = MakeMs3d(TMs3dLayout());
   bytes[14 + 2 + 15 * 4 + 2 + 2] = 9;  // triangle 0, corner 0: vertex 9 of 4
   cases.emplace_back("names vertex", bytes);
   auto cut = MakeMs3d(TwoJoints());

@@ -41,9 +41,8 @@ TEST(Q1BspFile, PolygonsBecomeFansInTheirTexturesGroup) {
     int Corners;
     std::vector<std::array<int32_t, 3>> Triangles;
   };
-  const std::vector<Case> Cases = {{3, {{0, 2, 1}}},
-                                   {4, {{0, 2, 1}, {0, 3, 2}}},
-                                   {5, {{0, 2, 1}, {0, 3, 2}, {0, 4, 3}}}};
+  const std::vector<Case> Cases = {
+      {3, {{0, 2, 1}}}, {4, {{0, 2, 1}, {0, 3, 2}}}, {5, {{0, 2, 1}, {0, 3, 2}, {0, 4, 3}}}};
   for (const Case& C : Cases) {
     SCOPED_TRACE(C.Corners);
     TRead R;
@@ -73,17 +72,17 @@ TEST(Q1BspFile, PolygonsBecomeFansInTheirTexturesGroup) {
 }
 
 TEST(Q1BspFile, PointsTurnAQuarterAboutXAndShareTexturePoints) {
-  TBspSpec Spec;
+  TBspLayout Layout;
   // Two triangles sharing the edge 1-2 over a texture of 64 x 32.
-  Spec.Vertices = {{1, 2, 3}, {64, 0, 0}, {64, 32, 0}, {0, 32, 0}};
-  Spec.Edges = {{0, 0}, {0, 1}, {1, 2}, {2, 0}, {2, 3}, {3, 1}};
+  Layout.Vertices = {{1, 2, 3}, {64, 0, 0}, {64, 32, 0}, {0, 32, 0}};
+  Layout.Edges = {{0, 0}, {0, 1}, {1, 2}, {2, 0}, {2, 3}, {3, 1}};
   // Faces (0, 1, 2) and (1, 2, 3).
-  Spec.SurfEdges = {1, 2, 3, 2, 4, 5};
-  Spec.Faces = {{0, 3, 0}, {3, 3, 0}};
-  Spec.TexInfos = {{{1, 0, 0, 0}, {0, 1, 0, 0}, 0}};
-  Spec.Textures = {{"sky", 64, 32}};
+  Layout.SurfEdges = {1, 2, 3, 2, 4, 5};
+  Layout.Faces = {{0, 3, 0}, {3, 3, 0}};
+  Layout.TexInfos = {{{1, 0, 0, 0}, {0, 1, 0, 0}, 0}};
+  Layout.Textures = {{"sky", 64, 32}};
   TRead R;
-  Read(R, MakeBsp(Spec));
+  Read(R, MakeBsp(Layout));
   ASSERT_TRUE(R.Loaded) << R.Bsp.ErrorText;
   const TMeshA& M = R.Meshes[0];
   ASSERT_EQ(M.Points.size(), 4u);
@@ -101,8 +100,8 @@ TEST(Q1BspFile, PointsTurnAQuarterAboutXAndShareTexturePoints) {
   EXPECT_EQ(First.TexInd[0][2], Second.TexInd[0][0]);
   EXPECT_EQ(First.TexInd[0][1], Second.TexInd[0][2]);
   const TTexturPoint& P = Tx[static_cast<size_t>(First.TexInd[0][2])];
-  EXPECT_FLOAT_EQ(P.U, 1.0f);   // 64 / 64
-  EXPECT_FLOAT_EQ(P.V, 1.0f);   // 1 - 0 / 32
+  EXPECT_FLOAT_EQ(P.U, 1.0f);                                            // 64 / 64
+  EXPECT_FLOAT_EQ(P.V, 1.0f);                                            // 1 - 0 / 32
   const TTexturPoint& Q = Tx[static_cast<size_t>(Second.TexInd[0][2])];  // vertex 2
   EXPECT_FLOAT_EQ(Q.U, 1.0f);
   EXPECT_FLOAT_EQ(Q.V, 0.0f);
@@ -124,13 +123,13 @@ TEST(Q1BspFile, FacesWithoutATextureGoToTheFirstGroup) {
       {"in range", 0, 1, nullptr}};
   for (const Case& C : Cases) {
     SCOPED_TRACE(C.What);
-    TBspSpec Spec = BspPolygon(4);
-    Spec.Textures.push_back({"floor"});
-    Spec.TexInfos[0].Texture = C.Texture;
+    TBspLayout Layout = BspPolygon(4);
+    Layout.Textures.push_back({"floor"});
+    Layout.TexInfos[0].Texture = C.Texture;
     // Two faces with the same reference: one message for both.
-    Spec.Faces = {{0, 4, C.TexInfo}, {0, 4, C.TexInfo}};
+    Layout.Faces = {{0, 4, C.TexInfo}, {0, 4, C.TexInfo}};
     TRead R;
-    Read(R, MakeBsp(Spec));
+    Read(R, MakeBsp(Layout));
     ASSERT_TRUE(R.Loaded);
     const TMeshA& M = R.Meshes[0];
     ASSERT_EQ(M.FaceG.size(), 2u);
@@ -147,13 +146,13 @@ TEST(Q1BspFile, FacesWithoutATextureGoToTheFirstGroup) {
 }
 
 TEST(Q1BspFile, TexturesBecomePicturesOfTheirMaterials) {
-  TBspSpec Spec = BspPolygon(3);
-  Spec.Textures = {{"lava", 2, 2, {0, 255, 255, 0}}, {"", 4, 4}};
+  TBspLayout Layout = BspPolygon(3);
+  Layout.Textures = {{"lava", 2, 2, {0, 255, 255, 0}}, {"", 4, 4}};
   TRead R;
   // A material of the same name gets the new picture.
   TGLLibMaterial* Old = R.Library.Add("lava");
   Old->Texture.Image = QImage(8, 8, QImage::Format_RGB32);
-  Read(R, MakeBsp(Spec));
+  Read(R, MakeBsp(Layout));
   ASSERT_TRUE(R.Loaded) << R.Bsp.ErrorText;
   ASSERT_EQ(R.Library.Count(), 2);
   const TGLLibMaterial& Lava = R.Library.Items(0);
@@ -184,17 +183,16 @@ TEST(Q1BspFile, EntityTextGoesToTheInfoText) {
 }
 
 TEST(Q1BspFile, MapsWithoutVerticesOrTexturesAddNothing) {
-  TBspSpec NoVertices = BspPolygon(3);
+  TBspLayout NoVertices = BspPolygon(3);
   NoVertices.Vertices.clear();
-  TBspSpec NoTextures = BspPolygon(3);
+  TBspLayout NoTextures = BspPolygon(3);
   NoTextures.Textures.clear();
-  for (const auto& [Spec, Says] :
-       std::vector<std::pair<TBspSpec, std::string>>{
+  for (const auto& [Layout, Says] : std::vector<std::pair<TBspLayout, std::string>>{
            {NoVertices, "Error! Nothing to load. BSP File is empty. Vertex count = 0."},
            {NoTextures, "Error! Nothing to load. BSP File is empty. Texture count = 0."}}) {
     SCOPED_TRACE(Says);
     TRead R;
-    Read(R, MakeBsp(Spec));
+    Read(R, MakeBsp(Layout));
     ASSERT_TRUE(R.Loaded);
     EXPECT_FALSE(R.Result.Added);
     EXPECT_TRUE(R.Meshes.empty());
@@ -243,14 +241,15 @@ TEST(Q1BspFile, DamagedMapsAreRefusedWithTheirReason) {
     int32_t Offset;
     const char* Says;
   };
-  for (const TexCase& C : std::vector<TexCase>{{"width 0", 0, 4, 0, "has the size 0 x 4"},
-                                               {"height 0", 4, 0, 0, "has the size 4 x 0"},
-                                               {"huge", 65536, 65536, 0, "lie outside"},
-                                               {"header outside", 4, 4, 9999, "header of texture 0"},
-                                               {"negative header", 4, 4, -12, "header of texture 0"}}) {
+  for (const TexCase& C :
+       std::vector<TexCase>{{"width 0", 0, 4, 0, "has the size 0 x 4"},
+                            {"height 0", 4, 0, 0, "has the size 4 x 0"},
+                            {"huge", 65536, 65536, 0, "lie outside"},
+                            {"header outside", 4, 4, 9999, "header of texture 0"},
+                            {"negative header", 4, 4, -12, "header of texture 0"}}) {
     SCOPED_TRACE(C.What);
-    TBspSpec Spec = BspPolygon(3);
-    std::vector<uint8_t> Bytes = MakeBsp(Spec);
+    TBspLayout Layout = BspPolygon(3);
+    std::vector<uint8_t> Bytes = MakeBsp(Layout);
     const size_t Lump = 124;
     Poke(Bytes, Lump + 4, 8 + C.Offset);
     Poke(Bytes, Lump + 8 + 16, static_cast<int32_t>(C.Width));
@@ -265,25 +264,23 @@ TEST(Q1BspFile, DamagedMapsAreRefusedWithTheirReason) {
 TEST(Q1BspFile, FacesWithBadReferencesAreSkippedWithOneMessage) {
   struct Case {
     const char* What;
-    TBspFaceSpec Face;
+    TBspFaceLayout Face;
     int32_t SurfEdge;
   };
   // Surface edge 3 holds the case's reference; edge 5 names vertex 9, which the map lacks.
-  const std::vector<Case> Cases = {{"first edge beyond", {40, 3, 0}, 1},
-                                   {"negative first edge", {-2, 3, 0}, 1},
-                                   {"edge count beyond", {0, 60000, 0}, 1},
-                                   {"edge beyond", {3, 1, 0}, 999},
-                                   {"edge -2^31", {3, 1, 0}, INT32_MIN},
-                                   {"vertex beyond", {3, 1, 0}, 5}};
+  const std::vector<Case> Cases = {
+      {"first edge beyond", {40, 3, 0}, 1},    {"negative first edge", {-2, 3, 0}, 1},
+      {"edge count beyond", {0, 60000, 0}, 1}, {"edge beyond", {3, 1, 0}, 999},
+      {"edge -2^31", {3, 1, 0}, INT32_MIN},    {"vertex beyond", {3, 1, 0}, 5}};
   for (const Case& C : Cases) {
     SCOPED_TRACE(C.What);
-    TBspSpec Spec = BspPolygon(3);
-    Spec.Edges.push_back({9, 9});
-    Spec.SurfEdges.push_back(C.SurfEdge);
-    const TBspFaceSpec Valid = Spec.Faces[0];
-    Spec.Faces = {C.Face, Valid, C.Face};
+    TBspLayout Layout = BspPolygon(3);
+    Layout.Edges.push_back({9, 9});
+    Layout.SurfEdges.push_back(C.SurfEdge);
+    const TBspFaceLayout Valid = Layout.Faces[0];
+    Layout.Faces = {C.Face, Valid, C.Face};
     TRead R;
-    Read(R, MakeBsp(Spec));
+    Read(R, MakeBsp(Layout));
     ASSERT_TRUE(R.Loaded) << R.Bsp.ErrorText;
     EXPECT_EQ(R.Meshes[0].FaceG[0].FgTrig.size(), 1u);
     ASSERT_EQ(R.Result.Messages.size(), 1u);
@@ -305,7 +302,8 @@ TEST(Q1BspFile, EveryCutOfAMapIsRefusedOrReadInBounds) {
   const std::vector<uint8_t> Full = MakeBsp(BspPolygon(5, "{\n}\n"));
   for (size_t Length = 0; Length < Full.size(); ++Length) {
     SCOPED_TRACE(Length);
-    const std::vector<uint8_t> Cut(Full.begin(), Full.begin() + static_cast<std::ptrdiff_t>(Length));
+    const std::vector<uint8_t> Cut(Full.begin(),
+                                   Full.begin() + static_cast<std::ptrdiff_t>(Length));
     TRead R;
     Read(R, Cut);
     // Every lump of the map lies up to its end, so every cut loses one.

@@ -25,7 +25,7 @@ int main(int argc, char** argv) {
                     static_cast<int64_t>(bytes.size()));
   };
 
-  TBspSpec map = BspPolygon(5, "{\n\"classname\" \"worldspawn\"\n}\n");
+  TBspLayout map = BspPolygon(5, "{\n\"classname\" \"worldspawn\"\n}\n");
   map.Textures.push_back({"lava", 2, 2, {0, 255, 1, 2}});
   map.TexInfos.push_back({{0, 1, 0, 3}, {0, 0, 1, 4}, 1});
   map.Faces.push_back({0, 3, 1});
@@ -33,13 +33,13 @@ int main(int argc, char** argv) {
   save(argv[1], MakeBsp(map), ".bsp");
   save(argv[1], MakeBsp(BspPolygon(3)), ".bsp");
 
-  TDffGeometrySpec quad = DffQuad({{"brick"}, {"glass", "mask"}});
+  TDffGeometryLayout quad = DffQuad({{"brick"}, {"glass", "mask"}});
   quad.Splits = {{0, {0, 1, 2}}, {1, {0, 2, 3}}};
-  TDffGeometrySpec strip = DffQuad();
+  TDffGeometryLayout strip = DffQuad();
   strip.Strips = true;
   strip.StructStamp = 0x1003FFFF;
   strip.Splits = {{0, {0, 1, 3, 2}}};
-  TDffFrameSpec root{"car"};
+  TDffFrameLayout root{"car"};
   root.Flags1 = 3;
   root.Flags2 = 2;
   save(argv[2],
@@ -48,7 +48,7 @@ int main(int argc, char** argv) {
                 {{0, 0}, {1, 1}, {4, 0}}}),
        ".dff");
 
-  TCirSpec cir = CirTwoBones();
+  TCirLayout cir = CirTwoBones();
   cir.Tree.push_back({"hand", {0}});
   save(argv[3], MakeCir(cir), ".cir");
 
