@@ -119,17 +119,15 @@ bool LightTexelsDirect(const std::vector<TLightmapTexelSample>& Samples,
         std::lock_guard<std::mutex> G(Lock);
         if (--Running == 0) Finished.notify_all();
       });
-    // The calling thread serves the window until the workers are through.
+    // The calling thread serves the window until the workers are through; it asks at least once,
+    // as the one-thread run does after its first chunk, so a stop never depends on the timing.
     for (;;) {
-      {
-        std::unique_lock<std::mutex> G(Lock);
-        if (Finished.wait_for(G, std::chrono::milliseconds(20), [&] { return Running == 0; }))
-          break;
-      }
-      if (!Calls.UpdateProgress(kProgressIntervalMs, TriangleAt(Done.load()))) {
+      if (!Cancelled && !Calls.UpdateProgress(kProgressIntervalMs, TriangleAt(Done.load()))) {
         Cancel.store(true);
         Cancelled = true;
       }
+      std::unique_lock<std::mutex> G(Lock);
+      if (Finished.wait_for(G, std::chrono::milliseconds(20), [&] { return Running == 0; })) break;
     }
     for (std::thread& T : Pool) T.join();
   }
