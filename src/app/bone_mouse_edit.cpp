@@ -287,8 +287,7 @@ bool TRotateSkelAll::Run(TDocument& Doc, TEditorHost& Host, TSkelListA& Skel,
     return false;
   }
   TUndoPointOnce Undo(&Doc.Undo, "Rotate many bones");
-  const int32_t Changed = RotateBoneInFrames(Skel, Page.Anim, Page.BoneID, Frames, Degrees,
-                                             [&Undo] { Undo.BeforeChange(); });
+  const int32_t Changed = RotateBoneInFrames(Skel, Page.Anim, Page.BoneID, Frames, Degrees, Undo);
   FHasRun = true;
   FLastRunMs = NowMs;
   return Changed > 0;

@@ -5,6 +5,7 @@
 
 #include "common/geometry_3d.h"
 #include "engine/vector_geometry.h"
+#include "model/undo_history.h"
 #include "skeleton/skel_list.h"
 #include "skeleton/skel_view.h"
 
@@ -107,7 +108,7 @@ bool SolveTwoBoneChain(const TTwoBoneChain& Chain, const TAffineVector& Target,
 
 int32_t RotateBoneInFrames(TSkelListA& Skel, int32_t Anim, int32_t Bone,
                            const std::vector<int32_t>& Frames, const TAffineVector& Degrees,
-                           const std::function<void()>& BeforeFirstChange) {
+                           TUndoPointOnce& Undo) {
   if (Anim < 0 || static_cast<size_t>(Anim) >= Skel.Anims.size() || Bone < 0) return 0;
   auto& Track = Skel.Anims[static_cast<size_t>(Anim)].Frames;
   int32_t Changed = 0;
@@ -115,7 +116,7 @@ int32_t RotateBoneInFrames(TSkelListA& Skel, int32_t Anim, int32_t Bone,
     if (Frame < 0 || static_cast<size_t>(Frame) >= Track.size() ||
         static_cast<size_t>(Bone) >= Track[static_cast<size_t>(Frame)].size())
       continue;
-    if (Changed == 0 && BeforeFirstChange) BeforeFirstChange();
+    Undo.BeforeChange();
     TMatrix L;
     Skel.GetLocalMatrix(Anim, Frame, L, Bone);
     NormalizeMatrix(L);

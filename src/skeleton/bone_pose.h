@@ -5,12 +5,12 @@
 // segments from every bone to its parent and the joint points).
 
 #include <cstdint>
-#include <functional>
 #include <vector>
 
 #include "engine/vector_types.h"
 
 class TSkelListA;
+class TUndoPointOnce;
 
 // The target of a two-bone chain rooted at Root with the lengths A (parent to bone) and C
 // (grandparent to parent): Target brought onto the line from Root towards it at distance A + C
@@ -57,11 +57,11 @@ bool SolveTwoBoneChain(const TTwoBoneChain& Chain, const TAffineVector& Target,
 // Turns the bone in the given frames of animation Anim by Degrees about X, Y and Z: each frame's
 // local matrix, orthonormalised, gives its angles, which gain the turn and are wrapped into
 // -pi..pi; the position stays. Frames outside the animation or whose track lacks the bone are
-// skipped. BeforeFirstChange runs once, before the first frame changes. The number of frames
+// skipped. The undo point is taken right before the first frame changes. The number of frames
 // changed.
 int32_t RotateBoneInFrames(TSkelListA& Skel, int32_t Anim, int32_t Bone,
                            const std::vector<int32_t>& Frames, const TAffineVector& Degrees,
-                           const std::function<void()>& BeforeFirstChange);
+                           TUndoPointOnce& Undo);
 
 // The list position of the bone whose model-space origin in (Anim, Frame) lies nearest to the
 // line through RayStart along RayVector, if nearer than 1,000,000; the first of equally near

@@ -4,10 +4,12 @@
 
 #include <cmath>
 #include <numbers>
+#include <string>
 
 #include "../model/mesh_fixtures.h"
 #include "common/geometry_3d.h"
 #include "engine/vector_geometry.h"
+#include "model/undo_history.h"
 #include "skeleton/skel_list.h"
 
 using namespace fixtures;
@@ -174,9 +176,15 @@ TEST(BonePose, RotateBoneInFramesAddsTheTurnWrappedAndSkipsFramesWithoutTheBone)
   // Frame 2 lacks bone 1; frame 3 is not asked for.
   const TAniFrame Turned{{1, 2, 3}, {0, 0, 120 * kDeg}};
   anims[0].Frames = {{{}, Turned}, {{}, Turned}, {{}}, {{}, Turned}};
+  // Counts the undo points the turn takes.
+  struct CountingUndo : TUndoPointOnce {
+    int& N;
+    explicit CountingUndo(int& Count) : TUndoPointOnce(nullptr, "Rotate many bones"), N(Count) {}
+    void Take(const std::string&) override { ++N; }
+  };
   int Calls = 0;
-  const int32_t Changed =
-      RotateBoneInFrames(skel, 0, 1, {0, 1, 2, 7, -1}, {0, 0, 90}, [&Calls] { ++Calls; });
+  CountingUndo Undo(Calls);
+  const int32_t Changed = RotateBoneInFrames(skel, 0, 1, {0, 1, 2, 7, -1}, {0, 0, 90}, Undo);
   EXPECT_EQ(Changed, 2);
   EXPECT_EQ(Calls, 1);
   for (const size_t F : {0u, 1u}) {
@@ -190,7 +198,8 @@ TEST(BonePose, RotateBoneInFramesAddsTheTurnWrappedAndSkipsFramesWithoutTheBone)
     EXPECT_NEAR(E.Rotation[2], -150 * kDeg, 1e-5f);
   }
   EXPECT_EQ(anims[0].Frames[3][1].Rotation, Turned.Rotation);
-  EXPECT_EQ(RotateBoneInFrames(skel, 0, 1, {}, {0, 0, 90}, [&Calls] { ++Calls; }), 0);
+  CountingUndo Unused(Calls);
+  EXPECT_EQ(RotateBoneInFrames(skel, 0, 1, {}, {0, 0, 90}, Unused), 0);
   EXPECT_EQ(Calls, 1);
 }
 
