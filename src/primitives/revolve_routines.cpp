@@ -87,7 +87,7 @@ void TVexmoElements::RevolveProfile(const TAffineVector& Center, int32_t Face, i
   const int32_t SavedFace = FaceIndex;
   FaceIndex = Face;
 
-  constexpr long double Pi = 3.141592653589793238462643383279502884L;
+  constexpr long double Pi = ExtendedPi;
   const double Start = static_cast<double>(StartAngle * Pi / 180);
   const bool Partial = Sweep > 0 && Sweep < 360;
   const double SweepRad = Partial ? static_cast<double>(Sweep * Pi / 180) : double{6.2831855f};

@@ -10,6 +10,9 @@
 #include "engine/vector_types.h"
 #include "model/model_records.h"
 
+// Pi in the precision the builders' degree-to-radian conversions use.
+inline constexpr long double ExtendedPi = 3.141592653589793238462643383279502884L;
+
 // One ring of a profile, listed from the first ring to the last. A ring whose running radius is
 // below 0.0001 in size is a single point on the axis (an apex).
 struct TCylElement {
