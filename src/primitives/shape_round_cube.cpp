@@ -79,8 +79,10 @@ void TVexmoElements::BuildRoundCube(const TAffineVector& C, const TPrimParams& P
       E[2 * static_cast<size_t>(k)] = TexPoint(0, Frac(k));
       E[2 * static_cast<size_t>(k) + 1] = TexPoint(1, Frac(k));
     }
+    // The rows of the corner bands b = 0..n - 1, in normal and in reversed order (a row for
+    // b = n would only add texture points above V = 1 that no triangle uses).
     std::vector<std::vector<int32_t>> CT(2 * N + 2, std::vector<int32_t>(2 * N + 2));
-    for (int32_t b = 0; b <= n; ++b)
+    for (int32_t b = 0; b < n; ++b)
       for (int32_t a = 0; a <= n; ++a) {
         const size_t A2 = 2 * static_cast<size_t>(a), B = static_cast<size_t>(b);
         CT[B][A2] = TexPoint(1 - Frac(a), Frac(b));
