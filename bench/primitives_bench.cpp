@@ -12,6 +12,7 @@
 
 #include <cmath>
 
+#include "primitives/geosphere_data.h"
 #include "primitives/vexmo_elements.h"
 
 namespace {
@@ -65,5 +66,46 @@ BENCHMARK_CAPTURE(BM_Torus, Scratch, false) PRIMITIVE_SIZES;
 BENCHMARK_CAPTURE(BM_Sphere, Fresh, true) PRIMITIVE_SIZES;
 BENCHMARK_CAPTURE(BM_Cylinder, Fresh, true) PRIMITIVE_SIZES;
 BENCHMARK_CAPTURE(BM_Torus, Fresh, true) PRIMITIVE_SIZES;
+
+// Builds Type with Ints[Index] set to the benchmark's argument into a scratch mesh; reports the
+// triangles built. Targets: a spring of 1,000 turns (512,000 triangles) within 0.3 s, a round
+// cube of "Slices" 250 (about 1,000,000 triangles) within 0.5 s; the smaller arguments show
+// whether the time grows linearly.
+void BuildWithInt(benchmark::State& State, TPrimType Type, size_t Index) {
+  TPrimParams P = PrimitiveDefaultParams(static_cast<int32_t>(Type));
+  P.Ints[Index] = static_cast<int32_t>(State.range(0));
+  TVexmoElements E;
+  E.RecordUndo = false;
+  TMeshA Mesh;
+  size_t Built = 0;
+  for (auto _ : State) {
+    Mesh.Points.clear();
+    Mesh.Textr1[0].clear();
+    Mesh.FaceG.resize(1);
+    Mesh.FaceG[0].FgTrig.clear();
+    if (!E.BuildPrimitive(static_cast<int32_t>(Type), Mesh, 0, P, false, true))
+      State.SkipWithError(E.LastError.c_str());
+    Built = Mesh.FaceG[0].FgTrig.size();
+    benchmark::DoNotOptimize(Mesh.Points.data());
+  }
+  State.counters["triangles"] = static_cast<double>(Built);
+}
+
+void BM_SpringTurns(benchmark::State& State) {
+  BuildWithInt(State, TPrimType::Spring, 3);
+}
+void BM_RoundCubeSlices(benchmark::State& State) {
+  BuildWithInt(State, TPrimType::RoundCube, 3);
+}
+BENCHMARK(BM_SpringTurns)->Arg(250)->Arg(500)->Arg(1000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RoundCubeSlices)->Arg(62)->Arg(125)->Arg(250)->Unit(benchmark::kMillisecond);
+
+// All 253 geosphere levels generated, as the build does for the data file (target 1 s); the
+// argument is the highest level, to show the growth.
+void BM_GeosphereLevels(benchmark::State& State) {
+  const int32_t Max = static_cast<int32_t>(State.range(0));
+  for (auto _ : State) benchmark::DoNotOptimize(GenerateGeosphereLevels(Max).data());
+}
+BENCHMARK(BM_GeosphereLevels)->Arg(64)->Arg(128)->Arg(256)->Unit(benchmark::kMillisecond);
 
 }  // namespace
