@@ -1,32 +1,34 @@
 #include "primitives/beam_builder.h"
 
-#include <limits>
-
 #include "common/core_routines.h"
-#include "primitives/revolve_routines.h"
 
 namespace {
 using C = TBeamCoord;
 using F = TBeamFacing;
 using V = TBeamValue;
 
-// Types 30..39 in type order.
+// Types 30..39 in type order: caption, look-ups, "No Inner" box, own look-ups, section points
+// (y, z), further points (x, y, z), rows (face set, smoothing, outward direction, triangles).
+// clang-format off
 const std::vector<TBeamProfile> kBeamProfiles = {
-    // L-beam
     {"Create L-beam", 14, false, false,
-     {{C::Lo, C::Lo, C::Lo}, {C::Hi, C::Lo, C::Lo}, {C::Lo, C::Hi, C::Lo}, {C::Hi, C::Hi, C::Lo}, {C::Lo, C::Lo, C::Hi}, {C::Hi, C::Lo, C::Hi}, {C::Lo, C::Y1, C::Hi}, {C::Hi, C::Y1, C::Hi}, {C::Lo, C::Y1, C::Z1}, {C::Hi, C::Y1, C::Z1}, {C::Lo, C::Hi, C::Z1}, {C::Hi, C::Hi, C::Z1}},
-     {{2, 1, F::NegZ, {{2, 1, 0}, {2, 3, 1}}},
+     {{C::Lo, C::Lo}, {C::Hi, C::Lo}, {C::Lo, C::Hi}, {C::Y1, C::Hi}, {C::Y1, C::Z1}, {C::Hi, C::Z1}},
+     {},
+     {
+      {2, 1, F::NegZ, {{2, 1, 0}, {2, 3, 1}}},
       {5, 2, F::NegY, {{0, 1, 4}, {1, 5, 4}}},
       {4, 4, F::NegX, {{0, 4, 8}, {4, 6, 8}, {0, 8, 2}, {8, 10, 2}}},
       {1, 8, F::PosZ, {{4, 5, 6}, {5, 7, 6}}},
       {1, 8, F::PosZ, {{8, 9, 10}, {9, 11, 10}}},
       {3, 16, F::PosX, {{1, 3, 9}, {3, 11, 9}, {1, 9, 5}, {9, 7, 5}}},
       {6, 32, F::PosY, {{6, 7, 9}, {9, 8, 6}}},
-      {6, 32, F::PosY, {{10, 11, 3}, {3, 2, 10}}}}},
-    // C-beam
+      {6, 32, F::PosY, {{10, 11, 3}, {3, 2, 10}}},
+     }},
     {"Create C-beam", 22, true, false,
-     {{C::Lo, C::Lo, C::Lo}, {C::Hi, C::Lo, C::Lo}, {C::Lo, C::Hi, C::Lo}, {C::Hi, C::Hi, C::Lo}, {C::Lo, C::Lo, C::Hi}, {C::Hi, C::Lo, C::Hi}, {C::Lo, C::Y1, C::Z2}, {C::Hi, C::Y1, C::Z2}, {C::Lo, C::Y1, C::Z1}, {C::Hi, C::Y1, C::Z1}, {C::Lo, C::Hi, C::Z1}, {C::Hi, C::Hi, C::Z1}, {C::Lo, C::Hi, C::Z2}, {C::Hi, C::Hi, C::Z2}, {C::Lo, C::Hi, C::Hi}, {C::Hi, C::Hi, C::Hi}},
-     {{2, 1, F::NegZ, {{2, 1, 0}, {2, 3, 1}}},
+     {{C::Lo, C::Lo}, {C::Hi, C::Lo}, {C::Lo, C::Hi}, {C::Y1, C::Z2}, {C::Y1, C::Z1}, {C::Hi, C::Z1}, {C::Hi, C::Z2}, {C::Hi, C::Hi}},
+     {},
+     {
+      {2, 1, F::NegZ, {{2, 1, 0}, {2, 3, 1}}},
       {5, 2, F::NegY, {{0, 1, 4}, {1, 5, 4}}},
       {4, 4, F::NegX, {{0, 4, 8}, {4, 6, 8}, {0, 8, 2}, {8, 10, 2}, {6, 4, 12}, {4, 14, 12}}},
       {1, 8, F::PosZ, {{4, 5, 14}, {5, 15, 14}}},
@@ -34,11 +36,13 @@ const std::vector<TBeamProfile> kBeamProfiles = {
       {6, 32, F::PosY, {{10, 11, 3}, {3, 2, 10}, {14, 15, 13}, {13, 12, 14}}},
       {7, 8, F::PosZ, {{8, 9, 10}, {9, 11, 10}}},
       {7, 8, F::NegZ, {{12, 13, 6}, {13, 7, 6}}},
-      {7, 32, F::PosY, {{6, 7, 9}, {9, 8, 6}}}}},
-    // O-beam
+      {7, 32, F::PosY, {{6, 7, 9}, {9, 8, 6}}},
+     }},
     {"Create O-beam", 34, true, false,
-     {{C::Lo, C::Lo, C::Lo}, {C::Hi, C::Lo, C::Lo}, {C::Lo, C::Hi, C::Lo}, {C::Hi, C::Hi, C::Lo}, {C::Lo, C::Lo, C::Hi}, {C::Hi, C::Lo, C::Hi}, {C::Lo, C::Y1, C::Z2}, {C::Hi, C::Y1, C::Z2}, {C::Lo, C::Y1, C::Z1}, {C::Hi, C::Y1, C::Z1}, {C::Lo, C::Y2, C::Z1}, {C::Hi, C::Y2, C::Z1}, {C::Lo, C::Y2, C::Z2}, {C::Hi, C::Y2, C::Z2}, {C::Lo, C::Hi, C::Hi}, {C::Hi, C::Hi, C::Hi}},
-     {{2, 1, F::NegZ, {{2, 1, 0}, {2, 3, 1}}},
+     {{C::Lo, C::Lo}, {C::Hi, C::Lo}, {C::Lo, C::Hi}, {C::Y1, C::Z2}, {C::Y1, C::Z1}, {C::Y2, C::Z1}, {C::Y2, C::Z2}, {C::Hi, C::Hi}},
+     {},
+     {
+      {2, 1, F::NegZ, {{2, 1, 0}, {2, 3, 1}}},
       {5, 2, F::NegY, {{0, 1, 4}, {1, 5, 4}}},
       {4, 4, F::NegX, {{0, 4, 8}, {4, 6, 8}, {0, 8, 2}, {8, 10, 2}, {6, 4, 12}, {4, 14, 12}, {14, 2, 12}, {2, 10, 12}}},
       {1, 8, F::PosZ, {{4, 5, 14}, {5, 15, 14}}},
@@ -47,11 +51,13 @@ const std::vector<TBeamProfile> kBeamProfiles = {
       {7, 8, F::PosZ, {{8, 9, 10}, {9, 11, 10}}},
       {7, 8, F::NegZ, {{12, 13, 6}, {13, 7, 6}}},
       {7, 32, F::PosY, {{6, 7, 9}, {9, 8, 6}}},
-      {7, 2, F::NegY, {{10, 11, 12}, {11, 13, 12}}}}},
-    // H-beam
+      {7, 2, F::NegY, {{10, 11, 12}, {11, 13, 12}}},
+     }},
     {"Create H-beam", 42, false, false,
-     {{C::Lo, C::Lo, C::Lo}, {C::Hi, C::Lo, C::Lo}, {C::Lo, C::Hi, C::Lo}, {C::Hi, C::Hi, C::Lo}, {C::Lo, C::Lo, C::Hi}, {C::Hi, C::Lo, C::Hi}, {C::Lo, C::Y1, C::Z2}, {C::Hi, C::Y1, C::Z2}, {C::Lo, C::Y1, C::Z1}, {C::Hi, C::Y1, C::Z1}, {C::Lo, C::Y2, C::Z1}, {C::Hi, C::Y2, C::Z1}, {C::Lo, C::Y2, C::Z2}, {C::Hi, C::Y2, C::Z2}, {C::Lo, C::Hi, C::Hi}, {C::Hi, C::Hi, C::Hi}, {C::Lo, C::Lo, C::Z2}, {C::Lo, C::Lo, C::Z1}, {C::Hi, C::Lo, C::Z2}, {C::Hi, C::Lo, C::Z1}, {C::Lo, C::Hi, C::Z2}, {C::Lo, C::Hi, C::Z1}, {C::Hi, C::Hi, C::Z2}, {C::Hi, C::Hi, C::Z1}},
-     {{2, 1, F::NegZ, {{2, 1, 0}, {2, 3, 1}}},
+     {{C::Lo, C::Lo}, {C::Hi, C::Lo}, {C::Lo, C::Hi}, {C::Y1, C::Z2}, {C::Y1, C::Z1}, {C::Y2, C::Z1}, {C::Y2, C::Z2}, {C::Hi, C::Hi}},
+     {{C::Lo, C::Lo, C::Z2}, {C::Lo, C::Lo, C::Z1}, {C::Hi, C::Lo, C::Z2}, {C::Hi, C::Lo, C::Z1}, {C::Lo, C::Hi, C::Z2}, {C::Lo, C::Hi, C::Z1}, {C::Hi, C::Hi, C::Z2}, {C::Hi, C::Hi, C::Z1}},
+     {
+      {2, 1, F::NegZ, {{2, 1, 0}, {2, 3, 1}}},
       {2, 1, F::NegZ, {{6, 18, 16}, {6, 7, 18}, {20, 13, 12}, {20, 22, 13}}},
       {5, 2, F::NegY, {{8, 9, 6}, {9, 7, 6}}},
       {5, 2, F::NegY, {{0, 1, 17}, {1, 19, 17}, {16, 18, 4}, {18, 5, 4}}},
@@ -60,11 +66,13 @@ const std::vector<TBeamProfile> kBeamProfiles = {
       {1, 8, F::PosZ, {{17, 19, 8}, {19, 9, 8}, {10, 11, 21}, {11, 23, 21}}},
       {3, 16, F::PosX, {{1, 3, 9}, {3, 11, 9}, {7, 15, 5}, {15, 7, 13}, {22, 15, 13}, {11, 3, 23}, {1, 9, 19}, {18, 7, 5}, {9, 13, 7}, {13, 9, 11}}},
       {6, 32, F::PosY, {{12, 13, 11}, {11, 10, 12}}},
-      {6, 32, F::PosY, {{14, 15, 22}, {22, 20, 14}, {21, 23, 3}, {3, 2, 21}}}}},
-    // T-beam
+      {6, 32, F::PosY, {{14, 15, 22}, {22, 20, 14}, {21, 23, 3}, {3, 2, 21}}},
+     }},
     {"Create T-beam", 42, false, false,
-     {{C::Lo, C::Lo, C::Lo}, {C::Hi, C::Lo, C::Lo}, {C::Lo, C::Hi, C::Lo}, {C::Hi, C::Hi, C::Lo}, {C::Lo, C::Y2, C::Z2}, {C::Hi, C::Y2, C::Z2}, {C::Lo, C::Y1, C::Z2}, {C::Hi, C::Y1, C::Z2}, {C::Lo, C::Y1, C::Z1}, {C::Hi, C::Y1, C::Z1}, {C::Lo, C::Y2, C::Z1}, {C::Hi, C::Y2, C::Z1}, {C::Lo, C::Lo, C::Z1}, {C::Hi, C::Lo, C::Z1}, {C::Lo, C::Hi, C::Z1}, {C::Hi, C::Hi, C::Z1}},
-     {{2, 1, F::NegZ, {{2, 1, 0}, {2, 3, 1}}},
+     {{C::Lo, C::Lo}, {C::Hi, C::Lo}, {C::Y2, C::Z2}, {C::Y1, C::Z2}, {C::Y1, C::Z1}, {C::Y2, C::Z1}, {C::Lo, C::Z1}, {C::Hi, C::Z1}},
+     {},
+     {
+      {2, 1, F::NegZ, {{2, 1, 0}, {2, 3, 1}}},
       {5, 2, F::NegY, {{8, 9, 6}, {9, 7, 6}}},
       {5, 2, F::NegY, {{0, 1, 12}, {1, 13, 12}}},
       {4, 4, F::NegX, {{0, 8, 2}, {8, 10, 2}, {2, 10, 14}, {0, 12, 8}, {4, 8, 6}, {10, 8, 4}}},
@@ -72,11 +80,13 @@ const std::vector<TBeamProfile> kBeamProfiles = {
       {1, 8, F::PosZ, {{4, 6, 7}, {5, 4, 7}}},
       {3, 16, F::PosX, {{1, 3, 9}, {3, 11, 9}, {11, 3, 15}, {1, 9, 13}, {9, 5, 7}, {5, 9, 11}}},
       {6, 32, F::PosY, {{4, 5, 11}, {11, 10, 4}}},
-      {6, 32, F::PosY, {{14, 15, 3}, {3, 2, 14}}}}},
-    // OO-beam
+      {6, 32, F::PosY, {{14, 15, 3}, {3, 2, 14}}},
+     }},
     {"Create OO-beam", 98, true, false,
-     {{C::Lo, C::Lo, C::Lo}, {C::Hi, C::Lo, C::Lo}, {C::Lo, C::Hi, C::Lo}, {C::Hi, C::Hi, C::Lo}, {C::Lo, C::Lo, C::Hi}, {C::Hi, C::Lo, C::Hi}, {C::Lo, C::Y1, C::Z2}, {C::Hi, C::Y1, C::Z2}, {C::Lo, C::Y1, C::Z1}, {C::Hi, C::Y1, C::Z1}, {C::Lo, C::Y2, C::Z1}, {C::Hi, C::Y2, C::Z1}, {C::Lo, C::Y2, C::Z2}, {C::Hi, C::Y2, C::Z2}, {C::Lo, C::Hi, C::Hi}, {C::Hi, C::Hi, C::Hi}, {C::X1, C::Lo, C::Z2}, {C::X1, C::Lo, C::Z1}, {C::X2, C::Lo, C::Z2}, {C::X2, C::Lo, C::Z1}, {C::X1, C::Hi, C::Z2}, {C::X1, C::Hi, C::Z1}, {C::X2, C::Hi, C::Z2}, {C::X2, C::Hi, C::Z1}, {C::X1, C::Y1, C::Z2}, {C::X1, C::Y1, C::Z1}, {C::X2, C::Y1, C::Z2}, {C::X2, C::Y1, C::Z1}, {C::X1, C::Y2, C::Z2}, {C::X1, C::Y2, C::Z1}, {C::X2, C::Y2, C::Z2}, {C::X2, C::Y2, C::Z1}},
-     {{2, 1, F::NegZ, {{2, 1, 0}, {2, 3, 1}}},
+     {{C::Lo, C::Lo}, {C::Hi, C::Lo}, {C::Lo, C::Hi}, {C::Y1, C::Z2}, {C::Y1, C::Z1}, {C::Y2, C::Z1}, {C::Y2, C::Z2}, {C::Hi, C::Hi}},
+     {{C::X1, C::Lo, C::Z2}, {C::X1, C::Lo, C::Z1}, {C::X2, C::Lo, C::Z2}, {C::X2, C::Lo, C::Z1}, {C::X1, C::Hi, C::Z2}, {C::X1, C::Hi, C::Z1}, {C::X2, C::Hi, C::Z2}, {C::X2, C::Hi, C::Z1}, {C::X1, C::Y1, C::Z2}, {C::X1, C::Y1, C::Z1}, {C::X2, C::Y1, C::Z2}, {C::X2, C::Y1, C::Z1}, {C::X1, C::Y2, C::Z2}, {C::X1, C::Y2, C::Z1}, {C::X2, C::Y2, C::Z2}, {C::X2, C::Y2, C::Z1}},
+     {
+      {2, 1, F::NegZ, {{2, 1, 0}, {2, 3, 1}}},
       {5, 2, F::NegY, {{0, 1, 17}, {1, 19, 17}, {16, 18, 4}, {18, 5, 4}, {17, 4, 0}, {4, 17, 16}, {19, 1, 18}, {5, 18, 1}}},
       {4, 4, F::NegX, {{0, 8, 2}, {8, 10, 2}, {6, 4, 12}, {4, 14, 12}, {14, 2, 12}, {2, 10, 12}, {0, 6, 8}, {4, 6, 0}}},
       {1, 8, F::PosZ, {{4, 5, 14}, {5, 15, 14}}},
@@ -87,11 +97,13 @@ const std::vector<TBeamProfile> kBeamProfiles = {
       {7, 2, F::NegY, {{29, 12, 10}, {12, 29, 28}, {31, 11, 30}, {13, 30, 11}}},
       {7, 4, F::NegX, {{22, 23, 30}, {23, 31, 30}, {27, 19, 18}, {26, 27, 18}}},
       {7, 16, F::PosX, {{17, 25, 16}, {25, 24, 16}, {21, 20, 28}, {29, 21, 28}}},
-      {7, 32, F::PosY, {{9, 26, 7}, {26, 9, 27}, {25, 6, 24}, {6, 25, 8}}}}},
-    // OOO-beam
+      {7, 32, F::PosY, {{9, 26, 7}, {26, 9, 27}, {25, 6, 24}, {6, 25, 8}}},
+     }},
     {"Create OOO-beam", 114, true, false,
-     {{C::Lo, C::Lo, C::Lo}, {C::Hi, C::Lo, C::Lo}, {C::Lo, C::Hi, C::Lo}, {C::Hi, C::Hi, C::Lo}, {C::Lo, C::Lo, C::Hi}, {C::Hi, C::Lo, C::Hi}, {C::Lo, C::Y1, C::Z2}, {C::Hi, C::Y1, C::Z2}, {C::Lo, C::Y1, C::Z1}, {C::Hi, C::Y1, C::Z1}, {C::Lo, C::Y2, C::Z1}, {C::Hi, C::Y2, C::Z1}, {C::Lo, C::Y2, C::Z2}, {C::Hi, C::Y2, C::Z2}, {C::Lo, C::Hi, C::Hi}, {C::Hi, C::Hi, C::Hi}, {C::X1, C::Lo, C::Z2}, {C::X1, C::Lo, C::Z1}, {C::X2, C::Lo, C::Z2}, {C::X2, C::Lo, C::Z1}, {C::X1, C::Hi, C::Z2}, {C::X1, C::Hi, C::Z1}, {C::X2, C::Hi, C::Z2}, {C::X2, C::Hi, C::Z1}, {C::X1, C::Y1, C::Z2}, {C::X1, C::Y1, C::Z1}, {C::X2, C::Y1, C::Z2}, {C::X2, C::Y1, C::Z1}, {C::X1, C::Y2, C::Z2}, {C::X1, C::Y2, C::Z1}, {C::X2, C::Y2, C::Z2}, {C::X2, C::Y2, C::Z1}, {C::X1, C::Y1, C::Hi}, {C::X1, C::Y2, C::Hi}, {C::X2, C::Y2, C::Hi}, {C::X2, C::Y1, C::Hi}, {C::X1, C::Y1, C::Lo}, {C::X1, C::Y2, C::Lo}, {C::X2, C::Y2, C::Lo}, {C::X2, C::Y1, C::Lo}},
-     {{2, 1, F::NegZ, {{36, 1, 0}, {36, 39, 1}, {2, 36, 0}, {2, 37, 36}, {2, 38, 37}, {2, 3, 38}, {38, 1, 39}, {38, 3, 1}}},
+     {{C::Lo, C::Lo}, {C::Hi, C::Lo}, {C::Lo, C::Hi}, {C::Y1, C::Z2}, {C::Y1, C::Z1}, {C::Y2, C::Z1}, {C::Y2, C::Z2}, {C::Hi, C::Hi}},
+     {{C::X1, C::Lo, C::Z2}, {C::X1, C::Lo, C::Z1}, {C::X2, C::Lo, C::Z2}, {C::X2, C::Lo, C::Z1}, {C::X1, C::Hi, C::Z2}, {C::X1, C::Hi, C::Z1}, {C::X2, C::Hi, C::Z2}, {C::X2, C::Hi, C::Z1}, {C::X1, C::Y1, C::Z2}, {C::X1, C::Y1, C::Z1}, {C::X2, C::Y1, C::Z2}, {C::X2, C::Y1, C::Z1}, {C::X1, C::Y2, C::Z2}, {C::X1, C::Y2, C::Z1}, {C::X2, C::Y2, C::Z2}, {C::X2, C::Y2, C::Z1}, {C::X1, C::Y1, C::Hi}, {C::X1, C::Y2, C::Hi}, {C::X2, C::Y2, C::Hi}, {C::X2, C::Y1, C::Hi}, {C::X1, C::Y1, C::Lo}, {C::X1, C::Y2, C::Lo}, {C::X2, C::Y2, C::Lo}, {C::X2, C::Y1, C::Lo}},
+     {
+      {2, 1, F::NegZ, {{36, 1, 0}, {36, 39, 1}, {2, 36, 0}, {2, 37, 36}, {2, 38, 37}, {2, 3, 38}, {38, 1, 39}, {38, 3, 1}}},
       {5, 2, F::NegY, {{0, 1, 17}, {1, 19, 17}, {16, 18, 4}, {18, 5, 4}, {17, 4, 0}, {4, 17, 16}, {19, 1, 18}, {5, 18, 1}}},
       {4, 4, F::NegX, {{0, 8, 2}, {8, 10, 2}, {6, 4, 12}, {4, 14, 12}, {14, 2, 12}, {2, 10, 12}, {0, 6, 8}, {4, 6, 0}}},
       {1, 8, F::PosZ, {{4, 5, 32}, {5, 35, 32}, {4, 32, 14}, {32, 33, 14}, {33, 34, 14}, {34, 15, 14}, {35, 5, 34}, {5, 15, 34}}},
@@ -102,11 +114,13 @@ const std::vector<TBeamProfile> kBeamProfiles = {
       {7, 2, F::NegY, {{29, 12, 10}, {12, 29, 28}, {31, 11, 30}, {13, 30, 11}, {28, 30, 33}, {30, 34, 33}, {37, 38, 29}, {38, 31, 29}}},
       {7, 4, F::NegX, {{22, 23, 30}, {23, 31, 30}, {27, 19, 18}, {26, 27, 18}, {26, 35, 30}, {35, 34, 30}, {39, 27, 38}, {27, 31, 38}}},
       {7, 16, F::PosX, {{17, 25, 16}, {25, 24, 16}, {21, 20, 28}, {29, 21, 28}, {24, 33, 32}, {33, 24, 28}, {36, 37, 25}, {37, 29, 25}}},
-      {7, 32, F::PosY, {{9, 26, 7}, {26, 9, 27}, {25, 6, 24}, {6, 25, 8}, {32, 35, 26}, {26, 24, 32}, {25, 27, 39}, {39, 36, 25}}}}},
-    // OC-beam
+      {7, 32, F::PosY, {{9, 26, 7}, {26, 9, 27}, {25, 6, 24}, {6, 25, 8}, {32, 35, 26}, {26, 24, 32}, {25, 27, 39}, {39, 36, 25}}},
+     }},
     {"Create OC-beam", 114, true, false,
-     {{C::Lo, C::Lo, C::Lo}, {C::Hi, C::Lo, C::Lo}, {C::Lo, C::Hi, C::Lo}, {C::Hi, C::Hi, C::Lo}, {C::Lo, C::Lo, C::Hi}, {C::Hi, C::Lo, C::Hi}, {C::Lo, C::Y1, C::Z2}, {C::Hi, C::Y1, C::Z2}, {C::Lo, C::Y1, C::Z1}, {C::Hi, C::Y1, C::Z1}, {C::Lo, C::Y2, C::Z1}, {C::Hi, C::Y2, C::Z1}, {C::Lo, C::Y2, C::Z2}, {C::Hi, C::Y2, C::Z2}, {C::Lo, C::Hi, C::Hi}, {C::Hi, C::Hi, C::Hi}, {C::X1, C::Lo, C::Z2}, {C::X1, C::Lo, C::Z1}, {C::X2, C::Lo, C::Z2}, {C::X2, C::Lo, C::Z1}, {C::X1, C::Hi, C::Z2}, {C::X1, C::Hi, C::Z1}, {C::X2, C::Hi, C::Z2}, {C::X2, C::Hi, C::Z1}, {C::X1, C::Y1, C::Z2}, {C::X1, C::Y1, C::Z1}, {C::X2, C::Y1, C::Z2}, {C::X2, C::Y1, C::Z1}, {C::X1, C::Y2, C::Z2}, {C::X1, C::Y2, C::Z1}, {C::X2, C::Y2, C::Z2}, {C::X2, C::Y2, C::Z1}, {C::X1, C::Y1, C::Hi}, {C::X1, C::Y2, C::Hi}, {C::X2, C::Y2, C::Hi}, {C::X2, C::Y1, C::Hi}},
-     {{2, 1, F::NegZ, {{2, 1, 0}, {2, 3, 1}}},
+     {{C::Lo, C::Lo}, {C::Hi, C::Lo}, {C::Lo, C::Hi}, {C::Y1, C::Z2}, {C::Y1, C::Z1}, {C::Y2, C::Z1}, {C::Y2, C::Z2}, {C::Hi, C::Hi}},
+     {{C::X1, C::Lo, C::Z2}, {C::X1, C::Lo, C::Z1}, {C::X2, C::Lo, C::Z2}, {C::X2, C::Lo, C::Z1}, {C::X1, C::Hi, C::Z2}, {C::X1, C::Hi, C::Z1}, {C::X2, C::Hi, C::Z2}, {C::X2, C::Hi, C::Z1}, {C::X1, C::Y1, C::Z2}, {C::X1, C::Y1, C::Z1}, {C::X2, C::Y1, C::Z2}, {C::X2, C::Y1, C::Z1}, {C::X1, C::Y2, C::Z2}, {C::X1, C::Y2, C::Z1}, {C::X2, C::Y2, C::Z2}, {C::X2, C::Y2, C::Z1}, {C::X1, C::Y1, C::Hi}, {C::X1, C::Y2, C::Hi}, {C::X2, C::Y2, C::Hi}, {C::X2, C::Y1, C::Hi}},
+     {
+      {2, 1, F::NegZ, {{2, 1, 0}, {2, 3, 1}}},
       {5, 2, F::NegY, {{0, 1, 17}, {1, 19, 17}, {16, 18, 4}, {18, 5, 4}, {17, 4, 0}, {4, 17, 16}, {19, 1, 18}, {5, 18, 1}}},
       {4, 4, F::NegX, {{0, 8, 2}, {8, 10, 2}, {6, 4, 12}, {4, 14, 12}, {14, 2, 12}, {2, 10, 12}, {0, 6, 8}, {4, 6, 0}}},
       {1, 8, F::PosZ, {{4, 5, 32}, {5, 35, 32}, {4, 32, 14}, {32, 33, 14}, {33, 34, 14}, {34, 15, 14}, {35, 5, 34}, {5, 15, 34}}},
@@ -117,11 +131,13 @@ const std::vector<TBeamProfile> kBeamProfiles = {
       {7, 2, F::NegY, {{29, 12, 10}, {12, 29, 28}, {31, 11, 30}, {13, 30, 11}, {28, 30, 33}, {30, 34, 33}}},
       {7, 4, F::NegX, {{22, 23, 30}, {23, 31, 30}, {27, 19, 18}, {26, 27, 18}, {26, 35, 30}, {35, 34, 30}}},
       {7, 16, F::PosX, {{17, 25, 16}, {25, 24, 16}, {21, 20, 28}, {29, 21, 28}, {24, 33, 32}, {33, 24, 28}}},
-      {7, 32, F::PosY, {{9, 26, 7}, {26, 9, 27}, {25, 6, 24}, {6, 25, 8}, {32, 35, 26}, {26, 24, 32}}}}},
-    // OCC-beam
+      {7, 32, F::PosY, {{9, 26, 7}, {26, 9, 27}, {25, 6, 24}, {6, 25, 8}, {32, 35, 26}, {26, 24, 32}}},
+     }},
     {"Create OCC-beam", 98, true, false,
-     {{C::Lo, C::Lo, C::Lo}, {C::Hi, C::Lo, C::Lo}, {C::Lo, C::Hi, C::Lo}, {C::Hi, C::Hi, C::Lo}, {C::Lo, C::Lo, C::Z2}, {C::Hi, C::Lo, C::Z2}, {C::Lo, C::Y1, C::Z2}, {C::Hi, C::Y1, C::Z2}, {C::Lo, C::Y1, C::Z1}, {C::Hi, C::Y1, C::Z1}, {C::Lo, C::Y2, C::Z1}, {C::Hi, C::Y2, C::Z1}, {C::Lo, C::Y2, C::Z2}, {C::Hi, C::Y2, C::Z2}, {C::Lo, C::Hi, C::Z2}, {C::Hi, C::Hi, C::Z2}, {C::X1, C::Lo, C::Z2}, {C::X1, C::Lo, C::Z1}, {C::X2, C::Lo, C::Z2}, {C::X2, C::Lo, C::Z1}, {C::X1, C::Hi, C::Z2}, {C::X1, C::Hi, C::Z1}, {C::X2, C::Hi, C::Z2}, {C::X2, C::Hi, C::Z1}, {C::X1, C::Y1, C::Z2}, {C::X1, C::Y1, C::Z1}, {C::X2, C::Y1, C::Z2}, {C::X2, C::Y1, C::Z1}, {C::X1, C::Y2, C::Z2}, {C::X1, C::Y2, C::Z1}, {C::X2, C::Y2, C::Z2}, {C::X2, C::Y2, C::Z1}},
-     {{2, 1, F::NegZ, {{2, 1, 0}, {2, 3, 1}}},
+     {{C::Lo, C::Lo}, {C::Hi, C::Lo}, {C::Lo, C::Z2}, {C::Y1, C::Z2}, {C::Y1, C::Z1}, {C::Y2, C::Z1}, {C::Y2, C::Z2}, {C::Hi, C::Z2}},
+     {{C::X1, C::Lo, C::Z2}, {C::X1, C::Lo, C::Z1}, {C::X2, C::Lo, C::Z2}, {C::X2, C::Lo, C::Z1}, {C::X1, C::Hi, C::Z2}, {C::X1, C::Hi, C::Z1}, {C::X2, C::Hi, C::Z2}, {C::X2, C::Hi, C::Z1}, {C::X1, C::Y1, C::Z2}, {C::X1, C::Y1, C::Z1}, {C::X2, C::Y1, C::Z2}, {C::X2, C::Y1, C::Z1}, {C::X1, C::Y2, C::Z2}, {C::X1, C::Y2, C::Z1}, {C::X2, C::Y2, C::Z2}, {C::X2, C::Y2, C::Z1}},
+     {
+      {2, 1, F::NegZ, {{2, 1, 0}, {2, 3, 1}}},
       {5, 2, F::NegY, {{0, 1, 17}, {1, 19, 17}, {17, 4, 0}, {4, 17, 16}, {19, 1, 18}, {5, 18, 1}}},
       {4, 4, F::NegX, {{0, 8, 2}, {8, 10, 2}, {14, 2, 12}, {2, 10, 12}, {0, 6, 8}, {4, 6, 0}}},
       {1, 8, F::PosZ, {{4, 16, 6}, {16, 24, 6}, {18, 5, 26}, {5, 7, 26}, {12, 28, 14}, {28, 20, 14}, {30, 13, 22}, {13, 15, 22}}},
@@ -131,11 +147,13 @@ const std::vector<TBeamProfile> kBeamProfiles = {
       {7, 2, F::NegY, {{29, 12, 10}, {12, 29, 28}, {31, 11, 30}, {13, 30, 11}}},
       {7, 4, F::NegX, {{22, 23, 30}, {23, 31, 30}, {27, 19, 18}, {26, 27, 18}}},
       {7, 16, F::PosX, {{17, 25, 16}, {25, 24, 16}, {21, 20, 28}, {29, 21, 28}}},
-      {7, 32, F::PosY, {{9, 26, 7}, {26, 9, 27}, {25, 6, 24}, {6, 25, 8}}}}},
-    // CC-beam
+      {7, 32, F::PosY, {{9, 26, 7}, {26, 9, 27}, {25, 6, 24}, {6, 25, 8}}},
+     }},
     {"Create CC-beam", 34, true, true,
+     {},
      {{C::Lo, C::Lo, C::Lo}, {C::Hi, C::Lo, C::Lo}, {C::Lo, C::Hi, C::Lo}, {C::Hi, C::Hi, C::Lo}, {C::Lo, C::Lo, C::Hi}, {C::Hi, C::Lo, C::Hi}, {C::Lo, C::Y1, C::Z2}, {C::X3, C::Y1, C::Z2}, {C::Lo, C::Y1, C::Z1}, {C::X3, C::Y1, C::Z1}, {C::Lo, C::Y2, C::Z1}, {C::X3, C::Y2, C::Z1}, {C::Lo, C::Y2, C::Z2}, {C::X3, C::Y2, C::Z2}, {C::Lo, C::Hi, C::Hi}, {C::Hi, C::Hi, C::Hi}},
-     {{2, 1, F::NegZ, {{2, 1, 0}, {2, 3, 1}}},
+     {
+      {2, 1, F::NegZ, {{2, 1, 0}, {2, 3, 1}}},
       {5, 2, F::NegY, {{0, 1, 4}, {1, 5, 4}}},
       {4, 4, F::NegX, {{0, 4, 8}, {4, 6, 8}, {0, 8, 2}, {8, 10, 2}, {6, 4, 12}, {4, 14, 12}, {14, 2, 12}, {2, 10, 12}}},
       {4, 4, F::NegX, {{9, 7, 11}, {7, 13, 11}}},
@@ -145,132 +163,50 @@ const std::vector<TBeamProfile> kBeamProfiles = {
       {7, 8, F::PosZ, {{8, 9, 10}, {9, 11, 10}}},
       {7, 8, F::NegZ, {{12, 13, 6}, {13, 7, 6}}},
       {7, 32, F::PosY, {{6, 7, 9}, {9, 8, 6}}},
-      {7, 2, F::NegY, {{10, 11, 12}, {11, 13, 12}}}}},
+      {7, 2, F::NegY, {{10, 11, 12}, {11, 13, 12}}},
+     }},
 };
+// clang-format on
 
 }  // namespace
 
+// Five entries a line: entries 0-4, 5-9, ...
+// clang-format off
 const std::array<std::array<TBeamValue, 2>, 114> BeamTxLookups = {{
-{V::Zero, V::Zero},
-{V::Zero, V::One},
-{V::One, V::Zero},
-{V::One, V::One},
-{V::OneMinusF1, V::F0},
-{V::OneMinusF1, V::One},
-{V::Zero, V::F0},
-{V::OneMinusF1, V::Zero},
-{V::OneMinusF1, V::One},
-{V::F1, V::F0},
-{V::One, V::F0},
-{V::F1, V::One},
-{V::Zero, V::F0},
-{V::One, V::F0},
-{V::Zero, V::OneMinusF2},
-{V::One, V::OneMinusF2},
-{V::Zero, V::OneMinusF2},
-{V::OneMinusF1, V::OneMinusF2},
-{V::One, V::OneMinusF2},
-{V::F1, V::OneMinusF2},
-{V::OneMinusF1, V::One},
-{V::OneMinusF1, V::Zero},
-{V::Zero, V::F0},
-{V::Zero, V::OneMinusF2},
-{V::One, V::F0},
-{V::One, V::OneMinusF2},
-{V::F3, V::One},
-{V::F3, V::Zero},
-{V::OneMinusF3, V::F0},
-{V::OneMinusF3, V::OneMinusF2},
-{V::F3, V::F0},
-{V::F3, V::OneMinusF2},
-{V::F3, V::One},
-{V::F3, V::Zero},
-{V::Zero, V::OneMinusF2},
-{V::Zero, V::F0},
-{V::One, V::OneMinusF2},
-{V::One, V::F0},
-{V::One, V::OneMinusF2},
-{V::One, V::F0},
-{V::Zero, V::F0},
-{V::Zero, V::OneMinusF2},
-{V::One, V::F4},
-{V::One, V::OneMinusF5},
-{V::OneMinusF1, V::F4},
-{V::OneMinusF1, V::OneMinusF5},
-{V::F3, V::F4},
-{V::F3, V::OneMinusF5},
-{V::Zero, V::F4},
-{V::Zero, V::OneMinusF5},
-{V::OneMinusF1, V::Zero},
-{V::OneMinusF1, V::One},
-{V::F3, V::Zero},
-{V::F3, V::One},
-{V::One, V::OneMinusF4},
-{V::One, V::F5},
-{V::OneMinusF1, V::OneMinusF4},
-{V::OneMinusF1, V::F5},
-{V::F3, V::OneMinusF4},
-{V::F3, V::F5},
-{V::Zero, V::OneMinusF4},
-{V::Zero, V::F5},
-{V::OneMinusF1, V::One},
-{V::OneMinusF1, V::Zero},
-{V::F3, V::One},
-{V::F3, V::Zero},
-{V::F4, V::F0},
-{V::F4, V::OneMinusF2},
-{V::OneMinusF5, V::F0},
-{V::OneMinusF5, V::OneMinusF2},
-{V::Zero, V::F0},
-{V::Zero, V::OneMinusF2},
-{V::One, V::F0},
-{V::One, V::OneMinusF2},
-{V::F5, V::OneMinusF2},
-{V::F5, V::F0},
-{V::OneMinusF4, V::OneMinusF2},
-{V::OneMinusF4, V::F0},
-{V::One, V::OneMinusF2},
-{V::One, V::F0},
-{V::Zero, V::OneMinusF2},
-{V::Zero, V::F0},
-{V::F3, V::OneMinusF2},
-{V::F3, V::F0},
-{V::Zero, V::OneMinusF2},
-{V::Zero, V::F0},
-{V::One, V::OneMinusF2},
-{V::One, V::F0},
-{V::OneMinusF1, V::OneMinusF2},
-{V::OneMinusF1, V::F0},
-{V::OneMinusF3, V::OneMinusF2},
-{V::OneMinusF3, V::F0},
-{V::One, V::OneMinusF2},
-{V::One, V::F0},
-{V::Zero, V::OneMinusF2},
-{V::Zero, V::F0},
-{V::F1, V::OneMinusF2},
-{V::F1, V::F0},
-{V::F1, V::One},
-{V::OneMinusF3, V::One},
-{V::F1, V::Zero},
-{V::OneMinusF3, V::Zero},
-{V::OneMinusF1, V::One},
-{V::F3, V::One},
-{V::OneMinusF1, V::Zero},
-{V::F3, V::Zero},
-{V::F4, V::One},
-{V::OneMinusF5, V::One},
-{V::F4, V::Zero},
-{V::OneMinusF5, V::Zero},
-{V::F5, V::One},
-{V::OneMinusF4, V::One},
-{V::F5, V::Zero},
-{V::OneMinusF4, V::Zero}
+    {V::Zero, V::Zero}, {V::Zero, V::One}, {V::One, V::Zero}, {V::One, V::One}, {V::OneMinusF1, V::F0},
+    {V::OneMinusF1, V::One}, {V::Zero, V::F0}, {V::OneMinusF1, V::Zero}, {V::OneMinusF1, V::One}, {V::F1, V::F0},
+    {V::One, V::F0}, {V::F1, V::One}, {V::Zero, V::F0}, {V::One, V::F0}, {V::Zero, V::OneMinusF2},
+    {V::One, V::OneMinusF2}, {V::Zero, V::OneMinusF2}, {V::OneMinusF1, V::OneMinusF2}, {V::One, V::OneMinusF2}, {V::F1, V::OneMinusF2},
+    {V::OneMinusF1, V::One}, {V::OneMinusF1, V::Zero}, {V::Zero, V::F0}, {V::Zero, V::OneMinusF2}, {V::One, V::F0},
+    {V::One, V::OneMinusF2}, {V::F3, V::One}, {V::F3, V::Zero}, {V::OneMinusF3, V::F0}, {V::OneMinusF3, V::OneMinusF2},
+    {V::F3, V::F0}, {V::F3, V::OneMinusF2}, {V::F3, V::One}, {V::F3, V::Zero}, {V::Zero, V::OneMinusF2},
+    {V::Zero, V::F0}, {V::One, V::OneMinusF2}, {V::One, V::F0}, {V::One, V::OneMinusF2}, {V::One, V::F0},
+    {V::Zero, V::F0}, {V::Zero, V::OneMinusF2}, {V::One, V::F4}, {V::One, V::OneMinusF5}, {V::OneMinusF1, V::F4},
+    {V::OneMinusF1, V::OneMinusF5}, {V::F3, V::F4}, {V::F3, V::OneMinusF5}, {V::Zero, V::F4}, {V::Zero, V::OneMinusF5},
+    {V::OneMinusF1, V::Zero}, {V::OneMinusF1, V::One}, {V::F3, V::Zero}, {V::F3, V::One}, {V::One, V::OneMinusF4},
+    {V::One, V::F5}, {V::OneMinusF1, V::OneMinusF4}, {V::OneMinusF1, V::F5}, {V::F3, V::OneMinusF4}, {V::F3, V::F5},
+    {V::Zero, V::OneMinusF4}, {V::Zero, V::F5}, {V::OneMinusF1, V::One}, {V::OneMinusF1, V::Zero}, {V::F3, V::One},
+    {V::F3, V::Zero}, {V::F4, V::F0}, {V::F4, V::OneMinusF2}, {V::OneMinusF5, V::F0}, {V::OneMinusF5, V::OneMinusF2},
+    {V::Zero, V::F0}, {V::Zero, V::OneMinusF2}, {V::One, V::F0}, {V::One, V::OneMinusF2}, {V::F5, V::OneMinusF2},
+    {V::F5, V::F0}, {V::OneMinusF4, V::OneMinusF2}, {V::OneMinusF4, V::F0}, {V::One, V::OneMinusF2}, {V::One, V::F0},
+    {V::Zero, V::OneMinusF2}, {V::Zero, V::F0}, {V::F3, V::OneMinusF2}, {V::F3, V::F0}, {V::Zero, V::OneMinusF2},
+    {V::Zero, V::F0}, {V::One, V::OneMinusF2}, {V::One, V::F0}, {V::OneMinusF1, V::OneMinusF2}, {V::OneMinusF1, V::F0},
+    {V::OneMinusF3, V::OneMinusF2}, {V::OneMinusF3, V::F0}, {V::One, V::OneMinusF2}, {V::One, V::F0}, {V::Zero, V::OneMinusF2},
+    {V::Zero, V::F0}, {V::F1, V::OneMinusF2}, {V::F1, V::F0}, {V::F1, V::One}, {V::OneMinusF3, V::One},
+    {V::F1, V::Zero}, {V::OneMinusF3, V::Zero}, {V::OneMinusF1, V::One}, {V::F3, V::One}, {V::OneMinusF1, V::Zero},
+    {V::F3, V::Zero}, {V::F4, V::One}, {V::OneMinusF5, V::One}, {V::F4, V::Zero}, {V::OneMinusF5, V::Zero},
+    {V::F5, V::One}, {V::OneMinusF4, V::One}, {V::F5, V::Zero}, {V::OneMinusF4, V::Zero},
 }};
+// clang-format on
 
-const std::array<std::array<TBeamValue, 2>, 8> CCBeamOwnLookups = {{
-{V::F4, V::OneMinusF2}, {V::F4, V::F0}, {V::OneMinusF4, V::F0}, {V::OneMinusF4, V::OneMinusF2},
-{V::OneMinusF1, V::OneMinusF4}, {V::F3, V::OneMinusF4}, {V::OneMinusF1, V::F4}, {V::F3, V::F4}
-}};
+const std::array<std::array<TBeamValue, 2>, 8> CCBeamOwnLookups = {{{V::F4, V::OneMinusF2},
+                                                                    {V::F4, V::F0},
+                                                                    {V::OneMinusF4, V::F0},
+                                                                    {V::OneMinusF4, V::OneMinusF2},
+                                                                    {V::OneMinusF1, V::OneMinusF4},
+                                                                    {V::F3, V::OneMinusF4},
+                                                                    {V::OneMinusF1, V::F4},
+                                                                    {V::F3, V::F4}}};
 
 const TBeamProfile* BeamProfileOf(TPrimType Type) {
   const int32_t k = static_cast<int32_t>(Type) - static_cast<int32_t>(TPrimType::LBeam);
@@ -323,12 +259,16 @@ void TVexmoElements::BuildBeam(const TBeamProfile& Profile, const TPrimParams& P
   AddUndoPoint(Profile.Caption);
   const int32_t N0 = static_cast<int32_t>(Mesh->Points.size());
   std::vector<TAffineVector> At;
-  At.reserve(Profile.Points.size());
-  for (const auto& p : Profile.Points) {
+  At.reserve(2 * Profile.Section.size() + Profile.Further.size());
+  // Each section point gives a point at the back end and one at the front end.
+  for (const auto& s : Profile.Section)
+    for (const TBeamCoord x : {TBeamCoord::Lo, TBeamCoord::Hi})
+      At.push_back({BeamCoordValue(x, P.Floats), BeamCoordValue(s[0], P.Floats),
+                    BeamCoordValue(s[1], P.Floats)});
+  for (const auto& p : Profile.Further)
     At.push_back({BeamCoordValue(p[0], P.Floats), BeamCoordValue(p[1], P.Floats),
                   BeamCoordValue(p[2], P.Floats)});
-    AddPoint(At.back()[0], At.back()[1], At.back()[2]);
-  }
+  for (const TAffineVector& p : At) AddPoint(p[0], p[1], p[2]);
   // Every look-up is made before the first triangle, also those of face sets left out.
   for (int32_t i = 0; i < Profile.Lookups; ++i)
     TexPoint(BeamValue(BeamTxLookups[static_cast<size_t>(i)][0], P.Floats),

@@ -66,7 +66,10 @@ struct TBeamProfile {
   bool HasInner;
   // The CC-beam's eight own look-ups follow the shared ones.
   bool OwnLookups;
-  std::vector<std::array<TBeamCoord, 3>> Points;
+  // Section points (y, z): point 2k at the back end, 2k + 1 at the front end of section point
+  // k. The further points (x, y, z) follow them.
+  std::vector<std::array<TBeamCoord, 2>> Section;
+  std::vector<std::array<TBeamCoord, 3>> Further;
   std::vector<TBeamRow> Rows;
 };
 

@@ -152,8 +152,8 @@ std::vector<TVec> SpreadPoints(int32_t k) {
       Force[i] = l > 0 ? TVec{f.X / l, f.Y / l, f.Z / l} : TVec{0, 0, 0};
     }
     for (size_t i = 0; i < p.size(); ++i)
-      p[i] = Unit({p[i].X + Step * Force[i].X, p[i].Y + Step * Force[i].Y,
-                   p[i].Z + Step * Force[i].Z});
+      p[i] = Unit(
+          {p[i].X + Step * Force[i].X, p[i].Y + Step * Force[i].Y, p[i].Z + Step * Force[i].Z});
   }
   return p;
 }
@@ -237,8 +237,8 @@ TGeosphereLevels GenerateGeosphereLevels(int32_t MaxLevel) {
       Level.Vertices.push_back({static_cast<float>(v.X * 0.5), static_cast<float>(v.Y * 0.5),
                                 static_cast<float>(v.Z * 0.5)});
     for (const auto& t : SphereHull(p))
-      Level.Triangles.push_back({static_cast<uint8_t>(t[0]), static_cast<uint8_t>(t[1]),
-                                 static_cast<uint8_t>(t[2])});
+      Level.Triangles.push_back(
+          {static_cast<uint8_t>(t[0]), static_cast<uint8_t>(t[1]), static_cast<uint8_t>(t[2])});
   }
   return Levels;
 }

@@ -44,7 +44,8 @@ void TVexmoElements::BuildPlane(const TPrimParams& P) {
   }
   // The texture point of grid point (a, b), which is corner (Ca, Cb) of its cell.
   const auto Tex = [&](int32_t a, int32_t b, int Ca, int Cb) {
-    if (Mode >= 2) return L[static_cast<size_t>(a) * static_cast<size_t>(Ny) + static_cast<size_t>(b)];
+    if (Mode >= 2)
+      return L[static_cast<size_t>(a) * static_cast<size_t>(Ny) + static_cast<size_t>(b)];
     // Mode 1 mirrors neighbouring cells; below it every cell shows the texture the same way.
     const int U = Mode == 1 ? b % 2 : Cb, V = Mode == 1 ? 1 - a % 2 : 1 - Ca;
     // T0 (0, 0), T1 (0, 1), T2 (1, 1), T3 (1, 0).

@@ -102,9 +102,7 @@ void TVexmoElements::BuildRoundCube(const TAffineVector& C, const TPrimParams& P
     }
 
     TExactVertexList List(24 + 12 * (2 * N + 2) + 8 * N * (2 * N + 2));
-    const auto Vertex = [&List](float x, float y, float z) {
-      return List.FindOrAdd({x, y, z});
-    };
+    const auto Vertex = [&List](float x, float y, float z) { return List.FindOrAdd({x, y, z}); };
     const auto Quad = [&](const TAffineVector& A, const TAffineVector& B, const TAffineVector& Cc,
                           const TAffineVector& D) {
       const int32_t a = Vertex(A[0], A[1], A[2]), b = Vertex(B[0], B[1], B[2]),
@@ -140,11 +138,11 @@ void TVexmoElements::BuildRoundCube(const TAffineVector& C, const TPrimParams& P
     struct TEdge {
       int Axis;
       float Along;
-      float S1, S2;  // signs of the two other coordinates (y, z / x, y / x, z)
+      float S1, S2;   // signs of the two other coordinates (y, z / x, y / x, z)
       bool SinFirst;  // the sine offsets the first of the two other coordinates
     };
     const TEdge Edges[12] = {
-        {0, -s, 1, 1, true},  {0, s, -1, 1, true},  {0, -s, -1, -1, true}, {0, s, 1, -1, true},
+        {0, -s, 1, 1, true},  {0, s, -1, 1, true},   {0, -s, -1, -1, true}, {0, s, 1, -1, true},
         {2, s, 1, 1, false},  {2, -s, 1, -1, false}, {2, -s, -1, 1, false}, {2, s, -1, -1, false},
         {1, -s, 1, 1, false}, {1, s, 1, -1, false},  {1, s, -1, 1, false},  {1, -s, -1, -1, false},
     };

@@ -168,8 +168,7 @@ void TVexmoElements::BuildNut(const TAffineVector& C, const TPrimParams& P) {
                           const std::vector<int32_t>& TA, const std::vector<int32_t>& TB,
                           bool Bottom) {
     const size_t m = A.size() - 1, n = B.size() - 1;
-    const auto Emit = [&](int32_t c0, int32_t c1, int32_t c2, int32_t t0, int32_t t1,
-                          int32_t t2) {
+    const auto Emit = [&](int32_t c0, int32_t c1, int32_t c2, int32_t t0, int32_t t1, int32_t t2) {
       if (Bottom)
         AddTriangle(c0, c2, c1, t0, t2, t1, 2);
       else
@@ -220,8 +219,8 @@ void TVexmoElements::BuildNut(const TAffineVector& C, const TPrimParams& P) {
   if (!NoCenter)
     for (size_t j = 0; j + 1 < InTop.size(); ++j) {
       AddTriangle(InTop[j], InBot[j], InTop[j + 1], WallInA[j], WallInB[j], WallInA[j + 1], 4);
-      AddTriangle(InTop[j + 1], InBot[j], InBot[j + 1], WallInA[j + 1], WallInB[j],
-                  WallInB[j + 1], 4);
+      AddTriangle(InTop[j + 1], InBot[j], InBot[j + 1], WallInA[j + 1], WallInB[j], WallInB[j + 1],
+                  4);
     }
   if (!NoSide)
     for (size_t j = 0; j + 1 < OutTop.size(); ++j) {

@@ -70,8 +70,8 @@ void TVexmoElements::BuildArrow2(const TPrimParams& P) {
   for (int32_t k = 1; k <= B; ++k)
     Profile.push_back(CylElement(-r2 / fB, -hd / fB, B == 1, B == 1 ? 1.0f : Fraction(k, B),
                                  B == 1 || k == B ? 1.0f : Fraction(k, B), 1));
-  RevolveProfile({0, 0, 0}, FaceIndex, std::max(P.Ints[0], 2), Profile, false, "Add arrow2",
-                 false, P.Floats[0], P.Floats[1]);
+  RevolveProfile({0, 0, 0}, FaceIndex, std::max(P.Ints[0], 2), Profile, false, "Add arrow2", false,
+                 P.Floats[0], P.Floats[1]);
   ShiftAlignPoints(First, P, 4);
   if (P.Checks[0]) FlipNewTriangles();
 }
@@ -118,8 +118,8 @@ void TVexmoElements::BuildStar(const TAffineVector& C, const TPrimParams& P) {
 
 void TVexmoElements::BuildGearwheel(const TAffineVector& C, const TPrimParams& P) {
   const size_t First = Mesh->Points.size();
-  RevolveProfile(C, FaceIndex, 4 * std::max(P.Ints[0], 2),
-                 StarCan(std::max(P.Ints[1], 1), false), false, "Add gearwheel", false, 0, 360);
+  RevolveProfile(C, FaceIndex, 4 * std::max(P.Ints[0], 2), StarCan(std::max(P.Ints[1], 1), false),
+                 false, "Add gearwheel", false, 0, 360);
   PullAlternatePoints(*Mesh, First, C, P.Floats[0], true);
   AlignPointsOnAxis(*Mesh, static_cast<int32_t>(First), P.Ints[2], 2);
   if (P.Checks[0]) FlipNewTriangles();

@@ -238,13 +238,15 @@ TPrimHandler HandlerOf(TPrimType Type) {
               },
               9};
     case TPrimType::Star:
-      return {[](E e, P p) { e.BuildStar(kOrigin, p); },
-              [](P p) { return RevolveCounts(AtLeast(p.Ints[1], 1) + 3, 2 * AtLeast(p.Ints[0], 2)); },
-              1};
+      return {
+          [](E e, P p) { e.BuildStar(kOrigin, p); },
+          [](P p) { return RevolveCounts(AtLeast(p.Ints[1], 1) + 3, 2 * AtLeast(p.Ints[0], 2)); },
+          1};
     case TPrimType::GearWheel:
-      return {[](E e, P p) { e.BuildGearwheel(kOrigin, p); },
-              [](P p) { return RevolveCounts(AtLeast(p.Ints[1], 1) + 3, 4 * AtLeast(p.Ints[0], 2)); },
-              1};
+      return {
+          [](E e, P p) { e.BuildGearwheel(kOrigin, p); },
+          [](P p) { return RevolveCounts(AtLeast(p.Ints[1], 1) + 3, 4 * AtLeast(p.Ints[0], 2)); },
+          1};
     case TPrimType::Geosphere:
       return {[](E e, P p) { e.BuildGeosphere(p, !e.PreviewBuild); },
               [](P) { return Fixed(GeosphereMaxLevel, 2 * GeosphereMaxLevel); }, 0};

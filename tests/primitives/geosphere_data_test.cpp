@@ -2,6 +2,8 @@
 // its refusals of damaged files, the store's load-once and missing-file behaviour, and the
 // builder that copies a level.
 
+#include "primitives/geosphere_data.h"
+
 #include <gtest/gtest.h>
 
 #include <QTemporaryDir>
@@ -16,7 +18,6 @@
 #include "model/model_state.h"
 #include "model/undo_history.h"
 #include "primitive_test_support.h"
-#include "primitives/geosphere_data.h"
 
 using namespace primtest;
 
@@ -98,12 +99,12 @@ TEST(GeosphereGenerator, EveryLevelIsAClosedOutwardSphereOfItsPointCount) {
     double MinGap = 1e9;
     for (size_t i = 0; i < k; ++i) {
       const TAffineVector& v = Level.Vertices[i];
-      EXPECT_NEAR(std::sqrt(double{v[0]} * v[0] + double{v[1]} * v[1] + double{v[2]} * v[2]),
-                  0.5, 1e-6);
+      EXPECT_NEAR(std::sqrt(double{v[0]} * v[0] + double{v[1]} * v[1] + double{v[2]} * v[2]), 0.5,
+                  1e-6);
       for (size_t j = i + 1; j < k; ++j) {
         const TAffineVector& w = Level.Vertices[j];
-        MinGap = std::min(MinGap, std::hypot(double{v[0]} - w[0], double{v[1]} - w[1],
-                                             double{v[2]} - w[2]));
+        MinGap = std::min(
+            MinGap, std::hypot(double{v[0]} - w[0], double{v[1]} - w[1], double{v[2]} - w[2]));
       }
     }
     // Well spread: no two points much closer than the mean spacing of k points on the sphere.
@@ -202,8 +203,8 @@ TEST(GeosphereBuild, PointsAreClampedToTheStoredLevels) {
     int32_t Asked;
     size_t Points;
   };
-  for (const TCase& c : {TCase{3, 4}, TCase{-7, 4}, TCase{128, 128}, TCase{256, 256},
-                         TCase{300, 256}}) {
+  for (const TCase& c :
+       {TCase{3, 4}, TCase{-7, 4}, TCase{128, 128}, TCase{256, 256}, TCase{300, 256}}) {
     SCOPED_TRACE(c.Asked);
     const TMeshA Mesh = G.Build(c.Asked);
     EXPECT_EQ(Mesh.Points.size(), c.Points);

@@ -8,7 +8,6 @@
 #include <string>
 
 #include "primitive_test_support.h"
-#include "primitives/beam_builder.h"
 
 using namespace primtest;
 
@@ -108,15 +107,15 @@ TEST(StarShape, RaysAndTeethAlternateByThePointIndex) {
     size_t Run;  // points in a row at one radius
     float RIn;
   };
-  for (const TCase& c : {TCase{TPrimType::Star, 14, 1, 0.5f}, TCase{TPrimType::GearWheel, 28, 2,
-                                                                    0.75f}}) {
+  for (const TCase& c :
+       {TCase{TPrimType::Star, 14, 1, 0.5f}, TCase{TPrimType::GearWheel, 28, 2, 0.75f}}) {
     SCOPED_TRACE(std::string(PrimitiveTypeName(static_cast<int32_t>(c.Type))));
     for (size_t Before : {0u, 1u}) {
       TVexmoElements E;
       TMeshA Mesh = NewTarget();
       Mesh.Points.resize(Before);
-      ASSERT_TRUE(E.BuildPrimitive(static_cast<int32_t>(c.Type), Mesh, 0, Defaults(c.Type), false,
-                                   false));
+      ASSERT_TRUE(
+          E.BuildPrimitive(static_cast<int32_t>(c.Type), Mesh, 0, Defaults(c.Type), false, false));
       // The top rim follows the top centre.
       const size_t Rim = Before + 1;
       for (size_t j = 0; j < c.Segments; ++j) {

@@ -283,6 +283,24 @@ TEST(PrimitiveDispatcher, ShapesAboveTheLimitAreRefusedWithAMessage) {
       {TPrimType::Steps, [](TPrimParams& p) { p.Ints[0] = std::numeric_limits<int32_t>::max(); }},
       {TPrimType::Capsule, [](TPrimParams& p) { p.Ints[1] = std::numeric_limits<int32_t>::max(); }},
       {TPrimType::Annulus, [](TPrimParams& p) { p.Ints[1] = 20'000'000; }},
+      // A spring of a thousand turns of the largest tube.
+      {TPrimType::Spring,
+       [](TPrimParams& p) {
+         p.Ints[0] = p.Ints[1] = 32767;
+         p.Ints[3] = 1000;
+       }},
+      {TPrimType::Spring, [](TPrimParams& p) { p.Ints[3] = std::numeric_limits<int32_t>::max(); }},
+      {TPrimType::RoundCube, [](TPrimParams& p) { p.Ints[3] = 32767; }},
+      {TPrimType::RoundCube,
+       [](TPrimParams& p) {
+         p.Ints[3] = p.Ints[4] = 32767;
+         p.Ints[5] = 1;
+       }},
+      {TPrimType::Plane, [](TPrimParams& p) { p.Ints[0] = p.Ints[1] = 32767; }},
+      {TPrimType::Nut, [](TPrimParams& p) { p.Ints[0] = std::numeric_limits<int32_t>::max(); }},
+      {TPrimType::Star, [](TPrimParams& p) { p.Ints[0] = p.Ints[1] = 32767; }},
+      {TPrimType::GearWheel, [](TPrimParams& p) { p.Ints[0] = 1'000'000'000; }},
+      {TPrimType::Arrow2, [](TPrimParams& p) { p.Ints[2] = std::numeric_limits<int32_t>::max(); }},
   };
   for (const TCase& c : Cases) {
     SCOPED_TRACE(std::string(PrimitiveTypeName(static_cast<int32_t>(c.Type))));

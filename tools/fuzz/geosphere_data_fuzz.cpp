@@ -41,8 +41,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     E.BuildPrimitive(static_cast<int32_t>(TPrimType::Geosphere), Mesh, 0, P, true, true);
     for (const TTrigA& t : Mesh.FaceG[0].FgTrig)
       for (int c = 0; c < 3; ++c)
-        if (t.Corner(c) < 0 || static_cast<size_t>(t.Corner(c)) >= Mesh.Points.size())
-          std::abort();
+        if (t.Corner(c) < 0 || static_cast<size_t>(t.Corner(c)) >= Mesh.Points.size()) std::abort();
   }
   return 0;
 }

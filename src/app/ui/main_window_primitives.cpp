@@ -5,6 +5,7 @@
 #include <QComboBox>
 #include <QTimer>
 
+#include "app/data_paths.h"
 #include "app/ui/main_scene.h"
 #include "app/ui/main_window.h"
 #include "app/ui/viewport_manager.h"
@@ -17,7 +18,6 @@
 #include "engine/vector_geometry.h"
 #include "meshedit/display_copies.h"
 #include "meshedit/mesh_edit.h"
-#include "app/data_paths.h"
 #include "meshedit/viewport_picking.h"
 #include "model/display_mesh_builder.h"
 #include "primitives/geosphere_data.h"
