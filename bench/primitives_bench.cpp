@@ -17,15 +17,9 @@
 
 namespace {
 
-// Builds Type with the two counts Ints[First] and Ints[First + 1] chosen so that the shape has
-// about Triangles triangles (two per segment and ring, Ratio segments per ring).
-void BuildShape(benchmark::State& State, TPrimType Type, size_t First, double Ratio, bool Fresh) {
-  const double Triangles = static_cast<double>(State.range(0));
-  const int32_t Rings = static_cast<int32_t>(std::sqrt(Triangles / 2 / Ratio));
-  const int32_t Segments = static_cast<int32_t>(Rings * Ratio);
-  TPrimParams P = PrimitiveDefaultParams(static_cast<int32_t>(Type));
-  P.Ints[First] = Segments;
-  P.Ints[First + 1] = Rings;
+// Builds P's shape into one scratch mesh emptied between builds (or, with Fresh, into a new
+// mesh each time); the triangles of a build.
+size_t RunBuilds(benchmark::State& State, TPrimType Type, const TPrimParams& P, bool Fresh) {
   TVexmoElements E;
   E.RecordUndo = false;
   size_t Built = 0;
@@ -43,6 +37,19 @@ void BuildShape(benchmark::State& State, TPrimType Type, size_t First, double Ra
     benchmark::DoNotOptimize(Mesh.Points.data());
   }
   State.counters["triangles"] = static_cast<double>(Built);
+  return Built;
+}
+
+// Builds Type with the two counts Ints[First] and Ints[First + 1] chosen so that the shape has
+// about Triangles triangles (two per segment and ring, Ratio segments per ring).
+void BuildShape(benchmark::State& State, TPrimType Type, size_t First, double Ratio, bool Fresh) {
+  const double Triangles = static_cast<double>(State.range(0));
+  const int32_t Rings = static_cast<int32_t>(std::sqrt(Triangles / 2 / Ratio));
+  const int32_t Segments = static_cast<int32_t>(Rings * Ratio);
+  TPrimParams P = PrimitiveDefaultParams(static_cast<int32_t>(Type));
+  P.Ints[First] = Segments;
+  P.Ints[First + 1] = Rings;
+  const size_t Built = RunBuilds(State, Type, P, Fresh);
   State.counters["ns/triangle"] =
       benchmark::Counter(static_cast<double>(Built) * static_cast<double>(State.iterations()),
                          benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
@@ -74,21 +81,7 @@ BENCHMARK_CAPTURE(BM_Torus, Fresh, true) PRIMITIVE_SIZES;
 void BuildWithInt(benchmark::State& State, TPrimType Type, size_t Index) {
   TPrimParams P = PrimitiveDefaultParams(static_cast<int32_t>(Type));
   P.Ints[Index] = static_cast<int32_t>(State.range(0));
-  TVexmoElements E;
-  E.RecordUndo = false;
-  TMeshA Mesh;
-  size_t Built = 0;
-  for (auto _ : State) {
-    Mesh.Points.clear();
-    Mesh.Textr1[0].clear();
-    Mesh.FaceG.resize(1);
-    Mesh.FaceG[0].FgTrig.clear();
-    if (!E.BuildPrimitive(static_cast<int32_t>(Type), Mesh, 0, P, false, true))
-      State.SkipWithError(E.LastError.c_str());
-    Built = Mesh.FaceG[0].FgTrig.size();
-    benchmark::DoNotOptimize(Mesh.Points.data());
-  }
-  State.counters["triangles"] = static_cast<double>(Built);
+  RunBuilds(State, Type, P, false);
 }
 
 void BM_SpringTurns(benchmark::State& State) {

@@ -82,74 +82,67 @@ void TVexmoElements::BuildPlane(const TPrimParams& P) {
   if (P.Checks[0]) FlipNewTriangles();
 }
 
+namespace {
+
+// One corner triangle: the check that leaves its face out, its points, its texture points
+// (T0..T3) without and with "On side", its smoothing bits.
+struct TCornerTri {
+  uint8_t Check;
+  uint8_t P[3];
+  uint8_t T[3];
+  uint8_t TOnSide[3];
+  uint32_t Smooth;
+};
+constexpr uint8_t kNoTop = 2, kNoBottom = 3, kNoLeft = 4, kNoRight = 5, kNoFront = 6;
+
+// clang-format off
+constexpr TCornerTri kCornerFaces[] = {
+    {kNoBottom, {2, 1, 0}, {2, 1, 0}, {2, 1, 0}, 1},
+    {kNoBottom, {2, 3, 1}, {2, 3, 1}, {2, 3, 1}, 1},
+    {kNoFront,  {0, 1, 4}, {0, 1, 2}, {0, 1, 2}, 2},
+    {kNoFront,  {1, 5, 4}, {1, 3, 2}, {1, 3, 2}, 2},
+    {kNoRight,  {0, 4, 2}, {0, 2, 1}, {2, 0, 1}, 4},
+    {kNoTop,    {4, 5, 2}, {0, 1, 2}, {0, 1, 2}, 8},
+    {kNoLeft,   {1, 3, 5}, {1, 0, 3}, {3, 0, 1}, 16},
+    {kNoTop,    {3, 2, 5}, {3, 2, 1}, {3, 2, 1}, 8},
+};
+// The inside-out form is its own table rather than a flip: its texture corners differ.
+constexpr TCornerTri kCornerFacesInverted[] = {
+    {kNoBottom, {2, 1, 3}, {2, 1, 0}, {2, 1, 0}, 1},
+    {kNoBottom, {2, 0, 1}, {2, 3, 1}, {2, 3, 1}, 1},
+    {kNoFront,  {5, 1, 4}, {0, 1, 2}, {0, 1, 2}, 2},
+    {kNoFront,  {1, 0, 4}, {1, 3, 2}, {1, 3, 2}, 2},
+    {kNoTop,    {5, 4, 2}, {1, 3, 2}, {1, 3, 2}, 8},
+    {kNoRight,  {4, 0, 2}, {1, 0, 2}, {0, 1, 2}, 4},
+    {kNoTop,    {2, 3, 5}, {2, 0, 1}, {2, 0, 1}, 8},
+    {kNoLeft,   {3, 1, 5}, {2, 3, 1}, {1, 2, 3}, 16},
+};
+// clang-format on
+
+}  // namespace
+
 void TVexmoElements::BuildCorner(const TAffineVector& C, const TPrimParams& P) {
   const auto& K = P.Checks;
-  const bool Invert = K[0], OnSide = K[1], NoTop = K[2], NoBottom = K[3], NoLeft = K[4],
-             NoRight = K[5], NoFront = K[6];
-  if (NoTop && NoBottom && NoLeft && NoRight && NoFront) {
+  const bool OnSide = K[1];
+  if (K[kNoTop] && K[kNoBottom] && K[kNoLeft] && K[kNoRight] && K[kNoFront]) {
     ::Beep();
     return;
   }
   AddUndoPoint("Create corner");
   const int32_t First = static_cast<int32_t>(Mesh->Points.size());
-  const float Top[2][3] = {{0.5f, -0.5f, 0.5f}, {0.5f, 0.5f, 0.5f}};
-  const float Ridge[2][3] = {{0, -0.5f, 0}, {0, 0.5f, 0}};
   AddPoint(C[0] + 0.5f, C[1] - 0.5f, C[2] - 0.5f);
   AddPoint(C[0] + 0.5f, C[1] + 0.5f, C[2] - 0.5f);
   AddPoint(C[0] - 0.5f, C[1] - 0.5f, C[2] - 0.5f);
   AddPoint(C[0] - 0.5f, C[1] + 0.5f, C[2] - 0.5f);
-  for (const auto& p : OnSide ? Ridge : Top) AddPoint(C[0] + p[0], C[1] + p[1], C[2] + p[2]);
-  const int32_t T0 = TexPoint(0, 0), T1 = TexPoint(0, 1), T2 = TexPoint(1, 0), T3 = TexPoint(1, 1);
-  const auto Tri = [&](int32_t a, int32_t b, int32_t c, int32_t ta, int32_t tb, int32_t tc,
-                       uint32_t Smooth) {
-    AddTriangle(First + a, First + b, First + c, ta, tb, tc, Smooth);
-  };
-  // The inside-out form is its own table rather than a flip: its texture corners differ.
-  if (!Invert) {
-    if (!NoBottom) {
-      Tri(2, 1, 0, T2, T1, T0, 1);
-      Tri(2, 3, 1, T2, T3, T1, 1);
-    }
-    if (!NoFront) {
-      Tri(0, 1, 4, T0, T1, T2, 2);
-      Tri(1, 5, 4, T1, T3, T2, 2);
-    }
-    if (!NoRight) {
-      if (OnSide)
-        Tri(0, 4, 2, T2, T0, T1, 4);
-      else
-        Tri(0, 4, 2, T0, T2, T1, 4);
-    }
-    if (!NoTop) Tri(4, 5, 2, T0, T1, T2, 8);
-    if (!NoLeft) {
-      if (OnSide)
-        Tri(1, 3, 5, T3, T0, T1, 16);
-      else
-        Tri(1, 3, 5, T1, T0, T3, 16);
-    }
-    if (!NoTop) Tri(3, 2, 5, T3, T2, T1, 8);
-    return;
-  }
-  if (!NoBottom) {
-    Tri(2, 1, 3, T2, T1, T0, 1);
-    Tri(2, 0, 1, T2, T3, T1, 1);
-  }
-  if (!NoFront) {
-    Tri(5, 1, 4, T0, T1, T2, 2);
-    Tri(1, 0, 4, T1, T3, T2, 2);
-  }
-  if (!NoTop) Tri(5, 4, 2, T1, T3, T2, 8);
-  if (!NoRight) {
-    if (OnSide)
-      Tri(4, 0, 2, T0, T1, T2, 4);
-    else
-      Tri(4, 0, 2, T1, T0, T2, 4);
-  }
-  if (!NoTop) Tri(2, 3, 5, T2, T0, T1, 8);
-  if (!NoLeft) {
-    if (OnSide)
-      Tri(3, 1, 5, T1, T2, T3, 16);
-    else
-      Tri(3, 1, 5, T2, T3, T1, 16);
+  // The top edge: above the X = +0.5 side, or with "On side" a ridge above the middle.
+  const float TopX = OnSide ? 0.0f : 0.5f, TopZ = OnSide ? 0.0f : 0.5f;
+  AddPoint(C[0] + TopX, C[1] - 0.5f, C[2] + TopZ);
+  AddPoint(C[0] + TopX, C[1] + 0.5f, C[2] + TopZ);
+  const int32_t T[4] = {TexPoint(0, 0), TexPoint(0, 1), TexPoint(1, 0), TexPoint(1, 1)};
+  for (const TCornerTri& t : K[0] ? kCornerFacesInverted : kCornerFaces) {
+    if (K[t.Check]) continue;
+    const uint8_t* Tex = OnSide ? t.TOnSide : t.T;
+    AddTriangle(First + t.P[0], First + t.P[1], First + t.P[2], T[Tex[0]], T[Tex[1]], T[Tex[2]],
+                t.Smooth);
   }
 }

@@ -3,13 +3,14 @@
 // by exact coordinates; type 1 inflates a small sphere out to the box faces.
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <cmath>
 #include <limits>
+#include <unordered_map>
 #include <vector>
 
 #include "common/core_routines.h"
-#include "common/flat_index_map.h"
 #include "primitives/revolve_routines.h"
 #include "primitives/vexmo_elements.h"
 
@@ -23,36 +24,26 @@ class TExactVertexList {
 
   explicit TExactVertexList(size_t Expected) {
     Vertices.reserve(Expected);
-    FPrevious.reserve(Expected);
-    FFirst.Reserve(Expected);
+    FIndex.reserve(Expected);
   }
 
   int32_t FindOrAdd(const TAffineVector& v) {
-    const uint64_t Key = KeyOf(v);
-    if (const int32_t* Last = FFirst.Find(Key))
-      for (int32_t i = *Last; i >= 0; i = FPrevious[static_cast<size_t>(i)])
-        if (Same(Vertices[static_cast<size_t>(i)], v)) return i;
-    const int32_t Index = static_cast<int32_t>(Vertices.size());
-    Vertices.push_back(v);
-    int32_t& Last = *FFirst.TryEmplace(Key, -1).first;
-    FPrevious.push_back(Last);
-    Last = Index;
-    return Index;
+    const TBits Key{std::bit_cast<uint32_t>(v[0]), std::bit_cast<uint32_t>(v[1]),
+                    std::bit_cast<uint32_t>(v[2])};
+    const auto [At, Added] = FIndex.try_emplace(Key, static_cast<int32_t>(Vertices.size()));
+    if (Added) Vertices.push_back(v);
+    return At->second;
   }
 
  private:
-  static bool Same(const TAffineVector& a, const TAffineVector& b) {
-    return std::bit_cast<uint32_t>(a[0]) == std::bit_cast<uint32_t>(b[0]) &&
-           std::bit_cast<uint32_t>(a[1]) == std::bit_cast<uint32_t>(b[1]) &&
-           std::bit_cast<uint32_t>(a[2]) == std::bit_cast<uint32_t>(b[2]);
-  }
-  static uint64_t KeyOf(const TAffineVector& v) {
-    return (uint64_t{std::bit_cast<uint32_t>(v[0])} * 0x9E3779B97F4A7C15ull) ^
-           (uint64_t{std::bit_cast<uint32_t>(v[1])} * 0xC2B2AE3D27D4EB4Full) ^
-           (uint64_t{std::bit_cast<uint32_t>(v[2])} << 1);
-  }
-  TFlatIndexMap FFirst;
-  std::vector<int32_t> FPrevious;
+  using TBits = std::array<uint32_t, 3>;
+  struct THash {
+    size_t operator()(const TBits& b) const {
+      return static_cast<size_t>((uint64_t{b[0]} * 0x9E3779B97F4A7C15ull) ^
+                                 (uint64_t{b[1]} * 0xC2B2AE3D27D4EB4Full) ^ (uint64_t{b[2]} << 1));
+    }
+  };
+  std::unordered_map<TBits, int32_t, THash> FIndex;
 };
 
 struct TStripEntry {
@@ -219,36 +210,30 @@ void TVexmoElements::BuildRoundCube(const TAffineVector& C, const TPrimParams& P
   RevolveProfile(C, FaceIndex, Segments, Profile, false, "Add round cube", true, 0, 360);
   std::vector<TPointA>& Pts = Mesh->Points;
   if (Pts.size() > First) {
-    float Max[3], Min[3];
+    // Per axis the largest and smallest value, then the largest below it and the smallest
+    // above it; the top and bottom poles are the first points at the extreme heights.
+    float Max[3], Min[3], Max2[3], Min2[3];
     size_t Top = First, Bottom = First;
-    for (int a = 0; a < 3; ++a) {
-      Max[a] = std::numeric_limits<float>::lowest();
-      Min[a] = std::numeric_limits<float>::max();
-    }
-    for (size_t i = First; i < Pts.size(); ++i) {
-      const TAffineVector p = Pts[i].Position();
+    for (int Pass = 0; Pass < 2; ++Pass) {
+      float* Hi = Pass == 0 ? Max : Max2;
+      float* Lo = Pass == 0 ? Min : Min2;
       for (int a = 0; a < 3; ++a) {
-        if (p[static_cast<size_t>(a)] > Max[a]) {
-          Max[a] = p[static_cast<size_t>(a)];
-          if (a == 2) Top = i;
-        }
-        if (p[static_cast<size_t>(a)] < Min[a]) {
-          Min[a] = p[static_cast<size_t>(a)];
-          if (a == 2) Bottom = i;
-        }
+        Hi[a] = std::numeric_limits<float>::lowest();
+        Lo[a] = std::numeric_limits<float>::max();
       }
-    }
-    float Max2[3], Min2[3];
-    for (int a = 0; a < 3; ++a) {
-      Max2[a] = std::numeric_limits<float>::lowest();
-      Min2[a] = std::numeric_limits<float>::max();
-    }
-    for (size_t i = First; i < Pts.size(); ++i) {
-      const TAffineVector p = Pts[i].Position();
-      for (int a = 0; a < 3; ++a) {
-        const float c = p[static_cast<size_t>(a)];
-        if (c < Max[a] && c > Max2[a]) Max2[a] = c;
-        if (c > Min[a] && c < Min2[a]) Min2[a] = c;
+      for (size_t i = First; i < Pts.size(); ++i) {
+        const TAffineVector p = Pts[i].Position();
+        for (int a = 0; a < 3; ++a) {
+          const float c = p[static_cast<size_t>(a)];
+          if (c > Hi[a] && (Pass == 0 || c < Max[a])) {
+            Hi[a] = c;
+            if (Pass == 0 && a == 2) Top = i;
+          }
+          if (c < Lo[a] && (Pass == 0 || c > Min[a])) {
+            Lo[a] = c;
+            if (Pass == 0 && a == 2) Bottom = i;
+          }
+        }
       }
     }
     // The poles flatten onto their neighbouring rings.

@@ -92,12 +92,11 @@ TCylElements StarCan(int32_t Parts, bool Star) {
   return Profile;
 }
 
-}  // namespace
-
-// The star and the gearwheel pick their valleys by the point's index in the mesh, so which
-// alternation becomes the rays follows the parity of the first new point.
-static void PullAlternatePoints(TMeshA& Mesh, size_t First, const TAffineVector& C, float RIn,
-                                bool Pairs) {
+// The star pulls every other ring point in, the gearwheel every other pair. They pick them by
+// the point's index in the mesh, so which alternation becomes the rays (or teeth) follows the
+// parity of the first new point.
+void PullAlternatePoints(TMeshA& Mesh, size_t First, const TAffineVector& C, float RIn,
+                         bool Pairs) {
   for (size_t k = First; k < Mesh.Points.size(); ++k) {
     if (((Pairs ? k / 2 : k) % 2) == 0) continue;
     TPointA& p = Mesh.Points[k];
@@ -107,20 +106,23 @@ static void PullAlternatePoints(TMeshA& Mesh, size_t First, const TAffineVector&
   }
 }
 
+void BuildStarOrGear(TVexmoElements& E, const TAffineVector& C, const TPrimParams& P, bool Star) {
+  TMeshA& Mesh = *E.Mesh;
+  const size_t First = Mesh.Points.size();
+  E.RevolveProfile(C, E.FaceIndex, (Star ? 2 : 4) * std::max(P.Ints[0], 2),
+                   StarCan(std::max(P.Ints[1], 1), Star), false,
+                   Star ? "Add star" : "Add gearwheel", false, 0, 360);
+  PullAlternatePoints(Mesh, First, C, P.Floats[0], !Star);
+  AlignPointsOnAxis(Mesh, static_cast<int32_t>(First), P.Ints[2], 2);
+  if (P.Checks[0]) E.FlipNewTriangles();
+}
+
+}  // namespace
+
 void TVexmoElements::BuildStar(const TAffineVector& C, const TPrimParams& P) {
-  const size_t First = Mesh->Points.size();
-  RevolveProfile(C, FaceIndex, 2 * std::max(P.Ints[0], 2), StarCan(std::max(P.Ints[1], 1), true),
-                 false, "Add star", false, 0, 360);
-  PullAlternatePoints(*Mesh, First, C, P.Floats[0], false);
-  AlignPointsOnAxis(*Mesh, static_cast<int32_t>(First), P.Ints[2], 2);
-  if (P.Checks[0]) FlipNewTriangles();
+  BuildStarOrGear(*this, C, P, true);
 }
 
 void TVexmoElements::BuildGearwheel(const TAffineVector& C, const TPrimParams& P) {
-  const size_t First = Mesh->Points.size();
-  RevolveProfile(C, FaceIndex, 4 * std::max(P.Ints[0], 2), StarCan(std::max(P.Ints[1], 1), false),
-                 false, "Add gearwheel", false, 0, 360);
-  PullAlternatePoints(*Mesh, First, C, P.Floats[0], true);
-  AlignPointsOnAxis(*Mesh, static_cast<int32_t>(First), P.Ints[2], 2);
-  if (P.Checks[0]) FlipNewTriangles();
+  BuildStarOrGear(*this, C, P, false);
 }
