@@ -91,7 +91,14 @@ void BM_RoundCubeSlices(benchmark::State& State) {
   BuildWithInt(State, TPrimType::RoundCube, 3);
 }
 BENCHMARK(BM_SpringTurns)->Arg(250)->Arg(500)->Arg(1000)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_RoundCubeSlices)->Arg(62)->Arg(125)->Arg(250)->Unit(benchmark::kMillisecond);
+// Two seconds each, so that the mesh memory of the first build (slow to hand out on some
+// virtual machines) does not stand for the steady rebuilds of the preview.
+BENCHMARK(BM_RoundCubeSlices)
+    ->Arg(62)
+    ->Arg(125)
+    ->Arg(250)
+    ->MinTime(2)
+    ->Unit(benchmark::kMillisecond);
 
 // All 253 geosphere levels generated, as the build does for the data file (target 1 s); the
 // argument is the highest level, to show the growth.

@@ -7,43 +7,56 @@
 #include <bit>
 #include <cmath>
 #include <limits>
-#include <unordered_map>
+#include <map>
 #include <vector>
 
 #include "common/core_routines.h"
+#include "common/flat_index_map.h"
 #include "primitives/revolve_routines.h"
 #include "primitives/vexmo_elements.h"
 
 namespace {
 
 // The vertices of the explicit construction: one is reused only when all three coordinates
-// are bit for bit the same, so exactly where faces, edges and corners meet.
+// are bit for bit the same, so exactly where faces, edges and corners meet. Found through an
+// open-addressing table keyed by a hash of the bits.
 class TExactVertexList {
  public:
   std::vector<TAffineVector> Vertices;
 
   explicit TExactVertexList(size_t Expected) {
     Vertices.reserve(Expected);
-    FIndex.reserve(Expected);
+    FIndex.Reserve(Expected);
   }
 
   int32_t FindOrAdd(const TAffineVector& v) {
-    const TBits Key{std::bit_cast<uint32_t>(v[0]), std::bit_cast<uint32_t>(v[1]),
-                    std::bit_cast<uint32_t>(v[2])};
-    const auto [At, Added] = FIndex.try_emplace(Key, static_cast<int32_t>(Vertices.size()));
-    if (Added) Vertices.push_back(v);
-    return At->second;
+    const TBits Bits{std::bit_cast<uint32_t>(v[0]), std::bit_cast<uint32_t>(v[1]),
+                     std::bit_cast<uint32_t>(v[2])};
+    const int32_t Next = static_cast<int32_t>(Vertices.size());
+    const auto [At, Added] = FIndex.TryEmplace(KeyOf(Bits), Next);
+    if (!Added) {
+      if (BitsOf(Vertices[static_cast<size_t>(*At)]) == Bits) return *At;
+      // Two different vertices with one 64-bit key: vanishingly rare, kept aside.
+      const auto [Other, New] = FCollisions.try_emplace(Bits, Next);
+      if (!New) return Other->second;
+    }
+    Vertices.push_back(v);
+    return Next;
   }
 
  private:
   using TBits = std::array<uint32_t, 3>;
-  struct THash {
-    size_t operator()(const TBits& b) const {
-      return static_cast<size_t>((uint64_t{b[0]} * 0x9E3779B97F4A7C15ull) ^
-                                 (uint64_t{b[1]} * 0xC2B2AE3D27D4EB4Full) ^ (uint64_t{b[2]} << 1));
-    }
-  };
-  std::unordered_map<TBits, int32_t, THash> FIndex;
+  static TBits BitsOf(const TAffineVector& v) {
+    return {std::bit_cast<uint32_t>(v[0]), std::bit_cast<uint32_t>(v[1]),
+            std::bit_cast<uint32_t>(v[2])};
+  }
+  static uint64_t KeyOf(const TBits& b) {
+    uint64_t h = (uint64_t{b[0]} << 32 | b[1]) * 0x9E3779B97F4A7C15ull;
+    h ^= (h >> 29) ^ (uint64_t{b[2]} * 0xC2B2AE3D27D4EB4Full);
+    return h ^ (h >> 32);
+  }
+  TFlatIndexMap FIndex;
+  std::map<TBits, int32_t> FCollisions;
 };
 
 struct TStripEntry {
