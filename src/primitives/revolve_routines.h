@@ -38,6 +38,11 @@ using TCylElements = std::vector<TCylElement>;
 TCylElement CylElement(float Radius, float Z, bool Cap, float VStart, float VEnd, uint32_t Smooth,
                        bool HalfStep = false);
 
+// A sphere of Radius from pole to pole as 2 * Stacks absolute rings (the poles single points),
+// at equal angles in single precision; the upper half raised and the lower half lowered by
+// PoleOffset (a capsule). V runs from 0 at the top pole; every band takes smoothing 1.
+TCylElements SphereProfile(int32_t Stacks, float Radius, float PoleOffset, bool HalfStep);
+
 // Moves the points Start.. that lie off the line Y = 0 (by more than 1e-6) a further Width away
 // from it; nothing when Width is within 1e-6 of 0. Stretches a round shape into an oblong one.
 void WidenPointsAlongY(TMeshA& Mesh, size_t Start, float Width);

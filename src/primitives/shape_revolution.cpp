@@ -207,19 +207,8 @@ void TVexmoElements::BuildCapsule(const TAffineVector& C, const TPrimParams& P, 
   const bool Invert = P.Checks[0];
   // Two half spheres about heights +-1.5 * Height, from pole to pole; the rings' radii are 0 or
   // below (each ring starts on the far side of the axis), the poles single points.
-  const float Step = static_cast<float>(ExtendedPi / (2 * St - 1));
-  const float Pole = 1.5f * Height;
-  TCylElements Profile;
-  Profile.reserve(2 * static_cast<size_t>(St));
-  for (int32_t i = 0; i < 2 * St; ++i) {
-    const double t =
-        static_cast<double>(static_cast<float>(i) * Step) + static_cast<double>(ExtendedPi / 2);
-    const float v = static_cast<float>(i) / static_cast<float>(2 * St);
-    // "Invert" also turns the rings half a segment.
-    Profile.push_back(CylElement(static_cast<float>(Radius * std::cos(t)),
-                                 static_cast<float>(Radius * std::sin(t)) + (i < St ? Pole : -Pole),
-                                 false, v, v, 1, Invert));
-  }
+  // "Invert" also turns the rings half a segment.
+  const TCylElements Profile = SphereProfile(St, Radius, 1.5f * Height, Invert);
   RevolveProfile(C, FaceIndex, Slices, Profile, false, "Add capsule", true, P.Floats[0],
                  P.Floats[1]);
   AlignPointsOnAxis(*Mesh, static_cast<int32_t>(First), P.Ints[2], 2);

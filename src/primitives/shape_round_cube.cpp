@@ -210,16 +210,7 @@ void TVexmoElements::BuildRoundCube(const TAffineVector& C, const TPrimParams& P
   const size_t First = Mesh->Points.size();
   const int32_t Segments = std::max(4 * std::max(P.Ints[3], 1), 2);
   const int32_t St = std::max(P.Ints[4], 3);
-  const float Step = static_cast<float>(ExtendedPi / (2 * St - 1));
-  TCylElements Profile;
-  Profile.reserve(2 * static_cast<size_t>(St));
-  for (int32_t i = 0; i < 2 * St; ++i) {
-    const double t =
-        static_cast<double>(static_cast<float>(i) * Step) + static_cast<double>(ExtendedPi / 2);
-    const float v = static_cast<float>(i) / static_cast<float>(2 * St);
-    Profile.push_back(CylElement(static_cast<float>(r * std::cos(t)),
-                                 static_cast<float>(r * std::sin(t)), false, v, v, 1, true));
-  }
+  const TCylElements Profile = SphereProfile(St, r, 0, true);
   RevolveProfile(C, FaceIndex, Segments, Profile, false, "Add round cube", true, 0, 360);
   std::vector<TPointA>& Pts = Mesh->Points;
   if (Pts.size() > First) {
