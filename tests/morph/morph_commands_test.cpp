@@ -547,6 +547,8 @@ TEST_F(MorphCommandsTest, CollectionDrops) {
   EXPECT_EQ(doc.MorphCols[colTree.Data(colTree.Selected())].Name, "A");
   // "Root" cannot be dragged.
   EXPECT_EQ(commands.MorphColTreeDragDrop(colTree.NodeOf(1), true, 0), -1);
+  colTree.Sel = 0;
+  EXPECT_FALSE(MorphColDragAllowed(colTree));
 }
 
 TEST_F(MorphCommandsTest, ParentBoneChoice) {
@@ -747,6 +749,34 @@ TEST_F(MorphCommandsTest, BoneDrops) {
   EXPECT_EQ(Col(0).BonesNames[2].ParentName, "");
   EXPECT_EQ(boneTree.Outline(),
             "Meshes and bones\n  1 bone) Bone1\n    2 bone) Bone2\n  3 bone) Bone3\n");
+}
+
+TEST_F(MorphCommandsTest, SortingBonesKeepsHangingParts) {
+  doc.MorphCols = {MakeCol("Body", {{"W", 1}}, 3), MakeCol("Hat", {}, 0), MakeCol("Pxy", {}, 0),
+                   MakeCol("Cap", {}, 0)};
+  // Bone1 hangs on Bone3: sorted, the roots Bone2 and Bone3 come first, Bone1 after Bone3.
+  Col(0).BonesNames[0].ParentName = "Bone3";
+  Col(1).ParentName = "Body";
+  Col(1).ParentBone = 2;
+  Col(2).IsProxy = true;
+  Col(2).ProxyName = "Body";
+  Col(3).ParentName = "Pxy";
+  Col(3).ParentBone = 0;
+  Show(0);
+  EXPECT_FALSE(MorphBoneDragAllowed(boneTree));
+  boneTree.Sel = boneTree.NodeOf(2);
+  EXPECT_TRUE(MorphBoneDragAllowed(boneTree));
+  host.Ctrl = true;
+  EXPECT_EQ(Run([&] { commands.UpdateMeshBoneTree(); }), 1u);
+  EXPECT_EQ(LastCaption(), "Sort bones");
+  const TMorphCol& c = Col(0);
+  EXPECT_EQ(c.BonesNames[1].Name, "Bone3");
+  EXPECT_EQ(c.BonesNames[2].Name, "Bone1");
+  EXPECT_EQ(c.Anims[0].Bones[1][0][3][0], 200.0f);
+  EXPECT_EQ(Col(1).ParentBone, 1);
+  EXPECT_EQ(Col(3).ParentBone, 2);
+  // Sorted already: nothing to undo.
+  EXPECT_EQ(Run([&] { commands.UpdateMeshBoneTree(); }), 0u);
 }
 
 // ---- Dumps ----
