@@ -37,7 +37,7 @@ struct TBigFrame {
 
 void BM_MorphFrameView1M(benchmark::State& State) {
   TBigFrame B;
-  const TMorphViewSel S{0, 0, 1, MorphMeshNodeBase};
+  const TMorphViewSel S{0, 0, 1, kMorphMeshNodeBase};
   for (auto _ : State) {
     TMorphPointsView V = UpdateMorphPointsView(B.Meshes, B.Cols, B.Sel, S);
     benchmark::DoNotOptimize(V.Positions.data());

@@ -21,7 +21,7 @@ TMorphAnim* SelectedAnim(TMorphCols& Cols, const TMorphViewSel& S) {
 }
 
 bool IsBoneNode(int32_t Node) {
-  return Node >= 0 && Node < MorphMeshNodeBase;
+  return Node >= 0 && Node < kMorphMeshNodeBase;
 }
 
 // The positions of a member mesh's frame, or null.
@@ -43,8 +43,8 @@ void FitSelection(TMorphSel& Sel, size_t N) {
 TMorphPointsView UpdateMorphPointsView(const TMeshAs& Meshes, TMorphCols& Cols, TMorphSel& Sel,
                                        const TMorphViewSel& S, const TPointMarkerColors& Colours) {
   TMorphPointsView V;
-  if (S.Node >= MorphMeshNodeBase) {
-    const TMFrame* Frame = MeshFrame(Meshes, Cols, S.Node - MorphMeshNodeBase, S.Anim, S.Frame);
+  if (S.Node >= kMorphMeshNodeBase) {
+    const TMFrame* Frame = MeshFrame(Meshes, Cols, S.Node - kMorphMeshNodeBase, S.Anim, S.Frame);
     if (Frame == nullptr) {
       Sel.clear();
       return V;
@@ -185,9 +185,9 @@ bool SetSelMorphVertexPos(TMeshAs& Meshes, const TMorphCols& Cols, const TMorphS
   if (!ValidIndex(Cols, S.Col)) return false;
   const TMorphCol& C = Cols[At(S.Col)];
   if (C.IsProxy || !ValidIndex(C.Anims, S.Anim) || S.Frame < 0 ||
-      S.Frame >= C.Anims[At(S.Anim)].FramesCount || S.Node < MorphMeshNodeBase)
+      S.Frame >= C.Anims[At(S.Anim)].FramesCount || S.Node < kMorphMeshNodeBase)
     return false;
-  const int32_t Mesh = S.Node - MorphMeshNodeBase;
+  const int32_t Mesh = S.Node - kMorphMeshNodeBase;
   const TMFrame* Frame = MeshFrame(Meshes, Cols, Mesh, S.Anim, S.Frame);
   if (Frame == nullptr) return false;
   int32_t One = -1, Selected = 0;

@@ -20,6 +20,7 @@
 #include "model/model_records.h"
 #include "model/model_records_ext.h"
 #include "model/point_markers.h"
+#include "morph/morph_views.h"
 
 struct TMorphViewSel {
   int32_t Col = -1;
@@ -28,9 +29,6 @@ struct TMorphViewSel {
   // The meshes-and-bones tree's selected node data (-1: the first node or none).
   int32_t Node = -1;
 };
-
-// Node data of a mesh node: this base plus the mesh's index.
-inline constexpr int32_t MorphMeshNodeBase = 100000;
 
 // The points object of the page: one position per vertex of the shown frame, or one per frame
 // of a bone's path.

@@ -49,7 +49,7 @@ TMatrix Translation(float X, float Y, float Z) {
   return M;
 }
 
-constexpr int32_t MeshNode = MorphMeshNodeBase + 0;
+constexpr int32_t MeshNode = kMorphMeshNodeBase + 0;
 
 TEST(MorphPointsView, MeshNodeShowsTheFrameAndTheEditOnlyForOneSelectedVertex) {
   TFixture F;
@@ -82,7 +82,7 @@ TEST(MorphPointsView, NothingShownForSelectionsThatNameNoFrameOrBone) {
   };
   const TCase Cases[] = {{"no frame", {0, 0, -1, MeshNode}},
                          {"frame past the end", {0, 0, 3, MeshNode}},
-                         {"no such mesh", {0, 0, 0, MorphMeshNodeBase + 5}},
+                         {"no such mesh", {0, 0, 0, kMorphMeshNodeBase + 5}},
                          {"first node", {0, 0, 0, -1}},
                          {"bone past BonesCount", {0, 0, 0, 2}},
                          {"no animation for a bone", {0, -1, 0, 0}}};
@@ -231,7 +231,7 @@ TEST(MorphVertexEdit, WritesTheOneSelectedVertexOfTheShownFrameOnly) {
       {"no animation", {false, true}, {0, 1, 0, MeshNode}},
       {"no collection", {false, true}, {1, 0, 0, MeshNode}},
       {"a bone node", {false, true}, {0, 0, 0, 1}},
-      {"no such mesh", {false, true}, {0, 0, 0, MorphMeshNodeBase + 1}},
+      {"no such mesh", {false, true}, {0, 0, 0, kMorphMeshNodeBase + 1}},
   };
   for (const TCase& C : Refused) {
     const TMeshAs Before = F.Meshes;
