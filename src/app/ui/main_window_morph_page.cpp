@@ -14,6 +14,7 @@
 #include <QSpinBox>
 #include <QSplitter>
 #include <QTabWidget>
+#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <algorithm>
@@ -25,6 +26,7 @@
 #include "app/ui/viewport_objects.h"
 #include "app/work_point_commands.h"
 #include "common/model_text.h"
+#include "common/ui/axis_lines.h"
 #include "common/ui/calc_edit.h"
 #include "common/ui/rotation_edit_frame.h"
 #include "common/ui/vector_edit_frame.h"
@@ -225,16 +227,23 @@ void TForm1::RefreshEditorPage(TEditorPage Page) {
 bool TForm1::RenameFocusedMorphItem() {
   if (!MorphPage) return false;
   const QWidget* Focus = QApplication::focusWidget();
-  TMorphCommands& C = Morph_->Commands;
+  void (TMorphCommands::*Rename)() = nullptr;
   if (Focus == MorphPage->TreeView2) {
-    Runner->Run([&C] { C.RenameCollection(); });
+    Rename = &TMorphCommands::RenameCollection;
   } else if (Focus == MorphPage->ListBox3) {
-    Runner->Run([&C] { C.RenameAnim(); });
+    Rename = &TMorphCommands::RenameAnim;
   } else if (Focus == MorphPage->TreeView3) {
-    Runner->Run([&C] { C.RenameBone(); });
+    Rename = &TMorphCommands::RenameBone;
   } else {
     return false;
   }
+  // The dialog opens once the key's release has been delivered: opened at once, it would take
+  // the focus away while the release still travels up to the window, which would then take the
+  // key as its own.
+  QTimer::singleShot(0, this, [this, Rename] {
+    TMorphCommands& C = Morph_->Commands;
+    Runner->Run([&C, Rename] { (C.*Rename)(); });
+  });
   return true;
 }
 
@@ -292,6 +301,7 @@ bool TForm1::ServeMorphRequest(TChange Request) {
 void TForm1::ShowMorphBoneMatrixView() {
   TMorphWiring& W = *Morph_;
   HideObject(W.Gizmo);
+  Doc->Mark(TChange::Display);
   TMatrix World, Local;
   if (!ShowMorphBoneMatrix(Doc->MorphCols, GuardedSelection(*Doc, W.Views), World, Local)) return;
   if (W.Gizmo) {
@@ -324,12 +334,14 @@ void TForm1::PlaceMorphCollider(const TMorphColl& K) {
   W.Sphere->Visible = W.Box->Visible = MorphColliderVisible();
   W.Sphere->StructureChanged();
   W.Box->StructureChanged();
+  Doc->Mark(TChange::Display);
 }
 
 void TForm1::ShowMorphFrameColliderView() {
   TMorphWiring& W = *Morph_;
   HideObject(W.Sphere);
   HideObject(W.Box);
+  Doc->Mark(TChange::Display);
   const TMorphViewSel S = GuardedSelection(*Doc, W.Views);
   const TMorphColl* K = MorphFrameCollider(Doc->MorphCols, S);
   if (K == nullptr) return;
@@ -438,6 +450,7 @@ void TForm1::SetMorphAnimationMode() {
     if (W.Sphere) W.Sphere->Visible = Collider && W.Sphere->Visible;
     if (W.Box) W.Box->Visible = Collider && W.Box->Visible;
     if (Collider) ShowMorphFrameColliderView();
+    Doc->Mark(TChange::Display);
     return;
   }
   W.PageMode = On;
@@ -641,13 +654,7 @@ void TForm1::InstallMorphPage() {
   W.GizmoAxes->SplineMode = lsmSegments;
   W.GizmoAxes->Options = loUseNodeColorForLines;
   W.GizmoAxes->NoDepth = true;
-  const TVector AxisColors[3] = {{1, 0, 0, 1}, {0, 1, 0, 1}, {0, 0, 1, 1}};
-  for (size_t K = 0; K < 3; ++K) {
-    TAffineVector Tip{0, 0, 0};
-    Tip[K] = 1;
-    W.GizmoAxes->AddNode(Tip, AxisColors[K]);
-    W.GizmoAxes->AddNode({0, 0, 0}, AxisColors[K]);
-  }
+  MakeAxisLines(*W.GizmoAxes, 1);
   Scene3D->MorphTagAxes = W.GizmoAxes;
   W.Sphere = Model.AddNewChild<TGLSphereInVis>();
   W.Sphere->Name = "MorphColliderSphere";

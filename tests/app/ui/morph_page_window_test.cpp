@@ -5,6 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QSpinBox>
 #include <QListView>
 #include <QPushButton>
 #include <QTabWidget>
@@ -113,10 +116,10 @@ TEST_F(MorphPageWindow, BoneTabStoresScaleAndPositionAsOneUndoStep) {
   ServeMorphRows();
   EXPECT_EQ(Page().AFVEdit5->GetVector(), (TAffineVector{1, 2, 3}));
   EXPECT_EQ(Page().AFVEdit9->GetVector(), (TAffineVector{2, 1, 1}));
-  if (TGLBaseSceneObject* Gizmo = SceneObject("MorphBoneGizmo")) {
-    EXPECT_TRUE(Gizmo->Visible);
-    EXPECT_EQ(Gizmo->LocalMatrix()[3], (TVector{1, 7, 3, 1}));
-  }
+  const TGLBaseSceneObject* Gizmo = SceneObject("MorphBoneGizmo");
+  ASSERT_NE(Gizmo, nullptr);
+  EXPECT_TRUE(Gizmo->Visible);
+  EXPECT_EQ(Gizmo->LocalMatrix()[3], (TVector{1, 7, 3, 1}));
 
   // A field that does not read stores nothing.
   Page().AFVEdit5->Edits[0]->setText(QStringLiteral("1+"));
@@ -146,11 +149,15 @@ TEST_F(MorphPageWindow, ColliderTabPlacesTheBoxAndRefusesUnreadableFields) {
   EXPECT_EQ(K.Position, (TAffineVector{0, 0, 5}));
   EXPECT_EQ(Doc().MorphCols[0].ColliderName, "Hit");
   EXPECT_EQ(Doc().Undo.UndoPos(), Before + 1);
-  if (TGLBaseSceneObject* Box = SceneObject("MorphColliderBox")) {
-    EXPECT_TRUE(Box->Visible);
-    EXPECT_EQ(Box->Scale, (TAffineVector{2, 2, 2}));
-    EXPECT_EQ(Box->Position, (TAffineVector{0, 1, 5}));
-  }
+  const TGLBaseSceneObject* Box = SceneObject("MorphColliderBox");
+  ASSERT_NE(Box, nullptr);
+  EXPECT_TRUE(Box->Visible);
+  EXPECT_EQ(Box->Scale, (TAffineVector{2, 2, 2}));
+  EXPECT_EQ(Box->Position, (TAffineVector{0, 1, 5}));
+  // Another tab hides the collider.
+  Page().PageControl8->setCurrentWidget(Page().TabPoints);
+  EXPECT_FALSE(Box->Visible);
+  Page().PageControl8->setCurrentWidget(Page().TabCollider);
 
   Page().RxCalcEdit3->setText(QStringLiteral("2*"));
   EXPECT_TRUE(Page().RxCalcEdit3->InvalidMark());
