@@ -55,18 +55,40 @@ bool ColsNeedSort(const TMorphCols& Cols) {
   return false;
 }
 
-bool BonesNeedSort(const TMorphCol& Col) {
+// Where each bone of the collection goes when its bones are sorted parents first (old index
+// to new). The sort runs on a light copy whose names are tags of the old indices.
+std::vector<int32_t> BoneSortOrder(const TMorphCol& Col) {
+  const size_t N =
+      std::min(Col.BonesNames.size(), static_cast<size_t>(std::max(Col.BonesCount, 0)));
+  auto Tag = [](size_t i) { return "\x01" + std::to_string(i); };
   TMorphCol Light;
-  Light.BonesCount = Col.BonesCount;
-  Light.BonesNames = Col.BonesNames;
-  SortMorphColBones(Light);
-  for (size_t i = 0; i < Light.BonesNames.size(); ++i) {
-    if (Light.BonesNames[i].Name != Col.BonesNames[i].Name ||
-        Light.BonesNames[i].ParentName != Col.BonesNames[i].ParentName) {
-      return true;
-    }
+  Light.BonesCount = MorphCount(N);
+  Light.BonesNames.resize(N);
+  for (size_t i = 0; i < N; ++i) {
+    const std::string& Parent = Col.BonesNames[i].ParentName;
+    const int32_t P = Parent.empty() ? -1 : IndexOfMorphBone(Col, Parent);
+    Light.BonesNames[i].Name = Tag(i);
+    Light.BonesNames[i].ParentName = P >= 0 ? Tag(static_cast<size_t>(P)) : Parent;
   }
-  return false;
+  SortMorphColBones(Light);
+  std::vector<int32_t> NewOf(N);
+  for (size_t k = 0; k < N; ++k)
+    NewOf[std::stoul(Light.BonesNames[k].Name.substr(1))] = MorphCount(k);
+  return NewOf;
+}
+
+// Collections hanging on bones of collection C (directly, or on a proxy of it) follow their
+// bone to its new index: Map(old ParentBone).
+template <class F>
+void FollowParentBones(TMorphCols& Cols, int32_t C, F&& Map) {
+  for (size_t k = 0; k < Cols.size(); ++k) {
+    TMorphCol& Child = Cols[k];
+    const int32_t P = IndexOfMorphCol(Cols, Child.ParentName);
+    if (P < 0 || MorphCount(k) == C) continue;
+    const TMorphCol& Parent = Cols[static_cast<size_t>(P)];
+    if (P == C || (Parent.IsProxy && IndexOfMorphCol(Cols, Parent.ProxyName) == C))
+      Child.ParentBone = Map(Child.ParentBone);
+  }
 }
 
 // The bones of a collection placed as the meshes-and-bones tree shows them. Bones are taken in
@@ -291,6 +313,15 @@ bool GetSelMorphMeshIndex(const TMeshAs& Meshes, const TMorphTree& Tree, int32_t
 int32_t GetMorphMeshNodeIndex(const TMeshAs& Meshes, const TMorphTree& Tree) {
   int32_t Mesh = -1;
   return GetSelMorphMeshIndex(Meshes, Tree, Mesh) ? Mesh : -1;
+}
+
+bool MorphColDragAllowed(const TMorphTree& Tree) {
+  return Tree.Selected() > 0;
+}
+
+bool MorphBoneDragAllowed(const TMorphTree& Tree) {
+  const int32_t Node = Tree.Selected();
+  return Node > 0 && Tree.Data(Node) >= 0 && Tree.Data(Node) < kMorphMeshNodeBase;
 }
 
 // ---- Collection commands ----
@@ -542,22 +573,11 @@ int32_t TMorphCommands::DeleteMorphColMeshOrBone() {
   }
   Col.BonesCount -= 1;
   if (b < Col.BonesNames.size()) Col.BonesNames.erase(Col.BonesNames.begin() + B);
-  // Collections hanging on this collection's bones (directly, or through a proxy of it) keep
-  // hanging on the same bone: later bones moved down one place, the deleted bone's parts go
-  // to none.
-  for (size_t k = 0; k < Cols.size(); ++k) {
-    TMorphCol& Child = Cols[k];
-    const int32_t P = IndexOfMorphCol(Cols, Child.ParentName);
-    if (P < 0 || MorphCount(k) == C) continue;
-    const TMorphCol& Parent = Cols[static_cast<size_t>(P)];
-    const bool OnThese = P == C || (Parent.IsProxy && IndexOfMorphCol(Cols, Parent.ProxyName) == C);
-    if (!OnThese) continue;
-    if (Child.ParentBone == B) {
-      Child.ParentBone = -1;
-    } else if (Child.ParentBone > B) {
-      Child.ParentBone -= 1;
-    }
-  }
+  // Parts hanging on this collection's bones keep their bone: later bones moved down one
+  // place, and the deleted bone's parts hang on none.
+  FollowParentBones(Cols, C, [B](int32_t Bone) {
+    return Bone == B ? -1 : Bone > B ? Bone - 1 : Bone;
+  });
   return -2;
 }
 
@@ -631,9 +651,17 @@ bool TMorphCommands::SortSelMorphColBones() {
   if (!MorphColTreeIsValid(Cols, FViews.ColTree) || !GetTreeViewSelData(FViews.ColTree, C))
     return true;
   TMorphCol& Col = Cols[static_cast<size_t>(C)];
-  if (Col.IsProxy || !BonesNeedSort(Col)) return true;
+  if (Col.IsProxy) return true;
+  const std::vector<int32_t> NewOf = BoneSortOrder(Col);
+  bool Moves = false;
+  for (size_t i = 0; i < NewOf.size(); ++i) Moves = Moves || NewOf[i] != MorphCount(i);
+  if (!Moves) return true;
   MorphUndoHook("Sort bones");
   SortMorphColBones(Col);
+  // Parts hanging on the moved bones stay on them.
+  FollowParentBones(Cols, C, [&](int32_t Bone) {
+    return MorphInRange(Bone, NewOf.size()) ? NewOf[static_cast<size_t>(Bone)] : Bone;
+  });
   return true;
 }
 

@@ -50,6 +50,11 @@ bool GetSelMorphMeshIndex(const TMeshAs& Meshes, const TMorphTree& Tree, int32_t
 // The selected mesh node's mesh, -1 when none.
 int32_t GetMorphMeshNodeIndex(const TMeshAs& Meshes, const TMorphTree& Tree);
 
+// Whether the page lets a drag start: on the collections tree a collection node is selected;
+// on the meshes-and-bones tree a bone node (never a mesh node).
+bool MorphColDragAllowed(const TMorphTree& Tree);
+bool MorphBoneDragAllowed(const TMorphTree& Tree);
+
 // ---- The animation and frame lists ----
 
 // The animations of the selected collection (a proxy's target's). Sel -3: the collection's
@@ -125,7 +130,8 @@ class TMorphCommands {
   // Hangs the bone at DraggedNode under the bone at TargetNode (the first node: a root).
   // Refused (false) for a drop onto itself or its own descendant.
   bool MorphBoneTreeDragDrop(bool Refresh, int32_t DraggedNode, int32_t TargetNode);
-  // Parents before children in the selected collection's bones (not for a proxy). True.
+  // Parents before children in the selected collection's bones (not for a proxy); the parts
+  // hanging on a moved bone follow it. True.
   bool SortSelMorphColBones();
 
   // ---- Animations: collection level (the index worked on, -1 when a guard failed) ----
