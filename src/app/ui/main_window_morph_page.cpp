@@ -532,7 +532,7 @@ void TForm1::InstallMorphPage() {
   Bind(P.ToolButton162, [&C] { C.DeleteCollection(); });
   Bind(P.ToolButton163, [&C] { C.RenameCollection(); });
   Bind(P.ToolButton170, [&C] { C.SelectParentBone(); });
-  P.TreeView2->Accept = [&W] { return W.ColTree.Selected() > 0; };
+  P.TreeView2->Accept = [&W] { return MorphColDragAllowed(W.ColTree); };
   connect(P.TreeView2, &TMorphTreeView::NodeDropped, this,
           [this, &W, &C](QModelIndex Target, QModelIndex Dragged) {
             const int32_t T = W.ColTree.NodeOf(Target), D = W.ColTree.NodeOf(Dragged);
@@ -560,10 +560,7 @@ void TForm1::InstallMorphPage() {
   Bind(P.ToolButton167, [&C] { C.AddMeshOrBone(); });
   Bind(P.ToolButton168, [&C] { C.DeleteMeshOrBone(); });
   Bind(P.ToolButton169, [&C] { C.RenameBone(); });
-  P.TreeView3->Accept = [&W] {
-    const int32_t Node = W.MeshBoneTree.Selected();
-    return Node > 0 && W.MeshBoneTree.Data(Node) < kMorphMeshNodeBase;
-  };
+  P.TreeView3->Accept = [&W] { return MorphBoneDragAllowed(W.MeshBoneTree); };
   connect(P.TreeView3, &TMorphTreeView::NodeDropped, this,
           [this, &W, &C](QModelIndex Target, QModelIndex Dragged) {
             const int32_t T = W.MeshBoneTree.NodeOf(Target), D = W.MeshBoneTree.NodeOf(Dragged);

@@ -7,9 +7,9 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
-#include <QSpinBox>
 #include <QListView>
 #include <QPushButton>
+#include <QSpinBox>
 #include <QTabWidget>
 #include <QToolButton>
 #include <QTreeView>
@@ -180,9 +180,11 @@ TEST_F(MorphPageWindow, PointsTabEditsTheOneSelectedVertexOfTheShownFrame) {
   Doc().MorphSel = {false, true, false};
   ServeMorphRows();
   ASSERT_FALSE(Page().AFVEdit10->isHidden());
+  const int32_t Before = Doc().Undo.UndoPos();
   Page().AFVEdit10->SetVector({4, 5, 6}, true);
   EXPECT_EQ(Doc().MeshA1[0].MAnims[0][1][1], (TAffineVector{4, 5, 6}));
   EXPECT_EQ(Doc().MeshA1[0].MAnims[0][0][1], (TAffineVector{0, 0, 0}));
+  EXPECT_EQ(Doc().Undo.UndoPos(), Before + 1);
 
   // Two selected: the edit is hidden and writes nothing.
   Doc().MorphSel = {true, true, false};
