@@ -265,13 +265,12 @@ TMorphPage::TMorphPage(QWidget* Parent) : QWidget(Parent) {
   for (TAFVEdit* E : {AFVEdit5, AFVEdit9, AFVEdit7, AFVEdit6, AFVEdit8, AFVEdit10})
     E->SetEditEnabled(true);
   RotFrMr1->SetEditEnabled(true);
-  // The edit tabs keep room for their fields; the left panel scrolls instead.
   Split->setChildrenCollapsible(false);
-  PageControl8->setMinimumHeight(PageControl8->sizeHint().height());
-  Split->setStretchFactor(0, 2);
+  // The edit tabs get the larger share: their vector edits need three rows each.
+  Split->setStretchFactor(0, 1);
   Split->setStretchFactor(1, 2);
-  Split->setStretchFactor(2, 2);
-  Split->setStretchFactor(3, 1);
+  Split->setStretchFactor(2, 1);
+  Split->setStretchFactor(3, 4);
 }
 
 void TMorphPage::SetPreviewLock(bool On) {
