@@ -146,14 +146,18 @@ bool TForm1::MorphDragTarget(bool AllowBone, TMorphDragTarget& Target) {
   if (W.Shown.BonePath && !AllowBone) return false;
   Target.Positions = W.Shown.Positions;
   TDocument& D = *Doc;
+  // The shown positions follow each stored one, so the next mouse move of the same drag starts
+  // from where this one left the point, not from the last redrawn view.
   if (W.Shown.BonePath) {
-    Target.Store = [&D, S](int32_t Index, const TAffineVector& P) {
-      SetMorphBoneKeyPosition(D.MorphCols, S, Index, P);
+    Target.Store = [&D, &W, S](int32_t Index, const TAffineVector& P) {
+      if (!SetMorphBoneKeyPosition(D.MorphCols, S, Index, P)) return;
+      if (ValidIndex(W.Shown.Positions, Index)) W.Shown.Positions[static_cast<size_t>(Index)] = P;
     };
     return true;
   }
   const int32_t Mesh = S.Node - kMorphMeshNodeBase;
-  Target.Store = [&D, S, Mesh](int32_t Index, const TAffineVector& P) {
+  Target.Store = [&D, &W, S, Mesh](int32_t Index, const TAffineVector& P) {
+    if (ValidIndex(W.Shown.Positions, Index)) W.Shown.Positions[static_cast<size_t>(Index)] = P;
     if (!ValidIndex(D.MeshA1, Mesh)) return;
     TMAinms& Anims = D.MeshA1[static_cast<size_t>(Mesh)].MAnims;
     if (!ValidIndex(Anims, S.Anim) || !ValidIndex(Anims[static_cast<size_t>(S.Anim)], S.Frame))

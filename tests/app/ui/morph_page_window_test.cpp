@@ -19,6 +19,7 @@
 #include "app/ui/viewport_objects.h"
 #include "common/ui/calc_edit.h"
 #include "common/ui/vector_edit_frame.h"
+#include "meshedit/mouse_drag.h"
 #include "morph/morph_records.h"
 #include "morph/ui/morph_page.h"
 
@@ -211,6 +212,13 @@ TEST_F(MorphPageWindow, PageModeFollowsThePagesAndOpenOfNothingClearsTheViews) {
   std::vector<TAffineVector> Picks;
   EXPECT_TRUE(Form->MorphPickPositions(Picks));
   EXPECT_EQ(Picks.size(), 3u);
+  // A drag's steps: each starts from where the last one stored the vertex, before any redraw.
+  TMorphDragTarget Target;
+  ASSERT_TRUE(Form->MorphDragTarget(false, Target));
+  Target.Store(2, {1, 1, 1});
+  ASSERT_TRUE(Form->MorphDragTarget(false, Target));
+  EXPECT_EQ(Target.Positions[2], (TAffineVector{1, 1, 1}));
+  EXPECT_EQ(Doc().MeshA1[0].MAnims[0][1][2], (TAffineVector{1, 1, 1}));
 
   Form->PageControl7->setCurrentWidget(Form->TabSheet22);
   EXPECT_FALSE(Form->MorphModeMismatch());
