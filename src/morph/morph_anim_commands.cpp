@@ -132,10 +132,20 @@ bool MorphFrameListIsValid(TMorphCols& Cols, TMorphTree& Tree, TMorphList& List,
 
 // ---- Guards ----
 
+bool TMorphCommands::TreeGuard(int32_t& C) {
+  return MorphColTreeIsValid(FDoc.MorphCols, FViews.ColTree) &&
+         GetTreeViewSelData(FViews.ColTree, C);
+}
+
+bool TMorphCommands::MeshAnimGuard(int32_t A, int32_t& C) {
+  if (!TreeGuard(C)) return false;
+  if (MorphInRange(A, FDoc.MorphCols[static_cast<size_t>(C)].Anims.size())) return true;
+  FHost.Beep();
+  return false;
+}
+
 bool TMorphCommands::ColGuard(int32_t& C) {
-  TMorphCols& Cols = FDoc.MorphCols;
-  return MorphColTreeIsValid(Cols, FViews.ColTree) && GetTreeViewSelData(FViews.ColTree, C) &&
-         !Cols[static_cast<size_t>(C)].IsProxy;
+  return TreeGuard(C) && !FDoc.MorphCols[static_cast<size_t>(C)].IsProxy;
 }
 
 bool TMorphCommands::AnimGuard(int32_t& C, int32_t& A) {
@@ -160,8 +170,7 @@ void TMorphCommands::Repair() {
 int32_t TMorphCommands::ShowMorphAnimSettings(bool Store, TMorphAnimSettings& Shown) {
   TMorphCols& Cols = FDoc.MorphCols;
   int32_t C = -1;
-  if (!MorphColTreeIsValid(Cols, FViews.ColTree) || !GetTreeViewSelData(FViews.ColTree, C))
-    return -1;
+  if (!TreeGuard(C)) return -1;
   TMorphCol& Col = Cols[static_cast<size_t>(C)];
   const int32_t I = FViews.AnimList.ItemIndex();
   Shown.Show = false;
@@ -237,10 +246,7 @@ int32_t TMorphCommands::CloneMorphAnim(bool Refresh) {
 bool TMorphCommands::CloneMeshVertexAnim(int32_t A) {
   TMorphCols& Cols = FDoc.MorphCols;
   int32_t C = -1;
-  if (!MorphColTreeIsValid(Cols, FViews.ColTree) || !GetTreeViewSelData(FViews.ColTree, C) ||
-      Cols[static_cast<size_t>(C)].IsProxy) {
-    return false;
-  }
+  if (!ColGuard(C)) return false;
   const TMorphAnims& Anims = Cols[static_cast<size_t>(C)].Anims;
   const std::vector<size_t> Members = MorphMembers(FDoc.MeshA1, Cols, C);
   if (!Anims.empty()) {
@@ -276,10 +282,7 @@ int32_t TMorphCommands::DeleteMorphAnim(bool Refresh) {
 bool TMorphCommands::DeleteMeshVertexAnim(int32_t A) {
   TMorphCols& Cols = FDoc.MorphCols;
   int32_t C = -1;
-  if (!MorphColTreeIsValid(Cols, FViews.ColTree) || !GetTreeViewSelData(FViews.ColTree, C) ||
-      Cols[static_cast<size_t>(C)].IsProxy) {
-    return false;
-  }
+  if (!ColGuard(C)) return false;
   // The collection's animation is already gone: its old index may equal the count now.
   if (A < 0 || A > MorphCount(Cols[static_cast<size_t>(C)].Anims.size())) {
     FHost.Beep();
@@ -345,8 +348,7 @@ int32_t TMorphCommands::MoveMorphAnimDown(bool Refresh) {
 bool TMorphCommands::MoveMeshVertexAnim(bool Up, int32_t A) {
   TMorphCols& Cols = FDoc.MorphCols;
   int32_t C = -1;
-  if (!MorphColTreeIsValid(Cols, FViews.ColTree) || !GetTreeViewSelData(FViews.ColTree, C))
-    return false;
+  if (!TreeGuard(C)) return false;
   const int32_t N = MorphCount(Cols[static_cast<size_t>(C)].Anims.size());
   if (Up ? (A < 1 || A > N - 1) : (A < 0 || A > N - 2)) {
     FHost.Beep();
@@ -400,8 +402,7 @@ int32_t TMorphCommands::CloneMorphFrame() {
 bool TMorphCommands::CloneMorphFrameInMesh(int32_t A, int32_t F) {
   TMorphCols& Cols = FDoc.MorphCols;
   int32_t C = -1;
-  if (!MorphColTreeIsValid(Cols, FViews.ColTree) || !GetTreeViewSelData(FViews.ColTree, C))
-    return false;
+  if (!TreeGuard(C)) return false;
   const TMorphAnims& Anims = Cols[static_cast<size_t>(C)].Anims;
   if (!MorphInRange(A, Anims.size())) {
     FHost.Beep();
@@ -447,12 +448,7 @@ int32_t TMorphCommands::DeleteMorphFrame() {
 bool TMorphCommands::DeleteMorphFrameInMesh(int32_t A, int32_t F) {
   TMorphCols& Cols = FDoc.MorphCols;
   int32_t C = -1;
-  if (!MorphColTreeIsValid(Cols, FViews.ColTree) || !GetTreeViewSelData(FViews.ColTree, C))
-    return false;
-  if (!MorphInRange(A, Cols[static_cast<size_t>(C)].Anims.size())) {
-    FHost.Beep();
-    return false;
-  }
+  if (!MeshAnimGuard(A, C)) return false;
   for (const size_t m : MorphMembers(FDoc.MeshA1, Cols, C)) {
     TMAinms& MAs = FDoc.MeshA1[m].MAnims;
     if (!MorphInRange(A, MAs.size())) continue;
@@ -518,12 +514,7 @@ int32_t TMorphCommands::MoveMorphFrameDown() {
 bool TMorphCommands::MoveMorphFrameInMesh(bool Up, int32_t F, int32_t A) {
   TMorphCols& Cols = FDoc.MorphCols;
   int32_t C = -1;
-  if (!MorphColTreeIsValid(Cols, FViews.ColTree) || !GetTreeViewSelData(FViews.ColTree, C))
-    return false;
-  if (!MorphInRange(A, Cols[static_cast<size_t>(C)].Anims.size())) {
-    FHost.Beep();
-    return false;
-  }
+  if (!MeshAnimGuard(A, C)) return false;
   const int32_t G = Up ? F - 1 : F + 1;
   for (const size_t m : MorphMembers(FDoc.MeshA1, Cols, C)) {
     TMAinms& MAs = FDoc.MeshA1[m].MAnims;

@@ -41,8 +41,9 @@ bool BoneIsBelow(const TMorphCol& Col, int32_t From, int32_t Anc) {
   return false;
 }
 
-// Whether a parent-first sort would reorder the collections (a light copy is sorted).
-bool ColsNeedSort(const TMorphCols& Cols) {
+// Where each collection goes when the collections are sorted parents first (old index to
+// new), from a light copy tagged with the old indices.
+std::vector<int32_t> ColSortOrder(const TMorphCols& Cols) {
   TMorphCols Light(Cols.size());
   for (size_t i = 0; i < Cols.size(); ++i) {
     Light[i].Name = Cols[i].Name;
@@ -50,9 +51,16 @@ bool ColsNeedSort(const TMorphCols& Cols) {
     Light[i].ParentBone = MorphCount(i);
   }
   SortMorphColsByParent(Light);
-  for (size_t i = 0; i < Light.size(); ++i)
-    if (Light[i].ParentBone != MorphCount(i)) return true;
-  return false;
+  std::vector<int32_t> NewOf(Cols.size());
+  for (size_t k = 0; k < Light.size(); ++k)
+    NewOf[static_cast<size_t>(Light[k].ParentBone)] = MorphCount(k);
+  return NewOf;
+}
+
+bool IsIdentityOrder(const std::vector<int32_t>& NewOf) {
+  for (size_t i = 0; i < NewOf.size(); ++i)
+    if (NewOf[i] != MorphCount(i)) return false;
+  return true;
 }
 
 // Where each bone of the collection goes when its bones are sorted parents first (old index
@@ -397,8 +405,7 @@ int32_t TMorphCommands::InsertMorphCol(bool Refresh) {
 int32_t TMorphCommands::DeleteMorphCol(bool Refresh) {
   TMorphCols& Cols = FDoc.MorphCols;
   int32_t I = -1;
-  if (!MorphColTreeIsValid(Cols, FViews.ColTree) || !GetTreeViewSelData(FViews.ColTree, I))
-    return -1;
+  if (!TreeGuard(I)) return -1;
   MorphUndoHook("Delete collection of vertex animation");
   const TMorphCol& Gone = Cols[static_cast<size_t>(I)];
   for (size_t k = 0; k < Cols.size(); ++k) {
@@ -413,8 +420,7 @@ int32_t TMorphCommands::DeleteMorphCol(bool Refresh) {
 bool TMorphCommands::RenameMorphCol(bool Refresh) {
   TMorphCols& Cols = FDoc.MorphCols;
   int32_t I = -1;
-  if (!MorphColTreeIsValid(Cols, FViews.ColTree) || !GetTreeViewSelData(FViews.ColTree, I))
-    return false;
+  if (!TreeGuard(I)) return false;
   const std::string Old = Cols[static_cast<size_t>(I)].Name;
   std::string Answer = Old;
   for (;;) {
@@ -469,8 +475,7 @@ int32_t TMorphCommands::MorphColTreeDragDrop(int32_t TargetNode, bool Refresh,
 bool TMorphCommands::SetMorphColParentBone() {
   TMorphCols& Cols = FDoc.MorphCols;
   int32_t I = -1;
-  if (!MorphColTreeIsValid(Cols, FViews.ColTree) || !GetTreeViewSelData(FViews.ColTree, I))
-    return false;
+  if (!TreeGuard(I)) return false;
   const int32_t P = IndexOfMorphCol(Cols, Cols[static_cast<size_t>(I)].ParentName);
   if (P < 0) return false;
   int32_t Offer = P;
@@ -617,8 +622,7 @@ bool TMorphCommands::RenameMorphBoneOrCollider(bool Collider) {
 bool TMorphCommands::MorphBoneTreeDragDrop(bool Refresh, int32_t DraggedNode, int32_t TargetNode) {
   TMorphCols& Cols = FDoc.MorphCols;
   int32_t C = -1;
-  if (!MorphColTreeIsValid(Cols, FViews.ColTree) || !GetTreeViewSelData(FViews.ColTree, C))
-    return false;
+  if (!TreeGuard(C)) return false;
   TMorphCol& Col = Cols[static_cast<size_t>(C)];
   const TMorphTree& Tree = FViews.MeshBoneTree;
   const int32_t Nodes = Tree.Count();
@@ -648,14 +652,11 @@ bool TMorphCommands::MorphBoneTreeDragDrop(bool Refresh, int32_t DraggedNode, in
 bool TMorphCommands::SortSelMorphColBones() {
   TMorphCols& Cols = FDoc.MorphCols;
   int32_t C = -1;
-  if (!MorphColTreeIsValid(Cols, FViews.ColTree) || !GetTreeViewSelData(FViews.ColTree, C))
-    return true;
+  if (!TreeGuard(C)) return true;
   TMorphCol& Col = Cols[static_cast<size_t>(C)];
   if (Col.IsProxy) return true;
   const std::vector<int32_t> NewOf = BoneSortOrder(Col);
-  bool Moves = false;
-  for (size_t i = 0; i < NewOf.size(); ++i) Moves = Moves || NewOf[i] != MorphCount(i);
-  if (!Moves) return true;
+  if (IsIdentityOrder(NewOf)) return true;
   MorphUndoHook("Sort bones");
   SortMorphColBones(Col);
   // Parts hanging on the moved bones stay on them.
@@ -690,22 +691,12 @@ bool TMorphCommands::DropOnCollectionTree(int32_t TargetNode, int32_t DraggedNod
   const int32_t Dragged = FViews.ColTree.Data(DraggedNode);
   if (MorphColTreeDragDrop(TargetNode, false, DraggedNode) < 0) return false;
   // The sort moves collections: the dragged one, which the other lists show, stays selected.
-  int32_t Sel = -2;
-  if (ColsNeedSort(Cols)) {
+  const std::vector<int32_t> NewOf = ColSortOrder(Cols);
+  int32_t Sel = Dragged;
+  if (!IsIdentityOrder(NewOf)) {
     MorphUndoHook("Set parent collection");
-    // Follow the dragged collection through the sort by a tag in a light copy.
-    TMorphCols Tagged(Cols.size());
-    for (size_t i = 0; i < Cols.size(); ++i) {
-      Tagged[i].Name = Cols[i].Name;
-      Tagged[i].ParentName = Cols[i].ParentName;
-      Tagged[i].ParentBone = MorphCount(i);
-    }
-    SortMorphColsByParent(Tagged);
     SortMorphColsByParent(Cols);
-    for (size_t i = 0; i < Tagged.size(); ++i)
-      if (Tagged[i].ParentBone == Dragged) Sel = MorphCount(i);
-  } else {
-    Sel = Dragged;
+    if (MorphInRange(Dragged, NewOf.size())) Sel = NewOf[static_cast<size_t>(Dragged)];
   }
   FillMorphColTree(Cols, FViews.ColTree, Sel);
   return true;
@@ -720,7 +711,7 @@ void TMorphCommands::UpdateCollectionTree() {
   FChanged = false;
   TMorphCols& Cols = FDoc.MorphCols;
   if (FHost.CtrlDown()) {
-    if (ColsNeedSort(Cols)) {
+    if (!IsIdentityOrder(ColSortOrder(Cols))) {
       MorphUndoHook("Sort collections");
       SortMorphColsByParent(Cols);
     }

@@ -200,10 +200,14 @@ class TMorphCommands {
   // Adds the command's undo point (the first one only, inside the runner) right before a
   // change, and marks the morph data changed.
   void MorphUndoHook(const std::string& Caption);
-  // The guard chain: the selected collection (no proxy), its animation, its frame.
+  // The guard chain: the selected collection (TreeGuard; ColGuard: no proxy), its animation,
+  // its frame.
+  bool TreeGuard(int32_t& C);
   bool ColGuard(int32_t& C);
   bool AnimGuard(int32_t& C, int32_t& A);
   bool FrameGuard(int32_t& C, int32_t& A, int32_t& F);
+  // The mesh-level guard: the selected collection, of which A is an animation (else a beep).
+  bool MeshAnimGuard(int32_t A, int32_t& C);
   // The two repairs after a change of shape, when the command changed something (a refused
   // command changes nothing, not even by a repair).
   void Repair();
