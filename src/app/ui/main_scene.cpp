@@ -469,6 +469,7 @@ void TMainScene::ScaleMarkers() {
   ProxyMarkerLines->SetScale(MarkerScale);
   // The focus's axes reach as far as the work point's (which sit under its 0.2 cube).
   CameraTargetAxes->SetScale(MarkerScale);
+  if (MorphTagAxes) MorphTagAxes->SetScale(D / 20);
 }
 
 void TMainScene::ChangeGridStep() {

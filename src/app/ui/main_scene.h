@@ -81,6 +81,8 @@ class TMainScene : public QObject {
   TGLLinesVis* GridAxisLines = nullptr;
   // The current bone's axes (made by the skeleton page's display), scaled with the grid axes.
   TGLLinesInVis* BoneAxisLines = nullptr;
+  // The morph page's bone gizmo axes, scaled by the camera distance / 20.
+  TGLLinesInVis* MorphTagAxes = nullptr;
   TGLDummyCube* DCLightCones = nullptr;
   std::array<TGLConeInVis*, 8> LightCones{};
   TGLLinesInVis* LightMarkerLines = nullptr;

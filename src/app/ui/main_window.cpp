@@ -524,6 +524,7 @@ void TForm1::FormShow() {
   CreateDragServices();
   InstallMsGaps();
   CreateProxyEditor();
+  InstallMorphPage();
   CreatePrimitiveGenerator();
   WriteLog("FirstFormShow", 9);
   WriteLog("FirstFormShow", 10);

@@ -57,6 +57,7 @@ class TGLFreeFormInVis;
 class TGLActorInVis;
 class TSkelListA;
 class TSkeletonPage;
+class TMorphPage;
 class TSkelViewA;
 class TSkelRowList;
 class TBoneTreeList;
@@ -1089,6 +1090,53 @@ class TForm1 : public QMainWindow, public TEditorHost, public TTxImageHost {
   void EdRotatePrimitive(TPoint LastPoint, TPoint NewPoint);
   void EdScalePrimitive(TPoint LastPoint, TPoint NewPoint);
 
+  // ---- The morph page and its frame views (main_window_morph_page.cpp) ----
+  TMorphPage* MorphPage = nullptr;  // on TabSheet23, made at the first show
+  // The main page shows "animation" and its inner page "morph".
+  bool IsMorphTabActive() const;
+  // The page mode follows the pages shown: the frame views, the gizmo and the collider, the
+  // model's point markers and the shared step panels.
+  void SetMorphAnimationMode();
+  // The page's lists refilled with the saved selection (after an open, undo, redo).
+  bool RefreshMorphPanel();
+  // Empties the page's lists and trees (a new model replaces the current one).
+  void ClearMorphViews();
+  void ListBox3Click();
+  bool MorphFrameSelected() const override;
+  bool MorphPickPositions(std::vector<TAffineVector>& Positions) override;
+  bool MorphDragTarget(bool AllowBone, TMorphDragTarget& Target) override;
+  bool MorphShownFrame(int32_t& Mesh, int32_t& Anim, int32_t& Frame) const override;
+  bool MorphModeMismatch() const override;
+  bool ShowStaticMeshes() const override;
+  void RefreshEditorPage(TEditorPage Page) override;
+
+ private:
+  void InstallMorphPage();
+  // The morph rows of the deferred-update table; false for another row.
+  bool ServeMorphRequest(TChange Request);
+  // F2 on one of the page's trees or lists; false when none has the focus.
+  bool RenameFocusedMorphItem();
+  // The camera focus into the bone position edit (the work point menu's tag 304).
+  bool PlaceMorphBoneOnFocus();
+  // The page's handlers: a collection, an animation, a frame or a node of the meshes-and-bones
+  // tree chosen; the views (points, gizmo, collider) shown anew.
+  void TreeView2Change();
+  void ListView5SelectItem();
+  void TreeView3Change();
+  void RefreshMorphViews();
+  void ShowMorphBoneMatrixView();
+  void ShowMorphFrameColliderView();
+  bool MorphColliderVisible() const;
+  void PlaceMorphCollider(const TMorphColl& K);
+  // The bone, collider and vertex edits of the tabs, one undo point per run of edits.
+  void ApplyMorphBoneEditsFromPage();
+  void ApplyMorphColliderFromPage();
+  void ApplyMorphVertexFromPage();
+  class TMorphWiring;
+  // Shared so that this header needs no definition of it.
+  std::shared_ptr<TMorphWiring> Morph_;
+
+ public:
   // ---- The primitive generator (main_window_primitives.cpp); last, so it goes first ----
   std::unique_ptr<TVexmoElements> PrimElements;
   // Made at the first show, once the undo history exists.

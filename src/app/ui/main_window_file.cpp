@@ -217,6 +217,9 @@ bool TForm1::OpenFileCommand(const QString& FileName, bool Add, const QString& E
   if (!Files) return false;
   if (!Files->OpenFile1(ToFileName(FileName), Add, ToModel(Extra), AddToHistory)) return false;
   if (!Add) setWindowFilePath(QFileInfo(FileName).absoluteFilePath());
+  // The morph page shows the new model's collections, with the saved selection.
+  if (!Add) ClearMorphViews();
+  RefreshMorphPanel();
   // The model is drawn now, framed, before the lines and lists of the next tick: their work
   // grows with the model, and the user waits for the picture, not for them.
   DrawViewportsNow();
@@ -244,6 +247,7 @@ void TForm1::New1Click() {
   if (!Files) return;
   if (Files->New1Click()) setWindowFilePath(QString());
   if (SkelView1) SkelView1->ResetSkeleton();
+  ClearMorphViews();
   Doc->Mark(TChange::RebuildAll);
 }
 

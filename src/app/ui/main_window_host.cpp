@@ -583,6 +583,7 @@ bool TForm1::RenameFocusedListItem() {
     MsEd1->RenameSelectedMesh();
     return true;
   }
+  if (RenameFocusedMorphItem()) return true;
   // The primitive list takes the key even while its script view is not there.
   return Focus == ComboBox7;
 }

@@ -186,7 +186,7 @@ void TForm1::ServeDeferredRequest(TChange Request) {
       ReBuildSkeleton();
       return;
     default:
-      // The morph rows have no work in the window yet: they are only cleared.
+      ServeMorphRequest(Request);
       return;
   }
 }

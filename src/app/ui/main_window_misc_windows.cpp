@@ -171,6 +171,7 @@ bool TForm1::PlaceOtherEditorsTarget(int32_t Tag) {
     FlyCameraToCurrentBone();
     return true;
   }
+  if (Tag == 304) return PlaceMorphBoneOnFocus();
   if (!PrimitivePage) return false;
   TPrimitiveBox Box = PrimitivePage->Box();
   uint8_t Changed = 0;

@@ -1,0 +1,232 @@
+// The morph page in the shown window: its lists follow the collections, the bone, collider and
+// vertex tabs edit the selected frame with one undo point per run of edits and store nothing
+// while a field does not read, the collider box follows the edits, and undo brings the page
+// back with the model.
+#include <gtest/gtest.h>
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QListView>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QTabWidget>
+#include <QToolButton>
+#include <QTreeView>
+
+#include "../../main_window_fixture.h"
+#include "app/ui/main_scene.h"
+#include "app/ui/viewport_objects.h"
+#include "common/ui/calc_edit.h"
+#include "common/ui/vector_edit_frame.h"
+#include "meshedit/mouse_drag.h"
+#include "morph/morph_records.h"
+#include "morph/ui/morph_page.h"
+
+namespace {
+
+TMatrix Translation(float X, float Y, float Z) {
+  TMatrix M = IdentityHmgMatrix;
+  M[3] = {X, Y, Z, 1};
+  return M;
+}
+
+// Collection "Body": animation "Walk" of three frames, bones Root and Arm (under Root), and a
+// member mesh of three points.
+struct MorphPageWindow : TShownMainWindow {
+  void MakeModel(TDocument& Doc) override {
+    TMorphCol C = NewMorphCol("Body");
+    C.BonesCount = 2;
+    C.BonesNames = {{"Root", "", -1}, {"Arm", "Root", -1}};
+    TMorphAnim A = NewMorphAnim("Walk");
+    A.FramesCount = 3;
+    C.Anims.push_back(A);
+    Doc.MorphCols = {C};
+    CheckMorphColBones(Doc.MorphCols);
+    TMeshA M;
+    M.Name = "Mesh";
+    M.Visible = true;
+    M.Points.resize(3);
+    M.VertexAnim = true;
+    M.MorphName = "Body";
+    Doc.MeshA1 = {M};
+    Doc.MeshCur = 0;
+    CheckMeshVertexAnims(Doc.MeshA1, Doc.MorphCols);
+    Doc.MorphCols[0].Anims[0].Bones[0][1] = Translation(0, 5, 0);
+  }
+  TMorphPage& Page() const { return *Form->MorphPage; }
+  void Open() {
+    Form->PageControl1->setCurrentWidget(Form->TabSheet4);
+    Form->PageControl7->setCurrentWidget(Form->TabSheet23);
+    ASSERT_NE(Form->MorphPage, nullptr);
+    Form->RefreshMorphPanel();
+  }
+  // Selects the row (or node, in tree order) whose caption starts with Text.
+  static void Select(QAbstractItemView* View, const QString& Text) {
+    QAbstractItemModel* M = View->model();
+    const QModelIndexList Found = M->match(M->index(0, 0), Qt::DisplayRole, Text, 1,
+                                           Qt::MatchStartsWith | Qt::MatchRecursive);
+    ASSERT_FALSE(Found.isEmpty()) << Text.toStdString();
+    View->selectionModel()->setCurrentIndex(Found.first(), QItemSelectionModel::ClearAndSelect);
+  }
+  // Collection, animation, frame 2 and a node of the meshes-and-bones tree.
+  void ChooseFrame(const QString& Node) {
+    Select(Page().TreeView2, QStringLiteral("Bone 1) Body"));
+    Select(Page().ListBox3, QStringLiteral("Walk"));
+    Select(Page().ListView5, QStringLiteral("2"));
+    Select(Page().TreeView3, Node);
+  }
+  TMatrix& ArmMatrix(int Frame) const { return Doc().MorphCols[0].Anims[0].Bones[1][Frame]; }
+  // One tick of the deferred update with the two morph rows asked for.
+  void ServeMorphRows() {
+    Doc().Mark(TChanges(TChange::UpdateMorphPoints) | TChange::UpdateMorphBone);
+    Form->Loop.Timer1Timer();
+  }
+  TGLBaseSceneObject* SceneObject(const char* Name) const {
+    return Form->Scene3D ? Form->Scene3D->DCModel->FindChild(Name) : nullptr;
+  }
+};
+
+}  // namespace
+
+TEST_F(MorphPageWindow, ListsFollowTheCollectionsAndTheMoveButtonsStayOff) {
+  Open();
+  EXPECT_EQ(Page().TreeView2->model()->rowCount(), 1);  // "Root"
+  ChooseFrame(QStringLiteral("2 bone) Arm"));
+  EXPECT_EQ(Page().ListBox3->model()->rowCount(), 1);
+  EXPECT_EQ(Page().ListView5->model()->rowCount(), 3);
+  EXPECT_FALSE(Page().ToolButton164->isEnabled());
+  EXPECT_FALSE(Page().ToolButton165->isEnabled());
+  EXPECT_EQ(Page().ComboBox4->currentText(), QStringLiteral("Loop"));
+  EXPECT_EQ(Page().Edit8->value(), 1000);
+}
+
+TEST_F(MorphPageWindow, BoneTabStoresScaleAndPositionAsOneUndoStep) {
+  Open();
+  ChooseFrame(QStringLiteral("2 bone) Arm"));
+  const int32_t Before = Doc().Undo.UndoPos();
+  Page().AFVEdit9->SetVector({2, 1, 1}, true);
+  Page().AFVEdit5->SetVector({1, 2, 3}, true);
+  EXPECT_EQ(ArmMatrix(1)[0], (TVector{2, 0, 0, 0}));
+  EXPECT_EQ(ArmMatrix(1)[3], (TVector{1, 2, 3, 1}));
+  EXPECT_EQ(ArmMatrix(0), IdentityHmgMatrix);
+  EXPECT_EQ(Doc().Undo.UndoPos(), Before + 1);
+
+  // Shown again, the edits give back what was typed; the gizmo sits on Root's frame.
+  Page().AFVEdit5->SetVector({0, 0, 0}, false);
+  ServeMorphRows();
+  EXPECT_EQ(Page().AFVEdit5->GetVector(), (TAffineVector{1, 2, 3}));
+  EXPECT_EQ(Page().AFVEdit9->GetVector(), (TAffineVector{2, 1, 1}));
+  const TGLBaseSceneObject* Gizmo = SceneObject("MorphBoneGizmo");
+  ASSERT_NE(Gizmo, nullptr);
+  EXPECT_TRUE(Gizmo->Visible);
+  EXPECT_EQ(Gizmo->LocalMatrix()[3], (TVector{1, 7, 3, 1}));
+
+  // A field that does not read stores nothing.
+  Page().AFVEdit5->Edits[0]->setText(QStringLiteral("1+"));
+  EXPECT_EQ(ArmMatrix(1)[3], (TVector{1, 2, 3, 1}));
+  EXPECT_EQ(Doc().Undo.UndoPos(), Before + 1);
+
+  // One undo takes the whole run back, and the page keeps its selection.
+  Form->Undo1Click();
+  EXPECT_EQ(ArmMatrix(1), IdentityHmgMatrix);
+  EXPECT_EQ(Page().ListView5->currentIndex().row(), 1);
+  EXPECT_EQ(Page().TreeView2->currentIndex().data().toString().left(11),
+            QStringLiteral("Bone 1) Bod"));
+}
+
+TEST_F(MorphPageWindow, ColliderTabPlacesTheBoxAndRefusesUnreadableFields) {
+  Open();
+  ChooseFrame(QStringLiteral("1 mesh) Mesh"));
+  Page().PageControl8->setCurrentWidget(Page().TabCollider);
+  const int32_t Before = Doc().Undo.UndoPos();
+  Page().AFVEdit7->SetVector({-1, 0, -1}, true);
+  Page().AFVEdit8->SetVector({1, 2, 1}, true);
+  Page().AFVEdit6->SetVector({0, 0, 5}, true);
+  Page().Edit9->setText(QStringLiteral("Hit"));
+  const TMorphColl& K = Doc().MorphCols[0].Anims[0].Colliders[1];
+  EXPECT_EQ(K.BoxMin, (TAffineVector{-1, 0, -1}));
+  EXPECT_EQ(K.BoxMax, (TAffineVector{1, 2, 1}));
+  EXPECT_EQ(K.Position, (TAffineVector{0, 0, 5}));
+  EXPECT_EQ(Doc().MorphCols[0].ColliderName, "Hit");
+  EXPECT_EQ(Doc().Undo.UndoPos(), Before + 1);
+  const TGLBaseSceneObject* Box = SceneObject("MorphColliderBox");
+  ASSERT_NE(Box, nullptr);
+  EXPECT_TRUE(Box->Visible);
+  EXPECT_EQ(Box->Scale, (TAffineVector{2, 2, 2}));
+  EXPECT_EQ(Box->Position, (TAffineVector{0, 1, 5}));
+  // Another tab hides the collider.
+  Page().PageControl8->setCurrentWidget(Page().TabPoints);
+  EXPECT_FALSE(Box->Visible);
+  Page().PageControl8->setCurrentWidget(Page().TabCollider);
+
+  Page().RxCalcEdit3->setText(QStringLiteral("2*"));
+  EXPECT_TRUE(Page().RxCalcEdit3->InvalidMark());
+  EXPECT_EQ(K.Radius, 0.0f);
+  Page().RxCalcEdit3->setText(QStringLiteral("2*3"));
+  EXPECT_EQ(K.Radius, 6.0f);
+  EXPECT_EQ(Doc().Undo.UndoPos(), Before + 1);
+
+  // Another frame is another run of edits.
+  Select(Page().ListView5, QStringLiteral("3"));
+  Page().RxCalcEdit3->setText(QStringLiteral("4"));
+  EXPECT_EQ(Doc().MorphCols[0].Anims[0].Colliders[2].Radius, 4.0f);
+  EXPECT_EQ(Doc().Undo.UndoPos(), Before + 2);
+}
+
+TEST_F(MorphPageWindow, PointsTabEditsTheOneSelectedVertexOfTheShownFrame) {
+  Open();
+  ChooseFrame(QStringLiteral("1 mesh) Mesh"));
+  Page().PageControl8->setCurrentWidget(Page().TabPoints);
+  Doc().MorphSel = {false, true, false};
+  ServeMorphRows();
+  ASSERT_FALSE(Page().AFVEdit10->isHidden());
+  const int32_t Before = Doc().Undo.UndoPos();
+  Page().AFVEdit10->SetVector({4, 5, 6}, true);
+  EXPECT_EQ(Doc().MeshA1[0].MAnims[0][1][1], (TAffineVector{4, 5, 6}));
+  EXPECT_EQ(Doc().MeshA1[0].MAnims[0][0][1], (TAffineVector{0, 0, 0}));
+  EXPECT_EQ(Doc().Undo.UndoPos(), Before + 1);
+
+  // Two selected: the edit is hidden and writes nothing.
+  Doc().MorphSel = {true, true, false};
+  ServeMorphRows();
+  EXPECT_TRUE(Page().AFVEdit10->isHidden());
+  Page().AFVEdit10->SetVector({9, 9, 9}, true);
+  EXPECT_EQ(Doc().MeshA1[0].MAnims[0][1][1], (TAffineVector{4, 5, 6}));
+  EXPECT_EQ(Doc().MeshA1[0].MAnims[0][1][0], (TAffineVector{0, 0, 0}));
+
+  // The static meshes switch asks for the other meshes' display.
+  Page().CheckBox14->setChecked(true);
+  EXPECT_TRUE(Form->ShowStaticMeshes());
+}
+
+TEST_F(MorphPageWindow, PageModeFollowsThePagesAndOpenOfNothingClearsTheViews) {
+  Open();
+  ChooseFrame(QStringLiteral("1 mesh) Mesh"));
+  ServeMorphRows();
+  EXPECT_FALSE(Form->MorphModeMismatch());
+  int32_t Mesh = -1, Anim = -1, Frame = -1;
+  ASSERT_TRUE(Form->MorphShownFrame(Mesh, Anim, Frame));
+  EXPECT_EQ(Mesh, 0);
+  EXPECT_EQ(Frame, 1);
+  std::vector<TAffineVector> Picks;
+  EXPECT_TRUE(Form->MorphPickPositions(Picks));
+  EXPECT_EQ(Picks.size(), 3u);
+  // A drag's steps: each starts from where the last one stored the vertex, before any redraw.
+  TMorphDragTarget Target;
+  ASSERT_TRUE(Form->MorphDragTarget(false, Target));
+  Target.Store(2, {1, 1, 1});
+  ASSERT_TRUE(Form->MorphDragTarget(false, Target));
+  EXPECT_EQ(Target.Positions[2], (TAffineVector{1, 1, 1}));
+  EXPECT_EQ(Doc().MeshA1[0].MAnims[0][1][2], (TAffineVector{1, 1, 1}));
+
+  Form->PageControl7->setCurrentWidget(Form->TabSheet22);
+  EXPECT_FALSE(Form->MorphModeMismatch());
+  EXPECT_FALSE(Form->MorphFrameSelected());
+
+  Form->PageControl7->setCurrentWidget(Form->TabSheet23);
+  Form->New1Click();
+  EXPECT_EQ(Page().TreeView2->model()->rowCount(), 1);
+  EXPECT_EQ(Page().ListBox3->model()->rowCount(), 0);
+  EXPECT_EQ(Page().ListView5->model()->rowCount(), 0);
+}
