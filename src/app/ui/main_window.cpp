@@ -481,6 +481,7 @@ void TForm1::FormCreate() {
   // The skeleton page and the skeletal actor.
   InstallSkeletalActor();
   InstallBoneDisplay();
+  InstallColliderEditor();
   Loop.ActiveTimerInterval = Loop.Timer1.Interval();
   WriteLog("FormCreate end", 17);
 
@@ -757,6 +758,7 @@ void TForm1::MainUpdate(double DeltaTime, double /*NewTime*/, bool& Changed) {
   ViewportsMainUpdate(DeltaTime, Changed);
   // The playing skeletal actor.
   SkeletalActorMainUpdate(DeltaTime, Changed);
+  CollidersMainUpdate(Changed);
   const QPoint Cursor = QCursor::pos();
   CameraMotion.LastMouseX = Cursor.x();
   CameraMotion.LastMouseY = Cursor.y();

@@ -94,6 +94,9 @@ struct TGLRenderContextInfo;
 class TVexmoElements;
 class TFLightScheme;
 class TFLMap1;
+class TCollEdit;
+class TColliderPage;
+class TColliderPreview;
 struct TLightMapOptions;
 
 // What the main window starts with: the program's arguments (without the program name) and the
@@ -822,7 +825,7 @@ class TForm1 : public QMainWindow, public TEditorHost, public TTxImageHost {
  public:
   // ---- Options window (main_window_options.cpp) ----
   QAction* Options2 = nullptr;                // Options > "Options ..."
-  QAction* Colliderstransparency1 = nullptr;  // not shown in the menu
+  QAction* Colliderstransparency1 = nullptr;
   TFormOptions1* FormOptions1 = nullptr;      // made at the first use, hidden and shown
   void BuildOptionsMenus();
   void Options2Click();
@@ -1088,6 +1091,27 @@ class TForm1 : public QMainWindow, public TEditorHost, public TTxImageHost {
   void DragPrimitive(TViewportDrag Kind, TPoint From, TPoint To) override;
   void EdRotatePrimitive(TPoint LastPoint, TPoint NewPoint);
   void EdScalePrimitive(TPoint LastPoint, TPoint NewPoint);
+
+  // ---- The colliders tab of the skeleton page and its preview (main_window_colliders.cpp) ----
+ public:
+  // Shared so that this header needs no definition.
+  std::shared_ptr<TCollEdit> CollEdit1;
+  std::shared_ptr<TColliderPreview> ColliderPreview;
+  TColliderPage* ColliderPage = nullptr;
+  QTabWidget* PageControl8 = nullptr;  // "skeleton" and "colliders" in the skeleton tab
+  bool PickCollider(const TPickedObject& Object, const TPickRay& Ray,
+                    TAffineVector& Hit) override;
+  void SetCollidersVisible(bool Rebuild);
+  void FocusCameraOnCollider(const TAffineVector& Point);
+  // After an open: the lists, the bone names and, with colliders read, "Enabled".
+  void CollidersAfterOpen();
+  // After a bone was added, renamed or deleted.
+  void ColliderBonesChanged();
+
+ private:
+  void InstallColliderEditor();
+  void ColliderToolClicked(const QString& Name);
+  void CollidersMainUpdate(bool& Changed);
 
   // ---- The primitive generator (main_window_primitives.cpp); last, so it goes first ----
   std::unique_ptr<TVexmoElements> PrimElements;

@@ -217,6 +217,7 @@ bool TForm1::OpenFileCommand(const QString& FileName, bool Add, const QString& E
   if (!Files) return false;
   if (!Files->OpenFile1(ToFileName(FileName), Add, ToModel(Extra), AddToHistory)) return false;
   if (!Add) setWindowFilePath(QFileInfo(FileName).absoluteFilePath());
+  CollidersAfterOpen();
   // The model is drawn now, framed, before the lines and lists of the next tick: their work
   // grows with the model, and the user waits for the picture, not for them.
   DrawViewportsNow();
@@ -243,12 +244,14 @@ bool TForm1::SaveToFile(const QString& FileName) {
 void TForm1::New1Click() {
   if (!Files) return;
   if (Files->New1Click()) setWindowFilePath(QString());
+  CollidersAfterOpen();
   if (SkelView1) SkelView1->ResetSkeleton();
   Doc->Mark(TChange::RebuildAll);
 }
 
 void TForm1::Newdocument1Click() {
   if (Files && Files->Newdocument1Click()) setWindowFilePath(QString());
+  CollidersAfterOpen();
 }
 
 void TForm1::Open1Click() {
