@@ -95,6 +95,9 @@ class TVexmoElements;
 class TFLightScheme;
 class TFLMap1;
 struct TLightMapOptions;
+class TPhysicsPage;
+class TPhysicsPreviewObjects;
+class TVXMPhysEdit;
 
 // What the main window starts with: the program's arguments (without the program name) and the
 // dialogs it asks its questions through (nullptr: message boxes).
@@ -1089,6 +1092,30 @@ class TForm1 : public QMainWindow, public TEditorHost, public TTxImageHost {
   void EdRotatePrimitive(TPoint LastPoint, TPoint NewPoint);
   void EdScalePrimitive(TPoint LastPoint, TPoint NewPoint);
 
+  // ---- The physics page, its preview and picking (main_window_physics.cpp) ----
+ public:
+  TPhysicsPage* PhysicsPage = nullptr;  // on TabSheet17
+  QAction* VXMPhysicsNewton1 = nullptr;  // "VXM Physics Newton" of the save options
+  // Shared so that this header needs no definition of them.
+  std::shared_ptr<TVXMPhysEdit> PhysEdit;
+  std::shared_ptr<TPhysicsPreviewObjects> PhysicsPreview;
+  void VXMPhysicsNewton1Click();
+  // The preview shows with the page; the controls exist while the page shows and is enabled.
+  void SetODEVisible();
+  bool PhysicsPickEnabled() const override;
+  void SelectPhysicsObject(const TPickedObject& Object) override;
+  bool PickPhysics(const TPickedObject& Object, const TPickRay& Ray, TAffineVector& Hit) override;
+  void PhysicsLoaded(bool Read) override;
+  void MeshNamesChanged(const std::string& MeshNames) override;
+  void MeshRenamed(const std::string& OldName, const std::string& NewName) override;
+
+ private:
+  void InstallPhysicsEditor();
+  void PhysicsFirstShow();
+  // The highlight's time-out, every frame.
+  void PhysicsMainUpdate();
+
+ public:
   // ---- The primitive generator (main_window_primitives.cpp); last, so it goes first ----
   std::unique_ptr<TVexmoElements> PrimElements;
   // Made at the first show, once the undo history exists.
