@@ -481,6 +481,7 @@ void TForm1::FormCreate() {
   // The skeleton page and the skeletal actor.
   InstallSkeletalActor();
   InstallBoneDisplay();
+  InstallPhysicsEditor();
   Loop.ActiveTimerInterval = Loop.Timer1.Interval();
   WriteLog("FormCreate end", 17);
 
@@ -525,6 +526,7 @@ void TForm1::FormShow() {
   InstallMsGaps();
   CreateProxyEditor();
   CreatePrimitiveGenerator();
+  PhysicsFirstShow();
   WriteLog("FirstFormShow", 9);
   WriteLog("FirstFormShow", 10);
 
@@ -695,6 +697,7 @@ void TForm1::PageControl1Change() {
     ComboBox7->setCurrentIndex(Update.ItemIndex);
   }
   Doc->Mark(TChange::RebuildAll);
+  SetODEVisible();
   if (Page == TabSheet4) TestEnter(true, false);
 }
 
@@ -757,6 +760,7 @@ void TForm1::MainUpdate(double DeltaTime, double /*NewTime*/, bool& Changed) {
   ViewportsMainUpdate(DeltaTime, Changed);
   // The playing skeletal actor.
   SkeletalActorMainUpdate(DeltaTime, Changed);
+  PhysicsMainUpdate();
   const QPoint Cursor = QCursor::pos();
   CameraMotion.LastMouseX = Cursor.x();
   CameraMotion.LastMouseY = Cursor.y();
