@@ -98,6 +98,9 @@ class TCollEdit;
 class TColliderPage;
 class TColliderPreview;
 struct TLightMapOptions;
+class TPhysicsPage;
+class TPhysicsPreviewObjects;
+class TVXMPhysEdit;
 
 // What the main window starts with: the program's arguments (without the program name) and the
 // dialogs it asks its questions through (nullptr: message boxes).
@@ -1092,6 +1095,30 @@ class TForm1 : public QMainWindow, public TEditorHost, public TTxImageHost {
   void EdRotatePrimitive(TPoint LastPoint, TPoint NewPoint);
   void EdScalePrimitive(TPoint LastPoint, TPoint NewPoint);
 
+  // ---- The physics page, its preview and picking (main_window_physics.cpp) ----
+ public:
+  TPhysicsPage* PhysicsPage = nullptr;  // on TabSheet17
+  QAction* VXMPhysicsNewton1 = nullptr;  // "VXM Physics Newton" of the save options
+  // Shared so that this header needs no definition of them.
+  std::shared_ptr<TVXMPhysEdit> PhysEdit;
+  std::shared_ptr<TPhysicsPreviewObjects> PhysicsPreview;
+  void VXMPhysicsNewton1Click();
+  // The preview shows with the page; the controls exist while the page shows and is enabled.
+  void SetODEVisible();
+  bool PhysicsPickEnabled() const override;
+  void SelectPhysicsObject(const TPickedObject& Object) override;
+  bool PickPhysics(const TPickedObject& Object, const TPickRay& Ray, TAffineVector& Hit) override;
+  void PhysicsLoaded(bool Read) override;
+  void MeshNamesChanged(const std::string& MeshNames) override;
+  void MeshRenamed(const std::string& OldName, const std::string& NewName) override;
+
+ private:
+  void InstallPhysicsEditor();
+  void PhysicsFirstShow();
+  // The highlight's time-out, every frame.
+  void PhysicsMainUpdate();
+
+ public:
   // ---- The colliders tab of the skeleton page and its preview (main_window_colliders.cpp) ----
  public:
   // Shared so that this header needs no definition.

@@ -24,6 +24,7 @@
 #include "model/model_statistics.h"
 #include "model/undo_history.h"
 #include "skeleton/skel_view.h"
+#include "skeleton/ui/physics_page.h"
 #include "texture/tx_edit.h"
 
 namespace {
@@ -119,6 +120,9 @@ void TForm1::BuildFileMenus() {
   VXMSaveunusedmaterial1 = Check("VXMSaveunusedmaterial1", "VXM Save unused material", false, true);
   VXMNormalizebonesweight1 =
       Check("VXMNormalizebonesweight1", "VXM Normalize bones weight", false, true);
+  VXMPhysicsNewton1 = Check("VXMPhysicsNewton1", "VXM Physics Newton", false, true);
+  connect(VXMPhysicsNewton1, &QAction::triggered, this,
+          [this] { Runner->Run([this] { VXMPhysicsNewton1Click(); }); });
 
   Options1 = new QMenu(QStringLiteral("&Options"), this);
   Options1->setObjectName(QStringLiteral("Options1"));
@@ -246,6 +250,7 @@ void TForm1::New1Click() {
   if (Files->New1Click()) setWindowFilePath(QString());
   CollidersAfterOpen();
   if (SkelView1) SkelView1->ResetSkeleton();
+  if (PhysicsPage) PhysicsPage->RefreshFromModel();
   Doc->Mark(TChange::RebuildAll);
 }
 
