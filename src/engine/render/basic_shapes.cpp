@@ -437,3 +437,7 @@ void TGLIcosahedron::BuildList(TGLRenderContextInfo&) {
   }
   glEnd();
 }
+
+GLUquadric* ShapeQuadric() {
+  return Quadric();
+}

@@ -125,3 +125,8 @@ class TGLIcosahedron : public TGLSceneObject {
 // The ray intersection of Object when it is one of the solids above; false otherwise.
 bool BasicShapeRayCast(const TGLBaseSceneObject& Object, const TAffineVector& Start,
                        const TAffineVector& Vector, TShapeRayHit& Hit);
+
+// The GLU quadric the solids draw with (smooth normals, texture coordinates), for solids of
+// other files that draw GLU parts.
+struct GLUquadric;
+GLUquadric* ShapeQuadric();

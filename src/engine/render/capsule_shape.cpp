@@ -11,17 +11,6 @@ namespace {
 
 constexpr float kDegToRad = std::numbers::pi_v<float> / 180.0f;
 
-GLUquadric* CapsuleQuadric() {
-  // Drawing options only, no GL names: one quadric serves every context.
-  static GLUquadric* Q = [] {
-    GLUquadric* N = gluNewQuadric();
-    gluQuadricNormals(N, GLU_SMOOTH);
-    gluQuadricTexture(N, GL_TRUE);
-    return N;
-  }();
-  return Q;
-}
-
 // Nearest t >= 0 where Start + t Vector meets the sphere of radius R round Centre.
 bool RaySphere(const TAffineVector& Start, const TAffineVector& Vector, const TAffineVector& Centre,
                float R, float& T) {
@@ -80,7 +69,7 @@ void TGLCapsule::BuildList(TGLRenderContextInfo&) {
   glPushMatrix();
   glTranslatef(0, -Body / 2, 0);
   glRotatef(-90, 1, 0, 0);
-  gluCylinder(CapsuleQuadric(), BottomRadius, TopRadius, Body, SliceCount,
+  gluCylinder(ShapeQuadric(), BottomRadius, TopRadius, Body, SliceCount,
               std::clamp(Stacks, 1, 256));
   glPopMatrix();
   const int32_t Rings = std::min(FStacks2, 256);
