@@ -1140,6 +1140,7 @@ class TForm1 : public QMainWindow, public TEditorHost, public TTxImageHost {
   void ColliderToolClicked(const QString& Name);
   void CollidersMainUpdate(bool& Changed);
 
+ public:
   // ---- The primitive generator (main_window_primitives.cpp); last, so it goes first ----
   std::unique_ptr<TVexmoElements> PrimElements;
   // Made at the first show, once the undo history exists.

@@ -81,6 +81,8 @@ class TBoneRowDelegate : public QStyledItemDelegate {
 };
 
 constexpr int32_t kRowHeight = 22;
+// Three rows of a vector edit.
+constexpr int32_t kVectorEditHeight = 66;
 
 }  // namespace
 
@@ -189,7 +191,7 @@ TColliderPage::TColliderPage(QWidget* Parent) : QWidget(Parent) {
   CollidersBox->addWidget(CollidersToolBar);
   CollidersBox->addStretch(1);
   Panel32 = Named(new QWidget(Split), "Panel32");
-  Panel32->setMinimumHeight(330);
+  Panel32->setMinimumHeight(370);
   Split->addWidget(Panel3);
   Split->addWidget(Panel21);
   Split->addWidget(Panel32);
@@ -259,15 +261,14 @@ void TColliderPage::BuildControls() {
   BoneBox->setItemDelegate(new TBoneRowDelegate(BoneBox));
   BoneBox->setGeometry(40, 27, 164, kRowHeight);
   PositionEdit = Named(new TAFVEdit(P), "AFVEdit71000");
-  PositionEdit->setGeometry(4, 66, 118, PositionEdit->sizeHint().height());
+  PositionEdit->setGeometry(4, 66, 118, kVectorEditHeight);
   SizeEdit = Named(new TAFVEdit(P), "AFVEdit72000");
-  SizeEdit->setGeometry(125, 66, 128, SizeEdit->sizeHint().height());
+  SizeEdit->setGeometry(125, 66, 128, kVectorEditHeight);
   SizeEdit->SetRowsVisible(true, false, false);
   SizeEdit->SetLabels(QStringLiteral("Radius"), QString(), QString());
   for (TAFVEdit* E : {PositionEdit, SizeEdit}) E->SetEditEnabled(true);
   RotationFrame = Named(new TRotateFrame1(P), "RotFr1000");
-  RotationFrame->setGeometry(4, 150, qMax(200, Panel32->width() - 8),
-                             RotationFrame->sizeHint().height());
+  RotationFrame->setGeometry(4, 150, qMax(240, Panel32->width() - 8), 62);
   RotationFrame->SetEditEnabled(true);
   Label("Tag", 4, 219);
   TagEdit = Named(new QSpinBox(P), "EditColliderTag");
@@ -284,8 +285,7 @@ void TColliderPage::BuildControls() {
   Axis2Button = Named(new QRadioButton(QStringLiteral("Axis 2"), P), "RadioButtonAxis2");
   Axis2Button->move(70, AxisTop);
   AxisEdit = Named(new TAFVEdit(P), "AFVEditRot2000");
-  AxisEdit->setGeometry(4, AxisTop + Axis1Button->sizeHint().height() + 2, 118,
-                        AxisEdit->sizeHint().height());
+  AxisEdit->setGeometry(4, AxisTop + Axis1Button->sizeHint().height() + 2, 118, kVectorEditHeight);
   AxisEdit->SetEditEnabled(true);
   const int MinTop = AxisEdit->geometry().bottom() + 4;
   QLabel* MinLabel = Label("Min", 4, MinTop + 4);
