@@ -67,12 +67,9 @@ void TForm1::InstallColliderEditor() {
         FocusCameraOnCollider(Position);
     });
   });
-  connect(PageControl8, &QTabWidget::currentChanged, this,
-          [this] { Runner->Run([this] { SetCollidersVisible(false); }); });
-  connect(PageControl7, &QTabWidget::currentChanged, this,
-          [this] { Runner->Run([this] { SetCollidersVisible(false); }); });
-  connect(PageControl1, &QTabWidget::currentChanged, this,
-          [this] { Runner->Run([this] { SetCollidersVisible(false); }); });
+  for (QTabWidget* Tabs : {PageControl8, PageControl7, PageControl1})
+    connect(Tabs, &QTabWidget::currentChanged, this,
+            [this] { Runner->Run([this] { SetCollidersVisible(false); }); });
   connect(SkeletonPage, &TSkeletonPage::EnabledClicked, this,
           [this] { Runner->Run([this] { SetCollidersVisible(false); }); });
 
@@ -93,19 +90,22 @@ void TForm1::InstallColliderEditor() {
 void TForm1::ColliderToolClicked(const QString& Name) {
   if (!CollEdit1) return;
   TCollEdit& C = *CollEdit1;
-  const auto Is = [&](const char* N) { return Name == QLatin1String(N); };
-  if (Is("ToolButton80")) C.RefreshLists(true);
-  if (Is("ToolButton136")) C.AddColliderList();
-  if (Is("ToolButton137")) C.RenameColliderList();
-  if (Is("ToolButton138")) C.DeleteColliderList();
-  if (Is("ToolButton139")) C.MoveColliderListUp();
-  if (Is("ToolButton140")) C.MoveColliderListDown();
-  if (Is("ToolButton141")) C.RefreshColliders(true);
-  if (Is("ToolButton142")) C.AddCollider();
-  if (Is("ToolButton143")) C.RenameCollider();
-  if (Is("ToolButton144")) C.DeleteCollider();
-  if (Is("ToolButton145")) C.MoveColliderUp();
-  if (Is("ToolButton146")) C.MoveColliderDown();
+  using TCommand = void (TCollEdit::*)();
+  static constexpr std::pair<const char*, TCommand> Commands[] = {
+      {"ToolButton136", &TCollEdit::AddColliderList},
+      {"ToolButton137", &TCollEdit::RenameColliderList},
+      {"ToolButton138", &TCollEdit::DeleteColliderList},
+      {"ToolButton139", &TCollEdit::MoveColliderListUp},
+      {"ToolButton140", &TCollEdit::MoveColliderListDown},
+      {"ToolButton142", &TCollEdit::AddCollider},
+      {"ToolButton143", &TCollEdit::RenameCollider},
+      {"ToolButton144", &TCollEdit::DeleteCollider},
+      {"ToolButton145", &TCollEdit::MoveColliderUp},
+      {"ToolButton146", &TCollEdit::MoveColliderDown}};
+  if (Name == QLatin1String("ToolButton80")) C.RefreshLists(true);
+  if (Name == QLatin1String("ToolButton141")) C.RefreshColliders(true);
+  for (const auto& [Button, Command] : Commands)
+    if (Name == QLatin1String(Button)) (C.*Command)();
 }
 
 void TForm1::SetCollidersVisible(bool Rebuild) {
