@@ -351,4 +351,5 @@ void TNativeSaveLoad::LoadModelFileIntoEditors(const std::string& FileName, bool
   if (Data.PhysicsLoaded) MeshLinkNamesFromIndexes(Physics, FirstNewRecord);
 
   if (Host->CurrentPage() == TEditorPage::Physics) Host->RefreshEditorPage(TEditorPage::Physics);
+  Host->PhysicsLoaded(Data.PhysicsLoaded);
 }

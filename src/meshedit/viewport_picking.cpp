@@ -186,6 +186,6 @@ TFocusPick PickFocusPoint(TPickView& View, TPickOctrees& Octrees, int32_t X, int
   return PickFocusPoint(
       View, Octrees, X, Y,
       [&Host](const TPickedObject& Object, const TPickRay& Ray, TAffineVector& Hit) {
-        return Host.PickCollider(Object, Ray, Hit);
+        return Host.PickCollider(Object, Ray, Hit) || Host.PickPhysics(Object, Ray, Hit);
       });
 }

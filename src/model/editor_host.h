@@ -203,6 +203,14 @@ class TEditorHost {
   // The physics page with physics editing on: the picked object is selected there.
   virtual bool PhysicsPickEnabled() const { return false; }
   virtual void SelectPhysicsObject(const TPickedObject& /*Object*/) {}
+  // The physics preview's ray cast on a picked object (the camera focus, after the colliders):
+  // true with the hit point.
+  virtual bool PickPhysics(const TPickedObject& /*Object*/, const TPickRay& /*Ray*/,
+                           TAffineVector& /*Hit*/) {
+    return false;
+  }
+  // After a native load: the physics page takes the description (Read: the file held physics).
+  virtual void PhysicsLoaded(bool /*Read*/) {}
   // The texture editor's coordinate commands on the current mesh, face group and layer, as the
   // step panels use them: each gets the first-step flag (false: it adds its own undo point and
   // sets the flag) and tells whether it changed anything. Index -1 moves the selected texture

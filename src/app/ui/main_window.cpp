@@ -481,6 +481,8 @@ void TForm1::FormCreate() {
   // The skeleton page and the skeletal actor.
   InstallSkeletalActor();
   InstallBoneDisplay();
+  InstallColliderEditor();
+  InstallPhysicsEditor();
   Loop.ActiveTimerInterval = Loop.Timer1.Interval();
   WriteLog("FormCreate end", 17);
 
@@ -526,6 +528,7 @@ void TForm1::FormShow() {
   CreateProxyEditor();
   InstallMorphPage();
   CreatePrimitiveGenerator();
+  PhysicsFirstShow();
   WriteLog("FirstFormShow", 9);
   WriteLog("FirstFormShow", 10);
 
@@ -696,6 +699,7 @@ void TForm1::PageControl1Change() {
     ComboBox7->setCurrentIndex(Update.ItemIndex);
   }
   Doc->Mark(TChange::RebuildAll);
+  SetODEVisible();
   if (Page == TabSheet4) TestEnter(true, false);
 }
 
@@ -758,6 +762,8 @@ void TForm1::MainUpdate(double DeltaTime, double /*NewTime*/, bool& Changed) {
   ViewportsMainUpdate(DeltaTime, Changed);
   // The playing skeletal actor.
   SkeletalActorMainUpdate(DeltaTime, Changed);
+  PhysicsMainUpdate();
+  CollidersMainUpdate(Changed);
   const QPoint Cursor = QCursor::pos();
   CameraMotion.LastMouseX = Cursor.x();
   CameraMotion.LastMouseY = Cursor.y();

@@ -95,7 +95,13 @@ struct TGLRenderContextInfo;
 class TVexmoElements;
 class TFLightScheme;
 class TFLMap1;
+class TCollEdit;
+class TColliderPage;
+class TColliderPreview;
 struct TLightMapOptions;
+class TPhysicsPage;
+class TPhysicsPreviewObjects;
+class TVXMPhysEdit;
 
 // What the main window starts with: the program's arguments (without the program name) and the
 // dialogs it asks its questions through (nullptr: message boxes).
@@ -823,7 +829,7 @@ class TForm1 : public QMainWindow, public TEditorHost, public TTxImageHost {
  public:
   // ---- Options window (main_window_options.cpp) ----
   QAction* Options2 = nullptr;                // Options > "Options ..."
-  QAction* Colliderstransparency1 = nullptr;  // not shown in the menu
+  QAction* Colliderstransparency1 = nullptr;
   TFormOptions1* FormOptions1 = nullptr;      // made at the first use, hidden and shown
   void BuildOptionsMenus();
   void Options2Click();
@@ -1135,6 +1141,50 @@ class TForm1 : public QMainWindow, public TEditorHost, public TTxImageHost {
   class TMorphWiring;
   // Shared so that this header needs no definition of it.
   std::shared_ptr<TMorphWiring> Morph_;
+  // ---- The physics page, its preview and picking (main_window_physics.cpp) ----
+ public:
+  TPhysicsPage* PhysicsPage = nullptr;  // on TabSheet17
+  QAction* VXMPhysicsNewton1 = nullptr;  // "VXM Physics Newton" of the save options
+  // Shared so that this header needs no definition of them.
+  std::shared_ptr<TVXMPhysEdit> PhysEdit;
+  std::shared_ptr<TPhysicsPreviewObjects> PhysicsPreview;
+  void VXMPhysicsNewton1Click();
+  // The preview shows with the page; the controls exist while the page shows and is enabled.
+  void SetODEVisible();
+  bool PhysicsPickEnabled() const override;
+  void SelectPhysicsObject(const TPickedObject& Object) override;
+  bool PickPhysics(const TPickedObject& Object, const TPickRay& Ray, TAffineVector& Hit) override;
+  void PhysicsLoaded(bool Read) override;
+  void MeshNamesChanged(const std::string& MeshNames) override;
+  void MeshRenamed(const std::string& OldName, const std::string& NewName) override;
+
+ private:
+  void InstallPhysicsEditor();
+  void PhysicsFirstShow();
+  // The highlight's time-out, every frame.
+  void PhysicsMainUpdate();
+
+ public:
+  // ---- The colliders tab of the skeleton page and its preview (main_window_colliders.cpp) ----
+ public:
+  // Shared so that this header needs no definition.
+  std::shared_ptr<TCollEdit> CollEdit1;
+  std::shared_ptr<TColliderPreview> ColliderPreview;
+  TColliderPage* ColliderPage = nullptr;
+  QTabWidget* PageControl8 = nullptr;  // "skeleton" and "colliders" in the skeleton tab
+  bool PickCollider(const TPickedObject& Object, const TPickRay& Ray,
+                    TAffineVector& Hit) override;
+  void SetCollidersVisible(bool Rebuild);
+  void FocusCameraOnCollider(const TAffineVector& Point);
+  // After an open: the lists, the bone names and, with colliders read, "Enabled".
+  void CollidersAfterOpen();
+  // After a bone was added, renamed or deleted.
+  void ColliderBonesChanged();
+
+ private:
+  void InstallColliderEditor();
+  void ColliderToolClicked(const QString& Name);
+  void CollidersMainUpdate(bool& Changed);
 
  public:
   // ---- The primitive generator (main_window_primitives.cpp); last, so it goes first ----

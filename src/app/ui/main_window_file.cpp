@@ -24,6 +24,7 @@
 #include "model/model_statistics.h"
 #include "model/undo_history.h"
 #include "skeleton/skel_view.h"
+#include "skeleton/ui/physics_page.h"
 #include "texture/tx_edit.h"
 
 namespace {
@@ -119,6 +120,9 @@ void TForm1::BuildFileMenus() {
   VXMSaveunusedmaterial1 = Check("VXMSaveunusedmaterial1", "VXM Save unused material", false, true);
   VXMNormalizebonesweight1 =
       Check("VXMNormalizebonesweight1", "VXM Normalize bones weight", false, true);
+  VXMPhysicsNewton1 = Check("VXMPhysicsNewton1", "VXM Physics Newton", false, true);
+  connect(VXMPhysicsNewton1, &QAction::triggered, this,
+          [this] { Runner->Run([this] { VXMPhysicsNewton1Click(); }); });
 
   Options1 = new QMenu(QStringLiteral("&Options"), this);
   Options1->setObjectName(QStringLiteral("Options1"));
@@ -220,6 +224,7 @@ bool TForm1::OpenFileCommand(const QString& FileName, bool Add, const QString& E
   // The morph page shows the new model's collections, with the saved selection.
   if (!Add) ClearMorphViews();
   RefreshMorphPanel();
+  CollidersAfterOpen();
   // The model is drawn now, framed, before the lines and lists of the next tick: their work
   // grows with the model, and the user waits for the picture, not for them.
   DrawViewportsNow();
@@ -246,13 +251,16 @@ bool TForm1::SaveToFile(const QString& FileName) {
 void TForm1::New1Click() {
   if (!Files) return;
   if (Files->New1Click()) setWindowFilePath(QString());
+  CollidersAfterOpen();
   if (SkelView1) SkelView1->ResetSkeleton();
   ClearMorphViews();
+  if (PhysicsPage) PhysicsPage->RefreshFromModel();
   Doc->Mark(TChange::RebuildAll);
 }
 
 void TForm1::Newdocument1Click() {
   if (Files && Files->Newdocument1Click()) setWindowFilePath(QString());
+  CollidersAfterOpen();
 }
 
 void TForm1::Open1Click() {

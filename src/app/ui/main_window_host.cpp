@@ -46,6 +46,8 @@
 #include "meshedit/mesh_edit.h"
 #include "meshedit/ui/clone_faces_dialog.h"
 #include "model/undo_history.h"
+#include "skeleton/coll_edit.h"
+#include "skeleton/ui/collider_page.h"
 #include "texture/tx_edit.h"
 #include "texture/ui/material_page.h"
 
@@ -584,6 +586,17 @@ bool TForm1::RenameFocusedListItem() {
     return true;
   }
   if (RenameFocusedMorphItem()) return true;
+  if (ColliderPage != nullptr && CollEdit1 &&
+      (ColliderPage->ListsViewFocused() || ColliderPage->CollidersViewFocused())) {
+    const bool Lists = ColliderPage->ListsViewFocused();
+    Runner->Run([&] {
+      if (Lists)
+        CollEdit1->RenameColliderList();
+      else
+        CollEdit1->RenameCollider();
+    });
+    return true;
+  }
   // The primitive list takes the key even while its script view is not there.
   return Focus == ComboBox7;
 }

@@ -22,6 +22,7 @@
 #include "meshedit/mesh_edit.h"
 #include "model/spline_bending.h"
 #include "model/undo_history.h"
+#include "skeleton/coll_edit.h"
 
 namespace {
 
@@ -49,7 +50,6 @@ void TForm1::BuildOptionsMenus() {
   connect(Options2, &QAction::triggered, this, [this] { Options2Click(); });
   Colliderstransparency1 = Options1->addAction(QStringLiteral("Colliders transparency"));
   Colliderstransparency1->setObjectName(QStringLiteral("Colliderstransparency1"));
-  Colliderstransparency1->setVisible(false);
   connect(Colliderstransparency1, &QAction::triggered, this,
           [this] { Colliderstransparency1Click(); });
 }
@@ -152,7 +152,8 @@ void TForm1::Colliderstransparency1Click() {
                          Level, 1, 100))
     return;
   Settings.CollidersTrancparency = ClampInt(Level, 0, 100);
-  // The colliders editor takes the level as a fraction when the physics page brings one.
+  if (CollEdit1)
+    CollEdit1->SetTransparency(static_cast<float>(Settings.CollidersTrancparency) / 100);
   FormStorage1.WriteStoredInteger(QStringLiteral("CollidersTrancparency"),
                                   Settings.CollidersTrancparency);
   if (FormOptions1 != nullptr) FormOptions1->SetNumber(22, Settings.CollidersTrancparency);

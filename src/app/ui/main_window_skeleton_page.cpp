@@ -88,10 +88,11 @@ void TForm1::SkeletonToolClicked(const QString& Name) {
   TSkelViewA& V = *SkelView1;
   const bool Shift = ShiftDown(), Ctrl = CtrlDown();
   const auto is = [&](const char* N) { return Name == QLatin1String(N); };
-  // After a change of the bones: "animate" needs a tree. (The collider page takes the bone
-  // names here once it is in the program.)
+  // After a change of the bones: "animate" needs a tree, and the collider page's bone box
+  // lists the bones.
   const auto bonesChanged = [this] {
     SkeletonPage->RadioButton12->setEnabled(SkeletonPage->TreeView1->topLevelItemCount() > 0);
+    ColliderBonesChanged();
   };
   if (is("ToolButton81")) {
     if (Shift)
