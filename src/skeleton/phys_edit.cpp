@@ -63,6 +63,11 @@ class TPreviewBuilder {
     FOut.push_back(O);
     return static_cast<int32_t>(FOut.size()) - 1;
   }
+  int32_t AddAs(TPreviewObject O, TPreviewKind Kind, const TAffineVector& Scale) {
+    O.Kind = Kind;
+    O.Scale = Scale;
+    return Add(O);
+  }
 
   // An object placed by a record's rotation and position.
   static void Place(TPreviewObject& O, const TVXMPhysBodGe& R) {
@@ -117,20 +122,14 @@ class TPreviewBuilder {
     O.Tag = Index;
     switch (R.Shape) {
       case stBox:
-        O.Kind = TPreviewKind::WireBox;
-        O.Scale = S;
-        Add(O);
+        AddAs(O, TPreviewKind::WireBox, S);
         break;
       case stSphere:
-        O.Kind = TPreviewKind::Sphere;
-        O.Scale = SphereScale(S);
-        Add(O);
+        AddAs(O, TPreviewKind::Sphere, SphereScale(S));
         break;
       case stCylinder:
-        O.Kind = TPreviewKind::Cylinder;
-        O.Scale = {S[0], S[1], S[0]};
         AxisOrientation(R.Axis, O.Direction, O.Up);
-        Add(O);
+        AddAs(O, TPreviewKind::Cylinder, {S[0], S[1], S[0]});
         break;
       case stCapsule: {
         O.Kind = TPreviewKind::Dummy;
@@ -155,14 +154,10 @@ class TPreviewBuilder {
     Place(O, R);
     switch (R.Shape) {
       case stBox:
-        O.Kind = TPreviewKind::Cube;
-        O.Scale = S;
-        Add(O);
+        AddAs(O, TPreviewKind::Cube, S);
         break;
       case stSphere:
-        O.Kind = TPreviewKind::Sphere;
-        O.Scale = SphereScale(S);
-        Add(O);
+        AddAs(O, TPreviewKind::Sphere, SphereScale(S));
         break;
       case stCylinder:
       case stCapsule: {
@@ -186,16 +181,12 @@ class TPreviewBuilder {
         break;
       }
       case stPlane:
-        O.Kind = TPreviewKind::Plane;
-        O.Scale = {1000, 1000, 1000};
-        Add(O);
+        AddAs(O, TPreviewKind::Plane, {1000, 1000, 1000});
         break;
       case stTriMesh:
-        O.Kind = TPreviewKind::WireBox;
         O.Colored = false;
         O.Wire = true;
-        O.Scale = S;
-        Add(O);
+        AddAs(O, TPreviewKind::WireBox, S);
         break;
       case stCCylinder: {
         O.Kind = TPreviewKind::Dummy;
