@@ -46,6 +46,7 @@
 #include "meshedit/mesh_edit.h"
 #include "meshedit/ui/clone_faces_dialog.h"
 #include "model/undo_history.h"
+#include "skeleton/ui/physics_page.h"
 #include "texture/tx_edit.h"
 #include "texture/ui/material_page.h"
 
@@ -581,6 +582,10 @@ bool TForm1::RenameFocusedListItem() {
   }
   if (ModelPage->IsMeshesList(Focus)) {
     MsEd1->RenameSelectedMesh();
+    return true;
+  }
+  if (PhysicsPage != nullptr && PhysicsPage->TreeFocused(Focus)) {
+    PhysicsPage->ToolButton109Click();
     return true;
   }
   // The primitive list takes the key even while its script view is not there.

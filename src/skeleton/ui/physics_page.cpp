@@ -911,6 +911,10 @@ void TPhysicsPage::RefreshFromModel() {
 
 // ---- Keys and mouse ----
 
+bool TPhysicsPage::TreeFocused(const QWidget* Focus) const {
+  return BodyTreeView1 != nullptr && Focus == BodyTreeView1;
+}
+
 bool TPhysicsPage::eventFilter(QObject* Watched, QEvent* Event) {
   if (BodyTreeView1 != nullptr && Watched == BodyTreeView1 && Event->type() == QEvent::KeyRelease &&
       static_cast<QKeyEvent*>(Event)->key() == Qt::Key_F2) {

@@ -6,6 +6,8 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QInputDialog>
+#include <QTimer>
 #include <QComboBox>
 #include <QListWidget>
 #include <QMouseEvent>
@@ -166,4 +168,23 @@ TEST_F(PhysicsWindow, TheDescriptionSurvivesSaveAndOpenAndTurnsThePageOn) {
   EXPECT_EQ(Doc().Physics.Bodies.GetItem(0).Position, (TAffineVector{1, 2, 3}));
   EXPECT_EQ(Page().JointListBox1->count(), 1);
   EXPECT_EQ(Form->PhysicsPreview->Parent().Count(), 2);
+}
+
+TEST_F(PhysicsWindow, F2OnTheTreeRenamesTheRecordAndKeepsTheSelectionMode) {
+  AddBody(stBox, {0, 0, 0});
+  Select(QStringLiteral("Body1"));
+  Page().BodyTreeView1->setFocus();
+  QApplication::processEvents();
+  const uint8_t Mode = Form->SelectionMode;
+  QTimer::singleShot(0, [] {
+    auto* Dialog = qobject_cast<QInputDialog*>(QApplication::activeModalWidget());
+    ASSERT_NE(Dialog, nullptr);
+    EXPECT_EQ(Dialog->labelText(), QStringLiteral("Enter a new name"));
+    Dialog->setTextValue(QStringLiteral("Keel"));
+    Dialog->accept();
+  });
+  QTest::keyRelease(Page().BodyTreeView1, Qt::Key_F2);
+  EXPECT_EQ(Doc().Physics.Bodies.GetItem(0).Name, "Keel");
+  EXPECT_EQ(Form->SelectionMode, Mode);
+  EXPECT_TRUE(Doc().IsModified());
 }
