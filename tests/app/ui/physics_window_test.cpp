@@ -99,27 +99,31 @@ struct PhysicsWindow : TShownMainWindow {
 }  // namespace
 
 TEST_F(PhysicsWindow, AClickPicksTheSolidItsHighlightEndsAndAMiddleClickFocusesIt) {
-  AddBody(stSphere, {3, 0, 0});
+  // A body above the cube with a box geom of edge 1: the geom's solid is filled, the body's
+  // shapes are wire.
+  AddBody(stBox, {0, 2.5f, 0});
   Select(QStringLiteral("Body1"));
-  Page().FrScaleB1->SetVector({2, 2, 2}, true);
+  Page().findChild<QToolButton*>(QStringLiteral("ToolButton106"))->click();
+  Select(QStringLiteral("Geom1"));
   Select(QStringLiteral("Root"));
   S->Viewer->update();
   QApplication::processEvents();
   // Triangle selection hands a click on a preview solid to the physics page.
   Form->ChangeSelectionMode(false, true);
-  const QPoint P = PixelOf({3, 0, 1});
+  const QPoint P = PixelOf({0.1f, 2.6f, 0.5f});
   Click(Qt::LeftButton, Qt::ShiftModifier, P);
   ASSERT_NE(Page().BodyTreeView1->currentItem(), nullptr);
-  EXPECT_EQ(Page().BodyTreeView1->currentItem()->text(0), QStringLiteral("Body1"));
+  EXPECT_EQ(Page().BodyTreeView1->currentItem()->text(0), QStringLiteral("Geom1"));
   EXPECT_EQ(Marked(), 1);
   // The frames end the highlight half a second later.
   QTest::qWait(800);
   EXPECT_EQ(Marked(), 0);
-  // The focus flies to the sphere's surface under the mouse.
+  // The focus flies to the solid's surface under the mouse.
   Click(Qt::MiddleButton, Qt::NoModifier, P);
   ASSERT_TRUE(S->Flight.TargetFlight);
-  EXPECT_NEAR(S->Flight.TargetGoal[0], 3, 0.05);
-  EXPECT_NEAR(S->Flight.TargetGoal[2], 1, 0.05);
+  EXPECT_NEAR(S->Flight.TargetGoal[0], 0.1f, 0.05);
+  EXPECT_NEAR(S->Flight.TargetGoal[1], 2.6f, 0.05);
+  EXPECT_NEAR(S->Flight.TargetGoal[2], 0.5f, 0.05);
 }
 
 TEST_F(PhysicsWindow, MeshRenamesAndDeletesReachTheLinksAndNewtonModeTurnsCapsules) {
@@ -153,8 +157,10 @@ TEST_F(PhysicsWindow, TheDescriptionSurvivesSaveAndOpenAndTurnsThePageOn) {
   Page().PageControl5->setCurrentWidget(Page().TabSheet19);
   Page().findChild<QToolButton*>(QStringLiteral("ToolButton111"))->click();
   ASSERT_EQ(Doc().Physics.Joints.Count(), 1);
-  const QString File = Home.filePath(QStringLiteral("ship.vxm"));
-  ASSERT_TRUE(Form->SaveToFile(File));
+  // One mesh is enough for the file.
+  Doc().MeshA1.pop_back();
+  const QString File = Launch.filePath(QStringLiteral("ship.vxm"));
+  ASSERT_TRUE(Form->SaveToFile(File)) << Dialogs.Messages.join(QLatin1Char('|')).toStdString();
   // Off before the open: a file that holds physics turns the page on again.
   Page().CheckBox4->click();
   ASSERT_FALSE(Page().Active());
