@@ -6,13 +6,13 @@
 
 #include <QApplication>
 #include <QCheckBox>
-#include <QInputDialog>
-#include <QTimer>
 #include <QComboBox>
+#include <QInputDialog>
 #include <QListWidget>
 #include <QMouseEvent>
 #include <QSignalBlocker>
 #include <QTest>
+#include <QTimer>
 #include <QToolButton>
 #include <QTreeWidget>
 
@@ -55,8 +55,7 @@ struct PhysicsWindow : TShownMainWindow {
   }
   TPhysicsPage& Page() const { return *Form->PhysicsPage; }
   void Select(const QString& Text) {
-    const auto Found =
-        Page().BodyTreeView1->findItems(Text, Qt::MatchExactly | Qt::MatchRecursive);
+    const auto Found = Page().BodyTreeView1->findItems(Text, Qt::MatchExactly | Qt::MatchRecursive);
     ASSERT_FALSE(Found.isEmpty()) << Text.toStdString();
     Page().BodyTreeView1->setCurrentItem(Found.first());
   }

@@ -1,5 +1,7 @@
 // The physics page's widgets over the editor: controls made and freed with activation, the
 // tool bars' commands, F2, the joint controls following the bodies, highlight and picking.
+#include "skeleton/ui/physics_page.h"
+
 #include <gtest/gtest.h>
 
 #include <QCheckBox>
@@ -17,7 +19,6 @@
 #include "engine/render/basic_shapes.h"
 #include "engine/render/lines_points.h"
 #include "model/document.h"
-#include "skeleton/ui/physics_page.h"
 #include "skeleton/ui/physics_preview_objects.h"
 
 namespace {
@@ -81,12 +82,17 @@ struct PhysicsPage : ::testing::Test {
 };
 
 TEST_F(PhysicsPage, ActivationMakesAndFreesTheNamedControls) {
-  const char* Names[] = {"BodyTreeView1", "FrPosB1",       "FrScaleB1",     "RotFrB1",
-                         "ComboTypeB1",   "ComboAxisB1",   "FlParBr0",      "FlParBr2",
-                         "FlParBrEx3",    "LabelB1parEx3", "GravityCheck01", "MeshListBox1",
-                         "AddMeshButton1", "MoveMeshDownButton1", "JointListBox1", "ComboTypeJ010",
-                         "ComboTypeJ012", "FrPosJ1",      "RotFrJ02",      "FFEditP20",
-                         "FFEditP211",    "LabelJ1par4"};
+  const char* Names[] = {"BodyTreeView1",  "FrPosB1",
+                         "FrScaleB1",      "RotFrB1",
+                         "ComboTypeB1",    "ComboAxisB1",
+                         "FlParBr0",       "FlParBr2",
+                         "FlParBrEx3",     "LabelB1parEx3",
+                         "GravityCheck01", "MeshListBox1",
+                         "AddMeshButton1", "MoveMeshDownButton1",
+                         "JointListBox1",  "ComboTypeJ010",
+                         "ComboTypeJ012",  "FrPosJ1",
+                         "RotFrJ02",       "FFEditP20",
+                         "FFEditP211",     "LabelJ1par4"};
   for (const char* Name : Names)
     EXPECT_NE(Page.findChild<QWidget*>(QLatin1String(Name)), nullptr) << Name;
   EXPECT_EQ(Page.FFEditP2[jpStopERP]->GetValue(), 0.2f);
