@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "common/core_routines.h"
+#include "common/flat_index_map.h"
 #include "common/geometry_3d.h"
 #include "engine/ascii_text.h"
 #include "engine/vector_geometry.h"
@@ -18,6 +19,32 @@ float Finite(float X) {
 
 TAffineVector Finite(const TAffineVector& V) {
   return {Finite(V[0]), Finite(V[1]), Finite(V[2])};
+}
+
+// Each record's list index by its id, so that large lists resolve parents and bodies at once.
+TFlatIndexMap IndexById(const TBodyAList& Bodies) {
+  TFlatIndexMap Map(static_cast<size_t>(Bodies.Count()));
+  for (int32_t i = 0; i < Bodies.Count(); ++i) Map.TryEmplace(Bodies.GetItem(i).Id, i);
+  return Map;
+}
+
+int32_t IndexOf(const TFlatIndexMap& Map, uint32_t Id) {
+  const int32_t* Found = Id == NoBody ? nullptr : Map.Find(Id);
+  return Found != nullptr ? *Found : -1;
+}
+
+// The geoms of each body, by the body's list index, in list order.
+std::vector<std::vector<int32_t>> GeomsByBody(const TBodyAList& Bodies) {
+  const TFlatIndexMap Map = IndexById(Bodies);
+  std::vector<std::vector<int32_t>> GeomsOf(static_cast<size_t>(Bodies.Count()));
+  for (int32_t i = 0; i < Bodies.Count(); ++i) {
+    const TVXMPhysBodGe& R = Bodies.GetItem(i);
+    if (R.IsBody) continue;
+    const int32_t Owner = IndexOf(Map, R.Parent);
+    if (Owner >= 0 && Bodies.GetItem(Owner).IsBody)
+      GeomsOf[static_cast<size_t>(Owner)].push_back(i);
+  }
+  return GeomsOf;
 }
 
 std::string JoinLines(const std::vector<std::string>& Lines) {
@@ -35,6 +62,11 @@ class TPreviewBuilder {
   int32_t Add(TPreviewObject O) {
     FOut.push_back(O);
     return static_cast<int32_t>(FOut.size()) - 1;
+  }
+  int32_t AddAs(TPreviewObject O, TPreviewKind Kind, const TAffineVector& Scale) {
+    O.Kind = Kind;
+    O.Scale = Scale;
+    return Add(O);
   }
 
   // An object placed by a record's rotation and position.
@@ -90,20 +122,14 @@ class TPreviewBuilder {
     O.Tag = Index;
     switch (R.Shape) {
       case stBox:
-        O.Kind = TPreviewKind::WireBox;
-        O.Scale = S;
-        Add(O);
+        AddAs(O, TPreviewKind::WireBox, S);
         break;
       case stSphere:
-        O.Kind = TPreviewKind::Sphere;
-        O.Scale = SphereScale(S);
-        Add(O);
+        AddAs(O, TPreviewKind::Sphere, SphereScale(S));
         break;
       case stCylinder:
-        O.Kind = TPreviewKind::Cylinder;
-        O.Scale = {S[0], S[1], S[0]};
         AxisOrientation(R.Axis, O.Direction, O.Up);
-        Add(O);
+        AddAs(O, TPreviewKind::Cylinder, {S[0], S[1], S[0]});
         break;
       case stCapsule: {
         O.Kind = TPreviewKind::Dummy;
@@ -128,14 +154,10 @@ class TPreviewBuilder {
     Place(O, R);
     switch (R.Shape) {
       case stBox:
-        O.Kind = TPreviewKind::Cube;
-        O.Scale = S;
-        Add(O);
+        AddAs(O, TPreviewKind::Cube, S);
         break;
       case stSphere:
-        O.Kind = TPreviewKind::Sphere;
-        O.Scale = SphereScale(S);
-        Add(O);
+        AddAs(O, TPreviewKind::Sphere, SphereScale(S));
         break;
       case stCylinder:
       case stCapsule: {
@@ -159,16 +181,12 @@ class TPreviewBuilder {
         break;
       }
       case stPlane:
-        O.Kind = TPreviewKind::Plane;
-        O.Scale = {1000, 1000, 1000};
-        Add(O);
+        AddAs(O, TPreviewKind::Plane, {1000, 1000, 1000});
         break;
       case stTriMesh:
-        O.Kind = TPreviewKind::WireBox;
         O.Colored = false;
         O.Wire = true;
-        O.Scale = S;
-        Add(O);
+        AddAs(O, TPreviewKind::WireBox, S);
         break;
       case stCCylinder: {
         O.Kind = TPreviewKind::Dummy;
@@ -253,14 +271,7 @@ TMatrix PlacementMatrixOf(const TVXMPhysBodGe& Record) {
 TPhysicsPreview BuildPhysicsPreview(const TBodyAList& Bodies, bool Wire, bool Newton) {
   TPhysicsPreview Out;
   TPreviewBuilder B(Out, Wire, Newton);
-  // Geoms by body, in list order, so that each body walks only its own.
-  std::vector<std::vector<int32_t>> GeomsOf(static_cast<size_t>(Bodies.Count()));
-  for (int32_t i = 0; i < Bodies.Count(); ++i) {
-    const TVXMPhysBodGe& R = Bodies.GetItem(i);
-    if (R.IsBody) continue;
-    const int32_t Owner = Bodies.IndexOfId(R.Parent);
-    if (Owner >= 0) GeomsOf[static_cast<size_t>(Owner)].push_back(i);
-  }
+  const std::vector<std::vector<int32_t>> GeomsOf = GeomsByBody(Bodies);
   for (int32_t i = 0; i < Bodies.Count(); ++i) {
     const TVXMPhysBodGe& R = Bodies.GetItem(i);
     if (!R.IsBody || R.Shape < stBox || R.Shape > stCone) continue;
@@ -277,10 +288,12 @@ TPhysicsPreview BuildPhysicsPreview(const TBodyAList& Bodies, bool Wire, bool Ne
 
 std::vector<TLineSegment> BuildJointLines(const TJointsAList& Joints, const TBodyAList& Bodies) {
   std::vector<TLineSegment> Lines;
+  const TFlatIndexMap Map = IndexById(Bodies);
   for (const TPhysJointRec& J : Joints.Items()) {
     const TAffineVector C = J.Anchor;
     for (const uint32_t Id : {J.Body1, J.Body2})
-      if (const TVXMPhysBodGe* B = Bodies.ById(Id)) Lines.emplace_back(B->Position, C);
+      if (const int32_t B = IndexOf(Map, Id); B >= 0)
+        Lines.emplace_back(Bodies.GetItem(B).Position, C);
     if (J.JointType == 1) {
       Lines.emplace_back(C, VectorAdd(C, {1, 0, 0}));
       Lines.emplace_back(C, VectorAdd(C, {0, 1, 0}));
@@ -350,13 +363,7 @@ std::vector<TPhysTreeNode> TVXMPhysEdit::TreeNodes() const {
   std::vector<TPhysTreeNode> Nodes;
   Nodes.reserve(static_cast<size_t>(List.Count()) + 1);
   Nodes.push_back({NoBody, 0, "Root"});
-  std::vector<std::vector<int32_t>> GeomsOf(static_cast<size_t>(List.Count()));
-  for (int32_t i = 0; i < List.Count(); ++i) {
-    const TVXMPhysBodGe& R = List.GetItem(i);
-    if (R.IsBody) continue;
-    const int32_t Owner = List.IndexOfId(R.Parent);
-    if (Owner >= 0) GeomsOf[static_cast<size_t>(Owner)].push_back(i);
-  }
+  const std::vector<std::vector<int32_t>> GeomsOf = GeomsByBody(List);
   for (int32_t i = 0; i < List.Count(); ++i) {
     const TVXMPhysBodGe& R = List.GetItem(i);
     if (!R.IsBody) continue;

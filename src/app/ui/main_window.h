@@ -1143,7 +1143,7 @@ class TForm1 : public QMainWindow, public TEditorHost, public TTxImageHost {
   std::shared_ptr<TMorphWiring> Morph_;
   // ---- The physics page, its preview and picking (main_window_physics.cpp) ----
  public:
-  TPhysicsPage* PhysicsPage = nullptr;  // on TabSheet17
+  TPhysicsPage* PhysicsPage = nullptr;   // on TabSheet17
   QAction* VXMPhysicsNewton1 = nullptr;  // "VXM Physics Newton" of the save options
   // Shared so that this header needs no definition of them.
   std::shared_ptr<TVXMPhysEdit> PhysEdit;

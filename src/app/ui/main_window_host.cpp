@@ -48,6 +48,7 @@
 #include "model/undo_history.h"
 #include "skeleton/coll_edit.h"
 #include "skeleton/ui/collider_page.h"
+#include "skeleton/ui/physics_page.h"
 #include "texture/tx_edit.h"
 #include "texture/ui/material_page.h"
 
@@ -595,6 +596,10 @@ bool TForm1::RenameFocusedListItem() {
       else
         CollEdit1->RenameCollider();
     });
+    return true;
+  }
+  if (PhysicsPage != nullptr && PhysicsPage->TreeFocused(Focus)) {
+    PhysicsPage->ToolButton109Click();
     return true;
   }
   // The primitive list takes the key even while its script view is not there.

@@ -21,6 +21,8 @@ void TForm1::InstallPhysicsEditor() {
   auto* Layout = new QVBoxLayout(TabSheet17);
   Layout->setContentsMargins(0, 0, 0, 0);
   Layout->addWidget(PhysicsPage);
+  // F2 reaches the tree through the window's key handler.
+  PhysicsPage->RenameOnF2 = false;
   PhysicsPage->RunCommand = [this](const std::function<void()>& Command) {
     if (Runner->Running())
       Command();

@@ -9,6 +9,7 @@
 #include <QListWidget>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QSignalBlocker>
 #include <QSplitter>
 #include <QTabWidget>
@@ -51,7 +52,8 @@ QToolButton* ToolButton(QToolBar* Bar, const char* Name, const char* Hint) {
   auto* B = new QToolButton(Bar);
   B->setObjectName(QLatin1String(Name));
   B->setToolTip(QLatin1String(Hint));
-  B->setText(QString::fromLatin1(Hint).section(QLatin1Char(' '), 0, 1));
+  // The caption is the hint's first line.
+  B->setText(QString::fromLatin1(Hint).section(QLatin1Char('\n'), 0, 0));
   Bar->addWidget(B);
   return B;
 }
@@ -60,6 +62,14 @@ QLabel* NamedLabel(QWidget* Parent, const QString& Name, const char* Text) {
   auto* L = new QLabel(QLatin1String(Text), Parent);
   L->setObjectName(Name);
   return L;
+}
+
+// The edit frames lay their parts out themselves at the size they are made with: layouts keep
+// that size as the least, and the frames edit.
+template <class TFrame>
+void Fit(TFrame* Frame) {
+  Frame->setMinimumSize(Frame->size());
+  if constexpr (requires { Frame->SetEditEnabled(true); }) Frame->SetEditEnabled(true);
 }
 
 void FillCombo(QComboBox* Combo, const std::string& Lines, int32_t Index) {
@@ -101,6 +111,8 @@ TPhysicsPage::TPhysicsPage(TVXMPhysEdit& Editor, TEditorHost& Host, QWidget* Par
   (new QVBoxLayout(TabSheet18))->addWidget(Splitter8);
   Panel25 = new QWidget(Splitter8);
   Panel25->setObjectName(QStringLiteral("Panel25"));
+  // Room for the tool bar's eight buttons.
+  Panel25->setMinimumHeight(200);
   auto* TreeRow = new QHBoxLayout(Panel25);
   TreeRow->setContentsMargins(0, 0, 0, 0);
   ToolBar13 = new QToolBar(Panel25);
@@ -109,6 +121,7 @@ TPhysicsPage::TPhysicsPage(TVXMPhysEdit& Editor, TEditorHost& Host, QWidget* Par
   TreeRow->addStretch(1);
   TreeRow->addWidget(ToolBar13);
   Panel26 = new QWidget(Splitter8);
+  Splitter8->setStretchFactor(1, 2);
   Panel26->setObjectName(QStringLiteral("Panel26"));
   (new QVBoxLayout(Panel26))->setContentsMargins(0, 0, 0, 0);
   const struct {
@@ -146,6 +159,7 @@ TPhysicsPage::TPhysicsPage(TVXMPhysEdit& Editor, TEditorHost& Host, QWidget* Par
   ListRow->addStretch(1);
   ListRow->addWidget(ToolBar14);
   Panel28 = new QWidget(Splitter9);
+  Splitter9->setStretchFactor(1, 2);
   Panel28->setObjectName(QStringLiteral("Panel28"));
   (new QVBoxLayout(Panel28))->setContentsMargins(0, 0, 0, 0);
   const struct {
@@ -222,37 +236,42 @@ void TPhysicsPage::BuildPhysicsControls() {
   const auto BodyChanged = [this](QObject* Sender) {
     return [this, Sender] { BodyControlsChanged(Sender); };
   };
-  FBodyControls = new QWidget(Panel26);
+  FBodyControls = new QScrollArea(Panel26);
   FBodyControls->setObjectName(QStringLiteral("BodyControls"));
   Panel26->layout()->addWidget(FBodyControls);
-  auto* G = new QGridLayout(FBodyControls);
+  QWidget* BodyBox = new QWidget();
+  static_cast<QScrollArea*>(FBodyControls)->setWidgetResizable(true);
+  static_cast<QScrollArea*>(FBodyControls)->setWidget(BodyBox);
+  auto* G = new QGridLayout(BodyBox);
   G->setContentsMargins(2, 2, 2, 2);
-  G->addWidget(NamedLabel(FBodyControls, QStringLiteral("LabelPosB1"), "Position"), 0, 0);
-  G->addWidget(NamedLabel(FBodyControls, QStringLiteral("LabelScaleB1"), "Scale"), 0, 2);
-  FrPosB1 = new TAFVEdit(FBodyControls);
+  G->addWidget(NamedLabel(BodyBox, QStringLiteral("LabelPosB1"), "Position"), 0, 0);
+  G->addWidget(NamedLabel(BodyBox, QStringLiteral("LabelScaleB1"), "Scale"), 0, 2);
+  FrPosB1 = new TAFVEdit(BodyBox);
   FrPosB1->setObjectName(QStringLiteral("FrPosB1"));
-  FrScaleB1 = new TAFVEdit(FBodyControls);
+  FrScaleB1 = new TAFVEdit(BodyBox);
   FrScaleB1->setObjectName(QStringLiteral("FrScaleB1"));
   FrScaleB1->SetXYZLabelsVisible(false);
+  for (TAFVEdit* E : {FrPosB1, FrScaleB1}) Fit(E);
   G->addWidget(FrPosB1, 1, 0, 1, 2);
   G->addWidget(FrScaleB1, 1, 2, 1, 2);
   for (TAFVEdit* E : {FrPosB1, FrScaleB1}) connect(E, &TAFVEdit::OnChange, this, BodyChanged(E));
-  RotFrB1 = new TRotateFrame1(FBodyControls);
+  RotFrB1 = new TRotateFrame1(BodyBox);
   RotFrB1->setObjectName(QStringLiteral("RotFrB1"));
+  Fit(RotFrB1);
   G->addWidget(RotFrB1, 2, 0, 1, 4);
   connect(RotFrB1, &TRotateFrame1::OnChange, this, BodyChanged(RotFrB1));
 
   const char* ParTexts[5] = {"type", "axis", "mass", "density", "tag"};
   for (int i = 0; i < 5; ++i) {
-    QLabel* L = NamedLabel(FBodyControls, QStringLiteral("LabelB1par%1").arg(i), ParTexts[i]);
+    QLabel* L = NamedLabel(BodyBox, QStringLiteral("LabelB1par%1").arg(i), ParTexts[i]);
     G->addWidget(L, 3 + i, 0);
     if (i == 1) FAxisLabel = L;
   }
-  ComboTypeB1 = new QComboBox(FBodyControls);
+  ComboTypeB1 = new QComboBox(BodyBox);
   ComboTypeB1->setObjectName(QStringLiteral("ComboTypeB1"));
   ComboTypeB1->setMaxVisibleItems(9);
   FillCombo(ComboTypeB1, ShapeNamesText(true), 0);
-  ComboAxisB1 = new QComboBox(FBodyControls);
+  ComboAxisB1 = new QComboBox(BodyBox);
   ComboAxisB1->setObjectName(QStringLiteral("ComboAxisB1"));
   ComboAxisB1->addItems({QStringLiteral("X"), QStringLiteral("Y"), QStringLiteral("Z")});
   ComboAxisB1->setCurrentIndex(0);
@@ -261,7 +280,8 @@ void TPhysicsPage::BuildPhysicsControls() {
   for (QComboBox* C : {ComboTypeB1, ComboAxisB1})
     connect(C, &QComboBox::currentIndexChanged, this, BodyChanged(C));
   for (int i = 0; i < 3; ++i) {
-    FlParBr[static_cast<size_t>(i)] = new TFFloatEdit(FBodyControls);
+    FlParBr[static_cast<size_t>(i)] = new TFFloatEdit(BodyBox);
+    Fit(FlParBr[static_cast<size_t>(i)]);
     FlParBr[static_cast<size_t>(i)]->setObjectName(QStringLiteral("FlParBr%1").arg(i));
     if (i < 2) FlParBr[static_cast<size_t>(i)]->SetMinValue(0);
     G->addWidget(FlParBr[static_cast<size_t>(i)], 5 + i, 1);
@@ -270,8 +290,9 @@ void TPhysicsPage::BuildPhysicsControls() {
   }
   const char* ExTexts[4] = {"linear", "angular", "time", "steps"};
   for (int i = 0; i < 4; ++i) {
-    QLabel* L = NamedLabel(FBodyControls, QStringLiteral("LabelB1parEx%1").arg(i), ExTexts[i]);
-    auto* E = new TFFloatEdit(FBodyControls);
+    QLabel* L = NamedLabel(BodyBox, QStringLiteral("LabelB1parEx%1").arg(i), ExTexts[i]);
+    auto* E = new TFFloatEdit(BodyBox);
+    Fit(E);
     E->setObjectName(QStringLiteral("FlParBrEx%1").arg(i));
     FlParBrEx[static_cast<size_t>(i)] = E;
     G->addWidget(L, 3 + i, 2);
@@ -281,7 +302,7 @@ void TPhysicsPage::BuildPhysicsControls() {
     FBodyOnly.push_back(E);
   }
   const auto Check = [&](QCheckBox*& Box, const char* Name, const char* Text, int Row, int Col) {
-    Box = new QCheckBox(QLatin1String(Text), FBodyControls);
+    Box = new QCheckBox(QLatin1String(Text), BodyBox);
     Box->setObjectName(QLatin1String(Name));
     G->addWidget(Box, Row, Col);
     connect(Box, &QCheckBox::clicked, this, BodyChanged(Box));
@@ -296,9 +317,9 @@ void TPhysicsPage::BuildPhysicsControls() {
         static_cast<QWidget*>(AutoDisableCheck01), static_cast<QWidget*>(AutoDisableDefCheck01)})
     FBodyOnly.push_back(W);
 
-  QLabel* MeshLabel = NamedLabel(FBodyControls, QStringLiteral("LabelMeshListBox1"), "MeshList");
+  QLabel* MeshLabel = NamedLabel(BodyBox, QStringLiteral("LabelMeshListBox1"), "MeshList");
   G->addWidget(MeshLabel, 11, 0);
-  MeshListBox1 = new QListWidget(FBodyControls);
+  MeshListBox1 = new QListWidget(BodyBox);
   MeshListBox1->setObjectName(QStringLiteral("MeshListBox1"));
   MeshListBox1->setFixedHeight(113);
   G->addWidget(MeshListBox1, 12, 0, 4, 2);
@@ -313,7 +334,7 @@ void TPhysicsPage::BuildPhysicsControls() {
                      {"MoveMeshDownButton1", "Move down", [this] { MoveMeshLink(1); }}};
   int Row = 12;
   for (const auto& B : MeshButtons) {
-    auto* Button = new QPushButton(QLatin1String(B.Text), FBodyControls);
+    auto* Button = new QPushButton(QLatin1String(B.Text), BodyBox);
     Button->setObjectName(QLatin1String(B.Name));
     G->addWidget(Button, Row++, 2);
     connect(Button, &QPushButton::clicked, this, B.Click);
@@ -338,33 +359,37 @@ void TPhysicsPage::BuildPhysicsControls() {
   JointListBox1->setObjectName(QStringLiteral("JointListBox1"));
   static_cast<QHBoxLayout*>(Panel27->layout())->insertWidget(0, JointListBox1, 1);
   connect(JointListBox1, &QListWidget::itemClicked, this, [this] { JointSelected(); });
-  FJointControls = new QWidget(Panel28);
+  FJointControls = new QScrollArea(Panel28);
   FJointControls->setObjectName(QStringLiteral("JointControls"));
   Panel28->layout()->addWidget(FJointControls);
-  auto* J = new QGridLayout(FJointControls);
+  QWidget* JointBox = new QWidget();
+  static_cast<QScrollArea*>(FJointControls)->setWidgetResizable(true);
+  static_cast<QScrollArea*>(FJointControls)->setWidget(JointBox);
+  auto* J = new QGridLayout(JointBox);
   J->setContentsMargins(2, 2, 2, 2);
   const char* JointTexts[5] = {"type", "body1", "body2", "Position", "Axis1 and Axis2"};
   for (int i = 0; i < 3; ++i) {
-    J->addWidget(NamedLabel(FJointControls, QStringLiteral("LabelJ1par%1").arg(i), JointTexts[i]),
-                 i, 0);
-    auto* C = new QComboBox(FJointControls);
+    J->addWidget(NamedLabel(JointBox, QStringLiteral("LabelJ1par%1").arg(i), JointTexts[i]), i, 0);
+    auto* C = new QComboBox(JointBox);
     C->setObjectName(QStringLiteral("ComboTypeJ01%1").arg(i));
     ComboTypeJ01[static_cast<size_t>(i)] = C;
     J->addWidget(C, i, 1);
     connect(C, &QComboBox::currentIndexChanged, this, [this] { JointControlsChanged(); });
   }
   FillCombo(ComboTypeJ01[0], JointTypeNamesText(), 0);
-  J->addWidget(NamedLabel(FJointControls, QStringLiteral("LabelJ1par3"), JointTexts[3]), 0, 2);
-  FrPosJ1 = new TAFVEdit(FJointControls);
+  J->addWidget(NamedLabel(JointBox, QStringLiteral("LabelJ1par3"), JointTexts[3]), 0, 2);
+  FrPosJ1 = new TAFVEdit(JointBox);
   FrPosJ1->setObjectName(QStringLiteral("FrPosJ1"));
+  Fit(FrPosJ1);
   J->addWidget(FrPosJ1, 1, 2, 2, 2);
   connect(FrPosJ1, &TAFVEdit::OnChange, this, [this] { JointControlsChanged(); });
-  J->addWidget(NamedLabel(FJointControls, QStringLiteral("LabelJ1par4"), JointTexts[4]), 3, 0, 1,
-               4);
-  RotFrJ01 = new TRotateFrame1(FJointControls);
+  J->addWidget(NamedLabel(JointBox, QStringLiteral("LabelJ1par4"), JointTexts[4]), 3, 0, 1, 4);
+  RotFrJ01 = new TRotateFrame1(JointBox);
   RotFrJ01->setObjectName(QStringLiteral("RotFrJ01"));
-  RotFrJ02 = new TRotateFrame1(FJointControls);
+  RotFrJ02 = new TRotateFrame1(JointBox);
   RotFrJ02->setObjectName(QStringLiteral("RotFrJ02"));
+  Fit(RotFrJ01);
+  Fit(RotFrJ02);
   J->addWidget(RotFrJ01, 4, 0, 1, 4);
   J->addWidget(RotFrJ02, 5, 0, 1, 4);
   for (TRotateFrame1* R : {RotFrJ01, RotFrJ02})
@@ -375,7 +400,8 @@ void TPhysicsPage::BuildPhysicsControls() {
   const float Initial[JointParamCount] = {0,        0,    0,        0,    1,        0.5f,
                                           0.00001f, 0.2f, 0.00001f, 0.2f, 0.00001f, 0};
   for (int i = 0; i < JointParamCount; ++i) {
-    auto* E = new TFFloatEdit(FJointControls);
+    auto* E = new TFFloatEdit(JointBox);
+    Fit(E);
     E->setObjectName(QStringLiteral("FFEditP2%1").arg(i));
     if (i >= 4 && i <= 10) {
       E->SetButtonVisible(false);
@@ -387,7 +413,7 @@ void TPhysicsPage::BuildPhysicsControls() {
     E->SetValue(Initial[i]);
     FFEditP2[static_cast<size_t>(i)] = E;
     const int Col = i < 6 ? 0 : 2;
-    J->addWidget(new QLabel(QLatin1String(ParLabels[i]), FJointControls), 6 + i % 6, Col);
+    J->addWidget(new QLabel(QLatin1String(ParLabels[i]), JointBox), 6 + i % 6, Col);
     J->addWidget(E, 6 + i % 6, Col + 1);
     connect(E, &TFFloatEdit::OnChange, this, [this] { JointControlsChanged(); });
   }
@@ -910,6 +936,10 @@ void TPhysicsPage::RefreshFromModel() {
 }
 
 // ---- Keys and mouse ----
+
+bool TPhysicsPage::TreeFocused(const QWidget* Focus) const {
+  return BodyTreeView1 != nullptr && Focus == BodyTreeView1;
+}
 
 bool TPhysicsPage::eventFilter(QObject* Watched, QEvent* Event) {
   if (BodyTreeView1 != nullptr && Watched == BodyTreeView1 && Event->type() == QEvent::KeyRelease &&

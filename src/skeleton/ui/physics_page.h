@@ -45,6 +45,10 @@ class TPhysicsPage : public QWidget {
   std::function<void(const std::function<void()>&)> RunCommand;
   // Milliseconds of the system clock, for the highlight.
   std::function<uint32_t()> Clock;
+  // F2 released on the tree renames; off where the window's key handler routes the key.
+  bool RenameOnF2 = true;
+  // The tree has the keyboard focus (F2 renames its record).
+  bool TreeFocused(const QWidget* Focus) const;
 
   // ---- Fixed controls ----
   QCheckBox* CheckBox4 = nullptr;  // "Enabled"
