@@ -8,6 +8,7 @@
 // Every command that changes data asks for its undo point right before its first change; a
 // refusal beeps through the host and changes nothing; a cancelled dialog adds no undo point.
 
+#include <array>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -20,6 +21,7 @@ class TDocument;
 class TEditorHost;
 class TSkelListA;
 class TUndoPointOnce;
+class TBoneAnimFund;
 
 // A list of rows with captions and selected flags: the animation list (one selected row at
 // most) and the frame list (any number). Changes made through it are quiet: the page's own
@@ -240,6 +242,50 @@ class TSkelViewA {
   // matrix in the current frame.
   bool CheckBoneMatrix(bool Ctrl, TMatrix& M, std::string& Text) const;
 
+  // ---- Bone weights of the current mesh's points (bone_weights.cpp) ----
+  // The points of the selected bone become selected; with DrawWeights nothing is selected and
+  // Shade (when given) gets one colour per point, grey by its share of the bone.
+  bool SelectAssignedPoints(bool DrawWeights, std::vector<TVector>* Shade = nullptr);
+  bool SelectRootPoints();
+  bool AssignPointsToBone(bool ByFormula);
+  bool UnassignPoints(bool FromSelectedBone);
+  std::vector<std::string> WeightFormulaPresets{"1",
+                                                "(1/Bd)^2",
+                                                "(1/BdX)^2",
+                                                "(MaxBd/Bd)^2",
+                                                "(1 -Bd/MaxBd)^2",
+                                                "Sin(Pi/2 +Pi *((1 -Bd/MaxBd)))^2",
+                                                "W*2",
+                                                "W/2"};
+  std::string LastWeightFormula = "1";
+
+  // ---- Motion of the current animation's frames (bone_motion.cpp) ----
+  bool InsertMiddleFrames();
+  bool RecalcMiddleFrames();
+  bool BoneMotionByFormulas();
+  int32_t MiddleFramesCount = 4;
+  double MiddleFramesSpeed = 1.0;
+  std::array<std::vector<std::string>, 6> MotionFormulaPresets{{
+      {"PosX", "Sin(Pi/4 *SN +0 *Pi/4)", "0 *Pi/4", "PosXB1"},
+      {"PosY", "Sin(Pi/4 *SN +0 *Pi/4)", "0 *Pi/4", "PosYB1"},
+      {"PosZ", "Sin(Pi/4 *SN +0 *Pi/4)", "0 *Pi/4", "PosZB1"},
+      {"RotX", "RotXB1", "Sin(Pi/8 *SN +0 *Pi/8) *Pi/8"},
+      {"RotY", "RotYB1", "Sin(Pi/8 *SN +0 *Pi/8) *Pi/8"},
+      {"RotZ", "RotZB1", "Sin(Pi/8 *SN +0 *Pi/8) *Pi/8"},
+  }};
+  std::array<std::string, 6> LastMotionFormulas{"PosX", "PosY", "PosZ", "RotX", "RotY", "RotZ"};
+
+  // ---- The bone-animation library (bone_anim_library.cpp); not part of the model ----
+  TBoneAnimFund* Fund = nullptr;
+  bool SaveToFund(const std::string& ModelName);
+  bool SetFromFund(int32_t Index, bool KeepBoneLength, bool Loop, bool SelectedOnly);
+  void DeleteFromFund(int32_t Index);
+  bool ChooseAndDeleteFromFund();
+  std::string LastFundName;
+  int32_t LastFundChilds = 0;
+  int32_t LastFundChoice = -1;
+  int32_t LastFundDelete = 0;
+
   // The last choices of the dialogs, kept for the run.
   int32_t LastCopyFramesIndex = 0;
   int32_t FromBoneIndex = 0, FromBoneKind = 2;
@@ -250,6 +296,13 @@ class TSkelViewA {
 
  private:
   int32_t SelectedAnimationRow() const { return FAnimations.FirstSelected(); }
+  // The selected node's bone for the weight and motion commands: false (after UpdateBones when
+  // no node is selected, or a beep outside 0..1000) when there is none.
+  bool SelectedBone(int32_t& Bone);
+  // The current mesh; nullptr (and a beep) when there is none.
+  TMeshA* CurrentMesh();
+  // The checks the motion commands share; false ends the command.
+  bool MotionAnimationReady();
   int32_t FrameCount(int32_t Anim) const;
   void Resync();
   bool MoveFrames(bool Up);

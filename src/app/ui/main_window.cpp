@@ -122,6 +122,7 @@ TForm1::TForm1(QWidget* Parent, TShellStart Start)
   BuildOptionsMenus();
   BuildViewSettingsMenus();
   BuildScreenshotMenus();
+  InstallBoneWeights();
   BindClocks();
   FormCreate();
   for (int I = 0; I < PageControl1->count(); ++I) PutContentsInScrollArea(PageControl1->widget(I));
@@ -581,6 +582,7 @@ void TForm1::FormDestroy() {
     setEnabled(false);
     for (int Step = 3; Step <= 9; ++Step) {
       WriteLog("FormDestroy", Step);
+      if (Step == 4) FormDestroyBoneAnimFund();
       if (Step == 7) FormDestroyLightMapWindow();
       if (Step == 8) FormDestroyLightSchemes();
     }

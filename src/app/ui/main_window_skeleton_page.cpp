@@ -88,6 +88,7 @@ void TForm1::SkeletonToolClicked(const QString& Name) {
   TSkelViewA& V = *SkelView1;
   const bool Shift = ShiftDown(), Ctrl = CtrlDown();
   const auto is = [&](const char* N) { return Name == QLatin1String(N); };
+  if (BoneWeightsToolClicked(Name)) return;
   // After a change of the bones: "animate" needs a tree. (The collider page takes the bone
   // names here once it is in the program.)
   const auto bonesChanged = [this] {
@@ -126,7 +127,7 @@ void TForm1::SkeletonToolClicked(const QString& Name) {
     V.SetMatrixToAllAnimations();
   } else if (is("ToolButton90")) {
     if (Shift)
-      Beep();  // the curve view is not in the program yet
+      ShowBoneCurveView();
     else
       V.UpdateAnimationList();
   } else if (is("ToolButton91")) {
