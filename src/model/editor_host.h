@@ -7,7 +7,6 @@
 // without a window changes the model and asks nothing.
 
 #include <QPoint>
-#include <array>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -132,42 +131,6 @@ class TEditorHost {
   }
   virtual bool InputQueryInteger(const std::string& /*Caption*/, const std::string& /*Prompt*/,
                                  int32_t& /*Value*/, int32_t /*Min*/, int32_t /*Max*/) {
-    return false;
-  }
-  // An integer and a float in one dialog.
-  virtual bool InputQueryIntegerAndExtended(const std::string& /*Caption*/,
-                                            const std::string& /*Prompt*/,
-                                            const std::string& /*Label2*/, int32_t& /*IntValue*/,
-                                            double& /*FloatValue*/, int32_t /*IntMin*/,
-                                            int32_t /*IntMax*/, double /*FloatMin*/,
-                                            double /*FloatMax*/, int32_t /*Step*/) {
-    return false;
-  }
-  virtual bool InputQueryExtended(const std::string& /*Caption*/, const std::string& /*Prompt*/,
-                                  double& /*Value*/, double /*Min*/, double /*Max*/,
-                                  int32_t /*Step*/) {
-    return false;
-  }
-  // An editable text with suggestions (Lines) and a help text below.
-  virtual bool InputQueryComboEdit(const std::string& /*Caption*/, const std::string& /*Prompt*/,
-                                   std::string& /*Text*/, const std::string& /*Lines*/,
-                                   const std::string& /*Help*/) {
-    return false;
-  }
-  // Six editable texts in two groups of three, each with its suggestions.
-  virtual bool InputQuerySixComboEdits(const std::string& /*Caption*/,
-                                       const std::string& /*Prompt*/,
-                                       const std::string& /*Label2*/,
-                                       std::array<std::string, 6>& /*Texts*/,
-                                       const std::array<std::string, 6>& /*Lines*/,
-                                       const std::string& /*Help*/) {
-    return false;
-  }
-  // A text and an integer chosen with an up-down (read-only edit).
-  virtual bool InputQueryTextAndInteger(const std::string& /*Caption*/,
-                                        const std::string& /*Prompt*/,
-                                        const std::string& /*Label2*/, int32_t& /*Value*/,
-                                        std::string& /*Text*/, int32_t /*Min*/, int32_t /*Max*/) {
     return false;
   }
   // A text shown read-only in a fixed-pitch memo of Rows lines (a report the user may copy).

@@ -242,7 +242,7 @@ bool TSkelViewA::SaveToFund(const std::string& ModelName) {
   const auto c = static_cast<int32_t>(below.size());
   int32_t d = std::clamp(LastFundChilds, 0, c);
   std::string name = LastFundName;
-  if (!FHost.InputQueryTextAndInteger("Animation options", "Enter a name", "Childs number", d, name,
+  if (!Ask().InputQueryTextAndInteger("Animation options", "Enter a name", "Childs number", d, name,
                                       0, c)) {
     Beep();
     return false;

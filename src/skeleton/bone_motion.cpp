@@ -91,7 +91,7 @@ bool TSkelViewA::InsertMiddleFrames() {
   }
   int32_t count = MiddleFramesCount;
   double speed = MiddleFramesSpeed;
-  if (!FHost.InputQueryIntegerAndExtended("Insert middle frames",
+  if (!Ask().InputQueryIntegerAndExtended("Insert middle frames",
                                           "Select frames count   [+Shift - alternative]",
                                           "SelectSpeed", count, speed, 1, 1000, 0.001, 100, 1))
     return false;
@@ -124,7 +124,7 @@ bool TSkelViewA::RecalcMiddleFrames() {
     return false;
   }
   double speed = MiddleFramesSpeed;
-  if (!FHost.InputQueryExtended("Recalc middle frames for current bone",
+  if (!Ask().InputQueryExtended("Recalc middle frames for current bone",
                                 "SelectSpeed   [+Shift - alternative]", speed, 0.001, 100, 1))
     return false;
   const bool alternative = FHost.ShiftDown();
@@ -161,7 +161,7 @@ bool TSkelViewA::BoneMotionByFormulas() {
   std::array<std::string, 6> lines;
   for (size_t j = 0; j < 6; ++j)
     for (const std::string& l : MotionFormulaPresets[j]) lines[j] += l + "\r\n";
-  if (!FHost.InputQuerySixComboEdits("Formala input", "Formulas for bone position by x, y, z",
+  if (!Ask().InputQuerySixComboEdits("Formala input", "Formulas for bone position by x, y, z",
                                      "Formulas for bone rotation by x, y, z", texts, lines,
                                      kMotionFormulaHelp)) {
     Beep();

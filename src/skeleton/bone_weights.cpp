@@ -289,7 +289,7 @@ bool TSkelViewA::AssignPointsToBone(bool ByFormula) {
     return false;
   }
   std::string text = k == 1 ? FormulaNumberText(PointBoneWeight(m, only, b)) : LastWeightFormula;
-  if (!FHost.InputQueryComboEdit("Formala input", "Type your formula", text,
+  if (!Ask().InputQueryComboEdit("Formala input", "Type your formula", text,
                                  JoinLines(WeightFormulaPresets), kWeightFormulaHelp) ||
       StripFormulaBlanks(text).empty()) {
     Beep();

@@ -174,6 +174,49 @@ struct TSkelLines {
 };
 void BuildSkelLines(TSkelListA& Skel, int32_t Anim, int32_t Frame, TSkelLines& Lines);
 
+// The dialogs of the weight, motion and library commands beside the host's own; each is a
+// cancelled one unless the window (or a test) gives it. True on OK.
+class TSkelDialogs {
+ public:
+  virtual ~TSkelDialogs() = default;
+  // An integer and a float in one dialog.
+  virtual bool InputQueryIntegerAndExtended(const std::string& /*Caption*/,
+                                            const std::string& /*Prompt*/,
+                                            const std::string& /*Label2*/, int32_t& /*IntValue*/,
+                                            double& /*FloatValue*/, int32_t /*IntMin*/,
+                                            int32_t /*IntMax*/, double /*FloatMin*/,
+                                            double /*FloatMax*/, int32_t /*Step*/) {
+    return false;
+  }
+  virtual bool InputQueryExtended(const std::string& /*Caption*/, const std::string& /*Prompt*/,
+                                  double& /*Value*/, double /*Min*/, double /*Max*/,
+                                  int32_t /*Step*/) {
+    return false;
+  }
+  // An editable text with suggestions (Lines, CR LF ended) and a help text below.
+  virtual bool InputQueryComboEdit(const std::string& /*Caption*/, const std::string& /*Prompt*/,
+                                   std::string& /*Text*/, const std::string& /*Lines*/,
+                                   const std::string& /*Help*/) {
+    return false;
+  }
+  // Six editable texts in two groups of three, each with its suggestions.
+  virtual bool InputQuerySixComboEdits(const std::string& /*Caption*/,
+                                       const std::string& /*Prompt*/,
+                                       const std::string& /*Label2*/,
+                                       std::array<std::string, 6>& /*Texts*/,
+                                       const std::array<std::string, 6>& /*Lines*/,
+                                       const std::string& /*Help*/) {
+    return false;
+  }
+  // A text and an integer chosen with an up-down whose edit is read-only.
+  virtual bool InputQueryTextAndInteger(const std::string& /*Caption*/,
+                                        const std::string& /*Prompt*/,
+                                        const std::string& /*Label2*/, int32_t& /*Value*/,
+                                        std::string& /*Text*/, int32_t /*Min*/, int32_t /*Max*/) {
+    return false;
+  }
+};
+
 class TSkelViewA {
  public:
   TSkelViewA(TDocument& Doc, TSkelListA& Skel, TEditorHost& Host, TBoneTreeList& BoneTree,
@@ -277,6 +320,8 @@ class TSkelViewA {
 
   // ---- The bone-animation library (bone_anim_library.cpp); not part of the model ----
   TBoneAnimFund* Fund = nullptr;
+  // The dialogs above; none: every one is cancelled.
+  TSkelDialogs* Dialogs = nullptr;
   bool SaveToFund(const std::string& ModelName);
   bool SetFromFund(int32_t Index, bool KeepBoneLength, bool Loop, bool SelectedOnly);
   void DeleteFromFund(int32_t Index);
@@ -316,4 +361,6 @@ class TSkelViewA {
   TSkelRowList& FAnimations;
   TSkelRowList& FFrames;
   TSkelModeCombo& FModes;
+  TSkelDialogs FNoDialogs;
+  TSkelDialogs& Ask() { return Dialogs ? *Dialogs : FNoDialogs; }
 };

@@ -64,6 +64,7 @@ class TSkelModeCombo;
 struct TSkelLines;
 class TBoneAnimFund;
 class TAnimLibForm;
+class TSkelDialogs;
 class QTreeWidgetItem;
 class TGLCubeInVis;
 class TGLLinesInVis;
@@ -788,22 +789,6 @@ class TForm1 : public QMainWindow, public TEditorHost, public TTxImageHost {
                                     float Max, int32_t Step) override;
   bool InputQueryInteger(const std::string& Caption, const std::string& Prompt, int32_t& Value,
                          int32_t Min, int32_t Max) override;
-  bool InputQueryIntegerAndExtended(const std::string& Caption, const std::string& Prompt,
-                                    const std::string& Label2, int32_t& IntValue,
-                                    double& FloatValue, int32_t IntMin, int32_t IntMax,
-                                    double FloatMin, double FloatMax, int32_t Step) override;
-  bool InputQueryExtended(const std::string& Caption, const std::string& Prompt, double& Value,
-                          double Min, double Max, int32_t Step) override;
-  bool InputQueryComboEdit(const std::string& Caption, const std::string& Prompt,
-                           std::string& Text, const std::string& Lines,
-                           const std::string& Help) override;
-  bool InputQuerySixComboEdits(const std::string& Caption, const std::string& Prompt,
-                               const std::string& Label2, std::array<std::string, 6>& Texts,
-                               const std::array<std::string, 6>& Lines,
-                               const std::string& Help) override;
-  bool InputQueryTextAndInteger(const std::string& Caption, const std::string& Prompt,
-                                const std::string& Label2, int32_t& Value, std::string& Text,
-                                int32_t Min, int32_t Max) override;
   void ShowTextReport(const std::string& Caption, const std::string& Prompt,
                       const std::string& Text, int32_t Rows) override;
   bool AskCloneInItself(TCloneInItselfParams& Params) override;
@@ -973,6 +958,7 @@ class TForm1 : public QMainWindow, public TEditorHost, public TTxImageHost {
   void InstallBoneWeights();
   void FormDestroyBoneAnimFund();
   std::shared_ptr<TBoneAnimFund> Fund;
+  std::shared_ptr<TSkelDialogs> SkelDialogs_;
   TAnimLibForm* AnimLibForm1 = nullptr;
   QAction* Showbonesweight1 = nullptr;
   void ReBuildSkeleton();

@@ -28,53 +28,55 @@ QString Q(const std::string& S) {
 
 }  // namespace
 
-// ---- Host dialogs ----
-
-bool TForm1::InputQueryIntegerAndExtended(const std::string& Caption, const std::string& Prompt,
-                                          const std::string& Label2, int32_t& IntValue,
-                                          double& FloatValue, int32_t IntMin, int32_t IntMax,
-                                          double FloatMin, double FloatMax, int32_t Step) {
-  long double v = FloatValue;
-  const bool ok = ::InputQueryIntegerAndExtended(Q(Caption), Q(Prompt), Q(Label2), IntValue, v,
-                                                 IntMin, IntMax, FloatMin, FloatMax, Step);
-  if (ok) FloatValue = static_cast<double>(v);
-  return ok;
-}
-
-bool TForm1::InputQueryExtended(const std::string& Caption, const std::string& Prompt,
-                                double& Value, double Min, double Max, int32_t Step) {
-  long double v = Value;
-  const bool ok = ::InputQueryExtended(Q(Caption), Q(Prompt), v, Min, Max, Step);
-  if (ok) Value = static_cast<double>(v);
-  return ok;
-}
-
-bool TForm1::InputQueryComboEdit(const std::string& Caption, const std::string& Prompt,
-                                 std::string& Text, const std::string& Lines,
-                                 const std::string& Help) {
-  return ::InputQueryComboEdit(Q(Caption), Q(Prompt), Text, Lines, Q(Help));
-}
-
-bool TForm1::InputQuerySixComboEdits(const std::string& Caption, const std::string& Prompt,
-                                     const std::string& Label2, std::array<std::string, 6>& Texts,
-                                     const std::array<std::string, 6>& Lines,
-                                     const std::string& Help) {
-  return ::InputQuerySixComboEdits(Q(Caption), Q(Prompt), Q(Label2), Texts, Lines, Q(Help));
-}
-
-bool TForm1::InputQueryTextAndInteger(const std::string& Caption, const std::string& Prompt,
-                                      const std::string& Label2, int32_t& Value,
-                                      std::string& Text, int32_t Min, int32_t Max) {
-  return ::InputQueryTextAndInteger(Q(Caption), Q(Prompt), Q(Label2), Value, Text, Min, Max, 1,
-                                    false);
-}
+// The skeleton editor's own dialogs, shown over the active window.
+class TFormSkelDialogs : public TSkelDialogs {
+ public:
+  bool InputQueryIntegerAndExtended(const std::string& Caption, const std::string& Prompt,
+                                    const std::string& Label2, int32_t& IntValue,
+                                    double& FloatValue, int32_t IntMin, int32_t IntMax,
+                                    double FloatMin, double FloatMax, int32_t Step) override {
+    long double v = FloatValue;
+    const bool ok = ::InputQueryIntegerAndExtended(Q(Caption), Q(Prompt), Q(Label2), IntValue, v,
+                                                   IntMin, IntMax, FloatMin, FloatMax, Step);
+    if (ok) FloatValue = static_cast<double>(v);
+    return ok;
+  }
+  bool InputQueryExtended(const std::string& Caption, const std::string& Prompt, double& Value,
+                          double Min, double Max, int32_t Step) override {
+    long double v = Value;
+    const bool ok = ::InputQueryExtended(Q(Caption), Q(Prompt), v, Min, Max, Step);
+    if (ok) Value = static_cast<double>(v);
+    return ok;
+  }
+  bool InputQueryComboEdit(const std::string& Caption, const std::string& Prompt,
+                           std::string& Text, const std::string& Lines,
+                           const std::string& Help) override {
+    return ::InputQueryComboEdit(Q(Caption), Q(Prompt), Text, Lines, Q(Help));
+  }
+  bool InputQuerySixComboEdits(const std::string& Caption, const std::string& Prompt,
+                               const std::string& Label2, std::array<std::string, 6>& Texts,
+                               const std::array<std::string, 6>& Lines,
+                               const std::string& Help) override {
+    return ::InputQuerySixComboEdits(Q(Caption), Q(Prompt), Q(Label2), Texts, Lines, Q(Help));
+  }
+  bool InputQueryTextAndInteger(const std::string& Caption, const std::string& Prompt,
+                                const std::string& Label2, int32_t& Value, std::string& Text,
+                                int32_t Min, int32_t Max) override {
+    return ::InputQueryTextAndInteger(Q(Caption), Q(Prompt), Q(Label2), Value, Text, Min, Max, 1,
+                                      false);
+  }
+};
 
 // ---- Set-up and exit ----
 
 void TForm1::InstallBoneWeights() {
   Fund = std::make_shared<TBoneAnimFund>();
   Fund->FileName = CompanionFilePath(QString::fromLatin1(kBoneAnimFundFileName)).toStdString();
-  if (SkelView1) SkelView1->Fund = Fund.get();
+  SkelDialogs_ = std::make_shared<TFormSkelDialogs>();
+  if (SkelView1) {
+    SkelView1->Fund = Fund.get();
+    SkelView1->Dialogs = SkelDialogs_.get();
+  }
   if (!Options1) return;
   Showbonesweight1 = new QAction(QStringLiteral("Show bones weight"), this);
   Showbonesweight1->setObjectName(QStringLiteral("Showbonesweight1"));
