@@ -53,8 +53,8 @@ void FitSine(TCurvePlot& P) {
   const std::string period = unitPeriod ? "" : " /" + TrimmedFixed6(P.T);
   std::string phase;
   if (std::fabs(P.Phi) > 1e-5f)
-    phase = " +2*Pi *(1 -" + TrimmedFixed6(P.Phi) + (unitPeriod ? "" : "/" + TrimmedFixed6(P.T)) +
-            ")";
+    phase =
+        " +2*Pi *(1 -" + TrimmedFixed6(P.Phi) + (unitPeriod ? "" : "/" + TrimmedFixed6(P.T)) + ")";
   const std::string amplitude = std::fabs(P.A - 1) <= 1e-5f ? "" : " *" + TrimmedFixed6(P.A);
   const std::string centre = std::fabs(P.Cs) <= 1e-5f ? "" : " +" + TrimmedFixed6(P.Cs);
   P.Formula = "Sin( N *2*Pi" + period + phase + " )" + amplitude + centre;

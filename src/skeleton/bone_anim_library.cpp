@@ -65,8 +65,7 @@ void SaveBoneAnimFund(TBinaryWriter& W, TBoneSkelAnims& Fund, TEditorHost* Host)
       W.WriteInt32(static_cast<int32_t>(s->size()));
     W.WriteInt32(static_cast<int32_t>(e.Tracks.size()));
     W.WriteInt32(f);
-    for (const std::string* s : {&e.ModelName, &e.AnimName, &e.BoneName, &e.Info})
-      W.WriteChars(*s);
+    for (const std::string* s : {&e.ModelName, &e.AnimName, &e.BoneName, &e.Info}) W.WriteChars(*s);
     for (const TFramesSkelPos& t : e.Tracks)
       for (const TAniFrame& el : t.Items) WriteElement(W, el);
   }
@@ -184,8 +183,8 @@ bool TBoneAnimFund::WriteBack(TEditorHost* Host) {
 }
 
 std::string BoneAnimRowCaption(const TBoneSkelAnim& Entry) {
-  return Entry.ModelName + " [" + Width2(BoneAnimFrameCount(Entry)) + ":" + Width2(BoneAnimBoneCount(Entry)) +
-         "]";
+  return Entry.ModelName + " [" + Width2(BoneAnimFrameCount(Entry)) + ":" +
+         Width2(BoneAnimBoneCount(Entry)) + "]";
 }
 
 // ---- The skeleton editor's library commands ----
@@ -343,7 +342,8 @@ bool TSkelViewA::SetFromFund(int32_t Index, bool KeepBoneLength, bool Loop, bool
   }
   FDoc.Undo.AddUndoPoint("Set animation from fund");
   std::vector<std::vector<TMatrix>> res(e.Tracks.size());
-  for (size_t t = 0; t < e.Tracks.size(); ++t) ResampleBoneTrack(e.Tracks[t].Items, p, Loop, res[t]);
+  for (size_t t = 0; t < e.Tracks.size(); ++t)
+    ResampleBoneTrack(e.Tracks[t].Items, p, Loop, res[t]);
   TSkelAnim& anim = FSkel.Anims[static_cast<size_t>(FDoc.CurAnim)];
   const int32_t parent = FSkel.IndexOfBoneID(FSkel.Bones[static_cast<size_t>(bone)].Parent);
   std::vector<int32_t> chain{bone};

@@ -42,8 +42,8 @@ bool MiddleFrameKeys(const std::vector<bool>& Selected, int32_t& Start, int32_t&
   return false;
 }
 
-bool ReplaceBoneFormulaRefs(std::string_view Text, const std::string& Placeholder,
-                            std::string& Out, std::vector<TBoneFormulaRef>& Refs) {
+bool ReplaceBoneFormulaRefs(std::string_view Text, const std::string& Placeholder, std::string& Out,
+                            std::vector<TBoneFormulaRef>& Refs) {
   static constexpr std::array<std::string_view, 6> kNames{"PosXB", "PosYB", "PosZB",
                                                           "RotXB", "RotYB", "RotZB"};
   Out.clear();
@@ -228,14 +228,27 @@ bool TSkelViewA::BoneMotionByFormulas() {
         if (!box.Eval) continue;  // an empty formula keeps its own component
         TFormulaEvaluator& e = *box.Eval;
         const double fixed[] = {static_cast<double>(taken.size()),
-                                ss.Position[0], ss.Position[1], ss.Position[2],
-                                es.Position[0], es.Position[1], es.Position[2],
-                                ss.Rotation[0], ss.Rotation[1], ss.Rotation[2],
-                                es.Rotation[0], es.Rotation[1], es.Rotation[2],
-                                static_cast<double>(taken[k]), std::numbers::pi,
+                                ss.Position[0],
+                                ss.Position[1],
+                                ss.Position[2],
+                                es.Position[0],
+                                es.Position[1],
+                                es.Position[2],
+                                ss.Rotation[0],
+                                ss.Rotation[1],
+                                ss.Rotation[2],
+                                es.Rotation[0],
+                                es.Rotation[1],
+                                es.Rotation[2],
+                                static_cast<double>(taken[k]),
+                                std::numbers::pi,
                                 static_cast<double>(k),
-                                own.Position[0], own.Position[1], own.Position[2],
-                                own.Rotation[0], own.Rotation[1], own.Rotation[2]};
+                                own.Position[0],
+                                own.Position[1],
+                                own.Position[2],
+                                own.Rotation[0],
+                                own.Rotation[1],
+                                own.Rotation[2]};
         for (size_t v = 0; v < nNames; ++v) e.Set(v, fixed[v]);
         for (size_t r = 0; r < box.Refs.size(); ++r) {
           const TBoneFormulaRef& ref = box.Refs[r];

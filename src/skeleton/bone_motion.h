@@ -26,8 +26,8 @@ struct TBoneFormulaRef {
 // Every "PosXB", "PosYB", "PosZB", "RotXB", "RotYB" or "RotZB" (exact letter case) followed by
 // a decimal number replaced, earliest first, by "(" + Placeholder(k) + ")" for the k-th
 // reference. False when a name is not followed by a digit.
-bool ReplaceBoneFormulaRefs(std::string_view Text, const std::string& Placeholder,
-                            std::string& Out, std::vector<TBoneFormulaRef>& Refs);
+bool ReplaceBoneFormulaRefs(std::string_view Text, const std::string& Placeholder, std::string& Out,
+                            std::vector<TBoneFormulaRef>& Refs);
 
 // The names a motion formula may use, in the order they are put in.
 inline constexpr std::string_view kMotionFormulaNames[] = {

@@ -31,9 +31,9 @@ void FormulaBoneWeights(const TMeshA& Mesh, int32_t Bone, const TAffineVector& B
 std::string BonesInfoText(const TMeshA& Mesh);
 
 // The names a weight formula may use, in the order they are put in.
-inline constexpr std::string_view kWeightFormulaNames[] = {
-    "BnX", "BnY", "BnZ", "BDX", "BDY", "BDZ", "MaxBd", "MinBd",
-    "BD",  "VW",  "Pi",  "X",   "Y",   "Z",   "W"};
+inline constexpr std::string_view kWeightFormulaNames[] = {"BnX", "BnY",   "BnZ",   "BDX", "BDY",
+                                                           "BDZ", "MaxBd", "MinBd", "BD",  "VW",
+                                                           "Pi",  "X",     "Y",     "Z",   "W"};
 
 inline constexpr const char* kWeightFormulaHelp =
     "  Available actions :\r\n+, -, *, /, ^\r\n  Available functinons :\r\nSin, Cos, Tan, Arcsin, "

@@ -106,9 +106,8 @@ std::string SubstituteFormulaVariables(std::string_view Text, std::span<const TF
   std::vector<std::string_view> names;
   names.reserve(Vars.size());
   for (const TFormulaVar& v : Vars) names.push_back(v.Name);
-  std::string s = ReplaceFormulaWords(Text, names, [&](size_t i) {
-    return "(" + FormulaNumberText(Vars[i].Value) + ")";
-  });
+  std::string s = ReplaceFormulaWords(
+      Text, names, [&](size_t i) { return "(" + FormulaNumberText(Vars[i].Value) + ")"; });
   for (char& c : s)
     if (c == ',') c = '.';
   return s;
@@ -145,9 +144,8 @@ TFormulaEvaluator::TFormulaEvaluator(std::string_view Text, std::span<const std:
   FImpl->Values.assign(Names.size(), 0.0);
   // Each name becomes a variable whose own name is one word no later name can match, so the
   // words replaced are those the text substitution would replace.
-  std::string s = ReplaceFormulaWords(Text, Names, [](size_t i) {
-    return "(vxmformulavar" + std::to_string(i) + ")";
-  });
+  std::string s = ReplaceFormulaWords(
+      Text, Names, [](size_t i) { return "(vxmformulavar" + std::to_string(i) + ")"; });
   for (char& c : s)
     if (c == ',') c = '.';
   try {

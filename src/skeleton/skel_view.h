@@ -201,8 +201,7 @@ class TSkelDialogs {
   }
   // Six editable texts in two groups of three, each with its suggestions.
   virtual bool InputQuerySixComboEdits(const std::string& /*Caption*/,
-                                       const std::string& /*Prompt*/,
-                                       const std::string& /*Label2*/,
+                                       const std::string& /*Prompt*/, const std::string& /*Label2*/,
                                        std::array<std::string, 6>& /*Texts*/,
                                        const std::array<std::string, 6>& /*Lines*/,
                                        const std::string& /*Help*/) {

@@ -59,8 +59,8 @@ TEST_F(BoneMotion, InsertMiddleFramesAfterEverySelectedRow) {
   ASSERT_TRUE(view.InsertMiddleFrames());
   EXPECT_EQ(LastUndo(), "Insert middle frames");
   EXPECT_EQ(doc.SkelAnims[0].Frames.size(), 12u);
-  EXPECT_EQ(frames.Captions(), (std::vector<std::string>{"1", "2", "2m", "2m", "2m", "3", "4",
-                                                          "5", "5m", "5m", "5m", "6"}));
+  EXPECT_EQ(frames.Captions(), (std::vector<std::string>{"1", "2", "2m", "2m", "2m", "3", "4", "5",
+                                                         "5m", "5m", "5m", "6"}));
   EXPECT_EQ(view.MiddleFramesCount, 3);
 
   // A selected row other than the current animation's: a beep and nothing.

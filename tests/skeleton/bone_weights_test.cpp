@@ -78,8 +78,8 @@ TEST_F(BoneWeights, RootPointsFollowTheirEntries) {
 
 TEST_F(BoneWeights, FormulaWeightsFromTheBoneDistance) {
   const TAffineVector bn = BonePos(1);
-  TMeshA& m = Mesh({Selected(Point(bn[0] + 2, bn[1], bn[2], 1)), Selected(Point(bn[0], bn[1], bn[2], 1)),
-                    Point(bn[0] + 10, bn[1], bn[2], 2)});
+  TMeshA& m = Mesh({Selected(Point(bn[0] + 2, bn[1], bn[2], 1)),
+                    Selected(Point(bn[0], bn[1], bn[2], 1)), Point(bn[0] + 10, bn[1], bn[2], 2)});
   SelectBone(1);
   host.Answers.push_back({.Text = "(1/Bd)^2"});
   ASSERT_TRUE(view.AssignPointsToBone(true));

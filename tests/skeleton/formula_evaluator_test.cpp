@@ -31,8 +31,7 @@ TEST(FormulaEvaluator, SubstitutesWholeWordsIgnoringCaseInOrder) {
   const std::vector<TFormulaVar> motion = {{"SN", 7}, {"N", 2}};
   EXPECT_EQ(SubstituteFormulaVariables("SN*N+sn", motion), "(7)*(2)+(7)");
   // Negative values are wrapped so that a minus sign before them stays a binary one.
-  EXPECT_EQ(SubstituteFormulaVariables("1-x", std::vector<TFormulaVar>{{"x", -0.25}}),
-            "1-(-0.25)");
+  EXPECT_EQ(SubstituteFormulaVariables("1-x", std::vector<TFormulaVar>{{"x", -0.25}}), "1-(-0.25)");
 }
 
 TEST(FormulaEvaluator, EvaluatesFunctionsAndPrecedence) {
@@ -75,8 +74,8 @@ TEST(FormulaEvaluator, RefusesBadTextAndValuesThatAreNotFinite) {
 
 TEST(FormulaEvaluator, BoundVariablesGiveWhatTheTextSubstitutionGives) {
   const std::string_view names[] = {"BD", "MaxBd", "W", "Pi", "X"};
-  const char* formulas[] = {"(1/Bd)^2", "(MaxBd/Bd)^2", "W*2", "Sin(Pi/2 +Pi *((1 -Bd/MaxBd)))^2",
-                            "0,5*W", "-x^2", "sin x"};
+  const char* formulas[] = {"(1/Bd)^2", "(MaxBd/Bd)^2", "W*2",  "Sin(Pi/2 +Pi *((1 -Bd/MaxBd)))^2",
+                            "0,5*W",    "-x^2",         "sin x"};
   const double values[][5] = {{2, 4, 0.5, std::numbers::pi, -3},
                               {0.0001, 1e6, 1, std::numbers::pi, 0.1},
                               {1.0 / 3, 7.25, -2, std::numbers::pi, 1e-7}};

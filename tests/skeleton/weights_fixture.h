@@ -32,9 +32,8 @@ class TWeightsHost : public TFakeHost, public TSkelDialogs {
     Shift = A.Index3 != 0;
     return true;
   }
-  bool InputQueryComboEdit(const std::string& Caption, const std::string& Prompt,
-                           std::string& Text, const std::string& Lines,
-                           const std::string&) override {
+  bool InputQueryComboEdit(const std::string& Caption, const std::string& Prompt, std::string& Text,
+                           const std::string& Lines, const std::string&) override {
     TAnswer A;
     if (!Next(Caption, Prompt, Lines, 0, Text, A)) return false;
     Text = A.Text;

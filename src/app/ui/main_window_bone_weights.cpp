@@ -48,9 +48,8 @@ class TFormSkelDialogs : public TSkelDialogs {
     if (ok) Value = static_cast<double>(v);
     return ok;
   }
-  bool InputQueryComboEdit(const std::string& Caption, const std::string& Prompt,
-                           std::string& Text, const std::string& Lines,
-                           const std::string& Help) override {
+  bool InputQueryComboEdit(const std::string& Caption, const std::string& Prompt, std::string& Text,
+                           const std::string& Lines, const std::string& Help) override {
     return ::InputQueryComboEdit(Q(Caption), Q(Prompt), Text, Lines, Q(Help));
   }
   bool InputQuerySixComboEdits(const std::string& Caption, const std::string& Prompt,
@@ -133,7 +132,8 @@ bool TForm1::BoneWeightsToolClicked(const QString& Name) {
     if (!Shade.empty() && GLPoints01) {
       // The shading stays until the points' selection is drawn again.
       PointColors.SetCount(static_cast<int32_t>(Shade.size()));
-      for (int32_t I = 0; I < PointColors.Count(); ++I) PointColors[I] = Shade[static_cast<size_t>(I)];
+      for (int32_t I = 0; I < PointColors.Count(); ++I)
+        PointColors[I] = Shade[static_cast<size_t>(I)];
       GLPoints01->Colors = PointColors;
       GLPoints01->ColorsChanged();
       RepaintActiveViewer();

@@ -56,7 +56,8 @@ TAnimLibForm::TAnimLibForm(QWidget* Owner) : QWidget(Owner, Qt::Tool) {
   ListView1->setSelectionMode(QAbstractItemView::SingleSelection);
   ListView1->setSelectionBehavior(QAbstractItemView::SelectRows);
   ListView1->setEditTriggers(QAbstractItemView::NoEditTriggers);
-  ListView1->setToolTip(QStringLiteral("[Number of frames, number of bones]\nF2 or Duble Click - edit"));
+  ListView1->setToolTip(
+      QStringLiteral("[Number of frames, number of bones]\nF2 or Duble Click - edit"));
   ListView1->setHeaderLabels({QStringLiteral("model"), QStringLiteral("animation"),
                               QStringLiteral("bone"), QStringLiteral("info")});
   ListView1->setColumnWidth(0, 110);
@@ -78,7 +79,8 @@ TAnimLibForm::TAnimLibForm(QWidget* Owner) : QWidget(Owner, Qt::Tool) {
   };
   Button1 = button("Button1", "add", "Add all frames of selected \nanimation in repositary");
   Button4 = button("Button4", "del", "Delete selected item \nfrom repositary");
-  Button2 = button("Button2", "set", "Set selected item (animation)\nfrom repositary to model's animation");
+  Button2 = button("Button2", "set",
+                   "Set selected item (animation)\nfrom repositary to model's animation");
   CheckBox1 = new QCheckBox(QStringLiteral("Loop"), panel2);
   CheckBox1->setObjectName(QStringLiteral("CheckBox1"));
   CheckBox1->setChecked(true);
@@ -137,8 +139,7 @@ void TAnimLibForm::RefreshAnimList() {
 }
 
 void TAnimLibForm::SetItemData(QTreeWidgetItem* Row, int32_t Index) {
-  if (!Row || !Fund || Index < 0 || Index >= static_cast<int32_t>(Fund->Data.Items.size()))
-    return;
+  if (!Row || !Fund || Index < 0 || Index >= static_cast<int32_t>(Fund->Data.Items.size())) return;
   const TBoneSkelAnim& e = Fund->Data.Items[static_cast<size_t>(Index)];
   Row->setData(0, Qt::UserRole, Index);
   Row->setText(0, Text(BoneAnimRowCaption(e)));
@@ -167,8 +168,7 @@ void TAnimLibForm::ListView1ColumnClick(int32_t Column) {
 
 int32_t TAnimLibForm::ListView1Compare(QTreeWidgetItem* Item1, QTreeWidgetItem* Item2) const {
   const int32_t c = std::clamp(FSortColumn, 0, 3);
-  const int32_t r =
-      CompareAscii(Item1->text(c).toStdString(), Item2->text(c).toStdString());
+  const int32_t r = CompareAscii(Item1->text(c).toStdString(), Item2->text(c).toStdString());
   return FDescending ? -r : r;
 }
 

@@ -190,9 +190,7 @@ void TSplinePictureForm::DrawData2(int32_t Bone, int32_t Channel, bool SplineSho
     for (int32_t f = 1; f < n; ++f)
       p.drawLine(x(f - 1), y(v[static_cast<size_t>(f - 1)]), x(f), y(v[static_cast<size_t>(f)]));
   }
-  const auto sx = [&](size_t i) {
-    return RoundToInt(static_cast<double>(i) * w / n / 10) + b;
-  };
+  const auto sx = [&](size_t i) { return RoundToInt(static_cast<double>(i) * w / n / 10) + b; };
   if (SplineShown) {
     p.setPen(QPen(Qt::red, 1));
     for (size_t i = 1; i < FPlot.Samples.size(); ++i)

@@ -26,8 +26,7 @@ class TSplinePictureForm : public QDialog {
   int32_t BoneIndex = 0;
 
   QWidget* Panel1 = nullptr;
-  QComboBox *ComboBox1 = nullptr, *ComboBox2 = nullptr, *ComboBox3 = nullptr,
-            *ComboBox4 = nullptr;
+  QComboBox *ComboBox1 = nullptr, *ComboBox2 = nullptr, *ComboBox3 = nullptr, *ComboBox4 = nullptr;
   QCheckBox *CheckBox1 = nullptr, *CheckBox3 = nullptr;
   QLabel* Image1 = nullptr;
   QWidget* Panel2 = nullptr;
