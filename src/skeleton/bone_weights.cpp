@@ -249,7 +249,7 @@ bool TSkelViewA::AssignPointsToBone(bool ByFormula) {
   if (!mesh || !SelectedBone(b)) return false;
   TMeshA& m = *mesh;
   const size_t n = m.Points.size();
-  const TChanges changed = TChanges(TChange::Points) | TChange::Skeleton | TChange::SkelRebuild;
+  const TChanges changed = TChanges(TChange::Points) | TChange::SkelRebuild;
   if (!ByFormula && m.BoneWeights.empty()) {
     TUndoPointOnce undo(&FDoc.Undo, "Assign to bone");
     for (TPointA& p : m.Points)
@@ -372,6 +372,6 @@ bool TSkelViewA::UnassignPoints(bool FromSelectedBone) {
     return false;
   }
   FHost.StatusText(3, "Unassigned " + std::to_string(count) + " points");
-  FDoc.Mark(TChanges(TChange::Points) | TChange::Skeleton | TChange::SkelRebuild);
+  FDoc.Mark(TChanges(TChange::Points) | TChange::SkelRebuild);
   return true;
 }

@@ -228,13 +228,13 @@ TEST_F(BoneAnimLibrary, RefusalsAndTheChoiceDialogs) {
   EXPECT_EQ(host.Status[3], "Found of animations is empty");
   EXPECT_FALSE(view.ChooseAndDeleteFromFund());
   fund.Data.Items = {Entry("a", 2, 4, 0), Entry("b", 3, 5, 0)};
-  host.Answers.push_back({.Index = 1, .Index2 = 1});
+  host.Answers.push_back({.Text = "", .Index = 1, .Index2 = 1});
   ASSERT_TRUE(view.SetFromFund(-1, false, true, false));
   EXPECT_EQ(host.Asked.back().Items,
             "'ia' 'a'  'walk'  'hip'  Frames:4 Childs:0\r\n'ib' 'b'  'walk'  'hip'  Frames:5 "
             "Childs:1\r\n");
   EXPECT_EQ(view.LastFundChoice, 1);
-  host.Answers.push_back({.Index = 0});
+  host.Answers.push_back({.Text = "", .Index = 0});
   ASSERT_TRUE(view.ChooseAndDeleteFromFund());
   EXPECT_EQ(host.Asked.back().Items, "a - walk - hip[4] - ia\r\nb - walk - hip[5] - ib\r\n");
   EXPECT_EQ(fund.Data.Items[0].ModelName, "b");

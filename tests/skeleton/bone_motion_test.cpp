@@ -55,7 +55,7 @@ TEST_F(BoneMotion, InsertMiddleFramesAfterEverySelectedRow) {
   EXPECT_FALSE(view.InsertMiddleFrames());
   EXPECT_EQ(host.Messages.back(), "Error! Select one or more frames.");
   SelectFrames({1, 4});
-  host.Answers.push_back({.Index = 3, .Value = 0});
+  host.Answers.push_back({.Text = "", .Index = 3, .Value = 0});
   ASSERT_TRUE(view.InsertMiddleFrames());
   EXPECT_EQ(LastUndo(), "Insert middle frames");
   EXPECT_EQ(doc.SkelAnims[0].Frames.size(), 12u);
@@ -82,7 +82,7 @@ TEST_F(BoneMotion, RecalcNeedsOneRunOrOneWrappedRun) {
   frames.SelectOnly(-1);
   SelectFrames({0, 1, 7, 8, 9});
   const TAniFrame key0 = El(7, 1), key1 = El(1, 1), before = El(9, 1);
-  host.Answers.push_back({.Value = 1});
+  host.Answers.push_back({.Text = "", .Value = 1});
   ASSERT_TRUE(view.RecalcMiddleFrames());
   EXPECT_EQ(LastUndo(), "Recalc middle frames");
   EXPECT_EQ(El(7, 1).Position, key0.Position);

@@ -185,7 +185,7 @@ TEST(BoneWeightTools, NormaliseAndListing) {
   m.Points[7].Selected = 1;
   EXPECT_EQ(BonesInfoText(m), "vertex bone - Body\r\n007 12  ");
   m.Points[7].Selected = 0;
-  EXPECT_EQ(BonesInfoText(m).substr(0, 28), "vertex bone - Body\r\n000 0  \r\n");
+  EXPECT_EQ(BonesInfoText(m).substr(0, 29), "vertex bone - Body\r\n000 0  \r\n");
 
   m.Points.resize(2);
   m.BoneWeights = {{{1, 2.0f}, {0, 0.0f}}, {{2, 6.0f}, {0, 0.0f}}};

@@ -53,7 +53,7 @@ TEST(FormulaEvaluator, EvaluatesFunctionsAndPrecedence) {
       {"Sqrt(16)+Sqr(3)", 13},
       {"Int(-2.7)+Trunc(2.7)", 0},
       {"Frac(-2.25)", -0.25},
-      {"Round(2.5)+Round(3.5)+Round(-2.5)", 4 + 4 - 2},
+      {"Round(2.5)+Round(3.5)+Round(-2.5)", 2 + 4 - 2},
       {"Not(0)+Not(5)", 1},
       {"1 2", 12},
       {"pi", std::numbers::pi},

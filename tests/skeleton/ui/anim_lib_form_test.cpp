@@ -91,7 +91,7 @@ TEST_F(AnimLibForm, SortAndRename) {
   EXPECT_EQ(form.ListView1->header()->sortIndicatorOrder(), Qt::DescendingOrder);
 
   SelectRow(0);
-  host.Answers.push_back({.Index = 1});
+  host.Answers.push_back({.Text = "", .Index = 1});
   host.Answers.push_back({.Text = "run"});
   form.RenameSeletedItem();
   EXPECT_EQ(fund.Data.Items[2].AnimName, "run");
