@@ -216,26 +216,18 @@ std::vector<int32_t> FirstChildChain(const TSkelBones& Bones, int32_t Bone) {
 }  // namespace
 
 bool TSkelViewA::SaveToFund(const std::string& ModelName) {
-  if (FSkel.Bones.empty() || !HasCurrentAnimation()) {
+  if (FSkel.Bones.empty() || !HasCurrentAnimation() || !Fund) {
     Beep();
     return false;
   }
-  if (!FTree.HasSelection()) {
-    EnsureTreeSelection();
-    UpdateBones();
-    return false;
-  }
-  const int32_t id = FTree.SelectedData();
-  const int32_t bone = id >= 0 && id <= 1000 ? FSkel.IndexOfBoneID(id) : -1;
+  int32_t id = -1;
+  if (!SelectedBone(id)) return false;
+  const int32_t bone = FSkel.IndexOfBoneID(id);
   if (bone < 0 || FFrames.Count() <= 1) {
     Beep();
     return false;
   }
   Resync();
-  if (!Fund) {
-    Beep();
-    return false;
-  }
   Fund->EnsureRead(&FHost);
   const std::vector<int32_t> below = FirstChildChain(FSkel.Bones, bone);
   const auto c = static_cast<int32_t>(below.size());
@@ -288,13 +280,9 @@ bool TSkelViewA::SetFromFund(int32_t Index, bool KeepBoneLength, bool Loop, bool
     Beep();
     return false;
   }
-  if (!FTree.HasSelection()) {
-    EnsureTreeSelection();
-    UpdateBones();
-    return false;
-  }
-  const int32_t id = FTree.SelectedData();
-  const int32_t bone = id >= 0 && id <= 1000 ? FSkel.IndexOfBoneID(id) : -1;
+  int32_t id = -1;
+  if (!SelectedBone(id)) return false;
+  const int32_t bone = FSkel.IndexOfBoneID(id);
   if (bone < 0) {
     Beep();
     return false;
