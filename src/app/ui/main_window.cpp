@@ -122,7 +122,6 @@ TForm1::TForm1(QWidget* Parent, TShellStart Start)
   BuildOptionsMenus();
   BuildViewSettingsMenus();
   BuildScreenshotMenus();
-  InstallBoneWeights();
   BindClocks();
   FormCreate();
   for (int I = 0; I < PageControl1->count(); ++I) PutContentsInScrollArea(PageControl1->widget(I));

@@ -81,6 +81,7 @@ void TForm1::InstallSkeletonEditor() {
           [this](QTreeWidgetItem* Target, QTreeWidgetItem* Dragged) {
             Runner->Run([&] { TreeView1DragDrop(Target, Dragged); });
           });
+  InstallBoneWeights();
 }
 
 void TForm1::SkeletonToolClicked(const QString& Name) {
