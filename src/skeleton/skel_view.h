@@ -8,6 +8,7 @@
 // Every command that changes data asks for its undo point right before its first change; a
 // refusal beeps through the host and changes nothing; a cancelled dialog adds no undo point.
 
+#include <array>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -20,6 +21,7 @@ class TDocument;
 class TEditorHost;
 class TSkelListA;
 class TUndoPointOnce;
+class TBoneAnimFund;
 
 // A list of rows with captions and selected flags: the animation list (one selected row at
 // most) and the frame list (any number). Changes made through it are quiet: the page's own
@@ -172,6 +174,48 @@ struct TSkelLines {
 };
 void BuildSkelLines(TSkelListA& Skel, int32_t Anim, int32_t Frame, TSkelLines& Lines);
 
+// The dialogs of the weight, motion and library commands beside the host's own; each is a
+// cancelled one unless the window (or a test) gives it. True on OK.
+class TSkelDialogs {
+ public:
+  virtual ~TSkelDialogs() = default;
+  // An integer and a float in one dialog.
+  virtual bool InputQueryIntegerAndExtended(const std::string& /*Caption*/,
+                                            const std::string& /*Prompt*/,
+                                            const std::string& /*Label2*/, int32_t& /*IntValue*/,
+                                            double& /*FloatValue*/, int32_t /*IntMin*/,
+                                            int32_t /*IntMax*/, double /*FloatMin*/,
+                                            double /*FloatMax*/, int32_t /*Step*/) {
+    return false;
+  }
+  virtual bool InputQueryExtended(const std::string& /*Caption*/, const std::string& /*Prompt*/,
+                                  double& /*Value*/, double /*Min*/, double /*Max*/,
+                                  int32_t /*Step*/) {
+    return false;
+  }
+  // An editable text with suggestions (Lines, CR LF ended) and a help text below.
+  virtual bool InputQueryComboEdit(const std::string& /*Caption*/, const std::string& /*Prompt*/,
+                                   std::string& /*Text*/, const std::string& /*Lines*/,
+                                   const std::string& /*Help*/) {
+    return false;
+  }
+  // Six editable texts in two groups of three, each with its suggestions.
+  virtual bool InputQuerySixComboEdits(const std::string& /*Caption*/,
+                                       const std::string& /*Prompt*/, const std::string& /*Label2*/,
+                                       std::array<std::string, 6>& /*Texts*/,
+                                       const std::array<std::string, 6>& /*Lines*/,
+                                       const std::string& /*Help*/) {
+    return false;
+  }
+  // A text and an integer chosen with an up-down whose edit is read-only.
+  virtual bool InputQueryTextAndInteger(const std::string& /*Caption*/,
+                                        const std::string& /*Prompt*/,
+                                        const std::string& /*Label2*/, int32_t& /*Value*/,
+                                        std::string& /*Text*/, int32_t /*Min*/, int32_t /*Max*/) {
+    return false;
+  }
+};
+
 class TSkelViewA {
  public:
   TSkelViewA(TDocument& Doc, TSkelListA& Skel, TEditorHost& Host, TBoneTreeList& BoneTree,
@@ -240,6 +284,52 @@ class TSkelViewA {
   // matrix in the current frame.
   bool CheckBoneMatrix(bool Ctrl, TMatrix& M, std::string& Text) const;
 
+  // ---- Bone weights of the current mesh's points (bone_weights.cpp) ----
+  // The points of the selected bone become selected; with DrawWeights nothing is selected and
+  // Shade (when given) gets one colour per point, grey by its share of the bone.
+  bool SelectAssignedPoints(bool DrawWeights, std::vector<TVector>* Shade = nullptr);
+  bool SelectRootPoints();
+  bool AssignPointsToBone(bool ByFormula);
+  bool UnassignPoints(bool FromSelectedBone);
+  std::vector<std::string> WeightFormulaPresets{"1",
+                                                "(1/Bd)^2",
+                                                "(1/BdX)^2",
+                                                "(MaxBd/Bd)^2",
+                                                "(1 -Bd/MaxBd)^2",
+                                                "Sin(Pi/2 +Pi *((1 -Bd/MaxBd)))^2",
+                                                "W*2",
+                                                "W/2"};
+  std::string LastWeightFormula = "1";
+
+  // ---- Motion of the current animation's frames (bone_motion.cpp) ----
+  bool InsertMiddleFrames();
+  bool RecalcMiddleFrames();
+  bool BoneMotionByFormulas();
+  int32_t MiddleFramesCount = 4;
+  double MiddleFramesSpeed = 1.0;
+  std::array<std::vector<std::string>, 6> MotionFormulaPresets{{
+      {"PosX", "Sin(Pi/4 *SN +0 *Pi/4)", "0 *Pi/4", "PosXB1"},
+      {"PosY", "Sin(Pi/4 *SN +0 *Pi/4)", "0 *Pi/4", "PosYB1"},
+      {"PosZ", "Sin(Pi/4 *SN +0 *Pi/4)", "0 *Pi/4", "PosZB1"},
+      {"RotX", "RotXB1", "Sin(Pi/8 *SN +0 *Pi/8) *Pi/8"},
+      {"RotY", "RotYB1", "Sin(Pi/8 *SN +0 *Pi/8) *Pi/8"},
+      {"RotZ", "RotZB1", "Sin(Pi/8 *SN +0 *Pi/8) *Pi/8"},
+  }};
+  std::array<std::string, 6> LastMotionFormulas{"PosX", "PosY", "PosZ", "RotX", "RotY", "RotZ"};
+
+  // ---- The bone-animation library (bone_anim_library.cpp); not part of the model ----
+  TBoneAnimFund* Fund = nullptr;
+  // The dialogs above; none: every one is cancelled.
+  TSkelDialogs* Dialogs = nullptr;
+  bool SaveToFund(const std::string& ModelName);
+  bool SetFromFund(int32_t Index, bool KeepBoneLength, bool Loop, bool SelectedOnly);
+  void DeleteFromFund(int32_t Index);
+  bool ChooseAndDeleteFromFund();
+  std::string LastFundName;
+  int32_t LastFundChilds = 0;
+  int32_t LastFundChoice = -1;
+  int32_t LastFundDelete = 0;
+
   // The last choices of the dialogs, kept for the run.
   int32_t LastCopyFramesIndex = 0;
   int32_t FromBoneIndex = 0, FromBoneKind = 2;
@@ -250,6 +340,13 @@ class TSkelViewA {
 
  private:
   int32_t SelectedAnimationRow() const { return FAnimations.FirstSelected(); }
+  // The selected node's bone for the weight and motion commands: false (after UpdateBones when
+  // no node is selected, or a beep outside 0..1000) when there is none.
+  bool SelectedBone(int32_t& Bone);
+  // The current mesh; nullptr (and a beep) when there is none.
+  TMeshA* CurrentMesh();
+  // The checks the motion commands share; false ends the command.
+  bool MotionAnimationReady();
   int32_t FrameCount(int32_t Anim) const;
   void Resync();
   bool MoveFrames(bool Up);
@@ -263,4 +360,6 @@ class TSkelViewA {
   TSkelRowList& FAnimations;
   TSkelRowList& FFrames;
   TSkelModeCombo& FModes;
+  TSkelDialogs FNoDialogs;
+  TSkelDialogs& Ask() { return Dialogs ? *Dialogs : FNoDialogs; }
 };

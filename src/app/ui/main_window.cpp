@@ -585,6 +585,7 @@ void TForm1::FormDestroy() {
     setEnabled(false);
     for (int Step = 3; Step <= 9; ++Step) {
       WriteLog("FormDestroy", Step);
+      if (Step == 4) FormDestroyBoneAnimFund();
       if (Step == 7) FormDestroyLightMapWindow();
       if (Step == 8) FormDestroyLightSchemes();
     }

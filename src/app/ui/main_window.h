@@ -63,6 +63,9 @@ class TSkelRowList;
 class TBoneTreeList;
 class TSkelModeCombo;
 struct TSkelLines;
+class TBoneAnimFund;
+class TAnimLibForm;
+class TSkelDialogs;
 class QTreeWidgetItem;
 class TGLCubeInVis;
 class TGLLinesInVis;
@@ -951,6 +954,20 @@ class TForm1 : public QMainWindow, public TEditorHost, public TTxImageHost {
   void UpdateBones();
   void SetCurBoneToCenterOfSelectedPoints();
   void BoneNumberInBoneWCorrection(int32_t Mesh, int32_t MaxBone);
+  // Bone weights, motion formulas, the bone-animation library and the curve view
+  // (main_window_bone_weights.cpp).
+  void OptimizeBoneW(int32_t Mesh);
+  void NormalizeBoneW(int32_t Mesh);
+  void ShowBonesInfo();
+  void Showbonesweight1Click();
+  bool BoneWeightsToolClicked(const QString& Name);
+  void ShowBoneCurveView();
+  void InstallBoneWeights();
+  void FormDestroyBoneAnimFund();
+  std::shared_ptr<TBoneAnimFund> Fund;
+  std::shared_ptr<TSkelDialogs> SkelDialogs_;
+  TAnimLibForm* AnimLibForm1 = nullptr;
+  QAction* Showbonesweight1 = nullptr;
   void ReBuildSkeleton();
   int32_t SelectedBoneData() const override;
   std::vector<bool> FrameListSelection() const override;

@@ -81,6 +81,7 @@ void TForm1::InstallSkeletonEditor() {
           [this](QTreeWidgetItem* Target, QTreeWidgetItem* Dragged) {
             Runner->Run([&] { TreeView1DragDrop(Target, Dragged); });
           });
+  InstallBoneWeights();
 }
 
 void TForm1::SkeletonToolClicked(const QString& Name) {
@@ -88,6 +89,7 @@ void TForm1::SkeletonToolClicked(const QString& Name) {
   TSkelViewA& V = *SkelView1;
   const bool Shift = ShiftDown(), Ctrl = CtrlDown();
   const auto is = [&](const char* N) { return Name == QLatin1String(N); };
+  if (BoneWeightsToolClicked(Name)) return;
   // After a change of the bones: "animate" needs a tree, and the collider page's bone box
   // lists the bones.
   const auto bonesChanged = [this] {
@@ -127,7 +129,7 @@ void TForm1::SkeletonToolClicked(const QString& Name) {
     V.SetMatrixToAllAnimations();
   } else if (is("ToolButton90")) {
     if (Shift)
-      Beep();  // the curve view is not in the program yet
+      ShowBoneCurveView();
     else
       V.UpdateAnimationList();
   } else if (is("ToolButton91")) {

@@ -370,11 +370,6 @@ TSkeletonPage::TSkeletonPage(QWidget* Parent) : QWidget(Parent) {
   AFVEdit3->SetEditEnabled(true);
   AllEditPanel14->SetEditEnabled(true);
 
-  // The lists of the commands that other pieces of the editor bring stay off until then.
-  for (const char* name : {"ToolButton86", "ToolButton87", "ToolButton88", "ToolButton89",
-                           "ToolButton104", "ToolButton123"})
-    Button(name)->setProperty("NotAvailable", true);
-
   connect(CheckBox1, &QCheckBox::clicked, this, &TSkeletonPage::EnabledClicked);
   connect(RadioButton11, &QRadioButton::clicked, this, [this] { emit ModeClicked(false); });
   connect(RadioButton12, &QRadioButton::clicked, this, [this] { emit ModeClicked(true); });

@@ -51,8 +51,8 @@ TEST_F(SkeletonPageWindow, CreateModeEditsBonesAndAnimateModeEditsFrames) {
   EXPECT_TRUE(Page().Button("ToolButton82")->isEnabled());
   EXPECT_FALSE(Page().Button("ToolButton94")->isEnabled());
   EXPECT_FALSE(Page().ListBox2->isEnabled());
-  // The buttons of commands the program does not have yet stay off.
-  EXPECT_FALSE(Page().Button("ToolButton86")->isEnabled());
+  // The weight buttons work on the bones being made.
+  EXPECT_TRUE(Page().Button("ToolButton86")->isEnabled());
 
   SelectBone(1);
   Page().Button("ToolButton82")->click();
