@@ -92,6 +92,7 @@ class TGLBaseSceneObject;
 class QEvent;
 struct TGLRenderContextInfo;
 class TVexmoElements;
+class TPluginsMenuB;
 class TFLightScheme;
 class TFLMap1;
 struct TLightMapOptions;
@@ -1088,6 +1089,15 @@ class TForm1 : public QMainWindow, public TEditorHost, public TTxImageHost {
   void DragPrimitive(TViewportDrag Kind, TPoint From, TPoint To) override;
   void EdRotatePrimitive(TPoint LastPoint, TPoint NewPoint);
   void EdScalePrimitive(TPoint LastPoint, TPoint NewPoint);
+
+  // ---- The Plugins menu and the plug-in exchange (main_window_plugins.cpp) ----
+  QMenu* Plugins1 = nullptr;
+  std::unique_ptr<TPluginsMenuB> PluginsMenuB;
+  // Creates the menu from "pluglist.ini" (hidden until a plug-in is listed).
+  void CreatePluginsMenu();
+  // Writes "pluglist.ini" and frees the menu.
+  void FreePluginsMenu();
+  void OnPluginStartClick(int32_t Index);
 
   // ---- The primitive generator (main_window_primitives.cpp); last, so it goes first ----
   std::unique_ptr<TVexmoElements> PrimElements;
