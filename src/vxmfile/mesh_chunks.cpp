@@ -393,7 +393,7 @@ bool ReadMeshesChunk(TBinaryReader& reader, TMeshObjectList& meshObjects, TVXMGr
   mesh.Name = r.ReadString();
   const uint8_t hasBones = r.ReadByte();
   const int32_t version = r.ReadByte();
-  if (rules.Stored != nullptr) *rules.Stored = {hasBones, static_cast<uint8_t>(version), 0};
+  if (rules.Stored != nullptr) *rules.Stored = {hasBones, static_cast<uint8_t>(version), 0, {}};
   if (version != 2 && version != 3) {
     if (rules.Strict) {
       Beep();
@@ -483,10 +483,13 @@ bool ReadMeshesChunk(TBinaryReader& reader, TMeshObjectList& meshObjects, TVXMGr
 
     const int32_t nI = r.ReadInt32();
     fg->VertexIndices = ReadIndices(r, nI, nV, format, "vertex");
+    int32_t storedSmoothing = -1;
     if (format == 2) {
       const int32_t nS = r.ReadInt32();
       newSmoothing[k] = r.ReadArray<uint32_t>(nS);
+      storedSmoothing = nS;
     }
+    if (rules.Stored != nullptr) rules.Stored->SmoothCounts.push_back(storedSmoothing);
     if (newSmoothing[k].empty()) newSmoothing[k].assign(static_cast<std::size_t>(nI / 3), 0);
 
     const int32_t nNI = r.ReadInt32();

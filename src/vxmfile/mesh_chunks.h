@@ -52,6 +52,8 @@ struct TMeshChunkStored {
   uint8_t HasBones = 0;
   uint8_t Version = 0;
   int32_t BoneWeightType = 0;
+  // Per face group the stored number of smoothing values; -1 for format 1, which has none.
+  std::vector<int32_t> SmoothCounts;
 };
 //
 // The plain form (the plug-in exchange's record) keeps what the file holds: the normals also

@@ -132,11 +132,14 @@ void MeshFromObject(const TMeshObject& object, const TVXMGroupsExs& groups,
     g.NormalIndexCount = fg->NormalIndices.Count();
     g.Trigs.resize(static_cast<size_t>(n));
     const TNormalsFGA* bits = k < static_cast<int32_t>(smoothing.size()) ? &smoothing[k] : nullptr;
-    g.SmoothCount = bits != nullptr ? Count32(bits->size()) : 0;
-    const bool smoothOk = bits != nullptr && static_cast<int32_t>(bits->size()) == n;
-    if (!smoothOk && n > 0) {
+    const int32_t storedCount =
+        k < static_cast<int32_t>(stored.SmoothCounts.size()) ? stored.SmoothCounts[k] : -1;
+    g.SmoothCount = std::max(storedCount, 0);
+    const bool smoothOk =
+        storedCount == n && bits != nullptr && static_cast<int32_t>(bits->size()) == n;
+    if (storedCount >= 0 && !smoothOk && n > 0) {
       AddVexmoError("MSL1. Vertex index count: " + std::to_string(fg->VertexIndices.Count()) +
-                        ". Smooth groups index count " + std::to_string(g.SmoothCount) +
+                        ". Smooth groups index count " + std::to_string(storedCount) +
                         ". Must be equal.",
                     errors);
     }
