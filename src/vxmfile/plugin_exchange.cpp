@@ -7,31 +7,8 @@
 #include "vxmfile/vexmo_conversions.h"
 #include "vxmfile/vexmo_loader.h"
 
-using VexmoTypes::MaterialPropsSize;
-using VexmoTypes::TStrArray;
-using VexmoTypes::TVexmoMaterial;
-using VexmoTypes::TVexmoMaterials;
-using VexmoTypes::TVexmoScreenShot;
-using VexmoTypes::TVexmoSkelCollider;
-using VexmoTypes::TVexmoSkelColliders;
-using VexmoTypes::TVexmoSkelCollidersList;
-using VexmoTypes::TVexmoSkeleton;
-using VexmoTypes::TVexmoSkeletonBone;
-using VexmoTypes::TVexmoSkeletons;
-using VexmoTypes::TVexmoUnknownBlock;
-using VexmoTypes::TVXM1Body;
-using VexmoTypes::TVXM1Geom;
-using VexmoTypes::TVXMFaceGr;
-using VexmoTypes::TVXMMesh;
-using VexmoTypes::TVXMMeshs;
-using VexmoTypes::TVXMMorphCollections;
-using VexmoTypes::TVXMPhysic;
-using VexmoTypes::TVXMSkelABone;
-using VexmoTypes::TVXMSkelAFrame;
-using VexmoTypes::TVXMSkelAnimation;
-using VexmoTypes::TVXMSkelAnimations;
-using VexmoTypes::TVXMTexturPoints;
-using VexmoTypes::TVXMTrig;
+// The record's own names; those it shares with the model are written VT:: or ::.
+using namespace VexmoTypes;
 namespace VT = VexmoTypes;
 
 namespace {

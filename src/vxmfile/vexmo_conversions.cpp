@@ -3,7 +3,6 @@
 #include <QBuffer>
 #include <QByteArray>
 #include <algorithm>
-#include <bit>
 #include <filesystem>
 
 #include "engine/binary_stream.h"
@@ -12,36 +11,13 @@
 #include "vxmfile/material_chunks.h"
 #include "vxmfile/physics_chunk.h"
 
-using VexmoTypes::MaterialPropsSize;
-using VexmoTypes::TStrArray;
-using VexmoTypes::TVexmoMaterial;
-using VexmoTypes::TVexmoMaterials;
-using VexmoTypes::TVexmoScreenShot;
-using VexmoTypes::TVexmoSkelCollider;
-using VexmoTypes::TVexmoSkelColliders;
-using VexmoTypes::TVexmoSkelCollidersList;
-using VexmoTypes::TVexmoSkeleton;
-using VexmoTypes::TVexmoSkeletonBone;
-using VexmoTypes::TVexmoSkeletons;
-using VexmoTypes::TVexmoUnknownBlock;
-using VexmoTypes::TVXM1Body;
-using VexmoTypes::TVXM1Geom;
-using VexmoTypes::TVXMFaceGr;
-using VexmoTypes::TVXMMesh;
-using VexmoTypes::TVXMMeshs;
-using VexmoTypes::TVXMMorphCollections;
-using VexmoTypes::TVXMPhysic;
-using VexmoTypes::TVXMSkelABone;
-using VexmoTypes::TVXMSkelAFrame;
-using VexmoTypes::TVXMSkelAnimation;
-using VexmoTypes::TVXMSkelAnimations;
-using VexmoTypes::TVXMTexturPoints;
-using VexmoTypes::TVXMTrig;
+// The record's own names; those it shares with the model are written VT:: or ::.
+using namespace VexmoTypes;
 namespace VT = VexmoTypes;
 
-VexmoTypes::TVertexBoneWeightAss WeightSlotsToLists(const TVertexBoneWeightAss& Slots,
-                                                    size_t PointCount) {
-  VexmoTypes::TVertexBoneWeightAss lists;
+VT::TVertexBoneWeightAss WeightSlotsToLists(const ::TVertexBoneWeightAss& Slots,
+                                            size_t PointCount) {
+  VT::TVertexBoneWeightAss lists;
   if (Slots.empty()) return lists;
   lists.resize(PointCount);
   for (size_t v = 0; v < PointCount; ++v) {
@@ -54,10 +30,10 @@ VexmoTypes::TVertexBoneWeightAss WeightSlotsToLists(const TVertexBoneWeightAss& 
   return lists;
 }
 
-TVertexBoneWeightAss WeightListsToSlots(const VexmoTypes::TVertexBoneWeightAss& Lists) {
+::TVertexBoneWeightAss WeightListsToSlots(const VT::TVertexBoneWeightAss& Lists) {
   size_t slotCount = 0;
   for (const auto& list : Lists) slotCount = std::max(slotCount, list.size());
-  TVertexBoneWeightAss out(slotCount, ::TVertexBoneWeightAs(Lists.size()));
+  ::TVertexBoneWeightAss out(slotCount, ::TVertexBoneWeightAs(Lists.size()));
   for (size_t v = 0; v < Lists.size(); ++v) {
     for (size_t s = 0; s < Lists[v].size(); ++s) out[s][v] = Lists[v][s];
   }
@@ -107,22 +83,9 @@ void MeshToVexmoMesh(const TMeshA& Mesh, TVXMMesh& Record) {
   }
   Record.CollectionName = Mesh.MorphName;
   Record.VertexAnims = Mesh.MAnims;
-  for (const ::TProxyItem& q : Mesh.Proxies.Items) {
-    VT::TProxyItem& p = Record.Proxies.Items.emplace_back();
-    p.Visible = q.Visible ? 1 : 0;
-    p.MeshIndex = q.MeshIndex;
-    p.Matrix = q.Matrix;
-    p.Expand = q.Expand ? 1 : 0;
-    p.ParentName = q.ParentName;
-    p.Name = q.Name;
-    p.ProxyType = q.ProxyType;
-    p.SplineMeshCount = q.SplineMeshCount;
-    p.SplineIndent = q.SplineIndent[0];
-    p.SplineParams = {std::bit_cast<uint32_t>(q.SplineIndent[1]),
-                      std::bit_cast<uint32_t>(q.SplineIndent[2])};
-    p.SplineParam3 = static_cast<uint32_t>(q.SelNode);
-    p.SplineNodes = q.SplineNodes;
-  }
+  Record.Proxies = ProxiesFromModel(Mesh.Proxies);
+  // The mirror axis does not travel to plug-ins.
+  for (VT::TProxyItem& p : Record.Proxies.Items) p.SplineTail = 0;
 }
 
 void MeshesToVexmo(const TMeshAs& Model, TVXMMeshs& Meshs) {
@@ -164,22 +127,8 @@ void VexmoMeshToMesh(TMeshA& Mesh, const TVXMMesh& Record) {
   }
   Mesh.MorphName = Record.CollectionName;
   Mesh.MAnims = Record.VertexAnims;
-  Mesh.Proxies.Items.clear();
-  for (const VT::TProxyItem& p : Record.Proxies.Items) {
-    ::TProxyItem& q = Mesh.Proxies.Items.emplace_back();
-    q.Visible = p.Visible != 0;
-    q.MeshIndex = p.MeshIndex;
-    q.Matrix = p.Matrix;
-    q.Expand = p.Expand != 0;
-    q.ParentName = p.ParentName;
-    q.Name = p.Name;
-    q.ProxyType = p.ProxyType <= ptWayPoint ? static_cast<TProxyType>(p.ProxyType) : ptNone;
-    q.SplineMeshCount = p.SplineMeshCount;
-    q.SplineIndent = {p.SplineIndent, std::bit_cast<float>(p.SplineParams[0]),
-                      std::bit_cast<float>(p.SplineParams[1])};
-    q.SelNode = static_cast<int32_t>(p.SplineParam3);
-    q.SplineNodes = p.SplineNodes;
-  }
+  Mesh.Proxies.Items = ProxiesToModel(Record.Proxies).Items;
+  for (::TProxyItem& q : Mesh.Proxies.Items) q.Mirror = 0;
 }
 
 void VexmoToMeshes(TMeshAs& Model, const TVXMMeshs& Meshs) {
@@ -239,13 +188,7 @@ void SkelAnimsToVexmo(const TSkelAnims& Anims, TVXMSkelAnimations& SkelAnimation
 
 void CollidersToVexmo(const TSkelCollidersList& Lists, TVexmoSkelCollidersList& SkelColliders) {
   SkelColliders.clear();
-  for (const TSkelColliders& l : Lists) {
-    TVexmoSkelColliders& r = SkelColliders.emplace_back();
-    r.Name = l.Name;
-    for (const TSkelCollider& c : l.Colliders)
-      r.Colliders.push_back({c.Name, c.BoneID, c.ColliderType, c.Matrix, c.Scale, c.Tag, c.TagFloat,
-                             static_cast<uint8_t>(c.Visible ? 1 : 0), c.Axis1, c.Axis2});
-  }
+  for (const TSkelColliders& l : Lists) SkelColliders.push_back(CollidersFromModel(l));
 }
 
 void MorphColsToVexmo(const TMorphCols& Cols, TVXMMorphCollections& Collections) {
@@ -256,30 +199,7 @@ void PhysicsToVexmo(const TMeshAs& Model, const TBodyAList& Bodies, const TJoint
                     TVXMPhysic& Physic) {
   std::string meshNames;
   MeshNamesToText(Model, meshNames);
-  const TPhysRecords r = PhysListsToRecords(Bodies, Joints, meshNames);
-  Physic = {};
-  size_t at = 0;
-  auto nextLine = [](const std::string& text, size_t& from) {
-    if (from >= text.size()) return std::string();
-    size_t end = text.find('\n', from);
-    if (end == std::string::npos) end = text.size();
-    std::string line = text.substr(from, end - from);
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    from = end + 1;
-    return line;
-  };
-  for (const TVXM01Bodys& b : r.Bodies) Physic.Bodys.push_back({nextLine(r.BodyNames, at), b});
-  at = 0;
-  for (const TVXM01Geoms& g : r.Geoms) {
-    TVXM1Geom geom{nextLine(r.GeomNames, at), g, {}};
-    const auto first = static_cast<size_t>(std::max(g.FirstMeshLink, 0));
-    const auto last =
-        std::min(r.MeshLinks.size(), first + static_cast<size_t>(std::max(g.MeshLinkCount, 0)));
-    if (first < last)
-      geom.MeshLinks.assign(r.MeshLinks.begin() + first, r.MeshLinks.begin() + last);
-    Physic.Geoms.push_back(std::move(geom));
-  }
-  Physic.Joints = r.Joints;
+  Physic = PhysicFromRecords(PhysListsToRecords(Bodies, Joints, meshNames));
 }
 
 void LightSchemesToVexmo(const TLightOptAss& Schemes, TLightOptAss& LightSchemes) {

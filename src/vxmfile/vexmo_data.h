@@ -237,5 +237,20 @@ struct TVexmoData {
 };
 
 void ClearVexmoData(TVexmoData& Data);
+
+// The physics chunk's records and the record's physics: names from the name texts (empty past
+// their last line), each geom's slice of the mesh-link list. A slice outside the list throws
+// EStreamError. Back, the names become the texts and the slices one list again.
+VexmoTypes::TVXMPhysic PhysicFromRecords(const TPhysRecords& Records);
+TPhysRecords PhysicToRecords(const VexmoTypes::TVXMPhysic& Physic);
+
+// A proxy list as the proxy block stores it and back. The record's spline settings hold the
+// model's three spline values and its selected node; the byte after the spline data is the
+// model's mirror axis.
+::TProxyList ProxiesToModel(const VexmoTypes::TProxyList& List);
+VexmoTypes::TProxyList ProxiesFromModel(const ::TProxyList& List);
+// A collider list as the collider chunk stores it and back (bone names are not carried).
+VexmoTypes::TVexmoSkelColliders CollidersFromModel(const TSkelColliders& List);
+TSkelColliders CollidersToModel(const VexmoTypes::TVexmoSkelColliders& List);
 // Empties the mesh; CollectionName and VertexAnims stay.
 void ClearVexmoMesh(VexmoTypes::TVXMMesh& Mesh);

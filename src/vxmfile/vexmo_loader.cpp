@@ -2,7 +2,6 @@
 
 #include <QIODevice>
 #include <algorithm>
-#include <bit>
 #include <cstring>
 #include <exception>
 #include <memory>
@@ -21,31 +20,8 @@
 #include "vxmfile/physics_chunk.h"
 #include "vxmfile/skeleton_chunks.h"
 
-using VexmoTypes::MaterialPropsSize;
-using VexmoTypes::TStrArray;
-using VexmoTypes::TVexmoMaterial;
-using VexmoTypes::TVexmoMaterials;
-using VexmoTypes::TVexmoScreenShot;
-using VexmoTypes::TVexmoSkelCollider;
-using VexmoTypes::TVexmoSkelColliders;
-using VexmoTypes::TVexmoSkelCollidersList;
-using VexmoTypes::TVexmoSkeleton;
-using VexmoTypes::TVexmoSkeletonBone;
-using VexmoTypes::TVexmoSkeletons;
-using VexmoTypes::TVexmoUnknownBlock;
-using VexmoTypes::TVXM1Body;
-using VexmoTypes::TVXM1Geom;
-using VexmoTypes::TVXMFaceGr;
-using VexmoTypes::TVXMMesh;
-using VexmoTypes::TVXMMeshs;
-using VexmoTypes::TVXMMorphCollections;
-using VexmoTypes::TVXMPhysic;
-using VexmoTypes::TVXMSkelABone;
-using VexmoTypes::TVXMSkelAFrame;
-using VexmoTypes::TVXMSkelAnimation;
-using VexmoTypes::TVXMSkelAnimations;
-using VexmoTypes::TVXMTexturPoints;
-using VexmoTypes::TVXMTrig;
+// The record's own names; those it shares with the model are written VT:: or ::.
+using namespace VexmoTypes;
 namespace VT = VexmoTypes;
 
 namespace {
@@ -263,137 +239,6 @@ void WriteVexmoMesh(TBinaryWriter& w, const TVXMMesh& mesh, bool skeletonWritten
   }
   // The mesh chunk checks every index against its pool and fails the write otherwise.
   WriteMeshesChunk(w, object, groups, smoothing, true, perVertex || records, boneCountPlus1, true);
-}
-
-// ---- Proxies: through the proxy block, the record's list as a proxy list ----
-
-::TProxyList ProxiesToModel(const VT::TProxyList& list) {
-  ::TProxyList out;
-  for (const VT::TProxyItem& p : list.Items) {
-    ::TProxyItem& q = out.Items.emplace_back();
-    q.Visible = p.Visible != 0;
-    q.MeshIndex = p.MeshIndex;
-    q.Matrix = p.Matrix;
-    q.Expand = p.Expand != 0;
-    q.ParentName = p.ParentName;
-    q.Name = p.Name;
-    q.Mirror = p.SplineTail;
-    q.ProxyType = p.ProxyType <= ptWayPoint ? static_cast<TProxyType>(p.ProxyType) : ptNone;
-    q.SplineMeshCount = p.SplineMeshCount;
-    q.SplineIndent = {p.SplineIndent, std::bit_cast<float>(p.SplineParams[0]),
-                      std::bit_cast<float>(p.SplineParams[1])};
-    q.SelNode = static_cast<int32_t>(p.SplineParam3);
-    q.SplineNodes = p.SplineNodes;
-  }
-  return out;
-}
-
-VT::TProxyList ProxiesFromModel(const ::TProxyList& list) {
-  VT::TProxyList out;
-  for (const ::TProxyItem& q : list.Items) {
-    VT::TProxyItem& p = out.Items.emplace_back();
-    p.Visible = q.Visible ? 1 : 0;
-    p.MeshIndex = q.MeshIndex;
-    p.Matrix = q.Matrix;
-    p.Expand = q.Expand ? 1 : 0;
-    p.ParentName = q.ParentName;
-    p.Name = q.Name;
-    p.SplineTail = q.Mirror;
-    p.ProxyType = q.ProxyType;
-    p.SplineMeshCount = q.SplineMeshCount;
-    p.SplineIndent = q.SplineIndent[0];
-    p.SplineParams = {std::bit_cast<uint32_t>(q.SplineIndent[1]),
-                      std::bit_cast<uint32_t>(q.SplineIndent[2])};
-    p.SplineParam3 = static_cast<uint32_t>(q.SelNode);
-    p.SplineNodes = q.SplineNodes;
-  }
-  return out;
-}
-
-// ---- Colliders: through the collider chunk ----
-
-TVexmoSkelColliders CollidersFromModel(const TSkelColliders& list) {
-  TVexmoSkelColliders out;
-  out.Name = list.Name;
-  for (const TSkelCollider& c : list.Colliders) {
-    out.Colliders.push_back({c.Name, c.BoneID, c.ColliderType, c.Matrix, c.Scale, c.Tag, c.TagFloat,
-                             static_cast<uint8_t>(c.Visible ? 1 : 0), c.Axis1, c.Axis2});
-  }
-  return out;
-}
-
-TSkelColliders CollidersToModel(const TVexmoSkelColliders& list) {
-  TSkelColliders out;
-  out.Name = list.Name;
-  for (const TVexmoSkelCollider& c : list.Colliders) {
-    TSkelCollider& m = out.Colliders.emplace_back();
-    m.Name = c.Name;
-    m.BoneID = c.BoneID;
-    m.ColliderType = c.Kind;
-    m.Matrix = c.Matrix;
-    m.Scale = c.Scale;
-    m.Tag = c.Tag;
-    m.TagFloat = c.TagF;
-    m.Visible = c.Visible != 0;
-    m.Axis1 = c.Axis1;
-    m.Axis2 = c.Axis2;
-  }
-  return out;
-}
-
-// ---- Physics: through the physics chunk's records ----
-
-std::vector<std::string> Lines(const std::string& text) {
-  std::vector<std::string> out;
-  size_t at = 0;
-  while (at < text.size()) {
-    size_t end = text.find('\n', at);
-    if (end == std::string::npos) end = text.size();
-    std::string line = text.substr(at, end - at);
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    out.push_back(std::move(line));
-    at = end + 1;
-  }
-  return out;
-}
-
-TVXMPhysic PhysicFromRecords(const TPhysRecords& r) {
-  TVXMPhysic out;
-  const std::vector<std::string> bodyNames = Lines(r.BodyNames);
-  const std::vector<std::string> geomNames = Lines(r.GeomNames);
-  for (size_t i = 0; i < r.Bodies.size(); ++i)
-    out.Bodys.push_back({i < bodyNames.size() ? bodyNames[i] : std::string(), r.Bodies[i]});
-  for (size_t i = 0; i < r.Geoms.size(); ++i) {
-    const TVXM01Geoms& g = r.Geoms[i];
-    const int64_t first = g.FirstMeshLink;
-    const int64_t count = g.MeshLinkCount;
-    if (first < 0 || count < 0 || first + count > static_cast<int64_t>(r.MeshLinks.size())) {
-      throw EStreamError("PHS1. Mesh links of geom " + std::to_string(i) + " outside the list");
-    }
-    TVXM1Geom geom{i < geomNames.size() ? geomNames[i] : std::string(), g, {}};
-    geom.MeshLinks.assign(r.MeshLinks.begin() + first, r.MeshLinks.begin() + first + count);
-    out.Geoms.push_back(std::move(geom));
-  }
-  out.Joints = r.Joints;
-  return out;
-}
-
-TPhysRecords PhysicToRecords(const TVXMPhysic& p) {
-  TPhysRecords r;
-  for (const TVXM1Body& b : p.Bodys) {
-    r.BodyNames += b.Name + "\r\n";
-    r.Bodies.push_back(b.Record);
-  }
-  for (const TVXM1Geom& g : p.Geoms) {
-    r.GeomNames += g.Name + "\r\n";
-    TVXM01Geoms rec = g.Record;
-    rec.FirstMeshLink = Count32(r.MeshLinks.size());
-    rec.MeshLinkCount = Count32(g.MeshLinks.size());
-    r.MeshLinks.insert(r.MeshLinks.end(), g.MeshLinks.begin(), g.MeshLinks.end());
-    r.Geoms.push_back(rec);
-  }
-  r.Joints = p.Joints;
-  return r;
 }
 
 // ---- Picture ----

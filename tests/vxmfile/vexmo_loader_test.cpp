@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 
 #include "vexmo_fixtures.h"
@@ -120,6 +121,10 @@ TEST(VexmoLoader, EveryChunkKindTravelsThroughTheFile) {
       std::memcmp(fence.Items[1].SplineNodes.data(), a.Meshs[2].Proxies.Items[1].SplineNodes.data(),
                   3 * sizeof(TProxySplineNode)),
       0);
+  ASSERT_EQ(b.Meshs[1].Proxies.Items.size(), 1u);
+  EXPECT_EQ(b.Meshs[1].Proxies.Items[0].Name, "Left");
+  EXPECT_EQ(b.Meshs[1].Proxies.Items[0].Matrix, a.Meshs[1].Proxies.Items[0].Matrix);
+  EXPECT_NE(std::find(b.Log.begin(), b.Log.end(), "    PXI1"), b.Log.end());
   EXPECT_EQ(b.ScreenShot.Ext, ".jpg");
   EXPECT_EQ(b.ScreenShot.Data, a.ScreenShot.Data);
   ASSERT_EQ(b.UnknownBlocks.size(), 2u);
@@ -432,4 +437,37 @@ TEST(VexmoLoader, CutFilesAreRefusedAtEveryLength) {
     ASSERT_FALSE(ok) << n;
     ASSERT_FALSE(d.ErrorText.empty()) << n;
   }
+}
+
+TEST(VexmoLoader, MorphCollectionsOfTheOlderLayout) {
+  const auto man0 = Chunk("MAN1", 1, [](TBinaryWriter& w) {
+    w.WriteUInt32(0);
+    for (int32_t v : {1, 0, 1, 1, 0, -1, 0, -1}) w.WriteInt32(v);
+    w.WriteInt32(1);  // bone name lengths, then parents
+    w.WriteInt32(-1);
+    w.WriteInt32(1);  // the animation: name length, mode, interval, frames
+    w.WriteByte(2);
+    w.WriteInt32(50);
+    w.WriteInt32(1);
+    w.WriteChars("CBA");
+    for (int i = 0; i < 12; ++i) w.WriteSingle(i == 0 || i == 4 || i == 8 ? 1.f : i * 0.5f);
+    for (int i = 0; i < 10; ++i) w.WriteSingle(static_cast<float>(i));
+  });
+  bool ok = false;
+  const TVexmoData d = Read(FileOf({man0}), &ok);
+  ASSERT_TRUE(ok) << d.ErrorText;
+  ASSERT_TRUE(d.isMAN1) << d.ErrorText;
+  ASSERT_EQ(d.MorphCollections.size(), 1u);
+  const TMorphCol& c = d.MorphCollections[0];
+  EXPECT_EQ(c.Name, "C");
+  ASSERT_EQ(c.BonesNames.size(), 1u);
+  EXPECT_EQ(c.BonesNames[0].Name, "B");
+  ASSERT_EQ(c.Anims.size(), 1u);
+  EXPECT_EQ(c.Anims[0].Name, "A");
+  EXPECT_EQ(c.Anims[0].Interval, 50);
+  EXPECT_EQ(c.Anims[0].Colliders.at(0).Radius, 9);
+  // Written back in the current layout, it reads the same.
+  const TVexmoData again = Read(Bytes(d));
+  ASSERT_EQ(again.MorphCollections.size(), 1u);
+  EXPECT_EQ(again.MorphCollections[0].Anims[0].Bones, c.Anims[0].Bones);
 }

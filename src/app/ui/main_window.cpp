@@ -49,6 +49,7 @@
 #include "primitives/script_bridge.h"
 #include "primitives/vexmo_elements.h"
 #include "texture/tx_edit.h"
+#include "vxmfile/ui/plugins_menu.h"
 
 namespace {
 
