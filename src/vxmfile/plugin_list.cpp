@@ -2,7 +2,9 @@
 
 #include <QFile>
 #include <charconv>
+#include <utility>
 
+#include "common/keyboard_helpers.h"
 #include "common/text_conversions.h"
 #include "engine/binary_stream.h"
 
@@ -15,33 +17,14 @@ std::string Trim(std::string_view s) {
   return std::string(s.substr(a, b - a + 1));
 }
 
-struct TKeyCode {
-  int VirtualKey;
-  int QtKey;
-};
-// Keys outside the letters, digits and F1..F24.
-constexpr TKeyCode kKeyCodes[] = {
-    {0x08, Qt::Key_Backspace}, {0x09, Qt::Key_Tab},    {0x0D, Qt::Key_Return},
-    {0x1B, Qt::Key_Escape},    {0x20, Qt::Key_Space},  {0x21, Qt::Key_PageUp},
-    {0x22, Qt::Key_PageDown},  {0x23, Qt::Key_End},    {0x24, Qt::Key_Home},
-    {0x25, Qt::Key_Left},      {0x26, Qt::Key_Up},     {0x27, Qt::Key_Right},
-    {0x28, Qt::Key_Down},      {0x2D, Qt::Key_Insert}, {0x2E, Qt::Key_Delete},
-};
-
-int QtKeyOf(int vk) {
-  if ((vk >= 'A' && vk <= 'Z') || (vk >= '0' && vk <= '9')) return vk;
-  if (vk >= 0x70 && vk <= 0x87) return Qt::Key_F1 + (vk - 0x70);
-  for (const TKeyCode& k : kKeyCodes)
-    if (k.VirtualKey == vk) return k.QtKey;
-  return 0;
-}
-
-int VirtualKeyOf(int qtKey) {
-  if ((qtKey >= Qt::Key_A && qtKey <= Qt::Key_Z) || (qtKey >= Qt::Key_0 && qtKey <= Qt::Key_9))
-    return qtKey;
-  if (qtKey >= Qt::Key_F1 && qtKey <= Qt::Key_F24) return 0x70 + (qtKey - Qt::Key_F1);
-  for (const TKeyCode& k : kKeyCodes)
-    if (k.QtKey == qtKey) return k.VirtualKey;
+// The Qt key of a shortcut code's key: the one the keyboard helpers map to it. Qt numbers
+// printable keys by their character and the other keys from 0x01000000 on.
+int QtKeyOf(int virtualKey) {
+  if (virtualKey == 0) return 0;
+  for (const auto& [first, last] : {std::pair{0x20, 0x7E}, std::pair{0x01000000, 0x010000FF}}) {
+    for (int key = first; key <= last; ++key)
+      if (VirtualKeyFromQtKey(key) == virtualKey) return key;
+  }
   return 0;
 }
 
@@ -114,7 +97,7 @@ QKeySequence HotKeyToKeySequence(uint16_t HotKey) {
 uint16_t KeySequenceToHotKey(const QKeySequence& Key) {
   if (Key.isEmpty()) return 0;
   const QKeyCombination c = Key[0];
-  const int vk = VirtualKeyOf(c.key());
+  const int vk = VirtualKeyFromQtKey(c.key());
   if (vk == 0) return 0;
   uint16_t code = static_cast<uint16_t>(vk);
   if (c.keyboardModifiers() & Qt::ShiftModifier) code |= 0x2000;
