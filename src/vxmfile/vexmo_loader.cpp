@@ -502,6 +502,14 @@ class TVexmoWriter {
 };
 
 void TVexmoWriter::Run() {
+  // The meshes make most of the file: reserving their size spares the copies of growing.
+  int64_t estimate = 4096;
+  for (const TVXMMesh& m : D.Meshs) {
+    estimate +=
+        static_cast<int64_t>(m.Points.size()) * 40 + static_cast<int64_t>(m.Normals.size()) * 12;
+    for (const TVXMFaceGr& g : m.FaceGroups) estimate += static_cast<int64_t>(g.Trigs.size()) * 50;
+  }
+  W.Reserve(W.Position() + estimate);
   W.WriteChars(VexmoSignature);
   const int64_t container = BeginChunk(W, "VXM1", 2);
   if (D.isINF1 && !D.Info.empty()) {
@@ -708,7 +716,7 @@ bool ReadVexmoData(TBinaryReader& Stream, TVexmoData& Data) {
   }
 }
 
-bool WriteVexmoData(TBinaryWriter& Stream, TVexmoData Data) {
+bool WriteVexmoData(TBinaryWriter& Stream, const TVexmoData& Data) {
   try {
     TVexmoWriter(Stream, Data).Run();
     return true;

@@ -21,8 +21,8 @@ void AddVexmoError(const std::string& Message, std::string& ErrorText);
 
 // True when the signature and the container were right and the walk ended without an error.
 bool ReadVexmoData(TBinaryReader& Stream, TVexmoData& Data);
-// True when everything was written. Data is the writer's own copy.
-bool WriteVexmoData(TBinaryWriter& Stream, TVexmoData Data);
+// True when everything was written. The record is only read, never changed.
+bool WriteVexmoData(TBinaryWriter& Stream, const TVexmoData& Data);
 
 // A file that cannot be opened or written throws EFileError. Saving goes through a temporary
 // file renamed over the target, so a failed write leaves the old file as it was.
