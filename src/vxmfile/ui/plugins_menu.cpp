@@ -100,10 +100,13 @@ void TPluginsMenuB::PluginItemClick(QAction* Item) {
   }
   Message("Warning. Plugin file is not exist: '" + p.FileName + "'. Try to find it.");
   std::string picked;
-  if (PickExecutable(p.FileName, picked) && FileExists(picked)) {
-    p.FileName = picked;
-    FPluginStartOnClick(tag);
+  if (!PickExecutable(p.FileName, picked)) return;
+  if (!IsExecutableFile(picked)) {
+    Message("The file '" + picked + "' is not an executable file.");
+    return;
   }
+  p.FileName = picked;
+  FPluginStartOnClick(tag);
 }
 
 void TPluginsMenuB::PluginManagerClick() {
