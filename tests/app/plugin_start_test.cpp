@@ -48,6 +48,9 @@ TEST_F(PluginStart, ExportOfARealModelReadsBackWithoutDifferences) {
   if (!QFile::exists(QString::fromStdString(model))) GTEST_SKIP() << model;
   ASSERT_TRUE(files.OpenFile1(model, false, "", false)) << files.LastError;
   ASSERT_FALSE(doc.MeshA1.empty());
+  // The open reports the model's missing texture files; only the export's reports count here.
+  host.Errors.clear();
+  host.Messages.clear();
   Click(0);
   EXPECT_TRUE(host.Messages.empty()) << host.Messages.front();
   EXPECT_TRUE(host.Errors.empty());
