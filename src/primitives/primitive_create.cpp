@@ -132,7 +132,9 @@ bool CreateBuiltinPrimitive(const TPrimCreateRequest& Request, TMsEdit& Ed,
     throw;
   }
   Elements.RecordUndo = KeptRecordUndo;
-  if (!Built) {
+  // A build that added nothing (a refusal of the builder, a spring of no turns, a geosphere
+  // without its data) leaves no empty face group and no undo step behind.
+  if (!Built || (Scratch.Points.empty() && Scratch.FaceG[0].FgTrig.empty())) {
     ClearPrimScratchMesh(Scratch);
     return false;
   }

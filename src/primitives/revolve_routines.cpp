@@ -87,7 +87,7 @@ void TVexmoElements::RevolveProfile(const TAffineVector& Center, int32_t Face, i
   const int32_t SavedFace = FaceIndex;
   FaceIndex = Face;
 
-  constexpr long double Pi = 3.141592653589793238462643383279502884L;
+  constexpr long double Pi = ExtendedPi;
   const double Start = static_cast<double>(StartAngle * Pi / 180);
   const bool Partial = Sweep > 0 && Sweep < 360;
   const double SweepRad = Partial ? static_cast<double>(Sweep * Pi / 180) : double{6.2831855f};
@@ -229,4 +229,20 @@ void TVexmoElements::RevolveProfile(const TAffineVector& Center, int32_t Face, i
     }
   }
   FaceIndex = SavedFace;
+}
+
+TCylElements SphereProfile(int32_t Stacks, float Radius, float PoleOffset, bool HalfStep) {
+  const float Step = static_cast<float>(ExtendedPi / (2 * Stacks - 1));
+  TCylElements Profile;
+  Profile.reserve(2 * static_cast<size_t>(Stacks));
+  for (int32_t i = 0; i < 2 * Stacks; ++i) {
+    const double t =
+        static_cast<double>(static_cast<float>(i) * Step) + static_cast<double>(ExtendedPi / 2);
+    const float v = static_cast<float>(i) / static_cast<float>(2 * Stacks);
+    Profile.push_back(CylElement(
+        static_cast<float>(Radius * std::cos(t)),
+        static_cast<float>(Radius * std::sin(t)) + (i < Stacks ? PoleOffset : -PoleOffset), false,
+        v, v, 1, HalfStep));
+  }
+  return Profile;
 }

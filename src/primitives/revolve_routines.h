@@ -10,6 +10,9 @@
 #include "engine/vector_types.h"
 #include "model/model_records.h"
 
+// Pi in the precision the builders' degree-to-radian conversions use.
+inline constexpr long double ExtendedPi = 3.141592653589793238462643383279502884L;
+
 // One ring of a profile, listed from the first ring to the last. A ring whose running radius is
 // below 0.0001 in size is a single point on the axis (an apex).
 struct TCylElement {
@@ -34,6 +37,11 @@ using TCylElements = std::vector<TCylElement>;
 // A ring whose band takes smoothing Smooth (SetSmooth on, no cut).
 TCylElement CylElement(float Radius, float Z, bool Cap, float VStart, float VEnd, uint32_t Smooth,
                        bool HalfStep = false);
+
+// A sphere of Radius from pole to pole as 2 * Stacks absolute rings (the poles single points),
+// at equal angles in single precision; the upper half raised and the lower half lowered by
+// PoleOffset (a capsule). V runs from 0 at the top pole; every band takes smoothing 1.
+TCylElements SphereProfile(int32_t Stacks, float Radius, float PoleOffset, bool HalfStep);
 
 // Moves the points Start.. that lie off the line Y = 0 (by more than 1e-6) a further Width away
 // from it; nothing when Width is within 1e-6 of 0. Stretches a round shape into an oblong one.

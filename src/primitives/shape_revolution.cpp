@@ -12,8 +12,6 @@
 
 namespace {
 
-constexpr long double kRevolutionPi = 3.141592653589793238462643383279502884L;
-
 // The unique vertices of the sphere: a vertex within a squared distance of 1e-8 of one already
 // listed is that one (the first such), so the seam and the poles share their points. Found
 // through a grid of cells much wider than that distance, so that a look-up mostly reads one
@@ -209,19 +207,8 @@ void TVexmoElements::BuildCapsule(const TAffineVector& C, const TPrimParams& P, 
   const bool Invert = P.Checks[0];
   // Two half spheres about heights +-1.5 * Height, from pole to pole; the rings' radii are 0 or
   // below (each ring starts on the far side of the axis), the poles single points.
-  const float Step = static_cast<float>(kRevolutionPi / (2 * St - 1));
-  const float Pole = 1.5f * Height;
-  TCylElements Profile;
-  Profile.reserve(2 * static_cast<size_t>(St));
-  for (int32_t i = 0; i < 2 * St; ++i) {
-    const double t =
-        static_cast<double>(static_cast<float>(i) * Step) + static_cast<double>(kRevolutionPi / 2);
-    const float v = static_cast<float>(i) / static_cast<float>(2 * St);
-    // "Invert" also turns the rings half a segment.
-    Profile.push_back(CylElement(static_cast<float>(Radius * std::cos(t)),
-                                 static_cast<float>(Radius * std::sin(t)) + (i < St ? Pole : -Pole),
-                                 false, v, v, 1, Invert));
-  }
+  // "Invert" also turns the rings half a segment.
+  const TCylElements Profile = SphereProfile(St, Radius, 1.5f * Height, Invert);
   RevolveProfile(C, FaceIndex, Slices, Profile, false, "Add capsule", true, P.Floats[0],
                  P.Floats[1]);
   AlignPointsOnAxis(*Mesh, static_cast<int32_t>(First), P.Ints[2], 2);
@@ -253,8 +240,8 @@ void TVexmoElements::BuildTorus(const TAffineVector& C, const std::array<bool, 1
   const int32_t Rings = std::max(Ints[0], 3), Sides = std::max(Ints[1], 3);
   double Start = 0, Sweep = double{6.2831855f};
   if (TubeStart != 0 || TubeSweep != 0) {
-    Start = static_cast<double>(TubeStart * kRevolutionPi / 180);
-    Sweep = static_cast<double>(TubeSweep * kRevolutionPi / 180);
+    Start = static_cast<double>(TubeStart * ExtendedPi / 180);
+    Sweep = static_cast<double>(TubeSweep * ExtendedPi / 180);
   }
   // The tube: a circle of radius R / 2 about radius 0.5 (style 0), touching radius 0.5 from
   // inside (1) or from outside (2). A full arc repeats its first ring at the end.
@@ -280,7 +267,7 @@ void TVexmoElements::BuildSphere(const TPrimParams& P) {
   const int32_t S = std::max(P.Ints[0], 1), T = std::max(P.Ints[1], 1);
   const int32_t TopType = P.Ints[5], BottomType = P.Ints[6], ScaleType = P.Ints[7];
   const int32_t First = static_cast<int32_t>(Mesh->Points.size());
-  const long double ToRad = kRevolutionPi / 180;
+  const long double ToRad = ExtendedPi / 180;
   // Longitudes L0 .. L1 (an end angle, not a sweep), latitudes B0 down to B1.
   const double L0 = static_cast<double>(P.Floats[0] * ToRad),
                L1 = static_cast<double>(P.Floats[1] * ToRad),

@@ -11,6 +11,8 @@
 #include "model/plain_mesh_procedures.h"
 #include "model/triangle_subdivision.h"
 #include "model/undo_history.h"
+#include "primitives/beam_builder.h"
+#include "primitives/geosphere_data.h"
 #include "primitives/revolve_routines.h"
 
 namespace {
@@ -81,6 +83,32 @@ TPrimCounts RevolveCounts(double Elements, double Segments) {
 
 TPrimCounts Fixed(double Points, double Triangles) {
   return {Points, Triangles};
+}
+
+// The beams' builders by type (their counts are at most those of the OOO-beam).
+void (*BeamHandler(TPrimType Type))(TVexmoElements&, const TPrimParams&) {
+  switch (Type) {
+    case TPrimType::LBeam:
+      return [](TVexmoElements& e, const TPrimParams& p) { e.BuildLBeam(p); };
+    case TPrimType::CBeam:
+      return [](TVexmoElements& e, const TPrimParams& p) { e.BuildCBeam(p); };
+    case TPrimType::OBeam:
+      return [](TVexmoElements& e, const TPrimParams& p) { e.BuildOBeam(p); };
+    case TPrimType::HBeam:
+      return [](TVexmoElements& e, const TPrimParams& p) { e.BuildHBeam(p); };
+    case TPrimType::TBeam:
+      return [](TVexmoElements& e, const TPrimParams& p) { e.BuildTBeam(p); };
+    case TPrimType::OOBeam:
+      return [](TVexmoElements& e, const TPrimParams& p) { e.BuildOOBeam(p); };
+    case TPrimType::OOOBeam:
+      return [](TVexmoElements& e, const TPrimParams& p) { e.BuildOOOBeam(p); };
+    case TPrimType::OCBeam:
+      return [](TVexmoElements& e, const TPrimParams& p) { e.BuildOCBeam(p); };
+    case TPrimType::OCCBeam:
+      return [](TVexmoElements& e, const TPrimParams& p) { e.BuildOCCBeam(p); };
+    default:
+      return [](TVexmoElements& e, const TPrimParams& p) { e.BuildCCBeam(p); };
+  }
 }
 
 TPrimHandler HandlerOf(TPrimType Type) {
@@ -178,8 +206,81 @@ TPrimHandler HandlerOf(TPrimType Type) {
                 return Fixed(4 * n + 6, 8 * n + 16);
               },
               0};
+    case TPrimType::Spring:
+      return {[](E e, P p) { e.BuildSpring(kOrigin, p, p.Ints[2], p.Ints[3]); },
+              [](P p) {
+                const TPrimCounts Half =
+                    RevolveCounts(AtLeast(p.Ints[1], 3) + 1, AtLeast(p.Ints[0], 3));
+                const double n = 2 * AtLeast(p.Ints[3], 0);
+                return Fixed(n * Half.Points, n * Half.Triangles);
+              },
+              5};
+    case TPrimType::Nut:
+      return {[](E e, P p) { e.BuildNut(kOrigin, p); },
+              [](P p) {
+                const double s = AtLeast(p.Ints[0], 3) + 1, t = AtLeast(p.Ints[1], 3) + 1;
+                return Fixed(2 * (s + t) + 8, 4 * (s + t) + 4);
+              },
+              11};
+    case TPrimType::Arrow:
+      return {[](E e, P p) { e.BuildArrow(p); },
+              [](P p) {
+                return RevolveCounts(AtLeast(p.Ints[1], 1) + AtLeast(p.Ints[2], 1) + 3,
+                                     AtLeast(p.Ints[0], 2));
+              },
+              7};
+    case TPrimType::Arrow2:
+      return {[](E e, P p) { e.BuildArrow2(p); },
+              [](P p) {
+                return RevolveCounts(
+                    AtLeast(p.Ints[1], 1) + AtLeast(p.Ints[2], 1) + AtLeast(p.Ints[3], 1) + 3,
+                    AtLeast(p.Ints[0], 2));
+              },
+              9};
+    case TPrimType::Star:
+      return {
+          [](E e, P p) { e.BuildStar(kOrigin, p); },
+          [](P p) { return RevolveCounts(AtLeast(p.Ints[1], 1) + 3, 2 * AtLeast(p.Ints[0], 2)); },
+          1};
+    case TPrimType::GearWheel:
+      return {
+          [](E e, P p) { e.BuildGearwheel(kOrigin, p); },
+          [](P p) { return RevolveCounts(AtLeast(p.Ints[1], 1) + 3, 4 * AtLeast(p.Ints[0], 2)); },
+          1};
+    case TPrimType::Geosphere:
+      return {[](E e, P p) { e.BuildGeosphere(p, !e.PreviewBuild); },
+              [](P) { return Fixed(GeosphereMaxLevel, 2 * GeosphereMaxLevel); }, 0};
+    case TPrimType::RoundCube:
+      return {[](E e, P p) { e.BuildRoundCube(kOrigin, p); },
+              [](P p) {
+                if (p.Ints[5] != 0)
+                  return RevolveCounts(2 * AtLeast(p.Ints[4], 3), 4 * AtLeast(p.Ints[3], 1));
+                const double n = AtLeast(p.Ints[3], 1);
+                return Fixed(24 + 12 * (2 * n + 2) + 8 * n * (2 * n + 2), 12 + 24 * n + 16 * n * n);
+              },
+              1};
+    case TPrimType::Plane:
+      return {[](E e, P p) { e.BuildPlane(p); },
+              [](P p) {
+                const double x = AtLeast(p.Ints[0], 1), y = AtLeast(p.Ints[1], 1);
+                return Fixed((x + 1) * (y + 1), 2 * x * y);
+              },
+              12};
+    case TPrimType::Corner:
+      return {[](E e, P p) { e.BuildCorner(kOrigin, p); }, [](P) { return Fixed(6, 8); }, 0};
+    case TPrimType::LBeam:
+    case TPrimType::CBeam:
+    case TPrimType::OBeam:
+    case TPrimType::HBeam:
+    case TPrimType::TBeam:
+    case TPrimType::OOBeam:
+    case TPrimType::OOOBeam:
+    case TPrimType::OCBeam:
+    case TPrimType::OCCBeam:
+    case TPrimType::CCBeam:
+      return {BeamHandler(Type), [](P) { return Fixed(40, 96); }, 6};
     default:
-      // The other shapes, the text and the level-of-detail impostor (built by the page).
+      // The text and the level-of-detail impostor (built by their own tools).
       return {};
   }
 }
@@ -221,7 +322,7 @@ void SetTrigTexAndSmooth(TTrigA& Trig, int32_t Tex0, int32_t Tex1, int32_t Tex2,
   Trig.SmoothGroups = static_cast<uint32_t>(Smooth);
 }
 
-TVexmoElements::TVexmoElements() : Host(&NullEditorHost()) {}
+TVexmoElements::TVexmoElements() : Host(&NullEditorHost()), Geom(&ElementsGeom()) {}
 
 TVexmoElements::~TVexmoElements() = default;
 
@@ -277,7 +378,9 @@ bool TVexmoElements::BuildPrimitive(int32_t PrimType, TMeshA& Target, int32_t Fa
     std::unique_ptr<TTexturePointFinder>& Finder;
     ~TReleaseFinder() { Finder.reset(); }
   } Release{FFinder};
+  PreviewBuild = Preview;
   H.Build(*this, P);
+  PreviewBuild = false;
 
   // A proper rotation: the winding of the new triangles keeps its sense.
   if (YUp)

@@ -21,7 +21,9 @@
 #include "engine/vector_types.h"
 #include "model/model_records.h"
 
+struct TBeamProfile;
 class TEditorHost;
+class TElementsGeom;
 class TTexturePointFinder;
 class TUndoA;
 struct TCylElement;
@@ -126,6 +128,11 @@ class TVexmoElements {
   TEditorHost* Host;
   // Why the last BuildPrimitive returned false for a type it builds; empty otherwise.
   std::string LastError;
+  // Where the geosphere takes its levels: the program-wide store unless a test points it at its
+  // own.
+  TElementsGeom* Geom;
+  // Set by BuildPrimitive for the build's length: the build is a preview.
+  bool PreviewBuild = false;
 
   // Builds type PrimType into face group Face of Target; the dispatcher works on its own copy
   // of Params. With YUp the new points (x, y, z) become (-x, z, y), so that the builders' Z
@@ -170,6 +177,30 @@ class TVexmoElements {
   void BuildTorus(const TAffineVector& C, const std::array<bool, 12>& Checks,
                   const std::array<int32_t, 12>& Ints, float RingStart, float RingSweep,
                   float TubeStart, float TubeSweep, float R, int32_t Style, bool SkipAlign);
+
+  void BuildSpring(const TAffineVector& C, const TPrimParams& P, int32_t Style, int32_t Turns);
+  void BuildNut(const TAffineVector& C, const TPrimParams& P);
+  void BuildArrow(const TPrimParams& P);
+  void BuildArrow2(const TPrimParams& P);
+  void BuildStar(const TAffineVector& C, const TPrimParams& P);
+  void BuildGearwheel(const TAffineVector& C, const TPrimParams& P);
+  // ShowWarnings: a missing data file is reported (Create), or not (preview).
+  void BuildGeosphere(const TPrimParams& P, bool ShowWarnings);
+  void BuildRoundCube(const TAffineVector& C, const TPrimParams& P);
+  void BuildPlane(const TPrimParams& P);
+  void BuildCorner(const TAffineVector& C, const TPrimParams& P);
+  // The ten straight beams, one construction over each profile's data (beam_builder.h).
+  void BuildLBeam(const TPrimParams& P);
+  void BuildCBeam(const TPrimParams& P);
+  void BuildOBeam(const TPrimParams& P);
+  void BuildHBeam(const TPrimParams& P);
+  void BuildTBeam(const TPrimParams& P);
+  void BuildOOBeam(const TPrimParams& P);
+  void BuildOOOBeam(const TPrimParams& P);
+  void BuildOCBeam(const TPrimParams& P);
+  void BuildOCCBeam(const TPrimParams& P);
+  void BuildCCBeam(const TPrimParams& P);
+  void BuildBeam(const TBeamProfile& Profile, const TPrimParams& P);
 
   // The ring and cap builder: turns the profile about the builder's Z axis into rings of
   // Segments points (one more on a partial sweep), texture points and triangle bands into face

@@ -76,7 +76,6 @@ TEST(VxmInfoPrimitive, BadArgumentsAndRefusedShapesFailWithAReason) {
       {{"--primitive", "Box", "i0=1,"}, "bad primitive parameter"},
       {{"--primitive", "Sphere", "f1=inf"}, "is not a finite number"},
       {{"--primitive", "Cylinder", "i0=32767,i1=32767"}, "more than 20000000"},
-      {{"--primitive", "Arrow"}, "is not built here"},
       {{"--primitive", "26"}, "is not built here"},
       {{"--primitive", "Box", "i0=1", "i1=1"}, "usage"},
       {{"Box.vxm", "--primitive", "Box"}, "usage"},

@@ -12,6 +12,7 @@
 #include "meshedit/mesh_edit.h"
 #include "model/document.h"
 #include "primitive_test_support.h"
+#include "primitives/geosphere_data.h"
 #include "primitives/primitive_box_placement.h"
 #include "primitives/primitive_create.h"
 #include "primitives/primitive_params_table.h"
@@ -551,6 +552,40 @@ TEST_F(CreateTest, GuardsRefuseWithTheirMessagesAndChangeNothing) {
     EXPECT_TRUE(Doc.Undo.UndoItems().empty()) << C.Message;
     if (!Doc.MeshA1.empty()) {
       EXPECT_EQ(Mesh().FaceG.size(), 1u) << C.Message;
+    }
+  }
+}
+
+TEST_F(CreateTest, ABuildThatAddsNothingLeavesNoFaceGroupOrUndoStep) {
+  TElementsGeom NoData;
+  NoData.FileName = "/nonexistent/VXMdata1.dll";
+  Elements.Geom = &NoData;
+  struct TCase {
+    TPrimType Type;
+    std::function<void(TPrimParams&)> Tweak;
+    size_t Warnings;
+  };
+  const TCase Cases[] = {
+      {TPrimType::Spring, [](TPrimParams& p) { p.Ints[3] = 0; }, 0},
+      {TPrimType::Corner, [](TPrimParams& p) { p.Checks.fill(true); }, 0},
+      // The missing data file is reported once per attempt.
+      {TPrimType::Geosphere, nullptr, 1},
+  };
+  for (const TCase& c : Cases) {
+    for (bool NewGroup : {true, false}) {
+      SCOPED_TRACE(std::string(PrimitiveTypeName(static_cast<int32_t>(c.Type))) +
+                   (NewGroup ? " new group" : " current group"));
+      Host.Messages.clear();
+      Request.Type = static_cast<int32_t>(c.Type);
+      Request.Params = PrimitiveDefaultParams(Request.Type);
+      if (c.Tweak) c.Tweak(Request.Params);
+      Request.NewFaceGroup = NewGroup;
+      EXPECT_FALSE(Create());
+      EXPECT_EQ(Host.Messages.size(), c.Warnings);
+      EXPECT_TRUE(Doc.Undo.UndoItems().empty());
+      EXPECT_EQ(Mesh().FaceG.size(), 1u);
+      EXPECT_TRUE(Mesh().Points.empty());
+      EXPECT_TRUE(ScratchMesh.Points.empty());
     }
   }
 }

@@ -113,6 +113,124 @@ const std::vector<TShapeCase>& ShapeCases() {
       {"Bushing", TPrimType::Bushing, nullptr, 96, 192, -1, true},
       // 17 tube rings of 16, the last repeating the first.
       {"Torus", TPrimType::Torus, nullptr, 272, 512, -1, true, true},
+      // 13 + 7 + 13 + 7 ring points; caps of 12 + 6, walls of 24 and 12, two cut faces of 2.
+      {"Nut", TPrimType::Nut, nullptr, 40, 76, -1, true},
+      {"NutFullCircle", TPrimType::Nut, [](TPrimParams& p) { p.Floats[1] = 0; }, 36, 72, -1, true},
+      {"NutSlices3Stacks3", TPrimType::Nut,
+       [](TPrimParams& p) {
+         p.Ints[0] = p.Ints[1] = 3;
+         p.Floats[1] = 0;
+       },
+       12, 24, -1, true},
+      // Below 3 the counts are raised to 3.
+      {"NutSlices0", TPrimType::Nut,
+       [](TPrimParams& p) {
+         p.Ints[0] = p.Ints[1] = 0;
+         p.Floats[1] = 0;
+       },
+       12, 24, -1, true},
+      // The top rings are still built for the walls; without the inner top ring the cut's
+      // corner is a point of its own.
+      {"NutNoTop", TPrimType::Nut, [](TPrimParams& p) { p.Checks[1] = true; }, 40, 58, -1, false},
+      {"NutNoTopNoCenter", TPrimType::Nut,
+       [](TPrimParams& p) { p.Checks[1] = p.Checks[3] = true; }, 29, 34, -1, false},
+      {"NutCapsOnly", TPrimType::Nut, [](TPrimParams& p) { p.Checks[3] = p.Checks[4] = true; }, 40,
+       40, -1, false},
+      {"NutNothing", TPrimType::Nut,
+       [](TPrimParams& p) {
+         p.Checks[1] = p.Checks[2] = p.Checks[3] = p.Checks[4] = true;
+         p.Floats[1] = 0;
+       },
+       0, 0, 0, false},
+      // Two half-turns of 9 rows of 17 points.
+      {"Spring", TPrimType::Spring, nullptr, 306, 512, -1, false},
+      {"SpringTurn0", TPrimType::Spring, [](TPrimParams& p) { p.Ints[3] = 0; }, 0, 0, 0, false},
+      // Apex, nine rings of 12, bottom centre.
+      {"Arrow", TPrimType::Arrow, nullptr, 110, 216, -1, true},
+      {"ArrowStacksDown1", TPrimType::Arrow, [](TPrimParams& p) { p.Ints[2] = 1; }, 74, 144, -1,
+       true},
+      // Two apexes and thirteen rings of 16.
+      {"Arrow2", TPrimType::Arrow2, nullptr, 210, 416, -1, true},
+      // 14 and 28 segments a ring: five rings and two centres.
+      {"Star", TPrimType::Star, nullptr, 72, 140, -1, true},
+      {"GearWheel", TPrimType::GearWheel, nullptr, 142, 280, -1, true},
+      {"Plane", TPrimType::Plane,
+       [](TPrimParams& p) {
+         p.Ints[0] = 3;
+         p.Ints[1] = 2;
+       },
+       12, 12, 4, false},
+      {"PlaneTexturation1", TPrimType::Plane,
+       [](TPrimParams& p) {
+         p.Ints[0] = 3;
+         p.Ints[1] = 2;
+         p.Ints[4] = 1;
+       },
+       12, 12, 4, false},
+      {"PlaneTexturation2", TPrimType::Plane,
+       [](TPrimParams& p) {
+         p.Ints[0] = 3;
+         p.Ints[1] = 2;
+         p.Ints[4] = 2;
+       },
+       12, 12, 12, false},
+      {"PlaneTexturation3", TPrimType::Plane,
+       [](TPrimParams& p) {
+         p.Ints[0] = 3;
+         p.Ints[1] = 2;
+         p.Ints[4] = 3;
+       },
+       12, 12, 12, false},
+      {"PlaneWidth0", TPrimType::Plane, [](TPrimParams& p) { p.Ints[0] = p.Ints[1] = 0; }, 4, 2, 4,
+       false},
+      {"Corner", TPrimType::Corner, nullptr, 6, 8, 4, true},
+      {"CornerOnSide", TPrimType::Corner, [](TPrimParams& p) { p.Checks[1] = true; }, 6, 8, 4,
+       true},
+      {"CornerNoTop", TPrimType::Corner, [](TPrimParams& p) { p.Checks[2] = true; }, 6, 6, 4,
+       false},
+      {"CornerOnSideFrontAndRightOnly", TPrimType::Corner,
+       [](TPrimParams& p) { p.Checks[1] = p.Checks[2] = p.Checks[3] = p.Checks[4] = true; }, 6, 3,
+       4, false},
+      {"CornerAllFacesOff", TPrimType::Corner,
+       [](TPrimParams& p) {
+         for (size_t k = 2; k <= 6; ++k) p.Checks[k] = true;
+       },
+       0, 0, 0, false},
+      // Faces 12, edges 12 x 2 x 8, corners 8 x (7 bands of 16 and the tip band of 8).
+      {"RoundCube", TPrimType::RoundCube, nullptr, 584, 1164, -1, true, true},
+      // Each edge one band of two, each corner a single triangle.
+      {"RoundCubeSlices1", TPrimType::RoundCube, [](TPrimParams& p) { p.Ints[3] = 1; }, 24, 44, -1,
+       true, true},
+      {"RoundCubeType1", TPrimType::RoundCube, [](TPrimParams& p) { p.Ints[5] = 1; }, 450, 896, -1,
+       true},
+      {"LBeam", TPrimType::LBeam, nullptr, 12, 20, 11, true},
+      {"CBeam", TPrimType::CBeam, nullptr, 16, 28, 15, true},
+      {"OBeam", TPrimType::OBeam, nullptr, 16, 32, 16, true},
+      {"HBeam", TPrimType::HBeam, nullptr, 24, 44, 16, true},
+      {"TBeam", TPrimType::TBeam, nullptr, 16, 28, 12, true},
+      {"OOBeam", TPrimType::OOBeam, nullptr, 32, 72, 16, true},
+      {"OOOBeam", TPrimType::OOOBeam, nullptr, 40, 96, 16, true},
+      {"OCBeam", TPrimType::OCBeam, nullptr, 36, 84, 16, true},
+      {"OCCBeam", TPrimType::OCCBeam, nullptr, 32, 60, 16, true},
+      {"CCBeam", TPrimType::CCBeam, nullptr, 16, 28, 16, true},
+      // Only the inner faces, yet every point and look-up.
+      {"OCBeamInnerOnly", TPrimType::OCBeam,
+       [](TPrimParams& p) {
+         for (size_t k = 1; k <= 6; ++k) p.Checks[k] = true;
+       },
+       36, 42, 16, false},
+      {"LBeamTopOnly", TPrimType::LBeam,
+       [](TPrimParams& p) {
+         for (size_t k = 2; k <= 6; ++k) p.Checks[k] = true;
+       },
+       12, 4, 11, false},
+      {"LBeamAllFacesOff", TPrimType::LBeam,
+       [](TPrimParams& p) {
+         for (size_t k = 1; k <= 6; ++k) p.Checks[k] = true;
+       },
+       0, 0, 0, false},
+      {"CCBeamNoInner", TPrimType::CCBeam, [](TPrimParams& p) { p.Checks[7] = true; }, 16, 20, 16,
+       false},
   };
   return Cases;
 }

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <limits>
 #include <string>
 
@@ -55,9 +56,8 @@ TEST(PrimitiveDispatcher, RefusedTypesChangeNothing) {
   G.E.Mesh = &Mesh;
   G.E.FaceIndex = 7;
   G.E.FirstNewTriangle = 9;
-  // The text and the impostor are built by the page; arrows and the other later shapes are not
-  // available yet.
-  for (int32_t Type : {-1, 26, 28, 41, 1000, 6, 13, 40}) {
+  // The text and the impostor are built by the page.
+  for (int32_t Type : {-1, 26, 28, 41, 1000}) {
     EXPECT_FALSE(G.E.BuildPrimitive(Type, Mesh, 0, PrimitiveDefaultParams(Type), false, true))
         << Type;
     TPrimCounts Counts;
@@ -140,6 +140,27 @@ TEST(PrimitiveDispatcher, EachBuildTakesOneUndoPointUnderItsCaption) {
       {TPrimType::Capsule, "Add capsule", nullptr},
       {TPrimType::Bushing, "Add bushing", nullptr},
       {TPrimType::Torus, "Add torus", nullptr},
+      // The half-turns record nothing of their own.
+      {TPrimType::Spring, "Add spring", [](TPrimParams& p) { p.Ints[3] = 3; }},
+      {TPrimType::Nut, "Create Nut (hardware)", nullptr},
+      {TPrimType::Arrow, "Add arrow", nullptr},
+      {TPrimType::Arrow2, "Add arrow2", nullptr},
+      {TPrimType::Star, "Add star", nullptr},
+      {TPrimType::GearWheel, "Add gearwheel", nullptr},
+      {TPrimType::RoundCube, "Create round cube", nullptr},
+      {TPrimType::RoundCube, "Add round cube", [](TPrimParams& p) { p.Ints[5] = 1; }},
+      {TPrimType::Plane, "Create plane", nullptr},
+      {TPrimType::Corner, "Create corner", nullptr},
+      {TPrimType::LBeam, "Create L-beam", nullptr},
+      {TPrimType::CBeam, "Create C-beam", nullptr},
+      {TPrimType::OBeam, "Create O-beam", nullptr},
+      {TPrimType::HBeam, "Create H-beam", nullptr},
+      {TPrimType::TBeam, "Create T-beam", nullptr},
+      {TPrimType::OOBeam, "Create OO-beam", nullptr},
+      {TPrimType::OOOBeam, "Create OOO-beam", nullptr},
+      {TPrimType::OCBeam, "Create OC-beam", nullptr},
+      {TPrimType::OCCBeam, "Create OCC-beam", nullptr},
+      {TPrimType::CCBeam, "Create CC-beam", nullptr},
   };
   for (const TCase& c : Cases) {
     SCOPED_TRACE(c.Caption);
@@ -166,9 +187,28 @@ TEST(PrimitiveDispatcher, NothingToBuildBeepsWithoutUndoPoint) {
     TPrimType Type;
     std::vector<int> Checks;
     bool Beeps;
+    std::function<void(TPrimParams&)> Tweak = nullptr;
   };
   const TCase Cases[] = {
       {TPrimType::Box, {1, 2, 3, 4, 5, 6}, true},
+      // "On side" plays no part in the corner's test.
+      {TPrimType::Corner, {2, 3, 4, 5, 6}, true},
+      {TPrimType::Corner, {1, 2, 3, 4, 5, 6}, true},
+      // The beams count their face checks from 1 up: 1..6 without a "No Inner" box, 1..7 with.
+      {TPrimType::LBeam, {1, 2, 3, 4, 5, 6}, true},
+      {TPrimType::HBeam, {1, 2, 3, 4, 5, 6}, true},
+      {TPrimType::TBeam, {1, 2, 3, 4, 5, 6}, true},
+      {TPrimType::CBeam, {1, 2, 3, 4, 5, 6, 7}, true},
+      {TPrimType::OBeam, {1, 2, 3, 4, 5, 6, 7}, true},
+      {TPrimType::OOBeam, {1, 2, 3, 4, 5, 6, 7}, true},
+      {TPrimType::OOOBeam, {1, 2, 3, 4, 5, 6, 7}, true},
+      {TPrimType::OCBeam, {1, 2, 3, 4, 5, 6, 7}, true},
+      {TPrimType::OCCBeam, {1, 2, 3, 4, 5, 6, 7}, true},
+      {TPrimType::CCBeam, {1, 2, 3, 4, 5, 6, 7}, true},
+      // A spring of no turns and a nut with every part off add nothing: no undo point.
+      {TPrimType::Spring, {}, false, [](TPrimParams& p) { p.Ints[3] = 0; }},
+      {TPrimType::Nut, {1, 2, 3, 4}, false, [](TPrimParams& p) { p.Floats[1] = 0; }},
+      {TPrimType::Nut, {1, 2, 3, 4, 5}, false},
       {TPrimType::Tetraedr, {2, 3, 4, 5}, true},
       {TPrimType::Tetraedr, {1, 2, 3, 4, 5}, true},
       // The cone and the cylinder build nothing silently.
@@ -181,6 +221,7 @@ TEST(PrimitiveDispatcher, NothingToBuildBeepsWithoutUndoPoint) {
     BeepCounter Beeps;
     TMeshA Mesh = NewTarget();
     TPrimParams P = Defaults(c.Type);
+    if (c.Tweak) c.Tweak(P);
     for (int k : c.Checks) P.Checks[static_cast<size_t>(k)] = true;
     // The dispatcher still reports the build as done.
     EXPECT_TRUE(G.Build(c.Type, Mesh, P));
@@ -242,6 +283,24 @@ TEST(PrimitiveDispatcher, ShapesAboveTheLimitAreRefusedWithAMessage) {
       {TPrimType::Steps, [](TPrimParams& p) { p.Ints[0] = std::numeric_limits<int32_t>::max(); }},
       {TPrimType::Capsule, [](TPrimParams& p) { p.Ints[1] = std::numeric_limits<int32_t>::max(); }},
       {TPrimType::Annulus, [](TPrimParams& p) { p.Ints[1] = 20'000'000; }},
+      // A spring of a thousand turns of the largest tube.
+      {TPrimType::Spring,
+       [](TPrimParams& p) {
+         p.Ints[0] = p.Ints[1] = 32767;
+         p.Ints[3] = 1000;
+       }},
+      {TPrimType::Spring, [](TPrimParams& p) { p.Ints[3] = std::numeric_limits<int32_t>::max(); }},
+      {TPrimType::RoundCube, [](TPrimParams& p) { p.Ints[3] = 32767; }},
+      {TPrimType::RoundCube,
+       [](TPrimParams& p) {
+         p.Ints[3] = p.Ints[4] = 32767;
+         p.Ints[5] = 1;
+       }},
+      {TPrimType::Plane, [](TPrimParams& p) { p.Ints[0] = p.Ints[1] = 32767; }},
+      {TPrimType::Nut, [](TPrimParams& p) { p.Ints[0] = std::numeric_limits<int32_t>::max(); }},
+      {TPrimType::Star, [](TPrimParams& p) { p.Ints[0] = p.Ints[1] = 32767; }},
+      {TPrimType::GearWheel, [](TPrimParams& p) { p.Ints[0] = 1'000'000'000; }},
+      {TPrimType::Arrow2, [](TPrimParams& p) { p.Ints[2] = std::numeric_limits<int32_t>::max(); }},
   };
   for (const TCase& c : Cases) {
     SCOPED_TRACE(std::string(PrimitiveTypeName(static_cast<int32_t>(c.Type))));

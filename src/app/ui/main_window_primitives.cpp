@@ -5,6 +5,7 @@
 #include <QComboBox>
 #include <QTimer>
 
+#include "app/data_paths.h"
 #include "app/ui/main_scene.h"
 #include "app/ui/main_window.h"
 #include "app/ui/viewport_manager.h"
@@ -19,6 +20,7 @@
 #include "meshedit/mesh_edit.h"
 #include "meshedit/viewport_picking.h"
 #include "model/display_mesh_builder.h"
+#include "primitives/geosphere_data.h"
 #include "primitives/primitive_box_placement.h"
 #include "primitives/primitive_create.h"
 #include "primitives/ui/primitive_page.h"
@@ -28,6 +30,9 @@ void TForm1::CreatePrimitiveGenerator() {
   PrimElements = std::make_unique<TVexmoElements>();
   PrimElements->Undo = &Doc->Undo;
   PrimElements->Host = this;
+  // The geosphere's spheres ship in the program data folder.
+  ElementsGeom().FileName =
+      (ProgramDataFolder() + "/" + QString::fromUtf8(GeosphereFileName)).toStdString();
 }
 
 void TForm1::SetupPrimitivePage() {
