@@ -314,19 +314,38 @@ void SortMorphColsByParent(TMorphCols& Cols) {
       [&](size_t x, size_t y) { std::swap(Cols[x], Cols[y]); });
 }
 
-void SortMorphColBones(TMorphCol& Col) {
+std::vector<int32_t> SortMorphColBones(TMorphCol& Col) {
   std::vector<TMorphBoneNames>& Bones = Col.BonesNames;
+  const size_t N = std::min(Bones.size(), Count(Col.BonesCount));
+  // Which old bone sits at each place, followed through the swaps.
+  std::vector<int32_t> OldAt(N);
+  for (size_t i = 0; i < N; ++i) OldAt[i] = static_cast<int32_t>(i);
   SortParentsFirst(
-      std::min(Bones.size(), Count(Col.BonesCount)),
-      [&](size_t i) -> const std::string& { return Bones[i].Name; },
+      N, [&](size_t i) -> const std::string& { return Bones[i].Name; },
       [&](size_t i) -> const std::string& { return Bones[i].ParentName; },
       [&](size_t x, size_t y) {
         SwapMorphBones(Col, static_cast<int32_t>(x), static_cast<int32_t>(y));
+        std::swap(OldAt[x], OldAt[y]);
       });
+  std::vector<int32_t> NewOf(N);
+  for (size_t k = 0; k < N; ++k) NewOf[static_cast<size_t>(OldAt[k])] = static_cast<int32_t>(k);
+  return NewOf;
 }
 
 void SortAllMorphColBones(TMorphCols& Cols) {
-  for (TMorphCol& Col : Cols) SortMorphColBones(Col);
+  for (size_t c = 0; c < Cols.size(); ++c) {
+    const std::vector<int32_t> NewOf = SortMorphColBones(Cols[c]);
+    // Parts hanging on a bone of this collection (or of a proxy of it) stay on that bone.
+    for (size_t k = 0; k < Cols.size(); ++k) {
+      TMorphCol& Child = Cols[k];
+      const int32_t P = IndexOfMorphCol(Cols, Child.ParentName);
+      if (P < 0 || k == c || !InRange(Child.ParentBone, NewOf.size())) continue;
+      const TMorphCol& Parent = Cols[static_cast<size_t>(P)];
+      if (static_cast<size_t>(P) == c ||
+          (Parent.IsProxy && IndexOfMorphCol(Cols, Parent.ProxyName) == static_cast<int32_t>(c)))
+        Child.ParentBone = NewOf[static_cast<size_t>(Child.ParentBone)];
+    }
+  }
 }
 
 bool CheckMorphColBones(TMorphCols& Cols) {

@@ -71,8 +71,9 @@ TMatrix MorphBoneWorldMatrixByName(const TMorphCols& Cols, std::string_view Bone
 // Parents before children: each root in the order found, followed depth first by its
 // descendants; collections whose parent does not exist end up behind.
 void SortMorphColsByParent(TMorphCols& Cols);
-// The same order for the bones of one collection, and of every collection.
-void SortMorphColBones(TMorphCol& Col);
+// The same order for the bones of one collection (answers where each old bone went), and of
+// every collection, whose hanging parts follow their bones.
+std::vector<int32_t> SortMorphColBones(TMorphCol& Col);
 void SortAllMorphColBones(TMorphCols& Cols);
 
 // ---- Consistency repairs: true when nothing had to be changed ----

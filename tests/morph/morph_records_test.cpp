@@ -249,6 +249,34 @@ TEST(MorphSort, ParentsComeBeforeChildren) {
   EXPECT_EQ(chain.back().Name, "C99999");
 }
 
+TEST(MorphSort, SortingEveryCollectionsBonesKeepsHangingPartsOnTheirBones) {
+  TMorphCol body = Col("Body");
+  body.BonesNames = {{"Hand", "Arm", 0}, {"Leg", "", 0}, {"Arm", "", 0}};
+  body.BonesCount = 3;
+  TMorphCol glove = Col("Glove", "Body");
+  glove.ParentBone = 0;  // Hand
+  TMorphCol shoe = Col("Shoe", "Body");
+  shoe.ParentBone = 1;  // Leg
+  TMorphCol copy = Col("Copy");
+  copy.IsProxy = true;
+  copy.ProxyName = "Body";
+  TMorphCol ring = Col("Ring", "Copy");
+  ring.ParentBone = 2;  // Arm, through the proxy
+  TMorphCol loose = Col("Loose", "Body");
+  loose.ParentBone = -1;
+  TMorphCols cols = {body, glove, shoe, copy, ring, loose};
+  SortAllMorphColBones(cols);
+  const std::vector<std::string> bones = BoneNames(cols[0]);
+  const auto at = [&](const char* Name) {
+    return int32_t(std::find(bones.begin(), bones.end(), Name) - bones.begin());
+  };
+  ASSERT_LT(at("Arm"), at("Hand"));
+  EXPECT_EQ(cols[1].ParentBone, at("Hand"));
+  EXPECT_EQ(cols[2].ParentBone, at("Leg"));
+  EXPECT_EQ(cols[4].ParentBone, at("Arm"));
+  EXPECT_EQ(cols[5].ParentBone, -1);
+}
+
 TEST(MorphCopies, CopiesHaveFullLengthAndSwapsCheckIndices) {
   TMorphAnim src = Anim("Walk", 3);
   src.Bones = {{Translation(1)}};
