@@ -156,9 +156,6 @@ class TMsEdit {
 
   // ---- Face-group commands, point commands and the points list (facegroup_commands.cpp,
   // point_commands.cpp) ----
-  // The morph page: the selection of the displayed frame's points and their markers.
-  std::vector<uint8_t>* MorphFrameSelection = nullptr;
-  TPointMarkers MorphFrameMarkers;
   // The kind of copy last chosen in the copy dialog (0 the current face group, 1 all checked).
   int32_t CopyFaceGroupKind = 0;
   // The position last entered for a new point.

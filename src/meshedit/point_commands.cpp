@@ -300,17 +300,16 @@ void TMsEdit::SelectDeselectAllPoints() {
     return;
   }
   if (FHost->CurrentPage() == TEditorPage::Morph) {
-    if (!MorphFrameSelection) return;
-    std::vector<uint8_t>& Sel = *MorphFrameSelection;
-    const bool Any = std::any_of(Sel.begin(), Sel.end(), [](uint8_t s) { return s != 0; });
-    if (Sel.empty()) return;
+    // The shown frame's own selection, one flag per point of the frame.
+    std::vector<TAffineVector> Positions;
+    if (!FHost->MorphFrameSelected() || !FHost->MorphPickPositions(Positions) ||
+        Positions.empty())
+      return;
+    TMorphSel& Sel = FModel.MorphSel;
+    const bool Any = std::find(Sel.begin(), Sel.end(), true) != Sel.end();
     AddUndoPoint(Any ? "Deselect all points" : "Select all points");
-    const TVector Colour = Any ? PointMarkerColors.Plain : PointMarkerColors.Selected;
-    for (int32_t i = 0; i < Count(Sel); ++i) {
-      Sel[static_cast<size_t>(i)] = Any ? 0 : 1;
-      if (MorphFrameMarkers.Colors && i < MorphFrameMarkers.Colors->Count())
-        (*MorphFrameMarkers.Colors)[i] = Colour;
-    }
+    Sel.assign(Positions.size(), !Any);
+    Mark(TChange::UpdateMorphPoints);
     return;
   }
   const bool Any = std::any_of(Mesh.Points.begin(), Mesh.Points.end(),

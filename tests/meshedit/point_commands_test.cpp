@@ -306,20 +306,22 @@ TEST_F(PointCommands, ListOutOfStepIsReported) {
 }
 
 TEST_F(PointCommands, MorphPageSelectsTheFramePoints) {
-  std::vector<uint8_t> Frame(4, 0);
-  TAffineVectorList FramePositions;
-  TVectorList FrameColors;
-  FrameColors.SetCount(2);
-  Ed.MorphFrameSelection = &Frame;
-  Ed.MorphFrameMarkers = {&FramePositions, &FrameColors};
+  MorphFramePoints.assign(4, TAffineVector{0, 0, 0});
   MorphPage = true;
   Ed.SelectDeselectAllPoints();
-  EXPECT_EQ(Frame, std::vector<uint8_t>(4, 1));
-  EXPECT_EQ(FrameColors[1], PointMarkerColors.Selected);
+  EXPECT_EQ(Doc.MorphSel, TMorphSel(4, true));
   EXPECT_EQ(LastCaption(), "Select all points");
   for (const TPointA& p : Cur().Points) EXPECT_FALSE(p.IsSelected());
+  // One point selected, as a click leaves it: the next press deselects all.
+  Doc.MorphSel = {false, false, true, false};
   Ed.SelectDeselectAllPoints();
-  EXPECT_EQ(Frame, std::vector<uint8_t>(4, 0));
+  EXPECT_EQ(Doc.MorphSel, TMorphSel(4, false));
+  EXPECT_EQ(LastCaption(), "Deselect all points");
+  // No frame shown: nothing to select and no undo point.
+  const size_t Before = UndoPoints();
+  MorphFramePoints.clear();
+  Ed.SelectDeselectAllPoints();
+  EXPECT_EQ(UndoPoints(), Before);
 }
 
 TEST_F(PointCommands, InvertOnAMeshWithoutPointsBeeps) {

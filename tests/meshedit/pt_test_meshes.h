@@ -166,6 +166,11 @@ class Harness : public ::testing::Test {
     TEditorPage CurrentPage() const override {
       return F.MorphPage ? TEditorPage::Morph : TEditorPage::Model;
     }
+    bool MorphFrameSelected() const override { return F.MorphPage; }
+    bool MorphPickPositions(std::vector<TAffineVector>& P) override {
+      P = F.MorphFramePoints;
+      return F.MorphPage;
+    }
     void FlyCameraTo(const TAffineVector& t, const TAffineVector& c) override {
       F.FlightTarget = t;
       F.FlightCamera = c;
@@ -235,6 +240,8 @@ class Harness : public ::testing::Test {
   std::array<int32_t, 2> TwoAnswer{0, 0}, TwoStart{-9, -9};
   int32_t TwoRows = 0;
   bool TwoOk = true, ThreeOk = true, Shift = false, Ctrl = false, MorphPage = false;
+  // The points of the frame the morph page shows.
+  std::vector<TAffineVector> MorphFramePoints;
   TAffineVector ThreeAnswer{1, 2, 3};
   TAffineVector Camera{0, 0, 10}, Target{0, 0, 0}, FlightTarget{}, FlightCamera{};
   fixtures::BeepCounter Beeps;

@@ -78,6 +78,8 @@ TColliderPreview::TColliderPreview(const TCollEdit& Editor, TGLBaseSceneObject& 
   FRoot.Visible = false;
   FLines.SplineMode = lsmSegments;
   FLines.NodesAspect = lnaInvisible;
+  // The limit axes cross the solids: a click goes through them to the solid.
+  FLines.Pickable = false;
 }
 
 void TColliderPreview::SetRootVisible(bool Visible) {

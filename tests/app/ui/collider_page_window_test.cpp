@@ -94,7 +94,8 @@ TEST_F(ColliderPageWindow, ControlsEditTheSelectedColliderAndAClickOnItsSolidSel
   S->Viewer->update();
   QApplication::processEvents();
   SelectCollider(1);
-  const TAffineVector Sc = Form->ScenePickView->WorldToScreen({0, 0, 0});
+  // Off the grid's lines through the origin, which face the camera edge-on.
+  const TAffineVector Sc = Form->ScenePickView->WorldToScreen({1, 1, 0});
   Form->SetFocus3DViewer(qRound(Sc[0]), qRound(static_cast<float>(S->Viewer->height()) - Sc[1]));
   ASSERT_NE(Page().ListView2->currentItem(), nullptr);
   EXPECT_TRUE(Page().ListView2->topLevelItem(0)->isSelected());
