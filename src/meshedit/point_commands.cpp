@@ -302,8 +302,7 @@ void TMsEdit::SelectDeselectAllPoints() {
   if (FHost->CurrentPage() == TEditorPage::Morph) {
     // The shown frame's own selection, one flag per point of the frame.
     std::vector<TAffineVector> Positions;
-    if (!FHost->MorphFrameSelected() || !FHost->MorphPickPositions(Positions) ||
-        Positions.empty())
+    if (!FHost->MorphFrameSelected() || !FHost->MorphPickPositions(Positions) || Positions.empty())
       return;
     TMorphSel& Sel = FModel.MorphSel;
     const bool Any = std::find(Sel.begin(), Sel.end(), true) != Sel.end();
