@@ -182,9 +182,9 @@ TEST_F(MorphCommandsTest, CloneAnimationNames) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.After.front());
     doc.MorphCols.clear();
-    std::vector<std::pair<std::string, int32_t>> spec;
-    for (const std::string& n : c.Names) spec.emplace_back(n, 2);
-    doc.MorphCols.push_back(MakeCol("Legs", spec, 1));
+    std::vector<std::pair<std::string, int32_t>> bones;
+    for (const std::string& n : c.Names) bones.emplace_back(n, 2);
+    doc.MorphCols.push_back(MakeCol("Legs", bones, 1));
     Show(0, c.Sel);
     EXPECT_EQ(Run([&] { commands.CloneAnim(); }), 1u);
     EXPECT_EQ(LastCaption(), "Clone vertex animation");
