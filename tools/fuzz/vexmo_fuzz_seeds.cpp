@@ -7,6 +7,7 @@
 #include <string>
 
 #include "../../tests/vxmfile/vexmo_fixtures.h"
+#include "vxmfile/plugin_list.h"
 
 int main(int argc, char** argv) {
   if (argc != 3) {
