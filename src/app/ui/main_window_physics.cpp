@@ -23,13 +23,7 @@ void TForm1::InstallPhysicsEditor() {
   Layout->addWidget(PhysicsPage);
   // F2 reaches the tree through the window's key handler.
   PhysicsPage->RenameOnF2 = false;
-  PhysicsPage->RunCommand = [this](const std::function<void()>& Command) {
-    if (Runner->Running())
-      Command();
-    else
-      Runner->Run([&Command] { Command(); });
-    Loop.RenewActivity();
-  };
+  PhysicsPage->SetRunner(Runner.get());
   if (Scene3D) {
     auto* DCOde = Scene3D->GLScene1.Objects().AddNewChild<TGLDummyCube>();
     DCOde->Name = "DCOde";

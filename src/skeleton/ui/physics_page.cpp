@@ -27,6 +27,7 @@
 #include "common/ui/vector_edit_frame.h"
 #include "engine/ascii_text.h"
 #include "engine/render/lines_points.h"
+#include "meshedit/command_runner.h"
 #include "model/editor_host.h"
 #include "skeleton/ui/physics_preview_objects.h"
 
@@ -182,10 +183,12 @@ TPhysicsPage::TPhysicsPage(TVXMPhysEdit& Editor, TEditorHost& Host, QWidget* Par
 TPhysicsPage::~TPhysicsPage() = default;
 
 void TPhysicsPage::Run(const std::function<void()>& Command) {
-  if (RunCommand)
-    RunCommand(Command);
+  // A command started by a running one runs inside it.
+  if (FRunner)
+    FRunner->Run([&Command] { Command(); });
   else
     Command();
+  FHost.KeepFramesRunning();
 }
 
 // ---- Activation ----

@@ -33,6 +33,8 @@ class TGLBaseSceneObject;
 class TPhysicsPreviewObjects;
 class TRotateFrame1;
 
+class TCommandRunner;
+
 class TPhysicsPage : public QWidget {
   Q_OBJECT
  public:
@@ -41,8 +43,9 @@ class TPhysicsPage : public QWidget {
 
   // The scene objects the preview lives in; without them nothing is drawn.
   void SetPreview(TPhysicsPreviewObjects* Preview) { FPreview = Preview; }
-  // Runs a command (the window's runner: one change mask, no exception past the event loop).
-  std::function<void(const std::function<void()>&)> RunCommand;
+  // The window's command runner (one change mask, no exception past the event loop); without
+  // one, as in tests, commands run directly.
+  void SetRunner(TCommandRunner* Runner) { FRunner = Runner; }
   // Milliseconds of the system clock, for the highlight.
   std::function<uint32_t()> Clock;
   // F2 released on the tree renames; off where the window's key handler routes the key.
@@ -159,6 +162,7 @@ class TPhysicsPage : public QWidget {
 
   TVXMPhysEdit& FEd;
   TEditorHost& FHost;
+  TCommandRunner* FRunner = nullptr;
   TPhysicsPreviewObjects* FPreview = nullptr;
   bool FActive = false;
   bool FPreviewVisible = true;
