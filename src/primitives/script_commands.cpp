@@ -15,6 +15,7 @@
 #include "common/integer_arrays.h"
 #include "common/vector_text_forms.h"
 #include "engine/ascii_text.h"
+#include "engine/vector_geometry.h"
 #include "model/auto_smooth.h"
 #include "model/contour.h"
 #include "model/hollow.h"
@@ -84,14 +85,11 @@ bool IsZero3(const TAffineVector& V) {
   return V[0] == 0 && V[1] == 0 && V[2] == 0;
 }
 
-TAffineVector Cross3(const TAffineVector& A, const TAffineVector& B) {
-  return {A[1] * B[2] - A[2] * B[1], A[2] * B[0] - A[0] * B[2], A[0] * B[1] - A[1] * B[0]};
-}
-
+// False, V unchanged, for a zero (or not finite) vector.
 bool Normalised3(TAffineVector& V) {
-  const double len = std::sqrt(double(V[0]) * V[0] + double(V[1]) * V[1] + double(V[2]) * V[2]);
+  const float len = VectorLength(V);
   if (!(len > 0) || !std::isfinite(len)) return false;
-  for (float& c : V) c = static_cast<float>(c / len);
+  NormalizeVector(V);
   return true;
 }
 
@@ -100,9 +98,9 @@ bool Normalised3(TAffineVector& V) {
 bool RotationFromMatrix(const TMatrix& M, TMatrix& R) {
   TAffineVector r0{M[0][0], M[0][1], M[0][2]}, r1{M[1][0], M[1][1], M[1][2]};
   if (!Normalised3(r0) || !Normalised3(r1)) return false;
-  TAffineVector r2 = Cross3(r0, r1);
+  TAffineVector r2 = VectorCrossProduct(r0, r1);
   if (!Normalised3(r2)) return false;
-  r0 = Cross3(r1, r2);
+  r0 = VectorCrossProduct(r1, r2);
   R = TMatrix{};
   for (int c = 0; c < 3; ++c) {
     R[0][c] = r0[static_cast<size_t>(c)];
