@@ -238,6 +238,20 @@ bool FlagText(const std::string& S) {
   return !(S.empty() || S == "0" || S == "false");
 }
 
+// The selected points of the range (c, d) moved in the frame of the required matrix a: its
+// translation row is the origin, the rest reduced to a rotation. "0" without a usable matrix.
+std::string FramedPoints(
+    TDWSPrim& B, TArgs& A,
+    const std::function<int32_t(TMeshA&, const TMatrix&, const TAffineVector&)>& Move) {
+  if (A.Empty(1)) return "0";
+  TMatrix m{}, r{};
+  TextToMatrix(A.Text(1), m);
+  const TAffineVector origin{m[3][0], m[3][1], m[3][2]};
+  if (!RotationFromMatrix(m, r)) return "0";
+  TPointRangeSelection keep(*B.ScratchMesh, A.Int(3, 0), A.Int(4, kToEnd));
+  return Count(Move(*B.ScratchMesh, r, origin));
+}
+
 using THandler = std::function<std::string(TDWSPrim&, TArgs&)>;
 
 // Commands that need no mesh.
@@ -541,26 +555,20 @@ const std::unordered_map<std::string, TGroupCommand>& GroupCommands() {
       {"pselpttomatrix",
        {3,
         [](TDWSPrim& B, A_& A) {
-          TMatrix m{}, r{};
-          if (A.Empty(1)) return std::string("0");
-          TextToMatrix(A.Text(1), m);
-          const TAffineVector origin{m[3][0], m[3][1], m[3][2]};
-          if (!RotationFromMatrix(m, r)) return std::string("0");
-          const bool inverse = A.Flag(2);
-          TPointRangeSelection keep(*B.ScratchMesh, A.Int(3, 0), A.Int(4, kToEnd));
-          return Count(TransformSelectedPoints(*B.ScratchMesh, inverse, r, origin, false));
+          return FramedPoints(
+              B, A,
+              [inverse = A.Flag(2)](TMeshA& M, const TMatrix& R, const TAffineVector& Origin) {
+                return TransformSelectedPoints(M, inverse, R, Origin, false);
+              });
         }}},
       {"pselptmirror",
        {3,
         [](TDWSPrim& B, A_& A) {
-          TMatrix m{}, r{};
-          if (A.Empty(1)) return std::string("0");
-          TextToMatrix(A.Text(1), m);
-          const TAffineVector origin{m[3][0], m[3][1], m[3][2]};
-          if (!RotationFromMatrix(m, r)) return std::string("0");
-          const int32_t mode = ClampInt(A.Int(2, 0), 0, 5);
-          TPointRangeSelection keep(*B.ScratchMesh, A.Int(3, 0), A.Int(4, kToEnd));
-          return Count(MirrorSelectedPoints(*B.ScratchMesh, mode, r, origin, false));
+          return FramedPoints(B, A,
+                              [mode = ClampInt(A.Int(2, 0), 0, 5)](TMeshA& M, const TMatrix& R,
+                                                                   const TAffineVector& Origin) {
+                                return MirrorSelectedPoints(M, mode, R, Origin, false);
+                              });
         }}},
       {"pcovertxplane",
        {4,
