@@ -252,6 +252,14 @@ std::string FramedPoints(
   return Count(Move(*B.ScratchMesh, r, origin));
 }
 
+// Runs Change on every point of the range in arguments b and c.
+void ForPointRange(TDWSPrim& B, TArgs& A, const std::function<void(TPointA&)>& Change) {
+  size_t from = 0, to = 0;
+  auto& pts = B.ScratchMesh->Points;
+  if (CutRange(A.Int(2, 0), A.Int(3, kToEnd), pts.size(), from, to))
+    for (size_t i = from; i <= to; ++i) Change(pts[i]);
+}
+
 using THandler = std::function<std::string(TDWSPrim&, TArgs&)>;
 
 // Commands that need no mesh.
@@ -328,43 +336,34 @@ const std::unordered_map<std::string, THandler>& MeshCommands() {
       {"pptsaddvector",
        [](TDWSPrim& B, TArgs& A) {
          const TAffineVector v = A.Direction(1);
-         size_t from = 0, to = 0;
-         auto& pts = B.ScratchMesh->Points;
-         if (CutRange(A.Int(2, 0), A.Int(3, kToEnd), pts.size(), from, to))
-           for (size_t i = from; i <= to; ++i) {
-             pts[i].X += v[0];
-             pts[i].Y += v[1];
-             pts[i].Z += v[2];
-           }
+         ForPointRange(B, A, [&v](TPointA& P) {
+           P.X += v[0];
+           P.Y += v[1];
+           P.Z += v[2];
+         });
          return std::string();
        }},
       {"pptsscalevector",
        [](TDWSPrim& B, TArgs& A) {
          const TAffineVector v = A.Direction(1);
-         size_t from = 0, to = 0;
-         auto& pts = B.ScratchMesh->Points;
-         if (CutRange(A.Int(2, 0), A.Int(3, kToEnd), pts.size(), from, to))
-           for (size_t i = from; i <= to; ++i) {
-             pts[i].X *= v[0];
-             pts[i].Y *= v[1];
-             pts[i].Z *= v[2];
-           }
+         ForPointRange(B, A, [&v](TPointA& P) {
+           P.X *= v[0];
+           P.Y *= v[1];
+           P.Z *= v[2];
+         });
          return std::string();
        }},
       {"pptstransform",
        [](TDWSPrim& B, TArgs& A) {
          TMatrix m{}, r{};
          TextToMatrix(A.Text(1), m);
-         size_t from = 0, to = 0;
-         auto& pts = B.ScratchMesh->Points;
-         if (RotationFromMatrix(m, r) &&
-             CutRange(A.Int(2, 0), A.Int(3, kToEnd), pts.size(), from, to))
-           for (size_t i = from; i <= to; ++i) {
-             const float x = pts[i].X, y = pts[i].Y, z = pts[i].Z;
-             pts[i].X = x * r[0][0] + y * r[1][0] + z * r[2][0];
-             pts[i].Y = x * r[0][1] + y * r[1][1] + z * r[2][1];
-             pts[i].Z = x * r[0][2] + y * r[1][2] + z * r[2][2];
-           }
+         if (!RotationFromMatrix(m, r)) return std::string();
+         ForPointRange(B, A, [&r](TPointA& P) {
+           const float x = P.X, y = P.Y, z = P.Z;
+           P.X = x * r[0][0] + y * r[1][0] + z * r[2][0];
+           P.Y = x * r[0][1] + y * r[1][1] + z * r[2][1];
+           P.Z = x * r[0][2] + y * r[1][2] + z * r[2][2];
+         });
          return std::string();
        }},
       {"pfaceinvert",
