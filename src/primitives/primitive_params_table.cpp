@@ -5,6 +5,7 @@
 #include <initializer_list>
 
 #include "common/core_routines.h"
+#include "common/vector_text_forms.h"
 
 namespace {
 
@@ -504,25 +505,45 @@ bool TPrimitivePanel::ForgetScriptValues(const std::string& Name) {
   return false;
 }
 
+bool TPrimitivePanel::FindScriptEditor(const QObject* Control, uint8_t& Kind, int& K) const {
+  if (Control == nullptr) return false;
+  for (uint8_t k : {pkBoolean, pkInteger, pkFloat, pkCombo}) {
+    const int count = k == pkCombo ? PrimComboCount : PrimEditorCount;
+    for (int i = 0; i < count; ++i) {
+      if (FView.EditorObject(k, i) != Control) continue;
+      Kind = k;
+      K = i;
+      return true;
+    }
+  }
+  return false;
+}
+
 void TPrimitivePanel::ReadScriptControls(TPrimMenuIts& Controls) const {
   for (TPrimMenuIt& C : Controls) {
-    if (C.Control == nullptr) continue;
-    for (uint8_t Kind : {pkBoolean, pkInteger, pkFloat}) {
-      for (int K = 0; K < PrimEditorCount; ++K) {
-        if (FView.EditorObject(Kind, K) != C.Control) continue;
-        C.Value = Kind == pkBoolean   ? (FView.Checked(K) ? 1.0f : 0.0f)
-                  : Kind == pkInteger ? static_cast<float>(FView.IntPosition(K))
-                                      : FView.FloatValue(K);
-        goto Next;
-      }
-    }
-    for (int J = 0; J < PrimComboCount; ++J) {
-      if (FView.EditorObject(pkCombo, J) == C.Control) {
-        C.Value = static_cast<float>(FView.ComboIndex(J));
-        break;
-      }
-    }
-  Next:;
+    uint8_t Kind = 0;
+    int K = 0;
+    if (!FindScriptEditor(C.Control, Kind, K)) continue;
+    C.Value = Kind == pkBoolean   ? (FView.Checked(K) ? 1.0f : 0.0f)
+              : Kind == pkInteger ? static_cast<float>(FView.IntPosition(K))
+              : Kind == pkFloat   ? FView.FloatValue(K)
+                                  : static_cast<float>(FView.ComboIndex(K));
+  }
+}
+
+std::string TPrimitivePanel::ScriptControlText(const TPrimMenuIt& Control) const {
+  uint8_t Kind = 0;
+  int K = 0;
+  if (!FindScriptEditor(Control.Control, Kind, K)) return "0";
+  switch (Kind) {
+    case pkBoolean:
+      return FView.Checked(K) ? "1" : "0";
+    case pkInteger:
+      return std::to_string(FView.IntPosition(K));
+    case pkFloat:
+      return FormatGeneralNumber(FView.FloatValue(K));
+    default:
+      return std::to_string(FView.ComboIndex(K));
   }
 }
 

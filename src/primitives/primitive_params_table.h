@@ -102,6 +102,10 @@ class TPrimitivePanel {
   void StoreScriptValues(const std::string& Name);
   bool ForgetScriptValues(const std::string& Name);
   void ReadScriptControls(TPrimMenuIts& Controls) const;
+  // A script's "getpcontrol" answer for an entry with a live editor: the combo's item index,
+  // the check box as "1" or "0", the integer editor's position, the float editor's value in
+  // the general number form; "0" for an object that is none of the panel's editors.
+  std::string ScriptControlText(const TPrimMenuIt& Control) const;
 
   // Every editor, shown or hidden, into the block of one build.
   TPrimParams ReadPrimParams() const;
@@ -111,6 +115,8 @@ class TPrimitivePanel {
  private:
   void ShowRow(TViewComponents& Row, bool Builtin);
   void StoreRow(TViewComponents& Row) const;
+  // The kind and number of the panel editor behind Control; false when none is.
+  bool FindScriptEditor(const QObject* Control, uint8_t& Kind, int& K) const;
 
   TPrimEditorsView& FView;
 };

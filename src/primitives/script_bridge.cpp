@@ -10,9 +10,11 @@
 #include "common/core_routines.h"
 #include "common/files_folders.h"
 #include "common/text_conversions.h"
+#include "common/vector_text_forms.h"
 #include "engine/ascii_text.h"
 #include "engine/binary_stream.h"
 #include "model/editor_host.h"
+#include "primitives/script_commands.h"
 #include "primitives/vxm_string_list.h"
 
 namespace fs = std::filesystem;
@@ -305,6 +307,7 @@ void TDWSPrim::ClearScratchMesh() {
   ScratchMesh->Textr1[0].clear();
   ScratchMesh->Textr1[1].clear();
   ScratchMesh->FaceG.assign(1, TFaceA{});
+  ++ScratchAdditions;
 }
 
 bool ResolveInFolder(const std::string& Folder, const std::string& Name, std::string& FullName) {
@@ -410,19 +413,7 @@ bool TDWSPrim::ReadInclude(const std::string& Name, std::string& Text) {
 }
 
 std::string TDWSPrim::ScriptCommand(const std::array<std::string, 8>& Args) {
-  // The scratch-mesh counts; the rest of the command set comes with the commands' own module.
-  const std::string cmd = LowerAsciiText(Args[0]);
-  std::string result;
-  if (Args[0] == "GetVXMLog") {
-    result = CommandLog;
-  } else if (ScratchMesh) {
-    if (cmd == "getppointscount")
-      result = std::to_string(ScratchMesh->Points.size());
-    else if (cmd == "getptxcoordcount")
-      result = std::to_string(ScratchMesh->Textr1[0].size());
-    else if (cmd == "getpfacecount")
-      result = std::to_string(ScratchMesh->FaceG.empty() ? 0 : ScratchMesh->FaceG[0].FgTrig.size());
-  }
+  const std::string result = RunScriptCommand(*this, Args);
   AddCommandLog(Args, result);
   return result;
 }
@@ -489,13 +480,19 @@ void TDWSPrim::CallNative(int32_t Id, TScriptCall& Call) {
   if (Id == kVXM) {
     std::array<std::string, 8> args;
     for (int32_t i = 0; i < 8; ++i) args[static_cast<size_t>(i)] = Call.Str(i);
-    const std::string result = ScriptCommand(args);
+    std::string result;
+    try {
+      result = ScriptCommand(args);
+    } catch (const EConvertError& e) {
+      Call.Fail(e.what());
+    }
     Call.ChargeMemory(static_cast<int64_t>(result.size()));
     Call.SetStr(result);
     return;
   }
   if (!ScratchMesh) Call.Fail("There is no mesh to build into");
   TMeshA& m = *ScratchMesh;
+  ++ScratchAdditions;
   if (Id == kAddPoint) {
     Call.ChargeMemory(sizeof(TPointA));
     TPointA p;

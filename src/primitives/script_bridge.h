@@ -13,6 +13,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -101,6 +102,14 @@ class TDWSPrim : public TScriptNatives, public TScriptIncludes {
   bool PrimIgnorePosition = false;
   bool PrimIgnoreScale = false;
   bool PrimIgnoreRotation = false;
+  // The live value of a control the panel made for an entry of Controls, as "getpcontrol"
+  // answers it; unset, an entry answers with its stored value.
+  std::function<std::string(const TPrimMenuIt&)> ControlValueText;
+  // Counts what scripts add to the scratch mesh (and its clearing), so that the check of the
+  // triangles' point indices runs once after the last addition.
+  uint64_t ScratchAdditions = 0;
+  uint64_t FaceCheckStamp = UINT64_MAX;
+  bool FaceIndicesGood = true;
 
   void EnsureScriptEngine();
   void RegisterScriptUnit();

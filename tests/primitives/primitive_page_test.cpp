@@ -256,6 +256,13 @@ TEST_F(PanelTest, ScriptControlsTakeTheEditorsInOrder) {
   EXPECT_EQ(Controls[3].Value, -5);
   EXPECT_EQ(Controls[12].Value, 112) << "unlinked keeps its declared value";
   EXPECT_EQ(Controls[13].Value, 9);
+
+  // What a script's "getpcontrol" reads from the live editors.
+  View.Float[0] = 0.1f;
+  EXPECT_EQ(Panel.ScriptControlText(Controls[3]), "-5");
+  EXPECT_EQ(Panel.ScriptControlText(Controls[13]), "0.100000001490116");
+  EXPECT_EQ(Panel.ScriptControlText(Controls[14]), "2");
+  EXPECT_EQ(Panel.ScriptControlText(Controls[12]), "0") << "no editor";
 }
 
 TEST_F(PanelTest, ScriptValuesAreRememberedByNameAndForgotten) {

@@ -8,6 +8,7 @@
 #include "app/ui/main_window.h"
 #include "common/model_text.h"
 #include "primitives/script_bridge.h"
+#include "primitives/ui/primitive_page.h"
 
 namespace {
 
@@ -57,6 +58,10 @@ void TForm1::CreateScriptBridge() {
   DWSPrim->ScriptsFolder =
       PrepareScriptsFolder(UserDataFolder().toStdString(), PrimitiveScriptsFolder().toStdString());
   DWSPrim->ScratchMesh = &PrimScratchMesh;
+  // Scripts read the live values of the controls the primitive page made for them.
+  DWSPrim->ControlValueText = [this](const TPrimMenuIt& Control) {
+    return PrimitivePage ? PrimitivePage->Panel().ScriptControlText(Control) : std::string("0");
+  };
   DWSPrim->ClearScratchMesh();
 }
 

@@ -1,0 +1,92 @@
+// The script commands on a script primitive of 100,352 triangles (a 224 x 224 grid with a
+// little height so smoothing has work): each selection, editing and texture command as a
+// script calls it, on a fresh copy of the grid with everything selected. Target: 0.1 s each.
+
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "primitives/script_bridge.h"
+
+namespace {
+
+TMeshA MakeGrid(int N) {
+  TMeshA m;
+  m.FaceG.assign(1, TFaceA{});
+  for (int j = 0; j <= N; ++j)
+    for (int i = 0; i <= N; ++i) {
+      TPointA p;
+      p.X = static_cast<float>(i) / N - 0.5f;
+      p.Y = static_cast<float>(j) / N - 0.5f;
+      p.Z = 0.05f * std::sin(p.X * 9) * std::cos(p.Y * 7);
+      p.Selected = 1;
+      m.Points.push_back(p);
+    }
+  for (int j = 0; j < N; ++j)
+    for (int i = 0; i < N; ++i) {
+      const int32_t b = j * (N + 1) + i;
+      for (const auto& c : {std::array<int32_t, 3>{b, b + 1, b + N + 2},
+                            std::array<int32_t, 3>{b, b + N + 2, b + N + 1}}) {
+        TTrigA t;
+        t.P0 = c[0];
+        t.P1 = c[1];
+        t.P2 = c[2];
+        t.Selected = 1;
+        m.FaceG[0].FgTrig.push_back(t);
+      }
+    }
+  return m;
+}
+
+const TMeshA& Grid() {
+  static const TMeshA grid = MakeGrid(224);
+  return grid;
+}
+
+void BM_Command(benchmark::State& State, std::vector<std::string> Call) {
+  TDWSPrim bridge(nullptr);
+  TMeshA mesh;
+  bridge.ScratchMesh = &mesh;
+  std::array<std::string, 8> args;
+  for (size_t i = 0; i < Call.size(); ++i) args[i] = Call[i];
+  for (auto _ : State) {
+    State.PauseTiming();
+    mesh = Grid();
+    ++bridge.ScratchAdditions;
+    bridge.CommandLog.clear();
+    State.ResumeTiming();
+    benchmark::DoNotOptimize(bridge.ScriptCommand(args));
+  }
+  State.counters["triangles"] = static_cast<double>(Grid().FaceG[0].FgTrig.size());
+}
+
+BENCHMARK_CAPTURE(BM_Command, pselectpt, {"pselectpt", "0"})->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Command, pselectptsphere, {"pselectptsphere", "(0;0;0)", "0.3", "0", "1"})
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Command, pselectptbox,
+                  {"pselectptbox", "(1;1;0;0;-1;1;0;0)", "(0;0;0)", "(0.2;0.2;1)", "0", "1"})
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Command, pselecttr, {"pselecttr", "0", "1000"})->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Command, pselecttrsphere, {"pselecttrsphere", "(0;0;0)", "0.3", "0", "1"})
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Command, pselectptofseltr, {"pselectptofseltr", "0", "0", "50000"})
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Command, pselecttrwithselpt, {"pselecttrwithselpt", "0", "2", "0", "20000"})
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Command, pdeleteseltr, {"pdeleteseltr", "0", "50000"})
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Command, pinvselnormal, {"pinvselnormal"})->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Command, pstretchtr, {"pstretchtr", "(0;0;1)", "0.1"})
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Command, pautosmooth, {"pautosmooth", "30"})->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Command, pselpttomatrix, {"pselpttomatrix", "(0;1;0;0;-1;0;0;0)"})
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Command, pcovertxplane, {"pcovertxplane", "(1;0;0)", "(0;1;0)", "1"})
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Command, pcovertxcyl, {"pcovertxcyl", "(1;0;0)", "(0;1;0)", "1"})
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Command, pcovertxbox, {"pcovertxbox", "0"})->Unit(benchmark::kMillisecond);
+
+}  // namespace
