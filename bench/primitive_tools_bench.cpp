@@ -6,6 +6,7 @@
 
 #include <QFont>
 #include <QGuiApplication>
+#include <QPainterPath>
 #include <string>
 
 #include "primitives/lod_impostor.h"
@@ -32,11 +33,37 @@ void BM_PackImpostor(benchmark::State& State) {
 }
 BENCHMARK(BM_PackImpostor)->Arg(64)->Arg(128)->Arg(256)->Unit(benchmark::kMillisecond);
 
-void BM_SpaceText(benchmark::State& State) {
+std::string Line(int64_t Length) {
   const std::string Pattern = "The quick brown fox jumps over the lazy dog 0123456789. ";
   std::string Text;
-  while (Text.size() < static_cast<size_t>(State.range(0))) Text += Pattern;
-  Text.resize(static_cast<size_t>(State.range(0)));
+  while (Text.size() < static_cast<size_t>(Length)) Text += Pattern;
+  Text.resize(static_cast<size_t>(Length));
+  return Text;
+}
+
+// Qt's part: the outlines of the line, flattened.
+void BM_QtGlyphOutlines(benchmark::State& State) {
+  const QString Text = QString::fromStdString(Line(State.range(0)));
+  QFont Font("DejaVu Sans");
+  Font.setPixelSize(100);
+  for (auto _ : State) {
+    QPainterPath Path;
+    Path.addText(0, 0, Font, Text);
+    benchmark::DoNotOptimize(Path.toSubpathPolygons().size());
+  }
+}
+BENCHMARK(BM_QtGlyphOutlines)->Arg(50)->Arg(100)->Arg(200)->Arg(400)->Unit(benchmark::kMillisecond);
+
+// The glyphs and their triangles alone.
+void BM_TextOutline(benchmark::State& State) {
+  const QString Text = QString::fromStdString(Line(State.range(0)));
+  const QFont Font("DejaVu Sans");
+  for (auto _ : State) benchmark::DoNotOptimize(TextOutlineTriangles(Text, Font, 1).Indices.data());
+}
+BENCHMARK(BM_TextOutline)->Arg(50)->Arg(100)->Arg(200)->Arg(400)->Unit(benchmark::kMillisecond);
+
+void BM_SpaceText(benchmark::State& State) {
+  const std::string Text = Line(State.range(0));
   const QFont Font("DejaVu Sans");
   TVexmoElements E;
   E.RecordUndo = false;
@@ -50,7 +77,7 @@ void BM_SpaceText(benchmark::State& State) {
   }
   State.counters["triangles"] = static_cast<double>(Triangles);
 }
-BENCHMARK(BM_SpaceText)->Arg(50)->Arg(100)->Arg(200)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SpaceText)->Arg(50)->Arg(100)->Arg(200)->Arg(400)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

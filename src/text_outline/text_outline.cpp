@@ -3,8 +3,11 @@
 #include <GL/glu.h>
 
 #include <QPainterPath>
+#include <algorithm>
 #include <deque>
 #include <memory>
+#include <utility>
+#include <vector>
 
 #include "common/model_text.h"
 #include "primitives/vexmo_elements.h"
@@ -109,24 +112,39 @@ TTextTriangles TextOutlineTriangles(const QString& Text, const QFont& Font, floa
   gluTessCallback(Tess.get(), GLU_TESS_COMBINE_DATA, reinterpret_cast<TTessCallback>(&OnCombine));
   gluTessCallback(Tess.get(), GLU_TESS_ERROR_DATA, reinterpret_cast<TTessCallback>(&OnError));
 
-  gluTessBeginPolygon(Tess.get(), &S);
-  for (const QPolygonF& Polygon : Polygons) {
-    // A closed subpath repeats its first point at the end; the tessellator closes contours
-    // itself.
-    qsizetype n = Polygon.size();
-    if (n > 1 && Polygon.first() == Polygon.last()) --n;
-    if (n < 3) continue;
-    gluTessBeginContour(Tess.get());
-    for (qsizetype i = 0; i < n; ++i) {
-      TTessVertex& v = S.Vertices.emplace_back();
-      v.Coords[0] = (Polygon[i].x() - Centre.x()) * k;
-      v.Coords[1] = (Centre.y() - Polygon[i].y()) * k;
-      v.Coords[2] = 0;
-      gluTessVertex(Tess.get(), v.Coords, &v);
+  // Contours whose horizontal extents overlap are filled together (a letter and its holes, or
+  // letters that touch); the others one group at a time, which keeps the tessellator's sweep
+  // short and a long line linear.
+  std::vector<std::pair<QRectF, qsizetype>> Order;
+  for (qsizetype i = 0; i < Polygons.size(); ++i) Order.push_back({Polygons[i].boundingRect(), i});
+  std::sort(Order.begin(), Order.end(),
+            [](const auto& a, const auto& b) { return a.first.left() < b.first.left(); });
+  for (size_t First = 0; First < Order.size();) {
+    size_t Last = First + 1;
+    for (double Right = Order[First].first.right();
+         Last < Order.size() && Order[Last].first.left() <= Right; ++Last)
+      Right = std::max(Right, Order[Last].first.right());
+    gluTessBeginPolygon(Tess.get(), &S);
+    for (size_t j = First; j < Last; ++j) {
+      const QPolygonF& Polygon = Polygons[Order[j].second];
+      // A closed subpath repeats its first point at the end; the tessellator closes contours
+      // itself.
+      qsizetype n = Polygon.size();
+      if (n > 1 && Polygon.first() == Polygon.last()) --n;
+      if (n < 3) continue;
+      gluTessBeginContour(Tess.get());
+      for (qsizetype i = 0; i < n; ++i) {
+        TTessVertex& v = S.Vertices.emplace_back();
+        v.Coords[0] = (Polygon[i].x() - Centre.x()) * k;
+        v.Coords[1] = (Centre.y() - Polygon[i].y()) * k;
+        v.Coords[2] = 0;
+        gluTessVertex(Tess.get(), v.Coords, &v);
+      }
+      gluTessEndContour(Tess.get());
     }
-    gluTessEndContour(Tess.get());
+    gluTessEndPolygon(Tess.get());
+    First = Last;
   }
-  gluTessEndPolygon(Tess.get());
   if (S.Failed) return {};
   return std::move(S.Out);
 }
