@@ -1,10 +1,10 @@
 #include "primitives/space_text.h"
 
 #include <algorithm>
-#include <cmath>
 #include <utility>
 
 #include "common/geometry_3d.h"
+#include "engine/vector_geometry.h"
 #include "primitives/vexmo_elements.h"
 
 int32_t SpaceTextSmooth(int32_t Smooth) {
@@ -13,14 +13,10 @@ int32_t SpaceTextSmooth(int32_t Smooth) {
 
 uint32_t SpaceTextSmoothingBits(const TAffineVector& P0, const TAffineVector& P1,
                                 const TAffineVector& P2) {
-  const double ax = P1[0] - P0[0], ay = P1[1] - P0[1], az = P1[2] - P0[2];
-  const double bx = P2[0] - P0[0], by = P2[1] - P0[1], bz = P2[2] - P0[2];
-  const double nx = ay * bz - az * by, ny = az * bx - ax * bz, nz = ax * by - ay * bx;
-  const double Len = std::sqrt(nx * nx + ny * ny + nz * nz);
-  if (!(Len > 0)) return 2;
-  const double z = nz / Len;
-  if (z > 0.5) return 1;
-  if (z < -0.5) return 4;
+  // A triangle without area has the zero normal.
+  const float z = CalcPlaneNormal(P0, P1, P2)[2];
+  if (z > 0.5f) return 1;
+  if (z < -0.5f) return 4;
   return 2;
 }
 

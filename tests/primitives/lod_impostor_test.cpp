@@ -11,6 +11,7 @@
 #include <set>
 #include <utility>
 
+#include "engine/vector_geometry.h"
 #include "model/model_state.h"
 #include "model/undo_history.h"
 #include "primitive_test_support.h"
@@ -215,15 +216,9 @@ struct TImpostorBuild {
 };
 
 TAffineVector NormalOf(const TMeshA& Mesh, const TTrigA& t) {
-  const TAffineVector a = Mesh.Points[static_cast<size_t>(t.P0)].Position(),
-                      b = Mesh.Points[static_cast<size_t>(t.P1)].Position(),
-                      c = Mesh.Points[static_cast<size_t>(t.P2)].Position();
-  const TAffineVector u{b[0] - a[0], b[1] - a[1], b[2] - a[2]},
-      v{c[0] - a[0], c[1] - a[1], c[2] - a[2]};
-  const TAffineVector n{u[1] * v[2] - u[2] * v[1], u[2] * v[0] - u[0] * v[2],
-                        u[0] * v[1] - u[1] * v[0]};
-  const float Len = std::sqrt(n[0] * n[0] + n[1] * n[1] + n[2] * n[2]);
-  return {n[0] / Len, n[1] / Len, n[2] / Len};
+  return CalcPlaneNormal(Mesh.Points[static_cast<size_t>(t.P0)].Position(),
+                         Mesh.Points[static_cast<size_t>(t.P1)].Position(),
+                         Mesh.Points[static_cast<size_t>(t.P2)].Position());
 }
 
 TEST(LodImpostor, GeometryCountsAndSharedTexturePoints) {
