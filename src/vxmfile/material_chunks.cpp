@@ -236,35 +236,24 @@ bool ReadMaterialsChunk(TBinaryReader& reader, TGLMaterialLibrary& library,
                     "Unknown materials version " + std::to_string(version) + ", skipped");
     return false;
   }
-  const int32_t count = reader.ReadInt32();
-  const int64_t recordSize = version >= 2 ? RecordSize(version) : 0;
-  reader.CheckCount(count, 8 + recordSize);
-  struct TEntry {
-    TMaterialSaveRecA Names;
-    TMaterialRec Record;
-  };
-  std::vector<TEntry> entries(static_cast<std::size_t>(count));
   // Everything is read before the library changes, so a malformed list changes nothing.
-  for (TEntry& e : entries) {
-    e.Names.Name = reader.ReadString();
-    e.Names.Texture = reader.ReadString();
-    if (version >= 2) e.Record = ReadRecord(reader, version);
-  }
-
-  for (const TEntry& e : entries) {
-    const std::string& text = e.Names.Texture;
+  const std::vector<TMaterialChunkEntry> entries = ReadMaterialEntries(reader, version);
+  for (const TMaterialChunkEntry& entry : entries) {
+    TBinaryReader recordBytes(entry.Record.data(), MaterialRecordBytes);
+    const TMaterialRec record = ReadRecord(recordBytes, 3);
+    const std::string& text = entry.Texture;
     const std::size_t colon = text.find(':');
     const std::string file = text.substr(0, colon);
     const std::string second = colon == std::string::npos ? std::string() : text.substr(colon + 1);
-    TGLLibMaterial* m = library.LibMaterialByName(e.Names.Name);
+    TGLLibMaterial* m = library.LibMaterialByName(entry.Name);
     // A face group named a material that the saved model did not have (an imported mesh
     // without materials). Adding an empty one here would give the model a material it never
     // had, and the next save a record the first did not write.
-    if (!rules.Strict && m == nullptr && version >= 2 && e.Record.Exists == 0 &&
+    if (!rules.Strict && m == nullptr && version >= 2 && record.Exists == 0 &&
         !library.FileExistsInPaths(file))
       continue;
     const bool added = m == nullptr;
-    if (added) m = library.Add(e.Names.Name);
+    if (added) m = library.Add(entry.Name);
     // Loaded even when the file is missing, so that the library's hooks hear of the name (and
     // may record it or give a placeholder); a missing or damaged picture leaves the material
     // as it was.
@@ -283,9 +272,48 @@ bool ReadMaterialsChunk(TBinaryReader& reader, TGLMaterialLibrary& library,
       }
     }
     m->Texture2Name = second;
-    if (version >= 2 && e.Record.Exists != 0) ApplyRecord(*m, e.Record, version);
+    if (version >= 2 && record.Exists != 0) ApplyRecord(*m, record, version);
   }
   return true;
+}
+
+std::array<uint8_t, MaterialRecordBytes> MaterialRecordOf(const TGLLibMaterial& material) {
+  TBinaryWriter w;
+  WriteRecord(w, RecordOf(material), 3);
+  std::array<uint8_t, MaterialRecordBytes> bytes{};
+  std::copy_n(w.Data().begin(), MaterialRecordBytes, bytes.begin());
+  return bytes;
+}
+
+void ApplyMaterialRecord(TGLLibMaterial& material,
+                         const std::array<uint8_t, MaterialRecordBytes>& record) {
+  TBinaryReader r(record.data(), MaterialRecordBytes);
+  ApplyRecord(material, ReadRecord(r, 3), 3);
+}
+
+std::vector<TMaterialChunkEntry> ReadMaterialEntries(TBinaryReader& reader, int32_t version) {
+  const int32_t count = reader.ReadInt32();
+  const int64_t recordSize = version >= 2 ? RecordSize(version) : 0;
+  reader.CheckCount(count, 8 + recordSize);
+  std::vector<TMaterialChunkEntry> entries(static_cast<std::size_t>(count));
+  for (TMaterialChunkEntry& e : entries) {
+    e.Name = reader.ReadString();
+    e.Texture = reader.ReadString();
+    if (recordSize > 0) reader.ReadBuffer(e.Record.data(), recordSize);
+  }
+  return entries;
+}
+
+int32_t WriteMaterialEntries(TBinaryWriter& writer,
+                             const std::vector<TMaterialChunkEntry>& entries) {
+  writer.WriteByte(MaterialChunkVersion);
+  writer.WriteInt32(static_cast<int32_t>(entries.size()));
+  for (const TMaterialChunkEntry& e : entries) {
+    writer.WriteString(e.Name);
+    writer.WriteString(e.Texture);
+    writer.WriteBuffer(e.Record.data(), MaterialRecordBytes);
+  }
+  return static_cast<int32_t>(entries.size());
 }
 
 const TGLLibMaterial* MaterialToEmbed(const TGLMaterialLibrary& library,

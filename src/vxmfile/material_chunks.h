@@ -5,6 +5,7 @@
 // bump shaders that materials carry. All three walk one save list built from the materials
 // the mesh objects use (or from the whole library).
 
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -44,6 +45,26 @@ int32_t WriteMaterialsChunk(TBinaryWriter& writer, const TGLMaterialLibrary& lib
                             const TMeshObjectList& meshObjects,
                             const TMaterialFileNameNeededEvent& onFileNameNeeded, uint8_t version,
                             bool saveUnused, TMaterialSaveRecAs& saveList);
+// One MAT1 entry as stored: name, texture text and the property record's bytes (the 101
+// bytes of layout 3; layout 2 leaves the last byte 0, layout 1 all of them).
+inline constexpr int MaterialRecordBytes = 101;
+struct TMaterialChunkEntry {
+  std::string Name;
+  std::string Texture;
+  std::array<uint8_t, MaterialRecordBytes> Record{};
+};
+// The entries of a MAT1 body of layout 1, 2 or 3 whose version byte was just read.
+std::vector<TMaterialChunkEntry> ReadMaterialEntries(TBinaryReader& reader, int32_t version);
+// Writes a MAT1 body of layout 3: the version byte and the entries; returns their count.
+int32_t WriteMaterialEntries(TBinaryWriter& writer,
+                             const std::vector<TMaterialChunkEntry>& entries);
+
+// A library material's property record as stored, and the material's settings from one
+// (the apply flag is not read).
+std::array<uint8_t, MaterialRecordBytes> MaterialRecordOf(const TGLLibMaterial& material);
+void ApplyMaterialRecord(TGLLibMaterial& material,
+                         const std::array<uint8_t, MaterialRecordBytes>& record);
+
 // Reads a MAT1 body into the library: existing materials get their texture file and settings,
 // missing ones are added, except an entry whose record says the saved model had no such
 // material and whose texture file is not found: the model stays without it, as it was saved.

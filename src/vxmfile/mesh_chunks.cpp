@@ -210,12 +210,13 @@ TAffineVector FaceNormal(const TAffineVectorList& v, int32_t i0, int32_t i1, int
 }
 
 void ReadWeights(TBinaryReader& r, TMeshObject& mesh, int32_t nV, int32_t boneCount,
-                 TChunkMessages* messages, bool strict) {
+                 TChunkMessages* messages, bool strict, bool plain, bool skeletonLoaded,
+                 int32_t& weightType) {
   auto* skin = dynamic_cast<TSkeletonMeshObject*>(&mesh);
   int64_t badIds = 0;
   const int64_t at = r.AbsolutePosition();
   auto boneId = [&](int32_t id) {
-    if (id >= 0 && id < boneCount) return id;
+    if (plain || (id >= 0 && id < boneCount)) return id;
     if (strict) {
       throw EReadError("Bone ID " + std::to_string(id) + " outside the skeleton's " +
                            std::to_string(boneCount) + " bones",
@@ -226,7 +227,8 @@ void ReadWeights(TBinaryReader& r, TMeshObject& mesh, int32_t nV, int32_t boneCo
   };
   const int32_t x = r.ReadInt32();
   if (x < 1) {
-    if (r.ReadInt32() != 1) return;
+    weightType = r.ReadInt32();
+    if (weightType != 1) return;
     const int32_t B = r.ReadInt32();
     const int32_t R = r.ReadInt32();
     const bool wide = boneCount > 127;
@@ -261,7 +263,7 @@ void ReadWeights(TBinaryReader& r, TMeshObject& mesh, int32_t nV, int32_t boneCo
   } else {
     const int32_t size = boneCount >= 255 ? 2 : 1;
     r.CheckCount(x, size);
-    if (skin == nullptr) {
+    if (skin == nullptr || (plain && !skeletonLoaded)) {
       r.Skip(static_cast<int64_t>(x) * size);
     } else {
       if (x > nV) {
@@ -277,7 +279,7 @@ void ReadWeights(TBinaryReader& r, TMeshObject& mesh, int32_t nV, int32_t boneCo
         skin->VerticesBonesWeights(v, 0) = {boneId(id), 1.0f};
       }
     }
-    r.ReadInt32();
+    weightType = r.ReadInt32();
   }
   if (badIds > 0) {
     AddChunkMessage(messages, Tag,
@@ -380,15 +382,18 @@ bool ReadMeshesChunk(TBinaryReader& reader, TMeshObjectList& meshObjects, TVXMGr
                      TChunkMessages* messages, const TMeshReadRules& rules) {
   TBinaryReader& r = reader;
   std::unique_ptr<TMeshObject> object;
-  if (skeletonLoaded) {
+  // The plain form keeps normals and stored IDs; a skeleton then only widens the bone fields.
+  const bool rebuildNormals = skeletonLoaded && !rules.Plain;
+  if (skeletonLoaded || rules.Plain) {
     object = std::make_unique<TSkeletonMeshObject>();
   } else {
     object = std::make_unique<TMeshObject>();
   }
   TMeshObject& mesh = *object;
   mesh.Name = r.ReadString();
-  r.ReadByte();
+  const uint8_t hasBones = r.ReadByte();
   const int32_t version = r.ReadByte();
+  if (rules.Stored != nullptr) *rules.Stored = {hasBones, static_cast<uint8_t>(version), 0, {}};
   if (version != 2 && version != 3) {
     if (rules.Strict) {
       Beep();
@@ -404,7 +409,7 @@ bool ReadMeshesChunk(TBinaryReader& reader, TMeshObjectList& meshObjects, TVXMGr
   const int32_t nV = r.ReadInt32();
   mesh.Vertices.Data = r.ReadArray<TAffineVector>(nV);
   const int32_t nN = r.ReadInt32();
-  if (skeletonLoaded) {
+  if (rebuildNormals) {
     // Skinned normals are rebuilt from the faces below.
     r.CheckCount(nN, 12);
     r.Skip(static_cast<int64_t>(nN) * 12);
@@ -439,7 +444,10 @@ bool ReadMeshesChunk(TBinaryReader& reader, TMeshObjectList& meshObjects, TVXMGr
   readUV(nM, mesh.LightMapTexCoords);
 
   if (rules.LayerCount != nullptr) *rules.LayerCount = layers;
-  ReadWeights(r, mesh, nV, boneCount, messages, rules.Strict);
+  int32_t weightType = 0;
+  ReadWeights(r, mesh, nV, boneCount, messages, rules.Strict, rules.Plain, skeletonLoaded,
+              weightType);
+  if (rules.Stored != nullptr) rules.Stored->BoneWeightType = weightType;
 
   const int32_t nF = r.ReadInt32();
   // The smallest face group: format, mode, name, visible flag, material, index counts.
@@ -475,10 +483,13 @@ bool ReadMeshesChunk(TBinaryReader& reader, TMeshObjectList& meshObjects, TVXMGr
 
     const int32_t nI = r.ReadInt32();
     fg->VertexIndices = ReadIndices(r, nI, nV, format, "vertex");
+    int32_t storedSmoothing = -1;
     if (format == 2) {
       const int32_t nS = r.ReadInt32();
       newSmoothing[k] = r.ReadArray<uint32_t>(nS);
+      storedSmoothing = nS;
     }
+    if (rules.Stored != nullptr) rules.Stored->SmoothCounts.push_back(storedSmoothing);
     if (newSmoothing[k].empty()) newSmoothing[k].assign(static_cast<std::size_t>(nI / 3), 0);
 
     const int32_t nNI = r.ReadInt32();
@@ -501,7 +512,7 @@ bool ReadMeshesChunk(TBinaryReader& reader, TMeshObjectList& meshObjects, TVXMGr
     const TIntegerList table = plain ? TIntegerList() : FaceGroupTriangleCorners(fg->Mode, nI);
     const int32_t cornerCount = plain ? FaceGroupTriangleCount(fg->Mode, nI) * 3 : table.Count();
     const auto corner = [&](int32_t c) { return plain ? c : table[c]; };
-    if (skeletonLoaded) {
+    if (rebuildNormals) {
       AssignLarge(fg->NormalIndices.Data, fg->VertexIndices.Data);
       for (int32_t c = 0; c + 2 < cornerCount; c += 3) {
         const int32_t i0 = fg->VertexIndices[corner(c)];
@@ -512,7 +523,7 @@ bool ReadMeshesChunk(TBinaryReader& reader, TMeshObjectList& meshObjects, TVXMGr
         mesh.Normals[i1] = n;
         mesh.Normals[i2] = n;
       }
-    } else if (nNI == 0 && nN == 0 && cornerCount > 0) {
+    } else if (nNI == 0 && nN == 0 && cornerCount > 0 && !rules.Plain) {
       // Saved without normals: flat normals, one per triangle. The file's normal count decides,
       // not the list, which earlier face groups have already filled.
       ReserveLarge(normalIndices.Data, static_cast<std::size_t>(nI));

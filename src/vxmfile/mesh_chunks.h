@@ -46,8 +46,23 @@ void WriteMeshesChunk(TBinaryWriter& writer, const TMeshObject& meshObject,
 // The strict form (the engine-side loader's) goes on past nothing: an unknown mesh layout or
 // face-group format, or a texture layer count other than 1 or 2, throws EAssertionFailed with
 // the loader's message, and a bone ID outside the skeleton throws EReadError.
+// What a mesh chunk stores beside the mesh object: the byte after the name, the layout, and
+// the weight form's type value.
+struct TMeshChunkStored {
+  uint8_t HasBones = 0;
+  uint8_t Version = 0;
+  int32_t BoneWeightType = 0;
+  // Per face group the stored number of smoothing values; -1 for format 1, which has none.
+  std::vector<int32_t> SmoothCounts;
+};
+//
+// The plain form (the plug-in exchange's record) keeps what the file holds: the normals also
+// with a skeleton, no normals made up, weight records also without a skeleton and bone IDs as
+// stored; the object is always skinned.
 struct TMeshReadRules {
   bool Strict = false;
+  bool Plain = false;
+  TMeshChunkStored* Stored = nullptr;
   // When set, receives the mesh's texture layer count (1, or 2 with lightmap coordinates).
   int32_t* LayerCount = nullptr;
 };

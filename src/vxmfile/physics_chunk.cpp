@@ -281,7 +281,10 @@ void PhysRecordsToLists(TBodyAList& Bodies, TJointsAList& Joints, const TPhysRec
 
 void WritePhysicsChunk(TBinaryWriter& Stream, const std::string& MeshNames,
                        const TBodyAList& Bodies, const TJointsAList& Joints) {
-  const TPhysRecords R = PhysListsToRecords(Bodies, Joints, MeshNames);
+  WritePhysicsRecords(Stream, PhysListsToRecords(Bodies, Joints, MeshNames));
+}
+
+void WritePhysicsRecords(TBinaryWriter& Stream, const TPhysRecords& R) {
   Stream.WriteByte(1);
   Stream.WriteInt32(CountOf(R.BodyNames.size()));
   Stream.WriteInt32(CountOf(R.GeomNames.size()));

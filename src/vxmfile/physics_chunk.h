@@ -89,6 +89,9 @@ TPhysRecords PhysListsToRecords(const TBodyAList& Bodies, const TJointsAList& Jo
 void PhysRecordsToLists(TBodyAList& Bodies, TJointsAList& Joints, const TPhysRecords& Records,
                         bool Add);
 
+// Writes the chunk body in the current layout from records (their link starts and counts as
+// they are).
+void WritePhysicsRecords(TBinaryWriter& Stream, const TPhysRecords& Records);
 // Writes the chunk body in the current layout.
 void WritePhysicsChunk(TBinaryWriter& Stream, const std::string& MeshNames,
                        const TBodyAList& Bodies, const TJointsAList& Joints);

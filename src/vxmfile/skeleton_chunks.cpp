@@ -32,15 +32,49 @@ using TBonePose = std::array<float, 6>;
 
 }  // namespace
 
-void WriteSkeletonChunk(TBinaryWriter& writer, const TGLActor& actor) {
-  std::vector<TBoneEntry> bones;
-  Flatten(actor.Skeleton.RootBones, -1, bones);
-  writer.WriteByte(SkeletonChunkVersion);
-  for (const TBoneEntry& b : bones) {
-    writer.WriteInt16(BoneId16(b.ID));
-    writer.WriteInt16(BoneId16(b.Parent));
-    writer.WriteString(*b.Name);
+std::vector<TSkeletonChunkBone> ReadSkeletonBones(TBinaryReader& reader, int32_t boneCount) {
+  // ID, parent and an empty name at the least.
+  reader.CheckCount(boneCount, 8);
+  std::vector<TSkeletonChunkBone> bones(static_cast<std::size_t>(boneCount));
+  for (TSkeletonChunkBone& e : bones) {
+    e.ID = reader.ReadInt16();
+    e.Parent = reader.ReadInt16();
+    e.Name = reader.ReadString();
   }
+  return bones;
+}
+
+void WriteSkeletonBones(TBinaryWriter& writer, const std::vector<TSkeletonChunkBone>& bones) {
+  writer.WriteByte(SkeletonChunkVersion);
+  for (const TSkeletonChunkBone& b : bones) {
+    writer.WriteInt16(b.ID);
+    writer.WriteInt16(b.Parent);
+    writer.WriteString(b.Name);
+  }
+}
+
+TSkelAnimChunkHead ReadSkelAnimHead(TBinaryReader& reader) {
+  TSkelAnimChunkHead head;
+  head.Interval = reader.ReadInt32();
+  head.Mode = reader.ReadByte();
+  head.Name = reader.ReadString();
+  return head;
+}
+
+void WriteSkelAnimHead(TBinaryWriter& writer, const TSkelAnimChunkHead& head) {
+  writer.WriteByte(SkelAnimChunkVersion);
+  writer.WriteInt32(head.Interval);
+  writer.WriteByte(head.Mode);
+  writer.WriteString(head.Name);
+}
+
+void WriteSkeletonChunk(TBinaryWriter& writer, const TGLActor& actor) {
+  std::vector<TBoneEntry> flat;
+  Flatten(actor.Skeleton.RootBones, -1, flat);
+  std::vector<TSkeletonChunkBone> bones;
+  bones.reserve(flat.size());
+  for (const TBoneEntry& b : flat) bones.push_back({BoneId16(b.ID), BoneId16(b.Parent), *b.Name});
+  WriteSkeletonBones(writer, bones);
 }
 
 bool ReadSkeletonChunk(TBinaryReader& reader, TGLBaseMesh& target, int32_t boneCount,
@@ -55,19 +89,7 @@ bool ReadSkeletonChunk(TBinaryReader& reader, TGLBaseMesh& target, int32_t boneC
                     "Unknown skeleton version " + std::to_string(version) + ", skipped");
     return false;
   }
-  // ID, parent and an empty name at the least.
-  reader.CheckCount(boneCount, 8);
-  struct TEntry {
-    int16_t ID;
-    int16_t Parent;
-    std::string Name;
-  };
-  std::vector<TEntry> entries(static_cast<std::size_t>(boneCount));
-  for (TEntry& e : entries) {
-    e.ID = reader.ReadInt16();
-    e.Parent = reader.ReadInt16();
-    e.Name = reader.ReadString();
-  }
+  const std::vector<TSkeletonChunkBone> entries = ReadSkeletonBones(reader, boneCount);
   TSkeleton& skeleton = target.Skeleton;
   if (!skeleton.RootBones.Empty()) {
     if (rules.Strict) throw EAssertionFailed("Error ! Skeletone is already exisxts");
@@ -77,7 +99,7 @@ bool ReadSkeletonChunk(TBinaryReader& reader, TGLBaseMesh& target, int32_t boneC
   // Parents are found among the bones built so far; the first bone of an ID wins.
   std::unordered_map<int32_t, TSkeletonBone*> byId;
   int32_t orphans = 0;
-  for (const TEntry& e : entries) {
+  for (const TSkeletonChunkBone& e : entries) {
     TSkeletonBone* bone = nullptr;
     if (e.Parent == -1) {
       bone = skeleton.RootBones.Add(e.ID, e.Name);
@@ -138,10 +160,7 @@ void WriteSkelAnimsChunk(TBinaryWriter& writer, const TGLActor& actor, int32_t a
       poses.push_back({p[0], p[1], p[2], r[0], r[1], r[2]});
     }
   }
-  writer.WriteByte(SkelAnimChunkVersion);
-  writer.WriteInt32(interval);
-  writer.WriteByte(mode);
-  writer.WriteString(a->Name);
+  WriteSkelAnimHead(writer, {interval, mode, a->Name});
   writer.WriteArray(poses);
 }
 
@@ -157,10 +176,9 @@ bool ReadSkelAnimsChunk(TBinaryReader& reader, TGLBaseMesh& target, int32_t /*an
                     "Unknown animation version " + std::to_string(version) + ", skipped");
     return false;
   }
-  const int32_t interval = reader.ReadInt32();
-  const uint8_t mode = reader.ReadByte();
-  const std::string name = reader.ReadString();
-  extras = {interval, mode};
+  const TSkelAnimChunkHead head = ReadSkelAnimHead(reader);
+  const std::string& name = head.Name;
+  extras = {head.Interval, head.Mode};
   if (frameCount <= 0 || boneCount <= 0) {
     AddChunkMessage(messages, "ANM1",
                     "Animation \"" + PrintableBytes(name) + "\" has no frames or no bones");

@@ -5,6 +5,7 @@
 // its frame interval and play mode.
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "engine/actor.h"
@@ -18,6 +19,25 @@ inline constexpr uint8_t SkelAnimChunkVersion = 1;
 // Writes the SKL1 body: the version, then every bone in pre-order (each root, then its
 // descendants) as ID, parent ID (-1 for a root) and name. IDs outside 16 bits throw EStreamError.
 void WriteSkeletonChunk(TBinaryWriter& writer, const TGLActor& actor);
+// The bone records of an SKL1 body of layout 1 and the head of an ANM1 body, as stored; the
+// plain-record codec reads and writes these directly.
+struct TSkeletonChunkBone {
+  int16_t ID = 0;
+  int16_t Parent = -1;
+  std::string Name;
+};
+std::vector<TSkeletonChunkBone> ReadSkeletonBones(TBinaryReader& reader, int32_t boneCount);
+// The version byte, then the bones in the given order.
+void WriteSkeletonBones(TBinaryWriter& writer, const std::vector<TSkeletonChunkBone>& bones);
+struct TSkelAnimChunkHead {
+  int32_t Interval = 0;
+  uint8_t Mode = 0;
+  std::string Name;
+};
+TSkelAnimChunkHead ReadSkelAnimHead(TBinaryReader& reader);
+// The version byte, interval, mode and name; the frames follow.
+void WriteSkelAnimHead(TBinaryWriter& writer, const TSkelAnimChunkHead& head);
+
 // The strict form of the skeleton readers (the engine-side loader's) throws EAssertionFailed
 // where the editor's goes on: an unknown layout, a target skeleton that has bones already, a
 // bone whose parent was not built before it.

@@ -49,6 +49,7 @@
 #include "primitives/script_bridge.h"
 #include "primitives/vexmo_elements.h"
 #include "texture/tx_edit.h"
+#include "vxmfile/ui/plugins_menu.h"
 
 namespace {
 
@@ -469,6 +470,7 @@ void TForm1::FormCreate() {
     if (Step == 5) CreateViewports();
     if (Step == 12) CreateScriptBridge();  // the script bridge
     if (Step == 13) CreatePrimitivePresets();  // "primitives.bin"
+    if (Step == 16) CreatePluginsMenu();       // "pluglist.ini"
     if (Step == 10) {
       Doc->MeshCur = -1;
       Doc->FaceCur = -1;
@@ -597,6 +599,7 @@ void TForm1::FormDestroy() {
       WriteLog("FormDestroy", Step);
       if (Step == 15) FreeScriptBridge();  // the script bridge
       if (Step == 16) SavePrimitivePresetsFile();
+      if (Step == 18) FreePluginsMenu();  // "pluglist.ini"
     }
     WriteLog("FormDestroy", 19);
     if (FilesHistory) {

@@ -96,6 +96,7 @@ class TGLBaseSceneObject;
 class QEvent;
 struct TGLRenderContextInfo;
 class TVexmoElements;
+class TPluginsMenuB;
 class TFLightScheme;
 class TFLMap1;
 class TCollEdit;
@@ -1204,6 +1205,15 @@ class TForm1 : public QMainWindow, public TEditorHost, public TTxImageHost {
   void CollidersMainUpdate(bool& Changed);
 
  public:
+  // ---- The Plugins menu and the plug-in exchange (main_window_plugins.cpp) ----
+  QMenu* Plugins1 = nullptr;
+  std::unique_ptr<TPluginsMenuB> PluginsMenuB;
+  // Creates the menu from "pluglist.ini" (hidden until a plug-in is listed).
+  void CreatePluginsMenu();
+  // Writes "pluglist.ini" and frees the menu.
+  void FreePluginsMenu();
+  void OnPluginStartClick(int32_t Index);
+
   // ---- The primitive generator (main_window_primitives.cpp); last, so it goes first ----
   std::unique_ptr<TVexmoElements> PrimElements;
   // Made at the first show, once the undo history exists.

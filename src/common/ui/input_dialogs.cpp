@@ -477,6 +477,13 @@ int32_t AddRadios(TInputDialog& D, QButtonGroup& Group, const QStringList& Items
     Top = R->geometry().bottom() + 1 + 5;
     D.SetBottom(R->geometry().bottom() + 1);
   }
+  // The group, made exclusive after the start state was set, has not seen that choice checked
+  // and would leave it checked beside the user's: a new choice clears the others itself.
+  QObject::connect(&Group, &QButtonGroup::idToggled, &D, [&Group](int Id, bool On) {
+    if (!On) return;
+    for (QAbstractButton* B : Group.buttons())
+      if (Group.id(B) != Id && B->isChecked()) B->setChecked(false);
+  });
   return Widest;
 }
 

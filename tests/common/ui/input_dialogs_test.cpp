@@ -129,6 +129,17 @@ TEST(InputDialogs, DropDownsAndRadios) {
   });
   EXPECT_FALSE(InputQueryRadio("R", "Pick", "x\ny\nz", Index));
   EXPECT_EQ(Index, -1);
+  // Another choice than the one preselected is the answer.
+  Index = 0;
+  WhenDialogOpens<TInputDialog>([](TInputDialog& D) {
+    const auto Radios = D.findChildren<QRadioButton*>();
+    ASSERT_EQ(Radios.size(), 3);
+    Radios[2]->click();
+    EXPECT_FALSE(Radios[0]->isChecked());
+    ClickOk(D);
+  });
+  EXPECT_TRUE(InputQueryRadio("R", "Pick", "x\ny\nz", Index));
+  EXPECT_EQ(Index, 2);
   Index = 2;
   WhenDialogOpens<TInputDialog>([](TInputDialog& D) { PressEsc(D); });
   EXPECT_FALSE(InputQueryRadio("R", "Pick", "x\ny\nz", Index));
