@@ -15,6 +15,7 @@ PACKAGES=(
   xvfb xauth
   clang libclang-rt-14-dev llvm
   assimp-utils
+  fonts-dejavu-core
 )
 
 missing=()

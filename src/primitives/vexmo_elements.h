@@ -105,6 +105,9 @@ bool EstimatePrimitiveCounts(int32_t Type, const TPrimParams& Params, TPrimCount
 // is a range error (std::out_of_range): the bits are unsigned.
 void SetTrigTexAndSmooth(TTrigA& Trig, int32_t Tex0, int32_t Tex1, int32_t Tex2, int32_t Smooth);
 
+struct TImpostorTexEntry;
+struct TTextTriangles;
+
 class TVexmoElements {
  public:
   TVexmoElements();
@@ -210,6 +213,16 @@ class TVexmoElements {
   void RevolveProfile(const TAffineVector& Center, int32_t Face, int32_t Segments,
                       const TCylElements& Profile, bool Closed, const std::string& Caption,
                       bool Absolute, float StartAngle, float Sweep);
+
+  // The level-of-detail impostor's box ("as cube") or crossed planes around Min..Max, textured
+  // by the 24 entries of its packed snapshots (lod_impostor.h). Without UpAxis no face looks
+  // up or down. The points stay where the model is: no centre, no turn for the camera's up.
+  void BuildImpostorGeometry(const TAffineVector& Min, const TAffineVector& Max,
+                             const std::array<TImpostorTexEntry, 24>& Entries, bool AsCube,
+                             bool UpAxis);
+  // The text primitive from the flat triangles of its glyphs, recorded at scale 1 / Smooth
+  // (space_text.h). False, with no undo point, when there is nothing to add.
+  bool BuildSpaceTextMesh(TTextTriangles Recorded, int32_t Smooth);
 
   // ---- What every builder does, for the builders of other files ----
   // The undo point, when there is a history and RecordUndo is set.

@@ -1,0 +1,92 @@
+// The level-of-detail impostor's packing (six snapshots of a quality into one texture image)
+// and the text primitive (a line of text through glyph outlines, the tessellator and the mesh
+// steps), each at three sizes so that the growth shows whether they stay linear.
+
+#include <benchmark/benchmark.h>
+
+#include <QFont>
+#include <QGuiApplication>
+#include <QPainterPath>
+#include <string>
+
+#include "primitives/lod_impostor.h"
+#include "primitives/vexmo_elements.h"
+#include "text_outline/text_outline.h"
+
+namespace {
+
+void BM_PackImpostor(benchmark::State& State) {
+  const int32_t Side = static_cast<int32_t>(State.range(0));
+  const auto Cameras = ImpostorCameras({-3, -3, -1}, {3, 3, 1});
+  std::array<std::array<int32_t, 2>, 6> Sizes;
+  Sizes.fill({Side, Side});
+  std::array<QImage, 6> Shots;
+  for (size_t k = 0; k < 6; ++k) {
+    Shots[k] = QImage(Side, Side, QImage::Format_RGB32);
+    Shots[k].fill(QColor::fromHsv(static_cast<int>(k) * 60, 200, 200));
+  }
+  for (auto _ : State) {
+    const TImpostorLayout L = PackImpostor(Cameras, Sizes, true);
+    QImage Image = ComposeImpostorImage(L, Shots, Qt::gray, true);
+    benchmark::DoNotOptimize(Image.constBits());
+  }
+}
+BENCHMARK(BM_PackImpostor)->Arg(64)->Arg(128)->Arg(256)->Unit(benchmark::kMillisecond);
+
+std::string Line(int64_t Length) {
+  const std::string Pattern = "The quick brown fox jumps over the lazy dog 0123456789. ";
+  std::string Text;
+  while (Text.size() < static_cast<size_t>(Length)) Text += Pattern;
+  Text.resize(static_cast<size_t>(Length));
+  return Text;
+}
+
+// Qt's part: the outlines of the line, flattened.
+void BM_QtGlyphOutlines(benchmark::State& State) {
+  const QString Text = QString::fromStdString(Line(State.range(0)));
+  QFont Font("DejaVu Sans");
+  Font.setPixelSize(100);
+  for (auto _ : State) {
+    QPainterPath Path;
+    Path.addText(0, 0, Font, Text);
+    benchmark::DoNotOptimize(Path.toSubpathPolygons().size());
+  }
+}
+BENCHMARK(BM_QtGlyphOutlines)->Arg(50)->Arg(100)->Arg(200)->Arg(400)->Unit(benchmark::kMillisecond);
+
+// The glyphs and their triangles alone.
+void BM_TextOutline(benchmark::State& State) {
+  const QString Text = QString::fromStdString(Line(State.range(0)));
+  const QFont Font("DejaVu Sans");
+  for (auto _ : State) benchmark::DoNotOptimize(TextOutlineTriangles(Text, Font, 1).Indices.data());
+}
+BENCHMARK(BM_TextOutline)->Arg(50)->Arg(100)->Arg(200)->Arg(400)->Unit(benchmark::kMillisecond);
+
+void BM_SpaceText(benchmark::State& State) {
+  const std::string Text = Line(State.range(0));
+  const QFont Font("DejaVu Sans");
+  TVexmoElements E;
+  E.RecordUndo = false;
+  size_t Triangles = 0;
+  for (auto _ : State) {
+    TMeshA Mesh;
+    Mesh.FaceG.resize(1);
+    E.SetTarget(Mesh, 0);
+    BuildSpaceText(E, Text, 2, Font);
+    Triangles = Mesh.FaceG[0].FgTrig.size();
+  }
+  State.counters["triangles"] = static_cast<double>(Triangles);
+}
+BENCHMARK(BM_SpaceText)->Arg(50)->Arg(100)->Arg(200)->Arg(400)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  // Glyph outlines need the font database of a GUI application; no display is used.
+  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  QGuiApplication App(argc, argv);
+  benchmark::Initialize(&argc, argv);
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}
