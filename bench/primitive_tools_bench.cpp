@@ -1,15 +1,20 @@
-// The level-of-detail impostor's packing (six snapshots of a quality into one texture image)
-// and the text primitive (a line of text through glyph outlines, the tessellator and the mesh
-// steps), each at three sizes so that the growth shows whether they stay linear.
+// The level-of-detail impostor's packing (six snapshots of a quality into one texture image),
+// the text primitive (a line of text through glyph outlines, the tessellator and the mesh
+// steps) and the cut of a large face group by a sphere, each at several sizes so that the
+// growth shows whether they stay linear.
 
 #include <benchmark/benchmark.h>
 
 #include <QFont>
 #include <QGuiApplication>
 #include <QPainterPath>
+#include <cmath>
 #include <string>
 
+#include "model/editor_host.h"
+#include "model/model_records.h"
 #include "primitives/lod_impostor.h"
+#include "primitives/primitive_cut.h"
 #include "primitives/vexmo_elements.h"
 #include "text_outline/text_outline.h"
 
@@ -78,6 +83,57 @@ void BM_SpaceText(benchmark::State& State) {
   State.counters["triangles"] = static_cast<double>(Triangles);
 }
 BENCHMARK(BM_SpaceText)->Arg(50)->Arg(100)->Arg(200)->Arg(400)->Unit(benchmark::kMillisecond);
+
+// A flat grid of Triangles triangles over -5..5 cut by a sphere of about 1,000 triangles and
+// radius 2 standing on it; "don't cut", so every crossed triangle is replaced by its pieces.
+void BM_CutGridWithSphere(benchmark::State& State) {
+  const int32_t Cells = static_cast<int32_t>(std::sqrt(static_cast<double>(State.range(0)) / 2));
+  TMeshA Grid;
+  Grid.FaceG.resize(1);
+  for (int32_t j = 0; j <= Cells; ++j)
+    for (int32_t i = 0; i <= Cells; ++i) {
+      TPointA P;
+      P.SetPosition({-5 + 10.0f * i / Cells, -5 + 10.0f * j / Cells, 0.01f});
+      Grid.Points.push_back(P);
+    }
+  const auto At = [&](int32_t i, int32_t j) { return j * (Cells + 1) + i; };
+  for (int32_t j = 0; j < Cells; ++j)
+    for (int32_t i = 0; i < Cells; ++i) {
+      TTrigA a, b;
+      a.P0 = At(i, j), a.P1 = At(i + 1, j), a.P2 = At(i + 1, j + 1);
+      b.P0 = At(i, j), b.P1 = At(i + 1, j + 1), b.P2 = At(i, j + 1);
+      Grid.FaceG[0].FgTrig.push_back(a);
+      Grid.FaceG[0].FgTrig.push_back(b);
+    }
+  TVexmoElements E;
+  E.RecordUndo = false;
+  TMeshA Sphere;
+  Sphere.FaceG.resize(1);
+  TPrimParams Params = PrimitiveDefaultParams(static_cast<int32_t>(TPrimType::Sphere));
+  Params.Ints[0] = 32;
+  Params.Ints[1] = 16;
+  E.BuildPrimitive(static_cast<int32_t>(TPrimType::Sphere), Sphere, 0, Params, false, false);
+  TPrimCutSettings S;
+  S.Mode = TPrimCutMode::DontCut;
+  S.Placement.Scale = {4, 4, 4};
+  TEditorHost& Host = NullEditorHost();
+  TPrimCutResult R;
+  for (auto _ : State) {
+    State.PauseTiming();
+    TMeshA Mesh = Grid;
+    State.ResumeTiming();
+    R = CutFaceGroupWithPrimitive(Mesh, 0, Sphere, S, Host, nullptr);
+    benchmark::DoNotOptimize(Mesh.Points.data());
+  }
+  State.counters["triangles"] = static_cast<double>(Grid.FaceG[0].FgTrig.size());
+  State.counters["cutter"] = static_cast<double>(Sphere.FaceG[0].FgTrig.size());
+  State.counters["added"] = R.AddedTriangles;
+}
+BENCHMARK(BM_CutGridWithSphere)
+    ->Arg(50'000)
+    ->Arg(100'000)
+    ->Arg(200'000)
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

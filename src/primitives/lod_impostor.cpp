@@ -147,12 +147,15 @@ void TVexmoElements::BuildImpostorGeometry(const TAffineVector& Min, const TAffi
     size_t Tex[6];
     uint32_t Smooth;
   };
+  // The tables list a triangle's texture entries against its corners in reverse order: entry
+  // j belongs to corner 2 - j. Built that way round, every face looks outwards, towards the
+  // camera that photographed it, and each corner keeps one place in the picture.
   const auto AddFaces = [&](int32_t First, const TFace(&Faces)[6]) {
     for (const TFace& f : Faces) {
       if (f.Horizontal && !UpAxis) continue;
       for (int t = 0; t < 2; ++t)
-        AddTriangle(First + f.Corners[3 * t], First + f.Corners[3 * t + 1],
-                    First + f.Corners[3 * t + 2], T[f.Tex[3 * t]], T[f.Tex[3 * t + 1]],
+        AddTriangle(First + f.Corners[3 * t + 2], First + f.Corners[3 * t + 1],
+                    First + f.Corners[3 * t], T[f.Tex[3 * t]], T[f.Tex[3 * t + 1]],
                     T[f.Tex[3 * t + 2]], f.Smooth);
     }
   };

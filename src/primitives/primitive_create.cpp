@@ -24,6 +24,12 @@ bool BuiltElsewhere(int32_t Type) {
 
 }  // namespace
 
+TAffineVector PlacePrimitivePoint(const TAffineVector& Point, const TPrimPlacement& Placement) {
+  TAffineVector V = Point;
+  for (size_t A = 0; A < 3; ++A) V[A] *= Placement.Scale[A];
+  return VectorAdd(VectorRotate(V, Placement.Rotation), Placement.Position);
+}
+
 void ClearPrimScratchMesh(TMeshA& Scratch) {
   Scratch.Points.clear();
   for (TTexturPoints& Layer : Scratch.Textr1) Layer.clear();
@@ -39,11 +45,8 @@ TPrimCopyCounts CopyPrimitiveIntoMesh(const TMeshA& Scratch, TMeshA& Mesh, int32
   const TAffineVector& S = Placement.Scale;
   Mesh.Points.reserve(P0 + Scratch.Points.size());
   for (const TPointA& From : Scratch.Points) {
-    TAffineVector V = From.Position();
-    for (size_t A = 0; A < 3; ++A) V[A] *= S[A];
-    V = VectorAdd(VectorRotate(V, Placement.Rotation), Placement.Position);
     TPointA P;
-    P.SetPosition(V);
+    P.SetPosition(PlacePrimitivePoint(From.Position(), Placement));
     P.Selected = SelectPoints ? 1 : 0;
     P.Bone = 0;
     Mesh.Points.push_back(P);
@@ -89,11 +92,9 @@ TPrimCopyCounts CopyPrimitiveIntoMesh(const TMeshA& Scratch, TMeshA& Mesh, int32
   return Counts;
 }
 
-bool CreateBuiltinPrimitive(const TPrimCreateRequest& Request, TMsEdit& Ed,
-                            TVexmoElements& Elements, TMeshA& Scratch) {
+bool PrimitiveCreateGuards(TMsEdit& Ed) {
   TEditorHost& Host = Ed.Host();
   TModelState& Model = Ed.Model();
-  if (Request.Type < 0 || Request.Type >= PrimitiveTypeCount) return false;
   if (Model.MeshA1.empty()) {
     Host.ShowMessage("Error ! There is no mesh.\nTry: File->New model");
     return false;
@@ -107,7 +108,17 @@ bool CreateBuiltinPrimitive(const TPrimCreateRequest& Request, TMsEdit& Ed,
     Host.ShowMessage("Error ! Selected mesh is proxy. Select or create another mesh.");
     return false;
   }
-  if (BuiltElsewhere(Request.Type)) {
+  return true;
+}
+
+bool CreateBuiltinPrimitive(const TPrimCreateRequest& Request, TMsEdit& Ed,
+                            TVexmoElements& Elements, TMeshA& Scratch,
+                            const TPrimScratchBuilder& Builder) {
+  TEditorHost& Host = Ed.Host();
+  TModelState& Model = Ed.Model();
+  if (Request.Type < 0 || Request.Type >= PrimitiveTypeCount) return false;
+  if (!PrimitiveCreateGuards(Ed)) return false;
+  if (BuiltElsewhere(Request.Type) && !Builder) {
     Host.Beep();
     Host.StatusText(
         3, std::string(PrimitiveTypeName(Request.Type)) + " is not available in this version.");
@@ -125,7 +136,12 @@ bool CreateBuiltinPrimitive(const TPrimCreateRequest& Request, TMsEdit& Ed,
   if (Request.NewFaceGroup) Elements.RecordUndo = false;
   bool Built = false;
   try {
-    Built = Elements.BuildPrimitive(Request.Type, Scratch, 0, Request.Params, false, Request.YUp);
+    if (Builder) {
+      Elements.SetTarget(Scratch, 0);
+      Built = Builder(Elements, Scratch);
+    } else {
+      Built = Elements.BuildPrimitive(Request.Type, Scratch, 0, Request.Params, false, Request.YUp);
+    }
   } catch (...) {
     Elements.RecordUndo = KeptRecordUndo;
     ClearPrimScratchMesh(Scratch);

@@ -5,6 +5,7 @@
 // group), under one undo point. Also the scratch mesh's rest state.
 
 #include <cstdint>
+#include <functional>
 #include <string>
 
 #include "engine/vector_types.h"
@@ -31,6 +32,9 @@ struct TPrimCreateRequest {
   std::string FaceGroupName = "Group";
 };
 
+// Where the box puts a point of the scratch mesh: scaled per axis, rotated, then moved.
+TAffineVector PlacePrimitivePoint(const TAffineVector& Point, const TPrimPlacement& Placement);
+
 // The scratch mesh at rest: no points, no texture points, one face group without triangles.
 void ClearPrimScratchMesh(TMeshA& Scratch);
 
@@ -46,7 +50,17 @@ TPrimCopyCounts CopyPrimitiveIntoMesh(const TMeshA& Scratch, TMeshA& Mesh, int32
                                       const TPrimPlacement& Placement, bool SelectPoints,
                                       bool SelectTriangles);
 
+// The create command's guards, each refusal with its message box: a model without a mesh, no
+// current mesh, a proxy mesh. True when creating may go on.
+bool PrimitiveCreateGuards(TMsEdit& Ed);
+
+// Builds into the scratch mesh's face group 0 in place of the generator's dispatcher (the text
+// primitive, whose glyphs come from a library above this one); true when it built.
+using TPrimScratchBuilder = std::function<bool(TVexmoElements& Elements, TMeshA& Scratch)>;
+
 // The body of "Create" for a built-in type (0..40), run inside the command runner. False when a
-// guard refused or nothing was built (the user was told why).
+// guard refused or nothing was built (the user was told why). The text and the impostor are not
+// the dispatcher's: the text is built by Builder when one is given, otherwise both are refused.
 bool CreateBuiltinPrimitive(const TPrimCreateRequest& Request, TMsEdit& Ed,
-                            TVexmoElements& Elements, TMeshA& Scratch);
+                            TVexmoElements& Elements, TMeshA& Scratch,
+                            const TPrimScratchBuilder& Builder = {});

@@ -300,6 +300,46 @@ TEST(LodImpostor, CrossedPlanesShowOneViewOnEachSide) {
       EXPECT_NEAR(Normal[PlaneGroup][a], BoxNormal[BoxGroup][a], 1e-6) << PlaneGroup;
 }
 
+// Each face looks at the camera that photographed it, and its picture runs as that camera saw
+// it: u grows to the camera's right, v upwards (the texture's v = 1 is the image's top row).
+TEST(LodImpostor, FacesLookAtTheirCameraWithThePictureUpright) {
+  const TAffineVector Min{-1, -2, -3}, Max{1, 2, 3};
+  const auto Cameras = ImpostorCameras(Min, Max);
+  const TImpostorLayout L = Pack(Min, Max, 64, true);
+  // The view behind each smoothing group.
+  const std::map<uint32_t, size_t> BoxViews{{1, 4}, {2, 0}, {4, 2}, {8, 5}, {16, 3}, {32, 1}};
+  const std::map<uint32_t, size_t> PlaneViews{{1, 5}, {2, 4}, {4, 0}, {8, 1}, {16, 2}, {32, 3}};
+  for (bool AsCube : {true, false}) {
+    SCOPED_TRACE(AsCube ? "box" : "planes");
+    TImpostorBuild B;
+    B.Build(Min, Max, L.Entries, AsCube, true);
+    if (AsCube) {
+      EXPECT_NEAR(SignedVolume(B.Mesh), 48, 1e-3);
+    }
+    const auto& Views = AsCube ? BoxViews : PlaneViews;
+    for (const TTrigA& t : B.Mesh.FaceG[0].FgTrig) {
+      const TImpostorCamera& C = Cameras[Views.at(t.SmoothGroups)];
+      EXPECT_LT(VectorDotProduct(NormalOf(B.Mesh, t), C.Direction), -0.99f) << t.SmoothGroups;
+      const TAffineVector Right = VectorCrossProduct(C.Direction, C.Up);
+      for (int a = 0; a < 3; ++a)
+        for (int b = 0; b < 3; ++b) {
+          const TAffineVector D =
+              VectorSubtract(B.Mesh.Points[static_cast<size_t>(t.Corner(a))].Position(),
+                             B.Mesh.Points[static_cast<size_t>(t.Corner(b))].Position());
+          const TTexturPoint& Ta = B.Mesh.Textr1[0][static_cast<size_t>(t.TexInd[0][a])];
+          const TTexturPoint& Tb = B.Mesh.Textr1[0][static_cast<size_t>(t.TexInd[0][b])];
+          const float dr = VectorDotProduct(D, Right), du = VectorDotProduct(D, C.Up);
+          if (std::abs(dr) > 1e-3f) {
+            EXPECT_EQ(dr > 0, Ta.U > Tb.U) << t.SmoothGroups;
+          }
+          if (std::abs(du) > 1e-3f) {
+            EXPECT_EQ(du > 0, Ta.V > Tb.V) << t.SmoothGroups;
+          }
+        }
+    }
+  }
+}
+
 TEST(LodImpostor, BuildsAfterWhatTheFaceGroupHolds) {
   const TAffineVector Min{0, 0, 0}, Max{1, 1, 1};
   const TImpostorLayout L = Pack(Min, Max, 64, false);

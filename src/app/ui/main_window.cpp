@@ -36,6 +36,7 @@
 #include "common/ui/dialogs_demo.h"
 #include "common/ui/form_placement.h"
 #include "common/ui/frames_demo.h"
+#include "engine/render/scene_viewer.h"
 #include "meshedit/command_runner.h"
 #include "meshedit/display_copies.h"
 #include "meshedit/mesh_edit.h"

@@ -90,6 +90,7 @@ class TSelectionBar;
 class TWorkPointBar;
 class TFAbout;
 class TPrimitivePage;
+class TGLMemoryViewer;
 class TPrimitivePresetsPanel;
 class TGLSceneViewer;
 class TGLBaseSceneObject;
@@ -1213,6 +1214,16 @@ class TForm1 : public QMainWindow, public TEditorHost, public TTxImageHost {
   // Writes "pluglist.ini" and frees the menu.
   void FreePluginsMenu();
   void OnPluginStartClick(int32_t Index);
+
+  // ---- Text, level-of-detail impostor and the cut (main_window_lod_cut.cpp) ----
+  // The impostor's off-screen viewer on the main camera: made on first use, kept while the
+  // window lives.
+  std::unique_ptr<TGLMemoryViewer> LODViewer;
+  void SetupLodCut();
+  // The impostor of the visible model into the current face group; false when refused.
+  bool CreateLOD(bool UpAxis);
+  void SelectcolorforLOD1Click();
+  void Button7Click();
 
   // ---- The primitive generator (main_window_primitives.cpp); last, so it goes first ----
   std::unique_ptr<TVexmoElements> PrimElements;

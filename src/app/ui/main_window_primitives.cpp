@@ -3,6 +3,7 @@
 
 #include <QAction>
 #include <QComboBox>
+#include <QLineEdit>
 #include <QTimer>
 
 #include "app/data_paths.h"
@@ -11,6 +12,7 @@
 #include "app/ui/viewport_manager.h"
 #include "app/ui/viewport_objects.h"
 #include "app/viewport_input.h"
+#include "common/model_text.h"
 #include "common/ui/rotation_edit_frame.h"
 #include "engine/render/camera.h"
 #include "engine/render/lines_points.h"
@@ -25,6 +27,7 @@
 #include "primitives/primitive_create.h"
 #include "primitives/ui/primitive_page.h"
 #include "primitives/vexmo_elements.h"
+#include "text_outline/text_outline.h"
 
 void TForm1::CreatePrimitiveGenerator() {
   PrimElements = std::make_unique<TVexmoElements>();
@@ -55,6 +58,7 @@ void TForm1::SetupPrimitivePage() {
   connect(&Page, &TPrimitivePage::FaceGroupNameRequested, this, [this] { SetPrimFGName1Click(); });
   connect(&Page, &TPrimitivePage::StatusRequested, this,
           [this](const QString& Text) { SetStatusText(3, Text); });
+  SetupLodCut();
 }
 
 void TForm1::PrimDataChange() {
@@ -132,6 +136,12 @@ void TForm1::Button28Click() {
     SetStatusText(3, QStringLiteral("Script primitives are not available in this version."));
     return;
   }
+  if (Type == static_cast<int>(TPrimType::LOD)) {
+    ClearPreviewData();
+    const bool UpAxis = !PrimitivePage->ReadPrimParams().Checks[1];
+    Runner->Run([&] { CreateLOD(UpAxis); });
+    return;
+  }
   TPrimCreateRequest R;
   R.Type = Type;
   PrimitivePage->GetPrimitivePositionAndScale(R.Placement.Position, R.Placement.Scale, false);
@@ -143,7 +153,13 @@ void TForm1::Button28Click() {
   R.YUp = CamerasupZ1 && CamerasupZ1->isChecked();
   R.FaceGroupName = PrimitivePage->DefaultFaceGroupName();
   ClearPreviewData();
-  Runner->Run([&] { CreateBuiltinPrimitive(R, *MsEd1, *PrimElements, PrimScratchMesh); });
+  TPrimScratchBuilder Text;
+  if (Type == static_cast<int>(TPrimType::Text))
+    Text = [Line = ToModel(PrimitivePage->Edit2->text()), Font = PrimitivePage->Edit2->font(),
+            Smooth = R.Params.Ints[0]](TVexmoElements& Elements, TMeshA&) {
+      return BuildSpaceText(Elements, Line, Smooth, Font);
+    };
+  Runner->Run([&] { CreateBuiltinPrimitive(R, *MsEd1, *PrimElements, PrimScratchMesh, Text); });
   // The preview comes back with the next tick of its timer.
   PrimitivePage->RestartPreviewTimer();
 }

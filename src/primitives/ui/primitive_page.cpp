@@ -2,9 +2,11 @@
 
 #include <QAction>
 #include <QComboBox>
+#include <QFontDialog>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
 #include <QScrollBar>
@@ -12,6 +14,9 @@
 #include <QTimer>
 #include <QToolButton>
 
+#include "common/colour_model.h"
+#include "common/string_toolkit.h"
+#include "common/text_conversions.h"
 #include "common/ui/control_helpers.h"
 #include "common/ui/rotation_edit_frame.h"
 #include "common/ui/vector_edit_frame.h"
@@ -93,6 +98,10 @@ TPrimitivePage::TPrimitivePage(QWidget* Parent) : QWidget(Parent), FPanel(nullpt
   SetPrimFGName1 = Item(PopupMenu4, "SetPrimFGName1", FaceGroupNameCaption(FDefaultFaceGroupName));
   Resetdefaultvalues1 =
       Item(PopupMenu4, "Resetdefaultvalues1", QStringLiteral("Reset default values"));
+  SelectcolorforLOD1 = Item(PopupMenu4, "SelectcolorforLOD1",
+                            QStringLiteral("Select color for LOD ( #0F0000 ) ..."));
+  // The window system's button face, as the caption's first value stands for it.
+  FLODColor = palette().color(QPalette::Button);
 
   GroupBox2 = new QGroupBox(QStringLiteral("Options"), this);
   GroupBox2->setObjectName(QStringLiteral("GroupBox2"));
@@ -138,10 +147,35 @@ TPrimitivePage::TPrimitivePage(QWidget* Parent) : QWidget(Parent), FPanel(nullpt
   Box->addWidget(Caption(GroupBox2, "Rotation"), 2, 0, 1, 3);
   Box->addWidget(RotateFrame11, 3, 0, 1, 3);
   Box->addWidget(Editors, 4, 0, 1, 3);
+  GroupBox1 = new QGroupBox(QStringLiteral("Text ( Beware! Unstable )"), GroupBox2);
+  GroupBox1->setObjectName(QStringLiteral("GroupBox1"));
+  Edit2 = new QLineEdit(QStringLiteral("Text"), GroupBox1);
+  Edit2->setObjectName(QStringLiteral("Edit2"));
+  Button6 = new QPushButton(QStringLiteral("Font"), GroupBox1);
+  Button6->setObjectName(QStringLiteral("Button6"));
+  auto* TextRow = new QHBoxLayout(GroupBox1);
+  TextRow->setContentsMargins(2, 2, 2, 2);
+  TextRow->addWidget(Edit2, 1);
+  TextRow->addWidget(Button6);
+  GroupBox1->setVisible(false);
+  Box->addWidget(GroupBox1, 5, 0, 1, 3);
+
+  Button7 = new QPushButton(QStringLiteral("Cut"), this);
+  Button7->setObjectName(QStringLiteral("Button7"));
+  ComboBox2 = new QComboBox(this);
+  ComboBox2->setObjectName(QStringLiteral("ComboBox2"));
+  ComboBox2->addItems(
+      {QStringLiteral("cut in"), QStringLiteral("cut out"), QStringLiteral("don't cut")});
+  ComboBox2->setCurrentIndex(0);
+  auto* CutRow = new QHBoxLayout;
+  CutRow->addWidget(Button7);
+  CutRow->addWidget(ComboBox2, 1);
+
   auto* Layout = new QVBoxLayout(this);
   Layout->setContentsMargins(0, 0, 0, 0);
   Layout->addLayout(Buttons);
   Layout->addWidget(GroupBox2);
+  Layout->addLayout(CutRow);
   Button28->setVisible(false);
 
   TimerPrev = new QTimer(this);
@@ -164,6 +198,9 @@ TPrimitivePage::TPrimitivePage(QWidget* Parent) : QWidget(Parent), FPanel(nullpt
   connect(Preview1, &QAction::triggered, this, [this] { emit PreviewSwitched(); });
   connect(SetPrimFGName1, &QAction::triggered, this, [this] { emit FaceGroupNameRequested(); });
   connect(Resetdefaultvalues1, &QAction::triggered, this, [this] { Resetdefaultvalues1Click(); });
+  connect(SelectcolorforLOD1, &QAction::triggered, this, [this] { emit LODColorRequested(); });
+  connect(Button6, &QPushButton::clicked, this, [this] { Button6Click(); });
+  connect(Button7, &QPushButton::clicked, this, [this] { emit CutRequested(); });
 }
 
 TPrimitivePage::~TPrimitivePage() = default;
@@ -203,6 +240,7 @@ void TPrimitivePage::ComboBox7Change() {
   const int Type = CurrentType();
   Button28->setVisible(Type >= 0);
   GroupBox2->setVisible(Type >= 0);
+  GroupBox1->setVisible(Type == static_cast<int>(TPrimType::Text));
   if (Type >= 0 && Type < PrimitiveTypeCount) {
     FPanel->ShowPrimitiveEditors(Type);
     FPanel->StorePrimitiveValues(Type);
@@ -331,6 +369,21 @@ void TPrimitivePage::Resetdefaultvalues1Click() {
 void TPrimitivePage::SetDefaultFaceGroupName(const std::string& Name) {
   FDefaultFaceGroupName = Name;
   SetPrimFGName1->setText(FaceGroupNameCaption(Name));
+}
+
+void TPrimitivePage::SetLODColor(const QColor& Color) {
+  FLODColor = Color;
+  const std::string Hex = "#" + ColorToHexRGB(RGBToColor(static_cast<uint8_t>(Color.red()),
+                                                         static_cast<uint8_t>(Color.green()),
+                                                         static_cast<uint8_t>(Color.blue())));
+  SelectcolorforLOD1->setText(QString::fromStdString(
+      ReplaceBetween("( ", Hex, " )", SelectcolorforLOD1->text().toStdString())));
+}
+
+void TPrimitivePage::Button6Click() {
+  bool Ok = false;
+  const QFont Chosen = QFontDialog::getFont(&Ok, Edit2->font(), this);
+  if (Ok) Edit2->setFont(Chosen);
 }
 
 void TPrimitivePage::PrimDataChange() {

@@ -6,6 +6,7 @@
 // per type and restarts the 400 ms preview timer on every change; the main window builds the
 // preview and runs "Create" when the page asks.
 
+#include <QColor>
 #include <QWidget>
 #include <memory>
 
@@ -17,6 +18,7 @@ class QAction;
 class QComboBox;
 class QGroupBox;
 class QLabel;
+class QLineEdit;
 class QMenu;
 class QPushButton;
 class QTimer;
@@ -69,6 +71,12 @@ class TPrimitivePage : public QWidget {
   const std::string& DefaultFaceGroupName() const { return FDefaultFaceGroupName; }
   void SetDefaultFaceGroupName(const std::string& Name);
 
+  // The impostor's background colour, shown in the SelectcolorforLOD1 caption.
+  QColor LODColor() const { return FLODColor; }
+  void SetLODColor(const QColor& Color);
+  // Button6 "Font": the text's font is Edit2's.
+  void Button6Click();
+
   // Any parameter or placement editor changed: values stored, timer restarted, PrimDataChanged.
   void PrimDataChange();
   void RestartPreviewTimer();
@@ -84,6 +92,7 @@ class TPrimitivePage : public QWidget {
   QAction* CrNewFG1;
   QAction* SetPrimFGName1;
   QAction* Resetdefaultvalues1;
+  QAction* SelectcolorforLOD1;
   QGroupBox* GroupBox2;
   QLabel* Label1;
   TAFVEdit* AFVEdit1;   // position
@@ -91,6 +100,13 @@ class TPrimitivePage : public QWidget {
   TAFVEdit* AFVEdit11;  // the second corner
   TRotateFrame1* RotateFrame11;
   TPrimEditorsWidget* Editors;
+  // The text primitive's line and font (shown for the text type only).
+  QGroupBox* GroupBox1;
+  QLineEdit* Edit2;
+  QPushButton* Button6;
+  // "Cut" and its mode list ("cut in", "cut out", "don't cut").
+  QPushButton* Button7;
+  QComboBox* ComboBox2;
   QTimer* TimerPrev;
 
  signals:
@@ -108,6 +124,10 @@ class TPrimitivePage : public QWidget {
   void PreviewSwitched();
   // "Set name of facegroup" was chosen: the main window asks for the name.
   void FaceGroupNameRequested();
+  // "Cut" was pressed.
+  void CutRequested();
+  // "Select color for LOD" was chosen: the main window asks for the colour.
+  void LODColorRequested();
   // A text for panel 3 of the status bar.
   void StatusRequested(const QString& Text);
 
@@ -119,4 +139,5 @@ class TPrimitivePage : public QWidget {
 
   std::unique_ptr<TPrimitivePanel> FPanel;
   std::string FDefaultFaceGroupName = "Group";
+  QColor FLODColor;
 };

@@ -81,16 +81,15 @@ TEST_F(PrimitivePageWindow, BoxIsPreviewedCreatedAndUndone) {
   EXPECT_EQ(PreviewObjects(), 1);
 }
 
-TEST_F(PrimitivePageWindow, TextAndImpostorShowNoPreviewAndCreateNothing) {
+TEST_F(PrimitivePageWindow, TextAndImpostorShowNoPreview) {
   TPrimitivePage* Page = Form->PrimitivePage;
   Form->PageControl1->setCurrentWidget(Form->TabSheet3);
   for (int Type : {26, 28}) {
     Page->SelectType(Type);
     RunPreviewTimer();
     EXPECT_EQ(PreviewObjects(), 0);
-    QTest::mouseClick(Page->Button28, Qt::LeftButton);
-    EXPECT_TRUE(Doc().Undo.UndoItems().empty());
-    EXPECT_EQ(Mesh().FaceG.size(), 1u);
+    // The text's line and font show for the text only.
+    EXPECT_EQ(Page->GroupBox1->isVisibleTo(Page), Type == 26);
   }
 }
 

@@ -1,0 +1,390 @@
+// "Cut" of the primitive page: a face group cut along the primitive's surface, the pieces kept
+// by mode, one undo point; the driver on hand-made cutters and the command on built primitives.
+
+#include "primitives/primitive_cut.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "../fake_host.h"
+#include "engine/vector_geometry.h"
+#include "meshedit/command_runner.h"
+#include "meshedit/mesh_edit.h"
+#include "model/document.h"
+#include "model/undo_history.h"
+#include "primitive_test_support.h"
+#include "primitives/vexmo_elements.h"
+
+namespace {
+
+TMeshA OneTriangle(const TAffineVector& A, const TAffineVector& B, const TAffineVector& C) {
+  TMeshA M;
+  M.FaceG.resize(1);
+  for (const TAffineVector& P : {A, B, C}) {
+    TPointA Point;
+    Point.SetPosition(P);
+    M.Points.push_back(Point);
+  }
+  TTrigA T;
+  T.P0 = 0;
+  T.P1 = 1;
+  T.P2 = 2;
+  M.FaceG[0].FgTrig.push_back(T);
+  return M;
+}
+
+void AddTriangle(TMeshA& M, const TAffineVector& A, const TAffineVector& B,
+                 const TAffineVector& C) {
+  const int32_t First = static_cast<int32_t>(M.Points.size());
+  for (const TAffineVector& P : {A, B, C}) {
+    TPointA Point;
+    Point.SetPosition(P);
+    M.Points.push_back(Point);
+  }
+  TTrigA T;
+  T.P0 = First;
+  T.P1 = First + 1;
+  T.P2 = First + 2;
+  M.FaceG[0].FgTrig.push_back(T);
+}
+
+TAffineVector At(const TMeshA& M, int32_t I) {
+  return M.Points[static_cast<size_t>(I)].Position();
+}
+
+double Area(const TMeshA& M, const TTrigA& t) {
+  return 0.5 * VectorLength(VectorCrossProduct(VectorSubtract(At(M, t.P1), At(M, t.P0)),
+                                               VectorSubtract(At(M, t.P2), At(M, t.P0))));
+}
+
+double TotalArea(const TMeshA& M) {
+  double Sum = 0;
+  for (const TTrigA& t : M.FaceG[0].FgTrig) Sum += Area(M, t);
+  return Sum;
+}
+
+TAffineVector Centroid(const TMeshA& M, const TTrigA& t) {
+  return VectorScale(VectorAdd(VectorAdd(At(M, t.P0), At(M, t.P1)), At(M, t.P2)), 1.0f / 3);
+}
+
+// A cutter blade: the plane x = X, large enough to cross everything near the origin, facing +X.
+void AddBladeX(TMeshA& Cutter, float X) {
+  AddTriangle(Cutter, {X, -10, -5}, {X, 10, -5}, {X, 0, 5});
+}
+
+TEST(PrimitiveCut, OneBladeThroughOneTriangleByMode) {
+  // The blade x = 1 crosses the triangle from (1, 0) to (1, 3): in front (x > 1) one piece,
+  // behind it two.
+  struct TCase {
+    TPrimCutMode Mode;
+    size_t Triangles;
+    int32_t Added;
+    double Area;
+    int Side;  // every piece's centroid: +1 beyond the blade, -1 behind, 0 either
+  };
+  const TCase Cases[] = {{TPrimCutMode::DontCut, 3, 2, 8, 0},
+                         {TPrimCutMode::CutIn, 1, 0, 4.5, 1},
+                         {TPrimCutMode::CutOut, 2, 1, 3.5, -1}};
+  for (const TCase& c : Cases) {
+    SCOPED_TRACE(static_cast<int>(c.Mode));
+    TMeshA Mesh = OneTriangle({0, 0, 0}, {4, 0, 0}, {0, 4, 0});
+    Mesh.FaceG[0].FgTrig[0].SmoothGroups = 5;
+    Mesh.FaceG[0].FgTrig[0].Selected = 1;
+    TMeshA Cutter = OneTriangle({1, -10, -5}, {1, 10, -5}, {1, 0, 5});
+    TFakeHost Host;
+    TModelState Model;
+    TUndoA Undo(&Model);
+    TPrimCutSettings S;
+    S.Mode = c.Mode;
+    const TPrimCutResult R = CutFaceGroupWithPrimitive(Mesh, 0, Cutter, S, Host, &Undo);
+    EXPECT_TRUE(R.Cut);
+    EXPECT_FALSE(R.TooBig);
+    EXPECT_EQ(R.AddedPoints, 2);
+    EXPECT_EQ(R.AddedTriangles, c.Added);
+    EXPECT_EQ(Undo.UndoItems().size(), 1u);
+    EXPECT_EQ(Undo.UndoItems().back().Caption, "Cut current facegroup");
+    ASSERT_EQ(Mesh.FaceG[0].FgTrig.size(), c.Triangles);
+    EXPECT_NEAR(TotalArea(Mesh), c.Area, 1e-5);
+    // The new points lie where the blade crosses the edges.
+    EXPECT_EQ(At(Mesh, 3)[0], 1.f);
+    EXPECT_EQ(At(Mesh, 4)[0], 1.f);
+    EXPECT_NEAR(At(Mesh, 3)[1] + At(Mesh, 4)[1], 3, 1e-6);
+    for (const TTrigA& t : Mesh.FaceG[0].FgTrig) {
+      EXPECT_EQ(t.SmoothGroups, 5u);
+      EXPECT_EQ(t.Selected, 1);
+      EXPECT_GT(Area(Mesh, t), 0.1) << "no corner fell back to a wrong point";
+      EXPECT_GT(CalcPlaneNormal(At(Mesh, t.P0), At(Mesh, t.P1), At(Mesh, t.P2))[2], 0.99f);
+      if (c.Side != 0) {
+        EXPECT_EQ(Centroid(Mesh, t)[0] > 1, c.Side > 0);
+      }
+    }
+  }
+}
+
+TEST(PrimitiveCut, PiecesAreCutAgainByOtherBladesOnly) {
+  // Two parallel blades: the first cuts the triangle, its pieces are cut by the second in the
+  // next pass. No piece crosses a blade afterwards, and the area is kept.
+  TMeshA Mesh = OneTriangle({0, 0, 0}, {4, 0, 0}, {0, 4, 0});
+  TMeshA Cutter = OneTriangle({1, -10, -5}, {1, 10, -5}, {1, 0, 5});
+  AddBladeX(Cutter, 2);
+  TFakeHost Host;
+  TPrimCutSettings S;
+  S.Mode = TPrimCutMode::DontCut;
+  const TPrimCutResult R = CutFaceGroupWithPrimitive(Mesh, 0, Cutter, S, Host, nullptr);
+  EXPECT_TRUE(R.Cut);
+  EXPECT_EQ(R.AddedPoints, 4);
+  EXPECT_NEAR(TotalArea(Mesh), 8, 1e-5);
+  for (const TTrigA& t : Mesh.FaceG[0].FgTrig)
+    for (float X : {1.f, 2.f}) {
+      int Below = 0, Above = 0;
+      for (int k = 0; k < 3; ++k) {
+        Below += At(Mesh, t.Corner(k))[0] < X - 1e-5f;
+        Above += At(Mesh, t.Corner(k))[0] > X + 1e-5f;
+      }
+      EXPECT_FALSE(Below && Above) << X;
+    }
+  // One pass mark per pass: the cut, the re-cut, and the pass that found nothing more.
+  ASSERT_FALSE(Host.StatusTexts.empty());
+  EXPECT_EQ(Host.StatusTexts.back(), "Please wait ! \xCB\x9C\xCB\x9C\xCB\x9C");
+}
+
+TEST(PrimitiveCut, NewPointsTakeTexturesFramesAndTheNearestBone) {
+  TMeshA Mesh = OneTriangle({0, 0, 0}, {4, 0, 0}, {0, 4, 0});
+  for (int k = 0; k < 3; ++k) {
+    const TAffineVector P = At(Mesh, k);
+    Mesh.Textr1[0].push_back({P[0] / 4, P[1] / 4, 0});
+    Mesh.Points[static_cast<size_t>(k)].Bone = static_cast<int16_t>(10 + k);
+  }
+  TTrigA& T = Mesh.FaceG[0].FgTrig[0];
+  for (int k = 0; k < 3; ++k) T.TexInd[0][k] = k;
+  // Layer 1 is empty: its indices are not valid there.
+  for (int k = 0; k < 3; ++k) T.TexInd[1][k] = k;
+  // One animation frame: the triangle twice as large and lifted.
+  Mesh.VertexAnim = true;
+  Mesh.MAnims.resize(1);
+  TMFrame Frame;
+  for (int k = 0; k < 3; ++k) Frame.push_back(VectorAdd(VectorScale(At(Mesh, k), 2), {0, 0, 1}));
+  Mesh.MAnims[0].push_back(Frame);
+  TMeshA Cutter = OneTriangle({1, -10, -5}, {1, 10, -5}, {1, 0, 5});
+  TFakeHost Host;
+  TPrimCutSettings S;
+  S.Mode = TPrimCutMode::DontCut;
+  ASSERT_TRUE(CutFaceGroupWithPrimitive(Mesh, 0, Cutter, S, Host, nullptr).Cut);
+  ASSERT_EQ(Mesh.Points.size(), 5u);
+  for (int32_t n : {3, 4}) {
+    const TAffineVector P = At(Mesh, n);
+    // (1, 0) is nearest to corner 0, (1, 3) to corner 2.
+    EXPECT_EQ(Mesh.Points[static_cast<size_t>(n)].Bone, P[1] < 1 ? 10 : 12);
+    EXPECT_EQ(Mesh.Points[static_cast<size_t>(n)].Selected, 0);
+    const TAffineVector F = Mesh.MAnims[0][0][static_cast<size_t>(n)];
+    EXPECT_NEAR(F[0], 2 * P[0], 1e-5);
+    EXPECT_NEAR(F[1], 2 * P[1], 1e-5);
+    EXPECT_NEAR(F[2], 1, 1e-5);
+  }
+  for (const TTrigA& t : Mesh.FaceG[0].FgTrig)
+    for (int k = 0; k < 3; ++k) {
+      const TAffineVector P = At(Mesh, t.Corner(k));
+      const TTexturPoint& Tx = Mesh.Textr1[0][static_cast<size_t>(t.TexInd[0][k])];
+      EXPECT_NEAR(Tx.U, P[0] / 4, 1e-5);
+      EXPECT_NEAR(Tx.V, P[1] / 4, 1e-5);
+      if (t.Corner(k) >= 3) {
+        EXPECT_EQ(t.TexInd[1][k], 0);
+      }
+    }
+}
+
+TEST(PrimitiveCut, RoundedCrossingsStillMatchTheirPoints) {
+  // A crossing that floats cannot hold exactly: every piece's corners are the triangle's or the
+  // new points, none collapses, and the pieces cover the triangle on both sides.
+  TMeshA Mesh = OneTriangle({0.1f, 0.2f, 0.3f}, {3.7f, 0.9f, 0.1f}, {0.4f, 3.3f, -0.2f});
+  const double Before = TotalArea(Mesh);
+  TMeshA Cutter = OneTriangle({1.3f, -10, -5}, {1.3001f, 10, -5}, {1.29f, 0, 5});
+  TFakeHost Host;
+  TPrimCutSettings S;
+  S.Mode = TPrimCutMode::DontCut;
+  ASSERT_TRUE(CutFaceGroupWithPrimitive(Mesh, 0, Cutter, S, Host, nullptr).Cut);
+  EXPECT_NEAR(TotalArea(Mesh), Before, 1e-4);
+  for (const TTrigA& t : Mesh.FaceG[0].FgTrig) {
+    EXPECT_TRUE(t.P0 != t.P1 && t.P1 != t.P2 && t.P0 != t.P2);
+    EXPECT_GT(Area(Mesh, t), 1e-3);
+  }
+}
+
+TEST(PrimitiveCut, TimeOutAsksAndGrowthIsLimited) {
+  TPrimCutSettings S;
+  S.Mode = TPrimCutMode::DontCut;
+  S.TimeOutMs = -1;
+  for (bool Terminate : {true, false}) {
+    TMeshA Mesh = OneTriangle({0, 0, 0}, {4, 0, 0}, {0, 4, 0});
+    TMeshA Cutter = OneTriangle({1, -10, -5}, {1, 10, -5}, {1, 0, 5});
+    TFakeHost Host;
+    Host.YesNo.assign(8, Terminate);
+    const TPrimCutResult R = CutFaceGroupWithPrimitive(Mesh, 0, Cutter, S, Host, nullptr);
+    ASSERT_FALSE(Host.Questions.empty());
+    EXPECT_EQ(Host.Questions[0], "Time out. Terminate?");
+    EXPECT_EQ(R.Cut, !Terminate);
+  }
+  // Growth above the limit ends the passes: the second blade never gets its turn.
+  TMeshA Mesh = OneTriangle({0, 0, 0}, {4, 0, 0}, {0, 4, 0});
+  TMeshA Cutter = OneTriangle({1, -10, -5}, {1, 10, -5}, {1, 0, 5});
+  AddBladeX(Cutter, 2);
+  TFakeHost Host;
+  S.TimeOutMs = 30000;
+  S.GrowthLimit = 1;
+  const TPrimCutResult R = CutFaceGroupWithPrimitive(Mesh, 0, Cutter, S, Host, nullptr);
+  EXPECT_TRUE(R.TooBig);
+  EXPECT_EQ(R.AddedPoints, 2);
+}
+
+TEST(PrimitiveCut, NearestCornerBoneTies) {
+  TMeshA Mesh = OneTriangle({0, 0, 0}, {2, 0, 0}, {4, 0, 0});
+  for (int k = 0; k < 3; ++k)
+    Mesh.Points[static_cast<size_t>(k)].Bone = static_cast<int16_t>(k + 1);
+  struct TCase {
+    std::array<int32_t, 3> I;
+    TAffineVector P;
+    int16_t Bone;
+  };
+  const TCase Cases[] = {
+      {{0, 1, 2}, {0.5f, 0, 0}, 1},  // nearest to the first
+      {{0, 1, 2}, {1, 0, 0}, 2},     // first and second tie: the later
+      {{0, 1, 2}, {3, 0, 0}, 3},     // second and third tie: the later
+      {{0, 0, 0}, {0, 0, 0}, 1},     // all equal: the last, the same point
+      {{-1, 7, 1}, {0, 0, 0}, 2},    // outside the points: far away
+      {{1, 99, 99}, {0, 0, 0}, 2},   // two outside tie with each other only
+      {{-1, -2, -3}, {0, 0, 0}, 0},  // none valid: no bone
+  };
+  for (const TCase& c : Cases)
+    EXPECT_EQ(NearestCornerBone(Mesh, c.I[0], c.I[1], c.I[2], c.P), c.Bone)
+        << c.I[0] << " " << c.I[1] << " " << c.I[2];
+}
+
+// The command on the document: a built primitive placed by the box.
+class CutCommandTest : public ::testing::Test {
+ public:
+  CutCommandTest() {
+    Doc.MeshA1.push_back(
+        OneTriangle({-3, -3, 0}, {3, -3, 0}, {0, 3, 0}));  // 18 units, the cube's middle in it
+    Doc.MeshCur = 0;
+    Doc.FaceCur = 0;
+    Elements.Undo = &Doc.Undo;
+    Elements.Host = &Host;
+    Request.Type = static_cast<int32_t>(TPrimType::Box);
+    Request.Params = PrimitiveDefaultParams(Request.Type);
+  }
+  bool Cut() {
+    bool Result = false;
+    Runner.Run([&] { Result = CutWithPrimitive(Request, Ed, Elements, Scratch); });
+    return Result;
+  }
+  TMeshA& Mesh() { return Doc.MeshA1[0]; }
+
+  TDocument Doc;
+  TFakeHost Host;
+  TMsEdit Ed{Doc, Host};
+  TCommandRunner Runner{Doc, Host};
+  TVexmoElements Elements;
+  TMeshA Scratch;
+  TPrimCutRequest Request;
+};
+
+// Whether a triangle of the z = 0 plane covers the point (X, Y).
+bool Covers(const TMeshA& M, float X, float Y) {
+  for (const TTrigA& t : M.FaceG[0].FgTrig) {
+    const TAffineVector a = At(M, t.P0), b = At(M, t.P1), c = At(M, t.P2);
+    const auto Cross = [&](const TAffineVector& p, const TAffineVector& q) {
+      return (q[0] - p[0]) * (Y - p[1]) - (q[1] - p[1]) * (X - p[0]);
+    };
+    const float d0 = Cross(a, b), d1 = Cross(b, c), d2 = Cross(c, a);
+    if ((d0 >= 0 && d1 >= 0 && d2 >= 0) || (d0 <= 0 && d1 <= 0 && d2 <= 0)) return true;
+  }
+  return false;
+}
+
+TEST_F(CutCommandTest, UnitCubeThroughAPlaneByModeAndUndo) {
+  // The pieces behind the cube's faces ("cut in" removes them) and those in front ("cut out"
+  // removes them) make up the triangle together; the cube's middle is behind every face.
+  double Areas[3] = {};
+  for (TPrimCutMode Mode : {TPrimCutMode::CutIn, TPrimCutMode::CutOut, TPrimCutMode::DontCut}) {
+    SCOPED_TRACE(static_cast<int>(Mode));
+    Request.Settings.Mode = Mode;
+    const TMeshA Before = Mesh();
+    ASSERT_TRUE(Cut());
+    Areas[static_cast<int>(Mode)] = TotalArea(Mesh());
+    EXPECT_EQ(Covers(Mesh(), 0, 0), Mode != TPrimCutMode::CutIn);
+    EXPECT_EQ(Covers(Mesh(), 2, -2.5f), Mode != TPrimCutMode::CutOut);
+    ASSERT_EQ(Doc.Undo.UndoItems().size(), 1u);
+    const int32_t P = static_cast<int32_t>(Mesh().Points.size()) - 3;
+    const int32_t T = static_cast<int32_t>(Mesh().FaceG[0].FgTrig.size()) - 1;
+    EXPECT_GT(P, 0);
+    EXPECT_EQ(Host.Status[3], "Added points: " + std::to_string(P) + "  Added trianlges " +
+                                  std::to_string(T) + " ");
+    // The scratch mesh keeps the cube.
+    EXPECT_EQ(Scratch.FaceG[0].FgTrig.size(), 12u);
+    EXPECT_TRUE(Elements.RecordUndo);
+    ASSERT_TRUE(Doc.Undo.UndoStep());
+    EXPECT_EQ(Mesh().Points.size(), Before.Points.size());
+    EXPECT_EQ(Mesh().FaceG[0].FgTrig.size(), 1u);
+    Doc.Undo.ClearUndoHistory();
+  }
+  EXPECT_NEAR(Areas[2], 18, 1e-4);
+  EXPECT_NEAR(Areas[0] + Areas[1], 18, 1e-4);
+  EXPECT_GE(Areas[1], 1 - 1e-4);
+}
+
+TEST_F(CutCommandTest, RefusalsChangeNothing) {
+  // Apart from the primitive: the report, no undo point.
+  Request.Settings.Placement.Position = {20, 0, 0};
+  EXPECT_FALSE(Cut());
+  EXPECT_EQ(Host.Status[3], "Error! Nothing to cut.");
+  EXPECT_TRUE(Doc.Undo.UndoItems().empty());
+  EXPECT_EQ(Mesh().Points.size(), 3u);
+  EXPECT_EQ(Mesh().FaceG[0].FgTrig.size(), 1u);
+  EXPECT_EQ(Host.Beeps, 0);
+  // The text, the impostor and scripts only beep.
+  Request.Settings.Placement.Position = {0, 0, 0};
+  for (int32_t Type : {26, 28, 41, -1}) {
+    Request.Type = Type;
+    Host.Status[3].clear();
+    EXPECT_FALSE(Cut());
+    EXPECT_TRUE(Host.Status[3].empty());
+  }
+  EXPECT_EQ(Host.Beeps, 4);
+  // Nothing current: nothing at all.
+  Request.Type = 0;
+  Doc.FaceCur = -1;
+  EXPECT_FALSE(Cut());
+  EXPECT_EQ(Host.Beeps, 4);
+  EXPECT_TRUE(Doc.Undo.UndoItems().empty());
+  EXPECT_EQ(Mesh().FaceG[0].FgTrig.size(), 1u);
+}
+
+TEST_F(CutCommandTest, ThePrimitiveIsCutAsThePreviewShowsIt) {
+  // The cylinder's axis is the camera's up axis, in the preview and in the cut.
+  Request.Type = static_cast<int32_t>(TPrimType::Cylinder);
+  Request.Params = PrimitiveDefaultParams(Request.Type);
+  Request.Settings.Placement.Position = {0, 0, 0.5f};
+  for (bool YUp : {false, true}) {
+    SCOPED_TRACE(YUp);
+    Request.YUp = YUp;
+    Cut();
+    TMeshA Want = primtest::NewTarget();
+    TVexmoElements E;
+    ASSERT_TRUE(E.BuildPrimitive(Request.Type, Want, 0, Request.Params, true, YUp));
+    ASSERT_EQ(Scratch.Points.size(), Want.Points.size());
+    for (size_t i = 0; i < Want.Points.size(); ++i)
+      EXPECT_EQ(Scratch.Points[i].Position(), Want.Points[i].Position()) << i;
+    Doc.Undo.ClearUndoHistory();
+  }
+}
+
+TEST_F(CutCommandTest, GrowthWarning) {
+  Request.Settings.Mode = TPrimCutMode::DontCut;
+  Request.Settings.GrowthLimit = 2;
+  ASSERT_TRUE(Cut());
+  EXPECT_NE(Host.Status[3].find("   Warning ! Too big!"), std::string::npos) << Host.Status[3];
+  EXPECT_EQ(Host.Beeps, 1);
+}
+
+}  // namespace
