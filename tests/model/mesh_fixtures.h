@@ -87,6 +87,18 @@ inline TAffineVector CubeSideNormal(int s) {
   return n;
 }
 
+// Area of a triangle of the mesh, and of every triangle of face group 0.
+inline double TriangleArea(const TMeshA& m, const TTrigA& t) {
+  const auto At = [&](int32_t i) { return m.Points[static_cast<size_t>(i)].Position(); };
+  return 0.5 * VectorLength(VectorCrossProduct(VectorSubtract(At(t.P1), At(t.P0)),
+                                               VectorSubtract(At(t.P2), At(t.P0))));
+}
+inline double FaceGroupArea(const TMeshA& m) {
+  double a = 0;
+  for (const TTrigA& t : m.FaceG[0].FgTrig) a += TriangleArea(m, t);
+  return a;
+}
+
 inline void ExpectNear(const TAffineVector& a, const TAffineVector& b, float tol = 1e-5f) {
   EXPECT_NEAR(a[0], b[0], tol);
   EXPECT_NEAR(a[1], b[1], tol);

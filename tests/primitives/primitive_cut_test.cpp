@@ -53,16 +53,8 @@ TAffineVector At(const TMeshA& M, int32_t I) {
   return M.Points[static_cast<size_t>(I)].Position();
 }
 
-double Area(const TMeshA& M, const TTrigA& t) {
-  return 0.5 * VectorLength(VectorCrossProduct(VectorSubtract(At(M, t.P1), At(M, t.P0)),
-                                               VectorSubtract(At(M, t.P2), At(M, t.P0))));
-}
-
-double TotalArea(const TMeshA& M) {
-  double Sum = 0;
-  for (const TTrigA& t : M.FaceG[0].FgTrig) Sum += Area(M, t);
-  return Sum;
-}
+using fixtures::FaceGroupArea;
+using fixtures::TriangleArea;
 
 TAffineVector Centroid(const TMeshA& M, const TTrigA& t) {
   return VectorScale(VectorAdd(VectorAdd(At(M, t.P0), At(M, t.P1)), At(M, t.P2)), 1.0f / 3);
@@ -105,7 +97,7 @@ TEST(PrimitiveCut, OneBladeThroughOneTriangleByMode) {
     EXPECT_EQ(Undo.UndoItems().size(), 1u);
     EXPECT_EQ(Undo.UndoItems().back().Caption, "Cut current facegroup");
     ASSERT_EQ(Mesh.FaceG[0].FgTrig.size(), c.Triangles);
-    EXPECT_NEAR(TotalArea(Mesh), c.Area, 1e-5);
+    EXPECT_NEAR(FaceGroupArea(Mesh), c.Area, 1e-5);
     // The new points lie where the blade crosses the edges.
     EXPECT_EQ(At(Mesh, 3)[0], 1.f);
     EXPECT_EQ(At(Mesh, 4)[0], 1.f);
@@ -113,7 +105,7 @@ TEST(PrimitiveCut, OneBladeThroughOneTriangleByMode) {
     for (const TTrigA& t : Mesh.FaceG[0].FgTrig) {
       EXPECT_EQ(t.SmoothGroups, 5u);
       EXPECT_EQ(t.Selected, 1);
-      EXPECT_GT(Area(Mesh, t), 0.1) << "no corner fell back to a wrong point";
+      EXPECT_GT(TriangleArea(Mesh, t), 0.1) << "no corner fell back to a wrong point";
       EXPECT_GT(CalcPlaneNormal(At(Mesh, t.P0), At(Mesh, t.P1), At(Mesh, t.P2))[2], 0.99f);
       if (c.Side != 0) {
         EXPECT_EQ(Centroid(Mesh, t)[0] > 1, c.Side > 0);
@@ -134,7 +126,7 @@ TEST(PrimitiveCut, PiecesAreCutAgainByOtherBladesOnly) {
   const TPrimCutResult R = CutFaceGroupWithPrimitive(Mesh, 0, Cutter, S, Host, nullptr);
   EXPECT_TRUE(R.Cut);
   EXPECT_EQ(R.AddedPoints, 4);
-  EXPECT_NEAR(TotalArea(Mesh), 8, 1e-5);
+  EXPECT_NEAR(FaceGroupArea(Mesh), 8, 1e-5);
   for (const TTrigA& t : Mesh.FaceG[0].FgTrig)
     for (float X : {1.f, 2.f}) {
       int Below = 0, Above = 0;
@@ -198,16 +190,16 @@ TEST(PrimitiveCut, RoundedCrossingsStillMatchTheirPoints) {
   // A crossing that floats cannot hold exactly: every piece's corners are the triangle's or the
   // new points, none collapses, and the pieces cover the triangle on both sides.
   TMeshA Mesh = OneTriangle({0.1f, 0.2f, 0.3f}, {3.7f, 0.9f, 0.1f}, {0.4f, 3.3f, -0.2f});
-  const double Before = TotalArea(Mesh);
+  const double Before = FaceGroupArea(Mesh);
   TMeshA Cutter = OneTriangle({1.3f, -10, -5}, {1.3001f, 10, -5}, {1.29f, 0, 5});
   TFakeHost Host;
   TPrimCutSettings S;
   S.Mode = TPrimCutMode::DontCut;
   ASSERT_TRUE(CutFaceGroupWithPrimitive(Mesh, 0, Cutter, S, Host, nullptr).Cut);
-  EXPECT_NEAR(TotalArea(Mesh), Before, 1e-4);
+  EXPECT_NEAR(FaceGroupArea(Mesh), Before, 1e-4);
   for (const TTrigA& t : Mesh.FaceG[0].FgTrig) {
     EXPECT_TRUE(t.P0 != t.P1 && t.P1 != t.P2 && t.P0 != t.P2);
-    EXPECT_GT(Area(Mesh, t), 1e-3);
+    EXPECT_GT(TriangleArea(Mesh, t), 1e-3);
   }
 }
 
@@ -311,7 +303,7 @@ TEST_F(CutCommandTest, UnitCubeThroughAPlaneByModeAndUndo) {
     Request.Settings.Mode = Mode;
     const TMeshA Before = Mesh();
     ASSERT_TRUE(Cut());
-    Areas[static_cast<int>(Mode)] = TotalArea(Mesh());
+    Areas[static_cast<int>(Mode)] = FaceGroupArea(Mesh());
     EXPECT_EQ(Covers(Mesh(), 0, 0), Mode != TPrimCutMode::CutIn);
     EXPECT_EQ(Covers(Mesh(), 2, -2.5f), Mode != TPrimCutMode::CutOut);
     ASSERT_EQ(Doc.Undo.UndoItems().size(), 1u);

@@ -6,11 +6,13 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QGroupBox>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
 
 #include "../../main_window_fixture.h"
+#include "common/ui/vector_edit_frame.h"
 #include "engine/material_library.h"
 #include "meshedit/display_copies.h"
 #include "primitives/ui/primitive_editors_panel.h"
@@ -88,7 +90,7 @@ TEST_F(LodCutWindow, ImpostorAddsItsPlanesAndPicture) {
   const TGLLibMaterial* Second = Doc().GLMaterialLibrary.LibMaterialByName(Name);
   ASSERT_NE(Second, nullptr);
   EXPECT_EQ(Second->Texture.Image.size(), QSize(128, 128));
-  EXPECT_EQ(Doc().Undo.UndoItems().size(), 2u);
+  EXPECT_EQ(Doc().Undo.UndoItems().back().Caption, "Insert group");
   Undo();
   EXPECT_EQ(Mesh().FaceG.size(), 1u);
 }

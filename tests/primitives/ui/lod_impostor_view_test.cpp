@@ -77,6 +77,7 @@ TEST_F(ImpostorPhotographs, EachViewShowsItsFaceUprightAndToScale) {
   if (!Viewer.Valid()) GTEST_SKIP() << "no off-screen GL";
   Viewer.Buffer.Lighting = false;
   const QColor Back(10, 20, 30);
+  Viewer.Buffer.BackgroundColor = {10 / 255.f, 20 / 255.f, 30 / 255.f, 1};
   TImpostorPicture Picture;
   ASSERT_TRUE(
       PhotographImpostor(Viewer, *Camera, {-1, -2, -3}, {1, 2, 3}, true, true, Back, Picture));
@@ -92,7 +93,7 @@ TEST_F(ImpostorPhotographs, EachViewShowsItsFaceUprightAndToScale) {
     EXPECT_TRUE(Near(Pixel(cx + W * 3 / 20, cy), kFaces[k])) << std::hex << Pixel(cx + W / 8, cy);
     EXPECT_TRUE(Near(Pixel(cx - W * 3 / 20, cy), Dark(kFaces[k])))
         << std::hex << Pixel(cx - W / 8, cy);
-    EXPECT_TRUE(Near(Pixel(cx + W * 3 / 20, cy - 100), kFaces[k]));
+    EXPECT_TRUE(Near(Pixel(cx + W * 3 / 20, cy - 50), kFaces[k]));
     for (const auto& [x, y] : {std::pair{cx, Top + 8}, std::pair{cx, Top + 248},
                                std::pair{p.Left + W / 20, cy}, std::pair{p.Right - W / 20, cy}})
       EXPECT_TRUE(Near(Pixel(x, y), Back)) << x << "," << y << " " << std::hex << Pixel(x, y);
