@@ -274,6 +274,7 @@ TPrimCutResult CutFaceGroupWithPrimitive(TMeshA& Mesh, int32_t Face, const TMesh
     Cutters.push_back(c);
   }
 
+  const size_t Limit = T0 + static_cast<size_t>(std::max(Settings.GrowthLimit, 0));
   TCutRun Run(Mesh, Face, Settings, Undo);
   std::string Status = "Please wait ! ";
   TInters R;
@@ -306,10 +307,9 @@ TPrimCutResult CutFaceGroupWithPrimitive(TMeshA& Mesh, int32_t Face, const TMesh
     Start = T0;
     const size_t Now = Run.Triangles().size();
     if (Now == Tp) break;
-    if (Now > T0 + static_cast<size_t>(Settings.GrowthLimit)) break;
+    if (Now > Limit) break;
   }
-  Result.TooBig =
-      Run.Triangles().size() > T0 + static_cast<size_t>(std::max(Settings.GrowthLimit, 0));
+  Result.TooBig = Run.Triangles().size() > Limit;
   Run.RemoveCutAndBack();
   Result.Cut = Run.Cut();
   Result.AddedPoints =
