@@ -13,6 +13,7 @@
 #include "meshedit/mesh_edit.h"
 #include "model/document.h"
 #include "model/undo_history.h"
+#include "primitive_command_fixture.h"
 #include "primitive_test_support.h"
 #include "primitives/vexmo_elements.h"
 
@@ -253,15 +254,10 @@ TEST(PrimitiveCut, NearestCornerBoneTies) {
 }
 
 // The command on the document: a built primitive placed by the box.
-class CutCommandTest : public ::testing::Test {
+class CutCommandTest : public PrimitiveCommandTest {
  public:
-  CutCommandTest() {
-    Doc.MeshA1.push_back(
-        OneTriangle({-3, -3, 0}, {3, -3, 0}, {0, 3, 0}));  // 18 units, the cube's middle in it
-    Doc.MeshCur = 0;
-    Doc.FaceCur = 0;
-    Elements.Undo = &Doc.Undo;
-    Elements.Host = &Host;
+  // 18 units, the cube's middle in it.
+  CutCommandTest() : PrimitiveCommandTest(OneTriangle({-3, -3, 0}, {3, -3, 0}, {0, 3, 0})) {
     Request.Type = static_cast<int32_t>(TPrimType::Box);
     Request.Params = PrimitiveDefaultParams(Request.Type);
   }
@@ -270,14 +266,7 @@ class CutCommandTest : public ::testing::Test {
     Runner.Run([&] { Result = CutWithPrimitive(Request, Ed, Elements, Scratch); });
     return Result;
   }
-  TMeshA& Mesh() { return Doc.MeshA1[0]; }
 
-  TDocument Doc;
-  TFakeHost Host;
-  TMsEdit Ed{Doc, Host};
-  TCommandRunner Runner{Doc, Host};
-  TVexmoElements Elements;
-  TMeshA Scratch;
   TPrimCutRequest Request;
 };
 

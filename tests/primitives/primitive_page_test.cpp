@@ -11,6 +11,7 @@
 #include "meshedit/command_runner.h"
 #include "meshedit/mesh_edit.h"
 #include "model/document.h"
+#include "primitive_command_fixture.h"
 #include "primitive_test_support.h"
 #include "primitives/geosphere_data.h"
 #include "primitives/primitive_box_placement.h"
@@ -468,17 +469,17 @@ TEST(PrimitiveCopy, MirroringPlacementKeepsTheOutsideOut) {
   }
 }
 
-class CreateTest : public ::testing::Test {
+TMeshA OneEmptyGroup() {
+  TMeshA M;
+  M.Name = "Mesh1";
+  M.FaceG.resize(1);
+  M.FaceG[0].Name = "Old";
+  return M;
+}
+
+class CreateTest : public PrimitiveCommandTest {
  public:
-  CreateTest() {
-    Doc.MeshA1.resize(1);
-    Doc.MeshA1[0].Name = "Mesh1";
-    Doc.MeshA1[0].FaceG.resize(1);
-    Doc.MeshA1[0].FaceG[0].Name = "Old";
-    Doc.MeshCur = 0;
-    Doc.FaceCur = 0;
-    Elements.Undo = &Doc.Undo;
-    Elements.Host = &Host;
+  CreateTest() : PrimitiveCommandTest(OneEmptyGroup()) {
     Request.Type = static_cast<int32_t>(TPrimType::Box);
     Request.Params = PrimitiveDefaultParams(Request.Type);
   }
@@ -487,14 +488,8 @@ class CreateTest : public ::testing::Test {
     Runner.Run([&] { Result = CreateBuiltinPrimitive(Request, Ed, Elements, ScratchMesh); });
     return Result;
   }
-  TMeshA& Mesh() { return Doc.MeshA1[0]; }
 
-  TDocument Doc;
-  TFakeHost Host;
-  TMsEdit Ed{Doc, Host};
-  TCommandRunner Runner{Doc, Host};
-  TVexmoElements Elements;
-  TMeshA ScratchMesh;
+  TMeshA& ScratchMesh = Scratch;
   TPrimCreateRequest Request;
 };
 
