@@ -19,6 +19,7 @@
 #include "app/ui/morph_preview.h"
 #include "engine/render/camera.h"
 #include "meshedit/display_copies.h"
+#include "meshedit/native_save_load.h"
 #include "morph/morph_records.h"
 #include "morph/ui/morph_page.h"
 
@@ -27,9 +28,11 @@ using namespace fixtures;
 namespace {
 
 // "Legs": a big square facing the camera that slides to the right over the three frames of
-// "Walk", and bone "Hip" that rises by 1 per frame; "Torso" hangs on "Hip" with a small square.
+// "Walk", and bone "Hip" that rises by 1 per frame; "Torso" hangs on "Hip" with a small square
+// and carries "Head" on its bone "Neck", 2 above it.
 struct MorphPreviewWindow : TShownMainWindow {
-  void MakeModel(TDocument& Doc) override {
+  void MakeModel(TDocument& Doc) override { LegsTorsoHead(Doc); }
+  static void LegsTorsoHead(TModelState& Doc) {
     TMorphCol Legs = NewMorphCol("Legs");
     Legs.BonesCount = 1;
     Legs.BonesNames = {{"Hip", "", -1}};
@@ -40,13 +43,22 @@ struct MorphPreviewWindow : TShownMainWindow {
     TMorphCol Torso = NewMorphCol("Torso");
     Torso.ParentName = "Legs";
     Torso.ParentBone = 0;
+    Torso.BonesCount = 1;
+    Torso.BonesNames = {{"Neck", "", -1}};
     TMorphAnim Twist = NewMorphAnim("Twist");
     Twist.FramesCount = 2;
     Torso.Anims = {Twist};
-    Doc.MorphCols = {Legs, Torso};
+    TMorphCol Head = NewMorphCol("Head");
+    Head.ParentName = "Torso";
+    TMorphAnim Nod = NewMorphAnim("Nod");
+    Nod.FramesCount = 2;
+    Head.Anims = {Nod};
+    Doc.MorphCols = {Legs, Torso, Head};
     CheckMorphColBones(Doc.MorphCols);
     for (int K = 0; K < 3; ++K) Doc.MorphCols[0].Anims[0].Bones[0][K][3][1] = float(K);
-    Doc.MeshA1 = {Square("LegsMesh", "Legs", 1.0f), Square("TorsoMesh", "Torso", 0.2f)};
+    for (int K = 0; K < 2; ++K) Doc.MorphCols[1].Anims[0].Bones[0][K][3][1] = 2;
+    Doc.MeshA1 = {Square("LegsMesh", "Legs", 1.0f), Square("TorsoMesh", "Torso", 0.2f),
+                  Square("HeadMesh", "Head", 0.1f)};
     Doc.MeshCur = 0;
     CheckMeshVertexAnims(Doc.MeshA1, Doc.MorphCols);
     for (int K = 0; K < 3; ++K)
@@ -128,10 +140,12 @@ TEST_F(MorphPreviewWindow, PlayLocksTheEditorAndStopAllBringsItBack) {
   EXPECT_EQ(MenuTitles(), QStringList{"Stop"});
   EXPECT_EQ(LockState(), "animation morph |000000011111 stop");
   EXPECT_FALSE(Current()->Visible);
-  ASSERT_EQ(Preview().Actors().size(), 2u);
+  ASSERT_EQ(Preview().Actors().size(), 3u);
   TMorphPreviewActor& Legs = *Preview().ActorObject(0);
   TMorphPreviewActor& Torso = *Preview().ActorObject(1);
+  TMorphPreviewActor& Head = *Preview().ActorObject(2);
   EXPECT_EQ(Torso.Parent(), &Legs);
+  EXPECT_EQ(Head.Parent(), &Torso);
   EXPECT_EQ(Legs.AnimationMode(), aamLoop);
   EXPECT_EQ(Legs.Interval, 150);
 
@@ -139,6 +153,8 @@ TEST_F(MorphPreviewWindow, PlayLocksTheEditorAndStopAllBringsItBack) {
   const QImage First = Picture();
   EXPECT_TRUE(QTest::qWaitFor([&] { return Legs.MeshObjects[0]->Vertices[0][0] > -0.9f; }, 3000));
   EXPECT_TRUE(QTest::qWaitFor([&] { return Torso.Placement[3][1] > 0.1f; }, 3000));
+  EXPECT_TRUE(QTest::qWaitFor([&] { return Head.WorldPosition()[1] > 2.1f; }, 3000));
+  EXPECT_FLOAT_EQ(Head.Placement[3][1], 2);
   EXPECT_TRUE(QTest::qWaitFor([&] { return Picture() != First; }, 3000));
   EXPECT_GT(Legs.RefillCount(), 0u);
 
@@ -180,10 +196,50 @@ TEST_F(MorphPreviewWindow, StopMenuEndsThePreviewAndNoModeStoresLoop) {
   EXPECT_FALSE(Preview().Active());
   EXPECT_TRUE(Page().ToolBar16->isEnabled());
 
+  // A request from within the frame step frees the actors at the next deferred tick.
+  Page().Button9->click();
+  ASSERT_TRUE(Preview().Active());
+  Form->RequestMorphActorsFree();
+  EXPECT_TRUE(Preview().Active());
+  Form->Loop.Timer1Timer();
+  EXPECT_FALSE(Preview().Active());
+  EXPECT_TRUE(Page().ToolBar16->isEnabled());
+
   // A model without collections plays nothing.
   Doc().MorphCols.clear();
   Form->RefreshMorphPanel();
   Page().Button9->click();
   EXPECT_FALSE(Preview().Active());
   EXPECT_NE(MenuTitles(), QStringList{"Stop"});
+}
+
+// The three parts go through the native file and play from it as they were made. With
+// VEXMO3D_SAMPLE_DIR set, the file is left there for a trial in the running program.
+TEST_F(MorphPreviewWindow, PartsOnTagsPlayFromTheNativeFile) {
+  TDocument Made;
+  LegsTorsoHead(Made);
+  TDocumentData Data;
+  TNativeSaveLoad Io(Made);
+  Io.Document = &Data;
+  const QString Folder = qEnvironmentVariableIsSet("VEXMO3D_SAMPLE_DIR")
+                             ? qEnvironmentVariable("VEXMO3D_SAMPLE_DIR")
+                             : Launch.path();
+  const QString File = QDir(Folder).filePath(QStringLiteral("legs_torso_head.vxm"));
+  ASSERT_TRUE(Io.SaveModelFile(File.toStdString(), {})) << Io.ErrorText;
+
+  Doc().MorphCols.clear();
+  Doc().MeshA1.clear();
+  ASSERT_TRUE(Form->OpenFileCommand(File, false, QString(), false));
+  ASSERT_EQ(Doc().MorphCols.size(), 3u);
+  Open();
+  Select(Page().TreeView2, QStringLiteral("Legs"));
+  Select(Page().ListBox3, QStringLiteral("Walk"));
+  Page().Button9->click();
+  ASSERT_TRUE(Preview().Active());
+  ASSERT_EQ(Preview().Actors().size(), 3u);
+  TMorphPreviewActor& Head = *Preview().ActorObject(2);
+  EXPECT_EQ(Head.Parent(), Preview().ActorObject(1));
+  EXPECT_TRUE(QTest::qWaitFor([&] { return Head.WorldPosition()[1] > 2.1f; }, 3000));
+  Page().Button10->click();
+  EXPECT_FALSE(Preview().Active());
 }
