@@ -4,11 +4,11 @@
 #include <string>
 
 #include "common/core_routines.h"
-#include "common/engine_mesh_conversion.h"
 #include "common/geometry_3d.h"
 #include "engine/face_groups.h"
 #include "engine/mesh_objects.h"
 #include "engine/vector_geometry.h"
+#include "model/actor_mesh_lists.h"
 #include "morph/morph_records.h"
 
 namespace {
@@ -55,54 +55,9 @@ void TriangleNormals(const TMeshObject& Object, const TAffineVectorList& Positio
 
 void AddMeshObject(TGLActor& Actor, const TMeshA& Mesh, const TMorphCol& Source,
                    TGLMaterialLibrary* Library) {
-  const TTexturPoints& layer0 = Mesh.Textr1[0];
-  const TTexturPoints& layer1 = Mesh.Textr1[1];
-  const bool lightmapped = !layer1.empty();
   const int32_t n = Count(Mesh.Points.size());
-
   auto* object = Actor.MeshObjects.Add<TMorphableMeshObject>();
-  object->Mode = momFaceGroups;
-  object->Name = Mesh.Name;
-  object->Vertices.Data.reserve(static_cast<size_t>(n));
-  for (const TPointA& p : Mesh.Points) object->Vertices.Add(p.Position());
-  if (!layer0.empty()) {
-    object->TexCoords.Data.reserve(layer0.size());
-    for (const TTexturPoint& t : layer0) object->TexCoords.Add(TAffineVector{t.U, t.V, 0});
-  } else {
-    object->TexCoords.SetCount(n);
-  }
-  if (lightmapped) {
-    object->LightMapTexCoords.Data.reserve(layer1.size());
-    for (const TTexturPoint& t : layer1) object->LightMapTexCoords.Add(TAffineVector{t.U, t.V, 0});
-  }
-  const int32_t lightmapLast = std::max(Count(layer1.size()) - 1, 0);
-
-  for (const TFaceA& face : Mesh.FaceG) {
-    if (!face.Visible || face.FgTrig.empty()) continue;
-    auto* group = object->FaceGroups.Add<TFGVertexNormalTexIndexListLigthMaps>();
-    group->Mode = fgmmTriangles;
-    group->MaterialName = face.Material;
-    if (lightmapped) group->LightMapIndex = LibMaterialIndex(face.Material2, Library);
-    const size_t corners = face.FgTrig.size() * 3;
-    group->VertexIndices.Data.reserve(corners);
-    group->NormalIndices.Data.reserve(corners);
-    group->TexCoordIndices.Data.reserve(corners);
-    if (lightmapped) group->LightMapIndices.Data.reserve(corners);
-    for (const TTrigA& t : face.FgTrig) {
-      const int32_t p[3] = {t.P0, t.P1, t.P2};
-      // A corner outside the points would be read past the lists' ends: the triangle is left
-      // out, as drawing leaves it out.
-      if (std::any_of(std::begin(p), std::end(p), [n](int32_t i) { return i < 0 || i >= n; }))
-        continue;
-      for (int corner = 0; corner < 3; ++corner) {
-        group->VertexIndices.Add(p[corner]);
-        group->NormalIndices.Add(p[corner]);
-        group->TexCoordIndices.Add(t.TexInd[0][corner]);
-        if (lightmapped)
-          group->LightMapIndices.Add(std::clamp(t.TexInd[1][corner], 0, lightmapLast));
-      }
-    }
-  }
+  FillActorMeshObject(Mesh, *object, Library);
   TriangleNormals(*object, object->Vertices, object->Normals);
 
   // One target per frame of each animation of the collection, in order, so that the actor's
