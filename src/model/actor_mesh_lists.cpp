@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "common/engine_mesh_conversion.h"
+#include "engine/actor.h"
 #include "engine/face_groups.h"
 #include "engine/mesh_objects.h"
 #include "model/model_records.h"
@@ -60,4 +61,14 @@ void FillActorMeshObject(const TMeshA& Mesh, TMeshObject& Object, TGLMaterialLib
     if (lightmapped) lightIndices.resize(k);
     // No normal indices: each corner takes its point's normal, by the vertex index.
   }
+}
+
+bool ProgressActorPose(TGLActor& Actor, double DeltaTime) {
+  const int32_t frame = Actor.CurrentFrame();
+  const float delta = Actor.CurrentFrameDelta();
+  Actor.DoProgress(DeltaTime);
+  if (frame == Actor.CurrentFrame() && delta == Actor.CurrentFrameDelta()) return false;
+  Actor.ApplyCurrentPose();
+  Actor.GeometryChanged();
+  return true;
 }

@@ -262,13 +262,7 @@ bool UpdateMorphActorTags(const TMorphCols& Cols, const TMorphActorAs& Actors, T
 
 bool ProgressMorphActor(TGLActor& Actor, double DeltaTime) {
   if (Actor.MeshObjects.Empty()) return false;
-  const int32_t frame = Actor.CurrentFrame();
-  const float delta = Actor.CurrentFrameDelta();
-  Actor.DoProgress(DeltaTime);
-  if (frame == Actor.CurrentFrame() && delta == Actor.CurrentFrameDelta()) return false;
-  Actor.ApplyCurrentPose();
-  Actor.GeometryChanged();
-  return true;
+  return ProgressActorPose(Actor, DeltaTime);
 }
 
 void PlayMorphActorAnimation(TGLActor& Actor, int32_t Anim, TActorAnimationMode Mode,

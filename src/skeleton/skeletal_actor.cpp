@@ -176,13 +176,7 @@ void StopSkeletalActor(TGLActor& Actor) {
 
 bool ProgressSkeletalActor(TGLActor& Actor, double DeltaTime) {
   if (Actor.MeshObjects.Empty() || Actor.Skeleton.Frames.Empty()) return false;
-  const int32_t frame = Actor.CurrentFrame();
-  const float delta = Actor.CurrentFrameDelta();
-  Actor.DoProgress(DeltaTime);
-  if (frame == Actor.CurrentFrame() && delta == Actor.CurrentFrameDelta()) return false;
-  Actor.ApplyCurrentPose();
-  Actor.GeometryChanged();
-  return true;
+  return ProgressActorPose(Actor, DeltaTime);
 }
 
 std::string ActorEndFrameText(const TGLActor& Actor) {
