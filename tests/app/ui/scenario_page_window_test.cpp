@@ -1,0 +1,122 @@
+// The scenario page in the shown window: its lists follow the scenarios through the commands,
+// undo, redo, saving and opening again, and New; a click on an option box is one undo point,
+// choosing a list line only shows.
+#include <gtest/gtest.h>
+
+#include <QCheckBox>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QToolButton>
+
+#include "../../main_window_fixture.h"
+#include "morph/morph_records.h"
+#include "morph/ui/scenario_page.h"
+
+namespace {
+
+TSCColAnim Pair(const char* Col, const char* Anim, bool Once) {
+  TSCColAnim E;
+  E.ColName = Col;
+  E.AnimName = Anim;
+  E.PlayOnce = Once;
+  return E;
+}
+
+// Collection "Legs" with "walk" and "run"; scenario "Chase": scene Legs & walk with the part
+// Legs & run (play once), then scene Legs & run.
+struct ScenarioPageWindow : TShownMainWindow {
+  void MakeModel(TDocument& Doc) override {
+    TMorphCol C = NewMorphCol("Legs");
+    C.Anims = {NewMorphAnim("walk"), NewMorphAnim("run")};
+    Doc.MorphCols = {C};
+    TSceneB S;
+    S.Name = "Chase";
+    S.Scenes = {{Pair("Legs", "walk", false), {Pair("Legs", "run", true)}},
+                {Pair("Legs", "run", false), {}}};
+    Doc.Scenarios = {S};
+  }
+  TScenarioPage& Page() const { return *Form->ScenarioPage; }
+  void Open() {
+    Form->PageControl1->setCurrentWidget(Form->TabSheet4);
+    Form->PageControl7->setCurrentWidget(Form->TabSheet27);
+    ASSERT_NE(Form->ScenarioPage, nullptr);
+    Form->RefreshScenarioPanel();
+  }
+  // Chooses a line as the user does: the list's click handler runs.
+  static void Choose(QListWidget* List, int Row) { List->setCurrentRow(Row); }
+  static std::vector<int> Rows(const TScenarioPage& P) {
+    return {P.ListBox4->currentRow(), P.ListBox5->currentRow(), P.ListBox6->currentRow()};
+  }
+  static std::vector<int> Counts(const TScenarioPage& P) {
+    return {P.ListBox4->count(), P.ListBox5->count(), P.ListBox6->count()};
+  }
+};
+
+}  // namespace
+
+TEST_F(ScenarioPageWindow, OptionClickIsOneUndoPointAndChoosingOnlyShows) {
+  Open();
+  EXPECT_FALSE(Page().ToolButton185->isEnabled());
+  EXPECT_FALSE(Page().ToolButton186->isEnabled());
+  Choose(Page().ListBox4, 0);
+  Choose(Page().ListBox5, 0);
+  Choose(Page().ListBox6, 0);
+  EXPECT_EQ(Counts(Page()), (std::vector<int>{1, 2, 1}));
+  EXPECT_TRUE(Page().CheckBox28->isChecked());
+  EXPECT_FALSE(Page().CheckBox27->isChecked());
+
+  const int32_t Before = Doc().Undo.UndoPos();
+  Choose(Page().ListBox5, 1);
+  EXPECT_EQ(Page().ListBox6->count(), 0);
+  Choose(Page().ListBox5, 0);
+  EXPECT_EQ(Doc().Undo.UndoPos(), Before);
+  EXPECT_FALSE(Doc().IsModified());
+
+  Page().CheckBox27->click();
+  EXPECT_EQ(Doc().Undo.UndoPos(), Before + 1);
+  EXPECT_EQ(Doc().Undo.UndoItems().back().Caption, "Set opeions to scene");
+  EXPECT_TRUE(Doc().Scenarios[0].Scenes[0].Main.PlayOnce);
+  Page().CheckBox16->click();
+  EXPECT_EQ(Doc().Undo.UndoPos(), Before + 2);
+  EXPECT_TRUE(Doc().Scenarios[0].Scenes[0].Parts[0].BreakOnEnd);
+  EXPECT_TRUE(Doc().Scenarios[0].Scenes[0].Parts[0].PlayOnce);
+
+  // Undo brings the boxes back with the model.
+  Form->Undo1Click();
+  EXPECT_FALSE(Page().CheckBox16->isChecked());
+  EXPECT_TRUE(Page().CheckBox27->isChecked());
+  Form->Undo1Click();
+  EXPECT_FALSE(Page().CheckBox27->isChecked());
+  EXPECT_TRUE(Page().CheckBox28->isChecked());
+}
+
+TEST_F(ScenarioPageWindow, ListsFollowUndoRedoOpenAndNew) {
+  Open();
+  Choose(Page().ListBox4, 0);
+  Choose(Page().ListBox5, 1);
+  Page().ToolButton187->click();  // a scenario after "Chase"
+  ASSERT_EQ(Doc().Scenarios.size(), 2u);
+  EXPECT_EQ(Page().ListBox4->item(1)->text(), QStringLiteral("Chase1"));
+  EXPECT_EQ(Rows(Page()), (std::vector<int>{1, -1, -1}));
+
+  Form->Undo1Click();
+  EXPECT_EQ(Counts(Page()), (std::vector<int>{1, 2, 0}));
+  EXPECT_EQ(Rows(Page()), (std::vector<int>{0, 1, -1}));
+  Form->Redo1Click();
+  EXPECT_EQ(Counts(Page()), (std::vector<int>{2, 0, 0}));
+  EXPECT_EQ(Rows(Page()), (std::vector<int>{1, -1, -1}));
+
+  // Saved and opened again: the lists show the file's scenarios with the saved selection.
+  Choose(Page().ListBox4, 0);
+  Choose(Page().ListBox5, 0);
+  Choose(Page().ListBox6, 0);
+  const QString File = QDir(Launch.path()).filePath(QStringLiteral("chase.vxm"));
+  ASSERT_TRUE(Form->SaveToFile(File));
+  Form->New1Click();
+  EXPECT_EQ(Counts(Page()), (std::vector<int>{0, 0, 0}));
+  ASSERT_TRUE(Form->OpenFileCommand(File, false, QString(), false));
+  EXPECT_EQ(Counts(Page()), (std::vector<int>{2, 2, 1}));
+  EXPECT_EQ(Page().ListBox5->item(0)->text(), QStringLiteral("Legs & walk"));
+  EXPECT_EQ(Rows(Page()), (std::vector<int>{0, 0, 0}));
+}
