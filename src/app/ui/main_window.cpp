@@ -767,6 +767,8 @@ void TForm1::MainUpdate(double DeltaTime, double /*NewTime*/, bool& Changed) {
   ViewportsMainUpdate(DeltaTime, Changed);
   // The playing skeletal actor.
   SkeletalActorMainUpdate(DeltaTime, Changed);
+  // The playing morph preview actors, on their parents' bones.
+  MorphUpdateBoneAnims(DeltaTime, Changed);
   PhysicsMainUpdate();
   CollidersMainUpdate(Changed);
   const QPoint Cursor = QCursor::pos();

@@ -106,6 +106,7 @@ class TColliderPreview;
 struct TLightMapOptions;
 class TPhysicsPage;
 class TPhysicsPreviewObjects;
+class TMorphPreview;
 class TVXMPhysEdit;
 
 // What the main window starts with: the program's arguments (without the program name) and the
@@ -1160,6 +1161,30 @@ class TForm1 : public QMainWindow, public TEditorHost, public TTxImageHost {
   class TMorphWiring;
   // Shared so that this header needs no definition of it.
   std::shared_ptr<TMorphWiring> Morph_;
+
+ public:
+  // ---- The morph preview: Play, Stop all, the lock (main_window_morph_preview.cpp) ----
+  // The preview actors (absent before the morph page is made).
+  std::shared_ptr<TMorphPreview> MorphPreview;
+  // Creates (one actor per collection, the window locked) or frees the preview actors; nothing
+  // when they already are as asked. The scenario playback creates them with ForScenario.
+  void MorphActorCreateFree(bool Create, bool ForScenario);
+  // Asks the deferred-update timer to free the actors on its next tick (from an end-frame event).
+  void RequestMorphActorsFree();
+  // The morph page's Play, Stop all, and the live part of a mode or interval change.
+  void Button9Click();
+  void Button10Click();
+  void ComboBox4Change(bool FromMode);
+  // The per-frame step of the actors: play, tags, the camera while a scenario moves it.
+  void MorphUpdateBoneAnims(double DeltaTime, bool& Changed);
+
+ private:
+  void InstallMorphPreview();
+  void LockForMorphPreview(bool ForScenario);
+  // The visibilities of the current-mesh display and the second display of the other meshes
+  // before the actors were made.
+  bool MorphSavedCurrentVisible_ = true;
+  bool MorphSavedUpperVisible_ = true;
   // ---- The physics page, its preview and picking (main_window_physics.cpp) ----
  public:
   TPhysicsPage* PhysicsPage = nullptr;   // on TabSheet17
