@@ -8,14 +8,15 @@ template <class TScenes>
 auto GuardedScene(TScenes& Scenarios, TScenarioLists& Lists) -> decltype(&Scenarios[0].Scenes[0]) {
   int32_t I = -1, J = -1;
   if (!ScenarioListIsValid(Scenarios, Lists) ||
-      !GetListSelIndex(Lists, TScenarioList::Scenarios, I) ||
-      !SceneListIsValid(Scenarios, Lists) || !GetListSelIndex(Lists, TScenarioList::Scenes, J))
+      !GetListSelIndex(Lists, TScenarioList::Scenarios, I) || !SceneListIsValid(Scenarios, Lists) ||
+      !GetListSelIndex(Lists, TScenarioList::Scenes, J))
     return nullptr;
   return &Scenarios[static_cast<size_t>(I)].Scenes[static_cast<size_t>(J)];
 }
 
 template <class TScenes>
-auto GuardedPart(TScenes& Scenarios, TScenarioLists& Lists) -> decltype(&Scenarios[0].Scenes[0].Parts[0]) {
+auto GuardedPart(TScenes& Scenarios, TScenarioLists& Lists)
+    -> decltype(&Scenarios[0].Scenes[0].Parts[0]) {
   auto* Scene = GuardedScene(Scenarios, Lists);
   int32_t K = -1;
   if (!Scene || !ScenePartListIsValid(Scenarios, Lists) ||
@@ -56,8 +57,7 @@ void ShowScenePartOptions(const TSceneBs& Scenarios, TScenarioLists& Lists,
     Boxes.ShowOptions(TScenarioBoxes::Part, *Part);
 }
 
-bool SetScenePartOptions(TDocument& Doc, TScenarioLists& Lists,
-                         const TScenarioOptionBoxes& Boxes) {
+bool SetScenePartOptions(TDocument& Doc, TScenarioLists& Lists, const TScenarioOptionBoxes& Boxes) {
   TSCColAnim* Part = GuardedPart(Doc.Scenarios, Lists);
   if (!Part) return false;
   const TSCColAnim From = Boxes.ReadOptions(TScenarioBoxes::Part);

@@ -48,8 +48,8 @@ void StartScenarioEntry(TScenarioStage& Stage, TEditorHost& Host, const TSCColAn
 
 }  // namespace
 
-void TScenarioPlayer::Play(const TSceneBs& Scenarios, const TMorphCols& Cols,
-                           TScenarioStage& Stage, TEditorHost& Host, int32_t Scenario) {
+void TScenarioPlayer::Play(const TSceneBs& Scenarios, const TMorphCols& Cols, TScenarioStage& Stage,
+                           TEditorHost& Host, int32_t Scenario) {
   FPlaying = Scenario;
   if (FPlaying == -1) {
     if (Stage.ActorsExist()) Stage.FreeScenarioActors();
@@ -93,8 +93,7 @@ TScenarioStep TScenarioPlayer::SwithToNextScenarioScene(const TSceneBs& Scenario
 }
 
 TScenarioStep TScenarioPlayer::Advance(const TSceneBs& Scenarios, const TMorphCols& Cols,
-                                       TScenarioStage& Stage, TEditorHost& Host,
-                                       int32_t Trigger) {
+                                       TScenarioStage& Stage, TEditorHost& Host, int32_t Trigger) {
   const TSceneBItems& Scenes = Scenarios[static_cast<size_t>(FPlaying)].Scenes;
   ++FCurrent;
   if (FCurrent >= static_cast<int32_t>(Scenes.size())) return Stop(Stage, Trigger);
@@ -109,8 +108,7 @@ TScenarioStep TScenarioPlayer::Advance(const TSceneBs& Scenarios, const TMorphCo
   if (!ValidIndex(Cols, Actor) || Actor >= Stage.ActorCount() || !Stage.HasActor(Actor) || !Anim)
     return Fail(Stage, Host, Trigger);
   // A main entry blends only out of a range of more than one frame.
-  const bool Smooth = Scene.Main.StartSmooth &&
-                      Stage.StartFrame(Actor) != Stage.EndFrame(Actor) &&
+  const bool Smooth = Scene.Main.StartSmooth && Stage.StartFrame(Actor) != Stage.EndFrame(Actor) &&
                       Stage.StartFrame(Actor) >= 0;
   StartScenarioEntry(Stage, Host, Scene.Main, Actor, AnimIndex, *Anim, maLoop, Smooth);
   bool PositionSet = false, FocusSet = false;
@@ -152,8 +150,4 @@ TScenarioStep TScenarioPlayer::Fail(TScenarioStage& Stage, TEditorHost& Host, in
   Host.StatusText(2, "Error! Scenarion playing terminated.");
   Stop(Stage, Trigger);
   return TScenarioStep::Failed;
-}
-
-void TScenarioPlayer::Ended(TScenarioStage& Stage, bool MoveCamera) const {
-  if (MoveCamera) Stage.PlaceCamera(FSaved);
 }

@@ -4,9 +4,9 @@
 // actor per collection, actor i playing collection i). A scene switches its main entry's actor
 // and its parts' actors to their animations; the next scene starts when the main entry's actor,
 // or the actor of a part marked "Break on end frame", reaches the end frame of its animation.
-// After the last scene, on a failure, or when the user stops it, the actors are freed on the
-// next timer tick (never inside the end-frame event that ended the scenario) and the camera
-// goes back to where it was at Play.
+// After the last scene or on a failure the actors are freed on the next timer tick (never inside
+// the end-frame event that ended the scenario); "Stop" frees them at once. Play keeps where the
+// camera was, for the stage to put it back when the actors are freed.
 //
 // The player only sequences: it reaches the actors and the camera through TScenarioStage,
 // which the main window implements over the preview actors and a test implements with fakes.
@@ -58,7 +58,6 @@ class TScenarioStage {
   virtual void ClearEndFrameEvents() = 0;
 
   virtual TScenarioCamera Camera() const = 0;
-  virtual void PlaceCamera(const TScenarioCamera& Camera) = 0;
 };
 
 // How one scenario step ended.
@@ -79,12 +78,8 @@ class TScenarioPlayer {
   // The scenario step: Sender is the actor whose end frame was reached (FromEvent) or -1 with
   // FromEvent false for the first scene.
   TScenarioStep SwithToNextScenarioScene(const TSceneBs& Scenarios, const TMorphCols& Cols,
-                                         TScenarioStage& Stage, TEditorHost& Host,
-                                         int32_t Sender, bool FromEvent);
-
-  // The actors were freed after a scenario: with MoveCamera the camera goes back to where Play
-  // found it.
-  void Ended(TScenarioStage& Stage, bool MoveCamera) const;
+                                         TScenarioStage& Stage, TEditorHost& Host, int32_t Sender,
+                                         bool FromEvent);
 
   // "Beep" on the page: a beep at every scene start.
   bool BeepOnScene = false;
@@ -95,6 +90,7 @@ class TScenarioPlayer {
   // camera keeps its place.
   int32_t PositionActor() const { return FPositionActor; }
   int32_t FocusActor() const { return FFocusActor; }
+  // Where the camera was when the scenario started.
   const TScenarioCamera& SavedCamera() const { return FSaved; }
 
  private:

@@ -58,7 +58,6 @@ struct TFakeStage : TScenarioStage {
   }
   void ClearEndFrameEvents() override { EventsOn = false; }
   TScenarioCamera Camera() const override { return Cam; }
-  void PlaceCamera(const TScenarioCamera& C) override { Cam = C; }
 
   TFakeActor& At(int32_t A) { return Actors.at(static_cast<size_t>(A)); }
   const TFakeActor& At(int32_t A) const { return Actors.at(static_cast<size_t>(A)); }
@@ -179,18 +178,60 @@ TEST_F(ScenarioPlayerTest, ModesAndBlendsOfMainEntriesAndParts) {
     return E;
   };
   const std::vector<Case> Cases = {
-      {"main loops", With(Entry("Legs", "run"), false, false), false, 0, 0, 3,
-       {maBounceForward, maLoop}, false, 0},
-      {"main once, blending", With(Entry("Legs", "run"), true, true), false, 0, 0, 3,
-       {maBounceForward, maPlayOnce}, true, 0},
-      {"main blends only out of a range", With(Entry("Legs", "walk"), false, true), false, 0, 2, 2,
-       {maLoop, maLoop}, false, 0},
-      {"main none becomes loop", With(Entry("Torso", "still"), true, false), false, 1, 0, 3,
-       {maLoop, maPlayOnce}, false, 1},
-      {"part external becomes once", With(Entry("Head", "nod"), false, true), true, 2, 2, 2,
-       {maPlayOnce, maLoop}, true, 1},
-      {"proxy plays its collection's", With(Entry("Ghost", "RUN"), false, false), true, 3, 0, 3,
-       {maBounceForward, maLoop}, false, 0},
+      {"main loops",
+       With(Entry("Legs", "run"), false, false),
+       false,
+       0,
+       0,
+       3,
+       {maBounceForward, maLoop},
+       false,
+       0},
+      {"main once, blending",
+       With(Entry("Legs", "run"), true, true),
+       false,
+       0,
+       0,
+       3,
+       {maBounceForward, maPlayOnce},
+       true,
+       0},
+      {"main blends only out of a range",
+       With(Entry("Legs", "walk"), false, true),
+       false,
+       0,
+       2,
+       2,
+       {maLoop, maLoop},
+       false,
+       0},
+      {"main none becomes loop",
+       With(Entry("Torso", "still"), true, false),
+       false,
+       1,
+       0,
+       3,
+       {maLoop, maPlayOnce},
+       false,
+       1},
+      {"part external becomes once",
+       With(Entry("Head", "nod"), false, true),
+       true,
+       2,
+       2,
+       2,
+       {maPlayOnce, maLoop},
+       true,
+       1},
+      {"proxy plays its collection's",
+       With(Entry("Ghost", "RUN"), false, false),
+       true,
+       3,
+       0,
+       3,
+       {maBounceForward, maLoop},
+       false,
+       0},
   };
   for (const Case& C : Cases) {
     SCOPED_TRACE(C.Title);
@@ -256,8 +297,8 @@ TEST_F(ScenarioPlayerTest, EmptyScenarioStopsAtOnceAndStopReturnsTheCamera) {
   EXPECT_TRUE(Host.StatusTexts.empty());
   EXPECT_TRUE(Host.Status[2].empty());
 
-  // Play, the camera moves while following, "Stop": the camera goes back to where Play found
-  // it, not to where Stop found it.
+  // Play, the camera moves while following, "Stop": the place kept is where Play found the
+  // camera, not where Stop found it.
   Stage = TFakeStage();
   Stage.Actors.resize(Cols.size());
   Stage.Cam.Position = {1, 2, 3};
@@ -268,11 +309,9 @@ TEST_F(ScenarioPlayerTest, EmptyScenarioStopsAtOnceAndStopReturnsTheCamera) {
   Player.Play(Scenarios, Cols, Stage, Host, 0);
   EXPECT_EQ(Stage.FreedNow, 1);
   EXPECT_EQ(Stage.Created, 1);
-  Player.Ended(Stage, false);
-  EXPECT_EQ(Stage.Cam.Position, (TAffineVector{9, 9, 9}));
-  Player.Ended(Stage, true);
-  EXPECT_EQ(Stage.Cam.Position, (TAffineVector{1, 2, 3}));
-  EXPECT_EQ(Stage.Cam.Target, (TAffineVector{4, 5, 6}));
+  EXPECT_EQ(Player.SavedCamera().Position, (TAffineVector{1, 2, 3}));
+  EXPECT_EQ(Player.SavedCamera().Target, (TAffineVector{4, 5, 6}));
+  EXPECT_TRUE(Player.SavedCamera().HasTarget);
 
   // No scenario selected: the running preview stops; without one nothing happens.
   Stage.Exist = true;

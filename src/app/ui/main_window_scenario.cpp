@@ -40,21 +40,16 @@ void TForm1::InstallScenarioPage() {
     if (ThenLists && Result != -1) ScenarioListClick();
     Doc->ScenarioPanelSel[0] = ScenarioPage->ListBox4->currentRow();
   };
-  Bind(P.ToolButton187, [ScenarioCommand] {
-    ScenarioCommand(&TScenarioCommands::InsertScenario, true);
-  });
-  Bind(P.ToolButton172, [ScenarioCommand] {
-    ScenarioCommand(&TScenarioCommands::CloneScenario, false);
-  });
-  Bind(P.ToolButton173, [ScenarioCommand] {
-    ScenarioCommand(&TScenarioCommands::DeleteScenario, true);
-  });
-  Bind(P.ToolButton175, [ScenarioCommand] {
-    ScenarioCommand(&TScenarioCommands::MoveScenarioUp, false);
-  });
-  Bind(P.ToolButton176, [ScenarioCommand] {
-    ScenarioCommand(&TScenarioCommands::MoveScenarioDown, false);
-  });
+  Bind(P.ToolButton187,
+       [ScenarioCommand] { ScenarioCommand(&TScenarioCommands::InsertScenario, true); });
+  Bind(P.ToolButton172,
+       [ScenarioCommand] { ScenarioCommand(&TScenarioCommands::CloneScenario, false); });
+  Bind(P.ToolButton173,
+       [ScenarioCommand] { ScenarioCommand(&TScenarioCommands::DeleteScenario, true); });
+  Bind(P.ToolButton175,
+       [ScenarioCommand] { ScenarioCommand(&TScenarioCommands::MoveScenarioUp, false); });
+  Bind(P.ToolButton176,
+       [ScenarioCommand] { ScenarioCommand(&TScenarioCommands::MoveScenarioDown, false); });
   Bind(P.ToolButton174, [this, &C] { Runner->Run([&C] { C.RenameScenario(true); }); });
 
   // Scenes.
@@ -68,8 +63,7 @@ void TForm1::InstallScenarioPage() {
   Bind(P.ToolButton178, [SceneCommand] { SceneCommand(&TScenarioCommands::InsertScene, true); });
   Bind(P.ToolButton179, [SceneCommand] { SceneCommand(&TScenarioCommands::DeleteScene, true); });
   Bind(P.ToolButton180, [SceneCommand] { SceneCommand(&TScenarioCommands::MoveSceneUp, false); });
-  Bind(P.ToolButton181,
-       [SceneCommand] { SceneCommand(&TScenarioCommands::MoveSceneDown, false); });
+  Bind(P.ToolButton181, [SceneCommand] { SceneCommand(&TScenarioCommands::MoveSceneDown, false); });
 
   // Parts.
   Bind(P.ToolButton182, [this] {

@@ -11,8 +11,7 @@
 
 class TForm1::TScenarioWiring final : public TScenarioStage {
  public:
-  TScenarioWiring(TForm1& Form, TScenarioPage& Page)
-      : F(Form), Commands(*Form.Doc, Form, Page) {}
+  TScenarioWiring(TForm1& Form, TScenarioPage& Page) : F(Form), Commands(*Form.Doc, Form, Page) {}
 
   TForm1& F;
   TScenarioCommands Commands;
@@ -38,5 +37,4 @@ class TForm1::TScenarioWiring final : public TScenarioStage {
   void SwitchToAnimation(int32_t Actor, const std::string& Name, bool Smooth) override;
   void ClearEndFrameEvents() override;
   TScenarioCamera Camera() const override;
-  void PlaceCamera(const TScenarioCamera& Camera) override;
 };

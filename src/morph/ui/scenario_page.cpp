@@ -128,9 +128,9 @@ TScenarioPage::TScenarioPage(QWidget* Parent) : QWidget(Parent) {
 }
 
 void TScenarioPage::SetPlaying(bool Playing) {
-  for (QWidget* W : std::initializer_list<QWidget*>{ListBox4, ListBox5, ListBox6, ToolBar20,
-                                                    ToolBar21, ToolBar22, Panel45, Panel46,
-                                                    CheckBox25})
+  for (QWidget* W :
+       std::initializer_list<QWidget*>{ListBox4, ListBox5, ListBox6, ToolBar20, ToolBar21,
+                                       ToolBar22, Panel45, Panel46, CheckBox25})
     W->setEnabled(!Playing);
   Button11->setText(Playing ? QStringLiteral("Stop") : QStringLiteral("Play"));
 }

@@ -51,8 +51,7 @@ class TScenarioPage : public QWidget, public TScenarioLists, public TScenarioOpt
   // TScenarioLists
   int32_t Count(TScenarioList List) const override;
   int32_t ItemIndex(TScenarioList List) const override;
-  void SetLines(TScenarioList List, const std::vector<std::string>& Lines,
-                int32_t Index) override;
+  void SetLines(TScenarioList List, const std::vector<std::string>& Lines, int32_t Index) override;
   // TScenarioOptionBoxes
   void ShowOptions(TScenarioBoxes Boxes, const TSCColAnim& Entry) override;
   TSCColAnim ReadOptions(TScenarioBoxes Boxes) const override;

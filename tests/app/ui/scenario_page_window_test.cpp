@@ -9,7 +9,11 @@
 #include <QTabWidget>
 #include <QToolButton>
 
+#include "../../floor_fixture.h"
 #include "../../main_window_fixture.h"
+#include "app/ui/main_scene.h"
+#include "app/ui/morph_preview.h"
+#include "engine/render/camera.h"
 #include "morph/morph_records.h"
 #include "morph/ui/scenario_page.h"
 
@@ -29,12 +33,18 @@ struct ScenarioPageWindow : TShownMainWindow {
   void MakeModel(TDocument& Doc) override {
     TMorphCol C = NewMorphCol("Legs");
     C.Anims = {NewMorphAnim("walk"), NewMorphAnim("run")};
+    // Without member meshes the actor keeps the frames of its animations.
+    C.Anims[0].FramesCount = 3;
+    C.Anims[1].FramesCount = 2;
     Doc.MorphCols = {C};
     TSceneB S;
     S.Name = "Chase";
     S.Scenes = {{Pair("Legs", "walk", false), {Pair("Legs", "run", true)}},
                 {Pair("Legs", "run", false), {}}};
     Doc.Scenarios = {S};
+    // A mesh to save the model with.
+    Doc.MeshA1 = {fixtures::FloorSquare(1)};
+    Doc.MeshCur = 0;
   }
   TScenarioPage& Page() const { return *Form->ScenarioPage; }
   void Open() {
@@ -51,6 +61,19 @@ struct ScenarioPageWindow : TShownMainWindow {
   static std::vector<int> Counts(const TScenarioPage& P) {
     return {P.ListBox4->count(), P.ListBox5->count(), P.ListBox6->count()};
   }
+  TMorphPreview& Preview() const { return *Form->MorphPreview; }
+  std::string Playing() const {
+    const TMorphPreviewActor* A = Preview().ActorObject(0);
+    return A ? A->CurrentAnimation() : "";
+  }
+  // Frame steps of one interval each until actor 0 plays Anim or the actors are to be freed.
+  void PlayUntil(const std::string& Anim) {
+    for (int I = 0; I < 20 && Playing() != Anim && !Preview().FreeRequested(); ++I) {
+      Preview().Step(Doc().MorphCols, 1.0, nullptr);
+      Form->ScenarioPage->repaint();
+    }
+  }
+  TGLCamera& Camera() const { return *Form->Scene3D->GLCamera1; }
 };
 
 }  // namespace
@@ -119,4 +142,52 @@ TEST_F(ScenarioPageWindow, ListsFollowUndoRedoOpenAndNew) {
   EXPECT_EQ(Counts(Page()), (std::vector<int>{2, 2, 1}));
   EXPECT_EQ(Page().ListBox5->item(0)->text(), QStringLiteral("Legs & walk"));
   EXPECT_EQ(Rows(Page()), (std::vector<int>{0, 0, 0}));
+}
+
+TEST_F(ScenarioPageWindow, PlaysTheScenesInTurnAndTheCameraReturns) {
+  Open();
+  Choose(Page().ListBox4, 0);
+  Page().CheckBox25->setChecked(true);
+  Camera().SetPosition(1, 2, 3);
+  const TAffineVector Start = Camera().Position;
+
+  Page().Button11->click();
+  ASSERT_TRUE(Preview().ScenarioPlaying());
+  EXPECT_EQ(Page().Button11->text(), QStringLiteral("Stop"));
+  EXPECT_FALSE(Page().ListBox4->isEnabled());
+  EXPECT_FALSE(Page().Panel45->isEnabled());
+  EXPECT_FALSE(Page().CheckBox25->isEnabled());
+  EXPECT_EQ(Playing(), "walk");
+  // The first scene names no actor for the camera: it keeps its place.
+  EXPECT_EQ(Preview().PositionActor, -1);
+
+  // The main entry's end starts the second scene; the end of that, the last, frees the actors
+  // at the next deferred tick and the camera goes back.
+  PlayUntil("run");
+  EXPECT_EQ(Playing(), "run");
+  Camera().SetPosition(7, 7, 7);
+  PlayUntil("none");
+  EXPECT_TRUE(Preview().FreeRequested());
+  EXPECT_TRUE(Preview().Active());
+  Form->Loop.Timer1Timer();
+  EXPECT_FALSE(Preview().Active());
+  EXPECT_EQ(Page().Button11->text(), QStringLiteral("Play"));
+  EXPECT_TRUE(Page().ListBox4->isEnabled());
+  EXPECT_EQ(Camera().Position, Start);
+
+  // "Stop" mid-way: the actors go at once and the camera returns to where Play found it.
+  Page().Button11->click();
+  ASSERT_TRUE(Preview().Active());
+  Camera().SetPosition(5, 5, 5);
+  Page().Button11->click();
+  EXPECT_FALSE(Preview().Active());
+  EXPECT_EQ(Camera().Position, Start);
+
+  // A missing animation ends it with the message.
+  Doc().Scenarios[0].Scenes[1].Main.AnimName = "jump";
+  Page().Button11->click();
+  PlayUntil("none");
+  Form->Loop.Timer1Timer();
+  EXPECT_FALSE(Preview().Active());
+  EXPECT_EQ(Form->StatusText(2), QStringLiteral("Error! Scenarion playing terminated."));
 }
