@@ -291,7 +291,7 @@ TEST_F(ScenarioPlayerTest, AMissingPieceEndsThePlaybackWithAnError) {
   EXPECT_EQ(Stage.At(1).Switches, 0);
 }
 
-TEST_F(ScenarioPlayerTest, EmptyScenarioStopsAtOnceAndStopReturnsTheCamera) {
+TEST_F(ScenarioPlayerTest, EmptyScenarioStopsAtOnceAndStopKeepsTheCameraPlaceOfPlay) {
   PlayScenes({});
   EXPECT_EQ(Stage.FreeRequests, 1);
   EXPECT_TRUE(Host.StatusTexts.empty());

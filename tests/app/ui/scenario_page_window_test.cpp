@@ -33,7 +33,6 @@ struct ScenarioPageWindow : TShownMainWindow {
   void MakeModel(TDocument& Doc) override {
     TMorphCol C = NewMorphCol("Legs");
     C.Anims = {NewMorphAnim("walk"), NewMorphAnim("run")};
-    // Without member meshes the actor keeps the frames of its animations.
     C.Anims[0].FramesCount = 3;
     C.Anims[1].FramesCount = 2;
     Doc.MorphCols = {C};
@@ -42,9 +41,13 @@ struct ScenarioPageWindow : TShownMainWindow {
     S.Scenes = {{Pair("Legs", "walk", false), {Pair("Legs", "run", true)}},
                 {Pair("Legs", "run", false), {}}};
     Doc.Scenarios = {S};
-    // A mesh to save the model with.
-    Doc.MeshA1 = {fixtures::FloorSquare(1)};
+    // The collection's one member, also what the model is saved with.
+    TMeshA M = fixtures::FloorSquare(1);
+    M.VertexAnim = true;
+    M.MorphName = "Legs";
+    Doc.MeshA1 = {M};
     Doc.MeshCur = 0;
+    CheckMeshVertexAnims(Doc.MeshA1, Doc.MorphCols);
   }
   TScenarioPage& Page() const { return *Form->ScenarioPage; }
   void Open() {
@@ -100,6 +103,7 @@ TEST_F(ScenarioPageWindow, OptionClickIsOneUndoPointAndChoosingOnlyShows) {
   EXPECT_EQ(Doc().Undo.UndoPos(), Before + 1);
   EXPECT_EQ(Doc().Undo.UndoItems().back().Caption, "Set opeions to scene");
   EXPECT_TRUE(Doc().Scenarios[0].Scenes[0].Main.PlayOnce);
+  Choose(Page().ListBox6, 0);
   Page().CheckBox16->click();
   EXPECT_EQ(Doc().Undo.UndoPos(), Before + 2);
   EXPECT_TRUE(Doc().Scenarios[0].Scenes[0].Parts[0].BreakOnEnd);
@@ -145,6 +149,8 @@ TEST_F(ScenarioPageWindow, ListsFollowUndoRedoOpenAndNew) {
 }
 
 TEST_F(ScenarioPageWindow, PlaysTheScenesInTurnAndTheCameraReturns) {
+  // The part would switch the same actor: the main entries alone lead.
+  Doc().Scenarios[0].Scenes[0].Parts.clear();
   Open();
   Choose(Page().ListBox4, 0);
   Page().CheckBox25->setChecked(true);
