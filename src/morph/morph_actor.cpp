@@ -34,22 +34,16 @@ int32_t TargetsOf(const TMorphAnim& A) {
 }
 
 // Every triangle's plane normal stored at its corners' vertices (the last triangle at a vertex
-// wins), over the vertex indices of all face groups.
-void TriangleNormals(const TMeshObject& Object, const TAffineVectorList& Positions,
+// wins). Corners: the vertex indices of all face groups, three per triangle, all within the
+// positions (FillActorMeshObject leaves out the others).
+void TriangleNormals(const std::vector<int32_t>& Corners, const TAffineVectorList& Positions,
                      TAffineVectorList& Normals) {
-  Normals.SetCount(Positions.Count());
-  std::fill(Normals.Data.begin(), Normals.Data.end(), TAffineVector{0, 0, 0});
-  const int32_t n = Positions.Count();
-  for (int32_t g = 0; g < Object.FaceGroups.Count(); ++g) {
-    const auto* group = dynamic_cast<const TFGVertexIndexList*>(Object.FaceGroups[g]);
-    if (group == nullptr) continue;
-    const std::vector<int32_t>& v = group->VertexIndices.Data;
-    for (size_t k = 0; k + 2 < v.size(); k += 3) {
-      const int32_t a = v[k], b = v[k + 1], c = v[k + 2];
-      if (a < 0 || a >= n || b < 0 || b >= n || c < 0 || c >= n) continue;
-      const TAffineVector normal = CalcPlaneNormal(Positions[a], Positions[b], Positions[c]);
-      Normals[a] = Normals[b] = Normals[c] = normal;
-    }
+  Normals.Data.assign(Positions.Data.size(), TAffineVector{0, 0, 0});
+  const TAffineVector* p = Positions.Data.data();
+  TAffineVector* out = Normals.Data.data();
+  for (size_t k = 0; k + 2 < Corners.size(); k += 3) {
+    const int32_t a = Corners[k], b = Corners[k + 1], c = Corners[k + 2];
+    out[a] = out[b] = out[c] = CalcPlaneNormal(p[a], p[b], p[c]);
   }
 }
 
@@ -58,19 +52,22 @@ void AddMeshObject(TGLActor& Actor, const TMeshA& Mesh, const TMorphCol& Source,
   const int32_t n = Count(Mesh.Points.size());
   auto* object = Actor.MeshObjects.Add<TMorphableMeshObject>();
   FillActorMeshObject(Mesh, *object, Library);
-  TriangleNormals(*object, object->Vertices, object->Normals);
+  const std::vector<int32_t> corners = object->ExtractTriangleIndices().Data;
+  TriangleNormals(corners, object->Vertices, object->Normals);
 
   // One target per frame of each animation of the collection, in order, so that the actor's
   // frame numbers match its animation ranges; a frame the mesh lacks (or a short one) shows the
   // base positions. Each target's normals come from every face group.
   const auto addTarget = [&](int32_t k, const TMFrame* frame) {
     TMeshMorphTarget* target = object->MorphTargets.Add("Frame" + std::to_string(k));
-    target->Vertices = object->Vertices;
-    if (frame != nullptr) {
-      const size_t m = std::min(frame->size(), static_cast<size_t>(n));
-      std::copy_n(frame->begin(), m, target->Vertices.Data.begin());
+    std::vector<TAffineVector>& v = target->Vertices.Data;
+    if (frame != nullptr && frame->size() >= static_cast<size_t>(n)) {
+      v.assign(frame->begin(), frame->begin() + n);
+    } else {
+      v = object->Vertices.Data;
+      if (frame != nullptr) std::copy(frame->begin(), frame->end(), v.begin());
     }
-    TriangleNormals(*object, target->Vertices, target->Normals);
+    TriangleNormals(corners, target->Vertices, target->Normals);
   };
   for (size_t a = 0; a < Source.Anims.size(); ++a) {
     const TMAnim* anim = a < Mesh.MAnims.size() ? &Mesh.MAnims[a] : nullptr;

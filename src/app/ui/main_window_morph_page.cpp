@@ -595,7 +595,8 @@ void TForm1::InstallMorphPage() {
   if (Pointsvisible1)
     connect(Pointsvisible1, &QAction::triggered, this, [this] {
       const bool On = Pointsvisible1->isChecked();
-      if (Morph_->Points) Morph_->Points->Visible = On && Morph_->PageMode;
+      if (Morph_->Points)
+        Morph_->Points->Visible = On && Morph_->PageMode && !Morph_->AnimationMode;
       if (GLPoints01 && Morph_->PageMode) GLPoints01->Visible = false;
     });
   // Focus leaving an edit ends its run of edits.

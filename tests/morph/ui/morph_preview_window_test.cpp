@@ -70,6 +70,7 @@ struct MorphPreviewWindow : TShownMainWindow {
     M.Visible = true;
     M.Points = {Point(-Size, -Size, 0), Point(Size, -Size, 0), Point(Size, Size, 0),
                 Point(-Size, Size, 0)};
+    M.Textr1[0].resize(4);
     M.FaceG = {Face({Trig(0, 1, 2), Trig(0, 2, 3)})};
     M.VertexAnim = true;
     M.MorphName = Col;
@@ -99,7 +100,7 @@ struct MorphPreviewWindow : TShownMainWindow {
     return Titles;
   }
   // Visible main tabs and inner animation tabs, and the enabled state of the page's controls.
-  QString LockState() const {
+  std::string LockState() const {
     QString S;
     for (QTabWidget* Pages : {Form->PageControl1, Form->PageControl7})
       for (int I = 0; I < Pages->count(); ++I)
@@ -111,7 +112,7 @@ struct MorphPreviewWindow : TShownMainWindow {
              Page().ListBox3, Page().ComboBox4, Page().Edit8, Page().Button9})
       S += W->isEnabled() ? "1" : "0";
     S += Page().Button10->isVisibleTo(&Page()) ? " stop" : "";
-    return S;
+    return S.toStdString();
   }
   TGLBaseSceneObject* Current() const {
     return dynamic_cast<TGLBaseSceneObject*>(Form->DisplayCopies->Current);
@@ -126,14 +127,23 @@ struct MorphPreviewWindow : TShownMainWindow {
 
 TEST_F(MorphPreviewWindow, PlayLocksTheEditorAndStopAllBringsItBack) {
   Open();
+  Select(Page().TreeView2, QStringLiteral("Legs"));
+  Select(Page().ListBox3, QStringLiteral("Walk"));
   const QStringList Menus = MenuTitles();
-  const QString Unlocked = LockState();
+  const std::string Unlocked = LockState();
   EXPECT_EQ(Unlocked,
             "model material primitive animation physics skeleton morph scenario |111111111111");
   const TAffineVector Camera = Form->Scene3D->GLCamera1->Position;
-  Select(Page().TreeView2, QStringLiteral("Legs"));
-  Select(Page().ListBox3, QStringLiteral("Walk"));
-  const QImage Still = Picture();
+  // The view once it has settled.
+  QImage Still;
+  ASSERT_TRUE(QTest::qWaitFor(
+      [&] {
+        const QImage Now = Picture();
+        const bool Settled = Now == Still;
+        Still = Now;
+        return Settled;
+      },
+      3000));
 
   Page().Button9->click();
   ASSERT_TRUE(Preview().Active());
