@@ -529,6 +529,7 @@ void TForm1::FormShow() {
   InstallMsGaps();
   CreateProxyEditor();
   InstallMorphPage();
+  InstallScenarioPage();
   CreatePrimitiveGenerator();
   PhysicsFirstShow();
   WriteLog("FirstFormShow", 9);

@@ -58,6 +58,7 @@ class TGLActorInVis;
 class TSkelListA;
 class TSkeletonPage;
 class TMorphPage;
+class TScenarioPage;
 class TSkelViewA;
 class TSkelRowList;
 class TBoneTreeList;
@@ -1228,6 +1229,29 @@ class TForm1 : public QMainWindow, public TEditorHost, public TTxImageHost {
   void InstallColliderEditor();
   void ColliderToolClicked(const QString& Name);
   void CollidersMainUpdate(bool& Changed);
+
+ public:
+  // ---- The scenario page and its playback (main_window_scenario*.cpp) ----
+  TScenarioPage* ScenarioPage = nullptr;  // on TabSheet27, made at the first show
+  // The three lists refilled with the saved selections and both groups of options shown (after
+  // an open, an undo or a redo).
+  void RefreshScenarioPanel();
+  // The three lists refilled keeping their indices (a new model).
+  void FillScenarioLists();
+  // "Play" / "Stop".
+  void Button11Click();
+
+ private:
+  void InstallScenarioPage();
+  // The player's stage: the morph preview's actors and the camera.
+  void InstallScenarioStage();
+  // The actors the camera follows handed to the preview after a scenario step.
+  void ScenarioCameraFollows();
+  void ScenarioListClick();
+  void SceneListClick();
+  class TScenarioWiring;
+  // Shared so that this header needs no definition of it.
+  std::shared_ptr<TScenarioWiring> Scenario_;
 
  public:
   // ---- The Plugins menu and the plug-in exchange (main_window_plugins.cpp) ----

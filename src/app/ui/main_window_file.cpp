@@ -224,6 +224,7 @@ bool TForm1::OpenFileCommand(const QString& FileName, bool Add, const QString& E
   // The morph page shows the new model's collections, with the saved selection.
   if (!Add) ClearMorphViews();
   RefreshMorphPanel();
+  RefreshScenarioPanel();
   CollidersAfterOpen();
   // The model is drawn now, framed, before the lines and lists of the next tick: their work
   // grows with the model, and the user waits for the picture, not for them.
@@ -254,6 +255,7 @@ void TForm1::New1Click() {
   CollidersAfterOpen();
   if (SkelView1) SkelView1->ResetSkeleton();
   ClearMorphViews();
+  FillScenarioLists();
   if (PhysicsPage) PhysicsPage->RefreshFromModel();
   Doc->Mark(TChange::RebuildAll);
 }

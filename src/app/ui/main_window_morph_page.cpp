@@ -183,6 +183,7 @@ void TForm1::ClearMorphViews() {
 }
 
 void TForm1::RefreshEditorPage(TEditorPage Page) {
+  if (Page == TEditorPage::Scenario) RefreshScenarioPanel();
   if (Page != TEditorPage::Morph) return;
   RefreshMorphPanel();
   ListBox3Click();

@@ -453,6 +453,12 @@ void TForm1::ViewportsMainUpdate(double DeltaTime, bool& Changed) {
       CameraMotion.OrbitArmed = false;
     }
   }
+  // While a scenario leads the camera the mouse does not turn it.
+  if (MainActive && MorphPreview && MorphPreview->ScenarioPlaying() && MorphPreview->MoveCamera) {
+    StepX = StepY = 0;
+    CameraMotion.PendingTurnX = CameraMotion.PendingTurnY = 0;
+    Changed = true;
+  }
   float MoveX = 0, MoveY = 0;
   const bool Turn = MainActive && TakeTurnStep(CameraMotion, StepX, StepY, DeltaTime,
                                                S.SmoothCamera, MoveX, MoveY);
