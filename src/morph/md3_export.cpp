@@ -58,7 +58,7 @@ void Md3WriteName(TBinaryWriter& Stream, std::string_view Text, size_t Width, si
 
 // A coordinate in 1/64 units clamped to Lowest..32767.
 int16_t Md3Coordinate(float Value, int32_t Lowest) {
-  const long double scaled = std::clamp(64.0L * Value, -32768.0L, 32767.0L);
+  const double scaled = std::clamp(64.0 * Value, -32768.0, 32767.0);
   return static_cast<int16_t>(std::clamp(RoundToInt(scaled), Lowest, 32767));
 }
 
@@ -328,12 +328,9 @@ void MorphColNamesText(const TMorphCols& Cols, const std::string& Separator, std
 }
 
 uint16_t EncodeMD3Normal(const TAffineVector& Normal) {
-  constexpr long double Steps = 255.0L / (2 * std::numbers::pi_v<long double>);
-  const long double z = std::clamp<long double>(Normal[2], -1.0L, 1.0L);
-  int32_t azimuth = RoundToInt(std::atan2(static_cast<long double>(Normal[1]),
-                                          static_cast<long double>(Normal[0])) *
-                               Steps) %
-                    256;
+  constexpr double Steps = 255.0 / (2 * std::numbers::pi);
+  const double z = std::clamp<double>(Normal[2], -1.0, 1.0);
+  int32_t azimuth = RoundToInt(std::atan2(double{Normal[1]}, double{Normal[0]}) * Steps) % 256;
   if (azimuth < 0) azimuth += 256;
   // A not-a-number normal (the checked conversion gives its one fallback) stays inside a byte.
   const int32_t inclination = std::clamp(RoundToInt(std::acos(z) * Steps), 0, 255);
