@@ -53,7 +53,8 @@ constexpr std::array<std::string_view, 11> RegistryImports = {
 // built yet.
 constexpr std::array<std::string_view, 7> KnownSaveExts = {".vxm", ".3ds", ".smd", ".obj",
                                                            ".md2", ".md3", ".x"};
-constexpr std::array<std::string_view, 5> SaveExts = {".vxm", ".3ds", ".obj", ".x", ".smd"};
+constexpr std::array<std::string_view, 7> SaveExts = {".vxm", ".3ds", ".obj", ".x",
+                                                      ".smd", ".md2", ".md3"};
 
 template <size_t N>
 bool IsOneOf(std::string_view Ext, const std::array<std::string_view, N>& List) {
@@ -506,6 +507,10 @@ bool TFileDispatch::WriteExchange(const std::string& FileName, const std::string
     Bytes.SaveToFile(FileName);
   } else if (Ext == ".smd") {
     return WriteSmd(FileName);
+  } else if (Ext == ".md2") {
+    return WriteMD2(FileName);
+  } else if (Ext == ".md3") {
+    return WriteMD3(FileName);
   } else if (Ext == ".obj") {
     std::string MtlFileName = ChangeExtension(FileName, ".mtl");
     if (!FHost.ChooseMaterialFileName(MtlFileName)) return false;

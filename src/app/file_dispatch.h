@@ -102,6 +102,8 @@ class TFileDispatch {
   // What the SMD save writes: 0 the model in its first frame, k the k-th bone animation
   // without meshes; kept between saves.
   int32_t SmdExportChoice = 0;
+  // The face group the MD2 save exports (the face group count: all of them); kept between saves.
+  int32_t MD2FaceGroupChoice = 0;
 
  private:
   void Fail(const std::string& Message);
@@ -120,6 +122,10 @@ class TFileDispatch {
   void NoteReaderMessages(const std::vector<std::string>& Messages, int32_t Beeps);
   void AppendFileExtras(const std::string& FileName, const TVectorFileSideData& Side);
   bool WriteSmd(const std::string& FileName);
+  // Quake II and III models of the morph data (file_dispatch_quake_export.cpp); false when the
+  // user cancelled a question or the export refused with a message (nothing written).
+  bool WriteMD2(const std::string& FileName);
+  bool WriteMD3(const std::string& FileName);
   void BeforeModelChange(bool Add, const char* UndoCaption);
   // Whether a model with unsaved changes may go; Action names what replaces it.
   bool MayDiscardChanges(const std::string& Action);
