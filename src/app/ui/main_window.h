@@ -100,6 +100,8 @@ class TVexmoElements;
 class TPluginsMenuB;
 class TFLightScheme;
 class TFLMap1;
+class TRecorderForm1;
+class TAviWriter;
 class TCollEdit;
 class TColliderPage;
 class TColliderPreview;
@@ -355,6 +357,9 @@ class TForm1 : public QMainWindow, public TEditorHost, public TTxImageHost {
   // The current mesh's smooth normals as lines ("snorm"); "hnorm" empties them again.
   void ShowNormalsAsLine();
   void HideNormalLines();
+  // The current display's picking tree drawn as boxes ("soctr"); "hoctr" hides it.
+  void ShowOctreeRenderer();
+  void HideOctreeRenderer();
   // The texture view's points and the edges of the selected triangles in the edited layer.
   // While the texture view is hidden they are only marked stale and built when it is shown.
   void UpdateTxPointsDraw();
@@ -1262,6 +1267,24 @@ class TForm1 : public QMainWindow, public TEditorHost, public TTxImageHost {
   // Writes "pluglist.ini" and frees the menu.
   void FreePluginsMenu();
   void OnPluginStartClick(int32_t Index);
+
+  // ---- The viewport recorder and the picking-tree display (main_window_recorder.cpp) ----
+  QAction* Recorder1 = nullptr;
+  TRecorderForm1* RecorderForm1 = nullptr;  // made at its first use
+  std::unique_ptr<TAviWriter> AVIRecorder1;
+  // The encoder last chosen for a recording, by its place in the list.
+  int32_t AviCodecIndex = 0;
+  QString AviFileName;
+  void BuildRecorderMenus();
+  void Recorder1Click();
+  void StartAviRecord();
+  void StopAviRecord();
+  void CancelAviRecord();
+  // Adds a frame when one is due by the frame clock's NewTime.
+  void AviMainUpdate(double NewTime, bool& Changed);
+  // Saves the window's placement and folder and frees it, with the video file.
+  void FormDestroyRecorder();
+  void OctreeRendererRender();
 
   // ---- The primitive generator (main_window_primitives.cpp); last, so it goes first ----
   std::unique_ptr<TVexmoElements> PrimElements;
