@@ -102,6 +102,9 @@ class TFileDispatch {
   // What the SMD save writes: 0 the model in its first frame, k the k-th bone animation
   // without meshes; kept between saves.
   int32_t SmdExportChoice = 0;
+  // The body part last chosen for a Quake III "upper.md3" (0 torso, 1 legs, 2 without
+  // animations); kept for the run.
+  int32_t Q3BodyPartChoice = 0;
 
  private:
   void Fail(const std::string& Message);
@@ -112,7 +115,11 @@ class TFileDispatch {
   void SetCaption();
   bool SkeletonOn() const;
   void ReadNative(const std::string& FileName, bool Add);
-  void ReadRegistry(const std::string& FileName, bool Add);
+  // AnimationCfg: the animation configuration an MD3 model is opened with; on return the one
+  // used (empty when none).
+  void ReadRegistry(const std::string& FileName, bool Add, std::string& AnimationCfg);
+  // A Quake 1 model as one more mesh with its skins and one morph collection.
+  void ReadMdl(const std::string& FileName, bool Add);
   void ReadSkeletal(const std::string& FileName, bool Add);
   // A Quake 1 map as one more mesh, its entity text into the info text.
   void ReadBsp(const std::string& FileName, bool Add);
