@@ -35,8 +35,7 @@ bool CfgNumber(std::string_view Item, int32_t& Value) {
 
 std::string WithoutDoubleSlashes(std::string_view Item) {
   std::string name(Item);
-  for (size_t p = name.find("//"); p != std::string::npos; p = name.find("//", p))
-    name.erase(p, 2);
+  for (size_t p = name.find("//"); p != std::string::npos; p = name.find("//", p)) name.erase(p, 2);
   return name;
 }
 
@@ -56,8 +55,8 @@ TMatrix TagMatrix(const TMD3Tag& Tag) {
 }  // namespace
 
 bool IsAllDigits(std::string_view Text) {
-  return !Text.empty() && std::all_of(Text.begin(), Text.end(),
-                                      [](char c) { return c >= '0' && c <= '9'; });
+  return !Text.empty() &&
+         std::all_of(Text.begin(), Text.end(), [](char c) { return c >= '0' && c <= '9'; });
 }
 
 void LoadQ3AnimationPart(TActorAnimations& Anims, const std::vector<std::string>& Lines,
@@ -98,8 +97,8 @@ void LoadQ3AnimationPart(TActorAnimations& Anims, const std::vector<std::string>
 bool LoadQ3AnimationCfgText(TActorAnimations& Anims, const std::string& Md3FileName,
                             std::string_view CfgText, int32_t FileFrames, TEditorHost& Host,
                             int32_t& PartChoice) {
-  const std::string file = LowerAsciiText(
-      std::string_view(Md3FileName).substr(Md3FileName.find_last_of("/\\") + 1));
+  const std::string file =
+      LowerAsciiText(std::string_view(Md3FileName).substr(Md3FileName.find_last_of("/\\") + 1));
   std::string part = "TORSO";
   if (file == "lower.md3") {
     part = "LEGS";
@@ -155,8 +154,8 @@ bool ImportMD3Tags(TMeshAs& Meshes, TMorphCols& Cols, const TActorAnimations& An
           ++withoutAnim;
           continue;
         }
-        const int64_t record = (s + static_cast<int64_t>(f)) * File.TagCount +
-                               static_cast<int64_t>(t);
+        const int64_t record =
+            (s + static_cast<int64_t>(f)) * File.TagCount + static_cast<int64_t>(t);
         if (record < 0 || record >= records) {
           ++withoutRecord;
           continue;
@@ -183,8 +182,8 @@ bool ImportMD3Tags(TMeshAs& Meshes, TMorphCols& Cols, const TActorAnimations& An
     col.BonesNames.push_back({t < File.Tags.size() ? File.Tags[t].Name : std::string(), "", -1});
   if (withoutAnim + withoutRecord > 0)
     Messages.push_back(std::string("Error in md3 bones. Wrong bones count ") +
-                       (withoutRecord > 0 ? "1" : "2") + ". Identity matrices: " +
-                       std::to_string(withoutAnim + withoutRecord) + ".");
+                       (withoutRecord > 0 ? "1" : "2") +
+                       ". Identity matrices: " + std::to_string(withoutAnim + withoutRecord) + ".");
   return true;
 }
 

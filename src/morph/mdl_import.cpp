@@ -53,9 +53,9 @@ TAffineVector Decode(const TMdlHeader& H, const uint8_t* Packed) {
 bool ReadSimpleFrame(TBinaryReader& Stream, int64_t VertexBytes, std::vector<TQ3Frame>& Frames,
                      std::vector<std::string>& Messages) {
   if (Stream.Remaining() < 24 + VertexBytes) {
-    Messages.push_back("Wrong size ! Size: " +
-                       std::to_string(std::max<int64_t>(Stream.Remaining() - 24, 0)) +
-                       " Wanted: " + std::to_string(VertexBytes));
+    Messages.push_back(
+        "Wrong size ! Size: " + std::to_string(std::max<int64_t>(Stream.Remaining() - 24, 0)) +
+        " Wanted: " + std::to_string(VertexBytes));
     return false;
   }
   TQ3Frame& frame = Frames.emplace_back();
@@ -228,7 +228,8 @@ void ReadMDLFile(TBinaryReader& Stream, TMeshAs& Meshes, TMorphCols& Cols,
     ++anim.FramesCount;
     anim.Colliders.push_back({Decode(h, frame.Min.data()), Decode(h, frame.Max.data()), {}, 0});
     TMFrame& positions = mesh.MAnims.back().emplace_back(vertexCount);
-    for (size_t i = 0; i < vertexCount; ++i) positions[i] = Decode(h, frame.Vertices.data() + 4 * i);
+    for (size_t i = 0; i < vertexCount; ++i)
+      positions[i] = Decode(h, frame.Vertices.data() + 4 * i);
     if (!placed && vertexCount > 0) {
       for (size_t i = 0; i < vertexCount; ++i) mesh.Points[i].SetPosition(positions[i]);
       placed = true;
@@ -236,8 +237,8 @@ void ReadMDLFile(TBinaryReader& Stream, TMeshAs& Meshes, TMorphCols& Cols,
   }
   Cols.push_back(std::move(col));
   Meshes.push_back(std::move(mesh));
-  InfoText += "\r\nAdditional data from md3 file=" + fileName + "\r\n  Camera Position=" +
-              FormatVector(h.Eye) + "\r\nend\r\n";
+  InfoText += "\r\nAdditional data from md3 file=" + fileName +
+              "\r\n  Camera Position=" + FormatVector(h.Eye) + "\r\nend\r\n";
 }
 
 void ImportMDLFile(const std::string& FileName, TMeshAs& Meshes, TMorphCols& Cols,

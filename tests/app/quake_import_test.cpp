@@ -153,7 +153,8 @@ TEST_F(QuakeImportTest, DamagedFilesLeaveTheModel) {
   tags.TagCountField = 100000000;
   const std::vector<std::pair<std::string, std::string>> cases = {
       {Write("group.mdl", MakeMdl(group)), "Error! Unkonw file format. Skins group count: 1"},
-      {Write("short.mdl", std::vector<uint8_t>{'I', 'D', 'P', 'O', 6, 0, 0, 0, 1, 2}), "Error! Cannot open"},
+      {Write("short.mdl", std::vector<uint8_t>{'I', 'D', 'P', 'O', 6, 0, 0, 0, 1, 2}),
+       "Error! Cannot open"},
       {Write("upper.md3", MakeMd3(tags)), "Error! Cannot open"}};
   for (const auto& [file, says] : cases) {
     SCOPED_TRACE(file);

@@ -111,9 +111,9 @@ TEST(Q3PlayerCfg, DigitsAndFile) {
   Load(h, MakeMd3(layout));
   TFakeHost host;
   int32_t choice = 0;
-  EXPECT_THROW(LoadQ3AnimationCfg(h.Actor.Animations, "lower.md3", "/nowhere/animation.cfg", host,
-                                  choice),
-               EFileError);
+  EXPECT_THROW(
+      LoadQ3AnimationCfg(h.Actor.Animations, "lower.md3", "/nowhere/animation.cfg", host, choice),
+      EFileError);
   EXPECT_EQ(Ranges(h.Actor.Animations), "Anim1 0-39");
 }
 
@@ -170,10 +170,9 @@ TEST(Md3Tags, TagsBecomeBonesAfterTheCollectionsOwnAndFramesColliders) {
       ASSERT_EQ(col.Anims[a].Bones.size(), 4u);
       ExpectMatrix(col.Anims[a].Bones[0][f], IdentityHmgMatrix);
       for (size_t t = 0; t < 2; ++t)
-        ExpectMatrix(col.Anims[a].Bones[2 + t][f], TMatrix{{{0, 1, 0, 0},
-                                                            {-1, 0, 0, 0},
-                                                            {0, 0, 1, 0},
-                                                            {-(10 * file + t), 3, 2, 1}}});
+        ExpectMatrix(
+            col.Anims[a].Bones[2 + t][f],
+            TMatrix{{{0, 1, 0, 0}, {-1, 0, 0, 0}, {0, 0, 1, 0}, {-(10 * file + t), 3, 2, 1}}});
       const TMorphColl& c = col.Anims[a].Colliders[f];
       EXPECT_EQ(c.BoxMin, (TAffineVector{-file, 2, 1}));
       EXPECT_EQ(c.BoxMax, (TAffineVector{-(file + 10), 12, 11}));
@@ -220,8 +219,8 @@ TEST(Md3Tags, NothingToAddAndHostileCounts) {
   EXPECT_TRUE(m.Cols[0].Anims[0].Colliders[0].BoxMax == (TAffineVector{0, 0, 0}));
   TConverted still{TMd3Layout()};
   still.Meshes.back().VertexAnim = false;
-  EXPECT_FALSE(ImportMD3Tags(still.Meshes, still.Cols, still.H.Actor.Animations, still.File,
-                             messages));
+  EXPECT_FALSE(
+      ImportMD3Tags(still.Meshes, still.Cols, still.H.Actor.Animations, still.File, messages));
   // A collection that is not there: nothing to add to.
   TConverted gone{TMd3Layout()};
   gone.Meshes.back().MorphName = "Gone";

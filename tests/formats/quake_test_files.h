@@ -53,13 +53,12 @@ inline std::vector<uint8_t> MakeMd3(const TMd3Layout& L) {
   w.WriteInt32(15);
   Field(w, L.HeaderName, 64);
   for (int32_t v : {0, L.FrameCountField >= 0 ? L.FrameCountField : frames,
-                    L.TagCountField >= 0 ? L.TagCountField : tags, surfaces, 0, ofsFrames,
-                    ofsTags, ofsSurfaces, ofsSurfaces + ofsEnd * surfaces})
+                    L.TagCountField >= 0 ? L.TagCountField : tags, surfaces, 0, ofsFrames, ofsTags,
+                    ofsSurfaces, ofsSurfaces + ofsEnd * surfaces})
     w.WriteInt32(v);
   for (int32_t f = 0; f < frames; ++f) {
     const auto x = static_cast<float>(f);
-    for (float v : {x, 1.0f, 2.0f, x + 10, 11.0f, 12.0f, x, 5.0f, 6.0f, x + 0.5f})
-      w.WriteSingle(v);
+    for (float v : {x, 1.0f, 2.0f, x + 10, 11.0f, 12.0f, x, 5.0f, 6.0f, x + 0.5f}) w.WriteSingle(v);
     Field(w, "frame" + std::to_string(f), 16);
   }
   for (int32_t f = 0; f < frames; ++f)
@@ -71,8 +70,8 @@ inline std::vector<uint8_t> MakeMd3(const TMd3Layout& L) {
   for (int32_t s = 0; s < surfaces; ++s) {
     w.WriteChars("IDP3");
     Field(w, L.Surfaces[static_cast<size_t>(s)], 64);
-    for (int32_t v : {0, frames, 1, L.Vertices, triangles, ofsTriangles, ofsShaders, ofsTex,
-                      ofsVerts, ofsEnd})
+    for (int32_t v :
+         {0, frames, 1, L.Vertices, triangles, ofsTriangles, ofsShaders, ofsTex, ofsVerts, ofsEnd})
       w.WriteInt32(v);
     Field(w, static_cast<size_t>(s) < L.Shaders.size() ? L.Shaders[static_cast<size_t>(s)] : "",
           64);
@@ -150,10 +149,9 @@ inline std::vector<uint8_t> MakeMdl(const TMdlLayout& L) {
   for (float c : L.Eye) w.WriteSingle(c);
   for (int32_t v :
        {L.Skins, L.SkinWidth, L.SkinHeight, L.VertexCountField >= 0 ? L.VertexCountField : vertices,
-        L.TriangleCountField >= 0 ? L.TriangleCountField
-                                  : static_cast<int32_t>(L.Triangles.size()),
-        L.FrameCountField >= 0 ? L.FrameCountField : static_cast<int32_t>(L.Entries.size()), 0,
-        0, 0})
+        L.TriangleCountField >= 0 ? L.TriangleCountField : static_cast<int32_t>(L.Triangles.size()),
+        L.FrameCountField >= 0 ? L.FrameCountField : static_cast<int32_t>(L.Entries.size()), 0, 0,
+        0})
     w.WriteInt32(v);
   for (int32_t k = 0; k < L.Skins; ++k) {
     w.WriteInt32(k + 1 == L.Skins ? L.LastSkinGroup : 0);

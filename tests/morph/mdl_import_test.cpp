@@ -111,8 +111,9 @@ TEST(MdlImport, MeshSkinsAndAnimations) {
   EXPECT_EQ(col.Anims[0].Colliders[0].BoxMin, (TAffineVector{-0.5f, 1.5f, 1}));
   EXPECT_EQ(col.Anims[0].Colliders[0].BoxMax, (TAffineVector{-2, 3, 2.5f}));
 
-  EXPECT_EQ(r.Info, "before\r\nAdditional data from md3 file=knight.mdl\r\n"
-                    "  Camera Position=(0; 0; 24)\r\nend\r\n");
+  EXPECT_EQ(r.Info,
+            "before\r\nAdditional data from md3 file=knight.mdl\r\n"
+            "  Camera Position=(0; 0; 24)\r\nend\r\n");
 }
 
 TEST(MdlImport, CollectionNamesAndClampedCorners) {
@@ -187,7 +188,8 @@ TEST(MdlImport, ShortFramesEndTheReadKeepingEarlierFrames) {
     std::string Anims, Message;
   };
   const std::vector<TCase> cases = {
-      {"count beyond the frames", 2000000000, 0, false, "stand:3", "Wrong size ! Size: 0 Wanted: 4"},
+      {"count beyond the frames", 2000000000, 0, false, "stand:3",
+       "Wrong size ! Size: 0 Wanted: 4"},
       {"cut vertices", -1, 5, false, "stand:2", "Wrong size ! Size: 7 Wanted: 12"},
       {"cut name", -1, 30, false, "stand:2", "Wrong size ! Size: 0 Wanted: 12"},
       {"group beyond the file", -1, 0, true, "stand:3", "Wrong size ! Size: 8 Wanted: 4000000000"},

@@ -1,10 +1,10 @@
 // Feeds arbitrary bytes to one of the readers of skeletal and morph-animated models (SMD, MD2,
 // MD3, MilkShape 3D, CIR and ANI; chosen by VEXMO3D_FUZZ_FORMAT and, for a reader of two
-// formats, VEXMO3D_FUZZ_EXT at build time), converts what was read into
-// the model and writes the holder out again where the format has a writer. With
-// VEXMO3D_FUZZ_MD3_TAGS an MD3 file's tags and frame records become bones and colliders. Any crash, hang,
-// sanitizer report or allocation beyond the limits of the run (tools/fuzz.sh) is a fault; a
-// refused file is not.
+// formats, VEXMO3D_FUZZ_EXT at build time), converts what was read into the model and writes
+// the holder out again where the format has a writer; with VEXMO3D_FUZZ_MD3_TAGS an MD3 file's
+// tags and frame records become bones and colliders, as the open command makes them. Any crash,
+// hang, sanitizer report or allocation beyond the limits of the run (tools/fuzz.sh) is a fault;
+// a refused file is not.
 
 #include <cstddef>
 #include <cstdint>
