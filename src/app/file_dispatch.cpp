@@ -256,6 +256,16 @@ void TFileDispatch::SyncronizePointsToMesh() {
   if (MeshEditor && FHost.TestEnter(true, false)) MeshEditor->SyncronizePointsToMesh(Doc.MeshCur);
 }
 
+TModelState TFileDispatch::WorkModel(bool Add) const {
+  TModelState Work;
+  if (Add) {
+    Work = Doc.Model();
+  } else {
+    Work.TextureCur = Doc.TextureCur;
+  }
+  return Work;
+}
+
 void TFileDispatch::ReadNative(const std::string& FileName, bool Add) {
   TNativeSaveLoad Native(Doc);
   Native.Document = &Document;
@@ -283,12 +293,7 @@ void TFileDispatch::ReadBsp(const std::string& FileName, bool Add) {
   CopyMaterialLibrary(Library, Doc.GLMaterialLibrary);
   TQ1BSP Bsp;
   if (!Bsp.LoadFromFile(FileName, Library)) throw std::runtime_error(Bsp.ErrorText);
-  TModelState Work;
-  if (Add) {
-    Work = Doc.Model();
-  } else {
-    Work.TextureCur = Doc.TextureCur;
-  }
+  TModelState Work = WorkModel(Add);
   std::string Info = Add ? Document.InfoText : std::string();
   TBspImportResult Result = ImportQ1BSP(Bsp, Work.MeshA1, Info, FileName);
   // A map with nothing to show leaves the model as it was.
@@ -308,12 +313,7 @@ void TFileDispatch::ReadBsp(const std::string& FileName, bool Add) {
 void TFileDispatch::ReadMdl(const std::string& FileName, bool Add) {
   TGLMaterialLibrary Library;
   CopyMaterialLibrary(Library, Doc.GLMaterialLibrary);
-  TModelState Work;
-  if (Add) {
-    Work = Doc.Model();
-  } else {
-    Work.TextureCur = Doc.TextureCur;
-  }
+  TModelState Work = WorkModel(Add);
   const auto First = static_cast<int32_t>(Work.MeshA1.size());
   std::string Info = Add ? Document.InfoText : std::string();
   std::vector<std::string> Messages;
@@ -357,12 +357,7 @@ void TFileDispatch::ReadRegistry(const std::string& FileName, bool Add, std::str
   // The smoothing words the reader found, per mesh object, face group and triangle.
   const bool HasSmoothing = !Side.SmoothGroups.Items.empty();
 
-  TModelState Work;
-  if (Add) {
-    Work = Doc.Model();
-  } else {
-    Work.TextureCur = Doc.TextureCur;
-  }
+  TModelState Work = WorkModel(Add);
   const int32_t First = static_cast<int32_t>(Work.MeshA1.size());
   // A model with bones and bone animations (MilkShape) keeps them, with the file's interval.
   const bool Skeletal = Actor.Skeleton.BoneCount() > 0 && (!Add || Work.SkelBones.empty());

@@ -114,6 +114,8 @@ class TFileDispatch {
   void ModelReplaced();
   void SetCaption();
   bool SkeletonOn() const;
+  // The model a read builds on: a copy of the current one when adding, else an empty one.
+  TModelState WorkModel(bool Add) const;
   void ReadNative(const std::string& FileName, bool Add);
   // AnimationCfg: the animation configuration an MD3 model is opened with; on return the one
   // used (empty when none).

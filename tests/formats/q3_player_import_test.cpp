@@ -85,7 +85,11 @@ TEST(Q3PlayerCfg, BodyPartsAndHostileNumbers) {
     layout.Surfaces.resize(1);
     Load(h, MakeMd3(layout));
     TFakeHost host;
-    if (c.Answer >= 0) host.Answers.push_back({.Index = c.Answer});
+    if (c.Answer >= 0) {
+      TFakeHost::TAnswer answer;
+      answer.Index = c.Answer;
+      host.Answers.push_back(answer);
+    }
     int32_t choice = 0;
     EXPECT_EQ(LoadQ3AnimationCfgText(h.Actor.Animations, c.Md3, c.Cfg, c.Frames, host, choice),
               c.Result);
