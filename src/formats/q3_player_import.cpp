@@ -180,10 +180,15 @@ bool ImportMD3Tags(TMeshAs& Meshes, TMorphCols& Cols, const TActorAnimations& An
   col.BonesNames.resize(n);
   for (size_t t = 0; t < tags; ++t)
     col.BonesNames.push_back({t < File.Tags.size() ? File.Tags[t].Name : std::string(), "", -1});
-  if (withoutAnim + withoutRecord > 0)
-    Messages.push_back(std::string("Error in md3 bones. Wrong bones count ") +
-                       (withoutRecord > 0 ? "1" : "2") +
-                       ". Identity matrices: " + std::to_string(withoutAnim + withoutRecord) + ".");
+  if (withoutAnim + withoutRecord > 0) {
+    // One message for the whole file, however many matrices it lacked.
+    std::string text = "Error in md3 bones. Wrong bones count ";
+    text += withoutRecord > 0 ? '1' : '2';
+    text += ". Identity matrices: ";
+    text += std::to_string(withoutAnim + withoutRecord);
+    text += '.';
+    Messages.push_back(std::move(text));
+  }
   return true;
 }
 
