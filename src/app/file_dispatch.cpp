@@ -346,7 +346,8 @@ void TFileDispatch::ReadRegistry(const std::string& FileName, bool Add, std::str
   AnimationCfg.clear();
   if (Md3 && !Side.MD3HasSignature) {
     std::string Cfg = KeptCfg;
-    if ((!Cfg.empty() && std::filesystem::is_regular_file(Cfg)) ||
+    std::error_code NotThere;
+    if ((!Cfg.empty() && std::filesystem::is_regular_file(Cfg, NotThere)) ||
         FHost.ChooseAnimationConfigFile(Cfg)) {
       AnimationCfg = Cfg;
       LoadQ3AnimationCfg(Actor.Animations, FileName, Cfg, FHost, Q3BodyPartChoice);
