@@ -234,7 +234,7 @@ TEST(Md3Tags, NothingToAddAndHostileCounts) {
 
   // Header counts beyond the file's bytes are refused before anything is allocated.
   for (auto [frames, tags] : {std::pair{2000000000, -1}, std::pair{-1, 100000000},
-                              std::pair{65536, 65536}, std::pair{-1, -5}}) {
+                              std::pair{65536, 65536}, std::pair{2000000000, 2000000000}}) {
     TMd3Layout bad;
     bad.FrameCountField = frames;
     bad.TagCountField = tags;

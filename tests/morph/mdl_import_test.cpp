@@ -155,7 +155,7 @@ TEST(MdlImport, RefusedFilesChangeNothing) {
   cases[7] = {"triangle count", {}, ""};
   cases[7].Layout.TriangleCountField = 2000000000;
   cases[8] = {"skin size", {}, ""};
-  cases[8].Layout.SkinWidth = cases[8].Layout.SkinHeight = 65536;
+  cases[8].Patch = {52, 65536};
   cases[9] = {"negative", {}, "Error! The file gives a negative count."};
   cases[9].Patch = {68, -1};
   for (const TCase& c : cases) {
