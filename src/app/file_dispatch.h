@@ -104,6 +104,9 @@ class TFileDispatch {
   int32_t SmdExportChoice = 0;
   // The face group the MD2 save exports (the face group count: all of them); kept between saves.
   int32_t MD2FaceGroupChoice = 0;
+  // The body part last chosen for a Quake III "upper.md3" (0 torso, 1 legs, 2 without
+  // animations); kept for the run.
+  int32_t Q3BodyPartChoice = 0;
 
  private:
   void Fail(const std::string& Message);
@@ -113,8 +116,14 @@ class TFileDispatch {
   void ModelReplaced();
   void SetCaption();
   bool SkeletonOn() const;
+  // The model a read builds on: a copy of the current one when adding, else an empty one.
+  TModelState WorkModel(bool Add) const;
   void ReadNative(const std::string& FileName, bool Add);
-  void ReadRegistry(const std::string& FileName, bool Add);
+  // AnimationCfg: the animation configuration an MD3 model is opened with; on return the one
+  // used (empty when none).
+  void ReadRegistry(const std::string& FileName, bool Add, std::string& AnimationCfg);
+  // A Quake 1 model as one more mesh with its skins and one morph collection.
+  void ReadMdl(const std::string& FileName, bool Add);
   void ReadSkeletal(const std::string& FileName, bool Add);
   // A Quake 1 map as one more mesh, its entity text into the info text.
   void ReadBsp(const std::string& FileName, bool Add);

@@ -226,6 +226,7 @@ class TForm1 : public QMainWindow, public TEditorHost, public TTxImageHost {
   bool AskFocusPosition(TAffineVector& Position) override;
   bool ChooseHistoryLine(const std::string& Lines, int32_t& Index) override;
   bool ChooseMaterialFileName(std::string& FileName) override;
+  bool ChooseAnimationConfigFile(std::string& FileName) override;
   void FrameWholeModel() override;
   void ShowDocumentTitle(const std::string& FileName) override;
   void RememberRecentFile(const std::string& FileName, const std::string& Extra) override;

@@ -172,6 +172,14 @@ bool TForm1::ChooseMaterialFileName(std::string& FileName) {
   return !FileName.empty();
 }
 
+bool TForm1::ChooseAnimationConfigFile(std::string& FileName) {
+  const QString Chosen = Dialogs_->AskOpenFileName(
+      this, false, QString(),
+      QtFilter(QStringLiteral("Quake 3 Animation Config Files (*.cfg)|*.cfg")));
+  FileName = ToFileName(Chosen);
+  return !FileName.empty();
+}
+
 void TForm1::ShowDocumentTitle(const std::string& FileName) {
   SetFormCaption(FromModel(CaptionForModelName(FileName)));
 }
