@@ -5,6 +5,7 @@
 #include <array>
 #include <chrono>
 #include <exception>
+#include <filesystem>
 #include <stdexcept>
 #include <string_view>
 #include <utility>
@@ -20,6 +21,7 @@
 #include "formats/obj_export.h"
 #include "formats/obj_file.h"
 #include "formats/q1bsp_file.h"
+#include "formats/q3_player_import.h"
 #include "formats/reader_host.h"
 #include "formats/tds_export.h"
 #include "formats/tds_import.h"
@@ -29,6 +31,7 @@
 #include "model/mesh_merging.h"
 #include "model/texture_undo.h"
 #include "model/undo_history.h"
+#include "morph/mdl_import.h"
 #include "morph/morph_records.h"
 #include "vxmfile/engine_to_model.h"
 #include "vxmfile/model_to_engine.h"
@@ -53,7 +56,8 @@ constexpr std::array<std::string_view, 11> RegistryImports = {
 // built yet.
 constexpr std::array<std::string_view, 7> KnownSaveExts = {".vxm", ".3ds", ".smd", ".obj",
                                                            ".md2", ".md3", ".x"};
-constexpr std::array<std::string_view, 5> SaveExts = {".vxm", ".3ds", ".obj", ".x", ".smd"};
+constexpr std::array<std::string_view, 7> SaveExts = {".vxm", ".3ds", ".obj", ".x",
+                                                      ".smd", ".md2", ".md3"};
 
 template <size_t N>
 bool IsOneOf(std::string_view Ext, const std::array<std::string_view, N>& List) {
@@ -173,7 +177,7 @@ void SmoothNewMeshesGroup1(TMeshAs& Meshes, int32_t First) {
 
 bool TFileDispatch::CanOpen(const std::string& FileName) const {
   const std::string Ext = FileExtensionLower(FileName);
-  return Ext == NativeExt || Ext == ".bsp" ||
+  return Ext == NativeExt || Ext == ".bsp" || Ext == ".mdl" ||
          (IsOneOf(Ext, RegistryImports) && RegistryHas(Ext, dfcRead)) ||
          ((Ext == ".smd" || Ext == ".cir" || Ext == ".ani") && RegistryHas(Ext, dfcRead));
 }
@@ -253,6 +257,16 @@ void TFileDispatch::SyncronizePointsToMesh() {
   if (MeshEditor && FHost.TestEnter(true, false)) MeshEditor->SyncronizePointsToMesh(Doc.MeshCur);
 }
 
+TModelState TFileDispatch::WorkModel(bool Add) const {
+  TModelState Work;
+  if (Add) {
+    Work = Doc.Model();
+  } else {
+    Work.TextureCur = Doc.TextureCur;
+  }
+  return Work;
+}
+
 void TFileDispatch::ReadNative(const std::string& FileName, bool Add) {
   TNativeSaveLoad Native(Doc);
   Native.Document = &Document;
@@ -280,12 +294,7 @@ void TFileDispatch::ReadBsp(const std::string& FileName, bool Add) {
   CopyMaterialLibrary(Library, Doc.GLMaterialLibrary);
   TQ1BSP Bsp;
   if (!Bsp.LoadFromFile(FileName, Library)) throw std::runtime_error(Bsp.ErrorText);
-  TModelState Work;
-  if (Add) {
-    Work = Doc.Model();
-  } else {
-    Work.TextureCur = Doc.TextureCur;
-  }
+  TModelState Work = WorkModel(Add);
   std::string Info = Add ? Document.InfoText : std::string();
   TBspImportResult Result = ImportQ1BSP(Bsp, Work.MeshA1, Info, FileName);
   // A map with nothing to show leaves the model as it was.
@@ -302,24 +311,55 @@ void TFileDispatch::ReadBsp(const std::string& FileName, bool Add) {
   *ModelName = FileNameWithoutFolder(FileName);
 }
 
-void TFileDispatch::ReadRegistry(const std::string& FileName, bool Add) {
+void TFileDispatch::ReadMdl(const std::string& FileName, bool Add) {
+  TGLMaterialLibrary Library;
+  CopyMaterialLibrary(Library, Doc.GLMaterialLibrary);
+  TModelState Work = WorkModel(Add);
+  const auto First = static_cast<int32_t>(Work.MeshA1.size());
+  std::string Info = Add ? Document.InfoText : std::string();
+  std::vector<std::string> Messages;
+  ImportMDLFile(FileName, Work.MeshA1, Work.MorphCols, Info, Library, Messages);
+  NoteReaderMessages(Messages, 0);
+  SmoothNewMeshesGroup1(Work.MeshA1, First);
+  CheckMorphColBones(Work.MorphCols);
+  CheckMeshVertexAnims(Work.MeshA1, Work.MorphCols);
+
+  BeforeModelChange(Add, "Add from file");
+  AdoptMaterials(Doc.GLMaterialLibrary, Library);
+  Doc.Model() = std::move(Work);
+  Document.InfoText = std::move(Info);
+  FHost.SetSkeletonEnabled(false);
+  SaveFileName = ChangeExtension(FileName, NativeExt);
+  *ModelName = FileNameWithoutFolder(FileName);
+}
+
+void TFileDispatch::ReadRegistry(const std::string& FileName, bool Add, std::string& AnimationCfg) {
   TGLMaterialLibrary Library;
   CopyMaterialLibrary(Library, Doc.GLMaterialLibrary);
   TGLActor Actor;
   Actor.MaterialLibrary = &Library;
   const TVectorFileSideData Side = LoadVectorFile(&Actor, FileName);
   NoteReaderMessages(Side.Messages, Side.Beeps);
+  const bool Md3 = FileExtensionLower(FileName) == ".md3";
+  // A foreign MD3 model takes its animations from a player configuration: the one the recent
+  // entry kept, else the one the user picks.
+  const std::string KeptCfg = AnimationCfg;
+  AnimationCfg.clear();
+  if (Md3 && !Side.MD3HasSignature) {
+    std::string Cfg = KeptCfg;
+    std::error_code NotThere;
+    if ((!Cfg.empty() && std::filesystem::is_regular_file(Cfg, NotThere)) ||
+        FHost.ChooseAnimationConfigFile(Cfg)) {
+      AnimationCfg = Cfg;
+      LoadQ3AnimationCfg(Actor.Animations, FileName, Cfg, FHost, Q3BodyPartChoice);
+    }
+  }
   std::string Log;
   ConvertMeshToFaceGroups(Actor, true, false, true, Log);
   // The smoothing words the reader found, per mesh object, face group and triangle.
   const bool HasSmoothing = !Side.SmoothGroups.Items.empty();
 
-  TModelState Work;
-  if (Add) {
-    Work = Doc.Model();
-  } else {
-    Work.TextureCur = Doc.TextureCur;
-  }
+  TModelState Work = WorkModel(Add);
   const int32_t First = static_cast<int32_t>(Work.MeshA1.size());
   // A model with bones and bone animations (MilkShape) keeps them, with the file's interval.
   const bool Skeletal = Actor.Skeleton.BoneCount() > 0 && (!Add || Work.SkelBones.empty());
@@ -331,6 +371,12 @@ void TFileDispatch::ReadRegistry(const std::string& FileName, bool Add) {
   // Every track, collider list and frame has its full length from here on.
   CheckMorphColBones(Work.MorphCols);
   CheckMeshVertexAnims(Work.MeshA1, Work.MorphCols);
+  if (Md3) {
+    std::vector<std::string> TagMessages;
+    if (ImportMD3Tags(Work.MeshA1, Work.MorphCols, Actor.Animations, FileName, TagMessages))
+      CheckMorphColBones(Work.MorphCols);
+    NoteReaderMessages(TagMessages, 0);
+  }
   // Names and a default material for the face groups of the read's last mesh.
   if (Work.MeshA1.size() > static_cast<size_t>(First)) {
     auto& Faces = Work.MeshA1.back().FaceG;
@@ -399,6 +445,8 @@ bool TFileDispatch::OpenFile1(const std::string& FileName, bool Add, const std::
   };
   FHost.BeginLongOperation();
   std::vector<TTextureMiss> Missed;
+  // The recent entry keeps the animation configuration the open used.
+  std::string UsedExtra = Ext == ".md3" ? Extra : std::string();
   try {
     const TTextureFolderFirst Folder(Doc.GLMaterialLibrary, FileName);
     TTextureWatch Watch(Doc.GLMaterialLibrary, TextureNames);
@@ -410,14 +458,17 @@ bool TFileDispatch::OpenFile1(const std::string& FileName, bool Add, const std::
       ReadSkeletal(FileName, Add);
     } else if (Ext == ".bsp") {
       ReadBsp(FileName, Add);
+    } else if (Ext == ".mdl") {
+      ReadMdl(FileName, Add);
     } else {
-      ReadRegistry(FileName, Add);
+      ReadRegistry(FileName, Add, UsedExtra);
     }
     Missed = std::move(Watch.Missed);
   } catch (const std::exception& E) {
     // The native and map readers name the failure themselves; the format readers give the bare
     // reason.
-    const bool Named = Ext == NativeExt || (Ext == ".bsp" && std::string_view(E.what()).starts_with("Error"));
+    const bool Named = Ext == NativeExt || ((Ext == ".bsp" || Ext == ".mdl") &&
+                                            std::string_view(E.what()).starts_with("Error"));
     return Failed(Named
                       ? std::string(E.what())
                       : "Error! Cannot open " + NameForMessage(FileName) + ". " + E.what());
@@ -431,7 +482,7 @@ bool TFileDispatch::OpenFile1(const std::string& FileName, bool Add, const std::
   LastLoadSeconds = SecondsSince(Start);
   Status(3, "Model name: " + FileNameWithoutFolder(FileName) +
                 " Loading time: " + FormatFloatArg("%.3f", LastLoadSeconds) + " sec.");
-  if (AddToHistory) FHost.RememberRecentFile(FileName, Extra);
+  if (AddToHistory) FHost.RememberRecentFile(FileName, UsedExtra);
   if (Add) {
     SetCaption();
     ModelReplaced();
@@ -506,6 +557,10 @@ bool TFileDispatch::WriteExchange(const std::string& FileName, const std::string
     Bytes.SaveToFile(FileName);
   } else if (Ext == ".smd") {
     return WriteSmd(FileName);
+  } else if (Ext == ".md2") {
+    return WriteMD2(FileName);
+  } else if (Ext == ".md3") {
+    return WriteMD3(FileName);
   } else if (Ext == ".obj") {
     std::string MtlFileName = ChangeExtension(FileName, ".mtl");
     if (!FHost.ChooseMaterialFileName(MtlFileName)) return false;

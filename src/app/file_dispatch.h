@@ -102,6 +102,11 @@ class TFileDispatch {
   // What the SMD save writes: 0 the model in its first frame, k the k-th bone animation
   // without meshes; kept between saves.
   int32_t SmdExportChoice = 0;
+  // The face group the MD2 save exports (the face group count: all of them); kept between saves.
+  int32_t MD2FaceGroupChoice = 0;
+  // The body part last chosen for a Quake III "upper.md3" (0 torso, 1 legs, 2 without
+  // animations); kept for the run.
+  int32_t Q3BodyPartChoice = 0;
 
  private:
   void Fail(const std::string& Message);
@@ -111,8 +116,14 @@ class TFileDispatch {
   void ModelReplaced();
   void SetCaption();
   bool SkeletonOn() const;
+  // The model a read builds on: a copy of the current one when adding, else an empty one.
+  TModelState WorkModel(bool Add) const;
   void ReadNative(const std::string& FileName, bool Add);
-  void ReadRegistry(const std::string& FileName, bool Add);
+  // AnimationCfg: the animation configuration an MD3 model is opened with; on return the one
+  // used (empty when none).
+  void ReadRegistry(const std::string& FileName, bool Add, std::string& AnimationCfg);
+  // A Quake 1 model as one more mesh with its skins and one morph collection.
+  void ReadMdl(const std::string& FileName, bool Add);
   void ReadSkeletal(const std::string& FileName, bool Add);
   // A Quake 1 map as one more mesh, its entity text into the info text.
   void ReadBsp(const std::string& FileName, bool Add);
@@ -120,6 +131,10 @@ class TFileDispatch {
   void NoteReaderMessages(const std::vector<std::string>& Messages, int32_t Beeps);
   void AppendFileExtras(const std::string& FileName, const TVectorFileSideData& Side);
   bool WriteSmd(const std::string& FileName);
+  // Quake II and III models of the morph data (file_dispatch_quake_export.cpp); false when the
+  // user cancelled a question or the export refused with a message (nothing written).
+  bool WriteMD2(const std::string& FileName);
+  bool WriteMD3(const std::string& FileName);
   void BeforeModelChange(bool Add, const char* UndoCaption);
   // Whether a model with unsaved changes may go; Action names what replaces it.
   bool MayDiscardChanges(const std::string& Action);

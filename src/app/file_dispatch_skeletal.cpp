@@ -107,12 +107,7 @@ void ActorToSkeletalModel(const TGLActor& Actor, TModelState& Model, bool Add) {
 void TFileDispatch::ReadSkeletal(const std::string& FileName, bool Add) {
   TGLMaterialLibrary Library;
   CopyMaterialLibrary(Library, Doc.GLMaterialLibrary);
-  TModelState Work;
-  if (Add) {
-    Work = Doc.Model();
-  } else {
-    Work.TextureCur = Doc.TextureCur;
-  }
+  TModelState Work = WorkModel(Add);
   const int32_t First = static_cast<int32_t>(Work.MeshA1.size());
   std::string Log;
   const bool Animation = Add && IsAnimationFile(FileName);

@@ -50,6 +50,18 @@ class TRayCastMesh {
   // For a holder build: the mesh object index and the object's own triangle number.
   void ObjectOfTriangle(int32_t triangle, int32_t& object, int32_t& localTriangle) const;
 
+  // The tree's boxes, read only, for drawing it. Node 0 is the root and every child comes
+  // after its parent, so a walk from the last node down meets children before parents.
+  struct TNodeBox {
+    TAffineVector Min{0, 0, 0};
+    TAffineVector Max{0, 0, 0};
+    // Triangles of a leaf (1 to 4); 0 for inner nodes.
+    int32_t TriangleCount = 0;
+    bool Leaf = false;
+  };
+  int32_t NodeCount() const { return static_cast<int32_t>(FNodes.size()); }
+  TNodeBox NodeBox(int32_t index) const;
+
   // The nearest hit with minDistance < distance < maxDistance along the ray; false when there
   // is none or the direction is zero or not finite.
   bool RayCast(const TAffineVector& origin, const TAffineVector& direction, TRayCastHit& hit,

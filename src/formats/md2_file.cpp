@@ -476,7 +476,7 @@ void TGLMD2VectorFile::SaveToStream(TBinaryWriter& Stream) {
           "Error! A triangle names a vertex or texture coordinate the mesh "
           "does not have.");
   }
-  TMD2SaveData& data = SaveData;
+  TMD2WriterInputs& data = SaveData;
   const int64_t frameSize = kMd2FrameHeaderBytes + 4 * int64_t{std::max(vertexCount, 1)};
 
   // Which animation each frame is written under; frames outside every animation are left out.

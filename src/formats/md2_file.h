@@ -64,7 +64,7 @@ int32_t NearestMD2Normal(const TAffineVector& V);
 // What a save writes beside the actor: the drawing commands and per-frame normals prepared from
 // the model mesh, the skins (the writer cuts them to what it writes) and the skin written when
 // there are none.
-struct TMD2SaveData {
+struct TMD2WriterInputs {
   std::vector<TGlVerts> MD2GlCommands;
   TMD2NormAns MD2Normals;
   std::vector<std::string> MD2Skins;
@@ -86,7 +86,7 @@ class TGLMD2VectorFile : public TVectorFile {
   // coordinates. Frames outside every animation are left out (and not counted).
   void SaveToStream(TBinaryWriter& Stream) override;
 
-  TMD2SaveData SaveData;
+  TMD2WriterInputs SaveData;
   // What the last save reports: frames left out and the first clamped value, in order; and the
   // number of values that had to be clamped (each one a beep).
   std::vector<std::string> Messages;

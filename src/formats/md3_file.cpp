@@ -53,9 +53,7 @@ class TMd3TexturePaths {
 
 }  // namespace
 
-void TFileMD3::LoadFromStream(TBinaryReader& Stream) {
-  TBinaryReader file(Stream.Rest());
-  Stream.Seek(Stream.Size());
+int32_t TFileMD3::LoadFramesAndTags(TBinaryReader& file, int32_t& ofsSurfaces) {
   file.Skip(8);
   HeaderName = file.ReadChars(64);
   file.Skip(4);
@@ -63,8 +61,8 @@ void TFileMD3::LoadFromStream(TBinaryReader& Stream) {
   TagCount = file.ReadInt32();
   const int32_t surfaceCount = file.ReadInt32();
   file.Skip(4);
-  const int32_t ofsFrames = file.ReadInt32(), ofsTags = file.ReadInt32(),
-                ofsSurfaces = file.ReadInt32();
+  const int32_t ofsFrames = file.ReadInt32(), ofsTags = file.ReadInt32();
+  ofsSurfaces = file.ReadInt32();
   if (FrameCount < 0 || TagCount < 0 || surfaceCount < 0)
     Md3Refuse("the header gives a negative count.");
 
@@ -87,6 +85,21 @@ void TFileMD3::LoadFromStream(TBinaryReader& Stream) {
     for (TAffineVector& a : t.Axis) a = Md3Vector(file);
     std::swap(t.Axis[1], t.Axis[2]);
   }
+  return surfaceCount;
+}
+
+void TFileMD3::LoadFramesAndTags(TBinaryReader& Stream) {
+  TBinaryReader file(Stream.Rest());
+  Stream.Seek(Stream.Size());
+  int32_t ofsSurfaces = 0;
+  LoadFramesAndTags(file, ofsSurfaces);
+}
+
+void TFileMD3::LoadFromStream(TBinaryReader& Stream) {
+  TBinaryReader file(Stream.Rest());
+  Stream.Seek(Stream.Size());
+  int32_t ofsSurfaces = 0;
+  const int32_t surfaceCount = LoadFramesAndTags(file, ofsSurfaces);
   // Every surface is at least its header long.
   file.Seek(ofsSurfaces);
   file.CheckCount(surfaceCount, 108);

@@ -61,6 +61,12 @@ class TFileMD3 {
   // surface whose frame count differs from the header's, a triangle naming a missing vertex, a
   // vertex x of -32768.
   void LoadFromStream(TBinaryReader& Stream);
+  // The header, the frame records and the tags only, with the same checks; Meshes stays empty.
+  void LoadFramesAndTags(TBinaryReader& Stream);
+
+ private:
+  // Reads from the file's start; gives the surface count and offset.
+  int32_t LoadFramesAndTags(TBinaryReader& file, int32_t& ofsSurfaces);
 };
 
 // Whether a 64-byte header name carries the export's signature, and the file name before it.

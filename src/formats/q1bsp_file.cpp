@@ -50,7 +50,6 @@ void ReadBspTextures(TBinaryReader& Lump, TBSPModelFile& File) {
   Lump.CheckCount(Count, 4);
   std::vector<int32_t> Offsets(static_cast<size_t>(Count));
   for (int32_t& O : Offsets) O = Lump.ReadInt32();
-  const TPalette256& Palette = Quake1Palette();
   File.MipTex.reserve(Offsets.size());
   File.Textures.reserve(Offsets.size());
   for (size_t i = 0; i < Offsets.size(); ++i) {
@@ -81,18 +80,11 @@ void ReadBspTextures(TBinaryReader& Lump, TBSPModelFile& File) {
                        Lump.AbsolutePosition());
     Lump.Seek(Start);
     const std::span<const uint8_t> Pixels = Lump.ReadSpan(int64_t{Tex.Width} * Tex.Height);
-    QImage Image(static_cast<int>(Tex.Width), static_cast<int>(Tex.Height), QImage::Format_RGB32);
+    QImage Image = Quake1PalettePicture(Pixels.data(), static_cast<int32_t>(Tex.Width),
+                                        static_cast<int32_t>(Tex.Height));
     if (Image.isNull())
       throw EReadError("Error! Texture '" + Tex.Name + "' is too large to be shown",
                        Lump.AbsolutePosition());
-    for (uint32_t Y = 0; Y < Tex.Height; ++Y) {
-      auto* Line = reinterpret_cast<QRgb*>(Image.scanLine(static_cast<int>(Y)));
-      const uint8_t* Src = Pixels.data() + size_t{Y} * Tex.Width;
-      for (uint32_t X = 0; X < Tex.Width; ++X) {
-        const auto& C = Palette[Src[X]];
-        Line[X] = qRgb(C[0], C[1], C[2]);
-      }
-    }
     File.MipTex.push_back(std::move(Tex));
     File.Textures.push_back(std::move(Image));
   }

@@ -141,6 +141,11 @@ class TPickOctrees {
 
   // Rebuilds the current display's tree when it is stale.
   void PrepareCurrent();
+  // The current display's tree, rebuilt first when stale; null without a current display.
+  const TRayCastMesh* CurrentTree() {
+    PrepareCurrent();
+    return Current != nullptr ? &FCurrent.Mesh : nullptr;
+  }
   // Rebuilds the trees of the current, passive and preview displays when stale.
   void PrepareDisplays();
   // Nearest hit on the current display; TwoSided ignores the face-culling option.

@@ -270,6 +270,9 @@ class TEditorHost {
   // The material file written beside an OBJ file: FileName comes as the OBJ file's name with
   // ".mtl"; the dialog may change it; false cancels the save.
   virtual bool ChooseMaterialFileName(std::string& /*FileName*/) { return true; }
+  // The animation configuration of a Quake III model, chosen in the open dialog (filter
+  // "*.cfg", no name proposed); false when none was chosen.
+  virtual bool ChooseAnimationConfigFile(std::string& /*FileName*/) { return false; }
   // Brings the whole model into the views (after an open or an add).
   virtual void FrameWholeModel() {}
   // A file was opened or saved: the recent-files list takes it.

@@ -8,6 +8,7 @@
 #include "engine/actor.h"
 #include "engine/face_groups.h"
 #include "engine/mesh_objects.h"
+#include "model/actor_mesh_lists.h"
 #include "model/editor_host.h"
 #include "skeleton/skel_list.h"
 
@@ -58,16 +59,11 @@ bool BindPointsToWeightLayers(TSkeletonMeshObject& Object, const TMeshA& Mesh, i
 
 void AddMeshObject(TGLActor& Actor, const TMeshA& Mesh, int32_t BoneCount,
                    TGLMaterialLibrary* MainLibrary, TEditorHost* Host) {
-  const TTexturPoints& layer0 = Mesh.Textr1[0];
-  const TTexturPoints& layer1 = Mesh.Textr1[1];
-  const bool lightmapped = !layer1.empty();
+  const bool lightmapped = !Mesh.Textr1[1].empty();
   const int32_t n = Count(Mesh.Points.size());
 
   auto* object = Actor.MeshObjects.Add<TSkeletonMeshObject>();
-  object->Mode = momFaceGroups;
-  object->Name = Mesh.Name;
-  object->Vertices.Data.reserve(static_cast<size_t>(n));
-  for (const TPointA& p : Mesh.Points) object->Vertices.Add(p.Position());
+  FillActorMeshObject(Mesh, *object, MainLibrary);
 
   // With lightmap coordinates the points move with their own bones: the weight layers of
   // such meshes are not used.
@@ -80,45 +76,17 @@ void AddMeshObject(TGLActor& Actor, const TMeshA& Mesh, int32_t BoneCount,
     Beep();
   }
 
-  if (!layer0.empty()) {
-    object->TexCoords.Data.reserve(layer0.size());
-    for (const TTexturPoint& t : layer0) object->TexCoords.Add(TAffineVector{t.U, t.V, 0});
-  } else {
-    object->TexCoords.SetCount(n);
-  }
+  // Each point's normal: the sum of the plane normals of the triangles at it.
   object->Normals.SetCount(n);
-  const int32_t lightmapLast = std::max(Count(layer1.size()) - 1, 0);
-  if (lightmapped) {
-    object->LightMapTexCoords.Data.reserve(layer1.size());
-    for (const TTexturPoint& t : layer1) object->LightMapTexCoords.Add(TAffineVector{t.U, t.V, 0});
-  }
-
   TAffineVector* normals = object->Normals.Data.data();
   const TAffineVector* positions = object->Vertices.Data.data();
-  for (const TFaceA& face : Mesh.FaceG) {
-    if (!face.Visible || face.FgTrig.empty()) continue;
-    auto* group = object->FaceGroups.Add<TFGVertexNormalTexIndexListLigthMaps>();
-    group->Mode = fgmmTriangles;
-    group->MaterialName = face.Material;
-    if (lightmapped) group->LightMapIndex = LibMaterialIndex(face.Material2, MainLibrary);
-    // The index lists are written in place: a big model has millions of corners.
-    const size_t corners = face.FgTrig.size() * 3;
-    std::vector<int32_t>& vertexIndices = group->VertexIndices.Data;
-    std::vector<int32_t>& texIndices = group->TexCoordIndices.Data;
-    std::vector<int32_t>& lightIndices = group->LightMapIndices.Data;
-    vertexIndices.resize(corners);
-    texIndices.resize(corners);
-    if (lightmapped) lightIndices.resize(corners);
-    size_t k = 0;
-    for (const TTrigA& t : face.FgTrig) {
-      const int32_t p[3] = {t.P0, t.P1, t.P2};
-      // A corner outside the points would be read past the lists' ends: the triangle is left
-      // out, as drawing leaves it out.
-      if (std::any_of(std::begin(p), std::end(p), [n](int32_t i) { return i < 0 || i >= n; }))
-        continue;
-      const TAffineVector& a = positions[p[0]];
-      const TAffineVector& b = positions[p[1]];
-      const TAffineVector& c = positions[p[2]];
+  for (int32_t g = 0; g < object->FaceGroups.Count(); ++g) {
+    const std::vector<int32_t>& v =
+        static_cast<const TFGVertexIndexList*>(object->FaceGroups[g])->VertexIndices.Data;
+    for (size_t k = 0; k + 2 < v.size(); k += 3) {
+      const TAffineVector& a = positions[v[k]];
+      const TAffineVector& b = positions[v[k + 1]];
+      const TAffineVector& c = positions[v[k + 2]];
       const float ux = b[0] - a[0], uy = b[1] - a[1], uz = b[2] - a[2];
       const float vx = c[0] - a[0], vy = c[1] - a[1], vz = c[2] - a[2];
       float nx = uy * vz - uz * vy, ny = uz * vx - ux * vz, nz = ux * vy - uy * vx;
@@ -128,21 +96,13 @@ void AddMeshObject(TGLActor& Actor, const TMeshA& Mesh, int32_t BoneCount,
         ny /= length;
         nz /= length;
       }
-      for (int corner = 0; corner < 3; ++corner) {
-        TAffineVector& sum = normals[p[corner]];
+      for (size_t corner = k; corner < k + 3; ++corner) {
+        TAffineVector& sum = normals[v[corner]];
         sum[0] += nx;
         sum[1] += ny;
         sum[2] += nz;
-        vertexIndices[k] = p[corner];
-        texIndices[k] = t.TexInd[0][corner];
-        if (lightmapped) lightIndices[k] = std::clamp(t.TexInd[1][corner], 0, lightmapLast);
-        ++k;
       }
     }
-    vertexIndices.resize(k);
-    texIndices.resize(k);
-    if (lightmapped) lightIndices.resize(k);
-    // No normal indices: each corner takes its point's normal, by the vertex index.
   }
   object->PrepareBoneMatrixInvertedMeshes(Actor.Skeleton);
 }
@@ -216,13 +176,7 @@ void StopSkeletalActor(TGLActor& Actor) {
 
 bool ProgressSkeletalActor(TGLActor& Actor, double DeltaTime) {
   if (Actor.MeshObjects.Empty() || Actor.Skeleton.Frames.Empty()) return false;
-  const int32_t frame = Actor.CurrentFrame();
-  const float delta = Actor.CurrentFrameDelta();
-  Actor.DoProgress(DeltaTime);
-  if (frame == Actor.CurrentFrame() && delta == Actor.CurrentFrameDelta()) return false;
-  Actor.ApplyCurrentPose();
-  Actor.GeometryChanged();
-  return true;
+  return ProgressActorPose(Actor, DeltaTime);
 }
 
 std::string ActorEndFrameText(const TGLActor& Actor) {

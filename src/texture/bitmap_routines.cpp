@@ -361,6 +361,21 @@ const TPalette256& Quake1Palette() {
   return Quake1Colors;
 }
 
+QImage Quake1PalettePicture(const uint8_t* Pixels, int32_t Width, int32_t Height) {
+  if (Width <= 0 || Height <= 0) return {};
+  QImage Image(Width, Height, QImage::Format_RGB32);
+  if (Image.isNull()) return {};
+  for (int32_t Y = 0; Y < Height; ++Y) {
+    auto* Line = reinterpret_cast<QRgb*>(Image.scanLine(Y));
+    const uint8_t* Src = Pixels + static_cast<size_t>(Y) * static_cast<size_t>(Width);
+    for (int32_t X = 0; X < Width; ++X) {
+      const auto& C = Quake1Colors[Src[X]];
+      Line[X] = qRgb(C[0], C[1], C[2]);
+    }
+  }
+  return Image;
+}
+
 int32_t NearestQuake1Entry(uint8_t R, uint8_t G, uint8_t B) {
   // Distances first, then their minimum, then its first entry: the first two loops run on
   // whole vectors. Every distance is at most 765, below the limit of 768.

@@ -57,6 +57,9 @@ void MixChannels(QImage& Bitmap, int32_t Kind);
 // The 256 colours (red, green, blue) of the Quake 1 palette.
 using TPalette256 = std::array<std::array<uint8_t, 3>, 256>;
 const TPalette256& Quake1Palette();
+// A picture of Width x Height palette indices, row by row, in the palette's colours; a null
+// picture when it is too large to hold.
+QImage Quake1PalettePicture(const uint8_t* Pixels, int32_t Width, int32_t Height);
 // The first entry nearest to the colour by |dR| + |dG| + |dB|.
 int32_t NearestQuake1Entry(uint8_t R, uint8_t G, uint8_t B);
 // Every pixel becomes its nearest palette colour (alpha kept). False for a null picture.

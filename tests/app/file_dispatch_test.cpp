@@ -349,7 +349,7 @@ TEST_F(FileDispatchTest, UnknownFormatsAreRefusedBeforeAnythingChanges) {
                                    {"model.prj", "Unknown file format"},
                                    {"model.objf", "Unknown file format"},
                                    {"model.cir", "Cannot open"},
-                                   {"model.mdl", "cannot be opened yet"}};
+                                   {"model.mdl", "Cannot open"}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.File);
     WriteAll(Path("model.xyz"), "junk");

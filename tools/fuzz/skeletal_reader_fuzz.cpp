@@ -1,9 +1,10 @@
 // Feeds arbitrary bytes to one of the readers of skeletal and morph-animated models (SMD, MD2,
 // MD3, MilkShape 3D, CIR and ANI; chosen by VEXMO3D_FUZZ_FORMAT and, for a reader of two
-// formats, VEXMO3D_FUZZ_EXT at build time), converts what was read into
-// the model and writes the holder out again where the format has a writer. Any crash, hang,
-// sanitizer report or allocation beyond the limits of the run (tools/fuzz.sh) is a fault; a
-// refused file is not.
+// formats, VEXMO3D_FUZZ_EXT at build time), converts what was read into the model and writes
+// the holder out again where the format has a writer; with VEXMO3D_FUZZ_MD3_TAGS an MD3 file's
+// tags and frame records become bones and colliders, as the open command makes them. Any crash,
+// hang, sanitizer report or allocation beyond the limits of the run (tools/fuzz.sh) is a fault;
+// a refused file is not.
 
 #include <cstddef>
 #include <cstdint>
@@ -15,7 +16,9 @@
 #include "formats/md2_file.h"
 #include "formats/md3_file.h"
 #include "formats/ms3d_file.h"
+#include "formats/q3_player_import.h"
 #include "formats/smd_file.h"
+#include "morph/morph_records.h"
 #include "vxmfile/engine_to_model.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -50,6 +53,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   } else {
     TMorphCols cols;
     ActorMorphToModel(holder, model, side.SmoothGroups, false, cols);
+#ifdef VEXMO3D_FUZZ_MD3_TAGS
+    // The open command reads the tags and frame records again into the collection.
+    CheckMorphColBones(cols);
+    CheckMeshVertexAnims(model, cols);
+    TFileMD3 md3;
+    TBinaryReader again(data, static_cast<int64_t>(size));
+    md3.LoadFramesAndTags(again);
+    std::vector<std::string> messages;
+    ImportMD3Tags(model, cols, holder.Animations, md3, messages);
+    CheckMorphColBones(cols);
+#endif
   }
   TBinaryWriter writer;
   try {

@@ -210,6 +210,9 @@ void TMainScene::BuildScene(QWidget* Panel30) {
   DCGrids = Named(Root.AddNewChild<TGLDummyCube>(), "DCGrids");
   GLDirectOpenGL1 = Named(Root.AddNewChild<TMyDirectOpenGL>(), "GLDirectOpenGL1");
   GLDirectOpenGL1->Buffer = &Viewer->Buffer;
+  OctreeRenderer = Named(Root.AddNewChild<TMyDirectOpenGL>(), "OctreeRenderer");
+  OctreeRenderer->Buffer = &Viewer->Buffer;
+  OctreeRenderer->Visible = false;
   // The HUD objects come last, over everything.
   DCOrtoPostRendering = Named(Root.AddNewChild<TGLDummyCube>(), "DCOrtoPostRendering");
   GLHUDSpriteAxes = Named(Root.AddNewChild<TGLHUDSpriteVis>(), "GLHUDSpriteAxes");

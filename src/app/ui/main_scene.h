@@ -101,6 +101,8 @@ class TMainScene : public QObject {
   TGLLinesVis* TextureTrigLines = nullptr;
   TGLLinesVis* LinesTxRamka1 = nullptr;
   TMyDirectOpenGL* GLDirectOpenGL1 = nullptr;
+  // Draws the current display's picking tree; hidden until asked for.
+  TMyDirectOpenGL* OctreeRenderer = nullptr;
   TGLDummyCube* DCGrids = nullptr;
   TGLDummyCube* DCOrtoPostRendering = nullptr;
   TGLHUDSpriteVis* GLHUDSpriteAxes = nullptr;

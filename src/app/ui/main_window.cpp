@@ -25,6 +25,7 @@
 #include <ctime>
 #include <exception>
 
+#include "app/avi_recorder.h"
 #include "app/data_paths.h"
 #include "app/file_dispatch.h"
 #include "app/key_state.h"
@@ -93,10 +94,11 @@ constexpr std::array<void (TForm1::*)(), 6> TypedWordCommands{&TForm1::ShowNorma
                                                               &TForm1::HideNormalLines,
                                                               &TForm1::ShowLightMapRays,
                                                               &TForm1::HideLightMapRays,
-                                                              nullptr,
-                                                              nullptr};
+                                                              &TForm1::ShowOctreeRenderer,
+                                                              &TForm1::HideOctreeRenderer};
 static_assert(TTypedKeys::twSnorm == 0 && TTypedKeys::twHnorm == 1 && TTypedKeys::twSlmray == 2 &&
-              TTypedKeys::twHlmray == 3 && TTypedKeys::twHoctr == 5);
+              TTypedKeys::twHlmray == 3 && TTypedKeys::twSoctr == 4 &&
+              TTypedKeys::twHoctr == 5);
 
 }  // namespace
 
@@ -276,6 +278,7 @@ void TForm1::BuildMenus() {
 
   BuildDeveloperMenu();
   BuildMiscWindows();
+  BuildRecorderMenus();
 }
 
 // Windows with one of each edit frame and input dialog, to try them out by hand.
@@ -530,6 +533,7 @@ void TForm1::FormShow() {
   InstallMsGaps();
   CreateProxyEditor();
   InstallMorphPage();
+  InstallScenarioPage();
   CreatePrimitiveGenerator();
   PhysicsFirstShow();
   WriteLog("FirstFormShow", 9);
@@ -591,6 +595,7 @@ void TForm1::FormDestroy() {
       if (Step == 4) FormDestroyBoneAnimFund();
       if (Step == 7) FormDestroyLightMapWindow();
       if (Step == 8) FormDestroyLightSchemes();
+      if (Step == 9) FormDestroyRecorder();
     }
     // The axis views go here; the scene itself goes with the window's members, after the
     // editors that fill its displays.
@@ -762,13 +767,16 @@ void TForm1::OpenFromHistory(const QString& FileName, const QString& Extra) {
   OpenFileCommand(FileName, Add, Extra, true);
 }
 
-void TForm1::MainUpdate(double DeltaTime, double /*NewTime*/, bool& Changed) {
+void TForm1::MainUpdate(double DeltaTime, double NewTime, bool& Changed) {
   ++FramesCounted_;
   ViewportsMainUpdate(DeltaTime, Changed);
   // The playing skeletal actor.
   SkeletalActorMainUpdate(DeltaTime, Changed);
+  // The playing morph preview actors, on their parents' bones.
+  MorphUpdateBoneAnims(DeltaTime, Changed);
   PhysicsMainUpdate();
   CollidersMainUpdate(Changed);
+  AviMainUpdate(NewTime, Changed);
   const QPoint Cursor = QCursor::pos();
   CameraMotion.LastMouseX = Cursor.x();
   CameraMotion.LastMouseY = Cursor.y();

@@ -58,6 +58,7 @@ class TGLActorInVis;
 class TSkelListA;
 class TSkeletonPage;
 class TMorphPage;
+class TScenarioPage;
 class TSkelViewA;
 class TSkelRowList;
 class TBoneTreeList;
@@ -100,12 +101,15 @@ class TVexmoElements;
 class TPluginsMenuB;
 class TFLightScheme;
 class TFLMap1;
+class TRecorderForm1;
+class TAviWriter;
 class TCollEdit;
 class TColliderPage;
 class TColliderPreview;
 struct TLightMapOptions;
 class TPhysicsPage;
 class TPhysicsPreviewObjects;
+class TMorphPreview;
 class TVXMPhysEdit;
 
 // What the main window starts with: the program's arguments (without the program name) and the
@@ -223,6 +227,7 @@ class TForm1 : public QMainWindow, public TEditorHost, public TTxImageHost {
   bool AskFocusPosition(TAffineVector& Position) override;
   bool ChooseHistoryLine(const std::string& Lines, int32_t& Index) override;
   bool ChooseMaterialFileName(std::string& FileName) override;
+  bool ChooseAnimationConfigFile(std::string& FileName) override;
   void FrameWholeModel() override;
   void ShowDocumentTitle(const std::string& FileName) override;
   void RememberRecentFile(const std::string& FileName, const std::string& Extra) override;
@@ -354,6 +359,9 @@ class TForm1 : public QMainWindow, public TEditorHost, public TTxImageHost {
   // The current mesh's smooth normals as lines ("snorm"); "hnorm" empties them again.
   void ShowNormalsAsLine();
   void HideNormalLines();
+  // The current display's picking tree drawn as boxes ("soctr"); "hoctr" hides it.
+  void ShowOctreeRenderer();
+  void HideOctreeRenderer();
   // The texture view's points and the edges of the selected triangles in the edited layer.
   // While the texture view is hidden they are only marked stale and built when it is shown.
   void UpdateTxPointsDraw();
@@ -1160,6 +1168,30 @@ class TForm1 : public QMainWindow, public TEditorHost, public TTxImageHost {
   class TMorphWiring;
   // Shared so that this header needs no definition of it.
   std::shared_ptr<TMorphWiring> Morph_;
+
+ public:
+  // ---- The morph preview: Play, Stop all, the lock (main_window_morph_preview.cpp) ----
+  // The preview actors (absent before the morph page is made).
+  std::shared_ptr<TMorphPreview> MorphPreview;
+  // Creates (one actor per collection, the window locked) or frees the preview actors; nothing
+  // when they already are as asked. The scenario playback creates them with ForScenario.
+  void MorphActorCreateFree(bool Create, bool ForScenario);
+  // Asks the deferred-update timer to free the actors on its next tick (from an end-frame event).
+  void RequestMorphActorsFree();
+  // The morph page's Play, Stop all, and the live part of a mode or interval change.
+  void Button9Click();
+  void Button10Click();
+  void ComboBox4Change(bool FromMode);
+  // The per-frame step of the actors: play, tags, the camera while a scenario moves it.
+  void MorphUpdateBoneAnims(double DeltaTime, bool& Changed);
+
+ private:
+  void InstallMorphPreview();
+  void LockForMorphPreview(bool ForScenario);
+  // The visibilities of the current-mesh display and the second display of the other meshes
+  // before the actors were made.
+  bool MorphSavedCurrentVisible_ = true;
+  bool MorphSavedUpperVisible_ = true;
   // ---- The physics page, its preview and picking (main_window_physics.cpp) ----
  public:
   TPhysicsPage* PhysicsPage = nullptr;   // on TabSheet17
@@ -1206,6 +1238,29 @@ class TForm1 : public QMainWindow, public TEditorHost, public TTxImageHost {
   void CollidersMainUpdate(bool& Changed);
 
  public:
+  // ---- The scenario page and its playback (main_window_scenario*.cpp) ----
+  TScenarioPage* ScenarioPage = nullptr;  // on TabSheet27, made at the first show
+  // The three lists refilled with the saved selections and both groups of options shown (after
+  // an open, an undo or a redo).
+  void RefreshScenarioPanel();
+  // The three lists refilled keeping their indices (a new model).
+  void FillScenarioLists();
+  // "Play" / "Stop".
+  void Button11Click();
+
+ private:
+  void InstallScenarioPage();
+  // The player's stage: the morph preview's actors and the camera.
+  void InstallScenarioStage();
+  // The actors the camera follows handed to the preview after a scenario step.
+  void ScenarioCameraFollows();
+  void ScenarioListClick();
+  void SceneListClick();
+  class TScenarioWiring;
+  // Shared so that this header needs no definition of it.
+  std::shared_ptr<TScenarioWiring> Scenario_;
+
+ public:
   // ---- The Plugins menu and the plug-in exchange (main_window_plugins.cpp) ----
   QMenu* Plugins1 = nullptr;
   std::unique_ptr<TPluginsMenuB> PluginsMenuB;
@@ -1224,6 +1279,24 @@ class TForm1 : public QMainWindow, public TEditorHost, public TTxImageHost {
   bool CreateLOD(bool UpAxis);
   void SelectcolorforLOD1Click();
   void Button7Click();
+
+  // ---- The viewport recorder and the picking-tree display (main_window_recorder.cpp) ----
+  QAction* Recorder1 = nullptr;
+  TRecorderForm1* RecorderForm1 = nullptr;  // made at its first use
+  std::unique_ptr<TAviWriter> AVIRecorder1;
+  // The encoder last chosen for a recording, by its place in the list.
+  int32_t AviCodecIndex = 0;
+  QString AviFileName;
+  void BuildRecorderMenus();
+  void Recorder1Click();
+  void StartAviRecord();
+  void StopAviRecord();
+  void CancelAviRecord();
+  // Adds a frame when one is due by the frame clock's NewTime.
+  void AviMainUpdate(double NewTime, bool& Changed);
+  // Saves the window's placement and folder and frees it, with the video file.
+  void FormDestroyRecorder();
+  void OctreeRendererRender();
 
   // ---- The primitive generator (main_window_primitives.cpp); last, so it goes first ----
   std::unique_ptr<TVexmoElements> PrimElements;

@@ -172,6 +172,14 @@ bool TForm1::ChooseMaterialFileName(std::string& FileName) {
   return !FileName.empty();
 }
 
+bool TForm1::ChooseAnimationConfigFile(std::string& FileName) {
+  const QString Chosen = Dialogs_->AskOpenFileName(
+      this, false, QString(),
+      QtFilter(QStringLiteral("Quake 3 Animation Config Files (*.cfg)|*.cfg")));
+  FileName = ToFileName(Chosen);
+  return !FileName.empty();
+}
+
 void TForm1::ShowDocumentTitle(const std::string& FileName) {
   SetFormCaption(FromModel(CaptionForModelName(FileName)));
 }
@@ -224,6 +232,7 @@ bool TForm1::OpenFileCommand(const QString& FileName, bool Add, const QString& E
   // The morph page shows the new model's collections, with the saved selection.
   if (!Add) ClearMorphViews();
   RefreshMorphPanel();
+  RefreshScenarioPanel();
   CollidersAfterOpen();
   // The model is drawn now, framed, before the lines and lists of the next tick: their work
   // grows with the model, and the user waits for the picture, not for them.
@@ -254,6 +263,7 @@ void TForm1::New1Click() {
   CollidersAfterOpen();
   if (SkelView1) SkelView1->ResetSkeleton();
   ClearMorphViews();
+  FillScenarioLists();
   if (PhysicsPage) PhysicsPage->RefreshFromModel();
   Doc->Mark(TChange::RebuildAll);
 }

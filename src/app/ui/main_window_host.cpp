@@ -429,7 +429,10 @@ void TForm1::ViewportPressed(int32_t X, int32_t Y) {
   ToolButton125->setEnabled(Axis);
   ToolButton126->setEnabled(Axis);
   // The selection rectangle shows in the viewer that was pressed.
-  if (TGLSceneViewer* V = A.ActiveViewer()) Scene3D->GLDirectOpenGL1->Buffer = &V->Buffer;
+  if (TGLSceneViewer* V = A.ActiveViewer()) {
+    Scene3D->GLDirectOpenGL1->Buffer = &V->Buffer;
+    Scene3D->OctreeRenderer->Buffer = &V->Buffer;
+  }
 }
 
 void TForm1::OrbitAxisView(TShiftState, int32_t X, int32_t Y) {

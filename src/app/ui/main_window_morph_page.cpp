@@ -22,7 +22,9 @@
 
 #include "app/ui/main_scene.h"
 #include "app/ui/main_window.h"
+#include "app/ui/main_window_morph_wiring.h"
 #include "app/ui/model_page.h"
+#include "app/ui/morph_preview.h"
 #include "app/ui/viewport_objects.h"
 #include "app/work_point_commands.h"
 #include "common/model_text.h"
@@ -45,13 +47,6 @@
 
 namespace {
 
-// The bone gizmo: placed by the bone's world matrix, which may scale and shear.
-class TMorphGizmo : public TGLDummyCubeInVis {
- public:
-  TMatrix Placement = IdentityHmgMatrix;
-  TMatrix LocalMatrix() const override { return Placement; }
-};
-
 // Every field of a vector edit reads; a field that does not keeps its red mark.
 bool ReadVector(const TAFVEdit& Edit, TAffineVector& V) {
   for (size_t k = 0; k < 3; ++k) {
@@ -63,41 +58,6 @@ bool ReadVector(const TAFVEdit& Edit, TAffineVector& V) {
 }
 
 }  // namespace
-
-class TForm1::TMorphWiring {
- public:
-  explicit TMorphWiring(TForm1& Form)
-      : Views{ColTree, MeshBoneTree, AnimList, FrameList}, Commands(*Form.Doc, Form, Views) {}
-
-  TMorphTreeModel ColTree, MeshBoneTree;
-  TMorphListModel AnimList, FrameList{QStringLiteral("Frames")};
-  TMorphViews Views;
-  TMorphCommands Commands;
-  // The page is the one shown (its views, gizmo and collider are on).
-  bool PageMode = false;
-  // The preview actors play (the page's edits are locked).
-  bool AnimationMode = false;
-  // One undo point per run of edits of the same thing.
-  TEditGesture BoneGesture{"Edit morph bone"};
-  TEditGesture ColliderGesture{"Edit morph collider"};
-  TEditGesture VertexGesture{"Edit morph vertex"};
-  // An edit of the tabs runs: the changes it makes do not write the tabs' fields back.
-  bool Applying = false;
-  // The vertex the vertex edit shows (a new one starts a new gesture).
-  int32_t EditedVertex = -1;
-  // What the points object shows, for the mouse's picks and drags.
-  TMorphPointsView Shown;
-  TMorphViewSel ShownSel;
-  // Display objects (absent without viewports).
-  TGLPointsInVis* Points = nullptr;
-  TMorphGizmo* Gizmo = nullptr;
-  TGLLinesInVis* GizmoAxes = nullptr;
-  TGLSphereInVis* Sphere = nullptr;
-  TGLCubeInVis* Box = nullptr;
-  // Where the step panels live while the page is not shown.
-  QSplitter* PanelsHome = nullptr;
-  int PanelsHomeIndex = -1;
-};
 
 // ---- Selection ----
 
@@ -223,6 +183,7 @@ void TForm1::ClearMorphViews() {
 }
 
 void TForm1::RefreshEditorPage(TEditorPage Page) {
+  if (Page == TEditorPage::Scenario) RefreshScenarioPanel();
   if (Page != TEditorPage::Morph) return;
   RefreshMorphPanel();
   ListBox3Click();
@@ -293,6 +254,11 @@ bool TForm1::ServeMorphRequest(TChange Request) {
                                  Doc->MorphSel.begin());
     if (One != W.EditedVertex) W.VertexGesture.End();
     W.EditedVertex = One;
+    return true;
+  }
+  if (Request == TChange::RebuildMorphActor) {
+    // The actors asked to be freed from within their own frame step.
+    if (MorphPreview && MorphPreview->FreeRequested()) MorphActorCreateFree(false, true);
     return true;
   }
   if (Request == TChange::UpdateMorphBone) {
@@ -570,8 +536,6 @@ void TForm1::InstallMorphPage() {
             const int32_t T = W.MeshBoneTree.NodeOf(Target), D = W.MeshBoneTree.NodeOf(Dragged);
             Runner->Run([&C, T, D] { C.DropOnMeshBoneTree(D, T); });
           });
-  // Play belongs to the preview, which is not built yet.
-  P.Button9->setEnabled(false);
 
   // Selections.
   connect(&W.ColTree, &TMorphTreeModel::SelectedByUser, this, [this] { TreeView2Change(); });
@@ -580,14 +544,18 @@ void TForm1::InstallMorphPage() {
   connect(&W.MeshBoneTree, &TMorphTreeModel::SelectedByUser, this, [this] { TreeView3Change(); });
 
   // Mode and interval.
-  const auto ModeOrInterval = [this, &C] {
+  const auto ModeOrInterval = [this, &C](bool FromMode) {
+    // No mode chosen stores loop, as the playing actor gets.
     const uint8_t Mode =
-        static_cast<uint8_t>(std::clamp(MorphPage->ComboBox4->currentIndex(), 0, 6));
+        static_cast<uint8_t>(MorphModeOrLoop(MorphPage->ComboBox4->currentIndex()));
     const int32_t Interval = MorphPage->Edit8->value();
     Runner->Run([&C, Mode, Interval] { C.SetMorphAnimModeInterval(Mode, Interval); });
+    // A running actor takes the new value at once.
+    ComboBox4Change(FromMode);
   };
-  connect(P.ComboBox4, &QComboBox::currentIndexChanged, this, ModeOrInterval);
-  connect(P.Edit8, &QSpinBox::valueChanged, this, ModeOrInterval);
+  connect(P.ComboBox4, &QComboBox::currentIndexChanged, this,
+          [ModeOrInterval] { ModeOrInterval(true); });
+  connect(P.Edit8, &QSpinBox::valueChanged, this, [ModeOrInterval] { ModeOrInterval(false); });
 
   // The edit tabs.
   for (TAFVEdit* E : {P.AFVEdit5, P.AFVEdit9})
@@ -627,7 +595,8 @@ void TForm1::InstallMorphPage() {
   if (Pointsvisible1)
     connect(Pointsvisible1, &QAction::triggered, this, [this] {
       const bool On = Pointsvisible1->isChecked();
-      if (Morph_->Points) Morph_->Points->Visible = On && Morph_->PageMode;
+      if (Morph_->Points)
+        Morph_->Points->Visible = On && Morph_->PageMode && !Morph_->AnimationMode;
       if (GLPoints01 && Morph_->PageMode) GLPoints01->Visible = false;
     });
   // Focus leaving an edit ends its run of edits.
@@ -638,6 +607,7 @@ void TForm1::InstallMorphPage() {
     if (MorphPage->TabPoints->isAncestorOf(Old)) Morph_->VertexGesture.End();
   });
 
+  InstallMorphPreview();
   if (!Scene3D) return;
   // The display objects: the frame's points, the bone gizmo, the collider sphere and box.
   TGLDummyCube& Model = *Scene3D->DCModel;

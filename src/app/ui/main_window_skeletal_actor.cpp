@@ -15,6 +15,7 @@
 #include "app/ui/main_scene.h"
 #include "app/ui/main_window.h"
 #include "app/ui/model_page.h"
+#include "app/ui/morph_preview.h"
 #include "app/ui/viewport_objects.h"
 #include "common/core_routines.h"
 #include "common/model_text.h"
@@ -43,7 +44,15 @@ void TForm1::InstallSkeletalActor() {
   // TempMainMenu1: the menu bar while the actor plays.
   Stop1 = new QAction(QStringLiteral("Stop"), this);
   Stop1->setObjectName(QStringLiteral("Stop1"));
-  connect(Stop1, &QAction::triggered, this, [this] { Runner->Run([this] { Button1Click(); }); });
+  // "Stop" ends whichever preview plays: the morph actors or the skinned actor.
+  connect(Stop1, &QAction::triggered, this, [this] {
+    Runner->Run([this] {
+      if (MorphPreview && MorphPreview->Active())
+        Button10Click();
+      else
+        Button1Click();
+    });
+  });
 
   // The page follows the bone list and the animations of the document.
   connect(Doc.get(), &TDocument::Changed, this, [this](TChanges Changes) {
@@ -106,6 +115,8 @@ void TForm1::Button1Click() {
     return;
   }
   QComboBox* Mode = SkeletonPage->ComboBox1;
+  // Only one preview plays at a time: the morph actors stop first.
+  if (!SkelPlaying && MorphPreview && MorphPreview->Active()) Button10Click();
   if (!SkelPlaying) {
     if (Mode->currentIndex() == 0 &&
         Dialogs_->ConfirmWarning(this, QStringLiteral("Warning"),

@@ -91,6 +91,8 @@ void TForm1::CreateViewportInput() {
 
   InstallViewportInputServices();
   Scene3D->GLDirectOpenGL1->OnRender = [this](TGLDirectOpenGL&, TGLRenderContextInfo& Rci) {
+    // What comes after it (the overlays) is drawn without blending.
+    glDisable(GL_BLEND);
     GLDirectOpenGL100Render(Rci);
   };
   UpdateMoveRotStatusBarText();

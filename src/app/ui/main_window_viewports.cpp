@@ -23,6 +23,7 @@
 #include "app/normals_display.h"
 #include "app/ui/main_scene.h"
 #include "app/ui/main_window.h"
+#include "app/ui/morph_preview.h"
 #include "common/core_routines.h"
 #include "common/ui/control_helpers.h"
 #include "common/vector_text_forms.h"
@@ -222,6 +223,13 @@ void TForm1::Viewtexture1Click(QObject* Sender) {
     Mode = !Viewtexture1->isChecked();
     Viewtexture1->setChecked(Mode);
   } else {
+    return;
+  }
+  // The morph preview's actors have no place in the texture view.
+  if (Mode && MorphPreview && MorphPreview->Active()) {
+    Viewtexture1->setChecked(false);
+    ToolButton76->setChecked(false);
+    ::Beep();
     return;
   }
   ToolButton76->setChecked(Mode);
@@ -444,6 +452,12 @@ void TForm1::ViewportsMainUpdate(double DeltaTime, bool& Changed) {
     } else {
       CameraMotion.OrbitArmed = false;
     }
+  }
+  // While a scenario leads the camera the mouse does not turn it.
+  if (MainActive && MorphPreview && MorphPreview->ScenarioPlaying() && MorphPreview->MoveCamera) {
+    StepX = StepY = 0;
+    CameraMotion.PendingTurnX = CameraMotion.PendingTurnY = 0;
+    Changed = true;
   }
   float MoveX = 0, MoveY = 0;
   const bool Turn = MainActive && TakeTurnStep(CameraMotion, StepX, StepY, DeltaTime,

@@ -22,30 +22,9 @@
 #include "common/ui/control_helpers.h"
 #include "common/ui/rotation_edit_frame.h"
 #include "common/ui/vector_edit_frame.h"
+#include "morph/ui/page_controls.h"
 
 namespace {
-
-template <class T>
-T* Named(T* Widget, const char* Name) {
-  Widget->setObjectName(QLatin1String(Name));
-  return Widget;
-}
-
-QToolButton* Tool(QToolBar* Bar, const char* Name, const char* Caption, const char* Hint) {
-  auto* B = Named(new QToolButton(Bar), Name);
-  B->setText(QString::fromUtf8(Caption));
-  B->setToolTip(QString::fromUtf8(Hint));
-  B->setAutoRaise(true);
-  Bar->addWidget(B);
-  return B;
-}
-
-QToolBar* Bar(QWidget* Parent, const char* Name) {
-  auto* B = Named(new QToolBar(Parent), Name);
-  B->setIconSize(QSize(16, 16));
-  B->setToolButtonStyle(Qt::ToolButtonTextOnly);
-  return B;
-}
 
 void ReadOnlyView(QAbstractItemView* View) {
   View->setEditTriggers(QAbstractItemView::NoEditTriggers);

@@ -1,0 +1,182 @@
+// The AVI writer on FFmpeg: libavformat's AVI muxer, a libavcodec encoder and libswscale
+// turning the viewer's RGB pictures into the encoder's pixel format.
+
+extern "C" {
+#include <libavcodec/avcodec.h>
+#include <libavformat/avformat.h>
+#include <libavutil/imgutils.h>
+#include <libavutil/opt.h>
+#include <libswscale/swscale.h>
+}
+
+#include <QFile>
+#include <algorithm>
+
+#include "app/avi_recorder.h"
+
+namespace {
+
+const AVOutputFormat* AviFormat() {
+  return av_guess_format("avi", nullptr, nullptr);
+}
+
+// The encoder's own first pixel format, preferring full-range 4:2:0 for Motion JPEG.
+AVPixelFormat EncoderPixelFormat(const AVCodec* Codec) {
+  if (Codec->pix_fmts == nullptr) return AV_PIX_FMT_YUV420P;
+  for (const AVPixelFormat* F = Codec->pix_fmts; *F != AV_PIX_FMT_NONE; ++F)
+    if (*F == AV_PIX_FMT_YUVJ420P || *F == AV_PIX_FMT_YUV420P) return *F;
+  return Codec->pix_fmts[0];
+}
+
+class TFfmpegAviWriter final : public TAviWriter {
+ public:
+  ~TFfmpegAviWriter() override { Abort(); }
+
+  bool Open(const QString& FileName, int32_t Width, int32_t Height, int32_t FramesPerSecond,
+            const QString& Codec) override {
+    Abort();
+    if (Width < 2 || Height < 2 || FramesPerSecond < 1) return false;
+    const AVCodec* Encoder = avcodec_find_encoder_by_name(Codec.toLatin1().constData());
+    if (Encoder == nullptr || Encoder->type != AVMEDIA_TYPE_VIDEO) return false;
+    FFileName = FileName;
+    const QByteArray Path = QFile::encodeName(FileName);
+    if (avformat_alloc_output_context2(&FFormat, AviFormat(), nullptr, Path.constData()) < 0)
+      return Fail();
+    FStream = avformat_new_stream(FFormat, nullptr);
+    FCodec = avcodec_alloc_context3(Encoder);
+    if (FStream == nullptr || FCodec == nullptr) return Fail();
+    FCodec->width = EvenVideoSide(Width);
+    FCodec->height = EvenVideoSide(Height);
+    FCodec->time_base = AVRational{1, FramesPerSecond};
+    FCodec->framerate = AVRational{FramesPerSecond, 1};
+    FCodec->pix_fmt = EncoderPixelFormat(Encoder);
+    FCodec->gop_size = 12;
+    // Good quality for Motion JPEG's fixed quantiser; other encoders keep their defaults.
+    FCodec->flags |= AV_CODEC_FLAG_QSCALE;
+    FCodec->global_quality = FF_QP2LAMBDA * 3;
+    if (FFormat->oformat->flags & AVFMT_GLOBALHEADER) FCodec->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
+    if (avcodec_open2(FCodec, Encoder, nullptr) < 0) return Fail();
+    if (avcodec_parameters_from_context(FStream->codecpar, FCodec) < 0) return Fail();
+    FStream->time_base = FCodec->time_base;
+    if (avio_open(&FFormat->pb, Path.constData(), AVIO_FLAG_WRITE) < 0) return Fail();
+    FFileCreated = true;
+    if (avformat_write_header(FFormat, nullptr) < 0) return Fail();
+    FFrame = av_frame_alloc();
+    FPacket = av_packet_alloc();
+    if (FFrame == nullptr || FPacket == nullptr) return Fail();
+    FFrame->format = FCodec->pix_fmt;
+    FFrame->width = FCodec->width;
+    FFrame->height = FCodec->height;
+    if (av_frame_get_buffer(FFrame, 0) < 0) return Fail();
+    FScale =
+        sws_getContext(FCodec->width, FCodec->height, AV_PIX_FMT_RGB24, FCodec->width,
+                       FCodec->height, FCodec->pix_fmt, SWS_BILINEAR, nullptr, nullptr, nullptr);
+    if (FScale == nullptr) return Fail();
+    FNextPts = 0;
+    return true;
+  }
+
+  bool IsOpen() const override { return FScale != nullptr; }
+
+  bool AddFrame(const QImage& Picture) override {
+    if (!IsOpen() || Picture.isNull()) return false;
+    QImage Rgb = Picture.convertToFormat(QImage::Format_RGB888);
+    if (Rgb.width() != FCodec->width || Rgb.height() != FCodec->height)
+      Rgb = Rgb.scaled(FCodec->width, FCodec->height, Qt::IgnoreAspectRatio,
+                       Qt::SmoothTransformation);
+    if (av_frame_make_writable(FFrame) < 0) return false;
+    const uint8_t* Source[1] = {Rgb.constBits()};
+    const int SourceStride[1] = {static_cast<int>(Rgb.bytesPerLine())};
+    sws_scale(FScale, Source, SourceStride, 0, FCodec->height, FFrame->data, FFrame->linesize);
+    FFrame->pts = FNextPts++;
+    return Encode(FFrame);
+  }
+
+  void Close() override {
+    if (!IsOpen()) return Abort();
+    const bool Flushed = Encode(nullptr);
+    const bool Trailer = av_write_trailer(FFormat) >= 0;
+    Release();
+    // A file whose end could not be written is no video: drop it.
+    if (!Flushed || !Trailer) QFile::remove(FFileName);
+    FFileCreated = false;
+  }
+
+  void Abort() override {
+    Release();
+    if (FFileCreated) QFile::remove(FFileName);
+    FFileCreated = false;
+  }
+
+ private:
+  bool Encode(AVFrame* Frame) {
+    if (avcodec_send_frame(FCodec, Frame) < 0) return false;
+    for (;;) {
+      const int R = avcodec_receive_packet(FCodec, FPacket);
+      if (R == AVERROR(EAGAIN) || R == AVERROR_EOF) return true;
+      if (R < 0) return false;
+      av_packet_rescale_ts(FPacket, FCodec->time_base, FStream->time_base);
+      FPacket->stream_index = FStream->index;
+      if (av_interleaved_write_frame(FFormat, FPacket) < 0) return false;
+    }
+  }
+
+  bool Fail() {
+    Abort();
+    return false;
+  }
+
+  void Release() {
+    sws_freeContext(FScale);
+    FScale = nullptr;
+    av_packet_free(&FPacket);
+    av_frame_free(&FFrame);
+    avcodec_free_context(&FCodec);
+    if (FFormat != nullptr) {
+      if (FFormat->pb != nullptr) avio_closep(&FFormat->pb);
+      avformat_free_context(FFormat);
+      FFormat = nullptr;
+    }
+    FStream = nullptr;
+  }
+
+  QString FFileName;
+  bool FFileCreated = false;
+  AVFormatContext* FFormat = nullptr;
+  AVStream* FStream = nullptr;
+  AVCodecContext* FCodec = nullptr;
+  AVFrame* FFrame = nullptr;
+  AVPacket* FPacket = nullptr;
+  SwsContext* FScale = nullptr;
+  int64_t FNextPts = 0;
+};
+
+}  // namespace
+
+std::vector<TAviCodec> AviVideoCodecs() {
+  std::vector<TAviCodec> Codecs;
+  const AVOutputFormat* Avi = AviFormat();
+  void* It = nullptr;
+  while (const AVCodec* C = av_codec_iterate(&It)) {
+    if (!av_codec_is_encoder(C) || C->type != AVMEDIA_TYPE_VIDEO) continue;
+    if (C->capabilities & AV_CODEC_CAP_EXPERIMENTAL) continue;
+    if (Avi == nullptr || avformat_query_codec(Avi, C->id, FF_COMPLIANCE_NORMAL) != 1) continue;
+    // Hardware encoders need devices this program does not set up.
+    if (C->capabilities & AV_CODEC_CAP_HARDWARE) continue;
+    TAviCodec Codec{QString::fromLatin1(C->name),
+                    QString::fromUtf8(C->long_name ? C->long_name : C->name)};
+    if (Codec.Name == DefaultAviCodec())
+      Codecs.insert(Codecs.begin(), Codec);
+    else
+      Codecs.push_back(Codec);
+  }
+  return Codecs;
+}
+
+QString DefaultAviCodec() {
+  return QStringLiteral("mjpeg");
+}
+
+std::unique_ptr<TAviWriter> MakeAviFileWriter() {
+  return std::make_unique<TFfmpegAviWriter>();
+}

@@ -1,0 +1,95 @@
+// Save as Quake II MD2 (one mesh and its vertex animations) and Quake III MD3 (one morph
+// collection). Both ask every question before anything is written and replace the file only
+// when the whole content was built; a cancelled question writes nothing.
+
+#include <string>
+
+#include "app/file_dispatch.h"
+#include "engine/actor.h"
+#include "engine/binary_stream.h"
+#include "formats/md2_file.h"
+#include "model/md2_strips.h"
+#include "model/mesh_merging.h"
+#include "morph/md2_export.h"
+#include "morph/md3_export.h"
+#include "morph/morph_records.h"
+
+namespace {
+
+// What the writers rely on: full track and frame lengths, parents before children.
+void PrepareMorphDataForExport(TModelState& Model) {
+  CheckMorphColBones(Model.MorphCols);
+  CheckMeshVertexAnims(Model.MeshA1, Model.MorphCols);
+  SortMorphColsByParent(Model.MorphCols);
+  SortAllMorphColBones(Model.MorphCols);
+}
+
+}  // namespace
+
+bool TFileDispatch::WriteMD2(const std::string& FileName) {
+  TModelState& M = Doc.Model();
+  PrepareMorphDataForExport(M);
+  int32_t meshIndex = 0;
+  if (M.MeshA1.size() > 1) {
+    std::string lines;
+    JoinMeshNames(M.MeshA1, "\r\n", lines);
+    if (!FHost.InputQueryComboIndex("Mesh selection", "Select mesh", lines, meshIndex) ||
+        meshIndex < 0 || static_cast<size_t>(meshIndex) >= M.MeshA1.size())
+      return false;
+  }
+  TMeshA& mesh = M.MeshA1[static_cast<size_t>(meshIndex)];
+
+  TGLActor actor;
+  actor.MaterialLibrary = &Doc.GLMaterialLibrary;
+  TGLMD2VectorFile writer(&actor);
+  TMD2WriterInputs& inputs = writer.SaveData;
+  PrepareMD2Vertices(mesh, inputs.MD2GlCommands, inputs.MD2Normals);
+  std::string material;
+  if (!BuildExportActor(actor, mesh, M.MorphCols, material, FHost, MD2FaceGroupChoice))
+    return false;
+  // The writer reads the corner normals in the order of the exported face group's corners: one
+  // face group exported alone keeps only its own list.
+  const size_t groups = mesh.FaceG.size();
+  if (groups > 1 && MD2FaceGroupChoice >= 0 && static_cast<size_t>(MD2FaceGroupChoice) < groups)
+    for (TMD2NormAn& anim : inputs.MD2Normals)
+      for (TSmoothNormalsA& frame : anim)
+        if (static_cast<size_t>(MD2FaceGroupChoice) < frame.CornerNormals.size())
+          frame.CornerNormals = {frame.CornerNormals[static_cast<size_t>(MD2FaceGroupChoice)]};
+
+  TMD2SaveDatas datas;
+  ParseMD2ExtraData(Document.InfoText, datas);
+  inputs.MD2DefaultSkin = TextureNames ? TextureNames->GetFileName(material) : std::string();
+  inputs.MD2Skins.clear();
+  if (!datas.empty()) {
+    std::string lines;
+    MD2SaveDataNamesText(datas, "\r\n", lines);
+    lines += "<Don't save>\r\n";
+    int32_t index = 0;
+    if (!FHost.InputQueryComboIndex("External Data saving",
+                                    "Eternal data to save: (File->VXMFile Info)", lines, index))
+      return false;
+    // The block's drawing-command text stays in the info text: the writer makes its own.
+    if (index >= 0 && static_cast<size_t>(index) < datas.size())
+      inputs.MD2Skins = datas[static_cast<size_t>(index)].Skins;
+  }
+
+  TBinaryWriter bytes;
+  writer.SaveToStream(bytes);
+  if (writer.ClampedValues > 0) FHost.Beep();
+  for (const std::string& text : writer.Messages) {
+    LastMessages.push_back(text);
+    FHost.ShowMessage(text);
+  }
+  bytes.SaveToFile(FileName);
+  return true;
+}
+
+bool TFileDispatch::WriteMD3(const std::string& FileName) {
+  TModelState& M = Doc.Model();
+  PrepareMorphDataForExport(M);
+  if (!SaveMD3File(FileName, M.MeshA1, M.MorphCols, true, Document.InfoText, FHost)) {
+    FHost.Beep();
+    return false;
+  }
+  return true;
+}

@@ -1,0 +1,59 @@
+#include "app/pick_tree_display.h"
+
+#include <algorithm>
+#include <array>
+
+#include "engine/ray_cast.h"
+
+TAffineVector PickTreeLeafColor(int32_t TriangleCount) {
+  switch (TriangleCount) {
+    case 1:
+      return {0, 0, 0.8f};
+    case 2:
+      return {0, 0.8f, 0};
+    case 3:
+      return {0, 0.8f, 0.8f};
+    default:
+      return {0.8f, 0.8f, 0.8f};
+  }
+}
+
+void AppendBoxEdges(const TAffineVector& Min, const TAffineVector& Max,
+                    std::vector<TAffineVector>& Points) {
+  // Corners of the bottom face (z = min) round, then the same over them at z = max.
+  const std::array<TAffineVector, 8> C{{{Min[0], Min[1], Min[2]},
+                                        {Max[0], Min[1], Min[2]},
+                                        {Max[0], Max[1], Min[2]},
+                                        {Min[0], Max[1], Min[2]},
+                                        {Min[0], Min[1], Max[2]},
+                                        {Max[0], Min[1], Max[2]},
+                                        {Max[0], Max[1], Max[2]},
+                                        {Min[0], Max[1], Max[2]}}};
+  for (int i = 0; i < 4; ++i) {
+    const int j = (i + 1) % 4;
+    Points.insert(Points.end(), {C[i], C[j], C[i + 4], C[j + 4], C[i], C[i + 4]});
+  }
+}
+
+std::vector<TPickTreeLines> PickTreeDisplayLines(const TRayCastMesh& Tree) {
+  std::vector<TPickTreeLines> Sets;
+  const int32_t Count = Tree.NodeCount();
+  if (Count == 0) return Sets;
+  // One set per leaf colour (1, 2, 3, 4+ triangles), then the root.
+  std::array<TPickTreeLines, 4> Leaves;
+  for (int32_t k = 0; k < 4; ++k) Leaves[k].Color = PickTreeLeafColor(k + 1);
+  for (int32_t i = Count - 1; i >= 0; --i) {
+    const TRayCastMesh::TNodeBox Box = Tree.NodeBox(i);
+    if (!Box.Leaf || Box.TriangleCount < 1) continue;
+    AppendBoxEdges(Box.Min, Box.Max, Leaves[std::min(Box.TriangleCount, 4) - 1].Points);
+  }
+  for (TPickTreeLines& L : Leaves)
+    if (!L.Points.empty()) Sets.push_back(std::move(L));
+  TPickTreeLines Root;
+  Root.Color = {0.8f, 0, 0};
+  Root.Width = 2;
+  const TRayCastMesh::TNodeBox Top = Tree.NodeBox(0);
+  AppendBoxEdges(Top.Min, Top.Max, Root.Points);
+  Sets.push_back(std::move(Root));
+  return Sets;
+}

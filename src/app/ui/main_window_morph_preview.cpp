@@ -1,0 +1,183 @@
+// The morph preview in the main window: "Play" makes one actor per collection and plays the
+// chosen animation, the menu bar becomes "Stop" alone and the editing pages and the page's
+// editing controls are locked; "Stop all" (or "Stop") frees the actors and brings everything
+// back. The frame clock plays the actors and hangs them on their parents' bones.
+
+#include <QAction>
+#include <QComboBox>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QTabWidget>
+#include <algorithm>
+#include <optional>
+
+#include "app/ui/main_window_morph_wiring.h"
+#include "app/ui/model_page.h"
+#include "app/ui/morph_preview.h"
+#include "common/core_routines.h"
+#include "engine/render/camera.h"
+#include "meshedit/display_copies.h"
+#include "morph/morph_records.h"
+#include "morph/ui/morph_page.h"
+
+namespace {
+
+TGLBaseSceneObject* SceneObjectOf(TGLBaseMesh* Display) {
+  return dynamic_cast<TGLBaseSceneObject*>(Display);
+}
+
+void SetVisible(TGLBaseSceneObject* O, bool On) {
+  if (O) O->Visible = On;
+}
+
+}  // namespace
+
+void TForm1::InstallMorphPreview() {
+  TGLBaseSceneObject* Root = nullptr;
+  if (Scene3D && Scene3D->DCMActor) {
+    auto* Holder = Scene3D->DCMActor->AddNewChild<TGLDummyCube>();
+    Holder->Name = "DCMorphActors";
+    Root = Holder;
+  }
+  MorphPreview = std::make_shared<TMorphPreview>(Root);
+  TMorphPage& P = *MorphPage;
+  P.Button9->setEnabled(true);
+  connect(P.Button9, &QPushButton::clicked, this,
+          [this] { Runner->Run([this] { Button9Click(); }); });
+  connect(P.Button10, &QPushButton::clicked, this,
+          [this] { Runner->Run([this] { Button10Click(); }); });
+}
+
+void TForm1::MorphActorCreateFree(bool Create, bool ForScenario) {
+  if (!MorphPreview || !Morph_ || Create == MorphPreview->Active()) return;
+  TMorphWiring& W = *Morph_;
+  TGLBaseSceneObject* Current = DisplayCopies ? SceneObjectOf(DisplayCopies->Current) : nullptr;
+  TGLBaseSceneObject* Upper = DisplayCopies ? SceneObjectOf(DisplayCopies->Upper) : nullptr;
+  if (Create) {
+    // Only one preview plays at a time: the skinned actor stops first.
+    if (SkelPlaying) Button1Click();
+    if (!MorphPreview->Create(Doc->MeshA1, Doc->MorphCols, &Doc->GLMaterialLibrary, ForScenario))
+      return;
+    UseTempMainMenu(true);
+    if (DisplayCopies) DisplayCopies->BuildFreeFormPassiveForMorph();
+    MorphSavedCurrentVisible_ = Current ? Current->Visible : true;
+    MorphSavedUpperVisible_ = Upper ? Upper->Visible : true;
+    SetVisible(Current, false);
+    SetVisible(Upper, false);
+    for (TGLBaseSceneObject* O :
+         std::initializer_list<TGLBaseSceneObject*>{W.Points, W.Box, W.Sphere, W.Gizmo})
+      SetVisible(O, false);
+    W.AnimationMode = true;
+  } else {
+    const bool WasScenario = MorphPreview->ScenarioPlaying();
+    UseTempMainMenu(false);
+    MorphPreview->Free();
+    SetVisible(Current, MorphSavedCurrentVisible_);
+    SetVisible(Upper, MorphSavedUpperVisible_);
+    W.AnimationMode = false;
+    SetVisible(W.Points, W.PageMode && Pointsvisible1 && Pointsvisible1->isChecked());
+    Doc->Mark(TChanges(TChange::RebuildCurrent) | TChange::RebuildPassive);
+    ForScenario = WasScenario;
+  }
+  LockForMorphPreview(ForScenario);
+  KeepFramesRunning();
+  Doc->Mark(TChange::Display);
+}
+
+void TForm1::LockForMorphPreview(bool ForScenario) {
+  const bool On = MorphPreview->Active();
+  for (QWidget* Page : {static_cast<QWidget*>(ModelPage), TabSheet2, TabSheet3, TabSheet17})
+    if (Page) PageControl1->setTabVisible(PageControl1->indexOf(Page), !On);
+  if (ForScenario) {
+    for (QWidget* Page : {TabSheet22, TabSheet23})
+      PageControl7->setTabVisible(PageControl7->indexOf(Page), !On);
+    SetVisible(GLLines1, !On);
+    if (MorphPreview->OnScenarioLockChanged) MorphPreview->OnScenarioLockChanged(On);
+    if (On) {
+      for (TGLBaseSceneObject* O : std::initializer_list<TGLBaseSceneObject*>{
+               Morph_->Points, Morph_->Box, Morph_->Sphere, Morph_->Gizmo})
+        SetVisible(O, false);
+    } else if (MorphPreview->MoveCamera && Scene3D && Scene3D->GLCamera1) {
+      // The camera that followed the actors goes back to where the scenario found it.
+      Scene3D->GLCamera1->Position = MorphPreview->SavedCameraPosition;
+      if (TGLBaseSceneObject* Target = Scene3D->GLCamera1->TargetObject())
+        Target->Position = MorphPreview->SavedTargetPosition;
+    }
+  } else {
+    for (QWidget* Page : {TabSheet22, TabSheet27})
+      PageControl7->setTabVisible(PageControl7->indexOf(Page), !On);
+  }
+  MorphPage->SetPreviewLock(On);
+}
+
+void TForm1::RequestMorphActorsFree() {
+  if (!MorphPreview) return;
+  MorphPreview->RequestFree();
+  Doc->Mark(TChange::RebuildMorphActor);
+}
+
+void TForm1::Button9Click() {
+  if (!MorphPreview || !Morph_) return;
+  TMorphWiring& W = *Morph_;
+  if (!MorphPreview->Active()) MorphActorCreateFree(true, false);
+  if (!MorphPreview->Active()) return;
+  const int32_t D = W.ColTree.Data(W.ColTree.Selected());
+  const int32_t Row = W.AnimList.ItemIndex();
+  TMorphPreviewActor* Actor = MorphPreview->ActorObject(D);
+  if (Actor == nullptr || Row < 0 || Row >= W.AnimList.Count()) return;
+  // The list shows the animations the actor plays, in the actor's order.
+  const TMorphCols& Cols = Doc->MorphCols;
+  const TMorphCol& C = Cols[static_cast<size_t>(D)];
+  const int32_t Target = C.IsProxy ? IndexOfMorphCol(Cols, C.ProxyName) : -1;
+  TActorAnimationMode Mode = Actor->AnimationMode();
+  int32_t Interval = Actor->Interval;
+  if (Target >= 0 && C.SelAnim >= 0 &&
+      C.SelAnim < static_cast<int32_t>(Cols[static_cast<size_t>(Target)].Anims.size())) {
+    const TMorphAnim& A = Cols[static_cast<size_t>(Target)].Anims[static_cast<size_t>(C.SelAnim)];
+    Interval = A.Interval;
+    Mode = MorphModeOrLoop(A.Mode);
+  } else if (!C.IsProxy) {
+    Mode = MorphModeOrLoop(MorphPage->ComboBox4->currentIndex());
+    Interval = MorphPage->UpDown7->value();
+  }
+  MorphPreview->PlayAnimation(D, Row, Mode, Interval);
+  KeepFramesRunning();
+}
+
+void TForm1::Button10Click() {
+  if (!MorphPreview || !Morph_) return;
+  TMorphWiring& W = *Morph_;
+  MorphActorCreateFree(false, MorphPreview->ScenarioPlaying());
+  FillMorphMeshBoneTree(Doc->MeshA1, Doc->MorphCols, W.ColTree, -2, W.MeshBoneTree);
+  TreeView3Change();
+  Doc->Mark(TChanges(TChange::UpdateMorphPoints) | TChange::RebuildCurrent |
+            TChange::RebuildPassive);
+  SetMorphAnimationMode();
+  if (W.PageMode) RefreshMorphViews();
+}
+
+void TForm1::ComboBox4Change(bool FromMode) {
+  if (!MorphPreview || !MorphPreview->Active() || !Morph_) return;
+  TMorphWiring& W = *Morph_;
+  const int32_t Node = W.ColTree.Selected();
+  const int32_t D = W.ColTree.Data(Node);
+  const int32_t Count = static_cast<int32_t>(MorphPreview->Actors().size());
+  if (Node < 0 || Node >= Count || D < 0 || D >= Count) return;
+  const int32_t Row = W.AnimList.ItemIndex();
+  if (Row < 0 || Row >= W.AnimList.Count()) return;
+  if (Doc->MorphCols[static_cast<size_t>(D)].IsProxy) return;
+  if (FromMode)
+    MorphPreview->SetActorMode(D, MorphModeOrLoop(MorphPage->ComboBox4->currentIndex()));
+  else
+    MorphPreview->SetActorInterval(D, MorphPage->UpDown7->value());
+  KeepFramesRunning();
+}
+
+void TForm1::MorphUpdateBoneAnims(double DeltaTime, bool& Changed) {
+  if (!MorphPreview || !MorphPreview->Active()) return;
+  // The camera is handed over only while a scenario plays with "Move camera".
+  std::optional<TMorphSceneCamera> Camera;
+  if (MorphPreview->ScenarioPlaying() && MorphPreview->MoveCamera && Scene3D && Scene3D->GLCamera1)
+    Camera.emplace(*Scene3D->GLCamera1);
+  if (MorphPreview->Step(Doc->MorphCols, DeltaTime, Camera ? &*Camera : nullptr)) Changed = true;
+}

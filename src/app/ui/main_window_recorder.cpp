@@ -1,0 +1,204 @@
+// The viewport recorder's wiring in the main window: the "Recorder" item, the three buttons'
+// work (start or pause, stop, cancel), the frame capture of the frame clock, and the window's
+// placement and folder kept in the settings. Also the picking-tree display of "soctr".
+
+#include <GL/gl.h>
+
+#include <QAction>
+#include <QCheckBox>
+#include <QFileInfo>
+#include <QMenu>
+#include <QPushButton>
+
+#include "app/avi_recorder.h"
+#include "app/data_paths.h"
+#include "app/pick_tree_display.h"
+#include "app/ui/main_scene.h"
+#include "app/ui/main_window.h"
+#include "app/ui/recorder_form.h"
+#include "app/ui/viewport_manager.h"
+#include "app/ui/viewport_objects.h"
+#include "common/form_storage_helpers.h"
+#include "common/model_text.h"
+#include "common/ui/form_placement.h"
+#include "engine/render/scene_viewer.h"
+#include "meshedit/display_copies.h"
+#include "meshedit/viewport_picking.h"
+
+void TForm1::BuildRecorderMenus() {
+  Recorder1 = Options1->addAction(QStringLiteral("Recorder"));
+  Recorder1->setObjectName(QStringLiteral("Recorder1"));
+  Recorder1->setVisible(false);
+  connect(Recorder1, &QAction::triggered, this, [this] { Recorder1Click(); });
+  // The Options item stays hidden until the recorder was opened once from the View menu.
+  QAction* Show = View1->addAction(QStringLiteral("Recorder ..."));
+  Show->setObjectName(QStringLiteral("ShowRecorder1"));
+  connect(Show, &QAction::triggered, this, [this] {
+    Recorder1->setVisible(true);
+    Recorder1Click();
+  });
+  if (Scene3D && Scene3D->OctreeRenderer)
+    Scene3D->OctreeRenderer->OnRender = [this](TGLDirectOpenGL&, TGLRenderContextInfo&) {
+      OctreeRendererRender();
+    };
+}
+
+void TForm1::Recorder1Click() {
+  if (RecorderForm1 == nullptr) {
+    RecorderForm1 = new TRecorderForm1(this);
+    RecorderForm1->SetUpRecorder(RecorderFolder(
+        FormStorage1.StoredValue(QStringLiteral("RecorderFolder")), UserDataFolder()));
+    connect(RecorderForm1, &TRecorderForm1::StartRequested, this, [this] { StartAviRecord(); });
+    connect(RecorderForm1, &TRecorderForm1::StopRequested, this, [this] { StopAviRecord(); });
+    connect(RecorderForm1, &TRecorderForm1::CancelRequested, this, [this] { CancelAviRecord(); });
+    RecorderForm1->State.FramesPerSecond = 25;
+    RestoreFormPlacement(RecorderForm1, &FormStorage1, QStringLiteral("RecorderPanelLeft"),
+                         QStringLiteral("RecorderPanelTop"), QString(), QString(), 50, 50);
+  }
+  RecorderForm1->show();
+  RecorderForm1->raise();
+}
+
+void TForm1::StartAviRecord() {
+  if (RecorderForm1 == nullptr) return;
+  TRecorderForm1& R = *RecorderForm1;
+  TRecorderState& S = R.State;
+  if (S.Recording) {
+    // Record toggles the pause while recording; the button names what it does next.
+    if (S.Paused) {
+      R.BitBtn1->setText(QStringLiteral("Pause"));
+      S.Paused = false;
+    } else {
+      R.BitBtn1->setText(QStringLiteral("Record"));
+      S.Paused = true;
+    }
+    return;
+  }
+  if (!Scene3D || Scene3D->Viewer == nullptr) return;
+  const int32_t Rate = S.PrepareStart();
+  const std::vector<TAviCodec> Codecs = AviVideoCodecs();
+  if (Codecs.empty()) return;
+  QString Codec = DefaultAviCodec();
+  if (R.CheckBox4->isChecked()) {
+    std::string Items;
+    for (const TAviCodec& C : Codecs) Items += ToModel(C.Description) + "\n";
+    int32_t Index = AviCodecIndex >= 0 && AviCodecIndex < static_cast<int32_t>(Codecs.size())
+                        ? AviCodecIndex
+                        : 0;
+    if (!InputQueryComboIndex("Video compression", "Compressor:", Items, Index) || Index < 0 ||
+        Index >= static_cast<int32_t>(Codecs.size()))
+      return;
+    AviCodecIndex = Index;
+    Codec = Codecs[static_cast<size_t>(Index)].Name;
+  }
+  // A folder that went away since it was chosen gives way to the user's folder.
+  if (R.Folder().isEmpty() || !QFileInfo(R.Folder()).isDir()) {
+    EnsureUserDataFolder();
+    R.SetFolder(UserDataFolder());
+  }
+  const QString FileName = RecorderFileName(R.Folder());
+  if (!AVIRecorder1) AVIRecorder1 = MakeAviFileWriter();
+  const TGLSceneViewer& V = *Scene3D->Viewer;
+  if (!AVIRecorder1->Open(FileName, V.width() * V.devicePixelRatio(),
+                          V.height() * V.devicePixelRatio(), Rate, Codec))
+    return;
+  AviFileName = FileName;
+  R.BitBtn1->setText(QStringLiteral("Pause"));
+  R.SetRecordingState(true);
+  S.Recording = true;
+  S.Paused = false;
+  R.ShowStatus(S.StatusText());
+}
+
+void TForm1::StopAviRecord() {
+  if (RecorderForm1 == nullptr) return;
+  TRecorderForm1& R = *RecorderForm1;
+  R.State.Recording = false;
+  R.State.Paused = false;
+  R.BitBtn1->setText(QStringLiteral("Record"));
+  R.SetRecordingState(false);
+  if (AVIRecorder1) {
+    AVIRecorder1->Close();
+    R.ShowStatus(QStringLiteral("File '") + QFileInfo(AviFileName).fileName() +
+                 QStringLiteral("' saved."));
+  }
+}
+
+void TForm1::CancelAviRecord() {
+  if (RecorderForm1 == nullptr) return;
+  TRecorderForm1& R = *RecorderForm1;
+  R.State.Recording = false;
+  R.State.Paused = false;
+  R.BitBtn1->setText(QStringLiteral("Record"));
+  R.SetRecordingState(false);
+  if (AVIRecorder1) {
+    AVIRecorder1->Abort();
+    R.ShowStatus(QStringLiteral("File not saved."));
+  }
+}
+
+void TForm1::AviMainUpdate(double NewTime, bool& Changed) {
+  if (RecorderForm1 == nullptr || !AVIRecorder1 || !AVIRecorder1->IsOpen()) return;
+  TRecorderState& S = RecorderForm1->State;
+  if (!S.FrameDue(NewTime)) return;
+  TGLSceneViewer* Source = Scene3D && Scene3D->A4View ? Scene3D->A4View->ActiveViewer() : nullptr;
+  if (Source == nullptr && Scene3D) Source = Scene3D->Viewer;
+  if (Source == nullptr) return;
+  AVIRecorder1->AddFrame(Source->Snapshot());
+  S.FrameTaken(NewTime);
+  RecorderForm1->ShowStatus(S.StatusText());
+  Changed = true;
+}
+
+void TForm1::FormDestroyRecorder() {
+  if (RecorderForm1 == nullptr) return;
+  SaveFormPlacement(RecorderForm1, &FormStorage1, QStringLiteral("RecorderPanelLeft"),
+                    QStringLiteral("RecorderPanelTop"), QString(), QString());
+  FormStorage1.SetValue(QStringLiteral("RecorderFolder"), RecorderForm1->Folder());
+  // A recording still running at shut-down is finished, not lost.
+  if (AVIRecorder1 && AVIRecorder1->IsOpen()) AVIRecorder1->Close();
+  AVIRecorder1.reset();
+  delete RecorderForm1;
+  RecorderForm1 = nullptr;
+}
+
+void TForm1::ShowOctreeRenderer() {
+  if (Scene3D && Scene3D->OctreeRenderer) Scene3D->OctreeRenderer->Visible = true;
+  if (Scene3D) Scene3D->Viewer->update();
+  Loop.RenewActivity();
+}
+
+void TForm1::HideOctreeRenderer() {
+  if (Scene3D && Scene3D->OctreeRenderer) Scene3D->OctreeRenderer->Visible = false;
+  if (Scene3D) Scene3D->Viewer->update();
+  Loop.RenewActivity();
+}
+
+void TForm1::OctreeRendererRender() {
+  if (!PickOctrees || !DisplayCopies || DisplayCopies->Current == nullptr) return;
+  const TRayCastMesh* Tree = PickOctrees->CurrentTree();
+  if (Tree == nullptr || Tree->NodeCount() == 0) return;
+  const std::vector<TPickTreeLines> Sets = PickTreeDisplayLines(*Tree);
+  // The tree is in the display's own space.
+  const auto* Display = dynamic_cast<const TGLBaseSceneObject*>(DisplayCopies->Current);
+  glPushAttrib(GL_CURRENT_BIT | GL_LINE_BIT | GL_ENABLE_BIT | GL_COLOR_BUFFER_BIT);
+  glDisable(GL_LIGHTING);
+  glDisable(GL_TEXTURE_2D);
+  glMatrixMode(GL_MODELVIEW);
+  glPushMatrix();
+  if (Display != nullptr) {
+    const TMatrix M = Display->AbsoluteMatrix();
+    glMultMatrixf(&M[0][0]);
+  }
+  glPushClientAttrib(GL_CLIENT_VERTEX_ARRAY_BIT);
+  glEnableClientState(GL_VERTEX_ARRAY);
+  for (const TPickTreeLines& L : Sets) {
+    glLineWidth(L.Width);
+    glColor3f(L.Color[0], L.Color[1], L.Color[2]);
+    glVertexPointer(3, GL_FLOAT, 0, L.Points.data());
+    glDrawArrays(GL_LINES, 0, static_cast<GLsizei>(L.Points.size()));
+  }
+  glPopClientAttrib();
+  glPopMatrix();
+  glPopAttrib();
+}

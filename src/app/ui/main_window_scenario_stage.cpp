@@ -1,0 +1,113 @@
+// The stage the scenario player plays on: the morph preview's actors (TMorphPreview) and the
+// main camera. The preview calls back on every end frame of a scenario's actor; the player's
+// step switches animations and modes there and only asks for the actors to be freed, which the
+// deferred-update timer does on its next tick. Freeing them unlocks the page and, with "Move
+// camera", puts the camera back where Play found it.
+
+#include <QCheckBox>
+
+#include "app/ui/main_scene.h"
+#include "app/ui/main_window_scenario_wiring.h"
+#include "app/ui/morph_preview.h"
+#include "engine/render/camera.h"
+
+void TForm1::InstallScenarioStage() {
+  if (!MorphPreview) return;
+  TScenarioWiring& W = *Scenario_;
+  MorphPreview->OnActorEndFrame = [&W](int32_t Actor) { W.ActorScenarioEndFrameRiched(Actor); };
+  MorphPreview->OnScenarioLockChanged = [this, &W](bool Locked) {
+    if (!Locked) W.EventsOn = false;
+    ScenarioPage->SetPlaying(Locked);
+  };
+  connect(ScenarioPage->CheckBox25, &QCheckBox::toggled, this,
+          [this](bool On) { MorphPreview->MoveCamera = On; });
+  MorphPreview->MoveCamera = ScenarioPage->CheckBox25->isChecked();
+}
+
+void TForm1::ScenarioCameraFollows() {
+  if (!MorphPreview) return;
+  MorphPreview->PositionActor = Scenario_->Player.PositionActor();
+  MorphPreview->FocusActor = Scenario_->Player.FocusActor();
+}
+
+void TForm1::TScenarioWiring::ActorScenarioEndFrameRiched(int32_t Actor) {
+  if (!EventsOn) return;
+  Player.SwithToNextScenarioScene(F.Doc->Scenarios, F.Doc->MorphCols, *this, F, Actor, true);
+  F.ScenarioCameraFollows();
+}
+
+bool TForm1::TScenarioWiring::ActorsExist() const {
+  return F.MorphPreview && F.MorphPreview->Active();
+}
+
+void TForm1::TScenarioWiring::CreateScenarioActors() {
+  if (!F.MorphPreview) return;
+  const TScenarioCamera& Saved = Player.SavedCamera();
+  F.MorphPreview->SavedCameraPosition = Saved.Position;
+  F.MorphPreview->SavedTargetPosition = Saved.Target;
+  EventsOn = true;
+  F.MorphActorCreateFree(true, true);
+  if (!ActorsExist()) EventsOn = false;
+}
+
+void TForm1::TScenarioWiring::FreeScenarioActors() {
+  EventsOn = false;
+  F.MorphActorCreateFree(false, true);
+}
+
+void TForm1::TScenarioWiring::RequestFreeActors() {
+  F.RequestMorphActorsFree();
+}
+
+int32_t TForm1::TScenarioWiring::ActorCount() const {
+  return F.MorphPreview ? static_cast<int32_t>(F.MorphPreview->Actors().size()) : 0;
+}
+
+bool TForm1::TScenarioWiring::HasActor(int32_t Actor) const {
+  return F.MorphPreview && F.MorphPreview->ActorObject(Actor) != nullptr;
+}
+
+int32_t TForm1::TScenarioWiring::StartFrame(int32_t Actor) const {
+  const TMorphPreviewActor* A = F.MorphPreview->ActorObject(Actor);
+  return A ? A->StartFrame() : -1;
+}
+
+int32_t TForm1::TScenarioWiring::EndFrame(int32_t Actor) const {
+  const TMorphPreviewActor* A = F.MorphPreview->ActorObject(Actor);
+  return A ? A->EndFrame() : -1;
+}
+
+void TForm1::TScenarioWiring::SetInterval(int32_t Actor, int32_t Interval) {
+  F.MorphPreview->SetActorInterval(Actor, Interval);
+}
+
+void TForm1::TScenarioWiring::SetAnimationMode(int32_t Actor, uint8_t Mode) {
+  F.MorphPreview->SetActorMode(Actor, static_cast<TActorAnimationMode>(Mode));
+}
+
+// The preview keeps each actor's animation itself (its record follows Play on the morph page
+// only); nothing reads the scenario's choice from the record.
+void TForm1::TScenarioWiring::SetSelectedAnim(int32_t, int32_t) {}
+
+void TForm1::TScenarioWiring::SwitchToAnimation(int32_t Actor, const std::string& Name,
+                                                bool Smooth) {
+  if (TMorphPreviewActor* A = F.MorphPreview->ActorObject(Actor))
+    A->SwitchToAnimation(Name, Smooth);
+  F.KeepFramesRunning();
+}
+
+void TForm1::TScenarioWiring::ClearEndFrameEvents() {
+  EventsOn = false;
+}
+
+TScenarioCamera TForm1::TScenarioWiring::Camera() const {
+  TScenarioCamera C;
+  if (!F.Scene3D || !F.Scene3D->GLCamera1) return C;
+  TGLCamera& Cam = *F.Scene3D->GLCamera1;
+  C.Position = Cam.Position;
+  if (const TGLBaseSceneObject* Target = Cam.TargetObject()) {
+    C.HasTarget = true;
+    C.Target = Target->Position;
+  }
+  return C;
+}

@@ -1,0 +1,244 @@
+// Save as ".md2" and ".md3" through the dispatch: the questions asked, what the files hold when
+// read again, and the cancelled save that writes nothing.
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <cstring>
+#include <filesystem>
+
+#include "../fake_host.h"
+#include "app/file_dispatch.h"
+#include "engine/binary_stream.h"
+#include "formats/format_registry.h"
+#include "formats/md2_file.h"
+
+namespace {
+
+class TRecentHost : public TFakeHost {
+ public:
+  std::vector<std::string> Recent;
+  void RememberRecentFile(const std::string& File, const std::string&) override {
+    Recent.push_back(File);
+  }
+};
+
+class FileDispatchQuakeExport : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(dir.isValid());
+    RegisterVectorFileFormats();
+  }
+  std::string Path(const std::string& Name) const {
+    return QDir(dir.path()).filePath(QString::fromStdString(Name)).toStdString();
+  }
+
+  // Two meshes; the second, "Body", one triangle in collection "Actor" with Walk (2 frames)
+  // and Run (3 frames), its face group's material "skin".
+  void TwoMeshes() {
+    for (const char* name : {"Static", "Body"}) {
+      TMeshA m;
+      m.Name = name;
+      m.Points = {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}};
+      m.Textr1[0] = {{0, 0}, {1, 0}, {0, 1}};
+      TFaceA f;
+      f.Name = "G";
+      f.Material = "skin";
+      TTrigA t;
+      t.P1 = 1;
+      t.P2 = 2;
+      for (int k = 0; k < 3; ++k) t.TexInd[0][k] = k;
+      t.SmoothGroups = 1;
+      f.FgTrig.push_back(t);
+      m.FaceG.push_back(f);
+      doc.MeshA1.push_back(m);
+    }
+    TMeshA& body = doc.MeshA1[1];
+    body.VertexAnim = true;
+    body.MorphName = "Actor";
+    TMorphCol col = NewMorphCol("Actor");
+    for (auto [name, count] : {std::pair{"Walk", 2}, std::pair{"Run", 3}}) {
+      TMorphAnim anim = NewMorphAnim(name);
+      anim.FramesCount = count;
+      col.Anims.push_back(anim);
+      TMAnim frames;
+      for (int f = 0; f < count; ++f)
+        frames.push_back({{0, 0, 0.5f * f}, {1, 0, 0}, {0, 1, static_cast<float>(count)}});
+      body.MAnims.push_back(frames);
+    }
+    doc.MorphCols.push_back(col);
+    doc.MeshCur = 0;
+  }
+
+  QTemporaryDir dir;
+  TDocument doc;
+  TRecentHost host;
+  TFileDispatch files{doc, host};
+};
+
+TFileMD2 ReadMd2(const std::string& File) {
+  const std::vector<uint8_t> bytes = ReadFileBytes(File);
+  TBinaryReader r(bytes);
+  TFileMD2 md2;
+  md2.LoadFromStream(r);
+  return md2;
+}
+
+TEST_F(FileDispatchQuakeExport, Md2TakesTheChosenMeshItsFramesAndSkins) {
+  TwoMeshes();
+  files.TextureNames->Add("skin", "models/body.pcx");
+  host.Answers.push_back({true, "", 1});
+  const std::string file = Path("body.md2");
+  ASSERT_TRUE(files.SaveToFile(file)) << files.LastError;
+  ASSERT_EQ(host.Asked.size(), 1u);
+  EXPECT_EQ(host.Asked[0].Caption, "Mesh selection");
+  EXPECT_EQ(host.Asked[0].Items, "Static\r\nBody\r\n");
+  EXPECT_EQ(host.Recent, std::vector<std::string>{file});
+  EXPECT_EQ(host.Title, "body.md2");
+  TFileMD2 md2 = ReadMd2(file);
+  EXPECT_EQ(md2.FrameCount, 5);
+  EXPECT_EQ(md2.Skins, std::vector<std::string>{"models/body.pcx"});
+  ASSERT_EQ(md2.AnimationNames.size(), 2u);
+  EXPECT_EQ(md2.AnimationNames[0], (std::pair<std::string, int32_t>{"Walk", 0}));
+  EXPECT_EQ(md2.AnimationNames[1], (std::pair<std::string, int32_t>{"Run", 2}));
+  const TAffineVector want{0, 1, 3};
+  for (int k = 0; k < 3; ++k) EXPECT_NEAR(md2.Frames[4][2][k], want[k], 0.02f);
+
+  // An MD2 block of the info text offers its skins; "<Don't save>" keeps the texture's name.
+  files.Document.InfoText =
+      "Additional data from md2 file=old.md2\r\n  Skin=a.pcx\r\n  Skin=b.pcx\r\n"
+      "  OpenGLData=00000000\r\nend\r\n";
+  for (auto [answer, skins] : {std::pair{0, std::vector<std::string>{"a.pcx", "b.pcx"}},
+                               std::pair{1, std::vector<std::string>{"models/body.pcx"}}}) {
+    host.Asked.clear();
+    host.Answers = {{true, "", 1}, {true, "", answer}};
+    ASSERT_TRUE(files.SaveToFile(file)) << files.LastError;
+    ASSERT_EQ(host.Asked.size(), 2u);
+    EXPECT_EQ(host.Asked[1].Caption, "External Data saving");
+    EXPECT_EQ(host.Asked[1].Prompt, "Eternal data to save: (File->VXMFile Info)");
+    EXPECT_EQ(host.Asked[1].Items, "old.md2\r\n<Don't save>\r\n");
+    EXPECT_EQ(ReadMd2(file).Skins, skins);
+  }
+}
+
+TEST_F(FileDispatchQuakeExport, Md2OfOneFaceGroupTakesThatGroupsNormals) {
+  // Group "Up" faces +z, group "Side" faces +x; the mesh is animated, so the writer takes the
+  // prepared normals of every frame.
+  TMeshA m;
+  m.Name = "M";
+  m.Points = {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {0, 0, 0}, {0, 1, 0}, {0, 0, 1}};
+  for (auto [name, first] : {std::pair{"Up", 0}, std::pair{"Side", 3}}) {
+    TFaceA f;
+    f.Name = name;
+    TTrigA t;
+    t.P0 = first;
+    t.P1 = first + 1;
+    t.P2 = first + 2;
+    f.FgTrig.push_back(t);
+    m.FaceG.push_back(f);
+  }
+  m.VertexAnim = true;
+  m.MorphName = "C";
+  TMorphCol col = NewMorphCol("C");
+  TMorphAnim anim = NewMorphAnim("Stand");
+  anim.FramesCount = 1;
+  col.Anims.push_back(anim);
+  doc.MorphCols.push_back(col);
+  doc.MeshA1.push_back(m);
+  host.Answers.push_back({true, "", 1});
+  const std::string file = Path("side.md2");
+  ASSERT_TRUE(files.SaveToFile(file)) << files.LastError;
+  ASSERT_EQ(host.Asked.size(), 1u);
+  EXPECT_EQ(host.Asked[0].Caption, "FaceGroup selection");
+  const std::vector<uint8_t> bytes = ReadFileBytes(file);
+  int32_t ofsFrames = 0;
+  std::memcpy(&ofsFrames, bytes.data() + 56, 4);
+  // The frame's 40-byte header, then x, y, z and the normal's index per vertex.
+  const uint8_t normal = bytes[static_cast<size_t>(ofsFrames) + 40 + 4 * 3 + 3];
+  EXPECT_EQ(normal, NearestMD2Normal({1, 0, 0}));
+  EXPECT_NE(normal, NearestMD2Normal({0, 0, 1}));
+}
+
+TEST_F(FileDispatchQuakeExport, ACancelledQuestionWritesNothingAndKeepsRecentFilesAndCaption) {
+  TwoMeshes();
+  doc.MorphCols.push_back(NewMorphCol("Second"));
+  host.Title = "before";
+  for (const char* name : {"old.md2", "old.md3"}) {
+    SCOPED_TRACE(name);
+    const std::string file = Path(name);
+    {
+      QFile f(QString::fromStdString(file));
+      ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+      f.write("old");
+    }
+    host.Asked.clear();
+    EXPECT_FALSE(files.SaveToFile(file));
+    // The first question (mesh, collection) was asked and cancelled.
+    ASSERT_EQ(host.Asked.size(), 1u);
+    QFile f(QString::fromStdString(file));
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), QByteArray("old"));
+    EXPECT_TRUE(host.Recent.empty());
+    EXPECT_EQ(host.Title, "before");
+    EXPECT_TRUE(files.LastError.empty());
+  }
+  // No collection at all: the export's message, a beep, nothing written.
+  doc.MorphCols.clear();
+  host.Errors.clear();
+  const int beeps = host.Beeps;
+  EXPECT_FALSE(files.SaveToFile(Path("none.md3")));
+  EXPECT_FALSE(std::filesystem::exists(Path("none.md3")));
+  ASSERT_EQ(host.Errors.size(), 1u);
+  EXPECT_EQ(host.Errors[0].rfind("Error! Morph collection is not exists.", 0), 0u);
+  EXPECT_EQ(host.Beeps, beeps + 1);
+  EXPECT_TRUE(host.Recent.empty());
+}
+
+TEST_F(FileDispatchQuakeExport, FaerieSavesAsMd2AndMd3AndReopensWithItsAnimations) {
+  const std::string faerie = std::string(VEXMO3D_TEST_DATA) + "/models/md2/faerie.md2";
+  if (!std::filesystem::exists(faerie)) GTEST_SKIP() << "no " << faerie;
+  ASSERT_TRUE(files.OpenFile1(faerie, false, "", false)) << files.LastError;
+  ASSERT_EQ(doc.MeshA1.size(), 1u);
+  ASSERT_EQ(doc.MorphCols.size(), 1u);
+  const TMorphCol before = doc.MorphCols[0];
+  const TMeshA mesh = doc.MeshA1[0];
+  ASSERT_GT(before.Anims.size(), 1u);
+  const auto sameAnimations = [&](const char* What) {
+    SCOPED_TRACE(What);
+    ASSERT_EQ(doc.MorphCols.size(), 1u);
+    const TMorphCol& col = doc.MorphCols[0];
+    ASSERT_EQ(col.Anims.size(), before.Anims.size());
+    for (size_t a = 0; a < col.Anims.size(); ++a) {
+      EXPECT_EQ(col.Anims[a].Name, before.Anims[a].Name);
+      EXPECT_EQ(col.Anims[a].FramesCount, before.Anims[a].FramesCount);
+    }
+    ASSERT_EQ(doc.MeshA1.size(), 1u);
+    const TMeshA& m = doc.MeshA1[0];
+    ASSERT_EQ(m.Points.size(), mesh.Points.size());
+    const TMFrame& got = m.MAnims.back().back();
+    const TMFrame& want = mesh.MAnims.back().back();
+    ASSERT_EQ(got.size(), want.size());
+    for (size_t i = 0; i < got.size(); i += 37)
+      for (int k = 0; k < 3; ++k) EXPECT_NEAR(got[i][k], want[i][k], 0.2f) << i;
+  };
+
+  // The open left an MD2 block; it is offered when saving.
+  host.Answers.push_back({true, "", 0});
+  const std::string md2 = Path("faerie_out.md2");
+  ASSERT_TRUE(files.SaveToFile(md2)) << files.LastError;
+  ASSERT_EQ(host.Asked.size(), 1u);
+  EXPECT_EQ(host.Asked[0].Items, "faerie.md2\r\n<Don't save>\r\n");
+  ASSERT_TRUE(files.OpenFile1(md2, false, "", false)) << files.LastError;
+  sameAnimations("md2");
+
+  const std::string md3 = Path("faerie_out.md3");
+  host.Asked.clear();
+  ASSERT_TRUE(files.SaveToFile(md3)) << files.LastError;
+  EXPECT_TRUE(host.Asked.empty());
+  ASSERT_TRUE(files.OpenFile1(md3, false, "", false)) << files.LastError;
+  sameAnimations("md3");
+}
+
+}  // namespace
