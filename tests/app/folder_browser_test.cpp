@@ -7,8 +7,10 @@
 
 #include <QDir>
 #include <QFile>
+#include <QGuiApplication>
 #include <QTemporaryDir>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -296,6 +298,12 @@ TEST(FolderBrowser, NativeFilesGiveTheirPictureAndDamagedOnesNone) {
   for (const char* Name : {"cut.vxm", "empty.vxm", "junk.vxm", "missing.vxm"})
     EXPECT_TRUE(NativeFileThumbnail(D.filePath(Name)).isNull()) << Name;
 
+  // Its words need the fonts of a GUI application.
+  int Argc = 1;
+  char Arg0[] = "test";
+  char* Argv[] = {Arg0, nullptr};
+  std::unique_ptr<QGuiApplication> App;
+  if (!QCoreApplication::instance()) App = std::make_unique<QGuiApplication>(Argc, Argv);
   const QImage None = NoPictureImage();
   EXPECT_EQ(None.size(), QSize(100, 100));
   EXPECT_EQ(None.pixelColor(50, 1), QColor(Qt::blue).toRgb());  // the frame
