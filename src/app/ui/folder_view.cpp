@@ -220,6 +220,8 @@ void TFolderView::BuildControls() {
     StatusBar1->addWidget(Panel, Panel == FPanels[0] ? 0 : 1);
   }
   FPanels[0]->setMinimumWidth(60);
+  // A long message is cut, it does not widen the window.
+  FPanels[1]->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
   Layout->addWidget(StatusBar1);
 
   Timer1 = new QTimer(this);
