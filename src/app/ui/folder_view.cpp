@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QHBoxLayout>
@@ -18,7 +19,6 @@
 #include <QToolButton>
 #include <QTreeView>
 #include <QVBoxLayout>
-#include <chrono>
 #include <exception>
 #include <stdexcept>
 
@@ -37,8 +37,8 @@ namespace {
 constexpr int kRecordRole = Qt::UserRole + 1;
 constexpr int kThumbnailRows = 100;
 
-double SecondsSince(std::chrono::steady_clock::time_point Start) {
-  return std::chrono::duration<double>(std::chrono::steady_clock::now() - Start).count();
+double SecondsOf(const QElapsedTimer& Clock) {
+  return static_cast<double>(Clock.nsecsElapsed()) / 1e9;
 }
 
 QString FileNameOf(const QString& Folder, const QString& Name) {
@@ -356,10 +356,11 @@ void TFolderView::ReadFolder(bool Flush) {
     SetStatus(1, FolderMissingStatus(FFolder));
     return;
   }
-  const auto Start = std::chrono::steady_clock::now();
+  QElapsedTimer Start;
+  Start.start();
   ReadFolderFiles(FFolder, FRecords);
   FillList();
-  SetStatus(1, FolderReadStatus(static_cast<int32_t>(FRecords.size()), SecondsSince(Start)));
+  SetStatus(1, FolderReadStatus(static_cast<int32_t>(FRecords.size()), SecondsOf(Start)));
 }
 
 void TFolderView::FillList() {
@@ -530,7 +531,8 @@ bool TFolderView::LoadPreview(int32_t Record) {
   FLibrary->TexturePaths = QFile::encodeName(FFolder).toStdString() + ";" + SavedPaths;
   const QString SavedCurrent = QDir::currentPath();
   QDir::setCurrent(FFolder);
-  const auto Start = std::chrono::steady_clock::now();
+  QElapsedTimer Start;
+  Start.start();
   auto* Copy = FHolder->AddNewChild<TGLFreeFormInVis>();
   bool Loaded = false;
   try {
@@ -538,7 +540,7 @@ bool TFolderView::LoadPreview(int32_t Record) {
     Copy->MaterialLibrary = FLibrary;
     Copy->LightmapLibrary = FLibrary;
     Copy->Tag = Record;
-    LoadVectorFile(Copy, Path);
+    const TVectorFileSideData Side = LoadVectorFile(Copy, Path);
     // An empty or damaged file may read without complaint and give nothing to look at.
     int64_t Triangles = 0;
     for (int32_t I = 0; I < Copy->MeshObjects.Count(); ++I)
@@ -551,8 +553,12 @@ bool TFolderView::LoadPreview(int32_t Record) {
     R.Loaded = true;
     R.SceneIndex = FHolder->IndexOfChild(Copy);
     SetStatus(1, QStringLiteral("File name: ") + R.Name + QStringLiteral(". Loading time: ") +
-                     QString::fromStdString(FormatFloatArg("%.3f", SecondsSince(Start))) +
+                     QString::fromStdString(FormatFloatArg("%.3f", SecondsOf(Start))) +
                      QStringLiteral(" sec."));
+    // A damaged file the reader read in part: the user learns what it skipped.
+    if (!Side.Messages.empty())
+      SetStatus(1, QStringLiteral("Warning. ") + R.Name + QStringLiteral(": ") +
+                       QString::fromStdString(Side.Messages.front()));
     Loaded = true;
   } catch (const std::exception& E) {
     SetStatus(1, QStringLiteral("Error. ") + R.Name + QStringLiteral(": ") +
@@ -596,7 +602,8 @@ void TFolderView::SpeedButton4Click(bool Ctrl, bool Shift) {
   }
   if (Shift) {
     if (!FHolder) return;
-    const auto Start = std::chrono::steady_clock::now();
+    QElapsedTimer Start;
+    Start.start();
     THolderCopies Copies(*FHolder);
     const TFlushResult Result = FlushUncheckedPreviews(FRecords, Copies);
     for (const QString& Error : Result.Errors) {
@@ -606,7 +613,7 @@ void TFolderView::SpeedButton4Click(bool Ctrl, bool Shift) {
     if (FHost) FHost->PreviewsChanged();
     SetStatus(1, QString::number(Result.Flushed) + QStringLiteral(" models flushed ") +
                      QString::number(Result.Used) + QStringLiteral(" models used. Time: ") +
-                     QString::fromStdString(FormatFloatArg("%.3f", SecondsSince(Start))) +
+                     QString::fromStdString(FormatFloatArg("%.3f", SecondsOf(Start))) +
                      QStringLiteral(" sec."));
     return;
   }
