@@ -53,7 +53,7 @@ class TMainScene : public QObject {
   void SetQueries(std::unique_ptr<TSceneQueries> Queries);
 
   // ---- Scene objects ----
-  // The lightmaps (the model's materials are the document's).
+  // The folder browser's previews (the model's materials are the document's).
   TGLMaterialLibrary GLMaterialLibrary2;
   TGLScene GLScene1;
   TGLSceneViewer* Viewer = nullptr;

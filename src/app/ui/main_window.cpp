@@ -126,6 +126,7 @@ TForm1::TForm1(QWidget* Parent, TShellStart Start)
   BuildOptionsMenus();
   BuildViewSettingsMenus();
   BuildScreenshotMenus();
+  BuildFolderBrowserMenus();
   BindClocks();
   FormCreate();
   for (int I = 0; I < PageControl1->count(); ++I) PutContentsInScrollArea(PageControl1->widget(I));
@@ -615,6 +616,7 @@ void TForm1::FormDestroy() {
     FreeColorDialog();
     WriteLog("FormDestroy", 20);
     WriteLog("FormDestroy", 21);
+    FormDestroyFolderView();
     FilesHistoryMenu_.reset();
     FilesHistory.reset();
     WriteLog("FormDestroy TxEd1.Free", 22);

@@ -78,6 +78,7 @@ class QTimer;
 class QToolBar;
 class QToolButton;
 class TFilesHistoryMenu;
+class TFolderView;
 class TForm2;
 class TFormSmooth;
 class TGLIndexedLinesInVis;
@@ -1298,6 +1299,26 @@ class TForm1 : public QMainWindow, public TEditorHost, public TTxImageHost {
   void FormDestroyRecorder();
   void OctreeRendererRender();
 
+  // ---- Folder browser and help (main_window_folders.cpp) ----
+  QAction* ToolButton130 = nullptr;   // "Folders viewer" on the tool bar
+  QAction* Foldersviewer1 = nullptr;  // File > "Folders viewer"
+  QAction* Vexmo3Dhelp1 = nullptr;
+  QAction* Vexmo3Dhelponline1 = nullptr;
+  // Made on first use; owned by the window.
+  TFolderView* FolderView1 = nullptr;
+  void ToolButton130Click();
+  // The folder browser's open request: the file opened in place of the model or added to it,
+  // with the clocks stopped meanwhile; false when the open failed.
+  bool LoadModeFromViewer(const QString& FileName, bool Add);
+  void Vexmo3Dhelp1Click();
+  void Vexmo3Dhelponline1Click();
+
+ private:
+  void BuildFolderBrowserMenus();
+  // Stores the browser's placement, folder and favourites, and frees it.
+  void FormDestroyFolderView();
+
+ public:
   // ---- The primitive generator (main_window_primitives.cpp); last, so it goes first ----
   std::unique_ptr<TVexmoElements> PrimElements;
   // Made at the first show, once the undo history exists.

@@ -158,7 +158,7 @@ TEST_F(EditingCommandsTest, SelectionBarCarriesItsSwitchesInOrder) {
     if (A->isCheckable() && A->data().isValid()) Tags << A->data().toString();
   }
   EXPECT_EQ(Names, (QStringList{"ToolButton72", "ToolButton60", "ToolButton74", "ToolButton77",
-                                "ToolButton7", "ToolButton10", "ToolButton13"}));
+                                "ToolButton7", "ToolButton10", "ToolButton13", "ToolButton130"}));
   EXPECT_EQ(Tags, (QStringList{"0", "1", "3", "-1"}));
   EXPECT_TRUE(Child<QAction>("ToolButton10")->isEnabled());
   EXPECT_EQ(Child<QAction>("ToolButton13")->toolTip(), "LightMap generator ...");

@@ -1,0 +1,159 @@
+// The folder browser in the running main window: listing real model folders, previews of
+// checked files, opening and adding, thumbnails of native files, refusals of damaged files,
+// favourites across a restart, and the Help item without its page.
+
+#include "app/ui/folder_view.h"
+
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QCheckBox>
+#include <QDir>
+#include <QMenu>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QToolButton>
+
+#include "../../main_window_fixture.h"
+#include "app/file_dispatch.h"
+#include "app/ui/main_scene.h"
+#include "engine/render/scene_graph.h"
+
+namespace {
+
+const QString Models = QStringLiteral(VEXMO3D_TEST_DATA "/models");
+
+struct FolderBrowser : TShownMainWindow {
+  TFolderView& Open() {
+    Form->Foldersviewer1->trigger();
+    EXPECT_NE(Form->FolderView1, nullptr);
+    EXPECT_TRUE(QTest::qWaitForWindowExposed(Form->FolderView1));
+    return *Form->FolderView1;
+  }
+  static int32_t RecordNamed(const TFolderView& V, const QString& Name) {
+    for (size_t I = 0; I < V.Records().size(); ++I)
+      if (V.Records()[I].Name == Name) return static_cast<int32_t>(I);
+    return -1;
+  }
+  TGLBaseSceneObject& Previews() const { return *Form->Scene3D->DCFolderViewer; }
+};
+
+TEST_F(FolderBrowser, ListsAFolderPreviewsACheckedFileAndOpensAndAddsIt) {
+  if (!QDir(Models + "/obj").exists()) GTEST_SKIP() << "no test data";
+  TFolderView& V = Open();
+  V.ChangeFolder(Models);
+  QStringList Children;
+  for (QAction* A : V.PopupMenu1->actions()) Children << A->text();
+  EXPECT_TRUE(Children.contains("obj [ 0 / 7 ]")) << Children.join(", ").toStdString();
+  EXPECT_TRUE(V.SpeedButton3->isEnabled());
+  V.ChangeFolder(Models + "/obj/");
+  EXPECT_EQ(V.Folder(), Models + "/obj");
+  EXPECT_EQ(V.Records().size(), 7u);
+  EXPECT_TRUE(V.StatusText(1).startsWith("7 files was read. Time: "));
+
+  const int32_t Wuson = RecordNamed(V, "WusonOBJ.obj");
+  ASSERT_GE(Wuson, 0);
+  const int32_t Row = V.RowOfRecord(Wuson);
+  V.SetRowChecked(Row, true);
+  ASSERT_TRUE(V.Records()[static_cast<size_t>(Wuson)].Loaded) << V.StatusText(1).toStdString();
+  ASSERT_EQ(Previews().Count(), 1);
+  EXPECT_EQ(Previews().Children(0)->Tag, Wuson);
+  EXPECT_TRUE(V.StatusText(1).startsWith("File name: WusonOBJ.obj. Loading time: "));
+  // A middle click on it flies the camera focus to the copy.
+  V.FocusRow(Row);
+  EXPECT_TRUE(Form->Scene3D->Flight.TargetFlight);
+
+  V.SelectRow(Row);
+  V.ListMenuClick(1);
+  ASSERT_FALSE(Doc().MeshA1.empty());
+  EXPECT_TRUE(Form->windowTitle().contains("WusonOBJ.obj"));
+  const size_t Meshes = Doc().MeshA1.size();
+  V.ListMenuClick(2);
+  EXPECT_EQ(Doc().MeshA1.size(), 2 * Meshes);
+
+  // Unchecked the copy hides; a re-read keeps it; a folder change frees it.
+  V.SetRowChecked(V.RowOfRecord(Wuson), false);
+  EXPECT_FALSE(Previews().Children(0)->Visible);
+  V.SpeedButton4Click(false, false);
+  EXPECT_TRUE(V.Records()[static_cast<size_t>(Wuson)].Loaded);
+  V.SpeedButton4Click(false, true);
+  EXPECT_EQ(Previews().Count(), 0);
+  EXPECT_EQ(V.StatusText(1).left(32), "1 models flushed 0 models used. ");
+}
+
+TEST_F(FolderBrowser, DamagedFilesAreRefusedWithAReason) {
+  if (!QDir(Models + "/invalid").exists()) GTEST_SKIP() << "no test data";
+  TFolderView& V = Open();
+  V.ChangeFolder(Models + "/invalid");
+  ASSERT_FALSE(V.Records().empty());
+  for (size_t I = 0; I < V.Records().size(); ++I) {
+    const int32_t Copies = Previews().Count();
+    V.SetRowChecked(V.RowOfRecord(static_cast<int32_t>(I)), true);
+    // Refused, or (the OBJ reader passes over damaged lines) what the file still holds.
+    const bool Loaded = V.Records()[I].Loaded;
+    EXPECT_TRUE(Loaded || V.StatusText(1).startsWith("Error. "))
+        << V.Records()[I].Name.toStdString() << ": " << V.StatusText(1).toStdString();
+    EXPECT_EQ(Previews().Count(), Copies + (Loaded ? 1 : 0));
+    if (Loaded) {
+      EXPECT_EQ(V.Records()[I].Name, "malformed2.obj");
+    }
+  }
+}
+
+TEST_F(FolderBrowser, NativeFilesShowThumbnailsInTheIconView) {
+  if (!QDir(Models + "/obj").exists()) GTEST_SKIP() << "no test data";
+  QTemporaryDir Dir;
+  ASSERT_TRUE(Form->LoadModeFromViewer(Models + "/obj/box.obj", false));
+  Form->Files->Document.Picture = QImage(40, 20, QImage::Format_RGB888);
+  Form->Files->Document.Picture.fill(Qt::red);
+  ASSERT_TRUE(Form->SaveToFile(Dir.filePath("pic.vxm")));
+  Form->Files->Document.Picture = QImage();
+  ASSERT_TRUE(Form->SaveToFile(Dir.filePath("plain.vxm")));
+  TFolderView& V = Open();
+  V.ChangeFolder(Dir.path());
+  V.CheckBox2->setChecked(true);
+  for (int Tick = 0; Tick < 5; ++Tick) V.Timer1Timer();
+  EXPECT_EQ(V.ImageCount(), 2);  // "no picture" and the one picture
+  EXPECT_EQ(V.Records()[static_cast<size_t>(RecordNamed(V, "pic.vxm"))].ImageIndex, 1);
+  EXPECT_EQ(V.Records()[static_cast<size_t>(RecordNamed(V, "plain.vxm"))].ImageIndex, 0);
+
+  // In the report view the selected file's picture shows under the list.
+  V.CheckBox2->setChecked(false);
+  V.SelectRow(V.RowOfRecord(RecordNamed(V, "pic.vxm")));
+  V.Timer1Timer();
+  EXPECT_TRUE(V.ThumbnailPanelShown());
+  V.SelectRow(V.RowOfRecord(RecordNamed(V, "plain.vxm")));
+  V.Timer1Timer();
+  EXPECT_FALSE(V.ThumbnailPanelShown());
+}
+
+TEST_F(FolderBrowser, FolderAndFavouritesSurviveARestart) {
+  QTemporaryDir Dir;
+  TFolderView& V = Open();
+  V.ChangeFolder(Dir.path());
+  V.AddCurrentToFavorites();
+  Form.reset();
+  Form = std::make_unique<TForm1>(nullptr, TShellStart{{}, &Dialogs});
+  Form->show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(Form.get()));
+  TFolderView& Again = Open();
+  EXPECT_EQ(Again.Folder(), Dir.path());
+  EXPECT_EQ(Again.FavoritesText(), Dir.path());
+  QStringList Items;
+  for (QAction* A : Again.PopupMenu3->actions()) Items << A->text();
+  EXPECT_EQ(Items.first(), Dir.path() + "/");
+}
+
+TEST_F(FolderBrowser, HelpWithoutItsPageNamesTheFileTwice) {
+  QTemporaryDir Data;
+  qputenv("VEXMO3D_DATA", Data.path().toLocal8Bit());
+  Form->Vexmo3Dhelp1->trigger();
+  qunsetenv("VEXMO3D_DATA");
+  ASSERT_FALSE(Dialogs.Messages.isEmpty());
+  const QString Text = Dialogs.Messages.last();
+  EXPECT_TRUE(Text.startsWith("File 'help.html' is not found. Download it from url: \r\n\r\n"));
+  EXPECT_EQ(Text.count("help.html"), 2);
+  EXPECT_TRUE(Text.endsWith("help.html .\r\n\r\nand put in program's dirrectory."));
+}
+
+}  // namespace
