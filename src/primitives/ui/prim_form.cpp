@@ -677,7 +677,9 @@ void TPrimForm::SetStayOnTop(bool Value) {
 }
 
 int32_t TPrimForm::ScriptOutputPosition() const {
-  return static_cast<int32_t>(FEditorFirstShow ? FStoredPosition : FPosition);
+  // Until the first show's timer moved the output, the stored position still holds.
+  const bool Pending = FEditorFirstShow || Timer1->isActive();
+  return static_cast<int32_t>(Pending ? FStoredPosition : FPosition);
 }
 
 void TPrimForm::SetStoredOutputPosition(int32_t Position) {

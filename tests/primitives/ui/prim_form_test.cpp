@@ -73,7 +73,8 @@ struct PrimFormTest : ::testing::Test {
   }
   void Show() {
     Form.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&Form));
+    Form.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&Form));
   }
 };
 
