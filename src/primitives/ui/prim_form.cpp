@@ -141,7 +141,11 @@ TPrimForm::TPrimForm(QWidget* Owner, IShellDialogs* Dialogs)
   SynEdit1->setEolMode(QsciScintilla::EolWindows);
   SynEdit1->setMinimumHeight(100);
   SynPasSyn1 = new QsciLexerPascal(SynEdit1);
-  const QFont EditorFont = FixedFont(13);
+  // The text control sizes its styles by points only: 13 pixels as points of this screen.
+  QFont EditorFont = FixedFont(13);
+  if (const QScreen* Screen = QGuiApplication::primaryScreen()) {
+    EditorFont.setPointSizeF(13.0 * 72.0 / Screen->logicalDotsPerInchY());
+  }
   SynPasSyn1->setDefaultFont(EditorFont);
   SynPasSyn1->setFont(EditorFont, -1);
   for (int Style : {QsciLexerPascal::Comment, QsciLexerPascal::CommentParenthesis,
