@@ -718,6 +718,8 @@ void TPrimForm::GrowWindow(int32_t Width, int32_t Height) {
 
 void TPrimForm::OutputPositionClick(int32_t Tag) {
   if (Tag < 1 || Tag > 3) return;
+  // A position chosen before the first show's timer ran replaces the stored one.
+  Timer1->stop();
   const auto New = static_cast<TScriptOutputPosition>(Tag);
   QAction* Item = New == TScriptOutputPosition::Right    ? Right1
                   : New == TScriptOutputPosition::Bottom ? Bottom1
