@@ -7,6 +7,7 @@
 
 #include "common/core_routines.h"
 #include "common/string_toolkit.h"
+#include "engine/binary_stream.h"
 
 namespace fs = std::filesystem;
 
@@ -297,7 +298,9 @@ void SaveTextToFile(std::string_view Text, const std::string& FileName) {
     I = Break + 1;
     if (Text[Break] == '\r' && I < Text.size() && Text[I] == '\n') ++I;
   }
-  WriteBytes(FileName, Lines);
+  // Scripts are saved over the user's only copy: a failed write must leave it whole.
+  SaveBytesSafely(ForwardSlashPath(FileName), reinterpret_cast<const uint8_t*>(Lines.data()),
+                  static_cast<int64_t>(Lines.size()));
 }
 
 void WriteStringToFile(const std::string& FileName, std::string_view Text) {

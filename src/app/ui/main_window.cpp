@@ -552,6 +552,7 @@ void TForm1::FormShow() {
   CreateLightSchemeWindow();
   WriteLog("FirstFormShow", 13);
   WriteLog("FirstFormShow", 14);
+  CreateScriptEditor();
 
   Loop.Timer1.SetEnabled(true);
   Loop.FrameClock.SetEnabled(true);
@@ -622,6 +623,7 @@ void TForm1::FormDestroy() {
     WriteLog("FormDestroy TxEd1.Free", 22);
     WriteLog("FormDestroy MsEd1.Free", 23);
     WriteLog("FormDestroy FormOpt1.Free", 24);
+    FreeScriptEditor();
     FormDestroyMsGaps();
     FreeProxyEditor();
     FormStorage1.CollectProperties();

@@ -50,6 +50,7 @@ class TEditGesture;
 class TDisplayCopies;
 class TFileDispatch;
 class TDWSPrim;
+class TPrimForm;
 struct TNativeSaveOptions;
 struct TModelLists;
 class TGLPointsInVis;
@@ -1052,6 +1053,16 @@ class TForm1 : public QMainWindow, public TEditorHost, public TTxImageHost {
   std::unique_ptr<TDWSPrim> DWSPrim;
   void CreateScriptBridge();
   void FreeScriptBridge();
+
+  // ---- The script editor window (main_window_script_editor.cpp) ----
+  TPrimForm* PrimForm1 = nullptr;              // made at the first show
+  QAction* Viewselectedscript1 = nullptr;      // "View selected script ..." of the page's options
+  void CreateScriptEditor();
+  // Stores its output position, placement and stay-on-top flag, then frees it.
+  void FreeScriptEditor();
+  void Viewselectedscript1Click();
+  // The editor saved FileName for "Save and run": the type list selects that script.
+  void ScriptEditorSaveAndRun();
 
   // ---- Bone posing by mouse and the bone display (main_window_bone_mouse.cpp) ----
  public:

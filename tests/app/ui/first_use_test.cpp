@@ -198,6 +198,10 @@ TEST_F(FirstUseTest, RedoAnswersThePlatformKeysBesideItsOwn) {
   // No other command of the window answers them.
   for (QAction* Other : Form->findChildren<QAction*>()) {
     if (Other == Form->Redo1) continue;
+    // The script editor is a window of its own: its keys act in it only.
+    bool InEditor = false;
+    for (QObject* P = Other; P != nullptr; P = P->parent()) InEditor |= P->inherits("TPrimForm");
+    if (InEditor) continue;
     for (const QKeySequence& K : Other->shortcuts())
       EXPECT_FALSE(Keys.contains(K))
           << Other->objectName().toStdString() << " " << K.toString().toStdString();

@@ -1,0 +1,98 @@
+// The main window's script editor: made at the first show with its stored placement, freed at
+// destruction after storing it; "View selected script ..." shows it and "Save and run" has the
+// primitive page run the saved script.
+
+#include <QAction>
+#include <QComboBox>
+#include <QMenu>
+#include <QSignalBlocker>
+
+#include "app/ui/main_window.h"
+#include "common/form_storage_helpers.h"
+#include "common/model_text.h"
+#include "common/ui/form_placement.h"
+#include "primitives/script_bridge.h"
+#include "primitives/ui/prim_form.h"
+#include "primitives/ui/primitive_page.h"
+
+namespace {
+
+// The first item of the type list that is a script; the ones before are built-in types.
+constexpr int kFirstScriptItem = 41;
+
+}  // namespace
+
+void TForm1::CreateScriptEditor() {
+  if (PrimForm1 != nullptr) return;
+  PrimForm1 = new TPrimForm(this, Dialogs_);
+  PrimForm1->SetStoredOutputPosition(
+      ReadStoredInteger(FormStorage1, QStringLiteral("ScriptEdOtputPos"), 2, sbNone, 0, 0));
+  RestoreFormPlacement(PrimForm1, &FormStorage1, QStringLiteral("PrimEdLeft"),
+                       QStringLiteral("PrimEdTop"), QStringLiteral("PrimEdWidth"),
+                       QStringLiteral("PrimEdHeight"), 50, 50);
+  PrimForm1->SetStayOnTop(ReadStoredBoolean(FormStorage1, QStringLiteral("PrimEdOnTop"), false));
+  if (DWSPrim) DWSPrim->Editor = PrimForm1;
+  connect(PrimForm1, &TPrimForm::SaveAndRunRequested, this,
+          [this] { Runner->Run([this] { ScriptEditorSaveAndRun(); }); });
+  // A new script file: the type list takes the folder in again.
+  connect(PrimForm1, &TPrimForm::ScriptListChanged, this,
+          [this] { PrimitiveScriptsAdded = false; });
+
+  if (PrimitivePage && Viewselectedscript1 == nullptr) {
+    Viewselectedscript1 =
+        PrimitivePage->PopupMenu4->addAction(QStringLiteral("View selected script ..."));
+    Viewselectedscript1->setObjectName(QStringLiteral("Viewselectedscript1"));
+    connect(Viewselectedscript1, &QAction::triggered, this,
+            [this] { Runner->Run([this] { Viewselectedscript1Click(); }); });
+  }
+}
+
+void TForm1::FreeScriptEditor() {
+  if (PrimForm1 == nullptr) return;
+  FormStorage1.WriteStoredInteger(QStringLiteral("ScriptEdOtputPos"),
+                                  PrimForm1->ScriptOutputPosition());
+  // The placement is stored for the designed layout; the output position is applied anew.
+  PrimForm1->RestoreDesignedLayout();
+  SaveFormPlacement(PrimForm1, &FormStorage1, QStringLiteral("PrimEdLeft"),
+                    QStringLiteral("PrimEdTop"), QStringLiteral("PrimEdWidth"),
+                    QStringLiteral("PrimEdHeight"));
+  FormStorage1.WriteStoredBoolean(QStringLiteral("PrimEdOnTop"), PrimForm1->StayOnTop());
+  if (DWSPrim && DWSPrim->Editor == PrimForm1) DWSPrim->Editor = nullptr;
+  PrimForm1->close();
+  delete PrimForm1;
+  PrimForm1 = nullptr;
+}
+
+void TForm1::Viewselectedscript1Click() {
+  if (ComboBox7 == nullptr || ComboBox7->currentIndex() < kFirstScriptItem) {
+    Dialogs_->ShowMessage(this, QStringLiteral("No scripts selected."));
+    return;
+  }
+  if (PrimForm1 == nullptr || !DWSPrim) return;
+  // Until the page runs the chosen script (which offers it to the editor), showing the
+  // editor offers the selected one.
+  std::string FullName;
+  if (DWSPrim->ResolveScriptFile(ToModel(ComboBox7->currentText()), FullName) &&
+      PrimForm1->FileName() != FullName) {
+    PrimForm1->OfferScriptFile(FullName);
+  }
+  PrimForm1->show();
+  PrimForm1->raise();
+  PrimForm1->activateWindow();
+}
+
+void TForm1::ScriptEditorSaveAndRun() {
+  if (PrimForm1 == nullptr || !DWSPrim || PrimForm1->FileName().empty()) return;
+  if (!PrimitiveScriptsAdded) PageControl1Change();
+  const std::string& Folder = DWSPrim->ScriptsFolder;
+  const std::string& FileName = PrimForm1->FileName();
+  if (FileName.size() < Folder.size()) return;
+  const QString Relative = FromModel(FileName.substr(Folder.size()));
+  const int Found = ComboBox7 ? ComboBox7->findText(Relative, Qt::MatchFixedString) : -1;
+  if (Found < 0) return;
+  {
+    const QSignalBlocker Block(ComboBox7);
+    ComboBox7->setCurrentIndex(Found);
+  }
+  if (PrimitivePage) PrimitivePage->ComboBox7Change();
+}

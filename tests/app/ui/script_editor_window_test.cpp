@@ -1,0 +1,92 @@
+// The script editor as the main window makes, shows and stores it.
+
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QComboBox>
+#include <QFrame>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QSplitter>
+#include <QTest>
+#include <filesystem>
+#include <fstream>
+
+#include "../../main_window_fixture.h"
+#include "primitives/script_bridge.h"
+#include "primitives/ui/prim_form.h"
+
+namespace {
+
+using ScriptEditorWindow = TShownMainWindow;
+
+TEST_F(ScriptEditorWindow, MadeAtFirstShowAndItsLayoutKeptAcrossARestart) {
+  TPrimForm* E = Form->PrimForm1;
+  ASSERT_NE(E, nullptr);
+  ASSERT_TRUE(Form->DWSPrim);
+  EXPECT_EQ(Form->DWSPrim->Editor, E);
+  EXPECT_EQ(E->ScriptOutputPosition(), 2);
+  EXPECT_FALSE(E->StayOnTop());
+  E->show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(E));
+  E->resize(700, 500);
+  E->move(70, 60);
+  E->StayOnTop1->trigger();
+  E->OutputPositionClick(3);
+  const int Bottom = 161 + E->Splitter2->handleWidth();
+  EXPECT_EQ(E->height(), 500 + Bottom);
+  EXPECT_LT(E->width(), 700);
+  const QPoint Place = E->pos();
+
+  // The next start: the placement of the designed layout, then the stored output position.
+  Form.reset();
+  Form = std::make_unique<TForm1>(nullptr, TShellStart{{}, &Dialogs});
+  Form->show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(Form.get()));
+  E = Form->PrimForm1;
+  ASSERT_NE(E, nullptr);
+  EXPECT_EQ(E->ScriptOutputPosition(), 3);
+  EXPECT_TRUE(E->StayOnTop());
+  EXPECT_EQ(E->size(), QSize(700, 500));
+  EXPECT_EQ(E->pos(), Place);
+  E->show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(E));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return E->Memo1->parentWidget() == E->Panel3; }, 2000));
+  EXPECT_EQ(E->height(), 500 + Bottom);
+  EXPECT_LT(E->width(), 700);
+}
+
+TEST_F(ScriptEditorWindow, ViewSelectedScriptOffersItAndSaveAndRunSelectsIt) {
+  TPrimForm* E = Form->PrimForm1;
+  ASSERT_NE(E, nullptr);
+  QAction* View = Child<QAction>("Viewselectedscript1");
+  ASSERT_NE(View, nullptr);
+  Form->PageControl1->setCurrentWidget(Form->TabSheet3);
+  Form->ComboBox7->setCurrentIndex(0);
+  View->trigger();
+  EXPECT_EQ(Dialogs.Messages, QStringList{"No scripts selected."});
+  EXPECT_FALSE(E->isVisible());
+
+  const std::string Folder = Form->DWSPrim->ScriptsFolder;
+  std::filesystem::create_directories(Folder + "sub");
+  std::ofstream(Folder + "sub/Star.pas", std::ios::binary) << "begin end.";
+  while (Form->ComboBox7->count() < 41) Form->ComboBox7->addItem(QStringLiteral("type"));
+  Form->ComboBox7->addItem(QStringLiteral("sub/Star.pas"));
+  Form->ComboBox7->setCurrentIndex(41);
+  View->trigger();
+  EXPECT_TRUE(E->isVisible());
+  EXPECT_FALSE(E->Panel1->isHidden());
+  EXPECT_EQ(E->Label1->text().toStdString(), "Load script '" + Folder + "sub/Star.pas' ?");
+  E->Button1->click();
+  EXPECT_EQ(E->FileName(), Folder + "sub/Star.pas");
+  EXPECT_EQ(E->EditorText(), "begin end.");
+
+  // "Save and run" saves and has the type list choose that script (letter case aside).
+  Form->ComboBox7->setItemText(41, QStringLiteral("SUB/star.pas"));
+  Form->ComboBox7->setCurrentIndex(3);
+  E->SaveAndRun2->trigger();
+  EXPECT_EQ(Form->ComboBox7->currentIndex(), 41);
+}
+
+}  // namespace
