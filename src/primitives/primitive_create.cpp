@@ -33,7 +33,7 @@ void ClearPrimScratchMesh(TMeshA& Scratch) {
 
 TPrimCopyCounts CopyPrimitiveIntoMesh(const TMeshA& Scratch, TMeshA& Mesh, int32_t Face,
                                       const TPrimPlacement& Placement, bool SelectPoints,
-                                      bool SelectTriangles) {
+                                      bool SelectTriangles, bool KeepSelection) {
   TPrimCopyCounts Counts;
   const size_t P0 = Mesh.Points.size();
   const TAffineVector& S = Placement.Scale;
@@ -44,7 +44,7 @@ TPrimCopyCounts CopyPrimitiveIntoMesh(const TMeshA& Scratch, TMeshA& Mesh, int32
     V = VectorAdd(VectorRotate(V, Placement.Rotation), Placement.Position);
     TPointA P;
     P.SetPosition(V);
-    P.Selected = SelectPoints ? 1 : 0;
+    P.Selected = SelectPoints ? 1 : (KeepSelection ? From.Selected : 0);
     P.Bone = 0;
     Mesh.Points.push_back(P);
   }
@@ -82,18 +82,16 @@ TPrimCopyCounts CopyPrimitiveIntoMesh(const TMeshA& Scratch, TMeshA& Mesh, int32
     N.TexInd[0][1] = TexIndex(T.TexInd[0][C1]);
     N.TexInd[0][2] = TexIndex(T.TexInd[0][C2]);
     N.SmoothGroups = T.SmoothGroups;
-    N.Selected = SelectTriangles ? 1 : 0;
+    N.Selected = SelectTriangles ? 1 : (KeepSelection ? T.Selected : 0);
     To.push_back(N);
   }
   Counts.Triangles = Count32(From.size());
   return Counts;
 }
 
-bool CreateBuiltinPrimitive(const TPrimCreateRequest& Request, TMsEdit& Ed,
-                            TVexmoElements& Elements, TMeshA& Scratch) {
+bool PrimitiveTargetMeshGuards(TMsEdit& Ed) {
   TEditorHost& Host = Ed.Host();
   TModelState& Model = Ed.Model();
-  if (Request.Type < 0 || Request.Type >= PrimitiveTypeCount) return false;
   if (Model.MeshA1.empty()) {
     Host.ShowMessage("Error ! There is no mesh.\nTry: File->New model");
     return false;
@@ -107,6 +105,27 @@ bool CreateBuiltinPrimitive(const TPrimCreateRequest& Request, TMsEdit& Ed,
     Host.ShowMessage("Error ! Selected mesh is proxy. Select or create another mesh.");
     return false;
   }
+  return true;
+}
+
+void FinishPrimitiveCopy(TMsEdit& Ed, const TPrimCopyCounts& Added) {
+  TModelState& Model = Ed.Model();
+  TMsEdit::FitBoneWeightsOfMesh(Model.MeshA1, Model.MeshCur);
+  Ed.SyncronizeMeshToPoints(Model.MeshCur);
+  Ed.Host().StatusText(3, "Added points: " + std::to_string(Added.Points) +
+                              "  Added trianlges " + std::to_string(Added.Triangles));
+  Ed.UpdateAll();
+  CheckMeshVertexAnims(Model.MeshA1, Model.MorphCols);
+  Ed.Doc().Mark(TChanges(TChange::Points) | TChange::Triangles | TChange::TexturePoints |
+                TChange::RebuildCurrent | TChange::RedrawTriangles);
+}
+
+bool CreateBuiltinPrimitive(const TPrimCreateRequest& Request, TMsEdit& Ed,
+                            TVexmoElements& Elements, TMeshA& Scratch) {
+  TEditorHost& Host = Ed.Host();
+  TModelState& Model = Ed.Model();
+  if (Request.Type < 0 || Request.Type >= PrimitiveTypeCount) return false;
+  if (!PrimitiveTargetMeshGuards(Ed)) return false;
   if (BuiltElsewhere(Request.Type)) {
     Host.Beep();
     Host.StatusText(
@@ -155,13 +174,6 @@ bool CreateBuiltinPrimitive(const TPrimCreateRequest& Request, TMsEdit& Ed,
       CopyPrimitiveIntoMesh(Scratch, Mesh, Model.FaceCur, Request.Placement, Request.SelectPoints,
                             Request.SelectTriangles);
   ClearPrimScratchMesh(Scratch);
-  TMsEdit::FitBoneWeightsOfMesh(Model.MeshA1, Model.MeshCur);
-  Ed.SyncronizeMeshToPoints(Model.MeshCur);
-  Host.StatusText(3, "Added points: " + std::to_string(Added.Points) + "  Added trianlges " +
-                         std::to_string(Added.Triangles));
-  Ed.UpdateAll();
-  CheckMeshVertexAnims(Model.MeshA1, Model.MorphCols);
-  Ed.Doc().Mark(TChanges(TChange::Points) | TChange::Triangles | TChange::TexturePoints |
-                TChange::RebuildCurrent | TChange::RedrawTriangles);
+  FinishPrimitiveCopy(Ed, Added);
   return true;
 }

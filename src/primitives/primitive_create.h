@@ -42,9 +42,18 @@ struct TPrimCopyCounts {
 // and the triangles of its face group 0 to Mesh and face group Face. Indices are kept inside
 // Mesh. A placement that mirrors (the scale's components multiply to a negative value) turns
 // the copied triangles' corners round, so the copy keeps its outside out.
+// With KeepSelection, points and triangles not selected by the flags keep the scratch mesh's
+// selection (scripts select what they build); else they come unselected.
 TPrimCopyCounts CopyPrimitiveIntoMesh(const TMeshA& Scratch, TMeshA& Mesh, int32_t Face,
                                       const TPrimPlacement& Placement, bool SelectPoints,
-                                      bool SelectTriangles);
+                                      bool SelectTriangles, bool KeepSelection = false);
+
+// The guards of "Create" about the target mesh (one exists, is current and no proxy); false
+// after telling the user.
+bool PrimitiveTargetMeshGuards(TMsEdit& Ed);
+// The end of "Create" after the copy: the point display, the counts in the status bar, the
+// lists and the vertex animations fitted to the new point count.
+void FinishPrimitiveCopy(TMsEdit& Ed, const TPrimCopyCounts& Added);
 
 // The body of "Create" for a built-in type (0..40), run inside the command runner. False when a
 // guard refused or nothing was built (the user was told why).

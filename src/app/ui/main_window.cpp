@@ -47,6 +47,7 @@
 #include "model/undo_history.h"
 #include "morph/morph_records.h"
 #include "primitives/script_bridge.h"
+#include "primitives/ui/script_editor_window.h"
 #include "primitives/vexmo_elements.h"
 #include "texture/tx_edit.h"
 #include "vxmfile/ui/plugins_menu.h"
@@ -545,6 +546,7 @@ void TForm1::FormShow() {
   WriteLog("FirstFormShow", 12);
   CreateLightSchemeWindow();
   WriteLog("FirstFormShow", 13);
+  CreateScriptEditorWindow();
   WriteLog("FirstFormShow", 14);
 
   Loop.Timer1.SetEnabled(true);
@@ -614,6 +616,7 @@ void TForm1::FormDestroy() {
     WriteLog("FormDestroy TxEd1.Free", 22);
     WriteLog("FormDestroy MsEd1.Free", 23);
     WriteLog("FormDestroy FormOpt1.Free", 24);
+    FreeScriptEditorWindow();
     FormDestroyMsGaps();
     FreeProxyEditor();
     FormStorage1.CollectProperties();
@@ -691,7 +694,9 @@ bool TForm1::isMeshMesh() const {
 void TForm1::PageControl1Change() {
   QWidget* Page = PageControl1->currentWidget();
   if (Page == TabSheet3 && !PrimitiveScriptsAdded) {
-    const QStringList Names = PrimitiveScriptNames(PrimitiveScriptsFolder());
+    // The user's scripts folder holds the shipped scripts besides the user's own.
+    const QStringList Names = PrimitiveScriptNames(
+        DWSPrim ? QString::fromStdString(DWSPrim->ScriptsFolder) : PrimitiveScriptsFolder());
     PrimitiveScriptsAdded = true;
     const QSignalBlocker Block(ComboBox7);
     QStringList Items;

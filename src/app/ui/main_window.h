@@ -50,6 +50,7 @@ class TEditGesture;
 class TDisplayCopies;
 class TFileDispatch;
 class TDWSPrim;
+class TScriptEditorWindow;
 struct TNativeSaveOptions;
 struct TModelLists;
 class TGLPointsInVis;
@@ -1039,9 +1040,25 @@ class TForm1 : public QMainWindow, public TEditorHost, public TTxImageHost {
  public:
   // The mesh previews, creations and scripts build into; at rest no points, one empty group.
   TMeshA PrimScratchMesh;
+  // The script editor window, made at the first show (null when the program has none); before
+  // the bridge, so that the bridge, which points at it, goes first.
+  std::unique_ptr<TScriptEditorWindow> PrimForm;
   std::unique_ptr<TDWSPrim> DWSPrim;
   void CreateScriptBridge();
   void FreeScriptBridge();
+
+  // ---- Scripted primitives on the primitive page (main_window_prim_scripts.cpp) ----
+ public:
+  void CreateScriptEditorWindow();
+  void FreeScriptEditorWindow();
+  // "Save and run" of the editor: the saved script is chosen in the type list and run.
+  void RunEditedScript();
+  void Viewselectedscript1Click();
+  // The "Type" label: lists the scripts again and repeats the choice.
+  void Label9Click();
+  // The preview and "Create" of a script type (item 41 on).
+  void PreviewScriptPrimitive();
+  void CreateScriptPrimitiveClick();
 
   // ---- Bone posing by mouse and the bone display (main_window_bone_mouse.cpp) ----
  public:
