@@ -3,6 +3,7 @@
 #include "meshedit/mesh_edit.h"
 #include "model/document.h"
 #include "model/editor_host.h"
+#include "model/undo_history.h"
 #include "primitives/script_bridge.h"
 
 TPrimPlacement ScriptPlacement(const TPrimPlacement& Box, const TDWSPrim& Bridge) {
@@ -31,7 +32,7 @@ bool CreateScriptPrimitive(const TScriptCreateRequest& Request, TMsEdit& Ed, TDW
     return false;
   }
   Host.StatusText(3, Msg);
-  Ed.AddUndoPoint("Create primitive '" + Request.ScriptName + "'");
+  Ed.Doc().Undo.AddUndoPoint("Create primitive '" + Request.ScriptName + "'");
   if (Request.NewFaceGroup) {
     Ed.InsertGroupMain(Request.FaceGroupName, false, false);
     if (!Ed.TestEnter(true, true)) {
