@@ -112,8 +112,8 @@ void FinishPrimitiveCopy(TMsEdit& Ed, const TPrimCopyCounts& Added) {
   TModelState& Model = Ed.Model();
   TMsEdit::FitBoneWeightsOfMesh(Model.MeshA1, Model.MeshCur);
   Ed.SyncronizeMeshToPoints(Model.MeshCur);
-  Ed.Host().StatusText(3, "Added points: " + std::to_string(Added.Points) +
-                              "  Added trianlges " + std::to_string(Added.Triangles));
+  Ed.Host().StatusText(3, "Added points: " + std::to_string(Added.Points) + "  Added trianlges " +
+                              std::to_string(Added.Triangles));
   Ed.UpdateAll();
   CheckMeshVertexAnims(Model.MeshA1, Model.MorphCols);
   Ed.Doc().Mark(TChanges(TChange::Points) | TChange::Triangles | TChange::TexturePoints |

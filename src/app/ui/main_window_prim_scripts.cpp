@@ -80,8 +80,8 @@ void TForm1::RunEditedScript() {
   // A file outside the scripts folder is no type of the list.
   if (File.size() <= Folder.size() || File.compare(0, Folder.size(), Folder) != 0) return;
   if (!PrimitiveScriptsAdded) PageControl1Change();
-  const int Found = ComboBox7->findText(QString::fromStdString(File.substr(Folder.size())),
-                                        Qt::MatchFixedString);
+  const int Found =
+      ComboBox7->findText(QString::fromStdString(File.substr(Folder.size())), Qt::MatchFixedString);
   if (Found < BuiltInPrimitiveCount) return;
   PrimitivePage->SelectType(Found);
 }

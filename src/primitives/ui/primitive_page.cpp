@@ -261,8 +261,7 @@ bool TPrimitivePage::RunScriptPrimitive(std::string& Msg) {
   Msg.clear();
   if (!FBridge || !ScriptSelected()) return false;
   FPanel->ReadScriptControls(FBridge->Controls);
-  const bool Ok =
-      FBridge->RunScriptEntry(ScriptName(), "VXMPCreatePrimitive", &Msg, false, true);
+  const bool Ok = FBridge->RunScriptEntry(ScriptName(), "VXMPCreatePrimitive", &Msg, false, true);
   if (Ok)
     emit StatusRequested(FromModel(Msg));
   else

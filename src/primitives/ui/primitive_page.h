@@ -97,7 +97,7 @@ class TPrimitivePage : public QWidget {
   QAction* CrNewFG1;
   QAction* SetPrimFGName1;
   QAction* Resetdefaultvalues1;
-  QAction* Viewselectedscript1;  // "View selected script ..."
+  QAction* Viewselectedscript1;     // "View selected script ..."
   QToolButton* ScriptEditorButton;  // hint "Script editor"
   // The messages of a script type (shown only for those).
   QPlainTextEdit* Memo1;

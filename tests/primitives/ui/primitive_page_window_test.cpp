@@ -19,8 +19,8 @@
 #include "app/ui/viewport_objects.h"
 #include "common/ui/vector_edit_frame.h"
 #include "engine/render/lines_points.h"
-#include "primitives/ui/primitive_editors_panel.h"
 #include "primitives/script_bridge.h"
+#include "primitives/ui/primitive_editors_panel.h"
 #include "primitives/ui/primitive_page.h"
 
 namespace {
