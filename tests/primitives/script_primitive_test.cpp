@@ -101,7 +101,9 @@ TEST_F(ScriptPrimitiveTest, ARunReportsItsCountsOrWhereItStopped) {
     SCOPED_TRACE(R.File);
     EXPECT_EQ(Bridge.RunScriptEntry(R.File, "VXMPCreatePrimitive", &Msg, false, true), R.Ok);
     EXPECT_NE(Msg.find(R.Text), std::string::npos) << Msg;
-    if (R.Ok) EXPECT_EQ(Msg.rfind("Script compile time: ", 0), 0u) << Msg;
+    if (R.Ok) {
+      EXPECT_EQ(Msg.rfind("Script compile time: ", 0), 0u) << Msg;
+    }
   }
 }
 

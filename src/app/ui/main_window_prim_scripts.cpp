@@ -7,6 +7,7 @@
 #include <QVBoxLayout>
 
 #include "app/editing_guards.h"
+#include "app/ui/main_scene.h"
 #include "app/ui/main_window.h"
 #include "engine/vector_geometry.h"
 #include "primitives/script_bridge.h"
