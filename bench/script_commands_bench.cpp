@@ -163,7 +163,8 @@ void BM_ScriptCreate(benchmark::State& State) {
       if (!CreateScriptPrimitive(request, ed, f.Bridge, msg)) State.SkipWithError(msg.c_str());
     });
     State.PauseTiming();
-    triangles = doc->MeshA1[0].FaceG.back().FgTrig.size();
+    triangles = 0;
+    for (const TFaceA& g : doc->MeshA1[0].FaceG) triangles += g.FgTrig.size();
     doc.reset();
     State.ResumeTiming();
   }
