@@ -108,6 +108,19 @@ bool PrimitiveTargetMeshGuards(TMsEdit& Ed) {
   return true;
 }
 
+bool PrimitiveTargetFaceGroup(TMsEdit& Ed, bool NewFaceGroup, const std::string& Name, bool Undo) {
+  TModelState& Model = Ed.Model();
+  if (NewFaceGroup) {
+    Ed.InsertGroupMain(Name, false, Undo);
+    if (!Ed.TestEnter(true, true)) {
+      Model.FaceCur = 0;
+      Ed.ClickOnGroups();
+    }
+  }
+  return Model.FaceCur >= 0 && static_cast<size_t>(Model.FaceCur) <
+                                   Model.MeshA1[static_cast<size_t>(Model.MeshCur)].FaceG.size();
+}
+
 void FinishPrimitiveCopy(TMsEdit& Ed, const TPrimCopyCounts& Added) {
   TModelState& Model = Ed.Model();
   TMsEdit::FitBoneWeightsOfMesh(Model.MeshA1, Model.MeshCur);
@@ -158,18 +171,11 @@ bool CreateBuiltinPrimitive(const TPrimCreateRequest& Request, TMsEdit& Ed,
     return false;
   }
 
-  if (Request.NewFaceGroup) {
-    Ed.InsertGroupMain(Request.FaceGroupName, false, true);
-    if (!Ed.TestEnter(true, true)) {
-      Model.FaceCur = 0;
-      Ed.ClickOnGroups();
-    }
-  }
-  TMeshA& Mesh = Model.MeshA1[static_cast<size_t>(Model.MeshCur)];
-  if (Model.FaceCur < 0 || static_cast<size_t>(Model.FaceCur) >= Mesh.FaceG.size()) {
+  if (!PrimitiveTargetFaceGroup(Ed, Request.NewFaceGroup, Request.FaceGroupName, true)) {
     ClearPrimScratchMesh(Scratch);
     return false;
   }
+  TMeshA& Mesh = Model.MeshA1[static_cast<size_t>(Model.MeshCur)];
   const TPrimCopyCounts Added =
       CopyPrimitiveIntoMesh(Scratch, Mesh, Model.FaceCur, Request.Placement, Request.SelectPoints,
                             Request.SelectTriangles);

@@ -51,6 +51,10 @@ TPrimCopyCounts CopyPrimitiveIntoMesh(const TMeshA& Scratch, TMeshA& Mesh, int32
 // The guards of "Create" about the target mesh (one exists, is current and no proxy); false
 // after telling the user.
 bool PrimitiveTargetMeshGuards(TMsEdit& Ed);
+// The face group "Create" copies into: with NewFaceGroup a new one named Name (with its own
+// undo point when Undo; face group 0 made current when none is), else the current one. False
+// when there is none.
+bool PrimitiveTargetFaceGroup(TMsEdit& Ed, bool NewFaceGroup, const std::string& Name, bool Undo);
 // The end of "Create" after the copy: the point display, the counts in the status bar, the
 // lists and the vertex animations fitted to the new point count.
 void FinishPrimitiveCopy(TMsEdit& Ed, const TPrimCopyCounts& Added);

@@ -33,19 +33,12 @@ bool CreateScriptPrimitive(const TScriptCreateRequest& Request, TMsEdit& Ed, TDW
   }
   Host.StatusText(3, Msg);
   Ed.Doc().Undo.AddUndoPoint("Create primitive '" + Request.ScriptName + "'");
-  if (Request.NewFaceGroup) {
-    Ed.InsertGroupMain(Request.FaceGroupName, false, false);
-    if (!Ed.TestEnter(true, true)) {
-      Model.FaceCur = 0;
-      Ed.ClickOnGroups();
-    }
-  }
-  TMeshA& Mesh = Model.MeshA1[static_cast<size_t>(Model.MeshCur)];
-  if (Model.FaceCur < 0 || static_cast<size_t>(Model.FaceCur) >= Mesh.FaceG.size()) {
+  if (!PrimitiveTargetFaceGroup(Ed, Request.NewFaceGroup, Request.FaceGroupName, false)) {
     Host.ShowMessage("Error ! Facegroup is not selected.");
     Bridge.ClearScratchMesh();
     return false;
   }
+  TMeshA& Mesh = Model.MeshA1[static_cast<size_t>(Model.MeshCur)];
   const TMeshA& Scratch = *Bridge.ScratchMesh;
   const TPrimCopyCounts Added = CopyPrimitiveIntoMesh(
       Scratch, Mesh, Model.FaceCur, ScriptPlacement(Request.Placement, Bridge),
