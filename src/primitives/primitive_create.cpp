@@ -39,15 +39,14 @@ void ClearPrimScratchMesh(TMeshA& Scratch) {
 
 TPrimCopyCounts CopyPrimitiveIntoMesh(const TMeshA& Scratch, TMeshA& Mesh, int32_t Face,
                                       const TPrimPlacement& Placement, bool SelectPoints,
-                                      bool SelectTriangles) {
+                                      bool SelectTriangles, bool KeepSelection) {
   TPrimCopyCounts Counts;
   const size_t P0 = Mesh.Points.size();
-  const TAffineVector& S = Placement.Scale;
   Mesh.Points.reserve(P0 + Scratch.Points.size());
   for (const TPointA& From : Scratch.Points) {
     TPointA P;
     P.SetPosition(PlacePrimitivePoint(From.Position(), Placement));
-    P.Selected = SelectPoints ? 1 : 0;
+    P.Selected = SelectPoints ? 1 : (KeepSelection ? From.Selected : 0);
     P.Bone = 0;
     Mesh.Points.push_back(P);
   }
@@ -62,6 +61,7 @@ TPrimCopyCounts CopyPrimitiveIntoMesh(const TMeshA& Scratch, TMeshA& Mesh, int32
   const int32_t LastPoint = Count32(Mesh.Points.size()) - 1;
   const int32_t LastTex = std::max(Count32(Tex.size()) - 1, 0);
   // A mirroring placement would show the copy's inside: its corners go the other way round.
+  const TAffineVector& S = Placement.Scale;
   const float Det = S[0] * S[1] * S[2] * MatrixDeterminant(AffineMatrixMake(Placement.Rotation));
   const bool Mirror = Det < 0;
   const auto PointIndex = [&](int32_t I) {
@@ -85,14 +85,14 @@ TPrimCopyCounts CopyPrimitiveIntoMesh(const TMeshA& Scratch, TMeshA& Mesh, int32
     N.TexInd[0][1] = TexIndex(T.TexInd[0][C1]);
     N.TexInd[0][2] = TexIndex(T.TexInd[0][C2]);
     N.SmoothGroups = T.SmoothGroups;
-    N.Selected = SelectTriangles ? 1 : 0;
+    N.Selected = SelectTriangles ? 1 : (KeepSelection ? T.Selected : 0);
     To.push_back(N);
   }
   Counts.Triangles = Count32(From.size());
   return Counts;
 }
 
-bool PrimitiveCreateGuards(TMsEdit& Ed) {
+bool PrimitiveTargetMeshGuards(TMsEdit& Ed) {
   TEditorHost& Host = Ed.Host();
   TModelState& Model = Ed.Model();
   if (Model.MeshA1.empty()) {
@@ -111,13 +111,38 @@ bool PrimitiveCreateGuards(TMsEdit& Ed) {
   return true;
 }
 
+bool PrimitiveTargetFaceGroup(TMsEdit& Ed, bool NewFaceGroup, const std::string& Name, bool Undo) {
+  TModelState& Model = Ed.Model();
+  if (NewFaceGroup) {
+    Ed.InsertGroupMain(Name, false, Undo);
+    if (!Ed.TestEnter(true, true)) {
+      Model.FaceCur = 0;
+      Ed.ClickOnGroups();
+    }
+  }
+  return Model.FaceCur >= 0 && static_cast<size_t>(Model.FaceCur) <
+                                   Model.MeshA1[static_cast<size_t>(Model.MeshCur)].FaceG.size();
+}
+
+void FinishPrimitiveCopy(TMsEdit& Ed, const TPrimCopyCounts& Added) {
+  TModelState& Model = Ed.Model();
+  TMsEdit::FitBoneWeightsOfMesh(Model.MeshA1, Model.MeshCur);
+  Ed.SyncronizeMeshToPoints(Model.MeshCur);
+  Ed.Host().StatusText(3, "Added points: " + std::to_string(Added.Points) + "  Added trianlges " +
+                              std::to_string(Added.Triangles));
+  Ed.UpdateAll();
+  CheckMeshVertexAnims(Model.MeshA1, Model.MorphCols);
+  Ed.Doc().Mark(TChanges(TChange::Points) | TChange::Triangles | TChange::TexturePoints |
+                TChange::RebuildCurrent | TChange::RedrawTriangles);
+}
+
 bool CreateBuiltinPrimitive(const TPrimCreateRequest& Request, TMsEdit& Ed,
                             TVexmoElements& Elements, TMeshA& Scratch,
                             const TPrimScratchBuilder& Builder) {
   TEditorHost& Host = Ed.Host();
   TModelState& Model = Ed.Model();
   if (Request.Type < 0 || Request.Type >= PrimitiveTypeCount) return false;
-  if (!PrimitiveCreateGuards(Ed)) return false;
+  if (!PrimitiveTargetMeshGuards(Ed)) return false;
   if (BuiltElsewhere(Request.Type) && !Builder) {
     Host.Beep();
     Host.StatusText(
@@ -155,29 +180,15 @@ bool CreateBuiltinPrimitive(const TPrimCreateRequest& Request, TMsEdit& Ed,
     return false;
   }
 
-  if (Request.NewFaceGroup) {
-    Ed.InsertGroupMain(Request.FaceGroupName, false, true);
-    if (!Ed.TestEnter(true, true)) {
-      Model.FaceCur = 0;
-      Ed.ClickOnGroups();
-    }
-  }
-  TMeshA& Mesh = Model.MeshA1[static_cast<size_t>(Model.MeshCur)];
-  if (Model.FaceCur < 0 || static_cast<size_t>(Model.FaceCur) >= Mesh.FaceG.size()) {
+  if (!PrimitiveTargetFaceGroup(Ed, Request.NewFaceGroup, Request.FaceGroupName, true)) {
     ClearPrimScratchMesh(Scratch);
     return false;
   }
+  TMeshA& Mesh = Model.MeshA1[static_cast<size_t>(Model.MeshCur)];
   const TPrimCopyCounts Added =
       CopyPrimitiveIntoMesh(Scratch, Mesh, Model.FaceCur, Request.Placement, Request.SelectPoints,
                             Request.SelectTriangles);
   ClearPrimScratchMesh(Scratch);
-  TMsEdit::FitBoneWeightsOfMesh(Model.MeshA1, Model.MeshCur);
-  Ed.SyncronizeMeshToPoints(Model.MeshCur);
-  Host.StatusText(3, "Added points: " + std::to_string(Added.Points) + "  Added trianlges " +
-                         std::to_string(Added.Triangles));
-  Ed.UpdateAll();
-  CheckMeshVertexAnims(Model.MeshA1, Model.MorphCols);
-  Ed.Doc().Mark(TChanges(TChange::Points) | TChange::Triangles | TChange::TexturePoints |
-                TChange::RebuildCurrent | TChange::RedrawTriangles);
+  FinishPrimitiveCopy(Ed, Added);
   return true;
 }

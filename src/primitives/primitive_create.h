@@ -46,13 +46,22 @@ struct TPrimCopyCounts {
 // and the triangles of its face group 0 to Mesh and face group Face. Indices are kept inside
 // Mesh. A placement that mirrors (the scale's components multiply to a negative value) turns
 // the copied triangles' corners round, so the copy keeps its outside out.
+// With KeepSelection, points and triangles not selected by the flags keep the scratch mesh's
+// selection (scripts select what they build); else they come unselected.
 TPrimCopyCounts CopyPrimitiveIntoMesh(const TMeshA& Scratch, TMeshA& Mesh, int32_t Face,
                                       const TPrimPlacement& Placement, bool SelectPoints,
-                                      bool SelectTriangles);
+                                      bool SelectTriangles, bool KeepSelection = false);
 
-// The create command's guards, each refusal with its message box: a model without a mesh, no
-// current mesh, a proxy mesh. True when creating may go on.
-bool PrimitiveCreateGuards(TMsEdit& Ed);
+// The guards of "Create" about the target mesh (one exists, is current and no proxy); false
+// after telling the user.
+bool PrimitiveTargetMeshGuards(TMsEdit& Ed);
+// The face group "Create" copies into: with NewFaceGroup a new one named Name (with its own
+// undo point when Undo; face group 0 made current when none is), else the current one. False
+// when there is none.
+bool PrimitiveTargetFaceGroup(TMsEdit& Ed, bool NewFaceGroup, const std::string& Name, bool Undo);
+// The end of "Create" after the copy: the point display, the counts in the status bar, the
+// lists and the vertex animations fitted to the new point count.
+void FinishPrimitiveCopy(TMsEdit& Ed, const TPrimCopyCounts& Added);
 
 // Builds into the scratch mesh's face group 0 in place of the generator's dispatcher (the text
 // primitive, whose glyphs come from a library above this one); true when it built.

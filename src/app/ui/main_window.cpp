@@ -551,6 +551,7 @@ void TForm1::FormShow() {
   WriteLog("FirstFormShow", 12);
   CreateLightSchemeWindow();
   WriteLog("FirstFormShow", 13);
+  CreateScriptTypeLabel();
   WriteLog("FirstFormShow", 14);
   CreateScriptEditor();
 
@@ -701,7 +702,9 @@ bool TForm1::isMeshMesh() const {
 void TForm1::PageControl1Change() {
   QWidget* Page = PageControl1->currentWidget();
   if (Page == TabSheet3 && !PrimitiveScriptsAdded) {
-    const QStringList Names = PrimitiveScriptNames(PrimitiveScriptsFolder());
+    // The user's scripts folder holds the shipped scripts besides the user's own.
+    const QStringList Names = PrimitiveScriptNames(
+        DWSPrim ? QString::fromStdString(DWSPrim->ScriptsFolder) : PrimitiveScriptsFolder());
     PrimitiveScriptsAdded = true;
     const QSignalBlocker Block(ComboBox7);
     QStringList Items;

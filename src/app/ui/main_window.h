@@ -1055,14 +1055,24 @@ class TForm1 : public QMainWindow, public TEditorHost, public TTxImageHost {
   void FreeScriptBridge();
 
   // ---- The script editor window (main_window_script_editor.cpp) ----
-  TPrimForm* PrimForm1 = nullptr;              // made at the first show
-  QAction* Viewselectedscript1 = nullptr;      // "View selected script ..." of the page's options
+  TPrimForm* PrimForm1 = nullptr;  // made at the first show
   void CreateScriptEditor();
   // Stores its output position, placement and stay-on-top flag, then frees it.
   void FreeScriptEditor();
+  // "View selected script ..." of the page's options and its "Script editor" button.
   void Viewselectedscript1Click();
-  // The editor saved FileName for "Save and run": the type list selects that script.
-  void ScriptEditorSaveAndRun();
+
+  // ---- Scripted primitives on the primitive page (main_window_prim_scripts.cpp) ----
+ public:
+  // The "Type" label over the type list, made at the first show.
+  void CreateScriptTypeLabel();
+  // "Save and run" of the editor: the saved script is chosen in the type list and run.
+  void RunEditedScript();
+  // The "Type" label: lists the scripts again and repeats the choice.
+  void Label9Click();
+  // The preview and "Create" of a script type (item 41 on).
+  void PreviewScriptPrimitive();
+  void CreateScriptPrimitiveClick();
 
   // ---- Bone posing by mouse and the bone display (main_window_bone_mouse.cpp) ----
  public:

@@ -577,6 +577,10 @@ bool TForm1::SubdivideTriangleAt(int32_t Triangle, const TAffineVector& Hit, TUn
 bool TForm1::RenameFocusedListItem() {
   const QWidget* Focus = QApplication::focusWidget();
   if (Focus == nullptr) return false;
+  if (Focus == ComboBox7) {
+    Viewselectedscript1Click();
+    return true;
+  }
   if (MaterialPage1 != nullptr && Focus == MaterialPage1->ListBox1) {
     Runner->Run([this] { TxEdit1->RenameMaterial(MaterialPage1->MaterialItemIndex()); });
     return true;

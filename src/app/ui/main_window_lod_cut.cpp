@@ -86,7 +86,7 @@ bool TForm1::CreateLOD(bool UpAxis) {
       !Scene3D->Viewer || !DisplayCopies)
     return false;
   const bool NewFaceGroup = PrimitivePage->CrNewFG1->isChecked();
-  if (!PrimitiveCreateGuards(*MsEd1)) return false;
+  if (!PrimitiveTargetMeshGuards(*MsEd1)) return false;
   if (!NewFaceGroup && !MsEd1->Guard(true, true)) {
     Beep();
     SetStatusText(3, QStringLiteral("Error ! Face group is not selected."));

@@ -51,7 +51,10 @@ void TForm1::SetupPrimitivePage() {
     connect(Scene3D.get(), &TMainScene::PrimitiveBoxDragged, this,
             [this](const TAffineVector& P) { PrimitivePage->SetPrimitiveEditorPosition(P, true); });
   }
+  Page.AttachScriptBridge(DWSPrim.get());
   Page.AttachTypeList(ComboBox7);
+  connect(&Page, &TPrimitivePage::ScriptEditorRequested, this,
+          [this] { Viewselectedscript1Click(); });
   connect(&Page, &TPrimitivePage::PreviewRequested, this, [this] { TimerPrevTimer(); });
   connect(&Page, &TPrimitivePage::CreateRequested, this, [this] { Button28Click(); });
   connect(&Page, &TPrimitivePage::PreviewSwitched, this, [this] { Preview1Click(); });
@@ -103,7 +106,11 @@ void TForm1::TimerPrevTimer() {
   TimerPrev->stop();
   if (!PrimitivePageActive()) return;
   const int Type = PrimitivePage->CurrentType();
-  if (Type < 0 || Type >= PrimitiveTypeCount || Type == static_cast<int>(TPrimType::Text) ||
+  if (Type >= PrimitiveTypeCount) {
+    Runner->RunTick([&] { PreviewScriptPrimitive(); });
+    return;
+  }
+  if (Type < 0 || Type == static_cast<int>(TPrimType::Text) ||
       Type == static_cast<int>(TPrimType::LOD)) {
     ClearPreviewData();
     return;
@@ -132,8 +139,7 @@ void TForm1::Button28Click() {
   const int Type = PrimitivePage->CurrentType();
   if (Type < 0) return;
   if (Type >= PrimitiveTypeCount) {
-    Beep();
-    SetStatusText(3, QStringLiteral("Script primitives are not available in this version."));
+    CreateScriptPrimitiveClick();
     return;
   }
   if (Type == static_cast<int>(TPrimType::LOD)) {

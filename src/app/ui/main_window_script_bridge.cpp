@@ -66,5 +66,7 @@ void TForm1::CreateScriptBridge() {
 }
 
 void TForm1::FreeScriptBridge() {
+  // The page outlives the bridge: it runs no script once the bridge is gone.
+  if (PrimitivePage) PrimitivePage->AttachScriptBridge(nullptr);
   DWSPrim.reset();
 }

@@ -7,6 +7,7 @@
 #include <QMenu>
 #include <QSignalBlocker>
 
+#include "app/editing_guards.h"
 #include "app/ui/main_window.h"
 #include "common/form_storage_helpers.h"
 #include "common/model_text.h"
@@ -14,13 +15,6 @@
 #include "primitives/script_bridge.h"
 #include "primitives/ui/prim_form.h"
 #include "primitives/ui/primitive_page.h"
-
-namespace {
-
-// The first item of the type list that is a script; the ones before are built-in types.
-constexpr int kFirstScriptItem = 41;
-
-}  // namespace
 
 void TForm1::CreateScriptEditor() {
   if (PrimForm1 != nullptr) return;
@@ -33,18 +27,10 @@ void TForm1::CreateScriptEditor() {
   PrimForm1->SetStayOnTop(ReadStoredBoolean(FormStorage1, QStringLiteral("PrimEdOnTop"), false));
   if (DWSPrim) DWSPrim->Editor = PrimForm1;
   connect(PrimForm1, &TPrimForm::SaveAndRunRequested, this,
-          [this] { Runner->Run([this] { ScriptEditorSaveAndRun(); }); });
+          [this] { Runner->Run([this] { RunEditedScript(); }); });
   // A new script file: the type list takes the folder in again.
   connect(PrimForm1, &TPrimForm::ScriptListChanged, this,
           [this] { PrimitiveScriptsAdded = false; });
-
-  if (PrimitivePage && Viewselectedscript1 == nullptr) {
-    Viewselectedscript1 =
-        PrimitivePage->PopupMenu4->addAction(QStringLiteral("View selected script ..."));
-    Viewselectedscript1->setObjectName(QStringLiteral("Viewselectedscript1"));
-    connect(Viewselectedscript1, &QAction::triggered, this,
-            [this] { Runner->Run([this] { Viewselectedscript1Click(); }); });
-  }
 }
 
 void TForm1::FreeScriptEditor() {
@@ -64,7 +50,7 @@ void TForm1::FreeScriptEditor() {
 }
 
 void TForm1::Viewselectedscript1Click() {
-  if (ComboBox7 == nullptr || ComboBox7->currentIndex() < kFirstScriptItem) {
+  if (ComboBox7 == nullptr || ComboBox7->currentIndex() < BuiltInPrimitiveCount) {
     Dialogs_->ShowMessage(this, QStringLiteral("No scripts selected."));
     return;
   }
@@ -79,20 +65,4 @@ void TForm1::Viewselectedscript1Click() {
   PrimForm1->show();
   PrimForm1->raise();
   PrimForm1->activateWindow();
-}
-
-void TForm1::ScriptEditorSaveAndRun() {
-  if (PrimForm1 == nullptr || !DWSPrim || PrimForm1->FileName().empty()) return;
-  if (!PrimitiveScriptsAdded) PageControl1Change();
-  const std::string& Folder = DWSPrim->ScriptsFolder;
-  const std::string& FileName = PrimForm1->FileName();
-  if (FileName.size() < Folder.size()) return;
-  const QString Relative = FromModel(FileName.substr(Folder.size()));
-  const int Found = ComboBox7 ? ComboBox7->findText(Relative, Qt::MatchFixedString) : -1;
-  if (Found < 0) return;
-  {
-    const QSignalBlocker Block(ComboBox7);
-    ComboBox7->setCurrentIndex(Found);
-  }
-  if (PrimitivePage) PrimitivePage->ComboBox7Change();
 }

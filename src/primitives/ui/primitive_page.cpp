@@ -8,6 +8,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QSignalBlocker>
@@ -15,11 +16,13 @@
 #include <QToolButton>
 
 #include "common/colour_model.h"
+#include "common/model_text.h"
 #include "common/string_toolkit.h"
 #include "common/text_conversions.h"
 #include "common/ui/control_helpers.h"
 #include "common/ui/rotation_edit_frame.h"
 #include "common/ui/vector_edit_frame.h"
+#include "primitives/script_bridge.h"
 #include "primitives/ui/primitive_editors_panel.h"
 
 namespace {
@@ -75,6 +78,30 @@ QString FaceGroupNameCaption(const std::string& Name) {
   return QStringLiteral("Set name of facegroup ( %1 )  ...").arg(QString::fromStdString(Name));
 }
 
+// The page's message memo as scripts write it: lines end with CR LF on the script's side.
+class TPageMessageMemo final : public TScriptMessageMemo {
+ public:
+  explicit TPageMessageMemo(QPlainTextEdit* Memo) : FMemo(Memo) {}
+  std::string Text() const override {
+    std::string T = ToModel(FMemo->toPlainText());
+    std::string Out;
+    Out.reserve(T.size() + T.size() / 16);
+    for (char C : T) {
+      if (C == '\n') Out += '\r';
+      Out += C;
+    }
+    return Out;
+  }
+  void SetText(const std::string& Text) override {
+    QString T = FromModel(Text);
+    T.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    FMemo->setPlainText(T);
+  }
+
+ private:
+  QPlainTextEdit* FMemo;
+};
+
 }  // namespace
 
 TPrimitivePage::TPrimitivePage(QWidget* Parent) : QWidget(Parent), FPanel(nullptr) {
@@ -102,6 +129,18 @@ TPrimitivePage::TPrimitivePage(QWidget* Parent) : QWidget(Parent), FPanel(nullpt
                             QStringLiteral("Select color for LOD ( #0F0000 ) ..."));
   // The window system's button face, as the caption's first value stands for it.
   FLODColor = palette().color(QPalette::Button);
+  Viewselectedscript1 =
+      Item(PopupMenu4, "Viewselectedscript1", QStringLiteral("View selected script ..."));
+  ScriptEditorButton = new QToolButton(this);
+  ScriptEditorButton->setObjectName(QStringLiteral("ScriptEditorButton"));
+  ScriptEditorButton->setText(QStringLiteral("Script"));
+  ScriptEditorButton->setToolTip(QStringLiteral("Script editor"));
+  Memo1 = new QPlainTextEdit(this);
+  Memo1->setObjectName(QStringLiteral("Memo1"));
+  Memo1->setReadOnly(true);
+  Memo1->setLineWrapMode(QPlainTextEdit::NoWrap);
+  Memo1->setVisible(false);
+  FMemoLink = std::make_unique<TPageMessageMemo>(Memo1);
 
   GroupBox2 = new QGroupBox(QStringLiteral("Options"), this);
   GroupBox2->setObjectName(QStringLiteral("GroupBox2"));
@@ -134,6 +173,7 @@ TPrimitivePage::TPrimitivePage(QWidget* Parent) : QWidget(Parent), FPanel(nullpt
   RotateFrame11->setFixedHeight(61);
   auto* Buttons = new QHBoxLayout;
   Buttons->addWidget(Button28, 1);
+  Buttons->addWidget(ScriptEditorButton);
   Buttons->addWidget(RxSpeedButton1);
   auto* Box = new QGridLayout(GroupBox2);
   Box->setContentsMargins(2, 2, 2, 2);
@@ -176,6 +216,7 @@ TPrimitivePage::TPrimitivePage(QWidget* Parent) : QWidget(Parent), FPanel(nullpt
   Layout->addLayout(Buttons);
   Layout->addWidget(GroupBox2);
   Layout->addLayout(CutRow);
+  Layout->addWidget(Memo1, 1);
   Button28->setVisible(false);
 
   TimerPrev = new QTimer(this);
@@ -201,9 +242,69 @@ TPrimitivePage::TPrimitivePage(QWidget* Parent) : QWidget(Parent), FPanel(nullpt
   connect(SelectcolorforLOD1, &QAction::triggered, this, [this] { emit LODColorRequested(); });
   connect(Button6, &QPushButton::clicked, this, [this] { Button6Click(); });
   connect(Button7, &QPushButton::clicked, this, [this] { emit CutRequested(); });
+  connect(Viewselectedscript1, &QAction::triggered, this, [this] { emit ScriptEditorRequested(); });
+  connect(ScriptEditorButton, &QToolButton::clicked, this,
+          [this] { emit ScriptEditorRequested(); });
 }
 
-TPrimitivePage::~TPrimitivePage() = default;
+TPrimitivePage::~TPrimitivePage() {
+  if (FBridge && FBridge->MessageMemo == FMemoLink.get()) FBridge->MessageMemo = nullptr;
+}
+
+void TPrimitivePage::AttachScriptBridge(TDWSPrim* Bridge) {
+  FBridge = Bridge;
+  if (FBridge) FBridge->MessageMemo = FMemoLink.get();
+}
+
+bool TPrimitivePage::ScriptSelected() const {
+  return CurrentType() >= PrimitiveTypeCount;
+}
+
+std::string TPrimitivePage::ScriptName() const {
+  return ScriptSelected() ? ToModel(ComboBox7->currentText()) : std::string();
+}
+
+void TPrimitivePage::ShowScriptMessage(const std::string& Msg) {
+  FMemoLink->SetText(Msg);
+  Memo1->setVisible(true);
+}
+
+void TPrimitivePage::ShowScriptType() {
+  // The memo takes the rest of the page, below everything else.
+  if (auto* L = qobject_cast<QVBoxLayout*>(layout())) {
+    L->removeWidget(Memo1);
+    L->addWidget(Memo1, 1);
+  }
+  Memo1->clear();
+  Memo1->setVisible(true);
+  TPrimMenuIts None;
+  if (!FBridge) {
+    FPanel->ShowScriptControls(None);
+    return;
+  }
+  if (FBridge->Editor) FBridge->Editor->SetOutputText("");
+  const std::string Name = ScriptName();
+  std::string Msg;
+  if (FBridge->RunScriptEntry(Name, "VXMPCreateControls", &Msg, true, true))
+    emit StatusRequested(FromModel(Msg));
+  else
+    ShowScriptMessage(Msg);
+  FPanel->ShowScriptControls(FBridge->Controls);
+  FPanel->ShowScriptValues(Name);
+  FPanel->StoreScriptValues(Name);
+}
+
+bool TPrimitivePage::RunScriptPrimitive(std::string& Msg) {
+  Msg.clear();
+  if (!FBridge || !ScriptSelected()) return false;
+  FPanel->ReadScriptControls(FBridge->Controls);
+  const bool Ok = FBridge->RunScriptEntry(ScriptName(), "VXMPCreatePrimitive", &Msg, false, true);
+  if (Ok)
+    emit StatusRequested(FromModel(Msg));
+  else
+    ShowScriptMessage(Msg);
+  return Ok;
+}
 
 void TPrimitivePage::AddItems(QMenu* Menu, const char* const (*Items)[2], const int* Tags,
                               int Count) {
@@ -245,11 +346,9 @@ void TPrimitivePage::ComboBox7Change() {
     FPanel->ShowPrimitiveEditors(Type);
     FPanel->StorePrimitiveValues(Type);
   } else if (Type >= PrimitiveTypeCount) {
-    // Script primitives declare their own controls when scripts run on this page; until then
-    // the panel shows nothing of theirs.
-    TPrimMenuIts None;
-    FPanel->ShowScriptControls(None);
+    ShowScriptType();
   }
+  if (Type < PrimitiveTypeCount) Memo1->setVisible(false);
   RestartPreviewTimer();
   emit PrimDataChanged();
 }
@@ -389,6 +488,7 @@ void TPrimitivePage::Button6Click() {
 void TPrimitivePage::PrimDataChange() {
   const int Type = CurrentType();
   if (Type >= 0 && Type < PrimitiveTypeCount) FPanel->StorePrimitiveValues(Type);
+  if (Type >= PrimitiveTypeCount) FPanel->StoreScriptValues(ScriptName());
   RestartPreviewTimer();
   emit PrimDataChanged();
 }

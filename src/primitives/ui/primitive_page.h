@@ -20,11 +20,14 @@ class QGroupBox;
 class QLabel;
 class QLineEdit;
 class QMenu;
+class QPlainTextEdit;
 class QPushButton;
 class QTimer;
 class QToolButton;
 class TAFVEdit;
+class TDWSPrim;
 class TPrimEditorsWidget;
+class TScriptMessageMemo;
 class TRotateFrame1;
 
 class TPrimitivePage : public QWidget {
@@ -38,6 +41,16 @@ class TPrimitivePage : public QWidget {
   int CurrentType() const;
   // Selects the type and shows it, as the user's choice does.
   void SelectType(int Type);
+  // Types from this index on are scripts; their item text names the file in the scripts folder.
+  bool ScriptSelected() const;
+  std::string ScriptName() const;
+  // The bridge that runs the script types (it writes the page's message memo while it runs).
+  void AttachScriptBridge(TDWSPrim* Bridge);
+  // Runs the selected script's "VXMPCreatePrimitive" with the controls' current values: the
+  // status text on success, the message in Memo1 on failure. Msg gets the message either way.
+  bool RunScriptPrimitive(std::string& Msg);
+  // Shows a failed run's message.
+  void ShowScriptMessage(const std::string& Msg);
   // A type was chosen: its editors and values show, the preview follows.
   void ComboBox7Change();
 
@@ -93,6 +106,10 @@ class TPrimitivePage : public QWidget {
   QAction* SetPrimFGName1;
   QAction* Resetdefaultvalues1;
   QAction* SelectcolorforLOD1;
+  QAction* Viewselectedscript1;     // "View selected script ..."
+  QToolButton* ScriptEditorButton;  // hint "Script editor"
+  // The messages of a script type (shown only for those).
+  QPlainTextEdit* Memo1;
   QGroupBox* GroupBox2;
   QLabel* Label1;
   TAFVEdit* AFVEdit1;   // position
@@ -130,6 +147,8 @@ class TPrimitivePage : public QWidget {
   void LODColorRequested();
   // A text for panel 3 of the status bar.
   void StatusRequested(const QString& Text);
+  // "View selected script ..." or the "Script editor" button.
+  void ScriptEditorRequested();
 
  private:
   void AddItems(QMenu* Menu, const char* const (*Items)[2], const int* Tags, int Count);
@@ -137,7 +156,11 @@ class TPrimitivePage : public QWidget {
   void WriteEdits(const TPrimPlacementEdits& E, bool Notify);
   void ShowPlacementForm();
 
+  void ShowScriptType();
+
   std::unique_ptr<TPrimitivePanel> FPanel;
+  TDWSPrim* FBridge = nullptr;
+  std::unique_ptr<TScriptMessageMemo> FMemoLink;
   std::string FDefaultFaceGroupName = "Group";
   QColor FLODColor;
 };

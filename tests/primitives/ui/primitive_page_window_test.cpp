@@ -6,16 +6,21 @@
 #include <QAction>
 #include <QComboBox>
 #include <QGroupBox>
+#include <QLabel>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTest>
 #include <QTimer>
+#include <filesystem>
+#include <fstream>
 
 #include "../../main_window_fixture.h"
 #include "app/ui/main_scene.h"
 #include "app/ui/viewport_objects.h"
 #include "common/ui/vector_edit_frame.h"
 #include "engine/render/lines_points.h"
+#include "primitives/script_bridge.h"
 #include "primitives/ui/primitive_editors_panel.h"
 #include "primitives/ui/primitive_page.h"
 
@@ -92,6 +97,72 @@ TEST_F(PrimitivePageWindow, TextAndImpostorShowNoPreview) {
     // The text's line and font show for the text only.
     EXPECT_EQ(Page->GroupBox1->isVisibleTo(Page), Type == 26);
   }
+}
+
+// A script type in the running window: listed after the built-in types, its controls on the
+// panel, previewed after the timer, created in one undo step; a script with a syntax error
+// shows where, and creates nothing.
+TEST_F(PrimitivePageWindow, ScriptIsListedPreviewedAndCreatedInOneStep) {
+  TPrimitivePage* Page = Form->PrimitivePage;
+  const std::string Folder = Form->DWSPrim->ScriptsFolder;
+  std::filesystem::create_directories(Folder + "sub");
+  std::ofstream(Folder + "sub/quad.pas", std::ios::binary)
+      << "procedure VXMPCreateControls;\r\nbegin\r\n"
+         "  VXM('addpcontrol', 'Rows', 'Int', '2', 'Rows', 'Rows of squares', '1', '50');\r\n"
+         "end;\r\n"
+         "procedure VXMPCreatePrimitive;\r\nvar i, n: Integer;\r\nbegin\r\n"
+         "  n := StrToInt(VXM('getpcontrol', 'Rows'));\r\n"
+         "  for i := 0 to n do begin VXMPAddPoint(0, i); VXMPAddPoint(1, i); end;\r\n"
+         "  for i := 0 to n - 1 do begin\r\n"
+         "    VXMPAddFaceInd(2 * i, 2 * i + 1, 2 * i + 3);\r\n"
+         "    VXMPAddFaceInd(2 * i, 2 * i + 3, 2 * i + 2);\r\n"
+         "  end;\r\nend;\r\n";
+  std::ofstream(Folder + "zbad.pas", std::ios::binary)
+      << "procedure VXMPCreateControls;\r\nbegin\r\nend;\r\n"
+         "procedure VXMPCreatePrimitive;\r\nbegin\r\n  VXMPAddPoint(1,\r\nend;\r\n";
+  Form->PageControl1->setCurrentWidget(Form->TabSheet3);
+  const int Quad = Form->ComboBox7->findText(QStringLiteral("sub/quad.pas"));
+  const int Bad = Form->ComboBox7->findText(QStringLiteral("zbad.pas"));
+  ASSERT_GE(Quad, 41);
+  ASSERT_GE(Bad, 41);
+
+  Page->SelectType(Quad);
+  EXPECT_TRUE(Page->Memo1->isVisibleTo(Page));
+  ASSERT_TRUE(Page->Editors->UpDowns[0]->isVisibleTo(Page));
+  EXPECT_EQ(Page->Editors->IntLabels[0]->text(), QStringLiteral("Rows"));
+  EXPECT_FALSE(Page->Editors->UpDowns[1]->isVisibleTo(Page));
+  Page->Editors->UpDowns[0]->setValue(3);
+  RunPreviewTimer();
+  EXPECT_EQ(PreviewObjects(), 1);
+  EXPECT_EQ(Form->PrimScratchMesh.FaceG[0].FgTrig.size(), 6u);
+
+  QTest::mouseClick(Page->Button28, Qt::LeftButton);
+  ASSERT_EQ(Doc().Undo.UndoItems().size(), 1u);
+  EXPECT_EQ(Doc().Undo.UndoItems().back().Caption, "Create primitive 'sub/quad.pas'");
+  EXPECT_EQ(Mesh().FaceG.size(), 2u);
+  EXPECT_EQ(Mesh().Points.size(), 8u);
+  Child<QAction>("Undo1")->trigger();
+  EXPECT_EQ(Mesh().FaceG.size(), 1u);
+  EXPECT_TRUE(Mesh().Points.empty());
+
+  // The page remembers the script's values; the syntax error shows with its place.
+  Page->SelectType(Bad);
+  EXPECT_NE(Page->Memo1->toPlainText().indexOf(QStringLiteral("[line: 7, column: 1]")), -1)
+      << Page->Memo1->toPlainText().toStdString();
+  const size_t Steps = Doc().Undo.UndoItems().size();
+  QTest::mouseClick(Page->Button28, Qt::LeftButton);
+  EXPECT_EQ(Doc().Undo.UndoItems().size(), Steps);
+  EXPECT_TRUE(Mesh().Points.empty());
+  EXPECT_NE(Page->Memo1->toPlainText().indexOf(QStringLiteral("[line: 7, column: 1]")), -1);
+  Page->SelectType(Quad);
+  EXPECT_EQ(Page->Editors->UpDowns[0]->value(), 3);
+
+  // A built-in type has no script to show.
+  Page->SelectType(0);
+  EXPECT_FALSE(Page->Memo1->isVisibleTo(Page));
+  Dialogs.Messages.clear();
+  Page->Viewselectedscript1->trigger();
+  EXPECT_EQ(Dialogs.Messages, QStringList{QStringLiteral("No scripts selected.")});
 }
 
 }  // namespace

@@ -1,0 +1,115 @@
+// The main window's side of the scripted primitives: the "Type" label, "Save and run" of the
+// script editor, and the preview and "Create" of a script type.
+
+#include <QComboBox>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QVBoxLayout>
+
+#include "app/editing_guards.h"
+#include "app/ui/main_scene.h"
+#include "app/ui/main_window.h"
+#include "engine/vector_geometry.h"
+#include "primitives/script_bridge.h"
+#include "primitives/script_primitive.h"
+#include "primitives/ui/prim_form.h"
+#include "primitives/ui/primitive_page.h"
+
+namespace {
+
+// The "Type" label over the type list answers a click.
+class TLabelClick final : public QObject {
+ public:
+  TLabelClick(QObject* Parent, std::function<void()> OnClick)
+      : QObject(Parent), FOnClick(std::move(OnClick)) {}
+  bool eventFilter(QObject* Watched, QEvent* Event) override {
+    if (Event->type() == QEvent::MouseButtonRelease &&
+        static_cast<QMouseEvent*>(Event)->button() == Qt::LeftButton)
+      FOnClick();
+    return QObject::eventFilter(Watched, Event);
+  }
+
+ private:
+  std::function<void()> FOnClick;
+};
+
+}  // namespace
+
+void TForm1::CreateScriptTypeLabel() {
+  if (ComboBox7->parentWidget()->findChild<QLabel*>(QStringLiteral("Label9"))) return;
+  auto* Label9 = new QLabel(QStringLiteral("Type"), ComboBox7->parentWidget());
+  Label9->setObjectName(QStringLiteral("Label9"));
+  Label9->installEventFilter(new TLabelClick(Label9, [this] { Label9Click(); }));
+  if (auto* Layout = qobject_cast<QVBoxLayout*>(ComboBox7->parentWidget()->layout()))
+    Layout->insertWidget(Layout->indexOf(ComboBox7), Label9);
+}
+
+void TForm1::Label9Click() {
+  if (!PrimitivePage || ComboBox7->count() == 0) return;
+  PrimitiveScriptsAdded = false;
+  PageControl1Change();
+  PrimitivePage->ComboBox7Change();
+}
+
+void TForm1::RunEditedScript() {
+  if (PrimForm1 == nullptr || !DWSPrim || !PrimitivePage) return;
+  const std::string File = PrimForm1->FileName();
+  const std::string& Folder = DWSPrim->ScriptsFolder;
+  // A file outside the scripts folder is no type of the list.
+  if (File.size() <= Folder.size() || File.compare(0, Folder.size(), Folder) != 0) return;
+  if (!PrimitiveScriptsAdded) PageControl1Change();
+  const int Found =
+      ComboBox7->findText(QString::fromStdString(File.substr(Folder.size())), Qt::MatchFixedString);
+  if (Found < BuiltInPrimitiveCount) return;
+  PrimitivePage->SelectType(Found);
+}
+
+void TForm1::PreviewScriptPrimitive() {
+  if (!PrimitivePage || !DWSPrim) return;
+  ClearPreviewData();
+  DWSPrim->PrimIgnorePosition = DWSPrim->PrimIgnoreScale = DWSPrim->PrimIgnoreRotation = false;
+  std::string Msg;
+  if (!PrimitivePage->RunScriptPrimitive(Msg)) {
+    // What a failed run built stays out of the preview.
+    ClearPreviewData();
+    return;
+  }
+  if ((DWSPrim->PrimIgnorePosition || DWSPrim->PrimIgnoreScale || DWSPrim->PrimIgnoreRotation) &&
+      Scene3D && Scene3D->DCPrimitive) {
+    // The preview hangs under the box: the steps the script switched off are taken back.
+    TPrimitiveBox Box = PrimitivePage->Box();
+    TPrimPlacement Placement{Box.Position, Box.Scale, Box.Rotation};
+    Placement = ScriptPlacement(Placement, *DWSPrim);
+    const TMatrix Back = MatrixInvert(Scene3D->DCPrimitive->AbsoluteMatrix());
+    for (TPointA& P : PrimScratchMesh.Points) {
+      TAffineVector V = P.Position();
+      for (size_t A = 0; A < 3; ++A) V[A] *= Placement.Scale[A];
+      V = VectorAdd(VectorRotate(V, Placement.Rotation), Placement.Position);
+      P.SetPosition(VectorTransform(V, Back));
+    }
+  }
+  CreatePreviewFF();
+}
+
+void TForm1::CreateScriptPrimitiveClick() {
+  if (!PrimitivePage || !DWSPrim || !MsEd1) return;
+  TScriptCreateRequest R;
+  R.ScriptName = PrimitivePage->ScriptName();
+  PrimitivePage->GetPrimitivePositionAndScale(R.Placement.Position, R.Placement.Scale, false);
+  R.Placement.Rotation = PrimitivePage->RotationMatrix();
+  R.NewFaceGroup = PrimitivePage->CrNewFG1->isChecked();
+  R.SelectPoints = PrimitivePage->SelPrimPnt1->isChecked();
+  R.SelectTriangles = PrimitivePage->SelAddTri1->isChecked();
+  R.FaceGroupName = PrimitivePage->DefaultFaceGroupName();
+  ClearPreviewData();
+  PrimitivePage->Panel().ReadScriptControls(DWSPrim->Controls);
+  std::string Msg;
+  bool Failed = false;
+  Runner->Run([&] {
+    if (CreateScriptPrimitive(R, *MsEd1, *DWSPrim, Msg)) return;
+    // A guard refused when the script left no message.
+    Failed = !Msg.empty();
+  });
+  if (Failed) PrimitivePage->ShowScriptMessage(Msg);
+  PrimitivePage->RestartPreviewTimer();
+}
