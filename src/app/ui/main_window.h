@@ -1314,6 +1314,7 @@ class TForm1 : public QMainWindow, public TEditorHost, public TTxImageHost {
   void StartAviRecord();
   void StopAviRecord();
   void CancelAviRecord();
+  void EndAviRecord(bool Keep);
   // Adds a frame when one is due by the frame clock's NewTime.
   void AviMainUpdate(double NewTime, bool& Changed);
   // Saves the window's placement and folder and frees it, with the video file.

@@ -111,27 +111,27 @@ void TForm1::StartAviRecord() {
 }
 
 void TForm1::StopAviRecord() {
-  if (RecorderForm1 == nullptr) return;
-  TRecorderForm1& R = *RecorderForm1;
-  R.State.Recording = false;
-  R.State.Paused = false;
-  R.BitBtn1->setText(QStringLiteral("Record"));
-  R.SetRecordingState(false);
-  if (AVIRecorder1) {
-    AVIRecorder1->Close();
-    R.ShowStatus(QStringLiteral("File '") + QFileInfo(AviFileName).fileName() +
-                 QStringLiteral("' saved."));
-  }
+  EndAviRecord(true);
 }
 
 void TForm1::CancelAviRecord() {
+  EndAviRecord(false);
+}
+
+// Stop keeps the file, Cancel drops it.
+void TForm1::EndAviRecord(bool Keep) {
   if (RecorderForm1 == nullptr) return;
   TRecorderForm1& R = *RecorderForm1;
   R.State.Recording = false;
   R.State.Paused = false;
   R.BitBtn1->setText(QStringLiteral("Record"));
   R.SetRecordingState(false);
-  if (AVIRecorder1) {
+  if (!AVIRecorder1) return;
+  if (Keep) {
+    AVIRecorder1->Close();
+    R.ShowStatus(QStringLiteral("File '") + QFileInfo(AviFileName).fileName() +
+                 QStringLiteral("' saved."));
+  } else {
     AVIRecorder1->Abort();
     R.ShowStatus(QStringLiteral("File not saved."));
   }
