@@ -37,10 +37,6 @@ void TForm1::BuildRecorderMenus() {
     Recorder1->setVisible(true);
     Recorder1Click();
   });
-  if (Scene3D && Scene3D->OctreeRenderer)
-    Scene3D->OctreeRenderer->OnRender = [this](TGLDirectOpenGL&, TGLRenderContextInfo&) {
-      OctreeRendererRender();
-    };
 }
 
 void TForm1::Recorder1Click() {
@@ -163,8 +159,12 @@ void TForm1::FormDestroyRecorder() {
 }
 
 void TForm1::ShowOctreeRenderer() {
-  if (Scene3D && Scene3D->OctreeRenderer) Scene3D->OctreeRenderer->Visible = true;
-  if (Scene3D) Scene3D->Viewer->update();
+  if (!Scene3D || !Scene3D->OctreeRenderer) return;
+  TGLDirectOpenGL& R = *Scene3D->OctreeRenderer;
+  if (!R.OnRender)
+    R.OnRender = [this](TGLDirectOpenGL&, TGLRenderContextInfo&) { OctreeRendererRender(); };
+  R.Visible = true;
+  Scene3D->Viewer->update();
   Loop.RenewActivity();
 }
 

@@ -102,6 +102,8 @@ int CountPixels(const QImage& Image, QRgb Color) {
 }
 
 TEST_F(RecorderWindowTest, TypedWordsShowAndHideThePickingTree) {
+  Form->Loop.Collect(TChange::RebuildAll);
+  Form->Loop.Timer1Timer();
   TGLSceneViewer& V = *Form->Scene3D->Viewer;
   const QRgb RootRed = qRgb(204, 0, 0);
   const int Before = CountPixels(V.Snapshot(), RootRed);
