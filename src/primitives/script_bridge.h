@@ -32,6 +32,14 @@ class TScriptMessageMemo {
   virtual void SetText(const std::string& Text) = 0;
 };
 
+// The live values of the controls the primitive page made for a script's entries.
+class TScriptControlValues {
+ public:
+  virtual ~TScriptControlValues() = default;
+  // The value of Control's live control, as "getpcontrol" answers it.
+  virtual std::string ControlText(const TPrimMenuIt& Control) const = 0;
+};
+
 // The script editor window, as the bridge sees it (null until the main window's first show).
 class TScriptEditorLink {
  public:
@@ -102,9 +110,9 @@ class TDWSPrim : public TScriptNatives, public TScriptIncludes {
   bool PrimIgnorePosition = false;
   bool PrimIgnoreScale = false;
   bool PrimIgnoreRotation = false;
-  // The live value of a control the panel made for an entry of Controls, as "getpcontrol"
-  // answers it; unset, an entry answers with its stored value.
-  std::function<std::string(const TPrimMenuIt&)> ControlValueText;
+  // The live values of the controls the panel made for the entries of Controls; null, an entry
+  // answers with its stored value.
+  const TScriptControlValues* ControlValues = nullptr;
   // Counts what scripts add to the scratch mesh (and its clearing), so that the check of the
   // triangles' point indices runs once after the last addition.
   uint64_t ScratchAdditions = 0;

@@ -223,7 +223,7 @@ std::string AddControl(TDWSPrim& B, TArgs& A) {
 std::string GetControl(const TDWSPrim& B, const std::string& Name) {
   for (const TPrimMenuIt& c : B.Controls) {
     if (c.Name != Name) continue;
-    if (c.Control && B.ControlValueText) return B.ControlValueText(c);
+    if (c.Control && B.ControlValues) return B.ControlValues->ControlText(c);
     return FormatGeneralNumber(c.Value);
   }
   return "0";

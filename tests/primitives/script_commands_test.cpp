@@ -122,8 +122,12 @@ TEST_F(ScriptCommandsTest, ControlsKeepKindValueAndBoundsAsDeclared) {
   EXPECT_EQ(VXM({"getpcontrol", "n1"}), "4");
   // A live control answers through the panel.
   Bridge.Controls[6].Control = reinterpret_cast<QObject*>(&Memo);
-  Bridge.ControlValueText = [](const TPrimMenuIt&) { return std::string("2.25"); };
+  struct TLiveValues : TScriptControlValues {
+    std::string ControlText(const TPrimMenuIt&) const override { return "2.25"; }
+  } Live;
+  Bridge.ControlValues = &Live;
   EXPECT_EQ(VXM({"getpcontrol", "n6"}), "2.25");
+  Bridge.ControlValues = nullptr;
 }
 
 TEST_F(ScriptCommandsTest, MessagesFlagsAndPreviewScale) {

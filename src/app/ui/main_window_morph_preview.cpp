@@ -92,7 +92,7 @@ void TForm1::LockForMorphPreview(bool ForScenario) {
     for (QWidget* Page : {TabSheet22, TabSheet23})
       PageControl7->setTabVisible(PageControl7->indexOf(Page), !On);
     SetVisible(GLLines1, !On);
-    if (MorphPreview->OnScenarioLockChanged) MorphPreview->OnScenarioLockChanged(On);
+    emit MorphPreview->ScenarioLockChanged(On);
     if (On) {
       for (TGLBaseSceneObject* O : std::initializer_list<TGLBaseSceneObject*>{
                Morph_->Points, Morph_->Box, Morph_->Sphere, Morph_->Gizmo})

@@ -14,11 +14,12 @@
 void TForm1::InstallScenarioStage() {
   if (!MorphPreview) return;
   TScenarioWiring& W = *Scenario_;
-  MorphPreview->OnActorEndFrame = [&W](int32_t Actor) { W.ActorScenarioEndFrameRiched(Actor); };
-  MorphPreview->OnScenarioLockChanged = [this, &W](bool Locked) {
+  connect(MorphPreview.get(), &TMorphPreview::ActorEndFrame, this,
+          [&W](int32_t Actor) { W.ActorScenarioEndFrameRiched(Actor); });
+  connect(MorphPreview.get(), &TMorphPreview::ScenarioLockChanged, this, [this, &W](bool Locked) {
     if (!Locked) W.EventsOn = false;
     ScenarioPage->SetPlaying(Locked);
-  };
+  });
   connect(ScenarioPage->CheckBox25, &QCheckBox::toggled, this,
           [this](bool On) { MorphPreview->MoveCamera = On; });
   MorphPreview->MoveCamera = ScenarioPage->CheckBox25->isChecked();

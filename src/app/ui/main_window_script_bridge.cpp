@@ -58,10 +58,6 @@ void TForm1::CreateScriptBridge() {
   DWSPrim->ScriptsFolder =
       PrepareScriptsFolder(UserDataFolder().toStdString(), PrimitiveScriptsFolder().toStdString());
   DWSPrim->ScratchMesh = &PrimScratchMesh;
-  // Scripts read the live values of the controls the primitive page made for them.
-  DWSPrim->ControlValueText = [this](const TPrimMenuIt& Control) {
-    return PrimitivePage ? PrimitivePage->Panel().ScriptControlText(Control) : std::string("0");
-  };
   DWSPrim->ClearScratchMesh();
 }
 

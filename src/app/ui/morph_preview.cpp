@@ -87,7 +87,7 @@ bool TMorphPreview::Create(TMeshAs& Meshes, TMorphCols& Cols, TGLMaterialLibrary
   if (ForScenario) {
     for (int32_t i = 0; i < Count; ++i)
       Objects[static_cast<size_t>(i)]->OnEndFrameReached = [this, i](TGLActor&) {
-        if (OnActorEndFrame) OnActorEndFrame(i);
+        emit ActorEndFrame(i);
       };
   }
   // No actor leads the camera until a scene names one.

@@ -5,6 +5,7 @@
 // on its parent's bone every frame. The morph page's Play and Stop all and the scenario playback
 // start, steer and free them through this class; the main window locks itself around them.
 
+#include <QObject>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -40,7 +41,8 @@ class TMorphSceneCamera : public TMorphCamera {
   TGLCamera& FCamera;
 };
 
-class TMorphPreview {
+class TMorphPreview : public QObject {
+  Q_OBJECT
  public:
   // The actors hang under Root (absent without viewports: then the actors live here, unseen).
   explicit TMorphPreview(TGLBaseSceneObject* Root);
@@ -72,13 +74,6 @@ class TMorphPreview {
   // The engine actor of slot Actor; null outside the actors.
   TMorphPreviewActor* ActorObject(int32_t Actor) const;
 
-  // While a scenario plays: called when actor Actor's animation reaches its end frame, from
-  // within the frame step. It may switch animations and modes, and ask for the actors to be
-  // freed (RequestFree), never free them itself.
-  std::function<void(int32_t Actor)> OnActorEndFrame;
-  // While a scenario's actors exist the scenario page's lists, tool bars and options are
-  // locked (true), and unlocked when they are freed (false).
-  std::function<void(bool Locked)> OnScenarioLockChanged;
   // The actors the camera follows (position) and looks at (its target); -1 for none.
   int32_t PositionActor = -1;
   int32_t FocusActor = -1;
@@ -96,6 +91,15 @@ class TMorphPreview {
   // bones (Cols: the collections they were made from); the camera (when given) follows. True
   // when something moved.
   bool Step(const TMorphCols& Cols, double DeltaTime, TMorphCamera* Camera);
+
+ signals:
+  // While a scenario plays: actor Actor's animation reached its end frame, sent from within the
+  // frame step. A receiver may switch animations and modes, and ask for the actors to be freed
+  // (RequestFree), never free them itself.
+  void ActorEndFrame(int32_t Actor);
+  // While a scenario's actors exist the scenario page's lists, tool bars and options are
+  // locked (true), and unlocked when they are freed (false).
+  void ScenarioLockChanged(bool Locked);
 
  private:
   TGLBaseSceneObject* FRoot;

@@ -102,6 +102,18 @@ class TPageMessageMemo final : public TScriptMessageMemo {
   QPlainTextEdit* FMemo;
 };
 
+// Scripts read the live values of the controls the page's panel made for them.
+class TPanelControlValues final : public TScriptControlValues {
+ public:
+  explicit TPanelControlValues(TPrimitivePanel& Panel) : FPanel(Panel) {}
+  std::string ControlText(const TPrimMenuIt& Control) const override {
+    return FPanel.ScriptControlText(Control);
+  }
+
+ private:
+  TPrimitivePanel& FPanel;
+};
+
 }  // namespace
 
 TPrimitivePage::TPrimitivePage(QWidget* Parent) : QWidget(Parent), FPanel(nullptr) {
@@ -249,11 +261,15 @@ TPrimitivePage::TPrimitivePage(QWidget* Parent) : QWidget(Parent), FPanel(nullpt
 
 TPrimitivePage::~TPrimitivePage() {
   if (FBridge && FBridge->MessageMemo == FMemoLink.get()) FBridge->MessageMemo = nullptr;
+  if (FBridge && FBridge->ControlValues == FControlValues.get()) FBridge->ControlValues = nullptr;
 }
 
 void TPrimitivePage::AttachScriptBridge(TDWSPrim* Bridge) {
   FBridge = Bridge;
-  if (FBridge) FBridge->MessageMemo = FMemoLink.get();
+  if (!FBridge) return;
+  FBridge->MessageMemo = FMemoLink.get();
+  if (!FControlValues) FControlValues = std::make_unique<TPanelControlValues>(*FPanel);
+  FBridge->ControlValues = FControlValues.get();
 }
 
 bool TPrimitivePage::ScriptSelected() const {

@@ -27,6 +27,7 @@ class QToolButton;
 class TAFVEdit;
 class TDWSPrim;
 class TPrimEditorsWidget;
+class TScriptControlValues;
 class TScriptMessageMemo;
 class TRotateFrame1;
 
@@ -161,6 +162,7 @@ class TPrimitivePage : public QWidget {
   std::unique_ptr<TPrimitivePanel> FPanel;
   TDWSPrim* FBridge = nullptr;
   std::unique_ptr<TScriptMessageMemo> FMemoLink;
+  std::unique_ptr<TScriptControlValues> FControlValues;
   std::string FDefaultFaceGroupName = "Group";
   QColor FLODColor;
 };
