@@ -33,6 +33,26 @@ void DecomposePlacement(const TMatrix& m, TAffineVector& scale, TQuaternion& q) 
     scale[j] = len;
     for (int c = 0; c < 3; ++c) rows[j][c] = len != 0 ? row[c] / len : 0.0f;
   }
+  // A damaged placement (a row of length 0, or rows that are no rotation) would give a quaternion
+  // that is no rotation, and every save would store another one: the rows are made a right-handed
+  // orthonormal frame, a mirror kept as a negative last scale.
+  auto row = [&rows](int j) { return TAffineVector{rows[j][0], rows[j][1], rows[j][2]}; };
+  auto setRow = [&rows](int j, const TAffineVector& v) {
+    for (int c = 0; c < 3; ++c) rows[j][c] = v[c];
+  };
+  const TAffineVector x = row(0), y = row(1), z = row(2);
+  const TAffineVector cross = VectorCrossProduct(x, y);
+  const bool frame = VectorLength(cross) > 0.999f && VectorLength(cross) < 1.001f &&
+                     std::fabs(VectorDotProduct(x, y)) < 1e-3f &&
+                     std::fabs(std::fabs(VectorDotProduct(cross, z)) - 1) < 1e-3f;
+  if (!frame) {
+    setRow(0, {1, 0, 0});
+    setRow(1, {0, 1, 0});
+    setRow(2, {0, 0, 1});
+  } else if (VectorDotProduct(cross, z) < 0) {
+    setRow(2, {-z[0], -z[1], -z[2]});
+    scale[2] = -scale[2];
+  }
   // The trace form alone loses the axis of turns near 180 degrees (trace near -1); the
   // engine's conversion switches to the largest diagonal there.
   q = QuaternionFromMatrix(rows);

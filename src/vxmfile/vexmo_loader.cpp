@@ -227,14 +227,17 @@ void WriteVexmoMesh(TBinaryWriter& w, const TVXMMesh& mesh, bool skeletonWritten
     const size_t corners = g.Trigs.size() * 3;
     fg->VertexIndices.Data.reserve(corners);
     if (!mesh.Normals.empty()) fg->NormalIndices.Data.reserve(corners);
+    // The record is packed: its fields are copied out, never bound by reference.
     for (const TVXMTrig& t : g.Trigs) {
       for (int c = 0; c < 3; ++c) {
-        fg->VertexIndices.Data.push_back(t.P[c]);
-        if (!mesh.Normals.empty()) fg->NormalIndices.Data.push_back(t.N[c]);
-        if (layers >= 1 && !mesh.Textures[0].empty()) fg->TexCoordIndices.Data.push_back(t.T1[c]);
-        if (layers >= 2 && !mesh.Textures[1].empty()) fg->LightMapIndices.Data.push_back(t.T2[c]);
+        fg->VertexIndices.Data.push_back(int32_t{t.P[c]});
+        if (!mesh.Normals.empty()) fg->NormalIndices.Data.push_back(int32_t{t.N[c]});
+        if (layers >= 1 && !mesh.Textures[0].empty())
+          fg->TexCoordIndices.Data.push_back(int32_t{t.T1[c]});
+        if (layers >= 2 && !mesh.Textures[1].empty())
+          fg->LightMapIndices.Data.push_back(int32_t{t.T2[c]});
       }
-      bits.push_back(t.SmoothGroups);
+      bits.push_back(uint32_t{t.SmoothGroups});
     }
   }
   // The mesh chunk checks every index against its pool and fails the write otherwise.

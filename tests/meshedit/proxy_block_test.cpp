@@ -198,6 +198,29 @@ TEST(ProxyBlock, RoundTrip) {
   }
 }
 
+// A placement that is no rotation and scale (a row of length 0, sheared rows) is stored so that
+// reading and saving again keeps the bytes; a mirrored one comes back as it was.
+TEST(ProxyBlock, DamagedAndMirroredPlacementsSettleOnTheFirstSave) {
+  TProxyList damaged = SampleList();
+  damaged.Items[0].Matrix = {{{0, 0, 0, 0}, {0.5f, 0.5f, 0, 0}, {0.7f, 0, 0.7f, 0}, {1, 2, 3, 1}}};
+  TProxyList mirrored = SampleList();
+  mirrored.Items[0].Matrix = {{{0, 1, 0, 0}, {1, 0, 0, 0}, {0, 0, 2, 0}, {1, 2, 3, 1}}};
+  {
+    const std::vector<uint8_t> first = Write(damaged, ProxyBlockLayoutPXI2);
+    TBinaryReader r(first);
+    TProxyList back;
+    ASSERT_TRUE(ReadProxyBlock(r, back, ProxyBlockLayoutPXI2));
+    EXPECT_EQ(Write(back, ProxyBlockLayoutPXI2), first);
+  }
+  const std::vector<uint8_t> bytes = Write(mirrored, ProxyBlockLayoutPXI2);
+  TBinaryReader r(bytes);
+  TProxyList back;
+  ASSERT_TRUE(ReadProxyBlock(r, back, ProxyBlockLayoutPXI2));
+  for (int j = 0; j < 4; ++j)
+    for (int c = 0; c < 4; ++c)
+      EXPECT_NEAR(back.Items[0].Matrix[j][c], mirrored.Items[0].Matrix[j][c], 1e-5f) << j << c;
+}
+
 // What a newer writer may append (longer nodes, bytes after an item) is skipped; an item
 // that ends before its mirror byte reads with mirror 0; parent indices outside give roots.
 TEST(ProxyBlock, ReadsLongerAndShorterRecords) {
