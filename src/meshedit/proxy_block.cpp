@@ -30,8 +30,10 @@ void DecomposePlacement(const TMatrix& m, TAffineVector& scale, TQuaternion& q) 
   for (int j = 0; j < 3; ++j) {
     const TAffineVector row{m[j][0], m[j][1], m[j][2]};
     const float len = VectorLength(row);
-    scale[j] = len;
-    for (int c = 0; c < 3; ++c) rows[j][c] = len != 0 ? row[c] / len : 0.0f;
+    // A row too long for a float (or not a number) is damaged: scale 1, no direction.
+    const bool finite = std::isfinite(len);
+    scale[j] = finite ? len : 1;
+    for (int c = 0; c < 3; ++c) rows[j][c] = finite && len != 0 ? row[c] / len : 0.0f;
   }
   // A damaged placement (a row of length 0, or rows that are no rotation) would give a quaternion
   // that is no rotation, and every save would store another one: the rows are made a right-handed
@@ -89,11 +91,20 @@ void WritePlacement(TBinaryWriter& w, const TMatrix& m) {
 }
 
 TMatrix ReadPlacement(TBinaryReader& r) {
-  const TAffineVector pos = ReadVector3(r);
+  TAffineVector pos = ReadVector3(r);
   TQuaternion q;
   q.ImagPart = ReadVector3(r);
   q.RealPart = r.ReadSingle();
-  const TAffineVector scale = ReadVector3(r);
+  TAffineVector scale = ReadVector3(r);
+  // A damaged value (not a number, an infinity) places nothing anywhere: it reads as the
+  // neutral one.
+  for (int j = 0; j < 3; ++j) {
+    if (!std::isfinite(pos[j])) pos[j] = 0;
+    if (!std::isfinite(scale[j])) scale[j] = 1;
+  }
+  if (!std::isfinite(q.RealPart) || !std::isfinite(q.ImagPart[0]) ||
+      !std::isfinite(q.ImagPart[1]) || !std::isfinite(q.ImagPart[2]))
+    q = IdentityQuaternion;
   return ComposePlacement(pos, q, scale);
 }
 

@@ -196,8 +196,15 @@ void WriteVexmoMesh(TBinaryWriter& w, const TVXMMesh& mesh, bool skeletonWritten
       if (most > static_cast<size_t>(MaxMeshBonesPerVertex)) {
         throw EStreamError("MSL1. Too many bone weights per point in mesh " + mesh.Name);
       }
-      // Without a skeleton written the IDs are kept as they are: the width follows the highest.
-      if (!skeletonWritten) boneCountPlus1 = highest + 2;
+      // Without a skeleton written the IDs are kept as they are, in the narrow records a reader
+      // takes without a skeleton (7 bits): higher IDs would make a file no reader can read.
+      if (!skeletonWritten) {
+        if (highest > 126) {
+          throw EStreamError("MSL1. Bone ID " + std::to_string(highest) + " in mesh " + mesh.Name +
+                             " needs a skeleton");
+        }
+        boneCountPlus1 = highest + 2;
+      }
       skin->SetBonesPerVertex(static_cast<int32_t>(most));
       skin->SetVerticeBoneWeightCount(nV);
       const size_t n = std::min(mesh.BoneWeights.size(), mesh.Points.size());

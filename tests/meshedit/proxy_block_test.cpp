@@ -198,15 +198,18 @@ TEST(ProxyBlock, RoundTrip) {
   }
 }
 
-// A placement that is no rotation and scale (a row of length 0, sheared rows) is stored so that
+// A placement that is no rotation and scale (a row of length 0, sheared rows, a row too long for
+// a float) is stored so that
 // reading and saving again keeps the bytes; a mirrored one comes back as it was.
 TEST(ProxyBlock, DamagedAndMirroredPlacementsSettleOnTheFirstSave) {
   TProxyList damaged = SampleList();
   damaged.Items[0].Matrix = {{{0, 0, 0, 0}, {0.5f, 0.5f, 0, 0}, {0.7f, 0, 0.7f, 0}, {1, 2, 3, 1}}};
   TProxyList mirrored = SampleList();
   mirrored.Items[0].Matrix = {{{0, 1, 0, 0}, {1, 0, 0, 0}, {0, 0, 2, 0}, {1, 2, 3, 1}}};
-  {
-    const std::vector<uint8_t> first = Write(damaged, ProxyBlockLayoutPXI2);
+  TProxyList huge = SampleList();
+  huge.Items[0].Matrix = {{{3e38f, 3e38f, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}, {0, 0, 0, 1}}};
+  for (const TProxyList* list : {&damaged, &huge}) {
+    const std::vector<uint8_t> first = Write(*list, ProxyBlockLayoutPXI2);
     TBinaryReader r(first);
     TProxyList back;
     ASSERT_TRUE(ReadProxyBlock(r, back, ProxyBlockLayoutPXI2));

@@ -426,6 +426,18 @@ TEST(VexmoLoader, WriterKeepsSkeletonsWeightsAndIndicesIntact) {
   bad.Meshs[0].FaceGroups[0].Trigs[0].P[1] = 300;
   TBinaryWriter writer;
   EXPECT_FALSE(WriteVexmoData(writer, bad));
+
+  // Without a skeleton a reader takes bone IDs of 7 bits: 126 is written, 127 fails the write
+  // instead of making a file no reader reads.
+  for (const auto& [id, written] : {std::pair{126, true}, std::pair{127, false}}) {
+    TVexmoData high = bare;
+    high.Meshs[0].BoneWeights = {{{id, 1}}, {{0, 1}}, {{0, 1}}};
+    TBinaryWriter out;
+    ASSERT_EQ(WriteVexmoData(out, high), written) << id;
+    if (written) {
+      EXPECT_EQ(Read(out.Data()).Meshs[0].BoneWeights[0][0].BoneID, id);
+    }
+  }
 }
 
 TEST(VexmoLoader, CutFilesAreRefusedAtEveryLength) {
