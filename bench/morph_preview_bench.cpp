@@ -123,4 +123,33 @@ void BM_UpdateMorphActorTags(benchmark::State& state) {
 }
 BENCHMARK(BM_UpdateMorphActorTags)->Arg(25)->Arg(50)->Arg(100)->Unit(benchmark::kMicrosecond);
 
+// The same count of hanging actors, each on a parent of its own at its own moment: no chain is
+// shared, every bone of every chain is blended.
+void BM_UpdateMorphActorTagsOwnParents(benchmark::State& state) {
+  const auto count = static_cast<int32_t>(state.range(0));
+  const TMorphCols cols = BodyCols(4, 10);
+  std::vector<TGLActor> parents(static_cast<size_t>(count));
+  std::vector<TNode> nodes(2 * static_cast<size_t>(count));
+  TMorphActorAs actors;
+  for (int32_t i = 0; i < count; ++i) {
+    TGLActor& parent = parents[static_cast<size_t>(i)];
+    BuildMorphActor({}, cols, 0, 100, maLoop, parent);
+    parent.SwitchToAnimation(0);
+    parent.SetCurrentFrame(1);
+    parent.SetCurrentFrameDelta(static_cast<float>(i) / static_cast<float>(count));
+    actors.push_back({&parent, &nodes[static_cast<size_t>(2 * i)], 0, -1, -1, 0, 0});
+  }
+  for (int32_t i = 0; i < count; ++i)
+    actors.push_back({&parents[static_cast<size_t>(i)], &nodes[static_cast<size_t>(2 * i + 1)], 0,
+                      i, i, 0, 9});
+  for (auto _ : state)
+    benchmark::DoNotOptimize(UpdateMorphActorTags(cols, actors, nullptr, -1, -1));
+  state.SetItemsProcessed(state.iterations() * count);
+}
+BENCHMARK(BM_UpdateMorphActorTagsOwnParents)
+    ->Arg(25)
+    ->Arg(50)
+    ->Arg(100)
+    ->Unit(benchmark::kMicrosecond);
+
 }  // namespace

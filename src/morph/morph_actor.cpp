@@ -1,6 +1,8 @@
 #include "morph/morph_actor.h"
 
 #include <algorithm>
+#include <cmath>
+#include <cstddef>
 #include <string>
 
 #include "common/core_routines.h"
@@ -33,17 +35,51 @@ int32_t TargetsOf(const TMorphAnim& A) {
   return std::max(A.FramesCount, 1);
 }
 
-// Every triangle's plane normal stored at its corners' vertices (the last triangle at a vertex
-// wins). Corners: the vertex indices of all face groups, three per triangle, all within the
-// positions (FillActorMeshObject leaves out the others).
-void TriangleNormals(const std::vector<int32_t>& Corners, const TAffineVectorList& Positions,
-                     TAffineVectorList& Normals) {
+// The triangles whose plane normal some vertex keeps, in triangle order: a vertex keeps the
+// normal of the last triangle using it, so a triangle all of whose corners are used again later
+// need not be computed. Corners: the vertex indices of all face groups, three per triangle, all
+// below VertexCount (FillActorMeshObject leaves out the others).
+std::vector<int32_t> KeptNormalTriangles(const std::vector<int32_t>& Corners, size_t VertexCount) {
+  std::vector<int32_t> last(VertexCount, -1);
+  const auto triangles = Count(Corners.size() / 3);
+  for (int32_t t = 0; t < triangles; ++t)
+    for (int corner = 0; corner < 3; ++corner)
+      last[static_cast<size_t>(Corners[static_cast<size_t>(3 * t + corner)])] = t;
+  std::vector<int32_t> kept;
+  for (int32_t t = 0; t < triangles; ++t)
+    for (int corner = 0; corner < 3; ++corner)
+      if (last[static_cast<size_t>(Corners[static_cast<size_t>(3 * t + corner)])] == t) {
+        kept.push_back(t);
+        break;
+      }
+  return kept;
+}
+
+// Every kept triangle's unit plane normal (as CalcPlaneNormal gives it) stored at its corners'
+// vertices, later triangles over earlier ones; vertices of no triangle get (0, 0, 0). Written
+// out here because this runs for every point of every frame of the preview.
+void TriangleNormals(const std::vector<int32_t>& Corners, const std::vector<int32_t>& Kept,
+                     const TAffineVectorList& Positions, TAffineVectorList& Normals) {
   Normals.Data.assign(Positions.Data.size(), TAffineVector{0, 0, 0});
   const TAffineVector* p = Positions.Data.data();
   TAffineVector* out = Normals.Data.data();
-  for (size_t k = 0; k + 2 < Corners.size(); k += 3) {
-    const int32_t a = Corners[k], b = Corners[k + 1], c = Corners[k + 2];
-    out[a] = out[b] = out[c] = CalcPlaneNormal(p[a], p[b], p[c]);
+  const int32_t* corners = Corners.data();
+  for (const int32_t t : Kept) {
+    const int32_t* c = corners + 3 * static_cast<ptrdiff_t>(t);
+    const TAffineVector& a = p[c[0]];
+    const TAffineVector& b = p[c[1]];
+    const TAffineVector& d = p[c[2]];
+    const float ux = b[0] - a[0], uy = b[1] - a[1], uz = b[2] - a[2];
+    const float vx = d[0] - a[0], vy = d[1] - a[1], vz = d[2] - a[2];
+    TAffineVector n{uy * vz - uz * vy, uz * vx - ux * vz, ux * vy - uy * vx};
+    const float length = std::sqrt(n[0] * n[0] + n[1] * n[1] + n[2] * n[2]);
+    if (length > 0) {
+      const float inverse = 1.0f / length;
+      n[0] *= inverse;
+      n[1] *= inverse;
+      n[2] *= inverse;
+    }
+    out[c[0]] = out[c[1]] = out[c[2]] = n;
   }
 }
 
@@ -53,7 +89,8 @@ void AddMeshObject(TGLActor& Actor, const TMeshA& Mesh, const TMorphCol& Source,
   auto* object = Actor.MeshObjects.Add<TMorphableMeshObject>();
   FillActorMeshObject(Mesh, *object, Library);
   const std::vector<int32_t> corners = object->ExtractTriangleIndices().Data;
-  TriangleNormals(corners, object->Vertices, object->Normals);
+  const std::vector<int32_t> kept = KeptNormalTriangles(corners, object->Vertices.Data.size());
+  TriangleNormals(corners, kept, object->Vertices, object->Normals);
 
   // One target per frame of each animation of the collection, in order, so that the actor's
   // frame numbers match its animation ranges; a frame the mesh lacks (or a short one) shows the
@@ -67,7 +104,7 @@ void AddMeshObject(TGLActor& Actor, const TMeshA& Mesh, const TMorphCol& Source,
       v = object->Vertices.Data;
       if (frame != nullptr) std::copy(frame->begin(), frame->end(), v.begin());
     }
-    TriangleNormals(corners, target->Vertices, target->Normals);
+    TriangleNormals(corners, kept, target->Vertices, target->Normals);
   };
   for (size_t a = 0; a < Source.Anims.size(); ++a) {
     const TMAnim* anim = a < Mesh.MAnims.size() ? &Mesh.MAnims[a] : nullptr;
@@ -176,6 +213,114 @@ bool BuildMorphActor(const TMeshAs& Meshes, const TMorphCols& Cols, int32_t Col,
   return true;
 }
 
+namespace {
+
+// The bones of one collection blended between frame FrameA of animation A and FrameB of B.
+struct TBoneBlender {
+  const TMorphCol& Col;
+  const TMorphAnim& A;
+  const TMorphAnim& B;
+  int32_t FrameA;
+  int32_t FrameB;
+  float T;
+
+  // Bones that can have a blend: below this.
+  size_t Tracks() const { return std::min(A.Bones.size(), B.Bones.size()); }
+  // False when the bone or a frame is out of its track.
+  bool Blend(int32_t Bone, TMatrix& Out) const {
+    if (Bone < 0 || static_cast<size_t>(Bone) >= Tracks()) return false;
+    const TMorphBone& ta = A.Bones[static_cast<size_t>(Bone)];
+    const TMorphBone& tb = B.Bones[static_cast<size_t>(Bone)];
+    if (FrameA < 0 || FrameA >= Count(ta.size()) || FrameB < 0 || FrameB >= Count(tb.size()))
+      return false;
+    InterpolateMatrix(ta[static_cast<size_t>(FrameA)], tb[static_cast<size_t>(FrameB)], Out, T);
+    return true;
+  }
+  int32_t ParentOf(int32_t Bone) const {
+    return Bone < Count(Col.BonesNames.size()) ? Col.BonesNames[static_cast<size_t>(Bone)].ParentIndex
+                                               : -1;
+  }
+  // A parent cycle cannot run away: no chain is longer than the bone list.
+  int32_t ChainLimit() const {
+    return std::max({Col.BonesCount, Count(A.Bones.size()), Count(B.Bones.size())});
+  }
+};
+
+// M = the bone's blend composed with its ancestors' blends (the bone's own first); identity when
+// the bone has no blend; an ancestor without one ends the chain. BlendOf(bone, out) gives the
+// blends.
+template <class TBlendOf>
+void ComposeBoneChain(const TBoneBlender& Blender, int32_t Bone, TBlendOf&& BlendOf, TMatrix& M) {
+  M = IdentityHmgMatrix;
+  TMatrix local;
+  if (!BlendOf(Bone, local)) return;
+  M = local;
+  const int32_t limit = Blender.ChainLimit();
+  int32_t bone = Blender.ParentOf(Bone);
+  for (int32_t step = 0; bone >= 0 && step < limit; ++step) {
+    if (!BlendOf(bone, local)) break;
+    M = MatrixMultiply(M, local);
+    bone = Blender.ParentOf(bone);
+  }
+}
+
+// The bone blends of one collection at one moment, each computed at its first use, shared by
+// the actors of one tag update that hang on that collection at that moment (the bones of a
+// chain are blended once, not once per actor below them). Valid within one update only; its
+// arrays only grow, so steady playback allocates nothing.
+class TBlendMemo {
+ public:
+  // Starts a new update: nothing known.
+  void Reset() {
+    Col = -1;
+    NextGeneration();
+  }
+  // Makes the memo that of collection Col between the given frames.
+  void Use(int32_t ColIndex, const TBoneBlender& Blender, int32_t AnimA, int32_t AnimB) {
+    if (ColIndex == Col && AnimA == KeyAnimA && AnimB == KeyAnimB &&
+        Blender.FrameA == KeyFrameA && Blender.FrameB == KeyFrameB && Blender.T == KeyT)
+      return;
+    Col = ColIndex;
+    KeyAnimA = AnimA;
+    KeyAnimB = AnimB;
+    KeyFrameA = Blender.FrameA;
+    KeyFrameB = Blender.FrameB;
+    KeyT = Blender.T;
+    NextGeneration();
+    if (Stamp.size() < Blender.Tracks()) {
+      Stamp.resize(Blender.Tracks(), 0);
+      Valid.resize(Blender.Tracks());
+      Local.resize(Blender.Tracks());
+    }
+  }
+  bool BlendOf(const TBoneBlender& Blender, int32_t Bone, TMatrix& Out) {
+    if (Bone < 0 || static_cast<size_t>(Bone) >= Blender.Tracks()) return false;
+    const auto i = static_cast<size_t>(Bone);
+    if (Stamp[i] != Generation) {
+      Stamp[i] = Generation;
+      Valid[i] = Blender.Blend(Bone, Local[i]) ? 1 : 0;
+    }
+    if (Valid[i] != 0) Out = Local[i];
+    return Valid[i] != 0;
+  }
+
+ private:
+  void NextGeneration() {
+    if (++Generation == 0) {
+      std::fill(Stamp.begin(), Stamp.end(), 0u);
+      Generation = 1;
+    }
+  }
+  int32_t Col = -1, KeyAnimA = -1, KeyAnimB = -1, KeyFrameA = -1, KeyFrameB = -1;
+  float KeyT = 0;
+  uint32_t Generation = 0;
+  std::vector<uint32_t> Stamp;
+  std::vector<uint8_t> Valid;
+  std::vector<TMatrix> Local;
+};
+
+}  // namespace
+
 void BoneWorldMatrixAt(const TMorphCols& Cols, int32_t Bone, int32_t Col, int32_t AnimA,
                        int32_t FrameA, int32_t AnimB, int32_t FrameB, float T, TMatrix& M) {
   M = IdentityHmgMatrix;
@@ -184,32 +329,9 @@ void BoneWorldMatrixAt(const TMorphCols& Cols, int32_t Bone, int32_t Col, int32_
   const TMorphAnim* a = AnimOf(col, AnimA);
   const TMorphAnim* b = AnimOf(col, AnimB);
   if (a == nullptr || b == nullptr) return;
-  // The blend of one bone; false when the bone or a frame is out of its track.
-  const auto blend = [&](int32_t bone, TMatrix& out) {
-    if (bone < 0 || bone >= Count(a->Bones.size()) || bone >= Count(b->Bones.size())) return false;
-    const TMorphBone& ta = a->Bones[static_cast<size_t>(bone)];
-    const TMorphBone& tb = b->Bones[static_cast<size_t>(bone)];
-    if (FrameA < 0 || FrameA >= Count(ta.size()) || FrameB < 0 || FrameB >= Count(tb.size()))
-      return false;
-    InterpolateMatrix(ta[static_cast<size_t>(FrameA)], tb[static_cast<size_t>(FrameB)], out, T);
-    return true;
-  };
-  const auto parentOf = [&](int32_t bone) {
-    return bone < Count(col.BonesNames.size())
-               ? col.BonesNames[static_cast<size_t>(bone)].ParentIndex
-               : -1;
-  };
-  TMatrix local;
-  if (!blend(Bone, local)) return;
-  M = local;
-  // A parent cycle cannot run away: no chain is longer than the bone list.
-  const int32_t limit = std::max({col.BonesCount, Count(a->Bones.size()), Count(b->Bones.size())});
-  int32_t bone = parentOf(Bone);
-  for (int32_t step = 0; bone >= 0 && step < limit; ++step) {
-    if (!blend(bone, local)) break;
-    M = MatrixMultiply(M, local);
-    bone = parentOf(bone);
-  }
+  const TBoneBlender blender{col, *a, *b, FrameA, FrameB, T};
+  ComposeBoneChain(
+      blender, Bone, [&](int32_t bone, TMatrix& out) { return blender.Blend(bone, out); }, M);
 }
 
 bool UpdateMorphActorTags(const TMorphCols& Cols, const TMorphActorAs& Actors, TMorphCamera* Camera,
@@ -221,6 +343,8 @@ bool UpdateMorphActorTags(const TMorphCols& Cols, const TMorphActorAs& Actors, T
       if (frame >= a->StartFrame() && frame <= a->EndFrame()) return a.get();
     return nullptr;
   };
+  thread_local TBlendMemo memo;
+  memo.Reset();
   for (const TMorphActorA& rec : Actors) {
     if (rec.ParentActor < 0 || rec.TimingActor < 0) continue;
     if (rec.ParentActor >= count || rec.TimingActor >= count || rec.Node == nullptr) continue;
@@ -242,10 +366,19 @@ bool UpdateMorphActorTags(const TMorphCols& Cols, const TMorphActorAs& Actors, T
     const int32_t m = Actors[static_cast<size_t>(rec.ParentActor)].SourceCol;
     TMatrix M = IdentityHmgMatrix;
     const int32_t ia = a->Index(), ib = b->Index();
-    if (m >= 0 && m < Count(Cols.size()) && ia < Count(Cols[static_cast<size_t>(m)].Anims.size()) &&
-        ib < Count(Cols[static_cast<size_t>(m)].Anims.size()))
-      BoneWorldMatrixAt(Cols, rec.ParentBone, m, ia, c - a->StartFrame(), ib, n - b->StartFrame(),
-                        t, M);
+    if (m >= 0 && m < Count(Cols.size())) {
+      const TMorphCol& col = Cols[static_cast<size_t>(m)];
+      const TMorphAnim* animA = AnimOf(col, ia);
+      const TMorphAnim* animB = AnimOf(col, ib);
+      if (animA != nullptr && animB != nullptr) {
+        const TBoneBlender blender{col, *animA, *animB, c - a->StartFrame(), n - b->StartFrame(),
+                                   t};
+        memo.Use(m, blender, ia, ib);
+        ComposeBoneChain(
+            blender, rec.ParentBone,
+            [&](int32_t bone, TMatrix& out) { return memo.BlendOf(blender, bone, out); }, M);
+      }
+    }
     rec.Node->SetLocalMatrix(M);
   }
   if (Camera == nullptr) return true;

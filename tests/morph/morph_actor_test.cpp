@@ -340,6 +340,37 @@ TEST(UpdateMorphActorTags, HangsChildrenOnTheParentBoneAtTheParentsMoment) {
   EXPECT_EQ(beeps.Count, 0);
 }
 
+TEST(UpdateMorphActorTags, ActorsSharingAParentMomentGetTheirOwnBonesAndSeeEditsOfTheNextFrame) {
+  TTagScene s;
+  s.Actors[0].SwitchToAnimation(0);
+  s.Actors[0].SetCurrentFrame(2);
+  s.Actors[0].SetCurrentFrameDelta(0.5f);
+  // Extra actors on Body's bones 0 and 1, with one on Head (no bone tracks) between them.
+  TGLActor extra[3];
+  TFakeNode extraNodes[3];
+  const int32_t bones[3] = {0, 0, 1};
+  const int32_t parents[3] = {0, 1, 0};
+  for (int i = 0; i < 3; ++i)
+    s.Records.push_back({&extra[i], &extraNodes[i], 1, parents[i], parents[i], 0, bones[i]});
+  const auto expected = [&](int32_t Bone) {
+    TMatrix m;
+    BoneWorldMatrixAt(s.Cols, Bone, 0, 0, 2, 0, 3, 0.5f, m);
+    return m;
+  };
+  for (int round = 0; round < 2; ++round) {
+    SCOPED_TRACE(round);
+    EXPECT_TRUE(UpdateMorphActorTags(s.Cols, s.Records, nullptr, -1, -1));
+    EXPECT_EQ(s.Nodes[1].Local, expected(1));
+    EXPECT_EQ(extraNodes[0].Local, expected(0));
+    EXPECT_EQ(extraNodes[1].Local, IdentityHmgMatrix);
+    EXPECT_EQ(extraNodes[2].Local, expected(1));
+    // The root moves between the two updates: both rounds agree with the model as it is.
+    s.Cols[0].Anims[0].Bones[0][2][3][2] += 4;
+    s.Cols[0].Anims[0].Bones[0][3][3][2] += 4;
+  }
+  EXPECT_NEAR(extraNodes[0].Local[3][2], 4, 1e-4f);
+}
+
 TEST(UpdateMorphActorTags, AFrameInNoAnimationBeepsAndSkipsTheRestOfTheFrame) {
   BeepCounter beeps;
   TTagScene s;
