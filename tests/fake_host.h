@@ -38,6 +38,8 @@ class TFakeHost : public TEditorHost {
   std::array<std::string, 4> Status;
   // Every text status panel 3 was given, in order.
   std::vector<std::string> StatusTexts;
+  // How many status texts were to be painted at once.
+  int PaintedAtOnce = 0;
   int Beeps = 0;
   bool Shift = false, Ctrl = false, Alt = false;
   std::deque<TAnswer> Answers;
@@ -75,6 +77,10 @@ class TFakeHost : public TEditorHost {
     if (Panel >= 0 && Panel < 4) Status[static_cast<size_t>(Panel)] = Text;
     if (Panel == 3) StatusTexts.push_back(Text);
   }
+  void StatusTextNow(int Panel, const std::string& Text) override {
+    ++PaintedAtOnce;
+    StatusText(Panel, Text);
+  }
   void Beep() override { ++Beeps; }
   bool ConfirmYesNo(const std::string& Text) override {
     Questions.push_back(Text);
@@ -105,8 +111,8 @@ class TFakeHost : public TEditorHost {
     Index = A.Index;
     return true;
   }
-  bool InputQuerySingle(const std::string& Caption, const std::string& Prompt, float& Value,
-                        float, float, int32_t) override {
+  bool InputQuerySingle(const std::string& Caption, const std::string& Prompt, float& Value, float,
+                        float, int32_t) override {
     TAnswer A;
     if (!Next(Caption, Prompt, "", 0, "", A)) return false;
     Value = A.Value;
@@ -129,14 +135,13 @@ class TFakeHost : public TEditorHost {
     return true;
   }
   bool InputQueryTwoCombos(const std::string& Caption, const std::string& Prompt,
-                           const std::string&, const std::string& Items1,
-                           const std::string& Items2, int32_t& Index1, int32_t& Index2) override {
+                           const std::string&, const std::string& Items1, const std::string& Items2,
+                           int32_t& Index1, int32_t& Index2) override {
     return TwoChoices(Caption, Prompt, Items1, Items2, 0, Index1, Index2);
   }
-  bool InputQueryTwoLists(const std::string& Caption, const std::string& Prompt,
-                          const std::string&, const std::string& Items1,
-                          const std::string& Items2, int32_t& Index1, int32_t& Index2,
-                          int32_t Rows) override {
+  bool InputQueryTwoLists(const std::string& Caption, const std::string& Prompt, const std::string&,
+                          const std::string& Items1, const std::string& Items2, int32_t& Index1,
+                          int32_t& Index2, int32_t Rows) override {
     return TwoChoices(Caption, Prompt, Items1, Items2, Rows, Index1, Index2);
   }
   bool InputQueryComboAndSingle(const std::string& Caption, const std::string& Label1,
@@ -185,8 +190,8 @@ class TFakeHost : public TEditorHost {
   // The three lists are recorded joined by lines of "|".
   bool InputQueryThreeCombos(const std::string& Caption, const std::string& Prompt,
                              const std::string&, const std::string&, const std::string& Items1,
-                             const std::string& Items2, const std::string& Items3,
-                             int32_t& Index1, int32_t& Index2, int32_t& Index3) override {
+                             const std::string& Items2, const std::string& Items3, int32_t& Index1,
+                             int32_t& Index2, int32_t& Index3) override {
     TAnswer A;
     if (!Next(Caption, Prompt, Items1 + "|\r\n" + Items2 + "|\r\n" + Items3, 0, "", A))
       return false;
@@ -263,9 +268,8 @@ class TFakeHost : public TEditorHost {
     Answers.pop_front();
     return A.Ok;
   }
-  bool TwoChoices(const std::string& Caption, const std::string& Prompt,
-                  const std::string& Items1, const std::string& Items2, int32_t Rows,
-                  int32_t& Index1, int32_t& Index2) {
+  bool TwoChoices(const std::string& Caption, const std::string& Prompt, const std::string& Items1,
+                  const std::string& Items2, int32_t Rows, int32_t& Index1, int32_t& Index2) {
     TAnswer A;
     if (!Next(Caption, Prompt, Items1 + "|\r\n" + Items2, Rows, "", A)) return false;
     Index1 = A.Index;

@@ -41,6 +41,8 @@ class TEditorHost {
   virtual bool ConfirmYesNo(const std::string& /*Text*/) { return true; }
   // Status bar panel 0..3.
   virtual void StatusText(int /*Panel*/, const std::string& /*Text*/) {}
+  // The same, painted at once: progress of a long run that does not return to the event loop.
+  virtual void StatusTextNow(int Panel, const std::string& Text) { StatusText(Panel, Text); }
   virtual void Beep() {}
   virtual void AddToLog(const std::string& /*Text*/) {}
 

@@ -280,7 +280,7 @@ TPrimCutResult CutFaceGroupWithPrimitive(TMeshA& Mesh, int32_t Face, const TMesh
   TInters R;
   for (size_t Start = 0;;) {
     Status += "\xCB\x9C";  // a pass mark
-    Host.StatusText(3, Status);
+    Host.StatusTextNow(3, Status);
     if (NowMs() - Watch > Settings.TimeOutMs) {
       if (Host.ConfirmYesNo("Time out. Terminate?")) break;
       Watch = NowMs();

@@ -791,5 +791,7 @@ std::string PrepareScriptsFolder(const std::string& UserDataFolder,
       }
     }
   }
-  return EnsureTrailingBackslash(target.string());
+  // The folder by its real path: the names the editor resolves are compared with it.
+  const fs::path real = fs::weakly_canonical(target, ec);
+  return EnsureTrailingBackslash(ec ? target.string() : real.string());
 }

@@ -137,9 +137,11 @@ TEST(PrimitiveCut, PiecesAreCutAgainByOtherBladesOnly) {
       }
       EXPECT_FALSE(Below && Above) << X;
     }
-  // One pass mark per pass: the cut, the re-cut, and the pass that found nothing more.
+  // One pass mark per pass: the cut, the re-cut, and the pass that found nothing more, each
+  // painted at once (the run does not return to the event loop).
   ASSERT_FALSE(Host.StatusTexts.empty());
   EXPECT_EQ(Host.StatusTexts.back(), "Please wait ! \xCB\x9C\xCB\x9C\xCB\x9C");
+  EXPECT_EQ(Host.PaintedAtOnce, 3);
 }
 
 TEST(PrimitiveCut, NewPointsTakeTexturesFramesAndTheNearestBone) {

@@ -397,6 +397,15 @@ TEST(ScriptsFolderTest, SeedsTheShippedScriptsWithoutOverwritingTheUsers) {
   std::getline(b, lb);
   EXPECT_EQ(la, "mine");
   EXPECT_EQ(lb, "shipped b");
+
+  // A user folder reached through a link gives the real folder, the one resolved names use.
+  fs::create_directory_symlink(user, dir.path().toStdString() + "/link");
+  TDWSPrim bridge(nullptr);
+  bridge.ScriptsFolder = PrepareScriptsFolder(dir.path().toStdString() + "/link", shipped);
+  EXPECT_EQ(bridge.ScriptsFolder, folder);
+  std::string full;
+  ASSERT_TRUE(bridge.ResolveScriptFile("a.pas", full));
+  EXPECT_EQ(full, bridge.ScriptsFolder + "a.pas");
 }
 
 }  // namespace

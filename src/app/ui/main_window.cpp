@@ -90,15 +90,11 @@ void PutContentsInScrollArea(QWidget* Page) {
 }
 
 // The commands of the typed words, by TTypedKeys::TWord; the others only beep.
-constexpr std::array<void (TForm1::*)(), 6> TypedWordCommands{&TForm1::ShowNormalsAsLine,
-                                                              &TForm1::HideNormalLines,
-                                                              &TForm1::ShowLightMapRays,
-                                                              &TForm1::HideLightMapRays,
-                                                              &TForm1::ShowOctreeRenderer,
-                                                              &TForm1::HideOctreeRenderer};
+constexpr std::array<void (TForm1::*)(), 6> TypedWordCommands{
+    &TForm1::ShowNormalsAsLine, &TForm1::HideNormalLines,    &TForm1::ShowLightMapRays,
+    &TForm1::HideLightMapRays,  &TForm1::ShowOctreeRenderer, &TForm1::HideOctreeRenderer};
 static_assert(TTypedKeys::twSnorm == 0 && TTypedKeys::twHnorm == 1 && TTypedKeys::twSlmray == 2 &&
-              TTypedKeys::twHlmray == 3 && TTypedKeys::twSoctr == 4 &&
-              TTypedKeys::twHoctr == 5);
+              TTypedKeys::twHlmray == 3 && TTypedKeys::twSoctr == 4 && TTypedKeys::twHoctr == 5);
 
 }  // namespace
 
@@ -218,6 +214,9 @@ void TForm1::BuildComponents() {
     Panel->setFrameShape(QFrame::Panel);
     Panel->setFrameShadow(QFrame::Sunken);
     if (Widths[I] > 0) Panel->setFixedWidth(Widths[I]);
+    // The last panel takes the rest of the bar; a long text in it is cut, it does not widen the
+    // window.
+    if (I == 3) Panel->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     StatusBar1->addWidget(Panel, I == 3 ? 1 : 0);
     StatusPanels_[I] = Panel;
   }
@@ -473,7 +472,7 @@ void TForm1::FormCreate() {
 
   for (int Step = 5; Step <= 16; ++Step) {
     if (Step == 5) CreateViewports();
-    if (Step == 12) CreateScriptBridge();  // the script bridge
+    if (Step == 12) CreateScriptBridge();      // the script bridge
     if (Step == 13) CreatePrimitivePresets();  // "primitives.bin"
     if (Step == 16) CreatePluginsMenu();       // "pluglist.ini"
     if (Step == 10) {
@@ -552,8 +551,8 @@ void TForm1::FormShow() {
   CreateLightSchemeWindow();
   WriteLog("FirstFormShow", 13);
   CreateScriptTypeLabel();
-  WriteLog("FirstFormShow", 14);
   CreateScriptEditor();
+  WriteLog("FirstFormShow", 14);
 
   Loop.Timer1.SetEnabled(true);
   Loop.FrameClock.SetEnabled(true);

@@ -209,6 +209,7 @@ class TForm1 : public QMainWindow, public TEditorHost, public TTxImageHost {
   void ShowError(const std::string& Text) override;
   bool ConfirmYesNo(const std::string& Text) override;
   void StatusText(int Panel, const std::string& Text) override;
+  void StatusTextNow(int Panel, const std::string& Text) override;
   void Beep() override;
   int32_t ActiveViewport() const override;
   bool CameraPositions(TAffineVector& Camera, TAffineVector& Target) override;
@@ -843,9 +844,9 @@ class TForm1 : public QMainWindow, public TEditorHost, public TTxImageHost {
 
  public:
   // ---- Options window (main_window_options.cpp) ----
-  QAction* Options2 = nullptr;                // Options > "Options ..."
+  QAction* Options2 = nullptr;  // Options > "Options ..."
   QAction* Colliderstransparency1 = nullptr;
-  TFormOptions1* FormOptions1 = nullptr;      // made at the first use, hidden and shown
+  TFormOptions1* FormOptions1 = nullptr;  // made at the first use, hidden and shown
   void BuildOptionsMenus();
   void Options2Click();
   void Colliderstransparency1Click();
@@ -1245,8 +1246,7 @@ class TForm1 : public QMainWindow, public TEditorHost, public TTxImageHost {
   std::shared_ptr<TColliderPreview> ColliderPreview;
   TColliderPage* ColliderPage = nullptr;
   QTabWidget* PageControl8 = nullptr;  // "skeleton" and "colliders" in the skeleton tab
-  bool PickCollider(const TPickedObject& Object, const TPickRay& Ray,
-                    TAffineVector& Hit) override;
+  bool PickCollider(const TPickedObject& Object, const TPickRay& Ray, TAffineVector& Hit) override;
   void SetCollidersVisible(bool Rebuild);
   void FocusCameraOnCollider(const TAffineVector& Point);
   // After an open: the lists, the bone names and, with colliders read, "Enabled".

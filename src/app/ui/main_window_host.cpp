@@ -74,6 +74,11 @@ void TForm1::StatusText(int Panel, const std::string& Text) {
   SetStatusText(Panel, FromModel(Text));
 }
 
+void TForm1::StatusTextNow(int Panel, const std::string& Text) {
+  SetStatusText(Panel, FromModel(Text));
+  if (Panel >= 0 && Panel < 4 && StatusPanels_[Panel]->isVisible()) StatusPanels_[Panel]->repaint();
+}
+
 void TForm1::Beep() {
   ::Beep();
 }

@@ -124,6 +124,7 @@ bool TForm1::CreateLOD(bool UpAxis) {
     THiddenObjects Hidden;
     Hidden.Hide(GLPoints01);
     Hidden.Hide(GLLines1);
+    Hidden.Hide(GLLinesTrigs);
     Hidden.Hide(Scene3D->GLXYZGrid1);
     Hidden.Hide(Scene3D->DCGrids);
     Hidden.Hide(Scene3D->DCPrimitive);

@@ -129,14 +129,14 @@ void TForm1::Button9Click() {
   const TMorphCols& Cols = Doc->MorphCols;
   const TMorphCol& C = Cols[static_cast<size_t>(D)];
   const int32_t Target = C.IsProxy ? IndexOfMorphCol(Cols, C.ProxyName) : -1;
-  TActorAnimationMode Mode = Actor->AnimationMode();
-  int32_t Interval = Actor->Interval;
+  TActorAnimationMode Mode;
+  int32_t Interval;
   if (Target >= 0 && C.SelAnim >= 0 &&
       C.SelAnim < static_cast<int32_t>(Cols[static_cast<size_t>(Target)].Anims.size())) {
     const TMorphAnim& A = Cols[static_cast<size_t>(Target)].Anims[static_cast<size_t>(C.SelAnim)];
     Interval = A.Interval;
     Mode = MorphModeOrLoop(A.Mode);
-  } else if (!C.IsProxy) {
+  } else {
     Mode = MorphModeOrLoop(MorphPage->ComboBox4->currentIndex());
     Interval = MorphPage->UpDown7->value();
   }
@@ -159,10 +159,12 @@ void TForm1::Button10Click() {
 void TForm1::ComboBox4Change(bool FromMode) {
   if (!MorphPreview || !MorphPreview->Active() || !Morph_) return;
   TMorphWiring& W = *Morph_;
+  // The tree's "Root" node comes first, so a node's position is not its collection's index:
+  // only the collection index is held against the actors.
   const int32_t Node = W.ColTree.Selected();
   const int32_t D = W.ColTree.Data(Node);
   const int32_t Count = static_cast<int32_t>(MorphPreview->Actors().size());
-  if (Node < 0 || Node >= Count || D < 0 || D >= Count) return;
+  if (Node < 0 || D < 0 || D >= Count) return;
   const int32_t Row = W.AnimList.ItemIndex();
   if (Row < 0 || Row >= W.AnimList.Count()) return;
   if (Doc->MorphCols[static_cast<size_t>(D)].IsProxy) return;

@@ -151,6 +151,8 @@ TPrimitivePage::TPrimitivePage(QWidget* Parent) : QWidget(Parent), FPanel(nullpt
   Memo1->setObjectName(QStringLiteral("Memo1"));
   Memo1->setReadOnly(true);
   Memo1->setLineWrapMode(QPlainTextEdit::NoWrap);
+  // A script's message and the line it names stay readable without scrolling the box.
+  Memo1->setMinimumHeight(Memo1->fontMetrics().lineSpacing() * 4 + 2 * Memo1->frameWidth() + 8);
   Memo1->setVisible(false);
   FMemoLink = std::make_unique<TPageMessageMemo>(Memo1);
 

@@ -174,6 +174,11 @@ TEST_F(MorphPreviewWindow, PlayLocksTheEditorAndStopAllBringsItBack) {
   EXPECT_EQ(Doc().MorphCols[0].Anims[0].Interval, 40);
   Page().ComboBox4->setCurrentIndex(1);
   EXPECT_EQ(Legs.AnimationMode(), aamPlayOnce);
+  // So it does for the last collection of the tree, whose node comes after "Root".
+  Select(Page().TreeView2, QStringLiteral("Head"));
+  Select(Page().ListBox3, QStringLiteral("Nod"));
+  Page().Edit8->setValue(55);
+  EXPECT_EQ(Head.Interval, 55);
 
   Page().Button10->click();
   EXPECT_FALSE(Preview().Active());

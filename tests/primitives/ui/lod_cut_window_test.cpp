@@ -5,6 +5,7 @@
 
 #include <QAction>
 #include <QCheckBox>
+#include <QColor>
 #include <QComboBox>
 #include <QGroupBox>
 #include <QLineEdit>
@@ -12,6 +13,7 @@
 #include <QTest>
 
 #include "../../main_window_fixture.h"
+#include "app/ui/viewport_objects.h"
 #include "common/ui/vector_edit_frame.h"
 #include "engine/material_library.h"
 #include "meshedit/display_copies.h"
@@ -59,6 +61,12 @@ TEST_F(LodCutWindow, ImpostorAddsItsPlanesAndPicture) {
   Page()->CrNewFG1->setChecked(false);
   Doc().FaceCur = 0;
   ASSERT_EQ(Mesh().Points.size(), 8u);
+  // Selected triangles drawn in pure green, thick: their edges must stay out of the pictures.
+  for (TTrigA& T : Mesh().FaceG[0].FgTrig) T.Selected = 1;
+  ASSERT_NE(Form->GLLinesTrigs, nullptr);
+  Form->GLLinesTrigs->LineColor = {0, 1, 0, 1};
+  Form->GLLinesTrigs->LineWidth = 5;
+  Form->UpdateTrianglesDraw();
   QTest::mouseClick(Page()->Button28, Qt::LeftButton);
   if (Form->LODViewer == nullptr) GTEST_SKIP() << "no off-screen GL";
   // Crossed planes without the up axis: 24 points, 8 triangles.
@@ -71,6 +79,13 @@ TEST_F(LodCutWindow, ImpostorAddsItsPlanesAndPicture) {
   // a snapshot wide.
   EXPECT_EQ(M->Texture.Image.size(), QSize(128, 64));
   EXPECT_TRUE(M->Texture.Enabled());
+  int Green = 0;
+  for (int y = 0; y < M->Texture.Image.height(); ++y)
+    for (int x = 0; x < M->Texture.Image.width(); ++x) {
+      const QColor C = M->Texture.Image.pixelColor(x, y);
+      Green += C.green() > 200 && C.red() < 80 && C.blue() < 80 ? 1 : 0;
+    }
+  EXPECT_EQ(Green, 0);
   ASSERT_EQ(Doc().Undo.UndoItems().size(), 1u);
   EXPECT_EQ(Doc().Undo.UndoItems().back().Caption, "Create LOD");
   EXPECT_EQ(Form->StatusText(3), "Added points: 24  Added trianlges 8");
@@ -138,10 +153,15 @@ TEST_F(LodCutWindow, CutOutKeepsWhatLiesInsideTheBox) {
   Page()->AFVEdit1->SetVector({1, 0, 0}, true);
   Page()->ComboBox2->setCurrentIndex(1);
   const size_t Before = Mesh().FaceG[0].FgTrig.size();
+  const int Width = Form->width();
   QTest::mouseClick(Page()->Button7, Qt::LeftButton);
   EXPECT_TRUE(Form->StatusText(3).startsWith("Added points: "))
       << Form->StatusText(3).toStdString();
   EXPECT_EQ(Doc().Undo.UndoItems().size(), 1u);
+  // The pass marks and the report are cut by the status bar: the window keeps its width.
+  Form->SetStatusText(3, QString(400, QLatin1Char('x')));
+  QTest::qWait(50);
+  EXPECT_EQ(Form->width(), Width);
   double Area = 0;
   size_t Others = 0;
   for (const TTrigA& t : Mesh().FaceG[0].FgTrig) {
