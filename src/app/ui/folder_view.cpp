@@ -400,6 +400,7 @@ void TFolderView::FillList() {
   if (!Selected.isEmpty())
     for (int Row = 0; Row < FItems->rowCount(); ++Row)
       if (FItems->item(Row, 0)->text() == Selected) SelectRow(Row);
+  ShowRowCount();
 }
 
 void TFolderView::FillChildFolders() {
@@ -483,10 +484,14 @@ int32_t TFolderView::SelectedRecord() const {
 }
 
 void TFolderView::CurrentRowChanged() {
+  ShowRowCount();
+  FSelectionChanged = true;
+}
+
+void TFolderView::ShowRowCount() {
   const QModelIndex Current = ListView1->selectionModel()->currentIndex();
   SetStatus(0, QString::number(Current.isValid() ? Current.row() + 1 : 0) + QLatin1Char('/') +
                    QString::number(FItems->rowCount()));
-  FSelectionChanged = true;
 }
 
 TGLFreeFormInVis* TFolderView::PreviewCopy(const TFileB& Record) const {

@@ -14,6 +14,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
+#include <functional>
 
 #include "../../main_window_fixture.h"
 #include "app/file_dispatch.h"
@@ -144,6 +145,37 @@ TEST_F(FolderBrowser, CopiesAndSelectionFollowTheirFilesWhenAnUpdateRenumbersThe
   EXPECT_NE(CopyOf("c.obj"), nullptr);
   EXPECT_NE(CopyOf("c.obj"), CopyOf("b.obj"));
   ExpectTagsMatch();
+}
+
+TEST_F(FolderBrowser, RowCountFollowsEveryFolderChangeAndUpdate) {
+  QTemporaryDir Three, One;
+  for (const char* Name : {"x1.obj", "x2.obj", "x3.obj"})
+    ASSERT_TRUE(QFile(QDir(Three.path()).filePath(Name)).open(QIODevice::WriteOnly));
+  ASSERT_TRUE(QFile(QDir(One.path()).filePath("y1.obj")).open(QIODevice::WriteOnly));
+  TFolderView& V = Open();
+  struct Step {
+    const char* What;
+    std::function<void()> Do;
+    std::string Count;
+  };
+  const Step Steps[] = {
+      {"to three files", [&] { V.ChangeFolder(Three.path()); }, "0/3"},
+      {"second row selected", [&] { V.SelectRow(1); }, "2/3"},
+      {"to one file", [&] { V.ChangeFolder(One.path()); }, "0/1"},
+      {"a file more, Update",
+       [&] {
+         ASSERT_TRUE(QFile(QDir(One.path()).filePath("y0.obj")).open(QIODevice::WriteOnly));
+         V.SpeedButton4Click(false, false);
+       },
+       "0/2"},
+      {"first row selected", [&] { V.SelectRow(0); }, "1/2"},
+      {"sorted by size", [&] { V.ColumnClick(2); }, "1/2"},
+      {"back to three files", [&] { V.ChangeFolder(Three.path()); }, "0/3"},
+  };
+  for (const Step& S : Steps) {
+    S.Do();
+    EXPECT_EQ(V.StatusText(0).toStdString(), S.Count) << S.What;
+  }
 }
 
 TEST_F(FolderBrowser, DamagedFilesAreRefusedWithAReason) {
