@@ -139,18 +139,36 @@ TEST(AviFileWriter, WritesTheFramesAndSizeAndDropsOnAbort) {
   EXPECT_FALSE(QFile::exists(Dropped));
 }
 
-TEST(AviFileWriter, RefusesWhatItCannotWrite) {
+TEST(AviFileWriter, RefusesWhatItCannotWriteAndSaysWhy) {
   QTemporaryDir Dir;
   ASSERT_TRUE(Dir.isValid());
   auto W = MakeAviFileWriter();
   const QString InMissing = Dir.filePath(QStringLiteral("no/such/video.avi"));
-  EXPECT_FALSE(W->Open(InMissing, 64, 48, 25, DefaultAviCodec()));
-  EXPECT_FALSE(QFile::exists(InMissing));
   const QString File = Dir.filePath(QStringLiteral("v.avi"));
-  EXPECT_FALSE(W->Open(File, 64, 48, 25, QStringLiteral("no-such-encoder")));
-  EXPECT_FALSE(W->Open(File, 0, 48, 25, DefaultAviCodec()));
-  EXPECT_FALSE(W->IsOpen());
+  struct Case {
+    QString FileName;
+    int32_t Width;
+    QString Codec;
+    QString Reason;
+  };
+  const Case Cases[] = {
+      {InMissing, 64, DefaultAviCodec(), QStringLiteral("cannot set up the file: No such file")},
+      {File, 64, QStringLiteral("no-such-encoder"),
+       QStringLiteral("there is no video encoder \"no-such-encoder\"")},
+      {File, 0, DefaultAviCodec(), QStringLiteral("the picture of 0 x 48 at 25 frames")},
+  };
+  for (const Case& C : Cases) {
+    SCOPED_TRACE(C.Reason.toStdString());
+    EXPECT_FALSE(W->Open(C.FileName, C.Width, 48, 25, C.Codec));
+    EXPECT_TRUE(W->LastError().startsWith(C.Reason)) << W->LastError().toStdString();
+    EXPECT_FALSE(QFile::exists(C.FileName));
+    EXPECT_FALSE(W->IsOpen());
+  }
   EXPECT_FALSE(W->AddFrame(Colored(64, 48, 0)));
+  // A file that opens leaves no reason behind.
+  ASSERT_TRUE(W->Open(File, 64, 48, 25, DefaultAviCodec()));
+  EXPECT_TRUE(W->LastError().isEmpty());
+  W->Abort();
   EXPECT_FALSE(QFile::exists(File));
 }
 
