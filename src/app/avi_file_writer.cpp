@@ -20,11 +20,14 @@ const AVOutputFormat* AviFormat() {
   return av_guess_format("avi", nullptr, nullptr);
 }
 
-// The encoder's own first pixel format, preferring full-range 4:2:0 for Motion JPEG.
+// 4:2:0 when the encoder takes it, else its own first pixel format. The plain 4:2:0 format is
+// asked for even where the full-range ("J") one is listed: the range is set on the encoder and
+// the conversion instead, as the libraries want it now.
 AVPixelFormat EncoderPixelFormat(const AVCodec* Codec) {
   if (Codec->pix_fmts == nullptr) return AV_PIX_FMT_YUV420P;
-  for (const AVPixelFormat* F = Codec->pix_fmts; *F != AV_PIX_FMT_NONE; ++F)
-    if (*F == AV_PIX_FMT_YUVJ420P || *F == AV_PIX_FMT_YUV420P) return *F;
+  for (AVPixelFormat Wanted : {AV_PIX_FMT_YUV420P, AV_PIX_FMT_YUVJ420P})
+    for (const AVPixelFormat* F = Codec->pix_fmts; *F != AV_PIX_FMT_NONE; ++F)
+      if (*F == Wanted) return *F;
   return Codec->pix_fmts[0];
 }
 
@@ -57,6 +60,8 @@ class TFfmpegAviWriter final : public TAviWriter {
     FCodec->time_base = AVRational{1, FramesPerSecond};
     FCodec->framerate = AVRational{FramesPerSecond, 1};
     FCodec->pix_fmt = EncoderPixelFormat(Encoder);
+    // JPEG pictures use the full range of 0..255.
+    if (Encoder->id == AV_CODEC_ID_MJPEG) FCodec->color_range = AVCOL_RANGE_JPEG;
     FCodec->gop_size = 12;
     // Good quality for Motion JPEG's fixed quantiser; other encoders keep their defaults.
     FCodec->flags |= AV_CODEC_FLAG_QSCALE;
@@ -81,6 +86,10 @@ class TFfmpegAviWriter final : public TAviWriter {
         sws_getContext(FCodec->width, FCodec->height, AV_PIX_FMT_RGB24, FCodec->width,
                        FCodec->height, FCodec->pix_fmt, SWS_BILINEAR, nullptr, nullptr, nullptr);
     if (FScale == nullptr) return Fail("the picture conversion", AVERROR(EINVAL));
+    if (FCodec->color_range == AVCOL_RANGE_JPEG) {
+      const int* Coefficients = sws_getCoefficients(SWS_CS_DEFAULT);
+      sws_setColorspaceDetails(FScale, Coefficients, 1, Coefficients, 1, 0, 1 << 16, 1 << 16);
+    }
     FNextPts = 0;
     return true;
   }
