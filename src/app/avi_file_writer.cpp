@@ -20,11 +20,14 @@ const AVOutputFormat* AviFormat() {
   return av_guess_format("avi", nullptr, nullptr);
 }
 
-// The encoder's own first pixel format, preferring full-range 4:2:0 for Motion JPEG.
+// 4:2:0 when the encoder takes it, else its own first pixel format. The plain 4:2:0 format is
+// asked for even where the full-range ("J") one is listed: the range is set on the encoder and
+// the conversion instead, as the libraries want it now.
 AVPixelFormat EncoderPixelFormat(const AVCodec* Codec) {
   if (Codec->pix_fmts == nullptr) return AV_PIX_FMT_YUV420P;
-  for (const AVPixelFormat* F = Codec->pix_fmts; *F != AV_PIX_FMT_NONE; ++F)
-    if (*F == AV_PIX_FMT_YUVJ420P || *F == AV_PIX_FMT_YUV420P) return *F;
+  for (AVPixelFormat Wanted : {AV_PIX_FMT_YUV420P, AV_PIX_FMT_YUVJ420P})
+    for (const AVPixelFormat* F = Codec->pix_fmts; *F != AV_PIX_FMT_NONE; ++F)
+      if (*F == Wanted) return *F;
   return Codec->pix_fmts[0];
 }
 
@@ -35,46 +38,63 @@ class TFfmpegAviWriter final : public TAviWriter {
   bool Open(const QString& FileName, int32_t Width, int32_t Height, int32_t FramesPerSecond,
             const QString& Codec) override {
     Abort();
-    if (Width < 2 || Height < 2 || FramesPerSecond < 1) return false;
+    FError.clear();
+    if (Width < 2 || Height < 2 || FramesPerSecond < 1)
+      return Refuse(QStringLiteral("the picture of %1 x %2 at %3 frames per second cannot be "
+                                   "recorded")
+                        .arg(Width)
+                        .arg(Height)
+                        .arg(FramesPerSecond));
     const AVCodec* Encoder = avcodec_find_encoder_by_name(Codec.toLatin1().constData());
-    if (Encoder == nullptr || Encoder->type != AVMEDIA_TYPE_VIDEO) return false;
+    if (Encoder == nullptr || Encoder->type != AVMEDIA_TYPE_VIDEO)
+      return Refuse(QStringLiteral("there is no video encoder \"") + Codec + QStringLiteral("\""));
     FFileName = FileName;
     const QByteArray Path = QFile::encodeName(FileName);
-    if (avformat_alloc_output_context2(&FFormat, AviFormat(), nullptr, Path.constData()) < 0)
-      return Fail();
+    int R = avformat_alloc_output_context2(&FFormat, AviFormat(), nullptr, Path.constData());
+    if (R < 0) return Fail("the AVI muxer", R);
     FStream = avformat_new_stream(FFormat, nullptr);
     FCodec = avcodec_alloc_context3(Encoder);
-    if (FStream == nullptr || FCodec == nullptr) return Fail();
+    if (FStream == nullptr || FCodec == nullptr) return Fail("the video stream", AVERROR(ENOMEM));
     FCodec->width = EvenVideoSide(Width);
     FCodec->height = EvenVideoSide(Height);
     FCodec->time_base = AVRational{1, FramesPerSecond};
     FCodec->framerate = AVRational{FramesPerSecond, 1};
     FCodec->pix_fmt = EncoderPixelFormat(Encoder);
+    // JPEG pictures use the full range of 0..255.
+    if (Encoder->id == AV_CODEC_ID_MJPEG) FCodec->color_range = AVCOL_RANGE_JPEG;
     FCodec->gop_size = 12;
     // Good quality for Motion JPEG's fixed quantiser; other encoders keep their defaults.
     FCodec->flags |= AV_CODEC_FLAG_QSCALE;
     FCodec->global_quality = FF_QP2LAMBDA * 3;
     if (FFormat->oformat->flags & AVFMT_GLOBALHEADER) FCodec->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
-    if (avcodec_open2(FCodec, Encoder, nullptr) < 0) return Fail();
-    if (avcodec_parameters_from_context(FStream->codecpar, FCodec) < 0) return Fail();
+    if ((R = avcodec_open2(FCodec, Encoder, nullptr)) < 0) return Fail("the encoder", R);
+    if ((R = avcodec_parameters_from_context(FStream->codecpar, FCodec)) < 0)
+      return Fail("the stream parameters", R);
     FStream->time_base = FCodec->time_base;
-    if (avio_open(&FFormat->pb, Path.constData(), AVIO_FLAG_WRITE) < 0) return Fail();
+    if ((R = avio_open(&FFormat->pb, Path.constData(), AVIO_FLAG_WRITE)) < 0)
+      return Fail("the file", R);
     FFileCreated = true;
-    if (avformat_write_header(FFormat, nullptr) < 0) return Fail();
+    if ((R = avformat_write_header(FFormat, nullptr)) < 0) return Fail("the file header", R);
     FFrame = av_frame_alloc();
     FPacket = av_packet_alloc();
-    if (FFrame == nullptr || FPacket == nullptr) return Fail();
+    if (FFrame == nullptr || FPacket == nullptr) return Fail("the frame", AVERROR(ENOMEM));
     FFrame->format = FCodec->pix_fmt;
     FFrame->width = FCodec->width;
     FFrame->height = FCodec->height;
-    if (av_frame_get_buffer(FFrame, 0) < 0) return Fail();
+    if ((R = av_frame_get_buffer(FFrame, 0)) < 0) return Fail("the frame", R);
     FScale =
         sws_getContext(FCodec->width, FCodec->height, AV_PIX_FMT_RGB24, FCodec->width,
                        FCodec->height, FCodec->pix_fmt, SWS_BILINEAR, nullptr, nullptr, nullptr);
-    if (FScale == nullptr) return Fail();
+    if (FScale == nullptr) return Fail("the picture conversion", AVERROR(EINVAL));
+    if (FCodec->color_range == AVCOL_RANGE_JPEG) {
+      const int* Coefficients = sws_getCoefficients(SWS_CS_DEFAULT);
+      sws_setColorspaceDetails(FScale, Coefficients, 1, Coefficients, 1, 0, 1 << 16, 1 << 16);
+    }
     FNextPts = 0;
     return true;
   }
+
+  QString LastError() const override { return FError; }
 
   bool IsOpen() const override { return FScale != nullptr; }
 
@@ -121,9 +141,20 @@ class TFfmpegAviWriter final : public TAviWriter {
     }
   }
 
-  bool Fail() {
-    Abort();
+  // The reason Open gives up, then false.
+  bool Refuse(const QString& Reason) {
+    FError = Reason;
     return false;
+  }
+
+  // A library call of Open failed: what it was setting up and the library's words for it; what
+  // was made so far goes.
+  bool Fail(const char* What, int Code) {
+    Abort();
+    char Text[AV_ERROR_MAX_STRING_SIZE] = {};
+    av_strerror(Code, Text, sizeof Text);
+    return Refuse(QStringLiteral("cannot set up ") + QLatin1String(What) + QStringLiteral(": ") +
+                  QString::fromLocal8Bit(Text));
   }
 
   void Release() {
@@ -141,6 +172,7 @@ class TFfmpegAviWriter final : public TAviWriter {
   }
 
   QString FFileName;
+  QString FError;
   bool FFileCreated = false;
   AVFormatContext* FFormat = nullptr;
   AVStream* FStream = nullptr;

@@ -16,9 +16,12 @@
 class TAviWriter {
  public:
   virtual ~TAviWriter() = default;
-  // Creates the file; false, with nothing left on disk, when it cannot.
+  // Creates the file; false, with nothing left on disk and the reason in LastError, when it
+  // cannot.
   virtual bool Open(const QString& FileName, int32_t Width, int32_t Height, int32_t FramesPerSecond,
                     const QString& Codec) = 0;
+  // Why the last Open failed (empty after one that succeeded).
+  virtual QString LastError() const = 0;
   virtual bool IsOpen() const = 0;
   // One more frame; a picture of another size is scaled to the file's.
   virtual bool AddFrame(const QImage& Picture) = 0;

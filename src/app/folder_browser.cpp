@@ -254,6 +254,15 @@ QString ListingReport(const std::vector<TListRow>& Rows, const TFileBs& Records,
   return Text;
 }
 
+void RetagPreviewCopies(const TFileBs& Records, IPreviewCopies& Copies) {
+  for (int32_t C = 0; C < Copies.Count(); ++C) Copies.SetTag(C, -1);
+  for (size_t I = 0; I < Records.size(); ++I) {
+    const TFileB& R = Records[I];
+    if (R.Loaded && R.SceneIndex >= 0 && R.SceneIndex < Copies.Count())
+      Copies.SetTag(R.SceneIndex, static_cast<int32_t>(I));
+  }
+}
+
 TFlushResult FlushUncheckedPreviews(TFileBs& Records, IPreviewCopies& Copies) {
   TFlushResult Result;
   // Positions are collected first and freed from the last, so that freeing one copy does not

@@ -123,8 +123,14 @@ class IPreviewCopies {
   virtual ~IPreviewCopies() = default;
   virtual int32_t Count() const = 0;
   virtual int32_t Tag(int32_t Index) const = 0;
+  virtual void SetTag(int32_t Index, int32_t Tag) = 0;
   virtual void Delete(int32_t Index) = 0;
 };
+
+// After a re-read renumbered the records: each loaded record's copy is tagged with the record's
+// new index; copies no record holds any more (their files went) are tagged -1, so that no
+// record takes them for its own.
+void RetagPreviewCopies(const TFileBs& Records, IPreviewCopies& Copies);
 
 struct TFlushResult {
   int32_t Flushed = 0;

@@ -2,15 +2,20 @@
 // video files read back through the same libraries.
 
 extern "C" {
+#include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
+#include <libavutil/log.h>
+#include <libswscale/swscale.h>
 }
 
 #include <gtest/gtest.h>
 
 #include <QDir>
 #include <QFile>
+#include <QStringList>
 #include <QTemporaryDir>
 #include <cmath>
+#include <cstdarg>
 #include <limits>
 
 #include "app/avi_recorder.h"
@@ -72,12 +77,74 @@ TEST(RecorderFiles, FolderFallsBackAndNamesAreNumbered) {
   }
 }
 
-// What a written file holds, by the demuxer.
+// What a written file holds, by the demuxer; the first frame's middle pixel by the decoder.
 struct TReadBack {
   bool Opened = false;
   int Width = 0, Height = 0, Frames = 0;
   QString Codec;
   double Rate = 0;
+  QRgb FirstMiddle = 0;
+};
+
+// The middle pixel of a packet's picture, decoded and turned into RGB.
+QRgb MiddlePixel(const AVCodecParameters& Parameters, const AVPacket& Packet) {
+  QRgb Result = 0;
+  const AVCodec* Decoder = avcodec_find_decoder(Parameters.codec_id);
+  AVCodecContext* C = Decoder ? avcodec_alloc_context3(Decoder) : nullptr;
+  AVFrame* Frame = av_frame_alloc();
+  const auto Decoded = [&] {
+    if (avcodec_send_packet(C, &Packet) < 0) return false;
+    const int R = avcodec_receive_frame(C, Frame);
+    // A decoder that holds pictures back gives them up when flushed.
+    if (R == AVERROR(EAGAIN))
+      return avcodec_send_packet(C, nullptr) >= 0 && avcodec_receive_frame(C, Frame) >= 0;
+    return R >= 0;
+  };
+  if (C != nullptr && avcodec_parameters_to_context(C, &Parameters) >= 0 &&
+      avcodec_open2(C, Decoder, nullptr) >= 0 && Decoded()) {
+    // The decoder's full-range ("J") format is read as the plain one with its range set.
+    const bool Full =
+        Frame->color_range == AVCOL_RANGE_JPEG || Frame->format == AV_PIX_FMT_YUVJ420P;
+    const AVPixelFormat Format = Frame->format == AV_PIX_FMT_YUVJ420P
+                                     ? AV_PIX_FMT_YUV420P
+                                     : static_cast<AVPixelFormat>(Frame->format);
+    SwsContext* S = sws_getContext(Frame->width, Frame->height, Format, Frame->width, Frame->height,
+                                   AV_PIX_FMT_RGB24, SWS_POINT, nullptr, nullptr, nullptr);
+    const int* Coefficients = sws_getCoefficients(SWS_CS_DEFAULT);
+    sws_setColorspaceDetails(S, Coefficients, Full ? 1 : 0, Coefficients, 1, 0, 1 << 16, 1 << 16);
+    QImage Rgb(Frame->width, Frame->height, QImage::Format_RGB888);
+    uint8_t* Target[1] = {Rgb.bits()};
+    const int Stride[1] = {static_cast<int>(Rgb.bytesPerLine())};
+    sws_scale(S, Frame->data, Frame->linesize, 0, Frame->height, Target, Stride);
+    sws_freeContext(S);
+    Result = Rgb.pixel(Frame->width / 2, Frame->height / 2);
+  }
+  av_frame_free(&Frame);
+  avcodec_free_context(&C);
+  return Result;
+}
+
+// The libraries' warnings and errors while it lives.
+class TLibraryMessages {
+ public:
+  TLibraryMessages() {
+    Lines().clear();
+    av_log_set_callback(&Collect);
+  }
+  ~TLibraryMessages() { av_log_set_callback(&av_log_default_callback); }
+  static QStringList& Lines() {
+    static QStringList L;
+    return L;
+  }
+
+ private:
+  static void Collect(void* Source, int Level, const char* Format, va_list Arguments) {
+    if (Level > AV_LOG_WARNING) return;
+    char Line[1024];
+    int Prefix = 1;
+    av_log_format_line2(Source, Level, Format, Arguments, Line, sizeof Line, &Prefix);
+    Lines() << QString::fromLocal8Bit(Line).trimmed();
+  }
 };
 
 TReadBack ReadBack(const QString& FileName) {
@@ -94,7 +161,7 @@ TReadBack ReadBack(const QString& FileName) {
     R.Rate = av_q2d(S->avg_frame_rate);
     AVPacket* P = av_packet_alloc();
     while (av_read_frame(F, P) >= 0) {
-      ++R.Frames;
+      if (++R.Frames == 1) R.FirstMiddle = MiddlePixel(*S->codecpar, *P);
       av_packet_unref(P);
     }
     av_packet_free(&P);
@@ -119,10 +186,15 @@ TEST(AviFileWriter, WritesTheFramesAndSizeAndDropsOnAbort) {
   // An odd viewer size is cut to even sides; pictures of another size are scaled.
   const QString File = Dir.filePath(QStringLiteral("video.avi"));
   auto W = MakeAviFileWriter();
-  ASSERT_TRUE(W->Open(File, 65, 49, 25, DefaultAviCodec()));
-  for (int I = 0; I < 10; ++I)
-    EXPECT_TRUE(W->AddFrame(Colored(I % 2 ? 65 : 130, 49, qRgb(I * 20, 0, 255 - I * 20))));
-  W->Close();
+  {
+    // Nothing to warn about: the pixel format and its range are as the libraries want them.
+    TLibraryMessages Messages;
+    ASSERT_TRUE(W->Open(File, 65, 49, 25, DefaultAviCodec()));
+    for (int I = 0; I < 10; ++I)
+      EXPECT_TRUE(W->AddFrame(Colored(I % 2 ? 65 : 130, 49, qRgb(30 + I * 5, 128, 230 - I * 5))));
+    W->Close();
+    EXPECT_TRUE(Messages.Lines().isEmpty()) << Messages.Lines().join("\n").toStdString();
+  }
   EXPECT_FALSE(W->IsOpen());
   const TReadBack R = ReadBack(File);
   ASSERT_TRUE(R.Opened);
@@ -131,6 +203,11 @@ TEST(AviFileWriter, WritesTheFramesAndSizeAndDropsOnAbort) {
   EXPECT_EQ(R.Frames, 10);
   EXPECT_EQ(R.Codec, QStringLiteral("mjpeg"));
   EXPECT_NEAR(R.Rate, 25, 1e-6);
+  // The colours keep their range: a mix-up of full and limited range moves a dark and a bright
+  // part by 12 or more.
+  EXPECT_NEAR(qRed(R.FirstMiddle), 30, 6);
+  EXPECT_NEAR(qGreen(R.FirstMiddle), 128, 6);
+  EXPECT_NEAR(qBlue(R.FirstMiddle), 230, 6);
 
   const QString Dropped = Dir.filePath(QStringLiteral("dropped.avi"));
   ASSERT_TRUE(W->Open(Dropped, 32, 32, 10, DefaultAviCodec()));
@@ -139,18 +216,36 @@ TEST(AviFileWriter, WritesTheFramesAndSizeAndDropsOnAbort) {
   EXPECT_FALSE(QFile::exists(Dropped));
 }
 
-TEST(AviFileWriter, RefusesWhatItCannotWrite) {
+TEST(AviFileWriter, RefusesWhatItCannotWriteAndSaysWhy) {
   QTemporaryDir Dir;
   ASSERT_TRUE(Dir.isValid());
   auto W = MakeAviFileWriter();
   const QString InMissing = Dir.filePath(QStringLiteral("no/such/video.avi"));
-  EXPECT_FALSE(W->Open(InMissing, 64, 48, 25, DefaultAviCodec()));
-  EXPECT_FALSE(QFile::exists(InMissing));
   const QString File = Dir.filePath(QStringLiteral("v.avi"));
-  EXPECT_FALSE(W->Open(File, 64, 48, 25, QStringLiteral("no-such-encoder")));
-  EXPECT_FALSE(W->Open(File, 0, 48, 25, DefaultAviCodec()));
-  EXPECT_FALSE(W->IsOpen());
+  struct Case {
+    QString FileName;
+    int32_t Width;
+    QString Codec;
+    QString Reason;
+  };
+  const Case Cases[] = {
+      {InMissing, 64, DefaultAviCodec(), QStringLiteral("cannot set up the file: No such file")},
+      {File, 64, QStringLiteral("no-such-encoder"),
+       QStringLiteral("there is no video encoder \"no-such-encoder\"")},
+      {File, 0, DefaultAviCodec(), QStringLiteral("the picture of 0 x 48 at 25 frames")},
+  };
+  for (const Case& C : Cases) {
+    SCOPED_TRACE(C.Reason.toStdString());
+    EXPECT_FALSE(W->Open(C.FileName, C.Width, 48, 25, C.Codec));
+    EXPECT_TRUE(W->LastError().startsWith(C.Reason)) << W->LastError().toStdString();
+    EXPECT_FALSE(QFile::exists(C.FileName));
+    EXPECT_FALSE(W->IsOpen());
+  }
   EXPECT_FALSE(W->AddFrame(Colored(64, 48, 0)));
+  // A file that opens leaves no reason behind.
+  ASSERT_TRUE(W->Open(File, 64, 48, 25, DefaultAviCodec()));
+  EXPECT_TRUE(W->LastError().isEmpty());
+  W->Abort();
   EXPECT_FALSE(QFile::exists(File));
 }
 

@@ -206,8 +206,29 @@ struct TFakeCopies : IPreviewCopies {
   std::vector<int32_t> Tags;
   int32_t Count() const override { return static_cast<int32_t>(Tags.size()); }
   int32_t Tag(int32_t I) const override { return Tags[static_cast<size_t>(I)]; }
+  void SetTag(int32_t I, int32_t Tag) override { Tags[static_cast<size_t>(I)] = Tag; }
   void Delete(int32_t I) override { Tags.erase(Tags.begin() + I); }
 };
+
+TEST(FolderBrowser, ReReadRetagsTheCopiesWithTheirRecordsNewIndices) {
+  // A file came in before "c" and "b" (now records 2 and 1), and the file of copy 2 went away.
+  TFileBs Records{{"a", 0, true, false, -1},
+                  {"b", 0, true, true, 1},
+                  {"c", 0, true, true, 0},
+                  {"d", 0, false, false, -1},
+                  {"e", 0, true, true, 7}};
+  TFakeCopies Copies;
+  Copies.Tags = {1, 0, 2};
+  RetagPreviewCopies(Records, Copies);
+  EXPECT_EQ(Copies.Tags, (std::vector<int32_t>{2, 1, -1}));
+  // The Shift flush then finds every copy where its record says.
+  const TFlushResult R = FlushUncheckedPreviews(Records, Copies);
+  EXPECT_EQ(R.Flushed, 0);
+  EXPECT_EQ(R.Used, 2);
+  EXPECT_EQ(Records[1].SceneIndex, 1);
+  EXPECT_EQ(Records[2].SceneIndex, 0);
+  EXPECT_FALSE(Records[4].Loaded);
+}
 
 TEST(FolderBrowser, UpdateWithShiftFreesUncheckedCopiesAndRenumbersTheRest) {
   // Record 4 says loaded at 3 but its copy is gone; record 3 points outside the list.

@@ -51,6 +51,7 @@ class THolderCopies final : public IPreviewCopies {
   explicit THolderCopies(TGLBaseSceneObject& Holder) : H(Holder) {}
   int32_t Count() const override { return H.Count(); }
   int32_t Tag(int32_t Index) const override { return H.Children(Index)->Tag; }
+  void SetTag(int32_t Index, int32_t Tag) override { H.Children(Index)->Tag = Tag; }
   void Delete(int32_t Index) override { H.DeleteChild(H.Children(Index)); }
 
  private:
@@ -359,13 +360,20 @@ void TFolderView::ReadFolder(bool Flush) {
   QElapsedTimer Start;
   Start.start();
   ReadFolderFiles(FFolder, FRecords);
+  // The records may have moved: their copies follow them.
+  if (FHolder) {
+    THolderCopies Copies(*FHolder);
+    RetagPreviewCopies(FRecords, Copies);
+  }
   FillList();
   SetStatus(1, FolderReadStatus(static_cast<int32_t>(FRecords.size()), SecondsOf(Start)));
 }
 
 void TFolderView::FillList() {
   FFilling = true;
-  const int32_t Selected = SelectedRecord();
+  // The selection stays on its file: after a re-read the record indices may differ.
+  const QModelIndex Current = ListView1->selectionModel()->currentIndex();
+  const QString Selected = Current.isValid() ? FItems->item(Current.row(), 0)->text() : QString();
   FItems->removeRows(0, FItems->rowCount());
   const bool Icons = CheckBox2->isChecked();
   const std::vector<int32_t> Order = FSort.Order(FRecords);
@@ -389,7 +397,10 @@ void TFolderView::FillList() {
   ListView1->header()->setSortIndicator(
       static_cast<int>(FSort.Column), FSort.Descending ? Qt::DescendingOrder : Qt::AscendingOrder);
   FFilling = false;
-  if (Selected >= 0) SelectRow(RowOfRecord(Selected));
+  if (!Selected.isEmpty())
+    for (int Row = 0; Row < FItems->rowCount(); ++Row)
+      if (FItems->item(Row, 0)->text() == Selected) SelectRow(Row);
+  ShowRowCount();
 }
 
 void TFolderView::FillChildFolders() {
@@ -473,10 +484,14 @@ int32_t TFolderView::SelectedRecord() const {
 }
 
 void TFolderView::CurrentRowChanged() {
+  ShowRowCount();
+  FSelectionChanged = true;
+}
+
+void TFolderView::ShowRowCount() {
   const QModelIndex Current = ListView1->selectionModel()->currentIndex();
   SetStatus(0, QString::number(Current.isValid() ? Current.row() + 1 : 0) + QLatin1Char('/') +
                    QString::number(FItems->rowCount()));
-  FSelectionChanged = true;
 }
 
 TGLFreeFormInVis* TFolderView::PreviewCopy(const TFileB& Record) const {

@@ -122,6 +122,8 @@ class TFolderView : public QWidget {
   void FitLabel();
   void ItemChanged(QStandardItem* Item);
   void CurrentRowChanged();
+  // Status panel 0: "%d/%d", the current row from 1 (0 none) and the row count.
+  void ShowRowCount();
   // Makes the preview copy of a record; false (the record reset) when the file gave none.
   bool LoadPreview(int32_t Record);
   TGLFreeFormInVis* PreviewCopy(const TFileB& Record) const;

@@ -6,6 +6,7 @@
 
 #include <QAction>
 #include <QCheckBox>
+#include <QFile>
 #include <QFileInfo>
 #include <QMenu>
 #include <QPushButton>
@@ -96,8 +97,13 @@ void TForm1::StartAviRecord() {
   if (!AVIRecorder1) AVIRecorder1 = MakeAviFileWriter();
   const TGLSceneViewer& V = *Scene3D->Viewer;
   if (!AVIRecorder1->Open(FileName, V.width() * V.devicePixelRatio(),
-                          V.height() * V.devicePixelRatio(), Rate, Codec))
+                          V.height() * V.devicePixelRatio(), Rate, Codec)) {
+    // The window stays idle; why is told in the run log.
+    WriteLog(("Recorder: " + QFile::encodeName(FileName).toStdString() + ": " +
+              AVIRecorder1->LastError().toStdString())
+                 .c_str());
     return;
+  }
   AviFileName = FileName;
   R.BitBtn1->setText(QStringLiteral("Pause"));
   R.SetRecordingState(true);

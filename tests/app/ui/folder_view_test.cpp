@@ -9,10 +9,12 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QDir>
+#include <QFile>
 #include <QMenu>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
+#include <functional>
 
 #include "../../main_window_fixture.h"
 #include "app/file_dispatch.h"
@@ -79,6 +81,101 @@ TEST_F(FolderBrowser, ListsAFolderPreviewsACheckedFileAndOpensAndAddsIt) {
   V.SpeedButton4Click(false, true);
   EXPECT_EQ(Previews().Count(), 0);
   EXPECT_EQ(V.StatusText(1).left(32), "1 models flushed 0 models used. ");
+}
+
+TEST_F(FolderBrowser, CopiesAndSelectionFollowTheirFilesWhenAnUpdateRenumbersThem) {
+  const QString Box = Models + "/obj/box.obj";
+  if (!QFile::exists(Box)) GTEST_SKIP() << "no test data";
+  QTemporaryDir Dir;
+  for (const char* Name : {"a.obj", "c.obj"}) ASSERT_TRUE(QFile::copy(Box, Dir.filePath(Name)));
+  TFolderView& V = Open();
+  V.ChangeFolder(Dir.path());
+  const auto Row = [&](const char* Name) { return V.RowOfRecord(RecordNamed(V, Name)); };
+  const auto Record = [&](const char* Name) {
+    return V.Records()[static_cast<size_t>(RecordNamed(V, Name))];
+  };
+  const auto CopyOf = [&](const char* Name) {
+    const TFileB R = Record(Name);
+    EXPECT_TRUE(R.Loaded) << Name;
+    return R.Loaded ? Previews().Children(R.SceneIndex) : nullptr;
+  };
+  // Every copy is tagged with the index of the record that holds it.
+  const auto ExpectTagsMatch = [&] {
+    for (size_t I = 0; I < V.Records().size(); ++I) {
+      if (!V.Records()[I].Loaded) continue;
+      EXPECT_EQ(Previews().Children(V.Records()[I].SceneIndex)->Tag, static_cast<int32_t>(I))
+          << V.Records()[I].Name.toStdString();
+    }
+  };
+  V.SetRowChecked(Row("c.obj"), true);
+  const TGLBaseSceneObject* CopyC = CopyOf("c.obj");
+  ASSERT_NE(CopyC, nullptr);
+  V.SelectRow(Row("c.obj"));
+
+  // A file before c.obj comes in: c.obj becomes record 2, and its copy and selection follow it.
+  ASSERT_TRUE(QFile::copy(Box, Dir.filePath("b.obj")));
+  V.SpeedButton4Click(false, false);
+  ASSERT_EQ(V.Records().size(), 3u);
+  EXPECT_EQ(CopyOf("c.obj"), CopyC);
+  ExpectTagsMatch();
+  EXPECT_EQ(V.StatusText(0).toStdString(), "3/3");
+  V.SetRowChecked(Row("b.obj"), true);
+  const TGLBaseSceneObject* CopyB = CopyOf("b.obj");
+  ASSERT_NE(CopyB, nullptr);
+  EXPECT_NE(CopyB, CopyC);
+  ExpectTagsMatch();
+
+  // Shift+Update keeps both checked copies where their records say.
+  V.SpeedButton4Click(false, true);
+  EXPECT_EQ(V.StatusText(1).left(32).toStdString(), "0 models flushed 2 models used. ");
+  EXPECT_EQ(Previews().Count(), 2);
+  EXPECT_EQ(CopyOf("b.obj"), CopyB);
+  EXPECT_EQ(CopyOf("c.obj"), CopyC);
+
+  // Unchecking b.obj hides its own copy only.
+  V.SetRowChecked(Row("b.obj"), false);
+  EXPECT_FALSE(CopyB->Visible);
+  EXPECT_TRUE(CopyC->Visible);
+
+  // "Update file" makes c.obj's copy again and leaves b.obj's alone.
+  V.SelectRow(Row("c.obj"));
+  V.ListMenuClick(3);
+  EXPECT_EQ(Previews().Count(), 2);
+  EXPECT_EQ(CopyOf("b.obj"), CopyB);
+  EXPECT_NE(CopyOf("c.obj"), nullptr);
+  EXPECT_NE(CopyOf("c.obj"), CopyOf("b.obj"));
+  ExpectTagsMatch();
+}
+
+TEST_F(FolderBrowser, RowCountFollowsEveryFolderChangeAndUpdate) {
+  QTemporaryDir Three, One;
+  for (const char* Name : {"x1.obj", "x2.obj", "x3.obj"})
+    ASSERT_TRUE(QFile(QDir(Three.path()).filePath(Name)).open(QIODevice::WriteOnly));
+  ASSERT_TRUE(QFile(QDir(One.path()).filePath("y1.obj")).open(QIODevice::WriteOnly));
+  TFolderView& V = Open();
+  struct Step {
+    const char* What;
+    std::function<void()> Do;
+    std::string Count;
+  };
+  const Step Steps[] = {
+      {"to three files", [&] { V.ChangeFolder(Three.path()); }, "0/3"},
+      {"second row selected", [&] { V.SelectRow(1); }, "2/3"},
+      {"to one file", [&] { V.ChangeFolder(One.path()); }, "0/1"},
+      {"a file more, Update",
+       [&] {
+         ASSERT_TRUE(QFile(QDir(One.path()).filePath("y0.obj")).open(QIODevice::WriteOnly));
+         V.SpeedButton4Click(false, false);
+       },
+       "0/2"},
+      {"first row selected", [&] { V.SelectRow(0); }, "1/2"},
+      {"sorted by size", [&] { V.ColumnClick(2); }, "1/2"},
+      {"back to three files", [&] { V.ChangeFolder(Three.path()); }, "0/3"},
+  };
+  for (const Step& S : Steps) {
+    S.Do();
+    EXPECT_EQ(V.StatusText(0).toStdString(), S.Count) << S.What;
+  }
 }
 
 TEST_F(FolderBrowser, DamagedFilesAreRefusedWithAReason) {

@@ -88,6 +88,31 @@ TEST_F(RecorderWindowTest, RecordPauseStopAndCancel) {
   EXPECT_TRUE(QFile::exists(Out.filePath("video.avi")));
 }
 
+TEST_F(RecorderWindowTest, AFileThatCannotBeMadeLeavesTheWindowIdleAndTheReasonInTheLog) {
+  QTemporaryDir Out;
+  ASSERT_TRUE(Out.isValid());
+  const QString LogFile = Out.filePath("log.txt");
+  Form->Log.Open(LogFile);
+  ASSERT_TRUE(Form->Log.LogEnabled());
+  TRecorderForm1& R = OpenRecorder();
+  R.CheckBox4->setChecked(false);
+  // A folder nobody may write into, not even the superuser.
+  R.SetFolder(QStringLiteral("/proc"));
+  R.BitBtn1->click();
+  EXPECT_FALSE(R.State.Recording);
+  EXPECT_EQ(R.BitBtn1->text(), QStringLiteral("Record"));
+  EXPECT_FALSE(R.BitBtn2->isEnabled());
+  EXPECT_FALSE(R.BitBtn3->isEnabled());
+  EXPECT_TRUE(R.Button1->isEnabled());
+  EXPECT_FALSE(QFile::exists("/proc/video.avi"));
+  Form->Log.Close();
+  QFile Log(LogFile);
+  ASSERT_TRUE(Log.open(QIODevice::ReadOnly));
+  const QByteArray Text = Log.readAll();
+  EXPECT_TRUE(Text.contains("Recorder: /proc/video.avi: cannot set up the file: "))
+      << Text.toStdString();
+}
+
 // Pixels of the viewer near the colour.
 int CountPixels(const QImage& Image, QRgb Color) {
   int N = 0;
