@@ -7,12 +7,14 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QTabWidget>
+#include <QToolBar>
 #include <QToolButton>
 
 #include "../../floor_fixture.h"
 #include "../../main_window_fixture.h"
 #include "app/ui/main_scene.h"
 #include "app/ui/morph_preview.h"
+#include "app/ui/viewport_objects.h"
 #include "engine/render/camera.h"
 #include "morph/morph_records.h"
 #include "morph/ui/scenario_page.h"
@@ -77,6 +79,22 @@ struct ScenarioPageWindow : TShownMainWindow {
     }
   }
   TGLCamera& Camera() const { return *Form->Scene3D->GLCamera1; }
+  // The lock: visible main and inner animation tabs | enabled tool bars, lists, option panels
+  // and "Move camera" | Play's caption | the bone-sketch lines shown.
+  std::string LockState() const {
+    QString S;
+    for (QTabWidget* Pages : {Form->PageControl1, Form->PageControl7})
+      for (int I = 0; I < Pages->count(); ++I)
+        if (Pages->isTabVisible(I)) S += Pages->tabText(I) + " ";
+    S += "|";
+    for (QWidget* W : std::initializer_list<QWidget*>{
+             Page().ToolBar20, Page().ToolBar21, Page().ToolBar22, Page().ListBox4,
+             Page().ListBox5, Page().ListBox6, Page().Panel45, Page().Panel46, Page().CheckBox25})
+      S += W->isEnabled() ? "1" : "0";
+    S += "|" + Page().Button11->text();
+    S += Form->GLLines1 != nullptr && Form->GLLines1->Visible ? "|lines" : "|no lines";
+    return S.toStdString();
+  }
 };
 
 }  // namespace
@@ -156,13 +174,13 @@ TEST_F(ScenarioPageWindow, PlaysTheScenesInTurnAndTheCameraReturns) {
   Page().CheckBox25->setChecked(true);
   Camera().SetPosition(1, 2, 3);
   const TAffineVector Start = Camera().Position;
+  const std::string Unlocked = LockState();
+  EXPECT_EQ(Unlocked.substr(0, Unlocked.rfind('|')),
+            "model material primitive animation physics skeleton morph scenario |111111111|Play");
 
   Page().Button11->click();
   ASSERT_TRUE(Preview().ScenarioPlaying());
-  EXPECT_EQ(Page().Button11->text(), QStringLiteral("Stop"));
-  EXPECT_FALSE(Page().ListBox4->isEnabled());
-  EXPECT_FALSE(Page().Panel45->isEnabled());
-  EXPECT_FALSE(Page().CheckBox25->isEnabled());
+  EXPECT_EQ(LockState(), "animation scenario |000000000|Stop|no lines");
   EXPECT_EQ(Playing(), "walk");
   // The first scene names no actor for the camera: it keeps its place.
   EXPECT_EQ(Preview().PositionActor, -1);
@@ -177,8 +195,7 @@ TEST_F(ScenarioPageWindow, PlaysTheScenesInTurnAndTheCameraReturns) {
   EXPECT_TRUE(Preview().Active());
   Form->Loop.Timer1Timer();
   EXPECT_FALSE(Preview().Active());
-  EXPECT_EQ(Page().Button11->text(), QStringLiteral("Play"));
-  EXPECT_TRUE(Page().ListBox4->isEnabled());
+  EXPECT_EQ(LockState(), Unlocked);
   EXPECT_EQ(Camera().Position, Start);
 
   // "Stop" mid-way: the actors go at once and the camera returns to where Play found it.
