@@ -110,6 +110,11 @@ void TForm1::InstallScenarioPage() {
           [this](bool On) { Scenario_->Player.BeepOnScene = On; });
   InstallScenarioStage();
   RefreshScenarioPanel();
+  // Collections and animations renamed on the morph page show by their new names when the page
+  // comes up again.
+  connect(PageControl7, &QTabWidget::currentChanged, this, [this] {
+    if (PageControl7->currentWidget() == TabSheet27) RefreshScenarioPanel();
+  });
 }
 
 // ListBox4Click without storing the index: the scenes of the selected scenario, their parts,

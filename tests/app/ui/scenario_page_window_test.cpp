@@ -88,8 +88,8 @@ struct ScenarioPageWindow : TShownMainWindow {
         if (Pages->isTabVisible(I)) S += Pages->tabText(I) + " ";
     S += "|";
     for (QWidget* W : std::initializer_list<QWidget*>{
-             Page().ToolBar20, Page().ToolBar21, Page().ToolBar22, Page().ListBox4,
-             Page().ListBox5, Page().ListBox6, Page().Panel45, Page().Panel46, Page().CheckBox25})
+             Page().ToolBar20, Page().ToolBar21, Page().ToolBar22, Page().ListBox4, Page().ListBox5,
+             Page().ListBox6, Page().Panel45, Page().Panel46, Page().CheckBox25})
       S += W->isEnabled() ? "1" : "0";
     S += "|" + Page().Button11->text();
     S += Form->GLLines1 != nullptr && Form->GLLines1->Visible ? "|lines" : "|no lines";
@@ -164,6 +164,20 @@ TEST_F(ScenarioPageWindow, ListsFollowUndoRedoOpenAndNew) {
   EXPECT_EQ(Counts(Page()), (std::vector<int>{2, 2, 1}));
   EXPECT_EQ(Page().ListBox5->item(0)->text(), QStringLiteral("Legs & walk"));
   EXPECT_EQ(Rows(Page()), (std::vector<int>{0, 0, 0}));
+}
+
+TEST_F(ScenarioPageWindow, ShowingThePageAgainShowsNamesChangedElsewhere) {
+  Open();
+  Choose(Page().ListBox4, 0);
+  ASSERT_EQ(Page().ListBox5->count(), 2);
+  // What renaming "run" on the morph page does to the scenario records.
+  Doc().MorphCols[0].Anims[1].Name = "sprint";
+  Doc().Scenarios[0].Scenes[1].Main.AnimName = "sprint";
+  Form->PageControl7->setCurrentWidget(Form->TabSheet23);
+  Form->PageControl7->setCurrentWidget(Form->TabSheet27);
+  ASSERT_EQ(Page().ListBox5->count(), 2);
+  EXPECT_TRUE(Page().ListBox5->item(1)->text().contains(QStringLiteral("sprint")))
+      << Page().ListBox5->item(1)->text().toStdString();
 }
 
 TEST_F(ScenarioPageWindow, PlaysTheScenesInTurnAndTheCameraReturns) {
