@@ -7,6 +7,7 @@
 
 #include <QDir>
 #include <QStringList>
+#include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
 #include <memory>
@@ -63,6 +64,16 @@ struct TShownMainWindowWith : ::testing::Test {
 };
 
 using TShownMainWindow = TShownMainWindowWith<SilentDialogs>;
+
+// The captions of the main page's and the animation page's visible tabs, each followed by a
+// space: what a preview's lock leaves to the user.
+inline QString VisibleMainAndAnimationTabs(const TForm1& Form) {
+  QString S;
+  for (QTabWidget* Pages : {Form.PageControl1, Form.PageControl7})
+    for (int I = 0; I < Pages->count(); ++I)
+      if (Pages->isTabVisible(I)) S += Pages->tabText(I) + " ";
+  return S;
+}
 
 // The shown window over one mesh, current, with its face groups clicked so that the lists and
 // markers show it as the editing commands see it.

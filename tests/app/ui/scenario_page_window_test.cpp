@@ -82,11 +82,7 @@ struct ScenarioPageWindow : TShownMainWindow {
   // The lock: visible main and inner animation tabs | enabled tool bars, lists, option panels
   // and "Move camera" | Play's caption | the bone-sketch lines shown.
   std::string LockState() const {
-    QString S;
-    for (QTabWidget* Pages : {Form->PageControl1, Form->PageControl7})
-      for (int I = 0; I < Pages->count(); ++I)
-        if (Pages->isTabVisible(I)) S += Pages->tabText(I) + " ";
-    S += "|";
+    QString S = VisibleMainAndAnimationTabs(*Form) + "|";
     for (QWidget* W : std::initializer_list<QWidget*>{
              Page().ToolBar20, Page().ToolBar21, Page().ToolBar22, Page().ListBox4, Page().ListBox5,
              Page().ListBox6, Page().Panel45, Page().Panel46, Page().CheckBox25})

@@ -101,11 +101,7 @@ struct MorphPreviewWindow : TShownMainWindow {
   }
   // Visible main tabs and inner animation tabs, and the enabled state of the page's controls.
   std::string LockState() const {
-    QString S;
-    for (QTabWidget* Pages : {Form->PageControl1, Form->PageControl7})
-      for (int I = 0; I < Pages->count(); ++I)
-        if (Pages->isTabVisible(I)) S += Pages->tabText(I) + " ";
-    S += "|";
+    QString S = VisibleMainAndAnimationTabs(*Form) + "|";
     for (QWidget* W : std::initializer_list<QWidget*>{
              Page().ToolBar16, Page().ToolBar17, Page().ToolBar18, Page().ToolBar19,
              Page().TreeView3, Page().ListView5, Page().PageControl8, Page().TreeView2,
