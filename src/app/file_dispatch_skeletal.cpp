@@ -14,6 +14,8 @@
 #include "engine/base_mesh.h"
 #include "engine/vector_file.h"
 #include "model/undo_history.h"
+#include "morph/md2_export.h"
+#include "morph/md3_export.h"
 #include "skeleton/skel_list.h"
 #include "vxmfile/engine_to_model.h"
 #include "vxmfile/model_to_engine.h"
@@ -256,20 +258,7 @@ bool TFileDispatch::WriteSmd(const std::string& FileName) {
 }
 
 void TFileDispatch::AppendFileExtras(const std::string& FileName, const TVectorFileSideData& Side) {
-  std::string& Info = Document.InfoText;
   const std::string Name = FileNameWithoutFolder(FileName);
-  if (!Side.MD2GLCommandsText.empty() || !Side.MD2Skins.empty()) {
-    Info += "\r\nAdditional data from md2 file=" + Name + "\r\n";
-    for (const std::string& Skin : Side.MD2Skins) Info += "  Skin=" + Skin + "\r\n";
-    if (!Side.MD2GLCommandsText.empty()) Info += "  OpenGLData=" + Side.MD2GLCommandsText + "\r\n";
-    Info += "end\r\n";
-  }
-  if (!Side.MD3ShaderList.empty() || !Side.MD3HeaderFileName.empty()) {
-    Info += "\r\nAdditional data from md3 file=" + Name + "\r\n";
-    if (!Side.MD3HeaderFileName.empty())
-      Info += "  HeaderFileName=" + Side.MD3HeaderFileName + "\r\n";
-    for (const std::string& Line : Side.MD3ShaderList)
-      Info += "  Mesh:Shader:Skin=" + Line + "\r\n";
-    Info += "end\r\n";
-  }
+  AppendMD2ExtraData(Document.InfoText, Name, Side.MD2Skins, Side.MD2GLCommandsText);
+  AppendMD3ExtraData(Document.InfoText, Name, Side.MD3HeaderFileName, Side.MD3ShaderList);
 }

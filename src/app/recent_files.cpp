@@ -34,14 +34,15 @@ void TFilesHistory::SaveToFile(const QString& FileName) const {
   }
 }
 
-// File names on Linux differ by letter case, so entries are compared exactly.
-void TFilesHistory::RemoveEqual(const QString& Entry) {
-  Entries_.removeIf([&](const QString& E) { return E == Entry; });
+// File names on Linux differ by letter case, so names are compared exactly. A file keeps one
+// entry: with or without an extra text, or another one, the older entry goes.
+void TFilesHistory::RemoveFile(const QString& FileName) {
+  Entries_.removeIf([&](const QString& E) { return EntryFileName(E) == FileName; });
 }
 
 void TFilesHistory::Add(const QString& FileName, const QString& Extra) {
   const QString Entry = Extra.isEmpty() ? FileName : FileName + QChar(ExtraSeparator) + Extra;
-  RemoveEqual(Entry);
+  RemoveFile(FileName);
   Entries_.prepend(Entry);
   UpdateMenu();
 }
@@ -68,11 +69,10 @@ void TFilesHistory::ItemClick(const QString& Entry) {
   if (!HasMenu()) return;
   const QString FileName = EntryFileName(Entry);
   const QString Extra = EntryExtra(Entry);
-  RemoveEqual(FileName);
-  // A clicked entry with an extra text differs from its bare name; it goes as well.
-  RemoveEqual(Entry);
+  RemoveFile(FileName);
   if (FileExists(FileName)) {
-    Entries_.prepend(FileName);
+    // The entry moves up whole: its extra text is what reopening it needs again.
+    Entries_.prepend(Entry);
     UpdateMenu();
     emit OpenFileRequested(FileName, Extra);
   } else {

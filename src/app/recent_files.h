@@ -34,7 +34,8 @@ class TFilesHistory : public QObject {
   // Writes the list, one entry per line ended by CR LF, replacing the file; throws on failure.
   void SaveToFile(const QString& FileName) const;
 
-  // Puts the entry (FileName, or FileName + separator + Extra) on top, removing equal entries.
+  // Puts the entry (FileName, or FileName + separator + Extra) on top, removing the file's
+  // older entry.
   void Add(const QString& FileName, const QString& Extra = QString());
   // Trims the list to MaxCount entries and has the menu rebuilt.
   void UpdateMenu();
@@ -59,6 +60,6 @@ class TFilesHistory : public QObject {
 
  private:
   bool HasMenu() const;
-  void RemoveEqual(const QString& Entry);
+  void RemoveFile(const QString& FileName);
   QStringList Entries_;
 };

@@ -180,12 +180,14 @@ bool ImportMD3Tags(TMeshAs& Meshes, TMorphCols& Cols, const TActorAnimations& An
   col.BonesNames.resize(n);
   for (size_t t = 0; t < tags; ++t)
     col.BonesNames.push_back({t < File.Tags.size() ? File.Tags[t].Name : std::string(), "", -1});
-  if (withoutAnim + withoutRecord > 0) {
-    // One message for the whole file, however many matrices it lacked.
+  // One line per kind of gap for the whole file, however many matrices it lacked: 1 for
+  // records beyond the file, 2 for animations the actor lacks, each with its own count.
+  for (const auto& [kind, count] : {std::pair{'1', withoutRecord}, std::pair{'2', withoutAnim}}) {
+    if (count <= 0) continue;
     std::string text = "Error in md3 bones. Wrong bones count ";
-    text += withoutRecord > 0 ? '1' : '2';
+    text += kind;
     text += ". Identity matrices: ";
-    text += std::to_string(withoutAnim + withoutRecord);
+    text += std::to_string(count);
     text += '.';
     Messages.push_back(std::move(text));
   }

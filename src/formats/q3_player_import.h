@@ -51,7 +51,8 @@ bool LoadQ3AnimationCfg(TActorAnimations& Anims, const std::string& Md3FileName,
 // records of the file's frame (start of the actor's animation of the same index) + f, and one
 // frame collider per frame from the frame records; the first frame record names the
 // collection's collider. A matrix without actor animation or without record stays the
-// identity; one message in Messages tells how many did. False when there was nothing to add
+// identity; Messages gets one line per kind (no record, no actor animation) telling how many
+// matrices it left so. False when there was nothing to add
 // (no animated mesh, no tags or no frames); true when added or when no collection was found.
 bool ImportMD3Tags(TMeshAs& Meshes, TMorphCols& Cols, const TActorAnimations& Anims,
                    const TFileMD3& File, std::vector<std::string>& Messages);

@@ -40,6 +40,17 @@ void Md2ExportNormals(const TAffineVectorList& Vertices, const TIntegerList& Cor
 
 }  // namespace
 
+void AppendMD2ExtraData(std::string& InfoText, const std::string& FileName,
+                        const std::vector<std::string>& Skins, const std::string& GLCommandsText) {
+  if (Skins.empty() && GLCommandsText.empty()) return;
+  InfoText += "\r\n";
+  InfoText += Md2BlockStart;
+  InfoText += FileName + "\r\n";
+  for (const std::string& Skin : Skins) InfoText += "  Skin=" + Skin + "\r\n";
+  if (!GLCommandsText.empty()) InfoText += "  OpenGLData=" + GLCommandsText + "\r\n";
+  InfoText += "end\r\n";
+}
+
 void ParseMD2ExtraData(const std::string& InfoText, TMD2SaveDatas& Datas) {
   Datas.clear();
   bool inBlock = false, inCommands = false;

@@ -31,6 +31,10 @@ using TMD2SaveDatas = std::vector<TMD2SaveData>;
 // The MD2 blocks of the info text in text order; a block left without skins and command text
 // is reused by the next one or dropped at the end.
 void ParseMD2ExtraData(const std::string& InfoText, TMD2SaveDatas& Datas);
+// Appends the MD2 block of a file read (its name without folder) to the info text: the skin
+// names and the OpenGL command text the reader left; nothing when it left neither.
+void AppendMD2ExtraData(std::string& InfoText, const std::string& FileName,
+                        const std::vector<std::string>& Skins, const std::string& GLCommandsText);
 // Every block's file name, each followed by Separator.
 void MD2SaveDataNamesText(const TMD2SaveDatas& Datas, const std::string& Separator,
                           std::string& Text);

@@ -279,6 +279,16 @@ void Md3WriteMeshSurfaces(TBinaryWriter& Stream, const TMeshA& Mesh, int32_t Mes
 
 }  // namespace
 
+void AppendMD3ExtraData(std::string& InfoText, const std::string& FileName,
+                        const std::string& HeaderFileName,
+                        const std::vector<std::string>& ShaderLines) {
+  if (ShaderLines.empty() && HeaderFileName.empty()) return;
+  InfoText += "\r\nAdditional data from md3 file=" + FileName + "\r\n";
+  if (!HeaderFileName.empty()) InfoText += "  HeaderFileName=" + HeaderFileName + "\r\n";
+  for (const std::string& Line : ShaderLines) InfoText += "  Mesh:Shader:Skin=" + Line + "\r\n";
+  InfoText += "end\r\n";
+}
+
 void ParseMD3ExtraData(TSkinBlocks& Blocks, const std::string& InfoText) {
   Blocks.clear();
   bool inBlock = false;

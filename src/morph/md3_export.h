@@ -44,6 +44,11 @@ using TSkinBlocks = std::vector<TSkinBlock>;
 // The MD3 blocks of the info text in text order; a block left without file name and entries
 // is reused by the next one or dropped at the end.
 void ParseMD3ExtraData(TSkinBlocks& Blocks, const std::string& InfoText);
+// Appends the MD3 block of a file read (its name without folder) to the info text: the header
+// name and the "mesh:shader:name" lines the reader left; nothing when it left neither.
+void AppendMD3ExtraData(std::string& InfoText, const std::string& FileName,
+                        const std::string& HeaderFileName,
+                        const std::vector<std::string>& ShaderLines);
 // Every collection's name, each followed by Separator.
 void MorphColNamesText(const TMorphCols& Cols, const std::string& Separator, std::string& Text);
 // A unit normal in file axes as MD3 stores it: the azimuth (atan2(y, x) in 256 steps per turn)

@@ -12,8 +12,10 @@
 #include "../fake_host.h"
 #include "app/file_dispatch.h"
 #include "engine/binary_stream.h"
+#include "engine/vector_geometry.h"
 #include "formats/format_registry.h"
 #include "formats/md2_file.h"
+#include "morph/morph_records.h"
 
 namespace {
 
@@ -194,6 +196,76 @@ TEST_F(FileDispatchQuakeExport, ACancelledQuestionWritesNothingAndKeepsRecentFil
   EXPECT_EQ(host.Errors[0].rfind("Error! Morph collection is not exists.", 0), 0u);
   EXPECT_EQ(host.Beeps, beeps + 1);
   EXPECT_TRUE(host.Recent.empty());
+}
+
+TEST_F(FileDispatchQuakeExport, Md3KeepsBoneMatricesAndFrameCollidersWhenReopened) {
+  TwoMeshes();
+  TMorphCol& col = doc.MorphCols[0];
+  col.BonesCount = 2;
+  col.BonesNames = {{"Root", "", -1}, {"Arm", "Root", -1}};
+  CheckMorphColBones(doc.MorphCols);
+  // Each bone, animation and frame its own turn, scale and place, so a matrix or collider
+  // taken from the wrong record, or an axis converted wrongly, shows.
+  const auto matrixOf = [](size_t a, size_t b, size_t f) {
+    const float k = static_cast<float>(10 * a + 3 * b + f);
+    TMatrix m = CreateRotationMatrix(TAffineVector{1, 2 + k, 3}, 0.1f + 0.2f * k);
+    for (int c = 0; c < 3; ++c) m[0][c] *= 1 + 0.25f * static_cast<float>(b);
+    m[3] = {k - 9, 20 + 0.5f * k, -3 * k, 1};
+    return m;
+  };
+  const auto colliderOf = [](size_t a, size_t f) {
+    const float k = static_cast<float>(10 * a + f);
+    return TMorphColl{{-1 - k, -2, -3 - 0.5f * k}, {1 + k, 2 + k, 3}, {0.5f * k, -k, 7}, 2 + k};
+  };
+  for (size_t a = 0; a < col.Anims.size(); ++a) {
+    TMorphAnim& anim = col.Anims[a];
+    for (size_t b = 0; b < 2; ++b)
+      for (size_t f = 0; f < anim.Bones[b].size(); ++f) anim.Bones[b][f] = matrixOf(a, b, f);
+    for (size_t f = 0; f < anim.Colliders.size(); ++f) anim.Colliders[f] = colliderOf(a, f);
+  }
+
+  const std::string file = Path("actor.md3");
+  ASSERT_TRUE(files.SaveToFile(file)) << files.LastError;
+  EXPECT_TRUE(host.Asked.empty());
+  ASSERT_TRUE(files.OpenFile1(file, false, "", false)) << files.LastError;
+  EXPECT_TRUE(files.LastMessages.empty());
+  // The file is marked as this program's: no configuration is asked for.
+  EXPECT_TRUE(host.Asked.empty());
+
+  ASSERT_EQ(doc.MorphCols.size(), 1u);
+  const TMorphCol& got = doc.MorphCols[0];
+  ASSERT_EQ(got.BonesCount, 2);
+  ASSERT_EQ(got.BonesNames.size(), 2u);
+  EXPECT_EQ(got.BonesNames[0].Name, "Root");
+  EXPECT_EQ(got.BonesNames[1].Name, "Arm");
+  ASSERT_EQ(got.Anims.size(), 2u);
+  for (size_t a = 0; a < 2; ++a) {
+    const TMorphAnim& anim = got.Anims[a];
+    SCOPED_TRACE(anim.Name);
+    EXPECT_EQ(anim.Name, a == 0 ? "Walk" : "Run");
+    ASSERT_EQ(anim.FramesCount, a == 0 ? 2 : 3);
+    ASSERT_EQ(anim.Bones.size(), 2u);
+    ASSERT_EQ(anim.Colliders.size(), static_cast<size_t>(anim.FramesCount));
+    for (size_t f = 0; f < static_cast<size_t>(anim.FramesCount); ++f) {
+      SCOPED_TRACE("frame " + std::to_string(f));
+      for (size_t b = 0; b < 2; ++b) {
+        ASSERT_EQ(anim.Bones[b].size(), static_cast<size_t>(anim.FramesCount));
+        const TMatrix want = matrixOf(a, b, f);
+        for (size_t r = 0; r < 4; ++r)
+          for (size_t c = 0; c < 4; ++c)
+            EXPECT_NEAR(anim.Bones[b][f][r][c], want[r][c], 1e-5f)
+                << "bone " << b << " [" << r << "][" << c << "]";
+      }
+      const TMorphColl want = colliderOf(a, f);
+      const TMorphColl& k = anim.Colliders[f];
+      for (int c = 0; c < 3; ++c) {
+        EXPECT_FLOAT_EQ(k.BoxMin[c], want.BoxMin[c]) << c;
+        EXPECT_FLOAT_EQ(k.BoxMax[c], want.BoxMax[c]) << c;
+        EXPECT_FLOAT_EQ(k.Position[c], want.Position[c]) << c;
+      }
+      EXPECT_FLOAT_EQ(k.Radius, want.Radius);
+    }
+  }
 }
 
 TEST_F(FileDispatchQuakeExport, FaerieSavesAsMd2AndMd3AndReopensWithItsAnimations) {

@@ -68,10 +68,67 @@ TEST_F(HistoryFixture, ClickOpensExistingFilesWithTheirExtraAndDropsMissingOnes)
   History.ItemClick(Items[0].Hint);
   ASSERT_EQ(Opened.size(), 1u);
   EXPECT_EQ(Opened[0], std::make_pair(QString("/m.md3"), QString("/anim.cfg")));
-  EXPECT_EQ(History.Entries().front(), "/m.md3");
+  EXPECT_EQ(History.Entries().front(), "/m.md3|/anim.cfg");
   History.ItemClick("/gone.vxm");
   EXPECT_EQ(Opened.size(), 1u);
-  EXPECT_EQ(History.Entries(), QStringList{"/m.md3"});
+  EXPECT_EQ(History.Entries(), QStringList{"/m.md3|/anim.cfg"});
+}
+
+// What the open and save commands add after a click (or without one): a file never shows
+// twice, and its entry keeps the extra text it was last opened with.
+TEST_F(HistoryFixture, EachFileKeepsOneEntry) {
+  struct TStep {
+    QString Click;  // an entry clicked first, when not empty
+    QString File, Extra;
+  };
+  struct TCase {
+    const char* What;
+    std::vector<TStep> Steps;
+    QStringList Expected;
+  };
+  const std::vector<TCase> Cases = {
+      {"reopened with its configuration",
+       {{"", "/x.vxm", ""},
+        {"", "/l.md3", "/a.cfg"},
+        {"", "/y.obj", ""},
+        {"/l.md3|/a.cfg", "/l.md3", "/a.cfg"}},
+       {"/l.md3|/a.cfg", "/y.obj", "/x.vxm"}},
+      {"reopened, its configuration cancelled",
+       {{"", "/l.md3", "/a.cfg"}, {"", "/y.obj", ""}, {"/l.md3|/a.cfg", "/l.md3", ""}},
+       {"/l.md3", "/y.obj"}},
+      {"opened again with another configuration",
+       {{"", "/l.md3", "/a.cfg"}, {"", "/y.obj", ""}, {"", "/l.md3", "/b.cfg"}},
+       {"/l.md3|/b.cfg", "/y.obj"}},
+      {"saved after an open with a configuration",
+       {{"", "/l.md3", "/a.cfg"}, {"", "/l.md3", ""}},
+       {"/l.md3"}},
+      {"a plain entry reopened",
+       {{"", "/m.vxm", ""}, {"", "/n.vxm", ""}, {"/m.vxm", "/m.vxm", ""}},
+       {"/m.vxm", "/n.vxm"}},
+  };
+  Existing = {"/l.md3", "/m.vxm"};
+  for (const TCase& C : Cases) {
+    SCOPED_TRACE(C.What);
+    TFilesHistory Fresh;
+    Fresh.FileExists = History.FileExists;
+    QObject::connect(&Fresh, &TFilesHistory::MenuChanged, [] {});
+    std::vector<std::pair<QString, QString>> Requests;
+    QObject::connect(&Fresh, &TFilesHistory::OpenFileRequested,
+                     [&](const QString& F, const QString& E) { Requests.emplace_back(F, E); });
+    for (const TStep& S : C.Steps) {
+      if (!S.Click.isEmpty()) {
+        Fresh.ItemClick(S.Click);
+        ASSERT_FALSE(Requests.empty());
+        EXPECT_EQ(Requests.back().first, TFilesHistory::EntryFileName(S.Click));
+        EXPECT_EQ(Requests.back().second, TFilesHistory::EntryExtra(S.Click));
+        // Between the click and the open's own entry the list already holds the file once.
+        EXPECT_EQ(Fresh.Entries().front(), S.Click);
+        EXPECT_EQ(Fresh.Entries().filter(TFilesHistory::EntryFileName(S.Click)).size(), 1);
+      }
+      Fresh.Add(S.File, S.Extra);
+    }
+    EXPECT_EQ(Fresh.Entries(), C.Expected);
+  }
 }
 
 TEST_F(HistoryFixture, FileRoundTripReadsEveryLineEnd) {

@@ -210,6 +210,22 @@ TEST(Md3Tags, MissingRecordsGiveIdentityMatricesAndOneMessage) {
     EXPECT_FLOAT_EQ(m.Cols[0].Anims[0].Bones[1][0][3][0], -1);
     ExpectMatrix(m.Cols[0].Anims[0].Bones[1][3], IdentityHmgMatrix);
   }
+  // Both at once: each kind with its own count, records beyond the file first. The actor's
+  // animation lacks the file's frames 1 to 3 (2 tags x 3 frames); the extra animation lacks
+  // all of its 2 x 5 matrices.
+  {
+    TConverted m{TMd3Layout()};
+    m.File.Tags.resize(2);
+    TMorphAnim extra;
+    extra.Name = "Extra";
+    extra.FramesCount = 5;
+    m.Cols[0].Anims.push_back(extra);
+    std::vector<std::string> messages;
+    ASSERT_TRUE(ImportMD3Tags(m.Meshes, m.Cols, m.H.Actor.Animations, m.File, messages));
+    EXPECT_EQ(messages, (std::vector<std::string>{
+                            "Error in md3 bones. Wrong bones count 1. Identity matrices: 6.",
+                            "Error in md3 bones. Wrong bones count 2. Identity matrices: 10."}));
+  }
 }
 
 TEST(Md3Tags, NothingToAddAndHostileCounts) {

@@ -16,6 +16,7 @@
 #include "engine/binary_stream.h"
 #include "engine/vector_geometry.h"
 #include "formats/md3_file.h"
+#include "morph/md2_export.h"
 
 namespace {
 
@@ -421,3 +422,38 @@ TEST(ParseMD3ExtraData, EntriesNamesAndBlocks) {
 }
 
 }  // namespace
+
+// The blocks an open appends read back as what the readers left; nothing left, no block.
+TEST(ParseMD3ExtraData, AppendedBlocksReadBack) {
+  std::string text = "Notes\r\n";
+  AppendMD3ExtraData(text, "lower.md3", "", {});
+  AppendMD2ExtraData(text, "ogre.md2", {}, "");
+  EXPECT_EQ(text, "Notes\r\n");
+  AppendMD3ExtraData(text, "lower.md3", "models/players/visor/lower.md3",
+                     {"0:0:models/players/visor/legs.tga", "1:2:"});
+  AppendMD2ExtraData(text, "ogre.md2", {"a.pcx", "b.pcx"}, "00000003 00000000");
+  AppendMD3ExtraData(text, "head.md3", "", {"0:1:head.tga"});
+
+  TSkinBlocks blocks;
+  ParseMD3ExtraData(blocks, text);
+  ASSERT_EQ(blocks.size(), 2u);
+  EXPECT_EQ(blocks[0].FileName, "LOWER.MD3");
+  EXPECT_EQ(blocks[0].HeaderFileName, "models/players/visor/lower.md3");
+  ASSERT_EQ(blocks[0].Entries.size(), 2u);
+  EXPECT_EQ(blocks[0].Entries[0].Name, "models/players/visor/legs.tga");
+  EXPECT_EQ(blocks[0].Entries[1].MeshIndex, 1);
+  EXPECT_EQ(blocks[0].Entries[1].ShaderIndex, 2);
+  EXPECT_EQ(blocks[0].Entries[1].Name, "");
+  EXPECT_EQ(blocks[1].FileName, "HEAD.MD3");
+  EXPECT_EQ(blocks[1].HeaderFileName, "");
+  ASSERT_EQ(blocks[1].Entries.size(), 1u);
+  EXPECT_EQ(blocks[1].Entries[0].ShaderIndex, 1);
+
+  TMD2SaveDatas md2;
+  ParseMD2ExtraData(text, md2);
+  ASSERT_EQ(md2.size(), 1u);
+  EXPECT_EQ(md2[0].FileName, "ogre.md2");
+  EXPECT_EQ(md2[0].Skins, (std::vector<std::string>{"a.pcx", "b.pcx"}));
+  // Each line of command text is taken with a blank after it.
+  EXPECT_EQ(md2[0].GLCommandsText, "00000003 00000000 ");
+}

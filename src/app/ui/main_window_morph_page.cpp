@@ -273,12 +273,16 @@ void TForm1::ShowMorphBoneMatrixView() {
   HideObject(W.Gizmo);
   Doc->Mark(TChange::Display);
   TMatrix World, Local;
-  if (!ShowMorphBoneMatrix(Doc->MorphCols, GuardedSelection(*Doc, W.Views), World, Local)) return;
-  if (W.Gizmo) {
+  const bool Shown =
+      ShowMorphBoneMatrix(Doc->MorphCols, GuardedSelection(*Doc, W.Views), World, Local);
+  if (Shown && W.Gizmo) {
     W.Gizmo->Placement = World;
     W.Gizmo->Visible = W.PageMode && !W.AnimationMode;
     W.Gizmo->StructureChanged();
   }
+  // Without a bone in a frame the edits show the neutral matrix, not the last bone's values
+  // (of another model, after an open).
+  if (!Shown) Local = IdentityHmgMatrix;
   TMorphPage& P = *MorphPage;
   const TMorphBoneEdits E = MorphBoneEditsOf(Local);
   const QSignalBlocker B1(P.RotFrMr1), B2(P.AFVEdit5), B3(P.AFVEdit9);

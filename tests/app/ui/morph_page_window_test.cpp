@@ -6,6 +6,8 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDir>
+#include <QFile>
 #include <QLineEdit>
 #include <QListView>
 #include <QPushButton>
@@ -229,4 +231,28 @@ TEST_F(MorphPageWindow, PageModeFollowsThePagesAndOpenOfNothingClearsTheViews) {
   EXPECT_EQ(Page().TreeView2->model()->rowCount(), 1);
   EXPECT_EQ(Page().ListBox3->model()->rowCount(), 0);
   EXPECT_EQ(Page().ListView5->model()->rowCount(), 0);
+}
+
+TEST_F(MorphPageWindow, AnotherModelOpenedLeavesNoBoneValuesInTheBoneTab) {
+  Open();
+  TMatrix Arm = Translation(-9, 20, 4);
+  Arm[0] = {3, 0, 0, 0};
+  ArmMatrix(1) = Arm;
+  ChooseFrame(QStringLiteral("2 bone) Arm"));
+  ServeMorphRows();
+  ASSERT_EQ(Page().AFVEdit5->GetVector(), (TAffineVector{-9, 20, 4}));
+  ASSERT_EQ(Page().AFVEdit9->GetVector(), (TAffineVector{3, 1, 1}));
+
+  // A model without collections: no bone is selected, so the tab shows the neutral matrix.
+  const QString File = QDir(Launch.path()).filePath(QStringLiteral("tri.obj"));
+  {
+    QFile F(File);
+    ASSERT_TRUE(F.open(QIODevice::WriteOnly));
+    F.write("v 0 0 0\nv 1 0 0\nv 0 1 0\nf 1 2 3\n");
+  }
+  ASSERT_TRUE(Form->OpenFileCommand(File, false, QString(), false));
+  Form->Loop.Timer1Timer();
+  EXPECT_EQ(Page().AFVEdit5->GetVector(), (TAffineVector{0, 0, 0}));
+  EXPECT_EQ(Page().AFVEdit9->GetVector(), (TAffineVector{1, 1, 1}));
+  EXPECT_TRUE(Doc().MorphCols.empty());
 }
