@@ -5,68 +5,10 @@
 
 // --- Vector arithmetic --------------------------------------------------------------------
 
-TAffineVector VectorAdd(const TAffineVector& a, const TAffineVector& b) {
-  return {a[0] + b[0], a[1] + b[1], a[2] + b[2]};
-}
-
-TVector VectorAdd(const TVector& a, const TVector& b) {
-  return {a[0] + b[0], a[1] + b[1], a[2] + b[2], a[3] + b[3]};
-}
-
-TAffineVector VectorSubtract(const TAffineVector& a, const TAffineVector& b) {
-  return {a[0] - b[0], a[1] - b[1], a[2] - b[2]};
-}
-
-TVector VectorSubtract(const TVector& a, const TVector& b) {
-  return {a[0] - b[0], a[1] - b[1], a[2] - b[2], a[3] - b[3]};
-}
-
-TAffineVector VectorScale(const TAffineVector& v, float factor) {
-  return {v[0] * factor, v[1] * factor, v[2] * factor};
-}
-
-TVector VectorScale(const TVector& v, float factor) {
-  return {v[0] * factor, v[1] * factor, v[2] * factor, v[3] * factor};
-}
-
-TAffineVector VectorNegate(const TAffineVector& v) {
-  return {-v[0], -v[1], -v[2]};
-}
-
-TVector VectorNegate(const TVector& v) {
-  return {-v[0], -v[1], -v[2], -v[3]};
-}
-
-TAffineVector VectorCombine(const TAffineVector& a, const TAffineVector& b, float fa, float fb) {
-  return {a[0] * fa + b[0] * fb, a[1] * fa + b[1] * fb, a[2] * fa + b[2] * fb};
-}
-
-TVector VectorCombine(const TVector& a, const TVector& b, float fa, float fb) {
-  return {a[0] * fa + b[0] * fb, a[1] * fa + b[1] * fb, a[2] * fa + b[2] * fb,
-          a[3] * fa + b[3] * fb};
-}
-
 TAffineVector VectorCombine3(const TAffineVector& a, const TAffineVector& b, const TAffineVector& c,
                              float fa, float fb, float fc) {
   return {a[0] * fa + b[0] * fb + c[0] * fc, a[1] * fa + b[1] * fb + c[1] * fc,
           a[2] * fa + b[2] * fb + c[2] * fc};
-}
-
-void CombineVector(TAffineVector& v, const TAffineVector& w, float factor) {
-  for (int i = 0; i < 3; ++i) v[i] += w[i] * factor;
-}
-
-void CombineVector(TVector& v, const TVector& w, float factor) {
-  for (int i = 0; i < 4; ++i) v[i] += w[i] * factor;
-}
-
-TAffineVector VectorLerp(const TAffineVector& a, const TAffineVector& b, float t) {
-  return {a[0] + (b[0] - a[0]) * t, a[1] + (b[1] - a[1]) * t, a[2] + (b[2] - a[2]) * t};
-}
-
-TVector VectorLerp(const TVector& a, const TVector& b, float t) {
-  return {a[0] + (b[0] - a[0]) * t, a[1] + (b[1] - a[1]) * t, a[2] + (b[2] - a[2]) * t,
-          a[3] + (b[3] - a[3]) * t};
 }
 
 TAffineVector VectorMultiply(const TAffineVector& a, const TAffineVector& b) {
@@ -83,81 +25,12 @@ TAffineVector MaxVector(const TAffineVector& a, const TAffineVector& b) {
 
 // --- Measures -----------------------------------------------------------------------------
 
-float VectorDotProduct(const TAffineVector& a, const TAffineVector& b) {
-  return a[0] * b[0] + a[1] * b[1] + a[2] * b[2];
-}
-
-float VectorDotProduct(const TVector& a, const TVector& b) {
-  return a[0] * b[0] + a[1] * b[1] + a[2] * b[2];
-}
-
-TAffineVector VectorCrossProduct(const TAffineVector& a, const TAffineVector& b) {
-  return {a[1] * b[2] - a[2] * b[1], a[2] * b[0] - a[0] * b[2], a[0] * b[1] - a[1] * b[0]};
-}
-
-TVector VectorCrossProduct(const TVector& a, const TVector& b) {
-  return {a[1] * b[2] - a[2] * b[1], a[2] * b[0] - a[0] * b[2], a[0] * b[1] - a[1] * b[0], 0};
-}
-
-float VectorNorm(const TAffineVector& v) {
-  return v[0] * v[0] + v[1] * v[1] + v[2] * v[2];
-}
-
-float VectorNorm(const TVector& v) {
-  return v[0] * v[0] + v[1] * v[1] + v[2] * v[2];
-}
-
-float VectorLength(const TAffineVector& v) {
-  return std::sqrt(VectorNorm(v));
-}
-
-float VectorLength(const TVector& v) {
-  return std::sqrt(VectorNorm(v));
-}
-
 float VectorDistance(const TAffineVector& a, const TAffineVector& b) {
   return std::sqrt(VectorDistance2(a, b));
 }
 
 float VectorDistance(const TVector& a, const TVector& b) {
   return VectorDistance(AffineVectorMake(a), AffineVectorMake(b));
-}
-
-float VectorDistance2(const TAffineVector& a, const TAffineVector& b) {
-  const float dx = a[0] - b[0], dy = a[1] - b[1], dz = a[2] - b[2];
-  return dx * dx + dy * dy + dz * dz;
-}
-
-void NormalizeVector(TAffineVector& v) {
-  const float len = VectorLength(v);
-  if (len > 0) {
-    const float inv = 1.0f / len;
-    v[0] *= inv;
-    v[1] *= inv;
-    v[2] *= inv;
-  }
-}
-
-void NormalizeVector(TVector& v) {
-  const float len = VectorLength(v);
-  if (len > 0) {
-    const float inv = 1.0f / len;
-    v[0] *= inv;
-    v[1] *= inv;
-    v[2] *= inv;
-  }
-}
-
-TAffineVector VectorNormalize(const TAffineVector& v) {
-  TAffineVector r = v;
-  NormalizeVector(r);
-  return r;
-}
-
-TVector VectorNormalize(const TVector& v) {
-  TVector r = v;
-  NormalizeVector(r);
-  return r;
 }
 
 float VectorAngle(const TAffineVector& a, const TAffineVector& b) {
@@ -178,11 +51,6 @@ bool AffineVectorEquals(const TVector& a, const TVector& b) {
 }
 
 // --- Planes -------------------------------------------------------------------------------
-
-TAffineVector CalcPlaneNormal(const TAffineVector& p1, const TAffineVector& p2,
-                              const TAffineVector& p3) {
-  return VectorNormalize(VectorCrossProduct(VectorSubtract(p2, p1), VectorSubtract(p3, p1)));
-}
 
 THmgPlane PlaneMake(const TAffineVector& point, const TAffineVector& normal) {
   return {normal[0], normal[1], normal[2], -VectorDotProduct(point, normal)};

@@ -12,6 +12,7 @@
 //   infinity and 0/0 a NaN; callers rely on that, so nothing here traps or clamps them.
 
 #include <array>
+#include <cmath>
 #include <cstdint>
 
 #include "engine/vector_types.h"
@@ -60,26 +61,57 @@ inline constexpr TTexPoint TexPointMake(float s, float t) {
 
 // --- Vector arithmetic --------------------------------------------------------------------
 
-TAffineVector VectorAdd(const TAffineVector& a, const TAffineVector& b);
-TVector VectorAdd(const TVector& a, const TVector& b);
-TAffineVector VectorSubtract(const TAffineVector& a, const TAffineVector& b);
-TVector VectorSubtract(const TVector& a, const TVector& b);
-TAffineVector VectorScale(const TAffineVector& v, float factor);
-TVector VectorScale(const TVector& v, float factor);
-TAffineVector VectorNegate(const TAffineVector& v);
-TVector VectorNegate(const TVector& v);
+inline TAffineVector VectorAdd(const TAffineVector& a, const TAffineVector& b) {
+  return {a[0] + b[0], a[1] + b[1], a[2] + b[2]};
+}
+inline TVector VectorAdd(const TVector& a, const TVector& b) {
+  return {a[0] + b[0], a[1] + b[1], a[2] + b[2], a[3] + b[3]};
+}
+inline TAffineVector VectorSubtract(const TAffineVector& a, const TAffineVector& b) {
+  return {a[0] - b[0], a[1] - b[1], a[2] - b[2]};
+}
+inline TVector VectorSubtract(const TVector& a, const TVector& b) {
+  return {a[0] - b[0], a[1] - b[1], a[2] - b[2], a[3] - b[3]};
+}
+inline TAffineVector VectorScale(const TAffineVector& v, float factor) {
+  return {v[0] * factor, v[1] * factor, v[2] * factor};
+}
+inline TVector VectorScale(const TVector& v, float factor) {
+  return {v[0] * factor, v[1] * factor, v[2] * factor, v[3] * factor};
+}
+inline TAffineVector VectorNegate(const TAffineVector& v) {
+  return {-v[0], -v[1], -v[2]};
+}
+inline TVector VectorNegate(const TVector& v) {
+  return {-v[0], -v[1], -v[2], -v[3]};
+}
 // a * fa + b * fb.
-TAffineVector VectorCombine(const TAffineVector& a, const TAffineVector& b, float fa, float fb);
-TVector VectorCombine(const TVector& a, const TVector& b, float fa, float fb);
+inline TAffineVector VectorCombine(const TAffineVector& a, const TAffineVector& b, float fa,
+                                   float fb) {
+  return {a[0] * fa + b[0] * fb, a[1] * fa + b[1] * fb, a[2] * fa + b[2] * fb};
+}
+inline TVector VectorCombine(const TVector& a, const TVector& b, float fa, float fb) {
+  return {a[0] * fa + b[0] * fb, a[1] * fa + b[1] * fb, a[2] * fa + b[2] * fb,
+          a[3] * fa + b[3] * fb};
+}
 // a * fa + b * fb + c * fc.
 TAffineVector VectorCombine3(const TAffineVector& a, const TAffineVector& b, const TAffineVector& c,
                              float fa, float fb, float fc);
 // v += w * factor.
-void CombineVector(TAffineVector& v, const TAffineVector& w, float factor);
-void CombineVector(TVector& v, const TVector& w, float factor);
+inline void CombineVector(TAffineVector& v, const TAffineVector& w, float factor) {
+  for (int i = 0; i < 3; ++i) v[i] += w[i] * factor;
+}
+inline void CombineVector(TVector& v, const TVector& w, float factor) {
+  for (int i = 0; i < 4; ++i) v[i] += w[i] * factor;
+}
 // a + (b - a) * t; t is not clamped.
-TAffineVector VectorLerp(const TAffineVector& a, const TAffineVector& b, float t);
-TVector VectorLerp(const TVector& a, const TVector& b, float t);
+inline TAffineVector VectorLerp(const TAffineVector& a, const TAffineVector& b, float t) {
+  return {a[0] + (b[0] - a[0]) * t, a[1] + (b[1] - a[1]) * t, a[2] + (b[2] - a[2]) * t};
+}
+inline TVector VectorLerp(const TVector& a, const TVector& b, float t) {
+  return {a[0] + (b[0] - a[0]) * t, a[1] + (b[1] - a[1]) * t, a[2] + (b[2] - a[2]) * t,
+          a[3] + (b[3] - a[3]) * t};
+}
 // Component-wise product, minimum and maximum.
 TAffineVector VectorMultiply(const TAffineVector& a, const TAffineVector& b);
 TAffineVector MinVector(const TAffineVector& a, const TAffineVector& b);
@@ -87,23 +119,69 @@ TAffineVector MaxVector(const TAffineVector& a, const TAffineVector& b);
 
 // --- Measures -----------------------------------------------------------------------------
 
-float VectorDotProduct(const TAffineVector& a, const TAffineVector& b);
-float VectorDotProduct(const TVector& a, const TVector& b);  // X, Y, Z only
-TAffineVector VectorCrossProduct(const TAffineVector& a, const TAffineVector& b);
-TVector VectorCrossProduct(const TVector& a, const TVector& b);  // W of the result is 0
+inline float VectorDotProduct(const TAffineVector& a, const TAffineVector& b) {
+  return a[0] * b[0] + a[1] * b[1] + a[2] * b[2];
+}
+// X, Y, Z only.
+inline float VectorDotProduct(const TVector& a, const TVector& b) {
+  return a[0] * b[0] + a[1] * b[1] + a[2] * b[2];
+}
+inline TAffineVector VectorCrossProduct(const TAffineVector& a, const TAffineVector& b) {
+  return {a[1] * b[2] - a[2] * b[1], a[2] * b[0] - a[0] * b[2], a[0] * b[1] - a[1] * b[0]};
+}
+// W of the result is 0.
+inline TVector VectorCrossProduct(const TVector& a, const TVector& b) {
+  return {a[1] * b[2] - a[2] * b[1], a[2] * b[0] - a[0] * b[2], a[0] * b[1] - a[1] * b[0], 0};
+}
 // Squared length.
-float VectorNorm(const TAffineVector& v);
-float VectorNorm(const TVector& v);
-float VectorLength(const TAffineVector& v);
-float VectorLength(const TVector& v);
+inline float VectorNorm(const TAffineVector& v) {
+  return v[0] * v[0] + v[1] * v[1] + v[2] * v[2];
+}
+inline float VectorNorm(const TVector& v) {
+  return v[0] * v[0] + v[1] * v[1] + v[2] * v[2];
+}
+inline float VectorLength(const TAffineVector& v) {
+  return std::sqrt(VectorNorm(v));
+}
+inline float VectorLength(const TVector& v) {
+  return std::sqrt(VectorNorm(v));
+}
 float VectorDistance(const TAffineVector& a, const TAffineVector& b);
 float VectorDistance(const TVector& a, const TVector& b);
-float VectorDistance2(const TAffineVector& a, const TAffineVector& b);  // squared
+// Squared distance.
+inline float VectorDistance2(const TAffineVector& a, const TAffineVector& b) {
+  const float dx = a[0] - b[0], dy = a[1] - b[1], dz = a[2] - b[2];
+  return dx * dx + dy * dy + dz * dz;
+}
 // Unit vector of v; a zero vector stays zero. For TVector only X, Y, Z change.
-TAffineVector VectorNormalize(const TAffineVector& v);
-TVector VectorNormalize(const TVector& v);
-void NormalizeVector(TAffineVector& v);
-void NormalizeVector(TVector& v);
+inline void NormalizeVector(TAffineVector& v) {
+  const float len = VectorLength(v);
+  if (len > 0) {
+    const float inv = 1.0f / len;
+    v[0] *= inv;
+    v[1] *= inv;
+    v[2] *= inv;
+  }
+}
+inline void NormalizeVector(TVector& v) {
+  const float len = VectorLength(v);
+  if (len > 0) {
+    const float inv = 1.0f / len;
+    v[0] *= inv;
+    v[1] *= inv;
+    v[2] *= inv;
+  }
+}
+inline TAffineVector VectorNormalize(const TAffineVector& v) {
+  TAffineVector r = v;
+  NormalizeVector(r);
+  return r;
+}
+inline TVector VectorNormalize(const TVector& v) {
+  TVector r = v;
+  NormalizeVector(r);
+  return r;
+}
 // Angle in radians between two vectors (0 when either is zero).
 float VectorAngle(const TAffineVector& a, const TAffineVector& b);
 bool VectorIsNull(const TAffineVector& v);
@@ -113,8 +191,10 @@ bool AffineVectorEquals(const TVector& a, const TVector& b);  // X, Y, Z exactly
 // --- Planes -------------------------------------------------------------------------------
 
 // Unit normal of the triangle p1, p2, p3 ((p2 - p1) x (p3 - p1), normalised).
-TAffineVector CalcPlaneNormal(const TAffineVector& p1, const TAffineVector& p2,
-                              const TAffineVector& p3);
+inline TAffineVector CalcPlaneNormal(const TAffineVector& p1, const TAffineVector& p2,
+                                     const TAffineVector& p3) {
+  return VectorNormalize(VectorCrossProduct(VectorSubtract(p2, p1), VectorSubtract(p3, p1)));
+}
 // The plane through a point with the given normal (taken as it is, not normalised).
 THmgPlane PlaneMake(const TAffineVector& point, const TAffineVector& normal);
 // The plane through three points, with the unit normal of CalcPlaneNormal.
