@@ -1,6 +1,7 @@
 // The script commands on a script primitive of 100,352 triangles (a 224 x 224 grid with a
 // little height so smoothing has work): each selection, editing and texture command as a
-// script calls it, on a fresh copy of the grid with everything selected. Target: 0.1 s each.
+// script calls it, on a fresh copy of the grid with everything selected (unfolding: all but one
+// mapped triangle). Target: 0.1 s each.
 // The same grid built by a script: previewed (read, compiled, run into the scratch mesh) and
 // created into a model under one undo point. Target: 0.5 s each.
 
@@ -54,7 +55,22 @@ const TMeshA& Grid() {
   return grid;
 }
 
-void BM_Command(benchmark::State& State, std::vector<std::string> Call) {
+// The grid mapped in layer 0 with the first triangle alone unselected: unfolding from the
+// neighbours starts there and has to reach every other triangle.
+const TMeshA& MappedGrid() {
+  static const TMeshA grid = [] {
+    TMeshA m = MakeGrid(224);
+    for (const TPointA& p : m.Points) m.Textr1[0].push_back({p.X + 0.5f, p.Y + 0.5f, 0});
+    for (TTrigA& t : m.FaceG[0].FgTrig)
+      for (int k = 0; k < 3; ++k) t.TexInd[0][k] = t.Corner(k);
+    m.FaceG[0].FgTrig[0].Selected = 0;
+    return m;
+  }();
+  return grid;
+}
+
+void BM_Command(benchmark::State& State, std::vector<std::string> Call,
+                const TMeshA& (*Source)() = Grid) {
   TDWSPrim bridge(nullptr);
   TMeshA mesh;
   bridge.ScratchMesh = &mesh;
@@ -62,7 +78,7 @@ void BM_Command(benchmark::State& State, std::vector<std::string> Call) {
   for (size_t i = 0; i < Call.size(); ++i) args[i] = Call[i];
   for (auto _ : State) {
     State.PauseTiming();
-    mesh = Grid();
+    mesh = Source();
     ++bridge.ScratchAdditions;
     bridge.CommandLog.clear();
     State.ResumeTiming();
@@ -97,6 +113,8 @@ BENCHMARK_CAPTURE(BM_Command, pcovertxplane, {"pcovertxplane", "(1;0;0)", "(0;1;
 BENCHMARK_CAPTURE(BM_Command, pcovertxcyl, {"pcovertxcyl", "(1;0;0)", "(0;1;0)", "1"})
     ->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_Command, pcovertxbox, {"pcovertxbox", "0"})->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Command, pcovertxnear, {"pcovertxnear"}, MappedGrid)
+    ->Unit(benchmark::kMillisecond);
 
 // A height-field grid of N x N squares as a user's script builds it.
 constexpr const char* kGridScript =

@@ -613,30 +613,66 @@ const std::unordered_map<std::string, TGroupCommand>& GroupCommands() {
 
 }  // namespace vxm_commands
 
-int32_t SystemPrimaryLanguageId() {
+int32_t PrimaryLanguageId(QLocale::Language Language) {
+  // Languages that share one primary identifier (Croatian, Serbian and Bosnian; both written
+  // Norwegians) share it here too.
   static const std::unordered_map<int, int32_t> ids = {
-      {QLocale::Arabic, 1},      {QLocale::Bulgarian, 2},
-      {QLocale::Catalan, 3},     {QLocale::Chinese, 4},
-      {QLocale::Czech, 5},       {QLocale::Danish, 6},
-      {QLocale::German, 7},      {QLocale::Greek, 8},
-      {QLocale::English, 9},     {QLocale::Spanish, 10},
-      {QLocale::Finnish, 11},    {QLocale::French, 12},
-      {QLocale::Hebrew, 13},     {QLocale::Hungarian, 14},
-      {QLocale::Icelandic, 15},  {QLocale::Italian, 16},
-      {QLocale::Japanese, 17},   {QLocale::Korean, 18},
-      {QLocale::Dutch, 19},      {QLocale::NorwegianBokmal, 20},
-      {QLocale::Polish, 21},     {QLocale::Portuguese, 22},
-      {QLocale::Romanian, 24},   {QLocale::Russian, 25},
-      {QLocale::Croatian, 26},   {QLocale::Slovak, 27},
-      {QLocale::Albanian, 28},   {QLocale::Swedish, 29},
-      {QLocale::Thai, 30},       {QLocale::Turkish, 31},
-      {QLocale::Indonesian, 33}, {QLocale::Ukrainian, 34},
-      {QLocale::Belarusian, 35}, {QLocale::Slovenian, 36},
-      {QLocale::Estonian, 37},   {QLocale::Latvian, 38},
-      {QLocale::Lithuanian, 39}, {QLocale::Vietnamese, 42},
+      {QLocale::Arabic, 1},
+      {QLocale::Bulgarian, 2},
+      {QLocale::Catalan, 3},
+      {QLocale::Chinese, 4},
+      {QLocale::Czech, 5},
+      {QLocale::Danish, 6},
+      {QLocale::German, 7},
+      {QLocale::Greek, 8},
+      {QLocale::English, 9},
+      {QLocale::Spanish, 10},
+      {QLocale::Finnish, 11},
+      {QLocale::French, 12},
+      {QLocale::Hebrew, 13},
+      {QLocale::Hungarian, 14},
+      {QLocale::Icelandic, 15},
+      {QLocale::Italian, 16},
+      {QLocale::Japanese, 17},
+      {QLocale::Korean, 18},
+      {QLocale::Dutch, 19},
+      {QLocale::NorwegianBokmal, 20},
+      {QLocale::NorwegianNynorsk, 20},
+      {QLocale::Polish, 21},
+      {QLocale::Portuguese, 22},
+      {QLocale::Romanian, 24},
+      {QLocale::Russian, 25},
+      {QLocale::Croatian, 26},
+      {QLocale::Serbian, 26},
+      {QLocale::Bosnian, 26},
+      {QLocale::Slovak, 27},
+      {QLocale::Albanian, 28},
+      {QLocale::Swedish, 29},
+      {QLocale::Thai, 30},
+      {QLocale::Turkish, 31},
+      {QLocale::Urdu, 32},
+      {QLocale::Indonesian, 33},
+      {QLocale::Ukrainian, 34},
+      {QLocale::Belarusian, 35},
+      {QLocale::Slovenian, 36},
+      {QLocale::Estonian, 37},
+      {QLocale::Latvian, 38},
+      {QLocale::Lithuanian, 39},
+      {QLocale::Persian, 41},
+      {QLocale::Vietnamese, 42},
+      {QLocale::Armenian, 43},
+      {QLocale::Basque, 45},
+      {QLocale::Macedonian, 47},
+      {QLocale::Afrikaans, 54},
+      {QLocale::Georgian, 55},
+      {QLocale::Hindi, 57},
   };
-  const auto it = ids.find(static_cast<int>(QLocale::system().language()));
+  const auto it = ids.find(static_cast<int>(Language));
   return it == ids.end() ? 0 : it->second;
+}
+
+int32_t SystemPrimaryLanguageId() {
+  return PrimaryLanguageId(QLocale::system().language());
 }
 
 std::string RunScriptCommand(TDWSPrim& Bridge, const std::array<std::string, 8>& Args) {

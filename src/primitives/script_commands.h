@@ -4,6 +4,7 @@
 // environment and scratch-mesh queries, point transforms, and the selection, editing and
 // texture commands over face group 0 of the scratch mesh. Every argument and result is a text.
 
+#include <QLocale>
 #include <array>
 #include <string>
 
@@ -14,6 +15,9 @@ class TDWSPrim;
 // throws EConvertError (the script stops). The log entry is the caller's.
 std::string RunScriptCommand(TDWSPrim& Bridge, const std::array<std::string, 8>& Args);
 
-// The system's language as a primary language identifier (English 9, German 7, ...; 0 when
-// unknown).
+// A language as a primary language identifier (English 9, German 7, French 12, Russian 25,
+// ...; 0 when it has none).
+int32_t PrimaryLanguageId(QLocale::Language Language);
+
+// The system's language as a primary language identifier.
 int32_t SystemPrimaryLanguageId();

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 
 #include "../fake_host.h"
@@ -142,6 +143,40 @@ TEST(PrimitiveCut, PiecesAreCutAgainByOtherBladesOnly) {
   ASSERT_FALSE(Host.StatusTexts.empty());
   EXPECT_EQ(Host.StatusTexts.back(), "Please wait ! \xCB\x9C\xCB\x9C\xCB\x9C");
   EXPECT_EQ(Host.PaintedAtOnce, 3);
+}
+
+TEST(PrimitiveCut, APieceIsNotCutAgainByTheTriangleThatMadeIt) {
+  // Two triangles meeting along x = 0 in the plane z = 0, and a short blade hanging below the
+  // plane with its top edge in it, a hair beside the shared edge and ending inside the
+  // triangles. The pieces of such a cut touch the blade again along rounded edges; cut again by
+  // it, they would split on and on. Each triangle is cut once (two new points): one pass cuts,
+  // the next finds nothing.
+  struct TCase {
+    std::array<TAffineVector, 3> Blade;
+    TPrimCutMode Mode;
+  };
+  const TCase Cases[] = {
+      {{{{0.0007f, -0.5f, 0}, {0.0002f, 0.5f, 0}, {0.0016f, 0, -1}}}, TPrimCutMode::DontCut},
+      {{{{0.0007f, -0.5f, 0}, {0.0002f, 0.5f, 0}, {0.0016f, 0, -1}}}, TPrimCutMode::CutIn},
+      {{{{0.000708898122f, -0.499898076f, 0},
+         {0.000190393359f, 0.499064624f, 0},
+         {0.0015749645f, -0.00234442856f, -1}}},
+       TPrimCutMode::CutOut},
+  };
+  for (const TCase& c : Cases) {
+    SCOPED_TRACE(static_cast<int>(c.Mode));
+    TMeshA Mesh = OneTriangle({-2, -2, 0}, {0, -2, 0}, {0, 2, 0});
+    AddTriangle(Mesh, {0, -2, 0}, {2, 2, 0}, {0, 2, 0});
+    const TMeshA Cutter = OneTriangle(c.Blade[0], c.Blade[1], c.Blade[2]);
+    TFakeHost Host;
+    TPrimCutSettings S;
+    S.Mode = c.Mode;
+    const TPrimCutResult R = CutFaceGroupWithPrimitive(Mesh, 0, Cutter, S, Host, nullptr);
+    EXPECT_TRUE(R.Cut);
+    EXPECT_FALSE(R.TooBig);
+    EXPECT_EQ(Host.PaintedAtOnce, 2);
+    EXPECT_EQ(R.AddedPoints, 4);
+  }
 }
 
 TEST(PrimitiveCut, NewPointsTakeTexturesFramesAndTheNearestBone) {

@@ -3,8 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <QTemporaryDir>
+#include <array>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -78,6 +80,23 @@ class ScriptCommandsTest : public ::testing::Test {
     std::vector<int> r;
     for (const auto& t : Scratch.FaceG[0].FgTrig) r.push_back(t.Selected);
     return r;
+  }
+
+  static std::vector<std::array<float, 3>> PositionsOf(const TMeshA& M) {
+    std::vector<std::array<float, 3>> r;
+    for (const auto& p : M.Points) r.push_back({p.X, p.Y, p.Z});
+    return r;
+  }
+  static std::vector<std::array<int32_t, 3>> CornersOf(const TMeshA& M) {
+    std::vector<std::array<int32_t, 3>> r;
+    for (const auto& t : M.FaceG[0].FgTrig) r.push_back({t.P0, t.P1, t.P2});
+    return r;
+  }
+  std::vector<std::array<float, 3>> Positions() const { return PositionsOf(Scratch); }
+  std::vector<std::array<int32_t, 3>> Corners() const { return CornersOf(Scratch); }
+  void SelectPoints(const std::vector<int>& Which) {
+    for (auto& p : Scratch.Points) p.Selected = 0;
+    for (int i : Which) Scratch.Points[static_cast<size_t>(i)].Selected = 1;
   }
 
   QTemporaryDir Dir;
@@ -229,14 +248,22 @@ TEST_F(ScriptCommandsTest, AnEmptyRangeDoesNothing) {
            {"pselpttomatrix", "(1;0;0;0;0;1;0;0)", "0", "5", "3"},
            {"pcovertxplane", "(1;0;0)", "(0;1;0)", "1", "5", "3"},
            {"pcovertxbox", "0", "5", "3"},
+           {"pcombnearselpt", "9", "5", "3"},
+           {"pkeepptdist", "1", "5", "3"},
+           {"pselptmirror", "(1;0;0;0;0;1;0;0)", "0", "5", "3"},
+           {"pcovertxnear", "5", "3"},
        }) {
     EXPECT_EQ(VXM(call), "0") << call[0];
   }
   EXPECT_EQ(Scratch.Points.size(), before.Points.size());
   EXPECT_EQ(Scratch.FaceG[0].FgTrig.size(), before.FaceG[0].FgTrig.size());
   EXPECT_EQ(Scratch.Textr1[0].size(), 0u);
+  EXPECT_EQ(Scratch.Textr1[1].size(), 0u);
   EXPECT_EQ(PointSelection(), std::vector<int>(8, 1));
   for (const auto& t : Scratch.FaceG[0].FgTrig) EXPECT_EQ(t.SmoothGroups, 0u);
+  // No point moved and no corner was redirected.
+  EXPECT_EQ(Positions(), PositionsOf(before));
+  EXPECT_EQ(Corners(), CornersOf(before));
 }
 
 TEST_F(ScriptCommandsTest, SelectionOutsideTheRangeIsKept) {
@@ -335,6 +362,161 @@ TEST_F(ScriptCommandsTest, TextureCommandsAnswerMinusOneOrZero) {
   EXPECT_EQ(VXM({"pcovertxnear", "2", "3"}), "-1");
   EXPECT_EQ(VXM({"pcovertxcyl", "(1;0;0)", "(0;1;0)", "1"}), "-1");
   EXPECT_EQ(VXM({"pcovertxbox", "0"}), "0");  // the box reports no result of its own
+}
+
+TEST_F(ScriptCommandsTest, LanguagesGiveTheirPrimaryIdentifier) {
+  struct TCase {
+    QLocale::Language Language;
+    int32_t Want;
+  };
+  for (const TCase& c : std::vector<TCase>{
+           {QLocale::English, 9},
+           {QLocale::German, 7},
+           {QLocale::French, 12},
+           {QLocale::Russian, 25},
+           {QLocale::Spanish, 10},
+           {QLocale::Japanese, 17},
+           {QLocale::Vietnamese, 42},
+           // Languages that share one primary identifier.
+           {QLocale::Croatian, 26},
+           {QLocale::Serbian, 26},
+           {QLocale::Bosnian, 26},
+           {QLocale::NorwegianBokmal, 20},
+           {QLocale::NorwegianNynorsk, 20},
+           // None of their own.
+           {QLocale::AnyLanguage, 0},
+           {QLocale::C, 0},
+           {QLocale::Esperanto, 0},
+       }) {
+    EXPECT_EQ(PrimaryLanguageId(c.Language), c.Want)
+        << QLocale::languageToString(c.Language).toStdString();
+  }
+  EXPECT_EQ(VXM({"getlanguage"}), std::to_string(PrimaryLanguageId(QLocale::system().language())));
+}
+
+TEST_F(ScriptCommandsTest, TextureCoordinateCountIsLayerZeros) {
+  struct TCase {
+    size_t Layer0, Layer1;
+    std::string Want;
+  };
+  for (const TCase& c : std::vector<TCase>{{0, 0, "0"}, {0, 4, "0"}, {3, 0, "3"}, {2, 5, "2"}}) {
+    Scratch.Textr1[0].assign(c.Layer0, TTexturPoint{});
+    Scratch.Textr1[1].assign(c.Layer1, TTexturPoint{});
+    EXPECT_EQ(VXM({"getptxcoordcount"}), c.Want) << c.Layer0 << " " << c.Layer1;
+  }
+  // A script reads the count of what it added so far, texture commands included.
+  std::ofstream(Bridge.ScriptsFolder + "t.pas", std::ios::binary)
+      << "procedure VXMPCreatePrimitive;\r\nbegin\r\n"
+         "VXM('setpmessage', VXM('GetPTxCoordCount'));\r\n"
+         "VXMPAddTxCoord(0, 0); VXMPAddTxCoord(1, 0.5);\r\n"
+         "VXM('addpmessage', ' ' + VXM('getptxcoordcount'));\r\n"
+         "VXMPAddPoint(0, 0, 0); VXMPAddPoint(1, 0, 0); VXMPAddPoint(0, 1, 0);\r\n"
+         "VXMPAddFaceInd(0, 1, 2); VXM('pselecttr', '1');\r\n"
+         "VXM('pcovertxplane', '(1;0;0)', '(0;1;0)', '1');\r\n"
+         "VXM('addpmessage', ' ' + VXM('getptxcoordcount'));\r\nend;\r\n";
+  std::string msg;
+  ASSERT_TRUE(Bridge.RunScriptEntry("t.pas", "VXMPCreatePrimitive", &msg, false, true)) << msg;
+  EXPECT_EQ(Memo.Value, "0 2 " + std::to_string(Scratch.Textr1[0].size()));
+  EXPECT_GT(Scratch.Textr1[0].size(), 2u);
+}
+
+TEST_F(ScriptCommandsTest, CombiningWeldsTheSelectedPointsOfTheRangeWithinTheTolerance) {
+  // The strip's points 0..5 lie a unit apart. Point 6 lies 0.05 from point 2, point 7 0.3 from
+  // point 3, point 8 exactly on point 4; triangles 4 and 5 use them.
+  const auto build = [this] {
+    Bridge.ClearScratchMesh();
+    Strip(2);
+    AddPoint(1.05f, 0, 0);
+    AddPoint(1, 1.3f, 0);
+    AddPoint(2, 0, 0);
+    AddTriangle(6, 8, 7);
+    AddTriangle(8, 5, 7);
+    SelectAll();
+  };
+  struct TCase {
+    std::vector<std::string> Call;
+    std::vector<int> Unselected;
+    std::string Want;
+    std::map<int32_t, int32_t> Welded;  // point -> the point its corners name afterwards
+  };
+  const std::vector<TCase> cases = {
+      {{"pcombnearselpt", "0.1"}, {}, "3", {{6, 2}, {8, 4}}},
+      {{"pcombnearselpt", "0.5"}, {}, "5", {{6, 2}, {7, 3}, {8, 4}}},
+      // Tolerance 0 (also the default) welds coincident points only.
+      {{"pcombnearselpt", "0"}, {}, "2", {{8, 4}}},
+      {{"pcombnearselpt"}, {}, "2", {{8, 4}}},
+      // Only the selected points of the range take part, as keepers or as welded ones.
+      {{"pcombnearselpt", "0.5", "0", "5"}, {}, "0", {}},
+      {{"pcombnearselpt", "0.5", "3", "8"}, {}, "4", {{7, 3}, {8, 4}}},
+      {{"pcombnearselpt", "0.5", "0", "7"}, {}, "3", {{6, 2}, {7, 3}}},
+      {{"pcombnearselpt", "0.5"}, {2, 8}, "2", {{7, 3}}},
+      {{"pcombnearselpt", "0.5", "8", "3"}, {}, "0", {}},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Call.size() > 1 ? c.Call[1] : "default");
+    build();
+    for (int i : c.Unselected) Scratch.Points[static_cast<size_t>(i)].Selected = 0;
+    const auto corners = Corners();
+    const auto positions = Positions();
+    EXPECT_EQ(VXM(c.Call), c.Want);
+    auto want = corners;
+    for (auto& t : want)
+      for (int32_t& p : t)
+        if (const auto w = c.Welded.find(p); w != c.Welded.end()) p = w->second;
+    EXPECT_EQ(Corners(), want);
+    // Welded points stay in the mesh where they were.
+    EXPECT_EQ(Positions(), positions);
+  }
+}
+
+TEST_F(ScriptCommandsTest, SnappingMergesOrAlignsTheSelectedPointsOfTheRange) {
+  // The strip x 0..2, y 0..1, with point 0 lifted to z = 2.
+  using TPositions = std::vector<std::array<float, 3>>;
+  const TPositions start = {{0, 0, 2}, {0, 1, 0}, {1, 0, 0}, {1, 1, 0}, {2, 0, 0}, {2, 1, 0}};
+  struct TCase {
+    std::vector<std::string> Call;
+    std::vector<int> Selected;
+    std::string Want;
+    std::map<int, std::array<float, 3>> Moved;  // by index before the call
+  };
+  const std::vector<TCase> cases = {
+      // Alignment to the centre of the selection's bounds on the chosen axes.
+      {{"pkeepptdist", "1"}, {0, 4}, "2", {{0, {1, 0, 2}}, {4, {1, 0, 0}}}},
+      {{"pkeepptdist", "3"}, {0, 5}, "2", {{0, {0, 0, 1}}, {5, {2, 1, 1}}}},
+      {{"pkeepptdist", "6"}, {0, 3}, "2", {{0, {0, 0.5f, 1}}, {3, {1, 0.5f, 1}}}},
+      {{"pkeepptdist", "4"}, {1, 4}, "2", {{1, {1, 0.5f, 0}}, {4, {1, 0.5f, 0}}}},
+      // Only the range's selected points count for the centre and move.
+      {{"pkeepptdist", "1", "2", "5"}, {0, 2, 5}, "2", {{2, {1.5f, 0, 0}}, {5, {1.5f, 1, 0}}}},
+      // Nothing selected in the range, or an empty range: nothing moves.
+      {{"pkeepptdist", "1"}, {}, "0", {}},
+      {{"pkeepptdist", "1", "1", "5"}, {0}, "0", {}},
+      {{"pkeepptdist", "1", "5", "3"}, {0, 4}, "0", {}},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Call.size() > 2 ? c.Call[1] + " " + c.Call[2] : c.Call[1]);
+    Bridge.ClearScratchMesh();
+    Strip(2);
+    Scratch.Points[0].Z = 2;
+    SelectPoints(c.Selected);
+    EXPECT_EQ(VXM(c.Call), c.Want);
+    TPositions want = start;
+    for (const auto& [i, p] : c.Moved) want[static_cast<size_t>(i)] = p;
+    EXPECT_EQ(Positions(), want);
+  }
+  // Mode 0 (also the default, and what -1 is held to) merges: the first selected point goes to
+  // the centre, the corners naming the others name it, and the others are deleted.
+  for (const std::vector<std::string>& call : std::vector<std::vector<std::string>>{
+           {"pkeepptdist"}, {"pkeepptdist", "0"}, {"pkeepptdist", "-1"}}) {
+    SCOPED_TRACE(call.size());
+    Bridge.ClearScratchMesh();
+    Strip(2);  // triangles 0 2 1, 1 2 3, 2 4 3, 3 4 5
+    Scratch.Points[0].Z = 2;
+    SelectPoints({1, 3});
+    EXPECT_EQ(VXM(call), "3");
+    EXPECT_EQ(Positions(), (TPositions{{0, 0, 2}, {0.5f, 1, 0}, {1, 0, 0}, {2, 0, 0}, {2, 1, 0}}));
+    EXPECT_EQ(Corners(),
+              (std::vector<std::array<int32_t, 3>>{{0, 2, 1}, {1, 2, 1}, {2, 3, 1}, {1, 3, 4}}));
+  }
 }
 
 TEST_F(ScriptCommandsTest, TrianglesNamingMissingPointsStopTheMeshCommands) {

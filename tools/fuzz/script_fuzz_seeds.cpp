@@ -1,5 +1,5 @@
-// Writes the seed corpus of script_fuzz: the scripts the tests run and a face group written as
-// script source.
+// Writes the seed corpus of script_fuzz: the scripts the tests run, scripts calling the mesh
+// commands, and a face group written as script source.
 // Usage: script_fuzz_seeds <folder>
 
 #include <QDir>
@@ -32,6 +32,77 @@ int main(int argc, char** argv) {
       " S.Values['k'] := 'v'; S.AsInt[0] := 258; L := TList.Create; L.Add(S);"
       " TVXMStr(L[0]).Sort; S.Free; L.Destroy; VXM('GetVXMLog'); end;",
   };
+  // Scripts that build a small mapped grid and work on it with the mesh commands: selection,
+  // editing, texturing, and all of them over a triangle naming a missing point.
+  const std::string grid =
+      "procedure Grid(n: Integer);\r\n"
+      "var i, j, a: Integer;\r\n"
+      "begin\r\n"
+      "  for j := 0 to n do for i := 0 to n do begin\r\n"
+      "    VXMPAddPoint(i / n, j / n, 0.1 * (i mod 2)); VXMPAddTxCoord(i / n, j / n);\r\n"
+      "  end;\r\n"
+      "  for j := 0 to n - 1 do for i := 0 to n - 1 do begin\r\n"
+      "    a := j * (n + 1) + i;\r\n"
+      "    VXMPAddFaceInd(a, a + 1, a + n + 2, 1, a, a + 1, a + n + 2);\r\n"
+      "    VXMPAddFaceInd(a, a + n + 2, a + n + 1, 1, a, a + n + 2, a + n + 1);\r\n"
+      "  end;\r\n"
+      "end;\r\n";
+  for (const char* commands :
+       {"procedure VXMPCreatePrimitive;\r\n"
+        "begin\r\n"
+        "  Grid(4);\r\n"
+        "  VXM('pselectpt', '1', '0', '12');\r\n"
+        "  VXM('pselectptsphere', '(0.5;0.5;0)', '0.3', '0', '1');\r\n"
+        "  VXM('pselectptbox', '(1;1;0;0;-1;1;0;0)', '(0;0.7;0)', '(0.2;0.4;0.2)', '1', '1',"
+        " '2');\r\n"
+        "  VXM('pselecttr', '1', '3', '20');\r\n"
+        "  VXM('pselecttrsphere', '(0;0;0)', '0.5', '0', '1');\r\n"
+        "  VXM('pselectptofseltr', '1', '0', '10');\r\n"
+        "  VXM('pselecttrwithselpt', '1', '2', '0', '15');\r\n"
+        "  VXM('setpmessage', VXM('getppointspos', '0', '5') + VXM('getppointsscale'));\r\n"
+        "end;\r\n",
+        "procedure VXMPCreatePrimitive;\r\n"
+        "var n: Integer;\r\n"
+        "begin\r\n"
+        "  Grid(3);\r\n"
+        "  VXM('pselecttr', '1'); VXM('pselectpt', '1');\r\n"
+        "  VXM('pcloneseltr', '1', '0', '3'); VXM('pcloneselpt', '2', '4');\r\n"
+        "  VXM('pinvselnormal', '0', '5');\r\n"
+        "  VXM('pstretchtr', '(0;0;1)', '0.5', '0', '5');\r\n"
+        "  VXM('phollow', '0.1', '1'); VXM('pautosmooth', '45');\r\n"
+        "  VXM('pcombnearselpt', '0.01'); VXM('pkeepptdist', '1', '0', '3');\r\n"
+        "  VXM('pselpttomatrix', '(0;1;0;0;-1;0;0;0;0;0;1;0;1;2;3;1)', '1');\r\n"
+        "  VXM('pselptmirror', '(1;0;0;0;0;1;0;0)', '3');\r\n"
+        "  VXM('pptsaddvector', '(1;2)', '0', '3'); VXM('pptsscalevector', '(2;2;2)');\r\n"
+        "  VXM('pptstransform', '(0;1;0;0;-1;0;0;0)'); VXM('pfaceinvert', '2', '4');\r\n"
+        "  VXM('pdeleteseltr', '0', '4');\r\n"
+        "  VXM('pselectpt', '0'); VXM('pselectpt', '1', '5', '6'); VXM('pdeleteselpt');\r\n"
+        "  n := StrToInt(VXM('getppointscount'));\r\n"
+        "  VXMPAddPoint(5, 5, 0); VXMPAddPoint(6, 5, 0); VXMPAddPoint(5, 6, 0); VXMPAddPoint(6, 6, "
+        "0);\r\n"
+        "  VXM('pselectpt', '0'); VXM('pselectpt', '1', IntToStr(n));\r\n"
+        "  VXM('ptriangulate', '(0;0;1)', IntToStr(n), IntToStr(n + 3));\r\n"
+        "  VXM('setpmessage', VXM('getpfacecount'));\r\n"
+        "end;\r\n",
+        "procedure VXMPCreatePrimitive;\r\n"
+        "begin\r\n"
+        "  Grid(4);\r\n"
+        "  VXM('pselecttr', '1');\r\n"
+        "  VXM('pcovertxplane', '(1;0;0)', '(0;1;0)', '1', '0', '7');\r\n"
+        "  VXM('pcovertxcyl', '(0;0;1)', '(1;0;0)', '1', '8', '15');\r\n"
+        "  VXM('pcovertxbox', '0.01', '16', '23');\r\n"
+        "  VXM('pselecttr', '0', '0', '3'); VXM('pcovertxnear');\r\n"
+        "  VXM('setpmessage', VXM('getptxcoordcount'));\r\n"
+        "end;\r\n",
+        "procedure VXMPCreatePrimitive;\r\n"
+        "begin\r\n"
+        "  Grid(2);\r\n"
+        "  VXMPAddFaceInd(0, 1, 99);\r\n"
+        "  VXM('pselecttr', '1'); VXM('pdeleteselpt'); VXM('pcovertxnear');\r\n"
+        "  VXM('setpmessage', VXM('pautosmooth'));\r\n"
+        "end;\r\n"}) {
+    seeds.push_back(grid + commands);
+  }
   TMeshA m;
   for (int i = 0; i < 9; ++i)
     m.Points.push_back({static_cast<float>(i % 3), static_cast<float>(i / 3), 0.125f});
