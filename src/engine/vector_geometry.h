@@ -153,8 +153,10 @@ inline float VectorDistance2(const TAffineVector& a, const TAffineVector& b) {
   const float dx = a[0] - b[0], dy = a[1] - b[1], dz = a[2] - b[2];
   return dx * dx + dy * dy + dz * dz;
 }
-// Unit vector of v; a zero vector stays zero. For TVector only X, Y, Z change.
-inline void NormalizeVector(TAffineVector& v) {
+namespace vector_geometry_detail {
+// Scales X, Y, Z of v to unit length; a zero vector stays zero.
+template <class TV>
+inline void NormalizeXYZ(TV& v) {
   const float len = VectorLength(v);
   if (len > 0) {
     const float inv = 1.0f / len;
@@ -163,14 +165,14 @@ inline void NormalizeVector(TAffineVector& v) {
     v[2] *= inv;
   }
 }
+}  // namespace vector_geometry_detail
+
+// Unit vector of v; a zero vector stays zero. For TVector only X, Y, Z change.
+inline void NormalizeVector(TAffineVector& v) {
+  vector_geometry_detail::NormalizeXYZ(v);
+}
 inline void NormalizeVector(TVector& v) {
-  const float len = VectorLength(v);
-  if (len > 0) {
-    const float inv = 1.0f / len;
-    v[0] *= inv;
-    v[1] *= inv;
-    v[2] *= inv;
-  }
+  vector_geometry_detail::NormalizeXYZ(v);
 }
 inline TAffineVector VectorNormalize(const TAffineVector& v) {
   TAffineVector r = v;
