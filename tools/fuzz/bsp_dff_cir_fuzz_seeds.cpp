@@ -10,6 +10,7 @@
 
 #include "../../tests/formats/bsp_dff_cir_files.h"
 #include "engine/binary_stream.h"
+#include "seed_files.h"
 
 using namespace gamefiles;
 
@@ -18,20 +19,15 @@ int main(int argc, char** argv) {
     std::fputs("usage: bsp_dff_cir_fuzz_seeds <bsp> <dff> <cir> <ani folders>\n", stderr);
     return 2;
   }
-  int n = 0;
-  const auto save = [&](const char* folder, const std::vector<uint8_t>& bytes, const char* ext) {
-    QDir().mkpath(QString::fromLocal8Bit(folder));
-    SaveBytesSafely(std::string(folder) + "/seed" + std::to_string(n++) + ext, bytes.data(),
-                    static_cast<int64_t>(bytes.size()));
-  };
+  TSeedFiles seeds;
 
   TBspLayout map = BspPolygon(5, "{\n\"classname\" \"worldspawn\"\n}\n");
   map.Textures.push_back({"lava", 2, 2, {0, 255, 1, 2}});
   map.TexInfos.push_back({{0, 1, 0, 3}, {0, 0, 1, 4}, 1});
   map.Faces.push_back({0, 3, 1});
   map.Faces.push_back({0, 4, -1});
-  save(argv[1], MakeBsp(map), ".bsp");
-  save(argv[1], MakeBsp(BspPolygon(3)), ".bsp");
+  seeds.Save(argv[1], MakeBsp(map), ".bsp");
+  seeds.Save(argv[1], MakeBsp(BspPolygon(3)), ".bsp");
 
   TDffGeometryLayout quad = DffQuad({{"brick"}, {"glass", "mask"}});
   quad.Splits = {{0, {0, 1, 2}}, {1, {0, 2, 3}}};
@@ -42,17 +38,17 @@ int main(int argc, char** argv) {
   TDffFrameLayout root{"car"};
   root.Flags1 = 3;
   root.Flags2 = 2;
-  save(argv[2],
-       MakeDff({{root, {"wheel_L0", 0}, {"door_L1", 0}, {"Col_x", 0}, {"arm", 0}},
-                {quad, strip},
-                {{0, 0}, {1, 1}, {4, 0}}}),
-       ".dff");
+  seeds.Save(argv[2],
+             MakeDff({{root, {"wheel_L0", 0}, {"door_L1", 0}, {"Col_x", 0}, {"arm", 0}},
+                      {quad, strip},
+                      {{0, 0}, {1, 1}, {4, 0}}}),
+             ".dff");
 
   TCirLayout cir = CirTwoBones();
   cir.Tree.push_back({"hand", {0}});
-  save(argv[3], MakeCir(cir), ".cir");
+  seeds.Save(argv[3], MakeCir(cir), ".cir");
 
-  save(argv[4], MakeAni({false, 20, {AniThreeKeys(0), AniThreeKeys(1)}}), ".ani");
-  save(argv[4], MakeAni({true, 5, {{0, {{0}}}}}), ".ani");
+  seeds.Save(argv[4], MakeAni({false, 20, {AniThreeKeys(0), AniThreeKeys(1)}}), ".ani");
+  seeds.Save(argv[4], MakeAni({true, 5, {{0, {{0}}}}}), ".ani");
   return 0;
 }

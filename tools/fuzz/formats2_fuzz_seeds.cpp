@@ -9,6 +9,7 @@
 
 #include "../../tests/formats/formats2_test_files.h"
 #include "engine/binary_stream.h"
+#include "seed_files.h"
 
 using namespace formats2files;
 
@@ -17,12 +18,7 @@ int main(int argc, char** argv) {
     std::fputs("usage: formats2_fuzz_seeds <lwo folder> <b3d folder> <wrl folder>\n", stderr);
     return 2;
   }
-  int n = 0;
-  const auto save = [&](const char* folder, const std::vector<uint8_t>& bytes, const char* ext) {
-    QDir().mkpath(QString::fromLocal8Bit(folder));
-    SaveBytesSafely(std::string(folder) + "/seed" + std::to_string(n++) + ext, bytes.data(),
-                    static_cast<int64_t>(bytes.size()));
-  };
+  TSeedFiles seeds;
 
   const std::vector<std::array<float, 3>> square = {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}};
   TLwoLayer layer{"Layer", square, {{{0, 1, 2, 3}, 1}, {{0, 1}, 0}, {{1, 2, 3}, 1}}};
@@ -36,8 +32,8 @@ int main(int argc, char** argv) {
   colour.Vec(1, 0.5f, 0);
   const std::vector<TLwoSurface> surfaces = {{"A", "", {{"SMAN", sman}, {"COLR", colour}}},
                                              {"B", "A", {{"SIDE", BE().U2(3)}}}};
-  save(argv[1], MakeLwo({"A", "B"}, surfaces, {layer, concave}), ".lwo");
-  save(argv[1], MakeLwo({"S"}, {}, {{"Empty"}}), ".lwo");
+  seeds.Save(argv[1], MakeLwo({"A", "B"}, surfaces, {layer, concave}), ".lwo");
+  seeds.Save(argv[1], MakeLwo({"S"}, {}, {{"Empty"}}), ".lwo");
 
   TBytes brushes = LE();
   brushes.I4(2).Str("Skin").F4(1).F4(1).F4(1).F4(0.5f).F4(0.2f).I4(0).I4(0).I4(0).I4(-1);
@@ -48,9 +44,10 @@ int main(int argc, char** argv) {
       B3dMesh({{0, 0, 0}, {1, 0, 0}, {0, 1, 0}}, {{0, {0, 1, 2}}}, {{0, 0}, {1, 0}, {0, 1}}).B);
   TBytes outer = B3dNodeFields("Lamp_ENT_1", {5, 0, 0}, {2, 2, 2});
   outer.Raw(B3dChunk("NODE", inner).B);
-  save(argv[2],
-       B3dFile({B3dChunk("TEXS", textures), B3dChunk("BRUS", brushes), B3dChunk("NODE", outer)}),
-       ".b3d");
+  seeds.Save(
+      argv[2],
+      B3dFile({B3dChunk("TEXS", textures), B3dChunk("BRUS", brushes), B3dChunk("NODE", outer)}),
+      ".b3d");
 
   const std::string wrl =
       "#VRML V1.0 ascii\n"
@@ -65,6 +62,6 @@ int main(int argc, char** argv) {
       "    normalIndex [ 0 0 0 0 0 0 -1 0 0 0 -1 ] textureCoordIndex [ 0 1 0 1 0 1 -1 0 1 0 ] }\n"
       "  Group { USE red Switch { Material { } Unknown { a [ 1 ] { } } } }\n"
       "}\n";
-  save(argv[3], std::vector<uint8_t>(wrl.begin(), wrl.end()), ".wrl");
+  seeds.Save(argv[3], std::vector<uint8_t>(wrl.begin(), wrl.end()), ".wrl");
   return 0;
 }

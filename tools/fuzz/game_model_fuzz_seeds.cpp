@@ -9,6 +9,7 @@
 
 #include "../../tests/formats/game_model_test_files.h"
 #include "engine/binary_stream.h"
+#include "seed_files.h"
 
 using namespace gamefiles;
 
@@ -17,12 +18,7 @@ int main(int argc, char** argv) {
     std::fputs("usage: game_model_fuzz_seeds <dcx folder> <4ds folder>\n", stderr);
     return 2;
   }
-  int n = 0;
-  const auto save = [&](const char* folder, const std::vector<uint8_t>& bytes, const char* ext) {
-    QDir().mkpath(QString::fromLocal8Bit(folder));
-    SaveBytesSafely(std::string(folder) + "/seed" + std::to_string(n++) + ext, bytes.data(),
-                    static_cast<int64_t>(bytes.size()));
-  };
+  TSeedFiles seeds;
 
   TDcxHead quad;
   quad.Vertices = {{0, 0, 0, 0, 0}, {1, 0, 0, 1, 0}, {0, 1, 0, 0, 1}, {1, 1, 0, 1, 1}};
@@ -36,12 +32,12 @@ int main(int argc, char** argv) {
   dcx.Textures = {{"skin.dds", 4, 4, 1, {0x00, 0xF8, 0x1F, 0x00, 0xE4, 0, 0, 0}},
                   {"skin.dds", 4, 4, 5, std::vector<uint8_t>(16, 0x37)}};
   dcx.Meshes = {{"Body", {quad, wide}}, {"Head", {quad, quad}}};
-  save(argv[1], MakeDcx(dcx), ".dcx");
+  seeds.Save(argv[1], MakeDcx(dcx), ".dcx");
   dcx.Version = 4;
   dcx.Bones = {"root"};
   dcx.Meshes.resize(1);
   dcx.VersionBytes = 84;
-  save(argv[1], MakeDcx(dcx), ".dcx");
+  seeds.Save(argv[1], MakeDcx(dcx), ".dcx");
 
   std::vector<T4dsMaterial> materials(3);
   materials[1].Flags = 0x01800400;
@@ -54,12 +50,13 @@ int main(int argc, char** argv) {
   T4dsPlacement turned;
   turned.Position = {1, 2, 3};
   turned.Rotation = {0.7071f, 0, 0.7071f, 0};
-  save(argv[2],
-       MakeFourDs(materials,
-                  {FourDsDummy({}, 0),
-                   FourDsVisual(turned, 1, {FourDsTriangleLod(2), FourDsTriangleLod(3)}),
-                   FourDsVisual({}, 2, {}, 2), FourDsSector({}, 0, square, {{0, 1, 2}}, {square}),
-                   FourDsTarget({}, 1, {2, 3}), FourDsOccluder({}, 4)}),
-       ".4ds");
+  seeds.Save(
+      argv[2],
+      MakeFourDs(materials,
+                 {FourDsDummy({}, 0),
+                  FourDsVisual(turned, 1, {FourDsTriangleLod(2), FourDsTriangleLod(3)}),
+                  FourDsVisual({}, 2, {}, 2), FourDsSector({}, 0, square, {{0, 1, 2}}, {square}),
+                  FourDsTarget({}, 1, {2, 3}), FourDsOccluder({}, 4)}),
+      ".4ds");
   return 0;
 }

@@ -9,6 +9,7 @@
 
 #include "../../tests/formats/quake_test_files.h"
 #include "engine/binary_stream.h"
+#include "seed_files.h"
 
 using namespace quakefiles;
 
@@ -17,28 +18,23 @@ int main(int argc, char** argv) {
     std::fputs("usage: quake_fuzz_seeds <mdl folder> <md3 folder> <cfg folder>\n", stderr);
     return 2;
   }
-  int n = 0;
-  const auto save = [&](const char* folder, const std::vector<uint8_t>& bytes, const char* ext) {
-    QDir().mkpath(QString::fromLocal8Bit(folder));
-    SaveBytesSafely(std::string(folder) + "/seed" + std::to_string(n++) + ext, bytes.data(),
-                    static_cast<int64_t>(bytes.size()));
-  };
+  TSeedFiles seeds;
 
   TMdlLayout mdl;
   mdl.Skins = 2;
   mdl.Entries = MdlFrames("stand", 3);
   mdl.Entries.push_back({true, {{"walk1"}, {"walk2"}}});
-  save(argv[1], MakeMdl(mdl), ".mdl");
-  save(argv[1], MakeMdl(TMdlLayout()), ".mdl");
+  seeds.Save(argv[1], MakeMdl(mdl), ".mdl");
+  seeds.Save(argv[1], MakeMdl(TMdlLayout()), ".mdl");
 
   TMd3Layout md3;
-  save(argv[2], MakeMd3(md3), ".md3");
+  seeds.Save(argv[2], MakeMd3(md3), ".md3");
   md3.Frames = 2;
   md3.Tags = {"tag_head"};
   md3.Surfaces = {"h_head"};
-  save(argv[2], MakeMd3(md3), ".md3");
+  seeds.Save(argv[2], MakeMd3(md3), ".md3");
 
   const std::string cfg = PlayerCfg;
-  save(argv[3], std::vector<uint8_t>(cfg.begin(), cfg.end()), ".cfg");
+  seeds.Save(argv[3], std::vector<uint8_t>(cfg.begin(), cfg.end()), ".cfg");
   return 0;
 }
