@@ -141,8 +141,10 @@ std::vector<TChildFolder> ChildFolders(const QString& Folder) {
   return Result;
 }
 
-QString FitFolderLabel(const QString& Folder, int32_t MaxWidth,
-                       const std::function<int32_t(const QString&)>& TextWidth) {
+QString FitFolderLabel(const QString& Folder, int32_t MaxWidth, const QFontMetrics& Metrics) {
+  const auto TextWidth = [&](const QString& Text) {
+    return static_cast<int32_t>(Metrics.horizontalAdvance(Text));
+  };
   QString Text = Folder;
   const int32_t Length = static_cast<int32_t>(Folder.size());
   int32_t Head = TextWidth(Folder) / 2;
@@ -310,24 +312,19 @@ TCheckAction CheckAction(const TFileB& Record, bool Checked, int32_t CopyCount) 
   return Valid ? TCheckAction::Hide : TCheckAction::Reset;
 }
 
-void ThumbnailPassStep(TThumbnailPass& Pass, TFileBs& Records,
-                       const std::function<int32_t(const TFileB&)>& ReadPicture,
-                       std::vector<int32_t>& Changed) {
+int32_t ThumbnailPassStep(TThumbnailPass& Pass, TFileBs& Records, std::vector<int32_t>& Changed) {
   Changed.clear();
-  if (!Pass.Active) return;
+  if (!Pass.Active) return -1;
   while (Pass.Next >= 0 && static_cast<size_t>(Pass.Next) < Records.size()) {
     const int32_t Index = Pass.Next++;
     TFileB& R = Records[static_cast<size_t>(Index)];
     if (R.ImageIndex >= 0) continue;
-    if (ExtColumnText(R.Name) == QLatin1String("vxm")) {
-      R.ImageIndex = ReadPicture(R);
-      Changed.push_back(Index);
-      return;
-    }
-    R.ImageIndex = 0;
     Changed.push_back(Index);
+    if (ExtColumnText(R.Name) == QLatin1String("vxm")) return Index;
+    R.ImageIndex = 0;
   }
   Pass.Active = false;
+  return -1;
 }
 
 QImage NoPictureImage() {

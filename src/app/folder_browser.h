@@ -9,11 +9,11 @@
 // Folders are written with "/"; names and favourites compare exactly (Linux names are
 // case-sensitive); model extensions compare without regard to case.
 
+#include <QFontMetrics>
 #include <QImage>
 #include <QString>
 #include <QStringList>
 #include <cstdint>
-#include <functional>
 #include <vector>
 
 // One listed model file.
@@ -63,10 +63,10 @@ struct TChildFolder {
 // In name order.
 std::vector<TChildFolder> ChildFolders(const QString& Folder);
 
-// The folder label's text: the folder itself while it fits MaxWidth pixels, else its head,
-// "..." and its tail, shortened one character at a time (tail first, then head, in turn).
-QString FitFolderLabel(const QString& Folder, int32_t MaxWidth,
-                       const std::function<int32_t(const QString&)>& TextWidth);
+// The folder label's text in the label's font: the folder itself while it fits MaxWidth pixels,
+// else its head, "..." and its tail, shortened one character at a time (tail first, then head,
+// in turn).
+QString FitFolderLabel(const QString& Folder, int32_t MaxWidth, const QFontMetrics& Metrics);
 
 // The list's columns.
 enum class TFileColumn { Name = 0, Ext = 1, Size = 2 };
@@ -161,12 +161,11 @@ struct TThumbnailPass {
     Next = 0;
   }
 };
-// One timer tick: records without a thumbnail get the "no picture" image 0, except native files,
-// whose picture ReadPicture makes (its image index, 0 for none); one native file per tick.
-// Changed receives the records whose image was set. The pass ends after the last record.
-void ThumbnailPassStep(TThumbnailPass& Pass, TFileBs& Records,
-                       const std::function<int32_t(const TFileB&)>& ReadPicture,
-                       std::vector<int32_t>& Changed);
+// One timer tick: records without a thumbnail get the "no picture" image 0 up to the next native
+// file, whose index it returns for the caller to give it its picture (one native file per tick;
+// -1 when the tick met none). Changed receives those records, the native one last. The pass
+// ends after the last record.
+int32_t ThumbnailPassStep(TThumbnailPass& Pass, TFileBs& Records, std::vector<int32_t>& Changed);
 
 // The 100 x 100 "no picture" image: white, a blue rounded frame and the words in the middle.
 QImage NoPictureImage();

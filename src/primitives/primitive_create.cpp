@@ -138,12 +138,12 @@ void FinishPrimitiveCopy(TMsEdit& Ed, const TPrimCopyCounts& Added) {
 
 bool CreateBuiltinPrimitive(const TPrimCreateRequest& Request, TMsEdit& Ed,
                             TVexmoElements& Elements, TMeshA& Scratch,
-                            const TPrimScratchBuilder& Builder) {
+                            TPrimScratchBuilder* Builder) {
   TEditorHost& Host = Ed.Host();
   TModelState& Model = Ed.Model();
   if (Request.Type < 0 || Request.Type >= PrimitiveTypeCount) return false;
   if (!PrimitiveTargetMeshGuards(Ed)) return false;
-  if (BuiltElsewhere(Request.Type) && !Builder) {
+  if (BuiltElsewhere(Request.Type) && Builder == nullptr) {
     Host.Beep();
     Host.StatusText(
         3, std::string(PrimitiveTypeName(Request.Type)) + " is not available in this version.");
@@ -161,9 +161,9 @@ bool CreateBuiltinPrimitive(const TPrimCreateRequest& Request, TMsEdit& Ed,
   if (Request.NewFaceGroup) Elements.RecordUndo = false;
   bool Built = false;
   try {
-    if (Builder) {
+    if (Builder != nullptr) {
       Elements.SetTarget(Scratch, 0);
-      Built = Builder(Elements, Scratch);
+      Built = Builder->Build(Elements);
     } else {
       Built = Elements.BuildPrimitive(Request.Type, Scratch, 0, Request.Params, false, Request.YUp);
     }

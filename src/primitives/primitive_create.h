@@ -5,7 +5,6 @@
 // group), under one undo point. Also the scratch mesh's rest state.
 
 #include <cstdint>
-#include <functional>
 #include <string>
 
 #include "engine/vector_types.h"
@@ -64,12 +63,17 @@ bool PrimitiveTargetFaceGroup(TMsEdit& Ed, bool NewFaceGroup, const std::string&
 void FinishPrimitiveCopy(TMsEdit& Ed, const TPrimCopyCounts& Added);
 
 // Builds into the scratch mesh's face group 0 in place of the generator's dispatcher (the text
-// primitive, whose glyphs come from a library above this one); true when it built.
-using TPrimScratchBuilder = std::function<bool(TVexmoElements& Elements, TMeshA& Scratch)>;
+// primitive, whose glyphs come from a library above this one).
+class TPrimScratchBuilder {
+ public:
+  virtual ~TPrimScratchBuilder() = default;
+  // Elements targets the scratch mesh's face group 0; true when it built.
+  virtual bool Build(TVexmoElements& Elements) = 0;
+};
 
 // The body of "Create" for a built-in type (0..40), run inside the command runner. False when a
 // guard refused or nothing was built (the user was told why). The text and the impostor are not
 // the dispatcher's: the text is built by Builder when one is given, otherwise both are refused.
 bool CreateBuiltinPrimitive(const TPrimCreateRequest& Request, TMsEdit& Ed,
                             TVexmoElements& Elements, TMeshA& Scratch,
-                            const TPrimScratchBuilder& Builder = {});
+                            TPrimScratchBuilder* Builder = nullptr);

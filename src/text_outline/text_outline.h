@@ -9,7 +9,9 @@
 #include <QString>
 #include <cstdint>
 #include <string>
+#include <utility>
 
+#include "primitives/primitive_create.h"
 #include "primitives/space_text.h"
 
 class TVexmoElements;
@@ -24,3 +26,18 @@ TTextTriangles TextOutlineTriangles(const QString& Text, const QFont& Font, floa
 // 1 / Smooth (Smooth held in 1..1000), then BuildSpaceTextMesh. False when nothing was added.
 bool BuildSpaceText(TVexmoElements& Elements, const std::string& Text, int32_t Smooth,
                     const QFont& Font);
+
+// "Create" of the text primitive: BuildSpaceText of one line in one font.
+class TSpaceTextBuilder : public TPrimScratchBuilder {
+ public:
+  TSpaceTextBuilder(std::string Text, int32_t Smooth, QFont Font)
+      : FText(std::move(Text)), FSmooth(Smooth), FFont(std::move(Font)) {}
+  bool Build(TVexmoElements& Elements) override {
+    return BuildSpaceText(Elements, FText, FSmooth, FFont);
+  }
+
+ private:
+  std::string FText;
+  int32_t FSmooth;
+  QFont FFont;
+};

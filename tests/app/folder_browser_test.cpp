@@ -7,6 +7,8 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFont>
+#include <QFontMetrics>
 #include <QGuiApplication>
 #include <QTemporaryDir>
 #include <filesystem>
@@ -29,6 +31,20 @@ std::vector<QString> Names(const TFileBs& Records) {
   for (const TFileB& R : Records) Result.push_back(R.Name);
   return Result;
 }
+
+// A GUI application for the tests that measure or draw text, unless one runs already.
+class TFontsApplication {
+ public:
+  TFontsApplication() {
+    if (!QCoreApplication::instance()) FApp = std::make_unique<QGuiApplication>(FArgc, FArgv);
+  }
+
+ private:
+  int FArgc = 1;
+  char FArg0[5] = "test";
+  char* FArgv[2] = {FArg0, nullptr};
+  std::unique_ptr<QGuiApplication> FApp;
+};
 
 TEST(FolderBrowser, ListsModelFilesWithSizesAndExtensionsInSmallLetters) {
   QTemporaryDir Dir;
@@ -125,14 +141,20 @@ TEST(FolderBrowser, UpStopsOnlyAtTheRoot) {
 }
 
 TEST(FolderBrowser, LabelKeepsHeadAndTailAroundDotsUntilItFits) {
-  const auto Width = [](const QString& S) { return static_cast<int32_t>(S.size()) * 7; };
+  const TFontsApplication Fonts;
+  const QFontMetrics Metrics(QFont(QStringLiteral("DejaVu Sans"), 9));
+  const auto Width = [&](const QString& S) {
+    return static_cast<int32_t>(Metrics.horizontalAdvance(S));
+  };
   const QString Folder = "/home/user/models/very/long/path/to/the/folder/of/models";
+  ASSERT_LT(Width(Folder), 1000);
+  ASSERT_GT(Width(Folder), 200);
   struct Case {
     int32_t MaxWidth;
     bool Shortened;
   };
   for (const Case& C : {Case{1000, false}, Case{200, true}, Case{120, true}}) {
-    const QString Text = FitFolderLabel(Folder, C.MaxWidth, Width);
+    const QString Text = FitFolderLabel(Folder, C.MaxWidth, Metrics);
     if (!C.Shortened) {
       EXPECT_EQ(Text, Folder);
       continue;
@@ -146,7 +168,7 @@ TEST(FolderBrowser, LabelKeepsHeadAndTailAroundDotsUntilItFits) {
     EXPECT_GE(Text.size() - Dots - 3, Dots);
   }
   // Too narrow for anything: the shortening stops without looping forever.
-  EXPECT_FALSE(FitFolderLabel(Folder, 1, Width).isEmpty());
+  EXPECT_FALSE(FitFolderLabel(Folder, 1, Metrics).isEmpty());
 }
 
 TEST(FolderBrowser, ChildFoldersAreRealDirectoriesWithTheirCounts) {
@@ -273,25 +295,29 @@ TEST(FolderBrowser, ThumbnailPassReadsOneNativeFilePerTick) {
   TFileBs Records{{"a.obj"}, {"b.vxm"}, {"c.VXM", 0, false, false, -1, 5}, {"d.3ds"}, {"e.vxm"}};
   TThumbnailPass Pass;
   std::vector<QString> Read;
-  const auto Reader = [&](const TFileB& R) {
-    Read.push_back(R.Name);
-    return R.Name == "b.vxm" ? 6 : 0;
-  };
   std::vector<int32_t> Changed;
-  ThumbnailPassStep(Pass, Records, Reader, Changed);
+  // A tick as the window runs it: the native file it names gets its picture.
+  const auto Tick = [&] {
+    const int32_t Native = ThumbnailPassStep(Pass, Records, Changed);
+    if (Native < 0) return;
+    TFileB& R = Records[static_cast<size_t>(Native)];
+    Read.push_back(R.Name);
+    R.ImageIndex = R.Name == "b.vxm" ? 6 : 0;
+  };
+  Tick();
   EXPECT_TRUE(Read.empty());  // not started
   Pass.Start();
-  ThumbnailPassStep(Pass, Records, Reader, Changed);
+  Tick();
   EXPECT_EQ(Read, std::vector<QString>{"b.vxm"});
   EXPECT_EQ(Changed, (std::vector<int32_t>{0, 1}));
   EXPECT_EQ(Records[0].ImageIndex, 0);
   EXPECT_EQ(Records[1].ImageIndex, 6);
-  ThumbnailPassStep(Pass, Records, Reader, Changed);
+  Tick();
   EXPECT_EQ(Changed, (std::vector<int32_t>{3, 4}));
   EXPECT_EQ(Records[2].ImageIndex, 5);  // kept
   EXPECT_EQ(Records[4].ImageIndex, 0);  // a native file without picture
   EXPECT_TRUE(Pass.Active);
-  ThumbnailPassStep(Pass, Records, Reader, Changed);
+  Tick();
   EXPECT_FALSE(Pass.Active);
   EXPECT_EQ(Read.size(), 2u);
 }
@@ -320,11 +346,7 @@ TEST(FolderBrowser, NativeFilesGiveTheirPictureAndDamagedOnesNone) {
     EXPECT_TRUE(NativeFileThumbnail(D.filePath(Name)).isNull()) << Name;
 
   // Its words need the fonts of a GUI application.
-  int Argc = 1;
-  char Arg0[] = "test";
-  char* Argv[] = {Arg0, nullptr};
-  std::unique_ptr<QGuiApplication> App;
-  if (!QCoreApplication::instance()) App = std::make_unique<QGuiApplication>(Argc, Argv);
+  const TFontsApplication Fonts;
   const QImage None = NoPictureImage();
   EXPECT_EQ(None.size(), QSize(100, 100));
   EXPECT_EQ(None.pixelColor(50, 1), QColor(Qt::blue).toRgb());  // the frame

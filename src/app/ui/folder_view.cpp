@@ -316,10 +316,7 @@ bool TFolderView::eventFilter(QObject* Watched, QEvent* Event) {
 
 void TFolderView::FitLabel() {
   if (!Label2) return;
-  const QFontMetrics Metrics(Label2->font());
-  Label2->setText(FitFolderLabel(FFolder, Bevel1->width() - 8, [&](const QString& Text) {
-    return static_cast<int32_t>(Metrics.horizontalAdvance(Text));
-  }));
+  Label2->setText(FitFolderLabel(FFolder, Bevel1->width() - 8, QFontMetrics(Label2->font())));
   Label2->setToolTip(QStringLiteral("Current folder\r\n\"") + FFolder + QLatin1Char('"'));
 }
 
@@ -717,15 +714,13 @@ void TFolderView::Timer1Timer() {
   if (!FPass.Active) return;
   if (FImages.empty()) FImages.push_back(NoPictureImage());
   std::vector<int32_t> Changed;
-  ThumbnailPassStep(
-      FPass, FRecords,
-      [this](const TFileB& R) {
-        const QImage Picture = NativeFileThumbnail(FileNameOf(FFolder, R.Name));
-        if (Picture.isNull()) return 0;
-        FImages.push_back(Picture);
-        return static_cast<int32_t>(FImages.size() - 1);
-      },
-      Changed);
+  const int32_t Native = ThumbnailPassStep(FPass, FRecords, Changed);
+  if (Native >= 0) {
+    TFileB& R = FRecords[static_cast<size_t>(Native)];
+    const QImage Picture = NativeFileThumbnail(FileNameOf(FFolder, R.Name));
+    R.ImageIndex = Picture.isNull() ? 0 : static_cast<int32_t>(FImages.size());
+    if (!Picture.isNull()) FImages.push_back(Picture);
+  }
   if (CheckBox2->isChecked())
     for (int32_t Record : Changed) ShowRecordImage(Record);
 }

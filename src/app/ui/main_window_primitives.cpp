@@ -5,6 +5,7 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QTimer>
+#include <optional>
 
 #include "app/data_paths.h"
 #include "app/ui/main_scene.h"
@@ -159,13 +160,13 @@ void TForm1::Button28Click() {
   R.YUp = CamerasupZ1 && CamerasupZ1->isChecked();
   R.FaceGroupName = PrimitivePage->DefaultFaceGroupName();
   ClearPreviewData();
-  TPrimScratchBuilder Text;
+  std::optional<TSpaceTextBuilder> Text;
   if (Type == static_cast<int>(TPrimType::Text))
-    Text = [Line = ToModel(PrimitivePage->Edit2->text()), Font = PrimitivePage->Edit2->font(),
-            Smooth = R.Params.Ints[0]](TVexmoElements& Elements, TMeshA&) {
-      return BuildSpaceText(Elements, Line, Smooth, Font);
-    };
-  Runner->Run([&] { CreateBuiltinPrimitive(R, *MsEd1, *PrimElements, PrimScratchMesh, Text); });
+    Text.emplace(ToModel(PrimitivePage->Edit2->text()), R.Params.Ints[0],
+                 PrimitivePage->Edit2->font());
+  Runner->Run([&] {
+    CreateBuiltinPrimitive(R, *MsEd1, *PrimElements, PrimScratchMesh, Text ? &*Text : nullptr);
+  });
   // The preview comes back with the next tick of its timer.
   PrimitivePage->RestartPreviewTimer();
 }
