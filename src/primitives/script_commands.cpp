@@ -260,7 +260,7 @@ void ForPointRange(TDWSPrim& B, TArgs& A, const std::function<void(TPointA&)>& C
     for (size_t i = from; i <= to; ++i) Change(pts[i]);
 }
 
-using THandler = std::function<std::string(TDWSPrim&, TArgs&)>;
+using THandler = std::string (*)(TDWSPrim&, TArgs&);
 
 // Commands that need no mesh.
 const std::unordered_map<std::string, THandler>& GeneralCommands() {
