@@ -258,6 +258,19 @@ void TMainLoop::ApplicationDeactivate(bool BakingLightmap) {
   Window_->ShowStatus(0, QStringLiteral("0 FPS"));
 }
 
+TKeptClocks::TKeptClocks(TMainLoop& Loop, uint8_t Clocks)
+    : FLoop(Loop),
+      FClocks(Clocks),
+      FFrameClock(Loop.FrameClock.Enabled()),
+      FTimer1(Loop.Timer1.Enabled()),
+      FTimer2(Loop.Timer2.Enabled()) {}
+
+TKeptClocks::~TKeptClocks() {
+  if ((FClocks & FrameClock) != 0) FLoop.FrameClock.SetEnabled(FFrameClock);
+  if ((FClocks & Timer1) != 0) FLoop.Timer1.SetEnabled(FTimer1);
+  if ((FClocks & Timer2) != 0) FLoop.Timer2.SetEnabled(FTimer2);
+}
+
 void TMainLoop::StopAll() {
   FrameClock.SetEnabled(false);
   Timer2.SetEnabled(false);

@@ -45,6 +45,24 @@ class TTimerSwitch {
   uint32_t Interval_;
 };
 
+class TMainLoop;
+
+// The on/off states of some of a loop's clocks, put back when the scope ends however it ends:
+// an open that switches clocks off while it runs.
+class TKeptClocks {
+ public:
+  enum TClock : uint8_t { FrameClock = 1, Timer1 = 2, Timer2 = 4, All = 7 };
+  TKeptClocks(TMainLoop& Loop, uint8_t Clocks);
+  ~TKeptClocks();
+  TKeptClocks(const TKeptClocks&) = delete;
+  TKeptClocks& operator=(const TKeptClocks&) = delete;
+
+ private:
+  TMainLoop& FLoop;
+  uint8_t FClocks;
+  bool FFrameClock, FTimer1, FTimer2;
+};
+
 // The line-stipple pattern of the primitive box's dashes: 0x00FF rotated left by Index (0..15).
 uint16_t DashPattern(int Index);
 

@@ -513,3 +513,27 @@ TEST(FpsText, UsesAPointAndOneDecimal) {
 }
 
 }  // namespace
+
+TEST(KeptClocks, PutBackTheKeptClocksOnlyAndAlsoWhenTheScopeThrows) {
+  struct Case {
+    uint8_t Kept;
+    bool Clock, T1, T2;  // after the scope, from clocks on, on, on switched off inside
+  };
+  for (const Case& C : {Case{TKeptClocks::Timer2, false, false, true},
+                        Case{TKeptClocks::FrameClock, true, false, false},
+                        Case{TKeptClocks::All, true, true, true}}) {
+    TMainLoop Loop;
+    Loop.FrameClock.SetEnabled(true);
+    Loop.Timer1.SetEnabled(true);
+    Loop.Timer2.SetEnabled(true);
+    try {
+      const TKeptClocks Kept(Loop, C.Kept);
+      Loop.StopAll();
+      throw std::runtime_error("open failed");
+    } catch (const std::runtime_error&) {
+    }
+    EXPECT_EQ(Loop.FrameClock.Enabled(), C.Clock) << int(C.Kept);
+    EXPECT_EQ(Loop.Timer1.Enabled(), C.T1) << int(C.Kept);
+    EXPECT_EQ(Loop.Timer2.Enabled(), C.T2) << int(C.Kept);
+  }
+}

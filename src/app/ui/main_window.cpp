@@ -739,33 +739,15 @@ void TForm1::VisiblePoints1Click(QAction* Item) {
 
 void TForm1::OpenCommandLineFile() {
   if (CommandLineFile_.isEmpty() || !QFileInfo(CommandLineFile_).isFile()) return;
-  const bool ClockWasOn = Loop.FrameClock.Enabled();
-  const QString Folder = QFileInfo(CommandLineFile_).absolutePath();
-  QDir::setCurrent(Folder);
-  try {
-    OpenFileCommand(CommandLineFile_, false, QString(), true);
-  } catch (...) {
-    Loop.FrameClock.SetEnabled(ClockWasOn);
-    throw;
-  }
-  Loop.FrameClock.SetEnabled(ClockWasOn);
+  const TKeptClocks Kept(Loop, TKeptClocks::FrameClock);
+  QDir::setCurrent(QFileInfo(CommandLineFile_).absolutePath());
+  OpenFileCommand(CommandLineFile_, false, QString(), true);
 }
 
 void TForm1::OpenFromHistory(const QString& FileName, const QString& Extra) {
-  const bool ClockWasOn = Loop.FrameClock.Enabled();
-  const bool Timer1WasOn = Loop.Timer1.Enabled();
-  const bool Timer2WasOn = Loop.Timer2.Enabled();
-  Loop.StopAll();
   // The clocks run again however the open ends.
-  struct TRestore {
-    TMainLoop& L;
-    bool Clock, T1, T2;
-    ~TRestore() {
-      L.FrameClock.SetEnabled(Clock);
-      L.Timer1.SetEnabled(T1);
-      L.Timer2.SetEnabled(T2);
-    }
-  } Restore{Loop, ClockWasOn, Timer1WasOn, Timer2WasOn};
+  const TKeptClocks Kept(Loop, TKeptClocks::All);
+  Loop.StopAll();
   const QString Folder = QFileInfo(FileName).absolutePath();
   QDir::setCurrent(Folder);
   DialogsInitialFolder = Folder;

@@ -277,10 +277,11 @@ void TForm1::Open1Click() {
   const QString FileName =
       Dialogs_->AskOpenFileName(this, false, DialogsInitialFolder, QtFilter(OpenDialog1Filter));
   if (FileName.isEmpty()) return;
-  const bool Timer2WasOn = Loop.Timer2.Enabled();
-  Loop.Timer2.SetEnabled(false);
-  OpenFileCommand(FileName, false, QString(), true);
-  Loop.Timer2.SetEnabled(Timer2WasOn);
+  {
+    const TKeptClocks Kept(Loop, TKeptClocks::Timer2);
+    Loop.Timer2.SetEnabled(false);
+    OpenFileCommand(FileName, false, QString(), true);
+  }
   DialogsInitialFolder = QFileInfo(FileName).absolutePath();
 }
 
@@ -288,10 +289,11 @@ void TForm1::Addfromfile1Click() {
   const QString FileName =
       Dialogs_->AskOpenFileName(this, true, DialogsInitialFolder, QtFilter(OpenDialog1Filter));
   if (FileName.isEmpty()) return;
-  const bool Timer2WasOn = Loop.Timer2.Enabled();
-  Loop.Timer2.SetEnabled(false);
-  OpenFileCommand(FileName, true, QString(), true);
-  Loop.Timer2.SetEnabled(Timer2WasOn);
+  {
+    const TKeptClocks Kept(Loop, TKeptClocks::Timer2);
+    Loop.Timer2.SetEnabled(false);
+    OpenFileCommand(FileName, true, QString(), true);
+  }
   DialogsInitialFolder = QFileInfo(FileName).absolutePath();
 }
 

@@ -93,7 +93,7 @@ void TForm1::ToolButton130Click() {
 }
 
 bool TForm1::LoadModeFromViewer(const QString& FileName, bool Add) {
-  const bool Timer2WasOn = Loop.Timer2.Enabled();
+  const TKeptClocks Kept(Loop, TKeptClocks::Timer2);
   Loop.Timer2.SetEnabled(false);
   bool Opened = false;
   try {
@@ -103,7 +103,6 @@ bool TForm1::LoadModeFromViewer(const QString& FileName, bool Add) {
   } catch (...) {
     Opened = false;
   }
-  Loop.Timer2.SetEnabled(Timer2WasOn);
   return Opened;
 }
 
