@@ -57,3 +57,19 @@ std::vector<TPickTreeLines> PickTreeDisplayLines(const TRayCastMesh& Tree) {
   Sets.push_back(std::move(Root));
   return Sets;
 }
+
+const std::vector<TPickTreeLines>& TPickTreeDisplay::Lines(const TRayCastMesh& Tree) {
+  if (!FMade || FBuildId != Tree.BuildId()) {
+    FLines = PickTreeDisplayLines(Tree);
+    FBuildId = Tree.BuildId();
+    FMade = true;
+    ++FMakeCount;
+  }
+  return FLines;
+}
+
+void TPickTreeDisplay::Clear() {
+  FLines.clear();
+  FLines.shrink_to_fit();
+  FMade = false;
+}

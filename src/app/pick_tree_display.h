@@ -26,3 +26,21 @@ void AppendBoxEdges(const TAffineVector& Min, const TAffineVector& Max,
                     std::vector<TAffineVector>& Points);
 // A leaf's colour by its triangle count: 1 blue, 2 green, 3 cyan, more grey.
 TAffineVector PickTreeLeafColor(int32_t TriangleCount);
+
+// The line sets of the tree last asked for, kept while the tree is the same build, so the
+// display is made once and only drawn on each frame.
+class TPickTreeDisplay {
+ public:
+  // The tree's line sets, made again only when the tree is another one or was rebuilt.
+  const std::vector<TPickTreeLines>& Lines(const TRayCastMesh& Tree);
+  // Forgets the kept sets (the display was hidden).
+  void Clear();
+  // How many times the sets were made.
+  int32_t MakeCount() const { return FMakeCount; }
+
+ private:
+  std::vector<TPickTreeLines> FLines;
+  uint64_t FBuildId = 0;
+  bool FMade = false;
+  int32_t FMakeCount = 0;
+};

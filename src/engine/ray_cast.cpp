@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cmath>
 
 #include "engine/base_mesh.h"
@@ -73,6 +74,8 @@ void TRayCastMesh::Clear() {
   FTriangleIds.clear();
   FTriangleCount = 0;
   FObjectFirstTriangle.clear();
+  static std::atomic<uint64_t> LastBuildId{0};
+  FBuildId = ++LastBuildId;
 }
 
 void TRayCastMesh::Build(const TMeshObject& object) {

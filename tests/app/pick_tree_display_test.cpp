@@ -67,4 +67,41 @@ TEST(PickTreeDisplay, LeavesByTriangleCountAndTheRootInRed) {
   EXPECT_EQ(Triangles, 40);
 }
 
+TEST(PickTreeDisplay, BoxesAreMadeOncePerBuildOfTheTree) {
+  TAffineVectorList V;
+  TIntegerList Ind;
+  for (int T = 0; T < 12; ++T) {
+    const float X = static_cast<float>(T * 2);
+    for (const TAffineVector& C : {TAffineVector{X, 0, 0}, {X + 1, 0, 0}, {X, 1, 0}}) {
+      Ind.Add(V.Count());
+      V.Add(C);
+    }
+  }
+  TRayCastMesh A, B;
+  A.Build(V, Ind);
+  B.Build(V, Ind);
+  EXPECT_NE(A.BuildId(), B.BuildId());
+
+  TPickTreeDisplay Display;
+  const std::vector<TPickTreeLines>* First = &Display.Lines(A);
+  EXPECT_EQ(Display.MakeCount(), 1);
+  // Frame after frame of the same tree: the same sets, not made again.
+  for (int Frame = 0; Frame < 5; ++Frame) EXPECT_EQ(&Display.Lines(A), First);
+  EXPECT_EQ(Display.MakeCount(), 1);
+  EXPECT_EQ(Display.Lines(A).size(), PickTreeDisplayLines(A).size());
+
+  // Another tree, the same tree rebuilt with fewer triangles, and after hiding.
+  Display.Lines(B);
+  EXPECT_EQ(Display.MakeCount(), 2);
+  Ind.SetCount(3);
+  A.Build(V, Ind);
+  const std::vector<TPickTreeLines>& Rebuilt = Display.Lines(A);
+  EXPECT_EQ(Display.MakeCount(), 3);
+  ASSERT_EQ(Rebuilt.size(), 2u);  // one leaf and the root
+  EXPECT_EQ(Rebuilt[0].Points.size(), 24u);
+  Display.Clear();
+  Display.Lines(A);
+  EXPECT_EQ(Display.MakeCount(), 4);
+}
+
 }  // namespace
