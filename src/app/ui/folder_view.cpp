@@ -23,11 +23,13 @@
 #include <stdexcept>
 
 #include "app/key_state.h"
+#include "app/texture_folder_first.h"
 #include "app/ui/main_scene.h"
 #include "app/ui/viewport_objects.h"
 #include "common/core_routines.h"
 #include "common/edit_frame_logic.h"
 #include "common/engine_mesh_conversion.h"
+#include "common/files_folders.h"
 #include "common/ui/list_dialogs.h"
 #include "engine/material_library.h"
 #include "engine/vector_file.h"
@@ -538,11 +540,9 @@ bool TFolderView::LoadPreview(int32_t Record) {
     SetStatus(1, QStringLiteral("Error. This is animated smd-file."));
     return false;
   }
-  // Textures beside the model are found first.
-  const std::string SavedPaths = FLibrary->TexturePaths;
-  FLibrary->TexturePaths = QFile::encodeName(FFolder).toStdString() + ";" + SavedPaths;
-  const QString SavedCurrent = QDir::currentPath();
-  QDir::setCurrent(FFolder);
+  // Textures beside the model are found first; the model's folder is current for the read.
+  const TTextureFolderFirst TextureFolder(*FLibrary, Path);
+  const TCurrentDirScope CurrentDir(QFile::encodeName(FFolder).toStdString());
   QElapsedTimer Start;
   Start.start();
   auto* Copy = FHolder->AddNewChild<TGLFreeFormInVis>();
@@ -583,8 +583,6 @@ bool TFolderView::LoadPreview(int32_t Record) {
     R.ResetPreview();
     Beep();
   }
-  FLibrary->TexturePaths = SavedPaths;
-  QDir::setCurrent(SavedCurrent);
   return Loaded;
 }
 
