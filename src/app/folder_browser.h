@@ -132,6 +132,10 @@ class IPreviewCopies {
 // record takes them for its own.
 void RetagPreviewCopies(const TFileBs& Records, IPreviewCopies& Copies);
 
+// Each loaded record takes the position of the first copy tagged with its index, or is reset
+// when no copy is; the number of records that found one.
+int32_t RelinkPreviewCopies(TFileBs& Records, const IPreviewCopies& Copies);
+
 struct TFlushResult {
   int32_t Flushed = 0;
   int32_t Used = 0;

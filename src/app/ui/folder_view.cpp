@@ -649,15 +649,9 @@ void TFolderView::ListMenuClick(int32_t Tag) {
     // The copy is made again from the file as it is now.
     if (TGLFreeFormInVis* Copy = PreviewCopy(R)) {
       FHolder->DeleteChild(Copy);
-      THolderCopies Copies(*FHolder);
       FRecords[static_cast<size_t>(Index)].ResetPreview();
       // The other copies moved up: each record finds its copy again by its tag.
-      for (size_t I = 0; I < FRecords.size(); ++I) {
-        TFileB& Other = FRecords[I];
-        if (!Other.Loaded) continue;
-        for (int32_t C = 0; C < Copies.Count(); ++C)
-          if (Copies.Tag(C) == static_cast<int32_t>(I)) Other.SceneIndex = C;
-      }
+      RelinkPreviewCopies(FRecords, THolderCopies(*FHolder));
     }
     LoadPreview(Index);
     if (FHost) FHost->PreviewsChanged();
