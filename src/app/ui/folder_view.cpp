@@ -376,8 +376,6 @@ void TFolderView::FillList() {
   FItems->removeRows(0, FItems->rowCount());
   const bool Icons = CheckBox2->isChecked();
   const std::vector<int32_t> Order = FSort.Order(FRecords);
-  QList<QList<QStandardItem*>> Rows;
-  Rows.reserve(static_cast<qsizetype>(Order.size()));
   for (int32_t Index : Order) {
     const TFileB& R = FRecords[static_cast<size_t>(Index)];
     auto* Name = new QStandardItem(R.Name);
