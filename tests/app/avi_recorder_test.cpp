@@ -68,6 +68,11 @@ TEST(RecorderFiles, FolderFallsBackAndNamesAreNumbered) {
             Dir.path());
   EXPECT_EQ(RecorderFolder(Gone, QStringLiteral("/fallback/")), QStringLiteral("/fallback"));
   EXPECT_EQ(RecorderFolder(QString(), QStringLiteral("/")), QStringLiteral("/"));
+  // "\\" is a letter of a folder's name here, not a separator.
+  const QString Backslash = Dir.filePath(QStringLiteral("take\\"));
+  ASSERT_TRUE(QDir().mkpath(Backslash));
+  EXPECT_EQ(RecorderFolder(Backslash + QStringLiteral("/"), QStringLiteral("/fallback")),
+            Backslash);
   const QString Expected[] = {QStringLiteral("video.avi"), QStringLiteral("video[001].avi"),
                               QStringLiteral("video[002].avi")};
   for (const QString& Name : Expected) {

@@ -89,10 +89,8 @@ void TForm1::StartAviRecord() {
     Codec = Codecs[static_cast<size_t>(Index)].Name;
   }
   // A folder that went away since it was chosen gives way to the user's folder.
-  if (R.Folder().isEmpty() || !QFileInfo(R.Folder()).isDir()) {
-    EnsureUserDataFolder();
-    R.SetFolder(UserDataFolder());
-  }
+  EnsureUserDataFolder();
+  R.SetFolder(RecorderFolder(R.Folder(), UserDataFolder()));
   const QString FileName = RecorderFileName(R.Folder());
   if (!AVIRecorder1) AVIRecorder1 = MakeAviFileWriter();
   const TGLSceneViewer& V = *Scene3D->Viewer;

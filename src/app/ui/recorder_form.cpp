@@ -9,6 +9,8 @@
 #include <QStatusBar>
 #include <QVBoxLayout>
 
+#include "app/folder_browser.h"
+
 namespace {
 
 // How much lower the window gets while recording: the folder and check boxes go out of sight.
@@ -85,8 +87,7 @@ void TRecorderForm1::SetUpRecorder(const QString& Folder) {
 }
 
 void TRecorderForm1::SetFolder(const QString& Folder) {
-  FFolder = Folder;
-  while (FFolder.size() > 1 && FFolder.endsWith(QLatin1Char('/'))) FFolder.chop(1);
+  FFolder = NormalizedFolder(Folder);
   if (FFolder.isEmpty()) {
     Button1->setText(QStringLiteral("< dir >"));
     Button1->setToolTip(QString());
