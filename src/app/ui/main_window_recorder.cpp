@@ -90,7 +90,7 @@ void TForm1::StartAviRecord() {
   }
   // A folder that went away since it was chosen gives way to the user's folder.
   EnsureUserDataFolder();
-  R.SetFolder(RecorderFolder(R.Folder(), UserDataFolder()));
+  R.SetUpRecorder(RecorderFolder(R.Folder(), UserDataFolder()));
   const QString FileName = RecorderFileName(R.Folder());
   if (!AVIRecorder1) AVIRecorder1 = MakeAviFileWriter();
   const TGLSceneViewer& V = *Scene3D->Viewer;

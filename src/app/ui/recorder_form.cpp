@@ -83,10 +83,6 @@ TRecorderForm1::TRecorderForm1(QWidget* Parent) : QWidget(Parent, Qt::Tool) {
 }
 
 void TRecorderForm1::SetUpRecorder(const QString& Folder) {
-  SetFolder(Folder);
-}
-
-void TRecorderForm1::SetFolder(const QString& Folder) {
   FFolder = NormalizedFolder(Folder);
   if (FFolder.isEmpty()) {
     Button1->setText(QStringLiteral("< dir >"));
@@ -101,7 +97,7 @@ void TRecorderForm1::SetFolder(const QString& Folder) {
 void TRecorderForm1::Button1Click() {
   const QString Chosen =
       QFileDialog::getExistingDirectory(this, QStringLiteral("Choose folder"), FFolder);
-  if (!Chosen.isEmpty()) SetFolder(Chosen);
+  if (!Chosen.isEmpty()) SetUpRecorder(Chosen);
 }
 
 void TRecorderForm1::CheckBoxOnTopClick() {
@@ -109,7 +105,6 @@ void TRecorderForm1::CheckBoxOnTopClick() {
 }
 
 void TRecorderForm1::SetStayOnTop(bool OnTop) {
-  FStayOnTop = OnTop;
   CheckBoxOnTop->setChecked(OnTop);
   const bool Shown = isVisible();
   setWindowFlag(Qt::WindowStaysOnTopHint, OnTop);
