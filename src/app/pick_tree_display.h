@@ -21,9 +21,6 @@ struct TPickTreeLines {
 // The two line sets (leaves first, then the root), children before their parents. Empty when
 // the tree has no nodes.
 std::vector<TPickTreeLines> PickTreeDisplayLines(const TRayCastMesh& Tree);
-// The twelve edges of the box from Min to Max, appended as segments.
-void AppendBoxEdges(const TAffineVector& Min, const TAffineVector& Max,
-                    std::vector<TAffineVector>& Points);
 // A leaf's colour by its triangle count: 1 blue, 2 green, 3 cyan, more grey.
 TAffineVector PickTreeLeafColor(int32_t TriangleCount);
 

@@ -4,25 +4,11 @@
 
 #include <gtest/gtest.h>
 
-#include <set>
+#include <algorithm>
 
 #include "engine/ray_cast.h"
 
 namespace {
-
-TEST(PickTreeDisplay, BoxEdgesAreTheTwelveEdgesOfTheBox) {
-  std::vector<TAffineVector> P;
-  AppendBoxEdges({0, 0, 0}, {1, 2, 3}, P);
-  ASSERT_EQ(P.size(), 24u);
-  std::set<std::pair<TAffineVector, TAffineVector>> Edges;
-  for (size_t I = 0; I < P.size(); I += 2) {
-    int Differ = 0;
-    for (int A = 0; A < 3; ++A) Differ += P[I][A] != P[I + 1][A];
-    EXPECT_EQ(Differ, 1);  // along one axis
-    Edges.insert(std::minmax(P[I], P[I + 1]));
-  }
-  EXPECT_EQ(Edges.size(), 12u);
-}
 
 TEST(PickTreeDisplay, LeavesByTriangleCountAndTheRootInRed) {
   EXPECT_EQ(PickTreeLeafColor(1), (TAffineVector{0, 0, 0.8f}));
