@@ -56,6 +56,10 @@ QString NormalizedFolder(const QString& Folder) {
   return F;
 }
 
+QString FolderFileName(const QString& Folder, const QString& Name) {
+  return (Folder == QLatin1String("/") ? QString() : Folder) + QLatin1Char('/') + Name;
+}
+
 QString ParentFolder(const QString& Folder) {
   const QString F = NormalizedFolder(Folder);
   const qsizetype Slash = F.lastIndexOf(QLatin1Char('/'));
@@ -131,7 +135,7 @@ std::vector<TChildFolder> ChildFolders(const QString& Folder) {
     }
     const QString Name = NameOf(It->path());
     TChildFolder C;
-    C.Path = (Base == QLatin1String("/") ? QString() : Base) + QLatin1Char('/') + Name;
+    C.Path = FolderFileName(Base, Name);
     C.Caption = Name + QStringLiteral(" [ ") + QString::number(Folders) + QStringLiteral(" / ") +
                 QString::number(Models) + QStringLiteral(" ]");
     Result.push_back(std::move(C));

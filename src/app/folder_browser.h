@@ -42,6 +42,8 @@ QString ExtColumnText(const QString& Name);
 
 // The folder without trailing "/" ("/" itself stays).
 QString NormalizedFolder(const QString& Folder);
+// Name in Folder (a normalised folder): Folder + "/" + Name, with one "/" under the root.
+QString FolderFileName(const QString& Folder, const QString& Name);
 // The text before the last "/" ("/" for a folder right under the root).
 QString ParentFolder(const QString& Folder);
 // "up" is possible everywhere but at the root.

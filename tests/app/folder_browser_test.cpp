@@ -138,6 +138,9 @@ TEST(FolderBrowser, UpStopsOnlyAtTheRoot) {
     EXPECT_EQ(CanGoUp(C.Folder), C.Up) << C.Folder;
   }
   EXPECT_EQ(NormalizedFolder("/a/b//"), "/a/b");
+  // A file's full name: one "/" between folder and name, the root's own included.
+  EXPECT_EQ(FolderFileName("/", "x.vxm"), "/x.vxm");
+  EXPECT_EQ(FolderFileName("/a/b", "x.vxm"), "/a/b/x.vxm");
 }
 
 TEST(FolderBrowser, LabelKeepsHeadAndTailAroundDotsUntilItFits) {

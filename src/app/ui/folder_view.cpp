@@ -43,10 +43,6 @@ double SecondsOf(const QElapsedTimer& Clock) {
   return static_cast<double>(Clock.nsecsElapsed()) / 1e9;
 }
 
-QString FileNameOf(const QString& Folder, const QString& Name) {
-  return (Folder == QLatin1String("/") ? QString() : Folder) + QLatin1Char('/') + Name;
-}
-
 // The preview copies as the flush sees them.
 class THolderCopies final : public IPreviewCopies {
  public:
@@ -244,8 +240,7 @@ void TFolderView::SetHost(std::unique_ptr<TFolderViewHost> Host) {
 
 void TFolderView::SetStartFolder(const QString& Folder) {
   FFolder = NormalizedFolder(Folder);
-  SpeedButton1->setEnabled(CanGoUp(FFolder));
-  FitLabel();
+  ShowFolder();
 }
 
 bool TFolderView::StayOnTop() const {
@@ -280,8 +275,7 @@ void TFolderView::showEvent(QShowEvent* Event) {
     const QSignalBlocker Block(CheckBox3);
     CheckBox3->setChecked(StayOnTop());
   }
-  SpeedButton1->setEnabled(CanGoUp(FFolder));
-  FitLabel();
+  ShowFolder();
   ReadFolder(true);
   FillChildFolders();
 }
@@ -316,6 +310,11 @@ bool TFolderView::eventFilter(QObject* Watched, QEvent* Event) {
   return QWidget::eventFilter(Watched, Event);
 }
 
+void TFolderView::ShowFolder() {
+  SpeedButton1->setEnabled(CanGoUp(FFolder));
+  FitLabel();
+}
+
 void TFolderView::FitLabel() {
   if (!Label2) return;
   Label2->setText(FitFolderLabel(FFolder, Bevel1->width() - 8, QFontMetrics(Label2->font())));
@@ -324,8 +323,7 @@ void TFolderView::FitLabel() {
 
 void TFolderView::ChangeFolder(const QString& Folder) {
   FFolder = NormalizedFolder(Folder);
-  SpeedButton1->setEnabled(CanGoUp(FFolder));
-  FitLabel();
+  ShowFolder();
   ReadFolder(true);
   FillChildFolders();
   if (CheckBox2->isChecked()) FPass.Start();
@@ -526,7 +524,7 @@ void TFolderView::ItemChanged(QStandardItem* Item) {
 
 bool TFolderView::LoadPreview(int32_t Record) {
   TFileB& R = FRecords[static_cast<size_t>(Record)];
-  const QString FileName = FileNameOf(FFolder, R.Name);
+  const QString FileName = FolderFileName(FFolder, R.Name);
   if (!FHolder || !FLibrary) return false;
   if (!QFileInfo::exists(FileName)) {
     Beep();
@@ -642,7 +640,7 @@ void TFolderView::ListMenuClick(int32_t Tag) {
   if (Index < 0 || static_cast<size_t>(Index) >= FRecords.size()) return;
   const TFileB& R = FRecords[static_cast<size_t>(Index)];
   if (Tag == 1 || Tag == 2) {
-    FHost->OpenModelFile(FileNameOf(FFolder, R.Name), Tag == 2);
+    FHost->OpenModelFile(FolderFileName(FFolder, R.Name), Tag == 2);
   } else if (Tag == 3 && R.Checked) {
     // The copy is made again from the file as it is now.
     if (TGLFreeFormInVis* Copy = PreviewCopy(R)) {
@@ -684,7 +682,8 @@ void TFolderView::ShowSelectedThumbnail() {
   const int32_t Index = SelectedRecord();
   QImage Picture;
   if (Index >= 0 && ExtColumnText(FRecords[static_cast<size_t>(Index)].Name) == "vxm")
-    Picture = NativeFileThumbnail(FileNameOf(FFolder, FRecords[static_cast<size_t>(Index)].Name));
+    Picture =
+        NativeFileThumbnail(FolderFileName(FFolder, FRecords[static_cast<size_t>(Index)].Name));
   const bool Show = !Picture.isNull();
   if (Show) Image1->setPixmap(QPixmap::fromImage(Picture));
   if (Show == ThumbnailPanelShown()) return;
@@ -707,7 +706,7 @@ void TFolderView::Timer1Timer() {
   const int32_t Native = ThumbnailPassStep(FPass, FRecords, Changed);
   if (Native >= 0) {
     TFileB& R = FRecords[static_cast<size_t>(Native)];
-    const QImage Picture = NativeFileThumbnail(FileNameOf(FFolder, R.Name));
+    const QImage Picture = NativeFileThumbnail(FolderFileName(FFolder, R.Name));
     R.ImageIndex = Picture.isNull() ? 0 : static_cast<int32_t>(FImages.size());
     if (!Picture.isNull()) FImages.push_back(Picture);
   }
