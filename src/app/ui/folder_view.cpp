@@ -681,9 +681,14 @@ void TFolderView::ShowRecordImage(int32_t Record) {
 void TFolderView::ShowSelectedThumbnail() {
   const int32_t Index = SelectedRecord();
   QImage Picture;
-  if (Index >= 0 && ExtColumnText(FRecords[static_cast<size_t>(Index)].Name) == "vxm")
-    Picture =
-        NativeFileThumbnail(FolderFileName(FFolder, FRecords[static_cast<size_t>(Index)].Name));
+  if (Index >= 0) {
+    const TFileB& R = FRecords[static_cast<size_t>(Index)];
+    // A picture the icon pass read is taken from it; only others are read from the file.
+    if (R.ImageIndex > 0 && static_cast<size_t>(R.ImageIndex) < FImages.size())
+      Picture = FImages[static_cast<size_t>(R.ImageIndex)];
+    else if (ExtColumnText(R.Name) == "vxm")
+      Picture = NativeFileThumbnail(FolderFileName(FFolder, R.Name));
+  }
   const bool Show = !Picture.isNull();
   if (Show) Image1->setPixmap(QPixmap::fromImage(Picture));
   if (Show == ThumbnailPanelShown()) return;
