@@ -28,7 +28,7 @@ std::vector<TPickTreeLines> PickTreeDisplayLines(const TRayCastMesh& Tree) {
   for (int32_t k = 0; k < 4; ++k) Leaves[k].Color = PickTreeLeafColor(k + 1);
   for (int32_t i = Count - 1; i >= 0; --i) {
     const TRayCastMesh::TNodeBox Box = Tree.NodeBox(i);
-    if (!Box.Leaf || Box.TriangleCount < 1) continue;
+    if (Box.TriangleCount < 1) continue;  // inner node
     AppendBoxEdges(Box.Min, Box.Max, Leaves[std::min(Box.TriangleCount, 4) - 1].Points);
   }
   for (TPickTreeLines& L : Leaves)

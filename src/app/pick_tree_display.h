@@ -18,8 +18,8 @@ struct TPickTreeLines {
   std::vector<TAffineVector> Points;
 };
 
-// The two line sets (leaves first, then the root), children before their parents. Empty when
-// the tree has no nodes.
+// The line sets: one per leaf colour that occurs (1, 2, 3, then 4 triangles), each holding
+// its leaves children before parents, and last the root's. Empty when the tree has no nodes.
 std::vector<TPickTreeLines> PickTreeDisplayLines(const TRayCastMesh& Tree);
 // A leaf's colour by its triangle count: 1 blue, 2 green, 3 cyan, more grey.
 TAffineVector PickTreeLeafColor(int32_t TriangleCount);

@@ -60,7 +60,6 @@ class TRayCastMesh {
     TAffineVector Max{0, 0, 0};
     // Triangles of a leaf (1 to 4); 0 for inner nodes.
     int32_t TriangleCount = 0;
-    bool Leaf = false;
   };
   int32_t NodeCount() const { return static_cast<int32_t>(FNodes.size()); }
   TNodeBox NodeBox(int32_t index) const;
