@@ -11,6 +11,7 @@ extern "C" {
 
 #include <QFile>
 #include <algorithm>
+#include <cstdint>
 
 #include "app/avi_recorder.h"
 
@@ -86,10 +87,7 @@ class TFfmpegAviWriter final : public TAviWriter {
         sws_getContext(FCodec->width, FCodec->height, AV_PIX_FMT_RGB24, FCodec->width,
                        FCodec->height, FCodec->pix_fmt, SWS_BILINEAR, nullptr, nullptr, nullptr);
     if (FScale == nullptr) return Fail("the picture conversion", AVERROR(EINVAL));
-    if (FCodec->color_range == AVCOL_RANGE_JPEG) {
-      const int* Coefficients = sws_getCoefficients(SWS_CS_DEFAULT);
-      sws_setColorspaceDetails(FScale, Coefficients, 1, Coefficients, 1, 0, 1 << 16, 1 << 16);
-    }
+    KeepRange(FScale);
     FNextPts = 0;
     return true;
   }
@@ -100,14 +98,40 @@ class TFfmpegAviWriter final : public TAviWriter {
 
   bool AddFrame(const QImage& Picture) override {
     if (!IsOpen() || Picture.isNull()) return false;
-    QImage Rgb = Picture.convertToFormat(QImage::Format_RGB888);
-    if (Rgb.width() != FCodec->width || Rgb.height() != FCodec->height)
-      Rgb = Rgb.scaled(FCodec->width, FCodec->height, Qt::IgnoreAspectRatio,
-                       Qt::SmoothTransformation);
+    const QImage Rgb = Picture.format() == QImage::Format_RGB888
+                           ? Picture
+                           : Picture.convertToFormat(QImage::Format_RGB888);
+    const int W = FCodec->width, H = FCodec->height;
+    // A picture at least the file's size gives its top-left part (an odd viewer loses its last
+    // column or row); only a smaller one is scaled up to the file's size.
+    SwsContext* Scale = FScale;
+    int SourceWidth = W, SourceHeight = H;
+    if (Rgb.width() < W || Rgb.height() < H) {
+      if (FResize == nullptr || Rgb.width() != FResizeWidth || Rgb.height() != FResizeHeight) {
+        FResize = sws_getCachedContext(FResize, Rgb.width(), Rgb.height(), AV_PIX_FMT_RGB24, W, H,
+                                       FCodec->pix_fmt, SWS_BILINEAR, nullptr, nullptr, nullptr);
+        if (FResize == nullptr) return false;
+        KeepRange(FResize);
+        FResizeWidth = Rgb.width();
+        FResizeHeight = Rgb.height();
+      }
+      Scale = FResize;
+      SourceWidth = Rgb.width();
+      SourceHeight = Rgb.height();
+    }
     if (av_frame_make_writable(FFrame) < 0) return false;
-    const uint8_t* Source[1] = {Rgb.constBits()};
-    const int SourceStride[1] = {static_cast<int>(Rgb.bytesPerLine())};
-    sws_scale(FScale, Source, SourceStride, 0, FCodec->height, FFrame->data, FFrame->linesize);
+    const uint8_t* Source[4] = {Rgb.constBits(), nullptr, nullptr, nullptr};
+    int SourceStride[4] = {static_cast<int>(Rgb.bytesPerLine()), 0, 0, 0};
+    // The conversion wants rows on 16-byte boundaries (and warns of others): rows that are not
+    // (a width whose 3 bytes a pixel do not fill them) are copied into aligned ones first.
+    if ((reinterpret_cast<uintptr_t>(Source[0]) | static_cast<uintptr_t>(SourceStride[0])) & 15) {
+      if (!AlignedRows(SourceWidth, SourceHeight)) return false;
+      av_image_copy_plane(FAligned[0], FAlignedStride[0], Source[0], SourceStride[0],
+                          3 * SourceWidth, SourceHeight);
+      Source[0] = FAligned[0];
+      SourceStride[0] = FAlignedStride[0];
+    }
+    sws_scale(Scale, Source, SourceStride, 0, SourceHeight, FFrame->data, FFrame->linesize);
     FFrame->pts = FNextPts++;
     return Encode(FFrame);
   }
@@ -157,9 +181,32 @@ class TFfmpegAviWriter final : public TAviWriter {
                   QString::fromLocal8Bit(Text));
   }
 
+  // A full-range encoder gets full-range pictures from the conversion.
+  void KeepRange(SwsContext* Context) const {
+    if (FCodec->color_range != AVCOL_RANGE_JPEG) return;
+    const int* Coefficients = sws_getCoefficients(SWS_CS_DEFAULT);
+    sws_setColorspaceDetails(Context, Coefficients, 1, Coefficients, 1, 0, 1 << 16, 1 << 16);
+  }
+
+  // FAligned holds Width x Height RGB pixels in aligned rows.
+  bool AlignedRows(int Width, int Height) {
+    if (FAligned[0] != nullptr && Width == FAlignedWidth && Height == FAlignedHeight) return true;
+    av_freep(&FAligned[0]);
+    FAlignedWidth = FAlignedHeight = 0;
+    if (av_image_alloc(FAligned, FAlignedStride, Width, Height, AV_PIX_FMT_RGB24, 32) < 0)
+      return false;
+    FAlignedWidth = Width;
+    FAlignedHeight = Height;
+    return true;
+  }
+
   void Release() {
+    av_freep(&FAligned[0]);
+    FAlignedWidth = FAlignedHeight = 0;
     sws_freeContext(FScale);
     FScale = nullptr;
+    sws_freeContext(FResize);
+    FResize = nullptr;
     av_packet_free(&FPacket);
     av_frame_free(&FFrame);
     avcodec_free_context(&FCodec);
@@ -179,7 +226,14 @@ class TFfmpegAviWriter final : public TAviWriter {
   AVCodecContext* FCodec = nullptr;
   AVFrame* FFrame = nullptr;
   AVPacket* FPacket = nullptr;
+  // Pictures of the file's size (or larger, cut); and pictures smaller, scaled up, by the
+  // size last seen.
   SwsContext* FScale = nullptr;
+  SwsContext* FResize = nullptr;
+  int FResizeWidth = 0, FResizeHeight = 0;
+  uint8_t* FAligned[4] = {};
+  int FAlignedStride[4] = {};
+  int FAlignedWidth = 0, FAlignedHeight = 0;
   int64_t FNextPts = 0;
 };
 

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "app/folder_browser.h"
 #include "common/core_routines.h"
 #include "common/model_text.h"
 
@@ -37,11 +38,7 @@ QString TRecorderState::StatusText() const {
 }
 
 QString RecorderFolder(const QString& Stored, const QString& Fallback) {
-  QString Folder = !Stored.isEmpty() && QFileInfo(Stored).isDir() ? Stored : Fallback;
-  while (Folder.size() > 1 &&
-         (Folder.endsWith(QLatin1Char('/')) || Folder.endsWith(QLatin1Char('\\'))))
-    Folder.chop(1);
-  return Folder;
+  return NormalizedFolder(!Stored.isEmpty() && QFileInfo(Stored).isDir() ? Stored : Fallback);
 }
 
 QString RecorderFileName(const QString& Folder) {

@@ -65,7 +65,7 @@ struct TRecorderState {
 };
 
 // The recorder's folder: Stored when that names an existing folder, else Fallback; trailing
-// separators removed (the root stays "/").
+// "/" removed (the root stays "/").
 QString RecorderFolder(const QString& Stored, const QString& Fallback);
 // "video.avi" in Folder, or the first free "video[001].avi", "video[002].avi", ...
 QString RecorderFileName(const QString& Folder);

@@ -11,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+#include "app/texture_folder_first.h"
 #include "common/edit_frame_logic.h"
 #include "common/engine_mesh_conversion.h"
 #include "engine/actor.h"
@@ -84,31 +85,6 @@ std::string ChangeExtension(const std::string& FileName, std::string_view Ext) {
 std::string NameForMessage(const std::string& FileName) {
   return "'" + FileNameWithoutFolder(FileName) + "'";
 }
-
-std::string FolderOfFile(const std::string& FileName) {
-  const size_t Slash = FileName.find_last_of("/\\");
-  return Slash == std::string::npos ? std::string() : FileName.substr(0, Slash);
-}
-
-// Texture files named by a model file are looked for in its folder first, for the time of the
-// read (the readers' working libraries copy the folders from the document's library).
-class TTextureFolderFirst {
- public:
-  TTextureFolderFirst(TGLMaterialLibrary& Library, const std::string& FileName)
-      : FLibrary(Library), FSaved(Library.TexturePaths) {
-    // A name without folder is a file of the current folder, which is then the model's own.
-    std::string Folder = FolderOfFile(FileName);
-    if (Folder.empty()) Folder = FileName.find_first_of("/\\") == 0 ? "/" : ".";
-    Library.TexturePaths = Folder + ";" + FSaved;
-  }
-  ~TTextureFolderFirst() { FLibrary.TexturePaths = FSaved; }
-  TTextureFolderFirst(const TTextureFolderFirst&) = delete;
-  TTextureFolderFirst& operator=(const TTextureFolderFirst&) = delete;
-
- private:
-  TGLMaterialLibrary& FLibrary;
-  std::string FSaved;
-};
 
 // For the time of a read: the texture files the model names are recorded for its materials (so
 // that a save names them again), and those that gave no picture, missing or damaged alike, are
@@ -469,9 +445,8 @@ bool TFileDispatch::OpenFile1(const std::string& FileName, bool Add, const std::
     // reason.
     const bool Named = Ext == NativeExt || ((Ext == ".bsp" || Ext == ".mdl") &&
                                             std::string_view(E.what()).starts_with("Error"));
-    return Failed(Named
-                      ? std::string(E.what())
-                      : "Error! Cannot open " + NameForMessage(FileName) + ". " + E.what());
+    return Failed(Named ? std::string(E.what())
+                        : "Error! Cannot open " + NameForMessage(FileName) + ". " + E.what());
   } catch (...) {
     return Failed("Error! Cannot open " + NameForMessage(FileName) + ".");
   }

@@ -56,6 +56,10 @@ QString NormalizedFolder(const QString& Folder) {
   return F;
 }
 
+QString FolderFileName(const QString& Folder, const QString& Name) {
+  return (Folder == QLatin1String("/") ? QString() : Folder) + QLatin1Char('/') + Name;
+}
+
 QString ParentFolder(const QString& Folder) {
   const QString F = NormalizedFolder(Folder);
   const qsizetype Slash = F.lastIndexOf(QLatin1Char('/'));
@@ -131,7 +135,7 @@ std::vector<TChildFolder> ChildFolders(const QString& Folder) {
     }
     const QString Name = NameOf(It->path());
     TChildFolder C;
-    C.Path = (Base == QLatin1String("/") ? QString() : Base) + QLatin1Char('/') + Name;
+    C.Path = FolderFileName(Base, Name);
     C.Caption = Name + QStringLiteral(" [ ") + QString::number(Folders) + QStringLiteral(" / ") +
                 QString::number(Models) + QStringLiteral(" ]");
     Result.push_back(std::move(C));
@@ -265,6 +269,25 @@ void RetagPreviewCopies(const TFileBs& Records, IPreviewCopies& Copies) {
   }
 }
 
+int32_t RelinkPreviewCopies(TFileBs& Records, const IPreviewCopies& Copies) {
+  int32_t Found = 0;
+  for (size_t I = 0; I < Records.size(); ++I) {
+    TFileB& R = Records[I];
+    if (!R.Loaded) continue;
+    R.SceneIndex = -1;
+    for (int32_t C = 0; C < Copies.Count(); ++C)
+      if (Copies.Tag(C) == static_cast<int32_t>(I)) {
+        R.SceneIndex = C;
+        break;
+      }
+    if (R.SceneIndex < 0)
+      R.ResetPreview();
+    else
+      ++Found;
+  }
+  return Found;
+}
+
 TFlushResult FlushUncheckedPreviews(TFileBs& Records, IPreviewCopies& Copies) {
   TFlushResult Result;
   // Positions are collected first and freed from the last, so that freeing one copy does not
@@ -284,20 +307,7 @@ TFlushResult FlushUncheckedPreviews(TFileBs& Records, IPreviewCopies& Copies) {
   Doomed.erase(std::unique(Doomed.begin(), Doomed.end()), Doomed.end());
   for (auto It = Doomed.rbegin(); It != Doomed.rend(); ++It) Copies.Delete(*It);
   Result.Flushed = static_cast<int32_t>(Doomed.size());
-  for (size_t I = 0; I < Records.size(); ++I) {
-    TFileB& R = Records[I];
-    if (!R.Loaded) continue;
-    R.SceneIndex = -1;
-    for (int32_t C = 0; C < Copies.Count(); ++C)
-      if (Copies.Tag(C) == static_cast<int32_t>(I)) {
-        R.SceneIndex = C;
-        break;
-      }
-    if (R.SceneIndex < 0)
-      R.ResetPreview();
-    else
-      ++Result.Used;
-  }
+  Result.Used = RelinkPreviewCopies(Records, Copies);
   return Result;
 }
 

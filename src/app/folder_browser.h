@@ -42,6 +42,8 @@ QString ExtColumnText(const QString& Name);
 
 // The folder without trailing "/" ("/" itself stays).
 QString NormalizedFolder(const QString& Folder);
+// Name in Folder (a normalised folder): Folder + "/" + Name, with one "/" under the root.
+QString FolderFileName(const QString& Folder, const QString& Name);
 // The text before the last "/" ("/" for a folder right under the root).
 QString ParentFolder(const QString& Folder);
 // "up" is possible everywhere but at the root.
@@ -131,6 +133,10 @@ class IPreviewCopies {
 // new index; copies no record holds any more (their files went) are tagged -1, so that no
 // record takes them for its own.
 void RetagPreviewCopies(const TFileBs& Records, IPreviewCopies& Copies);
+
+// Each loaded record takes the position of the first copy tagged with its index, or is reset
+// when no copy is; the number of records that found one.
+int32_t RelinkPreviewCopies(TFileBs& Records, const IPreviewCopies& Copies);
 
 struct TFlushResult {
   int32_t Flushed = 0;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 
+#include "engine/box_edges.h"
 #include "engine/ray_cast.h"
 
 TAffineVector PickTreeLeafColor(int32_t TriangleCount) {
@@ -18,23 +19,6 @@ TAffineVector PickTreeLeafColor(int32_t TriangleCount) {
   }
 }
 
-void AppendBoxEdges(const TAffineVector& Min, const TAffineVector& Max,
-                    std::vector<TAffineVector>& Points) {
-  // Corners of the bottom face (z = min) round, then the same over them at z = max.
-  const std::array<TAffineVector, 8> C{{{Min[0], Min[1], Min[2]},
-                                        {Max[0], Min[1], Min[2]},
-                                        {Max[0], Max[1], Min[2]},
-                                        {Min[0], Max[1], Min[2]},
-                                        {Min[0], Min[1], Max[2]},
-                                        {Max[0], Min[1], Max[2]},
-                                        {Max[0], Max[1], Max[2]},
-                                        {Min[0], Max[1], Max[2]}}};
-  for (int i = 0; i < 4; ++i) {
-    const int j = (i + 1) % 4;
-    Points.insert(Points.end(), {C[i], C[j], C[i + 4], C[j + 4], C[i], C[i + 4]});
-  }
-}
-
 std::vector<TPickTreeLines> PickTreeDisplayLines(const TRayCastMesh& Tree) {
   std::vector<TPickTreeLines> Sets;
   const int32_t Count = Tree.NodeCount();
@@ -44,7 +28,7 @@ std::vector<TPickTreeLines> PickTreeDisplayLines(const TRayCastMesh& Tree) {
   for (int32_t k = 0; k < 4; ++k) Leaves[k].Color = PickTreeLeafColor(k + 1);
   for (int32_t i = Count - 1; i >= 0; --i) {
     const TRayCastMesh::TNodeBox Box = Tree.NodeBox(i);
-    if (!Box.Leaf || Box.TriangleCount < 1) continue;
+    if (Box.TriangleCount < 1) continue;  // inner node
     AppendBoxEdges(Box.Min, Box.Max, Leaves[std::min(Box.TriangleCount, 4) - 1].Points);
   }
   for (TPickTreeLines& L : Leaves)
@@ -56,4 +40,20 @@ std::vector<TPickTreeLines> PickTreeDisplayLines(const TRayCastMesh& Tree) {
   AppendBoxEdges(Top.Min, Top.Max, Root.Points);
   Sets.push_back(std::move(Root));
   return Sets;
+}
+
+const std::vector<TPickTreeLines>& TPickTreeDisplay::Lines(const TRayCastMesh& Tree) {
+  if (!FMade || FBuildId != Tree.BuildId()) {
+    FLines = PickTreeDisplayLines(Tree);
+    FBuildId = Tree.BuildId();
+    FMade = true;
+    ++FMakeCount;
+  }
+  return FLines;
+}
+
+void TPickTreeDisplay::Clear() {
+  FLines.clear();
+  FLines.shrink_to_fit();
+  FMade = false;
 }

@@ -18,11 +18,26 @@ struct TPickTreeLines {
   std::vector<TAffineVector> Points;
 };
 
-// The two line sets (leaves first, then the root), children before their parents. Empty when
-// the tree has no nodes.
+// The line sets: one per leaf colour that occurs (1, 2, 3, then 4 triangles), each holding
+// its leaves children before parents, and last the root's. Empty when the tree has no nodes.
 std::vector<TPickTreeLines> PickTreeDisplayLines(const TRayCastMesh& Tree);
-// The twelve edges of the box from Min to Max, appended as segments.
-void AppendBoxEdges(const TAffineVector& Min, const TAffineVector& Max,
-                    std::vector<TAffineVector>& Points);
 // A leaf's colour by its triangle count: 1 blue, 2 green, 3 cyan, more grey.
 TAffineVector PickTreeLeafColor(int32_t TriangleCount);
+
+// The line sets of the tree last asked for, kept while the tree is the same build, so the
+// display is made once and only drawn on each frame.
+class TPickTreeDisplay {
+ public:
+  // The tree's line sets, made again only when the tree is another one or was rebuilt.
+  const std::vector<TPickTreeLines>& Lines(const TRayCastMesh& Tree);
+  // Forgets the kept sets (the display was hidden).
+  void Clear();
+  // How many times the sets were made.
+  int32_t MakeCount() const { return FMakeCount; }
+
+ private:
+  std::vector<TPickTreeLines> FLines;
+  uint64_t FBuildId = 0;
+  bool FMade = false;
+  int32_t FMakeCount = 0;
+};

@@ -23,6 +23,15 @@ bool PushCurrentDir(const std::string& Dir);
 bool PopCurrentDir();
 // Number of entries on the stack.
 int32_t FolderStackDepth();
+// Dir is the current folder while the scope lives (PushCurrentDir), and the folder before it
+// again when the scope ends, however it ends (PopCurrentDir).
+class TCurrentDirScope {
+ public:
+  explicit TCurrentDirScope(const std::string& Dir) { PushCurrentDir(Dir); }
+  ~TCurrentDirScope() { PopCurrentDir(); }
+  TCurrentDirScope(const TCurrentDirScope&) = delete;
+  TCurrentDirScope& operator=(const TCurrentDirScope&) = delete;
+};
 
 // True when a path ends in a folder separator.
 bool HasTrailingSeparator(std::string_view S);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cmath>
 
 #include "engine/base_mesh.h"
@@ -73,6 +74,8 @@ void TRayCastMesh::Clear() {
   FTriangleIds.clear();
   FTriangleCount = 0;
   FObjectFirstTriangle.clear();
+  static std::atomic<uint64_t> LastBuildId{0};
+  FBuildId = ++LastBuildId;
 }
 
 void TRayCastMesh::Build(const TMeshObject& object) {
@@ -358,7 +361,6 @@ TRayCastMesh::TNodeBox TRayCastMesh::NodeBox(int32_t index) const {
   const TNode& node = FNodes[static_cast<size_t>(index)];
   box.Min = {node.Min[0], node.Min[1], node.Min[2]};
   box.Max = {node.Max[0], node.Max[1], node.Max[2]};
-  box.Leaf = node.Count > 0;
   box.TriangleCount = node.Count;
   return box;
 }

@@ -45,6 +45,9 @@ class TRayCastMesh {
   // All triangles of the holder's mesh objects in list order; ObjectOfTriangle maps back.
   void Build(const TGLBaseMesh& holder);
   void Clear();
+  // Changes with every Build and Clear, and no two builds of any trees share it (0: never
+  // built), so whatever was made from a tree can tell whether the tree is still that build.
+  uint64_t BuildId() const { return FBuildId; }
 
   int32_t TriangleCount() const { return FTriangleCount; }
   // For a holder build: the mesh object index and the object's own triangle number.
@@ -57,7 +60,6 @@ class TRayCastMesh {
     TAffineVector Max{0, 0, 0};
     // Triangles of a leaf (1 to 4); 0 for inner nodes.
     int32_t TriangleCount = 0;
-    bool Leaf = false;
   };
   int32_t NodeCount() const { return static_cast<int32_t>(FNodes.size()); }
   TNodeBox NodeBox(int32_t index) const;
@@ -95,4 +97,5 @@ class TRayCastMesh {
   int32_t FTriangleCount = 0;
   // First global triangle number of each mesh object (holder builds).
   std::vector<int32_t> FObjectFirstTriangle;
+  uint64_t FBuildId = 0;
 };

@@ -12,6 +12,7 @@ extern "C" {
 
 #include <QDir>
 #include <QFile>
+#include <QRect>
 #include <QStringList>
 #include <QTemporaryDir>
 #include <cmath>
@@ -67,6 +68,11 @@ TEST(RecorderFiles, FolderFallsBackAndNamesAreNumbered) {
             Dir.path());
   EXPECT_EQ(RecorderFolder(Gone, QStringLiteral("/fallback/")), QStringLiteral("/fallback"));
   EXPECT_EQ(RecorderFolder(QString(), QStringLiteral("/")), QStringLiteral("/"));
+  // "\\" is a letter of a folder's name here, not a separator.
+  const QString Backslash = Dir.filePath(QStringLiteral("take\\"));
+  ASSERT_TRUE(QDir().mkpath(Backslash));
+  EXPECT_EQ(RecorderFolder(Backslash + QStringLiteral("/"), QStringLiteral("/fallback")),
+            Backslash);
   const QString Expected[] = {QStringLiteral("video.avi"), QStringLiteral("video[001].avi"),
                               QStringLiteral("video[002].avi")};
   for (const QString& Name : Expected) {
@@ -214,6 +220,46 @@ TEST(AviFileWriter, WritesTheFramesAndSizeAndDropsOnAbort) {
   W->AddFrame(Colored(32, 32, qRgb(1, 2, 3)));
   W->Abort();
   EXPECT_FALSE(QFile::exists(Dropped));
+}
+
+// A picture at least the file's size gives its top-left part; a smaller one is scaled up whole.
+// Each picture has its own colour in the part the file's middle pixel must come from, and
+// another everywhere else, so a squeeze or a cut where a scale belongs shows in the middle.
+TEST(AviFileWriter, LargerPicturesAreCutAndSmallerOnesScaled) {
+  QTemporaryDir Dir;
+  ASSERT_TRUE(Dir.isValid());
+  const QRgb Inside = qRgb(40, 200, 60), Outside = qRgb(220, 40, 200);
+  struct TCase {
+    const char* Name;
+    int FileW, FileH;
+    int PictureW, PictureH;
+    QRect Part;  // the picture's part coloured Inside
+    QImage::Format Format;
+  } Cases[] = {
+      {"odd viewer", 65, 49, 65, 49, QRect(0, 0, 64, 48), QImage::Format_RGB888},
+      {"twice as wide", 65, 49, 130, 49, QRect(0, 0, 64, 48), QImage::Format_RGB888},
+      {"larger both ways", 64, 48, 200, 100, QRect(0, 0, 64, 48), QImage::Format_RGB32},
+      {"smaller", 64, 48, 32, 24, QRect(12, 8, 8, 8), QImage::Format_RGB888},
+  };
+  for (const TCase& C : Cases) {
+    SCOPED_TRACE(C.Name);
+    QImage Picture(C.PictureW, C.PictureH, C.Format);
+    Picture.fill(Outside);
+    for (int Y = C.Part.top(); Y <= C.Part.bottom(); ++Y)
+      for (int X = C.Part.left(); X <= C.Part.right(); ++X) Picture.setPixel(X, Y, Inside);
+    const QString File = Dir.filePath(QString::fromLatin1(C.Name) + QStringLiteral(".avi"));
+    auto W = MakeAviFileWriter();
+    ASSERT_TRUE(W->Open(File, C.FileW, C.FileH, 25, DefaultAviCodec()));
+    EXPECT_TRUE(W->AddFrame(Picture));
+    W->Close();
+    const TReadBack R = ReadBack(File);
+    ASSERT_TRUE(R.Opened);
+    EXPECT_EQ(R.Width, C.FileW / 2 * 2);
+    EXPECT_EQ(R.Height, C.FileH / 2 * 2);
+    EXPECT_NEAR(qRed(R.FirstMiddle), qRed(Inside), 12);
+    EXPECT_NEAR(qGreen(R.FirstMiddle), qGreen(Inside), 12);
+    EXPECT_NEAR(qBlue(R.FirstMiddle), qBlue(Inside), 12);
+  }
 }
 
 TEST(AviFileWriter, RefusesWhatItCannotWriteAndSaysWhy) {

@@ -138,6 +138,9 @@ TEST(FolderBrowser, UpStopsOnlyAtTheRoot) {
     EXPECT_EQ(CanGoUp(C.Folder), C.Up) << C.Folder;
   }
   EXPECT_EQ(NormalizedFolder("/a/b//"), "/a/b");
+  // A file's full name: one "/" between folder and name, the root's own included.
+  EXPECT_EQ(FolderFileName("/", "x.vxm"), "/x.vxm");
+  EXPECT_EQ(FolderFileName("/a/b", "x.vxm"), "/a/b/x.vxm");
 }
 
 TEST(FolderBrowser, LabelKeepsHeadAndTailAroundDotsUntilItFits) {
@@ -250,6 +253,27 @@ TEST(FolderBrowser, ReReadRetagsTheCopiesWithTheirRecordsNewIndices) {
   EXPECT_EQ(Records[1].SceneIndex, 1);
   EXPECT_EQ(Records[2].SceneIndex, 0);
   EXPECT_FALSE(Records[4].Loaded);
+}
+
+TEST(FolderBrowser, RecordsFindTheirCopiesAgainByTagAfterOneWent) {
+  // The copy of "b" (at 1) was freed for a fresh read: the later copies moved up. "a" keeps
+  // the first of two copies tagged 0; "d" had its copy at 3, whose tag is now nowhere.
+  TFileBs Records{{"a", 0, true, true, 0},
+                  {"b", 0, true, false, -1},
+                  {"c", 0, true, true, 2},
+                  {"d", 0, true, true, 3},
+                  {"e", 0, false, false, -1}};
+  TFakeCopies Copies;
+  Copies.Tags = {0, 2, 0};
+  EXPECT_EQ(RelinkPreviewCopies(Records, Copies), 2);
+  EXPECT_EQ(Records[0].SceneIndex, 0);
+  EXPECT_EQ(Records[2].SceneIndex, 1);
+  EXPECT_TRUE(Records[2].Loaded);
+  for (size_t I : {1u, 3u, 4u}) {
+    EXPECT_FALSE(Records[I].Loaded) << I;
+    EXPECT_EQ(Records[I].SceneIndex, -1) << I;
+  }
+  EXPECT_EQ(Copies.Tags, (std::vector<int32_t>{0, 2, 0}));
 }
 
 TEST(FolderBrowser, UpdateWithShiftFreesUncheckedCopiesAndRenumbersTheRest) {

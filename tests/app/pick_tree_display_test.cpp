@@ -4,25 +4,11 @@
 
 #include <gtest/gtest.h>
 
-#include <set>
+#include <algorithm>
 
 #include "engine/ray_cast.h"
 
 namespace {
-
-TEST(PickTreeDisplay, BoxEdgesAreTheTwelveEdgesOfTheBox) {
-  std::vector<TAffineVector> P;
-  AppendBoxEdges({0, 0, 0}, {1, 2, 3}, P);
-  ASSERT_EQ(P.size(), 24u);
-  std::set<std::pair<TAffineVector, TAffineVector>> Edges;
-  for (size_t I = 0; I < P.size(); I += 2) {
-    int Differ = 0;
-    for (int A = 0; A < 3; ++A) Differ += P[I][A] != P[I + 1][A];
-    EXPECT_EQ(Differ, 1);  // along one axis
-    Edges.insert(std::minmax(P[I], P[I + 1]));
-  }
-  EXPECT_EQ(Edges.size(), 12u);
-}
 
 TEST(PickTreeDisplay, LeavesByTriangleCountAndTheRootInRed) {
   EXPECT_EQ(PickTreeLeafColor(1), (TAffineVector{0, 0, 0.8f}));
@@ -65,6 +51,43 @@ TEST(PickTreeDisplay, LeavesByTriangleCountAndTheRootInRed) {
     Triangles += Count * static_cast<int>(Sets[S].Points.size() / 24);
   }
   EXPECT_EQ(Triangles, 40);
+}
+
+TEST(PickTreeDisplay, BoxesAreMadeOncePerBuildOfTheTree) {
+  TAffineVectorList V;
+  TIntegerList Ind;
+  for (int T = 0; T < 12; ++T) {
+    const float X = static_cast<float>(T * 2);
+    for (const TAffineVector& C : {TAffineVector{X, 0, 0}, {X + 1, 0, 0}, {X, 1, 0}}) {
+      Ind.Add(V.Count());
+      V.Add(C);
+    }
+  }
+  TRayCastMesh A, B;
+  A.Build(V, Ind);
+  B.Build(V, Ind);
+  EXPECT_NE(A.BuildId(), B.BuildId());
+
+  TPickTreeDisplay Display;
+  const std::vector<TPickTreeLines>* First = &Display.Lines(A);
+  EXPECT_EQ(Display.MakeCount(), 1);
+  // Frame after frame of the same tree: the same sets, not made again.
+  for (int Frame = 0; Frame < 5; ++Frame) EXPECT_EQ(&Display.Lines(A), First);
+  EXPECT_EQ(Display.MakeCount(), 1);
+  EXPECT_EQ(Display.Lines(A).size(), PickTreeDisplayLines(A).size());
+
+  // Another tree, the same tree rebuilt with fewer triangles, and after hiding.
+  Display.Lines(B);
+  EXPECT_EQ(Display.MakeCount(), 2);
+  Ind.SetCount(3);
+  A.Build(V, Ind);
+  const std::vector<TPickTreeLines>& Rebuilt = Display.Lines(A);
+  EXPECT_EQ(Display.MakeCount(), 3);
+  ASSERT_EQ(Rebuilt.size(), 2u);  // one leaf and the root
+  EXPECT_EQ(Rebuilt[0].Points.size(), 24u);
+  Display.Clear();
+  Display.Lines(A);
+  EXPECT_EQ(Display.MakeCount(), 4);
 }
 
 }  // namespace

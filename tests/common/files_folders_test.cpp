@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 #include <random>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -86,6 +87,29 @@ TEST_F(FilesFolders, FailedChangesAreReportedAndStayPaired) {
   fs::remove(Root / "gone");
   EXPECT_FALSE(PopCurrentDir());
   EXPECT_EQ(fs::current_path(), Root);
+  EXPECT_EQ(FolderStackDepth(), 0);
+}
+
+TEST_F(FilesFolders, ScopeRestoresTheFolderHoweverItEnds) {
+  fs::create_directories(Root / "A");
+  fs::create_directories(Root / "B");
+  fs::current_path(Root / "A");
+  {
+    const TCurrentDirScope Scope(P("B"));
+    EXPECT_EQ(fs::current_path(), Root / "B");
+    EXPECT_EQ(FolderStackDepth(), 1);
+  }
+  EXPECT_EQ(fs::current_path(), Root / "A");
+  EXPECT_EQ(FolderStackDepth(), 0);
+  // Left by an exception, and into a folder that is not there.
+  try {
+    const TCurrentDirScope Scope(P("B"));
+    const TCurrentDirScope Missing(P("missing"));
+    EXPECT_EQ(fs::current_path(), Root / "B");
+    throw std::runtime_error("read failed");
+  } catch (const std::runtime_error&) {
+  }
+  EXPECT_EQ(fs::current_path(), Root / "A");
   EXPECT_EQ(FolderStackDepth(), 0);
 }
 

@@ -23,11 +23,13 @@
 #include <stdexcept>
 
 #include "app/key_state.h"
+#include "app/texture_folder_first.h"
 #include "app/ui/main_scene.h"
 #include "app/ui/viewport_objects.h"
 #include "common/core_routines.h"
 #include "common/edit_frame_logic.h"
 #include "common/engine_mesh_conversion.h"
+#include "common/files_folders.h"
 #include "common/ui/list_dialogs.h"
 #include "engine/material_library.h"
 #include "engine/vector_file.h"
@@ -39,10 +41,6 @@ constexpr int kThumbnailRows = 100;
 
 double SecondsOf(const QElapsedTimer& Clock) {
   return static_cast<double>(Clock.nsecsElapsed()) / 1e9;
-}
-
-QString FileNameOf(const QString& Folder, const QString& Name) {
-  return (Folder == QLatin1String("/") ? QString() : Folder) + QLatin1Char('/') + Name;
 }
 
 // The preview copies as the flush sees them.
@@ -242,8 +240,7 @@ void TFolderView::SetHost(std::unique_ptr<TFolderViewHost> Host) {
 
 void TFolderView::SetStartFolder(const QString& Folder) {
   FFolder = NormalizedFolder(Folder);
-  SpeedButton1->setEnabled(CanGoUp(FFolder));
-  FitLabel();
+  ShowFolder();
 }
 
 bool TFolderView::StayOnTop() const {
@@ -278,8 +275,7 @@ void TFolderView::showEvent(QShowEvent* Event) {
     const QSignalBlocker Block(CheckBox3);
     CheckBox3->setChecked(StayOnTop());
   }
-  SpeedButton1->setEnabled(CanGoUp(FFolder));
-  FitLabel();
+  ShowFolder();
   ReadFolder(true);
   FillChildFolders();
 }
@@ -314,6 +310,11 @@ bool TFolderView::eventFilter(QObject* Watched, QEvent* Event) {
   return QWidget::eventFilter(Watched, Event);
 }
 
+void TFolderView::ShowFolder() {
+  SpeedButton1->setEnabled(CanGoUp(FFolder));
+  FitLabel();
+}
+
 void TFolderView::FitLabel() {
   if (!Label2) return;
   Label2->setText(FitFolderLabel(FFolder, Bevel1->width() - 8, QFontMetrics(Label2->font())));
@@ -322,8 +323,7 @@ void TFolderView::FitLabel() {
 
 void TFolderView::ChangeFolder(const QString& Folder) {
   FFolder = NormalizedFolder(Folder);
-  SpeedButton1->setEnabled(CanGoUp(FFolder));
-  FitLabel();
+  ShowFolder();
   ReadFolder(true);
   FillChildFolders();
   if (CheckBox2->isChecked()) FPass.Start();
@@ -374,8 +374,6 @@ void TFolderView::FillList() {
   FItems->removeRows(0, FItems->rowCount());
   const bool Icons = CheckBox2->isChecked();
   const std::vector<int32_t> Order = FSort.Order(FRecords);
-  QList<QList<QStandardItem*>> Rows;
-  Rows.reserve(static_cast<qsizetype>(Order.size()));
   for (int32_t Index : Order) {
     const TFileB& R = FRecords[static_cast<size_t>(Index)];
     auto* Name = new QStandardItem(R.Name);
@@ -526,7 +524,7 @@ void TFolderView::ItemChanged(QStandardItem* Item) {
 
 bool TFolderView::LoadPreview(int32_t Record) {
   TFileB& R = FRecords[static_cast<size_t>(Record)];
-  const QString FileName = FileNameOf(FFolder, R.Name);
+  const QString FileName = FolderFileName(FFolder, R.Name);
   if (!FHolder || !FLibrary) return false;
   if (!QFileInfo::exists(FileName)) {
     Beep();
@@ -538,11 +536,9 @@ bool TFolderView::LoadPreview(int32_t Record) {
     SetStatus(1, QStringLiteral("Error. This is animated smd-file."));
     return false;
   }
-  // Textures beside the model are found first.
-  const std::string SavedPaths = FLibrary->TexturePaths;
-  FLibrary->TexturePaths = QFile::encodeName(FFolder).toStdString() + ";" + SavedPaths;
-  const QString SavedCurrent = QDir::currentPath();
-  QDir::setCurrent(FFolder);
+  // Textures beside the model are found first; the model's folder is current for the read.
+  const TTextureFolderFirst TextureFolder(*FLibrary, Path);
+  const TCurrentDirScope CurrentDir(QFile::encodeName(FFolder).toStdString());
   QElapsedTimer Start;
   Start.start();
   auto* Copy = FHolder->AddNewChild<TGLFreeFormInVis>();
@@ -583,8 +579,6 @@ bool TFolderView::LoadPreview(int32_t Record) {
     R.ResetPreview();
     Beep();
   }
-  FLibrary->TexturePaths = SavedPaths;
-  QDir::setCurrent(SavedCurrent);
   return Loaded;
 }
 
@@ -646,20 +640,14 @@ void TFolderView::ListMenuClick(int32_t Tag) {
   if (Index < 0 || static_cast<size_t>(Index) >= FRecords.size()) return;
   const TFileB& R = FRecords[static_cast<size_t>(Index)];
   if (Tag == 1 || Tag == 2) {
-    FHost->OpenModelFile(FileNameOf(FFolder, R.Name), Tag == 2);
+    FHost->OpenModelFile(FolderFileName(FFolder, R.Name), Tag == 2);
   } else if (Tag == 3 && R.Checked) {
     // The copy is made again from the file as it is now.
     if (TGLFreeFormInVis* Copy = PreviewCopy(R)) {
       FHolder->DeleteChild(Copy);
-      THolderCopies Copies(*FHolder);
       FRecords[static_cast<size_t>(Index)].ResetPreview();
       // The other copies moved up: each record finds its copy again by its tag.
-      for (size_t I = 0; I < FRecords.size(); ++I) {
-        TFileB& Other = FRecords[I];
-        if (!Other.Loaded) continue;
-        for (int32_t C = 0; C < Copies.Count(); ++C)
-          if (Copies.Tag(C) == static_cast<int32_t>(I)) Other.SceneIndex = C;
-      }
+      RelinkPreviewCopies(FRecords, THolderCopies(*FHolder));
     }
     LoadPreview(Index);
     if (FHost) FHost->PreviewsChanged();
@@ -693,8 +681,14 @@ void TFolderView::ShowRecordImage(int32_t Record) {
 void TFolderView::ShowSelectedThumbnail() {
   const int32_t Index = SelectedRecord();
   QImage Picture;
-  if (Index >= 0 && ExtColumnText(FRecords[static_cast<size_t>(Index)].Name) == "vxm")
-    Picture = NativeFileThumbnail(FileNameOf(FFolder, FRecords[static_cast<size_t>(Index)].Name));
+  if (Index >= 0) {
+    const TFileB& R = FRecords[static_cast<size_t>(Index)];
+    // A picture the icon pass read is taken from it; only others are read from the file.
+    if (R.ImageIndex > 0 && static_cast<size_t>(R.ImageIndex) < FImages.size())
+      Picture = FImages[static_cast<size_t>(R.ImageIndex)];
+    else if (ExtColumnText(R.Name) == "vxm")
+      Picture = NativeFileThumbnail(FolderFileName(FFolder, R.Name));
+  }
   const bool Show = !Picture.isNull();
   if (Show) Image1->setPixmap(QPixmap::fromImage(Picture));
   if (Show == ThumbnailPanelShown()) return;
@@ -717,7 +711,7 @@ void TFolderView::Timer1Timer() {
   const int32_t Native = ThumbnailPassStep(FPass, FRecords, Changed);
   if (Native >= 0) {
     TFileB& R = FRecords[static_cast<size_t>(Native)];
-    const QImage Picture = NativeFileThumbnail(FileNameOf(FFolder, R.Name));
+    const QImage Picture = NativeFileThumbnail(FolderFileName(FFolder, R.Name));
     R.ImageIndex = Picture.isNull() ? 0 : static_cast<int32_t>(FImages.size());
     if (!Picture.isNull()) FImages.push_back(Picture);
   }

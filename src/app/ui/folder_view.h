@@ -119,6 +119,8 @@ class TFolderView : public QWidget {
   void FillList();
   void FillChildFolders();
   void FillFavoritesMenu();
+  // The folder's label and whether "Up" can be pressed.
+  void ShowFolder();
   void FitLabel();
   void ItemChanged(QStandardItem* Item);
   void CurrentRowChanged();

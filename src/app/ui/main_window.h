@@ -9,6 +9,7 @@
 #include "app/bone_mouse_edit.h"
 #include "app/editing_guards.h"
 #include "app/main_loop.h"
+#include "app/pick_tree_display.h"
 #include "app/recent_files.h"
 #include "app/run_log.h"
 #include "app/shell_settings.h"
@@ -1320,6 +1321,8 @@ class TForm1 : public QMainWindow, public TEditorHost, public TTxImageHost {
   // Saves the window's placement and folder and frees it, with the video file.
   void FormDestroyRecorder();
   void OctreeRendererRender();
+  // The picking tree's boxes, made when shown and again only when the tree changes.
+  TPickTreeDisplay OctreeDisplay;
 
   // ---- Folder browser and help (main_window_folders.cpp) ----
   QAction* ToolButton130 = nullptr;   // "Folders viewer" on the tool bar

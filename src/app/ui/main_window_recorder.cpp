@@ -89,10 +89,8 @@ void TForm1::StartAviRecord() {
     Codec = Codecs[static_cast<size_t>(Index)].Name;
   }
   // A folder that went away since it was chosen gives way to the user's folder.
-  if (R.Folder().isEmpty() || !QFileInfo(R.Folder()).isDir()) {
-    EnsureUserDataFolder();
-    R.SetFolder(UserDataFolder());
-  }
+  EnsureUserDataFolder();
+  R.SetUpRecorder(RecorderFolder(R.Folder(), UserDataFolder()));
   const QString FileName = RecorderFileName(R.Folder());
   if (!AVIRecorder1) AVIRecorder1 = MakeAviFileWriter();
   const TGLSceneViewer& V = *Scene3D->Viewer;
@@ -170,12 +168,17 @@ void TForm1::ShowOctreeRenderer() {
   if (!R.OnRender)
     R.OnRender = [this](TGLDirectOpenGL&, TGLRenderContextInfo&) { OctreeRendererRender(); };
   R.Visible = true;
+  // The boxes are made here, once; a draw makes them again only for another tree.
+  if (PickOctrees && DisplayCopies && DisplayCopies->Current != nullptr) {
+    if (const TRayCastMesh* Tree = PickOctrees->CurrentTree()) OctreeDisplay.Lines(*Tree);
+  }
   Scene3D->Viewer->update();
   Loop.RenewActivity();
 }
 
 void TForm1::HideOctreeRenderer() {
   if (Scene3D && Scene3D->OctreeRenderer) Scene3D->OctreeRenderer->Visible = false;
+  OctreeDisplay.Clear();
   if (Scene3D) Scene3D->Viewer->update();
   Loop.RenewActivity();
 }
@@ -184,7 +187,7 @@ void TForm1::OctreeRendererRender() {
   if (!PickOctrees || !DisplayCopies || DisplayCopies->Current == nullptr) return;
   const TRayCastMesh* Tree = PickOctrees->CurrentTree();
   if (Tree == nullptr || Tree->NodeCount() == 0) return;
-  const std::vector<TPickTreeLines> Sets = PickTreeDisplayLines(*Tree);
+  const std::vector<TPickTreeLines>& Sets = OctreeDisplay.Lines(*Tree);
   // The tree is in the display's own space.
   const auto* Display = dynamic_cast<const TGLBaseSceneObject*>(DisplayCopies->Current);
   glPushAttrib(GL_CURRENT_BIT | GL_LINE_BIT | GL_ENABLE_BIT | GL_COLOR_BUFFER_BIT);

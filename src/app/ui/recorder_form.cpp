@@ -9,6 +9,8 @@
 #include <QStatusBar>
 #include <QVBoxLayout>
 
+#include "app/folder_browser.h"
+
 namespace {
 
 // How much lower the window gets while recording: the folder and check boxes go out of sight.
@@ -81,12 +83,7 @@ TRecorderForm1::TRecorderForm1(QWidget* Parent) : QWidget(Parent, Qt::Tool) {
 }
 
 void TRecorderForm1::SetUpRecorder(const QString& Folder) {
-  SetFolder(Folder);
-}
-
-void TRecorderForm1::SetFolder(const QString& Folder) {
-  FFolder = Folder;
-  while (FFolder.size() > 1 && FFolder.endsWith(QLatin1Char('/'))) FFolder.chop(1);
+  FFolder = NormalizedFolder(Folder);
   if (FFolder.isEmpty()) {
     Button1->setText(QStringLiteral("< dir >"));
     Button1->setToolTip(QString());
@@ -100,7 +97,7 @@ void TRecorderForm1::SetFolder(const QString& Folder) {
 void TRecorderForm1::Button1Click() {
   const QString Chosen =
       QFileDialog::getExistingDirectory(this, QStringLiteral("Choose folder"), FFolder);
-  if (!Chosen.isEmpty()) SetFolder(Chosen);
+  if (!Chosen.isEmpty()) SetUpRecorder(Chosen);
 }
 
 void TRecorderForm1::CheckBoxOnTopClick() {
@@ -108,7 +105,6 @@ void TRecorderForm1::CheckBoxOnTopClick() {
 }
 
 void TRecorderForm1::SetStayOnTop(bool OnTop) {
-  FStayOnTop = OnTop;
   CheckBoxOnTop->setChecked(OnTop);
   const bool Shown = isVisible();
   setWindowFlag(Qt::WindowStaysOnTopHint, OnTop);

@@ -21,11 +21,9 @@ class TRecorderForm1 : public QWidget {
   // The folder (no trailing separator), shown on Button1.
   void SetUpRecorder(const QString& Folder);
   QString Folder() const { return FFolder; }
-  void SetFolder(const QString& Folder);
   // With recording: the settings locked, Stop and Cancel enabled, the window 47 pixels lower.
   void SetRecordingState(bool Recording);
   void SetStayOnTop(bool OnTop);
-  bool StayOnTop() const { return FStayOnTop; }
   // The text of the status bar's panel.
   void ShowStatus(const QString& Text);
   QString StatusText() const;
@@ -48,7 +46,6 @@ class TRecorderForm1 : public QWidget {
   void CheckBoxOnTopClick();
 
   QString FFolder;
-  bool FStayOnTop = true;
   QLabel* FStatusPanel = nullptr;
   // The window's height before recording made it lower; 0 = none remembered.
   int FHeightBeforeRecording = 0;

@@ -1,7 +1,9 @@
 #include "skeleton/ui/physics_preview_objects.h"
 
 #include <algorithm>
+#include <vector>
 
+#include "engine/box_edges.h"
 #include "engine/render/basic_shapes.h"
 #include "engine/render/lines_points.h"
 #include "engine/render/scene_graph.h"
@@ -10,15 +12,9 @@ namespace {
 
 // The twelve edges of the unit cube round the origin.
 void AddWireBoxEdges(TGLLines& L) {
-  const float H = 0.5f;
-  const TAffineVector C[8] = {{-H, -H, -H}, {H, -H, -H}, {H, H, -H}, {-H, H, -H},
-                              {-H, -H, H},  {H, -H, H},  {H, H, H},  {-H, H, H}};
-  static constexpr int E[12][2] = {{0, 1}, {1, 2}, {2, 3}, {3, 0}, {4, 5}, {5, 6},
-                                   {6, 7}, {7, 4}, {0, 4}, {1, 5}, {2, 6}, {3, 7}};
-  for (const auto& Edge : E) {
-    L.AddNode(C[Edge[0]]);
-    L.AddNode(C[Edge[1]]);
-  }
+  std::vector<TAffineVector> Points;
+  AppendBoxEdges({-0.5f, -0.5f, -0.5f}, {0.5f, 0.5f, 0.5f}, Points);
+  for (const TAffineVector& P : Points) L.AddNode(P);
 }
 
 TGLLines* NewSegments(TGLBaseSceneObject& Parent) {

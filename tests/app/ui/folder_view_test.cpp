@@ -222,6 +222,11 @@ TEST_F(FolderBrowser, NativeFilesShowThumbnailsInTheIconView) {
   V.SelectRow(V.RowOfRecord(RecordNamed(V, "plain.vxm")));
   V.Timer1Timer();
   EXPECT_FALSE(V.ThumbnailPanelShown());
+  // A picture the icon pass holds is shown from there, not read from the file again.
+  ASSERT_TRUE(QFile::remove(Dir.filePath("pic.vxm")));
+  V.SelectRow(V.RowOfRecord(RecordNamed(V, "pic.vxm")));
+  V.Timer1Timer();
+  EXPECT_TRUE(V.ThumbnailPanelShown());
 }
 
 TEST_F(FolderBrowser, FolderAndFavouritesSurviveARestart) {

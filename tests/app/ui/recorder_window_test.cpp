@@ -51,7 +51,7 @@ TEST_F(RecorderWindowTest, RecordPauseStopAndCancel) {
   EXPECT_TRUE(R.isVisible());
   EXPECT_TRUE(Child<QAction>("Recorder1")->isVisible());
   EXPECT_EQ(R.Folder(), UserDataFolder());
-  R.SetFolder(Out.path());
+  R.SetUpRecorder(Out.path());
   R.CheckBox4->setChecked(false);  // the default encoder, no question
 
   R.BitBtn1->click();
@@ -97,7 +97,7 @@ TEST_F(RecorderWindowTest, AFileThatCannotBeMadeLeavesTheWindowIdleAndTheReasonI
   TRecorderForm1& R = OpenRecorder();
   R.CheckBox4->setChecked(false);
   // A folder nobody may write into, not even the superuser.
-  R.SetFolder(QStringLiteral("/proc"));
+  R.SetUpRecorder(QStringLiteral("/proc"));
   R.BitBtn1->click();
   EXPECT_FALSE(R.State.Recording);
   EXPECT_EQ(R.BitBtn1->text(), QStringLiteral("Record"));
