@@ -124,14 +124,14 @@ bool PrimitiveTargetFaceGroup(TMsEdit& Ed, bool NewFaceGroup, const std::string&
                                    Model.MeshA1[static_cast<size_t>(Model.MeshCur)].FaceG.size();
 }
 
-void FinishPrimitiveCopy(TMsEdit& Ed, const TPrimCopyCounts& Added) {
+void FinishPrimitiveCopy(TMsEdit& Ed, const TPrimCopyCounts& Added, const std::string& Suffix) {
   TModelState& Model = Ed.Model();
   TMsEdit::FitBoneWeightsOfMesh(Model.MeshA1, Model.MeshCur);
+  CheckMeshVertexAnims(Model.MeshA1, Model.MorphCols);
   Ed.SyncronizeMeshToPoints(Model.MeshCur);
   Ed.Host().StatusText(3, "Added points: " + std::to_string(Added.Points) + "  Added trianlges " +
-                              std::to_string(Added.Triangles));
+                              std::to_string(Added.Triangles) + Suffix);
   Ed.UpdateAll();
-  CheckMeshVertexAnims(Model.MeshA1, Model.MorphCols);
   Ed.Doc().Mark(TChanges(TChange::Points) | TChange::Triangles | TChange::TexturePoints |
                 TChange::RebuildCurrent | TChange::RedrawTriangles);
 }

@@ -58,9 +58,10 @@ bool PrimitiveTargetMeshGuards(TMsEdit& Ed);
 // undo point when Undo; face group 0 made current when none is), else the current one. False
 // when there is none.
 bool PrimitiveTargetFaceGroup(TMsEdit& Ed, bool NewFaceGroup, const std::string& Name, bool Undo);
-// The end of "Create" after the copy: the point display, the counts in the status bar, the
-// lists and the vertex animations fitted to the new point count.
-void FinishPrimitiveCopy(TMsEdit& Ed, const TPrimCopyCounts& Added);
+// The end of "Create" after the copy: the vertex animations fitted to the new point count, the
+// point display, the counts in the status bar followed by Suffix, and the lists.
+void FinishPrimitiveCopy(TMsEdit& Ed, const TPrimCopyCounts& Added,
+                         const std::string& Suffix = std::string());
 
 // Builds into the scratch mesh's face group 0 in place of the generator's dispatcher (the text
 // primitive, whose glyphs come from a library above this one).
