@@ -58,6 +58,8 @@ TPrimCopyCounts CopyPrimitiveIntoMesh(const TMeshA& Scratch, TMeshA& Mesh, int32
 
   if (Scratch.FaceG.empty() || Face < 0 || static_cast<size_t>(Face) >= Mesh.FaceG.size())
     return Counts;
+  // Triangles index texture points: a mesh that gets triangles has at least one.
+  if (!Scratch.FaceG[0].FgTrig.empty() && Tex.empty()) Tex.push_back(TTexturPoint{});
   const int32_t LastPoint = Count32(Mesh.Points.size()) - 1;
   const int32_t LastTex = std::max(Count32(Tex.size()) - 1, 0);
   // A mirroring placement would show the copy's inside: its corners go the other way round.

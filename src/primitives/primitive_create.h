@@ -43,8 +43,9 @@ struct TPrimCopyCounts {
 };
 // Appends Scratch's points (scaled per axis, rotated, then moved), its layer-0 texture points
 // and the triangles of its face group 0 to Mesh and face group Face. Indices are kept inside
-// Mesh. A placement that mirrors (the scale's components multiply to a negative value) turns
-// the copied triangles' corners round, so the copy keeps its outside out.
+// Mesh, which gets one texture point (0, 0) when it has none and triangles come. A placement
+// that mirrors (the scale's components multiply to a negative value) turns the copied
+// triangles' corners round, so the copy keeps its outside out.
 // With KeepSelection, points and triangles not selected by the flags keep the scratch mesh's
 // selection (scripts select what they build); else they come unselected.
 TPrimCopyCounts CopyPrimitiveIntoMesh(const TMeshA& Scratch, TMeshA& Mesh, int32_t Face,
