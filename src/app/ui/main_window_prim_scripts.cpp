@@ -5,6 +5,7 @@
 #include <QLabel>
 #include <QMouseEvent>
 #include <QVBoxLayout>
+#include <functional>
 
 #include "app/editing_guards.h"
 #include "app/ui/main_scene.h"
