@@ -6,6 +6,7 @@
 
 #include "meshedit/enter_guard.h"
 #include "model/model_records.h"
+#include "primitives/vexmo_elements.h"
 
 // Whether the current mesh exists and is a proxy mesh, or an ordinary mesh.
 bool isProxyMesh(const TMeshAs& Meshes, int32_t Cur);
@@ -23,7 +24,8 @@ struct TPrimitiveListUpdate {
   QStringList Items;
   int ItemIndex = -1;
 };
-constexpr int BuiltInPrimitiveCount = 41;
+// The built-in types lead the list, one item each.
+constexpr int BuiltInPrimitiveCount = PrimitiveTypeCount;
 TPrimitiveListUpdate MergePrimitiveScriptNames(const QStringList& Items, int ItemIndex,
                                                const QStringList& ScriptNames);
 

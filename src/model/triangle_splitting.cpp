@@ -14,15 +14,6 @@
 
 namespace {
 
-// Where a new point goes among a set of positions (the base points or a frame's): the sum of
-// the weights of up to three points (-1: unused).
-struct TSplitPlace {
-  std::array<int32_t, 3> From{-1, -1, -1};
-  std::array<double, 3> W{0, 0, 0};
-};
-
-using TCornerWeights = std::array<double, 3>;
-
 bool Finite(const TAffineVector& V) {
   return std::isfinite(V[0]) && std::isfinite(V[1]) && std::isfinite(V[2]);
 }
@@ -78,58 +69,8 @@ TCornerWeights CornerWeights(const std::array<TAffineVector, 3>& P, const TAffin
       E, SegmentParameter(P[static_cast<size_t>(E)], P[static_cast<size_t>((E + 1) % 3)], X));
 }
 
-std::array<TAffineVector, 3> CornerPositions(const TMeshA& Mesh, const TTrigA& T) {
-  return {Mesh.Points[static_cast<size_t>(T.P0)].Position(),
-          Mesh.Points[static_cast<size_t>(T.P1)].Position(),
-          Mesh.Points[static_cast<size_t>(T.P2)].Position()};
-}
-
 TSplitPlace CornerPlace(const TTrigA& T, const TCornerWeights& W) {
   return {{T.P0, T.P1, T.P2}, W};
-}
-
-// A copy of Source at Q, placed in every animation frame as Place says; -1 when refused.
-int32_t NewCutPoint(TMeshA& Mesh, int32_t Source, const TAffineVector& Q,
-                    const TSplitPlace& Place) {
-  const int32_t N = DuplicateMeshPoint(Mesh, Source);
-  if (N < 0) return -1;
-  Mesh.Points[static_cast<size_t>(N)].SetPosition(Q);
-  if (!Mesh.VertexAnim) return N;
-  for (TMAnim& Anim : Mesh.MAnims)
-    for (TMFrame& Frame : Anim) {
-      // DuplicateMeshPoint sized the frame to the points, so every source is in it.
-      std::array<double, 3> S{0, 0, 0};
-      for (size_t k = 0; k < 3; ++k) {
-        const int32_t From = Place.From[k];
-        if (From < 0 || Place.W[k] == 0) continue;
-        const TAffineVector& F = Frame[static_cast<size_t>(From)];
-        for (size_t c = 0; c < 3; ++c) S[c] += Place.W[k] * F[c];
-      }
-      TAffineVector P{static_cast<float>(S[0]), static_cast<float>(S[1]), static_cast<float>(S[2])};
-      // A frame that holds no position there keeps the copied one rather than a NaN.
-      if (Finite(P)) Frame[static_cast<size_t>(N)] = P;
-    }
-  return N;
-}
-
-// The texture point of each layer at corner weights W of T, found or added; -1 for a layer
-// whose three indices in T are not all valid.
-void CutTexturePoints(TMeshA& Mesh, const TTrigA& T, const TCornerWeights& W,
-                      TTexturePointFinder& Finder, int32_t (&Out)[2]) {
-  for (int L = 0; L < 2; ++L) {
-    Out[L] = -1;
-    const TTexturPoints& Tx = Mesh.Textr1[static_cast<size_t>(L)];
-    double U = 0, V = 0;
-    bool Valid = true;
-    for (int K = 0; K < 3 && Valid; ++K) {
-      const int32_t I = T.TexInd[L][K];
-      Valid = ValidIndex(Tx, I);
-      if (!Valid) break;
-      U += W[static_cast<size_t>(K)] * Tx[static_cast<size_t>(I)].U;
-      V += W[static_cast<size_t>(K)] * Tx[static_cast<size_t>(I)].V;
-    }
-    if (Valid) Out[L] = Finder.FindOrAdd(Mesh, L, static_cast<float>(U), static_cast<float>(V));
-  }
 }
 
 // T with corner K on point N and, in each layer that has one, texture point Tex there.
@@ -229,6 +170,53 @@ bool RoomFor(const TMeshA& Mesh, int32_t FaceGroup, int64_t Extra) {
 }
 
 }  // namespace
+
+std::array<TAffineVector, 3> CornerPositions(const TMeshA& Mesh, const TTrigA& T) {
+  return {Mesh.Points[static_cast<size_t>(T.P0)].Position(),
+          Mesh.Points[static_cast<size_t>(T.P1)].Position(),
+          Mesh.Points[static_cast<size_t>(T.P2)].Position()};
+}
+
+int32_t NewCutPoint(TMeshA& Mesh, int32_t Source, const TAffineVector& Q,
+                    const TSplitPlace& Place) {
+  const int32_t N = DuplicateMeshPoint(Mesh, Source);
+  if (N < 0) return -1;
+  Mesh.Points[static_cast<size_t>(N)].SetPosition(Q);
+  if (!Mesh.VertexAnim) return N;
+  for (TMAnim& Anim : Mesh.MAnims)
+    for (TMFrame& Frame : Anim) {
+      // DuplicateMeshPoint sized the frame to the points, so every source is in it.
+      std::array<double, 3> S{0, 0, 0};
+      for (size_t k = 0; k < 3; ++k) {
+        const int32_t From = Place.From[k];
+        if (From < 0 || Place.W[k] == 0) continue;
+        const TAffineVector& F = Frame[static_cast<size_t>(From)];
+        for (size_t c = 0; c < 3; ++c) S[c] += Place.W[k] * F[c];
+      }
+      TAffineVector P{static_cast<float>(S[0]), static_cast<float>(S[1]), static_cast<float>(S[2])};
+      // A frame that holds no position there keeps the copied one rather than a NaN.
+      if (Finite(P)) Frame[static_cast<size_t>(N)] = P;
+    }
+  return N;
+}
+
+void CutTexturePoints(TMeshA& Mesh, const TTrigA& T, const TCornerWeights& W,
+                      TTexturePointFinder& Finder, int32_t (&Out)[2]) {
+  for (int L = 0; L < 2; ++L) {
+    Out[L] = -1;
+    const TTexturPoints& Tx = Mesh.Textr1[static_cast<size_t>(L)];
+    double U = 0, V = 0;
+    bool Valid = true;
+    for (int K = 0; K < 3 && Valid; ++K) {
+      const int32_t I = T.TexInd[L][K];
+      Valid = ValidIndex(Tx, I);
+      if (!Valid) break;
+      U += W[static_cast<size_t>(K)] * Tx[static_cast<size_t>(I)].U;
+      V += W[static_cast<size_t>(K)] * Tx[static_cast<size_t>(I)].V;
+    }
+    if (Valid) Out[L] = Finder.FindOrAdd(Mesh, L, static_cast<float>(U), static_cast<float>(V));
+  }
+}
 
 bool SegmentCrossesPlane(const TAffineVector& A, const TAffineVector& B,
                          const TAffineVector& PlanePoint, const TAffineVector& PlaneNormal,

@@ -15,12 +15,36 @@
 // The usual conventions of the mesh library hold (mesh_helpers.h): a proxy mesh or a bad face
 // group or triangle is refused without change.
 
+#include <array>
 #include <cstdint>
 
 #include "engine/vector_types.h"
 #include "model/model_records.h"
 
 class TTexturePointFinder;
+
+// Where a new point goes among a set of positions (the base points or a frame's): the sum of
+// the weights of up to three points (-1: unused).
+struct TSplitPlace {
+  std::array<int32_t, 3> From{-1, -1, -1};
+  std::array<double, 3> W{0, 0, 0};
+};
+
+// Weights of a triangle's three corners.
+using TCornerWeights = std::array<double, 3>;
+
+// The positions of the triangle's corners (valid indices).
+std::array<TAffineVector, 3> CornerPositions(const TMeshA& Mesh, const TTrigA& T);
+
+// A copy of point Source (DuplicateMeshPoint: its bone, weights and selection) at Q, placed in
+// every animation frame as Place says; a frame where that gives no finite position keeps the
+// copied one. -1 when refused.
+int32_t NewCutPoint(TMeshA& Mesh, int32_t Source, const TAffineVector& Q, const TSplitPlace& Place);
+
+// The texture point of each layer at corner weights W of T, found or added; -1 for a layer
+// whose three indices in T are not all valid.
+void CutTexturePoints(TMeshA& Mesh, const TTrigA& T, const TCornerWeights& W,
+                      TTexturePointFinder& Finder, int32_t (&Out)[2]);
 
 // The point where segment A-B crosses the plane: a ray from A towards B, else (parallel, or the
 // plane behind it) from B towards A, hitting the plane nearer than the segment's length.

@@ -58,6 +58,8 @@ TPrimCopyCounts CopyPrimitiveIntoMesh(const TMeshA& Scratch, TMeshA& Mesh, int32
 
   if (Scratch.FaceG.empty() || Face < 0 || static_cast<size_t>(Face) >= Mesh.FaceG.size())
     return Counts;
+  // Triangles index texture points: a mesh that gets triangles has at least one.
+  if (!Scratch.FaceG[0].FgTrig.empty() && Tex.empty()) Tex.push_back(TTexturPoint{});
   const int32_t LastPoint = Count32(Mesh.Points.size()) - 1;
   const int32_t LastTex = std::max(Count32(Tex.size()) - 1, 0);
   // A mirroring placement would show the copy's inside: its corners go the other way round.
@@ -124,14 +126,14 @@ bool PrimitiveTargetFaceGroup(TMsEdit& Ed, bool NewFaceGroup, const std::string&
                                    Model.MeshA1[static_cast<size_t>(Model.MeshCur)].FaceG.size();
 }
 
-void FinishPrimitiveCopy(TMsEdit& Ed, const TPrimCopyCounts& Added) {
+void FinishPrimitiveCopy(TMsEdit& Ed, const TPrimCopyCounts& Added, const std::string& Suffix) {
   TModelState& Model = Ed.Model();
   TMsEdit::FitBoneWeightsOfMesh(Model.MeshA1, Model.MeshCur);
+  CheckMeshVertexAnims(Model.MeshA1, Model.MorphCols);
   Ed.SyncronizeMeshToPoints(Model.MeshCur);
   Ed.Host().StatusText(3, "Added points: " + std::to_string(Added.Points) + "  Added trianlges " +
-                              std::to_string(Added.Triangles));
+                              std::to_string(Added.Triangles) + Suffix);
   Ed.UpdateAll();
-  CheckMeshVertexAnims(Model.MeshA1, Model.MorphCols);
   Ed.Doc().Mark(TChanges(TChange::Points) | TChange::Triangles | TChange::TexturePoints |
                 TChange::RebuildCurrent | TChange::RedrawTriangles);
 }

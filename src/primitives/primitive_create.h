@@ -43,8 +43,9 @@ struct TPrimCopyCounts {
 };
 // Appends Scratch's points (scaled per axis, rotated, then moved), its layer-0 texture points
 // and the triangles of its face group 0 to Mesh and face group Face. Indices are kept inside
-// Mesh. A placement that mirrors (the scale's components multiply to a negative value) turns
-// the copied triangles' corners round, so the copy keeps its outside out.
+// Mesh, which gets one texture point (0, 0) when it has none and triangles come. A placement
+// that mirrors (the scale's components multiply to a negative value) turns the copied
+// triangles' corners round, so the copy keeps its outside out.
 // With KeepSelection, points and triangles not selected by the flags keep the scratch mesh's
 // selection (scripts select what they build); else they come unselected.
 TPrimCopyCounts CopyPrimitiveIntoMesh(const TMeshA& Scratch, TMeshA& Mesh, int32_t Face,
@@ -58,9 +59,10 @@ bool PrimitiveTargetMeshGuards(TMsEdit& Ed);
 // undo point when Undo; face group 0 made current when none is), else the current one. False
 // when there is none.
 bool PrimitiveTargetFaceGroup(TMsEdit& Ed, bool NewFaceGroup, const std::string& Name, bool Undo);
-// The end of "Create" after the copy: the point display, the counts in the status bar, the
-// lists and the vertex animations fitted to the new point count.
-void FinishPrimitiveCopy(TMsEdit& Ed, const TPrimCopyCounts& Added);
+// The end of "Create" after the copy: the vertex animations fitted to the new point count, the
+// point display, the counts in the status bar followed by Suffix, and the lists.
+void FinishPrimitiveCopy(TMsEdit& Ed, const TPrimCopyCounts& Added,
+                         const std::string& Suffix = std::string());
 
 // Builds into the scratch mesh's face group 0 in place of the generator's dispatcher (the text
 // primitive, whose glyphs come from a library above this one).

@@ -9,14 +9,13 @@
 #include "common/geometry_3d.h"
 #include "engine/vector_geometry.h"
 #include "meshedit/mesh_edit.h"
-#include "model/change_mask.h"
 #include "model/document.h"
 #include "model/editor_host.h"
 #include "model/mesh_helpers.h"
 #include "model/mesh_intersection.h"
+#include "model/triangle_splitting.h"
 #include "model/triangle_subdivision.h"
 #include "model/undo_history.h"
-#include "morph/morph_records.h"
 #include "primitives/vexmo_elements.h"
 
 namespace {
@@ -100,9 +99,7 @@ class TCutRun {
     FUndo.BeforeChange();
     const TTrigA T = Triangles()[t];
     const std::array<int32_t, 3> I{T.P0, T.P1, T.P2};
-    const std::array<TAffineVector, 3> C{FMesh.Points[static_cast<size_t>(T.P0)].Position(),
-                                         FMesh.Points[static_cast<size_t>(T.P1)].Position(),
-                                         FMesh.Points[static_cast<size_t>(T.P2)].Position()};
+    const std::array<TAffineVector, 3> C = CornerPositions(FMesh, T);
     std::array<TAffineVector, 2> E;
     if (R.HitCount[0] == 2)
       E = {R.Hits[0][0], R.Hits[0][1]};
@@ -113,8 +110,10 @@ class TCutRun {
     std::array<int32_t, 2> N{};
     std::array<std::array<int32_t, 2>, 2> NTex{};
     for (size_t e = 0; e < 2; ++e) {
-      TAffineVector W;
-      BarycentricCoordsSafe(C[0], C[1], C[2], E[e], W);
+      // The pair test refuses triangles without area: the weights are finite.
+      TAffineVector B;
+      BarycentricCoordsSafe(C[0], C[1], C[2], E[e], B);
+      const TCornerWeights W{B[0], B[1], B[2]};
       N[e] = NewPoint(I, E[e], W);
       TexturePoints(T, W, NTex[e]);
     }
@@ -140,49 +139,20 @@ class TCutRun {
 
  private:
   // A copy of the nearest corner (its bone, weights and animation entries) at P, unselected;
-  // in every animation frame at P's weights of the corners there.
+  // in every animation frame at P's weights W of the corners there.
   int32_t NewPoint(const std::array<int32_t, 3>& I, const TAffineVector& P,
-                   const TAffineVector& W) {
-    const int32_t From = I[static_cast<size_t>(NearestCorner(FMesh, I, P))];
-    const int32_t n = DuplicateMeshPoint(FMesh, From);
-    TPointA& Point = FMesh.Points[static_cast<size_t>(n)];
-    Point.SetPosition(P);
-    Point.Selected = 0;
-    const bool Weights = std::isfinite(W[0]) && std::isfinite(W[1]) && std::isfinite(W[2]);
-    if (FMesh.VertexAnim)
-      for (TMAnim& Anim : FMesh.MAnims)
-        for (TMFrame& Frame : Anim) {
-          TAffineVector Q = P;
-          if (Weights) {
-            for (size_t c = 0; c < 3; ++c) {
-              double Sum = 0;
-              for (size_t k = 0; k < 3; ++k)
-                Sum += double(W[k]) * Frame[static_cast<size_t>(I[k])][c];
-              Q[c] = static_cast<float>(Sum);
-            }
-          }
-          Frame[static_cast<size_t>(n)] = Q;
-        }
+                   const TCornerWeights& W) {
+    const int32_t n =
+        NewCutPoint(FMesh, I[static_cast<size_t>(NearestCorner(FMesh, I, P))], P, {I, W});
+    FMesh.Points[static_cast<size_t>(n)].Selected = 0;
     return n;
   }
 
-  void TexturePoints(const TTrigA& T, const TAffineVector& W, std::array<int32_t, 2>& Out) {
-    for (int L = 0; L < 2; ++L) {
-      Out[static_cast<size_t>(L)] = 0;
-      const TTexturPoints& Tx = FMesh.Textr1[static_cast<size_t>(L)];
-      double U = 0, V = 0;
-      bool Valid = true;
-      for (int k = 0; k < 3 && Valid; ++k) {
-        const int32_t i = T.TexInd[L][k];
-        Valid = i >= 0 && static_cast<size_t>(i) < Tx.size();
-        if (!Valid) break;
-        U += double(W[static_cast<size_t>(k)]) * Tx[static_cast<size_t>(i)].U;
-        V += double(W[static_cast<size_t>(k)]) * Tx[static_cast<size_t>(i)].V;
-      }
-      if (Valid && std::isfinite(U) && std::isfinite(V))
-        Out[static_cast<size_t>(L)] =
-            FFinder.FindOrAdd(FMesh, L, static_cast<float>(U), static_cast<float>(V));
-    }
+  // The texture point of each layer at W, texture point 0 for a layer without valid indices.
+  void TexturePoints(const TTrigA& T, const TCornerWeights& W, std::array<int32_t, 2>& Out) {
+    int32_t Tex[2];
+    CutTexturePoints(FMesh, T, W, FFinder, Tex);
+    for (size_t L = 0; L < 2; ++L) Out[L] = std::max(Tex[L], 0);
   }
 
   void AddPieces(const std::vector<TAffineVector>& Pieces, const TTrigA& T,
@@ -366,13 +336,6 @@ bool CutWithPrimitive(const TPrimCutRequest& Request, TMsEdit& Ed, TVexmoElement
     Host.StatusText(3, "Error! Nothing to cut.");
     return false;
   }
-  TMsEdit::FitBoneWeightsOfMesh(Model.MeshA1, Model.MeshCur);
-  CheckMeshVertexAnims(Model.MeshA1, Model.MorphCols);
-  Ed.SyncronizeMeshToPoints(Model.MeshCur);
-  Host.StatusText(3, "Added points: " + std::to_string(R.AddedPoints) + "  Added trianlges " +
-                         std::to_string(R.AddedTriangles) + " " + Suffix);
-  Ed.UpdateAll();
-  Ed.Doc().Mark(TChanges(TChange::Points) | TChange::Triangles | TChange::TexturePoints |
-                TChange::RebuildCurrent | TChange::RedrawTriangles);
+  FinishPrimitiveCopy(Ed, {R.AddedPoints, R.AddedTriangles}, " " + Suffix);
   return true;
 }

@@ -6,7 +6,9 @@
 #include <cstdint>
 #include <functional>
 #include <limits>
+#include <type_traits>
 #include <unordered_map>
+#include <vector>
 
 #include "common/core_routines.h"
 #include "common/edit_frame_logic.h"
@@ -123,42 +125,44 @@ bool CutRange(int32_t First, int32_t Last, size_t Size, size_t& From, size_t& To
   return From <= To;
 }
 
-// Narrows the point selection to First..Last for the duration of an operation: the saved flags
-// go back afterwards (as many as the mesh still has), points the operation appended keep theirs.
-class TPointRangeSelection {
+// Narrows the selection of the points (TPointA) or of the triangles of face group 0 (TTrigA) to
+// First..Last for the duration of an operation: the saved flags go back afterwards (as many as
+// the mesh still has), records the operation appended keep theirs.
+template <class TRecord>
+class TRangeSelection {
+  static constexpr bool kPoints = std::is_same_v<TRecord, TPointA>;
+
  public:
-  TPointRangeSelection(TMeshA& Mesh, int32_t First, int32_t Last) : FMesh(Mesh) {
-    GetPointsSelection(Mesh, FSaved);
-    for (size_t i = 0; i < Mesh.Points.size(); ++i)
+  TRangeSelection(TMeshA& Mesh, int32_t First, int32_t Last) : FMesh(Mesh) {
+    if constexpr (kPoints)
+      GetPointsSelection(Mesh, FSaved);
+    else
+      GetFaceTrigsSelection(Mesh, 0, FSaved);
+    std::vector<TRecord>& Records = [&]() -> std::vector<TRecord>& {
+      if constexpr (kPoints)
+        return Mesh.Points;
+      else
+        return Mesh.FaceG[0].FgTrig;
+    }();
+    for (size_t i = 0; i < Records.size(); ++i)
       if (static_cast<int64_t>(i) < First || static_cast<int64_t>(i) > Last)
-        Mesh.Points[i].Selected = 0;
+        Records[i].Selected = 0;
   }
-  ~TPointRangeSelection() { SetPointsSelection(FMesh, FSaved); }
-  TPointRangeSelection(const TPointRangeSelection&) = delete;
-  TPointRangeSelection& operator=(const TPointRangeSelection&) = delete;
+  ~TRangeSelection() {
+    if constexpr (kPoints)
+      SetPointsSelection(FMesh, FSaved);
+    else
+      SetFaceTrigsSelection(FMesh, 0, FSaved);
+  }
+  TRangeSelection(const TRangeSelection&) = delete;
+  TRangeSelection& operator=(const TRangeSelection&) = delete;
 
  private:
   TMeshA& FMesh;
   TBooleans FSaved;
 };
-
-// The same for the triangles of face group 0.
-class TTriangleRangeSelection {
- public:
-  TTriangleRangeSelection(TMeshA& Mesh, int32_t First, int32_t Last) : FMesh(Mesh) {
-    GetFaceTrigsSelection(Mesh, 0, FSaved);
-    auto& trigs = Mesh.FaceG[0].FgTrig;
-    for (size_t i = 0; i < trigs.size(); ++i)
-      if (static_cast<int64_t>(i) < First || static_cast<int64_t>(i) > Last) trigs[i].Selected = 0;
-  }
-  ~TTriangleRangeSelection() { SetFaceTrigsSelection(FMesh, 0, FSaved); }
-  TTriangleRangeSelection(const TTriangleRangeSelection&) = delete;
-  TTriangleRangeSelection& operator=(const TTriangleRangeSelection&) = delete;
-
- private:
-  TMeshA& FMesh;
-  TBooleans FSaved;
-};
+using TPointRangeSelection = TRangeSelection<TPointA>;
+using TTriangleRangeSelection = TRangeSelection<TTrigA>;
 
 // Every corner of face group 0 names an existing point. Scripts add triangles unchecked, so the
 // routines below must not see one that does not; the answer is kept until the next addition.
@@ -180,16 +184,11 @@ bool FaceIndicesValid(TDWSPrim& B) {
 
 // The centre or half extent of the bounds of the points First..Last.
 std::string PointsBounds(const TMeshA& M, int32_t First, int32_t Last, bool Centre) {
-  TVector lo{1e8f, 1e8f, 1e8f, 0}, hi{-1e8f, -1e8f, -1e8f, 0};
+  TAffineVector lo, hi;
+  InitBounds(lo, hi, nullptr, -1e8f, 1e8f);
   size_t from = 0, to = 0;
   if (CutRange(First, Last, M.Points.size(), from, to))
-    for (size_t i = from; i <= to; ++i) {
-      const float p[3] = {M.Points[i].X, M.Points[i].Y, M.Points[i].Z};
-      for (size_t c = 0; c < 3; ++c) {
-        lo[c] = std::min(lo[c], p[c]);
-        hi[c] = std::max(hi[c], p[c]);
-      }
-    }
+    for (size_t i = from; i <= to; ++i) IncludeInBounds(M.Points[i].Position(), lo, hi, nullptr);
   TVector r{0, 0, 0, 0};
   for (size_t c = 0; c < 3; ++c) r[c] = Centre ? (lo[c] + hi[c]) * 0.5f : (hi[c] - lo[c]) * 0.5f;
   return FormatVector4(r);

@@ -22,7 +22,7 @@ bool FindTextInEditor(const QString& Text, TScriptEditorText& Editor, bool Ignor
                       bool Forward) {
   const int32_t Count = static_cast<int32_t>(Editor.Lines.size());
   if (Text.isEmpty() || Count == 0) return false;
-  // Case folding character by character keeps the columns of the original line.
+  // Searched in the lines themselves (ignoring case when asked): the columns found are theirs.
   const Qt::CaseSensitivity Cs = IgnoreCase ? Qt::CaseInsensitive : Qt::CaseSensitive;
   const int32_t Caret = std::clamp(Editor.CaretLine, 0, Count - 1);
   const QString& CaretText = Editor.Lines[Caret];

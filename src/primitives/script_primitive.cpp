@@ -43,8 +43,6 @@ bool CreateScriptPrimitive(const TScriptCreateRequest& Request, TMsEdit& Ed, TDW
   const TPrimCopyCounts Added = CopyPrimitiveIntoMesh(
       Scratch, Mesh, Model.FaceCur, ScriptPlacement(Request.Placement, Bridge),
       Request.SelectPoints, Request.SelectTriangles, true);
-  // Triangles index texture points: a mesh that gets triangles has at least one.
-  if (Added.Triangles > 0 && Mesh.Textr1[0].empty()) Mesh.Textr1[0].push_back(TTexturPoint{});
   Bridge.ClearScratchMesh();
   FinishPrimitiveCopy(Ed, Added);
   return true;

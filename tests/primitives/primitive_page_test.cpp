@@ -455,6 +455,25 @@ TEST(PrimitiveCopy, BadIndicesStayInsideTheMesh) {
   EXPECT_EQ(T.Selected, 1);
 }
 
+TEST(PrimitiveCopy, AMeshWithoutTexturePointsGetsOneWithTheTriangles) {
+  TMeshA From = Scratch();
+  From.Textr1[0].clear();
+  TMeshA Mesh;
+  Mesh.FaceG.resize(1);
+  CopyPrimitiveIntoMesh(From, Mesh, 0, {}, false, false);
+  ASSERT_EQ(Mesh.Textr1[0].size(), 1u);
+  const TTrigA& T = Mesh.FaceG[0].FgTrig.at(0);
+  EXPECT_EQ((std::array{T.TexInd[0][0], T.TexInd[0][1], T.TexInd[0][2]}), (std::array{0, 0, 0}));
+
+  // Points alone need none.
+  From.FaceG[0].FgTrig.clear();
+  TMeshA Points;
+  Points.FaceG.resize(1);
+  CopyPrimitiveIntoMesh(From, Points, 0, {}, false, false);
+  EXPECT_EQ(Points.Points.size(), 3u);
+  EXPECT_TRUE(Points.Textr1[0].empty());
+}
+
 TEST(PrimitiveCopy, MirroringPlacementKeepsTheOutsideOut) {
   const TMeshA Cube = primtest::Build(TPrimType::Box, primtest::Defaults(TPrimType::Box));
   ASSERT_GT(SignedVolume(Cube), 0);

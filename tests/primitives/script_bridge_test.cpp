@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "../fake_host.h"
 #include "model/face_group_script.h"
 #include "primitives/vxm_string_list.h"
+#include "script_folder_fixture.h"
 
 namespace fs = std::filesystem;
 
@@ -29,20 +29,8 @@ class TRecordingBridge final : public TDWSPrim {
 };
 
 // A bridge over a scratch mesh and a temporary scripts folder.
-class ScriptBridgeTest : public ::testing::Test {
+class ScriptBridgeTest : public TScriptFolderTest<TRecordingBridge> {
  protected:
-  void SetUp() override {
-    ASSERT_TRUE(Dir.isValid());
-    Folder = Dir.path().toStdString() + "/scripts/primitive/";
-    fs::create_directories(Folder);
-    Bridge.ScriptsFolder = Folder;
-    Bridge.ScratchMesh = &Scratch;
-    Bridge.ClearScratchMesh();
-  }
-  void Write(const std::string& Name, const std::string& Text) {
-    fs::create_directories(fs::path(Folder + Name).parent_path());
-    std::ofstream(Folder + Name, std::ios::binary) << Text;
-  }
   // Runs Body as VXMPCreatePrimitive; the run's message (or the error) in Msg.
   bool Run(const std::string& Body, const std::string& Decls = "") {
     Write("t.pas",
@@ -51,12 +39,6 @@ class ScriptBridgeTest : public ::testing::Test {
     Bridge.Printed.clear();
     return Bridge.RunScriptEntry("t.pas", "VXMPCreatePrimitive", &Msg, false, true);
   }
-  // The texts a script shows through SetPMessage-free means: lines added to a list Out.
-  QTemporaryDir Dir;
-  std::string Folder;
-  TMeshA Scratch;
-  TFakeHost Host;
-  TRecordingBridge Bridge{&Host};
   std::string Msg;
 };
 

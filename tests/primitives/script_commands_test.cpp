@@ -13,6 +13,7 @@
 #include "../fake_host.h"
 #include "common/vector_text_forms.h"
 #include "primitives/script_bridge.h"
+#include "script_folder_fixture.h"
 
 namespace fs = std::filesystem;
 
@@ -26,14 +27,11 @@ class TTextMemo final : public TScriptMessageMemo {
 };
 
 // A bridge over a scratch mesh; commands are called as a script calls VXM.
-class ScriptCommandsTest : public ::testing::Test {
+class ScriptCommandsTest : public TScriptFolderTest<> {
  protected:
   void SetUp() override {
-    ASSERT_TRUE(Dir.isValid());
-    Bridge.ScriptsFolder = Dir.path().toStdString() + "/";
-    Bridge.ScratchMesh = &Scratch;
+    TScriptFolderTest::SetUp();
     Bridge.MessageMemo = &Memo;
-    Bridge.ClearScratchMesh();
   }
   std::string VXM(const std::vector<std::string>& Call) {
     std::array<std::string, 8> args;
@@ -99,11 +97,7 @@ class ScriptCommandsTest : public ::testing::Test {
     for (int i : Which) Scratch.Points[static_cast<size_t>(i)].Selected = 1;
   }
 
-  QTemporaryDir Dir;
-  TMeshA Scratch;
   TTextMemo Memo;
-  TFakeHost Host;
-  TDWSPrim Bridge{&Host};
 };
 
 TEST_F(ScriptCommandsTest, ControlsKeepKindValueAndBoundsAsDeclared) {
@@ -182,7 +176,7 @@ TEST_F(ScriptCommandsTest, FilesOfTheScriptsFolderOnly) {
   EXPECT_EQ(VXM({"loadfile", "b.pas", "hex"}), "AB\x01");
   EXPECT_EQ(VXM({"loadfile", "missing.pas"}), "");
   EXPECT_EQ(
-      VXM({"loadfile", "../" + fs::path(Dir.path().toStdString()).filename().string() + "/b.pas"}),
+      VXM({"loadfile", "../" + fs::path(Folder).parent_path().filename().string() + "/b.pas"}),
       "AB\x01");
   EXPECT_EQ(VXM({"loadfile", "/etc/passwd"}), "");
   EXPECT_EQ(VXM({"findfiles", "*.pas"}), "b.pas");

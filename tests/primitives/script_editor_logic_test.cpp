@@ -10,6 +10,7 @@
 #include "../fake_host.h"
 #include "common/files_folders.h"
 #include "primitives/script_bridge.h"
+#include "script_folder_fixture.h"
 
 namespace fs = std::filesystem;
 
@@ -111,15 +112,9 @@ TEST(ScriptEditorLogicTest, BackupAndNewScriptNamesSkipExistingFiles) {
   EXPECT_EQ(NewScriptFileName(Folder), "NewScript2.pas");
 }
 
-TEST(ScriptEditorLogicTest, NewScriptTemplateCompilesAndRuns) {
-  QTemporaryDir Dir;
-  ASSERT_TRUE(Dir.isValid());
-  TFakeHost Host;
-  TMeshA Scratch;
-  TDWSPrim Bridge(&Host);
-  Bridge.ScriptsFolder = Dir.path().toStdString() + "/";
-  Bridge.ScratchMesh = &Scratch;
-  Bridge.ClearScratchMesh();
+using ScriptEditorTemplateTest = TScriptFolderTest<>;
+
+TEST_F(ScriptEditorTemplateTest, NewScriptTemplateCompilesAndRuns) {
   SaveTextToFile(kNewScriptTemplate, Bridge.ScriptsFolder + "NewScript1.pas");
   EXPECT_FALSE(kNewScriptTemplate.ends_with('\n'));
   std::string Msg;

@@ -16,6 +16,7 @@
 #include "meshedit/mesh_edit.h"
 #include "model/document.h"
 #include "primitives/script_bridge.h"
+#include "script_folder_fixture.h"
 
 namespace fs = std::filesystem;
 
@@ -35,25 +36,17 @@ constexpr const char* kTriangle =
     "  VXM('pselectpt', '1', '0', '0');\r\n"
     "end;\r\n";
 
-class ScriptPrimitiveTest : public ::testing::Test {
+class ScriptPrimitiveTest : public TScriptFolderTest<> {
  protected:
   void SetUp() override {
-    ASSERT_TRUE(Dir.isValid());
-    Folder = Dir.path().toStdString() + "/scripts/primitive/";
-    fs::create_directories(Folder);
-    Bridge.ScriptsFolder = Folder;
-    Bridge.ScratchMesh = &Scratch;
-    Bridge.ClearScratchMesh();
+    TScriptFolderTest::SetUp();
+    if (HasFatalFailure()) return;
     Doc.MeshA1.resize(1);
     Doc.MeshA1[0].Name = "Mesh1";
     Doc.MeshA1[0].FaceG.resize(1);
     Doc.MeshCur = 0;
     Doc.FaceCur = 0;
     Write("tri.pas", kTriangle);
-  }
-  void Write(const std::string& Name, const std::string& Text) {
-    fs::create_directories(fs::path(Folder + Name).parent_path());
-    std::ofstream(Folder + Name, std::ios::binary) << Text;
   }
   static std::string Primitive(const std::string& Body) {
     return "procedure VXMPCreatePrimitive;\r\nbegin\r\n" + Body + "\r\nend;\r\n";
@@ -66,11 +59,6 @@ class ScriptPrimitiveTest : public ::testing::Test {
   }
   TMeshA& Mesh() { return Doc.MeshA1[0]; }
 
-  QTemporaryDir Dir;
-  std::string Folder;
-  TMeshA Scratch;
-  TFakeHost Host;
-  TDWSPrim Bridge{&Host};
   TDocument Doc;
   TMsEdit Ed{Doc, Host};
   TCommandRunner Runner{Doc, Host};

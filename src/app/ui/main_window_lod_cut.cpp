@@ -138,20 +138,14 @@ bool TForm1::CreateLOD(bool UpAxis) {
     return false;
   }
 
-  // The photographs changed nothing; from here on the model changes, under one undo point.
-  const bool KeptRecordUndo = PrimElements->RecordUndo;
-  if (NewFaceGroup) {
-    MsEd1->InsertGroupMain(PrimitivePage->DefaultFaceGroupName(), false, true);
-    if (!MsEd1->TestEnter(true, true)) {
-      Doc->FaceCur = 0;
-      MsEd1->ClickOnGroups();
-    }
-    PrimElements->RecordUndo = false;
-  }
-  if (!MsEd1->Guard(true, true)) {
-    PrimElements->RecordUndo = KeptRecordUndo;
+  // The photographs changed nothing; from here on the model changes, under one undo point: the
+  // new face group's when there is one.
+  if (!PrimitiveTargetFaceGroup(*MsEd1, NewFaceGroup, PrimitivePage->DefaultFaceGroupName(),
+                                true) ||
+      !MsEd1->Guard(true, true))
     return false;
-  }
+  const bool KeptRecordUndo = PrimElements->RecordUndo;
+  if (NewFaceGroup) PrimElements->RecordUndo = false;
   TMeshA& Mesh = Doc->MeshA1[static_cast<size_t>(Doc->MeshCur)];
   const size_t P0 = Mesh.Points.size();
   const size_t T0 = Mesh.FaceG[static_cast<size_t>(Doc->FaceCur)].FgTrig.size();
@@ -172,16 +166,13 @@ bool TForm1::CreateLOD(bool UpAxis) {
     }
     TxEdit1->UpdateMaterials();
   }
-  TMsEdit::FitBoneWeightsOfMesh(Doc->MeshA1, Doc->MeshCur);
-  MsEd1->SyncronizeMeshToPoints(Doc->MeshCur);
-  SetStatusText(3, QStringLiteral("Added points: %1  Added trianlges %2")
-                       .arg(Mesh.Points.size() - P0)
-                       .arg(Mesh.FaceG[static_cast<size_t>(Doc->FaceCur)].FgTrig.size() - T0));
+  TPrimCopyCounts Added;
+  Added.Points = static_cast<int32_t>(Mesh.Points.size() - P0);
+  Added.Triangles =
+      static_cast<int32_t>(Mesh.FaceG[static_cast<size_t>(Doc->FaceCur)].FgTrig.size() - T0);
+  FinishPrimitiveCopy(*MsEd1, Added);
   MsEd1->UpdateGroups();
-  MsEd1->UpdateAll();
-  Doc->Mark(TChanges(TChange::Points) | TChange::Triangles | TChange::TexturePoints |
-            TChange::Materials | TChange::FaceGroups | TChange::RebuildCurrent |
-            TChange::RedrawTriangles);
+  Doc->Mark(TChanges(TChange::Materials) | TChange::FaceGroups);
   return true;
 }
 

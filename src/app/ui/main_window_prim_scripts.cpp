@@ -5,11 +5,13 @@
 #include <QLabel>
 #include <QMouseEvent>
 #include <QVBoxLayout>
+#include <functional>
 
 #include "app/editing_guards.h"
 #include "app/ui/main_scene.h"
 #include "app/ui/main_window.h"
 #include "engine/vector_geometry.h"
+#include "primitives/primitive_create.h"
 #include "primitives/script_bridge.h"
 #include "primitives/script_primitive.h"
 #include "primitives/ui/prim_form.h"
@@ -81,12 +83,8 @@ void TForm1::PreviewScriptPrimitive() {
     TPrimPlacement Placement{Box.Position, Box.Scale, Box.Rotation};
     Placement = ScriptPlacement(Placement, *DWSPrim);
     const TMatrix Back = MatrixInvert(Scene3D->DCPrimitive->AbsoluteMatrix());
-    for (TPointA& P : PrimScratchMesh.Points) {
-      TAffineVector V = P.Position();
-      for (size_t A = 0; A < 3; ++A) V[A] *= Placement.Scale[A];
-      V = VectorAdd(VectorRotate(V, Placement.Rotation), Placement.Position);
-      P.SetPosition(VectorTransform(V, Back));
-    }
+    for (TPointA& P : PrimScratchMesh.Points)
+      P.SetPosition(VectorTransform(PlacePrimitivePoint(P.Position(), Placement), Back));
   }
   CreatePreviewFF();
 }

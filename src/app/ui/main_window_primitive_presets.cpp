@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QMenu>
+#include <QPlainTextEdit>
 #include <QVBoxLayout>
 #include <cmath>
 
@@ -104,9 +105,10 @@ void TForm1::CreatePrimitivePresets() {
 
 void TForm1::PrimitivePresetsFirstShow() {
   if (!PrimitivePage || !PrimitivePresets) return;
-  // The list sits at the page's foot, the face-group items in its options menu.
+  // The list sits at the page's foot above the script messages, which take the rest of the
+  // page; the face-group items go in its options menu.
   if (auto* Layout = qobject_cast<QVBoxLayout*>(PrimitivePage->layout()))
-    Layout->addWidget(PrimitivePresets);
+    Layout->insertWidget(Layout->indexOf(PrimitivePage->Memo1), PrimitivePresets);
   PrimitivePage->PopupMenu4->addActions({faceasscript1, Savefaceasscript1});
 }
 

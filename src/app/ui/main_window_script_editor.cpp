@@ -50,7 +50,7 @@ void TForm1::FreeScriptEditor() {
 }
 
 void TForm1::Viewselectedscript1Click() {
-  if (ComboBox7 == nullptr || ComboBox7->currentIndex() < BuiltInPrimitiveCount) {
+  if (PrimitivePage == nullptr || !PrimitivePage->ScriptSelected()) {
     Dialogs_->ShowMessage(this, QStringLiteral("No scripts selected."));
     return;
   }

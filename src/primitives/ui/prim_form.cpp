@@ -238,8 +238,12 @@ TPrimForm::TPrimForm(QWidget* Owner, IShellDialogs* Dialogs)
     move(Frame.topLeft());
   }
   ShowCaretPosition();
-  // Keys reach the window before its controls (F2, Escape).
-  qApp->installEventFilter(this);
+  // The window sees F2 and Escape before the editor and the search fields do, and from the
+  // other controls when they pass them on.
+  for (QWidget* Watched : {static_cast<QWidget*>(SynEdit1), static_cast<QWidget*>(FindEdit),
+                           static_cast<QWidget*>(ReplaceFindEdit),
+                           static_cast<QWidget*>(ReplaceToEdit), static_cast<QWidget*>(this)})
+    Watched->installEventFilter(this);
 }
 
 TPrimForm::~TPrimForm() = default;
@@ -781,12 +785,9 @@ bool TPrimForm::eventFilter(QObject* Watched, QEvent* Event) {
   if ((Type != QEvent::KeyPress && Type != QEvent::KeyRelease) || !Watched->isWidgetType()) {
     return QMainWindow::eventFilter(Watched, Event);
   }
-  // A key goes to the focus widget first and then to its parents: look at it once.
-  QWidget* Focus = QApplication::focusWidget();
-  if (Watched != (Focus ? static_cast<QObject*>(Focus) : static_cast<QObject*>(this)) ||
-      static_cast<QWidget*>(Watched)->window() != this) {
+  // A key goes to the focus widget first and then, unless taken, to its parents.
+  if (Watched != this && Watched != QApplication::focusWidget())
     return QMainWindow::eventFilter(Watched, Event);
-  }
   const auto* Key = static_cast<QKeyEvent*>(Event);
   if (Key->key() == Qt::Key_F2) {
     // Held down, the window lets the views behind it show through.

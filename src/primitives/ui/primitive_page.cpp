@@ -288,11 +288,6 @@ void TPrimitivePage::ShowScriptMessage(const std::string& Msg) {
 }
 
 void TPrimitivePage::ShowScriptType() {
-  // The memo takes the rest of the page, below everything else.
-  if (auto* L = qobject_cast<QVBoxLayout*>(layout())) {
-    L->removeWidget(Memo1);
-    L->addWidget(Memo1, 1);
-  }
   Memo1->clear();
   Memo1->setVisible(true);
   TPrimMenuIts None;

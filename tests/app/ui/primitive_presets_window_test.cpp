@@ -8,6 +8,8 @@
 #include <QComboBox>
 #include <QFile>
 #include <QMenu>
+#include <QPlainTextEdit>
+#include <QVBoxLayout>
 
 #include "../../main_window_fixture.h"
 #include "engine/binary_stream.h"
@@ -67,6 +69,16 @@ TEST_F(TwoPresets, DeletingEveryPresetSticksAcrossARestart) {
   EXPECT_EQ(List->count(), 0);
   Form.reset();
   EXPECT_EQ(ReadBack(), Bytes({}));
+}
+
+TEST_F(PresetsWindow, ScriptMessagesStayBelowTheList) {
+  auto* Layout = qobject_cast<QVBoxLayout*>(Form->PrimitivePage->layout());
+  ASSERT_NE(Layout, nullptr);
+  ASSERT_NE(Form->PrimitivePresets, nullptr);
+  const int List = Layout->indexOf(Form->PrimitivePresets);
+  EXPECT_GE(List, 0);
+  EXPECT_GT(Layout->indexOf(Form->PrimitivePage->Memo1), List);
+  EXPECT_EQ(Layout->stretch(Layout->indexOf(Form->PrimitivePage->Memo1)), 1);
 }
 
 struct CutFile : PresetsWindow {

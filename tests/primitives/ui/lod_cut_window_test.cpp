@@ -17,6 +17,7 @@
 #include "common/ui/vector_edit_frame.h"
 #include "engine/material_library.h"
 #include "meshedit/display_copies.h"
+#include "morph/morph_records.h"
 #include "primitives/ui/primitive_editors_panel.h"
 #include "primitives/ui/primitive_page.h"
 #include "primitives/vexmo_elements.h"
@@ -108,6 +109,34 @@ TEST_F(LodCutWindow, ImpostorAddsItsPlanesAndPicture) {
   EXPECT_EQ(Doc().Undo.UndoItems().back().Caption, "Insert group");
   Undo();
   EXPECT_EQ(Mesh().FaceG.size(), 1u);
+}
+
+// The box mesh plays a vertex animation of three frames.
+struct AnimatedLodWindow : LodCutWindow {
+  void MakeModel(TDocument& D) override {
+    LodCutWindow::MakeModel(D);
+    TMorphAnim Anim = NewMorphAnim("Step");
+    Anim.FramesCount = 3;
+    TMorphCol Col = NewMorphCol("Walk");
+    Col.Anims = {Anim};
+    D.MorphCols = {Col};
+    D.MeshA1[0].VertexAnim = true;
+    D.MeshA1[0].MorphName = "Walk";
+    CheckMeshVertexAnims(D.MeshA1, D.MorphCols);
+  }
+};
+
+TEST_F(AnimatedLodWindow, ImpostorGivesEveryFrameItsNewPoints) {
+  Open(28);
+  Page()->CrNewFG1->setChecked(false);
+  Doc().FaceCur = 0;
+  ASSERT_EQ(Mesh().MAnims.size(), 1u);
+  ASSERT_EQ(Mesh().MAnims[0].size(), 3u);
+  QTest::mouseClick(Page()->Button28, Qt::LeftButton);
+  if (Form->LODViewer == nullptr) GTEST_SKIP() << "no off-screen GL";
+  ASSERT_EQ(Mesh().Points.size(), 32u);
+  // Right after the command, before the window's clocks would put the frames in step.
+  for (const TMFrame& Frame : Mesh().MAnims[0]) EXPECT_EQ(Frame.size(), 32u);
 }
 
 struct FlatWindow : LodCutWindow {
