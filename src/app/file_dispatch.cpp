@@ -373,7 +373,7 @@ void TFileDispatch::ReadRegistry(const std::string& FileName, bool Add, std::str
   CheckMeshVertexAnims(Work.MeshA1, Work.MorphCols);
   if (Md3) {
     std::vector<std::string> TagMessages;
-    if (ImportMD3Tags(Work.MeshA1, Work.MorphCols, Actor.Animations, FileName, TagMessages))
+    if (ImportMD3Tags(Work.MeshA1, Work.MorphCols, Actor.Animations, Side, TagMessages))
       CheckMorphColBones(Work.MorphCols);
     NoteReaderMessages(TagMessages, 0);
   }
@@ -469,9 +469,8 @@ bool TFileDispatch::OpenFile1(const std::string& FileName, bool Add, const std::
     // reason.
     const bool Named = Ext == NativeExt || ((Ext == ".bsp" || Ext == ".mdl") &&
                                             std::string_view(E.what()).starts_with("Error"));
-    return Failed(Named
-                      ? std::string(E.what())
-                      : "Error! Cannot open " + NameForMessage(FileName) + ". " + E.what());
+    return Failed(Named ? std::string(E.what())
+                        : "Error! Cannot open " + NameForMessage(FileName) + ". " + E.what());
   } catch (...) {
     return Failed("Error! Cannot open " + NameForMessage(FileName) + ".");
   }
