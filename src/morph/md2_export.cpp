@@ -14,10 +14,6 @@ namespace {
 
 constexpr std::string_view Md2BlockStart = "Additional data from md2 file=";
 
-bool StartsWithTextAscii(std::string_view Text, std::string_view Prefix) {
-  return Text.size() >= Prefix.size() && SameTextAscii(Text.substr(0, Prefix.size()), Prefix);
-}
-
 // The line from its 1-based character First on, trimmed.
 std::string Md2LineRest(const std::string& Line, size_t First) {
   return First - 1 < Line.size() ? std::string(TrimAsciiControl(Line.substr(First - 1)))
@@ -55,11 +51,11 @@ void ParseMD2ExtraData(const std::string& InfoText, TMD2SaveDatas& Datas) {
     if (SameTextAscii(TrimAsciiControlRight(line), "end")) {
       inBlock = false;
       inCommands = false;
-    } else if (StartsWithTextAscii(trimmed, "Skin=")) {
+    } else if (StartsTextAscii(trimmed, "Skin=")) {
       // The key stands after two blanks: its value begins at the line's 8th character.
       data.Skins.push_back(Md2LineRest(line, 8));
       inCommands = false;
-    } else if (StartsWithTextAscii(trimmed, "OpenGLData=")) {
+    } else if (StartsTextAscii(trimmed, "OpenGLData=")) {
       data.GLCommandsText += Md2LineRest(line, 14) + " ";
       inCommands = true;
     } else if (inCommands) {

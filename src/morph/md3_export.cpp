@@ -26,10 +26,6 @@ constexpr size_t kMd3InternalNameChars = 54;
 constexpr std::string_view Md3Mark = "Vexmo3D";
 constexpr size_t kMd3MarkOffset = 56;
 
-bool Md3StartsWithText(std::string_view Text, std::string_view Prefix) {
-  return Text.size() >= Prefix.size() && SameTextAscii(Text.substr(0, Prefix.size()), Prefix);
-}
-
 // An optional sign and decimal digits only, within 32 bits.
 bool Md3ParseInt(std::string_view Text, int32_t& Value) {
   if (!Text.empty() && Text.front() == '+') Text.remove_prefix(1);
@@ -291,7 +287,7 @@ void ParseMD3ExtraData(TSkinBlocks& Blocks, const std::string& InfoText) {
     TSkinBlock& block = Blocks.back();
     if (SameTextAscii(trimmed, "end")) {
       inBlock = false;
-    } else if (Md3StartsWithText(trimmed, "Mesh:Shader:Skin=")) {
+    } else if (StartsTextAscii(trimmed, "Mesh:Shader:Skin=")) {
       // The key stands after two blanks: its value begins at the line's 20th character.
       const std::string value =
           line.size() > 19 ? std::string(TrimAsciiControl(line.substr(19))) : std::string();
@@ -308,7 +304,7 @@ void ParseMD3ExtraData(TSkinBlocks& Blocks, const std::string& InfoText) {
           entry = {mesh, 0, rest};
       }
       block.Entries.push_back(std::move(entry));
-    } else if (Md3StartsWithText(trimmed, "HeaderFileName=")) {
+    } else if (StartsTextAscii(trimmed, "HeaderFileName=")) {
       block.HeaderFileName = std::string(TrimAsciiControl(
           LowerAsciiText(trimmed.substr(std::string_view("HeaderFileName=").size()))));
     }
