@@ -14,21 +14,9 @@
 #include "morph/md3_export.h"
 #include "morph/morph_records.h"
 
-namespace {
-
-// What the writers rely on: full track and frame lengths, parents before children.
-void PrepareMorphDataForExport(TModelState& Model) {
-  CheckMorphColBones(Model.MorphCols);
-  CheckMeshVertexAnims(Model.MeshA1, Model.MorphCols);
-  SortMorphColsByParent(Model.MorphCols);
-  SortAllMorphColBones(Model.MorphCols);
-}
-
-}  // namespace
-
 bool TFileDispatch::WriteMD2(const std::string& FileName) {
   TModelState& M = Doc.Model();
-  PrepareMorphDataForExport(M);
+  PrepareMorphDataForWriting(M.MeshA1, M.MorphCols);
   int32_t meshIndex = 0;
   if (M.MeshA1.size() > 1) {
     std::string lines;
@@ -81,7 +69,7 @@ bool TFileDispatch::WriteMD2(const std::string& FileName) {
 
 bool TFileDispatch::WriteMD3(const std::string& FileName) {
   TModelState& M = Doc.Model();
-  PrepareMorphDataForExport(M);
+  PrepareMorphDataForWriting(M.MeshA1, M.MorphCols);
   if (!SaveMD3File(FileName, M.MeshA1, M.MorphCols, true, Document.InfoText, FHost)) {
     FHost.Beep();
     return false;
