@@ -11,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+#include "common/core_routines.h"
 #include "common/edit_frame_logic.h"
 #include "common/engine_mesh_conversion.h"
 #include "engine/actor.h"
@@ -158,11 +159,6 @@ std::string FileExtensionLower(const std::string& FileName) {
   const size_t Dot = FileName.find_last_of('.');
   if (Dot == std::string::npos || (Slash != std::string::npos && Dot < Slash)) return {};
   return LowerAsciiText(std::string_view(FileName).substr(Dot));
-}
-
-std::string FileNameWithoutFolder(const std::string& FileName) {
-  const size_t Slash = FileName.find_last_of("/\\");
-  return Slash == std::string::npos ? FileName : FileName.substr(Slash + 1);
 }
 
 std::string CaptionForModelName(const std::string& Name) {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <charconv>
 
+#include "common/core_routines.h"
 #include "engine/actor.h"
 #include "engine/ascii_text.h"
 #include "engine/binary_stream.h"
@@ -97,8 +98,7 @@ void LoadQ3AnimationPart(TActorAnimations& Anims, const std::vector<std::string>
 bool LoadQ3AnimationCfgText(TActorAnimations& Anims, const std::string& Md3FileName,
                             std::string_view CfgText, int32_t FileFrames, TEditorHost& Host,
                             int32_t& PartChoice) {
-  const std::string file =
-      LowerAsciiText(std::string_view(Md3FileName).substr(Md3FileName.find_last_of("/\\") + 1));
+  const std::string file = LowerAsciiText(FileNameWithoutFolder(Md3FileName));
   std::string part = "TORSO";
   if (file == "lower.md3") {
     part = "LEGS";

@@ -342,8 +342,7 @@ bool ExportMD3(TBinaryWriter& Stream, const TMeshAs& Meshes, const TMorphCols& C
   if (chosen) {
     header.Name = chosen->HeaderFileName;
   } else {
-    const size_t slash = FileName.find_last_of("/\\");
-    header.Name = slash == std::string::npos ? FileName : FileName.substr(slash + 1);
+    header.Name = FileNameWithoutFolder(FileName);
   }
   header.Name.resize(std::min(header.Name.size(), kMd3InternalNameChars));
   for (const TMorphAnim& anim : col.Anims) header.FrameCount += std::max(anim.FramesCount, 0);

@@ -4,6 +4,7 @@
 #include <array>
 #include <span>
 
+#include "common/core_routines.h"
 #include "common/string_toolkit.h"
 #include "common/vector_text_forms.h"
 #include "engine/binary_stream.h"
@@ -157,9 +158,11 @@ void ReadMDLFile(TBinaryReader& Stream, TMeshAs& Meshes, TMorphCols& Cols,
     for (int32_t& field : t) field = Stream.ReadInt32();
   std::vector<TQ3Frame> frames = ReadFrames(Stream, h, Messages);
 
-  std::string name = FileName.substr(FileName.find_last_of("/\\") + 1);
-  const std::string fileName = name;
-  if (const size_t dot = name.rfind('.'); dot != std::string::npos && dot > 0) name.resize(dot);
+  const std::string fileName = FileNameWithoutFolder(FileName);
+  std::string name, extension;
+  SplitExtension(fileName, name, extension);
+  // A name that is all extension (".mdl") stays whole.
+  if (name.empty()) name = fileName;
 
   // Nothing can fail from here on.
   for (size_t k = 0; k < skins.size(); ++k) {
