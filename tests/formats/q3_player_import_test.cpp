@@ -9,6 +9,7 @@
 #include "../fake_host.h"
 #include "engine/actor.h"
 #include "engine/material_library.h"
+#include "format_test_support.h"
 #include "formats/md3_file.h"
 #include "morph/morph_records.h"
 #include "quake_test_files.h"
@@ -16,20 +17,12 @@
 
 namespace {
 
+using formattest::TActorHolder;
 using quakefiles::MakeMd3;
 using quakefiles::TMd3Layout;
 
-struct TActorHolder {
-  TGLMaterialLibrary Library;
-  TGLActor Actor;
-  TActorHolder() { Actor.MaterialLibrary = &Library; }
-};
-
 TVectorFileSideData Load(TActorHolder& H, const std::vector<uint8_t>& Bytes) {
-  TGLMD3VectorFile file(&H.Actor);
-  file.ResourceName = "/nowhere/lower.md3";
-  TBinaryReader r(Bytes);
-  return file.LoadFromStream(r);
+  return formattest::ReadModel<TGLMD3VectorFile>(H.Actor, Bytes, "/nowhere/lower.md3");
 }
 
 // "name start-end" per animation, joined by ", ".
