@@ -1,6 +1,6 @@
 // Quake model imports on generated files: a Quake I model of 2,000 points read into a mesh with
 // its vertex animations (target: 1,000 frames within 0.3 s, time linear in the frames), and
-// the tags of a player MD3 file read into a collection's bones.
+// the tags the reader returned of a player MD3 file turned into a collection's bones.
 
 #include <benchmark/benchmark.h>
 
@@ -60,17 +60,14 @@ void BM_Md3Tags(benchmark::State& state) {
   actor.MaterialLibrary = &library;
   TGLMD3VectorFile file(&actor);
   TBinaryReader reader(bytes);
-  file.LoadFromStream(reader);
+  const TVectorFileSideData side = file.LoadFromStream(reader);
   TMeshAs meshes;
   TMorphCols cols;
   ActorMorphToModel(actor, meshes, {}, false, cols);
   for (auto _ : state) {
     TMorphCols work = cols;
-    TBinaryReader again(bytes);
-    TFileMD3 md3;
-    md3.LoadFramesAndTags(again);
     std::vector<std::string> messages;
-    ImportMD3Tags(meshes, work, actor.Animations, md3, messages);
+    ImportMD3Tags(meshes, work, actor.Animations, side, messages);
     benchmark::DoNotOptimize(work);
   }
 }

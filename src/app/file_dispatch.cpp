@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "app/texture_folder_first.h"
+#include "common/core_routines.h"
 #include "common/edit_frame_logic.h"
 #include "common/engine_mesh_conversion.h"
 #include "engine/actor.h"
@@ -134,11 +135,6 @@ std::string FileExtensionLower(const std::string& FileName) {
   const size_t Dot = FileName.find_last_of('.');
   if (Dot == std::string::npos || (Slash != std::string::npos && Dot < Slash)) return {};
   return LowerAsciiText(std::string_view(FileName).substr(Dot));
-}
-
-std::string FileNameWithoutFolder(const std::string& FileName) {
-  const size_t Slash = FileName.find_last_of("/\\");
-  return Slash == std::string::npos ? FileName : FileName.substr(Slash + 1);
 }
 
 std::string CaptionForModelName(const std::string& Name) {
@@ -349,7 +345,7 @@ void TFileDispatch::ReadRegistry(const std::string& FileName, bool Add, std::str
   CheckMeshVertexAnims(Work.MeshA1, Work.MorphCols);
   if (Md3) {
     std::vector<std::string> TagMessages;
-    if (ImportMD3Tags(Work.MeshA1, Work.MorphCols, Actor.Animations, FileName, TagMessages))
+    if (ImportMD3Tags(Work.MeshA1, Work.MorphCols, Actor.Animations, Side, TagMessages))
       CheckMorphColBones(Work.MorphCols);
     NoteReaderMessages(TagMessages, 0);
   }

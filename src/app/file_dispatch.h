@@ -39,8 +39,6 @@ struct TTextureMiss {
 
 // The lower-case extension of a file name with its dot (".vxm"); empty when it has none.
 std::string FileExtensionLower(const std::string& FileName);
-// The file name without its folder ("/" or "\" separated).
-std::string FileNameWithoutFolder(const std::string& FileName);
 // The window caption: Name + " - Vexmo 3D", or "Vexmo 3D" for an empty name.
 std::string CaptionForModelName(const std::string& Name);
 

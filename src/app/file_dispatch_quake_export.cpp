@@ -14,21 +14,9 @@
 #include "morph/md3_export.h"
 #include "morph/morph_records.h"
 
-namespace {
-
-// What the writers rely on: full track and frame lengths, parents before children.
-void PrepareMorphDataForExport(TModelState& Model) {
-  CheckMorphColBones(Model.MorphCols);
-  CheckMeshVertexAnims(Model.MeshA1, Model.MorphCols);
-  SortMorphColsByParent(Model.MorphCols);
-  SortAllMorphColBones(Model.MorphCols);
-}
-
-}  // namespace
-
 bool TFileDispatch::WriteMD2(const std::string& FileName) {
   TModelState& M = Doc.Model();
-  PrepareMorphDataForExport(M);
+  PrepareMorphDataForWriting(M.MeshA1, M.MorphCols);
   int32_t meshIndex = 0;
   if (M.MeshA1.size() > 1) {
     std::string lines;
@@ -43,18 +31,13 @@ bool TFileDispatch::WriteMD2(const std::string& FileName) {
   actor.MaterialLibrary = &Doc.GLMaterialLibrary;
   TGLMD2VectorFile writer(&actor);
   TMD2WriterInputs& inputs = writer.SaveData;
-  PrepareMD2Vertices(mesh, inputs.MD2GlCommands, inputs.MD2Normals);
   std::string material;
   if (!BuildExportActor(actor, mesh, M.MorphCols, material, FHost, MD2FaceGroupChoice))
     return false;
-  // The writer reads the corner normals in the order of the exported face group's corners: one
-  // face group exported alone keeps only its own list.
-  const size_t groups = mesh.FaceG.size();
-  if (groups > 1 && MD2FaceGroupChoice >= 0 && static_cast<size_t>(MD2FaceGroupChoice) < groups)
-    for (TMD2NormAn& anim : inputs.MD2Normals)
-      for (TSmoothNormalsA& frame : anim)
-        if (static_cast<size_t>(MD2FaceGroupChoice) < frame.CornerNormals.size())
-          frame.CornerNormals = {frame.CornerNormals[static_cast<size_t>(MD2FaceGroupChoice)]};
+  // The drawing commands and corner normals of the exported triangles only: one face group
+  // exported alone gives its own (a choice beyond the groups takes them all).
+  PrepareMD2Vertices(mesh, inputs.MD2GlCommands, inputs.MD2Normals,
+                     mesh.FaceG.size() > 1 ? MD2FaceGroupChoice : -1);
 
   TMD2SaveDatas datas;
   ParseMD2ExtraData(Document.InfoText, datas);
@@ -86,7 +69,7 @@ bool TFileDispatch::WriteMD2(const std::string& FileName) {
 
 bool TFileDispatch::WriteMD3(const std::string& FileName) {
   TModelState& M = Doc.Model();
-  PrepareMorphDataForExport(M);
+  PrepareMorphDataForWriting(M.MeshA1, M.MorphCols);
   if (!SaveMD3File(FileName, M.MeshA1, M.MorphCols, true, Document.InfoText, FHost)) {
     FHost.Beep();
     return false;

@@ -8,6 +8,7 @@
 #include <stdexcept>
 
 #include "app/file_dispatch.h"
+#include "common/core_routines.h"
 #include "common/edit_frame_logic.h"
 #include "common/engine_mesh_conversion.h"
 #include "engine/actor.h"

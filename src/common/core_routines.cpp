@@ -19,20 +19,6 @@ std::function<void()>& BeepHandler() {
   return Handler;
 }
 
-// Splits at the extension: the text from the last "." of the file-name part, the dot included.
-void SplitExtension(const std::string& FileName, std::string& Name, std::string& Ext) {
-  const size_t Sep = FileName.find_last_of("/\\");
-  const size_t NameStart = Sep == std::string::npos ? 0 : Sep + 1;
-  const size_t Dot = FileName.rfind('.');
-  if (Dot == std::string::npos || Dot < NameStart) {
-    Name = FileName;
-    Ext.clear();
-  } else {
-    Name = FileName.substr(0, Dot);
-    Ext = FileName.substr(Dot);
-  }
-}
-
 // A name is taken when anything (file, folder, even a dangling link) is there.
 bool NameTaken(const std::string& FileName) {
   if (FileName.empty()) return false;
@@ -53,6 +39,24 @@ void NextNumber(int32_t& N) {
 }
 
 }  // namespace
+
+void SplitExtension(const std::string& FileName, std::string& Name, std::string& Ext) {
+  const size_t Sep = FileName.find_last_of("/\\");
+  const size_t NameStart = Sep == std::string::npos ? 0 : Sep + 1;
+  const size_t Dot = FileName.rfind('.');
+  if (Dot == std::string::npos || Dot < NameStart) {
+    Name = FileName;
+    Ext.clear();
+  } else {
+    Name = FileName.substr(0, Dot);
+    Ext = FileName.substr(Dot);
+  }
+}
+
+std::string FileNameWithoutFolder(const std::string& FileName) {
+  const size_t Slash = FileName.find_last_of("/\\");
+  return Slash == std::string::npos ? FileName : FileName.substr(Slash + 1);
+}
 
 bool IsNanSingle(float X) {
   const uint32_t Bits = std::bit_cast<uint32_t>(X);

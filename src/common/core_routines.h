@@ -1,8 +1,9 @@
 #pragma once
 
 // The smallest routines of the program: range tests, clamps, min/max, signs and bits, swaps,
-// stopwatches, rounding and powers, and free numbered file names. Their edge behaviour (crossed
-// bounds, ties, not-a-number) is relied on everywhere, so it is fixed here once.
+// stopwatches, rounding and powers, the parts of file names and free numbered file names. Their
+// edge behaviour (crossed bounds, ties, not-a-number) is relied on everywhere, so it is fixed here
+// once.
 
 #include <cmath>
 #include <cstdint>
@@ -162,6 +163,13 @@ long double PowerExp2(long double Base, long double Exponent);
 // Integer exponents go through IntPowerExt, others through exp(Exponent * ln(Base)); undefined
 // cases give not-a-number or an infinity, never an error.
 long double RealPower(long double Base, long double Exponent);
+
+// File names, "/" or "\" separating folders. SplitExtension splits at the extension: Ext the
+// text from the last "." of the file-name part, the dot included (empty when there is none),
+// Name the text before it.
+void SplitExtension(const std::string& FileName, std::string& Name, std::string& Ext);
+// The file name without its folder.
+std::string FileNameWithoutFolder(const std::string& FileName);
 
 // Numbered file names. A name counts as taken when anything exists under it.
 // FileName itself when free, otherwise the first free "name[N]ext", N continuing from a number

@@ -35,6 +35,11 @@ constexpr bool SameTextAscii(std::string_view a, std::string_view b) {
   return true;
 }
 
+// Text begins with Prefix, but for the case of A..Z.
+constexpr bool StartsTextAscii(std::string_view Text, std::string_view Prefix) {
+  return Text.size() >= Prefix.size() && SameTextAscii(Text.substr(0, Prefix.size()), Prefix);
+}
+
 // Without the blanks and control characters (bytes up to ' ') at both ends, or at the end only:
 // the padding of fixed-width names in binary files.
 constexpr std::string_view TrimAsciiControl(std::string_view s) {

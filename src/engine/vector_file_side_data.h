@@ -5,9 +5,12 @@
 // take. The reader returns it with the read; the caller that turns the holder into the model
 // applies it. A new value for every read, so nothing of one read reaches the next.
 
+#include <array>
 #include <cstdint>
 #include <string>
 #include <vector>
+
+#include "engine/vector_types.h"
 
 // Smoothing words: per mesh object, per face group, per triangle (in the face group's triangle
 // order).
@@ -25,6 +28,19 @@ struct TSmooth3DsMeshs {
 struct TOBJFgNameInd {
   int32_t FaceGroupIndex = 0;
   std::string FaceGroupName;
+};
+
+// An MD3 file's frame record and tag, in the engine's axes.
+struct TMD3Frame {
+  TAffineVector MinBounds{}, MaxBounds{}, LocalOrigin{};
+  float Radius = 0;
+  std::string Name;
+};
+
+struct TMD3Tag {
+  std::string Name;
+  TAffineVector Origin{};
+  std::array<TAffineVector, 3> Axis{};
 };
 
 struct TVectorFileSideData {
@@ -46,6 +62,11 @@ struct TVectorFileSideData {
   std::vector<std::string> MD3ShaderList;
   std::string MD3HeaderFileName;
   bool MD3HasSignature = false;
+  // The MD3 file's frame records, its tags (MD3TagCount per frame, frame after frame) and its
+  // tag count, which the open command turns into bones and frame colliders.
+  std::vector<TMD3Frame> MD3Frames;
+  std::vector<TMD3Tag> MD3Tags;
+  int32_t MD3TagCount = 0;
 
   // What a reader that goes on past a problem reports: the messages to show after the read and
   // the beeps beside them (a beep without a message counts too).

@@ -88,13 +88,6 @@ int32_t TFileMD3::LoadFramesAndTags(TBinaryReader& file, int32_t& ofsSurfaces) {
   return surfaceCount;
 }
 
-void TFileMD3::LoadFramesAndTags(TBinaryReader& Stream) {
-  TBinaryReader file(Stream.Rest());
-  Stream.Seek(Stream.Size());
-  int32_t ofsSurfaces = 0;
-  LoadFramesAndTags(file, ofsSurfaces);
-}
-
 void TFileMD3::LoadFromStream(TBinaryReader& Stream) {
   TBinaryReader file(Stream.Rest());
   Stream.Seek(Stream.Size());
@@ -280,5 +273,8 @@ TVectorFileSideData TGLMD3VectorFile::LoadFromStream(TBinaryReader& Stream) {
       a->SetEndFrame(lastMesh ? lastMesh->MorphTargets.Count() - 1 : 0);
     }
   }
+  side.MD3TagCount = md3.TagCount;
+  side.MD3Frames = std::move(md3.Frames);
+  side.MD3Tags = std::move(md3.Tags);
   return side;
 }

@@ -4,8 +4,8 @@
 // axes (a file vector (x, y, z) becomes (-x, z, y)), and the reader that makes one
 // morph-animated mesh object per surface with a morph target per frame, materials from the
 // surface and shader names, and the actor's animations. The reader also returns the header's
-// name, the shaders of every surface and whether the program's own MD3 export wrote the file
-// (its header name ends with "Vexmo3D" after a zero byte).
+// name, the shaders of every surface, whether the program's own MD3 export wrote the file (its
+// header name ends with "Vexmo3D" after a zero byte), and the file's frame records and tags.
 
 #include <array>
 #include <cstdint>
@@ -14,18 +14,6 @@
 
 #include "engine/vector_file.h"
 #include "engine/vector_types.h"
-
-struct TMD3Frame {
-  TAffineVector MinBounds{}, MaxBounds{}, LocalOrigin{};
-  float Radius = 0;
-  std::string Name;
-};
-
-struct TMD3Tag {
-  std::string Name;
-  TAffineVector Origin{};
-  std::array<TAffineVector, 3> Axis{};
-};
 
 struct TMD3Shader {
   std::string Name;  // zero bytes read as blanks, trimmed
@@ -61,8 +49,6 @@ class TFileMD3 {
   // surface whose frame count differs from the header's, a triangle naming a missing vertex, a
   // vertex x of -32768.
   void LoadFromStream(TBinaryReader& Stream);
-  // The header, the frame records and the tags only, with the same checks; Meshes stays empty.
-  void LoadFramesAndTags(TBinaryReader& Stream);
 
  private:
   // Reads from the file's start; gives the surface count and offset.

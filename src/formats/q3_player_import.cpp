@@ -3,10 +3,11 @@
 #include <algorithm>
 #include <charconv>
 
+#include "common/core_routines.h"
 #include "engine/actor.h"
 #include "engine/ascii_text.h"
 #include "engine/binary_stream.h"
-#include "formats/md3_file.h"
+#include "engine/vector_file_side_data.h"
 #include "model/editor_host.h"
 #include "model/physics_description.h"
 #include "morph/morph_records.h"
@@ -97,8 +98,7 @@ void LoadQ3AnimationPart(TActorAnimations& Anims, const std::vector<std::string>
 bool LoadQ3AnimationCfgText(TActorAnimations& Anims, const std::string& Md3FileName,
                             std::string_view CfgText, int32_t FileFrames, TEditorHost& Host,
                             int32_t& PartChoice) {
-  const std::string file =
-      LowerAsciiText(std::string_view(Md3FileName).substr(Md3FileName.find_last_of("/\\") + 1));
+  const std::string file = LowerAsciiText(FileNameWithoutFolder(Md3FileName));
   std::string part = "TORSO";
   if (file == "lower.md3") {
     part = "LEGS";
@@ -129,15 +129,15 @@ bool LoadQ3AnimationCfg(TActorAnimations& Anims, const std::string& Md3FileName,
 }
 
 bool ImportMD3Tags(TMeshAs& Meshes, TMorphCols& Cols, const TActorAnimations& Anims,
-                   const TFileMD3& File, std::vector<std::string>& Messages) {
+                   const TVectorFileSideData& Side, std::vector<std::string>& Messages) {
   if (Meshes.empty() || !Meshes.back().VertexAnim) return false;
-  if (File.TagCount <= 0 || File.FrameCount <= 0) return false;
+  if (Side.MD3TagCount <= 0 || Side.MD3Frames.empty()) return false;
   const int32_t c = IndexOfMorphCol(Cols, Meshes.back().MorphName);
   if (c < 0) return true;
   TMorphCol& col = Cols[static_cast<size_t>(c)];
   const auto n = static_cast<size_t>(std::max(col.BonesCount, 0));
-  const auto tags = static_cast<size_t>(File.TagCount);
-  const auto records = static_cast<int64_t>(File.Tags.size());
+  const auto tags = static_cast<size_t>(Side.MD3TagCount);
+  const auto records = static_cast<int64_t>(Side.MD3Tags.size());
   int64_t withoutAnim = 0, withoutRecord = 0;
   bool named = false;
   for (size_t a = 0; a < col.Anims.size(); ++a) {
@@ -155,20 +155,20 @@ bool ImportMD3Tags(TMeshAs& Meshes, TMorphCols& Cols, const TActorAnimations& An
           continue;
         }
         const int64_t record =
-            (s + static_cast<int64_t>(f)) * File.TagCount + static_cast<int64_t>(t);
+            (s + static_cast<int64_t>(f)) * Side.MD3TagCount + static_cast<int64_t>(t);
         if (record < 0 || record >= records) {
           ++withoutRecord;
           continue;
         }
-        track[f] = TagMatrix(File.Tags[static_cast<size_t>(record)]);
+        track[f] = TagMatrix(Side.MD3Tags[static_cast<size_t>(record)]);
       }
     }
     anim.Colliders.resize(frames);
     if (!hasActorAnim) continue;
     for (size_t f = 0; f < frames; ++f) {
       const int64_t frame = s + static_cast<int64_t>(f);
-      if (frame < 0 || frame >= static_cast<int64_t>(File.Frames.size())) continue;
-      const TMD3Frame& record = File.Frames[static_cast<size_t>(frame)];
+      if (frame < 0 || frame >= static_cast<int64_t>(Side.MD3Frames.size())) continue;
+      const TMD3Frame& record = Side.MD3Frames[static_cast<size_t>(frame)];
       anim.Colliders[f] = {record.MinBounds, record.MaxBounds, record.LocalOrigin, record.Radius};
       if (!named) {
         col.ColliderName = record.Name;
@@ -179,7 +179,8 @@ bool ImportMD3Tags(TMeshAs& Meshes, TMorphCols& Cols, const TActorAnimations& An
   col.BonesCount = static_cast<int32_t>(n + tags);
   col.BonesNames.resize(n);
   for (size_t t = 0; t < tags; ++t)
-    col.BonesNames.push_back({t < File.Tags.size() ? File.Tags[t].Name : std::string(), "", -1});
+    col.BonesNames.push_back(
+        {t < Side.MD3Tags.size() ? Side.MD3Tags[t].Name : std::string(), "", -1});
   // One line per kind of gap for the whole file, however many matrices it lacked: 1 for
   // records beyond the file, 2 for animations the actor lacks, each with its own count.
   for (const auto& [kind, count] : {std::pair{'1', withoutRecord}, std::pair{'2', withoutAnim}}) {
@@ -192,14 +193,4 @@ bool ImportMD3Tags(TMeshAs& Meshes, TMorphCols& Cols, const TActorAnimations& An
     Messages.push_back(std::move(text));
   }
   return true;
-}
-
-bool ImportMD3Tags(TMeshAs& Meshes, TMorphCols& Cols, const TActorAnimations& Anims,
-                   const std::string& Md3FileName, std::vector<std::string>& Messages) {
-  if (Md3FileName.empty() || Meshes.empty() || !Meshes.back().VertexAnim) return false;
-  const std::vector<uint8_t> bytes = ReadFileBytes(Md3FileName);
-  TBinaryReader reader(bytes);
-  TFileMD3 file;
-  file.LoadFramesAndTags(reader);
-  return ImportMD3Tags(Meshes, Cols, Anims, file, Messages);
 }

@@ -20,7 +20,7 @@
 
 class TActorAnimations;
 class TEditorHost;
-class TFileMD3;
+struct TVectorFileSideData;
 
 // True when Text is not empty and holds only the characters 0..9.
 bool IsAllDigits(std::string_view Text);
@@ -47,16 +47,13 @@ bool LoadQ3AnimationCfg(TActorAnimations& Anims, const std::string& Md3FileName,
                         const std::string& CfgFileName, TEditorHost& Host, int32_t& PartChoice);
 
 // The MD3 file's tags as bones of the collection of the last mesh (when that mesh is morph
-// animated): every animation gets one track per tag, the matrix of frame f from the tag
-// records of the file's frame (start of the actor's animation of the same index) + f, and one
-// frame collider per frame from the frame records; the first frame record names the
-// collection's collider. A matrix without actor animation or without record stays the
-// identity; Messages gets one line per kind (no record, no actor animation) telling how many
-// matrices it left so. False when there was nothing to add
-// (no animated mesh, no tags or no frames); true when added or when no collection was found.
+// animated), from the frame records, tags and tag count the MD3 reader returned in Side: every
+// animation gets one track per tag, the matrix of frame f from the tag records of the file's
+// frame (start of the actor's animation of the same index) + f, and one frame collider per frame
+// from the frame records; the first frame record names the collection's collider. A matrix
+// without actor animation or without record stays the identity; Messages gets one line per kind
+// (no record, no actor animation) telling how many matrices it left so. False when there was
+// nothing to add (no animated mesh, no tags or no frames); true when added or when no collection
+// was found.
 bool ImportMD3Tags(TMeshAs& Meshes, TMorphCols& Cols, const TActorAnimations& Anims,
-                   const TFileMD3& File, std::vector<std::string>& Messages);
-// The same, reading the header, frame records and tags of the file Md3FileName (nothing is
-// done without a name or an animated last mesh). Throws as the MD3 reader does.
-bool ImportMD3Tags(TMeshAs& Meshes, TMorphCols& Cols, const TActorAnimations& Anims,
-                   const std::string& Md3FileName, std::vector<std::string>& Messages);
+                   const TVectorFileSideData& Side, std::vector<std::string>& Messages);

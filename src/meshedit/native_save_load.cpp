@@ -11,10 +11,10 @@
 #include "engine/base_mesh.h"
 #include "meshedit/mesh_edit.h"
 #include "meshedit/proxy_list.h"
-#include "morph/scenarios.h"
 #include "model/collider_lists.h"
 #include "model/mesh_merging.h"
 #include "morph/morph_records.h"
+#include "morph/scenarios.h"
 #include "vxmfile/collider_chunk.h"
 #include "vxmfile/engine_to_model.h"
 #include "vxmfile/model_to_engine.h"
@@ -52,11 +52,7 @@ TVXMFileData GatherSideData(TDocument& D, const TDocumentData& Doc, bool Skeleto
   Data.Schemes = Doc.LightSchemes;
   Data.Picture = Doc.Picture;
   Data.Scenarios = M.Scenarios;
-  // The writers rely on full lengths and on parents before children.
-  CheckMorphColBones(M.MorphCols);
-  CheckMeshVertexAnims(M.MeshA1, M.MorphCols);
-  SortMorphColsByParent(M.MorphCols);
-  SortAllMorphColBones(M.MorphCols);
+  PrepareMorphDataForWriting(M.MeshA1, M.MorphCols);
   Data.MorphCols = M.MorphCols;
   Data.Physics.Bodies = D.Physics.Bodies;
   Data.Physics.Joints = D.Physics.Joints;

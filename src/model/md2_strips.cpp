@@ -154,13 +154,24 @@ void BuildMD2Strips(const TMeshA& Mesh, std::vector<TGlVerts>& Strips) {
   for (const TFaceA& group : Mesh.FaceG) StripsOfFaceGroup(Mesh, group.FgTrig, Strips);
 }
 
-void PrepareMD2Vertices(TMeshA& Mesh, std::vector<TGlVerts>& Strips, TMD2NormAns& Normals) {
-  BuildMD2Strips(Mesh, Strips);
+void PrepareMD2Vertices(TMeshA& Mesh, std::vector<TGlVerts>& Strips, TMD2NormAns& Normals,
+                        int32_t FaceGroup) {
+  const bool oneGroup = FaceGroup >= 0 && static_cast<size_t>(FaceGroup) < Mesh.FaceG.size();
+  if (oneGroup) {
+    Strips.clear();
+    StripsOfFaceGroup(Mesh, Mesh.FaceG[static_cast<size_t>(FaceGroup)].FgTrig, Strips);
+  } else {
+    BuildMD2Strips(Mesh, Strips);
+  }
   Normals.assign(Mesh.MAnims.size(), {});
   for (size_t a = 0; a < Mesh.MAnims.size(); ++a) {
     Normals[a].resize(Mesh.MAnims[a].size());
-    for (size_t f = 0; f < Mesh.MAnims[a].size(); ++f)
-      CalcSmoothNormals(Normals[a][f], Mesh, true, true, false, static_cast<int32_t>(a),
+    for (size_t f = 0; f < Mesh.MAnims[a].size(); ++f) {
+      TSmoothNormalsA& frame = Normals[a][f];
+      CalcSmoothNormals(frame, Mesh, true, true, false, static_cast<int32_t>(a),
                         static_cast<int32_t>(f), 0);
+      if (oneGroup && static_cast<size_t>(FaceGroup) < frame.CornerNormals.size())
+        frame.CornerNormals = {std::move(frame.CornerNormals[static_cast<size_t>(FaceGroup)])};
+    }
   }
 }

@@ -41,6 +41,9 @@ void BuildMD2Strips(const TMeshA& Mesh, std::vector<TGlVerts>& Strips);
 
 // The strips and, for each frame of each vertex animation, the mesh's smooth normals at the
 // frame's positions by its smoothing groups (equal flat normals shared). A frame of another
-// length than the points is fitted to them first. Throws std::out_of_range when a triangle
-// names a point the mesh does not have.
-void PrepareMD2Vertices(TMeshA& Mesh, std::vector<TGlVerts>& Strips, TMD2NormAns& Normals);
+// length than the points is fitted to them first. With FaceGroup naming one of the mesh's face
+// groups, the strips and the corner normals are that group's only (its normals still smoothed
+// with the whole mesh); any other value takes all groups. Throws std::out_of_range when a
+// triangle names a point the mesh does not have.
+void PrepareMD2Vertices(TMeshA& Mesh, std::vector<TGlVerts>& Strips, TMD2NormAns& Normals,
+                        int32_t FaceGroup = -1);

@@ -7,7 +7,6 @@
 #include "engine/ascii_text.h"
 #include "engine/face_groups.h"
 #include "engine/mesh_objects.h"
-#include "engine/vector_geometry.h"
 #include "model/physics_description.h"
 #include "morph/morph_records.h"
 
@@ -15,27 +14,10 @@ namespace {
 
 constexpr std::string_view Md2BlockStart = "Additional data from md2 file=";
 
-bool StartsWithTextAscii(std::string_view Text, std::string_view Prefix) {
-  return Text.size() >= Prefix.size() && SameTextAscii(Text.substr(0, Prefix.size()), Prefix);
-}
-
 // The line from its 1-based character First on, trimmed.
 std::string Md2LineRest(const std::string& Line, size_t First) {
   return First - 1 < Line.size() ? std::string(TrimAsciiControl(Line.substr(First - 1)))
                                  : std::string();
-}
-
-// Per vertex the plane normal of the last triangle using it (zero for unused vertices).
-void Md2ExportNormals(const TAffineVectorList& Vertices, const TIntegerList& Corners,
-                      TAffineVectorList& Normals) {
-  Normals.Data.assign(Vertices.Data.size(), TAffineVector{0, 0, 0});
-  const int32_t n = Vertices.Count();
-  for (int32_t c = 0; c + 2 < Corners.Count(); c += 3) {
-    const int32_t a = Corners[c], b = Corners[c + 1], d = Corners[c + 2];
-    if (a < 0 || b < 0 || d < 0 || a >= n || b >= n || d >= n) continue;
-    const TAffineVector normal = CalcPlaneNormal(Vertices[a], Vertices[b], Vertices[d]);
-    for (int32_t v : {a, b, d}) Normals[v] = normal;
-  }
 }
 
 }  // namespace
@@ -69,11 +51,11 @@ void ParseMD2ExtraData(const std::string& InfoText, TMD2SaveDatas& Datas) {
     if (SameTextAscii(TrimAsciiControlRight(line), "end")) {
       inBlock = false;
       inCommands = false;
-    } else if (StartsWithTextAscii(trimmed, "Skin=")) {
+    } else if (StartsTextAscii(trimmed, "Skin=")) {
       // The key stands after two blanks: its value begins at the line's 8th character.
       data.Skins.push_back(Md2LineRest(line, 8));
       inCommands = false;
-    } else if (StartsWithTextAscii(trimmed, "OpenGLData=")) {
+    } else if (StartsTextAscii(trimmed, "OpenGLData=")) {
       data.GLCommandsText += Md2LineRest(line, 14) + " ";
       inCommands = true;
     } else if (inCommands) {
@@ -131,21 +113,14 @@ bool BuildExportActor(TGLActor& Actor, const TMeshA& Mesh, const TMorphCols& Col
   } else {
     mesh->TexCoords.Data.assign(Mesh.Points.size(), TAffineVector{0, 0, 0});
   }
-  mesh->Normals.Data.assign(Mesh.Points.size(), TAffineVector{0, 0, 0});
 
   auto* group = mesh->FaceGroups.Add<TFGVertexNormalTexIndexList>();
   MaterialName = Mesh.FaceG[allGroups ? 0 : static_cast<size_t>(chosen)].Material;
   group->MaterialName = Mesh.FaceG[0].Material;
-  const int32_t pointCount = mesh->Vertices.Count();
   for (int32_t g = 0; g < groupCount; ++g) {
     if (!allGroups && g != chosen) continue;
     for (const TTrigA& trig : Mesh.FaceG[static_cast<size_t>(g)].FgTrig) {
       const int32_t p[3] = {trig.P0, trig.P1, trig.P2};
-      if (std::all_of(p, p + 3, [pointCount](int32_t i) { return i >= 0 && i < pointCount; })) {
-        const TAffineVector normal =
-            CalcPlaneNormal(mesh->Vertices[p[0]], mesh->Vertices[p[1]], mesh->Vertices[p[2]]);
-        for (int32_t i : p) mesh->Normals[i] = normal;
-      }
       for (int c = 0; c < 3; ++c) group->Add(p[c], p[c], texPoints.empty() ? 0 : trig.TexInd[0][c]);
     }
   }
@@ -154,7 +129,6 @@ bool BuildExportActor(TGLActor& Actor, const TMeshA& Mesh, const TMorphCols& Col
   if (colIndex < 0) {
     TMeshMorphTarget* target = mesh->MorphTargets.Add("Frame0");
     target->Vertices = mesh->Vertices;
-    Md2ExportNormals(target->Vertices, group->VertexIndices, target->Normals);
     TActorAnimation* animation = Actor.Animations.Add("Vexmo3D");
     animation->Reference = aarMorph;
     animation->SetStartFrame(0);
@@ -170,7 +144,6 @@ bool BuildExportActor(TGLActor& Actor, const TMeshA& Mesh, const TMorphCols& Col
       target->Vertices.Data.assign(
           frame.begin(),
           frame.begin() + static_cast<std::ptrdiff_t>(std::min(frame.size(), points)));
-      Md2ExportNormals(target->Vertices, group->VertexIndices, target->Normals);
     }
   int32_t start = 0;
   for (const TMorphAnim& anim : Cols[static_cast<size_t>(colIndex)].Anims) {

@@ -26,10 +26,6 @@ constexpr size_t kMd3InternalNameChars = 54;
 constexpr std::string_view Md3Mark = "Vexmo3D";
 constexpr size_t kMd3MarkOffset = 56;
 
-bool Md3StartsWithText(std::string_view Text, std::string_view Prefix) {
-  return Text.size() >= Prefix.size() && SameTextAscii(Text.substr(0, Prefix.size()), Prefix);
-}
-
 // An optional sign and decimal digits only, within 32 bits.
 bool Md3ParseInt(std::string_view Text, int32_t& Value) {
   if (!Text.empty() && Text.front() == '+') Text.remove_prefix(1);
@@ -152,8 +148,8 @@ bool Md3ChooseBlock(const TSkinBlocks& Blocks, TEditorHost& Host, const TSkinBlo
   return true;
 }
 
-// The positions of a frame of the mesh's vertex animations, as long as the point list (a
-// missing frame or position is the base points').
+// The positions of frame Frame of the mesh's vertex animation Anim, as long as the point list
+// (a position the frame lacks is the base point's).
 void Md3FramePositions(const TMeshA& Mesh, int32_t Anim, int32_t Frame, TMFrame& Positions) {
   const size_t points = Mesh.Points.size();
   Positions.resize(points);
@@ -205,9 +201,9 @@ void Md3WriteMeshSurfaces(TBinaryWriter& Stream, const TMeshA& Mesh, int32_t Mes
   TSmoothNormalsA normals;
   TCornerNormalsOptions options;
   options.Frame = &positions;
-  int32_t written = 0;
-  for (size_t a = 0; a < Col.Anims.size() && written < FrameCount; ++a)
-    for (int32_t f = 0; f < Col.Anims[a].FramesCount && written < FrameCount; ++f, ++written) {
+  // The header's frame count is the sum of the animations' frames: every one is written here.
+  for (size_t a = 0; a < Col.Anims.size(); ++a)
+    for (int32_t f = 0; f < Col.Anims[a].FramesCount; ++f) {
       Md3FramePositions(Mesh, static_cast<int32_t>(a), f, positions);
       CalcCornerNormals(normals, Mesh, options);
       for (size_t g = 0; g < groups; ++g) {
@@ -227,21 +223,6 @@ void Md3WriteMeshSurfaces(TBinaryWriter& Stream, const TMeshA& Mesh, int32_t Mes
         }
       }
     }
-  // Frames the animations do not hold (they always do after the consistency repairs) repeat
-  // the base points, so that every surface has the header's frame count.
-  if (written < FrameCount) {
-    TMFrame base;
-    Md3FramePositions(Mesh, -1, -1, base);
-    for (size_t g = 0; g < groups; ++g)
-      for (int32_t f = written; f < FrameCount; ++f)
-        for (const TAffineVector& v : base) {
-          vertices[g].WriteInt16(static_cast<int16_t>(-Md3Coordinate(v[0], -32767)));
-          vertices[g].WriteInt16(Md3Coordinate(v[2], -32768));
-          vertices[g].WriteInt16(Md3Coordinate(v[1], -32768));
-          vertices[g].WriteUInt16(EncodeMD3Normal({0, 0, 0}));
-        }
-  }
-
   for (size_t g = 0; g < groups; ++g) {
     const std::vector<TTrigA>& trigs = Mesh.FaceG[g].FgTrig;
     const int64_t start = Stream.Position();
@@ -306,7 +287,7 @@ void ParseMD3ExtraData(TSkinBlocks& Blocks, const std::string& InfoText) {
     TSkinBlock& block = Blocks.back();
     if (SameTextAscii(trimmed, "end")) {
       inBlock = false;
-    } else if (Md3StartsWithText(trimmed, "Mesh:Shader:Skin=")) {
+    } else if (StartsTextAscii(trimmed, "Mesh:Shader:Skin=")) {
       // The key stands after two blanks: its value begins at the line's 20th character.
       const std::string value =
           line.size() > 19 ? std::string(TrimAsciiControl(line.substr(19))) : std::string();
@@ -323,7 +304,7 @@ void ParseMD3ExtraData(TSkinBlocks& Blocks, const std::string& InfoText) {
           entry = {mesh, 0, rest};
       }
       block.Entries.push_back(std::move(entry));
-    } else if (Md3StartsWithText(trimmed, "HeaderFileName=")) {
+    } else if (StartsTextAscii(trimmed, "HeaderFileName=")) {
       block.HeaderFileName = std::string(TrimAsciiControl(
           LowerAsciiText(trimmed.substr(std::string_view("HeaderFileName=").size()))));
     }
@@ -361,8 +342,7 @@ bool ExportMD3(TBinaryWriter& Stream, const TMeshAs& Meshes, const TMorphCols& C
   if (chosen) {
     header.Name = chosen->HeaderFileName;
   } else {
-    const size_t slash = FileName.find_last_of("/\\");
-    header.Name = slash == std::string::npos ? FileName : FileName.substr(slash + 1);
+    header.Name = FileNameWithoutFolder(FileName);
   }
   header.Name.resize(std::min(header.Name.size(), kMd3InternalNameChars));
   for (const TMorphAnim& anim : col.Anims) header.FrameCount += std::max(anim.FramesCount, 0);

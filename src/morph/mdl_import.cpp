@@ -4,6 +4,7 @@
 #include <array>
 #include <span>
 
+#include "common/core_routines.h"
 #include "common/string_toolkit.h"
 #include "common/vector_text_forms.h"
 #include "engine/binary_stream.h"
@@ -13,11 +14,6 @@
 #include "texture/bitmap_routines.h"
 
 namespace {
-
-// One skin's pixels: palette indices, row by row.
-struct TQ3Pic {
-  std::span<const uint8_t> Pixels;
-};
 
 // One simple frame: its bounds and packed vertices (x, y, z, normal index) as stored.
 struct TQ3Frame {
@@ -34,6 +30,11 @@ struct TMdlHeader {
 
 [[noreturn]] void MdlRefuse(const std::string& Text) {
   throw EStreamError(Text);
+}
+
+// The message of an entry the file's end cuts short.
+std::string WrongSizeText(int64_t Size, int64_t Wanted) {
+  return "Wrong size ! Size: " + std::to_string(Size) + " Wanted: " + std::to_string(Wanted);
 }
 
 TAffineVector ReadVector(TBinaryReader& Stream) {
@@ -53,9 +54,7 @@ TAffineVector Decode(const TMdlHeader& H, const uint8_t* Packed) {
 bool ReadSimpleFrame(TBinaryReader& Stream, int64_t VertexBytes, std::vector<TQ3Frame>& Frames,
                      std::vector<std::string>& Messages) {
   if (Stream.Remaining() < 24 + VertexBytes) {
-    Messages.push_back(
-        "Wrong size ! Size: " + std::to_string(std::max<int64_t>(Stream.Remaining() - 24, 0)) +
-        " Wanted: " + std::to_string(VertexBytes));
+    Messages.push_back(WrongSizeText(std::max<int64_t>(Stream.Remaining() - 24, 0), VertexBytes));
     return false;
   }
   TQ3Frame& frame = Frames.emplace_back();
@@ -73,8 +72,7 @@ std::vector<TQ3Frame> ReadFrames(TBinaryReader& Stream, const TMdlHeader& H,
   const int64_t vertexBytes = int64_t{H.VertexCount} * 4;
   std::vector<TQ3Frame> frames;
   const auto shortEntry = [&](int64_t wanted) {
-    Messages.push_back("Wrong size ! Size: " + std::to_string(Stream.Remaining()) +
-                       " Wanted: " + std::to_string(wanted));
+    Messages.push_back(WrongSizeText(Stream.Remaining(), wanted));
   };
   for (int32_t e = 0; e < H.FrameCount; ++e) {
     if (Stream.Remaining() < 4) {
@@ -137,13 +135,14 @@ void ReadMDLFile(TBinaryReader& Stream, TMeshAs& Meshes, TMorphCols& Cols,
               " triangles and no vertices.");
 
   const int64_t skinBytes = int64_t{h.SkinWidth} * h.SkinHeight;
-  std::vector<TQ3Pic> skins;
+  // Per skin its pixels: palette indices, row by row.
+  std::vector<std::span<const uint8_t>> skins;
   for (int32_t k = 0; k < h.SkinCount; ++k) {
     const int32_t group = Stream.ReadInt32();
     if (group != 0)
       MdlRefuse("Error! Unkonw file format. Skins group count: " + std::to_string(group));
     Stream.CheckCount(1, skinBytes);
-    skins.push_back({Stream.ReadSpan(skinBytes)});
+    skins.push_back(Stream.ReadSpan(skinBytes));
   }
 
   Stream.CheckCount(h.VertexCount, 12);
@@ -157,9 +156,11 @@ void ReadMDLFile(TBinaryReader& Stream, TMeshAs& Meshes, TMorphCols& Cols,
     for (int32_t& field : t) field = Stream.ReadInt32();
   std::vector<TQ3Frame> frames = ReadFrames(Stream, h, Messages);
 
-  std::string name = FileName.substr(FileName.find_last_of("/\\") + 1);
-  const std::string fileName = name;
-  if (const size_t dot = name.rfind('.'); dot != std::string::npos && dot > 0) name.resize(dot);
+  const std::string fileName = FileNameWithoutFolder(FileName);
+  std::string name, extension;
+  SplitExtension(fileName, name, extension);
+  // A name that is all extension (".mdl") stays whole.
+  if (name.empty()) name = fileName;
 
   // Nothing can fail from here on.
   for (size_t k = 0; k < skins.size(); ++k) {
@@ -167,8 +168,7 @@ void ReadMDLFile(TBinaryReader& Stream, TMeshAs& Meshes, TMorphCols& Cols,
     TGLLibMaterial* material = Library.LibMaterialByName(materialName);
     if (!material) material = Library.Add(materialName);
     material->Texture.SetEnabled(true);
-    material->Texture.Image =
-        Quake1PalettePicture(skins[k].Pixels.data(), h.SkinWidth, h.SkinHeight);
+    material->Texture.Image = Quake1PalettePicture(skins[k].data(), h.SkinWidth, h.SkinHeight);
   }
 
   TMeshA mesh;

@@ -438,6 +438,13 @@ bool CheckMeshVertexAnims(TMeshAs& Meshes, const TMorphCols& Cols) {
   return Unchanged;
 }
 
+void PrepareMorphDataForWriting(TMeshAs& Meshes, TMorphCols& Cols) {
+  CheckMorphColBones(Cols);
+  CheckMeshVertexAnims(Meshes, Cols);
+  SortMorphColsByParent(Cols);
+  SortAllMorphColBones(Cols);
+}
+
 void AppendLoadedMorphCols(TMorphCols& Cols, TMorphCols& Loaded, TMeshAs& Meshes, size_t FirstMesh,
                            TSceneBs& Scenarios) {
   for (TMorphCol& Col : Loaded) {

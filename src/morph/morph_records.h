@@ -87,6 +87,10 @@ bool CheckMorphColBones(TMorphCols& Cols);
 // With nothing to repair only sizes are compared.
 bool CheckMeshVertexAnims(TMeshAs& Meshes, const TMorphCols& Cols);
 
+// What the file writers rely on: both repairs above (full track, collider, frame and position
+// lengths), then parents before children among the collections and the bones of each.
+void PrepareMorphDataForWriting(TMeshAs& Meshes, TMorphCols& Cols);
+
 // Appends deep copies of Loaded, the collections of a file added to the model, to Cols. Each
 // whose name Cols already holds is first renamed to its name without trailing digits followed
 // by the first number from 1 free in both lists; the new name replaces the old one in Loaded's

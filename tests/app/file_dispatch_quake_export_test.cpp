@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 
@@ -161,6 +162,14 @@ TEST_F(FileDispatchQuakeExport, Md2OfOneFaceGroupTakesThatGroupsNormals) {
   const uint8_t normal = bytes[static_cast<size_t>(ofsFrames) + 40 + 4 * 3 + 3];
   EXPECT_EQ(normal, NearestMD2Normal({1, 0, 0}));
   EXPECT_NE(normal, NearestMD2Normal({0, 0, 1}));
+  // The drawing commands hold the triangles of the file's list only: the chosen group's.
+  const TFileMD2 md2 = ReadMd2(file);
+  ASSERT_EQ(md2.Triangles.size(), 1u);
+  std::vector<int32_t> named;
+  for (const TGlVerts& command : md2.GlCommands)
+    for (const TGlVert& v : command.Verts) named.push_back(v.Index);
+  std::sort(named.begin(), named.end());
+  EXPECT_EQ(named, (std::vector<int32_t>{3, 4, 5}));
 }
 
 TEST_F(FileDispatchQuakeExport, ACancelledQuestionWritesNothingAndKeepsRecentFilesAndCaption) {

@@ -201,6 +201,33 @@ TEST(CoreBeep, SilentWhileTheOptionIsClear) {
   EXPECT_EQ(Count, 1);
 }
 
+TEST(CoreFileNames, FolderAndExtensionParts) {
+  struct Case {
+    const char* In;
+    const char* WithoutFolder;
+    const char* Name;
+    const char* Ext;
+  };
+  const std::vector<Case> Cases = {
+      {"/m/player.mdl", "player.mdl", "/m/player", ".mdl"},
+      {"C:\\q\\lower.MD3", "lower.MD3", "C:\\q\\lower", ".MD3"},
+      {"a.b/c", "c", "a.b/c", ""},
+      {"plain", "plain", "plain", ""},
+      {"dir/.hidden", ".hidden", "dir/", ".hidden"},
+      {"two.dots.txt", "two.dots.txt", "two.dots", ".txt"},
+      {"folder/", "", "folder/", ""},
+      {"", "", "", ""},
+  };
+  for (const Case& C : Cases) {
+    SCOPED_TRACE(C.In);
+    EXPECT_EQ(FileNameWithoutFolder(C.In), C.WithoutFolder);
+    std::string Name = "x", Ext = "y";
+    SplitExtension(C.In, Name, Ext);
+    EXPECT_EQ(Name, C.Name);
+    EXPECT_EQ(Ext, C.Ext);
+  }
+}
+
 namespace fs = std::filesystem;
 
 // A fresh folder per test; the names under test are built inside it.

@@ -23,6 +23,21 @@ TEST(AsciiText, SameTextIgnoresOnlyTheCaseOfAsciiLetters) {
   EXPECT_FALSE(SameTextAscii(std::string("a\0b", 3), std::string("A\0C", 3)));
 }
 
+TEST(AsciiText, StartsTextIgnoresOnlyTheCaseOfAsciiLetters) {
+  struct Case {
+    const char* Text;
+    const char* Prefix;
+    bool Starts;
+  };
+  const std::vector<Case> cases = {
+      {"Skin=a.pcx", "skin=", true}, {"SKIN=", "Skin=", true}, {"Skin", "Skin=", false},
+      {"anything", "", true},        {"", "", true},           {"\xC4x", "\xE4", false},
+      {" Skin=", "Skin=", false},    {"[x", "{", false},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(StartsTextAscii(c.Text, c.Prefix), c.Starts) << c.Text << " / " << c.Prefix;
+}
+
 TEST(AsciiText, FoldingChangesOnlyAsciiLetters) {
   for (int i = 0; i < 256; ++i) {
     const char c = static_cast<char>(i);

@@ -1,7 +1,8 @@
 #pragma once
 
 // Shared by the format tests: the folder of real model files (VEXMO3D_TEST_DATA_DIR overrides
-// the built-in path), a temporary folder, and reading OBJ text into a free form.
+// the built-in path), a temporary folder, reading OBJ text into a free form, and an actor with
+// its material library for the readers of animated models.
 
 #include <QTemporaryDir>
 #include <cstdlib>
@@ -9,6 +10,7 @@
 #include <fstream>
 #include <string>
 
+#include "engine/actor.h"
 #include "engine/base_mesh.h"
 #include "engine/material_library.h"
 #include "formats/obj_file.h"
@@ -47,6 +49,24 @@ inline TVectorFileSideData ReadObjText(THolder& H, const std::string& Text,
   TGLOBJVectorFile file(&H.Mesh);
   file.ResourceName = ResourceName;
   TBinaryReader reader(Text);
+  return file.LoadFromStream(reader);
+}
+
+// An actor over its own material library, what the readers of animated models fill.
+struct TActorHolder {
+  TGLMaterialLibrary Library;
+  TGLActor Actor;
+  TActorHolder() { Actor.MaterialLibrary = &Library; }
+};
+
+// Reads Bytes (a byte vector or a text) with the reader TFile into Holder as if from
+// ResourceName; returns the reader's side data.
+template <class TFile, class TBytes>
+TVectorFileSideData ReadModel(TGLBaseMesh& Holder, const TBytes& Bytes,
+                              const std::string& ResourceName) {
+  TFile file(&Holder);
+  file.ResourceName = ResourceName;
+  TBinaryReader reader(Bytes);
   return file.LoadFromStream(reader);
 }
 

@@ -18,13 +18,8 @@
 
 namespace {
 
+using formattest::TActorHolder;
 using formattest::ModelsDir;
-
-struct TActorHolder {
-  TGLMaterialLibrary Library;
-  TGLActor Actor;
-  TActorHolder() { Actor.MaterialLibrary = &Library; }
-};
 
 // A hand-made MD2: one triangle over three vertices and three texture coordinates, frames named
 // as given, optional skins and drawing-command words.
@@ -149,12 +144,10 @@ TEST(Md2File, BrokenFilesAreRefused) {
 
 TEST(Md2File, ReaderBuildsMorphMeshAnimationsAndSkinMaterial) {
   TActorHolder h;
-  TGLMD2VectorFile file(&h.Actor);
-  file.ResourceName = "/nowhere/m/tank.md2";
-  const auto bytes =
-      MakeMd2({"stand01", "stand02", "run1"}, {"models/monsters/tank/skin.pcx"}, {1, 0, 0, 2, 0});
-  TBinaryReader r(bytes);
-  const TVectorFileSideData side = file.LoadFromStream(r);
+  const TVectorFileSideData side = formattest::ReadModel<TGLMD2VectorFile>(
+      h.Actor,
+      MakeMd2({"stand01", "stand02", "run1"}, {"models/monsters/tank/skin.pcx"}, {1, 0, 0, 2, 0}),
+      "/nowhere/m/tank.md2");
   EXPECT_EQ(side.MD2Skins, std::vector<std::string>{"models/monsters/tank/skin.pcx"});
   EXPECT_FALSE(side.MD2GLCommandsText.empty());
   const auto* m = dynamic_cast<const TMorphableMeshObject*>(h.Actor.MeshObjects[0]);

@@ -16,6 +16,7 @@
 
 namespace {
 
+using formattest::TActorHolder;
 using formattest::ModelsDir;
 
 struct TMs3dJointLayout {
@@ -126,17 +127,8 @@ std::vector<uint8_t> MakeMs3d(const TMs3dLayout& S) {
   return w.Take();
 }
 
-struct TActorHolder {
-  TGLMaterialLibrary Library;
-  TGLActor Actor;
-  TActorHolder() { Actor.MaterialLibrary = &Library; }
-};
-
 void Read(TGLBaseMesh& Holder, const std::vector<uint8_t>& Bytes) {
-  TGLMS3DVectorFile file(&Holder);
-  file.ResourceName = "/nowhere/model.ms3d";
-  TBinaryReader r(Bytes);
-  file.LoadFromStream(r);
+  formattest::ReadModel<TGLMS3DVectorFile>(Holder, Bytes, "/nowhere/model.ms3d");
 }
 
 TMs3dLayout TwoJoints() {

@@ -9,6 +9,7 @@
 #include "../fake_host.h"
 #include "engine/actor.h"
 #include "engine/material_library.h"
+#include "format_test_support.h"
 #include "formats/md3_file.h"
 #include "morph/morph_records.h"
 #include "quake_test_files.h"
@@ -16,20 +17,12 @@
 
 namespace {
 
+using formattest::TActorHolder;
 using quakefiles::MakeMd3;
 using quakefiles::TMd3Layout;
 
-struct TActorHolder {
-  TGLMaterialLibrary Library;
-  TGLActor Actor;
-  TActorHolder() { Actor.MaterialLibrary = &Library; }
-};
-
-void Load(TActorHolder& H, const std::vector<uint8_t>& Bytes) {
-  TGLMD3VectorFile file(&H.Actor);
-  file.ResourceName = "/nowhere/lower.md3";
-  TBinaryReader r(Bytes);
-  file.LoadFromStream(r);
+TVectorFileSideData Load(TActorHolder& H, const std::vector<uint8_t>& Bytes) {
+  return formattest::ReadModel<TGLMD3VectorFile>(H.Actor, Bytes, "/nowhere/lower.md3");
 }
 
 // "name start-end" per animation, joined by ", ".
@@ -126,11 +119,11 @@ struct TConverted {
   TActorHolder H;
   TMeshAs Meshes;
   TMorphCols Cols;
-  TFileMD3 File;
+  // The frame records and tags the reader returned.
+  TVectorFileSideData Side;
 
   explicit TConverted(const TMd3Layout& L, const char* Cfg = nullptr) {
-    const std::vector<uint8_t> bytes = MakeMd3(L);
-    Load(H, bytes);
+    Side = Load(H, MakeMd3(L));
     if (Cfg) {
       TFakeHost host;
       int32_t choice = 0;
@@ -139,8 +132,6 @@ struct TConverted {
     ActorMorphToModel(H.Actor, Meshes, {}, false, Cols);
     CheckMorphColBones(Cols);
     CheckMeshVertexAnims(Meshes, Cols);
-    TBinaryReader r(bytes);
-    File.LoadFramesAndTags(r);
   }
 };
 
@@ -158,7 +149,7 @@ TEST(Md3Tags, TagsBecomeBonesAfterTheCollectionsOwnAndFramesColliders) {
   col.BonesCount = 2;
   CheckMorphColBones(m.Cols);
   std::vector<std::string> messages;
-  ASSERT_TRUE(ImportMD3Tags(m.Meshes, m.Cols, m.H.Actor.Animations, m.File, messages));
+  ASSERT_TRUE(ImportMD3Tags(m.Meshes, m.Cols, m.H.Actor.Animations, m.Side, messages));
   EXPECT_TRUE(messages.empty());
   ASSERT_EQ(col.BonesCount, 4);
   ASSERT_EQ(col.BonesNames.size(), 4u);
@@ -194,7 +185,7 @@ TEST(Md3Tags, MissingRecordsGiveIdentityMatricesAndOneMessage) {
     extra.FramesCount = 3;
     m.Cols[0].Anims.push_back(extra);
     std::vector<std::string> messages;
-    ASSERT_TRUE(ImportMD3Tags(m.Meshes, m.Cols, m.H.Actor.Animations, m.File, messages));
+    ASSERT_TRUE(ImportMD3Tags(m.Meshes, m.Cols, m.H.Actor.Animations, m.Side, messages));
     ASSERT_EQ(messages.size(), 1u);
     EXPECT_EQ(messages[0], "Error in md3 bones. Wrong bones count 2. Identity matrices: 6.");
     ExpectMatrix(m.Cols[0].Anims[1].Bones[1][2], IdentityHmgMatrix);
@@ -202,9 +193,9 @@ TEST(Md3Tags, MissingRecordsGiveIdentityMatricesAndOneMessage) {
   // Records missing from the file: only its first frame's tags are there.
   {
     TConverted m{TMd3Layout()};
-    m.File.Tags.resize(2);
+    m.Side.MD3Tags.resize(2);
     std::vector<std::string> messages;
-    ASSERT_TRUE(ImportMD3Tags(m.Meshes, m.Cols, m.H.Actor.Animations, m.File, messages));
+    ASSERT_TRUE(ImportMD3Tags(m.Meshes, m.Cols, m.H.Actor.Animations, m.Side, messages));
     ASSERT_EQ(messages.size(), 1u);
     EXPECT_EQ(messages[0], "Error in md3 bones. Wrong bones count 1. Identity matrices: 6.");
     EXPECT_FLOAT_EQ(m.Cols[0].Anims[0].Bones[1][0][3][0], -1);
@@ -215,13 +206,13 @@ TEST(Md3Tags, MissingRecordsGiveIdentityMatricesAndOneMessage) {
   // all of its 2 x 5 matrices.
   {
     TConverted m{TMd3Layout()};
-    m.File.Tags.resize(2);
+    m.Side.MD3Tags.resize(2);
     TMorphAnim extra;
     extra.Name = "Extra";
     extra.FramesCount = 5;
     m.Cols[0].Anims.push_back(extra);
     std::vector<std::string> messages;
-    ASSERT_TRUE(ImportMD3Tags(m.Meshes, m.Cols, m.H.Actor.Animations, m.File, messages));
+    ASSERT_TRUE(ImportMD3Tags(m.Meshes, m.Cols, m.H.Actor.Animations, m.Side, messages));
     EXPECT_EQ(messages, (std::vector<std::string>{
                             "Error in md3 bones. Wrong bones count 1. Identity matrices: 6.",
                             "Error in md3 bones. Wrong bones count 2. Identity matrices: 10."}));
@@ -234,17 +225,17 @@ TEST(Md3Tags, NothingToAddAndHostileCounts) {
   noTags.Tags.clear();
   TConverted m(noTags);
   std::vector<std::string> messages;
-  EXPECT_FALSE(ImportMD3Tags(m.Meshes, m.Cols, m.H.Actor.Animations, m.File, messages));
+  EXPECT_FALSE(ImportMD3Tags(m.Meshes, m.Cols, m.H.Actor.Animations, m.Side, messages));
   EXPECT_EQ(m.Cols[0].BonesCount, 0);
   EXPECT_TRUE(m.Cols[0].Anims[0].Colliders[0].BoxMax == (TAffineVector{0, 0, 0}));
   TConverted still{TMd3Layout()};
   still.Meshes.back().VertexAnim = false;
   EXPECT_FALSE(
-      ImportMD3Tags(still.Meshes, still.Cols, still.H.Actor.Animations, still.File, messages));
+      ImportMD3Tags(still.Meshes, still.Cols, still.H.Actor.Animations, still.Side, messages));
   // A collection that is not there: nothing to add to.
   TConverted gone{TMd3Layout()};
   gone.Meshes.back().MorphName = "Gone";
-  EXPECT_TRUE(ImportMD3Tags(gone.Meshes, gone.Cols, gone.H.Actor.Animations, gone.File, messages));
+  EXPECT_TRUE(ImportMD3Tags(gone.Meshes, gone.Cols, gone.H.Actor.Animations, gone.Side, messages));
   EXPECT_EQ(gone.Cols[0].BonesCount, 0);
   EXPECT_TRUE(messages.empty());
 
@@ -257,7 +248,7 @@ TEST(Md3Tags, NothingToAddAndHostileCounts) {
     const std::vector<uint8_t> bytes = MakeMd3(bad);
     TBinaryReader r(bytes);
     TFileMD3 file;
-    EXPECT_THROW(file.LoadFramesAndTags(r), EStreamError) << frames << " " << tags;
+    EXPECT_THROW(file.LoadFromStream(r), EStreamError) << frames << " " << tags;
   }
 }
 

@@ -32,11 +32,20 @@ struct TMd3Layout {
   int32_t Vertices = 3;
   // The header's counts when not -1 (the records written follow the real counts).
   int32_t FrameCountField = -1, TagCountField = -1;
+  // Names of the first frame records (the rest "frame<f>"); the index field of every shader.
+  std::vector<std::string> FrameNames;
+  int32_t ShaderIndex = 0;
+  // Texture coordinates (s, t) of the first vertices (the rest (v / 4, 0.5)).
+  std::vector<std::array<float, 2>> TexCoords;
+  // The surfaces' frame count field and the last corner of their last triangle when not -1.
+  int32_t SurfaceFrameCountField = -1, LastCorner = -1;
 };
 
 // Frame record f: minimum (f, 1, 2), maximum (f + 10, 11, 12), origin (f, 5, 6), radius
-// f + 0.5, name "frame<f>". Tag t of frame f: origin (10 f + t, 2, 3) and the axes of a quarter
-// turn about the model's up axis as the MD3 export writes it; the model sees rows (0, 1, 0),
+// f + 0.5, name "frame<f>" unless named. Surface s has the shader Shaders[s] (none beyond the
+// list) and triangles (0, t + 1, t + 2). Tag t of frame f: origin (10 f + t, 2, 3) and the axes of
+// a quarter turn about the model's up axis as the MD3 export writes it; the model sees rows (0, 1,
+// 0),
 // (-1, 0, 0), (0, 0, 1). Vertex v of frame f at (64 v + f, 128, 192) in 1/64 units.
 inline std::vector<uint8_t> MakeMd3(const TMd3Layout& L) {
   const auto frames = L.Frames;
@@ -59,7 +68,8 @@ inline std::vector<uint8_t> MakeMd3(const TMd3Layout& L) {
   for (int32_t f = 0; f < frames; ++f) {
     const auto x = static_cast<float>(f);
     for (float v : {x, 1.0f, 2.0f, x + 10, 11.0f, 12.0f, x, 5.0f, 6.0f, x + 0.5f}) w.WriteSingle(v);
-    Field(w, "frame" + std::to_string(f), 16);
+    const auto named = static_cast<size_t>(f);
+    Field(w, named < L.FrameNames.size() ? L.FrameNames[named] : "frame" + std::to_string(f), 16);
   }
   for (int32_t f = 0; f < frames; ++f)
     for (int32_t t = 0; t < tags; ++t) {
@@ -68,19 +78,26 @@ inline std::vector<uint8_t> MakeMd3(const TMd3Layout& L) {
       for (float v : {0.0f, 0.0f, -1.0f, 0.0f, 1.0f, 0.0f, 1.0f, 0.0f, 0.0f}) w.WriteSingle(v);
     }
   for (int32_t s = 0; s < surfaces; ++s) {
+    const bool shader = static_cast<size_t>(s) < L.Shaders.size();
     w.WriteChars("IDP3");
     Field(w, L.Surfaces[static_cast<size_t>(s)], 64);
     for (int32_t v :
-         {0, frames, 1, L.Vertices, triangles, ofsTriangles, ofsShaders, ofsTex, ofsVerts, ofsEnd})
+         {0, L.SurfaceFrameCountField >= 0 ? L.SurfaceFrameCountField : frames, shader ? 1 : 0,
+          L.Vertices, triangles, ofsTriangles, ofsShaders, ofsTex, ofsVerts, ofsEnd})
       w.WriteInt32(v);
-    Field(w, static_cast<size_t>(s) < L.Shaders.size() ? L.Shaders[static_cast<size_t>(s)] : "",
-          64);
-    w.WriteInt32(0);
+    // A surface without shader leaves its record's bytes unused.
+    Field(w, shader ? L.Shaders[static_cast<size_t>(s)] : "", 64);
+    w.WriteInt32(L.ShaderIndex);
     for (int32_t t = 0; t < triangles; ++t)
-      for (int32_t v : {0, t + 1, t + 2}) w.WriteInt32(v);
+      for (int32_t v : {0, t + 1, t + 1 == triangles && L.LastCorner >= 0 ? L.LastCorner : t + 2})
+        w.WriteInt32(v);
     for (int32_t v = 0; v < L.Vertices; ++v) {
-      w.WriteSingle(static_cast<float>(v) / 4);
-      w.WriteSingle(0.5f);
+      const auto given = static_cast<size_t>(v);
+      const std::array<float, 2> st = given < L.TexCoords.size()
+                                          ? L.TexCoords[given]
+                                          : std::array<float, 2>{static_cast<float>(v) / 4, 0.5f};
+      w.WriteSingle(st[0]);
+      w.WriteSingle(st[1]);
     }
     for (int32_t f = 0; f < frames; ++f)
       for (int32_t v = 0; v < L.Vertices; ++v) {

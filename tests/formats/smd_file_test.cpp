@@ -14,19 +14,11 @@
 
 namespace {
 
+using formattest::TActorHolder;
 using formattest::ModelsDir;
 
-struct TActorHolder {
-  TGLMaterialLibrary Library;
-  TGLActor Actor;
-  TActorHolder() { Actor.MaterialLibrary = &Library; }
-};
-
 void ReadSmd(TGLBaseMesh& Holder, const std::string& Text, const std::string& Name = "walk.smd") {
-  TGLSMDVectorFile file(&Holder);
-  file.ResourceName = "/models/" + Name;
-  TBinaryReader reader(Text);
-  file.LoadFromStream(reader);
+  formattest::ReadModel<TGLSMDVectorFile>(Holder, Text, "/models/" + Name);
 }
 
 std::string WriteSmd(TGLBaseMesh& Holder) {

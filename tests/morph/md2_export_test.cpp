@@ -4,10 +4,14 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 #include "../fake_host.h"
 #include "engine/actor.h"
+#include "engine/binary_stream.h"
 #include "engine/face_groups.h"
 #include "engine/mesh_objects.h"
+#include "formats/md2_file.h"
 
 namespace {
 
@@ -92,8 +96,15 @@ TEST(BuildExportActor, AStaticMeshGivesOneFrameAndTheVexmoAnimation) {
   const auto& g = dynamic_cast<const TFGVertexNormalTexIndexList&>(*m.FaceGroups[0]);
   EXPECT_EQ(g.VertexIndices.Count(), 6);
   EXPECT_EQ(g.TexCoordIndices[1], 2);
-  // The quad lies in z = 0 and faces +z.
-  EXPECT_EQ(m.Normals[0], (TAffineVector{0, 0, 1}));
+  // The quad lies in z = 0 and faces +z: so does the normal the file gets for its first vertex.
+  TGLMD2VectorFile writer(&b.Actor);
+  TBinaryWriter bytes;
+  writer.SaveToStream(bytes);
+  const std::vector<uint8_t> file = bytes.Take();
+  int32_t frames = 0;
+  std::memcpy(&frames, file.data() + 56, 4);
+  ASSERT_LT(static_cast<size_t>(frames) + 43, file.size());
+  EXPECT_EQ(file[static_cast<size_t>(frames) + 40 + 3], NearestMD2Normal({0, 0, 1}));
   ASSERT_EQ(b.Actor.Animations.Count(), 1);
   EXPECT_EQ(b.Actor.Animations[0]->Name, "Vexmo3D");
   EXPECT_EQ(b.Actor.Animations[0]->StartFrame(), 0);

@@ -277,6 +277,29 @@ TEST(MorphSort, SortingEveryCollectionsBonesKeepsHangingPartsOnTheirBones) {
   EXPECT_EQ(cols[5].ParentBone, -1);
 }
 
+TEST(MorphSort, PreparingForWritingRepairsLengthsThenSortsCollectionsAndBones) {
+  // A child collection before its parent, a bone before its parent, short tracks and a member
+  // mesh without frames.
+  TMorphCol body = Col("Body");
+  body.BonesNames = {{"Hand", "Arm", 0}, {"Arm", "", 0}};
+  body.BonesCount = 2;
+  body.Anims = {Anim("Walk", 2)};
+  TMorphCols cols = {Col("Glove", "Body"), body};
+  TMeshA mesh = PointsMesh("M", 3);
+  mesh.VertexAnim = true;
+  mesh.MorphName = "Body";
+  TMeshAs meshes = {mesh};
+  PrepareMorphDataForWriting(meshes, cols);
+  EXPECT_EQ(Names(cols), (std::vector<std::string>{"Body", "Glove"}));
+  EXPECT_EQ(BoneNames(cols[0]), (std::vector<std::string>{"Arm", "Hand"}));
+  ASSERT_EQ(cols[0].Anims[0].Bones.size(), 2u);
+  EXPECT_EQ(cols[0].Anims[0].Bones[1].size(), 2u);
+  EXPECT_EQ(cols[0].Anims[0].Colliders.size(), 2u);
+  ASSERT_EQ(meshes[0].MAnims.size(), 1u);
+  ASSERT_EQ(meshes[0].MAnims[0].size(), 2u);
+  EXPECT_EQ(meshes[0].MAnims[0][1].size(), 3u);
+}
+
 TEST(MorphCopies, CopiesHaveFullLengthAndSwapsCheckIndices) {
   TMorphAnim src = Anim("Walk", 3);
   src.Bones = {{Translation(1)}};

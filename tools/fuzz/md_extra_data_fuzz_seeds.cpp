@@ -4,9 +4,9 @@
 // among the user's own lines.
 // Usage: md_extra_data_fuzz_seeds <info text folder>
 
-#include <QDir>
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "../../tests/formats/quake_test_files.h"
 #include "engine/actor.h"
@@ -17,6 +17,7 @@
 #include "model/md2_strips.h"
 #include "morph/md2_export.h"
 #include "morph/md3_export.h"
+#include "seed_files.h"
 
 namespace {
 
@@ -72,9 +73,6 @@ int main(int argc, char** argv) {
     std::fputs("usage: md_extra_data_fuzz_seeds <info text folder>\n", stderr);
     return 2;
   }
-  const std::string folder = argv[1];
-  QDir().mkpath(QString::fromLocal8Bit(folder.c_str()));
-
   const TVectorFileSideData md2 = Md2Side();
   const TVectorFileSideData lower = Md3Side(quakefiles::TMd3Layout());
   quakefiles::TMd3Layout headLayout;
@@ -101,9 +99,8 @@ int main(int argc, char** argv) {
   seeds[3] = "Visor player model\nAuthor: somebody\n";
   appendMd3(seeds[3], "head.md3", head);
   seeds[3] += "Notes: the head shaders\n";
-  for (size_t i = 0; i < seeds.size(); ++i)
-    SaveBytesSafely(folder + "/seed" + std::to_string(i) + ".txt",
-                    reinterpret_cast<const uint8_t*>(seeds[i].data()),
-                    static_cast<int64_t>(seeds[i].size()));
+  TSeedFiles files;
+  for (const std::string& seed : seeds)
+    files.Save(argv[1], std::vector<uint8_t>(seed.begin(), seed.end()), ".txt");
   return 0;
 }

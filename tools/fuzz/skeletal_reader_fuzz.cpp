@@ -54,14 +54,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     TMorphCols cols;
     ActorMorphToModel(holder, model, side.SmoothGroups, false, cols);
 #ifdef VEXMO3D_FUZZ_MD3_TAGS
-    // The open command reads the tags and frame records again into the collection.
+    // The open command turns the tags and frame records the reader returned into the collection.
     CheckMorphColBones(cols);
     CheckMeshVertexAnims(model, cols);
-    TFileMD3 md3;
-    TBinaryReader again(data, static_cast<int64_t>(size));
-    md3.LoadFramesAndTags(again);
     std::vector<std::string> messages;
-    ImportMD3Tags(model, cols, holder.Animations, md3, messages);
+    ImportMD3Tags(model, cols, holder.Animations, side, messages);
     CheckMorphColBones(cols);
 #endif
   }
