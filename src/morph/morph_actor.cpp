@@ -24,12 +24,6 @@ const TMorphAnim* AnimOf(const TMorphCol& Col, int32_t Anim) {
                                                      : nullptr;
 }
 
-// The collection whose animations Col plays; -1 for a proxy whose target is missing.
-int32_t SourceColOf(const TMorphCols& Cols, int32_t Col) {
-  const TMorphCol& c = Cols[static_cast<size_t>(Col)];
-  return c.IsProxy ? IndexOfMorphCol(Cols, c.ProxyName) : Col;
-}
-
 // Targets an animation gives: its frames, at least one.
 int32_t TargetsOf(const TMorphAnim& A) {
   return std::max(A.FramesCount, 1);
@@ -143,11 +137,8 @@ void AddPlaceholder(TGLActor& Actor, const TMorphCol& Source) {
 TMorphActorStart MorphActorStartOf(const TMorphCols& Cols, int32_t Col) {
   const TMorphCol& c = Cols[static_cast<size_t>(Col)];
   TMorphActorStart s;
-  s.SourceCol = Col;
-  if (c.IsProxy) {
-    const int32_t target = IndexOfMorphCol(Cols, c.ProxyName);
-    if (target >= 0) s.SourceCol = target;
-  }
+  const int32_t source = AnimSourceCol(Cols, Col);
+  s.SourceCol = source >= 0 ? source : Col;
   s.SelAnim = std::max(c.SelAnim, 0);
   s.ParentBone = c.ParentBone;
   s.ParentActor = c.ParentName.empty() ? -1 : IndexOfMorphCol(Cols, c.ParentName);
@@ -170,7 +161,7 @@ TActorAnimationMode MorphModeOrLoop(int32_t ModeIndex) {
 bool BuildMorphActor(const TMeshAs& Meshes, const TMorphCols& Cols, int32_t Col, int32_t Interval,
                      uint8_t Mode, TGLActor& Actor, TGLMaterialLibrary* Library) {
   if (Col < 0 || Col >= Count(Cols.size())) return false;
-  const int32_t c = SourceColOf(Cols, Col);
+  const int32_t c = AnimSourceCol(Cols, Col);
   if (c < 0) return false;
   const TMorphCol& source = Cols[static_cast<size_t>(c)];
 
@@ -237,8 +228,9 @@ struct TBoneBlender {
     return true;
   }
   int32_t ParentOf(int32_t Bone) const {
-    return Bone < Count(Col.BonesNames.size()) ? Col.BonesNames[static_cast<size_t>(Bone)].ParentIndex
-                                               : -1;
+    return Bone < Count(Col.BonesNames.size())
+               ? Col.BonesNames[static_cast<size_t>(Bone)].ParentIndex
+               : -1;
   }
   // A parent cycle cannot run away: no chain is longer than the bone list.
   int32_t ChainLimit() const {
@@ -277,8 +269,8 @@ class TBlendMemo {
   }
   // Makes the memo that of collection Col between the given frames.
   void Use(int32_t ColIndex, const TBoneBlender& Blender, int32_t AnimA, int32_t AnimB) {
-    if (ColIndex == Col && AnimA == KeyAnimA && AnimB == KeyAnimB &&
-        Blender.FrameA == KeyFrameA && Blender.FrameB == KeyFrameB && Blender.T == KeyT)
+    if (ColIndex == Col && AnimA == KeyAnimA && AnimB == KeyAnimB && Blender.FrameA == KeyFrameA &&
+        Blender.FrameB == KeyFrameB && Blender.T == KeyT)
       return;
     Col = ColIndex;
     KeyAnimA = AnimA;

@@ -13,12 +13,8 @@ const TMorphAnim* ScenarioEntryAnim(const TMorphCols& Cols, const TSCColAnim& En
                                     int32_t& Anim) {
   Col = IndexOfMorphCol(Cols, Entry.ColName);
   if (!ValidIndex(Cols, Col)) return nullptr;
-  int32_t Source = Col;
-  const TMorphCol& C = Cols[static_cast<size_t>(Col)];
-  if (C.IsProxy) {
-    Source = IndexOfMorphCol(Cols, C.ProxyName);
-    if (!ValidIndex(Cols, Source)) return nullptr;
-  }
+  const int32_t Source = AnimSourceCol(Cols, Col);
+  if (!ValidIndex(Cols, Source)) return nullptr;
   const TMorphAnims& Anims = Cols[static_cast<size_t>(Source)].Anims;
   Anim = IndexOfMorphAnim(Anims, Entry.AnimName);
   if (!ValidIndex(Anims, Anim)) return nullptr;

@@ -15,6 +15,7 @@
 #include "app/ui/model_page.h"
 #include "app/ui/morph_preview.h"
 #include "common/core_routines.h"
+#include "engine/checked_index.h"
 #include "engine/render/camera.h"
 #include "meshedit/display_copies.h"
 #include "morph/morph_records.h"
@@ -126,14 +127,14 @@ void TForm1::Button9Click() {
   TMorphPreviewActor* Actor = MorphPreview->ActorObject(D);
   if (Actor == nullptr || Row < 0 || Row >= W.AnimList.Count()) return;
   // The list shows the animations the actor plays, in the actor's order.
+  // A proxy plays its target's animation at the target's settings, the others the page's.
   const TMorphCols& Cols = Doc->MorphCols;
   const TMorphCol& C = Cols[static_cast<size_t>(D)];
-  const int32_t Target = C.IsProxy ? IndexOfMorphCol(Cols, C.ProxyName) : -1;
+  const int32_t Source = MorphPreview->Actors()[static_cast<size_t>(D)].SourceCol;
   TActorAnimationMode Mode;
   int32_t Interval;
-  if (Target >= 0 && C.SelAnim >= 0 &&
-      C.SelAnim < static_cast<int32_t>(Cols[static_cast<size_t>(Target)].Anims.size())) {
-    const TMorphAnim& A = Cols[static_cast<size_t>(Target)].Anims[static_cast<size_t>(C.SelAnim)];
+  if (Source != D && ValidIndex(Cols[static_cast<size_t>(Source)].Anims, C.SelAnim)) {
+    const TMorphAnim& A = Cols[static_cast<size_t>(Source)].Anims[static_cast<size_t>(C.SelAnim)];
     Interval = A.Interval;
     Mode = MorphModeOrLoop(A.Mode);
   } else {
