@@ -60,6 +60,7 @@ class TSkelListA;
 class TSkeletonPage;
 class TMorphPage;
 class TScenarioPage;
+class TScenarioPlayer;
 class TSkelViewA;
 class TSkelRowList;
 class TBoneTreeList;
@@ -1269,13 +1270,16 @@ class TForm1 : public QMainWindow, public TEditorHost, public TTxImageHost {
   void FillScenarioLists();
   // "Play" / "Stop".
   void Button11Click();
+  // The scenario player: the scene it plays, the actors the camera follows, where the camera
+  // was (null before the page is made).
+  const TScenarioPlayer* ScenarioPlayer() const;
+  // "Move camera" is on: a playing scenario leads the camera and puts it back at its end.
+  bool ScenarioMovesCamera() const;
 
  private:
   void InstallScenarioPage();
   // The player's stage: the morph preview's actors and the camera.
   void InstallScenarioStage();
-  // The actors the camera follows handed to the preview after a scenario step.
-  void ScenarioCameraFollows();
   void ScenarioListClick();
   void SceneListClick();
   class TScenarioWiring;

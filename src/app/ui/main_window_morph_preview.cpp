@@ -12,6 +12,7 @@
 #include <optional>
 
 #include "app/ui/main_window_morph_wiring.h"
+#include "app/ui/main_window_scenario_wiring.h"
 #include "app/ui/model_page.h"
 #include "app/ui/morph_preview.h"
 #include "common/core_routines.h"
@@ -98,11 +99,12 @@ void TForm1::LockForMorphPreview(bool ForScenario) {
       for (TGLBaseSceneObject* O : std::initializer_list<TGLBaseSceneObject*>{
                Morph_->Points, Morph_->Box, Morph_->Sphere, Morph_->Gizmo})
         SetVisible(O, false);
-    } else if (MorphPreview->MoveCamera && Scene3D && Scene3D->GLCamera1) {
+    } else if (ScenarioMovesCamera() && Scene3D && Scene3D->GLCamera1) {
       // The camera that followed the actors goes back to where the scenario found it.
-      Scene3D->GLCamera1->Position = MorphPreview->SavedCameraPosition;
+      const TScenarioCamera& Saved = Scenario_->Player.SavedCamera();
+      Scene3D->GLCamera1->Position = Saved.Position;
       if (TGLBaseSceneObject* Target = Scene3D->GLCamera1->TargetObject())
-        Target->Position = MorphPreview->SavedTargetPosition;
+        Target->Position = Saved.Target;
     }
   } else {
     for (QWidget* Page : {TabSheet22, TabSheet27})
@@ -180,7 +182,9 @@ void TForm1::MorphUpdateBoneAnims(double DeltaTime, bool& Changed) {
   if (!MorphPreview || !MorphPreview->Active()) return;
   // The camera is handed over only while a scenario plays with "Move camera".
   std::optional<TMorphSceneCamera> Camera;
-  if (MorphPreview->ScenarioPlaying() && MorphPreview->MoveCamera && Scene3D && Scene3D->GLCamera1)
-    Camera.emplace(*Scene3D->GLCamera1);
-  if (MorphPreview->Step(Doc->MorphCols, DeltaTime, Camera ? &*Camera : nullptr)) Changed = true;
+  const bool Follow = MorphPreview->ScenarioPlaying() && ScenarioMovesCamera();
+  if (Follow && Scene3D && Scene3D->GLCamera1) Camera.emplace(*Scene3D->GLCamera1);
+  const TScenarioPlayer* Leader = Follow ? &Scenario_->Player : nullptr;
+  if (MorphPreview->Step(Doc->MorphCols, DeltaTime, Camera ? &*Camera : nullptr, Leader))
+    Changed = true;
 }

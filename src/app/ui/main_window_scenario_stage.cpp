@@ -20,21 +20,19 @@ void TForm1::InstallScenarioStage() {
     if (!Locked) W.EventsOn = false;
     ScenarioPage->SetPlaying(Locked);
   });
-  connect(ScenarioPage->CheckBox25, &QCheckBox::toggled, this,
-          [this](bool On) { MorphPreview->MoveCamera = On; });
-  MorphPreview->MoveCamera = ScenarioPage->CheckBox25->isChecked();
 }
 
-void TForm1::ScenarioCameraFollows() {
-  if (!MorphPreview) return;
-  MorphPreview->PositionActor = Scenario_->Player.PositionActor();
-  MorphPreview->FocusActor = Scenario_->Player.FocusActor();
+bool TForm1::ScenarioMovesCamera() const {
+  return Scenario_ && ScenarioPage && ScenarioPage->CheckBox25->isChecked();
+}
+
+const TScenarioPlayer* TForm1::ScenarioPlayer() const {
+  return Scenario_ ? &Scenario_->Player : nullptr;
 }
 
 void TForm1::TScenarioWiring::ActorScenarioEndFrameRiched(int32_t Actor) {
   if (!EventsOn) return;
   Player.SwithToNextScenarioScene(F.Doc->Scenarios, F.Doc->MorphCols, *this, F, Actor, true);
-  F.ScenarioCameraFollows();
 }
 
 bool TForm1::TScenarioWiring::ActorsExist() const {
@@ -43,9 +41,6 @@ bool TForm1::TScenarioWiring::ActorsExist() const {
 
 void TForm1::TScenarioWiring::CreateScenarioActors() {
   if (!F.MorphPreview) return;
-  const TScenarioCamera& Saved = Player.SavedCamera();
-  F.MorphPreview->SavedCameraPosition = Saved.Position;
-  F.MorphPreview->SavedTargetPosition = Saved.Target;
   EventsOn = true;
   F.MorphActorCreateFree(true, true);
   if (!ActorsExist()) EventsOn = false;

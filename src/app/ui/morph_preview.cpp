@@ -5,6 +5,7 @@
 
 #include "engine/render/camera.h"
 #include "morph/morph_records.h"
+#include "morph/scenario_player.h"
 
 void TMorphSceneCamera::SetPosition(const TAffineVector& P) {
   FCamera.Position = P;
@@ -90,9 +91,6 @@ bool TMorphPreview::Create(TMeshAs& Meshes, TMorphCols& Cols, TGLMaterialLibrary
         emit ActorEndFrame(i);
       };
   }
-  // No actor leads the camera until a scene names one.
-  PositionActor = -1;
-  FocusActor = -1;
   FActive = true;
   FForScenario = ForScenario;
   FFreeRequested = false;
@@ -130,13 +128,15 @@ void TMorphPreview::SetActorInterval(int32_t Actor, int32_t Interval) {
   if (TMorphPreviewActor* A = ActorObject(Actor)) A->Interval = Interval;
 }
 
-bool TMorphPreview::Step(const TMorphCols& Cols, double DeltaTime, TMorphCamera* Camera) {
+bool TMorphPreview::Step(const TMorphCols& Cols, double DeltaTime, TMorphCamera* Camera,
+                         const TScenarioPlayer* Leader) {
   if (!FActive) return false;
   bool Moved = false;
   // By index: an end-frame event may switch another actor's animation, never free the actors.
   for (size_t i = 0; i < FActors.size(); ++i)
     if (TGLActor* A = FActors[i].Actor) Moved = ProgressMorphActor(*A, DeltaTime) || Moved;
   if (!FActive) return Moved;
-  UpdateMorphActorTags(Cols, FActors, Camera, PositionActor, FocusActor);
+  UpdateMorphActorTags(Cols, FActors, Camera, Leader ? Leader->PositionActor() : -1,
+                       Leader ? Leader->FocusActor() : -1);
   return Moved || Camera != nullptr;
 }

@@ -15,6 +15,7 @@
 
 class TGLCamera;
 class TGLMaterialLibrary;
+class TScenarioPlayer;
 
 // A preview actor: drawn in every view but the stored one, placed by the matrix of its parent's
 // bone.
@@ -56,8 +57,7 @@ class TMorphPreview : public QObject {
   bool ScenarioPlaying() const { return FActive && FForScenario; }
 
   // One actor per collection, index i for collection i, each playing its remembered animation
-  // in its mode and interval; the position and focus actors are reset to none. The model's
-  // vertex animations and bone lists are repaired first.
+  // in its mode and interval. The model's vertex animations and bone lists are repaired first.
   // False (nothing made) when there is no collection or the actors exist already.
   bool Create(TMeshAs& Meshes, TMorphCols& Cols, TGLMaterialLibrary* Library, bool ForScenario);
   // Frees every actor and what hangs on them; the free request is dropped.
@@ -74,23 +74,16 @@ class TMorphPreview : public QObject {
   // The engine actor of slot Actor; null outside the actors.
   TMorphPreviewActor* ActorObject(int32_t Actor) const;
 
-  // The actors the camera follows (position) and looks at (its target); -1 for none.
-  int32_t PositionActor = -1;
-  int32_t FocusActor = -1;
-  // The camera follows the actors while a scenario plays.
-  bool MoveCamera = false;
-  // The camera's and its target's places when the scenario started, put back at its end.
-  TAffineVector SavedCameraPosition{};
-  TAffineVector SavedTargetPosition{};
-
   // Asks for the actors to be freed at the next tick of the deferred-update timer.
   void RequestFree() { FFreeRequested = true; }
   bool FreeRequested() const { return FFreeRequested; }
 
   // One step of the frame clock: the actors play on and take their places on their parents'
-  // bones (Cols: the collections they were made from); the camera (when given) follows. True
-  // when something moved.
-  bool Step(const TMorphCols& Cols, double DeltaTime, TMorphCamera* Camera);
+  // bones (Cols: the collections they were made from); the camera (when given) follows the
+  // actors Leader names as they are after the actors' end-frame events of this step (none
+  // without Leader). True when something moved.
+  bool Step(const TMorphCols& Cols, double DeltaTime, TMorphCamera* Camera,
+            const TScenarioPlayer* Leader = nullptr);
 
  signals:
   // While a scenario plays: actor Actor's animation reached its end frame, sent from within the
