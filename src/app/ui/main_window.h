@@ -1208,6 +1208,8 @@ class TForm1 : public QMainWindow, public TEditorHost, public TTxImageHost {
   void ComboBox4Change(bool FromMode);
   // The per-frame step of the actors: play, tags, the camera while a scenario moves it.
   void MorphUpdateBoneAnims(double DeltaTime, bool& Changed);
+  // The preview actors exist (the morph page's edits are locked).
+  bool MorphPreviewPlays() const;
 
  private:
   void InstallMorphPreview();

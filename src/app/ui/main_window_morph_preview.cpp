@@ -69,14 +69,12 @@ void TForm1::MorphActorCreateFree(bool Create, bool ForScenario) {
     for (TGLBaseSceneObject* O :
          std::initializer_list<TGLBaseSceneObject*>{W.Points, W.Box, W.Sphere, W.Gizmo})
       SetVisible(O, false);
-    W.AnimationMode = true;
   } else {
     const bool WasScenario = MorphPreview->ScenarioPlaying();
     UseTempMainMenu(false);
     MorphPreview->Free();
     SetVisible(Current, MorphSavedCurrentVisible_);
     SetVisible(Upper, MorphSavedUpperVisible_);
-    W.AnimationMode = false;
     SetVisible(W.Points, W.PageMode && Pointsvisible1 && Pointsvisible1->isChecked());
     Doc->Mark(TChanges(TChange::RebuildCurrent) | TChange::RebuildPassive);
     ForScenario = WasScenario;
@@ -84,6 +82,10 @@ void TForm1::MorphActorCreateFree(bool Create, bool ForScenario) {
   LockForMorphPreview(ForScenario);
   KeepFramesRunning();
   Doc->Mark(TChange::Display);
+}
+
+bool TForm1::MorphPreviewPlays() const {
+  return MorphPreview && MorphPreview->Active();
 }
 
 void TForm1::LockForMorphPreview(bool ForScenario) {

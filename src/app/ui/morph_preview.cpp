@@ -45,7 +45,7 @@ bool IsAncestorOrSelf(const TGLBaseSceneObject* Ancestor, const TGLBaseSceneObje
 
 bool TMorphPreview::Create(TMeshAs& Meshes, TMorphCols& Cols, TGLMaterialLibrary* Library,
                            bool ForScenario) {
-  if (FActive || Cols.empty()) return false;
+  if (Active() || Cols.empty()) return false;
   CheckMeshVertexAnims(Meshes, Cols);
   CheckMorphColBones(Cols);
   const int32_t Count = static_cast<int32_t>(Cols.size());
@@ -91,7 +91,6 @@ bool TMorphPreview::Create(TMeshAs& Meshes, TMorphCols& Cols, TGLMaterialLibrary
         emit ActorEndFrame(i);
       };
   }
-  FActive = true;
   FForScenario = ForScenario;
   FFreeRequested = false;
   return true;
@@ -101,7 +100,6 @@ void TMorphPreview::Free() {
   FActors.clear();
   // The scene may already be gone when the window closes.
   if (FRootAlive && *FRootAlive) FRoot->DeleteChildren();
-  FActive = false;
   FForScenario = false;
   FFreeRequested = false;
 }
@@ -130,12 +128,11 @@ void TMorphPreview::SetActorInterval(int32_t Actor, int32_t Interval) {
 
 bool TMorphPreview::Step(const TMorphCols& Cols, double DeltaTime, TMorphCamera* Camera,
                          const TScenarioPlayer* Leader) {
-  if (!FActive) return false;
+  if (!Active()) return false;
   bool Moved = false;
   // By index: an end-frame event may switch another actor's animation, never free the actors.
   for (size_t i = 0; i < FActors.size(); ++i)
     if (TGLActor* A = FActors[i].Actor) Moved = ProgressMorphActor(*A, DeltaTime) || Moved;
-  if (!FActive) return Moved;
   UpdateMorphActorTags(Cols, FActors, Camera, Leader ? Leader->PositionActor() : -1,
                        Leader ? Leader->FocusActor() : -1);
   return Moved || Camera != nullptr;

@@ -52,9 +52,9 @@ class TMorphPreview : public QObject {
   TMorphPreview& operator=(const TMorphPreview&) = delete;
 
   // The actors exist (the animation mode of the morph page).
-  bool Active() const { return FActive; }
+  bool Active() const { return !FActors.empty(); }
   // They were made for a scenario.
-  bool ScenarioPlaying() const { return FActive && FForScenario; }
+  bool ScenarioPlaying() const { return Active() && FForScenario; }
 
   // One actor per collection, index i for collection i, each playing its remembered animation
   // in its mode and interval. The model's vertex animations and bone lists are repaired first.
@@ -100,7 +100,6 @@ class TMorphPreview : public QObject {
   std::unique_ptr<TGLDummyCube> FOwnRoot;
   std::shared_ptr<TGLBaseSceneObject* const> FRootAlive;
   TMorphActorAs FActors;
-  bool FActive = false;
   bool FForScenario = false;
   bool FFreeRequested = false;
 };
