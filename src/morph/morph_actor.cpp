@@ -49,31 +49,19 @@ std::vector<int32_t> KeptNormalTriangles(const std::vector<int32_t>& Corners, si
   return kept;
 }
 
-// Every kept triangle's unit plane normal (as CalcPlaneNormal gives it) stored at its corners'
-// vertices, later triangles over earlier ones; vertices of no triangle get (0, 0, 0). Written
-// out here because this runs for every point of every frame of the preview.
+// Every kept triangle's unit plane normal stored at its corners' vertices, later triangles over
+// earlier ones; vertices of no triangle get (0, 0, 0). Runs once for the base and once per
+// morph target when the actor is built; playback blends the stored normals.
 void TriangleNormals(const std::vector<int32_t>& Corners, const std::vector<int32_t>& Kept,
                      const TAffineVectorList& Positions, TAffineVectorList& Normals) {
-  Normals.Data.assign(Positions.Data.size(), TAffineVector{0, 0, 0});
-  const TAffineVector* p = Positions.Data.data();
-  TAffineVector* out = Normals.Data.data();
-  const int32_t* corners = Corners.data();
+  const std::vector<TAffineVector>& p = Positions.Data;
+  std::vector<TAffineVector>& out = Normals.Data;
+  out.assign(p.size(), TAffineVector{0, 0, 0});
   for (const int32_t t : Kept) {
-    const int32_t* c = corners + 3 * static_cast<ptrdiff_t>(t);
-    const TAffineVector& a = p[c[0]];
-    const TAffineVector& b = p[c[1]];
-    const TAffineVector& d = p[c[2]];
-    const float ux = b[0] - a[0], uy = b[1] - a[1], uz = b[2] - a[2];
-    const float vx = d[0] - a[0], vy = d[1] - a[1], vz = d[2] - a[2];
-    TAffineVector n{uy * vz - uz * vy, uz * vx - ux * vz, ux * vy - uy * vx};
-    const float length = std::sqrt(n[0] * n[0] + n[1] * n[1] + n[2] * n[2]);
-    if (length > 0) {
-      const float inverse = 1.0f / length;
-      n[0] *= inverse;
-      n[1] *= inverse;
-      n[2] *= inverse;
-    }
-    out[c[0]] = out[c[1]] = out[c[2]] = n;
+    const auto c = [&](int corner) {
+      return static_cast<size_t>(Corners[static_cast<size_t>(3 * t + corner)]);
+    };
+    out[c(0)] = out[c(1)] = out[c(2)] = CalcPlaneNormal(p[c(0)], p[c(1)], p[c(2)]);
   }
 }
 
