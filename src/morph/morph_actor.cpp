@@ -226,79 +226,6 @@ struct TBoneBlender {
   }
 };
 
-// M = the bone's blend composed with its ancestors' blends (the bone's own first); identity when
-// the bone has no blend; an ancestor without one ends the chain. BlendOf(bone, out) gives the
-// blends.
-template <class TBlendOf>
-void ComposeBoneChain(const TBoneBlender& Blender, int32_t Bone, TBlendOf&& BlendOf, TMatrix& M) {
-  M = IdentityHmgMatrix;
-  TMatrix local;
-  if (!BlendOf(Bone, local)) return;
-  M = local;
-  const int32_t limit = Blender.ChainLimit();
-  int32_t bone = Blender.ParentOf(Bone);
-  for (int32_t step = 0; bone >= 0 && step < limit; ++step) {
-    if (!BlendOf(bone, local)) break;
-    M = MatrixMultiply(M, local);
-    bone = Blender.ParentOf(bone);
-  }
-}
-
-// The bone blends of one collection at one moment, each computed at its first use, shared by
-// the actors of one tag update that hang on that collection at that moment (the bones of a
-// chain are blended once, not once per actor below them). Valid within one update only; its
-// arrays only grow, so steady playback allocates nothing.
-class TBlendMemo {
- public:
-  // Starts a new update: nothing known.
-  void Reset() {
-    Col = -1;
-    NextGeneration();
-  }
-  // Makes the memo that of collection Col between the given frames.
-  void Use(int32_t ColIndex, const TBoneBlender& Blender, int32_t AnimA, int32_t AnimB) {
-    if (ColIndex == Col && AnimA == KeyAnimA && AnimB == KeyAnimB && Blender.FrameA == KeyFrameA &&
-        Blender.FrameB == KeyFrameB && Blender.T == KeyT)
-      return;
-    Col = ColIndex;
-    KeyAnimA = AnimA;
-    KeyAnimB = AnimB;
-    KeyFrameA = Blender.FrameA;
-    KeyFrameB = Blender.FrameB;
-    KeyT = Blender.T;
-    NextGeneration();
-    if (Stamp.size() < Blender.Tracks()) {
-      Stamp.resize(Blender.Tracks(), 0);
-      Valid.resize(Blender.Tracks());
-      Local.resize(Blender.Tracks());
-    }
-  }
-  bool BlendOf(const TBoneBlender& Blender, int32_t Bone, TMatrix& Out) {
-    if (Bone < 0 || static_cast<size_t>(Bone) >= Blender.Tracks()) return false;
-    const auto i = static_cast<size_t>(Bone);
-    if (Stamp[i] != Generation) {
-      Stamp[i] = Generation;
-      Valid[i] = Blender.Blend(Bone, Local[i]) ? 1 : 0;
-    }
-    if (Valid[i] != 0) Out = Local[i];
-    return Valid[i] != 0;
-  }
-
- private:
-  void NextGeneration() {
-    if (++Generation == 0) {
-      std::fill(Stamp.begin(), Stamp.end(), 0u);
-      Generation = 1;
-    }
-  }
-  int32_t Col = -1, KeyAnimA = -1, KeyAnimB = -1, KeyFrameA = -1, KeyFrameB = -1;
-  float KeyT = 0;
-  uint32_t Generation = 0;
-  std::vector<uint32_t> Stamp;
-  std::vector<uint8_t> Valid;
-  std::vector<TMatrix> Local;
-};
-
 }  // namespace
 
 void BoneWorldMatrixAt(const TMorphCols& Cols, int32_t Bone, int32_t Col, int32_t AnimA,
@@ -310,8 +237,17 @@ void BoneWorldMatrixAt(const TMorphCols& Cols, int32_t Bone, int32_t Col, int32_
   const TMorphAnim* b = AnimOf(col, AnimB);
   if (a == nullptr || b == nullptr) return;
   const TBoneBlender blender{col, *a, *b, FrameA, FrameB, T};
-  ComposeBoneChain(
-      blender, Bone, [&](int32_t bone, TMatrix& out) { return blender.Blend(bone, out); }, M);
+  // The bone's blend, then its ancestors' while each has one.
+  TMatrix local;
+  if (!blender.Blend(Bone, local)) return;
+  M = local;
+  const int32_t limit = blender.ChainLimit();
+  int32_t bone = blender.ParentOf(Bone);
+  for (int32_t step = 0; bone >= 0 && step < limit; ++step) {
+    if (!blender.Blend(bone, local)) break;
+    M = MatrixMultiply(M, local);
+    bone = blender.ParentOf(bone);
+  }
 }
 
 bool UpdateMorphActorTags(const TMorphCols& Cols, const TMorphActorAs& Actors, TMorphCamera* Camera,
@@ -323,8 +259,6 @@ bool UpdateMorphActorTags(const TMorphCols& Cols, const TMorphActorAs& Actors, T
       if (frame >= a->StartFrame() && frame <= a->EndFrame()) return a.get();
     return nullptr;
   };
-  thread_local TBlendMemo memo;
-  memo.Reset();
   for (const TMorphActorA& rec : Actors) {
     if (rec.ParentActor < 0 || rec.TimingActor < 0) continue;
     if (rec.ParentActor >= count || rec.TimingActor >= count || rec.Node == nullptr) continue;
@@ -343,22 +277,9 @@ bool UpdateMorphActorTags(const TMorphCols& Cols, const TMorphActorAs& Actors, T
       Beep();
       return false;
     }
-    const int32_t m = Actors[static_cast<size_t>(rec.ParentActor)].SourceCol;
-    TMatrix M = IdentityHmgMatrix;
-    const int32_t ia = a->Index(), ib = b->Index();
-    if (m >= 0 && m < Count(Cols.size())) {
-      const TMorphCol& col = Cols[static_cast<size_t>(m)];
-      const TMorphAnim* animA = AnimOf(col, ia);
-      const TMorphAnim* animB = AnimOf(col, ib);
-      if (animA != nullptr && animB != nullptr) {
-        const TBoneBlender blender{col, *animA, *animB, c - a->StartFrame(), n - b->StartFrame(),
-                                   t};
-        memo.Use(m, blender, ia, ib);
-        ComposeBoneChain(
-            blender, rec.ParentBone,
-            [&](int32_t bone, TMatrix& out) { return memo.BlendOf(blender, bone, out); }, M);
-      }
-    }
+    TMatrix M;
+    BoneWorldMatrixAt(Cols, rec.ParentBone, Actors[static_cast<size_t>(rec.ParentActor)].SourceCol,
+                      a->Index(), c - a->StartFrame(), b->Index(), n - b->StartFrame(), t, M);
     rec.Node->SetLocalMatrix(M);
   }
   if (Camera == nullptr) return true;

@@ -98,7 +98,7 @@ void BoneWorldMatrixAt(const TMorphCols& Cols, int32_t Bone, int32_t Col, int32_
 // animation holding its current or next frame: a beep, and the rest of this frame's update
 // (further actors, the camera) is skipped; false then. With a camera, it moves to the position
 // of actor PositionActor and its target to that of FocusActor (each when a valid index).
-// Allocates only when it first meets a longer bone list than before.
+// Allocates nothing.
 bool UpdateMorphActorTags(const TMorphCols& Cols, const TMorphActorAs& Actors, TMorphCamera* Camera,
                           int32_t PositionActor, int32_t FocusActor);
 
