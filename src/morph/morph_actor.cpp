@@ -127,7 +127,6 @@ TMorphActorStart MorphActorStartOf(const TMorphCols& Cols, int32_t Col) {
   TMorphActorStart s;
   const int32_t source = AnimSourceCol(Cols, Col);
   s.SourceCol = source >= 0 ? source : Col;
-  s.SelAnim = std::max(c.SelAnim, 0);
   s.ParentBone = c.ParentBone;
   s.ParentActor = c.ParentName.empty() ? -1 : IndexOfMorphCol(Cols, c.ParentName);
   // A proxy whose target is missing plays nothing: its defaults stand.

@@ -50,8 +50,6 @@ struct TMorphActorA {
   int32_t ParentActor = -1;
   // The actor whose current frame places this one on its bone (the parent's).
   int32_t TimingActor = -1;
-  // The animation the actor plays.
-  int32_t SelAnim = 0;
   // The parent collection's bone this actor hangs on.
   int32_t ParentBone = 0;
 };
@@ -61,7 +59,6 @@ using TMorphActorAs = std::vector<TMorphActorA>;
 // plays first.
 struct TMorphActorStart {
   int32_t SourceCol = -1;
-  int32_t SelAnim = 0;
   int32_t ParentBone = 0;
   int32_t ParentActor = -1;
   int32_t Anim = 0;

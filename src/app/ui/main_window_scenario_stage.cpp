@@ -81,10 +81,6 @@ void TForm1::TScenarioWiring::SetAnimationMode(int32_t Actor, uint8_t Mode) {
   F.MorphPreview->SetActorMode(Actor, static_cast<TActorAnimationMode>(Mode));
 }
 
-// The preview keeps each actor's animation itself (its record follows Play on the morph page
-// only); nothing reads the scenario's choice from the record.
-void TForm1::TScenarioWiring::SetSelectedAnim(int32_t, int32_t) {}
-
 void TForm1::TScenarioWiring::SwitchToAnimation(int32_t Actor, const std::string& Name,
                                                 bool Smooth) {
   if (TMorphPreviewActor* A = F.MorphPreview->ActorObject(Actor))

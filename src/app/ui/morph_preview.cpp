@@ -68,7 +68,6 @@ bool TMorphPreview::Create(TMeshAs& Meshes, TMorphCols& Cols, TGLMaterialLibrary
     TMorphPreviewActor* Actor = Objects[static_cast<size_t>(i)];
     const TMorphActorStart S = MorphActorStartOf(Cols, i);
     R.SourceCol = S.SourceCol;
-    R.SelAnim = S.SelAnim;
     R.ParentBone = S.ParentBone;
     int32_t V = S.ParentActor;
     // A collection that is its own ancestor would make a loop in the scene: it hangs on the
@@ -114,7 +113,6 @@ bool TMorphPreview::PlayAnimation(int32_t Actor, int32_t Anim, TActorAnimationMo
   TMorphPreviewActor* A = ActorObject(Actor);
   if (A == nullptr) return false;
   PlayMorphActorAnimation(*A, Anim, Mode, Interval);
-  FActors[static_cast<size_t>(Actor)].SelAnim = Anim;
   return true;
 }
 

@@ -64,7 +64,7 @@ class TMorphPreview : public QObject {
   void Free();
 
   // Switches actor Actor to animation Anim (its index in the collection the actor plays) without
-  // blending, in Mode at Interval ms, and remembers the animation; false for an actor index
+  // blending, in Mode at Interval ms; false for an actor index
   // outside the actors or a slot without an actor.
   bool PlayAnimation(int32_t Actor, int32_t Anim, TActorAnimationMode Mode, int32_t Interval);
   // The live mode or interval of one actor (ignored outside the actors).
