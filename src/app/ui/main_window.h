@@ -1197,9 +1197,11 @@ class TForm1 : public QMainWindow, public TEditorHost, public TTxImageHost {
   // ---- The morph preview: Play, Stop all, the lock (main_window_morph_preview.cpp) ----
   // The preview actors (absent before the morph page is made).
   std::shared_ptr<TMorphPreview> MorphPreview;
-  // Creates (one actor per collection, the window locked) or frees the preview actors; nothing
-  // when they already are as asked. The scenario playback creates them with ForScenario.
-  void MorphActorCreateFree(bool Create, bool ForScenario);
+  // Creates the preview actors (one per collection) and locks the window; nothing when they
+  // exist. The scenario playback creates them with ForScenario, which locks its page too.
+  void CreateMorphActors(bool ForScenario);
+  // Frees the actors and takes the lock they brought off; nothing when there are none.
+  void FreeMorphActors();
   // Asks the deferred-update timer to free the actors on its next tick (from an end-frame event).
   void RequestMorphActorsFree();
   // The morph page's Play, Stop all, and the live part of a mode or interval change.

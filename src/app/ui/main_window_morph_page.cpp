@@ -258,7 +258,7 @@ bool TForm1::ServeMorphRequest(TChange Request) {
   }
   if (Request == TChange::RebuildMorphActor) {
     // The actors asked to be freed from within their own frame step.
-    if (MorphPreview && MorphPreview->FreeRequested()) MorphActorCreateFree(false, true);
+    if (MorphPreview && MorphPreview->FreeRequested()) FreeMorphActors();
     return true;
   }
   if (Request == TChange::UpdateMorphBone) {

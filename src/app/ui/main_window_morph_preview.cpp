@@ -50,35 +50,42 @@ void TForm1::InstallMorphPreview() {
           [this] { Runner->Run([this] { Button10Click(); }); });
 }
 
-void TForm1::MorphActorCreateFree(bool Create, bool ForScenario) {
-  if (!MorphPreview || !Morph_ || Create == MorphPreview->Active()) return;
+void TForm1::CreateMorphActors(bool ForScenario) {
+  if (!MorphPreview || !Morph_ || MorphPreview->Active()) return;
   TMorphWiring& W = *Morph_;
   TGLBaseSceneObject* Current = DisplayCopies ? SceneObjectOf(DisplayCopies->Current) : nullptr;
   TGLBaseSceneObject* Upper = DisplayCopies ? SceneObjectOf(DisplayCopies->Upper) : nullptr;
-  if (Create) {
-    // Only one preview plays at a time: the skinned actor stops first.
-    if (SkelPlaying) Button1Click();
-    if (!MorphPreview->Create(Doc->MeshA1, Doc->MorphCols, &Doc->GLMaterialLibrary, ForScenario))
-      return;
-    UseTempMainMenu(true);
-    if (DisplayCopies) DisplayCopies->BuildFreeFormPassiveForMorph();
-    MorphSavedCurrentVisible_ = Current ? Current->Visible : true;
-    MorphSavedUpperVisible_ = Upper ? Upper->Visible : true;
-    SetVisible(Current, false);
-    SetVisible(Upper, false);
-    for (TGLBaseSceneObject* O :
-         std::initializer_list<TGLBaseSceneObject*>{W.Points, W.Box, W.Sphere, W.Gizmo})
-      SetVisible(O, false);
-  } else {
-    const bool WasScenario = MorphPreview->ScenarioPlaying();
-    UseTempMainMenu(false);
-    MorphPreview->Free();
-    SetVisible(Current, MorphSavedCurrentVisible_);
-    SetVisible(Upper, MorphSavedUpperVisible_);
-    SetVisible(W.Points, W.PageMode && Pointsvisible1 && Pointsvisible1->isChecked());
-    Doc->Mark(TChanges(TChange::RebuildCurrent) | TChange::RebuildPassive);
-    ForScenario = WasScenario;
-  }
+  // Only one preview plays at a time: the skinned actor stops first.
+  if (SkelPlaying) Button1Click();
+  if (!MorphPreview->Create(Doc->MeshA1, Doc->MorphCols, &Doc->GLMaterialLibrary, ForScenario))
+    return;
+  UseTempMainMenu(true);
+  if (DisplayCopies) DisplayCopies->BuildFreeFormPassiveForMorph();
+  MorphSavedCurrentVisible_ = Current ? Current->Visible : true;
+  MorphSavedUpperVisible_ = Upper ? Upper->Visible : true;
+  SetVisible(Current, false);
+  SetVisible(Upper, false);
+  for (TGLBaseSceneObject* O :
+       std::initializer_list<TGLBaseSceneObject*>{W.Points, W.Box, W.Sphere, W.Gizmo})
+    SetVisible(O, false);
+  LockForMorphPreview(ForScenario);
+  KeepFramesRunning();
+  Doc->Mark(TChange::Display);
+}
+
+void TForm1::FreeMorphActors() {
+  if (!MorphPreview || !Morph_ || !MorphPreview->Active()) return;
+  TMorphWiring& W = *Morph_;
+  // The lock comes off as it went on: the scenario's parts with the scenario's actors.
+  const bool ForScenario = MorphPreview->ScenarioPlaying();
+  TGLBaseSceneObject* Current = DisplayCopies ? SceneObjectOf(DisplayCopies->Current) : nullptr;
+  TGLBaseSceneObject* Upper = DisplayCopies ? SceneObjectOf(DisplayCopies->Upper) : nullptr;
+  UseTempMainMenu(false);
+  MorphPreview->Free();
+  SetVisible(Current, MorphSavedCurrentVisible_);
+  SetVisible(Upper, MorphSavedUpperVisible_);
+  SetVisible(W.Points, W.PageMode && Pointsvisible1 && Pointsvisible1->isChecked());
+  Doc->Mark(TChanges(TChange::RebuildCurrent) | TChange::RebuildPassive);
   LockForMorphPreview(ForScenario);
   KeepFramesRunning();
   Doc->Mark(TChange::Display);
@@ -96,12 +103,10 @@ void TForm1::LockForMorphPreview(bool ForScenario) {
     for (QWidget* Page : {TabSheet22, TabSheet23})
       PageControl7->setTabVisible(PageControl7->indexOf(Page), !On);
     SetVisible(GLLines1, !On);
-    emit MorphPreview->ScenarioLockChanged(On);
-    if (On) {
-      for (TGLBaseSceneObject* O : std::initializer_list<TGLBaseSceneObject*>{
-               Morph_->Points, Morph_->Box, Morph_->Sphere, Morph_->Gizmo})
-        SetVisible(O, false);
-    } else if (ScenarioMovesCamera() && Scene3D && Scene3D->GLCamera1) {
+    if (ScenarioPage) ScenarioPage->SetPlaying(On);
+    // No end-frame event reaches the player once the actors are gone.
+    if (!On && Scenario_) Scenario_->EventsOn = false;
+    if (!On && ScenarioMovesCamera() && Scene3D && Scene3D->GLCamera1) {
       // The camera that followed the actors goes back to where the scenario found it.
       const TScenarioCamera& Saved = Scenario_->Player.SavedCamera();
       Scene3D->GLCamera1->Position = Saved.Position;
@@ -124,7 +129,7 @@ void TForm1::RequestMorphActorsFree() {
 void TForm1::Button9Click() {
   if (!MorphPreview || !Morph_) return;
   TMorphWiring& W = *Morph_;
-  if (!MorphPreview->Active()) MorphActorCreateFree(true, false);
+  if (!MorphPreview->Active()) CreateMorphActors(false);
   if (!MorphPreview->Active()) return;
   const int32_t D = W.ColTree.Data(W.ColTree.Selected());
   const int32_t Row = W.AnimList.ItemIndex();
@@ -152,7 +157,7 @@ void TForm1::Button9Click() {
 void TForm1::Button10Click() {
   if (!MorphPreview || !Morph_) return;
   TMorphWiring& W = *Morph_;
-  MorphActorCreateFree(false, MorphPreview->ScenarioPlaying());
+  FreeMorphActors();
   FillMorphMeshBoneTree(Doc->MeshA1, Doc->MorphCols, W.ColTree, -2, W.MeshBoneTree);
   TreeView3Change();
   Doc->Mark(TChanges(TChange::UpdateMorphPoints) | TChange::RebuildCurrent |

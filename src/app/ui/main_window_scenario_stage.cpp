@@ -16,10 +16,6 @@ void TForm1::InstallScenarioStage() {
   TScenarioWiring& W = *Scenario_;
   connect(MorphPreview.get(), &TMorphPreview::ActorEndFrame, this,
           [&W](int32_t Actor) { W.ActorScenarioEndFrameRiched(Actor); });
-  connect(MorphPreview.get(), &TMorphPreview::ScenarioLockChanged, this, [this, &W](bool Locked) {
-    if (!Locked) W.EventsOn = false;
-    ScenarioPage->SetPlaying(Locked);
-  });
 }
 
 bool TForm1::ScenarioMovesCamera() const {
@@ -42,13 +38,13 @@ bool TForm1::TScenarioWiring::ActorsExist() const {
 void TForm1::TScenarioWiring::CreateScenarioActors() {
   if (!F.MorphPreview) return;
   EventsOn = true;
-  F.MorphActorCreateFree(true, true);
+  F.CreateMorphActors(true);
   if (!ActorsExist()) EventsOn = false;
 }
 
 void TForm1::TScenarioWiring::FreeScenarioActors() {
   EventsOn = false;
-  F.MorphActorCreateFree(false, true);
+  F.FreeMorphActors();
 }
 
 void TForm1::TScenarioWiring::RequestFreeActors() {

@@ -90,9 +90,6 @@ class TMorphPreview : public QObject {
   // frame step. A receiver may switch animations and modes, and ask for the actors to be freed
   // (RequestFree), never free them itself.
   void ActorEndFrame(int32_t Actor);
-  // While a scenario's actors exist the scenario page's lists, tool bars and options are
-  // locked (true), and unlocked when they are freed (false).
-  void ScenarioLockChanged(bool Locked);
 
  private:
   TGLBaseSceneObject* FRoot;
