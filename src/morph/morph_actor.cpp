@@ -7,6 +7,7 @@
 
 #include "common/core_routines.h"
 #include "common/geometry_3d.h"
+#include "engine/checked_index.h"
 #include "engine/face_groups.h"
 #include "engine/mesh_objects.h"
 #include "engine/vector_geometry.h"
@@ -15,13 +16,8 @@
 
 namespace {
 
-int32_t Count(size_t N) {
-  return static_cast<int32_t>(N);
-}
-
 const TMorphAnim* AnimOf(const TMorphCol& Col, int32_t Anim) {
-  return Anim >= 0 && Anim < Count(Col.Anims.size()) ? &Col.Anims[static_cast<size_t>(Anim)]
-                                                     : nullptr;
+  return ValidIndex(Col.Anims, Anim) ? &Col.Anims[static_cast<size_t>(Anim)] : nullptr;
 }
 
 // Targets an animation gives: its frames, at least one.
@@ -35,7 +31,7 @@ int32_t TargetsOf(const TMorphAnim& A) {
 // below VertexCount (FillActorMeshObject leaves out the others).
 std::vector<int32_t> KeptNormalTriangles(const std::vector<int32_t>& Corners, size_t VertexCount) {
   std::vector<int32_t> last(VertexCount, -1);
-  const auto triangles = Count(Corners.size() / 3);
+  const auto triangles = Count(Corners) / 3;
   for (int32_t t = 0; t < triangles; ++t)
     for (int corner = 0; corner < 3; ++corner)
       last[static_cast<size_t>(Corners[static_cast<size_t>(3 * t + corner)])] = t;
@@ -67,7 +63,7 @@ void TriangleNormals(const std::vector<int32_t>& Corners, const std::vector<int3
 
 void AddMeshObject(TGLActor& Actor, const TMeshA& Mesh, const TMorphCol& Source,
                    TGLMaterialLibrary* Library) {
-  const int32_t n = Count(Mesh.Points.size());
+  const int32_t n = Count(Mesh.Points);
   auto* object = Actor.MeshObjects.Add<TMorphableMeshObject>();
   FillActorMeshObject(Mesh, *object, Library);
   const std::vector<int32_t> corners = object->ExtractTriangleIndices().Data;
@@ -93,7 +89,7 @@ void AddMeshObject(TGLActor& Actor, const TMeshA& Mesh, const TMorphCol& Source,
     const int32_t frames = TargetsOf(Source.Anims[a]);
     for (int32_t k = 0; k < frames; ++k) {
       const TMFrame* frame =
-          anim != nullptr && k < Count(anim->size()) ? &(*anim)[static_cast<size_t>(k)] : nullptr;
+          anim != nullptr && ValidIndex(*anim, k) ? &(*anim)[static_cast<size_t>(k)] : nullptr;
       addTarget(k, frame);
     }
   }
@@ -147,7 +143,7 @@ TActorAnimationMode MorphModeOrLoop(int32_t ModeIndex) {
 
 bool BuildMorphActor(const TMeshAs& Meshes, const TMorphCols& Cols, int32_t Col, int32_t Interval,
                      uint8_t Mode, TGLActor& Actor, TGLMaterialLibrary* Library) {
-  if (Col < 0 || Col >= Count(Cols.size())) return false;
+  if (!ValidIndex(Cols, Col)) return false;
   const int32_t c = AnimSourceCol(Cols, Col);
   if (c < 0) return false;
   const TMorphCol& source = Cols[static_cast<size_t>(c)];
@@ -184,7 +180,7 @@ bool BuildMorphActor(const TMeshAs& Meshes, const TMorphCols& Cols, int32_t Col,
     animation->SetEndFrame(0);
   }
   Actor.FrameInterpolation = afpLinear;
-  Actor.SetAnimationMode(MorphModeOrLoop(Mode <= maExternal ? Mode : -1));
+  Actor.SetAnimationMode(MorphModeOrLoop(Mode));
   Actor.Interval = Interval;
   Actor.SwitchToAnimation(std::string("Main"));
   Actor.StructureChanged();
@@ -209,20 +205,16 @@ struct TBoneBlender {
     if (Bone < 0 || static_cast<size_t>(Bone) >= Tracks()) return false;
     const TMorphBone& ta = A.Bones[static_cast<size_t>(Bone)];
     const TMorphBone& tb = B.Bones[static_cast<size_t>(Bone)];
-    if (FrameA < 0 || FrameA >= Count(ta.size()) || FrameB < 0 || FrameB >= Count(tb.size()))
-      return false;
+    if (!ValidIndex(ta, FrameA) || !ValidIndex(tb, FrameB)) return false;
     InterpolateMatrix(ta[static_cast<size_t>(FrameA)], tb[static_cast<size_t>(FrameB)], Out, T);
     return true;
   }
   int32_t ParentOf(int32_t Bone) const {
-    return Bone < Count(Col.BonesNames.size())
-               ? Col.BonesNames[static_cast<size_t>(Bone)].ParentIndex
-               : -1;
+    return ValidIndex(Col.BonesNames, Bone) ? Col.BonesNames[static_cast<size_t>(Bone)].ParentIndex
+                                            : -1;
   }
   // A parent cycle cannot run away: no chain is longer than the bone list.
-  int32_t ChainLimit() const {
-    return std::max({Col.BonesCount, Count(A.Bones.size()), Count(B.Bones.size())});
-  }
+  int32_t ChainLimit() const { return std::max({Col.BonesCount, Count(A.Bones), Count(B.Bones)}); }
 };
 
 }  // namespace
@@ -230,7 +222,7 @@ struct TBoneBlender {
 void BoneWorldMatrixAt(const TMorphCols& Cols, int32_t Bone, int32_t Col, int32_t AnimA,
                        int32_t FrameA, int32_t AnimB, int32_t FrameB, float T, TMatrix& M) {
   M = IdentityHmgMatrix;
-  if (Col < 0 || Col >= Count(Cols.size())) return;
+  if (!ValidIndex(Cols, Col)) return;
   const TMorphCol& col = Cols[static_cast<size_t>(Col)];
   const TMorphAnim* a = AnimOf(col, AnimA);
   const TMorphAnim* b = AnimOf(col, AnimB);
@@ -251,7 +243,6 @@ void BoneWorldMatrixAt(const TMorphCols& Cols, int32_t Bone, int32_t Col, int32_
 
 bool UpdateMorphActorTags(const TMorphCols& Cols, const TMorphActorAs& Actors, TMorphCamera* Camera,
                           int32_t PositionActor, int32_t FocusActor) {
-  const int32_t count = Count(Actors.size());
   // The animation of the actor whose range holds the frame; null when none.
   const auto animationAt = [](const TGLActor& actor, int32_t frame) -> const TActorAnimation* {
     for (const auto& a : actor.Animations)
@@ -259,8 +250,9 @@ bool UpdateMorphActorTags(const TMorphCols& Cols, const TMorphActorAs& Actors, T
     return nullptr;
   };
   for (const TMorphActorA& rec : Actors) {
-    if (rec.ParentActor < 0 || rec.TimingActor < 0) continue;
-    if (rec.ParentActor >= count || rec.TimingActor >= count || rec.Node == nullptr) continue;
+    if (!ValidIndex(Actors, rec.ParentActor) || !ValidIndex(Actors, rec.TimingActor) ||
+        rec.Node == nullptr)
+      continue;
     const TGLActor* timing = Actors[static_cast<size_t>(rec.TimingActor)].Actor;
     if (timing == nullptr) continue;
     const int32_t c = timing->CurrentFrame();
@@ -282,11 +274,11 @@ bool UpdateMorphActorTags(const TMorphCols& Cols, const TMorphActorAs& Actors, T
     rec.Node->SetLocalMatrix(M);
   }
   if (Camera == nullptr) return true;
-  if (PositionActor >= 0 && PositionActor < count) {
+  if (ValidIndex(Actors, PositionActor)) {
     if (const TMorphActorNode* node = Actors[static_cast<size_t>(PositionActor)].Node)
       Camera->SetPosition(node->PlacedPosition());
   }
-  if (Camera->HasTarget() && FocusActor >= 0 && FocusActor < count) {
+  if (Camera->HasTarget() && ValidIndex(Actors, FocusActor)) {
     if (const TMorphActorNode* node = Actors[static_cast<size_t>(FocusActor)].Node)
       Camera->SetTargetPosition(node->WorldPosition());
   }

@@ -173,8 +173,7 @@ void TForm1::ComboBox4Change(bool FromMode) {
   // only the collection index is held against the actors.
   const int32_t Node = W.ColTree.Selected();
   const int32_t D = W.ColTree.Data(Node);
-  const int32_t Count = static_cast<int32_t>(MorphPreview->Actors().size());
-  if (Node < 0 || D < 0 || D >= Count) return;
+  if (Node < 0 || !ValidIndex(MorphPreview->Actors(), D)) return;
   const int32_t Row = W.AnimList.ItemIndex();
   if (Row < 0 || Row >= W.AnimList.Count()) return;
   if (Doc->MorphCols[static_cast<size_t>(D)].IsProxy) return;

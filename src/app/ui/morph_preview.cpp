@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/checked_index.h"
 #include "engine/render/camera.h"
 #include "morph/morph_records.h"
 #include "morph/scenario_player.h"
@@ -104,7 +105,7 @@ void TMorphPreview::Free() {
 }
 
 TMorphPreviewActor* TMorphPreview::ActorObject(int32_t Actor) const {
-  if (Actor < 0 || Actor >= static_cast<int32_t>(FActors.size())) return nullptr;
+  if (!ValidIndex(FActors, Actor)) return nullptr;
   return static_cast<TMorphPreviewActor*>(FActors[static_cast<size_t>(Actor)].Actor);
 }
 
