@@ -8,6 +8,7 @@
 #include <QPushButton>
 #include <QSignalBlocker>
 #include <QVBoxLayout>
+#include <span>
 
 #include "common/model_text.h"
 #include "morph/ui/page_controls.h"
@@ -150,38 +151,41 @@ void TScenarioPage::SetLines(TScenarioList Which, const std::vector<std::string>
   L->setCurrentRow(Index);
 }
 
+namespace {
+
+// Which box of a group shows which option of its entry.
+struct TOptionBox {
+  QCheckBox* TScenarioPage::*Box;
+  bool TSCColAnim::*Option;
+};
+
+constexpr TOptionBox SceneBoxes[] = {{&TScenarioPage::CheckBox13, &TSCColAnim::StartSmooth},
+                                     {&TScenarioPage::CheckBox20, &TSCColAnim::Focus},
+                                     {&TScenarioPage::CheckBox19, &TSCColAnim::SetPosition},
+                                     {&TScenarioPage::CheckBox27, &TSCColAnim::PlayOnce}};
+constexpr TOptionBox PartBoxes[] = {{&TScenarioPage::CheckBox15, &TSCColAnim::StartSmooth},
+                                    {&TScenarioPage::CheckBox16, &TSCColAnim::BreakOnEnd},
+                                    {&TScenarioPage::CheckBox18, &TSCColAnim::Focus},
+                                    {&TScenarioPage::CheckBox17, &TSCColAnim::SetPosition},
+                                    {&TScenarioPage::CheckBox28, &TSCColAnim::PlayOnce}};
+
+std::span<const TOptionBox> OptionBoxes(TScenarioBoxes Boxes) {
+  if (Boxes == TScenarioBoxes::Scene) return SceneBoxes;
+  return PartBoxes;
+}
+
+}  // namespace
+
 void TScenarioPage::ShowOptions(TScenarioBoxes Boxes, const TSCColAnim& Entry) {
-  const auto Set = [](QCheckBox* Box, bool On) {
+  for (const TOptionBox& B : OptionBoxes(Boxes)) {
+    QCheckBox* Box = this->*B.Box;
     const QSignalBlocker Block(Box);
-    Box->setChecked(On);
-  };
-  if (Boxes == TScenarioBoxes::Scene) {
-    Set(CheckBox13, Entry.StartSmooth);
-    Set(CheckBox20, Entry.Focus);
-    Set(CheckBox19, Entry.SetPosition);
-    Set(CheckBox27, Entry.PlayOnce);
-    return;
+    Box->setChecked(Entry.*B.Option);
   }
-  Set(CheckBox15, Entry.StartSmooth);
-  Set(CheckBox16, Entry.BreakOnEnd);
-  Set(CheckBox18, Entry.Focus);
-  Set(CheckBox17, Entry.SetPosition);
-  Set(CheckBox28, Entry.PlayOnce);
 }
 
 TSCColAnim TScenarioPage::ReadOptions(TScenarioBoxes Boxes) const {
   TSCColAnim E;
-  if (Boxes == TScenarioBoxes::Scene) {
-    E.StartSmooth = CheckBox13->isChecked();
-    E.Focus = CheckBox20->isChecked();
-    E.SetPosition = CheckBox19->isChecked();
-    E.PlayOnce = CheckBox27->isChecked();
-    return E;
-  }
-  E.StartSmooth = CheckBox15->isChecked();
-  E.BreakOnEnd = CheckBox16->isChecked();
-  E.Focus = CheckBox18->isChecked();
-  E.SetPosition = CheckBox17->isChecked();
-  E.PlayOnce = CheckBox28->isChecked();
+  for (const TOptionBox& B : OptionBoxes(Boxes)) E.*B.Option = (this->*B.Box)->isChecked();
   return E;
 }
