@@ -44,14 +44,10 @@ void StartScenarioEntry(TScenarioStage& Stage, TEditorHost& Host, const TSCColAn
 void TScenarioPlayer::Play(const TSceneBs& Scenarios, const TMorphCols& Cols, TScenarioStage& Stage,
                            TEditorHost& Host, int32_t Scenario) {
   FPlaying = Scenario;
-  if (FPlaying == -1) {
+  // Pressed while playing, or with no scenario chosen: stop. The camera goes back to where the
+  // scenario's Play found it, so the place is not saved again here.
+  if (FPlaying == -1 || Stage.ActorsExist()) {
     if (Stage.ActorsExist()) Stage.FreeScenarioActors();
-    return;
-  }
-  if (Stage.ActorsExist()) {
-    // Pressed while playing: stop. The camera goes back to where the scenario's Play found it,
-    // so the place is not saved again here.
-    Stage.FreeScenarioActors();
     return;
   }
   FSaved = Stage.Camera();

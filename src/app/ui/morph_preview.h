@@ -7,7 +7,6 @@
 
 #include <QObject>
 #include <cstdint>
-#include <functional>
 #include <memory>
 
 #include "app/ui/viewport_objects.h"
