@@ -114,9 +114,9 @@ void BM_UpdateMorphActorTags(benchmark::State& state) {
   parent.SetCurrentFrame(1);
   parent.SetCurrentFrameDelta(0.5f);
   std::vector<TNode> nodes(static_cast<size_t>(count) + 1);
-  TMorphActorAs actors = {{&parent, &nodes[0], 0, -1, -1, 0, 0}};
+  TMorphActorAs actors = {{&parent, &nodes[0], 0, -1, -1, 0}};
   for (int32_t i = 1; i <= count; ++i)
-    actors.push_back({&parent, &nodes[static_cast<size_t>(i)], 0, 0, 0, 0, 9});
+    actors.push_back({&parent, &nodes[static_cast<size_t>(i)], 0, 0, 0, 9});
   for (auto _ : state)
     benchmark::DoNotOptimize(UpdateMorphActorTags(cols, actors, nullptr, -1, -1));
   state.SetItemsProcessed(state.iterations() * count);
@@ -137,11 +137,11 @@ void BM_UpdateMorphActorTagsOwnParents(benchmark::State& state) {
     parent.SwitchToAnimation(0);
     parent.SetCurrentFrame(1);
     parent.SetCurrentFrameDelta(static_cast<float>(i) / static_cast<float>(count));
-    actors.push_back({&parent, &nodes[static_cast<size_t>(2 * i)], 0, -1, -1, 0, 0});
+    actors.push_back({&parent, &nodes[static_cast<size_t>(2 * i)], 0, -1, -1, 0});
   }
   for (int32_t i = 0; i < count; ++i)
-    actors.push_back({&parents[static_cast<size_t>(i)], &nodes[static_cast<size_t>(2 * i + 1)], 0,
-                      i, i, 0, 9});
+    actors.push_back(
+        {&parents[static_cast<size_t>(i)], &nodes[static_cast<size_t>(2 * i + 1)], 0, i, i, 9});
   for (auto _ : state)
     benchmark::DoNotOptimize(UpdateMorphActorTags(cols, actors, nullptr, -1, -1));
   state.SetItemsProcessed(state.iterations() * count);

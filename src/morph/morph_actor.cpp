@@ -7,6 +7,7 @@
 
 #include "common/core_routines.h"
 #include "common/geometry_3d.h"
+#include "engine/checked_index.h"
 #include "engine/face_groups.h"
 #include "engine/mesh_objects.h"
 #include "engine/vector_geometry.h"
@@ -15,19 +16,8 @@
 
 namespace {
 
-int32_t Count(size_t N) {
-  return static_cast<int32_t>(N);
-}
-
 const TMorphAnim* AnimOf(const TMorphCol& Col, int32_t Anim) {
-  return Anim >= 0 && Anim < Count(Col.Anims.size()) ? &Col.Anims[static_cast<size_t>(Anim)]
-                                                     : nullptr;
-}
-
-// The collection whose animations Col plays; -1 for a proxy whose target is missing.
-int32_t SourceColOf(const TMorphCols& Cols, int32_t Col) {
-  const TMorphCol& c = Cols[static_cast<size_t>(Col)];
-  return c.IsProxy ? IndexOfMorphCol(Cols, c.ProxyName) : Col;
+  return ValidIndex(Col.Anims, Anim) ? &Col.Anims[static_cast<size_t>(Anim)] : nullptr;
 }
 
 // Targets an animation gives: its frames, at least one.
@@ -41,7 +31,7 @@ int32_t TargetsOf(const TMorphAnim& A) {
 // below VertexCount (FillActorMeshObject leaves out the others).
 std::vector<int32_t> KeptNormalTriangles(const std::vector<int32_t>& Corners, size_t VertexCount) {
   std::vector<int32_t> last(VertexCount, -1);
-  const auto triangles = Count(Corners.size() / 3);
+  const auto triangles = Count(Corners) / 3;
   for (int32_t t = 0; t < triangles; ++t)
     for (int corner = 0; corner < 3; ++corner)
       last[static_cast<size_t>(Corners[static_cast<size_t>(3 * t + corner)])] = t;
@@ -55,37 +45,25 @@ std::vector<int32_t> KeptNormalTriangles(const std::vector<int32_t>& Corners, si
   return kept;
 }
 
-// Every kept triangle's unit plane normal (as CalcPlaneNormal gives it) stored at its corners'
-// vertices, later triangles over earlier ones; vertices of no triangle get (0, 0, 0). Written
-// out here because this runs for every point of every frame of the preview.
+// Every kept triangle's unit plane normal stored at its corners' vertices, later triangles over
+// earlier ones; vertices of no triangle get (0, 0, 0). Runs once for the base and once per
+// morph target when the actor is built; playback blends the stored normals.
 void TriangleNormals(const std::vector<int32_t>& Corners, const std::vector<int32_t>& Kept,
                      const TAffineVectorList& Positions, TAffineVectorList& Normals) {
-  Normals.Data.assign(Positions.Data.size(), TAffineVector{0, 0, 0});
-  const TAffineVector* p = Positions.Data.data();
-  TAffineVector* out = Normals.Data.data();
-  const int32_t* corners = Corners.data();
+  const std::vector<TAffineVector>& p = Positions.Data;
+  std::vector<TAffineVector>& out = Normals.Data;
+  out.assign(p.size(), TAffineVector{0, 0, 0});
   for (const int32_t t : Kept) {
-    const int32_t* c = corners + 3 * static_cast<ptrdiff_t>(t);
-    const TAffineVector& a = p[c[0]];
-    const TAffineVector& b = p[c[1]];
-    const TAffineVector& d = p[c[2]];
-    const float ux = b[0] - a[0], uy = b[1] - a[1], uz = b[2] - a[2];
-    const float vx = d[0] - a[0], vy = d[1] - a[1], vz = d[2] - a[2];
-    TAffineVector n{uy * vz - uz * vy, uz * vx - ux * vz, ux * vy - uy * vx};
-    const float length = std::sqrt(n[0] * n[0] + n[1] * n[1] + n[2] * n[2]);
-    if (length > 0) {
-      const float inverse = 1.0f / length;
-      n[0] *= inverse;
-      n[1] *= inverse;
-      n[2] *= inverse;
-    }
-    out[c[0]] = out[c[1]] = out[c[2]] = n;
+    const auto c = [&](int corner) {
+      return static_cast<size_t>(Corners[static_cast<size_t>(3 * t + corner)]);
+    };
+    out[c(0)] = out[c(1)] = out[c(2)] = CalcPlaneNormal(p[c(0)], p[c(1)], p[c(2)]);
   }
 }
 
 void AddMeshObject(TGLActor& Actor, const TMeshA& Mesh, const TMorphCol& Source,
                    TGLMaterialLibrary* Library) {
-  const int32_t n = Count(Mesh.Points.size());
+  const int32_t n = Count(Mesh.Points);
   auto* object = Actor.MeshObjects.Add<TMorphableMeshObject>();
   FillActorMeshObject(Mesh, *object, Library);
   const std::vector<int32_t> corners = object->ExtractTriangleIndices().Data;
@@ -111,7 +89,7 @@ void AddMeshObject(TGLActor& Actor, const TMeshA& Mesh, const TMorphCol& Source,
     const int32_t frames = TargetsOf(Source.Anims[a]);
     for (int32_t k = 0; k < frames; ++k) {
       const TMFrame* frame =
-          anim != nullptr && k < Count(anim->size()) ? &(*anim)[static_cast<size_t>(k)] : nullptr;
+          anim != nullptr && ValidIndex(*anim, k) ? &(*anim)[static_cast<size_t>(k)] : nullptr;
       addTarget(k, frame);
     }
   }
@@ -143,12 +121,8 @@ void AddPlaceholder(TGLActor& Actor, const TMorphCol& Source) {
 TMorphActorStart MorphActorStartOf(const TMorphCols& Cols, int32_t Col) {
   const TMorphCol& c = Cols[static_cast<size_t>(Col)];
   TMorphActorStart s;
-  s.SourceCol = Col;
-  if (c.IsProxy) {
-    const int32_t target = IndexOfMorphCol(Cols, c.ProxyName);
-    if (target >= 0) s.SourceCol = target;
-  }
-  s.SelAnim = std::max(c.SelAnim, 0);
+  const int32_t source = AnimSourceCol(Cols, Col);
+  s.SourceCol = source >= 0 ? source : Col;
   s.ParentBone = c.ParentBone;
   s.ParentActor = c.ParentName.empty() ? -1 : IndexOfMorphCol(Cols, c.ParentName);
   // A proxy whose target is missing plays nothing: its defaults stand.
@@ -169,8 +143,8 @@ TActorAnimationMode MorphModeOrLoop(int32_t ModeIndex) {
 
 bool BuildMorphActor(const TMeshAs& Meshes, const TMorphCols& Cols, int32_t Col, int32_t Interval,
                      uint8_t Mode, TGLActor& Actor, TGLMaterialLibrary* Library) {
-  if (Col < 0 || Col >= Count(Cols.size())) return false;
-  const int32_t c = SourceColOf(Cols, Col);
+  if (!ValidIndex(Cols, Col)) return false;
+  const int32_t c = AnimSourceCol(Cols, Col);
   if (c < 0) return false;
   const TMorphCol& source = Cols[static_cast<size_t>(c)];
 
@@ -206,7 +180,7 @@ bool BuildMorphActor(const TMeshAs& Meshes, const TMorphCols& Cols, int32_t Col,
     animation->SetEndFrame(0);
   }
   Actor.FrameInterpolation = afpLinear;
-  Actor.SetAnimationMode(MorphModeOrLoop(Mode <= maExternal ? Mode : -1));
+  Actor.SetAnimationMode(MorphModeOrLoop(Mode));
   Actor.Interval = Interval;
   Actor.SwitchToAnimation(std::string("Main"));
   Actor.StructureChanged();
@@ -231,92 +205,16 @@ struct TBoneBlender {
     if (Bone < 0 || static_cast<size_t>(Bone) >= Tracks()) return false;
     const TMorphBone& ta = A.Bones[static_cast<size_t>(Bone)];
     const TMorphBone& tb = B.Bones[static_cast<size_t>(Bone)];
-    if (FrameA < 0 || FrameA >= Count(ta.size()) || FrameB < 0 || FrameB >= Count(tb.size()))
-      return false;
+    if (!ValidIndex(ta, FrameA) || !ValidIndex(tb, FrameB)) return false;
     InterpolateMatrix(ta[static_cast<size_t>(FrameA)], tb[static_cast<size_t>(FrameB)], Out, T);
     return true;
   }
   int32_t ParentOf(int32_t Bone) const {
-    return Bone < Count(Col.BonesNames.size()) ? Col.BonesNames[static_cast<size_t>(Bone)].ParentIndex
-                                               : -1;
+    return ValidIndex(Col.BonesNames, Bone) ? Col.BonesNames[static_cast<size_t>(Bone)].ParentIndex
+                                            : -1;
   }
   // A parent cycle cannot run away: no chain is longer than the bone list.
-  int32_t ChainLimit() const {
-    return std::max({Col.BonesCount, Count(A.Bones.size()), Count(B.Bones.size())});
-  }
-};
-
-// M = the bone's blend composed with its ancestors' blends (the bone's own first); identity when
-// the bone has no blend; an ancestor without one ends the chain. BlendOf(bone, out) gives the
-// blends.
-template <class TBlendOf>
-void ComposeBoneChain(const TBoneBlender& Blender, int32_t Bone, TBlendOf&& BlendOf, TMatrix& M) {
-  M = IdentityHmgMatrix;
-  TMatrix local;
-  if (!BlendOf(Bone, local)) return;
-  M = local;
-  const int32_t limit = Blender.ChainLimit();
-  int32_t bone = Blender.ParentOf(Bone);
-  for (int32_t step = 0; bone >= 0 && step < limit; ++step) {
-    if (!BlendOf(bone, local)) break;
-    M = MatrixMultiply(M, local);
-    bone = Blender.ParentOf(bone);
-  }
-}
-
-// The bone blends of one collection at one moment, each computed at its first use, shared by
-// the actors of one tag update that hang on that collection at that moment (the bones of a
-// chain are blended once, not once per actor below them). Valid within one update only; its
-// arrays only grow, so steady playback allocates nothing.
-class TBlendMemo {
- public:
-  // Starts a new update: nothing known.
-  void Reset() {
-    Col = -1;
-    NextGeneration();
-  }
-  // Makes the memo that of collection Col between the given frames.
-  void Use(int32_t ColIndex, const TBoneBlender& Blender, int32_t AnimA, int32_t AnimB) {
-    if (ColIndex == Col && AnimA == KeyAnimA && AnimB == KeyAnimB &&
-        Blender.FrameA == KeyFrameA && Blender.FrameB == KeyFrameB && Blender.T == KeyT)
-      return;
-    Col = ColIndex;
-    KeyAnimA = AnimA;
-    KeyAnimB = AnimB;
-    KeyFrameA = Blender.FrameA;
-    KeyFrameB = Blender.FrameB;
-    KeyT = Blender.T;
-    NextGeneration();
-    if (Stamp.size() < Blender.Tracks()) {
-      Stamp.resize(Blender.Tracks(), 0);
-      Valid.resize(Blender.Tracks());
-      Local.resize(Blender.Tracks());
-    }
-  }
-  bool BlendOf(const TBoneBlender& Blender, int32_t Bone, TMatrix& Out) {
-    if (Bone < 0 || static_cast<size_t>(Bone) >= Blender.Tracks()) return false;
-    const auto i = static_cast<size_t>(Bone);
-    if (Stamp[i] != Generation) {
-      Stamp[i] = Generation;
-      Valid[i] = Blender.Blend(Bone, Local[i]) ? 1 : 0;
-    }
-    if (Valid[i] != 0) Out = Local[i];
-    return Valid[i] != 0;
-  }
-
- private:
-  void NextGeneration() {
-    if (++Generation == 0) {
-      std::fill(Stamp.begin(), Stamp.end(), 0u);
-      Generation = 1;
-    }
-  }
-  int32_t Col = -1, KeyAnimA = -1, KeyAnimB = -1, KeyFrameA = -1, KeyFrameB = -1;
-  float KeyT = 0;
-  uint32_t Generation = 0;
-  std::vector<uint32_t> Stamp;
-  std::vector<uint8_t> Valid;
-  std::vector<TMatrix> Local;
+  int32_t ChainLimit() const { return std::max({Col.BonesCount, Count(A.Bones), Count(B.Bones)}); }
 };
 
 }  // namespace
@@ -324,30 +222,37 @@ class TBlendMemo {
 void BoneWorldMatrixAt(const TMorphCols& Cols, int32_t Bone, int32_t Col, int32_t AnimA,
                        int32_t FrameA, int32_t AnimB, int32_t FrameB, float T, TMatrix& M) {
   M = IdentityHmgMatrix;
-  if (Col < 0 || Col >= Count(Cols.size())) return;
+  if (!ValidIndex(Cols, Col)) return;
   const TMorphCol& col = Cols[static_cast<size_t>(Col)];
   const TMorphAnim* a = AnimOf(col, AnimA);
   const TMorphAnim* b = AnimOf(col, AnimB);
   if (a == nullptr || b == nullptr) return;
   const TBoneBlender blender{col, *a, *b, FrameA, FrameB, T};
-  ComposeBoneChain(
-      blender, Bone, [&](int32_t bone, TMatrix& out) { return blender.Blend(bone, out); }, M);
+  // The bone's blend, then its ancestors' while each has one.
+  TMatrix local;
+  if (!blender.Blend(Bone, local)) return;
+  M = local;
+  const int32_t limit = blender.ChainLimit();
+  int32_t bone = blender.ParentOf(Bone);
+  for (int32_t step = 0; bone >= 0 && step < limit; ++step) {
+    if (!blender.Blend(bone, local)) break;
+    M = MatrixMultiply(M, local);
+    bone = blender.ParentOf(bone);
+  }
 }
 
 bool UpdateMorphActorTags(const TMorphCols& Cols, const TMorphActorAs& Actors, TMorphCamera* Camera,
                           int32_t PositionActor, int32_t FocusActor) {
-  const int32_t count = Count(Actors.size());
   // The animation of the actor whose range holds the frame; null when none.
   const auto animationAt = [](const TGLActor& actor, int32_t frame) -> const TActorAnimation* {
     for (const auto& a : actor.Animations)
       if (frame >= a->StartFrame() && frame <= a->EndFrame()) return a.get();
     return nullptr;
   };
-  thread_local TBlendMemo memo;
-  memo.Reset();
   for (const TMorphActorA& rec : Actors) {
-    if (rec.ParentActor < 0 || rec.TimingActor < 0) continue;
-    if (rec.ParentActor >= count || rec.TimingActor >= count || rec.Node == nullptr) continue;
+    if (!ValidIndex(Actors, rec.ParentActor) || !ValidIndex(Actors, rec.TimingActor) ||
+        rec.Node == nullptr)
+      continue;
     const TGLActor* timing = Actors[static_cast<size_t>(rec.TimingActor)].Actor;
     if (timing == nullptr) continue;
     const int32_t c = timing->CurrentFrame();
@@ -363,30 +268,17 @@ bool UpdateMorphActorTags(const TMorphCols& Cols, const TMorphActorAs& Actors, T
       Beep();
       return false;
     }
-    const int32_t m = Actors[static_cast<size_t>(rec.ParentActor)].SourceCol;
-    TMatrix M = IdentityHmgMatrix;
-    const int32_t ia = a->Index(), ib = b->Index();
-    if (m >= 0 && m < Count(Cols.size())) {
-      const TMorphCol& col = Cols[static_cast<size_t>(m)];
-      const TMorphAnim* animA = AnimOf(col, ia);
-      const TMorphAnim* animB = AnimOf(col, ib);
-      if (animA != nullptr && animB != nullptr) {
-        const TBoneBlender blender{col, *animA, *animB, c - a->StartFrame(), n - b->StartFrame(),
-                                   t};
-        memo.Use(m, blender, ia, ib);
-        ComposeBoneChain(
-            blender, rec.ParentBone,
-            [&](int32_t bone, TMatrix& out) { return memo.BlendOf(blender, bone, out); }, M);
-      }
-    }
+    TMatrix M;
+    BoneWorldMatrixAt(Cols, rec.ParentBone, Actors[static_cast<size_t>(rec.ParentActor)].SourceCol,
+                      a->Index(), c - a->StartFrame(), b->Index(), n - b->StartFrame(), t, M);
     rec.Node->SetLocalMatrix(M);
   }
   if (Camera == nullptr) return true;
-  if (PositionActor >= 0 && PositionActor < count) {
+  if (ValidIndex(Actors, PositionActor)) {
     if (const TMorphActorNode* node = Actors[static_cast<size_t>(PositionActor)].Node)
       Camera->SetPosition(node->PlacedPosition());
   }
-  if (Camera->HasTarget() && FocusActor >= 0 && FocusActor < count) {
+  if (Camera->HasTarget() && ValidIndex(Actors, FocusActor)) {
     if (const TMorphActorNode* node = Actors[static_cast<size_t>(FocusActor)].Node)
       Camera->SetTargetPosition(node->WorldPosition());
   }

@@ -50,8 +50,6 @@ struct TMorphActorA {
   int32_t ParentActor = -1;
   // The actor whose current frame places this one on its bone (the parent's).
   int32_t TimingActor = -1;
-  // The animation the actor plays.
-  int32_t SelAnim = 0;
   // The parent collection's bone this actor hangs on.
   int32_t ParentBone = 0;
 };
@@ -61,7 +59,6 @@ using TMorphActorAs = std::vector<TMorphActorA>;
 // plays first.
 struct TMorphActorStart {
   int32_t SourceCol = -1;
-  int32_t SelAnim = 0;
   int32_t ParentBone = 0;
   int32_t ParentActor = -1;
   int32_t Anim = 0;
@@ -98,7 +95,7 @@ void BoneWorldMatrixAt(const TMorphCols& Cols, int32_t Bone, int32_t Col, int32_
 // animation holding its current or next frame: a beep, and the rest of this frame's update
 // (further actors, the camera) is skipped; false then. With a camera, it moves to the position
 // of actor PositionActor and its target to that of FocusActor (each when a valid index).
-// Allocates only when it first meets a longer bone list than before.
+// Allocates nothing.
 bool UpdateMorphActorTags(const TMorphCols& Cols, const TMorphActorAs& Actors, TMorphCamera* Camera,
                           int32_t PositionActor, int32_t FocusActor);
 

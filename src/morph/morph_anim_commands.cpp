@@ -36,12 +36,6 @@ std::vector<TAffineVector> BasePositions(const TMeshA& M) {
   return Out;
 }
 
-// The collection whose animations the list shows for Col: itself, a proxy's target, or -1.
-int32_t AnimSourceCol(const TMorphCols& Cols, int32_t Col) {
-  const TMorphCol& C = Cols[static_cast<size_t>(Col)];
-  return C.IsProxy ? IndexOfMorphCol(Cols, C.ProxyName) : Col;
-}
-
 }  // namespace
 
 // ---- Lists and guards ----

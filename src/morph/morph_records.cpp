@@ -156,6 +156,11 @@ int32_t IndexOfMorphCol(const TMorphCols& Cols, std::string_view Name) {
   return FirstIndex(Cols, Name, [](const TMorphCol& c) -> const std::string& { return c.Name; });
 }
 
+int32_t AnimSourceCol(const TMorphCols& Cols, int32_t Col) {
+  const TMorphCol& c = Cols[static_cast<size_t>(Col)];
+  return c.IsProxy ? IndexOfMorphCol(Cols, c.ProxyName) : Col;
+}
+
 int32_t IndexOfMorphAnim(const TMorphAnims& Anims, std::string_view Name) {
   return FirstIndex(Anims, Name, [](const TMorphAnim& a) -> const std::string& { return a.Name; });
 }

@@ -22,6 +22,9 @@ int32_t IndexOfMorphCol(const TMorphCols& Cols, std::string_view Name);
 int32_t IndexOfMorphAnim(const TMorphAnims& Anims, std::string_view Name);
 // Searches the collection's bone list.
 int32_t IndexOfMorphBone(const TMorphCol& Col, std::string_view Name);
+// The collection whose animations collection Col (a valid index) plays: itself, or for a proxy
+// the collection it names (-1 when that one is missing).
+int32_t AnimSourceCol(const TMorphCols& Cols, int32_t Col);
 
 // ---- Free names: Base followed by a decimal number ----
 

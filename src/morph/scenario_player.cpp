@@ -8,19 +8,14 @@ namespace {
 
 // The animations entry Entry plays: a proxy plays those of the collection it names. Null when
 // the collection, the proxy's collection or the animation is missing; Col gets the collection
-// (and so the actor) index, Anim the animation's index.
-const TMorphAnim* ScenarioEntryAnim(const TMorphCols& Cols, const TSCColAnim& Entry, int32_t& Col,
-                                    int32_t& Anim) {
+// (and so the actor) index.
+const TMorphAnim* ScenarioEntryAnim(const TMorphCols& Cols, const TSCColAnim& Entry, int32_t& Col) {
   Col = IndexOfMorphCol(Cols, Entry.ColName);
   if (!ValidIndex(Cols, Col)) return nullptr;
-  int32_t Source = Col;
-  const TMorphCol& C = Cols[static_cast<size_t>(Col)];
-  if (C.IsProxy) {
-    Source = IndexOfMorphCol(Cols, C.ProxyName);
-    if (!ValidIndex(Cols, Source)) return nullptr;
-  }
+  const int32_t Source = AnimSourceCol(Cols, Col);
+  if (!ValidIndex(Cols, Source)) return nullptr;
   const TMorphAnims& Anims = Cols[static_cast<size_t>(Source)].Anims;
-  Anim = IndexOfMorphAnim(Anims, Entry.AnimName);
+  const int32_t Anim = IndexOfMorphAnim(Anims, Entry.AnimName);
   if (!ValidIndex(Anims, Anim)) return nullptr;
   return &Anims[static_cast<size_t>(Anim)];
 }
@@ -32,11 +27,9 @@ bool PlayableMode(uint8_t Mode) {
 // The animation's interval and mode (Fallback for none or external, with a beep), then the
 // switch, then play once or loop as the entry asks.
 void StartScenarioEntry(TScenarioStage& Stage, TEditorHost& Host, const TSCColAnim& Entry,
-                        int32_t Actor, int32_t AnimIndex, const TMorphAnim& Anim, uint8_t Fallback,
-                        bool Smooth) {
+                        int32_t Actor, const TMorphAnim& Anim, uint8_t Fallback, bool Smooth) {
   Stage.SetInterval(Actor, Anim.Interval);
   uint8_t Mode = Anim.Mode;
-  Stage.SetSelectedAnim(Actor, AnimIndex);
   if (!PlayableMode(Mode)) {
     Host.Beep();
     Mode = Fallback;
@@ -51,14 +44,10 @@ void StartScenarioEntry(TScenarioStage& Stage, TEditorHost& Host, const TSCColAn
 void TScenarioPlayer::Play(const TSceneBs& Scenarios, const TMorphCols& Cols, TScenarioStage& Stage,
                            TEditorHost& Host, int32_t Scenario) {
   FPlaying = Scenario;
-  if (FPlaying == -1) {
+  // Pressed while playing, or with no scenario chosen: stop. The camera goes back to where the
+  // scenario's Play found it, so the place is not saved again here.
+  if (FPlaying == -1 || Stage.ActorsExist()) {
     if (Stage.ActorsExist()) Stage.FreeScenarioActors();
-    return;
-  }
-  if (Stage.ActorsExist()) {
-    // Pressed while playing: stop. The camera goes back to where the scenario's Play found it,
-    // so the place is not saved again here.
-    Stage.FreeScenarioActors();
     return;
   }
   FSaved = Stage.Camera();
@@ -103,14 +92,14 @@ TScenarioStep TScenarioPlayer::Advance(const TSceneBs& Scenarios, const TMorphCo
                          std::to_string(Scenes.size()) + ") " + Scene.Main.ColName + " & " +
                          Scene.Main.AnimName);
 
-  int32_t Actor = -1, AnimIndex = -1;
-  const TMorphAnim* Anim = ScenarioEntryAnim(Cols, Scene.Main, Actor, AnimIndex);
+  int32_t Actor = -1;
+  const TMorphAnim* Anim = ScenarioEntryAnim(Cols, Scene.Main, Actor);
   if (!ValidIndex(Cols, Actor) || Actor >= Stage.ActorCount() || !Stage.HasActor(Actor) || !Anim)
     return Fail(Stage, Host, Trigger);
   // A main entry blends only out of a range of more than one frame.
   const bool Smooth = Scene.Main.StartSmooth && Stage.StartFrame(Actor) != Stage.EndFrame(Actor) &&
                       Stage.StartFrame(Actor) >= 0;
-  StartScenarioEntry(Stage, Host, Scene.Main, Actor, AnimIndex, *Anim, maLoop, Smooth);
+  StartScenarioEntry(Stage, Host, Scene.Main, Actor, *Anim, maLoop, Smooth);
   bool PositionSet = false, FocusSet = false;
   if (Scene.Main.SetPosition) {
     FPositionActor = Actor;
@@ -122,10 +111,10 @@ TScenarioStep TScenarioPlayer::Advance(const TSceneBs& Scenarios, const TMorphCo
   }
 
   for (const TSCColAnim& Part : Scene.Parts) {
-    int32_t PartActor = -1, PartAnim = -1;
-    const TMorphAnim* A = ScenarioEntryAnim(Cols, Part, PartActor, PartAnim);
+    int32_t PartActor = -1;
+    const TMorphAnim* A = ScenarioEntryAnim(Cols, Part, PartActor);
     if (!A || PartActor >= Stage.ActorCount() || !Stage.HasActor(PartActor)) continue;
-    StartScenarioEntry(Stage, Host, Part, PartActor, PartAnim, *A, maPlayOnce, Part.StartSmooth);
+    StartScenarioEntry(Stage, Host, Part, PartActor, *A, maPlayOnce, Part.StartSmooth);
     if (Part.SetPosition && !PositionSet) {
       FPositionActor = PartActor;
       PositionSet = true;

@@ -49,8 +49,6 @@ class TScenarioStage {
   virtual void SetInterval(int32_t Actor, int32_t Interval) = 0;
   // One of maNone .. maExternal.
   virtual void SetAnimationMode(int32_t Actor, uint8_t Mode) = 0;
-  // The animation the actor's record says it plays (the morph page's lists follow it).
-  virtual void SetSelectedAnim(int32_t Actor, int32_t Anim) = 0;
   // Plays the actor's animation of that name (ASCII case-insensitive) from its start; with
   // Smooth it blends into it.
   virtual void SwitchToAnimation(int32_t Actor, const std::string& Name, bool Smooth) = 0;

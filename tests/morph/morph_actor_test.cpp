@@ -313,8 +313,8 @@ struct TTagScene {
     for (int i = 0; i < 2; ++i) {
       EXPECT_TRUE(BuildMorphActor({}, Cols, i, 100, maLoop, Actors[i]));
       const TMorphActorStart s = MorphActorStartOf(Cols, i);
-      Records.push_back({&Actors[i], &Nodes[i], s.SourceCol, s.ParentActor, s.ParentActor,
-                         s.SelAnim, s.ParentBone});
+      Records.push_back(
+          {&Actors[i], &Nodes[i], s.SourceCol, s.ParentActor, s.ParentActor, s.ParentBone});
     }
   }
 };
@@ -351,7 +351,7 @@ TEST(UpdateMorphActorTags, ActorsSharingAParentMomentGetTheirOwnBonesAndSeeEdits
   const int32_t bones[3] = {0, 0, 1};
   const int32_t parents[3] = {0, 1, 0};
   for (int i = 0; i < 3; ++i)
-    s.Records.push_back({&extra[i], &extraNodes[i], 1, parents[i], parents[i], 0, bones[i]});
+    s.Records.push_back({&extra[i], &extraNodes[i], 1, parents[i], parents[i], bones[i]});
   const auto expected = [&](int32_t Bone) {
     TMatrix m;
     BoneWorldMatrixAt(s.Cols, Bone, 0, 0, 2, 0, 3, 0.5f, m);
@@ -377,7 +377,7 @@ TEST(UpdateMorphActorTags, AFrameInNoAnimationBeepsAndSkipsTheRestOfTheFrame) {
   // A third actor on the head, and a camera: neither is reached this frame.
   TGLActor third;
   TFakeNode thirdNode;
-  s.Records.push_back({&third, &thirdNode, 1, 1, 1, 0, 0});
+  s.Records.push_back({&third, &thirdNode, 1, 1, 1, 0});
   TFakeCamera camera;
   s.Actors[0].Animations.Clear();
   EXPECT_FALSE(UpdateMorphActorTags(s.Cols, s.Records, &camera, 1, 1));
@@ -438,7 +438,7 @@ TEST(MorphActorStartOf, SettingsOfTheRememberedAnimationOrLoopAt100) {
   EXPECT_EQ(orphan.Mode, maLoop);
   EXPECT_EQ(orphan.Interval, 100);
   cols[0].SelAnim = -1;
-  EXPECT_EQ(MorphActorStartOf(cols, 0).SelAnim, 0);
+  EXPECT_EQ(MorphActorStartOf(cols, 0).Anim, 0);
   EXPECT_EQ(MorphActorStartOf(cols, 0).Mode, maLoop);
 
   EXPECT_EQ(MorphModeOrLoop(-1), aamLoop);

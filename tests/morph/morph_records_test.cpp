@@ -71,6 +71,19 @@ TEST(MorphLookups, NamesIgnoreLetterCaseAndFreeNamesSkipTakenOnes) {
   EXPECT_EQ(FreeMorphBoneName(bones, "Bone"), "Bone2");
 }
 
+TEST(MorphLookups, AnimSourceColIsTheCollectionItselfOrTheProxysTarget) {
+  TMorphCols cols = {Col("Legs"), Col("Copy"), Col("Lost")};
+  cols[1].IsProxy = true;
+  cols[1].ProxyName = "LEGS";
+  cols[2].IsProxy = true;
+  cols[2].ProxyName = "Gone";
+  const struct {
+    int32_t Col;
+    int32_t Want;
+  } cases[] = {{0, 0}, {1, 0}, {2, -1}};
+  for (const auto& c : cases) EXPECT_EQ(AnimSourceCol(cols, c.Col), c.Want) << c.Col;
+}
+
 TEST(MorphRepairs, CheckMorphColBonesFillsTracksCollidersAndBoneNames) {
   // BonesCount 3, no bone names, animations of 5 and 0 frames without tracks or colliders.
   TMorphCols cols = {Col("A")};

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "../fake_host.h"
+#include "morph/morph_records.h"
 
 namespace {
 
@@ -17,7 +18,6 @@ struct TFakeActor {
   uint8_t Mode = maLoop;
   // Every mode set, in order (the fallback shows before the entry's own choice).
   std::vector<uint8_t> Modes;
-  int32_t Selected = -1;
   std::string Playing;
   bool Smooth = false;
   int32_t Switches = 0;
@@ -50,7 +50,6 @@ struct TFakeStage : TScenarioStage {
     At(A).Mode = M;
     At(A).Modes.push_back(M);
   }
-  void SetSelectedAnim(int32_t A, int32_t I) override { At(A).Selected = I; }
   void SwitchToAnimation(int32_t A, const std::string& Name, bool Smooth) override {
     At(A).Playing = Name;
     At(A).Smooth = Smooth;
@@ -129,7 +128,7 @@ TEST_F(ScenarioPlayerTest, ScenesPlayInTurnEndedByTheMainEntryOrABreakingPart) {
   EXPECT_EQ(Stage.Created, 1);
   EXPECT_EQ(Player.CurrentScene(), 0);
   EXPECT_EQ(Stage.At(0).Playing, "walk");
-  EXPECT_EQ(Stage.At(0).Selected, 0);
+  EXPECT_EQ(IndexOfMorphAnim(Cols[0].Anims, Stage.At(0).Playing), 0);
   EXPECT_EQ(Stage.At(0).Interval, 50);
   EXPECT_EQ(Stage.At(1).Playing, "Wave");
   EXPECT_EQ(Host.StatusTexts.back(), "Current scene: 1/3) Legs & walk");
@@ -146,7 +145,7 @@ TEST_F(ScenarioPlayerTest, ScenesPlayInTurnEndedByTheMainEntryOrABreakingPart) {
   EXPECT_EQ(EndFrame(2), TScenarioStep::Advanced);
   EXPECT_EQ(Player.CurrentScene(), 2);
   EXPECT_EQ(Stage.At(0).Playing, "run");
-  EXPECT_EQ(Stage.At(0).Selected, 1);
+  EXPECT_EQ(IndexOfMorphAnim(Cols[0].Anims, Stage.At(0).Playing), 1);
   EXPECT_EQ(Stage.At(0).Interval, 30);
   EXPECT_EQ(Stage.FreeRequests, 0);
   EXPECT_TRUE(Stage.EventsOn);

@@ -61,6 +61,7 @@ class TSkelListA;
 class TSkeletonPage;
 class TMorphPage;
 class TScenarioPage;
+class TScenarioPlayer;
 class TSkelViewA;
 class TSkelRowList;
 class TBoneTreeList;
@@ -1197,9 +1198,11 @@ class TForm1 : public QMainWindow, public TEditorHost, public TTxImageHost {
   // ---- The morph preview: Play, Stop all, the lock (main_window_morph_preview.cpp) ----
   // The preview actors (absent before the morph page is made).
   std::shared_ptr<TMorphPreview> MorphPreview;
-  // Creates (one actor per collection, the window locked) or frees the preview actors; nothing
-  // when they already are as asked. The scenario playback creates them with ForScenario.
-  void MorphActorCreateFree(bool Create, bool ForScenario);
+  // Creates the preview actors (one per collection) and locks the window; nothing when they
+  // exist. The scenario playback creates them with ForScenario, which locks its page too.
+  void CreateMorphActors(bool ForScenario);
+  // Frees the actors and takes the lock they brought off; nothing when there are none.
+  void FreeMorphActors();
   // Asks the deferred-update timer to free the actors on its next tick (from an end-frame event).
   void RequestMorphActorsFree();
   // The morph page's Play, Stop all, and the live part of a mode or interval change.
@@ -1208,6 +1211,8 @@ class TForm1 : public QMainWindow, public TEditorHost, public TTxImageHost {
   void ComboBox4Change(bool FromMode);
   // The per-frame step of the actors: play, tags, the camera while a scenario moves it.
   void MorphUpdateBoneAnims(double DeltaTime, bool& Changed);
+  // The preview actors exist (the morph page's edits are locked).
+  bool MorphPreviewPlays() const;
 
  private:
   void InstallMorphPreview();
@@ -1270,13 +1275,16 @@ class TForm1 : public QMainWindow, public TEditorHost, public TTxImageHost {
   void FillScenarioLists();
   // "Play" / "Stop".
   void Button11Click();
+  // The scenario player: the scene it plays, the actors the camera follows, where the camera
+  // was (null before the page is made).
+  const TScenarioPlayer* ScenarioPlayer() const;
+  // "Move camera" is on: a playing scenario leads the camera and puts it back at its end.
+  bool ScenarioMovesCamera() const;
 
  private:
   void InstallScenarioPage();
   // The player's stage: the morph preview's actors and the camera.
   void InstallScenarioStage();
-  // The actors the camera follows handed to the preview after a scenario step.
-  void ScenarioCameraFollows();
   void ScenarioListClick();
   void SceneListClick();
   class TScenarioWiring;

@@ -90,7 +90,7 @@ bool TForm1::IsMorphTabActive() const {
 }
 
 bool TForm1::MorphFrameSelected() const {
-  return Morph_ && Morph_->PageMode && !Morph_->AnimationMode && !Morph_->Shown.Positions.empty();
+  return Morph_ && Morph_->PageMode && !MorphPreviewPlays() && !Morph_->Shown.Positions.empty();
 }
 
 bool TForm1::MorphPickPositions(std::vector<TAffineVector>& Positions) {
@@ -258,7 +258,7 @@ bool TForm1::ServeMorphRequest(TChange Request) {
   }
   if (Request == TChange::RebuildMorphActor) {
     // The actors asked to be freed from within their own frame step.
-    if (MorphPreview && MorphPreview->FreeRequested()) MorphActorCreateFree(false, true);
+    if (MorphPreview && MorphPreview->FreeRequested()) FreeMorphActors();
     return true;
   }
   if (Request == TChange::UpdateMorphBone) {
@@ -277,7 +277,7 @@ void TForm1::ShowMorphBoneMatrixView() {
       ShowMorphBoneMatrix(Doc->MorphCols, GuardedSelection(*Doc, W.Views), World, Local);
   if (Shown && W.Gizmo) {
     W.Gizmo->Placement = World;
-    W.Gizmo->Visible = W.PageMode && !W.AnimationMode;
+    W.Gizmo->Visible = W.PageMode && !MorphPreviewPlays();
     W.Gizmo->StructureChanged();
   }
   // Without a bone in a frame the edits show the neutral matrix, not the last bone's values
@@ -292,7 +292,7 @@ void TForm1::ShowMorphBoneMatrixView() {
 }
 
 bool TForm1::MorphColliderVisible() const {
-  return Morph_->PageMode && !Morph_->AnimationMode &&
+  return Morph_->PageMode && !MorphPreviewPlays() &&
          MorphPage->PageControl8->currentWidget() == MorphPage->TabCollider;
 }
 
@@ -361,7 +361,7 @@ void TForm1::ApplyMorphBoneEditsFromPage() {
     TMatrix World, Local;
     if (ShowMorphBoneMatrix(Doc->MorphCols, S, World, Local) && W.Gizmo) {
       W.Gizmo->Placement = World;
-      W.Gizmo->Visible = W.PageMode && !W.AnimationMode;
+      W.Gizmo->Visible = W.PageMode && !MorphPreviewPlays();
       W.Gizmo->StructureChanged();
     }
     Doc->Mark(TChange::UpdateMorphPoints);
@@ -469,7 +469,7 @@ void TForm1::ListBox3Click() {
   ShowAnimSettings(*MorphPage, S);
   FillMorphFrameList(Doc->MorphCols, W.ColTree, W.AnimList, -3, W.FrameList);
   Doc->MorphPanelSel[1] = W.AnimList.ItemIndex();
-  if (W.AnimationMode) return;
+  if (MorphPreviewPlays()) return;
   RefreshMorphViews();
 }
 
@@ -599,8 +599,7 @@ void TForm1::InstallMorphPage() {
   if (Pointsvisible1)
     connect(Pointsvisible1, &QAction::triggered, this, [this] {
       const bool On = Pointsvisible1->isChecked();
-      if (Morph_->Points)
-        Morph_->Points->Visible = On && Morph_->PageMode && !Morph_->AnimationMode;
+      if (Morph_->Points) Morph_->Points->Visible = On && Morph_->PageMode && !MorphPreviewPlays();
       if (GLPoints01 && Morph_->PageMode) GLPoints01->Visible = false;
     });
   // Focus leaving an edit ends its run of edits.
@@ -655,7 +654,7 @@ void TForm1::TreeView2Change() {
   W.BoneGesture.End();
   W.ColliderGesture.End();
   W.VertexGesture.End();
-  if (W.AnimationMode) return;
+  if (MorphPreviewPlays()) return;
   FillMorphMeshBoneTree(Doc->MeshA1, Doc->MorphCols, W.ColTree, -2, W.MeshBoneTree);
   RefreshMorphViews();
 }

@@ -12,9 +12,11 @@
 #include <optional>
 
 #include "app/ui/main_window_morph_wiring.h"
+#include "app/ui/main_window_scenario_wiring.h"
 #include "app/ui/model_page.h"
 #include "app/ui/morph_preview.h"
 #include "common/core_routines.h"
+#include "engine/checked_index.h"
 #include "engine/render/camera.h"
 #include "meshedit/display_copies.h"
 #include "morph/morph_records.h"
@@ -48,40 +50,49 @@ void TForm1::InstallMorphPreview() {
           [this] { Runner->Run([this] { Button10Click(); }); });
 }
 
-void TForm1::MorphActorCreateFree(bool Create, bool ForScenario) {
-  if (!MorphPreview || !Morph_ || Create == MorphPreview->Active()) return;
+void TForm1::CreateMorphActors(bool ForScenario) {
+  if (!MorphPreview || !Morph_ || MorphPreview->Active()) return;
   TMorphWiring& W = *Morph_;
   TGLBaseSceneObject* Current = DisplayCopies ? SceneObjectOf(DisplayCopies->Current) : nullptr;
   TGLBaseSceneObject* Upper = DisplayCopies ? SceneObjectOf(DisplayCopies->Upper) : nullptr;
-  if (Create) {
-    // Only one preview plays at a time: the skinned actor stops first.
-    if (SkelPlaying) Button1Click();
-    if (!MorphPreview->Create(Doc->MeshA1, Doc->MorphCols, &Doc->GLMaterialLibrary, ForScenario))
-      return;
-    UseTempMainMenu(true);
-    if (DisplayCopies) DisplayCopies->BuildFreeFormPassiveForMorph();
-    MorphSavedCurrentVisible_ = Current ? Current->Visible : true;
-    MorphSavedUpperVisible_ = Upper ? Upper->Visible : true;
-    SetVisible(Current, false);
-    SetVisible(Upper, false);
-    for (TGLBaseSceneObject* O :
-         std::initializer_list<TGLBaseSceneObject*>{W.Points, W.Box, W.Sphere, W.Gizmo})
-      SetVisible(O, false);
-    W.AnimationMode = true;
-  } else {
-    const bool WasScenario = MorphPreview->ScenarioPlaying();
-    UseTempMainMenu(false);
-    MorphPreview->Free();
-    SetVisible(Current, MorphSavedCurrentVisible_);
-    SetVisible(Upper, MorphSavedUpperVisible_);
-    W.AnimationMode = false;
-    SetVisible(W.Points, W.PageMode && Pointsvisible1 && Pointsvisible1->isChecked());
-    Doc->Mark(TChanges(TChange::RebuildCurrent) | TChange::RebuildPassive);
-    ForScenario = WasScenario;
-  }
+  // Only one preview plays at a time: the skinned actor stops first.
+  if (SkelPlaying) Button1Click();
+  if (!MorphPreview->Create(Doc->MeshA1, Doc->MorphCols, &Doc->GLMaterialLibrary, ForScenario))
+    return;
+  UseTempMainMenu(true);
+  if (DisplayCopies) DisplayCopies->BuildFreeFormPassiveForMorph();
+  MorphSavedCurrentVisible_ = Current ? Current->Visible : true;
+  MorphSavedUpperVisible_ = Upper ? Upper->Visible : true;
+  SetVisible(Current, false);
+  SetVisible(Upper, false);
+  for (TGLBaseSceneObject* O :
+       std::initializer_list<TGLBaseSceneObject*>{W.Points, W.Box, W.Sphere, W.Gizmo})
+    SetVisible(O, false);
   LockForMorphPreview(ForScenario);
   KeepFramesRunning();
   Doc->Mark(TChange::Display);
+}
+
+void TForm1::FreeMorphActors() {
+  if (!MorphPreview || !Morph_ || !MorphPreview->Active()) return;
+  TMorphWiring& W = *Morph_;
+  // The lock comes off as it went on: the scenario's parts with the scenario's actors.
+  const bool ForScenario = MorphPreview->ScenarioPlaying();
+  TGLBaseSceneObject* Current = DisplayCopies ? SceneObjectOf(DisplayCopies->Current) : nullptr;
+  TGLBaseSceneObject* Upper = DisplayCopies ? SceneObjectOf(DisplayCopies->Upper) : nullptr;
+  UseTempMainMenu(false);
+  MorphPreview->Free();
+  SetVisible(Current, MorphSavedCurrentVisible_);
+  SetVisible(Upper, MorphSavedUpperVisible_);
+  SetVisible(W.Points, W.PageMode && Pointsvisible1 && Pointsvisible1->isChecked());
+  Doc->Mark(TChanges(TChange::RebuildCurrent) | TChange::RebuildPassive);
+  LockForMorphPreview(ForScenario);
+  KeepFramesRunning();
+  Doc->Mark(TChange::Display);
+}
+
+bool TForm1::MorphPreviewPlays() const {
+  return MorphPreview && MorphPreview->Active();
 }
 
 void TForm1::LockForMorphPreview(bool ForScenario) {
@@ -92,16 +103,15 @@ void TForm1::LockForMorphPreview(bool ForScenario) {
     for (QWidget* Page : {TabSheet22, TabSheet23})
       PageControl7->setTabVisible(PageControl7->indexOf(Page), !On);
     SetVisible(GLLines1, !On);
-    emit MorphPreview->ScenarioLockChanged(On);
-    if (On) {
-      for (TGLBaseSceneObject* O : std::initializer_list<TGLBaseSceneObject*>{
-               Morph_->Points, Morph_->Box, Morph_->Sphere, Morph_->Gizmo})
-        SetVisible(O, false);
-    } else if (MorphPreview->MoveCamera && Scene3D && Scene3D->GLCamera1) {
+    if (ScenarioPage) ScenarioPage->SetPlaying(On);
+    // No end-frame event reaches the player once the actors are gone.
+    if (!On && Scenario_) Scenario_->EventsOn = false;
+    if (!On && ScenarioMovesCamera() && Scene3D && Scene3D->GLCamera1) {
       // The camera that followed the actors goes back to where the scenario found it.
-      Scene3D->GLCamera1->Position = MorphPreview->SavedCameraPosition;
+      const TScenarioCamera& Saved = Scenario_->Player.SavedCamera();
+      Scene3D->GLCamera1->Position = Saved.Position;
       if (TGLBaseSceneObject* Target = Scene3D->GLCamera1->TargetObject())
-        Target->Position = MorphPreview->SavedTargetPosition;
+        Target->Position = Saved.Target;
     }
   } else {
     for (QWidget* Page : {TabSheet22, TabSheet27})
@@ -119,21 +129,21 @@ void TForm1::RequestMorphActorsFree() {
 void TForm1::Button9Click() {
   if (!MorphPreview || !Morph_) return;
   TMorphWiring& W = *Morph_;
-  if (!MorphPreview->Active()) MorphActorCreateFree(true, false);
+  if (!MorphPreview->Active()) CreateMorphActors(false);
   if (!MorphPreview->Active()) return;
   const int32_t D = W.ColTree.Data(W.ColTree.Selected());
   const int32_t Row = W.AnimList.ItemIndex();
   TMorphPreviewActor* Actor = MorphPreview->ActorObject(D);
   if (Actor == nullptr || Row < 0 || Row >= W.AnimList.Count()) return;
   // The list shows the animations the actor plays, in the actor's order.
+  // A proxy plays its target's animation at the target's settings, the others the page's.
   const TMorphCols& Cols = Doc->MorphCols;
   const TMorphCol& C = Cols[static_cast<size_t>(D)];
-  const int32_t Target = C.IsProxy ? IndexOfMorphCol(Cols, C.ProxyName) : -1;
+  const int32_t Source = MorphPreview->Actors()[static_cast<size_t>(D)].SourceCol;
   TActorAnimationMode Mode;
   int32_t Interval;
-  if (Target >= 0 && C.SelAnim >= 0 &&
-      C.SelAnim < static_cast<int32_t>(Cols[static_cast<size_t>(Target)].Anims.size())) {
-    const TMorphAnim& A = Cols[static_cast<size_t>(Target)].Anims[static_cast<size_t>(C.SelAnim)];
+  if (Source != D && ValidIndex(Cols[static_cast<size_t>(Source)].Anims, C.SelAnim)) {
+    const TMorphAnim& A = Cols[static_cast<size_t>(Source)].Anims[static_cast<size_t>(C.SelAnim)];
     Interval = A.Interval;
     Mode = MorphModeOrLoop(A.Mode);
   } else {
@@ -147,7 +157,7 @@ void TForm1::Button9Click() {
 void TForm1::Button10Click() {
   if (!MorphPreview || !Morph_) return;
   TMorphWiring& W = *Morph_;
-  MorphActorCreateFree(false, MorphPreview->ScenarioPlaying());
+  FreeMorphActors();
   FillMorphMeshBoneTree(Doc->MeshA1, Doc->MorphCols, W.ColTree, -2, W.MeshBoneTree);
   TreeView3Change();
   Doc->Mark(TChanges(TChange::UpdateMorphPoints) | TChange::RebuildCurrent |
@@ -163,8 +173,7 @@ void TForm1::ComboBox4Change(bool FromMode) {
   // only the collection index is held against the actors.
   const int32_t Node = W.ColTree.Selected();
   const int32_t D = W.ColTree.Data(Node);
-  const int32_t Count = static_cast<int32_t>(MorphPreview->Actors().size());
-  if (Node < 0 || D < 0 || D >= Count) return;
+  if (Node < 0 || !ValidIndex(MorphPreview->Actors(), D)) return;
   const int32_t Row = W.AnimList.ItemIndex();
   if (Row < 0 || Row >= W.AnimList.Count()) return;
   if (Doc->MorphCols[static_cast<size_t>(D)].IsProxy) return;
@@ -179,7 +188,9 @@ void TForm1::MorphUpdateBoneAnims(double DeltaTime, bool& Changed) {
   if (!MorphPreview || !MorphPreview->Active()) return;
   // The camera is handed over only while a scenario plays with "Move camera".
   std::optional<TMorphSceneCamera> Camera;
-  if (MorphPreview->ScenarioPlaying() && MorphPreview->MoveCamera && Scene3D && Scene3D->GLCamera1)
-    Camera.emplace(*Scene3D->GLCamera1);
-  if (MorphPreview->Step(Doc->MorphCols, DeltaTime, Camera ? &*Camera : nullptr)) Changed = true;
+  const bool Follow = MorphPreview->ScenarioPlaying() && ScenarioMovesCamera();
+  if (Follow && Scene3D && Scene3D->GLCamera1) Camera.emplace(*Scene3D->GLCamera1);
+  const TScenarioPlayer* Leader = Follow ? &Scenario_->Player : nullptr;
+  if (MorphPreview->Step(Doc->MorphCols, DeltaTime, Camera ? &*Camera : nullptr, Leader))
+    Changed = true;
 }

@@ -33,8 +33,6 @@ class TForm1::TMorphWiring {
   TMorphCommands Commands;
   // The page is the one shown (its views, gizmo and collider are on).
   bool PageMode = false;
-  // The preview actors play (the page's edits are locked).
-  bool AnimationMode = false;
   // One undo point per run of edits of the same thing.
   TEditGesture BoneGesture{"Edit morph bone"};
   TEditGesture ColliderGesture{"Edit morph collider"};

@@ -148,5 +148,4 @@ void TForm1::Button11Click() {
   TScenarioWiring& W = *Scenario_;
   const int32_t Selected = ScenarioPage->ListBox4->currentRow();
   Runner->Run([&] { W.Player.Play(Doc->Scenarios, Doc->MorphCols, W, *this, Selected); });
-  ScenarioCameraFollows();
 }

@@ -16,25 +16,19 @@ void TForm1::InstallScenarioStage() {
   TScenarioWiring& W = *Scenario_;
   connect(MorphPreview.get(), &TMorphPreview::ActorEndFrame, this,
           [&W](int32_t Actor) { W.ActorScenarioEndFrameRiched(Actor); });
-  connect(MorphPreview.get(), &TMorphPreview::ScenarioLockChanged, this, [this, &W](bool Locked) {
-    if (!Locked) W.EventsOn = false;
-    ScenarioPage->SetPlaying(Locked);
-  });
-  connect(ScenarioPage->CheckBox25, &QCheckBox::toggled, this,
-          [this](bool On) { MorphPreview->MoveCamera = On; });
-  MorphPreview->MoveCamera = ScenarioPage->CheckBox25->isChecked();
 }
 
-void TForm1::ScenarioCameraFollows() {
-  if (!MorphPreview) return;
-  MorphPreview->PositionActor = Scenario_->Player.PositionActor();
-  MorphPreview->FocusActor = Scenario_->Player.FocusActor();
+bool TForm1::ScenarioMovesCamera() const {
+  return Scenario_ && ScenarioPage && ScenarioPage->CheckBox25->isChecked();
+}
+
+const TScenarioPlayer* TForm1::ScenarioPlayer() const {
+  return Scenario_ ? &Scenario_->Player : nullptr;
 }
 
 void TForm1::TScenarioWiring::ActorScenarioEndFrameRiched(int32_t Actor) {
   if (!EventsOn) return;
   Player.SwithToNextScenarioScene(F.Doc->Scenarios, F.Doc->MorphCols, *this, F, Actor, true);
-  F.ScenarioCameraFollows();
 }
 
 bool TForm1::TScenarioWiring::ActorsExist() const {
@@ -43,17 +37,14 @@ bool TForm1::TScenarioWiring::ActorsExist() const {
 
 void TForm1::TScenarioWiring::CreateScenarioActors() {
   if (!F.MorphPreview) return;
-  const TScenarioCamera& Saved = Player.SavedCamera();
-  F.MorphPreview->SavedCameraPosition = Saved.Position;
-  F.MorphPreview->SavedTargetPosition = Saved.Target;
   EventsOn = true;
-  F.MorphActorCreateFree(true, true);
+  F.CreateMorphActors(true);
   if (!ActorsExist()) EventsOn = false;
 }
 
 void TForm1::TScenarioWiring::FreeScenarioActors() {
   EventsOn = false;
-  F.MorphActorCreateFree(false, true);
+  F.FreeMorphActors();
 }
 
 void TForm1::TScenarioWiring::RequestFreeActors() {
@@ -85,10 +76,6 @@ void TForm1::TScenarioWiring::SetInterval(int32_t Actor, int32_t Interval) {
 void TForm1::TScenarioWiring::SetAnimationMode(int32_t Actor, uint8_t Mode) {
   F.MorphPreview->SetActorMode(Actor, static_cast<TActorAnimationMode>(Mode));
 }
-
-// The preview keeps each actor's animation itself (its record follows Play on the morph page
-// only); nothing reads the scenario's choice from the record.
-void TForm1::TScenarioWiring::SetSelectedAnim(int32_t, int32_t) {}
 
 void TForm1::TScenarioWiring::SwitchToAnimation(int32_t Actor, const std::string& Name,
                                                 bool Smooth) {

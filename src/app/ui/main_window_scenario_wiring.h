@@ -33,7 +33,6 @@ class TForm1::TScenarioWiring final : public TScenarioStage {
   int32_t EndFrame(int32_t Actor) const override;
   void SetInterval(int32_t Actor, int32_t Interval) override;
   void SetAnimationMode(int32_t Actor, uint8_t Mode) override;
-  void SetSelectedAnim(int32_t Actor, int32_t Anim) override;
   void SwitchToAnimation(int32_t Actor, const std::string& Name, bool Smooth) override;
   void ClearEndFrameEvents() override;
   TScenarioCamera Camera() const override;

@@ -454,7 +454,7 @@ void TForm1::ViewportsMainUpdate(double DeltaTime, bool& Changed) {
     }
   }
   // While a scenario leads the camera the mouse does not turn it.
-  if (MainActive && MorphPreview && MorphPreview->ScenarioPlaying() && MorphPreview->MoveCamera) {
+  if (MainActive && MorphPreview && MorphPreview->ScenarioPlaying() && ScenarioMovesCamera()) {
     StepX = StepY = 0;
     CameraMotion.PendingTurnX = CameraMotion.PendingTurnY = 0;
     Changed = true;

@@ -3,8 +3,10 @@
 #include <string>
 #include <vector>
 
+#include "engine/checked_index.h"
 #include "engine/render/camera.h"
 #include "morph/morph_records.h"
+#include "morph/scenario_player.h"
 
 void TMorphSceneCamera::SetPosition(const TAffineVector& P) {
   FCamera.Position = P;
@@ -44,7 +46,7 @@ bool IsAncestorOrSelf(const TGLBaseSceneObject* Ancestor, const TGLBaseSceneObje
 
 bool TMorphPreview::Create(TMeshAs& Meshes, TMorphCols& Cols, TGLMaterialLibrary* Library,
                            bool ForScenario) {
-  if (FActive || Cols.empty()) return false;
+  if (Active() || Cols.empty()) return false;
   CheckMeshVertexAnims(Meshes, Cols);
   CheckMorphColBones(Cols);
   const int32_t Count = static_cast<int32_t>(Cols.size());
@@ -67,7 +69,6 @@ bool TMorphPreview::Create(TMeshAs& Meshes, TMorphCols& Cols, TGLMaterialLibrary
     TMorphPreviewActor* Actor = Objects[static_cast<size_t>(i)];
     const TMorphActorStart S = MorphActorStartOf(Cols, i);
     R.SourceCol = S.SourceCol;
-    R.SelAnim = S.SelAnim;
     R.ParentBone = S.ParentBone;
     int32_t V = S.ParentActor;
     // A collection that is its own ancestor would make a loop in the scene: it hangs on the
@@ -90,10 +91,6 @@ bool TMorphPreview::Create(TMeshAs& Meshes, TMorphCols& Cols, TGLMaterialLibrary
         emit ActorEndFrame(i);
       };
   }
-  // No actor leads the camera until a scene names one.
-  PositionActor = -1;
-  FocusActor = -1;
-  FActive = true;
   FForScenario = ForScenario;
   FFreeRequested = false;
   return true;
@@ -103,13 +100,12 @@ void TMorphPreview::Free() {
   FActors.clear();
   // The scene may already be gone when the window closes.
   if (FRootAlive && *FRootAlive) FRoot->DeleteChildren();
-  FActive = false;
   FForScenario = false;
   FFreeRequested = false;
 }
 
 TMorphPreviewActor* TMorphPreview::ActorObject(int32_t Actor) const {
-  if (Actor < 0 || Actor >= static_cast<int32_t>(FActors.size())) return nullptr;
+  if (!ValidIndex(FActors, Actor)) return nullptr;
   return static_cast<TMorphPreviewActor*>(FActors[static_cast<size_t>(Actor)].Actor);
 }
 
@@ -118,7 +114,6 @@ bool TMorphPreview::PlayAnimation(int32_t Actor, int32_t Anim, TActorAnimationMo
   TMorphPreviewActor* A = ActorObject(Actor);
   if (A == nullptr) return false;
   PlayMorphActorAnimation(*A, Anim, Mode, Interval);
-  FActors[static_cast<size_t>(Actor)].SelAnim = Anim;
   return true;
 }
 
@@ -130,13 +125,14 @@ void TMorphPreview::SetActorInterval(int32_t Actor, int32_t Interval) {
   if (TMorphPreviewActor* A = ActorObject(Actor)) A->Interval = Interval;
 }
 
-bool TMorphPreview::Step(const TMorphCols& Cols, double DeltaTime, TMorphCamera* Camera) {
-  if (!FActive) return false;
+bool TMorphPreview::Step(const TMorphCols& Cols, double DeltaTime, TMorphCamera* Camera,
+                         const TScenarioPlayer* Leader) {
+  if (!Active()) return false;
   bool Moved = false;
   // By index: an end-frame event may switch another actor's animation, never free the actors.
   for (size_t i = 0; i < FActors.size(); ++i)
     if (TGLActor* A = FActors[i].Actor) Moved = ProgressMorphActor(*A, DeltaTime) || Moved;
-  if (!FActive) return Moved;
-  UpdateMorphActorTags(Cols, FActors, Camera, PositionActor, FocusActor);
+  UpdateMorphActorTags(Cols, FActors, Camera, Leader ? Leader->PositionActor() : -1,
+                       Leader ? Leader->FocusActor() : -1);
   return Moved || Camera != nullptr;
 }

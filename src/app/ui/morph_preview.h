@@ -7,7 +7,6 @@
 
 #include <QObject>
 #include <cstdint>
-#include <functional>
 #include <memory>
 
 #include "app/ui/viewport_objects.h"
@@ -15,6 +14,7 @@
 
 class TGLCamera;
 class TGLMaterialLibrary;
+class TScenarioPlayer;
 
 // A preview actor: drawn in every view but the stored one, placed by the matrix of its parent's
 // bone.
@@ -51,20 +51,19 @@ class TMorphPreview : public QObject {
   TMorphPreview& operator=(const TMorphPreview&) = delete;
 
   // The actors exist (the animation mode of the morph page).
-  bool Active() const { return FActive; }
+  bool Active() const { return !FActors.empty(); }
   // They were made for a scenario.
-  bool ScenarioPlaying() const { return FActive && FForScenario; }
+  bool ScenarioPlaying() const { return Active() && FForScenario; }
 
   // One actor per collection, index i for collection i, each playing its remembered animation
-  // in its mode and interval; the position and focus actors are reset to none. The model's
-  // vertex animations and bone lists are repaired first.
+  // in its mode and interval. The model's vertex animations and bone lists are repaired first.
   // False (nothing made) when there is no collection or the actors exist already.
   bool Create(TMeshAs& Meshes, TMorphCols& Cols, TGLMaterialLibrary* Library, bool ForScenario);
   // Frees every actor and what hangs on them; the free request is dropped.
   void Free();
 
   // Switches actor Actor to animation Anim (its index in the collection the actor plays) without
-  // blending, in Mode at Interval ms, and remembers the animation; false for an actor index
+  // blending, in Mode at Interval ms; false for an actor index
   // outside the actors or a slot without an actor.
   bool PlayAnimation(int32_t Actor, int32_t Anim, TActorAnimationMode Mode, int32_t Interval);
   // The live mode or interval of one actor (ignored outside the actors).
@@ -74,32 +73,22 @@ class TMorphPreview : public QObject {
   // The engine actor of slot Actor; null outside the actors.
   TMorphPreviewActor* ActorObject(int32_t Actor) const;
 
-  // The actors the camera follows (position) and looks at (its target); -1 for none.
-  int32_t PositionActor = -1;
-  int32_t FocusActor = -1;
-  // The camera follows the actors while a scenario plays.
-  bool MoveCamera = false;
-  // The camera's and its target's places when the scenario started, put back at its end.
-  TAffineVector SavedCameraPosition{};
-  TAffineVector SavedTargetPosition{};
-
   // Asks for the actors to be freed at the next tick of the deferred-update timer.
   void RequestFree() { FFreeRequested = true; }
   bool FreeRequested() const { return FFreeRequested; }
 
   // One step of the frame clock: the actors play on and take their places on their parents'
-  // bones (Cols: the collections they were made from); the camera (when given) follows. True
-  // when something moved.
-  bool Step(const TMorphCols& Cols, double DeltaTime, TMorphCamera* Camera);
+  // bones (Cols: the collections they were made from); the camera (when given) follows the
+  // actors Leader names as they are after the actors' end-frame events of this step (none
+  // without Leader). True when something moved.
+  bool Step(const TMorphCols& Cols, double DeltaTime, TMorphCamera* Camera,
+            const TScenarioPlayer* Leader = nullptr);
 
  signals:
   // While a scenario plays: actor Actor's animation reached its end frame, sent from within the
   // frame step. A receiver may switch animations and modes, and ask for the actors to be freed
   // (RequestFree), never free them itself.
   void ActorEndFrame(int32_t Actor);
-  // While a scenario's actors exist the scenario page's lists, tool bars and options are
-  // locked (true), and unlocked when they are freed (false).
-  void ScenarioLockChanged(bool Locked);
 
  private:
   TGLBaseSceneObject* FRoot;
@@ -107,7 +96,6 @@ class TMorphPreview : public QObject {
   std::unique_ptr<TGLDummyCube> FOwnRoot;
   std::shared_ptr<TGLBaseSceneObject* const> FRootAlive;
   TMorphActorAs FActors;
-  bool FActive = false;
   bool FForScenario = false;
   bool FFreeRequested = false;
 };

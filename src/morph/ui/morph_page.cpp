@@ -40,18 +40,6 @@ QLabel* Letters(QWidget* Parent, const char* Text, const char* Hint = "") {
   return L;
 }
 
-QWidget* Box(QWidget* Parent, const char* Caption, QWidget* List, QToolBar* Tools) {
-  auto* W = new QWidget(Parent);
-  auto* V = new QVBoxLayout(W);
-  V->setContentsMargins(0, 0, 0, 0);
-  V->setSpacing(1);
-  auto* Head = new QLabel(QString::fromUtf8(Caption), W);
-  V->addWidget(Head);
-  V->addWidget(Tools);
-  V->addWidget(List, 1);
-  return W;
-}
-
 }  // namespace
 
 // ---- Trees ----

@@ -8,6 +8,7 @@
 #include <QPushButton>
 #include <QSignalBlocker>
 #include <QVBoxLayout>
+#include <span>
 
 #include "common/model_text.h"
 #include "morph/ui/page_controls.h"
@@ -27,26 +28,14 @@ QCheckBox* Check(QWidget* Parent, QLayout* Layout, const char* Name, const char*
   return C;
 }
 
-// A panel of option boxes under the label "Camera:" (the boxes after it act on the camera).
+// A panel for a group's option boxes, headed by the label "Camera:"; Layout takes the boxes.
 QWidget* OptionPanel(QWidget* Parent, const char* Name, QVBoxLayout*& Layout) {
   auto* P = Named(new QWidget(Parent), Name);
   Layout = new QVBoxLayout(P);
   Layout->setContentsMargins(2, 2, 2, 2);
   Layout->setSpacing(1);
+  Layout->addWidget(new QLabel(QStringLiteral("Camera:"), P));
   return P;
-}
-
-QWidget* Column(QWidget* Parent, const char* Caption, QToolBar* Tools, QListWidget* List,
-                QWidget* Options) {
-  auto* W = new QWidget(Parent);
-  auto* V = new QVBoxLayout(W);
-  V->setContentsMargins(0, 0, 0, 0);
-  V->setSpacing(1);
-  V->addWidget(new QLabel(QString::fromUtf8(Caption), W));
-  V->addWidget(Tools);
-  V->addWidget(List, 1);
-  if (Options) V->addWidget(Options);
-  return W;
 }
 
 }  // namespace
@@ -69,7 +58,7 @@ TScenarioPage::TScenarioPage(QWidget* Parent) : QWidget(Parent) {
   ToolButton175 = Tool(ToolBar20, "ToolButton175", "^", "Move up");
   ToolButton176 = Tool(ToolBar20, "ToolButton176", "v", "Move down");
   ToolButton174 = Tool(ToolBar20, "ToolButton174", "R", "Rename ...");
-  Lists->addWidget(Column(this, "scenarios", ToolBar20, ListBox4, nullptr), 1);
+  Lists->addWidget(Box(this, "scenarios", ListBox4, ToolBar20), 1);
 
   ListBox5 = ScenarioList(this, "ListBox5",
                           "Scenes list of scenario\rEach scene is collection&animation\rThey "
@@ -82,12 +71,11 @@ TScenarioPage::TScenarioPage(QWidget* Parent) : QWidget(Parent) {
   ToolButton181 = Tool(ToolBar21, "ToolButton181", "v", "Move down");
   QVBoxLayout* SceneBoxes = nullptr;
   Panel46 = OptionPanel(this, "Panel46", SceneBoxes);
-  SceneBoxes->addWidget(new QLabel(QStringLiteral("Camera:"), Panel46));
   CheckBox13 = Check(Panel46, SceneBoxes, "CheckBox13", "start smooth");
   CheckBox20 = Check(Panel46, SceneBoxes, "CheckBox20", "focus");
   CheckBox19 = Check(Panel46, SceneBoxes, "CheckBox19", "position");
   CheckBox27 = Check(Panel46, SceneBoxes, "CheckBox27", "play once");
-  Lists->addWidget(Column(this, "scenes", ToolBar21, ListBox5, Panel46), 1);
+  Lists->addWidget(Box(this, "scenes", ListBox5, ToolBar21, Panel46), 1);
 
   ListBox6 = ScenarioList(this, "ListBox6",
                           "Additional collection&animations of scene\rThey start at the same "
@@ -103,13 +91,12 @@ TScenarioPage::TScenarioPage(QWidget* Parent) : QWidget(Parent) {
   ToolButton186->setEnabled(false);
   QVBoxLayout* PartBoxes = nullptr;
   Panel45 = OptionPanel(this, "Panel45", PartBoxes);
-  PartBoxes->addWidget(new QLabel(QStringLiteral("Camera:"), Panel45));
   CheckBox15 = Check(Panel45, PartBoxes, "CheckBox15", "start smooth");
   CheckBox16 = Check(Panel45, PartBoxes, "CheckBox16", "Break on end frame");
   CheckBox18 = Check(Panel45, PartBoxes, "CheckBox18", "focus");
   CheckBox17 = Check(Panel45, PartBoxes, "CheckBox17", "position");
   CheckBox28 = Check(Panel45, PartBoxes, "CheckBox28", "play once");
-  Lists->addWidget(Column(this, "parts", ToolBar22, ListBox6, Panel45), 1);
+  Lists->addWidget(Box(this, "parts", ListBox6, ToolBar22, Panel45), 1);
 
   auto* Experimental = new QGroupBox(QStringLiteral("Experemental Feature"), this);
   auto* E = new QVBoxLayout(Experimental);
@@ -164,38 +151,41 @@ void TScenarioPage::SetLines(TScenarioList Which, const std::vector<std::string>
   L->setCurrentRow(Index);
 }
 
+namespace {
+
+// Which box of a group shows which option of its entry.
+struct TOptionBox {
+  QCheckBox* TScenarioPage::*Box;
+  bool TSCColAnim::*Option;
+};
+
+constexpr TOptionBox SceneBoxes[] = {{&TScenarioPage::CheckBox13, &TSCColAnim::StartSmooth},
+                                     {&TScenarioPage::CheckBox20, &TSCColAnim::Focus},
+                                     {&TScenarioPage::CheckBox19, &TSCColAnim::SetPosition},
+                                     {&TScenarioPage::CheckBox27, &TSCColAnim::PlayOnce}};
+constexpr TOptionBox PartBoxes[] = {{&TScenarioPage::CheckBox15, &TSCColAnim::StartSmooth},
+                                    {&TScenarioPage::CheckBox16, &TSCColAnim::BreakOnEnd},
+                                    {&TScenarioPage::CheckBox18, &TSCColAnim::Focus},
+                                    {&TScenarioPage::CheckBox17, &TSCColAnim::SetPosition},
+                                    {&TScenarioPage::CheckBox28, &TSCColAnim::PlayOnce}};
+
+std::span<const TOptionBox> OptionBoxes(TScenarioBoxes Boxes) {
+  if (Boxes == TScenarioBoxes::Scene) return SceneBoxes;
+  return PartBoxes;
+}
+
+}  // namespace
+
 void TScenarioPage::ShowOptions(TScenarioBoxes Boxes, const TSCColAnim& Entry) {
-  const auto Set = [](QCheckBox* Box, bool On) {
+  for (const TOptionBox& B : OptionBoxes(Boxes)) {
+    QCheckBox* Box = this->*B.Box;
     const QSignalBlocker Block(Box);
-    Box->setChecked(On);
-  };
-  if (Boxes == TScenarioBoxes::Scene) {
-    Set(CheckBox13, Entry.StartSmooth);
-    Set(CheckBox20, Entry.Focus);
-    Set(CheckBox19, Entry.SetPosition);
-    Set(CheckBox27, Entry.PlayOnce);
-    return;
+    Box->setChecked(Entry.*B.Option);
   }
-  Set(CheckBox15, Entry.StartSmooth);
-  Set(CheckBox16, Entry.BreakOnEnd);
-  Set(CheckBox18, Entry.Focus);
-  Set(CheckBox17, Entry.SetPosition);
-  Set(CheckBox28, Entry.PlayOnce);
 }
 
 TSCColAnim TScenarioPage::ReadOptions(TScenarioBoxes Boxes) const {
   TSCColAnim E;
-  if (Boxes == TScenarioBoxes::Scene) {
-    E.StartSmooth = CheckBox13->isChecked();
-    E.Focus = CheckBox20->isChecked();
-    E.SetPosition = CheckBox19->isChecked();
-    E.PlayOnce = CheckBox27->isChecked();
-    return E;
-  }
-  E.StartSmooth = CheckBox15->isChecked();
-  E.BreakOnEnd = CheckBox16->isChecked();
-  E.Focus = CheckBox18->isChecked();
-  E.SetPosition = CheckBox17->isChecked();
-  E.PlayOnce = CheckBox28->isChecked();
+  for (const TOptionBox& B : OptionBoxes(Boxes)) E.*B.Option = (this->*B.Box)->isChecked();
   return E;
 }

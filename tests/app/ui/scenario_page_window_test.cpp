@@ -17,6 +17,7 @@
 #include "app/ui/viewport_objects.h"
 #include "engine/render/camera.h"
 #include "morph/morph_records.h"
+#include "morph/scenario_player.h"
 #include "morph/ui/scenario_page.h"
 
 namespace {
@@ -193,7 +194,8 @@ TEST_F(ScenarioPageWindow, PlaysTheScenesInTurnAndTheCameraReturns) {
   EXPECT_EQ(LockState(), "animation scenario |000000000|Stop|no lines");
   EXPECT_EQ(Playing(), "walk");
   // The first scene names no actor for the camera: it keeps its place.
-  EXPECT_EQ(Preview().PositionActor, -1);
+  ASSERT_NE(Form->ScenarioPlayer(), nullptr);
+  EXPECT_EQ(Form->ScenarioPlayer()->PositionActor(), -1);
 
   // The main entry's end starts the second scene; the end of that, the last, frees the actors
   // at the next deferred tick and the camera goes back.
