@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "../test_paths.h"
 #include "../vxmfile/vxm_fixtures.h"
 #include "app/file_dispatch.h"
 #include "engine/vector_file.h"
@@ -66,7 +67,6 @@ TEST(FileDispatchNativeRoad, NativeFilesKeepTheMainCodecWithTheEngineLoaderRegis
   EXPECT_TRUE(GLFileVXMState().InfoText.empty()) << "the engine loader was used";
 }
 
-#ifdef VEXMO3D_VXMINFO
 struct TToolOutput {
   int Code = -1;
   std::string Out, Err;
@@ -74,7 +74,7 @@ struct TToolOutput {
 
 TToolOutput RunVxmInfo(const QStringList& args) {
   QProcess p;
-  p.start(QStringLiteral(VEXMO3D_VXMINFO), args);
+  p.start(QString::fromStdString(VxmInfoTool()), args);
   TToolOutput r;
   if (!p.waitForFinished(60000) || p.exitStatus() != QProcess::NormalExit) return r;
   r.Code = p.exitCode();
@@ -136,6 +136,5 @@ TEST(FileDispatchNativeRoad, VxmInfoEnginePrintsWhatTheHolderReceives) {
             std::string::npos)
       << damaged.Err;
 }
-#endif
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include <filesystem>
 
 #include "../fake_host.h"
+#include "../test_paths.h"
 #include "app/file_dispatch.h"
 #include "engine/binary_stream.h"
 #include "engine/vector_geometry.h"
@@ -278,7 +279,7 @@ TEST_F(FileDispatchQuakeExport, Md3KeepsBoneMatricesAndFrameCollidersWhenReopene
 }
 
 TEST_F(FileDispatchQuakeExport, FaerieSavesAsMd2AndMd3AndReopensWithItsAnimations) {
-  const std::string faerie = std::string(VEXMO3D_TEST_DATA) + "/models/md2/faerie.md2";
+  const std::string faerie = TestDataDir() + "/models/md2/faerie.md2";
   if (!std::filesystem::exists(faerie)) GTEST_SKIP() << "no " << faerie;
   ASSERT_TRUE(files.OpenFile1(faerie, false, "", false)) << files.LastError;
   ASSERT_EQ(doc.MeshA1.size(), 1u);

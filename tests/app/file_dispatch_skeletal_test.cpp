@@ -13,6 +13,7 @@
 #include <optional>
 
 #include "../fake_host.h"
+#include "../test_paths.h"
 #include "app/file_dispatch.h"
 #include "engine/actor.h"
 #include "engine/binary_stream.h"
@@ -24,8 +25,7 @@
 namespace {
 
 std::string TestData() {
-  if (const char* dir = std::getenv("VEXMO3D_TEST_DATA_DIR")) return dir;
-  return VEXMO3D_TEST_DATA;
+  return TestDataDir();
 }
 
 std::string ReadText(const std::string& FileName) {

@@ -19,13 +19,14 @@
 #include <vector>
 
 #include "../formats/tds_test_files.h"
+#include "../test_paths.h"
 #include "../vxmfile/vxm_fixtures.h"
-#include "vxminfo_run.h"
 #include "app/main_loop.h"
 #include "formats/format_registry.h"
 #include "model/model_statistics.h"
 #include "model/texture_undo.h"
 #include "model/undo_history.h"
+#include "vxminfo_run.h"
 
 namespace {
 
@@ -281,7 +282,7 @@ TEST_F(FileDispatchTest, SavingAnOpenedModelAgainGivesTheSameBytes) {
     return QByteArray(reinterpret_cast<const char*>(b.data()), static_cast<int>(b.size()));
   }());
   std::vector<std::string> sources = {Path("plain.obj"), Path("plain.3ds")};
-  const QString root = QStringLiteral(VEXMO3D_TEST_DATA "/models");
+  const QString root = QString::fromStdString(TestDataDir() + "/models");
   for (const char* folder : {"obj", "3ds"}) {
     QDirIterator it(root + "/" + folder, {"*.obj", "*.3ds", "*.3DS"}, QDir::Files);
     while (it.hasNext()) {
@@ -644,7 +645,7 @@ TEST_F(FileDispatchTest, NewModel) {
 // Every real model file opens, or is refused with one message and nothing changed; what opens
 // comes back equal from the native file.
 TEST_F(FileDispatchTest, RealModelFilesOpenOrAreRefused) {
-  const QString root = QStringLiteral(VEXMO3D_TEST_DATA "/models");
+  const QString root = QString::fromStdString(TestDataDir() + "/models");
   if (!QDir(root).exists()) GTEST_SKIP() << "no test data";
   QDirIterator it(root, QDir::Files, QDirIterator::Subdirectories);
   int files_seen = 0;
@@ -1026,7 +1027,7 @@ TEST_F(FileDispatchTest, PhysicsAndCollidersAreSavedReopenedAndAdded) {
 // recent files and the caption stay. The one file whose only damage is an empty face line
 // (which the OBJ rules skip) may be read instead, with its ten triangles.
 TEST_F(FileDispatchTest, InvalidFilesAreRefused) {
-  const QString root = QStringLiteral(VEXMO3D_TEST_DATA "/models/invalid");
+  const QString root = QString::fromStdString(TestDataDir() + "/models/invalid");
   if (!QDir(root).exists()) GTEST_SKIP() << "no test data";
   SavedModel("kept.vxm");
   const std::string before = Report(model);
@@ -1091,8 +1092,6 @@ TEST_F(FileDispatchTest, ExportsOpenInAnotherTool) {
     EXPECT_TRUE(out.contains(QStringLiteral("'Mat0'"))) << out.toStdString();
   }
 }
-
-#ifdef VEXMO3D_VXMINFO
 
 // The counts, each geom's meshes and each joint's bodies (a joint without a second body shows
 // "(none)").
@@ -1262,12 +1261,12 @@ TEST_F(FileDispatchTest, VxmInfoOnDamagedFilesAndQuotedBytes) {
 // vxminfo on every OBJ and 3DS file of the test data gives the triangle count of the data's
 // own table.
 TEST(VxmInfo, TriangleCountsOfTheTestDataTable) {
-  const QString root = QStringLiteral(VEXMO3D_TEST_DATA);
+  const QString root = QString::fromStdString(TestDataDir());
   QFile readme(root + QStringLiteral("/README.md"));
   if (!readme.open(QIODevice::ReadOnly)) GTEST_SKIP() << "no test data";
   // "| models/obj/box.obj | notes | 1 | 12 |": the file and the last column.
-  const QRegularExpression row(
-      QStringLiteral("^\\|\\s*(models/(?:obj|3ds|lwo|b3d)/\\S+)[^|]*\\|.*\\|\\s*(\\d+)\\s*\\|\\s*$"));
+  const QRegularExpression row(QStringLiteral(
+      "^\\|\\s*(models/(?:obj|3ds|lwo|b3d)/\\S+)[^|]*\\|.*\\|\\s*(\\d+)\\s*\\|\\s*$"));
   std::map<QString, int> expected;
   for (const QString& line : QString::fromUtf8(readme.readAll()).split(QLatin1Char('\n'))) {
     const QRegularExpressionMatch m = row.match(line.trimmed());
@@ -1277,10 +1276,9 @@ TEST(VxmInfo, TriangleCountsOfTheTestDataTable) {
   int seen = 0;
   for (const char* folder : {"models/obj", "models/3ds", "models/lwo", "models/b3d"}) {
     const QDir dir(root + QLatin1Char('/') + QLatin1String(folder));
-    for (const QString& name :
-         dir.entryList({QStringLiteral("*.obj"), QStringLiteral("*.3ds"), QStringLiteral("*.lwo"),
-                        QStringLiteral("*.b3d")},
-                       QDir::Files)) {
+    for (const QString& name : dir.entryList({QStringLiteral("*.obj"), QStringLiteral("*.3ds"),
+                                              QStringLiteral("*.lwo"), QStringLiteral("*.b3d")},
+                                             QDir::Files)) {
       const QString key = QLatin1String(folder) + QLatin1Char('/') + name;
       SCOPED_TRACE(key.toStdString());
       ++seen;
@@ -1303,6 +1301,5 @@ TEST(VxmInfo, TriangleCountsOfTheTestDataTable) {
   }
   EXPECT_EQ(static_cast<size_t>(seen), expected.size());
 }
-#endif
 
 }  // namespace

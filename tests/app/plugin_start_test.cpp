@@ -11,6 +11,7 @@
 #include <QTemporaryDir>
 
 #include "../fake_host.h"
+#include "../test_paths.h"
 #include "../vxmfile/vxm_fixtures.h"
 #include "app/file_dispatch.h"
 #include "formats/format_registry.h"
@@ -44,7 +45,7 @@ class PluginStart : public ::testing::Test {
 }  // namespace
 
 TEST_F(PluginStart, ExportOfARealModelReadsBackWithoutDifferences) {
-  const std::string model = std::string(VEXMO3D_TEST_DATA) + "/models/3ds/test1.3ds";
+  const std::string model = TestDataDir() + "/models/3ds/test1.3ds";
   if (!QFile::exists(QString::fromStdString(model))) GTEST_SKIP() << model;
   ASSERT_TRUE(files.OpenFile1(model, false, "", false)) << files.LastError;
   ASSERT_FALSE(doc.MeshA1.empty());

@@ -13,7 +13,6 @@
 #include "model/document.h"
 #include "vxminfo_run.h"
 
-#ifdef VEXMO3D_VXMINFO
 namespace {
 
 struct TPrimitiveRun {
@@ -89,4 +88,3 @@ TEST(VxmInfoPrimitive, BadArgumentsAndRefusedShapesFailWithAReason) {
 }
 
 }  // namespace
-#endif

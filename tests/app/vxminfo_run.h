@@ -6,7 +6,8 @@
 #include <QString>
 #include <QStringList>
 
-#ifdef VEXMO3D_VXMINFO
+#include "../test_paths.h"
+
 struct TToolRun {
   int Code = -1;
   bool Crashed = true;
@@ -15,7 +16,7 @@ struct TToolRun {
 
 inline TToolRun RunTool(const QStringList& args) {
   QProcess p;
-  p.start(QStringLiteral(VEXMO3D_VXMINFO), args);
+  p.start(QString::fromStdString(VxmInfoTool()), args);
   TToolRun r;
   if (!p.waitForFinished(60000)) return r;
   r.Crashed = p.exitStatus() != QProcess::NormalExit;
@@ -24,4 +25,3 @@ inline TToolRun RunTool(const QStringList& args) {
   r.Err = QString::fromUtf8(p.readAllStandardError());
   return r;
 }
-#endif

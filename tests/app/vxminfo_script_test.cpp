@@ -6,7 +6,8 @@
 #include <QTemporaryDir>
 #include <fstream>
 
-#ifdef VEXMO3D_VXMINFO
+#include "../test_paths.h"
+
 namespace {
 
 struct TScriptToolRun {
@@ -16,7 +17,7 @@ struct TScriptToolRun {
 
 TScriptToolRun RunScriptTool(const QStringList& Args) {
   QProcess p;
-  p.start(QStringLiteral(VEXMO3D_VXMINFO), QStringList{QStringLiteral("--script")} + Args);
+  p.start(QString::fromStdString(VxmInfoTool()), QStringList{QStringLiteral("--script")} + Args);
   TScriptToolRun r;
   if (!p.waitForFinished(60000) || p.exitStatus() != QProcess::NormalExit) return r;
   r.Code = p.exitCode();
@@ -57,4 +58,3 @@ TEST(VxmInfoScriptTest, RunsAnEntryIntoAScratchMeshOrReportsWhereItFailed) {
 }
 
 }  // namespace
-#endif

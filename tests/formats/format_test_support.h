@@ -10,17 +10,13 @@
 #include <fstream>
 #include <string>
 
+#include "../test_paths.h"
 #include "engine/actor.h"
 #include "engine/base_mesh.h"
 #include "engine/material_library.h"
 #include "formats/obj_file.h"
 
 namespace formattest {
-
-inline std::string TestDataDir() {
-  if (const char* dir = std::getenv("VEXMO3D_TEST_DATA_DIR")) return dir;
-  return VEXMO3D_TEST_DATA;
-}
 
 inline std::string ModelsDir(const std::string& Sub) {
   return TestDataDir() + "/models/" + Sub;

@@ -8,6 +8,7 @@
 #include <cmath>
 #include <filesystem>
 
+#include "../test_paths.h"
 #include "common/engine_mesh_conversion.h"
 #include "engine/base_mesh.h"
 #include "engine/material_library.h"
@@ -257,7 +258,7 @@ TEST(TDSImport, TextureNamesAreLookedUpAsPlainNamesInTheModelFolder) {
 
 // The triangle counts another importer reads from the test models.
 TEST(TDSImport, TestModelsGiveTheirTriangleCounts) {
-  const std::string folder = std::string(VEXMO3D_TEST_DATA) + "/models/3ds/";
+  const std::string folder = TestDataDir() + "/models/3ds/";
   if (!std::filesystem::is_directory(folder)) GTEST_SKIP() << "no test data in " << folder;
   RegisterVectorFileFormats();
   const std::vector<std::pair<std::string, int32_t>> files = {
@@ -289,7 +290,7 @@ TEST(TDSImport, TestModelsGiveTheirTriangleCounts) {
 }
 
 TEST(TDSImport, EmptyFileIsRefusedWithAMessage) {
-  const std::string file = std::string(VEXMO3D_TEST_DATA) + "/models/invalid/empty.3ds";
+  const std::string file = TestDataDir() + "/models/invalid/empty.3ds";
   if (!std::filesystem::exists(file)) GTEST_SKIP() << "no test data";
   RegisterVectorFileFormats();
   TImported im;

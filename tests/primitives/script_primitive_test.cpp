@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "../fake_host.h"
+#include "../test_paths.h"
 #include "meshedit/command_runner.h"
 #include "meshedit/mesh_edit.h"
 #include "model/document.h"
@@ -195,7 +196,7 @@ TEST_F(ScriptPrimitiveTest, BadIndicesAndMissingTexturePointsStayInsideTheMesh) 
 }
 
 TEST(ShippedScriptsTest, EveryShippedScriptBuildsValidTriangles) {
-  const std::string Shipped = std::string(VEXMO3D_SOURCE_DIR) + "/scripts/primitive";
+  const std::string Shipped = TestSourceDir() + "/scripts/primitive";
   QTemporaryDir Home;
   TFakeHost Host;
   TDWSPrim Bridge(&Host);

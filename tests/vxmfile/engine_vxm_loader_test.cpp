@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "../test_paths.h"
 #include "app/file_dispatch.h"
 #include "engine/actor.h"
 #include "engine/base_mesh.h"
@@ -388,7 +389,7 @@ TEST_F(EngineVXMLoader, FilesOfTheWriterLoadAsTheMainCodecReadsThem) {
 // Real models saved by the editor: the engine load delivers what the main codec reads. The
 // 3DS model gets a lightmap layer (a copy of its texture layer) before it is saved.
 TEST_F(EngineVXMLoader, RealModelsSavedByTheEditorLoadAsTheMainCodecReadsThem) {
-  const std::string root = VEXMO3D_TEST_DATA "/models/";
+  const std::string root = TestDataDir() + "/models/";
   int32_t loaded = 0;
   QTemporaryDir dir;
   for (const char* name :

@@ -21,6 +21,7 @@
 #include <memory>
 
 #include "../../main_window_fixture.h"
+#include "../../test_paths.h"
 #include "app/ui/main_scene.h"
 #include "app/ui/main_window.h"
 #include "app/ui/shell_dialogs.h"
@@ -67,7 +68,7 @@ double ModelShare(const QImage& Shot, const TVector& Background) {
 }
 
 TEST_F(FirstUseTest, AnOpenedModelIsInSightInEveryViewport) {
-  const QString Folder = QStringLiteral(VEXMO3D_TEST_DATA "/models/3ds");
+  const QString Folder = QString::fromStdString(TestDataDir() + "/models/3ds");
   if (!QFileInfo::exists(Folder)) GTEST_SKIP() << "no test data";
   Form->resize(1200, 900);
   TMainScene& S = *Form->Scene3D;

@@ -17,13 +17,14 @@
 #include <functional>
 
 #include "../../main_window_fixture.h"
+#include "../../test_paths.h"
 #include "app/file_dispatch.h"
 #include "app/ui/main_scene.h"
 #include "engine/render/scene_graph.h"
 
 namespace {
 
-const QString Models = QStringLiteral(VEXMO3D_TEST_DATA "/models");
+const QString Models = QString::fromStdString(TestDataDir() + "/models");
 
 struct FolderBrowser : TShownMainWindow {
   TFolderView& Open() {

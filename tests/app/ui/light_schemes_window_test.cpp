@@ -11,6 +11,7 @@
 
 #include "../../main_window_fixture.h"
 #include "../../model/mesh_fixtures.h"
+#include "../../test_paths.h"
 #include "app/file_dispatch.h"
 #include "app/ui/main_scene.h"
 #include "common/ui/vector_edit_frame.h"
@@ -119,7 +120,7 @@ TEST_F(LightSchemesModelWindow, FileSchemesTravelWithTheModelAndLeaveWithIt) {
   EXPECT_EQ(W.ListBox3->item(0)->text(), "Default");
 
   // A model without schemes opened in its place takes them away.
-  const QString Tds = QStringLiteral(VEXMO3D_TEST_DATA "/models/3ds/test1.3ds");
+  const QString Tds = QString::fromStdString(TestDataDir() + "/models/3ds/test1.3ds");
   if (!QFile::exists(Tds)) GTEST_SKIP() << "no test data";
   ASSERT_TRUE(Form->OpenFileCommand(Tds, false, QString(), false));
   EXPECT_TRUE(Form->Files->Document.LightSchemes.empty());

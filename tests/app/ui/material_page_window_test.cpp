@@ -11,6 +11,7 @@
 #include <deque>
 
 #include "../../main_window_fixture.h"
+#include "../../test_paths.h"
 #include "common/ui/color_editor_frame.h"
 #include "texture/tx_edit.h"
 #include "texture/ui/material_page.h"
@@ -46,7 +47,7 @@ struct MaterialPageWindow : TShownMainWindowWith<TFileDialogs> {
 };
 
 TEST_F(MaterialPageWindow, RealPicturesLoadSaveAndLoadBack) {
-  const QString Data = QStringLiteral(VEXMO3D_TEST_DATA) + QStringLiteral("/models");
+  const QString Data = QString::fromStdString(TestDataDir() + "/models");
   if (!QDir(Data).exists()) GTEST_SKIP() << "no test data";
   SelectSkin();
   for (const char* File : {"ms3d/jeep1.jpg", "lwo/boxuv.png", "md2/faerie2.bmp"}) {
