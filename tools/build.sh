@@ -12,8 +12,10 @@ else
   BUILD_DIR=${BUILD_DIR:-build}
   EXTRA=(-DCMAKE_BUILD_TYPE=RelWithDebInfo)
 fi
-# VEXMO3D_WERROR=ON (set by the test command) makes warnings errors.
-EXTRA+=(-DVEXMO3D_WERROR="${VEXMO3D_WERROR:-OFF}")
+# VEXMO3D_WERROR=ON (set by the test command) makes warnings errors; VEXMO3D_DEBUG_INFO (full,
+# types, lines or none; the test command sets types) is the optimised build's debug information.
+EXTRA+=(-DVEXMO3D_WERROR="${VEXMO3D_WERROR:-OFF}" -DVEXMO3D_DEBUG_INFO="${VEXMO3D_DEBUG_INFO:-full}")
 cmake -S . -B "$BUILD_DIR" -G Ninja "${EXTRA[@]}" >/dev/null
-cmake --build "$BUILD_DIR" -j"$(nproc)"
+# The build's messages go to the error stream: the one line on the output is the build folder.
+cmake --build "$BUILD_DIR" -j"$(nproc)" >&2
 echo "$BUILD_DIR"

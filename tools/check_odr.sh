@@ -7,7 +7,8 @@
 #  - Types and inline functions at file scope that two objects' debug info place at two
 #    different source lines (a class defined in two headers: its vtable and typeinfo are weak
 #    symbols, which the linker merges silently).
-# Needs the libraries built with debug info (the RelWithDebInfo and Debug builds).
+# Needs the libraries built with types in their debug information (the Debug build, and the
+# optimised one with VEXMO3D_DEBUG_INFO full or types).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 SRC_DIR=$(pwd -P)
@@ -54,12 +55,20 @@ fi
 # or not external.
 twice=$("$DWARFDUMP" --debug-info -r 1 "${LIBS[@]}" 2>/dev/null |
   awk -v src="$SRC_DIR/" '
+    # A file of the checkout: named below the checkout, or relative to it; rel is its name in
+    # the checkout. Files outside it (the system, Qt) are skipped.
+    function ours(f) {
+      if (index(f, src) == 1) { rel = substr(f, length(src) + 1); return 1 }
+      if (index(f, "/./") == 1) { rel = substr(f, 4); return 1 }
+      return 0
+    }
     function flush() {
-      if (tag != "" && name != "" && file != "" && !decl && index(file, src) == 1 &&
+      if (tag != "" && name != "" && file != "" && !decl && ours(file) &&
           (tag ~ /^DW_TAG_(class|structure|union|enumeration)_type$/ ||
            (tag ~ /^DW_TAG_(subprogram|variable)$/ && ext))) {
         key = kind " " name
-        where = substr(file, length(src) + 1) ":" line
+        if (kind == "type") types++
+        where = rel ":" line
         if (!(key in at)) at[key] = where
         else if (index(" " at[key] " ", " " where " ") == 0) at[key] = at[key] " " where
       }
@@ -77,6 +86,9 @@ twice=$("$DWARFDUMP" --debug-info -r 1 "${LIBS[@]}" 2>/dev/null |
     /DW_AT_name/ { if (name == "") { name = $0; sub(/^[^"]*"/, "", name); sub(/"\)$/, "", name) }; next }
     /DW_AT_decl_file/ {
       file = $0; sub(/^[^"]*"/, "", file); sub(/"\)$/, "", file)
+      # Relative names (the build records them relative to the checkout) get a leading "/" for
+      # the folding of "dir/../" below.
+      if (substr(file, 1, 1) != "/") file = "/./" file
       while (sub(/\/[^\/]+\/\.\.\//, "/", file)) {}
       next
     }
@@ -85,8 +97,15 @@ twice=$("$DWARFDUMP" --debug-info -r 1 "${LIBS[@]}" 2>/dev/null |
     /DW_AT_external/ { ext = 1; next }
     END {
       flush()
+      if (types == 0) print "no types"
       for (key in at) if (index(at[key], " ") > 0) print "  " key ": " at[key]
     }' | sort)
+# Libraries built without types in their debug information (-g1) would pass unchecked.
+if grep -qx "no types" <<<"$twice"; then
+  echo "check_odr: the debug information holds no types; build with VEXMO3D_DEBUG_INFO=types" \
+    "or full" >&2
+  exit 2
+fi
 if [ -n "$twice" ]; then
   echo "check_odr: one name, two definitions:"
   echo "$twice"
