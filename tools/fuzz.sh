@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
-# Builds the libFuzzer harnesses of the readers of outside input with clang (in build-fuzz/),
-# writes their seed corpora from the project's own writers and fixtures, and fuzzes each for a
-# bounded time. Skips, with a note, when clang or its libFuzzer runtime is missing.
-# FUZZ_SECONDS sets the time per harness (default 20).
+# The fuzz campaigns, for a developer who changed a reader: builds the libFuzzer harnesses of
+# the readers of outside input with clang (in build-fuzz/), writes their seed corpora from the
+# project's own writers and fixtures, and fuzzes each for a bounded time. Skips, with a note,
+# when clang or its libFuzzer runtime is missing. FUZZ_SECONDS sets the time per harness
+# (default 20). A finding is saved in tools/fuzz/regressions/<name>/: mend the reader and commit
+# the file, and the test command's replay of that harness runs it from then on.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 if ! command -v clang++ >/dev/null ||
@@ -39,13 +41,17 @@ for line in "${seed_lines[@]}"; do
   "./tools/fuzz/$tool" $folders
 done
 
-# harness corpus artifact-prefix: fuzzes one harness, its summary in <prefix>.log.
+# harness corpus name: fuzzes one harness, its summary in <name>.log and its findings in
+# tools/fuzz/regressions/<name>/.
+regressions=$(cd .. && pwd)/tools/fuzz/regressions
 run() {
+  mkdir -p "$regressions/$3"
   "./tools/fuzz/$1" "$2" -max_total_time="${FUZZ_SECONDS:-20}" -rss_limit_mb=2048 \
     -malloc_limit_mb=512 -timeout=10 -max_len=131072 -print_final_stats=1 \
-    -artifact_prefix="./$3_" >"$3.log" 2>&1
+    -artifact_prefix="$regressions/$3/" >"$3.log" 2>&1
 }
 # The harnesses run side by side, one per core; their summaries follow in a fixed order.
+touch campaign.stamp
 jobs=$(nproc)
 failed=0
 for ((i = 0; i < ${#harnesses[@]}; i += jobs)); do
@@ -64,4 +70,10 @@ for ((i = 0; i < ${#harnesses[@]}; i += jobs)); do
     [ "$rc" -eq 0 ] || failed=1
   done
 done
+# The folders of harnesses that found nothing go again; the findings are listed.
+find "$regressions" -mindepth 1 -type d -empty -delete
+if [ "$failed" -ne 0 ]; then
+  echo "fuzz: findings, saved for the replay:"
+  find "$regressions" -type f -newer campaign.stamp | sed 's/^/  /'
+fi
 exit "$failed"
