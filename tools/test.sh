@@ -1,9 +1,14 @@
 #!/usr/bin/env bash
-# Builds Vexmo3D and runs every test with CTest; widget and GL tests need a display, so
-# without one the run goes under Xvfb. VEXMO3D_SANITIZE=1 runs the sanitizer build.
+# Builds Vexmo3D and runs every test with CTest: the unit and widget tests, the replays of the
+# fuzz harnesses over their seed corpora and saved crash inputs, then the one-definition check.
+# Widget and GL tests need a display, so without one the run goes under Xvfb.
+# VEXMO3D_SANITIZE=1 runs the sanitizer build. The fuzz campaigns themselves are tools/fuzz.sh,
+# for a developer who changed a reader.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-BUILD_DIR=$(VEXMO3D_WERROR=ON bash tools/build.sh | tail -n 1)
+# Debug information with types and lines but no variable locations: what the one-definition
+# check reads, at a fifth less compile time than full debug information.
+BUILD_DIR=$(VEXMO3D_WERROR=ON VEXMO3D_DEBUG_INFO=types bash tools/build.sh | tail -n 1)
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=0}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1}
 CTEST=(ctest --test-dir "$BUILD_DIR" --output-on-failure -j"$(nproc)" "$@")
@@ -12,11 +17,5 @@ if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
 else
   "${CTEST[@]}"
 fi
-# A name defined twice in the libraries; reported now, failing the run at its end.
-odr=0
-bash tools/check_odr.sh "$BUILD_DIR" || odr=$?
-# The fuzzer builds with its own sanitizers; the sanitizer run needs it only once.
-if [ "${VEXMO3D_SANITIZE:-0}" != "1" ]; then
-  bash tools/fuzz.sh
-fi
-exit "$odr"
+# A name defined twice in the libraries fails the run.
+bash tools/check_odr.sh "$BUILD_DIR"
