@@ -72,7 +72,7 @@ std::string GridStepStatusText(float Step) {
     Decimals = 4;
   }
   if (Decimals < 0) return {};
-  return "Grid step:" + FormatFixed(Step, Decimals);
+  return "Grid step:" + PrintfFixed(Step, Decimals);
 }
 
 void AddLightMarker(std::vector<TColoredNode>& Nodes, const TLightOptA& Light, float X) {
@@ -103,6 +103,6 @@ void AddLightMarker(std::vector<TColoredNode>& Nodes, const TLightOptA& Light, f
 }
 
 std::string PositionText(const char* Prefix, const TAffineVector& P) {
-  return std::string(Prefix) + FormatFixed(P[0], 4) + ", " + FormatFixed(P[1], 4) + ", " +
-         FormatFixed(P[2], 4);
+  return std::string(Prefix) + PrintfFixed(P[0], 4) + ", " + PrintfFixed(P[1], 4) + ", " +
+         PrintfFixed(P[2], 4);
 }

@@ -133,7 +133,7 @@ std::string FormatFloatDigits(double Value, int32_t Digits) {
   return Out + Exponent;
 }
 
-std::string FormatFixed(double Value, int32_t Decimals) {
+std::string PrintfFixed(double Value, int32_t Decimals) {
   char Buffer[400];
   const auto [End, Ec] = std::to_chars(Buffer, Buffer + sizeof(Buffer), Value,
                                        std::chars_format::fixed, Decimals < 0 ? 0 : Decimals);

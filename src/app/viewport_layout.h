@@ -73,8 +73,9 @@ std::string ViewLabelFor(const TAffineVector& Direction, const TAffineVector& Up
 // The value's general text form shortened to at most Digits significant digits after the
 // separator (digits before the separator are kept), e.g. 0.0123456 -> "0.01234" for 4.
 std::string FormatFloatDigits(double Value, int32_t Digits);
-// "%.<Decimals>f" with "." whatever the locale.
-std::string FormatFixed(double Value, int32_t Decimals);
+// "%.<Decimals>f" with "." whatever the locale (a negative zero keeps its sign, unlike the edit
+// frames' FormatFixed).
+std::string PrintfFixed(double Value, int32_t Decimals);
 
 // The orientation picture of an axis view: a yellow square with a white disc, a line for the up
 // axis and one for the right axis coloured by axis (X red, Y lime, Z blue). Yellow is the

@@ -96,10 +96,14 @@ uint8_t ChangeByteBit(uint8_t Value, uint8_t Bit, uint8_t Mode) {
   return static_cast<uint8_t>(ChangeBit(Value, Bit, Mode));
 }
 
+int64_t MonotonicMs() {
+  return std::chrono::duration_cast<std::chrono::milliseconds>(
+             std::chrono::steady_clock::now().time_since_epoch())
+      .count();
+}
+
 uint32_t GetTickCount32() {
-  const auto Ms = std::chrono::duration_cast<std::chrono::milliseconds>(
-      std::chrono::steady_clock::now().time_since_epoch());
-  return static_cast<uint32_t>(static_cast<uint64_t>(Ms.count()));
+  return static_cast<uint32_t>(static_cast<uint64_t>(MonotonicMs()));
 }
 
 void StartTicks() {

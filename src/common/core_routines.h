@@ -114,6 +114,9 @@ inline bool FetchAndClearFlag(bool& Flag) {
   return R;
 }
 
+// Milliseconds of a monotonic clock (not the wall clock, which the user or the network may set).
+int64_t MonotonicMs();
+
 // Stopwatches over a monotonic 32-bit millisecond counter. Elapsed times use modular
 // subtraction, so a wrap of the counter between start and reading still gives the right value.
 uint32_t GetTickCount32();
@@ -124,6 +127,11 @@ void StartTicks();
 uint32_t ElapsedTicks();
 void StartTicks2();
 uint32_t ElapsedTicks2();
+
+// True when V fits a 16-bit signed field of a file.
+inline bool FitsInt16(int32_t V) {
+  return V >= INT16_MIN && V <= INT16_MAX;
+}
 
 // The one checked float-to-int conversion of the program: a not-a-number, an infinity or a value
 // outside the 32-bit range gives -2147483648, never undefined behaviour.

@@ -7,6 +7,7 @@
 #include <QString>
 #include <QStringList>
 #include <cstdint>
+#include <string>
 
 #include "common/keyboard_helpers.h"
 
@@ -22,6 +23,10 @@ TWheelThrottle& InputDialogWheelThrottle();
 
 // Items of a text split at CR LF, CR or LF; an empty text gives none.
 QStringList SplitDialogLines(const QString& Text);
+// The same for a model text.
+inline QStringList DialogLines(const std::string& Text) {
+  return SplitDialogLines(QString::fromStdString(Text));
+}
 // A drop-down's start selection: Index held in 0..Count-1, -1 for an empty list.
 int32_t DropDownStartIndex(int32_t Index, int32_t Count);
 // A list's start selection: Index when it is an item, otherwise none (-1).

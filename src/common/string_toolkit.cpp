@@ -427,3 +427,9 @@ std::string StripTrailingDigits(std::string_view S) {
 std::string CutTrailingDigits(std::string_view S) {
   return StripTrailingDigits(S);
 }
+
+std::string JoinLines(const std::vector<std::string>& Lines) {
+  std::string Text;
+  for (const std::string& Line : Lines) Text += Line + "\r\n";
+  return Text;
+}

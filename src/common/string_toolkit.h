@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 using TCharSet = std::bitset<256>;
 
@@ -138,3 +139,5 @@ std::string TextBetween(std::string_view StartText, std::string_view EndText, st
                         int32_t From);
 std::string StripTrailingDigits(std::string_view S);
 std::string CutTrailingDigits(std::string_view S);
+// The lines as one text, each ended by CR LF (the line end of the program's texts and files).
+std::string JoinLines(const std::vector<std::string>& Lines);

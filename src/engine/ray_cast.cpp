@@ -41,10 +41,6 @@ struct TBuildItem {
   int32_t Source;
 };
 
-bool Finite(const TAffineVector& v) {
-  return std::isfinite(v[0]) && std::isfinite(v[1]) && std::isfinite(v[2]);
-}
-
 }  // namespace
 
 bool RayTriangleIntersect(const TAffineVector& origin, const TAffineVector& dir,
@@ -130,7 +126,7 @@ void TRayCastMesh::Build(const TAffineVectorList& vertices, const TIntegerList& 
                   i2 = triangleIndices[3 * t + 2];
     if (i0 < 0 || i1 < 0 || i2 < 0 || i0 >= nv || i1 >= nv || i2 >= nv) continue;
     const TAffineVector &p0 = vertices[i0], &p1 = vertices[i1], &p2 = vertices[i2];
-    if (!Finite(p0) || !Finite(p1) || !Finite(p2)) continue;
+    if (!VectorIsFinite(p0) || !VectorIsFinite(p1) || !VectorIsFinite(p2)) continue;
     tris.push_back({p0, VectorSubtract(p1, p0), VectorSubtract(p2, p0)});
     ids.push_back(t);
     TBuildItem item;
@@ -275,7 +271,7 @@ bool TRayCastMesh::Occluded(const TAffineVector& origin, const TAffineVector& di
 
 bool TRayCastMesh::Query(const TAffineVector& origin, const TAffineVector& direction, bool twoSided,
                          float tMin, float tMax, bool anyHit, TRayCastHit* hit) const {
-  if (FNodes.empty() || !Finite(origin) || !Finite(direction)) return false;
+  if (FNodes.empty() || !VectorIsFinite(origin) || !VectorIsFinite(direction)) return false;
   const float len = VectorLength(direction);
   if (!(len > 0) || !std::isfinite(len)) return false;
   const TAffineVector dir = VectorScale(direction, 1.0f / len);

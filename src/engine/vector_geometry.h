@@ -14,11 +14,14 @@
 #include <array>
 #include <cmath>
 #include <cstdint>
+#include <numbers>
 
 #include "engine/vector_types.h"
 
 // The engine's small epsilons: EPSILON is the singularity threshold of InvertMatrix,
 // EPSILON2 the smallest meaningful parameter step (ray and segment tests).
+// Degrees to radians.
+inline constexpr float kDegToRad = std::numbers::pi_v<float> / 180.0f;
 inline constexpr float EPSILON = 1e-40f;
 inline constexpr float EPSILON2 = 1e-30f;
 
@@ -148,6 +151,23 @@ inline float VectorLength(const TVector& v) {
 }
 float VectorDistance(const TAffineVector& a, const TAffineVector& b);
 float VectorDistance(const TVector& a, const TVector& b);
+// True when every coordinate is a finite number.
+inline bool VectorIsFinite(const TAffineVector& v) {
+  return std::isfinite(v[0]) && std::isfinite(v[1]) && std::isfinite(v[2]);
+}
+inline bool MatrixIsFinite(const TMatrix& m) {
+  for (const TVector& row : m)
+    for (const float x : row)
+      if (!std::isfinite(x)) return false;
+  return true;
+}
+// The value, or 0 where it is not a finite number (a size or position read from a file).
+inline float FiniteOrZero(float x) {
+  return std::isfinite(x) ? x : 0.0f;
+}
+inline TAffineVector FiniteOrZero(const TAffineVector& v) {
+  return {FiniteOrZero(v[0]), FiniteOrZero(v[1]), FiniteOrZero(v[2])};
+}
 // Squared distance.
 inline float VectorDistance2(const TAffineVector& a, const TAffineVector& b) {
   const float dx = a[0] - b[0], dy = a[1] - b[1], dz = a[2] - b[2];

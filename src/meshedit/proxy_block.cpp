@@ -3,6 +3,7 @@
 #include <cmath>
 #include <limits>
 
+#include "common/core_routines.h"
 #include "engine/message_text.h"
 #include "engine/vector_geometry.h"
 #include "meshedit/proxy_list.h"
@@ -15,10 +16,6 @@ constexpr int64_t kItemFixedBytes = 2 + 2 + 12 + 16 + 12 + 1 + 1 + 4;
 constexpr int64_t kItemBytesPXI1 = 2 + 2 + 8 + 12 + 16 + 12 + 1 + 1;
 constexpr int32_t kNodeBytes = static_cast<int32_t>(sizeof(TProxySplineNode));
 static_assert(kNodeBytes == 41, "spline nodes are stored as 41-byte records");
-
-bool FitsInt16(int32_t v) {
-  return v >= std::numeric_limits<int16_t>::min() && v <= std::numeric_limits<int16_t>::max();
-}
 
 void SetError(std::string* Error, const std::string& text) {
   if (Error) *Error = text;

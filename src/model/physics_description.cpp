@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <unordered_map>
 
+#include "common/string_toolkit.h"
 #include "engine/ascii_text.h"
 
 namespace {
@@ -15,12 +16,6 @@ constexpr std::array<const char*, 8> kJointTypeNames = {
 bool ListsLine(const std::vector<std::string>& Lines, std::string_view Name) {
   return std::any_of(Lines.begin(), Lines.end(),
                      [&](const std::string& Line) { return SameTextAscii(Line, Name); });
-}
-
-std::string JoinLines(const std::vector<std::string>& Lines) {
-  std::string Text;
-  for (const std::string& Line : Lines) Text += Line + "\r\n";
-  return Text;
 }
 
 }  // namespace

@@ -14,13 +14,9 @@
 
 namespace {
 
-bool Finite(const TAffineVector& v) {
-  return std::isfinite(v[0]) && std::isfinite(v[1]) && std::isfinite(v[2]);
-}
-
 // A unit vector along v; false for a vector that has no direction.
 bool UnitVector(const TAffineVector& v, TAffineVector& Unit) {
-  if (!Finite(v)) return false;
+  if (!VectorIsFinite(v)) return false;
   const double x = v[0], y = v[1], z = v[2];
   const double Length = std::sqrt(x * x + y * y + z * z);
   if (!(Length > 0) || !std::isfinite(Length)) return false;

@@ -141,18 +141,13 @@ TAffineVector PointPosition(const TMeshA& Mesh, int32_t p) {
                              : TAffineVector{0, 0, 0};
 }
 
-float Distance2(const TAffineVector& a, const TAffineVector& b) {
-  const float x = a[0] - b[0], y = a[1] - b[1], z = a[2] - b[2];
-  return x * x + y * y + z * z;
-}
-
 }  // namespace
 
 float SegmentDistance(const TAffineVector& A0, const TAffineVector& A1, const TAffineVector& B0,
                       const TAffineVector& B1) {
   const TAffineVector P = ClosestPointOfSegmentToSegment(A0, A1, B0, B1);
   const TAffineVector Q = ClosestPointOfSegmentToSegment(B0, B1, P, P);
-  return std::sqrt(Distance2(P, Q));
+  return std::sqrt(VectorDistance2(P, Q));
 }
 
 namespace {
@@ -207,7 +202,7 @@ class TFarthestSearch {
           const int32_t p = FTree.Ids[static_cast<size_t>(i)],
                         q = FTree.Ids[static_cast<size_t>(j)];
           const float d =
-              Distance2(FPoints[static_cast<size_t>(p)], FPoints[static_cast<size_t>(q)]);
+              VectorDistance2(FPoints[static_cast<size_t>(p)], FPoints[static_cast<size_t>(q)]);
           if (d < Best) continue;
           const int32_t x = std::min(p, q), y = std::max(p, q);
           if (d > Best || (First >= 0 && std::pair{x, y} < std::pair{First, Second})) {
@@ -269,7 +264,8 @@ bool FarthestPointPair(const std::vector<TAffineVector>& Points, const std::vect
     int32_t r = -1;
     float d = -1;
     for (const int32_t i : Ids) {
-      const float x = Distance2(Points[static_cast<size_t>(From)], Points[static_cast<size_t>(i)]);
+      const float x =
+          VectorDistance2(Points[static_cast<size_t>(From)], Points[static_cast<size_t>(i)]);
       if (x > d) {
         d = x;
         r = i;
@@ -279,7 +275,7 @@ bool FarthestPointPair(const std::vector<TAffineVector>& Points, const std::vect
   };
   const int32_t a = Farthest(Ids[0]), b = Farthest(a);
   if (a != b) {
-    const float d = Distance2(Points[static_cast<size_t>(a)], Points[static_cast<size_t>(b)]);
+    const float d = VectorDistance2(Points[static_cast<size_t>(a)], Points[static_cast<size_t>(b)]);
     if (d > Best) {
       Best = d;
       First = std::min(a, b);
@@ -439,7 +435,7 @@ TJoinOutcome JoinTriangles(TMeshA& Mesh, int32_t FaceGroup, const TAffineVector*
     D = {0, 2, 1, 3};
   else
     D = {0, 3, 1, 2};
-  const bool FirstShorter = Distance2(X(D[0]), X(D[1])) < Distance2(X(D[2]), X(D[3]));
+  const bool FirstShorter = VectorDistance2(X(D[0]), X(D[1])) < VectorDistance2(X(D[2]), X(D[3]));
   const int Q = FirstShorter ? D[0] : D[2], R = FirstShorter ? D[1] : D[3];
   const int E1 = FirstShorter ? D[2] : D[0], E2 = FirstShorter ? D[3] : D[1];
   const auto Point = [&](int k) { return Used[static_cast<size_t>(Q4[k])]; };
@@ -706,8 +702,8 @@ class TAngleJoin {
         if (JointOf(T[a0], T[static_cast<size_t>(j)], J) != TJointFailure::None) continue;
         const TAffineVector S1 = Pos(J.S1), S2 = Pos(J.S2);
         const TAffineVector C = ClosestPointOfSegmentToSegment(Pos(J.U1), Pos(J.U2), S1, S2);
-        const float L = Distance2(S1, S2);
-        if (!(L > Distance2(S1, C) && L > Distance2(S2, C))) continue;
+        const float L = VectorDistance2(S1, S2);
+        if (!(L > VectorDistance2(S1, C) && L > VectorDistance2(S2, C))) continue;
         const TTrigA CopyA = T[a0], CopyJ = T[static_cast<size_t>(j)];
         if (!TurnEdge(FMesh, FGroup, a, j, false).empty()) continue;
         FPending = true;

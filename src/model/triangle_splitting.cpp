@@ -14,16 +14,12 @@
 
 namespace {
 
-bool Finite(const TAffineVector& V) {
-  return std::isfinite(V[0]) && std::isfinite(V[1]) && std::isfinite(V[2]);
-}
-
 double Dot(const TAffineVector& A, const TAffineVector& B) {
   return static_cast<double>(A[0]) * B[0] + static_cast<double>(A[1]) * B[1] +
          static_cast<double>(A[2]) * B[2];
 }
 
-double Distance2(const TAffineVector& A, const TAffineVector& B) {
+double SquaredDistance(const TAffineVector& A, const TAffineVector& B) {
   const TAffineVector D = VectorSubtract(A, B);
   return Dot(D, D);
 }
@@ -57,12 +53,12 @@ TCornerWeights EdgeWeights(int E, double T) {
 TCornerWeights CornerWeights(const std::array<TAffineVector, 3>& P, const TAffineVector& X, int E) {
   TAffineVector W;
   BarycentricCoordsSafe(P[0], P[1], P[2], X, W);
-  if (Finite(W)) return {W[0], W[1], W[2]};
+  if (VectorIsFinite(W)) return {W[0], W[1], W[2]};
   if (E < 0) {
     E = 0;
     for (int k = 1; k < 3; ++k)
-      if (Distance2(P[static_cast<size_t>(k)], P[static_cast<size_t>((k + 1) % 3)]) >
-          Distance2(P[static_cast<size_t>(E)], P[static_cast<size_t>((E + 1) % 3)]))
+      if (SquaredDistance(P[static_cast<size_t>(k)], P[static_cast<size_t>((k + 1) % 3)]) >
+          SquaredDistance(P[static_cast<size_t>(E)], P[static_cast<size_t>((E + 1) % 3)]))
         E = k;
   }
   return EdgeWeights(
@@ -108,17 +104,17 @@ bool SplitOnEdgeAt(TMeshA& Mesh, int32_t FaceGroup, int32_t Tri, int E, const TA
 int32_t SnapToNearbyMeshPoint(const TMeshA& Mesh, const TAffineVector& Q, const TAffineVector& A,
                               const TAffineVector& B) {
   constexpr double Margin = 0.0000001;
-  const double DA = Distance2(Q, A), DB = Distance2(Q, B);
+  const double DA = SquaredDistance(Q, A), DB = SquaredDistance(Q, B);
   const TAffineVector& Nearer = DA <= DB ? A : B;
   double Best = std::min(DA, DB) - Margin, Second = std::max(DA, DB) - Margin;
   int32_t First = -1, Other = -1;
   for (size_t I = 0; I < Mesh.Points.size(); ++I) {
     const TAffineVector P = Mesh.Points[I].Position();
-    const double D = Distance2(P, Q);
+    const double D = SquaredDistance(P, Q);
     if (D < Best) {
       Best = D;
       First = static_cast<int32_t>(I);
-    } else if (First < 0 && D < Second && Distance2(P, Nearer) > Margin) {
+    } else if (First < 0 && D < Second && SquaredDistance(P, Nearer) > Margin) {
       Second = D;
       Other = static_cast<int32_t>(I);
     }
@@ -133,7 +129,7 @@ bool SnapIntoTriangle(const std::array<TAffineVector, 3>& P, float Step, TAffine
   TAffineVector G;
   for (size_t k = 0; k < 3; ++k)
     G[k] = static_cast<float>(std::round(static_cast<double>(X[k]) / Step) * Step);
-  if (!Finite(G)) return false;
+  if (!VectorIsFinite(G)) return false;
   if (PointInTriangle(G, P[0], P[1], P[2])) {
     X = G;
     return true;
@@ -151,7 +147,7 @@ bool SnapIntoTriangle(const std::array<TAffineVector, 3>& P, float Step, TAffine
     if (!(T >= 0) || !std::isfinite(T)) continue;
     const TAffineVector H = PointOnSegment(G, VectorAdd(G, D), T);
     if (!PointInTriangle(H, P[0], P[1], P[2])) continue;
-    const double Dist = std::sqrt(Distance2(H, X));
+    const double Dist = std::sqrt(SquaredDistance(H, X));
     if (Dist < Best) {
       Best = Dist;
       Hit = H;
@@ -195,7 +191,7 @@ int32_t NewCutPoint(TMeshA& Mesh, int32_t Source, const TAffineVector& Q,
       }
       TAffineVector P{static_cast<float>(S[0]), static_cast<float>(S[1]), static_cast<float>(S[2])};
       // A frame that holds no position there keeps the copied one rather than a NaN.
-      if (Finite(P)) Frame[static_cast<size_t>(N)] = P;
+      if (VectorIsFinite(P)) Frame[static_cast<size_t>(N)] = P;
     }
   return N;
 }
@@ -221,7 +217,7 @@ void CutTexturePoints(TMeshA& Mesh, const TTrigA& T, const TCornerWeights& W,
 bool SegmentCrossesPlane(const TAffineVector& A, const TAffineVector& B,
                          const TAffineVector& PlanePoint, const TAffineVector& PlaneNormal,
                          TAffineVector& Crossing) {
-  const double Length = std::sqrt(Distance2(A, B));
+  const double Length = std::sqrt(SquaredDistance(A, B));
   if (!(Length > 0) || !std::isfinite(Length)) return false;
   // Distance along the unit ray from Start towards End to the plane; negative for a miss.
   const auto Cast = [&](const TAffineVector& Start, const TAffineVector& End) {
@@ -246,7 +242,7 @@ bool SegmentCrossesPlane(const TAffineVector& A, const TAffineVector& B,
 bool SplitTriangleOnEdge(TMeshA& Mesh, int32_t FaceGroup, int32_t Triangle,
                          const TAffineVector& Point, bool AlsoNeighbours, bool Snap, bool TestOnly,
                          TTexturePointFinder* Finder) {
-  if (!ValidTriangle(Mesh, FaceGroup, Triangle) || !Finite(Point)) return false;
+  if (!ValidTriangle(Mesh, FaceGroup, Triangle) || !VectorIsFinite(Point)) return false;
   const TTrigA T = Triangles(Mesh, FaceGroup)[static_cast<size_t>(Triangle)];
   if (!CornersValid(Mesh, T) || !RoomFor(Mesh, FaceGroup, 1)) return false;
   const std::array<TAffineVector, 3> P = CornerPositions(Mesh, T);
@@ -255,7 +251,7 @@ bool SplitTriangleOnEdge(TMeshA& Mesh, int32_t FaceGroup, int32_t Triangle,
     const TAffineVector& A = P[static_cast<size_t>(k)];
     const TAffineVector& B = P[static_cast<size_t>((k + 1) % 3)];
     D[static_cast<size_t>(k)] =
-        Distance2(Point, PointOnSegment(A, B, SegmentParameter(A, B, Point)));
+        SquaredDistance(Point, PointOnSegment(A, B, SegmentParameter(A, B, Point)));
   }
   const int E = D[0] > D[1] ? (D[1] > D[2] ? 2 : 1) : (D[2] > D[0] ? 0 : 2);
   const int32_t PA = T.Corner(E), PB = T.Corner((E + 1) % 3);
@@ -300,7 +296,7 @@ bool SplitTriangleOnEdge(TMeshA& Mesh, int32_t FaceGroup, int32_t Triangle,
 bool SplitTriangleAtPoint(TMeshA& Mesh, int32_t FaceGroup, int32_t Triangle,
                           const TAffineVector& Point, bool MoveToEnd, bool GridSnap, bool TestOnly,
                           float GridStep, TTexturePointFinder* Finder) {
-  if (!ValidTriangle(Mesh, FaceGroup, Triangle) || !Finite(Point)) return false;
+  if (!ValidTriangle(Mesh, FaceGroup, Triangle) || !VectorIsFinite(Point)) return false;
   const TTrigA T = Triangles(Mesh, FaceGroup)[static_cast<size_t>(Triangle)];
   if (!CornersValid(Mesh, T) || !RoomFor(Mesh, FaceGroup, 3)) return false;
   const std::array<TAffineVector, 3> P = CornerPositions(Mesh, T);
@@ -330,7 +326,7 @@ bool PlaneCutFaceGroup(TMeshA& Mesh, int32_t FaceGroup, const TAffineVector& Pla
                        bool TestOnly, float MinimumDistance, const TAffineVector& PlaneNormal) {
   if (!ValidFaceGroup(Mesh, FaceGroup) || Triangles(Mesh, FaceGroup).empty()) return false;
   const TAffineVector Normal = VectorNormalize(PlaneNormal);
-  if (!Finite(PlanePoint) || !Finite(Normal) || VectorIsNull(Normal)) return false;
+  if (!VectorIsFinite(PlanePoint) || !VectorIsFinite(Normal) || VectorIsNull(Normal)) return false;
   const int32_t Present = static_cast<int32_t>(Triangles(Mesh, FaceGroup).size());
   // Each cut adds at most two points and two triangles.
   if (!RoomFor(Mesh, FaceGroup, 2 * static_cast<int64_t>(Present))) return false;

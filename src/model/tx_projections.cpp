@@ -13,10 +13,6 @@
 
 namespace {
 
-bool Finite(const TAffineVector& V) {
-  return std::isfinite(V[0]) && std::isfinite(V[1]) && std::isfinite(V[2]);
-}
-
 // The target rectangle in texture space: its low corner and its size.
 struct TTarget {
   double U0 = 0, V0 = 0, SU = 0, SV = 0;
@@ -43,7 +39,7 @@ bool AffectedTriangles(const TMeshA& Mesh, const std::vector<TTrigA>& Trigs,
     if (Pick ? !(*Pick)[i] : !t.IsSelected()) continue;
     if (!CornersValid(Mesh, t)) return false;
     for (int c = 0; c < 3; ++c)
-      if (!Finite(Mesh.Points[static_cast<size_t>(t.Corner(c))].Position())) return false;
+      if (!VectorIsFinite(Mesh.Points[static_cast<size_t>(t.Corner(c))].Position())) return false;
     Out.push_back(static_cast<int32_t>(i));
   }
   return true;
@@ -109,7 +105,7 @@ bool CoverTxByPlane(TMeshA& Mesh, int32_t FaceGroup, int32_t Layer, TAffineVecto
   std::vector<TTrigA>* Trigs = WorkTriangles(Mesh, FaceGroup, Layer);
   TTarget T;
   std::vector<int32_t> List;
-  if (!Trigs || !MakeTarget(Centre, Size, T) || !Finite(Axis1) || !Finite(AxisV) ||
+  if (!Trigs || !MakeTarget(Centre, Size, T) || !VectorIsFinite(Axis1) || !VectorIsFinite(AxisV) ||
       !AffectedTriangles(Mesh, *Trigs, nullptr, List) || List.empty())
     return false;
   FixDirectionPair(Axis1, AxisV);
@@ -125,9 +121,9 @@ bool CoverTxByCylinder(TMeshA& Mesh, int32_t FaceGroup, int32_t Layer, TAffineVe
   std::vector<TTrigA>* Trigs = WorkTriangles(Mesh, FaceGroup, Layer);
   TTarget T;
   std::vector<int32_t> List;
-  if (!Trigs || !MakeTarget(Centre, Size, T) || !Finite(Axis1) || !Finite(AxisV) ||
-      (UsePosition && !Finite(Position)) || !AffectedTriangles(Mesh, *Trigs, nullptr, List) ||
-      List.empty())
+  if (!Trigs || !MakeTarget(Centre, Size, T) || !VectorIsFinite(Axis1) || !VectorIsFinite(AxisV) ||
+      (UsePosition && !VectorIsFinite(Position)) ||
+      !AffectedTriangles(Mesh, *Trigs, nullptr, List) || List.empty())
     return false;
   FixDirectionPair(Axis1, AxisV);
   const TAffineVector Axis3 = VectorCrossProduct(VectorNormalize(Axis1), VectorNormalize(AxisV));

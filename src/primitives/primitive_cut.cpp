@@ -2,10 +2,10 @@
 
 #include <algorithm>
 #include <array>
-#include <chrono>
 #include <cmath>
 #include <vector>
 
+#include "common/core_routines.h"
 #include "common/geometry_3d.h"
 #include "engine/vector_geometry.h"
 #include "meshedit/mesh_edit.h"
@@ -62,12 +62,6 @@ int NearestCorner(const TMeshA& Mesh, const std::array<int32_t, 3>& I, const TAf
   if (d0 < d1 && d0 < d2) return 0;
   if (d1 < d2) return 1;
   return 2;
-}
-
-int64_t NowMs() {
-  return std::chrono::duration_cast<std::chrono::milliseconds>(
-             std::chrono::steady_clock::now().time_since_epoch())
-      .count();
 }
 
 // One run over one face group: the lists of the run and the steps of one cut.
@@ -212,7 +206,7 @@ TPrimCutResult CutFaceGroupWithPrimitive(TMeshA& Mesh, int32_t Face, const TMesh
   TPrimCutResult Result;
   if (Face < 0 || static_cast<size_t>(Face) >= Mesh.FaceG.size() || Cutter.FaceG.empty())
     return Result;
-  int64_t Watch = NowMs();
+  int64_t Watch = MonotonicMs();
   const size_t P0 = Mesh.Points.size();
   const size_t T0 = Mesh.FaceG[static_cast<size_t>(Face)].FgTrig.size();
 
@@ -251,9 +245,9 @@ TPrimCutResult CutFaceGroupWithPrimitive(TMeshA& Mesh, int32_t Face, const TMesh
   for (size_t Start = 0;;) {
     Status += "\xCB\x9C";  // a pass mark
     Host.StatusTextNow(3, Status);
-    if (NowMs() - Watch > Settings.TimeOutMs) {
+    if (MonotonicMs() - Watch > Settings.TimeOutMs) {
       if (Host.ConfirmYesNo("Time out. Terminate?")) break;
-      Watch = NowMs();
+      Watch = MonotonicMs();
     }
     const size_t Tp = Run.Triangles().size();
     Run.Prepare(Tp);

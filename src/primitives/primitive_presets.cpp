@@ -8,6 +8,7 @@
 #include "common/string_toolkit.h"
 #include "common/vector_text_forms.h"
 #include "engine/binary_stream.h"
+#include "engine/vector_geometry.h"
 #include "model/editor_host.h"
 
 namespace {
@@ -15,15 +16,11 @@ namespace {
 const TAffineVector kZero{0, 0, 0};
 const TAffineVector kOne{1, 1, 1};
 
-bool Finite(const TAffineVector& V) {
-  return std::isfinite(V[0]) && std::isfinite(V[1]) && std::isfinite(V[2]);
-}
-
 // A value that is not a number counts as unreadable: it takes the text form's default.
 void ReplaceNonFinite(TPrimOptions& P) {
-  if (!Finite(P.Position)) P.Position = kZero;
-  if (!Finite(P.Scale)) P.Scale = kOne;
-  if (!Finite(P.Rotation)) P.Rotation = kZero;
+  if (!VectorIsFinite(P.Position)) P.Position = kZero;
+  if (!VectorIsFinite(P.Scale)) P.Scale = kOne;
+  if (!VectorIsFinite(P.Rotation)) P.Rotation = kZero;
   for (float& F : P.Floats)
     if (!std::isfinite(F)) F = 0;
 }
@@ -170,7 +167,8 @@ bool BlockValue(const TBlock& Block, std::string_view Key, std::string_view& Val
 TAffineVector BlockVector(const TBlock& Block, std::string_view Key, const TAffineVector& Default) {
   std::string_view Text;
   TAffineVector V;
-  if (!BlockValue(Block, Key, Text) || !TryTextToVector(Text, V) || !Finite(V)) return Default;
+  if (!BlockValue(Block, Key, Text) || !TryTextToVector(Text, V) || !VectorIsFinite(V))
+    return Default;
   return V;
 }
 

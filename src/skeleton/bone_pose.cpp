@@ -15,10 +15,6 @@ TAffineVector Row3(const TMatrix& M) {
   return AffineVectorMake(M[3]);
 }
 
-bool Finite(const TAffineVector& V) {
-  return std::isfinite(V[0]) && std::isfinite(V[1]) && std::isfinite(V[2]);
-}
-
 // The unit vector of V; false when V has no direction.
 bool UnitOf(const TAffineVector& V, TAffineVector& U) {
   const float L = VectorLength(V);
@@ -34,13 +30,6 @@ TMatrix TurnOnto(const TAffineVector& From, const TAffineVector& To) {
   if (!UnitOf(VectorCrossProduct(From, To), Axis)) return IdentityHmgMatrix;
   const float Cos = std::clamp(VectorDotProduct(From, To), -1.0f, 1.0f);
   return CreateRotationMatrix(Axis, std::acos(Cos));
-}
-
-bool FiniteMatrix(const TMatrix& M) {
-  for (const TVector& Row : M)
-    for (const float V : Row)
-      if (!std::isfinite(V)) return false;
-  return true;
 }
 
 }  // namespace
@@ -100,7 +89,8 @@ bool SolveTwoBoneChain(const TTwoBoneChain& Chain, const TAffineVector& Target,
   if (!UnitOf(Chain.BOffset, Old) || !UnitOf(VectorTransform(S.EPlane, MatrixInvert(S.NFm)), New))
     return false;
   S.NLf = MatrixMultiply(TurnOnto(Old, New), Chain.Lf);
-  if (!Finite(S.F) || !Finite(S.EPlane) || !FiniteMatrix(S.NLg) || !FiniteMatrix(S.NLf))
+  if (!VectorIsFinite(S.F) || !VectorIsFinite(S.EPlane) || !MatrixIsFinite(S.NLg) ||
+      !MatrixIsFinite(S.NLf))
     return false;
   Out = S;
   return true;

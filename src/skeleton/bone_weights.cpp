@@ -5,6 +5,7 @@
 #include <numbers>
 
 #include "common/edit_frame_logic.h"
+#include "common/string_toolkit.h"
 #include "model/document.h"
 #include "model/editor_host.h"
 #include "skeleton/formula_evaluator.h"
@@ -22,12 +23,6 @@ std::string PaddedInt(int64_t V, size_t Digits) {
   std::string s = std::to_string(V < 0 ? -V : V);
   if (s.size() < Digits) s.insert(0, Digits - s.size(), '0');
   return V < 0 ? "-" + s : s;
-}
-
-std::string JoinLines(const std::vector<std::string>& Lines) {
-  std::string s;
-  for (const std::string& l : Lines) s += l + "\r\n";
-  return s;
 }
 
 // The text moved to the top of the list (removed where it stood).

@@ -8,6 +8,7 @@
 #include "engine/ascii_text.h"
 #include "engine/random_generator.h"
 #include "engine/skeleton.h"
+#include "engine/vector_geometry.h"
 #include "model/collider_lists.h"
 #include "model/document.h"
 #include "model/editor_host.h"
@@ -15,22 +16,6 @@
 #include "skeleton/skel_view.h"
 
 namespace {
-
-bool Finite(float V) {
-  return std::isfinite(V);
-}
-
-// A size from a file may be anything; a solid never gets a NaN or infinite extent.
-float SafeSize(float V) {
-  return Finite(V) ? V : 0.0f;
-}
-
-bool FiniteMatrix(const TMatrix& M) {
-  for (const TVector& Row : M)
-    for (float V : Row)
-      if (!Finite(V)) return false;
-  return true;
-}
 
 int32_t ClampRow(int32_t Row, int32_t Count) {
   return Count <= 0 ? -1 : std::clamp(Row, 0, Count - 1);
@@ -148,9 +133,9 @@ float ColliderWheelStep(TShiftState Shift, int32_t Delta) {
 
 TColliderSolid ColliderSolidOf(const TSkelCollider& Collider) {
   TColliderSolid S;
-  const float X = SafeSize(Collider.Scale[0]);
-  const float Y = SafeSize(Collider.Scale[1]);
-  const float Z = SafeSize(Collider.Scale[2]);
+  const float X = FiniteOrZero(Collider.Scale[0]);
+  const float Y = FiniteOrZero(Collider.Scale[1]);
+  const float Z = FiniteOrZero(Collider.Scale[2]);
   switch (Collider.ColliderType) {
     case ctCapsule:
       S.Kind = TColliderSolidKind::Capsule;
@@ -178,7 +163,7 @@ TColliderSolid ColliderSolidOf(const TSkelCollider& Collider) {
     default:
       return S;
   }
-  S.Matrix = FiniteMatrix(Collider.Matrix) ? Collider.Matrix : IdentityHmgMatrix;
+  S.Matrix = MatrixIsFinite(Collider.Matrix) ? Collider.Matrix : IdentityHmgMatrix;
   return S;
 }
 

@@ -6,20 +6,13 @@
 #include "common/core_routines.h"
 #include "common/flat_index_map.h"
 #include "common/geometry_3d.h"
+#include "common/string_toolkit.h"
 #include "engine/ascii_text.h"
 #include "engine/vector_geometry.h"
 #include "model/document.h"
 #include "model/editor_host.h"
 
 namespace {
-
-float Finite(float X) {
-  return std::isfinite(X) ? X : 0.0f;
-}
-
-TAffineVector Finite(const TAffineVector& V) {
-  return {Finite(V[0]), Finite(V[1]), Finite(V[2])};
-}
 
 // Each record's list index by its id, so that large lists resolve parents and bodies at once.
 TFlatIndexMap IndexById(const TBodyAList& Bodies) {
@@ -47,12 +40,6 @@ std::vector<std::vector<int32_t>> GeomsByBody(const TBodyAList& Bodies) {
   return GeomsOf;
 }
 
-std::string JoinLines(const std::vector<std::string>& Lines) {
-  std::string Text;
-  for (const std::string& Line : Lines) Text += Line + "\r\n";
-  return Text;
-}
-
 // Builds the objects of one record into the description.
 class TPreviewBuilder {
  public:
@@ -74,7 +61,7 @@ class TPreviewBuilder {
     const TMatrix M = RotationMatrixOf(R.Rotation);
     O.Direction = AffineVectorMake(M[2]);
     O.Up = AffineVectorMake(M[1]);
-    O.Position = Finite(R.Position);
+    O.Position = FiniteOrZero(R.Position);
   }
 
   TAffineVector SphereScale(const TAffineVector& S) const {
@@ -84,7 +71,7 @@ class TPreviewBuilder {
   // A cylinder (and for a capsule its two half spheres) under Parent, oriented by Axis.
   void Capsule(int32_t Parent, int32_t Tag, const TVXMPhysBodGe& R, bool WithCaps, int32_t Stacks,
                const TPreviewObject& Look) {
-    const TAffineVector S = Finite(R.Size);
+    const TAffineVector S = FiniteOrZero(R.Size);
     TPreviewObject C = Look;
     C.Kind = TPreviewKind::Cylinder;
     C.Parent = Parent;
@@ -116,7 +103,7 @@ class TPreviewBuilder {
   void Body(int32_t Index, const TVXMPhysBodGe& R, int32_t Frame) {
     TPreviewObject Look;
     Look.Wire = true;
-    const TAffineVector S = Finite(R.Size);
+    const TAffineVector S = FiniteOrZero(R.Size);
     TPreviewObject O = Look;
     O.Parent = Frame;
     O.Tag = Index;
@@ -148,7 +135,7 @@ class TPreviewBuilder {
     Look.Color = R.Color;
     Look.Wire = FWire;
     Look.Tag = Index;
-    const TAffineVector S = Finite(R.Size);
+    const TAffineVector S = FiniteOrZero(R.Size);
     TPreviewObject O = Look;
     O.Parent = Frame;
     Place(O, R);
@@ -264,7 +251,7 @@ TMatrix RotationMatrixOf(const TQuaternion& Q) {
 
 TMatrix PlacementMatrixOf(const TVXMPhysBodGe& Record) {
   TMatrix M = RotationMatrixOf(Record.Rotation);
-  M[3] = VectorMake(Finite(Record.Position), 1);
+  M[3] = VectorMake(FiniteOrZero(Record.Position), 1);
   return M;
 }
 
@@ -657,12 +644,12 @@ bool TVXMPhysEdit::FocusPoint(uint32_t Id, TAffineVector& Point) const {
   const TVXMPhysBodGe* R = List.ById(Id);
   if (R == nullptr) return false;
   if (R->IsBody) {
-    Point = Finite(R->Position);
+    Point = FiniteOrZero(R->Position);
     return true;
   }
   const TVXMPhysBodGe* Body = List.ById(R->Parent);
   if (Body == nullptr) return false;
-  Point = VectorTransform(Finite(R->Position), PlacementMatrixOf(*Body));
+  Point = VectorTransform(FiniteOrZero(R->Position), PlacementMatrixOf(*Body));
   return true;
 }
 

@@ -241,10 +241,6 @@ TMatrix ModelMatrix(const TSkelListA& Skel, const std::vector<int32_t>& Parents,
   return m;
 }
 
-bool Finite(const TAffineVector& V) {
-  return std::isfinite(V[0]) && std::isfinite(V[1]) && std::isfinite(V[2]);
-}
-
 }  // namespace
 
 void BuildSkelLines(TSkelListA& Skel, int32_t Anim, int32_t Frame, TSkelLines& Lines) {
@@ -653,7 +649,7 @@ bool TSkelViewA::SetMatrixFromBone() {
 }
 
 bool TSkelViewA::SetCurBoneToPoint(const TAffineVector& Centre, TMatrix& Placed) {
-  if (!FTree.HasSelection() || !Finite(Centre)) {
+  if (!FTree.HasSelection() || !VectorIsFinite(Centre)) {
     Beep();
     return false;
   }
@@ -677,7 +673,7 @@ bool TSkelViewA::SetCurBoneToPoint(const TAffineVector& Centre, TMatrix& Placed)
   TAffineVector pos, angles;
   pos = Translation(l);
   MatrixToAngles(l, angles);
-  if (!Finite(pos) || !Finite(angles)) {
+  if (!VectorIsFinite(pos) || !VectorIsFinite(angles)) {
     Beep();
     return false;
   }
@@ -881,7 +877,7 @@ bool TSkelViewA::DropBone(bool HasNodes, int32_t Target, int32_t Dragged, bool S
           r[3] = {0, 0, 0, 1};
           pos = VectorAdd(pos, VectorTransform(VectorSubtract(Translation(q), Translation(o)), r));
         }
-        if (Finite(pos) && Finite(angles)) {
+        if (VectorIsFinite(pos) && VectorIsFinite(angles)) {
           e.Position = pos;
           e.Rotation = angles;
         }
@@ -974,7 +970,7 @@ bool TSkelViewA::EditBonePose(const TMatrix& Rotation, const TAffineVector& Posi
   }
   TAffineVector angles;
   MatrixToAngles(Rotation, angles);
-  if (!Finite(angles) || !Finite(Position)) {
+  if (!VectorIsFinite(angles) || !VectorIsFinite(Position)) {
     Beep();
     return false;
   }

@@ -30,10 +30,6 @@ std::string LightmapTooSmallMessage(int32_t Groups, const TLightmapPackSettings&
 
 namespace {
 
-bool Finite(const TAffineVector& V) {
-  return std::isfinite(V[0]) && std::isfinite(V[1]) && std::isfinite(V[2]);
-}
-
 // The union-find of the grouping: every set's root is its lowest triangle.
 class TTriangleSets {
  public:
@@ -68,7 +64,7 @@ bool ProjectTrianglesByAxis(const TMeshA& Mesh, int32_t FaceGroup, TLightmapPack
   for (const TTrigA& t : Trigs) {
     if (!CornersValid(Mesh, t)) return false;
     for (int c = 0; c < 3; ++c)
-      if (!Finite(Mesh.Points[static_cast<size_t>(t.Corner(c))].Position())) return false;
+      if (!VectorIsFinite(Mesh.Points[static_cast<size_t>(t.Corner(c))].Position())) return false;
   }
   const size_t n = Trigs.size();
   Work.Coords.assign(n, {});
@@ -97,7 +93,7 @@ bool GroupTrianglesByNormals(const TMeshA& Mesh, int32_t FaceGroup, float Thresh
   const size_t n = std::min(Trigs.size(), Work.Faces.size());
   std::vector<uint8_t> Usable(n);
   for (size_t i = 0; i < n; ++i)
-    Usable[i] = Finite(Work.Normals[i]) && !VectorIsNull(Work.Normals[i]) ? 1 : 0;
+    Usable[i] = VectorIsFinite(Work.Normals[i]) && !VectorIsNull(Work.Normals[i]) ? 1 : 0;
 
   if (!Progress.LogStep("Grouping triangles ...")) return false;
   // The triangles at each point, ascending (a triangle naming a point twice once).

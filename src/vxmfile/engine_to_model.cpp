@@ -15,10 +15,6 @@ namespace {
 
 enum class TSource { Native, Skeleton, Morph };
 
-bool FitsInt16(int32_t v) {
-  return v >= std::numeric_limits<int16_t>::min() && v <= std::numeric_limits<int16_t>::max();
-}
-
 // The bone ID a point keeps as its single bone: the ID when it names a bone of the list.
 int16_t PointBone(int32_t BoneID, size_t BoneCount) {
   const auto last = static_cast<int32_t>(std::min<size_t>(BoneCount, 32768)) - 1;

@@ -98,8 +98,8 @@ TEST(ViewportLayout, FormatFloatDigitsKeepsTheGivenSignificantDigits) {
                          {1.23456789e-5, 4, "1.234e-05"},
                          {-2.5, 1, "-2"}};
   for (const TCase& C : Cases) EXPECT_EQ(FormatFloatDigits(C.V, C.D), C.Text) << C.V;
-  EXPECT_EQ(FormatFixed(2.345, 2), "2.35");
-  EXPECT_EQ(FormatFixed(-0.5, 0), "-0");
+  EXPECT_EQ(PrintfFixed(2.345, 2), "2.35");
+  EXPECT_EQ(PrintfFixed(-0.5, 0), "-0");
 }
 
 TEST(ViewportLayout, ZoomAndPanFigures) {

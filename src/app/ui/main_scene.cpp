@@ -17,7 +17,7 @@ QString Text(const std::string& S) {
 }
 
 template <class T>
-T* Named(T* Object, const char* Name) {
+T* NamedObject(T* Object, const char* Name) {
   Object->Name = Name;
   return Object;
 }
@@ -73,27 +73,27 @@ void TMainScene::BuildScene(QWidget* Panel30) {
   if (Panel30 != nullptr) Viewer->setGeometry(Panel30->rect());
   TGLDummyCube& Root = GLScene1.Objects();
 
-  DCLights = Named(Root.AddNewChild<TGLDummyCube>(), "DCLights");
+  DCLights = NamedObject(Root.AddNewChild<TGLDummyCube>(), "DCLights");
   for (size_t I = 0; I < Lights.size(); ++I) {
     Lights[I] = DCLights->AddNewChild<TGLLightSource>();
     Lights[I]->Shining = false;
   }
-  DCCameraTarget = Named(Root.AddNewChild<TGLDummyCube>(), "DCCameraTarget");
+  DCCameraTarget = NamedObject(Root.AddNewChild<TGLDummyCube>(), "DCCameraTarget");
   CameraTargetAxes = AddAxisCross(DCCameraTarget, 1);
   CameraTargetAxes->LinePattern = 0xCCCC;
-  GLCamera1 = Named(Root.AddNewChild<TGLCamera>(), "GLCamera1");
+  GLCamera1 = NamedObject(Root.AddNewChild<TGLCamera>(), "GLCamera1");
   GLCamera1->SetPosition(6, 4, 8);
   GLCamera1->SetTargetObject(DCCameraTarget);
   GLCamera1->Up = {0, 1, 0};
-  DCCam2Target = Named(Root.AddNewChild<TGLDummyCube>(), "DCCam2Target");
-  GLCamera2 = Named(Root.AddNewChild<TGLCamera>(), "GLCamera2");
+  DCCam2Target = NamedObject(Root.AddNewChild<TGLDummyCube>(), "DCCam2Target");
+  GLCamera2 = NamedObject(Root.AddNewChild<TGLCamera>(), "GLCamera2");
   GLCamera2->SetTargetObject(DCCam2Target);
 
-  DCModel = Named(Root.AddNewChild<TGLDummyCube>(), "DCModel");
-  DCMActor = Named(Root.AddNewChild<TGLDummyCube>(), "DCMActor");
-  DCFolderViewer = Named(Root.AddNewChild<TGLDummyCube>(), "DCFolderViewer");
+  DCModel = NamedObject(Root.AddNewChild<TGLDummyCube>(), "DCModel");
+  DCMActor = NamedObject(Root.AddNewChild<TGLDummyCube>(), "DCMActor");
+  DCFolderViewer = NamedObject(Root.AddNewChild<TGLDummyCube>(), "DCFolderViewer");
 
-  DCWorkPoint = Named(Root.AddNewChild<TGLDummyCube>(), "DCWorkPoint");
+  DCWorkPoint = NamedObject(Root.AddNewChild<TGLDummyCube>(), "DCWorkPoint");
   DCWorkPoint->SetScale(0.2f);
   WorkPointMarker = DCWorkPoint->AddNewChild<TGLIcosahedronInVis>();
   WorkPointMarker->OnlyFirst = true;
@@ -103,23 +103,23 @@ void TMainScene::BuildScene(QWidget* Panel30) {
   WorkPointAxes = AddAxisCross(DCWorkPoint, 5);
   WorkPointAxes->Buffer = &Viewer->Buffer;
   // The proxy marker sits in the model's space, where the proxy copies hang.
-  DCProxyMarker = Named(DCModel->AddNewChild<TGLDummyCube>(), "DCProxyMarker");
+  DCProxyMarker = NamedObject(DCModel->AddNewChild<TGLDummyCube>(), "DCProxyMarker");
   DCProxyMarker->Visible = false;
   ProxyMarkerLines = AddAxisCross(DCProxyMarker, 1);
   ProxyMarkerLines->Buffer = &Viewer->Buffer;
   ProxyMarkerLines->LineWidth = 2;
   ProxyMarkerLines->Visible = true;
-  ProxyPointMarker = Named(DCProxyMarker->AddNewChild<TGLPointsVis>(), "ProxyPointMarker");
+  ProxyPointMarker = NamedObject(DCProxyMarker->AddNewChild<TGLPointsVis>(), "ProxyPointMarker");
   ProxyPointMarker->Buffer = &Viewer->Buffer;
   ProxyPointMarker->Size = 5;
   ProxyPointMarker->NoZWrite = true;
 
-  GLXYZGrid1 = Named(Root.AddNewChild<TMyXYZGrid>(), "GLXYZGrid1");
+  GLXYZGrid1 = NamedObject(Root.AddNewChild<TMyXYZGrid>(), "GLXYZGrid1");
   GLXYZGrid1->Buffer = &Viewer->Buffer;
   GLXYZGrid1->LineColor = {0.45f, 0.45f, 0.5f, 1};
   GLXYZGrid1->LineWidth = 1;
   SetGridAxis(1);
-  GridAxisLines = Named(Root.AddNewChild<TGLLinesVis>(), "GridAxisLines");
+  GridAxisLines = NamedObject(Root.AddNewChild<TGLLinesVis>(), "GridAxisLines");
   GridAxisLines->Buffer = &Viewer->Buffer;
   GridAxisLines->LineWidth = 3;
   GridAxisLines->NodesAspect = lnaInvisible;
@@ -127,7 +127,7 @@ void TMainScene::BuildScene(QWidget* Panel30) {
   GridAxisLines->Options = loUseNodeColorForLines;
   MakeAxisLines(*GridAxisLines, 50);
 
-  DCLightCones = Named(Root.AddNewChild<TGLDummyCube>(), "DCLightCones");
+  DCLightCones = NamedObject(Root.AddNewChild<TGLDummyCube>(), "DCLightCones");
   for (size_t I = 0; I < LightCones.size(); ++I) {
     TGLConeInVis* C = DCLightCones->AddNewChild<TGLConeInVis>();
     C->Stacks = 1;
@@ -138,30 +138,30 @@ void TMainScene::BuildScene(QWidget* Panel30) {
     C->Visible = false;
     LightCones[I] = C;
   }
-  LightMarkerLines = Named(Root.AddNewChild<TGLLinesInVis>(), "LightMarkerLines");
+  LightMarkerLines = NamedObject(Root.AddNewChild<TGLLinesInVis>(), "LightMarkerLines");
   LightMarkerLines->LineWidth = 1;
   LightMarkerLines->NodesAspect = lnaInvisible;
   LightMarkerLines->SplineMode = lsmSegments;
   LightMarkerLines->Options = loUseNodeColorForLines;
-  DebugLines = Named(Root.AddNewChild<TGLLinesInVis>(), "DebugLines");
+  DebugLines = NamedObject(Root.AddNewChild<TGLLinesInVis>(), "DebugLines");
   DebugLines->NodesAspect = lnaInvisible;
   DebugLines->SplineMode = lsmSegments;
   DebugLines->LineWidth = 1;
-  DCPrimitive = Named(DCModel->AddNewChild<TGLDummyCube>(), "DCPrimitive");
+  DCPrimitive = NamedObject(DCModel->AddNewChild<TGLDummyCube>(), "DCPrimitive");
   DCPrimitive->Visible = false;
-  PrimitiveBoxLines = Named(DCPrimitive->AddNewChild<TGLLinesInVis>(), "PrimitiveBoxLines");
+  PrimitiveBoxLines = NamedObject(DCPrimitive->AddNewChild<TGLLinesInVis>(), "PrimitiveBoxLines");
   PrimitiveBoxLines->NodesAspect = lnaInvisible;
   PrimitiveBoxLines->SplineMode = lsmSegments;
   PrimitiveBoxLines->LineWidth = 1;
   // Coloured per axis; drawn when the primitive page first shows the box.
   PrimitiveBoxLines->Options = loUseNodeColorForLines;
-  GLLines3 = Named(DCModel->AddNewChild<TGLLinesInVis>(), "GLLines3");
+  GLLines3 = NamedObject(DCModel->AddNewChild<TGLLinesInVis>(), "GLLines3");
   GLLines3->NodesAspect = lnaInvisible;
   GLLines3->SplineMode = lsmSegments;
   GLLines3->LineWidth = 2;
   GLLines3->LineColor = {0, 1, 1, 1};
 
-  TextureDC = Named(Root.AddNewChild<TGLDummyCube>(), "TextureDC");
+  TextureDC = NamedObject(Root.AddNewChild<TGLDummyCube>(), "TextureDC");
   TextureDC->Visible = false;
   // The texture plane is centred on the origin: U and V from 0 to 1 span -0.5..0.5.
   GLPlaneTx = TextureDC->AddNewChild<TGLPlane>();
@@ -177,26 +177,26 @@ void TMainScene::BuildScene(QWidget* Panel30) {
   GLXYZGridTx1->LineWidth = 1;
   GLXYZGridTx1->Position = {0, 0, 0.001f};
   // The texture coordinates of the selection and its triangles' edges, in the main viewer.
-  TexturePointsTx = Named(TextureDC->AddNewChild<TGLPointsVis>(), "TexturePointsTx");
+  TexturePointsTx = NamedObject(TextureDC->AddNewChild<TGLPointsVis>(), "TexturePointsTx");
   TexturePointsTx->Buffer = &Viewer->Buffer;
   TexturePointsTx->Size = 5;
   TexturePointsTx->Position = {0, 0, 0.003f};
-  TextureTrigLines = Named(TextureDC->AddNewChild<TGLLinesVis>(), "TextureTrigLines");
+  TextureTrigLines = NamedObject(TextureDC->AddNewChild<TGLLinesVis>(), "TextureTrigLines");
   TextureTrigLines->Buffer = &Viewer->Buffer;
   TextureTrigLines->NodesAspect = lnaInvisible;
   TextureTrigLines->SplineMode = lsmSegments;
   TextureTrigLines->LineWidth = 1;
   TextureTrigLines->Position = {0, 0, 0.002f};
   // The selection rectangle, shown while "Visible" is checked.
-  LinesTxRamka1 = Named(TextureDC->AddNewChild<TGLLinesVis>(), "LinesTxRamka1");
+  LinesTxRamka1 = NamedObject(TextureDC->AddNewChild<TGLLinesVis>(), "LinesTxRamka1");
   LinesTxRamka1->Buffer = &Viewer->Buffer;
   LinesTxRamka1->NodesAspect = lnaInvisible;
   LinesTxRamka1->LineWidth = 2;
   LinesTxRamka1->LineColor = {1, 1, 0, 1};
   LinesTxRamka1->Position = {0, 0, 0.002f};
   LinesTxRamka1->Visible = false;
-  DCCameraTargetTx = Named(Root.AddNewChild<TGLDummyCube>(), "DCCameraTargetTx");
-  GLCameraTx1 = Named(Root.AddNewChild<TGLCamera>(), "GLCameraTx1");
+  DCCameraTargetTx = NamedObject(Root.AddNewChild<TGLDummyCube>(), "DCCameraTargetTx");
+  GLCameraTx1 = NamedObject(Root.AddNewChild<TGLCamera>(), "GLCameraTx1");
   GLCameraTx1->CameraStyle = csOrthogonal;
   GLCameraTx1->SetPosition(0, 0, 10);
   GLCameraTx1->SetTargetObject(DCCameraTargetTx);
@@ -207,15 +207,15 @@ void TMainScene::BuildScene(QWidget* Panel30) {
   GLCameraTx1->NearPlaneBias = 0.01f;
   GLCameraTx1->DepthOfView = 7000;
 
-  DCGrids = Named(Root.AddNewChild<TGLDummyCube>(), "DCGrids");
-  GLDirectOpenGL1 = Named(Root.AddNewChild<TMyDirectOpenGL>(), "GLDirectOpenGL1");
+  DCGrids = NamedObject(Root.AddNewChild<TGLDummyCube>(), "DCGrids");
+  GLDirectOpenGL1 = NamedObject(Root.AddNewChild<TMyDirectOpenGL>(), "GLDirectOpenGL1");
   GLDirectOpenGL1->Buffer = &Viewer->Buffer;
-  OctreeRenderer = Named(Root.AddNewChild<TMyDirectOpenGL>(), "OctreeRenderer");
+  OctreeRenderer = NamedObject(Root.AddNewChild<TMyDirectOpenGL>(), "OctreeRenderer");
   OctreeRenderer->Buffer = &Viewer->Buffer;
   OctreeRenderer->Visible = false;
   // The HUD objects come last, over everything.
-  DCOrtoPostRendering = Named(Root.AddNewChild<TGLDummyCube>(), "DCOrtoPostRendering");
-  GLHUDSpriteAxes = Named(Root.AddNewChild<TGLHUDSpriteVis>(), "GLHUDSpriteAxes");
+  DCOrtoPostRendering = NamedObject(Root.AddNewChild<TGLDummyCube>(), "DCOrtoPostRendering");
+  GLHUDSpriteAxes = NamedObject(Root.AddNewChild<TGLHUDSpriteVis>(), "GLHUDSpriteAxes");
   GLHUDSpriteAxes->Buffer = &Viewer->Buffer;
   GLHUDSpriteAxes->Visible = false;
   GLHUDSpriteAxes->Width = 60;
@@ -672,8 +672,8 @@ void TMainScene::Viewlines1Click(bool WithShift) {
     const TGLSamplingScale& X = GLXYZGridTx1->XSamplingScale;
     const TGLSamplingScale& Y = GLXYZGridTx1->YSamplingScale;
     emit StatusTextRequested(
-        2, Text("Grid:" + FormatFixed(X.Max - X.Min, 2) + " " + FormatFixed(X.Step, 4) + " | " +
-                FormatFixed(Y.Max - Y.Min, 2) + " " + FormatFixed(Y.Step, 4)));
+        2, Text("Grid:" + PrintfFixed(X.Max - X.Min, 2) + " " + PrintfFixed(X.Step, 4) + " | " +
+                PrintfFixed(Y.Max - Y.Min, 2) + " " + PrintfFixed(Y.Step, 4)));
     return;
   }
   WireFrame = !WireFrame;

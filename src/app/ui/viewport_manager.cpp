@@ -404,8 +404,8 @@ void TA4View::UpdateFrame(bool SuppressRedraw, double DeltaTime) {
       emit StatusTextRequested(
           2,
           QStringLiteral("Camera pos hor/vert: %1 %2")
-              .arg(QString::fromStdString(FormatFixed(C->Position[static_cast<size_t>(H)], 2)))
-              .arg(QString::fromStdString(FormatFixed(C->Position[static_cast<size_t>(Vv)], 2))));
+              .arg(QString::fromStdString(PrintfFixed(C->Position[static_cast<size_t>(H)], 2)))
+              .arg(QString::fromStdString(PrintfFixed(C->Position[static_cast<size_t>(Vv)], 2))));
       Panning = true;
       Acted = true;
     }

@@ -12,7 +12,7 @@
 
 namespace {
 
-QRgb PageFace() {
+QRgb ButtonFace() {
   return QApplication::palette().color(QPalette::Button).rgb();
 }
 
@@ -32,7 +32,7 @@ TColourCell::TColourCell(QWidget* Parent)
 }
 
 void TColourCell::DrawCell(bool Selected) {
-  DrawCustomCell(FPicture, ColorToRgb(Fill), Selected, PageFace());
+  DrawCustomCell(FPicture, ColorToRgb(Fill), Selected, ButtonFace());
   update();
 }
 

@@ -43,13 +43,9 @@ QLineEdit* AddText(QWidget* Parent, const char* Name, const QString& Caption, in
   return Edit;
 }
 
-QRgb PageFace() {
-  return QApplication::palette().color(QPalette::Window).rgb();
-}
-
 }  // namespace
 
-TFramePSP::TFramePSP(QWidget* Parent) : QWidget(Parent), FPicture(PageFace()) {
+TFramePSP::TFramePSP(QWidget* Parent) : QWidget(Parent), FPicture(ColourPageFace()) {
   setObjectName(QStringLiteral("FramePSP"));
   setFixedSize(350, 363);
 

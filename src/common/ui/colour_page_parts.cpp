@@ -1,5 +1,6 @@
 #include "common/ui/colour_page_parts.h"
 
+#include <QApplication>
 #include <QImage>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -92,6 +93,10 @@ void TColourNumberField::keyReleaseEvent(QKeyEvent* Event) {
     return;
   }
   QSpinBox::keyReleaseEvent(Event);
+}
+
+QRgb ColourPageFace() {
+  return QApplication::palette().color(QPalette::Window).rgb();
 }
 
 void SetValuesSilently(std::initializer_list<std::pair<TColourNumberField*, int32_t>> Values) {

@@ -4,6 +4,7 @@
 // and reports each change the user makes, and a view that shows one of the page's pictures and
 // hands on the mouse.
 
+#include <QRgb>
 #include <QSpinBox>
 #include <QWidget>
 #include <cstdint>
@@ -46,6 +47,9 @@ class TColourNumberField : public QSpinBox {
  private:
   bool FSilent = false;
 };
+
+// The face colour of the pages' pictures: the window colour of the application's palette.
+QRgb ColourPageFace();
 
 // Writes each field's value without announcing a change.
 void SetValuesSilently(std::initializer_list<std::pair<TColourNumberField*, int32_t>> Values);

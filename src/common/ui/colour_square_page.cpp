@@ -5,16 +5,8 @@
 
 #include "common/ui/colour_page_parts.h"
 
-namespace {
-
-QRgb PageFace() {
-  return QApplication::palette().color(QPalette::Window).rgb();
-}
-
-}  // namespace
-
 TFrameSquare::TFrameSquare(QWidget* Parent, const QString& DataFolder)
-    : QWidget(Parent), FPicture(PageFace()) {
+    : QWidget(Parent), FPicture(ColourPageFace()) {
   setObjectName(QStringLiteral("FrameSquare"));
   setFixedSize(350, 363);
   ImgSquare = new TColourImageView(FPicture.Picture(), this);

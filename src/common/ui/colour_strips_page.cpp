@@ -8,17 +8,13 @@
 
 namespace {
 
-QRgb PageFace() {
-  return QApplication::palette().color(QPalette::Window).rgb();
-}
-
 QRect Rect(int32_t L, int32_t T, int32_t R, int32_t B) {
   return {L, T, R - L, B - T};
 }
 
 }  // namespace
 
-TFrameStrips::TFrameStrips(QWidget* Parent) : QWidget(Parent), FPicture(PageFace()) {
+TFrameStrips::TFrameStrips(QWidget* Parent) : QWidget(Parent), FPicture(ColourPageFace()) {
   setObjectName(QStringLiteral("FrameStrips"));
   setFixedSize(kStripsWidth, kStripsHeight);
   DrawTexts();
@@ -81,7 +77,7 @@ void TFrameStrips::DrawTexts() {
                            {QStringLiteral("HSB (Hue, Saturation, Brightness)"), 0, 135}};
   for (const TTitle& T : Titles) {
     const QRect Box(T.Left + 10, T.Top, Metrics.horizontalAdvance(T.Text) + 1, 20);
-    Painter.fillRect(Box, QColor::fromRgb(PageFace()));
+    Painter.fillRect(Box, QColor::fromRgb(ColourPageFace()));
     Painter.drawText(Box, Qt::AlignLeft | Qt::AlignTop, T.Text);
   }
 }

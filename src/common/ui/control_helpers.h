@@ -48,6 +48,13 @@ QAction* AddCheckItem(QMenu* Menu, const char* Name, const char* Caption, bool C
 void CalcEditWheelStep(QObject* Sender, TShiftState Shift, int32_t Direction, float Step,
                        uint32_t MinDelay);
 
+// Names a widget (its objectName, by which tests and stored layouts find it) and gives it back.
+template <class T>
+T* Named(T* Widget, const char* Name) {
+  Widget->setObjectName(QLatin1String(Name));
+  return Widget;
+}
+
 // The program's plain message box. Tests install a handler that records the text instead of
 // opening a modal window; an empty handler restores the box.
 void ShowMessage(const QString& Text);

@@ -17,7 +17,7 @@
 namespace {
 
 // Host of the live preview: the demo window itself, found by this name.
-const char* const DemoName = "DialogsDemo";
+const char* const DialogsDemoName = "DialogsDemo";
 
 QString Yes(bool Ok) {
   return Ok ? "OK" : "Cancel";
@@ -33,7 +33,7 @@ void ShowDialogsDemo(QWidget* parent) {
   // windows by name.
   auto* Window = new QWidget(parent, Qt::Window);
   Window->setAttribute(Qt::WA_DeleteOnClose);
-  Window->setObjectName(DemoName);
+  Window->setObjectName(DialogsDemoName);
   Window->setWindowTitle("Dialogs demo");
   auto* Log = new QPlainTextEdit(Window);
   Log->setReadOnly(true);
@@ -233,7 +233,7 @@ void ShowDialogsDemo(QWidget* parent) {
   Add("Live X/Y/Z", [Preview] {
     static float X = 0, Y = 0, Z = 0;
     const bool Ok = InputQueryXYZLive(
-        "Rotate", "Angles (previewed below while open)", X, Y, Z, DemoName,
+        "Rotate", "Angles (previewed below while open)", X, Y, Z, DialogsDemoName,
         [Preview](QObject*) {
           const QString Hint = Preview->window()->toolTip();
           if (!Hint.isEmpty()) Preview->setText("Live preview: " + Hint);

@@ -19,7 +19,7 @@
 namespace {
 
 // The rotation frame's live preview finds the demo window by this name.
-const char* const DemoName = "FramesDemo";
+const char* const FramesDemoName = "FramesDemo";
 
 QString Text(const std::string& S) {
   return QString::fromStdString(S);
@@ -30,7 +30,7 @@ QString Text(const std::string& S) {
 void ShowFramesDemo(QWidget* parent) {
   auto* Window = new QWidget(parent, Qt::Window);
   Window->setAttribute(Qt::WA_DeleteOnClose);
-  Window->setObjectName(DemoName);
+  Window->setObjectName(FramesDemoName);
   Window->setWindowTitle("Edit frames demo");
   auto* Log = new QPlainTextEdit(Window);
   Log->setReadOnly(true);
@@ -65,7 +65,7 @@ void ShowFramesDemo(QWidget* parent) {
 
   auto* Rotation = new TRotateFrame1(Window);
   Rotation->SetEditEnabled(true);
-  Rotation->HostFormName = DemoName;
+  Rotation->HostFormName = FramesDemoName;
   QObject::connect(Rotation, &TRotateFrame1::OnChange, Log, [Rotation, Write](int Axis) {
     const TAffineVector& A = Rotation->Angles;
     Write(QString("Rotation (bar %1): ").arg(Axis) +

@@ -29,10 +29,6 @@ namespace {
 
 const char* const WheelHint = "Use Mouse wheel with holding \r\nShift, Ctrl, Shift+Ctrl";
 
-QStringList Lines(const std::string& Text) {
-  return SplitDialogLines(QString::fromStdString(Text));
-}
-
 // Size of a word-wrapped text at most MaxWidth wide.
 QSize WrappedSize(const QFontMetrics& Fm, const QString& Text, int32_t MaxWidth) {
   const QRect R = Fm.boundingRect(QRect(0, 0, MaxWidth, 1 << 20), Qt::TextWordWrap, Text);
@@ -317,7 +313,7 @@ bool InputQueryHotKey(const QString& Caption, const QString& Prompt, QKeySequenc
 bool InputQueryComboIndex(const QString& Caption, const QString& Prompt, const std::string& Items,
                           int32_t& Index) {
   TInputDialog D(Caption, Prompt);
-  auto* C = D.AddDropDown(Lines(Items), Index);
+  auto* C = D.AddDropDown(DialogLines(Items), Index);
   D.AddButtons();
   if (!D.Run()) return false;
   Index = C->currentIndex();
@@ -327,7 +323,7 @@ bool InputQueryComboIndex(const QString& Caption, const QString& Prompt, const s
 bool InputQueryComboText(const QString& Caption, const QString& Prompt, const std::string& Items,
                          std::string& Text) {
   TInputDialog D(Caption, Prompt);
-  const QStringList L = Lines(Items);
+  const QStringList L = DialogLines(Items);
   auto* C = D.AddDropDown(L, -1);
   int32_t Found = -1;
   for (int32_t I = 0; I < L.size() && Found < 0; ++I)
@@ -498,7 +494,7 @@ int32_t FirstChecked(const QButtonGroup& Group) {
 
 bool InputQueryRadio(const QString& Caption, const QString& Prompt, const std::string& Items,
                      int32_t& Index) {
-  const QStringList L = Lines(Items);
+  const QStringList L = DialogLines(Items);
   if (L.isEmpty()) {
     Index = -1;
     return false;
@@ -522,7 +518,7 @@ bool InputQueryRadioAndSingle(const QString& Caption, const QString& Prompt, con
   TInputDialog D(Caption, Prompt);
   QButtonGroup Group;
   Group.setExclusive(false);
-  AddRadios(D, Group, Lines(Items), Index, 5, D.FieldWidth());
+  AddRadios(D, Group, DialogLines(Items), Index, 5, D.FieldWidth());
   Group.setExclusive(true);
   D.AddLabel(Label2, 8);
   auto* E = D.AddFloat("calc", Min, Max, Step, false);
@@ -538,7 +534,7 @@ bool InputQueryComboAndCheck(const QString& Caption, const QString& Prompt,
                              const std::string& Items, const std::string& CheckCaption,
                              int32_t& Index, bool& Checked) {
   TInputDialog D(Caption, Prompt);
-  auto* C = D.AddDropDown(Lines(Items), Index);
+  auto* C = D.AddDropDown(DialogLines(Items), Index);
   auto* K = D.AddCheck(QString::fromStdString(CheckCaption), Checked);
   D.AddButtons();
   if (!D.Run()) return false;
@@ -551,7 +547,7 @@ bool InputQueryComboAndInteger(const QString& Caption, const QString& Prompt,
                                const std::string& Items, int32_t& Index, int32_t& Value,
                                int32_t Min, int32_t Max, int32_t Increment, bool Editable) {
   TInputDialog D(Caption, Prompt);
-  auto* C = D.AddDropDown(Lines(Items), Index);
+  auto* C = D.AddDropDown(DialogLines(Items), Index);
   auto* S = D.AddInteger(Value, Min, Max, Increment, Editable);
   D.AddButtons();
   if (!D.Run()) return false;
@@ -564,9 +560,9 @@ bool InputQueryTwoCombos(const QString& Caption, const QString& Prompt, const QS
                          const std::string& Items1, const std::string& Items2, int32_t& Index1,
                          int32_t& Index2) {
   TInputDialog D(Caption, Prompt);
-  auto* C1 = D.AddDropDown(Lines(Items1), Index1);
+  auto* C1 = D.AddDropDown(DialogLines(Items1), Index1);
   D.AddLabel(Label2, 8);
-  auto* C2 = D.AddDropDown(Lines(Items2), Index2);
+  auto* C2 = D.AddDropDown(DialogLines(Items2), Index2);
   D.AddButtons();
   if (!D.Run()) return false;
   Index1 = C1->currentIndex();
@@ -579,11 +575,11 @@ bool InputQueryThreeCombos(const QString& Caption, const QString& Prompt, const 
                            const std::string& Items2, const std::string& Items3, int32_t& Index1,
                            int32_t& Index2, int32_t& Index3) {
   TInputDialog D(Caption, Prompt);
-  auto* C1 = D.AddDropDown(Lines(Items1), Index1);
+  auto* C1 = D.AddDropDown(DialogLines(Items1), Index1);
   D.AddLabel(Label2, 8);
-  auto* C2 = D.AddDropDown(Lines(Items2), Index2);
+  auto* C2 = D.AddDropDown(DialogLines(Items2), Index2);
   D.AddLabel(Label3, 8);
-  auto* C3 = D.AddDropDown(Lines(Items3), Index3);
+  auto* C3 = D.AddDropDown(DialogLines(Items3), Index3);
   D.AddButtons();
   if (!D.Run()) return false;
   Index1 = C1->currentIndex();
@@ -598,9 +594,9 @@ bool InputQueryTwoCombosAndSingle(const QString& Caption, const QString& Prompt,
                                   int32_t& Index1, int32_t& Index2, float& Value, float Min,
                                   float Max, int32_t Step) {
   TInputDialog D(Caption, Prompt);
-  auto* C1 = D.AddDropDown(Lines(Items1), Index1);
+  auto* C1 = D.AddDropDown(DialogLines(Items1), Index1);
   D.AddLabel(Label2, 5);
-  auto* C2 = D.AddDropDown(Lines(Items2), Index2);
+  auto* C2 = D.AddDropDown(DialogLines(Items2), Index2);
   D.AddLabel(Label3, 5);
   auto* E = D.AddFloat("calc", Min, Max, Step, false);
   D.AddButtons();
@@ -620,9 +616,9 @@ bool InputQueryTwoCombosTwoIntegers(const QString& Caption, const QString& Promp
                                     int32_t Min2, int32_t Max2, int32_t Increment1,
                                     int32_t Increment2, bool Editable) {
   TInputDialog D(Caption, Prompt);
-  auto* C1 = D.AddDropDown(Lines(Items1), Index1);
+  auto* C1 = D.AddDropDown(DialogLines(Items1), Index1);
   D.AddLabel(Label2, 5);
-  auto* C2 = D.AddDropDown(Lines(Items2), Index2);
+  auto* C2 = D.AddDropDown(DialogLines(Items2), Index2);
   D.AddLabel(Label3, 5);
   auto* S1 = D.AddInteger(Value1, Min1, Max1, Increment1, Editable);
   D.AddLabel(Label4, 5);
@@ -640,7 +636,7 @@ bool InputQueryComboAndSingle(const QString& Caption, const QString& Prompt, con
                               const std::string& Items, int32_t& Index, float& Value, float Min,
                               float Max, int32_t Step) {
   TInputDialog D(Caption, Prompt);
-  auto* C = D.AddDropDown(Lines(Items), Index);
+  auto* C = D.AddDropDown(DialogLines(Items), Index);
   D.AddLabel(Label2, 8);
   auto* E = D.AddFloat("calc", Min, Max, Step, false);
   D.AddButtons();
@@ -716,7 +712,7 @@ bool InputQueryFontText(const QString& Caption, const QString& Prompt, const QFo
 bool InputQueryComboEdit(const QString& Caption, const QString& Prompt, std::string& Text,
                          const std::string& LinesText, const QString& Help) {
   TInputDialog D(Caption, Prompt);
-  auto* C = D.AddComboEdit(Lines(LinesText), QString::fromStdString(Text));
+  auto* C = D.AddComboEdit(DialogLines(LinesText), QString::fromStdString(Text));
   auto* H = new QLabel(Help, &D);
   H->setGeometry(D.FieldLeft(), D.Bottom() + 5, H->sizeHint().width(), H->sizeHint().height());
   D.SetBottom(H->geometry().bottom() + 1);
@@ -735,7 +731,7 @@ bool InputQuerySixComboEdits(const QString& Caption, const QString& Prompt, cons
   for (int I = 0; I < 6; ++I) {
     if (I == 3) D.AddLabel(Label2, 4);
     const int32_t Gap = (I == 0 || I == 3) ? 5 : 4;
-    Boxes[I] = D.AddComboEdit(Lines(LinesTexts[I]), QString::fromStdString(Texts[I]), Gap);
+    Boxes[I] = D.AddComboEdit(DialogLines(LinesTexts[I]), QString::fromStdString(Texts[I]), Gap);
   }
   auto* H = new QLabel(Help, &D);
   H->setGeometry(D.FieldLeft(), D.Bottom() + 5, std::min(H->sizeHint().width(), D.FieldWidth()),

@@ -17,10 +17,6 @@
 
 namespace {
 
-QStringList Lines(const std::string& Text) {
-  return SplitDialogLines(QString::fromStdString(Text));
-}
-
 QFont CourierFont() {
   QFont F("Courier", 10);
   F.setStyleHint(QFont::TypeWriter);
@@ -121,7 +117,7 @@ QPlainTextEdit* AddMemo(TInputDialog& D, const QString& Text, int32_t Rows, bool
 bool InputQueryListIndex(const QString& Caption, const QString& Prompt, const std::string& Items,
                          int32_t& Index, int32_t Rows, bool Courier) {
   TResizableDialog D(Caption, Prompt);
-  auto* L = AddList(D, "list", Lines(Items), Index, Rows, Courier);
+  auto* L = AddList(D, "list", DialogLines(Items), Index, Rows, Courier);
   D.AddButtons(68, 122, 13);
   D.Anchor({L});
   D.setMinimumSize(D.size());
@@ -133,7 +129,7 @@ bool InputQueryListIndex(const QString& Caption, const QString& Prompt, const st
 bool InputQueryListText(const QString& Caption, const QString& Prompt, const std::string& Items,
                         int32_t StartIndex, std::string& Text, int32_t Rows, bool Courier) {
   TResizableDialog D(Caption, Prompt);
-  auto* L = AddList(D, "list", Lines(Items), StartIndex, Rows, Courier);
+  auto* L = AddList(D, "list", DialogLines(Items), StartIndex, Rows, Courier);
   D.AddButtons(68, 122, 8);
   D.Anchor({L});
   D.setMinimumSize(D.size());
@@ -147,9 +143,9 @@ bool InputQueryTwoLists(const QString& Caption, const QString& Prompt, const QSt
                         const std::string& Items1, const std::string& Items2, int32_t& Index1,
                         int32_t& Index2, int32_t Rows) {
   TResizableDialog D(Caption, Prompt);
-  auto* L1 = AddList(D, "list1", Lines(Items1), Index1, Rows, false);
+  auto* L1 = AddList(D, "list1", DialogLines(Items1), Index1, Rows, false);
   D.AddLabel(Label2, 5);
-  auto* L2 = AddList(D, "list2", Lines(Items2), Index2, Rows, false);
+  auto* L2 = AddList(D, "list2", DialogLines(Items2), Index2, Rows, false);
   D.AddButtons(68, 122, 8);
   // The first list keeps its height; the second takes the extra height of a larger window.
   D.Anchor({L2});

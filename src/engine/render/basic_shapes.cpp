@@ -25,7 +25,6 @@ int32_t Segments(int32_t N, int32_t Min) {
 }
 
 constexpr float kPi = 3.14159265358979f;
-constexpr float kDegToRad = kPi / 180.0f;
 
 // The smaller root of a t^2 + b t + c = 0 that is at least 0 and passes Accept, else the
 // larger one; false when neither does.

@@ -9,8 +9,6 @@
 
 namespace {
 
-constexpr float kDegToRad = std::numbers::pi_v<float> / 180.0f;
-
 // Nearest t >= 0 where Start + t Vector meets the sphere of radius R round Centre.
 bool RaySphere(const TAffineVector& Start, const TAffineVector& Vector, const TAffineVector& Centre,
                float R, float& T) {

@@ -4,7 +4,6 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QDateTime>
 #include <QDragMoveEvent>
 #include <QDropEvent>
 #include <QFrame>
@@ -121,10 +120,6 @@ QToolBar* NewToolBar(QWidget* Parent, const char* Name, std::initializer_list<TB
   return Bar;
 }
 
-uint64_t NowMs() {
-  return static_cast<uint64_t>(QDateTime::currentMSecsSinceEpoch());
-}
-
 }  // namespace
 
 TProxyEdit::TProxyEdit(TModelState& Model, TProxyEditHost& Host, TEditorHost& Dialogs,
@@ -236,9 +231,8 @@ void TProxyEdit::BuildTreePanel(QSplitter* Splitter) {
   connect(TreeView1, &TProxyTree::Dropped, this, [this](QTreeWidgetItem* D, QTreeWidgetItem* T) {
     Guard("Error in proxy 26", [&] { TreeDrop(D, T); });
   });
-  connect(TreeView1, &TProxyTree::MiddleClicked, this, [this](QTreeWidgetItem* N) {
-    Guard("Error in proxy 36", [&] { TreeMiddleClick(N); });
-  });
+  connect(TreeView1, &TProxyTree::MiddleClicked, this,
+          [this](QTreeWidgetItem* N) { Guard("Error in proxy 36", [&] { TreeMiddleClick(N); }); });
   connect(TreeView1, &TProxyTree::RenameRequested, this,
           [this] { Guard("Error in proxy 23", [&] { TreeCommand(3); }); });
   connect(TreeView1, &QTreeWidget::currentItemChanged, this,
@@ -1173,7 +1167,7 @@ void TProxyEdit::NodeListMiddleClick(int32_t Row) {
 
 void TProxyEdit::CalcEditWheel(TRxCalcEdit* Edit, int Delta) {
   Guard("Error in proxy 52", [&] {
-    const uint64_t Now = NowMs();
+    const int64_t Now = MonotonicMs();
     if (Now - FLastWheel < 50) return;
     FLastWheel = Now;
     const long double Step = ShiftStep(GetShiftState());

@@ -175,5 +175,5 @@ class TProxyEdit : public QWidget {
   bool FRootExpanded = true;
   bool FApplyingExpand = false;
   bool FFilling = false;
-  uint64_t FLastWheel = 0;
+  int64_t FLastWheel = -1000;
 };

@@ -2,7 +2,6 @@
 
 #include <QApplication>
 #include <QCheckBox>
-#include <QDateTime>
 #include <QKeyEvent>
 #include <QPushButton>
 #include <QRadioButton>
@@ -10,18 +9,10 @@
 #include <algorithm>
 #include <string>
 
-#include "common/keyboard_helpers.h"
-
 #include "common/calc_edit_logic.h"
+#include "common/core_routines.h"
+#include "common/keyboard_helpers.h"
 #include "common/ui/calc_edit.h"
-
-namespace {
-
-int64_t NowMs() {
-  return QDateTime::currentMSecsSinceEpoch();
-}
-
-}  // namespace
 
 TFormSmooth::TFormSmooth(QWidget* Parent) : QDialog(Parent) {
   setObjectName(QStringLiteral("FormSmooth"));
@@ -149,7 +140,7 @@ long double TFormSmooth::SteppedAngle(long double Value, int Key, int Wheel, boo
 }
 
 void TFormSmooth::StepAngle(int Key, int Wheel, Qt::KeyboardModifiers Modifiers) {
-  const int64_t Now = NowMs();
+  const int64_t Now = MonotonicMs();
   if (Now - FLastStep < 50) return;
   AngleEdit->SetValue(SteppedAngle(AngleEdit->Value(), Key, Wheel,
                                    Modifiers.testFlag(Qt::ShiftModifier),

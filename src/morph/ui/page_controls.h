@@ -11,11 +11,7 @@
 #include <QVBoxLayout>
 #include <QWidget>
 
-template <class T>
-T* Named(T* Widget, const char* Name) {
-  Widget->setObjectName(QLatin1String(Name));
-  return Widget;
-}
+#include "common/ui/control_helpers.h"
 
 inline QToolButton* Tool(QToolBar* Bar, const char* Name, const char* Caption, const char* Hint) {
   auto* B = Named(new QToolButton(Bar), Name);

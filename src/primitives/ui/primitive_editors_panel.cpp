@@ -7,6 +7,7 @@
 #include <QSpinBox>
 
 #include "common/core_routines.h"
+#include "common/model_text.h"
 #include "common/ui/calc_edit.h"
 
 namespace {
@@ -22,10 +23,6 @@ constexpr int kFirstCheckTop = kFirstIntTop + 12 * kRowStep + 6;
 constexpr int kCheckHeight = 20;
 constexpr int kListLabelTop = kFirstCheckTop + 4 * kCheckHeight + 4;
 constexpr float kFloatBound = 3.4e38f;
-
-QString FromModel(const std::string& S) {
-  return QString::fromUtf8(S.data(), static_cast<qsizetype>(S.size()));
-}
 
 }  // namespace
 

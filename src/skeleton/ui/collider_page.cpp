@@ -19,16 +19,11 @@
 
 #include "common/model_text.h"
 #include "common/ui/calc_edit.h"
+#include "common/ui/control_helpers.h"
 #include "common/ui/rotation_edit_frame.h"
 #include "common/ui/vector_edit_frame.h"
 
 namespace {
-
-template <class T>
-T* Named(T* Widget, const char* Name) {
-  Widget->setObjectName(QLatin1String(Name));
-  return Widget;
-}
 
 // The rows' visibility mark is the en dash of the 8-bit code page the names are stored in.
 QString RowText(const std::string& Caption) {

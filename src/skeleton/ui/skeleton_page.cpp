@@ -17,6 +17,7 @@
 #include <QVBoxLayout>
 
 #include "common/model_text.h"
+#include "common/ui/control_helpers.h"
 #include "common/ui/rotation_edit_frame.h"
 #include "common/ui/transform_entry_panel.h"
 #include "common/ui/vector_edit_frame.h"
@@ -25,12 +26,6 @@
 #include "skeleton/ui/bone_tree.h"
 
 namespace {
-
-template <class T>
-T* Named(T* Widget, const char* Name) {
-  Widget->setObjectName(QLatin1String(Name));
-  return Widget;
-}
 
 int32_t ItemData(const QTreeWidgetItem* Item) {
   return Item->data(0, Qt::UserRole).toInt();

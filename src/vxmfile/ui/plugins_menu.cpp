@@ -7,6 +7,7 @@
 #include <QMenu>
 
 #include "common/model_text.h"
+#include "common/string_toolkit.h"
 #include "common/ui/control_helpers.h"
 #include "common/ui/input_dialogs.h"
 #include "common/ui/list_dialogs.h"
@@ -16,12 +17,6 @@ namespace {
 const char* const kManagerChoices =
     "(+) Add new ( select file )\r\n(\u2014) Remove from menu\r\nRename\r\nReorder menu\r\n"
     "Set hot key\r\nView info\r\n";
-
-std::string JoinLines(const std::vector<std::string>& Lines) {
-  std::string text;
-  for (const std::string& l : Lines) text += l + "\r\n";
-  return text;
-}
 
 bool FileExists(const std::string& FileName) {
   return !FileName.empty() && QFileInfo::exists(FromModel(FileName));
