@@ -53,14 +53,24 @@ fi
 # function definition with its declaring file and line. Declarations and entries from outside
 # the source tree are skipped; anonymous-namespace and static entries are not at this depth
 # or not external.
+# The build records file names relative to the checkout, or relative to the build folder when
+# the compiler cache rewrote the command line; each is matched against the sources' own names.
+SOURCES=$(mktemp)
+trap 'rm -f "$SOURCES"' EXIT
+find src -type f \( -name '*.h' -o -name '*.cpp' \) >"$SOURCES"
 twice=$("$DWARFDUMP" --debug-info -r 1 "${LIBS[@]}" 2>/dev/null |
-  awk -v src="$SRC_DIR/" '
-    # A file of the checkout: named below the checkout, or relative to it; rel is its name in
-    # the checkout. Files outside it (the system, Qt) are skipped.
-    function ours(f) {
-      if (index(f, src) == 1) { rel = substr(f, length(src) + 1); return 1 }
-      if (index(f, "/./") == 1) { rel = substr(f, 4); return 1 }
-      return 0
+  awk -v src="$SRC_DIR/" -v sources="$SOURCES" '
+    BEGIN { while ((getline f < sources) > 0) source[f] = 1 }
+    # A source of the checkout, however the build named it; rel is its name in the checkout.
+    # Files outside it (the system, Qt, generated code) are skipped.
+    function ours(f,    n) {
+      if (f in known) { rel = known[f]; return rel != "" }
+      rel = ""
+      n = (index(f, src) == 1) ? substr(f, length(src) + 1) : (index(f, "/./") == 1 ? substr(f, 4) : "")
+      # A name relative to the build folder carries its folder in front.
+      while (n != "" && !(n in source)) n = (index(n, "/") > 0) ? substr(n, index(n, "/") + 1) : ""
+      known[f] = rel = n
+      return rel != ""
     }
     function flush() {
       if (tag != "" && name != "" && file != "" && !decl && ours(file) &&
@@ -68,9 +78,13 @@ twice=$("$DWARFDUMP" --debug-info -r 1 "${LIBS[@]}" 2>/dev/null |
            (tag ~ /^DW_TAG_(subprogram|variable)$/ && ext))) {
         key = kind " " name
         if (kind == "type") types++
-        where = rel ":" line
-        if (!(key in at)) at[key] = where
-        else if (index(" " at[key] " ", " " where " ") == 0) at[key] = at[key] " " where
+        # One definition per file: the compiler may place a definition a line apart in large
+        # translation units, and a file cannot hold two definitions of one name anyway.
+        if (!(key in at)) { at[key] = rel ":" line; files[key] = " " rel " " }
+        else if (index(files[key], " " rel " ") == 0) {
+          at[key] = at[key] " " rel ":" line
+          files[key] = files[key] rel " "
+        }
       }
       tag = ""; name = ""; file = ""; line = ""; decl = 0; ext = 0
     }
