@@ -35,7 +35,10 @@ TEST_F(ScriptEditorWindow, MadeAtFirstShowAndItsLayoutKeptAcrossARestart) {
   E->StayOnTop1->trigger();
   E->OutputPositionClick(3);
   const int Bottom = 161 + E->Splitter2->handleWidth();
-  EXPECT_EQ(E->height(), 500 + Bottom);
+  // The window system may still answer the resize above (or the new flags' window) after the
+  // grow: the height is checked once the window has settled.
+  EXPECT_TRUE(QTest::qWaitFor([&] { return E->height() == 500 + Bottom; }, 2000))
+      << E->height() << " instead of " << 500 + Bottom;
   EXPECT_LT(E->width(), 700);
   const QPoint Place = E->pos();
 
