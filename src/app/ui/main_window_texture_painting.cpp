@@ -16,6 +16,7 @@
 #include "app/ui/main_window.h"
 #include "app/ui/viewport_manager.h"
 #include "common/ui/color_pick.h"
+#include "common/ui/tool_bar_buttons.h"
 #include "texture/brush_painting.h"
 #include "texture/tx_edit.h"
 #include "texture/ui/material_page.h"
@@ -87,7 +88,7 @@ void TForm1::InstallTexturePainting() {
     B->setObjectName(QStringLiteral("ToolButton134"));
     B->setToolTip(
         QStringLiteral("Select color ... (Shift: second material, Ctrl: exchange colors)"));
-    MaterialPage1->ToolBar5->addWidget(B);
+    AddToolBarButton(MaterialPage1->ToolBar5, B);
     connect(B, &QToolButton::clicked, this, [this] {
       Runner->Run([this] {
         TxEdit1->PickDrawColors(

@@ -26,6 +26,7 @@
 #include "app/ui/morph_preview.h"
 #include "common/core_routines.h"
 #include "common/ui/control_helpers.h"
+#include "common/ui/tool_bar_buttons.h"
 #include "common/vector_text_forms.h"
 #include "meshedit/display_copies.h"
 #include "model/model_state.h"
@@ -44,7 +45,7 @@ QToolButton* ViewButton(QToolBar* Bar, const char* Name, const char* Text, const
   B->setText(QLatin1String(Text));
   B->setToolTip(QLatin1String(Hint));
   B->setCheckable(Checkable);
-  Bar->addWidget(B);
+  AddToolBarButton(Bar, B);
   return B;
 }
 

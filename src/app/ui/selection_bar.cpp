@@ -4,6 +4,7 @@
 #include <QToolButton>
 
 #include "app/ui/tool_bar_table.h"
+#include "common/ui/tool_bar_buttons.h"
 #include "meshedit/command_runner.h"
 
 TSelectionBar::TSelectionBar(QAction* Lighting, TCommandRunner& Runner, QWidget* Parent)
@@ -29,7 +30,7 @@ TSelectionBar::TSelectionBar(QAction* Lighting, TCommandRunner& Runner, QWidget*
   }
   ToolButton7 = new QToolButton(this);
   ToolButton7->setObjectName(QStringLiteral("ToolButton7"));
-  addWidget(ToolButton7);
+  AddToolBarButton(this, ToolButton7);
   // The button shows the menu item's state: it takes Lighting1's check and runs its handler.
   if (Lighting) ToolButton7->setDefaultAction(Lighting);
   FillToolBar(

@@ -6,6 +6,7 @@
 #include <QToolButton>
 
 #include "app/work_point_commands.h"
+#include "common/ui/tool_bar_buttons.h"
 #include "meshedit/command_runner.h"
 
 TWorkPointBar::TWorkPointBar(TWorkPointCommands& Commands, TCommandRunner& Runner, QWidget* Parent)
@@ -19,23 +20,23 @@ TWorkPointBar::TWorkPointBar(TWorkPointCommands& Commands, TCommandRunner& Runne
   CheckBox2->setToolTip(
       QStringLiteral("Enabled - Rotate/scale points round work point\nDisabled -  Rotate/scale "
                      "points round center \n of selected points\n+Shift - Set position"));
-  addWidget(CheckBox2);
+  AddToolBarButton(this, CheckBox2);
   RxSpeedButton3 = new QToolButton(this);
   RxSpeedButton3->setObjectName(QStringLiteral("RxSpeedButton3"));
   RxSpeedButton3->setText(QStringLiteral("point"));
   RxSpeedButton3->setMenu(PopupMenu2);
   RxSpeedButton3->setPopupMode(QToolButton::InstantPopup);
-  addWidget(RxSpeedButton3);
+  AddToolBarButton(this, RxSpeedButton3);
   CheckBox31 = new QCheckBox(QStringLiteral("axis"), this);
   CheckBox31->setObjectName(QStringLiteral("CheckBox31"));
   CheckBox31->setToolTip(QStringLiteral("Move, scale and rotate along the work point's axes"));
-  addWidget(CheckBox31);
+  AddToolBarButton(this, CheckBox31);
   RxSpeedButton2 = new QToolButton(this);
   RxSpeedButton2->setObjectName(QStringLiteral("RxSpeedButton2"));
   RxSpeedButton2->setText(QStringLiteral("axis"));
   RxSpeedButton2->setMenu(PopupMenu3);
   RxSpeedButton2->setPopupMode(QToolButton::InstantPopup);
-  addWidget(RxSpeedButton2);
+  AddToolBarButton(this, RxSpeedButton2);
   connect(CheckBox2, &QCheckBox::toggled, this,
           [this] { FRunner.Run([this] { emit OptionsChanged(); }); });
   connect(CheckBox31, &QCheckBox::toggled, this,

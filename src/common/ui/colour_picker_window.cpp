@@ -18,6 +18,7 @@
 #include "common/ui/colour_named_page.h"
 #include "common/ui/colour_square_page.h"
 #include "common/ui/colour_strips_page.h"
+#include "common/ui/tool_bar_buttons.h"
 
 namespace {
 
@@ -31,7 +32,7 @@ QToolButton* AddPageButton(QToolBar* Bar, QButtonGroup* Group, const char* Name,
   Button->setText(Caption);
   Button->setCheckable(true);
   Button->setAutoRaise(true);
-  Bar->addWidget(Button);
+  AddToolBarButton(Bar, Button);
   Group->addButton(Button, Tag);
   return Button;
 }
@@ -136,7 +137,7 @@ TColorForm::TColorForm(TColourPickerServices Services) : FServices(std::move(Ser
   TBuPerso->setToolButtonStyle(Qt::ToolButtonIconOnly);
   TBuPerso->setPopupMode(QToolButton::MenuButtonPopup);
   TBuPerso->setMenu(PMCouleur);
-  ToolBar1->addWidget(TBuPerso);
+  AddToolBarButton(ToolBar1, TBuPerso);
 
   Timer1 = new QTimer(this);
   Timer1->setObjectName(QStringLiteral("Timer1"));

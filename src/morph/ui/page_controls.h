@@ -12,13 +12,14 @@
 #include <QWidget>
 
 #include "common/ui/control_helpers.h"
+#include "common/ui/tool_bar_buttons.h"
 
 inline QToolButton* Tool(QToolBar* Bar, const char* Name, const char* Caption, const char* Hint) {
   auto* B = Named(new QToolButton(Bar), Name);
   B->setText(QString::fromUtf8(Caption));
   B->setToolTip(QString::fromUtf8(Hint));
   B->setAutoRaise(true);
-  Bar->addWidget(B);
+  AddToolBarButton(Bar, B);
   return B;
 }
 

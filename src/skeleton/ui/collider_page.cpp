@@ -21,6 +21,7 @@
 #include "common/ui/calc_edit.h"
 #include "common/ui/control_helpers.h"
 #include "common/ui/rotation_edit_frame.h"
+#include "common/ui/tool_bar_buttons.h"
 #include "common/ui/vector_edit_frame.h"
 
 namespace {
@@ -154,7 +155,7 @@ TColliderPage::TColliderPage(QWidget* Parent) : QWidget(Parent) {
       auto* B = Named(new QToolButton(Bar), ButtonName);
       B->setText(QString::fromUtf8(Caption));
       B->setToolTip(QString::fromUtf8(Hint));
-      Bar->addWidget(B);
+      AddToolBarButton(Bar, B);
       const QString Object = QLatin1String(ButtonName);
       connect(B, &QToolButton::clicked, this, [this, Object] { emit ToolClicked(Object); });
     }

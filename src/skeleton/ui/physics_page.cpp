@@ -24,6 +24,7 @@
 #include "common/ui/calc_edit.h"
 #include "common/ui/float_edit_frame.h"
 #include "common/ui/rotation_edit_frame.h"
+#include "common/ui/tool_bar_buttons.h"
 #include "common/ui/vector_edit_frame.h"
 #include "engine/ascii_text.h"
 #include "engine/render/lines_points.h"
@@ -55,7 +56,7 @@ QToolButton* ToolButton(QToolBar* Bar, const char* Name, const char* Hint) {
   B->setToolTip(QLatin1String(Hint));
   // The caption is the hint's first line.
   B->setText(QString::fromLatin1(Hint).section(QLatin1Char('\n'), 0, 0));
-  Bar->addWidget(B);
+  AddToolBarButton(Bar, B);
   return B;
 }
 

@@ -19,6 +19,7 @@
 #include "common/model_text.h"
 #include "common/ui/control_helpers.h"
 #include "common/ui/rotation_edit_frame.h"
+#include "common/ui/tool_bar_buttons.h"
 #include "common/ui/transform_entry_panel.h"
 #include "common/ui/vector_edit_frame.h"
 #include "engine/ascii_text.h"
@@ -197,7 +198,7 @@ QToolBar* TSkeletonPage::MakeToolBar(const char* Name, QWidget* Parent,
     auto* b = Named(new QToolButton(bar), name);
     b->setText(QString::fromUtf8(caption));
     b->setToolTip(QString::fromUtf8(hint).replace(QLatin1Char('\r'), QLatin1Char('\n')));
-    bar->addWidget(b);
+    AddToolBarButton(bar, b);
     const QString objectName = QLatin1String(name);
     connect(b, &QToolButton::clicked, this, [this, objectName] { emit ToolClicked(objectName); });
   }

@@ -9,6 +9,7 @@
 #include <QVBoxLayout>
 
 #include "common/ui/color_editor_frame.h"
+#include "common/ui/tool_bar_buttons.h"
 #include "engine/material_library.h"
 #include "texture/ui/material_options_frame.h"
 
@@ -19,7 +20,7 @@ QToolButton* NewButton(QToolBar* Bar, const char* Name, const char* Caption, con
   B->setObjectName(QLatin1String(Name));
   B->setText(QLatin1String(Caption));
   B->setToolTip(QLatin1String(Hint));
-  Bar->addWidget(B);
+  AddToolBarButton(Bar, B);
   return B;
 }
 
