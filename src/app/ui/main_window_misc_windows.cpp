@@ -8,6 +8,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QMouseEvent>
+#include <QPointer>
 #include <QStatusBar>
 #include <QTabWidget>
 #include <QToolButton>
@@ -82,18 +83,32 @@ class TForm1::TMiscWindowsFilter final : public QObject {
   }
 
   // The active window's status bar "StatusBar1" shows the hint in its fourth panel; a window
-  // without one, or with fewer panels, shows nothing.
-  static void ShowHintInStatusBar(const QString& Hint) {
+  // without one, or with fewer panels, shows nothing. That panel also carries the commands'
+  // reports, so no hint (the pointer left the control, or the control has none) brings the last
+  // report back rather than an empty text: a command chosen with the mouse is read after the
+  // pointer moves on.
+  void ShowHintInStatusBar(const QString& Hint) {
     QWidget* Active = QApplication::activeWindow();
     auto* Bar = Active ? Active->findChild<QStatusBar*>(QStringLiteral("StatusBar1")) : nullptr;
     if (Bar == nullptr) return;
     const QList<QLabel*> Panels = Bar->findChildren<QLabel*>(Qt::FindDirectChildrenOnly);
     if (Panels.size() < 4) return;
-    Panels[3]->setText(Hint);
+    QLabel* Panel = Panels[3];
+    // Any text the hint did not put there is a report, written since the hint was shown.
+    if (Panel != FHintPanel || !FHintShown || Panel->text() != FHint) FReport = Panel->text();
+    FHintPanel = Panel;
+    FHintShown = !Hint.isEmpty();
+    FHint = Hint;
+    Panel->setText(FHintShown ? Hint : FReport);
   }
 
   static constexpr uint32_t kDropDownDelay = 250;
   TForm1& F;
+  // The panel the hint went to, whether it shows the hint now, the hint and the report it covers.
+  QPointer<QLabel> FHintPanel;
+  bool FHintShown = false;
+  QString FHint;
+  QString FReport;
 };
 
 void TForm1::BuildMiscWindows() {

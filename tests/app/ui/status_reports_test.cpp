@@ -1,0 +1,125 @@
+// The status bar's fourth panel shows the hint of the control under the pointer and, once the
+// pointer leaves it, the last command's report again: a command chosen with the mouse can be
+// read.
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QMenu>
+#include <QStatusBar>
+#include <QTimer>
+#include <QToolBar>
+#include <QToolButton>
+#include <functional>
+
+#include "../../floor_fixture.h"
+#include "../../main_window_fixture.h"
+#include "common/ui/tool_bar_buttons.h"
+
+namespace {
+
+// The floor square with both triangles selected.
+struct StatusReports : TOneMeshWindow {
+  TMeshA StartMesh() override {
+    TMeshA M = fixtures::FloorSquare(1);
+    for (TTrigA& T : M.FaceG[0].FgTrig) T.Selected = 1;
+    return M;
+  }
+  void SetUp() override {
+    TOneMeshWindow::SetUp();
+    if (HasFatalFailure()) return;
+    Form->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(Form.get()));
+  }
+  // The button a model page's tool bar made for the action Name.
+  QToolButton* ModelButton(const char* Bar, const char* Name) const {
+    auto* B = Child<QToolBar>(Bar);
+    auto* A = Child<QAction>(Name);
+    return B && A ? qobject_cast<QToolButton*>(B->widgetForAction(A)) : nullptr;
+  }
+  static bool InSight(const QWidget* W) {
+    return W != nullptr && W->isVisible() && !W->geometry().isEmpty();
+  }
+  // Moves the pointer onto W (and off what it was over).
+  static void PointAt(QWidget* W) {
+    QTest::mouseMove(W, W->rect().center());
+    QApplication::processEvents();
+  }
+  QString Panel3() const { return Form->StatusText(3); }
+};
+
+// Chooses the entry of Entry's button from the "››" menu of Bar, with the mouse.
+void ChooseFromOverflowMenu(QToolBar* Bar, QAction* Entry) {
+  QToolButton* More = ToolBarOverflowButton(Bar);
+  ASSERT_TRUE(More != nullptr && QTest::qWaitFor([More] { return More->isVisible(); }, 2000));
+  bool Chosen = false;
+  QTimer Poll;
+  Poll.setInterval(10);
+  QObject::connect(&Poll, &QTimer::timeout, [&] {
+    auto* Menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+    if (Menu == nullptr || !Menu->isVisible()) return;
+    Poll.stop();
+    const QRect R = Menu->actionGeometry(Entry);
+    if (R.isEmpty()) {
+      Menu->close();
+      return;
+    }
+    QTest::mouseMove(Menu, R.center());
+    QTest::mouseClick(Menu, Qt::LeftButton, {}, R.center());
+    Chosen = true;
+  });
+  Poll.start();
+  QTest::mouseClick(More, Qt::LeftButton);
+  Poll.stop();
+  ASSERT_TRUE(Chosen) << Entry->objectName().toStdString();
+}
+
+TEST_F(StatusReports, AReportStaysAfterThePointerLeavesWhatRanIt) {
+  const struct {
+    const char* What;
+    std::function<void(StatusReports&)> Run;
+    const char* Report;  // how the report begins
+  } Cases[] = {
+      {"a tool button clicked",
+       [](StatusReports& T) {
+         QToolButton* Sub4 = T.ModelButton("ToolBar2Library", "ToolButton21");
+         ASSERT_TRUE(InSight(Sub4));
+         PointAt(Sub4);
+         EXPECT_EQ(T.Panel3().toStdString(), Sub4->toolTip().simplified().toStdString());
+         QTest::mouseClick(Sub4, Qt::LeftButton);
+         PointAt(T.Form->StatusBar1);
+       },
+       "Added Vertex:"},
+      {"Delaunay chosen from the points bar's \"››\" menu",
+       [](StatusReports& T) {
+         auto* Points = T.Child<QToolBar>("ToolBar1");
+         ASSERT_TRUE(InSight(Points));
+         Points->setFixedWidth(40);
+         ASSERT_TRUE(QTest::qWaitFor(
+             [&T] { return T.ModelButton("ToolBar1", "ToolButton41")->isHidden(); }, 2000));
+         ChooseFromOverflowMenu(Points, T.Child<QAction>("ToolButton41"));
+       },
+       "Error ! Select 3 or more points."},
+      {"\"Screenshot to file\"", [](StatusReports& T) { T.Form->Screenshottofile1->trigger(); },
+       "Render to bitmap "},
+  };
+  for (const auto& C : Cases) {
+    SCOPED_TRACE(C.What);
+    Form->SetStatusText(3, QString());
+    C.Run(*this);
+    if (HasFatalFailure()) return;
+    const QString Report = Panel3();
+    EXPECT_TRUE(Report.startsWith(QLatin1String(C.Report))) << Report.toStdString();
+
+    // Over a control with a hint the hint shows; leaving it for the status bar, which has none,
+    // brings the report back.
+    QToolButton* Join = ModelButton("ToolBar2Library", "ToolButton51");
+    ASSERT_TRUE(InSight(Join));
+    PointAt(Join);
+    EXPECT_EQ(Panel3().toStdString(), Join->toolTip().simplified().toStdString());
+    PointAt(Form->StatusBar1);
+    EXPECT_EQ(Panel3().toStdString(), Report.toStdString());
+  }
+}
+
+}  // namespace
