@@ -47,6 +47,7 @@ void TForm1::BuildOptionsMenus() {
   Options1->addSeparator();
   Options2 = Options1->addAction(QStringLiteral("Options ..."));
   Options2->setObjectName(QStringLiteral("Options2"));
+  Options2->setShortcut(QKeySequence(Qt::Key_F11));
   connect(Options2, &QAction::triggered, this, [this] { Options2Click(); });
   Colliderstransparency1 = Options1->addAction(QStringLiteral("Colliders transparency"));
   Colliderstransparency1->setObjectName(QStringLiteral("Colliderstransparency1"));
