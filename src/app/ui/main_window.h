@@ -855,6 +855,9 @@ class TForm1 : public QMainWindow, public TEditorHost, public TTxImageHost {
   // The window's one change handler: applies the control of Tag and stores its value.
   void OptionsCheckBox1Click(int32_t Tag);
   void FillOptionsControls();
+  // Shut-down: the window's placement and stay-on-top state are stored however it was hidden;
+  // then it goes.
+  void FormDestroyOptionsWindow();
   // The background pictures of the axis views as the stored values give them.
   void ApplyStoredBackImages();
   // ---- View settings, display colours and sizes (main_window_view_settings.cpp) ----
