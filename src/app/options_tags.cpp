@@ -102,10 +102,9 @@ std::string WindowsColourHintText(int32_t Colour) {
     int32_t Colour;
     const char* Name;
   };
-  static constexpr TNamed Names[] = {{0x000000, "Black"},  {0xFFFFFF, "White"},
-                                     {0x0000FF, "Red"},    {0x00FF00, "Green"},
-                                     {0xFF0000, "Blue"},   {0x00FFFF, "Yellow"},
-                                     {0xFFFF00, "Aqua"},   {0xFF00FF, "Fuchsia"}};
+  static constexpr TNamed Names[] = {
+      {0x000000, "Black"}, {0xFFFFFF, "White"},  {0x0000FF, "Red"},  {0x00FF00, "Green"},
+      {0xFF0000, "Blue"},  {0x00FFFF, "Yellow"}, {0xFFFF00, "Aqua"}, {0xFF00FF, "Fuchsia"}};
   const int32_t Rgb = Colour & 0xFFFFFF;
   for (const TNamed& N : Names) {
     if (N.Colour == Rgb) return N.Name;

@@ -13,10 +13,10 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QMouseEvent>
+#include <QSurfaceFormat>
 #include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
-#include <QSurfaceFormat>
 #include <QWheelEvent>
 #include <QWindow>
 

@@ -81,13 +81,12 @@ TEST_F(HelpPage, NamesEveryKeyOfTheMenusTheViewportKeysTheTypedWordsAndThePages)
     if (A->menu() != nullptr) CollectShortcuts(A->menu(), Keys);
   ASSERT_TRUE(Keys.contains("Ctrl+O"));
   // The keys the viewports handle themselves.
-  Keys << "F1" << "F2" << "Shift+F5" << "Shift+F12" << "Ctrl+1" << "Ctrl+4" << "Shift+1"
-       << "Shift+4" << "Esc";
+  Keys += QStringList{"F1",     "F2",      "Shift+F5", "Shift+F12", "Ctrl+1",
+                      "Ctrl+4", "Shift+1", "Shift+4",  "Esc"};
   for (const QString& Key : Keys)
     EXPECT_TRUE(Page.contains("<kbd>" + Key + "</kbd>")) << Key.toStdString();
   for (const char* Word : {"snorm", "hnorm", "slmray", "hlmray", "soctr", "hoctr"})
-    EXPECT_TRUE(Page.contains(QStringLiteral("<code>%1</code>").arg(QLatin1String(Word))))
-        << Word;
+    EXPECT_TRUE(Page.contains(QStringLiteral("<code>%1</code>").arg(QLatin1String(Word)))) << Word;
   for (int I = 0; I < Form->PageControl1->count(); ++I) {
     const QString Name = Form->PageControl1->tabText(I);
     EXPECT_TRUE(Page.contains("<td>" + Name + "</td>")) << Name.toStdString();

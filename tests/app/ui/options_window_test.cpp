@@ -170,13 +170,12 @@ TEST_F(OptionsWindow, ColourButtonsShowTheirColoursAndHintsTellTheDefaults) {
   const struct {
     const char* Button;
     int32_t Colour;
-  } Buttons[] = {{"BitBtn1", S.EditorLinesColor},   {"BitBtn2", S.EditorSelPointsColor},
+  } Buttons[] = {{"BitBtn1", S.EditorLinesColor},       {"BitBtn2", S.EditorSelPointsColor},
                  {"BitBtn3", S.EditorDeSelPointsColor}, {"BitBtn4", S.TXGridColor},
-                 {"BitBtn5", S.TxRamkaColor},       {"BitBtn6", S.TxLinesColor},
-                 {"BitBtn7", S.TxPointsSelColor},   {"BitBtn8", S.TxPointsDeSelColor},
-                 {"BitBtn15", S.BackGroundColor},   {"BitBtn16", S.SplineLineColor}};
-  for (const auto& B : Buttons)
-    EXPECT_EQ(Swatch(B.Button), QColorOfWindows(B.Colour)) << B.Button;
+                 {"BitBtn5", S.TxRamkaColor},           {"BitBtn6", S.TxLinesColor},
+                 {"BitBtn7", S.TxPointsSelColor},       {"BitBtn8", S.TxPointsDeSelColor},
+                 {"BitBtn15", S.BackGroundColor},       {"BitBtn16", S.SplineLineColor}};
+  for (const auto& B : Buttons) EXPECT_EQ(Swatch(B.Button), QColorOfWindows(B.Colour)) << B.Button;
   // A picked colour shows at once; a cancelled pick leaves the swatch.
   auto* Lines = In<QPushButton>("BitBtn1");
   ASSERT_TRUE(Lines->isVisible());
