@@ -12,3 +12,5 @@ std::string TestDataDir() {
 }
 
 std::string VxmInfoTool() { return VEXMO3D_VXMINFO; }
+
+std::string ProgramBuildDir() { return VEXMO3D_PROGRAM_DIR; }

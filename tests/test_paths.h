@@ -13,3 +13,5 @@ std::string TestSourceDir();
 std::string TestDataDir();
 // The vxminfo program built with the tests.
 std::string VxmInfoTool();
+// The folder of the editor program of this build: its data folder while it is not installed.
+std::string ProgramBuildDir();

@@ -1,6 +1,9 @@
 #include "app/options_tags.h"
 
+#include <QString>
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 #include "app/stored_values.h"
@@ -92,4 +95,59 @@ const char* BackImageButtonCaptionStart(const char* Path) {
 
 int32_t TransformTargetIndex(int32_t ComboIndex) {
   return std::clamp(ComboIndex, 0, 2);
+}
+
+std::string WindowsColourHintText(int32_t Colour) {
+  struct TNamed {
+    int32_t Colour;
+    const char* Name;
+  };
+  static constexpr TNamed Names[] = {
+      {0x000000, "Black"}, {0xFFFFFF, "White"},  {0x0000FF, "Red"},  {0x00FF00, "Green"},
+      {0xFF0000, "Blue"},  {0x00FFFF, "Yellow"}, {0xFFFF00, "Aqua"}, {0xFF00FF, "Fuchsia"}};
+  const int32_t Rgb = Colour & 0xFFFFFF;
+  for (const TNamed& N : Names) {
+    if (N.Colour == Rgb) return N.Name;
+  }
+  char Text[8];
+  std::snprintf(Text, sizeof Text, "#%02X%02X%02X", Rgb & 0xFF, (Rgb >> 8) & 0xFF,
+                (Rgb >> 16) & 0xFF);
+  return Text;
+}
+
+std::string OptionDefaultHint(int32_t Tag, std::span<const char* const> ComboItems) {
+  const TOptionTag* Row = FindOptionTag(Tag);
+  if (Row == nullptr || Row->Key == nullptr) return {};
+  const std::string Prefix = "Default: ";
+  switch (Row->Control) {
+    case TOptionControl::PictureButton:
+    case TOptionControl::RotateButton:
+      return {};
+    case TOptionControl::Vector:
+      // Without a stored position the grid and the pictures stay at the origin.
+      return Prefix + "(0; 0; 0)";
+    default:
+      break;
+  }
+  // The pictures' sizes start at 1 when none were stored.
+  if (Tag == 38) return Prefix + "1";
+  const TStoredValueDef* Def = FindStoredValueDef(QString::fromLatin1(Row->Key));
+  if (Def == nullptr || Def->Default == nullptr) return {};
+  const std::string Value = Def->Default;
+  switch (Row->Control) {
+    case TOptionControl::Check:
+      return Prefix + (Value == "True" ? "checked" : "unchecked");
+    case TOptionControl::ColorButton:
+      return Prefix + WindowsColourHintText(std::atoi(Value.c_str()));
+    case TOptionControl::Combo: {
+      int32_t Index = std::atoi(Value.c_str());
+      if (Def->Mode == sbClamp)
+        Index = std::clamp(Index, static_cast<int32_t>(Def->Min), static_cast<int32_t>(Def->Max));
+      if (Index >= 0 && static_cast<size_t>(Index) < ComboItems.size())
+        return Prefix + ComboItems[static_cast<size_t>(Index)];
+      return Prefix + std::to_string(Index);
+    }
+    default:
+      return Prefix + Value;
+  }
 }

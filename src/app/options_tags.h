@@ -7,6 +7,8 @@
 
 #include <array>
 #include <cstdint>
+#include <span>
+#include <string>
 
 enum class TOptionForm : uint8_t { None, Boolean, Integer, Float, Text };
 enum class TOptionPage : uint8_t { Editors, All };
@@ -52,6 +54,16 @@ const char* BackImageButtonCaptionStart(const char* Path);
 
 // The transform target of the hidden combo, index kept to 0..2.
 int32_t TransformTargetIndex(int32_t ComboIndex);
+
+// The hint of a control: "Default: " and what the program starts with when nothing was stored
+// ("Default: 5", "Default: checked", "Default: Red", "Default: #CCDDFF", a drop-down list's item
+// out of ComboItems). Empty for the controls without a value of their own to tell (the picture
+// and rotate buttons, the hidden ones).
+std::string OptionDefaultHint(int32_t Tag, std::span<const char* const> ComboItems = {});
+
+// A Windows colour (red in the low byte) as a hint names it: "Red", "White", ... for the pure
+// colours, else "#RRGGBB".
+std::string WindowsColourHintText(int32_t Colour);
 
 inline constexpr std::array<const char*, 10> CompassPositionNames = {
     "TopLeft", "Top",        "TopRight", "Left",        "Center",

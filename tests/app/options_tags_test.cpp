@@ -4,6 +4,7 @@
 
 #include <QString>
 #include <cstring>
+#include <span>
 #include <string>
 
 #include "app/grid_display.h"
@@ -117,6 +118,44 @@ TEST(OptionTags, PictureButtonShowsTheFileName) {
   };
   for (const auto& [Path, Caption] : Cases)
     EXPECT_STREQ(BackImageButtonCaptionStart(Path), Caption);
+}
+
+// The hints give the values the program starts with, in the forms a user reads.
+TEST(OptionTags, HintsTellTheStartingValues) {
+  const char* const AntiAliasing[] = {"aaDefault", "aaNone"};
+  struct HintCase {
+    int32_t Tag;
+    std::span<const char* const> Items;
+    const char* Hint;
+  };
+  const HintCase Cases[] = {
+      {5, {}, "Default: 10"},
+      {18, {}, "Default: 5"},
+      {26, {}, "Default: 0.1"},
+      {25, {}, "Default: 200"},
+      {1, {}, "Default: checked"},
+      {36, {}, "Default: unchecked"},
+      {49, {}, "Default: checked"},
+      {9, {}, "Default: Red"},
+      {10, {}, "Default: White"},
+      {15, {}, "Default: Blue"},
+      {12, {}, "Default: #FFFF7F"},
+      {21, {}, "Default: #CCDDFF"},
+      {4, GridAxisNames, "Default: X Z"},
+      // Stored as -1 and read within 0..12.
+      {39, AntiAliasing, "Default: aaDefault"},
+      {48, CompassPositionNames, "Default: BottomRight"},
+      {3, {}, "Default: (0; 0; 0)"},
+      {38, {}, "Default: 1"},
+      // Buttons that only act, and the hidden controls, tell nothing.
+      {28, {}, ""},
+      {33, {}, ""},
+      {42, {}, ""},
+      {23, {}, ""},
+  };
+  for (const HintCase& C : Cases) EXPECT_EQ(OptionDefaultHint(C.Tag, C.Items), C.Hint) << C.Tag;
+  EXPECT_EQ(WindowsColourHintText(0x00FF00), "Green");
+  EXPECT_EQ(WindowsColourHintText(0x123456), "#563412");
 }
 
 }  // namespace

@@ -623,6 +623,7 @@ void TForm1::FormDestroy() {
     WriteLog("FormDestroy TxEd1.Free", 22);
     WriteLog("FormDestroy MsEd1.Free", 23);
     WriteLog("FormDestroy FormOpt1.Free", 24);
+    FormDestroyOptionsWindow();
     FreeScriptEditor();
     FormDestroyMsGaps();
     FreeProxyEditor();

@@ -349,6 +349,8 @@ class TForm1 : public QMainWindow, public TEditorHost, public TTxImageHost {
   void Viewlines1Click();
   void Notrianglesfaceculling1Click();
   void Refreshsynchronization1Click();
+  // Vertical sync of every viewer and of the window's surface that shows their pictures.
+  void SetViewersVSync(bool On);
   void ToolButton124Click();
   void ToolButton125Click();
   void ToolButton126Click();
@@ -401,6 +403,8 @@ class TForm1 : public QMainWindow, public TEditorHost, public TTxImageHost {
  protected:
   void showEvent(QShowEvent* Event) override;
   void closeEvent(QCloseEvent* Event) override;
+  // The first show makes the window's surface with the vertical sync of the settings.
+  void setVisible(bool Visible) override;
   bool eventFilter(QObject* Watched, QEvent* Event) override;
 
  private:
@@ -855,6 +859,9 @@ class TForm1 : public QMainWindow, public TEditorHost, public TTxImageHost {
   // The window's one change handler: applies the control of Tag and stores its value.
   void OptionsCheckBox1Click(int32_t Tag);
   void FillOptionsControls();
+  // Shut-down: the window's placement and stay-on-top state are stored however it was hidden;
+  // then it goes.
+  void FormDestroyOptionsWindow();
   // The background pictures of the axis views as the stored values give them.
   void ApplyStoredBackImages();
   // ---- View settings, display colours and sizes (main_window_view_settings.cpp) ----

@@ -96,6 +96,7 @@ void TForm1::BuildFileMenus() {
   Save1 = Item("Save1", "Save", &TForm1::Save1Click);
   Save1->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_S));
   Saveas1 = Item("Saveas1", "Save as ...", &TForm1::Saveas1Click);
+  Saveas1->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S));
 
   Saveoptions1 = new QMenu(QStringLiteral("Save options"), File1);
   Saveoptions1->setObjectName(QStringLiteral("Saveoptions1"));

@@ -3,7 +3,6 @@
 // shut-down) and the two Help items.
 
 #include <QAction>
-#include <QDesktopServices>
 #include <QDir>
 #include <QFileInfo>
 #include <QMenu>
@@ -126,7 +125,9 @@ void TForm1::Vexmo3Dhelp1Click() {
   const QString HelpFile = QLatin1String(kHelpFileName);
   const QString Path = QDir(ProgramDataFolder()).filePath(HelpFile);
   if (QFileInfo(Path).isFile()) {
-    QDesktopServices::openUrl(QUrl::fromLocalFile(Path));
+    if (!Dialogs_->OpenUrl(QUrl::fromLocalFile(Path)))
+      Dialogs_->ShowError(this, QStringLiteral("Error! No program to show '") + Path +
+                                    QStringLiteral("' was found. Open it in a web browser."));
     return;
   }
   Dialogs_->ShowMessage(this, QStringLiteral("File '") + HelpFile +
@@ -137,5 +138,5 @@ void TForm1::Vexmo3Dhelp1Click() {
 }
 
 void TForm1::Vexmo3Dhelponline1Click() {
-  QDesktopServices::openUrl(QUrl(QLatin1String(kHelpOnlineAddress)));
+  Dialogs_->OpenUrl(QUrl(QLatin1String(kHelpOnlineAddress)));
 }

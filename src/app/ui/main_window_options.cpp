@@ -41,12 +41,59 @@ QString BackImageKey(const char* Prefix, int32_t Image) {
   return QString::fromLatin1(Prefix) + QString::number(Image);
 }
 
+// The colour a colour button of the options window stands for (Windows colour); -1 for a tag
+// that is no colour button.
+int32_t OptionsButtonColour(const TShellSettings& S, int32_t Tag) {
+  switch (Tag) {
+    case 7:
+      return S.EditorLinesColor;
+    case 9:
+      return S.EditorSelPointsColor;
+    case 10:
+      return S.EditorDeSelPointsColor;
+    case 12:
+      return S.TXGridColor;
+    case 15:
+      return S.TxRamkaColor;
+    case 17:
+      return S.TxLinesColor;
+    case 19:
+      return S.TxPointsSelColor;
+    case 20:
+      return S.TxPointsDeSelColor;
+    case 21:
+      return S.BackGroundColor;
+    case 45:
+      return S.SplineLineColor;
+    default:
+      return -1;
+  }
+}
+
+// Every colour button shows the colour it stands for now (the menus change them too).
+void ShowOptionsButtonColours(TFormOptions1& W, const TShellSettings& S) {
+  for (const TOptionTag& Row : OptionTags) {
+    if (Row.Control != TOptionControl::ColorButton) continue;
+    const int32_t Colour = OptionsButtonColour(S, Row.Tag);
+    if (Colour >= 0) W.SetColour(Row.Tag, QColorOfWindows(Colour));
+  }
+}
+
+void StoreOptionsWindowPlacement(TFormOptions1& W, TFormStorage& Storage) {
+  SaveFormPlacement(&W, &Storage, QStringLiteral("OptionsPanelLeft"),
+                    QStringLiteral("OptionsPanelTop"), QStringLiteral("OptionsPanelWidth"),
+                    QStringLiteral("OptionsPanelHeight"));
+  Storage.SetValue(QStringLiteral("OptionsPanelStayOnTop"),
+                   W.CheckBox3->isChecked() ? QStringLiteral("1") : QStringLiteral("0"));
+}
+
 }  // namespace
 
 void TForm1::BuildOptionsMenus() {
   Options1->addSeparator();
   Options2 = Options1->addAction(QStringLiteral("Options ..."));
   Options2->setObjectName(QStringLiteral("Options2"));
+  Options2->setShortcut(QKeySequence(Qt::Key_F11));
   connect(Options2, &QAction::triggered, this, [this] { Options2Click(); });
   Colliderstransparency1 = Options1->addAction(QStringLiteral("Colliders transparency"));
   Colliderstransparency1->setObjectName(QStringLiteral("Colliderstransparency1"));
@@ -60,12 +107,7 @@ void TForm1::Options2Click() {
     connect(FormOptions1, &TFormOptions1::OptionChanged, this,
             [this](int Tag) { Runner->RunTick([&] { OptionsCheckBox1Click(Tag); }); });
     connect(FormOptions1, &TFormOptions1::Closed, this, [this] {
-      SaveFormPlacement(FormOptions1, &FormStorage1, QStringLiteral("OptionsPanelLeft"),
-                        QStringLiteral("OptionsPanelTop"), QStringLiteral("OptionsPanelWidth"),
-                        QStringLiteral("OptionsPanelHeight"));
-      FormStorage1.SetValue(
-          QStringLiteral("OptionsPanelStayOnTop"),
-          FormOptions1->CheckBox3->isChecked() ? QStringLiteral("1") : QStringLiteral("0"));
+      StoreOptionsWindowPlacement(*FormOptions1, FormStorage1);
       EnsureUserDataFolder();
       FormStorage1.Save();
     });
@@ -74,7 +116,15 @@ void TForm1::Options2Click() {
                          QStringLiteral("OptionsPanelTop"), QStringLiteral("OptionsPanelWidth"),
                          QStringLiteral("OptionsPanelHeight"), 50, 50);
   }
+  if (!FormOptions1->isVisible()) ShowOptionsButtonColours(*FormOptions1, Settings);
   FormOptions1->setVisible(!FormOptions1->isVisible());
+}
+
+void TForm1::FormDestroyOptionsWindow() {
+  if (FormOptions1 == nullptr) return;
+  StoreOptionsWindowPlacement(*FormOptions1, FormStorage1);
+  delete FormOptions1;
+  FormOptions1 = nullptr;
 }
 
 void TForm1::FillOptionsControls() {
@@ -117,6 +167,7 @@ void TForm1::FillOptionsControls() {
     }
     W.SetVector(37, P.Offsets);
   }
+  ShowOptionsButtonColours(W, S);
   {
     const QSignalBlocker Block(W.CheckBox3);
     W.CheckBox3->setChecked(
@@ -413,6 +464,7 @@ void TForm1::OptionsCheckBox1Click(int32_t Tag) {
     default:
       return;
   }
+  if (Row->Control == TOptionControl::ColorButton) ShowOptionsButtonColours(W, Settings);
   KeepFramesRunning();
   if (S.Viewer != nullptr) S.Viewer->update();
 }

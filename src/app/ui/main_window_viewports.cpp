@@ -13,10 +13,12 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QMouseEvent>
+#include <QSurfaceFormat>
 #include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
 #include <QWheelEvent>
+#include <QWindow>
 
 #include "app/data_paths.h"
 #include "app/key_state.h"
@@ -94,6 +96,15 @@ void TForm1::BuildViewMenus() {
   Refreshsynchronization1 =
       AddCheckItem(View, "Refreshsynchronization1", "Refresh synchronization", false);
   Refreshsynchronization1->setVisible(false);
+  // Kept between runs; the first show applies it (setVisible).
+  FormStorage1.BindProperty(
+      QStringLiteral("Refreshsynchronization1.Checked"),
+      [this] {
+        return Refreshsynchronization1->isChecked() ? QStringLiteral("1") : QStringLiteral("0");
+      },
+      [this](const QString& Text) {
+        Refreshsynchronization1->setChecked(Text == QStringLiteral("1"));
+      });
   Lighting1 = AddCheckItem(View, "Lighting1", "Lighting", true);
   View->addSeparator();
   Gridvisible1 = AddCheckItem(View, "Gridvisible1", "Grid visible", true);
@@ -337,7 +348,38 @@ void TForm1::Notrianglesfaceculling1Click() {
 }
 
 void TForm1::Refreshsynchronization1Click() {
-  if (Scene3D) Scene3D->A4View->SetVSync(Refreshsynchronization1->isChecked());
+  SetViewersVSync(Refreshsynchronization1->isChecked());
+}
+
+// The viewers draw off screen and the window's surface shows their pictures, so the swap
+// interval that counts is the window's. A surface takes it when it is made: the setting read at
+// start applies from the first show (setVisible), a change while the window is on screen from
+// the next start.
+void TForm1::SetViewersVSync(bool On) {
+  if (Scene3D) Scene3D->A4View->SetVSync(On);
+  if (QWindow* Surface = windowHandle()) {
+    QSurfaceFormat Format = Surface->requestedFormat();
+    Format.setSwapInterval(On ? 1 : 0);
+    Surface->setFormat(Format);
+  }
+}
+
+void TForm1::setVisible(bool Visible) {
+  if (!Visible || testAttribute(Qt::WA_WState_Created)) {
+    QMainWindow::setVisible(Visible);
+    return;
+  }
+  // The start reads the stored "Refresh synchronization" mark the other way round: unmarked,
+  // the viewers wait for the vertical retrace.
+  const bool On = !Refreshsynchronization1->isChecked();
+  SetViewersVSync(On);
+  // A window surface not made yet takes the default format when it is made.
+  const QSurfaceFormat Kept = QSurfaceFormat::defaultFormat();
+  QSurfaceFormat Start = Kept;
+  Start.setSwapInterval(On ? 1 : 0);
+  QSurfaceFormat::setDefaultFormat(Start);
+  QMainWindow::setVisible(true);
+  QSurfaceFormat::setDefaultFormat(Kept);
 }
 
 void TForm1::Lighting1Click() {

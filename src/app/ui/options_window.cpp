@@ -7,6 +7,8 @@
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QPainter>
+#include <QPixmap>
 #include <QPushButton>
 #include <QSignalBlocker>
 #include <QSpinBox>
@@ -179,6 +181,7 @@ QWidget* TFormOptions1::AddRow(QWidget* Page, const QString& Caption, int32_t Ta
       Sizes_[static_cast<size_t>(I)] = E;
       Grid->addWidget(E);
     }
+    Box->setToolTip(QString::fromStdString(OptionDefaultHint(Tag)));
     return Box;
   }
   const TOptionControl Kind = T != nullptr ? T->Control : TOptionControl::Spin;
@@ -250,6 +253,7 @@ QWidget* TFormOptions1::AddRow(QWidget* Page, const QString& Caption, int32_t Ta
       if (Kind == TOptionControl::PictureButton) Text = QStringLiteral("<empty>");
       if (Kind == TOptionControl::RotateButton) Text = QStringLiteral("Rotate image");
       auto* B = new QPushButton(Text, Page);
+      if (Kind == TOptionControl::ColorButton) ColourButtons_[Tag] = B;
       if (Kind == TOptionControl::PictureButton) {
         B->setToolTip(QStringLiteral("Load background image"));
         PictureButtons[static_cast<size_t>((Tag - 28) / 2)] = B;
@@ -261,6 +265,13 @@ QWidget* TFormOptions1::AddRow(QWidget* Page, const QString& Caption, int32_t Ta
   }
   Made->setObjectName(Object);
   Made->setProperty("Tag", Tag);
+  // The hint tells the value the program starts with.
+  std::span<const char* const> Items;
+  if (Tag == 4) Items = GridAxisNames;
+  if (Tag == 39) Items = AntiAliasingNames;
+  if (Tag == 48) Items = CompassPositionNames;
+  if (const std::string Hint = OptionDefaultHint(Tag, Items); !Hint.empty())
+    Made->setToolTip(QString::fromStdString(Hint));
   return Made;
 }
 
@@ -312,6 +323,19 @@ void TFormOptions1::SetPictureCaption(int32_t Image, const QString& Path) {
   const QByteArray Bytes = Path.toUtf8();
   PictureButtons[static_cast<size_t>(Image)]->setText(
       QString::fromUtf8(BackImageButtonCaptionStart(Bytes.constData())));
+}
+
+void TFormOptions1::SetColour(int32_t Tag, const QColor& Colour) {
+  const auto It = ColourButtons_.find(Tag);
+  if (It == ColourButtons_.end()) return;
+  QPixmap Swatch(20, 12);
+  Swatch.fill(Colour);
+  QPainter Frame(&Swatch);
+  Frame.setPen(palette().color(QPalette::WindowText));
+  Frame.drawRect(Swatch.rect().adjusted(0, 0, -1, -1));
+  Frame.end();
+  It->second->setIcon(QIcon(Swatch));
+  It->second->setIconSize(Swatch.size());
 }
 
 bool TFormOptions1::Checked(int32_t Tag) const {

@@ -12,6 +12,7 @@
 #include "engine/vector_types.h"
 
 class QCheckBox;
+class QColor;
 class QComboBox;
 class QDoubleSpinBox;
 class QPushButton;
@@ -37,6 +38,8 @@ class TFormOptions1 : public QWidget {
   // Tag 38: the size edits of image Row (0..2), X on the left, Y on the right.
   void SetImageSize(int32_t Row, float X, float Y);
   void SetPictureCaption(int32_t Image, const QString& Path);
+  // A colour button shows the colour it stands for as a swatch; other tags are ignored.
+  void SetColour(int32_t Tag, const QColor& Colour);
 
   bool Checked(int32_t Tag) const;
   double Number(int32_t Tag) const;
@@ -63,5 +66,6 @@ class TFormOptions1 : public QWidget {
   std::map<int32_t, QDoubleSpinBox*> Numbers_;
   std::map<int32_t, std::array<QDoubleSpinBox*, 3>> Vectors_;
   std::map<int32_t, QComboBox*> Combos_;
+  std::map<int32_t, QPushButton*> ColourButtons_;
   std::array<QDoubleSpinBox*, 6> Sizes_{};  // RxCalcEdit4 .. RxCalcEdit9
 };

@@ -1,6 +1,7 @@
 #include "app/ui/shell_dialogs.h"
 
 #include <QApplication>
+#include <QDesktopServices>
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QDoubleSpinBox>
@@ -10,6 +11,7 @@
 #include <QLabel>
 #include <QMessageBox>
 #include <QStringList>
+#include <QUrl>
 
 #include "common/core_routines.h"
 #include "common/ui/colour_picker_window.h"
@@ -38,6 +40,10 @@ bool IShellDialogs::AskColour(TColorDialogAdv& Dialog) {
 bool IShellDialogs::ShowPicture(const QString& Caption, const QString& Prompt,
                                 const QImage& Picture, const std::string& ActionCaption) {
   return ShowImageDialog(Caption, Prompt, Picture, ActionCaption);
+}
+
+bool IShellDialogs::OpenUrl(const QUrl& Url) {
+  return QDesktopServices::openUrl(Url);
 }
 
 bool IShellDialogs::ConfirmWarning(QWidget* Parent, const QString& Caption, const QString& Text) {

@@ -10,6 +10,7 @@
 #include "engine/vector_types.h"
 
 class QObject;
+class QUrl;
 class QWidget;
 class TColorDialogAdv;
 
@@ -64,6 +65,9 @@ class IShellDialogs {
   // The picture dialog; true when its action button (ActionCaption) closed it.
   virtual bool ShowPicture(const QString& Caption, const QString& Prompt, const QImage& Picture,
                            const std::string& ActionCaption);
+  // A local page or a web address, shown by the program the desktop opens it with; false when
+  // none took it. By default the desktop's services.
+  virtual bool OpenUrl(const QUrl& Url);
 };
 
 // The real dialogs: modal message boxes.

@@ -170,6 +170,7 @@ TGLSceneViewer* TA4View::CreateAxisViewer(int32_t V) {
   Viewer->OnMouseUp = V0->OnMouseUp;
   Viewer->OnMouseWheel = V0->OnMouseWheel;
   Viewer->Buffer.CopySettings(V0->Buffer);
+  Viewer->SetVSync(V0->Buffer.VSync);
   Viewer->Buffer.OnBeforeRender = V0->Buffer.OnBeforeRender;
   Viewer->Buffer.OnAfterRender = V0->Buffer.OnAfterRender;
   Viewers[static_cast<size_t>(V)] = Viewer;
@@ -585,7 +586,7 @@ void TA4View::SetAntiAliasing(TGLAntiAliasing Mode) {
 
 void TA4View::SetVSync(bool On) {
   for (TGLSceneViewer* V : Viewers) {
-    if (V != nullptr) V->Buffer.VSync = On ? vsmSync : vsmNoSync;
+    if (V != nullptr) V->SetVSync(On ? vsmSync : vsmNoSync);
   }
 }
 

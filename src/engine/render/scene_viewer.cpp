@@ -44,7 +44,7 @@ int32_t AntiAliasingSamples(TGLAntiAliasing Mode) {
   }
 }
 
-QSurfaceFormat ViewerSurfaceFormat(int32_t Samples) {
+QSurfaceFormat ViewerSurfaceFormat(int32_t Samples, TVSyncMode VSync) {
   QSurfaceFormat F;
   F.setRenderableType(QSurfaceFormat::OpenGL);
   F.setVersion(2, 1);
@@ -52,6 +52,7 @@ QSurfaceFormat ViewerSurfaceFormat(int32_t Samples) {
   F.setDepthBufferSize(24);
   F.setStencilBufferSize(8);
   F.setSamples(Samples > 0 ? Samples : -1);
+  F.setSwapInterval(VSync == vsmSync ? 1 : 0);
   return F;
 }
 
@@ -327,7 +328,7 @@ TGLSceneViewer::TGLSceneViewer(QWidget* Parent, int32_t Samples)
 TGLSceneViewer::TGLSceneViewer(QWidget* Parent, int32_t Samples,
                                std::shared_ptr<TGLSceneBuffer> Shared)
     : QOpenGLWidget(Parent), FBuffer(std::move(Shared)), Buffer(*FBuffer), FSamples(Samples) {
-  setFormat(ViewerSurfaceFormat(Samples));
+  setFormat(ViewerSurfaceFormat(Samples, FBuffer->VSync));
   setFocusPolicy(Qt::StrongFocus);
   setMouseTracking(true);
 }
@@ -357,6 +358,11 @@ TGLSceneViewer::~TGLSceneViewer() {
 void TGLSceneViewer::SetCamera(TGLCamera* Camera) {
   Buffer.Camera = Camera;
   update();
+}
+
+void TGLSceneViewer::SetVSync(TVSyncMode Mode) {
+  Buffer.VSync = Mode;
+  if (context() == nullptr) setFormat(ViewerSurfaceFormat(FSamples, Mode));
 }
 
 QImage TGLSceneViewer::Snapshot() {

@@ -45,8 +45,9 @@ enum TVSyncMode : uint8_t { vsmSync, vsmNoSync };
 
 // Samples of a multisampled surface for the anti-aliasing mode (0 for none).
 int32_t AntiAliasingSamples(TGLAntiAliasing Mode);
-// The surface format of the viewers: OpenGL 2.1 compatibility profile with depth and stencil.
-QSurfaceFormat ViewerSurfaceFormat(int32_t Samples = 0);
+// The surface format of the viewers: OpenGL 2.1 compatibility profile with depth and stencil;
+// vertical sync as swap interval 1, none as 0.
+QSurfaceFormat ViewerSurfaceFormat(int32_t Samples = 0, TVSyncMode VSync = vsmSync);
 
 class TGLSceneBuffer {
  public:
@@ -144,6 +145,9 @@ class TGLSceneViewer : public QOpenGLWidget {
 
   TGLCamera* Camera() const { return Buffer.Camera; }
   void SetCamera(TGLCamera* Camera);
+  // The buffer keeps the mode; a viewer not drawn yet also takes it into its surface format (a
+  // surface once made keeps the swap interval it was made with).
+  void SetVSync(TVSyncMode Mode);
 
   using TMouseEvent = std::function<void(TGLSceneViewer&, QMouseEvent&)>;
   TMouseEvent OnMouseDown;

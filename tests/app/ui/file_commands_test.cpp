@@ -9,6 +9,9 @@
 
 #include "../../main_window_fixture.h"
 #include "app/file_dispatch.h"
+#include "app/ui/main_scene.h"
+#include "app/ui/options_window.h"
+#include "engine/render/scene_viewer.h"
 #include "model/document.h"
 #include "model/model_statistics.h"
 #include "model/undo_history.h"
@@ -139,6 +142,54 @@ TEST_F(FileCommandsTest, ExchangeFormatsSaveAndOpen) {
     EXPECT_EQ(Doc().MeshA1[0].FaceG[0].FgTrig.size(), 2u);
     EXPECT_EQ(Form->ShownCaption(), QLatin1String(Name) + " - Vexmo 3D");
   }
+}
+
+TEST_F(FileCommandsTest, TheFileKeysWorkWhileAViewportHasTheFocus) {
+  Form->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(Form.get()));
+  TGLSceneViewer* Viewer = Form->Scene3D->Viewer;
+  ASSERT_TRUE(Viewer->isVisible());
+  ASSERT_FALSE(Viewer->geometry().isEmpty());
+  Viewer->setFocus();
+  ASSERT_TRUE(QTest::qWaitFor([Viewer] { return Viewer->hasFocus(); }));
+  const auto Press = [Viewer](Qt::Key Key, Qt::KeyboardModifiers Modifiers) {
+    QTest::keyClick(Viewer, Key, Modifiers);
+  };
+
+  // Save of a model without a file asks for a name, as "Save as" does.
+  SaveName = Path("keys.vxm");
+  Press(Qt::Key_S, Qt::ControlModifier);
+  ASSERT_TRUE(QFile::exists(SaveName));
+  EXPECT_EQ(Form->ShownCaption(), "keys.vxm - Vexmo 3D");
+  // Save of a model from a file writes it back there, asking nothing.
+  SaveName.clear();
+  Doc().MeshA1[0].Name = "Changed";
+  Press(Qt::Key_S, Qt::ControlModifier);
+  EXPECT_TRUE(QFile::exists(Path("keys[001].vxm")));
+  SaveName = Path("other.vxm");
+  Press(Qt::Key_S, Qt::ControlModifier | Qt::ShiftModifier);
+  EXPECT_TRUE(QFile::exists(SaveName));
+  EXPECT_EQ(Form->ShownCaption(), "other.vxm - Vexmo 3D");
+
+  // New asks before a changed model goes, as the menu item does.
+  Doc().MeshA1[0].Name = "Changed again";
+  Form->UndoA1->AddUndoPoint("Edit");
+  Dialogs.Asked.clear();
+  Press(Qt::Key_N, Qt::ControlModifier);
+  ASSERT_EQ(Dialogs.Asked.size(), 1);
+  EXPECT_TRUE(Dialogs.Asked[0].startsWith("The model has unsaved changes."));
+  ASSERT_EQ(Doc().MeshA1.size(), 1u);
+  EXPECT_EQ(Doc().MeshA1[0].Name, "Mesh1");
+
+  OpenName = Path("keys.vxm");
+  Press(Qt::Key_O, Qt::ControlModifier);
+  ASSERT_EQ(Doc().MeshA1.size(), 1u);
+  EXPECT_EQ(Doc().MeshA1[0].Name, "Changed");
+  EXPECT_EQ(Form->ShownCaption(), "keys.vxm - Vexmo 3D");
+
+  Press(Qt::Key_F11, Qt::NoModifier);
+  ASSERT_NE(Form->FormOptions1, nullptr);
+  EXPECT_TRUE(Form->FormOptions1->isVisible());
 }
 
 }  // namespace

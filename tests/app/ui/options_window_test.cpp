@@ -17,10 +17,22 @@
 #include "app/stored_values.h"
 #include "app/ui/main_scene.h"
 #include "app/ui/viewport_manager.h"
+#include "common/ui/color_pick.h"
+#include "common/ui/colour_picker_window.h"
 
 namespace {
 
-struct OptionsWindow : TShownMainWindowWith<SilentDialogs> {
+// The colour picker answers with Picked (a Windows colour) when one is set, else cancels.
+struct TPickingDialogs : SilentDialogs {
+  int32_t Picked = -1;
+  bool AskColour(TColorDialogAdv& Dialog) override {
+    if (Picked < 0) return false;
+    Dialog.SetColor(static_cast<uint32_t>(Picked));
+    return true;
+  }
+};
+
+struct OptionsWindow : TShownMainWindowWith<TPickingDialogs> {
   TFormOptions1* Open() {
     Form->Options2->trigger();
     TFormOptions1* W = Form->FormOptions1;
@@ -44,6 +56,12 @@ struct OptionsWindow : TShownMainWindowWith<SilentDialogs> {
   }
   int32_t Stored(const TFormStorage& S, const char* Key) const {
     return S.StoredValue(QString::fromLatin1(Key)).toInt();
+  }
+  // The colour in the middle of a button's swatch.
+  QColor Swatch(const char* Name) const {
+    const auto* B = In<QPushButton>(Name);
+    const QImage Icon = B->icon().pixmap(B->iconSize()).toImage();
+    return Icon.isNull() ? QColor() : Icon.pixelColor(Icon.width() / 2, Icon.height() / 2);
   }
 };
 
@@ -143,6 +161,57 @@ TEST_F(OptionsWindow, CollidersTransparencyCommandStoresTheLevel) {
   Form->Colliderstransparency1->trigger();
   EXPECT_EQ(Form->Settings.CollidersTrancparency, 45);
   EXPECT_EQ(Stored(Reread(), "CollidersTrancparency"), 45);
+}
+
+TEST_F(OptionsWindow, ColourButtonsShowTheirColoursAndHintsTellTheDefaults) {
+  TShellSettings& S = Form->Settings;
+  S.TxLinesColor = 0x3080C0;  // as a menu command leaves it before the window opens
+  Open();
+  const struct {
+    const char* Button;
+    int32_t Colour;
+  } Buttons[] = {{"BitBtn1", S.EditorLinesColor},       {"BitBtn2", S.EditorSelPointsColor},
+                 {"BitBtn3", S.EditorDeSelPointsColor}, {"BitBtn4", S.TXGridColor},
+                 {"BitBtn5", S.TxRamkaColor},           {"BitBtn6", S.TxLinesColor},
+                 {"BitBtn7", S.TxPointsSelColor},       {"BitBtn8", S.TxPointsDeSelColor},
+                 {"BitBtn15", S.BackGroundColor},       {"BitBtn16", S.SplineLineColor}};
+  for (const auto& B : Buttons) EXPECT_EQ(Swatch(B.Button), QColorOfWindows(B.Colour)) << B.Button;
+  // A picked colour shows at once; a cancelled pick leaves the swatch.
+  auto* Lines = In<QPushButton>("BitBtn1");
+  ASSERT_TRUE(Lines->isVisible());
+  ASSERT_FALSE(Lines->geometry().isEmpty());
+  Dialogs.Picked = 0x00FF00;
+  Lines->click();
+  EXPECT_EQ(Swatch("BitBtn1"), QColor(0, 255, 0));
+  Dialogs.Picked = -1;
+  Lines->click();
+  EXPECT_EQ(Swatch("BitBtn1"), QColor(0, 255, 0));
+
+  EXPECT_EQ(In<QSpinBox>("Edit1")->toolTip(), "Default: 10");
+  EXPECT_EQ(In<QPushButton>("BitBtn2")->toolTip(), "Default: Red");
+  EXPECT_EQ(In<QPushButton>("BitBtn15")->toolTip(), "Default: #CCDDFF");
+  EXPECT_EQ(In<QComboBox>("ComboBox2")->toolTip(), "Default: aaDefault");
+  EXPECT_EQ(In<QCheckBox>("CheckBox7")->toolTip(), "Default: unchecked");
+}
+
+TEST_F(OptionsWindow, PlacementIsStoredAtShutDownAfterEsc) {
+  TFormOptions1* W = Open();
+  W->move(140, 75);
+  ASSERT_TRUE(QTest::qWaitFor([W] { return W->pos() == QPoint(140, 75); }));
+  W->CheckBox3->setChecked(false);
+  QTest::keyClick(W, Qt::Key_Escape);
+  ASSERT_FALSE(W->isVisible());
+  const QRect Placed = W->geometry();
+  const QString File = Form->FormStorage1.FileName();
+  Form.reset();
+  TFormStorage Next(File);
+  DeclareStoredValues(Next);
+  Next.Load();
+  EXPECT_EQ(Stored(Next, "OptionsPanelLeft"), Placed.left());
+  EXPECT_EQ(Stored(Next, "OptionsPanelTop"), Placed.top());
+  EXPECT_EQ(Stored(Next, "OptionsPanelWidth"), Placed.width());
+  EXPECT_EQ(Stored(Next, "OptionsPanelHeight"), Placed.height());
+  EXPECT_EQ(Stored(Next, "OptionsPanelStayOnTop"), 0);
 }
 
 }  // namespace
