@@ -1,5 +1,6 @@
 #include "common/ui/colour_picker_window.h"
 
+#include <QApplication>
 #include <QButtonGroup>
 #include <QIcon>
 #include <QKeyEvent>
@@ -18,6 +19,7 @@
 #include "common/ui/colour_named_page.h"
 #include "common/ui/colour_square_page.h"
 #include "common/ui/colour_strips_page.h"
+#include "common/ui/control_helpers.h"
 
 namespace {
 
@@ -341,6 +343,8 @@ void TColorDialogAdv::SetColor(uint32_t Value) {
 
 bool TColorDialogAdv::Execute() {
   if (!FForm) return false;
+  KeepAboveOpener(*FForm, FOpener ? FOpener.data() : QApplication::activeWindow());
+  FOpener = nullptr;
   if (FForm->exec() != QDialog::Accepted) return false;
   FCouleur.SetColor(FForm->Couleur().Color);
   FColor = FCouleur.Color;
