@@ -83,11 +83,11 @@ void TForm1::InstallTexturePainting() {
     connect(Scene3D.get(), &TMainScene::ViewModeChanged, this, [this] { UpdatePaintingPanel(); });
 
   if (MaterialPage1 != nullptr) {
-    auto* B = new QToolButton(MaterialPage1->ToolBar5);
+    auto* B = new QToolButton(MaterialPage1->ToolBar5Texture);
     B->setObjectName(QStringLiteral("ToolButton134"));
     B->setToolTip(
         QStringLiteral("Select color ... (Shift: second material, Ctrl: exchange colors)"));
-    MaterialPage1->ToolBar5->addWidget(B);
+    MaterialPage1->ToolBar5Texture->addWidget(B);
     connect(B, &QToolButton::clicked, this, [this] {
       Runner->Run([this] {
         TxEdit1->PickDrawColors(
