@@ -136,7 +136,8 @@ TFormOptions1::TFormOptions1(QWidget* Owner) : QWidget(Owner, Qt::Tool) {
   Layout->addWidget(PageControl1);
   auto AddPage = [&](const QString& Caption, const auto& Rows) {
     auto* Page = new QWidget;
-    Page->setObjectName(QStringLiteral("TabSheet") + QString::number(PageControl1->count() + 1));
+    // Not "TabSheet1": the main window, whose child this window is, has pages of that name.
+    Page->setObjectName(QStringLiteral("OptionsPage") + Caption);
     auto* Form = new QFormLayout(Page);
     for (const TRow& R : Rows) {
       QWidget* Control = AddRow(Page, QString::fromLatin1(R.Caption), R.Tag);

@@ -66,7 +66,7 @@ TAnimLibForm::TAnimLibForm(QWidget* Owner) : QWidget(Owner, Qt::Tool) {
   ListView1->header()->setSectionsClickable(true);
   layout->addWidget(ListView1, 1);
 
-  // The bottom panel in rows, so that the window can be as narrow as its least width.
+  // The bottom panel's controls in three rows, so that the window stays narrow.
   auto* panel2 = new QWidget(this);
   panel2->setObjectName(QStringLiteral("Panel2"));
   auto* rows = new QVBoxLayout(panel2);
