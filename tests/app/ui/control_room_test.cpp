@@ -318,6 +318,16 @@ TEST_F(ControlRoomTest, EveryPageOfTheMainWindowShowsItsControls) {
   };
   Form->resize(SmallScreen);
   CheckAllPages(QStringLiteral("1366 x 740"));
+  // At the panel's default width the pages scroll up and down only.
+  for (int I = 0; I < Form->PageControl1->count(); ++I) {
+    QWidget* Page = Form->PageControl1->widget(I);
+    Form->PageControl1->setCurrentWidget(Page);
+    Settle();
+    for (QScrollArea* Area : Page->findChildren<QScrollArea*>()) {
+      if (!Area->isVisible()) continue;
+      EXPECT_EQ(Area->horizontalScrollBar()->maximum(), 0) << Page->objectName().toStdString();
+    }
+  }
   // The window's least size.
   Form->resize(1, 1);
   Settle();
