@@ -478,6 +478,17 @@ TEST_F(OpenOverTest, DialogsOpenOverTheWindowTheyAreAskedFrom) {
   EXPECT_FALSE(InputQueryExtended(QStringLiteral("Size"), QStringLiteral("Enter a value:"), Value,
                                   0, 10, 1));
   EXPECT_EQ(Over, Options->windowHandle());
+  // So does a message box that a command of the main window shows meanwhile.
+  QWidget* Owner = nullptr;
+  QTimer::singleShot(0, [&] {
+    if (QWidget* Box = QApplication::activeModalWidget()) {
+      Owner = Box->parentWidget();
+      static_cast<QDialog*>(Box)->accept();
+    }
+  });
+  TMessageBoxDialogs Boxes;
+  Boxes.ShowMessage(Form.get(), QStringLiteral("Done."));
+  EXPECT_EQ(Owner, Options);
 }
 
 }  // namespace
