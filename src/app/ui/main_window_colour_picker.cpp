@@ -35,7 +35,8 @@ void TForm1::CreateColorDialog() {
   Services.DataFolder = ProgramDataFolder();
   Services.Host = ColourPickerHost_.get();
   ColorDialog1 = std::make_unique<TColorDialogAdv>(nullptr, std::move(Services));
-  SetPickColorHandler([this](QWidget* /*Parent*/, QColor& Color) {
+  SetPickColorHandler([this](QWidget* Parent, QColor& Color) {
+    ColorDialog1->SetOpener(Parent);
     ColorDialog1->SetColor(RGBToColor(static_cast<uint8_t>(Color.red()),
                                       static_cast<uint8_t>(Color.green()),
                                       static_cast<uint8_t>(Color.blue())));

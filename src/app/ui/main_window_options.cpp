@@ -224,7 +224,8 @@ void TForm1::OptionsCheckBox1Click(int32_t Tag) {
   // Opens the colour dialog on Current; false when cancelled.
   const auto AskColor = [&](int32_t& Current) {
     QColor C = QColorOfWindows(Current);
-    if (!PickColor(this, C)) return false;
+    // Opened from the options window, the picker stays above it.
+    if (!PickColor(FormOptions1, C)) return false;
     Current = WindowsOfQColor(C);
     F.WriteStoredInteger(Key, Current);
     return true;
@@ -361,7 +362,7 @@ void TForm1::OptionsCheckBox1Click(int32_t Tag) {
       const int32_t I = (Tag - 28) / 2;
       TAxisPictureOptions::TView& V = Pictures.Views[static_cast<size_t>(I + 1)];
       const QString Name = QFileDialog::getOpenFileName(
-          this, QString(), QString::fromStdString(V.FileName),
+          FormOptions1, QString(), QString::fromStdString(V.FileName),
           QStringLiteral("Pictures (*.bmp *.jpg *.jpeg *.png *.tga *.tif *.tiff);;All (*)"));
       if (Name.isEmpty()) return;
       V.FileName = Name.toStdString();

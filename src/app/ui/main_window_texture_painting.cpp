@@ -84,11 +84,11 @@ void TForm1::InstallTexturePainting() {
     connect(Scene3D.get(), &TMainScene::ViewModeChanged, this, [this] { UpdatePaintingPanel(); });
 
   if (MaterialPage1 != nullptr) {
-    auto* B = new QToolButton(MaterialPage1->ToolBar5);
+    auto* B = new QToolButton(MaterialPage1->ToolBar5Texture);
     B->setObjectName(QStringLiteral("ToolButton134"));
     B->setToolTip(
         QStringLiteral("Select color ... (Shift: second material, Ctrl: exchange colors)"));
-    AddToolBarButton(MaterialPage1->ToolBar5, B);
+    AddToolBarButton(MaterialPage1->ToolBar5Texture, B);
     connect(B, &QToolButton::clicked, this, [this] {
       Runner->Run([this] {
         TxEdit1->PickDrawColors(

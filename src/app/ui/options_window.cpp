@@ -4,16 +4,22 @@
 #include <QComboBox>
 #include <QDoubleSpinBox>
 #include <QFormLayout>
+#include <QGridLayout>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPainter>
 #include <QPixmap>
 #include <QPushButton>
+#include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSignalBlocker>
 #include <QSpinBox>
 #include <QTabWidget>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <limits>
 
 #include "app/options_tags.h"
@@ -132,6 +138,8 @@ TFormOptions1::TFormOptions1(QWidget* Owner) : QWidget(Owner, Qt::Tool) {
   Layout->addWidget(PageControl1);
   auto AddPage = [&](const QString& Caption, const auto& Rows) {
     auto* Page = new QWidget;
+    // Not "TabSheet1": the main window, whose child this window is, has pages of that name.
+    Page->setObjectName(QStringLiteral("OptionsPage") + Caption);
     auto* Form = new QFormLayout(Page);
     for (const TRow& R : Rows) {
       QWidget* Control = AddRow(Page, QString::fromLatin1(R.Caption), R.Tag);
@@ -147,7 +155,16 @@ TFormOptions1::TFormOptions1(QWidget* Owner) : QWidget(Owner, Qt::Tool) {
         if (QWidget* L = Form->labelForField(Control)) L->hide();
       }
     }
-    PageControl1->addTab(Page, Caption);
+    // A page taller than the screen scrolls; its width is always shown whole.
+    auto* Scroll = new QScrollArea;
+    Scroll->setObjectName(Page->objectName() + QStringLiteral("Scroll"));
+    Scroll->setFrameShape(QFrame::NoFrame);
+    Scroll->setWidgetResizable(true);
+    Scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    Scroll->setWidget(Page);
+    Scroll->setMinimumWidth(Page->minimumSizeHint().width() +
+                            Scroll->verticalScrollBar()->sizeHint().width());
+    PageControl1->addTab(Scroll, Caption);
   };
   AddPage(QStringLiteral("Editors"), EditorRows);
   AddPage(QStringLiteral("All"), AllRows);
@@ -163,6 +180,22 @@ TFormOptions1::TFormOptions1(QWidget* Owner) : QWidget(Owner, Qt::Tool) {
   Layout->addLayout(Bottom);
   connect(CheckBox3, &QCheckBox::toggled, this, [this] { CheckBox3Click(); });
   connect(Button1, &QPushButton::clicked, this, &QWidget::hide);
+
+  // Designed to show a whole page where the screen is tall enough, and to fit it otherwise.
+  int32_t Tallest = 0, Shown = 0;
+  for (int I = 0; I < PageControl1->count(); ++I) {
+    const auto* Scroll = static_cast<const QScrollArea*>(PageControl1->widget(I));
+    Tallest = std::max(Tallest, Scroll->widget()->sizeHint().height());
+    Shown = std::max(Shown, Scroll->sizeHint().height());
+  }
+  QSize Designed = sizeHint();
+  Designed.setHeight(Designed.height() - Shown + Tallest);
+  if (const QScreen* Screen = QGuiApplication::primaryScreen()) {
+    // Room for the title bar and a task bar.
+    const QSize Free = Screen->availableGeometry().size() - QSize(0, 64);
+    Designed = Designed.boundedTo(Free);
+  }
+  resize(Designed.expandedTo(minimumSizeHint()));
 }
 
 QWidget* TFormOptions1::AddRow(QWidget* Page, const QString& Caption, int32_t Tag) {
@@ -170,18 +203,22 @@ QWidget* TFormOptions1::AddRow(QWidget* Page, const QString& Caption, int32_t Ta
   const QString Object = QString::fromLatin1(ControlName(Tag));
   auto Report = [this, Tag] { emit OptionChanged(Tag); };
   if (Tag == 38) {
+    // One row per image, its X size on the left and its Y size on the right.
     auto* Box = new QWidget(Page);
-    auto* Grid = new QHBoxLayout(Box);
+    auto* Grid = new QGridLayout(Box);
     Grid->setContentsMargins(0, 0, 0, 0);
     for (int32_t I = 0; I < 6; ++I) {
+      if (I % 2 == 0) Grid->addWidget(new QLabel(QString::number(I / 2 + 1), Box), I / 2, 0);
       QDoubleSpinBox* E = NewNumber(Box, 0, 1e9);
       E->setObjectName(Name("RxCalcEdit", 4 + I));
       E->setProperty("Tag", Tag);
       connect(E, &QDoubleSpinBox::valueChanged, this, Report);
       Sizes_[static_cast<size_t>(I)] = E;
-      Grid->addWidget(E);
+      Grid->addWidget(E, I / 2, 1 + I % 2);
     }
     Box->setToolTip(QString::fromStdString(OptionDefaultHint(Tag)));
+    Grid->setColumnStretch(1, 1);
+    Grid->setColumnStretch(2, 1);
     return Box;
   }
   const TOptionControl Kind = T != nullptr ? T->Control : TOptionControl::Spin;

@@ -19,18 +19,33 @@
 #include "common/ui/list_dialogs.h"
 #include "common/ui/live_preview_dialog.h"
 
+namespace {
+
+// The window a box opens over: the active window when it is one of Parent's window's own tool
+// windows (which may stay on top of it) and the user works in it, Parent otherwise.
+QWidget* BoxOwner(QWidget* Parent) {
+  QWidget* Active = QApplication::activeWindow();
+  if (Parent == nullptr || Active == nullptr) return Parent;
+  for (const QWidget* W = Active->parentWidget(); W != nullptr; W = W->parentWidget()) {
+    if (W == Parent->window()) return Active;
+  }
+  return Parent;
+}
+
+}  // namespace
+
 bool TMessageBoxDialogs::ConfirmYesNo(QWidget* Parent, const QString& Text) {
-  return QMessageBox::question(Parent, QApplication::applicationDisplayName(), Text,
+  return QMessageBox::question(BoxOwner(Parent), QApplication::applicationDisplayName(), Text,
                                QMessageBox::Yes | QMessageBox::No,
                                QMessageBox::No) == QMessageBox::Yes;
 }
 
 void TMessageBoxDialogs::ShowMessage(QWidget* Parent, const QString& Text) {
-  QMessageBox::information(Parent, QApplication::applicationDisplayName(), Text);
+  QMessageBox::information(BoxOwner(Parent), QApplication::applicationDisplayName(), Text);
 }
 
 void TMessageBoxDialogs::ShowError(QWidget* Parent, const QString& Text) {
-  QMessageBox::warning(Parent, QApplication::applicationDisplayName(), Text);
+  QMessageBox::warning(BoxOwner(Parent), QApplication::applicationDisplayName(), Text);
 }
 
 bool IShellDialogs::AskColour(TColorDialogAdv& Dialog) {

@@ -106,6 +106,8 @@ TPathesEditor::TPathesEditor(QWidget* Parent, const QString& PathsText) : QDialo
   connect(Button1, &QPushButton::clicked, this, &QDialog::accept);
   connect(Button2, &QPushButton::clicked, this, &QDialog::reject);
   ShowList();
+  // Never narrower than the row of commands.
+  setMinimumSize(minimumSize().expandedTo(minimumSizeHint()));
 }
 
 void TPathesEditor::ShowList() {

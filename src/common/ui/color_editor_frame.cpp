@@ -36,6 +36,7 @@ QString SwatchStyle(const TColorEditorRGBA& C) {
 
 TRColorEditor::TRColorEditor(QWidget* Parent) : QWidget(Parent) {
   resize(289, 95);
+  setSizePolicy(QSizePolicy::Minimum, QSizePolicy::Fixed);
   ColorEditorPaintBox = new QWidget(this);
   ColorEditorPaintBox->setGeometry(0, 0, 289, 95);
   ColorEditorPaintBox->installEventFilter(this);
@@ -245,6 +246,14 @@ void TRColorEditor::wheelEvent(QWheelEvent* Event) {
   (*Found)->setText(QString::fromStdString(
       WheelColorEditText((*Found)->text().toStdString(), Step, kEditMax[Index])));
   Event->accept();
+}
+
+QSize TRColorEditor::sizeHint() const {
+  return {289, 95};
+}
+
+QSize TRColorEditor::minimumSizeHint() const {
+  return sizeHint();
 }
 
 void TRColorEditor::resizeEvent(QResizeEvent* Event) {

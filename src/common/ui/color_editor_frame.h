@@ -39,6 +39,10 @@ class TRColorEditor : public QWidget {
   std::array<QLineEdit*, 4> Edits;  // RedEdit, GreenEdit, BlueEdit, AlphaEdit
   QFrame* PAPreview;
 
+  // The designed 289 x 95: the bars and edits are drawn at fixed places.
+  QSize sizeHint() const override;
+  QSize minimumSizeHint() const override;
+
  signals:
   void OnChange();
 

@@ -1,5 +1,6 @@
 #include "common/ui/colour_picker_window.h"
 
+#include <QApplication>
 #include <QButtonGroup>
 #include <QIcon>
 #include <QKeyEvent>
@@ -11,6 +12,7 @@
 #include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
+#include <algorithm>
 #include <array>
 
 #include "common/ui/colour_custom_page.h"
@@ -18,6 +20,7 @@
 #include "common/ui/colour_named_page.h"
 #include "common/ui/colour_square_page.h"
 #include "common/ui/colour_strips_page.h"
+#include "common/ui/control_helpers.h"
 #include "common/ui/tool_bar_buttons.h"
 
 namespace {
@@ -81,12 +84,10 @@ bool TColourPickerHost::AskWarningYesNo(const QString& Caption, const QString& T
 TColorForm::TColorForm(TColourPickerServices Services) : FServices(std::move(Services)) {
   setObjectName(QStringLiteral("ColorForm"));
   setWindowTitle(QStringLiteral("Color"));
-  setFixedSize(350, 422);
   move(298, 120);
 
   TBChoice = new QToolBar(this);
   TBChoice->setObjectName(QStringLiteral("TBChoice"));
-  TBChoice->setGeometry(0, 0, 350, 24);
   TBChoice->setMovable(false);
   TBGroup = new QButtonGroup(this);
   TBGroup->setExclusive(true);
@@ -96,6 +97,9 @@ TColorForm::TColorForm(TColourPickerServices Services) : FServices(std::move(Ser
   TBPerso = AddPageButton(TBChoice, TBGroup, "TBPerso", QStringLiteral("Personal"), kTagPerso);
   ToolButton1 = AddPageButton(TBChoice, TBGroup, "ToolButton1", QStringLiteral("Vexmo"), kTagNamed);
   TBPsp->setChecked(true);
+  // As tall as its buttons' captions need; the pages and the bottom row follow below it.
+  const int32_t PagesTop = std::max(24, TBChoice->sizeHint().height());
+  TBChoice->setGeometry(0, 0, 350, PagesTop);
 
   // The pages in the order they are initialised; the custom colours page reads the settings.
   FramePSP = new TFramePSP(this);
@@ -108,19 +112,18 @@ TColorForm::TColorForm(TColourPickerServices Services) : FServices(std::move(Ser
   VexmoFrame1 = new TVexmoFrame(this);
   for (QWidget* Page : std::initializer_list<QWidget*>{FramePSP, FrameAdobe1, FrameAdobe2,
                                                        FramePerso, VexmoFrame1}) {
-    Page->move(0, 24);
+    Page->move(0, PagesTop);
     Page->hide();
   }
   FramePSP->show();
 
   Panel8 = new QWidget(this);
   Panel8->setObjectName(QStringLiteral("Panel8"));
-  Panel8->setGeometry(0, 387, 350, 35);
   SpeedButton1 = AddFlatButton(Panel8, "SpeedButton1", QStringLiteral("Ok"), 8);
   SpeedButton2 = AddFlatButton(Panel8, "SpeedButton2", QStringLiteral("Cancel"), 240);
   ToolBar1 = new QToolBar(Panel8);
   ToolBar1->setObjectName(QStringLiteral("ToolBar1"));
-  ToolBar1->setGeometry(118, 5, 116, 25);
+  ToolBar1->setIconSize(QSize(16, 16));
   PMCouleur = new QMenu(this);
   PMCouleur->setObjectName(QStringLiteral("PMCouleur"));
   Ajoutgnral1 = PMCouleur->addAction(QStringLiteral("Add to general"));
@@ -138,6 +141,11 @@ TColorForm::TColorForm(TColourPickerServices Services) : FServices(std::move(Ser
   TBuPerso->setPopupMode(QToolButton::MenuButtonPopup);
   TBuPerso->setMenu(PMCouleur);
   AddToolBarButton(ToolBar1, TBuPerso);
+  const int32_t BarHeight = std::max(25, ToolBar1->sizeHint().height());
+  ToolBar1->setGeometry(118, 5, 116, BarHeight);
+  const int32_t PanelTop = PagesTop + 363;
+  Panel8->setGeometry(0, PanelTop, 350, std::max(35, BarHeight + 10));
+  setFixedSize(350, Panel8->geometry().bottom() + 1);
 
   Timer1 = new QTimer(this);
   Timer1->setObjectName(QStringLiteral("Timer1"));
@@ -342,6 +350,8 @@ void TColorDialogAdv::SetColor(uint32_t Value) {
 
 bool TColorDialogAdv::Execute() {
   if (!FForm) return false;
+  KeepAboveOpener(*FForm, FOpener ? FOpener.data() : QApplication::activeWindow());
+  FOpener = nullptr;
   if (FForm->exec() != QDialog::Accepted) return false;
   FCouleur.SetColor(FForm->Couleur().Color);
   FColor = FCouleur.Color;

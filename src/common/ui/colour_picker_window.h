@@ -9,6 +9,7 @@
 
 #include <QDialog>
 #include <QObject>
+#include <QPointer>
 #include <functional>
 #include <memory>
 
@@ -109,6 +110,9 @@ class TColorDialogAdv : public QObject {
   // A colour reference (red in the low byte).
   uint32_t Color() const { return FColor; }
   void SetColor(uint32_t Value);
+  // The window the next Execute is opened from: the picker opens over it, also over one that
+  // stays on top. Without one, the active window.
+  void SetOpener(QWidget* Opener) { FOpener = Opener; }
   // Shows the picker; true and the chosen colour in Color on OK, false and Color unchanged
   // otherwise (and always when the picker window could not be made).
   bool Execute();
@@ -119,4 +123,5 @@ class TColorDialogAdv : public QObject {
   uint32_t FColor = 0;
   TCouleur FCouleur;
   std::unique_ptr<TColorForm> FForm;
+  QPointer<QWidget> FOpener;
 };

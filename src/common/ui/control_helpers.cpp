@@ -7,6 +7,7 @@
 #include <QMessageBox>
 #include <QTimer>
 #include <QTreeWidgetItem>
+#include <QWindow>
 #include <vector>
 
 #include "common/ui/calc_edit.h"
@@ -117,6 +118,15 @@ void CalcEditWheelStep(QObject* Sender, TShiftState Shift, int32_t Direction, fl
   const long double D = (Direction > 1 ? Step : -Step) * CalcEditWheelFactor(Shift);
   Edit->SetValue(Edit->Value() + D);
   CalcEditThrottle().Touch(Now);
+}
+
+void KeepAboveOpener(QWidget& Window, const QWidget* Opener) {
+  if (Opener == nullptr) return;
+  const QWidget* Owner = Opener->window();
+  if (Owner == &Window || !Owner->isVisible() || Owner->windowHandle() == nullptr) return;
+  // The native window is made here so that it knows its owner before it first shows.
+  Window.winId();
+  if (QWindow* Handle = Window.windowHandle()) Handle->setTransientParent(Owner->windowHandle());
 }
 
 void ShowMessage(const QString& Text) {

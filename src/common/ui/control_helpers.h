@@ -16,6 +16,7 @@ class QMenu;
 class QObject;
 class QTimer;
 class QTreeWidgetItem;
+class QWidget;
 
 // A combo box's change handler: called with the box after its text changed.
 using TComboChangeHandler = std::function<void(QComboBox* Sender)>;
@@ -54,6 +55,11 @@ T* Named(T* Widget, const char* Name) {
   Widget->setObjectName(QLatin1String(Name));
   return Widget;
 }
+
+// Keeps Window above the window that Opener lies in while both are shown: the window system
+// stacks a window over the one it belongs to, also over one that stays on top. Nothing without
+// an opener or when the opener's window is not shown.
+void KeepAboveOpener(QWidget& Window, const QWidget* Opener);
 
 // The program's plain message box. Tests install a handler that records the text instead of
 // opening a modal window; an empty handler restores the box.

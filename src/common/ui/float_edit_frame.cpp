@@ -24,6 +24,8 @@ TWheelThrottle& FloatWheelThrottle() {
 
 TFFloatEdit::TFFloatEdit(QWidget* Parent) : QWidget(Parent) {
   resize(128, 21);
+  // The parts are placed by hand for one row: a layout may widen the frame, not make it taller.
+  setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
   EditF1 = new QLineEdit("0", this);
   EditF1->setGeometry(0, 0, 110, 21);
   EditF1->setToolTip(
@@ -149,9 +151,17 @@ void TFFloatEdit::wheelEvent(QWheelEvent* Event) {
   Event->accept();
 }
 
+QSize TFFloatEdit::sizeHint() const {
+  return {128, 21};
+}
+
+QSize TFFloatEdit::minimumSizeHint() const {
+  return {64, 21};
+}
+
 void TFFloatEdit::resizeEvent(QResizeEvent* Event) {
-  const int32_t Dx = Event->size().width() - Event->oldSize().width();
-  if (Event->oldSize().width() >= 0) ShiftRightAnchors({EditF1}, {Button1}, Dx);
+  ShiftRightAnchors({EditF1}, {Button1}, Event->size().width() - FPlacedWidth);
+  FPlacedWidth = Event->size().width();
   QWidget::resizeEvent(Event);
 }
 

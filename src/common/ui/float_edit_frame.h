@@ -42,6 +42,10 @@ class TFFloatEdit : public QWidget {
   QLineEdit* EditF1;
   QPushButton* Button1;
 
+  // The designed 128 x 21; narrower down to a short edit beside the button, never lower.
+  QSize sizeHint() const override;
+  QSize minimumSizeHint() const override;
+
  signals:
   // The text changed by typing, by stepping or by the rounding button.
   void OnChange();
@@ -57,4 +61,7 @@ class TFFloatEdit : public QWidget {
   void ShowValue();
   void SetTextQuietly(const QString& Text);
   void Button1Click();
+  // The width the right-anchored parts stand for. A resize made while the frame is hidden
+  // reports no old size, so the frame keeps its own record.
+  int32_t FPlacedWidth = 128;
 };

@@ -23,6 +23,7 @@
 #include "common/core_routines.h"
 #include "common/input_dialog_rules.h"
 #include "common/ui/calc_edit.h"
+#include "common/ui/control_helpers.h"
 #include "common/vector_text_forms.h"
 
 namespace {
@@ -213,6 +214,8 @@ bool TInputDialog::Run() {
     const QRect G = S->availableGeometry();
     move(G.center() - QPoint(width() / 2, height() / 2));
   }
+  // Asked from a window that stays on top, the dialog still opens over it.
+  KeepAboveOpener(*this, PreviouslyActive);
   const bool Result = exec() == QDialog::Accepted;
   if (PreviouslyActive) PreviouslyActive->activateWindow();
   return Result;

@@ -39,6 +39,7 @@ QWidget* FindWindow(const QString& Name) {
 
 TRotateFrame1::TRotateFrame1(QWidget* Parent) : QWidget(Parent) {
   resize(191, 61);
+  setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
   AskLive = InputQueryXYZLive;
   AskThree = InputQueryThreeSingles;
   const char* Captions[] = {"X", "Y", "Z"};
@@ -259,11 +260,19 @@ bool TRotateFrame1::eventFilter(QObject* Watched, QEvent* Event) {
   return QWidget::eventFilter(Watched, Event);
 }
 
+QSize TRotateFrame1::sizeHint() const {
+  return {191, 61};
+}
+
+QSize TRotateFrame1::minimumSizeHint() const {
+  // Bars of 60 pixels still step through their 361 degrees.
+  return {191 - 138 + 60, 61};
+}
+
 void TRotateFrame1::resizeEvent(QResizeEvent* Event) {
-  if (Event->oldSize().width() >= 0) {
-    ShiftRightAnchors({ScrollBars[0], ScrollBars[1], ScrollBars[2]},
-                      {AngleLabels[0], AngleLabels[1], AngleLabels[2]},
-                      Event->size().width() - Event->oldSize().width());
-  }
+  ShiftRightAnchors({ScrollBars[0], ScrollBars[1], ScrollBars[2]},
+                    {AngleLabels[0], AngleLabels[1], AngleLabels[2]},
+                    Event->size().width() - FPlacedWidth);
+  FPlacedWidth = Event->size().width();
   QWidget::resizeEvent(Event);
 }

@@ -79,6 +79,10 @@ class TRotateFrame1 : public QWidget {
   QAction* RotatearoundZon901;
   std::array<QAction*, 17> AngleItems;  // "180°" ... "0°" ... "-180°"
 
+  // The designed 191 x 61; narrower down to short bars, never lower.
+  QSize sizeHint() const override;
+  QSize minimumSizeHint() const override;
+
  signals:
   // Bar Axis moved, by the user or by a position write with notification (once or twice per
   // bar: a write passes through 0 or 1 first).
@@ -95,4 +99,7 @@ class TRotateFrame1 : public QWidget {
   void FrameContextPopup(const QPoint& Pos);
 
   THoverPopup* Hover;
+  // The width the right-anchored parts stand for. A resize made while the frame is hidden
+  // reports no old size, so the frame keeps its own record.
+  int32_t FPlacedWidth = 191;
 };

@@ -41,6 +41,7 @@ QLabel* MakeLabel(QWidget* Parent, const QString& Caption, int X, int Y, const c
 
 TAllEditPanel1::TAllEditPanel1(QWidget* Parent) : QWidget(Parent) {
   resize(200, 28);
+  setSizePolicy(QSizePolicy::Minimum, QSizePolicy::Fixed);
   AskValue = [](const QString& Caption, const QString& Prompt, long double& Value, double Min,
                 double Max, int32_t Step) {
     return InputQueryExtended(Caption, Prompt, Value, Min, Max, Step);
@@ -86,6 +87,14 @@ TAllEditPanel1::TAllEditPanel1(QWidget* Parent) : QWidget(Parent) {
   Hover = new THoverPopup(this, PopupMenu1, {Label4}, PanelHoverBlockUntil);
   setContextMenuPolicy(Qt::CustomContextMenu);
   connect(this, &QWidget::customContextMenuRequested, this, &TAllEditPanel1::FrameContextPopup);
+}
+
+QSize TAllEditPanel1::sizeHint() const {
+  return {200, 28};
+}
+
+QSize TAllEditPanel1::minimumSizeHint() const {
+  return sizeHint();
 }
 
 void TAllEditPanel1::SetEditEnabled(bool Value) {

@@ -51,6 +51,10 @@ class TAllEditPanel1 : public QWidget {
   QAction* All1;
   QAction* Move1;  // the repeat item
 
+  // The designed 200 x 28: the boxes stand at fixed places.
+  QSize sizeHint() const override;
+  QSize minimumSizeHint() const override;
+
  signals:
   // A key, a wheel notch or a menu entry left a new pending step (or cleared it to axis -1).
   void OnPendingMove();

@@ -8,6 +8,7 @@
 #include <QPushButton>
 #include <QSignalBlocker>
 #include <QWheelEvent>
+#include <algorithm>
 
 #include "common/core_routines.h"
 #include "common/ui/calc_edit.h"
@@ -38,6 +39,7 @@ QLabel* MakeAxisLabel(QWidget* Parent, const char* Caption, const char* Colour, 
 
 TAFVEdit::TAFVEdit(QWidget* Parent) : QWidget(Parent) {
   resize(128, 66);
+  setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
   const char* Captions[] = {"X", "Y", "Z"};
   const char* Colours[] = {"#ff0000", "#00ff00", "#0000ff"};
   for (int I = 0; I < 3; ++I) {
@@ -149,12 +151,39 @@ void TAFVEdit::SetRowsVisible(bool X, bool Y, bool Z) {
     Edits[I]->setVisible(Rows[I]);
     Buttons[I]->setVisible(Rows[I]);
   }
+  updateGeometry();
+}
+
+QSize TAFVEdit::sizeHint() const {
+  // Rows keep their places: a hidden row below the last shown one takes no room.
+  int32_t Bottom = 0;
+  for (int I = 0; I < 3; ++I) {
+    if (!Edits[I]->isHidden() || !Labels[I]->isHidden()) Bottom = 22 * I + 22;
+  }
+  return {128 + FEditLeft - 12, Bottom > 0 ? Bottom : 66};
+}
+
+QSize TAFVEdit::minimumSizeHint() const {
+  return {70 + FEditLeft - 12, sizeHint().height()};
 }
 
 void TAFVEdit::SetLabels(const QString& X, const QString& Y, const QString& Z) {
   Labels[0]->setText(X);
   Labels[1]->setText(Y);
   Labels[2]->setText(Z);
+  // Captions longer than a letter move the edits to the right instead of being cut.
+  int32_t Widest = 9;
+  for (const QLabel* L : Labels)
+    Widest = std::max(Widest, L->fontMetrics().horizontalAdvance(L->text()) + 2);
+  const int32_t Left = Widest + 3;
+  for (int I = 0; I < 3; ++I) {
+    Labels[I]->resize(Widest, Labels[I]->height());
+    if (Edits[I]->x() > 0) {
+      Edits[I]->setGeometry(Left, Edits[I]->y(), Buttons[I]->x() - Left, Edits[I]->height());
+    }
+  }
+  FEditLeft = Left;
+  updateGeometry();
 }
 
 void TAFVEdit::SetZerosesVisible(bool Value) {
@@ -171,7 +200,7 @@ void TAFVEdit::SetXYZLabelsVisible(bool Value) {
     QPushButton* B = Buttons[I];
     if (Value) {
       Labels[I]->setVisible(true);
-      Edits[I]->setGeometry(12, Edits[I]->y(), B->x() - 12, Edits[I]->height());
+      Edits[I]->setGeometry(FEditLeft, Edits[I]->y(), B->x() - FEditLeft, Edits[I]->height());
     } else {
       Edits[I]->setGeometry(0, Edits[I]->y(), B->x() + B->width(), Edits[I]->height());
       Labels[I]->setVisible(false);
@@ -260,10 +289,9 @@ void TAFVEdit::wheelEvent(QWheelEvent* Event) {
 }
 
 void TAFVEdit::resizeEvent(QResizeEvent* Event) {
-  if (Event->oldSize().width() >= 0) {
-    ShiftRightAnchors({Edits[0], Edits[1], Edits[2]}, {Buttons[0], Buttons[1], Buttons[2]},
-                      Event->size().width() - Event->oldSize().width());
-  }
+  ShiftRightAnchors({Edits[0], Edits[1], Edits[2]}, {Buttons[0], Buttons[1], Buttons[2]},
+                    Event->size().width() - FPlacedWidth);
+  FPlacedWidth = Event->size().width();
   QWidget::resizeEvent(Event);
 }
 

@@ -57,6 +57,10 @@ class TAFVEdit : public QWidget {
   QAction* Settozero0001;
   QAction* Setto1111;
 
+  // The designed 128 wide, as tall as the rows shown; narrower down to short edits.
+  QSize sizeHint() const override;
+  QSize minimumSizeHint() const override;
+
  signals:
   // The value of edit Axis (0 X, 1 Y, 2 Z) changed by typing, stepping, rounding, paste, the
   // set and exchange items, or SetVector with Notify.
@@ -75,4 +79,9 @@ class TAFVEdit : public QWidget {
 
   TAffineVector LastGood{0, 0, 0};
   THoverPopup* Hover;
+  // The width the right-anchored parts stand for. A resize made while the frame is hidden
+  // reports no old size, so the frame keeps its own record.
+  int32_t FPlacedWidth = 128;
+  // Where the edits start while the axis labels show: after the widest caption.
+  int32_t FEditLeft = 12;
 };

@@ -73,6 +73,8 @@ TForm2::TForm2(QWidget* Parent) : QDialog(Parent) {
   Layout->addLayout(Vectors);
   Layout->addStretch();
   Layout->addWidget(Buttons);
+  // Never smaller than the counts and vectors need.
+  setMinimumSize(minimumSize().expandedTo(minimumSizeHint()));
 }
 
 TCloneInItselfParams TForm2::Params() {

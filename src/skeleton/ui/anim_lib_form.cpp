@@ -66,21 +66,28 @@ TAnimLibForm::TAnimLibForm(QWidget* Owner) : QWidget(Owner, Qt::Tool) {
   ListView1->header()->setSectionsClickable(true);
   layout->addWidget(ListView1, 1);
 
+  // The bottom panel's controls in three rows, so that the window stays narrow.
   auto* panel2 = new QWidget(this);
   panel2->setObjectName(QStringLiteral("Panel2"));
-  auto* row = new QHBoxLayout(panel2);
-  row->setContentsMargins(0, 0, 0, 0);
+  auto* rows = new QVBoxLayout(panel2);
+  rows->setContentsMargins(0, 0, 0, 0);
+  auto* buttons = new QHBoxLayout;
+  auto* options = new QHBoxLayout;
+  auto* frames = new QHBoxLayout;
+  for (QHBoxLayout* r : {buttons, options, frames}) rows->addLayout(r);
+  QHBoxLayout* row = buttons;
   const auto button = [&](const char* Name, const char* Caption, const char* Hint) {
     auto* b = new QPushButton(QString::fromLatin1(Caption), panel2);
     b->setObjectName(QString::fromLatin1(Name));
     b->setToolTip(QString::fromLatin1(Hint));
-    row->addWidget(b);
+    buttons->addWidget(b);
     return b;
   };
   Button1 = button("Button1", "add", "Add all frames of selected \nanimation in repositary");
   Button4 = button("Button4", "del", "Delete selected item \nfrom repositary");
   Button2 = button("Button2", "set",
                    "Set selected item (animation)\nfrom repositary to model's animation");
+  row = options;
   CheckBox1 = new QCheckBox(QStringLiteral("Loop"), panel2);
   CheckBox1->setObjectName(QStringLiteral("CheckBox1"));
   CheckBox1->setChecked(true);
@@ -90,6 +97,8 @@ TAnimLibForm::TAnimLibForm(QWidget* Owner) : QWidget(Owner, Qt::Tool) {
   CheckBox2->setChecked(true);
   CheckBox2->setToolTip(QStringLiteral("Don't change bones length"));
   row->addWidget(CheckBox2);
+  row->addStretch();
+  row = frames;
   row->addWidget(new QLabel(QStringLiteral("Destanation frames"), panel2));
   RadioButton1 = new QRadioButton(QStringLiteral("all"), panel2);
   RadioButton1->setObjectName(QStringLiteral("RadioButton1"));
@@ -98,8 +107,11 @@ TAnimLibForm::TAnimLibForm(QWidget* Owner) : QWidget(Owner, Qt::Tool) {
   RadioButton2 = new QRadioButton(QStringLiteral("selected"), panel2);
   RadioButton2->setObjectName(QStringLiteral("RadioButton2"));
   row->addWidget(RadioButton2);
+  row->addStretch();
   Button3 = button("Button3", "hide", "");
   layout->addWidget(panel2);
+  // Never smaller than the controls need.
+  setMinimumSize(minimumSize().expandedTo(minimumSizeHint()));
 
   connect(Panel1, &QPushButton::clicked, this, [this] { Panel1Click(); });
   connect(Button1, &QPushButton::clicked, this, [this] { Button1Click(); });

@@ -303,6 +303,9 @@ TSkeletonPage::TSkeletonPage(QWidget* Parent) : QWidget(Parent) {
   ComboBox1 = Named(new QComboBox(Panel24), "ComboBox1");
   for (const char* item : kActorAnimationModeItems) ComboBox1->addItem(QLatin1String(item));
   ComboBox1->setCurrentIndex(2);
+  // The row fits the panel's width also beside a vertical scroll bar; the list drops down wide.
+  ComboBox1->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+  ComboBox1->setMinimumContentsLength(8);
   play->addWidget(Button1);
   play->addWidget(ComboBox1, 1);
   animations->addWidget(Panel24);

@@ -3,6 +3,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFontMetrics>
+#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -47,35 +48,45 @@ TSplinePictureForm::TSplinePictureForm(QWidget* Owner) : QDialog(Owner) {
   setObjectName(QStringLiteral("SplinePictureForm"));
   setWindowTitle(QStringLiteral("Animation bone pos/rot graph"));
   setWindowFlags(Qt::Tool | Qt::WindowCloseButtonHint | Qt::WindowMaximizeButtonHint);
-  setMinimumSize(230, 100);
+  // The layout keeps the window at least as large as its controls need, also when the window
+  // follows a small picture.
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
   layout->setSpacing(0);
 
+  // Two rows, so that the window can be as narrow as a small picture.
   Panel1 = new QWidget(this);
   Panel1->setObjectName(QStringLiteral("Panel1"));
-  Panel1->setFixedHeight(45);
-  auto* top = new QHBoxLayout(Panel1);
-  const auto combo = [&](const char* Label, const char* Name, const QStringList& Items) {
-    top->addWidget(new QLabel(QString::fromLatin1(Label), Panel1));
+  Panel1->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+  auto* top = new QGridLayout(Panel1);
+  top->setContentsMargins(4, 2, 4, 2);
+  top->setVerticalSpacing(2);
+  const auto combo = [&](const char* Label, const char* Name, const QStringList& Items, int Row,
+                         int Column) {
+    top->addWidget(new QLabel(QString::fromLatin1(Label), Panel1), Row, Column);
     auto* c = new QComboBox(Panel1);
     c->setObjectName(QString::fromLatin1(Name));
     c->addItems(Items);
-    top->addWidget(c);
+    top->addWidget(c, Row, Column + 1);
     return c;
   };
-  ComboBox4 = combo("Bone", "ComboBox4", {});
+  ComboBox4 = combo("Bone", "ComboBox4", {}, 0, 0);
   ComboBox3 = combo("Data", "ComboBox3",
                     {"position by X", "position by Y", "position by Z", "rotation by X",
-                     "rotation by Y", "rotation by Z"});
-  ComboBox1 = combo("Show", "ComboBox1", {"lines", "spline", "both"});
-  ComboBox2 = combo("Scale", "ComboBox2", {"50", "75", "100", "150", "200", "300"});
+                     "rotation by Y", "rotation by Z"},
+                    0, 2);
+  ComboBox1 = combo("Show", "ComboBox1", {"lines", "spline", "both"}, 1, 0);
+  ComboBox2 = combo("Scale", "ComboBox2", {"50", "75", "100", "150", "200", "300"}, 1, 2);
+  // Bone names are the user's: the box starts narrow and its list drops down wide.
+  ComboBox4->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+  ComboBox4->setMinimumContentsLength(8);
   CheckBox3 = new QCheckBox(QStringLiteral("Search formula"), Panel1);
   CheckBox3->setObjectName(QStringLiteral("CheckBox3"));
-  top->addWidget(CheckBox3);
+  top->addWidget(CheckBox3, 0, 4);
   CheckBox1 = new QCheckBox(QStringLiteral("Resize window"), Panel1);
   CheckBox1->setObjectName(QStringLiteral("CheckBox1"));
-  top->addWidget(CheckBox1);
+  top->addWidget(CheckBox1, 1, 4);
+  top->setColumnStretch(5, 1);
   layout->addWidget(Panel1);
 
   Image1 = new QLabel(this);
@@ -211,6 +222,10 @@ void TSplinePictureForm::DrawData2(int32_t Bone, int32_t Channel, bool SplineSho
   }
   p.end();
   Image1->setPixmap(QPixmap::fromImage(FPicture));
-  if (CheckBox1->isChecked())
-    resize(w, h + 3 * th + Panel1->height() + (Panel2->isVisible() ? Panel2->height() : 0));
+  // The window follows the picture, but never becomes smaller than its controls.
+  if (CheckBox1->isChecked()) {
+    const QSize Picture(
+        w, h + 3 * th + Panel1->sizeHint().height() + (Panel2->isVisible() ? Panel2->height() : 0));
+    resize(Picture.expandedTo(minimumSizeHint()));
+  }
 }

@@ -23,6 +23,10 @@ QString FrameChildName(const char* Name) {
 QComboBox* NewCombo(QWidget* Parent, const char* Name, const std::vector<std::string>& Items) {
   auto* Box = new QComboBox(Parent);
   Box->setObjectName(FrameChildName(Name));
+  // The longest item names ask for more than the panel's width; the list drops down wide
+  // enough for them, the box shows the start of the chosen one.
+  Box->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+  Box->setMinimumContentsLength(12);
   for (const std::string& I : Items) Box->addItem(QString::fromStdString(I));
   return Box;
 }

@@ -37,14 +37,20 @@ TMaterialPage::TMaterialPage(QWidget* Parent) : QWidget(Parent) {
   ToolButton47 = NewButton(ToolBar5, "ToolButton47", "Delete",
                            "Delete material (Shift: texture only, Ctrl: unused materials)");
   ToolButton68 = NewButton(ToolBar5, "ToolButton68", "Rename", "Rename ...");
-  ToolButton49 = NewButton(ToolBar5, "ToolButton49", "Load",
+  Layout->addWidget(ToolBar5);
+  // The texture's commands in a row of their own: in one row the last of them would not fit
+  // the panel's width.
+  ToolBar5Texture = new QToolBar(this);
+  ToolBar5Texture->setObjectName(QStringLiteral("ToolBar5Texture"));
+  ToolButton49 = NewButton(ToolBar5Texture, "ToolButton49", "Load",
                            "Load texture ... (Shift: Load material library ...)");
-  ToolButton114 = NewButton(ToolBar5, "ToolButton114", "Save",
+  ToolButton114 = NewButton(ToolBar5Texture, "ToolButton114", "Save",
                             "Save as ... (Shift: Save material library as ..., Ctrl: Save all "
                             "materials ...)");
-  ToolButton132 = NewButton(ToolBar5, "ToolButton132", "Copy", "Copy texture to clipboard");
-  ToolButton133 = NewButton(ToolBar5, "ToolButton133", "Paste", "Paste texture from clipboard");
-  Layout->addWidget(ToolBar5);
+  ToolButton132 = NewButton(ToolBar5Texture, "ToolButton132", "Copy", "Copy texture to clipboard");
+  ToolButton133 =
+      NewButton(ToolBar5Texture, "ToolButton133", "Paste", "Paste texture from clipboard");
+  Layout->addWidget(ToolBar5Texture);
 
   ListBox1 = new QListWidget(this);
   ListBox1->setObjectName(QStringLiteral("ListBox1"));

@@ -1,10 +1,10 @@
 #pragma once
 
-// The "material" page: the tool bar ToolBar5, the materials list ListBox1, the texture preview
-// Image2, the five colour editors (ambient, diffuse, emission, specular and the texture's
-// environment colour) and the material options frame MatOpt1 on Panel10. The page shows what
-// the texture controller gives it; its buttons and editors report through signals, which the
-// main window connects to the controller.
+// The "material" page: the tool bars ToolBar5 and ToolBar5Texture, the materials list ListBox1,
+// the texture preview Image2, the five colour editors (ambient, diffuse, emission, specular and
+// the texture's environment colour) and the material options frame MatOpt1 on Panel10. The page
+// shows what the texture controller gives it; its buttons and editors report through signals, which
+// the main window connects to the controller.
 
 #include <QWidget>
 #include <array>
@@ -39,6 +39,8 @@ class TMaterialPage : public QWidget {
   void ShowTexturePreview(const QImage& Picture, bool Visible, const std::string& Hint);
 
   QToolBar* ToolBar5;
+  // Load, save, copy and paste of the material's texture, and the drawing colours.
+  QToolBar* ToolBar5Texture;
   QToolButton *ToolButton46, *ToolButton48, *ToolButton131, *ToolButton47, *ToolButton68,
       *ToolButton49, *ToolButton114, *ToolButton132, *ToolButton133;
   QListWidget* ListBox1;
