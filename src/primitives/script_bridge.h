@@ -9,12 +9,14 @@
 // scripts folder: a name that leaves it (".." parts, an absolute name, a link pointing out) is
 // treated as a missing file. Objects a script creates are 32-bit handles; a freed or unknown
 // handle is a run-time error. Every run is bounded by the interpreter's limits, the scratch
-// mesh counted in its memory.
+// mesh and the log of VXM calls counted in its memory, and by a time budget; the window repaints
+// during a long run and the user can stop it.
 
 #include <array>
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "engine/vector_types.h"
 #include "model/model_records.h"
@@ -71,6 +73,46 @@ class TScriptFileDialogs {
   }
 };
 
+// How long a run may take. The page's own runs (choosing a script, its preview) stop soon, so
+// that neither holds the window; what the user started ("Create", "Save and run", the command
+// line) may run longer, and the user can stop it with Esc or Cancel.
+enum class TScriptRunKind : uint8_t { Preview, Full };
+constexpr int64_t kScriptPreviewBudgetMs = 1500;
+constexpr int64_t kScriptFullBudgetMs = 30000;
+// A running script lets the window repaint and take Esc or Cancel this often.
+constexpr int64_t kScriptPumpMs = 50;
+
+// What the window does while a script runs. The default serves a run without a window.
+class TScriptRunHost {
+ public:
+  virtual ~TScriptRunHost() = default;
+  // Milliseconds of a monotonic clock.
+  virtual int64_t NowMs();
+  // Called about every kScriptPumpMs of a run with the time it took so far (Script: the file's
+  // name in the scripts folder, or the procedure's): lets the window repaint and the user ask
+  // the run to stop, which the answer true does.
+  virtual bool Pump(const std::string& /*Script*/, int64_t /*ElapsedMs*/) { return false; }
+  // The run is over.
+  virtual void RunEnded() {}
+};
+
+// The log of VXM calls of a run, newest first as scripts read it. Entries are appended to one
+// text and put in order only when the log is read, so a run of many calls costs time in
+// proportion to their number.
+class TScriptCommandLog {
+ public:
+  void Add(const std::string& Entry);
+  // Newest entry first.
+  std::string Text() const;
+  void Clear();
+  // The bytes it holds, charged to the run's memory.
+  int64_t Bytes() const;
+
+ private:
+  std::string FEntries;  // oldest first
+  std::vector<size_t> FStarts;
+};
+
 class TList32 final : public TScriptObject {
  public:
   std::vector<int32_t> Items;
@@ -100,7 +142,7 @@ class TDWSPrim : public TScriptNatives, public TScriptIncludes {
   std::unique_ptr<TScriptFileDialogs> FileDialogs;
   std::string LastScriptText;
   std::string LastScriptFile;
-  std::string CommandLog;
+  TScriptCommandLog CommandLog;
   // The folders of the last confirmed open and save dialogs of TVXMStr.
   std::string ScriptOpenFolder;
   std::string ScriptSaveFolder;
@@ -117,15 +159,24 @@ class TDWSPrim : public TScriptNatives, public TScriptIncludes {
   uint64_t ScratchAdditions = 0;
   uint64_t FaceCheckStamp = UINT64_MAX;
   bool FaceIndicesGood = true;
+  // The window's side of a run: its clock, repaint and Cancel; null for none.
+  TScriptRunHost* RunHost = nullptr;
+
+  // A script is running: nothing may compile, run or clear the scratch mesh until it ends.
+  bool Running() const { return FRunning; }
+  // Asks the running script to stop at its next check (the window is being closed).
+  void RequestStop() { FStopRequested = true; }
 
   void EnsureScriptEngine();
   void RegisterScriptUnit();
   // Msg may be null.
   bool CompileScript(const std::string& Text, std::string* Msg);
+  // A run has the budget of Kind. While a script runs, both refuse with a message.
   bool CallScriptProcedure(const std::string& Name, std::string* Msg, bool ClearControls,
-                           bool ClearMesh);
+                           bool ClearMesh, TScriptRunKind Kind = TScriptRunKind::Full);
   bool RunScriptEntry(const std::string& FileName, const std::string& EntryName, std::string* Msg,
-                      bool ClearControls, bool ClearMesh);
+                      bool ClearControls, bool ClearMesh,
+                      TScriptRunKind Kind = TScriptRunKind::Full);
   bool ReadScriptFile(const std::string& FileName, std::string& Text, bool ShowMessage,
                       const std::string& BaseFolder, const std::string& SubFolder,
                       std::string& Msg);
@@ -142,7 +193,14 @@ class TDWSPrim : public TScriptNatives, public TScriptIncludes {
   bool ReadInclude(const std::string& Name, std::string& Text) override;
 
  private:
+  class TRunWatch;
+  friend class TRunWatch;
+  // Keeps the run's clock still while a script's dialog waits for the user.
+  class TDialogTime;
+
   int64_t ScratchBytes() const;
+  // Refuses (with Msg) while a script runs.
+  bool RefuseWhileRunning(std::string* Msg) const;
   void AddCommandLog(const std::array<std::string, 8>& Args, const std::string& Result);
   void ListCall(int32_t Id, TScriptCall& Call);
   void StringsCall(int32_t Id, TScriptCall& Call);
@@ -152,6 +210,12 @@ class TDWSPrim : public TScriptNatives, public TScriptIncludes {
   void SaveChecked(const std::string& FullName, const std::string& Bytes);
   bool ChooseFile(bool Save, const std::string& Suggested, const std::string& Filter,
                   std::string& Chosen);
+
+  bool FRunning = false;
+  bool FStopRequested = false;
+  // The running script's name, for the window.
+  std::string FRunName;
+  TRunWatch* FRunWatch = nullptr;
 };
 
 // The full name of Name inside Folder; false when Name is empty, absolute or leaves the folder

@@ -684,7 +684,7 @@ int32_t SystemPrimaryLanguageId() {
 
 std::string RunScriptCommand(TDWSPrim& Bridge, const std::array<std::string, 8>& Args) {
   using namespace vxm_commands;
-  if (Args[0] == "GetVXMLog") return Bridge.CommandLog;
+  if (Args[0] == "GetVXMLog") return Bridge.CommandLog.Text();
   const std::string name = LowerAsciiText(Args[0]);
   TArgs args(Args);
   if (const auto g = GeneralCommands().find(name); g != GeneralCommands().end())

@@ -329,8 +329,7 @@ TEST(ScriptEngineTest, LimitsStopTheScriptAndTheNextRunIsFine) {
        "function R(n: Integer): Integer; begin if n = 0 then Result := 0 else\nResult := " +
            nested + "; end;\nprocedure Main; begin R(1900); end;",
        false,
-       "Runtime Error: Script stack exhausted (recursion too deep) [line: 2, column: 511]\r\n",
-       ""},
+       "Runtime Error: Script stack exhausted (recursion too deep) [line: 2, column: 511]\r\n", ""},
       {"nested parentheses", Main("var i: Integer;", "i := " + parens + ";"), true,
        "Syntax Error: Nesting too deep [line: 4, column: 133]\n", ""},
       {"long chain of comparisons", Main("var b: Boolean;", "b := " + compares + ";"), true,
@@ -391,31 +390,38 @@ TEST(ScriptEngineTest, FlatChainsOfManyTermsKeepTheirValue) {
        Main(vars, "j := 5; i := " + join("j", " - j + ", "j", 1000) + "; Print(IntToStr(i));"),
        "5|"},
       {"products with a division",
-       Main(vars, "f := 1.5; f := " + join("f", " * ", "f", 40) +
-                      " / f; Print(FloatToStr(Round(f)));"),
+       Main(vars,
+            "f := 1.5; f := " + join("f", " * ", "f", 40) + " / f; Print(FloatToStr(Round(f)));"),
        std::to_string(static_cast<long long>(std::llround(std::pow(1.5, 39)))) + "|"},
       {"floats and integers mixed",
        Main(vars, "j := 2; f := 0.25; f := " + join("f", " + ", "j + f", 1000) +
                       "; Print(FloatToStr(f));"),
        "2248|"},
-      {"texts joined", Main(vars, "s := 'ab'; s := " + join("s", " + ", "s", 3000) +
-                                      "; Print(IntToStr(Length(s)) + Copy(s, 5998, 2));"),
+      {"texts joined",
+       Main(vars, "s := 'ab'; s := " + join("s", " + ", "s", 3000) +
+                      "; Print(IntToStr(Length(s)) + Copy(s, 5998, 2));"),
        "6000ba|"},
       {"or evaluates in order until true",
        "function T(k: Integer): Boolean; begin Print(IntToStr(k)); Result := k = 20; end;\n" +
-           Main(vars, "b := false; b := b" + [] {
-             std::string t;
-             for (int k = 1; k <= 30; ++k) t += " or T(" + std::to_string(k) + ")";
-             return t;
-           }() + "; if b then Print('true');"),
+           Main(
+               vars, "b := false; b := b" +
+                         [] {
+                           std::string t;
+                           for (int k = 1; k <= 30; ++k) t += " or T(" + std::to_string(k) + ")";
+                           return t;
+                         }() +
+                         "; if b then Print('true');"),
        "1|2|3|4|5|6|7|8|9|10|11|12|13|14|15|16|17|18|19|20|true|"},
       {"and stops at the first false",
        "function T(k: Integer): Boolean; begin Print(IntToStr(k)); Result := k < 18; end;\n" +
-           Main(vars, "b := true; b := b" + [] {
-             std::string t;
-             for (int k = 1; k <= 30; ++k) t += " and T(" + std::to_string(k) + ")";
-             return t;
-           }() + "; if not b then Print('false');"),
+           Main(
+               vars, "b := true; b := b" +
+                         [] {
+                           std::string t;
+                           for (int k = 1; k <= 30; ++k) t += " and T(" + std::to_string(k) + ")";
+                           return t;
+                         }() +
+                         "; if not b then Print('false');"),
        "1|2|3|4|5|6|7|8|9|10|11|12|13|14|15|16|17|18|false|"},
   };
   for (const TChainCase& c : cases) {
