@@ -21,6 +21,7 @@
 #include "engine/vector_types.h"
 #include "model/model_records.h"
 #include "model/model_records_ext.h"
+#include "primitives/script_run.h"
 #include "script/script_engine.h"
 
 class TEditorHost;
@@ -71,29 +72,6 @@ class TScriptFileDialogs {
                               const std::string& /*Filter*/, std::string& /*Chosen*/) {
     return false;
   }
-};
-
-// How long a run may take. The page's own runs (choosing a script, its preview) stop soon, so
-// that neither holds the window; what the user started ("Create", "Save and run", the command
-// line) may run longer, and the user can stop it with Esc or Cancel.
-enum class TScriptRunKind : uint8_t { Preview, Full };
-constexpr int64_t kScriptPreviewBudgetMs = 1500;
-constexpr int64_t kScriptFullBudgetMs = 30000;
-// A running script lets the window repaint and take Esc or Cancel this often.
-constexpr int64_t kScriptPumpMs = 50;
-
-// What the window does while a script runs. The default serves a run without a window.
-class TScriptRunHost {
- public:
-  virtual ~TScriptRunHost() = default;
-  // Milliseconds of a monotonic clock.
-  virtual int64_t NowMs();
-  // Called about every kScriptPumpMs of a run with the time it took so far (Script: the file's
-  // name in the scripts folder, or the procedure's): lets the window repaint and the user ask
-  // the run to stop, which the answer true does.
-  virtual bool Pump(const std::string& /*Script*/, int64_t /*ElapsedMs*/) { return false; }
-  // The run is over.
-  virtual void RunEnded() {}
 };
 
 // The log of VXM calls of a run, newest first as scripts read it. Entries are appended to one
