@@ -307,8 +307,8 @@ class TDWSPrim::TRunWatch final : public TScriptRunWatch {
         FKind == TScriptRunKind::Preview ? kScriptPreviewBudgetMs : kScriptFullBudgetMs;
     if (elapsed <= budget) return true;
     Why = FKind == TScriptRunKind::Preview
-              ? "The preview stopped the script after " + SecondsText(budget) +
-                    " (\"Create\" lets it run " + SecondsText(kScriptFullBudgetMs) + ")"
+              ? "Preview stopped after " + SecondsText(budget) + " (\"Create\" allows " +
+                    SecondsText(kScriptFullBudgetMs) + ")"
               : "Script stopped after " + SecondsText(budget);
     return false;
   }

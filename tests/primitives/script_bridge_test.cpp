@@ -395,7 +395,7 @@ TEST_F(ScriptBridgeTest, RunsStopAfterTheirTimeBudgetAtTheLineTheyAreOn) {
   };
   const std::vector<TRow> rows = {
       {TScriptRunKind::Preview, kScriptPreviewBudgetMs,
-       "Runtime Error: The preview stopped the script after 1.5 s (\"Create\" lets it run 30 s)"
+       "Runtime Error: Preview stopped after 1.5 s (\"Create\" allows 30 s)"
        " [line: 5, column: 3]\r\n"},
       {TScriptRunKind::Full, kScriptFullBudgetMs,
        "Runtime Error: Script stopped after 30 s [line: 5, column: 3]\r\n"},

@@ -265,14 +265,15 @@ TPrimitivePage::TPrimitivePage(QWidget* Parent) : QWidget(Parent), FPanel(nullpt
 TPrimitivePage::~TPrimitivePage() {
   if (FBridge && FBridge->MessageMemo == FMemoLink.get()) FBridge->MessageMemo = nullptr;
   if (FBridge && FBridge->ControlValues == FControlValues.get()) FBridge->ControlValues = nullptr;
+  if (FBridge && FBridge->RunHost == FRunDialog.get()) FBridge->RunHost = nullptr;
 }
 
 void TPrimitivePage::AttachScriptBridge(TDWSPrim* Bridge) {
-  if (FBridge && FBridge->RunHost == FRunDialog) FBridge->RunHost = nullptr;
+  if (FBridge && FBridge->RunHost == FRunDialog.get()) FBridge->RunHost = nullptr;
   FBridge = Bridge;
   if (!FBridge) return;
-  if (!FRunDialog) FRunDialog = new TScriptRunDialog(this);
-  FBridge->RunHost = FRunDialog;
+  if (!FRunDialog) FRunDialog = std::make_unique<TScriptRunDialog>(nullptr);
+  FBridge->RunHost = FRunDialog.get();
   FBridge->MessageMemo = FMemoLink.get();
   if (!FControlValues) FControlValues = std::make_unique<TPanelControlValues>(*FPanel);
   FBridge->ControlValues = FControlValues.get();

@@ -60,7 +60,7 @@ class TPrimitivePage : public QWidget {
   // A type was chosen: its editors and values show, the preview follows.
   void ComboBox7Change(TScriptRunKind Kind = TScriptRunKind::Preview);
   // The window a long script run shows (made with the bridge's attachment).
-  TScriptRunDialog* RunDialog() const { return FRunDialog; }
+  TScriptRunDialog* RunDialog() const { return FRunDialog.get(); }
 
   // ---- The placement ----
   // The box as the edits show it (position and scale; the corners read as the box).
@@ -170,7 +170,7 @@ class TPrimitivePage : public QWidget {
   TDWSPrim* FBridge = nullptr;
   std::unique_ptr<TScriptMessageMemo> FMemoLink;
   std::unique_ptr<TScriptControlValues> FControlValues;
-  TScriptRunDialog* FRunDialog = nullptr;
+  std::unique_ptr<TScriptRunDialog> FRunDialog;
   std::string FDefaultFaceGroupName = "Group";
   QColor FLODColor;
 };

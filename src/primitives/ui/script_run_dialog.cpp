@@ -1,6 +1,6 @@
 #include "primitives/ui/script_run_dialog.h"
 
-#include <QCoreApplication>
+#include <QApplication>
 #include <QLabel>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -30,15 +30,20 @@ bool TScriptRunDialog::Pump(const std::string& Script, int64_t ElapsedMs) {
     if (ElapsedMs < kShowAfterMs) return false;
     FStop = false;
     Button1->setEnabled(true);
+    // Without a parent it does not bring the main window up over the script editor: it shows
+    // over whichever window the user works in.
+    if (QWidget* Over = parentWidget() ? nullptr : QApplication::activeWindow()) {
+      adjustSize();
+      move(Over->frameGeometry().center() - rect().center());
+    }
     show();
     raise();
-    activateWindow();
   }
   if (!FStop)
     Label1->setText(QStringLiteral("Running script '%1' ... %2 s")
                         .arg(FromModel(Script))
                         .arg(static_cast<double>(ElapsedMs) / 1000.0, 0, 'f', 1));
-  QCoreApplication::processEvents();
+  QApplication::processEvents();
   return FStop;
 }
 

@@ -19,6 +19,7 @@ class TScriptRunDialog : public QDialog, public TScriptRunHost {
   // A run shorter than this shows no window (and takes no input).
   static constexpr int64_t kShowAfterMs = 300;
 
+  // Parent null: a window of its own, shown over the window active when the run began.
   explicit TScriptRunDialog(QWidget* Parent);
 
   bool Pump(const std::string& Script, int64_t ElapsedMs) override;

@@ -199,10 +199,9 @@ TEST_F(PrimitivePageWindow, EndlessScriptsStopAndLeaveTheModelAlone) {
   const auto memo = [Page] { return Page->Memo1->toPlainText().toStdString(); };
 
   Page->SelectType(Loop);
-  EXPECT_EQ(
-      memo(),
-      "Runtime Error: The preview stopped the script after 1.5 s (\"Create\" lets it run 30 s)"
-      " [line: 3, column: 3]\n");
+  EXPECT_EQ(memo(),
+            "Runtime Error: Preview stopped after 1.5 s (\"Create\" allows 30 s)"
+            " [line: 3, column: 3]\n");
   EXPECT_FALSE(Dialog.isVisible());
 
   bool Seen = false, Blocked = false;
