@@ -360,10 +360,22 @@ struct TChainItem {
   TNode* N;
 };
 
-class TIntChain final : public TNode {
+// The head and the items every chain holds.
+class TChainNode : public TNode {
  public:
-  TIntChain(TNode* Head, const TChainItem* Items, int32_t Count)
+  TChainNode(TNode* Head, const TChainItem* Items, int32_t Count)
       : FHead(Head), FItems(Items), FCount(Count) {}
+
+ protected:
+  ~TChainNode() = default;
+  TNode* FHead;
+  const TChainItem* FItems;
+  int32_t FCount;
+};
+
+class TIntChain final : public TChainNode {
+ public:
+  using TChainNode::TChainNode;
   TValue Eval(TExec& X) override { return TValue::Int(EvalInt(X)); }
   double EvalFloat(TExec& X) override { return EvalInt(X); }
   int32_t EvalInt(TExec& X) override {
@@ -374,17 +386,11 @@ class TIntChain final : public TNode {
     }
     return v;
   }
-
- private:
-  TNode* FHead;
-  const TChainItem* FItems;
-  int32_t FCount;
 };
 
-class TFloatChain final : public TNode {
+class TFloatChain final : public TChainNode {
  public:
-  TFloatChain(TNode* Head, const TChainItem* Items, int32_t Count)
-      : FHead(Head), FItems(Items), FCount(Count) {}
+  using TChainNode::TChainNode;
   TValue Eval(TExec& X) override { return TValue::Flt(EvalFloat(X)); }
   double EvalFloat(TExec& X) override {
     double v = FHead->EvalFloat(X);
@@ -394,18 +400,12 @@ class TFloatChain final : public TNode {
     }
     return v;
   }
-
- private:
-  TNode* FHead;
-  const TChainItem* FItems;
-  int32_t FCount;
 };
 
 // and, or (both short-circuit, as TBoolBin) and xor.
-class TBoolChain final : public TNode {
+class TBoolChain final : public TChainNode {
  public:
-  TBoolChain(TNode* Head, const TChainItem* Items, int32_t Count)
-      : FHead(Head), FItems(Items), FCount(Count) {}
+  using TChainNode::TChainNode;
   TValue Eval(TExec& X) override { return TValue::Bool(EvalBool(X)); }
   bool EvalBool(TExec& X) override {
     bool v = FHead->EvalBool(X);
@@ -421,18 +421,12 @@ class TBoolChain final : public TNode {
     }
     return v;
   }
-
- private:
-  TNode* FHead;
-  const TChainItem* FItems;
-  int32_t FCount;
 };
 
 // Text concatenation: the parts are evaluated in order and joined once.
-class TConcatChain final : public TNode {
+class TConcatChain final : public TChainNode {
  public:
-  TConcatChain(TNode* Head, const TChainItem* Items, int32_t Count)
-      : FHead(Head), FItems(Items), FCount(Count) {}
+  using TChainNode::TChainNode;
   TValue Eval(TExec& X) override {
     std::vector<TValue> parts;
     parts.reserve(static_cast<size_t>(FCount) + 1);
@@ -450,11 +444,6 @@ class TConcatChain final : public TNode {
     for (const TValue& p : parts) r.P->Str.append(p.Str());
     return r;
   }
-
- private:
-  TNode* FHead;
-  const TChainItem* FItems;
-  int32_t FCount;
 };
 
 // ---- Elements, fields, characters ----
