@@ -144,7 +144,7 @@ TExec::TExec(TProgramData& Program, const TScriptLimits& Limits)
       MaxSteps(Limits.MaxSteps),
       MaxDepth(Limits.MaxCallDepth),
       Globals(Program.Globals.data()),
-      NextCheck(std::min<int64_t>(kScriptPollSteps, Limits.MaxSteps + 1)) {
+      NextCheck(std::min<int64_t>(kScriptPollSteps, Limits.MaxSteps)) {
   char here = 0;
   const uintptr_t base = reinterpret_cast<uintptr_t>(&here);
   const uintptr_t room = static_cast<uintptr_t>(std::max<int64_t>(Limits.MaxStackBytes, 64 * 1024));
@@ -168,7 +168,8 @@ void TExec::StepsExceeded(const TPos& Pos) {
 
 void TExec::Check(const TPos& Pos) {
   if (Steps > MaxSteps) StepsExceeded(Pos);
-  NextCheck = std::min(Steps + kScriptPollSteps, MaxSteps + 1);
+  // The step after the last one allowed is checked too (MaxSteps itself may be the largest).
+  NextCheck = Steps < MaxSteps ? std::min(Steps + kScriptPollSteps, MaxSteps) : Steps + 1;
   if (!Watch) return;
   TRunError e;
   if (Watch->KeepRunning(e.Message)) return;
