@@ -142,8 +142,10 @@ class TDWSPrim : public TScriptNatives, public TScriptIncludes {
 
   // A script is running: nothing may compile, run or clear the scratch mesh until it ends.
   bool Running() const { return FRunning; }
-  // Asks the running script to stop at its next check (the window is being closed).
+  // Asks the running script to stop at its next check.
   void RequestStop() { FStopRequested = true; }
+  // The last run was stopped on the user's request (until the next run begins).
+  bool StopRequested() const { return FStopRequested; }
 
   void EnsureScriptEngine();
   void RegisterScriptUnit();

@@ -457,8 +457,10 @@ TEST_F(ScriptBridgeTest, TheUserStopsARunAndItStartsNoOtherRun) {
   EXPECT_FALSE(Run("while true do\r\n  VXMPAddPoint(1);", "", TScriptRunKind::Full));
   EXPECT_EQ(Msg, "Runtime Error: Script stopped by the user [line: 4, column: 1]\r\n");
   EXPECT_EQ(host.Pumped.size(), 3u);
+  EXPECT_TRUE(Bridge.StopRequested());
   // The next run is not stopped by the earlier request.
   EXPECT_TRUE(Run("VXMPAddPoint(1);")) << Msg;
+  EXPECT_FALSE(Bridge.StopRequested());
 }
 
 TEST_F(ScriptBridgeTest, CountsAndTheLogOfVXMCalls) {

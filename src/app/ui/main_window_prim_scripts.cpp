@@ -70,6 +70,8 @@ void TForm1::RunEditedScript() {
   PrimitivePage->SelectType(Found, TScriptRunKind::Full);
   if (!PrimitivePageActive()) return;
   TimerPrev->stop();
+  // Cancel on the controls' run stops "Save and run" as a whole.
+  if (DWSPrim->StopRequested()) return;
   Runner->RunTick([&] { PreviewScriptPrimitive(true); });
 }
 

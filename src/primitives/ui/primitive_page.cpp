@@ -368,7 +368,11 @@ void TPrimitivePage::ComboBox7Change(TScriptRunKind Kind) {
     ShowScriptType(Kind);
   }
   if (Type < PrimitiveTypeCount) Memo1->setVisible(false);
-  RestartPreviewTimer();
+  // The user stopped the script's controls: its preview does not start by itself.
+  if (Type >= PrimitiveTypeCount && FBridge && FBridge->StopRequested())
+    TimerPrev->stop();
+  else
+    RestartPreviewTimer();
   emit PrimDataChanged();
 }
 

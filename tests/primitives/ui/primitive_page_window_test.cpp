@@ -229,6 +229,13 @@ TEST_F(PrimitivePageWindow, EndlessScriptsStopAndLeaveTheModelAlone) {
   Form->PrimForm1->SaveAndRun1Click();
   EXPECT_EQ(memo(), "Runtime Error: Script stopped after 30 s [line: 8, column: 3]\n");
   EXPECT_TRUE(Mesh().Points.empty());
+
+  // Esc on the controls' run: the preview does not start by itself after it.
+  Page->SelectType(0);
+  QTimer::singleShot(0, &Dialog, [&] { QTest::keyClick(&Dialog, Qt::Key_Escape); });
+  Page->SelectType(Loop);
+  EXPECT_EQ(memo(), "Runtime Error: Script stopped by the user [line: 3, column: 3]\n");
+  EXPECT_FALSE(Page->TimerPrev->isActive());
   Form->DWSPrim->RunHost = Page->RunDialog();
 }
 
