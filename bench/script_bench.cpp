@@ -1,6 +1,7 @@
 // The script interpreter at the sizes primitive scripts reach: a script building a grid of
-// 100,000 triangles (compile and run), a loop of 10,000,000 float steps, and a face group of
-// 100,000 triangles written as script source (compiled and run, as when it is read back in).
+// 100,000 triangles (compile and run), a loop of 10,000,000 float steps, a loop of up to 320,000
+// logged VXM calls, and a face group of 100,000 triangles written as script source (compiled
+// and run, as when it is read back in).
 // Each is timed as one whole run of the bridge's compile and call; the triangle counts give
 // the rate, so the runs at a quarter and at the full size show whether the time is linear.
 
@@ -76,6 +77,26 @@ void BM_FloatLoop(benchmark::State& State) {
   State.SetItemsProcessed(State.iterations() * State.range(0));
 }
 BENCHMARK(BM_FloatLoop)->Arg(2'500'000)->Arg(10'000'000)->Unit(benchmark::kMillisecond);
+
+// A loop of VXM calls, each logged: the time per call stays the same from 20,000 to 320,000
+// calls (the log is appended to, not rewritten).
+void BM_VXMCallLoop(benchmark::State& State) {
+  TMeshA scratch;
+  TBenchBridge bridge;
+  bridge.ScratchMesh = &scratch;
+  const std::string text =
+      "procedure VXMPCreatePrimitive; var i: Integer; s: String;\n"
+      "begin for i := 1 to " +
+      std::to_string(State.range(0)) + " do s := VXM('getppointscount'); end;";
+  for (auto _ : State) {
+    // A run of the page empties the log before it compiles.
+    bridge.CommandLog.Clear();
+    Run(State, bridge, text);
+  }
+  State.counters["log_MB"] = static_cast<double>(bridge.CommandLog.Bytes()) / 1e6;
+  State.SetItemsProcessed(State.iterations() * State.range(0));
+}
+BENCHMARK(BM_VXMCallLoop)->Arg(20'000)->Arg(80'000)->Arg(320'000)->Unit(benchmark::kMillisecond);
 
 void BM_FaceGroupScript(benchmark::State& State) {
   // A grid face group of about State.range(0) triangles with its texture coordinates.

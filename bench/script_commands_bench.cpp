@@ -80,7 +80,7 @@ void BM_Command(benchmark::State& State, std::vector<std::string> Call,
     State.PauseTiming();
     mesh = Source();
     ++bridge.ScratchAdditions;
-    bridge.CommandLog.clear();
+    bridge.CommandLog.Clear();
     State.ResumeTiming();
     benchmark::DoNotOptimize(bridge.ScriptCommand(args));
   }

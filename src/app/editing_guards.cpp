@@ -25,8 +25,14 @@ TPrimitiveListUpdate MergePrimitiveScriptNames(const QStringList& Items, int Ite
 QStringList PrimitiveScriptNames(const QString& Folder) {
   const std::string Text =
       FileListText(Folder.toStdString(), "*.pas", true, true, true, true, "\n");
-  return Text.empty() ? QStringList()
-                      : QString::fromStdString(Text).split(QChar(u'\n'), Qt::SkipEmptyParts);
+  if (Text.empty()) return {};
+  // The listing sorts each folder's files and puts those of subfolders first; the type list is
+  // sorted as a whole.
+  QStringList Names = QString::fromStdString(Text).split(QChar(u'\n'), Qt::SkipEmptyParts);
+  std::stable_sort(Names.begin(), Names.end(), [](const QString& A, const QString& B) {
+    return A.compare(B, Qt::CaseInsensitive) < 0;
+  });
+  return Names;
 }
 
 bool isProxyMesh(const TMeshAs& Meshes, int32_t Cur) {

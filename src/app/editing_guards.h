@@ -29,8 +29,8 @@ constexpr int BuiltInPrimitiveCount = PrimitiveTypeCount;
 TPrimitiveListUpdate MergePrimitiveScriptNames(const QStringList& Items, int ItemIndex,
                                                const QStringList& ScriptNames);
 
-// The "*.pas" files under Folder, relative to it, subfolders searched (their files first),
-// each folder's files sorted.
+// The "*.pas" files under Folder, relative to it, subfolders searched, sorted as a whole
+// without regard to case.
 QStringList PrimitiveScriptNames(const QString& Folder);
 
 // The last keys typed in the main window and the words they may form.

@@ -243,6 +243,102 @@ TScriptUnit MakeScriptUnitDws2Unit2() {
   return u;
 }
 
+namespace dws_unit {
+
+// "1.5 s", "30 s".
+std::string SecondsText(int64_t Ms) {
+  return Ms % 1000 == 0 ? std::to_string(Ms / 1000) + " s" : FixedText(Ms / 1000.0, 1) + " s";
+}
+
+}  // namespace dws_unit
+
+// ---- A run's time and the window ----
+
+int64_t TScriptRunHost::NowMs() {
+  return MonotonicMs();
+}
+
+void TScriptCommandLog::Add(const std::string& Entry) {
+  FStarts.push_back(FEntries.size());
+  FEntries += Entry;
+}
+
+std::string TScriptCommandLog::Text() const {
+  std::string text;
+  text.reserve(FEntries.size());
+  size_t end = FEntries.size();
+  for (size_t i = FStarts.size(); i-- > 0;) {
+    text.append(FEntries, FStarts[i], end - FStarts[i]);
+    end = FStarts[i];
+  }
+  return text;
+}
+
+void TScriptCommandLog::Clear() {
+  // A long run's log may have been large: its memory goes back.
+  std::string().swap(FEntries);
+  std::vector<size_t>().swap(FStarts);
+}
+
+int64_t TScriptCommandLog::Bytes() const {
+  return static_cast<int64_t>(FEntries.size() + FStarts.size() * sizeof(size_t));
+}
+
+// Answers the interpreter during a run: the user's stop, the run's budget, and the window's
+// repaint at its pace.
+class TDWSPrim::TRunWatch final : public TScriptRunWatch {
+ public:
+  TRunWatch(TDWSPrim& Bridge, TScriptRunHost& Host, TScriptRunKind Kind)
+      : FBridge(Bridge), FHost(Host), FKind(Kind), FStart(Host.NowMs()), FLastPump(FStart) {}
+
+  bool KeepRunning(std::string& Why) override {
+    using namespace dws_unit;
+    const int64_t now = FHost.NowMs();
+    const int64_t elapsed = now - FStart - FPaused;
+    if (!FBridge.FStopRequested && now - FLastPump >= kScriptPumpMs) {
+      FLastPump = now;
+      if (FHost.Pump(FBridge.FRunName, elapsed)) FBridge.FStopRequested = true;
+    }
+    if (FBridge.FStopRequested) {
+      Why = "Script stopped by the user";
+      return false;
+    }
+    const int64_t budget =
+        FKind == TScriptRunKind::Preview ? kScriptPreviewBudgetMs : kScriptFullBudgetMs;
+    if (elapsed <= budget) return true;
+    Why = FKind == TScriptRunKind::Preview
+              ? "Preview stopped after " + SecondsText(budget) + " (\"Create\" allows " +
+                    SecondsText(kScriptFullBudgetMs) + ")"
+              : "Script stopped after " + SecondsText(budget);
+    return false;
+  }
+  int64_t Now() { return FHost.NowMs(); }
+  void AddPause(int64_t Ms) { FPaused += Ms; }
+
+ private:
+  TDWSPrim& FBridge;
+  TScriptRunHost& FHost;
+  TScriptRunKind FKind;
+  int64_t FStart;
+  int64_t FLastPump;
+  int64_t FPaused = 0;
+};
+
+class TDWSPrim::TDialogTime {
+ public:
+  explicit TDialogTime(TDWSPrim& Bridge)
+      : FWatch(Bridge.FRunWatch), FFrom(FWatch ? FWatch->Now() : 0) {}
+  ~TDialogTime() {
+    if (FWatch) FWatch->AddPause(FWatch->Now() - FFrom);
+  }
+  TDialogTime(const TDialogTime&) = delete;
+  TDialogTime& operator=(const TDialogTime&) = delete;
+
+ private:
+  TRunWatch* FWatch;
+  int64_t FFrom;
+};
+
 // ---- The bridge ----
 
 TDWSPrim::TDWSPrim(TEditorHost* Host) : MainForm(Host) {}
@@ -263,7 +359,15 @@ void TDWSPrim::RegisterScriptUnit() {
   ScriptUnit = std::make_unique<TScriptUnit>(MakeScriptUnitDws2Unit2());
 }
 
+bool TDWSPrim::RefuseWhileRunning(std::string* Msg) const {
+  if (!FRunning) return false;
+  if (Msg) *Msg = "A script is running already.\r\n";
+  return true;
+}
+
 bool TDWSPrim::CompileScript(const std::string& Text, std::string* Msg) {
+  // The running script's program must outlive its run.
+  if (RefuseWhileRunning(Msg)) return false;
   RegisterScriptUnit();
   Program.reset();
   std::vector<std::string> messages;
@@ -287,22 +391,45 @@ int64_t TDWSPrim::ScratchBytes() const {
 }
 
 bool TDWSPrim::CallScriptProcedure(const std::string& Name, std::string* Msg, bool ClearControls,
-                                   bool ClearMesh) {
+                                   bool ClearMesh, TScriptRunKind Kind) {
+  if (RefuseWhileRunning(Msg)) return false;
   if (ClearControls) Controls.clear();
   if (ClearMesh) ClearScratchMesh();
   if (!Program || !Program->HasProcedure(Name)) {
     if (Msg) *Msg += "Function '" + Name + "' is not exists.\r\n";
     return false;
   }
+  static TScriptRunHost noWindow;
+  TScriptRunHost& host = RunHost ? *RunHost : noWindow;
+  TRunWatch watch(*this, host, Kind);
+  if (FRunName.empty()) FRunName = Name;
+  FRunning = true;
+  FStopRequested = false;
+  FRunWatch = &watch;
+  struct TRunEnd {
+    TDWSPrim& B;
+    TScriptRunHost& Host;
+    ~TRunEnd() {
+      B.FRunning = false;
+      B.FRunWatch = nullptr;
+      B.FRunName.clear();
+      Host.RunEnded();
+    }
+  };
   std::string error;
-  if (Program->Call(Name, error, ScratchBytes())) return true;
+  bool ok = false;
+  {
+    const TRunEnd end{*this, host};
+    ok = Program->Call(Name, error, ScratchBytes(), &watch);
+  }
+  if (ok) return true;
   // A run-time error stops the run; the caller reports it and changes no model.
   if (Msg) *Msg += error;
   return false;
 }
 
 void TDWSPrim::ClearScratchMesh() {
-  if (!ScratchMesh) return;
+  if (!ScratchMesh || FRunning) return;
   ScratchMesh->Points.clear();
   ScratchMesh->Textr1[0].clear();
   ScratchMesh->Textr1[1].clear();
@@ -357,8 +484,11 @@ bool TDWSPrim::ReadScriptFile(const std::string& FileName, std::string& Text, bo
 }
 
 bool TDWSPrim::RunScriptEntry(const std::string& FileName, const std::string& EntryName,
-                              std::string* Msg, bool ClearControls, bool ClearMesh) {
+                              std::string* Msg, bool ClearControls, bool ClearMesh,
+                              TScriptRunKind Kind) {
   using namespace dws_unit;
+  // A run asked for from inside a running script's repaint (a timer) waits for it to end.
+  if (RefuseWhileRunning(Msg)) return false;
   StartTicks2();
   if (ClearControls) Controls.clear();
   if (ClearMesh) ClearScratchMesh();
@@ -374,9 +504,11 @@ bool TDWSPrim::RunScriptEntry(const std::string& FileName, const std::string& En
                                    ? "Load script '" + LastScriptFile + "' ?"
                                    : std::string());
     }
-    CommandLog.clear();
+    CommandLog.Clear();
+    FRunName = FileName;
     ok = CompileScript(text, &error) &&
-         CallScriptProcedure(EntryName, &error, ClearControls, ClearMesh);
+         CallScriptProcedure(EntryName, &error, ClearControls, ClearMesh, Kind);
+    FRunName.clear();
     if (ok && Msg) {
       int64_t triangles = 0;
       if (ScratchMesh && !ScratchMesh->FaceG.empty())
@@ -424,8 +556,7 @@ void TDWSPrim::AddCommandLog(const std::array<std::string, 8>& Args, const std::
   std::string entry = "VXM('" + Args[0] + "'";
   for (size_t i = 1; i <= last; ++i) entry += ", '" + Args[i] + "'";
   entry += "); // Result: '" + Result + "'\r\n";
-  // The log lives as long as the run; it is held against the run's memory like its texts.
-  CommandLog.insert(0, entry);
+  CommandLog.Add(entry);
 }
 
 bool TDWSPrim::ReadWholeFile(const std::string& FullName, std::string& Bytes, TScriptCall& Call) {
@@ -441,6 +572,7 @@ bool TDWSPrim::ReadWholeFile(const std::string& FullName, std::string& Bytes, TS
 }
 
 void TDWSPrim::SaveChecked(const std::string& FullName, const std::string& Bytes) {
+  const TDialogTime dialog(*this);
   const fs::path p(FullName);
   const std::string folder = EnsureTrailingBackslash(p.parent_path().string());
   std::error_code ec;
@@ -458,6 +590,7 @@ void TDWSPrim::SaveChecked(const std::string& FullName, const std::string& Bytes
 bool TDWSPrim::ChooseFile(bool Save, const std::string& Suggested, const std::string& Filter,
                           std::string& Chosen) {
   if (!FileDialogs) return false;
+  const TDialogTime dialog(*this);
   const std::string folder =
       ResolveDirectory(Suggested, Save ? ScriptSaveFolder : ScriptOpenFolder, ScriptsFolder);
   const std::string name = fs::path(ForwardSlashPath(Suggested)).filename().string();
@@ -481,13 +614,17 @@ void TDWSPrim::CallNative(int32_t Id, TScriptCall& Call) {
     std::array<std::string, 8> args;
     for (int32_t i = 0; i < 8; ++i) args[static_cast<size_t>(i)] = Call.Str(i);
     std::string result;
+    const int64_t logged = CommandLog.Bytes();
     try {
       result = ScriptCommand(args);
     } catch (const EConvertError& e) {
       Call.Fail(e.what());
     }
-    Call.ChargeMemory(static_cast<int64_t>(result.size()));
+    // The result and the call's log entry are the run's, like its texts.
+    Call.ChargeMemory(static_cast<int64_t>(result.size()) + CommandLog.Bytes() - logged);
     Call.SetStr(result);
+    // A command over a large mesh may take long: the clock is looked at after each.
+    Call.PollSoon();
     return;
   }
   if (!ScratchMesh) Call.Fail("There is no mesh to build into");
@@ -575,6 +712,10 @@ void TDWSPrim::StringsCall(int32_t Id, TScriptCall& Call) {
     return;
   }
   TVXMStr& l = *static_cast<TVXMStr*>(Call.Self());
+  // Sorting, files and whole texts take time by the list's size: the clock is looked at after.
+  if ((Id >= kStrSort && Id <= kStrFindFiles) || Id == kStrGetTextStr || Id == kStrSetTextStr ||
+      Id == kStrSetCount || Id == kStrGetAsStr || Id == kStrSetAsStr)
+    Call.PollSoon();
   const auto charge = [&](size_t Chars, int64_t Lines) {
     Call.ChargeMemory(static_cast<int64_t>(Chars) + Lines * kLineCost);
   };
@@ -648,6 +789,7 @@ void TDWSPrim::StringsCall(int32_t Id, TScriptCall& Call) {
     case kStrSaveToFileBin: {
       std::string full;
       if (!ResolveScriptFile(Call.Str(0), full)) {
+        const TDialogTime dialog(*this);
         if (MainForm)
           MainForm->ShowMessage("Error saving. File name '" + Call.Str(0) +
                                 "' is outside of the scripts folder.");

@@ -9,16 +9,19 @@
 // scripts folder: a name that leaves it (".." parts, an absolute name, a link pointing out) is
 // treated as a missing file. Objects a script creates are 32-bit handles; a freed or unknown
 // handle is a run-time error. Every run is bounded by the interpreter's limits, the scratch
-// mesh counted in its memory.
+// mesh and the log of VXM calls counted in its memory, and by a time budget; the window repaints
+// during a long run and the user can stop it.
 
 #include <array>
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "engine/vector_types.h"
 #include "model/model_records.h"
 #include "model/model_records_ext.h"
+#include "primitives/script_run.h"
 #include "script/script_engine.h"
 
 class TEditorHost;
@@ -71,6 +74,23 @@ class TScriptFileDialogs {
   }
 };
 
+// The log of VXM calls of a run, newest first as scripts read it. Entries are appended to one
+// text and put in order only when the log is read, so a run of many calls costs time in
+// proportion to their number.
+class TScriptCommandLog {
+ public:
+  void Add(const std::string& Entry);
+  // Newest entry first.
+  std::string Text() const;
+  void Clear();
+  // The bytes it holds, charged to the run's memory.
+  int64_t Bytes() const;
+
+ private:
+  std::string FEntries;  // oldest first
+  std::vector<size_t> FStarts;
+};
+
 class TList32 final : public TScriptObject {
  public:
   std::vector<int32_t> Items;
@@ -100,7 +120,7 @@ class TDWSPrim : public TScriptNatives, public TScriptIncludes {
   std::unique_ptr<TScriptFileDialogs> FileDialogs;
   std::string LastScriptText;
   std::string LastScriptFile;
-  std::string CommandLog;
+  TScriptCommandLog CommandLog;
   // The folders of the last confirmed open and save dialogs of TVXMStr.
   std::string ScriptOpenFolder;
   std::string ScriptSaveFolder;
@@ -117,15 +137,26 @@ class TDWSPrim : public TScriptNatives, public TScriptIncludes {
   uint64_t ScratchAdditions = 0;
   uint64_t FaceCheckStamp = UINT64_MAX;
   bool FaceIndicesGood = true;
+  // The window's side of a run: its clock, repaint and Cancel; null for none.
+  TScriptRunHost* RunHost = nullptr;
+
+  // A script is running: nothing may compile, run or clear the scratch mesh until it ends.
+  bool Running() const { return FRunning; }
+  // Asks the running script to stop at its next check.
+  void RequestStop() { FStopRequested = true; }
+  // The last run was stopped on the user's request (until the next run begins).
+  bool StopRequested() const { return FStopRequested; }
 
   void EnsureScriptEngine();
   void RegisterScriptUnit();
   // Msg may be null.
   bool CompileScript(const std::string& Text, std::string* Msg);
+  // A run has the budget of Kind. While a script runs, both refuse with a message.
   bool CallScriptProcedure(const std::string& Name, std::string* Msg, bool ClearControls,
-                           bool ClearMesh);
+                           bool ClearMesh, TScriptRunKind Kind = TScriptRunKind::Full);
   bool RunScriptEntry(const std::string& FileName, const std::string& EntryName, std::string* Msg,
-                      bool ClearControls, bool ClearMesh);
+                      bool ClearControls, bool ClearMesh,
+                      TScriptRunKind Kind = TScriptRunKind::Full);
   bool ReadScriptFile(const std::string& FileName, std::string& Text, bool ShowMessage,
                       const std::string& BaseFolder, const std::string& SubFolder,
                       std::string& Msg);
@@ -142,7 +173,14 @@ class TDWSPrim : public TScriptNatives, public TScriptIncludes {
   bool ReadInclude(const std::string& Name, std::string& Text) override;
 
  private:
+  class TRunWatch;
+  friend class TRunWatch;
+  // Keeps the run's clock still while a script's dialog waits for the user.
+  class TDialogTime;
+
   int64_t ScratchBytes() const;
+  // Refuses (with Msg) while a script runs.
+  bool RefuseWhileRunning(std::string* Msg) const;
   void AddCommandLog(const std::array<std::string, 8>& Args, const std::string& Result);
   void ListCall(int32_t Id, TScriptCall& Call);
   void StringsCall(int32_t Id, TScriptCall& Call);
@@ -152,6 +190,12 @@ class TDWSPrim : public TScriptNatives, public TScriptIncludes {
   void SaveChecked(const std::string& FullName, const std::string& Bytes);
   bool ChooseFile(bool Save, const std::string& Suggested, const std::string& Filter,
                   std::string& Chosen);
+
+  bool FRunning = false;
+  bool FStopRequested = false;
+  // The running script's name, for the window.
+  std::string FRunName;
+  TRunWatch* FRunWatch = nullptr;
 };
 
 // The full name of Name inside Folder; false when Name is empty, absolute or leaves the folder

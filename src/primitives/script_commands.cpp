@@ -372,9 +372,17 @@ const std::unordered_map<std::string, THandler>& MeshCommands() {
          if (!m.FaceG.empty() &&
              CutRange(A.Int(1, 0), A.Int(2, kToEnd), m.FaceG[0].FgTrig.size(), from, to))
            for (size_t i = from; i <= to; ++i) {
+             // Swapped through copies: the record is packed, so its fields may not be bound
+             // to references.
              TTrigA& t = m.FaceG[0].FgTrig[i];
-             std::swap(t.P1, t.P2);
-             for (auto& layer : t.TexInd) std::swap(layer[1], layer[2]);
+             const int32_t p1 = t.P1;
+             t.P1 = t.P2;
+             t.P2 = p1;
+             for (size_t l = 0; l < 2; ++l) {
+               const int32_t t1 = t.TexInd[l][1];
+               t.TexInd[l][1] = t.TexInd[l][2];
+               t.TexInd[l][2] = t1;
+             }
            }
          return std::string();
        }},
@@ -676,7 +684,7 @@ int32_t SystemPrimaryLanguageId() {
 
 std::string RunScriptCommand(TDWSPrim& Bridge, const std::array<std::string, 8>& Args) {
   using namespace vxm_commands;
-  if (Args[0] == "GetVXMLog") return Bridge.CommandLog;
+  if (Args[0] == "GetVXMLog") return Bridge.CommandLog.Text();
   const std::string name = LowerAsciiText(Args[0]);
   TArgs args(Args);
   if (const auto g = GeneralCommands().find(name); g != GeneralCommands().end())

@@ -251,15 +251,26 @@ class TCompiler {
     ErrorAt("Incompatible types: \"" + To->Name + "\" expected, \"" + from->Name + "\" found", Pos);
   }
 
+  // A constant expression whose evaluation failed (a conversion of a text that is no number, a
+  // division by zero) is no syntax error: the message says what failed.
+  [[noreturn]] void ConstantFailed(const TRunError& E, const TPos& Pos) const {
+    TRunError e;
+    e.Message = "Constant expression failed: " + E.Message;
+    e.Pos = Pos;
+    e.HasPos = true;
+    throw e;
+  }
   TExprRes Fold(TExprRes R) {
     if (!R.IsConst) return R;
     TValue v;
     try {
       v = R.N->Eval(FFold);
     } catch (const TRunError& e) {
-      ErrorAt(e.Message, R.N->Pos);
+      ConstantFailed(e, R.N->Pos);
     }
     R.N = Literal(v, R.T, R.N->Pos);
+    // A literal nests nothing, however long the constant expression was.
+    R.Depth = 1;
     return R;
   }
   TNode* Literal(const TValue& V, const TType* T, const TPos& Pos) {
@@ -303,6 +314,20 @@ class TCompiler {
   TExprRes ParseTerm();
   TExprRes ParseFactor();
   TExprRes Binary(const std::string& Op, TExprRes A, TExprRes B, const TPos& Pos);
+  // A run of operators of one precedence, once the tree it makes is this deep, goes on as one
+  // flat chain node, so that a sum of thousands of terms is not "too deeply nested".
+  static constexpr int32_t kChainFrom = 16;
+  struct TChain {
+    TExprRes Head;
+    TKind Kind = TKind::Void;  // Void: no chain yet
+    std::vector<TChainItem> Items;
+    int32_t Depth = 1;  // the deepest operand's
+  };
+  // True when "A Op B" goes on (or starts) Chain; B is then its next item.
+  bool ChainOn(TChain& Chain, const TExprRes& A, const std::string& Op, const TExprRes& B,
+               const TPos& Pos);
+  // The chain's node, or A when no chain was started.
+  TExprRes EndChain(TChain& Chain, const TExprRes& A);
   TDesig ParseDesignator();
   TExprRes ReadDesig(TDesig D, const TPos& Pos);
   std::vector<TExprRes> ParseArgs();
@@ -527,6 +552,7 @@ TExprRes TCompiler::ParseExpr() {
 TExprRes TCompiler::ParseSimple() {
   FSimpleStart = FP.Arena.Mark();
   TExprRes a = ParseTerm();
+  TChain chain;
   for (;;) {
     std::string op;
     if (IsSym("+") || IsSym("-"))
@@ -534,15 +560,18 @@ TExprRes TCompiler::ParseSimple() {
     else if (IsKw("or") || IsKw("xor"))
       op = FTok.Text;
     else
-      return a;
+      return EndChain(chain, a);
     const TPos pos = FTok.Pos;
     Advance();
-    a = Binary(op, a, ParseTerm(), pos);
+    const TExprRes b = ParseTerm();
+    if (ChainOn(chain, a, op, b, pos)) continue;
+    a = Binary(op, EndChain(chain, a), b, pos);
   }
 }
 
 TExprRes TCompiler::ParseTerm() {
   TExprRes a = ParseFactor();
+  TChain chain;
   for (;;) {
     std::string op;
     if (IsSym("*") || IsSym("/"))
@@ -550,11 +579,88 @@ TExprRes TCompiler::ParseTerm() {
     else if (IsKw("div") || IsKw("mod") || IsKw("and") || IsKw("shl") || IsKw("shr"))
       op = FTok.Text;
     else
-      return a;
+      return EndChain(chain, a);
     const TPos pos = FTok.Pos;
     Advance();
-    a = Binary(op, a, ParseFactor(), pos);
+    const TExprRes b = ParseFactor();
+    if (ChainOn(chain, a, op, b, pos)) continue;
+    a = Binary(op, EndChain(chain, a), b, pos);
   }
+}
+
+namespace {
+TOp OperatorOf(const std::string& Op) {
+  static const std::unordered_map<std::string, TOp> kOps = {
+      {"+", TOp::Add},      {"-", TOp::Sub},   {"*", TOp::Mul},   {"/", TOp::Div},
+      {"div", TOp::IntDiv}, {"mod", TOp::Mod}, {"and", TOp::And}, {"or", TOp::Or},
+      {"xor", TOp::Xor},    {"shl", TOp::Shl}, {"shr", TOp::Shr}, {"=", TOp::Eq},
+      {"<>", TOp::Ne},      {"<", TOp::Lt},    {">", TOp::Gt},    {"<=", TOp::Le},
+      {">=", TOp::Ge}};
+  return kOps.at(Op);
+}
+
+// Whether a chain of values of Kind goes on with "Op B" keeping its kind.
+bool ChainTakes(TKind Kind, TOp Op, const TType* B) {
+  switch (Kind) {
+    case TKind::Integer:
+      return B->Kind == TKind::Integer && Op != TOp::Div;
+    case TKind::Float:
+      return (B->Kind == TKind::Integer || B->Kind == TKind::Float) &&
+             (Op == TOp::Add || Op == TOp::Sub || Op == TOp::Mul || Op == TOp::Div);
+    case TKind::String:
+      return B->Kind == TKind::String && Op == TOp::Add;
+    case TKind::Boolean:
+      return B->Kind == TKind::Boolean && (Op == TOp::And || Op == TOp::Or || Op == TOp::Xor);
+    default:
+      return false;
+  }
+}
+}  // namespace
+
+bool TCompiler::ChainOn(TChain& Chain, const TExprRes& A, const std::string& Op, const TExprRes& B,
+                        const TPos& Pos) {
+  const TOp op = OperatorOf(Op);
+  if (Chain.Kind == TKind::Void) {
+    // Short runs and constants keep the operators' own nodes (and their folding).
+    if (A.IsConst || A.Depth < kChainFrom || !ChainTakes(A.T->Kind, op, B.T)) return false;
+    Chain.Head = A;
+    Chain.Kind = A.T->Kind;
+    Chain.Depth = A.Depth;
+  } else if (!ChainTakes(Chain.Kind, op, B.T)) {
+    return false;
+  }
+  TNode* n = Chain.Kind == TKind::Float ? Coerce(B, FFloat, Pos) : B.N;
+  Chain.Items.push_back(TChainItem{op, Pos, n});
+  Chain.Depth = std::max(Chain.Depth, B.Depth);
+  return true;
+}
+
+TExprRes TCompiler::EndChain(TChain& Chain, const TExprRes& A) {
+  if (Chain.Kind == TKind::Void) return A;
+  if (Chain.Items.size() > static_cast<size_t>(INT32_MAX)) ErrorAt("Expression too long", A.N->Pos);
+  TExprRes r;
+  r.T = Chain.Head.T;
+  r.Depth = Chain.Depth + 1;
+  TNode* head = Chain.Head.N;
+  const TChainItem* items = FP.Arena.Array(Chain.Items);
+  const auto count = static_cast<int32_t>(Chain.Items.size());
+  const TPos pos = Chain.Items.front().Pos;
+  switch (Chain.Kind) {
+    case TKind::Integer:
+      r.N = New<TIntChain>(pos, head, items, count);
+      break;
+    case TKind::Float:
+      r.N = New<TFloatChain>(pos, head, items, count);
+      break;
+    case TKind::Boolean:
+      r.N = New<TBoolChain>(pos, head, items, count);
+      break;
+    default:
+      r.N = New<TConcatChain>(pos, head, items, count);
+      break;
+  }
+  Chain = TChain();
+  return r;
 }
 
 TExprRes TCompiler::Binary(const std::string& Op, TExprRes A, TExprRes B, const TPos& Pos) {
@@ -573,13 +679,7 @@ TExprRes TCompiler::Binary(const std::string& Op, TExprRes A, TExprRes B, const 
             Pos);
   };
   const auto fl = [&](const TExprRes& E) { return Coerce(E, FFloat, Pos); };
-  static const std::unordered_map<std::string, TOp> kOps = {
-      {"+", TOp::Add},      {"-", TOp::Sub},   {"*", TOp::Mul},   {"/", TOp::Div},
-      {"div", TOp::IntDiv}, {"mod", TOp::Mod}, {"and", TOp::And}, {"or", TOp::Or},
-      {"xor", TOp::Xor},    {"shl", TOp::Shl}, {"shr", TOp::Shr}, {"=", TOp::Eq},
-      {"<>", TOp::Ne},      {"<", TOp::Lt},    {">", TOp::Gt},    {"<=", TOp::Le},
-      {">=", TOp::Ge}};
-  const TOp op = kOps.at(Op);
+  const TOp op = OperatorOf(Op);
   switch (op) {
     case TOp::Eq:
     case TOp::Ne:
@@ -1301,7 +1401,7 @@ void TCompiler::ParseConstSection(bool Inline) {
     try {
       s.Const = Keep(e.N->Eval(FFold));
     } catch (const TRunError& err) {
-      ErrorAt(err.Message, n.Pos);
+      ConstantFailed(err, n.Pos);
     }
     Declare(n.Lower, s, n.Pos);
     ExpectSym(";");

@@ -34,6 +34,19 @@
 #include <string_view>
 #include <vector>
 
+// Watches a run from outside the interpreter: the host's clock, the user's wish to stop, the
+// window's repaint. The engine asks it every kScriptPollSteps steps, and at the next step after
+// a unit's routine asked for it (TScriptCall::PollSoon); false stops the run with Why as its
+// message, at the statement being run. No except block catches that stop.
+class TScriptRunWatch {
+ public:
+  virtual ~TScriptRunWatch() = default;
+  virtual bool KeepRunning(std::string& Why) = 0;
+};
+
+// Steps between two questions to the run's watch: a few microseconds of plain statements.
+constexpr int32_t kScriptPollSteps = 1024;
+
 // Every limit of the interpreter in one place.
 struct TScriptLimits {
   // Statements, loop rounds and calls of one run (about a few seconds of work).
@@ -148,6 +161,8 @@ class TScriptCall {
   // Charges Bytes more to the run's memory cap before the host allocates them (a run-time error
   // when over the cap). Charges last until the program is compiled again.
   void ChargeMemory(int64_t Bytes);
+  // The run's watch is asked at the next step: for a routine whose work may take long.
+  void PollSoon();
   // A run-time error that stops the script.
   [[noreturn]] void Fail(const std::string& Message) const;
 
@@ -189,8 +204,10 @@ class TScriptProgram {
   bool HasProcedure(std::string_view Name) const;
   // Runs it. False with Message ("text [line: N, column: M]" and a line end) when it is missing
   // or a run-time error stopped it. ChargedBytes is counted against the memory cap from the
-  // start (what the host already holds for the script, such as the scratch mesh).
-  bool Call(std::string_view Name, std::string& Message, int64_t ChargedBytes = 0);
+  // start (what the host already holds for the script, such as the scratch mesh). Watch, when
+  // given, is asked during the run whether it may go on.
+  bool Call(std::string_view Name, std::string& Message, int64_t ChargedBytes = 0,
+            TScriptRunWatch* Watch = nullptr);
   // Steps the last call took.
   int64_t LastSteps() const;
 

@@ -157,6 +157,52 @@ inline int32_t Wrap(int64_t V) {
   return static_cast<int32_t>(static_cast<uint32_t>(static_cast<uint64_t>(V)));
 }
 
+// The integer operators (32-bit, wrapping); Pos names the operator in an error.
+inline int32_t IntOp(TExec& X, TOp Op, int64_t a, int64_t b, const TPos& Pos) {
+  switch (Op) {
+    case TOp::Add:
+      return Wrap(a + b);
+    case TOp::Sub:
+      return Wrap(a - b);
+    case TOp::Mul:
+      return Wrap(a * b);
+    case TOp::IntDiv:
+      if (b == 0) X.Fail("Division by zero", Pos);
+      return Wrap(a / b);
+    case TOp::Mod:
+      if (b == 0) X.Fail("Division by zero", Pos);
+      return Wrap(a % b);
+    case TOp::And:
+      return Wrap(a & b);
+    case TOp::Or:
+      return Wrap(a | b);
+    case TOp::Xor:
+      return Wrap(a ^ b);
+    case TOp::Shl:
+      return Wrap(static_cast<int64_t>(static_cast<uint32_t>(a) << (b & 31)));
+    case TOp::Shr:
+      return Wrap(static_cast<int64_t>(static_cast<uint32_t>(a) >> (b & 31)));
+    default:
+      return 0;
+  }
+}
+
+inline double FloatOp(TExec& X, TOp Op, double a, double b, const TPos& Pos) {
+  switch (Op) {
+    case TOp::Add:
+      return a + b;
+    case TOp::Sub:
+      return a - b;
+    case TOp::Mul:
+      return a * b;
+    case TOp::Div:
+      if (b == 0) X.Fail("Division by zero", Pos);
+      return a / b;
+    default:
+      return 0;
+  }
+}
+
 class TIntBin final : public TNode {
  public:
   TIntBin(TOp Op, TNode* A, TNode* B) : FOp(Op), FA(A), FB(B) {}
@@ -164,33 +210,7 @@ class TIntBin final : public TNode {
   double EvalFloat(TExec& X) override { return EvalInt(X); }
   int32_t EvalInt(TExec& X) override {
     const int64_t a = FA->EvalInt(X);
-    const int64_t b = FB->EvalInt(X);
-    switch (FOp) {
-      case TOp::Add:
-        return Wrap(a + b);
-      case TOp::Sub:
-        return Wrap(a - b);
-      case TOp::Mul:
-        return Wrap(a * b);
-      case TOp::IntDiv:
-        if (b == 0) X.Fail("Division by zero", Pos);
-        return Wrap(a / b);
-      case TOp::Mod:
-        if (b == 0) X.Fail("Division by zero", Pos);
-        return Wrap(a % b);
-      case TOp::And:
-        return Wrap(a & b);
-      case TOp::Or:
-        return Wrap(a | b);
-      case TOp::Xor:
-        return Wrap(a ^ b);
-      case TOp::Shl:
-        return Wrap(static_cast<int64_t>(static_cast<uint32_t>(a) << (b & 31)));
-      case TOp::Shr:
-        return Wrap(static_cast<int64_t>(static_cast<uint32_t>(a) >> (b & 31)));
-      default:
-        return 0;
-    }
+    return IntOp(X, FOp, a, FB->EvalInt(X), Pos);
   }
 
  private:
@@ -204,20 +224,7 @@ class TFloatBin final : public TNode {
   TValue Eval(TExec& X) override { return TValue::Flt(EvalFloat(X)); }
   double EvalFloat(TExec& X) override {
     const double a = FA->EvalFloat(X);
-    const double b = FB->EvalFloat(X);
-    switch (FOp) {
-      case TOp::Add:
-        return a + b;
-      case TOp::Sub:
-        return a - b;
-      case TOp::Mul:
-        return a * b;
-      case TOp::Div:
-        if (b == 0) X.Fail("Division by zero", Pos);
-        return a / b;
-      default:
-        return 0;
-    }
+    return FloatOp(X, FOp, a, FB->EvalFloat(X), Pos);
   }
 
  private:
@@ -339,6 +346,104 @@ class TConcat final : public TNode {
 
  private:
   TNode *FA, *FB;
+};
+
+// ---- Chains ----
+// A long left-associative run of operators of one precedence ("a + b - c + ..."), evaluated
+// from left to right in a loop: a flat sum of many terms neither nests the tree nor the
+// evaluation's calls. Each item is an operator with its right operand, already of the chain's
+// type.
+
+struct TChainItem {
+  TOp Op;
+  TPos Pos;  // the operator's
+  TNode* N;
+};
+
+// The head and the items every chain holds.
+class TChainNode : public TNode {
+ public:
+  TChainNode(TNode* Head, const TChainItem* Items, int32_t Count)
+      : FHead(Head), FItems(Items), FCount(Count) {}
+
+ protected:
+  ~TChainNode() = default;
+  TNode* FHead;
+  const TChainItem* FItems;
+  int32_t FCount;
+};
+
+class TIntChain final : public TChainNode {
+ public:
+  using TChainNode::TChainNode;
+  TValue Eval(TExec& X) override { return TValue::Int(EvalInt(X)); }
+  double EvalFloat(TExec& X) override { return EvalInt(X); }
+  int32_t EvalInt(TExec& X) override {
+    int32_t v = FHead->EvalInt(X);
+    for (int32_t i = 0; i < FCount; ++i) {
+      const TChainItem& it = FItems[i];
+      v = IntOp(X, it.Op, v, it.N->EvalInt(X), it.Pos);
+    }
+    return v;
+  }
+};
+
+class TFloatChain final : public TChainNode {
+ public:
+  using TChainNode::TChainNode;
+  TValue Eval(TExec& X) override { return TValue::Flt(EvalFloat(X)); }
+  double EvalFloat(TExec& X) override {
+    double v = FHead->EvalFloat(X);
+    for (int32_t i = 0; i < FCount; ++i) {
+      const TChainItem& it = FItems[i];
+      v = FloatOp(X, it.Op, v, it.N->EvalFloat(X), it.Pos);
+    }
+    return v;
+  }
+};
+
+// and, or (both short-circuit, as TBoolBin) and xor.
+class TBoolChain final : public TChainNode {
+ public:
+  using TChainNode::TChainNode;
+  TValue Eval(TExec& X) override { return TValue::Bool(EvalBool(X)); }
+  bool EvalBool(TExec& X) override {
+    bool v = FHead->EvalBool(X);
+    for (int32_t i = 0; i < FCount; ++i) {
+      const TChainItem& it = FItems[i];
+      if (it.Op == TOp::And) {
+        if (v) v = it.N->EvalBool(X);
+      } else if (it.Op == TOp::Or) {
+        if (!v) v = it.N->EvalBool(X);
+      } else {
+        v = v != it.N->EvalBool(X);
+      }
+    }
+    return v;
+  }
+};
+
+// Text concatenation: the parts are evaluated in order and joined once.
+class TConcatChain final : public TChainNode {
+ public:
+  using TChainNode::TChainNode;
+  TValue Eval(TExec& X) override {
+    std::vector<TValue> parts;
+    parts.reserve(static_cast<size_t>(FCount) + 1);
+    parts.push_back(FHead->Eval(X));
+    int64_t size = static_cast<int64_t>(parts.back().Str().size());
+    for (int32_t i = 0; i < FCount; ++i) {
+      parts.push_back(FItems[i].N->Eval(X));
+      size += static_cast<int64_t>(parts.back().Str().size());
+    }
+    TValue r;
+    r.K = TKind::String;
+    if (size == 0) return r;
+    r.P = X.NewBox(size);
+    r.P->Str.reserve(static_cast<size_t>(size));
+    for (const TValue& p : parts) r.P->Str.append(p.Str());
+    return r;
+  }
 };
 
 // ---- Elements, fields, characters ----

@@ -143,7 +143,8 @@ TExec::TExec(TProgramData& Program, const TScriptLimits& Limits)
       Mem(Program.Mem),
       MaxSteps(Limits.MaxSteps),
       MaxDepth(Limits.MaxCallDepth),
-      Globals(Program.Globals.data()) {
+      Globals(Program.Globals.data()),
+      NextCheck(std::min<int64_t>(kScriptPollSteps, Limits.MaxSteps)) {
   char here = 0;
   const uintptr_t base = reinterpret_cast<uintptr_t>(&here);
   const uintptr_t room = static_cast<uintptr_t>(std::max<int64_t>(Limits.MaxStackBytes, 64 * 1024));
@@ -159,6 +160,19 @@ TValue* TExec::RefOf(TNode* N, TBoxPtr& Keep, const TPos& Pos) {
 void TExec::StepsExceeded(const TPos& Pos) {
   TRunError e;
   e.Message = "Script stopped after " + std::to_string(MaxSteps) + " steps (endless loop?)";
+  e.Pos = Pos;
+  e.HasPos = true;
+  e.Fatal = true;
+  throw e;
+}
+
+void TExec::Check(const TPos& Pos) {
+  if (Steps > MaxSteps) StepsExceeded(Pos);
+  // The step after the last one allowed is checked too (MaxSteps itself may be the largest).
+  NextCheck = Steps < MaxSteps ? std::min(Steps + kScriptPollSteps, MaxSteps) : Steps + 1;
+  if (!Watch) return;
+  TRunError e;
+  if (Watch->KeepRunning(e.Message)) return;
   e.Pos = Pos;
   e.HasPos = true;
   e.Fatal = true;
@@ -569,6 +583,9 @@ void TScriptCall::SetObject(std::unique_ptr<TScriptObject> Object) {
 void TScriptCall::ChargeMemory(int64_t Bytes) {
   FExec.Mem.Charge(Bytes);
 }
+void TScriptCall::PollSoon() {
+  FExec.NextCheck = FExec.Steps + 1;
+}
 void TScriptCall::Fail(const std::string& Message) const {
   TExec::FailNoPos(Message);
 }
@@ -594,7 +611,8 @@ int64_t TScriptProgram::LastSteps() const {
   return FData->LastSteps;
 }
 
-bool TScriptProgram::Call(std::string_view Name, std::string& Message, int64_t ChargedBytes) {
+bool TScriptProgram::Call(std::string_view Name, std::string& Message, int64_t ChargedBytes,
+                          TScriptRunWatch* Watch) {
   TProgramData& p = *FData;
   const TRoutine* r = FindProcedure(p, Name);
   if (!r) {
@@ -602,6 +620,7 @@ bool TScriptProgram::Call(std::string_view Name, std::string& Message, int64_t C
     return false;
   }
   TExec x(p, p.Limits);
+  x.Watch = Watch;
   const int64_t usedBefore = p.Mem.Used();
   bool charged = false;
   try {

@@ -174,9 +174,16 @@ class TExec {
   // The lowest stack address a call may reach (the stack grows down).
   uintptr_t StackLimit = 0;
 
+  // Asked every kScriptPollSteps steps; null for a run nobody watches.
+  TScriptRunWatch* Watch = nullptr;
+  // The step at which the step budget and the watch are looked at next.
+  int64_t NextCheck;
+
   void Step(const TPos& Pos) {
-    if (++Steps > MaxSteps) StepsExceeded(Pos);
+    if (++Steps >= NextCheck) Check(Pos);
   }
+  // The step budget, then the watch: a fatal error at Pos when the run may not go on.
+  void Check(const TPos& Pos);
   [[noreturn]] void StepsExceeded(const TPos& Pos);
   // Gives an error without a position (a limit, a host's failure) the position Pos.
   static void Locate(TRunError& E, const TPos& Pos) {

@@ -93,11 +93,15 @@ TEST(PrimitiveScripts, NamesAreAppendedAfterTheBuiltInOnesKeepingTheSelection) {
 TEST(PrimitiveScripts, FindsPasFilesInSubfoldersSorted) {
   QTemporaryDir Dir;
   ASSERT_TRUE(QDir(Dir.path()).mkpath("sub"));
-  for (const char* Name : {"z.pas", "sub/b.pas", "a.pas", "notes.txt"}) {
+  ASSERT_TRUE(QDir(Dir.path()).mkpath("Mid/deep"));
+  for (const char* Name :
+       {"z.pas", "sub/b.pas", "a.pas", "notes.txt", "B.pas", "Mid/deep/c.pas", "Mid/x.pas"}) {
     QFile File(Dir.filePath(Name));
     ASSERT_TRUE(File.open(QIODevice::WriteOnly));
   }
-  EXPECT_EQ(PrimitiveScriptNames(Dir.path()), (QStringList{"sub/b.pas", "a.pas", "z.pas"}));
+  // One order for the whole list, letter case aside: subfolders' files do not come first.
+  EXPECT_EQ(PrimitiveScriptNames(Dir.path()),
+            (QStringList{"a.pas", "B.pas", "Mid/deep/c.pas", "Mid/x.pas", "sub/b.pas", "z.pas"}));
   EXPECT_TRUE(PrimitiveScriptNames(Dir.filePath("missing")).isEmpty());
 }
 

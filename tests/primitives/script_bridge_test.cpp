@@ -5,6 +5,7 @@
 #include <QTemporaryDir>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -31,13 +32,14 @@ class TRecordingBridge final : public TDWSPrim {
 // A bridge over a scratch mesh and a temporary scripts folder.
 class ScriptBridgeTest : public TScriptFolderTest<TRecordingBridge> {
  protected:
-  // Runs Body as VXMPCreatePrimitive; the run's message (or the error) in Msg.
-  bool Run(const std::string& Body, const std::string& Decls = "") {
+  // Runs Body (from line 4) as VXMPCreatePrimitive; the run's message (or the error) in Msg.
+  bool Run(const std::string& Body, const std::string& Decls = "",
+           TScriptRunKind Kind = TScriptRunKind::Full) {
     Write("t.pas",
           "procedure VXMPCreatePrimitive;\r\n" + Decls + "\r\nbegin\r\n" + Body + "\r\nend;\r\n");
     Msg.clear();
     Bridge.Printed.clear();
-    return Bridge.RunScriptEntry("t.pas", "VXMPCreatePrimitive", &Msg, false, true);
+    return Bridge.RunScriptEntry("t.pas", "VXMPCreatePrimitive", &Msg, false, true, Kind);
   }
   std::string Msg;
 };
@@ -329,6 +331,136 @@ TEST_F(ScriptBridgeTest, LimitsStopARunAndTheNextRunIsFine) {
     EXPECT_TRUE(Run("VXMPAddPoint(1);")) << Msg;
     EXPECT_EQ(Scratch.Points.size(), 1u);
   }
+}
+
+// Host calls are statements like any other: an endless loop of them stops on the step budget,
+// and the log they leave is charged to the run's memory.
+TEST_F(ScriptBridgeTest, LoopsOfVXMCallsStopOnTheStepsAndTheMemoryOfTheirLog) {
+  Bridge.Limits.MaxSteps = 30'000;
+  EXPECT_FALSE(Run("while true do VXM('getppointscount');"));
+  EXPECT_EQ(Msg.rfind("Runtime Error: Script stopped after 30000 steps", 0), 0u) << Msg;
+
+  // 20,000 entries of about 45 bytes: more than the megabyte left beside the compiled code.
+  Bridge.Limits.MaxSteps = 10'000'000;
+  Bridge.Limits.MaxMemory = 3 << 19;
+  EXPECT_FALSE(Run("for i := 1 to 20000 do VXM('getppointscount');", "var i: Integer;"));
+  EXPECT_EQ(Msg.rfind("Runtime Error: Script memory limit exceeded", 0), 0u) << Msg;
+  EXPECT_TRUE(Run("for i := 1 to 2000 do VXM('getppointscount');", "var i: Integer;")) << Msg;
+  const std::string log = Bridge.CommandLog.Text();
+  EXPECT_EQ(log.size(), 2000 * std::string("VXM('getppointscount'); // Result: '0'\r\n").size());
+}
+
+// A clock that moves on by StepMs at each reading, and a window that records its repaints and
+// asks the run to stop at repaint StopAtPump; OnPump runs inside each repaint.
+class TFakeRunHost final : public TScriptRunHost {
+ public:
+  int64_t Clock = 0;
+  int64_t StepMs = 10;
+  std::vector<int64_t> Pumped;
+  std::string Script;
+  size_t StopAtPump = 0;
+  int Ended = 0;
+  std::function<void()> OnPump;
+  int64_t NowMs() override { return Clock += StepMs; }
+  bool Pump(const std::string& Name, int64_t ElapsedMs) override {
+    Script = Name;
+    Pumped.push_back(ElapsedMs);
+    if (OnPump) OnPump();
+    return Pumped.size() == StopAtPump;
+  }
+  void RunEnded() override { ++Ended; }
+};
+
+// A file dialog that keeps the user (the clock) busy for ten seconds.
+class TSlowDialogs final : public TScriptFileDialogs {
+ public:
+  explicit TSlowDialogs(TFakeRunHost& Host) : FHost(Host) {}
+  bool ChooseOpenFile(const std::string&, const std::string&, const std::string&,
+                      std::string&) override {
+    FHost.Clock += 10'000;
+    return false;
+  }
+
+ private:
+  TFakeRunHost& FHost;
+};
+
+TEST_F(ScriptBridgeTest, RunsStopAfterTheirTimeBudgetAtTheLineTheyAreOn) {
+  TFakeRunHost host;
+  Bridge.RunHost = &host;
+  struct TRow {
+    TScriptRunKind Kind;
+    int64_t Budget;
+    std::string Message;
+  };
+  const std::vector<TRow> rows = {
+      {TScriptRunKind::Preview, kScriptPreviewBudgetMs,
+       "Runtime Error: Preview stopped after 1.5 s (\"Create\" allows 30 s)"
+       " [line: 5, column: 3]\r\n"},
+      {TScriptRunKind::Full, kScriptFullBudgetMs,
+       "Runtime Error: Script stopped after 30 s [line: 5, column: 3]\r\n"},
+  };
+  for (const TRow& r : rows) {
+    SCOPED_TRACE(r.Budget);
+    host.Pumped.clear();
+    host.Ended = 0;
+    EXPECT_FALSE(Run("VXMPAddPoint(1);\r\n  while true do;", "", r.Kind));
+    EXPECT_EQ(Msg, r.Message);
+    EXPECT_EQ(host.Ended, 1);
+    EXPECT_EQ(host.Script, "t.pas");
+    // The window repainted at its pace all along, and the run ended soon after its budget.
+    ASSERT_FALSE(host.Pumped.empty());
+    EXPECT_GE(host.Pumped.front(), kScriptPumpMs);
+    for (size_t i = 1; i < host.Pumped.size(); ++i)
+      EXPECT_GE(host.Pumped[i] - host.Pumped[i - 1], kScriptPumpMs);
+    EXPECT_LE(host.Pumped.back(), r.Budget + host.StepMs);
+    EXPECT_GT(host.Pumped.back(), r.Budget - kScriptPumpMs - host.StepMs);
+    // What the stopped run built stays out of the model: the caller sees the failure only.
+    EXPECT_TRUE(Run("VXMPAddPoint(2);", "", r.Kind)) << Msg;
+  }
+
+  // The time a script's dialog waits for the user does not count.
+  Bridge.FileDialogs = std::make_unique<TSlowDialogs>(host);
+  EXPECT_TRUE(Run("S := TVXMStr.Create; S.LoadFromFileDlg('a.txt', '');", "var S: TVXMStr;",
+                  TScriptRunKind::Preview))
+      << Msg;
+}
+
+TEST_F(ScriptBridgeTest, TheUserStopsARunAndItStartsNoOtherRun) {
+  TFakeRunHost host;
+  host.StepMs = kScriptPumpMs;
+  Bridge.RunHost = &host;
+  Write("other.pas", "procedure VXMPCreatePrimitive; begin VXMPAddPoint(9); end;");
+  // A repaint may run a timer that asks for another run, a compile or a cleared scratch mesh:
+  // none happens while the script runs.
+  std::vector<std::string> refusals;
+  host.OnPump = [&] {
+    std::string m;
+    if (!Bridge.RunScriptEntry("other.pas", "VXMPCreatePrimitive", &m, true, true))
+      refusals.push_back(m);
+    if (!Bridge.CompileScript("procedure X; begin end;", &m)) refusals.push_back(m);
+    if (!Bridge.CallScriptProcedure("VXMPCreatePrimitive", &m, true, true)) refusals.push_back(m);
+    Bridge.ClearScratchMesh();
+    EXPECT_TRUE(Bridge.Running());
+  };
+  ASSERT_TRUE(Run("for i := 1 to 3000 do VXMPAddPoint(i);", "var i: Integer;")) << Msg;
+  ASSERT_FALSE(host.Pumped.empty());
+  EXPECT_EQ(refusals.size(), 3 * host.Pumped.size());
+  EXPECT_EQ(refusals.front(), "A script is running already.\r\n");
+  EXPECT_EQ(Scratch.Points.size(), 3000u);
+  EXPECT_FALSE(Bridge.Running());
+
+  // Cancel (or Esc) at the third repaint stops the run where it is.
+  host.OnPump = nullptr;
+  host.Pumped.clear();
+  host.StopAtPump = 3;
+  EXPECT_FALSE(Run("while true do\r\n  VXMPAddPoint(1);", "", TScriptRunKind::Full));
+  EXPECT_EQ(Msg, "Runtime Error: Script stopped by the user [line: 4, column: 1]\r\n");
+  EXPECT_EQ(host.Pumped.size(), 3u);
+  EXPECT_TRUE(Bridge.StopRequested());
+  // The next run is not stopped by the earlier request.
+  EXPECT_TRUE(Run("VXMPAddPoint(1);")) << Msg;
+  EXPECT_FALSE(Bridge.StopRequested());
 }
 
 TEST_F(ScriptBridgeTest, CountsAndTheLogOfVXMCalls) {

@@ -552,8 +552,8 @@ TEST_F(ScriptCommandsTest, ANumberThatDoesNotReadStopsTheScript) {
   EXPECT_NE(msg.find("'x'"), std::string::npos) << msg;
   EXPECT_EQ(Scratch.Points.size(), 4u);
   EXPECT_EQ(Memo.Value, "");
-  EXPECT_EQ(Bridge.CommandLog.find("VXM('pselecttr', '1'); // Result: '0'"), 0u)
-      << Bridge.CommandLog;
+  EXPECT_EQ(Bridge.CommandLog.Text().find("VXM('pselecttr', '1'); // Result: '0'"), 0u)
+      << Bridge.CommandLog.Text();
 }
 
 }  // namespace

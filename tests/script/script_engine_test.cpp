@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -209,7 +210,7 @@ TEST(ScriptEngineTest, ErrorsCarryTheirPosition) {
       {"unterminated string", "procedure Main;\nbegin Print('abc); end;", true,
        "Syntax Error: Unterminated string [line: 2, column: 13]\n", ""},
       {"constant division by zero", "const Z = 1 div 0;", true,
-       "Syntax Error: Division by zero [line: 1, column: 13]\n", ""},
+       "Error: Constant expression failed: Division by zero [line: 1, column: 13]\n", ""},
       {"division by zero", Main("var i: Integer;", "Print('a');\ni := 1 div i;"), false,
        "Runtime Error: Division by zero [line: 5, column: 8]\r\n", "a|"},
       {"index out of bounds",
@@ -220,7 +221,12 @@ TEST(ScriptEngineTest, ErrorsCarryTheirPosition) {
       {"string index", Main("var s: String;", "s := 'ab';\nPrint(s[3]);"), false,
        "Runtime Error: String index 3 out of bounds [line: 5, column: 7]\r\n", ""},
       {"constant conversion", Main("", "Print(IntToStr(StrToInt('12x')));"), true,
-       "Syntax Error: \"12x\" is not a valid integer [line: 4, column: 16]\n", ""},
+       "Error: Constant expression failed: \"12x\" is not a valid integer [line: 4, column: 16]\n",
+       ""},
+      {"constant declared from a conversion", "const C = StrToFloat('1,5');", true,
+       "Error: Constant expression failed: \"1,5\" is not a valid floating point value"
+       " [line: 1, column: 11]\n",
+       ""},
       {"conversion", Main("var s: String;", "s := '12x'; Print(IntToStr(StrToInt(s)));"), false,
        "Runtime Error: \"12x\" is not a valid integer [line: 4, column: 28]\r\n", ""},
       {"float conversion", Main("var s: String;", "s := '1,5'; Print(FloatToStr(StrToFloat(s)));"),
@@ -275,7 +281,7 @@ TEST(ScriptEngineTest, CompilingGivesEveryMessageNotOnlyTheFirst) {
       {"a bad declaration and the main block",
        "var a: Nothing;\nconst C = 1 div 0;\nbegin\n  q;\nend.",
        {"Syntax Error: Unknown type \"Nothing\" [line: 1, column: 8]",
-        "Syntax Error: Division by zero [line: 2, column: 13]",
+        "Error: Constant expression failed: Division by zero [line: 2, column: 13]",
         "Syntax Error: Unknown name \"q\" [line: 4, column: 3]"}},
   };
   for (const TMany& c : cases) {
@@ -302,10 +308,13 @@ TEST(ScriptEngineTest, LimitsStopTheScriptAndTheNextRunIsFine) {
   limits.MaxMemory = 64 << 20;
   std::string parens(10000, '(');
   parens += "1" + std::string(10000, ')');
-  std::string sum = "1";
-  for (int i = 0; i < 5000; ++i) sum += "+1";
-  std::string tail;
-  for (int i = 0; i < 600; ++i) tail += "+n";
+  // Comparisons of comparisons nest one level per operator.
+  std::string compares = "b";
+  for (int i = 0; i < 1100; ++i) compares += " = b";
+  // Each call of R waits inside 100 levels of parentheses: the machine stack runs out before
+  // the call depth does.
+  std::string nested = "R(n - 1)";
+  for (int i = 0; i < 100; ++i) nested = "n + (" + nested + ")";
   const std::vector<TErrorCase> cases = {
       {"endless loop", Main("", "while true do;"), false,
        "Runtime Error: Script stopped after 1000000 steps (endless loop?) [line: 4, column: 1]\r\n",
@@ -316,15 +325,15 @@ TEST(ScriptEngineTest, LimitsStopTheScriptAndTheNextRunIsFine) {
        "Runtime Error: Script memory limit exceeded (64 MB) [line: 4, column: 25]\r\n", ""},
       {"deep recursion", "procedure R; begin R; end;\nprocedure Main; begin R; end;", false,
        "Runtime Error: Maximum call depth (2000) exceeded [line: 1, column: 20]\r\n", ""},
-      {"recursion inside a long expression",
-       "function R(n: Integer): Integer; begin if n = 0 then Result := 0 else Result := R(n - 1)" +
-           tail + "; end;\nprocedure Main; begin R(1900); end;",
+      {"recursion inside a deep expression",
+       "function R(n: Integer): Integer; begin if n = 0 then Result := 0 else\nResult := " +
+           nested + "; end;\nprocedure Main; begin R(1900); end;",
        false,
-       "Runtime Error: Script stack exhausted (recursion too deep) [line: 1, column: 81]\r\n", ""},
+       "Runtime Error: Script stack exhausted (recursion too deep) [line: 2, column: 511]\r\n", ""},
       {"nested parentheses", Main("var i: Integer;", "i := " + parens + ";"), true,
        "Syntax Error: Nesting too deep [line: 4, column: 133]\n", ""},
-      {"long operator chain", Main("var i: Integer;", "i := " + sum + ";"), true,
-       "Syntax Error: Expression too deeply nested [line: 4, column: 2053]\n", ""},
+      {"long chain of comparisons", Main("var b: Boolean;", "b := " + compares + ";"), true,
+       "Syntax Error: Expression too deeply nested [line: 4, column: 4100]\n", ""},
       {"huge static array", Main("var a: array[0..2000000000] of Integer;", ""), true,
        "Syntax Error: Array too large [line: 2, column: 8]\n", ""},
   };
@@ -349,6 +358,130 @@ TEST(ScriptEngineTest, AnExceptBlockCannotSwallowALimit) {
   EXPECT_FALSE(r.Ran);
   EXPECT_EQ(r.Out, "");
   EXPECT_NE(r.Message.find("steps"), std::string::npos);
+}
+
+// A left-associative run of operators of one precedence is flat however long: it is neither
+// "too deeply nested" nor deep for the machine stack, and it keeps the pairwise result, order
+// of evaluation and short-circuits.
+TEST(ScriptEngineTest, FlatChainsOfManyTermsKeepTheirValue) {
+  const auto join = [](const std::string& First, const std::string& Op, const std::string& Term,
+                       int Count) {
+    std::string s = First;
+    for (int i = 1; i < Count; ++i) s += Op + Term;
+    return s;
+  };
+  struct TChainCase {
+    const char* Name;
+    std::string Text;
+    std::string Out;
+  };
+  const std::string vars = "var i, j: Integer; f: Float; s: String; b: Boolean;";
+  const std::vector<TChainCase> cases = {
+      {"constant sum", Main(vars, "i := " + join("1", " + ", "1", 5000) + "; Print(IntToStr(i));"),
+       "5000|"},
+      {"integer sum of a variable",
+       Main(vars, "j := 3; i := " + join("j", " + ", "j", 1000) + "; Print(IntToStr(i));"),
+       "3000|"},
+      {"integer sum wraps",
+       Main(vars,
+            "j := 2147483647; i := " + join("j", " + ", "j", 100000) + "; Print(IntToStr(i));"),
+       "-100000|"},
+      {"minus and plus alternate",
+       Main(vars, "j := 5; i := " + join("j", " - j + ", "j", 1000) + "; Print(IntToStr(i));"),
+       "5|"},
+      {"products with a division",
+       Main(vars,
+            "f := 1.5; f := " + join("f", " * ", "f", 40) + " / f; Print(FloatToStr(Round(f)));"),
+       std::to_string(static_cast<long long>(std::llround(std::pow(1.5, 39)))) + "|"},
+      {"floats and integers mixed",
+       Main(vars, "j := 2; f := 0.25; f := " + join("f", " + ", "j + f", 1000) +
+                      "; Print(FloatToStr(f));"),
+       "2248|"},
+      {"texts joined",
+       Main(vars, "s := 'ab'; s := " + join("s", " + ", "s", 3000) +
+                      "; Print(IntToStr(Length(s)) + Copy(s, 5998, 2));"),
+       "6000ba|"},
+      {"or evaluates in order until true",
+       "function T(k: Integer): Boolean; begin Print(IntToStr(k)); Result := k = 20; end;\n" +
+           Main(
+               vars, "b := false; b := b" +
+                         [] {
+                           std::string t;
+                           for (int k = 1; k <= 30; ++k) t += " or T(" + std::to_string(k) + ")";
+                           return t;
+                         }() +
+                         "; if b then Print('true');"),
+       "1|2|3|4|5|6|7|8|9|10|11|12|13|14|15|16|17|18|19|20|true|"},
+      {"and stops at the first false",
+       "function T(k: Integer): Boolean; begin Print(IntToStr(k)); Result := k < 18; end;\n" +
+           Main(
+               vars, "b := true; b := b" +
+                         [] {
+                           std::string t;
+                           for (int k = 1; k <= 30; ++k) t += " and T(" + std::to_string(k) + ")";
+                           return t;
+                         }() +
+                         "; if not b then Print('false');"),
+       "1|2|3|4|5|6|7|8|9|10|11|12|13|14|15|16|17|18|false|"},
+  };
+  for (const TChainCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    const TRun r = RunScript(c.Text);
+    EXPECT_TRUE(r.Compiled) << r.Message;
+    EXPECT_TRUE(r.Ran) << r.Message;
+    EXPECT_EQ(r.Out, c.Out);
+  }
+  // An error inside the chain names its own operator: the last "div" of the line.
+  const TRun r = RunScript(
+      Main("var i, j: Integer;", "j := 1; i := " + join("j", " div ", "j", 50) + " div i;"));
+  EXPECT_FALSE(r.Ran);
+  EXPECT_EQ(r.Message, "Runtime Error: Division by zero [line: 4, column: 310]\r\n");
+}
+
+// Counts the watch's questions and stops the run at the question StopAt.
+class TCountingWatch final : public TScriptRunWatch {
+ public:
+  int Asked = 0;
+  int StopAt = 0;
+  bool KeepRunning(std::string& Why) override {
+    if (++Asked != StopAt) return true;
+    Why = "Stopped by the watch";
+    return false;
+  }
+};
+
+TEST(ScriptEngineTest, TheWatchIsAskedDuringARunAndCanStopIt) {
+  // Slow asks for the watch to be asked at the next step, as a long host routine does.
+  class TSlowNatives final : public TScriptNatives {
+   public:
+    void CallNative(int32_t, TScriptCall& Call) override { Call.PollSoon(); }
+  };
+  TScriptUnit unit;
+  unit.Name = "slow";
+  unit.Functions.push_back({"Slow", {}, "", 1});
+  TSlowNatives natives;
+  std::vector<std::string> messages;
+  auto program = CompileScript(
+      "procedure Loop;\nbegin\n  while true do\n    try\n      while true do;\n    except\n"
+      "    end;\nend;\nprocedure Calls;\nvar i: Integer;\nbegin\n  for i := 1 to 10 do Slow;\n"
+      "  i := 0;\nend;",
+      {&unit}, &natives, nullptr, {}, messages);
+  ASSERT_TRUE(program) << messages.front();
+
+  // An endless loop stops where it runs, and no except block catches the stop.
+  TCountingWatch watch;
+  watch.StopAt = 3;
+  std::string message;
+  EXPECT_FALSE(program->Call("Loop", message, 0, &watch));
+  EXPECT_EQ(message, "Runtime Error: Stopped by the watch [line: 5, column: 7]\r\n");
+  EXPECT_EQ(program->LastSteps(), 3 * kScriptPollSteps);
+
+  // Ten routines that asked for it: ten questions in a run far shorter than the poll interval.
+  TCountingWatch calls;
+  EXPECT_TRUE(program->Call("Calls", message, 0, &calls)) << message;
+  EXPECT_EQ(calls.Asked, 10);
+  // Without a watch the run is bounded by its steps alone.
+  EXPECT_TRUE(program->Call("Calls", message));
 }
 
 TEST(ScriptEngineTest, GlobalsPersistBetweenCallsAndOnlyParameterlessProceduresAreEntries) {

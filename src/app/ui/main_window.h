@@ -1080,8 +1080,9 @@ class TForm1 : public QMainWindow, public TEditorHost, public TTxImageHost {
   void RunEditedScript();
   // The "Type" label: lists the scripts again and repeats the choice.
   void Label9Click();
-  // The preview and "Create" of a script type (item 41 on).
-  void PreviewScriptPrimitive();
+  // The preview and "Create" of a script type (item 41 on). The preview's run has the short
+  // budget unless the user asked for it (FullBudget: "Save and run").
+  void PreviewScriptPrimitive(bool FullBudget = false);
   void CreateScriptPrimitiveClick();
 
   // ---- Bone posing by mouse and the bone display (main_window_bone_mouse.cpp) ----

@@ -4,6 +4,7 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QMouseEvent>
+#include <QTimer>
 #include <QVBoxLayout>
 #include <functional>
 
@@ -11,6 +12,7 @@
 #include "app/ui/main_scene.h"
 #include "app/ui/main_window.h"
 #include "engine/vector_geometry.h"
+#include "meshedit/command_runner.h"
 #include "primitives/primitive_create.h"
 #include "primitives/script_bridge.h"
 #include "primitives/script_primitive.h"
@@ -62,16 +64,24 @@ void TForm1::RunEditedScript() {
   if (!PrimitiveScriptsAdded) PageControl1Change();
   const int Found =
       ComboBox7->findText(QString::fromStdString(File.substr(Folder.size())), Qt::MatchFixedString);
-  if (Found < BuiltInPrimitiveCount) return;
-  PrimitivePage->SelectType(Found);
+  if (Found < BuiltInPrimitiveCount || DWSPrim->Running()) return;
+  // The user asked for this run: it has the long budget, and it runs now rather than after the
+  // preview timer's short one.
+  PrimitivePage->SelectType(Found, TScriptRunKind::Full);
+  if (!PrimitivePageActive()) return;
+  TimerPrev->stop();
+  // Cancel on the controls' run stops "Save and run" as a whole.
+  if (DWSPrim->StopRequested()) return;
+  Runner->RunTick([&] { PreviewScriptPrimitive(true); });
 }
 
-void TForm1::PreviewScriptPrimitive() {
-  if (!PrimitivePage || !DWSPrim) return;
+void TForm1::PreviewScriptPrimitive(bool FullBudget) {
+  if (!PrimitivePage || !DWSPrim || DWSPrim->Running()) return;
   ClearPreviewData();
   DWSPrim->PrimIgnorePosition = DWSPrim->PrimIgnoreScale = DWSPrim->PrimIgnoreRotation = false;
   std::string Msg;
-  if (!PrimitivePage->RunScriptPrimitive(Msg)) {
+  if (!PrimitivePage->RunScriptPrimitive(
+          Msg, FullBudget ? TScriptRunKind::Full : TScriptRunKind::Preview)) {
     // What a failed run built stays out of the preview.
     ClearPreviewData();
     return;
@@ -90,7 +100,7 @@ void TForm1::PreviewScriptPrimitive() {
 }
 
 void TForm1::CreateScriptPrimitiveClick() {
-  if (!PrimitivePage || !DWSPrim || !MsEd1) return;
+  if (!PrimitivePage || !DWSPrim || !MsEd1 || DWSPrim->Running()) return;
   TScriptCreateRequest R;
   R.ScriptName = PrimitivePage->ScriptName();
   PrimitivePage->GetPrimitivePositionAndScale(R.Placement.Position, R.Placement.Scale, false);

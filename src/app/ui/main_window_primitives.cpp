@@ -26,6 +26,7 @@
 #include "primitives/geosphere_data.h"
 #include "primitives/primitive_box_placement.h"
 #include "primitives/primitive_create.h"
+#include "primitives/script_bridge.h"
 #include "primitives/ui/primitive_page.h"
 #include "primitives/vexmo_elements.h"
 #include "text_outline/text_outline.h"
@@ -106,6 +107,12 @@ void TForm1::TimerPrevTimer() {
   if (!PrimitivePage || !PrimElements) return;
   TimerPrev->stop();
   if (!PrimitivePageActive()) return;
+  // The timer fired while a script runs (the run lets the window repaint): the preview, which
+  // rebuilds the scratch mesh the script is filling, waits for it to end.
+  if (DWSPrim && DWSPrim->Running()) {
+    TimerPrev->start();
+    return;
+  }
   const int Type = PrimitivePage->CurrentType();
   if (Type >= PrimitiveTypeCount) {
     Runner->RunTick([&] { PreviewScriptPrimitive(); });

@@ -24,6 +24,7 @@
 #include "common/ui/vector_edit_frame.h"
 #include "primitives/script_bridge.h"
 #include "primitives/ui/primitive_editors_panel.h"
+#include "primitives/ui/script_run_dialog.h"
 
 namespace {
 
@@ -264,11 +265,15 @@ TPrimitivePage::TPrimitivePage(QWidget* Parent) : QWidget(Parent), FPanel(nullpt
 TPrimitivePage::~TPrimitivePage() {
   if (FBridge && FBridge->MessageMemo == FMemoLink.get()) FBridge->MessageMemo = nullptr;
   if (FBridge && FBridge->ControlValues == FControlValues.get()) FBridge->ControlValues = nullptr;
+  if (FBridge && FBridge->RunHost == FRunDialog.get()) FBridge->RunHost = nullptr;
 }
 
 void TPrimitivePage::AttachScriptBridge(TDWSPrim* Bridge) {
+  if (FBridge && FBridge->RunHost == FRunDialog.get()) FBridge->RunHost = nullptr;
   FBridge = Bridge;
   if (!FBridge) return;
+  if (!FRunDialog) FRunDialog = std::make_unique<TScriptRunDialog>(nullptr);
+  FBridge->RunHost = FRunDialog.get();
   FBridge->MessageMemo = FMemoLink.get();
   if (!FControlValues) FControlValues = std::make_unique<TPanelControlValues>(*FPanel);
   FBridge->ControlValues = FControlValues.get();
@@ -287,7 +292,7 @@ void TPrimitivePage::ShowScriptMessage(const std::string& Msg) {
   Memo1->setVisible(true);
 }
 
-void TPrimitivePage::ShowScriptType() {
+void TPrimitivePage::ShowScriptType(TScriptRunKind Kind) {
   Memo1->clear();
   Memo1->setVisible(true);
   TPrimMenuIts None;
@@ -298,7 +303,7 @@ void TPrimitivePage::ShowScriptType() {
   if (FBridge->Editor) FBridge->Editor->SetOutputText("");
   const std::string Name = ScriptName();
   std::string Msg;
-  if (FBridge->RunScriptEntry(Name, "VXMPCreateControls", &Msg, true, true))
+  if (FBridge->RunScriptEntry(Name, "VXMPCreateControls", &Msg, true, true, Kind))
     emit StatusRequested(FromModel(Msg));
   else
     ShowScriptMessage(Msg);
@@ -307,11 +312,12 @@ void TPrimitivePage::ShowScriptType() {
   FPanel->StoreScriptValues(Name);
 }
 
-bool TPrimitivePage::RunScriptPrimitive(std::string& Msg) {
+bool TPrimitivePage::RunScriptPrimitive(std::string& Msg, TScriptRunKind Kind) {
   Msg.clear();
   if (!FBridge || !ScriptSelected()) return false;
   FPanel->ReadScriptControls(FBridge->Controls);
-  const bool Ok = FBridge->RunScriptEntry(ScriptName(), "VXMPCreatePrimitive", &Msg, false, true);
+  const bool Ok =
+      FBridge->RunScriptEntry(ScriptName(), "VXMPCreatePrimitive", &Msg, false, true, Kind);
   if (Ok)
     emit StatusRequested(FromModel(Msg));
   else
@@ -341,16 +347,16 @@ int TPrimitivePage::CurrentType() const {
   return ComboBox7 ? ComboBox7->currentIndex() : -1;
 }
 
-void TPrimitivePage::SelectType(int Type) {
+void TPrimitivePage::SelectType(int Type, TScriptRunKind Kind) {
   if (!ComboBox7) return;
   {
     const QSignalBlocker Block(ComboBox7);
     ComboBox7->setCurrentIndex(Type);
   }
-  ComboBox7Change();
+  ComboBox7Change(Kind);
 }
 
-void TPrimitivePage::ComboBox7Change() {
+void TPrimitivePage::ComboBox7Change(TScriptRunKind Kind) {
   const int Type = CurrentType();
   Button28->setVisible(Type >= 0);
   GroupBox2->setVisible(Type >= 0);
@@ -359,10 +365,14 @@ void TPrimitivePage::ComboBox7Change() {
     FPanel->ShowPrimitiveEditors(Type);
     FPanel->StorePrimitiveValues(Type);
   } else if (Type >= PrimitiveTypeCount) {
-    ShowScriptType();
+    ShowScriptType(Kind);
   }
   if (Type < PrimitiveTypeCount) Memo1->setVisible(false);
-  RestartPreviewTimer();
+  // The user stopped the script's controls: its preview does not start by itself.
+  if (Type >= PrimitiveTypeCount && FBridge && FBridge->StopRequested())
+    TimerPrev->stop();
+  else
+    RestartPreviewTimer();
   emit PrimDataChanged();
 }
 

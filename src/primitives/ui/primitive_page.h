@@ -13,6 +13,7 @@
 #include "app/primitive_box_commands.h"
 #include "primitives/primitive_box_placement.h"
 #include "primitives/primitive_params_table.h"
+#include "primitives/script_run.h"
 
 class QAction;
 class QComboBox;
@@ -29,6 +30,7 @@ class TDWSPrim;
 class TPrimEditorsWidget;
 class TScriptControlValues;
 class TScriptMessageMemo;
+class TScriptRunDialog;
 class TRotateFrame1;
 
 class TPrimitivePage : public QWidget {
@@ -40,20 +42,25 @@ class TPrimitivePage : public QWidget {
   // The type list (ComboBox7, the main window's): its item index is the type; -1 none.
   void AttachTypeList(QComboBox* TypeList);
   int CurrentType() const;
-  // Selects the type and shows it, as the user's choice does.
-  void SelectType(int Type);
+  // Selects the type and shows it, as the user's choice does; a script's controls are made by
+  // a run of Kind.
+  void SelectType(int Type, TScriptRunKind Kind = TScriptRunKind::Preview);
   // Types from this index on are scripts; their item text names the file in the scripts folder.
   bool ScriptSelected() const;
   std::string ScriptName() const;
-  // The bridge that runs the script types (it writes the page's message memo while it runs).
+  // The bridge that runs the script types (it writes the page's message memo while it runs, and
+  // its runs show the page's run window).
   void AttachScriptBridge(TDWSPrim* Bridge);
-  // Runs the selected script's "VXMPCreatePrimitive" with the controls' current values: the
-  // status text on success, the message in Memo1 on failure. Msg gets the message either way.
-  bool RunScriptPrimitive(std::string& Msg);
+  // Runs the selected script's "VXMPCreatePrimitive" with the controls' current values and the
+  // budget of Kind: the status text on success, the message in Memo1 on failure. Msg gets the
+  // message either way.
+  bool RunScriptPrimitive(std::string& Msg, TScriptRunKind Kind = TScriptRunKind::Preview);
   // Shows a failed run's message.
   void ShowScriptMessage(const std::string& Msg);
   // A type was chosen: its editors and values show, the preview follows.
-  void ComboBox7Change();
+  void ComboBox7Change(TScriptRunKind Kind = TScriptRunKind::Preview);
+  // The window a long script run shows (made with the bridge's attachment).
+  TScriptRunDialog* RunDialog() const { return FRunDialog.get(); }
 
   // ---- The placement ----
   // The box as the edits show it (position and scale; the corners read as the box).
@@ -157,12 +164,13 @@ class TPrimitivePage : public QWidget {
   void WriteEdits(const TPrimPlacementEdits& E, bool Notify);
   void ShowPlacementForm();
 
-  void ShowScriptType();
+  void ShowScriptType(TScriptRunKind Kind);
 
   std::unique_ptr<TPrimitivePanel> FPanel;
   TDWSPrim* FBridge = nullptr;
   std::unique_ptr<TScriptMessageMemo> FMemoLink;
   std::unique_ptr<TScriptControlValues> FControlValues;
+  std::unique_ptr<TScriptRunDialog> FRunDialog;
   std::string FDefaultFaceGroupName = "Group";
   QColor FLODColor;
 };

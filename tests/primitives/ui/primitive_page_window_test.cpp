@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QApplication>
 #include <QComboBox>
 #include <QGroupBox>
 #include <QLabel>
@@ -21,8 +22,10 @@
 #include "common/ui/vector_edit_frame.h"
 #include "engine/render/lines_points.h"
 #include "primitives/script_bridge.h"
+#include "primitives/ui/prim_form.h"
 #include "primitives/ui/primitive_editors_panel.h"
 #include "primitives/ui/primitive_page.h"
+#include "primitives/ui/script_run_dialog.h"
 
 namespace {
 
@@ -163,6 +166,77 @@ TEST_F(PrimitivePageWindow, ScriptIsListedPreviewedAndCreatedInOneStep) {
   Dialogs.Messages.clear();
   Page->Viewselectedscript1->trigger();
   EXPECT_EQ(Dialogs.Messages, QStringList{QStringLiteral("No scripts selected.")});
+}
+
+// The page's run window with a clock that moves on by 20 ms at each reading, so that the budgets
+// pass in a moment.
+class TFastRunDialog final : public TScriptRunDialog {
+ public:
+  using TScriptRunDialog::TScriptRunDialog;
+  int64_t Clock = 0;
+  int64_t NowMs() override { return Clock += 20; }
+};
+
+// A script that never ends: choosing it stops its controls after the preview's budget with the
+// line it was on; "Create" shows the run window, which keeps input from the main window while the
+// window repaints, and Esc stops the run; nothing reaches the model. "Save and run" has the long
+// budget.
+TEST_F(PrimitivePageWindow, EndlessScriptsStopAndLeaveTheModelAlone) {
+  TPrimitivePage* Page = Form->PrimitivePage;
+  ASSERT_NE(Page->RunDialog(), nullptr);
+  EXPECT_EQ(Form->DWSPrim->RunHost, Page->RunDialog());
+  TFastRunDialog Dialog(Page);
+  Form->DWSPrim->RunHost = &Dialog;
+  const std::string Folder = Form->DWSPrim->ScriptsFolder;
+  const std::string Text =
+      "procedure VXMPCreateControls;\r\nbegin\r\n  while true do;\r\nend;\r\n"
+      "procedure VXMPCreatePrimitive;\r\nvar i: Integer;\r\nbegin\r\n"
+      "  while true do\r\n    i := i + 1;\r\nend;\r\n";
+  std::ofstream(Folder + "loop.pas", std::ios::binary) << Text;
+  Form->PageControl1->setCurrentWidget(Form->TabSheet3);
+  const int Loop = Form->ComboBox7->findText(QStringLiteral("loop.pas"));
+  ASSERT_GE(Loop, 41);
+  const auto memo = [Page] { return Page->Memo1->toPlainText().toStdString(); };
+
+  Page->SelectType(Loop);
+  EXPECT_EQ(memo(),
+            "Runtime Error: Preview stopped after 1.5 s (\"Create\" allows 30 s)"
+            " [line: 3, column: 3]\n");
+  EXPECT_FALSE(Dialog.isVisible());
+
+  bool Seen = false, Blocked = false;
+  QRect Shown;
+  QTimer::singleShot(0, &Dialog, [&] {
+    Seen = Dialog.isVisible();
+    Shown = Dialog.geometry();
+    Blocked = QApplication::activeModalWidget() == &Dialog;
+    QTest::keyClick(&Dialog, Qt::Key_Escape);
+  });
+  const size_t Steps = Doc().Undo.UndoItems().size();
+  QTest::mouseClick(Page->Button28, Qt::LeftButton);
+  EXPECT_TRUE(Seen);
+  EXPECT_FALSE(Shown.isEmpty());
+  EXPECT_TRUE(Blocked);
+  EXPECT_FALSE(Dialog.isVisible());
+  EXPECT_EQ(memo(), "Runtime Error: Script stopped by the user [line: 8, column: 3]\n");
+  EXPECT_EQ(Doc().Undo.UndoItems().size(), Steps);
+  EXPECT_TRUE(Mesh().Points.empty());
+  EXPECT_FALSE(Form->DWSPrim->Running());
+
+  // "Save and run" in the editor: the controls and the preview have the long budget.
+  ASSERT_NE(Form->PrimForm1, nullptr);
+  Form->PrimForm1->TakeOverScript(Folder + "loop.pas", Text);
+  Form->PrimForm1->SaveAndRun1Click();
+  EXPECT_EQ(memo(), "Runtime Error: Script stopped after 30 s [line: 8, column: 3]\n");
+  EXPECT_TRUE(Mesh().Points.empty());
+
+  // Esc on the controls' run: the preview does not start by itself after it.
+  Page->SelectType(0);
+  QTimer::singleShot(0, &Dialog, [&] { QTest::keyClick(&Dialog, Qt::Key_Escape); });
+  Page->SelectType(Loop);
+  EXPECT_EQ(memo(), "Runtime Error: Script stopped by the user [line: 3, column: 3]\n");
+  EXPECT_FALSE(Page->TimerPrev->isActive());
+  Form->DWSPrim->RunHost = Page->RunDialog();
 }
 
 }  // namespace
