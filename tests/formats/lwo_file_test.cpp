@@ -14,6 +14,8 @@
 #include "engine/mesh_objects.h"
 #include "format_test_support.h"
 #include "formats/lwo_chunks.h"
+#include "formats/obj_export.h"
+#include "formats/obj_file.h"
 #include "formats2_test_files.h"
 
 using namespace formats2files;
@@ -328,6 +330,35 @@ TEST(LwoFile, PolygonsOfMoreThanFourCornersAreSplitByEarClipping) {
     area += z / 2;
   }
   EXPECT_FLOAT_EQ(area, 3);
+}
+
+// A surface without transparency is drawn opaque, whatever the diffuse alpha the surface gives
+// its material: the OBJ export writes it opaque ("d 1"), and a transparent one with its alpha.
+TEST(LwoFile, ExportedSurfacesKeepTheOpacityTheyAreDrawnWith) {
+  TLwoLayer layer{"L", Square(), {{{0, 1, 2}, 0}, {{0, 2, 3}, 1}}};
+  THolder h;
+  LoadLwo(h, MakeLwo({"Solid", "Glass"},
+                     {{"Solid", "", {{"COLR", BE().Vec(1, 0, 0)}, {"DIFF", BE().F4(1)}}},
+                      {"Glass", "", {{"COLR", BE().Vec(0, 0, 1)}, {"TRAN", BE().F4(0.25f)}}}},
+                     {layer}));
+  const std::string mtl = ObjMtlText(h.Mesh, {});
+  const auto opacity = [&mtl](const std::string& material) {
+    const size_t block = mtl.find("newmtl " + material + "\r\n");
+    if (block == std::string::npos) return std::string("no block");
+    const size_t d = mtl.find("\r\nd ", block);
+    return mtl.substr(d + 2, mtl.find("\r\n", d + 2) - d - 2);
+  };
+  EXPECT_EQ(opacity("Solid"), "d 1.000000") << mtl;
+  EXPECT_EQ(opacity("Glass"), "d 0.250000") << mtl;
+  // Read back, the solid surface stays opaque.
+  THolder back;
+  TGLMTLFile file;
+  file.SetText(mtl);
+  file.PrepareLines();
+  TGLLibMaterial& solid = *back.Library.Add("Solid");
+  SetMaterialFromMtl(file, solid, back.Library);
+  EXPECT_EQ(solid.BlendingMode, bmOpaque);
+  EXPECT_EQ(solid.FrontProperties.Diffuse[3], 1);
 }
 
 TEST(LwoFile, DamagedFilesAreRefusedWithAMessage) {
