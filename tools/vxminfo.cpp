@@ -6,8 +6,9 @@
 // vxminfo FILE [--save OUT]: opens FILE through the same dispatch as File > Open, without a
 // window, and prints the model's statistics report; with --save also saves the model to OUT
 // through the save dispatch (the format by OUT's extension; an OBJ file gets its material file
-// under OUT's name with ".mtl"). Exits 0 only when everything succeeded; otherwise the reason
-// goes to stderr and the exit code is 1.
+// under OUT's name with ".mtl"); a question of the open or the save gets the answer its dialog
+// shows first. Exits 0 only when everything succeeded; otherwise the reason goes to stderr and
+// the exit code is 1. A file from which nothing could be read is such a failure.
 //
 // vxminfo --engine FILE [--actor]: loads FILE into an engine free form (or actor) through the
 // engine's format registry, as a preview does, and prints what the holder received (meshes,
@@ -30,6 +31,7 @@
 #include <string>
 
 #include "app/file_dispatch.h"
+#include "app/headless_host.h"
 #include "engine/actor.h"
 #include "engine/ascii_text.h"
 #include "engine/material_library.h"
@@ -382,8 +384,9 @@ int Run(int argc, char** argv) {
   // Every format File > Open reads.
   RegisterVectorFileFormats();
   TDocument Doc;
-  // The dispatch's messages and errors go to the error stream.
-  struct TPrintHost : TEditorHost {
+  // The dispatch's messages and errors go to the error stream; its questions (the mesh an MD2
+  // export takes, the extra data it keeps) get the answer their dialogs show first.
+  struct TPrintHost : THeadlessHost {
     void ShowMessage(const std::string& Text) override { PrintError(Text); }
   } Host;
   TFileDispatch Files(Doc, Host);
@@ -470,7 +473,15 @@ int Run(int argc, char** argv) {
   if (Save) {
     const bool Saved = Files.SaveToFile(SaveName);
     Warnings();
-    if (!Saved) return 1;
+    if (!Saved) {
+      // A failure the dispatch named has been printed; one that ended at a question has not.
+      if (Files.LastError.empty())
+        PrintError("\"" + SaveName + "\" was not saved" +
+                   (Host.DeclinedQuestion.empty()
+                        ? std::string(".")
+                        : ": the question \"" + Host.DeclinedQuestion + "\" had no answer."));
+      return 1;
+    }
   }
   return 0;
 }

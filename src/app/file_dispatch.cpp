@@ -312,6 +312,15 @@ void TFileDispatch::ReadRegistry(const std::string& FileName, bool Add, std::str
   Actor.MaterialLibrary = &Library;
   const TVectorFileSideData Side = LoadVectorFile(&Actor, FileName);
   NoteReaderMessages(Side.Messages, Side.Beeps);
+  // A file that gave no triangle would open as an empty model: refused, with the reader's
+  // reason when it knows one, and the model stays as it was.
+  int64_t Triangles = 0;
+  for (int32_t i = 0; i < Actor.MeshObjects.Count(); ++i)
+    Triangles += Actor.MeshObjects[i]->TriangleCount();
+  if (Triangles == 0)
+    throw std::runtime_error("Nothing could be read from the file: " +
+                             (Side.NothingReadReason.empty() ? std::string("it holds no triangles.")
+                                                             : Side.NothingReadReason));
   const bool Md3 = FileExtensionLower(FileName) == ".md3";
   // A foreign MD3 model takes its animations from a player configuration: the one the recent
   // entry kept, else the one the user picks.

@@ -1,6 +1,8 @@
 #include "engine/binary_stream.h"
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -10,7 +12,9 @@
 #include <QSaveFile>
 #include <cerrno>
 #include <cstdlib>
+#include <ctime>
 #include <limits>
+#include <string_view>
 #include <system_error>
 
 namespace {
@@ -276,17 +280,59 @@ mode_t NewFileMode() {
   return 0666 & ~mask;
 }
 
+// Whether name is the target's name followed by a dot and the six letters or digits that
+// mkstemp puts in place of "XXXXXX".
+bool IsLeftoverSaveName(std::string_view name, std::string_view base) {
+  if (name.size() != base.size() + 7 || !name.starts_with(base) || name[base.size()] != '.')
+    return false;
+  for (char c : name.substr(base.size() + 1))
+    if (!((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9'))) return false;
+  return true;
+}
+
+// Removes the temporary files that earlier saves of the target left behind when the program
+// ended in the middle (killed, or the system went down): only names of the target's own pattern,
+// regular files of this user, not changed in the last seconds, and not locked; a save that is
+// still writing holds the lock on its file. Nothing here stops the save.
+void RemoveLeftoverSaves(const std::string& target) {
+  const size_t slash = target.rfind('/');
+  const std::string folder = slash == std::string::npos ? std::string(".")
+                             : slash == 0               ? std::string("/")
+                                                        : target.substr(0, slash);
+  const std::string base = slash == std::string::npos ? target : target.substr(slash + 1);
+  DIR* dir = ::opendir(folder.c_str());
+  if (dir == nullptr) return;
+  const time_t now = ::time(nullptr);
+  while (const dirent* entry = ::readdir(dir)) {
+    if (!IsLeftoverSaveName(entry->d_name, base)) continue;
+    const std::string path = folder + "/" + entry->d_name;
+    struct stat st {};
+    if (::lstat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != ::geteuid() ||
+        now - st.st_mtime < 3)
+      continue;
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0) continue;
+    if (::flock(fd, LOCK_EX | LOCK_NB) == 0) ::unlink(path.c_str());
+    ::close(fd);
+  }
+  ::closedir(dir);
+}
+
 }  // namespace
 
 // Written with the system's calls rather than QSaveFile, whose failed writes report "Unknown
 // error": the user is told why, a full disk included.
 void SaveBytesSafely(const std::string& fileName, const uint8_t* data, int64_t size) {
   const std::string target = SaveTarget(fileName);
+  RemoveLeftoverSaves(target);
   std::string temp = target + ".XXXXXX";
   int fd = ::mkstemp(temp.data());
   if (fd < 0) {
     throw EFileError("Cannot create file \"" + fileName + "\". " + SystemErrorText(errno));
   }
+  // Held until the file is renamed or the program ends, so that another save of the same name
+  // does not take it for a leftover.
+  ::flock(fd, LOCK_EX | LOCK_NB);
   const auto fail = [&](const char* what) {
     const int error = errno;
     if (fd >= 0) ::close(fd);

@@ -72,6 +72,10 @@ struct TVectorFileSideData {
   // the beeps beside them (a beep without a message counts too).
   std::vector<std::string> Messages;
   int32_t Beeps = 0;
+  // Why a read that put no triangles into the holder found nothing it could read, when the
+  // reader knows ("VRML 2.0 is not read; only VRML 1.0."); empty otherwise. The open refuses
+  // such a file with this reason.
+  std::string NothingReadReason;
   // The frame interval in milliseconds of the skeletal animation an ANI file added; 0 when the
   // read added none.
   int32_t AniFrameInterval = 0;

@@ -333,7 +333,12 @@ TVectorFileSideData TGLDffVectorFile::LoadFromStream(TBinaryReader& Stream) {
   TVectorFileSideData Side;
   Side.Messages = Loader.Messages;
   Side.Beeps = Loader.Beeps;
-  if (Loader.Clumps.empty()) return Side;
+  if (Loader.Clumps.empty()) {
+    Side.NothingReadReason = "no RenderWare clump was found in it.";
+    return Side;
+  }
+  if (Loader.Clumps[0].Geometries.empty())
+    Side.NothingReadReason = "its first RenderWare clump holds no geometry.";
   const TDFFClump& Clump = Loader.Clumps[0];
   const std::vector<TDFFFrame>& Frames = Clump.FrameList.Frames;
 

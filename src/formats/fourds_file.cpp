@@ -664,5 +664,13 @@ TVectorFileSideData TGL4DSVectorFile::LoadFromStream(TBinaryReader& stream) {
   file.FileName = ResourceName;
   Load4DS(stream, file, ReaderHost());
   TLoad4DS(*Owner(), file, ModelFileFolder(ResourceName)).Run();
-  return {};
+  // The parse stops at a wrong signature or version without a word; should nothing come of
+  // the file, the open names the reason.
+  TVectorFileSideData side;
+  if (file.Signature != std::string("4DS\0", 4))
+    side.NothingReadReason = "it does not begin with the 4DS signature.";
+  else if (file.Version != 29)
+    side.NothingReadReason =
+        "its version is " + std::to_string(file.Version) + "; only version 29 is read.";
+  return side;
 }

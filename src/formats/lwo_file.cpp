@@ -9,6 +9,7 @@
 #include "engine/base_mesh.h"
 #include "engine/material_library.h"
 #include "engine/mesh_objects.h"
+#include "engine/message_text.h"
 #include "formats/lwo_chunks.h"
 #include "formats/tds_import.h"
 #include "formats/vrml_file.h"
@@ -35,6 +36,9 @@ TVectorFileSideData TGLLWOVectorFile::LoadFromStream(TBinaryReader& stream) {
   TLWObjectFile file;
   file.LoadFromStream(stream);
   FFile = &file;
+  FFannedPolygons = 0;
+  FOtherPolygonTypes.clear();
+  const int32_t firstMesh = Owner()->MeshObjects.Count();
   try {
     for (const auto& chunk : file.Chunks)
       if (const auto* surface = dynamic_cast<const TLWSurf*>(chunk.get())) AddSurface(*surface);
@@ -45,7 +49,25 @@ TVectorFileSideData TGLLWOVectorFile::LoadFromStream(TBinaryReader& stream) {
     throw;
   }
   FFile = nullptr;
-  return {};
+  TVectorFileSideData side;
+  if (FFannedPolygons > 0)
+    side.Messages.push_back(std::to_string(FFannedPolygons) +
+                            (FFannedPolygons == 1
+                                 ? " polygon crosses itself or has no area and was"
+                                 : " polygons cross themselves or have no area and were") +
+                            " split into triangles from its first corner.");
+  // Nothing to show: say why when the polygons are of kinds this reader leaves out.
+  int64_t triangles = 0;
+  for (int32_t i = firstMesh; i < Owner()->MeshObjects.Count(); ++i)
+    triangles += Owner()->MeshObjects[i]->TriangleCount();
+  if (triangles == 0 && !FOtherPolygonTypes.empty()) {
+    std::string types;
+    for (const std::string& type : FOtherPolygonTypes)
+      types += (types.empty() ? "" : ", ") + PrintableBytes(type);
+    side.NothingReadReason =
+        "its polygons are of the type " + types + ", which is not read; only FACE polygons are.";
+  }
+  return side;
 }
 
 // The surface's specular level: LightWave names its sub-chunk by the first four letters.
@@ -118,7 +140,13 @@ void TGLLWOVectorFile::AddVertexMap(const TLWVMap& map, TMeshObject& mesh) {
 }
 
 void TGLLWOVectorFile::AddPolygons(const TLWPols& polygons, TMeshObject& mesh) {
-  if (polygons.PolygonType != "FACE") return;
+  if (polygons.PolygonType != "FACE") {
+    if (polygons.PolygonCount() > 0 &&
+        std::find(FOtherPolygonTypes.begin(), FOtherPolygonTypes.end(), polygons.PolygonType) ==
+            FOtherPolygonTypes.end())
+      FOtherPolygonTypes.push_back(polygons.PolygonType);
+    return;
+  }
   // The layer's positions as a list, made when a polygon needs ear clipping.
   TAffineVectorList positions;
   for (const auto& chunk : polygons.Items) {
@@ -155,7 +183,21 @@ void TGLLWOVectorFile::AddPolygons(const TLWPols& polygons, TMeshObject& mesh) {
           order = kFour;
         } else if (corners.size() > 4) {
           if (positions.Empty()) positions.Data = polygons.Points->Points;
-          split = TessellatePolygonCorners(positions, corners);
+          try {
+            split = TessellatePolygonCorners(positions, corners);
+          } catch (const EVRMLError&) {
+            // A polygon that crosses itself or folds onto a line has no ear to cut; a fan
+            // keeps its corners and the triangle count that other programs read from it. Too
+            // many corners still refuse the file.
+            if (corners.size() > static_cast<size_t>(kMaxTessellatedCorners)) throw;
+            split.Clear();
+            for (int32_t k = 1; k + 1 < static_cast<int32_t>(corners.size()); ++k) {
+              split.Add(0);
+              split.Add(k);
+              split.Add(k + 1);
+            }
+            ++FFannedPolygons;
+          }
           order = split.Data;
         }
         for (int32_t k : order) {

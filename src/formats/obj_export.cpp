@@ -87,9 +87,12 @@ std::string ObjMtlText(const TGLBaseMesh& Mesh,
     AppendColorLine(mtl, "Ka", front.Ambient);
     AppendColorLine(mtl, "Kd", front.Diffuse);
     AppendColorLine(mtl, "Ks", front.Specular);
-    // Opacity and the specular colour are read back only with these two lines.
+    // Opacity and the specular colour are read back only with these two lines. An opaque
+    // material is drawn whole whatever its diffuse alpha (LightWave surfaces without
+    // transparency carry 0 there), so it is written as opaque: the reader turns a d below 1 into
+    // transparency.
     mtl += "d ";
-    AppendFixedNumber(mtl, front.Diffuse[3], 6);
+    AppendFixedNumber(mtl, m->BlendingMode == bmOpaque ? 1.0f : front.Diffuse[3], 6);
     mtl += "\r\nillum 2\r\nNs ";
     AppendFixedNumber(mtl, front.Shininess() / 128.0, 6);
     mtl += "\r\n";

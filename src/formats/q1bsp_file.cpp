@@ -68,12 +68,16 @@ void ReadBspTextures(TBinaryReader& Lump, TBSPModelFile& File) {
       throw EReadError("Error! Texture '" + Tex.Name + "' has the size " +
                            std::to_string(Tex.Width) + " x " + std::to_string(Tex.Height),
                        Lump.AbsolutePosition());
-    // The four levels lie one after the other from the first level's offset.
+    // The four levels lie one after the other from the first level's offset. A first level
+    // larger than the lump cannot lie in it: checked by division before the sum, which then
+    // stays within its type whatever sides the file gives.
+    const bool Fits = Tex.Width <= Lump.Size() / Tex.Height;
     int64_t Bytes = 0;
-    for (int Level = 0; Level < 4; ++Level)
-      Bytes += int64_t{Tex.Width >> Level} * int64_t{Tex.Height >> Level};
+    if (Fits)
+      for (int Level = 0; Level < 4; ++Level)
+        Bytes += int64_t{Tex.Width >> Level} * int64_t{Tex.Height >> Level};
     const int64_t Start = int64_t{Offset} + Tex.MipOffsets[0];
-    if (Start > Lump.Size() || Bytes > Lump.Size() - Start)
+    if (!Fits || Start > Lump.Size() || Bytes > Lump.Size() - Start)
       throw EReadError("Error! The pictures of texture '" + Tex.Name + "' (" +
                            std::to_string(Tex.Width) + " x " + std::to_string(Tex.Height) +
                            ") lie outside the texture lump",

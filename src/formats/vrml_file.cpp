@@ -2,12 +2,14 @@
 
 #include <cmath>
 #include <limits>
+#include <string_view>
 #include <vector>
 
 #include "common/core_routines.h"
 #include "engine/base_mesh.h"
 #include "engine/material_library.h"
 #include "engine/mesh_objects.h"
+#include "engine/message_text.h"
 #include "engine/vector_geometry.h"
 
 namespace {
@@ -239,6 +241,20 @@ TVectorFileSideData TGLVRMLVectorFile::LoadFromStream(TBinaryReader& stream) {
                      " MB.");
   const std::span<const uint8_t> bytes = stream.Rest();
   stream.Skip(stream.Remaining());
+  // VRML 2.0 (VRML97) is another language with the same extension; read with the 1.0 parser it
+  // would give nothing, so it is named and left unread.
+  const std::string_view text(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+  constexpr std::string_view kVersionHeader = "#VRML V";
+  if (text.starts_with(kVersionHeader)) {
+    const std::string_view rest = text.substr(kVersionHeader.size());
+    const std::string_view version = rest.substr(0, rest.find_first_of(" \t\r\n"));
+    if (version != "1.0") {
+      TVectorFileSideData side;
+      side.NothingReadReason =
+          "VRML " + PrintableBytes(version.substr(0, 16)) + " is not read; only VRML 1.0.";
+      return side;
+    }
+  }
   TVRMLParser parser;
   parser.Parse({reinterpret_cast<const char*>(bytes.data()), bytes.size()});
   FMatrix = IdentityHmgMatrix;

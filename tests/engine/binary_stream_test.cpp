@@ -1,6 +1,8 @@
 #include "engine/binary_stream.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/file.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -10,9 +12,11 @@
 #include <QIODevice>
 #include <QTemporaryDir>
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <csignal>
 #include <cstdint>
+#include <filesystem>
 #include <functional>
 #include <limits>
 
@@ -292,6 +296,47 @@ TEST_F(SafeSave, FailuresNameTheirCauseAndKeepTheOldFile) {
     EXPECT_EQ(Content(Path("model.vxm")), "old content");
     EXPECT_EQ(Files(), QStringList{"model.vxm"});
   }
+}
+
+// A save killed while writing leaves "name.XXXXXX" beside the target: the next save of that name
+// removes such leftovers of its own and nothing else, and never the file of a save that is
+// still writing (it holds a lock on it).
+TEST_F(SafeSave, TheNextSaveRemovesLeftoversOfItsOwnOnly) {
+  const auto make = [&](const char* name, bool old) {
+    QFile f(dir.filePath(name));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("half");
+    f.close();
+    if (old) {
+      const auto then = std::filesystem::file_time_type::clock::now() - std::chrono::minutes(5);
+      std::filesystem::last_write_time(Path(name), then);
+    }
+  };
+  // Leftovers of model.vxm, old and just written; files that only look alike.
+  for (const char* name : {"model.vxm.a1B2c3", "model.vxm.ZZZZZZ"}) make(name, true);
+  make("model.vxm.Fresh1", false);
+  for (const char* name : {"model.vxm.abc", "model.vxm.abcdefg", "model.vxm.ab-cd_", "x.vxm.a1B2c3",
+                           "model.vxm.bak123.a1B2c3", "othermodel.vxm.a1B2c3"})
+    make(name, true);
+  // One that a running save holds.
+  make("model.vxm.Locked", true);
+  const int held = ::open(Path("model.vxm.Locked").c_str(), O_RDONLY);
+  ASSERT_GE(held, 0);
+  ASSERT_EQ(::flock(held, LOCK_EX | LOCK_NB), 0);
+
+  TBinaryWriter w;
+  w.WriteChars("new");
+  w.SaveToFile(Path("model.vxm"));
+  ::close(held);
+  EXPECT_EQ(Content(Path("model.vxm")), "new");
+  QStringList left = Files();
+  left.sort();
+  QStringList want = {
+      "model.vxm",     "model.vxm.Fresh1",  "model.vxm.Locked",        "model.vxm.ab-cd_",
+      "model.vxm.abc", "model.vxm.abcdefg", "model.vxm.bak123.a1B2c3", "othermodel.vxm.a1B2c3",
+      "x.vxm.a1B2c3"};
+  want.sort();
+  EXPECT_EQ(left, want);
 }
 
 // A file keeps its permissions, a link keeps pointing at the file that gets the new bytes.

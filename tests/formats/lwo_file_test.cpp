@@ -14,6 +14,8 @@
 #include "engine/mesh_objects.h"
 #include "format_test_support.h"
 #include "formats/lwo_chunks.h"
+#include "formats/obj_export.h"
+#include "formats/obj_file.h"
 #include "formats2_test_files.h"
 
 using namespace formats2files;
@@ -328,6 +330,94 @@ TEST(LwoFile, PolygonsOfMoreThanFourCornersAreSplitByEarClipping) {
     area += z / 2;
   }
   EXPECT_FLOAT_EQ(area, 3);
+}
+
+TVectorFileSideData LoadLwoSide(THolder& h, const std::vector<uint8_t>& bytes) {
+  TGLLWOVectorFile file(&h.Mesh);
+  file.ResourceName = "model.lwo";
+  TBinaryReader r(bytes);
+  return file.LoadFromStream(r);
+}
+
+// A polygon that folds onto a line (or crosses itself) has no ear to cut: it is split as a fan,
+// so that the rest of the file opens and the triangle count is the polygon's n - 2, and the
+// polygons so split are counted in one warning.
+TEST(LwoFile, PolygonsWithoutAnEarAreFannedAndCountedInOneWarning) {
+  TLwoLayer layer{"L",
+                  {{0, 0, 0}, {1, 0, 0}, {2, 0, 0}, {3, 0, 0}, {4, 0, 0}, {0, 1, 0}},
+                  {{{0, 1, 2, 3, 4}}, {{4, 3, 2, 1, 0}}, {{0, 1, 5}}}};
+  THolder h;
+  const TVectorFileSideData side = LoadLwoSide(h, MakeLwo({"S"}, {{"S"}}, {layer}));
+  ASSERT_EQ(h.Mesh.MeshObjects.Count(), 1);
+  const auto& g =
+      dynamic_cast<const TFGVertexNormalTexIndexList&>(*h.Mesh.MeshObjects[0]->FaceGroups[0]);
+  EXPECT_EQ(g.TriangleCount(), 3 + 3 + 1);
+  // The fan of the line: every triangle from the polygon's first corner.
+  EXPECT_EQ(std::vector<int32_t>(g.VertexIndices.Data.begin(), g.VertexIndices.Data.begin() + 9),
+            (std::vector<int32_t>{0, 1, 2, 0, 2, 3, 0, 3, 4}));
+  ASSERT_EQ(side.Messages.size(), 1u);
+  EXPECT_NE(side.Messages[0].find("2 polygons"), std::string::npos) << side.Messages[0];
+  EXPECT_TRUE(side.NothingReadReason.empty());
+}
+
+// Polygons of types the reader leaves out give no triangles; the side data says why, for the
+// open to refuse the file with it.
+TEST(LwoFile, FilesOfSubdivisionPatchesOnlyNameWhyNothingWasRead) {
+  const auto tags = LwoChunk("TAGS", BE().S0("S"));
+  const auto layr = LwoChunk("LAYR", BE().U2(0).U2(0).Vec(0, 0, 0).S0("L"));
+  const auto pnts = LwoChunk("PNTS", BE().Vec(0, 0, 0).Vec(1, 0, 0).Vec(0, 1, 0).Vec(1, 1, 0));
+  const auto ptag = LwoChunk("PTAG", BE().Id("SURF").U2(0).U2(0));
+  struct TCase {
+    const char* Title;
+    std::vector<uint8_t> Bytes;
+    const char* Reason;  // empty: none
+  };
+  const std::vector<TCase> cases = {
+      {"subdivision patches",
+       LwoForm({tags, layr, pnts, LwoChunk("POLS", BE().Id("SUBD").U2(4).U2(0).U2(1).U2(3).U2(2)),
+                ptag}),
+       "its polygons are of the type SUBD, which is not read; only FACE polygons are."},
+      {"patches beside faces",
+       LwoForm({tags, layr, pnts, LwoChunk("POLS", BE().Id("SUBD").U2(3).U2(0).U2(1).U2(2)), ptag,
+                LwoChunk("POLS", BE().Id("FACE").U2(3).U2(0).U2(1).U2(2)), ptag}),
+       ""},
+      {"no polygons", LwoForm({tags, layr, pnts}), ""},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Title);
+    THolder h;
+    const TVectorFileSideData side = LoadLwoSide(h, c.Bytes);
+    EXPECT_EQ(side.NothingReadReason, c.Reason);
+  }
+}
+
+// A surface without transparency is drawn opaque, whatever the diffuse alpha the surface gives
+// its material: the OBJ export writes it opaque ("d 1"), and a transparent one with its alpha.
+TEST(LwoFile, ExportedSurfacesKeepTheOpacityTheyAreDrawnWith) {
+  TLwoLayer layer{"L", Square(), {{{0, 1, 2}, 0}, {{0, 2, 3}, 1}}};
+  THolder h;
+  LoadLwo(h, MakeLwo({"Solid", "Glass"},
+                     {{"Solid", "", {{"COLR", BE().Vec(1, 0, 0)}, {"DIFF", BE().F4(1)}}},
+                      {"Glass", "", {{"COLR", BE().Vec(0, 0, 1)}, {"TRAN", BE().F4(0.25f)}}}},
+                     {layer}));
+  const std::string mtl = ObjMtlText(h.Mesh, {});
+  const auto opacity = [&mtl](const std::string& material) {
+    const size_t block = mtl.find("newmtl " + material + "\r\n");
+    if (block == std::string::npos) return std::string("no block");
+    const size_t d = mtl.find("\r\nd ", block);
+    return mtl.substr(d + 2, mtl.find("\r\n", d + 2) - d - 2);
+  };
+  EXPECT_EQ(opacity("Solid"), "d 1.000000") << mtl;
+  EXPECT_EQ(opacity("Glass"), "d 0.250000") << mtl;
+  // Read back, the solid surface stays opaque.
+  THolder back;
+  TGLMTLFile file;
+  file.SetText(mtl);
+  file.PrepareLines();
+  TGLLibMaterial& solid = *back.Library.Add("Solid");
+  SetMaterialFromMtl(file, solid, back.Library);
+  EXPECT_EQ(solid.BlendingMode, bmOpaque);
+  EXPECT_EQ(solid.FrontProperties.Diffuse[3], 1);
 }
 
 TEST(LwoFile, DamagedFilesAreRefusedWithAMessage) {

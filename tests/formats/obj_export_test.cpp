@@ -59,6 +59,8 @@ class ObjExportTest : public ::testing::Test {
     Mtl = Dir.path().toStdString() + "/out.mlb";
     TGLLibMaterial* a = Library.Add("a");
     a->FrontProperties.Diffuse = {0.25f, 0.5f, 0.75f, 0.5f};
+    // Drawn half transparent; an opaque material is written with d 1 whatever its alpha.
+    a->BlendingMode = bmTransparency;
     a->FrontProperties.SetShininess(64);
     TGLLibMaterial* b = Library.Add("b");
     b->FrontProperties.Specular = {1, 1, 1, 1};

@@ -245,6 +245,8 @@ TEST(Q1BspFile, DamagedMapsAreRefusedWithTheirReason) {
        std::vector<TexCase>{{"width 0", 0, 4, 0, "has the size 0 x 4"},
                             {"height 0", 4, 0, 0, "has the size 4 x 0"},
                             {"huge", 65536, 65536, 0, "lie outside"},
+                            // The sum of the four levels would pass the range of its type.
+                            {"widest", 0xFFFFFFFF, 0xFFFFFFFF, 0, "lie outside"},
                             {"header outside", 4, 4, 9999, "header of texture 0"},
                             {"negative header", 4, 4, -12, "header of texture 0"}}) {
     SCOPED_TRACE(C.What);
