@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "app/texture_folder_first.h"
+#include "app/texture_save_names.h"
 #include "common/core_routines.h"
 #include "common/edit_frame_logic.h"
 #include "common/engine_mesh_conversion.h"
@@ -480,7 +481,7 @@ void TFileDispatch::KeepNamesOfKeptMaterials(const std::vector<TMaterialFileName
       if (Face.Material.empty() || TextureNames->IndexOf(Face.Material) >= 0) continue;
       for (const TMaterialFileNameRecord& Entry : Before)
         if (SameTextAscii(Entry.MaterialName, Face.Material)) {
-          TextureNames->Add(Entry.MaterialName, Entry.FileName);
+          TextureNames->Items.push_back(Entry);
           break;
         }
     }
@@ -562,6 +563,57 @@ bool TFileDispatch::SaveToFile(const std::string& FileName) {
          " was not saved.");
     return false;
   }
+  // The texture names the file gets: each picture found from the new file's folder, pictures
+  // without a file written beside it. The table takes them once the file is written.
+  TTextureSaveNames Textures;
+  try {
+    Textures = TextureNamesForSave(
+        TextureSaveRequest(FileName, Ext == NativeExt && SaveOptions.SaveTextures));
+  } catch (const std::exception& E) {
+    Fail(E.what());
+    return false;
+  }
+  if (TextureNames) Textures.Names.Dialogs = TextureNames->Dialogs;
+  bool Saved = false;
+  {
+    // The writers read the names through TextureNames; the run's table is back however the
+    // write ends.
+    struct TRunNamesBack {
+      TMatFileNames*& Slot;
+      TMatFileNames* Run;
+      ~TRunNamesBack() { Slot = Run; }
+    } Back{TextureNames, TextureNames};
+    TextureNames = &Textures.Names;
+    Saved = WriteModelFile(FileName, Ext);
+  }
+  if (!Saved) {
+    RemoveWrittenPictures(Textures);
+    return false;
+  }
+  if (TextureNames) TextureNames->Items = std::move(Textures.Names.Items);
+  *ModelName = FileNameWithoutFolder(FileName);
+  SaveFileName = FileName;
+  FHost.RememberRecentFile(FileName, std::string());
+  SetCaption();
+  // Only the native file keeps everything the model holds.
+  if (Ext == NativeExt) Doc.SetClean();
+  return true;
+}
+
+TTextureSaveRequest TFileDispatch::TextureSaveRequest(const std::string& FileName,
+                                                      bool Embedded) const {
+  TTextureSaveRequest Request;
+  Request.Library = &Doc.GLMaterialLibrary;
+  Request.Names = TextureNames;
+  for (const TMeshA& Mesh : Doc.MeshA1)
+    for (const TFaceA& Face : Mesh.FaceG) Request.UsedMaterials.push_back(Face.Material);
+  Request.OldModelFile = SaveFileName;
+  Request.NewModelFile = FileName;
+  Request.PicturesEmbedded = Embedded;
+  return Request;
+}
+
+bool TFileDispatch::WriteModelFile(const std::string& FileName, const std::string& Ext) {
   if (Ext == NativeExt) {
     TNativeSaveLoad Native(Doc);
     Native.Document = &Document;
@@ -589,12 +641,6 @@ bool TFileDispatch::SaveToFile(const std::string& FileName) {
       return false;
     }
   }
-  *ModelName = FileNameWithoutFolder(FileName);
-  SaveFileName = FileName;
-  FHost.RememberRecentFile(FileName, std::string());
-  SetCaption();
-  // Only the native file keeps everything the model holds.
-  if (Ext == NativeExt) Doc.SetClean();
   return true;
 }
 

@@ -19,6 +19,7 @@
 #include <functional>
 #include <string>
 
+#include "app/texture_save_names.h"
 #include "engine/material_library.h"
 #include "engine/vector_file_side_data.h"
 #include "meshedit/native_save_load.h"
@@ -148,6 +149,11 @@ class TFileDispatch {
   std::string MaterialFileName(const std::string& MaterialName) const;
   void KeepNamesOfKeptMaterials(const std::vector<TMaterialFileNameRecord>& Before);
   void ReportMissedTextures(const std::vector<TTextureMiss>& Missed);
+  // What the texture names of a save to FileName are chosen from (texture_save_names.h).
+  TTextureSaveRequest TextureSaveRequest(const std::string& FileName, bool Embedded) const;
+  // Writes the model file by its extension; false, with the reason told, when nothing was
+  // saved.
+  bool WriteModelFile(const std::string& FileName, const std::string& Ext);
   // Writes an exchange format; false when the user cancelled a question (nothing written).
   bool WriteExchange(const std::string& FileName, const std::string& Ext);
 
