@@ -131,6 +131,48 @@ double SecondsSince(std::chrono::steady_clock::time_point Start) {
 
 }  // namespace
 
+TFileDispatch::TFileDispatch(TDocument& Document, TEditorHost& Host) : Doc(Document), FHost(Host) {
+  Doc.Undo.AfterRestore = [this](uint64_t From, uint64_t To) { RestoreMaterials(From, To); };
+}
+
+TFileDispatch::~TFileDispatch() {
+  Doc.Undo.AfterRestore = nullptr;
+}
+
+TFileDispatch::TKeptMaterials TFileDispatch::KeepMaterials() const {
+  TKeptMaterials Kept;
+  Kept.StateId = Doc.Undo.StateId();
+  Kept.Library = std::make_shared<TGLMaterialLibrary>();
+  CopyMaterialLibrary(*Kept.Library, Doc.GLMaterialLibrary);
+  if (TextureNames) Kept.Names = TextureNames->Items;
+  return Kept;
+}
+
+void TFileDispatch::KeepMaterialsBefore() {
+  FKeptMaterials.emplace_back(KeepMaterials(), TKeptMaterials{});
+}
+
+void TFileDispatch::KeepMaterialsAfter() {
+  if (!FKeptMaterials.empty()) FKeptMaterials.back().second = KeepMaterials();
+}
+
+void TFileDispatch::RestoreMaterials(uint64_t From, uint64_t To) {
+  // Only the undo or redo of that very command: any other step leaves the materials as the
+  // user made them since.
+  for (const auto& [Before, After] : FKeptMaterials) {
+    const TKeptMaterials* Kept = nullptr;
+    if (From == After.StateId && To == Before.StateId) Kept = &Before;
+    if (From == Before.StateId && To == After.StateId) Kept = &After;
+    if (!Kept || !Kept->Library) continue;
+    TGLMaterialLibrary& Library = Doc.GLMaterialLibrary;
+    Library.Clear();
+    AdoptMaterials(Library, *Kept->Library);
+    if (TextureNames) TextureNames->Items = Kept->Names;
+    Doc.Mark(TChange::Materials);
+    return;
+  }
+}
+
 std::string FileExtensionLower(const std::string& FileName) {
   const size_t Slash = FileName.find_last_of("/\\");
   const size_t Dot = FileName.find_last_of('.');
@@ -204,6 +246,7 @@ void TFileDispatch::ResetDocument(const char* UndoCaption) {
     TextureNames->Clear();
   }
   if (TextureUndo) TextureUndo->ClearTextureUndo();
+  FKeptMaterials.clear();
   ModelName->clear();
   Document.InfoText.clear();
   Document.Picture = QImage();
