@@ -610,8 +610,10 @@ bool TFileDispatch::SaveToFile(const std::string& FileName) {
   // without a file written beside it. The table takes them once the file is written.
   TTextureSaveNames Textures;
   try {
-    Textures = TextureNamesForSave(
-        TextureSaveRequest(FileName, Ext == NativeExt && SaveOptions.SaveTextures));
+    TTextureSaveRequest Request =
+        TextureSaveRequest(FileName, Ext == NativeExt && SaveOptions.SaveTextures);
+    Request.BareNames = Ext == ".3ds";
+    Textures = TextureNamesForSave(Request);
   } catch (const std::exception& E) {
     Fail(E.what());
     return false;

@@ -143,7 +143,8 @@ TTextureSaveNames TextureNamesForSave(const TTextureSaveRequest& Request) {
       // The stored name still finds this picture from the new file's folder (or from the
       // texture folders, when the new folder holds no file of that name).
       const std::string Slashed = SaveNamesSlashed(Name);
-      if (!Slashed.empty()) {
+      const bool MayKeep = !Request.BareNames || Slashed.find('/') == std::string::npos;
+      if (!Slashed.empty() && MayKeep) {
         const std::string InNewFolder = SaveNamesFind(NewFolder.string(), Slashed);
         const std::string Found =
             InNewFolder.empty() ? SaveNamesFind(Library.TexturePaths, Slashed) : InNewFolder;
@@ -158,7 +159,8 @@ TTextureSaveNames TextureNamesForSave(const TTextureSaveRequest& Request) {
       const std::string Relative = (Error ? std::filesystem::path(Source) : Canonical)
                                        .lexically_relative(NewFolder)
                                        .generic_string();
-      if (SaveNamesStaysInFolder(Relative)) {
+      if (SaveNamesStaysInFolder(Relative) &&
+          (!Request.BareNames || Relative.find('/') == std::string::npos)) {
         Out.Names.SetFilePath(Material, Relative, Source);
         continue;
       }

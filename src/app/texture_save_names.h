@@ -39,6 +39,9 @@ struct TTextureSaveRequest {
   // The file carries the pictures itself (the native file with its textures embedded): a
   // picture without a file is not written out.
   bool PicturesEmbedded = false;
+  // The file holds bare file names only (3DS): a picture that is not beside the new file is
+  // copied there.
+  bool BareNames = false;
 };
 
 struct TTextureSaveNames {

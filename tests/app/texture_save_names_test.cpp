@@ -47,7 +47,7 @@ class TextureSaveNames : public ::testing::Test {
     M->Texture.SetEnabled(true);
     M->Texture.Image = Picture(2, 2, Colour);
   }
-  TTextureSaveNames Save(const std::string& NewFile, bool Embedded = false) {
+  TTextureSaveNames Save(const std::string& NewFile, bool Embedded = false, bool Bare = false) {
     TTextureSaveRequest R;
     R.Library = &Library;
     R.Names = &Names;
@@ -55,6 +55,7 @@ class TextureSaveNames : public ::testing::Test {
     R.OldModelFile = At("from/crate.obj");
     R.NewModelFile = At(NewFile);
     R.PicturesEmbedded = Embedded;
+    R.BareNames = Bare;
     return TextureNamesForSave(R);
   }
 
@@ -92,6 +93,11 @@ TEST_F(TextureSaveNames, EachPictureIsNamedAsTheNewFilesFolderFindsIt) {
   }
   // The run's table is not touched.
   EXPECT_EQ(Names.GetFileName("wood"), "wood.png");
+  // A file of bare names (3DS) beside the model gets a copy instead of the path down.
+  const TTextureSaveNames Bare = Save("from/box.3ds", false, true);
+  EXPECT_EQ(Bare.Names.GetFileName("stone"), "stone.png");
+  EXPECT_EQ(Bare.Names.GetFileName("wood"), "wood.png");
+  EXPECT_TRUE(QFile::exists(QString::fromStdString(At("from/wood.png"))));
 }
 
 TEST_F(TextureSaveNames, ACopyNeverReplacesAnotherPictureOfTheSameName) {

@@ -17,6 +17,7 @@
 #include "../formats/bsp_dff_cir_files.h"
 #include "../formats/quake_test_files.h"
 #include "../formats/tds_test_files.h"
+#include "../test_paths.h"
 #include "app/file_dispatch.h"
 #include "formats/format_registry.h"
 
@@ -264,5 +265,49 @@ TEST_P(TextureSaveRoundTrip, SavedElsewhereAndReopenedTheModelLooksTheSame) {
 INSTANTIATE_TEST_SUITE_P(EveryTexturedReader, TextureSaveRoundTrip,
                          ::testing::ValuesIn(RoundTripCases()),
                          [](const auto& Info) { return std::string(Info.param.Name); });
+
+// Real models with their texture files: every picture that loaded is found again after a save
+// into a folder of our own.
+TEST(TextureSaveRealFiles, TexturedModelsSavedElsewhereFindTheirPictures) {
+  const std::string Data = TestDataDir() + "/models/";
+  if (!QFile::exists(QString::fromStdString(Data))) GTEST_SKIP() << Data;
+  RegisterVectorFileFormats();
+  QTemporaryDir Out;
+  ASSERT_TRUE(Out.isValid());
+  for (const char* Rel : {"3ds/cube_with_diffuse_texture.3DS", "md2/faerie.md2", "ms3d/jeep1.ms3d",
+                          "lwo/boxuv.lwo", "obj/cube_usemtl.obj"}) {
+    SCOPED_TRACE(Rel);
+    const std::string Model = Data + Rel;
+    if (!QFile::exists(QString::fromStdString(Model))) continue;
+    TDocument Doc;
+    TFakeHost Host;
+    TFileDispatch Files(Doc, Host);
+    ASSERT_TRUE(Files.OpenFile1(Model, false, "", false)) << Files.LastError;
+    // The pictures that loaded: from a file that was found, or from inside the model.
+    const TModelLook Before = LookOf(Doc);
+    std::vector<bool> Loaded;
+    for (const std::string& M : Before.Materials)
+      Loaded.push_back(Files.TextureNames->GetFileName(M).empty() ||
+                       !Files.TextureNames->GetPath(M).empty());
+    const std::string Saved =
+        QDir(Out.path())
+            .filePath(QString::fromStdString(std::filesystem::path(Model).stem().string() + ".vxm"))
+            .toStdString();
+    ASSERT_TRUE(Files.SaveToFile(Saved)) << Files.LastError;
+
+    TDocument Again;
+    TFileDispatch Reread(Again, Host);
+    ASSERT_TRUE(Reread.OpenFile1(Saved, false, "", false)) << Reread.LastError;
+    const TModelLook After = LookOf(Again);
+    ASSERT_EQ(After.Materials, Before.Materials);
+    EXPECT_EQ(After.GroupsPerMesh, Before.GroupsPerMesh);
+    EXPECT_EQ(After.MorphFrames, Before.MorphFrames);
+    for (size_t i = 0; i < Before.Materials.size(); ++i) {
+      if (Loaded[i] && !Before.Pictures[i].isNull()) {
+        EXPECT_EQ(After.Pictures[i], Before.Pictures[i]) << Before.Materials[i];
+      }
+    }
+  }
+}
 
 }  // namespace
