@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "app/texture_folder_first.h"
+#include "app/texture_save_names.h"
 #include "common/core_routines.h"
 #include "common/edit_frame_logic.h"
 #include "common/engine_mesh_conversion.h"
@@ -130,6 +131,48 @@ double SecondsSince(std::chrono::steady_clock::time_point Start) {
 
 }  // namespace
 
+TFileDispatch::TFileDispatch(TDocument& Document, TEditorHost& Host) : Doc(Document), FHost(Host) {
+  Doc.Undo.AfterRestore = [this](uint64_t From, uint64_t To) { RestoreMaterials(From, To); };
+}
+
+TFileDispatch::~TFileDispatch() {
+  Doc.Undo.AfterRestore = nullptr;
+}
+
+TFileDispatch::TKeptMaterials TFileDispatch::KeepMaterials() const {
+  TKeptMaterials Kept;
+  Kept.StateId = Doc.Undo.StateId();
+  Kept.Library = std::make_shared<TGLMaterialLibrary>();
+  CopyMaterialLibrary(*Kept.Library, Doc.GLMaterialLibrary);
+  if (TextureNames) Kept.Names = TextureNames->Items;
+  return Kept;
+}
+
+void TFileDispatch::KeepMaterialsBefore() {
+  FKeptMaterials.emplace_back(KeepMaterials(), TKeptMaterials{});
+}
+
+void TFileDispatch::KeepMaterialsAfter() {
+  if (!FKeptMaterials.empty()) FKeptMaterials.back().second = KeepMaterials();
+}
+
+void TFileDispatch::RestoreMaterials(uint64_t From, uint64_t To) {
+  // Only the undo or redo of that very command: any other step leaves the materials as the
+  // user made them since.
+  for (const auto& [Before, After] : FKeptMaterials) {
+    const TKeptMaterials* Kept = nullptr;
+    if (From == After.StateId && To == Before.StateId) Kept = &Before;
+    if (From == Before.StateId && To == After.StateId) Kept = &After;
+    if (!Kept || !Kept->Library) continue;
+    TGLMaterialLibrary& Library = Doc.GLMaterialLibrary;
+    Library.Clear();
+    AdoptMaterials(Library, *Kept->Library);
+    if (TextureNames) TextureNames->Items = Kept->Names;
+    Doc.Mark(TChange::Materials);
+    return;
+  }
+}
+
 std::string FileExtensionLower(const std::string& FileName) {
   const size_t Slash = FileName.find_last_of("/\\");
   const size_t Dot = FileName.find_last_of('.');
@@ -203,6 +246,7 @@ void TFileDispatch::ResetDocument(const char* UndoCaption) {
     TextureNames->Clear();
   }
   if (TextureUndo) TextureUndo->ClearTextureUndo();
+  FKeptMaterials.clear();
   ModelName->clear();
   Document.InfoText.clear();
   Document.Picture = QImage();
@@ -489,7 +533,7 @@ void TFileDispatch::KeepNamesOfKeptMaterials(const std::vector<TMaterialFileName
       if (Face.Material.empty() || TextureNames->IndexOf(Face.Material) >= 0) continue;
       for (const TMaterialFileNameRecord& Entry : Before)
         if (SameTextAscii(Entry.MaterialName, Face.Material)) {
-          TextureNames->Add(Entry.MaterialName, Entry.FileName);
+          TextureNames->Items.push_back(Entry);
           break;
         }
     }
@@ -571,6 +615,59 @@ bool TFileDispatch::SaveToFile(const std::string& FileName) {
          " was not saved.");
     return false;
   }
+  // The texture names the file gets: each picture found from the new file's folder, pictures
+  // without a file written beside it. The table takes them once the file is written.
+  TTextureSaveNames Textures;
+  try {
+    TTextureSaveRequest Request =
+        TextureSaveRequest(FileName, Ext == NativeExt && SaveOptions.SaveTextures);
+    Request.BareNames = Ext == ".3ds";
+    Textures = TextureNamesForSave(Request);
+  } catch (const std::exception& E) {
+    Fail(E.what());
+    return false;
+  }
+  if (TextureNames) Textures.Names.Dialogs = TextureNames->Dialogs;
+  bool Saved = false;
+  {
+    // The writers read the names through TextureNames; the run's table is back however the
+    // write ends.
+    struct TRunNamesBack {
+      TMatFileNames*& Slot;
+      TMatFileNames* Run;
+      ~TRunNamesBack() { Slot = Run; }
+    } Back{TextureNames, TextureNames};
+    TextureNames = &Textures.Names;
+    Saved = WriteModelFile(FileName, Ext);
+  }
+  if (!Saved) {
+    RemoveWrittenPictures(Textures);
+    return false;
+  }
+  if (TextureNames) TextureNames->Items = std::move(Textures.Names.Items);
+  *ModelName = FileNameWithoutFolder(FileName);
+  SaveFileName = FileName;
+  FHost.RememberRecentFile(FileName, std::string());
+  SetCaption();
+  // Only the native file keeps everything the model holds.
+  if (Ext == NativeExt) Doc.SetClean();
+  return true;
+}
+
+TTextureSaveRequest TFileDispatch::TextureSaveRequest(const std::string& FileName,
+                                                      bool Embedded) const {
+  TTextureSaveRequest Request;
+  Request.Library = &Doc.GLMaterialLibrary;
+  Request.Names = TextureNames;
+  for (const TMeshA& Mesh : Doc.MeshA1)
+    for (const TFaceA& Face : Mesh.FaceG) Request.UsedMaterials.push_back(Face.Material);
+  Request.OldModelFile = SaveFileName;
+  Request.NewModelFile = FileName;
+  Request.PicturesEmbedded = Embedded;
+  return Request;
+}
+
+bool TFileDispatch::WriteModelFile(const std::string& FileName, const std::string& Ext) {
   if (Ext == NativeExt) {
     TNativeSaveLoad Native(Doc);
     Native.Document = &Document;
@@ -598,12 +695,6 @@ bool TFileDispatch::SaveToFile(const std::string& FileName) {
       return false;
     }
   }
-  *ModelName = FileNameWithoutFolder(FileName);
-  SaveFileName = FileName;
-  FHost.RememberRecentFile(FileName, std::string());
-  SetCaption();
-  // Only the native file keeps everything the model holds.
-  if (Ext == NativeExt) Doc.SetClean();
   return true;
 }
 

@@ -17,8 +17,12 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
+#include "app/texture_save_names.h"
 #include "engine/material_library.h"
 #include "engine/vector_file_side_data.h"
 #include "meshedit/native_save_load.h"
@@ -69,8 +73,8 @@ class TFileDispatch {
   std::vector<std::string> LastMissedTextures;
   double LastLoadSeconds = 0;
 
-  explicit TFileDispatch(TDocument& Document, TEditorHost& Host = NullEditorHost())
-      : Doc(Document), FHost(Host) {}
+  explicit TFileDispatch(TDocument& Document, TEditorHost& Host = NullEditorHost());
+  ~TFileDispatch();
   TFileDispatch(const TFileDispatch&) = delete;
   TFileDispatch& operator=(const TFileDispatch&) = delete;
 
@@ -84,6 +88,18 @@ class TFileDispatch {
                  bool AddToHistory);
   // Saves the whole model by the file's extension. True when the file was written.
   bool SaveToFile(const std::string& FileName);
+
+  // What the texture names of a save to FileName are chosen from (texture_save_names.h): the
+  // materials of the model's face groups, the names recorded beside the model's last file.
+  // Embedded: the file carries the pictures itself.
+  TTextureSaveRequest TextureSaveRequest(const std::string& FileName, bool Embedded) const;
+
+  // A command that replaces the material library (the plug-in import), which the model's undo
+  // history does not hold, keeps the library and the texture-name table right before its undo
+  // point and once more when done: the undo of that command puts the first back, its redo the
+  // second.
+  void KeepMaterialsBefore();
+  void KeepMaterialsAfter();
 
   // "New model": one mesh "Mesh1" with one face group "Group1" and a material. False when the
   // user kept a model with unsaved changes.
@@ -148,9 +164,23 @@ class TFileDispatch {
   std::string MaterialFileName(const std::string& MaterialName) const;
   void KeepNamesOfKeptMaterials(const std::vector<TMaterialFileNameRecord>& Before);
   void ReportMissedTextures(const std::vector<TTextureMiss>& Missed);
+  // Writes the model file by its extension; false, with the reason told, when nothing was
+  // saved.
+  bool WriteModelFile(const std::string& FileName, const std::string& Ext);
   // Writes an exchange format; false when the user cancelled a question (nothing written).
   bool WriteExchange(const std::string& FileName, const std::string& Ext);
 
+  void RestoreMaterials(uint64_t From, uint64_t To);
+
+  // The materials kept with a model state.
+  struct TKeptMaterials {
+    uint64_t StateId = 0;
+    std::shared_ptr<TGLMaterialLibrary> Library;
+    std::vector<TMaterialFileNameRecord> Names;
+  };
+  TKeptMaterials KeepMaterials() const;
+  // Each command's materials before and after it.
+  std::vector<std::pair<TKeptMaterials, TKeptMaterials>> FKeptMaterials;
   TEditorHost& FHost;
   std::string OwnModelName_;
   TMatFileNames OwnTextureNames_;

@@ -3,6 +3,7 @@
 #include <QFileInfo>
 
 #include "app/file_dispatch.h"
+#include "app/texture_save_names.h"
 #include "meshedit/command_runner.h"
 #include "model/document.h"
 #include "model/editor_host.h"
@@ -29,8 +30,22 @@ void OnPluginStartClick(TPluginStartContext& C, const TPlugMenuItems& Items, int
   if (Index == 0) {
     C.Runner.Run([&] {
       C.Host.StatusText(2, "File " + shown + " saved 1.");
-      const std::string message =
-          ExportModelForPlugin(C.ExchangeFile, PluginModelParts(C.Doc, C.Files));
+      // The plug-in finds the picture of every material of the library from the exchange
+      // file's folder, those without a file of their own written there; the run's table stays
+      // as it is.
+      TTextureSaveRequest Request = C.Files.TextureSaveRequest(C.ExchangeFile, false);
+      for (const auto& Material : C.Doc.GLMaterialLibrary.Materials())
+        Request.UsedMaterials.push_back(Material->Name);
+      TTextureSaveNames Textures = TextureNamesForSave(Request);
+      TPluginModelParts Parts = PluginModelParts(C.Doc, C.Files);
+      Parts.Names = &Textures.Names;
+      std::string message;
+      try {
+        message = ExportModelForPlugin(C.ExchangeFile, Parts);
+      } catch (...) {
+        RemoveWrittenPictures(Textures);
+        throw;
+      }
       if (!message.empty()) C.Host.ShowMessage(message);
       if (C.BeepEnabled) C.Host.Beep();
       C.Host.StatusText(2, "File " + shown + " saved 2.");
@@ -40,8 +55,21 @@ void OnPluginStartClick(TPluginStartContext& C, const TPlugMenuItems& Items, int
   if (Index == 1) {
     C.Runner.Run([&] {
       C.Host.StatusText(2, "File " + shown + " loaded 1.");
-      ImportModelFromPlugin(C.ExchangeFile, PluginModelParts(C.Doc, C.Files),
-                            [&] { C.Doc.Undo.AddUndoPoint("Plugin import"); });
+      // The import replaces the whole material library, which the model's undo history does
+      // not hold: it is kept with the states before and after, so Undo brings it back (also
+      // when the import fails half-way and the runner takes the model back).
+      bool Changed = false;
+      try {
+        ImportModelFromPlugin(C.ExchangeFile, PluginModelParts(C.Doc, C.Files), [&] {
+          C.Files.KeepMaterialsBefore();
+          C.Doc.Undo.AddUndoPoint("Plugin import");
+          Changed = true;
+        });
+      } catch (...) {
+        if (Changed) C.Files.KeepMaterialsAfter();
+        throw;
+      }
+      C.Files.KeepMaterialsAfter();
       C.Host.StatusText(2, "File " + shown + " loaded 2.");
       // The current mesh and face group must name what the new model has.
       C.Doc.MeshCur = C.Doc.MeshA1.empty() ? -1 : 0;

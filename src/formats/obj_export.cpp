@@ -59,8 +59,8 @@ void WriteObjMtl(TTextBlockWriter& Out, const TGLBaseMesh& Mesh, const std::stri
   const std::string mtlName =
       slash == std::string::npos ? MtlFileName : MtlFileName.substr(slash + 1);
   TObjWriteOptions options;
-  options.Header = "# OBJ-File exported by Vexmo 3D\r\n" + std::string(SiteLine) + "\r\n\r\nmtllib " +
-                   mtlName + "\r\n";
+  options.Header = "# OBJ-File exported by Vexmo 3D\r\n" + std::string(SiteLine) +
+                   "\r\n\r\nmtllib " + mtlName + "\r\n";
   options.SmoothBits = SmoothBits;
   // Each group names its material when the library holds it.
   const auto materials = MaterialsByName(Mesh.MaterialLibrary);
@@ -96,9 +96,11 @@ std::string ObjMtlText(const TGLBaseMesh& Mesh,
     mtl += "\r\nillum 2\r\nNs ";
     AppendFixedNumber(mtl, front.Shininess() / 128.0, 6);
     mtl += "\r\n";
-    const std::string texture = GetTextureFileName ? GetTextureFileName(name) : std::string();
-    if (!texture.empty())
-      mtl += (texture.find('\\') != std::string::npos ? "map_Kd " : "map_Kd .\\") + texture + "\r\n";
+    // The name as the model's folder finds it, with "/" between folders as on this system
+    // (the reader takes "\\" as well).
+    std::string texture = GetTextureFileName ? GetTextureFileName(name) : std::string();
+    std::replace(texture.begin(), texture.end(), '\\', '/');
+    if (!texture.empty()) mtl += "map_Kd " + texture + "\r\n";
   }
   return mtl;
 }

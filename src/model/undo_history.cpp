@@ -109,6 +109,7 @@ bool StoreUndoSnapshot(TUndoA& History, TUndoItem& S, const std::string& Caption
 
 bool RestoreUndoSnapshot(TUndoA& History, const TUndoItem& S) {
   TModelState& m = *History.FModel;
+  const uint64_t from = History.FStateId;
   History.FStateId = S.StateId;
   m.SkelBones = S.Bones;
   if (S.Anims)
@@ -149,6 +150,7 @@ bool RestoreUndoSnapshot(TUndoA& History, const TUndoItem& S) {
   m.FaceCur = S.FaceCur;
   m.MeshCur = S.MeshCur;
   History.Know(S);
+  if (History.AfterRestore) History.AfterRestore(from, S.StateId);
   return true;
 }
 

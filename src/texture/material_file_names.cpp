@@ -1,5 +1,6 @@
 #include "texture/material_file_names.h"
 
+#include <filesystem>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -34,7 +35,7 @@ std::string ShortTextureFileName(const std::string& FileName) {
 }
 
 int32_t TMatFileNames::Add(const std::string& MaterialName, const std::string& FileName) {
-  Items.push_back({MaterialName, FileName});
+  Items.push_back({MaterialName, FileName, {}});
   return static_cast<int32_t>(Items.size()) - 1;
 }
 
@@ -48,7 +49,20 @@ int32_t TMatFileNames::SetFileName(const std::string& MaterialName, const std::s
   const int32_t i = IndexOf(MaterialName);
   if (i < 0) return Add(MaterialName, FileName);
   Items[static_cast<size_t>(i)].FileName = FileName;
+  Items[static_cast<size_t>(i)].Path.clear();
   return i;
+}
+
+int32_t TMatFileNames::SetFilePath(const std::string& MaterialName, const std::string& FileName,
+                                   const std::string& Path) {
+  const int32_t i = SetFileName(MaterialName, FileName);
+  Items[static_cast<size_t>(i)].Path = Path;
+  return i;
+}
+
+std::string TMatFileNames::GetPath(std::string_view MaterialName) const {
+  const int32_t i = IndexOf(MaterialName);
+  return i < 0 ? std::string() : Items[static_cast<size_t>(i)].Path;
 }
 
 int32_t TMatFileNames::Rename(std::string_view OldName, const std::string& NewName) {
@@ -122,12 +136,20 @@ void TMatFileNames::ShowList() const {
   Dialogs.ShowLines(caption, lines, 24);
 }
 
+std::string FullTexturePath(const std::string& FileName) {
+  if (FileName.empty()) return {};
+  std::error_code Error;
+  const std::filesystem::path Full = std::filesystem::absolute(FileName, Error);
+  return Error ? FileName : Full.lexically_normal().string();
+}
+
 bool RecordTextureFileName(TMatFileNames& Names, const TGLMaterialLibrary& Library,
                            const std::string& FileName) {
   const TGLLibMaterial* Material = Library.TextureMaterial();
   if (!Material) return false;
   const size_t Slash = FileName.find_last_of("/\\");
-  Names.SetFileName(Material->Name,
-                    Slash == std::string::npos ? FileName : FileName.substr(Slash + 1));
+  Names.SetFilePath(Material->Name,
+                    Slash == std::string::npos ? FileName : FileName.substr(Slash + 1),
+                    FullTexturePath(Library.FindTextureFile(FileName)));
   return true;
 }

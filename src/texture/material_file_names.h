@@ -17,6 +17,9 @@ struct TMaterialFileNameRecord {
   std::string MaterialName;
   // As recorded, usually without a folder.
   std::string FileName;
+  // The picture file it names, as a full path, when known (the folder FileName leaves out);
+  // a save names the texture relative to the new file's folder from it.
+  std::string Path;
 };
 
 // The dialogs the table shows, filled by the main window (the core library shows none). An
@@ -38,8 +41,14 @@ class TMatFileNames {
   int32_t Add(const std::string& MaterialName, const std::string& FileName);
   // First entry whose name compares equal; -1 when none.
   int32_t IndexOf(std::string_view MaterialName) const;
-  // Sets the file name of the entry found, or adds one; returns its index.
+  // Sets the file name of the entry found, or adds one; returns its index. The entry's path
+  // is forgotten, since it named the picture of the old name.
   int32_t SetFileName(const std::string& MaterialName, const std::string& FileName);
+  // SetFileName with the full path of the picture file.
+  int32_t SetFilePath(const std::string& MaterialName, const std::string& FileName,
+                      const std::string& Path);
+  // The path of the entry found; empty when none or not known.
+  std::string GetPath(std::string_view MaterialName) const;
   // Renames the entry found; -1 and no change when none.
   int32_t Rename(std::string_view OldName, const std::string& NewName);
   void Delete(std::string_view MaterialName);
@@ -67,8 +76,12 @@ class TMatFileNames {
 // and the extension after the first "."; an extension of 11 or more gives "." and its first 11.
 std::string ShortTextureFileName(const std::string& FileName);
 
+// The full path of a picture file (made absolute, "." and ".." folded); empty for an empty name.
+std::string FullTexturePath(const std::string& FileName);
+
 // The material library's texture-needed event while a model's materials are read: records the
 // file name without its folder for the material whose texture the library is loading, so that
-// a later save names the texture again. False when the library is loading for no material.
+// a later save names the texture again, with the full path of the file the library finds for
+// it. False when the library is loading for no material.
 bool RecordTextureFileName(TMatFileNames& Names, const TGLMaterialLibrary& Library,
                            const std::string& FileName);

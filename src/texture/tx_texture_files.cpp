@@ -81,7 +81,8 @@ void TTxEdit::SaveSelectedTexture() {
     Page.ShowMessage(Error);
     return;
   }
-  if (FMatFileNames) FMatFileNames->SetFileName(M->Name, WithoutFolder(FileName));
+  if (FMatFileNames)
+    FMatFileNames->SetFilePath(M->Name, WithoutFolder(FileName), FullTexturePath(FileName));
 }
 
 void TTxEdit::SaveAllTextures() {
@@ -107,7 +108,7 @@ void TTxEdit::SaveAllTextures() {
       continue;
     std::string Error;
     if (SaveTextureBitmap(M->Texture.Image, Path, FJpegQuality ? *FJpegQuality : 80, Error)) {
-      if (FMatFileNames) FMatFileNames->SetFileName(M->Name, Name);
+      if (FMatFileNames) FMatFileNames->SetFilePath(M->Name, Name, FullTexturePath(Path));
     } else {
       Page.ShowMessage(Error);
     }
@@ -144,7 +145,8 @@ bool TTxEdit::LoadTextureForMaterial() {
     Target.Texture.Disabled = false;
     Target.Texture.TextureMode = tmModulate;
     Target.Texture.Image = std::move(Picture);
-    if (FMatFileNames) FMatFileNames->SetFileName(Target.Name, WithoutFolder(FileName));
+    if (FMatFileNames)
+      FMatFileNames->SetFilePath(Target.Name, WithoutFolder(FileName), FullTexturePath(FileName));
     if (IsMaterialSelected()) DrawMaterSelectedTexture(Target.Name);
     Page.SetMaterialItemIndex(Index);
     Mark(TChange::Materials);

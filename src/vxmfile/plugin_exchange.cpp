@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <filesystem>
 
 #include "engine/binary_stream.h"
 #include "vxmfile/vexmo_conversions.h"
@@ -238,10 +239,14 @@ void ImportModelFromPlugin(const std::string& FileName, const TPluginModelParts&
     VexmoToMeshes(meshes, data.Meshs);
   }
   const bool materials = data.isMAL1 && P.Library != nullptr && P.Names != nullptr;
+  // The plug-in names its pictures from the exchange file's folder, as the export did.
+  std::string folder = std::filesystem::path(FileName).parent_path().string();
+  if (folder.empty()) folder = ".";
+  const std::string paths = materials ? folder + ";" + P.Library->TexturePaths : std::string();
   if (materials) {
     // A trial run into a library of its own: a missing texture stops here, before any change.
     TGLMaterialLibrary trial;
-    trial.TexturePaths = P.Library->TexturePaths;
+    trial.TexturePaths = paths;
     TMatFileNames names;
     try {
       VexmoToMaterials(trial, data.Materials, names);
@@ -251,6 +256,16 @@ void ImportModelFromPlugin(const std::string& FileName, const TPluginModelParts&
   }
   if (BeforeChange) BeforeChange();
   if (data.isMSL1 && P.Model != nullptr) *P.Model = std::move(meshes);
-  if (materials) VexmoToMaterials(*P.Library, data.Materials, *P.Names);
+  if (materials) {
+    const std::string kept = P.Library->TexturePaths;
+    P.Library->TexturePaths = paths;
+    try {
+      VexmoToMaterials(*P.Library, data.Materials, *P.Names);
+    } catch (...) {
+      P.Library->TexturePaths = kept;
+      throw;
+    }
+    P.Library->TexturePaths = kept;
+  }
   if (data.isINF1 && P.Info != nullptr) *P.Info = data.Info;
 }

@@ -159,6 +159,9 @@ void VexmoToMaterials(TGLMaterialLibrary& Library, const TVexmoMaterials& Materi
       if (!std::filesystem::exists(r.TextureFile, ec) && !Library.FileExistsInPaths(r.TextureFile))
         throw EFileError("Texture file not found: " + r.TextureFile);
       Library.LoadTexture(*m, r.TextureFile);
+      // A later save names the picture from wherever the file was found.
+      Names.SetFilePath(r.Name, r.TextureFile,
+                        FullTexturePath(Library.FindTextureFile(r.TextureFile)));
     }
     m->Texture2Name = r.Texture2;
     ApplyMaterialRecord(*m, r.Props);

@@ -888,7 +888,7 @@ TEST_F(FileDispatchTest, ObjSaveAsksForItsMaterialFile) {
   const QByteArray mtl = ReadAll(Path("materials.mtl"));
   EXPECT_TRUE(obj.contains("mtllib materials.mtl"));
   EXPECT_TRUE(mtl.contains("newmtl Mat0"));
-  EXPECT_TRUE(mtl.contains("map_Kd .\\stone.bmp"));
+  EXPECT_TRUE(mtl.contains("map_Kd stone.bmp\r\n"));
   EXPECT_EQ(recent.back(), Path("ship.obj"));
 
   // Without anyone to ask, the material file takes the OBJ file's name.

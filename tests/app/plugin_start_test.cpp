@@ -103,3 +103,39 @@ TEST_F(PluginStart, DamagedFileIsRefusedAndOtherEntriesOnlyReport) {
             (std::vector<std::string>{"Plugin 2 ready to run.\r\nFileName: /bin/true",
                                       "Plugin unknown index 9 clicked."}));
 }
+
+TEST_F(PluginStart, PicturesWithoutAFileTravelWithTheExchangeAndUndoBringsTheOldOnesBack) {
+  doc.MeshA1 = {vxmfixtures::GridMesh("Floor", {.Columns = 2, .Rows = 2})};
+  for (TFaceA& Face : doc.MeshA1[0].FaceG) Face.Material = "lightmap";
+  const auto Paint = [&](QRgb Colour) {
+    TGLLibMaterial* M = doc.GLMaterialLibrary.LibMaterialByName("lightmap");
+    if (!M) M = doc.GLMaterialLibrary.Add("lightmap");
+    QImage Baked(4, 4, QImage::Format_RGB32);
+    Baked.fill(Colour);
+    M->Texture.SetEnabled(true);
+    M->Texture.Image = Baked;
+  };
+  const auto PixelNow = [&] {
+    const TGLLibMaterial* M = doc.GLMaterialLibrary.LibMaterialByName("lightmap");
+    return M && M->Texture.HasImage() ? M->Texture.Image.pixel(1, 1) : QRgb(0);
+  };
+  // A baked picture: no file behind it. The export writes it beside the exchange file.
+  Paint(qRgb(10, 20, 30));
+  Click(0);
+  EXPECT_TRUE(host.Messages.empty()) << host.Messages.front();
+  EXPECT_TRUE(QFile::exists(QDir(dir.path()).filePath("temp100_lightmap.png")));
+  EXPECT_EQ(files.TextureNames->GetFileName("lightmap"), "");
+
+  // The user bakes again; the plug-in's result brings the exported picture back, and Undo the
+  // later one.
+  Paint(qRgb(40, 50, 60));
+  Click(1);
+  ASSERT_TRUE(host.Errors.empty()) << host.Errors.front();
+  EXPECT_EQ(PixelNow(), qRgb(10, 20, 30));
+  ASSERT_TRUE(doc.Undo.UndoStep());
+  EXPECT_EQ(PixelNow(), qRgb(40, 50, 60));
+  EXPECT_EQ(files.TextureNames->GetFileName("lightmap"), "");
+  ASSERT_TRUE(doc.Undo.RedoStep());
+  EXPECT_EQ(PixelNow(), qRgb(10, 20, 30));
+  EXPECT_EQ(files.TextureNames->GetFileName("lightmap"), "temp100_lightmap.png");
+}

@@ -92,9 +92,9 @@ TEST_F(ObjExportTest, WritesMaterialLinesTextureNumbersAndBlocks) {
   EXPECT_NE(
       mtl.find("newmtl a\r\nKa 0.200000 0.200000 0.200000\r\nKd 0.250000 0.500000 0.750000\r\n"
                "Ks 0.000000 0.000000 0.000000\r\nd 0.500000\r\nillum 2\r\nNs 0.500000\r\n"
-               "map_Kd .\\wood.bmp\r\n"),
+               "map_Kd wood.bmp\r\n"),
       std::string::npos);
-  EXPECT_NE(mtl.find("map_Kd tex\\b.bmp\r\n"), std::string::npos);
+  EXPECT_NE(mtl.find("map_Kd tex/b.bmp\r\n"), std::string::npos);
 }
 
 TEST_F(ObjExportTest, AGroupWithoutLibraryMaterialGetsNoMaterialLine) {
@@ -174,8 +174,8 @@ TEST_F(ObjExportTest, TextureNamesComeBackWithTheirPictures) {
   ASSERT_TRUE(ExportModelObjMtl(Obj, Mtl, Model, &Library,
                                 [&](const std::string& name) { return names.GetFileName(name); }));
   const std::string mtl = ReadText(Mtl);
-  EXPECT_NE(mtl.find("map_Kd .\\wood.png\r\n"), std::string::npos);
-  EXPECT_NE(mtl.find("map_Kd tex\\b.png\r\n"), std::string::npos);
+  EXPECT_NE(mtl.find("map_Kd wood.png\r\n"), std::string::npos);
+  EXPECT_NE(mtl.find("map_Kd tex/b.png\r\n"), std::string::npos);
 
   RegisterVectorFileFormats();
   THolder h;

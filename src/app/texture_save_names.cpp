@@ -1,0 +1,197 @@
+#include "app/texture_save_names.h"
+
+#include <filesystem>
+#include <fstream>
+#include <system_error>
+
+#include "engine/ascii_text.h"
+#include "engine/binary_stream.h"
+#include "engine/material_library.h"
+#include "texture/texture_files.h"
+
+namespace {
+
+bool SaveNamesIsFile(const std::filesystem::path& File) {
+  std::error_code Error;
+  return !File.empty() && std::filesystem::is_regular_file(File, Error);
+}
+
+// Both name one file, or two files of the same bytes (a copy made by an earlier save).
+bool SaveNamesSamePicture(const std::string& A, const std::string& B) {
+  if (!SaveNamesIsFile(A) || !SaveNamesIsFile(B)) return false;
+  std::error_code Error;
+  if (std::filesystem::equivalent(A, B, Error)) return true;
+  const auto SizeA = std::filesystem::file_size(A, Error);
+  if (Error) return false;
+  const auto SizeB = std::filesystem::file_size(B, Error);
+  if (Error || SizeA != SizeB) return false;
+  std::ifstream InA(A, std::ios::binary);
+  std::ifstream InB(B, std::ios::binary);
+  std::vector<char> BufA(1 << 16);
+  std::vector<char> BufB(1 << 16);
+  while (InA && InB) {
+    InA.read(BufA.data(), static_cast<std::streamsize>(BufA.size()));
+    InB.read(BufB.data(), static_cast<std::streamsize>(BufB.size()));
+    if (InA.gcount() != InB.gcount() ||
+        !std::equal(BufA.begin(), BufA.begin() + InA.gcount(), BufB.begin()))
+      return false;
+  }
+  return InA.eof() && InB.eof();
+}
+
+std::string SaveNamesSlashed(std::string Name) {
+  std::replace(Name.begin(), Name.end(), '\\', '/');
+  return Name;
+}
+
+// A name the readers follow from the model's folder: relative and never climbing out.
+bool SaveNamesStaysInFolder(const std::string& Slashed) {
+  if (Slashed.empty() || Slashed.front() == '/' || (Slashed.size() >= 2 && Slashed[1] == ':'))
+    return false;
+  for (const auto& Part : std::filesystem::path(Slashed))
+    if (Part == "..") return false;
+  return true;
+}
+
+std::filesystem::path SaveNamesFolderOf(const std::string& File) {
+  std::filesystem::path Folder = std::filesystem::path(File).parent_path();
+  if (Folder.empty()) Folder = ".";
+  std::error_code Error;
+  const std::filesystem::path Full = std::filesystem::weakly_canonical(Folder, Error);
+  return Error ? Folder : Full;
+}
+
+// The file the readers' library finds for Name in the folders (";"-separated).
+std::string SaveNamesFind(const std::string& Folders, const std::string& Name) {
+  if (Folders.empty() || Name.empty()) return {};
+  TGLMaterialLibrary Finder;
+  Finder.TexturePaths = Folders;
+  return Finder.FindTextureFile(Name);
+}
+
+bool SaveNamesTaken(const std::vector<std::string>& Taken, const std::string& Name) {
+  for (const std::string& T : Taken)
+    if (SameTextAscii(T, Name)) return true;
+  return false;
+}
+
+// Stem + Ext in Folder, or Stem + "_" + n + Ext for the first n from 2 that is free: no file
+// on disk and not chosen by this save. With SameAs, a file already holding the same picture is
+// taken as it is (Reuse is set).
+std::string SaveNamesFreeName(const std::filesystem::path& Folder, const std::string& Stem,
+                              const std::string& Ext, const std::vector<std::string>& Taken,
+                              const std::string& SameAs, bool& Reuse) {
+  Reuse = false;
+  for (int32_t n = 1;; ++n) {
+    const std::string Name = n == 1 ? Stem + Ext : Stem + "_" + std::to_string(n) + Ext;
+    const std::filesystem::path Full = Folder / Name;
+    std::error_code Error;
+    const bool Exists = std::filesystem::exists(Full, Error) || Error;
+    if (!SameAs.empty() && Exists && SaveNamesSamePicture(Full.string(), SameAs)) {
+      Reuse = true;
+      return Name;
+    }
+    if (!Exists && !SaveNamesTaken(Taken, Name)) return Name;
+  }
+}
+
+}  // namespace
+
+TTextureSaveNames TextureNamesForSave(const TTextureSaveRequest& Request) {
+  TTextureSaveNames Out;
+  if (Request.Names) Out.Names = *Request.Names;
+  if (!Request.Library) return Out;
+  const TGLMaterialLibrary& Library = *Request.Library;
+  const std::filesystem::path NewFolder = SaveNamesFolderOf(Request.NewModelFile);
+  const std::string OldFolders =
+      Request.OldModelFile.empty()
+          ? Library.TexturePaths
+          : SaveNamesFolderOf(Request.OldModelFile).string() + ";" + Library.TexturePaths;
+  const std::string ModelStem = std::filesystem::path(Request.NewModelFile).stem().string();
+  std::vector<std::string> Done;
+  std::vector<std::string> Taken;
+  try {
+    for (const std::string& Material : Request.UsedMaterials) {
+      if (Material.empty() || SaveNamesTaken(Done, Material)) continue;
+      Done.push_back(Material);
+      const TGLLibMaterial* M = Library.LibMaterialByName(Material);
+      const int32_t Index = Out.Names.IndexOf(Material);
+      const std::string Name =
+          Index >= 0 ? Out.Names.Items[static_cast<size_t>(Index)].FileName : std::string();
+      std::string Source =
+          Index >= 0 ? Out.Names.Items[static_cast<size_t>(Index)].Path : std::string();
+      if (!SaveNamesIsFile(Source)) Source = FullTexturePath(SaveNamesFind(OldFolders, Name));
+
+      if (Source.empty()) {
+        // A name without its file stays; a picture without a name gets a file of its own.
+        const bool HasPicture = M && M->Texture.Enabled() && M->Texture.HasImage();
+        if (!Name.empty() || !HasPicture || Request.PicturesEmbedded) continue;
+        bool Reuse = false;
+        const std::string File = SaveNamesFreeName(
+            NewFolder, SafeTextureFileName(ModelStem + "_" + Material), ".png", Taken, {}, Reuse);
+        const std::string Full = (NewFolder / File).string();
+        std::string Error;
+        if (!SaveTextureBitmap(M->Texture.Image, Full, 100, Error))
+          throw EFileError("Error! The texture of the material '" + Material +
+                           "' could not be written to '" + Full + "'. " + Error);
+        Out.Written.push_back(Full);
+        Taken.push_back(File);
+        Out.Names.SetFilePath(Material, File, Full);
+        continue;
+      }
+
+      // The stored name still finds this picture from the new file's folder (or from the
+      // texture folders, when the new folder holds no file of that name).
+      const std::string Slashed = SaveNamesSlashed(Name);
+      const bool MayKeep = !Request.BareNames || Slashed.find('/') == std::string::npos;
+      if (!Slashed.empty() && MayKeep) {
+        const std::string InNewFolder = SaveNamesFind(NewFolder.string(), Slashed);
+        const std::string Found =
+            InNewFolder.empty() ? SaveNamesFind(Library.TexturePaths, Slashed) : InNewFolder;
+        if (SaveNamesSamePicture(Found, Source)) {
+          Out.Names.SetFilePath(Material, Slashed, Source);
+          continue;
+        }
+      }
+      // In or below the new folder: its path from there.
+      std::error_code Error;
+      const std::filesystem::path Canonical = std::filesystem::weakly_canonical(Source, Error);
+      const std::string Relative = (Error ? std::filesystem::path(Source) : Canonical)
+                                       .lexically_relative(NewFolder)
+                                       .generic_string();
+      if (SaveNamesStaysInFolder(Relative) &&
+          (!Request.BareNames || Relative.find('/') == std::string::npos)) {
+        Out.Names.SetFilePath(Material, Relative, Source);
+        continue;
+      }
+      // Elsewhere: a copy beside the new file.
+      const std::filesystem::path SourcePath(Source);
+      bool Reuse = false;
+      const std::string File =
+          SaveNamesFreeName(NewFolder, SourcePath.stem().string(), SourcePath.extension().string(),
+                            Taken, Source, Reuse);
+      const std::filesystem::path Target = NewFolder / File;
+      if (!Reuse) {
+        std::filesystem::copy_file(SourcePath, Target, Error);
+        if (Error)
+          throw EFileError("Error! The texture file '" + Source + "' of the material '" + Material +
+                           "' could not be copied to '" + Target.string() + "'. " +
+                           Error.message());
+        Out.Written.push_back(Target.string());
+      }
+      Taken.push_back(File);
+      Out.Names.SetFilePath(Material, File, Target.string());
+    }
+  } catch (...) {
+    RemoveWrittenPictures(Out);
+    throw;
+  }
+  return Out;
+}
+
+void RemoveWrittenPictures(const TTextureSaveNames& Saved) {
+  for (const std::string& File : Saved.Written) {
+    std::error_code Error;
+    std::filesystem::remove(File, Error);
+  }
+}
