@@ -323,6 +323,7 @@ class TForm1::TClocksWindow final : public TLoopWindow {
     F.Doc->Mark(TChange::Morph);
     return true;
   }
+  void CheckListCounts() override { F.CheckListCounts(); }
   double FrameRate() override { return F.MeasuredFrameRate(); }
   bool PrimitiveBoxVisible() override { return F.PrimitiveBoxShown(); }
   void SetDashPattern(uint16_t Pattern) override { F.SetPrimitiveBoxDash(Pattern); }

@@ -488,6 +488,9 @@ class TForm1 : public QMainWindow, public TEditorHost, public TTxImageHost {
   void ClearMeshAll();
   void CorrectTriangles(bool Report);
   void TestPointsMeshEqu();
+  // The status tick's look at the current mesh against its point markers and triangles list:
+  // a difference beeps; a triangles list left with rows of an emptied face group is emptied.
+  void CheckListCounts();
 
  private:
   void BuildMeshEditMenus();
