@@ -715,6 +715,11 @@ void TForm1::PageControl1Change() {
     ComboBox7->addItems(Update.Items);
     ComboBox7->setCurrentIndex(Update.ItemIndex);
   }
+  // The physics page edits in the model view: it leaves the texture view and locks its switch.
+  const bool OnPhysics = Page == TabSheet17;
+  if (OnPhysics) LeaveTextureView();
+  if (Viewtexture1 != nullptr) Viewtexture1->setEnabled(!OnPhysics);
+  if (ToolButton76 != nullptr) ToolButton76->setEnabled(!OnPhysics);
   Doc->Mark(TChange::RebuildAll);
   SetODEVisible();
   if (Page == TabSheet4) TestEnter(true, false);
@@ -746,6 +751,7 @@ void TForm1::OpenCommandLineFile() {
 }
 
 void TForm1::OpenFromHistory(const QString& FileName, const QString& Extra) {
+  LeaveTextureView();
   // The clocks run again however the open ends.
   const TKeptClocks Kept(Loop, TKeptClocks::All);
   Loop.StopAll();

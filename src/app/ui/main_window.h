@@ -346,6 +346,8 @@ class TForm1 : public QMainWindow, public TEditorHost, public TTxImageHost {
   QToolButton* ToolButton125 = nullptr;  // flip the axis view
   QToolButton* ToolButton126 = nullptr;  // turn the axis view upside down
   void Viewtexture1Click(QObject* Sender);
+  // Back to the model view when the texture view is shown (as the switch does).
+  void LeaveTextureView();
   void Viewlines1Click();
   void Notrianglesfaceculling1Click();
   void Refreshsynchronization1Click();

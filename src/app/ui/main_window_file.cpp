@@ -277,6 +277,7 @@ void TForm1::Open1Click() {
   const QString FileName =
       Dialogs_->AskOpenFileName(this, false, DialogsInitialFolder, QtFilter(OpenDialog1Filter));
   if (FileName.isEmpty()) return;
+  LeaveTextureView();
   {
     const TKeptClocks Kept(Loop, TKeptClocks::Timer2);
     Loop.Timer2.SetEnabled(false);
@@ -289,6 +290,7 @@ void TForm1::Addfromfile1Click() {
   const QString FileName =
       Dialogs_->AskOpenFileName(this, true, DialogsInitialFolder, QtFilter(OpenDialog1Filter));
   if (FileName.isEmpty()) return;
+  LeaveTextureView();
   {
     const TKeptClocks Kept(Loop, TKeptClocks::Timer2);
     Loop.Timer2.SetEnabled(false);
