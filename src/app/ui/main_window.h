@@ -599,6 +599,8 @@ class TForm1 : public QMainWindow, public TEditorHost, public TTxImageHost {
   QAction* Showstatistic1 = nullptr;
   QAction* Showmaterialtexturenames1 = nullptr;
   std::unique_ptr<TFileDispatch> Files;
+  // The save dialog's file type (from 1), the one chosen last; a stored property.
+  int32_t SaveDialog1FilterIndex = 1;
 
   void New1Click();
   void Newdocument1Click();
