@@ -29,6 +29,7 @@
 #include "app/data_paths.h"
 #include "app/file_dispatch.h"
 #include "app/key_state.h"
+#include "app/ui/about_box.h"
 #include "app/ui/files_history_menu.h"
 #include "app/ui/main_scene.h"
 #include "app/ui/model_page.h"
@@ -38,6 +39,7 @@
 #include "common/ui/form_placement.h"
 #include "common/ui/frames_demo.h"
 #include "engine/render/scene_viewer.h"
+#include "engine/vector_geometry.h"
 #include "meshedit/command_runner.h"
 #include "meshedit/display_copies.h"
 #include "meshedit/mesh_edit.h"
@@ -517,6 +519,8 @@ void TForm1::FormShow() {
   CreateMeshEditor();
   InstallEditingCommands();
   CreateFileCommands();
+  // The About box names the instruction set of the vector math.
+  if (FAbout != nullptr) FAbout->VectorMathMode = QLatin1String(GeometryOptimizationMode());
   WriteLog("FirstFormShow", 2);
   WriteLog("FirstFormShow", 3);
   Doc->Mark(TChange::RedrawTriangles);
