@@ -99,6 +99,7 @@ void TForm1::BuildMeshEditMenus() {
     });
   });
   BuildModelTransformMenu();
+  BuildTrianglePairMenu();
 }
 
 void TForm1::InstallMeshEditorHooks() {
