@@ -134,9 +134,13 @@ class TModelPage : public QWidget {
   QToolBar* ToolBar2 = nullptr;         // triangles
   QToolBar* ToolBar2Library = nullptr;  // triangles: the mesh library's commands
   QToolBar* ToolBarTexCoords = nullptr;  // texture points
-  QTabWidget* PageControl3 = nullptr;  // "Points" and "Texture coord"
-  QWidget* TabSheet9 = nullptr;         // "Points": the points list and its tool bar
-  QWidget* TabSheet10 = nullptr;        // "Texture coord": the texture-points list and its bar
+
+  // The pages "Points" and "Texture coord": the points list and the texture-points list, each
+  // with its tool bar.
+  QTabWidget* PageControl3 = nullptr;
+  QWidget* TabSheet9 = nullptr;
+  QWidget* TabSheet10 = nullptr;
+
   QTabWidget* PageControl2 = nullptr;
   QWidget* TabSheet5 = nullptr;        // the one selected point
   QWidget* TabSheet11 = nullptr;       // the focused texture point
