@@ -16,6 +16,7 @@
 #include "common/core_routines.h"
 #include "common/edit_frame_logic.h"
 #include "common/engine_mesh_conversion.h"
+#include "common/files_folders.h"
 #include "engine/actor.h"
 #include "engine/ascii_text.h"
 #include "engine/base_mesh.h"
@@ -178,6 +179,15 @@ std::string FileExtensionLower(const std::string& FileName) {
   const size_t Dot = FileName.find_last_of('.');
   if (Dot == std::string::npos || (Slash != std::string::npos && Dot < Slash)) return {};
   return LowerAsciiText(std::string_view(FileName).substr(Dot));
+}
+
+std::string NameForSaveFilter(const std::string& FileName, std::string_view Filter,
+                              int32_t FilterIndex) {
+  std::string Ext;
+  if (FileName.empty() || !FilterExtension(Filter, FilterIndex, Ext) || Ext.empty() ||
+      SameTextAscii(Ext, FileExtensionLower(FileName)))
+    return FileName;
+  return ChangeExtension(FileName, Ext);
 }
 
 std::string CaptionForModelName(const std::string& Name) {

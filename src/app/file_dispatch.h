@@ -43,6 +43,12 @@ struct TTextureMiss {
 
 // The lower-case extension of a file name with its dot (".vxm"); empty when it has none.
 std::string FileExtensionLower(const std::string& FileName);
+// The save dialog's proposed name when the file type FilterIndex (from 1) of the dialog's Filter
+// is chosen: FileName with that type's extension when the type has one and FileName's own
+// differs (A..Z compared without regard to case); FileName as it is otherwise, and an empty name
+// stays empty.
+std::string NameForSaveFilter(const std::string& FileName, std::string_view Filter,
+                              int32_t FilterIndex);
 // The window caption: Name + " - Vexmo 3D", or "Vexmo 3D" for an empty name.
 std::string CaptionForModelName(const std::string& Name);
 

@@ -277,6 +277,27 @@ void TMainLoop::StopAll() {
   Timer1.SetEnabled(false);
 }
 
+TListCountCheck CompareModelWithLists(const TMeshAs& Meshes, int32_t MeshCur, int32_t FaceCur,
+                                      int32_t TextureCur, const TListCounts& Lists) {
+  TListCountCheck Check;
+  if (MeshCur < 0 || static_cast<size_t>(MeshCur) >= Meshes.size()) return Check;
+  const TMeshA& Mesh = Meshes[static_cast<size_t>(MeshCur)];
+  if (Mesh.MeshType != mtMesh) return Check;
+  if (Lists.GroupGranted && static_cast<int64_t>(Mesh.Points.size()) != Lists.MarkerCount)
+    ++Check.Beeps;
+  if (!Lists.MeshGranted || FaceCur < 0 || static_cast<size_t>(FaceCur) >= Mesh.FaceG.size() ||
+      TextureCur != 0)
+    return Check;
+  const int64_t Triangles =
+      static_cast<int64_t>(Mesh.FaceG[static_cast<size_t>(FaceCur)].FgTrig.size());
+  if (Triangles == Lists.TriangleRows) return Check;
+  if (Triangles != 0 || Lists.TriangleRows == 0)
+    ++Check.Beeps;
+  else
+    Check.EmptyTriangleList = true;
+  return Check;
+}
+
 QString FpsText(double FramesPerSecond) {
   char Buffer[64];
   if (!std::isfinite(FramesPerSecond)) FramesPerSecond = 0;

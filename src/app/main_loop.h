@@ -8,6 +8,7 @@
 
 #include "engine/cadencer.h"
 #include "model/change_mask.h"
+#include "model/model_records.h"
 
 // The main window's clocks: the frame clock that drives the per-frame update, the
 // deferred-update timer that turns the documents' change masks into view work and switches the
@@ -87,6 +88,24 @@ bool TakeTurnStep(TCameraMotion& Motion, float StepX, float StepY, double DeltaT
 // Takes this frame's zoom out of the pending zoom; ZoomFactor = 1.03 ^ move. False (nothing taken)
 // while the pending zoom does not exceed 0.01.
 bool TakeZoomStep(TCameraMotion& Motion, double DeltaTime, float Factor, float& ZoomFactor);
+
+// What the status tick finds when it holds the current mesh against its lists: how often to
+// beep, and whether the triangles list shows rows of a face group that has none (its count is
+// then set to 0). The current face group is compared only while the first texture layer is the
+// edited one, as the list then shows the group's triangles; a proxy mesh's lists show no rows,
+// so it is not compared.
+struct TListCountCheck {
+  int32_t Beeps = 0;
+  bool EmptyTriangleList = false;
+};
+struct TListCounts {
+  bool MeshGranted = false;   // the editing guard grants a current mesh
+  bool GroupGranted = false;  // ... and a current face group
+  int32_t MarkerCount = 0;    // positions of the point markers
+  int32_t TriangleRows = 0;   // rows of the triangles list
+};
+TListCountCheck CompareModelWithLists(const TMeshAs& Meshes, int32_t MeshCur, int32_t FaceCur,
+                                      int32_t TextureCur, const TListCounts& Lists);
 
 // What the clocks ask of the window. Every method has a "nothing there" default, so that the
 // loop runs headless.

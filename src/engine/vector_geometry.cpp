@@ -479,3 +479,13 @@ TAffineVector VectorRotate(const TAffineVector& p, const TQuaternion& q) {
   const TAffineVector t = VectorScale(VectorCrossProduct(u, p), 2);
   return VectorAdd(VectorAdd(p, VectorScale(t, q.RealPart)), VectorCrossProduct(u, t));
 }
+
+// --- Build facts --------------------------------------------------------------------------
+
+const char* GeometryOptimizationMode() {
+#if defined(__SSE__) || defined(_M_X64) || (defined(_M_IX86_FP) && _M_IX86_FP >= 1)
+  return "SSE";
+#else
+  return "FPU";
+#endif
+}

@@ -342,3 +342,7 @@ TMatrix QuaternionToMatrix(const TQuaternion& q);
 TQuaternion QuaternionSlerp(const TQuaternion& qStart, const TQuaternion& qEnd, float t);
 // p rotated by the unit quaternion q (the same as VectorRotate by QuaternionToMatrix(q)).
 TAffineVector VectorRotate(const TAffineVector& p, const TQuaternion& q);
+
+// The instruction set the vector math above was compiled for, as the About box names it: "SSE"
+// where the compiler does floating-point arithmetic with SSE instructions, "FPU" elsewhere.
+const char* GeometryOptimizationMode();

@@ -267,6 +267,9 @@ class TMsEdit {
   void TurnEdge();
   void RotateNormalsToCamera();
   void TwoTrianglesToFour();
+  // After the guard: the first two selected triangles of the current face group; for another
+  // number of them a beep, the refusal in the status bar, and false.
+  bool SelectedTrianglePair(int32_t& A, int32_t& B);
   void MakeUniquePoints();
 
   int32_t InsertPoint(int32_t Index, const TAffineVector& Position, bool Refresh);

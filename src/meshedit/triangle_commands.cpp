@@ -583,15 +583,20 @@ const char* PairOfSelected(const std::vector<TTrigA>& Trigs, int32_t& A, int32_t
 
 }  // namespace
 
+bool TMsEdit::SelectedTrianglePair(int32_t& A, int32_t& B) {
+  if (const char* Refusal = PairOfSelected(Triangles(CurMesh(), FModel.FaceCur), A, B)) {
+    Beep();
+    Status(3, Refusal);
+    return false;
+  }
+  return true;
+}
+
 void TMsEdit::TurnEdge() {
   if (!Guard(true, true)) return;
   TMeshA& Mesh = CurMesh();
   int32_t A, B;
-  if (const char* Refusal = PairOfSelected(Triangles(Mesh, FModel.FaceCur), A, B)) {
-    Beep();
-    Status(3, Refusal);
-    return;
-  }
+  if (!SelectedTrianglePair(A, B)) return;
   // Checked first, so that a pair without a shared edge leaves no undo point behind.
   const std::string Error = ::TurnEdge(Mesh, FModel.FaceCur, A, B, true);
   if (!Error.empty()) {
@@ -637,11 +642,7 @@ void TMsEdit::TwoTrianglesToFour() {
   if (!Guard(true, true) || !FaceCurOk()) return;
   TMeshA& Mesh = CurMesh();
   int32_t A, B;
-  if (const char* Refusal = PairOfSelected(Triangles(Mesh, FModel.FaceCur), A, B)) {
-    Beep();
-    Status(3, Refusal);
-    return;
-  }
+  if (!SelectedTrianglePair(A, B)) return;
   TJointPoints J;
   if (!::FindJointPoints(Mesh, FModel.FaceCur, A, B, J).empty()) {
     Beep();

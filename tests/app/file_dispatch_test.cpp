@@ -1302,4 +1302,23 @@ TEST(VxmInfo, TriangleCountsOfTheTestDataTable) {
   EXPECT_EQ(static_cast<size_t>(seen), expected.size());
 }
 
+// The save dialog's proposed name for a chosen file type (the entries of the window's dialog).
+TEST(NameForSaveFilter, TakesTheChosenTypesExtensionWhenItHasOne) {
+  const char* Filter =
+      "Vexmo3D files (*.vxm)|*.vxm|DirectX (*.x)|*.x|All files (*.vxm;*.x)|*.vxm;*.x";
+  const struct {
+    const char* Name;
+    int32_t Index;
+    const char* Proposed;
+  } Cases[] = {{"/m/doc.vxm", 2, "/m/doc.x"},
+               {"/m/doc.3ds", 1, "/m/doc.vxm"},
+               {"/m/DOC.X", 2, "/m/DOC.X"},
+               {"/m/doc.3ds", 3, "/m/doc.3ds"},
+               {"/m/doc.3ds", 9, "/m/doc.3ds"},
+               {"/m.d/doc", 2, "/m.d/doc.x"},
+               {"", 2, ""}};
+  for (const auto& C : Cases)
+    EXPECT_EQ(NameForSaveFilter(C.Name, Filter, C.Index), C.Proposed) << C.Name << " " << C.Index;
+}
+
 }  // namespace

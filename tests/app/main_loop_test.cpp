@@ -494,6 +494,56 @@ TEST_F(StatusFixture, ConsistencyChecksStopForGoodAfterAnException) {
   EXPECT_TRUE(Loop.ChecksLatched());
 }
 
+// The status tick's comparison of the current mesh with its markers and triangles list: a
+// mesh of 3 points and a face group of 2 triangles, against lists that agree or not.
+struct ListCase {
+  const char* Name;
+  TMeshType Type;
+  int32_t FaceCur, TextureCur;
+  bool MeshGranted, GroupGranted;
+  int32_t Markers, Rows;
+  int32_t Beeps;
+  bool EmptyList;
+};
+class ListCounts : public ::testing::TestWithParam<ListCase> {};
+
+TEST_P(ListCounts, BeepOnADifferenceAndEmptyAListOfAnEmptiedGroup) {
+  const ListCase& C = GetParam();
+  TMeshAs Meshes(1);
+  TMeshA& M = Meshes[0];
+  M.MeshType = C.Type;
+  M.Points.resize(3);
+  M.FaceG.resize(2);
+  M.FaceG[0].FgTrig.resize(2);  // group 1 has no triangles
+  const TListCountCheck R = CompareModelWithLists(
+      Meshes, 0, C.FaceCur, C.TextureCur, {C.MeshGranted, C.GroupGranted, C.Markers, C.Rows});
+  EXPECT_EQ(R.Beeps, C.Beeps);
+  EXPECT_EQ(R.EmptyTriangleList, C.EmptyList);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    StatusTick, ListCounts,
+    ::testing::Values(ListCase{"Agree", mtMesh, 0, 0, true, true, 3, 2, 0, false},
+                      ListCase{"MarkersShort", mtMesh, 0, 0, true, true, 2, 2, 1, false},
+                      ListCase{"BothDiffer", mtMesh, 0, 0, true, true, 4, 5, 2, false},
+                      // Without a granted face group only the triangles are compared.
+                      ListCase{"NoGroupGranted", mtMesh, 0, 0, true, false, 4, 2, 0, false},
+                      ListCase{"RowsMissing", mtMesh, 0, 0, true, true, 3, 0, 1, false},
+                      ListCase{"EmptiedGroup", mtMesh, 1, 0, true, true, 3, 7, 0, true},
+                      // The second layer's list shows other rows; a group out of range is none.
+                      ListCase{"SecondLayer", mtMesh, 0, 1, true, true, 3, 9, 0, false},
+                      ListCase{"GroupOutOfRange", mtMesh, 5, 0, true, true, 3, 9, 0, false},
+                      ListCase{"NoMesh", mtMesh, 0, 0, false, false, 0, 0, 0, false},
+                      // A proxy's lists show no rows.
+                      ListCase{"Proxy", mtProxy, 0, 0, true, true, 0, 0, 0, false}),
+    [](const ::testing::TestParamInfo<ListCase>& I) { return std::string(I.param.Name); });
+
+TEST(ListCountsNoMesh, AnIndexOutsideTheModelComparesNothing) {
+  const TMeshAs Meshes(1);
+  EXPECT_EQ(CompareModelWithLists(Meshes, 1, 0, 0, {true, true, 5, 5}).Beeps, 0);
+  EXPECT_EQ(CompareModelWithLists(Meshes, -1, 0, 0, {true, true, 5, 5}).Beeps, 0);
+}
+
 TEST_F(StatusFixture, DeactivationStopsTheClocksUnlessALightmapIsBaking) {
   Loop.ApplicationActivate();
   Loop.ApplicationDeactivate(true);

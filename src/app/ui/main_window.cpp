@@ -29,6 +29,7 @@
 #include "app/data_paths.h"
 #include "app/file_dispatch.h"
 #include "app/key_state.h"
+#include "app/ui/about_box.h"
 #include "app/ui/files_history_menu.h"
 #include "app/ui/main_scene.h"
 #include "app/ui/model_page.h"
@@ -38,6 +39,7 @@
 #include "common/ui/form_placement.h"
 #include "common/ui/frames_demo.h"
 #include "engine/render/scene_viewer.h"
+#include "engine/vector_geometry.h"
 #include "meshedit/command_runner.h"
 #include "meshedit/display_copies.h"
 #include "meshedit/mesh_edit.h"
@@ -323,6 +325,7 @@ class TForm1::TClocksWindow final : public TLoopWindow {
     F.Doc->Mark(TChange::Morph);
     return true;
   }
+  void CheckListCounts() override { F.CheckListCounts(); }
   double FrameRate() override { return F.MeasuredFrameRate(); }
   bool PrimitiveBoxVisible() override { return F.PrimitiveBoxShown(); }
   void SetDashPattern(uint16_t Pattern) override { F.SetPrimitiveBoxDash(Pattern); }
@@ -516,6 +519,8 @@ void TForm1::FormShow() {
   CreateMeshEditor();
   InstallEditingCommands();
   CreateFileCommands();
+  // The About box names the instruction set of the vector math.
+  if (FAbout != nullptr) FAbout->VectorMathMode = QLatin1String(GeometryOptimizationMode());
   WriteLog("FirstFormShow", 2);
   WriteLog("FirstFormShow", 3);
   Doc->Mark(TChange::RedrawTriangles);
@@ -715,6 +720,11 @@ void TForm1::PageControl1Change() {
     ComboBox7->addItems(Update.Items);
     ComboBox7->setCurrentIndex(Update.ItemIndex);
   }
+  // The physics page edits in the model view: it leaves the texture view and locks its switch.
+  const bool OnPhysics = Page == TabSheet17;
+  if (OnPhysics) LeaveTextureView();
+  if (Viewtexture1 != nullptr) Viewtexture1->setEnabled(!OnPhysics);
+  if (ToolButton76 != nullptr) ToolButton76->setEnabled(!OnPhysics);
   Doc->Mark(TChange::RebuildAll);
   SetODEVisible();
   if (Page == TabSheet4) TestEnter(true, false);
@@ -746,6 +756,7 @@ void TForm1::OpenCommandLineFile() {
 }
 
 void TForm1::OpenFromHistory(const QString& FileName, const QString& Extra) {
+  LeaveTextureView();
   // The clocks run again however the open ends.
   const TKeptClocks Kept(Loop, TKeptClocks::All);
   Loop.StopAll();

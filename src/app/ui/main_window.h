@@ -346,6 +346,8 @@ class TForm1 : public QMainWindow, public TEditorHost, public TTxImageHost {
   QToolButton* ToolButton125 = nullptr;  // flip the axis view
   QToolButton* ToolButton126 = nullptr;  // turn the axis view upside down
   void Viewtexture1Click(QObject* Sender);
+  // Back to the model view when the texture view is shown (as the switch does).
+  void LeaveTextureView();
   void Viewlines1Click();
   void Notrianglesfaceculling1Click();
   void Refreshsynchronization1Click();
@@ -492,6 +494,9 @@ class TForm1 : public QMainWindow, public TEditorHost, public TTxImageHost {
   void ClearMeshAll();
   void CorrectTriangles(bool Report);
   void TestPointsMeshEqu();
+  // The status tick's look at the current mesh against its point markers and triangles list:
+  // a difference beeps; a triangles list left with rows of an emptied face group is emptied.
+  void CheckListCounts();
 
  private:
   void BuildMeshEditMenus();
@@ -598,6 +603,8 @@ class TForm1 : public QMainWindow, public TEditorHost, public TTxImageHost {
   QAction* Showstatistic1 = nullptr;
   QAction* Showmaterialtexturenames1 = nullptr;
   std::unique_ptr<TFileDispatch> Files;
+  // The save dialog's file type (from 1), the one chosen last; a stored property.
+  int32_t SaveDialog1FilterIndex = 1;
 
   void New1Click();
   void Newdocument1Click();
@@ -620,6 +627,37 @@ class TForm1 : public QMainWindow, public TEditorHost, public TTxImageHost {
   void InstallFileDispatch();
   void CreateFileCommands();
   TNativeSaveOptions CheckedSaveOptions() const;
+
+  // ---- Triangle routines for other parts of the program (main_window_triangle_routines.cpp) ----
+ public:
+  QMenu* Triangles1 = nullptr;  // Edit > "Triangles"
+  QAction* BuildAPlaneFrom4Points1 = nullptr;
+  QAction* TexturateTwoTrianlges1 = nullptr;
+  QAction* TwoTrigToFour1 = nullptr;
+  // Cuts triangles T1 and T2 of the current face group, which share an edge, into four through
+  // a new point on that edge (AsCross: where the diagonals cross); the caller adds the undo
+  // point. With Refresh the lists and the display follow. False when nothing was cut.
+  bool TwoTrigToFour(int32_t T1, int32_t T2, bool AsCross, bool Refresh);
+  // Lays the unit square of the texture over triangles T1 and T2, in the next of eight ways.
+  void TexturateTwoTrianlges(int32_t T1, int32_t T2, bool Refresh);
+  // Two triangles on the four selected points of the current mesh ("Build plane").
+  void BuildAPlaneFrom4Points();
+  // Insert-mode splits of a picked triangle of the current face group at Hit: in two at its
+  // nearest edge (Snap: at a nearby point of the mesh), or in three at the hit; Undo takes its
+  // point right before the change. True when the triangle was split.
+  bool Subdivide2Custom(int32_t Triangle, bool Snap, bool Refresh, const TAffineVector& Hit,
+                        TUndoPointOnce& Undo);
+  bool Subdivide3Custom(int32_t Triangle, bool MoveToEnd, const TAffineVector& Hit,
+                        TUndoPointOnce& Undo);
+  // The menu's commands on the two selected triangles, each one undo step.
+  void TexturateSelectedTrianglesClick();
+  void TwoTrigToFourClick();
+
+ private:
+  void BuildTrianglePairMenu();
+  // The two selected triangles of the current face group when they share an edge; else a beep
+  // and the refusal.
+  bool SelectedJointTriangles(int32_t& T1, int32_t& T2);
 
   // ---- Mouse drags and step panels (main_window_drag.cpp) ----
  public:

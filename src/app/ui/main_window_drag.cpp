@@ -67,6 +67,9 @@ void TForm1::BuildDragControls() {
   connect(TabSheet6, &TStepPanelsPage::RotateAllRequested, this, [this] {
     Runner->Run([&] { RotateAll(Doc->WorkPoint.RotateAround, Doc->WorkPoint.Axes); });
   });
+  // The page beside the triangles says whether the panels move points or texture coordinates.
+  connect(ModelPage, &TModelPage::PointsPageShown, this, [this] { TabSheet9Show(); });
+  connect(ModelPage, &TModelPage::TextureCoordPageShown, this, [this] { TabSheet10Show(); });
 
   Rotatearoundcenterofmass1 =
       Model1 ? Model1->addAction(QStringLiteral("Rotate around center of mass")) : nullptr;
@@ -79,6 +82,10 @@ void TForm1::BuildDragControls() {
 void TForm1::CreateDragServices() {
   if (!MsEd1) return;
   StepTransforms = std::make_shared<TStepTransforms>(*MsEd1);
+  if (ModelPage->TextureCoordPageActive())
+    TabSheet10Show();
+  else
+    TabSheet9Show();
 }
 
 void TForm1::MoveAll(int32_t Index, float Value) {
@@ -102,11 +109,13 @@ void TForm1::SetVisibleAllEditEdits(bool Visible) {
 
 void TForm1::TabSheet9Show() {
   if (StepTransforms) StepTransforms->TexturePage = false;
+  ModelPage->ShowElementEditorFor(false);
   SetVisibleAllEditEdits(true);
 }
 
 void TForm1::TabSheet10Show() {
   if (StepTransforms) StepTransforms->TexturePage = true;
+  ModelPage->ShowElementEditorFor(true);
   SetVisibleAllEditEdits(false);
 }
 

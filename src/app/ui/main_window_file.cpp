@@ -141,6 +141,14 @@ void TForm1::BuildFileMenus() {
 void TForm1::InstallFileDispatch() {
   // The window opens every format the program has, however it was started.
   RegisterVectorFileFormats();
+  FormStorage1.BindProperty(
+      QStringLiteral("SaveDialog1.FilterIndex"),
+      [this] { return QString::number(SaveDialog1FilterIndex); },
+      [this](const QString& Text) {
+        bool Ok = false;
+        const int Index = Text.toInt(&Ok);
+        if (Ok && Index >= 1) SaveDialog1FilterIndex = Index;
+      });
   Files = std::make_unique<TFileDispatch>(*Doc, *this);
   TFileDispatch& F = *Files;
   F.ModelName = &ModelFileName;
@@ -278,6 +286,7 @@ void TForm1::Open1Click() {
   const QString FileName =
       Dialogs_->AskOpenFileName(this, false, DialogsInitialFolder, QtFilter(OpenDialog1Filter));
   if (FileName.isEmpty()) return;
+  LeaveTextureView();
   {
     const TKeptClocks Kept(Loop, TKeptClocks::Timer2);
     Loop.Timer2.SetEnabled(false);
@@ -290,6 +299,7 @@ void TForm1::Addfromfile1Click() {
   const QString FileName =
       Dialogs_->AskOpenFileName(this, true, DialogsInitialFolder, QtFilter(OpenDialog1Filter));
   if (FileName.isEmpty()) return;
+  LeaveTextureView();
   {
     const TKeptClocks Kept(Loop, TKeptClocks::Timer2);
     Loop.Timer2.SetEnabled(false);
@@ -311,12 +321,18 @@ void TForm1::Save1Click() {
 
 void TForm1::Saveas1Click() {
   if (!Files) return;
-  QString Proposed = FromFileName(Files->SaveFileName);
+  // The dialog opens on the file type chosen last, and the proposed name already has its
+  // extension.
+  const QString Filter = QtFilter(QLatin1String(SaveDialogFilter));
+  const QStringList Types = Filter.split(QStringLiteral(";;"));
+  QString Proposed = FromFileName(
+      NameForSaveFilter(Files->SaveFileName, SaveDialogFilter, SaveDialog1FilterIndex));
   if (Proposed.isEmpty()) Proposed = DialogsInitialFolder;
-  QString Selected;
-  QString FileName = Dialogs_->AskSaveFileName(this, Proposed,
-                                               QtFilter(QLatin1String(SaveDialogFilter)), Selected);
+  QString Selected = Types.value(SaveDialog1FilterIndex - 1);
+  QString FileName = Dialogs_->AskSaveFileName(this, Proposed, Filter, Selected);
   if (FileName.isEmpty()) return;
+  if (const qsizetype Chosen = Types.indexOf(Selected); Chosen >= 0)
+    SaveDialog1FilterIndex = static_cast<int32_t>(Chosen) + 1;
   // The typed name and the chosen file type disagree: the user says which wins.
   const QString FilterExt = SingleMaskExtension(Selected);
   const QString FileExt = FromModel(FileExtensionLower(ToModel(FileName)));

@@ -92,6 +92,8 @@ void TForm1::ToolButton130Click() {
 }
 
 bool TForm1::LoadModeFromViewer(const QString& FileName, bool Add) {
+  // As the menu's open does: the opened model is shown in the model view.
+  LeaveTextureView();
   const TKeptClocks Kept(Loop, TKeptClocks::Timer2);
   Loop.Timer2.SetEnabled(false);
   bool Opened = false;

@@ -558,25 +558,13 @@ int32_t TForm1::InsertPointAt(const TAffineVector& Position, TUndoPointOnce& Und
   return MsEd1->InsertPoint(std::numeric_limits<int32_t>::max(), Position, true);
 }
 
-// The right button snaps the split to a nearby point of the mesh.
 bool TForm1::SubdivideBorderAt(int32_t Triangle, bool RightButton, const TAffineVector& Hit,
                                TUndoPointOnce& Undo) {
-  return MsEd1 && MsEd1->SubdivideTriangleBy2AtPoint(Triangle, Hit, true, RightButton, Undo);
+  return Subdivide2Custom(Triangle, RightButton, true, Hit, Undo);
 }
 
-// With "grid" on the mouse page, the point goes to the grid of a tenth of the active view's step.
-// The perspective view has no step of its own: the main grid it shows gives it.
 bool TForm1::SubdivideTriangleAt(int32_t Triangle, const TAffineVector& Hit, TUndoPointOnce& Undo) {
-  if (!MsEd1) return false;
-  float Step = 1;
-  if (Scene3D && Scene3D->A4View) {
-    const TA4View& V = *Scene3D->A4View;
-    Step = V.ActiveViewport >= 1 && V.ActiveViewport <= 3
-               ? V.GridStep[static_cast<size_t>(V.ActiveViewport)]
-               : V.MainGridStep;
-  }
-  const bool KeepGrid = ViewportInput && ViewportInput->Constraints.KeepGrid;
-  return MsEd1->SubdivideTriangleBy3AtPoint(Triangle, Hit, true, KeepGrid, 0.1f * Step, Undo);
+  return Subdivide3Custom(Triangle, true, Hit, Undo);
 }
 
 bool TForm1::RenameFocusedListItem() {

@@ -99,6 +99,7 @@ void TForm1::BuildMeshEditMenus() {
     });
   });
   BuildModelTransformMenu();
+  BuildTrianglePairMenu();
 }
 
 void TForm1::InstallMeshEditorHooks() {
@@ -315,6 +316,20 @@ void TForm1::TestPointsMeshEqu() {
   const std::string Text = ::TestPointsMeshEqu(Doc->MeshA1[static_cast<size_t>(Doc->MeshCur)],
                                                {&PointPositions, &PointColors});
   if (!Text.empty()) SetStatusText(3, FromModel(Text));
+}
+
+void TForm1::CheckListCounts() {
+  if (!MeshLists) return;
+  TListCounts Lists;
+  // The guard makes the face-groups list's row the current group, as every command does.
+  Lists.GroupGranted = TestEnter(true, true);
+  Lists.MeshGranted = TestEnter(true, false);
+  Lists.MarkerCount = PointPositions.Count();
+  Lists.TriangleRows = MeshLists->Triangles.Count();
+  const TListCountCheck Check =
+      CompareModelWithLists(Doc->MeshA1, Doc->MeshCur, Doc->FaceCur, Doc->TextureCur, Lists);
+  for (int32_t i = 0; i < Check.Beeps; ++i) ::Beep();
+  if (Check.EmptyTriangleList) MeshLists->Triangles.SetCount(0);
 }
 
 void TForm1::UpdateTrianglesDraw() {

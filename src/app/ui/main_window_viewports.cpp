@@ -254,6 +254,12 @@ void TForm1::Viewtexture1Click(QObject* Sender) {
   Loop.FrameClock.SetEnabled(true);
 }
 
+void TForm1::LeaveTextureView() {
+  if (!Scene3D || !Scene3D->TextureEditorMode) return;
+  Viewtexture1->setChecked(false);
+  Viewtexture1Click(Viewtexture1);
+}
+
 void TForm1::Viewlines1Click() {
   if (!Scene3D) return;
   const bool TextureGridBefore = Scene3D->TextureGrid;

@@ -213,8 +213,25 @@ void TModelPage::BuildLists() {
   QWidget* Panel = nullptr;
   ToolBar4 = PutToolBarAbove(CheckListBox1, "ToolBar4", Panel);
   FSplitter->addWidget(Panel);
-  ToolBar1 = PutToolBarAbove(ListView1, "ToolBar1", Panel);
-  FSplitter->addWidget(Panel);
+  // The points and the texture points of the current mesh share a place: the page shown says
+  // what the step panels move, points or texture coordinates.
+  PageControl3 = new QTabWidget(FSplitter);
+  PageControl3->setObjectName(QStringLiteral("PageControl3"));
+  ToolBar1 = PutToolBarAbove(ListView1, "ToolBar1", TabSheet9);
+  TabSheet9->setObjectName(QStringLiteral("TabSheet9"));
+  PageControl3->addTab(TabSheet9, QStringLiteral("Points"));
+  ToolBarTexCoords = PutToolBarAbove(ListView3, "ToolBarTexCoords", TabSheet10);
+  TabSheet10->setObjectName(QStringLiteral("TabSheet10"));
+  PageControl3->addTab(TabSheet10, QStringLiteral("Texture coord"));
+  FSplitter->addWidget(PageControl3);
+  connect(PageControl3, &QTabWidget::currentChanged, this, [this] {
+    FRunner.Run([this] {
+      if (PageControl3->currentWidget() == TabSheet10)
+        emit TextureCoordPageShown();
+      else
+        emit PointsPageShown();
+    });
+  });
   ToolBar2 = PutToolBarAbove(ListView2, "ToolBar2", Panel);
   // The mesh library's commands that are not available yet get a row of their own under the
   // triangle commands.
@@ -222,8 +239,6 @@ void TModelPage::BuildLists() {
   ToolBar2Library->setObjectName(QStringLiteral("ToolBar2Library"));
   ToolBar2Library->setToolButtonStyle(Qt::ToolButtonTextOnly);
   static_cast<QVBoxLayout*>(Panel->layout())->insertWidget(1, ToolBar2Library);
-  FSplitter->addWidget(Panel);
-  ToolBarTexCoords = PutToolBarAbove(ListView3, "ToolBarTexCoords", Panel);
   FSplitter->addWidget(Panel);
 
   // The proxy editor's panel takes the place of the face groups and the point lists while the
@@ -613,6 +628,19 @@ void TModelPage::AttachListHandlers() {
 
 void TModelPage::AddPanel(QWidget* Panel) {
   FSplitter->addWidget(Panel);
+}
+
+bool TModelPage::TextureCoordPageActive() const {
+  return PageControl3->currentWidget() == TabSheet10;
+}
+
+void TModelPage::ShowElementEditorFor(bool TextureCoords) {
+  const int Point = PageControl2->indexOf(TabSheet5);
+  const int TexturePoint = PageControl2->indexOf(TabSheet11);
+  const bool WasShown = PageControl2->currentIndex() == (TextureCoords ? Point : TexturePoint);
+  PageControl2->setTabVisible(TexturePoint, TextureCoords);
+  PageControl2->setTabVisible(Point, !TextureCoords);
+  if (WasShown) PageControl2->setCurrentIndex(TextureCoords ? TexturePoint : Point);
 }
 
 void TModelPage::AddEditorTab(QWidget* Page, const QString& Caption) {

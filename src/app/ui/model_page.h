@@ -47,6 +47,12 @@ class TModelPage : public QWidget {
   // groups and the point lists, or hidden again.
   QWidget* Panel34 = nullptr;
   void ShowProxyPanel(bool Show);
+  // The page "Texture coord" rather than "Points" is shown beside the triangles.
+  bool TextureCoordPageActive() const;
+  // The editor of one element for the page shown: "texture point" for the texture
+  // coordinates, else "point"; the other's tab is hidden, and shown in its place when it was the
+  // current one.
+  void ShowElementEditorFor(bool TextureCoords);
   // A page beside "point" and "texture point" (the texture view's "Rect").
   void AddEditorTab(QWidget* Page, const QString& Caption);
   // The picker's picture shows the texture of the texture view.
@@ -80,6 +86,9 @@ class TModelPage : public QWidget {
   void TexturePickerClicked(QPoint Position);
   // "Smoothing groups panel ..."
   void SmoothingGroupsAsked();
+  // The page "Points" or "Texture coord" was shown.
+  void PointsPageShown();
+  void TextureCoordPageShown();
 
  private:
   // Every command of the page (its tool bars, menus, lists and edits) runs through the
@@ -125,6 +134,13 @@ class TModelPage : public QWidget {
   QToolBar* ToolBar2 = nullptr;         // triangles
   QToolBar* ToolBar2Library = nullptr;  // triangles: the mesh library's commands
   QToolBar* ToolBarTexCoords = nullptr;  // texture points
+
+  // The pages "Points" and "Texture coord": the points list and the texture-points list, each
+  // with its tool bar.
+  QTabWidget* PageControl3 = nullptr;
+  QWidget* TabSheet9 = nullptr;
+  QWidget* TabSheet10 = nullptr;
+
   QTabWidget* PageControl2 = nullptr;
   QWidget* TabSheet5 = nullptr;        // the one selected point
   QWidget* TabSheet11 = nullptr;       // the focused texture point

@@ -132,7 +132,8 @@ QStringList IShellDialogs::AskOpenFileNames(QWidget* Parent, const QString& Fold
 
 QString IShellDialogs::AskSaveFileName(QWidget* Parent, const QString& Proposed,
                                        const QString& Filter, QString& Selected) {
-  Selected = Filter.split(QStringLiteral(";;")).value(0);
+  const QStringList Entries = Filter.split(QStringLiteral(";;"));
+  if (!Entries.contains(Selected)) Selected = Entries.value(0);
   return QFileDialog::getSaveFileName(Parent, QStringLiteral("Save as"), Proposed, Filter,
                                       &Selected);
 }

@@ -41,7 +41,8 @@ class IShellDialogs {
   // Several files to read animations from; empty when cancelled.
   virtual QStringList AskOpenFileNames(QWidget* Parent, const QString& Folder,
                                        const QString& Filter);
-  // The file to save to, starting at Proposed; Selected receives the chosen filter entry (left
+  // The file to save to, starting at Proposed; the dialog opens on the filter entry Selected
+  // (the first when it is empty or not listed), and Selected receives the chosen entry (left
   // empty when there is none to reconcile the name with).
   virtual QString AskSaveFileName(QWidget* Parent, const QString& Proposed, const QString& Filter,
                                   QString& Selected);

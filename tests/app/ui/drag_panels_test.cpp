@@ -8,6 +8,8 @@
 #include <QCheckBox>
 #include <QLineEdit>
 #include <QMouseEvent>
+#include <QTabBar>
+#include <QTabWidget>
 #include <QTest>
 #include <QWheelEvent>
 #include <functional>
@@ -379,6 +381,53 @@ TEST_F(DragPanelsTest, StepsAndSelectionWriteIntoTheDrawnBuffersInPlace) {
     Last = Shown;
   }
   S.DCModel->DeleteChild(Nodes);
+}
+
+// The page "Texture coord" beside the triangles turns the panels onto the selected texture
+// coordinates (U and V only); "Points" turns them back onto the points.
+TEST_F(DragPanelsTest, TheTextureCoordPageStepsTextureCoordinates) {
+  TForm1& F = *Form;
+  TMeshA& M = Doc().MeshA1[0];
+  M.Textr1[0] = {{0, 0, 1}, {1, 0, 1}, {0, 1, 1}, {1, 1, 1}};
+  for (TTrigA& T : M.FaceG[0].FgTrig) {
+    for (int C = 0; C < 3; ++C) T.TexInd[0][static_cast<size_t>(C)] = T.Corner(C);
+    T.Selected = 1;
+  }
+  F.UpdateTextureCoord();
+  auto* Pages = Child<QTabWidget>("PageControl3");
+  auto* TexturePage = Child<QWidget>("TabSheet10");
+  auto* Editors = Child<QTabWidget>("PageControl2");
+  const int PointTab = Editors->indexOf(Child<QWidget>("TabSheet5"));
+  const int TexturePointTab = Editors->indexOf(Child<QWidget>("TabSheet11"));
+  EXPECT_FALSE(Editors->isTabVisible(TexturePointTab));
+  ASSERT_TRUE(Pages->isVisible());
+  ASSERT_FALSE(Pages->tabBar()->geometry().isEmpty());
+  ASSERT_TRUE(Pages->isTabVisible(Pages->indexOf(TexturePage)));
+  QTest::mouseClick(Pages->tabBar(), Qt::LeftButton, {},
+                    Pages->tabBar()->tabRect(Pages->indexOf(TexturePage)).center());
+  ASSERT_EQ(Pages->currentWidget(), TexturePage);
+  EXPECT_TRUE(Editors->isTabVisible(TexturePointTab));
+  EXPECT_FALSE(Editors->isTabVisible(PointTab));
+  EXPECT_TRUE(F.AllEditPanel11->Edits[2]->isHidden());
+
+  QLineEdit* MoveX = F.AllEditPanel11->Edits[0];
+  ASSERT_TRUE(MoveX->isVisible());
+  ASSERT_FALSE(MoveX->geometry().isEmpty());
+  QTest::keyClick(MoveX, Qt::Key_Up);
+  EXPECT_FLOAT_EQ(float{M.Textr1[0][1].U}, 2);
+  EXPECT_FLOAT_EQ(float{M.Textr1[0][2].V}, 1);
+  EXPECT_EQ(Point(1), (TAffineVector{1, 0, 0}));
+  ASSERT_EQ(UndoItems().size(), 1u);
+  EXPECT_EQ(UndoItems().back().Caption, "Move points");
+
+  Now += 100;
+  Pages->setCurrentIndex(0);
+  EXPECT_FALSE(F.AllEditPanel11->Edits[2]->isHidden());
+  EXPECT_TRUE(Editors->isTabVisible(PointTab));
+  QTest::keyClick(MoveX, Qt::Key_Up);
+  EXPECT_EQ(Point(1), (TAffineVector{2, 0, 0}));
+  EXPECT_FLOAT_EQ(float{M.Textr1[0][1].U}, 2);
+  EXPECT_EQ(UndoItems().back().Caption, "Move all selected points");
 }
 
 }  // namespace

@@ -7,7 +7,10 @@
 #include <QTest>
 #include <QToolBar>
 #include <QToolButton>
+#include <initializer_list>
 #include <memory>
+#include <utility>
+#include <vector>
 
 #include "../../main_window_fixture.h"
 #include "app/ui/main_window.h"
@@ -171,6 +174,65 @@ TEST_F(EditingCommandsTest, LightingButtonFollowsTheMenuItem) {
   Child<QToolButton>("ToolButton7")->click();
   EXPECT_NE(Form->Lighting1->isChecked(), Was);
   EXPECT_EQ(Child<QToolButton>("ToolButton7")->isChecked(), Form->Lighting1->isChecked());
+}
+
+// Edit > Triangles: the unit square laid over two joined triangles in turn, the pair cut into
+// four and the plane on four selected points, each one undo step; a selection that does not fit
+// is refused without one.
+TEST_F(EditingCommandsTest, TheTrianglesMenuEditsTheSelection) {
+  // Undo puts a copy of the model in place: every look goes to the model anew.
+  const auto Mesh = [this]() -> TMeshA& { return Doc().MeshA1[0]; };
+  const auto Trigs = [&]() -> std::vector<TTrigA>& { return Mesh().FaceG[0].FgTrig; };
+  const auto Select = [&](std::initializer_list<int> Which) {
+    for (TTrigA& T : Trigs()) T.Selected = 0;
+    for (const int I : Which) Trigs()[static_cast<size_t>(I)].Selected = 1;
+  };
+
+  Select({0});
+  const QString Before = Form->Undo1->text();
+  Form->TwoTrigToFour1->trigger();
+  EXPECT_EQ(Form->StatusText(3), "You must select 2 triangles !");
+  EXPECT_EQ(Form->Undo1->text(), Before);
+  EXPECT_EQ(Trigs().size(), 2u);
+
+  Select({0, 1});
+  const auto CornerUV = [&] {
+    std::vector<std::pair<float, float>> UV;
+    for (const TTrigA& T : Trigs())
+      for (int C = 0; C < 3; ++C) {
+        const TTexturPoint& X = Mesh().Textr1[0][static_cast<size_t>(T.TexInd[0][C])];
+        UV.emplace_back(float{X.U}, float{X.V});
+      }
+    return UV;
+  };
+  Form->TexturateTwoTrianlges1->trigger();
+  EXPECT_EQ(Form->Undo1->text(), "Undo Texturate 2 selected triangles");
+  // Triangle (0, 1, 2) shares points 1 and 2 with (1, 3, 2): they take a diagonal of the
+  // square, point 0 a corner beside it.
+  const auto First = CornerUV();
+  EXPECT_EQ(First[0], std::make_pair(1.0f, 0.0f));
+  EXPECT_EQ(First[1], std::make_pair(0.0f, 0.0f));
+  EXPECT_EQ(First[2], std::make_pair(1.0f, 1.0f));
+  Form->TexturateTwoTrianlges1->trigger();
+  EXPECT_NE(CornerUV(), First);
+  for (int I = 0; I < 7; ++I) Form->TexturateTwoTrianlges1->trigger();
+  EXPECT_EQ(CornerUV(), First);
+
+  Form->TwoTrigToFour1->trigger();
+  EXPECT_EQ(Trigs().size(), 4u);
+  EXPECT_EQ(Mesh().Points.size(), 5u);
+  EXPECT_EQ(Form->PointPositions.Count(), 5);
+  EXPECT_EQ(Child<QListView>("ListView2")->model()->rowCount(), 4);
+  EXPECT_EQ(Form->Undo1->text(), "Undo 2 triangles to 4 triangles.");
+  Form->Undo1->trigger();
+  EXPECT_EQ(Trigs().size(), 2u);
+  EXPECT_EQ(Mesh().Points.size(), 4u);
+
+  Child<QAction>("ToolButton9")->trigger();  // all four points
+  Form->BuildAPlaneFrom4Points1->trigger();
+  EXPECT_EQ(Trigs().size(), 4u);
+  EXPECT_EQ(Form->Undo1->text(), "Undo Build plane");
+  EXPECT_EQ(Form->StatusText(3), "A plane was created. Trigs numbers: 2 3");
 }
 
 }  // namespace

@@ -6,6 +6,10 @@
 #include <QListView>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QToolButton>
+#include <functional>
+#include <utility>
+#include <vector>
 
 #include "../../main_window_fixture.h"
 #include "app/file_dispatch.h"
@@ -19,10 +23,12 @@
 namespace {
 
 // Says Yes, collects the messages, and names the files the test set: the open and save dialogs
-// answer OpenName and SaveName, the material dialog takes the proposed name (recorded).
+// answer OpenName and SaveName, the material dialog takes the proposed name (recorded). The save
+// dialog records the name and the file type it opens with and answers the type SaveType (none to
+// reconcile the name with when empty).
 struct YesDialogs : IShellDialogs {
-  QStringList Asked, Messages, MaterialProposals;
-  QString OpenName, SaveName;
+  QStringList Asked, Messages, MaterialProposals, SaveProposals, SaveTypesShown;
+  QString OpenName, SaveName, SaveType;
   bool ConfirmYesNo(QWidget*, const QString& Text) override {
     Asked << Text;
     return true;
@@ -31,7 +37,11 @@ struct YesDialogs : IShellDialogs {
   QString AskOpenFileName(QWidget*, bool, const QString&, const QString&) override {
     return OpenName;
   }
-  QString AskSaveFileName(QWidget*, const QString&, const QString&, QString&) override {
+  QString AskSaveFileName(QWidget*, const QString& Proposed, const QString&,
+                          QString& Selected) override {
+    SaveProposals << Proposed;
+    SaveTypesShown << Selected;
+    Selected = SaveType;
     return SaveName;
   }
   QString AskMaterialFileName(QWidget*, const QString& Proposed, const QString&) override {
@@ -190,6 +200,54 @@ TEST_F(FileCommandsTest, TheFileKeysWorkWhileAViewportHasTheFocus) {
   Press(Qt::Key_F11, Qt::NoModifier);
   ASSERT_NE(Form->FormOptions1, nullptr);
   EXPECT_TRUE(Form->FormOptions1->isVisible());
+}
+
+// "Save as" opens on the file type chosen last, and the proposed name already carries its
+// extension; the type is kept as a stored property.
+TEST_F(FileCommandsTest, SaveAsOpensOnTheLastTypeWithItsExtension) {
+  Dialogs.SaveType = "DirectX (*.x)";
+  SaveName = Path("doc.x");
+  Form->Saveas1->trigger();
+  ASSERT_TRUE(QFile::exists(SaveName)) << Dialogs.Messages.join('\n').toStdString();
+  EXPECT_EQ(Dialogs.SaveTypesShown.first(), "Vexmo3D files (*.vxm)");
+  EXPECT_EQ(Form->SaveDialog1FilterIndex, 7);
+  Form->FormStorage1.CollectProperties();
+  EXPECT_EQ(Form->FormStorage1.StoredProperty("SaveDialog1.FilterIndex"), "7");
+
+  // A native name is proposed as the DirectX file the user last chose; cancelling keeps all.
+  Form->Files->SaveFileName = QFile::encodeName(Path("ship.VXM")).toStdString();
+  SaveName.clear();
+  Form->Saveas1->trigger();
+  EXPECT_EQ(Dialogs.SaveProposals.last(), Path("ship.x"));
+  EXPECT_EQ(Dialogs.SaveTypesShown.last(), "DirectX (*.x)");
+  EXPECT_EQ(Form->SaveDialog1FilterIndex, 7);
+  // "All files" has no single extension: the name stays as it is.
+  Form->SaveDialog1FilterIndex = 8;
+  Form->Saveas1->trigger();
+  EXPECT_EQ(Dialogs.SaveProposals.last(), Path("ship.VXM"));
+  EXPECT_TRUE(Dialogs.SaveTypesShown.last().startsWith("All files"));
+}
+
+// Every way of opening a file shows the opened model in the model view.
+TEST_F(FileCommandsTest, OpeningAFileLeavesTheTextureView) {
+  SaveName = Path("doc.vxm");
+  Form->Saveas1->trigger();
+  ASSERT_TRUE(QFile::exists(SaveName));
+  OpenName = SaveName;
+  const std::vector<std::pair<const char*, std::function<void()>>> Routes = {
+      {"Open", [this] { Form->Open1->trigger(); }},
+      {"Add", [this] { Form->Addfromfile1->trigger(); }},
+      {"Recent files", [this] { Form->OpenFromHistory(SaveName, QString()); }},
+      {"Folder browser", [this] { EXPECT_TRUE(Form->LoadModeFromViewer(SaveName, false)); }}};
+  for (const auto& [Name, Open] : Routes) {
+    SCOPED_TRACE(Name);
+    Form->Viewtexture1->trigger();
+    ASSERT_TRUE(Form->Scene3D->TextureEditorMode);
+    Open();
+    EXPECT_FALSE(Form->Scene3D->TextureEditorMode);
+    EXPECT_FALSE(Form->Viewtexture1->isChecked());
+    EXPECT_FALSE(Child<QToolButton>("ToolButton76")->isChecked());
+  }
 }
 
 }  // namespace

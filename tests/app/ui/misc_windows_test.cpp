@@ -20,6 +20,7 @@
 #include "app/ui/main_scene.h"
 #include "app/ui/texture_paths_editor.h"
 #include "common/ui/vector_edit_frame.h"
+#include "engine/vector_geometry.h"
 #include "primitives/ui/primitive_page.h"
 
 namespace {
@@ -131,6 +132,17 @@ TEST_F(MiscWindowTest, BoxItemsFillThePageAndTheOutlineFollows) {
 
   Form->PageControl1->setCurrentIndex(0);
   EXPECT_FALSE(Form->PrimitiveBoxShown());
+}
+
+// The running window tells its About box the instruction set of the vector math.
+TEST_F(MiscWindowTest, TheAboutBoxNamesTheVectorMathOfTheBuild) {
+  ASSERT_NE(Form->FAbout, nullptr);
+  const QString Mode = QLatin1String(GeometryOptimizationMode());
+  EXPECT_TRUE(Mode == "SSE" || Mode == "FPU") << Mode.toStdString();
+  EXPECT_EQ(Form->FAbout->VectorMathMode, Mode);
+  Form->FAbout->PrepareShow(QLocale(QLocale::English));
+  EXPECT_TRUE(Form->FAbout->Label4->text().contains(Mode));
+  EXPECT_FALSE(Form->FAbout->Label4->text().contains("none", Qt::CaseInsensitive));
 }
 
 TEST_F(MiscWindowTest, DropDownOpensAfterTheHoverDelayAndLeavingForgetsIt) {

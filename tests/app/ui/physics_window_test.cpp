@@ -32,10 +32,14 @@ namespace {
 
 struct PhysicsWindow : TShownMainWindow {
   void MakeModel(TDocument& Doc) override {
+    // Every corner of the cubes names texture point 0: each gets that one point, as a model
+    // read from a file would, so that the model can be saved however the window was painted.
     TMeshA Hull = fixtures::Cube([](int) { return 0u; });
     Hull.Name = "Hull";
+    Hull.Textr1[0].resize(1);
     TMeshA Mast = fixtures::Cube([](int) { return 0u; });
     Mast.Name = "Mast";
+    Mast.Textr1[0].resize(1);
     for (TPointA& P : Mast.Points) P.Y -= 10;
     Doc.MeshA1 = {Hull, Mast};
     Doc.MeshCur = 0;

@@ -6,7 +6,9 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QMouseEvent>
+#include <QTabWidget>
 #include <QTest>
+#include <QToolButton>
 
 #include "../../main_window_fixture.h"
 #include "../../model/mesh_fixtures.h"
@@ -131,6 +133,27 @@ TEST_F(TextureView, ACtrlDragMovesTheSelectedCoordinatesAndUndoesInOneStep) {
   // The restored model still shows its material on the plane.
   QApplication::processEvents();
   EXPECT_EQ(Form->Scene3D->GLPlaneTx->Material.LibMaterialName, "boxuv");
+}
+
+// The physics page edits in the model view: arriving there leaves the texture view, and its
+// switch is locked there only.
+TEST_F(TextureView, ThePhysicsPageLeavesTheTextureViewAndLocksItsSwitch) {
+  auto* Tex = Child<QToolButton>("ToolButton76");
+  Form->PageControl1->setCurrentWidget(Form->TabSheet2);
+  EXPECT_TRUE(Form->Scene3D->TextureEditorMode);
+  EXPECT_TRUE(Tex->isEnabled());
+
+  Form->PageControl1->setCurrentWidget(Form->TabSheet17);
+  EXPECT_FALSE(Form->Scene3D->TextureEditorMode);
+  EXPECT_FALSE(Form->Viewtexture1->isChecked());
+  EXPECT_FALSE(Tex->isChecked());
+  EXPECT_FALSE(Tex->isEnabled());
+  EXPECT_FALSE(Form->Viewtexture1->isEnabled());
+
+  Form->PageControl1->setCurrentIndex(0);
+  EXPECT_TRUE(Tex->isEnabled());
+  EXPECT_TRUE(Form->Viewtexture1->isEnabled());
+  EXPECT_FALSE(Form->Scene3D->TextureEditorMode);
 }
 
 }  // namespace

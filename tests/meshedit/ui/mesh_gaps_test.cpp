@@ -111,6 +111,38 @@ TEST_F(MeshGapsTest, TheMainWindowTurnsBeepsOn) {
   EXPECT_TRUE(BeepEnabled);
 }
 
+// Each status tick holds the current mesh against its point markers and triangles list: a
+// difference beeps, a list left with the rows of an emptied face group is emptied, a proxy's
+// empty lists are no difference.
+TEST_F(MeshGapsTest, TheStatusTickComparesTheCurrentMeshWithItsLists) {
+  TForm1& F = *Form;
+  const auto Tick = [&] {
+    const int Before = Beeps;
+    F.Loop.Timer2Timer(true);
+    return Beeps - Before;
+  };
+  EXPECT_EQ(Tick(), 0);
+  SelectMesh(2);
+  EXPECT_EQ(Tick(), 0);
+
+  SelectMesh(0);
+  EXPECT_EQ(Tick(), 0);
+  TMeshA& M = Doc().MeshA1[0];
+  M.Points.push_back(M.Points[0]);  // behind the markers' back
+  EXPECT_EQ(Tick(), 1);
+  F.UpdatePoints();
+  EXPECT_EQ(Tick(), 0);
+
+  auto* Triangles = Child<QListView>("ListView2");
+  ASSERT_EQ(Triangles->model()->rowCount(), 2);
+  M.FaceG[0].FgTrig.clear();
+  EXPECT_EQ(Tick(), 0);
+  EXPECT_EQ(Triangles->model()->rowCount(), 0);
+  M.FaceG[0].FgTrig.resize(1);
+  EXPECT_EQ(Tick(), 1);
+  EXPECT_FALSE(F.Loop.ChecksLatched());
+}
+
 TEST_F(MeshGapsTest, CloneDialogDefaultsAndOkCancelProtocol) {
   TForm2* D = Form->Form2;
   EXPECT_EQ(D->windowTitle(), "Clone all faces");
