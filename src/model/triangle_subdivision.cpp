@@ -102,8 +102,9 @@ int64_t TTexturePointFinder::Cell(const TGrid& G, float Value) const {
   // Tolerance 0 looks for equal values: one cell per value (-0 and 0 are equal).
   if (Tolerance_ == 0) return static_cast<int64_t>(std::bit_cast<uint32_t>(Value + 0.0f));
   // Far values share the outermost cells; the exact comparison still decides.
-  const double c = std::floor(static_cast<double>(Value) * G.PerWidth);
-  return static_cast<int64_t>(std::clamp(c, -1e15, 1e15));
+  const double c = std::clamp(static_cast<double>(Value) * G.PerWidth, -1e15, 1e15);
+  const auto i = static_cast<int64_t>(c);
+  return static_cast<double>(i) > c ? i - 1 : i;
 }
 
 uint64_t TTexturePointFinder::Key(int64_t X, int64_t Y) {
