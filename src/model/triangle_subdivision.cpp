@@ -6,6 +6,7 @@
 #include <limits>
 #include <new>
 #include <stdexcept>
+#include <tuple>
 
 #include "engine/large_memory.h"
 #include "engine/vector_geometry.h"
@@ -140,9 +141,34 @@ void TTexturePointFinder::SizeCells(TGrid& G, const TTexturPoints& Tx) const {
   G.PerWidth = 1 / Width;
   G.SizedFor = std::max<size_t>(Tx.size(), 256);
   G.Indexed = 0;
-  G.Cells = TFlatIndexMap(Tx.size() / 2);
   G.Next.assign(Tx.size(), -1);
   G.Last.assign(Tx.size(), -1);
+  // Where the layer's cells fit a table a few times its size (texture coordinates mostly lie in
+  // a unit square), each cell's first point is found at its place in the table, and the cells
+  // of a look-up lie side by side in memory; points that come later beyond its edges join the
+  // edge cells. Far-flung coordinates (or tolerance 0) take the hash map.
+  G.Heads.clear();
+  G.Cells = TFlatIndexMap();
+  if (Tolerance_ > 0 && Finite > 0) {
+    G.X0 = Cell(G, MinU);
+    G.Y0 = Cell(G, MinV);
+    G.Nx = Cell(G, MaxU) - G.X0 + 1;
+    G.Ny = Cell(G, MaxV) - G.Y0 + 1;
+    const double Cells = static_cast<double>(G.Nx) * static_cast<double>(G.Ny);
+    if (Cells <= 4 * static_cast<double>(Tx.size()) + 4096) {
+      G.Heads.assign(static_cast<size_t>(G.Nx * G.Ny), -1);
+      return;
+    }
+  }
+  G.Cells = TFlatIndexMap(Tx.size() / 2);
+}
+
+int32_t* TTexturePointFinder::FirstOf(TGrid& G, int64_t X, int64_t Y) {
+  if (G.Heads.empty()) return const_cast<int32_t*>(G.Cells.Find(Key(X, Y)));
+  const int64_t x = std::clamp<int64_t>(X - G.X0, 0, G.Nx - 1);
+  const int64_t y = std::clamp<int64_t>(Y - G.Y0, 0, G.Ny - 1);
+  int32_t* First = &G.Heads[static_cast<size_t>(y * G.Nx + x)];
+  return *First < 0 ? nullptr : First;
 }
 
 int32_t TTexturePointFinder::FindOrAdd(TMeshA& Mesh, int32_t Layer, float U, float V) {
@@ -162,7 +188,17 @@ int32_t TTexturePointFinder::FindOrAdd(TMeshA& Mesh, int32_t Layer, float U, flo
     const TTexturPoint& t = Tx[G.Indexed];
     if (!std::isfinite(t.U) || !std::isfinite(t.V)) continue;
     const auto i = static_cast<int32_t>(G.Indexed);
-    const auto [First, Made] = G.Cells.TryEmplace(Key(Cell(G, t.U), Cell(G, t.V)), i);
+    const int64_t X = Cell(G, t.U), Y = Cell(G, t.V);
+    int32_t* First;
+    bool Made;
+    if (G.Heads.empty()) {
+      std::tie(First, Made) = G.Cells.TryEmplace(Key(X, Y), i);
+    } else {
+      First = &G.Heads[static_cast<size_t>(std::clamp<int64_t>(Y - G.Y0, 0, G.Ny - 1) * G.Nx +
+                                           std::clamp<int64_t>(X - G.X0, 0, G.Nx - 1))];
+      Made = *First < 0;
+      if (Made) *First = i;
+    }
     if (!Made) {
       int32_t& Tail = G.Last[static_cast<size_t>(*First)];
       G.Next[static_cast<size_t>(Tail)] = i;
@@ -173,11 +209,18 @@ int32_t TTexturePointFinder::FindOrAdd(TMeshA& Mesh, int32_t Layer, float U, flo
   }
   if (std::isfinite(U) && std::isfinite(V)) {
     int32_t Best = std::numeric_limits<int32_t>::max();
-    const int64_t X0 = Cell(G, U - Tolerance_), X1 = Cell(G, U + Tolerance_);
-    const int64_t Y0 = Cell(G, V - Tolerance_), Y1 = Cell(G, V + Tolerance_);
-    for (int64_t x = X0; x <= X1; ++x)
-      for (int64_t y = Y0; y <= Y1; ++y) {
-        const int32_t* First = G.Cells.Find(Key(x, y));
+    int64_t X0 = Cell(G, U - Tolerance_), X1 = Cell(G, U + Tolerance_);
+    int64_t Y0 = Cell(G, V - Tolerance_), Y1 = Cell(G, V + Tolerance_);
+    if (!G.Heads.empty()) {
+      // The table's edge cells hold whatever lies beyond them.
+      X0 = std::clamp<int64_t>(X0, G.X0, G.X0 + G.Nx - 1);
+      X1 = std::clamp<int64_t>(X1, G.X0, G.X0 + G.Nx - 1);
+      Y0 = std::clamp<int64_t>(Y0, G.Y0, G.Y0 + G.Ny - 1);
+      Y1 = std::clamp<int64_t>(Y1, G.Y0, G.Y0 + G.Ny - 1);
+    }
+    for (int64_t y = Y0; y <= Y1; ++y)
+      for (int64_t x = X0; x <= X1; ++x) {
+        const int32_t* First = FirstOf(G, x, y);
         if (!First) continue;
         // The cell's points come in index order: its first one within the tolerance is its
         // lowest, and none from Best on can win.

@@ -49,9 +49,14 @@ class TTexturePointFinder {
     // The layer's size when the cells were sized, and one over their width.
     size_t SizedFor = 0;
     double PerWidth = 1;
+    // Each cell's first point: in a table of Nx by Ny cells from cell (X0, Y0) when the layer's
+    // cells fit one (Heads, -1 for none), else in the hash map.
+    std::vector<int32_t> Heads;
+    int64_t X0 = 0, Y0 = 0, Nx = 0, Ny = 0;
     TFlatIndexMap Cells;
     std::vector<int32_t> Next, Last;
   };
+  static int32_t* FirstOf(TGrid& G, int64_t X, int64_t Y);
   static uint64_t Key(int64_t X, int64_t Y);
   int64_t Cell(const TGrid& G, float Value) const;
   void SizeCells(TGrid& G, const TTexturPoints& Tx) const;

@@ -269,12 +269,14 @@ TEST(TriangleSubdivisionTest, TexturePointFinderAgreesWithTheLinearLookupAsTheLa
   std::mt19937 Rng(7);
   std::uniform_real_distribution<float> Unit(0, 1);
   for (const float Tol : {0.001f, 0.02f, 0.0f}) {
-    for (int Shape = 0; Shape < 4; ++Shape) {
+    for (int Shape = 0; Shape < 5; ++Shape) {
       SCOPED_TRACE(std::to_string(Tol) + " shape " + std::to_string(Shape));
       // Shape 0: even; 1: a few tight clusters; 2: along a line; 3: a coarse lattice of
-      // repeated values.
+      // repeated values; 4: spreading out from a small square as the layer grows.
+      int Drawn = 0;
       const auto Draw = [&]() -> std::pair<float, float> {
         const float u = Unit(Rng), v = Unit(Rng);
+        const float Spread = std::min(1.0f, 0.05f + 0.002f * static_cast<float>(Drawn++));
         switch (Shape) {
           case 0:
             return {u, v};
@@ -282,8 +284,10 @@ TEST(TriangleSubdivisionTest, TexturePointFinderAgreesWithTheLinearLookupAsTheLa
             return {std::floor(u * 4) / 4 + v * 0.003f, std::floor(v * 3) / 3 + u * 0.004f};
           case 2:
             return {u, 0.5f + u * 0.25f};
-          default:
+          case 3:
             return {std::floor(u * 40) / 40, std::floor(v * 40) / 40};
+          default:
+            return {u * Spread - 0.5f, v * Spread};
         }
       };
       TMeshA a;
