@@ -193,7 +193,13 @@ void BM_SubdivideTrianglesTo4(benchmark::State& State) {
   State.SetComplexityN(State.range(0));
 }
 BENCHMARK(BM_SubdivideTrianglesTo4)
-    ->ArgsProduct({{250'000, 500'000, 1'000'000}, {0, 1}})
+    ->ArgsProduct({{250'000, 500'000, 1'000'000}, {1}})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3);
+// Plain subdivision over a range wide enough to show its growth: its texture-point look-ups
+// must keep their cost per look-up as the layers fill.
+BENCHMARK(BM_SubdivideTrianglesTo4)
+    ->ArgsProduct({{10'000, 100'000, 250'000, 500'000, 1'000'000, 2'000'000, 4'000'000}, {0}})
     ->Unit(benchmark::kMillisecond)
     ->Iterations(3);
 

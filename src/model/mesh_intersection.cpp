@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <numbers>
 #include <utility>
 
@@ -103,9 +104,7 @@ class TTriangleCut {
     if (CornerOf(E1, FTri, k)) {
       E1 = FTri[static_cast<size_t>(k)];
     } else {
-      size_t Found = 0;
-      while (Found < Fan.size() && !PointInTriangle(E1, Fan[Found], Fan[Found + 1], Fan[Found + 2]))
-        Found += 3;
+      const size_t Found = BestPiece(Fan, E1);
       if (Found == Fan.size()) return Fail("Error 2." + std::to_string(FT) + " .");
       const TAffineVector X = Fan[Found + 1], Y = Fan[Found + 2];
       Fan.erase(Fan.begin() + static_cast<ptrdiff_t>(Found),
@@ -120,10 +119,7 @@ class TTriangleCut {
     TPieces Fan = FanFrom(Ei);
     TAffineVector Middle;
     MidPoint(Ee, Ei, Middle);
-    size_t Found = 0;
-    while (Found < Fan.size() &&
-           !PointInTriangle(Middle, Fan[Found], Fan[Found + 1], Fan[Found + 2]))
-      Found += 3;
+    const size_t Found = BestPiece(Fan, Middle);
     if (Found == Fan.size()) return Fail("Error 3." + std::to_string(FT) + " .");
     const TAffineVector X = Fan[Found + 1], Y = Fan[Found + 2];
     Fan.erase(Fan.begin() + static_cast<ptrdiff_t>(Found),
@@ -141,6 +137,21 @@ class TTriangleCut {
 
   TPieces FanFrom(const TAffineVector& P) const {
     return {P, FTri[0], FTri[1], P, FTri[1], FTri[2], P, FTri[2], FTri[0]};
+  }
+  // The first piece of the fan that holds P best among those the angle test takes: near a thin
+  // piece the test takes its neighbour too. The fan's size when none takes it.
+  static size_t BestPiece(const TPieces& Fan, const TAffineVector& P) {
+    size_t Best = Fan.size();
+    double BestOut = 0;
+    for (size_t i = 0; i + 2 < Fan.size(); i += 3) {
+      if (!PointInTriangle(P, Fan[i], Fan[i + 1], Fan[i + 2])) continue;
+      const double Out = DistanceOutsideTriangle(P, Fan[i], Fan[i + 1], Fan[i + 2]);
+      if (Best == Fan.size() || Out < BestOut) {
+        Best = i;
+        BestOut = Out;
+      }
+    }
+    return Best;
   }
   void Add(const TAffineVector& A, const TAffineVector& B, const TAffineVector& C, bool Positive) {
     AddPiece((Positive == (FMode == 2)) ? Side1() : Side2(), A, B, C);
@@ -177,6 +188,54 @@ class TTriangleCut {
   const TTri& FTri;
   TAffineVector FDir;
 };
+
+// An end that must lie inside triangle T, as the angle test took it in: one lying outside T by
+// more than a segment check's tolerance lies in the triangle beside T, and T must not be cut
+// around it (its fan would fold over itself): false. One lying outside by less moves onto T's
+// border, keeping its distance from T's plane.
+bool PlaceInside(TAffineVector& P, const TTri& T) {
+  const double Out = DistanceOutsideTriangle(P, T[0], T[1], T[2]);
+  if (!(Out <= kSegment)) return false;
+  if (Out == 0) return true;
+  const TAffineVector n = CalcPlaneNormal(T[0], T[1], T[2]);
+  const double h = double{VectorDotProduct(VectorSubtract(P, T[0]), n)};
+  double Q[3], Best[3] = {0, 0, 0}, BestDistance = std::numeric_limits<double>::infinity();
+  for (size_t k = 0; k < 3; ++k) Q[k] = P[k] - h * n[k];
+  for (const auto& Edge : kEdges) {
+    const TAffineVector& X = T[static_cast<size_t>(Edge[0])];
+    const TAffineVector& Y = T[static_cast<size_t>(Edge[1])];
+    double d[3], r[3];
+    for (size_t k = 0; k < 3; ++k) {
+      d[k] = double{Y[k]} - X[k];
+      r[k] = Q[k] - X[k];
+    }
+    const double L = d[0] * d[0] + d[1] * d[1] + d[2] * d[2];
+    const double t =
+        L > 0 ? std::clamp((r[0] * d[0] + r[1] * d[1] + r[2] * d[2]) / L, 0.0, 1.0) : 0;
+    double Distance = 0, C[3];
+    for (size_t k = 0; k < 3; ++k) {
+      C[k] = X[k] + t * d[k];
+      Distance += (Q[k] - C[k]) * (Q[k] - C[k]);
+    }
+    if (Distance < BestDistance) {
+      BestDistance = Distance;
+      for (size_t k = 0; k < 3; ++k) Best[k] = C[k];
+    }
+  }
+  for (size_t k = 0; k < 3; ++k) P[k] = static_cast<float>(Best[k] + h * n[k]);
+  return true;
+}
+
+// Both points lie on one edge of T: a cut there leaves nothing but slivers.
+bool AlongOneEdge(const TAffineVector& E0, const TAffineVector& E1, const TTri& T) {
+  for (const auto& Edge : kEdges) {
+    const TAffineVector& X = T[static_cast<size_t>(Edge[0])];
+    const TAffineVector& Y = T[static_cast<size_t>(Edge[1])];
+    if (DistanceToSegment(E0, X, Y) <= kSegment && DistanceToSegment(E1, X, Y) <= kSegment)
+      return true;
+  }
+  return false;
+}
 
 void RecordHit(TInters& R, int S, const TAffineVector& P, int32_t Edge) {
   const size_t s = static_cast<size_t>(S);
@@ -379,13 +438,24 @@ bool IntersectTrianglePair(TInters& R, int32_t ModeA, int32_t ModeB, bool TestOn
     const int o = 1 - t;
     const int32_t Own = R.HitCount[static_cast<size_t>(t)];
     const auto& Hits = R.Hits[static_cast<size_t>(t)];
-    if (Own == 2)
+    auto& Other = R.Hits[static_cast<size_t>(o)];
+    const TTri& Tri = Triangle(R, t);
+    if (Own == 2) {
       Cut.ThroughTwoEdges(Hits[0], Hits[1], R.HitEdges[static_cast<size_t>(t)][0],
                           R.HitEdges[static_cast<size_t>(t)][1]);
-    else if (Own == 0)
-      Cut.AroundSegment(R.Hits[static_cast<size_t>(o)][0], R.Hits[static_cast<size_t>(o)][1]);
-    else
-      Cut.EdgeToInside(Hits[0], R.Hits[static_cast<size_t>(o)][0]);
+    } else if (Own == 0) {
+      // The ends lie inside t (the segment's ends as the caller reads them move with them).
+      TAffineVector E0 = Other[0], E1 = Other[1];
+      if (!PlaceInside(E0, Tri) || !PlaceInside(E1, Tri) || AlongOneEdge(E0, E1, Tri)) continue;
+      Other[0] = E0;
+      Other[1] = E1;
+      Cut.AroundSegment(E0, E1);
+    } else {
+      TAffineVector Ei = Other[0];
+      if (!PlaceInside(Ei, Tri) || AlongOneEdge(Hits[0], Ei, Tri)) continue;
+      Other[0] = Ei;
+      Cut.EdgeToInside(Hits[0], Ei);
+    }
   }
 
   for (int t = 0; t < 2; ++t) {
@@ -424,6 +494,35 @@ bool PointInTriangle(const TAffineVector& P, const TAffineVector& A, const TAffi
   };
   const float Sum = Angle(a, b) + Angle(b, c) + Angle(c, a);
   return std::fabs(Sum - 2 * std::numbers::pi_v<float>) <= 0.005f;
+}
+
+double DistanceOutsideTriangle(const TAffineVector& P, const TAffineVector& A,
+                               const TAffineVector& B, const TAffineVector& C) {
+  using TVec = std::array<double, 3>;
+  const auto At = [](const TAffineVector& v) { return TVec{v[0], v[1], v[2]}; };
+  const auto Sub = [](const TVec& a, const TVec& b) {
+    return TVec{a[0] - b[0], a[1] - b[1], a[2] - b[2]};
+  };
+  const auto Cross = [](const TVec& a, const TVec& b) {
+    return TVec{a[1] * b[2] - a[2] * b[1], a[2] * b[0] - a[0] * b[2], a[0] * b[1] - a[1] * b[0]};
+  };
+  const auto Dot = [](const TVec& a, const TVec& b) {
+    return a[0] * b[0] + a[1] * b[1] + a[2] * b[2];
+  };
+  const TVec Corners[3] = {At(A), At(B), At(C)}, p = At(P);
+  const TVec n = Cross(Sub(Corners[1], Corners[0]), Sub(Corners[2], Corners[0]));
+  const double Area2 = std::sqrt(Dot(n, n));
+  if (!(Area2 > 0)) return std::numeric_limits<double>::infinity();
+  double Out = 0;
+  for (int e = 0; e < 3; ++e) {
+    const TVec& X = Corners[e];
+    const TVec Edge = Sub(Corners[(e + 1) % 3], X);
+    const double Length = std::sqrt(Dot(Edge, Edge));
+    if (!(Length > 0)) continue;
+    // Beyond the edge, away from the third corner, in the triangle's plane.
+    Out = std::max(Out, -Dot(Cross(Edge, Sub(p, X)), n) / (Area2 * Length));
+  }
+  return Out;
 }
 
 bool SegmentPlaneHit(const TAffineVector& A, const TAffineVector& B, const THmgPlane& Plane,

@@ -50,6 +50,13 @@ void SetIntersTriangles(TInters& R, const TAffineVector& A0, const TAffineVector
 //
 // After true: the segment's ends are the first two hits of A when A has two, else of B when B
 // has two, else the first hit of each.
+//
+// So that pieces never overlap, an end that must lie inside a cut triangle is placed in the
+// piece of the triangle's fan that holds it best, not the first the angle test accepts; one that
+// lies outside the triangle by up to 0.0001 moves onto its border (the segment's end with it);
+// and the triangle is not cut around an end farther outside (the angle test's tolerance lets
+// such an end in, though it lies in the triangle beside it, which is cut there instead) nor
+// along a segment lying on one of its edges.
 bool IntersectTrianglePair(TInters& R, int32_t ModeA, int32_t ModeB, bool TestOnly,
                            std::vector<std::string>* Messages = nullptr);
 
@@ -60,6 +67,13 @@ void SwapIntersSides(TInters& R);
 // up to 2 pi within 0.005. Meant for points in the triangle's plane (off it the angles shrink).
 bool PointInTriangle(const TAffineVector& P, const TAffineVector& A, const TAffineVector& B,
                      const TAffineVector& C);
+
+// How far P lies outside triangle A, B, C, measured in the triangle's plane (the distance
+// beyond the edge it lies farthest beyond): 0 inside or on the border, infinity for a triangle
+// without area. The cut uses it to place a point in the triangle that holds it best where the
+// angle test takes several.
+double DistanceOutsideTriangle(const TAffineVector& P, const TAffineVector& A,
+                               const TAffineVector& B, const TAffineVector& C);
 
 // The point where segment A-B crosses the plane strictly between its ends; false when it is
 // parallel to the plane or crosses it elsewhere.

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <initializer_list>
 #include <queue>
 #include <unordered_map>
 #include <utility>
@@ -460,11 +461,120 @@ namespace {
 
 using TMinHeap = std::priority_queue<int32_t, std::vector<int32_t>, std::greater<>>;
 
+// Whether a join or a turn leaves the surface as it was, worked out in double precision: the
+// limits on angles say which triangles may join, but only a point that lies on the new edge (or,
+// inside a fan of three, in the new triangle) can go without opening or bending the surface.
+using TJoinVec = std::array<double, 3>;
+
+TJoinVec JoinVec(const TAffineVector& v) {
+  return {v[0], v[1], v[2]};
+}
+TJoinVec JoinSub(const TJoinVec& a, const TJoinVec& b) {
+  return {a[0] - b[0], a[1] - b[1], a[2] - b[2]};
+}
+double JoinDot(const TJoinVec& a, const TJoinVec& b) {
+  return a[0] * b[0] + a[1] * b[1] + a[2] * b[2];
+}
+TJoinVec JoinCross(const TJoinVec& a, const TJoinVec& b) {
+  return {a[1] * b[2] - a[2] * b[1], a[2] * b[0] - a[0] * b[2], a[0] * b[1] - a[1] * b[0]};
+}
+
+// How far a point may lie off a line or a plane through points of this size and still count as
+// on it: positions are floats, so points meant to lie on a line (a midpoint, say) miss it by a
+// rounding of the last few bits of their largest coordinate.
+double JoinTolerance(std::initializer_list<TAffineVector> Points) {
+  float Largest = 0;
+  for (const TAffineVector& p : Points)
+    for (size_t k = 0; k < 3; ++k) Largest = std::max(Largest, std::fabs(p[k]));
+  return 1e-6 * Largest;
+}
+
+}  // namespace
+
+bool LiesOnSegmentWithinRounding(const TAffineVector& P, const TAffineVector& A,
+                                 const TAffineVector& B) {
+  const TJoinVec a = JoinVec(A), d = JoinSub(JoinVec(B), a), r = JoinSub(JoinVec(P), a);
+  const double L = JoinDot(d, d);
+  const double t = L > 0 ? std::clamp(JoinDot(r, d) / L, 0.0, 1.0) : 0.0;
+  const TJoinVec Off = {r[0] - t * d[0], r[1] - t * d[1], r[2] - t * d[2]};
+  return std::sqrt(JoinDot(Off, Off)) <= JoinTolerance({P, A, B});
+}
+
+namespace {
+
+// The corners of a triangle in double precision.
+std::array<TJoinVec, 3> JoinCorners(const TMeshA& Mesh, const TTrigA& t) {
+  return {JoinVec(Mesh.Points[static_cast<size_t>(t.P0)].Position()),
+          JoinVec(Mesh.Points[static_cast<size_t>(t.P1)].Position()),
+          JoinVec(Mesh.Points[static_cast<size_t>(t.P2)].Position())};
+}
+
+// Twice the triangle's area as it faces along the unit normal n: negative when it is turned
+// over against n.
+double JoinFacingArea(const std::array<TJoinVec, 3>& P, const TJoinVec& n) {
+  return JoinDot(JoinCross(JoinSub(P[1], P[0]), JoinSub(P[2], P[0])), n);
+}
+
+// D lies within ten times the tolerance of the plane through A, B and C.
+bool JoinNearlyInPlane(const TAffineVector& A, const TAffineVector& B, const TAffineVector& C,
+                       const TAffineVector& D) {
+  const TJoinVec a = JoinVec(A);
+  const TJoinVec n = JoinCross(JoinSub(JoinVec(B), a), JoinSub(JoinVec(C), a));
+  const double Length = std::sqrt(JoinDot(n, n));
+  if (!(Length > 0)) return true;
+  return std::fabs(JoinDot(JoinSub(JoinVec(D), a), n)) <= 10 * JoinTolerance({A, B, C, D}) * Length;
+}
+
+}  // namespace
+
+bool CoversTheSameSurface(const TMeshA& Mesh, std::initializer_list<const TTrigA*> Old,
+                          std::initializer_list<const TTrigA*> Whole) {
+  if (Whole.size() == 0) return false;
+  for (const auto* Set : {&Old, &Whole})
+    for (const TTrigA* t : *Set)
+      if (!CornersValid(Mesh, *t)) return false;
+  const std::array<TJoinVec, 3> W = JoinCorners(Mesh, **Whole.begin());
+  TJoinVec n = JoinCross(JoinSub(W[1], W[0]), JoinSub(W[2], W[0]));
+  const double Length = std::sqrt(JoinDot(n, n));
+  if (!(Length > 0)) return false;
+  for (double& x : n) x /= Length;
+  double Tolerance = 0, Span = 0;
+  for (const auto* Set : {&Old, &Whole})
+    for (const TTrigA* t : *Set)
+      for (int c = 0; c < 3; ++c) {
+        const TAffineVector p = Mesh.Points[static_cast<size_t>(t->Corner(c))].Position();
+        Tolerance = std::max(Tolerance, JoinTolerance({p}));
+        Span = std::max(Span,
+                        std::sqrt(JoinDot(JoinSub(JoinVec(p), W[0]), JoinSub(JoinVec(p), W[0]))));
+      }
+  double OldArea = 0, WholeArea = 0;
+  for (const TTrigA* t : Old) {
+    const std::array<TJoinVec, 3> P = JoinCorners(Mesh, *t);
+    for (const TJoinVec& p : P)
+      if (std::fabs(JoinDot(JoinSub(p, W[0]), n)) > Tolerance) return false;
+    const double a = JoinFacingArea(P, n);
+    // A sliver thinner than the tolerance may face either way.
+    if (a < -2 * Tolerance * Span) return false;
+    OldArea += std::fabs(a);
+  }
+  for (const TTrigA* t : Whole) {
+    const std::array<TJoinVec, 3> P = JoinCorners(Mesh, *t);
+    const double a = JoinFacingArea(P, n);
+    if (a < -2 * Tolerance * Span) return false;
+    WholeArea += std::fabs(a);
+  }
+  return std::fabs(OldArea - WholeArea) <= 4 * Tolerance * Span * static_cast<double>(Old.size());
+}
+
+namespace {
+
 class TAngleJoin {
  public:
+  // OneSided: a point on a straight line may go while triangles on the line's other side still
+  // end at it (they may let it go later); Clean() tells afterwards whether they all did.
   TAngleJoin(TMeshA& Mesh, int32_t FaceGroup, float NormalsDegrees, float SideDegrees,
-             TUndoPointOnce& Undo)
-      : FMesh(Mesh), FGroup(FaceGroup), T(Triangles(Mesh, FaceGroup)), FUndo(Undo) {
+             bool OneSided)
+      : FMesh(Mesh), FGroup(FaceGroup), T(Triangles(Mesh, FaceGroup)), FOneSided(OneSided) {
     const auto Cos = [](float Degrees) {
       return std::cos(static_cast<float>(Degrees * (3.14159265358979323846 / 180)));
     };
@@ -485,6 +595,11 @@ class TAngleJoin {
       for (int c = 0; c < 3; ++c) ++Start[static_cast<size_t>(T[i].Corner(c)) + 1];
     }
     for (size_t p = 0; p < Points; ++p) Start[p + 1] += Start[p];
+    // Every triangle of the mesh that names a point, selected or not, in any face group: in the
+    // end no triangle may end at a point that went.
+    PointUses.assign(Points, 0);
+    for (const TFaceA& f : Mesh.FaceG)
+      for (const TTrigA& t : f.FgTrig) CountCorners(t, 1);
     Users.resize(static_cast<size_t>(Start[Points]));
     End.assign(Start.begin() + 1, Start.end());
     std::vector<int32_t> Fill(Start.begin(), Start.end() - 1);
@@ -506,11 +621,16 @@ class TAngleJoin {
     if (!Joined) Joined = R.Turned = TurnPass();
     R.Joined = static_cast<int32_t>(Deleted.size());
     if (Joined) {
-      std::vector<bool> Gone(T.size());
-      for (const int32_t i : Deleted) Gone[static_cast<size_t>(i)] = true;
-      RemoveMarked(T, Gone);
+      std::vector<bool> Marked(T.size());
+      for (const int32_t i : Deleted) Marked[static_cast<size_t>(i)] = true;
+      RemoveMarked(T, Marked);
     }
     return R;
+  }
+
+  // No triangle ends at a point that went.
+  bool Clean() const {
+    return std::all_of(Gone.begin(), Gone.end(), [&](int32_t p) { return UsesOf(p) == 0; });
   }
 
  private:
@@ -538,6 +658,7 @@ class TAngleJoin {
       Fn(x);
     }
     End[P] = w;
+    if (Extra.empty()) return;
     if (const auto It = Extra.find(p); It != Extra.end()) {
       std::vector<int32_t>& L = It->second;
       size_t e = 0;
@@ -556,6 +677,11 @@ class TAngleJoin {
     for (int c = 0; c < 3; ++c) ForUsers(x.Corner(c), Fn);
   }
   void AddUser(int32_t p, int32_t t) { Extra[p].push_back(t); }
+  void CountCorners(const TTrigA& t, int32_t Delta) {
+    for (int c = 0; c < 3; ++c)
+      if (ValidPoint(FMesh, t.Corner(c))) PointUses[static_cast<size_t>(t.Corner(c))] += Delta;
+  }
+  int32_t UsesOf(int32_t p) const { return PointUses[static_cast<size_t>(p)]; }
 
   TAffineVector Pos(int32_t p) const { return FMesh.Points[static_cast<size_t>(p)].Position(); }
 
@@ -573,21 +699,6 @@ class TAngleJoin {
     ForNeighbours(t, Mark);
   }
 
-  void FirstChange() {
-    if (FStarted) return;
-    FStarted = true;
-    if (!FPending) {
-      FUndo.BeforeChange();
-      return;
-    }
-    // The undo point shows the turned pair as it was before the turn.
-    std::swap(T[static_cast<size_t>(FPendingA)], FPendingCopyA);
-    std::swap(T[static_cast<size_t>(FPendingJ)], FPendingCopyJ);
-    FUndo.BeforeChange();
-    std::swap(T[static_cast<size_t>(FPendingA)], FPendingCopyA);
-    std::swap(T[static_cast<size_t>(FPendingJ)], FPendingCopyJ);
-  }
-
   // Triangle a absorbs its neighbour i when a shared point can go; true when it did.
   bool TryJoin(int32_t a, int32_t i) {
     if (!(VectorDotProduct(Normals[static_cast<size_t>(a)], Normals[static_cast<size_t>(i)]) > cN))
@@ -599,10 +710,16 @@ class TAngleJoin {
     const TAffineVector d = VectorNormalize(VectorSubtract(Ua, Ui));
     const TAffineVector e1 = VectorNormalize(VectorSubtract(Ua, Pos(J.S1)));
     const TAffineVector e2 = VectorNormalize(VectorSubtract(Ua, Pos(J.S2)));
+    // A shared point on the straight border from U_a to U_i goes when it lies on that line, so
+    // that triangle a grown to U_i covers both, and no other triangle ends at it (or, in the
+    // one-sided run, the triangles that do lie beyond the line and may let it go later).
+    const auto Straight = [&](int32_t S) {
+      return (FOneSided || UsesOf(S) == 2) && LiesOnSegmentWithinRounding(Pos(S), Ua, Ui);
+    };
     int32_t Remove = -1, c = -1;
-    if (VectorDotProduct(d, e1) > cS) {
+    if (VectorDotProduct(d, e1) > cS && Straight(J.S1)) {
       Remove = J.S1;
-    } else if (VectorDotProduct(d, e2) > cS) {
+    } else if (VectorDotProduct(d, e2) > cS && Straight(J.S2)) {
       Remove = J.S2;
     } else {
       // A fan of three: the first selected triangle with both free points and one shared one.
@@ -622,18 +739,31 @@ class TAngleJoin {
         }
       });
       if (c < 0) return false;
+      // The three must lie flat around the point, which only they use, and fill the triangle
+      // that replaces them.
+      if (UsesOf(Remove) != 3) return false;
+      TTrigA Grown = T[static_cast<size_t>(a)];
+      Grown.SetCorner(CornerOf(Grown, Remove), J.U2);
+      if (!CoversTheSameSurface(
+              FMesh,
+              {&T[static_cast<size_t>(a)], &T[static_cast<size_t>(i)], &T[static_cast<size_t>(c)]},
+              {&Grown}))
+        return false;
     }
-    FirstChange();
     TTrigA& A = T[static_cast<size_t>(a)];
     const TTrigA& I = T[static_cast<size_t>(i)];
     const int b = CornerOf(A, Remove), k = CornerOf(I, J.U2);
     Touch(a);
+    --PointUses[static_cast<size_t>(Remove)];
+    ++PointUses[static_cast<size_t>(J.U2)];
     A.SetCorner(b, J.U2);
     for (int l = 0; l < 2; ++l) A.TexInd[l][b] = I.TexInd[l][k];
     AddUser(J.U2, a);
     FNewPoint = J.U2;
+    Gone.push_back(Remove);
     for (const int32_t x : {i, c}) {
       if (x < 0) continue;
+      CountCorners(T[static_cast<size_t>(x)], -1);
       Sel[static_cast<size_t>(x)] = 0;
       Deleted.push_back(x);
       Touch(x);
@@ -704,8 +834,19 @@ class TAngleJoin {
         const TAffineVector C = ClosestPointOfSegmentToSegment(Pos(J.U1), Pos(J.U2), S1, S2);
         const float L = VectorDistance2(S1, S2);
         if (!(L > VectorDistance2(S1, C) && L > VectorDistance2(S2, C))) continue;
+        // A bent pair cannot be turned without changing the surface; the check after the turn
+        // decides, this one only spares the turn where the pair is plainly bent.
+        if (!JoinNearlyInPlane(S1, S2, Pos(J.U1), Pos(J.U2))) continue;
         const TTrigA CopyA = T[a0], CopyJ = T[static_cast<size_t>(j)];
         if (!TurnEdge(FMesh, FGroup, a, j, false).empty()) continue;
+        // The turned pair must cover the quadrilateral the pair covered: flat and convex.
+        if (!CoversTheSameSurface(FMesh, {&CopyA, &CopyJ}, {&T[a0], &T[static_cast<size_t>(j)]})) {
+          T[a0] = CopyA;
+          T[static_cast<size_t>(j)] = CopyJ;
+          continue;
+        }
+        for (const TTrigA* t : {&CopyA, &CopyJ}) CountCorners(*t, -1);
+        for (const int32_t t : {a, j}) CountCorners(T[static_cast<size_t>(t)], 1);
         FPending = true;
         FPendingA = a;
         FPendingJ = j;
@@ -732,8 +873,10 @@ class TAngleJoin {
           Open.erase(std::unique(Open.begin(), Open.end()), Open.end());
           std::erase_if(Open, [&](int32_t x) { return !Sel[static_cast<size_t>(x)]; });
         } else {
+          for (const int32_t t : {a, j}) CountCorners(T[static_cast<size_t>(t)], -1);
           T[a0] = CopyA;
           T[static_cast<size_t>(j)] = CopyJ;
+          for (const int32_t t : {a, j}) CountCorners(T[static_cast<size_t>(t)], 1);
           // The pass met every open triangle in the turned state and joined nothing: only those
           // next to the turned pair may join now that it is back.
           std::vector<int32_t> Near;
@@ -755,7 +898,9 @@ class TAngleJoin {
   TMeshA& FMesh;
   int32_t FGroup;
   std::vector<TTrigA>& T;
-  TUndoPointOnce& FUndo;
+  bool FOneSided;
+  // The points that went, once for each join.
+  std::vector<int32_t> Gone;
   float cN = 1, cS = 1;
   std::vector<TAffineVector> Normals;
   std::vector<uint8_t> Sel;
@@ -763,10 +908,11 @@ class TAngleJoin {
   // Which triangles use each point: Users[Start[p] .. End[p]), then Extra[p].
   std::vector<int32_t> Start, End, Users;
   std::unordered_map<int32_t, std::vector<int32_t>> Extra;
+  // How many corners of the mesh's triangles (deleted ones not counted) name each point.
+  std::vector<int32_t> PointUses;
   std::vector<int32_t> Deleted;
   // The point the last join gave its absorbing triangle.
   int32_t FNewPoint = -1;
-  bool FStarted = false;
   // The running pass.
   bool FTrack = false;
   TMinHeap* FQueue = nullptr;
@@ -785,5 +931,25 @@ class TAngleJoin {
 TAngleJoinResult JoinTrianglesByAngles(TMeshA& Mesh, int32_t FaceGroup, float NormalsDegrees,
                                        float SideDegrees, TUndoPointOnce& Undo) {
   if (!ValidFaceGroup(Mesh, FaceGroup)) return {};
-  return TAngleJoin(Mesh, FaceGroup, NormalsDegrees, SideDegrees, Undo).Run();
+  std::vector<TTrigA>& T = Triangles(Mesh, FaceGroup);
+  std::vector<TTrigA> Before = T;
+  // Inside a flat region the points on a line go from one side first, then from the other: a
+  // run that lets them is kept when in the end each went from both sides. Otherwise only the
+  // points that no triangle outside the joined pair or fan ends at may go.
+  TAngleJoinResult R;
+  {
+    TAngleJoin OneSided(Mesh, FaceGroup, NormalsDegrees, SideDegrees, true);
+    R = OneSided.Run();
+    if (!OneSided.Clean()) {
+      T = Before;
+      R = TAngleJoin(Mesh, FaceGroup, NormalsDegrees, SideDegrees, false).Run();
+    }
+  }
+  if (R.Joined > 0) {
+    // The undo point shows the triangles as they were.
+    std::swap(T, Before);
+    Undo.BeforeChange();
+    std::swap(T, Before);
+  }
+  return R;
 }

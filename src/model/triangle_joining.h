@@ -7,6 +7,7 @@
 
 #include <array>
 #include <cstdint>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -87,6 +88,18 @@ TJoinOutcome JoinTriangles(TMeshA& Mesh, int32_t FaceGroup, const TAffineVector*
 bool FarthestPointPair(const std::vector<TAffineVector>& Points, const std::vector<bool>& Skip,
                        int32_t& First, int32_t& Second);
 
+// P lies on the segment A-B up to the rounding of float positions of their size (a millionth of
+// their largest coordinate): the angle join lets a shared point go only when it lies so on the
+// line between the free corners.
+bool LiesOnSegmentWithinRounding(const TAffineVector& P, const TAffineVector& A,
+                                 const TAffineVector& B);
+
+// The triangles Old cover what the triangles New cover, up to the same rounding: all lie in New's
+// first triangle's plane, none is turned over against it, and the areas add up alike. The angle
+// join's fans of three and turned edges must keep the surface so.
+bool CoversTheSameSurface(const TMeshA& Mesh, std::initializer_list<const TTrigA*> Old,
+                          std::initializer_list<const TTrigA*> New);
+
 struct TAngleJoinResult {
   int32_t Joined = 0;     // triangles deleted
   bool Examined = false;  // at least one pair of selected triangles was looked at
@@ -98,6 +111,13 @@ struct TAngleJoinResult {
 // by less than NormalsDegrees; when no pair joins directly, shared edges are turned and the
 // joins tried again. Joined triangles are deleted at the end. Only each triangle's edge
 // neighbours are visited, in the order a walk over all pairs would meet them.
-// Undo takes its point right before the first change, showing the triangles as they were.
+// The limits choose the pairs, but the surface never changes: a point goes only when the grown
+// triangle covers what the joined ones covered (the point lies on its edge, or inside it with
+// the fan flat around it), an edge is turned only in a flat, convex quadrilateral, and in the
+// end no triangle of the mesh ends at a point that went. Points on a line inside a flat region
+// may go from one side first and from the other later; when some of them are left with
+// triangles on one side still ending at them, the join is made again letting a point go only
+// where the joined pair or fan holds all of its triangles.
+// Undo takes its point once the join is done, showing the triangles as they were.
 TAngleJoinResult JoinTrianglesByAngles(TMeshA& Mesh, int32_t FaceGroup, float NormalsDegrees,
                                        float SideDegrees, TUndoPointOnce& Undo);

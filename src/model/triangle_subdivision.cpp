@@ -6,6 +6,7 @@
 #include <limits>
 #include <new>
 #include <stdexcept>
+#include <tuple>
 
 #include "engine/large_memory.h"
 #include "engine/vector_geometry.h"
@@ -98,55 +99,144 @@ TAffineVector Centroid(const TAffineVector& a, const TAffineVector& b, const TAf
 
 }  // namespace
 
-int64_t TTexturePointFinder::Cell(float Value) const {
+int64_t TTexturePointFinder::Cell(const TGrid& G, float Value) const {
   // Tolerance 0 looks for equal values: one cell per value (-0 and 0 are equal).
   if (Tolerance_ == 0) return static_cast<int64_t>(std::bit_cast<uint32_t>(Value + 0.0f));
-  // Cells sixteen times the tolerance wide: a look-up window spans at most two of them on each
-  // axis, and mostly one, so that a look-up reads about one cell rather than four (each a cache
-  // miss in a big layer). Far values share the outermost cells; the exact comparison below
-  // still decides.
-  const double c = std::floor(static_cast<double>(Value) / (16 * static_cast<double>(Tolerance_)));
-  return static_cast<int64_t>(std::clamp(c, -1e15, 1e15));
+  // Far values share the outermost cells; the exact comparison still decides.
+  const double c = std::clamp(static_cast<double>(Value) * G.PerWidth, -1e15, 1e15);
+  const auto i = static_cast<int64_t>(c);
+  return static_cast<double>(i) > c ? i - 1 : i;
 }
 
-uint64_t TTexturePointFinder::Key(int64_t X, int64_t Y) const {
+uint64_t TTexturePointFinder::Key(int64_t X, int64_t Y) {
   return static_cast<uint64_t>(X) * 0x9E3779B97F4A7C15ull ^ static_cast<uint64_t>(Y);
 }
 
+void TTexturePointFinder::SizeCells(TGrid& G, const TTexturPoints& Tx) const {
+  const double Window = 2 * static_cast<double>(Tolerance_);
+  // Cells as wide as the look-up's window (so that it spans at most two on each axis) up to
+  // eight times as wide where the layer is sparse (it then mostly reads one cell: one cache miss
+  // in a big layer rather than four).
+  double Width = 8 * Window;
+  float MinU = 0, MaxU = 0, MinV = 0, MaxV = 0;
+  size_t Finite = 0;
+  for (const TTexturPoint& t : Tx) {
+    if (!std::isfinite(t.U) || !std::isfinite(t.V)) continue;
+    if (Finite++ == 0) {
+      MinU = MaxU = t.U;
+      MinV = MaxV = t.V;
+    }
+    MinU = std::min(MinU, t.U);
+    MaxU = std::max(MaxU, t.U);
+    MinV = std::min(MinV, t.V);
+    MaxV = std::max(MaxV, t.V);
+  }
+  if (Finite > 0) {
+    // About two points a cell, whether they cover an area or lie along a line.
+    const double n = static_cast<double>(Finite);
+    const double Ru = double{MaxU} - MinU, Rv = double{MaxV} - MinV;
+    const double Spread = std::max(std::sqrt(2 * Ru * Rv / n), 2 * std::max(Ru, Rv) / n);
+    if (std::isfinite(Spread)) Width = std::clamp(Spread, Window, 8 * Window);
+  }
+  G.PerWidth = 1 / Width;
+  G.SizedFor = std::max<size_t>(Tx.size(), 256);
+  G.Indexed = 0;
+  G.Next.assign(Tx.size(), -1);
+  G.Last.assign(Tx.size(), -1);
+  // Where the layer's cells fit a table a few times its size (texture coordinates mostly lie in
+  // a unit square), each cell's first point is found at its place in the table, and the cells
+  // of a look-up lie side by side in memory; points that come later beyond its edges join the
+  // edge cells. Far-flung coordinates (or tolerance 0) take the hash map.
+  G.Heads.clear();
+  G.Cells = TFlatIndexMap();
+  if (Tolerance_ > 0 && Finite > 0) {
+    G.X0 = Cell(G, MinU);
+    G.Y0 = Cell(G, MinV);
+    G.Nx = Cell(G, MaxU) - G.X0 + 1;
+    G.Ny = Cell(G, MaxV) - G.Y0 + 1;
+    const double Cells = static_cast<double>(G.Nx) * static_cast<double>(G.Ny);
+    if (Cells <= 4 * static_cast<double>(Tx.size()) + 4096) {
+      G.Heads.assign(static_cast<size_t>(G.Nx * G.Ny), -1);
+      return;
+    }
+  }
+  G.Cells = TFlatIndexMap(Tx.size() / 2);
+}
+
+int32_t* TTexturePointFinder::FirstOf(TGrid& G, int64_t X, int64_t Y) {
+  if (G.Heads.empty()) return const_cast<int32_t*>(G.Cells.Find(Key(X, Y)));
+  const int64_t x = std::clamp<int64_t>(X - G.X0, 0, G.Nx - 1);
+  const int64_t y = std::clamp<int64_t>(Y - G.Y0, 0, G.Ny - 1);
+  int32_t* First = &G.Heads[static_cast<size_t>(y * G.Nx + x)];
+  return *First < 0 ? nullptr : First;
+}
+
 int32_t TTexturePointFinder::FindOrAdd(TMeshA& Mesh, int32_t Layer, float U, float V) {
-  if (Layer < 0 || Layer > 1 || Mesh.MeshType == mtProxy || !(Tolerance_ >= 0))
+  if (Layer < 0 || Layer > 1 || Mesh.MeshType == mtProxy || !(Tolerance_ >= 0) ||
+      !std::isfinite(Tolerance_))
     return FindOrAddTxCoord(Mesh, Layer, U, V, Tolerance_);
   const TTexturPoints& Tx = Mesh.Textr1[static_cast<size_t>(Layer)];
   TGrid& G = Grids_[Layer];
-  if (G.Mesh != &Mesh || G.Indexed > Tx.size()) G = TGrid{&Mesh, 0, {}, {}};
-  if (G.Indexed == 0) G.Cells.Reserve(Tx.size() * 2);
-  G.Previous.resize(Tx.size(), -1);
+  if (G.Mesh != &Mesh || G.Indexed > Tx.size() || G.SizedFor == 0 || Tx.size() > 2 * G.SizedFor) {
+    G.Mesh = &Mesh;
+    SizeCells(G, Tx);
+  }
+  G.Next.resize(Tx.size(), -1);
+  G.Last.resize(Tx.size(), -1);
   // Points that are not finite never lie within a tolerance of anything.
   for (; G.Indexed < Tx.size(); ++G.Indexed) {
     const TTexturPoint& t = Tx[G.Indexed];
-    if (std::isfinite(t.U) && std::isfinite(t.V)) {
-      int32_t& Last = *G.Cells.TryEmplace(Key(Cell(t.U), Cell(t.V)), -1).first;
-      G.Previous[G.Indexed] = Last;
-      Last = static_cast<int32_t>(G.Indexed);
+    if (!std::isfinite(t.U) || !std::isfinite(t.V)) continue;
+    const auto i = static_cast<int32_t>(G.Indexed);
+    const int64_t X = Cell(G, t.U), Y = Cell(G, t.V);
+    int32_t* First;
+    bool Made;
+    if (G.Heads.empty()) {
+      std::tie(First, Made) = G.Cells.TryEmplace(Key(X, Y), i);
+    } else {
+      First = &G.Heads[static_cast<size_t>(std::clamp<int64_t>(Y - G.Y0, 0, G.Ny - 1) * G.Nx +
+                                           std::clamp<int64_t>(X - G.X0, 0, G.Nx - 1))];
+      Made = *First < 0;
+      if (Made) *First = i;
+    }
+    if (!Made) {
+      int32_t& Tail = G.Last[static_cast<size_t>(*First)];
+      G.Next[static_cast<size_t>(Tail)] = i;
+      Tail = i;
+    } else {
+      G.Last[static_cast<size_t>(i)] = i;
     }
   }
   if (std::isfinite(U) && std::isfinite(V)) {
-    int32_t Best = -1;
-    const int64_t X0 = Cell(U - Tolerance_), X1 = Cell(U + Tolerance_);
-    const int64_t Y0 = Cell(V - Tolerance_), Y1 = Cell(V + Tolerance_);
-    for (int64_t x = X0; x <= X1; ++x)
-      for (int64_t y = Y0; y <= Y1; ++y) {
-        const int32_t* Last = G.Cells.Find(Key(x, y));
-        if (!Last) continue;
-        for (int32_t i = *Last; i >= 0; i = G.Previous[static_cast<size_t>(i)]) {
+    int32_t Best = std::numeric_limits<int32_t>::max();
+    int64_t X0 = Cell(G, U - Tolerance_), X1 = Cell(G, U + Tolerance_);
+    int64_t Y0 = Cell(G, V - Tolerance_), Y1 = Cell(G, V + Tolerance_);
+    if (!G.Heads.empty()) {
+      // The table's edge cells hold whatever lies beyond them.
+      X0 = std::clamp<int64_t>(X0, G.X0, G.X0 + G.Nx - 1);
+      X1 = std::clamp<int64_t>(X1, G.X0, G.X0 + G.Nx - 1);
+      Y0 = std::clamp<int64_t>(Y0, G.Y0, G.Y0 + G.Ny - 1);
+      Y1 = std::clamp<int64_t>(Y1, G.Y0, G.Y0 + G.Ny - 1);
+    }
+    for (int64_t y = Y0; y <= Y1; ++y)
+      for (int64_t x = X0; x <= X1; ++x) {
+        const int32_t* First = FirstOf(G, x, y);
+        if (!First) continue;
+        // The cell's points come in index order: its first one within the tolerance is its
+        // lowest, and none from Best on can win.
+        for (int32_t i = *First; i >= 0 && i < Best; i = G.Next[static_cast<size_t>(i)]) {
+          ++Compared_;
           const TTexturPoint& t = Tx[static_cast<size_t>(i)];
           const bool Near = Tolerance_ == 0 ? t.U == U && t.V == V
                                             : U - Tolerance_ < t.U && t.U < U + Tolerance_ &&
                                                   V - Tolerance_ < t.V && t.V < V + Tolerance_;
-          if ((Best < 0 || i < Best) && Near) Best = i;
+          if (Near) {
+            Best = i;
+            break;
+          }
         }
       }
-    if (Best >= 0) return Best;
+    if (Best != std::numeric_limits<int32_t>::max()) return Best;
   }
   return InsertTxCoord(Mesh, Layer, std::numeric_limits<int32_t>::max(), U, V);
 }

@@ -27,27 +27,42 @@ using TClonePointFn = std::function<int32_t(int32_t Index)>;
 // Finds the texture point of a layer within a tolerance of (U, V) as FindOrAddTxCoord does (the
 // lowest index with both coordinates strictly within it, else a new one appended), through a
 // grid of the layer's texture points, for callers that look up many in a row (tolerance 0: equal
-// values). Texture points appended by others meanwhile are taken in at the next lookup.
+// values). Texture points appended by others meanwhile are taken in at the next lookup. The
+// grid's cells are sized to the layer (about two texture points a cell, never narrower than the
+// look-up's window) and sized again each time the layer has doubled, so that a look-up costs
+// about the same in a layer of a thousand texture points as in one of millions.
 class TTexturePointFinder {
  public:
   explicit TTexturePointFinder(float Tolerance) : Tolerance_(Tolerance) {}
   int32_t FindOrAdd(TMeshA& Mesh, int32_t Layer, float U, float V);
+  // How many texture points the look-ups so far compared with the one looked for.
+  int64_t Compared() const { return Compared_; }
 
  private:
-  // The texture points of a cell are a chain: the cell names its last one, and each point the
-  // one before it in its cell (-1: none), so indexing a big layer allocates no list per cell.
+  // The texture points of a cell are a chain in index order: the cell names its first one, each
+  // point the next one in its cell (-1 ends it), and the first one the last, where a new point
+  // joins. So indexing a big layer allocates no list per cell, and a look-up stops in each cell
+  // at its first point within the tolerance, the lowest there.
   struct TGrid {
     const TMeshA* Mesh = nullptr;
     size_t Indexed = 0;
-    // Each cell's points as a chain: the cell's last point, and each point's previous one in
-    // its cell (-1 ends it), so that a cell costs no list of its own.
+    // The layer's size when the cells were sized, and one over their width.
+    size_t SizedFor = 0;
+    double PerWidth = 1;
+    // Each cell's first point: in a table of Nx by Ny cells from cell (X0, Y0) when the layer's
+    // cells fit one (Heads, -1 for none), else in the hash map.
+    std::vector<int32_t> Heads;
+    int64_t X0 = 0, Y0 = 0, Nx = 0, Ny = 0;
     TFlatIndexMap Cells;
-    std::vector<int32_t> Previous;
+    std::vector<int32_t> Next, Last;
   };
-  uint64_t Key(int64_t X, int64_t Y) const;
-  int64_t Cell(float Value) const;
+  static int32_t* FirstOf(TGrid& G, int64_t X, int64_t Y);
+  static uint64_t Key(int64_t X, int64_t Y);
+  int64_t Cell(const TGrid& G, float Value) const;
+  void SizeCells(TGrid& G, const TTexturPoints& Tx) const;
   float Tolerance_;
   TGrid Grids_[2];
+  int64_t Compared_ = 0;
 };
 
 // Adds a point at the centroid of the triangle (a copy of the corner whose bone most corners

@@ -160,6 +160,38 @@ TEST(IntersectTrianglePair, ACutThatStopsLeavesThatTriangleNoPieces) {
   ExpectTiles(R, 0);
 }
 
+// Two triangles meeting along x = 0 in z = 0, and a blade hanging below the plane whose top edge
+// lies in it a hair right of the shared edge, inside the right triangle. The angle test, with its
+// tolerance, takes the blade's top corners in the left triangle as well, and in the right one
+// takes the upper corner in the fan piece beside the thin one along the shared edge that holds
+// it. Cut so, the pieces overlapped (the two triangles' pieces covered 8.0034 for 8).
+TEST(IntersectTrianglePair, ABladeBesideASharedEdgeCutsOnlyTheTriangleItLiesIn) {
+  const TTri Left{TAffineVector{-2, -2, 0}, {0, -2, 0}, {0, 2, 0}};
+  const TTri Right{TAffineVector{0, -2, 0}, {2, 2, 0}, {0, 2, 0}};
+  const TTri Blades[] = {{TAffineVector{0.0007f, -0.5f, 0}, {0.0002f, 0.5f, 0}, {0.0016f, 0, -1}},
+                         {TAffineVector{0.000708898122f, -0.499898076f, 0},
+                          {0.000190393359f, 0.499064624f, 0},
+                          {0.0015749645f, -0.00234442856f, -1}}};
+  for (const TTri& Cutter : Blades) {
+    // The left triangle does not hold the segment: a fan from outside it would fold over itself.
+    TInters L = Load(Left, Cutter);
+    EXPECT_FALSE(IntersectTrianglePair(L, 2, 0, false));
+    EXPECT_TRUE(L.PiecesSide1[0].empty() && L.PiecesSide2[0].empty());
+    // The right one is cut round the segment; its pieces cover it once, each facing like it.
+    TInters R = Load(Right, Cutter);
+    ASSERT_TRUE(IntersectTrianglePair(R, 2, 0, false));
+    double Sum = 0;
+    for (const auto* List : {&R.PiecesSide1[0], &R.PiecesSide2[0]})
+      for (size_t i = 0; i + 2 < List->size(); i += 3) {
+        const TAffineVector n = VectorCrossProduct(VectorSubtract((*List)[i + 1], (*List)[i]),
+                                                   VectorSubtract((*List)[i + 2], (*List)[i]));
+        EXPECT_GT(n[2], 0) << "piece " << i / 3;
+        Sum += 0.5 * std::sqrt(double{n[0]} * n[0] + double{n[1]} * n[1] + double{n[2]} * n[2]);
+      }
+    EXPECT_NEAR(Sum, 4, 1e-5);
+  }
+}
+
 struct RefusedCase {
   const char* Name;
   TTri A, B;
@@ -233,6 +265,24 @@ TEST(IntersectionHelpers, PointInTriangle) {
                                          {{2, 2, 0}, false},
                                          {{1, 1, 1}, false}})  // off the plane
     EXPECT_EQ(PointInTriangle(c.P, A, B, C), c.Inside) << c.P[0] << " " << c.P[1] << " " << c.P[2];
+}
+
+TEST(IntersectionHelpers, DistanceOutsideTriangle) {
+  const TAffineVector A{0, 0, 0}, B{3, 0, 0}, C{0, 3, 0};
+  struct Case {
+    TAffineVector P;
+    double Outside;
+  };
+  for (const Case& c : std::vector<Case>{{{1, 1, 0}, 0},
+                                         {{1.5f, 0, 0}, 0},  // on an edge
+                                         {{1, 1, 5}, 0},     // above the inside
+                                         {{1.5f, -0.25f, 0}, 0.25},
+                                         {{-1, 1, 2}, 1},   // beyond one edge, lifted
+                                         {{-1, -2, 0}, 2},  // beyond a corner
+                                         {{2, 2, 0}, std::sqrt(0.5)}})
+    EXPECT_NEAR(DistanceOutsideTriangle(c.P, A, B, C), c.Outside, 1e-6)
+        << c.P[0] << " " << c.P[1] << " " << c.P[2];
+  EXPECT_TRUE(std::isinf(DistanceOutsideTriangle({1, 1, 0}, A, B, {6, 0, 0})));
 }
 
 TEST(IntersectionHelpers, SegmentPlaneHit) {

@@ -269,13 +269,16 @@ TEST(JoinTrianglesByAnglesTest, StraightBordersFansAndTurnedEdges) {
                        {{0, 1, 3}, {0, 3, 2}});
   const std::vector<Case> Cases = {
       {"straight", StraightPair(), {}, 0.1f, 0.1f, {1, true, false}, {{0, 3, 2}}},
-      {"fan within the normals' limit",
+      {"flat fan", FanOfThree(), {}, 0.1f, 0.1f, {2, true, false}, {{0, 1, 2}}},
+      // Joining would flatten the lifted point's little pyramid: the limits allow the pair, the
+      // surface does not.
+      {"lifted fan within the normals' limit",
        FanOfThree(0.2f),
        {},
        70,
        0.1f,
-       {2, true, false},
-       {{0, 1, 2}}},
+       {0, true, false},
+       {{0, 1, 3}, {1, 2, 3}, {2, 0, 3}}},
       {"fan beyond it",
        FanOfThree(0.2f),
        {},
@@ -322,8 +325,11 @@ TEST(JoinTrianglesByAnglesTest, StraightBordersFansAndTurnedEdges) {
   EXPECT_EQ(int32_t{m.FaceG[0].FgTrig[0].TexInd[1][1]}, 111);
 }
 
-// The join as a walk over every pair of selected triangles, as plainly as it reads.
-TAngleJoinResult PairwiseAngleJoin(TMeshA& m, float NormalsDegrees, float SideDegrees) {
+// The join as a walk over every pair of selected triangles, as plainly as it reads; OneSided
+// lets a point on a line go while triangles on the other side still end at it, and Clean tells
+// whether none does in the end.
+TAngleJoinResult PairwiseAngleJoinRun(TMeshA& m, float NormalsDegrees, float SideDegrees,
+                                      bool OneSided, bool& Clean) {
   auto& T = m.FaceG[0].FgTrig;
   const size_t n = T.size();
   const auto Cos = [](float Degrees) {
@@ -343,6 +349,19 @@ TAngleJoinResult PairwiseAngleJoin(TMeshA& m, float NormalsDegrees, float SideDe
   };
   TAngleJoinResult R;
   std::vector<int32_t> Deleted;
+  // Corners of the mesh's triangles naming p, the joined ones left out.
+  const auto UsesOf = [&](int32_t p) {
+    int32_t k = 0;
+    for (const TFaceA& f : m.FaceG)
+      for (size_t x = 0; x < f.FgTrig.size(); ++x)
+        if (&f != &m.FaceG[0] || std::find(Deleted.begin(), Deleted.end(), x) == Deleted.end())
+          k += (f.FgTrig[x].P0 == p) + (f.FgTrig[x].P1 == p) + (f.FgTrig[x].P2 == p);
+    return k;
+  };
+  std::vector<int32_t> Gone;
+  const auto Straight = [&](int32_t S, int32_t Ua, int32_t Ui) {
+    return (OneSided || UsesOf(S) == 2) && LiesOnSegmentWithinRounding(P(S), P(Ua), P(Ui));
+  };
   const auto Direct = [&] {
     bool Any = false;
     for (size_t a = 0; a < n; ++a) {
@@ -356,9 +375,11 @@ TAngleJoinResult PairwiseAngleJoin(TMeshA& m, float NormalsDegrees, float SideDe
           continue;
         const TAffineVector d = VectorNormalize(VectorSubtract(P(J.U1), P(J.U2)));
         int32_t Remove = -1, c = -1;
-        if (VectorDotProduct(d, VectorNormalize(VectorSubtract(P(J.U1), P(J.S1)))) > cS)
+        if (VectorDotProduct(d, VectorNormalize(VectorSubtract(P(J.U1), P(J.S1)))) > cS &&
+            Straight(J.S1, J.U1, J.U2))
           Remove = J.S1;
-        else if (VectorDotProduct(d, VectorNormalize(VectorSubtract(P(J.U1), P(J.S2)))) > cS)
+        else if (VectorDotProduct(d, VectorNormalize(VectorSubtract(P(J.U1), P(J.S2)))) > cS &&
+                 Straight(J.S2, J.U1, J.U2))
           Remove = J.S2;
         else
           for (size_t x = 0; x < n && c < 0; ++x)
@@ -368,6 +389,14 @@ TAngleJoinResult PairwiseAngleJoin(TMeshA& m, float NormalsDegrees, float SideDe
               Remove = Has(T[x], J.S1) ? J.S1 : J.S2;
             }
         if (Remove < 0) continue;
+        if (c >= 0) {
+          TTrigA Grown = T[a];
+          Grown.SetCorner(CornerOf(Grown, Remove), J.U2);
+          if (UsesOf(Remove) != 3 ||
+              !CoversTheSameSurface(m, {&T[a], &T[i], &T[static_cast<size_t>(c)]}, {&Grown}))
+            continue;
+        }
+        Gone.push_back(Remove);
         const int b = CornerOf(T[a], Remove), k = CornerOf(T[i], J.U2);
         T[a].SetCorner(b, J.U2);
         for (int l = 0; l < 2; ++l) T[a].TexInd[l][b] = T[i].TexInd[l][k];
@@ -395,6 +424,11 @@ TAngleJoinResult PairwiseAngleJoin(TMeshA& m, float NormalsDegrees, float SideDe
         const TTrigA A0 = T[a], J0 = T[j];
         if (!TurnEdge(m, 0, static_cast<int32_t>(a), static_cast<int32_t>(j), false).empty())
           continue;
+        if (!CoversTheSameSurface(m, {&A0, &J0}, {&T[a], &T[j]})) {
+          T[a] = A0;
+          T[j] = J0;
+          continue;
+        }
         if (Direct()) {
           Joined = R.Turned = true;
         } else {
@@ -402,11 +436,21 @@ TAngleJoinResult PairwiseAngleJoin(TMeshA& m, float NormalsDegrees, float SideDe
           T[j] = J0;
         }
       }
+  Clean = std::all_of(Gone.begin(), Gone.end(), [&](int32_t p) { return UsesOf(p) == 0; });
   R.Joined = static_cast<int32_t>(Deleted.size());
-  std::vector<bool> Gone(n);
-  for (const int32_t x : Deleted) Gone[static_cast<size_t>(x)] = true;
-  RemoveMarked(T, Gone);
+  std::vector<bool> Marked(n);
+  for (const int32_t x : Deleted) Marked[static_cast<size_t>(x)] = true;
+  RemoveMarked(T, Marked);
   return R;
+}
+
+TAngleJoinResult PairwiseAngleJoin(TMeshA& m, float NormalsDegrees, float SideDegrees) {
+  const std::vector<TTrigA> Before = m.FaceG[0].FgTrig;
+  bool Clean = false;
+  const TAngleJoinResult R = PairwiseAngleJoinRun(m, NormalsDegrees, SideDegrees, true, Clean);
+  if (Clean) return R;
+  m.FaceG[0].FgTrig = Before;
+  return PairwiseAngleJoinRun(m, NormalsDegrees, SideDegrees, false, Clean);
 }
 
 // A grid of quads in z = 0, part of it cut in four (so that borders run straight through new
@@ -476,8 +520,11 @@ TEST(JoinTrianglesByAnglesTest, VisitingNeighboursGivesWhatTheWalkOverAllPairsGi
   EXPECT_GT(Joined - Turned, 20);
 }
 
-// A whole flat grid: with tight limits no pair joins directly, so every shared edge is turned
-// and the joins cascade into long triangles that many others share corners with.
+// A whole flat grid: with tight limits no pair joins directly, so shared edges are turned and
+// the joins cascade into long triangles that many others share corners with. On a grid of
+// quads the points inside go from both sides of each line in the end; on a grid cut in four
+// some would be left with triangles on one side ending at them, and only the points that the
+// joined triangles hold alone go (those of the border).
 TEST(JoinTrianglesByAnglesTest, AFlatGridThroughTurnedEdgesGivesWhatTheWalkOverAllPairsGives) {
   struct TCase {
     int32_t Columns, Rows;
@@ -488,7 +535,7 @@ TEST(JoinTrianglesByAnglesTest, AFlatGridThroughTurnedEdgesGivesWhatTheWalkOverA
   const TCase Cases[] = {
       {8, 8, false, 0.1f, 0.1f, true}, {13, 3, false, 0.1f, 0.1f, true},
       {5, 5, true, 0.1f, 0.1f, true},  {9, 4, false, 5, 5, true},
-      {4, 9, true, 1, 30, false},
+      {4, 9, true, 1, 30, true},
   };
   for (const TCase& c : Cases) {
     TMeshA m =
@@ -504,7 +551,11 @@ TEST(JoinTrianglesByAnglesTest, AFlatGridThroughTurnedEdgesGivesWhatTheWalkOverA
                              std::to_string(c.Side);
     const TAngleJoinResult R = ExpectSameAsPairwise(m, c.Normals, c.Side, What);
     EXPECT_EQ(R.Turned, c.Turned) << What;
-    EXPECT_GT(R.Joined, static_cast<int32_t>(m.FaceG[0].FgTrig.size()) / 2) << What;
+    if (c.CutInFour) {
+      EXPECT_GT(R.Joined, 0) << What;
+    } else {
+      EXPECT_GT(R.Joined, static_cast<int32_t>(m.FaceG[0].FgTrig.size()) / 2) << What;
+    }
   }
   // Flat patches with holes in the selection, and lifted ones in between: turns that lead
   // nowhere are taken back often, and the pairs they were tried on must still be found.
@@ -519,6 +570,128 @@ TEST(JoinTrianglesByAnglesTest, AFlatGridThroughTurnedEdgesGivesWhatTheWalkOverA
                   .Turned;
   }
   EXPECT_GT(Turned, 10);
+}
+
+}  // namespace
+
+// ---- The angle join keeps the surface ----
+
+namespace {
+
+// A closed sphere of radius 1: a point at each pole, Rings - 1 rings of Segments points between,
+// quads cut in two, every triangle facing out.
+TMeshA Sphere(int Rings, int Segments) {
+  std::vector<TPointA> P{Point(0, 0, 1)};
+  for (int r = 1; r < Rings; ++r)
+    for (int s = 0; s < Segments; ++s) {
+      const double Theta = 3.14159265358979323846 * r / Rings;
+      const double Phi = 2 * 3.14159265358979323846 * s / Segments;
+      P.push_back(Point(static_cast<float>(std::sin(Theta) * std::cos(Phi)),
+                        static_cast<float>(std::sin(Theta) * std::sin(Phi)),
+                        static_cast<float>(std::cos(Theta))));
+    }
+  const auto South = static_cast<int32_t>(P.size());
+  P.push_back(Point(0, 0, -1));
+  const auto At = [&](int r, int s) { return 1 + (r - 1) * Segments + (s % Segments); };
+  std::vector<TCorners> T;
+  for (int s = 0; s < Segments; ++s) {
+    T.push_back({0, At(1, s), At(1, s + 1)});
+    for (int r = 1; r + 1 < Rings; ++r) {
+      T.push_back({At(r, s), At(r + 1, s), At(r + 1, s + 1)});
+      T.push_back({At(r, s), At(r + 1, s + 1), At(r, s + 1)});
+    }
+    T.push_back({At(Rings - 1, s), South, At(Rings - 1, s + 1)});
+  }
+  return Mesh(P, T);
+}
+
+// A flat grid, all selected, the triangles of every HoleEvery-th quad left out when given (its
+// border then runs round the holes too).
+TMeshA FlatGrid(int32_t Columns, int32_t Rows, bool CutInFour, int HoleEvery = 0) {
+  TMeshA m = vxmfixtures::GridMesh("Flat", {.Columns = Columns, .Rows = Rows, .LightMap = true});
+  for (TPointA& p : m.Points) p.Z = 0;
+  auto& T = m.FaceG[0].FgTrig;
+  if (HoleEvery > 0)
+    for (size_t q = T.size() / 2; q-- > 0;)
+      if (q % static_cast<size_t>(HoleEvery) == 3)
+        T.erase(T.begin() + 2 * q, T.begin() + 2 * q + 2);
+  for (TTrigA& t : T) t.Selected = 1;
+  if (CutInFour) {
+    TSubdivideCounts Counts;
+    SubdivideTrianglesTo4(m, 0, {}, false, 0.5f, false, nullptr, fixtures::NoUndo(), Counts);
+  }
+  return m;
+}
+
+// Joins with the limits given and checks that the surface is the same: the same area, the same
+// border. Returns the join's result.
+TAngleJoinResult ExpectSurfaceKept(TMeshA& m, float Normals, float Side, const std::string& What) {
+  const double Area = fixtures::SurfaceArea(m);
+  const auto Border = fixtures::BorderEdges(m);
+  const TAngleJoinResult R = JoinTrianglesByAngles(m, 0, Normals, Side, fixtures::NoUndo());
+  EXPECT_NEAR(fixtures::SurfaceArea(m), Area, 1e-6 * Area) << What;
+  const auto After = fixtures::BorderEdges(m);
+  EXPECT_EQ(After.size(), Border.size()) << What;
+  EXPECT_TRUE(After == Border) << What;
+  fixtures::ExpectConsistent(m);
+  return R;
+}
+
+TEST(JoinTrianglesByAnglesTest, FlatGridsKeepTheirAreaAndBorder) {
+  struct TCase {
+    const char* Name;
+    TMeshA M;
+    float Normals, Side;
+  };
+  // Two triangles in one plane whose shared point lies 0.001 off the line between the free
+  // corners, seen from U1 at far less than 0.1 degrees: joining them would lose 0.5 of area.
+  const TMeshA Kinked =
+      Mesh({Point(0, 0, 0), Point(500, 0.001f, 0), Point(500, 100, 0), Point(1000, 0, 0)},
+           {{0, 1, 2}, {1, 3, 2}});
+  // Point 1 lies on the line from 0 to 2; the pair above it could drop it, the pair below keeps
+  // it (left unselected, or in a face group of its own): dropping it above would leave the
+  // triangles below ending at it.
+  TMeshA Line =
+      Mesh({Point(0, 0, 0), Point(1, 0, 0), Point(2, 0, 0), Point(1, 1, 0), Point(1, -1, 0)},
+           {{0, 1, 3}, {1, 2, 3}, {0, 4, 1}, {1, 4, 2}});
+  Line.FaceG[0].FgTrig[2].Selected = Line.FaceG[0].FgTrig[3].Selected = 0;
+  TMeshA TwoGroups = Line;
+  TwoGroups.FaceG.push_back(TwoGroups.FaceG[0]);
+  TwoGroups.FaceG[0].FgTrig.resize(2);
+  TwoGroups.FaceG[1].FgTrig.erase(TwoGroups.FaceG[1].FgTrig.begin(),
+                                  TwoGroups.FaceG[1].FgTrig.begin() + 2);
+  const std::vector<TCase> Cases = {
+      {"kinked pair", Kinked, 0.1f, 0.1f},
+      {"line with the other side unselected", Line, 0.1f, 0.1f},
+      {"line with the other side in another group", TwoGroups, 0.1f, 0.1f},
+      {"2 x 2", FlatGrid(2, 2, false), 0.1f, 0.1f},
+      {"5 x 5", FlatGrid(5, 5, false), 0.1f, 0.1f},
+      {"9 x 4", FlatGrid(9, 4, false), 5, 5},
+      {"13 x 3 cut in four", FlatGrid(13, 3, true), 0.1f, 0.1f},
+      {"25 x 25", FlatGrid(25, 25, false), 0.1f, 0.1f},
+      {"30 x 30", FlatGrid(30, 30, false), 0.1f, 0.1f},
+      {"30 x 30 at 20 degrees", FlatGrid(30, 30, false), 20, 20},
+      {"40 x 17 with holes", FlatGrid(40, 17, false, 5), 0.1f, 0.1f},
+      {"20 x 20 cut in four with holes", FlatGrid(20, 20, true, 7), 1, 30},
+  };
+  for (const TCase& c : Cases) {
+    TMeshA m = c.M;
+    const TAngleJoinResult R = ExpectSurfaceKept(m, c.Normals, c.Side, c.Name);
+    // The grids' straight borders still lose their inner points.
+    if (std::string(c.Name).find(" x ") != std::string::npos) {
+      EXPECT_GT(R.Joined, 0) << c.Name;
+    } else {
+      EXPECT_EQ(R.Joined, 0) << c.Name;
+    }
+  }
+}
+
+TEST(JoinTrianglesByAnglesTest, AClosedSphereStaysClosed) {
+  for (const float Limit : {5.0f, 20.0f, 45.0f}) {
+    TMeshA m = Sphere(24, 32);
+    ASSERT_TRUE(fixtures::BorderEdges(m).empty());
+    ExpectSurfaceKept(m, Limit, Limit, "sphere at " + std::to_string(Limit));
+  }
 }
 
 }  // namespace

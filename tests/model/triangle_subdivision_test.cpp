@@ -3,7 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cmath>
+#include <cstring>
 #include <limits>
+#include <random>
 #include <string>
 #include <utility>
 
@@ -257,6 +260,98 @@ TEST(TriangleSubdivisionTest, TexturePointFinderOfToleranceZeroAgreesWithTheLine
   for (const auto& [u, v] : Queries)
     EXPECT_EQ(Finder.FindOrAdd(a, 1, u, v), FindOrAddTxCoord(b, 1, u, v, 0)) << u << ' ' << v;
   EXPECT_EQ(a.Textr1[1].size(), b.Textr1[1].size());
+}
+
+// Many look-ups in layers that grow as they go (the finder's own additions and others'), over
+// points spread evenly, in clusters, along a line and on top of each other: each answer is the
+// linear look-up's.
+TEST(TriangleSubdivisionTest, TexturePointFinderAgreesWithTheLinearLookupAsTheLayerGrows) {
+  std::mt19937 Rng(7);
+  std::uniform_real_distribution<float> Unit(0, 1);
+  for (const float Tol : {0.001f, 0.02f, 0.0f}) {
+    for (int Shape = 0; Shape < 5; ++Shape) {
+      SCOPED_TRACE(std::to_string(Tol) + " shape " + std::to_string(Shape));
+      // Shape 0: even; 1: a few tight clusters; 2: along a line; 3: a coarse lattice of
+      // repeated values; 4: spreading out from a small square as the layer grows.
+      int Drawn = 0;
+      const auto Draw = [&]() -> std::pair<float, float> {
+        const float u = Unit(Rng), v = Unit(Rng);
+        const float Spread = std::min(1.0f, 0.05f + 0.002f * static_cast<float>(Drawn++));
+        switch (Shape) {
+          case 0:
+            return {u, v};
+          case 1:
+            return {std::floor(u * 4) / 4 + v * 0.003f, std::floor(v * 3) / 3 + u * 0.004f};
+          case 2:
+            return {u, 0.5f + u * 0.25f};
+          case 3:
+            return {std::floor(u * 40) / 40, std::floor(v * 40) / 40};
+          default:
+            return {u * Spread - 0.5f, v * Spread};
+        }
+      };
+      TMeshA a;
+      for (int i = 0; i < 100; ++i) {
+        const auto [u, v] = Draw();
+        a.Textr1[0].push_back({u, v, 0});
+      }
+      TMeshA b = a;
+      TTexturePointFinder Finder(Tol);
+      int Mismatches = 0;
+      for (int k = 0; k < 2500; ++k) {
+        auto [u, v] = Draw();
+        // Half the look-ups land near a point already there.
+        if (k % 2 == 0) {
+          const TTexturPoint& t = b.Textr1[0][Rng() % b.Textr1[0].size()];
+          u = t.U + (Unit(Rng) - 0.5f) * 3 * Tol;
+          v = t.V + (Unit(Rng) - 0.5f) * 3 * Tol;
+        }
+        const int32_t Found = Finder.FindOrAdd(a, 0, u, v),
+                      Linear = FindOrAddTxCoord(b, 0, u, v, Tol);
+        if (Found != Linear && Mismatches++ == 0)
+          ADD_FAILURE() << "look-up " << k << " at " << u << ' ' << v << ": " << Found << ", not "
+                        << Linear;
+        if (k % 3 == 0) {
+          const auto [x, y] = Draw();
+          a.Textr1[0].push_back({x, y, 0});
+          b.Textr1[0].push_back({x, y, 0});
+        }
+      }
+      EXPECT_EQ(Mismatches, 0);
+      EXPECT_EQ(a.Textr1[0].size(), b.Textr1[0].size());
+      EXPECT_GT(a.Textr1[0].size(), 900u) << "the layer grew past a few resizings of the grid";
+    }
+  }
+}
+
+// The midpoints Sub4 looks up in a layer of n x n texture points over the unit square, as a
+// grid of n x n quads gives them: a look-up reads about as many texture points whether the layer
+// holds a few thousand of them or hundreds of thousands, which the old grid of fixed cells did
+// not (some 160 a look-up at 490,000).
+TEST(TriangleSubdivisionTest, TexturePointFinderReadsAFewPointsALookupAtAnySize) {
+  for (const int n : {60, 200, 700}) {
+    SCOPED_TRACE(n);
+    TMeshA m;
+    for (int y = 0; y < n; ++y)
+      for (int x = 0; x < n; ++x)
+        m.Textr1[0].push_back({static_cast<float>(x) / n, static_cast<float>(y) / n, 0});
+    TTexturePointFinder Finder(0.001f);
+    int64_t Lookups = 0;
+    // Every seventh quad's three edges from its lower left corner.
+    for (int i = 0; i < n * n; i += 7) {
+      const int x = i % n, y = i / n;
+      if (x + 1 >= n || y + 1 >= n) continue;
+      const auto At = [&](int dx, int dy) {
+        return m.Textr1[0][static_cast<size_t>((y + dy) * n + x + dx)];
+      };
+      for (const auto& [dx, dy] : {std::pair{1, 0}, std::pair{1, 1}, std::pair{0, 1}}) {
+        const TTexturPoint p = At(0, 0), q = At(dx, dy);
+        Finder.FindOrAdd(m, 0, (p.U + q.U) * 0.5f, (p.V + q.V) * 0.5f);
+        ++Lookups;
+      }
+    }
+    EXPECT_LT(static_cast<double>(Finder.Compared()) / static_cast<double>(Lookups), 8.0);
+  }
 }
 
 }  // namespace
@@ -520,6 +615,88 @@ TEST(TriangleSubdivisionTest, CentreAndPairSplitsFollowTheFramesOfAnAnimatedMesh
       fixtures::ExpectNear(F[5], VectorScale(VectorAdd(VectorAdd(a, b), c), 1.0f / 3.0f));
     }
   }
+}
+
+}  // namespace
+
+namespace {
+
+// FNV-1a over the values that make up what Sub4 leaves: points, texture points, triangles.
+class TDigest {
+ public:
+  template <class T>
+  void Add(T Value) {
+    unsigned char Bytes[sizeof(T)];
+    std::memcpy(Bytes, &Value, sizeof(T));
+    for (unsigned char b : Bytes) FHash = (FHash ^ b) * 1099511628211ull;
+  }
+  uint64_t Value() const { return FHash; }
+
+ private:
+  uint64_t FHash = 14695981039346656037ull;
+};
+
+uint64_t MeshDigest(const TMeshA& m) {
+  TDigest d;
+  for (const TPointA& p : m.Points) {
+    d.Add(p.X);
+    d.Add(p.Y);
+    d.Add(p.Z);
+    d.Add(p.Selected);
+    d.Add(p.Bone);
+  }
+  for (const TTexturPoints& Layer : m.Textr1) {
+    d.Add(Layer.size());
+    for (const TTexturPoint& t : Layer) {
+      d.Add(t.U);
+      d.Add(t.V);
+    }
+  }
+  for (const TTrigA& t : m.FaceG[0].FgTrig) {
+    for (int c = 0; c < 3; ++c) {
+      d.Add(t.Corner(c));
+      d.Add(t.TexInd[0][c]);
+      d.Add(t.TexInd[1][c]);
+    }
+    d.Add(t.Selected);
+    d.Add(t.SmoothGroups);
+  }
+  return d.Value();
+}
+
+// A wavy grid whose texture points lie about as far apart as the look-up's tolerance (0.001),
+// so that some midpoints find a texture point that is already there and others are added, and
+// part of it selected; subdivided twice. The result was recorded before the texture-point index
+// was sized to the layers: a faster index must give the same points, texture points and
+// triangles.
+TEST(TriangleSubdivisionTest, SubdivideTo4GivesTheSameMeshAsItAlwaysDid) {
+  vxmfixtures::TGridOptions o;
+  o.Columns = 90;
+  o.Rows = 70;
+  o.LightMap = true;
+  o.Smoothing = true;
+  TMeshA m = vxmfixtures::GridMesh("Dense", o);
+  for (TTexturPoint& t : m.Textr1[0]) {
+    t.U *= 0.19f;
+    t.V *= 0.13f;
+  }
+  for (TTexturPoint& t : m.Textr1[1]) {
+    t.U = t.U * 0.09f + 0.3f;
+    t.V *= 0.2f;
+  }
+  auto& T = m.FaceG[0].FgTrig;
+  for (size_t i = 0; i < T.size(); ++i) T[i].Selected = i % 7 != 3;
+  TSubdivideCounts Counts;
+  ASSERT_EQ(
+      SubdivideTrianglesTo4(m, 0, {}, false, 0.5f, false, nullptr, fixtures::NoUndo(), Counts), "");
+  for (size_t i = 0; i < T.size(); ++i) T[i].Selected = i % 5 != 1;
+  ASSERT_EQ(
+      SubdivideTrianglesTo4(m, 0, {}, false, 0.5f, false, nullptr, fixtures::NoUndo(), Counts), "");
+  EXPECT_EQ(m.Points.size(), 95826u);
+  EXPECT_EQ(m.Textr1[0].size(), 12836u);
+  EXPECT_EQ(m.Textr1[1].size(), 8721u);
+  EXPECT_EQ(T.size(), 153000u);
+  EXPECT_EQ(MeshDigest(m), 3067939015479736220u);
 }
 
 }  // namespace

@@ -147,21 +147,27 @@ TEST(PrimitiveCut, PiecesAreCutAgainByOtherBladesOnly) {
 
 TEST(PrimitiveCut, APieceIsNotCutAgainByTheTriangleThatMadeIt) {
   // Two triangles meeting along x = 0 in the plane z = 0, and a short blade hanging below the
-  // plane with its top edge in it, a hair beside the shared edge and ending inside the
+  // plane whose top edge crosses it at a slant a hair beside the shared edge, ending inside the
   // triangles. The pieces of such a cut touch the blade again along rounded edges; cut again by
-  // it, they would split on and on. Each triangle is cut once (two new points): one pass cuts,
-  // the next finds nothing.
+  // it, they would split on and on. The triangle the blade crosses is cut once (two new points):
+  // one pass cuts, the next finds nothing.
   struct TCase {
     std::array<TAffineVector, 3> Blade;
     TPrimCutMode Mode;
   };
   const TCase Cases[] = {
-      {{{{0.0007f, -0.5f, 0}, {0.0002f, 0.5f, 0}, {0.0016f, 0, -1}}}, TPrimCutMode::DontCut},
-      {{{{0.0007f, -0.5f, 0}, {0.0002f, 0.5f, 0}, {0.0016f, 0, -1}}}, TPrimCutMode::CutIn},
-      {{{{0.000708898122f, -0.499898076f, 0},
-         {0.000190393359f, 0.499064624f, 0},
-         {0.0015749645f, -0.00234442856f, -1}}},
+      {{{{0.00266570924f, -0.423488051f, 0},
+         {0.00161783933f, 0.4460572f, 0.00245630136f},
+         {-0.00884087943f, 0.0490278602f, -1}}},
+       TPrimCutMode::CutIn},
+      {{{{1.39987469e-05f, -0.494311661f, 0},
+         {-0.00598260621f, 0.583552361f, 0.00147773023f},
+         {0.0142075988f, 0.225666821f, -1}}},
        TPrimCutMode::CutOut},
+      {{{{0.00497812033f, -0.486784339f, 0},
+         {0.00286039105f, 0.527722776f, -0.00162775815f},
+         {-0.0112033654f, 0.389772415f, -1}}},
+       TPrimCutMode::DontCut},
   };
   for (const TCase& c : Cases) {
     SCOPED_TRACE(static_cast<int>(c.Mode));
@@ -175,8 +181,40 @@ TEST(PrimitiveCut, APieceIsNotCutAgainByTheTriangleThatMadeIt) {
     EXPECT_TRUE(R.Cut);
     EXPECT_FALSE(R.TooBig);
     EXPECT_EQ(Host.PaintedAtOnce, 2);
-    EXPECT_EQ(R.AddedPoints, 4);
+    EXPECT_EQ(R.AddedPoints, 2);
   }
+}
+
+// The same two triangles and a blade whose top edge lies in their plane a hair right of the
+// shared edge (0.0007 and 0.0002 from it): the angle test takes its ends in both triangles, but
+// only the right one holds them and is cut, and its pieces cover it once. Cut in both, the kept
+// pieces overlapped (8.0034 for 8).
+TEST(PrimitiveCut, ABladeBesideASharedEdgeCutsOnlyTheTriangleItLiesIn) {
+  const std::array<TAffineVector, 3> Blades[] = {
+      {{{0.0007f, -0.5f, 0}, {0.0002f, 0.5f, 0}, {0.0016f, 0, -1}}},
+      {{{0.000708898122f, -0.499898076f, 0},
+        {0.000190393359f, 0.499064624f, 0},
+        {0.0015749645f, -0.00234442856f, -1}}}};
+  for (const auto& Blade : Blades)
+    for (const TPrimCutMode Mode :
+         {TPrimCutMode::CutIn, TPrimCutMode::CutOut, TPrimCutMode::DontCut}) {
+      SCOPED_TRACE(static_cast<int>(Mode));
+      TMeshA Mesh = OneTriangle({-2, -2, 0}, {0, -2, 0}, {0, 2, 0});
+      AddTriangle(Mesh, {0, -2, 0}, {2, 2, 0}, {0, 2, 0});
+      TFakeHost Host;
+      TPrimCutSettings S;
+      S.Mode = Mode;
+      const TPrimCutResult R = CutFaceGroupWithPrimitive(
+          Mesh, 0, OneTriangle(Blade[0], Blade[1], Blade[2]), S, Host, nullptr);
+      EXPECT_TRUE(R.Cut);
+      EXPECT_EQ(R.AddedPoints, 2);
+      // The left triangle stays whole.
+      EXPECT_EQ(Mesh.FaceG[0].FgTrig[0].P0, 0);
+      EXPECT_NEAR(TriangleArea(Mesh, Mesh.FaceG[0].FgTrig[0]), 4, 1e-6);
+      if (Mode == TPrimCutMode::DontCut) {
+        EXPECT_NEAR(FaceGroupArea(Mesh), 8, 1e-5);
+      }
+    }
 }
 
 TEST(PrimitiveCut, NewPointsTakeTexturesFramesAndTheNearestBone) {
