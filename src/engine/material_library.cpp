@@ -1,13 +1,12 @@
 #include "engine/material_library.h"
 
-#include <QBuffer>
-#include <QImageReader>
 #include <algorithm>
 #include <filesystem>
 #include <system_error>
 
 #include "engine/binary_stream.h"
 #include "engine/message_text.h"
+#include "engine/picture_files.h"
 
 namespace {
 
@@ -186,28 +185,14 @@ class TTextureMaterialScope {
 };
 
 QImage DecodeTextureFile(const std::string& path) {
-  // Read whole through the bounded file reader; the extension is tried first (some formats
-  // carry no signature), then the content decides.
-  const std::vector<uint8_t> bytes = ReadFileBytes(path);
-  QByteArray data = QByteArray::fromRawData(reinterpret_cast<const char*>(bytes.data()),
-                                            static_cast<qsizetype>(bytes.size()));
-  QBuffer buffer(&data);
-  buffer.open(QIODevice::ReadOnly);
-  const std::size_t dot = path.find_last_of("./");
-  const std::string hint =
-      (dot != std::string::npos && path[dot] == '.') ? path.substr(dot + 1) : std::string();
-  QImageReader reader(&buffer, QByteArray::fromStdString(hint).toLower());
-  QImage image = reader.read();
-  if (image.isNull() && !hint.empty()) {
-    buffer.seek(0);
-    QImageReader byContent(&buffer);
-    image = byContent.read();
+  // Read whole through the bounded file reader; the one picture decoding of the program
+  // decides the format by the extension, then by the content.
+  const std::vector<uint8_t> bytes = ReadFileBytes(path, MaxTexturePixels * 4);
+  try {
+    return DecodeTexturePicture(bytes, path);
+  } catch (const EStreamError& e) {
+    throw ETextureLoadError("Cannot load texture \"" + PrintableBytes(path) + "\": " + e.what());
   }
-  if (image.isNull()) {
-    throw ETextureLoadError("Cannot load texture \"" + PrintableBytes(path) +
-                            "\": " + reader.errorString().toStdString());
-  }
-  return image;
 }
 
 }  // namespace
