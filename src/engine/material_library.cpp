@@ -29,6 +29,31 @@ void TGLFaceProperties::SetShininess(int32_t value) {
   FShininess = std::clamp(value, 0, 128);
 }
 
+namespace {
+
+// Steps kept for renderers that fell behind; one further back uploads the whole picture.
+constexpr std::size_t MaxDirtySteps = 256;
+
+}  // namespace
+
+void TGLTexture::NoteImageChanged(qint64 OldKey, const QRect& Rect) {
+  if (!DirtySteps.empty() && DirtySteps.back().ToKey != OldKey) DirtySteps.clear();
+  if (DirtySteps.size() >= MaxDirtySteps)
+    DirtySteps.erase(DirtySteps.begin(), DirtySteps.begin() + MaxDirtySteps / 2);
+  DirtySteps.push_back({OldKey, Image.cacheKey(), Rect});
+}
+
+QRect TGLTexture::ChangedSince(qint64 Key) const {
+  if (DirtySteps.empty() || DirtySteps.back().ToKey != Image.cacheKey()) return {};
+  for (std::size_t i = DirtySteps.size(); i-- > 0;) {
+    if (DirtySteps[i].FromKey != Key) continue;
+    QRect Changed;
+    for (std::size_t k = i; k < DirtySteps.size(); ++k) Changed |= DirtySteps[k].Rect;
+    return Changed;
+  }
+  return {};
+}
+
 TGLLibMaterial& TGLMaterialLibrary::Items(int32_t index) const {
   if (index < 0 || index >= Count()) {
     throw std::out_of_range("Material index " + std::to_string(index) + " out of range 0.." +
