@@ -139,12 +139,13 @@ TEST_F(PaintingWindow, TheMaterialPreviewFollowsPaintUndoAndOpen) {
   Form->Insertmode1->trigger();
   QApplication::processEvents();
   ASSERT_TRUE(Form->TexturePaintingMode());
-  // Edit > Undo is enabled by the model's undo history.
-  Form->Createcustomundo1->trigger();
   Stroke(PixelOf(0.1f, 0.5f), PixelOf(0.9f, 0.5f));
   ASSERT_EQ(Picture().pixel(64, 64) & 0xFFFFFF, 0u);
   EXPECT_EQ(Centre(), qRgb(0, 0, 0));
 
+  // The model's history is empty: Edit > Undo still takes the stroke back.
+  ASSERT_FALSE(Doc().Undo.Undo1().Enabled);
+  ASSERT_TRUE(Form->Undo1->isEnabled());
   Form->Undo1->trigger();
   QApplication::processEvents();
   ASSERT_EQ(Picture().pixel(64, 64), qRgb(0, 0, 255));
