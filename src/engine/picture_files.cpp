@@ -489,7 +489,18 @@ QImage ReadTargaImage(std::span<const uint8_t> Bytes) {
   if (R.Size() < Need) throw EReadError("Targa picture data is cut short", R.Size());
 
   bool HasAlpha = false;
-  QImage Image = DecodeWithStb(Bytes, "Targa", HasAlpha);
+  QImage Image;
+  if (MapType == 1 && !Mapped) {
+    // A colour map beside true-colour or grey pixels is not used; stb_image refuses the file,
+    // so it gets the file without it.
+    std::vector<uint8_t> Plain(Bytes.begin(), Bytes.begin() + 18 + IdLength);
+    std::fill(Plain.begin() + 1, Plain.begin() + 2, uint8_t{0});
+    std::fill(Plain.begin() + 3, Plain.begin() + 8, uint8_t{0});
+    Plain.insert(Plain.end(), Bytes.begin() + 18 + IdLength + MapBytes, Bytes.end());
+    Image = DecodeWithStb(Plain, "Targa", HasAlpha);
+  } else {
+    Image = DecodeWithStb(Bytes, "Targa", HasAlpha);
+  }
   // stb_image puts the rows top-down whatever their order; it leaves right-to-left rows alone.
   if (Descriptor & 0x10) Image.mirror(true, false);
   // Some writers leave the alpha bytes of a 32-bit picture at 0 and declare no alpha bits.

@@ -59,6 +59,17 @@ TEST(PictureFiles, EveryKindOfTargaReadsItsPixelsTheRightWayUp) {
   }
 }
 
+TEST(PictureFiles, TargaColourMapBesideTrueColourPixelsIsSkipped) {
+  const QImage Want = TestPicture();
+  std::vector<uint8_t> File = MakeTarga({"plain", 2, 24, false, false}, Want);
+  // A map of two 24-bit entries after the 3-byte id, which the pixels do not use.
+  File[1] = 1;
+  File[5] = 2;
+  File[7] = 24;
+  File.insert(File.begin() + 18 + 3, {9, 9, 9, 8, 8, 8});
+  EXPECT_TRUE(SamePixels(ReadTargaImage(Span(File)), Want));
+}
+
 TEST(PictureFiles, TargaAlphaThatWasNeverWrittenIsOpaque) {
   // 32 bits, no alpha bits declared, every alpha byte 0: an opaque picture, not an invisible one.
   QImage Clear = TestPicture();
