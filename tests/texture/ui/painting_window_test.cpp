@@ -91,6 +91,9 @@ TEST_F(PaintingWindow, InsertModeShowsTheBarAndADragPaintsWithOneUndoStep) {
   EXPECT_FALSE(Child<QWidget>("UpDown4")->isVisible());
   Child<QRadioButton>("RadioButton16")->setChecked(true);
   EXPECT_TRUE(Child<QWidget>("UpDown4")->isVisible());
+  // The bar grows with them, so no caption or edit is squeezed.
+  EXPECT_GE(Bar->width(), Bar->sizeHint().width());
+  EXPECT_GE(Child<QWidget>("Label25")->width(), Child<QWidget>("Label25")->sizeHint().width());
   Child<QRadioButton>("RadioButton15")->setChecked(true);
 
   // A model undo point keeps Edit > Undo enabled; painting mode must not use it.
