@@ -1,13 +1,12 @@
 #include "engine/material_library.h"
 
-#include <QBuffer>
-#include <QImageReader>
 #include <algorithm>
 #include <filesystem>
 #include <system_error>
 
 #include "engine/binary_stream.h"
 #include "engine/message_text.h"
+#include "engine/picture_files.h"
 
 namespace {
 
@@ -28,6 +27,31 @@ std::string TrimBlanks(std::string_view s) {
 
 void TGLFaceProperties::SetShininess(int32_t value) {
   FShininess = std::clamp(value, 0, 128);
+}
+
+namespace {
+
+// Steps kept for renderers that fell behind; one further back uploads the whole picture.
+constexpr std::size_t MaxDirtySteps = 256;
+
+}  // namespace
+
+void TGLTexture::NoteImageChanged(qint64 OldKey, const QRect& Rect) {
+  if (!DirtySteps.empty() && DirtySteps.back().ToKey != OldKey) DirtySteps.clear();
+  if (DirtySteps.size() >= MaxDirtySteps)
+    DirtySteps.erase(DirtySteps.begin(), DirtySteps.begin() + MaxDirtySteps / 2);
+  DirtySteps.push_back({OldKey, Image.cacheKey(), Rect});
+}
+
+QRect TGLTexture::ChangedSince(qint64 Key) const {
+  if (DirtySteps.empty() || DirtySteps.back().ToKey != Image.cacheKey()) return {};
+  for (std::size_t i = DirtySteps.size(); i-- > 0;) {
+    if (DirtySteps[i].FromKey != Key) continue;
+    QRect Changed;
+    for (std::size_t k = i; k < DirtySteps.size(); ++k) Changed |= DirtySteps[k].Rect;
+    return Changed;
+  }
+  return {};
 }
 
 TGLLibMaterial& TGLMaterialLibrary::Items(int32_t index) const {
@@ -186,28 +210,14 @@ class TTextureMaterialScope {
 };
 
 QImage DecodeTextureFile(const std::string& path) {
-  // Read whole through the bounded file reader; the extension is tried first (some formats
-  // carry no signature), then the content decides.
-  const std::vector<uint8_t> bytes = ReadFileBytes(path);
-  QByteArray data = QByteArray::fromRawData(reinterpret_cast<const char*>(bytes.data()),
-                                            static_cast<qsizetype>(bytes.size()));
-  QBuffer buffer(&data);
-  buffer.open(QIODevice::ReadOnly);
-  const std::size_t dot = path.find_last_of("./");
-  const std::string hint =
-      (dot != std::string::npos && path[dot] == '.') ? path.substr(dot + 1) : std::string();
-  QImageReader reader(&buffer, QByteArray::fromStdString(hint).toLower());
-  QImage image = reader.read();
-  if (image.isNull() && !hint.empty()) {
-    buffer.seek(0);
-    QImageReader byContent(&buffer);
-    image = byContent.read();
+  // Read whole through the bounded file reader; the one picture decoding of the program
+  // decides the format by the extension, then by the content.
+  const std::vector<uint8_t> bytes = ReadFileBytes(path, MaxTexturePixels * 4);
+  try {
+    return DecodeTexturePicture(bytes, path);
+  } catch (const EStreamError& e) {
+    throw ETextureLoadError("Cannot load texture \"" + PrintableBytes(path) + "\": " + e.what());
   }
-  if (image.isNull()) {
-    throw ETextureLoadError("Cannot load texture \"" + PrintableBytes(path) +
-                            "\": " + reader.errorString().toStdString());
-  }
-  return image;
 }
 
 }  // namespace

@@ -131,24 +131,21 @@ class TGLTexture {
   void SetEnabled(bool value) { Disabled = !value; }
   bool HasImage() const { return !Image.isNull() && Image.width() > 0 && Image.height() > 0; }
 
-  // The pixels changed in place since the picture had cache key FromKey (it has ToKey now):
-  // the renderer then uploads only that part. An empty rectangle: not known.
-  struct TDirtyRegion {
+  // The picture's pixels changed in place, one step per change (a paint stroke makes one per
+  // mouse move): each step took the picture from cache key FromKey to ToKey by changing Rect.
+  // A renderer that holds the picture of an earlier step sends again only what changed since.
+  struct TDirtyStep {
     qint64 FromKey = 0;
     qint64 ToKey = 0;
     QRect Rect;
   };
-  TDirtyRegion Dirty;
-  // Records that Rect of the picture changed in place; OldKey is its cache key before.
-  void NoteImageChanged(qint64 OldKey, const QRect& Rect) {
-    if (Dirty.Rect.isEmpty() || Dirty.ToKey != OldKey) {
-      Dirty.FromKey = OldKey;
-      Dirty.Rect = Rect;
-    } else {
-      Dirty.Rect |= Rect;
-    }
-    Dirty.ToKey = Image.cacheKey();
-  }
+  std::vector<TDirtyStep> DirtySteps;
+  // Records that Rect of the picture changed in place; OldKey is its cache key before. A change
+  // that was not recorded in between (the chain of keys breaks) forgets the older steps.
+  void NoteImageChanged(qint64 OldKey, const QRect& Rect);
+  // The part of the picture that changed since it had cache key Key; empty when that is not
+  // known (a change was not recorded, or too long ago) or nothing changed.
+  QRect ChangedSince(qint64 Key) const;
 };
 
 class TGLMaterialLibrary;

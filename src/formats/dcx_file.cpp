@@ -8,7 +8,7 @@
 #include "engine/base_mesh.h"
 #include "engine/material_library.h"
 #include "engine/mesh_objects.h"
-#include "formats/dxt_blocks.h"
+#include "engine/dxt_blocks.h"
 #include "formats/format_numbers.h"
 #include "formats/reader_host.h"
 #include "model/editor_host.h"

@@ -1,13 +1,9 @@
 #pragma once
 
 // Texture pictures as files: saving by the file name's extension (BMP, JPEG, PNG and Targa,
-// the last through our own writer since Qt's Targa plugin only reads), loading through Qt's
-// image readers with a bounded allocation, plus small readers of our own for PCX (the skins
-// of MD2 models) and SGI pictures; the placeholder a missing texture file shows; the safe file
-// names of "save all".
-//
-// Every reader refuses a damaged, truncated or oversized picture with ETextureFileError before
-// allocating more than the picture's bounded size.
+// the last through our own writer since Qt's Targa plugin only reads); the placeholder a
+// missing texture file shows; the safe file names of "save all". Reading is the engine's one
+// decoding routine (engine/picture_files.h), which this header brings along.
 
 #include <QImage>
 #include <cstdint>
@@ -15,19 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/binary_stream.h"
-
-class ETextureFileError : public EStreamError {
- public:
-  using EStreamError::EStreamError;
-};
-
-// The largest picture any texture reader makes: 32768 pixels on a side and 256 MB of 32-bit
-// pixels, the bound Qt's readers are given too.
-inline constexpr int32_t MaxTextureSide = 32768;
-inline constexpr int64_t MaxTexturePixels = int64_t{64} << 20;
-// Sets Qt's image-reader allocation limit to the bound above (once per run is enough).
-void BoundImageDecoding();
+#include "engine/picture_files.h"
 
 enum class TTextureFileFormat { Unknown, Bmp, Jpeg, Png, Targa };
 // By the extension of the file name, compared without regard to case.
@@ -43,15 +27,6 @@ bool SaveTextureBitmap(const QImage& Bitmap, const std::string& FileName, int32_
 // Uncompressed Targa: 24 bits for an opaque picture, else 32 with its alpha; rows top-down;
 // with the version 2 footer.
 std::vector<uint8_t> EncodeTargaImage(const QImage& Image);
-
-// Our own readers; throw ETextureFileError (or EReadError for a cut file).
-QImage ReadPcxImage(std::span<const uint8_t> Bytes);
-QImage ReadSgiImage(std::span<const uint8_t> Bytes);
-
-// A picture file as a texture: PCX and SGI by our readers, every other format through Qt's
-// readers (the extension first, then the content). Throws ETextureFileError with a message
-// naming the file when it is missing, unreadable, damaged or too large.
-QImage LoadTexturePicture(const std::string& FileName);
 
 // The file name "save all" writes for a material: every character that is no letter, digit,
 // blank, "-", "_" or a byte of a non-ASCII letter becomes "_", leading dots and blanks too, so

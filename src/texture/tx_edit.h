@@ -20,11 +20,11 @@
 
 #include "model/document.h"
 #include "model/editor_host.h"
+#include "texture/material_page_view.h"
 #include "texture/tx_coord_routines.h"
 #include "texture/tx_edit_views.h"
-#include "texture/tx_view.h"
 #include "texture/tx_image_host.h"
-#include "texture/material_page_view.h"
+#include "texture/tx_view.h"
 
 class TMatFileNames;
 class TUndoTx;
@@ -91,7 +91,6 @@ class TTxEdit {
                                  float Aspect) const;
   // "Reposit rect ...": Ctrl sets the centre, Shift the half size, else the "Type of rect" fit.
   void PlaceTxRamka();
-
 
   // Ctrl drags and the step panels. First is the drag's first-step flag: clear, the operation
   // adds its undo point and splits shared coordinates first. True when anything changed.
@@ -174,7 +173,6 @@ class TTxEdit {
   void TrianglesChanged();
 
  public:
-
   // ---- Materials, material options, texture files and clipboard ----
   // (tx_materials.cpp, tx_texture_files.cpp). The wiring is set once by the main window.
   void SetMaterialPage(TMaterialPageView* Page) { FMaterialPage = Page; }
@@ -202,6 +200,9 @@ class TTxEdit {
   bool DeleteUnusedMaterials();
   void DeleteMaterialCommand();
   void DrawMaterSelectedTexture(const std::string& Name);
+  // The preview shows the selected material's texture as it is now (after an import, a texture
+  // undo or a paint stroke), or nothing when no material is selected; the status bar stays.
+  void RefreshTexturePreview();
 
   void SaveTextures();
   bool LoadTextureForMaterial();
@@ -211,6 +212,7 @@ class TTxEdit {
  private:
   // Face-group references to OldName (ASCII case ignored) become NewName; true when any did.
   bool RenameFaceGroupMaterials(const std::string& OldName, const std::string& NewName);
+  void ShowTexturePreviewOf(const TGLLibMaterial& Material);
   void SaveAllTextures();
   void SaveSelectedTexture();
   // A texture-undo point for the material's picture before it is replaced.
@@ -226,7 +228,6 @@ class TTxEdit {
   int32_t FSaveAllExtension = 0;
 
  public:
-
   // ---- Texture image commands and painting ----
   // The window's side of the image commands (tx_image_host.h); none until set.
   void SetImageHost(TTxImageHost& Host) { FImageHost = &Host; }

@@ -255,8 +255,22 @@ void TTxEdit::DrawMaterSelectedTexture(const std::string& Name) {
   const std::string File = FMatFileNames ? FMatFileNames->GetFileName(Name) : std::string();
   Status(3, "Texture: " + (File.empty() ? std::string() : ": " + File) +
                 " Width: " + std::to_string(W) + " Height: " + std::to_string(H));
+  ShowTexturePreviewOf(*M);
+}
+
+void TTxEdit::ShowTexturePreviewOf(const TGLLibMaterial& Material) {
+  const QImage& Picture = Material.Texture.Image;
+  const int W = Picture.isNull() ? 0 : Picture.width();
+  const int H = Picture.isNull() ? 0 : Picture.height();
   MaterialPage().ShowTexturePreview(
-      Picture, M->Texture.Enabled(),
+      Picture, Material.Texture.Enabled(),
       W > 0 && H > 0 ? "Texture  Width: " + std::to_string(W) + "  Height: " + std::to_string(H)
                      : std::string());
+}
+
+void TTxEdit::RefreshTexturePreview() {
+  if (const TGLLibMaterial* M = SelectedMaterial())
+    ShowTexturePreviewOf(*M);
+  else
+    MaterialPage().ShowTexturePreview(QImage(), false, std::string());
 }

@@ -62,6 +62,7 @@ void TTxEdit::PaintSegment(TGLLibMaterial& Material, TPoint P, bool First) {
   // whole picture.
   Material.Texture.NoteImageChanged(OldKey, Changed.intersected(Image.rect()));
   FHost->RepaintActiveViewer();
+  if (SelectedMaterial() == &Material) RefreshTexturePreview();
 }
 
 void TTxEdit::DrawOnTextureMouseDown(TShiftState Shift, int32_t X, int32_t Y) {

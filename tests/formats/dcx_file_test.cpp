@@ -9,7 +9,7 @@
 #include "engine/material_library.h"
 #include "engine/mesh_objects.h"
 #include "format_test_support.h"
-#include "formats/dxt_blocks.h"
+#include "engine/dxt_blocks.h"
 #include "formats/reader_host.h"
 #include "game_model_test_files.h"
 #include "vxmfile/engine_to_model.h"

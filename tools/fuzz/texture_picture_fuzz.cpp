@@ -1,6 +1,7 @@
-// Feeds arbitrary bytes to our own picture readers: the first byte picks PCX (even) or SGI
-// (odd), the rest is the file. A picture that was read must lie within the readers' bounds.
-// Any crash, hang, sanitizer report or allocation beyond the limits of the run is a fault.
+// Feeds arbitrary bytes to the picture readers: the first byte picks PCX, SGI, Targa (through
+// stb_image) or DDS by its two low bits, the rest is the file. A picture that was read must lie
+// within the readers' bounds. Any crash, hang, sanitizer report or allocation beyond the limits of
+// the run is a fault.
 
 #include <cstddef>
 #include <cstdint>
@@ -13,7 +14,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::span<const uint8_t> bytes(data + 1, size - 1);
   QImage image;
   try {
-    image = (data[0] & 1) ? ReadSgiImage(bytes) : ReadPcxImage(bytes);
+    switch (data[0] & 3) {
+      case 0:
+        image = ReadPcxImage(bytes);
+        break;
+      case 1:
+        image = ReadSgiImage(bytes);
+        break;
+      case 2:
+        image = ReadTargaImage(bytes);
+        break;
+      default:
+        image = ReadDdsImage(bytes);
+        break;
+    }
   } catch (const EStreamError&) {
     return 0;
   }

@@ -386,10 +386,12 @@ void TForm1::FrameWholeModel() {
 
 void TForm1::ShowUndoMenu(const TUndoMenuItem& Undo, const TUndoMenuItem& Redo) {
   if (Undo1 == nullptr || Redo1 == nullptr) return;
+  // While painting, the two commands step through the texture's pictures instead.
+  const bool Painting = TexturePaintingMode();
   Undo1->setText(FromModel(Undo.Caption));
-  Undo1->setEnabled(Undo.Enabled);
+  Undo1->setEnabled(Undo.Enabled || Painting);
   Redo1->setText(FromModel(Redo.Caption));
-  Redo1->setEnabled(Redo.Enabled);
+  Redo1->setEnabled(Redo.Enabled || Painting);
 }
 
 void TForm1::ShowPanelOfCurrentMesh() {

@@ -182,11 +182,13 @@ void TForm1::InstallMaterialPage() {
   connect(P->MatOpt1, &TFMatOpt::OnChange, this, [this] { ChangeMatOptA(); });
   connect(P->MatOpt1, &TFMatOpt::RequestRebuild, this,
           [this](bool Current, bool Passive, bool Now) { RequestRebuild(Current, Passive, Now); });
-  // The list follows the library: after a load, a new document, any materials change, and
-  // whenever the page is shown.
+  // The list and the texture preview follow the library: after a load, a new document, any
+  // materials change (a texture undo among them), and whenever the page is shown.
   connect(Doc.get(), &TDocument::Changed, this, [this](TChanges Changes) {
-    if (Changes & (TChanges(TChange::Materials) | TChange::FaceGroups | TChange::Meshes))
+    if (Changes & (TChanges(TChange::Materials) | TChange::FaceGroups | TChange::Meshes)) {
       TxEdit1->UpdateMaterials();
+      TxEdit1->RefreshTexturePreview();
+    }
   });
   connect(PageControl1, &QTabWidget::currentChanged, this, [this](int) {
     if (PageControl1->currentWidget() == TabSheet2) TxEdit1->UpdateMaterials();

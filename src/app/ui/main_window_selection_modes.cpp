@@ -117,6 +117,11 @@ void TForm1::UpdatePaintingPanel() {
   if (!Panel35 || !Scene3D || !Scene3D->A4View) return;
   const bool Show =
       PaintingPanelVisible(Scene3D->TextureEditorMode, InsertMode, Scene3D->A4View->ActiveViewport);
+  // Edit > Undo and Redo take paint strokes back even when the model's history is empty.
+  if (Undo1 != nullptr && Redo1 != nullptr) {
+    Undo1->setEnabled(Show || Doc->Undo.Undo1().Enabled);
+    Redo1->setEnabled(Show || Doc->Undo.Redo1().Enabled);
+  }
   if (Panel35->isVisibleTo(this) == Show) return;
   Panel35->setVisible(Show);
   if (Scene3D->A4View->FourViews) Scene3D->A4View->ToggleFourViews(true);

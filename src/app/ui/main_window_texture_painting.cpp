@@ -72,6 +72,8 @@ void TForm1::InstallTexturePainting() {
     const bool On = Brush->isChecked();
     for (const char* Name : {"UpDown6", "Label27", "UpDown4", "Label26", "RxCalcEdit1", "Label25"})
       if (auto* W = Bar->findChild<QWidget*>(QLatin1String(Name))) W->setVisible(On);
+    // The bar lies over the viewer outside any layout: it takes the width its controls need.
+    Bar->adjustSize();
   };
   connect(Brush, &QRadioButton::toggled, Bar, ShowBrushControls);
   ShowBrushControls();

@@ -8,6 +8,7 @@
 #include <cmath>
 
 #include "app/key_state.h"
+#include "engine/picture_files.h"
 #include "engine/vector_geometry.h"
 
 namespace {
@@ -605,7 +606,14 @@ void TA4View::UpdateBackgroundPlanes() {
     if (O.ReloadRequested) {
       const QString Name = QString::fromStdString(O.FileName);
       QImage Picture;
-      if (!Name.isEmpty() && QFileInfo(Name).isFile() && Picture.load(Name)) {
+      if (!Name.isEmpty() && QFileInfo(Name).isFile()) {
+        // The texture files' decoding: Targa, PCX, DDS and SGI pictures serve here too.
+        try {
+          Picture = LoadTexturePicture(O.FileName);
+        } catch (const EStreamError&) {
+        }
+      }
+      if (!Picture.isNull()) {
         P->Material.Texture.Image = Picture;
         P->Material.Texture.SetEnabled(true);
         O.ReloadRequested = false;

@@ -64,7 +64,10 @@ bool UsesMipmaps(TGLMinFilter F) {
   return F != miNearest && F != miLinear;
 }
 
+TTextureUploads TextureUploadTally;
+
 void Upload(TTextureEntry& E, const TGLTexture& T) {
+  ++TextureUploadTally.Whole;
   GLint MaxSize = 0;
   glGetIntegerv(GL_MAX_TEXTURE_SIZE, &MaxSize);
   const QImage Image = PrepareTextureImage(T, MaxSize);
@@ -100,18 +103,18 @@ bool Stale(const TTextureEntry& E, const TGLTexture& T) {
          E.Brightness != T.ImageBrightness || E.Gamma != T.ImageGamma;
 }
 
-// Only pixels of the recorded dirty rectangle changed since the upload (painting): they alone
-// are uploaded. The corner-colour alpha modes depend on a corner pixel, so they upload whole.
+// Only pixels recorded as changed in place since the upload (painting) are sent again. Level 0
+// takes them; the smaller mipmap levels follow through GL_GENERATE_MIPMAP, which the upload set.
+// The corner-colour alpha modes depend on a corner pixel, so they upload whole.
 bool UploadDirtyPart(TTextureEntry& E, const TGLTexture& T) {
-  const TGLTexture::TDirtyRegion& D = T.Dirty;
-  if (D.Rect.isEmpty() || D.FromKey != E.ImageKey || D.ToKey != T.Image.cacheKey() ||
-      E.Width != T.Image.width() || E.Height != T.Image.height() ||
+  if (E.Width != T.Image.width() || E.Height != T.Image.height() ||
       T.ImageAlpha == tiaTopLeftPointColorTransparent ||
       T.ImageAlpha == tiaBottomRightPointColorTransparent || E.Alpha != T.ImageAlpha ||
       E.Wrap != T.TextureWrap || E.MinFilter != T.MinFilter || E.MagFilter != T.MagFilter ||
       E.Brightness != T.ImageBrightness || E.Gamma != T.ImageGamma)
     return false;
-  const QRect R = D.Rect.intersected(T.Image.rect());
+  const QRect R = T.ChangedSince(E.ImageKey).intersected(T.Image.rect());
+  if (R.isEmpty()) return false;
   const QImage Part = PrepareTextureImageRect(T, R);
   if (Part.isNull()) return false;
   glBindTexture(GL_TEXTURE_2D, E.Name);
@@ -121,6 +124,8 @@ bool UploadDirtyPart(TTextureEntry& E, const TGLTexture& T) {
   glTexSubImage2D(GL_TEXTURE_2D, 0, R.left(), E.Height - 1 - R.bottom(), R.width(), R.height(),
                   GL_RGBA, GL_UNSIGNED_BYTE, Part.constBits());
   E.ImageKey = T.Image.cacheKey();
+  ++TextureUploadTally.Parts;
+  TextureUploadTally.LastPart = R;
   return true;
 }
 
@@ -227,6 +232,10 @@ void AdvanceTextureCacheFrame() {
     }
   }
   GLResources::DeleteTextures(Group, Names);
+}
+
+const TTextureUploads& TextureUploads() {
+  return TextureUploadTally;
 }
 
 int32_t CachedTextureCount() {

@@ -4,6 +4,7 @@
 // culling, polygon mode and the texture, whose picture is uploaded once per change of the
 // picture or of its settings and kept per group of sharing contexts.
 
+#include <QRect>
 #include <cstdint>
 
 #include "engine/material_library.h"
@@ -24,3 +25,11 @@ int32_t TextureEnvMode(TGLTextureMode Mode);
 void AdvanceTextureCacheFrame();
 // Number of textures held for the current context group (for tests).
 int32_t CachedTextureCount();
+// Texture uploads of the run (for tests): whole pictures, parts changed in place, and the
+// rectangle of the picture (rows from the top) the last part covered.
+struct TTextureUploads {
+  int64_t Whole = 0;
+  int64_t Parts = 0;
+  QRect LastPart;
+};
+const TTextureUploads& TextureUploads();

@@ -145,8 +145,9 @@ void TMaterialPage::ShowTexturePreview(const QImage& Picture, bool Visible,
   if (Picture.isNull())
     Image2->clear();
   else
-    Image2->setPixmap(QPixmap::fromImage(Picture).scaled(
-        Image2->width(), Image2->height(), Qt::KeepAspectRatio, Qt::SmoothTransformation));
+    // Scaled before it becomes a pixmap: a paint stroke shows here at every move.
+    Image2->setPixmap(QPixmap::fromImage(Picture.scaled(
+        Image2->width(), Image2->height(), Qt::KeepAspectRatio, Qt::SmoothTransformation)));
   Image2->setVisible(Visible);
   Image2->setToolTip(QString::fromStdString(Hint));
 }

@@ -8,6 +8,7 @@
 
 #include "engine/render/basic_shapes.h"
 #include "engine/render/camera.h"
+#include "engine/render/gl_materials.h"
 #include "engine/render/hud_objects.h"
 #include "engine/render/light_source.h"
 #include "engine/render/lines_points.h"
@@ -412,6 +413,70 @@ TEST_F(RenderFixture, RenderInTilesMatchesTheSmallPicture) {
   EXPECT_LT(Different, 48) << Different;
   EXPECT_TRUE(Near(Large.pixel(2900, 2200), 255, 0, 0));
   EXPECT_TRUE(Near(Large.pixel(3500, 2600), 255, 255, 255));
+}
+
+// Painting changes pixels in place and records each changed rectangle, so only that part is
+// sent again, step after step of a stroke. A large picture drawn small shows its smaller mipmap
+// levels: they show the paint too, for every filter.
+TEST_F(RenderFixture, PaintedPartsOfALargeTextureAreSentAloneAndShowAtEveryFilter) {
+  struct TCase {
+    TGLMinFilter Filter;
+    const char* Name;
+  };
+  for (const TCase& C :
+       {TCase{miLinearMipmapLinear, "linear mipmap linear"},
+        TCase{miNearestMipmapNearest, "nearest mipmap nearest"}, TCase{miLinear, "linear"}}) {
+    SCOPED_TRACE(C.Name);
+    TGLScene Own;
+    auto* Cam = Own.Objects().AddNewChild<TGLCamera>();
+    auto* Aim = Own.Objects().AddNewChild<TGLDummyCube>();
+    Cam->SetPosition(0, 0, 5);
+    Cam->SetTargetObject(Aim);
+    Cam->FocalLength = 50;
+    auto* Plane = Own.Objects().AddNewChild<TGLPlane>();
+    Plane->Width = 2;
+    Plane->Height = 2;
+    TGLTexture& T = Plane->Material.Texture;
+    T.Image = QImage(1024, 1024, QImage::Format_RGB32);
+    T.Image.fill(Qt::white);
+    T.SetEnabled(true);
+    T.TextureMode = tmReplace;
+    T.MinFilter = C.Filter;
+    TGLMemoryViewer V(64, 64);
+    if (!V.Valid()) GTEST_SKIP() << "no off-screen GL";
+    V.Buffer.Camera = Cam;
+    V.Buffer.Lighting = false;
+    V.Buffer.BackgroundColor = {0, 0, 0, 1};
+    const QImage Before = V.Render();
+    ASSERT_TRUE(Near(Before.pixel(26, 26), 255, 255, 255)) << std::hex << Before.pixel(26, 26);
+    // Two steps of a stroke, as the brush records them, each followed by a frame: the top-left
+    // quarter red, then the bottom-right quarter blue.
+    const std::pair<QRect, QColor> Steps[] = {{QRect(0, 0, 512, 512), Qt::red},
+                                              {QRect(512, 512, 512, 512), Qt::blue}};
+    QImage After;
+    for (const auto& [Rect, Colour] : Steps) {
+      const qint64 OldKey = T.Image.cacheKey();
+      {
+        QPainter P(&T.Image);
+        P.fillRect(Rect, Colour);
+      }
+      T.NoteImageChanged(OldKey, Rect);
+      const TTextureUploads Was = TextureUploads();
+      After = V.Render();
+      EXPECT_EQ(TextureUploads().Whole, Was.Whole);
+      EXPECT_EQ(TextureUploads().Parts, Was.Parts + 1);
+      EXPECT_EQ(TextureUploads().LastPart, Rect);
+    }
+    EXPECT_TRUE(Near(After.pixel(26, 26), 255, 0, 0)) << std::hex << After.pixel(26, 26);
+    EXPECT_TRUE(Near(After.pixel(38, 38), 0, 0, 255)) << std::hex << After.pixel(38, 38);
+    EXPECT_TRUE(Near(After.pixel(38, 26), 255, 255, 255)) << std::hex << After.pixel(38, 26);
+    // A change made without a record breaks the chain: the whole picture goes again.
+    T.Image.fill(Qt::green);
+    const TTextureUploads Was = TextureUploads();
+    After = V.Render();
+    EXPECT_EQ(TextureUploads().Whole, Was.Whole + 1);
+    EXPECT_TRUE(Near(After.pixel(26, 26), 0, 255, 0)) << std::hex << After.pixel(26, 26);
+  }
 }
 
 }  // namespace

@@ -5,16 +5,21 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QFile>
+#include <QLabel>
 #include <QMouseEvent>
 #include <QRadioButton>
 #include <QToolButton>
 
+#include "../../engine/picture_test_files.h"
 #include "../../main_window_fixture.h"
 #include "../../model/mesh_fixtures.h"
+#include "app/file_dispatch.h"
 #include "app/ui/main_scene.h"
 #include "engine/render/scene_viewer.h"
 #include "model/undo_history.h"
 #include "texture/tx_edit.h"
+#include "texture/ui/material_page.h"
 
 namespace {
 
@@ -64,6 +69,13 @@ struct PaintingWindow : TShownMainWindow {
     QMouseEvent E(Type, QPointF(At), QPointF(Viewer->mapToGlobal(At)), Button, Held, {});
     QApplication::sendEvent(Viewer, &E);
   }
+  void Stroke(QPoint A, QPoint B) {
+    Send(QEvent::MouseButtonPress, A, Qt::LeftButton, Qt::LeftButton);
+    for (int I = 1; I <= 8; ++I)
+      Send(QEvent::MouseMove, A + (B - A) * I / 8, Qt::NoButton, Qt::LeftButton);
+    Send(QEvent::MouseButtonRelease, B, Qt::LeftButton, Qt::NoButton);
+    QApplication::processEvents();
+  }
   TGLSceneViewer* Viewer = nullptr;
 };
 
@@ -79,6 +91,9 @@ TEST_F(PaintingWindow, InsertModeShowsTheBarAndADragPaintsWithOneUndoStep) {
   EXPECT_FALSE(Child<QWidget>("UpDown4")->isVisible());
   Child<QRadioButton>("RadioButton16")->setChecked(true);
   EXPECT_TRUE(Child<QWidget>("UpDown4")->isVisible());
+  // The bar grows with them, so no caption or edit is squeezed.
+  EXPECT_GE(Bar->width(), Bar->sizeHint().width());
+  EXPECT_GE(Child<QWidget>("Label25")->width(), Child<QWidget>("Label25")->sizeHint().width());
   Child<QRadioButton>("RadioButton15")->setChecked(true);
 
   // A model undo point keeps Edit > Undo enabled; painting mode must not use it.
@@ -106,6 +121,72 @@ TEST_F(PaintingWindow, InsertModeShowsTheBarAndADragPaintsWithOneUndoStep) {
        Qt::NoButton);
   EXPECT_EQ(Form->TxEdit1->PrimaryColor, 0x0000FFu);
   EXPECT_FALSE(Child<QToolButton>("ToolButton134")->icon().isNull());
+}
+
+// The material page's preview shows the selected material's texture as it is after every kind of
+// change, without the row being clicked again: a paint stroke, a texture undo, an open of
+// another model whose material has the same name.
+TEST_F(PaintingWindow, TheMaterialPreviewFollowsPaintUndoAndOpen) {
+  QLabel* Preview = Form->MaterialPage1->Image2;
+  // The preview's picture at its centre, null when it shows none.
+  const auto Centre = [Preview]() -> QRgb {
+    const QPixmap P = Preview->pixmap();
+    if (Preview->isHidden() || P.isNull()) return 0;
+    return P.toImage().pixel(P.width() / 2, P.height() / 2) | 0xFF000000u;
+  };
+  Form->TxEdit1->UpdateMaterials();
+  Form->MaterialPage1->SetMaterialItemIndex(0);
+  Form->TxEdit1->SelectMaterialFromList();
+  ASSERT_EQ(Centre(), qRgb(0, 0, 255));
+
+  Form->Insertmode1->trigger();
+  QApplication::processEvents();
+  ASSERT_TRUE(Form->TexturePaintingMode());
+  Stroke(PixelOf(0.1f, 0.5f), PixelOf(0.9f, 0.5f));
+  ASSERT_EQ(Picture().pixel(64, 64) & 0xFFFFFF, 0u);
+  EXPECT_EQ(Centre(), qRgb(0, 0, 0));
+
+  // The model's history is empty: Edit > Undo still takes the stroke back.
+  ASSERT_FALSE(Doc().Undo.Undo1().Enabled);
+  ASSERT_TRUE(Form->Undo1->isEnabled());
+  Form->Undo1->trigger();
+  QApplication::processEvents();
+  ASSERT_EQ(Picture().pixel(64, 64), qRgb(0, 0, 255));
+  EXPECT_EQ(Centre(), qRgb(0, 0, 255));
+
+  // A native model whose material of the same name has a red PCX skin: the open gives the
+  // library's material that picture.
+  const QString Folder = Launch.path();
+  const auto In = [&Folder](const char* Name) {
+    return (Folder + QLatin1Char('/') + QLatin1String(Name)).toStdString();
+  };
+  QImage Red(4, 3, QImage::Format_RGB32);
+  Red.fill(qRgb(255, 0, 0));
+  const std::vector<uint8_t> Pcx = picturefiles::Pcx256(Red);
+  const std::pair<const char*, QByteArray> Files[] = {
+      {"red.pcx",
+       QByteArray(reinterpret_cast<const char*>(Pcx.data()), static_cast<qsizetype>(Pcx.size()))},
+      {"red.mtl", "newmtl canvas\nmap_Kd red.pcx\n"},
+      {"red.obj",
+       "mtllib red.mtl\nv 0 0 0\nv 1 0 0\nv 1 1 0\nvt 0 0\nvt 1 0\nvt 1 1\n"
+       "usemtl canvas\nf 1/1 2/2 3/3\n"}};
+  for (const auto& [Name, Bytes] : Files) {
+    QFile F(QString::fromStdString(In(Name)));
+    ASSERT_TRUE(F.open(QIODevice::WriteOnly));
+    F.write(Bytes);
+  }
+  {
+    TDocument Other;
+    TFileDispatch Maker(Other);
+    Maker.SaveOptions.MakeBackup = false;
+    ASSERT_TRUE(Maker.OpenFile1(In("red.obj"), false, "", false)) << Maker.LastError;
+    ASSERT_TRUE(Maker.SaveToFile(In("red.vxm"))) << Maker.LastError;
+  }
+  Doc().SetClean();  // no question about the painted model
+  ASSERT_TRUE(Form->Files->OpenFile1(In("red.vxm"), false, "", false)) << Form->Files->LastError;
+  QApplication::processEvents();
+  ASSERT_EQ(Picture().pixel(0, 0), qRgb(255, 0, 0));
+  EXPECT_EQ(Centre(), qRgb(255, 0, 0));
 }
 
 }  // namespace

@@ -1,4 +1,4 @@
-#include "formats/dxt_blocks.h"
+#include "engine/dxt_blocks.h"
 
 #include <array>
 
@@ -76,7 +76,7 @@ QImage DecodeDxt(TDxtKind kind, std::span<const uint8_t> data, int32_t width, in
                              (uint32_t{colourBlock[7]} << 24);
       std::array<int32_t, 8> alphas{};
       uint64_t alphaCodes = 0;
-      if (!dxt1) {
+      if (kind == TDxtKind::Dxt5) {
         alphas = BlockAlphas(block);
         for (int i = 0; i < 6; ++i) alphaCodes |= uint64_t{block[2 + i]} << (8 * i);
       }
@@ -92,6 +92,10 @@ QImage DecodeDxt(TDxtKind kind, std::span<const uint8_t> data, int32_t width, in
           QRgb p = colours[code];
           if (dxt1) {
             transparent = transparent || qAlpha(p) == 0;
+          } else if (kind == TDxtKind::Dxt3) {
+            // Sixteen explicit 4-bit alphas, the low half of each byte first.
+            const int32_t nibble = (block[k / 2] >> (4 * (k & 1))) & 15;
+            p = qRgba(qRed(p), qGreen(p), qBlue(p), nibble * 17);
           } else {
             p = qRgba(qRed(p), qGreen(p), qBlue(p),
                       alphas[static_cast<size_t>((alphaCodes >> (3 * k)) & 7)]);
