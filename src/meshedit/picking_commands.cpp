@@ -57,7 +57,17 @@ void TMsEdit::SelectByMouse(TMouseButton, TShiftState, int32_t X, int32_t Y) {
     return;
   const TSelectionGesture& G = *SelectionGesture;
   const uint8_t Mode = SelectionMode != nullptr ? *SelectionMode : 0;
+  // While the physics page edits, a click on its preview selects the record in every selection
+  // mode, and nothing of the model.
+  const auto PickPhysics = [&] {
+    const TPickedObject Object = PickView->PickObject(X, Y);
+    if (Object.Kind != TPickedKind::None) FHost->SelectPhysicsObject(Object);
+  };
   if (Mode <= 1) {
+    if (FHost->PhysicsPickEnabled()) {
+      PickPhysics();
+      return;
+    }
     if (IsClickGesture(G.Start, G.End)) {
       SelectOnePoint(G.Start, G.End);
     } else if (Guard(true, true)) {
@@ -75,8 +85,7 @@ void TMsEdit::SelectByMouse(TMouseButton, TShiftState, int32_t X, int32_t Y) {
     return;
   }
   if (FHost->PhysicsPickEnabled()) {
-    const TPickedObject Object = PickView->PickObject(X, Y);
-    if (Object.Kind != TPickedKind::None) FHost->SelectPhysicsObject(Object);
+    PickPhysics();
     return;
   }
   if (!Guard(true, true)) return;

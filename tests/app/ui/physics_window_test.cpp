@@ -13,6 +13,7 @@
 #include <QSignalBlocker>
 #include <QTest>
 #include <QTimer>
+#include <QToolBar>
 #include <QToolButton>
 #include <QTreeWidget>
 
@@ -96,6 +97,16 @@ struct PhysicsWindow : TShownMainWindow {
     Walk(Form->PhysicsPreview->Parent());
     return N;
   }
+  // The selection bytes of every point and triangle of the model.
+  std::vector<uint8_t> ModelSelection() const {
+    std::vector<uint8_t> Bytes;
+    for (const TMeshA& M : Doc().MeshA1) {
+      for (const TPointA& Pt : M.Points) Bytes.push_back(Pt.Selected);
+      for (const TFaceA& G : M.FaceG)
+        for (const TTrigA& T : G.FgTrig) Bytes.push_back(T.Selected);
+    }
+    return Bytes;
+  }
   TMainScene* S = nullptr;
 };
 
@@ -127,6 +138,53 @@ TEST_F(PhysicsWindow, AClickPicksTheSolidItsHighlightEndsAndAMiddleClickFocusesI
   EXPECT_NEAR(S->Flight.TargetGoal[0], 0.1f, 0.05);
   EXPECT_NEAR(S->Flight.TargetGoal[1], 2.6f, 0.05);
   EXPECT_NEAR(S->Flight.TargetGoal[2], 0.5f, 0.05);
+}
+
+TEST_F(PhysicsWindow, AClickOnASavedModelsSolidSelectsItInEverySelectionMode) {
+  // A saved model with a body and a box geom above the cube, opened again.
+  AddBody(stBox, {0, 2.5f, 0});
+  Select(QStringLiteral("Body1"));
+  Page().findChild<QToolButton*>(QStringLiteral("ToolButton106"))->click();
+  // A loose point of the hull behind the solid, on the ray of the click below.
+  TPointA Behind;
+  Behind.SetPosition({0.1f * 4 / 3, 2.6f * 4 / 3, -2});
+  Doc().MeshA1[0].Points.push_back(Behind);
+  const QString File = Launch.filePath(QStringLiteral("ship.vxm"));
+  ASSERT_TRUE(Form->SaveToFile(File)) << Dialogs.Messages.join(QLatin1Char('|')).toStdString();
+  ASSERT_TRUE(Form->OpenFileCommand(File, false, QString(), false));
+  ASSERT_TRUE(Page().Active());
+  ASSERT_EQ(Doc().MeshCur, 0);
+  S->DCCameraTarget->SetPosition(0, 0, 0);
+  S->GLCamera1->SetPosition(0, 0, 8);
+  const QPoint P = PixelOf({0.1f, 2.6f, 0.5f});
+  ASSERT_TRUE(S->Viewer->rect().contains(P));
+  auto* Bar = Child<QToolBar>("ToolBar3");
+  ASSERT_NE(Bar, nullptr);
+
+  // The selection bar's switches, clicked in turn, step through the four modes.
+  const struct {
+    const char* Switch;
+    uint8_t Mode;
+  } Cases[] = {{"ToolButton72", 0}, {"ToolButton74", 1}, {"ToolButton60", 3}, {"ToolButton74", 2}};
+  for (const auto& C : Cases) {
+    SCOPED_TRACE(C.Switch);
+    Select(QStringLiteral("Root"));
+    auto* Button = qobject_cast<QToolButton*>(Bar->widgetForAction(Child<QAction>(C.Switch)));
+    ASSERT_NE(Button, nullptr);
+    ASSERT_TRUE(Button->isVisible() && !Button->geometry().isEmpty());
+    QTest::mouseClick(Button, Qt::LeftButton);
+    ASSERT_EQ(Form->SelectionMode, C.Mode);
+    S->Viewer->update();
+    QApplication::processEvents();
+    const int32_t Undo = Doc().Undo.UndoPos();
+    const std::vector<uint8_t> Selection = ModelSelection();
+    Click(Qt::LeftButton, Qt::ShiftModifier, P);
+    ASSERT_NE(Page().BodyTreeView1->currentItem(), nullptr);
+    EXPECT_EQ(Page().BodyTreeView1->currentItem()->text(0), QStringLiteral("Geom1"));
+    // The click selects nothing of the model.
+    EXPECT_EQ(Doc().Undo.UndoPos(), Undo);
+    EXPECT_EQ(ModelSelection(), Selection);
+  }
 }
 
 TEST_F(PhysicsWindow, MeshRenamesAndDeletesReachTheLinksAndNewtonModeTurnsCapsules) {
