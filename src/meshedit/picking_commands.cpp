@@ -68,9 +68,13 @@ void TMsEdit::SelectByMouse(TMouseButton, TShiftState, int32_t X, int32_t Y) {
       PickPhysics();
       return;
     }
+    // On the morph page only a shown member's frame or a bone's path can be selected; a drag
+    // over anything else takes no undo point.
+    const bool MorphPicks =
+        FHost->CurrentPage() != TEditorPage::Morph || FHost->MorphFrameSelected();
     if (IsClickGesture(G.Start, G.End)) {
       SelectOnePoint(G.Start, G.End);
-    } else if (Guard(true, true)) {
+    } else if (MorphPicks && Guard(true, true)) {
       AddUndoPoint("Select points by mouse");
       SelectPoints(G.Start, G.End, Mode == 1);
     }

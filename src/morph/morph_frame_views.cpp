@@ -43,6 +43,19 @@ void FitSelection(TMorphSel& Sel, size_t N) {
 TMorphPointsView UpdateMorphPointsView(const TMeshAs& Meshes, TMorphCols& Cols, TMorphSel& Sel,
                                        const TMorphViewSel& S, const TPointMarkerColors& Colours) {
   TMorphPointsView V;
+  if (S.Node < 0) {
+    Sel.clear();
+    if (SelectedAnim(Cols, S) == nullptr) return V;
+    for (size_t m = 0; m < Meshes.size(); ++m) {
+      const TMeshA& M = Meshes[m];
+      if (!M.Visible || IndexOfMorphCol(Cols, M.MorphName) != S.Col) continue;
+      const TMFrame* Frame = MeshFrame(Meshes, Cols, static_cast<int32_t>(m), S.Anim, S.Frame);
+      if (Frame != nullptr) V.Positions.insert(V.Positions.end(), Frame->begin(), Frame->end());
+    }
+    V.Colors.assign(V.Positions.size(), Colours.Plain);
+    V.AllMembers = !V.Positions.empty();
+    return V;
+  }
   if (S.Node >= kMorphMeshNodeBase) {
     const TMFrame* Frame = MeshFrame(Meshes, Cols, S.Node - kMorphMeshNodeBase, S.Anim, S.Frame);
     if (Frame == nullptr) {

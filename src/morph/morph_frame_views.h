@@ -43,10 +43,14 @@ struct TMorphPointsView {
   bool ShowVertexEdit = false;
   // The positions are a bone's path (not a frame's vertices).
   bool BonePath = false;
+  // No member or bone is chosen: the positions are the shown frame of every visible member
+  // mesh, in mesh order, so that the page shows the frame although the model's displays are
+  // empty. They are a view only: nothing of them is picked or edited.
+  bool AllMembers = false;
 };
 
 // Builds the points view and fits Sel to it (kept flags stay, new ones are false; emptied when
-// nothing is shown).
+// nothing can be selected).
 TMorphPointsView UpdateMorphPointsView(const TMeshAs& Meshes, TMorphCols& Cols, TMorphSel& Sel,
                                        const TMorphViewSel& S,
                                        const TPointMarkerColors& Colours = {});

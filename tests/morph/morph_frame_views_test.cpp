@@ -83,7 +83,8 @@ TEST(MorphPointsView, NothingShownForSelectionsThatNameNoFrameOrBone) {
   const TCase Cases[] = {{"no frame", {0, 0, -1, MeshNode}},
                          {"frame past the end", {0, 0, 3, MeshNode}},
                          {"no such mesh", {0, 0, 0, kMorphMeshNodeBase + 5}},
-                         {"first node", {0, 0, 0, -1}},
+                         {"first node, no visible member", {0, 0, 0, -1}},
+                         {"first node without a frame", {0, 0, -1, -1}},
                          {"bone past BonesCount", {0, 0, 0, 2}},
                          {"no animation for a bone", {0, -1, 0, 0}}};
   for (const TCase& C : Cases) {
@@ -94,6 +95,30 @@ TEST(MorphPointsView, NothingShownForSelectionsThatNameNoFrameOrBone) {
     EXPECT_TRUE(F.Sel.empty()) << C.Name;
     EXPECT_FALSE(V.ShowVertexEdit) << C.Name;
   }
+}
+
+TEST(MorphPointsView, FirstNodeShowsTheFrameOfEveryVisibleMemberAsAViewOnly) {
+  TFixture F;
+  F.Meshes[0].Visible = true;
+  // A second visible member, a hidden one and a static mesh.
+  TMeshA Tail = F.Meshes[0];
+  Tail.Points.resize(1);
+  TMeshA Hidden = Tail;
+  Hidden.Visible = false;
+  TMeshA Rock;
+  Rock.Visible = true;
+  Rock.Points.resize(1);
+  F.Meshes.insert(F.Meshes.end(), {Hidden, Tail, Rock});
+  CheckMeshVertexAnims(F.Meshes, F.Cols);
+  F.Meshes[2].MAnims[0][2][0] = {7, 7, 7};
+  F.Sel = {true, true};
+  const TMorphPointsView V = UpdateMorphPointsView(F.Meshes, F.Cols, F.Sel, {0, 0, 2, -1});
+  EXPECT_EQ(V.Positions, (std::vector<TAffineVector>{{2, 0, 0}, {2, 1, 0}, {7, 7, 7}}));
+  EXPECT_TRUE(V.AllMembers);
+  EXPECT_EQ(V.Colors, std::vector<TVector>(3, TPointMarkerColors().Plain));
+  EXPECT_TRUE(F.Sel.empty());
+  EXPECT_EQ(V.SelectedCount, 0);
+  EXPECT_FALSE(V.ShowVertexEdit);
 }
 
 TEST(MorphPointsView, BonePathTakesEachFrameThroughItsParentsWorldMatrix) {

@@ -90,7 +90,8 @@ bool TForm1::IsMorphTabActive() const {
 }
 
 bool TForm1::MorphFrameSelected() const {
-  return Morph_ && Morph_->PageMode && !MorphPreviewPlays() && !Morph_->Shown.Positions.empty();
+  return Morph_ && Morph_->PageMode && !MorphPreviewPlays() && !Morph_->Shown.Positions.empty() &&
+         !Morph_->Shown.AllMembers;
 }
 
 bool TForm1::MorphPickPositions(std::vector<TAffineVector>& Positions) {

@@ -4,12 +4,14 @@
 // back with the model.
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
 #include <QLineEdit>
 #include <QListView>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTabWidget>
@@ -21,6 +23,8 @@
 #include "app/ui/viewport_objects.h"
 #include "common/ui/calc_edit.h"
 #include "common/ui/vector_edit_frame.h"
+#include "engine/base_mesh.h"
+#include "meshedit/display_copies.h"
 #include "meshedit/mouse_drag.h"
 #include "morph/morph_records.h"
 #include "morph/ui/morph_page.h"
@@ -89,7 +93,103 @@ struct MorphPageWindow : TShownMainWindow {
   }
 };
 
+// The same collection with a second member mesh, "Wing", and a static mesh, "Rock"; frame 2 of
+// "Walk" moves each member's points apart from their rest places.
+struct MorphPageTwoMembers : MorphPageWindow {
+  void MakeModel(TDocument& Doc) override {
+    MorphPageWindow::MakeModel(Doc);
+    TMeshA Wing = Doc.MeshA1[0];
+    Wing.Name = "Wing";
+    Wing.Points.resize(2);
+    TMeshA Rock;
+    Rock.Name = "Rock";
+    Rock.Visible = true;
+    Rock.Points.resize(1);
+    Doc.MeshA1.push_back(Wing);
+    Doc.MeshA1.push_back(Rock);
+    CheckMeshVertexAnims(Doc.MeshA1, Doc.MorphCols);
+    Doc.MeshA1[0].MAnims[0][1] = {{1, 0, 0}, {2, 0, 0}, {3, 0, 0}};
+    Doc.MeshA1[1].MAnims[0][1] = {{0, 4, 0}, {0, 5, 0}};
+    // A face group, so that the mesh editor's selection commands take the model.
+    Doc.MeshA1[0].FaceG.resize(1);
+    Doc.FaceCur = 0;
+  }
+  // A Shift drag with the left button across the whole 3D view.
+  void DragAcrossTheView() {
+    QWidget* Viewer = Form->Scene3D->Viewer;
+    ASSERT_TRUE(Viewer->isVisible() && !Viewer->rect().isEmpty());
+    const QPoint A(2, 2), B = Viewer->rect().bottomRight() - QPoint(2, 2);
+    const auto Send = [Viewer](QEvent::Type Type, QPoint At, Qt::MouseButton Button,
+                               Qt::MouseButtons Held) {
+      QMouseEvent E(Type, QPointF(At), QPointF(Viewer->mapToGlobal(At)), Button, Held,
+                    Qt::ShiftModifier);
+      QApplication::sendEvent(Viewer, &E);
+    };
+    Send(QEvent::MouseButtonPress, A, Qt::LeftButton, Qt::LeftButton);
+    Send(QEvent::MouseMove, B, Qt::NoButton, Qt::LeftButton);
+    Send(QEvent::MouseButtonRelease, B, Qt::LeftButton, Qt::NoButton);
+  }
+  // Clicks the row (or node) whose caption starts with Text, as a user does.
+  void ClickRow(QAbstractItemView* View, const QString& Text) {
+    QAbstractItemModel* M = View->model();
+    const QModelIndexList Found = M->match(M->index(0, 0), Qt::DisplayRole, Text, 1,
+                                           Qt::MatchStartsWith | Qt::MatchRecursive);
+    ASSERT_FALSE(Found.isEmpty()) << Text.toStdString();
+    View->scrollTo(Found.first());
+    const QRect Row = View->visualRect(Found.first());
+    ASSERT_TRUE(View->isVisible() && !Row.isEmpty()) << Text.toStdString();
+    QTest::mouseClick(View->viewport(), Qt::LeftButton, {}, Row.center());
+    ASSERT_EQ(View->currentIndex(), Found.first()) << Text.toStdString();
+  }
+  std::vector<TAffineVector> ShownPoints() const {
+    const auto* P = dynamic_cast<const TGLPointsInVis*>(SceneObject("MorphPoints"));
+    return P != nullptr && P->Visible ? P->Positions.Data : std::vector<TAffineVector>{};
+  }
+};
+
 }  // namespace
+
+TEST_F(MorphPageTwoMembers, TheChosenFrameShowsItsPointsBeforeAMemberIsChosen) {
+  Open();
+  ClickRow(Page().TreeView2, QStringLiteral("Bone 1) Body"));
+  ClickRow(Page().ListBox3, QStringLiteral("Walk"));
+  ClickRow(Page().ListView5, QStringLiteral("2"));
+  Form->Loop.Timer1Timer();
+  // No member is chosen: the meshes' displays stay empty, and the frame's points of every member
+  // show in mesh order; the static mesh has none.
+  ASSERT_EQ(Page().TreeView3->currentIndex().data().toString(), QStringLiteral("Meshes and bones"));
+  EXPECT_EQ(Form->DisplayCopies->Current->MeshObjects.Count(), 0);
+  EXPECT_EQ(ShownPoints(),
+            (std::vector<TAffineVector>{{1, 0, 0}, {2, 0, 0}, {3, 0, 0}, {0, 4, 0}, {0, 5, 0}}));
+  // They are a view only: a drag across them selects nothing and leaves no undo step.
+  Form->Scene3D->DCCameraTarget->SetPosition(0, 0, 0);
+  Form->Scene3D->GLCamera1->SetPosition(0, 0, 30);
+  const int32_t Before = Doc().Undo.UndoPos();
+  DragAcrossTheView();
+  EXPECT_FALSE(Form->MorphFrameSelected());
+  EXPECT_TRUE(Doc().MorphSel.empty());
+  EXPECT_EQ(Doc().Undo.UndoPos(), Before);
+  EXPECT_FALSE(Doc().IsModified());
+
+  // A member chosen: the model shows it in that frame, and its points alone.
+  ClickRow(Page().TreeView3, QStringLiteral("2 mesh) Wing"));
+  Form->Loop.Timer1Timer();
+  EXPECT_EQ(ShownPoints(), (std::vector<TAffineVector>{{0, 4, 0}, {0, 5, 0}}));
+  EXPECT_TRUE(Form->MorphFrameSelected());
+  EXPECT_EQ(Form->DisplayCopies->Current->MeshObjects.Count(), 1);
+  int32_t Mesh = -1, Anim = -1, Frame = -1;
+  ASSERT_TRUE(Form->MorphShownFrame(Mesh, Anim, Frame));
+  EXPECT_EQ(Mesh, 1);
+  EXPECT_EQ(Frame, 1);
+  // Now the same drag selects the member's points.
+  DragAcrossTheView();
+  EXPECT_EQ(Doc().MorphSel, (TMorphSel{true, true}));
+  EXPECT_EQ(Doc().Undo.UndoPos(), Before + 1);
+
+  // "Points visible" off hides them.
+  Form->Pointsvisible1->trigger();
+  EXPECT_TRUE(ShownPoints().empty());
+}
 
 TEST_F(MorphPageWindow, ListsFollowTheCollectionsAndTheMoveButtonsStayOff) {
   Open();
