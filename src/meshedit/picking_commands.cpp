@@ -92,7 +92,8 @@ void TMsEdit::SelectByMouse(TMouseButton, TShiftState, int32_t X, int32_t Y) {
     PickPhysics();
     return;
   }
-  if (!Guard(true, true)) return;
+  // The morph page selects no triangles, so it takes no undo point for them either.
+  if (FHost->CurrentPage() == TEditorPage::Morph || !Guard(true, true)) return;
   AddUndoPoint("Select triangles by mouse");
   SelectTriangles(G.Start, G.End, Ray1.Start, Ray1.Vector, Ray2.Start, Ray2.Vector, Mode == 3);
 }

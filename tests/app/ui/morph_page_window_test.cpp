@@ -4,6 +4,7 @@
 // back with the model.
 #include <gtest/gtest.h>
 
+#include <QAction>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
@@ -15,6 +16,7 @@
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTabWidget>
+#include <QToolBar>
 #include <QToolButton>
 #include <QTreeView>
 
@@ -161,15 +163,24 @@ TEST_F(MorphPageTwoMembers, TheChosenFrameShowsItsPointsBeforeAMemberIsChosen) {
   EXPECT_EQ(Form->DisplayCopies->Current->MeshObjects.Count(), 0);
   EXPECT_EQ(ShownPoints(),
             (std::vector<TAffineVector>{{1, 0, 0}, {2, 0, 0}, {3, 0, 0}, {0, 4, 0}, {0, 5, 0}}));
-  // They are a view only: a drag across them selects nothing and leaves no undo step.
+  // They are a view only: a drag across them, in triangle and in point selection, selects
+  // nothing and leaves no undo step.
   Form->Scene3D->DCCameraTarget->SetPosition(0, 0, 0);
   Form->Scene3D->GLCamera1->SetPosition(0, 0, 30);
   const int32_t Before = Doc().Undo.UndoPos();
-  DragAcrossTheView();
-  EXPECT_FALSE(Form->MorphFrameSelected());
-  EXPECT_TRUE(Doc().MorphSel.empty());
-  EXPECT_EQ(Doc().Undo.UndoPos(), Before);
-  EXPECT_FALSE(Doc().IsModified());
+  auto* Bar = Child<QToolBar>("ToolBar3");
+  ASSERT_NE(Bar, nullptr);
+  for (const char* Switch : {"ToolButton60", "ToolButton72"}) {
+    SCOPED_TRACE(Switch);
+    auto* Button = qobject_cast<QToolButton*>(Bar->widgetForAction(Child<QAction>(Switch)));
+    ASSERT_TRUE(Button != nullptr && Button->isVisible() && !Button->geometry().isEmpty());
+    QTest::mouseClick(Button, Qt::LeftButton);
+    DragAcrossTheView();
+    EXPECT_FALSE(Form->MorphFrameSelected());
+    EXPECT_TRUE(Doc().MorphSel.empty());
+    EXPECT_EQ(Doc().Undo.UndoPos(), Before);
+    EXPECT_FALSE(Doc().IsModified());
+  }
 
   // A member chosen: the model shows it in that frame, and its points alone.
   ClickRow(Page().TreeView3, QStringLiteral("2 mesh) Wing"));
