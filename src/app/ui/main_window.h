@@ -1118,6 +1118,8 @@ class TForm1 : public QMainWindow, public TEditorHost, public TTxImageHost {
   void RunEditedScript();
   // The "Type" label: lists the scripts again and repeats the choice.
   void Label9Click();
+  // A middle press on "Type" flies the camera to the primitive box.
+  void Label9MouseDown();
   // The preview and "Create" of a script type (item 41 on). The preview's run has the short
   // budget unless the user asked for it (FullBudget: "Save and run").
   void PreviewScriptPrimitive(bool FullBudget = false);
