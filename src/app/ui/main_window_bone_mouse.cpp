@@ -140,6 +140,7 @@ void TForm1::InstallBoneDisplay() {
     connect(Pages, &QTabWidget::currentChanged, this, [this] {
       UpdateSkelBonesVisible();
       DrawSkeletonBones();
+      ShowMeshMarkersForSkeleton();
     });
   }
   // The bone display follows every change of the bones and their poses (commands, undo, opens).

@@ -117,6 +117,26 @@ struct SkeletonPageKeepsWork : TShownMainWindowWith<TYesDialogs> {
     ExpectShown(Bar);
     QTest::mouseClick(Bar, Qt::LeftButton, {}, QPoint(Bar->width() - 4, Bar->height() / 2));
   }
+  // A Ctrl drag in the perspective view from A to B, in steps as the mouse sends them.
+  void CtrlDrag(Qt::MouseButton Button, QPoint A, QPoint B) {
+    TGLSceneViewer* Viewer = Form->Scene3D->Viewer;
+    ExpectShown(Viewer);
+    const auto Send = [Viewer](QEvent::Type Type, QPoint At, Qt::MouseButton Pressed,
+                               Qt::MouseButtons Held) {
+      QMouseEvent E(Type, QPointF(At), QPointF(Viewer->mapToGlobal(At)), Pressed, Held,
+                    Qt::ControlModifier);
+      QApplication::sendEvent(Viewer, &E);
+    };
+    Send(QEvent::MouseButtonPress, A, Button, Button);
+    for (int I = 1; I <= 4; ++I) Send(QEvent::MouseMove, A + (B - A) * I / 4, Qt::NoButton, Button);
+    Send(QEvent::MouseButtonRelease, B, Button, Qt::NoButton);
+  }
+  // What edits the bones or the frames, and what chooses them.
+  std::vector<QWidget*> EditingControls() const {
+    TSkeletonPage& P = Page();
+    return {P.ToolBar10,     P.ToolBar11, P.ToolBar12, P.ListBox2, P.ListView4, P.RadioButton11,
+            P.RadioButton12, P.CheckBox1, P.TreeView1, P.RotFr1,   P.AFVEdit3,  P.AllEditPanel14};
+  }
   bool PoseEditsOn() const {
     return Page().RotFr1->isEnabled() && Page().AFVEdit3->isEnabled() &&
            Page().AllEditPanel14->isEnabled();
@@ -132,20 +152,9 @@ TEST_F(SkeletonPageKeepsWork, AMouseTurnStaysThroughTheNextNumericEdit) {
   PickLowerInFrame2();
   Form->activateWindow();
   ASSERT_TRUE(QTest::qWaitForWindowActive(Form.get()));
-  TGLSceneViewer* Viewer = Form->Scene3D->Viewer;
-  ExpectShown(Viewer);
-  // Ctrl + right drag along the top row of the perspective view, in steps as the mouse sends.
-  const auto Send = [Viewer](QEvent::Type Type, QPoint At, Qt::MouseButton Button,
-                             Qt::MouseButtons Held) {
-    QMouseEvent E(Type, QPointF(At), QPointF(Viewer->mapToGlobal(At)), Button, Held,
-                  Qt::ControlModifier);
-    QApplication::sendEvent(Viewer, &E);
-  };
-  const QPoint A(Viewer->width() / 2, 2), B = A - QPoint(40, 0);
-  Send(QEvent::MouseButtonPress, A, Qt::RightButton, Qt::RightButton);
-  for (int I = 1; I <= 4; ++I)
-    Send(QEvent::MouseMove, A + (B - A) * I / 4, Qt::NoButton, Qt::RightButton);
-  Send(QEvent::MouseButtonRelease, B, Qt::RightButton, Qt::NoButton);
+  // Ctrl + right drag along the top row of the perspective view.
+  const int W = Form->Scene3D->Viewer->width();
+  CtrlDrag(Qt::RightButton, QPoint(W / 2, 2), QPoint(W / 2 - 40, 2));
 
   const TAffineVector Turned = Element(1, 2).Rotation;
   ASSERT_GT(VectorLength(Turned), 0.3f);
@@ -164,19 +173,9 @@ TEST_F(SkeletonPageKeepsWork, AMouseTurnStaysThroughTheNextNumericEdit) {
 
 TEST_F(SkeletonPageKeepsWork, AMouseMoveStaysThroughTheNextNumericEdit) {
   PickLowerInFrame2();
-  TGLSceneViewer* Viewer = Form->Scene3D->Viewer;
-  ExpectShown(Viewer);
-  const auto Send = [Viewer](QEvent::Type Type, QPoint At, Qt::MouseButton Button,
-                             Qt::MouseButtons Held) {
-    QMouseEvent E(Type, QPointF(At), QPointF(Viewer->mapToGlobal(At)), Button, Held,
-                  Qt::ControlModifier);
-    QApplication::sendEvent(Viewer, &E);
-  };
-  const QPoint A(Viewer->width() / 3, Viewer->height() / 3), B = A + QPoint(60, 0);
-  Send(QEvent::MouseButtonPress, A, Qt::LeftButton, Qt::LeftButton);
-  for (int I = 1; I <= 4; ++I)
-    Send(QEvent::MouseMove, A + (B - A) * I / 4, Qt::NoButton, Qt::LeftButton);
-  Send(QEvent::MouseButtonRelease, B, Qt::LeftButton, Qt::NoButton);
+  const QSize Size = Form->Scene3D->Viewer->size();
+  const QPoint A(Size.width() / 3, Size.height() / 3);
+  CtrlDrag(Qt::LeftButton, A, A + QPoint(60, 0));
   const TAffineVector Moved = Element(1, 2).Position;
   ASSERT_GT(VectorDistance(Moved, {0, 1, 0}), 0.05f);
   EXPECT_EQ(Page().AFVEdit3->GetVector(), Moved);
@@ -223,12 +222,7 @@ TEST_F(SkeletonPageKeepsWork, NothingEditsTheFramesWhileTheActorPlays) {
   ClickButton(Page().Button1);
   ASSERT_TRUE(Form->SkelPlaying);
   TSkeletonPage& P = Page();
-  for (QWidget* W : {static_cast<QWidget*>(P.ToolBar10), static_cast<QWidget*>(P.ToolBar11),
-                     static_cast<QWidget*>(P.ToolBar12), static_cast<QWidget*>(P.ListBox2),
-                     static_cast<QWidget*>(P.ListView4), static_cast<QWidget*>(P.RadioButton11),
-                     static_cast<QWidget*>(P.RadioButton12), static_cast<QWidget*>(P.CheckBox1),
-                     static_cast<QWidget*>(P.TreeView1), static_cast<QWidget*>(P.RotFr1),
-                     static_cast<QWidget*>(P.AFVEdit3), static_cast<QWidget*>(P.AllEditPanel14)})
+  for (QWidget* W : EditingControls())
     EXPECT_FALSE(W->isEnabled()) << W->objectName().toStdString();
   // "Del" of the frames cannot be clicked: the played frames stay.
   QToolButton* Del = P.Button("ToolButton95");
@@ -241,13 +235,7 @@ TEST_F(SkeletonPageKeepsWork, NothingEditsTheFramesWhileTheActorPlays) {
   Form->Scene3D->Viewer->update();
   ClickButton(P.Button1);
   ASSERT_FALSE(Form->SkelPlaying);
-  for (QWidget* W : {static_cast<QWidget*>(P.ToolBar10), static_cast<QWidget*>(P.ToolBar11),
-                     static_cast<QWidget*>(P.ToolBar12), static_cast<QWidget*>(P.ListBox2),
-                     static_cast<QWidget*>(P.ListView4), static_cast<QWidget*>(P.RadioButton11),
-                     static_cast<QWidget*>(P.RadioButton12), static_cast<QWidget*>(P.CheckBox1),
-                     static_cast<QWidget*>(P.TreeView1), static_cast<QWidget*>(P.RotFr1),
-                     static_cast<QWidget*>(P.AFVEdit3), static_cast<QWidget*>(P.AllEditPanel14)})
-    EXPECT_TRUE(W->isEnabled()) << W->objectName().toStdString();
+  for (QWidget* W : EditingControls()) EXPECT_TRUE(W->isEnabled()) << W->objectName().toStdString();
   EXPECT_EQ(P.Label14->text(), "Animation:0 Frame:1");
   EXPECT_EQ(Doc().CurFrame, 1);
   EXPECT_TRUE(Form->SkelBoneLines->Visible);
@@ -270,6 +258,13 @@ TEST_F(SkeletonPageKeepsWork, AnimateModeHidesTheMeshMarkersAndCreateModeBringsT
   Form->Pointsvisible1->trigger();
   Form->Pointsvisible1->trigger();
   EXPECT_FALSE(Form->GLPoints01->Visible);
+  // Away on the model page the mesh editor has them; back on the bones they go again.
+  Form->PageControl1->setCurrentWidget(Form->PageControl1->widget(0));
+  EXPECT_TRUE(Form->GLPoints01->Visible);
+  EXPECT_TRUE(Form->GLLinesTrigs->Visible);
+  Form->PageControl1->setCurrentWidget(Form->TabSheet4);
+  EXPECT_FALSE(Form->GLPoints01->Visible);
+  EXPECT_FALSE(Form->GLLinesTrigs->Visible);
   // The skeleton switched off gives the mesh editor its markers back.
   QTest::mouseClick(Page().CheckBox1, Qt::LeftButton);
   EXPECT_TRUE(Form->GLPoints01->Visible);
