@@ -324,6 +324,23 @@ bool TSkelViewA::UnassignPoints(bool FromSelectedBone) {
       UpdateBones();
       return false;
     }
+    // The bones and the reference frame the actor plays come first; repairing them is no
+    // step of its own to undo.
+    bool repaired = false;
+    if (Actor) {
+      if (EnsureActorBones(*Actor, FSkel)) {
+        FTree.Fill(FSkel.Bones);
+        repaired = true;
+      }
+      repaired = UpdateActorAnimations(*Actor, FSkel, FDoc.CurFrame) || repaired;
+    } else {
+      if (FSkel.EnsureBone()) {
+        FTree.Fill(FSkel.Bones);
+        repaired = true;
+      }
+      repaired = FSkel.EnsureAnimation() || repaired;
+    }
+    if (repaired) FDoc.Mark(TChanges(TChange::Skeleton) | TChange::Animation);
     b = FTree.SelectedData();
   }
   TMeshA& m = *mesh;

@@ -197,14 +197,15 @@ bool EnsureActorBones(TGLActor& Actor, TSkelListA& Skel) {
   return true;
 }
 
-void UpdateActorAnimations(TGLActor& Actor, TSkelListA& Skel, int32_t& Frame) {
-  if (!Skel.EnsureAnimation()) return;
+bool UpdateActorAnimations(TGLActor& Actor, TSkelListA& Skel, int32_t& Frame) {
+  if (!Skel.EnsureAnimation()) return false;
   Skel.AnimationsToActor(Actor, true);
   Skel.CheckActor(&Actor);
   Actor.Skeleton.PrepareGlobalMatrices();
   Frame = std::min(std::max(Frame, 0), Actor.Skeleton.Frames.Count() - 1);
   if (!Actor.Animations.Empty()) Actor.SwitchToAnimation(0);
   Actor.SetCurrentFrame(0);
+  return true;
 }
 
 // ---- The object ----

@@ -144,5 +144,5 @@ bool EnsureActorBones(TGLActor& Actor, TSkelListA& Skel);
 
 // The animations' playback after an animation was added: when EnsureAnimation changed
 // anything, the actor's animations are rebuilt and checked, the skeleton posed and animation 0
-// started; Frame is clamped into the skeleton frames.
-void UpdateActorAnimations(TGLActor& Actor, TSkelListA& Skel, int32_t& Frame);
+// started; Frame is clamped into the skeleton frames. True when the animations were repaired.
+bool UpdateActorAnimations(TGLActor& Actor, TSkelListA& Skel, int32_t& Frame);

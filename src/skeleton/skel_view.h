@@ -19,6 +19,7 @@
 
 class TDocument;
 class TEditorHost;
+class TGLActor;
 class TSkelListA;
 class TUndoPointOnce;
 class TBoneAnimFund;
@@ -290,7 +291,11 @@ class TSkelViewA {
   bool SelectAssignedPoints(bool DrawWeights, std::vector<TVector>* Shade = nullptr);
   bool SelectRootPoints();
   bool AssignPointsToBone(bool ByFormula);
+  // From the selected bone, the skeleton is first brought up to date as for play (a first
+  // bone, the reference frame, and the actor's skeleton and animations when Actor is given).
   bool UnassignPoints(bool FromSelectedBone);
+  // The actor that plays the bone animations; none in tests that need no engine actor.
+  TGLActor* Actor = nullptr;
   std::vector<std::string> WeightFormulaPresets{"1",
                                                 "(1/Bd)^2",
                                                 "(1/BdX)^2",

@@ -1002,6 +1002,9 @@ class TForm1 : public QMainWindow, public TEditorHost, public TTxImageHost {
   TMatrix SkelAxisMatrix{};
   void SkeletonToolClicked(const QString& Name);
   void RadioButton11Click(bool Animate);
+  // The mesh editor's point markers and triangle-edge lines make way for the bones: the markers
+  // show outside "animate" mode (with "Points visible"), the edges while the skeleton is off.
+  void ShowMeshMarkersForSkeleton();
   void CheckBox8Click();
   void TreeView1Change();
   void ListView4Change();
@@ -1011,6 +1014,8 @@ class TForm1 : public QMainWindow, public TEditorHost, public TTxImageHost {
   void Edit3Change();
   void TreeView1DragDrop(QTreeWidgetItem* Target, QTreeWidgetItem* Dragged);
   void Button3Click();
+  // The check cube GLCube1 shown at a bone's model-space matrix.
+  void ShowCheckCube(const TMatrix& M);
   void UpdateBones();
   void SetCurBoneToCenterOfSelectedPoints();
   void BoneNumberInBoneWCorrection(int32_t Mesh, int32_t MaxBone);
@@ -1118,6 +1123,8 @@ class TForm1 : public QMainWindow, public TEditorHost, public TTxImageHost {
   void RunEditedScript();
   // The "Type" label: lists the scripts again and repeats the choice.
   void Label9Click();
+  // A middle press on "Type" flies the camera to the primitive box.
+  void Label9MouseDown();
   // The preview and "Create" of a script type (item 41 on). The preview's run has the short
   // budget unless the user asked for it (FullBudget: "Save and run").
   void PreviewScriptPrimitive(bool FullBudget = false);
@@ -1143,6 +1150,8 @@ class TForm1 : public QMainWindow, public TEditorHost, public TTxImageHost {
   TBonePageState BonePageState() const;
   // The animation page shows the skeleton page and the skeleton is enabled.
   bool isSkelAnimEditorEnabled() const;
+  // The same in "animate" mode.
+  bool isSkelAnimEnabledAnimationEditor() const;
   void UpdateSkelBonesVisible();
   // The bone lines and joint points of the bones as the page shows them.
   void DrawSkeletonBones();

@@ -15,6 +15,7 @@
 #include <QLabel>
 #include <QLayout>
 #include <QMouseEvent>
+#include <QRadioButton>
 #include <QTabWidget>
 #include <QTreeWidget>
 #include <chrono>
@@ -24,7 +25,10 @@
 #include "app/ui/main_window.h"
 #include "app/ui/viewport_manager.h"
 #include "app/ui/viewport_objects.h"
+#include "common/geometry_3d.h"
+#include "common/ui/rotation_edit_frame.h"
 #include "common/ui/transform_entry_panel.h"
+#include "common/ui/vector_edit_frame.h"
 #include "engine/vector_geometry.h"
 #include "skeleton/bone_pose.h"
 #include "skeleton/skel_list.h"
@@ -136,6 +140,7 @@ void TForm1::InstallBoneDisplay() {
     connect(Pages, &QTabWidget::currentChanged, this, [this] {
       UpdateSkelBonesVisible();
       DrawSkeletonBones();
+      ShowMeshMarkersForSkeleton();
     });
   }
   // The bone display follows every change of the bones and their poses (commands, undo, opens).
@@ -194,6 +199,10 @@ bool TForm1::isSkelAnimEditorEnabled() const {
          SkeletonPage->CheckBox1->isChecked();
 }
 
+bool TForm1::isSkelAnimEnabledAnimationEditor() const {
+  return isSkelAnimEditorEnabled() && SkeletonPage->RadioButton12->isChecked();
+}
+
 TBonePageState TForm1::BonePageState() const {
   TBonePageState S;
   S.BoneID = Doc->CurBoneID;
@@ -247,6 +256,15 @@ void TForm1::DragBone(TViewportDrag Kind, TPoint From, TPoint To) {
         break;
     }
     if (!Step.Changed) return;
+    // The pose frames show what the drag wrote, so that the next numeric edit starts from it.
+    if (SkeletonPage) {
+      if (Step.HasPosition) SkeletonPage->AFVEdit3->SetVector(Step.Position, false);
+      if (Step.HasAngles) {
+        TMatrix R;
+        RotationMatrixXYZ(R, Step.Angles[0], Step.Angles[1], Step.Angles[2]);
+        SkeletonPage->RotFr1->SetFromObject(R, false);
+      }
+    }
     if (Step.HasSketch && GLLines1 && GLPoints1) {
       GLLines1->ClearNodes();
       for (const TAffineVector& N : Step.SketchLines) GLLines1->AddNode(N);

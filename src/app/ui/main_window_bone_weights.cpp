@@ -4,6 +4,7 @@
 #include <QAction>
 #include <QFileInfo>
 #include <QMenu>
+#include <algorithm>
 
 #include "app/data_paths.h"
 #include "app/ui/main_scene.h"
@@ -209,10 +210,26 @@ bool TForm1::BoneWeightsToolClicked(const QString& Name) {
 // ---- The curve view ----
 
 void TForm1::ShowBoneCurveView() {
-  const int32_t A = Doc->CurAnim;
-  if (A < 0 || A >= static_cast<int32_t>(Doc->SkelAnims.size()) ||
-      Doc->SkelAnims[static_cast<size_t>(A)].Frames.size() < 2) {
+  const auto refuse = [this](const char* Text) {
+    StatusText(3, Text);
     Beep();
+  };
+  const int32_t A = Doc->CurAnim;
+  if (A < 0 || A >= static_cast<int32_t>(Doc->SkelAnims.size())) {
+    refuse("Error. Select the animation.");
+    return;
+  }
+  const std::vector<TAniFrames>& Frames = Doc->SkelAnims[static_cast<size_t>(A)].Frames;
+  if (Frames.size() < 2) {
+    refuse("Error. Frames count must be 2 or more.");
+    return;
+  }
+  // The curves are read over the rows of the frame list; the first bone needs a value there.
+  const size_t Rows =
+      std::min(Frames.size(), static_cast<size_t>(SkeletonPage->ListView4->count()));
+  if (std::none_of(Frames.begin(), Frames.begin() + static_cast<std::ptrdiff_t>(Rows),
+                   [](const TAniFrames& Track) { return !Track.empty(); })) {
+    refuse("Error. Something wrong in the frame list.");
     return;
   }
   TSplinePictureForm Form(this);

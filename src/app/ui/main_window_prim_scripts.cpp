@@ -21,20 +21,24 @@
 
 namespace {
 
-// The "Type" label over the type list answers a click.
+// The "Type" label over the type list answers a click and a middle press with no key held.
 class TLabelClick final : public QObject {
  public:
-  TLabelClick(QObject* Parent, std::function<void()> OnClick)
-      : QObject(Parent), FOnClick(std::move(OnClick)) {}
+  TLabelClick(QObject* Parent, std::function<void()> OnClick, std::function<void()> OnMiddle)
+      : QObject(Parent), FOnClick(std::move(OnClick)), FOnMiddle(std::move(OnMiddle)) {}
   bool eventFilter(QObject* Watched, QEvent* Event) override {
-    if (Event->type() == QEvent::MouseButtonRelease &&
-        static_cast<QMouseEvent*>(Event)->button() == Qt::LeftButton)
+    const auto* Mouse = static_cast<QMouseEvent*>(Event);
+    if (Event->type() == QEvent::MouseButtonRelease && Mouse->button() == Qt::LeftButton)
       FOnClick();
+    if (Event->type() == QEvent::MouseButtonPress && Mouse->button() == Qt::MiddleButton &&
+        Mouse->modifiers() == Qt::NoModifier)
+      FOnMiddle();
     return QObject::eventFilter(Watched, Event);
   }
 
  private:
   std::function<void()> FOnClick;
+  std::function<void()> FOnMiddle;
 };
 
 }  // namespace
@@ -43,7 +47,8 @@ void TForm1::CreateScriptTypeLabel() {
   if (ComboBox7->parentWidget()->findChild<QLabel*>(QStringLiteral("Label9"))) return;
   auto* Label9 = new QLabel(QStringLiteral("Type"), ComboBox7->parentWidget());
   Label9->setObjectName(QStringLiteral("Label9"));
-  Label9->installEventFilter(new TLabelClick(Label9, [this] { Label9Click(); }));
+  Label9->installEventFilter(new TLabelClick(
+      Label9, [this] { Label9Click(); }, [this] { Label9MouseDown(); }));
   if (auto* Layout = qobject_cast<QVBoxLayout*>(ComboBox7->parentWidget()->layout()))
     Layout->insertWidget(Layout->indexOf(ComboBox7), Label9);
 }
@@ -53,6 +58,15 @@ void TForm1::Label9Click() {
   PrimitiveScriptsAdded = false;
   PageControl1Change();
   PrimitivePage->ComboBox7Change();
+}
+
+void TForm1::Label9MouseDown() {
+  // The camera looks at the primitive box from where it stands now.
+  if (TextureViewShown() || !PrimitivePage) return;
+  TAffineVector Box, Scale, Camera, Target;
+  PrimitivePage->GetPrimitivePositionAndScale(Box, Scale, false);
+  if (!CameraPositions(Camera, Target)) return;
+  FlyCameraTo(Box, VectorAdd(Camera, VectorSubtract(Box, Target)));
 }
 
 void TForm1::RunEditedScript() {

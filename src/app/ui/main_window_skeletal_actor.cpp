@@ -65,6 +65,7 @@ void TForm1::InstallSkeletalActor() {
   GLActor1->Name = "GLActor1";
   GLActor1->Visible = false;
   GLActor1->MaterialLibrary = &Doc->GLMaterialLibrary;
+  if (SkelView1) SkelView1->Actor = GLActor1;
 }
 
 void TForm1::UpdateSkeletonPageLists() {
@@ -76,6 +77,7 @@ void TForm1::UpdateSkeletonPageLists() {
 void TForm1::CheckBox1Click() {
   SkeletonPage->EnableSkelControls(SkeletonPage->CheckBox1->isChecked(),
                                    SkeletonPage->RadioButton11->isChecked());
+  ShowMeshMarkersForSkeleton();
   SkelEditUndoArmed = true;
   Doc->Mark(TChange::SkelRebuild);
 }
@@ -109,14 +111,17 @@ void TForm1::UseTempMainMenu(bool Temp) {
 }
 
 void TForm1::Button1Click() {
+  // While the morph page plays, its play command answers in place of this one.
+  if (MorphPreviewPlays()) {
+    Button10Click();
+    return;
+  }
   const int32_t Row = SkeletonPage->SelectedAnimation();
   if (Row < 0 || (!SkelPlaying && TextureViewShown()) || GLActor1 == nullptr) {
     ::Beep();
     return;
   }
   QComboBox* Mode = SkeletonPage->ComboBox1;
-  // Only one preview plays at a time: the morph actors stop first.
-  if (!SkelPlaying && MorphPreview && MorphPreview->Active()) Button10Click();
   if (!SkelPlaying) {
     if (Mode->currentIndex() == 0 &&
         Dialogs_->ConfirmWarning(this, QStringLiteral("Warning"),
@@ -135,8 +140,10 @@ void TForm1::Button1Click() {
     StopSkeletalActor(*GLActor1);
     GLActor1->Visible = false;
   }
+  SkeletonPage->ShowPlaying(!SkelPlaying, SkelAnimateMode);
+  // Back from play the page shows the chosen frame again: its pose, bone lines and joints.
+  if (SkelPlaying && FirstSelectedIndex(SkeletonPage->ListView4) >= 0) ListView4Change();
   SkelPlaying = !SkelPlaying;
-  SkeletonPage->ShowPlaying(SkelPlaying, SkelAnimateMode);
   // The editable meshes and the editing pages make way for the actor.
   if (Scene3D) Scene3D->DCModel->Visible = !SkelPlaying;
   for (QWidget* Page : {static_cast<QWidget*>(ModelPage), TabSheet2, TabSheet3, TabSheet17})

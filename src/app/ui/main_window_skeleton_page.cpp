@@ -15,11 +15,14 @@
 
 #include "app/ui/main_scene.h"
 #include "app/ui/main_window.h"
+#include "app/ui/main_window_morph_wiring.h"
+#include "app/ui/viewport_objects.h"
 #include "common/model_text.h"
 #include "common/ui/rotation_edit_frame.h"
 #include "common/ui/vector_edit_frame.h"
 #include "common/vector_text_forms.h"
 #include "engine/actor.h"
+#include "engine/vector_geometry.h"
 #include "meshedit/mesh_edit.h"
 #include "model/mesh_bounds.h"
 #include "skeleton/skel_list.h"
@@ -232,7 +235,18 @@ void TForm1::RadioButton11Click(bool Animate) {
   }
   Doc->Mark(TChange::SkelRebuild);
   P->EnableSkelControls(P->CheckBox1->isChecked(), P->RadioButton11->isChecked());
+  ShowMeshMarkersForSkeleton();
   SkelEditUndoArmed = true;
+}
+
+void TForm1::ShowMeshMarkersForSkeleton() {
+  // The morph page in its animation mode keeps both hidden itself.
+  const bool MorphMode = Morph_ && Morph_->PageMode;
+  const bool PointsOn = Pointsvisible1 && Pointsvisible1->isChecked();
+  if (GLPoints01)
+    GLPoints01->Visible = PointsOn && !isSkelAnimEnabledAnimationEditor() && !MorphMode;
+  if (GLLinesTrigs) GLLinesTrigs->Visible = !isSkelAnimEditorEnabled() && !MorphMode;
+  RepaintActiveViewer();
 }
 
 void TForm1::CheckBox8Click() {
@@ -362,15 +376,33 @@ void TForm1::TreeView1DragDrop(QTreeWidgetItem* Target, QTreeWidgetItem* Dragged
 void TForm1::Button3Click() {
   if (!SkelView1 || !TestEnter(true, false)) return;
   TMatrix M;
+  if (!CtrlDown() && ShiftDown()) {
+    // The engine's own bone, as the actor poses it.
+    const TSkeletonBone* Bone = GLActor1 ? GLActor1->Skeleton.BoneByID(Doc->CurBoneID) : nullptr;
+    if (Bone == nullptr) {
+      Beep();
+      return;
+    }
+    ShowCheckCube(Bone->GlobalMatrix);
+    return;
+  }
   std::string Text;
   if (!SkelView1->CheckBoneMatrix(CtrlDown(), M, Text)) return;
   if (CtrlDown()) {
     ShowMessage(Text);
     return;
   }
-  SkelAxisMatrix = M;
-  SetSkelLines(M);
-  StatusText(3, "Bone matrix position: " + FormatVector({M[3][0], M[3][1], M[3][2]}));
+  ShowCheckCube(M);
+}
+
+void TForm1::ShowCheckCube(const TMatrix& M) {
+  if (GLCube1 == nullptr) return;
+  GLCube1->Position = AffineVectorMake(M[3]);
+  GLCube1->Direction = VectorNormalize(AffineVectorMake(M[2]));
+  GLCube1->Up = VectorNormalize(AffineVectorMake(M[1]));
+  GLCube1->Visible = true;
+  GLCube1->StructureChanged();
+  RepaintActiveViewer();
 }
 
 void TForm1::ReBuildSkeleton() {

@@ -236,7 +236,9 @@ void TForm1::Lightsourcesize1Click() {
 }
 
 void TForm1::Pointsvisible1Click() {
-  if (GLPoints01) GLPoints01->Visible = Pointsvisible1->isChecked();
+  // The item keeps its check; the bones being posed keep the markers hidden.
+  if (GLPoints01 && !isSkelAnimEnabledAnimationEditor())
+    GLPoints01->Visible = Pointsvisible1->isChecked();
   if (Scene3D) Scene3D->Viewer->update();
   Loop.RenewActivity();
 }

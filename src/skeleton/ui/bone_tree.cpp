@@ -34,6 +34,11 @@ void FillBonesTree(const TSkelBones& Bones, QTreeWidget* Tree, bool ShowIDs, boo
   }
   if (selected) remembered = NodeText(selected);
 
+  // A refill is no user's choice: no change handler runs for the nodes that go and come back,
+  // so what the selection switched on (the pose edits among them) stays as it was. Only the
+  // tree's own signals are held; the tree keeps its items' selected state through the
+  // selection model's signals.
+  const QSignalBlocker blocker(Tree);
   Tree->clear();
   auto* top = new QTreeWidgetItem(Tree, QStringList(QStringLiteral("Bone's root")));
   top->setData(0, Qt::UserRole, kBonesRootData);
@@ -67,10 +72,6 @@ void FillBonesTree(const TSkelBones& Bones, QTreeWidget* Tree, bool ShowIDs, boo
   if (remembered.empty()) return;
   for (QTreeWidgetItemIterator it(Tree); *it; ++it) {
     if (!SameTextAscii(NodeText(*it), remembered)) continue;
-    // Restoring the selection is no user's choice: no change handler runs for it. Only the
-    // tree's own signals are held; the tree keeps its items' selected state through the
-    // selection model's signals.
-    const QSignalBlocker blocker(Tree);
     Tree->setCurrentItem(*it);
     break;
   }

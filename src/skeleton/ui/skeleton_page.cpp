@@ -486,8 +486,17 @@ void TSkeletonPage::EnableSkelControls(bool Enabled, bool CreateMode) {
 
 void TSkeletonPage::ShowPlaying(bool Playing, bool AnimateMode) {
   Button1->setText(Playing ? QStringLiteral("Stop") : QStringLiteral("Play"));
-  ListBox2->setEnabled(!Playing && AnimateMode);
-  CheckBox1->setEnabled(!Playing);
-  TreeView1->setEnabled(!Playing);
+  // Nothing may change the bones or the frames the actor is playing.
+  const bool node = !TreeView1->selectedItems().isEmpty();
+  ToolBar10->setEnabled(!Playing);
+  for (QWidget* w : {static_cast<QWidget*>(ToolBar11), static_cast<QWidget*>(ToolBar12),
+                     static_cast<QWidget*>(ListBox2), static_cast<QWidget*>(ListView4)})
+    w->setEnabled(!Playing && AnimateMode);
+  for (QWidget* w : {static_cast<QWidget*>(RadioButton11), static_cast<QWidget*>(RadioButton12),
+                     static_cast<QWidget*>(CheckBox1), static_cast<QWidget*>(TreeView1)})
+    w->setEnabled(!Playing);
+  RotFr1->setEnabled(!Playing && node);
+  AFVEdit3->setEnabled(!Playing && node);
+  AllEditPanel14->setEnabled(!Playing && AnimateMode && node);
   Button1->setEnabled(AnimateMode);
 }
