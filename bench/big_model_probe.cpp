@@ -429,8 +429,8 @@ int main(int argc, char** argv) {
                "(%.2fx the model), GL driver %.1f MB (%.1f in the viewer's paint, %.1f in "
                "composition)\n",
                ModelBytes / 1e6, HeapOpen / 1e6, OwnBytes / 1e6,
-               ModelBytes > 0 ? OwnBytes / ModelBytes : 0.0, DriverBytes / 1e6,
-               PaintBytes / 1e6, ComposeBytes / 1e6);
+               ModelBytes > 0 ? OwnBytes / ModelBytes : 0.0, DriverBytes / 1e6, PaintBytes / 1e6,
+               ComposeBytes / 1e6);
   std::fprintf(stderr,
                "         of the editor's: display copy %.1f MB, point markers %.1f MB, triangle "
                "lines %.1f MB, undo history %.1f MB\n",

@@ -24,7 +24,8 @@ size_t ParallelRanges(size_t Count, size_t MinPerRange, F&& Work) {
   workers.reserve(ranges - 1);
   size_t started = 1;
   try {
-    for (; started < ranges; ++started) workers.emplace_back(Work, bound(started), bound(started + 1));
+    for (; started < ranges; ++started)
+      workers.emplace_back(Work, bound(started), bound(started + 1));
   } catch (const std::system_error&) {
     // No more threads to be had: this one does the rest.
   }

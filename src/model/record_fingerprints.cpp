@@ -28,13 +28,14 @@ uint32_t LoadRecordHalf(const std::byte* At) {
 }
 
 constexpr uint64_t kFingerprintSeeds[] = {0xA0761D6478BD642Full, 0xE7037ED1A0B428DBull,
-                               0x8EBC6AF09C88C6E3ull, 0x589965CC75374CC3ull,
-                               0x1D8E4E27C47D124Full, 0x9E3779B97F4A7C15ull};
+                                          0x8EBC6AF09C88C6E3ull, 0x589965CC75374CC3ull,
+                                          0x1D8E4E27C47D124Full, 0x9E3779B97F4A7C15ull};
 
 // One record's value: its record hash coupled with its index, so that records trading places
 // change the sum.
 uint64_t FingerprintOfPlace(uint64_t RecordHash, uint64_t Index) {
-  return FoldedProduct(RecordHash ^ kFingerprintSeeds[4], Index * kFingerprintSeeds[5] + kFingerprintSeeds[3]);
+  return FoldedProduct(RecordHash ^ kFingerprintSeeds[4],
+                       Index * kFingerprintSeeds[5] + kFingerprintSeeds[3]);
 }
 
 // Sums the placed Value(record bytes) over an array of packed records, and the count. The sum
@@ -62,16 +63,20 @@ uint64_t TriangleStructureFingerprint(const std::vector<TTrigA>& Trigs) {
   return SumRecordFingerprints(Trigs, [](const std::byte* t) {
     // Bytes 0..35 corners and texture indices, 36 the Selected byte (left out), 37..40 the
     // smoothing groups.
-    const uint64_t Tail = LoadRecordHalf(t + 32) | static_cast<uint64_t>(LoadRecordHalf(t + 37)) << 32;
-    return FoldedProduct(LoadRecordWord(t) ^ kFingerprintSeeds[0], LoadRecordWord(t + 8) ^ kFingerprintSeeds[1]) ^
-           FoldedProduct(LoadRecordWord(t + 16) ^ kFingerprintSeeds[2], LoadRecordWord(t + 24) ^ kFingerprintSeeds[3]) ^
+    const uint64_t Tail = LoadRecordHalf(t + 32) | static_cast<uint64_t>(LoadRecordHalf(t + 37))
+                                                       << 32;
+    return FoldedProduct(LoadRecordWord(t) ^ kFingerprintSeeds[0],
+                         LoadRecordWord(t + 8) ^ kFingerprintSeeds[1]) ^
+           FoldedProduct(LoadRecordWord(t + 16) ^ kFingerprintSeeds[2],
+                         LoadRecordWord(t + 24) ^ kFingerprintSeeds[3]) ^
            FoldedProduct(Tail ^ kFingerprintSeeds[4], kFingerprintSeeds[5]);
   });
 }
 
 uint64_t TriangleSelectionFingerprint(const std::vector<TTrigA>& Trigs) {
   return SumRecordFingerprints(Trigs, [](const std::byte* t) {
-    const uint64_t Rest = LoadRecordHalf(t + 8) | static_cast<uint64_t>(static_cast<uint8_t>(t[36])) << 32;
+    const uint64_t Rest = LoadRecordHalf(t + 8) | static_cast<uint64_t>(static_cast<uint8_t>(t[36]))
+                                                      << 32;
     return FoldedProduct(LoadRecordWord(t) ^ kFingerprintSeeds[1], Rest ^ kFingerprintSeeds[2]);
   });
 }

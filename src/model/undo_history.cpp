@@ -319,9 +319,9 @@ void TUndoA::KnowCurrentModel() {
   for (size_t k = 0; k < m.MeshA1.size(); ++k) {
     const TMeshA& mesh = m.MeshA1[k];
     const auto& weightSlots = mesh.BoneWeights;
-    const bool Consistent = std::all_of(weightSlots.begin(), weightSlots.end(), [&](const auto& Slot) {
-      return Slot.size() == weightSlots.front().size();
-    });
+    const bool Consistent =
+        std::all_of(weightSlots.begin(), weightSlots.end(),
+                    [&](const auto& Slot) { return Slot.size() == weightSlots.front().size(); });
     // An empty mesh in its place keeps the order: mesh k is matched with known mesh k.
     Known.push_back(Consistent ? TakeUndoMesh(mesh, nullptr, nullptr, Added) : TUndoMesh{});
   }

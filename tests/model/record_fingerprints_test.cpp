@@ -55,10 +55,9 @@ INSTANTIATE_TEST_SUITE_P(
         // Any nonzero byte counts as selected, but the lines are made from the bytes.
         FingerprintCase{"SelectedByteValue", [](auto& t) { t[3].Selected = 7; }, false, true},
         FingerprintCase{"Corner", [](auto& t) { t[0].P2 = 9; }, true, true},
-        FingerprintCase{"LastLightmapIndex", [](auto& t) { t[5].TexInd[1][2] = -1; }, true,
+        FingerprintCase{"LastLightmapIndex", [](auto& t) { t[5].TexInd[1][2] = -1; }, true, false},
+        FingerprintCase{"HighSmoothingBit", [](auto& t) { t[2].SmoothGroups = 0x80000001u; }, true,
                         false},
-        FingerprintCase{"HighSmoothingBit",
-                        [](auto& t) { t[2].SmoothGroups = 0x80000001u; }, true, false},
         FingerprintCase{"TwoTrianglesTradePlaces", [](auto& t) { std::swap(t[1], t[4]); }, true,
                         true},
         FingerprintCase{"OneMore", [](auto& t) { t.push_back(t.back()); }, true, true},
