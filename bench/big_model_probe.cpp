@@ -1,10 +1,32 @@
 // What a user waits for on a big model, timed in the running editor: the window's start, the
 // model given on the command line drawn without any input, selecting all points, one Move step
-// on all points, a selection change, an undo, and orbit frames; with the process's memory at
-// each stage. One line of figures per run (run it once per file). Needs a display (Xvfb will
-// do).
+// on all points, a selection change, an undo, and orbit frames; with the heap at each stage.
+// Needs a display (Xvfb will do). One line of figures per run on stdout (run it once per file),
+// the split of each command's time on stderr.
 //
 //   big_model_probe FILE [--header]
+//
+// Every event the application delivers is timed (the application's notify), so that the time
+// from a command to the frame that shows it splits into:
+//   cmd   the command itself (its undo point included);
+//   tick  the deferred-update timer's ticks (display copies, markers, lines, lists);
+//   other every other event the editor served meanwhile (frame clock, status timer, the
+//         painting of the lists and the status bar), less the window's composition in them;
+//   own   cmd + tick + other: the editor's own work, up to the draw call of the frame;
+//   draw  the events that drew frames: the viewer's paint (the scene's draw calls, uploads)
+//         and the window's composition and swap, which llvmpipe's rasterising finishes in;
+//         and the composition and swap inside other events (Qt composes the whole window
+//         through GL whenever any of its widgets was painted).
+// Time spent waiting for a timer to fall due is in none of them.
+//
+// Memory is the allocator's count of bytes in use (mallinfo2: uordblks + hblkhd), so that
+// freed memory the allocator keeps is not counted. The growth is taken from the empty window's
+// first frame (the file given on the command line opens right after it) to the settled open.
+// The GL driver's share is the growth during the viewer's paint (the draw calls and buffer
+// uploads: llvmpipe's copies of the buffers and its own state), less what the viewer's mesh
+// drawer keeps from there, plus the growth while Qt composes the viewer into the window and
+// swaps; the editor's share is the rest. On a GPU driver most of the former would live in
+// video memory.
 
 #include <malloc.h>
 
@@ -14,14 +36,19 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QTest>
+#include <QTimer>
 #include <cstdio>
 #include <functional>
 #include <string>
 
+#include "app/file_dispatch.h"
+#include "app/headless_host.h"
 #include "app/ui/main_scene.h"
 #include "app/ui/main_window.h"
 #include "app/ui/shell_dialogs.h"
 #include "app/ui/viewport_objects.h"
+#include "engine/face_groups.h"
+#include "engine/mesh_objects.h"
 #include "engine/render/camera.h"
 #include "engine/render/scene_viewer.h"
 #include "meshedit/display_copies.h"
@@ -30,29 +57,88 @@
 
 namespace {
 
+// Bytes the allocator has handed out and not taken back.
+double HeapBytes() {
+  const struct mallinfo2 M = mallinfo2();
+  return static_cast<double>(M.uordblks + M.hblkhd);
+}
+
+// The heap is counted from the empty window's first frame to the settled open.
+bool Counting = false;
+
+// Where the application's time went, by kind of event (outermost events only). An event in
+// which the viewer paints counts as a frame.
+struct TEventLedger {
+  qint64 TickNs = 0, OtherNs = 0, DrawNs = 0, LastDrawNs = 0;
+  int Frames = 0;
+  // The window's composition and swap inside events in which the viewer did not paint (a
+  // repaint of other widgets composes the whole window through GL all the same).
+  qint64 ComposeNs = 0;
+};
+
+class TTimedApp : public QApplication {
+ public:
+  using QApplication::QApplication;
+  const QObject* Tick = nullptr;
+  const QObject* Viewer = nullptr;
+  TEventLedger Ledger;
+  QElapsedTimer Clock;
+
+  bool notify(QObject* Receiver, QEvent* Event) override {
+    const bool Paint = Receiver == Viewer && Event->type() == QEvent::Paint;
+    if (Paint) {
+      PaintSeen_ = true;
+      // The viewer's paint: the scene's draw calls and buffer uploads, where the driver keeps
+      // its copies of the buffers and its own state.
+      const double H0 = Counting ? HeapBytes() : 0;
+      const bool Result = Depth_ > 0 ? Nested(Receiver, Event) : Outermost(Receiver, Event, true);
+      if (Counting) PaintHeapGrowth += HeapBytes() - H0;
+      return Result;
+    }
+    return Depth_ > 0 ? Nested(Receiver, Event) : Outermost(Receiver, Event, false);
+  }
+  double PaintHeapGrowth = 0;
+  // Nanoseconds of composition and swap in the running outermost event.
+  qint64 ComposeInEvent = 0;
+
+ private:
+  bool Outermost(QObject* Receiver, QEvent* Event, bool Paint) {
+    PaintSeen_ = Paint;
+    ComposeInEvent = 0;
+    const bool Timer = Receiver == Tick && Event->type() == QEvent::Timer;
+    const qint64 T0 = Clock.nsecsElapsed();
+    const bool Result = Nested(Receiver, Event);
+    const qint64 Ns = Clock.nsecsElapsed() - T0;
+    if (PaintSeen_) {
+      Ledger.DrawNs += Ns;
+      Ledger.LastDrawNs = Ns;
+      ++Ledger.Frames;
+    } else if (Timer) {
+      Ledger.TickNs += Ns;
+    } else {
+      Ledger.OtherNs += Ns - ComposeInEvent;
+      Ledger.ComposeNs += ComposeInEvent;
+    }
+    return Result;
+  }
+  bool Nested(QObject* Receiver, QEvent* Event) {
+    ++Depth_;
+    struct TLeave {
+      int& Depth;
+      ~TLeave() { --Depth; }
+    } Leave{Depth_};
+    return QApplication::notify(Receiver, Event);
+  }
+  int Depth_ = 0;
+  bool PaintSeen_ = false;
+};
+
 struct TQuietDialogs : IShellDialogs {
   bool ConfirmYesNo(QWidget*, const QString&) override { return false; }
   void ShowMessage(QWidget*, const QString& Text) override {
     std::fprintf(stderr, "message: %s\n", Text.toUtf8().constData());
   }
 };
-
-// Resident and peak resident set of the process, in MB.
-double StatusMb(const char* Key) {
-  QFile F(QStringLiteral("/proc/self/status"));
-  if (!F.open(QIODevice::ReadOnly)) return 0;
-  for (const QByteArray& Line : F.readAll().split('\n')) {
-    if (Line.startsWith(Key))
-      return Line.mid(static_cast<int>(qstrlen(Key))).trimmed().split(' ')[0].toDouble() / 1024;
-  }
-  return 0;
-}
-
-// Bytes the allocator has handed out and not taken back.
-double HeapBytes() {
-  const struct mallinfo2 M = mallinfo2();
-  return static_cast<double>(M.uordblks + M.hblkhd);
-}
 
 double ModelArrayBytes(const TModelState& Model) {
   double Bytes = 0;
@@ -67,16 +153,66 @@ double ModelArrayBytes(const TModelState& Model) {
   return Bytes;
 }
 
+template <class T>
+double Capacity(const std::vector<T>& V) {
+  return static_cast<double>(V.capacity() * sizeof(T));
+}
+
+// What the editor's biggest views of the current mesh hold on the CPU side, in bytes: the
+// display copy's mesh objects, the point markers (the window's and the points object's lists),
+// the selected-triangle lines; and the undo history's columns.
+struct TViewBytes {
+  double Display = 0, Markers = 0, Lines = 0, Undo = 0;
+};
+
+TViewBytes ViewBytes(TForm1& Form) {
+  TViewBytes B;
+  if (const TGLBaseMesh* Current = Form.DisplayCopies->Current) {
+    for (int32_t i = 0; i < Current->MeshObjects.Count(); ++i) {
+      const TMeshObject& O = *Current->MeshObjects[i];
+      B.Display += Capacity(O.Vertices.Data) + Capacity(O.Normals.Data) +
+                   Capacity(O.TexCoords.Data) + Capacity(O.LightMapTexCoords.Data) +
+                   Capacity(O.Colors.Data);
+      for (int32_t g = 0; g < O.FaceGroups.Count(); ++g) {
+        const TFaceGroup* G = O.FaceGroups[g];
+        if (const auto* L = dynamic_cast<const TFGVertexIndexList*>(G))
+          B.Display += Capacity(L->VertexIndices.Data);
+        if (const auto* L = dynamic_cast<const TFGVertexNormalTexIndexList*>(G))
+          B.Display += Capacity(L->NormalIndices.Data) + Capacity(L->TexCoordIndices.Data);
+        if (const auto* L = dynamic_cast<const TFGVertexNormalTexIndexListLigthMaps*>(G))
+          B.Display += Capacity(L->LightMapIndices.Data);
+      }
+    }
+  }
+  B.Markers = Capacity(Form.PointPositions.Data) + Capacity(Form.PointColors.Data);
+  if (Form.GLPoints01)
+    B.Markers += Capacity(Form.GLPoints01->Positions.Data) + Capacity(Form.GLPoints01->Colors.Data);
+  if (Form.GLLinesTrigs)
+    B.Lines = Capacity(Form.GLLinesTrigs->Positions) + Capacity(Form.GLLinesTrigs->Indices);
+  for (const TUndoItem& Item : Form.Doc->Undo.UndoItems())
+    B.Undo += static_cast<double>(Item.AddedBytes);
+  return B;
+}
+
+// One command from its start to the frame that shows its result.
+struct TTimedCommand {
+  double TotalS = -1;
+  double CmdMs = 0, TickMs = 0, OtherMs = 0, DrawMs = 0, LastDrawMs = 0;
+  int Frames = 0;
+  double OwnMs() const { return CmdMs + TickMs + OtherMs; }
+};
+
 class TProbe {
  public:
-  TProbe(TForm1& Form, TGLSceneViewer& Viewer) : Form_(Form), Viewer_(Viewer) {
+  TProbe(TTimedApp& App, TForm1& Form, TGLSceneViewer& Viewer)
+      : App_(App), Form_(Form), Viewer_(Viewer) {
     // The condition is asked at the frame itself: work that runs before the waiting loop gets
     // control again (a whole open inside one event) must not hide the frame that showed it.
     QObject::connect(&Viewer_, &QOpenGLWidget::frameSwapped, [this] {
-      if (Done_ < 0 && Ready_ && Ready_()) Done_ = Clock.nsecsElapsed();
+      if (Done_ < 0 && Ready_ && Ready_()) Done_ = Clock().nsecsElapsed();
     });
   }
-  QElapsedTimer Clock;
+  const QElapsedTimer& Clock() const { return App_.Clock; }
 
   // Seconds from Start until a frame is swapped while Ready holds and, when Settled is asked
   // for, nothing is pending.
@@ -87,7 +223,7 @@ class TProbe {
       return Ready() && (!Settled || Form_.Loop.Pending() == TChanges());
     };
     bool Asked = false;
-    while (Done_ < 0 && (Clock.nsecsElapsed() - Start) / 1e9 < TimeoutS) {
+    while (Done_ < 0 && (Clock().nsecsElapsed() - Start) / 1e9 < TimeoutS) {
       QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
       // Nothing else may draw once the work is done: ask for the frame.
       if (!Asked && Ready_()) {
@@ -99,11 +235,21 @@ class TProbe {
     return Done_ < 0 ? -1 : (Done_ - Start) / 1e9;
   }
   // Runs Command and waits for the frame that shows its result.
-  double Timed(const std::function<void()>& Command) {
+  TTimedCommand Timed(const std::function<void()>& Command) {
     Settle();
-    const qint64 Start = Clock.nsecsElapsed();
+    App_.Ledger = {};
+    TTimedCommand R;
+    const qint64 Start = Clock().nsecsElapsed();
     Command();
-    return WaitDrawn(Start, [] { return true; });
+    R.CmdMs = (Clock().nsecsElapsed() - Start) / 1e6;
+    R.TotalS = WaitDrawn(Start, [] { return true; });
+    const TEventLedger& L = App_.Ledger;
+    R.TickMs = L.TickNs / 1e6;
+    R.OtherMs = L.OtherNs / 1e6;
+    R.DrawMs = (L.DrawNs + L.ComposeNs) / 1e6;
+    R.LastDrawMs = L.LastDrawNs / 1e6;
+    R.Frames = L.Frames;
+    return R;
   }
   // Lets pending work and frames pass, and the clocks fall idle, as they have when a user
   // clicks after looking at the picture for a moment.
@@ -115,22 +261,42 @@ class TProbe {
   // Mean milliseconds per frame while the camera turns a little before each frame.
   double OrbitFrameMs(TGLCamera& Camera, int Count) {
     Settle();
-    const qint64 Start = Clock.nsecsElapsed();
+    const qint64 Start = Clock().nsecsElapsed();
     for (int I = 0; I < Count; ++I) {
       Camera.MoveAroundTarget(0.5f, 1.0f);
       Viewer_.update();
       WaitDrawn(
-          Clock.nsecsElapsed(), [] { return true; }, false);
+          Clock().nsecsElapsed(), [] { return true; }, false);
     }
-    return (Clock.nsecsElapsed() - Start) / 1e6 / Count;
+    return (Clock().nsecsElapsed() - Start) / 1e6 / Count;
   }
 
  private:
+  TTimedApp& App_;
   TForm1& Form_;
   TGLSceneViewer& Viewer_;
   std::function<bool()> Ready_;
   qint64 Done_ = -1;
 };
+
+void PrintSplit(const char* What, const TTimedCommand& C) {
+  std::fprintf(stderr,
+               "  %-6s to frame %7.3f s | own %6.1f ms (cmd %6.1f, tick %6.1f, other %6.1f) | "
+               "draw %6.1f ms in %d frame(s), the last %6.1f ms\n",
+               What, C.TotalS, C.OwnMs(), C.CmdMs, C.TickMs, C.OtherMs, C.DrawMs, C.Frames,
+               C.LastDrawMs);
+}
+
+// Seconds a headless open of File takes (the same dispatch as File > Open, no window).
+double HeadlessOpenSeconds(const QString& File) {
+  TDocument Doc;
+  THeadlessHost Host;
+  TFileDispatch Files(Doc, Host);
+  QElapsedTimer T;
+  T.start();
+  const bool Opened = Files.OpenFile1(File.toStdString(), false, std::string(), false);
+  return Opened ? T.nsecsElapsed() / 1e9 : -1;
+}
 
 }  // namespace
 
@@ -141,25 +307,46 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "usage: big_model_probe FILE [--header]\n");
     return 2;
   }
-  QApplication App(argc, argv);
+  TTimedApp App(argc, argv);
+  App.Clock = Launch;
   const QString File = QString::fromLocal8Bit(argv[1]);
   if (argc > 2 && std::string(argv[2]) == "--header") {
-    std::printf("%-14s %9s %7s %7s %7s %7s %7s %7s %7s %7s %7s %7s %8s %8s %8s %9s %9s\n", "file",
-                "tris", "win_s", "shown_s", "settled_s", "sel_s", "step_s", "desel_s", "undo_s",
-                "orbit", "bare", "rss0_MB", "rss_MB", "heap_MB", "model_MB", "undoMv_MB",
-                "undoSel_B");
+    std::printf(
+        "%-12s %8s %5s %5s %5s %5s %5s | %6s %6s %6s %6s | %6s %6s %6s %6s | %6s %6s | %6s %6s | "
+        "%5s %5s | %6s %6s %6s %5s %6s %6s\n",
+        "file", "tris", "win", "shown", "bound", "headl", "settl", "selS", "selOwn", "selCmd",
+        "selDrw", "stepS", "stpOwn", "stpCmd", "stpDrw", "deslS", "dslOwn", "undoS", "undOwn",
+        "orbit", "bare", "modlMB", "heapMB", "drvMB", "ratio", "undoMv", "undSel");
   }
   TQuietDialogs Dialogs;
-  const double Heap0 = HeapBytes();
   TForm1 Form(nullptr, TShellStart{{File}, &Dialogs});
+  TGLSceneViewer* Viewer = Form.Scene3D ? Form.Scene3D->Viewer : nullptr;
+  if (!Viewer) return 1;
+  App.Tick = Form.Timer1;
+  App.Viewer = Viewer;
+  // The file given on the command line opens when the empty window's first frame is swapped:
+  // the heap of the empty window is taken right before that frame's composition, and from
+  // there to the settled open the growth inside the GL calls and the later frames'
+  // composition is the driver's.
+  double Heap0 = -1, ComposeStart = 0, ComposeBytes = 0;
+  qint64 ComposeT0 = 0;
+  QObject::connect(Viewer, &QOpenGLWidget::aboutToCompose, [&] {
+    ComposeT0 = Launch.nsecsElapsed();
+    if (Heap0 < 0) {
+      Heap0 = HeapBytes();
+      Counting = true;
+    }
+    if (Counting) ComposeStart = HeapBytes();
+  });
+  // Qt composes the viewer into the window and swaps between the two signals.
+  QObject::connect(Viewer, &QOpenGLWidget::frameSwapped, [&] {
+    App.ComposeInEvent += Launch.nsecsElapsed() - ComposeT0;
+    if (Counting) ComposeBytes += HeapBytes() - ComposeStart;
+  });
   Form.show();
   if (!QTest::qWaitForWindowExposed(&Form)) return 1;
   const double WindowUp = Launch.nsecsElapsed() / 1e9;
-  const double Rss0 = StatusMb("VmRSS:");
-  TGLSceneViewer* Viewer = Form.Scene3D ? Form.Scene3D->Viewer : nullptr;
-  if (!Viewer) return 1;
-  TProbe Probe(Form, *Viewer);
-  Probe.Clock = Launch;
+  TProbe Probe(App, Form, *Viewer);
 
   TDocument& Doc = *Form.Doc;
   // Shown: the first frame that draws the uploaded model; settled: the first frame after every
@@ -169,9 +356,15 @@ int main(int argc, char** argv) {
       0, [&] { return !Doc.MeshA1.empty() && Display && Display->UploadCount() > 0; }, false);
   const double Drawn = Probe.WaitDrawn(0, [&] { return !Doc.MeshA1.empty(); });
   Probe.Settle();
-  const double RssOpen = StatusMb("VmRSS:");
+  Counting = false;
   const double HeapOpen = HeapBytes() - Heap0;
+  // What the viewer's mesh drawers keep on the CPU side from inside the paint is the editor's.
+  const double DrawerBytes = Display ? static_cast<double>(Display->DrawerHeldBytes()) : 0;
+  const double PaintBytes = App.PaintHeapGrowth - DrawerBytes;
+  const double DriverBytes = PaintBytes + ComposeBytes;
+  const double OwnBytes = HeapOpen - DriverBytes;
   const double ModelBytes = ModelArrayBytes(Doc);
+  const TViewBytes Views = ViewBytes(Form);
   int64_t Tris = 0;
   for (const TMeshA& M : Doc.MeshA1)
     for (const TFaceA& F : M.FaceG) Tris += static_cast<int64_t>(F.FgTrig.size());
@@ -179,19 +372,20 @@ int main(int argc, char** argv) {
   auto* SelectAll = Form.findChild<QAction*>(QStringLiteral("ToolButton9"));
   auto* Steps = Form.findChild<TStepPanelsPage*>();
   if (!SelectAll || !Steps) return 1;
-  // The history's points: A before the selection (the first, a whole copy), B before the Move
+  // The history's points: A before the selection (the first after the open), B before the Move
   // (differs from A by the selection), C before the deselection (differs from B by the moved
   // positions). What B and C add is what a selection change and a Move cost the history.
   const auto NewestAdded = [&] {
     const TUndoItems& Items = Doc.Undo.UndoItems();
     return Items.empty() ? 0.0 : static_cast<double>(Items.back().AddedBytes);
   };
-  const double Sel = Probe.Timed([&] { SelectAll->trigger(); });
-  const double Step = Probe.Timed([&] { emit Steps->MoveAllRequested(0, 0.01f); });
+  const TTimedCommand Sel = Probe.Timed([&] { SelectAll->trigger(); });
+  const double FirstPointBytes = NewestAdded();
+  const TTimedCommand Step = Probe.Timed([&] { emit Steps->MoveAllRequested(0, 0.01f); });
   const double SelectionPointBytes = NewestAdded();
-  const double Desel = Probe.Timed([&] { SelectAll->trigger(); });
+  const TTimedCommand Desel = Probe.Timed([&] { SelectAll->trigger(); });
   const double MovePointBytes = NewestAdded();
-  const double Undo = Probe.Timed([&] { Form.Undo1->trigger(); });
+  const TTimedCommand Undo = Probe.Timed([&] { Form.Undo1->trigger(); });
   const double Orbit = Probe.OrbitFrameMs(*Form.Scene3D->GLCamera1, 30);
   // The same frames with the selected-triangle edges and the point markers hidden: what the
   // model alone costs to draw.
@@ -203,17 +397,50 @@ int main(int argc, char** argv) {
     Form.GLLinesTrigs->Visible = true;
     Form.GLPoints01->Visible = true;
   }
+  // The headless open of the same file in the same run, for the bound of the first frame.
+  const double Headless = HeadlessOpenSeconds(File);
+  const double Bound = WindowUp + 2 * Headless;
 
   int64_t Points = 0;
   for (const TMeshA& M : Doc.MeshA1) Points += static_cast<int64_t>(M.Points.size());
+  const QByteArray Name = QFileInfo(File).fileName().left(12).toUtf8();
   std::printf(
-      "%-14s %9lld %7.2f %7.2f %7.2f %7.3f %7.3f %7.3f %7.3f %7.1f %7.1f %7.0f %8.0f %8.0f %8.1f "
-      "%9.1f "
-      "%9.2f\n",
-      QFileInfo(File).fileName().left(14).toUtf8().constData(), static_cast<long long>(Tris),
-      WindowUp, Shown, Drawn, Sel, Step, Desel, Undo, Orbit, OrbitBare, Rss0, RssOpen,
-      HeapOpen / 1e6, ModelBytes / 1e6, MovePointBytes / 1e6,
+      "%-12s %8lld %5.2f %5.2f %5.2f %5.2f %5.2f | %6.3f %6.1f %6.1f %6.1f | %6.3f %6.1f %6.1f "
+      "%6.1f | %6.3f %6.1f | %6.3f %6.1f | %5.1f %5.1f | %6.1f %6.1f %6.1f %5.2f %6.2f %6.2f\n",
+      Name.constData(), static_cast<long long>(Tris), WindowUp, Shown, Bound, Headless, Drawn,
+      Sel.TotalS, Sel.OwnMs(), Sel.CmdMs, Sel.LastDrawMs, Step.TotalS, Step.OwnMs(), Step.CmdMs,
+      Step.LastDrawMs, Desel.TotalS, Desel.OwnMs(), Undo.TotalS, Undo.OwnMs(), Orbit, OrbitBare,
+      ModelBytes / 1e6, OwnBytes / 1e6, DriverBytes / 1e6,
+      ModelBytes > 0 ? OwnBytes / ModelBytes : 0.0, MovePointBytes / 1e6,
       Points > 0 ? SelectionPointBytes / static_cast<double>(Points) : 0.0);
   std::fflush(stdout);
+  std::fprintf(stderr, "%s: %lld triangles, %lld points\n", Name.constData(),
+               static_cast<long long>(Tris), static_cast<long long>(Points));
+  std::fprintf(stderr,
+               "  open   window %.2f s, model shown %.2f s, settled %.2f s; headless open %.2f s, "
+               "bound (window + 2 x headless) %.2f s\n",
+               WindowUp, Shown, Drawn, Headless, Bound);
+  PrintSplit("select", Sel);
+  PrintSplit("move", Step);
+  PrintSplit("desel", Desel);
+  PrintSplit("undo", Undo);
+  std::fprintf(stderr,
+               "  memory model arrays %.1f MB; heap in use after the open %.1f MB: editor %.1f MB "
+               "(%.2fx the model), GL driver %.1f MB (%.1f in the viewer's paint, %.1f in "
+               "composition)\n",
+               ModelBytes / 1e6, HeapOpen / 1e6, OwnBytes / 1e6,
+               ModelBytes > 0 ? OwnBytes / ModelBytes : 0.0, DriverBytes / 1e6, PaintBytes / 1e6,
+               ComposeBytes / 1e6);
+  std::fprintf(stderr,
+               "         of the editor's: display copy %.1f MB, point markers %.1f MB, triangle "
+               "lines %.1f MB, undo history %.1f MB\n",
+               Views.Display / 1e6, Views.Markers / 1e6, Views.Lines / 1e6, Views.Undo / 1e6);
+  std::fprintf(stderr,
+               "  undo   first point after the open added %.1f MB; a selection change %.2f B "
+               "per point; a Move %.1f MB\n",
+               FirstPointBytes / 1e6,
+               Points > 0 ? SelectionPointBytes / static_cast<double>(Points) : 0.0,
+               MovePointBytes / 1e6);
+  std::fflush(stderr);
   return 0;
 }

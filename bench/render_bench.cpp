@@ -13,8 +13,10 @@
 
 #include "engine/render/camera.h"
 #include "engine/render/light_source.h"
+#include "engine/render/lines_points.h"
 #include "engine/render/mesh_scene_objects.h"
 #include "engine/render/scene_viewer.h"
+#include "meshedit/display_copies.h"
 #include "model/display_mesh_builder.h"
 #include "model/model_records.h"
 
@@ -94,11 +96,9 @@ void BM_RenderMillionTriangles(benchmark::State& State) {
 }
 BENCHMARK(BM_RenderMillionTriangles)->Unit(benchmark::kMillisecond)->MinTime(3);
 
-// The editor's own road for the generated 1M grid (1000 x 500 quads, 501,501 points, flat, no
-// texture coordinates, smoothing group 1): the model mesh built into a display copy as the
-// main window builds it, drawn with an untextured library material, the camera turning a
-// little before each frame as in an orbit. The viewport's orbit frame is compared with this.
-void BM_RenderGridDisplayCopy(benchmark::State& State) {
+// The generated 1M grid as the editor holds it (1000 x 500 quads, 501,501 points, flat, no
+// texture coordinates, smoothing group 1), every triangle selected as the OBJ reader leaves it.
+TMeshA GridModelMesh() {
   const int W = 1000, H = 500;
   TMeshA Mesh;
   Mesh.Visible = true;
@@ -124,10 +124,23 @@ void BM_RenderGridDisplayCopy(benchmark::State& State) {
         Trig.P1 = T[1];
         Trig.P2 = T[2];
         Trig.SmoothGroups = 1;
+        Trig.Selected = 1;
         Face.FgTrig.push_back(Trig);
       }
     }
   }
+  return Mesh;
+}
+
+// The editor's own road for the grid: the model mesh built into a display copy as the main
+// window builds it, drawn with an untextured library material, the camera turning a little
+// before each frame as in an orbit. With the selection overlay (argument 1) the frame also
+// draws what the main window draws over a selected model: a size-5 marker per point (red, as
+// selected points are) and width-2 lines on the sides of the selected triangles (each side
+// two neighbours share drawn once), from their vertex buffers. The viewport's frames are
+// compared with this.
+void BM_RenderGridDisplayCopy(benchmark::State& State) {
+  TMeshA Mesh = GridModelMesh();
   TGLScene Scene;
   TGLMaterialLibrary Library;
   Library.Add("material1");
@@ -138,10 +151,31 @@ void BM_RenderGridDisplayCopy(benchmark::State& State) {
   Form->MaterialLibrary = &Library;
   BuildRenderMesh(Mesh, *Form, -1, {}, false, false, -1, -1, 0);
   Form->StructureChanged();
+  if (State.range(0) != 0) {
+    auto* Lines = Scene.Objects().AddNewChild<TGLIndexedLines>();
+    Lines->LineWidth = 2;
+    ModelPointPositions(Mesh, Lines->Positions);
+    SelectedTriangleEdges(Mesh, 0, Lines->Indices);
+    Lines->StructureChanged();
+    auto* Markers = Scene.Objects().AddNewChild<TGLPoints>();
+    Markers->Size = 5;
+    for (const TPointA& P : Mesh.Points) {
+      Markers->Positions.Add(P.Position());
+      Markers->Colors.Add(TVector{1, 0, 0, 1});
+    }
+    Markers->StructureChanged();
+    State.counters["points"] = static_cast<double>(Mesh.Points.size());
+    State.counters["lines"] = static_cast<double>(Lines->Indices.size() / 2);
+  }
   TimeFrames(State, Scene, *Form, {5, 6, 9}, {5, 0, 2.5f}, true,
-             static_cast<double>(Face.FgTrig.size()));
+             static_cast<double>(Mesh.FaceG[0].FgTrig.size()));
 }
-BENCHMARK(BM_RenderGridDisplayCopy)->Unit(benchmark::kMillisecond)->MinTime(3);
+BENCHMARK(BM_RenderGridDisplayCopy)
+    ->ArgName("selection")
+    ->Arg(0)
+    ->Arg(1)
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(3);
 
 }  // namespace
 

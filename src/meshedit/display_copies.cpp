@@ -10,6 +10,7 @@
 #include "engine/vector_geometry.h"
 #include "meshedit/proxy_list.h"
 #include "model/display_mesh_builder.h"
+#include "model/record_fingerprints.h"
 #include "model/spline_bending.h"
 
 namespace {
@@ -136,6 +137,22 @@ bool SelectedTriangleEdges(const TMeshA& Mesh, int32_t FaceGroup, std::vector<ui
     }
   }
   return Out.Finish();
+}
+
+bool TSelectedEdgeLines::Update(const TMeshA& Mesh, int32_t FaceGroup,
+                                std::vector<uint32_t>& Indices) {
+  const bool Shown = Mesh.MeshType != mtProxy && FaceGroup >= 0 &&
+                     static_cast<size_t>(FaceGroup) < Mesh.FaceG.size();
+  uint64_t Key = Mesh.Points.size() * 0x9E3779B97F4A7C15ull + static_cast<uint64_t>(FaceGroup + 2);
+  if (Shown) Key ^= TriangleSelectionFingerprint(Mesh.FaceG[static_cast<size_t>(FaceGroup)].FgTrig);
+  // Lines emptied or written by anyone else since are made anew.
+  if (FValid && Key == FKey && FIndices == &Indices && FCount == Indices.size()) return false;
+  const bool Changed = SelectedTriangleEdges(Mesh, FaceGroup, Indices);
+  FValid = true;
+  FKey = Key;
+  FIndices = &Indices;
+  FCount = Indices.size();
+  return Changed;
 }
 
 bool ModelPointPositions(const TMeshA& Mesh, std::vector<TAffineVector>& Positions) {

@@ -17,6 +17,7 @@
 
 #include "engine/base_mesh.h"
 #include "engine/vector_types.h"
+#include "meshedit/selected_edge_lines.h"
 #include "model/document.h"
 #include "model/editor_host.h"
 #include "model/model_state.h"
@@ -148,6 +149,7 @@ class TDisplayCopies {
 // smaller point index to the larger. A corner naming no point is skipped with its triangle.
 // False when Indices held them already.
 bool SelectedTriangleEdges(const TMeshA& Mesh, int32_t FaceGroup, std::vector<uint32_t>& Indices);
+
 // The model's point positions (not a display's), written over Positions; false when Positions
 // held them already.
 bool ModelPointPositions(const TMeshA& Mesh, std::vector<TAffineVector>& Positions);

@@ -1,7 +1,6 @@
 #include "model/display_mesh_builder.h"
 
 #include <algorithm>
-#include <bit>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -14,6 +13,7 @@
 #include "engine/material_library.h"
 #include "engine/mesh_objects.h"
 #include "engine/vector_geometry.h"
+#include "model/record_fingerprints.h"
 #include "model/smooth_normals.h"
 
 namespace {
@@ -149,10 +149,6 @@ struct THash {
     for (const char c : S) Add(static_cast<uint8_t>(c));
   }
 };
-
-uint32_t U32(int32_t I) {
-  return static_cast<uint32_t>(I);
-}
 
 // The corners of one shown face group in the order they are drawn: normal indices, and for
 // the indexed form also vertex and texture indices.
@@ -323,21 +319,14 @@ uint64_t RenderMeshStructureHash(const TMeshA& Mesh, int32_t AnimIndex, int32_t 
             : ~uint64_t{0});
   for (const TTexturPoints& layer : Mesh.Textr1) {
     h.Add(layer.size());
-    for (const TTexturPoint& t : layer)
-      h.Add2(std::bit_cast<uint32_t>(float{t.U}), std::bit_cast<uint32_t>(float{t.V}));
+    h.Add(TexturePointFingerprint(layer));
   }
   h.Add(Mesh.FaceG.size());
   for (const TFaceA& face : Mesh.FaceG) {
     h.Add2(face.Visible ? 1 : 0, static_cast<uint32_t>(face.FgTrig.size()));
     h.Add(face.Material);
     h.Add(face.Material2);
-    for (const TTrigA& t : face.FgTrig) {
-      h.Add2(U32(t.P0), U32(t.P1));
-      h.Add2(U32(t.P2), U32(t.TexInd[0][0]));
-      h.Add2(U32(t.TexInd[0][1]), U32(t.TexInd[0][2]));
-      h.Add2(U32(t.TexInd[1][0]), U32(t.TexInd[1][1]));
-      h.Add2(U32(t.TexInd[1][2]), t.SmoothGroups);
-    }
+    h.Add(TriangleStructureFingerprint(face.FgTrig));
   }
   return h.H;
 }
@@ -351,7 +340,6 @@ TRenderMeshRefresh RefreshRenderMeshPositions(TMeshA& Mesh, TGLBaseMesh& FreeFor
   if (MeshObjectIndex < 0 || MeshObjectIndex >= FreeForm.MeshObjects.Count()) return Rebuild;
   TMeshObject& object = *FreeForm.MeshObjects[MeshObjectIndex];
   if (object.Mode != momFaceGroups) return Rebuild;
-  CheckShownTriangles(Mesh);
   const size_t pointCount = Mesh.Points.size();
   const TMFrame* frame = nullptr;
   if (FrameShown(Mesh, AnimIndex, FrameIndex)) {
@@ -364,6 +352,17 @@ TRenderMeshRefresh RefreshRenderMeshPositions(TMeshA& Mesh, TGLBaseMesh& FreeFor
   const TVertexSource vertexAt(Mesh, frame, Skinned, BoneMatrices, Mirror);
   const auto cornerAt = [&](int k) { return vertexAt.MirrorAxis >= 0 ? 2 - k : k; };
 
+  std::vector<TAffineVector>& vertices = object.Vertices.Data;
+  if (!unroll && !vertexAt.Skinned) {
+    // A selection or any other change that left the positions as they are is found without
+    // the working lists.
+    const size_t count = frame ? frame->size() : pointCount;
+    if (count != vertices.size()) return Rebuild;
+    size_t p = 0;
+    while (p < count && vertexAt(p) == vertices[p]) ++p;
+    if (p == count) return Unchanged;
+  }
+  CheckShownTriangles(Mesh);
   // The positions the object would get, in its own order: one per point (or frame entry), or
   // one per shown corner when unrolled. The working lists keep their memory from one step to
   // the next: fresh pages for a large mesh cost more than the work.
@@ -382,19 +381,25 @@ TRenderMeshRefresh RefreshRenderMeshPositions(TMeshA& Mesh, TGLBaseMesh& FreeFor
           positions.push_back(vertexAt(static_cast<size_t>(t.Corner(cornerAt(k)))));
     }
   }
-  std::vector<TAffineVector>& vertices = object.Vertices.Data;
   if (positions.size() != vertices.size()) return Rebuild;
   // Skinned positions may stay while the points under them (which the normals use) move.
   if (!vertexAt.Skinned && std::equal(positions.begin(), positions.end(), vertices.begin()))
     return Unchanged;
 
-  CalcCornerNormals(corners, Mesh, DisplayNormalsOptions(frame, FlatShaded, unroll));
+  TCornerNormalsOptions options = DisplayNormalsOptions(frame, FlatShaded, unroll);
+  // The structure is the built one's: where the normals' layout follows from it alone, the
+  // corners need not be made and compared again.
+  options.NormalsOnly = !unroll;
+  CalcCornerNormals(corners, Mesh, options);
   if (vertexAt.MirrorAxis >= 0) {
     const auto axis = static_cast<size_t>(vertexAt.MirrorAxis);
     for (TAffineVector& n : corners.Normals) n[axis] = -n[axis];
   }
   std::vector<TAffineVector>& normals = object.Normals.Data;
-  if (!unroll) {
+  if (!unroll && corners.CornerNormals.empty()) {
+    if (corners.Normals.size() != normals.size()) return Rebuild;
+    std::copy(corners.Normals.begin(), corners.Normals.end(), normals.begin());
+  } else if (!unroll) {
     // The corners must name the same normals as before: the face groups stay as built.
     if (corners.Normals.size() != normals.size()) return Rebuild;
     int32_t g = 0;

@@ -7,11 +7,10 @@
 #include <numbers>
 #include <stdexcept>
 #include <string>
-#include <system_error>
-#include <thread>
 #include <vector>
 
 #include "common/core_routines.h"
+#include "common/parallel_ranges.h"
 #include "engine/vector_geometry.h"
 
 void ClearSmoothNormals(TSmoothNormalsA& Normals) {
@@ -305,27 +304,7 @@ void ComputeTriangleShapes(const TMeshA& Mesh, bool VisibleOnly, const TPosition
       sh.Weights = BitsOf(t) != 0 ? CornerWeights(a, b, c) : std::array<float, 3>{0, 0, 0};
     }
   };
-  constexpr size_t kPerThread = 65536;
-  const size_t threads =
-      std::min<size_t>({std::max(1u, std::thread::hardware_concurrency()), 8, total / kPerThread});
-  if (threads <= 1) {
-    compute(0, total);
-    return;
-  }
-  std::vector<std::thread> workers;
-  workers.reserve(threads - 1);
-  const size_t chunk = (total + threads - 1) / threads;
-  size_t started = 1;
-  try {
-    for (; started < threads; ++started)
-      workers.emplace_back(compute, std::min(total, started * chunk),
-                           std::min(total, (started + 1) * chunk));
-  } catch (const std::system_error&) {
-    // No more threads to be had: this one does the rest.
-  }
-  compute(0, std::min(total, chunk));
-  compute(std::min(total, started * chunk), total);
-  for (std::thread& w : workers) w.join();
+  ParallelRanges(total, 65536, compute);
 }
 
 }  // namespace
@@ -363,17 +342,28 @@ void CalcCornerNormals(TSmoothNormalsA& Normals, const TMeshA& Mesh,
   normals.reserve(pointCount);
   TGroupSums sums(pointCount, normals, scratch.Tables);
   size_t shape = 0;
+  bool anyFlat = false;
   for (size_t k = 0; k < Mesh.FaceG.size(); ++k) {
     const TFaceA& face = Mesh.FaceG[k];
     if (Options.VisibleOnly && !face.Visible) continue;
     for (const TTrigA& t : face.FgTrig) {
       const TTriangleShape& sh = shapes[shape++];
       const uint32_t bits = bitsOf(t);
-      if (bits == 0) continue;
+      if (bits == 0) {
+        anyFlat = true;
+        continue;
+      }
       sums.Add({t.P0, t.P1, t.P2}, sh.Normal, sh.Weights, bits);
     }
   }
   sums.Compact();
+
+  if (Options.NormalsOnly && !anyFlat) {
+    Normals.CornerNormals.clear();
+    if (Options.Normalize)
+      for (TAffineVector& n : normals) NormalizeVector(n);
+    return;
+  }
 
   TFaceNormalIndex flatIndex(Options.ShareFlat == TFlatNormalSharing::BitExact);
   const auto flatNormal = [&](const TAffineVector& f) {

@@ -44,6 +44,11 @@ struct TCornerNormalsOptions {
   // Only face groups with Visible set take part (the display); the others get no corners and
   // smooth nothing.
   bool VisibleOnly = false;
+  // The caller knows the corners' indices from a call over the same structure (a display
+  // refreshed after its points moved) and wants the normals only: when every taking-part
+  // triangle is smoothed, the list's layout follows from the structure alone and CornerNormals
+  // is left empty. Otherwise (a flat triangle's normal is shared by value) they are filled.
+  bool NormalsOnly = false;
 };
 
 // The normals of Mesh and each corner's index among them; the mesh is not changed. Smoothed

@@ -31,6 +31,26 @@ const TUndoMesh* KnownMeshFor(const TUndoMeshes& Known, const TMeshA& Mesh, size
   return k < Known.size() ? &Known[k] : nullptr;
 }
 
+// The morph collections as a snapshot holds them, with one frame collider per frame of each
+// animation: the known ones when they hold the same, else a copy.
+std::shared_ptr<const TMorphCols> ShareOrCopySizedMorphCols(
+    const TMorphCols& Cols, const std::shared_ptr<const TMorphCols>& Known, size_t& Added) {
+  const auto Unsized = [](const TMorphCols& Cols) {
+    for (const TMorphCol& c : Cols)
+      for (const TMorphAnim& a : c.Anims)
+        if (a.Colliders.size() != static_cast<size_t>(std::max(a.FramesCount, 0))) return true;
+    return false;
+  };
+  TMorphCols Sized;
+  if (Unsized(Cols)) {
+    Sized = Cols;
+    for (TMorphCol& c : Sized)
+      for (TMorphAnim& a : c.Anims)
+        a.Colliders.resize(static_cast<size_t>(std::max(a.FramesCount, 0)));
+  }
+  return ShareOrCopy(Sized.empty() ? Cols : Sized, Known, SameMorphCols, MorphColsBytes, Added);
+}
+
 }  // namespace
 
 void TUndoPointOnce::BeforeChange(const std::string& Caption) {
@@ -80,22 +100,7 @@ bool StoreUndoSnapshot(TUndoA& History, TUndoItem& S, const std::string& Caption
   }
   S.Meshes = std::move(meshes);
 
-  // A snapshot holds one frame collider per frame of each morph animation.
-  const auto Unsized = [](const TMorphCols& Cols) {
-    for (const TMorphCol& c : Cols)
-      for (const TMorphAnim& a : c.Anims)
-        if (a.Colliders.size() != static_cast<size_t>(std::max(a.FramesCount, 0))) return true;
-    return false;
-  };
-  TMorphCols Sized;
-  if (Unsized(m.MorphCols)) {
-    Sized = m.MorphCols;
-    for (TMorphCol& c : Sized)
-      for (TMorphAnim& a : c.Anims)
-        a.Colliders.resize(static_cast<size_t>(std::max(a.FramesCount, 0)));
-  }
-  S.MorphCols = ShareOrCopy(Sized.empty() ? m.MorphCols : Sized, History.FKnownMorphCols,
-                            SameMorphCols, MorphColsBytes, S.AddedBytes);
+  S.MorphCols = ShareOrCopySizedMorphCols(m.MorphCols, History.FKnownMorphCols, S.AddedBytes);
   S.MorphPanelSel = m.MorphPanelSel;
   S.MorphSel = m.MorphSel;
   S.Scenarios = m.Scenarios;
@@ -304,6 +309,25 @@ bool TUndoA::RevertToLastPoint() {
     SetUndo1(false, "Undo");
   SetRedo1(false, "Redo");
   return true;
+}
+
+void TUndoA::KnowCurrentModel() {
+  const TModelState& m = *FModel;
+  size_t Added = 0;
+  TUndoMeshes Known;
+  Known.reserve(m.MeshA1.size());
+  for (size_t k = 0; k < m.MeshA1.size(); ++k) {
+    const TMeshA& mesh = m.MeshA1[k];
+    const auto& weightSlots = mesh.BoneWeights;
+    const bool Consistent =
+        std::all_of(weightSlots.begin(), weightSlots.end(),
+                    [&](const auto& Slot) { return Slot.size() == weightSlots.front().size(); });
+    // An empty mesh in its place keeps the order: mesh k is matched with known mesh k.
+    Known.push_back(Consistent ? TakeUndoMesh(mesh, nullptr, nullptr, Added) : TUndoMesh{});
+  }
+  FKnownMeshes = std::move(Known);
+  FKnownAnims = ShareOrCopy(m.SkelAnims, FKnownAnims, SameSkelAnims, SkelAnimsBytes, Added);
+  FKnownMorphCols = ShareOrCopySizedMorphCols(m.MorphCols, FKnownMorphCols, Added);
 }
 
 void TUndoA::ClearUndoHistory() {

@@ -142,6 +142,12 @@ class TUndoA {
   bool RevertToLastPoint();
   // Empties the history (after a file is opened).
   void ClearUndoHistory();
+  // Takes the model as it is as the state the next point shares its unchanged arrays with,
+  // without adding a point. Called right after a file was opened, so that the first command's
+  // point shares the opened arrays instead of copying them all while the user waits for it.
+  // Does nothing to a mesh whose weight slots differ in length (the point repairs them, with
+  // its message).
+  void KnowCurrentModel();
 
   const TUndoItems& UndoItems() const { return FItems; }
   int32_t UndoPos() const { return FUndoPos; }

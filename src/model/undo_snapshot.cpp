@@ -1,8 +1,11 @@
 #include "model/undo_snapshot.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <type_traits>
+
+#include "common/parallel_ranges.h"
 
 namespace {
 
@@ -19,34 +22,51 @@ TFieldView FieldOf(const std::vector<R>& Records, size_t Offset) {
   return {reinterpret_cast<const std::byte*>(Records.data()) + Offset, sizeof(R), Records.size()};
 }
 
-// How many leading records of one field hold the same bytes as Prev; Open while all so far do.
+// How many leading records of one field hold the same bytes as Prev: Same, once the records
+// were scanned; Open when Prev has as many entries as there are records.
 template <class T>
 struct TFieldScan {
   const TUndoColumn<T>& Prev;
   size_t Offset;
   size_t Same = 0;
   bool Open = false;
+  // The lowest record index found to differ so far (the record count while none does).
+  std::atomic<size_t> FirstDiff{0};
 
-  void Start(size_t n) { Open = Prev && Prev->size() == n; }
-  void Step(const std::byte* Record, size_t i) {
-    if (!Open) return;
-    if (std::memcmp(Record + Offset, &(*Prev)[i], sizeof(T)) == 0)
-      Same = i + 1;
-    else
-      Open = false;
+  void Start(size_t n) {
+    Open = Prev && Prev->size() == n;
+    FirstDiff.store(Open ? n : 0, std::memory_order_relaxed);
   }
+  // Compares record i; false once the field needs no more records compared from here on.
+  bool Step(const std::byte* Record, size_t i) {
+    size_t Known = FirstDiff.load(std::memory_order_relaxed);
+    if (i >= Known) return false;
+    if (std::memcmp(Record + Offset, &(*Prev)[i], sizeof(T)) == 0) return true;
+    while (i < Known && !FirstDiff.compare_exchange_weak(Known, i, std::memory_order_relaxed)) {
+    }
+    return false;
+  }
+  void Finish() { Same = FirstDiff.load(); }
   bool AllSame(size_t n) const { return Open && Same == n; }
 };
 
 // Compares several fields of the records with their previous columns in one pass over the
-// records, which is what a snapshot of a big, mostly unchanged array costs.
+// records, which is what a snapshot of a big, mostly unchanged array costs; a big array is
+// compared on several threads, each over its own range of records.
 template <class R, class... T>
 void ScanFields(const std::vector<R>& Records, TFieldScan<T>&... Fields) {
   static_assert(std::is_trivially_copyable_v<R>);
   const size_t n = Records.size();
   (Fields.Start(n), ...);
-  const auto* r = reinterpret_cast<const std::byte*>(Records.data());
-  for (size_t i = 0; i < n && (Fields.Open || ...); ++i, r += sizeof(R)) (Fields.Step(r, i), ...);
+  if ((Fields.Open || ...)) {
+    const auto* base = reinterpret_cast<const std::byte*>(Records.data());
+    ParallelRanges(n, size_t{1} << 17, [&](size_t Begin, size_t End) {
+      const std::byte* r = base + Begin * sizeof(R);
+      for (size_t i = Begin; i < End; ++i, r += sizeof(R))
+        if (!(Fields.Step(r, i) | ...)) break;
+    });
+  }
+  (Fields.Finish(), ...);
 }
 
 // A new column of the field: the first Same entries from Prev, the rest gathered from Src.

@@ -262,6 +262,62 @@ TEST(SelectedTriangleEdgesTest, PointPairsOfTheSelectedTrianglesAreWrittenOverTh
   }
 }
 
+// The lines follow every change of what they show and only those: each update leaves the pairs
+// a new making would give, and tells whether they changed.
+TEST(SelectedEdgeLinesTest, FollowTheSelectedTrianglesOfTheFaceGroup) {
+  TMeshA m = fixtures::Cube([](int) { return 0u; });
+  m.FaceG.push_back(m.FaceG[0]);
+  for (size_t i = 0; i < 4; ++i) m.FaceG[0].FgTrig[i].Selected = 1;
+  struct TStep {
+    const char* Name;
+    std::function<void(TMeshA&, std::vector<uint32_t>&)> Change;
+    int32_t Group;
+    bool Changed;
+  };
+  const TStep Steps[] = {
+      {"FirstMaking", [](TMeshA&, std::vector<uint32_t>&) {}, 0, true},
+      {"Again", [](TMeshA&, std::vector<uint32_t>&) {}, 0, false},
+      {"PointsMoved",
+       [](TMeshA& m, std::vector<uint32_t>&) {
+         for (TPointA& p : m.Points) p.X += 1;
+       },
+       0, false},
+      {"PointsSelected",
+       [](TMeshA& m, std::vector<uint32_t>&) {
+         for (TPointA& p : m.Points) p.Selected = 1;
+       },
+       0, false},
+      {"TriangleSelected",
+       [](TMeshA& m, std::vector<uint32_t>&) { m.FaceG[0].FgTrig[7].Selected = 1; }, 0, true},
+      // Opposite corners of the cube: no triangle of it ran so before.
+      {"CornersMoved",
+       [](TMeshA& m, std::vector<uint32_t>&) {
+         m.FaceG[0].FgTrig[0].P1 = 6;
+         m.FaceG[0].FgTrig[0].P2 = 7;
+       },
+       0, true},
+      // Triangle 0 names a point no more: it is skipped.
+      {"LastPointGone", [](TMeshA& m, std::vector<uint32_t>&) { m.Points.pop_back(); }, 0, true},
+      {"EmptiedElsewhere", [](TMeshA&, std::vector<uint32_t>& i) { i.clear(); }, 0, true},
+      {"OtherFaceGroup", [](TMeshA&, std::vector<uint32_t>&) {}, 1, true},
+      {"NoFaceGroup", [](TMeshA&, std::vector<uint32_t>&) {}, -1, false},
+      {"ProxyMesh", [](TMeshA& m, std::vector<uint32_t>&) { m.MeshType = mtProxy; }, 0, false},
+  };
+  TSelectedEdgeLines Lines;
+  std::vector<uint32_t> Indices;
+  for (const TStep& Step : Steps) {
+    Step.Change(m, Indices);
+    const std::vector<uint32_t> Before = Indices;
+    EXPECT_EQ(Lines.Update(m, Step.Group, Indices), Step.Changed) << Step.Name;
+    std::vector<uint32_t> Fresh;
+    SelectedTriangleEdges(m, Step.Group, Fresh);
+    EXPECT_EQ(Indices, Fresh) << Step.Name;
+    if (!Step.Changed) {
+      EXPECT_EQ(Indices, Before) << Step.Name;
+    }
+  }
+}
+
 // A selected surface draws each of its sides once: neighbours run a shared side in opposite
 // directions, and only the run from the smaller point index to the larger is drawn.
 TEST(SelectedTriangleEdgesTest, ASideOfTwoSelectedNeighboursIsDrawnOnce) {

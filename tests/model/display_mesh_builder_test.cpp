@@ -386,7 +386,9 @@ TEST(PrepareMeshAnimFrame, LengthensOnlyAShownFrame) {
 
 // A bumpy 4 x 3 grid of quads in two face groups: smoothing groups 1, 2, both, and none (flat),
 // one texture coordinate per point; with SecondLayer a lightmap layer (the unrolled form).
-TMeshA BumpyGrid(bool SecondLayer) {
+// AllSmoothed: the triangles that would have no smoothing bits get group 3 instead, so that
+// every triangle is smoothed (the normals' layout then follows from the structure alone).
+TMeshA BumpyGrid(bool SecondLayer, bool AllSmoothed = false) {
   TMeshA m;
   m.Name = "Grid";
   m.Visible = true;
@@ -402,7 +404,7 @@ TMeshA BumpyGrid(bool SecondLayer) {
   for (int y = 0; y < kH; ++y)
     for (int x = 0; x < kW; ++x) {
       const int32_t a = y * (kW + 1) + x, b = a + 1, c = a + kW + 2, d = a + kW + 1;
-      const uint32_t bits[4] = {1u, 2u, 3u, 0u};
+      const uint32_t bits[4] = {1u, 2u, 3u, AllSmoothed ? 4u : 0u};
       for (TTrigA t : {Trig(a, b, c), Trig(a, c, d)}) {
         t.SmoothGroups = bits[(x + y) % 4];
         for (int k = 0; k < 3; ++k) t.TexInd[0][k] = t.TexInd[1][k] = t.Corner(k);
@@ -461,6 +463,7 @@ struct RefreshCase {
   bool SecondLayer, Flat, Skinned;
   uint8_t Mirror;
   void (*Edit)(TMeshA&);
+  bool AllSmoothed = false;
 };
 
 const RefreshCase kRefreshCases[] = {
@@ -473,13 +476,18 @@ const RefreshCase kRefreshCases[] = {
     {"RotateUnrolledMirrored", true, false, false, 3, RotateAllPoints},
     {"MoveSkinned", false, false, true, 0, MoveAllPoints},
     {"RotateSkinnedUnrolled", true, false, true, 0, RotateAllPoints},
+    // Every triangle smoothed (groups joined at some points): the normals are summed into the
+    // layout of the build without making the corners again.
+    {"RotateAllSmoothed", false, false, false, 0, RotateAllPoints, true},
+    {"ScaleAllSmoothedMirrored", false, false, false, 1, ScaleAllPoints, true},
+    {"MoveAllSmoothedSkinned", false, false, true, 0, MoveAllPoints, true},
 };
 
 class RefreshInPlace : public testing::TestWithParam<RefreshCase> {};
 
 TEST_P(RefreshInPlace, GivesWhatANewBuildGives) {
   const RefreshCase& c = GetParam();
-  TMeshA m = BumpyGrid(c.SecondLayer);
+  TMeshA m = BumpyGrid(c.SecondLayer, c.AllSmoothed);
   TGLMaterialLibrary lib;
   lib.Add("Light");
   Builder b;

@@ -509,4 +509,63 @@ TEST_F(UndoSnapshotTest, RevertAndAgeingRestoreExactly) {
   }
 }
 
+// After an open the history knows the opened model: the first command's point copies nothing
+// but what changed since, undo gives the opened model back exactly, and the later commands
+// leave what the first point holds as it was.
+TEST_F(UndoSnapshotTest, TheFirstPointAfterAnOpenSharesTheOpenedModel) {
+  Undo.ClearUndoHistory();
+  Undo.KnowCurrentModel();
+  // A change that added no point (the display's own upkeep) after the history knew the model.
+  Mesh(1).Points[2].Z = 42;
+  const TModelState opened = Model;
+  Undo.AddUndoPoint("Select all points");
+  const TUndoItem& first = Undo.UndoItems()[0];
+  EXPECT_EQ(first.AddedBytes, Mesh(1).Points.size() * sizeof(TAffineVector));
+  for (TPointA& p : Mesh(0).Points) p.Selected = 1;
+  const TModelState selected = Model;
+  Undo.AddUndoPoint("Move");
+  EXPECT_EQ(NewColumns(Undo.UndoItems()[0], Undo.UndoItems()[1]),
+            std::set<std::string>{"m0.selected"});
+  for (TPointA& p : Mesh(0).Points) p.X += 1;
+  Mesh(0).FaceG[1].FgTrig.pop_back();
+  SyncMarkers();
+
+  ASSERT_TRUE(Undo.UndoStep());
+  EXPECT_SAME_MODEL(selected, Model, "undo the move");
+  ASSERT_TRUE(Undo.UndoStep());
+  EXPECT_SAME_MODEL(opened, Model, "undo the selection");
+  ASSERT_TRUE(Undo.RedoStep());
+  ASSERT_TRUE(Undo.RedoStep());
+  ASSERT_TRUE(Undo.UndoStep());
+  ASSERT_TRUE(Undo.UndoStep());
+  EXPECT_SAME_MODEL(opened, Model, "undo the selection again");
+}
+
+// A big mesh is compared with the known columns on several threads; the first record that
+// differs still decides what is shared, wherever it lies.
+TEST(UndoBigMeshTest, ChangesAnywhereInABigMeshAreKept) {
+  TModelState Model;
+  Model.MeshA1.push_back(vxmfixtures::GridMesh("Big", {.Columns = 400, .Rows = 400}));
+  Model.MeshCur = 0;
+  Model.FaceCur = 0;
+  TUndoA Undo(&Model);
+  auto& trigs = Model.MeshA1[0].FaceG[0].FgTrig;
+  ASSERT_GT(trigs.size(), size_t{1} << 18);
+  std::vector<TModelState> before;
+  const size_t n = trigs.size();
+  for (const size_t at : {n - 1, n / 3, size_t{0}, n / 2 + 1}) {
+    before.push_back(Model);
+    Undo.AddUndoPoint("Select");
+    trigs[at].Selected = 1;
+    trigs[at + (at + 1 < n ? 1 : 0)].SmoothGroups ^= 2;
+  }
+  before.push_back(Model);
+  Undo.AddUndoPoint("Corner");
+  trigs[n / 4].P1 = trigs[n / 4].P0;
+  for (size_t u = before.size(); u-- > 0;) {
+    ASSERT_TRUE(Undo.UndoStep());
+    EXPECT_SAME_MODEL(before[u], Model, "undo to " << u);
+  }
+}
+
 }  // namespace

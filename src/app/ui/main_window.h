@@ -20,6 +20,7 @@
 #include "engine/vector_types.h"
 #include "meshedit/command_runner.h"
 #include "meshedit/mouse_drag.h"
+#include "meshedit/selected_edge_lines.h"
 #include "meshedit/undo_commands.h"
 #include "model/document.h"
 #include "model/editor_host.h"
@@ -731,6 +732,7 @@ class TForm1 : public QMainWindow, public TEditorHost, public TTxImageHost {
   // The edges of the selected triangles over the current mesh's point positions (absent
   // without viewports); UpdateTrianglesDraw fills it.
   TGLIndexedLinesInVis* GLLinesTrigs = nullptr;
+  TSelectedEdgeLines SelectedEdgeLines_;
   TFormSmooth* FormSmooth = nullptr;
 
   void Frame31Edit1Change();

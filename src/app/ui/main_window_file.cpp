@@ -246,6 +246,9 @@ bool TForm1::OpenFileCommand(const QString& FileName, bool Add, const QString& E
   // The model is drawn now, framed, before the lines and lists of the next tick: their work
   // grows with the model, and the user waits for the picture, not for them.
   DrawViewportsNow();
+  // The opened model is what the first command's undo point holds; taken now, while the user
+  // looks at the picture, that point shares it instead of copying the whole model.
+  if (!Add) Doc->Undo.KnowCurrentModel();
   // What the reader skipped or mended: the user learns what the model may lack.
   if (!Files->LastMessages.empty()) {
     std::string Text = "Warning! Not all of the file was read as it is stored:";

@@ -341,7 +341,7 @@ void TForm1::UpdateTrianglesDraw() {
                            : NoMesh;
   // Both halves are rebuilt over what the lines hold; only a half that differs is written into
   // the buffers again (a step moves the positions, a selection change the indices).
-  const bool Indices = SelectedTriangleEdges(Mesh, Doc->FaceCur, GLLinesTrigs->Indices);
+  const bool Indices = SelectedEdgeLines_.Update(Mesh, Doc->FaceCur, GLLinesTrigs->Indices);
   const bool Positions = ModelPointPositions(Mesh, GLLinesTrigs->Positions);
   if (Positions) GLLinesTrigs->PositionsChanged();
   if (Indices) GLLinesTrigs->IndicesChanged();

@@ -39,6 +39,15 @@ void TGLMeshDrawer::Release(uint64_t Group, TGpuMesh& G) {
   G.Objects.clear();
 }
 
+size_t TGLMeshDrawer::HeldBytes() const {
+  const auto Bytes = [](const auto& V) { return V.capacity() * sizeof(V[0]); };
+  size_t Held = Bytes(FPositions) + Bytes(FNormals);
+  for (const auto& [Group, G] : FGroups)
+    for (const TGpuObject& O : G.Objects)
+      Held += Bytes(O.Ranges) + Bytes(O.SourceVertex) + Bytes(O.SourceNormal);
+  return Held;
+}
+
 uint64_t TGLMeshDrawer::Fingerprint(const TGLBaseMesh& Mesh) {
   uint64_t H = static_cast<uint64_t>(Mesh.MeshObjects.Count());
   H = Mix(H, Mesh.NormalsOrientation);

@@ -34,6 +34,8 @@ class TGLMeshDrawer {
   uint64_t UploadCount() const { return FUploadCount; }
   // Number of times the positions and normals were written again into the buffers in place.
   uint64_t RefillCount() const { return FRefillCount; }
+  // Bytes the drawer keeps on the CPU side (the batches' layouts, the refill lists).
+  size_t HeldBytes() const;
 
  private:
   struct TGpuObject {
@@ -79,6 +81,7 @@ class TGLSceneFreeForm : public TGLSceneObject, public TGLFreeForm {
   void BuildList(TGLRenderContextInfo& Rci) override;
   uint64_t UploadCount() const { return FDrawer.UploadCount(); }
   uint64_t RefillCount() const { return FDrawer.RefillCount(); }
+  size_t DrawerHeldBytes() const { return FDrawer.HeldBytes(); }
 
  private:
   TGLMeshDrawer FDrawer;
