@@ -1,0 +1,116 @@
+// The bytes File > Save as writes for a small model, pinned per format and save option: the
+// routes that turn the model into what each writer reads may change, the files may not.
+
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <cstdint>
+#include <string>
+
+#include "../vxmfile/vxm_fixtures.h"
+#include "app/file_dispatch.h"
+#include "formats/format_registry.h"
+#include "model/document.h"
+
+namespace {
+
+using vxmfixtures::AddSkeleton;
+using vxmfixtures::GridMesh;
+using vxmfixtures::TVXMModel;
+
+// FNV-1a over the file's bytes; 0 for a missing file.
+uint64_t FileHash(const std::string& Path, int64_t& Size) {
+  QFile F(QString::fromStdString(Path));
+  Size = -1;
+  if (!F.open(QIODevice::ReadOnly)) return 0;
+  const QByteArray Bytes = F.readAll();
+  Size = Bytes.size();
+  uint64_t H = 14695981039346656037ull;
+  for (const char C : Bytes) {
+    H ^= static_cast<uint8_t>(C);
+    H *= 1099511628211ull;
+  }
+  return H;
+}
+
+struct TSkeletonHost : TEditorHost {
+  bool Skeleton = false;
+  bool SkeletonEnabled(bool) const override { return Skeleton; }
+};
+
+// Two meshes: a skinned one in two face groups (one hidden) with lightmap coordinates and
+// triangles in no, one or several smoothing groups, and a plain flat one.
+void FillModel(TDocument& Doc) {
+  TVXMModel M;
+  AddSkeleton(M, 3);
+  TMeshA Body = GridMesh("Body", {.Columns = 4,
+                                  .Rows = 3,
+                                  .LightMap = true,
+                                  .Smoothing = true,
+                                  .BonesPerVertex = 2,
+                                  .BoneCount = 3,
+                                  .FaceGroups = 2});
+  int T = 0;
+  for (TFaceA& Face : Body.FaceG)
+    for (TTrigA& Trig : Face.FgTrig) {
+      if (T % 5 == 0) Trig.SmoothGroups = 0b011;
+      if (T % 7 == 3) Trig.SmoothGroups = 0;
+      if (T % 11 == 4) Trig.SmoothGroups = 0b1101;
+      ++T;
+    }
+  Doc.MeshA1 = {Body, GridMesh("Lid", {.Columns = 2, .Rows = 2})};
+  Doc.SkelBones = M.Bones;
+  Doc.SkelAnims = M.Anims;
+  for (const TMeshA& Mesh : Doc.MeshA1)
+    for (const TFaceA& Face : Mesh.FaceG)
+      for (const std::string& Name : {Face.Material, Face.Material2})
+        if (!Name.empty() && !Doc.GLMaterialLibrary.LibMaterialByName(Name))
+          Doc.GLMaterialLibrary.Add(Name)->FrontProperties.Diffuse = {0.25f, 0.5f, 0.75f, 1};
+}
+
+struct TSaveCase {
+  const char* Name;
+  const char* Ext;
+  bool Skeleton;
+  bool Flat;
+  bool SaveNormals;
+  // The written file's size and hash, as saved before the save routes changed.
+  int64_t Size;
+  uint64_t Hash;
+};
+
+TEST(FileSaveBytes, EachFormatWritesTheBytesItAlwaysWrote) {
+  RegisterVectorFileFormats();
+  const TSaveCase Cases[] = {
+      {"native", ".vxm", false, false, true, 2387, 13767322266203523302u},
+      {"native flat", ".vxm", false, true, true, 2099, 8649115892080651042u},
+      {"native without normals", ".vxm", false, false, false, 1787, 1878510307016420791u},
+      {"native with skeleton", ".vxm", true, false, true, 3111, 13595643756381892440u},
+      {"native with skeleton, no normals", ".vxm", true, false, false, 2667, 10092865934143638748u},
+      {"OBJ", ".obj", false, false, true, 5212, 12516280214617318003u},
+      {"3DS", ".3ds", false, false, true, 2116, 15195718494410347187u},
+      {"X", ".x", false, false, true, 7500, 1620684309768013760u},
+  };
+  QTemporaryDir Dir;
+  ASSERT_TRUE(Dir.isValid());
+  for (const TSaveCase& C : Cases) {
+    SCOPED_TRACE(C.Name);
+    TDocument Doc;
+    FillModel(Doc);
+    TSkeletonHost Host;
+    Host.Skeleton = C.Skeleton;
+    TFileDispatch Files(Doc, Host);
+    Files.SaveOptions.MakeBackup = false;
+    Files.SaveOptions.FlatShaded = C.Flat;
+    Files.SaveOptions.SaveNormals = C.SaveNormals;
+    const std::string Path = Dir.path().toStdString() + "/model" + C.Ext;
+    ASSERT_TRUE(Files.SaveToFile(Path)) << Files.LastError;
+    int64_t Size = 0;
+    const uint64_t Hash = FileHash(Path, Size);
+    EXPECT_EQ(Size, C.Size);
+    EXPECT_EQ(Hash, C.Hash) << std::hex << Hash;
+  }
+}
+
+}  // namespace
