@@ -586,7 +586,7 @@ bool TFileDispatch::WriteExchange(const std::string& FileName, const std::string
     const std::string TextureText =
         TextureNames ? TextureNames->GetText("=", "\r\n", true) : std::string();
     TBinaryWriter Bytes;
-    if (!Save3dsToStream(Bytes, &Holder, TextureText, true, ShowMessage))
+    if (!Write3dsStream(Bytes, Holder, TextureText, true, ShowMessage))
       throw std::runtime_error(NotSaved);
     Bytes.SaveToFile(FileName);
   } else if (Ext == ".smd") {

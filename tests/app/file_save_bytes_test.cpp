@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <cstdint>
+#include <limits>
 #include <string>
 
 #include "../vxmfile/vxm_fixtures.h"
@@ -69,8 +70,43 @@ void FillModel(TDocument& Doc) {
           Doc.GLMaterialLibrary.Add(Name)->FrontProperties.Diffuse = {0.25f, 0.5f, 0.75f, 1};
 }
 
+// Points that the 3DS writer joins or keeps apart by their values: copies of one point under other
+// indices, -0 beside 0, a NaN; and a group of more vertices than one 3DS object holds.
+void FillSharedPointsModel(TDocument& Doc) {
+  TMeshA Mesh = GridMesh("Shared", {.Columns = 3, .Rows = 2});
+  const size_t First = Mesh.Points.size();
+  for (size_t i = 0; i < First; ++i) Mesh.Points.push_back(Mesh.Points[i]);
+  Mesh.Points[First + 1].X = -0.0f;
+  Mesh.Points[First + 2].Y = std::numeric_limits<float>::quiet_NaN();
+  Mesh.Textr1[0].resize(Mesh.Points.size());
+  for (size_t i = 0; i < First; ++i) Mesh.Textr1[0][First + i] = Mesh.Textr1[0][i];
+  TFaceA& Copy = Mesh.FaceG.emplace_back(Mesh.FaceG[0]);
+  for (TTrigA& Trig : Copy.FgTrig)
+    for (int C = 0; C < 3; ++C) {
+      Trig.SetCorner(C, Trig.Corner(C) + static_cast<int32_t>(First));
+      Trig.TexInd[0][C] = Trig.Corner(C);
+    }
+  // 22000 triangles of their own points.
+  TFaceA& Big = Mesh.FaceG.emplace_back(Mesh.FaceG[0]);
+  Big.FgTrig.clear();
+  for (int T = 0; T < 22000; ++T) {
+    TTrigA Trig;
+    for (int C = 0; C < 3; ++C) {
+      const auto P = static_cast<int32_t>(Mesh.Points.size());
+      Mesh.Points.push_back({static_cast<float>(T % 700), static_cast<float>(C), 0.5f});
+      Mesh.Textr1[0].push_back({0.25f * static_cast<float>(C), 0, 0});
+      Trig.SetCorner(C, P);
+      Trig.TexInd[0][C] = P;
+    }
+    Big.FgTrig.push_back(Trig);
+  }
+  Doc.MeshA1 = {Mesh};
+  Doc.GLMaterialLibrary.Add("Mat0");
+}
+
 struct TSaveCase {
   const char* Name;
+  void (*Fill)(TDocument&);
   const char* Ext;
   bool Skeleton;
   bool Flat;
@@ -82,22 +118,27 @@ struct TSaveCase {
 
 TEST(FileSaveBytes, EachFormatWritesTheBytesItAlwaysWrote) {
   RegisterVectorFileFormats();
+  // Flat: one normal per triangle, shared by equal ones (the native file only).
   const TSaveCase Cases[] = {
-      {"native", ".vxm", false, false, true, 2387, 13767322266203523302u},
-      {"native flat", ".vxm", false, true, true, 2099, 8649115892080651042u},
-      {"native without normals", ".vxm", false, false, false, 1787, 1878510307016420791u},
-      {"native with skeleton", ".vxm", true, false, true, 3111, 13595643756381892440u},
-      {"native with skeleton, no normals", ".vxm", true, false, false, 2667, 10092865934143638748u},
-      {"OBJ", ".obj", false, false, true, 5212, 12516280214617318003u},
-      {"3DS", ".3ds", false, false, true, 2116, 15195718494410347187u},
-      {"X", ".x", false, false, true, 7500, 1620684309768013760u},
+      {"native", FillModel, ".vxm", false, false, true, 2387, 13767322266203523302u},
+      {"native flat", FillModel, ".vxm", false, true, true, 2099, 8649115892080651042u},
+      {"native without normals", FillModel, ".vxm", false, false, false, 1787,
+       1878510307016420791u},
+      {"native with skeleton", FillModel, ".vxm", true, false, true, 3111, 13595643756381892440u},
+      {"native with skeleton, no normals", FillModel, ".vxm", true, false, false, 2667,
+       10092865934143638748u},
+      {"OBJ", FillModel, ".obj", false, false, true, 5212, 12516280214617318003u},
+      {"3DS", FillModel, ".3ds", false, false, true, 2116, 15195718494410347187u},
+      {"X", FillModel, ".x", false, false, true, 7500, 1620684309768013760u},
+      {"3DS of shared points", FillSharedPointsModel, ".3ds", false, false, true, 351489,
+       18298288182029568102u},
   };
   QTemporaryDir Dir;
   ASSERT_TRUE(Dir.isValid());
   for (const TSaveCase& C : Cases) {
     SCOPED_TRACE(C.Name);
     TDocument Doc;
-    FillModel(Doc);
+    C.Fill(Doc);
     TSkeletonHost Host;
     Host.Skeleton = C.Skeleton;
     TFileDispatch Files(Doc, Host);
