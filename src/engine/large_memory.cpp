@@ -99,9 +99,8 @@ void TLargeBuffer::Shrink(std::size_t size) {
 TLargeBuffer TLargeBuffer::MapFile(int fd, std::size_t size) {
   TLargeBuffer block;
   if (size == 0) return block;
-  // Populated at once: a cached file's pages are entered in one pass instead of a fault per few
-  // pages.
-  void* map = mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_POPULATE, fd, 0);
+  // Not populated here: the readers' threads fault the pages in, each for its own part.
+  void* map = mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE, fd, 0);
   if (map == MAP_FAILED) return block;
   block.FMap = map;
   block.FMapSize = size;
