@@ -1,8 +1,10 @@
 #include "vxmfile/model_to_engine.h"
 
 #include <algorithm>
+#include <iterator>
 #include <string>
 #include <unordered_set>
+#include <utility>
 
 #include "common/core_routines.h"
 #include "engine/actor.h"
@@ -67,15 +69,16 @@ enum class TCornerNormals {
   SmoothBits,  // the triangle's smoothing bits (the 3DS writer reads the groups from there)
 };
 
-// Texture and lightmap coordinates, face groups; Smoothed needs Normals.
+// Texture and lightmap coordinates, face groups; Smoothed takes the corner indices out of
+// Normals.
 void FillMeshObject(const TMeshA& Mesh, TMeshObject& Obj, TCornerNormals Source,
-                    const TSmoothNormalsA* Normals, TFaceGroupKind Kind) {
-  Obj.TexCoords.Data.reserve(Mesh.Textr1[0].size());
+                    TSmoothNormalsA* Normals, TFaceGroupKind Kind) {
+  ReserveLarge(Obj.TexCoords.Data, Mesh.Textr1[0].size());
   for (const TTexturPoint& tp : Mesh.Textr1[0]) Obj.TexCoords.Data.push_back({tp.U, tp.V, 0.0f});
   const bool lightMap = Kind == TFaceGroupKind::LightMap && !Mesh.Textr1[1].empty();
   const auto layer1Max = static_cast<int32_t>(Mesh.Textr1[1].size()) - 1;
   if (lightMap) {
-    Obj.LightMapTexCoords.Data.reserve(Mesh.Textr1[1].size());
+    ReserveLarge(Obj.LightMapTexCoords.Data, Mesh.Textr1[1].size());
     for (const TTexturPoint& tp : Mesh.Textr1[1])
       Obj.LightMapTexCoords.Data.push_back({tp.U, tp.V, 0.0f});
   }
@@ -93,45 +96,36 @@ void FillMeshObject(const TMeshA& Mesh, TMeshObject& Obj, TCornerNormals Source,
     }
     fg->MaterialName = face.Material;
     const size_t corners = face.FgTrig.size() * 3;
-    // Each list is sized once and filled in place: a large mesh has millions of corners.
+    // Each list gets its room once and is written once: a large mesh has millions of corners.
     std::vector<int32_t>& vertices = fg->VertexIndices.Data;
     std::vector<int32_t>& texCoords = fg->TexCoordIndices.Data;
     ReserveLarge(vertices, corners);
-    vertices.resize(corners);
     ReserveLarge(texCoords, corners);
-    texCoords.resize(corners);
-    for (size_t t = 0; t < face.FgTrig.size(); ++t) {
-      const TTrigA& trig = face.FgTrig[t];
-      vertices[t * 3] = trig.P0;
-      vertices[t * 3 + 1] = trig.P1;
-      vertices[t * 3 + 2] = trig.P2;
-      for (size_t c = 0; c < 3; ++c) texCoords[t * 3 + c] = trig.TexInd[0][c];
+    for (const TTrigA& trig : face.FgTrig) {
+      vertices.insert(vertices.end(), {trig.P0, trig.P1, trig.P2});
+      texCoords.insert(texCoords.end(), std::begin(trig.TexInd[0]), std::end(trig.TexInd[0]));
     }
     std::vector<int32_t>& normals = fg->NormalIndices.Data;
     switch (Source) {
       case TCornerNormals::None:
         break;
       case TCornerNormals::Smoothed:
-        AssignLarge(normals, Normals->CornerNormals[k]);
+        normals = std::move(Normals->CornerNormals[k]);
         break;
       case TCornerNormals::Points:
         AssignLarge(normals, vertices);
         break;
       case TCornerNormals::SmoothBits:
         ReserveLarge(normals, corners);
-        normals.resize(corners);
-        for (size_t t = 0; t < face.FgTrig.size(); ++t)
-          std::fill_n(normals.begin() + static_cast<std::ptrdiff_t>(t * 3), 3,
-                      static_cast<int32_t>(face.FgTrig[t].SmoothGroups));
+        for (const TTrigA& trig : face.FgTrig)
+          normals.insert(normals.end(), 3, static_cast<int32_t>(trig.SmoothGroups));
         break;
     }
     if (lightMap) {
       std::vector<int32_t>& layer1 = lm->LightMapIndices.Data;
       ReserveLarge(layer1, corners);
-      layer1.resize(corners);
-      for (size_t t = 0; t < face.FgTrig.size(); ++t)
-        for (size_t c = 0; c < 3; ++c)
-          layer1[t * 3 + c] = ClampInt(face.FgTrig[t].TexInd[1][c], 0, layer1Max);
+      for (const TTrigA& trig : face.FgTrig)
+        for (const int32_t index : trig.TexInd[1]) layer1.push_back(ClampInt(index, 0, layer1Max));
     }
   }
 }
