@@ -1479,6 +1479,36 @@ void WriteFaceGroup(TTextBlockWriter& Out, const TFGVertexIndexList& G, int32_t 
   Out.Written();
 }
 
+// The lines of a list of vectors. Turning numbers into text is most of a big file's writing: a
+// long list is written in rounds, each round's lines made on several threads, each thread's part
+// into a text of its own, which are then handed on in order.
+void WriteObjVectorLines(TTextBlockWriter& Out, std::string_view Prefix, int N,
+                         const std::vector<TAffineVector>& Items) {
+  constexpr size_t kPart = 16384;
+  const size_t threads = ObjReaderThreads();
+  if (Items.size() < 2 * kPart || threads == 1) {
+    for (const TAffineVector& v : Items) {
+      AppendVectorLine(Out.Text(), Prefix, v, N);
+      Out.Written();
+    }
+    return;
+  }
+  std::vector<std::string> parts(threads);
+  for (size_t first = 0; first < Items.size(); first += threads * kPart) {
+    RunObjPiecesOnThreads(threads, [&](size_t i) {
+      std::string& text = parts[i];
+      text.clear();
+      const size_t begin = std::min(Items.size(), first + i * kPart);
+      const size_t end = std::min(Items.size(), begin + kPart);
+      for (size_t k = begin; k < end; ++k) AppendVectorLine(text, Prefix, Items[k], N);
+    });
+    for (const std::string& text : parts) {
+      Out.Text() += text;
+      Out.Written();
+    }
+  }
+}
+
 }  // namespace
 
 void WriteObjText(const TGLBaseMesh& Mesh, const TObjWriteOptions& Options, TTextBlockWriter& Out) {
@@ -1494,10 +1524,7 @@ void WriteObjText(const TGLBaseMesh& Mesh, const TObjWriteOptions& Options, TTex
     Out.Line(head);
     for (int32_t i = 0; i < objects.Count(); ++i) {
       Out.Line("# Mesh " + std::to_string(i + 1));
-      for (const TAffineVector& v : objects[i]->*list) {
-        AppendVectorLine(Out.Text(), prefix, v, n);
-        Out.Written();
-      }
+      WriteObjVectorLines(Out, prefix, n, (objects[i]->*list).Data);
     }
     Out.Line(head);
     Out.Line("");

@@ -104,6 +104,12 @@ void FillSharedPointsModel(TDocument& Doc) {
   Doc.GLMaterialLibrary.Add("Mat0");
 }
 
+// A grid of more points than the writers take one by one (its lines are made in parts).
+void FillBigGridModel(TDocument& Doc) {
+  Doc.MeshA1 = {GridMesh("Big", {.Columns = 200, .Rows = 170, .Smoothing = true})};
+  Doc.GLMaterialLibrary.Add("Mat0");
+}
+
 struct TSaveCase {
   const char* Name;
   void (*Fill)(TDocument&);
@@ -132,6 +138,10 @@ TEST(FileSaveBytes, EachFormatWritesTheBytesItAlwaysWrote) {
       {"X", FillModel, ".x", false, false, true, 7500, 1620684309768013760u},
       {"3DS of shared points", FillSharedPointsModel, ".3ds", false, false, true, 351489,
        18298288182029568102u},
+      {"OBJ of a big grid", FillBigGridModel, ".obj", false, false, true, 9266609,
+       9324858280349869586u},
+      {"X of a big grid", FillBigGridModel, ".x", false, false, true, 9861890,
+       7836471747292175993u},
   };
   QTemporaryDir Dir;
   ASSERT_TRUE(Dir.isValid());
