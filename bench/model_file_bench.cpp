@@ -6,6 +6,7 @@
 // - Open: the whole open into the model (the replaced model released, as in the program);
 // - Save/EXT: the opened model saved as the native file, OBJ (with its MTL file), 3DS and X;
 //   bytes/s is the written file's size per second, the save alone.
+// Times are wall-clock times (the readers and writers use several threads), and so is bytes/s.
 //
 // Example, with the grids of bench/obj_bench.cpp's kind written beforehand:
 //   VEXMO3D_BENCH_MODELS=/tmp/grid_10000.obj:/tmp/grid_1000000.obj model_file_bench
@@ -112,13 +113,16 @@ bool RegisterModelFileBenchmarks() {
     if (FileName.empty()) continue;
     const std::string Name = ShortName(FileName);
     benchmark::RegisterBenchmark(("FileBytes/" + Name).c_str(), FileBytes, FileName)
-        ->Unit(benchmark::kMillisecond);
+        ->Unit(benchmark::kMillisecond)
+        ->UseRealTime();
     benchmark::RegisterBenchmark(("Open/" + Name).c_str(), Open, FileName)
-        ->Unit(benchmark::kMillisecond);
+        ->Unit(benchmark::kMillisecond)
+        ->UseRealTime();
     for (const char* Ext : {".vxm", ".obj", ".3ds", ".x"})
       benchmark::RegisterBenchmark(("Save" + std::string(Ext) + "/" + Name).c_str(), Save, FileName,
                                    std::string(Ext))
-          ->Unit(benchmark::kMillisecond);
+          ->Unit(benchmark::kMillisecond)
+          ->UseRealTime();
   }
   return true;
 }
