@@ -1,5 +1,6 @@
 #include "app/file_dispatch.h"
 
+#include <QIODevice>
 #include <QImage>
 #include <algorithm>
 #include <array>
@@ -571,10 +572,22 @@ bool TFileDispatch::WriteExchange(const std::string& FileName, const std::string
   // The X and 3DS files are built in memory and saved here, so that a failed save names the
   // system's reason (the writers' own file routines answer only true or false).
   if (Ext == ".x") {
-    TBinaryWriter Bytes;
-    if (!ExportXFile(Bytes, Meshes, &Materials, TextureNames, ShowMessage))
-      throw std::runtime_error(NotSaved);
-    Bytes.SaveToFile(FileName);
+    // The text goes to the file as it is made; a failed write keeps its reason.
+    SaveFileSafely(FileName, [&](QIODevice& File) {
+      std::string WriteError;
+      const bool Written = ExportXFile(
+          [&](std::string_view Block) {
+            try {
+              WriteAllBytes(File, Block.data(), static_cast<int64_t>(Block.size()));
+            } catch (const EFileError& E) {
+              WriteError = E.what();
+              throw;
+            }
+          },
+          Meshes, &Materials, TextureNames, ShowMessage);
+      if (!WriteError.empty()) throw EFileError(WriteError);
+      if (!Written) throw std::runtime_error(NotSaved);
+    });
   } else if (Ext == ".3ds") {
     // The writer takes its material list from the first mesh's face groups.
     if (Meshes[0].FaceG.empty())
@@ -586,7 +599,7 @@ bool TFileDispatch::WriteExchange(const std::string& FileName, const std::string
     const std::string TextureText =
         TextureNames ? TextureNames->GetText("=", "\r\n", true) : std::string();
     TBinaryWriter Bytes;
-    if (!Save3dsToStream(Bytes, &Holder, TextureText, true, ShowMessage))
+    if (!Write3dsStream(Bytes, Holder, TextureText, true, ShowMessage))
       throw std::runtime_error(NotSaved);
     Bytes.SaveToFile(FileName);
   } else if (Ext == ".smd") {

@@ -33,8 +33,9 @@ namespace {
 
 // Opens the file, checks its size against maxBytes and reads it into the buffer that
 // allocate(size) returns; returns the number of bytes read (fewer when the file shrank).
-template <class F>
-int64_t ReadWholeFile(const std::string& fileName, int64_t maxBytes, F&& allocate) {
+// Before that, map(file, size) may take the open file instead and return true: nothing is read.
+template <class F, class M>
+int64_t ReadWholeFile(const std::string& fileName, int64_t maxBytes, F&& allocate, M&& map) {
   QFile f(LocalFileName(fileName));
   if (!f.open(QIODevice::ReadOnly | QIODevice::Unbuffered)) {
     throw EFileError("Cannot open file \"" + fileName + "\". " + ErrorText(f));
@@ -45,6 +46,7 @@ int64_t ReadWholeFile(const std::string& fileName, int64_t maxBytes, F&& allocat
     throw EFileError("File \"" + fileName + "\" is too large (" + std::to_string(size) +
                      " bytes, at most " + std::to_string(maxBytes) + ")");
   }
+  if (map(f, size)) return size;
   uint8_t* data = allocate(static_cast<std::size_t>(size));
   int64_t got = 0;
   while (got < size) {
@@ -60,21 +62,35 @@ int64_t ReadWholeFile(const std::string& fileName, int64_t maxBytes, F&& allocat
 
 std::vector<uint8_t> ReadFileBytes(const std::string& fileName, int64_t maxBytes) {
   std::vector<uint8_t> bytes;
-  const int64_t got = ReadWholeFile(fileName, maxBytes, [&](std::size_t size) {
-    ReserveLarge(bytes, size);
-    bytes.resize(size);
-    return bytes.data();
-  });
+  const int64_t got = ReadWholeFile(
+      fileName, maxBytes,
+      [&](std::size_t size) {
+        ReserveLarge(bytes, size);
+        bytes.resize(size);
+        return bytes.data();
+      },
+      [](QFile&, int64_t) { return false; });
   bytes.resize(static_cast<std::size_t>(got));
   return bytes;
 }
 
 TLargeBuffer ReadFileBuffer(const std::string& fileName, int64_t maxBytes) {
   TLargeBuffer bytes;
-  const int64_t got = ReadWholeFile(fileName, maxBytes, [&](std::size_t size) {
-    bytes = TLargeBuffer(size);
-    return bytes.data();
-  });
+  const int64_t got = ReadWholeFile(
+      fileName, maxBytes,
+      [&](std::size_t size) {
+        bytes = TLargeBuffer(size);
+        return bytes.data();
+      },
+      [&](QFile& file, int64_t size) {
+        // A large plain file is mapped rather than copied into fresh memory.
+        struct stat info {};
+        if (size < static_cast<int64_t>(LargeBlockBytes) || fstat(file.handle(), &info) != 0 ||
+            !S_ISREG(info.st_mode) || info.st_size != size)
+          return false;
+        bytes = TLargeBuffer::MapFile(file.handle(), static_cast<std::size_t>(size));
+        return !bytes.empty();
+      });
   bytes.Shrink(static_cast<std::size_t>(got));
   return bytes;
 }

@@ -62,8 +62,9 @@ inline constexpr int64_t DefaultMaxFileBytes = int64_t{1} << 30;
 // than maxBytes. File names are the program's 8-bit strings in the local file-name encoding.
 std::vector<uint8_t> ReadFileBytes(const std::string& fileName,
                                    int64_t maxBytes = DefaultMaxFileBytes);
-// The same bytes, with the same checks, in a buffer that is not zero-filled first and sits on
-// huge pages when large: the way to read a big model file.
+// The same bytes, with the same checks, in a buffer that is not zero-filled first: the way to
+// read a big model file. A large plain file is mapped (its pages are the system's cache of the
+// file: nothing is copied or cleared); other large input sits on huge pages.
 TLargeBuffer ReadFileBuffer(const std::string& fileName, int64_t maxBytes = DefaultMaxFileBytes);
 
 class TBinaryReader {

@@ -5,12 +5,16 @@
 #endif
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <charconv>
 #include <cmath>
 #include <cstring>
 #include <filesystem>
+#include <limits>
 #include <memory>
+#include <system_error>
+#include <thread>
 #include <unordered_map>
 
 #include "common/core_routines.h"
@@ -44,9 +48,7 @@ struct TNoCaseHash {
 };
 struct TNoCaseEqual {
   using is_transparent = void;
-  bool operator()(std::string_view a, std::string_view b) const {
-    return SameTextAscii(a, b);
-  }
+  bool operator()(std::string_view a, std::string_view b) const { return SameTextAscii(a, b); }
 };
 
 std::string_view TrimText(std::string_view s) {
@@ -269,6 +271,265 @@ TObjLineCounts CountObjLines(std::string_view Text) {
     ++p;
   }
   return n;
+}
+
+// The index a corner part names: -1 for a missing part (empty, 0 or no whole integer), else
+// counted from 1, or back from the end of the list for a negative value; it may lie outside
+// 0..Count-1 (-2 for a negative value beyond the start).
+inline int32_t ResolveIndex(bool Whole, int32_t Value, int32_t Count) {
+  if (!Whole || Value == 0) return -1;
+  if (Value > 0) return Value - 1;
+  return Value < -Count ? -2 : Count + Value;
+}
+
+// ---- Runs of plain lines ----
+// Most of a big file is long runs of vertex, texture-coordinate, normal and face lines, which
+// the reader takes in pieces on several threads: each piece is counted first, then read into
+// its place in the lists. The lines are read as the line-by-line reader reads them.
+
+enum class TObjRunLine { Skip, Vertex, TexCoord, Normal, Face, Other };
+
+// The end of the line that starts at P (its first break), and in Next the start of the next
+// line, as TObjReader::NextLine steps: one more break character behind belongs to the same break.
+inline const char* ObjRunLineEnd(const char* P, const char* End, const char*& Next) {
+  const char* e = FindLineBreak(P, End);
+  Next = e;
+  if (Next < End) {
+    ++Next;
+    if (Next < End && (*Next == '\n' || *Next == '\r')) ++Next;
+  }
+  return e;
+}
+
+// The kind of the line [P, E) for a run: lines the line-by-line reader skips, the four plain
+// commands followed by a blank (Rest: where NextToken leaves the rest), or any other line.
+inline TObjRunLine ClassifyObjRunLine(const char* P, const char* E, const char*& Rest) {
+  if (P == E || *P == '#' || *P == '$') return TObjRunLine::Skip;
+  if (IsSpaceOrControl(*P)) {
+    for (const char* q = P; q < E; ++q)
+      if (!IsSpaceOrControl(*q)) return TObjRunLine::Other;
+    return TObjRunLine::Skip;
+  }
+  const char c0 = LowerAscii(*P);
+  const char c1 = E - P >= 2 ? LowerAscii(P[1]) : '\0';
+  TObjRunLine kind = TObjRunLine::Other;
+  const char* blank = nullptr;
+  if ((c0 == 'f' || c0 == 'v') && E - P >= 2 && IsBlank(P[1])) {
+    kind = c0 == 'f' ? TObjRunLine::Face : TObjRunLine::Vertex;
+    blank = P + 1;
+  } else if (c0 == 'v' && (c1 == 't' || c1 == 'n') && E - P >= 3 && IsBlank(P[2])) {
+    kind = c1 == 't' ? TObjRunLine::TexCoord : TObjRunLine::Normal;
+    blank = P + 2;
+  } else {
+    return TObjRunLine::Other;
+  }
+  Rest = SkipToNextToken(blank, E);
+  return kind;
+}
+
+// Count numbers of the rest [P, End), zeros for the missing ones; false for a token that is no
+// number (TObjReader::ReadNumbers names it).
+inline bool ReadObjRunNumbers(const char* P, const char* End, int Count, float* Values) {
+  for (int i = 0; i < Count; ++i) Values[i] = 0;
+  for (int i = 0; i < Count && P < End; ++i) {
+    const char* tokenEnd = TokenEnd(P, End);
+    if (!ReadShortDecimal(P, tokenEnd, Values[i]) &&
+        !ReadWholeFloat(std::string_view(P, static_cast<size_t>(tokenEnd - P)), Values[i]))
+      return false;
+    P = SkipToNextToken(tokenEnd, End);
+  }
+  return true;
+}
+
+// One piece of a run: its text and what it holds.
+struct TObjRunPiece {
+  const char* Begin = nullptr;
+  const char* End = nullptr;  // moved to the first line the run does not take
+  bool Stopped = false;       // such a line ends the piece
+  int64_t Lines = 0, Vertices = 0, TexCoords = 0, Normals = 0, Faces = 0, Corners = 0;
+  bool Failed = false;  // a line the line-by-line reader has to report
+  struct TForward {
+    int32_t Index;
+    int64_t Line;
+    const char* Corner;
+    size_t Length;
+  };
+  std::vector<TForward> Forward;
+};
+
+// The first pass over a piece: its lines by kind, up to the first line the run does not take.
+void CountObjRunPiece(TObjRunPiece& Piece, const char* TextEnd) {
+  const char* p = Piece.Begin;
+  while (p < Piece.End) {
+    const char* next;
+    const char* e = ObjRunLineEnd(p, TextEnd, next);
+    const char* rest = nullptr;
+    const TObjRunLine kind = ClassifyObjRunLine(p, e, rest);
+    if (kind == TObjRunLine::Other) {
+      Piece.End = p;
+      Piece.Stopped = true;
+      return;
+    }
+    ++Piece.Lines;
+    if (kind == TObjRunLine::Vertex) ++Piece.Vertices;
+    if (kind == TObjRunLine::TexCoord) ++Piece.TexCoords;
+    if (kind == TObjRunLine::Normal) ++Piece.Normals;
+    if (kind == TObjRunLine::Face) {
+      int64_t corners = 0;
+      for (const char* q = rest; q < e; q = SkipToNextToken(TokenEnd(q, e), e)) ++corners;
+      Piece.Faces += corners > 0;
+      Piece.Corners += corners;
+    }
+    p = next;
+  }
+}
+
+// Where the lists of a run are written: each piece's first item of every list.
+struct TObjRunTarget {
+  TAffineVector* Vertices;
+  TAffineVector* TexCoords;
+  TAffineVector* Normals;
+  int32_t* VertexIndices;
+  int32_t* TexCoordIndices;
+  int32_t* NormalIndices;
+  int32_t* PolygonSizes;
+  uint32_t* PolygonBits;
+  uint32_t SmoothBits;
+  // The counts of the lists in front of the piece, for indices counted back from the end.
+  int64_t VertexBase, TexCoordBase, NormalBase;
+  int64_t FirstLine;  // the number of the piece's first line
+};
+
+// The second pass: the piece's lines into their places. A line that is to be reported ends it
+// with Failed set.
+void ReadObjRunPiece(TObjRunPiece& Piece, const TObjRunTarget& To, const char* TextEnd) {
+  const char* p = Piece.Begin;
+  int64_t v = 0, t = 0, n = 0, c = 0, f = 0, line = To.FirstLine;
+  while (p < Piece.End) {
+    const char* next;
+    const char* e = ObjRunLineEnd(p, TextEnd, next);
+    const char* rest = nullptr;
+    float values[4];
+    switch (ClassifyObjRunLine(p, e, rest)) {
+      case TObjRunLine::Vertex:
+        if (!ReadObjRunNumbers(rest, e, 4, values)) return void(Piece.Failed = true);
+        To.Vertices[v++] = {values[0], values[1], values[2]};
+        break;
+      case TObjRunLine::TexCoord:
+        if (!ReadObjRunNumbers(rest, e, 3, values)) return void(Piece.Failed = true);
+        To.TexCoords[t++] = {values[0], values[1], 0};
+        break;
+      case TObjRunLine::Normal:
+        if (!ReadObjRunNumbers(rest, e, 3, values)) return void(Piece.Failed = true);
+        To.Normals[n++] = {values[0], values[1], values[2]};
+        break;
+      case TObjRunLine::Face: {
+        // As TObjReader::AddCorners reads a face line.
+        const auto counts = std::array<int32_t, 3>{static_cast<int32_t>(To.VertexBase + v),
+                                                   static_cast<int32_t>(To.TexCoordBase + t),
+                                                   static_cast<int32_t>(To.NormalBase + n)};
+        int32_t corners = 0;
+        for (const char* q0 = rest; q0 < e;) {
+          int32_t index[3] = {-1, -1, -1};
+          const char* q = q0;
+          for (size_t k = 0; k < 3; ++k) {
+            int32_t value = 0;
+            const bool whole = ReadCornerPart(q, e, TextEnd, value);
+            index[k] = ResolveIndex(whole, value, counts[k]);
+            if (q == e || *q != '/') break;
+            ++q;
+          }
+          const char* tokenEnd = TokenEnd(q, e);
+          if (index[0] < 0) return void(Piece.Failed = true);
+          if (index[0] >= counts[0] &&
+              (Piece.Forward.empty() || index[0] > Piece.Forward.back().Index))
+            Piece.Forward.push_back({index[0], line, q0, static_cast<size_t>(tokenEnd - q0)});
+          To.VertexIndices[c] = index[0];
+          To.TexCoordIndices[c] = index[1];
+          To.NormalIndices[c] = index[2];
+          ++c;
+          ++corners;
+          q0 = SkipToNextToken(tokenEnd, e);
+        }
+        if (corners > 0) {
+          To.PolygonSizes[f] = corners;
+          To.PolygonBits[f] = To.SmoothBits;
+          ++f;
+        }
+        break;
+      }
+      case TObjRunLine::Skip:
+      case TObjRunLine::Other:
+        break;
+    }
+    ++line;
+    p = next;
+  }
+}
+
+// Runs Work(i) for i in [0, Count) on up to Count threads, this one included.
+template <class F>
+void RunObjPiecesOnThreads(size_t Count, const F& Work) {
+  if (Count == 0) return;
+  std::vector<std::thread> workers;
+  workers.reserve(Count);
+  size_t started = 1;
+  try {
+    for (; started < Count; ++started) workers.emplace_back(Work, started);
+  } catch (const std::system_error&) {
+    // No more threads to be had: this one does the rest.
+  }
+  Work(size_t{0});
+  for (size_t i = started; i < Count; ++i) Work(i);
+  for (std::thread& w : workers) w.join();
+}
+
+// The first line start at or after P (P > the text's start): behind a single break that follows
+// a character of a line, so that the line-by-line reader starts a line there too. End when there
+// is none.
+const char* ObjRunPieceStart(const char* P, const char* End) {
+  const auto isBreak = [](char c) { return c == '\n' || c == '\r'; };
+  for (; P + 1 < End; ++P)
+    if (isBreak(*P) && !isBreak(P[-1]) && !isBreak(P[1])) return P + 1;
+  return End;
+}
+
+// Cuts Text into up to MaxPieces pieces of about PieceBytes or more, each starting a line.
+std::vector<std::string_view> ObjTextPieces(std::string_view Text, size_t PieceBytes,
+                                            size_t MaxPieces) {
+  const char* start = Text.data();
+  const char* end = start + Text.size();
+  const size_t count = std::clamp<size_t>(Text.size() / PieceBytes, 1, MaxPieces);
+  std::vector<std::string_view> pieces;
+  const char* begin = start;
+  for (size_t i = 1; i <= count && begin < end; ++i) {
+    const char* stop =
+        i < count ? ObjRunPieceStart(std::max(start + Text.size() * i / count, begin + 1), end)
+                  : end;
+    pieces.emplace_back(begin, static_cast<size_t>(stop - begin));
+    begin = stop;
+  }
+  return pieces;
+}
+
+size_t ObjReaderThreads() {
+  return std::clamp<size_t>(std::thread::hardware_concurrency(), 1, 8);
+}
+
+// CountObjLines of a big text, its pieces counted on several threads.
+TObjLineCounts CountObjLinesInPieces(std::string_view Text) {
+  const std::vector<std::string_view> pieces =
+      ObjTextPieces(Text, size_t{1} << 20, ObjReaderThreads());
+  std::vector<TObjLineCounts> counts(pieces.size());
+  RunObjPiecesOnThreads(pieces.size(), [&](size_t i) { counts[i] = CountObjLines(pieces[i]); });
+  TObjLineCounts sum;
+  for (const TObjLineCounts& c : counts) {
+    sum.Vertices += c.Vertices;
+    sum.TexCoords += c.TexCoords;
+    sum.Normals += c.Normals;
+    sum.Faces += c.Faces;
+  }
+  return sum;
 }
 
 }  // namespace
@@ -503,7 +764,9 @@ class TObjReader {
   }
   bool NextLine(std::string_view& Line);
   void ReadNumbers(std::string_view Rest, int Count, float* Values);
+  void ReserveForFaces();
   void AddCorners(std::string_view Rest, bool FinishPolygon);
+  bool ReadRun();
   void CheckForwardVertices() const;
   std::string GroupNameWithMaterial(const std::string& Name, const std::string& Material);
   void SetCurrentGroup(const std::string& Name, const std::string& Material);
@@ -552,6 +815,9 @@ class TObjReader {
     size_t Offset, Length;  // the corner in the text
   };
   std::vector<TForwardVertex> FForwardVertices;
+  // Text before this offset is read line by line: a run that could not be read in pieces (a
+  // line it leaves to the line reader, or a fault to report) is not tried again.
+  size_t FLineByLineUntil = 0;
   std::vector<TOBJFgNameInd> FNames;
   TSmooth3DsMeshs FSmooth;
 };
@@ -586,18 +852,7 @@ void TObjReader::ReadNumbers(std::string_view Rest, int Count, float* Values) {
   }
 }
 
-// The index a corner part names: -1 for a missing part (empty, 0 or no whole integer), else
-// counted from 1, or back from the end of the list for a negative value; it may lie outside
-// 0..Count-1 (-2 for a negative value beyond the start).
-inline int32_t ResolveIndex(bool Whole, int32_t Value, int32_t Count) {
-  if (!Whole || Value == 0) return -1;
-  if (Value > 0) return Value - 1;
-  return Value < -Count ? -2 : Count + Value;
-}
-
-void TObjReader::AddCorners(std::string_view Rest, bool FinishPolygon) {
-  const int32_t counts[3] = {FMesh->Vertices.Count(), FMesh->TexCoords.Count(),
-                             FMesh->Normals.Count()};
+void TObjReader::ReserveForFaces() {
   if (!FReservedGroup && FExpectedCorners > 0) {
     FReservedGroup = FCurrent;
     ReserveLarge(FCurrent->VertexIndices.Data, FExpectedCorners);
@@ -606,6 +861,12 @@ void TObjReader::AddCorners(std::string_view Rest, bool FinishPolygon) {
     ReserveLarge(FCurrent->PolygonSizes.Data, FExpectedCorners / 3);
     ReserveLarge(FCurrent->PolygonSmoothBits, FExpectedCorners / 3);
   }
+}
+
+void TObjReader::AddCorners(std::string_view Rest, bool FinishPolygon) {
+  const int32_t counts[3] = {FMesh->Vertices.Count(), FMesh->TexCoords.Count(),
+                             FMesh->Normals.Count()};
+  ReserveForFaces();
   const char* p = Rest.data();
   const char* end = p + Rest.size();
   const char* textEnd = FText.data() + FText.size();
@@ -633,6 +894,149 @@ void TObjReader::AddCorners(std::string_view Rest, bool FinishPolygon) {
     p = SkipToNextToken(tokenEnd, end);
   }
   if (FinishPolygon) FCurrent->FinishPolygon(FSmoothBits);
+}
+
+bool TObjReader::ReadRun() {
+  // Shorter runs, and the text of small files, are read line by line.
+  constexpr size_t kRunBytes = size_t{1} << 20;
+  constexpr size_t kPieceBytes = size_t{256} << 10;
+  const char* text = FText.data();
+  const char* textEnd = text + FText.size();
+  const char* start = text + FPos;
+  if (static_cast<size_t>(textEnd - start) < 2 * kRunBytes) {
+    FLineByLineUntil = FText.size();
+    return false;
+  }
+  for (const char* p = start; p < start + kRunBytes;) {
+    const char* next;
+    const char* e = ObjRunLineEnd(p, textEnd, next);
+    const char* rest;
+    if (ClassifyObjRunLine(p, e, rest) == TObjRunLine::Other) {
+      // That line is read line by line; the run may start behind it.
+      FLineByLineUntil = static_cast<size_t>(p - text) + 1;
+      return false;
+    }
+    p = next;
+  }
+
+  // The pieces: one per thread, at line starts.
+  std::vector<TObjRunPiece> pieces;
+  for (const std::string_view part :
+       ObjTextPieces(FText.substr(FPos), kPieceBytes, ObjReaderThreads())) {
+    TObjRunPiece& piece = pieces.emplace_back();
+    piece.Begin = part.data();
+    piece.End = part.data() + part.size();
+  }
+  RunObjPiecesOnThreads(pieces.size(), [&](size_t i) { CountObjRunPiece(pieces[i], textEnd); });
+  // The run ends at the first line it does not take.
+  size_t kept = 0;
+  while (kept < pieces.size() && !pieces[kept++].Stopped) {
+  }
+  pieces.resize(kept);
+  const size_t runEnd = static_cast<size_t>(pieces.back().End - text);
+  TObjRunPiece total;
+  for (const TObjRunPiece& piece : pieces) {
+    total.Lines += piece.Lines;
+    total.Vertices += piece.Vertices;
+    total.TexCoords += piece.TexCoords;
+    total.Normals += piece.Normals;
+    total.Faces += piece.Faces;
+    total.Corners += piece.Corners;
+  }
+  const auto lineByLine = [&] {
+    FLineByLineUntil = runEnd;
+    return false;
+  };
+  constexpr int64_t limit = std::numeric_limits<int32_t>::max();
+  if (FMesh->Vertices.Count() + total.Vertices > limit ||
+      FMesh->TexCoords.Count() + total.TexCoords > limit ||
+      FMesh->Normals.Count() + total.Normals > limit || FLineNumber + total.Lines > limit)
+    return lineByLine();
+  if (total.Faces > 0) {
+    // As the run's first face line would.
+    if (!FCurrent || FCurrent->GroupMode() != ogmPolygons) SetCurrentGroup({}, FMaterial);
+    if (FCurrent->OpenCornerCount != 0 || FCurrent->VertexIndices.Count() + total.Corners > limit)
+      return lineByLine();
+    ReserveForFaces();
+  }
+
+  // Room for the run in every list; taken back when a line has to be reported.
+  const auto grow = [](auto& list, int64_t more) {
+    const size_t size = list.size();
+    // Growing by half at least: a file of many runs must not copy its lists once per run.
+    if (list.capacity() < size + static_cast<size_t>(more))
+      ReserveLarge(list, std::max(size + static_cast<size_t>(more), list.capacity() * 3 / 2));
+    list.resize(size + static_cast<size_t>(more));
+    return size;
+  };
+  std::vector<TAffineVector>& vertices = FMesh->Vertices.Data;
+  std::vector<TAffineVector>& texCoords = FMesh->TexCoords.Data;
+  std::vector<TAffineVector>& normals = FMesh->Normals.Data;
+  const size_t v0 = grow(vertices, total.Vertices);
+  const size_t t0 = grow(texCoords, total.TexCoords);
+  const size_t n0 = grow(normals, total.Normals);
+  size_t c0 = 0, f0 = 0;
+  if (total.Faces > 0) {
+    c0 = grow(FCurrent->VertexIndices.Data, total.Corners);
+    grow(FCurrent->TexCoordIndices.Data, total.Corners);
+    grow(FCurrent->NormalIndices.Data, total.Corners);
+    f0 = grow(FCurrent->PolygonSizes.Data, total.Faces);
+    grow(FCurrent->PolygonSmoothBits, total.Faces);
+  }
+  std::vector<TObjRunTarget> targets;
+  TObjRunPiece before;
+  for (const TObjRunPiece& piece : pieces) {
+    const auto at = [](auto& list, size_t first, int64_t offset) {
+      return list.empty() ? nullptr : list.data() + first + static_cast<size_t>(offset);
+    };
+    TObjRunTarget to{};
+    to.Vertices = at(vertices, v0, before.Vertices);
+    to.TexCoords = at(texCoords, t0, before.TexCoords);
+    to.Normals = at(normals, n0, before.Normals);
+    if (total.Faces > 0) {
+      to.VertexIndices = at(FCurrent->VertexIndices.Data, c0, before.Corners);
+      to.TexCoordIndices = at(FCurrent->TexCoordIndices.Data, c0, before.Corners);
+      to.NormalIndices = at(FCurrent->NormalIndices.Data, c0, before.Corners);
+      to.PolygonSizes = at(FCurrent->PolygonSizes.Data, f0, before.Faces);
+      to.PolygonBits = at(FCurrent->PolygonSmoothBits, f0, before.Faces);
+    }
+    to.SmoothBits = FSmoothBits;
+    to.VertexBase = static_cast<int64_t>(v0) + before.Vertices;
+    to.TexCoordBase = static_cast<int64_t>(t0) + before.TexCoords;
+    to.NormalBase = static_cast<int64_t>(n0) + before.Normals;
+    to.FirstLine = FLineNumber + 1 + before.Lines;
+    targets.push_back(to);
+    before.Lines += piece.Lines;
+    before.Vertices += piece.Vertices;
+    before.TexCoords += piece.TexCoords;
+    before.Normals += piece.Normals;
+    before.Faces += piece.Faces;
+    before.Corners += piece.Corners;
+  }
+  RunObjPiecesOnThreads(pieces.size(),
+                        [&](size_t i) { ReadObjRunPiece(pieces[i], targets[i], textEnd); });
+  if (std::any_of(pieces.begin(), pieces.end(), [](const TObjRunPiece& p) { return p.Failed; })) {
+    // The line-by-line reader reads the run again and reports the line.
+    vertices.resize(v0);
+    texCoords.resize(t0);
+    normals.resize(n0);
+    if (total.Faces > 0) {
+      FCurrent->VertexIndices.Data.resize(c0);
+      FCurrent->TexCoordIndices.Data.resize(c0);
+      FCurrent->NormalIndices.Data.resize(c0);
+      FCurrent->PolygonSizes.Data.resize(f0);
+      FCurrent->PolygonSmoothBits.resize(f0);
+    }
+    return lineByLine();
+  }
+  for (const TObjRunPiece& piece : pieces)
+    for (const TObjRunPiece::TForward& f : piece.Forward)
+      if (FForwardVertices.empty() || f.Index > FForwardVertices.back().Index)
+        FForwardVertices.push_back({f.Index, static_cast<int32_t>(f.Line),
+                                    static_cast<size_t>(f.Corner - text), f.Length});
+  FLineNumber += static_cast<int32_t>(total.Lines);
+  FPos = runEnd;
+  return true;
 }
 
 void TObjReader::CheckForwardVertices() const {
@@ -870,14 +1274,16 @@ TVectorFileSideData TObjReader::Read() {
   if (!owner) throw EInvalidVectorFile("OBJ reader without a mesh holder");
   FMesh = owner->MeshObjects.Add<TMeshObject>();
   FMesh->Mode = momFaceGroups;
-  const TObjLineCounts counts = CountObjLines(FText);
+  const TObjLineCounts counts = CountObjLinesInPieces(FText);
   ReserveLarge(FMesh->Vertices.Data, counts.Vertices);
   ReserveLarge(FMesh->TexCoords.Data, counts.TexCoords);
   ReserveLarge(FMesh->Normals.Data, counts.Normals);
   FExpectedCorners = counts.Faces * 3;
 
   std::string_view line;
-  while (NextLine(line)) {
+  for (;;) {
+    if (FPos >= FLineByLineUntil && ReadRun()) continue;
+    if (!NextLine(line)) break;
     if (line.empty() || line.front() == '#' || line.front() == '$') continue;
     // Other tools leave lines of blanks behind; they are empty too.
     if (IsSpaceOrControl(line.front()) && TrimText(line).empty()) continue;
@@ -1073,10 +1479,39 @@ void WriteFaceGroup(TTextBlockWriter& Out, const TFGVertexIndexList& G, int32_t 
   Out.Written();
 }
 
+// The lines of a list of vectors. Turning numbers into text is most of a big file's writing: a
+// long list is written in rounds, each round's lines made on several threads, each thread's part
+// into a text of its own, which are then handed on in order.
+void WriteObjVectorLines(TTextBlockWriter& Out, std::string_view Prefix, int N,
+                         const std::vector<TAffineVector>& Items) {
+  constexpr size_t kPart = 16384;
+  const size_t threads = ObjReaderThreads();
+  if (Items.size() < 2 * kPart || threads == 1) {
+    for (const TAffineVector& v : Items) {
+      AppendVectorLine(Out.Text(), Prefix, v, N);
+      Out.Written();
+    }
+    return;
+  }
+  std::vector<std::string> parts(threads);
+  for (size_t first = 0; first < Items.size(); first += threads * kPart) {
+    RunObjPiecesOnThreads(threads, [&](size_t i) {
+      std::string& text = parts[i];
+      text.clear();
+      const size_t begin = std::min(Items.size(), first + i * kPart);
+      const size_t end = std::min(Items.size(), begin + kPart);
+      for (size_t k = begin; k < end; ++k) AppendVectorLine(text, Prefix, Items[k], N);
+    });
+    for (const std::string& text : parts) {
+      Out.Text() += text;
+      Out.Written();
+    }
+  }
+}
+
 }  // namespace
 
-void WriteObjText(const TGLBaseMesh& Mesh, const TObjWriteOptions& Options,
-                  TTextBlockWriter& Out) {
+void WriteObjText(const TGLBaseMesh& Mesh, const TObjWriteOptions& Options, TTextBlockWriter& Out) {
   const TMeshObjectList& objects = Mesh.MeshObjects;
   Out.Text() += Options.Header;
   Out.Line("");
@@ -1089,10 +1524,7 @@ void WriteObjText(const TGLBaseMesh& Mesh, const TObjWriteOptions& Options,
     Out.Line(head);
     for (int32_t i = 0; i < objects.Count(); ++i) {
       Out.Line("# Mesh " + std::to_string(i + 1));
-      for (const TAffineVector& v : objects[i]->*list) {
-        AppendVectorLine(Out.Text(), prefix, v, n);
-        Out.Written();
-      }
+      WriteObjVectorLines(Out, prefix, n, (objects[i]->*list).Data);
     }
     Out.Line(head);
     Out.Line("");

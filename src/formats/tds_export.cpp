@@ -1,11 +1,12 @@
 #include "formats/tds_export.h"
 
+#include <algorithm>
 #include <array>
 #include <bit>
 #include <cmath>
 #include <stdexcept>
 #include <string_view>
-#include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "common/core_routines.h"
@@ -72,12 +73,77 @@ struct TVertexKey {
   bool operator==(const TVertexKey&) const = default;
 };
 
-struct TVertexKeyHash {
-  size_t operator()(const TVertexKey& k) const {
-    uint64_t h = 1469598103934665603ull;
-    for (uint32_t b : k.Bits) h = (h ^ b) * 1099511628211ull;
-    return static_cast<size_t>(h);
+// The vertices of one object by their key: an open-addressed table big enough for an object's
+// most vertices, kept for all objects of a save (a piece's entries are told by its number, so a
+// new piece starts without clearing the table). A slot holds 8 bytes (the keys are kept by
+// their vertex index), so that the table of a large object stays in the cache.
+class TObjectVertexIndex {
+ public:
+  // Room for objects of up to Vertices vertices.
+  explicit TObjectVertexIndex(size_t Vertices) {
+    size_t count = 16;
+    while (count < 2 * std::min(Vertices, kMaxObjectVertices)) count *= 2;
+    FSlots.resize(count);
+    FMask = count - 1;
   }
+  // Starts an empty index for the next object, whose corners name up to Vertices vertices.
+  void Clear(size_t Vertices) {
+    if (++FPiece == 0) {
+      std::fill(FSlots.begin(), FSlots.end(), TSlot{});
+      std::fill(FByCorner.begin(), FByCorner.end(), TCornerMemo{});
+      FPiece = 1;
+    }
+    FKeys.clear();
+    if (FByCorner.size() < Vertices) FByCorner.resize(Vertices);
+  }
+  // The index found last for vertex V with texture coordinate T in this object, or nullptr.
+  // Neighbouring corners name neighbouring vertices, so this look-up stays in the cache where
+  // the table's would not.
+  const uint16_t* Known(int32_t V, int32_t T) const {
+    const TCornerMemo& m = FByCorner[static_cast<size_t>(V)];
+    return m.Piece == FPiece && m.TexCoord == T ? &m.Value : nullptr;
+  }
+  void Remember(int32_t V, int32_t T, uint16_t Value) {
+    FByCorner[static_cast<size_t>(V)] = {FPiece, T, Value};
+  }
+  // The index of Key, made Next when Key is new; true when it was new.
+  std::pair<uint16_t, bool> TryEmplace(const TVertexKey& Key, uint16_t Next) {
+    const std::array<uint32_t, 5>& k = Key.Bits;
+    uint64_t h = (k[0] | uint64_t{k[1]} << 32) * 0x9E3779B97F4A7C15ull;
+    h ^= std::rotl((k[2] | uint64_t{k[3]} << 32) * 0xC2B2AE3D27D4EB4Full, 31);
+    h ^= k[4] * 0x165667B19E3779F9ull;
+    h ^= h >> 32;
+    h *= 0xD6E8FEB86659FD93ull;
+    const auto tag = static_cast<uint16_t>(h >> 48);
+    for (size_t i = (h ^ (h >> 32)) & FMask;; i = (i + 1) & FMask) {
+      TSlot& s = FSlots[i];
+      if (s.Piece != FPiece) {
+        s = {FPiece, Next, tag};
+        if (FKeys.size() <= Next) FKeys.resize(size_t{Next} + 1);
+        FKeys[Next] = Key;
+        return {Next, true};
+      }
+      if (s.Tag == tag && FKeys[s.Value] == Key) return {s.Value, false};
+    }
+  }
+
+ private:
+  // At most half of the slots are taken.
+  struct TSlot {
+    uint32_t Piece = 0;
+    uint16_t Value = 0;
+    uint16_t Tag = 0;
+  };
+  struct TCornerMemo {
+    uint32_t Piece = 0;
+    int32_t TexCoord = 0;
+    uint16_t Value = 0;
+  };
+  std::vector<TSlot> FSlots;
+  std::vector<TVertexKey> FKeys;
+  std::vector<TCornerMemo> FByCorner;
+  size_t FMask = 0;
+  uint32_t FPiece = 0;
 };
 
 struct TObject3DS {
@@ -171,7 +237,7 @@ void WriteMaterial(TBinaryWriter& w, const TGLLibMaterial& m, const std::string&
 
 void WriteGroupObjects(TBinaryWriter& w, const TMeshObject& obj,
                        const TFGVertexNormalTexIndexList& group, int32_t& counter,
-                       const std::string* material) {
+                       const std::string* material, TObjectVertexIndex& index) {
   const int32_t corners = group.VertexIndices.Count() / 3 * 3;
   const int32_t vertexCount = obj.Vertices.Count();
   const int32_t texCount = obj.TexCoords.Count();
@@ -179,7 +245,7 @@ void WriteGroupObjects(TBinaryWriter& w, const TMeshObject& obj,
   do {
     ++counter;
     TObject3DS piece;
-    std::unordered_map<TVertexKey, uint16_t, TVertexKeyHash> index;
+    index.Clear(static_cast<size_t>(vertexCount));
     while (corner < corners && piece.Vertices.size() < kMaxObjectVertices &&
            piece.Faces.size() < kMaxObjectFaces) {
       std::array<uint16_t, 3> face{};
@@ -191,6 +257,10 @@ void WriteGroupObjects(TBinaryWriter& w, const TMeshObject& obj,
                                   " outside the " + std::to_string(vertexCount) +
                                   " vertices of \"" + PrintableBytes(obj.Name) + "\"");
         const int32_t t = group.TexCoordIndices[c];
+        if (const uint16_t* known = index.Known(v, t)) {
+          face[static_cast<size_t>(k)] = *known;
+          continue;
+        }
         const TAffineVector& p = obj.Vertices[v];
         const TAffineVector uv = t >= 0 && t < texCount ? obj.TexCoords[t] : TAffineVector{};
         const TObjectVertex vertex{{p[0], p[1], p[2], uv[0], uv[1]}};
@@ -208,9 +278,10 @@ void WriteGroupObjects(TBinaryWriter& w, const TMeshObject& obj,
           face[static_cast<size_t>(k)] = next;
           continue;
         }
-        const auto [it, added] = index.try_emplace(key, next);
+        const auto [at, added] = index.TryEmplace(key, next);
+        index.Remember(v, t, at);
         if (added) piece.Vertices.push_back(vertex);
-        face[static_cast<size_t>(k)] = it->second;
+        face[static_cast<size_t>(k)] = at;
       }
       piece.Faces.push_back(face);
       const int32_t n = corner;  // the word of triangle corner / 3 is at normal index corner
@@ -267,6 +338,13 @@ bool Write3dsStream(TBinaryWriter& Stream, const TGLBaseMesh& Mesh,
             for (int i = 0; i < 3; ++i) w.WriteSingle(0.3f);
           });
       });
+      // An object holds at most as many vertices as the largest group has corners.
+      size_t corners = 0;
+      for (const auto& obj : Mesh.MeshObjects)
+        for (int32_t g = 0; g < obj->FaceGroups.Count(); ++g)
+          if (const auto* group = dynamic_cast<const TFGVertexIndexList*>(obj->FaceGroups[g]))
+            corners = std::max(corners, static_cast<size_t>(group->VertexIndices.Count()));
+      TObjectVertexIndex index(corners);
       for (int32_t m = 0; m < Mesh.MeshObjects.Count(); ++m) {
         const TMeshObject& obj = *Mesh.MeshObjects[m];
         int32_t counter = 0;
@@ -282,8 +360,8 @@ bool Write3dsStream(TBinaryWriter& Stream, const TGLBaseMesh& Mesh,
                           "  TexCoordIndicesCount:" + std::to_string(ti));
             continue;
           }
-          WriteGroupObjects(w, obj, *group, counter,
-                            withMaterials ? &group->MaterialName : nullptr);
+          WriteGroupObjects(w, obj, *group, counter, withMaterials ? &group->MaterialName : nullptr,
+                            index);
         }
       }
     });

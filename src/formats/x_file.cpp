@@ -32,7 +32,7 @@ void AppendFixed(std::string& Out, double Value) {
 // Collects the text and hands it to the stream in blocks.
 class TXText {
  public:
-  explicit TXText(TBinaryWriter& Stream) : FStream(Stream) {}
+  explicit TXText(const TXTextSink& Sink) : FSink(Sink) {}
   ~TXText() = default;
   std::string& Text() { return FText; }
   void Line(int32_t Indent, std::string_view S) {
@@ -43,13 +43,13 @@ class TXText {
   }
   void Flush(bool All) {
     if (All || FText.size() > 32768) {
-      FStream.WriteChars(FText);
+      FSink(FText);
       FText.clear();
     }
   }
 
  private:
-  TBinaryWriter& FStream;
+  const TXTextSink& FSink;
   std::string FText;
 };
 
@@ -278,10 +278,16 @@ void SplitPointsByTexture(TMeshAs& Copy, const TMeshAs& Meshes) {
 
 bool ExportXFile(TBinaryWriter& Stream, const TMeshAs& Meshes, const TGLMaterialLibrary* Library,
                  const TMatFileNames* TextureNames, const TXMessageEvent& OnMessage) {
+  return ExportXFile([&](std::string_view Block) { Stream.WriteChars(Block); }, Meshes, Library,
+                     TextureNames, OnMessage);
+}
+
+bool ExportXFile(const TXTextSink& Sink, const TMeshAs& Meshes, const TGLMaterialLibrary* Library,
+                 const TMatFileNames* TextureNames, const TXMessageEvent& OnMessage) {
   try {
     TMeshAs copy;
     SplitPointsByTexture(copy, Meshes);
-    TXText x(Stream);
+    TXText x(Sink);
     x.Text() += "xof 0302txt 0032";
     x.Text() += LineEnd;
     x.Text() += LineEnd;

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <string_view>
 
 #include "engine/vector_types.h"
 #include "model/model_records.h"
@@ -28,6 +29,12 @@ bool SaveAsXFile(const std::string& FileName, const TMeshAs& Meshes,
 // Appends the X text of the model to Stream; false when anything failed on the way (what was
 // written so far stays).
 bool ExportXFile(TBinaryWriter& Stream, const TMeshAs& Meshes, const TGLMaterialLibrary* Library,
+                 const TMatFileNames* TextureNames, const TXMessageEvent& OnMessage = {});
+// The same text handed to Sink in blocks of some 32 KiB as it is made, so that a big model's
+// file is written without being held whole in memory; false when anything failed on the way,
+// the sink's own exceptions included.
+using TXTextSink = std::function<void(std::string_view Block)>;
+bool ExportXFile(const TXTextSink& Sink, const TMeshAs& Meshes, const TGLMaterialLibrary* Library,
                  const TMatFileNames* TextureNames, const TXMessageEvent& OnMessage = {});
 
 // Copy: deep copies of Meshes in which every point has exactly one first-layer texture point

@@ -130,10 +130,10 @@ bool TNativeSaveLoad::SaveModelFile(const std::string& FileName,
     TGLBaseMesh* Carrier = &FreeForm;
     if (Options.SkeletonOn) {
       ModelToLightMapSkeletonMeshes(M.MeshA1, Actor, M.SkelBones, M.SkelAnims,
-                                    Options.NormalizeBonesWeight);
+                                    Options.NormalizeBonesWeight, Options.SaveNormals);
       Carrier = &Actor;
     } else {
-      ModelToLightMapMeshes(M.MeshA1, FreeForm, Options.FlatShaded);
+      ModelToLightMapMeshes(M.MeshA1, FreeForm, Options.FlatShaded, Options.SaveNormals);
     }
     Carrier->MaterialLibrary = &FDoc.GLMaterialLibrary;
 

@@ -1,12 +1,15 @@
 #include "vxmfile/model_to_engine.h"
 
 #include <algorithm>
+#include <iterator>
 #include <string>
 #include <unordered_set>
+#include <utility>
 
 #include "common/core_routines.h"
 #include "engine/actor.h"
 #include "engine/base_mesh.h"
+#include "engine/large_memory.h"
 #include "engine/vector_geometry.h"
 #include "model/smooth_normals.h"
 #include "skeleton/skel_list.h"
@@ -58,14 +61,27 @@ namespace {
 
 enum class TFaceGroupKind { Indexed, LightMap };
 
-// Texture and lightmap coordinates, face groups; the normals are given per corner.
-void FillMeshObject(const TMeshA& Mesh, TMeshObject& Obj, const TSmoothNormalsA& Normals,
-                    TFaceGroupKind Kind, bool BitsAsNormalIndices) {
-  for (const TTexturPoint& tp : Mesh.Textr1[0]) Obj.TexCoords.Add(tp.U, tp.V, 0.0f);
+// Where the corners' normal indices come from.
+enum class TCornerNormals {
+  None,        // no normal indices: the file stores no normals
+  Smoothed,    // the smoothed normals' corner indices
+  Points,      // one normal per point: the corner's point
+  SmoothBits,  // the triangle's smoothing bits (the 3DS writer reads the groups from there)
+};
+
+// Texture and lightmap coordinates, face groups; Smoothed takes the corner indices out of
+// Normals.
+void FillMeshObject(const TMeshA& Mesh, TMeshObject& Obj, TCornerNormals Source,
+                    TSmoothNormalsA* Normals, TFaceGroupKind Kind) {
+  ReserveLarge(Obj.TexCoords.Data, Mesh.Textr1[0].size());
+  for (const TTexturPoint& tp : Mesh.Textr1[0]) Obj.TexCoords.Data.push_back({tp.U, tp.V, 0.0f});
   const bool lightMap = Kind == TFaceGroupKind::LightMap && !Mesh.Textr1[1].empty();
   const auto layer1Max = static_cast<int32_t>(Mesh.Textr1[1].size()) - 1;
-  if (lightMap)
-    for (const TTexturPoint& tp : Mesh.Textr1[1]) Obj.LightMapTexCoords.Add(tp.U, tp.V, 0.0f);
+  if (lightMap) {
+    ReserveLarge(Obj.LightMapTexCoords.Data, Mesh.Textr1[1].size());
+    for (const TTexturPoint& tp : Mesh.Textr1[1])
+      Obj.LightMapTexCoords.Data.push_back({tp.U, tp.V, 0.0f});
+  }
 
   for (size_t k = 0; k < Mesh.FaceG.size(); ++k) {
     const TFaceA& face = Mesh.FaceG[k];
@@ -80,18 +96,36 @@ void FillMeshObject(const TMeshA& Mesh, TMeshObject& Obj, const TSmoothNormalsA&
     }
     fg->MaterialName = face.Material;
     const size_t corners = face.FgTrig.size() * 3;
-    fg->VertexIndices.SetCapacity(static_cast<int32_t>(corners));
-    fg->NormalIndices.SetCapacity(static_cast<int32_t>(corners));
-    fg->TexCoordIndices.SetCapacity(static_cast<int32_t>(corners));
-    const std::vector<int32_t>& normalIndices = Normals.CornerNormals[k];
-    for (size_t t = 0; t < face.FgTrig.size(); ++t) {
-      const TTrigA& trig = face.FgTrig[t];
-      for (int c = 0; c < 3; ++c) {
-        const int32_t normal = BitsAsNormalIndices ? static_cast<int32_t>(trig.SmoothGroups)
-                                                   : normalIndices[t * 3 + static_cast<size_t>(c)];
-        fg->Add(trig.Corner(c), normal, trig.TexInd[0][c]);
-        if (lightMap) lm->LightMapIndices.Add(ClampInt(trig.TexInd[1][c], 0, layer1Max));
-      }
+    // Each list gets its room once and is written once: a large mesh has millions of corners.
+    std::vector<int32_t>& vertices = fg->VertexIndices.Data;
+    std::vector<int32_t>& texCoords = fg->TexCoordIndices.Data;
+    ReserveLarge(vertices, corners);
+    ReserveLarge(texCoords, corners);
+    for (const TTrigA& trig : face.FgTrig) {
+      vertices.insert(vertices.end(), {trig.P0, trig.P1, trig.P2});
+      texCoords.insert(texCoords.end(), std::begin(trig.TexInd[0]), std::end(trig.TexInd[0]));
+    }
+    std::vector<int32_t>& normals = fg->NormalIndices.Data;
+    switch (Source) {
+      case TCornerNormals::None:
+        break;
+      case TCornerNormals::Smoothed:
+        normals = std::move(Normals->CornerNormals[k]);
+        break;
+      case TCornerNormals::Points:
+        AssignLarge(normals, vertices);
+        break;
+      case TCornerNormals::SmoothBits:
+        ReserveLarge(normals, corners);
+        for (const TTrigA& trig : face.FgTrig)
+          normals.insert(normals.end(), 3, static_cast<int32_t>(trig.SmoothGroups));
+        break;
+    }
+    if (lightMap) {
+      std::vector<int32_t>& layer1 = lm->LightMapIndices.Data;
+      ReserveLarge(layer1, corners);
+      for (const TTrigA& trig : face.FgTrig)
+        for (const int32_t index : trig.TexInd[1]) layer1.push_back(ClampInt(index, 0, layer1Max));
     }
   }
 }
@@ -102,8 +136,9 @@ TObj* AddMeshObject(TGLBaseMesh& Holder, const TMeshA& Mesh, size_t Index) {
   obj->Mode = momFaceGroups;
   obj->Name = Mesh.Name.empty() ? "Mesh" + std::to_string(Index) : Mesh.Name;
   obj->Visible = Mesh.Visible;
-  obj->Vertices.SetCapacity(static_cast<int32_t>(Mesh.Points.size()));
-  for (const TPointA& p : Mesh.Points) obj->Vertices.Add(p.X, p.Y, p.Z);
+  std::vector<TAffineVector>& vertices = obj->Vertices.Data;
+  ReserveLarge(vertices, Mesh.Points.size());
+  for (const TPointA& p : Mesh.Points) vertices.push_back({p.X, p.Y, p.Z});
   return obj;
 }
 
@@ -154,24 +189,13 @@ void ClearActor(TGLActor& Holder) {
   Holder.Skeleton.Clear();
 }
 
-TSmoothNormalsA PerPointNormals(const TMeshA& Mesh, TMeshObject& Obj) {
-  TSmoothNormalsA normals;
-  normals.Normals = CalcPointNormals(Mesh);
-  normals.CornerNormals.resize(Mesh.FaceG.size());
-  for (size_t k = 0; k < Mesh.FaceG.size(); ++k)
-    for (const TTrigA& t : Mesh.FaceG[k].FgTrig)
-      normals.CornerNormals[k].insert(normals.CornerNormals[k].end(), {t.P0, t.P1, t.P2});
-  Obj.Normals.Data = normals.Normals;
-  return normals;
-}
-
 void SkeletonMeshes(const TMeshAs& Model, TGLActor& Holder, const TSkelBones& Bones,
                     const TSkelAnims& Anims, bool NormalizeWeights, TFaceGroupKind Kind,
-                    bool SmoothNormals) {
+                    bool SmoothNormals, bool WithNormals) {
   // Every normal is computed first: a bad triangle throws before the actor is touched.
   std::vector<TSmoothNormalsA> normals(Model.size());
   for (size_t i = 0; i < Model.size(); ++i)
-    if (SmoothNormals)
+    if (SmoothNormals && WithNormals)
       CalcMeshSmoothNormals(normals[i], false, Model, static_cast<int32_t>(i), false, true);
     else
       CheckTrianglePoints(Model[i], Model[i].Points.size());
@@ -183,11 +207,15 @@ void SkeletonMeshes(const TMeshAs& Model, TGLActor& Holder, const TSkelBones& Bo
     const TMeshA& mesh = Model[i];
     auto* obj = AddMeshObject<TSkeletonMeshObject>(Holder, mesh, i);
     SetWeights(mesh, *obj, boneCount, NormalizeWeights);
-    if (SmoothNormals)
-      obj->Normals.Data = normals[i].Normals;
-    else
-      normals[i] = PerPointNormals(mesh, *obj);
-    FillMeshObject(mesh, *obj, normals[i], Kind, false);
+    TCornerNormals source = TCornerNormals::None;
+    if (WithNormals && SmoothNormals) {
+      obj->Normals.Data = std::move(normals[i].Normals);
+      source = TCornerNormals::Smoothed;
+    } else if (WithNormals) {
+      obj->Normals.Data = CalcPointNormals(mesh);
+      source = TCornerNormals::Points;
+    }
+    FillMeshObject(mesh, *obj, source, &normals[i], Kind);
     obj->PrepareBoneMatrixInvertedMeshes(Holder.Skeleton);
   }
   BuildAnimations(Holder, Anims);
@@ -196,35 +224,48 @@ void SkeletonMeshes(const TMeshAs& Model, TGLActor& Holder, const TSkelBones& Bo
 
 }  // namespace
 
-void ModelToLightMapMeshes(const TMeshAs& Model, TGLBaseMesh& Holder, bool Flat) {
+void ModelToLightMapMeshes(const TMeshAs& Model, TGLBaseMesh& Holder, bool Flat, bool WithNormals) {
   std::vector<TSmoothNormalsA> normals(Model.size());
   for (size_t i = 0; i < Model.size(); ++i)
-    CalcMeshSmoothNormals(normals[i], Flat, Model, static_cast<int32_t>(i), true, true);
+    if (WithNormals)
+      CalcMeshSmoothNormals(normals[i], Flat, Model, static_cast<int32_t>(i), true, true);
+    else
+      CheckTrianglePoints(Model[i], Model[i].Points.size());
   for (size_t i = 0; i < Model.size(); ++i) {
     auto* obj = AddMeshObject<TMeshObject>(Holder, Model[i], i);
     obj->Normals.Data = std::move(normals[i].Normals);
-    FillMeshObject(Model[i], *obj, normals[i], TFaceGroupKind::LightMap, false);
+    FillMeshObject(Model[i], *obj, WithNormals ? TCornerNormals::Smoothed : TCornerNormals::None,
+                   &normals[i], TFaceGroupKind::LightMap);
   }
 }
 
 void ModelToLightMapSkeletonMeshes(const TMeshAs& Model, TGLActor& Holder, const TSkelBones& Bones,
-                                   const TSkelAnims& Anims, bool NormalizeWeights) {
-  SkeletonMeshes(Model, Holder, Bones, Anims, NormalizeWeights, TFaceGroupKind::LightMap, false);
+                                   const TSkelAnims& Anims, bool NormalizeWeights,
+                                   bool WithNormals) {
+  SkeletonMeshes(Model, Holder, Bones, Anims, NormalizeWeights, TFaceGroupKind::LightMap, false,
+                 WithNormals);
 }
 
 void ModelToBaseMesh(const TMeshAs& Model, TGLBaseMesh& Holder, bool SmoothBitsAsNormalIndices) {
+  // With the bits in their place the writer reads no normals, and none are computed.
   std::vector<TSmoothNormalsA> normals(Model.size());
   for (size_t i = 0; i < Model.size(); ++i)
-    CalcMeshSmoothNormals(normals[i], false, Model, static_cast<int32_t>(i), false, true);
+    if (SmoothBitsAsNormalIndices)
+      CheckTrianglePoints(Model[i], Model[i].Points.size());
+    else
+      CalcMeshSmoothNormals(normals[i], false, Model, static_cast<int32_t>(i), false, true);
   for (size_t i = 0; i < Model.size(); ++i) {
     auto* obj = AddMeshObject<TMeshObject>(Holder, Model[i], i);
-    obj->Normals.Data = normals[i].Normals;
-    FillMeshObject(Model[i], *obj, normals[i], TFaceGroupKind::Indexed, SmoothBitsAsNormalIndices);
+    obj->Normals.Data = std::move(normals[i].Normals);
+    FillMeshObject(
+        Model[i], *obj,
+        SmoothBitsAsNormalIndices ? TCornerNormals::SmoothBits : TCornerNormals::Smoothed,
+        &normals[i], TFaceGroupKind::Indexed);
   }
 }
 
 void ModelToEngineMesh(const TMeshAs& Model, TGLActor& Holder, const TSkelBones& Bones,
                        const TSkelAnims& Anims, bool NormalizeWeights, bool SmoothNormals) {
   SkeletonMeshes(Model, Holder, Bones, Anims, NormalizeWeights, TFaceGroupKind::Indexed,
-                 SmoothNormals);
+                 SmoothNormals, true);
 }

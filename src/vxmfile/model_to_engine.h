@@ -22,19 +22,24 @@ class TGLActor;
 
 // The model into a free form for the native save without skeleton: plain mesh objects with
 // lightmap face groups. The holder's mesh-object list must be empty. Flat: one face normal per
-// triangle (shared by equal triangles) instead of smoothing groups.
-void ModelToLightMapMeshes(const TMeshAs& Model, TGLBaseMesh& Holder, bool Flat);
+// triangle (shared by equal triangles) instead of smoothing groups. Without WithNormals (a save
+// that stores no normals) the meshes get no normals and the face groups no normal indices.
+void ModelToLightMapMeshes(const TMeshAs& Model, TGLBaseMesh& Holder, bool Flat,
+                           bool WithNormals = true);
 
 // The model with its skeleton into an actor for the native save with skeleton: skinned mesh
 // objects with lightmap face groups, one normal per point, bones, skeleton frames and one
 // actor animation per bone animation. The actor's meshes, skeleton and animations are emptied
-// first. NormalizeWeights scales each point's weights to sum 1 (a zero sum stays).
+// first. NormalizeWeights scales each point's weights to sum 1 (a zero sum stays). WithNormals as
+// above.
 void ModelToLightMapSkeletonMeshes(const TMeshAs& Model, TGLActor& Holder, const TSkelBones& Bones,
-                                   const TSkelAnims& Anims, bool NormalizeWeights);
+                                   const TSkelAnims& Anims, bool NormalizeWeights,
+                                   bool WithNormals = true);
 
 // The model into a base mesh for the 3DS and OBJ exports: plain mesh objects, indexed face
 // groups, smoothed normals. With SmoothBitsAsNormalIndices each corner's normal index is its
-// triangle's smoothing bits (the 3DS writer reads the groups from there).
+// triangle's smoothing bits (the 3DS writer reads the groups from there) and no normals are
+// made.
 void ModelToBaseMesh(const TMeshAs& Model, TGLBaseMesh& Holder, bool SmoothBitsAsNormalIndices);
 
 // The model with its skeleton into an actor for the SMD export and the SMD animation import:

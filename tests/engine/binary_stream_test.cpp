@@ -369,8 +369,8 @@ TEST_F(SafeSave, ReadFileBytesHonoursTheLimit) {
   EXPECT_THROW(ReadFileBuffer(Path("missing.bin")), EFileError);
 }
 
-// Both readers give the file's bytes, whether the buffer is small or lies on huge pages; an
-// empty file gives no bytes.
+// Both readers give the file's bytes, whether the buffer is small or maps the file; an empty
+// file gives no bytes. A change to the buffer stays out of the file.
 TEST_F(SafeSave, WholeFileReadersAgree) {
   for (const size_t size : {size_t{0}, size_t{1000}, (size_t{5} << 20) + 3}) {
     SCOPED_TRACE(size);
@@ -380,11 +380,14 @@ TEST_F(SafeSave, WholeFileReadersAgree) {
     w.WriteBytes(bytes);
     w.SaveToFile(Path("f.bin"));
     EXPECT_EQ(ReadFileBytes(Path("f.bin")), bytes);
-    const TLargeBuffer buffer = ReadFileBuffer(Path("f.bin"));
+    TLargeBuffer buffer = ReadFileBuffer(Path("f.bin"));
     ASSERT_EQ(buffer.size(), size);
     EXPECT_TRUE(std::equal(bytes.begin(), bytes.end(), buffer.data()));
     TBinaryReader r(buffer);
     EXPECT_EQ(r.Size(), static_cast<int64_t>(size));
+    if (size == 0) continue;
+    buffer.data()[size - 1] ^= 0xFF;
+    EXPECT_EQ(ReadFileBytes(Path("f.bin")), bytes);
   }
 }
 

@@ -5,6 +5,7 @@
 #include <QString>
 #include <algorithm>
 #include <bit>
+#include <cstring>
 #include <filesystem>
 #include <set>
 
@@ -114,16 +115,106 @@ TEST(ObjReader, MalformedLinesNameTheirLine) {
       // Doubled breaks count as one.
       {"v 1 2 3\n\n\nbad\n", "Unsupported Command 'BAD'", 3},
   };
+  // Behind a few megabytes of comment lines each case sits at the end of a long run of lines,
+  // which the reader takes in pieces: the same line is named.
+  std::string comments;
+  int32_t commentLines = 0;
+  for (; comments.size() < (3 << 20); ++commentLines)
+    comments += "# a comment line of the kind exporters write before their data\n";
   for (const auto& c : cases) {
-    THolder h;
-    try {
-      ReadObjText(h, c.Text);
-      ADD_FAILURE() << c.Text;
-    } catch (const EGLOBJFileError& e) {
-      EXPECT_EQ(e.Message(), c.Message) << c.Text;
-      EXPECT_EQ(e.LineNumber, c.Line) << c.Text;
+    for (const bool behindRun : {false, true}) {
+      if (behindRun && c.Line == 0) continue;
+      THolder h;
+      try {
+        ReadObjText(h, behindRun ? comments + c.Text : std::string(c.Text));
+        ADD_FAILURE() << c.Text;
+      } catch (const EGLOBJFileError& e) {
+        EXPECT_EQ(e.Message(), c.Message) << c.Text;
+        EXPECT_EQ(e.LineNumber, c.Line + (behindRun ? commentLines : 0)) << c.Text;
+      }
     }
   }
+}
+
+// A big file's lines, with the rarer forms of each: comments, blank lines and lines of blanks,
+// both line ends, four numbers for a vertex, exponents and long digits, quads and pentagons,
+// indices counted back, parts left out, faces before the vertices they name. Every
+// RunBreakEvery lines an "o" line (which changes nothing) is put in.
+std::string ManyPlainLines(int RunBreakEvery) {
+  std::string s = "g first\n";
+  int lines = 0;
+  const auto line = [&](const std::string& Text) {
+    s += Text;
+    if (RunBreakEvery > 0 && ++lines % RunBreakEvery == 0) s += "o part\n";
+  };
+  const int points = 40000;
+  for (int i = 0; i < 500; ++i)
+    line("f " + std::to_string(points - i) + " " + std::to_string(i + 1) + " " +
+         std::to_string(points - 2 * i) + "\n");
+  for (int i = 0; i < points; ++i) {
+    const std::string end = i % 3 == 0 ? "\r\n" : "\n";
+    if (i % 97 == 0) line("# vertex " + std::to_string(i) + end);
+    if (i % 113 == 0) line("\n");
+    if (i % 131 == 0) line(" \t " + end);
+    std::string v = "v " + std::to_string(i % 173) + "." + std::to_string(i % 1000) + " " +
+                    std::to_string(-0.25 * (i % 71)) + " " + std::to_string(i % 9) + "e-2";
+    if (i % 17 == 0) v += " 1.000000001234567";
+    line(v + end);
+    line("vt " + std::to_string((i % 100) / 100.0) + " 0." + std::to_string(i % 7) + end);
+    if (i % 10 == 0) line("vn 0 " + std::to_string(i % 5) + " 1\n");
+  }
+  for (int i = 0; i + 5 < points; ++i) {
+    const std::string a = std::to_string(i + 1), b = std::to_string(i + 2),
+                      c = std::to_string(i + 3), d = std::to_string(i + 4);
+    if (i % 5 == 0)
+      line("f " + a + " " + b + " " + c + " " + d + "\n");
+    else if (i % 7 == 0)
+      line("f -1 -2 -3/-1/-1\n");
+    else if (i % 11 == 0)
+      line("f " + a + "//1 " + b + "//2 " + c + "//3\r\n");
+    else if (i % 13 == 0)
+      line("f " + a + "/" + a + " " + b + "/" + b + " " + c + "/" + c + " " + d + "/" + d + " " +
+           std::to_string(i + 5) + "/3\n");
+    else
+      line("f " + a + "/" + b + "/" + std::to_string(i / 10 + 1) + " " + b + "/" + c + "/1 " + c +
+           "/" + a + "/2\n");
+  }
+  return s;
+}
+
+TEST(ObjReader, LongRunsOfLinesReadAsLineByLine) {
+  // Without the "o" lines the reader takes the long runs in pieces on several threads; with them
+  // every run is short and read line by line.
+  const std::string text = ManyPlainLines(0);
+  ASSERT_GT(text.size(), 5u << 19);
+  THolder inPieces, lineByLine;
+  const TVectorFileSideData a = ReadObjText(inPieces, text);
+  const TVectorFileSideData b = ReadObjText(lineByLine, ManyPlainLines(40));
+  ASSERT_EQ(inPieces.Mesh.MeshObjects.Count(), 1);
+  ASSERT_EQ(lineByLine.Mesh.MeshObjects.Count(), 1);
+  const TMeshObject& p = *inPieces.Mesh.MeshObjects[0];
+  const TMeshObject& l = *lineByLine.Mesh.MeshObjects[0];
+  EXPECT_EQ(p.Vertices.Count(), 40000);
+  const auto same = [](const TAffineVectorList& x, const TAffineVectorList& y) {
+    return x.Count() == y.Count() &&
+           std::memcmp(x.Data.data(), y.Data.data(), x.Data.size() * sizeof(TAffineVector)) == 0;
+  };
+  EXPECT_TRUE(same(p.Vertices, l.Vertices));
+  EXPECT_TRUE(same(p.TexCoords, l.TexCoords));
+  EXPECT_TRUE(same(p.Normals, l.Normals));
+  ASSERT_EQ(p.FaceGroups.Count(), l.FaceGroups.Count());
+  for (int32_t g = 0; g < p.FaceGroups.Count(); ++g) {
+    const auto& x = dynamic_cast<const TFGVertexNormalTexIndexList&>(*p.FaceGroups[g]);
+    const auto& y = dynamic_cast<const TFGVertexNormalTexIndexList&>(*l.FaceGroups[g]);
+    EXPECT_EQ(x.MaterialName, y.MaterialName);
+    EXPECT_EQ(x.VertexIndices, y.VertexIndices);
+    EXPECT_EQ(x.TexCoordIndices, y.TexCoordIndices);
+    EXPECT_EQ(x.NormalIndices, y.NormalIndices);
+  }
+  EXPECT_GT(p.TriangleCount(), 40000);
+  ASSERT_EQ(a.FaceGroupNames.size(), b.FaceGroupNames.size());
+  for (size_t i = 0; i < a.FaceGroupNames.size(); ++i)
+    EXPECT_EQ(a.FaceGroupNames[i].FaceGroupName, b.FaceGroupNames[i].FaceGroupName);
 }
 
 TEST(ObjReader, FacesCornersAndGroups) {

@@ -1,0 +1,167 @@
+// The bytes File > Save as writes for a small model, pinned per format and save option: the
+// routes that turn the model into what each writer reads may change, the files may not.
+
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <cstdint>
+#include <limits>
+#include <string>
+
+#include "../vxmfile/vxm_fixtures.h"
+#include "app/file_dispatch.h"
+#include "formats/format_registry.h"
+#include "model/document.h"
+
+namespace {
+
+using vxmfixtures::AddSkeleton;
+using vxmfixtures::GridMesh;
+using vxmfixtures::TVXMModel;
+
+// FNV-1a over the file's bytes; 0 for a missing file.
+uint64_t FileHash(const std::string& Path, int64_t& Size) {
+  QFile F(QString::fromStdString(Path));
+  Size = -1;
+  if (!F.open(QIODevice::ReadOnly)) return 0;
+  const QByteArray Bytes = F.readAll();
+  Size = Bytes.size();
+  uint64_t H = 14695981039346656037ull;
+  for (const char C : Bytes) {
+    H ^= static_cast<uint8_t>(C);
+    H *= 1099511628211ull;
+  }
+  return H;
+}
+
+struct TSkeletonHost : TEditorHost {
+  bool Skeleton = false;
+  bool SkeletonEnabled(bool) const override { return Skeleton; }
+};
+
+// Two meshes: a skinned one in two face groups (one hidden) with lightmap coordinates and
+// triangles in no, one or several smoothing groups, and a plain flat one.
+void FillModel(TDocument& Doc) {
+  TVXMModel M;
+  AddSkeleton(M, 3);
+  TMeshA Body = GridMesh("Body", {.Columns = 4,
+                                  .Rows = 3,
+                                  .LightMap = true,
+                                  .Smoothing = true,
+                                  .BonesPerVertex = 2,
+                                  .BoneCount = 3,
+                                  .FaceGroups = 2});
+  int T = 0;
+  for (TFaceA& Face : Body.FaceG)
+    for (TTrigA& Trig : Face.FgTrig) {
+      if (T % 5 == 0) Trig.SmoothGroups = 0b011;
+      if (T % 7 == 3) Trig.SmoothGroups = 0;
+      if (T % 11 == 4) Trig.SmoothGroups = 0b1101;
+      ++T;
+    }
+  Doc.MeshA1 = {Body, GridMesh("Lid", {.Columns = 2, .Rows = 2})};
+  Doc.SkelBones = M.Bones;
+  Doc.SkelAnims = M.Anims;
+  for (const TMeshA& Mesh : Doc.MeshA1)
+    for (const TFaceA& Face : Mesh.FaceG)
+      for (const std::string& Name : {Face.Material, Face.Material2})
+        if (!Name.empty() && !Doc.GLMaterialLibrary.LibMaterialByName(Name))
+          Doc.GLMaterialLibrary.Add(Name)->FrontProperties.Diffuse = {0.25f, 0.5f, 0.75f, 1};
+}
+
+// Points that the 3DS writer joins or keeps apart by their values: copies of one point under other
+// indices, -0 beside 0, a NaN; and a group of more vertices than one 3DS object holds.
+void FillSharedPointsModel(TDocument& Doc) {
+  TMeshA Mesh = GridMesh("Shared", {.Columns = 3, .Rows = 2});
+  const size_t First = Mesh.Points.size();
+  for (size_t i = 0; i < First; ++i) Mesh.Points.push_back(Mesh.Points[i]);
+  Mesh.Points[First + 1].X = -0.0f;
+  Mesh.Points[First + 2].Y = std::numeric_limits<float>::quiet_NaN();
+  Mesh.Textr1[0].resize(Mesh.Points.size());
+  for (size_t i = 0; i < First; ++i) Mesh.Textr1[0][First + i] = Mesh.Textr1[0][i];
+  TFaceA& Copy = Mesh.FaceG.emplace_back(Mesh.FaceG[0]);
+  for (TTrigA& Trig : Copy.FgTrig)
+    for (int C = 0; C < 3; ++C) {
+      Trig.SetCorner(C, Trig.Corner(C) + static_cast<int32_t>(First));
+      Trig.TexInd[0][C] = Trig.Corner(C);
+    }
+  // 22000 triangles of their own points.
+  TFaceA& Big = Mesh.FaceG.emplace_back(Mesh.FaceG[0]);
+  Big.FgTrig.clear();
+  for (int T = 0; T < 22000; ++T) {
+    TTrigA Trig;
+    for (int C = 0; C < 3; ++C) {
+      const auto P = static_cast<int32_t>(Mesh.Points.size());
+      Mesh.Points.push_back({static_cast<float>(T % 700), static_cast<float>(C), 0.5f});
+      Mesh.Textr1[0].push_back({0.25f * static_cast<float>(C), 0, 0});
+      Trig.SetCorner(C, P);
+      Trig.TexInd[0][C] = P;
+    }
+    Big.FgTrig.push_back(Trig);
+  }
+  Doc.MeshA1 = {Mesh};
+  Doc.GLMaterialLibrary.Add("Mat0");
+}
+
+// A grid of more points than the writers take one by one (its lines are made in parts).
+void FillBigGridModel(TDocument& Doc) {
+  Doc.MeshA1 = {GridMesh("Big", {.Columns = 200, .Rows = 170, .Smoothing = true})};
+  Doc.GLMaterialLibrary.Add("Mat0");
+}
+
+struct TSaveCase {
+  const char* Name;
+  void (*Fill)(TDocument&);
+  const char* Ext;
+  bool Skeleton;
+  bool Flat;
+  bool SaveNormals;
+  // The written file's size and hash, as saved before the save routes changed.
+  int64_t Size;
+  uint64_t Hash;
+};
+
+TEST(FileSaveBytes, EachFormatWritesTheBytesItAlwaysWrote) {
+  RegisterVectorFileFormats();
+  // Flat: one normal per triangle, shared by equal ones (the native file only).
+  const TSaveCase Cases[] = {
+      {"native", FillModel, ".vxm", false, false, true, 2387, 13767322266203523302u},
+      {"native flat", FillModel, ".vxm", false, true, true, 2099, 8649115892080651042u},
+      {"native without normals", FillModel, ".vxm", false, false, false, 1787,
+       1878510307016420791u},
+      {"native with skeleton", FillModel, ".vxm", true, false, true, 3111, 13595643756381892440u},
+      {"native with skeleton, no normals", FillModel, ".vxm", true, false, false, 2667,
+       10092865934143638748u},
+      {"OBJ", FillModel, ".obj", false, false, true, 5212, 12516280214617318003u},
+      {"3DS", FillModel, ".3ds", false, false, true, 2116, 15195718494410347187u},
+      {"X", FillModel, ".x", false, false, true, 7500, 1620684309768013760u},
+      {"3DS of shared points", FillSharedPointsModel, ".3ds", false, false, true, 351489,
+       18298288182029568102u},
+      {"OBJ of a big grid", FillBigGridModel, ".obj", false, false, true, 9266609,
+       9324858280349869586u},
+      {"X of a big grid", FillBigGridModel, ".x", false, false, true, 9861890,
+       7836471747292175993u},
+  };
+  QTemporaryDir Dir;
+  ASSERT_TRUE(Dir.isValid());
+  for (const TSaveCase& C : Cases) {
+    SCOPED_TRACE(C.Name);
+    TDocument Doc;
+    C.Fill(Doc);
+    TSkeletonHost Host;
+    Host.Skeleton = C.Skeleton;
+    TFileDispatch Files(Doc, Host);
+    Files.SaveOptions.MakeBackup = false;
+    Files.SaveOptions.FlatShaded = C.Flat;
+    Files.SaveOptions.SaveNormals = C.SaveNormals;
+    const std::string Path = Dir.path().toStdString() + "/model" + C.Ext;
+    ASSERT_TRUE(Files.SaveToFile(Path)) << Files.LastError;
+    int64_t Size = 0;
+    const uint64_t Hash = FileHash(Path, Size);
+    EXPECT_EQ(Size, C.Size);
+    EXPECT_EQ(Hash, C.Hash) << std::hex << Hash;
+  }
+}
+
+}  // namespace
