@@ -49,10 +49,12 @@ TBakeScene& SharedScene() {
   return S;
 }
 
+// Args: texture size, threads (0: one per core).
 void BM_LightmapBake(benchmark::State& State) {
   TBakeScene& S = SharedScene();
   TLightMapOptions O;
   O.TextureSize = static_cast<int32_t>(State.range(0));
+  O.Threads = static_cast<int32_t>(State.range(1));
   const TLightOptAs Scheme = DefaultLightScheme();
   TLightMapCalls Calls;
   TLightmapGatherService Gather;
@@ -63,15 +65,11 @@ void BM_LightmapBake(benchmark::State& State) {
     if (Out.End != TLightmapBakeEnd::Finished) State.SkipWithError("not baked");
   }
   State.counters["triangles"] = static_cast<double>(S.Doc.MeshA1[0].FaceG[0].FgTrig.size());
-  State.SetComplexityN(State.range(0) * State.range(0));
 }
 BENCHMARK(BM_LightmapBake)
-    ->Arg(512)
-    ->Arg(1024)
-    ->Arg(2048)
+    ->ArgsProduct({{512, 1024, 2048}, {1, 2, 4, 8}})
     ->Unit(benchmark::kMillisecond)
-    ->UseRealTime()
-    ->Complexity(benchmark::oN);
+    ->UseRealTime();
 
 // The picked texels of a 1024 bake, lit with shadows; Arg: threads (0: one per core).
 void BM_LightmapLighting(benchmark::State& State) {
@@ -82,7 +80,7 @@ void BM_LightmapLighting(benchmark::State& State) {
   TLightMapCalls Calls;
   TLightmapGatherService Gather;
   TUndoPointOnce NoUndo(nullptr, "");
-  static std::vector<TLightmapTexelSample> Samples;
+  static TLightmapTexelSamples Samples;
   static TLightmapShadowTrees Trees;
   if (Samples.empty()) {
     // One bake leaves the packed coordinates; the walk then picks the texels again.
@@ -101,7 +99,7 @@ void BM_LightmapLighting(benchmark::State& State) {
       Trees.Trees.back().Build(*M);
     }
   }
-  std::vector<TLightmapColor> Colors;
+  TLightmapColors Colors;
   for (auto _ : State)
     LightTexelsDirect(Samples, O, Scheme, &Trees, static_cast<int32_t>(State.range(0)), Colors,
                       Calls);

@@ -68,9 +68,8 @@ bool SetOrAddLightMapTexture(TFaceA& Face, TGLMaterialLibrary& Library, TLightMa
 // Lights the picked texels of the direct pass with Threads threads (0: one per core), colour i
 // for sample i. False when Calls reported "Cancel" (the colours are then incomplete). With a
 // debug request, each texel's lines are appended to Lines in the samples' order.
-bool LightTexelsDirect(const std::vector<TLightmapTexelSample>& Samples,
-                       const TLightMapOptions& Options, const TLightOptAs& Scheme,
-                       const TLightmapShadowTrees* Trees, int32_t Threads,
-                       std::vector<TLightmapColor>& Colors, TLightMapCalls& Calls,
+bool LightTexelsDirect(const TLightmapTexelSamples& Samples, const TLightMapOptions& Options,
+                       const TLightOptAs& Scheme, const TLightmapShadowTrees* Trees,
+                       int32_t Threads, TLightmapColors& Colors, TLightMapCalls& Calls,
                        const std::vector<uint8_t>* RayLineTriangles = nullptr,
                        std::vector<TLightmapDebugLine>* Lines = nullptr);

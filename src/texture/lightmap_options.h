@@ -40,8 +40,8 @@ struct TLightMapOptions {
   bool Debug3 = false;
   bool RadiositySet = false;
   int32_t WorldColor = 0;  // 0x00BBGGRR
-  // Threads that light the texels of the direct pass; 0: one per core. The bitmap is the same
-  // whatever the number.
+  // Threads that walk, light, write and fill the texels; 0: one per core. The bitmap is the
+  // same whatever the number.
   int32_t Threads = 0;
 };
 
@@ -55,4 +55,7 @@ class TLightMapCalls : public TLightmapPackProgress {
   virtual bool LogError(const std::string& /*Text*/) { return true; }
   // At most once per IntervalMs: the progress set to Position, or one step on when it is below 0.
   virtual bool UpdateProgress(int32_t /*IntervalMs*/, int32_t /*Position*/) { return true; }
+  // About every 20 ms while worker threads do a stage of the run and the calling thread waits:
+  // the window serves its events (repaints, "Cancel").
+  virtual bool ServeWhileWaiting() { return true; }
 };
