@@ -94,7 +94,8 @@ bool LightTexelsDirect(const TLightmapTexelSamples& Samples, const TLightMapOpti
 }
 
 bool SetOrAddLightMapTexture(TFaceA& Face, TGLMaterialLibrary& Library, TLightMapCalls& Calls,
-                             bool& Stop, const TLightmapBitmap& Bitmap, TUndoPointOnce* Undo) {
+                             bool& Stop, const TLightmapBitmap& Bitmap, TUndoPointOnce* Undo,
+                             int32_t Threads) {
   if (!Calls.LogStep("SetOrAdd texture ... ")) {
     Stop = true;
     return false;
@@ -110,7 +111,7 @@ bool SetOrAddLightMapTexture(TFaceA& Face, TGLMaterialLibrary& Library, TLightMa
   if (TGLLibMaterial* M = Library.LibMaterialByName(Face.Material2)) {
     M->Texture.TextureMode = tmModulate;
     M->Texture.SetEnabled(true);
-    M->Texture.Image = LightmapBitmapImage(Bitmap);
+    M->Texture.Image = LightmapBitmapImage(Bitmap, Threads);
   }
   return Added;
 }
@@ -163,6 +164,7 @@ TLightmapBakeOutcome BakeLightMap(TModelState& Model, int32_t MeshCur, int32_t F
   Settings.TextureSize = S;
   Settings.Padding = Options.Padding;
   Settings.NormalsThreshold = 1 - Options.NormalsAngle;
+  Settings.Threads = Options.Threads;
   float& ScaleFactor = LightmapBakeScaleFactor();
   int32_t LastGroups = 0;
   int64_t LastIterations = 0;
@@ -229,7 +231,8 @@ TLightmapBakeOutcome BakeLightMap(TModelState& Model, int32_t MeshCur, int32_t F
           if (ShadowMeshes[i]) Trees.Trees[i].Build(*ShadowMeshes[i]);
         TreesBuilt = true;
       }
-      if (Bitmaps[g].Size != S) FillLightmapBitmap(Bitmaps[g], S, Options.TextureColor);
+      if (Bitmaps[g].Size != S)
+        FillLightmapBitmap(Bitmaps[g], S, Options.TextureColor, Options.Threads);
       const TFaceA& Face = Mesh.FaceG[g];
       if (!Calls.LogStage("Calc triangles ... ", static_cast<int32_t>(Face.FgTrig.size())))
         return Out;
@@ -283,7 +286,8 @@ TLightmapBakeOutcome BakeLightMap(TModelState& Model, int32_t MeshCur, int32_t F
     }
     for (int32_t g : Handled) {
       bool Stop = false;
-      SetOrAddLightMapTexture(Mesh.FaceG[g], Library, Calls, Stop, Bitmaps[g], &Undo);
+      SetOrAddLightMapTexture(Mesh.FaceG[g], Library, Calls, Stop, Bitmaps[g], &Undo,
+                              Options.Threads);
       if (Stop) return Out;
       Out.Changes |= TChanges(TChange::Materials) | TChange::FaceGroups | TChange::RebuildAll;
     }

@@ -60,10 +60,11 @@ TLightmapBakeOutcome BakeLightMap(TModelState& Model, int32_t MeshCur, int32_t F
 // Hands a face group its lightmap: a face group without Material2 gets a new material "LightMap"
 // and the first free number (the result is then true); the material Material2 names gets the
 // bitmap as its enabled texture in modulate mode. A Material2 naming no material changes
-// nothing. "Cancel" in its log step sets Stop and does nothing else.
+// nothing. "Cancel" in its log step sets Stop and does nothing else. The picture is made on
+// Threads threads (0: one per core).
 bool SetOrAddLightMapTexture(TFaceA& Face, TGLMaterialLibrary& Library, TLightMapCalls& Calls,
                              bool& Stop, const TLightmapBitmap& Bitmap,
-                             TUndoPointOnce* Undo = nullptr);
+                             TUndoPointOnce* Undo = nullptr, int32_t Threads = 0);
 
 // Lights the picked texels of the direct pass with Threads threads (0: one per core), colour i
 // for sample i. False when Calls reported "Cancel" (the colours are then incomplete). With a

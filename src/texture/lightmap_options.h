@@ -55,7 +55,4 @@ class TLightMapCalls : public TLightmapPackProgress {
   virtual bool LogError(const std::string& /*Text*/) { return true; }
   // At most once per IntervalMs: the progress set to Position, or one step on when it is below 0.
   virtual bool UpdateProgress(int32_t /*IntervalMs*/, int32_t /*Position*/) { return true; }
-  // About every 20 ms while worker threads do a stage of the run and the calling thread waits:
-  // the window serves its events (repaints, "Cancel").
-  virtual bool ServeWhileWaiting() { return true; }
 };

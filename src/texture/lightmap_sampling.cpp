@@ -4,6 +4,7 @@
 #include <atomic>
 #include <cmath>
 #include <cstdlib>
+#include <functional>
 #include <memory>
 #include <new>
 #include <numeric>
@@ -42,24 +43,56 @@ int64_t LightmapBitmapBytes(int32_t Size) {
   return Size > 0 ? static_cast<int64_t>(Size) * Size * 3 : 0;
 }
 
-void FillLightmapBitmap(TLightmapBitmap& Bitmap, int32_t Size, int32_t Color) {
-  Bitmap.Size = std::max(Size, 0);
-  Bitmap.Bytes.resize(static_cast<size_t>(LightmapBitmapBytes(Bitmap.Size)));
-  const uint8_t R = Color & 0xFF, G = (Color >> 8) & 0xFF, B = (Color >> 16) & 0xFF;
-  for (size_t i = 0; i + 2 < Bitmap.Bytes.size(); i += 3) {
-    Bitmap.Bytes[i] = B;
-    Bitmap.Bytes[i + 1] = G;
-    Bitmap.Bytes[i + 2] = R;
-  }
+namespace {
+
+// Rows of a bitmap a worker fills at a time.
+constexpr int32_t kBitmapRowsPerChunk = 32;
+
+// Runs Rows(First, Last) over the Size rows of a bitmap on Threads threads.
+void ForBitmapRows(int32_t Size, int32_t Threads,
+                   const std::function<void(int32_t First, int32_t Last)>& Rows) {
+  const size_t Chunks =
+      Size > 0 ? static_cast<size_t>((Size + kBitmapRowsPerChunk - 1) / kBitmapRowsPerChunk) : 0;
+  RunLightmapChunks(
+      Chunks, LightmapThreadCount(Threads, Chunks), [] { return true; },
+      [&](size_t Chunk, int32_t) {
+        const int32_t First = static_cast<int32_t>(Chunk) * kBitmapRowsPerChunk;
+        Rows(First, std::min(First + kBitmapRowsPerChunk, Size));
+      });
 }
 
-QImage LightmapBitmapImage(const TLightmapBitmap& Bitmap) {
+}  // namespace
+
+void FillLightmapBitmap(TLightmapBitmap& Bitmap, int32_t Size, int32_t Color, int32_t Threads) {
+  Bitmap.Size = std::max(Size, 0);
+  Bitmap.Bytes.clear();
+  Bitmap.Bytes.resize(static_cast<size_t>(LightmapBitmapBytes(Bitmap.Size)));
+  const uint8_t R = Color & 0xFF, G = (Color >> 8) & 0xFF, B = (Color >> 16) & 0xFF;
+  const size_t RowBytes = static_cast<size_t>(Bitmap.Size) * 3;
+  ForBitmapRows(Bitmap.Size, Threads, [&](int32_t First, int32_t Last) {
+    uint8_t* Px = Bitmap.Bytes.data() + static_cast<size_t>(First) * RowBytes;
+    uint8_t* const End = Bitmap.Bytes.data() + static_cast<size_t>(Last) * RowBytes;
+    for (; Px != End; Px += 3) {
+      Px[0] = B;
+      Px[1] = G;
+      Px[2] = R;
+    }
+  });
+}
+
+QImage LightmapBitmapImage(const TLightmapBitmap& Bitmap, int32_t Threads) {
   QImage Image(Bitmap.Size, Bitmap.Size, QImage::Format_RGB32);
-  for (int32_t Row = 0; Row < Bitmap.Size; ++Row) {
-    QRgb* Line = reinterpret_cast<QRgb*>(Image.scanLine(Row));
-    const uint8_t* Src = &Bitmap.Bytes[static_cast<size_t>(Row) * Bitmap.Size * 3];
-    for (int32_t x = 0; x < Bitmap.Size; ++x, Src += 3) Line[x] = qRgb(Src[2], Src[1], Src[0]);
-  }
+  // The rows are reached through the picture's bits taken here: scanLine would detach the
+  // picture on every thread.
+  uchar* const Bits = Image.bits();
+  const qsizetype Stride = Image.bytesPerLine();
+  ForBitmapRows(Bitmap.Size, Threads, [&](int32_t First, int32_t Last) {
+    for (int32_t Row = First; Row < Last; ++Row) {
+      QRgb* Line = reinterpret_cast<QRgb*>(Bits + Row * Stride);
+      const uint8_t* Src = &Bitmap.Bytes[static_cast<size_t>(Row) * Bitmap.Size * 3];
+      for (int32_t x = 0; x < Bitmap.Size; ++x, Src += 3) Line[x] = qRgb(Src[2], Src[1], Src[0]);
+    }
+  });
   return Image;
 }
 

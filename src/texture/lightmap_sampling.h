@@ -22,7 +22,7 @@
 // U = 0 and V = 0, is pixel x of row Size - 1 - y (rows run top to bottom, V bottom to top).
 struct TLightmapBitmap {
   int32_t Size = 0;
-  std::vector<uint8_t> Bytes;
+  std::vector<uint8_t, TUnfilledAllocator<uint8_t>> Bytes;
 
   uint8_t* Texel(int32_t x, int32_t y) {
     return &Bytes[(static_cast<size_t>(Size - 1 - y) * Size + x) * 3];
@@ -34,10 +34,10 @@ struct TLightmapBitmap {
 
 // Bytes of one bitmap of Size texels.
 int64_t LightmapBitmapBytes(int32_t Size);
-// Size x Size texels of Color (0x00BBGGRR).
-void FillLightmapBitmap(TLightmapBitmap& Bitmap, int32_t Size, int32_t Color);
-// The bitmap as a 32-bit picture, row for row.
-QImage LightmapBitmapImage(const TLightmapBitmap& Bitmap);
+// Size x Size texels of Color (0x00BBGGRR), filled on Threads threads (0: one per core).
+void FillLightmapBitmap(TLightmapBitmap& Bitmap, int32_t Size, int32_t Color, int32_t Threads = 0);
+// The bitmap as a 32-bit picture, row for row, made on Threads threads (0: one per core).
+QImage LightmapBitmapImage(const TLightmapBitmap& Bitmap, int32_t Threads = 0);
 
 // Per texel: 0 empty, 1 lit by a sample, 2 filled by the first ring of the edge fill, 3 by the
 // second. Indexed [x][y].

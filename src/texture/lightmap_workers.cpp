@@ -24,9 +24,8 @@ int32_t LightmapThreadCount(int32_t Wanted, size_t Chunks) {
       std::min<size_t>(static_cast<size_t>(n), std::max<size_t>(Chunks, 1)));
 }
 
-bool RunLightmapChunks(size_t Chunks, int32_t Threads, TLightMapCalls& Calls,
-                       const std::function<void(size_t Chunk, int32_t Worker)>& Body,
-                       const std::function<int32_t()>& Position) {
+bool RunLightmapChunks(size_t Chunks, int32_t Threads, const std::function<bool()>& Serve,
+                       const std::function<void(size_t Chunk, int32_t Worker)>& Body) {
   const int32_t n = std::max(Threads, 1);
   std::atomic<bool> Cancel{false};
   std::atomic<size_t> Next{0};
@@ -69,9 +68,7 @@ bool RunLightmapChunks(size_t Chunks, int32_t Threads, TLightMapCalls& Calls,
   // the timing.
   bool Cancelled = false;
   for (;;) {
-    const bool Going = (!Position || Calls.UpdateProgress(kWorkersProgressMs, Position())) &&
-                       Calls.ServeWhileWaiting();
-    if (!Going && !Cancelled) {
+    if (!Serve() && !Cancelled) {
       Cancel.store(true);
       Cancelled = true;
     }
@@ -85,4 +82,14 @@ bool RunLightmapChunks(size_t Chunks, int32_t Threads, TLightMapCalls& Calls,
   for (std::thread& T : Pool) T.join();
   if (Failure) std::rethrow_exception(Failure);
   return !Cancelled;
+}
+
+bool RunLightmapChunks(size_t Chunks, int32_t Threads, TLightMapCalls& Calls,
+                       const std::function<void(size_t Chunk, int32_t Worker)>& Body,
+                       const std::function<int32_t()>& Position) {
+  const auto Serve = [&] {
+    return (!Position || Calls.UpdateProgress(kWorkersProgressMs, Position())) &&
+           Calls.ServeWhileWaiting();
+  };
+  return RunLightmapChunks(Chunks, Threads, Serve, Body);
 }

@@ -22,10 +22,13 @@ int32_t LightmapThreadCount(int32_t Wanted, size_t Chunks);
 
 // Runs Body(Chunk, Worker) for every chunk 0 .. Chunks - 1 on Threads worker threads (Worker is
 // the thread's number, 0 .. Threads - 1; a chunk runs on one thread only). Meanwhile the calling
-// thread serves Calls about every 20 ms, at least once: UpdateProgress with Position() when
-// Position is given (the window moves its bar at most once a second), and ServeWhileWaiting. False
-// once "Cancel" was reported: the workers then stop after their current chunk and not every chunk
-// has run.
+// thread calls Serve about every 20 ms, at least once. False once Serve returned false: the
+// workers then stop after their current chunk and not every chunk has run. An exception in Body
+// stops the others and is thrown again here.
+bool RunLightmapChunks(size_t Chunks, int32_t Threads, const std::function<bool()>& Serve,
+                       const std::function<void(size_t Chunk, int32_t Worker)>& Body);
+// The same, serving the lightmap window: UpdateProgress with Position() when Position is given
+// (the window moves its bar at most once a second), and ServeWhileWaiting; false on "Cancel".
 bool RunLightmapChunks(size_t Chunks, int32_t Threads, TLightMapCalls& Calls,
                        const std::function<void(size_t Chunk, int32_t Worker)>& Body,
                        const std::function<int32_t()>& Position);
