@@ -16,7 +16,7 @@
 
 #include "texture/lightmap_options.h"
 
-// The threads a stage of Chunks chunks runs on: Wanted, or one per core when Wanted is 0; at
+// The threads a stage of Chunks chunks runs on: Wanted when positive, else one per core; at
 // least one and at most one per chunk.
 int32_t LightmapThreadCount(int32_t Wanted, size_t Chunks);
 

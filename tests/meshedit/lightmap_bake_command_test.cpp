@@ -122,9 +122,10 @@ struct BakeTerrainFixture : BakeCommandFixture {
   }
 
   // The pictures of both face groups, in face-group order, as one FNV-1a hash of their pixels.
-  uint64_t BakeAll(TLightMapOptions Options) {
+  uint64_t BakeAll(TLightMapOptions Options, TLightMapCalls* With = nullptr) {
     Options.AllFaceGroups = true;
-    EXPECT_TRUE(BakeLightMapCommand(Runner, Doc, Host, Displays, Options, Calls, &Scheme, Gather));
+    EXPECT_TRUE(BakeLightMapCommand(Runner, Doc, Host, Displays, Options, With ? *With : Calls,
+                                    &Scheme, Gather));
     uint64_t Hash = 14695981039346656037ull;
     for (const TFaceA& F : Doc.MeshA1[0].FaceG) {
       const TGLLibMaterial* M = Doc.GLMaterialLibrary.LibMaterialByName(F.Material2);
@@ -161,6 +162,53 @@ TEST_F(BakeTerrainFixture, EveryThreadCountBakesTheSamePictures) {
       C.Set(O);
       O.Threads = Threads;
       EXPECT_EQ(BakeAll(O), C.Hash) << C.Name << ", " << Threads << " threads";
+    }
+}
+
+// "Cancel" while the worker threads walk or light the second face group: the run ends, the
+// lightmaps of the earlier bake stay as they were, and the model only holds the packing again
+// (the same coordinates, with its undo point).
+TEST_F(BakeTerrainFixture, CancelInTheWorkersKeepsTheEarlierLightmaps) {
+  // Cancels at the Nth progress call after the second face group's texels started.
+  struct CancelLater : TLightMapCalls {
+    int Stage = 0, Calls = 0, At = 0;
+    bool LogStage(const std::string& Caption, int32_t) override {
+      if (Caption == "Calc triangles ... ") ++Stage;
+      return true;
+    }
+    bool UpdateProgress(int32_t, int32_t) override { return !(Stage == 2 && ++Calls >= At); }
+  };
+  for (int32_t Threads : {1, 4})
+    for (int At : {1, 2, 3}) {
+      TLightMapOptions O;
+      O.Threads = Threads;
+      const uint64_t Before = BakeAll(O);
+      const TMeshA Mesh = Doc.MeshA1[0];
+      const int Materials = Doc.GLMaterialLibrary.Count();
+      const int UndoPos = Doc.Undo.UndoPos();
+      Host.Status[3].clear();
+
+      Scheme.Lights[0].Position = TAffineVector{-4, 3, 9};  // a finished bake would differ
+      CancelLater Cancel;
+      Cancel.At = At;
+      EXPECT_EQ(BakeAll(O, &Cancel), Before) << Threads << " threads, call " << At;
+      EXPECT_EQ(Cancel.Stage, 2);
+      EXPECT_EQ(Doc.GLMaterialLibrary.Count(), Materials);
+      EXPECT_TRUE(Host.Status[3].empty()) << Host.Status[3];
+      EXPECT_EQ(Doc.Undo.UndoPos(), UndoPos + 1);
+      const TMeshA& After = Doc.MeshA1[0];
+      ASSERT_EQ(After.Textr1[1].size(), Mesh.Textr1[1].size());
+      for (size_t i = 0; i < Mesh.Textr1[1].size(); ++i) {
+        EXPECT_EQ(After.Textr1[1][i].U, Mesh.Textr1[1][i].U);
+        EXPECT_EQ(After.Textr1[1][i].V, Mesh.Textr1[1][i].V);
+      }
+      for (size_t g = 0; g < Mesh.FaceG.size(); ++g) {
+        EXPECT_EQ(After.FaceG[g].Material2, Mesh.FaceG[g].Material2);
+        for (size_t t = 0; t < Mesh.FaceG[g].FgTrig.size(); ++t)
+          for (int c = 0; c < 3; ++c)
+            EXPECT_EQ(After.FaceG[g].FgTrig[t].TexInd[1][c], Mesh.FaceG[g].FgTrig[t].TexInd[1][c]);
+      }
+      Scheme.Lights[0].Position = TAffineVector{3, -2, 12};
     }
 }
 
