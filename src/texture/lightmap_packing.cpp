@@ -2,8 +2,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <exception>
 #include <limits>
 #include <numeric>
+#include <system_error>
+#include <thread>
 
 #include "common/geometry_3d.h"
 #include "engine/vector_geometry.h"
@@ -233,18 +236,58 @@ TLightmapPackResult PackTriangleGroups(TLightmapPacking& Work,
     return Done;
   };
   // As the scale grows the rectangles shrink towards the padding alone; when even that does
-  // not fit, no pass ever would.
+  // not fit, no pass ever would. With threads to spare, that pass runs on a thread of its own
+  // beside the first passes, whose results are reported once it is known.
   constexpr float Inf = std::numeric_limits<float>::infinity();
-  std::vector<std::vector<TPlace>> Places(1);
-  if (Pass(Inf, true, Places[0]) < Groups.size()) return TLightmapPackResult::TooSmall;
+  const int32_t Threads = LightmapThreadCount(Settings.Threads, SIZE_MAX);
+  std::vector<TPlace> PaddingPlaces;
+  size_t PaddingReached = 0;
+  std::exception_ptr PaddingFailure;
+  std::thread PaddingThread;
+  struct TJoinAtEnd {
+    std::thread& T;
+    ~TJoinAtEnd() {
+      if (T.joinable()) T.join();
+    }
+  } JoinAtEnd{PaddingThread};
+  if (Threads > 1) {
+    try {
+      PaddingThread = std::thread([&] {
+        try {
+          PaddingReached = Pass(Inf, true, PaddingPlaces);
+        } catch (...) {
+          PaddingFailure = std::current_exception();
+        }
+      });
+    } catch (const std::system_error&) {
+    }
+  }
+  bool PaddingKnown = !PaddingThread.joinable();
+  if (PaddingKnown) PaddingReached = Pass(Inf, true, PaddingPlaces);
+  const auto PaddingFits = [&] {
+    if (!PaddingKnown) {
+      PaddingThread.join();
+      PaddingKnown = true;
+      if (PaddingFailure) std::rethrow_exception(PaddingFailure);
+    }
+    return PaddingReached == Groups.size();
+  };
+  if (PaddingKnown && !PaddingFits()) return TLightmapPackResult::TooSmall;
+  std::vector<TPlace>().swap(PaddingPlaces);
+
   // The scales s, s x growth, s x growth^2, ... are tried one by one on this thread while the
   // passes fail early (cheap); once a pass gets far, a batch at a time, one pass per worker
   // thread. The first scale that fits decides and the failed ones before it are reported in
-  // order, as when they are tried one by one.
-  const int32_t Threads = LightmapThreadCount(Settings.Threads, SIZE_MAX);
+  // order, as when they are tried one by one. Scales, Reached and Places hold the passes not
+  // reported yet; a failed pass keeps no places.
   size_t Batch = 1;
   std::vector<float> Scales;
   std::vector<size_t> Reached;
+  std::vector<std::vector<TPlace>> Places;
+  const auto TryScale = [&](size_t j) {
+    Reached[j] = Pass(Scales[j], false, Places[j]);
+    if (Reached[j] < Groups.size()) std::vector<TPlace>().swap(Places[j]);
+  };
   // "Cancel" is seen by the progress calls below, after the batch.
   const auto Serve = [&] {
     Progress.ServeWhileWaiting();
@@ -253,20 +296,27 @@ TLightmapPackResult PackTriangleGroups(TLightmapPacking& Work,
   float s = Scale;
   const std::vector<TPlace>* Fit = nullptr;
   while (!Fit) {
-    Scales.resize(Batch);
-    Reached.assign(Batch, 0);
-    Places.resize(Batch);
-    for (size_t j = 0; j < Batch; ++j) {
+    const size_t From = Scales.size();
+    Scales.resize(From + Batch);
+    Reached.resize(From + Batch);
+    Places.resize(From + Batch);
+    for (size_t j = From; j < From + Batch; ++j) {
       Scales[j] = s;
       s *= LightmapScaleGrowth;
     }
     if (Batch == 1) {
-      Reached[0] = Pass(Scales[0], false, Places[0]);
+      TryScale(From);
     } else {
-      RunLightmapChunks(Batch, Threads, Serve,
-                        [&](size_t j, int32_t) { Reached[j] = Pass(Scales[j], false, Places[j]); });
+      RunLightmapChunks(Batch, Threads, Serve, [&](size_t j, int32_t) { TryScale(From + j); });
     }
-    for (size_t j = 0; j < Batch && !Fit; ++j) {
+    const bool Far = std::any_of(Reached.begin() + static_cast<ptrdiff_t>(From), Reached.end(),
+                                 [&](size_t r) { return r >= Groups.size() / 8; });
+    if (!PaddingKnown && !Far) {
+      Progress.ServeWhileWaiting();
+      continue;
+    }
+    if (!PaddingFits()) return TLightmapPackResult::TooSmall;
+    for (size_t j = 0; j < Scales.size() && !Fit; ++j) {
       if (Reached[j] == Groups.size()) {
         Fit = &Places[j];
         Work.Scale = Scales[j];
@@ -283,7 +333,11 @@ TLightmapPackResult PackTriangleGroups(TLightmapPacking& Work,
         return Stop();
       if (!Progress.StepProgress()) return Stop();
     }
-    if (Batch == 1 && Reached[0] >= Groups.size() / 8) Batch = static_cast<size_t>(Threads);
+    if (Fit) break;
+    if (Far) Batch = static_cast<size_t>(Threads);
+    Scales.clear();
+    Reached.clear();
+    Places.clear();
   }
   for (size_t i = 0; i < Groups.size(); ++i) {
     Groups[i].RectX = (*Fit)[i].X;

@@ -385,22 +385,26 @@ TEST(LightmapPackingTest, GroupsThatCannotFitAreRefusedAtOnce) {
       {1, 16, 10, TLightmapPackResult::Packed}, {1, 16, 11, TLightmapPackResult::TooSmall},
       {0, 16, 11, TLightmapPackResult::Packed}, {1, 4, 0, TLightmapPackResult::TooSmall},
   };
-  for (const Case& C : Cases) {
-    SCOPED_TRACE(std::to_string(C.Triangles) + " " + std::to_string(C.Padding));
-    const TMeshA M = Separate(C.Triangles);
-    TLightmapPackSettings S;
-    S.TextureSize = C.Size;
-    S.Padding = C.Padding;
-    TLightmapPacking W;
-    Recorder R;
-    EXPECT_EQ(PackFaceGroupLightmap(M, 0, S, LightmapStartScale, W, R), C.Expected);
-    EXPECT_EQ(W.Groups, C.Triangles);
-    if (C.Expected == TLightmapPackResult::TooSmall) {
-      EXPECT_EQ(R.StepCount, 0);
-      EXPECT_TRUE(R.Questions.empty());
-      EXPECT_EQ(W.Coords[0][1][0], 1);  // not mapped
+  // One thread tries the padding first; several try it beside the first scales.
+  for (int32_t Threads : {1, 4})
+    for (const Case& C : Cases) {
+      SCOPED_TRACE(std::to_string(C.Triangles) + " " + std::to_string(C.Padding) + ", " +
+                   std::to_string(Threads) + " threads");
+      const TMeshA M = Separate(C.Triangles);
+      TLightmapPackSettings S;
+      S.TextureSize = C.Size;
+      S.Padding = C.Padding;
+      S.Threads = Threads;
+      TLightmapPacking W;
+      Recorder R;
+      EXPECT_EQ(PackFaceGroupLightmap(M, 0, S, LightmapStartScale, W, R), C.Expected);
+      EXPECT_EQ(W.Groups, C.Triangles);
+      if (C.Expected == TLightmapPackResult::TooSmall) {
+        EXPECT_EQ(R.StepCount, 0);
+        EXPECT_TRUE(R.Questions.empty());
+        EXPECT_EQ(W.Coords[0][1][0], 1);  // not mapped
+      }
     }
-  }
   EXPECT_EQ(LightmapTooSmallMessage(5, {16, 3, 0}),
             "Error. Texture size 16 is too small for 5 groups with padding 3. Nothing was "
             "changed.");
