@@ -7,12 +7,13 @@
 // face group ("LightMap" and a number, named in the face group's Material2) carrying the bitmap
 // as its texture in modulate mode.
 //
-// The direct pass picks every texel's point and normal in triangle order (sequential, cheap),
-// then a pool of threads lights the picked texels, reading only the shadow trees, the points,
-// the normals and the scheme; the colours are written in the order they were picked, so the
-// bitmap is the same whatever the number of threads. The calling thread meanwhile serves the
-// window's progress calls, whose "Cancel" the workers see at once. The radiosity passes render
-// through the gather service on the calling thread.
+// The long stages run on worker threads (lightmap_workers.h): the scales the packing tries, the
+// walk that picks every texel's point and normal, the direct lighting, the writing of the colours,
+// the edge fill and the picture handed to the material. Each stage keeps the results of one
+// thread working in triangle order, so the bitmap is the same whatever the number of threads. The
+// workers only read the model, the normals, the shadow trees and the scheme; the calling thread
+// meanwhile serves the window's progress and events, whose "Cancel" the workers see at once. The
+// radiosity passes render through the gather service on the calling thread.
 
 #include <cstdint>
 #include <string>
