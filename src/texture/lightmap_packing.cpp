@@ -268,12 +268,12 @@ TLightmapPackResult PackTriangleGroups(TLightmapPacking& Work,
     if (!PaddingKnown) {
       PaddingThread.join();
       PaddingKnown = true;
+      std::vector<TPlace>().swap(PaddingPlaces);
       if (PaddingFailure) std::rethrow_exception(PaddingFailure);
     }
     return PaddingReached == Groups.size();
   };
   if (PaddingKnown && !PaddingFits()) return TLightmapPackResult::TooSmall;
-  std::vector<TPlace>().swap(PaddingPlaces);
 
   // The scales s, s x growth, s x growth^2, ... are tried one by one on this thread while the
   // passes fail early (cheap); once a pass gets far, a batch at a time, one pass per worker

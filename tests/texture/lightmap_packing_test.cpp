@@ -338,6 +338,32 @@ TEST(LightmapPackingTest, PackedRectanglesAreDisjointAndCoordinatesInside) {
   }
 }
 
+// Several threads try the growing scales side by side (and the padding-only fit beside them);
+// the first scale that fits is the one a single thread finds, with the same places.
+TEST(LightmapPackingTest, ThreadsFindTheScaleAndPlacesOfOneThread) {
+  const TMeshA M = Scene(40, 400, 0.3f);  // several thousand groups
+  TLightmapPackSettings S;
+  S.TextureSize = 2048;
+  auto Pack = [&](int32_t Threads, TLightmapPacking& W, Recorder& R) {
+    S.Threads = Threads;
+    ASSERT_EQ(PackFaceGroupLightmap(M, 0, S, LightmapStartScale, W, R),
+              TLightmapPackResult::Packed);
+  };
+  TLightmapPacking One;
+  Recorder ROne;
+  Pack(1, One, ROne);
+  ASSERT_GT(One.Groups, 2000);
+  for (int32_t Threads : {2, 4, 8}) {
+    TLightmapPacking W;
+    Recorder R;
+    Pack(Threads, W, R);
+    EXPECT_EQ(W.FailedPasses, One.FailedPasses) << Threads;
+    EXPECT_EQ(R.StepCount, ROne.StepCount) << Threads;
+    EXPECT_EQ(W.Scale, One.Scale) << Threads;
+    EXPECT_TRUE(W.Coords == One.Coords) << Threads;
+  }
+}
+
 TEST(LightmapPackingTest, SmallTrianglesFitAtTheStartOneTexelInside) {
   // Two separate triangles 0.001 wide: 500 texels at the starting scale.
   const TMeshA M = MeshOf({Point(0, 0, 0), Point(0.001f, 0, 0), Point(0, 0.001f, 0), Point(5, 0, 0),
