@@ -158,11 +158,14 @@ TLightmapSampleResult SampleFaceGroupTexels(const TMeshA& Mesh, int32_t FaceGrou
   if (!OwnerBlock) throw std::bad_alloc();
   uint32_t* const Owner = OwnerBlock.get();
   std::vector<std::vector<uint64_t>> Seen(static_cast<size_t>(Threads));
+  // Each thread walks into a list of its own that keeps its room from chunk to chunk; a chunk
+  // then takes an exact copy.
+  std::vector<std::vector<TLightmapTexelSample>> Scratch(static_cast<size_t>(Threads));
   std::atomic<int32_t> FirstBad{INT32_MAX};
   std::atomic<int32_t> TrianglesDone{0};
 
   auto WalkTriangle = [&](size_t t, uint32_t Chunk, std::vector<uint64_t>& Bits,
-                          TTexelWalkChunk& Out) -> bool {
+                          std::vector<TLightmapTexelSample>& Found, TTexelWalkChunk& Out) -> bool {
     const TTrigA& T = Trigs[t];
     const int32_t Index = static_cast<int32_t>(t);
     TAffineVector uv[3];
@@ -239,7 +242,7 @@ TLightmapSampleResult SampleFaceGroupTexels(const TMeshA& Mesh, int32_t FaceGrou
           Sample.P = Mix(P1, P2, tt);
           Sample.N = Mix(n1, n2, tt);
         }
-        Out.Found.push_back(Sample);
+        Found.push_back(Sample);
       }
     }
     return true;
@@ -251,25 +254,29 @@ TLightmapSampleResult SampleFaceGroupTexels(const TMeshA& Mesh, int32_t FaceGrou
     if (static_cast<int64_t>(First) > FirstBad.load(std::memory_order_relaxed)) return;
     std::vector<uint64_t>& Bits = Seen[static_cast<size_t>(Worker)];
     if (Bits.empty()) Bits.assign((Texels + 63) / 64, 0);
+    std::vector<TLightmapTexelSample>& Found = Scratch[static_cast<size_t>(Worker)];
     TTexelWalkChunk& Out = Chunks[Chunk];
     for (size_t t = First; t < Last; ++t)
-      if (!WalkTriangle(t, static_cast<uint32_t>(Chunk), Bits, Out)) {
+      if (!WalkTriangle(t, static_cast<uint32_t>(Chunk), Bits, Found, Out)) {
         Out.BadTriangle = static_cast<int32_t>(t);
         int32_t Held = FirstBad.load();
         while (Out.BadTriangle < Held && !FirstBad.compare_exchange_weak(Held, Out.BadTriangle)) {
         }
         break;
       }
-    for (const TLightmapTexelSample& F : Out.Found) {
+    for (const TLightmapTexelSample& F : Found) {
       const size_t Cell = static_cast<size_t>(F.X) * S + F.Y;
       Bits[Cell >> 6] &= ~(uint64_t{1} << (Cell & 63));
     }
+    Out.Found.assign(Found.begin(), Found.end());
+    Found.clear();
     TrianglesDone.fetch_add(static_cast<int32_t>(Last - First), std::memory_order_relaxed);
   };
   auto Done = [&] { return TrianglesDone.load(std::memory_order_relaxed); };
   if (!RunLightmapChunks(ChunkCount, Threads, Calls, Walk, Done))
     return TLightmapSampleResult::Cancelled;
   Seen.clear();
+  Scratch.clear();
 
   const int32_t Bad = FirstBad.load();
   if (Bad != INT32_MAX) {
