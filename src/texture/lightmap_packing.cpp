@@ -1,6 +1,7 @@
 #include "texture/lightmap_packing.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <exception>
 #include <limits>
@@ -243,6 +244,7 @@ TLightmapPackResult PackTriangleGroups(TLightmapPacking& Work,
   std::vector<TPlace> PaddingPlaces;
   size_t PaddingReached = 0;
   std::exception_ptr PaddingFailure;
+  std::atomic<bool> PaddingDone{false};
   std::thread PaddingThread;
   struct TJoinAtEnd {
     std::thread& T;
@@ -258,6 +260,7 @@ TLightmapPackResult PackTriangleGroups(TLightmapPacking& Work,
         } catch (...) {
           PaddingFailure = std::current_exception();
         }
+        PaddingDone.store(true);
       });
     } catch (const std::system_error&) {
     }
@@ -311,7 +314,7 @@ TLightmapPackResult PackTriangleGroups(TLightmapPacking& Work,
     }
     const bool Far = std::any_of(Reached.begin() + static_cast<ptrdiff_t>(From), Reached.end(),
                                  [&](size_t r) { return r >= Groups.size() / 8; });
-    if (!PaddingKnown && !Far) {
+    if (!PaddingKnown && !Far && !PaddingDone.load()) {
       Progress.ServeWhileWaiting();
       continue;
     }

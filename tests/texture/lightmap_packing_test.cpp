@@ -407,9 +407,14 @@ TEST(LightmapPackingTest, GroupsThatCannotFitAreRefusedAtOnce) {
     TLightmapPackResult Expected;
   };
   const Case Cases[] = {
-      {4, 16, 3, TLightmapPackResult::Packed},  {5, 16, 3, TLightmapPackResult::TooSmall},
-      {1, 16, 10, TLightmapPackResult::Packed}, {1, 16, 11, TLightmapPackResult::TooSmall},
-      {0, 16, 11, TLightmapPackResult::Packed}, {1, 4, 0, TLightmapPackResult::TooSmall},
+      {4, 16, 3, TLightmapPackResult::Packed},
+      {5, 16, 3, TLightmapPackResult::TooSmall},
+      {1, 16, 10, TLightmapPackResult::Packed},
+      {1, 16, 11, TLightmapPackResult::TooSmall},
+      {0, 16, 11, TLightmapPackResult::Packed},
+      {1, 4, 0, TLightmapPackResult::TooSmall},
+      // Many groups, of which the first few fit as padding alone.
+      {100, 16, 3, TLightmapPackResult::TooSmall},
   };
   // One thread tries the padding first; several try it beside the first scales.
   for (int32_t Threads : {1, 4})
