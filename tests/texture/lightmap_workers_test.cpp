@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <stdexcept>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -37,12 +39,13 @@ TEST(LightmapWorkersTest, CancelAndFailuresStopTheWorkers) {
   EXPECT_LE(Ran.load(), 4);
 
   // A chunk's exception reaches the caller (instead of ending the program) after every worker
-  // stopped.
+  // stopped; the others stop early (all chunks would take them a quarter of a second).
   std::atomic<int> After{0};
   EXPECT_THROW(RunLightmapChunks(
                    10000, 4, [] { return true; },
                    [&](size_t Chunk, int32_t) {
                      if (Chunk == 3) throw std::runtime_error("no memory");
+                     std::this_thread::sleep_for(std::chrono::microseconds(100));
                      ++After;
                    }),
                std::runtime_error);
