@@ -198,15 +198,17 @@ TEST_F(BakeTerrainFixture, CancelInTheWorkersKeepsTheEarlierLightmaps) {
       EXPECT_EQ(Doc.Undo.UndoPos(), UndoPos + 1);
       const TMeshA& After = Doc.MeshA1[0];
       ASSERT_EQ(After.Textr1[1].size(), Mesh.Textr1[1].size());
+      // The packed records' fields are compared by value.
       for (size_t i = 0; i < Mesh.Textr1[1].size(); ++i) {
-        EXPECT_EQ(After.Textr1[1][i].U, Mesh.Textr1[1][i].U);
-        EXPECT_EQ(After.Textr1[1][i].V, Mesh.Textr1[1][i].V);
+        EXPECT_EQ(float{After.Textr1[1][i].U}, float{Mesh.Textr1[1][i].U});
+        EXPECT_EQ(float{After.Textr1[1][i].V}, float{Mesh.Textr1[1][i].V});
       }
       for (size_t g = 0; g < Mesh.FaceG.size(); ++g) {
         EXPECT_EQ(After.FaceG[g].Material2, Mesh.FaceG[g].Material2);
         for (size_t t = 0; t < Mesh.FaceG[g].FgTrig.size(); ++t)
           for (int c = 0; c < 3; ++c)
-            EXPECT_EQ(After.FaceG[g].FgTrig[t].TexInd[1][c], Mesh.FaceG[g].FgTrig[t].TexInd[1][c]);
+            EXPECT_EQ(int32_t{After.FaceG[g].FgTrig[t].TexInd[1][c]},
+                      int32_t{Mesh.FaceG[g].FgTrig[t].TexInd[1][c]});
       }
       Scheme.Lights[0].Position = TAffineVector{3, -2, 12};
     }

@@ -528,15 +528,16 @@ TEST(LightmapPackingTest, BakingPacksEachFaceGroupIntoLayerOneWithOneUndoPoint) 
   Recorder None;
   ASSERT_EQ(PackFaceGroupLightmap(M, 1, S, LightmapStartScale, W, None),
             TLightmapPackResult::Packed);
-  EXPECT_EQ(M.Textr1[1][0].U, 0.25f);
+  EXPECT_EQ(float{M.Textr1[1][0].U}, 0.25f);
   for (int32_t g = 0; g < 2; ++g)
     for (size_t t = 0; t < W.Coords.size(); ++t)
       for (int c = 0; c < 3; ++c) {
         const TTexturPoint& P =
             M.Textr1[1]
                     [static_cast<size_t>(M.FaceG[static_cast<size_t>(g)].FgTrig[t].TexInd[1][c])];
-        EXPECT_EQ(P.U, W.Coords[t][static_cast<size_t>(c)][0]);
-        EXPECT_EQ(P.V, W.Coords[t][static_cast<size_t>(c)][1]);
+        // By value: the packed record's fields may lie off their alignment.
+        EXPECT_EQ(float{P.U}, W.Coords[t][static_cast<size_t>(c)][0]);
+        EXPECT_EQ(float{P.V}, W.Coords[t][static_cast<size_t>(c)][1]);
       }
   EXPECT_TRUE(M.Textr1[0].empty());
 
