@@ -1,9 +1,10 @@
 // The lightmap baking of a big face group: a rolling terrain with rows of boxes (100,000
 // triangles in one face group) lit by the default scheme's two lights with shadows, at the
 // lightmap window's defaults. The whole bake (packing, sampling, lighting, edge fill, the
-// material) at 512, 1024 and 2048 texels, so that its growth with the texel count shows (at 256
-// the scene's 10,003 groups with their padding do not fit); and the lighting of the picked
-// texels alone on one thread and on every core.
+// material) at 512, 1024 and 2048 texels on 1, 2, 4 and 8 threads, so that its growth with the
+// texel count and its gain from the cores show (at 256 the scene's 10,003 groups with their
+// padding do not fit); the bake of 25k to 400k triangles at the same texels per triangle; and
+// the lighting of the picked texels alone on one thread and on every core.
 //
 // The radiosity passes render the scene through the GL gather view and are not measured here.
 
@@ -11,6 +12,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <map>
 #include <memory>
 
 #include "lightmap_bench_scene.h"
@@ -29,8 +31,8 @@ using lightmap_bench::Scene;
 struct TBakeScene {
   TDocument Doc;
   std::unique_ptr<TDisplayCopies> Displays;
-  TBakeScene() {
-    Doc.MeshA1.push_back(Scene(100'000));
+  explicit TBakeScene(int64_t Triangles = 100'000) {
+    Doc.MeshA1.push_back(Scene(Triangles));
     Doc.MeshA1[0].Name = "Scene";
     Doc.MeshA1[0].Visible = true;
     Doc.MeshA1[0].FaceG[0].Visible = true;
@@ -49,10 +51,12 @@ TBakeScene& SharedScene() {
   return S;
 }
 
+// Args: texture size, threads (0: one per core).
 void BM_LightmapBake(benchmark::State& State) {
   TBakeScene& S = SharedScene();
   TLightMapOptions O;
   O.TextureSize = static_cast<int32_t>(State.range(0));
+  O.Threads = static_cast<int32_t>(State.range(1));
   const TLightOptAs Scheme = DefaultLightScheme();
   TLightMapCalls Calls;
   TLightmapGatherService Gather;
@@ -63,15 +67,41 @@ void BM_LightmapBake(benchmark::State& State) {
     if (Out.End != TLightmapBakeEnd::Finished) State.SkipWithError("not baked");
   }
   State.counters["triangles"] = static_cast<double>(S.Doc.MeshA1[0].FaceG[0].FgTrig.size());
-  State.SetComplexityN(State.range(0) * State.range(0));
 }
 BENCHMARK(BM_LightmapBake)
-    ->Arg(512)
-    ->Arg(1024)
-    ->Arg(2048)
+    ->ArgsProduct({{512, 1024, 2048}, {1, 2, 4, 8}})
     ->Unit(benchmark::kMillisecond)
-    ->UseRealTime()
-    ->Complexity(benchmark::oN);
+    ->UseRealTime();
+
+// The growth with the model: Args triangles and texture size, about 10.5 texels per triangle
+// (25k at 512, 100k at 1024, 400k at 2048, 1.6M at 4096), on every core.
+void BM_LightmapBakeGrowth(benchmark::State& State) {
+  static std::map<int64_t, std::unique_ptr<TBakeScene>> Scenes;
+  std::unique_ptr<TBakeScene>& S = Scenes[State.range(0)];
+  if (!S) S = std::make_unique<TBakeScene>(State.range(0));
+  TLightMapOptions O;
+  O.TextureSize = static_cast<int32_t>(State.range(1));
+  const TLightOptAs Scheme = DefaultLightScheme();
+  TLightMapCalls Calls;
+  TLightmapGatherService Gather;
+  TUndoPointOnce NoUndo(nullptr, "");
+  for (auto _ : State) {
+    const TLightmapBakeOutcome Out = BakeLightMap(
+        S->Doc, 0, 0, O, &Scheme, S->Doc.GLMaterialLibrary, Calls, Gather, S->Shadows(), NoUndo);
+    if (Out.End != TLightmapBakeEnd::Finished) State.SkipWithError("not baked");
+  }
+  State.counters["triangles"] = static_cast<double>(S->Doc.MeshA1[0].FaceG[0].FgTrig.size());
+  State.counters["ns/texel"] = benchmark::Counter(
+      static_cast<double>(State.range(1) * State.range(1)),
+      benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_LightmapBakeGrowth)
+    ->Args({25'000, 512})
+    ->Args({100'000, 1024})
+    ->Args({400'000, 2048})
+    ->Args({1'600'000, 4096})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 // The picked texels of a 1024 bake, lit with shadows; Arg: threads (0: one per core).
 void BM_LightmapLighting(benchmark::State& State) {
@@ -82,7 +112,7 @@ void BM_LightmapLighting(benchmark::State& State) {
   TLightMapCalls Calls;
   TLightmapGatherService Gather;
   TUndoPointOnce NoUndo(nullptr, "");
-  static std::vector<TLightmapTexelSample> Samples;
+  static TLightmapTexelSamples Samples;
   static TLightmapShadowTrees Trees;
   if (Samples.empty()) {
     // One bake leaves the packed coordinates; the walk then picks the texels again.
@@ -101,7 +131,7 @@ void BM_LightmapLighting(benchmark::State& State) {
       Trees.Trees.back().Build(*M);
     }
   }
-  std::vector<TLightmapColor> Colors;
+  TLightmapColors Colors;
   for (auto _ : State)
     LightTexelsDirect(Samples, O, Scheme, &Trees, static_cast<int32_t>(State.range(0)), Colors,
                       Calls);

@@ -51,20 +51,26 @@ void Sizes(benchmark::internal::Benchmark* B) {
   B->Arg(25'000)->Arg(50'000)->Arg(100'000)->Arg(200'000)->Unit(benchmark::kMillisecond);
 }
 
+// Args: triangles, threads trying the scales (0: one per core).
 void BM_LightmapPacking(benchmark::State& State) {
   const TMeshA& M = Cached<Scene>(State.range(0));
   TLightmapPacking W;
   TLightmapPackProgress None;
+  TLightmapPackSettings Settings;
+  Settings.Threads = static_cast<int32_t>(State.range(1));
   for (auto _ : State) {
-    const TLightmapPackResult R = PackFaceGroupLightmap(M, 0, {}, LightmapStartScale, W, None);
+    const TLightmapPackResult R =
+        PackFaceGroupLightmap(M, 0, Settings, LightmapStartScale, W, None);
     if (R != TLightmapPackResult::Packed) State.SkipWithError("not packed");
   }
   State.counters["triangles"] = static_cast<double>(M.FaceG[0].FgTrig.size());
   State.counters["groups"] = W.Groups;
   State.counters["failed passes"] = static_cast<double>(W.FailedPasses);
-  State.SetComplexityN(State.range(0));
 }
-BENCHMARK(BM_LightmapPacking)->Apply(Sizes)->Complexity(benchmark::oN);
+BENCHMARK(BM_LightmapPacking)
+    ->ArgsProduct({{25'000, 50'000, 100'000, 200'000}, {1, 8}})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 void BM_LightmapGrouping(benchmark::State& State) {
   const TMeshA& M = Cached<Scene>(State.range(0));

@@ -155,6 +155,21 @@ inline int32_t RoundToInt(long double X) {
   if (R < -2147483648.0L || R > 2147483647.0L) return INT32_MIN;
   return static_cast<int32_t>(R);
 }
+// RoundToInt for a double, in double arithmetic: the same result for every double, without the
+// slow extended-precision instructions (for hot loops).
+inline int32_t RoundDoubleToInt(double X) {
+  if (!(X > -2147483649.0 && X < 2147483648.0)) return INT32_MIN;
+  const double T = std::trunc(X);
+  const double D = X - T;  // exact: X and T share the integer part
+  double R = T;
+  if (D > 0.5 || (D == 0.5 && std::fmod(T, 2.0) != 0)) {
+    R = T + 1;
+  } else if (D < -0.5 || (D == -0.5 && std::fmod(T, 2.0) != 0)) {
+    R = T - 1;
+  }
+  if (R < -2147483648.0 || R > 2147483647.0) return INT32_MIN;
+  return static_cast<int32_t>(R);
+}
 inline long double IntPart(long double X) {
   return std::trunc(X);
 }

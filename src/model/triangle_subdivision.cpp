@@ -121,15 +121,17 @@ void TTexturePointFinder::SizeCells(TGrid& G, const TTexturPoints& Tx) const {
   float MinU = 0, MaxU = 0, MinV = 0, MaxV = 0;
   size_t Finite = 0;
   for (const TTexturPoint& t : Tx) {
-    if (!std::isfinite(t.U) || !std::isfinite(t.V)) continue;
+    // By value: the packed record's fields may lie off their alignment.
+    const float U = t.U, V = t.V;
+    if (!std::isfinite(U) || !std::isfinite(V)) continue;
     if (Finite++ == 0) {
-      MinU = MaxU = t.U;
-      MinV = MaxV = t.V;
+      MinU = MaxU = U;
+      MinV = MaxV = V;
     }
-    MinU = std::min(MinU, t.U);
-    MaxU = std::max(MaxU, t.U);
-    MinV = std::min(MinV, t.V);
-    MaxV = std::max(MaxV, t.V);
+    MinU = std::min(MinU, U);
+    MaxU = std::max(MaxU, U);
+    MinV = std::min(MinV, V);
+    MaxV = std::max(MaxV, V);
   }
   if (Finite > 0) {
     // About two points a cell, whether they cover an area or lie along a line.

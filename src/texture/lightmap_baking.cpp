@@ -3,9 +3,6 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
-#include <condition_variable>
-#include <mutex>
-#include <thread>
 
 #include "common/engine_mesh_conversion.h"
 #include "engine/base_mesh.h"
@@ -14,21 +11,14 @@
 #include "model/smooth_normals.h"
 #include "model/undo_history.h"
 #include "texture/lightmap_packing.h"
+#include "texture/lightmap_workers.h"
 #include "texture/tx_coord_routines.h"
 
 namespace {
 
-constexpr int32_t kProgressIntervalMs = 1000;
+constexpr int32_t kBakeProgressMs = 1000;
 // Texels a worker takes at a time; small enough for an even spread and a prompt "Cancel".
 constexpr size_t kTexelChunk = 256;
-
-int32_t ThreadCount(int32_t Wanted, size_t Work) {
-  int32_t n = Wanted > 0 ? Wanted : static_cast<int32_t>(std::thread::hardware_concurrency());
-  n = std::max(n, 1);
-  const size_t Chunks = (Work + kTexelChunk - 1) / kTexelChunk;
-  return static_cast<int32_t>(
-      std::min<size_t>(static_cast<size_t>(n), std::max<size_t>(Chunks, 1)));
-}
 
 // The first two selected triangles of a face group, whose shadow rays the ray-line switch draws.
 std::vector<uint8_t> RayLineTriangles(const TFaceA& Face) {
@@ -56,24 +46,23 @@ float& LightmapBakeScaleFactor() {
   return Scale;
 }
 
-bool LightTexelsDirect(const std::vector<TLightmapTexelSample>& Samples,
-                       const TLightMapOptions& Options, const TLightOptAs& Scheme,
-                       const TLightmapShadowTrees* Trees, int32_t Threads,
-                       std::vector<TLightmapColor>& Colors, TLightMapCalls& Calls,
+bool LightTexelsDirect(const TLightmapTexelSamples& Samples, const TLightMapOptions& Options,
+                       const TLightOptAs& Scheme, const TLightmapShadowTrees* Trees,
+                       int32_t Threads, TLightmapColors& Colors, TLightMapCalls& Calls,
                        const std::vector<uint8_t>* RayLineTriangles,
                        std::vector<TLightmapDebugLine>* Lines) {
-  Colors.assign(Samples.size(), TLightmapColor{});
+  // Each worker makes the colours of its texels.
+  Colors.clear();
+  Colors.resize(Samples.size());
   const bool AnyDebug = Lines && (Options.Debug1 || Options.Debug2 || Options.Debug3 ||
                                   (RayLineTriangles != nullptr));
   std::vector<std::vector<TLightmapDebugLine>> TexelLines(AnyDebug ? Samples.size() : 0);
-  std::atomic<bool> Cancel{false};
-  std::atomic<size_t> Next{0};
   std::atomic<size_t> Done{0};
 
   auto LightOne = [&](size_t i) {
     const TLightmapTexelSample& S = Samples[i];
     if (!AnyDebug) {
-      Colors[i] = DirectLightAtPoint(S.P, S.N, Options, Scheme, Trees);
+      ::new (&Colors[i]) TLightmapColor(DirectLightAtPoint(S.P, S.N, Options, Scheme, Trees));
       return;
     }
     TLightmapDebugRequest Debug;
@@ -84,53 +73,20 @@ bool LightTexelsDirect(const std::vector<TLightmapTexelSample>& Samples,
                      S.Triangle < static_cast<int32_t>(RayLineTriangles->size()) &&
                      (*RayLineTriangles)[S.Triangle] != 0;
     Debug.Lines = &TexelLines[i];
-    Colors[i] = DirectLightAtPoint(S.P, S.N, Options, Scheme, Trees, &Debug);
+    ::new (&Colors[i]) TLightmapColor(DirectLightAtPoint(S.P, S.N, Options, Scheme, Trees, &Debug));
   };
-  auto Work = [&] {
-    while (!Cancel.load(std::memory_order_relaxed)) {
-      const size_t First = Next.fetch_add(kTexelChunk);
-      if (First >= Samples.size()) break;
-      const size_t Last = std::min(First + kTexelChunk, Samples.size());
-      for (size_t i = First; i < Last; ++i) LightOne(i);
-      Done.fetch_add(Last - First);
-    }
+  const size_t Chunks = (Samples.size() + kTexelChunk - 1) / kTexelChunk;
+  auto Work = [&](size_t Chunk, int32_t) {
+    const size_t First = Chunk * kTexelChunk, Last = std::min(First + kTexelChunk, Samples.size());
+    for (size_t i = First; i < Last; ++i) LightOne(i);
+    Done.fetch_add(Last - First, std::memory_order_relaxed);
   };
-  auto TriangleAt = [&](size_t DoneCount) {
+  auto TriangleAt = [&] {
+    const size_t DoneCount = Done.load(std::memory_order_relaxed);
     return Samples.empty() ? 0 : Samples[std::min(DoneCount, Samples.size() - 1)].Triangle;
   };
-
-  const int32_t n = ThreadCount(Threads, Samples.size());
-  bool Cancelled = false;
-  if (n <= 1) {
-    for (size_t First = 0; First < Samples.size() && !Cancelled; First += kTexelChunk) {
-      const size_t Last = std::min(First + kTexelChunk, Samples.size());
-      for (size_t i = First; i < Last; ++i) LightOne(i);
-      Cancelled = !Calls.UpdateProgress(kProgressIntervalMs, TriangleAt(Last));
-    }
-  } else {
-    std::mutex Lock;
-    std::condition_variable Finished;
-    int32_t Running = n;
-    std::vector<std::thread> Pool;
-    Pool.reserve(n);
-    for (int32_t k = 0; k < n; ++k)
-      Pool.emplace_back([&] {
-        Work();
-        std::lock_guard<std::mutex> G(Lock);
-        if (--Running == 0) Finished.notify_all();
-      });
-    // The calling thread serves the window until the workers are through; it asks at least once,
-    // as the one-thread run does after its first chunk, so a stop never depends on the timing.
-    for (;;) {
-      if (!Cancelled && !Calls.UpdateProgress(kProgressIntervalMs, TriangleAt(Done.load()))) {
-        Cancel.store(true);
-        Cancelled = true;
-      }
-      std::unique_lock<std::mutex> G(Lock);
-      if (Finished.wait_for(G, std::chrono::milliseconds(20), [&] { return Running == 0; })) break;
-    }
-    for (std::thread& T : Pool) T.join();
-  }
+  const bool Cancelled =
+      !RunLightmapChunks(Chunks, LightmapThreadCount(Threads, Chunks), Calls, Work, TriangleAt);
   if (Cancelled) return false;
   if (AnyDebug)
     for (const auto& L : TexelLines) Lines->insert(Lines->end(), L.begin(), L.end());
@@ -138,7 +94,8 @@ bool LightTexelsDirect(const std::vector<TLightmapTexelSample>& Samples,
 }
 
 bool SetOrAddLightMapTexture(TFaceA& Face, TGLMaterialLibrary& Library, TLightMapCalls& Calls,
-                             bool& Stop, const TLightmapBitmap& Bitmap, TUndoPointOnce* Undo) {
+                             bool& Stop, const TLightmapBitmap& Bitmap, TUndoPointOnce* Undo,
+                             int32_t Threads) {
   if (!Calls.LogStep("SetOrAdd texture ... ")) {
     Stop = true;
     return false;
@@ -154,7 +111,7 @@ bool SetOrAddLightMapTexture(TFaceA& Face, TGLMaterialLibrary& Library, TLightMa
   if (TGLLibMaterial* M = Library.LibMaterialByName(Face.Material2)) {
     M->Texture.TextureMode = tmModulate;
     M->Texture.SetEnabled(true);
-    M->Texture.Image = LightmapBitmapImage(Bitmap);
+    M->Texture.Image = LightmapBitmapImage(Bitmap, Threads);
   }
   return Added;
 }
@@ -207,6 +164,7 @@ TLightmapBakeOutcome BakeLightMap(TModelState& Model, int32_t MeshCur, int32_t F
   Settings.TextureSize = S;
   Settings.Padding = Options.Padding;
   Settings.NormalsThreshold = 1 - Options.NormalsAngle;
+  Settings.Threads = Options.Threads;
   float& ScaleFactor = LightmapBakeScaleFactor();
   int32_t LastGroups = 0;
   int64_t LastIterations = 0;
@@ -273,11 +231,12 @@ TLightmapBakeOutcome BakeLightMap(TModelState& Model, int32_t MeshCur, int32_t F
           if (ShadowMeshes[i]) Trees.Trees[i].Build(*ShadowMeshes[i]);
         TreesBuilt = true;
       }
-      if (Bitmaps[g].Size != S) FillLightmapBitmap(Bitmaps[g], S, Options.TextureColor);
+      if (Bitmaps[g].Size != S)
+        FillLightmapBitmap(Bitmaps[g], S, Options.TextureColor, Options.Threads);
       const TFaceA& Face = Mesh.FaceG[g];
       if (!Calls.LogStage("Calc triangles ... ", static_cast<int32_t>(Face.FgTrig.size())))
         return Out;
-      std::vector<TLightmapTexelSample> Samples;
+      TLightmapTexelSamples Samples;
       std::string Error;
       const TLightmapSampleResult Sampled =
           SampleFaceGroupTexels(Mesh, g, Normals, Options, Marks, Samples, Calls, Error);
@@ -286,7 +245,7 @@ TLightmapBakeOutcome BakeLightMap(TModelState& Model, int32_t MeshCur, int32_t F
         Calls.LogError(Error);
         return Out;
       }
-      std::vector<TLightmapColor> Colors(Samples.size());
+      TLightmapColors Colors;
       if (Pass == 0) {
         const bool RayLines = Gather.RayLinesOn();
         const bool Debug = RayLines || Options.Debug1 || Options.Debug2 || Options.Debug3;
@@ -299,6 +258,7 @@ TLightmapBakeOutcome BakeLightMap(TModelState& Model, int32_t MeshCur, int32_t F
           return Out;
         for (const TLightmapDebugLine& L : Lines) Gather.AddDebugLine(L[0], L[1]);
       } else {
+        Colors.assign(Samples.size(), TLightmapColor{});
         Gather.SetGatherFocal(Options.RadiosityFocal);
         for (size_t i = 0; i < Samples.size(); ++i) {
           const TLightmapTexelSample& Sm = Samples[i];
@@ -307,12 +267,13 @@ TLightmapBakeOutcome BakeLightMap(TModelState& Model, int32_t MeshCur, int32_t F
               Gathering ? Gather.GatherSnapshot(Sm.P, d, GatherUpVector(d)) : QImage();
           Colors[i] = WeightedSnapshotColor(Shot, Falloff, Options.SpotSize, Options.SpotSize,
                                             Options.RadiosityBrightness);
-          if (!Calls.UpdateProgress(kProgressIntervalMs, Sm.Triangle)) return Out;
+          if (!Calls.UpdateProgress(kBakeProgressMs, Sm.Triangle)) return Out;
         }
       }
-      for (size_t i = 0; i < Samples.size(); ++i)
-        WriteLightmapTexel(Bitmaps[g], Samples[i], Colors[i], Pass > 0, Options);
-      if (Options.Contour && !EdgeFillTexels(Bitmaps[g], Marks, Options.Quality, Calls)) return Out;
+      if (!WriteLightmapTexels(Bitmaps[g], Samples, Colors, Pass > 0, Options, Calls)) return Out;
+      if (Options.Contour &&
+          !EdgeFillTexels(Bitmaps[g], Marks, Options.Quality, Calls, Options.Threads))
+        return Out;
       Handled.push_back(g);
     }
     if (!Options.DirectLighting) {
@@ -325,7 +286,8 @@ TLightmapBakeOutcome BakeLightMap(TModelState& Model, int32_t MeshCur, int32_t F
     }
     for (int32_t g : Handled) {
       bool Stop = false;
-      SetOrAddLightMapTexture(Mesh.FaceG[g], Library, Calls, Stop, Bitmaps[g], &Undo);
+      SetOrAddLightMapTexture(Mesh.FaceG[g], Library, Calls, Stop, Bitmaps[g], &Undo,
+                              Options.Threads);
       if (Stop) return Out;
       Out.Changes |= TChanges(TChange::Materials) | TChange::FaceGroups | TChange::RebuildAll;
     }

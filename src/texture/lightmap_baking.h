@@ -7,12 +7,13 @@
 // face group ("LightMap" and a number, named in the face group's Material2) carrying the bitmap
 // as its texture in modulate mode.
 //
-// The direct pass picks every texel's point and normal in triangle order (sequential, cheap),
-// then a pool of threads lights the picked texels, reading only the shadow trees, the points,
-// the normals and the scheme; the colours are written in the order they were picked, so the
-// bitmap is the same whatever the number of threads. The calling thread meanwhile serves the
-// window's progress calls, whose "Cancel" the workers see at once. The radiosity passes render
-// through the gather service on the calling thread.
+// The long stages run on worker threads (lightmap_workers.h): the scales the packing tries, the
+// walk that picks every texel's point and normal, the direct lighting, the writing of the colours,
+// the edge fill and the picture handed to the material. Each stage keeps the results of one
+// thread working in triangle order, so the bitmap is the same whatever the number of threads. The
+// workers only read the model, the normals, the shadow trees and the scheme; the calling thread
+// meanwhile serves the window's progress and events, whose "Cancel" the workers see at once. The
+// radiosity passes render through the gather service on the calling thread.
 
 #include <cstdint>
 #include <string>
@@ -60,17 +61,17 @@ TLightmapBakeOutcome BakeLightMap(TModelState& Model, int32_t MeshCur, int32_t F
 // Hands a face group its lightmap: a face group without Material2 gets a new material "LightMap"
 // and the first free number (the result is then true); the material Material2 names gets the
 // bitmap as its enabled texture in modulate mode. A Material2 naming no material changes
-// nothing. "Cancel" in its log step sets Stop and does nothing else.
+// nothing. "Cancel" in its log step sets Stop and does nothing else. The picture is made on
+// Threads threads (0: one per core).
 bool SetOrAddLightMapTexture(TFaceA& Face, TGLMaterialLibrary& Library, TLightMapCalls& Calls,
                              bool& Stop, const TLightmapBitmap& Bitmap,
-                             TUndoPointOnce* Undo = nullptr);
+                             TUndoPointOnce* Undo = nullptr, int32_t Threads = 0);
 
 // Lights the picked texels of the direct pass with Threads threads (0: one per core), colour i
 // for sample i. False when Calls reported "Cancel" (the colours are then incomplete). With a
 // debug request, each texel's lines are appended to Lines in the samples' order.
-bool LightTexelsDirect(const std::vector<TLightmapTexelSample>& Samples,
-                       const TLightMapOptions& Options, const TLightOptAs& Scheme,
-                       const TLightmapShadowTrees* Trees, int32_t Threads,
-                       std::vector<TLightmapColor>& Colors, TLightMapCalls& Calls,
+bool LightTexelsDirect(const TLightmapTexelSamples& Samples, const TLightMapOptions& Options,
+                       const TLightOptAs& Scheme, const TLightmapShadowTrees* Trees,
+                       int32_t Threads, TLightmapColors& Colors, TLightMapCalls& Calls,
                        const std::vector<uint8_t>* RayLineTriangles = nullptr,
                        std::vector<TLightmapDebugLine>* Lines = nullptr);

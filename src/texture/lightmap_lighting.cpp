@@ -90,9 +90,9 @@ TLightmapColor DirectLightAtPoint(const TAffineVector& P, const TAffineVector& N
       if (s > 0) s = Light.SpotExponent == 0 ? 1.0f : std::pow(std::fabs(c), Light.SpotExponent);
     }
     const float Common = f * s * a * k;
-    R += RoundToInt(static_cast<float>(Light.Diffuse[0] * Common));
-    G += RoundToInt(static_cast<float>(Light.Diffuse[1] * Common));
-    B += RoundToInt(static_cast<float>(Light.Diffuse[2] * Common));
+    R += RoundDoubleToInt(static_cast<float>(Light.Diffuse[0] * Common));
+    G += RoundDoubleToInt(static_cast<float>(Light.Diffuse[1] * Common));
+    B += RoundDoubleToInt(static_cast<float>(Light.Diffuse[2] * Common));
   }
   return {ClampChannel(R), ClampChannel(G), ClampChannel(B)};
 }

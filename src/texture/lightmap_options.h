@@ -40,8 +40,8 @@ struct TLightMapOptions {
   bool Debug3 = false;
   bool RadiositySet = false;
   int32_t WorldColor = 0;  // 0x00BBGGRR
-  // Threads that light the texels of the direct pass; 0: one per core. The bitmap is the same
-  // whatever the number.
+  // Threads that walk, light, write and fill the texels; 0: one per core. The bitmap is the
+  // same whatever the number.
   int32_t Threads = 0;
 };
 

@@ -1,15 +1,20 @@
 #include "texture/lightmap_packing.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
+#include <exception>
 #include <limits>
 #include <numeric>
+#include <system_error>
+#include <thread>
 
 #include "common/geometry_3d.h"
 #include "engine/vector_geometry.h"
 #include "model/mesh_helpers.h"
 #include "model/triangle_subdivision.h"
 #include "model/undo_history.h"
+#include "texture/lightmap_workers.h"
 #include "texture/partitions.h"
 #include "texture/tx_coord_routines.h"
 
@@ -173,9 +178,9 @@ TLightmapPackResult PackTriangleGroups(TLightmapPacking& Work,
     float RectX = 0, RectY = 0;
     int32_t Page = 0;
   };
-  constexpr float Inf = std::numeric_limits<float>::infinity();
-  std::vector<float> MinU(static_cast<size_t>(Counter), Inf), MinV(MinU);
-  std::vector<float> MaxU(static_cast<size_t>(Counter), -Inf), MaxV(MaxU);
+  constexpr float NoExtent = std::numeric_limits<float>::infinity();
+  std::vector<float> MinU(static_cast<size_t>(Counter), NoExtent), MinV(MinU);
+  std::vector<float> MaxU(static_cast<size_t>(Counter), -NoExtent), MaxV(MaxU);
   for (size_t i = 0; i < n; ++i) {
     const int32_t g = Work.Faces[i].Group;
     if (g < 1 || g >= Counter) continue;
@@ -208,43 +213,141 @@ TLightmapPackResult PackTriangleGroups(TLightmapPacking& Work,
   const float P = static_cast<float>(Settings.Padding);
   const float H = static_cast<float>(Settings.Padding / 2);
   const float S = static_cast<float>(Settings.TextureSize);
-  TPartitions Pages;
-  TPartitionsAssigned Opened;
-  // One pass at scale s; true when every group was placed.
-  const auto Pass = [&](float s, bool PaddingOnly) {
+  // One pass at scale s into pages of its own: the number of groups placed before the first that
+  // did not fit (all of them: every group placed, at Places).
+  struct TPlace {
+    float X = 0, Y = 0;
+    int32_t Page = 0;
+  };
+  const auto Pass = [&](float s, bool PaddingOnly, std::vector<TPlace>& Places) {
+    TPartitions Pages;
+    TPartitionsAssigned Opened;
     FreePartitions(Pages, Opened, 1);
-    for (TGroup& g : Groups) {
+    Places.resize(Groups.size());
+    size_t Done = 0;
+    for (; Done < Groups.size(); ++Done) {
+      const TGroup& g = Groups[Done];
       const float W = PaddingOnly ? P : P + g.ExtentU / s;
       const float Ht = PaddingOnly ? P : P + g.ExtentV / s;
-      if (!PackRectangle(g.Number, g.RectX, g.RectY, W, Ht, g.Page, Pages, Opened, 1,
-                         Settings.TextureSize))
-        return false;
+      if (!PackRectangle(g.Number, Places[Done].X, Places[Done].Y, W, Ht, Places[Done].Page, Pages,
+                         Opened, 1, Settings.TextureSize))
+        break;
     }
-    return true;
+    FreePartitions(Pages, Opened, 0);
+    return Done;
   };
   // As the scale grows the rectangles shrink towards the padding alone; when even that does
-  // not fit, no pass ever would.
-  if (!Pass(Inf, true)) {
-    FreePartitions(Pages, Opened, 0);
-    return TLightmapPackResult::TooSmall;
+  // not fit, no pass ever would. With threads to spare, that pass runs on a thread of its own
+  // beside the first passes, whose results are reported once it is known.
+  constexpr float Inf = std::numeric_limits<float>::infinity();
+  const int32_t Threads = LightmapThreadCount(Settings.Threads, SIZE_MAX);
+  std::vector<TPlace> PaddingPlaces;
+  size_t PaddingReached = 0;
+  std::exception_ptr PaddingFailure;
+  std::atomic<bool> PaddingDone{false};
+  std::thread PaddingThread;
+  struct TJoinAtEnd {
+    std::thread& T;
+    ~TJoinAtEnd() {
+      if (T.joinable()) T.join();
+    }
+  } JoinAtEnd{PaddingThread};
+  if (Threads > 1) {
+    try {
+      PaddingThread = std::thread([&] {
+        try {
+          PaddingReached = Pass(Inf, true, PaddingPlaces);
+        } catch (...) {
+          PaddingFailure = std::current_exception();
+        }
+        PaddingDone.store(true);
+      });
+    } catch (const std::system_error&) {
+    }
   }
+  bool PaddingKnown = !PaddingThread.joinable();
+  if (PaddingKnown) PaddingReached = Pass(Inf, true, PaddingPlaces);
+  const auto PaddingFits = [&] {
+    if (!PaddingKnown) {
+      PaddingThread.join();
+      PaddingKnown = true;
+      std::vector<TPlace>().swap(PaddingPlaces);
+      if (PaddingFailure) std::rethrow_exception(PaddingFailure);
+    }
+    return PaddingReached == Groups.size();
+  };
+  if (PaddingKnown && !PaddingFits()) return TLightmapPackResult::TooSmall;
+
+  // The scales s, s x growth, s x growth^2, ... are tried one by one on this thread while the
+  // passes fail early (cheap); once a pass gets far, a batch at a time, one pass per worker
+  // thread. The first scale that fits decides and the failed ones before it are reported in
+  // order, as when they are tried one by one. Scales, Reached and Places hold the passes not
+  // reported yet; a failed pass keeps no places.
+  size_t Batch = 1;
+  std::vector<float> Scales;
+  std::vector<size_t> Reached;
+  std::vector<std::vector<TPlace>> Places;
+  const auto TryScale = [&](size_t j) {
+    Reached[j] = Pass(Scales[j], false, Places[j]);
+    if (Reached[j] < Groups.size()) std::vector<TPlace>().swap(Places[j]);
+  };
+  // "Cancel" is seen by the progress calls below, after the batch.
+  const auto Serve = [&] {
+    Progress.ServeWhileWaiting();
+    return true;
+  };
   float s = Scale;
-  while (!Pass(s, false)) {
-    ++Work.FailedPasses;
-    const auto Stop = [&] {
-      FreePartitions(Pages, Opened, 0);
-      Work.Scale = s;
-      return TLightmapPackResult::Stopped;
-    };
-    if (Work.FailedPasses % LightmapQuestionPasses == 0 &&
-        (Progress.AskStop(LightmapStopQuestion(Work.FailedPasses, s)) ||
-         !Progress.LogStage("Calc partitions Ex ...", 1000)))
-      return Stop();
-    if (!Progress.StepProgress()) return Stop();
-    s *= LightmapScaleGrowth;
+  const std::vector<TPlace>* Fit = nullptr;
+  while (!Fit) {
+    const size_t From = Scales.size();
+    Scales.resize(From + Batch);
+    Reached.resize(From + Batch);
+    Places.resize(From + Batch);
+    for (size_t j = From; j < From + Batch; ++j) {
+      Scales[j] = s;
+      s *= LightmapScaleGrowth;
+    }
+    if (Batch == 1) {
+      TryScale(From);
+    } else {
+      RunLightmapChunks(Batch, Threads, Serve, [&](size_t j, int32_t) { TryScale(From + j); });
+    }
+    const bool Far = std::any_of(Reached.begin() + static_cast<ptrdiff_t>(From), Reached.end(),
+                                 [&](size_t r) { return r >= Groups.size() / 8; });
+    if (!PaddingKnown && !Far && !PaddingDone.load()) {
+      Progress.ServeWhileWaiting();
+      continue;
+    }
+    if (!PaddingFits()) return TLightmapPackResult::TooSmall;
+    for (size_t j = 0; j < Scales.size() && !Fit; ++j) {
+      if (Reached[j] == Groups.size()) {
+        Fit = &Places[j];
+        Work.Scale = Scales[j];
+        break;
+      }
+      ++Work.FailedPasses;
+      const auto Stop = [&] {
+        Work.Scale = Scales[j];
+        return TLightmapPackResult::Stopped;
+      };
+      if (Work.FailedPasses % LightmapQuestionPasses == 0 &&
+          (Progress.AskStop(LightmapStopQuestion(Work.FailedPasses, Scales[j])) ||
+           !Progress.LogStage("Calc partitions Ex ...", 1000)))
+        return Stop();
+      if (!Progress.StepProgress()) return Stop();
+    }
+    if (Fit) break;
+    if (Far) Batch = static_cast<size_t>(Threads);
+    Scales.clear();
+    Reached.clear();
+    Places.clear();
   }
-  Work.Scale = s;
-  FreePartitions(Pages, Opened, 0);
+  for (size_t i = 0; i < Groups.size(); ++i) {
+    Groups[i].RectX = (*Fit)[i].X;
+    Groups[i].RectY = (*Fit)[i].Y;
+    Groups[i].Page = (*Fit)[i].Page;
+  }
+  s = Work.Scale;
   if (!Progress.LogStage("Scale packings ...", 2)) return TLightmapPackResult::Stopped;
 
   for (size_t i = 0; i < n; ++i) {

@@ -61,6 +61,9 @@ struct TLightmapPackSettings {
   int32_t Padding = 3;         // P texels round each group; the coordinates start P / 2 inside
   // T: two triangles join only when the dot product of their unit normals is above it.
   float NormalsThreshold = 0;
+  // Threads that try the growing scales side by side (0: one per core); the first scale that
+  // fits decides, as if they were tried one by one.
+  int32_t Threads = 0;
 };
 
 // What a long packing reports and asks. Every method has a "nothing to show" default; the
@@ -79,6 +82,9 @@ class TLightmapPackProgress {
   // Every LightmapQuestionPasses failed passes: the question (LightmapStopQuestion's text) with
   // Yes and No, after a beep; true (Yes) stops the packing. The default goes on.
   virtual bool AskStop(const std::string& /*Question*/) { return false; }
+  // About every 20 ms while worker threads do a stage of the run and the calling thread waits:
+  // the window serves its events (repaints, "Cancel"); false once "Cancel" was pressed.
+  virtual bool ServeWhileWaiting() { return true; }
 };
 
 // "Iterations number: %d  ScaleFactor: %.6f .\r\nSeems texture is too small.\r\nStop

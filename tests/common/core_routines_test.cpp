@@ -140,8 +140,16 @@ TEST(CoreRounding, RoundToIntHalfToEvenAndChecked) {
       {kInf, INT32_MIN},
       {-kInf, INT32_MIN},
       {kNaN, INT32_MIN},
+      {std::nextafter(0.5, 0.0), 0},
+      {std::nextafter(2.5, 3.0), 3},
+      {std::nextafter(-3.5, 0.0), -3},
+      {2147483646.5, INT32_MAX - 1},
   };
-  for (const auto& C : Cases) EXPECT_EQ(RoundToInt(C.X), C.Expected) << double(C.X);
+  for (const auto& C : Cases) {
+    EXPECT_EQ(RoundToInt(C.X), C.Expected) << double(C.X);
+    // Every case is a double too, and the double version agrees.
+    EXPECT_EQ(RoundDoubleToInt(static_cast<double>(C.X)), C.Expected) << double(C.X);
+  }
   EXPECT_EQ(RoundToInt(2.5), 2);  // double arguments take the same path
 }
 

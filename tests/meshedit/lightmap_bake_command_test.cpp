@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -89,6 +91,127 @@ TEST_F(BakeCommandFixture, TheCubeShadowsTheFloorAndThreadsChangeNoTexel) {
   const double Ratio = static_cast<double>(RedSum(OneThread)) / RedSum(Unshadowed);
   EXPECT_LT(Ratio, 0.97);
   EXPECT_GT(Ratio, 0.9);
+}
+
+// A rolling floor of 16 x 16 smooth quads in two face groups (left and right half) under the
+// cube: enough triangles that the bake splits them among its threads.
+struct BakeTerrainFixture : BakeCommandFixture {
+  BakeTerrainFixture() {
+    TMeshA Floor;
+    Floor.Name = "Terrain";
+    Floor.Visible = true;
+    const int N = 16;
+    for (int j = 0; j <= N; ++j)
+      for (int i = 0; i <= N; ++i)
+        Floor.Points.push_back(fixtures::Point(static_cast<float>(i - N / 2),
+                                               static_cast<float>(j - N / 2),
+                                               0.3f * std::sin(static_cast<float>(i) * 0.7f) *
+                                                   std::cos(static_cast<float>(j) * 0.5f)));
+    std::vector<TTrigA> Halves[2];
+    for (int j = 0; j < N; ++j)
+      for (int i = 0; i < N; ++i) {
+        const int32_t a = j * (N + 1) + i;
+        auto& T = Halves[i < N / 2 ? 0 : 1];
+        T.push_back(fixtures::Trig(a, a + 1, a + N + 2, 1));
+        T.push_back(fixtures::Trig(a, a + N + 2, a + N + 1, 1));
+      }
+    for (auto& T : Halves) Floor.FaceG.push_back(fixtures::Face(T));
+    Doc.MeshA1[0] = Floor;
+    Displays.RequestRebuild(true, true, true);
+    Scheme.Lights[0].Position = TAffineVector{3, -2, 12};
+  }
+
+  // The pictures of both face groups, in face-group order, as one FNV-1a hash of their pixels.
+  uint64_t BakeAll(TLightMapOptions Options, TLightMapCalls* With = nullptr) {
+    Options.AllFaceGroups = true;
+    EXPECT_TRUE(BakeLightMapCommand(Runner, Doc, Host, Displays, Options, With ? *With : Calls,
+                                    &Scheme, Gather));
+    uint64_t Hash = 14695981039346656037ull;
+    for (const TFaceA& F : Doc.MeshA1[0].FaceG) {
+      const TGLLibMaterial* M = Doc.GLMaterialLibrary.LibMaterialByName(F.Material2);
+      EXPECT_NE(M, nullptr);
+      if (M == nullptr) continue;
+      const QImage& I = M->Texture.Image;
+      for (int y = 0; y < I.height(); ++y)
+        for (int x = 0; x < I.width(); ++x) {
+          Hash = (Hash ^ (I.pixel(x, y) & 0xFFFFFFu)) * 1099511628211ull;
+        }
+    }
+    return Hash;
+  }
+};
+
+// The baked pictures are those this scene has always baked to, whatever the number of threads.
+TEST_F(BakeTerrainFixture, EveryThreadCountBakesTheSamePictures) {
+  struct Case {
+    const char* Name;
+    std::function<void(TLightMapOptions&)> Set;
+    uint64_t Hash;
+  };
+  const std::vector<Case> Cases = {
+      {"quality", [](TLightMapOptions&) {}, 6382052160790275240ull},
+      {"plain", [](TLightMapOptions& O) { O.Quality = false; }, 9868828039620582825ull},
+      {"draft", [](TLightMapOptions& O) { O.Quality = false, O.Draft = true; },
+       17605802775012931204ull},
+      {"blur", [](TLightMapOptions& O) { O.Blur = true, O.TextureSize = 256; },
+       16925436943877438623ull},
+  };
+  for (const Case& C : Cases)
+    for (int32_t Threads : {1, 2, 3, 8, 0}) {
+      TLightMapOptions O;
+      C.Set(O);
+      O.Threads = Threads;
+      EXPECT_EQ(BakeAll(O), C.Hash) << C.Name << ", " << Threads << " threads";
+    }
+}
+
+// "Cancel" while the worker threads walk or light the second face group: the run ends, the
+// lightmaps of the earlier bake stay as they were, and the model only holds the packing again
+// (the same coordinates, with its undo point).
+TEST_F(BakeTerrainFixture, CancelInTheWorkersKeepsTheEarlierLightmaps) {
+  // Cancels at the Nth progress call after the second face group's texels started.
+  struct CancelLater : TLightMapCalls {
+    int Stage = 0, Calls = 0, At = 0;
+    bool LogStage(const std::string& Caption, int32_t) override {
+      if (Caption == "Calc triangles ... ") ++Stage;
+      return true;
+    }
+    bool UpdateProgress(int32_t, int32_t) override { return !(Stage == 2 && ++Calls >= At); }
+  };
+  for (int32_t Threads : {1, 4})
+    for (int At : {1, 2, 3}) {
+      TLightMapOptions O;
+      O.Threads = Threads;
+      const uint64_t Before = BakeAll(O);
+      const TMeshA Mesh = Doc.MeshA1[0];
+      const int Materials = Doc.GLMaterialLibrary.Count();
+      const int UndoPos = Doc.Undo.UndoPos();
+      Host.Status[3].clear();
+
+      Scheme.Lights[0].Position = TAffineVector{-4, 3, 9};  // a finished bake would differ
+      CancelLater Cancel;
+      Cancel.At = At;
+      EXPECT_EQ(BakeAll(O, &Cancel), Before) << Threads << " threads, call " << At;
+      EXPECT_EQ(Cancel.Stage, 2);
+      EXPECT_EQ(Doc.GLMaterialLibrary.Count(), Materials);
+      EXPECT_TRUE(Host.Status[3].empty()) << Host.Status[3];
+      EXPECT_EQ(Doc.Undo.UndoPos(), UndoPos + 1);
+      const TMeshA& After = Doc.MeshA1[0];
+      ASSERT_EQ(After.Textr1[1].size(), Mesh.Textr1[1].size());
+      // The packed records' fields are compared by value.
+      for (size_t i = 0; i < Mesh.Textr1[1].size(); ++i) {
+        EXPECT_EQ(float{After.Textr1[1][i].U}, float{Mesh.Textr1[1][i].U});
+        EXPECT_EQ(float{After.Textr1[1][i].V}, float{Mesh.Textr1[1][i].V});
+      }
+      for (size_t g = 0; g < Mesh.FaceG.size(); ++g) {
+        EXPECT_EQ(After.FaceG[g].Material2, Mesh.FaceG[g].Material2);
+        for (size_t t = 0; t < Mesh.FaceG[g].FgTrig.size(); ++t)
+          for (int c = 0; c < 3; ++c)
+            EXPECT_EQ(int32_t{After.FaceG[g].FgTrig[t].TexInd[1][c]},
+                      int32_t{Mesh.FaceG[g].FgTrig[t].TexInd[1][c]});
+      }
+      Scheme.Lights[0].Position = TAffineVector{3, -2, 12};
+    }
 }
 
 TEST_F(BakeCommandFixture, AnErrorKeepsThePackingWithItsUndoPoint) {

@@ -332,7 +332,7 @@ TEST(LightmapBakingTest, ThreadedLightingEqualsTheOneThreadRun) {
   TLightMapOptions O;
   TLightmapMarks Marks;
   Marks.Reset(256);
-  std::vector<TLightmapTexelSample> Samples;
+  TLightmapTexelSamples Samples;
   std::string Error;
   TLightMapCalls Calls;
   ASSERT_EQ(SampleFaceGroupTexels(Floor, 0, Normals, O, Marks, Samples, Calls, Error),
@@ -361,7 +361,7 @@ TEST(LightmapBakingTest, ThreadedLightingEqualsTheOneThreadRun) {
   Scheme.Lights[1].SpotDirection = TAffineVector{0.5f, 0, -1};
   O.Brightness = 40;
 
-  std::vector<TLightmapColor> One, Many;
+  TLightmapColors One, Many;
   ASSERT_TRUE(LightTexelsDirect(Samples, O, Scheme, &Trees, 1, One, Calls));
   int Shadowed = 0, Lit = 0;
   for (const TLightmapColor& C : One) (C.R == 0 ? Shadowed : Lit)++;

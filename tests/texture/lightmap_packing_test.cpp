@@ -338,6 +338,32 @@ TEST(LightmapPackingTest, PackedRectanglesAreDisjointAndCoordinatesInside) {
   }
 }
 
+// Several threads try the growing scales side by side (and the padding-only fit beside them);
+// the first scale that fits is the one a single thread finds, with the same places.
+TEST(LightmapPackingTest, ThreadsFindTheScaleAndPlacesOfOneThread) {
+  const TMeshA M = Scene(40, 400, 0.3f);  // several thousand groups
+  TLightmapPackSettings S;
+  S.TextureSize = 2048;
+  auto Pack = [&](int32_t Threads, TLightmapPacking& W, Recorder& R) {
+    S.Threads = Threads;
+    ASSERT_EQ(PackFaceGroupLightmap(M, 0, S, LightmapStartScale, W, R),
+              TLightmapPackResult::Packed);
+  };
+  TLightmapPacking One;
+  Recorder ROne;
+  Pack(1, One, ROne);
+  ASSERT_GT(One.Groups, 2000);
+  for (int32_t Threads : {2, 4, 8}) {
+    TLightmapPacking W;
+    Recorder R;
+    Pack(Threads, W, R);
+    EXPECT_EQ(W.FailedPasses, One.FailedPasses) << Threads;
+    EXPECT_EQ(R.StepCount, ROne.StepCount) << Threads;
+    EXPECT_EQ(W.Scale, One.Scale) << Threads;
+    EXPECT_TRUE(W.Coords == One.Coords) << Threads;
+  }
+}
+
 TEST(LightmapPackingTest, SmallTrianglesFitAtTheStartOneTexelInside) {
   // Two separate triangles 0.001 wide: 500 texels at the starting scale.
   const TMeshA M = MeshOf({Point(0, 0, 0), Point(0.001f, 0, 0), Point(0, 0.001f, 0), Point(5, 0, 0),
@@ -381,26 +407,35 @@ TEST(LightmapPackingTest, GroupsThatCannotFitAreRefusedAtOnce) {
     TLightmapPackResult Expected;
   };
   const Case Cases[] = {
-      {4, 16, 3, TLightmapPackResult::Packed},  {5, 16, 3, TLightmapPackResult::TooSmall},
-      {1, 16, 10, TLightmapPackResult::Packed}, {1, 16, 11, TLightmapPackResult::TooSmall},
-      {0, 16, 11, TLightmapPackResult::Packed}, {1, 4, 0, TLightmapPackResult::TooSmall},
+      {4, 16, 3, TLightmapPackResult::Packed},
+      {5, 16, 3, TLightmapPackResult::TooSmall},
+      {1, 16, 10, TLightmapPackResult::Packed},
+      {1, 16, 11, TLightmapPackResult::TooSmall},
+      {0, 16, 11, TLightmapPackResult::Packed},
+      {1, 4, 0, TLightmapPackResult::TooSmall},
+      // Many groups, of which the first few fit as padding alone.
+      {100, 16, 3, TLightmapPackResult::TooSmall},
   };
-  for (const Case& C : Cases) {
-    SCOPED_TRACE(std::to_string(C.Triangles) + " " + std::to_string(C.Padding));
-    const TMeshA M = Separate(C.Triangles);
-    TLightmapPackSettings S;
-    S.TextureSize = C.Size;
-    S.Padding = C.Padding;
-    TLightmapPacking W;
-    Recorder R;
-    EXPECT_EQ(PackFaceGroupLightmap(M, 0, S, LightmapStartScale, W, R), C.Expected);
-    EXPECT_EQ(W.Groups, C.Triangles);
-    if (C.Expected == TLightmapPackResult::TooSmall) {
-      EXPECT_EQ(R.StepCount, 0);
-      EXPECT_TRUE(R.Questions.empty());
-      EXPECT_EQ(W.Coords[0][1][0], 1);  // not mapped
+  // One thread tries the padding first; several try it beside the first scales.
+  for (int32_t Threads : {1, 4})
+    for (const Case& C : Cases) {
+      SCOPED_TRACE(std::to_string(C.Triangles) + " " + std::to_string(C.Padding) + ", " +
+                   std::to_string(Threads) + " threads");
+      const TMeshA M = Separate(C.Triangles);
+      TLightmapPackSettings S;
+      S.TextureSize = C.Size;
+      S.Padding = C.Padding;
+      S.Threads = Threads;
+      TLightmapPacking W;
+      Recorder R;
+      EXPECT_EQ(PackFaceGroupLightmap(M, 0, S, LightmapStartScale, W, R), C.Expected);
+      EXPECT_EQ(W.Groups, C.Triangles);
+      if (C.Expected == TLightmapPackResult::TooSmall) {
+        EXPECT_EQ(R.StepCount, 0);
+        EXPECT_TRUE(R.Questions.empty());
+        EXPECT_EQ(W.Coords[0][1][0], 1);  // not mapped
+      }
     }
-  }
   EXPECT_EQ(LightmapTooSmallMessage(5, {16, 3, 0}),
             "Error. Texture size 16 is too small for 5 groups with padding 3. Nothing was "
             "changed.");
@@ -493,15 +528,16 @@ TEST(LightmapPackingTest, BakingPacksEachFaceGroupIntoLayerOneWithOneUndoPoint) 
   Recorder None;
   ASSERT_EQ(PackFaceGroupLightmap(M, 1, S, LightmapStartScale, W, None),
             TLightmapPackResult::Packed);
-  EXPECT_EQ(M.Textr1[1][0].U, 0.25f);
+  EXPECT_EQ(float{M.Textr1[1][0].U}, 0.25f);
   for (int32_t g = 0; g < 2; ++g)
     for (size_t t = 0; t < W.Coords.size(); ++t)
       for (int c = 0; c < 3; ++c) {
         const TTexturPoint& P =
             M.Textr1[1]
                     [static_cast<size_t>(M.FaceG[static_cast<size_t>(g)].FgTrig[t].TexInd[1][c])];
-        EXPECT_EQ(P.U, W.Coords[t][static_cast<size_t>(c)][0]);
-        EXPECT_EQ(P.V, W.Coords[t][static_cast<size_t>(c)][1]);
+        // By value: the packed record's fields may lie off their alignment.
+        EXPECT_EQ(float{P.U}, W.Coords[t][static_cast<size_t>(c)][0]);
+        EXPECT_EQ(float{P.V}, W.Coords[t][static_cast<size_t>(c)][1]);
       }
   EXPECT_TRUE(M.Textr1[0].empty());
 

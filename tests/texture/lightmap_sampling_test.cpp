@@ -42,8 +42,7 @@ struct Fixture {
     Normals.CornerNormals = {std::vector<int32_t>(Trigs.size() * 3, 0)};
   }
 
-  TLightmapSampleResult Sample(int32_t Size, std::vector<TLightmapTexelSample>& Samples,
-                               std::string& Error) {
+  TLightmapSampleResult Sample(int32_t Size, TLightmapTexelSamples& Samples, std::string& Error) {
     TLightmapMarks Marks;
     Marks.Reset(Size);
     return SampleFaceGroupTexels(Mesh, 0, Normals, Options, Marks, Samples, Calls, Error);
@@ -84,7 +83,7 @@ TEST(LightmapSamplingTest, ClampsAtTheBorderAndQualityDropsFarSamples) {
   for (const Case& C : Cases) {
     Fixture F({{{{C.U, C.V}, {C.U, C.V}, {C.U, C.V}}}});
     F.Options.Quality = C.Quality;
-    std::vector<TLightmapTexelSample> Samples;
+    TLightmapTexelSamples Samples;
     std::string Error;
     ASSERT_EQ(F.Sample(8, Samples, Error), TLightmapSampleResult::Done) << C.Name;
     ASSERT_EQ(Samples.size(), C.Picked ? 1u : 0u) << C.Name;
@@ -101,7 +100,7 @@ TEST(LightmapSamplingTest, FirstSampleWinsAndQualityLightsTheTexelPoint) {
   for (bool Quality : {false, true}) {
     Fixture F(Square);
     F.Options.Quality = Quality;
-    std::vector<TLightmapTexelSample> Samples;
+    TLightmapTexelSamples Samples;
     std::string Error;
     ASSERT_EQ(F.Sample(32, Samples, Error), TLightmapSampleResult::Done);
     std::set<std::pair<int32_t, int32_t>> Seen;
@@ -155,7 +154,7 @@ TEST(LightmapSamplingTest, BadCoordinatesEndTheWalk) {
       T.TexInd[1][C.Corner] = static_cast<int32_t>(F.Mesh.Textr1[1].size());
     else
       F.Mesh.Textr1[1][T.TexInd[1][C.Corner]].U = C.U;
-    std::vector<TLightmapTexelSample> Samples;
+    TLightmapTexelSamples Samples;
     std::string Error;
     EXPECT_EQ(F.Sample(16, Samples, Error), C.Result) << C.Name;
     EXPECT_EQ(Error, C.Error) << C.Name;
@@ -169,7 +168,7 @@ TEST(LightmapSamplingTest, CancelEndsTheWalk) {
   Fixture F({{{{0.2f, 0.2f}, {0.5f, 0.2f}, {0.2f, 0.5f}}}});
   TLightmapMarks Marks;
   Marks.Reset(16);
-  std::vector<TLightmapTexelSample> Samples;
+  TLightmapTexelSamples Samples;
   std::string Error;
   EXPECT_EQ(SampleFaceGroupTexels(F.Mesh, 0, F.Normals, F.Options, Marks, Samples, Calls, Error),
             TLightmapSampleResult::Cancelled);

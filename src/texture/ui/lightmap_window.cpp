@@ -426,6 +426,12 @@ bool TFLMap1::LogStage(const std::string& Caption, int32_t Steps) {
   return !Stopped;
 }
 
+bool TFLMap1::ServeWhileWaiting() {
+  // The bake's worker threads are busy; the window keeps painting and hears "Cancel".
+  ServeEvents();
+  return !FLog.Stop;
+}
+
 bool TFLMap1::AskStop(const std::string& Question) {
   FHost.Beep();
   return FHost.ConfirmYesNo(Question);

@@ -42,6 +42,7 @@ class TFLMap1 : public QDialog, public TLightMapCalls {
   bool LogStep(const std::string& Text) override;
   bool LogStage(const std::string& Caption, int32_t Steps) override;
   bool AskStop(const std::string& Question) override;
+  bool ServeWhileWaiting() override;
 
   // The record as the last "Start" filled it; all zero before.
   TLightMapOptions Options{};

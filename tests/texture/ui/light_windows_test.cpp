@@ -16,10 +16,14 @@
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
+#include <atomic>
+#include <chrono>
+#include <thread>
 
 #include "../../fake_host.h"
 #include "common/ui/calc_edit.h"
 #include "texture/light_schemes.h"
+#include "texture/lightmap_workers.h"
 #include "texture/ui/light_scheme_window.h"
 #include "texture/ui/lightmap_window.h"
 
@@ -166,6 +170,32 @@ TEST_F(LightMapWindow, CancelDuringARunStopsItAndKeepsTheWindowOpen) {
   W->Button1->click();
   EXPECT_FALSE(W->isVisible());
   EXPECT_EQ(W->result(), QDialog::Rejected);
+}
+
+// While the bake's worker threads run, the window serves its events: "Cancel" stops them.
+TEST_F(LightMapWindow, CancelReachesTheWorkerThreads) {
+  std::atomic<int> Ran{0};
+  bool Finished = true;
+  QObject::connect(W.get(), &TFLMap1::Calculate, [&](TLightMapOptions*) {
+    ASSERT_TRUE(W->Button1->isVisible());
+    ASSERT_FALSE(W->Button1->geometry().isEmpty());
+    // The stage's start moves the progress bar; the next move is a second away, so the
+    // "Cancel" must come through the serving of the waiting thread.
+    ASSERT_TRUE(W->LogStage("Calc triangles ... ", 4000));
+    QTimer::singleShot(0, W->Button1, [&] { W->Button1->click(); });
+    Finished = RunLightmapChunks(
+        4000, 2, *W,
+        [&](size_t, int32_t) {
+          std::this_thread::sleep_for(std::chrono::milliseconds(1));
+          ++Ran;
+        },
+        [&] { return Ran.load(); });
+  });
+  W->Button2->click();
+  EXPECT_FALSE(Finished);
+  EXPECT_LT(Ran.load(), 1000);
+  EXPECT_EQ(FirstLogLine(), "Calculating stoped by user ...");
+  EXPECT_FALSE(W->Busy());
 }
 
 TEST_F(LightMapWindow, AnErrorTakesPrecedenceAndEscapeWaitsForTheRun) {
