@@ -8,6 +8,7 @@
 #include <QScrollBar>
 #include <QSignalBlocker>
 #include <QTimer>
+#include <algorithm>
 
 #include "common/core_routines.h"
 #include "common/edit_frame_logic.h"
@@ -33,6 +34,12 @@ QWidget* FindWindow(const QString& Name) {
     if (W->isWindow() && W->objectName() == Name) return W;
   }
   return nullptr;
+}
+
+// Room for the widest angle text of a bar, never less than the form's 27 pixels.
+int RotationAngleLabelWidth(const QLabel* Label) {
+  const QString Widest = QString::fromUtf8("-888 \u00B0");
+  return std::max(27, Label->fontMetrics().horizontalAdvance(Widest) + 2);
 }
 
 }  // namespace
@@ -69,8 +76,12 @@ TRotateFrame1::TRotateFrame1(QWidget* Parent) : QWidget(Parent) {
             [this, Bar](const QPoint& Pos) { ScrollBar1ContextPopup(Bar, Pos); });
     ScrollBars[I] = Bar;
 
+    // The label holds a three-digit angle with its sign in the font it is shown in; the bar gives
+    // up the room.
     AngleLabels[I] = new QLabel(QString::fromUtf8("0 \u00B0"), this);
-    AngleLabels[I]->setGeometry(158, 1 + Y, 27, 14);
+    const int LabelWidth = RotationAngleLabelWidth(AngleLabels[I]);
+    AngleLabels[I]->setGeometry(185 - LabelWidth, 1 + Y, LabelWidth, 14);
+    Bar->setGeometry(14, Y, 185 - LabelWidth - 6 - 14, 16);
     AngleLabels[I]->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
   }
 
@@ -266,7 +277,7 @@ QSize TRotateFrame1::sizeHint() const {
 
 QSize TRotateFrame1::minimumSizeHint() const {
   // Bars of 60 pixels still step through their 361 degrees.
-  return {191 - 138 + 60, 61};
+  return {14 + 60 + 6 + RotationAngleLabelWidth(AngleLabels[0]) + 6, 61};
 }
 
 void TRotateFrame1::resizeEvent(QResizeEvent* Event) {

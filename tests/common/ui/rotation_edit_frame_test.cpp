@@ -43,6 +43,26 @@ class RotationEditFrame : public ::testing::Test {
   int Beeps = 0;
 };
 
+// A turned bone reads "-135 °" or "113 °" in full, at the frame's own width and when a page
+// narrows it, and the labels never cover their bars.
+TEST_F(RotationEditFrame, ThreeDigitAnglesShowInFull) {
+  for (const int Width : {Frame.sizeHint().width(), Frame.minimumSizeHint().width(), 320}) {
+    Frame.resize(Width, Frame.height());
+    for (const char* Text : {"-135 \u00B0", "113 \u00B0", "-180 \u00B0"}) {
+      for (int I = 0; I < 3; ++I) {
+        QLabel* Label = Frame.AngleLabels[I];
+        Label->setText(QString::fromUtf8(Text));
+        ASSERT_TRUE(Label->isVisible());
+        EXPECT_GE(Label->contentsRect().width(),
+                  Label->fontMetrics().horizontalAdvance(Label->text()))
+            << Text << " at width " << Width;
+        EXPECT_LE(Frame.ScrollBars[I]->geometry().right(), Label->geometry().left());
+        EXPECT_LE(Label->geometry().right(), Frame.width());
+      }
+    }
+  }
+}
+
 TEST_F(RotationEditFrame, AngleItemActsOnTheBarOfTheMenu) {
   Frame.ScrollBar1ContextPopup(Frame.ScrollBars[1], QPoint());  // menu off: only the bar is noted
   AngleItem(45)->trigger();
