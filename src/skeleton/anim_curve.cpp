@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <numbers>
 
 #include "common/edit_frame_logic.h"
@@ -117,12 +118,17 @@ float FittedSineLevel(const TCurvePlot& Plot, int32_t Sample) {
       (std::sin(kTwoPi * (Sample / 10.0) / t + kTwoPi * (1 - Plot.Phi / t)) + 1) / 2);
 }
 
-TBnDrawDataAs BoneCurveData(const TSkelBones& Bones, const std::vector<TAniFrames>& Frames) {
-  TBnDrawDataAs out(Bones.size());
-  for (size_t b = 0; b < Bones.size(); ++b) {
-    out[b].Name = Bones[b].Name + " ( " + std::to_string(Bones[b].ID) + " )";
-    for (const TAniFrames& f : Frames) {
-      const TAniFrame e = b < f.size() ? f[b] : TAniFrame{};
+TBnDrawDataAs BoneCurveData(const TSkelBones& Bones, const std::vector<TAniFrames>& Frames,
+                            size_t Rows) {
+  TBnDrawDataAs out(Frames.empty() ? 0 : Frames.front().size());
+  const size_t last = std::min(Rows, Frames.size());
+  for (size_t b = 0; b < out.size(); ++b) {
+    char number[16];
+    std::snprintf(number, sizeof number, "%.2d", static_cast<int>(b));
+    out[b].Name = b < Bones.size() ? std::string(number) + " " + Bones[b].Name : number;
+    for (size_t j = 0; j < last; ++j) {
+      if (b >= Frames[j].size()) continue;
+      const TAniFrame& e = Frames[j][b];
       for (size_t c = 0; c < 3; ++c) {
         out[b].Data[c].push_back(e.Position[c]);
         out[b].Data[c + 3].push_back(e.Rotation[c]);

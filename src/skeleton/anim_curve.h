@@ -50,6 +50,9 @@ std::string CurveHeaderText(const TCurvePlot& Plot);
 // The fitted sine at a sample position, 0 .. 1 over the plot's height.
 float FittedSineLevel(const TCurvePlot& Plot, int32_t Sample);
 
-// The channels of every bone of an animation (Frames one track per frame, element per bone),
-// named "name ( ID )".
-TBnDrawDataAs BoneCurveData(const TSkelBones& Bones, const std::vector<TAniFrames>& Frames);
+// The channels of an animation, one entry per element of the first frame's track, named "%.2d "
+// and the bone's name at that position (only the number beyond the bone list); each channel
+// holds a value for every frame of the first Rows (the frame list's rows) whose track has the
+// element.
+TBnDrawDataAs BoneCurveData(const TSkelBones& Bones, const std::vector<TAniFrames>& Frames,
+                            size_t Rows);

@@ -57,20 +57,30 @@ TEST(AnimCurve, SineFitOfAPeriodicChannel) {
   EXPECT_TRUE(p.Formula.empty());
 }
 
+// One entry per element of the first frame's track, named by its position; the values follow
+// the frame list's rows, skipping frames whose track lacks the element.
 TEST(AnimCurve, BoneChannels) {
   TSkelBones bones(2);
   bones[0].Name = "hip";
   bones[1].Name = "leg";
-  bones[1].ID = 1;
-  std::vector<TAniFrames> frames(3, TAniFrames(2));
-  frames[2][1] = {{1, 2, 3}, {4, 5, 6}};
-  const TBnDrawDataAs data = BoneCurveData(bones, frames);
-  ASSERT_EQ(data.size(), 2u);
-  EXPECT_EQ(data[1].Name, "leg ( 1 )");
-  for (size_t c = 0; c < 6; ++c) {
-    ASSERT_EQ(data[1].Data[c].size(), 3u);
-    EXPECT_EQ(data[1].Data[c][2], static_cast<float>(c + 1));
-  }
+  bones[1].ID = 7;
+  std::vector<TAniFrames> frames(4, TAniFrames(3));
+  frames[1].resize(1);  // a frame whose track holds only the first element
+  for (size_t j = 0; j < frames.size(); ++j)
+    if (frames[j].size() > 1) frames[j][1] = {{1.f * j, 2, 3}, {4, 5, 6}};
+
+  const TBnDrawDataAs data = BoneCurveData(bones, frames, 3);
+  ASSERT_EQ(data.size(), 3u);
+  EXPECT_EQ(data[0].Name, "00 hip");
+  EXPECT_EQ(data[1].Name, "01 leg");
+  EXPECT_EQ(data[2].Name, "02");  // beyond the bone list
+  EXPECT_EQ(data[0].Data[0].size(), 3u);
+  // Rows 0 and 2 hold the leg; row 1 lacks it and row 3 is not a row of the list.
+  ASSERT_EQ(data[1].Data[0], (std::vector<float>{0, 2}));
+  for (size_t c = 1; c < 6; ++c) EXPECT_EQ(data[1].Data[c], (std::vector<float>(2, c + 1.f)));
+
+  EXPECT_TRUE(BoneCurveData(bones, frames, 0).front().Data[0].empty());
+  EXPECT_TRUE(BoneCurveData(bones, {}, 3).empty());
 }
 
 }  // namespace

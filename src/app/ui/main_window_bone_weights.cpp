@@ -225,15 +225,14 @@ void TForm1::ShowBoneCurveView() {
     return;
   }
   // The curves are read over the rows of the frame list; the first bone needs a value there.
-  const size_t Rows =
-      std::min(Frames.size(), static_cast<size_t>(SkeletonPage->ListView4->count()));
-  if (std::none_of(Frames.begin(), Frames.begin() + static_cast<std::ptrdiff_t>(Rows),
-                   [](const TAniFrames& Track) { return !Track.empty(); })) {
+  const size_t Rows = static_cast<size_t>(std::max(SkeletonPage->ListView4->count(), 0));
+  TBnDrawDataAs Bones = BoneCurveData(Doc->SkelBones, Frames, Rows);
+  if (Bones.empty() || Bones.front().Data[0].empty()) {
     refuse("Error. Something wrong in the frame list.");
     return;
   }
   TSplinePictureForm Form(this);
-  Form.Bones = BoneCurveData(Doc->SkelBones, Doc->SkelAnims[static_cast<size_t>(A)].Frames);
+  Form.Bones = std::move(Bones);
   Form.BoneIndex = std::max(SkelList1->IndexOfBoneID(Doc->CurBoneID), 0);
   Form.exec();
 }
