@@ -10,6 +10,7 @@
 #include <numbers>
 #include <stdexcept>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "common/core_routines.h"
@@ -203,59 +204,109 @@ class TGroupSums {
     }
   }
 
-  // Adds every triangle that Walk(F) visits (F(Triangle, Shape, Bits) in the mesh's order, Shape
-  // its running number) where each has at most one smoothing bit, Bits naming the ones used, on
-  // several threads. Each thread owns a range of points and walks all triangles twice: first to
-  // mark the corner where each of its points meets a group first, then, with the entries
-  // numbered in the order of those corners, to add the corners' weighted normals. So every
-  // entry is numbered and summed as Add numbers and sums it, to the bit; no joins happen.
+  // Adds every triangle that Walk(Begin, End, F) visits (F(Triangle, Shape, Bits) for the
+  // smoothed ones among triangles [Begin, End) in the mesh's order, Shape the running number)
+  // where each has at most one smoothing bit, Bits naming the ones used, on several threads.
+  // A first pass over ranges of triangles finds, per point and group, the first corner there;
+  // entries are numbered in the order of those corners, as Add numbers them. Then each thread
+  // owns a range of points and walks the triangles that reach it, adding its points' corners
+  // in the mesh's order: every entry is summed as Add sums it, to the bit; no joins happen.
   // ShapeOf(Triangle) gives a triangle's shape, made where a thread needs it instead of kept
   // for the whole mesh. FirstCorners is working memory (a bit per corner).
   template <class TWalk, class TShapeOf>
-  void AddSingleBitsParallel(size_t CornerCount, uint32_t Bits, const TWalk& Walk,
+  void AddSingleBitsParallel(size_t TriangleCount, uint32_t Bits, const TWalk& Walk,
                              const TShapeOf& ShapeOf, std::vector<uint64_t>& FirstCorners) {
     for (uint32_t rest = Bits; rest != 0; rest &= rest - 1) Table(std::countr_zero(rest));
-    const size_t words = (CornerCount + 63) / 64;
-    FirstCorners.assign(words, 0);
-    ParallelRanges(PointCount, 1, [&](size_t Begin, size_t End) {
-      Walk([&](const TTrigA& t, size_t shape, uint32_t bits) {
+    const size_t owners = std::max<size_t>(
+        1, std::min<size_t>({std::max(1u, std::thread::hardware_concurrency()), 8, PointCount}));
+    const auto ownerBound = [&](size_t r) { return r * PointCount / owners; };
+    const auto ownerOf = [&](size_t p) {
+      size_t r = std::min(owners - 1, p * owners / std::max<size_t>(PointCount, 1));
+      while (r > 0 && p < ownerBound(r)) --r;
+      while (r + 1 < owners && p >= ownerBound(r + 1)) ++r;
+      return r;
+    };
+    // The triangles that reach each owner's points lie within [first, last].
+    std::vector<std::atomic<size_t>> first(owners), last(owners);
+    for (size_t r = 0; r < owners; ++r) {
+      first[r] = SIZE_MAX;
+      last[r] = 0;
+    }
+    ParallelRanges(TriangleCount, 16384, [&](size_t Begin, size_t End) {
+      std::array<size_t, 8> lo, hi;
+      lo.fill(SIZE_MAX);
+      hi.fill(0);
+      Walk(Begin, End, [&](const TTrigA& t, size_t shape, uint32_t bits) {
         int32_t* pointSlots = Tables[static_cast<size_t>(std::countr_zero(bits))].data();
         for (size_t i = 0; i < 3; ++i) {
           const auto p = static_cast<size_t>(t.Corner(static_cast<int>(i)));
-          if (p < Begin || p >= End || pointSlots[p] >= 0) continue;
-          const size_t c = shape * 3 + i;
-          pointSlots[p] = static_cast<int32_t>(c);
-          std::atomic_ref<uint64_t>(FirstCorners[c / 64])
+          const size_t r = ownerOf(p);
+          lo[r] = std::min(lo[r], shape);
+          hi[r] = std::max(hi[r], shape);
+          // The smallest corner of the point and group wins; a range meets its own in order.
+          const auto c = static_cast<int32_t>(shape * 3 + i);
+          std::atomic_ref<int32_t> slot(pointSlots[p]);
+          int32_t seen = slot.load(std::memory_order_relaxed);
+          while ((seen < 0 || c < seen) &&
+                 !slot.compare_exchange_weak(seen, c, std::memory_order_relaxed)) {
+          }
+        }
+      });
+      for (size_t r = 0; r < owners; ++r) {
+        if (lo[r] > hi[r]) continue;
+        size_t v = first[r].load();
+        while (lo[r] < v && !first[r].compare_exchange_weak(v, lo[r])) {
+        }
+        v = last[r].load();
+        while (hi[r] > v && !last[r].compare_exchange_weak(v, hi[r])) {
+        }
+      }
+    });
+    const size_t words = (TriangleCount * 3 + 63) / 64;
+    FirstCorners.assign(words, 0);
+    for (uint32_t rest = Bits; rest != 0; rest &= rest - 1) {
+      const int32_t* pointSlots = Tables[static_cast<size_t>(std::countr_zero(rest))].data();
+      ParallelRanges(PointCount, 65536, [&](size_t Begin, size_t End) {
+        for (size_t p = Begin; p < End; ++p) {
+          const int32_t c = pointSlots[p];
+          if (c < 0) continue;
+          std::atomic_ref<uint64_t>(FirstCorners[static_cast<size_t>(c) / 64])
               .fetch_or(uint64_t{1} << (c % 64), std::memory_order_relaxed);
         }
       });
-    });
+    }
     // Entries before each word of corners.
     std::vector<uint32_t> before(words + 1);
     for (size_t w = 0; w < words; ++w)
       before[w + 1] = before[w] + static_cast<uint32_t>(std::popcount(FirstCorners[w]));
     Sums.resize(before[words], TAffineVector{0, 0, 0});
-    ParallelRanges(PointCount, 1, [&](size_t Begin, size_t End) {
-      const auto mine = [&](int32_t p) {
-        return static_cast<size_t>(p) >= Begin && static_cast<size_t>(p) < End;
-      };
-      Walk([&](const TTrigA& t, size_t shape, uint32_t bits) {
-        if (!mine(t.P0) && !mine(t.P1) && !mine(t.P2)) return;
-        int32_t* pointSlots = Tables[static_cast<size_t>(std::countr_zero(bits))].data();
-        const TTriangleShape sh = ShapeOf(t);
-        for (size_t i = 0; i < 3; ++i) {
-          const int32_t p = t.Corner(static_cast<int>(i));
-          if (!mine(p)) continue;
-          int32_t& slot = pointSlots[static_cast<size_t>(p)];
-          const size_t c = shape * 3 + i;
-          const uint64_t word = FirstCorners[c / 64], bit = uint64_t{1} << (c % 64);
-          // A point's first corner in a group comes first in the walk: it numbers the entry.
-          if (word & bit)
-            slot = static_cast<int32_t>(before[c / 64] +
-                                        static_cast<uint32_t>(std::popcount(word & (bit - 1))));
-          AddScaled(Sums[static_cast<size_t>(slot)], sh.Normal, sh.Weights[i]);
-        }
-      });
+    ParallelRanges(owners, 1, [&](size_t FirstOwner, size_t EndOwner) {
+      for (size_t r = FirstOwner; r < EndOwner; ++r) {
+        if (first[r].load() > last[r].load()) continue;
+        const size_t Begin = ownerBound(r), End = ownerBound(r + 1);
+        const auto mine = [&](int32_t p) {
+          return static_cast<size_t>(p) >= Begin && static_cast<size_t>(p) < End;
+        };
+        Walk(first[r].load(), last[r].load() + 1,
+             [&](const TTrigA& t, size_t shape, uint32_t bits) {
+               if (!mine(t.P0) && !mine(t.P1) && !mine(t.P2)) return;
+               int32_t* pointSlots = Tables[static_cast<size_t>(std::countr_zero(bits))].data();
+               const TTriangleShape sh = ShapeOf(t);
+               for (size_t i = 0; i < 3; ++i) {
+                 const int32_t p = t.Corner(static_cast<int>(i));
+                 if (!mine(p)) continue;
+                 int32_t& slot = pointSlots[static_cast<size_t>(p)];
+                 const size_t c = shape * 3 + i;
+                 const uint64_t word = FirstCorners[c / 64], bit = uint64_t{1} << (c % 64);
+                 // A point's first corner in a group comes first in the walk: it numbers the
+                 // entry, whose slot held that corner until then.
+                 if (word & bit)
+                   slot = static_cast<int32_t>(
+                       before[c / 64] + static_cast<uint32_t>(std::popcount(word & (bit - 1))));
+                 AddScaled(Sums[static_cast<size_t>(slot)], sh.Normal, sh.Weights[i]);
+               }
+             });
+      }
     });
   }
 
@@ -446,18 +497,27 @@ void CalcCornerNormals(TSmoothNormalsA& Normals, const TMeshA& Mesh,
   normals.reserve(pointCount);
   TGroupSums sums(pointCount, normals, scratch.Tables);
   if (apart) {
-    const auto walkSmoothed = [&](const auto& F) {
+    // The smoothed triangles among [Begin, End) of the running numbering.
+    const auto walkSmoothed = [&](size_t Begin, size_t End, const auto& F) {
       size_t running = 0;
       for (const TFaceA& face : Mesh.FaceG) {
+        if (running >= End) break;
         if (Options.VisibleOnly && !face.Visible) continue;
-        for (const TTrigA& t : face.FgTrig) {
-          const uint32_t bits = bitsOf(t);
-          if (bits != 0) F(t, running, bits);
-          ++running;
+        const size_t n = face.FgTrig.size();
+        if (running + n <= Begin) {
+          running += n;
+          continue;
         }
+        for (size_t i = Begin > running ? Begin - running : 0; i < n && running + i < End; ++i) {
+          const TTrigA& t = face.FgTrig[i];
+          const uint32_t bits = bitsOf(t);
+          if (bits != 0) F(t, running + i, bits);
+        }
+        running += n;
       }
     };
-    sums.AddSingleBitsParallel(cornerCount, seen.Used, walkSmoothed, shapeOf, scratch.FirstCorners);
+    sums.AddSingleBitsParallel(seen.Triangles, seen.Used, walkSmoothed, shapeOf,
+                               scratch.FirstCorners);
   } else {
     size_t shape = 0;
     for (const TFaceA& face : Mesh.FaceG) {

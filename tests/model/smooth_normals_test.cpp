@@ -399,7 +399,7 @@ TEST(SmoothNormals, ParallelSumsAreTheSingleThreadBits) {
       {"FlatAndSmoothed", 17, 60, {0, 1, 2}, true, 0, false},
       {"SeveralBitsWalkAlone", 30, 90, {1, 3, 6}, false, 0, false},
       {"OverrideJoinsAll", 30, 90, {0, 1, 2}, false, 8, false},
-      {"Grid", 2000, 6000, {1}, false, 0, true},
+      {"Grid", 20000, 50000, {1}, false, 0, true},  // several ranges of triangles too
       {"ManyGroups", 5000, 20000, {1, 2, 4, 8, 16, 0}, true, 0, true},
   };
   std::mt19937 random(11);
