@@ -353,38 +353,37 @@ TRenderMeshRefresh RefreshRenderMeshPositions(TMeshA& Mesh, TGLBaseMesh& FreeFor
   const auto cornerAt = [&](int k) { return vertexAt.MirrorAxis >= 0 ? 2 - k : k; };
 
   std::vector<TAffineVector>& vertices = object.Vertices.Data;
-  if (!unroll && !vertexAt.Skinned) {
-    // A selection or any other change that left the positions as they are is found without
-    // the working lists.
-    const size_t count = frame ? frame->size() : pointCount;
+  // One position per point (or frame entry), or one per shown corner when unrolled.
+  const size_t count = frame ? frame->size() : pointCount;
+  if (!unroll) {
     if (count != vertices.size()) return Rebuild;
-    size_t p = 0;
-    while (p < count && vertexAt(p) == vertices[p]) ++p;
-    if (p == count) return Unchanged;
+    // A selection or any other change that left the positions as they are is found without
+    // working lists. Skinned positions may stay while the points under them (which the
+    // normals use) move.
+    if (!vertexAt.Skinned) {
+      size_t p = 0;
+      while (p < count && vertexAt(p) == vertices[p]) ++p;
+      if (p == count) return Unchanged;
+    }
   }
   CheckShownTriangles(Mesh);
-  // The positions the object would get, in its own order: one per point (or frame entry), or
-  // one per shown corner when unrolled. The working lists keep their memory from one step to
-  // the next: fresh pages for a large mesh cost more than the work.
-  static thread_local std::vector<TAffineVector> positions;
+  // The unrolled positions the object would get, in its own order. The list keeps its memory
+  // from one step to the next: fresh pages for a large mesh cost more than the work. Positions
+  // per point are read where they are and written at the end.
+  static thread_local std::vector<TAffineVector> unrolled;
   static thread_local TSmoothNormalsA corners;
-  positions.clear();
-  if (!unroll) {
-    const size_t count = frame ? frame->size() : pointCount;
-    positions.resize(count);
-    for (size_t p = 0; p < count; ++p) positions[p] = vertexAt(p);
-  } else {
+  if (unroll) {
+    unrolled.clear();
     for (const TFaceA& face : Mesh.FaceG) {
       if (!FaceGroupShown(face)) continue;
       for (const TTrigA& t : face.FgTrig)
         for (int k = 0; k < 3; ++k)
-          positions.push_back(vertexAt(static_cast<size_t>(t.Corner(cornerAt(k)))));
+          unrolled.push_back(vertexAt(static_cast<size_t>(t.Corner(cornerAt(k)))));
     }
+    if (unrolled.size() != vertices.size()) return Rebuild;
+    if (!vertexAt.Skinned && std::equal(unrolled.begin(), unrolled.end(), vertices.begin()))
+      return Unchanged;
   }
-  if (positions.size() != vertices.size()) return Rebuild;
-  // Skinned positions may stay while the points under them (which the normals use) move.
-  if (!vertexAt.Skinned && std::equal(positions.begin(), positions.end(), vertices.begin()))
-    return Unchanged;
 
   TCornerNormalsOptions options = DisplayNormalsOptions(frame, FlatShaded, unroll);
   // The structure is the built one's: where the normals' layout follows from it alone, the
@@ -420,7 +419,7 @@ TRenderMeshRefresh RefreshRenderMeshPositions(TMeshA& Mesh, TGLBaseMesh& FreeFor
     if (g != object.FaceGroups.Count()) return Rebuild;
     std::copy(corners.Normals.begin(), corners.Normals.end(), normals.begin());
   } else {
-    if (normals.size() != positions.size()) return Rebuild;
+    if (normals.size() != unrolled.size()) return Rebuild;
     // The lightmaps are looked up in the library, which may have changed since the build.
     int32_t g = 0;
     for (const TFaceA& face : Mesh.FaceG) {
@@ -441,6 +440,9 @@ TRenderMeshRefresh RefreshRenderMeshPositions(TMeshA& Mesh, TGLBaseMesh& FreeFor
               n[i + static_cast<size_t>(cornerAt(static_cast<int>(c)))])];
     }
   }
-  std::copy(positions.begin(), positions.end(), vertices.begin());
+  if (unroll)
+    std::copy(unrolled.begin(), unrolled.end(), vertices.begin());
+  else
+    for (size_t p = 0; p < count; ++p) vertices[p] = vertexAt(p);
   return Moved;
 }

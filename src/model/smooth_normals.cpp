@@ -1,12 +1,16 @@
 #include "model/smooth_normals.h"
 
 #include <algorithm>
+#include <atomic>
 #include <bit>
+#include <climits>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <numbers>
 #include <stdexcept>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "common/core_routines.h"
@@ -148,6 +152,11 @@ void CheckTrianglePoints(const TMeshA& Mesh, size_t PointCount, bool VisibleOnly
 
 namespace {
 
+struct TTriangleShape {
+  TAffineVector Normal;
+  std::array<float, 3> Weights;  // zero for a triangle without smoothing bits
+};
+
 void AddScaled(TAffineVector& Sum, const TAffineVector& V, float W) {
   Sum[0] += V[0] * W;
   Sum[1] += V[1] * W;
@@ -193,6 +202,112 @@ class TGroupSums {
         AddScaled(Sums[static_cast<size_t>(s)], FaceNormal, Weights[i]);
       }
     }
+  }
+
+  // Adds every triangle that Walk(Begin, End, F) visits (F(Triangle, Shape, Bits) for the
+  // smoothed ones among triangles [Begin, End) in the mesh's order, Shape the running number)
+  // where each has at most one smoothing bit, Bits naming the ones used, on several threads.
+  // A first pass over ranges of triangles finds, per point and group, the first corner there;
+  // entries are numbered in the order of those corners, as Add numbers them. Then each thread
+  // owns a range of points and walks the triangles that reach it, adding its points' corners
+  // in the mesh's order: every entry is summed as Add sums it, to the bit; no joins happen.
+  // ShapeOf(Triangle) gives a triangle's shape, made where a thread needs it instead of kept
+  // for the whole mesh. FirstCorners is working memory (a bit per corner).
+  template <class TWalk, class TShapeOf>
+  void AddSingleBitsParallel(size_t TriangleCount, uint32_t Bits, const TWalk& Walk,
+                             const TShapeOf& ShapeOf, std::vector<uint64_t>& FirstCorners) {
+    for (uint32_t rest = Bits; rest != 0; rest &= rest - 1) Table(std::countr_zero(rest));
+    const size_t owners = std::max<size_t>(
+        1, std::min<size_t>({std::max(1u, std::thread::hardware_concurrency()), 8, PointCount}));
+    const auto ownerBound = [&](size_t r) { return r * PointCount / owners; };
+    const auto ownerOf = [&](size_t p) {
+      size_t r = std::min(owners - 1, p * owners / std::max<size_t>(PointCount, 1));
+      while (r > 0 && p < ownerBound(r)) --r;
+      while (r + 1 < owners && p >= ownerBound(r + 1)) ++r;
+      return r;
+    };
+    // The triangles that reach each owner's points lie within [first, last].
+    std::vector<std::atomic<size_t>> first(owners), last(owners);
+    for (size_t r = 0; r < owners; ++r) {
+      first[r] = SIZE_MAX;
+      last[r] = 0;
+    }
+    ParallelRanges(TriangleCount, 16384, [&](size_t Begin, size_t End) {
+      std::array<size_t, 8> lo, hi;
+      lo.fill(SIZE_MAX);
+      hi.fill(0);
+      Walk(Begin, End, [&](const TTrigA& t, size_t shape, uint32_t bits) {
+        int32_t* pointSlots = Tables[static_cast<size_t>(std::countr_zero(bits))].data();
+        for (size_t i = 0; i < 3; ++i) {
+          const auto p = static_cast<size_t>(t.Corner(static_cast<int>(i)));
+          const size_t r = ownerOf(p);
+          lo[r] = std::min(lo[r], shape);
+          hi[r] = std::max(hi[r], shape);
+          // The smallest corner of the point and group wins; a range meets its own in order.
+          const auto c = static_cast<int32_t>(shape * 3 + i);
+          std::atomic_ref<int32_t> slot(pointSlots[p]);
+          int32_t seen = slot.load(std::memory_order_relaxed);
+          while ((seen < 0 || c < seen) &&
+                 !slot.compare_exchange_weak(seen, c, std::memory_order_relaxed)) {
+          }
+        }
+      });
+      for (size_t r = 0; r < owners; ++r) {
+        if (lo[r] > hi[r]) continue;
+        size_t v = first[r].load();
+        while (lo[r] < v && !first[r].compare_exchange_weak(v, lo[r])) {
+        }
+        v = last[r].load();
+        while (hi[r] > v && !last[r].compare_exchange_weak(v, hi[r])) {
+        }
+      }
+    });
+    const size_t words = (TriangleCount * 3 + 63) / 64;
+    FirstCorners.assign(words, 0);
+    for (uint32_t rest = Bits; rest != 0; rest &= rest - 1) {
+      const int32_t* pointSlots = Tables[static_cast<size_t>(std::countr_zero(rest))].data();
+      ParallelRanges(PointCount, 65536, [&](size_t Begin, size_t End) {
+        for (size_t p = Begin; p < End; ++p) {
+          const int32_t c = pointSlots[p];
+          if (c < 0) continue;
+          std::atomic_ref<uint64_t>(FirstCorners[static_cast<size_t>(c) / 64])
+              .fetch_or(uint64_t{1} << (c % 64), std::memory_order_relaxed);
+        }
+      });
+    }
+    // Entries before each word of corners.
+    std::vector<uint32_t> before(words + 1);
+    for (size_t w = 0; w < words; ++w)
+      before[w + 1] = before[w] + static_cast<uint32_t>(std::popcount(FirstCorners[w]));
+    Sums.resize(before[words], TAffineVector{0, 0, 0});
+    ParallelRanges(owners, 1, [&](size_t FirstOwner, size_t EndOwner) {
+      for (size_t r = FirstOwner; r < EndOwner; ++r) {
+        if (first[r].load() > last[r].load()) continue;
+        const size_t Begin = ownerBound(r), End = ownerBound(r + 1);
+        const auto mine = [&](int32_t p) {
+          return static_cast<size_t>(p) >= Begin && static_cast<size_t>(p) < End;
+        };
+        Walk(first[r].load(), last[r].load() + 1,
+             [&](const TTrigA& t, size_t shape, uint32_t bits) {
+               if (!mine(t.P0) && !mine(t.P1) && !mine(t.P2)) return;
+               int32_t* pointSlots = Tables[static_cast<size_t>(std::countr_zero(bits))].data();
+               const TTriangleShape sh = ShapeOf(t);
+               for (size_t i = 0; i < 3; ++i) {
+                 const int32_t p = t.Corner(static_cast<int>(i));
+                 if (!mine(p)) continue;
+                 int32_t& slot = pointSlots[static_cast<size_t>(p)];
+                 const size_t c = shape * 3 + i;
+                 const uint64_t word = FirstCorners[c / 64], bit = uint64_t{1} << (c % 64);
+                 // A point's first corner in a group comes first in the walk: it numbers the
+                 // entry, whose slot held that corner until then.
+                 if (word & bit)
+                   slot = static_cast<int32_t>(
+                       before[c / 64] + static_cast<uint32_t>(std::popcount(word & (bit - 1))));
+                 AddScaled(Sums[static_cast<size_t>(slot)], sh.Normal, sh.Weights[i]);
+               }
+             });
+      }
+    });
   }
 
   // Drops the entries freed by joins, keeping the order of the others; the slots follow.
@@ -257,16 +372,13 @@ class TGroupSums {
 
 namespace {
 
-struct TTriangleShape {
-  TAffineVector Normal;
-  std::array<float, 3> Weights;  // zero for a triangle without smoothing bits
-};
-
 // Working memory kept between calls: on a large mesh fresh pages cost more than the sums, and
-// a display refreshed after every step would pay for them every time.
+// a display refreshed after every step would pay for them every time. The triangles' shapes
+// are kept only by the single-thread walk (small meshes, triangles in several groups).
 struct TNormalsScratch {
   std::vector<TTriangleShape> Shapes;
   std::array<std::vector<int32_t>, 32> Tables;
+  std::vector<uint64_t> FirstCorners;
 };
 
 TNormalsScratch& NormalsScratch() {
@@ -274,10 +386,11 @@ TNormalsScratch& NormalsScratch() {
   return scratch;
 }
 
-// The shapes of the taking-part triangles in mesh order (face group by face group).
-template <typename TPosition, typename TBits>
-void ComputeTriangleShapes(const TMeshA& Mesh, bool VisibleOnly, const TPosition& Q,
-                           const TBits& BitsOf, std::vector<TTriangleShape>& Shapes) {
+// Calls F(Index, Triangle) for the taking-part triangles in mesh order (face group by
+// face group), numbered from 0, cut into ranges worked on by several threads; returns their
+// count.
+template <typename TF>
+size_t ForTakingPartTriangles(const TMeshA& Mesh, bool VisibleOnly, const TF& F) {
   std::vector<const TTrigA*> starts;
   std::vector<size_t> firsts;
   size_t total = 0;
@@ -289,22 +402,47 @@ void ComputeTriangleShapes(const TMeshA& Mesh, bool VisibleOnly, const TPosition
     total += face.FgTrig.size();
   }
   firsts.push_back(total);
-  Shapes.resize(total);
-  // Triangles [Begin, End) of the running numbering.
-  const auto compute = [&](size_t Begin, size_t End) {
+  ParallelRanges(total, 65536, [&](size_t Begin, size_t End) {
     size_t g = static_cast<size_t>(std::upper_bound(firsts.begin(), firsts.end(), Begin) -
                                    firsts.begin()) -
                1;
     for (size_t i = Begin; i < End; ++i) {
       while (i >= firsts[g + 1]) ++g;
-      const TTrigA& t = starts[g][i - firsts[g]];
-      const TAffineVector a = Q(t.P0), b = Q(t.P1), c = Q(t.P2);
-      TTriangleShape& sh = Shapes[i];
-      sh.Normal = TriangleFaceNormal(a, b, c);
-      sh.Weights = BitsOf(t) != 0 ? CornerWeights(a, b, c) : std::array<float, 3>{0, 0, 0};
+      F(i, starts[g][i - firsts[g]]);
     }
-  };
-  ParallelRanges(total, 65536, compute);
+  });
+  return total;
+}
+
+// What the taking-part triangles' smoothing bits are.
+struct TBitsSeen {
+  size_t Triangles = 0;
+  uint32_t Used = 0;         // every bit of some triangle
+  bool SeveralBits = false;  // a triangle with more than one
+  bool AnyFlat = false;      // a triangle with none
+};
+
+template <typename TBits>
+TBitsSeen SeeSmoothingBits(const TMeshA& Mesh, bool VisibleOnly, const TBits& BitsOf) {
+  std::atomic<uint32_t> used{0}, several{0}, flat{0};
+  const size_t total = ForTakingPartTriangles(Mesh, VisibleOnly, [&](size_t, const TTrigA& t) {
+    const uint32_t bits = BitsOf(t);
+    // Written only while unset: the threads do not fight over one cache line.
+    if ((used.load(std::memory_order_relaxed) & bits) != bits)
+      used.fetch_or(bits, std::memory_order_relaxed);
+    if ((bits & (bits - 1)) != 0 && !several.load(std::memory_order_relaxed))
+      several.store(1, std::memory_order_relaxed);
+    if (bits == 0 && !flat.load(std::memory_order_relaxed))
+      flat.store(1, std::memory_order_relaxed);
+  });
+  return {total, used.load(), several.load() != 0, flat.load() != 0};
+}
+
+// Each normal to unit length; a large list on several threads.
+void NormalizeAll(std::vector<TAffineVector>& Normals) {
+  ParallelRanges(Normals.size(), 65536, [&](size_t Begin, size_t End) {
+    for (size_t i = Begin; i < End; ++i) NormalizeVector(Normals[i]);
+  });
 }
 
 }  // namespace
@@ -327,41 +465,75 @@ void CalcCornerNormals(TSmoothNormalsA& Normals, const TMeshA& Mesh,
   const auto bitsOf = [&](const TTrigA& t) {
     return Options.Flat ? 0u : Options.BitsOverride != 0 ? Options.BitsOverride : t.SmoothGroups;
   };
+  const auto shapeOf = [&](const TTrigA& t) {
+    const TAffineVector a = q(t.P0), b = q(t.P1), c = q(t.P2);
+    return TTriangleShape{TriangleFaceNormal(a, b, c),
+                          bitsOf(t) != 0 ? CornerWeights(a, b, c) : std::array<float, 3>{0, 0, 0}};
+  };
 
-  // The triangles' shapes (face normal, corner weights) depend on nothing but their own points:
-  // a large mesh computes them on several threads first. The sums below stay in one thread and
-  // in the mesh's order, so the result is the same bits whatever the number of threads.
   CheckTrianglePoints(Mesh, pointCount, Options.VisibleOnly);
+  const TBitsSeen seen = SeeSmoothingBits(Mesh, Options.VisibleOnly, bitsOf);
+  const size_t cornerCount = seen.Triangles * 3;
+  // Where every smoothed triangle has one group, no corner joins groups and the sums of the
+  // points are made apart, on several threads. Otherwise the triangles' shapes (face normal,
+  // corner weights), which depend on nothing but their own points, are made on several threads
+  // first, and the sums stay in one thread and in the mesh's order. Either way the result is
+  // the same bits whatever the number of threads.
+  const bool apart = seen.Triangles >= Options.ParallelFrom && !seen.SeveralBits &&
+                     cornerCount <= static_cast<size_t>(INT32_MAX);
   TNormalsScratch& scratch = NormalsScratch();
   std::vector<TTriangleShape>& shapes = scratch.Shapes;
-  ComputeTriangleShapes(Mesh, Options.VisibleOnly, q, bitsOf, shapes);
+  if (apart) {
+    std::vector<TTriangleShape>().swap(shapes);
+  } else {
+    shapes.resize(seen.Triangles);
+    ForTakingPartTriangles(Mesh, Options.VisibleOnly,
+                           [&](size_t i, const TTrigA& t) { shapes[i] = shapeOf(t); });
+  }
 
   // Every smoothed triangle of the mesh is summed before any corner is given its normal: a
   // join made by a later face group reaches the corners of the earlier ones.
   std::vector<TAffineVector>& normals = Normals.Normals;
   normals.reserve(pointCount);
   TGroupSums sums(pointCount, normals, scratch.Tables);
-  size_t shape = 0;
-  bool anyFlat = false;
-  for (size_t k = 0; k < Mesh.FaceG.size(); ++k) {
-    const TFaceA& face = Mesh.FaceG[k];
-    if (Options.VisibleOnly && !face.Visible) continue;
-    for (const TTrigA& t : face.FgTrig) {
-      const TTriangleShape& sh = shapes[shape++];
-      const uint32_t bits = bitsOf(t);
-      if (bits == 0) {
-        anyFlat = true;
-        continue;
+  if (apart) {
+    // The smoothed triangles among [Begin, End) of the running numbering.
+    const auto walkSmoothed = [&](size_t Begin, size_t End, const auto& F) {
+      size_t running = 0;
+      for (const TFaceA& face : Mesh.FaceG) {
+        if (running >= End) break;
+        if (Options.VisibleOnly && !face.Visible) continue;
+        const size_t n = face.FgTrig.size();
+        if (running + n <= Begin) {
+          running += n;
+          continue;
+        }
+        for (size_t i = Begin > running ? Begin - running : 0; i < n && running + i < End; ++i) {
+          const TTrigA& t = face.FgTrig[i];
+          const uint32_t bits = bitsOf(t);
+          if (bits != 0) F(t, running + i, bits);
+        }
+        running += n;
       }
-      sums.Add({t.P0, t.P1, t.P2}, sh.Normal, sh.Weights, bits);
+    };
+    sums.AddSingleBitsParallel(seen.Triangles, seen.Used, walkSmoothed, shapeOf,
+                               scratch.FirstCorners);
+  } else {
+    size_t shape = 0;
+    for (const TFaceA& face : Mesh.FaceG) {
+      if (Options.VisibleOnly && !face.Visible) continue;
+      for (const TTrigA& t : face.FgTrig) {
+        const TTriangleShape& sh = shapes[shape++];
+        const uint32_t bits = bitsOf(t);
+        if (bits != 0) sums.Add({t.P0, t.P1, t.P2}, sh.Normal, sh.Weights, bits);
+      }
     }
+    sums.Compact();
   }
-  sums.Compact();
 
-  if (Options.NormalsOnly && !anyFlat) {
+  if (Options.NormalsOnly && !seen.AnyFlat) {
     Normals.CornerNormals.clear();
-    if (Options.Normalize)
-      for (TAffineVector& n : normals) NormalizeVector(n);
+    if (Options.Normalize) NormalizeAll(normals);
     return;
   }
 
@@ -372,19 +544,22 @@ void CalcCornerNormals(TSmoothNormalsA& Normals, const TMeshA& Mesh,
     return static_cast<int32_t>(normals.size()) - 1;
   };
   Normals.CornerNormals.resize(Mesh.FaceG.size());
-  shape = 0;
+  size_t shape = 0;
   for (size_t k = 0; k < Mesh.FaceG.size(); ++k) {
     const TFaceA& face = Mesh.FaceG[k];
     if (Options.VisibleOnly && !face.Visible) continue;
     std::vector<int32_t>& corners = Normals.CornerNormals[k];
     corners.reserve(face.FgTrig.size() * 3);
     for (const TTrigA& t : face.FgTrig) {
-      const TTriangleShape& sh = shapes[shape++];
       const uint32_t bits = bitsOf(t);
       if (bits == 0) {
-        corners.insert(corners.end(), 3, flatNormal(sh.Normal));
+        const TAffineVector f =
+            apart ? TriangleFaceNormal(q(t.P0), q(t.P1), q(t.P2)) : shapes[shape].Normal;
+        ++shape;
+        corners.insert(corners.end(), 3, flatNormal(f));
         continue;
       }
+      ++shape;
       // The summing made the slot of every corner's first group.
       const int g = std::countr_zero(bits);
       for (const int32_t p : {t.P0, t.P1, t.P2})
@@ -392,8 +567,7 @@ void CalcCornerNormals(TSmoothNormalsA& Normals, const TMeshA& Mesh,
     }
   }
 
-  if (Options.Normalize)
-    for (TAffineVector& n : normals) NormalizeVector(n);
+  if (Options.Normalize) NormalizeAll(normals);
 }
 
 bool CalcSmoothNormals(TSmoothNormalsA& Normals, TMeshA& Mesh, bool ShareIdentical, bool Normalize,

@@ -12,6 +12,7 @@
 // normal there once for each of its groups, except for a group that a join brought in.
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -49,6 +50,9 @@ struct TCornerNormalsOptions {
   // triangle is smoothed, the list's layout follows from the structure alone and CornerNormals
   // is left empty. Otherwise (a flat triangle's normal is shared by value) they are filled.
   bool NormalsOnly = false;
+  // Taking-part triangles from which the normals are summed on several threads when every
+  // smoothed one has a single smoothing bit; the result is the same bits either way.
+  size_t ParallelFrom = 65536;
 };
 
 // The normals of Mesh and each corner's index among them; the mesh is not changed. Smoothed

@@ -378,4 +378,65 @@ TEST(SmoothNormals, LargeMeshGivesEveryTileWhatASmallOneGives) {
   }
 }
 
+// The sums made on several threads (each owning a range of points) against the single-thread
+// walk: the same list, numbered alike, to the bit. Random triangles put a point's corners in
+// several threads' walks and number entries out of point order; the small point counts put
+// points on the ranges' edges (one point, fewer points than threads, one more).
+TEST(SmoothNormals, ParallelSumsAreTheSingleThreadBits) {
+  struct Case {
+    const char* Name;
+    int Points;
+    int Triangles;
+    std::vector<uint32_t> Bits;  // chosen at random per triangle
+    bool Degenerate;             // some triangles repeat a point
+    uint32_t BitsOverride;
+    bool NormalsOnly;
+  };
+  const Case cases[] = {
+      {"OnePoint", 1, 5, {1}, true, 0, false},
+      {"FewerPointsThanThreads", 3, 9, {1, 2}, true, 0, false},
+      {"RangeEdges", 9, 40, {1, 4, 1u << 31}, false, 0, false},
+      {"FlatAndSmoothed", 17, 60, {0, 1, 2}, true, 0, false},
+      {"SeveralBitsWalkAlone", 30, 90, {1, 3, 6}, false, 0, false},
+      {"OverrideJoinsAll", 30, 90, {0, 1, 2}, false, 8, false},
+      {"Grid", 20000, 50000, {1}, false, 0, true},  // several ranges of triangles too
+      {"ManyGroups", 5000, 20000, {1, 2, 4, 8, 16, 0}, true, 0, true},
+  };
+  std::mt19937 random(11);
+  std::uniform_real_distribution<float> coordinate(-1, 1);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TMeshA m;
+    for (int i = 0; i < c.Points; ++i)
+      m.Points.push_back(Point(coordinate(random), coordinate(random), coordinate(random)));
+    m.FaceG.resize(3, Face({}));
+    m.FaceG[1].Visible = false;
+    for (int i = 0; i < c.Triangles; ++i) {
+      std::array<int32_t, 3> p;
+      for (int32_t& q : p) q = static_cast<int32_t>(random() % static_cast<uint32_t>(c.Points));
+      if (c.Degenerate && i % 4 == 0) p[1] = p[0];
+      m.FaceG[random() % 3].FgTrig.push_back(
+          Trig(p[0], p[1], p[2], c.Bits[random() % c.Bits.size()]));
+    }
+    for (const bool visibleOnly : {false, true}) {
+      TCornerNormalsOptions options;
+      options.VisibleOnly = visibleOnly;
+      options.BitsOverride = c.BitsOverride;
+      options.NormalsOnly = c.NormalsOnly;
+      options.ShareFlat = TFlatNormalSharing::Equal;
+      TSmoothNormalsA one, several;
+      options.ParallelFrom = SIZE_MAX;
+      CalcCornerNormals(one, m, options);
+      options.ParallelFrom = 0;
+      CalcCornerNormals(several, m, options);
+      ASSERT_EQ(one.Normals.size(), several.Normals.size());
+      EXPECT_EQ(std::memcmp(one.Normals.data(), several.Normals.data(),
+                            one.Normals.size() * sizeof(TAffineVector)),
+                0);
+      EXPECT_EQ(one.CornerNormals, several.CornerNormals);
+      EXPECT_EQ(one.CornerNormals.empty(), c.NormalsOnly && c.Bits[0] != 0 && c.Bits.back() != 0);
+    }
+  }
+}
+
 }  // namespace
