@@ -10,12 +10,14 @@
 #include <QByteArray>
 #include <QFile>
 #include <QSaveFile>
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <ctime>
 #include <limits>
 #include <string_view>
 #include <system_error>
+#include <thread>
 
 namespace {
 
@@ -31,11 +33,36 @@ std::string ErrorText(const QFileDevice& f) {
 
 namespace {
 
+std::string FileReadError(const std::string& fileName, const std::string& reason) {
+  return "Cannot read file \"" + fileName + "\". " + reason;
+}
+
+// Reads [offset, offset + size) of fd into data; an empty text when all of it was read, else why
+// not. Never throws: it runs on the reader's threads.
+std::string ReadFileSlice(int fd, uint8_t* data, std::size_t offset, std::size_t size) {
+  std::size_t got = 0;
+  while (got < size) {
+    const ssize_t n = pread(fd, data + got, size - got, static_cast<off_t>(offset + got));
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return std::generic_category().message(errno);
+    }
+    if (n == 0) return "The file became shorter while it was read.";
+    got += static_cast<std::size_t>(n);
+  }
+  return std::string();
+}
+
+// Slices of a large read, each read by a thread of its own: the fresh pages of the buffer are
+// cleared and filled by the threads in parallel, which is most of the cost of reading a cached
+// file. Slices are whole huge pages, so that no two threads fault the same page.
+constexpr std::size_t FileSliceBytes = std::size_t{8} << 20;
+constexpr std::size_t MaxFileReadThreads = 8;
+
 // Opens the file, checks its size against maxBytes and reads it into the buffer that
-// allocate(size) returns; returns the number of bytes read (fewer when the file shrank).
-// Before that, map(file, size) may take the open file instead and return true: nothing is read.
-template <class F, class M>
-int64_t ReadWholeFile(const std::string& fileName, int64_t maxBytes, F&& allocate, M&& map) {
+// allocate(size) returns.
+template <class F>
+void ReadWholeFile(const std::string& fileName, int64_t maxBytes, F&& allocate) {
   QFile f(LocalFileName(fileName));
   if (!f.open(QIODevice::ReadOnly | QIODevice::Unbuffered)) {
     throw EFileError("Cannot open file \"" + fileName + "\". " + ErrorText(f));
@@ -46,52 +73,63 @@ int64_t ReadWholeFile(const std::string& fileName, int64_t maxBytes, F&& allocat
     throw EFileError("File \"" + fileName + "\" is too large (" + std::to_string(size) +
                      " bytes, at most " + std::to_string(maxBytes) + ")");
   }
-  if (map(f, size)) return size;
-  uint8_t* data = allocate(static_cast<std::size_t>(size));
-  int64_t got = 0;
-  while (got < size) {
-    const qint64 n = f.read(reinterpret_cast<char*>(data) + got, size - got);
-    if (n < 0) throw EFileError("Cannot read file \"" + fileName + "\". " + ErrorText(f));
-    if (n == 0) break;  // the file shrank while being read
-    got += n;
-  }
-  return got;
+  ReadOpenFile(f.handle(), fileName, allocate(static_cast<std::size_t>(size)),
+               static_cast<std::size_t>(size));
 }
 
 }  // namespace
 
+void ReadOpenFile(int fd, const std::string& fileName, uint8_t* data, std::size_t size) {
+  if (size == 0) return;
+  const std::size_t threads = std::clamp<std::size_t>(
+      std::min<std::size_t>(std::thread::hardware_concurrency(), size / FileSliceBytes), 1,
+      MaxFileReadThreads);
+  // Slice boundaries on huge pages: the buffer of a large read starts on one.
+  const std::size_t sliceBytes =
+      ((size / threads + LargeBlockBytes - 1) / LargeBlockBytes) * LargeBlockBytes;
+  std::vector<std::string> errors(threads);
+  const auto readSlice = [&](std::size_t i) {
+    const std::size_t offset = std::min(size, i * sliceBytes);
+    const std::size_t count =
+        i + 1 == threads ? size - offset : std::min(sliceBytes, size - offset);
+    errors[i] = ReadFileSlice(fd, data + offset, offset, count);
+  };
+  std::vector<std::thread> workers;
+  workers.reserve(threads);
+  std::size_t started = 1;
+  try {
+    for (; started < threads; ++started) workers.emplace_back(readSlice, started);
+  } catch (const std::system_error&) {
+    // No more threads to be had: this one reads the rest.
+  }
+  readSlice(0);
+  for (std::size_t i = started; i < threads; ++i) readSlice(i);
+  for (std::thread& w : workers) w.join();
+  for (const std::string& error : errors)
+    if (!error.empty()) throw EFileError(FileReadError(fileName, error));
+  // A file that grew while it was read has bytes the buffer lacks.
+  struct stat info {};
+  if (fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_size != static_cast<off_t>(size)) {
+    throw EFileError(FileReadError(fileName, "The file changed its size while it was read."));
+  }
+}
+
 std::vector<uint8_t> ReadFileBytes(const std::string& fileName, int64_t maxBytes) {
   std::vector<uint8_t> bytes;
-  const int64_t got = ReadWholeFile(
-      fileName, maxBytes,
-      [&](std::size_t size) {
-        ReserveLarge(bytes, size);
-        bytes.resize(size);
-        return bytes.data();
-      },
-      [](QFile&, int64_t) { return false; });
-  bytes.resize(static_cast<std::size_t>(got));
+  ReadWholeFile(fileName, maxBytes, [&](std::size_t size) {
+    ReserveLarge(bytes, size);
+    bytes.resize(size);
+    return bytes.data();
+  });
   return bytes;
 }
 
 TLargeBuffer ReadFileBuffer(const std::string& fileName, int64_t maxBytes) {
   TLargeBuffer bytes;
-  const int64_t got = ReadWholeFile(
-      fileName, maxBytes,
-      [&](std::size_t size) {
-        bytes = TLargeBuffer(size);
-        return bytes.data();
-      },
-      [&](QFile& file, int64_t size) {
-        // A large plain file is mapped rather than copied into fresh memory.
-        struct stat info {};
-        if (size < static_cast<int64_t>(LargeBlockBytes) || fstat(file.handle(), &info) != 0 ||
-            !S_ISREG(info.st_mode) || info.st_size != size)
-          return false;
-        bytes = TLargeBuffer::MapFile(file.handle(), static_cast<std::size_t>(size));
-        return !bytes.empty();
-      });
-  bytes.Shrink(static_cast<std::size_t>(got));
+  ReadWholeFile(fileName, maxBytes, [&](std::size_t size) {
+    bytes = TLargeBuffer(size);
+    return bytes.data();
+  });
   return bytes;
 }
 

@@ -62,10 +62,13 @@ inline constexpr int64_t DefaultMaxFileBytes = int64_t{1} << 30;
 // than maxBytes. File names are the program's 8-bit strings in the local file-name encoding.
 std::vector<uint8_t> ReadFileBytes(const std::string& fileName,
                                    int64_t maxBytes = DefaultMaxFileBytes);
-// The same bytes, with the same checks, in a buffer that is not zero-filled first: the way to
-// read a big model file. A large plain file is mapped (its pages are the system's cache of the
-// file: nothing is copied or cleared); other large input sits on huge pages.
+// The same bytes, with the same checks, in a buffer that is not zero-filled first (a large one on
+// huge pages): the way to read a big model file.
 TLargeBuffer ReadFileBuffer(const std::string& fileName, int64_t maxBytes = DefaultMaxFileBytes);
+// Reads the first size bytes of the open file fd into data, a large file in slices on several
+// threads. Throws EFileError when a read fails, when the file ends before size bytes (it was cut
+// shorter after its size was taken) or when its size is no longer size afterwards.
+void ReadOpenFile(int fd, const std::string& fileName, uint8_t* data, std::size_t size);
 
 class TBinaryReader {
  public:

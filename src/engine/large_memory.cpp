@@ -96,19 +96,6 @@ void TLargeBuffer::Shrink(std::size_t size) {
   if (size < FSize) FSize = size;
 }
 
-TLargeBuffer TLargeBuffer::MapFile(int fd, std::size_t size) {
-  TLargeBuffer block;
-  if (size == 0) return block;
-  // Not populated here: the readers' threads fault the pages in, each for its own part.
-  void* map = mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE, fd, 0);
-  if (map == MAP_FAILED) return block;
-  block.FMap = map;
-  block.FMapSize = size;
-  block.FData = static_cast<uint8_t*>(map);
-  block.FSize = size;
-  return block;
-}
-
 void TLargeBuffer::Release() {
   if (FMap) {
     munmap(FMap, FMapSize);

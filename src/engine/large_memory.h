@@ -65,11 +65,6 @@ class TLargeBuffer {
   bool empty() const { return FSize == 0; }
   // Makes the block shorter (size at most the current size); the memory stays.
   void Shrink(std::size_t size);
-  // The first size bytes of the open file fd, mapped: the pages are the system's cache of the
-  // file, so nothing is copied or cleared. Writes to the block stay in this process. An empty
-  // block when the file cannot be mapped. The file must not be cut shorter while the block
-  // lives.
-  static TLargeBuffer MapFile(int fd, std::size_t size);
 
  private:
   void Release();

@@ -1,8 +1,10 @@
 #include "meshedit/model_consistency.h"
 
+#include <atomic>
 #include <cmath>
 
 #include "common/core_routines.h"
+#include "common/parallel_ranges.h"
 #include "engine/vector_geometry.h"
 
 namespace {
@@ -40,26 +42,35 @@ int32_t CorrectTriangles(TMeshAs& Meshes, bool Report) {
         Face.FgTrig.clear();
         continue;
       }
-      for (TTrigA& t : Face.FgTrig)
-        for (int c = 0; c < 3; ++c) {
-          const int32_t p = t.Corner(c);
-          if (p < 0 || p >= n) {
-            t.SetCorner(c, ClampInt(p, 0, n - 1));
-            ++Repairs;
-          }
-          const int32_t x0 = t.TexInd[0][c];
-          if (x0 < 0 || x0 >= t0) {
-            t.TexInd[0][c] = ClampInt(x0, 0, t0 - 1);
-            ++Repairs;
-          }
-          const int32_t x1 = t.TexInd[1][c];
-          if (t1 == 0) {
-            t.TexInd[1][c] = 0;
-          } else if (x1 < 0 || x1 >= t1) {
-            t.TexInd[1][c] = ClampInt(x1, 0, t1 - 1);
-            ++Repairs;
+      // Each triangle is repaired on its own: a big face group's are checked on several threads.
+      std::atomic<int32_t> faceRepairs{0};
+      ParallelRanges(Face.FgTrig.size(), size_t{1} << 16, [&](size_t Begin, size_t End) {
+        int32_t repairs = 0;
+        for (size_t i = Begin; i < End; ++i) {
+          TTrigA& t = Face.FgTrig[i];
+          for (int c = 0; c < 3; ++c) {
+            const int32_t p = t.Corner(c);
+            if (p < 0 || p >= n) {
+              t.SetCorner(c, ClampInt(p, 0, n - 1));
+              ++repairs;
+            }
+            const int32_t x0 = t.TexInd[0][c];
+            if (x0 < 0 || x0 >= t0) {
+              t.TexInd[0][c] = ClampInt(x0, 0, t0 - 1);
+              ++repairs;
+            }
+            const int32_t x1 = t.TexInd[1][c];
+            if (t1 == 0) {
+              t.TexInd[1][c] = 0;
+            } else if (x1 < 0 || x1 >= t1) {
+              t.TexInd[1][c] = ClampInt(x1, 0, t1 - 1);
+              ++repairs;
+            }
           }
         }
+        faceRepairs += repairs;
+      });
+      Repairs += faceRepairs;
     }
   }
   if (Report && Repairs > 0) Beep();

@@ -4,6 +4,7 @@
 #include <limits>
 
 #include "common/core_routines.h"
+#include "common/parallel_ranges.h"
 #include "common/string_toolkit.h"
 #include "engine/actor.h"
 #include "engine/base_mesh.h"
@@ -82,19 +83,23 @@ void ConvertMeshObject(const TMeshObject& Obj, TMeshA& Mesh, TSource Source,
     const auto withBits = static_cast<int32_t>(std::min<int64_t>(count, bitCount));
     const int32_t* vi = fg->VertexIndices.List();
     const int32_t* ti = fg->TexCoordIndices.List();
-    for (int32_t t = 0; t < count; ++t) {
-      TTrigA& trig = face.FgTrig.emplace_back();
-      trig.P0 = vi[3 * t];
-      trig.P1 = vi[3 * t + 1];
-      trig.P2 = vi[3 * t + 2];
-      trig.Selected = 1;
-      if (t < withTex)
-        for (int c = 0; c < 3; ++c) trig.TexInd[0][c] = ti[3 * t + c];
-      if (t < withLight)
-        for (int c = 0; c < 3; ++c)
-          trig.TexInd[1][c] = ClampInt(lm->LightMapIndices[3 * t + c], 0, layer1Max);
-      if (t < withBits) trig.SmoothGroups = bits->Items[static_cast<size_t>(t)];
-    }
+    const int32_t* li = withLight > 0 ? lm->LightMapIndices.List() : nullptr;
+    // A big group's triangles are filled on several threads, each its own range.
+    face.FgTrig.resize(static_cast<size_t>(count));
+    ParallelRanges(static_cast<size_t>(count), size_t{1} << 16, [&](size_t Begin, size_t End) {
+      for (auto t = static_cast<int32_t>(Begin); t < static_cast<int32_t>(End); ++t) {
+        TTrigA& trig = face.FgTrig[static_cast<size_t>(t)];
+        trig.P0 = vi[3 * t];
+        trig.P1 = vi[3 * t + 1];
+        trig.P2 = vi[3 * t + 2];
+        trig.Selected = 1;
+        if (t < withTex)
+          for (int c = 0; c < 3; ++c) trig.TexInd[0][c] = ti[3 * t + c];
+        if (t < withLight)
+          for (int c = 0; c < 3; ++c) trig.TexInd[1][c] = ClampInt(li[3 * t + c], 0, layer1Max);
+        if (t < withBits) trig.SmoothGroups = bits->Items[static_cast<size_t>(t)];
+      }
+    });
   }
 }
 

@@ -12,6 +12,7 @@
 #include <QIODevice>
 #include <QTemporaryDir>
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <csignal>
@@ -19,6 +20,9 @@
 #include <filesystem>
 #include <functional>
 #include <limits>
+#include <string>
+#include <thread>
+#include <vector>
 
 namespace {
 
@@ -369,10 +373,12 @@ TEST_F(SafeSave, ReadFileBytesHonoursTheLimit) {
   EXPECT_THROW(ReadFileBuffer(Path("missing.bin")), EFileError);
 }
 
-// Both readers give the file's bytes, whether the buffer is small or maps the file; an empty
-// file gives no bytes. A change to the buffer stays out of the file.
+// Both readers give the file's bytes, whether the buffer is small, large, or large enough to be
+// read in slices on several threads; an empty file gives no bytes. A change to the buffer stays
+// out of the file.
 TEST_F(SafeSave, WholeFileReadersAgree) {
-  for (const size_t size : {size_t{0}, size_t{1000}, (size_t{5} << 20) + 3}) {
+  for (const size_t size :
+       {size_t{0}, size_t{1000}, (size_t{5} << 20) + 3, (size_t{19} << 20) + 3}) {
     SCOPED_TRACE(size);
     std::vector<uint8_t> bytes(size);
     for (size_t i = 0; i < size; ++i) bytes[i] = static_cast<uint8_t>(i * 7 + i / 4096);
@@ -389,6 +395,77 @@ TEST_F(SafeSave, WholeFileReadersAgree) {
     buffer.data()[size - 1] ^= 0xFF;
     EXPECT_EQ(ReadFileBytes(Path("f.bin")), bytes);
   }
+}
+
+// A file that is shorter or longer than the size taken before reading it (another program cut or
+// extended it meanwhile) is a read error naming the file, whether it is read in one piece or in
+// slices on several threads; nothing is read past its end.
+TEST_F(SafeSave, FileOfAnotherSizeThanExpectedIsAReadError) {
+  struct TCase {
+    size_t FileBytes;
+    size_t ExpectedBytes;
+  };
+  for (const TCase& c :
+       {TCase{1000, 1001}, TCase{1000, 999}, TCase{(size_t{19} << 20) + 3, size_t{20} << 20},
+        TCase{size_t{17} << 20, size_t{16} << 20}}) {
+    SCOPED_TRACE(testing::Message() << c.FileBytes << " read as " << c.ExpectedBytes);
+    TBinaryWriter w;
+    w.WriteBytes(std::vector<uint8_t>(c.FileBytes, 5));
+    w.SaveToFile(Path("f.bin"));
+    const int fd = open(Path("f.bin").c_str(), O_RDONLY);
+    ASSERT_GE(fd, 0);
+    TLargeBuffer buffer(c.ExpectedBytes);
+    try {
+      ReadOpenFile(fd, Path("f.bin"), buffer.data(), buffer.size());
+      ADD_FAILURE() << "no error";
+    } catch (const EFileError& e) {
+      EXPECT_NE(std::string(e.what()).find(Path("f.bin")), std::string::npos) << e.what();
+    }
+    close(fd);
+  }
+}
+
+// A special file that reports more bytes than it holds (a system setting's 4096 bytes) gives the
+// error instead of a buffer with an unread tail.
+TEST_F(SafeSave, SettingFileShorterThanItsSizeIsAReadError) {
+  const std::string setting = "/sys/kernel/mm/transparent_hugepage/enabled";
+  struct stat info {};
+  if (stat(setting.c_str(), &info) != 0 || info.st_size != 4096) GTEST_SKIP() << "no " << setting;
+  EXPECT_THROW(ReadFileBuffer(setting), EFileError);
+  EXPECT_THROW(ReadFileBytes(setting), EFileError);
+}
+
+// While another thread keeps cutting a big file short and writing it back, every read gives
+// either the whole file or an error: the process never touches a page past the file's end.
+TEST_F(SafeSave, FileCutWhileReadGivesAnErrorNotACrash) {
+  const size_t size = size_t{24} << 20;
+  const std::vector<uint8_t> bytes(size, 3);
+  TBinaryWriter w;
+  w.WriteBytes(bytes);
+  w.SaveToFile(Path("cut.bin"));
+  const int fd = open(Path("cut.bin").c_str(), O_WRONLY);
+  ASSERT_GE(fd, 0);
+  std::atomic<bool> stop{false};
+  std::thread cutter([&] {
+    while (!stop) {
+      if (ftruncate(fd, 4096) != 0) break;
+      if (pwrite(fd, bytes.data() + 4096, size - 4096, 4096) != static_cast<ssize_t>(size - 4096))
+        break;
+    }
+  });
+  for (int i = 0; i < 40; ++i) {
+    try {
+      const TLargeBuffer read = ReadFileBuffer(Path("cut.bin"));
+      // Read whole at a moment the file had this size: its bytes, and nothing else.
+      EXPECT_TRUE(
+          std::all_of(read.data(), read.data() + read.size(), [](uint8_t b) { return b == 3; }));
+    } catch (const EFileError&) {
+      // The file changed while it was read: the error is the answer.
+    }
+  }
+  stop = true;
+  cutter.join();
+  close(fd);
 }
 
 // Large room keeps the items already in a list, holds at least what was asked for, and a

@@ -88,6 +88,27 @@ TEST(CorrectTrianglesTest, SilentWithoutReport) {
   EXPECT_EQ(Beeps.Count, 0);
 }
 
+// A big face group is checked in ranges on several threads: the faults of every range are
+// repaired and counted, the sound triangles stay as they were, and the report beeps once.
+TEST(CorrectTrianglesTest, BigGroupRepairsEveryRange) {
+  fixtures::BeepCounter Beeps;
+  TMeshAs Meshes = {FivePoints()};
+  std::vector<TTrigA>& trigs = Meshes[0].FaceG[0].FgTrig;
+  trigs.assign(400000, fixtures::Trig(0, 1, 2));
+  int32_t broken = 0;
+  for (size_t i = 0; i < trigs.size(); i += 997, ++broken) trigs[i].P2 = 9;
+  trigs.back().TexInd[0][1] = -1;
+  EXPECT_EQ(CorrectTriangles(Meshes, true), broken + 1);
+  EXPECT_EQ(Beeps.Count, 1);
+  int32_t wrong = 0;
+  for (size_t i = 0; i < trigs.size(); ++i) {
+    const TTrigA& t = trigs[i];
+    const int32_t p2 = i % 997 == 0 ? 4 : 2;
+    if (t.P0 != 0 || t.P1 != 1 || t.P2 != p2 || t.TexInd[0][1] != 0) ++wrong;
+  }
+  EXPECT_EQ(wrong, 0);
+}
+
 TEST(TestPointsMeshEquTest, ReportsCountAndPositionMismatches) {
   fixtures::BeepCounter Beeps;
   const TMeshA m = FivePoints();

@@ -613,6 +613,42 @@ TEST(EngineToModel, SmoothingBitsFromTheReadersTable) {
   EXPECT_FALSE(model[0].VertexAnim);
 }
 
+// A big group's triangles are filled in ranges on several threads: each keeps its corners, and
+// its texture indices and smoothing bits up to where those lists end (mid-range), zeros after.
+TEST(EngineToModel, BigGroupKeepsEveryTriangle) {
+  constexpr int32_t kCount = 300001;
+  constexpr int32_t kWithTex = kCount - 7;
+  constexpr int32_t kWithBits = kCount / 2 + 3;
+  TGLFreeForm ff;
+  TMeshObject* o = AddObject(ff, "Big");
+  auto* g = o->FaceGroups.Add<TFGVertexNormalTexIndexList>();
+  for (int32_t t = 0; t < kCount; ++t) {
+    g->AddTriangle(t, t + 1, t + 2);
+    if (t < kWithTex)
+      for (int c = 0; c < 3; ++c) g->TexCoordIndices.Add(3 * t + c + 1);
+  }
+  TSmooth3DsMeshs smoothing;
+  smoothing.Items.resize(1);
+  smoothing.Items[0].Items.resize(1);
+  for (int32_t t = 0; t < kWithBits; ++t)
+    smoothing.Items[0].Items[0].Items.push_back(static_cast<uint32_t>(t) | 1u);
+  TMeshAs model;
+  TMorphCols cols;
+  ActorMorphToModel(ff, model, smoothing, false, cols);
+  const std::vector<TTrigA>& trigs = model[0].FaceG[0].FgTrig;
+  ASSERT_EQ(trigs.size(), static_cast<size_t>(kCount));
+  int32_t wrong = 0;
+  for (int32_t t = 0; t < kCount; ++t) {
+    const TTrigA& x = trigs[static_cast<size_t>(t)];
+    bool ok = x.P0 == t && x.P1 == t + 1 && x.P2 == t + 2 && x.Selected == 1 &&
+              x.SmoothGroups == (t < kWithBits ? static_cast<uint32_t>(t) | 1u : 0u);
+    for (int c = 0; c < 3; ++c)
+      ok = ok && x.TexInd[0][c] == (t < kWithTex ? 3 * t + c + 1 : 0) && x.TexInd[1][c] == 0;
+    if (!ok && wrong++ == 0) ADD_FAILURE() << "first wrong triangle " << t;
+  }
+  EXPECT_EQ(wrong, 0);
+}
+
 TEST(EngineToModel, SurplusGroupEntryEndsOnlyItsMesh) {
   TMeshAs model{Strip("A"), Strip("B")};
   TVXMGroupsExss groups = {
