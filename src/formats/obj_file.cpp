@@ -282,6 +282,22 @@ inline int32_t ResolveIndex(bool Whole, int32_t Value, int32_t Count) {
   return Value < -Count ? -2 : Count + Value;
 }
 
+// One corner of a face line, starting at P: a token of up to three parts split at "/" (vertex,
+// texture coordinate, normal; a missing part is empty, a fourth part is ignored), each resolved
+// against the list counts so far. Returns the token's end.
+inline const char* ReadObjCorner(const char* P, const char* End, const char* Limit,
+                                 const int32_t (&Counts)[3], int32_t (&Index)[3]) {
+  Index[0] = Index[1] = Index[2] = -1;
+  for (size_t k = 0; k < 3; ++k) {
+    int32_t value = 0;
+    const bool whole = ReadCornerPart(P, End, Limit, value);
+    Index[k] = ResolveIndex(whole, value, Counts[k]);
+    if (P == End || *P != '/') break;
+    ++P;
+  }
+  return TokenEnd(P, End);
+}
+
 // ---- Runs of plain lines ----
 // Most of a big file is long runs of vertex, texture-coordinate, normal and face lines, which
 // the reader takes in pieces on several threads: each piece is counted first, then read into
@@ -425,21 +441,13 @@ void ReadObjRunPiece(TObjRunPiece& Piece, const TObjRunTarget& To, const char* T
         break;
       case TObjRunLine::Face: {
         // As TObjReader::AddCorners reads a face line.
-        const auto counts = std::array<int32_t, 3>{static_cast<int32_t>(To.VertexBase + v),
-                                                   static_cast<int32_t>(To.TexCoordBase + t),
-                                                   static_cast<int32_t>(To.NormalBase + n)};
+        const int32_t counts[3] = {static_cast<int32_t>(To.VertexBase + v),
+                                   static_cast<int32_t>(To.TexCoordBase + t),
+                                   static_cast<int32_t>(To.NormalBase + n)};
         int32_t corners = 0;
         for (const char* q0 = rest; q0 < e;) {
-          int32_t index[3] = {-1, -1, -1};
-          const char* q = q0;
-          for (size_t k = 0; k < 3; ++k) {
-            int32_t value = 0;
-            const bool whole = ReadCornerPart(q, e, TextEnd, value);
-            index[k] = ResolveIndex(whole, value, counts[k]);
-            if (q == e || *q != '/') break;
-            ++q;
-          }
-          const char* tokenEnd = TokenEnd(q, e);
+          int32_t index[3];
+          const char* tokenEnd = ReadObjCorner(q0, e, TextEnd, counts, index);
           if (index[0] < 0) return void(Piece.Failed = true);
           if (index[0] >= counts[0] &&
               (Piece.Forward.empty() || index[0] > Piece.Forward.back().Index))
@@ -871,18 +879,8 @@ void TObjReader::AddCorners(std::string_view Rest, bool FinishPolygon) {
   const char* end = p + Rest.size();
   const char* textEnd = FText.data() + FText.size();
   while (p < end) {
-    // A corner is a token of up to three parts split at "/": vertex, texture coordinate,
-    // normal. A missing part is empty; a fourth part is ignored.
-    int32_t index[3] = {-1, -1, -1};
-    const char* q = p;
-    for (int k = 0; k < 3; ++k) {
-      int32_t value = 0;
-      const bool whole = ReadCornerPart(q, end, textEnd, value);
-      index[k] = ResolveIndex(whole, value, counts[k]);
-      if (q == end || *q != '/') break;
-      ++q;
-    }
-    const char* tokenEnd = TokenEnd(q, end);
+    int32_t index[3];
+    const char* tokenEnd = ReadObjCorner(p, end, textEnd, counts, index);
     // Texture coordinates and normals the file does not have are clamped at the end of the
     // read; a vertex must exist, though it may be listed further down.
     if (index[0] < 0) FailCorner(std::string_view(p, tokenEnd), "vertex", FLineNumber);
