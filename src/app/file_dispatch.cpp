@@ -574,19 +574,8 @@ bool TFileDispatch::WriteExchange(const std::string& FileName, const std::string
   if (Ext == ".x") {
     // The text goes to the file as it is made; a failed write keeps its reason.
     SaveFileSafely(FileName, [&](QIODevice& File) {
-      std::string WriteError;
-      const bool Written = ExportXFile(
-          [&](std::string_view Block) {
-            try {
-              WriteAllBytes(File, Block.data(), static_cast<int64_t>(Block.size()));
-            } catch (const EFileError& E) {
-              WriteError = E.what();
-              throw;
-            }
-          },
-          Meshes, &Materials, TextureNames, ShowMessage);
-      if (!WriteError.empty()) throw EFileError(WriteError);
-      if (!Written) throw std::runtime_error(NotSaved);
+      if (!ExportXFile(File, Meshes, &Materials, TextureNames, ShowMessage))
+        throw std::runtime_error(NotSaved);
     });
   } else if (Ext == ".3ds") {
     // The writer takes its material list from the first mesh's face groups.

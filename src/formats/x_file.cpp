@@ -29,11 +29,11 @@ void AppendFixed(std::string& Out, double Value) {
   AppendFixedNumber(Out, Value, 6);
 }
 
-// Collects the text and hands it to the stream in blocks.
+// Collects the text and hands it to the memory stream or the file in blocks.
 class TXText {
  public:
-  explicit TXText(const TXTextSink& Sink) : FSink(Sink) {}
-  ~TXText() = default;
+  explicit TXText(TBinaryWriter& Stream) : FStream(&Stream) {}
+  explicit TXText(QIODevice& File) : FFile(&File) {}
   std::string& Text() { return FText; }
   void Line(int32_t Indent, std::string_view S) {
     FText.append(static_cast<size_t>(Indent), ' ');
@@ -42,14 +42,17 @@ class TXText {
     Flush(false);
   }
   void Flush(bool All) {
-    if (All || FText.size() > 32768) {
-      FSink(FText);
-      FText.clear();
-    }
+    if (!All && FText.size() <= 32768) return;
+    if (FStream)
+      FStream->WriteChars(FText);
+    else
+      WriteAllBytes(*FFile, FText.data(), static_cast<int64_t>(FText.size()));
+    FText.clear();
   }
 
  private:
-  const TXTextSink& FSink;
+  TBinaryWriter* FStream = nullptr;
+  QIODevice* FFile = nullptr;
   std::string FText;
 };
 
@@ -276,18 +279,13 @@ void SplitPointsByTexture(TMeshAs& Copy, const TMeshAs& Meshes) {
   }
 }
 
-bool ExportXFile(TBinaryWriter& Stream, const TMeshAs& Meshes, const TGLMaterialLibrary* Library,
-                 const TMatFileNames* TextureNames, const TXMessageEvent& OnMessage) {
-  return ExportXFile([&](std::string_view Block) { Stream.WriteChars(Block); }, Meshes, Library,
-                     TextureNames, OnMessage);
-}
+namespace {
 
-bool ExportXFile(const TXTextSink& Sink, const TMeshAs& Meshes, const TGLMaterialLibrary* Library,
-                 const TMatFileNames* TextureNames, const TXMessageEvent& OnMessage) {
+bool WriteXText(TXText& x, const TMeshAs& Meshes, const TGLMaterialLibrary* Library,
+                const TMatFileNames* TextureNames, const TXMessageEvent& OnMessage) {
   try {
     TMeshAs copy;
     SplitPointsByTexture(copy, Meshes);
-    TXText x(Sink);
     x.Text() += "xof 0302txt 0032";
     x.Text() += LineEnd;
     x.Text() += LineEnd;
@@ -308,10 +306,27 @@ bool ExportXFile(const TXTextSink& Sink, const TMeshAs& Meshes, const TGLMateria
     x.Line(0, "}  // Frame Scene_Root end");
     x.Flush(true);
     return true;
+  } catch (const EFileError&) {
+    throw;
   } catch (const std::exception&) {
     return false;
   }
 }
+
+}  // namespace
+
+bool ExportXFile(TBinaryWriter& Stream, const TMeshAs& Meshes, const TGLMaterialLibrary* Library,
+                 const TMatFileNames* TextureNames, const TXMessageEvent& OnMessage) {
+  TXText x(Stream);
+  return WriteXText(x, Meshes, Library, TextureNames, OnMessage);
+}
+
+bool ExportXFile(QIODevice& File, const TMeshAs& Meshes, const TGLMaterialLibrary* Library,
+                 const TMatFileNames* TextureNames, const TXMessageEvent& OnMessage) {
+  TXText x(File);
+  return WriteXText(x, Meshes, Library, TextureNames, OnMessage);
+}
+
 
 bool SaveAsXFile(const std::string& FileName, const TMeshAs& Meshes,
                  const TGLMaterialLibrary* Library, bool RefuseEmpty,

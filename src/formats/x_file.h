@@ -30,11 +30,10 @@ bool SaveAsXFile(const std::string& FileName, const TMeshAs& Meshes,
 // written so far stays).
 bool ExportXFile(TBinaryWriter& Stream, const TMeshAs& Meshes, const TGLMaterialLibrary* Library,
                  const TMatFileNames* TextureNames, const TXMessageEvent& OnMessage = {});
-// The same text handed to Sink in blocks of some 32 KiB as it is made, so that a big model's
-// file is written without being held whole in memory; false when anything failed on the way,
-// the sink's own exceptions included.
-using TXTextSink = std::function<void(std::string_view Block)>;
-bool ExportXFile(const TXTextSink& Sink, const TMeshAs& Meshes, const TGLMaterialLibrary* Library,
+// The same text written to File (the device SaveFileSafely hands over) in blocks of some 32 KiB
+// as it is made, so that a big model's file is written without being held whole in memory;
+// false when the text could not be made; a failed write throws EFileError with its reason.
+bool ExportXFile(QIODevice& File, const TMeshAs& Meshes, const TGLMaterialLibrary* Library,
                  const TMatFileNames* TextureNames, const TXMessageEvent& OnMessage = {});
 
 // Copy: deep copies of Meshes in which every point has exactly one first-layer texture point
