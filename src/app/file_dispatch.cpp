@@ -133,13 +133,10 @@ double SecondsSince(std::chrono::steady_clock::time_point Start) {
 
 }  // namespace
 
-TFileDispatch::TFileDispatch(TDocument& Document, TEditorHost& Host) : Doc(Document), FHost(Host) {
-  Doc.Undo.AfterRestore = [this](uint64_t From, uint64_t To) { RestoreMaterials(From, To); };
-}
+TFileDispatch::TFileDispatch(TDocument& Document, TEditorHost& Host)
+    : Doc(Document), FHost(Host) {}
 
-TFileDispatch::~TFileDispatch() {
-  Doc.Undo.AfterRestore = nullptr;
-}
+TFileDispatch::~TFileDispatch() = default;
 
 TFileDispatch::TKeptMaterials TFileDispatch::KeepMaterials() const {
   TKeptMaterials Kept;

@@ -84,6 +84,11 @@ class TFileDispatch {
   TFileDispatch(const TFileDispatch&) = delete;
   TFileDispatch& operator=(const TFileDispatch&) = delete;
 
+  // The undo history has taken the model from state From to state To (the host passes on
+  // TEditorHost::UndoStateRestored): the undo or redo of a plug-in import gives back the
+  // materials it replaced.
+  void RestoreMaterials(uint64_t From, uint64_t To);
+
   // Whether a reader, a writer exists for the file's extension.
   bool CanOpen(const std::string& FileName) const;
   bool CanSave(const std::string& FileName) const;
@@ -175,8 +180,6 @@ class TFileDispatch {
   bool WriteModelFile(const std::string& FileName, const std::string& Ext);
   // Writes an exchange format; false when the user cancelled a question (nothing written).
   bool WriteExchange(const std::string& FileName, const std::string& Ext);
-
-  void RestoreMaterials(uint64_t From, uint64_t To);
 
   // The materials kept with a model state.
   struct TKeptMaterials {

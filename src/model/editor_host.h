@@ -288,6 +288,10 @@ class TEditorHost {
   virtual void SetSkeletonEnabled(bool /*On*/) {}
   // The Edit menu's Undo and Redo items.
   virtual void ShowUndoMenu(const TUndoMenuItem& /*Undo*/, const TUndoMenuItem& /*Redo*/) {}
+  // A snapshot has taken the model from state From to state To (see TUndoA::StateId): what is
+  // kept beside the history for that step (the materials a plug-in import replaced) goes back
+  // too.
+  virtual void UndoStateRestored(uint64_t /*From*/, uint64_t /*To*/) {}
   // The skeleton page: the data of the bone tree's selected node (-1 for none) and the
   // selected state of every row of its frame list (empty without a list).
   virtual int32_t SelectedBoneData() const { return -1; }

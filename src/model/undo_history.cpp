@@ -155,7 +155,7 @@ bool RestoreUndoSnapshot(TUndoA& History, const TUndoItem& S) {
   m.FaceCur = S.FaceCur;
   m.MeshCur = S.MeshCur;
   History.Know(S);
-  if (History.AfterRestore) History.AfterRestore(from, S.StateId);
+  History.Host->UndoStateRestored(from, S.StateId);
   return true;
 }
 

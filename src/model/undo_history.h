@@ -115,9 +115,6 @@ class TUndoA {
   // A snapshot is about to replace the model: whatever shows the old meshes lets them go (the
   // lists, point markers and displays are emptied; the model's meshes stay until replaced).
   std::function<void()> BeforeRestore;
-  // A snapshot has taken the model from state From to state To (see StateId): what is kept
-  // beside the history for that step (the materials a plug-in import replaced) goes back too.
-  std::function<void(uint64_t From, uint64_t To)> AfterRestore;
 
   // Selections of the last restored snapshot, for the main window to apply.
   int32_t SelBone = -1;

@@ -25,6 +25,8 @@ class PluginStart : public ::testing::Test {
   void SetUp() override {
     ASSERT_TRUE(dir.isValid());
     RegisterVectorFileFormats();
+    host.Files = &files;
+    doc.Undo.Host = &host;
   }
   std::string Exchange() const { return QDir(dir.path()).filePath("temp100.vxm").toStdString(); }
   void Click(int32_t Index) {
@@ -34,7 +36,13 @@ class PluginStart : public ::testing::Test {
 
   QTemporaryDir dir;
   TDocument doc;
-  TFakeHost host;
+  // Passes the undo history's restores on to the file dispatch, as the main window does.
+  struct TRestoringHost : TFakeHost {
+    TFileDispatch* Files = nullptr;
+    void UndoStateRestored(uint64_t From, uint64_t To) override {
+      if (Files) Files->RestoreMaterials(From, To);
+    }
+  } host;
   TFileDispatch files{doc, host};
   TCommandRunner runner{doc, host};
   TPlugMenuItems items = {{"export", "/bin/true", 0, false},

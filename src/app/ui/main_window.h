@@ -240,6 +240,7 @@ class TForm1 : public QMainWindow, public TEditorHost, public TTxImageHost {
   void BeginLongOperation() override;
   void EndLongOperation() override;
   void ShowUndoMenu(const TUndoMenuItem& Undo, const TUndoMenuItem& Redo) override;
+  void UndoStateRestored(uint64_t From, uint64_t To) override;
   void ShowPanelOfCurrentMesh() override;
   bool InsertModeOn() const override { return InsertMode; }
   uint8_t CurrentSelectionMode() const override { return SelectionMode; }

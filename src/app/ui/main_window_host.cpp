@@ -384,6 +384,10 @@ void TForm1::FrameWholeModel() {
   if (Scene3D && FramingOfModel(Doc->MeshA1, Framing)) Scene3D->FrameModel(Framing);
 }
 
+void TForm1::UndoStateRestored(uint64_t From, uint64_t To) {
+  if (Files) Files->RestoreMaterials(From, To);
+}
+
 void TForm1::ShowUndoMenu(const TUndoMenuItem& Undo, const TUndoMenuItem& Redo) {
   if (Undo1 == nullptr || Redo1 == nullptr) return;
   // While painting, the two commands step through the texture's pictures instead.
