@@ -12,7 +12,6 @@
 
 namespace {
 
-constexpr int32_t kWorkersProgressMs = 1000;
 constexpr auto kWorkersServeEvery = std::chrono::milliseconds(20);
 
 }  // namespace
@@ -24,8 +23,7 @@ int32_t LightmapThreadCount(int32_t Wanted, size_t Chunks) {
       std::min<size_t>(static_cast<size_t>(n), std::max<size_t>(Chunks, 1)));
 }
 
-bool RunLightmapChunks(size_t Chunks, int32_t Threads, const std::function<bool()>& Serve,
-                       const std::function<void(size_t Chunk, int32_t Worker)>& Body) {
+bool RunLightmapChunks(size_t Chunks, int32_t Threads, TLightmapChunkWork& Job) {
   const int32_t n = std::max(Threads, 1);
   std::atomic<bool> Cancel{false};
   std::atomic<size_t> Next{0};
@@ -40,7 +38,7 @@ bool RunLightmapChunks(size_t Chunks, int32_t Threads, const std::function<bool(
       while (!Cancel.load(std::memory_order_relaxed)) {
         const size_t Chunk = Next.fetch_add(1);
         if (Chunk >= Chunks) break;
-        Body(Chunk, w);
+        Job.Run(Chunk, w);
       }
     } catch (...) {
       // Out of memory, most likely: the others stop and the caller gets the exception.
@@ -68,7 +66,7 @@ bool RunLightmapChunks(size_t Chunks, int32_t Threads, const std::function<bool(
   // the timing.
   bool Cancelled = false;
   for (;;) {
-    if (!Serve() && !Cancelled) {
+    if (!Job.Serve() && !Cancelled) {
       Cancel.store(true);
       Cancelled = true;
     }
@@ -84,12 +82,3 @@ bool RunLightmapChunks(size_t Chunks, int32_t Threads, const std::function<bool(
   return !Cancelled;
 }
 
-bool RunLightmapChunks(size_t Chunks, int32_t Threads, TLightMapCalls& Calls,
-                       const std::function<void(size_t Chunk, int32_t Worker)>& Body,
-                       const std::function<int32_t()>& Position) {
-  const auto Serve = [&] {
-    return (!Position || Calls.UpdateProgress(kWorkersProgressMs, Position())) &&
-           Calls.ServeWhileWaiting();
-  };
-  return RunLightmapChunks(Chunks, Threads, Serve, Body);
-}
