@@ -9,7 +9,7 @@
 #include <filesystem>
 #include <fstream>
 
-#include "../fake_host.h"
+#include "../file_dispatch_fixture.h"
 #include "../formats/formats2_test_files.h"
 #include "../test_paths.h"
 #include "app/file_dispatch.h"
@@ -25,33 +25,7 @@ namespace {
 
 using namespace formats2files;
 
-class FileDispatchEmptyReads : public ::testing::Test {
- protected:
-  void SetUp() override {
-    ASSERT_TRUE(dir.isValid());
-    RegisterVectorFileFormats();
-  }
-  std::string Write(const std::string& Name, const std::vector<uint8_t>& Bytes) const {
-    const std::string Path = QDir(dir.path()).filePath(QString::fromStdString(Name)).toStdString();
-    std::ofstream(Path, std::ios::binary)
-        .write(reinterpret_cast<const char*>(Bytes.data()),
-               static_cast<std::streamsize>(Bytes.size()));
-    return Path;
-  }
-  std::string Write(const std::string& Name, const std::string& Text) const {
-    return Write(Name, std::vector<uint8_t>(Text.begin(), Text.end()));
-  }
-  std::string Report() const {
-    std::string text;
-    ModelStatisticsReport(doc.MeshA1, text);
-    return text;
-  }
-
-  QTemporaryDir dir;
-  TDocument doc;
-  TFakeHost host;
-  TFileDispatch files{doc, host};
-};
+class FileDispatchEmptyReads : public TFileDispatchTest {};
 
 struct TEmptyCase {
   std::string File;

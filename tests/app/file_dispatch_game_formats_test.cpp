@@ -9,7 +9,7 @@
 #include <algorithm>
 #include <fstream>
 
-#include "../fake_host.h"
+#include "../file_dispatch_fixture.h"
 #include "../formats/bsp_dff_cir_files.h"
 #include "app/file_dispatch.h"
 #include "formats/format_registry.h"
@@ -20,30 +20,7 @@ namespace {
 
 using namespace gamefiles;
 
-class FileDispatchGameFormats : public ::testing::Test {
- protected:
-  void SetUp() override {
-    ASSERT_TRUE(dir.isValid());
-    RegisterVectorFileFormats();
-  }
-  std::string Write(const std::string& Name, const std::vector<uint8_t>& Bytes) const {
-    const std::string Path = QDir(dir.path()).filePath(QString::fromStdString(Name)).toStdString();
-    std::ofstream(Path, std::ios::binary)
-        .write(reinterpret_cast<const char*>(Bytes.data()),
-               static_cast<std::streamsize>(Bytes.size()));
-    return Path;
-  }
-  std::string Report() const {
-    std::string text;
-    ModelStatisticsReport(doc.MeshA1, text);
-    return text;
-  }
-
-  QTemporaryDir dir;
-  TDocument doc;
-  TFakeHost host;
-  TFileDispatch files{doc, host};
-};
+class FileDispatchGameFormats : public TFileDispatchTest {};
 
 TEST_F(FileDispatchGameFormats, AMapOpensAsOneMeshWithItsEntitiesInTheInfoText) {
   const std::string Map = Write("e1m1.bsp", MakeBsp(BspPolygon(5, "{\n}\n")));
