@@ -5,7 +5,10 @@
 #include <algorithm>
 #include <cstdint>
 #include <new>
+#include <system_error>
+#include <thread>
 #include <utility>
+#include <vector>
 
 namespace {
 
@@ -15,6 +18,9 @@ constexpr std::uintptr_t BlockHeaderBytes = 16;
 
 #ifndef MADV_COLLAPSE
 constexpr int MADV_COLLAPSE = 25;
+#endif
+#ifndef MADV_POPULATE_WRITE
+constexpr int MADV_POPULATE_WRITE = 23;
 #endif
 
 }  // namespace
@@ -48,6 +54,37 @@ void AdviseLargeBlock(void* p, std::size_t bytes) {
   const std::uintptr_t first = (begin + HugePageBytes - 1) & ~(HugePageBytes - 1);
   const std::uintptr_t end = (begin + bytes) & ~(HugePageBytes - 1);
   if (end > first) madvise(reinterpret_cast<void*>(first), end - first, MADV_HUGEPAGE);
+}
+
+void PopulateLargeBlock(void* p, std::size_t bytes) {
+  if (bytes < LargeBlockBytes) return;
+  // Whole 4 KiB pages inside the block, cut into slices of whole huge pages.
+  constexpr std::uintptr_t page = 4096;
+  const auto begin = (reinterpret_cast<std::uintptr_t>(p) + page - 1) & ~(page - 1);
+  const auto end = (reinterpret_cast<std::uintptr_t>(p) + bytes) & ~(page - 1);
+  if (end <= begin) return;
+  const std::size_t threads = std::clamp<std::size_t>(
+      std::min<std::size_t>(std::thread::hardware_concurrency(), (end - begin) / HugePageBytes), 1,
+      8);
+  const std::uintptr_t slice = ((end - begin) / threads + HugePageBytes - 1) & ~(HugePageBytes - 1);
+  const auto populate = [&](std::size_t i) {
+    const std::uintptr_t first = std::min<std::uintptr_t>(end, begin + i * slice);
+    const std::uintptr_t last =
+        i + 1 == threads ? end : std::min<std::uintptr_t>(end, first + slice);
+    // A refusal (an older system) leaves the pages to fault when written.
+    if (last > first) madvise(reinterpret_cast<void*>(first), last - first, MADV_POPULATE_WRITE);
+  };
+  std::vector<std::thread> workers;
+  workers.reserve(threads);
+  std::size_t started = 1;
+  try {
+    for (; started < threads; ++started) workers.emplace_back(populate, started);
+  } catch (const std::system_error&) {
+    // No more threads to be had: this one does the rest.
+  }
+  populate(0);
+  for (std::size_t i = started; i < threads; ++i) populate(i);
+  for (std::thread& w : workers) w.join();
 }
 
 TLargeBuffer::TLargeBuffer(std::size_t size) : FSize(size) {

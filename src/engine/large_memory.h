@@ -24,6 +24,11 @@ std::size_t LargeCapacity(std::size_t count, std::size_t itemSize);
 // huge pages inside it. Small blocks, and systems that refuse, are left as they are.
 void AdviseLargeBlock(void* p, std::size_t bytes);
 
+// Makes the pages inside [p, p + bytes) present, cleared by the system on several threads at
+// once, so that a large block about to be written by one thread does not fault page by page.
+// Nothing is written; small blocks, and systems without the request, are left to fault as usual.
+void PopulateLargeBlock(void* p, std::size_t bytes);
+
 // Reserves room for count items, with huge pages for a large list. Call it before the items are
 // written: the items the list holds already are moved into the new room.
 template <class T>

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <bit>
 #include <charconv>
 #include <cmath>
@@ -246,33 +247,6 @@ inline bool ReadCornerPart(const char*& P, const char* End, const char* Limit, i
   return whole;
 }
 
-// Lines of the text by their command, to size the lists before reading: vertices, texture
-// coordinates, normals and face lines.
-struct TObjLineCounts {
-  size_t Vertices = 0, TexCoords = 0, Normals = 0, Faces = 0;
-};
-
-TObjLineCounts CountObjLines(std::string_view Text) {
-  TObjLineCounts n;
-  const char* p = Text.data();
-  const char* end = p + Text.size();
-  while (p < end) {
-    const char c = LowerAscii(*p);
-    if (c == 'v' && p + 1 < end) {
-      const char d = LowerAscii(p[1]);
-      n.Vertices += IsBlank(p[1]);
-      n.TexCoords += d == 't';
-      n.Normals += d == 'n';
-    } else if (c == 'f') {
-      ++n.Faces;
-    }
-    p = FindLineBreak(p, end);
-    if (p == end) break;
-    ++p;
-  }
-  return n;
-}
-
 // The index a corner part names: -1 for a missing part (empty, 0 or no whole integer), else
 // counted from 1, or back from the end of the list for a negative value; it may lie outside
 // 0..Count-1 (-2 for a negative value beyond the start).
@@ -284,13 +258,16 @@ inline int32_t ResolveIndex(bool Whole, int32_t Value, int32_t Count) {
 
 // One corner of a face line, starting at P: a token of up to three parts split at "/" (vertex,
 // texture coordinate, normal; a missing part is empty, a fourth part is ignored), each resolved
-// against the list counts so far. Returns the token's end.
+// against the list counts so far. Returns the token's end; CountedBack is set when a part counts
+// back from the end of its list.
 inline const char* ReadObjCorner(const char* P, const char* End, const char* Limit,
-                                 const int32_t (&Counts)[3], int32_t (&Index)[3]) {
+                                 const int32_t (&Counts)[3], int32_t (&Index)[3],
+                                 bool* CountedBack = nullptr) {
   Index[0] = Index[1] = Index[2] = -1;
   for (size_t k = 0; k < 3; ++k) {
     int32_t value = 0;
     const bool whole = ReadCornerPart(P, End, Limit, value);
+    if (CountedBack && whole && value < 0) *CountedBack = true;
     Index[k] = ResolveIndex(whole, value, Counts[k]);
     if (P == End || *P != '/') break;
     ++P;
@@ -300,8 +277,9 @@ inline const char* ReadObjCorner(const char* P, const char* End, const char* Lim
 
 // ---- Runs of plain lines ----
 // Most of a big file is long runs of vertex, texture-coordinate, normal and face lines, which
-// the reader takes in pieces on several threads: each piece is counted first, then read into
-// its place in the lists. The lines are read as the line-by-line reader reads them.
+// the reader takes in pieces on several threads: each piece is read once into lists of its own,
+// which are then copied into their places in the mesh's lists. The lines are read as the
+// line-by-line reader reads them.
 
 enum class TObjRunLine { Skip, Vertex, TexCoord, Normal, Face, Other };
 
@@ -357,122 +335,158 @@ inline bool ReadObjRunNumbers(const char* P, const char* End, int Count, float* 
   return true;
 }
 
-// One piece of a run: its text and what it holds.
+// Items gathered in blocks of a fixed size, so that a list of unknown length grows without moving
+// what it holds; copied out into their place once the length of every list is known.
+template <class T>
+class TObjBlockList {
+ public:
+  void Add(const T& Item) {
+    if (FNext == FBlockEnd) NewBlock();
+    *FNext++ = Item;
+  }
+  int64_t Count() const {
+    if (FBlocks.empty()) return 0;
+    return static_cast<int64_t>((FBlocks.size() - 1) * kBlockItems) +
+           (FNext - FBlocks.back().get());
+  }
+  // Copies the items to Out, which has room for Count() of them.
+  void CopyTo(T* Out) const {
+    for (size_t b = 0; b < FBlocks.size(); ++b) {
+      const T* block = FBlocks[b].get();
+      const size_t count =
+          b + 1 < FBlocks.size() ? kBlockItems : static_cast<size_t>(FNext - block);
+      std::copy(block, block + count, Out);
+      Out += count;
+    }
+  }
+  void Clear() {
+    FBlocks.clear();
+    FNext = FBlockEnd = nullptr;
+  }
+
+ private:
+  static constexpr size_t kBlockItems = size_t{1} << 15;
+  void NewBlock() {
+    FBlocks.push_back(std::make_unique_for_overwrite<T[]>(kBlockItems));
+    FNext = FBlocks.back().get();
+    FBlockEnd = FNext + kBlockItems;
+  }
+  std::vector<std::unique_ptr<T[]>> FBlocks;
+  T* FNext = nullptr;
+  T* FBlockEnd = nullptr;
+};
+
+// One piece of a run: its text, how far it was read, and what it holds. Each piece is read on a
+// thread of its own into lists of its own, as soon as the pieces are cut: a piece does not know
+// how many vertices, texture coordinates and normals the pieces in front of it list, so it reads
+// with the counts in Bases, and one whose corners count back from the end of a list is read
+// again once the counts are known.
 struct TObjRunPiece {
   const char* Begin = nullptr;
-  const char* End = nullptr;  // moved to the first line the run does not take
-  bool Stopped = false;       // such a line ends the piece
-  int64_t Lines = 0, Vertices = 0, TexCoords = 0, Normals = 0, Faces = 0, Corners = 0;
-  bool Failed = false;  // a line the line-by-line reader has to report
+  const char* Limit = nullptr;  // the end of the piece's text
+  const char* End = nullptr;    // where the read stopped: Limit, or the line that stopped it
+  bool Stopped = false;         // a line the run does not take ends the piece at End
+  bool Failed = false;          // the line at End is one the line-by-line reader reports
+  // A corner counted back from the end of a list: its index depends on Bases.
+  bool CountedBack = false;
+  // The counts of the lists in front of the piece that the read assumed, and whether they are
+  // the true ones: until then a corner counted back beyond the start of the vertices is no fault
+  // yet.
+  int64_t Bases[3] = {};
+  bool BasesKnown = false;
+  int64_t Lines = 0;
+  TObjBlockList<TAffineVector> Vertices, TexCoords, Normals;
+  TObjBlockList<int32_t> VertexIndices, TexCoordIndices, NormalIndices, PolygonSizes;
+  // Corners naming a vertex beyond the count the read assumed, each a higher one than every
+  // earlier one; with the true count in front of the piece some of them may name a listed one.
   struct TForward {
     int32_t Index;
-    int64_t Line;
+    int64_t Count;  // the vertex count the corner was read against
+    int64_t Line;   // counted from the piece's first line, 0
     const char* Corner;
     size_t Length;
   };
   std::vector<TForward> Forward;
 };
 
-// The first pass over a piece: its lines by kind, up to the first line the run does not take.
-void CountObjRunPiece(TObjRunPiece& Piece, const char* TextEnd) {
+// Reads the piece's lines into its lists, against the counts in Piece.Bases, until its text ends,
+// a line the run does not take (Stopped) or a line the line-by-line reader reports (Failed).
+// Reading again starts afresh. FirstStopped is the lowest Index of the pieces read at the same
+// time that stopped: the run ends there, so a piece behind it stops too, unread.
+void ReadObjRunPiece(TObjRunPiece& Piece, const char* TextEnd, std::atomic<size_t>& FirstStopped,
+                     size_t Index) {
+  Piece.Stopped = Piece.Failed = Piece.CountedBack = false;
+  Piece.Lines = 0;
+  for (TObjBlockList<TAffineVector>* list : {&Piece.Vertices, &Piece.TexCoords, &Piece.Normals})
+    list->Clear();
+  for (TObjBlockList<int32_t>* list :
+       {&Piece.VertexIndices, &Piece.TexCoordIndices, &Piece.NormalIndices, &Piece.PolygonSizes})
+    list->Clear();
+  Piece.Forward.clear();
+  const auto countOf = [&](int k, const TObjBlockList<TAffineVector>& List) {
+    return static_cast<int32_t>(
+        std::min<int64_t>(Piece.Bases[k] + List.Count(), std::numeric_limits<int32_t>::max()));
+  };
   const char* p = Piece.Begin;
-  while (p < Piece.End) {
-    const char* next;
-    const char* e = ObjRunLineEnd(p, TextEnd, next);
-    const char* rest = nullptr;
-    const TObjRunLine kind = ClassifyObjRunLine(p, e, rest);
-    if (kind == TObjRunLine::Other) {
-      Piece.End = p;
-      Piece.Stopped = true;
-      return;
+  const auto stop = [&](bool Failed) {
+    Piece.End = p;
+    (Failed ? Piece.Failed : Piece.Stopped) = true;
+    if (Failed) return;
+    size_t first = FirstStopped.load(std::memory_order_relaxed);
+    while (Index < first && !FirstStopped.compare_exchange_weak(first, Index)) {
     }
-    ++Piece.Lines;
-    if (kind == TObjRunLine::Vertex) ++Piece.Vertices;
-    if (kind == TObjRunLine::TexCoord) ++Piece.TexCoords;
-    if (kind == TObjRunLine::Normal) ++Piece.Normals;
-    if (kind == TObjRunLine::Face) {
-      int64_t corners = 0;
-      for (const char* q = rest; q < e; q = SkipToNextToken(TokenEnd(q, e), e)) ++corners;
-      Piece.Faces += corners > 0;
-      Piece.Corners += corners;
-    }
-    p = next;
-  }
-}
-
-// Where the lists of a run are written: each piece's first item of every list.
-struct TObjRunTarget {
-  TAffineVector* Vertices;
-  TAffineVector* TexCoords;
-  TAffineVector* Normals;
-  int32_t* VertexIndices;
-  int32_t* TexCoordIndices;
-  int32_t* NormalIndices;
-  int32_t* PolygonSizes;
-  uint32_t* PolygonBits;
-  uint32_t SmoothBits;
-  // The counts of the lists in front of the piece, for indices counted back from the end.
-  int64_t VertexBase, TexCoordBase, NormalBase;
-  int64_t FirstLine;  // the number of the piece's first line
-};
-
-// The second pass: the piece's lines into their places. A line that is to be reported ends it
-// with Failed set.
-void ReadObjRunPiece(TObjRunPiece& Piece, const TObjRunTarget& To, const char* TextEnd) {
-  const char* p = Piece.Begin;
-  int64_t v = 0, t = 0, n = 0, c = 0, f = 0, line = To.FirstLine;
-  while (p < Piece.End) {
+  };
+  while (p < Piece.Limit) {
+    if ((Piece.Lines & 1023) == 0 && FirstStopped.load(std::memory_order_relaxed) < Index)
+      return stop(false);
     const char* next;
     const char* e = ObjRunLineEnd(p, TextEnd, next);
     const char* rest = nullptr;
     float values[4];
     switch (ClassifyObjRunLine(p, e, rest)) {
       case TObjRunLine::Vertex:
-        if (!ReadObjRunNumbers(rest, e, 4, values)) return void(Piece.Failed = true);
-        To.Vertices[v++] = {values[0], values[1], values[2]};
+        if (!ReadObjRunNumbers(rest, e, 4, values)) return stop(true);
+        Piece.Vertices.Add({values[0], values[1], values[2]});
         break;
       case TObjRunLine::TexCoord:
-        if (!ReadObjRunNumbers(rest, e, 3, values)) return void(Piece.Failed = true);
-        To.TexCoords[t++] = {values[0], values[1], 0};
+        if (!ReadObjRunNumbers(rest, e, 3, values)) return stop(true);
+        Piece.TexCoords.Add({values[0], values[1], 0});
         break;
       case TObjRunLine::Normal:
-        if (!ReadObjRunNumbers(rest, e, 3, values)) return void(Piece.Failed = true);
-        To.Normals[n++] = {values[0], values[1], values[2]};
+        if (!ReadObjRunNumbers(rest, e, 3, values)) return stop(true);
+        Piece.Normals.Add({values[0], values[1], values[2]});
         break;
       case TObjRunLine::Face: {
         // As TObjReader::AddCorners reads a face line.
-        const int32_t counts[3] = {static_cast<int32_t>(To.VertexBase + v),
-                                   static_cast<int32_t>(To.TexCoordBase + t),
-                                   static_cast<int32_t>(To.NormalBase + n)};
+        const int32_t counts[3] = {countOf(0, Piece.Vertices), countOf(1, Piece.TexCoords),
+                                   countOf(2, Piece.Normals)};
         int32_t corners = 0;
-        for (const char* q0 = rest; q0 < e;) {
+        for (const char* q = rest; q < e;) {
           int32_t index[3];
-          const char* tokenEnd = ReadObjCorner(q0, e, TextEnd, counts, index);
-          if (index[0] < 0) return void(Piece.Failed = true);
+          const char* tokenEnd = ReadObjCorner(q, e, TextEnd, counts, index, &Piece.CountedBack);
+          if (index[0] == -1 || (index[0] < 0 && Piece.BasesKnown)) return stop(true);
           if (index[0] >= counts[0] &&
               (Piece.Forward.empty() || index[0] > Piece.Forward.back().Index))
-            Piece.Forward.push_back({index[0], line, q0, static_cast<size_t>(tokenEnd - q0)});
-          To.VertexIndices[c] = index[0];
-          To.TexCoordIndices[c] = index[1];
-          To.NormalIndices[c] = index[2];
-          ++c;
+            Piece.Forward.push_back(
+                {index[0], counts[0], Piece.Lines, q, static_cast<size_t>(tokenEnd - q)});
+          Piece.VertexIndices.Add(index[0]);
+          Piece.TexCoordIndices.Add(index[1]);
+          Piece.NormalIndices.Add(index[2]);
           ++corners;
-          q0 = SkipToNextToken(tokenEnd, e);
+          q = SkipToNextToken(tokenEnd, e);
         }
-        if (corners > 0) {
-          To.PolygonSizes[f] = corners;
-          To.PolygonBits[f] = To.SmoothBits;
-          ++f;
-        }
+        if (corners > 0) Piece.PolygonSizes.Add(corners);
         break;
       }
       case TObjRunLine::Skip:
-      case TObjRunLine::Other:
         break;
+      case TObjRunLine::Other:
+        return stop(false);
     }
-    ++line;
+    ++Piece.Lines;
     p = next;
   }
+  Piece.End = Piece.Limit;
 }
 
 // Runs Work(i) for i in [0, Count) on up to Count threads, this one included.
@@ -522,22 +536,6 @@ std::vector<std::string_view> ObjTextPieces(std::string_view Text, size_t PieceB
 
 size_t ObjReaderThreads() {
   return std::clamp<size_t>(std::thread::hardware_concurrency(), 1, 8);
-}
-
-// CountObjLines of a big text, its pieces counted on several threads.
-TObjLineCounts CountObjLinesInPieces(std::string_view Text) {
-  const std::vector<std::string_view> pieces =
-      ObjTextPieces(Text, size_t{1} << 20, ObjReaderThreads());
-  std::vector<TObjLineCounts> counts(pieces.size());
-  RunObjPiecesOnThreads(pieces.size(), [&](size_t i) { counts[i] = CountObjLines(pieces[i]); });
-  TObjLineCounts sum;
-  for (const TObjLineCounts& c : counts) {
-    sum.Vertices += c.Vertices;
-    sum.TexCoords += c.TexCoords;
-    sum.Normals += c.Normals;
-    sum.Faces += c.Faces;
-  }
-  return sum;
 }
 
 }  // namespace
@@ -772,7 +770,6 @@ class TObjReader {
   }
   bool NextLine(std::string_view& Line);
   void ReadNumbers(std::string_view Rest, int Count, float* Values);
-  void ReserveForFaces();
   void AddCorners(std::string_view Rest, bool FinishPolygon);
   bool ReadRun();
   void CheckForwardVertices() const;
@@ -808,10 +805,6 @@ class TObjReader {
   uint32_t FSmoothBits = 0;
   bool FHasSmoothing = false;
   std::map<std::string, std::unique_ptr<TGLMTLFile>> FMtlFiles;
-  // Corners expected from the face lines; the first group to take corners is given room for
-  // them all, since most files keep their faces in one group.
-  size_t FExpectedCorners = 0;
-  TOBJFGVertexNormalTexIndexList* FReservedGroup = nullptr;
   // Normals listed by the file (computed ones follow them).
   int32_t FFileNormals = 0;
   // Corners naming vertices that were not listed yet, which the lines further down may list:
@@ -860,21 +853,9 @@ void TObjReader::ReadNumbers(std::string_view Rest, int Count, float* Values) {
   }
 }
 
-void TObjReader::ReserveForFaces() {
-  if (!FReservedGroup && FExpectedCorners > 0) {
-    FReservedGroup = FCurrent;
-    ReserveLarge(FCurrent->VertexIndices.Data, FExpectedCorners);
-    ReserveLarge(FCurrent->TexCoordIndices.Data, FExpectedCorners);
-    ReserveLarge(FCurrent->NormalIndices.Data, FExpectedCorners);
-    ReserveLarge(FCurrent->PolygonSizes.Data, FExpectedCorners / 3);
-    ReserveLarge(FCurrent->PolygonSmoothBits, FExpectedCorners / 3);
-  }
-}
-
 void TObjReader::AddCorners(std::string_view Rest, bool FinishPolygon) {
   const int32_t counts[3] = {FMesh->Vertices.Count(), FMesh->TexCoords.Count(),
                              FMesh->Normals.Count()};
-  ReserveForFaces();
   const char* p = Rest.data();
   const char* end = p + Rest.size();
   const char* textEnd = FText.data() + FText.size();
@@ -892,6 +873,20 @@ void TObjReader::AddCorners(std::string_view Rest, bool FinishPolygon) {
     p = SkipToNextToken(tokenEnd, end);
   }
   if (FinishPolygon) FCurrent->FinishPolygon(FSmoothBits);
+}
+
+// Room for More items behind the items of List, for a run's pieces to copy theirs into; returns
+// the first one's index. A list grows by half at least, so that a file of many runs does not copy
+// its lists once per run; the fresh pages are cleared on several threads before the items are
+// set.
+template <class T>
+size_t GrowObjRunList(std::vector<T>& List, int64_t More) {
+  const size_t size = List.size();
+  const size_t wanted = size + static_cast<size_t>(More);
+  if (List.capacity() < wanted) ReserveLarge(List, std::max(wanted, List.capacity() * 3 / 2));
+  PopulateLargeBlock(List.data() + size, static_cast<size_t>(More) * sizeof(T));
+  List.resize(wanted);
+  return size;
 }
 
 bool TObjReader::ReadRun() {
@@ -917,121 +912,138 @@ bool TObjReader::ReadRun() {
     p = next;
   }
 
-  // The pieces: one per thread, at line starts.
-  std::vector<TObjRunPiece> pieces;
-  for (const std::string_view part :
-       ObjTextPieces(FText.substr(FPos), kPieceBytes, ObjReaderThreads())) {
-    TObjRunPiece& piece = pieces.emplace_back();
-    piece.Begin = part.data();
-    piece.End = part.data() + part.size();
+  // The pieces: one per thread, at line starts, each read at once as if the pieces in front of
+  // it listed nothing.
+  const int64_t listed[3] = {FMesh->Vertices.Count(), FMesh->TexCoords.Count(),
+                             FMesh->Normals.Count()};
+  const std::vector<std::string_view> parts =
+      ObjTextPieces(FText.substr(FPos), kPieceBytes, ObjReaderThreads());
+  std::vector<TObjRunPiece> pieces(parts.size());
+  for (size_t i = 0; i < parts.size(); ++i) {
+    pieces[i].Begin = parts[i].data();
+    pieces[i].Limit = parts[i].data() + parts[i].size();
+    std::copy(std::begin(listed), std::end(listed), pieces[i].Bases);
   }
-  RunObjPiecesOnThreads(pieces.size(), [&](size_t i) { CountObjRunPiece(pieces[i], textEnd); });
-  // The run ends at the first line it does not take.
+  pieces.front().BasesKnown = true;
+  std::atomic<size_t> firstStopped = pieces.size();
+  RunObjPiecesOnThreads(pieces.size(),
+                        [&](size_t i) { ReadObjRunPiece(pieces[i], textEnd, firstStopped, i); });
+  // The run ends at the first piece that stopped, at a line the run does not take or one to
+  // report; neither depends on the counts in front of the piece, so the pieces in front of it
+  // hold all their items. The pieces with corners counted back from the end of a list are read
+  // again, all at once, with the counts in front of them; then only a corner counted back beyond
+  // the start of the vertices may end the run earlier.
   size_t kept = 0;
-  while (kept < pieces.size() && !pieces[kept++].Stopped) {
+  for (;;) {
+    std::vector<size_t> again;
+    int64_t bases[3];
+    std::copy(std::begin(listed), std::end(listed), bases);
+    for (kept = 0; kept < pieces.size();) {
+      TObjRunPiece& piece = pieces[kept++];
+      if (piece.CountedBack && !(piece.BasesKnown && std::equal(bases, bases + 3, piece.Bases))) {
+        std::copy(bases, bases + 3, piece.Bases);
+        piece.BasesKnown = true;
+        again.push_back(kept - 1);
+      }
+      if (piece.Stopped || piece.Failed) break;
+      bases[0] += piece.Vertices.Count();
+      bases[1] += piece.TexCoords.Count();
+      bases[2] += piece.Normals.Count();
+    }
+    if (again.empty()) break;
+    RunObjPiecesOnThreads(again.size(), [&](size_t i) {
+      ReadObjRunPiece(pieces[again[i]], textEnd, firstStopped, again[i]);
+    });
   }
   pieces.resize(kept);
   const size_t runEnd = static_cast<size_t>(pieces.back().End - text);
-  TObjRunPiece total;
-  for (const TObjRunPiece& piece : pieces) {
-    total.Lines += piece.Lines;
-    total.Vertices += piece.Vertices;
-    total.TexCoords += piece.TexCoords;
-    total.Normals += piece.Normals;
-    total.Faces += piece.Faces;
-    total.Corners += piece.Corners;
-  }
-  const auto lineByLine = [&] {
-    FLineByLineUntil = runEnd;
+  const auto lineByLine = [&](size_t Until) {
+    FLineByLineUntil = Until;
     return false;
   };
+  // The line-by-line reader reports the line.
+  if (pieces.back().Failed) return lineByLine(runEnd + 1);
+
+  struct TTotal {
+    int64_t Lines = 0, Vertices = 0, TexCoords = 0, Normals = 0, Faces = 0, Corners = 0;
+    void Add(const TObjRunPiece& Piece) {
+      Lines += Piece.Lines;
+      Vertices += Piece.Vertices.Count();
+      TexCoords += Piece.TexCoords.Count();
+      Normals += Piece.Normals.Count();
+      Faces += Piece.PolygonSizes.Count();
+      Corners += Piece.VertexIndices.Count();
+    }
+  };
+  TTotal total;
+  for (const TObjRunPiece& piece : pieces) total.Add(piece);
   constexpr int64_t limit = std::numeric_limits<int32_t>::max();
-  if (FMesh->Vertices.Count() + total.Vertices > limit ||
-      FMesh->TexCoords.Count() + total.TexCoords > limit ||
-      FMesh->Normals.Count() + total.Normals > limit || FLineNumber + total.Lines > limit)
-    return lineByLine();
+  if (listed[0] + total.Vertices > limit || listed[1] + total.TexCoords > limit ||
+      listed[2] + total.Normals > limit || FLineNumber + total.Lines > limit)
+    return lineByLine(runEnd);
   if (total.Faces > 0) {
     // As the run's first face line would.
     if (!FCurrent || FCurrent->GroupMode() != ogmPolygons) SetCurrentGroup({}, FMaterial);
     if (FCurrent->OpenCornerCount != 0 || FCurrent->VertexIndices.Count() + total.Corners > limit)
-      return lineByLine();
-    ReserveForFaces();
+      return lineByLine(runEnd);
   }
 
-  // Room for the run in every list; taken back when a line has to be reported.
-  const auto grow = [](auto& list, int64_t more) {
-    const size_t size = list.size();
-    // Growing by half at least: a file of many runs must not copy its lists once per run.
-    if (list.capacity() < size + static_cast<size_t>(more))
-      ReserveLarge(list, std::max(size + static_cast<size_t>(more), list.capacity() * 3 / 2));
-    list.resize(size + static_cast<size_t>(more));
-    return size;
-  };
+  // Room for the run in every list, its fresh pages cleared on several threads; each piece then
+  // copies its items into its place.
   std::vector<TAffineVector>& vertices = FMesh->Vertices.Data;
   std::vector<TAffineVector>& texCoords = FMesh->TexCoords.Data;
   std::vector<TAffineVector>& normals = FMesh->Normals.Data;
-  const size_t v0 = grow(vertices, total.Vertices);
-  const size_t t0 = grow(texCoords, total.TexCoords);
-  const size_t n0 = grow(normals, total.Normals);
+  const size_t v0 = GrowObjRunList(vertices, total.Vertices);
+  const size_t t0 = GrowObjRunList(texCoords, total.TexCoords);
+  const size_t n0 = GrowObjRunList(normals, total.Normals);
   size_t c0 = 0, f0 = 0;
   if (total.Faces > 0) {
-    c0 = grow(FCurrent->VertexIndices.Data, total.Corners);
-    grow(FCurrent->TexCoordIndices.Data, total.Corners);
-    grow(FCurrent->NormalIndices.Data, total.Corners);
-    f0 = grow(FCurrent->PolygonSizes.Data, total.Faces);
-    grow(FCurrent->PolygonSmoothBits, total.Faces);
+    c0 = GrowObjRunList(FCurrent->VertexIndices.Data, total.Corners);
+    GrowObjRunList(FCurrent->TexCoordIndices.Data, total.Corners);
+    GrowObjRunList(FCurrent->NormalIndices.Data, total.Corners);
+    f0 = GrowObjRunList(FCurrent->PolygonSizes.Data, total.Faces);
+    GrowObjRunList(FCurrent->PolygonSmoothBits, total.Faces);
   }
-  std::vector<TObjRunTarget> targets;
-  TObjRunPiece before;
-  for (const TObjRunPiece& piece : pieces) {
-    const auto at = [](auto& list, size_t first, int64_t offset) {
-      return list.empty() ? nullptr : list.data() + first + static_cast<size_t>(offset);
+  std::vector<TTotal> before(pieces.size());
+  for (size_t i = 1; i < pieces.size(); ++i) {
+    before[i] = before[i - 1];
+    before[i].Add(pieces[i - 1]);
+  }
+  const uint32_t smoothBits = FSmoothBits;
+  RunObjPiecesOnThreads(pieces.size(), [&](size_t i) {
+    TObjRunPiece& piece = pieces[i];
+    const TTotal& at = before[i];
+    const auto offset = [](size_t First, int64_t Offset) {
+      return First + static_cast<size_t>(Offset);
     };
-    TObjRunTarget to{};
-    to.Vertices = at(vertices, v0, before.Vertices);
-    to.TexCoords = at(texCoords, t0, before.TexCoords);
-    to.Normals = at(normals, n0, before.Normals);
+    piece.Vertices.CopyTo(vertices.data() + offset(v0, at.Vertices));
+    piece.TexCoords.CopyTo(texCoords.data() + offset(t0, at.TexCoords));
+    piece.Normals.CopyTo(normals.data() + offset(n0, at.Normals));
     if (total.Faces > 0) {
-      to.VertexIndices = at(FCurrent->VertexIndices.Data, c0, before.Corners);
-      to.TexCoordIndices = at(FCurrent->TexCoordIndices.Data, c0, before.Corners);
-      to.NormalIndices = at(FCurrent->NormalIndices.Data, c0, before.Corners);
-      to.PolygonSizes = at(FCurrent->PolygonSizes.Data, f0, before.Faces);
-      to.PolygonBits = at(FCurrent->PolygonSmoothBits, f0, before.Faces);
+      piece.VertexIndices.CopyTo(FCurrent->VertexIndices.Data.data() + offset(c0, at.Corners));
+      piece.TexCoordIndices.CopyTo(FCurrent->TexCoordIndices.Data.data() + offset(c0, at.Corners));
+      piece.NormalIndices.CopyTo(FCurrent->NormalIndices.Data.data() + offset(c0, at.Corners));
+      piece.PolygonSizes.CopyTo(FCurrent->PolygonSizes.Data.data() + offset(f0, at.Faces));
+      uint32_t* bits = FCurrent->PolygonSmoothBits.data() + offset(f0, at.Faces);
+      std::fill(bits, bits + piece.PolygonSizes.Count(), smoothBits);
     }
-    to.SmoothBits = FSmoothBits;
-    to.VertexBase = static_cast<int64_t>(v0) + before.Vertices;
-    to.TexCoordBase = static_cast<int64_t>(t0) + before.TexCoords;
-    to.NormalBase = static_cast<int64_t>(n0) + before.Normals;
-    to.FirstLine = FLineNumber + 1 + before.Lines;
-    targets.push_back(to);
-    before.Lines += piece.Lines;
-    before.Vertices += piece.Vertices;
-    before.TexCoords += piece.TexCoords;
-    before.Normals += piece.Normals;
-    before.Faces += piece.Faces;
-    before.Corners += piece.Corners;
+    // The piece's own lists go on the thread that made them.
+    for (TObjBlockList<TAffineVector>* list : {&piece.Vertices, &piece.TexCoords, &piece.Normals})
+      list->Clear();
+    for (TObjBlockList<int32_t>* list :
+         {&piece.VertexIndices, &piece.TexCoordIndices, &piece.NormalIndices, &piece.PolygonSizes})
+      list->Clear();
+  });
+  for (size_t i = 0; i < pieces.size(); ++i) {
+    // The count in front of the piece was at least the one it read against.
+    const int64_t shift = static_cast<int64_t>(v0) + before[i].Vertices - pieces[i].Bases[0];
+    for (const TObjRunPiece::TForward& f : pieces[i].Forward)
+      if (f.Index >= f.Count + shift &&
+          (FForwardVertices.empty() || f.Index > FForwardVertices.back().Index))
+        FForwardVertices.push_back(
+            {f.Index, static_cast<int32_t>(FLineNumber + 1 + before[i].Lines + f.Line),
+             static_cast<size_t>(f.Corner - text), f.Length});
   }
-  RunObjPiecesOnThreads(pieces.size(),
-                        [&](size_t i) { ReadObjRunPiece(pieces[i], targets[i], textEnd); });
-  if (std::any_of(pieces.begin(), pieces.end(), [](const TObjRunPiece& p) { return p.Failed; })) {
-    // The line-by-line reader reads the run again and reports the line.
-    vertices.resize(v0);
-    texCoords.resize(t0);
-    normals.resize(n0);
-    if (total.Faces > 0) {
-      FCurrent->VertexIndices.Data.resize(c0);
-      FCurrent->TexCoordIndices.Data.resize(c0);
-      FCurrent->NormalIndices.Data.resize(c0);
-      FCurrent->PolygonSizes.Data.resize(f0);
-      FCurrent->PolygonSmoothBits.resize(f0);
-    }
-    return lineByLine();
-  }
-  for (const TObjRunPiece& piece : pieces)
-    for (const TObjRunPiece::TForward& f : piece.Forward)
-      if (FForwardVertices.empty() || f.Index > FForwardVertices.back().Index)
-        FForwardVertices.push_back({f.Index, static_cast<int32_t>(f.Line),
-                                    static_cast<size_t>(f.Corner - text), f.Length});
   FLineNumber += static_cast<int32_t>(total.Lines);
   FPos = runEnd;
   return true;
@@ -1220,13 +1232,6 @@ void TObjReader::ConvertObjFaceGroups() {
       out->VertexIndices = std::move(g->VertexIndices);
       out->NormalIndices = std::move(g->NormalIndices);
       out->TexCoordIndices = std::move(g->TexCoordIndices);
-      // The room given for every face of the file is returned when this group took few.
-      if (g == FReservedGroup &&
-          out->VertexIndices.Data.capacity() > 2 * out->VertexIndices.Data.size() + 1024) {
-        out->VertexIndices.Data.shrink_to_fit();
-        out->NormalIndices.Data.shrink_to_fit();
-        out->TexCoordIndices.Data.shrink_to_fit();
-      }
       bits = std::move(g->PolygonSmoothBits);
     } else {
       TIntegerList corners;
@@ -1272,11 +1277,6 @@ TVectorFileSideData TObjReader::Read() {
   if (!owner) throw EInvalidVectorFile("OBJ reader without a mesh holder");
   FMesh = owner->MeshObjects.Add<TMeshObject>();
   FMesh->Mode = momFaceGroups;
-  const TObjLineCounts counts = CountObjLinesInPieces(FText);
-  ReserveLarge(FMesh->Vertices.Data, counts.Vertices);
-  ReserveLarge(FMesh->TexCoords.Data, counts.TexCoords);
-  ReserveLarge(FMesh->Normals.Data, counts.Normals);
-  FExpectedCorners = counts.Faces * 3;
 
   std::string_view line;
   for (;;) {

@@ -182,39 +182,70 @@ std::string ManyPlainLines(int RunBreakEvery) {
   return s;
 }
 
+// Small objects, each listing its points and a texture coordinate and naming them counted back
+// from the end of the lists, as some exporters write them: nearly every piece of a run starts
+// inside an object, so its first face names points of the piece in front of it.
+std::string ManyObjectsCountedBack(int RunBreakEvery) {
+  std::string s = "g first\n";
+  int lines = 0;
+  const auto line = [&](const std::string& Text) {
+    s += Text;
+    if (RunBreakEvery > 0 && ++lines % RunBreakEvery == 0) s += "o part\n";
+  };
+  for (int i = 0; i < 32000; ++i) {
+    const int points = 3 + i % 4;
+    for (int k = 0; k < points; ++k)
+      line("v " + std::to_string(i) + " " + std::to_string(k) + " 0.5\n");
+    line("vt 0." + std::to_string(i % 10) + " 1\n");
+    std::string face = "f";
+    for (int k = points; k >= 1; --k) face += " -" + std::to_string(k) + "/-1";
+    line(face + "\n");
+  }
+  return s;
+}
+
 TEST(ObjReader, LongRunsOfLinesReadAsLineByLine) {
   // Without the "o" lines the reader takes the long runs in pieces on several threads; with them
   // every run is short and read line by line.
-  const std::string text = ManyPlainLines(0);
-  ASSERT_GT(text.size(), 5u << 19);
-  THolder inPieces, lineByLine;
-  const TVectorFileSideData a = ReadObjText(inPieces, text);
-  const TVectorFileSideData b = ReadObjText(lineByLine, ManyPlainLines(40));
-  ASSERT_EQ(inPieces.Mesh.MeshObjects.Count(), 1);
-  ASSERT_EQ(lineByLine.Mesh.MeshObjects.Count(), 1);
-  const TMeshObject& p = *inPieces.Mesh.MeshObjects[0];
-  const TMeshObject& l = *lineByLine.Mesh.MeshObjects[0];
-  EXPECT_EQ(p.Vertices.Count(), 40000);
-  const auto same = [](const TAffineVectorList& x, const TAffineVectorList& y) {
-    return x.Count() == y.Count() &&
-           std::memcmp(x.Data.data(), y.Data.data(), x.Data.size() * sizeof(TAffineVector)) == 0;
-  };
-  EXPECT_TRUE(same(p.Vertices, l.Vertices));
-  EXPECT_TRUE(same(p.TexCoords, l.TexCoords));
-  EXPECT_TRUE(same(p.Normals, l.Normals));
-  ASSERT_EQ(p.FaceGroups.Count(), l.FaceGroups.Count());
-  for (int32_t g = 0; g < p.FaceGroups.Count(); ++g) {
-    const auto& x = dynamic_cast<const TFGVertexNormalTexIndexList&>(*p.FaceGroups[g]);
-    const auto& y = dynamic_cast<const TFGVertexNormalTexIndexList&>(*l.FaceGroups[g]);
-    EXPECT_EQ(x.MaterialName, y.MaterialName);
-    EXPECT_EQ(x.VertexIndices, y.VertexIndices);
-    EXPECT_EQ(x.TexCoordIndices, y.TexCoordIndices);
-    EXPECT_EQ(x.NormalIndices, y.NormalIndices);
+  for (std::string (*const lines)(int) : {ManyPlainLines, ManyObjectsCountedBack}) {
+    const std::string text = lines(0);
+    ASSERT_GT(text.size(), 5u << 19);
+    THolder inPieces, lineByLine;
+    const TVectorFileSideData a = ReadObjText(inPieces, text);
+    const TVectorFileSideData b = ReadObjText(lineByLine, lines(40));
+    ASSERT_EQ(inPieces.Mesh.MeshObjects.Count(), 1);
+    ASSERT_EQ(lineByLine.Mesh.MeshObjects.Count(), 1);
+    const TMeshObject& p = *inPieces.Mesh.MeshObjects[0];
+    const TMeshObject& l = *lineByLine.Mesh.MeshObjects[0];
+    // Every vertex line of the text (40,000 in the plain lines).
+    int32_t vertexLines = 0;
+    for (size_t at = text.find("\nv "); at != std::string::npos; at = text.find("\nv ", at + 1))
+      ++vertexLines;
+    if (lines == ManyPlainLines) {
+      EXPECT_EQ(vertexLines, 40000);
+    }
+    EXPECT_EQ(p.Vertices.Count(), vertexLines);
+    const auto same = [](const TAffineVectorList& x, const TAffineVectorList& y) {
+      return x.Count() == y.Count() &&
+             std::memcmp(x.Data.data(), y.Data.data(), x.Data.size() * sizeof(TAffineVector)) == 0;
+    };
+    EXPECT_TRUE(same(p.Vertices, l.Vertices));
+    EXPECT_TRUE(same(p.TexCoords, l.TexCoords));
+    EXPECT_TRUE(same(p.Normals, l.Normals));
+    ASSERT_EQ(p.FaceGroups.Count(), l.FaceGroups.Count());
+    for (int32_t g = 0; g < p.FaceGroups.Count(); ++g) {
+      const auto& x = dynamic_cast<const TFGVertexNormalTexIndexList&>(*p.FaceGroups[g]);
+      const auto& y = dynamic_cast<const TFGVertexNormalTexIndexList&>(*l.FaceGroups[g]);
+      EXPECT_EQ(x.MaterialName, y.MaterialName);
+      EXPECT_EQ(x.VertexIndices, y.VertexIndices);
+      EXPECT_EQ(x.TexCoordIndices, y.TexCoordIndices);
+      EXPECT_EQ(x.NormalIndices, y.NormalIndices);
+    }
+    EXPECT_GT(p.TriangleCount(), 40000);
+    ASSERT_EQ(a.FaceGroupNames.size(), b.FaceGroupNames.size());
+    for (size_t i = 0; i < a.FaceGroupNames.size(); ++i)
+      EXPECT_EQ(a.FaceGroupNames[i].FaceGroupName, b.FaceGroupNames[i].FaceGroupName);
   }
-  EXPECT_GT(p.TriangleCount(), 40000);
-  ASSERT_EQ(a.FaceGroupNames.size(), b.FaceGroupNames.size());
-  for (size_t i = 0; i < a.FaceGroupNames.size(); ++i)
-    EXPECT_EQ(a.FaceGroupNames[i].FaceGroupName, b.FaceGroupNames[i].FaceGroupName);
 }
 
 TEST(ObjReader, FacesCornersAndGroups) {
