@@ -19,6 +19,7 @@
 #include <unordered_map>
 
 #include "common/core_routines.h"
+#include "common/parallel_ranges.h"
 #include "engine/ascii_text.h"
 #include "engine/base_mesh.h"
 #include "engine/large_memory.h"
@@ -489,20 +490,24 @@ void ReadObjRunPiece(TObjRunPiece& Piece, const char* TextEnd, std::atomic<size_
   Piece.End = Piece.Limit;
 }
 
-// Runs Work(i) for i in [0, Count) on up to Count threads, this one included.
+// Runs Work(i) for each i in [0, Count) on up to Threads threads (one per item unless given),
+// this one included; each thread takes the lowest i not taken yet.
 template <class F>
-void RunObjPiecesOnThreads(size_t Count, const F& Work) {
+void RunObjPiecesOnThreads(size_t Count, const F& Work, size_t Threads = SIZE_MAX) {
   if (Count == 0) return;
+  const size_t threads = std::clamp<size_t>(Threads, 1, Count);
+  std::atomic<size_t> next = 0;
+  const auto take = [&] {
+    for (size_t i = next++; i < Count; i = next++) Work(i);
+  };
   std::vector<std::thread> workers;
-  workers.reserve(Count);
-  size_t started = 1;
+  workers.reserve(threads - 1);
   try {
-    for (; started < Count; ++started) workers.emplace_back(Work, started);
+    for (size_t t = 1; t < threads; ++t) workers.emplace_back(take);
   } catch (const std::system_error&) {
-    // No more threads to be had: this one does the rest.
+    // No more threads to be had: the others take the rest.
   }
-  Work(size_t{0});
-  for (size_t i = started; i < Count; ++i) Work(i);
+  take();
   for (std::thread& w : workers) w.join();
 }
 
@@ -875,6 +880,26 @@ void TObjReader::AddCorners(std::string_view Rest, bool FinishPolygon) {
   if (FinishPolygon) FCurrent->FinishPolygon(FSmoothBits);
 }
 
+// Whether each of the Count indices lies in [0, Limit); a long list is checked on several threads.
+bool ObjIndicesWithin(const int32_t* Indices, size_t Count, int32_t Limit) {
+  std::atomic<bool> within{true};
+  ParallelRanges(Count, size_t{1} << 18, [&](size_t Begin, size_t End) {
+    bool inside = true;
+    for (size_t i = Begin; i < End; ++i)
+      inside &= static_cast<uint32_t>(Indices[i]) < static_cast<uint32_t>(Limit);
+    if (!inside) within = false;
+  });
+  return within;
+}
+
+// Clamps each index of List into [0, Last], a long list on several threads.
+void ClampObjIndices(std::vector<int32_t>& List, int32_t Last) {
+  int32_t* indices = List.data();
+  ParallelRanges(List.size(), size_t{1} << 18, [&](size_t Begin, size_t End) {
+    for (size_t i = Begin; i < End; ++i) indices[i] = std::clamp(indices[i], 0, Last);
+  });
+}
+
 // Room for More items behind the items of List, for a run's pieces to copy theirs into; returns
 // the first one's index. A list grows by half at least, so that a file of many runs does not copy
 // its lists once per run; the fresh pages are cleared on several threads before the items are
@@ -912,12 +937,13 @@ bool TObjReader::ReadRun() {
     p = next;
   }
 
-  // The pieces: one per thread, at line starts, each read at once as if the pieces in front of
-  // it listed nothing.
+  // The pieces: several per thread, at line starts, each read at once as if the pieces in front
+  // of it listed nothing. The threads take them in order, so that a run that ends early is read
+  // by all of them; the pieces behind its end are left unread.
   const int64_t listed[3] = {FMesh->Vertices.Count(), FMesh->TexCoords.Count(),
                              FMesh->Normals.Count()};
   const std::vector<std::string_view> parts =
-      ObjTextPieces(FText.substr(FPos), kPieceBytes, ObjReaderThreads());
+      ObjTextPieces(FText.substr(FPos), kPieceBytes, 8 * ObjReaderThreads());
   std::vector<TObjRunPiece> pieces(parts.size());
   for (size_t i = 0; i < parts.size(); ++i) {
     pieces[i].Begin = parts[i].data();
@@ -926,8 +952,9 @@ bool TObjReader::ReadRun() {
   }
   pieces.front().BasesKnown = true;
   std::atomic<size_t> firstStopped = pieces.size();
-  RunObjPiecesOnThreads(pieces.size(),
-                        [&](size_t i) { ReadObjRunPiece(pieces[i], textEnd, firstStopped, i); });
+  RunObjPiecesOnThreads(
+      pieces.size(), [&](size_t i) { ReadObjRunPiece(pieces[i], textEnd, firstStopped, i); },
+      ObjReaderThreads());
   // The run ends at the first piece that stopped, at a line the run does not take or one to
   // report; neither depends on the counts in front of the piece, so the pieces in front of it
   // hold all their items. The pieces with corners counted back from the end of a list are read
@@ -951,9 +978,10 @@ bool TObjReader::ReadRun() {
       bases[2] += piece.Normals.Count();
     }
     if (again.empty()) break;
-    RunObjPiecesOnThreads(again.size(), [&](size_t i) {
-      ReadObjRunPiece(pieces[again[i]], textEnd, firstStopped, again[i]);
-    });
+    RunObjPiecesOnThreads(
+        again.size(),
+        [&](size_t i) { ReadObjRunPiece(pieces[again[i]], textEnd, firstStopped, again[i]); },
+        ObjReaderThreads());
   }
   pieces.resize(kept);
   const size_t runEnd = static_cast<size_t>(pieces.back().End - text);
@@ -1010,30 +1038,35 @@ bool TObjReader::ReadRun() {
     before[i].Add(pieces[i - 1]);
   }
   const uint32_t smoothBits = FSmoothBits;
-  RunObjPiecesOnThreads(pieces.size(), [&](size_t i) {
-    TObjRunPiece& piece = pieces[i];
-    const TTotal& at = before[i];
-    const auto offset = [](size_t First, int64_t Offset) {
-      return First + static_cast<size_t>(Offset);
-    };
-    piece.Vertices.CopyTo(vertices.data() + offset(v0, at.Vertices));
-    piece.TexCoords.CopyTo(texCoords.data() + offset(t0, at.TexCoords));
-    piece.Normals.CopyTo(normals.data() + offset(n0, at.Normals));
-    if (total.Faces > 0) {
-      piece.VertexIndices.CopyTo(FCurrent->VertexIndices.Data.data() + offset(c0, at.Corners));
-      piece.TexCoordIndices.CopyTo(FCurrent->TexCoordIndices.Data.data() + offset(c0, at.Corners));
-      piece.NormalIndices.CopyTo(FCurrent->NormalIndices.Data.data() + offset(c0, at.Corners));
-      piece.PolygonSizes.CopyTo(FCurrent->PolygonSizes.Data.data() + offset(f0, at.Faces));
-      uint32_t* bits = FCurrent->PolygonSmoothBits.data() + offset(f0, at.Faces);
-      std::fill(bits, bits + piece.PolygonSizes.Count(), smoothBits);
-    }
-    // The piece's own lists go on the thread that made them.
-    for (TObjBlockList<TAffineVector>* list : {&piece.Vertices, &piece.TexCoords, &piece.Normals})
-      list->Clear();
-    for (TObjBlockList<int32_t>* list :
-         {&piece.VertexIndices, &piece.TexCoordIndices, &piece.NormalIndices, &piece.PolygonSizes})
-      list->Clear();
-  });
+  RunObjPiecesOnThreads(
+      pieces.size(),
+      [&](size_t i) {
+        TObjRunPiece& piece = pieces[i];
+        const TTotal& at = before[i];
+        const auto offset = [](size_t First, int64_t Offset) {
+          return First + static_cast<size_t>(Offset);
+        };
+        piece.Vertices.CopyTo(vertices.data() + offset(v0, at.Vertices));
+        piece.TexCoords.CopyTo(texCoords.data() + offset(t0, at.TexCoords));
+        piece.Normals.CopyTo(normals.data() + offset(n0, at.Normals));
+        if (total.Faces > 0) {
+          piece.VertexIndices.CopyTo(FCurrent->VertexIndices.Data.data() + offset(c0, at.Corners));
+          piece.TexCoordIndices.CopyTo(FCurrent->TexCoordIndices.Data.data() +
+                                       offset(c0, at.Corners));
+          piece.NormalIndices.CopyTo(FCurrent->NormalIndices.Data.data() + offset(c0, at.Corners));
+          piece.PolygonSizes.CopyTo(FCurrent->PolygonSizes.Data.data() + offset(f0, at.Faces));
+          uint32_t* bits = FCurrent->PolygonSmoothBits.data() + offset(f0, at.Faces);
+          std::fill(bits, bits + piece.PolygonSizes.Count(), smoothBits);
+        }
+        // The piece's own lists go on the thread that made them.
+        for (TObjBlockList<TAffineVector>* list :
+             {&piece.Vertices, &piece.TexCoords, &piece.Normals})
+          list->Clear();
+        for (TObjBlockList<int32_t>* list : {&piece.VertexIndices, &piece.TexCoordIndices,
+                                             &piece.NormalIndices, &piece.PolygonSizes})
+          list->Clear();
+      },
+      ObjReaderThreads());
   for (size_t i = 0; i < pieces.size(); ++i) {
     // The count in front of the piece was at least the one it read against.
     const int64_t shift = static_cast<int64_t>(v0) + before[i].Vertices - pieces[i].Bases[0];
@@ -1178,6 +1211,9 @@ void TObjReader::CalcMissingCornerNormals() {
   const TAffineVectorList& v = FMesh->Vertices;
   for (TOBJFGVertexNormalTexIndexList* g : FGroups) {
     if (g->GroupMode() != ogmPolygons) continue;
+    // Most files name one of their own normals at every corner.
+    if (ObjIndicesWithin(g->NormalIndices.List(), g->NormalIndices.Data.size(), FFileNormals))
+      continue;
     int32_t pos = 0;
     for (const int32_t n : g->PolygonSizes) {
       for (int32_t k = 0; k < n; ++k) {
@@ -1262,8 +1298,8 @@ void TObjReader::ConvertObjFaceGroups() {
         out->TexCoordIndices.Add(g->TexCoordIndices[c]);
       }
     }
-    for (int32_t& i : out->NormalIndices) i = std::clamp(i, 0, lastNormal);
-    for (int32_t& i : out->TexCoordIndices) i = std::clamp(i, 0, lastTexCoord);
+    ClampObjIndices(out->NormalIndices.Data, lastNormal);
+    ClampObjIndices(out->TexCoordIndices.Data, lastTexCoord);
     if (g->GroupMode() == ogmPolygons) FNames.push_back({converted, std::move(g->GroupName)});
     ++converted;
   }

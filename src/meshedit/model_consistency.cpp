@@ -22,16 +22,23 @@ int32_t CorrectTriangles(TMeshAs& Meshes, bool Report) {
     const int32_t n = static_cast<int32_t>(Mesh.Points.size());
     int32_t t0 = static_cast<int32_t>(Mesh.Textr1[0].size());
     const int32_t t1 = static_cast<int32_t>(Mesh.Textr1[1].size());
-    for (TPointA& p : Mesh.Points) {
-      p.X = ZeroNan(p.X);
-      p.Y = ZeroNan(p.Y);
-      p.Z = ZeroNan(p.Z);
-    }
-    for (TTexturPoints& Layer : Mesh.Textr1)
-      for (TTexturPoint& t : Layer) {
-        t.U = ZeroNan(t.U);
-        t.V = ZeroNan(t.V);
+    // A big mesh's points and texture points are checked on several threads too.
+    ParallelRanges(Mesh.Points.size(), size_t{1} << 16, [&](size_t Begin, size_t End) {
+      for (size_t i = Begin; i < End; ++i) {
+        TPointA& p = Mesh.Points[i];
+        p.X = ZeroNan(p.X);
+        p.Y = ZeroNan(p.Y);
+        p.Z = ZeroNan(p.Z);
       }
+    });
+    for (TTexturPoints& Layer : Mesh.Textr1)
+      ParallelRanges(Layer.size(), size_t{1} << 16, [&](size_t Begin, size_t End) {
+        for (size_t i = Begin; i < End; ++i) {
+          TTexturPoint& t = Layer[i];
+          t.U = ZeroNan(t.U);
+          t.V = ZeroNan(t.V);
+        }
+      });
     if (n > 0 && t0 == 0) {
       Mesh.Textr1[0].push_back(TTexturPoint{});
       t0 = 1;

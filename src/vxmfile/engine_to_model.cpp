@@ -36,22 +36,31 @@ std::string FirstFreeName(const TMeshAs& Model, size_t Count, const std::string&
   }
 }
 
+// List becomes Count default items in room of its own, its fresh pages cleared on several
+// threads; Fill(Begin, End) then sets ranges of them on several threads.
+template <class T, class F>
+void FillLargeList(std::vector<T>& List, size_t Count, const F& Fill) {
+  List.clear();
+  ReserveLarge(List, Count);
+  PopulateLargeBlock(List.data(), Count * sizeof(T));
+  List.resize(Count);
+  ParallelRanges(Count, size_t{1} << 16, Fill);
+}
+
 void ConvertMeshObject(const TMeshObject& Obj, TMeshA& Mesh, TSource Source,
                        const TSmooth3DsMesh* Smoothing) {
   Mesh.MeshType = mtMesh;
   Mesh.Visible = Obj.Visible;
-  // The lists are filled item by item into reserved room: a big model's lists are written once,
-  // not zero-filled first.
-  Mesh.Points.clear();
-  ReserveLarge(Mesh.Points, static_cast<size_t>(Obj.Vertices.Count()));
-  for (const TAffineVector& v : Obj.Vertices) {
-    TPointA& p = Mesh.Points.emplace_back();
-    p.SetPosition(v);
-  }
+  const TAffineVector* vertices = Obj.Vertices.List();
+  FillLargeList(Mesh.Points, static_cast<size_t>(Obj.Vertices.Count()),
+                [&](size_t Begin, size_t End) {
+                  for (size_t i = Begin; i < End; ++i) Mesh.Points[i].SetPosition(vertices[i]);
+                });
   const auto copyLayer = [](const TAffineVectorList& From, TTexturPoints& To) {
-    To.clear();
-    ReserveLarge(To, static_cast<size_t>(From.Count()));
-    for (const TAffineVector& c : From) To.push_back(TTexturPoint{c[0], c[1], 0});
+    const TAffineVector* from = From.List();
+    FillLargeList(To, static_cast<size_t>(From.Count()), [&](size_t Begin, size_t End) {
+      for (size_t i = Begin; i < End; ++i) To[i] = TTexturPoint{from[i][0], from[i][1], 0};
+    });
   };
   copyLayer(Obj.TexCoords, Mesh.Textr1[0]);
   Mesh.Textr1[1].clear();
@@ -74,7 +83,6 @@ void ConvertMeshObject(const TMeshObject& Obj, TMeshA& Mesh, TSource Source,
                                      ? &Smoothing->Items[g]
                                      : nullptr;
     const int32_t count = fg->VertexIndices.Count() / 3;
-    ReserveLarge(face.FgTrig, static_cast<size_t>(count));
     // The triangles that have texture indices, light-map indices and smoothing bits.
     const int32_t withTex = std::min(count, fg->TexCoordIndices.Count() / 3);
     const int32_t withLight =
@@ -85,8 +93,7 @@ void ConvertMeshObject(const TMeshObject& Obj, TMeshA& Mesh, TSource Source,
     const int32_t* ti = fg->TexCoordIndices.List();
     const int32_t* li = withLight > 0 ? lm->LightMapIndices.List() : nullptr;
     // A big group's triangles are filled on several threads, each its own range.
-    face.FgTrig.resize(static_cast<size_t>(count));
-    ParallelRanges(static_cast<size_t>(count), size_t{1} << 16, [&](size_t Begin, size_t End) {
+    FillLargeList(face.FgTrig, static_cast<size_t>(count), [&](size_t Begin, size_t End) {
       for (auto t = static_cast<int32_t>(Begin); t < static_cast<int32_t>(End); ++t) {
         TTrigA& trig = face.FgTrig[static_cast<size_t>(t)];
         trig.P0 = vi[3 * t];
