@@ -109,6 +109,34 @@ TEST(CorrectTrianglesTest, BigGroupRepairsEveryRange) {
   EXPECT_EQ(wrong, 0);
 }
 
+// A big mesh's points and texture points are checked in ranges on several threads too: every
+// number that is not one becomes 0 wherever it lies, and the others stay.
+TEST(CorrectTrianglesTest, BigMeshClearsNotANumberInEveryRange) {
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  TMeshAs Meshes = {FivePoints()};
+  TMeshA& m = Meshes[0];
+  m.Points.assign(300001, fixtures::Point(1, 2, 3));
+  m.Textr1[0].assign(300001, TTexturPoint{0.5f, 0.25f, 0});
+  for (size_t i = 0; i < m.Points.size(); i += 991) {
+    m.Points[i].Y = nan;
+    m.Textr1[0][i].U = nan;
+  }
+  m.Points.back().Z = nan;
+  m.Textr1[0].back().V = nan;
+  EXPECT_EQ(CorrectTriangles(Meshes, false), 0);
+  int32_t wrong = 0;
+  for (size_t i = 0; i < m.Points.size(); ++i) {
+    const bool hit = i % 991 == 0;
+    const bool last = i + 1 == m.Points.size();
+    const TPointA& p = m.Points[i];
+    const TTexturPoint& t = m.Textr1[0][i];
+    if (p.X != 1 || p.Y != (hit ? 0 : 2) || p.Z != (last ? 0 : 3) || t.U != (hit ? 0 : 0.5f) ||
+        t.V != (last ? 0 : 0.25f))
+      ++wrong;
+  }
+  EXPECT_EQ(wrong, 0);
+}
+
 TEST(TestPointsMeshEquTest, ReportsCountAndPositionMismatches) {
   fixtures::BeepCounter Beeps;
   const TMeshA m = FivePoints();

@@ -615,12 +615,16 @@ TEST(EngineToModel, SmoothingBitsFromTheReadersTable) {
 
 // A big group's triangles are filled in ranges on several threads: each keeps its corners, and
 // its texture indices and smoothing bits up to where those lists end (mid-range), zeros after.
+// The points and texture points are filled in ranges too, each from its own vertex.
 TEST(EngineToModel, BigGroupKeepsEveryTriangle) {
   constexpr int32_t kCount = 300001;
   constexpr int32_t kWithTex = kCount - 7;
   constexpr int32_t kWithBits = kCount / 2 + 3;
   TGLFreeForm ff;
-  TMeshObject* o = AddObject(ff, "Big");
+  TMeshObject* o = AddObject(ff, "Big", 0);
+  for (int32_t i = 0; i < kCount + 2; ++i)
+    o->Vertices.Add(static_cast<float>(i), 0.5f * static_cast<float>(i), -static_cast<float>(i));
+  for (int32_t i = 0; i < 3 * kWithTex + 1; ++i) o->TexCoords.Add(static_cast<float>(i), 0.25f, 7);
   auto* g = o->FaceGroups.Add<TFGVertexNormalTexIndexList>();
   for (int32_t t = 0; t < kCount; ++t) {
     g->AddTriangle(t, t + 1, t + 2);
@@ -645,6 +649,23 @@ TEST(EngineToModel, BigGroupKeepsEveryTriangle) {
     for (int c = 0; c < 3; ++c)
       ok = ok && x.TexInd[0][c] == (t < kWithTex ? 3 * t + c + 1 : 0) && x.TexInd[1][c] == 0;
     if (!ok && wrong++ == 0) ADD_FAILURE() << "first wrong triangle " << t;
+  }
+  EXPECT_EQ(wrong, 0);
+  const std::vector<TPointA>& points = model[0].Points;
+  ASSERT_EQ(points.size(), static_cast<size_t>(kCount + 2));
+  for (size_t i = 0; i < points.size(); ++i) {
+    const TPointA& p = points[i];
+    const auto f = static_cast<float>(i);
+    if ((p.X != f || p.Y != 0.5f * f || p.Z != -f || p.Selected != 0 || p.Bone != 0) &&
+        wrong++ == 0)
+      ADD_FAILURE() << "first wrong point " << i;
+  }
+  const TTexturPoints& texturPoints = model[0].Textr1[0];
+  ASSERT_EQ(texturPoints.size(), static_cast<size_t>(3 * kWithTex + 1));
+  for (size_t i = 0; i < texturPoints.size(); ++i) {
+    const TTexturPoint& t = texturPoints[i];
+    if ((t.U != static_cast<float>(i) || t.V != 0.25f || t.Selected != 0) && wrong++ == 0)
+      ADD_FAILURE() << "first wrong texture point " << i;
   }
   EXPECT_EQ(wrong, 0);
 }
