@@ -22,7 +22,7 @@ using TUV = std::array<float, 2>;
 // ---- Writing ----
 
 // Items per thread from which a long list is put into the file's bytes on several threads.
-constexpr std::size_t kWriteRangeItems = std::size_t{1} << 16;
+constexpr std::size_t kWriteRangeItems = std::size_t{1} << 18;
 
 // Count items of type T, item i being Make(i), written straight into the stream; a long list
 // on several threads.

@@ -18,7 +18,7 @@
 namespace {
 
 // Items per thread from which the lists of a large mesh are copied on several threads.
-constexpr size_t kListRangeItems = 65536;
+constexpr size_t kListRangeItems = size_t{1} << 18;
 
 // List becomes Count items, each Make(i), made on several threads for a long list.
 template <class T, class F>
@@ -39,7 +39,7 @@ void FillCornerList(std::vector<int32_t>& List, const std::vector<TTrigA>& Trian
   ReserveLarge(List, Triangles.size() * 3);
   List.resize(Triangles.size() * 3);
   int32_t* out = List.data();
-  ParallelRanges(Triangles.size(), kListRangeItems, [&](size_t Begin, size_t End) {
+  ParallelRanges(Triangles.size(), kListRangeItems / 3, [&](size_t Begin, size_t End) {
     for (size_t t = Begin; t < End; ++t) Corners(Triangles[t], out + 3 * t);
   });
 }
