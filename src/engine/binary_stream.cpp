@@ -244,6 +244,15 @@ void TBinaryWriter::Reserve(int64_t bytes) {
   if (bytes > 0) ReserveLarge(FData, static_cast<std::size_t>(bytes));
 }
 
+uint8_t* TBinaryWriter::Extend(int64_t n) {
+  const std::size_t at = FData.size();
+  if (n > 0) {
+    Grow(static_cast<std::size_t>(n));
+    FData.resize(at + static_cast<std::size_t>(n));
+  }
+  return FData.data() + at;
+}
+
 void TBinaryWriter::WriteBuffer(const void* data, int64_t n) {
   if (n <= 0) return;
   Grow(static_cast<std::size_t>(n));

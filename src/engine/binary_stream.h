@@ -218,6 +218,10 @@ class TBinaryWriter {
     WriteArray(items.data(), static_cast<int64_t>(items.size()));
   }
 
+  // Appends n zero bytes and returns where they start, for a caller that fills them in place
+  // (on several threads, say). The pointer holds until the next write.
+  uint8_t* Extend(int64_t n);
+
   // Writes a 32-bit placeholder and returns its position for Patch32.
   int64_t Reserve32();
   // Overwrites 4 bytes at pos (which must lie inside what was written).

@@ -4,12 +4,17 @@
 #include <array>
 #include <bit>
 #include <cmath>
+#include <exception>
+#include <optional>
 #include <stdexcept>
 #include <string_view>
+#include <thread>
 #include <utility>
 #include <vector>
 
+#include "/tmp/w66-savebin/stage_timer.h"
 #include "common/core_routines.h"
+#include "common/parallel_ranges.h"
 #include "engine/base_mesh.h"
 #include "engine/material_library.h"
 #include "engine/message_text.h"
@@ -68,47 +73,54 @@ struct TObjectVertex {
   std::array<float, 5> Values;
 };
 
-struct TVertexKey {
-  std::array<uint32_t, 5> Bits;
-  bool operator==(const TVertexKey&) const = default;
-};
+// A vertex's values as the search compares them: equal floats share a vertex, so -0 counts as
+// 0 (a NaN equals nothing and is never looked up).
+std::array<uint32_t, 5> VertexKey(const TObjectVertex& Vertex) {
+  std::array<uint32_t, 5> key;
+  for (size_t i = 0; i < 5; ++i) {
+    const float f = Vertex.Values[i];
+    key[i] = f == 0 ? 0 : std::bit_cast<uint32_t>(f);
+  }
+  return key;
+}
 
-// The vertices of one object by their key: an open-addressed table big enough for an object's
-// most vertices, kept for all objects of a save (a piece's entries are told by its number, so a
-// new piece starts without clearing the table). A slot holds 8 bytes (the keys are kept by
-// their vertex index), so that the table of a large object stays in the cache.
+// The vertices of one object by their values: an open-addressed table of 4-byte slots (the
+// vertex index and a part of the hash), kept small enough to stay in a core's cache, the
+// values themselves read from the object's vertex list. Before the table, a memo per mesh
+// vertex (within the object's range of mesh vertices) holds the index found last for it with
+// its texture coordinate: neighbouring corners name neighbouring vertices, so most corners are
+// answered there. A search serves one object at a time; one is kept per thread for a save.
 class TObjectVertexIndex {
  public:
-  // Room for objects of up to Vertices vertices.
-  explicit TObjectVertexIndex(size_t Vertices) {
-    size_t count = 16;
-    while (count < 2 * std::min(Vertices, kMaxObjectVertices)) count *= 2;
-    FSlots.resize(count);
-    FMask = count - 1;
-  }
-  // Starts an empty index for the next object, whose corners name up to Vertices vertices.
-  void Clear(size_t Vertices) {
+  // Starts an empty index for the next object, of at most Vertices vertices, whose corners name
+  // mesh vertices within [FirstVertex, FirstVertex + VertexSpan).
+  void Clear(size_t Vertices, int32_t FirstVertex, size_t VertexSpan) {
     if (++FPiece == 0) {
-      std::fill(FSlots.begin(), FSlots.end(), TSlot{});
       std::fill(FByCorner.begin(), FByCorner.end(), TCornerMemo{});
       FPiece = 1;
     }
-    FKeys.clear();
-    if (FByCorner.size() < Vertices) FByCorner.resize(Vertices);
+    size_t count = 16;
+    while (count < 2 * std::min(Vertices, kMaxObjectVertices)) count *= 2;
+    if (FSlots.size() < count) FSlots.resize(count);
+    std::fill_n(FSlots.begin(), count, TSlot{});
+    FMask = count - 1;
+    FFirstVertex = FirstVertex;
+    if (FByCorner.size() < VertexSpan) FByCorner.resize(VertexSpan);
   }
-  // The index found last for vertex V with texture coordinate T in this object, or nullptr.
-  // Neighbouring corners name neighbouring vertices, so this look-up stays in the cache where
-  // the table's would not.
+  // The index found last for mesh vertex V with texture coordinate T in this object, or
+  // nullptr.
   const uint16_t* Known(int32_t V, int32_t T) const {
-    const TCornerMemo& m = FByCorner[static_cast<size_t>(V)];
+    const TCornerMemo& m = FByCorner[static_cast<size_t>(V - FFirstVertex)];
     return m.Piece == FPiece && m.TexCoord == T ? &m.Value : nullptr;
   }
   void Remember(int32_t V, int32_t T, uint16_t Value) {
-    FByCorner[static_cast<size_t>(V)] = {FPiece, T, Value};
+    FByCorner[static_cast<size_t>(V - FFirstVertex)] = {FPiece, T, Value};
   }
-  // The index of Key, made Next when Key is new; true when it was new.
-  std::pair<uint16_t, bool> TryEmplace(const TVertexKey& Key, uint16_t Next) {
-    const std::array<uint32_t, 5>& k = Key.Bits;
+  // The index in Vertices of a vertex equal to Key; Next (the index Vertices gives the vertex
+  // when the caller appends it) when there is none. True when it was new.
+  std::pair<uint16_t, bool> TryEmplace(const std::array<uint32_t, 5>& Key, uint16_t Next,
+                                       const std::vector<TObjectVertex>& Vertices) {
+    const std::array<uint32_t, 5>& k = Key;
     uint64_t h = (k[0] | uint64_t{k[1]} << 32) * 0x9E3779B97F4A7C15ull;
     h ^= std::rotl((k[2] | uint64_t{k[3]} << 32) * 0xC2B2AE3D27D4EB4Full, 31);
     h ^= k[4] * 0x165667B19E3779F9ull;
@@ -117,21 +129,19 @@ class TObjectVertexIndex {
     const auto tag = static_cast<uint16_t>(h >> 48);
     for (size_t i = (h ^ (h >> 32)) & FMask;; i = (i + 1) & FMask) {
       TSlot& s = FSlots[i];
-      if (s.Piece != FPiece) {
-        s = {FPiece, Next, tag};
-        if (FKeys.size() <= Next) FKeys.resize(size_t{Next} + 1);
-        FKeys[Next] = Key;
+      if (s.ValuePlus1 == 0) {
+        s = {static_cast<uint16_t>(Next + 1), tag};
         return {Next, true};
       }
-      if (s.Tag == tag && FKeys[s.Value] == Key) return {s.Value, false};
+      const uint16_t value = static_cast<uint16_t>(s.ValuePlus1 - 1);
+      if (s.Tag == tag && VertexKey(Vertices[value]) == Key) return {value, false};
     }
   }
 
  private:
-  // At most half of the slots are taken.
+  // At most half of the slots in use are taken.
   struct TSlot {
-    uint32_t Piece = 0;
-    uint16_t Value = 0;
+    uint16_t ValuePlus1 = 0;  // 0: empty
     uint16_t Tag = 0;
   };
   struct TCornerMemo {
@@ -140,9 +150,9 @@ class TObjectVertexIndex {
     uint16_t Value = 0;
   };
   std::vector<TSlot> FSlots;
-  std::vector<TVertexKey> FKeys;
   std::vector<TCornerMemo> FByCorner;
   size_t FMask = 0;
+  int32_t FFirstVertex = 0;
   uint32_t FPiece = 0;
 };
 
@@ -152,44 +162,52 @@ struct TObject3DS {
   std::vector<uint32_t> Words;
 };
 
-void WriteObject(TBinaryWriter& w, const std::string& name, const TObject3DS& obj,
-                 const std::string* material) {
-  Chunk(w, 0x4000, [&] {
-    WriteCString(w, name);
-    Chunk(w, 0x4100, [&] {
-      Chunk(w, 0x4110, [&] {
-        w.WriteUInt16(static_cast<uint16_t>(obj.Vertices.size()));
-        for (const TObjectVertex& v : obj.Vertices)
-          for (int i = 0; i < 3; ++i) w.WriteSingle(v.Values[static_cast<size_t>(i)]);
-      });
-      Chunk(w, 0x4140, [&] {
-        w.WriteUInt16(static_cast<uint16_t>(obj.Vertices.size()));
-        for (const TObjectVertex& v : obj.Vertices) {
-          w.WriteSingle(v.Values[3]);
-          w.WriteSingle(v.Values[4]);
-        }
-      });
-      Chunk(w, 0x4160, [&] {
-        for (float f : {1, 0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0}) w.WriteSingle(f);
-      });
-      Chunk(w, 0x4165, [&] { w.WriteByte(0); });
-      Chunk(w, 0x4120, [&] {
-        const auto count = static_cast<uint16_t>(obj.Faces.size());
-        w.WriteUInt16(count);
-        for (const auto& f : obj.Faces) {
-          for (uint16_t c : f) w.WriteUInt16(c);
-          w.WriteUInt16(7);
-        }
-        if (material) {
-          Chunk(w, 0x4130, [&] {
-            WriteCString(w, *material);
-            w.WriteUInt16(count);
-            for (uint16_t i = 0; i < count; ++i) w.WriteUInt16(i);
-          });
-        }
-        Chunk(w, 0x4150, [&] {
-          for (uint32_t word : obj.Words) w.WriteUInt32(word);
+// The size of the triangle mesh chunk below.
+int64_t TriangleMeshBytes(const TObject3DS& obj, const std::string* material) {
+  const auto vertices = static_cast<int64_t>(obj.Vertices.size());
+  const auto faces = static_cast<int64_t>(obj.Faces.size());
+  int64_t bytes = 6 + (8 + 12 * vertices) + (8 + 8 * vertices) + (6 + 48) + 7 + (8 + 8 * faces) +
+                  (6 + 4 * faces);
+  if (material) bytes += 6 + static_cast<int64_t>(material->size()) + 1 + 2 + 2 * faces;
+  return bytes;
+}
+
+// The triangle mesh chunk of an object: vertices, texture coordinates, matrix, faces with their
+// material and smoothing words. Its sizes count from its own start, so it can be made apart.
+void WriteTriangleMesh(TBinaryWriter& w, const TObject3DS& obj, const std::string* material) {
+  Chunk(w, 0x4100, [&] {
+    Chunk(w, 0x4110, [&] {
+      w.WriteUInt16(static_cast<uint16_t>(obj.Vertices.size()));
+      for (const TObjectVertex& v : obj.Vertices)
+        for (int i = 0; i < 3; ++i) w.WriteSingle(v.Values[static_cast<size_t>(i)]);
+    });
+    Chunk(w, 0x4140, [&] {
+      w.WriteUInt16(static_cast<uint16_t>(obj.Vertices.size()));
+      for (const TObjectVertex& v : obj.Vertices) {
+        w.WriteSingle(v.Values[3]);
+        w.WriteSingle(v.Values[4]);
+      }
+    });
+    Chunk(w, 0x4160, [&] {
+      for (float f : {1, 0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0}) w.WriteSingle(f);
+    });
+    Chunk(w, 0x4165, [&] { w.WriteByte(0); });
+    Chunk(w, 0x4120, [&] {
+      const auto count = static_cast<uint16_t>(obj.Faces.size());
+      w.WriteUInt16(count);
+      for (const auto& f : obj.Faces) {
+        for (uint16_t c : f) w.WriteUInt16(c);
+        w.WriteUInt16(7);
+      }
+      if (material) {
+        Chunk(w, 0x4130, [&] {
+          WriteCString(w, *material);
+          w.WriteUInt16(count);
+          for (uint16_t i = 0; i < count; ++i) w.WriteUInt16(i);
         });
+      }
+      Chunk(w, 0x4150, [&] {
+        for (uint32_t word : obj.Words) w.WriteUInt32(word);
       });
     });
   });
@@ -235,63 +253,168 @@ void WriteMaterial(TBinaryWriter& w, const TGLLibMaterial& m, const std::string&
   });
 }
 
-void WriteGroupObjects(TBinaryWriter& w, const TMeshObject& obj,
-                       const TFGVertexNormalTexIndexList& group, int32_t& counter,
-                       const std::string* material, TObjectVertexIndex& index) {
-  const int32_t corners = group.VertexIndices.Count() / 3 * 3;
+// A face group's corners as the objects take them.
+struct TGroupCorners {
+  const TMeshObject& Obj;
+  const TFGVertexNormalTexIndexList& Group;
+  int32_t Corners;  // whole triangles only
+};
+
+// The most corners an object takes.
+constexpr int32_t kMaxObjectCorners = static_cast<int32_t>(kMaxObjectFaces) * 3;
+
+// The object whose first triangle starts at corner First: triangles are taken until the
+// vertex or face limit is reached or the group ends. Returns the corner after its last
+// triangle. Throws std::out_of_range on a vertex index outside the mesh's vertices.
+int32_t BuildObject(const TGroupCorners& g, int32_t First, TObjectVertexIndex& index,
+                    TObject3DS& piece) {
+  const TFGVertexNormalTexIndexList& group = g.Group;
+  const TMeshObject& obj = g.Obj;
   const int32_t vertexCount = obj.Vertices.Count();
   const int32_t texCount = obj.TexCoords.Count();
-  int32_t corner = 0;
-  do {
-    ++counter;
-    TObject3DS piece;
-    index.Clear(static_cast<size_t>(vertexCount));
-    while (corner < corners && piece.Vertices.size() < kMaxObjectVertices &&
-           piece.Faces.size() < kMaxObjectFaces) {
-      std::array<uint16_t, 3> face{};
-      for (int k = 0; k < 3; ++k) {
-        const int32_t c = corner + k;
-        const int32_t v = group.VertexIndices[c];
-        if (v < 0 || v >= vertexCount)
-          throw std::out_of_range("3DS export: vertex index " + std::to_string(v) +
-                                  " outside the " + std::to_string(vertexCount) +
-                                  " vertices of \"" + PrintableBytes(obj.Name) + "\"");
-        const int32_t t = group.TexCoordIndices[c];
-        if (const uint16_t* known = index.Known(v, t)) {
-          face[static_cast<size_t>(k)] = *known;
-          continue;
-        }
-        const TAffineVector& p = obj.Vertices[v];
-        const TAffineVector uv = t >= 0 && t < texCount ? obj.TexCoords[t] : TAffineVector{};
-        const TObjectVertex vertex{{p[0], p[1], p[2], uv[0], uv[1]}};
-        // Equal floats share a vertex: -0 counts as 0, and a NaN equals nothing.
-        TVertexKey key;
-        bool nan = false;
-        for (size_t i = 0; i < 5; ++i) {
-          const float f = vertex.Values[i];
-          nan = nan || std::isnan(f);
-          key.Bits[i] = f == 0 ? 0 : std::bit_cast<uint32_t>(f);
-        }
-        const auto next = static_cast<uint16_t>(piece.Vertices.size());
-        if (nan) {
-          piece.Vertices.push_back(vertex);
-          face[static_cast<size_t>(k)] = next;
-          continue;
-        }
-        const auto [at, added] = index.TryEmplace(key, next);
-        index.Remember(v, t, at);
-        if (added) piece.Vertices.push_back(vertex);
-        face[static_cast<size_t>(k)] = at;
+  // The memo covers the valid mesh vertices the object may reach.
+  const int32_t reach = std::min(g.Corners, First + kMaxObjectCorners);
+  int32_t lowest = vertexCount, highest = -1;
+  for (int32_t c = First; c < reach; ++c) {
+    const int32_t v = group.VertexIndices[c];
+    if (v < 0 || v >= vertexCount) continue;
+    lowest = std::min(lowest, v);
+    highest = std::max(highest, v);
+  }
+  const auto reachCorners = static_cast<size_t>(reach - First);
+  index.Clear(reachCorners, lowest,
+              highest >= lowest ? static_cast<size_t>(highest - lowest + 1) : 0);
+  piece.Vertices.reserve(std::min(reachCorners, kMaxObjectVertices));
+  piece.Faces.reserve(reachCorners / 3);
+  piece.Words.reserve(reachCorners / 3);
+  int32_t corner = First;
+  while (corner < g.Corners && piece.Vertices.size() < kMaxObjectVertices &&
+         piece.Faces.size() < kMaxObjectFaces) {
+    std::array<uint16_t, 3> face{};
+    for (int k = 0; k < 3; ++k) {
+      const int32_t c = corner + k;
+      const int32_t v = group.VertexIndices[c];
+      if (v < 0 || v >= vertexCount)
+        throw std::out_of_range("3DS export: vertex index " + std::to_string(v) + " outside the " +
+                                std::to_string(vertexCount) + " vertices of \"" +
+                                PrintableBytes(obj.Name) + "\"");
+      const int32_t t = group.TexCoordIndices[c];
+      if (const uint16_t* known = index.Known(v, t)) {
+        face[static_cast<size_t>(k)] = *known;
+        continue;
       }
-      piece.Faces.push_back(face);
-      const int32_t n = corner;  // the word of triangle corner / 3 is at normal index corner
-      piece.Words.push_back(
-          n < group.NormalIndices.Count() ? static_cast<uint32_t>(group.NormalIndices[n]) : 0);
-      corner += 3;
+      const TAffineVector& p = obj.Vertices[v];
+      const TAffineVector uv = t >= 0 && t < texCount ? obj.TexCoords[t] : TAffineVector{};
+      const TObjectVertex vertex{{p[0], p[1], p[2], uv[0], uv[1]}};
+      const auto next = static_cast<uint16_t>(piece.Vertices.size());
+      if (std::any_of(vertex.Values.begin(), vertex.Values.end(),
+                      [](float f) { return std::isnan(f); })) {
+        piece.Vertices.push_back(vertex);
+        face[static_cast<size_t>(k)] = next;
+        continue;
+      }
+      const auto [at, added] = index.TryEmplace(VertexKey(vertex), next, piece.Vertices);
+      index.Remember(v, t, at);
+      if (added) piece.Vertices.push_back(vertex);
+      face[static_cast<size_t>(k)] = at;
     }
+    piece.Faces.push_back(face);
+    const int32_t n = corner;  // the word of triangle corner / 3 is at normal index corner
+    piece.Words.push_back(
+        n < group.NormalIndices.Count() ? static_cast<uint32_t>(group.NormalIndices[n]) : 0);
+    corner += 3;
+  }
+  return corner;
+}
+
+// One object made ahead of its turn: where it starts and ends, and its triangle mesh chunk. The
+// lists are reused from one object to the next.
+struct TObjectGuess {
+  int32_t First = 0;
+  int32_t End = 0;
+  TObject3DS Piece;
+  TBinaryWriter Mesh;
+  std::exception_ptr Error;
+};
+
+// What a thread that makes objects works in, kept for the whole save.
+struct TObjectWorker {
+  TObjectVertexIndex Index;
+  TObjectGuess Guess;
+};
+using TObjectWorkers = std::vector<TObjectWorker>;
+
+size_t ObjectThreads() {
+  return std::max<size_t>(1, std::min<size_t>(std::thread::hardware_concurrency(), 8));
+}
+
+// Writes the group's objects in order. Where the group is longer than one object, several
+// threads make the next objects side by side: object j of a round is guessed to start one
+// object length (the last one's length, at first the face limit) after object j - 1, and is
+// kept only when object j - 1 ended just there; the first wrong guess ends the round and the
+// next round starts behind the last kept object. Each object is made exactly as alone, so the
+// file is the same whatever the number of threads.
+void WriteGroupObjects(TBinaryWriter& w, const TMeshObject& obj,
+                       const TFGVertexNormalTexIndexList& group, int32_t& counter,
+                       const std::string* material, TObjectWorkers& workers) {
+  const TGroupCorners g{obj, group, group.VertexIndices.Count() / 3 * 3};
+  const auto writeObject = [&](const TBinaryWriter& mesh) {
+    ++counter;
     const std::string name = counter > 1 ? obj.Name + std::to_string(counter) : obj.Name;
-    WriteObject(w, name, piece, material);
-  } while (corner < corners);
+    Chunk(w, 0x4000, [&] {
+      WriteCString(w, name);
+      w.WriteBytes(mesh.Data());
+    });
+  };
+  const auto make = [&](TObjectGuess& guess, TObjectVertexIndex& index) {
+    TObject3DS& piece = guess.Piece;
+    piece.Vertices.clear();
+    piece.Faces.clear();
+    piece.Words.clear();
+    guess.End = BuildObject(g, guess.First, index, piece);
+    guess.Mesh.Clear();
+    guess.Mesh.Reserve(TriangleMeshBytes(piece, material));
+    WriteTriangleMesh(guess.Mesh, piece, material);
+  };
+  const size_t threads = std::min(ObjectThreads(), workers.size());
+  int32_t corner = 0;
+  if (threads < 2 || g.Corners <= kMaxObjectCorners) {
+    TObjectGuess& one = workers[0].Guess;
+    do {
+      one.First = corner;
+      make(one, workers[0].Index);
+      writeObject(one.Mesh);
+      corner = one.End;
+    } while (corner < g.Corners);
+    return;
+  }
+  int32_t stride = kMaxObjectCorners;
+  while (corner < g.Corners) {
+    size_t count = 0;
+    for (; count < threads; ++count) {
+      const int64_t first = corner + static_cast<int64_t>(stride) * static_cast<int64_t>(count);
+      if (first >= g.Corners) break;
+      workers[count].Guess.First = static_cast<int32_t>(first);
+      workers[count].Guess.Error = nullptr;
+    }
+    ParallelRanges(count, 1, [&](size_t Begin, size_t End) {
+      for (size_t j = Begin; j < End; ++j) {
+        try {
+          make(workers[j].Guess, workers[j].Index);
+        } catch (...) {
+          workers[j].Guess.Error = std::current_exception();
+        }
+      }
+    });
+    for (size_t j = 0; j < count; ++j) {
+      const TObjectGuess& guess = workers[j].Guess;
+      if (guess.First != corner) break;
+      if (guess.Error) std::rethrow_exception(guess.Error);
+      writeObject(guess.Mesh);
+      stride = guess.End - guess.First;
+      corner = guess.End;
+    }
+  }
 }
 
 }  // namespace
@@ -338,13 +461,18 @@ bool Write3dsStream(TBinaryWriter& Stream, const TGLBaseMesh& Mesh,
             for (int i = 0; i < 3; ++i) w.WriteSingle(0.3f);
           });
       });
-      // An object holds at most as many vertices as the largest group has corners.
-      size_t corners = 0;
-      for (const auto& obj : Mesh.MeshObjects)
-        for (int32_t g = 0; g < obj->FaceGroups.Count(); ++g)
-          if (const auto* group = dynamic_cast<const TFGVertexIndexList*>(obj->FaceGroups[g]))
-            corners = std::max(corners, static_cast<size_t>(group->VertexIndices.Count()));
-      TObjectVertexIndex index(corners);
+      // Room for the objects at once, so that a large file is not copied as it grows: a face
+      // takes 14 bytes with its material and smoothing words, a vertex 20, and the vertices
+      // that the objects of a group share are written again by each of them.
+      int64_t objectBytes = 0;
+      for (const auto& obj : Mesh.MeshObjects) {
+        objectBytes += 22 * static_cast<int64_t>(obj->Vertices.Count());
+        for (const auto& group : obj->FaceGroups)
+          if (const auto* list = dynamic_cast<const TFGVertexIndexList*>(group.get()))
+            objectBytes += 256 + 14 * static_cast<int64_t>(list->VertexIndices.Count() / 3);
+      }
+      w.Reserve(w.Size() + objectBytes);
+      TObjectWorkers workers(ObjectThreads());
       for (int32_t m = 0; m < Mesh.MeshObjects.Count(); ++m) {
         const TMeshObject& obj = *Mesh.MeshObjects[m];
         int32_t counter = 0;
@@ -361,7 +489,7 @@ bool Write3dsStream(TBinaryWriter& Stream, const TGLBaseMesh& Mesh,
             continue;
           }
           WriteGroupObjects(w, obj, *group, counter, withMaterials ? &group->MaterialName : nullptr,
-                            index);
+                            workers);
         }
       }
     });

@@ -15,6 +15,7 @@
 
 #include "common/core_routines.h"
 #include "common/parallel_ranges.h"
+#include "engine/large_memory.h"
 #include "engine/vector_geometry.h"
 
 void ClearSmoothNormals(TSmoothNormalsA& Normals) {
@@ -143,7 +144,26 @@ void CheckTriangle(const TMeshA& Mesh, size_t FaceGroup, const TTrigA& t, int64_
 }  // namespace
 
 void CheckTrianglePoints(const TMeshA& Mesh, size_t PointCount, bool VisibleOnly) {
+  // A large face group is looked over on several threads; the first bad triangle is named by
+  // the walk in order below, which runs only when there is one.
+  bool bad = false;
+  for (const TFaceA& face : Mesh.FaceG) {
+    if (bad || (VisibleOnly && !face.Visible) || face.FgTrig.size() < 65536) continue;
+    std::atomic<bool> found{false};
+    const auto count = static_cast<int64_t>(PointCount);
+    ParallelRanges(face.FgTrig.size(), 65536, [&](size_t Begin, size_t End) {
+      bool outside = false;
+      for (size_t i = Begin; i < End; ++i) {
+        const TTrigA& t = face.FgTrig[i];
+        outside |=
+            t.P0 < 0 || t.P0 >= count || t.P1 < 0 || t.P1 >= count || t.P2 < 0 || t.P2 >= count;
+      }
+      if (outside) found.store(true, std::memory_order_relaxed);
+    });
+    bad = found.load();
+  }
   for (size_t k = 0; k < Mesh.FaceG.size(); ++k) {
+    if (!bad && Mesh.FaceG[k].FgTrig.size() >= 65536) continue;
     if (VisibleOnly && !Mesh.FaceG[k].Visible) continue;
     for (const TTrigA& t : Mesh.FaceG[k].FgTrig)
       CheckTriangle(Mesh, k, t, static_cast<int64_t>(PointCount));
@@ -537,13 +557,35 @@ void CalcCornerNormals(TSmoothNormalsA& Normals, const TMeshA& Mesh,
     return;
   }
 
+  Normals.CornerNormals.resize(Mesh.FaceG.size());
+  if (!seen.AnyFlat) {
+    // Every corner reads the entry of its point and its triangle's first group: a large face
+    // group is numbered on several threads.
+    for (size_t k = 0; k < Mesh.FaceG.size(); ++k) {
+      const TFaceA& face = Mesh.FaceG[k];
+      if (Options.VisibleOnly && !face.Visible) continue;
+      std::vector<int32_t>& corners = Normals.CornerNormals[k];
+      ReserveLarge(corners, face.FgTrig.size() * 3);
+      corners.resize(face.FgTrig.size() * 3);
+      ParallelRanges(face.FgTrig.size(), 65536, [&](size_t Begin, size_t End) {
+        for (size_t i = Begin; i < End; ++i) {
+          const TTrigA& t = face.FgTrig[i];
+          const int g = std::countr_zero(bitsOf(t));
+          for (size_t c = 0; c < 3; ++c)
+            corners[3 * i + c] = sums.Slot(g, static_cast<size_t>(t.Corner(static_cast<int>(c))));
+        }
+      });
+    }
+    if (Options.Normalize) NormalizeAll(normals);
+    return;
+  }
+
   TFaceNormalIndex flatIndex(Options.ShareFlat == TFlatNormalSharing::BitExact);
   const auto flatNormal = [&](const TAffineVector& f) {
     if (Options.ShareFlat != TFlatNormalSharing::None) return flatIndex.FindOrAdd(normals, f);
     normals.push_back(f);
     return static_cast<int32_t>(normals.size()) - 1;
   };
-  Normals.CornerNormals.resize(Mesh.FaceG.size());
   size_t shape = 0;
   for (size_t k = 0; k < Mesh.FaceG.size(); ++k) {
     const TFaceA& face = Mesh.FaceG[k];

@@ -339,8 +339,11 @@ void GetModelSmoothBits(const TMeshAs& Model, TNormalsMhsA& Bits) {
   for (size_t i = 0; i < Model.size(); ++i)
     for (const TFaceA& face : Model[i].FaceG) {
       TNormalsFGA& fg = Bits[i].emplace_back();
-      fg.reserve(face.FgTrig.size());
-      for (const TTrigA& t : face.FgTrig) fg.push_back(uint32_t{t.SmoothGroups});
+      ReserveLarge(fg, face.FgTrig.size());
+      fg.resize(face.FgTrig.size());
+      ParallelRanges(fg.size(), 65536, [&](size_t Begin, size_t End) {
+        for (size_t t = Begin; t < End; ++t) fg[t] = face.FgTrig[t].SmoothGroups;
+      });
     }
 }
 

@@ -2,11 +2,13 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cmath>
 #include <cstring>
 #include <memory>
 
 #include "common/core_routines.h"
+#include "common/parallel_ranges.h"
 #include "engine/face_groups.h"
 #include "engine/large_memory.h"
 #include "engine/message_text.h"
@@ -19,22 +21,52 @@ using TUV = std::array<float, 2>;
 
 // ---- Writing ----
 
+// Items per thread from which a long list is put into the file's bytes on several threads.
+constexpr std::size_t kWriteRangeItems = std::size_t{1} << 18;
+
+// Count items of type T, item i being Make(i), written straight into the stream; a long list
+// on several threads.
+template <class T, class F>
+void WriteMade(TBinaryWriter& w, std::size_t count, const F& make) {
+  static_assert(std::is_trivially_copyable_v<T>, "WriteMade copies raw bytes");
+  uint8_t* out = w.Extend(static_cast<int64_t>(count * sizeof(T)));
+  ParallelRanges(count, kWriteRangeItems, [&](std::size_t begin, std::size_t end) {
+    for (std::size_t i = begin; i < end; ++i) {
+      const T item = make(i);
+      std::memcpy(out + i * sizeof(T), &item, sizeof(T));
+    }
+  });
+}
+
+template <class T>
+void WriteLargeArray(TBinaryWriter& w, const std::vector<T>& items) {
+  WriteMade<T>(w, items.size(), [&](std::size_t i) { return items[i]; });
+}
+
 void WriteTexCoords(TBinaryWriter& w, const TAffineVectorList& list) {
-  std::vector<TUV> uv(list.Data.size());
-  for (std::size_t i = 0; i < uv.size(); ++i) uv[i] = {list.Data[i][0], list.Data[i][1]};
-  w.WriteArray(uv);
+  const std::vector<TAffineVector>& d = list.Data;
+  WriteMade<TUV>(w, d.size(), [&](std::size_t i) { return TUV{d[i][0], d[i][1]}; });
 }
 
 template <class T>
 void WriteNarrowed(TBinaryWriter& w, const TIntegerList& list) {
-  std::vector<T> out(list.Data.begin(), list.Data.end());
-  w.WriteArray(out);
+  const std::vector<int32_t>& d = list.Data;
+  WriteMade<T>(w, d.size(), [&](std::size_t i) { return static_cast<T>(d[i]); });
 }
 
 // An index outside the pool cannot be stored: the reader takes the width from the pool size
-// and would misread everything after it.
+// and would misread everything after it. A long list is looked over on several threads; the
+// first bad index is named by the walk in order, which runs only when there is one.
 void CheckIndices(const TIntegerList& list, int32_t poolCount, const TMeshObject& mesh,
                   const char* what) {
+  std::atomic<bool> found{false};
+  ParallelRanges(list.Data.size(), kWriteRangeItems, [&](std::size_t begin, std::size_t end) {
+    bool outside = false;
+    for (std::size_t i = begin; i < end; ++i)
+      outside |= list.Data[i] < 0 || list.Data[i] >= poolCount;
+    if (outside) found.store(true, std::memory_order_relaxed);
+  });
+  if (!found.load()) return;
   for (int32_t i : list) {
     if (i < 0 || i >= poolCount) {
       throw EStreamError("Mesh \"" + PrintableBytes(mesh.Name) + "\": " + what + " index " +
@@ -56,7 +88,7 @@ void WriteIndexValues(TBinaryWriter& w, const TIntegerList& list, int32_t poolCo
       WriteNarrowed<uint16_t>(w, list);
       break;
     default:
-      w.WriteArray(list.Data);
+      WriteLargeArray(w, list.Data);
   }
 }
 
@@ -313,9 +345,9 @@ void WriteMeshesChunk(TBinaryWriter& writer, const TMeshObject& mesh, const TVXM
   w.WriteByte(MeshChunkVersion);
   w.WriteByte(mesh.Visible ? 1 : 0);
   w.WriteInt32(nV);
-  w.WriteArray(mesh.Vertices.Data);
+  WriteLargeArray(w, mesh.Vertices.Data);
   w.WriteInt32(nN);
-  if (saveNormals) w.WriteArray(mesh.Normals.Data);
+  if (saveNormals) WriteLargeArray(w, mesh.Normals.Data);
   w.WriteByte(lightmaps ? 2 : 1);
   w.WriteInt32(nT);
   if (lightmaps) w.WriteInt32(nM);
@@ -347,11 +379,11 @@ void WriteMeshesChunk(TBinaryWriter& writer, const TMeshObject& mesh, const TVXM
 
     if (saveSmoothing) {
       const int32_t nS = fg->VertexIndices.Count() / 3;
-      std::vector<uint32_t> bits(static_cast<std::size_t>(nS), 0);
       int32_t have = 0;
+      const uint32_t* given = nullptr;
       if (k < static_cast<int32_t>(smoothing.size())) {
         have = std::min(nS, static_cast<int32_t>(smoothing[k].size()));
-        std::copy_n(smoothing[k].begin(), have, bits.begin());
+        given = smoothing[k].data();
       }
       if (have < nS) {
         AddChunkMessage(messages, Tag,
@@ -359,7 +391,9 @@ void WriteMeshesChunk(TBinaryWriter& writer, const TMeshObject& mesh, const TVXM
                             " smoothing values missing, written as 0");
       }
       w.WriteInt32(nS);
-      w.WriteArray(bits);
+      WriteMade<uint32_t>(w, static_cast<std::size_t>(nS), [&](std::size_t i) {
+        return i < static_cast<std::size_t>(have) ? given[i] : 0u;
+      });
     } else {
       w.WriteInt32(0);
     }

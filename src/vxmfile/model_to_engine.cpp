@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "common/core_routines.h"
+#include "common/parallel_ranges.h"
 #include "engine/actor.h"
 #include "engine/base_mesh.h"
 #include "engine/large_memory.h"
@@ -15,6 +16,33 @@
 #include "skeleton/skel_list.h"
 
 namespace {
+
+// Items per thread from which the lists of a large mesh are copied on several threads.
+constexpr size_t kListRangeItems = size_t{1} << 18;
+
+// List becomes Count items, each Make(i), made on several threads for a long list.
+template <class T, class F>
+void FillLargeList(std::vector<T>& List, size_t Count, const F& Make) {
+  ReserveLarge(List, Count);
+  List.resize(Count);
+  T* items = List.data();
+  ParallelRanges(Count, kListRangeItems, [&](size_t Begin, size_t End) {
+    for (size_t i = Begin; i < End; ++i) items[i] = Make(i);
+  });
+}
+
+// Each triangle's three values Corners(Triangle, Out) written to List, on several threads for
+// a long list.
+template <class F>
+void FillCornerList(std::vector<int32_t>& List, const std::vector<TTrigA>& Triangles,
+                    const F& Corners) {
+  ReserveLarge(List, Triangles.size() * 3);
+  List.resize(Triangles.size() * 3);
+  int32_t* out = List.data();
+  ParallelRanges(Triangles.size(), kListRangeItems / 3, [&](size_t Begin, size_t End) {
+    for (size_t t = Begin; t < End; ++t) Corners(Triangles[t], out + 3 * t);
+  });
+}
 
 TAffineVector PointPos(const TMeshA& Mesh, int32_t Index) {
   const TPointA& p = Mesh.Points[static_cast<size_t>(Index)];
@@ -73,15 +101,15 @@ enum class TCornerNormals {
 // Normals.
 void FillMeshObject(const TMeshA& Mesh, TMeshObject& Obj, TCornerNormals Source,
                     TSmoothNormalsA* Normals, TFaceGroupKind Kind) {
-  ReserveLarge(Obj.TexCoords.Data, Mesh.Textr1[0].size());
-  for (const TTexturPoint& tp : Mesh.Textr1[0]) Obj.TexCoords.Data.push_back({tp.U, tp.V, 0.0f});
+  const auto layerCoords = [](std::vector<TAffineVector>& List, const TTexturPoints& Layer) {
+    FillLargeList(List, Layer.size(), [&](size_t i) {
+      return TAffineVector{Layer[i].U, Layer[i].V, 0.0f};
+    });
+  };
+  layerCoords(Obj.TexCoords.Data, Mesh.Textr1[0]);
   const bool lightMap = Kind == TFaceGroupKind::LightMap && !Mesh.Textr1[1].empty();
   const auto layer1Max = static_cast<int32_t>(Mesh.Textr1[1].size()) - 1;
-  if (lightMap) {
-    ReserveLarge(Obj.LightMapTexCoords.Data, Mesh.Textr1[1].size());
-    for (const TTexturPoint& tp : Mesh.Textr1[1])
-      Obj.LightMapTexCoords.Data.push_back({tp.U, tp.V, 0.0f});
-  }
+  if (lightMap) layerCoords(Obj.LightMapTexCoords.Data, Mesh.Textr1[1]);
 
   for (size_t k = 0; k < Mesh.FaceG.size(); ++k) {
     const TFaceA& face = Mesh.FaceG[k];
@@ -95,16 +123,16 @@ void FillMeshObject(const TMeshA& Mesh, TMeshObject& Obj, TCornerNormals Source,
       fg = Obj.FaceGroups.Add<TFGVertexNormalTexIndexList>();
     }
     fg->MaterialName = face.Material;
-    const size_t corners = face.FgTrig.size() * 3;
     // Each list gets its room once and is written once: a large mesh has millions of corners.
     std::vector<int32_t>& vertices = fg->VertexIndices.Data;
-    std::vector<int32_t>& texCoords = fg->TexCoordIndices.Data;
-    ReserveLarge(vertices, corners);
-    ReserveLarge(texCoords, corners);
-    for (const TTrigA& trig : face.FgTrig) {
-      vertices.insert(vertices.end(), {trig.P0, trig.P1, trig.P2});
-      texCoords.insert(texCoords.end(), std::begin(trig.TexInd[0]), std::end(trig.TexInd[0]));
-    }
+    FillCornerList(vertices, face.FgTrig, [](const TTrigA& Trig, int32_t* Out) {
+      Out[0] = Trig.P0;
+      Out[1] = Trig.P1;
+      Out[2] = Trig.P2;
+    });
+    FillCornerList(fg->TexCoordIndices.Data, face.FgTrig, [](const TTrigA& Trig, int32_t* Out) {
+      std::copy(std::begin(Trig.TexInd[0]), std::end(Trig.TexInd[0]), Out);
+    });
     std::vector<int32_t>& normals = fg->NormalIndices.Data;
     switch (Source) {
       case TCornerNormals::None:
@@ -116,17 +144,17 @@ void FillMeshObject(const TMeshA& Mesh, TMeshObject& Obj, TCornerNormals Source,
         AssignLarge(normals, vertices);
         break;
       case TCornerNormals::SmoothBits:
-        ReserveLarge(normals, corners);
-        for (const TTrigA& trig : face.FgTrig)
-          normals.insert(normals.end(), 3, static_cast<int32_t>(trig.SmoothGroups));
+        FillCornerList(normals, face.FgTrig, [](const TTrigA& Trig, int32_t* Out) {
+          std::fill_n(Out, 3, static_cast<int32_t>(Trig.SmoothGroups));
+        });
         break;
     }
-    if (lightMap) {
-      std::vector<int32_t>& layer1 = lm->LightMapIndices.Data;
-      ReserveLarge(layer1, corners);
-      for (const TTrigA& trig : face.FgTrig)
-        for (const int32_t index : trig.TexInd[1]) layer1.push_back(ClampInt(index, 0, layer1Max));
-    }
+    if (lightMap)
+      FillCornerList(lm->LightMapIndices.Data, face.FgTrig,
+                     [layer1Max](const TTrigA& Trig, int32_t* Out) {
+                       for (size_t c = 0; c < 3; ++c)
+                         Out[c] = ClampInt(Trig.TexInd[1][c], 0, layer1Max);
+                     });
   }
 }
 
@@ -136,9 +164,10 @@ TObj* AddMeshObject(TGLBaseMesh& Holder, const TMeshA& Mesh, size_t Index) {
   obj->Mode = momFaceGroups;
   obj->Name = Mesh.Name.empty() ? "Mesh" + std::to_string(Index) : Mesh.Name;
   obj->Visible = Mesh.Visible;
-  std::vector<TAffineVector>& vertices = obj->Vertices.Data;
-  ReserveLarge(vertices, Mesh.Points.size());
-  for (const TPointA& p : Mesh.Points) vertices.push_back({p.X, p.Y, p.Z});
+  FillLargeList(obj->Vertices.Data, Mesh.Points.size(), [&](size_t i) {
+    const TPointA& p = Mesh.Points[i];
+    return TAffineVector{p.X, p.Y, p.Z};
+  });
   return obj;
 }
 

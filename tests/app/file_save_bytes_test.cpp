@@ -110,6 +110,67 @@ void FillBigGridModel(TDocument& Doc) {
   Doc.GLMaterialLibrary.Add("Mat0");
 }
 
+// A bigger grid of lightmap coordinates in three face groups, each 97th triangle in no
+// smoothing group and each 89th in two, with a skeleton: the routes that take large meshes
+// in ranges meet flat corners, joined groups and every list the engine mesh holds.
+void FillBigMixedModel(TDocument& Doc) {
+  TVXMModel M;
+  AddSkeleton(M, 3);
+  TMeshA Mesh = GridMesh("Mixed", {.Columns = 230,
+                                   .Rows = 160,
+                                   .LightMap = true,
+                                   .Smoothing = true,
+                                   .BonesPerVertex = 2,
+                                   .BoneCount = 3,
+                                   .FaceGroups = 3});
+  int T = 0;
+  for (TFaceA& Face : Mesh.FaceG)
+    for (TTrigA& Trig : Face.FgTrig) {
+      if (T % 97 == 5) Trig.SmoothGroups = 0;
+      if (T % 89 == 7) Trig.SmoothGroups = 0b101;
+      ++T;
+    }
+  Doc.MeshA1 = {Mesh, GridMesh("Lid", {.Columns = 2, .Rows = 2})};
+  Doc.SkelBones = M.Bones;
+  Doc.SkelAnims = M.Anims;
+  for (const TMeshA& Each : Doc.MeshA1)
+    for (const TFaceA& Face : Each.FaceG)
+      for (const std::string& Name : {Face.Material, Face.Material2})
+        if (!Name.empty() && !Doc.GLMaterialLibrary.LibMaterialByName(Name))
+          Doc.GLMaterialLibrary.Add(Name);
+}
+
+// One 3DS group that runs through pieces ended by their face count (a grid, whose vertices are
+// shared), by their vertex count (triangles of their own points) and by both in turn, with
+// repeated and NaN points among them.
+void FillBigPiecesModel(TDocument& Doc) {
+  TMeshA Mesh = GridMesh("Pieces", {.Columns = 250, .Rows = 300});
+  const std::vector<TTrigA> Grid = Mesh.FaceG[0].FgTrig;
+  std::vector<TTrigA>& Trigs = Mesh.FaceG[0].FgTrig;
+  Trigs.clear();
+  const auto AddOwn = [&](int Count) {
+    for (int T = 0; T < Count; ++T) {
+      TTrigA Trig;
+      for (int C = 0; C < 3; ++C) {
+        const auto P = static_cast<int32_t>(Mesh.Points.size());
+        const float Z = T % 1000 == 17 ? std::numeric_limits<float>::quiet_NaN() : 0.5f;
+        Mesh.Points.push_back({static_cast<float>(T % 911), static_cast<float>(C), Z});
+        Mesh.Textr1[0].push_back({0.25f * static_cast<float>(C), 0, 0});
+        Trig.SetCorner(C, P);
+        Trig.TexInd[0][C] = P;
+      }
+      Trigs.push_back(Trig);
+    }
+  };
+  Trigs.insert(Trigs.end(), Grid.begin(), Grid.begin() + 70000);
+  AddOwn(30000);
+  Trigs.insert(Trigs.end(), Grid.begin() + 20000, Grid.end());
+  AddOwn(50000);
+  Trigs.insert(Trigs.end(), Grid.begin(), Grid.begin() + 1000);
+  Doc.MeshA1 = {Mesh};
+  Doc.GLMaterialLibrary.Add("Mat0");
+}
+
 struct TSaveCase {
   const char* Name;
   void (*Fill)(TDocument&);
@@ -142,6 +203,23 @@ TEST(FileSaveBytes, EachFormatWritesTheBytesItAlwaysWrote) {
        9324858280349869586u},
       {"X of a big grid", FillBigGridModel, ".x", false, false, true, 9861890,
        7836471747292175993u},
+      // Added with the saves that take large meshes in ranges, recorded before them.
+      {"native of a big grid", FillBigGridModel, ".vxm", false, false, true, 3416560,
+       11596570277184791523u},
+      {"native flat of a big grid", FillBigGridModel, ".vxm", false, true, true, 2192536,
+       14409852690788614760u},
+      {"native of a big mixed grid", FillBigMixedModel, ".vxm", false, false, true, 4433637,
+       6445610171603679923u},
+      {"native of a big mixed grid without normals", FillBigMixedModel, ".vxm", false, false, false,
+       2661633, 11951085518266301588u},
+      {"native of a big mixed grid with skeleton", FillBigMixedModel, ".vxm", true, false, true,
+       3922247, 11201453512603949224u},
+      {"3DS of a big grid", FillBigGridModel, ".3ds", false, false, true, 1643963,
+       8917835243585782024u},
+      {"3DS of a big mixed grid", FillBigMixedModel, ".3ds", false, false, true, 2519248,
+       4113322356518841067u},
+      {"3DS of pieces of both limits", FillBigPiecesModel, ".3ds", false, false, true, 6151881,
+       15806277469320041969u},
   };
   QTemporaryDir Dir;
   ASSERT_TRUE(Dir.isValid());

@@ -254,6 +254,51 @@ TEST(TDSExport, LargeGroupIsWrittenAsSeveralObjects) {
   EXPECT_EQ(t, 22000u);
 }
 
+TEST(TDSExport, ABadVertexIndexInALongGroupIsTheFirstOneInOrder) {
+  // Objects of a long group are made side by side: the error must still name the first bad
+  // corner in the group's order, whichever object was made first.
+  constexpr int32_t kVertices = 3000, kObjectFaces = 65534;
+  struct TCase {
+    const char* Name;
+    std::vector<std::pair<int64_t, int32_t>> Bad;  // corner, index put there
+    int32_t Named;
+  };
+  const TCase Cases[] = {
+      {"first object", {{7, -5}}, -5},
+      {"fifth object before a worse seventh",
+       {{4 * kObjectFaces * 3 + 11, kVertices}, {6 * kObjectFaces * 3, -1}},
+       kVertices},
+      {"last triangle", {{9 * kObjectFaces * 3 + 299, 123456}}, 123456},
+  };
+  for (const TCase& C : Cases) {
+    SCOPED_TRACE(C.Name);
+    TGLFreeForm holder;
+    TMeshObject& obj = *holder.MeshObjects.Add<TMeshObject>();
+    obj.Name = "Long";
+    obj.Mode = momFaceGroups;
+    for (int32_t i = 0; i < kVertices; ++i)
+      obj.Vertices.Add(static_cast<float>(i % 61), static_cast<float>(i / 61), 0);
+    auto* group = obj.FaceGroups.Add<TFGVertexNormalTexIndexList>();
+    const int64_t corners = (9 * int64_t{kObjectFaces} + 100) * 3;
+    for (int64_t c = 0; c < corners; ++c) {
+      group->VertexIndices.Data.push_back(static_cast<int32_t>((c / 3 + c % 3) % kVertices));
+      group->TexCoordIndices.Data.push_back(0);
+      group->NormalIndices.Data.push_back(1);
+    }
+    for (const auto& [Corner, Index] : C.Bad)
+      group->VertexIndices.Data[static_cast<size_t>(Corner)] = Index;
+    TBinaryWriter w;
+    try {
+      Save3dsToStream(w, &holder, "", false);
+      ADD_FAILURE() << "no error";
+    } catch (const std::out_of_range& E) {
+      EXPECT_EQ(std::string(E.what()), "3DS export: vertex index " + std::to_string(C.Named) +
+                                           " outside the 3000 vertices of \"Long\"");
+    }
+    EXPECT_EQ(w.Size(), 0);
+  }
+}
+
 TEST(TDSExport, NothingToWriteLeavesTheFileAlone) {
   QTemporaryDir dir;
   const std::string file = dir.path().toStdString() + "/keep.3ds";

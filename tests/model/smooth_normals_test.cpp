@@ -293,6 +293,44 @@ TEST(SmoothNormals, TrianglePointOutsideTheMeshThrows) {
   EXPECT_THROW(CalcSmoothNormals(n, m, false, true, false, -1, -1, 0), std::out_of_range);
 }
 
+TEST(SmoothNormals, APointOutsideTheMeshIsNamedByItsFirstFaceGroup) {
+  // Large face groups are looked over on several threads; the message still names the first
+  // face group in order that has a bad triangle, and hidden groups count only when asked.
+  constexpr size_t kLarge = 70000;
+  struct TCase {
+    const char* Name;
+    std::vector<size_t> Sizes;
+    std::vector<std::pair<size_t, size_t>> Bad;  // face group, triangle
+    bool VisibleOnly;
+    int Named;  // -1: no error
+  };
+  const TCase Cases[] = {
+      {"none", {10, kLarge, kLarge}, {}, false, -1},
+      {"large after small", {10, kLarge, kLarge}, {{1, kLarge - 1}, {2, 0}}, false, 1},
+      {"small after large", {kLarge, 10}, {{1, 9}}, false, 1},
+      {"large before small", {kLarge, 10}, {{0, 40000}, {1, 0}}, false, 0},
+      {"hidden large", {10, kLarge, kLarge}, {{1, 5}, {2, kLarge - 1}}, true, 2},
+      {"hidden only", {10, kLarge}, {{1, 5}}, true, -1},
+  };
+  for (const TCase& C : Cases) {
+    SCOPED_TRACE(C.Name);
+    TMeshA m = RightTriangle(1);
+    const TTrigA good = m.FaceG[0].FgTrig[0];
+    m.FaceG.resize(C.Sizes.size());
+    for (size_t g = 0; g < C.Sizes.size(); ++g) {
+      m.FaceG[g].FgTrig.assign(C.Sizes[g], good);
+      m.FaceG[g].Visible = !(C.VisibleOnly && g == 1);
+    }
+    for (const auto& [Group, Triangle] : C.Bad) m.FaceG[Group].FgTrig[Triangle].P1 = -1;
+    try {
+      CheckTrianglePoints(m, m.Points.size(), C.VisibleOnly);
+      EXPECT_EQ(C.Named, -1);
+    } catch (const std::out_of_range& E) {
+      EXPECT_THAT(E.what(), ::testing::HasSubstr("face group " + std::to_string(C.Named) + " "));
+    }
+  }
+}
+
 TEST(SmoothNormals, ResultHelpers) {
   TSmoothNormalsA n;
   EXPECT_EQ(FindNormal(n, {0, 0, 1}), -1);

@@ -421,6 +421,53 @@ TEST(MeshChunks, WriterRefusesWhatCannotBeStored) {
   EXPECT_THROW(Write(*n, {}, {}), EStreamError);
 }
 
+TEST(MeshChunks, ALongListNamesItsFirstIndexOutsideThePool) {
+  // Long index lists are looked over and written on several threads; the error still names the
+  // first bad index in the list's order, and nothing after it decides the message.
+  constexpr int32_t kQuads = 100000;  // 600,000 corners, 200,002 vertices and normals
+  struct TCase {
+    const char* Name;
+    std::vector<std::pair<size_t, int32_t>> Bad;  // corner, index put there
+    bool TexCoords;                               // else the normal list
+    std::string Message;
+  };
+  const TCase Cases[] = {
+      {"texture, two bad",
+       {{500000, 999999}, {300000, -2}},
+       true,
+       "texture index -2 outside its 200002 items"},
+      {"normal, last corner",
+       {{599999, 100001}},
+       false,
+       "normal index 100001 outside its 100001 items"},
+      {"normal, first corner",
+       {{0, -7}, {420000, -8}},
+       false,
+       "normal index -7 outside its 100001 items"},
+  };
+  for (const TCase& C : Cases) {
+    SCOPED_TRACE(C.Name);
+    auto m = MakeStrip(kQuads);
+    auto& fg = dynamic_cast<TLM&>(*m->FaceGroups[0]);
+    for (const auto& [Corner, Index] : C.Bad)
+      (C.TexCoords ? fg.TexCoordIndices : fg.NormalIndices).Data[Corner] = Index;
+    try {
+      Write(*m, {}, {});
+      ADD_FAILURE() << "written";
+    } catch (const EStreamError& e) {
+      EXPECT_EQ(std::string(e.what()), "Mesh \"" + m->Name + "\": " + C.Message);
+    }
+  }
+  // The same lists without the bad indices are read back as they were.
+  auto good = MakeStrip(kQuads);
+  TMeshRead got;
+  Read(Write(*good, {}, {}), got);
+  ASSERT_TRUE(got.Ok);
+  ASSERT_EQ(got.Objects.Count(), 1);
+  EXPECT_EQ(got.Objects[0]->Vertices.Data, good->Vertices.Data);
+  ExpectSameGroups(*got.Objects[0], *good);
+}
+
 TEST(MeshChunks, MissingSmoothingValuesAreWrittenAsZeroWithAMessage) {
   auto m = MakeStrip(2);
   TBinaryWriter w;

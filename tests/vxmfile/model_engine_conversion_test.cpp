@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <functional>
@@ -409,6 +410,66 @@ TEST(ModelToEngine, BaseMeshCarriesSmoothingBitsAsNormalIndices) {
   const auto& gs = dynamic_cast<const TFGVertexNormalTexIndexList&>(*Obj(smooth, 0).FaceGroups[0]);
   EXPECT_EQ(gs.NormalIndices[2], gs.NormalIndices[5]);  // point 2 smoothed over both triangles
   for (const TAffineVector& n : Obj(smooth, 0).Normals) ExpectUnit(n);
+}
+
+TEST(ModelToEngine, LargeMeshListsHoldEveryCornerInOrder) {
+  // The lists of a large mesh are made in ranges on several threads: every corner, point and
+  // coordinate must still land at its own place, with the lightmap indices clamped.
+  TMeshA m;
+  m.Name = "Large";
+  constexpr int32_t kPoints = 600001, kTriangles = 400003;
+  for (int32_t p = 0; p < kPoints; ++p) {
+    m.Points.push_back({static_cast<float>(p % 997), static_cast<float>(p / 997), 0});
+    m.Textr1[0].push_back({static_cast<float>(p) * 0.5f, 1, 0});
+    m.Textr1[1].push_back({0, static_cast<float>(p) * 0.25f, 0});
+  }
+  m.FaceG.resize(2);
+  m.FaceG[0].Material2 = "LightMap1";
+  m.FaceG[1].Material2 = "LightMap1";
+  for (int32_t t = 0; t < kTriangles; ++t) {
+    TTrigA tri = Tri(t % kPoints, (t * 7 + 1) % kPoints, (t * 13 + 2) % kPoints);
+    for (int c = 0; c < 3; ++c) {
+      tri.TexInd[0][c] = (t + c) % kPoints;
+      tri.TexInd[1][c] = t % 5 == 0 ? -3 - c : t % 7 == 0 ? kPoints + c : (t * 3 + c) % kPoints;
+    }
+    tri.SmoothGroups = 1u << (t % 3);
+    m.FaceG[t % 3 == 0 ? 1 : 0].FgTrig.push_back(tri);
+  }
+  TGLFreeForm lit, bits;
+  ModelToLightMapMeshes({m}, lit, false, false);
+  ModelToBaseMesh({m}, bits, true);
+  for (const TGLFreeForm* ff : {&lit, &bits}) {
+    const TMeshObject& obj = Obj(*ff, 0);
+    ASSERT_EQ(obj.Vertices.Count(), kPoints);
+    ASSERT_EQ(obj.TexCoords.Count(), kPoints);
+    for (int32_t p = 0; p < kPoints; ++p) {
+      ASSERT_EQ(obj.Vertices[p][0], m.Points[static_cast<size_t>(p)].X) << p;
+      ASSERT_EQ(obj.Vertices[p][1], m.Points[static_cast<size_t>(p)].Y) << p;
+      ASSERT_EQ(obj.TexCoords[p][0], m.Textr1[0][static_cast<size_t>(p)].U) << p;
+    }
+    for (int32_t k = 0; k < 2; ++k) {
+      const auto& g = dynamic_cast<const TFGVertexNormalTexIndexList&>(*obj.FaceGroups[k]);
+      const std::vector<TTrigA>& trigs = m.FaceG[static_cast<size_t>(k)].FgTrig;
+      ASSERT_EQ(g.VertexIndices.Count(), static_cast<int32_t>(trigs.size() * 3));
+      ASSERT_EQ(g.TexCoordIndices.Count(), g.VertexIndices.Count());
+      for (size_t t = 0; t < trigs.size(); ++t)
+        for (int c = 0; c < 3; ++c) {
+          const auto i = static_cast<int32_t>(3 * t) + c;
+          ASSERT_EQ(g.VertexIndices[i], trigs[t].Corner(c)) << k << " " << i;
+          ASSERT_EQ(g.TexCoordIndices[i], trigs[t].TexInd[0][c]) << k << " " << i;
+          if (ff == &bits) {
+            ASSERT_EQ(g.NormalIndices[i], static_cast<int32_t>(trigs[t].SmoothGroups)) << i;
+          } else {
+            ASSERT_EQ(g.NormalIndices.Count(), 0);
+            const auto& lm = dynamic_cast<const TFGVertexNormalTexIndexListLigthMaps&>(g);
+            ASSERT_EQ(lm.LightMapIndices[i], std::clamp(trigs[t].TexInd[1][c], 0, kPoints - 1))
+                << k << " " << i;
+          }
+        }
+    }
+  }
+  EXPECT_EQ(Obj(lit, 0).LightMapTexCoords.Count(), kPoints);
+  EXPECT_EQ(Obj(lit, 0).LightMapTexCoords[kPoints - 1][1], m.Textr1[1][kPoints - 1].V);
 }
 
 TEST(ModelToEngine, BadPointIndexThrowsBeforeTouchingTheActor) {
