@@ -14,8 +14,10 @@
 #include <chrono>
 #include <cmath>
 #include <cstdint>
+#include <ctime>
 #include <map>
 #include <memory>
+#include <string>
 
 #include "lightmap_bench_scene.h"
 #include "meshedit/display_copies.h"
@@ -145,7 +147,9 @@ void BM_LightmapLighting(benchmark::State& State) {
 BENCHMARK(BM_LightmapLighting)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // The stages of a bake one after the other, each timed on its own (mean ms per bake as
-// counters); Args: texture size, threads (0: one per core).
+// counters); Args: texture size, threads (0: one per core). A machine busy with other work
+// stretches the wall times of the threaded stages; the calling thread's CPU time per stage
+// ("own_") shows the part that no number of cores shortens.
 void BM_LightmapBakeStages(benchmark::State& State) {
   TBakeScene& S = SharedScene();
   TMeshA& Mesh = S.Doc.MeshA1[0];
@@ -160,15 +164,28 @@ void BM_LightmapBakeStages(benchmark::State& State) {
   const TLightOptAs Scheme = DefaultLightScheme();
   TLightMapCalls Calls;
   TLightmapPackProgress NoProgress;
+  // Per stage: the wall time, the CPU time of every thread ("cpu_") and of the calling thread
+  // alone ("own_": what the cores cannot share).
   std::map<std::string, double> Ms;
+  const auto CpuMs = [](clockid_t Clock) {
+    timespec T{};
+    clock_gettime(Clock, &T);
+    return static_cast<double>(T.tv_sec) * 1e3 + static_cast<double>(T.tv_nsec) / 1e6;
+  };
   auto Start = std::chrono::steady_clock::now();
+  double Cpu = CpuMs(CLOCK_PROCESS_CPUTIME_ID), Own = CpuMs(CLOCK_THREAD_CPUTIME_ID);
   auto Lap = [&](const char* Stage) {
     const auto Now = std::chrono::steady_clock::now();
     Ms[Stage] += std::chrono::duration<double, std::milli>(Now - Start).count();
     Start = Now;
+    const double NowCpu = CpuMs(CLOCK_PROCESS_CPUTIME_ID), NowOwn = CpuMs(CLOCK_THREAD_CPUTIME_ID);
+    Ms[std::string("cpu_") + Stage] += NowCpu - Cpu;
+    Ms[std::string("own_") + Stage] += NowOwn - Own;
+    Cpu = NowCpu;
+    Own = NowOwn;
   };
   for (auto _ : State) {
-    Start = std::chrono::steady_clock::now();
+    Lap("other");
     TLightmapPacking Work;
     ProjectTrianglesByAxis(Mesh, 0, Work);
     Lap("project");
@@ -212,7 +229,7 @@ void BM_LightmapBakeStages(benchmark::State& State) {
     State.counters[Stage] = Total / static_cast<double>(State.iterations());
 }
 BENCHMARK(BM_LightmapBakeStages)
-    ->ArgsProduct({{512, 1024, 2048}, {1, 8}})
+    ->ArgsProduct({{512, 1024, 2048}, {1, 2, 4, 8}})
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 
