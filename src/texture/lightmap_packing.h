@@ -117,8 +117,10 @@ struct TLightmapPacking {
 
 // Step 1: every triangle's axis and projected corners; its unit normal. False (nothing filled)
 // when a triangle names a missing point or a point that is not finite, or for a proxy mesh or a
-// face group outside the mesh.
-bool ProjectTrianglesByAxis(const TMeshA& Mesh, int32_t FaceGroup, TLightmapPacking& Work);
+// face group outside the mesh. Ranges of triangles go to Threads worker threads (0: one per
+// core) while this thread serves Progress (when given).
+bool ProjectTrianglesByAxis(const TMeshA& Mesh, int32_t FaceGroup, TLightmapPacking& Work,
+                            int32_t Threads = 0, TLightmapPackProgress* Progress = nullptr);
 // Step 2: Faces[].Group and Counter. The groups are the connected parts of the relation "same
 // axis, dot of the unit normals > Threshold (strictly), one uses a point index of the other"; a
 // zero or not finite normal relates to nothing. A group is numbered as the first triangle that
@@ -141,11 +143,14 @@ TLightmapPackResult PackFaceGroupLightmap(const TMeshA& Mesh, int32_t FaceGroup,
                                           TLightmapPacking& Work, TLightmapPackProgress& Progress);
 
 // Writes the packed coordinates into Layer: every triangle (or only the selected ones), each
-// corner pointed at the layer's coordinate with exactly these values, appended when there is
-// none. Undo (when given) is called right before the first change.
+// corner pointed at the layer's lowest texture point with exactly these values, appended when
+// there is none (in corner order). Undo (when given) is called right before the first change.
+// With more than one of Threads (0: one per core) the texture points are found on worker
+// threads while this thread serves Progress (when given); the result is the same.
 void WriteLightmapCoords(TMeshA& Mesh, int32_t FaceGroup, int32_t Layer,
                          const TLightmapPacking& Work, bool OnlySelected,
-                         TUndoPointOnce* Undo = nullptr);
+                         TUndoPointOnce* Undo = nullptr, int32_t Threads = 0,
+                         TLightmapPackProgress* Progress = nullptr);
 
 // The baking's packing of one chosen face group: the progress stages ("    LightMap packing
 // ..." with 5 steps and the log lines of the steps, "Calc groups partitions ..." with 300

@@ -55,8 +55,8 @@ namespace {
 
 constexpr float kNone = -std::numeric_limits<float>::infinity();
 
-// A node's bounds from its own state and its children's bounds; true when they changed.
-bool RecalcBounds(TPartition& N) {
+// A node's bounds from its own state and its children's bounds.
+void RecalcBounds(TPartition& N) {
   float W = kNone, H = kNone;
   if (N.Split) {
     for (const TPartition* C : {N.Child1.get(), N.Child2.get()})
@@ -68,10 +68,8 @@ bool RecalcBounds(TPartition& N) {
     W = N.Width;
     H = N.Height;
   }
-  const bool Changed = W != N.FreeWidth || H != N.FreeHeight;
   N.FreeWidth = W;
   N.FreeHeight = H;
-  return Changed;
 }
 
 // Divides the free leaf N (at least W by H) until its first child is exactly W by H.
@@ -95,7 +93,8 @@ TPartition* Divide(TPartition* N, float W, float H) {
 }
 
 // The first free leaf that takes W by H, depth first from Start on (Start's subtree, then what
-// follows it below Top), skipping the subtrees whose bounds are too small; null when none.
+// follows it below Top), skipping the subtrees whose bounds are too small; null when none. A
+// subtree searched through without a fit takes its bounds from its children again.
 TPartition* FirstFreeLeaf(TPartition& Top, TPartition* Start, float W, float H) {
   TPartition* N = Start;
   for (;;) {
@@ -115,6 +114,7 @@ TPartition* FirstFreeLeaf(TPartition& Top, TPartition* Start, float W, float H) 
         N = A->Child2.get();
         break;
       }
+      RecalcBounds(*A);
       N = A;
     }
   }
@@ -152,13 +152,10 @@ TPartition* InsertPartition(TPartition& Node, float W, float H) {
   if (!N) return nullptr;
   TPartition* Got = Divide(N, W, H);
   Got->FreeWidth = Got->FreeHeight = kNone;
-  // The nodes divided now (Got's parents up to N) take their bounds from their children;
-  // above N the walk ends at the first node whose bounds stay.
-  TPartition* P = Got->Parent;
+  // The nodes divided now (Got's parents up to N) take their bounds from their children. Above
+  // N they stay as they were, still at least what is free below them.
   if (Got != N)
-    for (; P != N->Parent; P = P->Parent) RecalcBounds(*P);
-  for (; P && RecalcBounds(*P); P = P->Parent) {
-  }
+    for (TPartition* P = Got->Parent; P != N->Parent; P = P->Parent) RecalcBounds(*P);
   return Got;
 }
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <limits>
 #include <random>
@@ -551,6 +552,84 @@ TEST(LightmapPackingTest, BakingPacksEachFaceGroupIntoLayerOneWithOneUndoPoint) 
   EXPECT_FLOAT_EQ(ScaleFactor, LightmapStartScale * std::pow(1.05f, 9.0f));
   EXPECT_TRUE(NoUndo.Captions.empty());
   EXPECT_TRUE(Big.Textr1[1].empty());
+}
+
+// The coordinates written on several threads point at the texture points one thread's
+// look-ups give, and append the same texture points in the same order: coordinates equal to
+// texture points already there (the lowest of equal ones wins, -0 equals 0, a NaN equals
+// nothing), coordinates shared by many corners, only the selected triangles, ranges of
+// triangles cut mid-way.
+TEST(LightmapPackingTest, CoordinatesWrittenOnThreadsMatchOneThread) {
+  constexpr size_t n = 20011;
+  TMeshA Base;
+  Base.Points = {Point(0, 0, 0), Point(1, 0, 0), Point(0, 1, 0)};
+  Base.FaceG.push_back(Face(std::vector<TTrigA>(n, Trig(0, 1, 2))));
+  const float NaN = std::numeric_limits<float>::quiet_NaN();
+  const std::vector<std::array<float, 2>> Old = {{0.5f, 0.5f}, {NaN, 0.25f},   {0.25f, 0.25f},
+                                                 {0.5f, 0.5f}, {-0.0f, 0.75f}, {0.125f, 1}};
+  TLightmapPacking W;
+  W.Coords.resize(n);
+  std::mt19937 Rng(66);
+  for (size_t i = 0; i < n; ++i) {
+    Base.FaceG[0].FgTrig[i].Selected = Rng() % 3 != 0;
+    for (auto& C : W.Coords[i]) {
+      switch (Rng() % 6) {
+        case 0: {  // one of the old ones (but the NaN: written coordinates are finite)
+          const auto& O = Old[Rng() % 2 ? 0 : 2 + Rng() % (Old.size() - 2)];
+          C = {O[0], O[1], 0};
+          break;
+        }
+        case 1:
+          C = {0, 0.75f, 0};  // equals the old (-0, 0.75)
+          break;
+        default:  // a grid of shared values, and lone values
+          C = {static_cast<float>(Rng() % 50) / 64,
+               static_cast<float>(Rng() % 40) / 64 + (Rng() % 4 == 0 ? 1e-6f : 0), 0};
+      }
+    }
+  }
+  for (const bool OnlySelected : {false, true})
+    for (const int32_t Layer : {0, 1}) {
+      SCOPED_TRACE(std::to_string(OnlySelected) + " layer " + std::to_string(Layer));
+      auto Write = [&](int32_t Threads, int& Changes) {
+        TMeshA M = Base;
+        for (const auto& O : Old) {
+          TTexturPoint t;
+          t.U = O[0];
+          t.V = O[1];
+          t.Selected = 1;
+          M.Textr1[static_cast<size_t>(Layer)].push_back(t);
+        }
+        UndoProbe Undo;
+        WriteLightmapCoords(M, 0, Layer, W, OnlySelected, &Undo, Threads);
+        Changes = static_cast<int>(Undo.Captions.size());
+        return M;
+      };
+      int OneChanges = 0;
+      const TMeshA One = Write(1, OneChanges);
+      const TTexturPoints& Want = One.Textr1[static_cast<size_t>(Layer)];
+      ASSERT_GT(Want.size(), Old.size() + 100);
+      ASSERT_LT(Want.size(), Old.size() + 3 * n / 4);
+      for (const int32_t Threads : {2, 3, 8}) {
+        SCOPED_TRACE(Threads);
+        int Changes = 0;
+        const TMeshA M = Write(Threads, Changes);
+        EXPECT_EQ(Changes, OneChanges);
+        const TTexturPoints& Got = M.Textr1[static_cast<size_t>(Layer)];
+        ASSERT_EQ(Got.size(), Want.size());
+        for (size_t k = 0; k < Got.size(); ++k) {
+          const float GU = Got[k].U, GV = Got[k].V, WU = Want[k].U, WV = Want[k].V;
+          ASSERT_EQ(std::bit_cast<uint32_t>(GU), std::bit_cast<uint32_t>(WU)) << k;
+          ASSERT_EQ(std::bit_cast<uint32_t>(GV), std::bit_cast<uint32_t>(WV)) << k;
+          ASSERT_EQ(Got[k].Selected, Want[k].Selected) << k;
+        }
+        for (size_t i = 0; i < n; ++i)
+          for (int l = 0; l < 2; ++l)
+            for (int c = 0; c < 3; ++c)
+              ASSERT_EQ(M.FaceG[0].FgTrig[i].TexInd[l][c], One.FaceG[0].FgTrig[i].TexInd[l][c])
+                  << i << ' ' << l << ' ' << c;
+      }
+    }
 }
 
 }  // namespace
