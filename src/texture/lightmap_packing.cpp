@@ -37,33 +37,44 @@ std::string LightmapTooSmallMessage(int32_t Groups, const TLightmapPackSettings&
 
 namespace {
 
-// The union-find of the grouping: every set's root is its lowest triangle.
+// The union-find of the grouping, joined from several threads at once: every set's root is its
+// lowest triangle, as a root is only ever made to point at a lower one, and the shortcuts a
+// search takes only skip to lower ancestors.
 class TTriangleSets {
  public:
-  explicit TTriangleSets(size_t Count) : FParent(Count) {
-    std::iota(FParent.begin(), FParent.end(), 0u);
+  explicit TTriangleSets(size_t Count) : FParent(Count) {}
+  // Each triangle its own set, for triangles First .. Last - 1.
+  void Reset(size_t First, size_t Last) {
+    std::iota(FParent.begin() + static_cast<ptrdiff_t>(First),
+              FParent.begin() + static_cast<ptrdiff_t>(Last), static_cast<uint32_t>(First));
   }
   uint32_t Find(uint32_t i) {
-    while (FParent[i] != i) {
-      FParent[i] = FParent[FParent[i]];
-      i = FParent[i];
+    for (;;) {
+      const uint32_t p = Parent(i).load(std::memory_order_relaxed);
+      if (p == i) return i;
+      const uint32_t g = Parent(p).load(std::memory_order_relaxed);
+      if (g != p) Parent(i).store(g, std::memory_order_relaxed);
+      i = g;
     }
-    return i;
   }
   void Join(uint32_t a, uint32_t b) {
-    a = Find(a);
-    b = Find(b);
-    if (a < b)
-      FParent[b] = a;
-    else if (b < a)
-      FParent[a] = b;
+    for (;;) {
+      a = Find(a);
+      b = Find(b);
+      if (a == b) return;
+      if (a < b) std::swap(a, b);
+      // a, the higher root, goes under b unless another thread moved it meanwhile.
+      uint32_t Root = a;
+      if (Parent(a).compare_exchange_strong(Root, b, std::memory_order_relaxed)) return;
+    }
   }
 
  private:
+  std::atomic_ref<uint32_t> Parent(uint32_t i) { return std::atomic_ref<uint32_t>(FParent[i]); }
   std::vector<uint32_t> FParent;
 };
 
-// Body(First, Last) over the items 0 .. Count - 1 in ranges of PerItems on Threads worker
+// Body(First, Last) over the items 0 .. Count - 1 in ranges of PerRange on Threads worker
 // threads (0: one per core); the calling thread serves Progress (when given) meanwhile. A
 // "Cancel" pressed meanwhile is seen by the packing's next progress call.
 template <class TBody>
@@ -121,17 +132,23 @@ bool ProjectTrianglesByAxis(const TMeshA& Mesh, int32_t FaceGroup, TLightmapPack
 }
 
 bool GroupTrianglesByNormals(const TMeshA& Mesh, int32_t FaceGroup, float Threshold,
-                             TLightmapPacking& Work, TLightmapPackProgress& Progress) {
+                             TLightmapPacking& Work, TLightmapPackProgress& Progress,
+                             int32_t Threads) {
   if (!Progress.LogStep("Precalculating triags normals ...")) return false;
   if (!ValidFaceGroup(Mesh, FaceGroup)) return false;
   const std::vector<TTrigA>& Trigs = Triangles(Mesh, FaceGroup);
   const size_t n = std::min(Trigs.size(), Work.Faces.size());
+  const auto InRanges = [&](size_t Count, auto&& Body) {
+    ForPackingRanges(Count, kProjectRange, Threads, &Progress, Body);
+  };
   std::vector<uint8_t> Usable(n);
-  for (size_t i = 0; i < n; ++i)
-    Usable[i] = VectorIsFinite(Work.Normals[i]) && !VectorIsNull(Work.Normals[i]) ? 1 : 0;
+  InRanges(n, [&](size_t First, size_t Last) {
+    for (size_t i = First; i < Last; ++i)
+      Usable[i] = VectorIsFinite(Work.Normals[i]) && !VectorIsNull(Work.Normals[i]) ? 1 : 0;
+  });
 
   if (!Progress.LogStep("Grouping triangles ...")) return false;
-  // The triangles at each point, ascending (a triangle naming a point twice once).
+  // The triangles at each point (a triangle naming a point twice once), in no particular order.
   const size_t Points = Mesh.Points.size();
   std::vector<uint32_t> Start(Points + 1, 0);
   const auto Distinct = [&](const TTrigA& t, int32_t(&P)[3]) {
@@ -143,45 +160,56 @@ bool GroupTrianglesByNormals(const TMeshA& Mesh, int32_t FaceGroup, float Thresh
     }
     return k;
   };
-  for (size_t i = 0; i < n; ++i) {
-    int32_t P[3];
-    const int k = Distinct(Trigs[i], P);
-    for (int c = 0; c < k; ++c) ++Start[static_cast<size_t>(P[c]) + 1];
-  }
+  const auto ForPointsOf = [&](size_t First, size_t Last, auto&& Body) {
+    for (size_t i = First; i < Last; ++i) {
+      int32_t P[3];
+      const int k = Distinct(Trigs[i], P);
+      for (int c = 0; c < k; ++c) Body(i, static_cast<size_t>(P[c]));
+    }
+  };
+  InRanges(n, [&](size_t First, size_t Last) {
+    ForPointsOf(First, Last, [&](size_t, size_t p) {
+      std::atomic_ref<uint32_t>(Start[p + 1]).fetch_add(1, std::memory_order_relaxed);
+    });
+  });
   for (size_t p = 0; p < Points; ++p) Start[p + 1] += Start[p];
   std::vector<uint32_t> At(Start[Points]);
   {
     std::vector<uint32_t> Fill(Start.begin(), Start.end() - 1);
-    for (size_t i = 0; i < n; ++i) {
-      int32_t P[3];
-      const int k = Distinct(Trigs[i], P);
-      for (int c = 0; c < k; ++c) At[Fill[static_cast<size_t>(P[c])]++] = static_cast<uint32_t>(i);
-    }
+    InRanges(n, [&](size_t First, size_t Last) {
+      ForPointsOf(First, Last, [&](size_t i, size_t p) {
+        At[std::atomic_ref<uint32_t>(Fill[p]).fetch_add(1, std::memory_order_relaxed)] =
+            static_cast<uint32_t>(i);
+      });
+    });
   }
 
   if (!Progress.LogStep("Searching equal grous ...")) return false;
   // A triangle that no earlier one relates to starts a group; related triangles share a set.
   TTriangleSets Sets(n);
+  InRanges(n, [&](size_t First, size_t Last) { Sets.Reset(First, Last); });
   std::vector<uint8_t> Starts(n, 1);
-  for (size_t i = 0; i < n; ++i) {
-    if (!Usable[i]) continue;
-    const TGrpFace& Fi = Work.Faces[i];
-    const TAffineVector& Ni = Work.Normals[i];
-    int32_t P[3];
-    const int k = Distinct(Trigs[i], P);
-    for (int c = 0; c < k; ++c) {
-      const size_t p = static_cast<size_t>(P[c]);
-      for (uint32_t s = Start[p]; s < Start[p + 1] && At[s] < i; ++s) {
-        const uint32_t j = At[s];
-        if (!Usable[j] || Work.Faces[j].Axis != Fi.Axis) continue;
-        if (!Starts[i] && Sets.Find(static_cast<uint32_t>(i)) == Sets.Find(j)) continue;
-        if (VectorDotProduct(Ni, Work.Normals[j]) > Threshold) {
-          Starts[i] = 0;
-          Sets.Join(static_cast<uint32_t>(i), j);
+  InRanges(n, [&](size_t First, size_t Last) {
+    for (size_t i = First; i < Last; ++i) {
+      if (!Usable[i]) continue;
+      const TGrpFace& Fi = Work.Faces[i];
+      const TAffineVector& Ni = Work.Normals[i];
+      int32_t P[3];
+      const int k = Distinct(Trigs[i], P);
+      for (int c = 0; c < k; ++c) {
+        const size_t p = static_cast<size_t>(P[c]);
+        for (uint32_t s = Start[p]; s < Start[p + 1]; ++s) {
+          const uint32_t j = At[s];
+          if (j >= i || !Usable[j] || Work.Faces[j].Axis != Fi.Axis) continue;
+          if (!Starts[i] && Sets.Find(static_cast<uint32_t>(i)) == Sets.Find(j)) continue;
+          if (VectorDotProduct(Ni, Work.Normals[j]) > Threshold) {
+            Starts[i] = 0;
+            Sets.Join(static_cast<uint32_t>(i), j);
+          }
         }
       }
     }
-  }
+  });
 
   if (!Progress.LogStep("Combine equal groups ...")) return false;
   std::vector<int32_t> Number(n, 0);
@@ -191,7 +219,10 @@ bool GroupTrianglesByNormals(const TMeshA& Mesh, int32_t FaceGroup, float Thresh
 
   if (!Progress.LogStep("Regrouping triangles ...")) return false;
   // A set's root is its first triangle, which starts a group.
-  for (size_t i = 0; i < n; ++i) Work.Faces[i].Group = Number[Sets.Find(static_cast<uint32_t>(i))];
+  InRanges(n, [&](size_t First, size_t Last) {
+    for (size_t i = First; i < Last; ++i)
+      Work.Faces[i].Group = Number[Sets.Find(static_cast<uint32_t>(i))];
+  });
   Work.Counter = Counter;
   return true;
 }
@@ -399,7 +430,8 @@ TLightmapPackResult PackFaceGroupLightmap(const TMeshA& Mesh, int32_t FaceGroup,
                                           TLightmapPacking& Work, TLightmapPackProgress& Progress) {
   if (!ProjectTrianglesByAxis(Mesh, FaceGroup, Work, Settings.Threads, &Progress))
     return TLightmapPackResult::BadPoints;
-  if (!GroupTrianglesByNormals(Mesh, FaceGroup, Settings.NormalsThreshold, Work, Progress))
+  if (!GroupTrianglesByNormals(Mesh, FaceGroup, Settings.NormalsThreshold, Work, Progress,
+                               Settings.Threads))
     return TLightmapPackResult::Stopped;
   if (!Progress.LogStage("Calc groups partitions ...", 300)) return TLightmapPackResult::Stopped;
   return PackTriangleGroups(Work, Settings, Scale, Progress);

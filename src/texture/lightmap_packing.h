@@ -126,9 +126,11 @@ bool ProjectTrianglesByAxis(const TMeshA& Mesh, int32_t FaceGroup, TLightmapPack
 // zero or not finite normal relates to nothing. A group is numbered as the first triangle that
 // no earlier triangle relates to, counted in triangle order from 1, so the numbers follow the
 // groups' first triangles. Runs in time linear in the triangles times the squares of the
-// triangle counts at their points. False when Progress cancelled.
+// triangle counts at their points, on Threads worker threads (0: one per core) with the same
+// result as one. False when Progress cancelled.
 bool GroupTrianglesByNormals(const TMeshA& Mesh, int32_t FaceGroup, float Threshold,
-                             TLightmapPacking& Work, TLightmapPackProgress& Progress);
+                             TLightmapPacking& Work, TLightmapPackProgress& Progress,
+                             int32_t Threads = 0);
 // Step 3 and 4: the passes from Scale on (Work.Scale receives the last one tried), then the
 // mapping of Coords into 0..1; Marked and the faces' RectX, RectY and Page on success. Before the
 // passes the groups are packed once as padding alone, the limit of a growing scale: TooSmall

@@ -6,6 +6,7 @@
 #include <bit>
 #include <cmath>
 #include <limits>
+#include <numeric>
 #include <random>
 #include <string>
 #include <vector>
@@ -335,6 +336,75 @@ TEST(LightmapPackingTest, PackedRectanglesAreDisjointAndCoordinatesInside) {
                            Rects[a].Y1 < Rects[b].Y0 || Rects[b].Y1 < Rects[a].Y0;
         EXPECT_TRUE(Apart) << a << ' ' << b;
       }
+    }
+  }
+}
+
+// The groups by their definition with plain lists: a triangle related to an earlier one joins
+// its set, one related to none starts a group, and a set takes the number of its first triangle.
+std::vector<int32_t> DefinedGroups(const TMeshA& M, const TLightmapPacking& W, float T) {
+  const auto& Trigs = M.FaceG[0].FgTrig;
+  const size_t n = Trigs.size();
+  std::vector<std::vector<size_t>> AtPoint(M.Points.size());
+  for (size_t i = 0; i < n; ++i)
+    for (int c = 0; c < 3; ++c) AtPoint[static_cast<size_t>(Trigs[i].Corner(c))].push_back(i);
+  std::vector<size_t> Root(n);
+  std::iota(Root.begin(), Root.end(), size_t{0});
+  const auto Find = [&](size_t i) {
+    while (Root[i] != i) i = Root[i];
+    return i;
+  };
+  std::vector<int32_t> Number(n, 0);
+  int32_t Counter = 1;
+  for (size_t i = 0; i < n; ++i) {
+    bool Starts = true;
+    for (int c = 0; c < 3; ++c)
+      for (const size_t j : AtPoint[static_cast<size_t>(Trigs[i].Corner(c))]) {
+        const TAffineVector &a = W.Normals[i], &b = W.Normals[j];
+        if (j >= i || VectorIsNull(a) || VectorIsNull(b) || W.Faces[i].Axis != W.Faces[j].Axis ||
+            !(VectorDotProduct(a, b) > T))
+          continue;
+        Starts = false;
+        const size_t ri = Find(i), rj = Find(j);
+        Root[std::max(ri, rj)] = std::min(ri, rj);
+      }
+    if (Starts) Number[i] = Counter++;
+  }
+  std::vector<int32_t> G;
+  for (size_t i = 0; i < n; ++i) G.push_back(Number[Find(i)]);
+  G.push_back(Counter);
+  return G;
+}
+
+// Grouping on worker threads, over ranges of triangles cut mid-group: a bumpy grid, boxes, and
+// triangles that tie far-apart parts together through shared points (joins between triangles
+// of different ranges and threads).
+TEST(LightmapPackingTest, GroupsOnThreadsAreThoseOfTheDefinition) {
+  TMeshA M = Scene(90, 500, 0.4f);
+  auto& Trigs = M.FaceG[0].FgTrig;
+  std::mt19937 Rng(12);
+  const size_t Grid = 91 * 91;
+  for (int i = 0; i < 3000; ++i) {
+    const int32_t a = static_cast<int32_t>(Rng() % (Grid - 93)),
+                  b = static_cast<int32_t>(Rng() % Grid);
+    Trigs.insert(Trigs.begin() + static_cast<ptrdiff_t>(Rng() % Trigs.size()),
+                 Trig(a, a + 1, i % 2 ? b : a + 92));
+  }
+  ASSERT_GT(Trigs.size(), 20000u);
+  for (const float Threshold : {-1.0f, 0.0f, 0.9f}) {
+    SCOPED_TRACE(Threshold);
+    std::vector<int32_t> Want;
+    for (const int32_t Threads : {1, 2, 3, 8}) {
+      TLightmapPacking W;
+      TLightmapPackProgress None;
+      ASSERT_TRUE(ProjectTrianglesByAxis(M, 0, W, Threads));
+      ASSERT_TRUE(GroupTrianglesByNormals(M, 0, Threshold, W, None, Threads));
+      if (Want.empty()) Want = DefinedGroups(M, W, Threshold);
+      std::vector<int32_t> Got;
+      for (const TGrpFace& F : W.Faces) Got.push_back(F.Group);
+      Got.push_back(W.Counter);
+      EXPECT_GT(Got.back(), 3000);
+      EXPECT_EQ(Got, Want) << Threads;
     }
   }
 }
