@@ -32,7 +32,8 @@ class TLightmapChunkWork {
 };
 
 // Runs Work.Run(Chunk, Worker) for every chunk 0 .. Chunks - 1 on Threads worker threads (Worker
-// is the thread's number, 0 .. Threads - 1; a chunk runs on one thread only). Meanwhile the
+// is the thread's number, 0 .. Threads - 1; a chunk runs on one thread only). The threads are
+// kept from stage to stage and only made when none is waiting. Meanwhile the
 // calling thread calls Work.Serve about every 20 ms, at least once. False once Serve returned
 // false: the workers then stop after their current chunk and not every chunk has run. An
 // exception in Run stops the others and is thrown again here.
