@@ -284,15 +284,17 @@ TLightmapPackResult PackTriangleGroups(TLightmapPacking& Work,
     TPartitions Pages;
     TPartitionsAssigned Opened;
     FreePartitions(Pages, Opened, 1);
-    Places.resize(Groups.size());
+    // The list grows with the places found: most passes fail after a few groups.
+    Places.clear();
     size_t Done = 0;
-    for (; Done < Groups.size(); ++Done) {
+    for (TPlace At; Done < Groups.size(); ++Done) {
       const TGroup& g = Groups[Done];
       const float W = PaddingOnly ? P : P + g.ExtentU / s;
       const float Ht = PaddingOnly ? P : P + g.ExtentV / s;
-      if (!PackRectangle(g.Number, Places[Done].X, Places[Done].Y, W, Ht, Places[Done].Page, Pages,
-                         Opened, 1, Settings.TextureSize))
+      if (!PackRectangle(g.Number, At.X, At.Y, W, Ht, At.Page, Pages, Opened, 1,
+                         Settings.TextureSize))
         break;
+      Places.push_back(At);
     }
     FreePartitions(Pages, Opened, 0);
     return Done;
@@ -411,17 +413,19 @@ TLightmapPackResult PackTriangleGroups(TLightmapPacking& Work,
   s = Work.Scale;
   if (!Progress.LogStage("Scale packings ...", 2)) return TLightmapPackResult::Stopped;
 
-  for (size_t i = 0; i < n; ++i) {
-    const int32_t g = Work.Faces[i].Group;
-    if (g < 1 || g >= Counter) continue;
-    const TGroup& G = Groups[static_cast<size_t>(Slot[static_cast<size_t>(g)])];
-    Work.Marked[i] = {g, G.RectX, G.RectY, G.MinU, G.MinV, G.Page};
-    for (TAffineVector& C : Work.Coords[i])
-      C = {((C[0] - G.MinU) / s + H + G.RectX) / S, ((C[1] - G.MinV) / s + H + G.RectY) / S, 0};
-    Work.Faces[i].RectX = G.RectX;
-    Work.Faces[i].RectY = G.RectY;
-    Work.Faces[i].Page = G.Page;
-  }
+  ForPackingRanges(n, kProjectRange, Settings.Threads, &Progress, [&](size_t First, size_t Last) {
+    for (size_t i = First; i < Last; ++i) {
+      const int32_t g = Work.Faces[i].Group;
+      if (g < 1 || g >= Counter) continue;
+      const TGroup& G = Groups[static_cast<size_t>(Slot[static_cast<size_t>(g)])];
+      Work.Marked[i] = {g, G.RectX, G.RectY, G.MinU, G.MinV, G.Page};
+      for (TAffineVector& C : Work.Coords[i])
+        C = {((C[0] - G.MinU) / s + H + G.RectX) / S, ((C[1] - G.MinV) / s + H + G.RectY) / S, 0};
+      Work.Faces[i].RectX = G.RectX;
+      Work.Faces[i].RectY = G.RectY;
+      Work.Faces[i].Page = G.Page;
+    }
+  });
   return TLightmapPackResult::Packed;
 }
 
