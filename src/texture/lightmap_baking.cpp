@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cstdint>
 #include <exception>
 #include <system_error>
 #include <thread>
@@ -233,7 +234,8 @@ TLightmapBakeOutcome BakeLightMap(TModelState& Model, int32_t MeshCur, int32_t F
   } EndGather{Gather, Gathering};
 
   TBakeNormals Normals(Model.MeshA1, MeshCur);
-  if (Options.DirectLighting) Normals.Start();
+  // With one thread to use they are made in turn, when first asked for.
+  if (Options.DirectLighting && LightmapThreadCount(Options.Threads, SIZE_MAX) > 1) Normals.Start();
 
   const int32_t Passes = Options.Radiosity ? std::max(Options.Iterations, 0) : 0;
   for (int32_t Pass = 0; Pass <= Passes; ++Pass) {
