@@ -42,6 +42,7 @@ namespace {
 // search takes only skip to lower ancestors.
 class TTriangleSets {
  public:
+  // The sets are made by Reset, range by range.
   explicit TTriangleSets(size_t Count) : FParent(Count) {}
   // Each triangle its own set, for triangles First .. Last - 1.
   void Reset(size_t First, size_t Last) {
@@ -71,7 +72,7 @@ class TTriangleSets {
 
  private:
   std::atomic_ref<uint32_t> Parent(uint32_t i) { return std::atomic_ref<uint32_t>(FParent[i]); }
-  std::vector<uint32_t> FParent;
+  std::vector<uint32_t, TUnfilledAllocator<uint32_t>> FParent;
 };
 
 // Body(First, Last) over the items 0 .. Count - 1 in ranges of PerRange on Threads worker
@@ -111,17 +112,23 @@ bool ProjectTrianglesByAxis(const TMeshA& Mesh, int32_t FaceGroup, TLightmapPack
     }
   });
   if (Bad.load()) return false;
-  Work.Coords.assign(n, {});
-  Work.Faces.assign(n, {});
-  Work.Marked.assign(n, {});
-  Work.Normals.assign(n, {0, 0, 0});
+  // Made item by item below, on the worker threads.
+  Work.Coords.clear();
+  Work.Faces.clear();
+  Work.Marked.clear();
+  Work.Normals.clear();
+  Work.Coords.resize(n);
+  Work.Faces.resize(n);
+  Work.Marked.resize(n);
+  Work.Normals.resize(n);
   ForPackingRanges(n, kProjectRange, Threads, Progress, [&](size_t First, size_t Last) {
     for (size_t i = First; i < Last; ++i) {
       const TTrigA& t = Trigs[i];
       TAffineVector P[3];
       for (int c = 0; c < 3; ++c) P[c] = Mesh.Points[static_cast<size_t>(t.Corner(c))].Position();
       const int32_t Axis = TriangleNormalAxis(P[0], P[1], P[2]);
-      Work.Faces[i].Axis = Axis;
+      ::new (&Work.Faces[i]) TGrpFace{Axis};
+      ::new (&Work.Marked[i]) TMarkedA{};
       Work.Normals[i] = CalcPlaneNormal(P[0], P[1], P[2]);
       // Axis 0: (X, Y); 1: (Y, Z); 2: (X, Z).
       const int Ui = Axis == 1 ? 1 : 0, Vi = Axis == 0 ? 1 : 2;
@@ -141,7 +148,7 @@ bool GroupTrianglesByNormals(const TMeshA& Mesh, int32_t FaceGroup, float Thresh
   const auto InRanges = [&](size_t Count, auto&& Body) {
     ForPackingRanges(Count, kProjectRange, Threads, &Progress, Body);
   };
-  std::vector<uint8_t> Usable(n);
+  std::vector<uint8_t, TUnfilledAllocator<uint8_t>> Usable(n);
   InRanges(n, [&](size_t First, size_t Last) {
     for (size_t i = First; i < Last; ++i)
       Usable[i] = VectorIsFinite(Work.Normals[i]) && !VectorIsNull(Work.Normals[i]) ? 1 : 0;
@@ -173,7 +180,7 @@ bool GroupTrianglesByNormals(const TMeshA& Mesh, int32_t FaceGroup, float Thresh
     });
   });
   for (size_t p = 0; p < Points; ++p) Start[p + 1] += Start[p];
-  std::vector<uint32_t> At(Start[Points]);
+  std::vector<uint32_t, TUnfilledAllocator<uint32_t>> At(Start[Points]);
   {
     std::vector<uint32_t> Fill(Start.begin(), Start.end() - 1);
     InRanges(n, [&](size_t First, size_t Last) {
@@ -187,8 +194,12 @@ bool GroupTrianglesByNormals(const TMeshA& Mesh, int32_t FaceGroup, float Thresh
   if (!Progress.LogStep("Searching equal grous ...")) return false;
   // A triangle that no earlier one relates to starts a group; related triangles share a set.
   TTriangleSets Sets(n);
-  InRanges(n, [&](size_t First, size_t Last) { Sets.Reset(First, Last); });
-  std::vector<uint8_t> Starts(n, 1);
+  std::vector<uint8_t, TUnfilledAllocator<uint8_t>> Starts(n);
+  InRanges(n, [&](size_t First, size_t Last) {
+    Sets.Reset(First, Last);
+    std::fill(Starts.begin() + static_cast<ptrdiff_t>(First),
+              Starts.begin() + static_cast<ptrdiff_t>(Last), uint8_t{1});
+  });
   InRanges(n, [&](size_t First, size_t Last) {
     for (size_t i = First; i < Last; ++i) {
       if (!Usable[i]) continue;
@@ -212,10 +223,9 @@ bool GroupTrianglesByNormals(const TMeshA& Mesh, int32_t FaceGroup, float Thresh
   });
 
   if (!Progress.LogStep("Combine equal groups ...")) return false;
-  std::vector<int32_t> Number(n, 0);
+  std::vector<int32_t, TUnfilledAllocator<int32_t>> Number(n);
   int32_t Counter = 1;
-  for (size_t i = 0; i < n; ++i)
-    if (Starts[i]) Number[i] = Counter++;
+  for (size_t i = 0; i < n; ++i) Number[i] = Starts[i] ? Counter++ : 0;
 
   if (!Progress.LogStep("Regrouping triangles ...")) return false;
   // A set's root is its first triangle, which starts a group.
@@ -580,7 +590,7 @@ bool WriteLightmapCoordsOnThreads(TMeshA& Mesh, std::vector<TTrigA>& Trigs, int3
   });
   // Each corner's lowest item; a corner that is its own lowest adds a texture point, numbered
   // in corner order.
-  std::vector<uint32_t> Lowest(3 * n);
+  std::vector<uint32_t, TUnfilledAllocator<uint32_t>> Lowest(3 * n);
   const size_t Ranges = (n + kCoordRange - 1) / kCoordRange;
   std::vector<uint32_t> Added(Ranges + 1, 0);
   ForPackingRanges(n, kCoordRange, Threads, Progress, [&](size_t First, size_t Last) {
@@ -598,7 +608,7 @@ bool WriteLightmapCoordsOnThreads(TMeshA& Mesh, std::vector<TTrigA>& Trigs, int3
   if (Undo) Undo->BeforeChange();
   Tx.resize(m + Added[Ranges]);
   // The number of each corner that adds a texture point, among them.
-  std::vector<uint32_t> NewIndex(3 * n);
+  std::vector<uint32_t, TUnfilledAllocator<uint32_t>> NewIndex(3 * n);
   ForPackingRanges(n, kCoordRange, Threads, Progress, [&](size_t First, size_t Last) {
     uint32_t Next = m + Added[First / kCoordRange];
     for (size_t i = First; i < Last; ++i)

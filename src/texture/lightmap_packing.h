@@ -23,6 +23,7 @@
 
 #include "engine/vector_types.h"
 #include "model/model_records.h"
+#include "texture/lightmap_unfilled_allocator.h"
 
 class TUndoPointOnce;
 
@@ -37,7 +38,10 @@ inline constexpr int64_t LightmapQuestionPasses = 500;
 // Per triangle of the face group, in triangle order.
 // Per corner the projected U and V (world units), replaced at the end by the lightmap
 // coordinates in 0..1; the third value of a corner is not used.
-using TLCoords = std::vector<std::array<TAffineVector, 3>>;
+// The working lists of a packing leave the items a resize adds unmade: the worker threads that
+// fill them first touch their memory.
+using TLCoords =
+    std::vector<std::array<TAffineVector, 3>, TUnfilledAllocator<std::array<TAffineVector, 3>>>;
 struct TGrpFace {
   int32_t Axis = 0;   // 0 projection onto the X-Y plane, 1 onto Y-Z, 2 onto X-Z
   int32_t Group = 0;  // 1 and up
@@ -45,7 +49,7 @@ struct TGrpFace {
   float RectX = 0;  // where the group's rectangle was placed (texels)
   float RectY = 0;
 };
-using TGrpFaces = std::vector<TGrpFace>;
+using TGrpFaces = std::vector<TGrpFace, TUnfilledAllocator<TGrpFace>>;
 struct TMarkedA {
   int32_t Group = 0;  // 0: not placed yet
   float RectX = 0;
@@ -54,7 +58,7 @@ struct TMarkedA {
   float MinV = 0;
   int32_t Page = 0;
 };
-using TMarkedAs = std::vector<TMarkedA>;
+using TMarkedAs = std::vector<TMarkedA, TUnfilledAllocator<TMarkedA>>;
 
 struct TLightmapPackSettings {
   int32_t TextureSize = 1024;  // S
@@ -108,9 +112,10 @@ struct TLightmapPacking {
   TLCoords Coords;
   TGrpFaces Faces;
   TMarkedAs Marked;
-  std::vector<TAffineVector> Normals;  // unit plane normals (zero for a degenerate triangle)
-  int32_t Counter = 1;                 // groups are 1 .. Counter - 1 (some may be empty)
-  int32_t Groups = 0;                  // non-empty groups packed
+  // Unit plane normals (zero for a degenerate triangle).
+  std::vector<TAffineVector, TUnfilledAllocator<TAffineVector>> Normals;
+  int32_t Counter = 1;  // groups are 1 .. Counter - 1 (some may be empty)
+  int32_t Groups = 0;   // non-empty groups packed
   int64_t FailedPasses = 0;
   float Scale = LightmapStartScale;  // the scale the packing ended with
 };
