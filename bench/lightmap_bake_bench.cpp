@@ -4,16 +4,20 @@
 // material) at 512, 1024 and 2048 texels on 1, 2, 4 and 8 threads, so that its growth with the
 // texel count and its gain from the cores show (at 256 the scene's 10,003 groups with their
 // padding do not fit); the bake of 25k to 400k triangles at the same texels per triangle; and
-// the lighting of the picked texels alone on one thread and on every core.
+// the lighting of the picked texels alone on one thread and on every core; and each stage of the
+// bake on its own (counters in ms), to show which of them hold the gain from the cores.
 //
 // The radiosity passes render the scene through the GL gather view and are not measured here.
 
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <cmath>
 #include <cstdint>
+#include <ctime>
 #include <map>
 #include <memory>
+#include <string>
 
 #include "lightmap_bench_scene.h"
 #include "meshedit/display_copies.h"
@@ -22,6 +26,7 @@
 #include "model/undo_history.h"
 #include "texture/light_schemes.h"
 #include "texture/lightmap_baking.h"
+#include "texture/lightmap_packing.h"
 
 namespace {
 
@@ -140,5 +145,92 @@ void BM_LightmapLighting(benchmark::State& State) {
                                                   benchmark::Counter::kIsIterationInvariantRate);
 }
 BENCHMARK(BM_LightmapLighting)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The stages of a bake one after the other, each timed on its own (mean ms per bake as
+// counters); Args: texture size, threads (0: one per core). A machine busy with other work
+// stretches the wall times of the threaded stages; the calling thread's CPU time per stage
+// ("own_") shows the part that no number of cores shortens.
+void BM_LightmapBakeStages(benchmark::State& State) {
+  TBakeScene& S = SharedScene();
+  TMeshA& Mesh = S.Doc.MeshA1[0];
+  TLightMapOptions O;
+  O.TextureSize = static_cast<int32_t>(State.range(0));
+  O.Threads = static_cast<int32_t>(State.range(1));
+  TLightmapPackSettings Settings;
+  Settings.TextureSize = O.TextureSize;
+  Settings.Padding = O.Padding;
+  Settings.NormalsThreshold = 1 - O.NormalsAngle;
+  Settings.Threads = O.Threads;
+  const TLightOptAs Scheme = DefaultLightScheme();
+  TLightMapCalls Calls;
+  TLightmapPackProgress NoProgress;
+  // Per stage: the wall time, the CPU time of every thread ("cpu_") and of the calling thread
+  // alone ("own_": what the cores cannot share).
+  std::map<std::string, double> Ms;
+  const auto CpuMs = [](clockid_t Clock) {
+    timespec T{};
+    clock_gettime(Clock, &T);
+    return static_cast<double>(T.tv_sec) * 1e3 + static_cast<double>(T.tv_nsec) / 1e6;
+  };
+  auto Start = std::chrono::steady_clock::now();
+  double Cpu = CpuMs(CLOCK_PROCESS_CPUTIME_ID), Own = CpuMs(CLOCK_THREAD_CPUTIME_ID);
+  auto Lap = [&](const char* Stage) {
+    const auto Now = std::chrono::steady_clock::now();
+    Ms[Stage] += std::chrono::duration<double, std::milli>(Now - Start).count();
+    Start = Now;
+    const double NowCpu = CpuMs(CLOCK_PROCESS_CPUTIME_ID), NowOwn = CpuMs(CLOCK_THREAD_CPUTIME_ID);
+    Ms[std::string("cpu_") + Stage] += NowCpu - Cpu;
+    Ms[std::string("own_") + Stage] += NowOwn - Own;
+    Cpu = NowCpu;
+    Own = NowOwn;
+  };
+  for (auto _ : State) {
+    Lap("other");
+    TLightmapPacking Work;
+    ProjectTrianglesByAxis(Mesh, 0, Work);
+    Lap("project");
+    GroupTrianglesByNormals(Mesh, 0, Settings.NormalsThreshold, Work, NoProgress);
+    Lap("group");
+    if (PackTriangleGroups(Work, Settings, LightmapStartScale, NoProgress) !=
+        TLightmapPackResult::Packed)
+      State.SkipWithError("not packed");
+    Lap("pack");
+    WriteLightmapCoords(Mesh, 0, 1, Work, false);
+    Lap("coords");
+    TSmoothNormalsA Normals;
+    CalcMeshSmoothNormals(Normals, false, S.Doc.MeshA1, 0, false, true);
+    Lap("normals");
+    TLightmapShadowTrees Trees;
+    for (const TGLBaseMesh* M : S.Shadows()) {
+      Trees.Trees.emplace_back();
+      Trees.Trees.back().Build(*M);
+    }
+    Lap("trees");
+    TLightmapBitmap Bitmap;
+    FillLightmapBitmap(Bitmap, O.TextureSize, O.TextureColor, O.Threads);
+    TLightmapMarks Marks;
+    Marks.Reset(O.TextureSize);
+    Lap("fill");
+    TLightmapTexelSamples Samples;
+    std::string Error;
+    SampleFaceGroupTexels(Mesh, 0, Normals, O, Marks, Samples, Calls, Error);
+    Lap("walk");
+    TLightmapColors Colors;
+    LightTexelsDirect(Samples, O, Scheme, &Trees, O.Threads, Colors, Calls);
+    Lap("light");
+    WriteLightmapTexels(Bitmap, Samples, Colors, false, O, Calls);
+    Lap("write");
+    EdgeFillTexels(Bitmap, Marks, O.Quality, Calls, O.Threads);
+    Lap("edge");
+    benchmark::DoNotOptimize(LightmapBitmapImage(Bitmap, O.Threads));
+    Lap("image");
+  }
+  for (const auto& [Stage, Total] : Ms)
+    State.counters[Stage] = Total / static_cast<double>(State.iterations());
+}
+BENCHMARK(BM_LightmapBakeStages)
+    ->ArgsProduct({{512, 1024, 2048}, {1, 2, 4, 8}})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 }  // namespace

@@ -3,6 +3,11 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cstdint>
+#include <exception>
+#include <system_error>
+#include <thread>
+#include <utility>
 
 #include "common/engine_mesh_conversion.h"
 #include "engine/base_mesh.h"
@@ -38,6 +43,53 @@ std::string PackingReport(const char* Kind, int32_t Groups, int64_t Iterations, 
          "  Iterations: " + std::to_string(Iterations) + "  Time:" + TxFixed(Seconds, 3) +
          SecondsEnd + "  ScaleFactor:" + TxFixed(Scale, 7);
 }
+
+// The mesh's normals, made on a thread of their own while the first face group is packed: the
+// packing changes only the texture points and the triangles' texture indices, which they do not
+// read. Without a thread to be had they are made when first asked for.
+class TBakeNormals {
+ public:
+  TBakeNormals(const TMeshAs& Meshes, int32_t Mesh) : FMeshes(Meshes), FMesh(Mesh) {}
+  TBakeNormals(const TBakeNormals&) = delete;
+  TBakeNormals& operator=(const TBakeNormals&) = delete;
+  ~TBakeNormals() {
+    if (FThread.joinable()) FThread.join();
+  }
+  void Start() {
+    try {
+      FThread = std::thread([this] {
+        try {
+          Make();
+        } catch (...) {
+          FFailure = std::current_exception();
+        }
+      });
+    } catch (const std::system_error&) {
+    }
+  }
+  // The normals, as CalcMeshSmoothNormals makes them; its exceptions are thrown here.
+  const TSmoothNormalsA& Get() {
+    if (FThread.joinable()) {
+      FThread.join();
+      if (FFailure) std::rethrow_exception(std::exchange(FFailure, nullptr));
+    } else if (!FMade) {
+      Make();
+    }
+    return FNormals;
+  }
+
+ private:
+  void Make() {
+    CalcMeshSmoothNormals(FNormals, false, FMeshes, FMesh, false, true);
+    FMade = true;
+  }
+  const TMeshAs& FMeshes;
+  int32_t FMesh;
+  TSmoothNormalsA FNormals;
+  bool FMade = false;
+  std::exception_ptr FFailure;
+  std::thread FThread;
+};
 
 }  // namespace
 
@@ -181,6 +233,10 @@ TLightmapBakeOutcome BakeLightMap(TModelState& Model, int32_t MeshCur, int32_t F
     }
   } EndGather{Gather, Gathering};
 
+  TBakeNormals Normals(Model.MeshA1, MeshCur);
+  // With one thread to use they are made in turn, when first asked for.
+  if (Options.DirectLighting && LightmapThreadCount(Options.Threads, SIZE_MAX) > 1) Normals.Start();
+
   const int32_t Passes = Options.Radiosity ? std::max(Options.Iterations, 0) : 0;
   for (int32_t Pass = 0; Pass <= Passes; ++Pass) {
     if (Pass == 1) {
@@ -216,8 +272,7 @@ TLightmapBakeOutcome BakeLightMap(TModelState& Model, int32_t MeshCur, int32_t F
       if (!Calls.LogStage("    Direct lighting ...", 4)) return Out;
       if (!Calls.LogStep("Calc facegroup normals")) return Out;
       Gather.ClearDebugLines();
-      TSmoothNormalsA Normals;
-      CalcMeshSmoothNormals(Normals, false, Model.MeshA1, MeshCur, false, true);
+      const TSmoothNormalsA& MeshNormals = Normals.Get();
       if (!Scheme) {
         Calls.LogError("Error. Light scheme is not selected !");
         return Out;
@@ -239,7 +294,7 @@ TLightmapBakeOutcome BakeLightMap(TModelState& Model, int32_t MeshCur, int32_t F
       TLightmapTexelSamples Samples;
       std::string Error;
       const TLightmapSampleResult Sampled =
-          SampleFaceGroupTexels(Mesh, g, Normals, Options, Marks, Samples, Calls, Error);
+          SampleFaceGroupTexels(Mesh, g, MeshNormals, Options, Marks, Samples, Calls, Error);
       if (Sampled == TLightmapSampleResult::Cancelled) return Out;
       if (Sampled != TLightmapSampleResult::Done) {
         Calls.LogError(Error);

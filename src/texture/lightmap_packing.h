@@ -23,6 +23,7 @@
 
 #include "engine/vector_types.h"
 #include "model/model_records.h"
+#include "texture/lightmap_unfilled_allocator.h"
 
 class TUndoPointOnce;
 
@@ -37,7 +38,10 @@ inline constexpr int64_t LightmapQuestionPasses = 500;
 // Per triangle of the face group, in triangle order.
 // Per corner the projected U and V (world units), replaced at the end by the lightmap
 // coordinates in 0..1; the third value of a corner is not used.
-using TLCoords = std::vector<std::array<TAffineVector, 3>>;
+// The working lists of a packing leave the items a resize adds unmade: the worker threads that
+// fill them first touch their memory.
+using TLCoords =
+    std::vector<std::array<TAffineVector, 3>, TUnfilledAllocator<std::array<TAffineVector, 3>>>;
 struct TGrpFace {
   int32_t Axis = 0;   // 0 projection onto the X-Y plane, 1 onto Y-Z, 2 onto X-Z
   int32_t Group = 0;  // 1 and up
@@ -45,7 +49,7 @@ struct TGrpFace {
   float RectX = 0;  // where the group's rectangle was placed (texels)
   float RectY = 0;
 };
-using TGrpFaces = std::vector<TGrpFace>;
+using TGrpFaces = std::vector<TGrpFace, TUnfilledAllocator<TGrpFace>>;
 struct TMarkedA {
   int32_t Group = 0;  // 0: not placed yet
   float RectX = 0;
@@ -54,7 +58,7 @@ struct TMarkedA {
   float MinV = 0;
   int32_t Page = 0;
 };
-using TMarkedAs = std::vector<TMarkedA>;
+using TMarkedAs = std::vector<TMarkedA, TUnfilledAllocator<TMarkedA>>;
 
 struct TLightmapPackSettings {
   int32_t TextureSize = 1024;  // S
@@ -108,25 +112,30 @@ struct TLightmapPacking {
   TLCoords Coords;
   TGrpFaces Faces;
   TMarkedAs Marked;
-  std::vector<TAffineVector> Normals;  // unit plane normals (zero for a degenerate triangle)
-  int32_t Counter = 1;                 // groups are 1 .. Counter - 1 (some may be empty)
-  int32_t Groups = 0;                  // non-empty groups packed
+  // Unit plane normals (zero for a degenerate triangle).
+  std::vector<TAffineVector, TUnfilledAllocator<TAffineVector>> Normals;
+  int32_t Counter = 1;  // groups are 1 .. Counter - 1 (some may be empty)
+  int32_t Groups = 0;   // non-empty groups packed
   int64_t FailedPasses = 0;
   float Scale = LightmapStartScale;  // the scale the packing ended with
 };
 
 // Step 1: every triangle's axis and projected corners; its unit normal. False (nothing filled)
 // when a triangle names a missing point or a point that is not finite, or for a proxy mesh or a
-// face group outside the mesh.
-bool ProjectTrianglesByAxis(const TMeshA& Mesh, int32_t FaceGroup, TLightmapPacking& Work);
+// face group outside the mesh. Ranges of triangles go to Threads worker threads (0: one per
+// core) while this thread serves Progress (when given).
+bool ProjectTrianglesByAxis(const TMeshA& Mesh, int32_t FaceGroup, TLightmapPacking& Work,
+                            int32_t Threads = 0, TLightmapPackProgress* Progress = nullptr);
 // Step 2: Faces[].Group and Counter. The groups are the connected parts of the relation "same
 // axis, dot of the unit normals > Threshold (strictly), one uses a point index of the other"; a
 // zero or not finite normal relates to nothing. A group is numbered as the first triangle that
 // no earlier triangle relates to, counted in triangle order from 1, so the numbers follow the
 // groups' first triangles. Runs in time linear in the triangles times the squares of the
-// triangle counts at their points. False when Progress cancelled.
+// triangle counts at their points, on Threads worker threads (0: one per core) with the same
+// result as one. False when Progress cancelled.
 bool GroupTrianglesByNormals(const TMeshA& Mesh, int32_t FaceGroup, float Threshold,
-                             TLightmapPacking& Work, TLightmapPackProgress& Progress);
+                             TLightmapPacking& Work, TLightmapPackProgress& Progress,
+                             int32_t Threads = 0);
 // Step 3 and 4: the passes from Scale on (Work.Scale receives the last one tried), then the
 // mapping of Coords into 0..1; Marked and the faces' RectX, RectY and Page on success. Before the
 // passes the groups are packed once as padding alone, the limit of a growing scale: TooSmall
@@ -141,11 +150,14 @@ TLightmapPackResult PackFaceGroupLightmap(const TMeshA& Mesh, int32_t FaceGroup,
                                           TLightmapPacking& Work, TLightmapPackProgress& Progress);
 
 // Writes the packed coordinates into Layer: every triangle (or only the selected ones), each
-// corner pointed at the layer's coordinate with exactly these values, appended when there is
-// none. Undo (when given) is called right before the first change.
+// corner pointed at the layer's lowest texture point with exactly these values, appended when
+// there is none (in corner order). Undo (when given) is called right before the first change.
+// With more than one of Threads (0: one per core) the texture points are found on worker
+// threads while this thread serves Progress (when given); the result is the same.
 void WriteLightmapCoords(TMeshA& Mesh, int32_t FaceGroup, int32_t Layer,
                          const TLightmapPacking& Work, bool OnlySelected,
-                         TUndoPointOnce* Undo = nullptr);
+                         TUndoPointOnce* Undo = nullptr, int32_t Threads = 0,
+                         TLightmapPackProgress* Progress = nullptr);
 
 // The baking's packing of one chosen face group: the progress stages ("    LightMap packing
 // ..." with 5 steps and the log lines of the steps, "Calc groups partitions ..." with 300

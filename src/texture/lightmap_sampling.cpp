@@ -376,17 +376,21 @@ bool EdgeFillTexels(TLightmapBitmap& Bitmap, TLightmapMarks& Marks, bool Quality
   const int32_t S = std::min(Bitmap.Size, Marks.Size);
   const int32_t Rings = Quality ? 2 : 1;
   // Within a ring a texel reads only neighbours marked before the ring and changes only itself,
-  // so its rows can be filled in any order. The marks it tests are read and written atomically,
-  // as a neighbour on another row may be taking its mark at the same time.
-  constexpr int32_t RowsPerChunk = 16;
-  const size_t Chunks = S > 0 ? static_cast<size_t>((S + RowsPerChunk - 1) / RowsPerChunk) : 0;
+  // so its columns can be filled in any order. The marks it tests are read and written
+  // atomically, as a neighbour in another column may be taking its mark at the same time. The
+  // marks lie column by column: a chunk of whole columns reads them in their order (rows would
+  // stride through all of them), and threads on neighbouring chunks share cache lines only at
+  // their edges.
+  constexpr int32_t ColumnsPerChunk = 16;
+  const size_t Chunks =
+      S > 0 ? static_cast<size_t>((S + ColumnsPerChunk - 1) / ColumnsPerChunk) : 0;
   const int32_t n = LightmapThreadCount(Threads, Chunks);
   for (int32_t r = 0; r < Rings; ++r) {
-    auto FillRows = [&](size_t Chunk, int32_t) {
-      const int32_t FirstRow = static_cast<int32_t>(Chunk) * RowsPerChunk;
-      const int32_t LastRow = std::min(FirstRow + RowsPerChunk, S);
-      for (int32_t y = FirstRow; y < LastRow; ++y)
-        for (int32_t x = 0; x < S; ++x) {
+    auto FillColumns = [&](size_t Chunk, int32_t) {
+      const int32_t FirstColumn = static_cast<int32_t>(Chunk) * ColumnsPerChunk;
+      const int32_t LastColumn = std::min(FirstColumn + ColumnsPerChunk, S);
+      for (int32_t x = FirstColumn; x < LastColumn; ++x)
+        for (int32_t y = 0; y < S; ++y) {
           std::atomic_ref<uint8_t> Own(Marks.At(x, y));
           if (Own.load(std::memory_order_relaxed) != 0) continue;
           int32_t Sum[3] = {0, 0, 0};
@@ -407,7 +411,7 @@ bool EdgeFillTexels(TLightmapBitmap& Bitmap, TLightmapMarks& Marks, bool Quality
           Own.store(static_cast<uint8_t>(r + 2), std::memory_order_relaxed);
         }
     };
-    if (!RunLightmapChunks(Chunks, n, Calls, FillRows, nullptr)) return false;
+    if (!RunLightmapChunks(Chunks, n, Calls, FillColumns, nullptr)) return false;
   }
   return true;
 }

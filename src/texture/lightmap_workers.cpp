@@ -5,14 +5,107 @@
 #include <chrono>
 #include <condition_variable>
 #include <exception>
+#include <memory>
 #include <mutex>
 #include <system_error>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace {
 
 constexpr auto kWorkersServeEvery = std::chrono::milliseconds(20);
+
+// A stage's part for one pool thread: Run does the work, Done is its last touch of the stage's
+// objects (the stage may end and free them right after).
+class TLightmapPoolTask {
+ public:
+  virtual void Run(int32_t Worker) = 0;
+  virtual void Done() = 0;
+
+ protected:
+  ~TLightmapPoolTask() = default;
+};
+
+// Worker threads kept from stage to stage: starting a thread costs about as much as a small
+// stage's work, and a bake runs a few dozen stages. A thread that has done its part of a stage
+// waits for the next one; stages that run at the same time (the packing's padding pass beside
+// its other passes) each take threads of their own, and more are made when none is waiting. The
+// threads live as long as the program.
+class TLightmapWorkerPool {
+ public:
+  // Task.Run(Worker) and then Task.Done() for Worker 0 .. Count - 1, each on a thread of its
+  // own; the number of threads that took a part (fewer when no more threads could be made).
+  int32_t Start(int32_t Count, TLightmapPoolTask& Task) {
+    int32_t Started = 0;
+    {
+      std::lock_guard<std::mutex> G(FLock);
+      // The threads that waited last first: a run of stages keeps to the same few threads.
+      for (; Started < Count && !FIdle.empty(); ++Started) {
+        TThread* T = FIdle.back();
+        FIdle.pop_back();
+        Give(*T, Task, Started);
+      }
+    }
+    for (; Started < Count; ++Started) {
+      auto T = std::make_unique<TThread>();
+      T->Task = &Task;
+      T->Worker = Started;
+      try {
+        std::thread([this, T = T.get()] { Serve(*T); }).detach();
+      } catch (const std::system_error&) {
+        break;
+      }
+      T.release();
+    }
+    return Started;
+  }
+
+ private:
+  struct TThread {
+    std::mutex Lock;
+    std::condition_variable Wake;
+    TLightmapPoolTask* Task = nullptr;
+    int32_t Worker = 0;
+  };
+  static void Give(TThread& T, TLightmapPoolTask& Task, int32_t Worker) {
+    {
+      std::lock_guard<std::mutex> G(T.Lock);
+      T.Task = &Task;
+      T.Worker = Worker;
+    }
+    T.Wake.notify_one();
+  }
+  [[noreturn]] void Serve(TThread& T) {
+    for (;;) {
+      TLightmapPoolTask* Task;
+      int32_t Worker;
+      {
+        std::unique_lock<std::mutex> G(T.Lock);
+        T.Wake.wait(G, [&] { return T.Task != nullptr; });
+        Task = std::exchange(T.Task, nullptr);
+        Worker = T.Worker;
+      }
+      Task->Run(Worker);
+      // Waiting again before the stage learns that this part is done, so that the stage after
+      // it finds this thread.
+      {
+        std::lock_guard<std::mutex> G(FLock);
+        FIdle.push_back(&T);
+      }
+      Task->Done();
+    }
+  }
+
+  std::mutex FLock;
+  std::vector<TThread*> FIdle;
+};
+
+TLightmapWorkerPool& LightmapWorkerPool() {
+  // Never destroyed: its threads still wait on it when the program ends.
+  static TLightmapWorkerPool* const Pool = new TLightmapWorkerPool;
+  return *Pool;
+}
 
 }  // namespace
 
@@ -24,42 +117,48 @@ int32_t LightmapThreadCount(int32_t Wanted, size_t Chunks) {
 }
 
 bool RunLightmapChunks(size_t Chunks, int32_t Threads, TLightmapChunkWork& Job) {
-  const int32_t n = std::max(Threads, 1);
-  std::atomic<bool> Cancel{false};
-  std::atomic<size_t> Next{0};
-  std::mutex Lock;
-  std::condition_variable Finished;
-  int32_t Running = n;
-  std::exception_ptr Failure;
-  std::vector<std::thread> Pool;
-  Pool.reserve(static_cast<size_t>(n));
-  auto Work = [&](int32_t w) {
-    try {
-      while (!Cancel.load(std::memory_order_relaxed)) {
-        const size_t Chunk = Next.fetch_add(1);
-        if (Chunk >= Chunks) break;
-        Job.Run(Chunk, w);
+  struct TStage final : TLightmapPoolTask {
+    TStage(size_t C, int32_t n, TLightmapChunkWork& J) : Chunks(C), Running(n), Job(J) {}
+    void Run(int32_t w) override {
+      try {
+        while (!Cancel.load(std::memory_order_relaxed)) {
+          const size_t Chunk = Next.fetch_add(1);
+          if (Chunk >= Chunks) break;
+          Job.Run(Chunk, w);
+        }
+      } catch (...) {
+        // Out of memory, most likely: the others stop and the caller gets the exception.
+        Cancel.store(true);
+        std::lock_guard<std::mutex> G(Lock);
+        if (!Failure) Failure = std::current_exception();
       }
-    } catch (...) {
-      // Out of memory, most likely: the others stop and the caller gets the exception.
-      Cancel.store(true);
-      std::lock_guard<std::mutex> G(Lock);
-      if (!Failure) Failure = std::current_exception();
     }
-    std::lock_guard<std::mutex> G(Lock);
-    if (--Running == 0) Finished.notify_all();
+    void Done() override {
+      std::lock_guard<std::mutex> G(Lock);
+      if (--Running == 0) Finished.notify_all();
+    }
+    const size_t Chunks;
+    std::atomic<bool> Cancel{false};
+    std::atomic<size_t> Next{0};
+    std::mutex Lock;
+    std::condition_variable Finished;
+    int32_t Running;
+    std::exception_ptr Failure;
+    TLightmapChunkWork& Job;
   };
-  try {
-    for (int32_t w = 0; w < n; ++w) Pool.emplace_back(Work, w);
-  } catch (const std::system_error&) {
+  const int32_t n = std::max(Threads, 1);
+  TStage Stage(Chunks, n, Job);
+  const int32_t Started = LightmapWorkerPool().Start(n, Stage);
+  if (Started < n) {
     // No more threads to be had: those started share the chunks; without any, this thread works.
     {
-      std::lock_guard<std::mutex> G(Lock);
-      Running -= n - static_cast<int32_t>(Pool.size());
+      std::lock_guard<std::mutex> G(Stage.Lock);
+      Stage.Running -= n - Started;
     }
-    if (Pool.empty()) {
-      Running = 1;
-      Work(0);
+    if (Started == 0) {
+      Stage.Running = 1;
+      Stage.Run(0);
+      Stage.Done();
     }
   }
   // Even a stage that is through before the first look asks once, so a "Cancel" never depends on
@@ -67,18 +166,16 @@ bool RunLightmapChunks(size_t Chunks, int32_t Threads, TLightmapChunkWork& Job) 
   bool Cancelled = false;
   for (;;) {
     if (!Job.Serve() && !Cancelled) {
-      Cancel.store(true);
+      Stage.Cancel.store(true);
       Cancelled = true;
     }
-    std::unique_lock<std::mutex> G(Lock);
-    if (Finished.wait_for(G, kWorkersServeEvery, [&] { return Running == 0; })) break;
+    std::unique_lock<std::mutex> G(Stage.Lock);
+    if (Stage.Finished.wait_for(G, kWorkersServeEvery, [&] { return Stage.Running == 0; })) break;
     if (Cancelled) {
-      Finished.wait(G, [&] { return Running == 0; });
+      Stage.Finished.wait(G, [&] { return Stage.Running == 0; });
       break;
     }
   }
-  for (std::thread& T : Pool) T.join();
-  if (Failure) std::rethrow_exception(Failure);
+  if (Stage.Failure) std::rethrow_exception(Stage.Failure);
   return !Cancelled;
 }
-

@@ -14,6 +14,7 @@
 #include <utility>
 
 #include "texture/lightmap_options.h"
+#include "texture/lightmap_unfilled_allocator.h"
 
 // The threads a stage of Chunks chunks runs on: Wanted when positive, else one per core; at
 // least one and at most one per chunk.
@@ -32,7 +33,8 @@ class TLightmapChunkWork {
 };
 
 // Runs Work.Run(Chunk, Worker) for every chunk 0 .. Chunks - 1 on Threads worker threads (Worker
-// is the thread's number, 0 .. Threads - 1; a chunk runs on one thread only). Meanwhile the
+// is the thread's number, 0 .. Threads - 1; a chunk runs on one thread only). The threads are
+// kept from stage to stage and only made when none is waiting. Meanwhile the
 // calling thread calls Work.Serve about every 20 ms, at least once. False once Serve returned
 // false: the workers then stop after their current chunk and not every chunk has run. An
 // exception in Run stops the others and is thrown again here.
@@ -68,24 +70,3 @@ bool RunLightmapChunks(size_t Chunks, int32_t Threads, TLightMapCalls& Calls, TB
   };
   return RunLightmapChunks(Chunks, Threads, Serve, Body);
 }
-
-// An allocator whose lists leave the items a resize adds unmade and unwritten, for the big lists
-// of a stage whose worker threads then make every item in place (placement new or
-// std::uninitialized_copy): fresh memory is first touched, page by page, on the threads that fill
-// it rather than all on one thread beforehand. Items given a value (copies, push_back, resize with
-// a value) are made as usual. Only for plain items that need no destruction.
-template <class T>
-struct TUnfilledAllocator : std::allocator<T> {
-  using value_type = T;
-  TUnfilledAllocator() noexcept = default;
-  template <class U>
-  TUnfilledAllocator(const TUnfilledAllocator<U>&) noexcept {}
-  template <class U>
-  void construct(U*) noexcept {
-    static_assert(std::is_trivially_copyable_v<U> && std::is_trivially_destructible_v<U>);
-  }
-  template <class U, class A, class... B>
-  void construct(U* Item, A&& First, B&&... Rest) {
-    ::new (static_cast<void*>(Item)) U(std::forward<A>(First), std::forward<B>(Rest)...);
-  }
-};

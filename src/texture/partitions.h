@@ -7,8 +7,16 @@
 // are texels (floats, compared exactly), items are the caller's integer indices.
 //
 // Thousands of rectangles make chains of nodes deeper than the call stack, so every walk is a
-// loop; each node keeps the largest free width and height below it, and a search skips the
+// loop; each node keeps bounds of the free widths and heights below it, and a search skips the
 // subtrees that cannot take the rectangle (the same placements as a plain depth-first search).
+// A placement updates only the bounds of the node it divided: the bounds above it may stay larger
+// than what is left free, and a search that goes through such a subtree without a fit makes its
+// bounds exact again.
+// A tree's root also remembers where its last searches ended: free leaves only shrink or get
+// taken, so no leaf before the first fit of a W by H rectangle will ever take a rectangle at least
+// that large, and the search for such a rectangle starts there instead of at the root (again the
+// same placements; a run of equal rectangles then costs about the same per rectangle however many
+// are packed).
 
 #include <cstdint>
 #include <memory>
@@ -17,6 +25,8 @@
 inline constexpr float PartitionGap = 1.0f;
 // A page's usable area is this many texels smaller than the texture in each direction.
 inline constexpr int32_t PartitionPageMargin = 6;
+
+struct TPartitionSearchMemory;
 
 struct TPartition {
   TPartition(float AX, float AY, float AWidth, float AHeight);
@@ -34,11 +44,13 @@ struct TPartition {
   int32_t ItemIndex = -1;              // -1: free
   bool Split = false;                  // divided; only an undivided node stores an item
 
-  // The search bounds: the largest width and height among the free leaves of this subtree
-  // (-infinity: none); Parent for keeping them up to date (null at a page's root).
+  // The search bounds: at least the largest width and height among the free leaves of this
+  // subtree, exact for a leaf (-infinity: none); Parent for the walks up (null at a page's root).
   float FreeWidth = 0;
   float FreeHeight = 0;
   TPartition* Parent = nullptr;
+  // Where the searches started at this node ended (made by the first search).
+  std::unique_ptr<TPartitionSearchMemory> Memory;
 };
 
 // The root of each page by page number (null: not opened) and, parallel to it, the opened

@@ -3,8 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <limits>
+#include <numeric>
 #include <random>
 #include <string>
 #include <vector>
@@ -338,6 +340,75 @@ TEST(LightmapPackingTest, PackedRectanglesAreDisjointAndCoordinatesInside) {
   }
 }
 
+// The groups by their definition with plain lists: a triangle related to an earlier one joins
+// its set, one related to none starts a group, and a set takes the number of its first triangle.
+std::vector<int32_t> DefinedGroups(const TMeshA& M, const TLightmapPacking& W, float T) {
+  const auto& Trigs = M.FaceG[0].FgTrig;
+  const size_t n = Trigs.size();
+  std::vector<std::vector<size_t>> AtPoint(M.Points.size());
+  for (size_t i = 0; i < n; ++i)
+    for (int c = 0; c < 3; ++c) AtPoint[static_cast<size_t>(Trigs[i].Corner(c))].push_back(i);
+  std::vector<size_t> Root(n);
+  std::iota(Root.begin(), Root.end(), size_t{0});
+  const auto Find = [&](size_t i) {
+    while (Root[i] != i) i = Root[i];
+    return i;
+  };
+  std::vector<int32_t> Number(n, 0);
+  int32_t Counter = 1;
+  for (size_t i = 0; i < n; ++i) {
+    bool Starts = true;
+    for (int c = 0; c < 3; ++c)
+      for (const size_t j : AtPoint[static_cast<size_t>(Trigs[i].Corner(c))]) {
+        const TAffineVector &a = W.Normals[i], &b = W.Normals[j];
+        if (j >= i || VectorIsNull(a) || VectorIsNull(b) || W.Faces[i].Axis != W.Faces[j].Axis ||
+            !(VectorDotProduct(a, b) > T))
+          continue;
+        Starts = false;
+        const size_t ri = Find(i), rj = Find(j);
+        Root[std::max(ri, rj)] = std::min(ri, rj);
+      }
+    if (Starts) Number[i] = Counter++;
+  }
+  std::vector<int32_t> G;
+  for (size_t i = 0; i < n; ++i) G.push_back(Number[Find(i)]);
+  G.push_back(Counter);
+  return G;
+}
+
+// Grouping on worker threads, over ranges of triangles cut mid-group: a bumpy grid, boxes, and
+// triangles that tie far-apart parts together through shared points (joins between triangles
+// of different ranges and threads).
+TEST(LightmapPackingTest, GroupsOnThreadsAreThoseOfTheDefinition) {
+  TMeshA M = Scene(90, 500, 0.4f);
+  auto& Trigs = M.FaceG[0].FgTrig;
+  std::mt19937 Rng(12);
+  const size_t Grid = 91 * 91;
+  for (int i = 0; i < 3000; ++i) {
+    const int32_t a = static_cast<int32_t>(Rng() % (Grid - 93)),
+                  b = static_cast<int32_t>(Rng() % Grid);
+    Trigs.insert(Trigs.begin() + static_cast<ptrdiff_t>(Rng() % Trigs.size()),
+                 Trig(a, a + 1, i % 2 ? b : a + 92));
+  }
+  ASSERT_GT(Trigs.size(), 20000u);
+  for (const float Threshold : {-1.0f, 0.0f, 0.9f}) {
+    SCOPED_TRACE(Threshold);
+    std::vector<int32_t> Want;
+    for (const int32_t Threads : {1, 2, 3, 8}) {
+      TLightmapPacking W;
+      TLightmapPackProgress None;
+      ASSERT_TRUE(ProjectTrianglesByAxis(M, 0, W, Threads));
+      ASSERT_TRUE(GroupTrianglesByNormals(M, 0, Threshold, W, None, Threads));
+      if (Want.empty()) Want = DefinedGroups(M, W, Threshold);
+      std::vector<int32_t> Got;
+      for (const TGrpFace& F : W.Faces) Got.push_back(F.Group);
+      Got.push_back(W.Counter);
+      EXPECT_GT(Got.back(), 3000);
+      EXPECT_EQ(Got, Want) << Threads;
+    }
+  }
+}
+
 // Several threads try the growing scales side by side (and the padding-only fit beside them);
 // the first scale that fits is the one a single thread finds, with the same places.
 TEST(LightmapPackingTest, ThreadsFindTheScaleAndPlacesOfOneThread) {
@@ -551,6 +622,84 @@ TEST(LightmapPackingTest, BakingPacksEachFaceGroupIntoLayerOneWithOneUndoPoint) 
   EXPECT_FLOAT_EQ(ScaleFactor, LightmapStartScale * std::pow(1.05f, 9.0f));
   EXPECT_TRUE(NoUndo.Captions.empty());
   EXPECT_TRUE(Big.Textr1[1].empty());
+}
+
+// The coordinates written on several threads point at the texture points one thread's
+// look-ups give, and append the same texture points in the same order: coordinates equal to
+// texture points already there (the lowest of equal ones wins, -0 equals 0, a NaN equals
+// nothing), coordinates shared by many corners, only the selected triangles, ranges of
+// triangles cut mid-way.
+TEST(LightmapPackingTest, CoordinatesWrittenOnThreadsMatchOneThread) {
+  constexpr size_t n = 20011;
+  TMeshA Base;
+  Base.Points = {Point(0, 0, 0), Point(1, 0, 0), Point(0, 1, 0)};
+  Base.FaceG.push_back(Face(std::vector<TTrigA>(n, Trig(0, 1, 2))));
+  const float NaN = std::numeric_limits<float>::quiet_NaN();
+  const std::vector<std::array<float, 2>> Old = {{0.5f, 0.5f}, {NaN, 0.25f},   {0.25f, 0.25f},
+                                                 {0.5f, 0.5f}, {-0.0f, 0.75f}, {0.125f, 1}};
+  TLightmapPacking W;
+  W.Coords.resize(n);
+  std::mt19937 Rng(66);
+  for (size_t i = 0; i < n; ++i) {
+    Base.FaceG[0].FgTrig[i].Selected = Rng() % 3 != 0;
+    for (auto& C : W.Coords[i]) {
+      switch (Rng() % 6) {
+        case 0: {  // one of the old ones (but the NaN: written coordinates are finite)
+          const auto& O = Old[Rng() % 2 ? 0 : 2 + Rng() % (Old.size() - 2)];
+          C = {O[0], O[1], 0};
+          break;
+        }
+        case 1:
+          C = {0, 0.75f, 0};  // equals the old (-0, 0.75)
+          break;
+        default:  // a grid of shared values, and lone values
+          C = {static_cast<float>(Rng() % 50) / 64,
+               static_cast<float>(Rng() % 40) / 64 + (Rng() % 4 == 0 ? 1e-6f : 0), 0};
+      }
+    }
+  }
+  for (const bool OnlySelected : {false, true})
+    for (const int32_t Layer : {0, 1}) {
+      SCOPED_TRACE(std::to_string(OnlySelected) + " layer " + std::to_string(Layer));
+      auto Write = [&](int32_t Threads, int& Changes) {
+        TMeshA M = Base;
+        for (const auto& O : Old) {
+          TTexturPoint t;
+          t.U = O[0];
+          t.V = O[1];
+          t.Selected = 1;
+          M.Textr1[static_cast<size_t>(Layer)].push_back(t);
+        }
+        UndoProbe Undo;
+        WriteLightmapCoords(M, 0, Layer, W, OnlySelected, &Undo, Threads);
+        Changes = static_cast<int>(Undo.Captions.size());
+        return M;
+      };
+      int OneChanges = 0;
+      const TMeshA One = Write(1, OneChanges);
+      const TTexturPoints& Want = One.Textr1[static_cast<size_t>(Layer)];
+      ASSERT_GT(Want.size(), Old.size() + 100);
+      ASSERT_LT(Want.size(), Old.size() + 3 * n / 4);
+      for (const int32_t Threads : {2, 3, 8}) {
+        SCOPED_TRACE(Threads);
+        int Changes = 0;
+        const TMeshA M = Write(Threads, Changes);
+        EXPECT_EQ(Changes, OneChanges);
+        const TTexturPoints& Got = M.Textr1[static_cast<size_t>(Layer)];
+        ASSERT_EQ(Got.size(), Want.size());
+        for (size_t k = 0; k < Got.size(); ++k) {
+          const float GU = Got[k].U, GV = Got[k].V, WU = Want[k].U, WV = Want[k].V;
+          ASSERT_EQ(std::bit_cast<uint32_t>(GU), std::bit_cast<uint32_t>(WU)) << k;
+          ASSERT_EQ(std::bit_cast<uint32_t>(GV), std::bit_cast<uint32_t>(WV)) << k;
+          ASSERT_EQ(Got[k].Selected, Want[k].Selected) << k;
+        }
+        for (size_t i = 0; i < n; ++i)
+          for (int l = 0; l < 2; ++l)
+            for (int c = 0; c < 3; ++c)
+              ASSERT_EQ(M.FaceG[0].FgTrig[i].TexInd[l][c], One.FaceG[0].FgTrig[i].TexInd[l][c])
+                  << i << ' ' << l << ' ' << c;
+      }
+    }
 }
 
 }  // namespace

@@ -4,6 +4,8 @@
 
 #include <atomic>
 #include <chrono>
+#include <mutex>
+#include <set>
 #include <stdexcept>
 #include <thread>
 #include <vector>
@@ -50,6 +52,49 @@ TEST(LightmapWorkersTest, CancelAndFailuresStopTheWorkers) {
                    }),
                std::runtime_error);
   EXPECT_LT(After.load(), 9999);
+}
+
+// Stages one after the other keep to the same threads; stages run at the same time from
+// several callers each get every chunk run once, on threads of their own.
+TEST(LightmapWorkersTest, StagesReuseTheirThreadsAndRunSideBySide) {
+  std::set<std::thread::id> Seen;
+  std::mutex SeenLock;
+  for (int Stage = 0; Stage < 30; ++Stage)
+    ASSERT_TRUE(RunLightmapChunks(
+        64, 4, [] { return true; },
+        [&](size_t, int32_t) {
+          std::this_thread::sleep_for(std::chrono::microseconds(50));
+          std::lock_guard<std::mutex> G(SeenLock);
+          Seen.insert(std::this_thread::get_id());
+        }));
+  EXPECT_LE(Seen.size(), 4u);
+  EXPECT_EQ(Seen.count(std::this_thread::get_id()), 0u);
+
+  std::atomic<int> Wrong{0};
+  std::vector<std::thread> Callers;
+  for (int c = 0; c < 3; ++c)
+    Callers.emplace_back([&, c] {
+      for (int Stage = 0; Stage < 40; ++Stage) {
+        std::vector<std::atomic<int>> Runs(100 + static_cast<size_t>(c));
+        std::vector<std::set<std::thread::id>> Workers(3);
+        std::mutex Lock;
+        if (!RunLightmapChunks(
+                Runs.size(), 3, [] { return true; },
+                [&](size_t Chunk, int32_t Worker) {
+                  ++Runs[Chunk];
+                  std::lock_guard<std::mutex> G(Lock);
+                  Workers[static_cast<size_t>(Worker)].insert(std::this_thread::get_id());
+                }))
+          ++Wrong;
+        for (const std::atomic<int>& r : Runs)
+          if (r.load() != 1) ++Wrong;
+        // A worker number is one thread for the whole stage.
+        for (const auto& W : Workers)
+          if (W.size() > 1) ++Wrong;
+      }
+    });
+  for (std::thread& T : Callers) T.join();
+  EXPECT_EQ(Wrong.load(), 0);
 }
 
 TEST(LightmapWorkersTest, ThreadCountFollowsTheWishAndTheWork) {

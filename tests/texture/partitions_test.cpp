@@ -172,6 +172,63 @@ TEST(PartitionsTest, SamePlacementsAsThePlainSearch) {
   }
 }
 
+// Runs of equal and of nested sizes, where the searches start from where earlier ones ended:
+// each placement and each refusal as the plain search has it, until the page is full.
+TEST(PartitionsTest, RunsOfSizesLandWhereThePlainSearchPutsThem) {
+  struct Case {
+    const char* Name;
+    int32_t Size;
+    // The I-th rectangle's size.
+    std::array<float, 2> (*Rect)(int32_t I);
+  };
+  const Case Cases[] = {
+      {"a big one, then equal squares", 256,
+       [](int32_t I) {
+         return I == 0 ? std::array<float, 2>{90, 70} : std::array<float, 2>{4.5f, 4.5f};
+       }},
+      {"two sizes in turn", 200,
+       [](int32_t I) {
+         return I % 2 ? std::array<float, 2>{3, 7} : std::array<float, 2>{7, 3};
+       }},
+      {"growing, then shrinking", 128,
+       [](int32_t I) {
+         const float k = static_cast<float>(I % 40 < 20 ? I % 40 : 40 - I % 40);
+         return std::array<float, 2>{1 + k / 4, 2 + k / 5};
+       }},
+      {"more sizes than are remembered", 160,
+       [](int32_t I) {
+         const float k = static_cast<float>(I % 11);
+         return std::array<float, 2>{2 + k, 13 - k};
+       }},
+      {"a size that stops fitting, then smaller ones", 64,
+       [](int32_t I) {
+         return I < 60 ? std::array<float, 2>{9, 9}
+                       : std::array<float, 2>{2, 2 + static_cast<float>(I % 3)};
+       }},
+  };
+  for (const Case& C : Cases) {
+    SCOPED_TRACE(C.Name);
+    Packer P(C.Size);
+    TRefNode Ref{0, 0, static_cast<float>(C.Size - 6), static_cast<float>(C.Size - 6), {}, {}};
+    int Placed = 0, Refused = 0;
+    for (int32_t i = 0; i < 4000; ++i) {
+      const std::array<float, 2> R = C.Rect(i);
+      TRefNode* Want = RefInsert(Ref, R[0], R[1]);
+      if (Want) Want->Item = i;
+      const std::array<float, 3> Got = P.Pack(i, R[0], R[1]);
+      if (Want) {
+        ++Placed;
+        ASSERT_EQ(Got, (std::array<float, 3>{Want->X, Want->Y, 0})) << i;
+      } else {
+        ++Refused;
+        ASSERT_EQ(Got[2], -7) << i;
+      }
+    }
+    EXPECT_GT(Placed, 50);
+    EXPECT_GT(Refused, 0);
+  }
+}
+
 // Thousands of rectangles in one row make a chain of nodes as deep as the row is long: a chain
 // far deeper than the call stack could follow is searched and freed.
 TEST(PartitionsTest, ChainsDeeperThanTheStackArePackedAndFreed) {
