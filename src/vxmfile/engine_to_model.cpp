@@ -4,6 +4,7 @@
 #include <limits>
 
 #include "common/core_routines.h"
+#include "common/large_lists.h"
 #include "common/parallel_ranges.h"
 #include "common/string_toolkit.h"
 #include "engine/actor.h"
@@ -36,31 +37,25 @@ std::string FirstFreeName(const TMeshAs& Model, size_t Count, const std::string&
   }
 }
 
-// List becomes Count default items in room of its own, its fresh pages cleared on several
-// threads; Fill(Begin, End) then sets ranges of them on several threads.
-template <class T, class F>
-void FillLargeList(std::vector<T>& List, size_t Count, const F& Fill) {
-  List.clear();
-  ReserveLarge(List, Count);
-  PopulateLargeBlock(List.data(), Count * sizeof(T));
-  List.resize(Count);
-  ParallelRanges(Count, size_t{1} << 16, Fill);
-}
+// Items per thread from which the converted lists are filled on several threads.
+constexpr size_t kConvertRangeItems = size_t{1} << 16;
 
 void ConvertMeshObject(const TMeshObject& Obj, TMeshA& Mesh, TSource Source,
                        const TSmooth3DsMesh* Smoothing) {
   Mesh.MeshType = mtMesh;
   Mesh.Visible = Obj.Visible;
   const TAffineVector* vertices = Obj.Vertices.List();
-  FillLargeList(Mesh.Points, static_cast<size_t>(Obj.Vertices.Count()),
+  FillLargeList(Mesh.Points, static_cast<size_t>(Obj.Vertices.Count()), kConvertRangeItems,
                 [&](size_t Begin, size_t End) {
                   for (size_t i = Begin; i < End; ++i) Mesh.Points[i].SetPosition(vertices[i]);
                 });
   const auto copyLayer = [](const TAffineVectorList& From, TTexturPoints& To) {
     const TAffineVector* from = From.List();
-    FillLargeList(To, static_cast<size_t>(From.Count()), [&](size_t Begin, size_t End) {
-      for (size_t i = Begin; i < End; ++i) To[i] = TTexturPoint{from[i][0], from[i][1], 0};
-    });
+    FillLargeList(To, static_cast<size_t>(From.Count()), kConvertRangeItems,
+                  [&](size_t Begin, size_t End) {
+                    for (size_t i = Begin; i < End; ++i)
+                      To[i] = TTexturPoint{from[i][0], from[i][1], 0};
+                  });
   };
   copyLayer(Obj.TexCoords, Mesh.Textr1[0]);
   Mesh.Textr1[1].clear();
@@ -93,20 +88,22 @@ void ConvertMeshObject(const TMeshObject& Obj, TMeshA& Mesh, TSource Source,
     const int32_t* ti = fg->TexCoordIndices.List();
     const int32_t* li = withLight > 0 ? lm->LightMapIndices.List() : nullptr;
     // A big group's triangles are filled on several threads, each its own range.
-    FillLargeList(face.FgTrig, static_cast<size_t>(count), [&](size_t Begin, size_t End) {
-      for (auto t = static_cast<int32_t>(Begin); t < static_cast<int32_t>(End); ++t) {
-        TTrigA& trig = face.FgTrig[static_cast<size_t>(t)];
-        trig.P0 = vi[3 * t];
-        trig.P1 = vi[3 * t + 1];
-        trig.P2 = vi[3 * t + 2];
-        trig.Selected = 1;
-        if (t < withTex)
-          for (int c = 0; c < 3; ++c) trig.TexInd[0][c] = ti[3 * t + c];
-        if (t < withLight)
-          for (int c = 0; c < 3; ++c) trig.TexInd[1][c] = ClampInt(li[3 * t + c], 0, layer1Max);
-        if (t < withBits) trig.SmoothGroups = bits->Items[static_cast<size_t>(t)];
-      }
-    });
+    FillLargeList(face.FgTrig, static_cast<size_t>(count), kConvertRangeItems,
+                  [&](size_t Begin, size_t End) {
+                    for (auto t = static_cast<int32_t>(Begin); t < static_cast<int32_t>(End); ++t) {
+                      TTrigA& trig = face.FgTrig[static_cast<size_t>(t)];
+                      trig.P0 = vi[3 * t];
+                      trig.P1 = vi[3 * t + 1];
+                      trig.P2 = vi[3 * t + 2];
+                      trig.Selected = 1;
+                      if (t < withTex)
+                        for (int c = 0; c < 3; ++c) trig.TexInd[0][c] = ti[3 * t + c];
+                      if (t < withLight)
+                        for (int c = 0; c < 3; ++c)
+                          trig.TexInd[1][c] = ClampInt(li[3 * t + c], 0, layer1Max);
+                      if (t < withBits) trig.SmoothGroups = bits->Items[static_cast<size_t>(t)];
+                    }
+                  });
   }
 }
 

@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "common/core_routines.h"
+#include "common/large_lists.h"
 #include "common/parallel_ranges.h"
 #include "engine/actor.h"
 #include "engine/base_mesh.h"
@@ -19,17 +20,6 @@ namespace {
 
 // Items per thread from which the lists of a large mesh are copied on several threads.
 constexpr size_t kListRangeItems = size_t{1} << 18;
-
-// List becomes Count items, each Make(i), made on several threads for a long list.
-template <class T, class F>
-void FillLargeList(std::vector<T>& List, size_t Count, const F& Make) {
-  ReserveLarge(List, Count);
-  List.resize(Count);
-  T* items = List.data();
-  ParallelRanges(Count, kListRangeItems, [&](size_t Begin, size_t End) {
-    for (size_t i = Begin; i < End; ++i) items[i] = Make(i);
-  });
-}
 
 // Each triangle's three values Corners(Triangle, Out) written to List, on several threads for
 // a long list.
@@ -102,7 +92,7 @@ enum class TCornerNormals {
 void FillMeshObject(const TMeshA& Mesh, TMeshObject& Obj, TCornerNormals Source,
                     TSmoothNormalsA* Normals, TFaceGroupKind Kind) {
   const auto layerCoords = [](std::vector<TAffineVector>& List, const TTexturPoints& Layer) {
-    FillLargeList(List, Layer.size(), [&](size_t i) {
+    MakeLargeList(List, Layer.size(), kListRangeItems, [&](size_t i) {
       return TAffineVector{Layer[i].U, Layer[i].V, 0.0f};
     });
   };
@@ -164,7 +154,7 @@ TObj* AddMeshObject(TGLBaseMesh& Holder, const TMeshA& Mesh, size_t Index) {
   obj->Mode = momFaceGroups;
   obj->Name = Mesh.Name.empty() ? "Mesh" + std::to_string(Index) : Mesh.Name;
   obj->Visible = Mesh.Visible;
-  FillLargeList(obj->Vertices.Data, Mesh.Points.size(), [&](size_t i) {
+  MakeLargeList(obj->Vertices.Data, Mesh.Points.size(), kListRangeItems, [&](size_t i) {
     const TPointA& p = Mesh.Points[i];
     return TAffineVector{p.X, p.Y, p.Z};
   });
