@@ -1,16 +1,215 @@
 #include "formats/format_numbers.h"
 
+#include <algorithm>
 #include <charconv>
+#include <cmath>
 #include <cstring>
 
 #include "common/vector_text_forms.h"
 #include "engine/ascii_text.h"
+
+namespace {
+
+using TUInt128 = unsigned __int128;
+
+constexpr int kMaxPow5 = 55;  // 5^55 < 2^128
+
+struct TPowerTables {
+  TUInt128 Five[kMaxPow5 + 1];
+  TUInt128 Ten[39];  // 10^38 < 2^128
+};
+
+constexpr TPowerTables MakePowerTables() {
+  TPowerTables t{};
+  t.Five[0] = 1;
+  for (int i = 1; i <= kMaxPow5; ++i) t.Five[i] = t.Five[i - 1] * 5;
+  t.Ten[0] = 1;
+  for (int i = 1; i < 39; ++i) t.Ten[i] = t.Ten[i - 1] * 10;
+  return t;
+}
+
+constexpr TPowerTables kPowers = MakePowerTables();
+
+int BitLength(TUInt128 N) {
+  const auto high = static_cast<uint64_t>(N >> 64);
+  if (high) return 128 - __builtin_clzll(high);
+  const auto low = static_cast<uint64_t>(N);
+  return low ? 64 - __builtin_clzll(low) : 0;
+}
+
+// A finite double's exact value as a decimal integer: |Value| = Digits * 10^-Decimals. False
+// when that integer does not fit 128 bits (very large values, and values with binary digits far
+// below the point), which the general formatters take.
+bool ExactDecimalInteger(double Value, TUInt128& Digits, int& Decimals) {
+  if (!std::isfinite(Value)) return false;
+  uint64_t bits = 0;
+  std::memcpy(&bits, &Value, sizeof bits);
+  const int biased = static_cast<int>((bits >> 52) & 0x7FF);
+  uint64_t mantissa = bits & ((uint64_t{1} << 52) - 1);
+  int exponent = biased == 0 ? -1074 : biased - 1075;
+  if (biased != 0) mantissa |= uint64_t{1} << 52;
+  Decimals = 0;
+  if (mantissa == 0) {
+    Digits = 0;
+    return true;
+  }
+  const int zeros = __builtin_ctzll(mantissa);
+  mantissa >>= zeros;
+  exponent += zeros;
+  const int mantissaBits = 64 - __builtin_clzll(mantissa);
+  if (exponent >= 0) {
+    if (mantissaBits + exponent > 127) return false;
+    Digits = TUInt128{mantissa} << exponent;
+    return true;
+  }
+  // m * 2^-k = m * 5^k / 10^k.
+  const int k = -exponent;
+  if (k > kMaxPow5 || mantissaBits + BitLength(kPowers.Five[k]) > 128) return false;
+  Digits = TUInt128{mantissa} * kPowers.Five[k];
+  Decimals = k;
+  return true;
+}
+
+// The number of decimal digits of N > 0.
+int DecimalDigitCount(TUInt128 N) {
+  const int estimate = (BitLength(N) * 1233) >> 12;  // floor(bits * log10(2)), at most 1 short
+  return N >= kPowers.Ten[estimate] ? estimate + 1 : estimate;
+}
+
+// Writes Value's Count decimal digits (zeros in front) ending before End; returns their start.
+char* WriteDigitsBefore(char* End, uint64_t Value, int Count) {
+  static constexpr char kPairs[] =
+      "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+      "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+      "8081828384858687888990919293949596979899";
+  char* p = End;
+  while (Count >= 2) {
+    const auto pair = static_cast<size_t>(Value % 100) * 2;
+    Value /= 100;
+    *--p = kPairs[pair + 1];
+    *--p = kPairs[pair];
+    Count -= 2;
+  }
+  if (Count == 1) *--p = static_cast<char>('0' + Value % 10);
+  return p;
+}
+
+int DigitCount64(uint64_t Value) {
+  return Value == 0 ? 1 : DecimalDigitCount(Value);
+}
+
+// The general form of a finite non-zero value whose exact digits fit 128 bits, as
+// FormatGeneralNumber writes it: 15 significant digits rounded half away from zero, trailing
+// zeros dropped, "E" and at least three exponent digits outside 1e-4 .. 1e15. False for other
+// values.
+bool AppendGeneralExact(std::string& Out, double Value) {
+  TUInt128 exact = 0;
+  int decimals = 0;
+  if (!ExactDecimalInteger(Value, exact, decimals) || exact == 0) return false;
+  const int count = DecimalDigitCount(exact);
+  int pointAt = count - decimals;  // digits before the point: value = 0.DIGITS * 10^pointAt
+  uint64_t digits = 0;
+  int shown = count;
+  if (count > 15) {
+    const TUInt128 unit = kPowers.Ten[count - 15];
+    TUInt128 kept = exact / unit;
+    if ((exact - kept * unit) * 2 >= unit) ++kept;
+    digits = static_cast<uint64_t>(kept);
+    shown = 15;
+    if (digits == 1'000'000'000'000'000) {
+      digits /= 10;
+      ++pointAt;
+    }
+  } else {
+    digits = static_cast<uint64_t>(exact);
+  }
+  while (digits % 10 == 0) {
+    digits /= 10;
+    --shown;
+  }
+  char text[24];
+  char* const end = text + sizeof text;
+  const char* first = WriteDigitsBefore(end, digits, shown);
+  char buffer[64];
+  char* o = buffer;
+  if (std::signbit(Value)) *o++ = '-';
+  if (pointAt > 15 || pointAt < -3) {
+    *o++ = *first;
+    if (shown > 1) {
+      *o++ = '.';
+      o = std::copy(first + 1, static_cast<const char*>(end), o);
+    }
+    *o++ = 'E';
+    const int power = pointAt - 1;
+    if (power < 0) *o++ = '-';
+    const auto magnitude = static_cast<uint64_t>(power < 0 ? -power : power);
+    const int width = std::max(3, DigitCount64(magnitude));
+    o += width;
+    WriteDigitsBefore(o, magnitude, width);
+  } else if (pointAt <= 0) {
+    *o++ = '0';
+    *o++ = '.';
+    o = std::fill_n(o, -pointAt, '0');
+    o = std::copy(first, static_cast<const char*>(end), o);
+  } else if (shown <= pointAt) {
+    o = std::copy(first, static_cast<const char*>(end), o);
+    o = std::fill_n(o, pointAt - shown, '0');
+  } else {
+    o = std::copy(first, first + pointAt, o);
+    *o++ = '.';
+    o = std::copy(first + pointAt, static_cast<const char*>(end), o);
+  }
+  Out.append(buffer, o);
+  return true;
+}
+
+// Value with Decimals digits after the point as printf's "%.*f" writes it (the exact value
+// rounded half to even, the sign of a negative value kept even when it rounds to zero), for
+// finite values whose digits fit 128 bits and whose result fits 19 digits. False for others.
+bool AppendFixedExact(std::string& Out, double Value, int32_t Decimals) {
+  if (Decimals < 0 || Decimals > 18) return false;
+  TUInt128 exact = 0;
+  int decimals = 0;
+  if (!ExactDecimalInteger(Value, exact, decimals)) return false;
+  TUInt128 scaled = 0;
+  if (decimals <= Decimals) {
+    const TUInt128 factor = kPowers.Ten[Decimals - decimals];
+    if (exact > ~TUInt128{0} / factor) return false;
+    scaled = exact * factor;
+  } else if (decimals - Decimals < 39) {
+    const TUInt128 unit = kPowers.Ten[decimals - Decimals];
+    scaled = exact / unit;
+    const TUInt128 twice = (exact - scaled * unit) * 2;
+    if (twice > unit || (twice == unit && (scaled & 1) != 0)) ++scaled;
+  }
+  // (Otherwise the value is below 10^-39 of a unit of the last place: zero.)
+  if (scaled > TUInt128{9'999'999'999'999'999'999u}) return false;
+  const auto whole = static_cast<uint64_t>(scaled);
+  const int count = std::max(DigitCount64(whole), Decimals + 1);
+  char buffer[48];
+  char* o = buffer;
+  if (std::signbit(Value)) *o++ = '-';
+  char* const digitsEnd = o + count + (Decimals > 0 ? 1 : 0);
+  if (Decimals > 0) {
+    const uint64_t unit = static_cast<uint64_t>(kPowers.Ten[Decimals]);
+    char* point = WriteDigitsBefore(digitsEnd, whole % unit, Decimals) - 1;
+    *point = '.';
+    WriteDigitsBefore(point, whole / unit, count - Decimals);
+  } else {
+    WriteDigitsBefore(digitsEnd, whole, count);
+  }
+  Out.append(buffer, digitsEnd);
+  return true;
+}
+
+}  // namespace
 
 void AppendGeneralNumber(std::string& Out, double Value) {
   if (Value == 0) {
     Out += '0';
     return;
   }
+  if (AppendGeneralExact(Out, Value)) return;
   char buf[64];
   // A value whose digits beyond the 15th are exactly a half is rounded away from zero by the
   // program's form but to even by to_chars; seventeen correctly rounded digits ending in "50"
@@ -40,6 +239,7 @@ void AppendGeneralNumber(std::string& Out, double Value) {
 }
 
 void AppendFixedNumber(std::string& Out, double Value, int32_t Decimals) {
+  if (AppendFixedExact(Out, Value, Decimals)) return;
   char buf[400];
   const auto r = std::to_chars(buf, buf + sizeof buf, Value, std::chars_format::fixed, Decimals);
   if (r.ec != std::errc{}) {

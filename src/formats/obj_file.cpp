@@ -1386,17 +1386,6 @@ TVectorFileSideData TGLOBJVectorFile::LoadFromStream(TBinaryReader& Stream) {
 
 // ---- The writer ----
 
-TTextBlockWriter::TTextBlockWriter(TSink Sink) : FSink(std::move(Sink)) {
-  // A line or two beyond a block fit without growing.
-  FText.reserve(kBlockBytes + 4096);
-}
-
-void TTextBlockWriter::Flush() {
-  if (FText.empty()) return;
-  FSink(FText);
-  FText.clear();
-}
-
 namespace {
 
 void AppendInt(std::string& Out, int64_t Value) {
@@ -1405,10 +1394,12 @@ void AppendInt(std::string& Out, int64_t Value) {
   Out.append(buf, r.ptr);
 }
 
+// Lines per slice of a list made on several threads (some 300 KiB of text).
+constexpr size_t kObjSliceLines = 8192;
+
 void WriteFaceGroup(TTextBlockWriter& Out, const TFGVertexIndexList& G, int32_t Vertices,
                     int32_t TexCoords, int64_t VertexBase, int64_t TexBase,
                     const std::vector<uint32_t>* Bits) {
-  std::string& out = Out.Text();
   const TIntegerList& vi = G.VertexIndices;
   const auto* vnt = dynamic_cast<const TFGVertexNormalTexIndexList*>(&G);
   const bool ownTex = vnt && !vnt->TexCoordIndices.Empty();
@@ -1422,20 +1413,15 @@ void WriteFaceGroup(TTextBlockWriter& Out, const TFGVertexIndexList& G, int32_t 
   for (int32_t c = 0; c < vi.Count() && withTex; ++c) withTex = ti[c] >= 0 && ti[c] < TexCoords;
   const int64_t texBase = ownTex ? TexBase : VertexBase;
 
-  bool smoothWritten = false;
-  uint32_t lastBits = 0;
-  const auto smoothLine = [&](int32_t triangle) {
-    if (!Bits) return;
-    const uint32_t b =
-        static_cast<size_t>(triangle) < Bits->size() ? (*Bits)[static_cast<size_t>(triangle)] : 0;
-    if (smoothWritten && b == lastBits) return;
+  const auto bitsOf = [&](size_t triangle) {
+    return triangle < Bits->size() ? (*Bits)[triangle] : 0u;
+  };
+  const auto smoothLine = [](std::string& out, uint32_t b) {
     out += "s ";
     out += SmoothBitsToObjText(b);
     out += "\r\n";
-    smoothWritten = true;
-    lastBits = b;
   };
-  const auto corner = [&](int32_t c) {
+  const auto corner = [&](std::string& out, int32_t c) {
     out += ' ';
     AppendInt(out, vi[c] + 1 + VertexBase);
     if (!withTex) return;
@@ -1443,21 +1429,22 @@ void WriteFaceGroup(TTextBlockWriter& Out, const TFGVertexIndexList& G, int32_t 
     AppendInt(out, ti[c] + 1 + texBase);
   };
   const auto facesLine = [&](int32_t faces) {
+    std::string& out = Out.Text();
     out += "# ";
     AppendInt(out, faces);
     out += " Faces\r\n";
+    Out.Written();
   };
   if (G.Mode == fgmmTriangleFan) {
     facesLine(std::max(vi.Count() - 2, 0));
-    smoothLine(0);
-    out += 'f';
+    if (Bits) smoothLine(Out.Text(), bitsOf(0));
+    Out.Text() += 'f';
     for (int32_t c = 0; c < vi.Count(); ++c) {
-      corner(c);
+      corner(Out.Text(), c);
       Out.Written();
     }
-    out += "\r\n";
+    Out.Text() += "\r\n";
     facesLine(std::max(vi.Count() - 2, 0));
-    Out.Written();
     return;
   }
   // Strips alternate their winding and quads split, as the engine draws them; plain triangles
@@ -1466,45 +1453,31 @@ void WriteFaceGroup(TTextBlockWriter& Out, const TFGVertexIndexList& G, int32_t 
   const TIntegerList corners = plain ? TIntegerList() : G.TriangleCorners();
   const int32_t triangles = plain ? vi.Count() / 3 : corners.Count() / 3;
   facesLine(triangles);
-  for (int32_t t = 0; t < triangles; ++t) {
-    smoothLine(t);
-    out += 'f';
-    for (int k = 0; k < 3; ++k) corner(plain ? 3 * t + k : corners[3 * t + k]);
-    out += "\r\n";
-    Out.Written();
-  }
+  // An "s" line before the first face and wherever the bits change from the face before.
+  WriteTextSlices(Out, static_cast<size_t>(triangles), kObjSliceLines,
+                  [&](size_t Begin, size_t End, std::string& Text) {
+                    for (size_t t = Begin; t < End; ++t) {
+                      if (Bits && (t == 0 || bitsOf(t) != bitsOf(t - 1)))
+                        smoothLine(Text, bitsOf(t));
+                      Text += 'f';
+                      const auto first = static_cast<int32_t>(3 * t);
+                      for (int32_t k = 0; k < 3; ++k)
+                        corner(Text, plain ? first + k : corners[first + k]);
+                      Text += "\r\n";
+                    }
+                  });
   facesLine(triangles);
-  Out.Written();
 }
 
-// The lines of a list of vectors. Turning numbers into text is most of a big file's writing: a
-// long list is written in rounds, each round's lines made on several threads, each thread's part
-// into a text of its own, which are then handed on in order.
+// The lines of a list of vectors. Turning numbers into text is most of a big file's writing, so
+// a long list is made in slices on several threads.
 void WriteObjVectorLines(TTextBlockWriter& Out, std::string_view Prefix, int N,
                          const std::vector<TAffineVector>& Items) {
-  constexpr size_t kPart = 16384;
-  const size_t threads = ObjReaderThreads();
-  if (Items.size() < 2 * kPart || threads == 1) {
-    for (const TAffineVector& v : Items) {
-      AppendVectorLine(Out.Text(), Prefix, v, N);
-      Out.Written();
-    }
-    return;
-  }
-  std::vector<std::string> parts(threads);
-  for (size_t first = 0; first < Items.size(); first += threads * kPart) {
-    RunObjPiecesOnThreads(threads, [&](size_t i) {
-      std::string& text = parts[i];
-      text.clear();
-      const size_t begin = std::min(Items.size(), first + i * kPart);
-      const size_t end = std::min(Items.size(), begin + kPart);
-      for (size_t k = begin; k < end; ++k) AppendVectorLine(text, Prefix, Items[k], N);
-    });
-    for (const std::string& text : parts) {
-      Out.Text() += text;
-      Out.Written();
-    }
-  }
+  WriteTextSlices(Out, Items.size(), kObjSliceLines,
+                  [&](size_t Begin, size_t End, std::string& Text) {
+                    for (size_t k = Begin; k < End; ++k)
+                      AppendVectorLine(Text, Prefix, Items[k], N);
+                  });
 }
 
 }  // namespace

@@ -1,5 +1,7 @@
 #include "formats/x_file.h"
 
+#include <algorithm>
+#include <charconv>
 #include <stdexcept>
 #include <vector>
 
@@ -7,6 +9,7 @@
 #include "engine/binary_stream.h"
 #include "engine/material_library.h"
 #include "formats/format_numbers.h"
+#include "formats/text_slices.h"
 #include "model/smooth_normals.h"
 #include "texture/material_file_names.h"
 #include "vxmfile/model_to_engine.h"
@@ -29,31 +32,29 @@ void AppendFixed(std::string& Out, double Value) {
   AppendFixedNumber(Out, Value, 6);
 }
 
-// Collects the text and hands it to the memory stream or the file in blocks.
+// The lines of the text, each at its indent, gathered in blocks for the memory stream or the
+// file.
 class TXText {
  public:
-  explicit TXText(TBinaryWriter& Stream) : FStream(&Stream) {}
-  explicit TXText(QIODevice& File) : FFile(&File) {}
-  std::string& Text() { return FText; }
+  explicit TXText(TBinaryWriter& Stream)
+      : FOut([&Stream](std::string_view Block) { Stream.WriteChars(Block); }) {}
+  explicit TXText(QIODevice& File)
+      : FOut([&File](std::string_view Block) {
+          WriteAllBytes(File, Block.data(), static_cast<int64_t>(Block.size()));
+        }) {}
+  TTextBlockWriter& Out() { return FOut; }
+  std::string& Text() { return FOut.Text(); }
   void Line(int32_t Indent, std::string_view S) {
-    FText.append(static_cast<size_t>(Indent), ' ');
-    FText.append(S);
-    FText += LineEnd;
-    Flush(false);
+    std::string& text = FOut.Text();
+    text.append(static_cast<size_t>(Indent), ' ');
+    text.append(S);
+    text += LineEnd;
+    FOut.Written();
   }
-  void Flush(bool All) {
-    if (!All && FText.size() <= 32768) return;
-    if (FStream)
-      FStream->WriteChars(FText);
-    else
-      WriteAllBytes(*FFile, FText.data(), static_cast<int64_t>(FText.size()));
-    FText.clear();
-  }
+  void Flush() { FOut.Flush(); }
 
  private:
-  TBinaryWriter* FStream = nullptr;
-  QIODevice* FFile = nullptr;
-  std::string FText;
+  TTextBlockWriter FOut;
 };
 
 // A model name as an X identifier, which other readers take as one token: letters, digits and
@@ -117,57 +118,119 @@ void WriteMaterial(TXText& X, const TFaceA& Face, const TGLMaterialLibrary* Libr
   X.Line(0, "");
 }
 
-// Writes one list item per triangle of all face groups; the last item of the list ends in ";".
+// Lines per slice of a list made on several threads (some 200-300 KiB of text).
+constexpr size_t kXSliceLines = 8192;
+
+// Appends the start of an item line at the indent.
+void AppendIndent(std::string& Text, int32_t Indent) {
+  Text.append(static_cast<size_t>(Indent), ' ');
+}
+
+// Appends an item's end: "," between items, ";" after the last, and the line end.
+void AppendItemEnd(std::string& Text, size_t Item, size_t Count) {
+  Text += Separator(Item + 1 == Count);
+  Text += LineEnd;
+}
+
+void AppendXInt(std::string& Text, int64_t Value) {
+  char digits[24];
+  Text.append(digits, std::to_chars(digits, digits + sizeof digits, Value).ptr);
+}
+
+// Writes a list of Count item lines at the indent, each made by Item(Index, Text), on several
+// threads when it is long.
 template <class F>
-void TriangleList(TXText& X, int32_t Indent, const TMeshA& Mesh, int64_t Total, F&& Item) {
-  int64_t n = 0;
-  for (size_t g = 0; g < Mesh.FaceG.size(); ++g)
-    for (size_t t = 0; t < Mesh.FaceG[g].FgTrig.size(); ++t)
-      X.Line(Indent, Item(g, t) + Separator(++n == Total));
+void XItemLines(TXText& X, int32_t Indent, size_t Count, const F& Item) {
+  WriteTextSlices(X.Out(), Count, kXSliceLines, [&](size_t Begin, size_t End, std::string& Text) {
+    for (size_t i = Begin; i < End; ++i) {
+      AppendIndent(Text, Indent);
+      Item(i, Text);
+      AppendItemEnd(Text, i, Count);
+    }
+  });
+}
+
+void AppendXyz(std::string& Text, const TAffineVector& V) {
+  for (int i = 0; i < 3; ++i) {
+    AppendFixed(Text, V[static_cast<size_t>(i)]);
+    Text += ';';
+  }
+}
+
+// The triangles of all face groups in one numbering: where each face group's first one is.
+class TXTriangles {
+ public:
+  explicit TXTriangles(const TMeshA& Mesh) {
+    FStarts.reserve(Mesh.FaceG.size() + 1);
+    size_t n = 0;
+    for (const TFaceA& f : Mesh.FaceG) {
+      FStarts.push_back(n);
+      n += f.FgTrig.size();
+    }
+    FStarts.push_back(n);
+  }
+  size_t Count() const { return FStarts.back(); }
+  // Writes the list of one item per triangle, Item(Group, Triangle, Text) making its text.
+  template <class F>
+  void Lines(TXText& X, int32_t Indent, const F& Item) const {
+    WriteTextSlices(X.Out(), Count(), kXSliceLines,
+                    [&](size_t Begin, size_t End, std::string& Text) {
+                      size_t g = static_cast<size_t>(
+                          std::upper_bound(FStarts.begin(), FStarts.end(), Begin) -
+                          FStarts.begin() - 1);
+                      for (size_t n = Begin; n < End; ++n) {
+                        while (n >= FStarts[g + 1]) ++g;
+                        AppendIndent(Text, Indent);
+                        Item(g, n - FStarts[g], Text);
+                        AppendItemEnd(Text, n, Count());
+                      }
+                    });
+  }
+
+ private:
+  std::vector<size_t> FStarts;
+};
+
+void AppendXTriple(std::string& Text, int32_t A, int32_t B, int32_t C) {
+  Text += "3;";
+  AppendXInt(Text, A);
+  Text += ',';
+  AppendXInt(Text, B);
+  Text += ',';
+  AppendXInt(Text, C);
+  Text += ';';
 }
 
 void WriteMesh(TXText& X, const TMeshA& Mesh, const TGLMaterialLibrary* Library,
                const TMatFileNames* TextureNames) {
   TSmoothNormalsA normals;
   CalcCornerNormals(normals, Mesh, TCornerNormalsOptions{});
-  int64_t total = 0;
-  for (const TFaceA& f : Mesh.FaceG) total += static_cast<int64_t>(f.FgTrig.size());
-  const std::string totalText = std::to_string(total) + ";";
-  const auto xyz = [](const TAffineVector& v) {
-    std::string s;
-    for (int i = 0; i < 3; ++i) {
-      AppendFixed(s, v[static_cast<size_t>(i)]);
-      s += ';';
-    }
-    return s;
-  };
-  const auto triple = [](int32_t a, int32_t b, int32_t c) {
-    return "3;" + std::to_string(a) + "," + std::to_string(b) + "," + std::to_string(c) + ";";
-  };
+  const TXTriangles triangles(Mesh);
+  const std::string totalText = std::to_string(triangles.Count()) + ";";
 
   X.Line(2, "Frame " + XName(Mesh.Name) + " {");
   X.Line(0, "");
   WriteFrameTransformMatrix(X.Text(), IdentityHmgMatrix, "    ", LineEnd);
   X.Line(4, "Mesh {");
   X.Line(6, std::to_string(Mesh.Points.size()) + ";");
-  for (size_t i = 0; i < Mesh.Points.size(); ++i)
-    X.Line(6, xyz(Mesh.Points[i].Position()) + Separator(i + 1 == Mesh.Points.size()));
+  XItemLines(X, 6, Mesh.Points.size(),
+             [&](size_t i, std::string& Text) { AppendXyz(Text, Mesh.Points[i].Position()); });
   X.Line(6, totalText);
-  TriangleList(X, 6, Mesh, total, [&](size_t g, size_t t) {
+  triangles.Lines(X, 6, [&](size_t g, size_t t, std::string& Text) {
     const TTrigA& tr = Mesh.FaceG[g].FgTrig[t];
-    return triple(tr.P0, tr.P1, tr.P2);
+    AppendXTriple(Text, tr.P0, tr.P1, tr.P2);
   });
   X.Line(8, "// Mesh data end");
   X.Line(0, "");
 
   X.Line(6, "MeshNormals {");
   X.Line(8, std::to_string(normals.Normals.size()) + ";");
-  for (size_t i = 0; i < normals.Normals.size(); ++i)
-    X.Line(8, xyz(normals.Normals[i]) + Separator(i + 1 == normals.Normals.size()));
+  XItemLines(X, 8, normals.Normals.size(),
+             [&](size_t i, std::string& Text) { AppendXyz(Text, normals.Normals[i]); });
   X.Line(8, totalText);
-  TriangleList(X, 8, Mesh, total, [&](size_t g, size_t t) {
+  triangles.Lines(X, 8, [&](size_t g, size_t t, std::string& Text) {
     const std::vector<int32_t>& c = normals.CornerNormals[g];
-    return triple(c[3 * t], c[3 * t + 1], c[3 * t + 2]);
+    AppendXTriple(Text, c[3 * t], c[3 * t + 1], c[3 * t + 2]);
   });
   X.Line(6, "}  // MeshNormals end");
   X.Line(0, "");
@@ -175,21 +238,21 @@ void WriteMesh(TXText& X, const TMeshA& Mesh, const TGLMaterialLibrary* Library,
   const TTexturPoints& tex = Mesh.Textr1[0];
   X.Line(6, "MeshTextureCoords {");
   X.Line(8, std::to_string(tex.size()) + ";");
-  for (size_t i = 0; i < tex.size(); ++i) {
-    std::string s;
-    AppendFixed(s, tex[i].U);
-    s += ';';
-    AppendFixed(s, -double{tex[i].V});
-    s += ';';
-    X.Line(8, s + Separator(i + 1 == tex.size()));
-  }
+  XItemLines(X, 8, tex.size(), [&](size_t i, std::string& Text) {
+    AppendFixed(Text, tex[i].U);
+    Text += ';';
+    AppendFixed(Text, -double{tex[i].V});
+    Text += ';';
+  });
   X.Line(6, "}  // MeshTextureCoords end");
   X.Line(0, "");
 
   X.Line(6, "MeshMaterialList {");
   X.Line(8, std::to_string(Mesh.FaceG.size()) + ";");
   X.Line(8, totalText);
-  TriangleList(X, 8, Mesh, total, [](size_t g, size_t) { return std::to_string(g); });
+  triangles.Lines(X, 8, [](size_t g, size_t, std::string& Text) {
+    AppendXInt(Text, static_cast<int64_t>(g));
+  });
   X.Line(8, "// MeshMaterialList data end");
   X.Line(0, "");
   for (const TFaceA& face : Mesh.FaceG) WriteMaterial(X, face, Library, TextureNames);
@@ -304,7 +367,7 @@ bool WriteXText(TXText& x, const TMeshAs& Meshes, const TGLMaterialLibrary* Libr
       WriteMesh(x, mesh, Library, TextureNames);
     }
     x.Line(0, "}  // Frame Scene_Root end");
-    x.Flush(true);
+    x.Flush();
     return true;
   } catch (const EFileError&) {
     throw;
