@@ -1,11 +1,17 @@
 #include "formats/x_file.h"
 
 #include <algorithm>
+#include <atomic>
 #include <charconv>
+#include <limits>
+#include <mutex>
 #include <stdexcept>
+#include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "common/core_routines.h"
+#include "common/parallel_ranges.h"
 #include "engine/binary_stream.h"
 #include "engine/material_library.h"
 #include "formats/format_numbers.h"
@@ -17,16 +23,6 @@
 namespace {
 
 constexpr const char* LineEnd = "\r\n";
-
-// The split state of one point: its texture coordinate and the copies made of it.
-struct TTxNew {
-  float U = 0;
-  float V = 0;
-  uint8_t Selected = 0;
-  bool Set = false;
-  std::vector<int32_t> Copies;
-};
-using TTxNews = std::vector<TTxNew>;
 
 void AppendFixed(std::string& Out, double Value) {
   AppendFixedNumber(Out, Value, 6);
@@ -281,64 +277,148 @@ void WriteFrameTransformMatrix(std::string& Text, const TMatrix& Matrix, const s
   Text += Indent + "}" + LineEnd + Suffix;
 }
 
+namespace {
+
+// A corner's texture point; a missing one counts as (0, 0).
+TTexturPoint XCornerTexture(const TTexturPoints& Tex, int32_t Index) {
+  return Index >= 0 && static_cast<size_t>(Index) < Tex.size() ? Tex[static_cast<size_t>(Index)]
+                                                                : TTexturPoint{};
+}
+
+bool XSameCoordinates(const TTexturPoint& A, const TTexturPoint& B) {
+  return A.U == B.U && A.V == B.V;
+}
+
+// Gives every point of Mesh one texture point: a point keeps the texture point of its first
+// corner (in the order of the face groups and their triangles); each other coordinate met at
+// its corners gets a copy of the point, added in the order those corners come. The corners are
+// compared with their point's first one on several threads; only the corners that differ are
+// taken one by one.
+void SplitMeshPointsByTexture(TMeshA& Mesh) {
+  const TTexturPoints& tex = Mesh.Textr1[0];
+  const size_t points = Mesh.Points.size();
+  std::vector<size_t> starts;  // the first triangle of each face group in one numbering
+  starts.reserve(Mesh.FaceG.size() + 1);
+  size_t total = 0;
+  for (const TFaceA& f : Mesh.FaceG) {
+    starts.push_back(total);
+    total += f.FgTrig.size();
+  }
+  starts.push_back(total);
+  // Calls Work(Triangle, Number) for the triangles [Begin, End) of the numbering.
+  const auto forTriangles = [&](size_t Begin, size_t End, const auto& Work) {
+    auto g = static_cast<size_t>(std::upper_bound(starts.begin(), starts.end(), Begin) -
+                                 starts.begin() - 1);
+    for (size_t n = Begin; n < End; ++n) {
+      while (n >= starts[g + 1]) ++g;
+      Work(Mesh.FaceG[g].FgTrig[n - starts[g]], n);
+    }
+  };
+  constexpr size_t kMinTriangles = 65536;
+
+  // The first corner of each point (3 * triangle + corner), the lowest number found.
+  constexpr uint64_t kNoCorner = std::numeric_limits<uint64_t>::max();
+  std::vector<uint64_t> first(points, kNoCorner);
+  std::atomic<bool> missingPoint{false};
+  ParallelRanges(total, kMinTriangles, [&](size_t Begin, size_t End) {
+    forTriangles(Begin, End, [&](const TTrigA& t, size_t n) {
+      for (int c = 0; c < 3; ++c) {
+        const int32_t p = t.Corner(c);
+        if (p < 0 || static_cast<size_t>(p) >= points) {
+          missingPoint = true;
+          continue;
+        }
+        std::atomic_ref<uint64_t> slot(first[static_cast<size_t>(p)]);
+        const uint64_t corner = 3 * uint64_t{n} + static_cast<uint64_t>(c);
+        uint64_t known = slot.load(std::memory_order_relaxed);
+        while (corner < known &&
+               !slot.compare_exchange_weak(known, corner, std::memory_order_relaxed)) {
+        }
+      }
+    });
+  });
+  if (missingPoint) throw std::out_of_range("Triangle names a missing point");
+
+  // Each point's texture index, from its first corner.
+  std::vector<int32_t> firstTex(points, -1);
+  ParallelRanges(points, kMinTriangles, [&](size_t Begin, size_t End) {
+    for (size_t p = Begin; p < End; ++p) {
+      if (first[p] == kNoCorner) continue;
+      const size_t n = static_cast<size_t>(first[p] / 3);
+      const auto g = static_cast<size_t>(std::upper_bound(starts.begin(), starts.end(), n) -
+                                         starts.begin() - 1);
+      firstTex[p] = Mesh.FaceG[g].FgTrig[n - starts[g]].TexInd[0][first[p] % 3];
+    }
+  });
+
+  // Corners whose coordinates differ from their point's first corner, by range in order; the
+  // others name their point's texture point.
+  std::mutex rangesLock;
+  std::vector<std::pair<size_t, std::vector<uint64_t>>> differing;
+  ParallelRanges(total, kMinTriangles, [&](size_t Begin, size_t End) {
+    std::vector<uint64_t> found;
+    forTriangles(Begin, End, [&](TTrigA& t, size_t n) {
+      for (int c = 0; c < 3; ++c) {
+        const auto p = static_cast<size_t>(t.Corner(c));
+        const uint64_t corner = 3 * uint64_t{n} + static_cast<uint64_t>(c);
+        if (corner != first[p] && !XSameCoordinates(XCornerTexture(tex, t.TexInd[0][c]),
+                                                    XCornerTexture(tex, firstTex[p])))
+          found.push_back(corner);
+        else
+          t.TexInd[0][c] = static_cast<int32_t>(p);
+      }
+    });
+    const std::lock_guard lock(rangesLock);
+    differing.emplace_back(Begin, std::move(found));
+  });
+  std::sort(differing.begin(), differing.end(),
+            [](const auto& A, const auto& B) { return A.first < B.first; });
+
+  // The copies, in the order of the corners that need them.
+  std::unordered_map<int32_t, std::vector<int32_t>> copies;
+  TTexturPoints added;
+  for (const auto& range : differing)
+    for (const uint64_t corner : range.second) {
+      const auto n = static_cast<size_t>(corner / 3);
+      const int c = static_cast<int>(corner % 3);
+      const auto g = static_cast<size_t>(std::upper_bound(starts.begin(), starts.end(), n) -
+                                         starts.begin() - 1);
+      TTrigA& t = Mesh.FaceG[g].FgTrig[n - starts[g]];
+      const int32_t p = t.Corner(c);
+      const TTexturPoint tp = XCornerTexture(tex, t.TexInd[0][c]);
+      std::vector<int32_t>& pointCopies = copies[p];
+      int32_t copy = -1;
+      for (const int32_t k : pointCopies)
+        if (XSameCoordinates(added[static_cast<size_t>(k) - points], tp)) {
+          copy = k;
+          break;
+        }
+      if (copy < 0) {
+        copy = static_cast<int32_t>(Mesh.Points.size());
+        Mesh.Points.push_back(Mesh.Points[static_cast<size_t>(p)]);
+        added.push_back(tp);
+        pointCopies.push_back(copy);
+      }
+      t.SetCorner(c, copy);
+      t.TexInd[0][c] = copy;
+    }
+
+  TTexturPoints layer(points + added.size());
+  ParallelRanges(points, kMinTriangles, [&](size_t Begin, size_t End) {
+    for (size_t p = Begin; p < End; ++p)
+      if (first[p] != kNoCorner) layer[p] = XCornerTexture(tex, firstTex[p]);
+  });
+  std::copy(added.begin(), added.end(), layer.begin() + static_cast<std::ptrdiff_t>(points));
+  Mesh.Textr1[0] = std::move(layer);
+}
+
+}  // namespace
+
 void SplitPointsByTexture(TMeshAs& Copy, const TMeshAs& Meshes) {
   Copy.assign(Meshes.size(), {});
   for (size_t m = 0; m < Meshes.size(); ++m) {
-    TMeshA& mesh = Copy[m];
-    CopyMeshA(mesh, Meshes[m]);
-    const TTexturPoints& tex = mesh.Textr1[0];
-    TTxNews news(mesh.Points.size());
-    for (TFaceA& face : mesh.FaceG) {
-      for (TTrigA& t : face.FgTrig) {
-        for (int c = 0; c < 3; ++c) {
-          const int32_t p = t.Corner(c);
-          const int32_t ti = t.TexInd[0][c];
-          if (p < 0 || static_cast<size_t>(p) >= news.size())
-            throw std::out_of_range("Triangle names a missing point");
-          // A missing texture point counts as (0, 0).
-          const TTexturPoint tp = ti >= 0 && static_cast<size_t>(ti) < tex.size()
-                                      ? tex[static_cast<size_t>(ti)]
-                                      : TTexturPoint{};
-          TTxNew& e = news[static_cast<size_t>(p)];
-          if (!e.Set) {
-            e.U = tp.U;
-            e.V = tp.V;
-            e.Selected = tp.Selected;
-            e.Set = true;
-            e.Copies.clear();
-            continue;
-          }
-          if (e.U == tp.U && e.V == tp.V) continue;
-          int32_t found = -1;
-          for (const int32_t copy : e.Copies) {
-            const TTxNew& ce = news[static_cast<size_t>(copy)];
-            if (ce.U == tp.U && ce.V == tp.V) {
-              found = copy;
-              break;
-            }
-          }
-          if (found < 0) {
-            found = static_cast<int32_t>(mesh.Points.size());
-            const TPointA point = mesh.Points[static_cast<size_t>(p)];
-            mesh.Points.push_back(point);
-            TTxNew added;
-            added.U = tp.U;
-            added.V = tp.V;
-            added.Selected = tp.Selected;
-            added.Set = true;
-            news.push_back(std::move(added));
-            news[static_cast<size_t>(p)].Copies.push_back(found);
-          }
-          t.SetCorner(c, found);
-        }
-        for (int c = 0; c < 3; ++c) t.TexInd[0][c] = t.Corner(c);
-      }
-    }
-    TTexturPoints layer(news.size());
-    for (size_t i = 0; i < news.size(); ++i)
-      layer[i] =
-          news[i].Set ? TTexturPoint{news[i].U, news[i].V, news[i].Selected} : TTexturPoint{};
-    mesh.Textr1[0] = std::move(layer);
+    CopyMeshA(Copy[m], Meshes[m]);
+    SplitMeshPointsByTexture(Copy[m]);
   }
 }
 
