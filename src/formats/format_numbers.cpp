@@ -100,12 +100,12 @@ int DigitCount64(uint64_t Value) {
 
 // The general form of a finite non-zero value whose exact digits fit 128 bits, as
 // FormatGeneralNumber writes it: 15 significant digits rounded half away from zero, trailing
-// zeros dropped, "E" and at least three exponent digits outside 1e-4 .. 1e15. False for other
-// values.
-bool AppendGeneralExact(std::string& Out, double Value) {
+// zeros dropped, "E" and at least three exponent digits outside 1e-4 .. 1e15, written at Out
+// (room for kNumberTextBytes); returns its end. Null for other values.
+char* WriteGeneralExact(char* Out, double Value) {
   TUInt128 exact = 0;
   int decimals = 0;
-  if (!ExactDecimalInteger(Value, exact, decimals) || exact == 0) return false;
+  if (!ExactDecimalInteger(Value, exact, decimals) || exact == 0) return nullptr;
   const int count = DecimalDigitCount(exact);
   int pointAt = count - decimals;  // digits before the point: value = 0.DIGITS * 10^pointAt
   uint64_t digits = 0;
@@ -130,8 +130,7 @@ bool AppendGeneralExact(std::string& Out, double Value) {
   char text[24];
   char* const end = text + sizeof text;
   const char* first = WriteDigitsBefore(end, digits, shown);
-  char buffer[64];
-  char* o = buffer;
+  char* o = Out;
   if (std::signbit(Value)) *o++ = '-';
   if (pointAt > 15 || pointAt < -3) {
     *o++ = *first;
@@ -159,22 +158,22 @@ bool AppendGeneralExact(std::string& Out, double Value) {
     *o++ = '.';
     o = std::copy(first + pointAt, static_cast<const char*>(end), o);
   }
-  Out.append(buffer, o);
-  return true;
+  return o;
 }
 
 // Value with Decimals digits after the point as printf's "%.*f" writes it (the exact value
 // rounded half to even, the sign of a negative value kept even when it rounds to zero), for
-// finite values whose digits fit 128 bits and whose result fits 19 digits. False for others.
-bool AppendFixedExact(std::string& Out, double Value, int32_t Decimals) {
-  if (Decimals < 0 || Decimals > 18) return false;
+// finite values whose digits fit 128 bits and whose result fits 19 digits, written at Out (room
+// for 21 characters); returns its end. Null for other values.
+char* WriteFixedExact(char* Out, double Value, int32_t Decimals) {
+  if (Decimals < 0 || Decimals > 18) return nullptr;
   TUInt128 exact = 0;
   int decimals = 0;
-  if (!ExactDecimalInteger(Value, exact, decimals)) return false;
+  if (!ExactDecimalInteger(Value, exact, decimals)) return nullptr;
   TUInt128 scaled = 0;
   if (decimals <= Decimals) {
     const TUInt128 factor = kPowers.Ten[Decimals - decimals];
-    if (exact > ~TUInt128{0} / factor) return false;
+    if (exact > ~TUInt128{0} / factor) return nullptr;
     scaled = exact * factor;
   } else if (decimals - Decimals < 39) {
     const TUInt128 unit = kPowers.Ten[decimals - Decimals];
@@ -183,11 +182,10 @@ bool AppendFixedExact(std::string& Out, double Value, int32_t Decimals) {
     if (twice > unit || (twice == unit && (scaled & 1) != 0)) ++scaled;
   }
   // (Otherwise the value is below 10^-39 of a unit of the last place: zero.)
-  if (scaled > TUInt128{9'999'999'999'999'999'999u}) return false;
+  if (scaled > TUInt128{9'999'999'999'999'999'999u}) return nullptr;
   const auto whole = static_cast<uint64_t>(scaled);
   const int count = std::max(DigitCount64(whole), Decimals + 1);
-  char buffer[48];
-  char* o = buffer;
+  char* o = Out;
   if (std::signbit(Value)) *o++ = '-';
   char* const digitsEnd = o + count + (Decimals > 0 ? 1 : 0);
   if (Decimals > 0) {
@@ -198,18 +196,17 @@ bool AppendFixedExact(std::string& Out, double Value, int32_t Decimals) {
   } else {
     WriteDigitsBefore(digitsEnd, whole, count);
   }
-  Out.append(buffer, digitsEnd);
-  return true;
+  return digitsEnd;
 }
 
 }  // namespace
 
-void AppendGeneralNumber(std::string& Out, double Value) {
+char* WriteGeneralNumber(char* Out, double Value) {
   if (Value == 0) {
-    Out += '0';
-    return;
+    *Out = '0';
+    return Out + 1;
   }
-  if (AppendGeneralExact(Out, Value)) return;
+  if (char* end = WriteGeneralExact(Out, Value)) return end;
   char buf[64];
   // A value whose digits beyond the 15th are exactly a half is rounded away from zero by the
   // program's form but to even by to_chars; seventeen correctly rounded digits ending in "50"
@@ -220,27 +217,41 @@ void AppendGeneralNumber(std::string& Out, double Value) {
           ? static_cast<const char*>(std::memchr(buf, 'e', static_cast<size_t>(r.ptr - buf)))
           : nullptr;
   if (!e || (e[-2] == '5' && e[-1] == '0')) {
-    Out += FormatGeneralNumber(Value);
-    return;
+    const std::string text = FormatGeneralNumber(Value);
+    return std::copy_n(text.data(), std::min(text.size(), kNumberTextBytes), Out);
   }
   r = std::to_chars(buf, buf + sizeof buf, Value, std::chars_format::general, 15);
   e = static_cast<const char*>(std::memchr(buf, 'e', static_cast<size_t>(r.ptr - buf)));
-  if (!e) {
-    Out.append(buf, r.ptr);
-    return;
-  }
-  Out.append(static_cast<const char*>(buf), e);
-  Out += 'E';
+  if (!e) return std::copy(static_cast<const char*>(buf), static_cast<const char*>(r.ptr), Out);
+  char* o = std::copy(static_cast<const char*>(buf), e, Out);
+  *o++ = 'E';
   const char* digits = e + 1;
-  if (*digits == '-') Out += '-';
+  if (*digits == '-') *o++ = '-';
   if (*digits == '-' || *digits == '+') ++digits;
-  for (auto n = r.ptr - digits; n < 3; ++n) Out += '0';
-  Out.append(digits, static_cast<const char*>(r.ptr));
+  for (auto n = r.ptr - digits; n < 3; ++n) *o++ = '0';
+  return std::copy(digits, static_cast<const char*>(r.ptr), o);
+}
+
+void AppendGeneralNumber(std::string& Out, double Value) {
+  char text[kNumberTextBytes];
+  Out.append(text, WriteGeneralNumber(text, Value));
+}
+
+char* WriteFixedFloat(char* Out, float Value, int32_t Decimals) {
+  if (char* end = WriteFixedExact(Out, Value, Decimals)) return end;
+  const auto r = std::to_chars(Out, Out + kFloatFixedBytes + Decimals, double{Value},
+                               std::chars_format::fixed, Decimals);
+  if (r.ec == std::errc{}) return r.ptr;
+  const std::string text = FormatGeneralNumber(Value);
+  return std::copy_n(text.data(), std::min(text.size(), kNumberTextBytes), Out);
 }
 
 void AppendFixedNumber(std::string& Out, double Value, int32_t Decimals) {
-  if (AppendFixedExact(Out, Value, Decimals)) return;
   char buf[400];
+  if (const char* end = WriteFixedExact(buf, Value, Decimals)) {
+    Out.append(static_cast<const char*>(buf), end);
+    return;
+  }
   const auto r = std::to_chars(buf, buf + sizeof buf, Value, std::chars_format::fixed, Decimals);
   if (r.ec != std::errc{}) {
     Out += FormatGeneralNumber(Value);

@@ -111,13 +111,17 @@ bool ReadSideFile(const std::string& Path, int64_t MaxBytes, std::string& Text) 
   }
 }
 
+// A line of the prefix (up to 2 characters) and the first N (up to 3) numbers of V.
 void AppendVectorLine(std::string& Out, std::string_view Prefix, const TAffineVector& V, int N) {
-  Out.append(Prefix);
-  for (int i = 0; i < N; ++i) {
-    Out += ' ';
-    AppendGeneralNumber(Out, V[static_cast<size_t>(i)]);
+  char line[4 + 3 * (kNumberTextBytes + 1) + 2];
+  char* o = std::copy_n(Prefix.data(), std::min<size_t>(Prefix.size(), 4), line);
+  for (int i = 0; i < std::min(N, 3); ++i) {
+    *o++ = ' ';
+    o = WriteGeneralNumber(o, V[static_cast<size_t>(i)]);
   }
-  Out += "\r\n";
+  *o++ = '\r';
+  *o++ = '\n';
+  Out.append(line, o);
 }
 
 // The first line break (LF or CR) in [P, End), End when there is none. Lines are short, so the
@@ -1396,6 +1400,8 @@ void AppendInt(std::string& Out, int64_t Value) {
 
 // Lines per slice of a list made on several threads (some 300 KiB of text).
 constexpr size_t kObjSliceLines = 8192;
+// The longest text of one face corner: " vertex/texture" of two 64-bit numbers.
+constexpr size_t kObjCornerBytes = 2 + 2 * 20;
 
 void WriteFaceGroup(TTextBlockWriter& Out, const TFGVertexIndexList& G, int32_t Vertices,
                     int32_t TexCoords, int64_t VertexBase, int64_t TexBase,
@@ -1421,12 +1427,13 @@ void WriteFaceGroup(TTextBlockWriter& Out, const TFGVertexIndexList& G, int32_t 
     out += SmoothBitsToObjText(b);
     out += "\r\n";
   };
-  const auto corner = [&](std::string& out, int32_t c) {
-    out += ' ';
-    AppendInt(out, vi[c] + 1 + VertexBase);
-    if (!withTex) return;
-    out += '/';
-    AppendInt(out, ti[c] + 1 + texBase);
+  // Writes " vertex" or " vertex/texture" at Out (room for kObjCornerBytes); returns its end.
+  const auto corner = [&](char* Out, int32_t c) {
+    *Out++ = ' ';
+    Out = std::to_chars(Out, Out + 20, vi[c] + 1 + VertexBase).ptr;
+    if (!withTex) return Out;
+    *Out++ = '/';
+    return std::to_chars(Out, Out + 20, ti[c] + 1 + texBase).ptr;
   };
   const auto facesLine = [&](int32_t faces) {
     std::string& out = Out.Text();
@@ -1440,7 +1447,8 @@ void WriteFaceGroup(TTextBlockWriter& Out, const TFGVertexIndexList& G, int32_t 
     if (Bits) smoothLine(Out.Text(), bitsOf(0));
     Out.Text() += 'f';
     for (int32_t c = 0; c < vi.Count(); ++c) {
-      corner(Out.Text(), c);
+      char text[kObjCornerBytes];
+      Out.Text().append(text, corner(text, c));
       Out.Written();
     }
     Out.Text() += "\r\n";
@@ -1459,11 +1467,15 @@ void WriteFaceGroup(TTextBlockWriter& Out, const TFGVertexIndexList& G, int32_t 
                     for (size_t t = Begin; t < End; ++t) {
                       if (Bits && (t == 0 || bitsOf(t) != bitsOf(t - 1)))
                         smoothLine(Text, bitsOf(t));
-                      Text += 'f';
+                      char line[1 + 3 * kObjCornerBytes + 2];
+                      char* o = line;
+                      *o++ = 'f';
                       const auto first = static_cast<int32_t>(3 * t);
                       for (int32_t k = 0; k < 3; ++k)
-                        corner(Text, plain ? first + k : corners[first + k]);
-                      Text += "\r\n";
+                        o = corner(o, plain ? first + k : corners[first + k]);
+                      *o++ = '\r';
+                      *o++ = '\n';
+                      Text.append(line, o);
                     }
                   });
   facesLine(triangles);

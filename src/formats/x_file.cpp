@@ -68,11 +68,6 @@ std::string XName(const std::string& Name) {
   return out;
 }
 
-// A list item's separator: "," between items, ";" after the last.
-const char* Separator(bool Last) {
-  return Last ? ";" : ",";
-}
-
 void WriteMaterial(TXText& X, const TFaceA& Face, const TGLMaterialLibrary* Library,
                    const TMatFileNames* TextureNames) {
   const TGLLibMaterial* m = Library ? Library->LibMaterialByName(Face.Material) : nullptr;
@@ -117,40 +112,40 @@ void WriteMaterial(TXText& X, const TFaceA& Face, const TGLMaterialLibrary* Libr
 // Lines per slice of a list made on several threads (some 200-300 KiB of text).
 constexpr size_t kXSliceLines = 8192;
 
-// Appends the start of an item line at the indent.
-void AppendIndent(std::string& Text, int32_t Indent) {
-  Text.append(static_cast<size_t>(Indent), ' ');
+// The longest list item line: the indent, three floats with their ";" and the line end.
+constexpr size_t kXLineBytes = 16 + 3 * (kFloatFixedBytes + 6 + 1) + 4;
+
+// Makes one item line at the indent (up to 8) in Line: the item's text by Item(Out), which
+// returns its end, then "," between items or ";" after the last, and the line end.
+template <class F>
+void AppendXItemLine(std::string& Text, char (&Line)[kXLineBytes], int32_t Indent, bool Last,
+                     const F& Item) {
+  char* o = Item(Line + Indent);
+  *o++ = Last ? ';' : ',';
+  *o++ = '\r';
+  *o++ = '\n';
+  Text.append(Line, o);
 }
 
-// Appends an item's end: "," between items, ";" after the last, and the line end.
-void AppendItemEnd(std::string& Text, size_t Item, size_t Count) {
-  Text += Separator(Item + 1 == Count);
-  Text += LineEnd;
-}
-
-void AppendXInt(std::string& Text, int64_t Value) {
-  char digits[24];
-  Text.append(digits, std::to_chars(digits, digits + sizeof digits, Value).ptr);
-}
-
-// Writes a list of Count item lines at the indent, each made by Item(Index, Text), on several
-// threads when it is long.
+// Writes a list of Count item lines at the indent, Item(Index, Out) making each item's text, on
+// several threads when it is long.
 template <class F>
 void XItemLines(TXText& X, int32_t Indent, size_t Count, const F& Item) {
   WriteTextSlices(X.Out(), Count, kXSliceLines, [&](size_t Begin, size_t End, std::string& Text) {
-    for (size_t i = Begin; i < End; ++i) {
-      AppendIndent(Text, Indent);
-      Item(i, Text);
-      AppendItemEnd(Text, i, Count);
-    }
+    char line[kXLineBytes];
+    std::fill_n(line, Indent, ' ');
+    for (size_t i = Begin; i < End; ++i)
+      AppendXItemLine(Text, line, Indent, i + 1 == Count,
+                      [&](char* Out) { return Item(i, Out); });
   });
 }
 
-void AppendXyz(std::string& Text, const TAffineVector& V) {
-  for (int i = 0; i < 3; ++i) {
-    AppendFixed(Text, V[static_cast<size_t>(i)]);
-    Text += ';';
+char* WriteXyz(char* Out, const TAffineVector& V) {
+  for (size_t i = 0; i < 3; ++i) {
+    Out = WriteFixedFloat(Out, V[i]);
+    *Out++ = ';';
   }
+  return Out;
 }
 
 // The triangles of all face groups in one numbering: where each face group's first one is.
@@ -166,19 +161,21 @@ class TXTriangles {
     FStarts.push_back(n);
   }
   size_t Count() const { return FStarts.back(); }
-  // Writes the list of one item per triangle, Item(Group, Triangle, Text) making its text.
+  // Writes the list of one item per triangle, Item(Group, Triangle, Out) making its text.
   template <class F>
   void Lines(TXText& X, int32_t Indent, const F& Item) const {
     WriteTextSlices(X.Out(), Count(), kXSliceLines,
                     [&](size_t Begin, size_t End, std::string& Text) {
+                      char line[kXLineBytes];
+                      std::fill_n(line, Indent, ' ');
                       size_t g = static_cast<size_t>(
                           std::upper_bound(FStarts.begin(), FStarts.end(), Begin) -
                           FStarts.begin() - 1);
                       for (size_t n = Begin; n < End; ++n) {
                         while (n >= FStarts[g + 1]) ++g;
-                        AppendIndent(Text, Indent);
-                        Item(g, n - FStarts[g], Text);
-                        AppendItemEnd(Text, n, Count());
+                        AppendXItemLine(Text, line, Indent, n + 1 == Count(), [&](char* Out) {
+                          return Item(g, n - FStarts[g], Out);
+                        });
                       }
                     });
   }
@@ -187,14 +184,16 @@ class TXTriangles {
   std::vector<size_t> FStarts;
 };
 
-void AppendXTriple(std::string& Text, int32_t A, int32_t B, int32_t C) {
-  Text += "3;";
-  AppendXInt(Text, A);
-  Text += ',';
-  AppendXInt(Text, B);
-  Text += ',';
-  AppendXInt(Text, C);
-  Text += ';';
+char* WriteXTriple(char* Out, int32_t A, int32_t B, int32_t C) {
+  *Out++ = '3';
+  *Out++ = ';';
+  Out = std::to_chars(Out, Out + 12, A).ptr;
+  *Out++ = ',';
+  Out = std::to_chars(Out, Out + 12, B).ptr;
+  *Out++ = ',';
+  Out = std::to_chars(Out, Out + 12, C).ptr;
+  *Out++ = ';';
+  return Out;
 }
 
 void WriteMesh(TXText& X, const TMeshA& Mesh, const TGLMaterialLibrary* Library,
@@ -210,11 +209,11 @@ void WriteMesh(TXText& X, const TMeshA& Mesh, const TGLMaterialLibrary* Library,
   X.Line(4, "Mesh {");
   X.Line(6, std::to_string(Mesh.Points.size()) + ";");
   XItemLines(X, 6, Mesh.Points.size(),
-             [&](size_t i, std::string& Text) { AppendXyz(Text, Mesh.Points[i].Position()); });
+             [&](size_t i, char* Out) { return WriteXyz(Out, Mesh.Points[i].Position()); });
   X.Line(6, totalText);
-  triangles.Lines(X, 6, [&](size_t g, size_t t, std::string& Text) {
+  triangles.Lines(X, 6, [&](size_t g, size_t t, char* Out) {
     const TTrigA& tr = Mesh.FaceG[g].FgTrig[t];
-    AppendXTriple(Text, tr.P0, tr.P1, tr.P2);
+    return WriteXTriple(Out, tr.P0, tr.P1, tr.P2);
   });
   X.Line(8, "// Mesh data end");
   X.Line(0, "");
@@ -222,11 +221,11 @@ void WriteMesh(TXText& X, const TMeshA& Mesh, const TGLMaterialLibrary* Library,
   X.Line(6, "MeshNormals {");
   X.Line(8, std::to_string(normals.Normals.size()) + ";");
   XItemLines(X, 8, normals.Normals.size(),
-             [&](size_t i, std::string& Text) { AppendXyz(Text, normals.Normals[i]); });
+             [&](size_t i, char* Out) { return WriteXyz(Out, normals.Normals[i]); });
   X.Line(8, totalText);
-  triangles.Lines(X, 8, [&](size_t g, size_t t, std::string& Text) {
+  triangles.Lines(X, 8, [&](size_t g, size_t t, char* Out) {
     const std::vector<int32_t>& c = normals.CornerNormals[g];
-    AppendXTriple(Text, c[3 * t], c[3 * t + 1], c[3 * t + 2]);
+    return WriteXTriple(Out, c[3 * t], c[3 * t + 1], c[3 * t + 2]);
   });
   X.Line(6, "}  // MeshNormals end");
   X.Line(0, "");
@@ -234,11 +233,12 @@ void WriteMesh(TXText& X, const TMeshA& Mesh, const TGLMaterialLibrary* Library,
   const TTexturPoints& tex = Mesh.Textr1[0];
   X.Line(6, "MeshTextureCoords {");
   X.Line(8, std::to_string(tex.size()) + ";");
-  XItemLines(X, 8, tex.size(), [&](size_t i, std::string& Text) {
-    AppendFixed(Text, tex[i].U);
-    Text += ';';
-    AppendFixed(Text, -double{tex[i].V});
-    Text += ';';
+  XItemLines(X, 8, tex.size(), [&](size_t i, char* Out) {
+    Out = WriteFixedFloat(Out, tex[i].U);
+    *Out++ = ';';
+    Out = WriteFixedFloat(Out, -tex[i].V);
+    *Out++ = ';';
+    return Out;
   });
   X.Line(6, "}  // MeshTextureCoords end");
   X.Line(0, "");
@@ -246,8 +246,8 @@ void WriteMesh(TXText& X, const TMeshA& Mesh, const TGLMaterialLibrary* Library,
   X.Line(6, "MeshMaterialList {");
   X.Line(8, std::to_string(Mesh.FaceG.size()) + ";");
   X.Line(8, totalText);
-  triangles.Lines(X, 8, [](size_t g, size_t, std::string& Text) {
-    AppendXInt(Text, static_cast<int64_t>(g));
+  triangles.Lines(X, 8, [](size_t g, size_t, char* Out) {
+    return std::to_chars(Out, Out + 20, g).ptr;
   });
   X.Line(8, "// MeshMaterialList data end");
   X.Line(0, "");

@@ -129,6 +129,18 @@ TEST(FormatNumbers, FixedFormMatchesPrintf) {
     ASSERT_EQ(Fixed(d, decimals), FixedByPrintf(d, decimals)) << b << " " << decimals;
     const float f = static_cast<float>(d);
     ASSERT_EQ(Fixed(f, 6), FixedByPrintf(f, 6)) << b;
+    char text[kFloatFixedBytes + 18];
+    ASSERT_EQ(std::string(text, WriteFixedFloat(text, f, decimals)), FixedByPrintf(f, decimals));
+  }
+  // The longest float texts fit the room the line writers give them.
+  for (const float f : {std::numeric_limits<float>::max(), -std::numeric_limits<float>::max(),
+                        -std::numeric_limits<float>::denorm_min(),
+                        std::numeric_limits<float>::quiet_NaN(),
+                        -std::numeric_limits<float>::infinity()}) {
+    char text[kFloatFixedBytes + 6];
+    std::string old;
+    AppendFixedNumber(old, f);
+    EXPECT_EQ(std::string(text, WriteFixedFloat(text, f)), old) << f;
   }
 }
 
