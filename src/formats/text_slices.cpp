@@ -51,40 +51,30 @@ class TTextSliceRing {
       size_t slice = 0;
       {
         std::unique_lock lock(FLock);
-        FChanged.wait(lock, [&] {
-          return FStop || FNext >= FSlices || FNext < FHanded + FTexts.size();
-        });
+        FChanged.wait(lock, [&] { return FStop || FNext >= FSlices || CanTake(); });
         if (FStop || FNext >= FSlices) return;
         slice = FNext++;
       }
-      std::string& text = FTexts[slice % FTexts.size()];
-      text.clear();
-      try {
-        const size_t begin = slice * FPerSlice;
-        FMaker.AppendSlice(begin, std::min(FCount, begin + FPerSlice), text);
-      } catch (...) {
-        const std::lock_guard lock(FLock);
-        if (!FError) FError = std::current_exception();
-        FStop = true;
-        FChanged.notify_all();
-        return;
-      }
-      {
-        const std::lock_guard lock(FLock);
-        FReady[slice % FTexts.size()] = 1;
-      }
-      FChanged.notify_all();
+      if (!Make(slice)) return;
     }
   }
 
-  // The calling thread: hands the slices to Out in order as they are finished.
+  // The calling thread: hands the slices to Out in order as they are finished, and makes the
+  // next free one itself while the one to hand on is not ready.
   void HandOn(TTextBlockWriter& Out) {
     for (size_t slice = 0; slice < FSlices; ++slice) {
       const size_t place = slice % FTexts.size();
-      {
+      for (;;) {
         std::unique_lock lock(FLock);
-        FChanged.wait(lock, [&] { return FStop || FReady[place] != 0; });
         if (FStop) return;
+        if (FReady[place] != 0) break;
+        if (FNext < FSlices && CanTake()) {
+          const size_t own = FNext++;
+          lock.unlock();
+          if (!Make(own)) return;
+          continue;
+        }
+        FChanged.wait(lock);
       }
       Out.Append(FTexts[place]);
       {
@@ -107,6 +97,31 @@ class TTextSliceRing {
   std::exception_ptr Error() const { return FError; }
 
  private:
+  // A slice may be taken when its place in the ring was handed on (under the lock).
+  bool CanTake() const { return FNext < FHanded + FTexts.size(); }
+
+  // Makes the slice's text in its place; false (and the work stopped) when that failed.
+  bool Make(size_t Slice) {
+    std::string& text = FTexts[Slice % FTexts.size()];
+    text.clear();
+    try {
+      const size_t begin = Slice * FPerSlice;
+      FMaker.AppendSlice(begin, std::min(FCount, begin + FPerSlice), text);
+    } catch (...) {
+      const std::lock_guard lock(FLock);
+      if (!FError) FError = std::current_exception();
+      FStop = true;
+      FChanged.notify_all();
+      return false;
+    }
+    {
+      const std::lock_guard lock(FLock);
+      FReady[Slice % FTexts.size()] = 1;
+    }
+    FChanged.notify_all();
+    return true;
+  }
+
   const size_t FCount;
   const size_t FPerSlice;
   const size_t FSlices;
@@ -155,12 +170,13 @@ void WriteTextSlicesWith(TTextBlockWriter& Out, size_t Count, size_t ItemsPerSli
                          const TTextSliceMaker& Maker) {
   const size_t perSlice = std::max<size_t>(ItemsPerSlice, 1);
   const size_t slices = (Count + perSlice - 1) / perSlice;
+  // This thread makes slices too, besides handing them on.
   const size_t threads =
       std::min<size_t>(std::clamp<size_t>(std::thread::hardware_concurrency(), 1, 8), slices);
   if (threads > 1) {
     TTextSliceRing ring(Count, perSlice, slices, 2 * threads, Maker);
     TTextSliceWorkers workers(ring);
-    workers.Start(threads);
+    workers.Start(threads - 1);
     if (workers.Started() > 0) {
       ring.HandOn(Out);
       workers.Join();
