@@ -12,23 +12,23 @@ namespace {
 
 using TUInt128 = unsigned __int128;
 
-constexpr int kMaxPow5 = 55;  // 5^55 < 2^128
-
-struct TPowerTables {
-  TUInt128 Five[kMaxPow5 + 1];
-  TUInt128 Ten[39];  // 10^38 < 2^128
-};
-
-constexpr TPowerTables MakePowerTables() {
-  TPowerTables t{};
-  t.Five[0] = 1;
-  for (int i = 1; i <= kMaxPow5; ++i) t.Five[i] = t.Five[i - 1] * 5;
-  t.Ten[0] = 1;
-  for (int i = 1; i < 39; ++i) t.Ten[i] = t.Ten[i - 1] * 10;
+constexpr TUInt128 MakeTenPower(int N) {
+  TUInt128 t = 1;
+  for (int i = 0; i < N; ++i) t *= 10;
   return t;
 }
 
-constexpr TPowerTables kPowers = MakePowerTables();
+struct TTenPowers {
+  TUInt128 Items[39];  // 10^38 < 2^128
+};
+
+constexpr TTenPowers MakeTenPowers() {
+  TTenPowers t{};
+  for (int i = 0; i < 39; ++i) t.Items[i] = MakeTenPower(i);
+  return t;
+}
+
+constexpr TTenPowers kTen = MakeTenPowers();
 
 int BitLength(TUInt128 N) {
   const auto high = static_cast<uint64_t>(N >> 64);
@@ -37,43 +37,47 @@ int BitLength(TUInt128 N) {
   return low ? 64 - __builtin_clzll(low) : 0;
 }
 
-// A finite double's exact value as a decimal integer: |Value| = Digits * 10^-Decimals. False
-// when that integer does not fit 128 bits (very large values, and values with binary digits far
-// below the point), which the general formatters take.
-bool ExactDecimalInteger(double Value, TUInt128& Digits, int& Decimals) {
-  if (!std::isfinite(Value)) return false;
+// A finite non-zero double's magnitude as Mantissa * 2^Exponent, the mantissa odd.
+struct TBinaryValue {
+  uint64_t Mantissa = 0;
+  int Exponent = 0;
+};
+
+bool SplitBinary(double Value, TBinaryValue& V) {
+  if (!std::isfinite(Value) || Value == 0) return false;
   uint64_t bits = 0;
   std::memcpy(&bits, &Value, sizeof bits);
   const int biased = static_cast<int>((bits >> 52) & 0x7FF);
-  uint64_t mantissa = bits & ((uint64_t{1} << 52) - 1);
-  int exponent = biased == 0 ? -1074 : biased - 1075;
-  if (biased != 0) mantissa |= uint64_t{1} << 52;
-  Decimals = 0;
-  if (mantissa == 0) {
-    Digits = 0;
-    return true;
-  }
-  const int zeros = __builtin_ctzll(mantissa);
-  mantissa >>= zeros;
-  exponent += zeros;
-  const int mantissaBits = 64 - __builtin_clzll(mantissa);
-  if (exponent >= 0) {
-    if (mantissaBits + exponent > 127) return false;
-    Digits = TUInt128{mantissa} << exponent;
-    return true;
-  }
-  // m * 2^-k = m * 5^k / 10^k.
-  const int k = -exponent;
-  if (k > kMaxPow5 || mantissaBits + BitLength(kPowers.Five[k]) > 128) return false;
-  Digits = TUInt128{mantissa} * kPowers.Five[k];
-  Decimals = k;
+  V.Mantissa = bits & ((uint64_t{1} << 52) - 1);
+  V.Exponent = biased == 0 ? -1074 : biased - 1075;
+  if (biased != 0) V.Mantissa |= uint64_t{1} << 52;
+  const int zeros = __builtin_ctzll(V.Mantissa);
+  V.Mantissa >>= zeros;
+  V.Exponent += zeros;
   return true;
 }
 
-// The number of decimal digits of N > 0.
-int DecimalDigitCount(TUInt128 N) {
-  const int estimate = (BitLength(N) * 1233) >> 12;  // floor(bits * log10(2)), at most 1 short
-  return N >= kPowers.Ten[estimate] ? estimate + 1 : estimate;
+// The magnitude times 10^Scale (0..38), exactly: its whole part in Whole and how the rest
+// compares with a half (-1 below, 0 exactly a half, 1 above). Only multiplications and shifts
+// of 128-bit integers; false when the product would not fit them.
+bool ScaleExactly(const TBinaryValue& V, int Scale, TUInt128& Whole, int& Rest) {
+  if (Scale < 0 || Scale > 38) return false;
+  const TUInt128 power = kTen.Items[Scale];
+  if (BitLength(V.Mantissa) + BitLength(power) > 128) return false;
+  const TUInt128 n = TUInt128{V.Mantissa} * power;
+  Rest = -1;
+  if (V.Exponent >= 0) {
+    if (BitLength(n) + V.Exponent > 127) return false;
+    Whole = n << V.Exponent;
+    return true;
+  }
+  const int k = -V.Exponent;
+  if (k > 127) return false;
+  Whole = n >> k;
+  const TUInt128 rest = n & ((TUInt128{1} << k) - 1);
+  const TUInt128 half = TUInt128{1} << (k - 1);
+  Rest = rest < half ? -1 : rest == half ? 0 : 1;
+  return true;
 }
 
 // Writes Value's Count decimal digits (zeros in front) ending before End; returns their start.
@@ -95,33 +99,40 @@ char* WriteDigitsBefore(char* End, uint64_t Value, int Count) {
 }
 
 int DigitCount64(uint64_t Value) {
-  return Value == 0 ? 1 : DecimalDigitCount(Value);
+  int count = 1;
+  while (count < 20 && Value >= static_cast<uint64_t>(kTen.Items[count])) ++count;
+  return count;
 }
 
-// The general form of a finite non-zero value whose exact digits fit 128 bits, as
-// FormatGeneralNumber writes it: 15 significant digits rounded half away from zero, trailing
-// zeros dropped, "E" and at least three exponent digits outside 1e-4 .. 1e15, written at Out
-// (room for kNumberTextBytes); returns its end. Null for other values.
+// The general form of a finite non-zero value, as FormatGeneralNumber writes it: 15 significant
+// digits rounded half away from zero, trailing zeros dropped, "E" and at least three exponent
+// digits outside 1e-4 .. 1e15, written at Out (room for kNumberTextBytes); returns its end.
+// Null for values the exact scaling cannot take (beyond 1e15, or far below 1e-20).
 char* WriteGeneralExact(char* Out, double Value) {
-  TUInt128 exact = 0;
-  int decimals = 0;
-  if (!ExactDecimalInteger(Value, exact, decimals) || exact == 0) return nullptr;
-  const int count = DecimalDigitCount(exact);
-  int pointAt = count - decimals;  // digits before the point: value = 0.DIGITS * 10^pointAt
-  uint64_t digits = 0;
-  int shown = count;
-  if (count > 15) {
-    const TUInt128 unit = kPowers.Ten[count - 15];
-    TUInt128 kept = exact / unit;
-    if ((exact - kept * unit) * 2 >= unit) ++kept;
-    digits = static_cast<uint64_t>(kept);
-    shown = 15;
-    if (digits == 1'000'000'000'000'000) {
-      digits /= 10;
-      ++pointAt;
-    }
-  } else {
-    digits = static_cast<uint64_t>(exact);
+  TBinaryValue v;
+  if (!SplitBinary(Value, v)) return nullptr;
+  // The value's decimal exponent, from its binary one: exact, or one too high or too low.
+  const int binaryTop = BitLength(v.Mantissa) - 1 + v.Exponent;
+  int tens = static_cast<int>(std::floor(binaryTop * 0.30102999566398120));
+  constexpr uint64_t kLow = 100'000'000'000'000;  // 10^14
+  TUInt128 whole = 0;
+  int rest = -1;
+  for (int attempt = 0;; ++attempt) {
+    // The value times 10^(14 - tens) has 15 digits before the point when tens is right.
+    if (attempt == 3 || !ScaleExactly(v, 14 - tens, whole, rest)) return nullptr;
+    if (whole >= 10 * TUInt128{kLow})
+      ++tens;
+    else if (whole < kLow)
+      --tens;
+    else
+      break;
+  }
+  uint64_t digits = static_cast<uint64_t>(whole) + (rest >= 0 ? 1 : 0);
+  int pointAt = tens + 1;  // digits before the point: value = 0.DIGITS * 10^pointAt
+  int shown = 15;
+  if (digits == 10 * kLow) {
+    digits = kLow;
+    ++pointAt;
   }
   while (digits % 10 == 0) {
     digits /= 10;
@@ -166,22 +177,14 @@ char* WriteGeneralExact(char* Out, double Value) {
 // finite values whose digits fit 128 bits and whose result fits 19 digits, written at Out (room
 // for 21 characters); returns its end. Null for other values.
 char* WriteFixedExact(char* Out, double Value, int32_t Decimals) {
-  if (Decimals < 0 || Decimals > 18) return nullptr;
-  TUInt128 exact = 0;
-  int decimals = 0;
-  if (!ExactDecimalInteger(Value, exact, decimals)) return nullptr;
+  if (Decimals < 0 || Decimals > 18 || !std::isfinite(Value)) return nullptr;
   TUInt128 scaled = 0;
-  if (decimals <= Decimals) {
-    const TUInt128 factor = kPowers.Ten[Decimals - decimals];
-    if (exact > ~TUInt128{0} / factor) return nullptr;
-    scaled = exact * factor;
-  } else if (decimals - Decimals < 39) {
-    const TUInt128 unit = kPowers.Ten[decimals - Decimals];
-    scaled = exact / unit;
-    const TUInt128 twice = (exact - scaled * unit) * 2;
-    if (twice > unit || (twice == unit && (scaled & 1) != 0)) ++scaled;
+  TBinaryValue v;
+  if (SplitBinary(Value, v)) {
+    int rest = -1;
+    if (!ScaleExactly(v, Decimals, scaled, rest)) return nullptr;
+    if (rest > 0 || (rest == 0 && (scaled & 1) != 0)) ++scaled;
   }
-  // (Otherwise the value is below 10^-39 of a unit of the last place: zero.)
   if (scaled > TUInt128{9'999'999'999'999'999'999u}) return nullptr;
   const auto whole = static_cast<uint64_t>(scaled);
   const int count = std::max(DigitCount64(whole), Decimals + 1);
@@ -189,7 +192,7 @@ char* WriteFixedExact(char* Out, double Value, int32_t Decimals) {
   if (std::signbit(Value)) *o++ = '-';
   char* const digitsEnd = o + count + (Decimals > 0 ? 1 : 0);
   if (Decimals > 0) {
-    const uint64_t unit = static_cast<uint64_t>(kPowers.Ten[Decimals]);
+    const uint64_t unit = static_cast<uint64_t>(kTen.Items[Decimals]);
     char* point = WriteDigitsBefore(digitsEnd, whole % unit, Decimals) - 1;
     *point = '.';
     WriteDigitsBefore(point, whole / unit, count - Decimals);
