@@ -3,9 +3,12 @@
 #include <algorithm>
 #include <atomic>
 #include <charconv>
+#include <exception>
 #include <limits>
 #include <mutex>
 #include <stdexcept>
+#include <system_error>
+#include <thread>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -196,10 +199,47 @@ char* WriteXTriple(char* Out, int32_t A, int32_t B, int32_t C) {
   return Out;
 }
 
+// The smooth normals of a mesh, made on a thread of their own while the lists before them are
+// written (here, when no thread can be had).
+class TXNormalsMaker {
+ public:
+  explicit TXNormalsMaker(const TMeshA& Mesh) : FMesh(Mesh) {
+    try {
+      FThread = std::thread([this] { Make(); });
+    } catch (const std::system_error&) {
+      Make();
+    }
+  }
+  TXNormalsMaker(const TXNormalsMaker&) = delete;
+  TXNormalsMaker& operator=(const TXNormalsMaker&) = delete;
+  ~TXNormalsMaker() {
+    if (FThread.joinable()) FThread.join();
+  }
+  // The normals, once made; an error of the making is thrown here.
+  const TSmoothNormalsA& Normals() {
+    if (FThread.joinable()) FThread.join();
+    if (FError) std::rethrow_exception(FError);
+    return FNormals;
+  }
+
+ private:
+  void Make() {
+    try {
+      CalcCornerNormals(FNormals, FMesh, TCornerNormalsOptions{});
+    } catch (...) {
+      FError = std::current_exception();
+    }
+  }
+
+  const TMeshA& FMesh;
+  TSmoothNormalsA FNormals;
+  std::exception_ptr FError;
+  std::thread FThread;
+};
+
 void WriteMesh(TXText& X, const TMeshA& Mesh, const TGLMaterialLibrary* Library,
                const TMatFileNames* TextureNames) {
-  TSmoothNormalsA normals;
-  CalcCornerNormals(normals, Mesh, TCornerNormalsOptions{});
+  TXNormalsMaker normalsMaker(Mesh);
   const TXTriangles triangles(Mesh);
   const std::string totalText = std::to_string(triangles.Count()) + ";";
 
@@ -218,6 +258,7 @@ void WriteMesh(TXText& X, const TMeshA& Mesh, const TGLMaterialLibrary* Library,
   X.Line(8, "// Mesh data end");
   X.Line(0, "");
 
+  const TSmoothNormalsA& normals = normalsMaker.Normals();
   X.Line(6, "MeshNormals {");
   X.Line(8, std::to_string(normals.Normals.size()) + ";");
   XItemLines(X, 8, normals.Normals.size(),
