@@ -30,6 +30,14 @@ the writers as they were before their text was made on several threads:
     points split by texture                            7.1%  (one thread: copy and split)
     smooth normals                                     5.9%  (partly on several threads)
     integers as text (to_string)                       5.7%
+
+After the lists were made in slices on several threads (the calling thread makes slices too
+while it waits for the next one to hand on), the calling thread's own time:
+  OBJ: writing to the file 32%, smoothed normals of the engine copy 25%, its share of the v / vn
+       lines 17%, engine copy 10%, face lines 4%, smoothing bits 3%, waiting and handing on 3%.
+  X:   writing to the file 38%, its share of the list lines 29%, copy and point split 22%
+       (the comparison on several threads), waiting and handing on 11%; the smooth normals run
+       on a thread of their own while the point and triangle lists are written.
 """
 import collections
 import sys
