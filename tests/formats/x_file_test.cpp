@@ -2,8 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <QIODevice>
 #include <QProcess>
 #include <QStandardPaths>
+#include <algorithm>
 #include <cstring>
 #include <limits>
 #include <random>
@@ -157,6 +159,56 @@ TEST(XWriter, SplitEqualsTheSplitCornerByCorner) {
   TMeshA bad = SeamQuad("Bad");
   bad.FaceG[1].FgTrig[0].P2 = 5;
   EXPECT_THROW(SplitPointsByTexture(copy, {bad}), std::out_of_range);
+}
+
+// A device that takes Room bytes and then fails, as a full disk does.
+class TFullDevice : public QIODevice {
+ public:
+  explicit TFullDevice(qint64 Room) : FRoom(Room) { open(QIODevice::WriteOnly); }
+  qint64 Written = 0;
+
+ protected:
+  qint64 readData(char*, qint64) override { return -1; }
+  qint64 writeData(const char*, qint64 Size) override {
+    if (Written >= FRoom) return -1;
+    const qint64 n = std::min(Size, FRoom - Written);
+    Written += n;
+    return n;
+  }
+
+ private:
+  qint64 FRoom;
+};
+
+// A write that fails in the middle of a long list (made on several threads) ends the save with
+// the write's error, whichever list it falls in; the text before it went out whole.
+TEST(XWriter, AFailedWriteInALongListIsAnError) {
+  TMeshA grid;
+  grid.Name = "Grid";
+  const int n = 400;
+  for (int y = 0; y < n; ++y)
+    for (int x = 0; x < n; ++x) {
+      grid.Points.push_back(Point(0.25f * x, 0.5f * y, 0.001f * x * y));
+      grid.Textr1[0].push_back({float(x) / n, float(y) / n, 0});
+    }
+  grid.FaceG.resize(2);
+  for (int y = 0; y + 1 < n; ++y)
+    for (int x = 0; x + 1 < n; ++x) {
+      const int a = y * n + x;
+      grid.FaceG[static_cast<size_t>(x % 2)].FgTrig.push_back(
+          Trig(a, a + 1, a + n + 1, a, a + 1, a + n + 1));
+    }
+  TBinaryWriter whole;
+  ASSERT_TRUE(ExportXFile(whole, {grid}, nullptr, nullptr));
+  const auto size = static_cast<qint64>(whole.Data().size());
+  for (const qint64 room : {qint64{0}, size / 5, size / 2, size - 10}) {
+    TFullDevice device(room);
+    EXPECT_THROW(ExportXFile(device, {grid}, nullptr, nullptr), EFileError) << room;
+    EXPECT_EQ(device.Written, room);
+  }
+  TFullDevice enough(size);
+  EXPECT_TRUE(ExportXFile(enough, {grid}, nullptr, nullptr));
+  EXPECT_EQ(enough.Written, size);
 }
 
 TEST(XWriter, TextHasTheFramesListsAndMaterials) {
