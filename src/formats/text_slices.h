@@ -46,12 +46,12 @@ class TTextSliceMaker {
   ~TTextSliceMaker() = default;
 };
 
-// Writes the text of the items [0, Count) to Out, in their order. A list of more than one slice
+// Writes the text of the items [0, Count) to Out, in their order. A list of four slices or more
 // of ItemsPerSlice items is made on up to 8 threads (as many as the machine has cores, this one
 // included), each taking the next slice, while this thread hands the finished slices to Out in
 // order, making the next free slice itself while it waits; at most two slices per thread are
-// held at a time, so a long text is never held whole. With one core, one slice, or no thread to
-// be had, the slices are made here one after the other. An exception of Maker or of Out stops
+// held at a time, so a long text is never held whole. With one core, fewer slices, or no thread
+// to be had, the slices are made here one after the other. An exception of Maker or of Out stops
 // the other threads and reaches the caller.
 void WriteTextSlicesWith(TTextBlockWriter& Out, size_t Count, size_t ItemsPerSlice,
                          const TTextSliceMaker& Maker);
