@@ -5,7 +5,8 @@
 //   reads it (bytes/s: the file's size per second);
 // - Open: the whole open into the model (the replaced model released, as in the program);
 // - Save/EXT: the opened model saved as the native file, OBJ (with its MTL file), 3DS and X;
-//   bytes/s is the written file's size per second, the save alone.
+//   bytes/s is the written file's size per second, the save alone, and per_triangle the time
+//   per triangle (level from the smallest grid to the largest when the save grows linearly).
 // Times are wall-clock times (the readers and writers use several threads), and so is bytes/s.
 //
 // Example, with the grids of bench/obj_bench.cpp's kind written beforehand:
@@ -98,6 +99,11 @@ void Save(benchmark::State& State, const std::string& FileName, const std::strin
   State.SetBytesProcessed(State.iterations() * Written);
   State.counters["file_MB"] = static_cast<double>(Written) / 1e6;
   State.counters["triangles"] = static_cast<double>(TriangleCount(Opened.Doc));
+  // The time per triangle, which stays level from the smallest grid to the largest when the
+  // save grows linearly.
+  State.counters["per_triangle"] = benchmark::Counter(
+      static_cast<double>(State.iterations()) * static_cast<double>(TriangleCount(Opened.Doc)),
+      benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 
 bool RegisterModelFileBenchmarks() {

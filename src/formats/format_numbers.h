@@ -14,6 +14,15 @@ void AppendGeneralNumber(std::string& Out, double Value);
 // Appends Value with Decimals digits after the point ("%.6f" for 6), correctly rounded.
 void AppendFixedNumber(std::string& Out, double Value, int32_t Decimals = 6);
 
+// The same forms written into a line being made, for writers that make many lines: each
+// writes at Out, which must have room for the longest text of the form, and returns the end.
+// The general form's longest text.
+constexpr size_t kNumberTextBytes = 32;
+char* WriteGeneralNumber(char* Out, double Value);
+// A float's fixed form, at most kFloatFixedBytes + Decimals characters (Decimals 0..18).
+constexpr int32_t kFloatFixedBytes = 48;
+char* WriteFixedFloat(char* Out, float Value, int32_t Decimals = 6);
+
 // Reads the decimal number at the start of Text: an optional "+" or "-", digits with an
 // optional "." and an optional exponent, correctly rounded to a float. Whatever follows the
 // number is left unread (other tools read "3.1+e2" as 3.1). False when Text does not start with

@@ -113,13 +113,17 @@ bool ReadSideFile(const std::string& Path, int64_t MaxBytes, std::string& Text) 
   }
 }
 
+// A line of the prefix (up to 2 characters) and the first N (up to 3) numbers of V.
 void AppendVectorLine(std::string& Out, std::string_view Prefix, const TAffineVector& V, int N) {
-  Out.append(Prefix);
-  for (int i = 0; i < N; ++i) {
-    Out += ' ';
-    AppendGeneralNumber(Out, V[static_cast<size_t>(i)]);
+  char line[4 + 3 * (kNumberTextBytes + 1) + 2];
+  char* o = std::copy_n(Prefix.data(), std::min<size_t>(Prefix.size(), 4), line);
+  for (int i = 0; i < std::min(N, 3); ++i) {
+    *o++ = ' ';
+    o = WriteGeneralNumber(o, V[static_cast<size_t>(i)]);
   }
-  Out += "\r\n";
+  *o++ = '\r';
+  *o++ = '\n';
+  Out.append(line, o);
 }
 
 // The first line break (LF or CR) in [P, End), End when there is none. Lines are short, so the
@@ -1422,17 +1426,6 @@ TVectorFileSideData TGLOBJVectorFile::LoadFromStream(TBinaryReader& Stream) {
 
 // ---- The writer ----
 
-TTextBlockWriter::TTextBlockWriter(TSink Sink) : FSink(std::move(Sink)) {
-  // A line or two beyond a block fit without growing.
-  FText.reserve(kBlockBytes + 4096);
-}
-
-void TTextBlockWriter::Flush() {
-  if (FText.empty()) return;
-  FSink(FText);
-  FText.clear();
-}
-
 namespace {
 
 void AppendInt(std::string& Out, int64_t Value) {
@@ -1441,10 +1434,14 @@ void AppendInt(std::string& Out, int64_t Value) {
   Out.append(buf, r.ptr);
 }
 
+// Lines per slice of a list made on several threads (some 300 KiB of text).
+constexpr size_t kObjSliceLines = 8192;
+// The longest text of one face corner: " vertex/texture" of two 64-bit numbers.
+constexpr size_t kObjCornerBytes = 2 + 2 * 20;
+
 void WriteFaceGroup(TTextBlockWriter& Out, const TFGVertexIndexList& G, int32_t Vertices,
                     int32_t TexCoords, int64_t VertexBase, int64_t TexBase,
                     const std::vector<uint32_t>* Bits) {
-  std::string& out = Out.Text();
   const TIntegerList& vi = G.VertexIndices;
   const auto* vnt = dynamic_cast<const TFGVertexNormalTexIndexList*>(&G);
   const bool ownTex = vnt && !vnt->TexCoordIndices.Empty();
@@ -1458,42 +1455,40 @@ void WriteFaceGroup(TTextBlockWriter& Out, const TFGVertexIndexList& G, int32_t 
   for (int32_t c = 0; c < vi.Count() && withTex; ++c) withTex = ti[c] >= 0 && ti[c] < TexCoords;
   const int64_t texBase = ownTex ? TexBase : VertexBase;
 
-  bool smoothWritten = false;
-  uint32_t lastBits = 0;
-  const auto smoothLine = [&](int32_t triangle) {
-    if (!Bits) return;
-    const uint32_t b =
-        static_cast<size_t>(triangle) < Bits->size() ? (*Bits)[static_cast<size_t>(triangle)] : 0;
-    if (smoothWritten && b == lastBits) return;
+  const auto bitsOf = [&](size_t triangle) {
+    return triangle < Bits->size() ? (*Bits)[triangle] : 0u;
+  };
+  const auto smoothLine = [](std::string& out, uint32_t b) {
     out += "s ";
     out += SmoothBitsToObjText(b);
     out += "\r\n";
-    smoothWritten = true;
-    lastBits = b;
   };
-  const auto corner = [&](int32_t c) {
-    out += ' ';
-    AppendInt(out, vi[c] + 1 + VertexBase);
-    if (!withTex) return;
-    out += '/';
-    AppendInt(out, ti[c] + 1 + texBase);
+  // Writes " vertex" or " vertex/texture" at Out (room for kObjCornerBytes); returns its end.
+  const auto corner = [&](char* Out, int32_t c) {
+    *Out++ = ' ';
+    Out = std::to_chars(Out, Out + 20, vi[c] + 1 + VertexBase).ptr;
+    if (!withTex) return Out;
+    *Out++ = '/';
+    return std::to_chars(Out, Out + 20, ti[c] + 1 + texBase).ptr;
   };
   const auto facesLine = [&](int32_t faces) {
+    std::string& out = Out.Text();
     out += "# ";
     AppendInt(out, faces);
     out += " Faces\r\n";
+    Out.Written();
   };
   if (G.Mode == fgmmTriangleFan) {
     facesLine(std::max(vi.Count() - 2, 0));
-    smoothLine(0);
-    out += 'f';
+    if (Bits) smoothLine(Out.Text(), bitsOf(0));
+    Out.Text() += 'f';
     for (int32_t c = 0; c < vi.Count(); ++c) {
-      corner(c);
+      char text[kObjCornerBytes];
+      Out.Text().append(text, corner(text, c));
       Out.Written();
     }
-    out += "\r\n";
+    Out.Text() += "\r\n";
     facesLine(std::max(vi.Count() - 2, 0));
-    Out.Written();
     return;
   }
   // Strips alternate their winding and quads split, as the engine draws them; plain triangles
@@ -1502,45 +1497,35 @@ void WriteFaceGroup(TTextBlockWriter& Out, const TFGVertexIndexList& G, int32_t 
   const TIntegerList corners = plain ? TIntegerList() : G.TriangleCorners();
   const int32_t triangles = plain ? vi.Count() / 3 : corners.Count() / 3;
   facesLine(triangles);
-  for (int32_t t = 0; t < triangles; ++t) {
-    smoothLine(t);
-    out += 'f';
-    for (int k = 0; k < 3; ++k) corner(plain ? 3 * t + k : corners[3 * t + k]);
-    out += "\r\n";
-    Out.Written();
-  }
+  // An "s" line before the first face and wherever the bits change from the face before.
+  WriteTextSlices(Out, static_cast<size_t>(triangles), kObjSliceLines,
+                  [&](size_t Begin, size_t End, std::string& Text) {
+                    for (size_t t = Begin; t < End; ++t) {
+                      if (Bits && (t == 0 || bitsOf(t) != bitsOf(t - 1)))
+                        smoothLine(Text, bitsOf(t));
+                      char line[1 + 3 * kObjCornerBytes + 2];
+                      char* o = line;
+                      *o++ = 'f';
+                      const auto first = static_cast<int32_t>(3 * t);
+                      for (int32_t k = 0; k < 3; ++k)
+                        o = corner(o, plain ? first + k : corners[first + k]);
+                      *o++ = '\r';
+                      *o++ = '\n';
+                      Text.append(line, o);
+                    }
+                  });
   facesLine(triangles);
-  Out.Written();
 }
 
-// The lines of a list of vectors. Turning numbers into text is most of a big file's writing: a
-// long list is written in rounds, each round's lines made on several threads, each thread's part
-// into a text of its own, which are then handed on in order.
+// The lines of a list of vectors. Turning numbers into text is most of a big file's writing, so
+// a long list is made in slices on several threads.
 void WriteObjVectorLines(TTextBlockWriter& Out, std::string_view Prefix, int N,
                          const std::vector<TAffineVector>& Items) {
-  constexpr size_t kPart = 16384;
-  const size_t threads = ObjReaderThreads();
-  if (Items.size() < 2 * kPart || threads == 1) {
-    for (const TAffineVector& v : Items) {
-      AppendVectorLine(Out.Text(), Prefix, v, N);
-      Out.Written();
-    }
-    return;
-  }
-  std::vector<std::string> parts(threads);
-  for (size_t first = 0; first < Items.size(); first += threads * kPart) {
-    RunObjPiecesOnThreads(threads, [&](size_t i) {
-      std::string& text = parts[i];
-      text.clear();
-      const size_t begin = std::min(Items.size(), first + i * kPart);
-      const size_t end = std::min(Items.size(), begin + kPart);
-      for (size_t k = begin; k < end; ++k) AppendVectorLine(text, Prefix, Items[k], N);
-    });
-    for (const std::string& text : parts) {
-      Out.Text() += text;
-      Out.Written();
-    }
-  }
+  WriteTextSlices(Out, Items.size(), kObjSliceLines,
+                  [&](size_t Begin, size_t End, std::string& Text) {
+                    for (size_t k = Begin; k < End; ++k)
+                      AppendVectorLine(Text, Prefix, Items[k], N);
+                  });
 }
 
 }  // namespace

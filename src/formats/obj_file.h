@@ -19,6 +19,7 @@
 
 #include "engine/face_groups.h"
 #include "engine/vector_file.h"
+#include "formats/text_slices.h"
 #include "model/model_records_ext.h"
 
 class TGLLibMaterial;
@@ -101,32 +102,6 @@ void SetMaterialFromMtl(const TGLMTLFile& Mtl, TGLLibMaterial& M, TGLMaterialLib
 // above 32 carry a whole mask (n - 32), as SmoothBitsToObjText writes several groups.
 uint32_t ObjTextToSmoothBits(std::string_view Text);
 std::string SmoothBitsToObjText(uint32_t Bits);
-
-// Text written in blocks: lines gather in a buffer that goes to Sink whenever it holds a block,
-// so a long text never lies whole in memory nor is copied as it grows.
-class TTextBlockWriter {
- public:
-  using TSink = std::function<void(std::string_view Block)>;
-  explicit TTextBlockWriter(TSink Sink);
-  // The buffer to append to; Written hands it on when it is full.
-  std::string& Text() { return FText; }
-  void Written() {
-    if (FText.size() >= kBlockBytes) Flush();
-  }
-  void Line(std::string_view Text) {
-    FText.append(Text);
-    FText += "\r\n";
-    Written();
-  }
-  // Hands on what the buffer holds; to be called after the last line.
-  void Flush();
-
-  static constexpr size_t kBlockBytes = size_t{1} << 20;
-
- private:
-  TSink FSink;
-  std::string FText;
-};
 
 struct TObjWriteOptions {
   // The lines that open the text.

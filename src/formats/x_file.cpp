@@ -1,12 +1,24 @@
 #include "formats/x_file.h"
 
+#include <algorithm>
+#include <atomic>
+#include <charconv>
+#include <exception>
+#include <limits>
+#include <mutex>
 #include <stdexcept>
+#include <system_error>
+#include <thread>
+#include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "common/core_routines.h"
+#include "common/parallel_ranges.h"
 #include "engine/binary_stream.h"
 #include "engine/material_library.h"
 #include "formats/format_numbers.h"
+#include "formats/text_slices.h"
 #include "model/smooth_normals.h"
 #include "texture/material_file_names.h"
 #include "vxmfile/model_to_engine.h"
@@ -15,45 +27,33 @@ namespace {
 
 constexpr const char* LineEnd = "\r\n";
 
-// The split state of one point: its texture coordinate and the copies made of it.
-struct TTxNew {
-  float U = 0;
-  float V = 0;
-  uint8_t Selected = 0;
-  bool Set = false;
-  std::vector<int32_t> Copies;
-};
-using TTxNews = std::vector<TTxNew>;
-
 void AppendFixed(std::string& Out, double Value) {
   AppendFixedNumber(Out, Value, 6);
 }
 
-// Collects the text and hands it to the memory stream or the file in blocks.
+// The lines of the text, each at its indent, gathered in blocks for the memory stream or the
+// file.
 class TXText {
  public:
-  explicit TXText(TBinaryWriter& Stream) : FStream(&Stream) {}
-  explicit TXText(QIODevice& File) : FFile(&File) {}
-  std::string& Text() { return FText; }
+  explicit TXText(TBinaryWriter& Stream)
+      : FOut([&Stream](std::string_view Block) { Stream.WriteChars(Block); }) {}
+  explicit TXText(QIODevice& File)
+      : FOut([&File](std::string_view Block) {
+          WriteAllBytes(File, Block.data(), static_cast<int64_t>(Block.size()));
+        }) {}
+  TTextBlockWriter& Out() { return FOut; }
+  std::string& Text() { return FOut.Text(); }
   void Line(int32_t Indent, std::string_view S) {
-    FText.append(static_cast<size_t>(Indent), ' ');
-    FText.append(S);
-    FText += LineEnd;
-    Flush(false);
+    std::string& text = FOut.Text();
+    text.append(static_cast<size_t>(Indent), ' ');
+    text.append(S);
+    text += LineEnd;
+    FOut.Written();
   }
-  void Flush(bool All) {
-    if (!All && FText.size() <= 32768) return;
-    if (FStream)
-      FStream->WriteChars(FText);
-    else
-      WriteAllBytes(*FFile, FText.data(), static_cast<int64_t>(FText.size()));
-    FText.clear();
-  }
+  void Flush() { FOut.Flush(); }
 
  private:
-  TBinaryWriter* FStream = nullptr;
-  QIODevice* FFile = nullptr;
-  std::string FText;
+  TTextBlockWriter FOut;
 };
 
 // A model name as an X identifier, which other readers take as one token: letters, digits and
@@ -69,11 +69,6 @@ std::string XName(const std::string& Name) {
     out += word ? c : '_';
   }
   return out;
-}
-
-// A list item's separator: "," between items, ";" after the last.
-const char* Separator(bool Last) {
-  return Last ? ";" : ",";
 }
 
 void WriteMaterial(TXText& X, const TFaceA& Face, const TGLMaterialLibrary* Library,
@@ -117,57 +112,161 @@ void WriteMaterial(TXText& X, const TFaceA& Face, const TGLMaterialLibrary* Libr
   X.Line(0, "");
 }
 
-// Writes one list item per triangle of all face groups; the last item of the list ends in ";".
+// Lines per slice of a list made on several threads (some 200-300 KiB of text).
+constexpr size_t kXSliceLines = 8192;
+
+// The longest list item line: the indent, three floats with their ";" and the line end.
+constexpr size_t kXLineBytes = 16 + 3 * (kFloatFixedBytes + 6 + 1) + 4;
+
+// Makes one item line at the indent (up to 8) in Line: the item's text by Item(Out), which
+// returns its end, then "," between items or ";" after the last, and the line end.
 template <class F>
-void TriangleList(TXText& X, int32_t Indent, const TMeshA& Mesh, int64_t Total, F&& Item) {
-  int64_t n = 0;
-  for (size_t g = 0; g < Mesh.FaceG.size(); ++g)
-    for (size_t t = 0; t < Mesh.FaceG[g].FgTrig.size(); ++t)
-      X.Line(Indent, Item(g, t) + Separator(++n == Total));
+void AppendXItemLine(std::string& Text, char (&Line)[kXLineBytes], int32_t Indent, bool Last,
+                     const F& Item) {
+  char* o = Item(Line + Indent);
+  *o++ = Last ? ';' : ',';
+  *o++ = '\r';
+  *o++ = '\n';
+  Text.append(Line, o);
 }
+
+// Writes a list of Count item lines at the indent, Item(Index, Out) making each item's text, on
+// several threads when it is long.
+template <class F>
+void XItemLines(TXText& X, int32_t Indent, size_t Count, const F& Item) {
+  WriteTextSlices(X.Out(), Count, kXSliceLines, [&](size_t Begin, size_t End, std::string& Text) {
+    char line[kXLineBytes];
+    std::fill_n(line, Indent, ' ');
+    for (size_t i = Begin; i < End; ++i)
+      AppendXItemLine(Text, line, Indent, i + 1 == Count,
+                      [&](char* Out) { return Item(i, Out); });
+  });
+}
+
+char* WriteXyz(char* Out, const TAffineVector& V) {
+  for (size_t i = 0; i < 3; ++i) {
+    Out = WriteFixedFloat(Out, V[i]);
+    *Out++ = ';';
+  }
+  return Out;
+}
+
+// The triangles of all face groups in one numbering: where each face group's first one is.
+class TXTriangles {
+ public:
+  explicit TXTriangles(const TMeshA& Mesh) {
+    FStarts.reserve(Mesh.FaceG.size() + 1);
+    size_t n = 0;
+    for (const TFaceA& f : Mesh.FaceG) {
+      FStarts.push_back(n);
+      n += f.FgTrig.size();
+    }
+    FStarts.push_back(n);
+  }
+  size_t Count() const { return FStarts.back(); }
+  // Writes the list of one item per triangle, Item(Group, Triangle, Out) making its text.
+  template <class F>
+  void Lines(TXText& X, int32_t Indent, const F& Item) const {
+    WriteTextSlices(X.Out(), Count(), kXSliceLines,
+                    [&](size_t Begin, size_t End, std::string& Text) {
+                      char line[kXLineBytes];
+                      std::fill_n(line, Indent, ' ');
+                      size_t g = static_cast<size_t>(
+                          std::upper_bound(FStarts.begin(), FStarts.end(), Begin) -
+                          FStarts.begin() - 1);
+                      for (size_t n = Begin; n < End; ++n) {
+                        while (n >= FStarts[g + 1]) ++g;
+                        AppendXItemLine(Text, line, Indent, n + 1 == Count(), [&](char* Out) {
+                          return Item(g, n - FStarts[g], Out);
+                        });
+                      }
+                    });
+  }
+
+ private:
+  std::vector<size_t> FStarts;
+};
+
+char* WriteXTriple(char* Out, int32_t A, int32_t B, int32_t C) {
+  *Out++ = '3';
+  *Out++ = ';';
+  Out = std::to_chars(Out, Out + 12, A).ptr;
+  *Out++ = ',';
+  Out = std::to_chars(Out, Out + 12, B).ptr;
+  *Out++ = ',';
+  Out = std::to_chars(Out, Out + 12, C).ptr;
+  *Out++ = ';';
+  return Out;
+}
+
+// The smooth normals of a mesh, made on a thread of their own while the lists before them are
+// written (here, when no thread can be had).
+class TXNormalsMaker {
+ public:
+  explicit TXNormalsMaker(const TMeshA& Mesh) : FMesh(Mesh) {
+    try {
+      FThread = std::thread([this] { Make(); });
+    } catch (const std::system_error&) {
+      Make();
+    }
+  }
+  TXNormalsMaker(const TXNormalsMaker&) = delete;
+  TXNormalsMaker& operator=(const TXNormalsMaker&) = delete;
+  ~TXNormalsMaker() {
+    if (FThread.joinable()) FThread.join();
+  }
+  // The normals, once made; an error of the making is thrown here.
+  const TSmoothNormalsA& Normals() {
+    if (FThread.joinable()) FThread.join();
+    if (FError) std::rethrow_exception(FError);
+    return FNormals;
+  }
+
+ private:
+  void Make() {
+    try {
+      CalcCornerNormals(FNormals, FMesh, TCornerNormalsOptions{});
+    } catch (...) {
+      FError = std::current_exception();
+    }
+  }
+
+  const TMeshA& FMesh;
+  TSmoothNormalsA FNormals;
+  std::exception_ptr FError;
+  std::thread FThread;
+};
 
 void WriteMesh(TXText& X, const TMeshA& Mesh, const TGLMaterialLibrary* Library,
                const TMatFileNames* TextureNames) {
-  TSmoothNormalsA normals;
-  CalcCornerNormals(normals, Mesh, TCornerNormalsOptions{});
-  int64_t total = 0;
-  for (const TFaceA& f : Mesh.FaceG) total += static_cast<int64_t>(f.FgTrig.size());
-  const std::string totalText = std::to_string(total) + ";";
-  const auto xyz = [](const TAffineVector& v) {
-    std::string s;
-    for (int i = 0; i < 3; ++i) {
-      AppendFixed(s, v[static_cast<size_t>(i)]);
-      s += ';';
-    }
-    return s;
-  };
-  const auto triple = [](int32_t a, int32_t b, int32_t c) {
-    return "3;" + std::to_string(a) + "," + std::to_string(b) + "," + std::to_string(c) + ";";
-  };
+  TXNormalsMaker normalsMaker(Mesh);
+  const TXTriangles triangles(Mesh);
+  const std::string totalText = std::to_string(triangles.Count()) + ";";
 
   X.Line(2, "Frame " + XName(Mesh.Name) + " {");
   X.Line(0, "");
   WriteFrameTransformMatrix(X.Text(), IdentityHmgMatrix, "    ", LineEnd);
   X.Line(4, "Mesh {");
   X.Line(6, std::to_string(Mesh.Points.size()) + ";");
-  for (size_t i = 0; i < Mesh.Points.size(); ++i)
-    X.Line(6, xyz(Mesh.Points[i].Position()) + Separator(i + 1 == Mesh.Points.size()));
+  XItemLines(X, 6, Mesh.Points.size(),
+             [&](size_t i, char* Out) { return WriteXyz(Out, Mesh.Points[i].Position()); });
   X.Line(6, totalText);
-  TriangleList(X, 6, Mesh, total, [&](size_t g, size_t t) {
+  triangles.Lines(X, 6, [&](size_t g, size_t t, char* Out) {
     const TTrigA& tr = Mesh.FaceG[g].FgTrig[t];
-    return triple(tr.P0, tr.P1, tr.P2);
+    return WriteXTriple(Out, tr.P0, tr.P1, tr.P2);
   });
   X.Line(8, "// Mesh data end");
   X.Line(0, "");
 
+  const TSmoothNormalsA& normals = normalsMaker.Normals();
   X.Line(6, "MeshNormals {");
   X.Line(8, std::to_string(normals.Normals.size()) + ";");
-  for (size_t i = 0; i < normals.Normals.size(); ++i)
-    X.Line(8, xyz(normals.Normals[i]) + Separator(i + 1 == normals.Normals.size()));
+  XItemLines(X, 8, normals.Normals.size(),
+             [&](size_t i, char* Out) { return WriteXyz(Out, normals.Normals[i]); });
   X.Line(8, totalText);
-  TriangleList(X, 8, Mesh, total, [&](size_t g, size_t t) {
+  triangles.Lines(X, 8, [&](size_t g, size_t t, char* Out) {
     const std::vector<int32_t>& c = normals.CornerNormals[g];
-    return triple(c[3 * t], c[3 * t + 1], c[3 * t + 2]);
+    return WriteXTriple(Out, c[3 * t], c[3 * t + 1], c[3 * t + 2]);
   });
   X.Line(6, "}  // MeshNormals end");
   X.Line(0, "");
@@ -175,21 +274,22 @@ void WriteMesh(TXText& X, const TMeshA& Mesh, const TGLMaterialLibrary* Library,
   const TTexturPoints& tex = Mesh.Textr1[0];
   X.Line(6, "MeshTextureCoords {");
   X.Line(8, std::to_string(tex.size()) + ";");
-  for (size_t i = 0; i < tex.size(); ++i) {
-    std::string s;
-    AppendFixed(s, tex[i].U);
-    s += ';';
-    AppendFixed(s, -double{tex[i].V});
-    s += ';';
-    X.Line(8, s + Separator(i + 1 == tex.size()));
-  }
+  XItemLines(X, 8, tex.size(), [&](size_t i, char* Out) {
+    Out = WriteFixedFloat(Out, tex[i].U);
+    *Out++ = ';';
+    Out = WriteFixedFloat(Out, -tex[i].V);
+    *Out++ = ';';
+    return Out;
+  });
   X.Line(6, "}  // MeshTextureCoords end");
   X.Line(0, "");
 
   X.Line(6, "MeshMaterialList {");
   X.Line(8, std::to_string(Mesh.FaceG.size()) + ";");
   X.Line(8, totalText);
-  TriangleList(X, 8, Mesh, total, [](size_t g, size_t) { return std::to_string(g); });
+  triangles.Lines(X, 8, [](size_t g, size_t, char* Out) {
+    return std::to_chars(Out, Out + 20, g).ptr;
+  });
   X.Line(8, "// MeshMaterialList data end");
   X.Line(0, "");
   for (const TFaceA& face : Mesh.FaceG) WriteMaterial(X, face, Library, TextureNames);
@@ -218,64 +318,148 @@ void WriteFrameTransformMatrix(std::string& Text, const TMatrix& Matrix, const s
   Text += Indent + "}" + LineEnd + Suffix;
 }
 
+namespace {
+
+// A corner's texture point; a missing one counts as (0, 0).
+TTexturPoint XCornerTexture(const TTexturPoints& Tex, int32_t Index) {
+  return Index >= 0 && static_cast<size_t>(Index) < Tex.size() ? Tex[static_cast<size_t>(Index)]
+                                                                : TTexturPoint{};
+}
+
+bool XSameCoordinates(const TTexturPoint& A, const TTexturPoint& B) {
+  return A.U == B.U && A.V == B.V;
+}
+
+// Gives every point of Mesh one texture point: a point keeps the texture point of its first
+// corner (in the order of the face groups and their triangles); each other coordinate met at
+// its corners gets a copy of the point, added in the order those corners come. The corners are
+// compared with their point's first one on several threads; only the corners that differ are
+// taken one by one.
+void SplitMeshPointsByTexture(TMeshA& Mesh) {
+  const TTexturPoints& tex = Mesh.Textr1[0];
+  const size_t points = Mesh.Points.size();
+  std::vector<size_t> starts;  // the first triangle of each face group in one numbering
+  starts.reserve(Mesh.FaceG.size() + 1);
+  size_t total = 0;
+  for (const TFaceA& f : Mesh.FaceG) {
+    starts.push_back(total);
+    total += f.FgTrig.size();
+  }
+  starts.push_back(total);
+  // Calls Work(Triangle, Number) for the triangles [Begin, End) of the numbering.
+  const auto forTriangles = [&](size_t Begin, size_t End, const auto& Work) {
+    auto g = static_cast<size_t>(std::upper_bound(starts.begin(), starts.end(), Begin) -
+                                 starts.begin() - 1);
+    for (size_t n = Begin; n < End; ++n) {
+      while (n >= starts[g + 1]) ++g;
+      Work(Mesh.FaceG[g].FgTrig[n - starts[g]], n);
+    }
+  };
+  constexpr size_t kMinTriangles = 65536;
+
+  // The first corner of each point (3 * triangle + corner), the lowest number found.
+  constexpr uint64_t kNoCorner = std::numeric_limits<uint64_t>::max();
+  std::vector<uint64_t> first(points, kNoCorner);
+  std::atomic<bool> missingPoint{false};
+  ParallelRanges(total, kMinTriangles, [&](size_t Begin, size_t End) {
+    forTriangles(Begin, End, [&](const TTrigA& t, size_t n) {
+      for (int c = 0; c < 3; ++c) {
+        const int32_t p = t.Corner(c);
+        if (p < 0 || static_cast<size_t>(p) >= points) {
+          missingPoint = true;
+          continue;
+        }
+        std::atomic_ref<uint64_t> slot(first[static_cast<size_t>(p)]);
+        const uint64_t corner = 3 * uint64_t{n} + static_cast<uint64_t>(c);
+        uint64_t known = slot.load(std::memory_order_relaxed);
+        while (corner < known &&
+               !slot.compare_exchange_weak(known, corner, std::memory_order_relaxed)) {
+        }
+      }
+    });
+  });
+  if (missingPoint) throw std::out_of_range("Triangle names a missing point");
+
+  // Each point's texture index, from its first corner.
+  std::vector<int32_t> firstTex(points, -1);
+  ParallelRanges(points, kMinTriangles, [&](size_t Begin, size_t End) {
+    for (size_t p = Begin; p < End; ++p) {
+      if (first[p] == kNoCorner) continue;
+      const size_t n = static_cast<size_t>(first[p] / 3);
+      const auto g = static_cast<size_t>(std::upper_bound(starts.begin(), starts.end(), n) -
+                                         starts.begin() - 1);
+      firstTex[p] = Mesh.FaceG[g].FgTrig[n - starts[g]].TexInd[0][first[p] % 3];
+    }
+  });
+
+  // Corners whose coordinates differ from their point's first corner, by range in order; the
+  // others name their point's texture point.
+  std::mutex rangesLock;
+  std::vector<std::pair<size_t, std::vector<uint64_t>>> differing;
+  ParallelRanges(total, kMinTriangles, [&](size_t Begin, size_t End) {
+    std::vector<uint64_t> found;
+    forTriangles(Begin, End, [&](TTrigA& t, size_t n) {
+      for (int c = 0; c < 3; ++c) {
+        const auto p = static_cast<size_t>(t.Corner(c));
+        const uint64_t corner = 3 * uint64_t{n} + static_cast<uint64_t>(c);
+        if (corner != first[p] && !XSameCoordinates(XCornerTexture(tex, t.TexInd[0][c]),
+                                                    XCornerTexture(tex, firstTex[p])))
+          found.push_back(corner);
+        else
+          t.TexInd[0][c] = static_cast<int32_t>(p);
+      }
+    });
+    const std::lock_guard lock(rangesLock);
+    differing.emplace_back(Begin, std::move(found));
+  });
+  std::sort(differing.begin(), differing.end(),
+            [](const auto& A, const auto& B) { return A.first < B.first; });
+
+  // The copies, in the order of the corners that need them.
+  std::unordered_map<int32_t, std::vector<int32_t>> copies;
+  TTexturPoints added;
+  for (const auto& range : differing)
+    for (const uint64_t corner : range.second) {
+      const auto n = static_cast<size_t>(corner / 3);
+      const int c = static_cast<int>(corner % 3);
+      const auto g = static_cast<size_t>(std::upper_bound(starts.begin(), starts.end(), n) -
+                                         starts.begin() - 1);
+      TTrigA& t = Mesh.FaceG[g].FgTrig[n - starts[g]];
+      const int32_t p = t.Corner(c);
+      const TTexturPoint tp = XCornerTexture(tex, t.TexInd[0][c]);
+      std::vector<int32_t>& pointCopies = copies[p];
+      int32_t copy = -1;
+      for (const int32_t k : pointCopies)
+        if (XSameCoordinates(added[static_cast<size_t>(k) - points], tp)) {
+          copy = k;
+          break;
+        }
+      if (copy < 0) {
+        copy = static_cast<int32_t>(Mesh.Points.size());
+        Mesh.Points.push_back(Mesh.Points[static_cast<size_t>(p)]);
+        added.push_back(tp);
+        pointCopies.push_back(copy);
+      }
+      t.SetCorner(c, copy);
+      t.TexInd[0][c] = copy;
+    }
+
+  TTexturPoints layer(points + added.size());
+  ParallelRanges(points, kMinTriangles, [&](size_t Begin, size_t End) {
+    for (size_t p = Begin; p < End; ++p)
+      if (first[p] != kNoCorner) layer[p] = XCornerTexture(tex, firstTex[p]);
+  });
+  std::copy(added.begin(), added.end(), layer.begin() + static_cast<std::ptrdiff_t>(points));
+  Mesh.Textr1[0] = std::move(layer);
+}
+
+}  // namespace
+
 void SplitPointsByTexture(TMeshAs& Copy, const TMeshAs& Meshes) {
   Copy.assign(Meshes.size(), {});
   for (size_t m = 0; m < Meshes.size(); ++m) {
-    TMeshA& mesh = Copy[m];
-    CopyMeshA(mesh, Meshes[m]);
-    const TTexturPoints& tex = mesh.Textr1[0];
-    TTxNews news(mesh.Points.size());
-    for (TFaceA& face : mesh.FaceG) {
-      for (TTrigA& t : face.FgTrig) {
-        for (int c = 0; c < 3; ++c) {
-          const int32_t p = t.Corner(c);
-          const int32_t ti = t.TexInd[0][c];
-          if (p < 0 || static_cast<size_t>(p) >= news.size())
-            throw std::out_of_range("Triangle names a missing point");
-          // A missing texture point counts as (0, 0).
-          const TTexturPoint tp = ti >= 0 && static_cast<size_t>(ti) < tex.size()
-                                      ? tex[static_cast<size_t>(ti)]
-                                      : TTexturPoint{};
-          TTxNew& e = news[static_cast<size_t>(p)];
-          if (!e.Set) {
-            e.U = tp.U;
-            e.V = tp.V;
-            e.Selected = tp.Selected;
-            e.Set = true;
-            e.Copies.clear();
-            continue;
-          }
-          if (e.U == tp.U && e.V == tp.V) continue;
-          int32_t found = -1;
-          for (const int32_t copy : e.Copies) {
-            const TTxNew& ce = news[static_cast<size_t>(copy)];
-            if (ce.U == tp.U && ce.V == tp.V) {
-              found = copy;
-              break;
-            }
-          }
-          if (found < 0) {
-            found = static_cast<int32_t>(mesh.Points.size());
-            const TPointA point = mesh.Points[static_cast<size_t>(p)];
-            mesh.Points.push_back(point);
-            TTxNew added;
-            added.U = tp.U;
-            added.V = tp.V;
-            added.Selected = tp.Selected;
-            added.Set = true;
-            news.push_back(std::move(added));
-            news[static_cast<size_t>(p)].Copies.push_back(found);
-          }
-          t.SetCorner(c, found);
-        }
-        for (int c = 0; c < 3; ++c) t.TexInd[0][c] = t.Corner(c);
-      }
-    }
-    TTexturPoints layer(news.size());
-    for (size_t i = 0; i < news.size(); ++i)
-      layer[i] =
-          news[i].Set ? TTexturPoint{news[i].U, news[i].V, news[i].Selected} : TTexturPoint{};
-    mesh.Textr1[0] = std::move(layer);
+    CopyMeshA(Copy[m], Meshes[m]);
+    SplitMeshPointsByTexture(Copy[m]);
   }
 }
 
@@ -304,7 +488,7 @@ bool WriteXText(TXText& x, const TMeshAs& Meshes, const TGLMaterialLibrary* Libr
       WriteMesh(x, mesh, Library, TextureNames);
     }
     x.Line(0, "}  // Frame Scene_Root end");
-    x.Flush(true);
+    x.Flush();
     return true;
   } catch (const EFileError&) {
     throw;

@@ -171,6 +171,38 @@ void FillBigPiecesModel(TDocument& Doc) {
   Doc.GLMaterialLibrary.Add("Mat0");
 }
 
+// Numbers at the edges of the number forms (-0, 1e-7, 1e7, halves at the last digit, NaN,
+// infinity, huge and tiny values) in a grid of more triangles than one slice of the threaded
+// text, in three face groups and an empty one, with smoothing groups in long runs (a run goes on
+// across a slice's edge) and corners that name other texture points than their own (the X save
+// splits those points).
+void FillEdgeNumbersModel(TDocument& Doc) {
+  TMeshA Mesh = GridMesh("Edges", {.Columns = 150, .Rows = 100, .FaceGroups = 3});
+  const float Inf = std::numeric_limits<float>::infinity();
+  const float Values[] = {-0.0f,    1e-7f,     1e7f,  -1e-7f, 0.0078125f, -0.0234375f,
+                          1e20f,    -1e15f,    1e-30f, std::numeric_limits<float>::denorm_min(),
+                          32769.0f / 65536, 999999.94f, std::numeric_limits<float>::quiet_NaN(),
+                          Inf,      -Inf,      123456.7f};
+  for (size_t I = 0; I < std::size(Values); ++I) {
+    TPointA& P = Mesh.Points[3 * I];
+    (I % 3 == 0 ? P.X : I % 3 == 1 ? P.Y : P.Z) = Values[I];
+    TTexturPoint& T = Mesh.Textr1[0][5 * I + 1];
+    (I % 2 == 0 ? T.U : T.V) = Values[I];
+  }
+  Mesh.FaceG.insert(Mesh.FaceG.begin() + 1, TFaceA{});
+  Mesh.FaceG[1].Name = "Empty";
+  Mesh.FaceG[1].Material = "Mat0";
+  int T = 0;
+  for (TFaceA& Face : Mesh.FaceG)
+    for (TTrigA& Trig : Face.FgTrig) {
+      Trig.SmoothGroups = (T / 5000) % 2 == 0 ? 0b01u : 0b110u;
+      if (T % 7 == 0) Trig.TexInd[0][1] = (Trig.TexInd[0][1] + 3) % 1000;
+      ++T;
+    }
+  Doc.MeshA1 = {Mesh};
+  for (const char* Name : {"Mat0", "Mat1", "Mat2"}) Doc.GLMaterialLibrary.Add(Name);
+}
+
 struct TSaveCase {
   const char* Name;
   void (*Fill)(TDocument&);
@@ -220,6 +252,10 @@ TEST(FileSaveBytes, EachFormatWritesTheBytesItAlwaysWrote) {
        4113322356518841067u},
       {"3DS of pieces of both limits", FillBigPiecesModel, ".3ds", false, false, true, 6151881,
        15806277469320041969u},
+      {"OBJ of edge numbers", FillEdgeNumbersModel, ".obj", false, false, true, 2972647,
+       16360117118492920770u},
+      {"X of edge numbers", FillEdgeNumbersModel, ".x", false, false, true, 4153639,
+       5555098045547046154u},
   };
   QTemporaryDir Dir;
   ASSERT_TRUE(Dir.isValid());

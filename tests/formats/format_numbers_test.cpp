@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <charconv>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <limits>
 #include <random>
@@ -45,6 +47,100 @@ TEST(FormatNumbers, GeneralFormMatchesTheProgramsFormatter) {
     std::memcpy(&f, &b, 4);
     if (!std::isfinite(f)) continue;
     ASSERT_EQ(General(f), FormatGeneralNumber(f)) << b;
+  }
+}
+
+// Doubles of every kind against the exact formatter: the forms near the edges of the fast
+// integer paths (digits just fitting or not fitting 128 bits, 15 digits and the exponent's
+// bounds) and random bit patterns.
+TEST(FormatNumbers, GeneralFormOfDoublesMatchesTheProgramsFormatter) {
+  const double edges[] = {
+      1e-7, 1e7, 1e-7f, 1e7f, 1e15, 1e15 - 1, 1e15 + 2, 999999999999999.5, 0.0001, 0.0001f,
+      0.00009999999999999999, 9.9999999999999995e-5, 1e16, 123456789012345678.0,
+      std::ldexp(1.0, -44), std::ldexp(1.0, -55), std::ldexp(3.0, -56), std::ldexp(1.0, 74),
+      std::ldexp(1.0, 75), std::ldexp(1.0, 127), std::numeric_limits<float>::max(),
+      std::numeric_limits<float>::denorm_min(), std::numeric_limits<float>::min(),
+      std::numeric_limits<double>::max(), std::numeric_limits<double>::denorm_min(),
+      0.5, 0.1, 2.0 / 3, 1.0 / 65536, 12345.6789, 0.00012345};
+  for (const double e : edges)
+    for (const double v : {e, -e}) EXPECT_EQ(General(v), FormatGeneralNumber(v)) << v;
+  EXPECT_EQ(General(std::numeric_limits<double>::quiet_NaN()), "NAN");
+  EXPECT_EQ(General(-std::numeric_limits<double>::infinity()), "-INF");
+  std::mt19937_64 rng(11);
+  std::uniform_int_distribution<uint64_t> bits;
+  for (int i = 0; i < 100000; ++i) {
+    uint64_t b = bits(rng);
+    // Exponents around 1 and few mantissa bits make the fast paths and the ties common.
+    if (i % 3 == 0) b = (b & 0x800FFFFFFFFFFFFFu) | ((1000u + b % 60u) << 52);
+    if (i % 3 == 1) b = (b & 0xFFFFFFF000000000u & 0x800FFFFFFFFFFFFFu) | ((990u + b % 90u) << 52);
+    double d;
+    std::memcpy(&d, &b, 8);
+    if (!std::isfinite(d)) continue;
+    ASSERT_EQ(General(d), FormatGeneralNumber(d)) << b;
+  }
+}
+
+std::string FixedByPrintf(double Value, int Decimals) {
+  char text[400];
+  std::snprintf(text, sizeof text, "%.*f", Decimals, Value);
+  return text;
+}
+
+std::string Fixed(double Value, int Decimals) {
+  std::string s;
+  AppendFixedNumber(s, Value, Decimals);
+  return s;
+}
+
+// The fixed form is printf's: exact ties (values of few fractional bits) rounded to even, the
+// sign kept on a negative value that rounds to zero, any size of number.
+TEST(FormatNumbers, FixedFormMatchesPrintf) {
+  const struct {
+    double Value;
+    const char* Text;
+  } cases[] = {
+      {-0.0, "-0.000000"},           {1e-7, "0.000000"},          {-1e-7f, "-0.000000"},
+      {1e7f, "10000000.000000"},     {0.0078125, "0.007812"},     {0.0234375, "0.023438"},
+      {-0.0078125, "-0.007812"},     {0.5000005, "0.500000"},     {999999.9999996, "1000000.000000"},
+      {1e-7f, "0.000000"},           {0.1f, "0.100000"},          {-2.5, "-2.500000"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(Fixed(c.Value, 6), c.Text) << c.Value;
+  for (const double v : {std::numeric_limits<double>::quiet_NaN(),
+                         std::numeric_limits<double>::infinity(),
+                         -std::numeric_limits<double>::infinity(), 1e19, 1e25,
+                         std::numeric_limits<double>::max(), std::ldexp(1.0, -60),
+                         std::numeric_limits<double>::denorm_min()}) {
+    std::string old;
+    char text[400];
+    const auto r = std::to_chars(text, text + sizeof text, v, std::chars_format::fixed, 6);
+    old.assign(text, r.ptr);
+    EXPECT_EQ(Fixed(v, 6), old) << v;
+  }
+  std::mt19937_64 rng(5);
+  std::uniform_int_distribution<uint64_t> bits;
+  for (int i = 0; i < 100000; ++i) {
+    uint64_t b = bits(rng);
+    if (i % 3 == 0) b = (b & 0x800FFFFFFFFFFFFFu) | ((1000u + b % 60u) << 52);
+    if (i % 3 == 1) b = (b & 0xFFFFFFFFFF000000u & 0x800FFFFFFFFFFFFFu) | ((1005u + b % 40u) << 52);
+    double d;
+    std::memcpy(&d, &b, 8);
+    if (!std::isfinite(d)) continue;
+    const int decimals = i % 5 == 4 ? i % 19 : 6;
+    ASSERT_EQ(Fixed(d, decimals), FixedByPrintf(d, decimals)) << b << " " << decimals;
+    const float f = static_cast<float>(d);
+    ASSERT_EQ(Fixed(f, 6), FixedByPrintf(f, 6)) << b;
+    char text[kFloatFixedBytes + 18];
+    ASSERT_EQ(std::string(text, WriteFixedFloat(text, f, decimals)), FixedByPrintf(f, decimals));
+  }
+  // The longest float texts fit the room the line writers give them.
+  for (const float f : {std::numeric_limits<float>::max(), -std::numeric_limits<float>::max(),
+                        -std::numeric_limits<float>::denorm_min(),
+                        std::numeric_limits<float>::quiet_NaN(),
+                        -std::numeric_limits<float>::infinity()}) {
+    char text[kFloatFixedBytes + 6];
+    std::string old;
+    AppendFixedNumber(old, f);
+    EXPECT_EQ(std::string(text, WriteFixedFloat(text, f)), old) << f;
   }
 }
 
