@@ -124,6 +124,8 @@ void BM_PaintStrokeStep(benchmark::State& State) {
   Tx.PaintSettings.Size = 40;
   Tx.DrawOnTextureMouseDown(ssLeft, 100, 100);
   int X = 100, Y = 100, D = 8;
+  // The part a renderer holding the previous step's picture sends again.
+  qint64 Shown = M->Texture.Image.cacheKey();
   for (auto _ : State) {
     X += D;
     if (X > kSide - 100 || X < 100) {
@@ -131,8 +133,8 @@ void BM_PaintStrokeStep(benchmark::State& State) {
       Y = Y + 16 > kSide - 100 ? 100 : Y + 16;
     }
     Tx.DrawOnTextureMouseMove(ssLeft, X, Y);
-    const QImage Part = PrepareTextureImageRect(M->Texture, M->Texture.Dirty.Rect);
-    M->Texture.Dirty = {};
+    const QImage Part = PrepareTextureImageRect(M->Texture, M->Texture.ChangedSince(Shown));
+    Shown = M->Texture.Image.cacheKey();
     benchmark::DoNotOptimize(Part.constBits());
   }
 }
