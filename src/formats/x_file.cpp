@@ -138,8 +138,7 @@ void XItemLines(TXText& X, int32_t Indent, size_t Count, const F& Item) {
     char line[kXLineBytes];
     std::fill_n(line, Indent, ' ');
     for (size_t i = Begin; i < End; ++i)
-      AppendXItemLine(Text, line, Indent, i + 1 == Count,
-                      [&](char* Out) { return Item(i, Out); });
+      AppendXItemLine(Text, line, Indent, i + 1 == Count, [&](char* Out) { return Item(i, Out); });
   });
 }
 
@@ -164,6 +163,21 @@ class TXTriangles {
     FStarts.push_back(n);
   }
   size_t Count() const { return FStarts.back(); }
+  // The face group that holds triangle N of the numbering, and where that group starts.
+  size_t GroupOf(size_t N) const {
+    return static_cast<size_t>(std::upper_bound(FStarts.begin(), FStarts.end(), N) -
+                               FStarts.begin() - 1);
+  }
+  size_t Start(size_t Group) const { return FStarts[Group]; }
+  // Calls Work(Group, Triangle, Number) for the triangles [Begin, End) of the numbering.
+  template <class F>
+  void ForRange(size_t Begin, size_t End, const F& Work) const {
+    size_t g = GroupOf(Begin);
+    for (size_t n = Begin; n < End; ++n) {
+      while (n >= FStarts[g + 1]) ++g;
+      Work(g, n - FStarts[g], n);
+    }
+  }
   // Writes the list of one item per triangle, Item(Group, Triangle, Out) making its text.
   template <class F>
   void Lines(TXText& X, int32_t Indent, const F& Item) const {
@@ -171,15 +185,10 @@ class TXTriangles {
                     [&](size_t Begin, size_t End, std::string& Text) {
                       char line[kXLineBytes];
                       std::fill_n(line, Indent, ' ');
-                      size_t g = static_cast<size_t>(
-                          std::upper_bound(FStarts.begin(), FStarts.end(), Begin) -
-                          FStarts.begin() - 1);
-                      for (size_t n = Begin; n < End; ++n) {
-                        while (n >= FStarts[g + 1]) ++g;
-                        AppendXItemLine(Text, line, Indent, n + 1 == Count(), [&](char* Out) {
-                          return Item(g, n - FStarts[g], Out);
-                        });
-                      }
+                      ForRange(Begin, End, [&](size_t g, size_t t, size_t n) {
+                        AppendXItemLine(Text, line, Indent, n + 1 == Count(),
+                                        [&](char* Out) { return Item(g, t, Out); });
+                      });
                     });
   }
 
@@ -287,9 +296,8 @@ void WriteMesh(TXText& X, const TMeshA& Mesh, const TGLMaterialLibrary* Library,
   X.Line(6, "MeshMaterialList {");
   X.Line(8, std::to_string(Mesh.FaceG.size()) + ";");
   X.Line(8, totalText);
-  triangles.Lines(X, 8, [](size_t g, size_t, char* Out) {
-    return std::to_chars(Out, Out + 20, g).ptr;
-  });
+  triangles.Lines(X, 8,
+                  [](size_t g, size_t, char* Out) { return std::to_chars(Out, Out + 20, g).ptr; });
   X.Line(8, "// MeshMaterialList data end");
   X.Line(0, "");
   for (const TFaceA& face : Mesh.FaceG) WriteMaterial(X, face, Library, TextureNames);
@@ -323,7 +331,7 @@ namespace {
 // A corner's texture point; a missing one counts as (0, 0).
 TTexturPoint XCornerTexture(const TTexturPoints& Tex, int32_t Index) {
   return Index >= 0 && static_cast<size_t>(Index) < Tex.size() ? Tex[static_cast<size_t>(Index)]
-                                                                : TTexturPoint{};
+                                                               : TTexturPoint{};
 }
 
 bool XSameCoordinates(const TTexturPoint& A, const TTexturPoint& B) {
@@ -338,22 +346,12 @@ bool XSameCoordinates(const TTexturPoint& A, const TTexturPoint& B) {
 void SplitMeshPointsByTexture(TMeshA& Mesh) {
   const TTexturPoints& tex = Mesh.Textr1[0];
   const size_t points = Mesh.Points.size();
-  std::vector<size_t> starts;  // the first triangle of each face group in one numbering
-  starts.reserve(Mesh.FaceG.size() + 1);
-  size_t total = 0;
-  for (const TFaceA& f : Mesh.FaceG) {
-    starts.push_back(total);
-    total += f.FgTrig.size();
-  }
-  starts.push_back(total);
+  const TXTriangles numbering(Mesh);
+  const size_t total = numbering.Count();
   // Calls Work(Triangle, Number) for the triangles [Begin, End) of the numbering.
   const auto forTriangles = [&](size_t Begin, size_t End, const auto& Work) {
-    auto g = static_cast<size_t>(std::upper_bound(starts.begin(), starts.end(), Begin) -
-                                 starts.begin() - 1);
-    for (size_t n = Begin; n < End; ++n) {
-      while (n >= starts[g + 1]) ++g;
-      Work(Mesh.FaceG[g].FgTrig[n - starts[g]], n);
-    }
+    numbering.ForRange(Begin, End,
+                       [&](size_t g, size_t t, size_t n) { Work(Mesh.FaceG[g].FgTrig[t], n); });
   };
   constexpr size_t kMinTriangles = 65536;
 
@@ -386,9 +384,8 @@ void SplitMeshPointsByTexture(TMeshA& Mesh) {
     for (size_t p = Begin; p < End; ++p) {
       if (first[p] == kNoCorner) continue;
       const size_t n = static_cast<size_t>(first[p] / 3);
-      const auto g = static_cast<size_t>(std::upper_bound(starts.begin(), starts.end(), n) -
-                                         starts.begin() - 1);
-      firstTex[p] = Mesh.FaceG[g].FgTrig[n - starts[g]].TexInd[0][first[p] % 3];
+      const size_t g = numbering.GroupOf(n);
+      firstTex[p] = Mesh.FaceG[g].FgTrig[n - numbering.Start(g)].TexInd[0][first[p] % 3];
     }
   });
 
@@ -422,9 +419,8 @@ void SplitMeshPointsByTexture(TMeshA& Mesh) {
     for (const uint64_t corner : range.second) {
       const auto n = static_cast<size_t>(corner / 3);
       const int c = static_cast<int>(corner % 3);
-      const auto g = static_cast<size_t>(std::upper_bound(starts.begin(), starts.end(), n) -
-                                         starts.begin() - 1);
-      TTrigA& t = Mesh.FaceG[g].FgTrig[n - starts[g]];
+      const size_t g = numbering.GroupOf(n);
+      TTrigA& t = Mesh.FaceG[g].FgTrig[n - numbering.Start(g)];
       const int32_t p = t.Corner(c);
       const TTexturPoint tp = XCornerTexture(tex, t.TexInd[0][c]);
       std::vector<int32_t>& pointCopies = copies[p];
@@ -510,7 +506,6 @@ bool ExportXFile(QIODevice& File, const TMeshAs& Meshes, const TGLMaterialLibrar
   TXText x(File);
   return WriteXText(x, Meshes, Library, TextureNames, OnMessage);
 }
-
 
 bool SaveAsXFile(const std::string& FileName, const TMeshAs& Meshes,
                  const TGLMaterialLibrary* Library, bool RefuseEmpty,
