@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cstring>
+#include <limits>
 #include <type_traits>
 
 #include "common/parallel_ranges.h"
@@ -23,25 +24,28 @@ TFieldView FieldOf(const std::vector<R>& Records, size_t Offset) {
 }
 
 // How many leading records of one field hold the same bytes as Prev: Same, once the records
-// were scanned; Open when Prev has as many entries as there are records.
+// were scanned; Open when Prev has as many entries as there are records. A field whose null
+// column stands for zeros (ZeroWhenNull) is compared with zeros while Prev is null.
 template <class T>
 struct TFieldScan {
   const TUndoColumn<T>& Prev;
   size_t Offset;
+  bool ZeroWhenNull = false;
   size_t Same = 0;
   bool Open = false;
   // The lowest record index found to differ so far (the record count while none does).
   std::atomic<size_t> FirstDiff{0};
 
   void Start(size_t n) {
-    Open = Prev && Prev->size() == n;
+    Open = Prev ? Prev->size() == n : ZeroWhenNull;
     FirstDiff.store(Open ? n : 0, std::memory_order_relaxed);
   }
   // Compares record i; false once the field needs no more records compared from here on.
   bool Step(const std::byte* Record, size_t i) {
+    static constexpr T kZero{};
     size_t Known = FirstDiff.load(std::memory_order_relaxed);
     if (i >= Known) return false;
-    if (std::memcmp(Record + Offset, &(*Prev)[i], sizeof(T)) == 0) return true;
+    if (std::memcmp(Record + Offset, Prev ? &(*Prev)[i] : &kZero, sizeof(T)) == 0) return true;
     while (i < Known && !FirstDiff.compare_exchange_weak(Known, i, std::memory_order_relaxed)) {
     }
     return false;
@@ -80,9 +84,10 @@ TUndoColumn<T> TakeColumn(const TFieldView& Src, const TUndoColumn<T>& Prev, siz
     const auto* first = reinterpret_cast<const T*>(Src.Base);
     column = std::make_shared<std::vector<T>>(first, first + Src.Count);
   } else {
+    // Zeros where a null Prev stood for them.
     column = std::make_shared<std::vector<T>>(Src.Count);
     auto* dst = reinterpret_cast<std::byte*>(column->data());
-    if (Same > 0) std::memcpy(dst, Prev->data(), Same * sizeof(T));
+    if (Same > 0 && Prev) std::memcpy(dst, Prev->data(), Same * sizeof(T));
     const std::byte* s = Src.Base + Same * Src.Stride;
     for (size_t i = Same; i < Src.Count; ++i, s += Src.Stride)
       std::memcpy(dst + i * sizeof(T), s, sizeof(T));
@@ -113,15 +118,20 @@ TUndoColumn<T> ShareOrTakeDense(const T* Data, size_t Count, const TUndoColumn<T
                     Added);
 }
 
-// One column to write into a field of the records.
+// One column to write into a field of the records; a null column of a field kept as null
+// while it is all zeros (ZeroWhenNull) writes zeros, and leaves the count to the others.
 template <class T>
 struct TFieldPut {
   const TUndoColumn<T>& Column;
   size_t Offset;
+  bool ZeroWhenNull = false;
 
-  size_t Count() const { return ColumnSize(Column); }
+  size_t Count() const {
+    return !Column && ZeroWhenNull ? std::numeric_limits<size_t>::max() : ColumnSize(Column);
+  }
   void Put(std::byte* Record, size_t i) const {
-    std::memcpy(Record + Offset, &(*Column)[i], sizeof(T));
+    static constexpr T kZero{};
+    std::memcpy(Record + Offset, Column ? &(*Column)[i] : &kZero, sizeof(T));
   }
 };
 
@@ -155,10 +165,13 @@ TUndoFaceG TakeUndoFaceG(const TFaceA& Face, const TUndoFaceG* Prev, size_t& Add
   TUndoFaceG s;
   const auto& trigs = Face.FgTrig;
   TFieldScan<TTrigCorners> corners{prev.Corners, offsetof(TTrigA, P0)};
+  TFieldScan<TTrigTexIndices> texIndices{prev.TexIndices, offsetof(TTrigA, TexInd), true};
   TFieldScan<uint8_t> selected{prev.Selected, offsetof(TTrigA, Selected)};
   TFieldScan<uint32_t> smooth{prev.SmoothGroups, offsetof(TTrigA, SmoothGroups)};
-  ScanFields(trigs, corners, selected, smooth);
+  ScanFields(trigs, corners, texIndices, selected, smooth);
   s.Corners = ShareOrTake(trigs, corners, Added);
+  // Null while all are zeros and the state before had none either.
+  s.TexIndices = ShareOrTake(trigs, texIndices, Added);
   s.Selected = ShareOrTake(trigs, selected, Added);
   s.SmoothGroups = ShareOrTake(trigs, smooth, Added);
   s.Name = Face.Name;
@@ -170,8 +183,8 @@ TUndoFaceG TakeUndoFaceG(const TFaceA& Face, const TUndoFaceG* Prev, size_t& Add
 
 }  // namespace
 
-static_assert(offsetof(TTrigA, P0) == 0 && offsetof(TTrigA, TexInd) == 12 &&
-              offsetof(TTrigA, Selected) == sizeof(TTrigCorners));
+static_assert(offsetof(TTrigA, P0) == 0 && offsetof(TTrigA, TexInd) == sizeof(TTrigCorners) &&
+              offsetof(TTrigA, Selected) == sizeof(TTrigCorners) + sizeof(TTrigTexIndices));
 static_assert(offsetof(TPointA, X) == 0 && offsetof(TPointA, Z) == 8);
 static_assert(offsetof(TTexturPoint, U) == 0 && offsetof(TTexturPoint, V) == 4);
 
@@ -245,6 +258,7 @@ void RestoreUndoMesh(TMeshA& Mesh, const TUndoMesh& S) {
     const TUndoFaceG& sg = S.FaceG[g];
     TFaceA& face = Mesh.FaceG[g];
     PutFields(face.FgTrig, TFieldPut<TTrigCorners>{sg.Corners, offsetof(TTrigA, P0)},
+              TFieldPut<TTrigTexIndices>{sg.TexIndices, offsetof(TTrigA, TexInd), true},
               TFieldPut<uint8_t>{sg.Selected, offsetof(TTrigA, Selected)},
               TFieldPut<uint32_t>{sg.SmoothGroups, offsetof(TTrigA, SmoothGroups)});
     face.Name = sg.Name;

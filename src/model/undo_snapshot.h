@@ -30,12 +30,17 @@ size_t ColumnSize(const TUndoColumn<T>& Column) {
   return Column ? Column->size() : 0;
 }
 
-// The corner point indices and both layers' texture indices of a triangle: the first 36 bytes
-// of a TTrigA.
+// The corner point indices of a triangle: the first 12 bytes of a TTrigA.
 struct TTrigCorners {
-  int32_t V[9];
+  int32_t V[3];
 };
-static_assert(sizeof(TTrigCorners) == 36);
+static_assert(sizeof(TTrigCorners) == 12);
+
+// Both layers' texture indices of a triangle's corners: the 24 bytes after its point indices.
+struct TTrigTexIndices {
+  int32_t V[6];
+};
+static_assert(sizeof(TTrigTexIndices) == 24);
 
 // The coordinates of a texture point, without its selection byte.
 struct TTexUV {
@@ -46,6 +51,9 @@ static_assert(sizeof(TTexUV) == 8);
 
 struct TUndoFaceG {
   TUndoColumn<TTrigCorners> Corners;
+  // Null while every texture index of the group is 0 (a mesh without texture coordinates),
+  // else one entry per triangle.
+  TUndoColumn<TTrigTexIndices> TexIndices;
   TUndoColumn<uint8_t> Selected;
   TUndoColumn<uint32_t> SmoothGroups;
   std::string Name;
