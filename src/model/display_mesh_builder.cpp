@@ -1,6 +1,9 @@
 #include "model/display_mesh_builder.h"
 
 #include <algorithm>
+#include <atomic>
+#include <bit>
+#include <limits>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -8,6 +11,7 @@
 
 #include "common/core_routines.h"
 #include "common/engine_mesh_conversion.h"
+#include "common/parallel_ranges.h"
 #include "engine/base_mesh.h"
 #include "engine/face_groups.h"
 #include "engine/material_library.h"
@@ -233,23 +237,58 @@ bool LeanPointNormals(const TMeshA& Mesh, const TSmoothNormalsA& Corners,
       if (own[p] >= 0) Normals[p] = Corners.Normals[static_cast<size_t>(own[p])];
     return true;
   }
-  std::vector<uint8_t> seen(pointCount, 0);
-  std::vector<int32_t> order;
-  order.reserve(Corners.Normals.size());
+  // The shown triangles, numbered across their groups; corner 3 i + c is corner c of the i-th.
+  std::vector<const TTrigA*> starts;
+  std::vector<size_t> firsts;
+  size_t total = 0;
   for (const TFaceA& face : Mesh.FaceG) {
     if (!FaceGroupShown(face)) continue;
-    for (const TTrigA& t : face.FgTrig)
-      for (const int32_t p : {t.P0, t.P1, t.P2}) {
-        uint8_t& s = seen[static_cast<size_t>(p)];
-        if (s) continue;
-        s = 1;
-        if (order.size() == Corners.Normals.size()) return false;
-        order.push_back(p);
-      }
+    starts.push_back(face.FgTrig.data());
+    firsts.push_back(total);
+    total += face.FgTrig.size();
   }
-  if (order.size() != Corners.Normals.size()) return false;
-  for (size_t k = 0; k < order.size(); ++k)
-    Normals[static_cast<size_t>(order[k])] = Corners.Normals[k];
+  firsts.push_back(total);
+  if (total * 3 >= std::numeric_limits<uint32_t>::max()) return false;
+  // Each point's first corner, then the points ranked by it: on several threads, since a step
+  // of a big mesh waits for it.
+  constexpr uint32_t kNone = std::numeric_limits<uint32_t>::max();
+  std::vector<uint32_t> first(pointCount, kNone);
+  ParallelRanges(total, 65536, [&](size_t Begin, size_t End) {
+    size_t g = static_cast<size_t>(std::upper_bound(firsts.begin(), firsts.end(), Begin) -
+                                   firsts.begin()) -
+               1;
+    for (size_t i = Begin; i < End; ++i) {
+      while (i >= firsts[g + 1]) ++g;
+      const TTrigA& t = starts[g][i - firsts[g]];
+      const int32_t c[3] = {t.P0, t.P1, t.P2};
+      for (uint32_t k = 0; k < 3; ++k) {
+        std::atomic_ref<uint32_t> f(first[static_cast<size_t>(c[k])]);
+        const auto corner = static_cast<uint32_t>(i * 3 + k);
+        uint32_t known = f.load(std::memory_order_relaxed);
+        while (corner < known && !f.compare_exchange_weak(known, corner, std::memory_order_relaxed)) {
+        }
+      }
+    }
+  });
+  std::vector<uint64_t> isFirst((total * 3 + 63) / 64, 0);
+  ParallelRanges(pointCount, 65536, [&](size_t Begin, size_t End) {
+    for (size_t p = Begin; p < End; ++p)
+      if (first[p] != kNone)
+        std::atomic_ref<uint64_t>(isFirst[first[p] / 64])
+            .fetch_or(uint64_t{1} << (first[p] % 64), std::memory_order_relaxed);
+  });
+  std::vector<uint32_t> before(isFirst.size() + 1, 0);
+  for (size_t w = 0; w < isFirst.size(); ++w)
+    before[w + 1] = before[w] + static_cast<uint32_t>(std::popcount(isFirst[w]));
+  if (before.back() != Corners.Normals.size()) return false;
+  ParallelRanges(pointCount, 65536, [&](size_t Begin, size_t End) {
+    for (size_t p = Begin; p < End; ++p) {
+      const uint32_t f = first[p];
+      if (f == kNone) continue;
+      const uint64_t below = isFirst[f / 64] & ((uint64_t{1} << (f % 64)) - 1);
+      Normals[p] = Corners.Normals[before[f / 64] + static_cast<uint32_t>(std::popcount(below))];
+    }
+  });
   return true;
 }
 

@@ -630,6 +630,39 @@ TEST(BuildRenderMesh, LeanAndIndexedFormsDrawEveryCornersOwnAttributes) {
   }
 }
 
+// A big lean display follows a step on several threads: its points are ranked by their first
+// corner across face groups (a hidden one between them, triangles running backwards), and the
+// result equals a new build.
+TEST(RefreshRenderMeshPositions, BigLeanMeshEqualsANewBuild) {
+  TMeshA m;
+  constexpr int kW = 300, kH = 260;
+  for (int y = 0; y <= kH; ++y)
+    for (int x = 0; x <= kW; ++x)
+      m.Points.push_back(Point(float(x), float(y), float((x * 7 + y * 3) % 5) * 0.1f));
+  m.FaceG = {Face({}, "A"), Face({}, "Hidden"), Face({}, "B")};
+  m.FaceG[1].Visible = false;
+  for (int y = kH - 1; y >= 0; --y)
+    for (int x = 0; x < kW; ++x) {
+      const int32_t a = y * (kW + 1) + x, b = a + 1, c = a + kW + 2, d = a + kW + 1;
+      auto& trigs = m.FaceG[y % 3 == 1 ? 2 : y == 0 ? 1 : 0].FgTrig;
+      trigs.push_back(Trig(a, b, c, 1));
+      trigs.push_back(Trig(a, c, d, 1));
+    }
+  ASSERT_GT(m.FaceG[0].FgTrig.size() + m.FaceG[2].FgTrig.size(), size_t{65536} * 2);
+  for (const uint8_t mirror : {0, 3}) {
+    Builder b;
+    b.Mirror = mirror;
+    TMeshObject& shown = b.Build(m);
+    ASSERT_TRUE(IsLean(shown));
+    for (TPointA& p : m.Points) p.Z = p.Z * 1.5f + p.X * 0.01f;
+    ASSERT_EQ(RefreshRenderMeshPositions(m, b.FreeForm, 0, b.Bones, false, false, -1, -1, mirror),
+              TRenderMeshRefresh::Moved);
+    Builder fresh;
+    fresh.Mirror = mirror;
+    ExpectSameObject(shown, fresh.Build(m));
+  }
+}
+
 TEST(RefreshRenderMeshPositions, ChangesOfStructureAreSeen) {
   const TMeshA base = BumpyGrid(false);
   const uint64_t structure = RenderMeshStructureHash(base, -1, -1);
