@@ -389,6 +389,7 @@ void BuildRenderMesh(TMeshA& Mesh, TGLBaseMesh& FreeForm, int32_t MeshObjectInde
   TSmoothNormalsA corners;
   corners.Normals.swap(normals);
   CalcCornerNormals(corners, Mesh, options);
+  ReleaseCornerNormalsWorkingMemory();
   normals.swap(corners.Normals);
   if (!unroll) {
     // Where every point has one normal and one texture coordinate, the lists are made one per
