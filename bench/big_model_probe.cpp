@@ -4,7 +4,7 @@
 // Needs a display (Xvfb will do). One line of figures per run on stdout (run it once per file),
 // the split of each command's time on stderr.
 //
-//   big_model_probe FILE [--header]
+//   big_model_probe FILE [--header] [--open-only]
 //
 // Every event the application delivers is timed (the application's notify), so that the time
 // from a command to the frame that shows it splits into:
@@ -38,6 +38,7 @@
 #include <QTest>
 #include <QTimer>
 #include <cstdio>
+#include <cstdlib>
 #include <functional>
 #include <string>
 
@@ -365,6 +366,17 @@ int main(int argc, char** argv) {
   const double OwnBytes = HeapOpen - DriverBytes;
   const double ModelBytes = ModelArrayBytes(Doc);
   const TViewBytes Views = ViewBytes(Form);
+  // --open-only: the heap after the settled open, then out without freeing anything, so that a
+  // heap profiler lists what is alive at that moment as not freed.
+  if (argc > 2 && std::string(argv[argc - 1]) == "--open-only") {
+    std::fprintf(stderr,
+                 "memory model arrays %.1f MB; editor %.1f MB (%.2fx), GL driver %.1f MB; display "
+                 "copy %.1f MB, point markers %.1f MB, triangle lines %.1f MB\n",
+                 ModelBytes / 1e6, OwnBytes / 1e6, ModelBytes > 0 ? OwnBytes / ModelBytes : 0.0,
+                 DriverBytes / 1e6, Views.Display / 1e6, Views.Markers / 1e6, Views.Lines / 1e6);
+    std::fflush(stderr);
+    std::_Exit(0);
+  }
   int64_t Tris = 0;
   for (const TMeshA& M : Doc.MeshA1)
     for (const TFaceA& F : M.FaceG) Tris += static_cast<int64_t>(F.FgTrig.size());

@@ -1,6 +1,9 @@
 #include "model/display_mesh_builder.h"
 
 #include <algorithm>
+#include <atomic>
+#include <bit>
+#include <limits>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -8,6 +11,7 @@
 
 #include "common/core_routines.h"
 #include "common/engine_mesh_conversion.h"
+#include "common/parallel_ranges.h"
 #include "engine/base_mesh.h"
 #include "engine/face_groups.h"
 #include "engine/material_library.h"
@@ -172,6 +176,159 @@ bool AnyMaterialWithShader(const TMeshA& Mesh, const TGLMaterialLibrary* Library
   return false;
 }
 
+// Which normal and texture coordinate each point's corners name, where they name one each.
+struct TPointAttributes {
+  bool Lean = false;
+  std::vector<int32_t> Normal, Texture;
+};
+
+TPointAttributes OneAttributeEachPoint(const TMeshA& Mesh, const TSmoothNormalsA& Corners,
+                                       int32_t TexMax, bool Textured) {
+  TPointAttributes a;
+  const size_t pointCount = Mesh.Points.size();
+  a.Normal.assign(pointCount, -1);
+  if (Textured) a.Texture.assign(pointCount, -1);
+  for (size_t k = 0; k < Mesh.FaceG.size(); ++k) {
+    const TFaceA& face = Mesh.FaceG[k];
+    if (!FaceGroupShown(face)) continue;
+    const std::vector<int32_t>& n = Corners.CornerNormals[k];
+    if (n.size() != face.FgTrig.size() * 3) return {};
+    const int32_t* normal = n.data();
+    for (const TTrigA& t : face.FgTrig)
+      for (int c = 0; c < 3; ++c, ++normal) {
+        const auto p = static_cast<size_t>(t.Corner(c));
+        int32_t& own = a.Normal[p];
+        if (own != *normal && own >= 0) return {};
+        own = *normal;
+        if (!Textured) continue;
+        const int32_t tex = ClampInt(t.TexInd[0][c], 0, TexMax);
+        int32_t& ownTex = a.Texture[p];
+        if (ownTex != tex && ownTex >= 0) return {};
+        ownTex = tex;
+      }
+    a.Lean = true;
+  }
+  return a;
+}
+
+// The normals of a lean display (one per point) from the corner normals of the same structure:
+// with the corners listed, each point takes its corners' normal; without (every taking-part
+// triangle smoothed), the points hold the normals in the order they are first met. False, with
+// Normals as they were, when a point would take two or the counts differ.
+bool LeanPointNormals(const TMeshA& Mesh, const TSmoothNormalsA& Corners,
+                      std::vector<TAffineVector>& Normals) {
+  const size_t pointCount = Mesh.Points.size();
+  if (Normals.size() != pointCount) return false;
+  if (!Corners.CornerNormals.empty()) {
+    std::vector<int32_t> own(pointCount, -1);
+    for (size_t k = 0; k < Mesh.FaceG.size(); ++k) {
+      const TFaceA& face = Mesh.FaceG[k];
+      if (!FaceGroupShown(face)) continue;
+      if (k >= Corners.CornerNormals.size()) return false;
+      const std::vector<int32_t>& n = Corners.CornerNormals[k];
+      if (n.size() != face.FgTrig.size() * 3) return false;
+      for (size_t i = 0; i < n.size(); ++i) {
+        int32_t& o = own[static_cast<size_t>(face.FgTrig[i / 3].Corner(static_cast<int>(i % 3)))];
+        if (o >= 0 && o != n[i]) return false;
+        o = n[i];
+      }
+    }
+    for (size_t p = 0; p < pointCount; ++p)
+      if (own[p] >= 0) Normals[p] = Corners.Normals[static_cast<size_t>(own[p])];
+    return true;
+  }
+  // The shown triangles, numbered across their groups; corner 3 i + c is corner c of the i-th.
+  std::vector<const TTrigA*> starts;
+  std::vector<size_t> firsts;
+  size_t total = 0;
+  for (const TFaceA& face : Mesh.FaceG) {
+    if (!FaceGroupShown(face)) continue;
+    starts.push_back(face.FgTrig.data());
+    firsts.push_back(total);
+    total += face.FgTrig.size();
+  }
+  firsts.push_back(total);
+  if (total * 3 >= std::numeric_limits<uint32_t>::max()) return false;
+  // Each point's first corner, then the points ranked by it: on several threads, since a step
+  // of a big mesh waits for it.
+  constexpr uint32_t kNone = std::numeric_limits<uint32_t>::max();
+  std::vector<uint32_t> first(pointCount, kNone);
+  ParallelRanges(total, 65536, [&](size_t Begin, size_t End) {
+    size_t g = static_cast<size_t>(std::upper_bound(firsts.begin(), firsts.end(), Begin) -
+                                   firsts.begin()) -
+               1;
+    for (size_t i = Begin; i < End; ++i) {
+      while (i >= firsts[g + 1]) ++g;
+      const TTrigA& t = starts[g][i - firsts[g]];
+      const int32_t c[3] = {t.P0, t.P1, t.P2};
+      for (uint32_t k = 0; k < 3; ++k) {
+        std::atomic_ref<uint32_t> f(first[static_cast<size_t>(c[k])]);
+        const auto corner = static_cast<uint32_t>(i * 3 + k);
+        uint32_t known = f.load(std::memory_order_relaxed);
+        while (corner < known && !f.compare_exchange_weak(known, corner, std::memory_order_relaxed)) {
+        }
+      }
+    }
+  });
+  std::vector<uint64_t> isFirst((total * 3 + 63) / 64, 0);
+  ParallelRanges(pointCount, 65536, [&](size_t Begin, size_t End) {
+    for (size_t p = Begin; p < End; ++p)
+      if (first[p] != kNone)
+        std::atomic_ref<uint64_t>(isFirst[first[p] / 64])
+            .fetch_or(uint64_t{1} << (first[p] % 64), std::memory_order_relaxed);
+  });
+  std::vector<uint32_t> before(isFirst.size() + 1, 0);
+  for (size_t w = 0; w < isFirst.size(); ++w)
+    before[w + 1] = before[w] + static_cast<uint32_t>(std::popcount(isFirst[w]));
+  if (before.back() != Corners.Normals.size()) return false;
+  ParallelRanges(pointCount, 65536, [&](size_t Begin, size_t End) {
+    for (size_t p = Begin; p < End; ++p) {
+      const uint32_t f = first[p];
+      if (f == kNone) continue;
+      const uint64_t below = isFirst[f / 64] & ((uint64_t{1} << (f % 64)) - 1);
+      Normals[p] = Corners.Normals[before[f / 64] + static_cast<uint32_t>(std::popcount(below))];
+    }
+  });
+  return true;
+}
+
+// The display of a mesh whose points each have one normal and one texture coordinate: positions,
+// normals and texture coordinates one per point (a point no shown triangle uses gets zeros), one
+// TFGVertexIndexList per shown face group.
+template <class TVertexAt>
+void BuildLeanRenderMesh(const TMeshA& Mesh, TMeshObject& Object, const TSmoothNormalsA& Corners,
+                         const TPointAttributes& PerPoint, const TVertexAt& VertexAt,
+                         const TTexturPoints& Layer0, int MirrorAxis) {
+  const size_t pointCount = Mesh.Points.size();
+  std::vector<TAffineVector>& normals = Object.Normals.Data;
+  normals.assign(pointCount, TAffineVector{0, 0, 0});
+  for (size_t p = 0; p < pointCount; ++p)
+    if (PerPoint.Normal[p] >= 0) normals[p] = Corners.Normals[static_cast<size_t>(PerPoint.Normal[p])];
+  if (MirrorAxis >= 0)
+    for (TAffineVector& n : normals) n[static_cast<size_t>(MirrorAxis)] = -n[static_cast<size_t>(MirrorAxis)];
+  std::vector<TAffineVector>& texCoords = Object.TexCoords.Data;
+  texCoords.assign(pointCount, TAffineVector{0, 0, 0});
+  if (!Layer0.empty())
+    for (size_t p = 0; p < pointCount; ++p)
+      if (PerPoint.Texture[p] >= 0) {
+        const TTexturPoint& t = Layer0[static_cast<size_t>(PerPoint.Texture[p])];
+        texCoords[p] = {t.U, t.V, 0};
+      }
+  std::vector<TAffineVector>& vertices = Object.Vertices.Data;
+  vertices.reserve(pointCount);
+  for (size_t p = 0; p < pointCount; ++p) vertices.push_back(VertexAt(p));
+  for (const TFaceA& face : Mesh.FaceG) {
+    if (!FaceGroupShown(face)) continue;
+    auto* fg = Object.FaceGroups.Add<TFGVertexIndexList>();
+    fg->Mode = fgmmTriangles;
+    fg->MaterialName = face.Material;
+    std::vector<int32_t>& v = fg->VertexIndices.Data;
+    v.reserve(face.FgTrig.size() * 3);
+    for (const TTrigA& t : face.FgTrig)
+      for (int k = 0; k < 3; ++k) v.push_back(t.Corner(MirrorAxis >= 0 ? 2 - k : k));
+  }
+}
+
 }  // namespace
 
 bool PrepareMeshAnimFrame(TMeshAs& Meshes, int32_t MeshIndex, int32_t AnimIndex,
@@ -232,7 +389,18 @@ void BuildRenderMesh(TMeshA& Mesh, TGLBaseMesh& FreeForm, int32_t MeshObjectInde
   TSmoothNormalsA corners;
   corners.Normals.swap(normals);
   CalcCornerNormals(corners, Mesh, options);
+  ReleaseCornerNormalsWorkingMemory();
   normals.swap(corners.Normals);
+  if (!unroll) {
+    // Where every point has one normal and one texture coordinate, the lists are made one per
+    // point and a single index per corner names all of them.
+    const TPointAttributes perPoint = OneAttributeEachPoint(Mesh, corners, texMax, !layer0.empty());
+    if (perPoint.Lean && (!frame || frame->size() == pointCount)) {
+      corners.Normals.swap(normals);
+      BuildLeanRenderMesh(Mesh, *object, corners, perPoint, vertexAt, layer0, mirrorAxis);
+      return;
+    }
+  }
   std::vector<TCornerLists> groups;
   for (size_t k = 0; k < Mesh.FaceG.size(); ++k) {
     const TFaceA& face = Mesh.FaceG[k];
@@ -395,7 +563,13 @@ TRenderMeshRefresh RefreshRenderMeshPositions(TMeshA& Mesh, TGLBaseMesh& FreeFor
     for (TAffineVector& n : corners.Normals) n[axis] = -n[axis];
   }
   std::vector<TAffineVector>& normals = object.Normals.Data;
-  if (!unroll && corners.CornerNormals.empty()) {
+  // The lean form (one index per corner for every list) was built where each point has one
+  // normal and one texture coordinate.
+  const bool lean = !unroll && object.FaceGroups.Count() > 0 &&
+                    dynamic_cast<const TFGVertexNormalTexIndexList*>(object.FaceGroups[0]) == nullptr;
+  if (lean) {
+    if (!LeanPointNormals(Mesh, corners, normals)) return Rebuild;
+  } else if (!unroll && corners.CornerNormals.empty()) {
     if (corners.Normals.size() != normals.size()) return Rebuild;
     std::copy(corners.Normals.begin(), corners.Normals.end(), normals.begin());
   } else if (!unroll) {

@@ -26,9 +26,12 @@ class TGLBaseMesh;
 // - Mirror: 0 none, 1 X, 2 Y, any other value Z. Positions and normals are mirrored and every
 //   triangle's corners reversed, whatever the positions come from.
 // With a second texture layer (lightmap coordinates) or a material with a shader the result is
-// unrolled: one vertex per corner, unit normals, TFGVertexIndexList groups; otherwise the
-// positions are one per point, TFGVertexNormalTexIndexListLigthMaps groups index them and the
-// smoothed normals are stored as accumulated (not of unit length).
+// unrolled: one vertex per corner, unit normals, TFGVertexIndexList groups. Otherwise the
+// positions are one per point and the smoothed normals are stored as accumulated (not of unit
+// length): where every point's corners name one normal and one texture coordinate (a smooth
+// mesh, seamless texturing), the normals and texture coordinates are one per point too and
+// TFGVertexIndexList groups name all three by the point index (the lean form); else
+// TFGVertexNormalTexIndexListLigthMaps groups index each list apart.
 // Throws std::out_of_range, before touching the free form, when a shown triangle names a point
 // the mesh does not have.
 void BuildRenderMesh(TMeshA& Mesh, TGLBaseMesh& FreeForm, int32_t MeshObjectIndex,

@@ -38,19 +38,24 @@ uint64_t FingerprintOfPlace(uint64_t RecordHash, uint64_t Index) {
                        Index * kFingerprintSeeds[5] + kFingerprintSeeds[3]);
 }
 
-// Sums the placed Value(record bytes) over an array of packed records, and the count. The sum
-// is the same however the array is cut between threads.
-template <class R, class F>
-uint64_t SumRecordFingerprints(const std::vector<R>& Records, F Value) {
-  const auto* Base = reinterpret_cast<const std::byte*>(Records.data());
-  std::atomic<uint64_t> Sum{Records.size() * kFingerprintSeeds[0]};
-  ParallelRanges(Records.size(), size_t{1} << 17, [&](size_t Begin, size_t End) {
+// Sums the placed Value(record bytes) over Count packed records of Size bytes from Base, and
+// the count. The sum is the same however the array is cut between threads.
+template <class F>
+uint64_t SumFingerprints(const std::byte* Base, size_t Count, size_t Size, F Value) {
+  std::atomic<uint64_t> Sum{Count * kFingerprintSeeds[0]};
+  ParallelRanges(Count, size_t{1} << 17, [&](size_t Begin, size_t End) {
     uint64_t Part = 0;
-    const std::byte* At = Base + Begin * sizeof(R);
-    for (size_t i = Begin; i < End; ++i, At += sizeof(R)) Part += FingerprintOfPlace(Value(At), i);
+    const std::byte* At = Base + Begin * Size;
+    for (size_t i = Begin; i < End; ++i, At += Size) Part += FingerprintOfPlace(Value(At), i);
     Sum.fetch_add(Part, std::memory_order_relaxed);
   });
   return Sum.load();
+}
+
+template <class R, class F>
+uint64_t SumRecordFingerprints(const std::vector<R>& Records, F Value) {
+  return SumFingerprints(reinterpret_cast<const std::byte*>(Records.data()), Records.size(),
+                         sizeof(R), Value);
 }
 
 }  // namespace
@@ -85,4 +90,18 @@ uint64_t TexturePointFingerprint(const TTexturPoints& Layer) {
   return SumRecordFingerprints(Layer, [](const std::byte* p) {
     return FoldedProduct(LoadRecordWord(p) ^ kFingerprintSeeds[2], kFingerprintSeeds[0]);
   });
+}
+
+uint64_t ValueBytesFingerprint(const void* Data, size_t Bytes) {
+  const auto* Base = static_cast<const std::byte*>(Data);
+  // Two words at a time; the bytes past the last pair are the tail.
+  const size_t Pairs = Bytes / 16;
+  const uint64_t Sum = SumFingerprints(Base, Pairs, 16, [](const std::byte* w) {
+    return FoldedProduct(LoadRecordWord(w) ^ kFingerprintSeeds[1],
+                         LoadRecordWord(w + 8) ^ kFingerprintSeeds[2]);
+  });
+  uint64_t Tail[2] = {0, 0};
+  if (Bytes % 16 != 0) std::memcpy(Tail, Base + Pairs * 16, Bytes % 16);
+  return Sum + FingerprintOfPlace(FoldedProduct(Tail[0] ^ Bytes, Tail[1] ^ kFingerprintSeeds[3]),
+                                  Pairs);
 }

@@ -9,6 +9,7 @@
 // (short of a collision of 64-bit mixes). The pass is a read of the array at memory speed:
 // about a millisecond per million triangles where a rebuild costs tens.
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -20,3 +21,6 @@ uint64_t TriangleStructureFingerprint(const std::vector<TTrigA>& Trigs);
 uint64_t TriangleSelectionFingerprint(const std::vector<TTrigA>& Trigs);
 // The coordinates of the texture points, without their Selected bytes.
 uint64_t TexturePointFingerprint(const TTexturPoints& Layer);
+// The bytes of a list of plain values (the point markers' positions or colours): a change of
+// any byte or of the length changes it.
+uint64_t ValueBytesFingerprint(const void* Data, size_t Bytes);

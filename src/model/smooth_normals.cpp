@@ -406,6 +406,14 @@ TNormalsScratch& NormalsScratch() {
   return scratch;
 }
 
+}  // namespace
+
+void ReleaseCornerNormalsWorkingMemory() {
+  NormalsScratch() = TNormalsScratch();
+}
+
+namespace {
+
 // Calls F(Index, Triangle) for the taking-part triangles in mesh order (face group by
 // face group), numbered from 0, cut into ranges worked on by several threads; returns their
 // count.

@@ -62,6 +62,11 @@ struct TCornerNormalsOptions {
 void CalcCornerNormals(TSmoothNormalsA& Normals, const TMeshA& Mesh,
                        const TCornerNormalsOptions& Options);
 
+// Gives back the working memory CalcCornerNormals keeps on the calling thread between calls (a
+// few bytes per point of the largest mesh so far), which spares a step that computes the
+// normals again its fresh pages. A whole build, which is not repeated at once, gives it back.
+void ReleaseCornerNormalsWorkingMemory();
+
 // Fills Normals for the mesh. A used vertex-animation frame (AnimIndex, FrameIndex; -1, -1 for
 // the base points) whose length differs from the point count is first fitted to it, new
 // entries zero; a frame asked for but absent beeps and the base points serve. BitsOverride 0

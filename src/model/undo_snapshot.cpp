@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cstring>
+#include <limits>
 #include <type_traits>
 
 #include "common/parallel_ranges.h"
@@ -23,25 +24,27 @@ TFieldView FieldOf(const std::vector<R>& Records, size_t Offset) {
 }
 
 // How many leading records of one field hold the same bytes as Prev: Same, once the records
-// were scanned; Open when Prev has as many entries as there are records.
+// were scanned; Open when Prev has as many entries as there are records. A field kept as one
+// value while all records hold it (Uniform set) is compared with *Uniform while Prev is null.
 template <class T>
 struct TFieldScan {
   const TUndoColumn<T>& Prev;
   size_t Offset;
+  const T* Uniform = nullptr;
   size_t Same = 0;
   bool Open = false;
   // The lowest record index found to differ so far (the record count while none does).
   std::atomic<size_t> FirstDiff{0};
 
   void Start(size_t n) {
-    Open = Prev && Prev->size() == n;
+    Open = Prev ? Prev->size() == n : Uniform != nullptr;
     FirstDiff.store(Open ? n : 0, std::memory_order_relaxed);
   }
   // Compares record i; false once the field needs no more records compared from here on.
   bool Step(const std::byte* Record, size_t i) {
     size_t Known = FirstDiff.load(std::memory_order_relaxed);
     if (i >= Known) return false;
-    if (std::memcmp(Record + Offset, &(*Prev)[i], sizeof(T)) == 0) return true;
+    if (std::memcmp(Record + Offset, Prev ? &(*Prev)[i] : Uniform, sizeof(T)) == 0) return true;
     while (i < Known && !FirstDiff.compare_exchange_weak(Known, i, std::memory_order_relaxed)) {
     }
     return false;
@@ -91,14 +94,33 @@ TUndoColumn<T> TakeColumn(const TFieldView& Src, const TUndoColumn<T>& Prev, siz
   return column;
 }
 
-// Prev when the scanned field holds its bytes, else a new column.
+// Prev when the scanned field holds its bytes (null when it holds the uniform value throughout),
+// else a new column.
 template <class R, class T>
 TUndoColumn<T> ShareOrTake(const std::vector<R>& Records, const TFieldScan<T>& Scan,
                            size_t& Added) {
   const size_t n = Records.size();
   if (n == 0) return nullptr;
   if (Scan.AllSame(n)) return Scan.Prev;
-  return TakeColumn(FieldOf(Records, Scan.Offset), Scan.Prev, Scan.Same, Added);
+  const TFieldView field = FieldOf(Records, Scan.Offset);
+  if (Scan.Prev && Scan.Uniform) {
+    // A change that left one value throughout needs no column either.
+    const std::byte* r = field.Base;
+    size_t i = 0;
+    while (i < n && std::memcmp(r, Scan.Uniform, sizeof(T)) == 0) ++i, r += field.Stride;
+    if (i == n) return nullptr;
+  }
+  return TakeColumn(field, Scan.Prev, Scan.Prev ? Scan.Same : 0, Added);
+}
+
+// The value a field kept as one value holds throughout when its column is left null: the
+// first record's (0 without records).
+template <class R, class T>
+T UniformCandidate(const std::vector<R>& Records, size_t Offset) {
+  T value{};
+  if (!Records.empty())
+    std::memcpy(&value, reinterpret_cast<const std::byte*>(Records.data()) + Offset, sizeof(T));
+  return value;
 }
 
 // The same for a dense array (a field that is the whole record).
@@ -113,15 +135,19 @@ TUndoColumn<T> ShareOrTakeDense(const T* Data, size_t Count, const TUndoColumn<T
                     Added);
 }
 
-// One column to write into a field of the records.
+// One column to write into a field of the records; the null column of a field kept as one
+// value (Uniform set) writes that value, and leaves the count to the others.
 template <class T>
 struct TFieldPut {
   const TUndoColumn<T>& Column;
   size_t Offset;
+  const T* Uniform = nullptr;
 
-  size_t Count() const { return ColumnSize(Column); }
+  size_t Count() const {
+    return !Column && Uniform ? std::numeric_limits<size_t>::max() : ColumnSize(Column);
+  }
   void Put(std::byte* Record, size_t i) const {
-    std::memcpy(Record + Offset, &(*Column)[i], sizeof(T));
+    std::memcpy(Record + Offset, Column ? &(*Column)[i] : Uniform, sizeof(T));
   }
 };
 
@@ -154,11 +180,19 @@ TUndoFaceG TakeUndoFaceG(const TFaceA& Face, const TUndoFaceG* Prev, size_t& Add
   const TUndoFaceG& prev = Prev ? *Prev : kNone;
   TUndoFaceG s;
   const auto& trigs = Face.FgTrig;
+  static constexpr TTrigTexIndices kNoTexIndices{};
+  s.SelectedAll = UniformCandidate<TTrigA, uint8_t>(trigs, offsetof(TTrigA, Selected));
+  s.SmoothGroupsAll = UniformCandidate<TTrigA, uint32_t>(trigs, offsetof(TTrigA, SmoothGroups));
   TFieldScan<TTrigCorners> corners{prev.Corners, offsetof(TTrigA, P0)};
-  TFieldScan<uint8_t> selected{prev.Selected, offsetof(TTrigA, Selected)};
-  TFieldScan<uint32_t> smooth{prev.SmoothGroups, offsetof(TTrigA, SmoothGroups)};
-  ScanFields(trigs, corners, selected, smooth);
+  // Texture indices are kept as one value only while all are 0 (no texture coordinates).
+  TFieldScan<TTrigTexIndices> texIndices{prev.TexIndices, offsetof(TTrigA, TexInd),
+                                         &kNoTexIndices};
+  TFieldScan<uint8_t> selected{prev.Selected, offsetof(TTrigA, Selected), &s.SelectedAll};
+  TFieldScan<uint32_t> smooth{prev.SmoothGroups, offsetof(TTrigA, SmoothGroups),
+                              &s.SmoothGroupsAll};
+  ScanFields(trigs, corners, texIndices, selected, smooth);
   s.Corners = ShareOrTake(trigs, corners, Added);
+  s.TexIndices = ShareOrTake(trigs, texIndices, Added);
   s.Selected = ShareOrTake(trigs, selected, Added);
   s.SmoothGroups = ShareOrTake(trigs, smooth, Added);
   s.Name = Face.Name;
@@ -170,8 +204,8 @@ TUndoFaceG TakeUndoFaceG(const TFaceA& Face, const TUndoFaceG* Prev, size_t& Add
 
 }  // namespace
 
-static_assert(offsetof(TTrigA, P0) == 0 && offsetof(TTrigA, TexInd) == 12 &&
-              offsetof(TTrigA, Selected) == sizeof(TTrigCorners));
+static_assert(offsetof(TTrigA, P0) == 0 && offsetof(TTrigA, TexInd) == sizeof(TTrigCorners) &&
+              offsetof(TTrigA, Selected) == sizeof(TTrigCorners) + sizeof(TTrigTexIndices));
 static_assert(offsetof(TPointA, X) == 0 && offsetof(TPointA, Z) == 8);
 static_assert(offsetof(TTexturPoint, U) == 0 && offsetof(TTexturPoint, V) == 4);
 
@@ -182,9 +216,11 @@ TUndoMesh TakeUndoMesh(const TMeshA& Mesh, const TAffineVector* Positions, const
   TUndoMesh s;
   s.Name = Mesh.Name;
   const auto& points = Mesh.Points;
+  s.SelectedAll = UniformCandidate<TPointA, uint8_t>(points, offsetof(TPointA, Selected));
+  s.BonesAll = UniformCandidate<TPointA, int16_t>(points, offsetof(TPointA, Bone));
   TFieldScan<TAffineVector> positions{prev.Positions, offsetof(TPointA, X)};
-  TFieldScan<uint8_t> selected{prev.Selected, offsetof(TPointA, Selected)};
-  TFieldScan<int16_t> bones{prev.Bones, offsetof(TPointA, Bone)};
+  TFieldScan<uint8_t> selected{prev.Selected, offsetof(TPointA, Selected), &s.SelectedAll};
+  TFieldScan<int16_t> bones{prev.Bones, offsetof(TPointA, Bone), &s.BonesAll};
   if (Positions) {
     ScanFields(points, selected, bones);
     s.Positions = ShareOrTakeDense(Positions, points.size(), prev.Positions, AddedBytes);
@@ -235,8 +271,8 @@ TUndoMesh TakeUndoMesh(const TMeshA& Mesh, const TAffineVector* Positions, const
 void RestoreUndoMesh(TMeshA& Mesh, const TUndoMesh& S) {
   Mesh.Name = S.Name;
   PutFields(Mesh.Points, TFieldPut<TAffineVector>{S.Positions, offsetof(TPointA, X)},
-            TFieldPut<uint8_t>{S.Selected, offsetof(TPointA, Selected)},
-            TFieldPut<int16_t>{S.Bones, offsetof(TPointA, Bone)});
+            TFieldPut<uint8_t>{S.Selected, offsetof(TPointA, Selected), &S.SelectedAll},
+            TFieldPut<int16_t>{S.Bones, offsetof(TPointA, Bone), &S.BonesAll});
   for (size_t l = 0; l < S.Textr1.size(); ++l)
     PutFields(Mesh.Textr1[l], TFieldPut<TTexUV>{S.Textr1[l].UV, offsetof(TTexturPoint, U)},
               TFieldPut<uint8_t>{S.Textr1[l].Selected, offsetof(TTexturPoint, Selected)});
@@ -244,9 +280,12 @@ void RestoreUndoMesh(TMeshA& Mesh, const TUndoMesh& S) {
   for (size_t g = 0; g < S.FaceG.size(); ++g) {
     const TUndoFaceG& sg = S.FaceG[g];
     TFaceA& face = Mesh.FaceG[g];
+    static constexpr TTrigTexIndices kNoTexIndices{};
     PutFields(face.FgTrig, TFieldPut<TTrigCorners>{sg.Corners, offsetof(TTrigA, P0)},
-              TFieldPut<uint8_t>{sg.Selected, offsetof(TTrigA, Selected)},
-              TFieldPut<uint32_t>{sg.SmoothGroups, offsetof(TTrigA, SmoothGroups)});
+              TFieldPut<TTrigTexIndices>{sg.TexIndices, offsetof(TTrigA, TexInd), &kNoTexIndices},
+              TFieldPut<uint8_t>{sg.Selected, offsetof(TTrigA, Selected), &sg.SelectedAll},
+              TFieldPut<uint32_t>{sg.SmoothGroups, offsetof(TTrigA, SmoothGroups),
+                                  &sg.SmoothGroupsAll});
     face.Name = sg.Name;
     face.Material = sg.Material;
     face.Material2 = sg.Material2;

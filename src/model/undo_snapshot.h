@@ -21,7 +21,10 @@
 #include "model/model_records.h"
 #include "model/model_records_ext.h"
 
-// An immutable array shared by the snapshots that hold the same bytes; null when empty.
+// An immutable array shared by the snapshots that hold the same bytes; null when empty. A field
+// that most models hold with one value throughout (selection bytes, smoothing groups, bones,
+// texture indices) keeps a null column while every record holds the same value, and the value
+// beside it.
 template <class T>
 using TUndoColumn = std::shared_ptr<const std::vector<T>>;
 
@@ -30,12 +33,17 @@ size_t ColumnSize(const TUndoColumn<T>& Column) {
   return Column ? Column->size() : 0;
 }
 
-// The corner point indices and both layers' texture indices of a triangle: the first 36 bytes
-// of a TTrigA.
+// The corner point indices of a triangle: the first 12 bytes of a TTrigA.
 struct TTrigCorners {
-  int32_t V[9];
+  int32_t V[3];
 };
-static_assert(sizeof(TTrigCorners) == 36);
+static_assert(sizeof(TTrigCorners) == 12);
+
+// Both layers' texture indices of a triangle's corners: the 24 bytes after its point indices.
+struct TTrigTexIndices {
+  int32_t V[6];
+};
+static_assert(sizeof(TTrigTexIndices) == 24);
 
 // The coordinates of a texture point, without its selection byte.
 struct TTexUV {
@@ -46,8 +54,14 @@ static_assert(sizeof(TTexUV) == 8);
 
 struct TUndoFaceG {
   TUndoColumn<TTrigCorners> Corners;
+  // Null while every texture index of the group is 0 (a mesh without texture coordinates),
+  // else one entry per triangle.
+  TUndoColumn<TTrigTexIndices> TexIndices;
   TUndoColumn<uint8_t> Selected;
   TUndoColumn<uint32_t> SmoothGroups;
+  // What every triangle holds while the column is null.
+  uint8_t SelectedAll = 0;
+  uint32_t SmoothGroupsAll = 0;
   std::string Name;
   std::string Material;
   std::string Material2;
@@ -65,6 +79,9 @@ struct TUndoMesh {
   TUndoColumn<TAffineVector> Positions;
   TUndoColumn<uint8_t> Selected;
   TUndoColumn<int16_t> Bones;
+  // What every point holds while the column is null.
+  uint8_t SelectedAll = 0;
+  int16_t BonesAll = 0;
   std::array<TUndoTexLayer, 2> Textr1;
   std::vector<TUndoFaceG> FaceG;
   bool Visible = false;
@@ -77,7 +94,7 @@ struct TUndoMesh {
   // Per animation, one column per frame.
   std::vector<std::vector<TUndoColumn<TAffineVector>>> MAnims;
 
-  size_t PointCount() const { return ColumnSize(Selected); }
+  size_t PointCount() const { return ColumnSize(Positions); }
 };
 using TUndoMeshes = std::vector<TUndoMesh>;
 

@@ -10,8 +10,10 @@
 #include "engine/base_mesh.h"
 #include "engine/face_groups.h"
 #include "engine/material_library.h"
+#include "engine/mesh_batches.h"
 #include "engine/mesh_objects.h"
 #include "mesh_fixtures.h"
+#include "model/smooth_normals.h"
 
 namespace {
 
@@ -26,6 +28,23 @@ TFGVertexNormalTexIndexListLigthMaps& IndexedGroup(TMeshObject& o, int i) {
   auto* g = dynamic_cast<TFGVertexNormalTexIndexListLigthMaps*>(o.FaceGroups.Items(i));
   EXPECT_NE(g, nullptr);
   return *g;
+}
+
+// A shown face group in either form: indexed (a list per kind) or lean (the point index names
+// the position, the normal and the texture coordinate).
+TFGVertexIndexList& ShownGroup(TMeshObject& o, int i) {
+  auto* g = dynamic_cast<TFGVertexIndexList*>(o.FaceGroups.Items(i));
+  EXPECT_NE(g, nullptr);
+  return *g;
+}
+bool IsLean(TMeshObject& o) {
+  return o.FaceGroups.Count() > 0 &&
+         dynamic_cast<TFGVertexNormalTexIndexList*>(o.FaceGroups.Items(0)) == nullptr;
+}
+int32_t NormalIndex(TMeshObject& o, int group, int corner) {
+  const TFGVertexIndexList& g = ShownGroup(o, group);
+  const auto* n = dynamic_cast<const TFGVertexNormalTexIndexList*>(&g);
+  return n ? n->NormalIndexAt(corner) : g.VertexIndices[corner];
 }
 
 // Builds with the common arguments; returns the built mesh object.
@@ -47,7 +66,7 @@ struct Builder {
 
 // The normal of each corner of each engine face group as drawn.
 TAffineVector CornerNormal(TMeshObject& o, int group, int corner) {
-  return o.Normals[IndexedGroup(o, group).NormalIndices[corner]];
+  return o.Normals[NormalIndex(o, group, corner)];
 }
 
 struct CubeCase {
@@ -78,11 +97,15 @@ TEST_P(CubeDisplay, NormalsBySmoothingGroups) {
   EXPECT_EQ(o.TexCoords.Count(), 8);  // no layer 0: one zero coordinate per point
   EXPECT_EQ(o.Normals.Count(), c.Normals);
   ASSERT_EQ(o.FaceGroups.Count(), 1);
-  auto& g = IndexedGroup(o, 0);
+  auto& g = ShownGroup(o, 0);
   EXPECT_EQ(g.MaterialName, "Mat");
   EXPECT_EQ(g.Mode, fgmmTriangles);
   EXPECT_EQ(g.LightMapIndex, -1);
-  EXPECT_TRUE(g.LightMapIndices.Empty());
+  // Points with one normal each (one smoothing group) take the lean form.
+  EXPECT_EQ(IsLean(o), c.Normals == 8);
+  if (!IsLean(o)) {
+    EXPECT_TRUE(IndexedGroup(o, 0).LightMapIndices.Empty());
+  }
   const auto& trigs = cube.FaceG[0].FgTrig;
   for (int t = 0; t < 12; ++t)
     for (int k = 0; k < 3; ++k) {
@@ -112,7 +135,7 @@ TEST(BuildRenderMesh, SmoothedNormalsAreAngleWeightedSums) {
   ExpectNear(CornerNormal(o, 0, 0), {0, 0, 0.5f});  // 45 + 45 degrees at point 0
   ExpectNear(CornerNormal(o, 0, 1), {0, 0, 0.5f});  // 90 degrees at point 1
   ExpectNear(CornerNormal(o, 0, 5), {0, 0, 0.5f});  // 90 degrees at point 3
-  EXPECT_EQ(IndexedGroup(o, 0).NormalIndices[0], IndexedGroup(o, 0).NormalIndices[3]);
+  EXPECT_EQ(NormalIndex(o, 0, 0), NormalIndex(o, 0, 3));
 
   // Groups 3 and 5 on the first triangle, where neither had a normal yet: its own normal
   // counts twice at its points.
@@ -132,9 +155,9 @@ TEST(BuildRenderMesh, GroupsJoinedByALaterFaceGroupShareOneNormal) {
   m.FaceG.push_back(Face({Trig(0, 3, 4, 3)}));
   Builder b;
   TMeshObject& o = b.Build(m);
-  const int32_t n = IndexedGroup(o, 0).NormalIndices[0];
-  EXPECT_EQ(IndexedGroup(o, 0).NormalIndices[3], n);
-  EXPECT_EQ(IndexedGroup(o, 1).NormalIndices[0], n);
+  const int32_t n = NormalIndex(o, 0, 0);
+  EXPECT_EQ(NormalIndex(o, 0, 3), n);
+  EXPECT_EQ(NormalIndex(o, 1, 0), n);
   ExpectNear(o.Normals[n], {0, 0, 1.5f});
 }
 
@@ -181,7 +204,7 @@ TEST_P(Mirrored, PositionsNormalsAndCorners) {
     }
     TMeshObject& p = plain.Build(m);
     TMeshObject& r = mirrored.Build(m);
-    EXPECT_THAT(Items(IndexedGroup(r, 0).VertexIndices), ElementsAre(2, 1, 0));
+    EXPECT_THAT(Items(ShownGroup(r, 0).VertexIndices), ElementsAre(2, 1, 0));
     for (int i = 0; i < 3; ++i) {
       TAffineVector v = p.Vertices[i];
       v[c.Axis] = -v[c.Axis];
@@ -388,7 +411,9 @@ TEST(PrepareMeshAnimFrame, LengthensOnlyAShownFrame) {
 // one texture coordinate per point; with SecondLayer a lightmap layer (the unrolled form).
 // AllSmoothed: the triangles that would have no smoothing bits get group 3 instead, so that
 // every triangle is smoothed (the normals' layout then follows from the structure alone).
-TMeshA BumpyGrid(bool SecondLayer, bool AllSmoothed = false) {
+// OneGroup: every triangle in smoothing group 1, so that each point has one normal (and, with
+// its one texture coordinate, the lean form).
+TMeshA BumpyGrid(bool SecondLayer, bool AllSmoothed = false, bool OneGroup = false) {
   TMeshA m;
   m.Name = "Grid";
   m.Visible = true;
@@ -406,7 +431,7 @@ TMeshA BumpyGrid(bool SecondLayer, bool AllSmoothed = false) {
       const int32_t a = y * (kW + 1) + x, b = a + 1, c = a + kW + 2, d = a + kW + 1;
       const uint32_t bits[4] = {1u, 2u, 3u, AllSmoothed ? 4u : 0u};
       for (TTrigA t : {Trig(a, b, c), Trig(a, c, d)}) {
-        t.SmoothGroups = bits[(x + y) % 4];
+        t.SmoothGroups = OneGroup ? 1u : bits[(x + y) % 4];
         for (int k = 0; k < 3; ++k) t.TexInd[0][k] = t.TexInd[1][k] = t.Corner(k);
         m.FaceG[static_cast<size_t>(y % 2)].FgTrig.push_back(t);
       }
@@ -464,6 +489,7 @@ struct RefreshCase {
   uint8_t Mirror;
   void (*Edit)(TMeshA&);
   bool AllSmoothed = false;
+  bool OneGroup = false;
 };
 
 const RefreshCase kRefreshCases[] = {
@@ -481,13 +507,18 @@ const RefreshCase kRefreshCases[] = {
     {"RotateAllSmoothed", false, false, false, 0, RotateAllPoints, true},
     {"ScaleAllSmoothedMirrored", false, false, false, 1, ScaleAllPoints, true},
     {"MoveAllSmoothedSkinned", false, false, true, 0, MoveAllPoints, true},
+    // One normal and one texture coordinate per point: the lean form.
+    {"MoveLean", false, false, false, 0, MoveAllPoints, true, true},
+    {"RotateLeanMirrored", false, false, false, 2, RotateAllPoints, true, true},
+    {"ScaleLeanSkinned", false, false, true, 0, ScaleAllPoints, true, true},
+    {"RotateLeanFlatShaded", false, true, false, 0, RotateAllPoints, true, true},
 };
 
 class RefreshInPlace : public testing::TestWithParam<RefreshCase> {};
 
 TEST_P(RefreshInPlace, GivesWhatANewBuildGives) {
   const RefreshCase& c = GetParam();
-  TMeshA m = BumpyGrid(c.SecondLayer, c.AllSmoothed);
+  TMeshA m = BumpyGrid(c.SecondLayer, c.AllSmoothed, c.OneGroup);
   TGLMaterialLibrary lib;
   lib.Add("Light");
   Builder b;
@@ -500,6 +531,9 @@ TEST_P(RefreshInPlace, GivesWhatANewBuildGives) {
     for (size_t i = 0; i < m.Points.size(); ++i) m.Points[i].Bone = static_cast<int16_t>(i % 2);
   }
   TMeshObject& shown = b.Build(m);
+  if (!c.SecondLayer) {
+    EXPECT_EQ(IsLean(shown), c.OneGroup && !c.Flat);
+  }
   const uint64_t structure = RenderMeshStructureHash(m, -1, -1);
   const TAffineVector* storage = shown.Vertices.List();
   // Nothing moved yet.
@@ -524,6 +558,110 @@ TEST_P(RefreshInPlace, GivesWhatANewBuildGives) {
 
 INSTANTIATE_TEST_SUITE_P(Steps, RefreshInPlace, testing::ValuesIn(kRefreshCases),
                          [](const auto& info) { return std::string(info.param.Name); });
+
+// Whichever form a build takes, every drawn corner shows the point's position, the corner's
+// normal as CalcCornerNormals gives it and the corner's layer-0 coordinate. Points with one
+// normal and one coordinate each take the lean form, which the drawer uses as it is.
+TEST(BuildRenderMesh, LeanAndIndexedFormsDrawEveryCornersOwnAttributes) {
+  struct Case {
+    const char* Name;
+    TMeshA Mesh;
+    uint8_t Mirror;
+    bool Lean;
+  };
+  std::vector<Case> cases;
+  cases.push_back({"smooth untextured", BumpyGrid(false, true, true), 0, true});
+  cases.back().Mesh.Textr1[0].clear();
+  cases.push_back({"smooth, seamless texture, mirrored", BumpyGrid(false, true, true), 2, true});
+  cases.push_back({"smooth, a seam", BumpyGrid(false, true, true), 0, false});
+  cases.back().Mesh.FaceG[1].FgTrig[0].TexInd[0][0] = 0;
+  cases.push_back({"several groups", BumpyGrid(false, true), 0, false});
+  cases.push_back({"unused point, hidden group", BumpyGrid(false, true, true), 1, true});
+  cases.back().Mesh.Points.push_back(Point(9, 9, 9));
+  cases.back().Mesh.FaceG.push_back(Face({Trig(0, 1, 20, 2)}, "Hidden"));
+  cases.back().Mesh.FaceG.back().Visible = false;
+  for (Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    const TMeshA& m = c.Mesh;
+    Builder b;
+    b.Mirror = c.Mirror;
+    TMeshObject& o = b.Build(c.Mesh);
+    EXPECT_EQ(IsLean(o), c.Lean);
+    TSmoothNormalsA expected;
+    TCornerNormalsOptions options;
+    options.Normalize = false;
+    options.ShareFlat = TFlatNormalSharing::Equal;
+    options.VisibleOnly = true;
+    CalcCornerNormals(expected, m, options);
+    const TMeshBatch batch = BuildMeshBatch(o);
+    EXPECT_EQ(batch.SourceVertex.empty(), c.Lean);
+    const auto axis = static_cast<size_t>(c.Mirror - 1);
+    size_t drawn = 0, g = 0;
+    for (size_t k = 0; k < m.FaceG.size(); ++k) {
+      if (!m.FaceG[k].Visible) continue;
+      ASSERT_LT(g, batch.Ranges.size());
+      size_t at = static_cast<size_t>(batch.Ranges[g++].First);
+      for (size_t t = 0; t < m.FaceG[k].FgTrig.size(); ++t)
+        for (int slot = 0; slot < 3; ++slot, ++at, ++drawn) {
+          const int corner = c.Mirror ? 2 - slot : slot;
+          const TTrigA& trig = m.FaceG[k].FgTrig[t];
+          const uint32_t v = batch.Indices[at];
+          TAffineVector position = m.Points[static_cast<size_t>(trig.Corner(corner))].Position();
+          TAffineVector normal = expected.Normals[static_cast<size_t>(
+              expected.CornerNormals[k][t * 3 + static_cast<size_t>(corner)])];
+          if (c.Mirror) {
+            position[axis] = -position[axis];
+            normal[axis] = -normal[axis];
+          }
+          const TTexturPoints& layer = m.Textr1[0];
+          const TAffineVector tex =
+              layer.empty() ? TAffineVector{0, 0, 0}
+                            : TAffineVector{layer[static_cast<size_t>(trig.TexInd[0][corner])].U,
+                                            layer[static_cast<size_t>(trig.TexInd[0][corner])].V,
+                                            0};
+          for (size_t i = 0; i < 3; ++i) {
+            EXPECT_EQ(batch.Positions[v * 3 + i], position[i]) << drawn;
+            EXPECT_EQ(batch.Normals[v * 3 + i], normal[i]) << drawn;
+          }
+          for (size_t i = 0; i < 2; ++i) EXPECT_EQ(batch.TexCoords[v * 2 + i], tex[i]) << drawn;
+        }
+    }
+    EXPECT_EQ(drawn, batch.Indices.size());
+  }
+}
+
+// A big lean display follows a step on several threads: its points are ranked by their first
+// corner across face groups (a hidden one between them, triangles running backwards), and the
+// result equals a new build.
+TEST(RefreshRenderMeshPositions, BigLeanMeshEqualsANewBuild) {
+  TMeshA m;
+  constexpr int kW = 300, kH = 260;
+  for (int y = 0; y <= kH; ++y)
+    for (int x = 0; x <= kW; ++x)
+      m.Points.push_back(Point(float(x), float(y), float((x * 7 + y * 3) % 5) * 0.1f));
+  m.FaceG = {Face({}, "A"), Face({}, "Hidden"), Face({}, "B")};
+  m.FaceG[1].Visible = false;
+  for (int y = kH - 1; y >= 0; --y)
+    for (int x = 0; x < kW; ++x) {
+      const int32_t a = y * (kW + 1) + x, b = a + 1, c = a + kW + 2, d = a + kW + 1;
+      auto& trigs = m.FaceG[y % 3 == 1 ? 2 : y == 0 ? 1 : 0].FgTrig;
+      trigs.push_back(Trig(a, b, c, 1));
+      trigs.push_back(Trig(a, c, d, 1));
+    }
+  ASSERT_GT(m.FaceG[0].FgTrig.size() + m.FaceG[2].FgTrig.size(), size_t{65536} * 2);
+  for (const uint8_t mirror : {0, 3}) {
+    Builder b;
+    b.Mirror = mirror;
+    TMeshObject& shown = b.Build(m);
+    ASSERT_TRUE(IsLean(shown));
+    for (TPointA& p : m.Points) p.Z = p.Z * 1.5f + p.X * 0.01f;
+    ASSERT_EQ(RefreshRenderMeshPositions(m, b.FreeForm, 0, b.Bones, false, false, -1, -1, mirror),
+              TRenderMeshRefresh::Moved);
+    Builder fresh;
+    fresh.Mirror = mirror;
+    ExpectSameObject(shown, fresh.Build(m));
+  }
+}
 
 TEST(RefreshRenderMeshPositions, ChangesOfStructureAreSeen) {
   const TMeshA base = BumpyGrid(false);
@@ -560,7 +698,9 @@ TEST(RefreshRenderMeshPositions, SplitFlatNormalsAskForANewBuild) {
   TMeshA m = Quad(0, 0);
   Builder b;
   TMeshObject& shown = b.Build(m);
-  ASSERT_EQ(shown.Normals.Count(), 1);
+  // One normal at every point: the lean form, each point holding the shared face normal.
+  ASSERT_TRUE(IsLean(shown));
+  for (int c = 0; c < 6; ++c) EXPECT_EQ(CornerNormal(shown, 0, c), (TAffineVector{0, 0, 1}));
   m.Points[3].Z = 1;
   EXPECT_EQ(RefreshRenderMeshPositions(m, b.FreeForm, 0, b.Bones, false, false, -1, -1, 0),
             TRenderMeshRefresh::Rebuild);

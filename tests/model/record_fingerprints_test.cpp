@@ -98,4 +98,29 @@ TEST(RecordFingerprints, TexturePointsCountTheirCoordinatesOnly) {
   EXPECT_NE(TexturePointFingerprint(TTexturPoints{}), TexturePointFingerprint(TTexturPoints(1)));
 }
 
+// The bytes of a plain list: every byte counts, in the tail past the last 16-byte pair too, on
+// lists long enough to be cut between threads; and so does the length, zeros included.
+TEST(RecordFingerprints, ValueBytesCountEveryByteAndTheLength) {
+  for (const size_t n : {size_t{0}, size_t{1}, size_t{15}, size_t{16}, size_t{17}, size_t{44},
+                         (size_t{1} << 21) + 12}) {
+    std::vector<unsigned char> bytes(n);
+    for (size_t i = 0; i < n; ++i) bytes[i] = static_cast<unsigned char>(i * 7 + 1);
+    const uint64_t before = ValueBytesFingerprint(bytes.data(), n);
+    EXPECT_EQ(ValueBytesFingerprint(bytes.data(), n), before);
+    const size_t step = n > 64 ? n / 37 : 1;
+    for (size_t i = 0; i < n; i += step) {
+      bytes[i] ^= 0x10;
+      EXPECT_NE(ValueBytesFingerprint(bytes.data(), n), before) << n << " at " << i;
+      bytes[i] ^= 0x10;
+    }
+    if (n > 0) {
+      bytes[n - 1] ^= 1;
+      EXPECT_NE(ValueBytesFingerprint(bytes.data(), n), before) << n << " last";
+      bytes[n - 1] ^= 1;
+    }
+    bytes.push_back(0);
+    EXPECT_NE(ValueBytesFingerprint(bytes.data(), n + 1), before) << n << " one zero longer";
+  }
+}
+
 }  // namespace

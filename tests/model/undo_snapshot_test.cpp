@@ -177,6 +177,7 @@ std::map<std::string, ColumnInfo> Columns(const TUndoItem& s) {
     }
     for (size_t g = 0; g < m.FaceG.size(); ++g) {
       add(p + "corners" + std::to_string(g), m.FaceG[g].Corners);
+      add(p + "texindices" + std::to_string(g), m.FaceG[g].TexIndices);
       add(p + "trigselected" + std::to_string(g), m.FaceG[g].Selected);
       add(p + "smooth" + std::to_string(g), m.FaceG[g].SmoothGroups);
     }
@@ -252,9 +253,21 @@ INSTANTIATE_TEST_SUITE_P(
                   {"m1.positions"}},
         ShareCase{"SelectPoints",
                   [](TModelState& m) {
-                    for (TPointA& p : m.MeshA1[0].Points) p.Selected = 1;
+                    for (size_t i = 0; i < m.MeshA1[0].Points.size(); i += 2)
+                      m.MeshA1[0].Points[i].Selected = 1;
                   },
                   {"m0.selected"}},
+        // One value throughout is kept as that value.
+        ShareCase{"SelectAllPoints",
+                  [](TModelState& m) {
+                    for (TPointA& p : m.MeshA1[0].Points) p.Selected = 1;
+                  },
+                  {}},
+        ShareCase{"SelectAllTriangles",
+                  [](TModelState& m) {
+                    for (TTrigA& t : m.MeshA1[1].FaceG[0].FgTrig) t.Selected = 1;
+                  },
+                  {}},
         ShareCase{"SelectTriangles",
                   [](TModelState& m) { m.MeshA1[0].FaceG[1].FgTrig[2].Selected = 1; },
                   {"m0.trigselected1"}},
@@ -266,7 +279,14 @@ INSTANTIATE_TEST_SUITE_P(
                     auto& t = m.MeshA1[0].FaceG[0].FgTrig;
                     t.erase(t.begin() + 1);
                   },
-                  {"m0.corners0", "m0.trigselected0", "m0.smooth0"}},
+                  {"m0.corners0", "m0.texindices0", "m0.smooth0"}},
+        ShareCase{"TextureIndex",
+                  [](TModelState& m) { m.MeshA1[0].FaceG[1].FgTrig[1].TexInd[1][2] = -3; },
+                  {"m0.texindices1"}},
+        ShareCase{"TurnTriangle",
+                  [](TModelState& m) { std::swap(m.MeshA1[1].FaceG[0].FgTrig[0].P0,
+                                                 m.MeshA1[1].FaceG[0].FgTrig[0].P1); },
+                  {"m1.corners0"}},
         ShareCase{"SmoothingGroup",
                   [](TModelState& m) { m.MeshA1[0].FaceG[0].FgTrig[0].SmoothGroups = 0x80; },
                   {"m0.smooth0"}},
@@ -521,7 +541,7 @@ TEST_F(UndoSnapshotTest, TheFirstPointAfterAnOpenSharesTheOpenedModel) {
   Undo.AddUndoPoint("Select all points");
   const TUndoItem& first = Undo.UndoItems()[0];
   EXPECT_EQ(first.AddedBytes, Mesh(1).Points.size() * sizeof(TAffineVector));
-  for (TPointA& p : Mesh(0).Points) p.Selected = 1;
+  for (size_t i = 1; i < Mesh(0).Points.size(); i += 2) Mesh(0).Points[i].Selected = 1;
   const TModelState selected = Model;
   Undo.AddUndoPoint("Move");
   EXPECT_EQ(NewColumns(Undo.UndoItems()[0], Undo.UndoItems()[1]),
@@ -539,6 +559,123 @@ TEST_F(UndoSnapshotTest, TheFirstPointAfterAnOpenSharesTheOpenedModel) {
   ASSERT_TRUE(Undo.UndoStep());
   ASSERT_TRUE(Undo.UndoStep());
   EXPECT_SAME_MODEL(opened, Model, "undo the selection again");
+}
+
+// A mesh without texture coordinates (every texture index 0) keeps no texture-index column:
+// its snapshots cost the corners' point indices only, restore the zeros exactly, and the first
+// index that is not 0 (at the start, the middle or the end of a big group) gets a column.
+TEST(UndoZeroTextureIndicesTest, AreKeptAsNoColumnAndRestoredExactly) {
+  TModelState Model;
+  Model.MeshA1.push_back(vxmfixtures::GridMesh("Big", {.Columns = 400, .Rows = 400}));
+  Model.MeshCur = 0;
+  Model.FaceCur = 0;
+  auto& trigs = Model.MeshA1[0].FaceG[0].FgTrig;
+  for (TTrigA& t : trigs)
+    for (auto& layer : t.TexInd)
+      for (int32_t& i : layer) i = 0;
+  TUndoA Undo(&Model);
+  const size_t n = trigs.size();
+  ASSERT_GT(n, size_t{1} << 18);
+  std::vector<TModelState> before;
+  before.push_back(Model);
+  Undo.AddUndoPoint("First");
+  const TUndoFaceG& first = Undo.UndoItems()[0].Meshes[0].FaceG[0];
+  EXPECT_EQ(first.TexIndices, nullptr);
+  ASSERT_NE(first.Corners, nullptr);
+  EXPECT_EQ(first.Corners->size(), n);
+  size_t bytes = 0;
+  for (const auto& [name, c] : Columns(Undo.UndoItems()[0])) {
+    EXPECT_EQ(name.find("texindices"), std::string::npos) << name;
+    bytes += c.Bytes;
+  }
+  EXPECT_EQ(Undo.UndoItems()[0].AddedBytes, bytes);
+  const auto points = first.Corners;
+  struct Case {
+    size_t At;
+    int Layer, Corner;
+  };
+  for (const Case c : {Case{n - 1, 1, 2}, Case{n / 2 + 3, 0, 1}, Case{0, 0, 0}}) {
+    trigs[c.At].TexInd[c.Layer][c.Corner] = -7;
+    before.push_back(Model);
+    Undo.AddUndoPoint("Texture index");
+    const TUndoFaceG& s = Undo.UndoItems().back().Meshes[0].FaceG[0];
+    ASSERT_NE(s.TexIndices, nullptr);
+    EXPECT_EQ(s.Corners, points);
+    EXPECT_EQ(Undo.UndoItems().back().AddedBytes, n * sizeof(TTrigTexIndices));
+  }
+  // Back to zeros: restored exactly either way.
+  for (TTrigA& t : trigs) t.TexInd[0][0] = t.TexInd[1][2] = t.TexInd[0][1] = 0;
+  before.push_back(Model);
+  for (size_t u = before.size(); u-- > 1;) {
+    ASSERT_TRUE(Undo.UndoStep());
+    EXPECT_SAME_MODEL(before[u - 1], Model, "undo to " << u - 1);
+  }
+  for (size_t r = 1; r < before.size() - 1; ++r) {
+    ASSERT_TRUE(Undo.RedoStep());
+    EXPECT_SAME_MODEL(before[r], Model, "redo to " << r);
+  }
+}
+
+// Selection bytes, smoothing groups and bones that hold one value throughout are kept as that
+// value, without a column; values that change to another single value, to mixed values and
+// back restore exactly, and a column is made only for mixed values.
+TEST(UndoUniformFieldsTest, OneValueThroughoutIsKeptAsThatValue) {
+  TModelState Model;
+  Model.MeshA1.push_back(vxmfixtures::GridMesh("G", {.Columns = 20, .Rows = 10}));
+  Model.MeshCur = 0;
+  Model.FaceCur = 0;
+  TMeshA& mesh = Model.MeshA1[0];
+  auto& trigs = mesh.FaceG[0].FgTrig;
+  const auto setAll = [&](uint8_t selected, uint32_t smooth, int16_t bone) {
+    for (TTrigA& t : trigs) {
+      t.Selected = selected;
+      t.SmoothGroups = smooth;
+    }
+    for (TPointA& p : mesh.Points) {
+      p.Selected = selected;
+      p.Bone = bone;
+    }
+  };
+  TUndoA Undo(&Model);
+  std::vector<TModelState> before;
+  const auto point = [&] {
+    before.push_back(Model);
+    Undo.AddUndoPoint("Change");
+    return Undo.UndoItems().back();
+  };
+  struct Case {
+    uint8_t Selected;
+    uint32_t Smooth;
+    int16_t Bone;
+    bool Mixed;
+  };
+  for (const Case c : {Case{1, 4, 2, false}, Case{0, 0, 0, false}, Case{9, 1u << 31, -3, true},
+                       Case{1, 4, 2, false}}) {
+    setAll(c.Selected, c.Smooth, c.Bone);
+    if (c.Mixed) {
+      trigs.back().Selected = 0;
+      trigs[trigs.size() / 2].SmoothGroups = 2;
+      mesh.Points.front().Bone = 1;
+      mesh.Points.back().Selected = 3;
+    }
+    const TUndoItem item = point();
+    const TUndoMesh& m = item.Meshes[0];
+    EXPECT_EQ(m.Selected != nullptr, c.Mixed);
+    EXPECT_EQ(m.Bones != nullptr, c.Mixed);
+    EXPECT_EQ(m.FaceG[0].Selected != nullptr, c.Mixed);
+    EXPECT_EQ(m.FaceG[0].SmoothGroups != nullptr, c.Mixed);
+    EXPECT_EQ(m.PointCount(), mesh.Points.size());
+  }
+  setAll(5, 8, 7);
+  before.push_back(Model);
+  for (size_t u = before.size(); u-- > 1;) {
+    ASSERT_TRUE(Undo.UndoStep());
+    EXPECT_SAME_MODEL(before[u - 1], Model, "undo to " << u - 1);
+  }
+  for (size_t r = 1; r < before.size(); ++r) {
+    ASSERT_TRUE(Undo.RedoStep());
+    EXPECT_SAME_MODEL(before[r], Model, "redo to " << r);
+  }
 }
 
 // A big mesh is compared with the known columns on several threads; the first record that

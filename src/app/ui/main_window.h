@@ -469,8 +469,15 @@ class TForm1 : public QMainWindow, public TEditorHost, public TTxImageHost {
   // The point markers' lists (positions and colours of the current mesh's points).
   TAffineVectorList PointPositions;
   TVectorList PointColors;
-  // The scene object that draws them (absent without viewports).
+  // The scene object that draws them, straight from the two lists (absent without viewports).
   TGLPointsInVis* GLPoints01 = nullptr;
+  // Tells the markers' object which of the two lists changed since it was last told.
+  void MarkersChanged();
+  // What the markers' object was last told the lists held: their lengths and fingerprints.
+  struct TMarkersTold {
+    int32_t Positions = -1, Colors = -1;
+    uint64_t PositionBytes = 0, ColorBytes = 0;
+  } MarkersTold_;
   std::string ModelFileName;
 
   void UpdatePoints();

@@ -135,8 +135,7 @@ bool TForm1::BoneWeightsToolClicked(const QString& Name) {
       PointColors.SetCount(static_cast<int32_t>(Shade.size()));
       for (int32_t I = 0; I < PointColors.Count(); ++I)
         PointColors[I] = Shade[static_cast<size_t>(I)];
-      GLPoints01->Colors = PointColors;
-      GLPoints01->ColorsChanged();
+      MarkersChanged();
       RepaintActiveViewer();
     }
   } else if (is("ToolButton87")) {

@@ -266,8 +266,12 @@ bool TForm1::CurrentDisplayHasMeshShape() const {
   if (Objects.Empty()) return false;
   const TMeshObject& O = *Objects[0];
   const TMeshA& M = Doc->MeshA1[static_cast<size_t>(Doc->MeshCur)];
+  // The lean display holds a texture coordinate per point, the indexed one per layer-0 entry.
+  const bool Lean = O.FaceGroups.Count() > 0 &&
+                    dynamic_cast<const TFGVertexNormalTexIndexList*>(O.FaceGroups.Items(0)) == nullptr;
   if (O.Vertices.Count() != static_cast<int32_t>(M.Points.size()) ||
-      O.TexCoords.Count() != static_cast<int32_t>(M.Textr1[0].size()) ||
+      O.TexCoords.Count() !=
+          static_cast<int32_t>(Lean ? M.Points.size() : M.Textr1[0].size()) ||
       O.FaceGroups.Count() != static_cast<int32_t>(M.FaceG.size()))
     return false;
   for (int32_t g = 0; g < O.FaceGroups.Count(); ++g)

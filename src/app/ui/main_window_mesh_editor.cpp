@@ -6,7 +6,6 @@
 #include <QApplication>
 #include <QInputDialog>
 #include <QMenu>
-#include <cstring>
 
 #include "app/key_state.h"
 #include "app/ui/main_scene.h"
@@ -21,6 +20,7 @@
 #include "meshedit/model_lists.h"
 #include "meshedit/point_editors.h"
 #include "model/model_state.h"
+#include "model/record_fingerprints.h"
 #include "model/texture_undo.h"
 #include "model/undo_history.h"
 #include "texture/tx_edit.h"
@@ -122,37 +122,39 @@ void TForm1::InstallMeshEditorHooks() {
     GLPoints01 = Sc.DCModel->AddNewChild<TGLPointsInVis>();
     GLPoints01->Name = "GLPoints01";
     GLPoints01->Size = 5;
+    // The markers are held once: the points object draws the window's lists.
+    GLPoints01->DrawFrom(&PointPositions, &PointColors);
   }
+}
+
+void TForm1::MarkersChanged() {
+  if (!GLPoints01) return;
+  // Of the same lengths, only a list whose bytes differ from what was last written is written
+  // again into the markers' buffer.
+  const TMarkersTold Now{
+      PointPositions.Count(), PointColors.Count(),
+      ValueBytesFingerprint(PointPositions.List(),
+                            static_cast<size_t>(PointPositions.Count()) * sizeof(TAffineVector)),
+      ValueBytesFingerprint(PointColors.List(),
+                            static_cast<size_t>(PointColors.Count()) * sizeof(TVector))};
+  if (Now.Positions != MarkersTold_.Positions || Now.Colors != MarkersTold_.Colors) {
+    GLPoints01->StructureChanged();
+  } else {
+    if (Now.PositionBytes != MarkersTold_.PositionBytes) GLPoints01->PositionsChanged();
+    if (Now.ColorBytes != MarkersTold_.ColorBytes) GLPoints01->ColorsChanged();
+  }
+  MarkersTold_ = Now;
 }
 
 void TForm1::ServeDeferredRequest(TChange Request) {
   if (!DisplayCopies || !MeshLists) return;
   switch (Request) {
-    case TChange::RedrawPoints: {
+    case TChange::RedrawPoints:
+      // The markers' colours follow the points' selection.
       if (!GLPoints01) return;
-      // The markers' colours follow the points' selection. Of the same count, only the half
-      // that differs is copied and written again into the markers' buffer.
       UpdatePointsColors();
-      if (GLPoints01->Positions.Count() != PointPositions.Count() ||
-          GLPoints01->Colors.Count() != PointColors.Count()) {
-        GLPoints01->Positions = PointPositions;
-        GLPoints01->Colors = PointColors;
-        GLPoints01->StructureChanged();
-        return;
-      }
-      const auto Differ = [](const auto& A, const auto& B) {
-        return !A.empty() && std::memcmp(A.data(), B.data(), A.size() * sizeof(A[0])) != 0;
-      };
-      if (Differ(GLPoints01->Positions.Data, PointPositions.Data)) {
-        GLPoints01->Positions.Data = PointPositions.Data;
-        GLPoints01->PositionsChanged();
-      }
-      if (Differ(GLPoints01->Colors.Data, PointColors.Data)) {
-        GLPoints01->Colors.Data = PointColors.Data;
-        GLPoints01->ColorsChanged();
-      }
+      MarkersChanged();
       return;
-    }
     // Everything the model shows is built anew: after a file, a page change, undo and redo.
     case TChange::RebuildAll:
       DisplayCopies->BuildFreeForm();

@@ -229,6 +229,12 @@ TGLPoints::~TGLPoints() {
     if (G.Buffer != 0) GLResources::DeleteBuffers(Group, {G.Buffer});
 }
 
+void TGLPoints::DrawFrom(const TAffineVectorList* OwnerPositions, const TVectorList* OwnerColors) {
+  FPositions = OwnerPositions;
+  FColors = OwnerColors;
+  StructureChanged();
+}
+
 void TGLPoints::StructureChanged() {
   ++FStructure;
   TGLBaseSceneObject::StructureChanged();
@@ -250,8 +256,10 @@ const TGLPoints::TGpuPoints* TGLPoints::Prepare() {
   for (auto It = FGpu.begin(); It != FGpu.end();)
     It = GLResources::GroupAlive(It->first) ? std::next(It) : FGpu.erase(It);
   TGpuPoints& G = FGpu[Group];
-  const int32_t Count = Positions.Count();
-  const bool PerPoint = Colors.Count() >= Count;
+  const TAffineVectorList& Points = DrawnPositions();
+  const TVectorList& PointColors = DrawnColors();
+  const int32_t Count = Points.Count();
+  const bool PerPoint = PointColors.Count() >= Count;
   const auto PositionBytes = static_cast<GLsizeiptr>(Count) * 3 * sizeof(float);
   const auto ColorBytes = PerPoint ? static_cast<GLsizeiptr>(Count) * 4 * sizeof(float) : 0;
   if (G.Buffer == 0 || G.Structure != FStructure || G.Count != Count ||
@@ -259,8 +267,8 @@ const TGLPoints::TGpuPoints* TGLPoints::Prepare() {
     if (G.Buffer == 0) glGenBuffers(1, &G.Buffer);
     glBindBuffer(GL_ARRAY_BUFFER, G.Buffer);
     glBufferData(GL_ARRAY_BUFFER, PositionBytes + ColorBytes, nullptr, GL_DYNAMIC_DRAW);
-    glBufferSubData(GL_ARRAY_BUFFER, 0, PositionBytes, Positions.List());
-    if (PerPoint) glBufferSubData(GL_ARRAY_BUFFER, PositionBytes, ColorBytes, Colors.List());
+    glBufferSubData(GL_ARRAY_BUFFER, 0, PositionBytes, Points.List());
+    if (PerPoint) glBufferSubData(GL_ARRAY_BUFFER, PositionBytes, ColorBytes, PointColors.List());
     G.Count = Count;
     G.PerPointColors = PerPoint;
     G.Structure = FStructure;
@@ -271,12 +279,12 @@ const TGLPoints::TGpuPoints* TGLPoints::Prepare() {
   }
   glBindBuffer(GL_ARRAY_BUFFER, G.Buffer);
   if (G.PositionsStamp != FPositionsStamp) {
-    glBufferSubData(GL_ARRAY_BUFFER, 0, PositionBytes, Positions.List());
+    glBufferSubData(GL_ARRAY_BUFFER, 0, PositionBytes, Points.List());
     G.PositionsStamp = FPositionsStamp;
     ++FRefillCount;
   }
   if (G.ColorsStamp != FColorsStamp) {
-    if (PerPoint) glBufferSubData(GL_ARRAY_BUFFER, PositionBytes, ColorBytes, Colors.List());
+    if (PerPoint) glBufferSubData(GL_ARRAY_BUFFER, PositionBytes, ColorBytes, PointColors.List());
     G.ColorsStamp = FColorsStamp;
     ++FRefillCount;
   }
@@ -284,7 +292,7 @@ const TGLPoints::TGpuPoints* TGLPoints::Prepare() {
 }
 
 void TGLPoints::BuildList(TGLRenderContextInfo& Rci) {
-  if (Positions.Empty()) return;
+  if (DrawnPositions().Empty()) return;
   const TGpuPoints* G = Prepare();
   if (G == nullptr) return;
   glPushAttrib(GL_ENABLE_BIT | GL_POINT_BIT | GL_CURRENT_BIT | GL_COLOR_BUFFER_BIT |
@@ -311,8 +319,8 @@ void TGLPoints::BuildList(TGLRenderContextInfo& Rci) {
       glColorPointer(4, GL_FLOAT, 0,
                      reinterpret_cast<const void*>(static_cast<intptr_t>(G->Count) * 3 *
                                                    static_cast<intptr_t>(sizeof(float))));
-    } else if (!Colors.Empty()) {
-      glColor4fv(Colors[0].data());
+    } else if (!DrawnColors().Empty()) {
+      glColor4fv(DrawnColors()[0].data());
     } else {
       glColor4f(1, 1, 1, 1);
     }

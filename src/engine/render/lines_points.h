@@ -116,7 +116,8 @@ enum TGLPointStyle : uint8_t { psSquare, psRound, psSmooth, psSmoothAdditive, ps
 
 // Positions and per-point colours live in one vertex buffer per context group. StructureChanged
 // (or a new point count) builds it anew; PositionsChanged and ColorsChanged write only that half
-// again, in place, so that a selection change or a step costs one copy of what changed.
+// again, in place, so that a selection change or a step costs one copy of what changed. The
+// object draws its own lists, or lists its owner keeps (DrawFrom), which are then held once.
 class TGLPoints : public TGLBaseSceneObject {
  public:
   TGLPoints() = default;
@@ -131,6 +132,13 @@ class TGLPoints : public TGLBaseSceneObject {
   TGLPointStyle Style = psSquare;
   bool NoZWrite = false;
 
+  // Draws from the owner's lists instead of Positions and Colors (both null: its own again).
+  // The owner keeps them alive while the object lives and tells it what changed, as above.
+  void DrawFrom(const TAffineVectorList* OwnerPositions, const TVectorList* OwnerColors);
+  // The lists that are drawn.
+  const TAffineVectorList& DrawnPositions() const { return FPositions ? *FPositions : Positions; }
+  const TVectorList& DrawnColors() const { return FColors ? *FColors : Colors; }
+
   void StructureChanged() override;
   // Only the values changed, not the count.
   void PositionsChanged();
@@ -142,6 +150,8 @@ class TGLPoints : public TGLBaseSceneObject {
   void BuildList(TGLRenderContextInfo& Rci) override;
 
  private:
+  const TAffineVectorList* FPositions = nullptr;
+  const TVectorList* FColors = nullptr;
   struct TGpuPoints {
     uint32_t Buffer = 0;
     int32_t Count = 0;

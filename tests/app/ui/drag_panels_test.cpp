@@ -293,8 +293,14 @@ TEST_F(DragPanelsTest, StepsAndSelectionWriteIntoTheDrawnBuffersInPlace) {
   EXPECT_EQ(Shown->UploadCount(), Uploads);
   EXPECT_GT(Shown->RefillCount(), Refills);
   EXPECT_EQ(Markers.UploadCount(), MarkerUploads);
-  EXPECT_GT(Markers.RefillCount(), MarkerRefills);
-  EXPECT_EQ(Markers.Positions[1], Point(1));
+  // The positions only: the colours did not change.
+  EXPECT_EQ(Markers.RefillCount(), MarkerRefills + 1);
+  // The markers are held once: the points object draws the window's lists.
+  EXPECT_EQ(&Markers.DrawnPositions(), &F.PointPositions);
+  EXPECT_EQ(&Markers.DrawnColors(), &F.PointColors);
+  EXPECT_TRUE(Markers.Positions.Empty());
+  EXPECT_TRUE(Markers.Colors.Empty());
+  EXPECT_EQ(Markers.DrawnPositions()[1], Point(1));
   Refills = Shown->RefillCount();
   MarkerRefills = Markers.RefillCount();
 
@@ -306,7 +312,7 @@ TEST_F(DragPanelsTest, StepsAndSelectionWriteIntoTheDrawnBuffersInPlace) {
   EXPECT_EQ(Shown->UploadCount(), Uploads);
   EXPECT_EQ(Shown->RefillCount(), Refills);
   EXPECT_EQ(Markers.UploadCount(), MarkerUploads);
-  EXPECT_GT(Markers.RefillCount(), MarkerRefills);
+  EXPECT_EQ(Markers.RefillCount(), MarkerRefills + 1);
 
   // The same picture as buffers built anew.
   Shown->StructureChanged();

@@ -231,13 +231,13 @@ TEST_F(MeshGapsTest, APointlessProxyMeshTakesThePointMarkersAway) {
   ASSERT_NE(Form->GLPoints01, nullptr);
   SelectMesh(0);
   Form->Loop.Timer1Timer();
-  ASSERT_EQ(Form->GLPoints01->Positions.Count(), 3);
+  ASSERT_EQ(Form->GLPoints01->DrawnPositions().Count(), 3);
   SelectMesh(2);
   Form->Loop.Timer1Timer();
-  EXPECT_EQ(Form->GLPoints01->Positions.Count(), 0);
+  EXPECT_EQ(Form->GLPoints01->DrawnPositions().Count(), 0);
   SelectMesh(1);
   Form->Loop.Timer1Timer();
-  EXPECT_EQ(Form->GLPoints01->Positions.Count(), 3);
+  EXPECT_EQ(Form->GLPoints01->DrawnPositions().Count(), 3);
 }
 
 TEST_F(MeshGapsTest, SelectedTriangleEdgesAreDrawn) {

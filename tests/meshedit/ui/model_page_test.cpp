@@ -154,7 +154,7 @@ TEST_F(ModelPageTest, TheDisplayCopiesAndPointsAreInTheScene) {
   EXPECT_EQ(Form->DisplayCopies->Upper->MeshObjects.Count(), 1);
   Form->Loop.Collect(TChange::RedrawPoints);
   Form->Loop.Timer1Timer();
-  EXPECT_EQ(Form->GLPoints01->Positions.Count(), 3);
+  EXPECT_EQ(Form->GLPoints01->DrawnPositions().Count(), 3);
   QTest::qWait(200);
   Form->grab().save(QDir::temp().filePath("vexmo3d_model_page.png"));
 }
