@@ -12,7 +12,6 @@
 #include <utility>
 #include <vector>
 
-#include "/tmp/w66-savebin/stage_timer.h"
 #include "common/core_routines.h"
 #include "common/parallel_ranges.h"
 #include "engine/base_mesh.h"
