@@ -1,4 +1,5 @@
 #include "app/ui/main_window.h"
+#include "app/ui/main_window_services.h"
 
 #include <QAction>
 #include <QActionGroup>
@@ -112,6 +113,7 @@ TForm1::TForm1(QWidget* Parent, TShellStart Start)
     : QMainWindow(Parent), Doc(std::make_unique<TDocument>()), Start_(std::move(Start)) {
   Dialogs_ = Start_.Dialogs != nullptr ? Start_.Dialogs : &DefaultDialogs_;
   Runner = std::make_unique<TCommandRunner>(*Doc, *this);
+  Services_ = std::make_unique<TServices>(*this);
   setObjectName(QStringLiteral("Form1"));
   SetFormCaption(QStringLiteral("Vexmo 3D"));
   resize(1280, 860);

@@ -116,6 +116,7 @@ class TPhysicsPage;
 class TPhysicsPreviewObjects;
 class TMorphPreview;
 class TVXMPhysEdit;
+class TWindowServices;
 
 // What the main window starts with: the program's arguments (without the program name) and the
 // dialogs it asks its questions through (nullptr: message boxes).
@@ -438,6 +439,14 @@ class TForm1 : public QMainWindow, public TEditorHost, public TTxImageHost {
   // What the clocks ask of this window (TLoopWindow).
   class TClocksWindow;
   std::unique_ptr<TClocksWindow> ClocksWindow_;
+  // What the window lends its controllers (main_window_services.cpp); made first.
+  class TServices;
+  std::unique_ptr<TServices> Services_;
+
+ public:
+  TWindowServices& Services();
+
+ private:
 
   // ---- Mesh editor wiring and the model page (main_window_mesh_editor.cpp) ----
  public:
