@@ -52,6 +52,7 @@
 #include "model/texture_undo.h"
 #include "model/undo_history.h"
 #include "morph/morph_records.h"
+#include "morph/ui/morph_controller.h"
 #include "primitives/script_bridge.h"
 #include "primitives/vexmo_elements.h"
 #include "texture/tx_edit.h"
@@ -540,7 +541,9 @@ void TForm1::FormShow() {
   CreateDragServices();
   InstallMsGaps();
   CreateProxyEditor();
-  InstallMorphPage();
+  if (TabSheet23 && !Morph_)
+    Morph_ = std::make_unique<TMorphController>(Services(), TabSheet23, PageControl1,
+                                                PageControl7, Pointsvisible1);
   InstallScenarioPage();
   CreatePrimitiveGenerator();
   PhysicsFirstShow();
@@ -776,7 +779,7 @@ void TForm1::MainUpdate(double DeltaTime, double NewTime, bool& Changed) {
   // The playing skeletal actor.
   SkeletalActorMainUpdate(DeltaTime, Changed);
   // The playing morph preview actors, on their parents' bones.
-  MorphUpdateBoneAnims(DeltaTime, Changed);
+  if (Morph_) Morph_->MorphUpdateBoneAnims(DeltaTime, Changed);
   PhysicsMainUpdate();
   CollidersMainUpdate(Changed);
   AviMainUpdate(NewTime, Changed);

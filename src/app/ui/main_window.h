@@ -1222,18 +1222,9 @@ class TForm1 : public QMainWindow, public TEditorHost, public TTxImageHost {
   void EdRotatePrimitive(TPoint LastPoint, TPoint NewPoint);
   void EdScalePrimitive(TPoint LastPoint, TPoint NewPoint);
 
-  // ---- The morph page and its frame views (main_window_morph_page.cpp) ----
-  TMorphPage* MorphPage = nullptr;  // on TabSheet23, made at the first show
-  // The main page shows "animation" and its inner page "morph".
-  bool IsMorphTabActive() const;
-  // The page mode follows the pages shown: the frame views, the gizmo and the collider, the
-  // model's point markers and the shared step panels.
-  void SetMorphAnimationMode();
-  // The page's lists refilled with the saved selection (after an open, undo, redo).
-  bool RefreshMorphPanel();
-  // Empties the page's lists and trees (a new model replaces the current one).
-  void ClearMorphViews();
-  void ListBox3Click();
+  // ---- The morph page, its frame views and its preview (TMorphController) ----
+  // Made at the first show (absent without the animation page's "morph" tab).
+  class TMorphController& Morph();
   bool MorphFrameSelected() const override;
   bool MorphPickPositions(std::vector<TAffineVector>& Positions) override;
   bool MorphDragTarget(bool AllowBone, TMorphDragTarget& Target) override;
@@ -1241,60 +1232,11 @@ class TForm1 : public QMainWindow, public TEditorHost, public TTxImageHost {
   bool MorphModeMismatch() const override;
   bool ShowStaticMeshes() const override;
   void RefreshEditorPage(TEditorPage Page) override;
-
- private:
-  void InstallMorphPage();
-  // The morph rows of the deferred-update table; false for another row.
-  bool ServeMorphRequest(TChange Request);
-  // F2 on one of the page's trees or lists; false when none has the focus.
-  bool RenameFocusedMorphItem();
-  // The camera focus into the bone position edit (the work point menu's tag 304).
-  bool PlaceMorphBoneOnFocus();
-  // The page's handlers: a collection, an animation, a frame or a node of the meshes-and-bones
-  // tree chosen; the views (points, gizmo, collider) shown anew.
-  void TreeView2Change();
-  void ListView5SelectItem();
-  void TreeView3Change();
-  void RefreshMorphViews();
-  void ShowMorphBoneMatrixView();
-  void ShowMorphFrameColliderView();
-  bool MorphColliderVisible() const;
-  void PlaceMorphCollider(const TMorphColl& K);
-  // The bone, collider and vertex edits of the tabs, one undo point per run of edits.
-  void ApplyMorphBoneEditsFromPage();
-  void ApplyMorphColliderFromPage();
-  void ApplyMorphVertexFromPage();
-  class TMorphWiring;
-  // Shared so that this header needs no definition of it.
-  std::shared_ptr<TMorphWiring> Morph_;
-
- public:
-  // ---- The morph preview: Play, Stop all, the lock (main_window_morph_preview.cpp) ----
-  // The preview actors (absent before the morph page is made).
-  std::shared_ptr<TMorphPreview> MorphPreview;
-  // Creates the preview actors (one per collection) and locks the window; nothing when they
-  // exist. The scenario playback creates them with ForScenario, which locks its page too.
-  void CreateMorphActors(bool ForScenario);
-  // Frees the actors and takes the lock they brought off; nothing when there are none.
-  void FreeMorphActors();
-  // Asks the deferred-update timer to free the actors on its next tick (from an end-frame event).
-  void RequestMorphActorsFree();
-  // The morph page's Play, Stop all, and the live part of a mode or interval change.
-  void Button9Click();
-  void Button10Click();
-  void ComboBox4Change(bool FromMode);
-  // The per-frame step of the actors: play, tags, the camera while a scenario moves it.
-  void MorphUpdateBoneAnims(double DeltaTime, bool& Changed);
   // The preview actors exist (the morph page's edits are locked).
   bool MorphPreviewPlays() const;
 
  private:
-  void InstallMorphPreview();
-  void LockForMorphPreview(bool ForScenario);
-  // The visibilities of the current-mesh display and the second display of the other meshes
-  // before the actors were made.
-  bool MorphSavedCurrentVisible_ = true;
-  bool MorphSavedUpperVisible_ = true;
+  std::unique_ptr<TMorphController> Morph_;
   // ---- The physics page, its preview and picking (main_window_physics.cpp) ----
  public:
   TPhysicsPage* PhysicsPage = nullptr;   // on TabSheet17

@@ -23,6 +23,7 @@
 #include "meshedit/mesh_edit.h"
 #include "model/model_statistics.h"
 #include "model/undo_history.h"
+#include "morph/ui/morph_controller.h"
 #include "skeleton/skel_view.h"
 #include "skeleton/ui/physics_page.h"
 #include "texture/tx_edit.h"
@@ -239,8 +240,10 @@ bool TForm1::OpenFileCommand(const QString& FileName, bool Add, const QString& E
   if (!Files->OpenFile1(ToFileName(FileName), Add, ToModel(Extra), AddToHistory)) return false;
   if (!Add) setWindowFilePath(QFileInfo(FileName).absoluteFilePath());
   // The morph page shows the new model's collections, with the saved selection.
-  if (!Add) ClearMorphViews();
-  RefreshMorphPanel();
+  if (Morph_) {
+    if (!Add) Morph_->ClearMorphViews();
+    Morph_->RefreshMorphPanel();
+  }
   RefreshScenarioPanel();
   CollidersAfterOpen();
   // The model is drawn now, framed, before the lines and lists of the next tick: their work
@@ -274,7 +277,7 @@ void TForm1::New1Click() {
   if (Files->New1Click()) setWindowFilePath(QString());
   CollidersAfterOpen();
   if (SkelView1) SkelView1->ResetSkeleton();
-  ClearMorphViews();
+  if (Morph_) Morph_->ClearMorphViews();
   FillScenarioLists();
   if (PhysicsPage) PhysicsPage->RefreshFromModel();
   Doc->Mark(TChange::RebuildAll);

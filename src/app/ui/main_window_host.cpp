@@ -46,6 +46,7 @@
 #include "meshedit/mesh_edit.h"
 #include "meshedit/ui/clone_faces_dialog.h"
 #include "model/undo_history.h"
+#include "morph/ui/morph_controller.h"
 #include "skeleton/coll_edit.h"
 #include "skeleton/ui/collider_page.h"
 #include "skeleton/ui/physics_page.h"
@@ -596,7 +597,7 @@ bool TForm1::RenameFocusedListItem() {
     MsEd1->RenameSelectedMesh();
     return true;
   }
-  if (RenameFocusedMorphItem()) return true;
+  if (Morph_ && Morph_->RenameFocusedMorphItem()) return true;
   if (ColliderPage != nullptr && CollEdit1 &&
       (ColliderPage->ListsViewFocused() || ColliderPage->CollidersViewFocused())) {
     const bool Lists = ColliderPage->ListsViewFocused();
@@ -626,4 +627,35 @@ void TForm1::CheckModelAgainstLists() {
 void TForm1::ShowMouseConstraints() {
   if (MousePage == nullptr || !ViewportInput) return;
   MousePage->ShowConstraints(ViewportInput->Constraints);
+}
+
+// ---- The morph page's side of the host (TMorphController) ----
+
+TMorphController& TForm1::Morph() { return *Morph_; }
+
+bool TForm1::MorphPreviewPlays() const { return Morph_ && Morph_->MorphPreviewPlays(); }
+
+bool TForm1::MorphFrameSelected() const { return Morph_ && Morph_->MorphFrameSelected(); }
+
+bool TForm1::MorphPickPositions(std::vector<TAffineVector>& Positions) {
+  return Morph_ && Morph_->MorphPickPositions(Positions);
+}
+
+bool TForm1::MorphDragTarget(bool AllowBone, TMorphDragTarget& Target) {
+  return Morph_ && Morph_->MorphDragTarget(AllowBone, Target);
+}
+
+bool TForm1::MorphShownFrame(int32_t& Mesh, int32_t& Anim, int32_t& Frame) const {
+  return Morph_ && Morph_->MorphShownFrame(Mesh, Anim, Frame);
+}
+
+bool TForm1::MorphModeMismatch() const { return Morph_ && Morph_->MorphModeMismatch(); }
+
+bool TForm1::ShowStaticMeshes() const { return Morph_ && Morph_->ShowStaticMeshes(); }
+
+void TForm1::RefreshEditorPage(TEditorPage Page) {
+  if (Page == TEditorPage::Scenario) RefreshScenarioPanel();
+  if (Page != TEditorPage::Morph || !Morph_) return;
+  Morph_->RefreshMorphPanel();
+  Morph_->ListBox3Click();
 }

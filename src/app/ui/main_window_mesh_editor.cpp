@@ -23,6 +23,7 @@
 #include "model/record_fingerprints.h"
 #include "model/texture_undo.h"
 #include "model/undo_history.h"
+#include "morph/ui/morph_controller.h"
 #include "texture/tx_edit.h"
 
 namespace {
@@ -189,7 +190,7 @@ void TForm1::ServeDeferredRequest(TChange Request) {
       ReBuildSkeleton();
       return;
     default:
-      ServeMorphRequest(Request);
+      if (Morph_) Morph_->ServeMorphRequest(Request);
       return;
   }
 }

@@ -26,6 +26,7 @@
 #include "common/core_routines.h"
 #include "common/ui/rotation_edit_frame.h"
 #include "engine/render/lines_points.h"
+#include "morph/ui/morph_controller.h"
 #include "primitives/primitive_box_placement.h"
 #include "primitives/script_bridge.h"
 #include "primitives/ui/primitive_page.h"
@@ -186,7 +187,7 @@ bool TForm1::PlaceOtherEditorsTarget(int32_t Tag) {
     FlyCameraToCurrentBone();
     return true;
   }
-  if (Tag == 304) return PlaceMorphBoneOnFocus();
+  if (Tag == 304) return Morph_ && Morph_->PlaceMorphBoneOnFocus();
   if (!PrimitivePage) return false;
   TPrimitiveBox Box = PrimitivePage->Box();
   uint8_t Changed = 0;

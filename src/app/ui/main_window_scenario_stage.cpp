@@ -10,11 +10,12 @@
 #include "app/ui/main_window_scenario_wiring.h"
 #include "app/ui/morph_preview.h"
 #include "engine/render/camera.h"
+#include "morph/ui/morph_controller.h"
 
 void TForm1::InstallScenarioStage() {
-  if (!MorphPreview) return;
+  if (!Morph_ || !Morph_->MorphPreview) return;
   TScenarioWiring& W = *Scenario_;
-  connect(MorphPreview.get(), &TMorphPreview::ActorEndFrame, this,
+  connect(Morph_->MorphPreview.get(), &TMorphPreview::ActorEndFrame, this,
           [&W](int32_t Actor) { W.ActorScenarioEndFrameRiched(Actor); });
 }
 
@@ -26,60 +27,64 @@ const TScenarioPlayer* TForm1::ScenarioPlayer() const {
   return Scenario_ ? &Scenario_->Player : nullptr;
 }
 
+TMorphPreview* TForm1::TScenarioWiring::Preview() const {
+  return F.Morph_ ? F.Morph_->MorphPreview.get() : nullptr;
+}
+
 void TForm1::TScenarioWiring::ActorScenarioEndFrameRiched(int32_t Actor) {
   if (!EventsOn) return;
   Player.SwithToNextScenarioScene(F.Doc->Scenarios, F.Doc->MorphCols, *this, F, Actor, true);
 }
 
 bool TForm1::TScenarioWiring::ActorsExist() const {
-  return F.MorphPreview && F.MorphPreview->Active();
+  return Preview() && Preview()->Active();
 }
 
 void TForm1::TScenarioWiring::CreateScenarioActors() {
-  if (!F.MorphPreview) return;
+  if (!Preview()) return;
   EventsOn = true;
-  F.CreateMorphActors(true);
+  F.Morph_->CreateMorphActors(true);
   if (!ActorsExist()) EventsOn = false;
 }
 
 void TForm1::TScenarioWiring::FreeScenarioActors() {
   EventsOn = false;
-  F.FreeMorphActors();
+  if (F.Morph_) F.Morph_->FreeMorphActors();
 }
 
 void TForm1::TScenarioWiring::RequestFreeActors() {
-  F.RequestMorphActorsFree();
+  if (F.Morph_) F.Morph_->RequestMorphActorsFree();
 }
 
 int32_t TForm1::TScenarioWiring::ActorCount() const {
-  return F.MorphPreview ? static_cast<int32_t>(F.MorphPreview->Actors().size()) : 0;
+  return Preview() ? static_cast<int32_t>(Preview()->Actors().size()) : 0;
 }
 
 bool TForm1::TScenarioWiring::HasActor(int32_t Actor) const {
-  return F.MorphPreview && F.MorphPreview->ActorObject(Actor) != nullptr;
+  return Preview() && Preview()->ActorObject(Actor) != nullptr;
 }
 
 int32_t TForm1::TScenarioWiring::StartFrame(int32_t Actor) const {
-  const TMorphPreviewActor* A = F.MorphPreview->ActorObject(Actor);
+  const TMorphPreviewActor* A = Preview()->ActorObject(Actor);
   return A ? A->StartFrame() : -1;
 }
 
 int32_t TForm1::TScenarioWiring::EndFrame(int32_t Actor) const {
-  const TMorphPreviewActor* A = F.MorphPreview->ActorObject(Actor);
+  const TMorphPreviewActor* A = Preview()->ActorObject(Actor);
   return A ? A->EndFrame() : -1;
 }
 
 void TForm1::TScenarioWiring::SetInterval(int32_t Actor, int32_t Interval) {
-  F.MorphPreview->SetActorInterval(Actor, Interval);
+  Preview()->SetActorInterval(Actor, Interval);
 }
 
 void TForm1::TScenarioWiring::SetAnimationMode(int32_t Actor, uint8_t Mode) {
-  F.MorphPreview->SetActorMode(Actor, static_cast<TActorAnimationMode>(Mode));
+  Preview()->SetActorMode(Actor, static_cast<TActorAnimationMode>(Mode));
 }
 
 void TForm1::TScenarioWiring::SwitchToAnimation(int32_t Actor, const std::string& Name,
                                                 bool Smooth) {
-  if (TMorphPreviewActor* A = F.MorphPreview->ActorObject(Actor))
+  if (TMorphPreviewActor* A = Preview()->ActorObject(Actor))
     A->SwitchToAnimation(Name, Smooth);
   F.KeepFramesRunning();
 }

@@ -36,4 +36,8 @@ class TForm1::TScenarioWiring final : public TScenarioStage {
   void SwitchToAnimation(int32_t Actor, const std::string& Name, bool Smooth) override;
   void ClearEndFrameEvents() override;
   TScenarioCamera Camera() const override;
+
+ private:
+  // The morph preview's actors (null without the morph page).
+  TMorphPreview* Preview() const;
 };

@@ -23,6 +23,19 @@ class TForm1::TServices final : public TWindowServices {
   void LeaveTextureView() override;
   void RequestRebuild(bool Current, bool Passive, bool Now) override;
 
+  // ---- For the morph controller ----
+  void UseTempMainMenu(bool Temp) override;
+  void StopSkeletalPreview() override;
+  TDisplayCopies* DisplayCopies() override;
+  void ShowModelMarkers(bool MorphMode) override;
+  QWidget* StepPanels() override;
+  void ShowStepPanelEdits(bool MorphMode) override;
+  void RunWorkPointCommand(QObject* Item) override;
+  void LockPagesForPreview(bool On, bool ForScenario) override;
+  void ShowScenarioPlaying(bool On) override;
+  bool ScenarioMovesCamera() override;
+  const TScenarioPlayer* ScenarioPlayer() override;
+
  private:
   TForm1& Form_;
 };

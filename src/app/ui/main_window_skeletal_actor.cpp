@@ -20,6 +20,7 @@
 #include "common/core_routines.h"
 #include "common/model_text.h"
 #include "common/ui/no_event_setters.h"
+#include "morph/ui/morph_controller.h"
 #include "skeleton/skel_list.h"
 #include "skeleton/skeletal_actor.h"
 #include "skeleton/ui/bone_tree.h"
@@ -47,8 +48,8 @@ void TForm1::InstallSkeletalActor() {
   // "Stop" ends whichever preview plays: the morph actors or the skinned actor.
   connect(Stop1, &QAction::triggered, this, [this] {
     Runner->Run([this] {
-      if (MorphPreview && MorphPreview->Active())
-        Button10Click();
+      if (MorphPreviewPlays())
+        Morph_->Button10Click();
       else
         Button1Click();
     });
@@ -113,7 +114,7 @@ void TForm1::UseTempMainMenu(bool Temp) {
 void TForm1::Button1Click() {
   // While the morph page plays, its play command answers in place of this one.
   if (MorphPreviewPlays()) {
-    Button10Click();
+    Morph_->Button10Click();
     return;
   }
   const int32_t Row = SkeletonPage->SelectedAnimation();

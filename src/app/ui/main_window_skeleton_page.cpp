@@ -15,7 +15,6 @@
 
 #include "app/ui/main_scene.h"
 #include "app/ui/main_window.h"
-#include "app/ui/main_window_morph_wiring.h"
 #include "app/ui/viewport_objects.h"
 #include "common/model_text.h"
 #include "common/ui/rotation_edit_frame.h"
@@ -25,6 +24,7 @@
 #include "engine/vector_geometry.h"
 #include "meshedit/mesh_edit.h"
 #include "model/mesh_bounds.h"
+#include "morph/ui/morph_controller.h"
 #include "skeleton/skel_list.h"
 #include "skeleton/skel_view.h"
 #include "skeleton/ui/bone_tree.h"
@@ -241,7 +241,7 @@ void TForm1::RadioButton11Click(bool Animate) {
 
 void TForm1::ShowMeshMarkersForSkeleton() {
   // The morph page in its animation mode keeps both hidden itself.
-  const bool MorphMode = Morph_ && Morph_->PageMode;
+  const bool MorphMode = Morph_ && Morph_->PageModeOn();
   const bool PointsOn = Pointsvisible1 && Pointsvisible1->isChecked();
   if (GLPoints01)
     GLPoints01->Visible = PointsOn && !isSkelAnimEnabledAnimationEditor() && !MorphMode;

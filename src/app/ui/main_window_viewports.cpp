@@ -32,6 +32,7 @@
 #include "common/vector_text_forms.h"
 #include "meshedit/display_copies.h"
 #include "model/model_state.h"
+#include "morph/ui/morph_controller.h"
 #include "skeleton/phys_edit.h"
 #include "skeleton/ui/physics_page.h"
 #include "texture/texture_view_display.h"
@@ -238,7 +239,7 @@ void TForm1::Viewtexture1Click(QObject* Sender) {
     return;
   }
   // The morph preview's actors have no place in the texture view.
-  if (Mode && MorphPreview && MorphPreview->Active()) {
+  if (Mode && MorphPreviewPlays()) {
     Viewtexture1->setChecked(false);
     ToolButton76->setChecked(false);
     ::Beep();
@@ -503,7 +504,8 @@ void TForm1::ViewportsMainUpdate(double DeltaTime, bool& Changed) {
     }
   }
   // While a scenario leads the camera the mouse does not turn it.
-  if (MainActive && MorphPreview && MorphPreview->ScenarioPlaying() && ScenarioMovesCamera()) {
+  if (MainActive && Morph_ && Morph_->MorphPreview && Morph_->MorphPreview->ScenarioPlaying() &&
+      ScenarioMovesCamera()) {
     StepX = StepY = 0;
     CameraMotion.PendingTurnX = CameraMotion.PendingTurnY = 0;
     Changed = true;

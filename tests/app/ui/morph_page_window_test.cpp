@@ -29,6 +29,7 @@
 #include "meshedit/display_copies.h"
 #include "meshedit/mouse_drag.h"
 #include "morph/morph_records.h"
+#include "morph/ui/morph_controller.h"
 #include "morph/ui/morph_page.h"
 
 namespace {
@@ -62,12 +63,12 @@ struct MorphPageWindow : TShownMainWindow {
     CheckMeshVertexAnims(Doc.MeshA1, Doc.MorphCols);
     Doc.MorphCols[0].Anims[0].Bones[0][1] = Translation(0, 5, 0);
   }
-  TMorphPage& Page() const { return *Form->MorphPage; }
+  TMorphPage& Page() const { return *Form->Morph().MorphPage; }
   void Open() {
     Form->PageControl1->setCurrentWidget(Form->TabSheet4);
     Form->PageControl7->setCurrentWidget(Form->TabSheet23);
-    ASSERT_NE(Form->MorphPage, nullptr);
-    Form->RefreshMorphPanel();
+    ASSERT_NE(Form->Morph().MorphPage, nullptr);
+    Form->Morph().RefreshMorphPanel();
   }
   // Selects the row (or node, in tree order) whose caption starts with Text.
   static void Select(QAbstractItemView* View, const QString& Text) {

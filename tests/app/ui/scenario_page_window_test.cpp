@@ -18,6 +18,7 @@
 #include "engine/render/camera.h"
 #include "morph/morph_records.h"
 #include "morph/scenario_player.h"
+#include "morph/ui/morph_controller.h"
 #include "morph/ui/scenario_page.h"
 
 namespace {
@@ -67,7 +68,7 @@ struct ScenarioPageWindow : TShownMainWindow {
   static std::vector<int> Counts(const TScenarioPage& P) {
     return {P.ListBox4->count(), P.ListBox5->count(), P.ListBox6->count()};
   }
-  TMorphPreview& Preview() const { return *Form->MorphPreview; }
+  TMorphPreview& Preview() const { return *Form->Morph().MorphPreview; }
   std::string Playing() const {
     const TMorphPreviewActor* A = Preview().ActorObject(0);
     return A ? A->CurrentAnimation() : "";

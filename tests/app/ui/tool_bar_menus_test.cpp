@@ -21,6 +21,7 @@
 #include "../../main_window_fixture.h"
 #include "common/ui/tool_bar_buttons.h"
 #include "morph/morph_records.h"
+#include "morph/ui/morph_controller.h"
 #include "morph/ui/morph_page.h"
 #include "morph/ui/scenario_page.h"
 #include "skeleton/ui/collider_page.h"
@@ -128,7 +129,7 @@ QWidget* OpenColliders(TForm1& F) {
 }
 QWidget* OpenMorph(TForm1& F) {
   ShowTabsAbove(F.TabSheet23);
-  return F.MorphPage;
+  return F.Morph().MorphPage;
 }
 QWidget* OpenScenario(TForm1& F) {
   ShowTabsAbove(F.TabSheet27);
@@ -282,7 +283,7 @@ struct MorphMenus : TShownMainWindow {
 
 TEST_F(MorphMenus, AnimationDownAndFrameCloneThroughTheMenus) {
   TMorphPage& P = *static_cast<TMorphPage*>(OpenMorph(*Form));
-  Form->RefreshMorphPanel();
+  Form->Morph().RefreshMorphPanel();
   ASSERT_TRUE(P.TreeView2->isVisible());
   Select(P.TreeView2, QStringLiteral("Body"));
   Select(P.ListBox3, QStringLiteral("Walk"));

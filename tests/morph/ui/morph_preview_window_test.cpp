@@ -21,6 +21,7 @@
 #include "meshedit/display_copies.h"
 #include "meshedit/native_save_load.h"
 #include "morph/morph_records.h"
+#include "morph/ui/morph_controller.h"
 #include "morph/ui/morph_page.h"
 
 using namespace fixtures;
@@ -76,13 +77,13 @@ struct MorphPreviewWindow : TShownMainWindow {
     M.MorphName = Col;
     return M;
   }
-  TMorphPage& Page() const { return *Form->MorphPage; }
-  TMorphPreview& Preview() const { return *Form->MorphPreview; }
+  TMorphPage& Page() const { return *Form->Morph().MorphPage; }
+  TMorphPreview& Preview() const { return *Form->Morph().MorphPreview; }
   void Open() {
     Form->PageControl1->setCurrentWidget(Form->TabSheet4);
     Form->PageControl7->setCurrentWidget(Form->TabSheet23);
-    ASSERT_NE(Form->MorphPage, nullptr);
-    Form->RefreshMorphPanel();
+    ASSERT_NE(Form->Morph().MorphPage, nullptr);
+    Form->Morph().RefreshMorphPanel();
     TMainScene& S = *Form->Scene3D;
     S.GLCamera1->SetPosition(0, 0, 6);
     S.DCCameraTarget->SetPosition(0, 0, 0);
@@ -210,7 +211,7 @@ TEST_F(MorphPreviewWindow, StopMenuEndsThePreviewAndNoModeStoresLoop) {
   // A request from within the frame step frees the actors at the next deferred tick.
   Page().Button9->click();
   ASSERT_TRUE(Preview().Active());
-  Form->RequestMorphActorsFree();
+  Form->Morph().RequestMorphActorsFree();
   EXPECT_TRUE(Preview().Active());
   Form->Loop.Timer1Timer();
   EXPECT_FALSE(Preview().Active());
@@ -218,7 +219,7 @@ TEST_F(MorphPreviewWindow, StopMenuEndsThePreviewAndNoModeStoresLoop) {
 
   // A model without collections plays nothing.
   Doc().MorphCols.clear();
-  Form->RefreshMorphPanel();
+  Form->Morph().RefreshMorphPanel();
   Page().Button9->click();
   EXPECT_FALSE(Preview().Active());
   EXPECT_NE(MenuTitles(), QStringList{"Stop"});
