@@ -55,7 +55,7 @@
 #include "primitives/script_bridge.h"
 #include "primitives/vexmo_elements.h"
 #include "texture/tx_edit.h"
-#include "vxmfile/ui/plugins_menu.h"
+#include "vxmfile/ui/plugins_controller.h"
 
 namespace {
 
@@ -480,7 +480,12 @@ void TForm1::FormCreate() {
     if (Step == 5) CreateViewports();
     if (Step == 12) CreateScriptBridge();      // the script bridge
     if (Step == 13) CreatePrimitivePresets();  // "primitives.bin"
-    if (Step == 16) CreatePluginsMenu();       // "pluglist.ini"
+    if (Step == 16) {  // "pluglist.ini"
+      Plugins1 = new QMenu(QStringLiteral("Plugins"), this);
+      Plugins1->setObjectName(QStringLiteral("Plugins1"));
+      menuBar()->insertMenu(Developer1 != nullptr ? Developer1->menuAction() : nullptr, Plugins1);
+      Plugins_ = std::make_unique<TPluginsController>(Services(), Plugins1, Developer1);
+    }
     if (Step == 10) {
       Doc->MeshCur = -1;
       Doc->FaceCur = -1;
@@ -615,7 +620,7 @@ void TForm1::FormDestroy() {
       WriteLog("FormDestroy", Step);
       if (Step == 15) FreeScriptBridge();  // the script bridge
       if (Step == 16) SavePrimitivePresetsFile();
-      if (Step == 18) FreePluginsMenu();  // "pluglist.ini"
+      if (Step == 18) Plugins_->FreePluginsMenu();  // "pluglist.ini"
     }
     WriteLog("FormDestroy", 19);
     if (FilesHistory) {

@@ -103,7 +103,6 @@ class TGLBaseSceneObject;
 class QEvent;
 struct TGLRenderContextInfo;
 class TVexmoElements;
-class TPluginsMenuB;
 class TFLightScheme;
 class TFLMap1;
 class TRecorderForm1;
@@ -1366,14 +1365,15 @@ class TForm1 : public QMainWindow, public TEditorHost, public TTxImageHost {
   std::shared_ptr<TScenarioWiring> Scenario_;
 
  public:
-  // ---- The Plugins menu and the plug-in exchange (main_window_plugins.cpp) ----
+  // ---- The Plugins menu and the plug-in exchange (vxmfile/ui/plugins_controller.h) ----
   QMenu* Plugins1 = nullptr;
-  std::unique_ptr<TPluginsMenuB> PluginsMenuB;
-  // Creates the menu from "pluglist.ini" (hidden until a plug-in is listed).
-  void CreatePluginsMenu();
-  // Writes "pluglist.ini" and frees the menu.
-  void FreePluginsMenu();
-  void OnPluginStartClick(int32_t Index);
+  class TPluginsController& Plugins() { return *Plugins_; }
+
+ private:
+  // Fills the menu from "pluglist.ini" (hidden until a plug-in is listed); made by FormCreate.
+  std::unique_ptr<TPluginsController> Plugins_;
+
+ public:
 
   // ---- Text, level-of-detail impostor and the cut (main_window_lod_cut.cpp) ----
   // The impostor's off-screen viewer on the main camera: made on first use, kept while the

@@ -20,3 +20,6 @@ void TForm1::TServices::LeaveTextureView() { Form_.LeaveTextureView(); }
 void TForm1::TServices::RequestRebuild(bool Current, bool Passive, bool Now) {
   Form_.RequestRebuild(Current, Passive, Now);
 }
+
+// ---- For the plug-ins controller ----
+TFileDispatch* TForm1::TServices::FileDispatch() { return Form_.Files.get(); }

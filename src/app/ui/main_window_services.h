@@ -23,6 +23,9 @@ class TForm1::TServices final : public TWindowServices {
   void LeaveTextureView() override;
   void RequestRebuild(bool Current, bool Passive, bool Now) override;
 
+  // ---- For the plug-ins controller ----
+  TFileDispatch* FileDispatch() override;
+
  private:
   TForm1& Form_;
 };

@@ -6,6 +6,7 @@ class QWidget;
 class TCommandRunner;
 class TDocument;
 class TEditorHost;
+class TFileDispatch;
 class TFormStorage;
 class IShellDialogs;
 class TMainLoop;
@@ -43,4 +44,8 @@ class TWindowServices {
   // The display copies of the meshes rebuilt: the current one, the passive ones, now or at the
   // next tick.
   virtual void RequestRebuild(bool Current, bool Passive, bool Now) = 0;
+
+  // ---- For the plug-ins controller ----
+  // The file commands' dispatch; null until the window made it.
+  virtual TFileDispatch* FileDispatch() = 0;
 };
