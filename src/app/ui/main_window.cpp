@@ -33,8 +33,10 @@
 #include "app/key_state.h"
 #include "app/ui/about_box.h"
 #include "app/ui/files_history_menu.h"
+#include "app/ui/folders_controller.h"
 #include "app/ui/main_scene.h"
 #include "app/ui/model_page.h"
+#include "app/ui/selection_bar.h"
 #include "common/core_routines.h"
 #include "common/ui/colour_picker_window.h"
 #include "common/ui/dialogs_demo.h"
@@ -127,7 +129,8 @@ TForm1::TForm1(QWidget* Parent, TShellStart Start)
   BuildOptionsMenus();
   BuildViewSettingsMenus();
   BuildScreenshotMenus();
-  BuildFolderBrowserMenus();
+  Folders_ = std::make_unique<TFoldersController>(Services(), File1, Addfromfile1, ToolBar3, Help1,
+                                                  About1);
   BindClocks();
   FormCreate();
   for (int I = 0; I < PageControl1->count(); ++I) PutContentsInScrollArea(PageControl1->widget(I));
@@ -630,7 +633,7 @@ void TForm1::FormDestroy() {
     FreeColorDialog();
     WriteLog("FormDestroy", 20);
     WriteLog("FormDestroy", 21);
-    FormDestroyFolderView();
+    Folders_->FormDestroyFolderView();
     FilesHistoryMenu_.reset();
     FilesHistory.reset();
     WriteLog("FormDestroy TxEd1.Free", 22);

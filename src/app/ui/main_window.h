@@ -82,7 +82,6 @@ class QTimer;
 class QToolBar;
 class QToolButton;
 class TFilesHistoryMenu;
-class TFolderView;
 class TForm2;
 class TFormSmooth;
 class TGLIndexedLinesInVis;
@@ -1406,24 +1405,12 @@ class TForm1 : public QMainWindow, public TEditorHost, public TTxImageHost {
   // The picking tree's boxes, made when shown and again only when the tree changes.
   TPickTreeDisplay OctreeDisplay;
 
-  // ---- Folder browser and help (main_window_folders.cpp) ----
-  QAction* ToolButton130 = nullptr;   // "Folders viewer" on the tool bar
-  QAction* Foldersviewer1 = nullptr;  // File > "Folders viewer"
-  QAction* Vexmo3Dhelp1 = nullptr;
-  QAction* Vexmo3Dhelponline1 = nullptr;
-  // Made on first use; owned by the window.
-  TFolderView* FolderView1 = nullptr;
-  void ToolButton130Click();
-  // The folder browser's open request: the file opened in place of the model or added to it,
-  // with the clocks stopped meanwhile; false when the open failed.
-  bool LoadModeFromViewer(const QString& FileName, bool Add);
-  void Vexmo3Dhelp1Click();
-  void Vexmo3Dhelponline1Click();
+  // ---- Folder browser and help (app/ui/folders_controller.h) ----
+  class TFoldersController& Folders() { return *Folders_; }
 
  private:
-  void BuildFolderBrowserMenus();
-  // Stores the browser's placement, folder and favourites, and frees it.
-  void FormDestroyFolderView();
+  // Made with the menus; FormDestroy stores and frees the browser.
+  std::unique_ptr<TFoldersController> Folders_;
 
  public:
   // ---- The primitive generator (main_window_primitives.cpp); last, so it goes first ----

@@ -23,3 +23,11 @@ void TForm1::TServices::RequestRebuild(bool Current, bool Passive, bool Now) {
 
 // ---- For the plug-ins controller ----
 TFileDispatch* TForm1::TServices::FileDispatch() { return Form_.Files.get(); }
+
+// ---- For the folders controller ----
+void TForm1::TServices::FocusCameraOnPoint(const TAffineVector& Point) {
+  Form_.FocusCameraOnPoint(Point);
+}
+bool TForm1::TServices::OpenModelFile(const QString& FileName, bool Add) {
+  return Form_.OpenFileCommand(FileName, Add, QString(), true);
+}

@@ -26,6 +26,10 @@ class TForm1::TServices final : public TWindowServices {
   // ---- For the plug-ins controller ----
   TFileDispatch* FileDispatch() override;
 
+  // ---- For the folders controller ----
+  void FocusCameraOnPoint(const TAffineVector& Point) override;
+  bool OpenModelFile(const QString& FileName, bool Add) override;
+
  private:
   TForm1& Form_;
 };

@@ -2,6 +2,8 @@
 
 #include <QString>
 
+#include "engine/vector_types.h"
+
 class QWidget;
 class TCommandRunner;
 class TDocument;
@@ -48,4 +50,11 @@ class TWindowServices {
   // ---- For the plug-ins controller ----
   // The file commands' dispatch; null until the window made it.
   virtual TFileDispatch* FileDispatch() = 0;
+
+  // ---- For the folders controller ----
+  // The camera target flies to Point, the camera keeping its offset.
+  virtual void FocusCameraOnPoint(const TAffineVector& Point) = 0;
+  // Opens FileName as the menu's open does (Add: into the model), noting it in the recent files;
+  // false when it failed.
+  virtual bool OpenModelFile(const QString& FileName, bool Add) = 0;
 };

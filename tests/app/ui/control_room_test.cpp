@@ -27,6 +27,7 @@
 
 #include "../../floor_fixture.h"
 #include "../../main_window_fixture.h"
+#include "app/ui/folders_controller.h"
 #include "app/ui/main_window.h"
 #include "app/ui/options_window.h"
 #include "common/ui/colour_picker_window.h"
@@ -368,7 +369,7 @@ TEST_F(ControlRoomTest, EveryWindowTheMainWindowOpensShowsItsControls) {
        }},
       {"Folders",
        [&] {
-         Form->ToolButton130->trigger();
+         Form->Folders().ToolButton130->trigger();
          return Form->findChild<QWidget*>(QStringLiteral("FolderView"));
        }},
       {"Clone all faces",
