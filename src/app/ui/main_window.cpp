@@ -36,6 +36,7 @@
 #include "app/ui/folders_controller.h"
 #include "app/ui/main_scene.h"
 #include "app/ui/model_page.h"
+#include "app/ui/recorder_controller.h"
 #include "app/ui/selection_bar.h"
 #include "common/core_routines.h"
 #include "common/ui/colour_picker_window.h"
@@ -96,9 +97,13 @@ void PutContentsInScrollArea(QWidget* Page) {
 }
 
 // The commands of the typed words, by TTypedKeys::TWord; the others only beep.
-constexpr std::array<void (TForm1::*)(), 6> TypedWordCommands{
-    &TForm1::ShowNormalsAsLine, &TForm1::HideNormalLines,    &TForm1::ShowLightMapRays,
-    &TForm1::HideLightMapRays,  &TForm1::ShowOctreeRenderer, &TForm1::HideOctreeRenderer};
+constexpr std::array<void (*)(TForm1&), 6> TypedWordCommands{
+    [](TForm1& F) { F.ShowNormalsAsLine(); },
+    [](TForm1& F) { F.HideNormalLines(); },
+    [](TForm1& F) { F.ShowLightMapRays(); },
+    [](TForm1& F) { F.HideLightMapRays(); },
+    [](TForm1& F) { F.Recorder().ShowOctreeRenderer(); },
+    [](TForm1& F) { F.Recorder().HideOctreeRenderer(); }};
 static_assert(TTypedKeys::twSnorm == 0 && TTypedKeys::twHnorm == 1 && TTypedKeys::twSlmray == 2 &&
               TTypedKeys::twHlmray == 3 && TTypedKeys::twSoctr == 4 && TTypedKeys::twHoctr == 5);
 
@@ -286,7 +291,7 @@ void TForm1::BuildMenus() {
 
   BuildDeveloperMenu();
   BuildMiscWindows();
-  BuildRecorderMenus();
+  Recorder_ = std::make_unique<TRecorderController>(Services(), Options1, View1);
 }
 
 // Windows with one of each edit frame and input dialog, to try them out by hand.
@@ -613,7 +618,7 @@ void TForm1::FormDestroy() {
       if (Step == 4) FormDestroyBoneAnimFund();
       if (Step == 7) FormDestroyLightMapWindow();
       if (Step == 8) FormDestroyLightSchemes();
-      if (Step == 9) FormDestroyRecorder();
+      if (Step == 9) Recorder_->FormDestroyRecorder();
     }
     // The axis views go here; the scene itself goes with the window's members, after the
     // editors that fill its displays.
@@ -695,7 +700,7 @@ bool TForm1::FormKeyPress(QChar Key, Qt::KeyboardModifiers Modifiers) {
   }
   const TTypedKeys::TWord Word = TypedKeys.KeyPress(Key);
   if (Word != TTypedKeys::twNone) {
-    if (const auto Command = TypedWordCommands[static_cast<size_t>(Word)]) (this->*Command)();
+    if (const auto Command = TypedWordCommands[static_cast<size_t>(Word)]) Command(*this);
     ::Beep();
   }
   return Swallowed;
@@ -787,7 +792,7 @@ void TForm1::MainUpdate(double DeltaTime, double NewTime, bool& Changed) {
   MorphUpdateBoneAnims(DeltaTime, Changed);
   PhysicsMainUpdate();
   CollidersMainUpdate(Changed);
-  AviMainUpdate(NewTime, Changed);
+  Recorder_->AviMainUpdate(NewTime, Changed);
   const QPoint Cursor = QCursor::pos();
   CameraMotion.LastMouseX = Cursor.x();
   CameraMotion.LastMouseY = Cursor.y();

@@ -9,7 +9,6 @@
 #include "app/bone_mouse_edit.h"
 #include "app/editing_guards.h"
 #include "app/main_loop.h"
-#include "app/pick_tree_display.h"
 #include "app/recent_files.h"
 #include "app/run_log.h"
 #include "app/shell_settings.h"
@@ -104,8 +103,6 @@ struct TGLRenderContextInfo;
 class TVexmoElements;
 class TFLightScheme;
 class TFLMap1;
-class TRecorderForm1;
-class TAviWriter;
 class TCollEdit;
 class TColliderPage;
 class TColliderPreview;
@@ -369,9 +366,6 @@ class TForm1 : public QMainWindow, public TEditorHost, public TTxImageHost {
   // The current mesh's smooth normals as lines ("snorm"); "hnorm" empties them again.
   void ShowNormalsAsLine();
   void HideNormalLines();
-  // The current display's picking tree drawn as boxes ("soctr"); "hoctr" hides it.
-  void ShowOctreeRenderer();
-  void HideOctreeRenderer();
   // The texture view's points and the edges of the selected triangles in the edited layer.
   // While the texture view is hidden they are only marked stale and built when it is shown.
   void UpdateTxPointsDraw();
@@ -1384,27 +1378,14 @@ class TForm1 : public QMainWindow, public TEditorHost, public TTxImageHost {
   void SelectcolorforLOD1Click();
   void Button7Click();
 
-  // ---- The viewport recorder and the picking-tree display (main_window_recorder.cpp) ----
-  QAction* Recorder1 = nullptr;
-  TRecorderForm1* RecorderForm1 = nullptr;  // made at its first use
-  std::unique_ptr<TAviWriter> AVIRecorder1;
-  // The encoder last chosen for a recording, by its place in the list.
-  int32_t AviCodecIndex = 0;
-  QString AviFileName;
-  void BuildRecorderMenus();
-  void Recorder1Click();
-  void StartAviRecord();
-  void StopAviRecord();
-  void CancelAviRecord();
-  void EndAviRecord(bool Keep);
-  // Adds a frame when one is due by the frame clock's NewTime.
-  void AviMainUpdate(double NewTime, bool& Changed);
-  // Saves the window's placement and folder and frees it, with the video file.
-  void FormDestroyRecorder();
-  void OctreeRendererRender();
-  // The picking tree's boxes, made when shown and again only when the tree changes.
-  TPickTreeDisplay OctreeDisplay;
+  // ---- The viewport recorder and the picking-tree display (app/ui/recorder_controller.h) ----
+  class TRecorderController& Recorder() { return *Recorder_; }
 
+ private:
+  // Made with the menus; FormDestroy stores and frees the recorder's window.
+  std::unique_ptr<TRecorderController> Recorder_;
+
+ public:
   // ---- Folder browser and help (app/ui/folders_controller.h) ----
   class TFoldersController& Folders() { return *Folders_; }
 

@@ -1,5 +1,9 @@
 #include "app/ui/main_window_services.h"
 
+#include "engine/render/scene_graph.h"
+#include "meshedit/display_copies.h"
+#include "meshedit/viewport_picking.h"
+
 TWindowServices& TForm1::Services() { return *Services_; }
 
 QWidget* TForm1::TServices::Window() { return &Form_; }
@@ -30,4 +34,15 @@ void TForm1::TServices::FocusCameraOnPoint(const TAffineVector& Point) {
 }
 bool TForm1::TServices::OpenModelFile(const QString& FileName, bool Add) {
   return Form_.OpenFileCommand(FileName, Add, QString(), true);
+}
+
+// ---- For the recorder controller ----
+const TRayCastMesh* TForm1::TServices::CurrentPickTree() {
+  if (!Form_.PickOctrees || !Form_.DisplayCopies || Form_.DisplayCopies->Current == nullptr)
+    return nullptr;
+  return Form_.PickOctrees->CurrentTree();
+}
+const TGLBaseSceneObject* TForm1::TServices::CurrentDisplayObject() {
+  if (!Form_.DisplayCopies) return nullptr;
+  return dynamic_cast<const TGLBaseSceneObject*>(Form_.DisplayCopies->Current);
 }

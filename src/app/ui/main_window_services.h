@@ -30,6 +30,10 @@ class TForm1::TServices final : public TWindowServices {
   void FocusCameraOnPoint(const TAffineVector& Point) override;
   bool OpenModelFile(const QString& FileName, bool Add) override;
 
+  // ---- For the recorder controller ----
+  const TRayCastMesh* CurrentPickTree() override;
+  const TGLBaseSceneObject* CurrentDisplayObject() override;
+
  private:
   TForm1& Form_;
 };

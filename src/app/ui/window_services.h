@@ -9,6 +9,8 @@ class TCommandRunner;
 class TDocument;
 class TEditorHost;
 class TFileDispatch;
+class TGLBaseSceneObject;
+class TRayCastMesh;
 class TFormStorage;
 class IShellDialogs;
 class TMainLoop;
@@ -57,4 +59,10 @@ class TWindowServices {
   // Opens FileName as the menu's open does (Add: into the model), noting it in the recent files;
   // false when it failed.
   virtual bool OpenModelFile(const QString& FileName, bool Add) = 0;
+
+  // ---- For the recorder controller ----
+  // The picking tree of the current mesh display; null without one.
+  virtual const TRayCastMesh* CurrentPickTree() = 0;
+  // The current mesh display, in whose space its picking tree is; null without one.
+  virtual const TGLBaseSceneObject* CurrentDisplayObject() = 0;
 };

@@ -30,6 +30,7 @@
 #include "app/ui/folders_controller.h"
 #include "app/ui/main_window.h"
 #include "app/ui/options_window.h"
+#include "app/ui/recorder_controller.h"
 #include "common/ui/colour_picker_window.h"
 #include "common/ui/input_dialogs.h"
 #include "meshedit/ui/clone_faces_dialog.h"
@@ -359,7 +360,7 @@ TEST_F(ControlRoomTest, EveryWindowTheMainWindowOpensShowsItsControls) {
        }},
       {"Recorder",
        [&] {
-         Form->Recorder1->trigger();
+         Form->Recorder().Recorder1->trigger();
          return Form->findChild<QWidget*>(QStringLiteral("RecorderForm1"));
        }},
       {"Light schemes",
