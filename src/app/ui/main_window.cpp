@@ -57,6 +57,7 @@
 #include "morph/morph_records.h"
 #include "primitives/script_bridge.h"
 #include "primitives/vexmo_elements.h"
+#include "skeleton/ui/physics_controller.h"
 #include "texture/tx_edit.h"
 #include "vxmfile/ui/plugins_controller.h"
 
@@ -507,7 +508,8 @@ void TForm1::FormCreate() {
   InstallSkeletalActor();
   InstallBoneDisplay();
   InstallColliderEditor();
-  InstallPhysicsEditor();
+  Physics_ =
+      std::make_unique<TPhysicsController>(Services(), PageControl1, TabSheet17, VXMPhysicsNewton1);
   Loop.ActiveTimerInterval = Loop.Timer1.Interval();
   WriteLog("FormCreate end", 17);
 
@@ -556,7 +558,7 @@ void TForm1::FormShow() {
   InstallMorphPage();
   InstallScenarioPage();
   CreatePrimitiveGenerator();
-  PhysicsFirstShow();
+  Physics_->PhysicsFirstShow();
   WriteLog("FirstFormShow", 9);
   WriteLog("FirstFormShow", 10);
 
@@ -742,7 +744,7 @@ void TForm1::PageControl1Change() {
   if (Viewtexture1 != nullptr) Viewtexture1->setEnabled(!OnPhysics);
   if (ToolButton76 != nullptr) ToolButton76->setEnabled(!OnPhysics);
   Doc->Mark(TChange::RebuildAll);
-  SetODEVisible();
+  if (Physics_) Physics_->SetODEVisible();
   if (Page == TabSheet4) TestEnter(true, false);
 }
 
@@ -790,7 +792,7 @@ void TForm1::MainUpdate(double DeltaTime, double NewTime, bool& Changed) {
   SkeletalActorMainUpdate(DeltaTime, Changed);
   // The playing morph preview actors, on their parents' bones.
   MorphUpdateBoneAnims(DeltaTime, Changed);
-  PhysicsMainUpdate();
+  Physics_->PhysicsMainUpdate();
   CollidersMainUpdate(Changed);
   Recorder_->AviMainUpdate(NewTime, Changed);
   const QPoint Cursor = QCursor::pos();

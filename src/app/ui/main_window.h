@@ -107,10 +107,7 @@ class TCollEdit;
 class TColliderPage;
 class TColliderPreview;
 struct TLightMapOptions;
-class TPhysicsPage;
-class TPhysicsPreviewObjects;
 class TMorphPreview;
-class TVXMPhysEdit;
 class TWindowServices;
 
 // What the main window starts with: the program's arguments (without the program name) and the
@@ -1287,16 +1284,11 @@ class TForm1 : public QMainWindow, public TEditorHost, public TTxImageHost {
   // before the actors were made.
   bool MorphSavedCurrentVisible_ = true;
   bool MorphSavedUpperVisible_ = true;
-  // ---- The physics page, its preview and picking (main_window_physics.cpp) ----
+  // ---- The physics page, its preview and picking (skeleton/ui/physics_controller.h) ----
  public:
-  TPhysicsPage* PhysicsPage = nullptr;   // on TabSheet17
   QAction* VXMPhysicsNewton1 = nullptr;  // "VXM Physics Newton" of the save options
-  // Shared so that this header needs no definition of them.
-  std::shared_ptr<TVXMPhysEdit> PhysEdit;
-  std::shared_ptr<TPhysicsPreviewObjects> PhysicsPreview;
-  void VXMPhysicsNewton1Click();
-  // The preview shows with the page; the controls exist while the page shows and is enabled.
-  void SetODEVisible();
+  class TPhysicsController& Physics() { return *Physics_; }
+  // The physics page's answers to the editing commands, from its controller.
   bool PhysicsPickEnabled() const override;
   void SelectPhysicsObject(const TPickedObject& Object) override;
   bool PickPhysics(const TPickedObject& Object, const TPickRay& Ray, TAffineVector& Hit) override;
@@ -1305,10 +1297,8 @@ class TForm1 : public QMainWindow, public TEditorHost, public TTxImageHost {
   void MeshRenamed(const std::string& OldName, const std::string& NewName) override;
 
  private:
-  void InstallPhysicsEditor();
-  void PhysicsFirstShow();
-  // The highlight's time-out, every frame.
-  void PhysicsMainUpdate();
+  // Made by FormCreate.
+  std::unique_ptr<TPhysicsController> Physics_;
 
  public:
   // ---- The colliders tab of the skeleton page and its preview (main_window_colliders.cpp) ----

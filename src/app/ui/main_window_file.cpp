@@ -24,6 +24,7 @@
 #include "model/model_statistics.h"
 #include "model/undo_history.h"
 #include "skeleton/skel_view.h"
+#include "skeleton/ui/physics_controller.h"
 #include "skeleton/ui/physics_page.h"
 #include "texture/tx_edit.h"
 
@@ -123,7 +124,7 @@ void TForm1::BuildFileMenus() {
       Check("VXMNormalizebonesweight1", "VXM Normalize bones weight", false, true);
   VXMPhysicsNewton1 = Check("VXMPhysicsNewton1", "VXM Physics Newton", false, true);
   connect(VXMPhysicsNewton1, &QAction::triggered, this,
-          [this] { Runner->Run([this] { VXMPhysicsNewton1Click(); }); });
+          [this] { Runner->Run([this] { Physics_->VXMPhysicsNewton1Click(); }); });
 
   Options1 = new QMenu(QStringLiteral("&Options"), this);
   Options1->setObjectName(QStringLiteral("Options1"));
@@ -276,7 +277,7 @@ void TForm1::New1Click() {
   if (SkelView1) SkelView1->ResetSkeleton();
   ClearMorphViews();
   FillScenarioLists();
-  if (PhysicsPage) PhysicsPage->RefreshFromModel();
+  if (Physics_) Physics_->PhysicsPage->RefreshFromModel();
   Doc->Mark(TChange::RebuildAll);
 }
 

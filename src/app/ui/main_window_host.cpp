@@ -48,6 +48,7 @@
 #include "model/undo_history.h"
 #include "skeleton/coll_edit.h"
 #include "skeleton/ui/collider_page.h"
+#include "skeleton/ui/physics_controller.h"
 #include "skeleton/ui/physics_page.h"
 #include "texture/tx_edit.h"
 #include "texture/ui/material_page.h"
@@ -608,8 +609,8 @@ bool TForm1::RenameFocusedListItem() {
     });
     return true;
   }
-  if (PhysicsPage != nullptr && PhysicsPage->TreeFocused(Focus)) {
-    PhysicsPage->ToolButton109Click();
+  if (Physics_ && Physics_->PhysicsPage->TreeFocused(Focus)) {
+    Physics_->PhysicsPage->ToolButton109Click();
     return true;
   }
   // The primitive list takes the key even while its script view is not there.
@@ -626,4 +627,29 @@ void TForm1::CheckModelAgainstLists() {
 void TForm1::ShowMouseConstraints() {
   if (MousePage == nullptr || !ViewportInput) return;
   MousePage->ShowConstraints(ViewportInput->Constraints);
+}
+
+// ---- The physics page's answers, from its controller ----
+bool TForm1::PhysicsPickEnabled() const {
+  return Physics_ && Physics_->PhysicsPickEnabled();
+}
+
+void TForm1::SelectPhysicsObject(const TPickedObject& Object) {
+  if (Physics_) Physics_->SelectPhysicsObject(Object);
+}
+
+bool TForm1::PickPhysics(const TPickedObject& Object, const TPickRay& Ray, TAffineVector& Hit) {
+  return Physics_ && Physics_->PickPhysics(Object, Ray, Hit);
+}
+
+void TForm1::PhysicsLoaded(bool Read) {
+  if (Physics_) Physics_->PhysicsLoaded(Read);
+}
+
+void TForm1::MeshNamesChanged(const std::string& MeshNames) {
+  if (Physics_) Physics_->MeshNamesChanged(MeshNames);
+}
+
+void TForm1::MeshRenamed(const std::string& OldName, const std::string& NewName) {
+  if (Physics_) Physics_->MeshRenamed(OldName, NewName);
 }

@@ -33,6 +33,7 @@
 #include "meshedit/display_copies.h"
 #include "model/model_state.h"
 #include "skeleton/phys_edit.h"
+#include "skeleton/ui/physics_controller.h"
 #include "skeleton/ui/physics_page.h"
 #include "texture/texture_view_display.h"
 #include "texture/tx_edit.h"
@@ -247,7 +248,7 @@ void TForm1::Viewtexture1Click(QObject* Sender) {
   ToolButton76->setChecked(Mode);
   Scene3D->SetViewMode(Mode);
   Viewtexture1->setChecked(Scene3D->TextureEditorMode);
-  SetODEVisible();
+  if (Physics_) Physics_->SetODEVisible();
   // Forces a redraw of the main viewer.
   Scene3D->Viewer->update();
   Loop.RenewActivity();
@@ -264,8 +265,8 @@ void TForm1::Viewlines1Click() {
   if (!Scene3D) return;
   const bool TextureGridBefore = Scene3D->TextureGrid;
   Scene3D->Viewlines1Click(IsKeyDown(TStateKey::Shift));
-  if (PhysicsPage && PhysEdit->ViewLines != Scene3D->WireFrame)
-    PhysicsPage->SetViewLines(Scene3D->WireFrame);
+  if (Physics_ && Physics_->PhysEdit->ViewLines != Scene3D->WireFrame)
+    Physics_->PhysicsPage->SetViewLines(Scene3D->WireFrame);
   if (Scene3D->TextureGrid != TextureGridBefore) {
     const QSignalBlocker Block(extureGridVisible1);
     extureGridVisible1->setChecked(Scene3D->TextureGrid);

@@ -24,6 +24,7 @@
 #include "morph/ui/morph_page.h"
 #include "morph/ui/scenario_page.h"
 #include "skeleton/ui/collider_page.h"
+#include "skeleton/ui/physics_controller.h"
 #include "skeleton/ui/physics_page.h"
 #include "skeleton/ui/skeleton_page.h"
 #include "texture/ui/material_page.h"
@@ -136,8 +137,8 @@ QWidget* OpenScenario(TForm1& F) {
 }
 QWidget* OpenPhysics(TForm1& F) {
   ShowTabsAbove(F.TabSheet17);
-  if (!F.PhysicsPage->CheckBox4->isChecked()) F.PhysicsPage->CheckBox4->click();
-  return F.PhysicsPage;
+  if (!F.Physics().PhysicsPage->CheckBox4->isChecked()) F.Physics().PhysicsPage->CheckBox4->click();
+  return F.Physics().PhysicsPage;
 }
 
 // Every tool bar of the pages; those of the model page make their buttons from actions, the
