@@ -59,6 +59,7 @@
 #include "primitives/vexmo_elements.h"
 #include "skeleton/ui/physics_controller.h"
 #include "texture/tx_edit.h"
+#include "texture/ui/light_schemes_controller.h"
 #include "vxmfile/ui/plugins_controller.h"
 
 namespace {
@@ -101,8 +102,8 @@ void PutContentsInScrollArea(QWidget* Page) {
 constexpr std::array<void (*)(TForm1&), 6> TypedWordCommands{
     [](TForm1& F) { F.ShowNormalsAsLine(); },
     [](TForm1& F) { F.HideNormalLines(); },
-    [](TForm1& F) { F.ShowLightMapRays(); },
-    [](TForm1& F) { F.HideLightMapRays(); },
+    [](TForm1& F) { F.LightSchemes().ShowLightMapRays(); },
+    [](TForm1& F) { F.LightSchemes().HideLightMapRays(); },
     [](TForm1& F) { F.Recorder().ShowOctreeRenderer(); },
     [](TForm1& F) { F.Recorder().HideOctreeRenderer(); }};
 static_assert(TTypedKeys::twSnorm == 0 && TTypedKeys::twHnorm == 1 && TTypedKeys::twSlmray == 2 &&
@@ -129,7 +130,9 @@ TForm1::TForm1(QWidget* Parent, TShellStart Start)
   BuildMenus();
   BuildViewMenus();
   BuildEditingCommands();
-  BuildLightSchemeCommands();
+  LightSchemes_ = std::make_unique<TLightSchemesController>(
+      Services(), Edit1, Lightschemes1, findChild<QAction*>(QStringLiteral("ToolButton10")),
+      ToolBar3);
   BuildWorkPointMenus();
   BuildTextureSettingsMenus();
   BuildOptionsMenus();
@@ -571,7 +574,7 @@ void TForm1::FormShow() {
   FilesHistory->UpdateMenu();
   WriteLog("FirstFormShow", 11);
   WriteLog("FirstFormShow", 12);
-  CreateLightSchemeWindow();
+  LightSchemes_->CreateLightSchemeWindow();
   WriteLog("FirstFormShow", 13);
   CreateScriptTypeLabel();
   CreateScriptEditor();
@@ -618,8 +621,8 @@ void TForm1::FormDestroy() {
     for (int Step = 3; Step <= 9; ++Step) {
       WriteLog("FormDestroy", Step);
       if (Step == 4) FormDestroyBoneAnimFund();
-      if (Step == 7) FormDestroyLightMapWindow();
-      if (Step == 8) FormDestroyLightSchemes();
+      if (Step == 7) LightSchemes_->FormDestroyLightMapWindow();
+      if (Step == 8) LightSchemes_->FormDestroyLightSchemes();
       if (Step == 9) Recorder_->FormDestroyRecorder();
     }
     // The axis views go here; the scene itself goes with the window's members, after the

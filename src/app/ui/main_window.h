@@ -101,12 +101,9 @@ class TGLBaseSceneObject;
 class QEvent;
 struct TGLRenderContextInfo;
 class TVexmoElements;
-class TFLightScheme;
-class TFLMap1;
 class TCollEdit;
 class TColliderPage;
 class TColliderPreview;
-struct TLightMapOptions;
 class TMorphPreview;
 class TWindowServices;
 
@@ -1080,32 +1077,13 @@ class TForm1 : public QMainWindow, public TEditorHost, public TTxImageHost {
  private:
   TGLSceneViewer* ScreenshotViewer() const;
 
-  // ---- Light schemes and the lightmap generator (main_window_light_schemes.cpp) ----
+  // ---- Light schemes and the lightmap generator (texture/ui/light_schemes_controller.h) ----
  public:
-  TFLightScheme* FLightScheme = nullptr;  // made at the first show
-  TFLMap1* FLMap1 = nullptr;              // made at its first use
-  QAction* LightMaps1 = nullptr;          // "LightMap generator"
-  // Shadow rays of the lightmap run drawn as debug lines ("slmray", "hlmray").
-  bool LightMapRays = false;
-  void Lightschemes1Click();
-  void LightMaps1Click();
-  // The generator's "Start": the run with the editor's helper objects hidden; always true.
-  bool CalcLMClick(TLightMapOptions* Options);
-  // The scene takes the scheme in use.
-  void LigthOptionsChanged();
-  void ShowLightMapRays();
-  void HideLightMapRays();
-  // The "File" page shows the document's schemes (after New, an open or an undo).
-  void LightSchemesDocumentChanged();
-  // A dragged light's position shows in the window's light editor.
-  void LightConeDragged(int32_t Cone);
+  class TLightSchemesController& LightSchemes() { return *LightSchemes_; }
 
  private:
-  void BuildLightSchemeCommands();
-  void CreateLightSchemeWindow();
-  void RunLightMapBake(TLightMapOptions& Options);
-  void FormDestroyLightMapWindow();
-  void FormDestroyLightSchemes();
+  // Made with the menus; FormDestroy stores and frees its windows.
+  std::unique_ptr<TLightSchemesController> LightSchemes_;
 
   // ---- Script bridge (main_window_script_bridge.cpp) ----
  public:

@@ -51,6 +51,7 @@
 #include "skeleton/ui/physics_controller.h"
 #include "skeleton/ui/physics_page.h"
 #include "texture/tx_edit.h"
+#include "texture/ui/light_schemes_controller.h"
 #include "texture/ui/material_page.h"
 
 namespace {
@@ -557,7 +558,7 @@ void TForm1::DragLightCone(TPoint From, TPoint To, int32_t Cone) {
   const TMouseConstraints& C = ViewportInput->Constraints;
   Scene3D->MoveLigthConeWithMouse(ToQPoint(From), ToQPoint(To), Cone, Doc->WorkPoint.Axes, C.BlockX,
                                   C.BlockY, C.BlockZ, C.KeepGrid, WorkPointMatrix(Doc->WorkPoint));
-  LightConeDragged(Cone);
+  LightSchemes_->LightConeDragged(Cone);
 }
 
 void TForm1::RecalcDraggedTexCoords() {

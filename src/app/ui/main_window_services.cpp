@@ -1,5 +1,6 @@
 #include "app/ui/main_window_services.h"
 
+#include "app/ui/viewport_objects.h"
 #include "engine/render/scene_graph.h"
 #include "meshedit/display_copies.h"
 #include "meshedit/viewport_picking.h"
@@ -46,3 +47,11 @@ const TGLBaseSceneObject* TForm1::TServices::CurrentDisplayObject() {
   if (!Form_.DisplayCopies) return nullptr;
   return dynamic_cast<const TGLBaseSceneObject*>(Form_.DisplayCopies->Current);
 }
+
+// ---- For the light schemes controller ----
+TDisplayCopies* TForm1::TServices::DisplayCopies() { return Form_.DisplayCopies.get(); }
+TWindowServices::TMeshEditorMarkers TForm1::TServices::MeshEditorMarkers() {
+  return {Form_.GLLinesTrigs, Form_.GLPoints01};
+}
+bool TForm1::TServices::GridVisibleChecked() { return Form_.Gridvisible1->isChecked(); }
+void TForm1::TServices::HideNormalLines() { Form_.HideNormalLines(); }

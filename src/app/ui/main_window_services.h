@@ -34,6 +34,12 @@ class TForm1::TServices final : public TWindowServices {
   const TRayCastMesh* CurrentPickTree() override;
   const TGLBaseSceneObject* CurrentDisplayObject() override;
 
+  // ---- For the light schemes controller ----
+  TDisplayCopies* DisplayCopies() override;
+  TMeshEditorMarkers MeshEditorMarkers() override;
+  bool GridVisibleChecked() override;
+  void HideNormalLines() override;
+
  private:
   TForm1& Form_;
 };

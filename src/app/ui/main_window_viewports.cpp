@@ -38,6 +38,7 @@
 #include "texture/texture_view_display.h"
 #include "texture/tx_edit.h"
 #include "texture/ui/light_scheme_window.h"
+#include "texture/ui/light_schemes_controller.h"
 
 namespace {
 
@@ -70,10 +71,12 @@ class TWindowSceneQueries : public TSceneQueries {
     return Dialogs_.AskThreeValues(&Form_, Caption, Prompt, V, Min, Max);
   }
   TLightOptAss* LightSchemes() override {
-    return Form_.FLightScheme != nullptr ? &Form_.FLightScheme->CurrentSchemes() : nullptr;
+    TFLightScheme* Window = Form_.LightSchemes().FLightScheme;
+    return Window != nullptr ? &Window->CurrentSchemes() : nullptr;
   }
   int32_t LightSchemeIndex() const override {
-    return Form_.FLightScheme != nullptr ? Form_.FLightScheme->CurrentSchemeIndex() : -1;
+    const TFLightScheme* Window = Form_.LightSchemes().FLightScheme;
+    return Window != nullptr ? Window->CurrentSchemeIndex() : -1;
   }
 
  private:

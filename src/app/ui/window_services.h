@@ -6,6 +6,7 @@
 
 class QWidget;
 class TCommandRunner;
+class TDisplayCopies;
 class TDocument;
 class TEditorHost;
 class TFileDispatch;
@@ -65,4 +66,19 @@ class TWindowServices {
   virtual const TRayCastMesh* CurrentPickTree() = 0;
   // The current mesh display, in whose space its picking tree is; null without one.
   virtual const TGLBaseSceneObject* CurrentDisplayObject() = 0;
+
+  // ---- For the light schemes controller ----
+  // The display copies of the meshes; null before the mesh editor made them.
+  virtual TDisplayCopies* DisplayCopies() = 0;
+  // The mesh editor's helpers in the scene (null without viewports): the edges of the selected
+  // triangles and the point markers.
+  struct TMeshEditorMarkers {
+    TGLBaseSceneObject* TriangleEdges = nullptr;
+    TGLBaseSceneObject* Points = nullptr;
+  };
+  virtual TMeshEditorMarkers MeshEditorMarkers() = 0;
+  // The View menu's "Grid visible" is checked.
+  virtual bool GridVisibleChecked() = 0;
+  // Empties the debug lines the normals and the lightmap rays share.
+  virtual void HideNormalLines() = 0;
 };

@@ -38,6 +38,7 @@
 #include "primitives/ui/prim_form.h"
 #include "skeleton/ui/anim_lib_form.h"
 #include "skeleton/ui/spline_picture_form.h"
+#include "texture/ui/light_schemes_controller.h"
 
 namespace {
 
@@ -412,7 +413,8 @@ TEST_F(ControlRoomTest, EveryWindowTheMainWindowOpensShowsItsControls) {
     CheckWindow(Window, QLatin1String(W.Where));
     Window->hide();
   }
-  CheckModal(QStringLiteral("LightMap generator"), [&] { Form->LightMaps1->trigger(); });
+  CheckModal(QStringLiteral("LightMap generator"),
+             [&] { Form->LightSchemes().LightMaps1->trigger(); });
   CheckModal(QStringLiteral("Texture paths"), [&] { Form->exturepaths1->trigger(); });
   CheckModal(QStringLiteral("About"), [&] { Form->About1->trigger(); });
 
