@@ -52,6 +52,7 @@
 #include "model/texture_undo.h"
 #include "model/undo_history.h"
 #include "morph/morph_records.h"
+#include "morph/ui/scenario_controller.h"
 #include "primitives/script_bridge.h"
 #include "primitives/vexmo_elements.h"
 #include "texture/tx_edit.h"
@@ -541,7 +542,8 @@ void TForm1::FormShow() {
   InstallMsGaps();
   CreateProxyEditor();
   InstallMorphPage();
-  InstallScenarioPage();
+  if (TabSheet27 && !Scenario_)
+    Scenario_ = std::make_unique<TScenarioController>(Services(), *TabSheet27, *PageControl7);
   CreatePrimitiveGenerator();
   PhysicsFirstShow();
   WriteLog("FirstFormShow", 9);

@@ -20,3 +20,11 @@ void TForm1::TServices::LeaveTextureView() { Form_.LeaveTextureView(); }
 void TForm1::TServices::RequestRebuild(bool Current, bool Passive, bool Now) {
   Form_.RequestRebuild(Current, Passive, Now);
 }
+
+// ---- For the scenario controller ----
+TMorphPreview* TForm1::TServices::MorphPreview() { return Form_.MorphPreview.get(); }
+void TForm1::TServices::CreateMorphActors(bool ForScenario) {
+  Form_.CreateMorphActors(ForScenario);
+}
+void TForm1::TServices::FreeMorphActors() { Form_.FreeMorphActors(); }
+void TForm1::TServices::RequestMorphActorsFree() { Form_.RequestMorphActorsFree(); }

@@ -23,6 +23,12 @@ class TForm1::TServices final : public TWindowServices {
   void LeaveTextureView() override;
   void RequestRebuild(bool Current, bool Passive, bool Now) override;
 
+  // ---- For the scenario controller ----
+  TMorphPreview* MorphPreview() override;
+  void CreateMorphActors(bool ForScenario) override;
+  void FreeMorphActors() override;
+  void RequestMorphActorsFree() override;
+
  private:
   TForm1& Form_;
 };
