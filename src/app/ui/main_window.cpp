@@ -55,6 +55,7 @@
 #include "model/texture_undo.h"
 #include "model/undo_history.h"
 #include "morph/morph_records.h"
+#include "morph/ui/scenario_controller.h"
 #include "primitives/script_bridge.h"
 #include "primitives/vexmo_elements.h"
 #include "skeleton/ui/physics_controller.h"
@@ -559,7 +560,8 @@ void TForm1::FormShow() {
   InstallMsGaps();
   CreateProxyEditor();
   InstallMorphPage();
-  InstallScenarioPage();
+  if (TabSheet27 && !Scenario_)
+    Scenario_ = std::make_unique<TScenarioController>(Services(), *TabSheet27, *PageControl7);
   CreatePrimitiveGenerator();
   Physics_->PhysicsFirstShow();
   WriteLog("FirstFormShow", 9);

@@ -1300,30 +1300,13 @@ class TForm1 : public QMainWindow, public TEditorHost, public TTxImageHost {
   void CollidersMainUpdate(bool& Changed);
 
  public:
-  // ---- The scenario page and its playback (main_window_scenario*.cpp) ----
-  TScenarioPage* ScenarioPage = nullptr;  // on TabSheet27, made at the first show
-  // The three lists refilled with the saved selections and both groups of options shown (after
-  // an open, an undo or a redo).
-  void RefreshScenarioPanel();
-  // The three lists refilled keeping their indices (a new model).
-  void FillScenarioLists();
-  // "Play" / "Stop".
-  void Button11Click();
-  // The scenario player: the scene it plays, the actors the camera follows, where the camera
-  // was (null before the page is made).
-  const TScenarioPlayer* ScenarioPlayer() const;
-  // "Move camera" is on: a playing scenario leads the camera and puts it back at its end.
-  bool ScenarioMovesCamera() const;
+  // ---- The scenario page and its playback (morph/ui/scenario_controller.h) ----
+  // Made at the first show, on TabSheet27.
+  // (The elaborated name declares the class here, outside the big list of declarations.)
+  class TScenarioController& Scenario() { return *Scenario_; }
 
  private:
-  void InstallScenarioPage();
-  // The player's stage: the morph preview's actors and the camera.
-  void InstallScenarioStage();
-  void ScenarioListClick();
-  void SceneListClick();
-  class TScenarioWiring;
-  // Shared so that this header needs no definition of it.
-  std::shared_ptr<TScenarioWiring> Scenario_;
+  std::unique_ptr<TScenarioController> Scenario_;
 
  public:
   // ---- The Plugins menu and the plug-in exchange (vxmfile/ui/plugins_controller.h) ----

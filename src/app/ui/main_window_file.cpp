@@ -23,6 +23,7 @@
 #include "meshedit/mesh_edit.h"
 #include "model/model_statistics.h"
 #include "model/undo_history.h"
+#include "morph/ui/scenario_controller.h"
 #include "skeleton/skel_view.h"
 #include "skeleton/ui/physics_controller.h"
 #include "skeleton/ui/physics_page.h"
@@ -242,7 +243,7 @@ bool TForm1::OpenFileCommand(const QString& FileName, bool Add, const QString& E
   // The morph page shows the new model's collections, with the saved selection.
   if (!Add) ClearMorphViews();
   RefreshMorphPanel();
-  RefreshScenarioPanel();
+  if (Scenario_) Scenario_->RefreshScenarioPanel();
   CollidersAfterOpen();
   // The model is drawn now, framed, before the lines and lists of the next tick: their work
   // grows with the model, and the user waits for the picture, not for them.
@@ -276,7 +277,7 @@ void TForm1::New1Click() {
   CollidersAfterOpen();
   if (SkelView1) SkelView1->ResetSkeleton();
   ClearMorphViews();
-  FillScenarioLists();
+  if (Scenario_) Scenario_->FillScenarioLists();
   if (Physics_) Physics_->PhysicsPage->RefreshFromModel();
   Doc->Mark(TChange::RebuildAll);
 }

@@ -44,6 +44,7 @@
 #include "morph/morph_records.h"
 #include "morph/morph_views.h"
 #include "morph/ui/morph_page.h"
+#include "morph/ui/scenario_controller.h"
 
 namespace {
 
@@ -184,7 +185,7 @@ void TForm1::ClearMorphViews() {
 }
 
 void TForm1::RefreshEditorPage(TEditorPage Page) {
-  if (Page == TEditorPage::Scenario) RefreshScenarioPanel();
+  if (Page == TEditorPage::Scenario && Scenario_) Scenario_->RefreshScenarioPanel();
   if (Page != TEditorPage::Morph) return;
   RefreshMorphPanel();
   ListBox3Click();

@@ -12,7 +12,6 @@
 #include <optional>
 
 #include "app/ui/main_window_morph_wiring.h"
-#include "app/ui/main_window_scenario_wiring.h"
 #include "app/ui/model_page.h"
 #include "app/ui/morph_preview.h"
 #include "common/core_routines.h"
@@ -20,7 +19,10 @@
 #include "engine/render/camera.h"
 #include "meshedit/display_copies.h"
 #include "morph/morph_records.h"
+#include "morph/scenario_player.h"
 #include "morph/ui/morph_page.h"
+#include "morph/ui/scenario_controller.h"
+#include "morph/ui/scenario_page.h"
 
 namespace {
 
@@ -103,12 +105,12 @@ void TForm1::LockForMorphPreview(bool ForScenario) {
     for (QWidget* Page : {TabSheet22, TabSheet23})
       PageControl7->setTabVisible(PageControl7->indexOf(Page), !On);
     SetVisible(GLLines1, !On);
-    if (ScenarioPage) ScenarioPage->SetPlaying(On);
+    if (Scenario_) Scenario_->ScenarioPage->SetPlaying(On);
     // No end-frame event reaches the player once the actors are gone.
-    if (!On && Scenario_) Scenario_->EventsOn = false;
-    if (!On && ScenarioMovesCamera() && Scene3D && Scene3D->GLCamera1) {
+    if (!On && Scenario_) Scenario_->ActorsFreed();
+    if (!On && Scenario_ && Scenario_->ScenarioMovesCamera() && Scene3D && Scene3D->GLCamera1) {
       // The camera that followed the actors goes back to where the scenario found it.
-      const TScenarioCamera& Saved = Scenario_->Player.SavedCamera();
+      const TScenarioCamera& Saved = Scenario_->ScenarioPlayer()->SavedCamera();
       Scene3D->GLCamera1->Position = Saved.Position;
       if (TGLBaseSceneObject* Target = Scene3D->GLCamera1->TargetObject())
         Target->Position = Saved.Target;
@@ -188,9 +190,10 @@ void TForm1::MorphUpdateBoneAnims(double DeltaTime, bool& Changed) {
   if (!MorphPreview || !MorphPreview->Active()) return;
   // The camera is handed over only while a scenario plays with "Move camera".
   std::optional<TMorphSceneCamera> Camera;
-  const bool Follow = MorphPreview->ScenarioPlaying() && ScenarioMovesCamera();
+  const bool Follow =
+      MorphPreview->ScenarioPlaying() && Scenario_ && Scenario_->ScenarioMovesCamera();
   if (Follow && Scene3D && Scene3D->GLCamera1) Camera.emplace(*Scene3D->GLCamera1);
-  const TScenarioPlayer* Leader = Follow ? &Scenario_->Player : nullptr;
+  const TScenarioPlayer* Leader = Follow ? Scenario_->ScenarioPlayer() : nullptr;
   if (MorphPreview->Step(Doc->MorphCols, DeltaTime, Camera ? &*Camera : nullptr, Leader))
     Changed = true;
 }

@@ -55,3 +55,11 @@ TWindowServices::TMeshEditorMarkers TForm1::TServices::MeshEditorMarkers() {
 }
 bool TForm1::TServices::GridVisibleChecked() { return Form_.Gridvisible1->isChecked(); }
 void TForm1::TServices::HideNormalLines() { Form_.HideNormalLines(); }
+
+// ---- For the scenario controller ----
+TMorphPreview* TForm1::TServices::MorphPreview() { return Form_.MorphPreview.get(); }
+void TForm1::TServices::CreateMorphActors(bool ForScenario) {
+  Form_.CreateMorphActors(ForScenario);
+}
+void TForm1::TServices::FreeMorphActors() { Form_.FreeMorphActors(); }
+void TForm1::TServices::RequestMorphActorsFree() { Form_.RequestMorphActorsFree(); }

@@ -40,6 +40,12 @@ class TForm1::TServices final : public TWindowServices {
   bool GridVisibleChecked() override;
   void HideNormalLines() override;
 
+  // ---- For the scenario controller ----
+  TMorphPreview* MorphPreview() override;
+  void CreateMorphActors(bool ForScenario) override;
+  void FreeMorphActors() override;
+  void RequestMorphActorsFree() override;
+
  private:
   TForm1& Form_;
 };

@@ -32,6 +32,7 @@
 #include "common/vector_text_forms.h"
 #include "meshedit/display_copies.h"
 #include "model/model_state.h"
+#include "morph/ui/scenario_controller.h"
 #include "skeleton/phys_edit.h"
 #include "skeleton/ui/physics_controller.h"
 #include "skeleton/ui/physics_page.h"
@@ -507,7 +508,8 @@ void TForm1::ViewportsMainUpdate(double DeltaTime, bool& Changed) {
     }
   }
   // While a scenario leads the camera the mouse does not turn it.
-  if (MainActive && MorphPreview && MorphPreview->ScenarioPlaying() && ScenarioMovesCamera()) {
+  if (MainActive && MorphPreview && MorphPreview->ScenarioPlaying() && Scenario_ &&
+      Scenario_->ScenarioMovesCamera()) {
     StepX = StepY = 0;
     CameraMotion.PendingTurnX = CameraMotion.PendingTurnY = 0;
     Changed = true;

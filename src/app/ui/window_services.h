@@ -16,6 +16,7 @@ class TFormStorage;
 class IShellDialogs;
 class TMainLoop;
 class TMainScene;
+class TMorphPreview;
 struct TShellSettings;
 
 // What the main window lends the controllers of its pages and areas: the document and its
@@ -81,4 +82,15 @@ class TWindowServices {
   virtual bool GridVisibleChecked() = 0;
   // Empties the debug lines the normals and the lightmap rays share.
   virtual void HideNormalLines() = 0;
+
+  // ---- For the scenario controller ----
+  // The morph preview's actors, the scenario's stage (null before the morph page is made).
+  virtual TMorphPreview* MorphPreview() = 0;
+  // Makes the preview's actors and locks the window (with ForScenario the scenario page too);
+  // nothing when they exist.
+  virtual void CreateMorphActors(bool ForScenario) = 0;
+  // Frees the actors now and takes their lock off.
+  virtual void FreeMorphActors() = 0;
+  // Frees the actors at the next tick of the deferred-update timer (from an end-frame event).
+  virtual void RequestMorphActorsFree() = 0;
 };

@@ -22,6 +22,7 @@
 #include "common/ui/tool_bar_buttons.h"
 #include "morph/morph_records.h"
 #include "morph/ui/morph_page.h"
+#include "morph/ui/scenario_controller.h"
 #include "morph/ui/scenario_page.h"
 #include "skeleton/ui/collider_page.h"
 #include "skeleton/ui/physics_controller.h"
@@ -133,7 +134,7 @@ QWidget* OpenMorph(TForm1& F) {
 }
 QWidget* OpenScenario(TForm1& F) {
   ShowTabsAbove(F.TabSheet27);
-  return F.ScenarioPage;
+  return F.Scenario().ScenarioPage;
 }
 QWidget* OpenPhysics(TForm1& F) {
   ShowTabsAbove(F.TabSheet17);
@@ -229,7 +230,7 @@ struct ScenarioMenus : TShownMainWindow {
 
 TEST_F(ScenarioMenus, CloneAndDisabledMovesThroughTheMenu) {
   TScenarioPage& P = *static_cast<TScenarioPage*>(OpenScenario(*Form));
-  Form->RefreshScenarioPanel();
+  Form->Scenario().RefreshScenarioPanel();
   ASSERT_TRUE(P.ListBox4->isVisible());
   P.ListBox4->setCurrentRow(0);
   Squeeze(P.ToolBar20);
