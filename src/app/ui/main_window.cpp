@@ -54,6 +54,8 @@
 #include "morph/morph_records.h"
 #include "primitives/script_bridge.h"
 #include "primitives/vexmo_elements.h"
+#include "skeleton/ui/bone_display_controller.h"
+#include "skeleton/ui/colliders_controller.h"
 #include "texture/tx_edit.h"
 #include "vxmfile/ui/plugins_menu.h"
 
@@ -492,8 +494,12 @@ void TForm1::FormCreate() {
   InstallFileDispatch();
   // The skeleton page and the skeletal actor.
   InstallSkeletalActor();
-  InstallBoneDisplay();
-  InstallColliderEditor();
+  BoneDisplay_ = std::make_unique<TBoneDisplayController>(Services(), PageControl1, PageControl7);
+  // The mesh editor's markers make way for the bones on the same page switches.
+  for (QTabWidget* Pages : {PageControl1, PageControl7})
+    connect(Pages, &QTabWidget::currentChanged, this, [this] { ShowMeshMarkersForSkeleton(); });
+  Colliders_ =
+      std::make_unique<TCollidersController>(Services(), TabSheet22, PageControl1, PageControl7);
   InstallPhysicsEditor();
   Loop.ActiveTimerInterval = Loop.Timer1.Interval();
   WriteLog("FormCreate end", 17);
@@ -778,7 +784,7 @@ void TForm1::MainUpdate(double DeltaTime, double NewTime, bool& Changed) {
   // The playing morph preview actors, on their parents' bones.
   MorphUpdateBoneAnims(DeltaTime, Changed);
   PhysicsMainUpdate();
-  CollidersMainUpdate(Changed);
+  Colliders_->CollidersMainUpdate(Changed);
   AviMainUpdate(NewTime, Changed);
   const QPoint Cursor = QCursor::pos();
   CameraMotion.LastMouseX = Cursor.x();

@@ -24,6 +24,7 @@
 #include "model/model_statistics.h"
 #include "model/undo_history.h"
 #include "skeleton/skel_view.h"
+#include "skeleton/ui/colliders_controller.h"
 #include "skeleton/ui/physics_page.h"
 #include "texture/tx_edit.h"
 
@@ -242,7 +243,7 @@ bool TForm1::OpenFileCommand(const QString& FileName, bool Add, const QString& E
   if (!Add) ClearMorphViews();
   RefreshMorphPanel();
   RefreshScenarioPanel();
-  CollidersAfterOpen();
+  Colliders_->CollidersAfterOpen();
   // The model is drawn now, framed, before the lines and lists of the next tick: their work
   // grows with the model, and the user waits for the picture, not for them.
   DrawViewportsNow();
@@ -272,7 +273,7 @@ bool TForm1::SaveToFile(const QString& FileName) {
 void TForm1::New1Click() {
   if (!Files) return;
   if (Files->New1Click()) setWindowFilePath(QString());
-  CollidersAfterOpen();
+  Colliders_->CollidersAfterOpen();
   if (SkelView1) SkelView1->ResetSkeleton();
   ClearMorphViews();
   FillScenarioLists();
@@ -282,7 +283,7 @@ void TForm1::New1Click() {
 
 void TForm1::Newdocument1Click() {
   if (Files && Files->Newdocument1Click()) setWindowFilePath(QString());
-  CollidersAfterOpen();
+  Colliders_->CollidersAfterOpen();
 }
 
 void TForm1::Open1Click() {

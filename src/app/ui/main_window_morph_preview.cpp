@@ -21,6 +21,7 @@
 #include "meshedit/display_copies.h"
 #include "morph/morph_records.h"
 #include "morph/ui/morph_page.h"
+#include "skeleton/ui/bone_display_controller.h"
 
 namespace {
 
@@ -102,7 +103,7 @@ void TForm1::LockForMorphPreview(bool ForScenario) {
   if (ForScenario) {
     for (QWidget* Page : {TabSheet22, TabSheet23})
       PageControl7->setTabVisible(PageControl7->indexOf(Page), !On);
-    SetVisible(GLLines1, !On);
+    SetVisible(BoneDisplay_->GLLines1, !On);
     if (ScenarioPage) ScenarioPage->SetPlaying(On);
     // No end-frame event reaches the player once the actors are gone.
     if (!On && Scenario_) Scenario_->EventsOn = false;

@@ -24,6 +24,7 @@
 #include "morph/ui/morph_page.h"
 #include "morph/ui/scenario_page.h"
 #include "skeleton/ui/collider_page.h"
+#include "skeleton/ui/colliders_controller.h"
 #include "skeleton/ui/physics_page.h"
 #include "skeleton/ui/skeleton_page.h"
 #include "texture/ui/material_page.h"
@@ -123,8 +124,8 @@ QWidget* OpenSkeleton(TForm1& F) {
 }
 QWidget* OpenColliders(TForm1& F) {
   OpenSkeleton(F);
-  ShowTabsAbove(F.ColliderPage);
-  return F.ColliderPage;
+  ShowTabsAbove(F.Colliders().ColliderPage);
+  return F.Colliders().ColliderPage;
 }
 QWidget* OpenMorph(TForm1& F) {
   ShowTabsAbove(F.TabSheet23);
