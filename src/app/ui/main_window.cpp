@@ -58,6 +58,8 @@
 #include "morph/ui/scenario_controller.h"
 #include "primitives/script_bridge.h"
 #include "primitives/vexmo_elements.h"
+#include "skeleton/ui/bone_display_controller.h"
+#include "skeleton/ui/colliders_controller.h"
 #include "skeleton/ui/physics_controller.h"
 #include "texture/tx_edit.h"
 #include "texture/ui/light_schemes_controller.h"
@@ -510,8 +512,12 @@ void TForm1::FormCreate() {
   InstallFileDispatch();
   // The skeleton page and the skeletal actor.
   InstallSkeletalActor();
-  InstallBoneDisplay();
-  InstallColliderEditor();
+  BoneDisplay_ = std::make_unique<TBoneDisplayController>(Services(), PageControl1, PageControl7);
+  // The mesh editor's markers make way for the bones on the same page switches.
+  for (QTabWidget* Pages : {PageControl1, PageControl7})
+    connect(Pages, &QTabWidget::currentChanged, this, [this] { ShowMeshMarkersForSkeleton(); });
+  Colliders_ =
+      std::make_unique<TCollidersController>(Services(), TabSheet22, PageControl1, PageControl7);
   Physics_ =
       std::make_unique<TPhysicsController>(Services(), PageControl1, TabSheet17, VXMPhysicsNewton1);
   Loop.ActiveTimerInterval = Loop.Timer1.Interval();
@@ -798,7 +804,7 @@ void TForm1::MainUpdate(double DeltaTime, double NewTime, bool& Changed) {
   // The playing morph preview actors, on their parents' bones.
   MorphUpdateBoneAnims(DeltaTime, Changed);
   Physics_->PhysicsMainUpdate();
-  CollidersMainUpdate(Changed);
+  Colliders_->CollidersMainUpdate(Changed);
   Recorder_->AviMainUpdate(NewTime, Changed);
   const QPoint Cursor = QCursor::pos();
   CameraMotion.LastMouseX = Cursor.x();

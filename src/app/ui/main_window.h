@@ -1116,44 +1116,17 @@ class TForm1 : public QMainWindow, public TEditorHost, public TTxImageHost {
   void PreviewScriptPrimitive(bool FullBudget = false);
   void CreateScriptPrimitiveClick();
 
-  // ---- Bone posing by mouse and the bone display (main_window_bone_mouse.cpp) ----
+  // ---- Bone posing by mouse and the bone display (skeleton/ui/bone_display_controller.h) ----
  public:
-  // The yellow segments from every bone to its parent and the joint points, the current bone's
-  // axes, the bone check cube, and the auxiliary lines and points of the two-bone drag.
-  TGLLinesInVis* SkelBoneLines = nullptr;
-  TGLPointsInVis* SkelJointPoints = nullptr;
-  TGLLinesInVis* BoneAxisLines = nullptr;
-  TGLCubeInVis* GLCube1 = nullptr;
-  TGLLinesInVis* GLLines1 = nullptr;
-  TGLPointsInVis* GLPoints1 = nullptr;
-  TAllEditPanel1* AllEditPanel14 = nullptr;  // "Rotate all"
-  std::unique_ptr<TBoneMouseEdit> BoneMouse;
+  class TBoneDisplayController& BoneDisplay();
+  // What the bone display answers for the editing host.
   bool BoneEditAvailable() const override;
   void DragBone(TViewportDrag Kind, TPoint From, TPoint To) override;
   bool SkeletonPickEnabled() const override;
   void PickBone(const TAffineVector& Start, const TAffineVector& Vector, bool Select) override;
-  // The skeleton page's state as the bone drags read it.
-  TBonePageState BonePageState() const;
-  // The animation page shows the skeleton page and the skeleton is enabled.
-  bool isSkelAnimEditorEnabled() const;
-  // The same in "animate" mode.
-  bool isSkelAnimEnabledAnimationEditor() const;
-  void UpdateSkelBonesVisible();
-  // The bone lines and joint points of the bones as the page shows them.
-  void DrawSkeletonBones();
-  // The bone axes at the current bone in the current frame; false when it has no matrix.
-  bool PlaceBoneAxisLines();
-  // The bone axes at a bone's model-space matrix, keeping their size.
-  void SetSkelLines(const TMatrix& M);
-  void RotateSkelAll();
-  // The camera target flies to the current bone's origin, the camera keeping its offset.
-  void FlyCameraToCurrentBone();
 
  private:
-  void InstallBoneDisplay();
-  // A press in a viewport: a new bone drag.
-  void BoneDragPress();
-  TRotateSkelAll RotateSkelAll_;
+  std::unique_ptr<TBoneDisplayController> BoneDisplay_;
 
   // ---- Primitive presets, face group as script (main_window_primitive_presets.cpp) ----
  public:
@@ -1279,25 +1252,13 @@ class TForm1 : public QMainWindow, public TEditorHost, public TTxImageHost {
   std::unique_ptr<TPhysicsController> Physics_;
 
  public:
-  // ---- The colliders tab of the skeleton page and its preview (main_window_colliders.cpp) ----
+  // ---- The colliders tab of the skeleton page (skeleton/ui/colliders_controller.h) ----
  public:
-  // Shared so that this header needs no definition.
-  std::shared_ptr<TCollEdit> CollEdit1;
-  std::shared_ptr<TColliderPreview> ColliderPreview;
-  TColliderPage* ColliderPage = nullptr;
-  QTabWidget* PageControl8 = nullptr;  // "skeleton" and "colliders" in the skeleton tab
+  class TCollidersController& Colliders();
   bool PickCollider(const TPickedObject& Object, const TPickRay& Ray, TAffineVector& Hit) override;
-  void SetCollidersVisible(bool Rebuild);
-  void FocusCameraOnCollider(const TAffineVector& Point);
-  // After an open: the lists, the bone names and, with colliders read, "Enabled".
-  void CollidersAfterOpen();
-  // After a bone was added, renamed or deleted.
-  void ColliderBonesChanged();
 
  private:
-  void InstallColliderEditor();
-  void ColliderToolClicked(const QString& Name);
-  void CollidersMainUpdate(bool& Changed);
+  std::unique_ptr<TCollidersController> Colliders_;
 
  public:
   // ---- The scenario page and its playback (morph/ui/scenario_controller.h) ----

@@ -25,6 +25,7 @@
 #include "model/undo_history.h"
 #include "morph/ui/scenario_controller.h"
 #include "skeleton/skel_view.h"
+#include "skeleton/ui/colliders_controller.h"
 #include "skeleton/ui/physics_controller.h"
 #include "skeleton/ui/physics_page.h"
 #include "texture/tx_edit.h"
@@ -244,7 +245,7 @@ bool TForm1::OpenFileCommand(const QString& FileName, bool Add, const QString& E
   if (!Add) ClearMorphViews();
   RefreshMorphPanel();
   if (Scenario_) Scenario_->RefreshScenarioPanel();
-  CollidersAfterOpen();
+  Colliders_->CollidersAfterOpen();
   // The model is drawn now, framed, before the lines and lists of the next tick: their work
   // grows with the model, and the user waits for the picture, not for them.
   DrawViewportsNow();
@@ -274,7 +275,7 @@ bool TForm1::SaveToFile(const QString& FileName) {
 void TForm1::New1Click() {
   if (!Files) return;
   if (Files->New1Click()) setWindowFilePath(QString());
-  CollidersAfterOpen();
+  Colliders_->CollidersAfterOpen();
   if (SkelView1) SkelView1->ResetSkeleton();
   ClearMorphViews();
   if (Scenario_) Scenario_->FillScenarioLists();
@@ -284,7 +285,7 @@ void TForm1::New1Click() {
 
 void TForm1::Newdocument1Click() {
   if (Files && Files->Newdocument1Click()) setWindowFilePath(QString());
-  CollidersAfterOpen();
+  Colliders_->CollidersAfterOpen();
 }
 
 void TForm1::Open1Click() {

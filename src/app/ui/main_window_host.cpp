@@ -47,7 +47,9 @@
 #include "meshedit/ui/clone_faces_dialog.h"
 #include "model/undo_history.h"
 #include "skeleton/coll_edit.h"
+#include "skeleton/ui/bone_display_controller.h"
 #include "skeleton/ui/collider_page.h"
+#include "skeleton/ui/colliders_controller.h"
 #include "skeleton/ui/physics_controller.h"
 #include "skeleton/ui/physics_page.h"
 #include "texture/tx_edit.h"
@@ -525,10 +527,38 @@ void TForm1::SetSelectionMode(bool Points, bool All) {
   ChangeSelectionMode(Points, All);
 }
 
+TBoneDisplayController& TForm1::BoneDisplay() {
+  return *BoneDisplay_;
+}
+
+TCollidersController& TForm1::Colliders() {
+  return *Colliders_;
+}
+
+bool TForm1::PickCollider(const TPickedObject& Object, const TPickRay& Ray, TAffineVector& Hit) {
+  return Colliders_ && Colliders_->PickCollider(Object, Ray, Hit);
+}
+
+bool TForm1::BoneEditAvailable() const {
+  return BoneDisplay_ && BoneDisplay_->BoneEditAvailable();
+}
+
+void TForm1::DragBone(TViewportDrag Kind, TPoint From, TPoint To) {
+  if (BoneDisplay_) BoneDisplay_->DragBone(Kind, From, To);
+}
+
+bool TForm1::SkeletonPickEnabled() const {
+  return BoneDisplay_ && BoneDisplay_->SkeletonPickEnabled();
+}
+
+void TForm1::PickBone(const TAffineVector& Start, const TAffineVector& Vector, bool Select) {
+  if (BoneDisplay_) BoneDisplay_->PickBone(Start, Vector, Select);
+}
+
 void TForm1::BeginViewportDrag() {
   // A new Ctrl press drags the work point or a light from where it then stands.
   Scene3D->ResetPointDrag();
-  BoneDragPress();
+  BoneDisplay_->BoneDragPress();
   MouseDragDown(ToQPoint(ViewportInput->Gesture.DownPos));
 }
 
@@ -599,17 +629,7 @@ bool TForm1::RenameFocusedListItem() {
     return true;
   }
   if (RenameFocusedMorphItem()) return true;
-  if (ColliderPage != nullptr && CollEdit1 &&
-      (ColliderPage->ListsViewFocused() || ColliderPage->CollidersViewFocused())) {
-    const bool Lists = ColliderPage->ListsViewFocused();
-    Runner->Run([&] {
-      if (Lists)
-        CollEdit1->RenameColliderList();
-      else
-        CollEdit1->RenameCollider();
-    });
-    return true;
-  }
+  if (Colliders_->RenameFocusedItem()) return true;
   if (Physics_ && Physics_->PhysicsPage->TreeFocused(Focus)) {
     Physics_->PhysicsPage->ToolButton109Click();
     return true;

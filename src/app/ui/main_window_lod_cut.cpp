@@ -24,6 +24,7 @@
 #include "primitives/ui/lod_impostor_view.h"
 #include "primitives/ui/primitive_page.h"
 #include "primitives/vexmo_elements.h"
+#include "skeleton/ui/bone_display_controller.h"
 #include "text_outline/text_outline.h"
 #include "texture/tx_edit.h"
 
@@ -123,7 +124,7 @@ bool TForm1::CreateLOD(bool UpAxis) {
   {
     THiddenObjects Hidden;
     Hidden.Hide(GLPoints01);
-    Hidden.Hide(GLLines1);
+    Hidden.Hide(BoneDisplay_->GLLines1);
     Hidden.Hide(GLLinesTrigs);
     Hidden.Hide(Scene3D->GLXYZGrid1);
     Hidden.Hide(Scene3D->DCGrids);

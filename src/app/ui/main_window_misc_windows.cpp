@@ -29,6 +29,7 @@
 #include "primitives/primitive_box_placement.h"
 #include "primitives/script_bridge.h"
 #include "primitives/ui/primitive_page.h"
+#include "skeleton/ui/bone_display_controller.h"
 
 // Events the main window watches for these services: the drop-down buttons' hover and the
 // application's hints.
@@ -183,7 +184,7 @@ void TForm1::About1Click() {
 
 bool TForm1::PlaceOtherEditorsTarget(int32_t Tag) {
   if (Tag == 1010) {
-    FlyCameraToCurrentBone();
+    BoneDisplay_->FlyCameraToCurrentBone();
     return true;
   }
   if (Tag == 304) return PlaceMorphBoneOnFocus();

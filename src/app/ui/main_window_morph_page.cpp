@@ -45,6 +45,7 @@
 #include "morph/morph_views.h"
 #include "morph/ui/morph_page.h"
 #include "morph/ui/scenario_controller.h"
+#include "skeleton/ui/bone_display_controller.h"
 
 namespace {
 
@@ -446,8 +447,8 @@ void TForm1::SetMorphAnimationMode() {
     RefreshMorphViews();
   } else {
     if (W.Points) W.Points->Visible = false;
-    if (GLPoints01) GLPoints01->Visible = !isSkelAnimEditorEnabled() && PointsOn;
-    if (GLLinesTrigs) GLLinesTrigs->Visible = !isSkelAnimEditorEnabled();
+    if (GLPoints01) GLPoints01->Visible = !BoneDisplay_->isSkelAnimEditorEnabled() && PointsOn;
+    if (GLLinesTrigs) GLLinesTrigs->Visible = !BoneDisplay_->isSkelAnimEditorEnabled();
     for (TGLBaseSceneObject* O :
          std::initializer_list<TGLBaseSceneObject*>{W.Gizmo, W.Sphere, W.Box})
       HideObject(O);
@@ -593,8 +594,10 @@ void TForm1::InstallMorphPage() {
   connect(PageControl7, &QTabWidget::currentChanged, this, [this] {
     const bool PointsOn = Pointsvisible1 && Pointsvisible1->isChecked();
     if (GLPoints01)
-      GLPoints01->Visible = !isSkelAnimEditorEnabled() && !Morph_->PageMode && PointsOn;
-    if (GLLinesTrigs) GLLinesTrigs->Visible = !isSkelAnimEditorEnabled() && !Morph_->PageMode;
+      GLPoints01->Visible =
+          !BoneDisplay_->isSkelAnimEditorEnabled() && !Morph_->PageMode && PointsOn;
+    if (GLLinesTrigs)
+      GLLinesTrigs->Visible = !BoneDisplay_->isSkelAnimEditorEnabled() && !Morph_->PageMode;
   });
   // "Points visible" shows the frame's points on the page, the model's markers elsewhere
   // (after the item's own handler).

@@ -23,6 +23,7 @@
 #include "morph/ui/morph_page.h"
 #include "morph/ui/scenario_controller.h"
 #include "morph/ui/scenario_page.h"
+#include "skeleton/ui/bone_display_controller.h"
 
 namespace {
 
@@ -104,7 +105,7 @@ void TForm1::LockForMorphPreview(bool ForScenario) {
   if (ForScenario) {
     for (QWidget* Page : {TabSheet22, TabSheet23})
       PageControl7->setTabVisible(PageControl7->indexOf(Page), !On);
-    SetVisible(GLLines1, !On);
+    SetVisible(BoneDisplay_->GLLines1, !On);
     if (Scenario_) Scenario_->ScenarioPage->SetPlaying(On);
     // No end-frame event reaches the player once the actors are gone.
     if (!On && Scenario_) Scenario_->ActorsFreed();

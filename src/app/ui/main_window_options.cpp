@@ -23,6 +23,7 @@
 #include "model/spline_bending.h"
 #include "model/undo_history.h"
 #include "skeleton/coll_edit.h"
+#include "skeleton/ui/colliders_controller.h"
 
 namespace {
 
@@ -203,8 +204,9 @@ void TForm1::Colliderstransparency1Click() {
                          Level, 1, 100))
     return;
   Settings.CollidersTrancparency = ClampInt(Level, 0, 100);
-  if (CollEdit1)
-    CollEdit1->SetTransparency(static_cast<float>(Settings.CollidersTrancparency) / 100);
+  if (Colliders_ && Colliders_->CollEdit1)
+    Colliders_->CollEdit1->SetTransparency(static_cast<float>(Settings.CollidersTrancparency) /
+                                           100);
   FormStorage1.WriteStoredInteger(QStringLiteral("CollidersTrancparency"),
                                   Settings.CollidersTrancparency);
   if (FormOptions1 != nullptr) FormOptions1->SetNumber(22, Settings.CollidersTrancparency);

@@ -63,3 +63,13 @@ void TForm1::TServices::CreateMorphActors(bool ForScenario) {
 }
 void TForm1::TServices::FreeMorphActors() { Form_.FreeMorphActors(); }
 void TForm1::TServices::RequestMorphActorsFree() { Form_.RequestMorphActorsFree(); }
+
+// ---- For the bone display and colliders controllers ----
+TSkeletonPage* TForm1::TServices::SkeletonPage() { return Form_.SkeletonPage; }
+TSkelListA& TForm1::TServices::SkelList() { return *Form_.SkelList1; }
+bool TForm1::TServices::SkeletonAnimateMode() { return Form_.SkelAnimateMode; }
+TGLActorInVis* TForm1::TServices::SkeletalActor() { return Form_.GLActor1; }
+TDragView TForm1::TServices::ActiveDragView() { return Form_.ActiveDragView(); }
+const TMouseConstraints* TForm1::TServices::MouseConstraints() {
+  return Form_.ViewportInput ? &Form_.ViewportInput->Constraints : nullptr;
+}

@@ -46,6 +46,14 @@ class TForm1::TServices final : public TWindowServices {
   void FreeMorphActors() override;
   void RequestMorphActorsFree() override;
 
+  // ---- For the bone display and colliders controllers ----
+  TSkeletonPage* SkeletonPage() override;
+  TSkelListA& SkelList() override;
+  bool SkeletonAnimateMode() override;
+  TGLActorInVis* SkeletalActor() override;
+  TDragView ActiveDragView() override;
+  const TMouseConstraints* MouseConstraints() override;
+
  private:
   TForm1& Form_;
 };

@@ -27,7 +27,9 @@
 #include "model/mesh_bounds.h"
 #include "skeleton/skel_list.h"
 #include "skeleton/skel_view.h"
+#include "skeleton/ui/bone_display_controller.h"
 #include "skeleton/ui/bone_tree.h"
+#include "skeleton/ui/colliders_controller.h"
 #include "skeleton/ui/skeleton_page.h"
 
 namespace {
@@ -97,7 +99,7 @@ void TForm1::SkeletonToolClicked(const QString& Name) {
   // lists the bones.
   const auto bonesChanged = [this] {
     SkeletonPage->RadioButton12->setEnabled(SkeletonPage->TreeView1->topLevelItemCount() > 0);
-    ColliderBonesChanged();
+    Colliders_->ColliderBonesChanged();
   };
   if (is("ToolButton81")) {
     if (Shift)
@@ -203,7 +205,7 @@ void TForm1::SetCurBoneToCenterOfSelectedPoints() {
   }
   TMatrix Placed;
   if (SkelView1->SetCurBoneToPoint(Centre, Placed)) SkelAxisMatrix = Placed;
-  SetSkelLines(Placed);
+  BoneDisplay_->SetSkelLines(Placed);
 }
 
 void TForm1::RadioButton11Click(bool Animate) {
@@ -244,8 +246,9 @@ void TForm1::ShowMeshMarkersForSkeleton() {
   const bool MorphMode = Morph_ && Morph_->PageMode;
   const bool PointsOn = Pointsvisible1 && Pointsvisible1->isChecked();
   if (GLPoints01)
-    GLPoints01->Visible = PointsOn && !isSkelAnimEnabledAnimationEditor() && !MorphMode;
-  if (GLLinesTrigs) GLLinesTrigs->Visible = !isSkelAnimEditorEnabled() && !MorphMode;
+    GLPoints01->Visible =
+        PointsOn && !BoneDisplay_->isSkelAnimEnabledAnimationEditor() && !MorphMode;
+  if (GLLinesTrigs) GLLinesTrigs->Visible = !BoneDisplay_->isSkelAnimEditorEnabled() && !MorphMode;
   RepaintActiveViewer();
 }
 
@@ -278,7 +281,7 @@ void TForm1::SetBoneToEdit(int32_t BoneID, int32_t GlobalFrame) {
   SkeletonPage->AFVEdit3->SetVector({Local[3][0], Local[3][1], Local[3][2]}, false);
   SkeletonPage->RotFr1->SetScrollBars(Local, false);
   SkelAxisMatrix = Model;
-  SetSkelLines(Model);
+  BoneDisplay_->SetSkelLines(Model);
   RepaintActiveViewer();
 }
 
@@ -295,7 +298,7 @@ void TForm1::Frame33Edit1Change() {
   int32_t A = -1, F = -1;
   if (SkelView1->BonePose(Doc->CurBoneID, Doc->CurFrame, Local, Model, A, F))
     SkelAxisMatrix = Model;
-  SetSkelLines(Model);
+  BoneDisplay_->SetSkelLines(Model);
   RepaintActiveViewer();
 }
 
@@ -366,7 +369,7 @@ void TForm1::TreeView1DragDrop(QTreeWidgetItem* Target, QTreeWidgetItem* Dragged
   int32_t A = -1, F = -1;
   if (SkelView1->BonePose(Doc->CurBoneID, Doc->CurFrame, Local, Model, A, F)) {
     SkelAxisMatrix = Model;
-    SetSkelLines(Model);
+    BoneDisplay_->SetSkelLines(Model);
     if (!SkeletonPage->TreeView1->selectedItems().isEmpty()) TreeView1Change();
   } else {
     Beep();
@@ -396,6 +399,7 @@ void TForm1::Button3Click() {
 }
 
 void TForm1::ShowCheckCube(const TMatrix& M) {
+  TGLCubeInVis* GLCube1 = BoneDisplay_->GLCube1;
   if (GLCube1 == nullptr) return;
   GLCube1->Position = AffineVectorMake(M[3]);
   GLCube1->Direction = VectorNormalize(AffineVectorMake(M[2]));
@@ -410,16 +414,16 @@ void TForm1::ReBuildSkeleton() {
   SkelLines1->Segments.clear();
   SkelLines1->Joints.clear();
   if (!SkeletonPage->CheckBox1->isChecked() || !SkeletonPage->CheckBox8->isChecked()) {
-    UpdateSkelBonesVisible();
-    DrawSkeletonBones();
+    BoneDisplay_->UpdateSkelBonesVisible();
+    BoneDisplay_->DrawSkeletonBones();
     return;
   }
   const bool Animate = SkeletonPage->RadioButton12->isChecked();
   const int32_t Anim = Animate ? std::max(SkeletonPage->SelectedAnimation(), 0) : 0;
   const int32_t Frame = Animate ? std::max(FirstSelectedIndex(SkeletonPage->ListView4), 0) : 0;
   BuildSkelLines(*SkelList1, Anim, Frame, *SkelLines1);
-  UpdateSkelBonesVisible();
-  DrawSkeletonBones();
+  BoneDisplay_->UpdateSkelBonesVisible();
+  BoneDisplay_->DrawSkeletonBones();
   RepaintActiveViewer();
 }
 
@@ -466,6 +470,6 @@ bool TForm1::PlaceBoneAxes() {
   int32_t A = -1, F = -1;
   if (!SkelView1->BonePose(Doc->CurBoneID, Doc->CurFrame, Local, Model, A, F)) return false;
   SkelAxisMatrix = Model;
-  SetSkelLines(Model);
+  BoneDisplay_->SetSkelLines(Model);
   return true;
 }

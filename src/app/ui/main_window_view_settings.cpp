@@ -22,6 +22,7 @@
 #include "meshedit/command_runner.h"
 #include "model/document.h"
 #include "model/point_markers.h"
+#include "skeleton/ui/bone_display_controller.h"
 
 namespace {
 
@@ -237,7 +238,7 @@ void TForm1::Lightsourcesize1Click() {
 
 void TForm1::Pointsvisible1Click() {
   // The item keeps its check; the bones being posed keep the markers hidden.
-  if (GLPoints01 && !isSkelAnimEnabledAnimationEditor())
+  if (GLPoints01 && !BoneDisplay_->isSkelAnimEnabledAnimationEditor())
     GLPoints01->Visible = Pointsvisible1->isChecked();
   if (Scene3D) Scene3D->Viewer->update();
   Loop.RenewActivity();

@@ -18,6 +18,11 @@ class TMainLoop;
 class TMainScene;
 class TMorphPreview;
 struct TShellSettings;
+class TGLActorInVis;
+class TSkeletonPage;
+class TSkelListA;
+struct TDragView;
+struct TMouseConstraints;
 
 // What the main window lends the controllers of its pages and areas: the document and its
 // command runner, the editing host, the clocks, the stored settings, the dialogs, the scene, and
@@ -93,4 +98,17 @@ class TWindowServices {
   virtual void FreeMorphActors() = 0;
   // Frees the actors at the next tick of the deferred-update timer (from an end-frame event).
   virtual void RequestMorphActorsFree() = 0;
+
+  // ---- For the bone display and colliders controllers ----
+  // The skeleton page (null before it is made) and the bone list over the document.
+  virtual TSkeletonPage* SkeletonPage() = 0;
+  virtual TSkelListA& SkelList() = 0;
+  // "animate" rather than "create" is the skeleton page's mode.
+  virtual bool SkeletonAnimateMode() = 0;
+  // The skinned actor that plays bone animations; null without viewports.
+  virtual TGLActorInVis* SkeletalActor() = 0;
+  // The active viewport as the mouse drags see it.
+  virtual TDragView ActiveDragView() = 0;
+  // The "Mouse" page's drag constraints; null before the viewport input is made.
+  virtual const TMouseConstraints* MouseConstraints() = 0;
 };

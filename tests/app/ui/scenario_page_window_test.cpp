@@ -20,6 +20,7 @@
 #include "morph/scenario_player.h"
 #include "morph/ui/scenario_controller.h"
 #include "morph/ui/scenario_page.h"
+#include "skeleton/ui/bone_display_controller.h"
 
 namespace {
 
@@ -90,7 +91,9 @@ struct ScenarioPageWindow : TShownMainWindow {
              Page().ListBox6, Page().Panel45, Page().Panel46, Page().CheckBox25})
       S += W->isEnabled() ? "1" : "0";
     S += "|" + Page().Button11->text();
-    S += Form->GLLines1 != nullptr && Form->GLLines1->Visible ? "|lines" : "|no lines";
+    S += Form->BoneDisplay().GLLines1 != nullptr && Form->BoneDisplay().GLLines1->Visible
+             ? "|lines"
+             : "|no lines";
     return S.toStdString();
   }
 };

@@ -32,6 +32,7 @@
 #include "engine/render/scene_viewer.h"
 #include "engine/vector_geometry.h"
 #include "primitives/ui/primitive_page.h"
+#include "skeleton/ui/bone_display_controller.h"
 #include "skeleton/ui/skeleton_page.h"
 
 using namespace fixtures;
@@ -238,9 +239,9 @@ TEST_F(SkeletonPageKeepsWork, NothingEditsTheFramesWhileTheActorPlays) {
   for (QWidget* W : EditingControls()) EXPECT_TRUE(W->isEnabled()) << W->objectName().toStdString();
   EXPECT_EQ(P.Label14->text(), "Animation:0 Frame:1");
   EXPECT_EQ(Doc().CurFrame, 1);
-  EXPECT_TRUE(Form->SkelBoneLines->Visible);
-  EXPECT_TRUE(Form->SkelJointPoints->Visible);
-  EXPECT_EQ(Form->SkelJointPoints->Positions.Count(), 3);
+  EXPECT_TRUE(Form->BoneDisplay().SkelBoneLines->Visible);
+  EXPECT_TRUE(Form->BoneDisplay().SkelJointPoints->Visible);
+  EXPECT_EQ(Form->BoneDisplay().SkelJointPoints->Positions.Count(), 3);
 }
 
 TEST_F(SkeletonPageKeepsWork, AnimateModeHidesTheMeshMarkersAndCreateModeBringsThePointsBack) {
@@ -350,23 +351,23 @@ TEST_F(SkeletonPageKeepsWork, UnassigningFromTheBoneFirstGivesTheSkeletonItsRefe
 TEST_F(SkeletonPageKeepsWork, TheMatrixCheckShowsTheCheckCubeOnTheBone) {
   PickLowerInFrame2();
   for (size_t F = 0; F < 3; ++F) Element(F, 1).Rotation = {0, 0, std::numbers::pi_v<float> / 2};
-  ASSERT_NE(Form->GLCube1, nullptr);
-  EXPECT_FALSE(Form->GLCube1->Visible);
+  ASSERT_NE(Form->BoneDisplay().GLCube1, nullptr);
+  EXPECT_FALSE(Form->BoneDisplay().GLCube1->Visible);
   ClickButton(Page().Button3);
-  EXPECT_TRUE(Form->GLCube1->Visible);
+  EXPECT_TRUE(Form->BoneDisplay().GLCube1->Visible);
   // "upper" turned a quarter about Z carries "lower" to (-1, 1, 0).
-  ExpectNear(Form->GLCube1->Position, {-1, 1, 0}, 1e-5f);
+  ExpectNear(Form->BoneDisplay().GLCube1->Position, {-1, 1, 0}, 1e-5f);
 
   // Shift asks the playing actor's own bone.
-  Form->GLCube1->Visible = false;
+  Form->BoneDisplay().GLCube1->Visible = false;
   BeepCounter Beeps;
   ClickButton(Page().Button3, Qt::ShiftModifier);
   EXPECT_EQ(Beeps.Count, 1);
-  EXPECT_FALSE(Form->GLCube1->Visible);
+  EXPECT_FALSE(Form->BoneDisplay().GLCube1->Visible);
   ClickButton(Page().Button1);
   ASSERT_TRUE(Form->SkelPlaying);
   ClickButton(Page().Button3, Qt::ShiftModifier);
-  EXPECT_TRUE(Form->GLCube1->Visible);
-  ExpectNear(Form->GLCube1->Position, {-1, 1, 0}, 1e-4f);
+  EXPECT_TRUE(Form->BoneDisplay().GLCube1->Visible);
+  ExpectNear(Form->BoneDisplay().GLCube1->Position, {-1, 1, 0}, 1e-4f);
   ClickButton(Page().Button1);
 }

@@ -25,6 +25,7 @@
 #include "morph/ui/scenario_controller.h"
 #include "morph/ui/scenario_page.h"
 #include "skeleton/ui/collider_page.h"
+#include "skeleton/ui/colliders_controller.h"
 #include "skeleton/ui/physics_controller.h"
 #include "skeleton/ui/physics_page.h"
 #include "skeleton/ui/skeleton_page.h"
@@ -125,8 +126,8 @@ QWidget* OpenSkeleton(TForm1& F) {
 }
 QWidget* OpenColliders(TForm1& F) {
   OpenSkeleton(F);
-  ShowTabsAbove(F.ColliderPage);
-  return F.ColliderPage;
+  ShowTabsAbove(F.Colliders().ColliderPage);
+  return F.Colliders().ColliderPage;
 }
 QWidget* OpenMorph(TForm1& F) {
   ShowTabsAbove(F.TabSheet23);
