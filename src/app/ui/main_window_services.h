@@ -23,6 +23,16 @@ class TForm1::TServices final : public TWindowServices {
   void LeaveTextureView() override;
   void RequestRebuild(bool Current, bool Passive, bool Now) override;
 
+  // ---- For the primitive page controller ----
+  TMsEdit* MeshEditor() override;
+  TTxEdit* TextureEditor() override;
+  TDisplayCopies* DisplayCopies() override;
+  bool CameraUpZ() override;
+  const TMouseConstraints* MouseConstraints() override;
+  std::vector<TGLBaseSceneObject*> ScreenHelperObjects() override;
+  std::string ModelFileName() override;
+  void RefreshShownPage() override;
+
  private:
   TForm1& Form_;
 };

@@ -1,9 +1,16 @@
 #pragma once
 
 #include <QString>
+#include <string>
+#include <vector>
 
 class QWidget;
 class TCommandRunner;
+class TDisplayCopies;
+class TGLBaseSceneObject;
+class TMsEdit;
+class TTxEdit;
+struct TMouseConstraints;
 class TDocument;
 class TEditorHost;
 class TFormStorage;
@@ -43,4 +50,22 @@ class TWindowServices {
   // The display copies of the meshes rebuilt: the current one, the passive ones, now or at the
   // next tick.
   virtual void RequestRebuild(bool Current, bool Passive, bool Now) = 0;
+
+  // ---- For the primitive page controller ----
+  // The mesh editor, the texture editor and the display copies of the meshes; null before the
+  // first show.
+  virtual TMsEdit* MeshEditor() = 0;
+  virtual TTxEdit* TextureEditor() = 0;
+  virtual TDisplayCopies* DisplayCopies() = 0;
+  // "Camera's up Z" of the view menu is checked: new shapes stand on the Y axis.
+  virtual bool CameraUpZ() = 0;
+  // The mouse page's axis locks and rotation axis; null before the viewports' input exists.
+  virtual const TMouseConstraints* MouseConstraints() = 0;
+  // The window's own point markers and lines in the scene, which a photograph of the model
+  // leaves out.
+  virtual std::vector<TGLBaseSceneObject*> ScreenHelperObjects() = 0;
+  // The open model's file name; empty for a new model.
+  virtual std::string ModelFileName() = 0;
+  // The page control's change handling runs again for the page shown.
+  virtual void RefreshShownPage() = 0;
 };
