@@ -57,6 +57,8 @@
 #include "morph/morph_records.h"
 #include "morph/ui/scenario_controller.h"
 #include "primitives/script_bridge.h"
+#include "primitives/ui/primitive_page_controller.h"
+#include "primitives/ui/script_editor_controller.h"
 #include "primitives/vexmo_elements.h"
 #include "skeleton/ui/bone_display_controller.h"
 #include "skeleton/ui/colliders_controller.h"
@@ -191,15 +193,8 @@ void TForm1::BuildComponents() {
   TabSheet4 = NewPage(PageControl1, "TabSheet4", "animation");
   TabSheet17 = NewPage(PageControl1, "TabSheet17", "physics");
 
-  ComboBox7 = new QComboBox(TabSheet3);
-  ComboBox7->setObjectName(QStringLiteral("ComboBox7"));
-  for (int32_t Type = 0; Type < PrimitiveTypeCount; ++Type)
-    ComboBox7->addItem(QString::fromUtf8(PrimitiveTypeName(Type).data(),
-                                         static_cast<qsizetype>(PrimitiveTypeName(Type).size())));
-  auto* PrimitiveLayout = new QVBoxLayout(TabSheet3);
-  PrimitiveLayout->setContentsMargins(2, 2, 2, 2);
-  PrimitiveLayout->addWidget(ComboBox7);
-  PrimitiveLayout->addStretch();
+  // The primitive page's type list.
+  Primitives_ = std::make_unique<TPrimitivePageController>(Services(), PageControl1, TabSheet3);
 
   PageControl7 = new QTabWidget(TabSheet4);
   PageControl7->setObjectName(QStringLiteral("PageControl7"));
@@ -345,8 +340,8 @@ class TForm1::TClocksWindow final : public TLoopWindow {
   }
   void CheckListCounts() override { F.CheckListCounts(); }
   double FrameRate() override { return F.MeasuredFrameRate(); }
-  bool PrimitiveBoxVisible() override { return F.PrimitiveBoxShown(); }
-  void SetDashPattern(uint16_t Pattern) override { F.SetPrimitiveBoxDash(Pattern); }
+  bool PrimitiveBoxVisible() override { return F.Primitives().PrimitiveBoxShown(); }
+  void SetDashPattern(uint16_t Pattern) override { F.Primitives().SetPrimitiveBoxDash(Pattern); }
   void ShowStatus(int Panel, const QString& Text) override { F.SetStatusText(Panel, Text); }
   void Beep() override { ::Beep(); }
 
@@ -493,8 +488,8 @@ void TForm1::FormCreate() {
 
   for (int Step = 5; Step <= 16; ++Step) {
     if (Step == 5) CreateViewports();
-    if (Step == 12) CreateScriptBridge();      // the script bridge
-    if (Step == 13) CreatePrimitivePresets();  // "primitives.bin"
+    if (Step == 12) CreateScriptBridge();                   // the script bridge
+    if (Step == 13) Primitives_->CreatePrimitivePresets();  // "primitives.bin"
     if (Step == 16) {  // "pluglist.ini"
       Plugins1 = new QMenu(QStringLiteral("Plugins"), this);
       Plugins1->setObjectName(QStringLiteral("Plugins1"));
@@ -568,7 +563,7 @@ void TForm1::FormShow() {
   InstallMorphPage();
   if (TabSheet27 && !Scenario_)
     Scenario_ = std::make_unique<TScenarioController>(Services(), *TabSheet27, *PageControl7);
-  CreatePrimitiveGenerator();
+  Primitives_->CreatePrimitiveGenerator();
   Physics_->PhysicsFirstShow();
   WriteLog("FirstFormShow", 9);
   WriteLog("FirstFormShow", 10);
@@ -584,8 +579,8 @@ void TForm1::FormShow() {
   WriteLog("FirstFormShow", 12);
   LightSchemes_->CreateLightSchemeWindow();
   WriteLog("FirstFormShow", 13);
-  CreateScriptTypeLabel();
-  CreateScriptEditor();
+  Primitives_->CreateScriptTypeLabel();
+  ScriptEditor_->CreateScriptEditor();
   WriteLog("FirstFormShow", 14);
 
   Loop.Timer1.SetEnabled(true);
@@ -640,7 +635,7 @@ void TForm1::FormDestroy() {
     for (int Step = 11; Step <= 18; ++Step) {
       WriteLog("FormDestroy", Step);
       if (Step == 15) FreeScriptBridge();  // the script bridge
-      if (Step == 16) SavePrimitivePresetsFile();
+      if (Step == 16) Primitives_->SavePrimitivePresetsFile();
       if (Step == 18) Plugins_->FreePluginsMenu();  // "pluglist.ini"
     }
     WriteLog("FormDestroy", 19);
@@ -658,7 +653,7 @@ void TForm1::FormDestroy() {
     WriteLog("FormDestroy MsEd1.Free", 23);
     WriteLog("FormDestroy FormOpt1.Free", 24);
     FormDestroyOptionsWindow();
-    FreeScriptEditor();
+    if (ScriptEditor_) ScriptEditor_->FreeScriptEditor();
     FormDestroyMsGaps();
     FreeProxyEditor();
     FormStorage1.CollectProperties();
@@ -674,6 +669,26 @@ void TForm1::FormDestroy() {
     }
   }
   Log.Close();
+}
+
+void TForm1::CreateScriptBridge() {
+  ScriptEditor_ = std::make_unique<TScriptEditorController>(Services());
+  ScriptEditor_->CreateScriptBridge(Primitives_->PrimScratchMesh);
+  Primitives_->AttachScriptBridge(ScriptEditor_->DWSPrim.get());
+  // "Save and run" of the editor runs on the primitive page; the page's "View selected script"
+  // shows the editor; a new script file lists the scripts again.
+  connect(ScriptEditor_.get(), &TScriptEditorController::SaveAndRunRequested, this,
+          [this](const std::string& File) { Primitives_->RunEditedScript(File); });
+  connect(ScriptEditor_.get(), &TScriptEditorController::ScriptListChanged, this,
+          [this] { Primitives_->ScriptListChanged(); });
+  connect(Primitives_.get(), &TPrimitivePageController::ScriptEditorRequested, ScriptEditor_.get(),
+          &TScriptEditorController::ShowScriptEditor);
+}
+
+void TForm1::FreeScriptBridge() {
+  // The page outlives the bridge: it runs no script once the bridge is gone.
+  Primitives_->DetachScriptBridge();
+  if (ScriptEditor_) ScriptEditor_->FreeScriptBridge();
 }
 
 bool TForm1::eventFilter(QObject* Watched, QEvent* Event) {
@@ -735,20 +750,7 @@ bool TForm1::isMeshMesh() const {
 
 void TForm1::PageControl1Change() {
   QWidget* Page = PageControl1->currentWidget();
-  if (Page == TabSheet3 && !PrimitiveScriptsAdded) {
-    // The user's scripts folder holds the shipped scripts besides the user's own.
-    const QStringList Names = PrimitiveScriptNames(
-        DWSPrim ? QString::fromStdString(DWSPrim->ScriptsFolder) : PrimitiveScriptsFolder());
-    PrimitiveScriptsAdded = true;
-    const QSignalBlocker Block(ComboBox7);
-    QStringList Items;
-    for (int I = 0; I < ComboBox7->count(); ++I) Items << ComboBox7->itemText(I);
-    const TPrimitiveListUpdate Update =
-        MergePrimitiveScriptNames(Items, ComboBox7->currentIndex(), Names);
-    ComboBox7->clear();
-    ComboBox7->addItems(Update.Items);
-    ComboBox7->setCurrentIndex(Update.ItemIndex);
-  }
+  if (Page == TabSheet3) Primitives_->ListScriptTypes();
   // The physics page edits in the model view: it leaves the texture view and locks its switch.
   const bool OnPhysics = Page == TabSheet17;
   if (OnPhysics) LeaveTextureView();

@@ -139,7 +139,6 @@ class TForm1 : public QMainWindow, public TEditorHost, public TTxImageHost {
   QWidget* TabSheet22 = nullptr;   // "skeleton"
   QWidget* TabSheet23 = nullptr;   // "morph"
   QWidget* TabSheet27 = nullptr;   // "scenario"
-  QComboBox* ComboBox7 = nullptr;  // primitives
   QFrame* Panel30 = nullptr;       // the viewports' panel
   QStatusBar* StatusBar1 = nullptr;
   QMenu* File1 = nullptr;
@@ -180,7 +179,6 @@ class TForm1 : public QMainWindow, public TEditorHost, public TTxImageHost {
   TTypedKeys TypedKeys;
   uint8_t EditScope = esVisiblePoints;
   bool LeftPanelShown = true;
-  bool PrimitiveScriptsAdded = false;
 
   // Services of other parts of the program, set as they exist.
 
@@ -486,14 +484,8 @@ class TForm1 : public QMainWindow, public TEditorHost, public TTxImageHost {
   void UpdateTrianglesDraw();
   void UpdateAllMeshesAndChilds(int32_t Mesh, int32_t FaceGroup);
   // The primitive page's values follow the restored model.
-  void Undo1Click() {
-    UndoCommands->Undo1Click();
-    PrimDataChange();
-  }
-  void Redo1Click() {
-    UndoCommands->Redo1Click();
-    PrimDataChange();
-  }
+  void Undo1Click();
+  void Redo1Click();
   void Createcustomundo1Click() { UndoCommands->Createcustomundo1Click(); }
   void ClearMeshAll();
   void CorrectTriangles(bool Report);
@@ -876,14 +868,9 @@ class TForm1 : public QMainWindow, public TEditorHost, public TTxImageHost {
   QMenu* Help1 = nullptr;
   QAction* About1 = nullptr;
   TFAbout* FAbout = nullptr;
-  TPrimitivePage* PrimitivePage = nullptr;
   void exturepaths1Click();
   void About1Click();
   bool PlaceOtherEditorsTarget(int32_t Tag) override;
-  // The primitive box's outline follows the page's box and shows with the primitive page.
-  void ShowPrimitiveBox();
-  bool PrimitiveBoxShown() const;
-  void SetPrimitiveBoxDash(uint16_t Pattern);
 
  private:
   class TMiscWindowsFilter;
@@ -1085,36 +1072,16 @@ class TForm1 : public QMainWindow, public TEditorHost, public TTxImageHost {
   // Made with the menus; FormDestroy stores and frees its windows.
   std::unique_ptr<TLightSchemesController> LightSchemes_;
 
-  // ---- Script bridge (main_window_script_bridge.cpp) ----
+  // ---- The script bridge and the script editor window (TScriptEditorController) ----
  public:
-  // The mesh previews, creations and scripts build into; at rest no points, one empty group.
-  TMeshA PrimScratchMesh;
-  std::unique_ptr<TDWSPrim> DWSPrim;
+  class TScriptEditorController& ScriptEditor() { return *ScriptEditor_; }
+
+ private:
+  std::unique_ptr<TScriptEditorController> ScriptEditor_;
+  // The bridge and the editor made at creation and handed to the primitive page; the bridge
+  // taken from the page and freed at destruction.
   void CreateScriptBridge();
   void FreeScriptBridge();
-
-  // ---- The script editor window (main_window_script_editor.cpp) ----
-  TPrimForm* PrimForm1 = nullptr;  // made at the first show
-  void CreateScriptEditor();
-  // Stores its output position, placement and stay-on-top flag, then frees it.
-  void FreeScriptEditor();
-  // "View selected script ..." of the page's options and its "Script editor" button.
-  void Viewselectedscript1Click();
-
-  // ---- Scripted primitives on the primitive page (main_window_prim_scripts.cpp) ----
- public:
-  // The "Type" label over the type list, made at the first show.
-  void CreateScriptTypeLabel();
-  // "Save and run" of the editor: the saved script is chosen in the type list and run.
-  void RunEditedScript();
-  // The "Type" label: lists the scripts again and repeats the choice.
-  void Label9Click();
-  // A middle press on "Type" flies the camera to the primitive box.
-  void Label9MouseDown();
-  // The preview and "Create" of a script type (item 41 on). The preview's run has the short
-  // budget unless the user asked for it (FullBudget: "Save and run").
-  void PreviewScriptPrimitive(bool FullBudget = false);
-  void CreateScriptPrimitiveClick();
 
   // ---- Bone posing by mouse and the bone display (skeleton/ui/bone_display_controller.h) ----
  public:
@@ -1128,39 +1095,10 @@ class TForm1 : public QMainWindow, public TEditorHost, public TTxImageHost {
  private:
   std::unique_ptr<TBoneDisplayController> BoneDisplay_;
 
-  // ---- Primitive presets, face group as script (main_window_primitive_presets.cpp) ----
+  // ---- The primitive page (TPrimitivePageController, declared last) ----
  public:
-  TPrimitivePresetsPanel* PrimitivePresets = nullptr;
-  QAction* faceasscript1 = nullptr;      // "Show face as script ..." (tag 1)
-  QAction* Savefaceasscript1 = nullptr;  // "Save face as script ..." (tag 2)
-  void faceasscript1Click(int Tag);
-
- private:
-  class TPagePresetTarget;
-  void CreatePrimitivePresets();
-  // Puts the list and the items into the primitive page once it exists.
-  void PrimitivePresetsFirstShow();
-  void SavePrimitivePresetsFile();
-
- public:
-  // ---- The primitive page (main_window_primitives.cpp) ----
-  // The preview under DCPrimitive, built from PrimScratchMesh.
-  TGLFreeFormInVis* GLFreeFormPrev = nullptr;
-  // A Ctrl + middle drag of the box: started since the button went down, and its last scale.
-  bool PrimScaleDragStarted = false;
-  TAffineVector PrimScaleDragLast{1, 1, 1};
-  void SetupPrimitivePage();
-  void PrimDataChange();
-  bool PrimitivePageActive() const;
-  void ClearPreviewData();
-  void CreatePreviewFF();
-  void TimerPrevTimer();
-  void Button28Click();
-  void Preview1Click();
-  void SetPrimFGName1Click();
+  // The primitive box's gestures go to the page's controller.
   void DragPrimitive(TViewportDrag Kind, TPoint From, TPoint To) override;
-  void EdRotatePrimitive(TPoint LastPoint, TPoint NewPoint);
-  void EdScalePrimitive(TPoint LastPoint, TPoint NewPoint);
 
   // ---- The morph page and its frame views (main_window_morph_page.cpp) ----
   TMorphPage* MorphPage = nullptr;  // on TabSheet23, made at the first show
@@ -1280,16 +1218,6 @@ class TForm1 : public QMainWindow, public TEditorHost, public TTxImageHost {
 
  public:
 
-  // ---- Text, level-of-detail impostor and the cut (main_window_lod_cut.cpp) ----
-  // The impostor's off-screen viewer on the main camera: made on first use, kept while the
-  // window lives.
-  std::unique_ptr<TGLMemoryViewer> LODViewer;
-  void SetupLodCut();
-  // The impostor of the visible model into the current face group; false when refused.
-  bool CreateLOD(bool UpAxis);
-  void SelectcolorforLOD1Click();
-  void Button7Click();
-
   // ---- The viewport recorder and the picking-tree display (app/ui/recorder_controller.h) ----
   class TRecorderController& Recorder() { return *Recorder_; }
 
@@ -1306,8 +1234,10 @@ class TForm1 : public QMainWindow, public TEditorHost, public TTxImageHost {
   std::unique_ptr<TFoldersController> Folders_;
 
  public:
-  // ---- The primitive generator (main_window_primitives.cpp); last, so it goes first ----
-  std::unique_ptr<TVexmoElements> PrimElements;
-  // Made at the first show, once the undo history exists.
-  void CreatePrimitiveGenerator();
+  // ---- The primitive page, its generator, presets, scripted types, text, impostor and cut
+  // (TPrimitivePageController); last, so it goes first ----
+  class TPrimitivePageController& Primitives() { return *Primitives_; }
+
+ private:
+  std::unique_ptr<TPrimitivePageController> Primitives_;
 };

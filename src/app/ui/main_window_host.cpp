@@ -46,6 +46,7 @@
 #include "meshedit/mesh_edit.h"
 #include "meshedit/ui/clone_faces_dialog.h"
 #include "model/undo_history.h"
+#include "primitives/ui/primitive_page_controller.h"
 #include "skeleton/coll_edit.h"
 #include "skeleton/ui/bone_display_controller.h"
 #include "skeleton/ui/collider_page.h"
@@ -612,8 +613,8 @@ bool TForm1::SubdivideTriangleAt(int32_t Triangle, const TAffineVector& Hit, TUn
 bool TForm1::RenameFocusedListItem() {
   const QWidget* Focus = QApplication::focusWidget();
   if (Focus == nullptr) return false;
-  if (Focus == ComboBox7) {
-    Viewselectedscript1Click();
+  if (Focus == Primitives_->ComboBox7) {
+    Primitives_->Viewselectedscript1Click();
     return true;
   }
   if (MaterialPage1 != nullptr && Focus == MaterialPage1->ListBox1) {
@@ -635,7 +636,7 @@ bool TForm1::RenameFocusedListItem() {
     return true;
   }
   // The primitive list takes the key even while its script view is not there.
-  return Focus == ComboBox7;
+  return Focus == Primitives_->ComboBox7;
 }
 
 void TForm1::CheckModelAgainstLists() {
@@ -673,4 +674,18 @@ void TForm1::MeshNamesChanged(const std::string& MeshNames) {
 
 void TForm1::MeshRenamed(const std::string& OldName, const std::string& NewName) {
   if (Physics_) Physics_->MeshRenamed(OldName, NewName);
+
+void TForm1::DragPrimitive(TViewportDrag Kind, TPoint From, TPoint To) {
+  Primitives_->DragPrimitive(Kind, From, To);
+}
+
+// The primitive page's values follow the restored model.
+void TForm1::Undo1Click() {
+  UndoCommands->Undo1Click();
+  Primitives_->PrimDataChange();
+}
+
+void TForm1::Redo1Click() {
+  UndoCommands->Redo1Click();
+  Primitives_->PrimDataChange();
 }

@@ -1,9 +1,12 @@
 #include "app/ui/main_window_services.h"
 
+#include <QAction>
+
 #include "app/ui/viewport_objects.h"
 #include "engine/render/scene_graph.h"
 #include "meshedit/display_copies.h"
 #include "meshedit/viewport_picking.h"
+#include "skeleton/ui/bone_display_controller.h"
 
 TWindowServices& TForm1::Services() { return *Services_; }
 
@@ -73,3 +76,16 @@ TDragView TForm1::TServices::ActiveDragView() { return Form_.ActiveDragView(); }
 const TMouseConstraints* TForm1::TServices::MouseConstraints() {
   return Form_.ViewportInput ? &Form_.ViewportInput->Constraints : nullptr;
 }
+
+// ---- For the primitive page controller ----
+TMsEdit* TForm1::TServices::MeshEditor() { return Form_.MsEd1.get(); }
+TTxEdit* TForm1::TServices::TextureEditor() { return Form_.TxEdit1.get(); }
+bool TForm1::TServices::CameraUpZ() {
+  return Form_.CamerasupZ1 && Form_.CamerasupZ1->isChecked();
+}
+std::vector<TGLBaseSceneObject*> TForm1::TServices::ScreenHelperObjects() {
+  return {Form_.GLPoints01, Form_.BoneDisplay_ ? Form_.BoneDisplay_->GLLines1 : nullptr,
+          Form_.GLLinesTrigs};
+}
+std::string TForm1::TServices::ModelFileName() { return Form_.ModelFileName; }
+void TForm1::TServices::RefreshShownPage() { Form_.PageControl1Change(); }

@@ -54,6 +54,14 @@ class TForm1::TServices final : public TWindowServices {
   TDragView ActiveDragView() override;
   const TMouseConstraints* MouseConstraints() override;
 
+  // ---- For the primitive page controller ----
+  TMsEdit* MeshEditor() override;
+  TTxEdit* TextureEditor() override;
+  bool CameraUpZ() override;
+  std::vector<TGLBaseSceneObject*> ScreenHelperObjects() override;
+  std::string ModelFileName() override;
+  void RefreshShownPage() override;
+
  private:
   TForm1& Form_;
 };

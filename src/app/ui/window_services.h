@@ -1,12 +1,18 @@
 #pragma once
 
 #include <QString>
+#include <string>
+#include <vector>
 
 #include "engine/vector_types.h"
 
 class QWidget;
 class TCommandRunner;
 class TDisplayCopies;
+class TGLBaseSceneObject;
+class TMsEdit;
+class TTxEdit;
+struct TMouseConstraints;
 class TDocument;
 class TEditorHost;
 class TFileDispatch;
@@ -111,4 +117,18 @@ class TWindowServices {
   virtual TDragView ActiveDragView() = 0;
   // The "Mouse" page's drag constraints; null before the viewport input is made.
   virtual const TMouseConstraints* MouseConstraints() = 0;
+
+  // ---- For the primitive page controller ----
+  // The mesh editor and the texture editor; null before the first show.
+  virtual TMsEdit* MeshEditor() = 0;
+  virtual TTxEdit* TextureEditor() = 0;
+  // "Camera's up Z" of the view menu is checked: new shapes stand on the Y axis.
+  virtual bool CameraUpZ() = 0;
+  // The window's own point markers and lines in the scene, which a photograph of the model
+  // leaves out.
+  virtual std::vector<TGLBaseSceneObject*> ScreenHelperObjects() = 0;
+  // The open model's file name; empty for a new model.
+  virtual std::string ModelFileName() = 0;
+  // The page control's change handling runs again for the page shown.
+  virtual void RefreshShownPage() = 0;
 };

@@ -36,6 +36,8 @@
 #include "meshedit/ui/clone_faces_dialog.h"
 #include "meshedit/ui/proxy_edit_page.h"
 #include "primitives/ui/prim_form.h"
+#include "primitives/ui/primitive_page_controller.h"
+#include "primitives/ui/script_editor_controller.h"
 #include "skeleton/ui/anim_lib_form.h"
 #include "skeleton/ui/spline_picture_form.h"
 #include "texture/ui/light_schemes_controller.h"
@@ -313,11 +315,12 @@ TEST_F(ControlRoomTest, EveryPageOfTheMainWindowShowsItsControls) {
     Doc().MeshCur = 0;
     Form->ShowMeshPanel();
     // Each primitive type shows its own parameter editors.
-    for (int Type = 0; Type < Form->ComboBox7->count(); ++Type) {
-      Form->ComboBox7->setCurrentIndex(Type);
-      CheckPage(Form->TabSheet3, Size + " > primitive " + Form->ComboBox7->itemText(Type));
+    for (int Type = 0; Type < Form->Primitives().ComboBox7->count(); ++Type) {
+      Form->Primitives().ComboBox7->setCurrentIndex(Type);
+      CheckPage(Form->TabSheet3,
+                Size + " > primitive " + Form->Primitives().ComboBox7->itemText(Type));
     }
-    Form->ComboBox7->setCurrentIndex(0);
+    Form->Primitives().ComboBox7->setCurrentIndex(0);
   };
   Form->resize(SmallScreen);
   CheckAllPages(QStringLiteral("1366 x 740"));
@@ -381,8 +384,8 @@ TEST_F(ControlRoomTest, EveryWindowTheMainWindowOpensShowsItsControls) {
        }},
       {"Script editor",
        [&] {
-         Form->PrimForm1->show();
-         return static_cast<QWidget*>(Form->PrimForm1);
+         Form->ScriptEditor().PrimForm1->show();
+         return static_cast<QWidget*>(Form->ScriptEditor().PrimForm1);
        }},
       {"Animation library",
        [&] {

@@ -32,6 +32,7 @@
 #include "engine/render/scene_viewer.h"
 #include "engine/vector_geometry.h"
 #include "primitives/ui/primitive_page.h"
+#include "primitives/ui/primitive_page_controller.h"
 #include "skeleton/ui/bone_display_controller.h"
 #include "skeleton/ui/skeleton_page.h"
 
@@ -317,7 +318,7 @@ TEST_F(SkeletonPageKeepsWork, AMiddlePressOnTypeFliesTheCameraToThePrimitiveBox)
   Form->PageControl1->setCurrentWidget(Form->TabSheet3);
   auto* Label9 = Form->findChild<QLabel*>(QStringLiteral("Label9"));
   ExpectShown(Label9);
-  Form->PrimitivePage->SetPrimitiveEditorPositionScale({5, 0, 2}, {1, 1, 1}, false);
+  Form->Primitives().PrimitivePage->SetPrimitiveEditorPositionScale({5, 0, 2}, {1, 1, 1}, false);
   TMainScene& S = *Form->Scene3D;
   S.DCCameraTarget->SetPosition(0, 0, 0);
   S.GLCamera1->SetPosition(0, 0, 10);
