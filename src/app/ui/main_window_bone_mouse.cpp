@@ -33,6 +33,7 @@
 #include "skeleton/bone_pose.h"
 #include "skeleton/skel_list.h"
 #include "skeleton/ui/bone_tree.h"
+#include "skeleton/ui/skeleton_controller.h"
 #include "skeleton/ui/skeleton_page.h"
 
 namespace {
@@ -86,13 +87,13 @@ int64_t SteadyMs() {
 }  // namespace
 
 void TForm1::InstallBoneDisplay() {
-  BoneMouse = std::make_unique<TBoneMouseEdit>(*Doc, *this, *SkelList1);
-  if (SkeletonPage) {
+  BoneMouse = std::make_unique<TBoneMouseEdit>(*Doc, *this, *Skeleton_->SkelList1);
+  if (Skeleton_->SkeletonPage) {
     // "Rotate all" turns the current bone in the selected frames.
     // The page's own panel when it has one, else one added under it.
-    AllEditPanel14 = PageControl<TAllEditPanel1>(SkeletonPage, "AllEditPanel14");
+    AllEditPanel14 = PageControl<TAllEditPanel1>(Skeleton_->SkeletonPage, "AllEditPanel14");
     if (AllEditPanel14 == nullptr) {
-      auto* Panel = new QWidget(SkeletonPage);
+      auto* Panel = new QWidget(Skeleton_->SkeletonPage);
       Panel->setObjectName(QStringLiteral("RotateAllPanel"));
       auto* Row = new QHBoxLayout(Panel);
       Row->setContentsMargins(0, 0, 0, 0);
@@ -103,7 +104,7 @@ void TForm1::InstallBoneDisplay() {
       AllEditPanel14->All1->setVisible(false);
       AllEditPanel14->SetEditEnabled(true);
       Row->addWidget(AllEditPanel14, 1);
-      if (QLayout* L = SkeletonPage->layout()) L->addWidget(Panel);
+      if (QLayout* L = Skeleton_->SkeletonPage->layout()) L->addWidget(Panel);
     }
     connect(AllEditPanel14, &TAllEditPanel1::OnPendingMove, this, [this] {
       // A popup value that turns by nothing is dropped.
@@ -112,14 +113,15 @@ void TForm1::InstallBoneDisplay() {
     });
 
     // The bone display follows the skeleton switch and play.
-    connect(SkeletonPage, &TSkeletonPage::EnabledClicked, this, [this] {
+    connect(Skeleton_->SkeletonPage, &TSkeletonPage::EnabledClicked, this, [this] {
       UpdateSkelBonesVisible();
       DrawSkeletonBones();
     });
-    connect(SkeletonPage, &TSkeletonPage::PlayClicked, this, [this] { UpdateSkelBonesVisible(); });
-    QTreeWidget* Tree = SkeletonPage->TreeView1;
+    connect(Skeleton_->SkeletonPage, &TSkeletonPage::PlayClicked, this,
+            [this] { UpdateSkelBonesVisible(); });
+    QTreeWidget* Tree = Skeleton_->SkeletonPage->TreeView1;
     connect(Tree, &QTreeWidget::itemSelectionChanged, this, [this] {
-      const int32_t Data = SelectedNodeData(SkeletonPage->TreeView1);
+      const int32_t Data = SelectedNodeData(Skeleton_->SkeletonPage->TreeView1);
       if (Data >= 0) Doc->CurBoneID = Data;
       PlaceBoneAxisLines();
       RepaintActiveViewer();
@@ -195,12 +197,12 @@ void TForm1::InstallBoneDisplay() {
 }
 
 bool TForm1::isSkelAnimEditorEnabled() const {
-  return SkeletonPage != nullptr && CurrentPage() == TEditorPage::Skeleton &&
-         SkeletonPage->CheckBox1->isChecked();
+  return Skeleton_->SkeletonPage != nullptr && CurrentPage() == TEditorPage::Skeleton &&
+         Skeleton_->SkeletonPage->CheckBox1->isChecked();
 }
 
 bool TForm1::isSkelAnimEnabledAnimationEditor() const {
-  return isSkelAnimEditorEnabled() && SkeletonPage->RadioButton12->isChecked();
+  return isSkelAnimEditorEnabled() && Skeleton_->SkeletonPage->RadioButton12->isChecked();
 }
 
 TBonePageState TForm1::BonePageState() const {
@@ -209,19 +211,20 @@ TBonePageState TForm1::BonePageState() const {
   S.GlobalFrame = Doc->CurFrame;
   S.Anim = Doc->CurAnim;
   int32_t Anim = -1;
-  const int32_t Frame = SkelList1->GlobalFrameToAnimFrame(Doc->CurFrame, Anim);
+  const int32_t Frame = Skeleton_->SkelList1->GlobalFrameToAnimFrame(Doc->CurFrame, Anim);
   S.FrameRow = Anim == S.Anim ? Frame : -1;
-  if (const auto* Frames = PageControl<QAbstractItemView>(SkeletonPage, "ListView4")) {
+  if (const auto* Frames = PageControl<QAbstractItemView>(Skeleton_->SkeletonPage, "ListView4")) {
     S.FrameRow = FirstSelectedIndex(Frames);
   }
-  S.BoneNodeSelected = SkeletonPage && !SkeletonPage->TreeView1->selectedItems().isEmpty();
-  if (const auto* Bones = PageControl<QAbstractButton>(SkeletonPage, "CheckBox8"))
+  S.BoneNodeSelected =
+      Skeleton_->SkeletonPage && !Skeleton_->SkeletonPage->TreeView1->selectedItems().isEmpty();
+  if (const auto* Bones = PageControl<QAbstractButton>(Skeleton_->SkeletonPage, "CheckBox8"))
     S.BonesShown = Bones->isChecked();
   return S;
 }
 
 bool TForm1::BoneEditAvailable() const {
-  return SkeletonPage != nullptr && SkeletonPage->CheckBox1->isChecked() &&
+  return Skeleton_->SkeletonPage != nullptr && Skeleton_->SkeletonPage->CheckBox1->isChecked() &&
          !Doc->SkelBones.empty() && Doc->CurFrame >= 0 && Doc->CurBoneID >= 0;
 }
 
@@ -257,12 +260,12 @@ void TForm1::DragBone(TViewportDrag Kind, TPoint From, TPoint To) {
     }
     if (!Step.Changed) return;
     // The pose frames show what the drag wrote, so that the next numeric edit starts from it.
-    if (SkeletonPage) {
-      if (Step.HasPosition) SkeletonPage->AFVEdit3->SetVector(Step.Position, false);
+    if (Skeleton_->SkeletonPage) {
+      if (Step.HasPosition) Skeleton_->SkeletonPage->AFVEdit3->SetVector(Step.Position, false);
       if (Step.HasAngles) {
         TMatrix R;
         RotationMatrixXYZ(R, Step.Angles[0], Step.Angles[1], Step.Angles[2]);
-        SkeletonPage->RotFr1->SetFromObject(R, false);
+        Skeleton_->SkeletonPage->RotFr1->SetFromObject(R, false);
       }
     }
     if (Step.HasSketch && GLLines1 && GLPoints1) {
@@ -287,19 +290,21 @@ void TForm1::DragBone(TViewportDrag Kind, TPoint From, TPoint To) {
 }
 
 bool TForm1::SkeletonPickEnabled() const {
-  return AnimationPageShown() && SkeletonPage != nullptr && SkeletonPage->CheckBox1->isChecked();
+  return AnimationPageShown() && Skeleton_->SkeletonPage != nullptr &&
+         Skeleton_->SkeletonPage->CheckBox1->isChecked();
 }
 
 void TForm1::PickBone(const TAffineVector& Start, const TAffineVector& Vector, bool Select) {
-  if (SkeletonPage == nullptr || SkelList1->Bones.empty()) return;
-  QTreeWidget* Tree = SkeletonPage->TreeView1;
+  if (Skeleton_->SkeletonPage == nullptr || Skeleton_->SkelList1->Bones.empty()) return;
+  QTreeWidget* Tree = Skeleton_->SkeletonPage->TreeView1;
   if (!EnsureTreeSelection(Tree, true)) return;
   int32_t Anim = -1;
-  const int32_t Frame = SkelList1->GlobalFrameToAnimFrame(Doc->CurFrame, Anim);
+  const int32_t Frame = Skeleton_->SkelList1->GlobalFrameToAnimFrame(Doc->CurFrame, Anim);
   if (Anim < 0 || Frame < 0) return;
-  const int32_t Winner = NearestBoneToRay(*SkelList1, Anim, Frame, Start, Vector);
+  const int32_t Winner = NearestBoneToRay(*Skeleton_->SkelList1, Anim, Frame, Start, Vector);
   if (Winner < 0 || !Select) return;
-  QTreeWidgetItem* Node = NodeWithData(Tree, SkelList1->Bones[static_cast<size_t>(Winner)].ID);
+  QTreeWidgetItem* Node =
+      NodeWithData(Tree, Skeleton_->SkelList1->Bones[static_cast<size_t>(Winner)].ID);
   if (Node != nullptr && !Node->isSelected()) Tree->setCurrentItem(Node);
 }
 
@@ -313,11 +318,12 @@ void TForm1::SetSkelLines(const TMatrix& M) {
 }
 
 bool TForm1::PlaceBoneAxisLines() {
-  if (!Scene3D || !SkeletonPage || !SkeletonPage->CheckBox1->isChecked()) return false;
+  if (!Scene3D || !Skeleton_->SkeletonPage || !Skeleton_->SkeletonPage->CheckBox1->isChecked())
+    return false;
   int32_t Anim = -1;
-  const int32_t Frame = SkelList1->GlobalFrameToAnimFrame(Doc->CurFrame, Anim);
+  const int32_t Frame = Skeleton_->SkelList1->GlobalFrameToAnimFrame(Doc->CurFrame, Anim);
   TMatrix M;
-  if (!SkelList1->TryGetBoneMatrix(Anim, Frame, M, Doc->CurBoneID)) return false;
+  if (!Skeleton_->SkelList1->TryGetBoneMatrix(Anim, Frame, M, Doc->CurBoneID)) return false;
   SetSkelLines(M);
   Scene3D->DrawGridAxis(4 * Scene3D->GLCamera1->DistanceToTarget());
   return true;
@@ -325,9 +331,9 @@ bool TForm1::PlaceBoneAxisLines() {
 
 void TForm1::UpdateSkelBonesVisible() {
   if (BoneAxisLines == nullptr) return;
-  const auto* Bones = PageControl<QAbstractButton>(SkeletonPage, "CheckBox8");
-  const bool Visible =
-      (Bones == nullptr || Bones->isChecked()) && isSkelAnimEditorEnabled() && !SkelPlaying;
+  const auto* Bones = PageControl<QAbstractButton>(Skeleton_->SkeletonPage, "CheckBox8");
+  const bool Visible = (Bones == nullptr || Bones->isChecked()) && isSkelAnimEditorEnabled() &&
+                       !Skeleton_->SkelPlaying;
   BoneAxisLines->Visible = Visible;
   SkelBoneLines->Visible = Visible;
   SkelJointPoints->Visible = Visible;
@@ -339,22 +345,23 @@ void TForm1::DrawSkeletonBones() {
   SkelBoneLines->LineColor = {1, 1, 0, 1};
   SkelJointPoints->Positions.Clear();
   SkelJointPoints->Colors.Clear();
-  const auto* Bones = PageControl<QAbstractButton>(SkeletonPage, "CheckBox8");
+  const auto* Bones = PageControl<QAbstractButton>(Skeleton_->SkeletonPage, "CheckBox8");
   if (isSkelAnimEditorEnabled() && (Bones == nullptr || Bones->isChecked())) {
     // "animate" poses the bones in the chosen frame; "create" shows the reference frame.
-    const auto* Animate = PageControl<QAbstractButton>(SkeletonPage, "RadioButton12");
+    const auto* Animate = PageControl<QAbstractButton>(Skeleton_->SkeletonPage, "RadioButton12");
     int32_t Anim = 0, Frame = 0;
-    if (Animate ? Animate->isChecked() : SkelAnimateMode) {
-      Anim = std::max(0, SkeletonPage->SelectedAnimation());
-      const auto* Frames = PageControl<QAbstractItemView>(SkeletonPage, "ListView4");
+    if (Animate ? Animate->isChecked() : Skeleton_->SkelAnimateMode) {
+      Anim = std::max(0, Skeleton_->SkeletonPage->SelectedAnimation());
+      const auto* Frames = PageControl<QAbstractItemView>(Skeleton_->SkeletonPage, "ListView4");
       int32_t CurAnim = -1;
-      const int32_t CurFrame = SkelList1->GlobalFrameToAnimFrame(Doc->CurFrame, CurAnim);
+      const int32_t CurFrame = Skeleton_->SkelList1->GlobalFrameToAnimFrame(Doc->CurFrame, CurAnim);
       Frame = std::max(0, Frames ? FirstSelectedIndex(Frames) : CurAnim == Anim ? CurFrame : 0);
     }
     std::vector<TAffineVector> Nodes, Joints;
-    if (static_cast<size_t>(Anim) < SkelList1->Anims.size() &&
-        static_cast<size_t>(Frame) < SkelList1->Anims[static_cast<size_t>(Anim)].Frames.size()) {
-      BuildBoneDisplay(*SkelList1, Anim, Frame, Nodes, Joints);
+    if (static_cast<size_t>(Anim) < Skeleton_->SkelList1->Anims.size() &&
+        static_cast<size_t>(Frame) <
+            Skeleton_->SkelList1->Anims[static_cast<size_t>(Anim)].Frames.size()) {
+      BuildBoneDisplay(*Skeleton_->SkelList1, Anim, Frame, Nodes, Joints);
     }
     for (const TAffineVector& N : Nodes) SkelBoneLines->AddNode(N);
     for (const TAffineVector& J : Joints) {
@@ -367,10 +374,10 @@ void TForm1::DrawSkeletonBones() {
 }
 
 void TForm1::RotateSkelAll() {
-  if (!SkeletonPage || !AllEditPanel14) return;
+  if (!Skeleton_->SkeletonPage || !AllEditPanel14) return;
   const TBonePageState Page = BonePageState();
   std::vector<int32_t> Frames;
-  if (const auto* List = PageControl<QAbstractItemView>(SkeletonPage, "ListView4")) {
+  if (const auto* List = PageControl<QAbstractItemView>(Skeleton_->SkeletonPage, "ListView4")) {
     const QModelIndexList Rows =
         List->selectionModel() ? List->selectionModel()->selectedRows() : QModelIndexList{};
     for (const QModelIndex& R : Rows) Frames.push_back(R.row());
@@ -378,8 +385,8 @@ void TForm1::RotateSkelAll() {
     // Without a frame list the current frame is the selected one.
     Frames.push_back(Page.FrameRow);
   }
-  if (!RotateSkelAll_.Run(*Doc, *this, *SkelList1, Page, Frames, AllEditPanel14->PendingMove(),
-                          SteadyMs()))
+  if (!RotateSkelAll_.Run(*Doc, *this, *Skeleton_->SkelList1, Page, Frames,
+                          AllEditPanel14->PendingMove(), SteadyMs()))
     return;
   PlaceBoneAxisLines();
   DrawSkeletonBones();
@@ -387,11 +394,11 @@ void TForm1::RotateSkelAll() {
 }
 
 void TForm1::FlyCameraToCurrentBone() {
-  if (!Scene3D || SkelList1->Bones.empty()) return;
+  if (!Scene3D || Skeleton_->SkelList1->Bones.empty()) return;
   const TBonePageState Page = BonePageState();
   TMatrix M;
-  if (!SkelList1->TryGetBoneMatrix(Page.Anim, Page.FrameRow, M,
-                                   SkelList1->IndexOfBoneID(Page.BoneID)))
+  if (!Skeleton_->SkelList1->TryGetBoneMatrix(Page.Anim, Page.FrameRow, M,
+                                              Skeleton_->SkelList1->IndexOfBoneID(Page.BoneID)))
     return;
   const TAffineVector P = AffineVectorMake(M[3]);
   TAffineVector Camera, Target;

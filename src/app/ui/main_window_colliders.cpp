@@ -19,6 +19,7 @@
 #include "skeleton/skel_list.h"
 #include "skeleton/ui/collider_page.h"
 #include "skeleton/ui/collider_preview.h"
+#include "skeleton/ui/skeleton_controller.h"
 #include "skeleton/ui/skeleton_page.h"
 
 void TForm1::InstallColliderEditor() {
@@ -27,8 +28,8 @@ void TForm1::InstallColliderEditor() {
   PageControl8 = new QTabWidget(TabSheet22);
   PageControl8->setObjectName(QStringLiteral("PageControl8"));
   QLayout* Layout = TabSheet22->layout();
-  Layout->removeWidget(SkeletonPage);
-  PageControl8->addTab(SkeletonPage, QStringLiteral("skeleton"));
+  Layout->removeWidget(Skeleton_->SkeletonPage);
+  PageControl8->addTab(Skeleton_->SkeletonPage, QStringLiteral("skeleton"));
   ColliderPage = new TColliderPage(PageControl8);
   PageControl8->addTab(ColliderPage, QStringLiteral("colliders"));
   Layout->addWidget(PageControl8);
@@ -70,7 +71,7 @@ void TForm1::InstallColliderEditor() {
   for (QTabWidget* Tabs : {PageControl8, PageControl7, PageControl1})
     connect(Tabs, &QTabWidget::currentChanged, this,
             [this] { Runner->Run([this] { SetCollidersVisible(false); }); });
-  connect(SkeletonPage, &TSkeletonPage::EnabledClicked, this,
+  connect(Skeleton_->SkeletonPage, &TSkeletonPage::EnabledClicked, this,
           [this] { Runner->Run([this] { SetCollidersVisible(false); }); });
 
   if (!Scene3D) return;
@@ -113,9 +114,10 @@ void TForm1::SetCollidersVisible(bool Rebuild) {
   TCollEdit& C = *CollEdit1;
   C.SetTransparency(static_cast<float>(Settings.CollidersTrancparency) / 100);
   const bool Show = PageControl1->currentWidget() == TabSheet4 &&
-                    SkeletonPage->CheckBox1->isChecked() && ColliderPage->CheckBox10->isChecked();
+                    Skeleton_->SkeletonPage->CheckBox1->isChecked() &&
+                    ColliderPage->CheckBox10->isChecked();
   if (Show) {
-    C.SetBoneNamesKeepIndex(SkelList1->BoneNamesText(false));
+    C.SetBoneNamesKeepIndex(Skeleton_->SkelList1->BoneNamesText(false));
     if (Rebuild && ColliderPage->ControlsBuilt()) {
       C.SetShown(false);
       C.SetViews(nullptr, nullptr, nullptr);
@@ -144,23 +146,23 @@ void TForm1::CollidersAfterOpen() {
 }
 
 void TForm1::ColliderBonesChanged() {
-  if (CollEdit1) CollEdit1->SetBoneNames(SkelList1->BoneNamesText(false));
+  if (CollEdit1) CollEdit1->SetBoneNames(Skeleton_->SkelList1->BoneNamesText(false));
 }
 
 void TForm1::CollidersMainUpdate(bool& Changed) {
   if (!CollEdit1 || !ColliderPage || !ColliderPage->CheckBox10->isChecked() ||
       PageControl1->currentWidget() != TabSheet4)
     return;
-  if (SkelPlaying && GLActor1 != nullptr) {
-    CollEdit1->UpdatePreviewFromActor(GLActor1->Skeleton);
+  if (Skeleton_->SkelPlaying && Skeleton_->GLActor1 != nullptr) {
+    CollEdit1->UpdatePreviewFromActor(Skeleton_->GLActor1->Skeleton);
   } else {
     int32_t Anim = 0, Frame = 0;
-    if (SkeletonPage->CheckBox1->isChecked() && SkelAnimateMode) {
-      Frame = std::max(0, SkelList1->GlobalFrameToAnimFrame(Doc->CurFrame, Anim));
+    if (Skeleton_->SkeletonPage->CheckBox1->isChecked() && Skeleton_->SkelAnimateMode) {
+      Frame = std::max(0, Skeleton_->SkelList1->GlobalFrameToAnimFrame(Doc->CurFrame, Anim));
       Anim = std::max(0, Anim);
     }
-    CalcBoneMatrices(*SkelList1, Anim, Frame, true);
-    CollEdit1->UpdatePreviewFromSkeleton(SkelList1->BoneMatrices, Doc->SkelBones);
+    CalcBoneMatrices(*Skeleton_->SkelList1, Anim, Frame, true);
+    CollEdit1->UpdatePreviewFromSkeleton(Skeleton_->SkelList1->BoneMatrices, Doc->SkelBones);
   }
   // The placement counts as activity: the frames keep coming while the colliders show.
   Loop.RenewActivity();

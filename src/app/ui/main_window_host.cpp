@@ -49,6 +49,7 @@
 #include "skeleton/coll_edit.h"
 #include "skeleton/ui/collider_page.h"
 #include "skeleton/ui/physics_page.h"
+#include "skeleton/ui/skeleton_controller.h"
 #include "texture/tx_edit.h"
 #include "texture/ui/material_page.h"
 
@@ -619,11 +620,37 @@ bool TForm1::RenameFocusedListItem() {
 void TForm1::CheckModelAgainstLists() {
   TestPointsMeshEqu();
   // The skeletal actor's end frame.
-  CheckActorEndFrame();
+  if (Skeleton_) Skeleton_->CheckActorEndFrame();
   CorrectTriangles(true);
 }
 
 void TForm1::ShowMouseConstraints() {
   if (MousePage == nullptr || !ViewportInput) return;
   MousePage->ShowConstraints(ViewportInput->Constraints);
+}
+
+// ---- The skeleton page's side of the host (TSkeletonController) ----
+
+bool TForm1::AnimationPlays() const {
+  return Skeleton_ && Skeleton_->SkelPlaying;
+}
+
+void TForm1::SetSkeletonEnabled(bool On) {
+  if (Skeleton_) Skeleton_->SetSkeletonEnabled(On);
+}
+
+int32_t TForm1::SelectedBoneData() const {
+  return Skeleton_ ? Skeleton_->SelectedBoneData() : -1;
+}
+
+std::vector<bool> TForm1::FrameListSelection() const {
+  return Skeleton_ ? Skeleton_->FrameListSelection() : std::vector<bool>{};
+}
+
+void TForm1::ApplySkeletonState() {
+  if (Skeleton_) Skeleton_->ApplySkeletonState();
+}
+
+bool TForm1::PlaceBoneAxes() {
+  return Skeleton_ && Skeleton_->PlaceBoneAxes();
 }

@@ -21,6 +21,7 @@
 #include "meshedit/display_copies.h"
 #include "morph/morph_records.h"
 #include "morph/ui/morph_page.h"
+#include "skeleton/ui/skeleton_controller.h"
 
 namespace {
 
@@ -56,7 +57,7 @@ void TForm1::CreateMorphActors(bool ForScenario) {
   TGLBaseSceneObject* Current = DisplayCopies ? SceneObjectOf(DisplayCopies->Current) : nullptr;
   TGLBaseSceneObject* Upper = DisplayCopies ? SceneObjectOf(DisplayCopies->Upper) : nullptr;
   // Only one preview plays at a time: the skinned actor stops first.
-  if (SkelPlaying) Button1Click();
+  if (Skeleton_->SkelPlaying) Skeleton_->Button1Click();
   if (!MorphPreview->Create(Doc->MeshA1, Doc->MorphCols, &Doc->GLMaterialLibrary, ForScenario))
     return;
   UseTempMainMenu(true);

@@ -23,6 +23,21 @@ class TForm1::TServices final : public TWindowServices {
   void LeaveTextureView() override;
   void RequestRebuild(bool Current, bool Passive, bool Now) override;
 
+  // ---- For the skeleton controller ----
+  void ShowPlayMenuBar(bool Playing) override;
+  bool PassPlayToMorphPreview() override;
+  void ShowEditingPages(bool Shown) override;
+  void ShowMeshMarkersForSkeleton() override;
+  void ShowBoneAxes(const TMatrix& M) override;
+  void DrawSkeletonBones() override;
+  TGLCubeInVis* BoneCheckCube() override;
+  void SkeletonBonesChanged() override;
+  TMsEdit* MeshEditor() override;
+  void ShadeSelectedPoints(const std::vector<TVector>& Colours) override;
+  const std::string& ModelFileName() override;
+  TFileDispatch* FileDispatch() override;
+  QString& DialogsFolder() override;
+
  private:
   TForm1& Form_;
 };

@@ -17,6 +17,7 @@
 #include "engine/render/scene_viewer.h"
 #include "skeleton/coll_edit.h"
 #include "skeleton/ui/collider_page.h"
+#include "skeleton/ui/skeleton_controller.h"
 #include "skeleton/ui/skeleton_page.h"
 
 using namespace fixtures;
@@ -35,7 +36,7 @@ struct ColliderPageWindow : TShownMainWindow {
   TColliderPage& Page() const { return *Form->ColliderPage; }
   void Open() {
     Form->PageControl1->setCurrentWidget(Form->TabSheet4);
-    Form->SkeletonPage->CheckBox1->click();
+    Form->Skeleton().SkeletonPage->CheckBox1->click();
     Form->PageControl8->setCurrentWidget(Form->ColliderPage);
     Page().CheckBox10->click();
   }

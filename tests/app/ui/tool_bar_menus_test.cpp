@@ -25,6 +25,7 @@
 #include "morph/ui/scenario_page.h"
 #include "skeleton/ui/collider_page.h"
 #include "skeleton/ui/physics_page.h"
+#include "skeleton/ui/skeleton_controller.h"
 #include "skeleton/ui/skeleton_page.h"
 #include "texture/ui/material_page.h"
 
@@ -116,10 +117,11 @@ QWidget* OpenMaterial(TForm1& F) {
 }
 QWidget* OpenSkeleton(TForm1& F) {
   ShowTabsAbove(F.TabSheet22);
-  ShowTabsAbove(F.SkeletonPage);
+  ShowTabsAbove(F.Skeleton().SkeletonPage);
   // The bone tools are on while the skeleton is.
-  if (!F.SkeletonPage->CheckBox1->isChecked()) F.SkeletonPage->CheckBox1->click();
-  return F.SkeletonPage;
+  if (!F.Skeleton().SkeletonPage->CheckBox1->isChecked())
+    F.Skeleton().SkeletonPage->CheckBox1->click();
+  return F.Skeleton().SkeletonPage;
 }
 QWidget* OpenColliders(TForm1& F) {
   OpenSkeleton(F);
