@@ -1,5 +1,4 @@
 #include "app/ui/main_window.h"
-#include "app/ui/main_window_services.h"
 
 #include <QAction>
 #include <QActionGroup>
@@ -35,7 +34,9 @@
 #include "app/ui/files_history_menu.h"
 #include "app/ui/folders_controller.h"
 #include "app/ui/main_scene.h"
+#include "app/ui/main_window_services.h"
 #include "app/ui/model_page.h"
+#include "app/ui/morph_preview.h"
 #include "app/ui/recorder_controller.h"
 #include "app/ui/selection_bar.h"
 #include "common/core_routines.h"
@@ -63,6 +64,7 @@
 #include "skeleton/ui/bone_display_controller.h"
 #include "skeleton/ui/colliders_controller.h"
 #include "skeleton/ui/physics_controller.h"
+#include "skeleton/ui/skeleton_controller.h"
 #include "texture/tx_edit.h"
 #include "texture/ui/light_schemes_controller.h"
 #include "vxmfile/ui/plugins_controller.h"
@@ -296,6 +298,38 @@ void TForm1::BuildMenus() {
   Recorder_ = std::make_unique<TRecorderController>(Services(), Options1, View1);
 }
 
+void TForm1::BuildTempMainMenu() {
+  Stop1 = new QAction(QStringLiteral("Stop"), this);
+  Stop1->setObjectName(QStringLiteral("Stop1"));
+  // "Stop" ends whichever preview plays: the morph actors or the skinned actor.
+  connect(Stop1, &QAction::triggered, this, [this] {
+    Runner->Run([this] {
+      if (MorphPreview && MorphPreview->Active())
+        Button10Click();
+      else
+        Skeleton_->Button1Click();
+    });
+  });
+}
+
+void TForm1::UseTempMainMenu(bool Temp) {
+  QMenuBar* Bar = menuBar();
+  if (Temp) {
+    // Menus taken off the bar take their shortcuts with them.
+    MainMenu1_ = Bar->actions();
+    for (QAction* A : MainMenu1_) Bar->removeAction(A);
+    Bar->addAction(Stop1);
+  } else {
+    Bar->removeAction(Stop1);
+    for (QAction* A : MainMenu1_) Bar->addAction(A);
+    MainMenu1_.clear();
+  }
+}
+
+TSkeletonController& TForm1::Skeleton() {
+  return *Skeleton_;
+}
+
 // Windows with one of each edit frame and input dialog, to try them out by hand.
 void TForm1::BuildDeveloperMenu() {
   Developer1 = menuBar()->addMenu(QStringLiteral("&Developer"));
@@ -506,7 +540,9 @@ void TForm1::FormCreate() {
   InstallMeshEditorHooks();
   InstallFileDispatch();
   // The skeleton page and the skeletal actor.
-  InstallSkeletalActor();
+  Skeleton_ =
+      std::make_unique<TSkeletonController>(Services(), TabSheet22, Options1, Showstatistic1);
+  BuildTempMainMenu();
   BoneDisplay_ = std::make_unique<TBoneDisplayController>(Services(), PageControl1, PageControl7);
   // The mesh editor's markers make way for the bones on the same page switches.
   for (QTabWidget* Pages : {PageControl1, PageControl7})
@@ -623,7 +659,7 @@ void TForm1::FormDestroy() {
     setEnabled(false);
     for (int Step = 3; Step <= 9; ++Step) {
       WriteLog("FormDestroy", Step);
-      if (Step == 4) FormDestroyBoneAnimFund();
+      if (Step == 4 && Skeleton_) Skeleton_->FormDestroyBoneAnimFund();
       if (Step == 7) LightSchemes_->FormDestroyLightMapWindow();
       if (Step == 8) LightSchemes_->FormDestroyLightSchemes();
       if (Step == 9) Recorder_->FormDestroyRecorder();
@@ -802,7 +838,7 @@ void TForm1::MainUpdate(double DeltaTime, double NewTime, bool& Changed) {
   ++FramesCounted_;
   ViewportsMainUpdate(DeltaTime, Changed);
   // The playing skeletal actor.
-  SkeletalActorMainUpdate(DeltaTime, Changed);
+  if (Skeleton_) Skeleton_->SkeletalActorMainUpdate(DeltaTime, Changed);
   // The playing morph preview actors, on their parents' bones.
   MorphUpdateBoneAnims(DeltaTime, Changed);
   Physics_->PhysicsMainUpdate();

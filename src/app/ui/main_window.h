@@ -613,9 +613,8 @@ class TForm1 : public QMainWindow, public TEditorHost, public TTxImageHost {
   bool SaveToFile(const QString& FileName);
   void Showstatistic1Click();
   void Showmaterialtexturenames1Click();
-  // Skeletal formats (main_window_skeletal_formats.cpp): "Add many animations from file ...".
+  // "Add many animations from file ...", which the skeleton page's controller answers.
   QAction* Addanimations1 = nullptr;
-  void Addanimations1Click();
 
  private:
   void BuildSkeletalFormatItems();
@@ -951,94 +950,29 @@ class TForm1 : public QMainWindow, public TEditorHost, public TTxImageHost {
   // Sets the stored value of Key and writes all stored values at once.
   void StoreSettingNow(const char* Key, const QString& Value);
 
-  // ---- The skeleton page and the skeletal actor (main_window_skeletal_actor.cpp) ----
+  // ---- The skeleton page, its editor and the skeletal actor (TSkeletonController) ----
  public:
-  TSkeletonPage* SkeletonPage = nullptr;  // on TabSheet22
-  // The skinned actor that plays bone animations (absent without viewports).
-  TGLActorInVis* GLActor1 = nullptr;
+  // The page's controller; made in FormCreate.
+  class TSkeletonController& Skeleton();
   QAction* Stop1 = nullptr;  // TempMainMenu1's only item
-  // The bone list object over the document; shared so that this header needs no definition.
-  std::shared_ptr<TSkelListA> SkelList1;
-  bool SkelPlaying = false;
-  // "animate" (RadioButton12) rather than "create" (RadioButton11).
-  bool SkelAnimateMode = true;
-  // Rebuilds the actor's mesh objects from the model (after animations were added while it
-  // shows).
-  void CreateAnActor();
-  void Button1Click();
-  void CheckBox1Click();
-  void ListBox2Click();
-  bool AnimationPlays() const override { return SkelPlaying; }
+  bool AnimationPlays() const override;
   // An open turns "enabled" on for a skeletal model and off for a morph model.
   void SetSkeletonEnabled(bool On) override;
-  // Shift+F12's look at the actor: "End frame = " when it has no animation mode.
-  void CheckActorEndFrame();
-
- private:
-  void InstallSkeletalActor();
-  void UpdateSkeletonPageLists();
-  // The menu bar becomes TempMainMenu1 ("Stop") or MainMenu1 again.
-  void UseTempMainMenu(bool Temp);
-  void SkeletalActorMainUpdate(double DeltaTime, bool& Changed);
-  QList<QAction*> MainMenu1_;
-
-  // ---- The skeleton editor's commands on the page (main_window_skeleton_page.cpp) ----
- public:
-  std::shared_ptr<TSkelViewA> SkelView1;
-  // The next numeric pose edit adds its undo point (set by every new selection).
-  bool SkelEditUndoArmed = true;
-  // The bone lines and joint points of the shown pose (rebuilt for TChange::SkelRebuild), the
-  // joints a moved-bones report marks, and the current bone's model matrix (the bone axes).
-  std::shared_ptr<TSkelLines> SkelLines1;
-  std::vector<int32_t> SkelMarkedJoints;
-  TMatrix SkelAxisMatrix{};
-  void SkeletonToolClicked(const QString& Name);
-  void RadioButton11Click(bool Animate);
-  // The mesh editor's point markers and triangle-edge lines make way for the bones: the markers
-  // show outside "animate" mode (with "Points visible"), the edges while the skeleton is off.
-  void ShowMeshMarkersForSkeleton();
-  void CheckBox8Click();
-  void TreeView1Change();
-  void ListView4Change();
-  void SetBoneToEdit(int32_t BoneID, int32_t GlobalFrame);
-  void Frame33Edit1Change();
-  void ComboBox1Change();
-  void Edit3Change();
-  void TreeView1DragDrop(QTreeWidgetItem* Target, QTreeWidgetItem* Dragged);
-  void Button3Click();
-  // The check cube GLCube1 shown at a bone's model-space matrix.
-  void ShowCheckCube(const TMatrix& M);
-  void UpdateBones();
-  void SetCurBoneToCenterOfSelectedPoints();
-  void BoneNumberInBoneWCorrection(int32_t Mesh, int32_t MaxBone);
-  // Bone weights, motion formulas, the bone-animation library and the curve view
-  // (main_window_bone_weights.cpp).
-  void OptimizeBoneW(int32_t Mesh);
-  void NormalizeBoneW(int32_t Mesh);
-  void ShowBonesInfo();
-  void Showbonesweight1Click();
-  bool BoneWeightsToolClicked(const QString& Name);
-  void ShowBoneCurveView();
-  void InstallBoneWeights();
-  void FormDestroyBoneAnimFund();
-  std::shared_ptr<TBoneAnimFund> Fund;
-  std::shared_ptr<TSkelDialogs> SkelDialogs_;
-  TAnimLibForm* AnimLibForm1 = nullptr;
-  QAction* Showbonesweight1 = nullptr;
-  void ReBuildSkeleton();
   int32_t SelectedBoneData() const override;
   std::vector<bool> FrameListSelection() const override;
   void ApplySkeletonState() override;
   bool PlaceBoneAxes() override;
+  // The mesh editor's point markers and triangle-edge lines make way for the bones: the markers
+  // show outside "animate" mode (with "Points visible"), the edges while the skeleton is off.
+  void ShowMeshMarkersForSkeleton();
 
  private:
-  void InstallSkeletonEditor();
-  // The editor's views of the page's lists.
-  struct {
-    std::shared_ptr<TSkelRowList> Animations, Frames;
-    std::shared_ptr<TBoneTreeList> Tree;
-    std::shared_ptr<TSkelModeCombo> Modes;
-  } SkelLists_;
+  std::unique_ptr<TSkeletonController> Skeleton_;
+  // TempMainMenu1: the menu bar while an actor plays, "Stop" alone.
+  void BuildTempMainMenu();
+  // The menu bar becomes TempMainMenu1 ("Stop") or MainMenu1 again.
+  void UseTempMainMenu(bool Temp);
+  QList<QAction*> MainMenu1_;
 
   // ---- Screenshots and the model picture (main_window_screenshots.cpp) ----
  public:

@@ -28,6 +28,7 @@
 #include "skeleton/ui/colliders_controller.h"
 #include "skeleton/ui/physics_controller.h"
 #include "skeleton/ui/physics_page.h"
+#include "skeleton/ui/skeleton_controller.h"
 #include "texture/tx_edit.h"
 
 namespace {
@@ -139,6 +140,19 @@ void TForm1::BuildFileMenus() {
   Showmaterialtexturenames1->setObjectName(QStringLiteral("Showmaterialtexturenames1"));
   connect(Showmaterialtexturenames1, &QAction::triggered, this,
           [this] { Runner->Run([this] { Showmaterialtexturenames1Click(); }); });
+}
+
+// File > "Add many animations from file ...", which adds the bone animations of SMD and ANI
+// animation files to the model through the dispatch.
+void TForm1::BuildSkeletalFormatItems() {
+  Addanimations1 = new QAction(QStringLiteral("Add many animations from file ..."), File1);
+  Addanimations1->setObjectName(QStringLiteral("Addanimations1"));
+  // Beside "Add from file", where the other ways of adding to the model are.
+  const QList<QAction*> Items = File1->actions();
+  const qsizetype At = Items.indexOf(Addfromfile1);
+  File1->insertAction(At >= 0 && At + 1 < Items.size() ? Items[At + 1] : nullptr, Addanimations1);
+  connect(Addanimations1, &QAction::triggered, this,
+          [this] { Runner->Run([this] { Skeleton_->Addanimations1Click(); }); });
 }
 
 void TForm1::InstallFileDispatch() {
@@ -276,7 +290,7 @@ void TForm1::New1Click() {
   if (!Files) return;
   if (Files->New1Click()) setWindowFilePath(QString());
   Colliders_->CollidersAfterOpen();
-  if (SkelView1) SkelView1->ResetSkeleton();
+  if (Skeleton_->SkelView1) Skeleton_->SkelView1->ResetSkeleton();
   ClearMorphViews();
   if (Scenario_) Scenario_->FillScenarioLists();
   if (Physics_) Physics_->PhysicsPage->RefreshFromModel();

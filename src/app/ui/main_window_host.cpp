@@ -53,6 +53,7 @@
 #include "skeleton/ui/colliders_controller.h"
 #include "skeleton/ui/physics_controller.h"
 #include "skeleton/ui/physics_page.h"
+#include "skeleton/ui/skeleton_controller.h"
 #include "texture/tx_edit.h"
 #include "texture/ui/light_schemes_controller.h"
 #include "texture/ui/material_page.h"
@@ -642,7 +643,7 @@ bool TForm1::RenameFocusedListItem() {
 void TForm1::CheckModelAgainstLists() {
   TestPointsMeshEqu();
   // The skeletal actor's end frame.
-  CheckActorEndFrame();
+  if (Skeleton_) Skeleton_->CheckActorEndFrame();
   CorrectTriangles(true);
 }
 
@@ -674,6 +675,7 @@ void TForm1::MeshNamesChanged(const std::string& MeshNames) {
 
 void TForm1::MeshRenamed(const std::string& OldName, const std::string& NewName) {
   if (Physics_) Physics_->MeshRenamed(OldName, NewName);
+}
 
 void TForm1::DragPrimitive(TViewportDrag Kind, TPoint From, TPoint To) {
   Primitives_->DragPrimitive(Kind, From, To);
@@ -688,4 +690,30 @@ void TForm1::Undo1Click() {
 void TForm1::Redo1Click() {
   UndoCommands->Redo1Click();
   Primitives_->PrimDataChange();
+}
+
+// ---- The skeleton page's side of the host (TSkeletonController) ----
+
+bool TForm1::AnimationPlays() const {
+  return Skeleton_ && Skeleton_->SkelPlaying;
+}
+
+void TForm1::SetSkeletonEnabled(bool On) {
+  if (Skeleton_) Skeleton_->SetSkeletonEnabled(On);
+}
+
+int32_t TForm1::SelectedBoneData() const {
+  return Skeleton_ ? Skeleton_->SelectedBoneData() : -1;
+}
+
+std::vector<bool> TForm1::FrameListSelection() const {
+  return Skeleton_ ? Skeleton_->FrameListSelection() : std::vector<bool>{};
+}
+
+void TForm1::ApplySkeletonState() {
+  if (Skeleton_) Skeleton_->ApplySkeletonState();
+}
+
+bool TForm1::PlaceBoneAxes() {
+  return Skeleton_ && Skeleton_->PlaceBoneAxes();
 }

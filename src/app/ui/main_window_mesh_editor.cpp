@@ -10,6 +10,7 @@
 #include "app/key_state.h"
 #include "app/ui/main_scene.h"
 #include "app/ui/main_window.h"
+#include "app/ui/main_window_morph_wiring.h"
 #include "app/ui/model_page.h"
 #include "app/ui/viewport_objects.h"
 #include "common/core_routines.h"
@@ -23,6 +24,7 @@
 #include "model/record_fingerprints.h"
 #include "model/texture_undo.h"
 #include "model/undo_history.h"
+#include "skeleton/ui/skeleton_controller.h"
 #include "texture/tx_edit.h"
 
 namespace {
@@ -186,7 +188,7 @@ void TForm1::ServeDeferredRequest(TChange Request) {
       UpdateTxTrigs();
       return;
     case TChange::SkelRebuild:
-      ReBuildSkeleton();
+      if (Skeleton_) Skeleton_->ReBuildSkeleton();
       return;
     default:
       ServeMorphRequest(Request);
@@ -376,4 +378,14 @@ void TForm1::UpdateAllMeshesAndChilds(int32_t Mesh, int32_t FaceGroup) {
   L.FaceGroups.SetItemIndex(Doc->FaceCur);
   L.Triangles.Refresh();
   if (MsEd1) MsEd1->SwitchProxyOrMeshPanel();
+}
+
+void TForm1::ShowMeshMarkersForSkeleton() {
+  // The morph page in its animation mode keeps both hidden itself.
+  const bool MorphMode = Morph_ && Morph_->PageMode;
+  const bool PointsOn = Pointsvisible1 && Pointsvisible1->isChecked();
+  if (GLPoints01)
+    GLPoints01->Visible = PointsOn && !isSkelAnimEnabledAnimationEditor() && !MorphMode;
+  if (GLLinesTrigs) GLLinesTrigs->Visible = !isSkelAnimEditorEnabled() && !MorphMode;
+  RepaintActiveViewer();
 }

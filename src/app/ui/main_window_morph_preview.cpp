@@ -24,6 +24,7 @@
 #include "morph/ui/scenario_controller.h"
 #include "morph/ui/scenario_page.h"
 #include "skeleton/ui/bone_display_controller.h"
+#include "skeleton/ui/skeleton_controller.h"
 
 namespace {
 
@@ -59,7 +60,7 @@ void TForm1::CreateMorphActors(bool ForScenario) {
   TGLBaseSceneObject* Current = DisplayCopies ? SceneObjectOf(DisplayCopies->Current) : nullptr;
   TGLBaseSceneObject* Upper = DisplayCopies ? SceneObjectOf(DisplayCopies->Upper) : nullptr;
   // Only one preview plays at a time: the skinned actor stops first.
-  if (SkelPlaying) Button1Click();
+  if (Skeleton_->SkelPlaying) Skeleton_->Button1Click();
   if (!MorphPreview->Create(Doc->MeshA1, Doc->MorphCols, &Doc->GLMaterialLibrary, ForScenario))
     return;
   UseTempMainMenu(true);

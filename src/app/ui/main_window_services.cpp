@@ -1,12 +1,18 @@
 #include "app/ui/main_window_services.h"
 
 #include <QAction>
+#include <QTabWidget>
 
+#include "app/file_dispatch.h"
+#include "app/ui/model_page.h"
 #include "app/ui/viewport_objects.h"
 #include "engine/render/scene_graph.h"
 #include "meshedit/display_copies.h"
+#include "meshedit/mesh_edit.h"
 #include "meshedit/viewport_picking.h"
 #include "skeleton/ui/bone_display_controller.h"
+#include "skeleton/ui/colliders_controller.h"
+#include "skeleton/ui/skeleton_controller.h"
 
 TWindowServices& TForm1::Services() { return *Services_; }
 
@@ -68,10 +74,16 @@ void TForm1::TServices::FreeMorphActors() { Form_.FreeMorphActors(); }
 void TForm1::TServices::RequestMorphActorsFree() { Form_.RequestMorphActorsFree(); }
 
 // ---- For the bone display and colliders controllers ----
-TSkeletonPage* TForm1::TServices::SkeletonPage() { return Form_.SkeletonPage; }
-TSkelListA& TForm1::TServices::SkelList() { return *Form_.SkelList1; }
-bool TForm1::TServices::SkeletonAnimateMode() { return Form_.SkelAnimateMode; }
-TGLActorInVis* TForm1::TServices::SkeletalActor() { return Form_.GLActor1; }
+TSkeletonPage* TForm1::TServices::SkeletonPage() {
+  return Form_.Skeleton_ ? Form_.Skeleton_->SkeletonPage : nullptr;
+}
+TSkelListA& TForm1::TServices::SkelList() { return *Form_.Skeleton_->SkelList1; }
+bool TForm1::TServices::SkeletonAnimateMode() {
+  return Form_.Skeleton_ && Form_.Skeleton_->SkelAnimateMode;
+}
+TGLActorInVis* TForm1::TServices::SkeletalActor() {
+  return Form_.Skeleton_ ? Form_.Skeleton_->GLActor1 : nullptr;
+}
 TDragView TForm1::TServices::ActiveDragView() { return Form_.ActiveDragView(); }
 const TMouseConstraints* TForm1::TServices::MouseConstraints() {
   return Form_.ViewportInput ? &Form_.ViewportInput->Constraints : nullptr;
@@ -87,5 +99,51 @@ std::vector<TGLBaseSceneObject*> TForm1::TServices::ScreenHelperObjects() {
   return {Form_.GLPoints01, Form_.BoneDisplay_ ? Form_.BoneDisplay_->GLLines1 : nullptr,
           Form_.GLLinesTrigs};
 }
-std::string TForm1::TServices::ModelFileName() { return Form_.ModelFileName; }
 void TForm1::TServices::RefreshShownPage() { Form_.PageControl1Change(); }
+
+// ---- For the skeleton controller ----
+void TForm1::TServices::ShowPlayMenuBar(bool Playing) {
+  Form_.UseTempMainMenu(Playing);
+}
+bool TForm1::TServices::PassPlayToMorphPreview() {
+  if (!Form_.MorphPreviewPlays()) return false;
+  Form_.Button10Click();
+  return true;
+}
+void TForm1::TServices::ShowEditingPages(bool Shown) {
+  QTabWidget* Pages = Form_.PageControl1;
+  for (QWidget* Page :
+       {static_cast<QWidget*>(Form_.ModelPage), Form_.TabSheet2, Form_.TabSheet3, Form_.TabSheet17})
+    Pages->setTabVisible(Pages->indexOf(Page), Shown);
+}
+void TForm1::TServices::ShowMeshMarkersForSkeleton() {
+  Form_.ShowMeshMarkersForSkeleton();
+}
+void TForm1::TServices::ShowBoneAxes(const TMatrix& M) {
+  if (Form_.BoneDisplay_) Form_.BoneDisplay_->SetSkelLines(M);
+}
+void TForm1::TServices::DrawSkeletonBones() {
+  if (!Form_.BoneDisplay_) return;
+  Form_.BoneDisplay_->UpdateSkelBonesVisible();
+  Form_.BoneDisplay_->DrawSkeletonBones();
+}
+TGLCubeInVis* TForm1::TServices::BoneCheckCube() {
+  return Form_.BoneDisplay_ ? Form_.BoneDisplay_->GLCube1 : nullptr;
+}
+void TForm1::TServices::SkeletonBonesChanged() {
+  if (Form_.Colliders_) Form_.Colliders_->ColliderBonesChanged();
+}
+void TForm1::TServices::ShadeSelectedPoints(const std::vector<TVector>& Colours) {
+  if (Colours.empty() || !Form_.GLPoints01) return;
+  Form_.PointColors.SetCount(static_cast<int32_t>(Colours.size()));
+  for (int32_t I = 0; I < Form_.PointColors.Count(); ++I)
+    Form_.PointColors[I] = Colours[static_cast<size_t>(I)];
+  Form_.MarkersChanged();
+  Form_.RepaintActiveViewer();
+}
+const std::string& TForm1::TServices::ModelFileName() {
+  return Form_.ModelFileName;
+}
+QString& TForm1::TServices::DialogsFolder() {
+  return Form_.DialogsInitialFolder;
+}

@@ -59,8 +59,20 @@ class TForm1::TServices final : public TWindowServices {
   TTxEdit* TextureEditor() override;
   bool CameraUpZ() override;
   std::vector<TGLBaseSceneObject*> ScreenHelperObjects() override;
-  std::string ModelFileName() override;
   void RefreshShownPage() override;
+
+  // ---- For the skeleton controller ----
+  void ShowPlayMenuBar(bool Playing) override;
+  bool PassPlayToMorphPreview() override;
+  void ShowEditingPages(bool Shown) override;
+  void ShowMeshMarkersForSkeleton() override;
+  void ShowBoneAxes(const TMatrix& M) override;
+  void DrawSkeletonBones() override;
+  TGLCubeInVis* BoneCheckCube() override;
+  void SkeletonBonesChanged() override;
+  void ShadeSelectedPoints(const std::vector<TVector>& Colours) override;
+  const std::string& ModelFileName() override;
+  QString& DialogsFolder() override;
 
  private:
   TForm1& Form_;

@@ -19,6 +19,8 @@ class TFileDispatch;
 class TGLBaseSceneObject;
 class TRayCastMesh;
 class TFormStorage;
+class TGLCubeInVis;
+class TMsEdit;
 class IShellDialogs;
 class TMainLoop;
 class TMainScene;
@@ -127,8 +129,29 @@ class TWindowServices {
   // The window's own point markers and lines in the scene, which a photograph of the model
   // leaves out.
   virtual std::vector<TGLBaseSceneObject*> ScreenHelperObjects() = 0;
-  // The open model's file name; empty for a new model.
-  virtual std::string ModelFileName() = 0;
   // The page control's change handling runs again for the page shown.
   virtual void RefreshShownPage() = 0;
+
+  // ---- For the skeleton controller ----
+  // The menu bar while a preview plays (only "Stop") or the whole menu bar again.
+  virtual void ShowPlayMenuBar(bool Playing) = 0;
+  // While the morph preview plays its play command answers "Play": true when it did.
+  virtual bool PassPlayToMorphPreview() = 0;
+  // The editing pages' tabs (model, material, primitive, physics) shown or hidden.
+  virtual void ShowEditingPages(bool Shown) = 0;
+  // The mesh editor's point markers and triangle-edge lines make way for the bones.
+  virtual void ShowMeshMarkersForSkeleton() = 0;
+  // The bone display: the axes at a bone's model-space matrix; the bone lines and joints as
+  // the page shows them; the check cube (null without viewports).
+  virtual void ShowBoneAxes(const TMatrix& M) = 0;
+  virtual void DrawSkeletonBones() = 0;
+  virtual TGLCubeInVis* BoneCheckCube() = 0;
+  // A bone was added, renamed or deleted: the pages that list the bones follow.
+  virtual void SkeletonBonesChanged() = 0;
+  // The shading of the selected points' markers until the selection is drawn again.
+  virtual void ShadeSelectedPoints(const std::vector<TVector>& Colours) = 0;
+  // The model's file name, the same string for the window's lifetime.
+  virtual const std::string& ModelFileName() = 0;
+  // The folder the file dialogs open in.
+  virtual QString& DialogsFolder() = 0;
 };

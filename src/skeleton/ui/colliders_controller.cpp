@@ -22,6 +22,7 @@
 #include "skeleton/skel_list.h"
 #include "skeleton/ui/collider_page.h"
 #include "skeleton/ui/collider_preview.h"
+#include "skeleton/ui/skeleton_controller.h"
 #include "skeleton/ui/skeleton_page.h"
 
 TCollidersController::TCollidersController(TWindowServices& Services, QWidget* SkeletonTab,

@@ -18,6 +18,7 @@
 #include "skeleton/coll_edit.h"
 #include "skeleton/ui/collider_page.h"
 #include "skeleton/ui/colliders_controller.h"
+#include "skeleton/ui/skeleton_controller.h"
 #include "skeleton/ui/skeleton_page.h"
 
 using namespace fixtures;
@@ -36,7 +37,7 @@ struct ColliderPageWindow : TShownMainWindow {
   TColliderPage& Page() const { return *Form->Colliders().ColliderPage; }
   void Open() {
     Form->PageControl1->setCurrentWidget(Form->TabSheet4);
-    Form->SkeletonPage->CheckBox1->click();
+    Form->Skeleton().SkeletonPage->CheckBox1->click();
     Form->Colliders().PageControl8->setCurrentWidget(Form->Colliders().ColliderPage);
     Page().CheckBox10->click();
   }

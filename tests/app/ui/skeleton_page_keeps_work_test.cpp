@@ -34,6 +34,7 @@
 #include "primitives/ui/primitive_page.h"
 #include "primitives/ui/primitive_page_controller.h"
 #include "skeleton/ui/bone_display_controller.h"
+#include "skeleton/ui/skeleton_controller.h"
 #include "skeleton/ui/skeleton_page.h"
 
 using namespace fixtures;
@@ -67,7 +68,7 @@ struct SkeletonPageKeepsWork : TShownMainWindowWith<TYesDialogs> {
   }
   void PrepareWindow() override { Form->resize(1500, 1000); }
 
-  TSkeletonPage& Page() const { return *Form->SkeletonPage; }
+  TSkeletonPage& Page() const { return *Form->Skeleton().SkeletonPage; }
 
   // A control the user is about to use is on the screen and has room.
   static void ExpectShown(const QWidget* W) {
@@ -222,7 +223,7 @@ TEST_F(SkeletonPageKeepsWork, PoseEditsStayOnWhenTheTreeIsFilledAgain) {
 TEST_F(SkeletonPageKeepsWork, NothingEditsTheFramesWhileTheActorPlays) {
   PickLowerInFrame2();
   ClickButton(Page().Button1);
-  ASSERT_TRUE(Form->SkelPlaying);
+  ASSERT_TRUE(Form->Skeleton().SkelPlaying);
   TSkeletonPage& P = Page();
   for (QWidget* W : EditingControls())
     EXPECT_FALSE(W->isEnabled()) << W->objectName().toStdString();
@@ -236,7 +237,7 @@ TEST_F(SkeletonPageKeepsWork, NothingEditsTheFramesWhileTheActorPlays) {
   // Stop: the page is as before play and shows the chosen frame's bones at once.
   Form->Scene3D->Viewer->update();
   ClickButton(P.Button1);
-  ASSERT_FALSE(Form->SkelPlaying);
+  ASSERT_FALSE(Form->Skeleton().SkelPlaying);
   for (QWidget* W : EditingControls()) EXPECT_TRUE(W->isEnabled()) << W->objectName().toStdString();
   EXPECT_EQ(P.Label14->text(), "Animation:0 Frame:1");
   EXPECT_EQ(Doc().CurFrame, 1);
@@ -366,7 +367,7 @@ TEST_F(SkeletonPageKeepsWork, TheMatrixCheckShowsTheCheckCubeOnTheBone) {
   EXPECT_EQ(Beeps.Count, 1);
   EXPECT_FALSE(Form->BoneDisplay().GLCube1->Visible);
   ClickButton(Page().Button1);
-  ASSERT_TRUE(Form->SkelPlaying);
+  ASSERT_TRUE(Form->Skeleton().SkelPlaying);
   ClickButton(Page().Button3, Qt::ShiftModifier);
   EXPECT_TRUE(Form->BoneDisplay().GLCube1->Visible);
   ExpectNear(Form->BoneDisplay().GLCube1->Position, {-1, 1, 0}, 1e-4f);

@@ -28,6 +28,7 @@
 #include "skeleton/ui/colliders_controller.h"
 #include "skeleton/ui/physics_controller.h"
 #include "skeleton/ui/physics_page.h"
+#include "skeleton/ui/skeleton_controller.h"
 #include "skeleton/ui/skeleton_page.h"
 #include "texture/ui/material_page.h"
 
@@ -119,10 +120,11 @@ QWidget* OpenMaterial(TForm1& F) {
 }
 QWidget* OpenSkeleton(TForm1& F) {
   ShowTabsAbove(F.TabSheet22);
-  ShowTabsAbove(F.SkeletonPage);
+  ShowTabsAbove(F.Skeleton().SkeletonPage);
   // The bone tools are on while the skeleton is.
-  if (!F.SkeletonPage->CheckBox1->isChecked()) F.SkeletonPage->CheckBox1->click();
-  return F.SkeletonPage;
+  if (!F.Skeleton().SkeletonPage->CheckBox1->isChecked())
+    F.Skeleton().SkeletonPage->CheckBox1->click();
+  return F.Skeleton().SkeletonPage;
 }
 QWidget* OpenColliders(TForm1& F) {
   OpenSkeleton(F);
