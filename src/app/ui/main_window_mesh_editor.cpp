@@ -24,6 +24,7 @@
 #include "model/record_fingerprints.h"
 #include "model/texture_undo.h"
 #include "model/undo_history.h"
+#include "skeleton/ui/bone_display_controller.h"
 #include "skeleton/ui/skeleton_controller.h"
 #include "texture/tx_edit.h"
 
@@ -384,8 +385,9 @@ void TForm1::ShowMeshMarkersForSkeleton() {
   // The morph page in its animation mode keeps both hidden itself.
   const bool MorphMode = Morph_ && Morph_->PageMode;
   const bool PointsOn = Pointsvisible1 && Pointsvisible1->isChecked();
-  if (GLPoints01)
-    GLPoints01->Visible = PointsOn && !isSkelAnimEnabledAnimationEditor() && !MorphMode;
-  if (GLLinesTrigs) GLLinesTrigs->Visible = !isSkelAnimEditorEnabled() && !MorphMode;
+  const bool Bones = BoneDisplay_ && BoneDisplay_->isSkelAnimEditorEnabled();
+  const bool Animate = BoneDisplay_ && BoneDisplay_->isSkelAnimEnabledAnimationEditor();
+  if (GLPoints01) GLPoints01->Visible = PointsOn && !Animate && !MorphMode;
+  if (GLLinesTrigs) GLLinesTrigs->Visible = !Bones && !MorphMode;
   RepaintActiveViewer();
 }

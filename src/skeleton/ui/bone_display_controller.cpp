@@ -93,7 +93,7 @@ TBoneDisplayController::TBoneDisplayController(TWindowServices& Services, QTabWi
     // The page's own panel when it has one, else one added under it.
     AllEditPanel14 = BonePageControl<TAllEditPanel1>(SkeletonPage, "AllEditPanel14");
     if (AllEditPanel14 == nullptr) {
-      auto* Panel = new QWidget(Skeleton_->SkeletonPage);
+      auto* Panel = new QWidget(SkeletonPage);
       Panel->setObjectName(QStringLiteral("RotateAllPanel"));
       auto* Row = new QHBoxLayout(Panel);
       Row->setContentsMargins(0, 0, 0, 0);
@@ -104,7 +104,7 @@ TBoneDisplayController::TBoneDisplayController(TWindowServices& Services, QTabWi
       AllEditPanel14->All1->setVisible(false);
       AllEditPanel14->SetEditEnabled(true);
       Row->addWidget(AllEditPanel14, 1);
-      if (QLayout* L = Skeleton_->SkeletonPage->layout()) L->addWidget(Panel);
+      if (QLayout* L = SkeletonPage->layout()) L->addWidget(Panel);
     }
     connect(AllEditPanel14, &TAllEditPanel1::OnPendingMove, this, [this] {
       // A popup value that turns by nothing is dropped.
@@ -113,7 +113,7 @@ TBoneDisplayController::TBoneDisplayController(TWindowServices& Services, QTabWi
     });
 
     // The bone display follows the skeleton switch and play.
-    connect(Skeleton_->SkeletonPage, &TSkeletonPage::EnabledClicked, this, [this] {
+    connect(SkeletonPage, &TSkeletonPage::EnabledClicked, this, [this] {
       UpdateSkelBonesVisible();
       DrawSkeletonBones();
     });
@@ -272,7 +272,7 @@ void TBoneDisplayController::DragBone(TViewportDrag Kind, TPoint From, TPoint To
       if (Step.HasAngles) {
         TMatrix R;
         RotationMatrixXYZ(R, Step.Angles[0], Step.Angles[1], Step.Angles[2]);
-        Skeleton_->SkeletonPage->RotFr1->SetFromObject(R, false);
+        Services_.SkeletonPage()->RotFr1->SetFromObject(R, false);
       }
     }
     if (Step.HasSketch && GLLines1 && GLPoints1) {
