@@ -55,6 +55,9 @@
 #include "primitives/script_bridge.h"
 #include "primitives/vexmo_elements.h"
 #include "texture/tx_edit.h"
+#include "texture/ui/material_page_controller.h"
+#include "texture/ui/texture_editor_controller.h"
+#include "texture/ui/texture_settings_controller.h"
 #include "vxmfile/ui/plugins_menu.h"
 
 namespace {
@@ -123,7 +126,8 @@ TForm1::TForm1(QWidget* Parent, TShellStart Start)
   BuildEditingCommands();
   BuildLightSchemeCommands();
   BuildWorkPointMenus();
-  BuildTextureSettingsMenus();
+  TextureSettings_ = std::make_unique<TTextureSettingsController>(Services(), Options1,
+                                                                  Saveoptions1, extureGridVisible1);
   BuildOptionsMenus();
   BuildViewSettingsMenus();
   BuildScreenshotMenus();

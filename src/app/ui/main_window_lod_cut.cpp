@@ -154,7 +154,7 @@ bool TForm1::CreateLOD(bool UpAxis) {
   PrimElements->RecordUndo = KeptRecordUndo;
   Beep();
 
-  if (TxEdit1) {
+  if (TTxEdit* TxEdit1 = TxEditor()) {
     const std::string Name = UniqueMaterialName(&Doc->GLMaterialLibrary, "material");
     const int32_t Index = TxEdit1->AddNamedMaterial(Name);
     if (Index >= 0 && Index < Doc->GLMaterialLibrary.Count()) {

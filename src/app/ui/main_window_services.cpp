@@ -20,3 +20,7 @@ void TForm1::TServices::LeaveTextureView() { Form_.LeaveTextureView(); }
 void TForm1::TServices::RequestRebuild(bool Current, bool Passive, bool Now) {
   Form_.RequestRebuild(Current, Passive, Now);
 }
+
+// ---- For the texture editor controller ----
+const TViewportInput* TForm1::TServices::MouseInput() { return Form_.ViewportInput.get(); }
+void TForm1::TServices::RedrawTexturePoints() { Form_.UpdateTxPointsDraw(); }

@@ -23,6 +23,11 @@ class TForm1::TServices final : public TWindowServices {
   void LeaveTextureView() override;
   void RequestRebuild(bool Current, bool Passive, bool Now) override;
 
+
+  // ---- For the texture editor controller ----
+  const TViewportInput* MouseInput() override;
+  void RedrawTexturePoints() override;
+
  private:
   TForm1& Form_;
 };

@@ -11,6 +11,7 @@ class IShellDialogs;
 class TMainLoop;
 class TMainScene;
 struct TShellSettings;
+class TViewportInput;
 
 // What the main window lends the controllers of its pages and areas: the document and its
 // command runner, the editing host, the clocks, the stored settings, the dialogs, the scene, and
@@ -43,4 +44,12 @@ class TWindowServices {
   // The display copies of the meshes rebuilt: the current one, the passive ones, now or at the
   // next tick.
   virtual void RequestRebuild(bool Current, bool Passive, bool Now) = 0;
+
+  // ---- For the texture editor controller ----
+  // The viewers' mouse input: the gesture under way and the "Mouse" page's locks; null until
+  // the viewports take input.
+  virtual const TViewportInput* MouseInput() = 0;
+  // The texture view's points and the selected triangles' edges drawn anew (only marked stale
+  // while the view is hidden).
+  virtual void RedrawTexturePoints() = 0;
 };

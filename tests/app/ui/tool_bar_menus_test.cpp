@@ -27,6 +27,7 @@
 #include "skeleton/ui/physics_page.h"
 #include "skeleton/ui/skeleton_page.h"
 #include "texture/ui/material_page.h"
+#include "texture/ui/material_page_controller.h"
 
 namespace {
 
@@ -112,7 +113,7 @@ QWidget* OpenModel(TForm1& F) {
 }
 QWidget* OpenMaterial(TForm1& F) {
   ShowTabsAbove(F.TabSheet2);
-  return F.MaterialPage1;
+  return F.MaterialPage().MaterialPage1;
 }
 QWidget* OpenSkeleton(TForm1& F) {
   ShowTabsAbove(F.TabSheet22);
