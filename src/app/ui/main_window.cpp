@@ -67,7 +67,11 @@
 #include "skeleton/ui/skeleton_controller.h"
 #include "texture/tx_edit.h"
 #include "texture/ui/light_schemes_controller.h"
+#include "texture/ui/material_page_controller.h"
+#include "texture/ui/texture_editor_controller.h"
+#include "texture/ui/texture_settings_controller.h"
 #include "vxmfile/ui/plugins_controller.h"
+#include "vxmfile/ui/plugins_menu.h"
 
 namespace {
 
@@ -141,7 +145,8 @@ TForm1::TForm1(QWidget* Parent, TShellStart Start)
       Services(), Edit1, Lightschemes1, findChild<QAction*>(QStringLiteral("ToolButton10")),
       ToolBar3);
   BuildWorkPointMenus();
-  BuildTextureSettingsMenus();
+  TextureSettings_ = std::make_unique<TTextureSettingsController>(Services(), Options1,
+                                                                  Saveoptions1, extureGridVisible1);
   BuildOptionsMenus();
   BuildViewSettingsMenus();
   BuildScreenshotMenus();

@@ -42,11 +42,6 @@ class TUndoA;
 class TUndoTx;
 class TMsEdit;
 class TTxEdit;
-class TTxViewPort;
-class TRectPage;
-class TTextureMenuPanel;
-class TMaterialPage;
-class TMaterialPageView;
 class TEditGesture;
 class TDisplayCopies;
 class TFileDispatch;
@@ -121,8 +116,6 @@ struct TShellStart {
 // editing commands' user interface (TEditorHost).
 class TForm1 : public QMainWindow, public TEditorHost, public TTxImageHost {
   Q_OBJECT
-  // The texture view's widgets and scene objects for the texture editor.
-  friend class TWindowTxViewPort;
 
  public:
   explicit TForm1(QWidget* Parent = nullptr, TShellStart Start = TShellStart::FromApplication());
@@ -445,17 +438,17 @@ class TForm1 : public QMainWindow, public TEditorHost, public TTxImageHost {
   void BuildModelTransformMenu();
   std::unique_ptr<TModelLists> MeshLists;
   TUndoA* UndoA1 = nullptr;  // the document's history
-  std::unique_ptr<TUndoTx> UndoTx1;
-  // The texture page's controller, made at the first show before the mesh editor.
-  std::unique_ptr<TTxEdit> TxEdit1;
-  // The "material" page and what the controller asks of it (main_window_texture_editor.cpp).
-  TMaterialPage* MaterialPage1 = nullptr;
-  std::unique_ptr<TMaterialPageView> MaterialPageView_;
-  void InstallMaterialPage();
-  bool isMaterialSelected() const;
-  // The colour editors and the options frame write into the selected material.
-  void ChangeColorsA();
-  void ChangeMatOptA();
+  // The texture page's controller (texture/ui/texture_editor_controller.h): the texture editor
+  // TxEdit1 and its undo list UndoTx1, the texture view, the texture menu and painting; made at
+  // the first show before the mesh editor.
+  std::unique_ptr<class TTextureEditorController> TextureEditor_;
+  TTextureEditorController& TextureEditor() { return *TextureEditor_; }
+  // The texture editor; null before the first show.
+  TTxEdit* TxEditor() const;
+  // The "material" page's controller (texture/ui/material_page_controller.h), made with the
+  // texture page's.
+  std::unique_ptr<class TMaterialPageController> MaterialPage_;
+  TMaterialPageController& MaterialPage() { return *MaterialPage_; }
   std::unique_ptr<TMsEdit> MsEd1;
   std::unique_ptr<TDisplayCopies> DisplayCopies;
   std::unique_ptr<TUndoRedoCommands> UndoCommands;
@@ -498,32 +491,14 @@ class TForm1 : public QMainWindow, public TEditorHost, public TTxImageHost {
   void BuildMeshEditMenus();
   void InstallMeshEditorHooks();
   void CreateMeshEditor();
+  // The texture page's and the material page's controllers, with the model page's texture
+  // coordinate list and edits for the texture editor.
   void CreateTextureEditor();
-  // The texture editor's coordinate list, edits and the "Texture coord" page's buttons.
-  void InstallTextureCoordHooks();
-  // The texture view's scene objects, "Rect" page and mouse for the texture editor.
-  void InstallTextureViewHooks();
-  // The "Mouse" page's locks for the texture drags.
-  void SyncTexDragLocks();
-
- public:
-  TRectPage* TabSheet12 = nullptr;  // "Rect"
- private:
-  std::unique_ptr<TTxViewPort> TxViewPort_;
-  // The texture menu and the window's side of the texture image commands
-  // (main_window_texture_editor.cpp).
-  void InstallTextureImageCommands();
-  TTextureMenuPanel* TextureMenuPanel = nullptr;
-  // The painting bar Panel35, the texture view's painting and the colour button ToolButton134
-  // (main_window_texture_painting.cpp).
-  void InstallTexturePainting();
-  // The painting bar's values into the texture editor.
-  void ReadPaintingBar();
 
  public:
   int32_t TextureMaterialIndex() const override;
   TRect TextureRectPixels(int32_t W, int32_t H) const override;
-  TUndoTx* TextureUndoList() const override { return UndoTx1.get(); }
+  TUndoTx* TextureUndoList() const override;
   bool PickDrawColor(TColorRef& Color) override;
   void DrawColorsChanged(int32_t Part) override;
   void PaintOnTexturePress(TMouseButton Button, TShiftState Shift, int32_t X, int32_t Y) override;
@@ -767,18 +742,11 @@ class TForm1 : public QMainWindow, public TEditorHost, public TTxImageHost {
   uint32_t FramesCounted_ = 0;
   double FrameCountStart_ = 0;
 
-  // ---- The texture grid and JPEG settings (main_window_texture_settings.cpp) ----
+  // ---- The texture grid and JPEG settings (texture/ui/texture_settings_controller.h) ----
  public:
-  QMenu* extureeditor1 = nullptr;  // Options > "Texture editor points"
-  QAction* extureGridScale1 = nullptr;
-  QAction* extureGridColor1 = nullptr;
-  QAction* Jpegquality1 = nullptr;
-  void BuildTextureSettingsMenus();
-  // The texture view's grid from the "TXGrid..." settings and the grid flag.
-  void ApplyTextureGrid();
-  // By the item: 0 the cell size dialog, 1 the visibility check item, 2 the colour.
-  void extureGridScale1Click(int32_t Tag);
-  void Jpegquality1Click();
+  // Options > "Texture editor points" and File > "Save options" > "Jpeg quality range ...".
+  std::unique_ptr<class TTextureSettingsController> TextureSettings_;
+  TTextureSettingsController& TextureSettings() { return *TextureSettings_; }
 
   // ---- The proxy editor (main_window_proxy_editor.cpp) ----
  public:

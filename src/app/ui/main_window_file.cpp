@@ -30,6 +30,7 @@
 #include "skeleton/ui/physics_page.h"
 #include "skeleton/ui/skeleton_controller.h"
 #include "texture/tx_edit.h"
+#include "texture/ui/texture_editor_controller.h"
 
 namespace {
 
@@ -229,8 +230,8 @@ void TForm1::EndLongOperation() {
 
 void TForm1::CreateFileCommands() {
   if (!Files) return;
-  Files->TextureUndo = UndoTx1.get();
-  if (TxEdit1) TxEdit1->SetMatFileNames(Files->TextureNames);
+  Files->TextureUndo = TextureEditor_->UndoTx1.get();
+  TextureEditor_->TxEdit1->SetMatFileNames(Files->TextureNames);
   Files->MeshEditor = MsEd1.get();
   // The program starts with a new document; a model put in place before the first show (by a
   // test or an embedding caller) is kept.

@@ -24,6 +24,7 @@
 #include "model/undo_history.h"
 #include "skeleton/coll_edit.h"
 #include "skeleton/ui/colliders_controller.h"
+#include "texture/ui/texture_settings_controller.h"
 
 namespace {
 
@@ -288,12 +289,12 @@ void TForm1::OptionsCheckBox1Click(int32_t Tag) {
     case 11:
     case 13:
       (Tag == 11 ? Settings.TXGridX : Settings.TXGridY) = Int();
-      ApplyTextureGrid();
+      TextureSettings_->ApplyTextureGrid();
       F.SetValue(Key, QString::number(Int()));
       break;
     case 12:
       if (!AskColor(Settings.TXGridColor)) return;
-      ApplyTextureGrid();
+      TextureSettings_->ApplyTextureGrid();
       break;
     case 14:
       ApplyTxRamkaSize(static_cast<float>(Int()));

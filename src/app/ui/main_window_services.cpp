@@ -91,7 +91,7 @@ const TMouseConstraints* TForm1::TServices::MouseConstraints() {
 
 // ---- For the primitive page controller ----
 TMsEdit* TForm1::TServices::MeshEditor() { return Form_.MsEd1.get(); }
-TTxEdit* TForm1::TServices::TextureEditor() { return Form_.TxEdit1.get(); }
+TTxEdit* TForm1::TServices::TextureEditor() { return Form_.TxEditor(); }
 bool TForm1::TServices::CameraUpZ() {
   return Form_.CamerasupZ1 && Form_.CamerasupZ1->isChecked();
 }
@@ -147,3 +147,7 @@ const std::string& TForm1::TServices::ModelFileName() {
 QString& TForm1::TServices::DialogsFolder() {
   return Form_.DialogsInitialFolder;
 }
+
+// ---- For the texture editor controller ----
+const TViewportInput* TForm1::TServices::MouseInput() { return Form_.ViewportInput.get(); }
+void TForm1::TServices::RedrawTexturePoints() { Form_.UpdateTxPointsDraw(); }

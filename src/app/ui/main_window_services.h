@@ -74,6 +74,11 @@ class TForm1::TServices final : public TWindowServices {
   const std::string& ModelFileName() override;
   QString& DialogsFolder() override;
 
+
+  // ---- For the texture editor controller ----
+  const TViewportInput* MouseInput() override;
+  void RedrawTexturePoints() override;
+
  private:
   TForm1& Form_;
 };

@@ -23,6 +23,7 @@
 #include "model/document.h"
 #include "model/point_markers.h"
 #include "skeleton/ui/bone_display_controller.h"
+#include "texture/ui/texture_settings_controller.h"
 
 namespace {
 
@@ -145,6 +146,8 @@ void TForm1::BuildViewSettingsMenus() {
   Item(Modeleditor1, Modeleditordeselectedpointscolors1, "Modeleditordeselectedpointscolors1",
        "Points deselected colors ...");
   Item(Modeleditor1, Modeleditorlinescolors1, "Modeleditorlinescolors1", "Lines colors ...");
+  // Options > "Texture editor points", made with the texture grid settings.
+  QMenu* extureeditor1 = TextureSettings_->extureeditor1;
   extureeditor1->addSeparator();
   Item(extureeditor1, exturepointssize1, "exturepointssize1", "Points size ...");
   Item(extureeditor1, exturelinessize1, "exturelinessize1", "Lines size ...");

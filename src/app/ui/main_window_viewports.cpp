@@ -40,6 +40,7 @@
 #include "texture/tx_edit.h"
 #include "texture/ui/light_scheme_window.h"
 #include "texture/ui/light_schemes_controller.h"
+#include "texture/ui/texture_settings_controller.h"
 
 namespace {
 
@@ -215,7 +216,7 @@ void TForm1::ApplyViewSettings() {
   S.A4View->ApplyAxisTable();
   S.SetCameraDepthForScale(*S.GLCamera1, S.GLCamera1->DistanceToTarget());
   S.ChangeGridStep();
-  ApplyTextureGrid();
+  TextureSettings_->ApplyTextureGrid();
   S.PictureRefresh = true;
   ApplyStoredBackImages();
   ApplyDisplaySettings();
@@ -319,7 +320,7 @@ void TForm1::UpdateTxPointsDraw() {
   std::vector<TAffineVector> Positions;
   std::vector<TVector> Colors;
   // The texture's aspect belongs to the texture editor; a square texture until it exists.
-  const float Aspect = TxEdit1 ? TxEdit1->TxView.Aspect : 1;
+  const float Aspect = TxEditor() ? TxEditor()->TxView.Aspect : 1;
   TexturePointsOfSelection(Mesh, Doc->FaceCur, Doc->TextureCur, Aspect,
                            ColorFromWindows(Settings.TxPointsSelColor),
                            ColorFromWindows(Settings.TxPointsDeSelColor), Positions, Colors);
@@ -347,7 +348,7 @@ void TForm1::UpdateTxTrigs() {
   Lines.LineColor = ColorFromWindows(Settings.TxLinesColor);
   std::vector<TAffineVector> Nodes;
   TextureEdgesOfSelection(Doc->MeshA1[static_cast<size_t>(Doc->MeshCur)], Doc->FaceCur,
-                          Doc->TextureCur, TxEdit1 ? TxEdit1->TxView.Aspect : 1, Nodes);
+                          Doc->TextureCur, TxEditor() ? TxEditor()->TxView.Aspect : 1, Nodes);
   Lines.ClearNodes();
   for (const TAffineVector& P : Nodes) Lines.AddNode(P);
   Lines.StructureChanged();

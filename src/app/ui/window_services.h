@@ -27,8 +27,9 @@ class TMainScene;
 class TMorphPreview;
 struct TShellSettings;
 class TGLActorInVis;
-class TSkeletonPage;
 class TSkelListA;
+class TSkeletonPage;
+class TViewportInput;
 struct TDragView;
 struct TMouseConstraints;
 
@@ -154,4 +155,12 @@ class TWindowServices {
   virtual const std::string& ModelFileName() = 0;
   // The folder the file dialogs open in.
   virtual QString& DialogsFolder() = 0;
+
+  // ---- For the texture editor controller ----
+  // The viewers' mouse input: the gesture under way and the "Mouse" page's locks; null until
+  // the viewports take input.
+  virtual const TViewportInput* MouseInput() = 0;
+  // The texture view's points and the selected triangles' edges drawn anew (only marked stale
+  // while the view is hidden).
+  virtual void RedrawTexturePoints() = 0;
 };

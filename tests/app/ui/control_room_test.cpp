@@ -41,6 +41,7 @@
 #include "skeleton/ui/anim_lib_form.h"
 #include "skeleton/ui/spline_picture_form.h"
 #include "texture/ui/light_schemes_controller.h"
+#include "texture/ui/texture_settings_controller.h"
 
 namespace {
 
@@ -467,7 +468,7 @@ TEST_F(OpenOverTest, DialogsOpenOverTheWindowTheyAreAskedFrom) {
   ASSERT_EQ(Dialogs.Asked, 1);
   EXPECT_EQ(Dialogs.OpenedOver, Options->windowHandle());
   // From the main window's menu: over the main window.
-  Form->extureGridColor1->trigger();
+  Form->TextureSettings().extureGridColor1->trigger();
   ASSERT_EQ(Dialogs.Asked, 2);
   EXPECT_EQ(Dialogs.OpenedOver, Form->windowHandle());
 

@@ -31,6 +31,7 @@
 #include "skeleton/ui/skeleton_controller.h"
 #include "skeleton/ui/skeleton_page.h"
 #include "texture/ui/material_page.h"
+#include "texture/ui/material_page_controller.h"
 
 namespace {
 
@@ -116,7 +117,7 @@ QWidget* OpenModel(TForm1& F) {
 }
 QWidget* OpenMaterial(TForm1& F) {
   ShowTabsAbove(F.TabSheet2);
-  return F.MaterialPage1;
+  return F.MaterialPage().MaterialPage1;
 }
 QWidget* OpenSkeleton(TForm1& F) {
   ShowTabsAbove(F.TabSheet22);
