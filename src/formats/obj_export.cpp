@@ -114,9 +114,10 @@ bool ExportObjMtl(const std::string& ObjFileName, const std::string& MtlFileName
     WriteAllBytes(file, mtl.data(), static_cast<int64_t>(mtl.size()));
   });
   SaveFileSafely(ObjFileName, [&](QIODevice& file) {
-    TTextBlockWriter out([&](std::string_view block) {
+    TTextSinkOf sink([&](std::string_view block) {
       WriteAllBytes(file, block.data(), static_cast<int64_t>(block.size()));
     });
+    TTextBlockWriter out(sink);
     WriteObjMtl(out, Mesh, MtlFileName, SmoothBits);
     out.Flush();
   });

@@ -1577,7 +1577,8 @@ void WriteObjText(const TGLBaseMesh& Mesh, const TObjWriteOptions& Options, TTex
 void TGLOBJVectorFile::SaveToStream(TBinaryWriter& Stream) {
   const TGLBaseMesh* owner = Owner();
   if (!owner) throw EInvalidVectorFile("OBJ writer without a mesh holder");
-  TTextBlockWriter out([&](std::string_view block) { Stream.WriteChars(block); });
+  TTextSinkOf sink([&](std::string_view block) { Stream.WriteChars(block); });
+  TTextBlockWriter out(sink);
   TObjWriteOptions options;
   options.SmoothBits = SmoothBits;
   WriteObjText(*owner, options, out);

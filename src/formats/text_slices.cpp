@@ -9,7 +9,7 @@
 #include <thread>
 #include <vector>
 
-TTextBlockWriter::TTextBlockWriter(TSink Sink) : FSink(std::move(Sink)) {
+TTextBlockWriter::TTextBlockWriter(TTextSink& Sink) : FSink(Sink) {
   // A line or two beyond a block fit without growing.
   FText.reserve(kBlockBytes + 4096);
 }
@@ -21,12 +21,12 @@ void TTextBlockWriter::Append(std::string_view Text) {
     return;
   }
   Flush();
-  FSink(Text);
+  FSink.WriteBlock(Text);
 }
 
 void TTextBlockWriter::Flush() {
   if (FText.empty()) return;
-  FSink(FText);
+  FSink.WriteBlock(FText);
   FText.clear();
 }
 

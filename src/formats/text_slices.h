@@ -4,16 +4,35 @@
 // several threads and handed on in order.
 
 #include <cstddef>
-#include <functional>
+#include <utility>
 #include <string>
 #include <string_view>
 
+// Where the blocks of a long text go: a file, a stream, a string.
+class TTextSink {
+ public:
+  virtual void WriteBlock(std::string_view Block) = 0;
+
+ protected:
+  ~TTextSink() = default;
+};
+
+// A sink that hands each block to a callable.
+template <class F>
+class TTextSinkOf final : public TTextSink {
+ public:
+  explicit TTextSinkOf(F Fn) : FFn(std::move(Fn)) {}
+  void WriteBlock(std::string_view Block) override { FFn(Block); }
+
+ private:
+  F FFn;
+};
+
 // Text written in blocks: lines gather in a buffer that goes to Sink whenever it holds a block,
-// so a long text never lies whole in memory nor is copied as it grows.
+// so a long text never lies whole in memory nor is copied as it grows. Sink outlives the writer.
 class TTextBlockWriter {
  public:
-  using TSink = std::function<void(std::string_view Block)>;
-  explicit TTextBlockWriter(TSink Sink);
+  explicit TTextBlockWriter(TTextSink& Sink);
   // The buffer to append to; Written hands it on when it is full.
   std::string& Text() { return FText; }
   void Written() {
@@ -33,7 +52,7 @@ class TTextBlockWriter {
   static constexpr size_t kBlockBytes = size_t{1} << 20;
 
  private:
-  TSink FSink;
+  TTextSink& FSink;
   std::string FText;
 };
 

@@ -33,14 +33,17 @@ void AppendFixed(std::string& Out, double Value) {
 
 // The lines of the text, each at its indent, gathered in blocks for the memory stream or the
 // file.
-class TXText {
+class TXText final : public TTextSink {
  public:
-  explicit TXText(TBinaryWriter& Stream)
-      : FOut([&Stream](std::string_view Block) { Stream.WriteChars(Block); }) {}
-  explicit TXText(QIODevice& File)
-      : FOut([&File](std::string_view Block) {
-          WriteAllBytes(File, Block.data(), static_cast<int64_t>(Block.size()));
-        }) {}
+  explicit TXText(TBinaryWriter& Stream) : FStream(&Stream), FOut(*this) {}
+  explicit TXText(QIODevice& File) : FFile(&File), FOut(*this) {}
+  void WriteBlock(std::string_view Block) override {
+    if (FStream != nullptr) {
+      FStream->WriteChars(Block);
+    } else {
+      WriteAllBytes(*FFile, Block.data(), static_cast<int64_t>(Block.size()));
+    }
+  }
   TTextBlockWriter& Out() { return FOut; }
   std::string& Text() { return FOut.Text(); }
   void Line(int32_t Indent, std::string_view S) {
@@ -53,6 +56,8 @@ class TXText {
   void Flush() { FOut.Flush(); }
 
  private:
+  TBinaryWriter* FStream = nullptr;
+  QIODevice* FFile = nullptr;
   TTextBlockWriter FOut;
 };
 

@@ -27,10 +27,11 @@ TEST(TextSlices, TextIsTheItemsInOrder) {
     SCOPED_TRACE(std::to_string(c.Count) + " items in slices of " + std::to_string(c.PerSlice));
     std::string written;
     size_t largest = 0;
-    TTextBlockWriter out([&](std::string_view Block) {
+    TTextSinkOf sink([&](std::string_view Block) {
       written += Block;
       largest = std::max(largest, Block.size());
     });
+    TTextBlockWriter out(sink);
     out.Line("head");
     std::atomic<size_t> made{0};
     WriteTextSlices(out, c.Count, c.PerSlice, [&](size_t Begin, size_t End, std::string& Text) {
@@ -50,7 +51,8 @@ TEST(TextSlices, TextIsTheItemsInOrder) {
 TEST(TextSlices, AnErrorOfASliceOrOfTheWriteReachesTheCaller) {
   for (const size_t failingSlice : {size_t{0}, size_t{5}, size_t{199}}) {
     std::string written;
-    TTextBlockWriter out([&](std::string_view Block) { written += Block; });
+    TTextSinkOf sink([&](std::string_view Block) { written += Block; });
+    TTextBlockWriter out(sink);
     std::atomic<size_t> made{0};
     EXPECT_THROW(WriteTextSlices(out, 200000, 1000,
                                  [&](size_t Begin, size_t End, std::string& Text) {
@@ -65,9 +67,10 @@ TEST(TextSlices, AnErrorOfASliceOrOfTheWriteReachesTheCaller) {
     EXPECT_LT(made, size_t{200});
   }
   size_t blocks = 0;
-  TTextBlockWriter full([&](std::string_view) {
+  TTextSinkOf fullDisk([&](std::string_view) {
     if (++blocks == 3) throw std::runtime_error("disk full");
   });
+  TTextBlockWriter full(fullDisk);
   std::atomic<size_t> made{0};
   EXPECT_THROW(WriteTextSlices(full, 2000000, 20000,
                                [&](size_t Begin, size_t End, std::string& Text) {

@@ -1,5 +1,4 @@
 #include "app/ui/main_window.h"
-#include "app/ui/main_window_services.h"
 
 #include <QAction>
 #include <QActionGroup>
@@ -33,8 +32,13 @@
 #include "app/key_state.h"
 #include "app/ui/about_box.h"
 #include "app/ui/files_history_menu.h"
+#include "app/ui/folders_controller.h"
 #include "app/ui/main_scene.h"
+#include "app/ui/main_window_services.h"
 #include "app/ui/model_page.h"
+#include "app/ui/morph_preview.h"
+#include "app/ui/recorder_controller.h"
+#include "app/ui/selection_bar.h"
 #include "common/core_routines.h"
 #include "common/ui/colour_picker_window.h"
 #include "common/ui/dialogs_demo.h"
@@ -53,9 +57,21 @@
 #include "model/undo_history.h"
 #include "morph/morph_records.h"
 #include "morph/ui/morph_controller.h"
+#include "morph/ui/scenario_controller.h"
 #include "primitives/script_bridge.h"
+#include "primitives/ui/primitive_page_controller.h"
+#include "primitives/ui/script_editor_controller.h"
 #include "primitives/vexmo_elements.h"
+#include "skeleton/ui/bone_display_controller.h"
+#include "skeleton/ui/colliders_controller.h"
+#include "skeleton/ui/physics_controller.h"
+#include "skeleton/ui/skeleton_controller.h"
 #include "texture/tx_edit.h"
+#include "texture/ui/light_schemes_controller.h"
+#include "texture/ui/material_page_controller.h"
+#include "texture/ui/texture_editor_controller.h"
+#include "texture/ui/texture_settings_controller.h"
+#include "vxmfile/ui/plugins_controller.h"
 #include "vxmfile/ui/plugins_menu.h"
 
 namespace {
@@ -95,9 +111,13 @@ void PutContentsInScrollArea(QWidget* Page) {
 }
 
 // The commands of the typed words, by TTypedKeys::TWord; the others only beep.
-constexpr std::array<void (TForm1::*)(), 6> TypedWordCommands{
-    &TForm1::ShowNormalsAsLine, &TForm1::HideNormalLines,    &TForm1::ShowLightMapRays,
-    &TForm1::HideLightMapRays,  &TForm1::ShowOctreeRenderer, &TForm1::HideOctreeRenderer};
+constexpr std::array<void (*)(TForm1&), 6> TypedWordCommands{
+    [](TForm1& F) { F.ShowNormalsAsLine(); },
+    [](TForm1& F) { F.HideNormalLines(); },
+    [](TForm1& F) { F.LightSchemes().ShowLightMapRays(); },
+    [](TForm1& F) { F.LightSchemes().HideLightMapRays(); },
+    [](TForm1& F) { F.Recorder().ShowOctreeRenderer(); },
+    [](TForm1& F) { F.Recorder().HideOctreeRenderer(); }};
 static_assert(TTypedKeys::twSnorm == 0 && TTypedKeys::twHnorm == 1 && TTypedKeys::twSlmray == 2 &&
               TTypedKeys::twHlmray == 3 && TTypedKeys::twSoctr == 4 && TTypedKeys::twHoctr == 5);
 
@@ -122,13 +142,17 @@ TForm1::TForm1(QWidget* Parent, TShellStart Start)
   BuildMenus();
   BuildViewMenus();
   BuildEditingCommands();
-  BuildLightSchemeCommands();
+  LightSchemes_ = std::make_unique<TLightSchemesController>(
+      Services(), Edit1, Lightschemes1, findChild<QAction*>(QStringLiteral("ToolButton10")),
+      ToolBar3);
   BuildWorkPointMenus();
-  BuildTextureSettingsMenus();
+  TextureSettings_ = std::make_unique<TTextureSettingsController>(Services(), Options1,
+                                                                  Saveoptions1, extureGridVisible1);
   BuildOptionsMenus();
   BuildViewSettingsMenus();
   BuildScreenshotMenus();
-  BuildFolderBrowserMenus();
+  Folders_ = std::make_unique<TFoldersController>(Services(), File1, Addfromfile1, ToolBar3, Help1,
+                                                  About1);
   BindClocks();
   FormCreate();
   for (int I = 0; I < PageControl1->count(); ++I) PutContentsInScrollArea(PageControl1->widget(I));
@@ -177,15 +201,8 @@ void TForm1::BuildComponents() {
   TabSheet4 = NewPage(PageControl1, "TabSheet4", "animation");
   TabSheet17 = NewPage(PageControl1, "TabSheet17", "physics");
 
-  ComboBox7 = new QComboBox(TabSheet3);
-  ComboBox7->setObjectName(QStringLiteral("ComboBox7"));
-  for (int32_t Type = 0; Type < PrimitiveTypeCount; ++Type)
-    ComboBox7->addItem(QString::fromUtf8(PrimitiveTypeName(Type).data(),
-                                         static_cast<qsizetype>(PrimitiveTypeName(Type).size())));
-  auto* PrimitiveLayout = new QVBoxLayout(TabSheet3);
-  PrimitiveLayout->setContentsMargins(2, 2, 2, 2);
-  PrimitiveLayout->addWidget(ComboBox7);
-  PrimitiveLayout->addStretch();
+  // The primitive page's type list.
+  Primitives_ = std::make_unique<TPrimitivePageController>(Services(), PageControl1, TabSheet3);
 
   PageControl7 = new QTabWidget(TabSheet4);
   PageControl7->setObjectName(QStringLiteral("PageControl7"));
@@ -284,7 +301,39 @@ void TForm1::BuildMenus() {
 
   BuildDeveloperMenu();
   BuildMiscWindows();
-  BuildRecorderMenus();
+  Recorder_ = std::make_unique<TRecorderController>(Services(), Options1, View1);
+}
+
+void TForm1::BuildTempMainMenu() {
+  Stop1 = new QAction(QStringLiteral("Stop"), this);
+  Stop1->setObjectName(QStringLiteral("Stop1"));
+  // "Stop" ends whichever preview plays: the morph actors or the skinned actor.
+  connect(Stop1, &QAction::triggered, this, [this] {
+    Runner->Run([this] {
+      if (MorphPreviewPlays())
+        Morph_->Button10Click();
+      else
+        Skeleton_->Button1Click();
+    });
+  });
+}
+
+void TForm1::UseTempMainMenu(bool Temp) {
+  QMenuBar* Bar = menuBar();
+  if (Temp) {
+    // Menus taken off the bar take their shortcuts with them.
+    MainMenu1_ = Bar->actions();
+    for (QAction* A : MainMenu1_) Bar->removeAction(A);
+    Bar->addAction(Stop1);
+  } else {
+    Bar->removeAction(Stop1);
+    for (QAction* A : MainMenu1_) Bar->addAction(A);
+    MainMenu1_.clear();
+  }
+}
+
+TSkeletonController& TForm1::Skeleton() {
+  return *Skeleton_;
 }
 
 // Windows with one of each edit frame and input dialog, to try them out by hand.
@@ -331,8 +380,8 @@ class TForm1::TClocksWindow final : public TLoopWindow {
   }
   void CheckListCounts() override { F.CheckListCounts(); }
   double FrameRate() override { return F.MeasuredFrameRate(); }
-  bool PrimitiveBoxVisible() override { return F.PrimitiveBoxShown(); }
-  void SetDashPattern(uint16_t Pattern) override { F.SetPrimitiveBoxDash(Pattern); }
+  bool PrimitiveBoxVisible() override { return F.Primitives().PrimitiveBoxShown(); }
+  void SetDashPattern(uint16_t Pattern) override { F.Primitives().SetPrimitiveBoxDash(Pattern); }
   void ShowStatus(int Panel, const QString& Text) override { F.SetStatusText(Panel, Text); }
   void Beep() override { ::Beep(); }
 
@@ -479,9 +528,14 @@ void TForm1::FormCreate() {
 
   for (int Step = 5; Step <= 16; ++Step) {
     if (Step == 5) CreateViewports();
-    if (Step == 12) CreateScriptBridge();      // the script bridge
-    if (Step == 13) CreatePrimitivePresets();  // "primitives.bin"
-    if (Step == 16) CreatePluginsMenu();       // "pluglist.ini"
+    if (Step == 12) CreateScriptBridge();                   // the script bridge
+    if (Step == 13) Primitives_->CreatePrimitivePresets();  // "primitives.bin"
+    if (Step == 16) {  // "pluglist.ini"
+      Plugins1 = new QMenu(QStringLiteral("Plugins"), this);
+      Plugins1->setObjectName(QStringLiteral("Plugins1"));
+      menuBar()->insertMenu(Developer1 != nullptr ? Developer1->menuAction() : nullptr, Plugins1);
+      Plugins_ = std::make_unique<TPluginsController>(Services(), Plugins1, Developer1);
+    }
     if (Step == 10) {
       Doc->MeshCur = -1;
       Doc->FaceCur = -1;
@@ -492,10 +546,17 @@ void TForm1::FormCreate() {
   InstallMeshEditorHooks();
   InstallFileDispatch();
   // The skeleton page and the skeletal actor.
-  InstallSkeletalActor();
-  InstallBoneDisplay();
-  InstallColliderEditor();
-  InstallPhysicsEditor();
+  Skeleton_ =
+      std::make_unique<TSkeletonController>(Services(), TabSheet22, Options1, Showstatistic1);
+  BuildTempMainMenu();
+  BoneDisplay_ = std::make_unique<TBoneDisplayController>(Services(), PageControl1, PageControl7);
+  // The mesh editor's markers make way for the bones on the same page switches.
+  for (QTabWidget* Pages : {PageControl1, PageControl7})
+    connect(Pages, &QTabWidget::currentChanged, this, [this] { ShowMeshMarkersForSkeleton(); });
+  Colliders_ =
+      std::make_unique<TCollidersController>(Services(), TabSheet22, PageControl1, PageControl7);
+  Physics_ =
+      std::make_unique<TPhysicsController>(Services(), PageControl1, TabSheet17, VXMPhysicsNewton1);
   Loop.ActiveTimerInterval = Loop.Timer1.Interval();
   WriteLog("FormCreate end", 17);
 
@@ -544,9 +605,10 @@ void TForm1::FormShow() {
   if (TabSheet23 && !Morph_)
     Morph_ = std::make_unique<TMorphController>(Services(), TabSheet23, PageControl1,
                                                 PageControl7, Pointsvisible1);
-  InstallScenarioPage();
-  CreatePrimitiveGenerator();
-  PhysicsFirstShow();
+  if (TabSheet27 && !Scenario_)
+    Scenario_ = std::make_unique<TScenarioController>(Services(), *TabSheet27, *PageControl7);
+  Primitives_->CreatePrimitiveGenerator();
+  Physics_->PhysicsFirstShow();
   WriteLog("FirstFormShow", 9);
   WriteLog("FirstFormShow", 10);
 
@@ -559,10 +621,10 @@ void TForm1::FormShow() {
   FilesHistory->UpdateMenu();
   WriteLog("FirstFormShow", 11);
   WriteLog("FirstFormShow", 12);
-  CreateLightSchemeWindow();
+  LightSchemes_->CreateLightSchemeWindow();
   WriteLog("FirstFormShow", 13);
-  CreateScriptTypeLabel();
-  CreateScriptEditor();
+  Primitives_->CreateScriptTypeLabel();
+  ScriptEditor_->CreateScriptEditor();
   WriteLog("FirstFormShow", 14);
 
   Loop.Timer1.SetEnabled(true);
@@ -605,10 +667,10 @@ void TForm1::FormDestroy() {
     setEnabled(false);
     for (int Step = 3; Step <= 9; ++Step) {
       WriteLog("FormDestroy", Step);
-      if (Step == 4) FormDestroyBoneAnimFund();
-      if (Step == 7) FormDestroyLightMapWindow();
-      if (Step == 8) FormDestroyLightSchemes();
-      if (Step == 9) FormDestroyRecorder();
+      if (Step == 4 && Skeleton_) Skeleton_->FormDestroyBoneAnimFund();
+      if (Step == 7) LightSchemes_->FormDestroyLightMapWindow();
+      if (Step == 8) LightSchemes_->FormDestroyLightSchemes();
+      if (Step == 9) Recorder_->FormDestroyRecorder();
     }
     // The axis views go here; the scene itself goes with the window's members, after the
     // editors that fill its displays.
@@ -617,8 +679,8 @@ void TForm1::FormDestroy() {
     for (int Step = 11; Step <= 18; ++Step) {
       WriteLog("FormDestroy", Step);
       if (Step == 15) FreeScriptBridge();  // the script bridge
-      if (Step == 16) SavePrimitivePresetsFile();
-      if (Step == 18) FreePluginsMenu();  // "pluglist.ini"
+      if (Step == 16) Primitives_->SavePrimitivePresetsFile();
+      if (Step == 18) Plugins_->FreePluginsMenu();  // "pluglist.ini"
     }
     WriteLog("FormDestroy", 19);
     if (FilesHistory) {
@@ -628,14 +690,14 @@ void TForm1::FormDestroy() {
     FreeColorDialog();
     WriteLog("FormDestroy", 20);
     WriteLog("FormDestroy", 21);
-    FormDestroyFolderView();
+    Folders_->FormDestroyFolderView();
     FilesHistoryMenu_.reset();
     FilesHistory.reset();
     WriteLog("FormDestroy TxEd1.Free", 22);
     WriteLog("FormDestroy MsEd1.Free", 23);
     WriteLog("FormDestroy FormOpt1.Free", 24);
     FormDestroyOptionsWindow();
-    FreeScriptEditor();
+    if (ScriptEditor_) ScriptEditor_->FreeScriptEditor();
     FormDestroyMsGaps();
     FreeProxyEditor();
     FormStorage1.CollectProperties();
@@ -651,6 +713,26 @@ void TForm1::FormDestroy() {
     }
   }
   Log.Close();
+}
+
+void TForm1::CreateScriptBridge() {
+  ScriptEditor_ = std::make_unique<TScriptEditorController>(Services());
+  ScriptEditor_->CreateScriptBridge(Primitives_->PrimScratchMesh);
+  Primitives_->AttachScriptBridge(ScriptEditor_->DWSPrim.get());
+  // "Save and run" of the editor runs on the primitive page; the page's "View selected script"
+  // shows the editor; a new script file lists the scripts again.
+  connect(ScriptEditor_.get(), &TScriptEditorController::SaveAndRunRequested, this,
+          [this](const std::string& File) { Primitives_->RunEditedScript(File); });
+  connect(ScriptEditor_.get(), &TScriptEditorController::ScriptListChanged, this,
+          [this] { Primitives_->ScriptListChanged(); });
+  connect(Primitives_.get(), &TPrimitivePageController::ScriptEditorRequested, ScriptEditor_.get(),
+          &TScriptEditorController::ShowScriptEditor);
+}
+
+void TForm1::FreeScriptBridge() {
+  // The page outlives the bridge: it runs no script once the bridge is gone.
+  Primitives_->DetachScriptBridge();
+  if (ScriptEditor_) ScriptEditor_->FreeScriptBridge();
 }
 
 bool TForm1::eventFilter(QObject* Watched, QEvent* Event) {
@@ -690,7 +772,7 @@ bool TForm1::FormKeyPress(QChar Key, Qt::KeyboardModifiers Modifiers) {
   }
   const TTypedKeys::TWord Word = TypedKeys.KeyPress(Key);
   if (Word != TTypedKeys::twNone) {
-    if (const auto Command = TypedWordCommands[static_cast<size_t>(Word)]) (this->*Command)();
+    if (const auto Command = TypedWordCommands[static_cast<size_t>(Word)]) Command(*this);
     ::Beep();
   }
   return Swallowed;
@@ -712,27 +794,14 @@ bool TForm1::isMeshMesh() const {
 
 void TForm1::PageControl1Change() {
   QWidget* Page = PageControl1->currentWidget();
-  if (Page == TabSheet3 && !PrimitiveScriptsAdded) {
-    // The user's scripts folder holds the shipped scripts besides the user's own.
-    const QStringList Names = PrimitiveScriptNames(
-        DWSPrim ? QString::fromStdString(DWSPrim->ScriptsFolder) : PrimitiveScriptsFolder());
-    PrimitiveScriptsAdded = true;
-    const QSignalBlocker Block(ComboBox7);
-    QStringList Items;
-    for (int I = 0; I < ComboBox7->count(); ++I) Items << ComboBox7->itemText(I);
-    const TPrimitiveListUpdate Update =
-        MergePrimitiveScriptNames(Items, ComboBox7->currentIndex(), Names);
-    ComboBox7->clear();
-    ComboBox7->addItems(Update.Items);
-    ComboBox7->setCurrentIndex(Update.ItemIndex);
-  }
+  if (Page == TabSheet3) Primitives_->ListScriptTypes();
   // The physics page edits in the model view: it leaves the texture view and locks its switch.
   const bool OnPhysics = Page == TabSheet17;
   if (OnPhysics) LeaveTextureView();
   if (Viewtexture1 != nullptr) Viewtexture1->setEnabled(!OnPhysics);
   if (ToolButton76 != nullptr) ToolButton76->setEnabled(!OnPhysics);
   Doc->Mark(TChange::RebuildAll);
-  SetODEVisible();
+  if (Physics_) Physics_->SetODEVisible();
   if (Page == TabSheet4) TestEnter(true, false);
 }
 
@@ -777,12 +846,12 @@ void TForm1::MainUpdate(double DeltaTime, double NewTime, bool& Changed) {
   ++FramesCounted_;
   ViewportsMainUpdate(DeltaTime, Changed);
   // The playing skeletal actor.
-  SkeletalActorMainUpdate(DeltaTime, Changed);
+  if (Skeleton_) Skeleton_->SkeletalActorMainUpdate(DeltaTime, Changed);
   // The playing morph preview actors, on their parents' bones.
   if (Morph_) Morph_->MorphUpdateBoneAnims(DeltaTime, Changed);
-  PhysicsMainUpdate();
-  CollidersMainUpdate(Changed);
-  AviMainUpdate(NewTime, Changed);
+  Physics_->PhysicsMainUpdate();
+  Colliders_->CollidersMainUpdate(Changed);
+  Recorder_->AviMainUpdate(NewTime, Changed);
   const QPoint Cursor = QCursor::pos();
   CameraMotion.LastMouseX = Cursor.x();
   CameraMotion.LastMouseY = Cursor.y();

@@ -9,7 +9,6 @@
 #include "app/bone_mouse_edit.h"
 #include "app/editing_guards.h"
 #include "app/main_loop.h"
-#include "app/pick_tree_display.h"
 #include "app/recent_files.h"
 #include "app/run_log.h"
 #include "app/shell_settings.h"
@@ -43,11 +42,6 @@ class TUndoA;
 class TUndoTx;
 class TMsEdit;
 class TTxEdit;
-class TTxViewPort;
-class TRectPage;
-class TTextureMenuPanel;
-class TMaterialPage;
-class TMaterialPageView;
 class TEditGesture;
 class TDisplayCopies;
 class TFileDispatch;
@@ -82,7 +76,6 @@ class QTimer;
 class QToolBar;
 class QToolButton;
 class TFilesHistoryMenu;
-class TFolderView;
 class TForm2;
 class TFormSmooth;
 class TGLIndexedLinesInVis;
@@ -103,19 +96,10 @@ class TGLBaseSceneObject;
 class QEvent;
 struct TGLRenderContextInfo;
 class TVexmoElements;
-class TPluginsMenuB;
-class TFLightScheme;
-class TFLMap1;
-class TRecorderForm1;
-class TAviWriter;
 class TCollEdit;
 class TColliderPage;
 class TColliderPreview;
-struct TLightMapOptions;
-class TPhysicsPage;
-class TPhysicsPreviewObjects;
 class TMorphPreview;
-class TVXMPhysEdit;
 class TWindowServices;
 
 // What the main window starts with: the program's arguments (without the program name) and the
@@ -132,8 +116,6 @@ struct TShellStart {
 // editing commands' user interface (TEditorHost).
 class TForm1 : public QMainWindow, public TEditorHost, public TTxImageHost {
   Q_OBJECT
-  // The texture view's widgets and scene objects for the texture editor.
-  friend class TWindowTxViewPort;
 
  public:
   explicit TForm1(QWidget* Parent = nullptr, TShellStart Start = TShellStart::FromApplication());
@@ -150,7 +132,6 @@ class TForm1 : public QMainWindow, public TEditorHost, public TTxImageHost {
   QWidget* TabSheet22 = nullptr;   // "skeleton"
   QWidget* TabSheet23 = nullptr;   // "morph"
   QWidget* TabSheet27 = nullptr;   // "scenario"
-  QComboBox* ComboBox7 = nullptr;  // primitives
   QFrame* Panel30 = nullptr;       // the viewports' panel
   QStatusBar* StatusBar1 = nullptr;
   QMenu* File1 = nullptr;
@@ -191,7 +172,6 @@ class TForm1 : public QMainWindow, public TEditorHost, public TTxImageHost {
   TTypedKeys TypedKeys;
   uint8_t EditScope = esVisiblePoints;
   bool LeftPanelShown = true;
-  bool PrimitiveScriptsAdded = false;
 
   // Services of other parts of the program, set as they exist.
 
@@ -371,9 +351,6 @@ class TForm1 : public QMainWindow, public TEditorHost, public TTxImageHost {
   // The current mesh's smooth normals as lines ("snorm"); "hnorm" empties them again.
   void ShowNormalsAsLine();
   void HideNormalLines();
-  // The current display's picking tree drawn as boxes ("soctr"); "hoctr" hides it.
-  void ShowOctreeRenderer();
-  void HideOctreeRenderer();
   // The texture view's points and the edges of the selected triangles in the edited layer.
   // While the texture view is hidden they are only marked stale and built when it is shown.
   void UpdateTxPointsDraw();
@@ -461,17 +438,17 @@ class TForm1 : public QMainWindow, public TEditorHost, public TTxImageHost {
   void BuildModelTransformMenu();
   std::unique_ptr<TModelLists> MeshLists;
   TUndoA* UndoA1 = nullptr;  // the document's history
-  std::unique_ptr<TUndoTx> UndoTx1;
-  // The texture page's controller, made at the first show before the mesh editor.
-  std::unique_ptr<TTxEdit> TxEdit1;
-  // The "material" page and what the controller asks of it (main_window_texture_editor.cpp).
-  TMaterialPage* MaterialPage1 = nullptr;
-  std::unique_ptr<TMaterialPageView> MaterialPageView_;
-  void InstallMaterialPage();
-  bool isMaterialSelected() const;
-  // The colour editors and the options frame write into the selected material.
-  void ChangeColorsA();
-  void ChangeMatOptA();
+  // The texture page's controller (texture/ui/texture_editor_controller.h): the texture editor
+  // TxEdit1 and its undo list UndoTx1, the texture view, the texture menu and painting; made at
+  // the first show before the mesh editor.
+  std::unique_ptr<class TTextureEditorController> TextureEditor_;
+  TTextureEditorController& TextureEditor() { return *TextureEditor_; }
+  // The texture editor; null before the first show.
+  TTxEdit* TxEditor() const;
+  // The "material" page's controller (texture/ui/material_page_controller.h), made with the
+  // texture page's.
+  std::unique_ptr<class TMaterialPageController> MaterialPage_;
+  TMaterialPageController& MaterialPage() { return *MaterialPage_; }
   std::unique_ptr<TMsEdit> MsEd1;
   std::unique_ptr<TDisplayCopies> DisplayCopies;
   std::unique_ptr<TUndoRedoCommands> UndoCommands;
@@ -500,14 +477,8 @@ class TForm1 : public QMainWindow, public TEditorHost, public TTxImageHost {
   void UpdateTrianglesDraw();
   void UpdateAllMeshesAndChilds(int32_t Mesh, int32_t FaceGroup);
   // The primitive page's values follow the restored model.
-  void Undo1Click() {
-    UndoCommands->Undo1Click();
-    PrimDataChange();
-  }
-  void Redo1Click() {
-    UndoCommands->Redo1Click();
-    PrimDataChange();
-  }
+  void Undo1Click();
+  void Redo1Click();
   void Createcustomundo1Click() { UndoCommands->Createcustomundo1Click(); }
   void ClearMeshAll();
   void CorrectTriangles(bool Report);
@@ -520,32 +491,14 @@ class TForm1 : public QMainWindow, public TEditorHost, public TTxImageHost {
   void BuildMeshEditMenus();
   void InstallMeshEditorHooks();
   void CreateMeshEditor();
+  // The texture page's and the material page's controllers, with the model page's texture
+  // coordinate list and edits for the texture editor.
   void CreateTextureEditor();
-  // The texture editor's coordinate list, edits and the "Texture coord" page's buttons.
-  void InstallTextureCoordHooks();
-  // The texture view's scene objects, "Rect" page and mouse for the texture editor.
-  void InstallTextureViewHooks();
-  // The "Mouse" page's locks for the texture drags.
-  void SyncTexDragLocks();
-
- public:
-  TRectPage* TabSheet12 = nullptr;  // "Rect"
- private:
-  std::unique_ptr<TTxViewPort> TxViewPort_;
-  // The texture menu and the window's side of the texture image commands
-  // (main_window_texture_editor.cpp).
-  void InstallTextureImageCommands();
-  TTextureMenuPanel* TextureMenuPanel = nullptr;
-  // The painting bar Panel35, the texture view's painting and the colour button ToolButton134
-  // (main_window_texture_painting.cpp).
-  void InstallTexturePainting();
-  // The painting bar's values into the texture editor.
-  void ReadPaintingBar();
 
  public:
   int32_t TextureMaterialIndex() const override;
   TRect TextureRectPixels(int32_t W, int32_t H) const override;
-  TUndoTx* TextureUndoList() const override { return UndoTx1.get(); }
+  TUndoTx* TextureUndoList() const override;
   bool PickDrawColor(TColorRef& Color) override;
   void DrawColorsChanged(int32_t Part) override;
   void PaintOnTexturePress(TMouseButton Button, TShiftState Shift, int32_t X, int32_t Y) override;
@@ -635,9 +588,8 @@ class TForm1 : public QMainWindow, public TEditorHost, public TTxImageHost {
   bool SaveToFile(const QString& FileName);
   void Showstatistic1Click();
   void Showmaterialtexturenames1Click();
-  // Skeletal formats (main_window_skeletal_formats.cpp): "Add many animations from file ...".
+  // "Add many animations from file ...", which the skeleton page's controller answers.
   QAction* Addanimations1 = nullptr;
-  void Addanimations1Click();
 
  private:
   void BuildSkeletalFormatItems();
@@ -790,18 +742,11 @@ class TForm1 : public QMainWindow, public TEditorHost, public TTxImageHost {
   uint32_t FramesCounted_ = 0;
   double FrameCountStart_ = 0;
 
-  // ---- The texture grid and JPEG settings (main_window_texture_settings.cpp) ----
+  // ---- The texture grid and JPEG settings (texture/ui/texture_settings_controller.h) ----
  public:
-  QMenu* extureeditor1 = nullptr;  // Options > "Texture editor points"
-  QAction* extureGridScale1 = nullptr;
-  QAction* extureGridColor1 = nullptr;
-  QAction* Jpegquality1 = nullptr;
-  void BuildTextureSettingsMenus();
-  // The texture view's grid from the "TXGrid..." settings and the grid flag.
-  void ApplyTextureGrid();
-  // By the item: 0 the cell size dialog, 1 the visibility check item, 2 the colour.
-  void extureGridScale1Click(int32_t Tag);
-  void Jpegquality1Click();
+  // Options > "Texture editor points" and File > "Save options" > "Jpeg quality range ...".
+  std::unique_ptr<class TTextureSettingsController> TextureSettings_;
+  TTextureSettingsController& TextureSettings() { return *TextureSettings_; }
 
   // ---- The proxy editor (main_window_proxy_editor.cpp) ----
  public:
@@ -890,14 +835,9 @@ class TForm1 : public QMainWindow, public TEditorHost, public TTxImageHost {
   QMenu* Help1 = nullptr;
   QAction* About1 = nullptr;
   TFAbout* FAbout = nullptr;
-  TPrimitivePage* PrimitivePage = nullptr;
   void exturepaths1Click();
   void About1Click();
   bool PlaceOtherEditorsTarget(int32_t Tag) override;
-  // The primitive box's outline follows the page's box and shows with the primitive page.
-  void ShowPrimitiveBox();
-  bool PrimitiveBoxShown() const;
-  void SetPrimitiveBoxDash(uint16_t Pattern);
 
  private:
   class TMiscWindowsFilter;
@@ -978,94 +918,29 @@ class TForm1 : public QMainWindow, public TEditorHost, public TTxImageHost {
   // Sets the stored value of Key and writes all stored values at once.
   void StoreSettingNow(const char* Key, const QString& Value);
 
-  // ---- The skeleton page and the skeletal actor (main_window_skeletal_actor.cpp) ----
+  // ---- The skeleton page, its editor and the skeletal actor (TSkeletonController) ----
  public:
-  TSkeletonPage* SkeletonPage = nullptr;  // on TabSheet22
-  // The skinned actor that plays bone animations (absent without viewports).
-  TGLActorInVis* GLActor1 = nullptr;
+  // The page's controller; made in FormCreate.
+  class TSkeletonController& Skeleton();
   QAction* Stop1 = nullptr;  // TempMainMenu1's only item
-  // The bone list object over the document; shared so that this header needs no definition.
-  std::shared_ptr<TSkelListA> SkelList1;
-  bool SkelPlaying = false;
-  // "animate" (RadioButton12) rather than "create" (RadioButton11).
-  bool SkelAnimateMode = true;
-  // Rebuilds the actor's mesh objects from the model (after animations were added while it
-  // shows).
-  void CreateAnActor();
-  void Button1Click();
-  void CheckBox1Click();
-  void ListBox2Click();
-  bool AnimationPlays() const override { return SkelPlaying; }
+  bool AnimationPlays() const override;
   // An open turns "enabled" on for a skeletal model and off for a morph model.
   void SetSkeletonEnabled(bool On) override;
-  // Shift+F12's look at the actor: "End frame = " when it has no animation mode.
-  void CheckActorEndFrame();
-
- private:
-  void InstallSkeletalActor();
-  void UpdateSkeletonPageLists();
-  // The menu bar becomes TempMainMenu1 ("Stop") or MainMenu1 again.
-  void UseTempMainMenu(bool Temp);
-  void SkeletalActorMainUpdate(double DeltaTime, bool& Changed);
-  QList<QAction*> MainMenu1_;
-
-  // ---- The skeleton editor's commands on the page (main_window_skeleton_page.cpp) ----
- public:
-  std::shared_ptr<TSkelViewA> SkelView1;
-  // The next numeric pose edit adds its undo point (set by every new selection).
-  bool SkelEditUndoArmed = true;
-  // The bone lines and joint points of the shown pose (rebuilt for TChange::SkelRebuild), the
-  // joints a moved-bones report marks, and the current bone's model matrix (the bone axes).
-  std::shared_ptr<TSkelLines> SkelLines1;
-  std::vector<int32_t> SkelMarkedJoints;
-  TMatrix SkelAxisMatrix{};
-  void SkeletonToolClicked(const QString& Name);
-  void RadioButton11Click(bool Animate);
-  // The mesh editor's point markers and triangle-edge lines make way for the bones: the markers
-  // show outside "animate" mode (with "Points visible"), the edges while the skeleton is off.
-  void ShowMeshMarkersForSkeleton();
-  void CheckBox8Click();
-  void TreeView1Change();
-  void ListView4Change();
-  void SetBoneToEdit(int32_t BoneID, int32_t GlobalFrame);
-  void Frame33Edit1Change();
-  void ComboBox1Change();
-  void Edit3Change();
-  void TreeView1DragDrop(QTreeWidgetItem* Target, QTreeWidgetItem* Dragged);
-  void Button3Click();
-  // The check cube GLCube1 shown at a bone's model-space matrix.
-  void ShowCheckCube(const TMatrix& M);
-  void UpdateBones();
-  void SetCurBoneToCenterOfSelectedPoints();
-  void BoneNumberInBoneWCorrection(int32_t Mesh, int32_t MaxBone);
-  // Bone weights, motion formulas, the bone-animation library and the curve view
-  // (main_window_bone_weights.cpp).
-  void OptimizeBoneW(int32_t Mesh);
-  void NormalizeBoneW(int32_t Mesh);
-  void ShowBonesInfo();
-  void Showbonesweight1Click();
-  bool BoneWeightsToolClicked(const QString& Name);
-  void ShowBoneCurveView();
-  void InstallBoneWeights();
-  void FormDestroyBoneAnimFund();
-  std::shared_ptr<TBoneAnimFund> Fund;
-  std::shared_ptr<TSkelDialogs> SkelDialogs_;
-  TAnimLibForm* AnimLibForm1 = nullptr;
-  QAction* Showbonesweight1 = nullptr;
-  void ReBuildSkeleton();
   int32_t SelectedBoneData() const override;
   std::vector<bool> FrameListSelection() const override;
   void ApplySkeletonState() override;
   bool PlaceBoneAxes() override;
+  // The mesh editor's point markers and triangle-edge lines make way for the bones: the markers
+  // show outside "animate" mode (with "Points visible"), the edges while the skeleton is off.
+  void ShowMeshMarkersForSkeleton();
 
  private:
-  void InstallSkeletonEditor();
-  // The editor's views of the page's lists.
-  struct {
-    std::shared_ptr<TSkelRowList> Animations, Frames;
-    std::shared_ptr<TBoneTreeList> Tree;
-    std::shared_ptr<TSkelModeCombo> Modes;
-  } SkelLists_;
+  std::unique_ptr<TSkeletonController> Skeleton_;
+  // TempMainMenu1: the menu bar while an actor plays, "Stop" alone.
+  void BuildTempMainMenu();
+  // The menu bar becomes TempMainMenu1 ("Stop") or MainMenu1 again.
+  void UseTempMainMenu(bool Temp);
+  QList<QAction*> MainMenu1_;
 
   // ---- Screenshots and the model picture (main_window_screenshots.cpp) ----
  public:
@@ -1091,136 +966,41 @@ class TForm1 : public QMainWindow, public TEditorHost, public TTxImageHost {
  private:
   TGLSceneViewer* ScreenshotViewer() const;
 
-  // ---- Light schemes and the lightmap generator (main_window_light_schemes.cpp) ----
+  // ---- Light schemes and the lightmap generator (texture/ui/light_schemes_controller.h) ----
  public:
-  TFLightScheme* FLightScheme = nullptr;  // made at the first show
-  TFLMap1* FLMap1 = nullptr;              // made at its first use
-  QAction* LightMaps1 = nullptr;          // "LightMap generator"
-  // Shadow rays of the lightmap run drawn as debug lines ("slmray", "hlmray").
-  bool LightMapRays = false;
-  void Lightschemes1Click();
-  void LightMaps1Click();
-  // The generator's "Start": the run with the editor's helper objects hidden; always true.
-  bool CalcLMClick(TLightMapOptions* Options);
-  // The scene takes the scheme in use.
-  void LigthOptionsChanged();
-  void ShowLightMapRays();
-  void HideLightMapRays();
-  // The "File" page shows the document's schemes (after New, an open or an undo).
-  void LightSchemesDocumentChanged();
-  // A dragged light's position shows in the window's light editor.
-  void LightConeDragged(int32_t Cone);
+  class TLightSchemesController& LightSchemes() { return *LightSchemes_; }
 
  private:
-  void BuildLightSchemeCommands();
-  void CreateLightSchemeWindow();
-  void RunLightMapBake(TLightMapOptions& Options);
-  void FormDestroyLightMapWindow();
-  void FormDestroyLightSchemes();
+  // Made with the menus; FormDestroy stores and frees its windows.
+  std::unique_ptr<TLightSchemesController> LightSchemes_;
 
-  // ---- Script bridge (main_window_script_bridge.cpp) ----
+  // ---- The script bridge and the script editor window (TScriptEditorController) ----
  public:
-  // The mesh previews, creations and scripts build into; at rest no points, one empty group.
-  TMeshA PrimScratchMesh;
-  std::unique_ptr<TDWSPrim> DWSPrim;
+  class TScriptEditorController& ScriptEditor() { return *ScriptEditor_; }
+
+ private:
+  std::unique_ptr<TScriptEditorController> ScriptEditor_;
+  // The bridge and the editor made at creation and handed to the primitive page; the bridge
+  // taken from the page and freed at destruction.
   void CreateScriptBridge();
   void FreeScriptBridge();
 
-  // ---- The script editor window (main_window_script_editor.cpp) ----
-  TPrimForm* PrimForm1 = nullptr;  // made at the first show
-  void CreateScriptEditor();
-  // Stores its output position, placement and stay-on-top flag, then frees it.
-  void FreeScriptEditor();
-  // "View selected script ..." of the page's options and its "Script editor" button.
-  void Viewselectedscript1Click();
-
-  // ---- Scripted primitives on the primitive page (main_window_prim_scripts.cpp) ----
+  // ---- Bone posing by mouse and the bone display (skeleton/ui/bone_display_controller.h) ----
  public:
-  // The "Type" label over the type list, made at the first show.
-  void CreateScriptTypeLabel();
-  // "Save and run" of the editor: the saved script is chosen in the type list and run.
-  void RunEditedScript();
-  // The "Type" label: lists the scripts again and repeats the choice.
-  void Label9Click();
-  // A middle press on "Type" flies the camera to the primitive box.
-  void Label9MouseDown();
-  // The preview and "Create" of a script type (item 41 on). The preview's run has the short
-  // budget unless the user asked for it (FullBudget: "Save and run").
-  void PreviewScriptPrimitive(bool FullBudget = false);
-  void CreateScriptPrimitiveClick();
-
-  // ---- Bone posing by mouse and the bone display (main_window_bone_mouse.cpp) ----
- public:
-  // The yellow segments from every bone to its parent and the joint points, the current bone's
-  // axes, the bone check cube, and the auxiliary lines and points of the two-bone drag.
-  TGLLinesInVis* SkelBoneLines = nullptr;
-  TGLPointsInVis* SkelJointPoints = nullptr;
-  TGLLinesInVis* BoneAxisLines = nullptr;
-  TGLCubeInVis* GLCube1 = nullptr;
-  TGLLinesInVis* GLLines1 = nullptr;
-  TGLPointsInVis* GLPoints1 = nullptr;
-  TAllEditPanel1* AllEditPanel14 = nullptr;  // "Rotate all"
-  std::unique_ptr<TBoneMouseEdit> BoneMouse;
+  class TBoneDisplayController& BoneDisplay();
+  // What the bone display answers for the editing host.
   bool BoneEditAvailable() const override;
   void DragBone(TViewportDrag Kind, TPoint From, TPoint To) override;
   bool SkeletonPickEnabled() const override;
   void PickBone(const TAffineVector& Start, const TAffineVector& Vector, bool Select) override;
-  // The skeleton page's state as the bone drags read it.
-  TBonePageState BonePageState() const;
-  // The animation page shows the skeleton page and the skeleton is enabled.
-  bool isSkelAnimEditorEnabled() const;
-  // The same in "animate" mode.
-  bool isSkelAnimEnabledAnimationEditor() const;
-  void UpdateSkelBonesVisible();
-  // The bone lines and joint points of the bones as the page shows them.
-  void DrawSkeletonBones();
-  // The bone axes at the current bone in the current frame; false when it has no matrix.
-  bool PlaceBoneAxisLines();
-  // The bone axes at a bone's model-space matrix, keeping their size.
-  void SetSkelLines(const TMatrix& M);
-  void RotateSkelAll();
-  // The camera target flies to the current bone's origin, the camera keeping its offset.
-  void FlyCameraToCurrentBone();
 
  private:
-  void InstallBoneDisplay();
-  // A press in a viewport: a new bone drag.
-  void BoneDragPress();
-  TRotateSkelAll RotateSkelAll_;
+  std::unique_ptr<TBoneDisplayController> BoneDisplay_;
 
-  // ---- Primitive presets, face group as script (main_window_primitive_presets.cpp) ----
+  // ---- The primitive page (TPrimitivePageController, declared last) ----
  public:
-  TPrimitivePresetsPanel* PrimitivePresets = nullptr;
-  QAction* faceasscript1 = nullptr;      // "Show face as script ..." (tag 1)
-  QAction* Savefaceasscript1 = nullptr;  // "Save face as script ..." (tag 2)
-  void faceasscript1Click(int Tag);
-
- private:
-  class TPagePresetTarget;
-  void CreatePrimitivePresets();
-  // Puts the list and the items into the primitive page once it exists.
-  void PrimitivePresetsFirstShow();
-  void SavePrimitivePresetsFile();
-
- public:
-  // ---- The primitive page (main_window_primitives.cpp) ----
-  // The preview under DCPrimitive, built from PrimScratchMesh.
-  TGLFreeFormInVis* GLFreeFormPrev = nullptr;
-  // A Ctrl + middle drag of the box: started since the button went down, and its last scale.
-  bool PrimScaleDragStarted = false;
-  TAffineVector PrimScaleDragLast{1, 1, 1};
-  void SetupPrimitivePage();
-  void PrimDataChange();
-  bool PrimitivePageActive() const;
-  void ClearPreviewData();
-  void CreatePreviewFF();
-  void TimerPrevTimer();
-  void Button28Click();
-  void Preview1Click();
-  void SetPrimFGName1Click();
+  // The primitive box's gestures go to the page's controller.
   void DragPrimitive(TViewportDrag Kind, TPoint From, TPoint To) override;
-  void EdRotatePrimitive(TPoint LastPoint, TPoint NewPoint);
-  void EdScalePrimitive(TPoint LastPoint, TPoint NewPoint);
 
   // ---- The morph page, its frame views and its preview (TMorphController) ----
   // Made at the first show (absent without the animation page's "morph" tab).
@@ -1237,16 +1017,11 @@ class TForm1 : public QMainWindow, public TEditorHost, public TTxImageHost {
 
  private:
   std::unique_ptr<TMorphController> Morph_;
-  // ---- The physics page, its preview and picking (main_window_physics.cpp) ----
+  // ---- The physics page, its preview and picking (skeleton/ui/physics_controller.h) ----
  public:
-  TPhysicsPage* PhysicsPage = nullptr;   // on TabSheet17
   QAction* VXMPhysicsNewton1 = nullptr;  // "VXM Physics Newton" of the save options
-  // Shared so that this header needs no definition of them.
-  std::shared_ptr<TVXMPhysEdit> PhysEdit;
-  std::shared_ptr<TPhysicsPreviewObjects> PhysicsPreview;
-  void VXMPhysicsNewton1Click();
-  // The preview shows with the page; the controls exist while the page shows and is enabled.
-  void SetODEVisible();
+  class TPhysicsController& Physics() { return *Physics_; }
+  // The physics page's answers to the editing commands, from its controller.
   bool PhysicsPickEnabled() const override;
   void SelectPhysicsObject(const TPickedObject& Object) override;
   bool PickPhysics(const TPickedObject& Object, const TPickRay& Ray, TAffineVector& Hit) override;
@@ -1255,121 +1030,58 @@ class TForm1 : public QMainWindow, public TEditorHost, public TTxImageHost {
   void MeshRenamed(const std::string& OldName, const std::string& NewName) override;
 
  private:
-  void InstallPhysicsEditor();
-  void PhysicsFirstShow();
-  // The highlight's time-out, every frame.
-  void PhysicsMainUpdate();
+  // Made by FormCreate.
+  std::unique_ptr<TPhysicsController> Physics_;
 
  public:
-  // ---- The colliders tab of the skeleton page and its preview (main_window_colliders.cpp) ----
+  // ---- The colliders tab of the skeleton page (skeleton/ui/colliders_controller.h) ----
  public:
-  // Shared so that this header needs no definition.
-  std::shared_ptr<TCollEdit> CollEdit1;
-  std::shared_ptr<TColliderPreview> ColliderPreview;
-  TColliderPage* ColliderPage = nullptr;
-  QTabWidget* PageControl8 = nullptr;  // "skeleton" and "colliders" in the skeleton tab
+  class TCollidersController& Colliders();
   bool PickCollider(const TPickedObject& Object, const TPickRay& Ray, TAffineVector& Hit) override;
-  void SetCollidersVisible(bool Rebuild);
-  void FocusCameraOnCollider(const TAffineVector& Point);
-  // After an open: the lists, the bone names and, with colliders read, "Enabled".
-  void CollidersAfterOpen();
-  // After a bone was added, renamed or deleted.
-  void ColliderBonesChanged();
 
  private:
-  void InstallColliderEditor();
-  void ColliderToolClicked(const QString& Name);
-  void CollidersMainUpdate(bool& Changed);
+  std::unique_ptr<TCollidersController> Colliders_;
 
  public:
-  // ---- The scenario page and its playback (main_window_scenario*.cpp) ----
-  TScenarioPage* ScenarioPage = nullptr;  // on TabSheet27, made at the first show
-  // The three lists refilled with the saved selections and both groups of options shown (after
-  // an open, an undo or a redo).
-  void RefreshScenarioPanel();
-  // The three lists refilled keeping their indices (a new model).
-  void FillScenarioLists();
-  // "Play" / "Stop".
-  void Button11Click();
-  // The scenario player: the scene it plays, the actors the camera follows, where the camera
-  // was (null before the page is made).
-  const TScenarioPlayer* ScenarioPlayer() const;
-  // "Move camera" is on: a playing scenario leads the camera and puts it back at its end.
-  bool ScenarioMovesCamera() const;
+  // ---- The scenario page and its playback (morph/ui/scenario_controller.h) ----
+  // Made at the first show, on TabSheet27.
+  // (The elaborated name declares the class here, outside the big list of declarations.)
+  class TScenarioController& Scenario() { return *Scenario_; }
 
  private:
-  void InstallScenarioPage();
-  // The player's stage: the morph preview's actors and the camera.
-  void InstallScenarioStage();
-  void ScenarioListClick();
-  void SceneListClick();
-  class TScenarioWiring;
-  // Shared so that this header needs no definition of it.
-  std::shared_ptr<TScenarioWiring> Scenario_;
+  std::unique_ptr<TScenarioController> Scenario_;
 
  public:
-  // ---- The Plugins menu and the plug-in exchange (main_window_plugins.cpp) ----
+  // ---- The Plugins menu and the plug-in exchange (vxmfile/ui/plugins_controller.h) ----
   QMenu* Plugins1 = nullptr;
-  std::unique_ptr<TPluginsMenuB> PluginsMenuB;
-  // Creates the menu from "pluglist.ini" (hidden until a plug-in is listed).
-  void CreatePluginsMenu();
-  // Writes "pluglist.ini" and frees the menu.
-  void FreePluginsMenu();
-  void OnPluginStartClick(int32_t Index);
-
-  // ---- Text, level-of-detail impostor and the cut (main_window_lod_cut.cpp) ----
-  // The impostor's off-screen viewer on the main camera: made on first use, kept while the
-  // window lives.
-  std::unique_ptr<TGLMemoryViewer> LODViewer;
-  void SetupLodCut();
-  // The impostor of the visible model into the current face group; false when refused.
-  bool CreateLOD(bool UpAxis);
-  void SelectcolorforLOD1Click();
-  void Button7Click();
-
-  // ---- The viewport recorder and the picking-tree display (main_window_recorder.cpp) ----
-  QAction* Recorder1 = nullptr;
-  TRecorderForm1* RecorderForm1 = nullptr;  // made at its first use
-  std::unique_ptr<TAviWriter> AVIRecorder1;
-  // The encoder last chosen for a recording, by its place in the list.
-  int32_t AviCodecIndex = 0;
-  QString AviFileName;
-  void BuildRecorderMenus();
-  void Recorder1Click();
-  void StartAviRecord();
-  void StopAviRecord();
-  void CancelAviRecord();
-  void EndAviRecord(bool Keep);
-  // Adds a frame when one is due by the frame clock's NewTime.
-  void AviMainUpdate(double NewTime, bool& Changed);
-  // Saves the window's placement and folder and frees it, with the video file.
-  void FormDestroyRecorder();
-  void OctreeRendererRender();
-  // The picking tree's boxes, made when shown and again only when the tree changes.
-  TPickTreeDisplay OctreeDisplay;
-
-  // ---- Folder browser and help (main_window_folders.cpp) ----
-  QAction* ToolButton130 = nullptr;   // "Folders viewer" on the tool bar
-  QAction* Foldersviewer1 = nullptr;  // File > "Folders viewer"
-  QAction* Vexmo3Dhelp1 = nullptr;
-  QAction* Vexmo3Dhelponline1 = nullptr;
-  // Made on first use; owned by the window.
-  TFolderView* FolderView1 = nullptr;
-  void ToolButton130Click();
-  // The folder browser's open request: the file opened in place of the model or added to it,
-  // with the clocks stopped meanwhile; false when the open failed.
-  bool LoadModeFromViewer(const QString& FileName, bool Add);
-  void Vexmo3Dhelp1Click();
-  void Vexmo3Dhelponline1Click();
+  class TPluginsController& Plugins() { return *Plugins_; }
 
  private:
-  void BuildFolderBrowserMenus();
-  // Stores the browser's placement, folder and favourites, and frees it.
-  void FormDestroyFolderView();
+  // Fills the menu from "pluglist.ini" (hidden until a plug-in is listed); made by FormCreate.
+  std::unique_ptr<TPluginsController> Plugins_;
 
  public:
-  // ---- The primitive generator (main_window_primitives.cpp); last, so it goes first ----
-  std::unique_ptr<TVexmoElements> PrimElements;
-  // Made at the first show, once the undo history exists.
-  void CreatePrimitiveGenerator();
+
+  // ---- The viewport recorder and the picking-tree display (app/ui/recorder_controller.h) ----
+  class TRecorderController& Recorder() { return *Recorder_; }
+
+ private:
+  // Made with the menus; FormDestroy stores and frees the recorder's window.
+  std::unique_ptr<TRecorderController> Recorder_;
+
+ public:
+  // ---- Folder browser and help (app/ui/folders_controller.h) ----
+  class TFoldersController& Folders() { return *Folders_; }
+
+ private:
+  // Made with the menus; FormDestroy stores and frees the browser.
+  std::unique_ptr<TFoldersController> Folders_;
+
+ public:
+  // ---- The primitive page, its generator, presets, scripted types, text, impostor and cut
+  // (TPrimitivePageController); last, so it goes first ----
+  class TPrimitivePageController& Primitives() { return *Primitives_; }
+
+ private:
+  std::unique_ptr<TPrimitivePageController> Primitives_;
 };

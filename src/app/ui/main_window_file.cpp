@@ -24,9 +24,14 @@
 #include "model/model_statistics.h"
 #include "model/undo_history.h"
 #include "morph/ui/morph_controller.h"
+#include "morph/ui/scenario_controller.h"
 #include "skeleton/skel_view.h"
+#include "skeleton/ui/colliders_controller.h"
+#include "skeleton/ui/physics_controller.h"
 #include "skeleton/ui/physics_page.h"
+#include "skeleton/ui/skeleton_controller.h"
 #include "texture/tx_edit.h"
+#include "texture/ui/texture_editor_controller.h"
 
 namespace {
 
@@ -124,7 +129,7 @@ void TForm1::BuildFileMenus() {
       Check("VXMNormalizebonesweight1", "VXM Normalize bones weight", false, true);
   VXMPhysicsNewton1 = Check("VXMPhysicsNewton1", "VXM Physics Newton", false, true);
   connect(VXMPhysicsNewton1, &QAction::triggered, this,
-          [this] { Runner->Run([this] { VXMPhysicsNewton1Click(); }); });
+          [this] { Runner->Run([this] { Physics_->VXMPhysicsNewton1Click(); }); });
 
   Options1 = new QMenu(QStringLiteral("&Options"), this);
   Options1->setObjectName(QStringLiteral("Options1"));
@@ -137,6 +142,19 @@ void TForm1::BuildFileMenus() {
   Showmaterialtexturenames1->setObjectName(QStringLiteral("Showmaterialtexturenames1"));
   connect(Showmaterialtexturenames1, &QAction::triggered, this,
           [this] { Runner->Run([this] { Showmaterialtexturenames1Click(); }); });
+}
+
+// File > "Add many animations from file ...", which adds the bone animations of SMD and ANI
+// animation files to the model through the dispatch.
+void TForm1::BuildSkeletalFormatItems() {
+  Addanimations1 = new QAction(QStringLiteral("Add many animations from file ..."), File1);
+  Addanimations1->setObjectName(QStringLiteral("Addanimations1"));
+  // Beside "Add from file", where the other ways of adding to the model are.
+  const QList<QAction*> Items = File1->actions();
+  const qsizetype At = Items.indexOf(Addfromfile1);
+  File1->insertAction(At >= 0 && At + 1 < Items.size() ? Items[At + 1] : nullptr, Addanimations1);
+  connect(Addanimations1, &QAction::triggered, this,
+          [this] { Runner->Run([this] { Skeleton_->Addanimations1Click(); }); });
 }
 
 void TForm1::InstallFileDispatch() {
@@ -213,8 +231,8 @@ void TForm1::EndLongOperation() {
 
 void TForm1::CreateFileCommands() {
   if (!Files) return;
-  Files->TextureUndo = UndoTx1.get();
-  if (TxEdit1) TxEdit1->SetMatFileNames(Files->TextureNames);
+  Files->TextureUndo = TextureEditor_->UndoTx1.get();
+  TextureEditor_->TxEdit1->SetMatFileNames(Files->TextureNames);
   Files->MeshEditor = MsEd1.get();
   // The program starts with a new document; a model put in place before the first show (by a
   // test or an embedding caller) is kept.
@@ -244,8 +262,8 @@ bool TForm1::OpenFileCommand(const QString& FileName, bool Add, const QString& E
     if (!Add) Morph_->ClearMorphViews();
     Morph_->RefreshMorphPanel();
   }
-  RefreshScenarioPanel();
-  CollidersAfterOpen();
+  if (Scenario_) Scenario_->RefreshScenarioPanel();
+  Colliders_->CollidersAfterOpen();
   // The model is drawn now, framed, before the lines and lists of the next tick: their work
   // grows with the model, and the user waits for the picture, not for them.
   DrawViewportsNow();
@@ -275,17 +293,17 @@ bool TForm1::SaveToFile(const QString& FileName) {
 void TForm1::New1Click() {
   if (!Files) return;
   if (Files->New1Click()) setWindowFilePath(QString());
-  CollidersAfterOpen();
-  if (SkelView1) SkelView1->ResetSkeleton();
+  Colliders_->CollidersAfterOpen();
+  if (Skeleton_->SkelView1) Skeleton_->SkelView1->ResetSkeleton();
   if (Morph_) Morph_->ClearMorphViews();
-  FillScenarioLists();
-  if (PhysicsPage) PhysicsPage->RefreshFromModel();
+  if (Scenario_) Scenario_->FillScenarioLists();
+  if (Physics_) Physics_->PhysicsPage->RefreshFromModel();
   Doc->Mark(TChange::RebuildAll);
 }
 
 void TForm1::Newdocument1Click() {
   if (Files && Files->Newdocument1Click()) setWindowFilePath(QString());
-  CollidersAfterOpen();
+  Colliders_->CollidersAfterOpen();
 }
 
 void TForm1::Open1Click() {

@@ -20,6 +20,7 @@
 #include <limits>
 
 #include "app/camera_framing.h"
+#include "app/editing_modes.h"
 #include "app/file_dispatch.h"
 #include "app/key_state.h"
 #include "app/selection_extents.h"
@@ -47,11 +48,20 @@
 #include "meshedit/ui/clone_faces_dialog.h"
 #include "model/undo_history.h"
 #include "morph/ui/morph_controller.h"
+#include "primitives/ui/primitive_page_controller.h"
 #include "skeleton/coll_edit.h"
+#include "skeleton/ui/bone_display_controller.h"
 #include "skeleton/ui/collider_page.h"
+#include "skeleton/ui/colliders_controller.h"
+#include "skeleton/ui/physics_controller.h"
 #include "skeleton/ui/physics_page.h"
+#include "skeleton/ui/skeleton_controller.h"
 #include "texture/tx_edit.h"
+#include "texture/material_file_names.h"
+#include "texture/ui/light_schemes_controller.h"
 #include "texture/ui/material_page.h"
+#include "texture/ui/material_page_controller.h"
+#include "texture/ui/texture_editor_controller.h"
 
 namespace {
 
@@ -524,10 +534,38 @@ void TForm1::SetSelectionMode(bool Points, bool All) {
   ChangeSelectionMode(Points, All);
 }
 
+TBoneDisplayController& TForm1::BoneDisplay() {
+  return *BoneDisplay_;
+}
+
+TCollidersController& TForm1::Colliders() {
+  return *Colliders_;
+}
+
+bool TForm1::PickCollider(const TPickedObject& Object, const TPickRay& Ray, TAffineVector& Hit) {
+  return Colliders_ && Colliders_->PickCollider(Object, Ray, Hit);
+}
+
+bool TForm1::BoneEditAvailable() const {
+  return BoneDisplay_ && BoneDisplay_->BoneEditAvailable();
+}
+
+void TForm1::DragBone(TViewportDrag Kind, TPoint From, TPoint To) {
+  if (BoneDisplay_) BoneDisplay_->DragBone(Kind, From, To);
+}
+
+bool TForm1::SkeletonPickEnabled() const {
+  return BoneDisplay_ && BoneDisplay_->SkeletonPickEnabled();
+}
+
+void TForm1::PickBone(const TAffineVector& Start, const TAffineVector& Vector, bool Select) {
+  if (BoneDisplay_) BoneDisplay_->PickBone(Start, Vector, Select);
+}
+
 void TForm1::BeginViewportDrag() {
   // A new Ctrl press drags the work point or a light from where it then stands.
   Scene3D->ResetPointDrag();
-  BoneDragPress();
+  BoneDisplay_->BoneDragPress();
   MouseDragDown(ToQPoint(ViewportInput->Gesture.DownPos));
 }
 
@@ -535,7 +573,7 @@ void TForm1::EndViewportDrag() {
   // The texture recalculation ran before, where the release asked for it.
   if (MsEd1) MsEd1->MouseDragEnd(false);
   // The texture view's rectangle drag and coordinate drags end too.
-  if (TxEdit1) TxEdit1->TxViewRelease();
+  if (TTxEdit* E = TxEditor()) E->TxViewRelease();
 }
 
 void TForm1::DragSelection(TViewportDrag Kind, TPoint From, TPoint To) {
@@ -557,7 +595,7 @@ void TForm1::DragLightCone(TPoint From, TPoint To, int32_t Cone) {
   const TMouseConstraints& C = ViewportInput->Constraints;
   Scene3D->MoveLigthConeWithMouse(ToQPoint(From), ToQPoint(To), Cone, Doc->WorkPoint.Axes, C.BlockX,
                                   C.BlockY, C.BlockZ, C.KeepGrid, WorkPointMatrix(Doc->WorkPoint));
-  LightConeDragged(Cone);
+  LightSchemes_->LightConeDragged(Cone);
 }
 
 void TForm1::RecalcDraggedTexCoords() {
@@ -581,12 +619,12 @@ bool TForm1::SubdivideTriangleAt(int32_t Triangle, const TAffineVector& Hit, TUn
 bool TForm1::RenameFocusedListItem() {
   const QWidget* Focus = QApplication::focusWidget();
   if (Focus == nullptr) return false;
-  if (Focus == ComboBox7) {
-    Viewselectedscript1Click();
+  if (Focus == Primitives_->ComboBox7) {
+    Primitives_->Viewselectedscript1Click();
     return true;
   }
-  if (MaterialPage1 != nullptr && Focus == MaterialPage1->ListBox1) {
-    Runner->Run([this] { TxEdit1->RenameMaterial(MaterialPage1->MaterialItemIndex()); });
+  if (MaterialPage_ != nullptr && Focus == MaterialPage_->MaterialPage1->ListBox1) {
+    MaterialPage_->ToolButton68Click();
     return true;
   }
   if (ModelPage->IsFaceGroupsList(Focus)) {
@@ -598,35 +636,221 @@ bool TForm1::RenameFocusedListItem() {
     return true;
   }
   if (Morph_ && Morph_->RenameFocusedMorphItem()) return true;
-  if (ColliderPage != nullptr && CollEdit1 &&
-      (ColliderPage->ListsViewFocused() || ColliderPage->CollidersViewFocused())) {
-    const bool Lists = ColliderPage->ListsViewFocused();
-    Runner->Run([&] {
-      if (Lists)
-        CollEdit1->RenameColliderList();
-      else
-        CollEdit1->RenameCollider();
-    });
-    return true;
-  }
-  if (PhysicsPage != nullptr && PhysicsPage->TreeFocused(Focus)) {
-    PhysicsPage->ToolButton109Click();
+  if (Colliders_->RenameFocusedItem()) return true;
+  if (Physics_ && Physics_->PhysicsPage->TreeFocused(Focus)) {
+    Physics_->PhysicsPage->ToolButton109Click();
     return true;
   }
   // The primitive list takes the key even while its script view is not there.
-  return Focus == ComboBox7;
+  return Focus == Primitives_->ComboBox7;
 }
 
 void TForm1::CheckModelAgainstLists() {
   TestPointsMeshEqu();
   // The skeletal actor's end frame.
-  CheckActorEndFrame();
+  if (Skeleton_) Skeleton_->CheckActorEndFrame();
   CorrectTriangles(true);
 }
 
 void TForm1::ShowMouseConstraints() {
   if (MousePage == nullptr || !ViewportInput) return;
   MousePage->ShowConstraints(ViewportInput->Constraints);
+}
+
+// ---- The physics page's answers, from its controller ----
+bool TForm1::PhysicsPickEnabled() const {
+  return Physics_ && Physics_->PhysicsPickEnabled();
+}
+
+void TForm1::SelectPhysicsObject(const TPickedObject& Object) {
+  if (Physics_) Physics_->SelectPhysicsObject(Object);
+}
+
+bool TForm1::PickPhysics(const TPickedObject& Object, const TPickRay& Ray, TAffineVector& Hit) {
+  return Physics_ && Physics_->PickPhysics(Object, Ray, Hit);
+}
+
+void TForm1::PhysicsLoaded(bool Read) {
+  if (Physics_) Physics_->PhysicsLoaded(Read);
+}
+
+void TForm1::MeshNamesChanged(const std::string& MeshNames) {
+  if (Physics_) Physics_->MeshNamesChanged(MeshNames);
+}
+
+void TForm1::MeshRenamed(const std::string& OldName, const std::string& NewName) {
+  if (Physics_) Physics_->MeshRenamed(OldName, NewName);
+}
+
+void TForm1::DragPrimitive(TViewportDrag Kind, TPoint From, TPoint To) {
+  Primitives_->DragPrimitive(Kind, From, To);
+}
+
+// The primitive page's values follow the restored model.
+void TForm1::Undo1Click() {
+  UndoCommands->Undo1Click();
+  Primitives_->PrimDataChange();
+}
+
+void TForm1::Redo1Click() {
+  UndoCommands->Redo1Click();
+  Primitives_->PrimDataChange();
+}
+
+// ---- The skeleton page's side of the host (TSkeletonController) ----
+
+bool TForm1::AnimationPlays() const {
+  return Skeleton_ && Skeleton_->SkelPlaying;
+}
+
+void TForm1::SetSkeletonEnabled(bool On) {
+  if (Skeleton_) Skeleton_->SetSkeletonEnabled(On);
+}
+
+int32_t TForm1::SelectedBoneData() const {
+  return Skeleton_ ? Skeleton_->SelectedBoneData() : -1;
+}
+
+std::vector<bool> TForm1::FrameListSelection() const {
+  return Skeleton_ ? Skeleton_->FrameListSelection() : std::vector<bool>{};
+}
+
+void TForm1::ApplySkeletonState() {
+  if (Skeleton_) Skeleton_->ApplySkeletonState();
+}
+
+bool TForm1::PlaceBoneAxes() {
+  return Skeleton_ && Skeleton_->PlaceBoneAxes();
+}
+
+// ---- The texture page's host and image host methods, served by its controller ----
+
+std::string TForm1::PaintedMaterialName() const {
+  return TextureEditor_ ? TextureEditor_->PaintedMaterialName() : std::string();
+}
+
+void TForm1::ShowFaceGroupMaterialInTextureView() {
+  if (TextureEditor_) TextureEditor_->ShowFaceGroupMaterialInTextureView();
+}
+
+void TForm1::TexRectEdgesAt(int32_t X, int32_t Y, int32_t& EdgeX, int32_t& EdgeY) {
+  if (TextureEditor_) TextureEditor_->TexRectEdgesAt(X, Y, EdgeX, EdgeY);
+}
+
+void TForm1::DragTexRect(TShiftState Shift, int32_t X, int32_t Y) {
+  if (TextureEditor_) TextureEditor_->DragTexRect(Shift, X, Y);
+}
+
+void TForm1::TexViewGestureEnd(TMouseButton Button, TShiftState Shift, int32_t X, int32_t Y) {
+  if (TextureEditor_) TextureEditor_->TexViewGestureEnd(Button, Shift, X, Y);
+}
+
+bool TForm1::MoveTexCoordsBy(float DX, float DY) {
+  return TextureEditor_ && TextureEditor_->MoveTexCoordsBy(DX, DY);
+}
+
+void TForm1::ScaleTexCoordsByMouse(TPoint From, TPoint To, int32_t Zone) {
+  if (TextureEditor_) TextureEditor_->ScaleTexCoordsByMouse(From, To, Zone);
+}
+
+void TForm1::RotateTexCoordsByMouse(TPoint From, TPoint To, float Factor) {
+  if (TextureEditor_) TextureEditor_->RotateTexCoordsByMouse(From, To, Factor);
+}
+
+bool TForm1::MoveTexturePoints(QPoint Delta, float Scale, int32_t Index, bool& FirstStep) {
+  return TextureEditor_ && TextureEditor_->MoveTexturePoints(Delta, Scale, Index, FirstStep);
+}
+
+bool TForm1::ScaleTexturePoints(QPoint Start, QPoint End, float Scale, bool& FirstStep) {
+  return TextureEditor_ && TextureEditor_->ScaleTexturePoints(Start, End, Scale, FirstStep);
+}
+
+bool TForm1::RotateTexturePoints(QPoint Start, QPoint End, float Scale, bool& FirstStep) {
+  return TextureEditor_ && TextureEditor_->RotateTexturePoints(Start, End, Scale, FirstStep);
+}
+
+int32_t TForm1::TextureMaterialIndex() const {
+  return TextureEditor_ ? TextureEditor_->TextureMaterialIndex() : -1;
+}
+
+TRect TForm1::TextureRectPixels(int32_t W, int32_t H) const {
+  return TextureEditor_ ? TextureEditor_->TextureRectPixels(W, H) : TRect{0, 0, W, H};
+}
+
+TUndoTx* TForm1::TextureUndoList() const {
+  return TextureEditor_ ? TextureEditor_->UndoTx1.get() : nullptr;
+}
+
+std::string TForm1::RecordedTextureFileName(const std::string& Material) const {
+  return Files && Files->TextureNames ? Files->TextureNames->GetFileName(Material) : std::string();
+}
+
+void TForm1::TextureImageChanged(bool CoordsChanged) {
+  if (TextureEditor_) TextureEditor_->TextureImageChanged(CoordsChanged);
+}
+
+bool TForm1::AskTwoIntegers(const std::string& Caption, const std::string& Label1,
+                            const std::string& Label2, int32_t& Value1, int32_t& Value2,
+                            int32_t Min1, int32_t Max1, int32_t Min2, int32_t Max2) {
+  return TextureEditor_ && TextureEditor_->AskTwoIntegers(Caption, Label1, Label2, Value1, Value2,
+                                                          Min1, Max1, Min2, Max2);
+}
+
+bool TForm1::AskThreeIntegers(const std::string& Caption, const std::string& Prompt,
+                              int32_t& Value1, int32_t& Value2, int32_t& Value3, int32_t Min,
+                              int32_t Max) {
+  return TextureEditor_ &&
+         TextureEditor_->AskThreeIntegers(Caption, Prompt, Value1, Value2, Value3, Min, Max);
+}
+
+bool TForm1::AskIntegerAndCheck(const std::string& Caption, const std::string& Prompt,
+                                const std::string& CheckCaption, int32_t& Value, bool& Checked,
+                                int32_t Min, int32_t Max) {
+  return TextureEditor_ && TextureEditor_->AskIntegerAndCheck(Caption, Prompt, CheckCaption, Value,
+                                                              Checked, Min, Max);
+}
+
+bool TForm1::AskFontText(const std::string& Caption, const std::string& Prompt, const QFont& Font,
+                         std::string& Text) {
+  return TextureEditor_ && TextureEditor_->AskFontText(Caption, Prompt, Font, Text);
+}
+
+bool TForm1::AskTwoCombosTwoIntegers(const std::string& Caption, const std::string& List1,
+                                     const std::string& List2, const std::string& Field1,
+                                     const std::string& Field2, const std::string& Items1,
+                                     const std::string& Items2, int32_t& Index1, int32_t& Index2,
+                                     int32_t& Value1, int32_t& Value2, int32_t Min, int32_t Max) {
+  return TextureEditor_ &&
+         TextureEditor_->AskTwoCombosTwoIntegers(Caption, List1, List2, Field1, Field2, Items1,
+                                                 Items2, Index1, Index2, Value1, Value2, Min, Max);
+}
+
+bool TForm1::ChooseFont(QFont& Font, TColorRef Color) {
+  return TextureEditor_ && TextureEditor_->ChooseFont(Font, Color);
+}
+
+bool TForm1::PickDrawColor(TColorRef& Color) {
+  return TextureEditor_ && TextureEditor_->PickDrawColor(Color);
+}
+
+void TForm1::DrawColorsChanged(int32_t Part) {
+  if (TextureEditor_) TextureEditor_->DrawColorsChanged(Part);
+}
+
+void TForm1::PaintOnTexturePress(TMouseButton Button, TShiftState Shift, int32_t X, int32_t Y) {
+  if (TextureEditor_) TextureEditor_->PaintOnTexturePress(Button, Shift, X, Y);
+}
+
+void TForm1::PaintOnTextureMove(TShiftState Shift, int32_t X, int32_t Y) {
+  if (TextureEditor_) TextureEditor_->PaintOnTextureMove(Shift, X, Y);
+}
+
+// The texture view shown alone in insert mode; the window's state, with or without the texture
+// editor.
+bool TForm1::TexturePaintingMode() const {
+  return Scene3D && Scene3D->A4View &&
+         PaintingPanelVisible(Scene3D->TextureEditorMode, InsertMode,
+                              Scene3D->A4View->ActiveViewport);
 }
 
 // ---- The morph page's side of the host (TMorphController) ----
@@ -654,7 +878,7 @@ bool TForm1::MorphModeMismatch() const { return Morph_ && Morph_->MorphModeMisma
 bool TForm1::ShowStaticMeshes() const { return Morph_ && Morph_->ShowStaticMeshes(); }
 
 void TForm1::RefreshEditorPage(TEditorPage Page) {
-  if (Page == TEditorPage::Scenario) RefreshScenarioPanel();
+  if (Page == TEditorPage::Scenario && Scenario_) Scenario_->RefreshScenarioPanel();
   if (Page != TEditorPage::Morph || !Morph_) return;
   Morph_->RefreshMorphPanel();
   Morph_->ListBox3Click();

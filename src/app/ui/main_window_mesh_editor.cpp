@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QInputDialog>
 #include <QMenu>
+#include <QTabWidget>
 
 #include "app/key_state.h"
 #include "app/ui/main_scene.h"
@@ -24,7 +25,14 @@
 #include "model/texture_undo.h"
 #include "model/undo_history.h"
 #include "morph/ui/morph_controller.h"
+#include "skeleton/ui/bone_display_controller.h"
+#include "skeleton/ui/skeleton_controller.h"
 #include "texture/tx_edit.h"
+#include "texture/tx_edit_views.h"
+#include "texture/ui/material_page.h"
+#include "texture/ui/material_page_controller.h"
+#include "texture/ui/texture_editor_controller.h"
+#include "texture/ui/texture_settings_controller.h"
 
 namespace {
 
@@ -39,6 +47,37 @@ QList<QKeySequence> RedoShortcuts() {
   }
   return Keys;
 }
+
+// The texture-coordinate list and the single-coordinate edits of the model page, for the
+// texture editor.
+class TWindowTxEditViews : public TTxEditViews {
+ public:
+  explicit TWindowTxEditViews(TForm1& Window) : W(Window) {}
+  int32_t TxListItemIndex() const override {
+    return W.MeshLists ? W.MeshLists->TexturePoints.ItemIndex() : -1;
+  }
+  void SetTxListItemIndex(int32_t Row) override {
+    if (W.MeshLists) W.MeshLists->TexturePoints.SetItemIndex(Row);
+  }
+  int32_t TxListCount() const override {
+    return W.MeshLists ? W.MeshLists->TexturePoints.Count() : 0;
+  }
+  void SetTxListCount(int32_t Rows) override {
+    if (W.MeshLists) W.MeshLists->TexturePoints.SetCount(Rows);
+  }
+  void UpdateTextureCoord() override { W.UpdateTextureCoord(); }
+  void SetDataToOneTxEdit(int32_t Index) override { W.SetDataToOneTxEdit(Index); }
+  bool MaterialViewShown() const override {
+    return W.PageControl1 != nullptr && W.TabSheet2 != nullptr &&
+           W.PageControl1->currentWidget() == W.TabSheet2;
+  }
+  int32_t MaterialListIndex() const override {
+    return W.MaterialPage_ != nullptr ? W.MaterialPage_->MaterialPage1->MaterialItemIndex() : -1;
+  }
+
+ private:
+  TForm1& W;
+};
 
 }  // namespace
 
@@ -187,12 +226,31 @@ void TForm1::ServeDeferredRequest(TChange Request) {
       UpdateTxTrigs();
       return;
     case TChange::SkelRebuild:
-      ReBuildSkeleton();
+      if (Skeleton_) Skeleton_->ReBuildSkeleton();
       return;
     default:
       if (Morph_) Morph_->ServeMorphRequest(Request);
       return;
   }
+}
+
+void TForm1::CreateTextureEditor() {
+  TextureEditor_ = std::make_unique<TTextureEditorController>(
+      Services(), ModelPage, std::make_unique<TWindowTxEditViews>(*this));
+  TTxEdit& E = *TextureEditor_->TxEdit1;
+  TextureSettings_->SetTextureEditor(&E);
+  MaterialPage_ = std::make_unique<TMaterialPageController>(Services(), TabSheet2, PageControl1, E,
+                                                            ProgramFolder.toStdString());
+  TextureEditor_->InstallTextureImageCommands(TabSheet2, *this);
+  // The painting bar shows in the texture view in insert mode.
+  if (TextureEditor_->InstallTexturePainting(Panel30,
+                                             MaterialPage_->MaterialPage1->ToolBar5Texture) &&
+      Scene3D)
+    connect(Scene3D.get(), &TMainScene::ViewModeChanged, this, [this] { UpdatePaintingPanel(); });
+}
+
+TTxEdit* TForm1::TxEditor() const {
+  return TextureEditor_ ? TextureEditor_->TxEdit1.get() : nullptr;
 }
 
 void TForm1::CreateMeshEditor() {
@@ -209,9 +267,7 @@ void TForm1::CreateMeshEditor() {
   };
   U.Markers = {&PointPositions, &PointColors};
   // The "UndoMaxLength" setting is put in when the settings are read (FormShow).
-  UndoTx1 = std::make_unique<TUndoTx>(Doc->GLMaterialLibrary);
-  UndoTx1->UndoTxMaxLength = [this] { return Settings.UndoTxMaxLength; };
-  if (TxEdit1) TxEdit1->SetTextureUndo(UndoTx1.get());
+  TextureEditor_->CreateTextureUndo();
 
   MsEd1 = std::make_unique<TMsEdit>(*Doc, *this);
   TMsEdit& E = *MsEd1;
@@ -222,7 +278,7 @@ void TForm1::CreateMeshEditor() {
   connect(Doc.get(), &TDocument::Changed, this, [this](TChanges C) { FollowMeshChanges(C); });
 
   UndoCommands = std::make_unique<TUndoRedoCommands>(*Doc, *this);
-  UndoCommands->UndoTx = UndoTx1.get();
+  UndoCommands->UndoTx = TextureEditor_->UndoTx1.get();
   connect(Doc.get(), &TDocument::Changed, this,
           [this](TChanges Changes) { FollowDocumentChanges(Changes); });
 
@@ -377,4 +433,15 @@ void TForm1::UpdateAllMeshesAndChilds(int32_t Mesh, int32_t FaceGroup) {
   L.FaceGroups.SetItemIndex(Doc->FaceCur);
   L.Triangles.Refresh();
   if (MsEd1) MsEd1->SwitchProxyOrMeshPanel();
+}
+
+void TForm1::ShowMeshMarkersForSkeleton() {
+  // The morph page in its animation mode keeps both hidden itself.
+  const bool MorphMode = Morph_ && Morph_->PageModeOn();
+  const bool PointsOn = Pointsvisible1 && Pointsvisible1->isChecked();
+  const bool Bones = BoneDisplay_ && BoneDisplay_->isSkelAnimEditorEnabled();
+  const bool Animate = BoneDisplay_ && BoneDisplay_->isSkelAnimEnabledAnimationEditor();
+  if (GLPoints01) GLPoints01->Visible = PointsOn && !Animate && !MorphMode;
+  if (GLLinesTrigs) GLLinesTrigs->Visible = !Bones && !MorphMode;
+  RepaintActiveViewer();
 }

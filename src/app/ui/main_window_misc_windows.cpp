@@ -1,6 +1,6 @@
 // The smaller windows and services of the main window: the texture paths window, the About box,
-// the primitive page's box with its outline, the hover-opened drop-down buttons and the hint line
-// of the status bar.
+// the primitive page's place, the hover-opened drop-down buttons and the hint line of the status
+// bar.
 
 #include <QAction>
 #include <QApplication>
@@ -30,6 +30,8 @@
 #include "primitives/primitive_box_placement.h"
 #include "primitives/script_bridge.h"
 #include "primitives/ui/primitive_page.h"
+#include "primitives/ui/primitive_page_controller.h"
+#include "skeleton/ui/bone_display_controller.h"
 
 // Events the main window watches for these services: the drop-down buttons' hover and the
 // application's hints.
@@ -131,24 +133,16 @@ void TForm1::BuildMiscWindows() {
 
 void TForm1::MiscWindowsFirstShow() {
   // The primitive page's box under the primitive list.
-  // The page's controls sit in its scroll area's contents.
-  auto* Contents = TabSheet3->findChild<QWidget*>(QStringLiteral("TabSheet3Contents"));
-  QWidget* Holder = Contents ? Contents : TabSheet3;
-  PrimitivePage = new TPrimitivePage(Holder);
-  if (auto* Layout = qobject_cast<QVBoxLayout*>(Holder->layout())) {
-    int At = 0;
-    while (At < Layout->count() && Layout->itemAt(At)->spacerItem() == nullptr) ++At;
-    Layout->insertWidget(At, PrimitivePage);
-  }
-  connect(PrimitivePage, &TPrimitivePage::PlaceRequested, this, [this](int Tag) {
+  Primitives_->CreatePrimitivePage();
+  TPrimitivePage& Page = *Primitives_->PrimitivePage;
+  // The page's own preview timer is the window's.
+  delete TimerPrev;
+  TimerPrev = Page.TimerPrev;
+  connect(&Page, &TPrimitivePage::PlaceRequested, this, [this](int Tag) {
     Runner->Run([this, Tag] {
       if (WorkPoint1) WorkPoint1->Setonselectedpointscenter1Click(Tag);
     });
   });
-  connect(PrimitivePage, &TPrimitivePage::BoxChanged, this, [this] { ShowPrimitiveBox(); });
-  SetupPrimitivePage();
-  PrimitivePresetsFirstShow();
-  connect(PageControl1, &QTabWidget::currentChanged, this, [this] { ShowPrimitiveBox(); });
   for (const char* Name : {"RxSpeedButton2", "RxSpeedButton3"}) {
     if (auto* B = findChild<QToolButton*>(QLatin1String(Name))) {
       B->setMouseTracking(true);
@@ -158,7 +152,7 @@ void TForm1::MiscWindowsFirstShow() {
   // The stored texture folders that exist are where textures are looked for.
   const QString Existing = ExistingPathsText(Settings.TexturePaths);
   if (!Existing.trimmed().isEmpty()) Doc->GLMaterialLibrary.TexturePaths = Existing.toStdString();
-  ShowPrimitiveBox();
+  Primitives_->ShowPrimitiveBox();
 }
 
 void TForm1::exturepaths1Click() {
@@ -184,51 +178,9 @@ void TForm1::About1Click() {
 
 bool TForm1::PlaceOtherEditorsTarget(int32_t Tag) {
   if (Tag == 1010) {
-    FlyCameraToCurrentBone();
+    BoneDisplay_->FlyCameraToCurrentBone();
     return true;
   }
   if (Tag == 304) return Morph_ && Morph_->PlaceMorphBoneOnFocus();
-  if (!PrimitivePage) return false;
-  TPrimitiveBox Box = PrimitivePage->Box();
-  uint8_t Changed = 0;
-  if (!PlacePrimitiveBox(Tag, *Doc, *this, Box, Changed)) return false;
-  PrimitivePage->SetBox(Box, Changed);
-  if ((Changed & static_cast<uint8_t>(TBoxChange::FitEdges)) && Scene3D && Scene3D->GLLines3) {
-    TGLLinesInVis& Lines = *Scene3D->GLLines3;
-    Lines.ClearNodes();
-    for (const TAffineVector& P : Box.FitEdges) Lines.AddNode(P);
-    Lines.Visible = true;
-  }
-  ShowPrimitiveBox();
-  return true;
-}
-
-bool TForm1::PrimitiveBoxShown() const {
-  return Scene3D && Scene3D->DCPrimitive && Scene3D->DCPrimitive->Visible;
-}
-
-void TForm1::SetPrimitiveBoxDash(uint16_t Pattern) {
-  if (!Scene3D || !Scene3D->PrimitiveBoxLines) return;
-  Scene3D->PrimitiveBoxLines->LinePattern = Pattern;
-  Scene3D->PrimitiveBoxLines->StructureChanged();
-}
-
-void TForm1::ShowPrimitiveBox() {
-  if (!Scene3D || !Scene3D->DCPrimitive || !PrimitivePage) return;
-  TGLDummyCube& Holder = *Scene3D->DCPrimitive;
-  const TPrimitiveBox Box = PrimitivePage->Box();
-  Holder.Position = Box.Position;
-  Holder.Scale = Box.Scale;
-  PrimitivePage->RotateFrame11->GetRotation(Holder);
-  const bool Shown = PrimitivePageActive() && PrimitivePage->Preview1->isChecked() &&
-                     !TextureViewShown();
-  if (Shown && !Holder.Visible) {
-    DrawPrimitiveBoxLines(*Scene3D->PrimitiveBoxLines);
-    PrimitivePage->RestartPreviewTimer();
-  }
-  Holder.Visible = Shown;
-  // Scripts read where the box stands.
-  if (DWSPrim) DWSPrim->PreviewMatrix = Holder.AbsoluteMatrix();
-  Holder.StructureChanged();
-  Loop.RenewActivity();
+  return Primitives_->PlacePrimitiveBoxAt(Tag);
 }

@@ -23,6 +23,8 @@
 #include "model/spline_bending.h"
 #include "model/undo_history.h"
 #include "skeleton/coll_edit.h"
+#include "skeleton/ui/colliders_controller.h"
+#include "texture/ui/texture_settings_controller.h"
 
 namespace {
 
@@ -203,8 +205,9 @@ void TForm1::Colliderstransparency1Click() {
                          Level, 1, 100))
     return;
   Settings.CollidersTrancparency = ClampInt(Level, 0, 100);
-  if (CollEdit1)
-    CollEdit1->SetTransparency(static_cast<float>(Settings.CollidersTrancparency) / 100);
+  if (Colliders_ && Colliders_->CollEdit1)
+    Colliders_->CollEdit1->SetTransparency(static_cast<float>(Settings.CollidersTrancparency) /
+                                           100);
   FormStorage1.WriteStoredInteger(QStringLiteral("CollidersTrancparency"),
                                   Settings.CollidersTrancparency);
   if (FormOptions1 != nullptr) FormOptions1->SetNumber(22, Settings.CollidersTrancparency);
@@ -286,12 +289,12 @@ void TForm1::OptionsCheckBox1Click(int32_t Tag) {
     case 11:
     case 13:
       (Tag == 11 ? Settings.TXGridX : Settings.TXGridY) = Int();
-      ApplyTextureGrid();
+      TextureSettings_->ApplyTextureGrid();
       F.SetValue(Key, QString::number(Int()));
       break;
     case 12:
       if (!AskColor(Settings.TXGridColor)) return;
-      ApplyTextureGrid();
+      TextureSettings_->ApplyTextureGrid();
       break;
     case 14:
       ApplyTxRamkaSize(static_cast<float>(Int()));

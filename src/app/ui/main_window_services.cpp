@@ -3,13 +3,21 @@
 #include <QAction>
 #include <QTabWidget>
 
-#include "app/ui/main_window_scenario_wiring.h"
+#include "app/file_dispatch.h"
 #include "app/ui/model_page.h"
 #include "app/ui/viewport_objects.h"
+#include "engine/render/scene_graph.h"
 #include "meshedit/display_copies.h"
+#include "meshedit/mesh_edit.h"
 #include "meshedit/step_transforms.h"
 #include "meshedit/ui/step_panels_page.h"
+#include "meshedit/viewport_picking.h"
+#include "morph/ui/morph_controller.h"
+#include "morph/ui/scenario_controller.h"
 #include "morph/ui/scenario_page.h"
+#include "skeleton/ui/bone_display_controller.h"
+#include "skeleton/ui/colliders_controller.h"
+#include "skeleton/ui/skeleton_controller.h"
 
 TWindowServices& TForm1::Services() { return *Services_; }
 
@@ -32,18 +40,138 @@ void TForm1::TServices::RequestRebuild(bool Current, bool Passive, bool Now) {
   Form_.RequestRebuild(Current, Passive, Now);
 }
 
-// ---- For the morph controller ----
-void TForm1::TServices::UseTempMainMenu(bool Temp) { Form_.UseTempMainMenu(Temp); }
-void TForm1::TServices::StopSkeletalPreview() {
-  if (Form_.SkelPlaying) Form_.Button1Click();
+// ---- For the plug-ins controller ----
+TFileDispatch* TForm1::TServices::FileDispatch() { return Form_.Files.get(); }
+
+// ---- For the folders controller ----
+void TForm1::TServices::FocusCameraOnPoint(const TAffineVector& Point) {
+  Form_.FocusCameraOnPoint(Point);
 }
+bool TForm1::TServices::OpenModelFile(const QString& FileName, bool Add) {
+  return Form_.OpenFileCommand(FileName, Add, QString(), true);
+}
+
+// ---- For the recorder controller ----
+const TRayCastMesh* TForm1::TServices::CurrentPickTree() {
+  if (!Form_.PickOctrees || !Form_.DisplayCopies || Form_.DisplayCopies->Current == nullptr)
+    return nullptr;
+  return Form_.PickOctrees->CurrentTree();
+}
+const TGLBaseSceneObject* TForm1::TServices::CurrentDisplayObject() {
+  if (!Form_.DisplayCopies) return nullptr;
+  return dynamic_cast<const TGLBaseSceneObject*>(Form_.DisplayCopies->Current);
+}
+
+// ---- For the light schemes controller ----
 TDisplayCopies* TForm1::TServices::DisplayCopies() { return Form_.DisplayCopies.get(); }
+TWindowServices::TMeshEditorMarkers TForm1::TServices::MeshEditorMarkers() {
+  return {Form_.GLLinesTrigs, Form_.GLPoints01};
+}
+bool TForm1::TServices::GridVisibleChecked() { return Form_.Gridvisible1->isChecked(); }
+void TForm1::TServices::HideNormalLines() { Form_.HideNormalLines(); }
+
+// ---- For the scenario controller ----
+TMorphPreview* TForm1::TServices::MorphPreview() {
+  return Form_.Morph_ ? Form_.Morph_->MorphPreview.get() : nullptr;
+}
+void TForm1::TServices::CreateMorphActors(bool ForScenario) {
+  if (Form_.Morph_) Form_.Morph_->CreateMorphActors(ForScenario);
+}
+void TForm1::TServices::FreeMorphActors() {
+  if (Form_.Morph_) Form_.Morph_->FreeMorphActors();
+}
+void TForm1::TServices::RequestMorphActorsFree() {
+  if (Form_.Morph_) Form_.Morph_->RequestMorphActorsFree();
+}
+
+// ---- For the bone display and colliders controllers ----
+TSkeletonPage* TForm1::TServices::SkeletonPage() {
+  return Form_.Skeleton_ ? Form_.Skeleton_->SkeletonPage : nullptr;
+}
+TSkelListA& TForm1::TServices::SkelList() { return *Form_.Skeleton_->SkelList1; }
+bool TForm1::TServices::SkeletonAnimateMode() {
+  return Form_.Skeleton_ && Form_.Skeleton_->SkelAnimateMode;
+}
+TGLActorInVis* TForm1::TServices::SkeletalActor() {
+  return Form_.Skeleton_ ? Form_.Skeleton_->GLActor1 : nullptr;
+}
+TDragView TForm1::TServices::ActiveDragView() { return Form_.ActiveDragView(); }
+const TMouseConstraints* TForm1::TServices::MouseConstraints() {
+  return Form_.ViewportInput ? &Form_.ViewportInput->Constraints : nullptr;
+}
+
+// ---- For the primitive page controller ----
+TMsEdit* TForm1::TServices::MeshEditor() { return Form_.MsEd1.get(); }
+TTxEdit* TForm1::TServices::TextureEditor() { return Form_.TxEditor(); }
+bool TForm1::TServices::CameraUpZ() {
+  return Form_.CamerasupZ1 && Form_.CamerasupZ1->isChecked();
+}
+std::vector<TGLBaseSceneObject*> TForm1::TServices::ScreenHelperObjects() {
+  return {Form_.GLPoints01, Form_.BoneDisplay_ ? Form_.BoneDisplay_->GLLines1 : nullptr,
+          Form_.GLLinesTrigs};
+}
+void TForm1::TServices::RefreshShownPage() { Form_.PageControl1Change(); }
+
+// ---- For the skeleton controller ----
+void TForm1::TServices::ShowPlayMenuBar(bool Playing) {
+  Form_.UseTempMainMenu(Playing);
+}
+bool TForm1::TServices::PassPlayToMorphPreview() {
+  if (!Form_.MorphPreviewPlays()) return false;
+  Form_.Morph_->Button10Click();
+  return true;
+}
+void TForm1::TServices::ShowEditingPages(bool Shown) {
+  QTabWidget* Pages = Form_.PageControl1;
+  for (QWidget* Page :
+       {static_cast<QWidget*>(Form_.ModelPage), Form_.TabSheet2, Form_.TabSheet3, Form_.TabSheet17})
+    Pages->setTabVisible(Pages->indexOf(Page), Shown);
+}
+void TForm1::TServices::ShowMeshMarkersForSkeleton() {
+  Form_.ShowMeshMarkersForSkeleton();
+}
+void TForm1::TServices::ShowBoneAxes(const TMatrix& M) {
+  if (Form_.BoneDisplay_) Form_.BoneDisplay_->SetSkelLines(M);
+}
+void TForm1::TServices::DrawSkeletonBones() {
+  if (!Form_.BoneDisplay_) return;
+  Form_.BoneDisplay_->UpdateSkelBonesVisible();
+  Form_.BoneDisplay_->DrawSkeletonBones();
+}
+TGLCubeInVis* TForm1::TServices::BoneCheckCube() {
+  return Form_.BoneDisplay_ ? Form_.BoneDisplay_->GLCube1 : nullptr;
+}
+void TForm1::TServices::SkeletonBonesChanged() {
+  if (Form_.Colliders_) Form_.Colliders_->ColliderBonesChanged();
+}
+void TForm1::TServices::ShadeSelectedPoints(const std::vector<TVector>& Colours) {
+  if (Colours.empty() || !Form_.GLPoints01) return;
+  Form_.PointColors.SetCount(static_cast<int32_t>(Colours.size()));
+  for (int32_t I = 0; I < Form_.PointColors.Count(); ++I)
+    Form_.PointColors[I] = Colours[static_cast<size_t>(I)];
+  Form_.MarkersChanged();
+  Form_.RepaintActiveViewer();
+}
+const std::string& TForm1::TServices::ModelFileName() {
+  return Form_.ModelFileName;
+}
+QString& TForm1::TServices::DialogsFolder() {
+  return Form_.DialogsInitialFolder;
+}
+
+// ---- For the texture editor controller ----
+const TViewportInput* TForm1::TServices::MouseInput() { return Form_.ViewportInput.get(); }
+void TForm1::TServices::RedrawTexturePoints() { Form_.UpdateTxPointsDraw(); }
+
+// ---- For the morph controller ----
+void TForm1::TServices::StopSkeletalPreview() {
+  if (Form_.Skeleton_ && Form_.Skeleton_->SkelPlaying) Form_.Skeleton_->Button1Click();
+}
 void TForm1::TServices::ShowModelMarkers(bool MorphMode) {
   const bool PointsOn = Form_.Pointsvisible1 && Form_.Pointsvisible1->isChecked();
-  if (Form_.GLPoints01)
-    Form_.GLPoints01->Visible = !Form_.isSkelAnimEditorEnabled() && !MorphMode && PointsOn;
-  if (Form_.GLLinesTrigs)
-    Form_.GLLinesTrigs->Visible = !Form_.isSkelAnimEditorEnabled() && !MorphMode;
+  const bool Bones = Form_.BoneDisplay_ && Form_.BoneDisplay_->isSkelAnimEditorEnabled();
+  if (Form_.GLPoints01) Form_.GLPoints01->Visible = !Bones && !MorphMode && PointsOn;
+  if (Form_.GLLinesTrigs) Form_.GLLinesTrigs->Visible = !Bones && !MorphMode;
 }
 QWidget* TForm1::TServices::StepPanels() { return Form_.TabSheet6; }
 void TForm1::TServices::ShowStepPanelEdits(bool MorphMode) {
@@ -60,15 +188,20 @@ void TForm1::TServices::LockPagesForPreview(bool On, bool ForScenario) {
   if (ForScenario) {
     for (QWidget* Page : {F.TabSheet22, F.TabSheet23})
       F.PageControl7->setTabVisible(F.PageControl7->indexOf(Page), !On);
-    if (F.GLLines1) F.GLLines1->Visible = !On;
+    if (F.BoneDisplay_ && F.BoneDisplay_->GLLines1) F.BoneDisplay_->GLLines1->Visible = !On;
   } else {
     for (QWidget* Page : {F.TabSheet22, F.TabSheet27})
       F.PageControl7->setTabVisible(F.PageControl7->indexOf(Page), !On);
   }
 }
 void TForm1::TServices::ShowScenarioPlaying(bool On) {
-  if (Form_.ScenarioPage) Form_.ScenarioPage->SetPlaying(On);
-  if (!On && Form_.Scenario_) Form_.Scenario_->EventsOn = false;
+  if (!Form_.Scenario_) return;
+  Form_.Scenario_->ScenarioPage->SetPlaying(On);
+  if (!On) Form_.Scenario_->ActorsFreed();
 }
-bool TForm1::TServices::ScenarioMovesCamera() { return Form_.ScenarioMovesCamera(); }
-const TScenarioPlayer* TForm1::TServices::ScenarioPlayer() { return Form_.ScenarioPlayer(); }
+bool TForm1::TServices::ScenarioMovesCamera() {
+  return Form_.Scenario_ && Form_.Scenario_->ScenarioMovesCamera();
+}
+const TScenarioPlayer* TForm1::TServices::ScenarioPlayer() {
+  return Form_.Scenario_ ? Form_.Scenario_->ScenarioPlayer() : nullptr;
+}

@@ -23,10 +23,64 @@ class TForm1::TServices final : public TWindowServices {
   void LeaveTextureView() override;
   void RequestRebuild(bool Current, bool Passive, bool Now) override;
 
-  // ---- For the morph controller ----
-  void UseTempMainMenu(bool Temp) override;
-  void StopSkeletalPreview() override;
+  // ---- For the plug-ins controller ----
+  TFileDispatch* FileDispatch() override;
+
+  // ---- For the folders controller ----
+  void FocusCameraOnPoint(const TAffineVector& Point) override;
+  bool OpenModelFile(const QString& FileName, bool Add) override;
+
+  // ---- For the recorder controller ----
+  const TRayCastMesh* CurrentPickTree() override;
+  const TGLBaseSceneObject* CurrentDisplayObject() override;
+
+  // ---- For the light schemes controller ----
   TDisplayCopies* DisplayCopies() override;
+  TMeshEditorMarkers MeshEditorMarkers() override;
+  bool GridVisibleChecked() override;
+  void HideNormalLines() override;
+
+  // ---- For the scenario controller ----
+  TMorphPreview* MorphPreview() override;
+  void CreateMorphActors(bool ForScenario) override;
+  void FreeMorphActors() override;
+  void RequestMorphActorsFree() override;
+
+  // ---- For the bone display and colliders controllers ----
+  TSkeletonPage* SkeletonPage() override;
+  TSkelListA& SkelList() override;
+  bool SkeletonAnimateMode() override;
+  TGLActorInVis* SkeletalActor() override;
+  TDragView ActiveDragView() override;
+  const TMouseConstraints* MouseConstraints() override;
+
+  // ---- For the primitive page controller ----
+  TMsEdit* MeshEditor() override;
+  TTxEdit* TextureEditor() override;
+  bool CameraUpZ() override;
+  std::vector<TGLBaseSceneObject*> ScreenHelperObjects() override;
+  void RefreshShownPage() override;
+
+  // ---- For the skeleton controller ----
+  void ShowPlayMenuBar(bool Playing) override;
+  bool PassPlayToMorphPreview() override;
+  void ShowEditingPages(bool Shown) override;
+  void ShowMeshMarkersForSkeleton() override;
+  void ShowBoneAxes(const TMatrix& M) override;
+  void DrawSkeletonBones() override;
+  TGLCubeInVis* BoneCheckCube() override;
+  void SkeletonBonesChanged() override;
+  void ShadeSelectedPoints(const std::vector<TVector>& Colours) override;
+  const std::string& ModelFileName() override;
+  QString& DialogsFolder() override;
+
+
+  // ---- For the texture editor controller ----
+  const TViewportInput* MouseInput() override;
+  void RedrawTexturePoints() override;
+
+  // ---- For the morph controller ----
+  void StopSkeletalPreview() override;
   void ShowModelMarkers(bool MorphMode) override;
   QWidget* StepPanels() override;
   void ShowStepPanelEdits(bool MorphMode) override;

@@ -22,6 +22,8 @@
 #include "meshedit/command_runner.h"
 #include "model/document.h"
 #include "model/point_markers.h"
+#include "skeleton/ui/bone_display_controller.h"
+#include "texture/ui/texture_settings_controller.h"
 
 namespace {
 
@@ -144,6 +146,8 @@ void TForm1::BuildViewSettingsMenus() {
   Item(Modeleditor1, Modeleditordeselectedpointscolors1, "Modeleditordeselectedpointscolors1",
        "Points deselected colors ...");
   Item(Modeleditor1, Modeleditorlinescolors1, "Modeleditorlinescolors1", "Lines colors ...");
+  // Options > "Texture editor points", made with the texture grid settings.
+  QMenu* extureeditor1 = TextureSettings_->extureeditor1;
   extureeditor1->addSeparator();
   Item(extureeditor1, exturepointssize1, "exturepointssize1", "Points size ...");
   Item(extureeditor1, exturelinessize1, "exturelinessize1", "Lines size ...");
@@ -237,7 +241,7 @@ void TForm1::Lightsourcesize1Click() {
 
 void TForm1::Pointsvisible1Click() {
   // The item keeps its check; the bones being posed keep the markers hidden.
-  if (GLPoints01 && !isSkelAnimEnabledAnimationEditor())
+  if (GLPoints01 && !BoneDisplay_->isSkelAnimEnabledAnimationEditor())
     GLPoints01->Visible = Pointsvisible1->isChecked();
   if (Scene3D) Scene3D->Viewer->update();
   Loop.RenewActivity();

@@ -30,6 +30,7 @@
 #include "model/model_state.h"
 #include "model/undo_history.h"
 #include "model/work_point_state.h"
+#include "primitives/ui/primitive_page_controller.h"
 
 namespace {
 
@@ -70,14 +71,14 @@ void TForm1::CreateViewportInput() {
   ViewportInput = std::make_unique<TViewportInput>(*Doc, *this);
   auto Pick = std::make_unique<TScenePickView>(*Scene3D, DisplayCopies.get());
   // A Ctrl press on the primitive preview starts the box's gestures.
-  Pick->Preview = GLFreeFormPrev;
+  Pick->Preview = Primitives_->GLFreeFormPrev;
   ScenePickView = std::move(Pick);
   PickOctrees = std::make_unique<TPickOctrees>();
   TPickOctrees& O = *PickOctrees;
   O.Current = DisplayCopies->Current;
   O.Lower = DisplayCopies->Lower;
   O.Upper = DisplayCopies->Upper;
-  O.Preview = GLFreeFormPrev;
+  O.Preview = Primitives_->GLFreeFormPrev;
   O.CurrentStale = &DisplayCopies->CurrentOctreeStale;
   O.PassiveStale = &DisplayCopies->PassiveOctreeStale;
   O.FaceCulling = &Scene3D->FaceCulling;
@@ -110,7 +111,7 @@ void TForm1::InstallViewportInputServices() {
 void TForm1::ViewerMouseDown(TGLSceneViewer& Sender, QMouseEvent& Event) {
   if (!ViewportInput) return;
   InputSender_ = &Sender;
-  PrimScaleDragStarted = false;
+  Primitives_->ResetScaleDrag();
   const QPoint P = Event.position().toPoint();
   ViewportInput->MouseDown(ButtonOf(Event.button()),
                            ShiftStateFromQt(Event.modifiers(), Event.buttons()), P.x(), P.y());

@@ -33,11 +33,15 @@
 #include "meshedit/display_copies.h"
 #include "model/model_state.h"
 #include "morph/ui/morph_controller.h"
+#include "morph/ui/scenario_controller.h"
 #include "skeleton/phys_edit.h"
+#include "skeleton/ui/physics_controller.h"
 #include "skeleton/ui/physics_page.h"
 #include "texture/texture_view_display.h"
 #include "texture/tx_edit.h"
 #include "texture/ui/light_scheme_window.h"
+#include "texture/ui/light_schemes_controller.h"
+#include "texture/ui/texture_settings_controller.h"
 
 namespace {
 
@@ -70,10 +74,12 @@ class TWindowSceneQueries : public TSceneQueries {
     return Dialogs_.AskThreeValues(&Form_, Caption, Prompt, V, Min, Max);
   }
   TLightOptAss* LightSchemes() override {
-    return Form_.FLightScheme != nullptr ? &Form_.FLightScheme->CurrentSchemes() : nullptr;
+    TFLightScheme* Window = Form_.LightSchemes().FLightScheme;
+    return Window != nullptr ? &Window->CurrentSchemes() : nullptr;
   }
   int32_t LightSchemeIndex() const override {
-    return Form_.FLightScheme != nullptr ? Form_.FLightScheme->CurrentSchemeIndex() : -1;
+    const TFLightScheme* Window = Form_.LightSchemes().FLightScheme;
+    return Window != nullptr ? Window->CurrentSchemeIndex() : -1;
   }
 
  private:
@@ -211,7 +217,7 @@ void TForm1::ApplyViewSettings() {
   S.A4View->ApplyAxisTable();
   S.SetCameraDepthForScale(*S.GLCamera1, S.GLCamera1->DistanceToTarget());
   S.ChangeGridStep();
-  ApplyTextureGrid();
+  TextureSettings_->ApplyTextureGrid();
   S.PictureRefresh = true;
   ApplyStoredBackImages();
   ApplyDisplaySettings();
@@ -248,7 +254,7 @@ void TForm1::Viewtexture1Click(QObject* Sender) {
   ToolButton76->setChecked(Mode);
   Scene3D->SetViewMode(Mode);
   Viewtexture1->setChecked(Scene3D->TextureEditorMode);
-  SetODEVisible();
+  if (Physics_) Physics_->SetODEVisible();
   // Forces a redraw of the main viewer.
   Scene3D->Viewer->update();
   Loop.RenewActivity();
@@ -265,8 +271,8 @@ void TForm1::Viewlines1Click() {
   if (!Scene3D) return;
   const bool TextureGridBefore = Scene3D->TextureGrid;
   Scene3D->Viewlines1Click(IsKeyDown(TStateKey::Shift));
-  if (PhysicsPage && PhysEdit->ViewLines != Scene3D->WireFrame)
-    PhysicsPage->SetViewLines(Scene3D->WireFrame);
+  if (Physics_ && Physics_->PhysEdit->ViewLines != Scene3D->WireFrame)
+    Physics_->PhysicsPage->SetViewLines(Scene3D->WireFrame);
   if (Scene3D->TextureGrid != TextureGridBefore) {
     const QSignalBlocker Block(extureGridVisible1);
     extureGridVisible1->setChecked(Scene3D->TextureGrid);
@@ -315,7 +321,7 @@ void TForm1::UpdateTxPointsDraw() {
   std::vector<TAffineVector> Positions;
   std::vector<TVector> Colors;
   // The texture's aspect belongs to the texture editor; a square texture until it exists.
-  const float Aspect = TxEdit1 ? TxEdit1->TxView.Aspect : 1;
+  const float Aspect = TxEditor() ? TxEditor()->TxView.Aspect : 1;
   TexturePointsOfSelection(Mesh, Doc->FaceCur, Doc->TextureCur, Aspect,
                            ColorFromWindows(Settings.TxPointsSelColor),
                            ColorFromWindows(Settings.TxPointsDeSelColor), Positions, Colors);
@@ -343,7 +349,7 @@ void TForm1::UpdateTxTrigs() {
   Lines.LineColor = ColorFromWindows(Settings.TxLinesColor);
   std::vector<TAffineVector> Nodes;
   TextureEdgesOfSelection(Doc->MeshA1[static_cast<size_t>(Doc->MeshCur)], Doc->FaceCur,
-                          Doc->TextureCur, TxEdit1 ? TxEdit1->TxView.Aspect : 1, Nodes);
+                          Doc->TextureCur, TxEditor() ? TxEditor()->TxView.Aspect : 1, Nodes);
   Lines.ClearNodes();
   for (const TAffineVector& P : Nodes) Lines.AddNode(P);
   Lines.StructureChanged();
@@ -505,7 +511,7 @@ void TForm1::ViewportsMainUpdate(double DeltaTime, bool& Changed) {
   }
   // While a scenario leads the camera the mouse does not turn it.
   if (MainActive && Morph_ && Morph_->MorphPreview && Morph_->MorphPreview->ScenarioPlaying() &&
-      ScenarioMovesCamera()) {
+      Scenario_ && Scenario_->ScenarioMovesCamera()) {
     StepX = StepY = 0;
     CameraMotion.PendingTurnX = CameraMotion.PendingTurnY = 0;
     Changed = true;

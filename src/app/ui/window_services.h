@@ -1,19 +1,39 @@
 #pragma once
 
 #include <QString>
+#include <string>
+#include <vector>
 
-class QWidget;
+#include "engine/vector_types.h"
+
 class QObject;
+class QWidget;
 class TCommandRunner;
 class TDisplayCopies;
+class TGLBaseSceneObject;
+class TMsEdit;
+class TTxEdit;
+struct TMouseConstraints;
 class TDocument;
 class TEditorHost;
+class TFileDispatch;
+class TGLBaseSceneObject;
+class TRayCastMesh;
 class TFormStorage;
+class TGLCubeInVis;
+class TMsEdit;
 class IShellDialogs;
 class TMainLoop;
 class TMainScene;
+class TMorphPreview;
 class TScenarioPlayer;
 struct TShellSettings;
+class TGLActorInVis;
+class TSkelListA;
+class TSkeletonPage;
+class TViewportInput;
+struct TDragView;
+struct TMouseConstraints;
 
 // What the main window lends the controllers of its pages and areas: the document and its
 // command runner, the editing host, the clocks, the stored settings, the dialogs, the scene, and
@@ -47,13 +67,108 @@ class TWindowServices {
   // next tick.
   virtual void RequestRebuild(bool Current, bool Passive, bool Now) = 0;
 
+  // ---- For the plug-ins controller ----
+  // The file commands' dispatch; null until the window made it.
+  virtual TFileDispatch* FileDispatch() = 0;
+
+  // ---- For the folders controller ----
+  // The camera target flies to Point, the camera keeping its offset.
+  virtual void FocusCameraOnPoint(const TAffineVector& Point) = 0;
+  // Opens FileName as the menu's open does (Add: into the model), noting it in the recent files;
+  // false when it failed.
+  virtual bool OpenModelFile(const QString& FileName, bool Add) = 0;
+
+  // ---- For the recorder controller ----
+  // The picking tree of the current mesh display; null without one.
+  virtual const TRayCastMesh* CurrentPickTree() = 0;
+  // The current mesh display, in whose space its picking tree is; null without one.
+  virtual const TGLBaseSceneObject* CurrentDisplayObject() = 0;
+
+  // ---- For the light schemes controller ----
+  // The display copies of the meshes; null before the mesh editor made them.
+  virtual TDisplayCopies* DisplayCopies() = 0;
+  // The mesh editor's helpers in the scene (null without viewports): the edges of the selected
+  // triangles and the point markers.
+  struct TMeshEditorMarkers {
+    TGLBaseSceneObject* TriangleEdges = nullptr;
+    TGLBaseSceneObject* Points = nullptr;
+  };
+  virtual TMeshEditorMarkers MeshEditorMarkers() = 0;
+  // The View menu's "Grid visible" is checked.
+  virtual bool GridVisibleChecked() = 0;
+  // Empties the debug lines the normals and the lightmap rays share.
+  virtual void HideNormalLines() = 0;
+
+  // ---- For the scenario controller ----
+  // The morph preview's actors, the scenario's stage (null before the morph page is made).
+  virtual TMorphPreview* MorphPreview() = 0;
+  // Makes the preview's actors and locks the window (with ForScenario the scenario page too);
+  // nothing when they exist.
+  virtual void CreateMorphActors(bool ForScenario) = 0;
+  // Frees the actors now and takes their lock off.
+  virtual void FreeMorphActors() = 0;
+  // Frees the actors at the next tick of the deferred-update timer (from an end-frame event).
+  virtual void RequestMorphActorsFree() = 0;
+
+  // ---- For the bone display and colliders controllers ----
+  // The skeleton page (null before it is made) and the bone list over the document.
+  virtual TSkeletonPage* SkeletonPage() = 0;
+  virtual TSkelListA& SkelList() = 0;
+  // "animate" rather than "create" is the skeleton page's mode.
+  virtual bool SkeletonAnimateMode() = 0;
+  // The skinned actor that plays bone animations; null without viewports.
+  virtual TGLActorInVis* SkeletalActor() = 0;
+  // The active viewport as the mouse drags see it.
+  virtual TDragView ActiveDragView() = 0;
+  // The "Mouse" page's drag constraints; null before the viewport input is made.
+  virtual const TMouseConstraints* MouseConstraints() = 0;
+
+  // ---- For the primitive page controller ----
+  // The mesh editor and the texture editor; null before the first show.
+  virtual TMsEdit* MeshEditor() = 0;
+  virtual TTxEdit* TextureEditor() = 0;
+  // "Camera's up Z" of the view menu is checked: new shapes stand on the Y axis.
+  virtual bool CameraUpZ() = 0;
+  // The window's own point markers and lines in the scene, which a photograph of the model
+  // leaves out.
+  virtual std::vector<TGLBaseSceneObject*> ScreenHelperObjects() = 0;
+  // The page control's change handling runs again for the page shown.
+  virtual void RefreshShownPage() = 0;
+
+  // ---- For the skeleton controller ----
+  // The menu bar while a preview plays (only "Stop") or the whole menu bar again.
+  virtual void ShowPlayMenuBar(bool Playing) = 0;
+  // While the morph preview plays its play command answers "Play": true when it did.
+  virtual bool PassPlayToMorphPreview() = 0;
+  // The editing pages' tabs (model, material, primitive, physics) shown or hidden.
+  virtual void ShowEditingPages(bool Shown) = 0;
+  // The mesh editor's point markers and triangle-edge lines make way for the bones.
+  virtual void ShowMeshMarkersForSkeleton() = 0;
+  // The bone display: the axes at a bone's model-space matrix; the bone lines and joints as
+  // the page shows them; the check cube (null without viewports).
+  virtual void ShowBoneAxes(const TMatrix& M) = 0;
+  virtual void DrawSkeletonBones() = 0;
+  virtual TGLCubeInVis* BoneCheckCube() = 0;
+  // A bone was added, renamed or deleted: the pages that list the bones follow.
+  virtual void SkeletonBonesChanged() = 0;
+  // The shading of the selected points' markers until the selection is drawn again.
+  virtual void ShadeSelectedPoints(const std::vector<TVector>& Colours) = 0;
+  // The model's file name, the same string for the window's lifetime.
+  virtual const std::string& ModelFileName() = 0;
+  // The folder the file dialogs open in.
+  virtual QString& DialogsFolder() = 0;
+
+  // ---- For the texture editor controller ----
+  // The viewers' mouse input: the gesture under way and the "Mouse" page's locks; null until
+  // the viewports take input.
+  virtual const TViewportInput* MouseInput() = 0;
+  // The texture view's points and the selected triangles' edges drawn anew (only marked stale
+  // while the view is hidden).
+  virtual void RedrawTexturePoints() = 0;
+
   // ---- For the morph controller ----
-  // The menu bar becomes "Stop" alone while a preview plays (Temp), or the main menu again.
-  virtual void UseTempMainMenu(bool Temp) = 0;
   // The skinned actor of the skeleton page stops when it plays (one preview at a time).
   virtual void StopSkeletalPreview() = 0;
-  // The display copies of the meshes; null without them.
-  virtual TDisplayCopies* DisplayCopies() = 0;
   // The current mesh's point markers and the selected triangles' edges: hidden while the morph
   // page's animation mode is on (MorphMode), else as "Points visible" and the skeleton's
   // animation editor want them.
@@ -68,7 +183,7 @@ class TWindowServices {
   virtual void RunWorkPointCommand(QObject* Item) = 0;
   // While a preview plays (On) the editing pages are hidden: the model, material, primitive and
   // physics pages, the skeleton page and the scenario page, or, for a scenario's actors, the
-  // morph page and the bone lines.
+  // skeleton page, the morph page and the bone lines.
   virtual void LockPagesForPreview(bool On, bool ForScenario) = 0;
   // The scenario page shows whether its actors play; once they are gone no end-frame event
   // reaches the player.

@@ -728,7 +728,7 @@ void TMorphController::CreateMorphActors(bool ForScenario) {
   S_.StopSkeletalPreview();
   if (!MorphPreview->Create(Doc->MeshA1, Doc->MorphCols, &Doc->GLMaterialLibrary, ForScenario))
     return;
-  S_.UseTempMainMenu(true);
+  S_.ShowPlayMenuBar(true);
   if (DisplayCopies) DisplayCopies->BuildFreeFormPassiveForMorph();
   MorphSavedCurrentVisible_ = Current ? Current->Visible : true;
   MorphSavedUpperVisible_ = Upper ? Upper->Visible : true;
@@ -750,7 +750,7 @@ void TMorphController::FreeMorphActors() {
   TGLBaseSceneObject* Current =
       DisplayCopies ? MorphSceneObjectOf(DisplayCopies->Current) : nullptr;
   TGLBaseSceneObject* Upper = DisplayCopies ? MorphSceneObjectOf(DisplayCopies->Upper) : nullptr;
-  S_.UseTempMainMenu(false);
+  S_.ShowPlayMenuBar(false);
   MorphPreview->Free();
   SetMorphObjectVisible(Current, MorphSavedCurrentVisible_);
   SetMorphObjectVisible(Upper, MorphSavedUpperVisible_);

@@ -2,8 +2,8 @@
 
 // The "scenario" page of the animation page: the scenarios, the scenes of the selected scenario
 // and the parts of the selected scene side by side, each with its tool bar, the option boxes of
-// the selected scene and part, and the playback controls. The page shows and reports; the main
-// window runs the commands on its lists and boxes.
+// the selected scene and part, and the playback controls. The page shows and reports; its
+// controller (scenario_controller.h) runs the commands on its lists and boxes.
 
 #include <QWidget>
 

@@ -17,6 +17,8 @@
 #include "engine/render/scene_viewer.h"
 #include "skeleton/coll_edit.h"
 #include "skeleton/ui/collider_page.h"
+#include "skeleton/ui/colliders_controller.h"
+#include "skeleton/ui/skeleton_controller.h"
 #include "skeleton/ui/skeleton_page.h"
 
 using namespace fixtures;
@@ -32,11 +34,11 @@ struct ColliderPageWindow : TShownMainWindow {
     Doc.Mark(TChanges(TChange::Skeleton) | TChange::Animation);
   }
   void PrepareWindow() override { Form->resize(1000, 700); }
-  TColliderPage& Page() const { return *Form->ColliderPage; }
+  TColliderPage& Page() const { return *Form->Colliders().ColliderPage; }
   void Open() {
     Form->PageControl1->setCurrentWidget(Form->TabSheet4);
-    Form->SkeletonPage->CheckBox1->click();
-    Form->PageControl8->setCurrentWidget(Form->ColliderPage);
+    Form->Skeleton().SkeletonPage->CheckBox1->click();
+    Form->Colliders().PageControl8->setCurrentWidget(Form->Colliders().ColliderPage);
     Page().CheckBox10->click();
   }
   void SelectCollider(int Row) {
@@ -47,7 +49,7 @@ struct ColliderPageWindow : TShownMainWindow {
     Form->KeepFramesRunning();
     return QTest::qWaitFor(
         [this] {
-          const auto& S = Form->CollEdit1->Solids();
+          const auto& S = Form->Colliders().CollEdit1->Solids();
           return S.size() == 2 && S[0].Shown;
         },
         3000);
@@ -86,7 +88,7 @@ TEST_F(ColliderPageWindow, ControlsEditTheSelectedColliderAndAClickOnItsSolidSel
   EXPECT_TRUE(Page().ListView2->topLevelItem(0)->text(0).startsWith(QChar(0x2013)));
   Page().VisibleBox->click();
   ASSERT_TRUE(Placed());
-  EXPECT_FALSE(Form->CollEdit1->Solids()[1].Shown);
+  EXPECT_FALSE(Form->Colliders().CollEdit1->Solids()[1].Shown);
 
   TMainScene* S = Form->Scene3D.get();
   S->DCCameraTarget->SetPosition(0, 0, 0);
@@ -103,5 +105,5 @@ TEST_F(ColliderPageWindow, ControlsEditTheSelectedColliderAndAClickOnItsSolidSel
   // Leaving the animation page frees the controls and hides the preview.
   Form->PageControl1->setCurrentIndex(0);
   EXPECT_FALSE(Page().ControlsBuilt());
-  EXPECT_FALSE(Form->CollEdit1->RootVisible());
+  EXPECT_FALSE(Form->Colliders().CollEdit1->RootVisible());
 }

@@ -27,15 +27,21 @@
 
 #include "../../floor_fixture.h"
 #include "../../main_window_fixture.h"
+#include "app/ui/folders_controller.h"
 #include "app/ui/main_window.h"
 #include "app/ui/options_window.h"
+#include "app/ui/recorder_controller.h"
 #include "common/ui/colour_picker_window.h"
 #include "common/ui/input_dialogs.h"
 #include "meshedit/ui/clone_faces_dialog.h"
 #include "meshedit/ui/proxy_edit_page.h"
 #include "primitives/ui/prim_form.h"
+#include "primitives/ui/primitive_page_controller.h"
+#include "primitives/ui/script_editor_controller.h"
 #include "skeleton/ui/anim_lib_form.h"
 #include "skeleton/ui/spline_picture_form.h"
+#include "texture/ui/light_schemes_controller.h"
+#include "texture/ui/texture_settings_controller.h"
 
 namespace {
 
@@ -310,11 +316,12 @@ TEST_F(ControlRoomTest, EveryPageOfTheMainWindowShowsItsControls) {
     Doc().MeshCur = 0;
     Form->ShowMeshPanel();
     // Each primitive type shows its own parameter editors.
-    for (int Type = 0; Type < Form->ComboBox7->count(); ++Type) {
-      Form->ComboBox7->setCurrentIndex(Type);
-      CheckPage(Form->TabSheet3, Size + " > primitive " + Form->ComboBox7->itemText(Type));
+    for (int Type = 0; Type < Form->Primitives().ComboBox7->count(); ++Type) {
+      Form->Primitives().ComboBox7->setCurrentIndex(Type);
+      CheckPage(Form->TabSheet3,
+                Size + " > primitive " + Form->Primitives().ComboBox7->itemText(Type));
     }
-    Form->ComboBox7->setCurrentIndex(0);
+    Form->Primitives().ComboBox7->setCurrentIndex(0);
   };
   Form->resize(SmallScreen);
   CheckAllPages(QStringLiteral("1366 x 740"));
@@ -358,7 +365,7 @@ TEST_F(ControlRoomTest, EveryWindowTheMainWindowOpensShowsItsControls) {
        }},
       {"Recorder",
        [&] {
-         Form->Recorder1->trigger();
+         Form->Recorder().Recorder1->trigger();
          return Form->findChild<QWidget*>(QStringLiteral("RecorderForm1"));
        }},
       {"Light schemes",
@@ -368,7 +375,7 @@ TEST_F(ControlRoomTest, EveryWindowTheMainWindowOpensShowsItsControls) {
        }},
       {"Folders",
        [&] {
-         Form->ToolButton130->trigger();
+         Form->Folders().ToolButton130->trigger();
          return Form->findChild<QWidget*>(QStringLiteral("FolderView"));
        }},
       {"Clone all faces",
@@ -378,8 +385,8 @@ TEST_F(ControlRoomTest, EveryWindowTheMainWindowOpensShowsItsControls) {
        }},
       {"Script editor",
        [&] {
-         Form->PrimForm1->show();
-         return static_cast<QWidget*>(Form->PrimForm1);
+         Form->ScriptEditor().PrimForm1->show();
+         return static_cast<QWidget*>(Form->ScriptEditor().PrimForm1);
        }},
       {"Animation library",
        [&] {
@@ -410,7 +417,8 @@ TEST_F(ControlRoomTest, EveryWindowTheMainWindowOpensShowsItsControls) {
     CheckWindow(Window, QLatin1String(W.Where));
     Window->hide();
   }
-  CheckModal(QStringLiteral("LightMap generator"), [&] { Form->LightMaps1->trigger(); });
+  CheckModal(QStringLiteral("LightMap generator"),
+             [&] { Form->LightSchemes().LightMaps1->trigger(); });
   CheckModal(QStringLiteral("Texture paths"), [&] { Form->exturepaths1->trigger(); });
   CheckModal(QStringLiteral("About"), [&] { Form->About1->trigger(); });
 
@@ -460,7 +468,7 @@ TEST_F(OpenOverTest, DialogsOpenOverTheWindowTheyAreAskedFrom) {
   ASSERT_EQ(Dialogs.Asked, 1);
   EXPECT_EQ(Dialogs.OpenedOver, Options->windowHandle());
   // From the main window's menu: over the main window.
-  Form->extureGridColor1->trigger();
+  Form->TextureSettings().extureGridColor1->trigger();
   ASSERT_EQ(Dialogs.Asked, 2);
   EXPECT_EQ(Dialogs.OpenedOver, Form->windowHandle());
 

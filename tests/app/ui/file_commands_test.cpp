@@ -13,6 +13,7 @@
 
 #include "../../main_window_fixture.h"
 #include "app/file_dispatch.h"
+#include "app/ui/folders_controller.h"
 #include "app/ui/main_scene.h"
 #include "app/ui/options_window.h"
 #include "engine/render/scene_viewer.h"
@@ -238,7 +239,8 @@ TEST_F(FileCommandsTest, OpeningAFileLeavesTheTextureView) {
       {"Open", [this] { Form->Open1->trigger(); }},
       {"Add", [this] { Form->Addfromfile1->trigger(); }},
       {"Recent files", [this] { Form->OpenFromHistory(SaveName, QString()); }},
-      {"Folder browser", [this] { EXPECT_TRUE(Form->LoadModeFromViewer(SaveName, false)); }}};
+      {"Folder browser",
+       [this] { EXPECT_TRUE(Form->Folders().LoadModeFromViewer(SaveName, false)); }}};
   for (const auto& [Name, Open] : Routes) {
     SCOPED_TRACE(Name);
     Form->Viewtexture1->trigger();

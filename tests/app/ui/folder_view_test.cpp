@@ -19,6 +19,7 @@
 #include "../../main_window_fixture.h"
 #include "../../test_paths.h"
 #include "app/file_dispatch.h"
+#include "app/ui/folders_controller.h"
 #include "app/ui/main_scene.h"
 #include "engine/render/scene_graph.h"
 
@@ -28,10 +29,10 @@ const QString Models = QString::fromStdString(TestDataDir() + "/models");
 
 struct FolderBrowser : TShownMainWindow {
   TFolderView& Open() {
-    Form->Foldersviewer1->trigger();
-    EXPECT_NE(Form->FolderView1, nullptr);
-    EXPECT_TRUE(QTest::qWaitForWindowExposed(Form->FolderView1));
-    return *Form->FolderView1;
+    Form->Folders().Foldersviewer1->trigger();
+    EXPECT_NE(Form->Folders().FolderView1, nullptr);
+    EXPECT_TRUE(QTest::qWaitForWindowExposed(Form->Folders().FolderView1));
+    return *Form->Folders().FolderView1;
   }
   static int32_t RecordNamed(const TFolderView& V, const QString& Name) {
     for (size_t I = 0; I < V.Records().size(); ++I)
@@ -201,7 +202,7 @@ TEST_F(FolderBrowser, DamagedFilesAreRefusedWithAReason) {
 TEST_F(FolderBrowser, NativeFilesShowThumbnailsInTheIconView) {
   if (!QDir(Models + "/obj").exists()) GTEST_SKIP() << "no test data";
   QTemporaryDir Dir;
-  ASSERT_TRUE(Form->LoadModeFromViewer(Models + "/obj/box.obj", false));
+  ASSERT_TRUE(Form->Folders().LoadModeFromViewer(Models + "/obj/box.obj", false));
   Form->Files->Document.Picture = QImage(40, 20, QImage::Format_RGB888);
   Form->Files->Document.Picture.fill(Qt::red);
   ASSERT_TRUE(Form->SaveToFile(Dir.filePath("pic.vxm")));
@@ -250,7 +251,7 @@ TEST_F(FolderBrowser, FolderAndFavouritesSurviveARestart) {
 TEST_F(FolderBrowser, HelpWithoutItsPageNamesTheFileTwice) {
   QTemporaryDir Data;
   qputenv("VEXMO3D_DATA", Data.path().toLocal8Bit());
-  Form->Vexmo3Dhelp1->trigger();
+  Form->Folders().Vexmo3Dhelp1->trigger();
   qunsetenv("VEXMO3D_DATA");
   ASSERT_FALSE(Dialogs.Messages.isEmpty());
   const QString Text = Dialogs.Messages.last();

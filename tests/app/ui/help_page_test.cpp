@@ -16,6 +16,7 @@
 
 #include "../../main_window_fixture.h"
 #include "../../test_paths.h"
+#include "app/ui/folders_controller.h"
 
 namespace {
 
@@ -47,13 +48,13 @@ TEST_F(HelpPage, OpensThePageOfTheDataFolderAndTellsWhenItCannot) {
   // The build's folder is the data folder of its program, as an installed share/vexmo3d is.
   qputenv("VEXMO3D_DATA", BuildFolder.toLocal8Bit());
   const QString Page = QDir(BuildFolder).filePath("help.html");
-  Form->Vexmo3Dhelp1->trigger();
+  Form->Folders().Vexmo3Dhelp1->trigger();
   EXPECT_EQ(Dialogs.Opened, QList<QUrl>{QUrl::fromLocalFile(Page)});
   EXPECT_TRUE(Dialogs.Messages.isEmpty()) << Dialogs.Messages.join('\n').toStdString();
 
   // Nothing on the desktop takes the page: the user learns where it is.
   Dialogs.Opens = false;
-  Form->Vexmo3Dhelp1->trigger();
+  Form->Folders().Vexmo3Dhelp1->trigger();
   ASSERT_EQ(Dialogs.Messages.size(), 1);
   EXPECT_TRUE(Dialogs.Messages[0].contains(Page)) << Dialogs.Messages[0].toStdString();
 
@@ -61,7 +62,7 @@ TEST_F(HelpPage, OpensThePageOfTheDataFolderAndTellsWhenItCannot) {
   QTemporaryDir Empty;
   qputenv("VEXMO3D_DATA", Empty.path().toLocal8Bit());
   Dialogs.Opened.clear();
-  Form->Vexmo3Dhelp1->trigger();
+  Form->Folders().Vexmo3Dhelp1->trigger();
   EXPECT_TRUE(Dialogs.Opened.isEmpty());
   EXPECT_EQ(Dialogs.Messages.size(), 2);
 }

@@ -18,16 +18,17 @@
 #include "engine/render/lines_points.h"
 #include "texture/light_schemes.h"
 #include "texture/ui/light_scheme_window.h"
+#include "texture/ui/light_schemes_controller.h"
 
 namespace {
 
 using LightSchemesWindow = TShownMainWindow;
 
 TEST_F(LightSchemesWindow, SchemeEditsAndDragsLightTheScene) {
-  ASSERT_NE(Form->FLightScheme, nullptr);
+  ASSERT_NE(Form->LightSchemes().FLightScheme, nullptr);
   EXPECT_TRUE(Form->Lightschemes1->isEnabled());
   Form->Lightschemes1->trigger();
-  TFLightScheme& W = *Form->FLightScheme;
+  TFLightScheme& W = *Form->LightSchemes().FLightScheme;
   ASSERT_TRUE(W.isVisible());
   TMainScene& S = *Form->Scene3D;
   EXPECT_TRUE(S.Lights[1]->Shining);
@@ -39,11 +40,11 @@ TEST_F(LightSchemesWindow, SchemeEditsAndDragsLightTheScene) {
 
   // A light moved in the viewport shows in the editor when it is the selected one.
   W.ProgramSchemes[0].Lights[1].Position = TAffineVector{4, 5, 6};
-  Form->LightConeDragged(1);
+  Form->LightSchemes().LightConeDragged(1);
   EXPECT_EQ(W.AFVEdit1->GetVector(), (TAffineVector{4, 5, 6}));
   EXPECT_EQ(W.ListBox1->item(1)->text(), QString::fromUtf8("2 \u2014 S [4.0 5.0 6.0]"));
   W.ProgramSchemes[0].Lights[0].Position = TAffineVector{7, 7, 7};
-  Form->LightConeDragged(0);
+  Form->LightSchemes().LightConeDragged(0);
   EXPECT_EQ(W.AFVEdit1->GetVector(), (TAffineVector{4, 5, 6}));
 
   // The "File" page without schemes leaves the scene as it was.
@@ -53,7 +54,7 @@ TEST_F(LightSchemesWindow, SchemeEditsAndDragsLightTheScene) {
 }
 
 TEST_F(LightSchemesWindow, NewModelEmptiesTheModelsSchemes) {
-  TFLightScheme& W = *Form->FLightScheme;
+  TFLightScheme& W = *Form->LightSchemes().FLightScheme;
   W.ToolButton1Click(true);
   ASSERT_EQ(Form->Files->Document.LightSchemes.size(), 1u);
   EXPECT_EQ(W.ListBox3->count(), 1);
@@ -64,7 +65,7 @@ TEST_F(LightSchemesWindow, NewModelEmptiesTheModelsSchemes) {
 }
 
 TEST_F(LightSchemesWindow, ProgramSchemesSurviveARestartAndADamagedFileLeavesDefault) {
-  TFLightScheme& W = *Form->FLightScheme;
+  TFLightScheme& W = *Form->LightSchemes().FLightScheme;
   W.ToolButton1Click(false);
   W.ListBox2->setCurrentRow(1);
   W.ListBox2Click();
@@ -73,10 +74,10 @@ TEST_F(LightSchemesWindow, ProgramSchemesSurviveARestartAndADamagedFileLeavesDef
   Form = std::make_unique<TForm1>(nullptr, TShellStart{{}, &Dialogs});
   Form->show();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(Form.get()));
-  ASSERT_NE(Form->FLightScheme, nullptr);
-  EXPECT_EQ(Form->FLightScheme->ProgramSchemes.size(), 2u);
-  EXPECT_EQ(Form->FLightScheme->ListBox2->currentItem()->text(), "Default1");
-  EXPECT_EQ(Form->FLightScheme->ProgramIndex, 1);
+  ASSERT_NE(Form->LightSchemes().FLightScheme, nullptr);
+  EXPECT_EQ(Form->LightSchemes().FLightScheme->ProgramSchemes.size(), 2u);
+  EXPECT_EQ(Form->LightSchemes().FLightScheme->ListBox2->currentItem()->text(), "Default1");
+  EXPECT_EQ(Form->LightSchemes().FLightScheme->ProgramIndex, 1);
   Form.reset();
 
   QFile F(Home.filePath(QStringLiteral("light.dat")));
@@ -86,17 +87,17 @@ TEST_F(LightSchemesWindow, ProgramSchemesSurviveARestartAndADamagedFileLeavesDef
   Form = std::make_unique<TForm1>(nullptr, TShellStart{{}, &Dialogs});
   Form->show();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(Form.get()));
-  ASSERT_EQ(Form->FLightScheme->ProgramSchemes.size(), 1u);
-  EXPECT_EQ(Form->FLightScheme->ProgramSchemes[0].Name, "Default");
+  ASSERT_EQ(Form->LightSchemes().FLightScheme->ProgramSchemes.size(), 1u);
+  EXPECT_EQ(Form->LightSchemes().FLightScheme->ProgramSchemes[0].Name, "Default");
   EXPECT_TRUE(Form->Scene3D->Lights[0]->Shining);
 }
 
 TEST_F(LightSchemesWindow, TypedWordsSwitchTheLightmapRays) {
   for (QChar C : QStringLiteral("slmray")) Form->FormKeyPress(C, Qt::NoModifier);
-  EXPECT_TRUE(Form->LightMapRays);
+  EXPECT_TRUE(Form->LightSchemes().LightMapRays);
   Form->Scene3D->DebugLines->AddNode(TAffineVector{0, 0, 0});
   for (QChar C : QStringLiteral("hlmray")) Form->FormKeyPress(C, Qt::NoModifier);
-  EXPECT_FALSE(Form->LightMapRays);
+  EXPECT_FALSE(Form->LightSchemes().LightMapRays);
   EXPECT_TRUE(Form->Scene3D->DebugLines->Nodes.empty());
 }
 
@@ -108,7 +109,7 @@ struct LightSchemesModelWindow : TShownMainWindow {
 };
 
 TEST_F(LightSchemesModelWindow, FileSchemesTravelWithTheModelAndLeaveWithIt) {
-  TFLightScheme& W = *Form->FLightScheme;
+  TFLightScheme& W = *Form->LightSchemes().FLightScheme;
   W.ToolButton1Click(true);
   const QString Path = Launch.filePath(QStringLiteral("lit.vxm"));
   ASSERT_TRUE(Form->SaveToFile(Path));

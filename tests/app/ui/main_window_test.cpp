@@ -22,6 +22,7 @@
 #include "app/ui/viewport_objects.h"
 #include "meshedit/model_lists.h"
 #include "model/model_state.h"
+#include "primitives/ui/primitive_page_controller.h"
 
 namespace {
 
@@ -282,8 +283,8 @@ TEST_F(ShellFixture, PrimitivePageAddsTheScriptNamesOnce) {
   Form->PageControl1->setCurrentWidget(Form->findChild<QWidget*>(QStringLiteral("TabSheet1")));
   Form->PageControl1->setCurrentWidget(Form->TabSheet3);
   // The built-in types first, then the script once.
-  ASSERT_EQ(Form->ComboBox7->count(), 42);
-  EXPECT_EQ(Form->ComboBox7->itemText(41), "spiral.pas");
+  ASSERT_EQ(Form->Primitives().ComboBox7->count(), 42);
+  EXPECT_EQ(Form->Primitives().ComboBox7->itemText(41), "spiral.pas");
   EXPECT_TRUE(Form->Loop.Pending().testFlag(TChange::RebuildAll));
 }
 

@@ -15,6 +15,8 @@
 #include "common/ui/color_editor_frame.h"
 #include "texture/tx_edit.h"
 #include "texture/ui/material_page.h"
+#include "texture/ui/material_page_controller.h"
+#include "texture/ui/texture_editor_controller.h"
 
 namespace {
 
@@ -38,10 +40,10 @@ struct TFileDialogs : SilentDialogs {
 
 struct MaterialPageWindow : TShownMainWindowWith<TFileDialogs> {
   void MakeModel(TDocument& Doc) override { Doc.GLMaterialLibrary.Add("skin"); }
-  TMaterialPage& Page() const { return *Form->MaterialPage1; }
+  TMaterialPage& Page() const { return *Form->MaterialPage().MaterialPage1; }
   TGLLibMaterial& Skin() const { return *Doc().GLMaterialLibrary.LibMaterialByName("skin"); }
   void SelectSkin() {
-    Form->TxEdit1->UpdateMaterials();
+    Form->TextureEditor().TxEdit1->UpdateMaterials();
     Page().SetMaterialItemIndex(0);
   }
 };
@@ -99,7 +101,7 @@ TEST_F(MaterialPageWindow, ClipboardColoursAndMissingTexture) {
   EXPECT_EQ(Dialogs.Messages.size(), 1);
 
   // The selected material takes the colour editors' colours.
-  Form->TxEdit1->SelectMaterialFromList();
+  Form->TextureEditor().TxEdit1->SelectMaterialFromList();
   Page().ColourEditors[1]->SetColorVector({0.5f, 0.25f, 1, 1});
   EXPECT_NEAR(Skin().FrontProperties.Diffuse[1], 0.25f, 0.003);
 

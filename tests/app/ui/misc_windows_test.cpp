@@ -22,6 +22,7 @@
 #include "common/ui/vector_edit_frame.h"
 #include "engine/vector_geometry.h"
 #include "primitives/ui/primitive_page.h"
+#include "primitives/ui/primitive_page_controller.h"
 
 namespace {
 
@@ -110,11 +111,11 @@ struct MiscWindowTest : TOneMeshWindow {
 };
 
 TEST_F(MiscWindowTest, BoxItemsFillThePageAndTheOutlineFollows) {
-  TPrimitivePage* Page = Form->PrimitivePage;
+  TPrimitivePage* Page = Form->Primitives().PrimitivePage;
   ASSERT_NE(Page, nullptr);
   EXPECT_EQ(Page->parentWidget()->objectName(), "TabSheet3Contents");
   Form->PageControl1->setCurrentWidget(Form->TabSheet3);
-  EXPECT_TRUE(Form->PrimitiveBoxShown());
+  EXPECT_TRUE(Form->Primitives().PrimitiveBoxShown());
 
   auto* Item = Child<QAction>("Getfromselpointsnorotation1");
   ASSERT_NE(Item, nullptr);
@@ -131,7 +132,7 @@ TEST_F(MiscWindowTest, BoxItemsFillThePageAndTheOutlineFollows) {
   EXPECT_EQ(Page->AFVEdit1->GetVector(), (TAffineVector{2, 1, 3}));
 
   Form->PageControl1->setCurrentIndex(0);
-  EXPECT_FALSE(Form->PrimitiveBoxShown());
+  EXPECT_FALSE(Form->Primitives().PrimitiveBoxShown());
 }
 
 // The running window tells its About box the instruction set of the vector math.

@@ -26,6 +26,7 @@
 #include "meshedit/mesh_edit.h"
 #include "meshedit/model_lists.h"
 #include "skeleton/phys_edit.h"
+#include "skeleton/ui/physics_controller.h"
 #include "skeleton/ui/physics_page.h"
 #include "skeleton/ui/physics_preview_objects.h"
 
@@ -58,7 +59,7 @@ struct PhysicsWindow : TShownMainWindow {
     Page().CheckBox4->click();
     ASSERT_TRUE(Page().Active());
   }
-  TPhysicsPage& Page() const { return *Form->PhysicsPage; }
+  TPhysicsPage& Page() const { return *Form->Physics().PhysicsPage; }
   void Select(const QString& Text) {
     const auto Found = Page().BodyTreeView1->findItems(Text, Qt::MatchExactly | Qt::MatchRecursive);
     ASSERT_FALSE(Found.isEmpty()) << Text.toStdString();
@@ -94,7 +95,7 @@ struct PhysicsWindow : TShownMainWindow {
         Walk(*O.Children(i));
       }
     };
-    Walk(Form->PhysicsPreview->Parent());
+    Walk(Form->Physics().PhysicsPreview->Parent());
     return N;
   }
   // The selection bytes of every point and triangle of the model.
@@ -234,7 +235,7 @@ TEST_F(PhysicsWindow, TheDescriptionSurvivesSaveAndOpenAndTurnsThePageOn) {
   EXPECT_EQ(Tree, (QStringList{"Root", "Body1", "Body2"}));
   EXPECT_EQ(Doc().Physics.Bodies.GetItem(0).Position, (TAffineVector{1, 2, 3}));
   EXPECT_EQ(Page().JointListBox1->count(), 1);
-  EXPECT_EQ(Form->PhysicsPreview->Parent().Count(), 2);
+  EXPECT_EQ(Form->Physics().PhysicsPreview->Parent().Count(), 2);
 }
 
 TEST_F(PhysicsWindow, F2OnTheTreeRenamesTheRecordAndKeepsTheSelectionMode) {

@@ -5,6 +5,7 @@
 
 #include "../../main_window_fixture.h"
 #include "model/undo_history.h"
+#include "primitives/ui/primitive_page_controller.h"
 #include "primitives/vexmo_elements.h"
 
 namespace {
@@ -12,8 +13,8 @@ namespace {
 using PrimitiveGenerator = TShownMainWindowWith<SilentDialogs>;
 
 TEST_F(PrimitiveGenerator, BuildsWithTheDocumentsHistoryAndTellsRefusals) {
-  ASSERT_NE(Form->PrimElements, nullptr);
-  TVexmoElements& E = *Form->PrimElements;
+  ASSERT_NE(Form->Primitives().PrimElements, nullptr);
+  TVexmoElements& E = *Form->Primitives().PrimElements;
   EXPECT_TRUE(E.RecordUndo);
   TMeshA Scratch;
   Scratch.FaceG.resize(1);

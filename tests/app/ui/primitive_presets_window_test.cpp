@@ -16,6 +16,7 @@
 #include "model/face_group_script.h"
 #include "primitives/primitive_presets.h"
 #include "primitives/ui/primitive_page.h"
+#include "primitives/ui/primitive_page_controller.h"
 #include "primitives/ui/primitive_presets_panel.h"
 
 namespace {
@@ -72,13 +73,13 @@ TEST_F(TwoPresets, DeletingEveryPresetSticksAcrossARestart) {
 }
 
 TEST_F(PresetsWindow, ScriptMessagesStayBelowTheList) {
-  auto* Layout = qobject_cast<QVBoxLayout*>(Form->PrimitivePage->layout());
+  auto* Layout = qobject_cast<QVBoxLayout*>(Form->Primitives().PrimitivePage->layout());
   ASSERT_NE(Layout, nullptr);
-  ASSERT_NE(Form->PrimitivePresets, nullptr);
-  const int List = Layout->indexOf(Form->PrimitivePresets);
+  ASSERT_NE(Form->Primitives().PrimitivePresets, nullptr);
+  const int List = Layout->indexOf(Form->Primitives().PrimitivePresets);
   EXPECT_GE(List, 0);
-  EXPECT_GT(Layout->indexOf(Form->PrimitivePage->Memo1), List);
-  EXPECT_EQ(Layout->stretch(Layout->indexOf(Form->PrimitivePage->Memo1)), 1);
+  EXPECT_GT(Layout->indexOf(Form->Primitives().PrimitivePage->Memo1), List);
+  EXPECT_EQ(Layout->stretch(Layout->indexOf(Form->Primitives().PrimitivePage->Memo1)), 1);
 }
 
 struct CutFile : PresetsWindow {
@@ -134,7 +135,7 @@ TEST_F(FaceScript, IsSavedInTheUsersScriptsFolder) {
   Form->CheckListBox1Click();
   auto* Item = Child<QAction>("Savefaceasscript1");
   ASSERT_NE(Item, nullptr);
-  EXPECT_TRUE(Form->PrimitivePage->PopupMenu4->actions().contains(Item));
+  EXPECT_TRUE(Form->Primitives().PrimitivePage->PopupMenu4->actions().contains(Item));
   Dialogs.Answer = Home.filePath("scripts/primitive/face");
   Item->trigger();
   EXPECT_EQ(Dialogs.Proposed, Home.filePath("scripts/primitive/prim.pas"));

@@ -13,6 +13,7 @@
 #include "../../model/mesh_fixtures.h"
 #include "app/data_paths.h"
 #include "app/ui/main_scene.h"
+#include "app/ui/recorder_controller.h"
 #include "app/ui/recorder_form.h"
 #include "app/ui/viewport_objects.h"
 #include "engine/render/scene_viewer.h"
@@ -30,13 +31,13 @@ struct RecorderWindowTest : TShownMainWindow {
   }
   TRecorderForm1& OpenRecorder() {
     Child<QAction>("ShowRecorder1")->trigger();
-    EXPECT_NE(Form->RecorderForm1, nullptr);
-    return *Form->RecorderForm1;
+    EXPECT_NE(Form->Recorder().RecorderForm1, nullptr);
+    return *Form->Recorder().RecorderForm1;
   }
   void Frames(std::initializer_list<double> Times) {
     for (double T : Times) {
       bool Changed = false;
-      Form->AviMainUpdate(T, Changed);
+      Form->Recorder().AviMainUpdate(T, Changed);
     }
   }
 };

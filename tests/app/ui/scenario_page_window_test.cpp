@@ -19,7 +19,9 @@
 #include "morph/morph_records.h"
 #include "morph/scenario_player.h"
 #include "morph/ui/morph_controller.h"
+#include "morph/ui/scenario_controller.h"
 #include "morph/ui/scenario_page.h"
+#include "skeleton/ui/bone_display_controller.h"
 
 namespace {
 
@@ -53,12 +55,12 @@ struct ScenarioPageWindow : TShownMainWindow {
     Doc.MeshCur = 0;
     CheckMeshVertexAnims(Doc.MeshA1, Doc.MorphCols);
   }
-  TScenarioPage& Page() const { return *Form->ScenarioPage; }
+  TScenarioPage& Page() const { return *Form->Scenario().ScenarioPage; }
   void Open() {
     Form->PageControl1->setCurrentWidget(Form->TabSheet4);
     Form->PageControl7->setCurrentWidget(Form->TabSheet27);
-    ASSERT_NE(Form->ScenarioPage, nullptr);
-    Form->RefreshScenarioPanel();
+    ASSERT_NE(Form->Scenario().ScenarioPage, nullptr);
+    Form->Scenario().RefreshScenarioPanel();
   }
   // Chooses a line as the user does: the list's click handler runs.
   static void Choose(QListWidget* List, int Row) { List->setCurrentRow(Row); }
@@ -77,7 +79,7 @@ struct ScenarioPageWindow : TShownMainWindow {
   void PlayUntil(const std::string& Anim) {
     for (int I = 0; I < 20 && Playing() != Anim && !Preview().FreeRequested(); ++I) {
       Preview().Step(Doc().MorphCols, 1.0, nullptr);
-      Form->ScenarioPage->repaint();
+      Form->Scenario().ScenarioPage->repaint();
     }
   }
   TGLCamera& Camera() const { return *Form->Scene3D->GLCamera1; }
@@ -90,7 +92,9 @@ struct ScenarioPageWindow : TShownMainWindow {
              Page().ListBox6, Page().Panel45, Page().Panel46, Page().CheckBox25})
       S += W->isEnabled() ? "1" : "0";
     S += "|" + Page().Button11->text();
-    S += Form->GLLines1 != nullptr && Form->GLLines1->Visible ? "|lines" : "|no lines";
+    S += Form->BoneDisplay().GLLines1 != nullptr && Form->BoneDisplay().GLLines1->Visible
+             ? "|lines"
+             : "|no lines";
     return S.toStdString();
   }
 };
@@ -195,8 +199,8 @@ TEST_F(ScenarioPageWindow, PlaysTheScenesInTurnAndTheCameraReturns) {
   EXPECT_EQ(LockState(), "animation scenario |000000000|Stop|no lines");
   EXPECT_EQ(Playing(), "walk");
   // The first scene names no actor for the camera: it keeps its place.
-  ASSERT_NE(Form->ScenarioPlayer(), nullptr);
-  EXPECT_EQ(Form->ScenarioPlayer()->PositionActor(), -1);
+  ASSERT_NE(Form->Scenario().ScenarioPlayer(), nullptr);
+  EXPECT_EQ(Form->Scenario().ScenarioPlayer()->PositionActor(), -1);
 
   // The main entry's end starts the second scene; the end of that, the last, frees the actors
   // at the next deferred tick and the camera goes back.

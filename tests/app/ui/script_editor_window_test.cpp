@@ -16,16 +16,18 @@
 #include "../../main_window_fixture.h"
 #include "primitives/script_bridge.h"
 #include "primitives/ui/prim_form.h"
+#include "primitives/ui/primitive_page_controller.h"
+#include "primitives/ui/script_editor_controller.h"
 
 namespace {
 
 using ScriptEditorWindow = TShownMainWindow;
 
 TEST_F(ScriptEditorWindow, MadeAtFirstShowAndItsLayoutKeptAcrossARestart) {
-  TPrimForm* E = Form->PrimForm1;
+  TPrimForm* E = Form->ScriptEditor().PrimForm1;
   ASSERT_NE(E, nullptr);
-  ASSERT_TRUE(Form->DWSPrim);
-  EXPECT_EQ(Form->DWSPrim->Editor, E);
+  ASSERT_TRUE(Form->ScriptEditor().DWSPrim);
+  EXPECT_EQ(Form->ScriptEditor().DWSPrim->Editor, E);
   EXPECT_EQ(E->ScriptOutputPosition(), 2);
   EXPECT_FALSE(E->StayOnTop());
   E->show();
@@ -47,7 +49,7 @@ TEST_F(ScriptEditorWindow, MadeAtFirstShowAndItsLayoutKeptAcrossARestart) {
   Form = std::make_unique<TForm1>(nullptr, TShellStart{{}, &Dialogs});
   Form->show();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(Form.get()));
-  E = Form->PrimForm1;
+  E = Form->ScriptEditor().PrimForm1;
   ASSERT_NE(E, nullptr);
   EXPECT_EQ(E->ScriptOutputPosition(), 3);
   EXPECT_TRUE(E->StayOnTop());
@@ -61,22 +63,23 @@ TEST_F(ScriptEditorWindow, MadeAtFirstShowAndItsLayoutKeptAcrossARestart) {
 }
 
 TEST_F(ScriptEditorWindow, ViewSelectedScriptOffersItAndSaveAndRunSelectsIt) {
-  TPrimForm* E = Form->PrimForm1;
+  TPrimForm* E = Form->ScriptEditor().PrimForm1;
   ASSERT_NE(E, nullptr);
   QAction* View = Child<QAction>("Viewselectedscript1");
   ASSERT_NE(View, nullptr);
   Form->PageControl1->setCurrentWidget(Form->TabSheet3);
-  Form->ComboBox7->setCurrentIndex(0);
+  Form->Primitives().ComboBox7->setCurrentIndex(0);
   View->trigger();
   EXPECT_EQ(Dialogs.Messages, QStringList{"No scripts selected."});
   EXPECT_FALSE(E->isVisible());
 
-  const std::string Folder = Form->DWSPrim->ScriptsFolder;
+  const std::string Folder = Form->ScriptEditor().DWSPrim->ScriptsFolder;
   std::filesystem::create_directories(Folder + "sub");
   std::ofstream(Folder + "sub/Star.pas", std::ios::binary) << "begin end.";
-  while (Form->ComboBox7->count() < 41) Form->ComboBox7->addItem(QStringLiteral("type"));
-  Form->ComboBox7->addItem(QStringLiteral("sub/Star.pas"));
-  Form->ComboBox7->setCurrentIndex(41);
+  while (Form->Primitives().ComboBox7->count() < 41)
+    Form->Primitives().ComboBox7->addItem(QStringLiteral("type"));
+  Form->Primitives().ComboBox7->addItem(QStringLiteral("sub/Star.pas"));
+  Form->Primitives().ComboBox7->setCurrentIndex(41);
   View->trigger();
   EXPECT_TRUE(E->isVisible());
   EXPECT_FALSE(E->Panel1->isHidden());
@@ -86,10 +89,10 @@ TEST_F(ScriptEditorWindow, ViewSelectedScriptOffersItAndSaveAndRunSelectsIt) {
   EXPECT_EQ(E->EditorText(), "begin end.");
 
   // "Save and run" saves and has the type list choose that script (letter case aside).
-  Form->ComboBox7->setItemText(41, QStringLiteral("SUB/star.pas"));
-  Form->ComboBox7->setCurrentIndex(3);
+  Form->Primitives().ComboBox7->setItemText(41, QStringLiteral("SUB/star.pas"));
+  Form->Primitives().ComboBox7->setCurrentIndex(3);
   E->SaveAndRun2->trigger();
-  EXPECT_EQ(Form->ComboBox7->currentIndex(), 41);
+  EXPECT_EQ(Form->Primitives().ComboBox7->currentIndex(), 41);
 }
 
 }  // namespace

@@ -17,6 +17,7 @@
 #include "app/ui/main_scene.h"
 #include "app/ui/viewport_objects.h"
 #include "common/core_routines.h"
+#include "skeleton/ui/skeleton_controller.h"
 #include "skeleton/ui/skeleton_page.h"
 
 using namespace fixtures;
@@ -53,7 +54,7 @@ struct SkeletalActorWindow : TShownMainWindowWith<TPlayDialogs> {
     Doc.SkelAnims = {bend};
     Doc.Mark(TChanges(TChange::Skeleton) | TChange::Animation);
   }
-  TSkeletonPage& Page() const { return *Form->SkeletonPage; }
+  TSkeletonPage& Page() const { return *Form->Skeleton().SkeletonPage; }
   QStringList MenuTitles() const {
     QStringList Titles;
     for (const QAction* A : Form->menuBar()->actions()) Titles << A->text();
@@ -76,31 +77,31 @@ struct SkeletalActorWindow : TShownMainWindowWith<TPlayDialogs> {
 }  // namespace
 
 TEST_F(SkeletalActorWindow, PlayShowsTheSkinnedActorAndStopBringsTheEditorBack) {
-  ASSERT_NE(Form->GLActor1, nullptr);
+  ASSERT_NE(Form->Skeleton().GLActor1, nullptr);
   EXPECT_EQ(Page().ListBox2->count(), 1);
   EXPECT_EQ(Page().TreeView1->topLevelItem(0)->text(0), "Bone's root");
   const QStringList Menus = MenuTitles();
   ChooseAnimation(2);
-  EXPECT_EQ(Form->GLActor1->Interval, 40);
+  EXPECT_EQ(Form->Skeleton().GLActor1->Interval, 40);
 
   Page().Button1->click();
-  ASSERT_TRUE(Form->SkelPlaying);
+  ASSERT_TRUE(Form->Skeleton().SkelPlaying);
   EXPECT_EQ(MenuTitles(), QStringList{"Stop"});
   EXPECT_EQ(Page().Button1->text(), "Stop");
   EXPECT_FALSE(Page().ListBox2->isEnabled());
   EXPECT_FALSE(Page().CheckBox1->isEnabled());
   EXPECT_FALSE(EditingTabsVisible());
   EXPECT_FALSE(Form->Scene3D->DCModel->Visible);
-  EXPECT_TRUE(Form->GLActor1->Visible);
-  EXPECT_EQ(Form->GLActor1->MeshObjects.Count(), 1);
+  EXPECT_TRUE(Form->Skeleton().GLActor1->Visible);
+  EXPECT_EQ(Form->Skeleton().GLActor1->MeshObjects.Count(), 1);
   EXPECT_TRUE(Dialogs.Warnings.isEmpty());
 
   // The frame clock poses the actor; the viewer writes the skinned vertices into the buffers
   // it made once.
-  const TAffineVectorList& V = Form->GLActor1->MeshObjects[0]->Vertices;
+  const TAffineVectorList& V = Form->Skeleton().GLActor1->MeshObjects[0]->Vertices;
   EXPECT_TRUE(QTest::qWaitFor([&] { return V[2][0] < -0.1f; }, 3000)) << V[2][0];
-  EXPECT_TRUE(QTest::qWaitFor([&] { return Form->GLActor1->RefillCount() > 2; }, 3000));
-  EXPECT_EQ(Form->GLActor1->UploadCount(), 1u);
+  EXPECT_TRUE(QTest::qWaitFor([&] { return Form->Skeleton().GLActor1->RefillCount() > 2; }, 3000));
+  EXPECT_EQ(Form->Skeleton().GLActor1->UploadCount(), 1u);
   // F5 toggles the lines view whatever the modifiers while the actor plays.
   const bool Wire = Form->Scene3D->WireFrame;
   Form->FormKeyUp(Qt::Key_F5, Qt::NoModifier);
@@ -108,14 +109,14 @@ TEST_F(SkeletalActorWindow, PlayShowsTheSkinnedActorAndStopBringsTheEditorBack) 
   Form->FormKeyUp(Qt::Key_F5, Qt::NoModifier);
 
   Form->Stop1->trigger();
-  EXPECT_FALSE(Form->SkelPlaying);
+  EXPECT_FALSE(Form->Skeleton().SkelPlaying);
   EXPECT_EQ(MenuTitles(), Menus);
   EXPECT_EQ(Page().Button1->text(), "Play");
   EXPECT_TRUE(Page().ListBox2->isEnabled());
   EXPECT_TRUE(EditingTabsVisible());
   EXPECT_TRUE(Form->Scene3D->DCModel->Visible);
-  EXPECT_FALSE(Form->GLActor1->Visible);
-  EXPECT_TRUE(Form->GLActor1->MeshObjects.Empty());
+  EXPECT_FALSE(Form->Skeleton().GLActor1->Visible);
+  EXPECT_TRUE(Form->Skeleton().GLActor1->MeshObjects.Empty());
   // The model is as it was.
   EXPECT_EQ(Doc().SkelBones.size(), 2u);
   EXPECT_FLOAT_EQ(Doc().MeshA1[0].Points[2].X, 0);
@@ -126,26 +127,26 @@ TEST_F(SkeletalActorWindow, PlayNeedsAnAnimationAndAsksAboutModeNone) {
   Form->PageControl1->setCurrentWidget(Form->TabSheet4);
   Page().CheckBox1->click();
   Page().Button1->click();
-  EXPECT_FALSE(Form->SkelPlaying);
+  EXPECT_FALSE(Form->Skeleton().SkelPlaying);
   EXPECT_EQ(Beeps.Count, 1);
 
   Page().ListBox2->setCurrentRow(0);
   Page().ComboBox1->setCurrentIndex(0);
   Page().Button1->click();
-  ASSERT_TRUE(Form->SkelPlaying);
+  ASSERT_TRUE(Form->Skeleton().SkelPlaying);
   EXPECT_EQ(Dialogs.Warnings, QStringList{"Animation mode is None. Switch it to Loop?"});
   EXPECT_EQ(Page().ComboBox1->currentIndex(), 0);
-  EXPECT_EQ(Form->GLActor1->AnimationMode(), aamNone);
+  EXPECT_EQ(Form->Skeleton().GLActor1->AnimationMode(), aamNone);
   // Shift+F12 tells about an actor that has an end frame but does not play.
   Form->FormKeyUp(Qt::Key_F12, Qt::ShiftModifier);
   EXPECT_EQ(Form->StatusText(2), "End frame = 1");
   EXPECT_EQ(Beeps.Count, 2);
   Page().Button1->click();
-  EXPECT_FALSE(Form->SkelPlaying);
+  EXPECT_FALSE(Form->Skeleton().SkelPlaying);
 
   Dialogs.SwitchToLoop = true;
   Page().Button1->click();
   EXPECT_EQ(Page().ComboBox1->currentIndex(), 2);
-  EXPECT_EQ(Form->GLActor1->AnimationMode(), aamLoop);
+  EXPECT_EQ(Form->Skeleton().GLActor1->AnimationMode(), aamLoop);
   Page().Button1->click();
 }

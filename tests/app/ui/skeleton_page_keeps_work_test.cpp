@@ -32,6 +32,9 @@
 #include "engine/render/scene_viewer.h"
 #include "engine/vector_geometry.h"
 #include "primitives/ui/primitive_page.h"
+#include "primitives/ui/primitive_page_controller.h"
+#include "skeleton/ui/bone_display_controller.h"
+#include "skeleton/ui/skeleton_controller.h"
 #include "skeleton/ui/skeleton_page.h"
 
 using namespace fixtures;
@@ -65,7 +68,7 @@ struct SkeletonPageKeepsWork : TShownMainWindowWith<TYesDialogs> {
   }
   void PrepareWindow() override { Form->resize(1500, 1000); }
 
-  TSkeletonPage& Page() const { return *Form->SkeletonPage; }
+  TSkeletonPage& Page() const { return *Form->Skeleton().SkeletonPage; }
 
   // A control the user is about to use is on the screen and has room.
   static void ExpectShown(const QWidget* W) {
@@ -220,7 +223,7 @@ TEST_F(SkeletonPageKeepsWork, PoseEditsStayOnWhenTheTreeIsFilledAgain) {
 TEST_F(SkeletonPageKeepsWork, NothingEditsTheFramesWhileTheActorPlays) {
   PickLowerInFrame2();
   ClickButton(Page().Button1);
-  ASSERT_TRUE(Form->SkelPlaying);
+  ASSERT_TRUE(Form->Skeleton().SkelPlaying);
   TSkeletonPage& P = Page();
   for (QWidget* W : EditingControls())
     EXPECT_FALSE(W->isEnabled()) << W->objectName().toStdString();
@@ -234,13 +237,13 @@ TEST_F(SkeletonPageKeepsWork, NothingEditsTheFramesWhileTheActorPlays) {
   // Stop: the page is as before play and shows the chosen frame's bones at once.
   Form->Scene3D->Viewer->update();
   ClickButton(P.Button1);
-  ASSERT_FALSE(Form->SkelPlaying);
+  ASSERT_FALSE(Form->Skeleton().SkelPlaying);
   for (QWidget* W : EditingControls()) EXPECT_TRUE(W->isEnabled()) << W->objectName().toStdString();
   EXPECT_EQ(P.Label14->text(), "Animation:0 Frame:1");
   EXPECT_EQ(Doc().CurFrame, 1);
-  EXPECT_TRUE(Form->SkelBoneLines->Visible);
-  EXPECT_TRUE(Form->SkelJointPoints->Visible);
-  EXPECT_EQ(Form->SkelJointPoints->Positions.Count(), 3);
+  EXPECT_TRUE(Form->BoneDisplay().SkelBoneLines->Visible);
+  EXPECT_TRUE(Form->BoneDisplay().SkelJointPoints->Visible);
+  EXPECT_EQ(Form->BoneDisplay().SkelJointPoints->Positions.Count(), 3);
 }
 
 TEST_F(SkeletonPageKeepsWork, AnimateModeHidesTheMeshMarkersAndCreateModeBringsThePointsBack) {
@@ -316,7 +319,7 @@ TEST_F(SkeletonPageKeepsWork, AMiddlePressOnTypeFliesTheCameraToThePrimitiveBox)
   Form->PageControl1->setCurrentWidget(Form->TabSheet3);
   auto* Label9 = Form->findChild<QLabel*>(QStringLiteral("Label9"));
   ExpectShown(Label9);
-  Form->PrimitivePage->SetPrimitiveEditorPositionScale({5, 0, 2}, {1, 1, 1}, false);
+  Form->Primitives().PrimitivePage->SetPrimitiveEditorPositionScale({5, 0, 2}, {1, 1, 1}, false);
   TMainScene& S = *Form->Scene3D;
   S.DCCameraTarget->SetPosition(0, 0, 0);
   S.GLCamera1->SetPosition(0, 0, 10);
@@ -350,23 +353,23 @@ TEST_F(SkeletonPageKeepsWork, UnassigningFromTheBoneFirstGivesTheSkeletonItsRefe
 TEST_F(SkeletonPageKeepsWork, TheMatrixCheckShowsTheCheckCubeOnTheBone) {
   PickLowerInFrame2();
   for (size_t F = 0; F < 3; ++F) Element(F, 1).Rotation = {0, 0, std::numbers::pi_v<float> / 2};
-  ASSERT_NE(Form->GLCube1, nullptr);
-  EXPECT_FALSE(Form->GLCube1->Visible);
+  ASSERT_NE(Form->BoneDisplay().GLCube1, nullptr);
+  EXPECT_FALSE(Form->BoneDisplay().GLCube1->Visible);
   ClickButton(Page().Button3);
-  EXPECT_TRUE(Form->GLCube1->Visible);
+  EXPECT_TRUE(Form->BoneDisplay().GLCube1->Visible);
   // "upper" turned a quarter about Z carries "lower" to (-1, 1, 0).
-  ExpectNear(Form->GLCube1->Position, {-1, 1, 0}, 1e-5f);
+  ExpectNear(Form->BoneDisplay().GLCube1->Position, {-1, 1, 0}, 1e-5f);
 
   // Shift asks the playing actor's own bone.
-  Form->GLCube1->Visible = false;
+  Form->BoneDisplay().GLCube1->Visible = false;
   BeepCounter Beeps;
   ClickButton(Page().Button3, Qt::ShiftModifier);
   EXPECT_EQ(Beeps.Count, 1);
-  EXPECT_FALSE(Form->GLCube1->Visible);
+  EXPECT_FALSE(Form->BoneDisplay().GLCube1->Visible);
   ClickButton(Page().Button1);
-  ASSERT_TRUE(Form->SkelPlaying);
+  ASSERT_TRUE(Form->Skeleton().SkelPlaying);
   ClickButton(Page().Button3, Qt::ShiftModifier);
-  EXPECT_TRUE(Form->GLCube1->Visible);
-  ExpectNear(Form->GLCube1->Position, {-1, 1, 0}, 1e-4f);
+  EXPECT_TRUE(Form->BoneDisplay().GLCube1->Visible);
+  ExpectNear(Form->BoneDisplay().GLCube1->Position, {-1, 1, 0}, 1e-4f);
   ClickButton(Page().Button1);
 }

@@ -12,6 +12,7 @@
 #include "../../main_window_fixture.h"
 #include "../../model/mesh_fixtures.h"
 #include "common/ui/vector_edit_frame.h"
+#include "skeleton/ui/skeleton_controller.h"
 #include "skeleton/ui/skeleton_page.h"
 
 using namespace fixtures;
@@ -27,7 +28,7 @@ struct SkeletonPageWindow : TShownMainWindow {
     Doc.SkelAnims = {walk};
     Doc.Mark(TChanges(TChange::Skeleton) | TChange::Animation);
   }
-  TSkeletonPage& Page() const { return *Form->SkeletonPage; }
+  TSkeletonPage& Page() const { return *Form->Skeleton().SkeletonPage; }
   void Open() {
     Form->PageControl1->setCurrentWidget(Form->TabSheet4);
     Page().CheckBox1->click();

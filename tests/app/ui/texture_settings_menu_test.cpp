@@ -14,6 +14,7 @@
 #include "app/ui/main_scene.h"
 #include "common/form_storage_helpers.h"
 #include "common/ui/color_pick.h"
+#include "texture/ui/texture_settings_controller.h"
 
 namespace {
 
@@ -32,7 +33,7 @@ struct TextureSettingsMenuTest : TShownMainWindow {
     TShownMainWindow::SetUp();
     if (HasFatalFailure()) return;
     Form->CheckListBox1Click();
-    Form->ApplyTextureGrid();
+    Form->TextureSettings().ApplyTextureGrid();
   }
   void TearDown() override {
     SetPickColorHandler(nullptr);
@@ -103,8 +104,9 @@ TEST_F(TextureSettingsMenuTest, GridColourAndVisibility) {
   // The check item hides the grid, whichever view is shown, and leaves the model's wireframe.
   QAction* Visible = Child<QAction>("extureGridVisible1");
   ASSERT_TRUE(Visible->isChecked());
-  EXPECT_TRUE(Form->extureeditor1->actions().contains(Visible));
-  EXPECT_TRUE(Form->Options1->actions().contains(Form->extureeditor1->menuAction()));
+  EXPECT_TRUE(Form->TextureSettings().extureeditor1->actions().contains(Visible));
+  EXPECT_TRUE(
+      Form->Options1->actions().contains(Form->TextureSettings().extureeditor1->menuAction()));
   Visible->trigger();
   EXPECT_FALSE(Visible->isChecked());
   EXPECT_FALSE(Grid().Visible);

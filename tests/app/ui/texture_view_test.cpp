@@ -17,6 +17,7 @@
 #include "engine/render/lines_points.h"
 #include "engine/render/scene_viewer.h"
 #include "texture/tx_edit.h"
+#include "texture/ui/texture_editor_controller.h"
 
 namespace {
 
@@ -55,7 +56,7 @@ struct TextureView : TShownMainWindow {
   TTexturPoints& Layer() const { return Doc().MeshA1[0].Textr1[0]; }
   // The widget pixel of texture point (U, V).
   QPoint PixelOf(float U, float V) const {
-    const TAffineVector P = Form->TxEdit1->TxPointToPlanePos(U, V);
+    const TAffineVector P = Form->TextureEditor().TxEdit1->TxPointToPlanePos(U, V);
     const TAffineVector S = Viewer->Buffer.WorldToScreen(P);
     const float Sx =
         static_cast<float>(Viewer->width()) / static_cast<float>(Viewer->Buffer.Width());
@@ -87,7 +88,7 @@ struct TextureView : TShownMainWindow {
 TEST_F(TextureView, ThePlaneShowsTheMaterialWithItsAspect) {
   EXPECT_EQ(Form->Scene3D->GLPlaneTx->Material.LibMaterialName, "boxuv");
   EXPECT_FLOAT_EQ(Form->Scene3D->GLPlaneTx->Scale[0], 2);
-  EXPECT_FLOAT_EQ(Form->TxEdit1->TxView.Aspect, 2);
+  EXPECT_FLOAT_EQ(Form->TextureEditor().TxEdit1->TxView.Aspect, 2);
   // The points are drawn in plane space: (0.75, 0.75) at (0.5, 0.25).
   const TGLPointsVis& Points = *Form->Scene3D->TexturePointsTx;
   ASSERT_EQ(Points.Positions.Count(), 4);
@@ -108,7 +109,7 @@ TEST_F(TextureView, ARectangleDragSelectsCoordinatesAndUndoesInOneStep) {
 
 TEST_F(TextureView, AMiddleShiftDragSetsTheRectangle) {
   Drag(Qt::MiddleButton, Qt::ShiftModifier, PixelOf(0.5f, 1), PixelOf(1, 0.5f), 2);
-  const TTxRect& R = Form->TxEdit1->TxView.Ramka.Rect;
+  const TTxRect& R = Form->TextureEditor().TxEdit1->TxView.Ramka.Rect;
   EXPECT_NEAR(R.U1, 0, 0.01);
   EXPECT_NEAR(R.V1, 0.5, 0.01);
   EXPECT_NEAR(R.U2, 0.5, 0.01);

@@ -23,11 +23,16 @@
 #include "morph/morph_records.h"
 #include "morph/ui/morph_controller.h"
 #include "morph/ui/morph_page.h"
+#include "morph/ui/scenario_controller.h"
 #include "morph/ui/scenario_page.h"
 #include "skeleton/ui/collider_page.h"
+#include "skeleton/ui/colliders_controller.h"
+#include "skeleton/ui/physics_controller.h"
 #include "skeleton/ui/physics_page.h"
+#include "skeleton/ui/skeleton_controller.h"
 #include "skeleton/ui/skeleton_page.h"
 #include "texture/ui/material_page.h"
+#include "texture/ui/material_page_controller.h"
 
 namespace {
 
@@ -113,19 +118,20 @@ QWidget* OpenModel(TForm1& F) {
 }
 QWidget* OpenMaterial(TForm1& F) {
   ShowTabsAbove(F.TabSheet2);
-  return F.MaterialPage1;
+  return F.MaterialPage().MaterialPage1;
 }
 QWidget* OpenSkeleton(TForm1& F) {
   ShowTabsAbove(F.TabSheet22);
-  ShowTabsAbove(F.SkeletonPage);
+  ShowTabsAbove(F.Skeleton().SkeletonPage);
   // The bone tools are on while the skeleton is.
-  if (!F.SkeletonPage->CheckBox1->isChecked()) F.SkeletonPage->CheckBox1->click();
-  return F.SkeletonPage;
+  if (!F.Skeleton().SkeletonPage->CheckBox1->isChecked())
+    F.Skeleton().SkeletonPage->CheckBox1->click();
+  return F.Skeleton().SkeletonPage;
 }
 QWidget* OpenColliders(TForm1& F) {
   OpenSkeleton(F);
-  ShowTabsAbove(F.ColliderPage);
-  return F.ColliderPage;
+  ShowTabsAbove(F.Colliders().ColliderPage);
+  return F.Colliders().ColliderPage;
 }
 QWidget* OpenMorph(TForm1& F) {
   ShowTabsAbove(F.TabSheet23);
@@ -133,12 +139,12 @@ QWidget* OpenMorph(TForm1& F) {
 }
 QWidget* OpenScenario(TForm1& F) {
   ShowTabsAbove(F.TabSheet27);
-  return F.ScenarioPage;
+  return F.Scenario().ScenarioPage;
 }
 QWidget* OpenPhysics(TForm1& F) {
   ShowTabsAbove(F.TabSheet17);
-  if (!F.PhysicsPage->CheckBox4->isChecked()) F.PhysicsPage->CheckBox4->click();
-  return F.PhysicsPage;
+  if (!F.Physics().PhysicsPage->CheckBox4->isChecked()) F.Physics().PhysicsPage->CheckBox4->click();
+  return F.Physics().PhysicsPage;
 }
 
 // Every tool bar of the pages; those of the model page make their buttons from actions, the
@@ -229,7 +235,7 @@ struct ScenarioMenus : TShownMainWindow {
 
 TEST_F(ScenarioMenus, CloneAndDisabledMovesThroughTheMenu) {
   TScenarioPage& P = *static_cast<TScenarioPage*>(OpenScenario(*Form));
-  Form->RefreshScenarioPanel();
+  Form->Scenario().RefreshScenarioPanel();
   ASSERT_TRUE(P.ListBox4->isVisible());
   P.ListBox4->setCurrentRow(0);
   Squeeze(P.ToolBar20);

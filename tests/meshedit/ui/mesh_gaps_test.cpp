@@ -26,6 +26,7 @@
 #include "model/triangle_joining.h"
 #include "model/texture_undo.h"
 #include "model/undo_history.h"
+#include "texture/ui/texture_editor_controller.h"
 
 namespace {
 
@@ -328,10 +329,10 @@ TEST_F(MeshGapsTest, NewModelEmptiesTheTextureUndoList) {
   QImage Image(4, 4, QImage::Format_ARGB32);
   Image.fill(Qt::red);
   Doc().GLMaterialLibrary.AddTextureMaterial("Painted", Image);
-  Form->UndoTx1->AddTextureUndoPoint("Painted");
-  ASSERT_EQ(Form->UndoTx1->TxUndoItems().size(), 1u);
+  Form->TextureEditor().UndoTx1->AddTextureUndoPoint("Painted");
+  ASSERT_EQ(Form->TextureEditor().UndoTx1->TxUndoItems().size(), 1u);
   Form->Newdocument1Click();
-  EXPECT_TRUE(Form->UndoTx1->TxUndoItems().empty());
+  EXPECT_TRUE(Form->TextureEditor().UndoTx1->TxUndoItems().empty());
 }
 
 TEST_F(MeshGapsTest, MiddleClicksFlyToAMeshOrTheModel) {

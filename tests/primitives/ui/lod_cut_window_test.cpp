@@ -20,6 +20,7 @@
 #include "morph/morph_records.h"
 #include "primitives/ui/primitive_editors_panel.h"
 #include "primitives/ui/primitive_page.h"
+#include "primitives/ui/primitive_page_controller.h"
 #include "primitives/vexmo_elements.h"
 
 namespace {
@@ -46,7 +47,7 @@ TMeshA BoxMesh(const TAffineVector& Size) {
 struct LodCutWindow : TOneMeshWindow {
   TAffineVector Size{2, 4, 6};
   TMeshA StartMesh() override { return BoxMesh(Size); }
-  TPrimitivePage* Page() { return Form->PrimitivePage; }
+  TPrimitivePage* Page() { return Form->Primitives().PrimitivePage; }
   void Open(int Type) {
     Form->PageControl1->setCurrentWidget(Form->TabSheet3);
     Page()->SelectType(Type);
@@ -69,7 +70,7 @@ TEST_F(LodCutWindow, ImpostorAddsItsPlanesAndPicture) {
   Form->GLLinesTrigs->LineWidth = 5;
   Form->UpdateTrianglesDraw();
   QTest::mouseClick(Page()->Button28, Qt::LeftButton);
-  if (Form->LODViewer == nullptr) GTEST_SKIP() << "no off-screen GL";
+  if (Form->Primitives().LODViewer == nullptr) GTEST_SKIP() << "no off-screen GL";
   // Crossed planes without the up axis: 24 points, 8 triangles.
   EXPECT_EQ(Mesh().Points.size(), 32u);
   EXPECT_EQ(Mesh().FaceG[0].FgTrig.size(), 20u);
@@ -133,7 +134,7 @@ TEST_F(AnimatedLodWindow, ImpostorGivesEveryFrameItsNewPoints) {
   ASSERT_EQ(Mesh().MAnims.size(), 1u);
   ASSERT_EQ(Mesh().MAnims[0].size(), 3u);
   QTest::mouseClick(Page()->Button28, Qt::LeftButton);
-  if (Form->LODViewer == nullptr) GTEST_SKIP() << "no off-screen GL";
+  if (Form->Primitives().LODViewer == nullptr) GTEST_SKIP() << "no off-screen GL";
   ASSERT_EQ(Mesh().Points.size(), 32u);
   // Right after the command, before the window's clocks would put the frames in step.
   for (const TMFrame& Frame : Mesh().MAnims[0]) EXPECT_EQ(Frame.size(), 32u);

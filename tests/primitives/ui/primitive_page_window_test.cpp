@@ -25,6 +25,8 @@
 #include "primitives/ui/prim_form.h"
 #include "primitives/ui/primitive_editors_panel.h"
 #include "primitives/ui/primitive_page.h"
+#include "primitives/ui/primitive_page_controller.h"
+#include "primitives/ui/script_editor_controller.h"
 #include "primitives/ui/script_run_dialog.h"
 
 namespace {
@@ -40,19 +42,19 @@ struct PrimitivePageWindow : TOneMeshWindow {
   }
   // Waits for the preview timer's single run.
   void RunPreviewTimer() {
-    QTimer* T = Form->PrimitivePage->TimerPrev;
+    QTimer* T = Form->Primitives().PrimitivePage->TimerPrev;
     ASSERT_TRUE(T->isActive());
     QTest::qWait(T->interval() + 100);
     EXPECT_FALSE(T->isActive());
   }
-  int32_t PreviewObjects() const { return Form->GLFreeFormPrev->MeshObjects.Count(); }
+  int32_t PreviewObjects() const { return Form->Primitives().GLFreeFormPrev->MeshObjects.Count(); }
 };
 
 TEST_F(PrimitivePageWindow, BoxIsPreviewedCreatedAndUndone) {
-  TPrimitivePage* Page = Form->PrimitivePage;
+  TPrimitivePage* Page = Form->Primitives().PrimitivePage;
   ASSERT_NE(Page, nullptr);
-  ASSERT_NE(Form->GLFreeFormPrev, nullptr);
-  ASSERT_EQ(Form->ComboBox7->count(), 41);
+  ASSERT_NE(Form->Primitives().GLFreeFormPrev, nullptr);
+  ASSERT_EQ(Form->Primitives().ComboBox7->count(), 41);
   Form->PageControl1->setCurrentWidget(Form->TabSheet3);
   Form->PageControl1->setCurrentIndex(0);
   Form->PageControl1->setCurrentWidget(Form->TabSheet3);
@@ -61,7 +63,7 @@ TEST_F(PrimitivePageWindow, BoxIsPreviewedCreatedAndUndone) {
   EXPECT_TRUE(Page->Button28->isVisible());
   RunPreviewTimer();
   EXPECT_EQ(PreviewObjects(), 1);
-  EXPECT_EQ(Form->PrimScratchMesh.FaceG[0].FgTrig.size(), 12u);
+  EXPECT_EQ(Form->Primitives().PrimScratchMesh.FaceG[0].FgTrig.size(), 12u);
 
   // The values are kept per type: a changed slice count comes back after a switch.
   Page->SelectType(12);
@@ -91,7 +93,7 @@ TEST_F(PrimitivePageWindow, BoxIsPreviewedCreatedAndUndone) {
 }
 
 TEST_F(PrimitivePageWindow, TextAndImpostorShowNoPreview) {
-  TPrimitivePage* Page = Form->PrimitivePage;
+  TPrimitivePage* Page = Form->Primitives().PrimitivePage;
   Form->PageControl1->setCurrentWidget(Form->TabSheet3);
   for (int Type : {26, 28}) {
     Page->SelectType(Type);
@@ -106,8 +108,8 @@ TEST_F(PrimitivePageWindow, TextAndImpostorShowNoPreview) {
 // panel, previewed after the timer, created in one undo step; a script with a syntax error
 // shows where, and creates nothing.
 TEST_F(PrimitivePageWindow, ScriptIsListedPreviewedAndCreatedInOneStep) {
-  TPrimitivePage* Page = Form->PrimitivePage;
-  const std::string Folder = Form->DWSPrim->ScriptsFolder;
+  TPrimitivePage* Page = Form->Primitives().PrimitivePage;
+  const std::string Folder = Form->ScriptEditor().DWSPrim->ScriptsFolder;
   std::filesystem::create_directories(Folder + "sub");
   std::ofstream(Folder + "sub/quad.pas", std::ios::binary)
       << "procedure VXMPCreateControls;\r\nbegin\r\n"
@@ -124,8 +126,8 @@ TEST_F(PrimitivePageWindow, ScriptIsListedPreviewedAndCreatedInOneStep) {
       << "procedure VXMPCreateControls;\r\nbegin\r\nend;\r\n"
          "procedure VXMPCreatePrimitive;\r\nbegin\r\n  VXMPAddPoint(1,\r\nend;\r\n";
   Form->PageControl1->setCurrentWidget(Form->TabSheet3);
-  const int Quad = Form->ComboBox7->findText(QStringLiteral("sub/quad.pas"));
-  const int Bad = Form->ComboBox7->findText(QStringLiteral("zbad.pas"));
+  const int Quad = Form->Primitives().ComboBox7->findText(QStringLiteral("sub/quad.pas"));
+  const int Bad = Form->Primitives().ComboBox7->findText(QStringLiteral("zbad.pas"));
   ASSERT_GE(Quad, 41);
   ASSERT_GE(Bad, 41);
 
@@ -137,7 +139,7 @@ TEST_F(PrimitivePageWindow, ScriptIsListedPreviewedAndCreatedInOneStep) {
   Page->Editors->UpDowns[0]->setValue(3);
   RunPreviewTimer();
   EXPECT_EQ(PreviewObjects(), 1);
-  EXPECT_EQ(Form->PrimScratchMesh.FaceG[0].FgTrig.size(), 6u);
+  EXPECT_EQ(Form->Primitives().PrimScratchMesh.FaceG[0].FgTrig.size(), 6u);
 
   QTest::mouseClick(Page->Button28, Qt::LeftButton);
   ASSERT_EQ(Doc().Undo.UndoItems().size(), 1u);
@@ -182,19 +184,19 @@ class TFastRunDialog final : public TScriptRunDialog {
 // window repaints, and Esc stops the run; nothing reaches the model. "Save and run" has the long
 // budget.
 TEST_F(PrimitivePageWindow, EndlessScriptsStopAndLeaveTheModelAlone) {
-  TPrimitivePage* Page = Form->PrimitivePage;
+  TPrimitivePage* Page = Form->Primitives().PrimitivePage;
   ASSERT_NE(Page->RunDialog(), nullptr);
-  EXPECT_EQ(Form->DWSPrim->RunHost, Page->RunDialog());
+  EXPECT_EQ(Form->ScriptEditor().DWSPrim->RunHost, Page->RunDialog());
   TFastRunDialog Dialog(Page);
-  Form->DWSPrim->RunHost = &Dialog;
-  const std::string Folder = Form->DWSPrim->ScriptsFolder;
+  Form->ScriptEditor().DWSPrim->RunHost = &Dialog;
+  const std::string Folder = Form->ScriptEditor().DWSPrim->ScriptsFolder;
   const std::string Text =
       "procedure VXMPCreateControls;\r\nbegin\r\n  while true do;\r\nend;\r\n"
       "procedure VXMPCreatePrimitive;\r\nvar i: Integer;\r\nbegin\r\n"
       "  while true do\r\n    i := i + 1;\r\nend;\r\n";
   std::ofstream(Folder + "loop.pas", std::ios::binary) << Text;
   Form->PageControl1->setCurrentWidget(Form->TabSheet3);
-  const int Loop = Form->ComboBox7->findText(QStringLiteral("loop.pas"));
+  const int Loop = Form->Primitives().ComboBox7->findText(QStringLiteral("loop.pas"));
   ASSERT_GE(Loop, 41);
   const auto memo = [Page] { return Page->Memo1->toPlainText().toStdString(); };
 
@@ -221,12 +223,12 @@ TEST_F(PrimitivePageWindow, EndlessScriptsStopAndLeaveTheModelAlone) {
   EXPECT_EQ(memo(), "Runtime Error: Script stopped by the user [line: 8, column: 3]\n");
   EXPECT_EQ(Doc().Undo.UndoItems().size(), Steps);
   EXPECT_TRUE(Mesh().Points.empty());
-  EXPECT_FALSE(Form->DWSPrim->Running());
+  EXPECT_FALSE(Form->ScriptEditor().DWSPrim->Running());
 
   // "Save and run" in the editor: the controls and the preview have the long budget.
-  ASSERT_NE(Form->PrimForm1, nullptr);
-  Form->PrimForm1->TakeOverScript(Folder + "loop.pas", Text);
-  Form->PrimForm1->SaveAndRun1Click();
+  ASSERT_NE(Form->ScriptEditor().PrimForm1, nullptr);
+  Form->ScriptEditor().PrimForm1->TakeOverScript(Folder + "loop.pas", Text);
+  Form->ScriptEditor().PrimForm1->SaveAndRun1Click();
   EXPECT_EQ(memo(), "Runtime Error: Script stopped after 30 s [line: 8, column: 3]\n");
   EXPECT_TRUE(Mesh().Points.empty());
 
@@ -236,7 +238,7 @@ TEST_F(PrimitivePageWindow, EndlessScriptsStopAndLeaveTheModelAlone) {
   Page->SelectType(Loop);
   EXPECT_EQ(memo(), "Runtime Error: Script stopped by the user [line: 3, column: 3]\n");
   EXPECT_FALSE(Page->TimerPrev->isActive());
-  Form->DWSPrim->RunHost = Page->RunDialog();
+  Form->ScriptEditor().DWSPrim->RunHost = Page->RunDialog();
 }
 
 }  // namespace

@@ -20,6 +20,8 @@
 #include "model/undo_history.h"
 #include "texture/tx_edit.h"
 #include "texture/ui/material_page.h"
+#include "texture/ui/material_page_controller.h"
+#include "texture/ui/texture_editor_controller.h"
 
 namespace {
 
@@ -57,7 +59,7 @@ struct PaintingWindow : TShownMainWindow {
   }
   // The widget pixel of texture point (U, V).
   QPoint PixelOf(float U, float V) const {
-    const TAffineVector P = Form->TxEdit1->TxPointToPlanePos(U, V);
+    const TAffineVector P = Form->TextureEditor().TxEdit1->TxPointToPlanePos(U, V);
     const TAffineVector S = Viewer->Buffer.WorldToScreen(P);
     const float Sx =
         static_cast<float>(Viewer->width()) / static_cast<float>(Viewer->Buffer.Width());
@@ -119,7 +121,7 @@ TEST_F(PaintingWindow, InsertModeShowsTheBarAndADragPaintsWithOneUndoStep) {
        Qt::RightButton);
   Send(QEvent::MouseButtonRelease, PixelOf(32.5f / 128, 1 - 96.5f / 128), Qt::RightButton,
        Qt::NoButton);
-  EXPECT_EQ(Form->TxEdit1->PrimaryColor, 0x0000FFu);
+  EXPECT_EQ(Form->TextureEditor().TxEdit1->PrimaryColor, 0x0000FFu);
   EXPECT_FALSE(Child<QToolButton>("ToolButton134")->icon().isNull());
 }
 
@@ -127,16 +129,16 @@ TEST_F(PaintingWindow, InsertModeShowsTheBarAndADragPaintsWithOneUndoStep) {
 // change, without the row being clicked again: a paint stroke, a texture undo, an open of
 // another model whose material has the same name.
 TEST_F(PaintingWindow, TheMaterialPreviewFollowsPaintUndoAndOpen) {
-  QLabel* Preview = Form->MaterialPage1->Image2;
+  QLabel* Preview = Form->MaterialPage().MaterialPage1->Image2;
   // The preview's picture at its centre, null when it shows none.
   const auto Centre = [Preview]() -> QRgb {
     const QPixmap P = Preview->pixmap();
     if (Preview->isHidden() || P.isNull()) return 0;
     return P.toImage().pixel(P.width() / 2, P.height() / 2) | 0xFF000000u;
   };
-  Form->TxEdit1->UpdateMaterials();
-  Form->MaterialPage1->SetMaterialItemIndex(0);
-  Form->TxEdit1->SelectMaterialFromList();
+  Form->TextureEditor().TxEdit1->UpdateMaterials();
+  Form->MaterialPage().MaterialPage1->SetMaterialItemIndex(0);
+  Form->TextureEditor().TxEdit1->SelectMaterialFromList();
   ASSERT_EQ(Centre(), qRgb(0, 0, 255));
 
   Form->Insertmode1->trigger();

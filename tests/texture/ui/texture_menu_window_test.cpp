@@ -6,6 +6,7 @@
 
 #include "../../main_window_fixture.h"
 #include "model/texture_undo.h"
+#include "texture/ui/texture_editor_controller.h"
 #include "texture/ui/texture_menu.h"
 
 namespace {
@@ -48,7 +49,7 @@ TEST_F(TextureMenuWindow, TheMaterialPagesMenuRunsAnImageCommandWithOneUndoStep)
   Invert->trigger();
   const QImage& P = Doc().GLMaterialLibrary.LibMaterialByName("stone")->Texture.Image;
   EXPECT_EQ(P.pixel(3, 3), qRgb(245, 235, 225));
-  ASSERT_TRUE(Form->UndoTx1->UndoTexture("stone"));
+  ASSERT_TRUE(Form->TextureEditor().UndoTx1->UndoTexture("stone"));
   EXPECT_EQ(Doc().GLMaterialLibrary.LibMaterialByName("stone")->Texture.Image.pixel(3, 3),
             qRgb(10, 20, 30));
 }

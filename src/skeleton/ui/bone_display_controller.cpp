@@ -1,11 +1,4 @@
-// Posing bones with the mouse and the bone display of the skeleton page: the yellow segments and
-// joint points of the skeleton, the current bone's axes, picking a bone with a ray, the camera's
-// jump to a bone, the Ctrl-drags that move, turn or two-bone-pose the current bone, and the
-// "Rotate all" panel.
-//
-// The page's "bones" box, "animate" button and frame list are found by their object names, so
-// that the page decides which controls it has; without them the bones are shown, the current
-// frame is the one posed and the mode is the window's.
+#include "skeleton/ui/bone_display_controller.h"
 
 #include <QAbstractButton>
 #include <QAbstractItemView>
@@ -19,40 +12,45 @@
 #include <QTabWidget>
 #include <QTreeWidget>
 #include <chrono>
+#include <functional>
 
 #include "app/ui/drag_view.h"
 #include "app/ui/main_scene.h"
-#include "app/ui/main_window.h"
-#include "app/ui/viewport_manager.h"
 #include "app/ui/viewport_objects.h"
+#include "app/ui/window_services.h"
+#include "app/viewport_input.h"
 #include "common/geometry_3d.h"
 #include "common/ui/rotation_edit_frame.h"
 #include "common/ui/transform_entry_panel.h"
 #include "common/ui/vector_edit_frame.h"
 #include "engine/vector_geometry.h"
+#include "meshedit/command_runner.h"
+#include "model/document.h"
+#include "model/editor_host.h"
 #include "skeleton/bone_pose.h"
 #include "skeleton/skel_list.h"
 #include "skeleton/ui/bone_tree.h"
+#include "skeleton/ui/skeleton_controller.h"
 #include "skeleton/ui/skeleton_page.h"
 
 namespace {
 
 template <class T>
-T* PageControl(const QWidget* Page, const char* Name) {
+T* BonePageControl(const QWidget* Page, const char* Name) {
   return Page ? Page->findChild<T*>(QLatin1String(Name)) : nullptr;
 }
 
 // The first node in display order whose data is Data.
-QTreeWidgetItem* NodeWithData(QTreeWidget* Tree, int32_t Data) {
+QTreeWidgetItem* BoneNodeWithData(QTreeWidget* Tree, int32_t Data) {
   for (QTreeWidgetItemIterator It(Tree); *It; ++It)
     if ((*It)->data(0, Qt::UserRole).toInt() == Data) return *It;
   return nullptr;
 }
 
 // Runs Action on a middle-button press in the watched widget.
-class TMiddlePressFilter : public QObject {
+class TBoneTreeMiddlePress : public QObject {
  public:
-  TMiddlePressFilter(QObject* Parent, std::function<void(QPoint)> Action)
+  TBoneTreeMiddlePress(QObject* Parent, std::function<void(QPoint)> Action)
       : QObject(Parent), Action_(std::move(Action)) {}
 
  protected:
@@ -72,12 +70,12 @@ class TMiddlePressFilter : public QObject {
 };
 
 // The data of the tree's selected node; -1 for none.
-int32_t SelectedNodeData(const QTreeWidget* Tree) {
+int32_t SelectedBoneNodeData(const QTreeWidget* Tree) {
   const QList<QTreeWidgetItem*> Nodes = Tree->selectedItems();
   return Nodes.isEmpty() ? -1 : Nodes.first()->data(0, Qt::UserRole).toInt();
 }
 
-int64_t SteadyMs() {
+int64_t BoneSteadyMs() {
   return std::chrono::duration_cast<std::chrono::milliseconds>(
              std::chrono::steady_clock::now().time_since_epoch())
       .count();
@@ -85,12 +83,15 @@ int64_t SteadyMs() {
 
 }  // namespace
 
-void TForm1::InstallBoneDisplay() {
-  BoneMouse = std::make_unique<TBoneMouseEdit>(*Doc, *this, *SkelList1);
-  if (SkeletonPage) {
+TBoneDisplayController::TBoneDisplayController(TWindowServices& Services, QTabWidget* MainPages,
+                                               QTabWidget* AnimationPages)
+    : Services_(Services) {
+  TDocument& Doc = Services_.Document();
+  BoneMouse = std::make_unique<TBoneMouseEdit>(Doc, Services_.Host(), Services_.SkelList());
+  if (TSkeletonPage* SkeletonPage = Services_.SkeletonPage()) {
     // "Rotate all" turns the current bone in the selected frames.
     // The page's own panel when it has one, else one added under it.
-    AllEditPanel14 = PageControl<TAllEditPanel1>(SkeletonPage, "AllEditPanel14");
+    AllEditPanel14 = BonePageControl<TAllEditPanel1>(SkeletonPage, "AllEditPanel14");
     if (AllEditPanel14 == nullptr) {
       auto* Panel = new QWidget(SkeletonPage);
       Panel->setObjectName(QStringLiteral("RotateAllPanel"));
@@ -108,7 +109,7 @@ void TForm1::InstallBoneDisplay() {
     connect(AllEditPanel14, &TAllEditPanel1::OnPendingMove, this, [this] {
       // A popup value that turns by nothing is dropped.
       if (VectorLength(AllEditPanel14->PendingMove()) < 0.00001f) return;
-      Runner->Run([this] { RotateSkelAll(); });
+      Services_.Runner().Run([this] { RotateSkelAll(); });
     });
 
     // The bone display follows the skeleton switch and play.
@@ -118,14 +119,14 @@ void TForm1::InstallBoneDisplay() {
     });
     connect(SkeletonPage, &TSkeletonPage::PlayClicked, this, [this] { UpdateSkelBonesVisible(); });
     QTreeWidget* Tree = SkeletonPage->TreeView1;
-    connect(Tree, &QTreeWidget::itemSelectionChanged, this, [this] {
-      const int32_t Data = SelectedNodeData(SkeletonPage->TreeView1);
-      if (Data >= 0) Doc->CurBoneID = Data;
+    connect(Tree, &QTreeWidget::itemSelectionChanged, this, [this, Tree] {
+      const int32_t Data = SelectedBoneNodeData(Tree);
+      if (Data >= 0) Services_.Document().CurBoneID = Data;
       PlaceBoneAxisLines();
-      RepaintActiveViewer();
+      Services_.Host().RepaintActiveViewer();
     });
     // A middle click on a node selects it and flies the camera to its bone.
-    Tree->viewport()->installEventFilter(new TMiddlePressFilter(this, [this, Tree](QPoint P) {
+    Tree->viewport()->installEventFilter(new TBoneTreeMiddlePress(this, [this, Tree](QPoint P) {
       QTreeWidgetItem* Node = Tree->itemAt(P);
       if (Node == nullptr) {
         ::Beep();
@@ -135,22 +136,24 @@ void TForm1::InstallBoneDisplay() {
       FlyCameraToCurrentBone();
     }));
   }
-  for (QTabWidget* Pages : {PageControl1, PageControl7}) {
+  // The mesh markers that make way for the bones follow the same switches: the window connects
+  // them right after these.
+  for (QTabWidget* Pages : {MainPages, AnimationPages}) {
     if (Pages == nullptr) continue;
     connect(Pages, &QTabWidget::currentChanged, this, [this] {
       UpdateSkelBonesVisible();
       DrawSkeletonBones();
-      ShowMeshMarkersForSkeleton();
     });
   }
   // The bone display follows every change of the bones and their poses (commands, undo, opens).
-  connect(Doc.get(), &TDocument::Changed, this, [this](TChanges Changes) {
+  connect(&Doc, &TDocument::Changed, this, [this](TChanges Changes) {
     if (Changes & (TChanges(TChange::Skeleton) | TChange::Animation)) {
       DrawSkeletonBones();
       PlaceBoneAxisLines();
     }
   });
 
+  TMainScene* Scene3D = Services_.Scene();
   if (!Scene3D) return;
   TGLDummyCube& Actor = *Scene3D->DCMActor;
   SkelBoneLines = Actor.AddNewChild<TGLLinesInVis>();
@@ -194,53 +197,60 @@ void TForm1::InstallBoneDisplay() {
   UpdateSkelBonesVisible();
 }
 
-bool TForm1::isSkelAnimEditorEnabled() const {
-  return SkeletonPage != nullptr && CurrentPage() == TEditorPage::Skeleton &&
+TBoneDisplayController::~TBoneDisplayController() = default;
+
+bool TBoneDisplayController::isSkelAnimEditorEnabled() const {
+  const TSkeletonPage* SkeletonPage = Services_.SkeletonPage();
+  return SkeletonPage != nullptr && Services_.Host().CurrentPage() == TEditorPage::Skeleton &&
          SkeletonPage->CheckBox1->isChecked();
 }
 
-bool TForm1::isSkelAnimEnabledAnimationEditor() const {
-  return isSkelAnimEditorEnabled() && SkeletonPage->RadioButton12->isChecked();
+bool TBoneDisplayController::isSkelAnimEnabledAnimationEditor() const {
+  return isSkelAnimEditorEnabled() && Services_.SkeletonPage()->RadioButton12->isChecked();
 }
 
-TBonePageState TForm1::BonePageState() const {
+TBonePageState TBoneDisplayController::BonePageState() const {
+  const TDocument& Doc = Services_.Document();
+  const TSkeletonPage* SkeletonPage = Services_.SkeletonPage();
   TBonePageState S;
-  S.BoneID = Doc->CurBoneID;
-  S.GlobalFrame = Doc->CurFrame;
-  S.Anim = Doc->CurAnim;
+  S.BoneID = Doc.CurBoneID;
+  S.GlobalFrame = Doc.CurFrame;
+  S.Anim = Doc.CurAnim;
   int32_t Anim = -1;
-  const int32_t Frame = SkelList1->GlobalFrameToAnimFrame(Doc->CurFrame, Anim);
+  const int32_t Frame = Services_.SkelList().GlobalFrameToAnimFrame(Doc.CurFrame, Anim);
   S.FrameRow = Anim == S.Anim ? Frame : -1;
-  if (const auto* Frames = PageControl<QAbstractItemView>(SkeletonPage, "ListView4")) {
+  if (const auto* Frames = BonePageControl<QAbstractItemView>(SkeletonPage, "ListView4")) {
     S.FrameRow = FirstSelectedIndex(Frames);
   }
   S.BoneNodeSelected = SkeletonPage && !SkeletonPage->TreeView1->selectedItems().isEmpty();
-  if (const auto* Bones = PageControl<QAbstractButton>(SkeletonPage, "CheckBox8"))
+  if (const auto* Bones = BonePageControl<QAbstractButton>(SkeletonPage, "CheckBox8"))
     S.BonesShown = Bones->isChecked();
   return S;
 }
 
-bool TForm1::BoneEditAvailable() const {
+bool TBoneDisplayController::BoneEditAvailable() const {
+  const TDocument& Doc = Services_.Document();
+  const TSkeletonPage* SkeletonPage = Services_.SkeletonPage();
   return SkeletonPage != nullptr && SkeletonPage->CheckBox1->isChecked() &&
-         !Doc->SkelBones.empty() && Doc->CurFrame >= 0 && Doc->CurBoneID >= 0;
+         !Doc.SkelBones.empty() && Doc.CurFrame >= 0 && Doc.CurBoneID >= 0;
 }
 
-void TForm1::BoneDragPress() {
+void TBoneDisplayController::BoneDragPress() {
   if (BoneMouse) BoneMouse->Press();
 }
 
-void TForm1::DragBone(TViewportDrag Kind, TPoint From, TPoint To) {
+void TBoneDisplayController::DragBone(TViewportDrag Kind, TPoint From, TPoint To) {
+  TMainScene* Scene3D = Services_.Scene();
   if (!BoneMouse || !Scene3D || !Scene3D->A4View) return;
-  Runner->Run([&] {
-    TDragView View = ActiveDragView();
+  Services_.Runner().Run([&] {
+    TDragView View = Services_.ActiveDragView();
     // The perspective view has no grid step of its own: the main grid it shows gives it.
     if (View.Viewport == 0) View.GridStep = Scene3D->A4View->MainGridStep;
     TBoneDragOptions O;
-    if (ViewportInput) {
-      const TMouseConstraints& C = ViewportInput->Constraints;
-      O.Locked = {C.BlockX, C.BlockY, C.BlockZ};
-      O.KeepGrid = C.KeepGrid;
-      O.RotateAxis = C.RotateAxis;
+    if (const TMouseConstraints* C = Services_.MouseConstraints()) {
+      O.Locked = {C->BlockX, C->BlockY, C->BlockZ};
+      O.KeepGrid = C->KeepGrid;
+      O.RotateAxis = C->RotateAxis;
     }
     const TBonePageState Page = BonePageState();
     TBoneDragStep Step;
@@ -257,12 +267,12 @@ void TForm1::DragBone(TViewportDrag Kind, TPoint From, TPoint To) {
     }
     if (!Step.Changed) return;
     // The pose frames show what the drag wrote, so that the next numeric edit starts from it.
-    if (SkeletonPage) {
+    if (TSkeletonPage* SkeletonPage = Services_.SkeletonPage()) {
       if (Step.HasPosition) SkeletonPage->AFVEdit3->SetVector(Step.Position, false);
       if (Step.HasAngles) {
         TMatrix R;
         RotationMatrixXYZ(R, Step.Angles[0], Step.Angles[1], Step.Angles[2]);
-        SkeletonPage->RotFr1->SetFromObject(R, false);
+        Services_.SkeletonPage()->RotFr1->SetFromObject(R, false);
       }
     }
     if (Step.HasSketch && GLLines1 && GLPoints1) {
@@ -282,28 +292,33 @@ void TForm1::DragBone(TViewportDrag Kind, TPoint From, TPoint To) {
     SetSkelLines(Step.BoneMatrix);
     Scene3D->DrawGridAxis(4 * Scene3D->GLCamera1->DistanceToTarget());
     DrawSkeletonBones();
-    RepaintActiveViewer();
+    Services_.Host().RepaintActiveViewer();
   });
 }
 
-bool TForm1::SkeletonPickEnabled() const {
-  return AnimationPageShown() && SkeletonPage != nullptr && SkeletonPage->CheckBox1->isChecked();
+bool TBoneDisplayController::SkeletonPickEnabled() const {
+  const TSkeletonPage* SkeletonPage = Services_.SkeletonPage();
+  return Services_.Host().AnimationPageShown() && SkeletonPage != nullptr &&
+         SkeletonPage->CheckBox1->isChecked();
 }
 
-void TForm1::PickBone(const TAffineVector& Start, const TAffineVector& Vector, bool Select) {
-  if (SkeletonPage == nullptr || SkelList1->Bones.empty()) return;
+void TBoneDisplayController::PickBone(const TAffineVector& Start, const TAffineVector& Vector,
+                                      bool Select) {
+  TSkeletonPage* SkeletonPage = Services_.SkeletonPage();
+  TSkelListA& SkelList1 = Services_.SkelList();
+  if (SkeletonPage == nullptr || SkelList1.Bones.empty()) return;
   QTreeWidget* Tree = SkeletonPage->TreeView1;
   if (!EnsureTreeSelection(Tree, true)) return;
   int32_t Anim = -1;
-  const int32_t Frame = SkelList1->GlobalFrameToAnimFrame(Doc->CurFrame, Anim);
+  const int32_t Frame = SkelList1.GlobalFrameToAnimFrame(Services_.Document().CurFrame, Anim);
   if (Anim < 0 || Frame < 0) return;
-  const int32_t Winner = NearestBoneToRay(*SkelList1, Anim, Frame, Start, Vector);
+  const int32_t Winner = NearestBoneToRay(SkelList1, Anim, Frame, Start, Vector);
   if (Winner < 0 || !Select) return;
-  QTreeWidgetItem* Node = NodeWithData(Tree, SkelList1->Bones[static_cast<size_t>(Winner)].ID);
+  QTreeWidgetItem* Node = BoneNodeWithData(Tree, SkelList1.Bones[static_cast<size_t>(Winner)].ID);
   if (Node != nullptr && !Node->isSelected()) Tree->setCurrentItem(Node);
 }
 
-void TForm1::SetSkelLines(const TMatrix& M) {
+void TBoneDisplayController::SetSkelLines(const TMatrix& M) {
   if (BoneAxisLines == nullptr) return;
   // The axes take the bone's place and turn; their size stays the one DrawGridAxis gave.
   BoneAxisLines->Position = AffineVectorMake(M[3]);
@@ -312,49 +327,56 @@ void TForm1::SetSkelLines(const TMatrix& M) {
   BoneAxisLines->StructureChanged();
 }
 
-bool TForm1::PlaceBoneAxisLines() {
+bool TBoneDisplayController::PlaceBoneAxisLines() {
+  TMainScene* Scene3D = Services_.Scene();
+  const TSkeletonPage* SkeletonPage = Services_.SkeletonPage();
   if (!Scene3D || !SkeletonPage || !SkeletonPage->CheckBox1->isChecked()) return false;
+  const TDocument& Doc = Services_.Document();
+  TSkelListA& SkelList1 = Services_.SkelList();
   int32_t Anim = -1;
-  const int32_t Frame = SkelList1->GlobalFrameToAnimFrame(Doc->CurFrame, Anim);
+  const int32_t Frame = SkelList1.GlobalFrameToAnimFrame(Doc.CurFrame, Anim);
   TMatrix M;
-  if (!SkelList1->TryGetBoneMatrix(Anim, Frame, M, Doc->CurBoneID)) return false;
+  if (!SkelList1.TryGetBoneMatrix(Anim, Frame, M, Doc.CurBoneID)) return false;
   SetSkelLines(M);
   Scene3D->DrawGridAxis(4 * Scene3D->GLCamera1->DistanceToTarget());
   return true;
 }
 
-void TForm1::UpdateSkelBonesVisible() {
+void TBoneDisplayController::UpdateSkelBonesVisible() {
   if (BoneAxisLines == nullptr) return;
-  const auto* Bones = PageControl<QAbstractButton>(SkeletonPage, "CheckBox8");
-  const bool Visible =
-      (Bones == nullptr || Bones->isChecked()) && isSkelAnimEditorEnabled() && !SkelPlaying;
+  const auto* Bones = BonePageControl<QAbstractButton>(Services_.SkeletonPage(), "CheckBox8");
+  const bool Visible = (Bones == nullptr || Bones->isChecked()) && isSkelAnimEditorEnabled() &&
+                       !Services_.Host().AnimationPlays();
   BoneAxisLines->Visible = Visible;
   SkelBoneLines->Visible = Visible;
   SkelJointPoints->Visible = Visible;
 }
 
-void TForm1::DrawSkeletonBones() {
+void TBoneDisplayController::DrawSkeletonBones() {
   if (SkelBoneLines == nullptr || SkelJointPoints == nullptr) return;
   SkelBoneLines->ClearNodes();
   SkelBoneLines->LineColor = {1, 1, 0, 1};
   SkelJointPoints->Positions.Clear();
   SkelJointPoints->Colors.Clear();
-  const auto* Bones = PageControl<QAbstractButton>(SkeletonPage, "CheckBox8");
+  const TSkeletonPage* SkeletonPage = Services_.SkeletonPage();
+  const auto* Bones = BonePageControl<QAbstractButton>(SkeletonPage, "CheckBox8");
   if (isSkelAnimEditorEnabled() && (Bones == nullptr || Bones->isChecked())) {
+    TSkelListA& SkelList1 = Services_.SkelList();
     // "animate" poses the bones in the chosen frame; "create" shows the reference frame.
-    const auto* Animate = PageControl<QAbstractButton>(SkeletonPage, "RadioButton12");
+    const auto* Animate = BonePageControl<QAbstractButton>(SkeletonPage, "RadioButton12");
     int32_t Anim = 0, Frame = 0;
-    if (Animate ? Animate->isChecked() : SkelAnimateMode) {
+    if (Animate ? Animate->isChecked() : Services_.SkeletonAnimateMode()) {
       Anim = std::max(0, SkeletonPage->SelectedAnimation());
-      const auto* Frames = PageControl<QAbstractItemView>(SkeletonPage, "ListView4");
+      const auto* Frames = BonePageControl<QAbstractItemView>(SkeletonPage, "ListView4");
       int32_t CurAnim = -1;
-      const int32_t CurFrame = SkelList1->GlobalFrameToAnimFrame(Doc->CurFrame, CurAnim);
+      const int32_t CurFrame =
+          SkelList1.GlobalFrameToAnimFrame(Services_.Document().CurFrame, CurAnim);
       Frame = std::max(0, Frames ? FirstSelectedIndex(Frames) : CurAnim == Anim ? CurFrame : 0);
     }
     std::vector<TAffineVector> Nodes, Joints;
-    if (static_cast<size_t>(Anim) < SkelList1->Anims.size() &&
-        static_cast<size_t>(Frame) < SkelList1->Anims[static_cast<size_t>(Anim)].Frames.size()) {
-      BuildBoneDisplay(*SkelList1, Anim, Frame, Nodes, Joints);
+    if (static_cast<size_t>(Anim) < SkelList1.Anims.size() &&
+        static_cast<size_t>(Frame) < SkelList1.Anims[static_cast<size_t>(Anim)].Frames.size()) {
+      BuildBoneDisplay(SkelList1, Anim, Frame, Nodes, Joints);
     }
     for (const TAffineVector& N : Nodes) SkelBoneLines->AddNode(N);
     for (const TAffineVector& J : Joints) {
@@ -366,11 +388,12 @@ void TForm1::DrawSkeletonBones() {
   SkelJointPoints->StructureChanged();
 }
 
-void TForm1::RotateSkelAll() {
+void TBoneDisplayController::RotateSkelAll() {
+  TSkeletonPage* SkeletonPage = Services_.SkeletonPage();
   if (!SkeletonPage || !AllEditPanel14) return;
   const TBonePageState Page = BonePageState();
   std::vector<int32_t> Frames;
-  if (const auto* List = PageControl<QAbstractItemView>(SkeletonPage, "ListView4")) {
+  if (const auto* List = BonePageControl<QAbstractItemView>(SkeletonPage, "ListView4")) {
     const QModelIndexList Rows =
         List->selectionModel() ? List->selectionModel()->selectedRows() : QModelIndexList{};
     for (const QModelIndex& R : Rows) Frames.push_back(R.row());
@@ -378,23 +401,25 @@ void TForm1::RotateSkelAll() {
     // Without a frame list the current frame is the selected one.
     Frames.push_back(Page.FrameRow);
   }
-  if (!RotateSkelAll_.Run(*Doc, *this, *SkelList1, Page, Frames, AllEditPanel14->PendingMove(),
-                          SteadyMs()))
+  if (!RotateSkelAll_.Run(Services_.Document(), Services_.Host(), Services_.SkelList(), Page,
+                          Frames, AllEditPanel14->PendingMove(), BoneSteadyMs()))
     return;
   PlaceBoneAxisLines();
   DrawSkeletonBones();
-  RepaintActiveViewer();
+  Services_.Host().RepaintActiveViewer();
 }
 
-void TForm1::FlyCameraToCurrentBone() {
-  if (!Scene3D || SkelList1->Bones.empty()) return;
+void TBoneDisplayController::FlyCameraToCurrentBone() {
+  TSkelListA& SkelList1 = Services_.SkelList();
+  if (!Services_.Scene() || SkelList1.Bones.empty()) return;
   const TBonePageState Page = BonePageState();
   TMatrix M;
-  if (!SkelList1->TryGetBoneMatrix(Page.Anim, Page.FrameRow, M,
-                                   SkelList1->IndexOfBoneID(Page.BoneID)))
+  if (!SkelList1.TryGetBoneMatrix(Page.Anim, Page.FrameRow, M,
+                                  SkelList1.IndexOfBoneID(Page.BoneID)))
     return;
   const TAffineVector P = AffineVectorMake(M[3]);
   TAffineVector Camera, Target;
-  if (!CameraPositions(Camera, Target)) return;
-  FlyCameraTo(P, VectorAdd(Camera, VectorSubtract(P, Target)));
+  TEditorHost& Host = Services_.Host();
+  if (!Host.CameraPositions(Camera, Target)) return;
+  Host.FlyCameraTo(P, VectorAdd(Camera, VectorSubtract(P, Target)));
 }

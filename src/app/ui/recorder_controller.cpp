@@ -1,6 +1,4 @@
-// The viewport recorder's wiring in the main window: the "Recorder" item, the three buttons'
-// work (start or pause, stop, cancel), the frame capture of the frame clock, and the window's
-// placement and folder kept in the settings. Also the picking-tree display of "soctr".
+#include "app/ui/recorder_controller.h"
 
 #include <GL/gl.h>
 
@@ -13,20 +11,21 @@
 
 #include "app/avi_recorder.h"
 #include "app/data_paths.h"
-#include "app/pick_tree_display.h"
+#include "app/main_loop.h"
 #include "app/ui/main_scene.h"
-#include "app/ui/main_window.h"
 #include "app/ui/recorder_form.h"
 #include "app/ui/viewport_manager.h"
 #include "app/ui/viewport_objects.h"
+#include "app/ui/window_services.h"
 #include "common/form_storage_helpers.h"
 #include "common/model_text.h"
 #include "common/ui/form_placement.h"
 #include "engine/render/scene_viewer.h"
-#include "meshedit/display_copies.h"
 #include "meshedit/viewport_picking.h"
+#include "model/editor_host.h"
 
-void TForm1::BuildRecorderMenus() {
+TRecorderController::TRecorderController(TWindowServices& Services, QMenu* Options1, QMenu* View1)
+    : Services_(Services) {
   Recorder1 = Options1->addAction(QStringLiteral("Recorder"));
   Recorder1->setObjectName(QStringLiteral("Recorder1"));
   Recorder1->setVisible(false);
@@ -40,23 +39,26 @@ void TForm1::BuildRecorderMenus() {
   });
 }
 
-void TForm1::Recorder1Click() {
+TRecorderController::~TRecorderController() = default;
+
+void TRecorderController::Recorder1Click() {
   if (RecorderForm1 == nullptr) {
-    RecorderForm1 = new TRecorderForm1(this);
-    RecorderForm1->SetUpRecorder(RecorderFolder(
-        FormStorage1.StoredValue(QStringLiteral("RecorderFolder")), UserDataFolder()));
+    TFormStorage& Storage = Services_.Storage();
+    RecorderForm1 = new TRecorderForm1(Services_.Window());
+    RecorderForm1->SetUpRecorder(
+        RecorderFolder(Storage.StoredValue(QStringLiteral("RecorderFolder")), UserDataFolder()));
     connect(RecorderForm1, &TRecorderForm1::StartRequested, this, [this] { StartAviRecord(); });
     connect(RecorderForm1, &TRecorderForm1::StopRequested, this, [this] { StopAviRecord(); });
     connect(RecorderForm1, &TRecorderForm1::CancelRequested, this, [this] { CancelAviRecord(); });
     RecorderForm1->State.FramesPerSecond = 25;
-    RestoreFormPlacement(RecorderForm1, &FormStorage1, QStringLiteral("RecorderPanelLeft"),
+    RestoreFormPlacement(RecorderForm1, &Storage, QStringLiteral("RecorderPanelLeft"),
                          QStringLiteral("RecorderPanelTop"), QString(), QString(), 50, 50);
   }
   RecorderForm1->show();
   RecorderForm1->raise();
 }
 
-void TForm1::StartAviRecord() {
+void TRecorderController::StartAviRecord() {
   if (RecorderForm1 == nullptr) return;
   TRecorderForm1& R = *RecorderForm1;
   TRecorderState& S = R.State;
@@ -71,7 +73,8 @@ void TForm1::StartAviRecord() {
     }
     return;
   }
-  if (!Scene3D || Scene3D->Viewer == nullptr) return;
+  TMainScene* Scene = Services_.Scene();
+  if (Scene == nullptr || Scene->Viewer == nullptr) return;
   const int32_t Rate = S.PrepareStart();
   const std::vector<TAviCodec> Codecs = AviVideoCodecs();
   if (Codecs.empty()) return;
@@ -82,8 +85,8 @@ void TForm1::StartAviRecord() {
     int32_t Index = AviCodecIndex >= 0 && AviCodecIndex < static_cast<int32_t>(Codecs.size())
                         ? AviCodecIndex
                         : 0;
-    if (!InputQueryComboIndex("Video compression", "Compressor:", Items, Index) || Index < 0 ||
-        Index >= static_cast<int32_t>(Codecs.size()))
+    if (!Services_.Host().InputQueryComboIndex("Video compression", "Compressor:", Items, Index) ||
+        Index < 0 || Index >= static_cast<int32_t>(Codecs.size()))
       return;
     AviCodecIndex = Index;
     Codec = Codecs[static_cast<size_t>(Index)].Name;
@@ -93,13 +96,12 @@ void TForm1::StartAviRecord() {
   R.SetUpRecorder(RecorderFolder(R.Folder(), UserDataFolder()));
   const QString FileName = RecorderFileName(R.Folder());
   if (!AVIRecorder1) AVIRecorder1 = MakeAviFileWriter();
-  const TGLSceneViewer& V = *Scene3D->Viewer;
+  const TGLSceneViewer& V = *Scene->Viewer;
   if (!AVIRecorder1->Open(FileName, V.width() * V.devicePixelRatio(),
                           V.height() * V.devicePixelRatio(), Rate, Codec)) {
     // The window stays idle; why is told in the run log.
-    WriteLog(("Recorder: " + QFile::encodeName(FileName).toStdString() + ": " +
-              AVIRecorder1->LastError().toStdString())
-                 .c_str());
+    Services_.Host().AddToLog("Recorder: " + QFile::encodeName(FileName).toStdString() + ": " +
+                              AVIRecorder1->LastError().toStdString());
     return;
   }
   AviFileName = FileName;
@@ -110,16 +112,16 @@ void TForm1::StartAviRecord() {
   R.ShowStatus(S.StatusText());
 }
 
-void TForm1::StopAviRecord() {
+void TRecorderController::StopAviRecord() {
   EndAviRecord(true);
 }
 
-void TForm1::CancelAviRecord() {
+void TRecorderController::CancelAviRecord() {
   EndAviRecord(false);
 }
 
 // Stop keeps the file, Cancel drops it.
-void TForm1::EndAviRecord(bool Keep) {
+void TRecorderController::EndAviRecord(bool Keep) {
   if (RecorderForm1 == nullptr) return;
   TRecorderForm1& R = *RecorderForm1;
   R.State.Recording = false;
@@ -137,12 +139,13 @@ void TForm1::EndAviRecord(bool Keep) {
   }
 }
 
-void TForm1::AviMainUpdate(double NewTime, bool& Changed) {
+void TRecorderController::AviMainUpdate(double NewTime, bool& Changed) {
   if (RecorderForm1 == nullptr || !AVIRecorder1 || !AVIRecorder1->IsOpen()) return;
   TRecorderState& S = RecorderForm1->State;
   if (!S.FrameDue(NewTime)) return;
-  TGLSceneViewer* Source = Scene3D && Scene3D->A4View ? Scene3D->A4View->ActiveViewer() : nullptr;
-  if (Source == nullptr && Scene3D) Source = Scene3D->Viewer;
+  TMainScene* Scene = Services_.Scene();
+  TGLSceneViewer* Source = Scene && Scene->A4View ? Scene->A4View->ActiveViewer() : nullptr;
+  if (Source == nullptr && Scene) Source = Scene->Viewer;
   if (Source == nullptr) return;
   AVIRecorder1->AddFrame(Source->Snapshot());
   S.FrameTaken(NewTime);
@@ -150,11 +153,12 @@ void TForm1::AviMainUpdate(double NewTime, bool& Changed) {
   Changed = true;
 }
 
-void TForm1::FormDestroyRecorder() {
+void TRecorderController::FormDestroyRecorder() {
   if (RecorderForm1 == nullptr) return;
-  SaveFormPlacement(RecorderForm1, &FormStorage1, QStringLiteral("RecorderPanelLeft"),
+  TFormStorage& Storage = Services_.Storage();
+  SaveFormPlacement(RecorderForm1, &Storage, QStringLiteral("RecorderPanelLeft"),
                     QStringLiteral("RecorderPanelTop"), QString(), QString());
-  FormStorage1.SetValue(QStringLiteral("RecorderFolder"), RecorderForm1->Folder());
+  Storage.SetValue(QStringLiteral("RecorderFolder"), RecorderForm1->Folder());
   // A recording still running at shut-down is finished, not lost.
   if (AVIRecorder1 && AVIRecorder1->IsOpen()) AVIRecorder1->Close();
   AVIRecorder1.reset();
@@ -162,34 +166,33 @@ void TForm1::FormDestroyRecorder() {
   RecorderForm1 = nullptr;
 }
 
-void TForm1::ShowOctreeRenderer() {
-  if (!Scene3D || !Scene3D->OctreeRenderer) return;
-  TGLDirectOpenGL& R = *Scene3D->OctreeRenderer;
+void TRecorderController::ShowOctreeRenderer() {
+  TMainScene* Scene = Services_.Scene();
+  if (Scene == nullptr || !Scene->OctreeRenderer) return;
+  TGLDirectOpenGL& R = *Scene->OctreeRenderer;
   if (!R.OnRender)
     R.OnRender = [this](TGLDirectOpenGL&, TGLRenderContextInfo&) { OctreeRendererRender(); };
   R.Visible = true;
   // The boxes are made here, once; a draw makes them again only for another tree.
-  if (PickOctrees && DisplayCopies && DisplayCopies->Current != nullptr) {
-    if (const TRayCastMesh* Tree = PickOctrees->CurrentTree()) OctreeDisplay.Lines(*Tree);
-  }
-  Scene3D->Viewer->update();
-  Loop.RenewActivity();
+  if (const TRayCastMesh* Tree = Services_.CurrentPickTree()) OctreeDisplay.Lines(*Tree);
+  Scene->Viewer->update();
+  Services_.Loop().RenewActivity();
 }
 
-void TForm1::HideOctreeRenderer() {
-  if (Scene3D && Scene3D->OctreeRenderer) Scene3D->OctreeRenderer->Visible = false;
+void TRecorderController::HideOctreeRenderer() {
+  TMainScene* Scene = Services_.Scene();
+  if (Scene && Scene->OctreeRenderer) Scene->OctreeRenderer->Visible = false;
   OctreeDisplay.Clear();
-  if (Scene3D) Scene3D->Viewer->update();
-  Loop.RenewActivity();
+  if (Scene) Scene->Viewer->update();
+  Services_.Loop().RenewActivity();
 }
 
-void TForm1::OctreeRendererRender() {
-  if (!PickOctrees || !DisplayCopies || DisplayCopies->Current == nullptr) return;
-  const TRayCastMesh* Tree = PickOctrees->CurrentTree();
+void TRecorderController::OctreeRendererRender() {
+  const TRayCastMesh* Tree = Services_.CurrentPickTree();
   if (Tree == nullptr || Tree->NodeCount() == 0) return;
   const std::vector<TPickTreeLines>& Sets = OctreeDisplay.Lines(*Tree);
   // The tree is in the display's own space.
-  const auto* Display = dynamic_cast<const TGLBaseSceneObject*>(DisplayCopies->Current);
+  const TGLBaseSceneObject* Display = Services_.CurrentDisplayObject();
   glPushAttrib(GL_CURRENT_BIT | GL_LINE_BIT | GL_ENABLE_BIT | GL_COLOR_BUFFER_BIT);
   glDisable(GL_LIGHTING);
   glDisable(GL_TEXTURE_2D);

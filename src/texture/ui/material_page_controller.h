@@ -1,0 +1,45 @@
+#pragma once
+
+// The "material" page's controller: the materials list, the colour editors and the options
+// frame on the material sheet, and the window's side of the texture editor's material commands
+// (the dialogs, the clipboard, the material library file, the page's controls).
+
+#include <QObject>
+#include <memory>
+#include <string>
+
+class QTabWidget;
+class QWidget;
+class TMaterialPage;
+class TMaterialPageView;
+class TTxEdit;
+class TWindowServices;
+
+class TMaterialPageController final : public QObject {
+ public:
+  // Puts the page on the sheet TabSheet2 of the page control PageControl1 and gives it to the
+  // texture editor TxEdit, which saves pictures with the settings' JPEG quality and looks for
+  // its placeholder picture in ProgramFolder.
+  TMaterialPageController(TWindowServices& Services, QWidget* TabSheet2, QTabWidget* PageControl1,
+                          TTxEdit& TxEdit, const std::string& ProgramFolder);
+  ~TMaterialPageController() override;
+  TMaterialPageController(const TMaterialPageController&) = delete;
+  TMaterialPageController& operator=(const TMaterialPageController&) = delete;
+
+  TMaterialPage* MaterialPage1 = nullptr;
+  bool isMaterialSelected() const;
+  // "Rename" of the selected material (also F2 on the list).
+  void ToolButton68Click();
+
+ private:
+  void InstallMaterialPage(QTabWidget* PageControl1, const std::string& ProgramFolder);
+  // The colour editors and the options frame write into the selected material.
+  void ChangeColorsA();
+  void ChangeMatOptA();
+
+  TWindowServices& Services_;
+  QWidget* TabSheet2 = nullptr;
+  TTxEdit& TxEdit1;
+  // What the texture editor asks of the page (material_page_controller.cpp).
+  std::unique_ptr<TMaterialPageView> MaterialPageView_;
+};
