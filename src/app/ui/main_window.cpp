@@ -603,8 +603,8 @@ void TForm1::FormShow() {
   InstallMsGaps();
   CreateProxyEditor();
   if (TabSheet23 && !Morph_)
-    Morph_ = std::make_unique<TMorphController>(Services(), TabSheet23, PageControl1,
-                                                PageControl7, Pointsvisible1);
+    Morph_ = std::make_unique<TMorphController>(Services(), TabSheet23, PageControl1, PageControl7,
+                                                Pointsvisible1);
   if (TabSheet27 && !Scenario_)
     Scenario_ = std::make_unique<TScenarioController>(Services(), *TabSheet27, *PageControl7);
   Primitives_->CreatePrimitiveGenerator();

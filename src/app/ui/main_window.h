@@ -1002,7 +1002,7 @@ class TForm1 : public QMainWindow, public TEditorHost, public TTxImageHost {
   // The primitive box's gestures go to the page's controller.
   void DragPrimitive(TViewportDrag Kind, TPoint From, TPoint To) override;
 
-  // ---- The morph page, its frame views and its preview (TMorphController) ----
+  // ---- The morph page, its frame views and its preview (morph/ui/morph_controller.h) ----
   // Made at the first show (absent without the animation page's "morph" tab).
   class TMorphController& Morph();
   bool MorphFrameSelected() const override;
@@ -1017,6 +1017,7 @@ class TForm1 : public QMainWindow, public TEditorHost, public TTxImageHost {
 
  private:
   std::unique_ptr<TMorphController> Morph_;
+
   // ---- The physics page, its preview and picking (skeleton/ui/physics_controller.h) ----
  public:
   QAction* VXMPhysicsNewton1 = nullptr;  // "VXM Physics Newton" of the save options
