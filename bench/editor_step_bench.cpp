@@ -15,6 +15,7 @@
 #include <functional>
 #include <memory>
 
+#include "app/ui/file_commands_controller.h"
 #include "app/ui/main_scene.h"
 #include "app/ui/main_window.h"
 #include "app/ui/shell_dialogs.h"
@@ -50,7 +51,7 @@ struct TEditorUnderTest {
     Form->resize(1366, 768);
     Form->show();
     QApplication::processEvents();
-    if (!Form->OpenFileCommand(File, false, QString(), false)) return;
+    if (!Form->FileCommands().OpenFileCommand(File, false, QString(), false)) return;
     // Steps come faster than a hand could give them.
     Form->StepTransforms->Clock = [this] { return Clock; };
     Frame();

@@ -31,6 +31,7 @@
 #include "app/file_dispatch.h"
 #include "app/key_state.h"
 #include "app/ui/about_box.h"
+#include "app/ui/file_commands_controller.h"
 #include "app/ui/files_history_menu.h"
 #include "app/ui/folders_controller.h"
 #include "app/ui/main_scene.h"
@@ -145,13 +146,13 @@ TForm1::TForm1(QWidget* Parent, TShellStart Start)
       Services(), Edit1, Lightschemes1, findChild<QAction*>(QStringLiteral("ToolButton10")),
       ToolBar3);
   BuildWorkPointMenus();
-  TextureSettings_ = std::make_unique<TTextureSettingsController>(Services(), Options1,
-                                                                  Saveoptions1, extureGridVisible1);
+  TextureSettings_ = std::make_unique<TTextureSettingsController>(
+      Services(), Options1, FileCommands_->Saveoptions1, extureGridVisible1);
   BuildOptionsMenus();
   BuildViewSettingsMenus();
   BuildScreenshotMenus();
-  Folders_ = std::make_unique<TFoldersController>(Services(), File1, Addfromfile1, ToolBar3, Help1,
-                                                  About1);
+  Folders_ = std::make_unique<TFoldersController>(Services(), File1, FileCommands_->Addfromfile1,
+                                                  ToolBar3, Help1, About1);
   BindClocks();
   FormCreate();
   for (int I = 0; I < PageControl1->count(); ++I) PutContentsInScrollArea(PageControl1->widget(I));
@@ -287,8 +288,17 @@ void TForm1::BuildMenus() {
 
   BuildMeshEditMenus();
   BuildDragControls();
-  BuildFileMenus();
-  BuildSkeletalFormatItems();
+  Options1 = new QMenu(QStringLiteral("&Options"), this);
+  Options1->setObjectName(QStringLiteral("Options1"));
+  FileCommands_ = std::make_unique<TFileCommandsController>(Services(), File1,
+                                                            FilesHistory1->menuAction(), Options1);
+  // The save options' "VXM Physics Newton" and "Add many animations" are the physics and the
+  // skeleton pages' commands.
+  connect(FileCommands_->VXMPhysicsNewton1, &QAction::triggered, this,
+          [this] { Runner->Run([this] { Physics_->VXMPhysicsNewton1Click(); }); });
+  menuBar()->addMenu(Options1);
+  connect(FileCommands_->Addanimations1, &QAction::triggered, this,
+          [this] { Runner->Run([this] { Skeleton_->Addanimations1Click(); }); });
 
   View1 = menuBar()->addMenu(QStringLiteral("&View"));
   View1->setObjectName(QStringLiteral("View1"));
@@ -511,7 +521,7 @@ void TForm1::FormCreate() {
   WriteLog("FormCreate", 1);
 
   CameraMotion = TCameraMotion{};
-  OpenDialog1Filter = QLatin1String(OpenDialogFilter);
+  FileCommands_->OpenDialog1Filter = QLatin1String(OpenDialogFilter);
   WriteLog("FormCreate", 2);
   WriteLog("FormCreate", 3);
 
@@ -543,10 +553,10 @@ void TForm1::FormCreate() {
   }
 
   InstallMeshEditorHooks();
-  InstallFileDispatch();
+  FileCommands_->InstallFileDispatch(ModelFileName);
   // The skeleton page and the skeletal actor.
-  Skeleton_ =
-      std::make_unique<TSkeletonController>(Services(), TabSheet22, Options1, Showstatistic1);
+  Skeleton_ = std::make_unique<TSkeletonController>(Services(), TabSheet22, Options1,
+                                                    FileCommands_->Showstatistic1);
   BuildTempMainMenu();
   BoneDisplay_ = std::make_unique<TBoneDisplayController>(Services(), PageControl1, PageControl7);
   // The mesh editor's markers make way for the bones on the same page switches.
@@ -554,8 +564,8 @@ void TForm1::FormCreate() {
     connect(Pages, &QTabWidget::currentChanged, this, [this] { ShowMeshMarkersForSkeleton(); });
   Colliders_ =
       std::make_unique<TCollidersController>(Services(), TabSheet22, PageControl1, PageControl7);
-  Physics_ =
-      std::make_unique<TPhysicsController>(Services(), PageControl1, TabSheet17, VXMPhysicsNewton1);
+  Physics_ = std::make_unique<TPhysicsController>(Services(), PageControl1, TabSheet17,
+                                                  FileCommands_->VXMPhysicsNewton1);
   Loop.ActiveTimerInterval = Loop.Timer1.Interval();
   WriteLog("FormCreate end", 17);
 
@@ -582,7 +592,7 @@ void TForm1::FormShow() {
   CreateTextureEditor();
   CreateMeshEditor();
   InstallEditingCommands();
-  CreateFileCommands();
+  FileCommands_->CreateFileCommands(TextureEditor_ ? TextureEditor_->UndoTx1.get() : nullptr);
   // The About box names the instruction set of the vector math.
   if (FAbout != nullptr) FAbout->VectorMathMode = QLatin1String(GeometryOptimizationMode());
   WriteLog("FirstFormShow", 2);
@@ -824,7 +834,7 @@ void TForm1::OpenCommandLineFile() {
   if (CommandLineFile_.isEmpty() || !QFileInfo(CommandLineFile_).isFile()) return;
   const TKeptClocks Kept(Loop, TKeptClocks::FrameClock);
   QDir::setCurrent(QFileInfo(CommandLineFile_).absolutePath());
-  OpenFileCommand(CommandLineFile_, false, QString(), true);
+  FileCommands_->OpenFileCommand(CommandLineFile_, false, QString(), true);
 }
 
 void TForm1::OpenFromHistory(const QString& FileName, const QString& Extra) {
@@ -836,7 +846,7 @@ void TForm1::OpenFromHistory(const QString& FileName, const QString& Extra) {
   QDir::setCurrent(Folder);
   DialogsInitialFolder = Folder;
   const bool Add = IsKeyDown(TStateKey::Shift);
-  OpenFileCommand(FileName, Add, Extra, true);
+  FileCommands_->OpenFileCommand(FileName, Add, Extra, true);
 }
 
 void TForm1::MainUpdate(double DeltaTime, double NewTime, bool& Changed) {

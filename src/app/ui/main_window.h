@@ -143,6 +143,7 @@ class TForm1 : public QMainWindow, public TEditorHost, public TTxImageHost {
   QAction* Visiblemeshes1 = nullptr;
   QAction* Model2 = nullptr;
   QMenu* View1 = nullptr;
+  QMenu* Options1 = nullptr;
   QAction* Showleftpanel1 = nullptr;
   QMenu* Developer1 = nullptr;
   QTimer* Timer1 = nullptr;
@@ -166,7 +167,6 @@ class TForm1 : public QMainWindow, public TEditorHost, public TTxImageHost {
   std::unique_ptr<TFilesHistory> FilesHistory;
   QString ProgramFolder;
   QString DialogsInitialFolder;
-  QString OpenDialog1Filter;
   bool FirstShowPending = true;
   bool ExitConfirmed = false;
   TTypedKeys TypedKeys;
@@ -555,48 +555,13 @@ class TForm1 : public QMainWindow, public TEditorHost, public TTxImageHost {
   TSelectionBar* ToolBar3 = nullptr;  // selection and insert modes, lighting
   void UpdatePaintingPanel();
 
-  // ---- File commands (main_window_file.cpp) ----
+  // ---- File commands (app/ui/file_commands_controller.h) ----
  public:
-  QAction* New1 = nullptr;          // "New ( clear all )"
-  QAction* Newdocument1 = nullptr;  // "New model"
-  QAction* Open1 = nullptr;
-  QAction* Addfromfile1 = nullptr;
-  QAction* Save1 = nullptr;
-  QAction* Saveas1 = nullptr;
-  QMenu* Saveoptions1 = nullptr;
-  QAction* VXMmakebackup1 = nullptr;
-  QAction* VXMSavetextures1 = nullptr;
-  QAction* VXMSavenormals1 = nullptr;
-  QAction* VXMSavesmoothgroups1 = nullptr;
-  QAction* VXMSaveunusedmaterial1 = nullptr;
-  QAction* VXMNormalizebonesweight1 = nullptr;
-  QMenu* Options1 = nullptr;
-  QAction* Showstatistic1 = nullptr;
-  QAction* Showmaterialtexturenames1 = nullptr;
-  std::unique_ptr<TFileDispatch> Files;
-  // The save dialog's file type (from 1), the one chosen last; a stored property.
-  int32_t SaveDialog1FilterIndex = 1;
-
-  void New1Click();
-  void Newdocument1Click();
-  void Open1Click();
-  void Addfromfile1Click();
-  void Save1Click();
-  void Saveas1Click();
-  // Opens or saves through the dispatch with the clocks stopped; true on success.
-  bool OpenFileCommand(const QString& FileName, bool Add, const QString& Extra, bool AddToHistory);
-  bool SaveToFile(const QString& FileName);
-  void Showstatistic1Click();
-  void Showmaterialtexturenames1Click();
-  // "Add many animations from file ...", which the skeleton page's controller answers.
-  QAction* Addanimations1 = nullptr;
+  // Made with the menus; its dispatch by FormCreate, its first document at the first show.
+  class TFileCommandsController& FileCommands() { return *FileCommands_; }
 
  private:
-  void BuildSkeletalFormatItems();
-  void BuildFileMenus();
-  void InstallFileDispatch();
-  void CreateFileCommands();
-  TNativeSaveOptions CheckedSaveOptions() const;
+  std::unique_ptr<TFileCommandsController> FileCommands_;
 
   // ---- Triangle routines for other parts of the program (main_window_triangle_routines.cpp) ----
  public:
@@ -728,8 +693,6 @@ class TForm1 : public QMainWindow, public TEditorHost, public TTxImageHost {
  private:
   TShellStart Start_;
   TMessageBoxDialogs DefaultDialogs_;
-  // The frame clock's and Timer1's state before a long operation stopped them.
-  std::pair<bool, bool> LongOperationClocks_{false, false};
   // The texture view's points and lines wait for the view to be shown.
   bool TextureViewStale_ = false;
   IShellDialogs* Dialogs_ = nullptr;
@@ -1077,7 +1040,6 @@ class TForm1 : public QMainWindow, public TEditorHost, public TTxImageHost {
   bool MorphSavedUpperVisible_ = true;
   // ---- The physics page, its preview and picking (skeleton/ui/physics_controller.h) ----
  public:
-  QAction* VXMPhysicsNewton1 = nullptr;  // "VXM Physics Newton" of the save options
   class TPhysicsController& Physics() { return *Physics_; }
   // The physics page's answers to the editing commands, from its controller.
   bool PhysicsPickEnabled() const override;

@@ -7,6 +7,7 @@
 #include <QClipboard>
 #include <QComboBox>
 #include <QCursor>
+#include <QFile>
 #include <QGuiApplication>
 #include <QInputDialog>
 #include <QLineEdit>
@@ -24,6 +25,7 @@
 #include "app/file_dispatch.h"
 #include "app/key_state.h"
 #include "app/selection_extents.h"
+#include "app/ui/file_commands_controller.h"
 #include "app/ui/main_scene.h"
 #include "app/ui/main_window.h"
 #include "app/ui/model_page.h"
@@ -399,7 +401,7 @@ void TForm1::FrameWholeModel() {
 }
 
 void TForm1::UndoStateRestored(uint64_t From, uint64_t To) {
-  if (Files) Files->RestoreMaterials(From, To);
+  if (TFileDispatch* Files = FileCommands_->Files.get()) Files->RestoreMaterials(From, To);
 }
 
 void TForm1::ShowUndoMenu(const TUndoMenuItem& Undo, const TUndoMenuItem& Redo) {
@@ -781,6 +783,7 @@ TUndoTx* TForm1::TextureUndoList() const {
 }
 
 std::string TForm1::RecordedTextureFileName(const std::string& Material) const {
+  const TFileDispatch* Files = FileCommands_->Files.get();
   return Files && Files->TextureNames ? Files->TextureNames->GetFileName(Material) : std::string();
 }
 
@@ -851,3 +854,27 @@ bool TForm1::TexturePaintingMode() const {
          PaintingPanelVisible(Scene3D->TextureEditorMode, InsertMode,
                               Scene3D->A4View->ActiveViewport);
 }
+
+// ---- What the open and save dispatch asks of the window ----
+
+bool TForm1::ChooseMaterialFileName(std::string& FileName) {
+  return FileCommands_->ChooseMaterialFileName(FileName);
+}
+
+bool TForm1::ChooseAnimationConfigFile(std::string& FileName) {
+  return FileCommands_->ChooseAnimationConfigFile(FileName);
+}
+
+void TForm1::ShowDocumentTitle(const std::string& FileName) {
+  SetFormCaption(FromModel(CaptionForModelName(FileName)));
+}
+
+void TForm1::RememberRecentFile(const std::string& FileName, const std::string& Extra) {
+  if (!FilesHistory) return;
+  const QByteArray Bytes(FileName.data(), static_cast<qsizetype>(FileName.size()));
+  FilesHistory->Add(QFile::decodeName(Bytes), FromModel(Extra));
+}
+
+void TForm1::BeginLongOperation() { FileCommands_->BeginLongOperation(); }
+
+void TForm1::EndLongOperation() { FileCommands_->EndLongOperation(); }

@@ -4,14 +4,19 @@
 #include <QTabWidget>
 
 #include "app/file_dispatch.h"
+#include "app/ui/file_commands_controller.h"
 #include "app/ui/model_page.h"
 #include "app/ui/viewport_objects.h"
 #include "engine/render/scene_graph.h"
 #include "meshedit/display_copies.h"
 #include "meshedit/mesh_edit.h"
 #include "meshedit/viewport_picking.h"
+#include "morph/ui/scenario_controller.h"
+#include "skeleton/skel_view.h"
 #include "skeleton/ui/bone_display_controller.h"
 #include "skeleton/ui/colliders_controller.h"
+#include "skeleton/ui/physics_controller.h"
+#include "skeleton/ui/physics_page.h"
 #include "skeleton/ui/skeleton_controller.h"
 
 TWindowServices& TForm1::Services() { return *Services_; }
@@ -36,14 +41,16 @@ void TForm1::TServices::RequestRebuild(bool Current, bool Passive, bool Now) {
 }
 
 // ---- For the plug-ins controller ----
-TFileDispatch* TForm1::TServices::FileDispatch() { return Form_.Files.get(); }
+TFileDispatch* TForm1::TServices::FileDispatch() {
+  return Form_.FileCommands_ ? Form_.FileCommands_->Files.get() : nullptr;
+}
 
 // ---- For the folders controller ----
 void TForm1::TServices::FocusCameraOnPoint(const TAffineVector& Point) {
   Form_.FocusCameraOnPoint(Point);
 }
 bool TForm1::TServices::OpenModelFile(const QString& FileName, bool Add) {
-  return Form_.OpenFileCommand(FileName, Add, QString(), true);
+  return Form_.FileCommands_->OpenFileCommand(FileName, Add, QString(), true);
 }
 
 // ---- For the recorder controller ----
@@ -151,3 +158,19 @@ QString& TForm1::TServices::DialogsFolder() {
 // ---- For the texture editor controller ----
 const TViewportInput* TForm1::TServices::MouseInput() { return Form_.ViewportInput.get(); }
 void TForm1::TServices::RedrawTexturePoints() { Form_.UpdateTxPointsDraw(); }
+
+// ---- For the file commands controller ----
+void TForm1::TServices::PagesFollowOpen(bool Added) {
+  if (!Added) Form_.ClearMorphViews();
+  Form_.RefreshMorphPanel();
+  if (Form_.Scenario_) Form_.Scenario_->RefreshScenarioPanel();
+  Form_.Colliders_->CollidersAfterOpen();
+}
+void TForm1::TServices::PagesFollowNew(bool ClearAll) {
+  Form_.Colliders_->CollidersAfterOpen();
+  if (!ClearAll) return;
+  if (Form_.Skeleton_->SkelView1) Form_.Skeleton_->SkelView1->ResetSkeleton();
+  Form_.ClearMorphViews();
+  if (Form_.Scenario_) Form_.Scenario_->FillScenarioLists();
+  if (Form_.Physics_) Form_.Physics_->PhysicsPage->RefreshFromModel();
+}

@@ -79,6 +79,10 @@ class TForm1::TServices final : public TWindowServices {
   const TViewportInput* MouseInput() override;
   void RedrawTexturePoints() override;
 
+  // ---- For the file commands controller ----
+  void PagesFollowOpen(bool Added) override;
+  void PagesFollowNew(bool ClearAll) override;
+
  private:
   TForm1& Form_;
 };

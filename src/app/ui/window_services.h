@@ -163,4 +163,12 @@ class TWindowServices {
   // The texture view's points and the selected triangles' edges drawn anew (only marked stale
   // while the view is hidden).
   virtual void RedrawTexturePoints() = 0;
+
+  // ---- For the file commands controller ----
+  // The pages that show the model's collections (the morph page, with the saved selection), the
+  // scenario page and the colliders follow an opened file (Added: added into the model).
+  virtual void PagesFollowOpen(bool Added) = 0;
+  // The same after a new model; ClearAll ("New ( clear all )") also resets the skeleton page,
+  // the morph and scenario lists and the physics page.
+  virtual void PagesFollowNew(bool ClearAll) = 0;
 };
