@@ -15,6 +15,7 @@
 #include <functional>
 #include <memory>
 
+#include "app/ui/drag_controller.h"
 #include "app/ui/file_commands_controller.h"
 #include "app/ui/main_scene.h"
 #include "app/ui/main_window.h"
@@ -53,7 +54,7 @@ struct TEditorUnderTest {
     QApplication::processEvents();
     if (!Form->FileCommands().OpenFileCommand(File, false, QString(), false)) return;
     // Steps come faster than a hand could give them.
-    Form->StepTransforms->Clock = [this] { return Clock; };
+    Form->Drag().StepTransforms->Clock = [this] { return Clock; };
     Frame();
     Ready = true;
   }

@@ -31,6 +31,7 @@
 #include "app/file_dispatch.h"
 #include "app/key_state.h"
 #include "app/ui/about_box.h"
+#include "app/ui/drag_controller.h"
 #include "app/ui/file_commands_controller.h"
 #include "app/ui/files_history_menu.h"
 #include "app/ui/folders_controller.h"
@@ -38,8 +39,11 @@
 #include "app/ui/main_window_services.h"
 #include "app/ui/model_page.h"
 #include "app/ui/morph_preview.h"
+#include "app/ui/proxy_editor_controller.h"
 #include "app/ui/recorder_controller.h"
 #include "app/ui/selection_bar.h"
+#include "app/ui/work_point_bar.h"
+#include "app/ui/work_point_controller.h"
 #include "common/core_routines.h"
 #include "common/ui/colour_picker_window.h"
 #include "common/ui/dialogs_demo.h"
@@ -145,7 +149,8 @@ TForm1::TForm1(QWidget* Parent, TShellStart Start)
   LightSchemes_ = std::make_unique<TLightSchemesController>(
       Services(), Edit1, Lightschemes1, findChild<QAction*>(QStringLiteral("ToolButton10")),
       ToolBar3);
-  BuildWorkPointMenus();
+  WorkPoint_ = std::make_unique<TWorkPointController>(Services(), Options1);
+  addToolBar(WorkPoint_->WorkPointBar);
   TextureSettings_ = std::make_unique<TTextureSettingsController>(
       Services(), Options1, FileCommands_->Saveoptions1, extureGridVisible1);
   BuildOptionsMenus();
@@ -194,6 +199,7 @@ void TForm1::BuildComponents() {
   // Every page's tab stays in sight, as the left panel's minimum width.
   PageControl1->setUsesScrollButtons(false);
   BuildModelPage();
+  ProxyEditor_ = std::make_unique<TProxyEditorController>(Services(), ModelPage);
   PageControl1->addTab(ModelPage, QStringLiteral("model"));
   Form2 = new TForm2(this);
   TabSheet2 = NewPage(PageControl1, "TabSheet2", "material");
@@ -287,7 +293,7 @@ void TForm1::BuildMenus() {
           [this](QAction* A) { VisiblePoints1Click(A); });
 
   BuildMeshEditMenus();
-  BuildDragControls();
+  Drag_ = std::make_unique<TDragController>(Services(), *ModelPage, Model1);
   Options1 = new QMenu(QStringLiteral("&Options"), this);
   Options1->setObjectName(QStringLiteral("Options1"));
   FileCommands_ = std::make_unique<TFileCommandsController>(Services(), File1,
@@ -605,12 +611,12 @@ void TForm1::FormShow() {
   Loop.FrameClock.SetMinDeltaTime(Settings.MinDeltaTime());
   if (UndoA1) UndoA1->MaxLengthSetting = Settings.UndoMaxLength;
   ApplyViewSettings();
-  WorkPointFirstShow();
+  WorkPoint_->WorkPointFirstShow();
   MiscWindowsFirstShow();
   CreateViewportInput();
-  CreateDragServices();
+  Drag_->CreateDragServices();
   InstallMsGaps();
-  CreateProxyEditor();
+  ProxyEditor_->CreateProxyEditor();
   InstallMorphPage();
   if (TabSheet27 && !Scenario_)
     Scenario_ = std::make_unique<TScenarioController>(Services(), *TabSheet27, *PageControl7);
@@ -706,7 +712,7 @@ void TForm1::FormDestroy() {
     FormDestroyOptionsWindow();
     if (ScriptEditor_) ScriptEditor_->FreeScriptEditor();
     FormDestroyMsGaps();
-    FreeProxyEditor();
+    ProxyEditor_->FreeProxyEditor();
     FormStorage1.CollectProperties();
     EnsureUserDataFolder();
     FormStorage1.Save();

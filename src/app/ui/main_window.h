@@ -594,71 +594,21 @@ class TForm1 : public QMainWindow, public TEditorHost, public TTxImageHost {
   // and the refusal.
   bool SelectedJointTriangles(int32_t& T1, int32_t& T2);
 
-  // ---- Mouse drags and step panels (main_window_drag.cpp) ----
+  // ---- Mouse drags and step panels (app/ui/drag_controller.h) ----
  public:
-  TStepPanelsPage* TabSheet6 = nullptr;  // "all": the move, scale and rotate panels
-  TAllEditPanel1* AllEditPanel11 = nullptr;
-  TAllEditPanel1* AllEditPanel12 = nullptr;
-  TAllEditPanel1* AllEditPanel13 = nullptr;
-  QAction* Rotatearoundcenterofmass1 = nullptr;
-  std::shared_ptr<TStepTransforms> StepTransforms;
-
-  void MoveAll(int32_t Index, float Value);
-  void ScaleAll(TAffineVector& Pending, int32_t& Axis, bool Repeat, bool PivotAtWorkPoint,
-                bool WorkAxes);
-  void RotateAll(bool PivotAtWorkPoint, bool WorkAxes);
-  void SetVisibleAllEditEdits(bool Visible);
-  // The pages "Points" and "Texture coord" were shown: the panels act in 3D or on texture
-  // coordinates.
-  void TabSheet9Show();
-  void TabSheet10Show();
-
-  // The viewport dispatch's side of a Ctrl-drag: mouse-down, one call per mouse-move event with
-  // the previous and the current position, mouse-up. The options are the "Mouse" page's
-  // constraints with the work point's axes.
-  enum class TMouseDragKind { Move, Rotate, Scale };
-  TDragView ActiveDragView() const;
-  TMouseDragOptions CurrentDragOptions() const;
-  void MouseDragDown(QPoint Position);
-  void MouseDragStep(TMouseDragKind Kind, QPoint Start, QPoint End);
-  void MouseDragUp();
+  // Made with the menus; its step transforms at the first show.
+  class TDragController& Drag() { return *Drag_; }
 
  private:
-  void BuildDragControls();
-  void CreateDragServices();
+  std::unique_ptr<TDragController> Drag_;
 
-  // ---- Work point and camera focus (main_window_work_point.cpp) ----
+  // ---- Work point and camera focus (app/ui/work_point_controller.h) ----
  public:
-  std::unique_ptr<TWorkPointCommands> WorkPoint1;
-  QMenu* Camerafocus1 = nullptr;  // Options > "Camera focus"
-  QAction* CameraFocusSet1 = nullptr;
-  QAction* Camerafocusresetposition1 = nullptr;
-  QAction* Onmeshcenter1 = nullptr;
-  QAction* CamerafocusVisible1 = nullptr;
-  QMenu* Userpoint1 = nullptr;  // Options > "Work point"
-  QAction* Userpointsetsize1 = nullptr;
-
-  // The marker and the axis lines at the work point's position and rotation.
-  void ShowWorkPoint();
-  // For the viewport input: places the work point (status text included), flies nothing.
-  void PlaceWorkPoint(const TAffineVector& P);
-  // The menu handlers; Sender is the menu item, whose tag chooses the command.
-  void Setonselectedpointscenter1Click(QObject* Sender);
-  void Userpointsetposition1Click(QObject* Sender);
-  // The live dialog's preview event; acts only for the dialog's timer.
-  void OnPointNewPos(QObject* Sender);
-  void CheckBox2Click();
-  void Userpointsetsize1Click();
-  void UpdateUserPointSize();
-  void CameraFocusSet1Click();
-  void Camerafocusresetposition1Click();
-  void Onmeshcenter1Click();
-  void CamerafocusVisible1Click();
+  // Made with the menus.
+  class TWorkPointController& WorkPoint() { return *WorkPoint_; }
 
  private:
-  void BuildWorkPointMenus();
-  void WorkPointFirstShow();
-  TWorkPointBar* WorkPointBar = nullptr;
+  std::unique_ptr<TWorkPointController> WorkPoint_;
   // ---- Mesh editor: clone dialog, proxy copies, the mesh library's services, the point
   // editors' handlers, smoothing groups (main_window_mesh_services.cpp) ----
  public:
@@ -711,27 +661,19 @@ class TForm1 : public QMainWindow, public TEditorHost, public TTxImageHost {
   std::unique_ptr<class TTextureSettingsController> TextureSettings_;
   TTextureSettingsController& TextureSettings() { return *TextureSettings_; }
 
-  // ---- The proxy editor (main_window_proxy_editor.cpp) ----
+  // ---- The proxy editor (app/ui/proxy_editor_controller.h) ----
  public:
-  QWidget* Panel34 = nullptr;        // the model page's proxy panel
-  TProxyEdit* ProxyEdit1 = nullptr;  // on Panel34, made at the first show
-  void ProxyAddUndo(const std::string& Caption, int32_t Flag);
-  void ProxyRequestRedraw(int32_t A, int32_t B);
-  bool IsProxyListOfCurrentMesh(const TProxyList& List) const;
+  class TProxyEditorController& ProxyEditor() { return *ProxyEditor_; }
+  // The camera target flies to Point, the camera keeping its offset.
   void FocusCameraOnPoint(const TAffineVector& Point);
-  void ShowProxyMarker(const TMatrix& Matrix, const TAffineVector& Point, bool Hide);
-  void PlaceProxyMarker();
   int32_t ProxySelectedIndex() const override;
   void ShowProxyPanel(int32_t Mesh) override;
   void ShowMeshPanel() override;
   void ProxySourceRenamed(const std::string& OldName, const std::string& NewName) override;
 
  private:
-  void CreateProxyEditor();
-  void FreeProxyEditor();
-  class TProxyEditWindow;
-  // Made with the editor; shared so that this header needs no definition of it.
-  std::shared_ptr<TProxyEditHost> ProxyEditHost_;
+  // Made with the model page; its editor at the first show.
+  std::unique_ptr<TProxyEditorController> ProxyEditor_;
 
   // ---- The editor host (main_window_host.cpp) ----
  public:

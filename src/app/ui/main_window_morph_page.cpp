@@ -20,12 +20,14 @@
 #include <algorithm>
 #include <cmath>
 
+#include "app/ui/drag_controller.h"
 #include "app/ui/main_scene.h"
 #include "app/ui/main_window.h"
 #include "app/ui/main_window_morph_wiring.h"
 #include "app/ui/model_page.h"
 #include "app/ui/morph_preview.h"
 #include "app/ui/viewport_objects.h"
+#include "app/ui/work_point_controller.h"
 #include "app/work_point_commands.h"
 #include "common/model_text.h"
 #include "common/ui/axis_lines.h"
@@ -432,6 +434,7 @@ void TForm1::SetMorphAnimationMode() {
   }
   W.PageMode = On;
   const bool PointsOn = Pointsvisible1 && Pointsvisible1->isChecked();
+  TStepPanelsPage* TabSheet6 = Drag_->TabSheet6;
   if (On) {
     if (W.Points) W.Points->Visible = PointsOn;
     if (GLPoints01) GLPoints01->Visible = false;
@@ -458,7 +461,8 @@ void TForm1::SetMorphAnimationMode() {
       W.PanelsHome = nullptr;
     }
   }
-  SetVisibleAllEditEdits(On || !StepTransforms || !StepTransforms->TexturePage);
+  Drag_->SetVisibleAllEditEdits(On || !Drag_->StepTransforms ||
+                                !Drag_->StepTransforms->TexturePage);
   Doc->Mark(TChanges(TChange::RebuildCurrent) | TChange::RebuildPassive);
 }
 
@@ -580,7 +584,7 @@ void TForm1::InstallMorphPage() {
   OnFocus->setObjectName(QStringLiteral("Setoncamerafocus2"));
   OnFocus->setData(304);
   connect(OnFocus, &QAction::triggered, this,
-          [this, OnFocus] { Setonselectedpointscenter1Click(OnFocus); });
+          [this, OnFocus] { WorkPoint_->Setonselectedpointscenter1Click(OnFocus); });
 
   // A command that changed the morph data moves the gizmo and the collider with it.
   connect(Doc.get(), &TDocument::Changed, this, [this](TChanges Changes) {

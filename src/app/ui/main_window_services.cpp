@@ -4,6 +4,7 @@
 #include <QTabWidget>
 
 #include "app/file_dispatch.h"
+#include "app/ui/drag_controller.h"
 #include "app/ui/file_commands_controller.h"
 #include "app/ui/model_page.h"
 #include "app/ui/viewport_objects.h"
@@ -91,7 +92,9 @@ bool TForm1::TServices::SkeletonAnimateMode() {
 TGLActorInVis* TForm1::TServices::SkeletalActor() {
   return Form_.Skeleton_ ? Form_.Skeleton_->GLActor1 : nullptr;
 }
-TDragView TForm1::TServices::ActiveDragView() { return Form_.ActiveDragView(); }
+TDragView TForm1::TServices::ActiveDragView() {
+  return Form_.Drag_->ActiveDragView();
+}
 const TMouseConstraints* TForm1::TServices::MouseConstraints() {
   return Form_.ViewportInput ? &Form_.ViewportInput->Constraints : nullptr;
 }
@@ -173,4 +176,9 @@ void TForm1::TServices::PagesFollowNew(bool ClearAll) {
   Form_.ClearMorphViews();
   if (Form_.Scenario_) Form_.Scenario_->FillScenarioLists();
   if (Form_.Physics_) Form_.Physics_->PhysicsPage->RefreshFromModel();
+}
+
+// ---- For the drag controller ----
+bool TForm1::TServices::PointsRedrawPending() {
+  return Form_.PointsRedrawPending();
 }

@@ -83,6 +83,9 @@ class TForm1::TServices final : public TWindowServices {
   void PagesFollowOpen(bool Added) override;
   void PagesFollowNew(bool ClearAll) override;
 
+  // ---- For the drag controller ----
+  bool PointsRedrawPending() override;
+
  private:
   TForm1& Form_;
 };

@@ -171,4 +171,8 @@ class TWindowServices {
   // The same after a new model; ClearAll ("New ( clear all )") also resets the skeleton page,
   // the morph and scenario lists and the physics page.
   virtual void PagesFollowNew(bool ClearAll) = 0;
+
+  // ---- For the drag controller ----
+  // A change of the points waits for the deferred-update tick that redraws them.
+  virtual bool PointsRedrawPending() = 0;
 };
