@@ -15,6 +15,8 @@
 #include <functional>
 #include <memory>
 
+#include "app/ui/drag_controller.h"
+#include "app/ui/file_commands_controller.h"
 #include "app/ui/main_scene.h"
 #include "app/ui/main_window.h"
 #include "app/ui/shell_dialogs.h"
@@ -50,9 +52,9 @@ struct TEditorUnderTest {
     Form->resize(1366, 768);
     Form->show();
     QApplication::processEvents();
-    if (!Form->OpenFileCommand(File, false, QString(), false)) return;
+    if (!Form->FileCommands().OpenFileCommand(File, false, QString(), false)) return;
     // Steps come faster than a hand could give them.
-    Form->StepTransforms->Clock = [this] { return Clock; };
+    Form->Drag().StepTransforms->Clock = [this] { return Clock; };
     Frame();
     Ready = true;
   }

@@ -31,14 +31,19 @@
 #include "app/file_dispatch.h"
 #include "app/key_state.h"
 #include "app/ui/about_box.h"
+#include "app/ui/drag_controller.h"
+#include "app/ui/file_commands_controller.h"
 #include "app/ui/files_history_menu.h"
 #include "app/ui/folders_controller.h"
 #include "app/ui/main_scene.h"
 #include "app/ui/main_window_services.h"
 #include "app/ui/model_page.h"
 #include "app/ui/morph_preview.h"
+#include "app/ui/proxy_editor_controller.h"
 #include "app/ui/recorder_controller.h"
 #include "app/ui/selection_bar.h"
+#include "app/ui/work_point_bar.h"
+#include "app/ui/work_point_controller.h"
 #include "common/core_routines.h"
 #include "common/ui/colour_picker_window.h"
 #include "common/ui/dialogs_demo.h"
@@ -145,14 +150,15 @@ TForm1::TForm1(QWidget* Parent, TShellStart Start)
   LightSchemes_ = std::make_unique<TLightSchemesController>(
       Services(), Edit1, Lightschemes1, findChild<QAction*>(QStringLiteral("ToolButton10")),
       ToolBar3);
-  BuildWorkPointMenus();
-  TextureSettings_ = std::make_unique<TTextureSettingsController>(Services(), Options1,
-                                                                  Saveoptions1, extureGridVisible1);
+  WorkPoint_ = std::make_unique<TWorkPointController>(Services(), Options1);
+  addToolBar(WorkPoint_->WorkPointBar);
+  TextureSettings_ = std::make_unique<TTextureSettingsController>(
+      Services(), Options1, FileCommands_->Saveoptions1, extureGridVisible1);
   BuildOptionsMenus();
   BuildViewSettingsMenus();
   BuildScreenshotMenus();
-  Folders_ = std::make_unique<TFoldersController>(Services(), File1, Addfromfile1, ToolBar3, Help1,
-                                                  About1);
+  Folders_ = std::make_unique<TFoldersController>(Services(), File1, FileCommands_->Addfromfile1,
+                                                  ToolBar3, Help1, About1);
   BindClocks();
   FormCreate();
   for (int I = 0; I < PageControl1->count(); ++I) PutContentsInScrollArea(PageControl1->widget(I));
@@ -194,6 +200,7 @@ void TForm1::BuildComponents() {
   // Every page's tab stays in sight, as the left panel's minimum width.
   PageControl1->setUsesScrollButtons(false);
   BuildModelPage();
+  ProxyEditor_ = std::make_unique<TProxyEditorController>(Services(), ModelPage);
   PageControl1->addTab(ModelPage, QStringLiteral("model"));
   Form2 = new TForm2(this);
   TabSheet2 = NewPage(PageControl1, "TabSheet2", "material");
@@ -287,9 +294,18 @@ void TForm1::BuildMenus() {
           [this](QAction* A) { VisiblePoints1Click(A); });
 
   BuildMeshEditMenus();
-  BuildDragControls();
-  BuildFileMenus();
-  BuildSkeletalFormatItems();
+  Drag_ = std::make_unique<TDragController>(Services(), *ModelPage, Model1);
+  Options1 = new QMenu(QStringLiteral("&Options"), this);
+  Options1->setObjectName(QStringLiteral("Options1"));
+  FileCommands_ = std::make_unique<TFileCommandsController>(Services(), File1,
+                                                            FilesHistory1->menuAction(), Options1);
+  // The save options' "VXM Physics Newton" and "Add many animations" are the physics and the
+  // skeleton pages' commands.
+  connect(FileCommands_->VXMPhysicsNewton1, &QAction::triggered, this,
+          [this] { Runner->Run([this] { Physics_->VXMPhysicsNewton1Click(); }); });
+  menuBar()->addMenu(Options1);
+  connect(FileCommands_->Addanimations1, &QAction::triggered, this,
+          [this] { Runner->Run([this] { Skeleton_->Addanimations1Click(); }); });
 
   View1 = menuBar()->addMenu(QStringLiteral("&View"));
   View1->setObjectName(QStringLiteral("View1"));
@@ -512,7 +528,7 @@ void TForm1::FormCreate() {
   WriteLog("FormCreate", 1);
 
   CameraMotion = TCameraMotion{};
-  OpenDialog1Filter = QLatin1String(OpenDialogFilter);
+  FileCommands_->OpenDialog1Filter = QLatin1String(OpenDialogFilter);
   WriteLog("FormCreate", 2);
   WriteLog("FormCreate", 3);
 
@@ -544,10 +560,10 @@ void TForm1::FormCreate() {
   }
 
   InstallMeshEditorHooks();
-  InstallFileDispatch();
+  FileCommands_->InstallFileDispatch(ModelFileName);
   // The skeleton page and the skeletal actor.
-  Skeleton_ =
-      std::make_unique<TSkeletonController>(Services(), TabSheet22, Options1, Showstatistic1);
+  Skeleton_ = std::make_unique<TSkeletonController>(Services(), TabSheet22, Options1,
+                                                    FileCommands_->Showstatistic1);
   BuildTempMainMenu();
   BoneDisplay_ = std::make_unique<TBoneDisplayController>(Services(), PageControl1, PageControl7);
   // The mesh editor's markers make way for the bones on the same page switches.
@@ -555,8 +571,8 @@ void TForm1::FormCreate() {
     connect(Pages, &QTabWidget::currentChanged, this, [this] { ShowMeshMarkersForSkeleton(); });
   Colliders_ =
       std::make_unique<TCollidersController>(Services(), TabSheet22, PageControl1, PageControl7);
-  Physics_ =
-      std::make_unique<TPhysicsController>(Services(), PageControl1, TabSheet17, VXMPhysicsNewton1);
+  Physics_ = std::make_unique<TPhysicsController>(Services(), PageControl1, TabSheet17,
+                                                  FileCommands_->VXMPhysicsNewton1);
   Loop.ActiveTimerInterval = Loop.Timer1.Interval();
   WriteLog("FormCreate end", 17);
 
@@ -583,7 +599,7 @@ void TForm1::FormShow() {
   CreateTextureEditor();
   CreateMeshEditor();
   InstallEditingCommands();
-  CreateFileCommands();
+  FileCommands_->CreateFileCommands(TextureEditor_ ? TextureEditor_->UndoTx1.get() : nullptr);
   // The About box names the instruction set of the vector math.
   if (FAbout != nullptr) FAbout->VectorMathMode = QLatin1String(GeometryOptimizationMode());
   WriteLog("FirstFormShow", 2);
@@ -596,12 +612,12 @@ void TForm1::FormShow() {
   Loop.FrameClock.SetMinDeltaTime(Settings.MinDeltaTime());
   if (UndoA1) UndoA1->MaxLengthSetting = Settings.UndoMaxLength;
   ApplyViewSettings();
-  WorkPointFirstShow();
+  WorkPoint_->WorkPointFirstShow();
   MiscWindowsFirstShow();
   CreateViewportInput();
-  CreateDragServices();
+  Drag_->CreateDragServices();
   InstallMsGaps();
-  CreateProxyEditor();
+  ProxyEditor_->CreateProxyEditor();
   if (TabSheet23 && !Morph_)
     Morph_ = std::make_unique<TMorphController>(Services(), TabSheet23, PageControl1, PageControl7,
                                                 Pointsvisible1);
@@ -699,7 +715,7 @@ void TForm1::FormDestroy() {
     FormDestroyOptionsWindow();
     if (ScriptEditor_) ScriptEditor_->FreeScriptEditor();
     FormDestroyMsGaps();
-    FreeProxyEditor();
+    ProxyEditor_->FreeProxyEditor();
     FormStorage1.CollectProperties();
     EnsureUserDataFolder();
     FormStorage1.Save();
@@ -827,7 +843,7 @@ void TForm1::OpenCommandLineFile() {
   if (CommandLineFile_.isEmpty() || !QFileInfo(CommandLineFile_).isFile()) return;
   const TKeptClocks Kept(Loop, TKeptClocks::FrameClock);
   QDir::setCurrent(QFileInfo(CommandLineFile_).absolutePath());
-  OpenFileCommand(CommandLineFile_, false, QString(), true);
+  FileCommands_->OpenFileCommand(CommandLineFile_, false, QString(), true);
 }
 
 void TForm1::OpenFromHistory(const QString& FileName, const QString& Extra) {
@@ -839,7 +855,7 @@ void TForm1::OpenFromHistory(const QString& FileName, const QString& Extra) {
   QDir::setCurrent(Folder);
   DialogsInitialFolder = Folder;
   const bool Add = IsKeyDown(TStateKey::Shift);
-  OpenFileCommand(FileName, Add, Extra, true);
+  FileCommands_->OpenFileCommand(FileName, Add, Extra, true);
 }
 
 void TForm1::MainUpdate(double DeltaTime, double NewTime, bool& Changed) {

@@ -143,6 +143,7 @@ class TForm1 : public QMainWindow, public TEditorHost, public TTxImageHost {
   QAction* Visiblemeshes1 = nullptr;
   QAction* Model2 = nullptr;
   QMenu* View1 = nullptr;
+  QMenu* Options1 = nullptr;
   QAction* Showleftpanel1 = nullptr;
   QMenu* Developer1 = nullptr;
   QTimer* Timer1 = nullptr;
@@ -166,7 +167,6 @@ class TForm1 : public QMainWindow, public TEditorHost, public TTxImageHost {
   std::unique_ptr<TFilesHistory> FilesHistory;
   QString ProgramFolder;
   QString DialogsInitialFolder;
-  QString OpenDialog1Filter;
   bool FirstShowPending = true;
   bool ExitConfirmed = false;
   TTypedKeys TypedKeys;
@@ -555,48 +555,13 @@ class TForm1 : public QMainWindow, public TEditorHost, public TTxImageHost {
   TSelectionBar* ToolBar3 = nullptr;  // selection and insert modes, lighting
   void UpdatePaintingPanel();
 
-  // ---- File commands (main_window_file.cpp) ----
+  // ---- File commands (app/ui/file_commands_controller.h) ----
  public:
-  QAction* New1 = nullptr;          // "New ( clear all )"
-  QAction* Newdocument1 = nullptr;  // "New model"
-  QAction* Open1 = nullptr;
-  QAction* Addfromfile1 = nullptr;
-  QAction* Save1 = nullptr;
-  QAction* Saveas1 = nullptr;
-  QMenu* Saveoptions1 = nullptr;
-  QAction* VXMmakebackup1 = nullptr;
-  QAction* VXMSavetextures1 = nullptr;
-  QAction* VXMSavenormals1 = nullptr;
-  QAction* VXMSavesmoothgroups1 = nullptr;
-  QAction* VXMSaveunusedmaterial1 = nullptr;
-  QAction* VXMNormalizebonesweight1 = nullptr;
-  QMenu* Options1 = nullptr;
-  QAction* Showstatistic1 = nullptr;
-  QAction* Showmaterialtexturenames1 = nullptr;
-  std::unique_ptr<TFileDispatch> Files;
-  // The save dialog's file type (from 1), the one chosen last; a stored property.
-  int32_t SaveDialog1FilterIndex = 1;
-
-  void New1Click();
-  void Newdocument1Click();
-  void Open1Click();
-  void Addfromfile1Click();
-  void Save1Click();
-  void Saveas1Click();
-  // Opens or saves through the dispatch with the clocks stopped; true on success.
-  bool OpenFileCommand(const QString& FileName, bool Add, const QString& Extra, bool AddToHistory);
-  bool SaveToFile(const QString& FileName);
-  void Showstatistic1Click();
-  void Showmaterialtexturenames1Click();
-  // "Add many animations from file ...", which the skeleton page's controller answers.
-  QAction* Addanimations1 = nullptr;
+  // Made with the menus; its dispatch by FormCreate, its first document at the first show.
+  class TFileCommandsController& FileCommands() { return *FileCommands_; }
 
  private:
-  void BuildSkeletalFormatItems();
-  void BuildFileMenus();
-  void InstallFileDispatch();
-  void CreateFileCommands();
-  TNativeSaveOptions CheckedSaveOptions() const;
+  std::unique_ptr<TFileCommandsController> FileCommands_;
 
   // ---- Triangle routines for other parts of the program (main_window_triangle_routines.cpp) ----
  public:
@@ -629,71 +594,21 @@ class TForm1 : public QMainWindow, public TEditorHost, public TTxImageHost {
   // and the refusal.
   bool SelectedJointTriangles(int32_t& T1, int32_t& T2);
 
-  // ---- Mouse drags and step panels (main_window_drag.cpp) ----
+  // ---- Mouse drags and step panels (app/ui/drag_controller.h) ----
  public:
-  TStepPanelsPage* TabSheet6 = nullptr;  // "all": the move, scale and rotate panels
-  TAllEditPanel1* AllEditPanel11 = nullptr;
-  TAllEditPanel1* AllEditPanel12 = nullptr;
-  TAllEditPanel1* AllEditPanel13 = nullptr;
-  QAction* Rotatearoundcenterofmass1 = nullptr;
-  std::shared_ptr<TStepTransforms> StepTransforms;
-
-  void MoveAll(int32_t Index, float Value);
-  void ScaleAll(TAffineVector& Pending, int32_t& Axis, bool Repeat, bool PivotAtWorkPoint,
-                bool WorkAxes);
-  void RotateAll(bool PivotAtWorkPoint, bool WorkAxes);
-  void SetVisibleAllEditEdits(bool Visible);
-  // The pages "Points" and "Texture coord" were shown: the panels act in 3D or on texture
-  // coordinates.
-  void TabSheet9Show();
-  void TabSheet10Show();
-
-  // The viewport dispatch's side of a Ctrl-drag: mouse-down, one call per mouse-move event with
-  // the previous and the current position, mouse-up. The options are the "Mouse" page's
-  // constraints with the work point's axes.
-  enum class TMouseDragKind { Move, Rotate, Scale };
-  TDragView ActiveDragView() const;
-  TMouseDragOptions CurrentDragOptions() const;
-  void MouseDragDown(QPoint Position);
-  void MouseDragStep(TMouseDragKind Kind, QPoint Start, QPoint End);
-  void MouseDragUp();
+  // Made with the menus; its step transforms at the first show.
+  class TDragController& Drag() { return *Drag_; }
 
  private:
-  void BuildDragControls();
-  void CreateDragServices();
+  std::unique_ptr<TDragController> Drag_;
 
-  // ---- Work point and camera focus (main_window_work_point.cpp) ----
+  // ---- Work point and camera focus (app/ui/work_point_controller.h) ----
  public:
-  std::unique_ptr<TWorkPointCommands> WorkPoint1;
-  QMenu* Camerafocus1 = nullptr;  // Options > "Camera focus"
-  QAction* CameraFocusSet1 = nullptr;
-  QAction* Camerafocusresetposition1 = nullptr;
-  QAction* Onmeshcenter1 = nullptr;
-  QAction* CamerafocusVisible1 = nullptr;
-  QMenu* Userpoint1 = nullptr;  // Options > "Work point"
-  QAction* Userpointsetsize1 = nullptr;
-
-  // The marker and the axis lines at the work point's position and rotation.
-  void ShowWorkPoint();
-  // For the viewport input: places the work point (status text included), flies nothing.
-  void PlaceWorkPoint(const TAffineVector& P);
-  // The menu handlers; Sender is the menu item, whose tag chooses the command.
-  void Setonselectedpointscenter1Click(QObject* Sender);
-  void Userpointsetposition1Click(QObject* Sender);
-  // The live dialog's preview event; acts only for the dialog's timer.
-  void OnPointNewPos(QObject* Sender);
-  void CheckBox2Click();
-  void Userpointsetsize1Click();
-  void UpdateUserPointSize();
-  void CameraFocusSet1Click();
-  void Camerafocusresetposition1Click();
-  void Onmeshcenter1Click();
-  void CamerafocusVisible1Click();
+  // Made with the menus.
+  class TWorkPointController& WorkPoint() { return *WorkPoint_; }
 
  private:
-  void BuildWorkPointMenus();
-  void WorkPointFirstShow();
-  TWorkPointBar* WorkPointBar = nullptr;
+  std::unique_ptr<TWorkPointController> WorkPoint_;
   // ---- Mesh editor: clone dialog, proxy copies, the mesh library's services, the point
   // editors' handlers, smoothing groups (main_window_mesh_services.cpp) ----
  public:
@@ -728,8 +643,6 @@ class TForm1 : public QMainWindow, public TEditorHost, public TTxImageHost {
  private:
   TShellStart Start_;
   TMessageBoxDialogs DefaultDialogs_;
-  // The frame clock's and Timer1's state before a long operation stopped them.
-  std::pair<bool, bool> LongOperationClocks_{false, false};
   // The texture view's points and lines wait for the view to be shown.
   bool TextureViewStale_ = false;
   IShellDialogs* Dialogs_ = nullptr;
@@ -748,27 +661,19 @@ class TForm1 : public QMainWindow, public TEditorHost, public TTxImageHost {
   std::unique_ptr<class TTextureSettingsController> TextureSettings_;
   TTextureSettingsController& TextureSettings() { return *TextureSettings_; }
 
-  // ---- The proxy editor (main_window_proxy_editor.cpp) ----
+  // ---- The proxy editor (app/ui/proxy_editor_controller.h) ----
  public:
-  QWidget* Panel34 = nullptr;        // the model page's proxy panel
-  TProxyEdit* ProxyEdit1 = nullptr;  // on Panel34, made at the first show
-  void ProxyAddUndo(const std::string& Caption, int32_t Flag);
-  void ProxyRequestRedraw(int32_t A, int32_t B);
-  bool IsProxyListOfCurrentMesh(const TProxyList& List) const;
+  class TProxyEditorController& ProxyEditor() { return *ProxyEditor_; }
+  // The camera target flies to Point, the camera keeping its offset.
   void FocusCameraOnPoint(const TAffineVector& Point);
-  void ShowProxyMarker(const TMatrix& Matrix, const TAffineVector& Point, bool Hide);
-  void PlaceProxyMarker();
   int32_t ProxySelectedIndex() const override;
   void ShowProxyPanel(int32_t Mesh) override;
   void ShowMeshPanel() override;
   void ProxySourceRenamed(const std::string& OldName, const std::string& NewName) override;
 
  private:
-  void CreateProxyEditor();
-  void FreeProxyEditor();
-  class TProxyEditWindow;
-  // Made with the editor; shared so that this header needs no definition of it.
-  std::shared_ptr<TProxyEditHost> ProxyEditHost_;
+  // Made with the model page; its editor at the first show.
+  std::unique_ptr<TProxyEditorController> ProxyEditor_;
 
   // ---- The editor host (main_window_host.cpp) ----
  public:
@@ -1020,7 +925,6 @@ class TForm1 : public QMainWindow, public TEditorHost, public TTxImageHost {
 
   // ---- The physics page, its preview and picking (skeleton/ui/physics_controller.h) ----
  public:
-  QAction* VXMPhysicsNewton1 = nullptr;  // "VXM Physics Newton" of the save options
   class TPhysicsController& Physics() { return *Physics_; }
   // The physics page's answers to the editing commands, from its controller.
   bool PhysicsPickEnabled() const override;

@@ -7,6 +7,7 @@
 #include <QClipboard>
 #include <QComboBox>
 #include <QCursor>
+#include <QFile>
 #include <QGuiApplication>
 #include <QInputDialog>
 #include <QLineEdit>
@@ -24,12 +25,16 @@
 #include "app/file_dispatch.h"
 #include "app/key_state.h"
 #include "app/selection_extents.h"
+#include "app/ui/drag_controller.h"
+#include "app/ui/file_commands_controller.h"
 #include "app/ui/main_scene.h"
 #include "app/ui/main_window.h"
 #include "app/ui/model_page.h"
 #include "app/ui/mouse_page.h"
+#include "app/ui/proxy_editor_controller.h"
 #include "app/ui/viewport_manager.h"
 #include "app/ui/viewport_objects.h"
+#include "app/ui/work_point_controller.h"
 #include "common/core_routines.h"
 #include "common/engine_mesh_conversion.h"
 #include "common/model_text.h"
@@ -56,8 +61,8 @@
 #include "skeleton/ui/physics_controller.h"
 #include "skeleton/ui/physics_page.h"
 #include "skeleton/ui/skeleton_controller.h"
-#include "texture/tx_edit.h"
 #include "texture/material_file_names.h"
+#include "texture/tx_edit.h"
 #include "texture/ui/light_schemes_controller.h"
 #include "texture/ui/material_page.h"
 #include "texture/ui/material_page_controller.h"
@@ -325,7 +330,7 @@ uint8_t TForm1::CurrentEditScope() const {
 }
 
 bool TForm1::RotateAroundCenterOfMass() const {
-  return Rotatearoundcenterofmass1 && Rotatearoundcenterofmass1->isChecked();
+  return Drag_->Rotatearoundcenterofmass1 && Drag_->Rotatearoundcenterofmass1->isChecked();
 }
 
 // ---- Messages, status bar, camera, pages ----
@@ -383,7 +388,7 @@ bool TForm1::AskThreeValuesLive(const std::string& Caption, const std::string& P
                                 TAffineVector& Values, float Min, float Max) {
   return Dialogs_->AskWorkPointLive(
       this, FromModel(Caption), FromModel(Prompt), Values, Min, Max, objectName(),
-      [this](QObject* Sender) { Runner->Run([&] { OnPointNewPos(Sender); }); });
+      [this](QObject* Sender) { Runner->Run([&] { WorkPoint_->OnPointNewPos(Sender); }); });
 }
 
 bool TForm1::AskFocusPosition(TAffineVector& Position) {
@@ -400,7 +405,7 @@ void TForm1::FrameWholeModel() {
 }
 
 void TForm1::UndoStateRestored(uint64_t From, uint64_t To) {
-  if (Files) Files->RestoreMaterials(From, To);
+  if (TFileDispatch* Files = FileCommands_->Files.get()) Files->RestoreMaterials(From, To);
 }
 
 void TForm1::ShowUndoMenu(const TUndoMenuItem& Undo, const TUndoMenuItem& Redo) {
@@ -566,7 +571,7 @@ void TForm1::BeginViewportDrag() {
   // A new Ctrl press drags the work point or a light from where it then stands.
   Scene3D->ResetPointDrag();
   BoneDisplay_->BoneDragPress();
-  MouseDragDown(ToQPoint(ViewportInput->Gesture.DownPos));
+  Drag_->MouseDragDown(ToQPoint(ViewportInput->Gesture.DownPos));
 }
 
 void TForm1::EndViewportDrag() {
@@ -577,10 +582,11 @@ void TForm1::EndViewportDrag() {
 }
 
 void TForm1::DragSelection(TViewportDrag Kind, TPoint From, TPoint To) {
-  const TMouseDragKind K = Kind == TViewportDrag::Scale    ? TMouseDragKind::Scale
-                           : Kind == TViewportDrag::Rotate ? TMouseDragKind::Rotate
-                                                           : TMouseDragKind::Move;
-  MouseDragStep(K, ToQPoint(From), ToQPoint(To));
+  using TKind = TDragController::TMouseDragKind;
+  const TKind K = Kind == TViewportDrag::Scale    ? TKind::Scale
+                  : Kind == TViewportDrag::Rotate ? TKind::Rotate
+                                                  : TKind::Move;
+  Drag_->MouseDragStep(K, ToQPoint(From), ToQPoint(To));
 }
 
 // The work point and the lights follow the work point's own axes when they are on.
@@ -599,7 +605,7 @@ void TForm1::DragLightCone(TPoint From, TPoint To, int32_t Cone) {
 }
 
 void TForm1::RecalcDraggedTexCoords() {
-  if (MsEd1) MsEd1->RecalcMovedPointsTxCoords(CurrentDragOptions().RecalcTx);
+  if (MsEd1) MsEd1->RecalcMovedPointsTxCoords(Drag_->CurrentDragOptions().RecalcTx);
 }
 
 int32_t TForm1::InsertPointAt(const TAffineVector& Position, TUndoPointOnce& Undo) {
@@ -782,6 +788,7 @@ TUndoTx* TForm1::TextureUndoList() const {
 }
 
 std::string TForm1::RecordedTextureFileName(const std::string& Material) const {
+  const TFileDispatch* Files = FileCommands_->Files.get();
   return Files && Files->TextureNames ? Files->TextureNames->GetFileName(Material) : std::string();
 }
 
@@ -882,4 +889,56 @@ void TForm1::RefreshEditorPage(TEditorPage Page) {
   if (Page != TEditorPage::Morph || !Morph_) return;
   Morph_->RefreshMorphPanel();
   Morph_->ListBox3Click();
+}
+
+// ---- What the open and save dispatch asks of the window ----
+
+bool TForm1::ChooseMaterialFileName(std::string& FileName) {
+  return FileCommands_->ChooseMaterialFileName(FileName);
+}
+
+bool TForm1::ChooseAnimationConfigFile(std::string& FileName) {
+  return FileCommands_->ChooseAnimationConfigFile(FileName);
+}
+
+void TForm1::ShowDocumentTitle(const std::string& FileName) {
+  SetFormCaption(FromModel(CaptionForModelName(FileName)));
+}
+
+void TForm1::RememberRecentFile(const std::string& FileName, const std::string& Extra) {
+  if (!FilesHistory) return;
+  const QByteArray Bytes(FileName.data(), static_cast<qsizetype>(FileName.size()));
+  FilesHistory->Add(QFile::decodeName(Bytes), FromModel(Extra));
+}
+
+void TForm1::BeginLongOperation() { FileCommands_->BeginLongOperation(); }
+
+void TForm1::EndLongOperation() { FileCommands_->EndLongOperation(); }
+
+// ---- The proxy editor ----
+
+void TForm1::FocusCameraOnPoint(const TAffineVector& Point) {
+  if (!Scene3D || !Scene3D->A4View) return;
+  if (!Scene3D->A4View->FourViews && Scene3D->TextureEditorMode) return;
+  TAffineVector Camera{}, Target{};
+  if (!CameraPositions(Camera, Target)) return;
+  const TAffineVector NewCamera{Camera[0] + Point[0] - Target[0], Camera[1] + Point[1] - Target[1],
+                                Camera[2] + Point[2] - Target[2]};
+  FlyCameraTo(Point, NewCamera);
+}
+
+int32_t TForm1::ProxySelectedIndex() const {
+  return ProxyEditor_->ProxySelectedIndex();
+}
+
+void TForm1::ShowProxyPanel(int32_t Mesh) {
+  ProxyEditor_->ShowProxyPanel(Mesh);
+}
+
+void TForm1::ShowMeshPanel() {
+  ProxyEditor_->ShowMeshPanel();
+}
+
+void TForm1::ProxySourceRenamed(const std::string& OldName, const std::string& NewName) {
+  ProxyEditor_->ProxySourceRenamed(OldName, NewName);
 }

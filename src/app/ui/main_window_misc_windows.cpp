@@ -22,6 +22,7 @@
 #include "app/ui/main_scene.h"
 #include "app/ui/main_window.h"
 #include "app/ui/texture_paths_editor.h"
+#include "app/ui/work_point_controller.h"
 #include "app/work_point_commands.h"
 #include "common/core_routines.h"
 #include "common/ui/rotation_edit_frame.h"
@@ -140,7 +141,7 @@ void TForm1::MiscWindowsFirstShow() {
   TimerPrev = Page.TimerPrev;
   connect(&Page, &TPrimitivePage::PlaceRequested, this, [this](int Tag) {
     Runner->Run([this, Tag] {
-      if (WorkPoint1) WorkPoint1->Setonselectedpointscenter1Click(Tag);
+      if (WorkPoint_->WorkPoint1) WorkPoint_->WorkPoint1->Setonselectedpointscenter1Click(Tag);
     });
   });
   for (const char* Name : {"RxSpeedButton2", "RxSpeedButton3"}) {

@@ -14,6 +14,7 @@
 #include "app/ui/main_scene.h"
 #include "app/ui/main_window.h"
 #include "app/ui/options_window.h"
+#include "app/ui/work_point_controller.h"
 #include "common/core_routines.h"
 #include "common/ui/color_pick.h"
 #include "common/ui/form_placement.h"
@@ -430,7 +431,7 @@ void TForm1::OptionsCheckBox1Click(int32_t Tag) {
       Settings.UserPointSize = static_cast<float>(W.Number(43));
       Settings.MinDistancePointSelection = static_cast<float>(W.Number(26));
       if (MsEd1) MsEd1->MinDistancePointSelection = Settings.MinDistancePointSelection;
-      UpdateUserPointSize();
+      WorkPoint_->UpdateUserPointSize();
       F.WriteStoredSingle(Key, Settings.UserPointSize);
       break;
     case 44:

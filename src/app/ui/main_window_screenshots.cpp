@@ -12,6 +12,7 @@
 #include "app/file_dispatch.h"
 #include "app/key_state.h"
 #include "app/screenshots.h"
+#include "app/ui/file_commands_controller.h"
 #include "app/ui/main_scene.h"
 #include "app/ui/main_window.h"
 #include "app/ui/shell_dialogs.h"
@@ -47,6 +48,7 @@ void TForm1::BuildScreenshotMenus() {
       Runner->Run([this, A, Shift] { Scale2Click(A, Shift); });
     });
   }
+  QMenu* Saveoptions1 = FileCommands_->Saveoptions1;
   Saveoptions1->addSeparator();
   Item(Saveoptions1, VXMViewpicture1, "VXMViewpicture1", "VXM View picture", 0);
   Item(Saveoptions1, VXMSetpicturefromscreenshot1, "VXMSetpicturefromscreenshot1",
@@ -166,7 +168,7 @@ void TForm1::Scale2Click(QAction* Sender, bool Shift) {
 }
 
 void TForm1::VXMViewpicture1Click() {
-  QImage& Picture = Files->Document.Picture;
+  QImage& Picture = FileCommands_->Files->Document.Picture;
   if (Picture.isNull()) {
     Beep();
     SetStatusText(3, QStringLiteral("VXM-file picture is not exist"));
@@ -195,5 +197,5 @@ void TForm1::VXMSetpicturefromscreenshot1Click() {
           QStringLiteral("Picture Width: %1, Height: %2").arg(Thumb.width()).arg(Thumb.height()),
           Thumb, "Save"))
     return;
-  Files->Document.Picture = Thumb.copy();
+  FileCommands_->Files->Document.Picture = Thumb.copy();
 }

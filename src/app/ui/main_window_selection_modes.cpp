@@ -11,6 +11,7 @@
 #include "app/editing_modes.h"
 #include "app/file_dispatch.h"
 #include "app/key_state.h"
+#include "app/ui/file_commands_controller.h"
 #include "app/ui/main_scene.h"
 #include "app/ui/main_window.h"
 #include "app/ui/selection_bar.h"
@@ -152,7 +153,7 @@ void TForm1::PageControl2Change() {
 }
 
 void TForm1::VXMeditinfo1Click() {
-  if (!Files) return;
-  std::string Text = Files->Document.InfoText;
-  if (Dialogs_->AskInfoText(this, Text)) Files->Document.InfoText = Text;
+  if (!FileCommands_->Files) return;
+  std::string Text = FileCommands_->Files->Document.InfoText;
+  if (Dialogs_->AskInfoText(this, Text)) FileCommands_->Files->Document.InfoText = Text;
 }

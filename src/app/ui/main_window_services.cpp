@@ -4,7 +4,10 @@
 #include <QTabWidget>
 
 #include "app/file_dispatch.h"
+#include "app/ui/drag_controller.h"
+#include "app/ui/file_commands_controller.h"
 #include "app/ui/model_page.h"
+#include "app/ui/work_point_controller.h"
 #include "app/ui/viewport_objects.h"
 #include "engine/render/scene_graph.h"
 #include "meshedit/display_copies.h"
@@ -15,8 +18,11 @@
 #include "morph/ui/morph_controller.h"
 #include "morph/ui/scenario_controller.h"
 #include "morph/ui/scenario_page.h"
+#include "skeleton/skel_view.h"
 #include "skeleton/ui/bone_display_controller.h"
 #include "skeleton/ui/colliders_controller.h"
+#include "skeleton/ui/physics_controller.h"
+#include "skeleton/ui/physics_page.h"
 #include "skeleton/ui/skeleton_controller.h"
 
 TWindowServices& TForm1::Services() { return *Services_; }
@@ -41,14 +47,16 @@ void TForm1::TServices::RequestRebuild(bool Current, bool Passive, bool Now) {
 }
 
 // ---- For the plug-ins controller ----
-TFileDispatch* TForm1::TServices::FileDispatch() { return Form_.Files.get(); }
+TFileDispatch* TForm1::TServices::FileDispatch() {
+  return Form_.FileCommands_ ? Form_.FileCommands_->Files.get() : nullptr;
+}
 
 // ---- For the folders controller ----
 void TForm1::TServices::FocusCameraOnPoint(const TAffineVector& Point) {
   Form_.FocusCameraOnPoint(Point);
 }
 bool TForm1::TServices::OpenModelFile(const QString& FileName, bool Add) {
-  return Form_.OpenFileCommand(FileName, Add, QString(), true);
+  return Form_.FileCommands_->OpenFileCommand(FileName, Add, QString(), true);
 }
 
 // ---- For the recorder controller ----
@@ -95,7 +103,9 @@ bool TForm1::TServices::SkeletonAnimateMode() {
 TGLActorInVis* TForm1::TServices::SkeletalActor() {
   return Form_.Skeleton_ ? Form_.Skeleton_->GLActor1 : nullptr;
 }
-TDragView TForm1::TServices::ActiveDragView() { return Form_.ActiveDragView(); }
+TDragView TForm1::TServices::ActiveDragView() {
+  return Form_.Drag_->ActiveDragView();
+}
 const TMouseConstraints* TForm1::TServices::MouseConstraints() {
   return Form_.ViewportInput ? &Form_.ViewportInput->Constraints : nullptr;
 }
@@ -173,13 +183,13 @@ void TForm1::TServices::ShowModelMarkers(bool MorphMode) {
   if (Form_.GLPoints01) Form_.GLPoints01->Visible = !Bones && !MorphMode && PointsOn;
   if (Form_.GLLinesTrigs) Form_.GLLinesTrigs->Visible = !Bones && !MorphMode;
 }
-QWidget* TForm1::TServices::StepPanels() { return Form_.TabSheet6; }
+QWidget* TForm1::TServices::StepPanels() { return Form_.Drag_->TabSheet6; }
 void TForm1::TServices::ShowStepPanelEdits(bool MorphMode) {
-  Form_.SetVisibleAllEditEdits(MorphMode || !Form_.StepTransforms ||
-                               !Form_.StepTransforms->TexturePage);
+  TDragController& D = *Form_.Drag_;
+  D.SetVisibleAllEditEdits(MorphMode || !D.StepTransforms || !D.StepTransforms->TexturePage);
 }
 void TForm1::TServices::RunWorkPointCommand(QObject* Item) {
-  Form_.Setonselectedpointscenter1Click(Item);
+  Form_.WorkPoint_->Setonselectedpointscenter1Click(Item);
 }
 void TForm1::TServices::LockPagesForPreview(bool On, bool ForScenario) {
   TForm1& F = Form_;
@@ -204,4 +214,27 @@ bool TForm1::TServices::ScenarioMovesCamera() {
 }
 const TScenarioPlayer* TForm1::TServices::ScenarioPlayer() {
   return Form_.Scenario_ ? Form_.Scenario_->ScenarioPlayer() : nullptr;
+}
+
+// ---- For the file commands controller ----
+void TForm1::TServices::PagesFollowOpen(bool Added) {
+  if (Form_.Morph_) {
+    if (!Added) Form_.Morph_->ClearMorphViews();
+    Form_.Morph_->RefreshMorphPanel();
+  }
+  if (Form_.Scenario_) Form_.Scenario_->RefreshScenarioPanel();
+  Form_.Colliders_->CollidersAfterOpen();
+}
+void TForm1::TServices::PagesFollowNew(bool ClearAll) {
+  Form_.Colliders_->CollidersAfterOpen();
+  if (!ClearAll) return;
+  if (Form_.Skeleton_->SkelView1) Form_.Skeleton_->SkelView1->ResetSkeleton();
+  if (Form_.Morph_) Form_.Morph_->ClearMorphViews();
+  if (Form_.Scenario_) Form_.Scenario_->FillScenarioLists();
+  if (Form_.Physics_) Form_.Physics_->PhysicsPage->RefreshFromModel();
+}
+
+// ---- For the drag controller ----
+bool TForm1::TServices::PointsRedrawPending() {
+  return Form_.PointsRedrawPending();
 }

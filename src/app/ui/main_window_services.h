@@ -90,6 +90,13 @@ class TForm1::TServices final : public TWindowServices {
   bool ScenarioMovesCamera() override;
   const TScenarioPlayer* ScenarioPlayer() override;
 
+  // ---- For the file commands controller ----
+  void PagesFollowOpen(bool Added) override;
+  void PagesFollowNew(bool ClearAll) override;
+
+  // ---- For the drag controller ----
+  bool PointsRedrawPending() override;
+
  private:
   TForm1& Form_;
 };

@@ -192,4 +192,16 @@ class TWindowServices {
   // made).
   virtual bool ScenarioMovesCamera() = 0;
   virtual const TScenarioPlayer* ScenarioPlayer() = 0;
+
+  // ---- For the file commands controller ----
+  // The pages that show the model's collections (the morph page, with the saved selection), the
+  // scenario page and the colliders follow an opened file (Added: added into the model).
+  virtual void PagesFollowOpen(bool Added) = 0;
+  // The same after a new model; ClearAll ("New ( clear all )") also resets the skeleton page,
+  // the morph and scenario lists and the physics page.
+  virtual void PagesFollowNew(bool ClearAll) = 0;
+
+  // ---- For the drag controller ----
+  // A change of the points waits for the deferred-update tick that redraws them.
+  virtual bool PointsRedrawPending() = 0;
 };

@@ -30,6 +30,7 @@
 #include "app/ui/folders_controller.h"
 #include "app/ui/main_window.h"
 #include "app/ui/options_window.h"
+#include "app/ui/proxy_editor_controller.h"
 #include "app/ui/recorder_controller.h"
 #include "common/ui/colour_picker_window.h"
 #include "common/ui/input_dialogs.h"
@@ -309,7 +310,7 @@ TEST_F(ControlRoomTest, EveryPageOfTheMainWindowShowsItsControls) {
     Doc().MeshCur = 1;
     Form->ShowProxyPanel(1);
     for (int32_t Node : {1, 2}) {
-      Form->ProxyEdit1->SelectNode(Node);
+      Form->ProxyEditor().ProxyEdit1->SelectNode(Node);
       CheckPage(Form->PageControl1->widget(0),
                 Size + QStringLiteral(" proxy item %1 > model").arg(Node));
     }

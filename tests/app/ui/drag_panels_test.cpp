@@ -17,6 +17,7 @@
 
 #include "../../main_window_fixture.h"
 #include "../../model/mesh_fixtures.h"
+#include "app/ui/drag_controller.h"
 #include "app/ui/main_scene.h"
 #include "app/viewport_input.h"
 #include "common/ui/frame_support.h"
@@ -80,8 +81,8 @@ struct DragPanelsTest : TShownMainWindowWith<NoDialogs> {
     TShownMainWindowWith<NoDialogs>::SetUp();
     if (HasFatalFailure()) return;
     QApplication::setActiveWindow(Form.get());
-    ASSERT_NE(Form->StepTransforms, nullptr);
-    Form->StepTransforms->Clock = [this] { return Now; };
+    ASSERT_NE(Form->Drag().StepTransforms, nullptr);
+    Form->Drag().StepTransforms->Clock = [this] { return Now; };
     SetWheelClock([this] { return Now; });
   }
   void TearDown() override {
@@ -104,7 +105,7 @@ struct DragPanelsTest : TShownMainWindowWith<NoDialogs> {
 TEST_F(DragPanelsTest, PanelKeysWheelAndPopupItemsEditTheSelectedPoints) {
   TForm1& F = *Form;
   // Shift + Up in the Move panel's X edit: +10 along X, one undo point.
-  QTest::keyClick(F.AllEditPanel11->Edits[0], Qt::Key_Up, Qt::ShiftModifier);
+  QTest::keyClick(F.Drag().AllEditPanel11->Edits[0], Qt::Key_Up, Qt::ShiftModifier);
   EXPECT_EQ(Point(1), (TAffineVector{11, 0, 0}));
   EXPECT_EQ(F.PointPositions[3], (TAffineVector{11, 1, 0}));
   EXPECT_EQ(Point(0), (TAffineVector{0, 0, 0}));
@@ -112,63 +113,63 @@ TEST_F(DragPanelsTest, PanelKeysWheelAndPopupItemsEditTheSelectedPoints) {
   EXPECT_EQ(UndoItems().back().Caption, "Move all selected points");
   // A second press 30 ms later is dropped.
   Now += 30;
-  QTest::keyClick(F.AllEditPanel11->Edits[0], Qt::Key_Up, Qt::ShiftModifier);
+  QTest::keyClick(F.Drag().AllEditPanel11->Edits[0], Qt::Key_Up, Qt::ShiftModifier);
   EXPECT_EQ(Point(1)[0], 11);
 
   // A wheel notch in the Scale panel's Y edit: Y by 2^(1/8) about the middle of the points.
   Now += 100;
   F.Loop.Timer1Timer();  // the points are redrawn
-  F.AllEditPanel12->Edits[1]->setFocus();
-  Wheel(F.AllEditPanel12, 120);
+  F.Drag().AllEditPanel12->Edits[1]->setFocus();
+  Wheel(F.Drag().AllEditPanel12, 120);
   EXPECT_NEAR(Point(3)[1], 0.5f + 0.5f * 1.0905077f, 1e-6f);
   EXPECT_EQ(UndoItems().back().Caption, "Scale selected points");
   // The next notch waits until the points were redrawn.
   Now += 100;
   const float Y = Point(3)[1];
   ASSERT_TRUE(F.PointsRedrawPending());
-  Wheel(F.AllEditPanel12, 120);
+  Wheel(F.Drag().AllEditPanel12, 120);
   EXPECT_EQ(Point(3)[1], Y);
 
   // The Scale panel's popup item takes the entered value as the factor itself.
   Now += 100;
   F.Loop.Timer1Timer();  // the points are redrawn
-  F.AllEditPanel12->AskValue = [](const QString&, const QString&, long double& V, double, double,
-                                  int32_t) {
+  F.Drag().AllEditPanel12->AskValue = [](const QString&, const QString&, long double& V, double,
+                                         double, int32_t) {
     V = 2;
     return true;
   };
-  F.AllEditPanel12->MovebyX1->trigger();
+  F.Drag().AllEditPanel12->MovebyX1->trigger();
   EXPECT_EQ(Point(1)[0], 11);                       // both points sit at X = 11: the middle stays
   Child<QCheckBox>("CheckBox2")->setChecked(true);  // round the work point at the origin
   Now += 100;
-  F.AllEditPanel12->MovebyX1->trigger();
+  F.Drag().AllEditPanel12->MovebyX1->trigger();
   EXPECT_EQ(Point(1)[0], 22);
 
   // "Set by Y" with 5.
   Now += 100;
-  F.TabSheet6->SetQueries(std::make_unique<TSetByFive>(F));
-  F.TabSheet6->SetbyY1->trigger();
+  F.Drag().TabSheet6->SetQueries(std::make_unique<TSetByFive>(F));
+  F.Drag().TabSheet6->SetbyY1->trigger();
   EXPECT_EQ(Point(1)[1], 5);
   EXPECT_EQ(Point(3)[1], 5);
 
   // A quarter turn about Z entered in the Rotate panel, round the work point.
   Now += 100;
-  F.AllEditPanel13->AskValue = [](const QString&, const QString&, long double& V, double, double,
-                                  int32_t) {
+  F.Drag().AllEditPanel13->AskValue = [](const QString&, const QString&, long double& V, double,
+                                         double, int32_t) {
     V = 90;
     return true;
   };
-  F.AllEditPanel13->MovebyZ1->trigger();
+  F.Drag().AllEditPanel13->MovebyZ1->trigger();
   EXPECT_NEAR(Point(1)[0], 5, 1e-4f);
   EXPECT_NEAR(Point(1)[1], -22, 1e-4f);
   EXPECT_EQ(UndoItems().back().Caption, "Rotate all selected points");
 
   // The texture page hides the Z edits and the rotate panel's X and Y edits.
-  F.TabSheet10Show();
-  EXPECT_TRUE(F.AllEditPanel11->Edits[2]->isHidden());
-  EXPECT_TRUE(F.AllEditPanel13->Edits[0]->isHidden());
-  F.TabSheet9Show();
-  EXPECT_FALSE(F.AllEditPanel11->Edits[2]->isHidden());
+  F.Drag().TabSheet10Show();
+  EXPECT_TRUE(F.Drag().AllEditPanel11->Edits[2]->isHidden());
+  EXPECT_TRUE(F.Drag().AllEditPanel13->Edits[0]->isHidden());
+  F.Drag().TabSheet9Show();
+  EXPECT_FALSE(F.Drag().AllEditPanel11->Edits[2]->isHidden());
 }
 
 TEST_F(DragPanelsTest, CtrlDragThroughTheMainViewerIsOneUndoStep) {
@@ -178,7 +179,7 @@ TEST_F(DragPanelsTest, CtrlDragThroughTheMainViewerIsOneUndoStep) {
   S.GLCamera1->SetPosition(0, 0, 10);
   S.DCCameraTarget->SetPosition(0, 0, 0);
   QApplication::processEvents();
-  const TDragView View = F.ActiveDragView();
+  const TDragView View = F.Drag().ActiveDragView();
   ASSERT_TRUE(View.HasViewer);
   ASSERT_NEAR(View.DistanceToTarget, 10, 1e-4f);
   const QPoint C(View.Width / 2, View.Height / 2);
@@ -189,10 +190,11 @@ TEST_F(DragPanelsTest, CtrlDragThroughTheMainViewerIsOneUndoStep) {
   TMouseConstraints& M = F.ViewportInput->Constraints;
   M = TMouseConstraints{};
   M.KeepGrid = false;
-  F.MouseDragDown(C);
+  F.Drag().MouseDragDown(C);
   for (int I = 1; I <= 5; ++I)
-    F.MouseDragStep(TForm1::TMouseDragKind::Move, C + QPoint(8 * (I - 1), 0), C + QPoint(8 * I, 0));
-  F.MouseDragUp();
+    F.Drag().MouseDragStep(TDragController::TMouseDragKind::Move, C + QPoint(8 * (I - 1), 0),
+                           C + QPoint(8 * I, 0));
+  F.Drag().MouseDragUp();
   // The point follows the cursor 40 pixels to the right.
   const TAffineVector P = Point(1);
   const TAffineVector After = B.WorldToScreen(P);
@@ -204,9 +206,9 @@ TEST_F(DragPanelsTest, CtrlDragThroughTheMainViewerIsOneUndoStep) {
 
   // With every axis blocked nothing moves and no undo point is added.
   M.BlockX = M.BlockY = M.BlockZ = true;
-  F.MouseDragDown(C);
-  F.MouseDragStep(TForm1::TMouseDragKind::Move, C, C + QPoint(20, 0));
-  F.MouseDragUp();
+  F.Drag().MouseDragDown(C);
+  F.Drag().MouseDragStep(TDragController::TMouseDragKind::Move, C, C + QPoint(20, 0));
+  F.Drag().MouseDragUp();
   EXPECT_EQ(Point(1), P);
   EXPECT_EQ(UndoItems().size(), 1u);
 
@@ -286,7 +288,7 @@ TEST_F(DragPanelsTest, StepsAndSelectionWriteIntoTheDrawnBuffersInPlace) {
 
   // A step of the Move panel: positions and normals are written into the buffers that exist.
   Now += 100;
-  QTest::keyClick(F.AllEditPanel11->Edits[0], Qt::Key_Up);
+  QTest::keyClick(F.Drag().AllEditPanel11->Edits[0], Qt::Key_Up);
   ASSERT_EQ(Point(1), (TAffineVector{2, 0, 0}));
   F.Loop.Timer1Timer();
   EXPECT_NE(Picture(), Before);
@@ -364,7 +366,7 @@ TEST_F(DragPanelsTest, StepsAndSelectionWriteIntoTheDrawnBuffersInPlace) {
       {"a Move step",
        [&] {
          Now += 100;
-         QTest::keyClick(F.AllEditPanel11->Edits[0], Qt::Key_Up);
+         QTest::keyClick(F.Drag().AllEditPanel11->Edits[0], Qt::Key_Up);
        },
        10,
        {1, 0}},
@@ -414,9 +416,9 @@ TEST_F(DragPanelsTest, TheTextureCoordPageStepsTextureCoordinates) {
   ASSERT_EQ(Pages->currentWidget(), TexturePage);
   EXPECT_TRUE(Editors->isTabVisible(TexturePointTab));
   EXPECT_FALSE(Editors->isTabVisible(PointTab));
-  EXPECT_TRUE(F.AllEditPanel11->Edits[2]->isHidden());
+  EXPECT_TRUE(F.Drag().AllEditPanel11->Edits[2]->isHidden());
 
-  QLineEdit* MoveX = F.AllEditPanel11->Edits[0];
+  QLineEdit* MoveX = F.Drag().AllEditPanel11->Edits[0];
   ASSERT_TRUE(MoveX->isVisible());
   ASSERT_FALSE(MoveX->geometry().isEmpty());
   QTest::keyClick(MoveX, Qt::Key_Up);
@@ -428,7 +430,7 @@ TEST_F(DragPanelsTest, TheTextureCoordPageStepsTextureCoordinates) {
 
   Now += 100;
   Pages->setCurrentIndex(0);
-  EXPECT_FALSE(F.AllEditPanel11->Edits[2]->isHidden());
+  EXPECT_FALSE(F.Drag().AllEditPanel11->Edits[2]->isHidden());
   EXPECT_TRUE(Editors->isTabVisible(PointTab));
   QTest::keyClick(MoveX, Qt::Key_Up);
   EXPECT_EQ(Point(1), (TAffineVector{2, 0, 0}));

@@ -13,6 +13,7 @@
 
 #include "../../main_window_fixture.h"
 #include "app/file_dispatch.h"
+#include "app/ui/file_commands_controller.h"
 #include "app/ui/folders_controller.h"
 #include "app/ui/main_scene.h"
 #include "app/ui/options_window.h"
@@ -78,16 +79,16 @@ TEST_F(FileCommandsTest, NewSaveOpenAndADamagedFile) {
   const std::string before = Report(Doc());
 
   SaveName = Path("doc.vxm");
-  Form->Saveas1->trigger();
+  Form->FileCommands().Saveas1->trigger();
   ASSERT_TRUE(QFile::exists(SaveName)) << Dialogs.Messages.join('\n').toStdString();
   EXPECT_EQ(Form->ShownCaption(), "doc.vxm - Vexmo 3D");
   ASSERT_FALSE(Form->FilesHistory->Entries().isEmpty());
   EXPECT_EQ(Form->FilesHistory->Entries().first(), SaveName);
 
-  Form->New1->trigger();
+  Form->FileCommands().New1->trigger();
   EXPECT_TRUE(Doc().MeshA1.empty());
   OpenName = SaveName;
-  Form->Open1->trigger();
+  Form->FileCommands().Open1->trigger();
   EXPECT_EQ(Report(Doc()), before);
   EXPECT_TRUE(Form->StatusText(3).startsWith("Model name: doc.vxm Loading time: "))
       << Form->StatusText(3).toStdString();
@@ -103,7 +104,7 @@ TEST_F(FileCommandsTest, NewSaveOpenAndADamagedFile) {
   Bad.close();
   OpenName = Bad.fileName();
   Dialogs.Messages.clear();
-  Form->Open1->trigger();
+  Form->FileCommands().Open1->trigger();
   EXPECT_EQ(Dialogs.Messages.size(), 1);
   EXPECT_EQ(Report(Doc()), before);
   EXPECT_EQ(Form->UndoA1->UndoItems().size(), history);
@@ -113,7 +114,7 @@ TEST_F(FileCommandsTest, NewSaveOpenAndADamagedFile) {
 
   // Save goes back to the native file it came from, here with a backup of the old one.
   Doc().MeshA1[0].Name = "Changed";
-  Form->Save1->trigger();
+  Form->FileCommands().Save1->trigger();
   EXPECT_TRUE(QFile::exists(Path("doc[001].vxm")));
 }
 
@@ -135,7 +136,7 @@ TEST_F(FileCommandsTest, ExchangeFormatsSaveAndOpen) {
   for (const char* Name : {"ship.obj", "ship.3ds", "ship.x"}) {
     SCOPED_TRACE(Name);
     SaveName = Path(Name);
-    Form->Saveas1->trigger();
+    Form->FileCommands().Saveas1->trigger();
     EXPECT_TRUE(QFile::exists(SaveName)) << Dialogs.Messages.join('\n').toStdString();
     EXPECT_EQ(Form->ShownCaption(), QLatin1String(Name) + " - Vexmo 3D");
   }
@@ -146,7 +147,7 @@ TEST_F(FileCommandsTest, ExchangeFormatsSaveAndOpen) {
   for (const char* Name : {"ship.obj", "ship.3ds"}) {
     SCOPED_TRACE(Name);
     OpenName = Path(Name);
-    Form->Open1->trigger();
+    Form->FileCommands().Open1->trigger();
     EXPECT_TRUE(Dialogs.Messages.isEmpty()) << Dialogs.Messages.join('\n').toStdString();
     ASSERT_EQ(Doc().MeshA1.size(), 1u);
     EXPECT_EQ(Doc().MeshA1[0].FaceG.size(), 1u);
@@ -208,23 +209,23 @@ TEST_F(FileCommandsTest, TheFileKeysWorkWhileAViewportHasTheFocus) {
 TEST_F(FileCommandsTest, SaveAsOpensOnTheLastTypeWithItsExtension) {
   Dialogs.SaveType = "DirectX (*.x)";
   SaveName = Path("doc.x");
-  Form->Saveas1->trigger();
+  Form->FileCommands().Saveas1->trigger();
   ASSERT_TRUE(QFile::exists(SaveName)) << Dialogs.Messages.join('\n').toStdString();
   EXPECT_EQ(Dialogs.SaveTypesShown.first(), "Vexmo3D files (*.vxm)");
-  EXPECT_EQ(Form->SaveDialog1FilterIndex, 7);
+  EXPECT_EQ(Form->FileCommands().SaveDialog1FilterIndex, 7);
   Form->FormStorage1.CollectProperties();
   EXPECT_EQ(Form->FormStorage1.StoredProperty("SaveDialog1.FilterIndex"), "7");
 
   // A native name is proposed as the DirectX file the user last chose; cancelling keeps all.
-  Form->Files->SaveFileName = QFile::encodeName(Path("ship.VXM")).toStdString();
+  Form->FileCommands().Files->SaveFileName = QFile::encodeName(Path("ship.VXM")).toStdString();
   SaveName.clear();
-  Form->Saveas1->trigger();
+  Form->FileCommands().Saveas1->trigger();
   EXPECT_EQ(Dialogs.SaveProposals.last(), Path("ship.x"));
   EXPECT_EQ(Dialogs.SaveTypesShown.last(), "DirectX (*.x)");
-  EXPECT_EQ(Form->SaveDialog1FilterIndex, 7);
+  EXPECT_EQ(Form->FileCommands().SaveDialog1FilterIndex, 7);
   // "All files" has no single extension: the name stays as it is.
-  Form->SaveDialog1FilterIndex = 8;
-  Form->Saveas1->trigger();
+  Form->FileCommands().SaveDialog1FilterIndex = 8;
+  Form->FileCommands().Saveas1->trigger();
   EXPECT_EQ(Dialogs.SaveProposals.last(), Path("ship.VXM"));
   EXPECT_TRUE(Dialogs.SaveTypesShown.last().startsWith("All files"));
 }
@@ -232,12 +233,12 @@ TEST_F(FileCommandsTest, SaveAsOpensOnTheLastTypeWithItsExtension) {
 // Every way of opening a file shows the opened model in the model view.
 TEST_F(FileCommandsTest, OpeningAFileLeavesTheTextureView) {
   SaveName = Path("doc.vxm");
-  Form->Saveas1->trigger();
+  Form->FileCommands().Saveas1->trigger();
   ASSERT_TRUE(QFile::exists(SaveName));
   OpenName = SaveName;
   const std::vector<std::pair<const char*, std::function<void()>>> Routes = {
-      {"Open", [this] { Form->Open1->trigger(); }},
-      {"Add", [this] { Form->Addfromfile1->trigger(); }},
+      {"Open", [this] { Form->FileCommands().Open1->trigger(); }},
+      {"Add", [this] { Form->FileCommands().Addfromfile1->trigger(); }},
       {"Recent files", [this] { Form->OpenFromHistory(SaveName, QString()); }},
       {"Folder browser",
        [this] { EXPECT_TRUE(Form->Folders().LoadModeFromViewer(SaveName, false)); }}};

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "../../main_window_fixture.h"
+#include "app/ui/file_commands_controller.h"
 #include "app/ui/main_scene.h"
 #include "app/ui/main_window.h"
 #include "engine/render/mesh_scene_objects.h"
@@ -108,7 +109,7 @@ struct FirstFrameTest : ::testing::TestWithParam<TFirstFrameCase> {
 
 TEST_P(FirstFrameTest, TheOpenedModelIsDrawnWithoutInputAndUploadedOnce) {
   if (!GetParam().FromCommandLine) {
-    ASSERT_TRUE(Form->OpenFileCommand(File, false, QString(), false));
+    ASSERT_TRUE(Form->FileCommands().OpenFileCommand(File, false, QString(), false));
   }
   ASSERT_TRUE(QTest::qWaitFor([this] { return PlaneDrawn(); }, 5000));
   ASSERT_EQ(Form->Doc->MeshA1.size(), 1u);

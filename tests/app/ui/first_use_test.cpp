@@ -22,6 +22,7 @@
 
 #include "../../main_window_fixture.h"
 #include "../../test_paths.h"
+#include "app/ui/file_commands_controller.h"
 #include "app/ui/main_scene.h"
 #include "app/ui/main_window.h"
 #include "app/ui/shell_dialogs.h"
@@ -95,8 +96,8 @@ TEST_F(FirstUseTest, AnOpenedModelIsInSightInEveryViewport) {
   };
   const auto Open = [&](const char* File, bool Add) {
     const uint64_t Frames = S.Viewer->Buffer.FrameCount();
-    ASSERT_TRUE(Form->OpenFileCommand(Folder + QLatin1Char('/') + QLatin1String(File), Add,
-                                      QString(), true))
+    ASSERT_TRUE(Form->FileCommands().OpenFileCommand(
+        Folder + QLatin1Char('/') + QLatin1String(File), Add, QString(), true))
         << Dialogs.Errors.join('\n').toStdString();
     // The views draw the model in its new place by themselves, with no mouse move.
     QTest::qWait(400);
@@ -142,21 +143,21 @@ TEST_F(FirstUseTest, NewAsksBeforeAModelWithUnsavedChangesGoes) {
   // A model with a name in the caption: New takes the name away with the model.
   Form->ModelFileName = "named.vxm";
   Form->SetFormCaption(QStringLiteral("named.vxm - Vexmo 3D"));
-  Check(Form->Newdocument1);
-  Check(Form->New1);
+  Check(Form->FileCommands().Newdocument1);
+  Check(Form->FileCommands().New1);
 
   // A fresh new model has nothing to lose: no question.
-  Form->Newdocument1->trigger();
+  Form->FileCommands().Newdocument1->trigger();
   Dialogs.Asked.clear();
-  Form->Newdocument1->trigger();
-  Form->New1->trigger();
+  Form->FileCommands().Newdocument1->trigger();
+  Form->FileCommands().New1->trigger();
   EXPECT_TRUE(Dialogs.Asked.isEmpty());
 }
 
 TEST_F(FirstUseTest, FailuresShowAWarningBoxAndInformationStaysPlain) {
   // Through the window's dialogs: a failed open is an error, an empty history information.
-  Form->OpenFileCommand(QDir(Launch.path()).filePath(QStringLiteral("missing.xyz")), false,
-                        QString(), true);
+  Form->FileCommands().OpenFileCommand(QDir(Launch.path()).filePath(QStringLiteral("missing.xyz")),
+                                       false, QString(), true);
   ASSERT_EQ(Dialogs.Errors.size(), 1);
   EXPECT_TRUE(Dialogs.Errors[0].startsWith("Error! Unknown file format"))
       << Dialogs.Errors[0].toStdString();

@@ -19,6 +19,7 @@
 #include "../../main_window_fixture.h"
 #include "../../test_paths.h"
 #include "app/file_dispatch.h"
+#include "app/ui/file_commands_controller.h"
 #include "app/ui/folders_controller.h"
 #include "app/ui/main_scene.h"
 #include "engine/render/scene_graph.h"
@@ -203,11 +204,11 @@ TEST_F(FolderBrowser, NativeFilesShowThumbnailsInTheIconView) {
   if (!QDir(Models + "/obj").exists()) GTEST_SKIP() << "no test data";
   QTemporaryDir Dir;
   ASSERT_TRUE(Form->Folders().LoadModeFromViewer(Models + "/obj/box.obj", false));
-  Form->Files->Document.Picture = QImage(40, 20, QImage::Format_RGB888);
-  Form->Files->Document.Picture.fill(Qt::red);
-  ASSERT_TRUE(Form->SaveToFile(Dir.filePath("pic.vxm")));
-  Form->Files->Document.Picture = QImage();
-  ASSERT_TRUE(Form->SaveToFile(Dir.filePath("plain.vxm")));
+  Form->FileCommands().Files->Document.Picture = QImage(40, 20, QImage::Format_RGB888);
+  Form->FileCommands().Files->Document.Picture.fill(Qt::red);
+  ASSERT_TRUE(Form->FileCommands().SaveToFile(Dir.filePath("pic.vxm")));
+  Form->FileCommands().Files->Document.Picture = QImage();
+  ASSERT_TRUE(Form->FileCommands().SaveToFile(Dir.filePath("plain.vxm")));
   TFolderView& V = Open();
   V.ChangeFolder(Dir.path());
   V.CheckBox2->setChecked(true);

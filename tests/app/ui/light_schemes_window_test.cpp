@@ -13,6 +13,7 @@
 #include "../../model/mesh_fixtures.h"
 #include "../../test_paths.h"
 #include "app/file_dispatch.h"
+#include "app/ui/file_commands_controller.h"
 #include "app/ui/main_scene.h"
 #include "common/ui/vector_edit_frame.h"
 #include "engine/render/lines_points.h"
@@ -49,17 +50,17 @@ TEST_F(LightSchemesWindow, SchemeEditsAndDragsLightTheScene) {
 
   // The "File" page without schemes leaves the scene as it was.
   W.PageControl2->setCurrentIndex(1);
-  EXPECT_EQ(Form->Scene3D->CurrentSchemes(), &Form->Files->Document.LightSchemes);
+  EXPECT_EQ(Form->Scene3D->CurrentSchemes(), &Form->FileCommands().Files->Document.LightSchemes);
   EXPECT_FALSE(S.Lights[1]->Shining);
 }
 
 TEST_F(LightSchemesWindow, NewModelEmptiesTheModelsSchemes) {
   TFLightScheme& W = *Form->LightSchemes().FLightScheme;
   W.ToolButton1Click(true);
-  ASSERT_EQ(Form->Files->Document.LightSchemes.size(), 1u);
+  ASSERT_EQ(Form->FileCommands().Files->Document.LightSchemes.size(), 1u);
   EXPECT_EQ(W.ListBox3->count(), 1);
-  Form->Newdocument1Click();
-  EXPECT_TRUE(Form->Files->Document.LightSchemes.empty());
+  Form->FileCommands().Newdocument1Click();
+  EXPECT_TRUE(Form->FileCommands().Files->Document.LightSchemes.empty());
   EXPECT_EQ(W.ListBox3->count(), 0);
   EXPECT_EQ(W.FileIndex, -1);
 }
@@ -112,19 +113,19 @@ TEST_F(LightSchemesModelWindow, FileSchemesTravelWithTheModelAndLeaveWithIt) {
   TFLightScheme& W = *Form->LightSchemes().FLightScheme;
   W.ToolButton1Click(true);
   const QString Path = Launch.filePath(QStringLiteral("lit.vxm"));
-  ASSERT_TRUE(Form->SaveToFile(Path));
-  Form->Newdocument1Click();
-  ASSERT_TRUE(Form->Files->Document.LightSchemes.empty());
-  ASSERT_TRUE(Form->OpenFileCommand(Path, false, QString(), false));
-  ASSERT_EQ(Form->Files->Document.LightSchemes.size(), 1u);
+  ASSERT_TRUE(Form->FileCommands().SaveToFile(Path));
+  Form->FileCommands().Newdocument1Click();
+  ASSERT_TRUE(Form->FileCommands().Files->Document.LightSchemes.empty());
+  ASSERT_TRUE(Form->FileCommands().OpenFileCommand(Path, false, QString(), false));
+  ASSERT_EQ(Form->FileCommands().Files->Document.LightSchemes.size(), 1u);
   EXPECT_EQ(W.ListBox3->count(), 1);
   EXPECT_EQ(W.ListBox3->item(0)->text(), "Default");
 
   // A model without schemes opened in its place takes them away.
   const QString Tds = QString::fromStdString(TestDataDir() + "/models/3ds/test1.3ds");
   if (!QFile::exists(Tds)) GTEST_SKIP() << "no test data";
-  ASSERT_TRUE(Form->OpenFileCommand(Tds, false, QString(), false));
-  EXPECT_TRUE(Form->Files->Document.LightSchemes.empty());
+  ASSERT_TRUE(Form->FileCommands().OpenFileCommand(Tds, false, QString(), false));
+  EXPECT_TRUE(Form->FileCommands().Files->Document.LightSchemes.empty());
   EXPECT_EQ(W.ListBox3->count(), 0);
 }
 

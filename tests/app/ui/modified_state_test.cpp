@@ -13,6 +13,7 @@
 
 #include "../../main_window_fixture.h"
 #include "../../model/mesh_fixtures.h"
+#include "app/ui/file_commands_controller.h"
 #include "app/ui/main_window.h"
 #include "common/ui/calc_edit.h"
 #include "common/ui/float_edit_frame.h"
@@ -103,7 +104,7 @@ TEST_P(ModifiedStateTest, OpenAfterAnEditorEditAsksAndUndoMakesItClean) {
   const TEditorCase& Case = GetParam();
   const QString FileName = QDir(Files.path()).filePath(QStringLiteral("doc.vxm"));
   Dialogs.FileName = FileName;
-  Form->Saveas1->trigger();
+  Form->FileCommands().Saveas1->trigger();
   ASSERT_FALSE(Doc().IsModified()) << Dialogs.Messages.join('\n').toStdString();
   EXPECT_EQ(Form->ShownCaption(), "doc.vxm - Vexmo 3D");
   EXPECT_EQ(Form->windowFilePath(), FileName);
@@ -119,7 +120,7 @@ TEST_P(ModifiedStateTest, OpenAfterAnEditorEditAsksAndUndoMakesItClean) {
   EXPECT_EQ(Form->Undo1->text().toStdString(), Case.UndoCaption);
 
   // Open asks before the edit is thrown away; No keeps it.
-  Form->Open1->trigger();
+  Form->FileCommands().Open1->trigger();
   ASSERT_EQ(Dialogs.Asked.size(), 1);
   EXPECT_TRUE(Dialogs.Asked[0].startsWith("The model has unsaved changes."))
       << Dialogs.Asked[0].toStdString();
@@ -131,7 +132,7 @@ TEST_P(ModifiedStateTest, OpenAfterAnEditorEditAsksAndUndoMakesItClean) {
   EXPECT_EQ(Case.Value(Doc()), Saved);
   EXPECT_FALSE(Doc().IsModified());
   EXPECT_EQ(Form->ShownCaption(), "doc.vxm - Vexmo 3D");
-  Form->Open1->trigger();
+  Form->FileCommands().Open1->trigger();
   EXPECT_EQ(Dialogs.Asked.size(), 1);
   EXPECT_EQ(Form->StatusText(3).left(24), "Model name: doc.vxm Load");
 }

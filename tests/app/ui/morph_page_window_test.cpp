@@ -21,6 +21,7 @@
 #include <QTreeView>
 
 #include "../../main_window_fixture.h"
+#include "app/ui/file_commands_controller.h"
 #include "app/ui/main_scene.h"
 #include "app/ui/viewport_objects.h"
 #include "common/ui/calc_edit.h"
@@ -339,7 +340,7 @@ TEST_F(MorphPageWindow, PageModeFollowsThePagesAndOpenOfNothingClearsTheViews) {
   EXPECT_FALSE(Form->MorphFrameSelected());
 
   Form->PageControl7->setCurrentWidget(Form->TabSheet23);
-  Form->New1Click();
+  Form->FileCommands().New1Click();
   EXPECT_EQ(Page().TreeView2->model()->rowCount(), 1);
   EXPECT_EQ(Page().ListBox3->model()->rowCount(), 0);
   EXPECT_EQ(Page().ListView5->model()->rowCount(), 0);
@@ -362,7 +363,7 @@ TEST_F(MorphPageWindow, AnotherModelOpenedLeavesNoBoneValuesInTheBoneTab) {
     ASSERT_TRUE(F.open(QIODevice::WriteOnly));
     F.write("v 0 0 0\nv 1 0 0\nv 0 1 0\nf 1 2 3\n");
   }
-  ASSERT_TRUE(Form->OpenFileCommand(File, false, QString(), false));
+  ASSERT_TRUE(Form->FileCommands().OpenFileCommand(File, false, QString(), false));
   Form->Loop.Timer1Timer();
   EXPECT_EQ(Page().AFVEdit5->GetVector(), (TAffineVector{0, 0, 0}));
   EXPECT_EQ(Page().AFVEdit9->GetVector(), (TAffineVector{1, 1, 1}));

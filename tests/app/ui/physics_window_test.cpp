@@ -19,6 +19,7 @@
 
 #include "../../main_window_fixture.h"
 #include "../../model/mesh_fixtures.h"
+#include "app/ui/file_commands_controller.h"
 #include "app/ui/main_scene.h"
 #include "common/ui/vector_edit_frame.h"
 #include "engine/render/basic_shapes.h"
@@ -151,8 +152,9 @@ TEST_F(PhysicsWindow, AClickOnASavedModelsSolidSelectsItInEverySelectionMode) {
   Behind.SetPosition({0.1f * 4 / 3, 2.6f * 4 / 3, -2});
   Doc().MeshA1[0].Points.push_back(Behind);
   const QString File = Launch.filePath(QStringLiteral("ship.vxm"));
-  ASSERT_TRUE(Form->SaveToFile(File)) << Dialogs.Messages.join(QLatin1Char('|')).toStdString();
-  ASSERT_TRUE(Form->OpenFileCommand(File, false, QString(), false));
+  ASSERT_TRUE(Form->FileCommands().SaveToFile(File))
+      << Dialogs.Messages.join(QLatin1Char('|')).toStdString();
+  ASSERT_TRUE(Form->FileCommands().OpenFileCommand(File, false, QString(), false));
   ASSERT_TRUE(Page().Active());
   ASSERT_EQ(Doc().MeshCur, 0);
   S->DCCameraTarget->SetPosition(0, 0, 0);
@@ -207,9 +209,9 @@ TEST_F(PhysicsWindow, MeshRenamesAndDeletesReachTheLinksAndNewtonModeTurnsCapsul
   EXPECT_EQ(Page().MeshListBox1->item(0)->text(), QStringLiteral("Hull"));
   // "VXM Physics Newton" lays the capsule body along X.
   EXPECT_EQ(Doc().Physics.Bodies.GetItem(0).Axis, 1);
-  Form->VXMPhysicsNewton1->trigger();
+  Form->FileCommands().VXMPhysicsNewton1->trigger();
   EXPECT_EQ(Doc().Physics.Bodies.GetItem(0).Axis, 2);
-  Form->VXMPhysicsNewton1->trigger();
+  Form->FileCommands().VXMPhysicsNewton1->trigger();
   EXPECT_EQ(Doc().Physics.Bodies.GetItem(0).Axis, 1);
 }
 
@@ -222,12 +224,13 @@ TEST_F(PhysicsWindow, TheDescriptionSurvivesSaveAndOpenAndTurnsThePageOn) {
   // One mesh is enough for the file.
   Doc().MeshA1.pop_back();
   const QString File = Launch.filePath(QStringLiteral("ship.vxm"));
-  ASSERT_TRUE(Form->SaveToFile(File)) << Dialogs.Messages.join(QLatin1Char('|')).toStdString();
+  ASSERT_TRUE(Form->FileCommands().SaveToFile(File))
+      << Dialogs.Messages.join(QLatin1Char('|')).toStdString();
   // Off before the open: a file that holds physics turns the page on again.
   Page().CheckBox4->click();
   ASSERT_FALSE(Page().Active());
   Doc().Physics.Clear();
-  ASSERT_TRUE(Form->OpenFileCommand(File, false, QString(), false));
+  ASSERT_TRUE(Form->FileCommands().OpenFileCommand(File, false, QString(), false));
   EXPECT_TRUE(Page().CheckBox4->isChecked());
   ASSERT_TRUE(Page().Active());
   QStringList Tree;

@@ -12,6 +12,7 @@
 
 #include "../../floor_fixture.h"
 #include "../../main_window_fixture.h"
+#include "app/ui/file_commands_controller.h"
 #include "app/ui/main_scene.h"
 #include "app/ui/morph_preview.h"
 #include "app/ui/viewport_objects.h"
@@ -159,10 +160,10 @@ TEST_F(ScenarioPageWindow, ListsFollowUndoRedoOpenAndNew) {
   Choose(Page().ListBox5, 0);
   Choose(Page().ListBox6, 0);
   const QString File = QDir(Launch.path()).filePath(QStringLiteral("chase.vxm"));
-  ASSERT_TRUE(Form->SaveToFile(File));
-  Form->New1Click();
+  ASSERT_TRUE(Form->FileCommands().SaveToFile(File));
+  Form->FileCommands().New1Click();
   EXPECT_EQ(Counts(Page()), (std::vector<int>{0, 0, 0}));
-  ASSERT_TRUE(Form->OpenFileCommand(File, false, QString(), false));
+  ASSERT_TRUE(Form->FileCommands().OpenFileCommand(File, false, QString(), false));
   EXPECT_EQ(Counts(Page()), (std::vector<int>{2, 2, 1}));
   EXPECT_EQ(Page().ListBox5->item(0)->text(), QStringLiteral("Legs & walk"));
   EXPECT_EQ(Rows(Page()), (std::vector<int>{0, 0, 0}));

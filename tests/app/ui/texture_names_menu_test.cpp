@@ -10,6 +10,7 @@
 #include "../../main_window_fixture.h"
 #include "../../vxmfile/vxm_fixtures.h"
 #include "app/file_dispatch.h"
+#include "app/ui/file_commands_controller.h"
 #include "engine/message_text.h"
 
 namespace {
@@ -22,10 +23,10 @@ struct TextureNamesMenuTest : TShownMainWindow {
 };
 
 TEST_F(TextureNamesMenuTest, ListAndShortNameReport) {
-  ASSERT_NE(Form->Showmaterialtexturenames1, nullptr);
-  EXPECT_TRUE(Form->Options1->actions().contains(Form->Showmaterialtexturenames1));
-  EXPECT_EQ(Form->Showmaterialtexturenames1->text(), "Show material-texture names");
-  TMatFileNames& Names = *Form->Files->TextureNames;
+  ASSERT_NE(Form->FileCommands().Showmaterialtexturenames1, nullptr);
+  EXPECT_TRUE(Form->Options1->actions().contains(Form->FileCommands().Showmaterialtexturenames1));
+  EXPECT_EQ(Form->FileCommands().Showmaterialtexturenames1->text(), "Show material-texture names");
+  TMatFileNames& Names = *Form->FileCommands().Files->TextureNames;
   Names.SetFileName("Mat0", "a_very_long_texture_name.png");
 
   QString Caption, Text;
@@ -34,7 +35,7 @@ TEST_F(TextureNamesMenuTest, ListAndShortNameReport) {
     if (auto* Memo = D.findChild<QPlainTextEdit*>("list")) Text = Memo->toPlainText();
     ClickOk(D);
   });
-  Form->Showmaterialtexturenames1->trigger();
+  Form->FileCommands().Showmaterialtexturenames1->trigger();
   EXPECT_EQ(Caption, "Material-texture names");
   EXPECT_TRUE(Text.contains("Mat0 - a_very_long_texture_name.png")) << Text.toStdString();
 
@@ -43,7 +44,7 @@ TEST_F(TextureNamesMenuTest, ListAndShortNameReport) {
   if (!Materials.LibMaterialByName("Mat0")) Materials.Add("Mat0");
   Materials.LibMaterialByName("Mat0")->Texture.SetEnabled(true);
   Dialogs.Messages.clear();
-  ASSERT_TRUE(Form->SaveToFile(QDir(Launch.path()).filePath("plate.3ds")));
+  ASSERT_TRUE(Form->FileCommands().SaveToFile(QDir(Launch.path()).filePath("plate.3ds")));
   ASSERT_EQ(Dialogs.Messages.size(), 1);
   // Shown with the platform's line breaks.
   EXPECT_EQ(Dialogs.Messages[0],

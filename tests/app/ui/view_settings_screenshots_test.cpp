@@ -17,6 +17,7 @@
 #include "../../model/mesh_fixtures.h"
 #include "app/data_paths.h"
 #include "app/file_dispatch.h"
+#include "app/ui/file_commands_controller.h"
 #include "app/ui/main_scene.h"
 #include "app/ui/viewport_manager.h"
 #include "common/form_storage_helpers.h"
@@ -197,7 +198,7 @@ struct ModelPictureTest : TShownMainWindowWith<PictureDialogs> {
     Doc.MeshA1 = {fixtures::Cube([](int) { return 0u; })};
     Doc.MeshCur = 0;
   }
-  const QImage& Picture() const { return Form->Files->Document.Picture; }
+  const QImage& Picture() const { return Form->FileCommands().Files->Document.Picture; }
 };
 
 TEST_F(ModelPictureTest, SetViewedSavedReopenedAndCleared) {
@@ -213,9 +214,9 @@ TEST_F(ModelPictureTest, SetViewedSavedReopenedAndCleared) {
   ASSERT_EQ(Picture().size(), QSize(100, 100));
 
   const std::string Name = QDir(Launch.path()).filePath("pictured.vxm").toStdString();
-  ASSERT_TRUE(Form->Files->SaveToFile(Name));
-  Form->Files->Document.Picture = QImage();
-  ASSERT_TRUE(Form->Files->OpenFile1(Name, false, "", false));
+  ASSERT_TRUE(Form->FileCommands().Files->SaveToFile(Name));
+  Form->FileCommands().Files->Document.Picture = QImage();
+  ASSERT_TRUE(Form->FileCommands().Files->OpenFile1(Name, false, "", false));
   EXPECT_EQ(Picture().size(), QSize(100, 100));
 
   Form->VXMViewpicture1->trigger();

@@ -11,6 +11,7 @@
 #include "../../main_window_fixture.h"
 #include "../../model/mesh_fixtures.h"
 #include "app/ui/main_scene.h"
+#include "app/ui/work_point_controller.h"
 #include "app/viewport_input.h"
 #include "meshedit/display_copies.h"
 #include "meshedit/mesh_edit.h"
@@ -188,7 +189,7 @@ TEST_F(ViewportSelection, ACtrlDragFromTheWorkPointMarkerMovesTheWorkPointOnly) 
   // The main grid, seen edge-on from this camera, runs through the marker's pixel in front of
   // it; whether a grid line covers that pixel depends on the viewer's size.
   S->SetGridVisible(false);
-  Form->PlaceWorkPoint({0, 0, 2});
+  Form->WorkPoint().PlaceWorkPoint({0, 0, 2});
   Child<QCheckBox>("CheckBox2")->setChecked(true);  // shows the marker
   ASSERT_TRUE(S->WorkPointMarker->Visible);
   S->ChangeGridStep();

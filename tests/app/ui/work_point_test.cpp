@@ -3,18 +3,18 @@
 // focus.
 #include <gtest/gtest.h>
 
-#include <functional>
-#include <optional>
-
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
 #include <QClipboard>
 #include <QTest>
 #include <QTimer>
+#include <functional>
+#include <optional>
 
 #include "../../main_window_fixture.h"
 #include "app/ui/main_scene.h"
+#include "app/ui/work_point_controller.h"
 #include "engine/vector_geometry.h"
 #include "model/work_point_state.h"
 
@@ -124,7 +124,7 @@ TEST_F(WorkPointWindow, AxisCommandsTurnTheAxisLines) {
 
 TEST_F(WorkPointWindow, LiveDialogPreviewsOnlyFromItsTimer) {
   // As the viewport's click does: a command, shown at its end.
-  Form->Runner->Run([this] { Form->PlaceWorkPoint({1, 1, 1}); });
+  Form->Runner->Run([this] { Form->WorkPoint().PlaceWorkPoint({1, 1, 1}); });
   Dialogs.WhileLiveOpen = [this](const NoDialogs::TPreview& Preview) {
     Form->setToolTip(QStringLiteral("(5; 6; 7)"));
     Preview(Form.get());

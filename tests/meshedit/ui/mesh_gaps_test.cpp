@@ -10,6 +10,7 @@
 #include <QTimer>
 
 #include "../../main_window_fixture.h"
+#include "app/ui/file_commands_controller.h"
 #include "app/ui/main_scene.h"
 #include "app/ui/viewport_objects.h"
 #include "common/core_routines.h"
@@ -23,8 +24,8 @@
 #include "meshedit/ui/smoothing_groups_window.h"
 #include "meshedit/ui/texture_point_picker.h"
 #include "model/document.h"
-#include "model/triangle_joining.h"
 #include "model/texture_undo.h"
+#include "model/triangle_joining.h"
 #include "model/undo_history.h"
 #include "texture/ui/texture_editor_controller.h"
 
@@ -331,7 +332,7 @@ TEST_F(MeshGapsTest, NewModelEmptiesTheTextureUndoList) {
   Doc().GLMaterialLibrary.AddTextureMaterial("Painted", Image);
   Form->TextureEditor().UndoTx1->AddTextureUndoPoint("Painted");
   ASSERT_EQ(Form->TextureEditor().UndoTx1->TxUndoItems().size(), 1u);
-  Form->Newdocument1Click();
+  Form->FileCommands().Newdocument1Click();
   EXPECT_TRUE(Form->TextureEditor().UndoTx1->TxUndoItems().empty());
 }
 

@@ -4,8 +4,8 @@
 
 #include <QAction>
 #include <QCheckBox>
-#include <QImage>
 #include <QComboBox>
+#include <QImage>
 #include <QListView>
 #include <QListWidget>
 #include <QSignalSpy>
@@ -20,6 +20,7 @@
 #include "../../model/mesh_fixtures.h"
 #include "app/ui/main_scene.h"
 #include "app/ui/main_window.h"
+#include "app/ui/proxy_editor_controller.h"
 #include "common/ui/vector_edit_frame.h"
 #include "engine/render/scene_viewer.h"
 #include "meshedit/display_copies.h"
@@ -264,22 +265,23 @@ struct ProxyEditorInTheWindow : TShownMainWindow {
   }
   std::vector<std::string> Tree() const {
     std::vector<std::string> Lines;
-    for (QTreeWidgetItemIterator It(Form->ProxyEdit1->TreeView1); *It != nullptr; ++It)
+    for (QTreeWidgetItemIterator It(Form->ProxyEditor().ProxyEdit1->TreeView1); *It != nullptr;
+         ++It)
       Lines.push_back((*It)->text(0).toStdString());
     return Lines;
   }
 };
 
 TEST_F(ProxyEditorInTheWindow, ShownForAProxyMeshAndFollowsUndoAndRedo) {
-  ASSERT_NE(Form->ProxyEdit1, nullptr);
-  EXPECT_FALSE(Form->Panel34->isVisible());
+  ASSERT_NE(Form->ProxyEditor().ProxyEdit1, nullptr);
+  EXPECT_FALSE(Form->ProxyEditor().Panel34->isVisible());
   Form->MeshLists->Meshes.SetItemIndex(1);
   Form->MsEd1->MeshesListClick();
-  EXPECT_TRUE(Form->Panel34->isVisible());
+  EXPECT_TRUE(Form->ProxyEditor().Panel34->isVisible());
   EXPECT_EQ(Tree(), (std::vector<std::string>{"Root"}));
 
-  Form->ProxyEdit1->SelectNode(0);
-  Form->ProxyEdit1->ToolBarTree->actions().at(1)->trigger();
+  Form->ProxyEditor().ProxyEdit1->SelectNode(0);
+  Form->ProxyEditor().ProxyEdit1->ToolBarTree->actions().at(1)->trigger();
   EXPECT_EQ(Tree(), (std::vector<std::string>{"Root", "ProxyItem1"}));
   EXPECT_EQ(Form->ProxySelectedIndex(), 0);
   Form->Runner->Run([this] { Form->Undo1Click(); });  // as the menu runs it
@@ -288,7 +290,7 @@ TEST_F(ProxyEditorInTheWindow, ShownForAProxyMeshAndFollowsUndoAndRedo) {
   EXPECT_EQ(Tree(), (std::vector<std::string>{"Root", "ProxyItem1"}));
 
   // Every change is drawn at once: a source mesh and a position place a copy.
-  TProxyEdit& Page = *Form->ProxyEdit1;
+  TProxyEdit& Page = *Form->ProxyEditor().ProxyEdit1;
   Page.ComboBoxSourceMesh->setCurrentIndex(0);
   Page.Position0001->SetVector({2.5f, 0, 0}, true);
   ASSERT_EQ(Form->DisplayCopies->ProxyCopies.size(), 1u);
@@ -304,7 +306,7 @@ TEST_F(ProxyEditorInTheWindow, ShownForAProxyMeshAndFollowsUndoAndRedo) {
   Meshes->setCurrentIndex(Meshes->model()->index(0, 0));
   Form->MsEd1->MeshesListClick();
   EXPECT_EQ(Doc().MeshCur, 0);
-  EXPECT_FALSE(Form->Panel34->isVisible());
+  EXPECT_FALSE(Form->ProxyEditor().Panel34->isVisible());
 }
 
 
@@ -343,7 +345,7 @@ struct ProxyCopiesOnScreen : TShownMainWindow {
 };
 
 TEST_F(ProxyCopiesOnScreen, PlacedAndSplineCopiesAreDrawnAtOnce) {
-  TProxyEdit& Page = *Form->ProxyEdit1;
+  TProxyEdit& Page = *Form->ProxyEditor().ProxyEdit1;
   Page.SelectNode(0);
   Page.ToolBarTree->actions().at(1)->trigger();
   Page.ComboBoxSourceMesh->setCurrentIndex(0);

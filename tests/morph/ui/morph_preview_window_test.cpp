@@ -15,6 +15,7 @@
 
 #include "../../main_window_fixture.h"
 #include "../../model/mesh_fixtures.h"
+#include "app/ui/file_commands_controller.h"
 #include "app/ui/main_scene.h"
 #include "app/ui/morph_preview.h"
 #include "engine/render/camera.h"
@@ -241,7 +242,7 @@ TEST_F(MorphPreviewWindow, PartsOnTagsPlayFromTheNativeFile) {
 
   Doc().MorphCols.clear();
   Doc().MeshA1.clear();
-  ASSERT_TRUE(Form->OpenFileCommand(File, false, QString(), false));
+  ASSERT_TRUE(Form->FileCommands().OpenFileCommand(File, false, QString(), false));
   ASSERT_EQ(Doc().MorphCols.size(), 3u);
   Open();
   Select(Page().TreeView2, QStringLiteral("Legs"));

@@ -15,6 +15,7 @@
 #include "../../main_window_fixture.h"
 #include "../../model/mesh_fixtures.h"
 #include "app/file_dispatch.h"
+#include "app/ui/file_commands_controller.h"
 #include "app/ui/main_scene.h"
 #include "engine/render/scene_viewer.h"
 #include "model/undo_history.h"
@@ -185,7 +186,8 @@ TEST_F(PaintingWindow, TheMaterialPreviewFollowsPaintUndoAndOpen) {
     ASSERT_TRUE(Maker.SaveToFile(In("red.vxm"))) << Maker.LastError;
   }
   Doc().SetClean();  // no question about the painted model
-  ASSERT_TRUE(Form->Files->OpenFile1(In("red.vxm"), false, "", false)) << Form->Files->LastError;
+  ASSERT_TRUE(Form->FileCommands().Files->OpenFile1(In("red.vxm"), false, "", false))
+      << Form->FileCommands().Files->LastError;
   QApplication::processEvents();
   ASSERT_EQ(Picture().pixel(0, 0), qRgb(255, 0, 0));
   EXPECT_EQ(Centre(), qRgb(255, 0, 0));

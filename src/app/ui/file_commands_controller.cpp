@@ -1,52 +1,42 @@
-// The main window's file commands: File > New, Open, Add, Save, Save as and the native save
-// options, and Options > Show statistic and Show material-texture names. The work is done by the
-// headless file dispatch; this side runs the dialogs, stops the clocks and refreshes the lists.
+#include "app/ui/file_commands_controller.h"
 
 #include <QAction>
-#include <QFileDialog>
+#include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QMenu>
-#include <QMenuBar>
 #include <QStringList>
 
-#include "app/camera_framing.h"
-#include "app/editing_guards.h"
 #include "app/file_dispatch.h"
-#include "app/ui/main_scene.h"
-#include "app/ui/main_window.h"
+#include "app/main_loop.h"
+#include "app/shell_settings.h"
+#include "app/ui/shell_dialogs.h"
+#include "app/ui/window_services.h"
 #include "common/core_routines.h"
+#include "common/form_storage_helpers.h"
 #include "common/model_text.h"
 #include "common/ui/list_dialogs.h"
-#include "engine/message_text.h"
 #include "formats/format_registry.h"
-#include "meshedit/display_copies.h"
-#include "meshedit/mesh_edit.h"
+#include "meshedit/command_runner.h"
+#include "model/document.h"
+#include "model/editor_host.h"
 #include "model/model_statistics.h"
-#include "model/undo_history.h"
-#include "morph/ui/morph_controller.h"
-#include "morph/ui/scenario_controller.h"
-#include "skeleton/skel_view.h"
-#include "skeleton/ui/colliders_controller.h"
-#include "skeleton/ui/physics_controller.h"
-#include "skeleton/ui/physics_page.h"
-#include "skeleton/ui/skeleton_controller.h"
 #include "texture/tx_edit.h"
-#include "texture/ui/texture_editor_controller.h"
 
 namespace {
 
 // File names reach the file system through the local 8-bit form.
-std::string ToFileName(const QString& S) {
+std::string FileCmdToFileName(const QString& S) {
   const QByteArray Bytes = QFile::encodeName(S);
   return std::string(Bytes.constData(), static_cast<size_t>(Bytes.size()));
 }
 
-QString FromFileName(const std::string& S) {
+QString FileCmdFromFileName(const std::string& S) {
   return QFile::decodeName(QByteArray(S.data(), static_cast<qsizetype>(S.size())));
 }
 
 // "Description (*.a)|*.a;*.b|..." as a Qt dialog filter "Description (*.a *.b);;...".
-QString QtFilter(const QString& Filter) {
+QString FileCmdQtFilter(const QString& Filter) {
   const QStringList Parts = Filter.split(QLatin1Char('|'));
   QStringList Out;
   for (qsizetype i = 0; i + 1 < Parts.size(); i += 2) {
@@ -60,17 +50,18 @@ QString QtFilter(const QString& Filter) {
   return Out.join(QStringLiteral(";;"));
 }
 
-const char* const SaveDialogFilter =
+const char* const kFileCmdSaveDialogFilter =
     "Vexmo3D files (*.vxm)|*.vxm|3D Studio 3DS files (*.3ds)|*.3ds|Half-Life SMD files "
     "(*.smd)|*.smd|Object files (*.obj)|*.obj|Quake II model files (*.md2)|*.md2|Quake III model "
     "files (*.md3)|*.md3|DirectX (*.x)|*.x|All files "
     "(*.vxm;*.3ds;*.smd;*.obj;*.md2;*.md3;*.x)|*.obj;*.vxm;*.smd;*.3ds;*.md2;*.md3;*.x";
 
 // The second dialog of an OBJ save, for its material file.
-const char* const MaterialDialogFilter = "Material library (*.mlb)|*.mlb|All files (*.*)|*.*";
+const char* const kFileCmdMaterialDialogFilter =
+    "Material library (*.mlb)|*.mlb|All files (*.*)|*.*";
 
 // The extension ("*.vxm" -> ".vxm") of a Qt filter entry with a single mask; empty otherwise.
-QString SingleMaskExtension(const QString& Entry) {
+QString FileCmdSingleMaskExtension(const QString& Entry) {
   const qsizetype Open = Entry.lastIndexOf(QLatin1Char('('));
   const qsizetype Close = Entry.lastIndexOf(QLatin1Char(')'));
   if (Open < 0 || Close < Open) return {};
@@ -83,38 +74,41 @@ QString SingleMaskExtension(const QString& Entry) {
 
 }  // namespace
 
-void TForm1::BuildFileMenus() {
-  QAction* Before = FilesHistory1->menuAction();
-  const auto Item = [this, Before](const char* Name, const char* Caption, auto Handler) {
+TFileCommandsController::TFileCommandsController(TWindowServices& Services, QMenu* File1,
+                                                 QAction* Before, QMenu* Options1)
+    : Services_(Services) {
+  const auto Item = [this, File1, Before](const char* Name, const char* Caption, auto Handler) {
     auto* A = new QAction(QLatin1String(Caption), File1);
     A->setObjectName(QLatin1String(Name));
     File1->insertAction(Before, A);
     connect(A, &QAction::triggered, this,
-            [this, Handler] { Runner->Run([this, Handler] { (this->*Handler)(); }); });
+            [this, Handler] { Services_.Runner().Run([this, Handler] { (this->*Handler)(); }); });
     return A;
   };
-  New1 = Item("New1", "New ( clear all )", &TForm1::New1Click);
-  Newdocument1 = Item("Newdocument1", "New model", &TForm1::Newdocument1Click);
+  New1 = Item("New1", "New ( clear all )", &TFileCommandsController::New1Click);
+  Newdocument1 = Item("Newdocument1", "New model", &TFileCommandsController::Newdocument1Click);
   Newdocument1->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_N));
-  Open1 = Item("Open1", "Open ...", &TForm1::Open1Click);
+  Open1 = Item("Open1", "Open ...", &TFileCommandsController::Open1Click);
   Open1->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_O));
-  Addfromfile1 = Item("Addfromfile1", "Add from file  ...", &TForm1::Addfromfile1Click);
-  Save1 = Item("Save1", "Save", &TForm1::Save1Click);
+  Addfromfile1 =
+      Item("Addfromfile1", "Add from file  ...", &TFileCommandsController::Addfromfile1Click);
+  Save1 = Item("Save1", "Save", &TFileCommandsController::Save1Click);
   Save1->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_S));
-  Saveas1 = Item("Saveas1", "Save as ...", &TForm1::Saveas1Click);
+  Saveas1 = Item("Saveas1", "Save as ...", &TFileCommandsController::Saveas1Click);
   Saveas1->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S));
 
   Saveoptions1 = new QMenu(QStringLiteral("Save options"), File1);
   Saveoptions1->setObjectName(QStringLiteral("Saveoptions1"));
   File1->insertMenu(Before, Saveoptions1);
   File1->insertSeparator(Before);
-  const auto Check = [this](const char* Name, const char* Caption, bool On, bool Stored) {
+  TFormStorage& Storage = Services_.Storage();
+  const auto Check = [this, &Storage](const char* Name, const char* Caption, bool On, bool Stored) {
     QAction* A = Saveoptions1->addAction(QLatin1String(Caption));
     A->setObjectName(QLatin1String(Name));
     A->setCheckable(true);
     A->setChecked(On);
     if (Stored)
-      FormStorage1.BindProperty(
+      Storage.BindProperty(
           QLatin1String(Name) + QStringLiteral(".Checked"),
           [A] { return A->isChecked() ? QStringLiteral("1") : QStringLiteral("0"); },
           [A](const QString& Text) { A->setChecked(Text == QStringLiteral("1")); });
@@ -128,39 +122,31 @@ void TForm1::BuildFileMenus() {
   VXMNormalizebonesweight1 =
       Check("VXMNormalizebonesweight1", "VXM Normalize bones weight", false, true);
   VXMPhysicsNewton1 = Check("VXMPhysicsNewton1", "VXM Physics Newton", false, true);
-  connect(VXMPhysicsNewton1, &QAction::triggered, this,
-          [this] { Runner->Run([this] { Physics_->VXMPhysicsNewton1Click(); }); });
 
-  Options1 = new QMenu(QStringLiteral("&Options"), this);
-  Options1->setObjectName(QStringLiteral("Options1"));
-  menuBar()->addMenu(Options1);
   Showstatistic1 = Options1->addAction(QStringLiteral("Show statistic"));
   Showstatistic1->setObjectName(QStringLiteral("Showstatistic1"));
   connect(Showstatistic1, &QAction::triggered, this,
-          [this] { Runner->Run([this] { Showstatistic1Click(); }); });
+          [this] { Services_.Runner().Run([this] { Showstatistic1Click(); }); });
   Showmaterialtexturenames1 = Options1->addAction(QStringLiteral("Show material-texture names"));
   Showmaterialtexturenames1->setObjectName(QStringLiteral("Showmaterialtexturenames1"));
   connect(Showmaterialtexturenames1, &QAction::triggered, this,
-          [this] { Runner->Run([this] { Showmaterialtexturenames1Click(); }); });
-}
+          [this] { Services_.Runner().Run([this] { Showmaterialtexturenames1Click(); }); });
 
-// File > "Add many animations from file ...", which adds the bone animations of SMD and ANI
-// animation files to the model through the dispatch.
-void TForm1::BuildSkeletalFormatItems() {
+  // "Add many animations from file ..." beside "Add from file", where the other ways of adding
+  // to the model are.
   Addanimations1 = new QAction(QStringLiteral("Add many animations from file ..."), File1);
   Addanimations1->setObjectName(QStringLiteral("Addanimations1"));
-  // Beside "Add from file", where the other ways of adding to the model are.
   const QList<QAction*> Items = File1->actions();
   const qsizetype At = Items.indexOf(Addfromfile1);
   File1->insertAction(At >= 0 && At + 1 < Items.size() ? Items[At + 1] : nullptr, Addanimations1);
-  connect(Addanimations1, &QAction::triggered, this,
-          [this] { Runner->Run([this] { Skeleton_->Addanimations1Click(); }); });
 }
 
-void TForm1::InstallFileDispatch() {
+TFileCommandsController::~TFileCommandsController() = default;
+
+void TFileCommandsController::InstallFileDispatch(std::string& ModelFileName) {
   // The window opens every format the program has, however it was started.
   RegisterVectorFileFormats();
-  FormStorage1.BindProperty(
+  Services_.Storage().BindProperty(
       QStringLiteral("SaveDialog1.FilterIndex"),
       [this] { return QString::number(SaveDialog1FilterIndex); },
       [this](const QString& Text) {
@@ -168,13 +154,13 @@ void TForm1::InstallFileDispatch() {
         const int Index = Text.toInt(&Ok);
         if (Ok && Index >= 1) SaveDialog1FilterIndex = Index;
       });
-  Files = std::make_unique<TFileDispatch>(*Doc, *this);
+  Files = std::make_unique<TFileDispatch>(Services_.Document(), Services_.Host());
   TFileDispatch& F = *Files;
   F.ModelName = &ModelFileName;
   // The texture-name table's own dialogs: the 8.3 report of a 3DS save and its list.
   if (F.TextureNames) {
     TMatFileNamesDialogs& D = F.TextureNames->Dialogs;
-    D.ShowMessage = [this](const std::string& Text) { ShowMessage(Text); };
+    D.ShowMessage = [this](const std::string& Text) { Services_.Host().ShowMessage(Text); };
     D.ShowMemo = [](const std::string& Caption, const std::string& Text, int32_t Rows) {
       ShowMemoDialog(FromModel(Caption), FromModel(Caption), FromModel(Text), Rows, true, true);
     };
@@ -190,57 +176,51 @@ void TForm1::InstallFileDispatch() {
 
 // ---- What the open and save dispatch asks of the window ----
 
-bool TForm1::ChooseMaterialFileName(std::string& FileName) {
+bool TFileCommandsController::ChooseMaterialFileName(std::string& FileName) {
   // The dialog proposes the material library's extension in place of ".mtl".
-  QString Name = FromFileName(FileName);
+  QString Name = FileCmdFromFileName(FileName);
   Name = Name.left(Name.size() - QFileInfo(Name).suffix().size()) + QStringLiteral("mlb");
-  const QString Chosen =
-      Dialogs_->AskMaterialFileName(this, Name, QtFilter(QLatin1String(MaterialDialogFilter)));
-  FileName = ToFileName(Chosen);
+  const QString Chosen = Services_.Dialogs().AskMaterialFileName(
+      Services_.Window(), Name, FileCmdQtFilter(QLatin1String(kFileCmdMaterialDialogFilter)));
+  FileName = FileCmdToFileName(Chosen);
   return !FileName.empty();
 }
 
-bool TForm1::ChooseAnimationConfigFile(std::string& FileName) {
-  const QString Chosen = Dialogs_->AskOpenFileName(
-      this, false, QString(),
-      QtFilter(QStringLiteral("Quake 3 Animation Config Files (*.cfg)|*.cfg")));
-  FileName = ToFileName(Chosen);
+bool TFileCommandsController::ChooseAnimationConfigFile(std::string& FileName) {
+  const QString Chosen = Services_.Dialogs().AskOpenFileName(
+      Services_.Window(), false, QString(),
+      FileCmdQtFilter(QStringLiteral("Quake 3 Animation Config Files (*.cfg)|*.cfg")));
+  FileName = FileCmdToFileName(Chosen);
   return !FileName.empty();
-}
-
-void TForm1::ShowDocumentTitle(const std::string& FileName) {
-  SetFormCaption(FromModel(CaptionForModelName(FileName)));
-}
-
-void TForm1::RememberRecentFile(const std::string& FileName, const std::string& Extra) {
-  if (!FilesHistory) return;
-  FilesHistory->Add(FromFileName(FileName), FromModel(Extra));
 }
 
 // The clocks stop for the time of a read and then run as they did.
-void TForm1::BeginLongOperation() {
+void TFileCommandsController::BeginLongOperation() {
+  TMainLoop& Loop = Services_.Loop();
   LongOperationClocks_ = {Loop.FrameClock.Enabled(), Loop.Timer1.Enabled()};
   Loop.Timer1.SetEnabled(false);
   Loop.FrameClock.SetEnabled(false);
 }
 
-void TForm1::EndLongOperation() {
+void TFileCommandsController::EndLongOperation() {
+  TMainLoop& Loop = Services_.Loop();
   Loop.Timer1.SetEnabled(LongOperationClocks_.second);
   Loop.FrameClock.SetEnabled(LongOperationClocks_.first);
 }
 
-void TForm1::CreateFileCommands() {
+void TFileCommandsController::CreateFileCommands(TUndoTx* TextureUndo) {
   if (!Files) return;
-  Files->TextureUndo = TextureEditor_->UndoTx1.get();
-  TextureEditor_->TxEdit1->SetMatFileNames(Files->TextureNames);
-  Files->MeshEditor = MsEd1.get();
+  Files->TextureUndo = TextureUndo;
+  if (TTxEdit* TxEdit1 = Services_.TextureEditor()) TxEdit1->SetMatFileNames(Files->TextureNames);
+  Files->MeshEditor = Services_.MeshEditor();
   // The program starts with a new document; a model put in place before the first show (by a
   // test or an embedding caller) is kept.
-  if (Doc->MeshA1.empty()) Newdocument1Click();
-  Doc->SetClean();
+  TDocument& Doc = Services_.Document();
+  if (Doc.MeshA1.empty()) Newdocument1Click();
+  Doc.SetClean();
 }
 
-TNativeSaveOptions TForm1::CheckedSaveOptions() const {
+TNativeSaveOptions TFileCommandsController::CheckedSaveOptions() const {
   TNativeSaveOptions O;
   O.MakeBackup = VXMmakebackup1->isChecked();
   O.SaveNormals = VXMSavenormals1->isChecked();
@@ -248,134 +228,134 @@ TNativeSaveOptions TForm1::CheckedSaveOptions() const {
   O.SaveUnusedMaterial = VXMSaveunusedmaterial1->isChecked();
   O.SaveSmoothGroups = VXMSavesmoothgroups1->isChecked();
   O.SaveTextures = VXMSavetextures1->isChecked();
-  O.FlatShaded = Settings.FlatShaded;
+  O.FlatShaded = Services_.Settings().FlatShaded;
   return O;
 }
 
-bool TForm1::OpenFileCommand(const QString& FileName, bool Add, const QString& Extra,
-                             bool AddToHistory) {
+bool TFileCommandsController::OpenFileCommand(const QString& FileName, bool Add,
+                                              const QString& Extra, bool AddToHistory) {
   if (!Files) return false;
-  if (!Files->OpenFile1(ToFileName(FileName), Add, ToModel(Extra), AddToHistory)) return false;
-  if (!Add) setWindowFilePath(QFileInfo(FileName).absoluteFilePath());
-  // The morph page shows the new model's collections, with the saved selection.
-  if (Morph_) {
-    if (!Add) Morph_->ClearMorphViews();
-    Morph_->RefreshMorphPanel();
-  }
-  if (Scenario_) Scenario_->RefreshScenarioPanel();
-  Colliders_->CollidersAfterOpen();
+  if (!Files->OpenFile1(FileCmdToFileName(FileName), Add, ToModel(Extra), AddToHistory))
+    return false;
+  if (!Add) Services_.Window()->setWindowFilePath(QFileInfo(FileName).absoluteFilePath());
+  // The morph page shows the new model's collections, with the saved selection; the scenario
+  // page and the colliders follow.
+  Services_.PagesFollowOpen(Add);
   // The model is drawn now, framed, before the lines and lists of the next tick: their work
   // grows with the model, and the user waits for the picture, not for them.
-  DrawViewportsNow();
+  Services_.DrawViewportsNow();
   // The opened model is what the first command's undo point holds; taken now, while the user
   // looks at the picture, that point shares it instead of copying the whole model.
-  if (!Add) Doc->Undo.KnowCurrentModel();
+  if (!Add) Services_.Document().Undo.KnowCurrentModel();
   // What the reader skipped or mended: the user learns what the model may lack.
   if (!Files->LastMessages.empty()) {
     std::string Text = "Warning! Not all of the file was read as it is stored:";
     for (const std::string& Line : Files->LastMessages) Text += "\r\n" + Line;
-    ShowError(Text);
+    Services_.Host().ShowError(Text);
   }
   return true;
 }
 
-bool TForm1::SaveToFile(const QString& FileName) {
+bool TFileCommandsController::SaveToFile(const QString& FileName) {
   if (!Files) return false;
   Files->SaveOptions = CheckedSaveOptions();
+  TMainLoop& Loop = Services_.Loop();
   const bool ClockWasOn = Loop.FrameClock.Enabled();
   Loop.FrameClock.SetEnabled(false);
-  const bool Saved = Files->SaveToFile(ToFileName(FileName));
+  const bool Saved = Files->SaveToFile(FileCmdToFileName(FileName));
   Loop.FrameClock.SetEnabled(ClockWasOn);
-  if (Saved) setWindowFilePath(QFileInfo(FileName).absoluteFilePath());
+  if (Saved) Services_.Window()->setWindowFilePath(QFileInfo(FileName).absoluteFilePath());
   return Saved;
 }
 
-void TForm1::New1Click() {
+void TFileCommandsController::New1Click() {
   if (!Files) return;
-  if (Files->New1Click()) setWindowFilePath(QString());
-  Colliders_->CollidersAfterOpen();
-  if (Skeleton_->SkelView1) Skeleton_->SkelView1->ResetSkeleton();
-  if (Morph_) Morph_->ClearMorphViews();
-  if (Scenario_) Scenario_->FillScenarioLists();
-  if (Physics_) Physics_->PhysicsPage->RefreshFromModel();
-  Doc->Mark(TChange::RebuildAll);
+  if (Files->New1Click()) Services_.Window()->setWindowFilePath(QString());
+  Services_.PagesFollowNew(true);
+  Services_.Document().Mark(TChange::RebuildAll);
 }
 
-void TForm1::Newdocument1Click() {
-  if (Files && Files->Newdocument1Click()) setWindowFilePath(QString());
-  Colliders_->CollidersAfterOpen();
+void TFileCommandsController::Newdocument1Click() {
+  if (Files && Files->Newdocument1Click()) Services_.Window()->setWindowFilePath(QString());
+  Services_.PagesFollowNew(false);
 }
 
-void TForm1::Open1Click() {
-  const QString FileName =
-      Dialogs_->AskOpenFileName(this, false, DialogsInitialFolder, QtFilter(OpenDialog1Filter));
+void TFileCommandsController::Open1Click() {
+  QString& Folder = Services_.DialogsFolder();
+  const QString FileName = Services_.Dialogs().AskOpenFileName(Services_.Window(), false, Folder,
+                                                               FileCmdQtFilter(OpenDialog1Filter));
   if (FileName.isEmpty()) return;
-  LeaveTextureView();
+  Services_.LeaveTextureView();
   {
+    TMainLoop& Loop = Services_.Loop();
     const TKeptClocks Kept(Loop, TKeptClocks::Timer2);
     Loop.Timer2.SetEnabled(false);
     OpenFileCommand(FileName, false, QString(), true);
   }
-  DialogsInitialFolder = QFileInfo(FileName).absolutePath();
+  Folder = QFileInfo(FileName).absolutePath();
 }
 
-void TForm1::Addfromfile1Click() {
-  const QString FileName =
-      Dialogs_->AskOpenFileName(this, true, DialogsInitialFolder, QtFilter(OpenDialog1Filter));
+void TFileCommandsController::Addfromfile1Click() {
+  QString& Folder = Services_.DialogsFolder();
+  const QString FileName = Services_.Dialogs().AskOpenFileName(Services_.Window(), true, Folder,
+                                                               FileCmdQtFilter(OpenDialog1Filter));
   if (FileName.isEmpty()) return;
-  LeaveTextureView();
+  Services_.LeaveTextureView();
   {
+    TMainLoop& Loop = Services_.Loop();
     const TKeptClocks Kept(Loop, TKeptClocks::Timer2);
     Loop.Timer2.SetEnabled(false);
     OpenFileCommand(FileName, true, QString(), true);
   }
-  DialogsInitialFolder = QFileInfo(FileName).absolutePath();
+  Folder = QFileInfo(FileName).absolutePath();
 }
 
-void TForm1::Save1Click() {
+void TFileCommandsController::Save1Click() {
   // A model opened from or saved to a native file goes back there; any other asks for a name.
+  const std::string& ModelFileName = Services_.ModelFileName();
   if (Files && !Files->SaveFileName.empty() && !ModelFileName.empty() &&
       FileExtensionLower(Files->SaveFileName) == ".vxm" &&
       FileNameWithoutFolder(Files->SaveFileName) == ModelFileName) {
-    SaveToFile(FromFileName(Files->SaveFileName));
+    SaveToFile(FileCmdFromFileName(Files->SaveFileName));
     return;
   }
   Saveas1Click();
 }
 
-void TForm1::Saveas1Click() {
+void TFileCommandsController::Saveas1Click() {
   if (!Files) return;
   // The dialog opens on the file type chosen last, and the proposed name already has its
   // extension.
-  const QString Filter = QtFilter(QLatin1String(SaveDialogFilter));
+  const QString Filter = FileCmdQtFilter(QLatin1String(kFileCmdSaveDialogFilter));
   const QStringList Types = Filter.split(QStringLiteral(";;"));
-  QString Proposed = FromFileName(
-      NameForSaveFilter(Files->SaveFileName, SaveDialogFilter, SaveDialog1FilterIndex));
-  if (Proposed.isEmpty()) Proposed = DialogsInitialFolder;
+  QString Proposed = FileCmdFromFileName(
+      NameForSaveFilter(Files->SaveFileName, kFileCmdSaveDialogFilter, SaveDialog1FilterIndex));
+  if (Proposed.isEmpty()) Proposed = Services_.DialogsFolder();
   QString Selected = Types.value(SaveDialog1FilterIndex - 1);
-  QString FileName = Dialogs_->AskSaveFileName(this, Proposed, Filter, Selected);
+  IShellDialogs& Dialogs = Services_.Dialogs();
+  QString FileName = Dialogs.AskSaveFileName(Services_.Window(), Proposed, Filter, Selected);
   if (FileName.isEmpty()) return;
   if (const qsizetype Chosen = Types.indexOf(Selected); Chosen >= 0)
     SaveDialog1FilterIndex = static_cast<int32_t>(Chosen) + 1;
   // The typed name and the chosen file type disagree: the user says which wins.
-  const QString FilterExt = SingleMaskExtension(Selected);
+  const QString FilterExt = FileCmdSingleMaskExtension(Selected);
   const QString FileExt = FromModel(FileExtensionLower(ToModel(FileName)));
   if (!FilterExt.isEmpty() && FilterExt.compare(FileExt, Qt::CaseInsensitive) != 0) {
     const QFileInfo Info(FileName);
     const QString Changed = Info.completeBaseName() + FilterExt;
-    if (Dialogs_->ConfirmYesNo(this, QStringLiteral("Extension of the file is '") + FileExt +
-                                         QStringLiteral("' but selected extension is '") +
-                                         FilterExt + QStringLiteral("'. Change file name from '") +
-                                         Info.fileName() + QStringLiteral("' to '") + Changed +
-                                         QStringLiteral("'?")))
+    if (Dialogs.ConfirmYesNo(Services_.Window(),
+                             QStringLiteral("Extension of the file is '") + FileExt +
+                                 QStringLiteral("' but selected extension is '") + FilterExt +
+                                 QStringLiteral("'. Change file name from '") + Info.fileName() +
+                                 QStringLiteral("' to '") + Changed + QStringLiteral("'?")))
       FileName = Info.dir().filePath(Changed);
   }
   SaveToFile(FileName);
 }
 
-void TForm1::Showstatistic1Click() {
+void TFileCommandsController::Showstatistic1Click() {
   std::string Text;
-  ModelStatisticsReport(Doc->MeshA1, Text);
+  ModelStatisticsReport(Services_.Document().MeshA1, Text);
   if (Text.size() < 20001) {
     ShowMemoDialog(QStringLiteral("Statistic"), QStringLiteral("All meshes"), FromModel(Text), 48,
                    true, true);
@@ -386,6 +366,6 @@ void TForm1::Showstatistic1Click() {
   }
 }
 
-void TForm1::Showmaterialtexturenames1Click() {
+void TFileCommandsController::Showmaterialtexturenames1Click() {
   if (Files && Files->TextureNames) Files->TextureNames->ShowList();
 }
