@@ -1,4 +1,5 @@
 #include "app/ui/main_window.h"
+#include "app/ui/view_settings_controller.h"
 
 #include <QAction>
 #include <QActionGroup>
@@ -148,7 +149,8 @@ TForm1::TForm1(QWidget* Parent, TShellStart Start)
   TextureSettings_ = std::make_unique<TTextureSettingsController>(Services(), Options1,
                                                                   Saveoptions1, extureGridVisible1);
   BuildOptionsMenus();
-  BuildViewSettingsMenus();
+  ViewSettings_ = std::make_unique<TViewSettingsController>(Services(), Options1, Edit1,
+                                                            TextureSettings_->extureeditor1);
   BuildScreenshotMenus();
   Folders_ = std::make_unique<TFoldersController>(Services(), File1, Addfromfile1, ToolBar3, Help1,
                                                   About1);

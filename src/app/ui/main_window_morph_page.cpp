@@ -22,6 +22,7 @@
 
 #include "app/ui/main_scene.h"
 #include "app/ui/main_window.h"
+#include "app/ui/view_settings_controller.h"
 #include "app/ui/main_window_morph_wiring.h"
 #include "app/ui/model_page.h"
 #include "app/ui/morph_preview.h"
@@ -431,7 +432,7 @@ void TForm1::SetMorphAnimationMode() {
     return;
   }
   W.PageMode = On;
-  const bool PointsOn = Pointsvisible1 && Pointsvisible1->isChecked();
+  const bool PointsOn = ViewSettings_->PointsVisible();
   if (On) {
     if (W.Points) W.Points->Visible = PointsOn;
     if (GLPoints01) GLPoints01->Visible = false;
@@ -592,7 +593,7 @@ void TForm1::InstallMorphPage() {
   for (QTabWidget* Pages : {PageControl1, PageControl7})
     connect(Pages, &QTabWidget::currentChanged, this, [this] { SetMorphAnimationMode(); });
   connect(PageControl7, &QTabWidget::currentChanged, this, [this] {
-    const bool PointsOn = Pointsvisible1 && Pointsvisible1->isChecked();
+    const bool PointsOn = ViewSettings_->PointsVisible();
     if (GLPoints01)
       GLPoints01->Visible =
           !BoneDisplay_->isSkelAnimEditorEnabled() && !Morph_->PageMode && PointsOn;
@@ -601,9 +602,9 @@ void TForm1::InstallMorphPage() {
   });
   // "Points visible" shows the frame's points on the page, the model's markers elsewhere
   // (after the item's own handler).
-  if (Pointsvisible1)
-    connect(Pointsvisible1, &QAction::triggered, this, [this] {
-      const bool On = Pointsvisible1->isChecked();
+  if (QAction* Item = ViewSettings_->Pointsvisible1)
+    connect(Item, &QAction::triggered, this, [this] {
+      const bool On = ViewSettings_->PointsVisible();
       if (Morph_->Points) Morph_->Points->Visible = On && Morph_->PageMode && !MorphPreviewPlays();
       if (GLPoints01 && Morph_->PageMode) GLPoints01->Visible = false;
     });

@@ -14,6 +14,7 @@
 #include "app/ui/main_window_morph_wiring.h"
 #include "app/ui/model_page.h"
 #include "app/ui/morph_preview.h"
+#include "app/ui/view_settings_controller.h"
 #include "common/core_routines.h"
 #include "engine/checked_index.h"
 #include "engine/render/camera.h"
@@ -88,7 +89,7 @@ void TForm1::FreeMorphActors() {
   MorphPreview->Free();
   SetVisible(Current, MorphSavedCurrentVisible_);
   SetVisible(Upper, MorphSavedUpperVisible_);
-  SetVisible(W.Points, W.PageMode && Pointsvisible1 && Pointsvisible1->isChecked());
+  SetVisible(W.Points, W.PageMode && ViewSettings_->PointsVisible());
   Doc->Mark(TChanges(TChange::RebuildCurrent) | TChange::RebuildPassive);
   LockForMorphPreview(ForScenario);
   KeepFramesRunning();

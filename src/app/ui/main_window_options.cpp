@@ -13,6 +13,7 @@
 #include "app/options_tags.h"
 #include "app/ui/main_scene.h"
 #include "app/ui/main_window.h"
+#include "app/ui/view_settings_controller.h"
 #include "app/ui/options_window.h"
 #include "common/core_routines.h"
 #include "common/ui/color_pick.h"
@@ -267,24 +268,24 @@ void TForm1::OptionsCheckBox1Click(int32_t Tag) {
       F.WriteStoredInteger(Key, Settings.GridScale);
       break;
     case 6:
-      ApplyEditorTrigsSize(static_cast<float>(W.Number(6)));
+      ViewSettings_->ApplyEditorTrigsSize(static_cast<float>(W.Number(6)));
       F.WriteStoredSingle(Key, Settings.EditorTrigsSize);
       break;
     case 7:
       if (!AskColor(Settings.EditorLinesColor)) return;
-      ApplyEditorLinesColor(Settings.EditorLinesColor);
+      ViewSettings_->ApplyEditorLinesColor(Settings.EditorLinesColor);
       break;
     case 8:
-      ApplyEditorPointsSize(static_cast<float>(W.Number(8)));
+      ViewSettings_->ApplyEditorPointsSize(static_cast<float>(W.Number(8)));
       F.WriteStoredSingle(Key, Settings.EditorPointsSize);
       break;
     case 9:
       if (!AskColor(Settings.EditorSelPointsColor)) return;
-      ApplyEditorSelPointsColor(Settings.EditorSelPointsColor);
+      ViewSettings_->ApplyEditorSelPointsColor(Settings.EditorSelPointsColor);
       break;
     case 10:
       if (!AskColor(Settings.EditorDeSelPointsColor)) return;
-      ApplyEditorDeSelPointsColor(Settings.EditorDeSelPointsColor);
+      ViewSettings_->ApplyEditorDeSelPointsColor(Settings.EditorDeSelPointsColor);
       break;
     case 11:
     case 13:
@@ -297,32 +298,32 @@ void TForm1::OptionsCheckBox1Click(int32_t Tag) {
       TextureSettings_->ApplyTextureGrid();
       break;
     case 14:
-      ApplyTxRamkaSize(static_cast<float>(Int()));
+      ViewSettings_->ApplyTxRamkaSize(static_cast<float>(Int()));
       F.WriteStoredInteger(Key, Int());
       break;
     case 15:
       if (!AskColor(Settings.TxRamkaColor)) return;
-      ApplyTxRamkaColor(Settings.TxRamkaColor);
+      ViewSettings_->ApplyTxRamkaColor(Settings.TxRamkaColor);
       break;
     case 16:
-      ApplyTxLinesWidth(static_cast<float>(Int()));
+      ViewSettings_->ApplyTxLinesWidth(static_cast<float>(Int()));
       F.WriteStoredInteger(Key, Int());
       break;
     case 17:
       if (!AskColor(Settings.TxLinesColor)) return;
-      ApplyTxLinesColor(Settings.TxLinesColor);
+      ViewSettings_->ApplyTxLinesColor(Settings.TxLinesColor);
       break;
     case 18:
-      ApplyTexturePointsSize(static_cast<float>(Int()));
+      ViewSettings_->ApplyTexturePointsSize(static_cast<float>(Int()));
       F.WriteStoredInteger(Key, Int());
       break;
     case 19:
       if (!AskColor(Settings.TxPointsSelColor)) return;
-      ApplyTxPointsSelColor(Settings.TxPointsSelColor);
+      ViewSettings_->ApplyTxPointsSelColor(Settings.TxPointsSelColor);
       break;
     case 20:
       if (!AskColor(Settings.TxPointsDeSelColor)) return;
-      ApplyTxPointsDeselColor(Settings.TxPointsDeSelColor);
+      ViewSettings_->ApplyTxPointsDeselColor(Settings.TxPointsDeSelColor);
       break;
     case 21:
       if (S.Viewer != nullptr)
@@ -330,14 +331,14 @@ void TForm1::OptionsCheckBox1Click(int32_t Tag) {
             S.Viewer->Buffer.BackgroundColor[0], S.Viewer->Buffer.BackgroundColor[1],
             S.Viewer->Buffer.BackgroundColor[2]));
       if (!AskColor(Settings.BackGroundColor)) return;
-      ApplyBackGroundColor(Settings.BackGroundColor);
+      ViewSettings_->ApplyBackGroundColor(Settings.BackGroundColor);
       break;
     case 22:
       Settings.CollidersTrancparency = Int();
       F.WriteStoredInteger(Key, Settings.CollidersTrancparency);
       break;
     case 24:
-      ApplySmoothCamera(static_cast<float>(W.Number(24)));
+      ViewSettings_->ApplySmoothCamera(static_cast<float>(W.Number(24)));
       F.WriteStoredSingle(Key, Settings.SmoothCamera);
       break;
     case 25:
@@ -407,7 +408,7 @@ void TForm1::OptionsCheckBox1Click(int32_t Tag) {
       break;
     }
     case 39:
-      ApplyAntiAliasing(std::max(W.Index(39), 0));
+      ViewSettings_->ApplyAntiAliasing(std::max(W.Index(39), 0));
       F.WriteStoredInteger(Key, Settings.AntiAliasing);
       break;
     case 40:

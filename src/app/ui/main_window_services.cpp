@@ -151,3 +151,8 @@ QString& TForm1::TServices::DialogsFolder() {
 // ---- For the texture editor controller ----
 const TViewportInput* TForm1::TServices::MouseInput() { return Form_.ViewportInput.get(); }
 void TForm1::TServices::RedrawTexturePoints() { Form_.UpdateTxPointsDraw(); }
+
+// ---- For the view settings controller ----
+bool TForm1::TServices::BonesPosed() {
+  return Form_.BoneDisplay().isSkelAnimEnabledAnimationEditor();
+}

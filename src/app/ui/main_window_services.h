@@ -79,6 +79,9 @@ class TForm1::TServices final : public TWindowServices {
   const TViewportInput* MouseInput() override;
   void RedrawTexturePoints() override;
 
+  // ---- For the view settings controller ----
+  bool BonesPosed() override;
+
  private:
   TForm1& Form_;
 };

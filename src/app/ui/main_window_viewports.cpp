@@ -25,6 +25,7 @@
 #include "app/normals_display.h"
 #include "app/ui/main_scene.h"
 #include "app/ui/main_window.h"
+#include "app/ui/view_settings_controller.h"
 #include "app/ui/morph_preview.h"
 #include "common/core_routines.h"
 #include "common/ui/control_helpers.h"
@@ -219,7 +220,7 @@ void TForm1::ApplyViewSettings() {
   TextureSettings_->ApplyTextureGrid();
   S.PictureRefresh = true;
   ApplyStoredBackImages();
-  ApplyDisplaySettings();
+  ViewSettings_->ApplyDisplaySettings();
 }
 
 bool TForm1::TestFaceCur() {

@@ -163,4 +163,9 @@ class TWindowServices {
   // The texture view's points and the selected triangles' edges drawn anew (only marked stale
   // while the view is hidden).
   virtual void RedrawTexturePoints() = 0;
+
+  // ---- For the view settings controller ----
+  // The skeleton's bones are being posed ("animate" mode of the shown skeleton page): the
+  // model's point markers stay hidden.
+  virtual bool BonesPosed() = 0;
 };
