@@ -1,5 +1,4 @@
 #include "app/ui/main_window.h"
-#include "app/ui/view_settings_controller.h"
 
 #include <QAction>
 #include <QActionGroup>
@@ -38,8 +37,11 @@
 #include "app/ui/main_window_services.h"
 #include "app/ui/model_page.h"
 #include "app/ui/morph_preview.h"
+#include "app/ui/options_controller.h"
 #include "app/ui/recorder_controller.h"
+#include "app/ui/screenshots_controller.h"
 #include "app/ui/selection_bar.h"
+#include "app/ui/view_settings_controller.h"
 #include "common/core_routines.h"
 #include "common/ui/colour_picker_window.h"
 #include "common/ui/dialogs_demo.h"
@@ -148,10 +150,10 @@ TForm1::TForm1(QWidget* Parent, TShellStart Start)
   BuildWorkPointMenus();
   TextureSettings_ = std::make_unique<TTextureSettingsController>(Services(), Options1,
                                                                   Saveoptions1, extureGridVisible1);
-  BuildOptionsMenus();
+  Options_ = std::make_unique<TOptionsController>(Services(), Options1);
   ViewSettings_ = std::make_unique<TViewSettingsController>(Services(), Options1, Edit1,
                                                             TextureSettings_->extureeditor1);
-  BuildScreenshotMenus();
+  Screenshots_ = std::make_unique<TScreenshotsController>(Services(), View1, Saveoptions1);
   Folders_ = std::make_unique<TFoldersController>(Services(), File1, Addfromfile1, ToolBar3, Help1,
                                                   About1);
   BindClocks();
@@ -695,7 +697,7 @@ void TForm1::FormDestroy() {
     WriteLog("FormDestroy TxEd1.Free", 22);
     WriteLog("FormDestroy MsEd1.Free", 23);
     WriteLog("FormDestroy FormOpt1.Free", 24);
-    FormDestroyOptionsWindow();
+    Options_->FormDestroyOptionsWindow();
     if (ScriptEditor_) ScriptEditor_->FreeScriptEditor();
     FormDestroyMsGaps();
     FreeProxyEditor();

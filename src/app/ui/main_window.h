@@ -846,21 +846,13 @@ class TForm1 : public QMainWindow, public TEditorHost, public TTxImageHost {
   void MiscWindowsFirstShow();
 
  public:
-  // ---- Options window (main_window_options.cpp) ----
-  QAction* Options2 = nullptr;  // Options > "Options ..."
-  QAction* Colliderstransparency1 = nullptr;
-  TFormOptions1* FormOptions1 = nullptr;  // made at the first use, hidden and shown
-  void BuildOptionsMenus();
-  void Options2Click();
-  void Colliderstransparency1Click();
-  // The window's one change handler: applies the control of Tag and stores its value.
-  void OptionsCheckBox1Click(int32_t Tag);
-  void FillOptionsControls();
-  // Shut-down: the window's placement and stay-on-top state are stored however it was hidden;
-  // then it goes.
-  void FormDestroyOptionsWindow();
-  // The background pictures of the axis views as the stored values give them.
-  void ApplyStoredBackImages();
+  // ---- Options window (app/ui/options_controller.h) ----
+  class TOptionsController& Options() { return *Options_; }
+
+ private:
+  // Made with the menus; FormDestroy stores and frees its window.
+  std::unique_ptr<TOptionsController> Options_;
+
   // ---- View settings, display colours and sizes (app/ui/view_settings_controller.h) ----
  public:
   class TViewSettingsController& ViewSettings() { return *ViewSettings_; }
@@ -893,29 +885,13 @@ class TForm1 : public QMainWindow, public TEditorHost, public TTxImageHost {
   void UseTempMainMenu(bool Temp);
   QList<QAction*> MainMenu1_;
 
-  // ---- Screenshots and the model picture (main_window_screenshots.cpp) ----
+  // ---- Screenshots and the model picture (app/ui/screenshots_controller.h) ----
  public:
-  QAction* Screenshottoclipboard1 = nullptr;
-  QAction* Screenshottofile1 = nullptr;
-  QMenu* Rendertobitmap1 = nullptr;
-  QAction *Scale2 = nullptr, *N300dpi1 = nullptr, *N600dpi1 = nullptr;
-  QAction* VXMViewpicture1 = nullptr;
-  QAction* VXMSetpicturefromscreenshot1 = nullptr;
-  // The render scale of the "Scale" item; not stored.
-  float RenderScale = 1;
-  void BuildScreenshotMenus();
-  void Screenshottoclipboard1Click(QAction* Sender);
-  // Shift: JPEG instead of BMP (given by the caller, so that tests need no key).
-  void Scale2Click(QAction* Sender, bool Shift);
-  void VXMViewpicture1Click();
-  void VXMSetpicturefromscreenshot1Click();
-  // The folder screenshots and renders are written to.
-  QString ScreenshotFolder() const;
-  // The full name of the last screenshot or render written; empty before.
-  QString LastScreenshotPath;
+  class TScreenshotsController& Screenshots() { return *Screenshots_; }
 
  private:
-  TGLSceneViewer* ScreenshotViewer() const;
+  // Made with the menus.
+  std::unique_ptr<TScreenshotsController> Screenshots_;
 
   // ---- Light schemes and the lightmap generator (texture/ui/light_schemes_controller.h) ----
  public:

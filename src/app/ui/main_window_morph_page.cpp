@@ -22,10 +22,10 @@
 
 #include "app/ui/main_scene.h"
 #include "app/ui/main_window.h"
-#include "app/ui/view_settings_controller.h"
 #include "app/ui/main_window_morph_wiring.h"
 #include "app/ui/model_page.h"
 #include "app/ui/morph_preview.h"
+#include "app/ui/view_settings_controller.h"
 #include "app/ui/viewport_objects.h"
 #include "app/work_point_commands.h"
 #include "common/model_text.h"

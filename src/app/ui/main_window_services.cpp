@@ -5,14 +5,17 @@
 
 #include "app/file_dispatch.h"
 #include "app/ui/model_page.h"
+#include "app/ui/view_settings_controller.h"
 #include "app/ui/viewport_objects.h"
 #include "engine/render/scene_graph.h"
 #include "meshedit/display_copies.h"
 #include "meshedit/mesh_edit.h"
 #include "meshedit/viewport_picking.h"
+#include "skeleton/coll_edit.h"
 #include "skeleton/ui/bone_display_controller.h"
 #include "skeleton/ui/colliders_controller.h"
 #include "skeleton/ui/skeleton_controller.h"
+#include "texture/ui/texture_settings_controller.h"
 
 TWindowServices& TForm1::Services() { return *Services_; }
 
@@ -155,4 +158,22 @@ void TForm1::TServices::RedrawTexturePoints() { Form_.UpdateTxPointsDraw(); }
 // ---- For the view settings controller ----
 bool TForm1::TServices::BonesPosed() {
   return Form_.BoneDisplay().isSkelAnimEnabledAnimationEditor();
+}
+
+// ---- For the options controller ----
+IDisplaySettings& TForm1::TServices::DisplaySettings() { return Form_.ViewSettings(); }
+void TForm1::TServices::SetGridItemChecked(bool AxisItem, bool Checked) {
+  (AxisItem ? Form_.Gridshowaxis1 : Form_.Gridvisible1)->setChecked(Checked);
+}
+void TForm1::TServices::ApplyTextureGrid() { Form_.TextureSettings().ApplyTextureGrid(); }
+void TForm1::TServices::ChooseEditScope(int32_t Index) {
+  QAction* Items[] = {Form_.VisiblePoints1, Form_.Visiblemeshes1, Form_.Model2};
+  QAction* Item = Items[Index];
+  Item->setChecked(true);
+  Form_.VisiblePoints1Click(Item);
+}
+void TForm1::TServices::UpdateUserPointSize() { Form_.UpdateUserPointSize(); }
+void TForm1::TServices::SetCollidersTransparency(float Level) {
+  if (Form_.Colliders_ && Form_.Colliders_->CollEdit1)
+    Form_.Colliders_->CollEdit1->SetTransparency(Level);
 }

@@ -25,8 +25,9 @@
 #include "app/normals_display.h"
 #include "app/ui/main_scene.h"
 #include "app/ui/main_window.h"
-#include "app/ui/view_settings_controller.h"
 #include "app/ui/morph_preview.h"
+#include "app/ui/options_controller.h"
+#include "app/ui/view_settings_controller.h"
 #include "common/core_routines.h"
 #include "common/ui/control_helpers.h"
 #include "common/ui/tool_bar_buttons.h"
@@ -219,7 +220,7 @@ void TForm1::ApplyViewSettings() {
   S.ChangeGridStep();
   TextureSettings_->ApplyTextureGrid();
   S.PictureRefresh = true;
-  ApplyStoredBackImages();
+  Options_->ApplyStoredBackImages();
   ViewSettings_->ApplyDisplaySettings();
 }
 

@@ -68,15 +68,18 @@ constexpr std::array<TViewSettingsCommand, 14> ViewSettingsDisplayCommands{{
      "Input value:", "TexturePointsSize"},
     {TViewSettingsValue::TxLinesWidth, TViewSettingsDialog::Integer, "Texture lines width",
      "Input value:", "TxLinesWidth"},
-    {TViewSettingsValue::TxRamkaSize, TViewSettingsDialog::Single, "Texture rect size", "Enter a new size",
-     "TxRamkaSize"},
-    {TViewSettingsValue::PickDistance, TViewSettingsDialog::Single, "Point selection size", "Enter a new size",
-     "MinDistancePointSelection"},
-    {TViewSettingsValue::EditorSelPointsColor, TViewSettingsDialog::Colour, "", "", "EditorSelPointsColor"},
-    {TViewSettingsValue::EditorDeSelPointsColor, TViewSettingsDialog::Colour, "", "", "EditorDeSelPointsColor"},
+    {TViewSettingsValue::TxRamkaSize, TViewSettingsDialog::Single, "Texture rect size",
+     "Enter a new size", "TxRamkaSize"},
+    {TViewSettingsValue::PickDistance, TViewSettingsDialog::Single, "Point selection size",
+     "Enter a new size", "MinDistancePointSelection"},
+    {TViewSettingsValue::EditorSelPointsColor, TViewSettingsDialog::Colour, "", "",
+     "EditorSelPointsColor"},
+    {TViewSettingsValue::EditorDeSelPointsColor, TViewSettingsDialog::Colour, "", "",
+     "EditorDeSelPointsColor"},
     {TViewSettingsValue::EditorLinesColor, TViewSettingsDialog::Colour, "", "", "EditorLinesColor"},
     {TViewSettingsValue::TxPointsSelColor, TViewSettingsDialog::Colour, "", "", "TxPointsSelColor"},
-    {TViewSettingsValue::TxPointsDeselColor, TViewSettingsDialog::Colour, "", "", "TxPointsDeselColor"},
+    {TViewSettingsValue::TxPointsDeselColor, TViewSettingsDialog::Colour, "", "",
+     "TxPointsDeselColor"},
     {TViewSettingsValue::TxLinesColor, TViewSettingsDialog::Colour, "", "", "TxLinesColor"},
     {TViewSettingsValue::TxRamkaColor, TViewSettingsDialog::Colour, "", "", "TxRamkaColor"},
     {TViewSettingsValue::BackGroundColor, TViewSettingsDialog::Colour, "", "", "BackGroundColor"},
@@ -206,7 +209,9 @@ void TViewSettingsController::AntiAliasing2Click() {
   std::string Items;
   for (const char* Name : AntiAliasingNames) Items += std::string(Name) + "\n";
   int32_t Index = ClampInt(S.AntiAliasing, 0, AntiAliasingModeCount - 1);
-  if (!Services_.Host().InputQueryComboIndex("AntiAliasing", "Select AntiAliasing type", Items, Index)) return;
+  if (!Services_.Host().InputQueryComboIndex("AntiAliasing", "Select AntiAliasing type", Items,
+                                             Index))
+    return;
   ApplyAntiAliasing(Index);
   StoreSettingNow("AntiAliasing1", QString::number(S.AntiAliasing));
 }
@@ -214,8 +219,9 @@ void TViewSettingsController::AntiAliasing2Click() {
 void TViewSettingsController::SetMaxFPS1Click() {
   TShellSettings& S = Services_.Settings();
   float Value = S.MaxFPS;
-  if (!Services_.Host().InputQuerySingle("Max FPS", "Enter maximum value for FPS ( [60..100000], Default = 200 )",
-                        Value, MaxFPSLow, MaxFPSHigh, 1))
+  if (!Services_.Host().InputQuerySingle(
+          "Max FPS", "Enter maximum value for FPS ( [60..100000], Default = 200 )", Value,
+          MaxFPSLow, MaxFPSHigh, 1))
     return;
   ApplyMaxFPS(Value);
   StoreSettingNow("MaxFPSValue1", QString::number(static_cast<double>(S.MaxFPS)));
@@ -224,8 +230,9 @@ void TViewSettingsController::SetMaxFPS1Click() {
 void TViewSettingsController::SmoothCamera1Click() {
   TShellSettings& S = Services_.Settings();
   float Value = S.SmoothCamera;
-  if (!Services_.Host().InputQuerySingle("Smooth Camera", "Enter a smooth camera level ( 1..10000, Default = 10 )",
-                        Value, 1, 10000, 1))
+  if (!Services_.Host().InputQuerySingle("Smooth Camera",
+                                         "Enter a smooth camera level ( 1..10000, Default = 10 )",
+                                         Value, 1, 10000, 1))
     return;
   ApplySmoothCamera(Value);
   StoreSettingNow("SmoothCamera1", QString::number(static_cast<double>(S.SmoothCamera)));
@@ -234,7 +241,8 @@ void TViewSettingsController::SmoothCamera1Click() {
 void TViewSettingsController::FocalLength1Click() {
   TShellSettings& S = Services_.Settings();
   float Value = S.CamFocalLength;
-  if (!Services_.Host().InputQuerySingle("Ligth Source Size", "Enter a new size.", Value, -1000000, 1000000, 1))
+  if (!Services_.Host().InputQuerySingle("Ligth Source Size", "Enter a new size.", Value, -1000000,
+                                         1000000, 1))
     return;
   // Zero or a negative focal length leaves nothing to see and nothing to pick.
   if (!ApplyFocalLength(Value)) {
@@ -248,7 +256,8 @@ void TViewSettingsController::FocalLength1Click() {
 void TViewSettingsController::Lightsourcesize1Click() {
   TShellSettings& S = Services_.Settings();
   float Value = S.LigthSourceSize;
-  if (!Services_.Host().InputQuerySingle("Ligth Source Size", "Enter a new size", Value, -1000000, 1000000, 1))
+  if (!Services_.Host().InputQuerySingle("Ligth Source Size", "Enter a new size", Value, -1000000,
+                                         1000000, 1))
     return;
   ApplyLigthSourceSize(Value);
   StoreSettingNow("LigthSourceSize", QString::number(static_cast<double>(Value)));
@@ -258,8 +267,7 @@ void TViewSettingsController::Pointsvisible1Click() {
   TMainScene* Scene3D = Services_.Scene();
   auto* GLPoints01 = dynamic_cast<TGLPointsInVis*>(Services_.MeshEditorMarkers().Points);
   // The item keeps its check; the bones being posed keep the markers hidden.
-  if (GLPoints01 && !Services_.BonesPosed())
-    GLPoints01->Visible = Pointsvisible1->isChecked();
+  if (GLPoints01 && !Services_.BonesPosed()) GLPoints01->Visible = Pointsvisible1->isChecked();
   if (Scene3D) Scene3D->Viewer->update();
   Services_.Loop().RenewActivity();
 }
@@ -364,7 +372,8 @@ void TViewSettingsController::DisplaySetting1Click(QAction* Item) {
     }
     case TViewSettingsDialog::Single: {
       float Value = Size(C.Value);
-      if (!Services_.Host().InputQuerySingle(C.Caption, C.Prompt, Value, -1000000, 1000000, 1)) return;
+      if (!Services_.Host().InputQuerySingle(C.Caption, C.Prompt, Value, -1000000, 1000000, 1))
+        return;
       NewSize = Value;
       break;
     }

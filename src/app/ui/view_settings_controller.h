@@ -9,12 +9,14 @@
 #include <QString>
 #include <cstdint>
 
+#include "app/ui/display_settings.h"
+
 class QAction;
 class QDoubleSpinBox;
 class QMenu;
 class TWindowServices;
 
-class TViewSettingsController : public QObject {
+class TViewSettingsController : public QObject, public IDisplaySettings {
   Q_OBJECT
  public:
   // Options1 gets the view settings items and the hidden "Model editor" menu, Edit1 "Points
@@ -53,25 +55,25 @@ class TViewSettingsController : public QObject {
   void DisplaySetting1Click(QAction* Item);
   // Apply routines of the settings: each sets the value in the settings and in the displays that
   // show it, and stores nothing (the commands and the options window store it).
-  void ApplyAntiAliasing(int32_t Index);
+  void ApplyAntiAliasing(int32_t Index) override;
   void ApplyMaxFPS(float Value);
-  void ApplySmoothCamera(float Value);
+  void ApplySmoothCamera(float Value) override;
   // False (nothing changed) for a value that is not positive.
   bool ApplyFocalLength(float Value);
   void ApplyLigthSourceSize(float Value);
-  void ApplyEditorPointsSize(float Value);
-  void ApplyEditorTrigsSize(float Value);
-  void ApplyEditorLinesColor(int32_t Color);
-  void ApplyEditorSelPointsColor(int32_t Color);
-  void ApplyEditorDeSelPointsColor(int32_t Color);
-  void ApplyTexturePointsSize(float Value);
-  void ApplyTxLinesWidth(float Value);
-  void ApplyTxLinesColor(int32_t Color);
-  void ApplyTxRamkaSize(float Value);
-  void ApplyTxRamkaColor(int32_t Color);
-  void ApplyTxPointsSelColor(int32_t Color);
-  void ApplyTxPointsDeselColor(int32_t Color);
-  void ApplyBackGroundColor(int32_t Color);
+  void ApplyEditorPointsSize(float Value) override;
+  void ApplyEditorTrigsSize(float Value) override;
+  void ApplyEditorLinesColor(int32_t Color) override;
+  void ApplyEditorSelPointsColor(int32_t Color) override;
+  void ApplyEditorDeSelPointsColor(int32_t Color) override;
+  void ApplyTexturePointsSize(float Value) override;
+  void ApplyTxLinesWidth(float Value) override;
+  void ApplyTxLinesColor(int32_t Color) override;
+  void ApplyTxRamkaSize(float Value) override;
+  void ApplyTxRamkaColor(int32_t Color) override;
+  void ApplyTxPointsSelColor(int32_t Color) override;
+  void ApplyTxPointsDeselColor(int32_t Color) override;
+  void ApplyBackGroundColor(int32_t Color) override;
   void ApplyPickDistance(float Value);
   // All of the above from the settings, at the first show.
   void ApplyDisplaySettings();

@@ -1,12 +1,14 @@
 #pragma once
 
 #include <QString>
+#include <cstdint>
 #include <string>
 #include <vector>
 
 #include "engine/vector_types.h"
 
 class QWidget;
+class IDisplaySettings;
 class TCommandRunner;
 class TDisplayCopies;
 class TGLBaseSceneObject;
@@ -168,4 +170,18 @@ class TWindowServices {
   // The skeleton's bones are being posed ("animate" mode of the shown skeleton page): the
   // model's point markers stay hidden.
   virtual bool BonesPosed() = 0;
+
+  // ---- For the options controller ----
+  // The display settings' apply routines (the view settings commands' own).
+  virtual IDisplaySettings& DisplaySettings() = 0;
+  // The View menu's "Grid visible" (AxisItem: "Grid show axis") shows Checked.
+  virtual void SetGridItemChecked(bool AxisItem, bool Checked) = 0;
+  // The texture view's grid drawn as the settings give it.
+  virtual void ApplyTextureGrid() = 0;
+  // The transform target of the Edit menu (0 visible points, 1 visible meshes, 2 model) chosen.
+  virtual void ChooseEditScope(int32_t Index) = 0;
+  // The work point's marker drawn at the settings' size.
+  virtual void UpdateUserPointSize() = 0;
+  // The colliders' editor draws them with Level (0 opaque to 1) of transparency.
+  virtual void SetCollidersTransparency(float Level) = 0;
 };
