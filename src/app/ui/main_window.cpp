@@ -40,10 +40,13 @@
 #include "app/ui/model_page.h"
 #include "app/ui/morph_preview.h"
 #include "app/ui/proxy_editor_controller.h"
+#include "app/ui/options_controller.h"
 #include "app/ui/recorder_controller.h"
+#include "app/ui/screenshots_controller.h"
 #include "app/ui/selection_bar.h"
 #include "app/ui/work_point_bar.h"
 #include "app/ui/work_point_controller.h"
+#include "app/ui/view_settings_controller.h"
 #include "common/core_routines.h"
 #include "common/ui/colour_picker_window.h"
 #include "common/ui/dialogs_demo.h"
@@ -154,9 +157,11 @@ TForm1::TForm1(QWidget* Parent, TShellStart Start)
   addToolBar(WorkPoint_->WorkPointBar);
   TextureSettings_ = std::make_unique<TTextureSettingsController>(
       Services(), Options1, FileCommands_->Saveoptions1, extureGridVisible1);
-  BuildOptionsMenus();
-  BuildViewSettingsMenus();
-  BuildScreenshotMenus();
+  Options_ = std::make_unique<TOptionsController>(Services(), Options1);
+  ViewSettings_ = std::make_unique<TViewSettingsController>(Services(), Options1, Edit1,
+                                                            TextureSettings_->extureeditor1);
+  Screenshots_ =
+      std::make_unique<TScreenshotsController>(Services(), View1, FileCommands_->Saveoptions1);
   Folders_ = std::make_unique<TFoldersController>(Services(), File1, FileCommands_->Addfromfile1,
                                                   ToolBar3, Help1, About1);
   BindClocks();
@@ -620,7 +625,7 @@ void TForm1::FormShow() {
   ProxyEditor_->CreateProxyEditor();
   if (TabSheet23 && !Morph_)
     Morph_ = std::make_unique<TMorphController>(Services(), TabSheet23, PageControl1, PageControl7,
-                                                Pointsvisible1);
+                                                ViewSettings_->Pointsvisible1);
   if (TabSheet27 && !Scenario_)
     Scenario_ = std::make_unique<TScenarioController>(Services(), *TabSheet27, *PageControl7);
   Primitives_->CreatePrimitiveGenerator();
@@ -712,7 +717,7 @@ void TForm1::FormDestroy() {
     WriteLog("FormDestroy TxEd1.Free", 22);
     WriteLog("FormDestroy MsEd1.Free", 23);
     WriteLog("FormDestroy FormOpt1.Free", 24);
-    FormDestroyOptionsWindow();
+    Options_->FormDestroyOptionsWindow();
     if (ScriptEditor_) ScriptEditor_->FreeScriptEditor();
     FormDestroyMsGaps();
     ProxyEditor_->FreeProxyEditor();

@@ -751,77 +751,20 @@ class TForm1 : public QMainWindow, public TEditorHost, public TTxImageHost {
   void MiscWindowsFirstShow();
 
  public:
-  // ---- Options window (main_window_options.cpp) ----
-  QAction* Options2 = nullptr;  // Options > "Options ..."
-  QAction* Colliderstransparency1 = nullptr;
-  TFormOptions1* FormOptions1 = nullptr;  // made at the first use, hidden and shown
-  void BuildOptionsMenus();
-  void Options2Click();
-  void Colliderstransparency1Click();
-  // The window's one change handler: applies the control of Tag and stores its value.
-  void OptionsCheckBox1Click(int32_t Tag);
-  void FillOptionsControls();
-  // Shut-down: the window's placement and stay-on-top state are stored however it was hidden;
-  // then it goes.
-  void FormDestroyOptionsWindow();
-  // The background pictures of the axis views as the stored values give them.
-  void ApplyStoredBackImages();
-  // ---- View settings, display colours and sizes (main_window_view_settings.cpp) ----
- public:
-  QAction* AntiAliasing2 = nullptr;  // hidden: the options window offers the same
-  QAction* SetMaxFPS1 = nullptr;     // hidden
-  QAction* SmoothCamera1 = nullptr;  // hidden
-  QAction* FocalLength1 = nullptr;
-  QAction* Lightsourcesize1 = nullptr;
-  QAction* Pointsvisible1 = nullptr;  // Edit menu, F6
-  QMenu* Modeleditor1 = nullptr;      // Options > "Model editor", hidden
-  QAction *Pointssize1 = nullptr, *Linessize1 = nullptr;
-  QAction *Modeleditorselectedpointscolors1 = nullptr,
-          *Modeleditordeselectedpointscolors1 = nullptr, *Modeleditorlinescolors1 = nullptr;
-  QAction *exturepointssize1 = nullptr, *exturelinessize1 = nullptr, *exturerectsize1 = nullptr;
-  QAction *Pointscolor1 = nullptr, *Deselectedcolor1 = nullptr, *Linescolor1 = nullptr,
-          *Texturerectcolor1 = nullptr;
-  QAction *Pointselectionsize1 = nullptr, *Backgroundcolor1 = nullptr;  // hidden
-  void BuildViewSettingsMenus();
-  void AntiAliasing2Click();
-  void SetMaxFPS1Click();
-  void SmoothCamera1Click();
-  void FocalLength1Click();
-  void Lightsourcesize1Click();
-  void Pointsvisible1Click();
-  // The wheel over a calculator edit ("bend") steps it by the modifiers' step, at most once per
-  // 50 ms.
-  void RxCalcEdit1MouseWheel(QDoubleSpinBox* Edit);
-  // The size and colour commands, by the item that was chosen.
-  void DisplaySetting1Click(QAction* Item);
-  // Apply routines of the settings: each sets the value in Settings and in the displays that
-  // show it, and stores nothing (the commands and the options window store it).
-  void ApplyAntiAliasing(int32_t Index);
-  void ApplyMaxFPS(float Value);
-  void ApplySmoothCamera(float Value);
-  // False (nothing changed) for a value that is not positive.
-  bool ApplyFocalLength(float Value);
-  void ApplyLigthSourceSize(float Value);
-  void ApplyEditorPointsSize(float Value);
-  void ApplyEditorTrigsSize(float Value);
-  void ApplyEditorLinesColor(int32_t Color);
-  void ApplyEditorSelPointsColor(int32_t Color);
-  void ApplyEditorDeSelPointsColor(int32_t Color);
-  void ApplyTexturePointsSize(float Value);
-  void ApplyTxLinesWidth(float Value);
-  void ApplyTxLinesColor(int32_t Color);
-  void ApplyTxRamkaSize(float Value);
-  void ApplyTxRamkaColor(int32_t Color);
-  void ApplyTxPointsSelColor(int32_t Color);
-  void ApplyTxPointsDeselColor(int32_t Color);
-  void ApplyBackGroundColor(int32_t Color);
-  void ApplyPickDistance(float Value);
-  // All of the above from Settings, at the first show.
-  void ApplyDisplaySettings();
+  // ---- Options window (app/ui/options_controller.h) ----
+  class TOptionsController& Options() { return *Options_; }
 
  private:
-  // Sets the stored value of Key and writes all stored values at once.
-  void StoreSettingNow(const char* Key, const QString& Value);
+  // Made with the menus; FormDestroy stores and frees its window.
+  std::unique_ptr<TOptionsController> Options_;
+
+  // ---- View settings, display colours and sizes (app/ui/view_settings_controller.h) ----
+ public:
+  class TViewSettingsController& ViewSettings() { return *ViewSettings_; }
+
+ private:
+  // Made with the menus.
+  std::unique_ptr<TViewSettingsController> ViewSettings_;
 
   // ---- The skeleton page, its editor and the skeletal actor (TSkeletonController) ----
  public:
@@ -847,29 +790,13 @@ class TForm1 : public QMainWindow, public TEditorHost, public TTxImageHost {
   void UseTempMainMenu(bool Temp);
   QList<QAction*> MainMenu1_;
 
-  // ---- Screenshots and the model picture (main_window_screenshots.cpp) ----
+  // ---- Screenshots and the model picture (app/ui/screenshots_controller.h) ----
  public:
-  QAction* Screenshottoclipboard1 = nullptr;
-  QAction* Screenshottofile1 = nullptr;
-  QMenu* Rendertobitmap1 = nullptr;
-  QAction *Scale2 = nullptr, *N300dpi1 = nullptr, *N600dpi1 = nullptr;
-  QAction* VXMViewpicture1 = nullptr;
-  QAction* VXMSetpicturefromscreenshot1 = nullptr;
-  // The render scale of the "Scale" item; not stored.
-  float RenderScale = 1;
-  void BuildScreenshotMenus();
-  void Screenshottoclipboard1Click(QAction* Sender);
-  // Shift: JPEG instead of BMP (given by the caller, so that tests need no key).
-  void Scale2Click(QAction* Sender, bool Shift);
-  void VXMViewpicture1Click();
-  void VXMSetpicturefromscreenshot1Click();
-  // The folder screenshots and renders are written to.
-  QString ScreenshotFolder() const;
-  // The full name of the last screenshot or render written; empty before.
-  QString LastScreenshotPath;
+  class TScreenshotsController& Screenshots() { return *Screenshots_; }
 
  private:
-  TGLSceneViewer* ScreenshotViewer() const;
+  // Made with the menus.
+  std::unique_ptr<TScreenshotsController> Screenshots_;
 
   // ---- Light schemes and the lightmap generator (texture/ui/light_schemes_controller.h) ----
  public:

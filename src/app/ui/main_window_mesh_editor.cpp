@@ -12,6 +12,7 @@
 #include "app/ui/main_scene.h"
 #include "app/ui/main_window.h"
 #include "app/ui/model_page.h"
+#include "app/ui/view_settings_controller.h"
 #include "app/ui/viewport_objects.h"
 #include "common/core_routines.h"
 #include "common/model_text.h"
@@ -438,7 +439,7 @@ void TForm1::UpdateAllMeshesAndChilds(int32_t Mesh, int32_t FaceGroup) {
 void TForm1::ShowMeshMarkersForSkeleton() {
   // The morph page in its animation mode keeps both hidden itself.
   const bool MorphMode = Morph_ && Morph_->PageModeOn();
-  const bool PointsOn = Pointsvisible1 && Pointsvisible1->isChecked();
+  const bool PointsOn = ViewSettings_->PointsVisible();
   const bool Bones = BoneDisplay_ && BoneDisplay_->isSkelAnimEditorEnabled();
   const bool Animate = BoneDisplay_ && BoneDisplay_->isSkelAnimEnabledAnimationEditor();
   if (GLPoints01) GLPoints01->Visible = PointsOn && !Animate && !MorphMode;

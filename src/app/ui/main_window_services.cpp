@@ -8,6 +8,7 @@
 #include "app/ui/file_commands_controller.h"
 #include "app/ui/model_page.h"
 #include "app/ui/work_point_controller.h"
+#include "app/ui/view_settings_controller.h"
 #include "app/ui/viewport_objects.h"
 #include "engine/render/scene_graph.h"
 #include "meshedit/display_copies.h"
@@ -19,11 +20,13 @@
 #include "morph/ui/scenario_controller.h"
 #include "morph/ui/scenario_page.h"
 #include "skeleton/skel_view.h"
+#include "skeleton/coll_edit.h"
 #include "skeleton/ui/bone_display_controller.h"
 #include "skeleton/ui/colliders_controller.h"
 #include "skeleton/ui/physics_controller.h"
 #include "skeleton/ui/physics_page.h"
 #include "skeleton/ui/skeleton_controller.h"
+#include "texture/ui/texture_settings_controller.h"
 
 TWindowServices& TForm1::Services() { return *Services_; }
 
@@ -178,7 +181,7 @@ void TForm1::TServices::StopSkeletalPreview() {
   if (Form_.Skeleton_ && Form_.Skeleton_->SkelPlaying) Form_.Skeleton_->Button1Click();
 }
 void TForm1::TServices::ShowModelMarkers(bool MorphMode) {
-  const bool PointsOn = Form_.Pointsvisible1 && Form_.Pointsvisible1->isChecked();
+  const bool PointsOn = Form_.ViewSettings_->PointsVisible();
   const bool Bones = Form_.BoneDisplay_ && Form_.BoneDisplay_->isSkelAnimEditorEnabled();
   if (Form_.GLPoints01) Form_.GLPoints01->Visible = !Bones && !MorphMode && PointsOn;
   if (Form_.GLLinesTrigs) Form_.GLLinesTrigs->Visible = !Bones && !MorphMode;
@@ -237,4 +240,27 @@ void TForm1::TServices::PagesFollowNew(bool ClearAll) {
 // ---- For the drag controller ----
 bool TForm1::TServices::PointsRedrawPending() {
   return Form_.PointsRedrawPending();
+}
+
+// ---- For the view settings controller ----
+bool TForm1::TServices::BonesPosed() {
+  return Form_.BoneDisplay().isSkelAnimEnabledAnimationEditor();
+}
+
+// ---- For the options controller ----
+IDisplaySettings& TForm1::TServices::DisplaySettings() { return Form_.ViewSettings(); }
+void TForm1::TServices::SetGridItemChecked(bool AxisItem, bool Checked) {
+  (AxisItem ? Form_.Gridshowaxis1 : Form_.Gridvisible1)->setChecked(Checked);
+}
+void TForm1::TServices::ApplyTextureGrid() { Form_.TextureSettings().ApplyTextureGrid(); }
+void TForm1::TServices::ChooseEditScope(int32_t Index) {
+  QAction* Items[] = {Form_.VisiblePoints1, Form_.Visiblemeshes1, Form_.Model2};
+  QAction* Item = Items[Index];
+  Item->setChecked(true);
+  Form_.VisiblePoints1Click(Item);
+}
+void TForm1::TServices::UpdateUserPointSize() { Form_.WorkPoint_->UpdateUserPointSize(); }
+void TForm1::TServices::SetCollidersTransparency(float Level) {
+  if (Form_.Colliders_ && Form_.Colliders_->CollEdit1)
+    Form_.Colliders_->CollEdit1->SetTransparency(Level);
 }

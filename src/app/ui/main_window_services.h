@@ -97,6 +97,17 @@ class TForm1::TServices final : public TWindowServices {
   // ---- For the drag controller ----
   bool PointsRedrawPending() override;
 
+  // ---- For the view settings controller ----
+  bool BonesPosed() override;
+
+  // ---- For the options controller ----
+  IDisplaySettings& DisplaySettings() override;
+  void SetGridItemChecked(bool AxisItem, bool Checked) override;
+  void ApplyTextureGrid() override;
+  void ChooseEditScope(int32_t Index) override;
+  void UpdateUserPointSize() override;
+  void SetCollidersTransparency(float Level) override;
+
  private:
   TForm1& Form_;
 };

@@ -21,6 +21,7 @@
 #include "app/ui/model_page.h"
 #include "app/ui/mouse_page.h"
 #include "app/ui/scene_pick_view.h"
+#include "app/ui/view_settings_controller.h"
 #include "app/viewport_input.h"
 #include "common/keyboard_helpers.h"
 #include "engine/render/gl_headers.h"
@@ -45,7 +46,7 @@ TMouseButton ButtonOf(Qt::MouseButton B) {
 void TForm1::BuildMousePage() {
   // The page sits under the model lists until the model page gets its own page control.
   MousePage = new TMousePage(*Runner, ModelPage);
-  RxCalcEdit1MouseWheel(MousePage->findChild<QDoubleSpinBox*>(QStringLiteral("RxCalcEdit2")));
+  ViewSettings_->RxCalcEdit1MouseWheel(MousePage->findChild<QDoubleSpinBox*>(QStringLiteral("RxCalcEdit2")));
   connect(MousePage, &TMousePage::Changed, this, [this] { UpdateMoveRotStatusBarText(); });
   if (auto* Layout = qobject_cast<QVBoxLayout*>(ModelPage->layout())) Layout->addWidget(MousePage);
 }

@@ -26,6 +26,8 @@
 #include "app/ui/main_scene.h"
 #include "app/ui/main_window.h"
 #include "app/ui/morph_preview.h"
+#include "app/ui/options_controller.h"
+#include "app/ui/view_settings_controller.h"
 #include "common/core_routines.h"
 #include "common/ui/control_helpers.h"
 #include "common/ui/tool_bar_buttons.h"
@@ -219,8 +221,8 @@ void TForm1::ApplyViewSettings() {
   S.ChangeGridStep();
   TextureSettings_->ApplyTextureGrid();
   S.PictureRefresh = true;
-  ApplyStoredBackImages();
-  ApplyDisplaySettings();
+  Options_->ApplyStoredBackImages();
+  ViewSettings_->ApplyDisplaySettings();
 }
 
 bool TForm1::TestFaceCur() {

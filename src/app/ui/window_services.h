@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -8,6 +9,7 @@
 
 class QObject;
 class QWidget;
+class IDisplaySettings;
 class TCommandRunner;
 class TDisplayCopies;
 class TGLBaseSceneObject;
@@ -204,4 +206,23 @@ class TWindowServices {
   // ---- For the drag controller ----
   // A change of the points waits for the deferred-update tick that redraws them.
   virtual bool PointsRedrawPending() = 0;
+
+  // ---- For the view settings controller ----
+  // The skeleton's bones are being posed ("animate" mode of the shown skeleton page): the
+  // model's point markers stay hidden.
+  virtual bool BonesPosed() = 0;
+
+  // ---- For the options controller ----
+  // The display settings' apply routines (the view settings commands' own).
+  virtual IDisplaySettings& DisplaySettings() = 0;
+  // The View menu's "Grid visible" (AxisItem: "Grid show axis") shows Checked.
+  virtual void SetGridItemChecked(bool AxisItem, bool Checked) = 0;
+  // The texture view's grid drawn as the settings give it.
+  virtual void ApplyTextureGrid() = 0;
+  // The transform target of the Edit menu (0 visible points, 1 visible meshes, 2 model) chosen.
+  virtual void ChooseEditScope(int32_t Index) = 0;
+  // The work point's marker drawn at the settings' size.
+  virtual void UpdateUserPointSize() = 0;
+  // The colliders' editor draws them with Level (0 opaque to 1) of transparency.
+  virtual void SetCollidersTransparency(float Level) = 0;
 };

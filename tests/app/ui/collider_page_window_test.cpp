@@ -10,6 +10,7 @@
 #include <QTreeWidget>
 
 #include "../../main_window_fixture.h"
+#include "app/ui/options_controller.h"
 #include "../../model/mesh_fixtures.h"
 #include "app/ui/main_scene.h"
 #include "app/ui/scene_pick_view.h"
@@ -62,7 +63,7 @@ TEST_F(ColliderPageWindow, ControlsEditTheSelectedColliderAndAClickOnItsSolidSel
   EXPECT_FALSE(Page().ControlsBuilt());
   Open();
   ASSERT_TRUE(Page().ControlsBuilt());
-  EXPECT_TRUE(Form->Colliderstransparency1->isVisible());
+  EXPECT_TRUE(Form->Options().Colliderstransparency1->isVisible());
 
   Page().Button("ToolButton136")->click();
   ASSERT_EQ(Doc().CollidersList.size(), 1u);

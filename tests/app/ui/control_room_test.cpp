@@ -27,6 +27,7 @@
 
 #include "../../floor_fixture.h"
 #include "../../main_window_fixture.h"
+#include "app/ui/options_controller.h"
 #include "app/ui/folders_controller.h"
 #include "app/ui/main_window.h"
 #include "app/ui/options_window.h"
@@ -356,7 +357,7 @@ TEST_F(ControlRoomTest, EveryWindowTheMainWindowOpensShowsItsControls) {
   } Windows[] = {
       {"Options",
        [&] {
-         Form->Options2->trigger();
+         Form->Options().Options2->trigger();
          return Form->findChild<QWidget*>(QStringLiteral("FormOptions1"));
        }},
       {"Smoothing groups",
@@ -458,8 +459,8 @@ using OpenOverTest = TShownMainWindowWith<TPickerDialogs>;
 
 // A window opened from another stays over it, also over the options window, which stays on top.
 TEST_F(OpenOverTest, DialogsOpenOverTheWindowTheyAreAskedFrom) {
-  Form->Options2->trigger();
-  TFormOptions1* Options = Form->FormOptions1;
+  Form->Options().Options2->trigger();
+  TFormOptions1* Options = Form->Options().FormOptions1;
   ASSERT_TRUE(QTest::qWaitForWindowExposed(Options));
   auto* Lines = Options->findChild<QPushButton*>(QStringLiteral("BitBtn1"));
   ASSERT_NE(Lines, nullptr);

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "../../main_window_fixture.h"
+#include "app/ui/options_controller.h"
 #include "app/file_dispatch.h"
 #include "app/ui/file_commands_controller.h"
 #include "app/ui/folders_controller.h"
@@ -200,8 +201,8 @@ TEST_F(FileCommandsTest, TheFileKeysWorkWhileAViewportHasTheFocus) {
   EXPECT_EQ(Form->ShownCaption(), "keys.vxm - Vexmo 3D");
 
   Press(Qt::Key_F11, Qt::NoModifier);
-  ASSERT_NE(Form->FormOptions1, nullptr);
-  EXPECT_TRUE(Form->FormOptions1->isVisible());
+  ASSERT_NE(Form->Options().FormOptions1, nullptr);
+  EXPECT_TRUE(Form->Options().FormOptions1->isVisible());
 }
 
 // "Save as" opens on the file type chosen last, and the proposed name already carries its

@@ -23,6 +23,7 @@
 #include "../../main_window_fixture.h"
 #include "app/ui/file_commands_controller.h"
 #include "app/ui/main_scene.h"
+#include "app/ui/view_settings_controller.h"
 #include "app/ui/viewport_objects.h"
 #include "common/ui/calc_edit.h"
 #include "common/ui/vector_edit_frame.h"
@@ -200,7 +201,7 @@ TEST_F(MorphPageTwoMembers, TheChosenFrameShowsItsPointsBeforeAMemberIsChosen) {
   EXPECT_EQ(Doc().Undo.UndoPos(), Before + 1);
 
   // "Points visible" off hides them.
-  Form->Pointsvisible1->trigger();
+  Form->ViewSettings().Pointsvisible1->trigger();
   EXPECT_TRUE(ShownPoints().empty());
 }
 

@@ -13,6 +13,7 @@
 #include <QTimer>
 
 #include "../../main_window_fixture.h"
+#include "app/ui/options_controller.h"
 #include "app/options_tags.h"
 #include "app/stored_values.h"
 #include "app/ui/main_scene.h"
@@ -34,8 +35,8 @@ struct TPickingDialogs : SilentDialogs {
 
 struct OptionsWindow : TShownMainWindowWith<TPickingDialogs> {
   TFormOptions1* Open() {
-    Form->Options2->trigger();
-    TFormOptions1* W = Form->FormOptions1;
+    Form->Options().Options2->trigger();
+    TFormOptions1* W = Form->Options().FormOptions1;
     EXPECT_NE(W, nullptr);
     EXPECT_TRUE(W->isVisible());
     return W;
@@ -43,7 +44,7 @@ struct OptionsWindow : TShownMainWindowWith<TPickingDialogs> {
   // A control of the options window (the main window has controls of the same names).
   template <class T>
   T* In(const char* Name) const {
-    T* Found = Form->FormOptions1->findChild<T*>(QLatin1String(Name));
+    T* Found = Form->Options().FormOptions1->findChild<T*>(QLatin1String(Name));
     EXPECT_NE(Found, nullptr) << Name;
     return Found;
   }
@@ -99,7 +100,7 @@ TEST_F(OptionsWindow, ChangesApplyAtOnceAndARestartKeepsThem) {
   EXPECT_EQ(Stored(Next, "BackImageUpAxis0"), 1);
   EXPECT_EQ(Stored(Next, "OptionsPanelLeft"), W->x());
 
-  Form->Options2->trigger();
+  Form->Options().Options2->trigger();
   ASSERT_TRUE(W->isVisible());
   W->Button1->click();
   EXPECT_FALSE(W->isVisible());
@@ -109,7 +110,7 @@ TEST_F(OptionsWindow, FillingTheControlsChangesNoSetting) {
   TFormOptions1* W = Open();
   Form->Settings.GridScale = 7;
   Form->Settings.CollidersTrancparency = 12;
-  Form->FillOptionsControls();
+  Form->Options().FillOptionsControls();
   EXPECT_EQ(In<QSpinBox>("Edit1")->value(), 7);
   EXPECT_EQ(Form->Scene3D->GridScale, 10);
   EXPECT_EQ(Stored(Form->FormStorage1, "GridScale"), 10);
@@ -158,7 +159,7 @@ TEST_F(OptionsWindow, CollidersTransparencyCommandStoresTheLevel) {
       D->accept();
     }
   });
-  Form->Colliderstransparency1->trigger();
+  Form->Options().Colliderstransparency1->trigger();
   EXPECT_EQ(Form->Settings.CollidersTrancparency, 45);
   EXPECT_EQ(Stored(Reread(), "CollidersTrancparency"), 45);
 }

@@ -22,6 +22,7 @@
 #include "../../main_window_fixture.h"
 #include "../../model/mesh_fixtures.h"
 #include "app/ui/main_scene.h"
+#include "app/ui/view_settings_controller.h"
 #include "app/ui/viewport_objects.h"
 #include "common/core_routines.h"
 #include "common/keyboard_helpers.h"
@@ -249,7 +250,7 @@ TEST_F(SkeletonPageKeepsWork, NothingEditsTheFramesWhileTheActorPlays) {
 TEST_F(SkeletonPageKeepsWork, AnimateModeHidesTheMeshMarkersAndCreateModeBringsThePointsBack) {
   ASSERT_NE(Form->GLPoints01, nullptr);
   ASSERT_NE(Form->GLLinesTrigs, nullptr);
-  ASSERT_TRUE(Form->Pointsvisible1->isChecked());
+  ASSERT_TRUE(Form->ViewSettings().Pointsvisible1->isChecked());
   Open();
   ClickButton(Page().RadioButton11);
   EXPECT_TRUE(Form->GLPoints01->Visible);
@@ -258,8 +259,8 @@ TEST_F(SkeletonPageKeepsWork, AnimateModeHidesTheMeshMarkersAndCreateModeBringsT
   EXPECT_FALSE(Form->GLPoints01->Visible);
   EXPECT_FALSE(Form->GLLinesTrigs->Visible);
   // "Points visible" (F6) keeps its check but the bones being posed keep the markers hidden.
-  Form->Pointsvisible1->trigger();
-  Form->Pointsvisible1->trigger();
+  Form->ViewSettings().Pointsvisible1->trigger();
+  Form->ViewSettings().Pointsvisible1->trigger();
   EXPECT_FALSE(Form->GLPoints01->Visible);
   // Away on the model page the mesh editor has them; back on the bones they go again.
   Form->PageControl1->setCurrentWidget(Form->PageControl1->widget(0));

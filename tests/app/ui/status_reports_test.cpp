@@ -14,6 +14,7 @@
 
 #include "../../floor_fixture.h"
 #include "../../main_window_fixture.h"
+#include "app/ui/screenshots_controller.h"
 #include "common/ui/tool_bar_buttons.h"
 
 namespace {
@@ -100,7 +101,7 @@ TEST_F(StatusReports, AReportStaysAfterThePointerLeavesWhatRanIt) {
          ChooseFromOverflowMenu(Points, T.Child<QAction>("ToolButton41"));
        },
        "Error ! Select 3 or more points."},
-      {"\"Screenshot to file\"", [](StatusReports& T) { T.Form->Screenshottofile1->trigger(); },
+      {"\"Screenshot to file\"", [](StatusReports& T) { T.Form->Screenshots().Screenshottofile1->trigger(); },
        "Render to bitmap "},
   };
   for (const auto& C : Cases) {

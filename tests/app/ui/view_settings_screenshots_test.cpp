@@ -14,6 +14,7 @@
 
 #include "../../common/ui/dialog_test_support.h"
 #include "../../main_window_fixture.h"
+#include "app/ui/screenshots_controller.h"
 #include "../../model/mesh_fixtures.h"
 #include "app/data_paths.h"
 #include "app/file_dispatch.h"
@@ -144,10 +145,10 @@ TEST_F(ViewSettingsTest, ColourCommandsRecolourAndStoreOrCancel) {
 
 TEST_F(ViewSettingsTest, ScreenshotToFileNeverReplacesOne) {
   QApplication::processEvents();
-  Form->Screenshottofile1->trigger();
-  const QString First = Form->LastScreenshotPath;
-  Form->Screenshottofile1->trigger();
-  const QString Second = Form->LastScreenshotPath;
+  Form->Screenshots().Screenshottofile1->trigger();
+  const QString First = Form->Screenshots().LastScreenshotPath;
+  Form->Screenshots().Screenshottofile1->trigger();
+  const QString Second = Form->Screenshots().LastScreenshotPath;
   EXPECT_EQ(First, QDir(UserDataFolder()).filePath("scr.bmp"));
   EXPECT_EQ(Second, QDir(UserDataFolder()).filePath("scr[001].bmp"));
   TGLSceneViewer* V = Form->Scene3D->A4View->ActiveViewer();
@@ -202,15 +203,15 @@ struct ModelPictureTest : TShownMainWindowWith<PictureDialogs> {
 };
 
 TEST_F(ModelPictureTest, SetViewedSavedReopenedAndCleared) {
-  Form->VXMViewpicture1->trigger();
+  Form->Screenshots().VXMViewpicture1->trigger();
   EXPECT_EQ(Form->StatusText(3), "VXM-file picture is not exist");
   EXPECT_TRUE(Dialogs.Captions.isEmpty());
 
   Dialogs.PressAction = false;
-  Form->VXMSetpicturefromscreenshot1->trigger();
+  Form->Screenshots().VXMSetpicturefromscreenshot1->trigger();
   EXPECT_TRUE(Picture().isNull());
   Dialogs.PressAction = true;
-  Form->VXMSetpicturefromscreenshot1->trigger();
+  Form->Screenshots().VXMSetpicturefromscreenshot1->trigger();
   ASSERT_EQ(Picture().size(), QSize(100, 100));
 
   const std::string Name = QDir(Launch.path()).filePath("pictured.vxm").toStdString();
@@ -219,7 +220,7 @@ TEST_F(ModelPictureTest, SetViewedSavedReopenedAndCleared) {
   ASSERT_TRUE(Form->FileCommands().Files->OpenFile1(Name, false, "", false));
   EXPECT_EQ(Picture().size(), QSize(100, 100));
 
-  Form->VXMViewpicture1->trigger();
+  Form->Screenshots().VXMViewpicture1->trigger();
   EXPECT_EQ(Dialogs.Captions,
             (QStringList{"Screenshot as VXM-file picture", "Screenshot as VXM-file picture",
                          "Current VXM-file picture"}));

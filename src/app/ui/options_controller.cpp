@@ -1,6 +1,8 @@
 // The "Options" window's wiring: it fills its controls from the settings and every change of a
 // control is applied to the displays at once and written into the form storage.
 
+#include "app/ui/options_controller.h"
+
 #include <QAction>
 #include <QColor>
 #include <QFileDialog>
@@ -9,38 +11,43 @@
 #include <QSignalBlocker>
 
 #include "app/data_paths.h"
+#include "app/main_loop.h"
 #include "app/grid_display.h"
 #include "app/options_tags.h"
+#include "app/shell_settings.h"
+#include "app/ui/display_settings.h"
 #include "app/ui/main_scene.h"
-#include "app/ui/main_window.h"
 #include "app/ui/options_window.h"
-#include "app/ui/work_point_controller.h"
+#include "app/ui/viewport_manager.h"
+#include "app/ui/window_services.h"
 #include "common/core_routines.h"
+#include "common/form_storage_helpers.h"
 #include "common/ui/color_pick.h"
 #include "common/ui/form_placement.h"
 #include "common/vector_text_forms.h"
+#include "meshedit/command_runner.h"
 #include "meshedit/display_copies.h"
 #include "meshedit/mesh_edit.h"
+#include "model/document.h"
+#include "model/editor_host.h"
 #include "model/spline_bending.h"
 #include "model/undo_history.h"
-#include "skeleton/coll_edit.h"
-#include "skeleton/ui/colliders_controller.h"
-#include "texture/ui/texture_settings_controller.h"
 
 namespace {
 
-QString VectorText(const TAffineVector& V) {
+QString OptionsVectorText(const TAffineVector& V) {
   return QString::fromStdString(FormatVector(V));
 }
 
-TAffineVector StoredVector(const TFormStorage& Storage, const char* Key, TAffineVector Default) {
+TAffineVector OptionsStoredVector(const TFormStorage& Storage, const char* Key,
+                                  TAffineVector Default) {
   const QString Text = Storage.StoredValue(QString::fromLatin1(Key));
   TAffineVector V = Default;
   if (Text.isEmpty() || !TryTextToVector(Text.toStdString(), V)) return Default;
   return V;
 }
 
-QString BackImageKey(const char* Prefix, int32_t Image) {
+QString OptionsBackImageKey(const char* Prefix, int32_t Image) {
   return QString::fromLatin1(Prefix) + QString::number(Image);
 }
 
@@ -92,7 +99,8 @@ void StoreOptionsWindowPlacement(TFormOptions1& W, TFormStorage& Storage) {
 
 }  // namespace
 
-void TForm1::BuildOptionsMenus() {
+TOptionsController::TOptionsController(TWindowServices& Services, QMenu* Options1)
+    : Services_(Services) {
   Options1->addSeparator();
   Options2 = Options1->addAction(QStringLiteral("Options ..."));
   Options2->setObjectName(QStringLiteral("Options2"));
@@ -104,15 +112,20 @@ void TForm1::BuildOptionsMenus() {
           [this] { Colliderstransparency1Click(); });
 }
 
-void TForm1::Options2Click() {
+TOptionsController::~TOptionsController() = default;
+
+void TOptionsController::Options2Click() {
+  TShellSettings& Settings = Services_.Settings();
+  TFormStorage& FormStorage1 = Services_.Storage();
   if (FormOptions1 == nullptr) {
-    FormOptions1 = new TFormOptions1(this);
+    FormOptions1 = new TFormOptions1(Services_.Window());
     connect(FormOptions1, &TFormOptions1::OptionChanged, this,
-            [this](int Tag) { Runner->RunTick([&] { OptionsCheckBox1Click(Tag); }); });
+            [this](int Tag) { Services_.Runner().RunTick([&] { OptionsCheckBox1Click(Tag); }); });
     connect(FormOptions1, &TFormOptions1::Closed, this, [this] {
-      StoreOptionsWindowPlacement(*FormOptions1, FormStorage1);
+      TFormStorage& Storage = Services_.Storage();
+      StoreOptionsWindowPlacement(*FormOptions1, Storage);
       EnsureUserDataFolder();
-      FormStorage1.Save();
+      Storage.Save();
     });
     FillOptionsControls();
     RestoreFormPlacement(FormOptions1, &FormStorage1, QStringLiteral("OptionsPanelLeft"),
@@ -123,14 +136,18 @@ void TForm1::Options2Click() {
   FormOptions1->setVisible(!FormOptions1->isVisible());
 }
 
-void TForm1::FormDestroyOptionsWindow() {
+void TOptionsController::FormDestroyOptionsWindow() {
+  TFormStorage& FormStorage1 = Services_.Storage();
   if (FormOptions1 == nullptr) return;
   StoreOptionsWindowPlacement(*FormOptions1, FormStorage1);
   delete FormOptions1;
   FormOptions1 = nullptr;
 }
 
-void TForm1::FillOptionsControls() {
+void TOptionsController::FillOptionsControls() {
+  TShellSettings& Settings = Services_.Settings();
+  TFormStorage& FormStorage1 = Services_.Storage();
+  TMainScene* Scene3D = Services_.Scene();
   TFormOptions1& W = *FormOptions1;
   const TShellSettings& S = Settings;
   W.SetChecked(1, S.GridVisible);
@@ -153,7 +170,7 @@ void TForm1::FillOptionsControls() {
   W.SetIndex(39, ClampInt(S.AntiAliasing, 0, AntiAliasingModeCount - 1));
   W.SetNumber(40, S.UndoMaxLength);
   W.SetNumber(41, S.UndoTxMaxLength);
-  W.SetIndex(42, EditScope);
+  W.SetIndex(42, Services_.Host().CurrentEditScope());
   W.SetNumber(43, S.UserPointSize);
   W.SetNumber(44, S.SplineNodeSize);
   W.SetNumber(46, S.SplineLineWidth);
@@ -179,36 +196,38 @@ void TForm1::FillOptionsControls() {
   W.CheckBox3Click();
 }
 
-void TForm1::ApplyStoredBackImages() {
+void TOptionsController::ApplyStoredBackImages() {
+  TFormStorage& FormStorage1 = Services_.Storage();
+  TMainScene* Scene3D = Services_.Scene();
   if (!Scene3D) return;
   TA4View& A = *Scene3D->A4View;
   TAxisPictureOptions& P = A.PictureOptions;
-  const TAffineVector SizeX = StoredVector(FormStorage1, "BackImageSizeX", {1, 1, 1});
-  const TAffineVector SizeY = StoredVector(FormStorage1, "BackImageSizeY", {1, 1, 1});
+  const TAffineVector SizeX = OptionsStoredVector(FormStorage1, "BackImageSizeX", {1, 1, 1});
+  const TAffineVector SizeY = OptionsStoredVector(FormStorage1, "BackImageSizeY", {1, 1, 1});
   for (int32_t I = 0; I < 3; ++I) {
     TAxisPictureOptions::TView& V = P.Views[static_cast<size_t>(I + 1)];
-    V.FileName = FormStorage1.StoredValue(BackImageKey("BackImage", I)).toStdString();
-    V.Show = ReadStoredBoolean(FormStorage1, BackImageKey("BackImage", I) + "Show", false);
-    V.Corner = ClampInt(
-        ReadStoredInteger(FormStorage1, BackImageKey("BackImageUpAxis", I), 0, sbClamp, 0, 3), 0,
-        3);
+    V.FileName = FormStorage1.StoredValue(OptionsBackImageKey("BackImage", I)).toStdString();
+    V.Show = ReadStoredBoolean(FormStorage1, OptionsBackImageKey("BackImage", I) + "Show", false);
+    V.Corner = ClampInt(ReadStoredInteger(FormStorage1, OptionsBackImageKey("BackImageUpAxis", I),
+                                          0, sbClamp, 0, 3),
+                        0, 3);
     V.ReloadRequested = !V.FileName.empty();
     V.Width = SizeX[static_cast<size_t>(I)];
     V.Height = SizeY[static_cast<size_t>(I)];
   }
-  P.Offsets = StoredVector(FormStorage1, "BackImagePos", {0, 0, 0});
+  P.Offsets = OptionsStoredVector(FormStorage1, "BackImagePos", {0, 0, 0});
   A.UpdateBackgroundPlanes();
 }
 
-void TForm1::Colliderstransparency1Click() {
+void TOptionsController::Colliderstransparency1Click() {
+  TShellSettings& Settings = Services_.Settings();
+  TFormStorage& FormStorage1 = Services_.Storage();
   int32_t Level = Settings.CollidersTrancparency;
-  if (!InputQueryInteger("Colliders Trancparency level", "Enter a trancparency level ( 0..100 )",
-                         Level, 1, 100))
+  if (!Services_.Host().InputQueryInteger("Colliders Trancparency level",
+                                          "Enter a trancparency level ( 0..100 )", Level, 1, 100))
     return;
   Settings.CollidersTrancparency = ClampInt(Level, 0, 100);
-  if (Colliders_ && Colliders_->CollEdit1)
-    Colliders_->CollEdit1->SetTransparency(static_cast<float>(Settings.CollidersTrancparency) /
-                                           100);
+  Services_.SetCollidersTransparency(static_cast<float>(Settings.CollidersTrancparency) / 100);
   FormStorage1.WriteStoredInteger(QStringLiteral("CollidersTrancparency"),
                                   Settings.CollidersTrancparency);
   if (FormOptions1 != nullptr) FormOptions1->SetNumber(22, Settings.CollidersTrancparency);
@@ -216,7 +235,12 @@ void TForm1::Colliderstransparency1Click() {
   FormStorage1.Save();
 }
 
-void TForm1::OptionsCheckBox1Click(int32_t Tag) {
+void TOptionsController::OptionsCheckBox1Click(int32_t Tag) {
+  TShellSettings& Settings = Services_.Settings();
+  TFormStorage& FormStorage1 = Services_.Storage();
+  TMainScene* Scene3D = Services_.Scene();
+  TMsEdit* MsEd1 = Services_.MeshEditor();
+  TDisplayCopies* DisplayCopies = Services_.DisplayCopies();
   if (FormOptions1 == nullptr || !Scene3D) return;
   TFormOptions1& W = *FormOptions1;
   TMainScene& S = *Scene3D;
@@ -238,22 +262,22 @@ void TForm1::OptionsCheckBox1Click(int32_t Tag) {
   switch (Tag) {
     case 1:
       Settings.GridVisible = W.Checked(1);
-      Gridvisible1->setChecked(Settings.GridVisible);
+      Services_.SetGridItemChecked(false, Settings.GridVisible);
       S.SetGridVisible(Settings.GridVisible);
       F.WriteStoredBoolean(Key, Settings.GridVisible);
       break;
     case 2:
       Settings.GridAxisVisible = W.Checked(2);
-      Gridshowaxis1->setChecked(Settings.GridAxisVisible);
+      Services_.SetGridItemChecked(true, Settings.GridAxisVisible);
       S.SetGridAxisVisible(Settings.GridAxisVisible);
-      RequestRebuild(true, true, false);
+      Services_.RequestRebuild(true, true, false);
       F.WriteStoredBoolean(Key, Settings.GridAxisVisible);
       break;
     case 3:
       Settings.GridPosition = W.Vector(3);
       Settings.GridPositionSet = true;
       S.SetGridPosition(Settings.GridPosition);
-      F.SetValue(Key, VectorText(Settings.GridPosition));
+      F.SetValue(Key, OptionsVectorText(Settings.GridPosition));
       break;
     case 4:
       Settings.GridAxis = ClampInt(W.Index(4), 0, 2);
@@ -268,62 +292,62 @@ void TForm1::OptionsCheckBox1Click(int32_t Tag) {
       F.WriteStoredInteger(Key, Settings.GridScale);
       break;
     case 6:
-      ApplyEditorTrigsSize(static_cast<float>(W.Number(6)));
+      Services_.DisplaySettings().ApplyEditorTrigsSize(static_cast<float>(W.Number(6)));
       F.WriteStoredSingle(Key, Settings.EditorTrigsSize);
       break;
     case 7:
       if (!AskColor(Settings.EditorLinesColor)) return;
-      ApplyEditorLinesColor(Settings.EditorLinesColor);
+      Services_.DisplaySettings().ApplyEditorLinesColor(Settings.EditorLinesColor);
       break;
     case 8:
-      ApplyEditorPointsSize(static_cast<float>(W.Number(8)));
+      Services_.DisplaySettings().ApplyEditorPointsSize(static_cast<float>(W.Number(8)));
       F.WriteStoredSingle(Key, Settings.EditorPointsSize);
       break;
     case 9:
       if (!AskColor(Settings.EditorSelPointsColor)) return;
-      ApplyEditorSelPointsColor(Settings.EditorSelPointsColor);
+      Services_.DisplaySettings().ApplyEditorSelPointsColor(Settings.EditorSelPointsColor);
       break;
     case 10:
       if (!AskColor(Settings.EditorDeSelPointsColor)) return;
-      ApplyEditorDeSelPointsColor(Settings.EditorDeSelPointsColor);
+      Services_.DisplaySettings().ApplyEditorDeSelPointsColor(Settings.EditorDeSelPointsColor);
       break;
     case 11:
     case 13:
       (Tag == 11 ? Settings.TXGridX : Settings.TXGridY) = Int();
-      TextureSettings_->ApplyTextureGrid();
+      Services_.ApplyTextureGrid();
       F.SetValue(Key, QString::number(Int()));
       break;
     case 12:
       if (!AskColor(Settings.TXGridColor)) return;
-      TextureSettings_->ApplyTextureGrid();
+      Services_.ApplyTextureGrid();
       break;
     case 14:
-      ApplyTxRamkaSize(static_cast<float>(Int()));
+      Services_.DisplaySettings().ApplyTxRamkaSize(static_cast<float>(Int()));
       F.WriteStoredInteger(Key, Int());
       break;
     case 15:
       if (!AskColor(Settings.TxRamkaColor)) return;
-      ApplyTxRamkaColor(Settings.TxRamkaColor);
+      Services_.DisplaySettings().ApplyTxRamkaColor(Settings.TxRamkaColor);
       break;
     case 16:
-      ApplyTxLinesWidth(static_cast<float>(Int()));
+      Services_.DisplaySettings().ApplyTxLinesWidth(static_cast<float>(Int()));
       F.WriteStoredInteger(Key, Int());
       break;
     case 17:
       if (!AskColor(Settings.TxLinesColor)) return;
-      ApplyTxLinesColor(Settings.TxLinesColor);
+      Services_.DisplaySettings().ApplyTxLinesColor(Settings.TxLinesColor);
       break;
     case 18:
-      ApplyTexturePointsSize(static_cast<float>(Int()));
+      Services_.DisplaySettings().ApplyTexturePointsSize(static_cast<float>(Int()));
       F.WriteStoredInteger(Key, Int());
       break;
     case 19:
       if (!AskColor(Settings.TxPointsSelColor)) return;
-      ApplyTxPointsSelColor(Settings.TxPointsSelColor);
+      Services_.DisplaySettings().ApplyTxPointsSelColor(Settings.TxPointsSelColor);
       break;
     case 20:
       if (!AskColor(Settings.TxPointsDeSelColor)) return;
-      ApplyTxPointsDeselColor(Settings.TxPointsDeSelColor);
+      Services_.DisplaySettings().ApplyTxPointsDeselColor(Settings.TxPointsDeSelColor);
       break;
     case 21:
       if (S.Viewer != nullptr)
@@ -331,19 +355,19 @@ void TForm1::OptionsCheckBox1Click(int32_t Tag) {
             S.Viewer->Buffer.BackgroundColor[0], S.Viewer->Buffer.BackgroundColor[1],
             S.Viewer->Buffer.BackgroundColor[2]));
       if (!AskColor(Settings.BackGroundColor)) return;
-      ApplyBackGroundColor(Settings.BackGroundColor);
+      Services_.DisplaySettings().ApplyBackGroundColor(Settings.BackGroundColor);
       break;
     case 22:
       Settings.CollidersTrancparency = Int();
       F.WriteStoredInteger(Key, Settings.CollidersTrancparency);
       break;
     case 24:
-      ApplySmoothCamera(static_cast<float>(W.Number(24)));
+      Services_.DisplaySettings().ApplySmoothCamera(static_cast<float>(W.Number(24)));
       F.WriteStoredSingle(Key, Settings.SmoothCamera);
       break;
     case 25:
       Settings.MaxFPS = static_cast<float>(W.Number(25));
-      Loop.FrameClock.SetMinDeltaTime(MaxFPSInterval(Settings.MaxFPS));
+      Services_.Loop().FrameClock.SetMinDeltaTime(MaxFPSInterval(Settings.MaxFPS));
       F.WriteStoredSingle(Key, Settings.MaxFPS);
       break;
     case 26:
@@ -388,13 +412,13 @@ void TForm1::OptionsCheckBox1Click(int32_t Tag) {
     case 36:
       Settings.FlatShaded = W.Checked(36);
       if (DisplayCopies) DisplayCopies->FlatShaded = Settings.FlatShaded;
-      RequestRebuild(true, true, false);
+      Services_.RequestRebuild(true, true, false);
       F.WriteStoredBoolean(Key, Settings.FlatShaded);
       break;
     case 37:
       Pictures.Offsets = W.Vector(37);
       S.A4View->UpdateBackgroundPlanes();
-      F.SetValue(Key, VectorText(Pictures.Offsets));
+      F.SetValue(Key, OptionsVectorText(Pictures.Offsets));
       break;
     case 38: {
       const TAffineVector X = W.ImageSizes(false), Y = W.ImageSizes(true);
@@ -403,17 +427,17 @@ void TForm1::OptionsCheckBox1Click(int32_t Tag) {
         Pictures.Views[I + 1].Height = Y[I];
       }
       S.A4View->UpdateBackgroundPlanes();
-      F.SetValue(Key, VectorText(X));
-      F.SetValue(QString::fromLatin1(Row->Key2), VectorText(Y));
+      F.SetValue(Key, OptionsVectorText(X));
+      F.SetValue(QString::fromLatin1(Row->Key2), OptionsVectorText(Y));
       break;
     }
     case 39:
-      ApplyAntiAliasing(std::max(W.Index(39), 0));
+      Services_.DisplaySettings().ApplyAntiAliasing(std::max(W.Index(39), 0));
       F.WriteStoredInteger(Key, Settings.AntiAliasing);
       break;
     case 40:
       Settings.UndoMaxLength = Int();
-      if (UndoA1) UndoA1->MaxLengthSetting = Settings.UndoMaxLength;
+      Services_.Document().Undo.MaxLengthSetting = Settings.UndoMaxLength;
       F.WriteStoredInteger(Key, Settings.UndoMaxLength);
       break;
     case 41:
@@ -421,38 +445,35 @@ void TForm1::OptionsCheckBox1Click(int32_t Tag) {
       F.WriteStoredInteger(Key, Settings.UndoTxMaxLength);
       break;
     case 42: {
-      QAction* Items[] = {VisiblePoints1, Visiblemeshes1, Model2};
-      QAction* Item = Items[TransformTargetIndex(W.Index(42))];
-      Item->setChecked(true);
-      VisiblePoints1Click(Item);
+      Services_.ChooseEditScope(TransformTargetIndex(W.Index(42)));
       return;
     }
     case 43:
       Settings.UserPointSize = static_cast<float>(W.Number(43));
       Settings.MinDistancePointSelection = static_cast<float>(W.Number(26));
       if (MsEd1) MsEd1->MinDistancePointSelection = Settings.MinDistancePointSelection;
-      WorkPoint_->UpdateUserPointSize();
+      Services_.UpdateUserPointSize();
       F.WriteStoredSingle(Key, Settings.UserPointSize);
       break;
     case 44:
       Settings.SplineNodeSize = static_cast<float>(W.Number(44));
       if (DisplayCopies) DisplayCopies->SplineNodeSize = Settings.SplineNodeSize;
-      RequestRebuild(true, true, false);
+      Services_.RequestRebuild(true, true, false);
       F.WriteStoredSingle(Key, Settings.SplineNodeSize);
       break;
     case 45:
       if (!AskColor(Settings.SplineLineColor)) return;
-      RequestRebuild(true, true, false);
+      Services_.RequestRebuild(true, true, false);
       break;
     case 46:
       Settings.SplineLineWidth = Int();
-      RequestRebuild(true, true, false);
+      Services_.RequestRebuild(true, true, false);
       F.WriteStoredInteger(Key, Settings.SplineLineWidth);
       break;
     case 47:
       Settings.SplineLineParts = Int();
       SplineLineParts = Settings.SplineLineParts;
-      RequestRebuild(true, true, false);
+      Services_.RequestRebuild(true, true, false);
       F.WriteStoredInteger(Key, Settings.SplineLineParts);
       break;
     case 48:
@@ -470,6 +491,6 @@ void TForm1::OptionsCheckBox1Click(int32_t Tag) {
       return;
   }
   if (Row->Control == TOptionControl::ColorButton) ShowOptionsButtonColours(W, Settings);
-  KeepFramesRunning();
+  Services_.Host().KeepFramesRunning();
   if (S.Viewer != nullptr) S.Viewer->update();
 }

@@ -2,29 +2,35 @@
 // to BMP or JPEG, and the model picture the native file keeps. Files go to the user's data folder
 // under a name that is free, so that no screenshot replaces a file.
 
+#include "app/ui/screenshots_controller.h"
+
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
 #include <QElapsedTimer>
 #include <QMenu>
+#include <algorithm>
+#include <optional>
 
 #include "app/data_paths.h"
 #include "app/file_dispatch.h"
 #include "app/key_state.h"
 #include "app/screenshots.h"
-#include "app/ui/file_commands_controller.h"
+#include "app/shell_settings.h"
 #include "app/ui/main_scene.h"
-#include "app/ui/main_window.h"
 #include "app/ui/shell_dialogs.h"
 #include "app/ui/viewport_manager.h"
+#include "app/ui/window_services.h"
 #include "common/core_routines.h"
 #include "engine/render/scene_viewer.h"
 #include "meshedit/command_runner.h"
+#include "model/editor_host.h"
 #include "model/mesh_merging.h"
 
-void TForm1::BuildScreenshotMenus() {
-  const auto Item = [this](QMenu* Menu, QAction*& A, const char* Name, const char* Caption,
-                           int Tag) {
+TScreenshotsController::TScreenshotsController(TWindowServices& Services, QMenu* View1,
+                                               QMenu* Saveoptions1)
+    : Services_(Services) {
+  const auto Item = [](QMenu* Menu, QAction*& A, const char* Name, const char* Caption, int Tag) {
     A = Menu->addAction(QString::fromUtf8(Caption));
     A->setObjectName(QString::fromUtf8(Name));
     A->setData(Tag);
@@ -39,36 +45,38 @@ void TForm1::BuildScreenshotMenus() {
   Item(Rendertobitmap1, N600dpi1, "N600dpi1", "600 dpi", 3);
   for (QAction* A : {Screenshottoclipboard1, Screenshottofile1}) {
     connect(A, &QAction::triggered, this,
-            [this, A] { Runner->Run([this, A] { Screenshottoclipboard1Click(A); }); });
+            [this, A] { Services_.Runner().Run([this, A] { Screenshottoclipboard1Click(A); }); });
   }
   for (QAction* A : {Scale2, N300dpi1, N600dpi1}) {
     connect(A, &QAction::triggered, this, [this, A] {
       // Shift is read when the item is chosen, before any dialog.
       const bool Shift = IsKeyDown(TStateKey::Shift);
-      Runner->Run([this, A, Shift] { Scale2Click(A, Shift); });
+      Services_.Runner().Run([this, A, Shift] { Scale2Click(A, Shift); });
     });
   }
-  QMenu* Saveoptions1 = FileCommands_->Saveoptions1;
   Saveoptions1->addSeparator();
   Item(Saveoptions1, VXMViewpicture1, "VXMViewpicture1", "VXM View picture", 0);
   Item(Saveoptions1, VXMSetpicturefromscreenshot1, "VXMSetpicturefromscreenshot1",
        "VXM Set picture from screenshot", 0);
   connect(VXMViewpicture1, &QAction::triggered, this,
-          [this] { Runner->Run([this] { VXMViewpicture1Click(); }); });
+          [this] { Services_.Runner().Run([this] { VXMViewpicture1Click(); }); });
   connect(VXMSetpicturefromscreenshot1, &QAction::triggered, this,
-          [this] { Runner->Run([this] { VXMSetpicturefromscreenshot1Click(); }); });
+          [this] { Services_.Runner().Run([this] { VXMSetpicturefromscreenshot1Click(); }); });
 }
 
-QString TForm1::ScreenshotFolder() const {
+TScreenshotsController::~TScreenshotsController() = default;
+
+QString TScreenshotsController::ScreenshotFolder() const {
   return UserDataFolder();
 }
 
-TGLSceneViewer* TForm1::ScreenshotViewer() const {
-  if (!Scene3D || !Scene3D->A4View) return nullptr;
-  return Scene3D->A4View->ActiveViewer();
+TGLSceneViewer* TScreenshotsController::ScreenshotViewer() const {
+  const TMainScene* Scene = Services_.Scene();
+  if (Scene == nullptr || !Scene->A4View) return nullptr;
+  return Scene->A4View->ActiveViewer();
 }
 
-void TForm1::Screenshottoclipboard1Click(QAction* Sender) {
+void TScreenshotsController::Screenshottoclipboard1Click(QAction* Sender) {
   const int Tag = Sender != nullptr ? Sender->data().toInt() : 0;
   if (Tag != 10 && Tag != 20) return;
   TGLSceneViewer* Viewer = ScreenshotViewer();
@@ -77,42 +85,43 @@ void TForm1::Screenshottoclipboard1Click(QAction* Sender) {
   Clock.start();
   const QImage Image = Viewer->Snapshot();
   if (Image.isNull()) {
-    Beep();
+    Services_.Host().Beep();
     return;
   }
   const auto Ms = [&Clock] { return static_cast<double>(Clock.nsecsElapsed()) / 1.0e6; };
   if (Tag == 10) {
     QApplication::clipboard()->setImage(Image);
-    SetStatusText(3, ScreenshotStatusText(Image.width(), Image.height(), Ms(),
-                                          QStringLiteral("Copied to clipboard")));
+    Services_.SetStatusText(3, ScreenshotStatusText(Image.width(), Image.height(), Ms(),
+                                                    QStringLiteral("Copied to clipboard")));
     return;
   }
   EnsureUserDataFolder();
   const QString Path =
-      FreeScreenshotPath(ScreenshotFolder(), ScreenshotFileName(ModelFileName, ".bmp"));
+      FreeScreenshotPath(ScreenshotFolder(), ScreenshotFileName(Services_.ModelFileName(), ".bmp"));
   QString Error;
   if (!SaveRenderedPicture(Image, Path, false, 100, nullptr, Error)) {
-    Dialogs_->ShowError(this, QStringLiteral("Cannot write '%1': %2").arg(Path, Error));
+    Services_.Dialogs().ShowError(Services_.Window(),
+                                  QStringLiteral("Cannot write '%1': %2").arg(Path, Error));
     return;
   }
   LastScreenshotPath = Path;
-  SetStatusText(3, ScreenshotStatusText(Image.width(), Image.height(), Ms(),
-                                        QStringLiteral("Saved as: '%1'").arg(Path)));
+  Services_.SetStatusText(3, ScreenshotStatusText(Image.width(), Image.height(), Ms(),
+                                                  QStringLiteral("Saved as: '%1'").arg(Path)));
 }
 
-void TForm1::Scale2Click(QAction* Sender, bool Shift) {
+void TScreenshotsController::Scale2Click(QAction* Sender, bool Shift) {
   const int Tag = Sender != nullptr ? Sender->data().toInt() : 0;
   QElapsedTimer Clock;
   Clock.start();
   float Scale = 1;
   switch (Tag) {
     case 1:
-      if (!InputQuerySingle("Render to Bitmap scale", "Enter a scale factor", RenderScale, 0,
-                            1000000, 1))
+      if (!Services_.Host().InputQuerySingle("Render to Bitmap scale", "Enter a scale factor",
+                                             RenderScale, 0, 1000000, 1))
         return;
       if (RenderScale == 0) {
         RenderScale = 1;
-        Beep();
+        Services_.Host().Beep();
         return;
       }
       Scale = RenderScale;
@@ -124,7 +133,7 @@ void TForm1::Scale2Click(QAction* Sender, bool Shift) {
       Scale = 6.25f;
       break;
     default:
-      Beep();
+      Services_.Host().Beep();
       return;
   }
   TGLSceneViewer* Viewer = ScreenshotViewer();
@@ -134,68 +143,72 @@ void TForm1::Scale2Click(QAction* Sender, bool Shift) {
   const QSize Size = RenderedSize(Viewer->Buffer.Width(), Viewer->Buffer.Height(), Scale);
   if (const std::optional<QString> Refusal = RenderSizeRefusal(
           Size, static_cast<uint64_t>(std::max<int64_t>(AvailableMemoryBytes(), 0)))) {
-    Dialogs_->ShowError(this, *Refusal);
+    Services_.Dialogs().ShowError(Services_.Window(), *Refusal);
     return;
   }
   const QImage Picture = Viewer->RenderToImage(Scale);
   if (Picture.isNull()) {
-    Dialogs_->ShowError(this, QStringLiteral("The picture of %1 x %2 pixels could not be rendered.")
-                                  .arg(Size.width())
-                                  .arg(Size.height()));
+    Services_.Dialogs().ShowError(
+        Services_.Window(), QStringLiteral("The picture of %1 x %2 pixels could not be rendered.")
+                                .arg(Size.width())
+                                .arg(Size.height()));
     return;
   }
   EnsureUserDataFolder();
   const QString Path = FreeScreenshotPath(
-      ScreenshotFolder(), ScreenshotFileName(ModelFileName, Shift ? ".jpg" : ".bmp"));
+      ScreenshotFolder(), ScreenshotFileName(Services_.ModelFileName(), Shift ? ".jpg" : ".bmp"));
   bool CompressFailed = false;
   QString Error;
-  const bool Saved =
-      SaveRenderedPicture(Picture, Path, Shift, Settings.JPEGQualityRange, &CompressFailed, Error);
+  const bool Saved = SaveRenderedPicture(
+      Picture, Path, Shift, Services_.Settings().JPEGQualityRange, &CompressFailed, Error);
   if (CompressFailed) {
-    Dialogs_->ShowMessage(
-        this, QStringLiteral("Impossible to compress this file to JPEG.\r\nSet Compression level "
-                             "to 100 (Menu->File-Save Opions->JPEG)\r\nor select another file "
-                             "format."));
+    Services_.Dialogs().ShowMessage(
+        Services_.Window(),
+        QStringLiteral("Impossible to compress this file to JPEG.\r\nSet Compression level "
+                       "to 100 (Menu->File-Save Opions->JPEG)\r\nor select another file "
+                       "format."));
   }
   if (!Saved) {
-    Dialogs_->ShowError(this, QStringLiteral("Cannot write '%1': %2").arg(Path, Error));
+    Services_.Dialogs().ShowError(Services_.Window(),
+                                  QStringLiteral("Cannot write '%1': %2").arg(Path, Error));
     return;
   }
   LastScreenshotPath = Path;
-  SetStatusText(3, ScreenshotStatusText(Picture.width(), Picture.height(),
-                                        static_cast<double>(Clock.nsecsElapsed()) / 1.0e6,
-                                        QStringLiteral("Saved as: '%1'").arg(Path)));
+  Services_.SetStatusText(3, ScreenshotStatusText(Picture.width(), Picture.height(),
+                                                  static_cast<double>(Clock.nsecsElapsed()) / 1.0e6,
+                                                  QStringLiteral("Saved as: '%1'").arg(Path)));
 }
 
-void TForm1::VXMViewpicture1Click() {
-  QImage& Picture = FileCommands_->Files->Document.Picture;
+void TScreenshotsController::VXMViewpicture1Click() {
+  QImage& Picture = Services_.FileDispatch()->Document.Picture;
   if (Picture.isNull()) {
-    Beep();
-    SetStatusText(3, QStringLiteral("VXM-file picture is not exist"));
+    Services_.Host().Beep();
+    Services_.SetStatusText(3, QStringLiteral("VXM-file picture is not exist"));
     return;
   }
   const QImage Shown = Picture.convertToFormat(QImage::Format_RGB888);
-  if (!Dialogs_->ShowPicture(
+  if (!Services_.Dialogs().ShowPicture(
           QStringLiteral("Current VXM-file picture"),
           QStringLiteral("Picture Width: %1, Height: %2").arg(Shown.width()).arg(Shown.height()),
           Shown, "Clear"))
     return;
-  if (!Dialogs_->ConfirmYesNo(this, QStringLiteral("Clear this picture?"))) return;
+  if (!Services_.Dialogs().ConfirmYesNo(Services_.Window(), QStringLiteral("Clear this picture?")))
+    return;
   Picture = QImage();
 }
 
-void TForm1::VXMSetpicturefromscreenshot1Click() {
+void TScreenshotsController::VXMSetpicturefromscreenshot1Click() {
   TGLSceneViewer* Viewer = ScreenshotViewer();
   if (Viewer == nullptr) return;
   const QImage Thumb = ModelPictureFromScreenshot(Viewer->Snapshot());
   if (Thumb.isNull()) {
-    Beep();
+    Services_.Host().Beep();
     return;
   }
-  if (!Dialogs_->ShowPicture(
+  if (!Services_.Dialogs().ShowPicture(
           QStringLiteral("Screenshot as VXM-file picture"),
           QStringLiteral("Picture Width: %1, Height: %2").arg(Thumb.width()).arg(Thumb.height()),
           Thumb, "Save"))
     return;
-  FileCommands_->Files->Document.Picture = Thumb.copy();
+  Services_.FileDispatch()->Document.Picture = Thumb.copy();
 }
