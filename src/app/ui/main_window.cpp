@@ -39,6 +39,7 @@
 #include "app/ui/morph_preview.h"
 #include "app/ui/recorder_controller.h"
 #include "app/ui/selection_bar.h"
+#include "app/ui/selection_modes_controller.h"
 #include "common/core_routines.h"
 #include "common/ui/colour_picker_window.h"
 #include "common/ui/dialogs_demo.h"
@@ -140,18 +141,20 @@ TForm1::TForm1(QWidget* Parent, TShellStart Start)
   BuildComponents();
   BuildMenus();
   BuildViewMenus();
-  BuildEditingCommands();
+  SelectionModes_ =
+      std::make_unique<TSelectionModesController>(Services(), Lighting1, Edit1, File1, Exit1);
+  addToolBar(SelectionModes_->ToolBar3);
   LightSchemes_ = std::make_unique<TLightSchemesController>(
-      Services(), Edit1, Lightschemes1, findChild<QAction*>(QStringLiteral("ToolButton10")),
-      ToolBar3);
+      Services(), Edit1, SelectionModes_->Lightschemes1,
+      findChild<QAction*>(QStringLiteral("ToolButton10")), SelectionModes_->ToolBar3);
   BuildWorkPointMenus();
   TextureSettings_ = std::make_unique<TTextureSettingsController>(Services(), Options1,
                                                                   Saveoptions1, extureGridVisible1);
   BuildOptionsMenus();
   BuildViewSettingsMenus();
   BuildScreenshotMenus();
-  Folders_ = std::make_unique<TFoldersController>(Services(), File1, Addfromfile1, ToolBar3, Help1,
-                                                  About1);
+  Folders_ = std::make_unique<TFoldersController>(Services(), File1, Addfromfile1,
+                                                  SelectionModes_->ToolBar3, Help1, About1);
   BindClocks();
   FormCreate();
   for (int I = 0; I < PageControl1->count(); ++I) PutContentsInScrollArea(PageControl1->widget(I));

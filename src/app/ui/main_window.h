@@ -223,8 +223,8 @@ class TForm1 : public QMainWindow, public TEditorHost, public TTxImageHost {
   void ShowUndoMenu(const TUndoMenuItem& Undo, const TUndoMenuItem& Redo) override;
   void UndoStateRestored(uint64_t From, uint64_t To) override;
   void ShowPanelOfCurrentMesh() override;
-  bool InsertModeOn() const override { return InsertMode; }
-  uint8_t CurrentSelectionMode() const override { return SelectionMode; }
+  bool InsertModeOn() const override;
+  uint8_t CurrentSelectionMode() const override;
   bool AnimationPageShown() const override;
   bool ViewerHasFocus() const override;
   void ViewportPressed(int32_t X, int32_t Y) override;
@@ -491,6 +491,8 @@ class TForm1 : public QMainWindow, public TEditorHost, public TTxImageHost {
   void BuildMeshEditMenus();
   void InstallMeshEditorHooks();
   void CreateMeshEditor();
+  // The face groups' checks through the mesh editor, the step pages' switch.
+  void InstallEditingCommands();
   // The texture page's and the material page's controllers, with the model page's texture
   // coordinate list and edits for the texture editor.
   void CreateTextureEditor();
@@ -527,33 +529,14 @@ class TForm1 : public QMainWindow, public TEditorHost, public TTxImageHost {
   // The views outside the model page's lists that follow a change of the document.
   void FollowMeshChanges(TChanges Changes);
 
-  // ---- Selection and insert modes, the info editor (main_window_selection_modes.cpp) ----
+  // ---- Selection and insert modes, the info editor (app/ui/selection_modes_controller.h) ----
  public:
-  QMenu* Selectiontype1 = nullptr;
-  QAction *selectpoints1 = nullptr, *selecttriangles2 = nullptr, *selectall1 = nullptr;
-  QAction* Insertmode1 = nullptr;
-  QAction* VXMeditinfo1 = nullptr;
-  QAction* Lightschemes1 = nullptr;
-  // 0 points and all, 1 points only visible, 2 triangles and all, 3 triangles only visible.
-  uint8_t SelectionMode = 0;
-  bool InsertMode = false;
-
-  void ChangeSelectionMode(bool Points, bool All);
-  // Sender: a selection menu item, by its tag; others are ignored.
-  void ToolButton72Click(QAction* Sender);
-  // A selection switch of the menu or the tool bar, by its tag.
-  void SelectionSwitchClick(int Tag);
-  // From the tool bar's "Insert" (inverts the menu item's check) or from Insertmode1 (its own
-  // check).
-  void ToolButton77Click(bool FromToolButton);
-  void PageControl2Change();
-  void VXMeditinfo1Click();
+  class TSelectionModesController& SelectionModes() { return *SelectionModes_; }
 
  private:
-  void BuildEditingCommands();
-  void InstallEditingCommands();
-  TSelectionBar* ToolBar3 = nullptr;  // selection and insert modes, lighting
-  void UpdatePaintingPanel();
+  // Made with the menus, before the light schemes and the folders, which put their buttons on
+  // its tool bar.
+  std::unique_ptr<TSelectionModesController> SelectionModes_;
 
   // ---- File commands (main_window_file.cpp) ----
  public:

@@ -27,6 +27,7 @@
 #include "app/ui/main_scene.h"
 #include "app/ui/main_window.h"
 #include "app/ui/model_page.h"
+#include "app/ui/selection_modes_controller.h"
 #include "app/ui/mouse_page.h"
 #include "app/ui/viewport_manager.h"
 #include "app/ui/viewport_objects.h"
@@ -529,8 +530,14 @@ void TForm1::SelectAllTriangles(int32_t Mode) {
   MsEd1->SelectDeselectTriangles(Mode);
 }
 
+bool TForm1::InsertModeOn() const { return SelectionModes_ && SelectionModes_->InsertMode; }
+
+uint8_t TForm1::CurrentSelectionMode() const {
+  return SelectionModes_ ? SelectionModes_->SelectionMode : 0;
+}
+
 void TForm1::SetSelectionMode(bool Points, bool All) {
-  ChangeSelectionMode(Points, All);
+  SelectionModes_->ChangeSelectionMode(Points, All);
 }
 
 TBoneDisplayController& TForm1::BoneDisplay() {
@@ -848,6 +855,6 @@ void TForm1::PaintOnTextureMove(TShiftState Shift, int32_t X, int32_t Y) {
 // editor.
 bool TForm1::TexturePaintingMode() const {
   return Scene3D && Scene3D->A4View &&
-         PaintingPanelVisible(Scene3D->TextureEditorMode, InsertMode,
+         PaintingPanelVisible(Scene3D->TextureEditorMode, SelectionModes_->InsertMode,
                               Scene3D->A4View->ActiveViewport);
 }

@@ -14,6 +14,7 @@
 
 #include "../../main_window_fixture.h"
 #include "app/ui/main_window.h"
+#include "app/ui/selection_modes_controller.h"
 #include "meshedit/mesh_edit.h"
 #include "meshedit/model_lists.h"
 #include "model/document.h"
@@ -105,31 +106,31 @@ TEST_F(EditingCommandsTest, FaceGroupButtons) {
 }
 
 TEST_F(EditingCommandsTest, SelectionAndInsertModes) {
-  EXPECT_EQ(Form->SelectionMode, 0);
+  EXPECT_EQ(Form->SelectionModes().SelectionMode, 0);
   EXPECT_TRUE(Child<QAction>("ToolButton72")->isChecked());
   Child<QAction>("ToolButton74")->trigger();
-  EXPECT_EQ(Form->SelectionMode, 1);
+  EXPECT_EQ(Form->SelectionModes().SelectionMode, 1);
   Child<QAction>("ToolButton60")->trigger();
-  EXPECT_EQ(Form->SelectionMode, 3);
-  EXPECT_TRUE(Form->selecttriangles2->isChecked());
+  EXPECT_EQ(Form->SelectionModes().SelectionMode, 3);
+  EXPECT_TRUE(Form->SelectionModes().selecttriangles2->isChecked());
   EXPECT_FALSE(Child<QAction>("ToolButton72")->isChecked());
-  Form->selectall1->trigger();
-  Form->selectall1->trigger();
-  EXPECT_EQ(Form->SelectionMode, 3);
-  Form->selectpoints1->trigger();
-  EXPECT_EQ(Form->SelectionMode, 1);
+  Form->SelectionModes().selectall1->trigger();
+  Form->SelectionModes().selectall1->trigger();
+  EXPECT_EQ(Form->SelectionModes().SelectionMode, 3);
+  Form->SelectionModes().selectpoints1->trigger();
+  EXPECT_EQ(Form->SelectionModes().SelectionMode, 1);
 
-  Form->Insertmode1->trigger();
-  EXPECT_TRUE(Form->InsertMode);
+  Form->SelectionModes().Insertmode1->trigger();
+  EXPECT_TRUE(Form->SelectionModes().InsertMode);
   EXPECT_TRUE(Child<QAction>("ToolButton77")->isChecked());
   Child<QAction>("ToolButton77")->trigger();
-  EXPECT_FALSE(Form->InsertMode);
-  EXPECT_FALSE(Form->Insertmode1->isChecked());
-  EXPECT_EQ(Form->Insertmode1->shortcut(), QKeySequence(Qt::Key_F3));
+  EXPECT_FALSE(Form->SelectionModes().InsertMode);
+  EXPECT_FALSE(Form->SelectionModes().Insertmode1->isChecked());
+  EXPECT_EQ(Form->SelectionModes().Insertmode1->shortcut(), QKeySequence(Qt::Key_F3));
 }
 
 TEST_F(EditingCommandsTest, CommandsNotAvailableAreDisabledWithTheirHints) {
-  EXPECT_TRUE(Form->Lightschemes1->isEnabled());
+  EXPECT_TRUE(Form->SelectionModes().Lightschemes1->isEnabled());
   // The points tool bar's combining, snapping, mirror and Delaunay buttons work.
   for (QAction* A : {Child<QAction>("ToolButton26"), Child<QAction>("ToolButton8"),
                      Child<QAction>("ToolButton59"), Child<QAction>("ToolButton27"),
@@ -144,10 +145,10 @@ TEST_F(EditingCommandsTest, CommandsNotAvailableAreDisabledWithTheirHints) {
 TEST_F(EditingCommandsTest, InfoEditorEditsTheDocumentsInfo) {
   Dialogs.InfoAnswer = "Made by hand";
   Dialogs.InfoOk = true;
-  Form->VXMeditinfo1->trigger();
+  Form->SelectionModes().VXMeditinfo1->trigger();
   Dialogs.InfoAnswer = "lost";
   Dialogs.InfoOk = false;
-  Form->VXMeditinfo1->trigger();
+  Form->SelectionModes().VXMeditinfo1->trigger();
   EXPECT_EQ(Dialogs.InfoSeen, "Made by hand");
 }
 
