@@ -53,6 +53,7 @@
 #include "meshedit/model_lists.h"
 #include "meshedit/point_editors.h"
 #include "meshedit/ui/clone_faces_dialog.h"
+#include "meshedit/ui/model_commands_controller.h"
 #include "model/model_state.h"
 #include "model/texture_undo.h"
 #include "model/undo_history.h"

@@ -432,10 +432,6 @@ class TForm1 : public QMainWindow, public TEditorHost, public TTxImageHost {
   QAction* Createcustomundo1 = nullptr;
   QMenu* Model1 = nullptr;           // Edit > Model
   QAction* Allmeshtoone1 = nullptr;  // "Move all (visible) meshes to current"
-  // Edit > Model's whole-model commands (main_window_model_transforms.cpp).
-  QAction *Scale1 = nullptr, *ScaleXYZ1 = nullptr, *Move1 = nullptr, *Rotate1 = nullptr,
-          *Mirror1 = nullptr, *Centrate1 = nullptr;
-  void BuildModelTransformMenu();
   std::unique_ptr<TModelLists> MeshLists;
   TUndoA* UndoA1 = nullptr;  // the document's history
   // The texture page's controller (texture/ui/texture_editor_controller.h): the texture editor
@@ -581,36 +577,14 @@ class TForm1 : public QMainWindow, public TEditorHost, public TTxImageHost {
   void CreateFileCommands();
   TNativeSaveOptions CheckedSaveOptions() const;
 
-  // ---- Triangle routines for other parts of the program (main_window_triangle_routines.cpp) ----
+  // ---- Edit > Model's and Edit > Triangles' commands, the insert mode's triangle splits
+  // (meshedit/ui/model_commands_controller.h) ----
  public:
-  QMenu* Triangles1 = nullptr;  // Edit > "Triangles"
-  QAction* BuildAPlaneFrom4Points1 = nullptr;
-  QAction* TexturateTwoTrianlges1 = nullptr;
-  QAction* TwoTrigToFour1 = nullptr;
-  // Cuts triangles T1 and T2 of the current face group, which share an edge, into four through
-  // a new point on that edge (AsCross: where the diagonals cross); the caller adds the undo
-  // point. With Refresh the lists and the display follow. False when nothing was cut.
-  bool TwoTrigToFour(int32_t T1, int32_t T2, bool AsCross, bool Refresh);
-  // Lays the unit square of the texture over triangles T1 and T2, in the next of eight ways.
-  void TexturateTwoTrianlges(int32_t T1, int32_t T2, bool Refresh);
-  // Two triangles on the four selected points of the current mesh ("Build plane").
-  void BuildAPlaneFrom4Points();
-  // Insert-mode splits of a picked triangle of the current face group at Hit: in two at its
-  // nearest edge (Snap: at a nearby point of the mesh), or in three at the hit; Undo takes its
-  // point right before the change. True when the triangle was split.
-  bool Subdivide2Custom(int32_t Triangle, bool Snap, bool Refresh, const TAffineVector& Hit,
-                        TUndoPointOnce& Undo);
-  bool Subdivide3Custom(int32_t Triangle, bool MoveToEnd, const TAffineVector& Hit,
-                        TUndoPointOnce& Undo);
-  // The menu's commands on the two selected triangles, each one undo step.
-  void TexturateSelectedTrianglesClick();
-  void TwoTrigToFourClick();
+  class TModelCommandsController& ModelCommands() { return *ModelCommands_; }
 
  private:
-  void BuildTrianglePairMenu();
-  // The two selected triangles of the current face group when they share an edge; else a beep
-  // and the refusal.
-  bool SelectedJointTriangles(int32_t& T1, int32_t& T2);
+  // Made with the mesh editor's menus.
+  std::unique_ptr<TModelCommandsController> ModelCommands_;
 
   // ---- Mouse drags and step panels (main_window_drag.cpp) ----
  public:

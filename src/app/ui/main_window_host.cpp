@@ -27,8 +27,8 @@
 #include "app/ui/main_scene.h"
 #include "app/ui/main_window.h"
 #include "app/ui/model_page.h"
-#include "app/ui/selection_modes_controller.h"
 #include "app/ui/mouse_page.h"
+#include "app/ui/selection_modes_controller.h"
 #include "app/ui/viewport_manager.h"
 #include "app/ui/viewport_objects.h"
 #include "common/core_routines.h"
@@ -47,6 +47,7 @@
 #include "meshedit/display_copies.h"
 #include "meshedit/mesh_edit.h"
 #include "meshedit/ui/clone_faces_dialog.h"
+#include "meshedit/ui/model_commands_controller.h"
 #include "model/undo_history.h"
 #include "primitives/ui/primitive_page_controller.h"
 #include "skeleton/coll_edit.h"
@@ -530,7 +531,9 @@ void TForm1::SelectAllTriangles(int32_t Mode) {
   MsEd1->SelectDeselectTriangles(Mode);
 }
 
-bool TForm1::InsertModeOn() const { return SelectionModes_ && SelectionModes_->InsertMode; }
+bool TForm1::InsertModeOn() const {
+  return SelectionModes_ && SelectionModes_->InsertMode;
+}
 
 uint8_t TForm1::CurrentSelectionMode() const {
   return SelectionModes_ ? SelectionModes_->SelectionMode : 0;
@@ -615,11 +618,11 @@ int32_t TForm1::InsertPointAt(const TAffineVector& Position, TUndoPointOnce& Und
 
 bool TForm1::SubdivideBorderAt(int32_t Triangle, bool RightButton, const TAffineVector& Hit,
                                TUndoPointOnce& Undo) {
-  return Subdivide2Custom(Triangle, RightButton, true, Hit, Undo);
+  return ModelCommands_->Subdivide2Custom(Triangle, RightButton, true, Hit, Undo);
 }
 
 bool TForm1::SubdivideTriangleAt(int32_t Triangle, const TAffineVector& Hit, TUndoPointOnce& Undo) {
-  return Subdivide3Custom(Triangle, true, Hit, Undo);
+  return ModelCommands_->Subdivide3Custom(Triangle, true, Hit, Undo);
 }
 
 bool TForm1::RenameFocusedListItem() {

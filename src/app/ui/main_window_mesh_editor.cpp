@@ -22,6 +22,7 @@
 #include "meshedit/model_consistency.h"
 #include "meshedit/model_lists.h"
 #include "meshedit/point_editors.h"
+#include "meshedit/ui/model_commands_controller.h"
 #include "model/model_state.h"
 #include "model/record_fingerprints.h"
 #include "model/texture_undo.h"
@@ -139,8 +140,8 @@ void TForm1::BuildMeshEditMenus() {
       if (MsEd1) MsEd1->AllMeshToFirst();
     });
   });
-  BuildModelTransformMenu();
-  BuildTrianglePairMenu();
+  ModelCommands_ =
+      std::make_unique<TModelCommandsController>(Services(), Edit1, Model1, Allmeshtoone1);
 }
 
 void TForm1::InstallMeshEditorHooks() {
@@ -247,7 +248,8 @@ void TForm1::CreateTextureEditor() {
   if (TextureEditor_->InstallTexturePainting(Panel30,
                                              MaterialPage_->MaterialPage1->ToolBar5Texture) &&
       Scene3D)
-    connect(Scene3D.get(), &TMainScene::ViewModeChanged, this, [this] { SelectionModes_->UpdatePaintingPanel(); });
+    connect(Scene3D.get(), &TMainScene::ViewModeChanged, this,
+            [this] { SelectionModes_->UpdatePaintingPanel(); });
 }
 
 TTxEdit* TForm1::TxEditor() const {

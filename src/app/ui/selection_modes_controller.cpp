@@ -5,7 +5,6 @@
 #include <QTabWidget>
 #include <string>
 
-#include "meshedit/command_runner.h"
 #include "app/editing_modes.h"
 #include "app/file_dispatch.h"
 #include "app/ui/main_scene.h"
@@ -13,12 +12,12 @@
 #include "app/ui/shell_dialogs.h"
 #include "app/ui/viewport_manager.h"
 #include "app/ui/window_services.h"
+#include "meshedit/command_runner.h"
 #include "model/document.h"
 #include "model/editor_host.h"
 
-TSelectionModesController::TSelectionModesController(TWindowServices& Services,
-                                                     QAction* Lighting1, QMenu* Edit1,
-                                                     QMenu* File1, QAction* Exit1)
+TSelectionModesController::TSelectionModesController(TWindowServices& Services, QAction* Lighting1,
+                                                     QMenu* Edit1, QMenu* File1, QAction* Exit1)
     : Services_(Services) {
   // The main tool bar's switches.
   ToolBar3 = new TSelectionBar(Lighting1, Services_.Runner(), Services_.Window());

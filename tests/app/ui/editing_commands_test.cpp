@@ -17,6 +17,7 @@
 #include "app/ui/selection_modes_controller.h"
 #include "meshedit/mesh_edit.h"
 #include "meshedit/model_lists.h"
+#include "meshedit/ui/model_commands_controller.h"
 #include "model/document.h"
 
 namespace {
@@ -191,7 +192,7 @@ TEST_F(EditingCommandsTest, TheTrianglesMenuEditsTheSelection) {
 
   Select({0});
   const QString Before = Form->Undo1->text();
-  Form->TwoTrigToFour1->trigger();
+  Form->ModelCommands().TwoTrigToFour1->trigger();
   EXPECT_EQ(Form->StatusText(3), "You must select 2 triangles !");
   EXPECT_EQ(Form->Undo1->text(), Before);
   EXPECT_EQ(Trigs().size(), 2u);
@@ -206,7 +207,7 @@ TEST_F(EditingCommandsTest, TheTrianglesMenuEditsTheSelection) {
       }
     return UV;
   };
-  Form->TexturateTwoTrianlges1->trigger();
+  Form->ModelCommands().TexturateTwoTrianlges1->trigger();
   EXPECT_EQ(Form->Undo1->text(), "Undo Texturate 2 selected triangles");
   // Triangle (0, 1, 2) shares points 1 and 2 with (1, 3, 2): they take a diagonal of the
   // square, point 0 a corner beside it.
@@ -214,12 +215,12 @@ TEST_F(EditingCommandsTest, TheTrianglesMenuEditsTheSelection) {
   EXPECT_EQ(First[0], std::make_pair(1.0f, 0.0f));
   EXPECT_EQ(First[1], std::make_pair(0.0f, 0.0f));
   EXPECT_EQ(First[2], std::make_pair(1.0f, 1.0f));
-  Form->TexturateTwoTrianlges1->trigger();
+  Form->ModelCommands().TexturateTwoTrianlges1->trigger();
   EXPECT_NE(CornerUV(), First);
-  for (int I = 0; I < 7; ++I) Form->TexturateTwoTrianlges1->trigger();
+  for (int I = 0; I < 7; ++I) Form->ModelCommands().TexturateTwoTrianlges1->trigger();
   EXPECT_EQ(CornerUV(), First);
 
-  Form->TwoTrigToFour1->trigger();
+  Form->ModelCommands().TwoTrigToFour1->trigger();
   EXPECT_EQ(Trigs().size(), 4u);
   EXPECT_EQ(Mesh().Points.size(), 5u);
   EXPECT_EQ(Form->PointPositions.Count(), 5);
@@ -230,7 +231,7 @@ TEST_F(EditingCommandsTest, TheTrianglesMenuEditsTheSelection) {
   EXPECT_EQ(Mesh().Points.size(), 4u);
 
   Child<QAction>("ToolButton9")->trigger();  // all four points
-  Form->BuildAPlaneFrom4Points1->trigger();
+  Form->ModelCommands().BuildAPlaneFrom4Points1->trigger();
   EXPECT_EQ(Trigs().size(), 4u);
   EXPECT_EQ(Form->Undo1->text(), "Undo Build plane");
   EXPECT_EQ(Form->StatusText(3), "A plane was created. Trigs numbers: 2 3");
