@@ -47,6 +47,7 @@
 #include "app/ui/work_point_bar.h"
 #include "app/ui/work_point_controller.h"
 #include "app/ui/view_settings_controller.h"
+#include "app/ui/selection_modes_controller.h"
 #include "common/core_routines.h"
 #include "common/ui/colour_picker_window.h"
 #include "common/ui/dialogs_demo.h"
@@ -60,6 +61,7 @@
 #include "meshedit/model_lists.h"
 #include "meshedit/point_editors.h"
 #include "meshedit/ui/clone_faces_dialog.h"
+#include "meshedit/ui/model_commands_controller.h"
 #include "model/model_state.h"
 #include "model/texture_undo.h"
 #include "model/undo_history.h"
@@ -149,10 +151,12 @@ TForm1::TForm1(QWidget* Parent, TShellStart Start)
   BuildComponents();
   BuildMenus();
   BuildViewMenus();
-  BuildEditingCommands();
+  SelectionModes_ =
+      std::make_unique<TSelectionModesController>(Services(), Lighting1, Edit1, File1, Exit1);
+  addToolBar(SelectionModes_->ToolBar3);
   LightSchemes_ = std::make_unique<TLightSchemesController>(
-      Services(), Edit1, Lightschemes1, findChild<QAction*>(QStringLiteral("ToolButton10")),
-      ToolBar3);
+      Services(), Edit1, SelectionModes_->Lightschemes1,
+      findChild<QAction*>(QStringLiteral("ToolButton10")), SelectionModes_->ToolBar3);
   WorkPoint_ = std::make_unique<TWorkPointController>(Services(), Options1);
   addToolBar(WorkPoint_->WorkPointBar);
   TextureSettings_ = std::make_unique<TTextureSettingsController>(
@@ -163,7 +167,7 @@ TForm1::TForm1(QWidget* Parent, TShellStart Start)
   Screenshots_ =
       std::make_unique<TScreenshotsController>(Services(), View1, FileCommands_->Saveoptions1);
   Folders_ = std::make_unique<TFoldersController>(Services(), File1, FileCommands_->Addfromfile1,
-                                                  ToolBar3, Help1, About1);
+                                                  SelectionModes_->ToolBar3, Help1, About1);
   BindClocks();
   FormCreate();
   for (int I = 0; I < PageControl1->count(); ++I) PutContentsInScrollArea(PageControl1->widget(I));

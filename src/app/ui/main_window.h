@@ -223,8 +223,8 @@ class TForm1 : public QMainWindow, public TEditorHost, public TTxImageHost {
   void ShowUndoMenu(const TUndoMenuItem& Undo, const TUndoMenuItem& Redo) override;
   void UndoStateRestored(uint64_t From, uint64_t To) override;
   void ShowPanelOfCurrentMesh() override;
-  bool InsertModeOn() const override { return InsertMode; }
-  uint8_t CurrentSelectionMode() const override { return SelectionMode; }
+  bool InsertModeOn() const override;
+  uint8_t CurrentSelectionMode() const override;
   bool AnimationPageShown() const override;
   bool ViewerHasFocus() const override;
   void ViewportPressed(int32_t X, int32_t Y) override;
@@ -432,10 +432,6 @@ class TForm1 : public QMainWindow, public TEditorHost, public TTxImageHost {
   QAction* Createcustomundo1 = nullptr;
   QMenu* Model1 = nullptr;           // Edit > Model
   QAction* Allmeshtoone1 = nullptr;  // "Move all (visible) meshes to current"
-  // Edit > Model's whole-model commands (main_window_model_transforms.cpp).
-  QAction *Scale1 = nullptr, *ScaleXYZ1 = nullptr, *Move1 = nullptr, *Rotate1 = nullptr,
-          *Mirror1 = nullptr, *Centrate1 = nullptr;
-  void BuildModelTransformMenu();
   std::unique_ptr<TModelLists> MeshLists;
   TUndoA* UndoA1 = nullptr;  // the document's history
   // The texture page's controller (texture/ui/texture_editor_controller.h): the texture editor
@@ -491,6 +487,8 @@ class TForm1 : public QMainWindow, public TEditorHost, public TTxImageHost {
   void BuildMeshEditMenus();
   void InstallMeshEditorHooks();
   void CreateMeshEditor();
+  // The face groups' checks through the mesh editor, the step pages' switch.
+  void InstallEditingCommands();
   // The texture page's and the material page's controllers, with the model page's texture
   // coordinate list and edits for the texture editor.
   void CreateTextureEditor();
@@ -527,33 +525,14 @@ class TForm1 : public QMainWindow, public TEditorHost, public TTxImageHost {
   // The views outside the model page's lists that follow a change of the document.
   void FollowMeshChanges(TChanges Changes);
 
-  // ---- Selection and insert modes, the info editor (main_window_selection_modes.cpp) ----
+  // ---- Selection and insert modes, the info editor (app/ui/selection_modes_controller.h) ----
  public:
-  QMenu* Selectiontype1 = nullptr;
-  QAction *selectpoints1 = nullptr, *selecttriangles2 = nullptr, *selectall1 = nullptr;
-  QAction* Insertmode1 = nullptr;
-  QAction* VXMeditinfo1 = nullptr;
-  QAction* Lightschemes1 = nullptr;
-  // 0 points and all, 1 points only visible, 2 triangles and all, 3 triangles only visible.
-  uint8_t SelectionMode = 0;
-  bool InsertMode = false;
-
-  void ChangeSelectionMode(bool Points, bool All);
-  // Sender: a selection menu item, by its tag; others are ignored.
-  void ToolButton72Click(QAction* Sender);
-  // A selection switch of the menu or the tool bar, by its tag.
-  void SelectionSwitchClick(int Tag);
-  // From the tool bar's "Insert" (inverts the menu item's check) or from Insertmode1 (its own
-  // check).
-  void ToolButton77Click(bool FromToolButton);
-  void PageControl2Change();
-  void VXMeditinfo1Click();
+  class TSelectionModesController& SelectionModes() { return *SelectionModes_; }
 
  private:
-  void BuildEditingCommands();
-  void InstallEditingCommands();
-  TSelectionBar* ToolBar3 = nullptr;  // selection and insert modes, lighting
-  void UpdatePaintingPanel();
+  // Made with the menus, before the light schemes and the folders, which put their buttons on
+  // its tool bar.
+  std::unique_ptr<TSelectionModesController> SelectionModes_;
 
   // ---- File commands (app/ui/file_commands_controller.h) ----
  public:
@@ -563,36 +542,14 @@ class TForm1 : public QMainWindow, public TEditorHost, public TTxImageHost {
  private:
   std::unique_ptr<TFileCommandsController> FileCommands_;
 
-  // ---- Triangle routines for other parts of the program (main_window_triangle_routines.cpp) ----
+  // ---- Edit > Model's and Edit > Triangles' commands, the insert mode's triangle splits
+  // (meshedit/ui/model_commands_controller.h) ----
  public:
-  QMenu* Triangles1 = nullptr;  // Edit > "Triangles"
-  QAction* BuildAPlaneFrom4Points1 = nullptr;
-  QAction* TexturateTwoTrianlges1 = nullptr;
-  QAction* TwoTrigToFour1 = nullptr;
-  // Cuts triangles T1 and T2 of the current face group, which share an edge, into four through
-  // a new point on that edge (AsCross: where the diagonals cross); the caller adds the undo
-  // point. With Refresh the lists and the display follow. False when nothing was cut.
-  bool TwoTrigToFour(int32_t T1, int32_t T2, bool AsCross, bool Refresh);
-  // Lays the unit square of the texture over triangles T1 and T2, in the next of eight ways.
-  void TexturateTwoTrianlges(int32_t T1, int32_t T2, bool Refresh);
-  // Two triangles on the four selected points of the current mesh ("Build plane").
-  void BuildAPlaneFrom4Points();
-  // Insert-mode splits of a picked triangle of the current face group at Hit: in two at its
-  // nearest edge (Snap: at a nearby point of the mesh), or in three at the hit; Undo takes its
-  // point right before the change. True when the triangle was split.
-  bool Subdivide2Custom(int32_t Triangle, bool Snap, bool Refresh, const TAffineVector& Hit,
-                        TUndoPointOnce& Undo);
-  bool Subdivide3Custom(int32_t Triangle, bool MoveToEnd, const TAffineVector& Hit,
-                        TUndoPointOnce& Undo);
-  // The menu's commands on the two selected triangles, each one undo step.
-  void TexturateSelectedTrianglesClick();
-  void TwoTrigToFourClick();
+  class TModelCommandsController& ModelCommands() { return *ModelCommands_; }
 
  private:
-  void BuildTrianglePairMenu();
-  // The two selected triangles of the current face group when they share an edge; else a beep
-  // and the refusal.
-  bool SelectedJointTriangles(int32_t& T1, int32_t& T2);
+  // Made with the mesh editor's menus.
+  std::unique_ptr<TModelCommandsController> ModelCommands_;
 
   // ---- Mouse drags and step panels (app/ui/drag_controller.h) ----
  public:

@@ -32,6 +32,7 @@
 #include "app/ui/model_page.h"
 #include "app/ui/mouse_page.h"
 #include "app/ui/proxy_editor_controller.h"
+#include "app/ui/selection_modes_controller.h"
 #include "app/ui/viewport_manager.h"
 #include "app/ui/viewport_objects.h"
 #include "app/ui/work_point_controller.h"
@@ -51,6 +52,7 @@
 #include "meshedit/display_copies.h"
 #include "meshedit/mesh_edit.h"
 #include "meshedit/ui/clone_faces_dialog.h"
+#include "meshedit/ui/model_commands_controller.h"
 #include "model/undo_history.h"
 #include "morph/ui/morph_controller.h"
 #include "primitives/ui/primitive_page_controller.h"
@@ -535,8 +537,16 @@ void TForm1::SelectAllTriangles(int32_t Mode) {
   MsEd1->SelectDeselectTriangles(Mode);
 }
 
+bool TForm1::InsertModeOn() const {
+  return SelectionModes_ && SelectionModes_->InsertMode;
+}
+
+uint8_t TForm1::CurrentSelectionMode() const {
+  return SelectionModes_ ? SelectionModes_->SelectionMode : 0;
+}
+
 void TForm1::SetSelectionMode(bool Points, bool All) {
-  ChangeSelectionMode(Points, All);
+  SelectionModes_->ChangeSelectionMode(Points, All);
 }
 
 TBoneDisplayController& TForm1::BoneDisplay() {
@@ -615,11 +625,11 @@ int32_t TForm1::InsertPointAt(const TAffineVector& Position, TUndoPointOnce& Und
 
 bool TForm1::SubdivideBorderAt(int32_t Triangle, bool RightButton, const TAffineVector& Hit,
                                TUndoPointOnce& Undo) {
-  return Subdivide2Custom(Triangle, RightButton, true, Hit, Undo);
+  return ModelCommands_->Subdivide2Custom(Triangle, RightButton, true, Hit, Undo);
 }
 
 bool TForm1::SubdivideTriangleAt(int32_t Triangle, const TAffineVector& Hit, TUndoPointOnce& Undo) {
-  return Subdivide3Custom(Triangle, true, Hit, Undo);
+  return ModelCommands_->Subdivide3Custom(Triangle, true, Hit, Undo);
 }
 
 bool TForm1::RenameFocusedListItem() {
@@ -856,7 +866,7 @@ void TForm1::PaintOnTextureMove(TShiftState Shift, int32_t X, int32_t Y) {
 // editor.
 bool TForm1::TexturePaintingMode() const {
   return Scene3D && Scene3D->A4View &&
-         PaintingPanelVisible(Scene3D->TextureEditorMode, InsertMode,
+         PaintingPanelVisible(Scene3D->TextureEditorMode, SelectionModes_->InsertMode,
                               Scene3D->A4View->ActiveViewport);
 }
 

@@ -13,6 +13,7 @@
 #include "app/ui/main_window.h"
 #include "app/ui/model_page.h"
 #include "app/ui/view_settings_controller.h"
+#include "app/ui/selection_modes_controller.h"
 #include "app/ui/viewport_objects.h"
 #include "common/core_routines.h"
 #include "common/model_text.h"
@@ -21,6 +22,7 @@
 #include "meshedit/model_consistency.h"
 #include "meshedit/model_lists.h"
 #include "meshedit/point_editors.h"
+#include "meshedit/ui/model_commands_controller.h"
 #include "model/model_state.h"
 #include "model/record_fingerprints.h"
 #include "model/texture_undo.h"
@@ -139,8 +141,8 @@ void TForm1::BuildMeshEditMenus() {
       if (MsEd1) MsEd1->AllMeshToFirst();
     });
   });
-  BuildModelTransformMenu();
-  BuildTrianglePairMenu();
+  ModelCommands_ =
+      std::make_unique<TModelCommandsController>(Services(), Edit1, Model1, Allmeshtoone1);
 }
 
 void TForm1::InstallMeshEditorHooks() {
@@ -247,11 +249,22 @@ void TForm1::CreateTextureEditor() {
   if (TextureEditor_->InstallTexturePainting(Panel30,
                                              MaterialPage_->MaterialPage1->ToolBar5Texture) &&
       Scene3D)
-    connect(Scene3D.get(), &TMainScene::ViewModeChanged, this, [this] { UpdatePaintingPanel(); });
+    connect(Scene3D.get(), &TMainScene::ViewModeChanged, this,
+            [this] { SelectionModes_->UpdatePaintingPanel(); });
 }
 
 TTxEdit* TForm1::TxEditor() const {
   return TextureEditor_ ? TextureEditor_->TxEdit1.get() : nullptr;
+}
+
+void TForm1::InstallEditingCommands() {
+  if (!MsEd1) return;
+  // The editor's own check handling replaces the plain rebuild.
+  disconnect(&MeshLists->FaceGroups, &TModelListModel::CheckChanged, this, nullptr);
+  connect(&MeshLists->FaceGroups, &TModelListModel::CheckChanged, this, [this] {
+    if (MsEd1) MsEd1->GroupsListClickCheck();
+  });
+  SelectionModes_->ConnectStepPages();
 }
 
 void TForm1::CreateMeshEditor() {

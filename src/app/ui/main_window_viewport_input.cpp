@@ -22,6 +22,7 @@
 #include "app/ui/mouse_page.h"
 #include "app/ui/scene_pick_view.h"
 #include "app/ui/view_settings_controller.h"
+#include "app/ui/selection_modes_controller.h"
 #include "app/viewport_input.h"
 #include "common/keyboard_helpers.h"
 #include "engine/render/gl_headers.h"
@@ -89,7 +90,7 @@ void TForm1::CreateViewportInput() {
   E.SelectionGesture = &ViewportInput->Gesture.Selection;
   E.Octrees = PickOctrees.get();
   E.MinDistancePointSelection = Settings.MinDistancePointSelection;
-  E.SelectionMode = &SelectionMode;
+  E.SelectionMode = &SelectionModes_->SelectionMode;
 
   InstallViewportInputServices();
   Scene3D->GLDirectOpenGL1->OnRender = [this](TGLDirectOpenGL&, TGLRenderContextInfo& Rci) {

@@ -33,6 +33,7 @@
 #include "app/ui/options_window.h"
 #include "app/ui/proxy_editor_controller.h"
 #include "app/ui/recorder_controller.h"
+#include "app/ui/selection_modes_controller.h"
 #include "common/ui/colour_picker_window.h"
 #include "common/ui/input_dialogs.h"
 #include "meshedit/ui/clone_faces_dialog.h"
@@ -372,7 +373,7 @@ TEST_F(ControlRoomTest, EveryWindowTheMainWindowOpensShowsItsControls) {
        }},
       {"Light schemes",
        [&] {
-         Form->Lightschemes1->trigger();
+         Form->SelectionModes().Lightschemes1->trigger();
          return Form->findChild<QWidget*>(QStringLiteral("FLightScheme"));
        }},
       {"Folders",

@@ -14,8 +14,10 @@
 
 #include "../../main_window_fixture.h"
 #include "app/ui/main_window.h"
+#include "app/ui/selection_modes_controller.h"
 #include "meshedit/mesh_edit.h"
 #include "meshedit/model_lists.h"
+#include "meshedit/ui/model_commands_controller.h"
 #include "model/document.h"
 
 namespace {
@@ -105,31 +107,31 @@ TEST_F(EditingCommandsTest, FaceGroupButtons) {
 }
 
 TEST_F(EditingCommandsTest, SelectionAndInsertModes) {
-  EXPECT_EQ(Form->SelectionMode, 0);
+  EXPECT_EQ(Form->SelectionModes().SelectionMode, 0);
   EXPECT_TRUE(Child<QAction>("ToolButton72")->isChecked());
   Child<QAction>("ToolButton74")->trigger();
-  EXPECT_EQ(Form->SelectionMode, 1);
+  EXPECT_EQ(Form->SelectionModes().SelectionMode, 1);
   Child<QAction>("ToolButton60")->trigger();
-  EXPECT_EQ(Form->SelectionMode, 3);
-  EXPECT_TRUE(Form->selecttriangles2->isChecked());
+  EXPECT_EQ(Form->SelectionModes().SelectionMode, 3);
+  EXPECT_TRUE(Form->SelectionModes().selecttriangles2->isChecked());
   EXPECT_FALSE(Child<QAction>("ToolButton72")->isChecked());
-  Form->selectall1->trigger();
-  Form->selectall1->trigger();
-  EXPECT_EQ(Form->SelectionMode, 3);
-  Form->selectpoints1->trigger();
-  EXPECT_EQ(Form->SelectionMode, 1);
+  Form->SelectionModes().selectall1->trigger();
+  Form->SelectionModes().selectall1->trigger();
+  EXPECT_EQ(Form->SelectionModes().SelectionMode, 3);
+  Form->SelectionModes().selectpoints1->trigger();
+  EXPECT_EQ(Form->SelectionModes().SelectionMode, 1);
 
-  Form->Insertmode1->trigger();
-  EXPECT_TRUE(Form->InsertMode);
+  Form->SelectionModes().Insertmode1->trigger();
+  EXPECT_TRUE(Form->SelectionModes().InsertMode);
   EXPECT_TRUE(Child<QAction>("ToolButton77")->isChecked());
   Child<QAction>("ToolButton77")->trigger();
-  EXPECT_FALSE(Form->InsertMode);
-  EXPECT_FALSE(Form->Insertmode1->isChecked());
-  EXPECT_EQ(Form->Insertmode1->shortcut(), QKeySequence(Qt::Key_F3));
+  EXPECT_FALSE(Form->SelectionModes().InsertMode);
+  EXPECT_FALSE(Form->SelectionModes().Insertmode1->isChecked());
+  EXPECT_EQ(Form->SelectionModes().Insertmode1->shortcut(), QKeySequence(Qt::Key_F3));
 }
 
 TEST_F(EditingCommandsTest, CommandsNotAvailableAreDisabledWithTheirHints) {
-  EXPECT_TRUE(Form->Lightschemes1->isEnabled());
+  EXPECT_TRUE(Form->SelectionModes().Lightschemes1->isEnabled());
   // The points tool bar's combining, snapping, mirror and Delaunay buttons work.
   for (QAction* A : {Child<QAction>("ToolButton26"), Child<QAction>("ToolButton8"),
                      Child<QAction>("ToolButton59"), Child<QAction>("ToolButton27"),
@@ -144,10 +146,10 @@ TEST_F(EditingCommandsTest, CommandsNotAvailableAreDisabledWithTheirHints) {
 TEST_F(EditingCommandsTest, InfoEditorEditsTheDocumentsInfo) {
   Dialogs.InfoAnswer = "Made by hand";
   Dialogs.InfoOk = true;
-  Form->VXMeditinfo1->trigger();
+  Form->SelectionModes().VXMeditinfo1->trigger();
   Dialogs.InfoAnswer = "lost";
   Dialogs.InfoOk = false;
-  Form->VXMeditinfo1->trigger();
+  Form->SelectionModes().VXMeditinfo1->trigger();
   EXPECT_EQ(Dialogs.InfoSeen, "Made by hand");
 }
 
@@ -190,7 +192,7 @@ TEST_F(EditingCommandsTest, TheTrianglesMenuEditsTheSelection) {
 
   Select({0});
   const QString Before = Form->Undo1->text();
-  Form->TwoTrigToFour1->trigger();
+  Form->ModelCommands().TwoTrigToFour1->trigger();
   EXPECT_EQ(Form->StatusText(3), "You must select 2 triangles !");
   EXPECT_EQ(Form->Undo1->text(), Before);
   EXPECT_EQ(Trigs().size(), 2u);
@@ -205,7 +207,7 @@ TEST_F(EditingCommandsTest, TheTrianglesMenuEditsTheSelection) {
       }
     return UV;
   };
-  Form->TexturateTwoTrianlges1->trigger();
+  Form->ModelCommands().TexturateTwoTrianlges1->trigger();
   EXPECT_EQ(Form->Undo1->text(), "Undo Texturate 2 selected triangles");
   // Triangle (0, 1, 2) shares points 1 and 2 with (1, 3, 2): they take a diagonal of the
   // square, point 0 a corner beside it.
@@ -213,12 +215,12 @@ TEST_F(EditingCommandsTest, TheTrianglesMenuEditsTheSelection) {
   EXPECT_EQ(First[0], std::make_pair(1.0f, 0.0f));
   EXPECT_EQ(First[1], std::make_pair(0.0f, 0.0f));
   EXPECT_EQ(First[2], std::make_pair(1.0f, 1.0f));
-  Form->TexturateTwoTrianlges1->trigger();
+  Form->ModelCommands().TexturateTwoTrianlges1->trigger();
   EXPECT_NE(CornerUV(), First);
-  for (int I = 0; I < 7; ++I) Form->TexturateTwoTrianlges1->trigger();
+  for (int I = 0; I < 7; ++I) Form->ModelCommands().TexturateTwoTrianlges1->trigger();
   EXPECT_EQ(CornerUV(), First);
 
-  Form->TwoTrigToFour1->trigger();
+  Form->ModelCommands().TwoTrigToFour1->trigger();
   EXPECT_EQ(Trigs().size(), 4u);
   EXPECT_EQ(Mesh().Points.size(), 5u);
   EXPECT_EQ(Form->PointPositions.Count(), 5);
@@ -229,7 +231,7 @@ TEST_F(EditingCommandsTest, TheTrianglesMenuEditsTheSelection) {
   EXPECT_EQ(Mesh().Points.size(), 4u);
 
   Child<QAction>("ToolButton9")->trigger();  // all four points
-  Form->BuildAPlaneFrom4Points1->trigger();
+  Form->ModelCommands().BuildAPlaneFrom4Points1->trigger();
   EXPECT_EQ(Trigs().size(), 4u);
   EXPECT_EQ(Form->Undo1->text(), "Undo Build plane");
   EXPECT_EQ(Form->StatusText(3), "A plane was created. Trigs numbers: 2 3");

@@ -15,6 +15,7 @@
 #include "app/file_dispatch.h"
 #include "app/ui/file_commands_controller.h"
 #include "app/ui/main_scene.h"
+#include "app/ui/selection_modes_controller.h"
 #include "common/ui/vector_edit_frame.h"
 #include "engine/render/lines_points.h"
 #include "texture/light_schemes.h"
@@ -27,8 +28,8 @@ using LightSchemesWindow = TShownMainWindow;
 
 TEST_F(LightSchemesWindow, SchemeEditsAndDragsLightTheScene) {
   ASSERT_NE(Form->LightSchemes().FLightScheme, nullptr);
-  EXPECT_TRUE(Form->Lightschemes1->isEnabled());
-  Form->Lightschemes1->trigger();
+  EXPECT_TRUE(Form->SelectionModes().Lightschemes1->isEnabled());
+  Form->SelectionModes().Lightschemes1->trigger();
   TFLightScheme& W = *Form->LightSchemes().FLightScheme;
   ASSERT_TRUE(W.isVisible());
   TMainScene& S = *Form->Scene3D;

@@ -21,6 +21,7 @@
 #include "../../model/mesh_fixtures.h"
 #include "app/ui/file_commands_controller.h"
 #include "app/ui/main_scene.h"
+#include "app/ui/selection_modes_controller.h"
 #include "common/ui/vector_edit_frame.h"
 #include "engine/render/basic_shapes.h"
 #include "engine/render/scene_viewer.h"
@@ -125,7 +126,7 @@ TEST_F(PhysicsWindow, AClickPicksTheSolidItsHighlightEndsAndAMiddleClickFocusesI
   S->Viewer->update();
   QApplication::processEvents();
   // Triangle selection hands a click on a preview solid to the physics page.
-  Form->ChangeSelectionMode(false, true);
+  Form->SelectionModes().ChangeSelectionMode(false, true);
   const QPoint P = PixelOf({0.1f, 2.6f, 0.5f});
   Click(Qt::LeftButton, Qt::ShiftModifier, P);
   ASSERT_NE(Page().BodyTreeView1->currentItem(), nullptr);
@@ -176,7 +177,7 @@ TEST_F(PhysicsWindow, AClickOnASavedModelsSolidSelectsItInEverySelectionMode) {
     ASSERT_NE(Button, nullptr);
     ASSERT_TRUE(Button->isVisible() && !Button->geometry().isEmpty());
     QTest::mouseClick(Button, Qt::LeftButton);
-    ASSERT_EQ(Form->SelectionMode, C.Mode);
+    ASSERT_EQ(Form->SelectionModes().SelectionMode, C.Mode);
     S->Viewer->update();
     QApplication::processEvents();
     const int32_t Undo = Doc().Undo.UndoPos();
@@ -246,7 +247,7 @@ TEST_F(PhysicsWindow, F2OnTheTreeRenamesTheRecordAndKeepsTheSelectionMode) {
   Select(QStringLiteral("Body1"));
   Page().BodyTreeView1->setFocus();
   QApplication::processEvents();
-  const uint8_t Mode = Form->SelectionMode;
+  const uint8_t Mode = Form->SelectionModes().SelectionMode;
   QTimer::singleShot(0, [] {
     auto* Dialog = qobject_cast<QInputDialog*>(QApplication::activeModalWidget());
     ASSERT_NE(Dialog, nullptr);
@@ -256,6 +257,6 @@ TEST_F(PhysicsWindow, F2OnTheTreeRenamesTheRecordAndKeepsTheSelectionMode) {
   });
   QTest::keyRelease(Page().BodyTreeView1, Qt::Key_F2);
   EXPECT_EQ(Doc().Physics.Bodies.GetItem(0).Name, "Keel");
-  EXPECT_EQ(Form->SelectionMode, Mode);
+  EXPECT_EQ(Form->SelectionModes().SelectionMode, Mode);
   EXPECT_TRUE(Doc().IsModified());
 }

@@ -12,6 +12,7 @@
 #include "../../model/mesh_fixtures.h"
 #include "app/ui/main_scene.h"
 #include "app/ui/work_point_controller.h"
+#include "app/ui/selection_modes_controller.h"
 #include "app/viewport_input.h"
 #include "meshedit/display_copies.h"
 #include "meshedit/mesh_edit.h"
@@ -98,12 +99,12 @@ TEST_F(ViewportSelection, ClickAndRectangleSelectPoints) {
   EXPECT_EQ(SelectedPoints(), 0);
   // "only visible" (F2) takes the four corners of the front face; all takes eight.
   KeyUp(Qt::Key_F2);
-  ASSERT_EQ(Form->SelectionMode, 1);
+  ASSERT_EQ(Form->SelectionModes().SelectionMode, 1);
   Drag(Qt::LeftButton, Qt::ShiftModifier, A, B);
   EXPECT_EQ(SelectedPoints(), 4);
   for (int I : {1, 3, 5, 7}) EXPECT_EQ(Doc().MeshA1[0].Points[static_cast<size_t>(I)].Selected, 1) << I;
   KeyUp(Qt::Key_F2);
-  ASSERT_EQ(Form->SelectionMode, 0);
+  ASSERT_EQ(Form->SelectionModes().SelectionMode, 0);
   Drag(Qt::LeftButton, Qt::ShiftModifier, A, B);
   EXPECT_EQ(SelectedPoints(), 8);
   // The rectangle and the click each undo in one step.
@@ -113,7 +114,7 @@ TEST_F(ViewportSelection, ClickAndRectangleSelectPoints) {
 
 TEST_F(ViewportSelection, ClickAndRectangleSelectTriangles) {
   KeyUp(Qt::Key_F1);
-  ASSERT_EQ(Form->SelectionMode, 2);
+  ASSERT_EQ(Form->SelectionModes().SelectionMode, 2);
   // Off the faces' diagonals: the ray crosses one triangle in front and one at the back.
   const QPoint C = PixelOf({0.4f, -0.1f, 1});
   Drag(Qt::LeftButton, Qt::ShiftModifier, C, C);
@@ -121,7 +122,7 @@ TEST_F(ViewportSelection, ClickAndRectangleSelectTriangles) {
   Drag(Qt::RightButton, Qt::ShiftModifier, C, C);
   EXPECT_EQ(SelectedTriangles(), 0);
   KeyUp(Qt::Key_F2);
-  ASSERT_EQ(Form->SelectionMode, 3);
+  ASSERT_EQ(Form->SelectionModes().SelectionMode, 3);
   Drag(Qt::LeftButton, Qt::ShiftModifier, C, C);
   EXPECT_EQ(SelectedTriangles(), 1);
   // A rectangle over the front face takes both its triangles and none of the hidden ones.
@@ -165,8 +166,8 @@ TEST_F(ViewportSelection, AMiddleClickFliesTheFocusToTheSurface) {
 }
 
 TEST_F(ViewportSelection, InsertModeAddsAPointOnTheSurfaceOnly) {
-  Form->Insertmode1->trigger();
-  ASSERT_TRUE(Form->InsertMode);
+  Form->SelectionModes().Insertmode1->trigger();
+  ASSERT_TRUE(Form->SelectionModes().InsertMode);
   // Off the cube the perspective view adds nothing.
   Drag(Qt::LeftButton, Qt::ShiftModifier, QPoint(5, 5), QPoint(5, 5));
   EXPECT_EQ(Doc().MeshA1[0].Points.size(), 8u);
@@ -241,8 +242,8 @@ TEST_F(ViewportSelection, KeysSetTheMouseConstraintsAndTheirPage) {
 // the neighbour across it; Shift + right splits it in three at the click, on the grid of a tenth
 // of the view's step ("grid" is on). Each click undoes in one step.
 TEST_F(ViewportSelection, InsertModeClicksSplitTriangles) {
-  Form->Insertmode1->trigger();
-  ASSERT_TRUE(Form->InsertMode);
+  Form->SelectionModes().Insertmode1->trigger();
+  ASSERT_TRUE(Form->SelectionModes().InsertMode);
   const auto& Mesh = Doc().MeshA1[0];
   // Near the diagonal of the front side, which its two triangles share.
   const QPoint Border = PixelOf({0.3f, 0.22f, 1});

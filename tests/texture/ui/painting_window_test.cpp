@@ -17,6 +17,7 @@
 #include "app/file_dispatch.h"
 #include "app/ui/file_commands_controller.h"
 #include "app/ui/main_scene.h"
+#include "app/ui/selection_modes_controller.h"
 #include "engine/render/scene_viewer.h"
 #include "model/undo_history.h"
 #include "texture/tx_edit.h"
@@ -86,7 +87,7 @@ TEST_F(PaintingWindow, InsertModeShowsTheBarAndADragPaintsWithOneUndoStep) {
   auto* Bar = Child<QWidget>("Panel35");
   ASSERT_NE(Bar, nullptr);
   EXPECT_FALSE(Bar->isVisible());
-  Form->Insertmode1->trigger();
+  Form->SelectionModes().Insertmode1->trigger();
   QApplication::processEvents();
   ASSERT_TRUE(Form->TexturePaintingMode());
   EXPECT_TRUE(Bar->isVisible());
@@ -142,7 +143,7 @@ TEST_F(PaintingWindow, TheMaterialPreviewFollowsPaintUndoAndOpen) {
   Form->TextureEditor().TxEdit1->SelectMaterialFromList();
   ASSERT_EQ(Centre(), qRgb(0, 0, 255));
 
-  Form->Insertmode1->trigger();
+  Form->SelectionModes().Insertmode1->trigger();
   QApplication::processEvents();
   ASSERT_TRUE(Form->TexturePaintingMode());
   Stroke(PixelOf(0.1f, 0.5f), PixelOf(0.9f, 0.5f));
