@@ -36,18 +36,19 @@
 #include "app/ui/files_history_menu.h"
 #include "app/ui/folders_controller.h"
 #include "app/ui/main_scene.h"
+#include "app/ui/main_window_host.h"
 #include "app/ui/main_window_services.h"
 #include "app/ui/model_page.h"
 #include "app/ui/morph_preview.h"
-#include "app/ui/proxy_editor_controller.h"
 #include "app/ui/options_controller.h"
+#include "app/ui/proxy_editor_controller.h"
 #include "app/ui/recorder_controller.h"
 #include "app/ui/screenshots_controller.h"
 #include "app/ui/selection_bar.h"
+#include "app/ui/selection_modes_controller.h"
+#include "app/ui/view_settings_controller.h"
 #include "app/ui/work_point_bar.h"
 #include "app/ui/work_point_controller.h"
-#include "app/ui/view_settings_controller.h"
-#include "app/ui/selection_modes_controller.h"
 #include "common/core_routines.h"
 #include "common/ui/colour_picker_window.h"
 #include "common/ui/dialogs_demo.h"
@@ -143,7 +144,8 @@ TShellStart TShellStart::FromApplication() {
 TForm1::TForm1(QWidget* Parent, TShellStart Start)
     : QMainWindow(Parent), Doc(std::make_unique<TDocument>()), Start_(std::move(Start)) {
   Dialogs_ = Start_.Dialogs != nullptr ? Start_.Dialogs : &DefaultDialogs_;
-  Runner = std::make_unique<TCommandRunner>(*Doc, *this);
+  Host_ = std::make_unique<THost>(*this);
+  Runner = std::make_unique<TCommandRunner>(*Doc, *Host_);
   Services_ = std::make_unique<TServices>(*this);
   setObjectName(QStringLiteral("Form1"));
   SetFormCaption(QStringLiteral("Vexmo 3D"));
@@ -803,10 +805,10 @@ bool TForm1::FormKeyPress(QChar Key, Qt::KeyboardModifiers Modifiers) {
   return Swallowed;
 }
 
-bool TForm1::TestEnter(bool NeedMesh, bool NeedFaceGroup) {
-  const TModelPageRows Rows = ModelPage->Rows();
+bool TForm1::THost::TestEnter(bool NeedMesh, bool NeedFaceGroup) {
+  const TModelPageRows Rows = Wnd.ModelPage->Rows();
   return TestEnterGuard(NeedMesh, NeedFaceGroup, Rows.MeshRow, Rows.MeshCount, Rows.GroupRow,
-                        Rows.GroupCount, Doc->FaceCur);
+                        Rows.GroupCount, Wnd.Doc->FaceCur);
 }
 
 bool TForm1::isProxyMesh() const {
@@ -827,7 +829,7 @@ void TForm1::PageControl1Change() {
   if (ToolButton76 != nullptr) ToolButton76->setEnabled(!OnPhysics);
   Doc->Mark(TChange::RebuildAll);
   if (Physics_) Physics_->SetODEVisible();
-  if (Page == TabSheet4) TestEnter(true, false);
+  if (Page == TabSheet4) EditorHost().TestEnter(true, false);
 }
 
 void TForm1::Showleftpanel1Click() {

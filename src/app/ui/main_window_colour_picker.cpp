@@ -5,6 +5,7 @@
 
 #include "app/data_paths.h"
 #include "app/ui/main_window.h"
+#include "app/ui/main_window_host.h"
 #include "common/colour_model.h"
 #include "common/ui/color_pick.h"
 #include "common/ui/colour_custom_page.h"

@@ -1,6 +1,8 @@
 // The main window as the editors' host: the dialogs, messages, status texts, key state, camera
 // and pages that the editing commands ask for.
 
+#include "app/ui/main_window_host.h"
+
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
@@ -78,178 +80,189 @@ QPoint ToQPoint(TPoint P) {
 
 }  // namespace
 
+TEditorHost& TForm1::EditorHost() const {
+  return *Host_;
+}
+
+TTxImageHost& TForm1::TxImageHost() const {
+  return *Host_;
+}
+
 // ---- Messages, the status bar and the keys ----
 
-void TForm1::ShowMessage(const std::string& Text) {
-  ShowCommandMessage(*Dialogs_, this, FromModel(DisplayLineBreaks(Text)));
+void TForm1::THost::ShowMessage(const std::string& Text) {
+  ShowCommandMessage(*Wnd.Dialogs_, &Wnd, FromModel(DisplayLineBreaks(Text)));
 }
 
-void TForm1::ShowError(const std::string& Text) {
-  Dialogs_->ShowError(this, FromModel(DisplayLineBreaks(Text)));
+void TForm1::THost::ShowError(const std::string& Text) {
+  Wnd.Dialogs_->ShowError(&Wnd, FromModel(DisplayLineBreaks(Text)));
 }
 
-void TForm1::StatusText(int Panel, const std::string& Text) {
-  SetStatusText(Panel, FromModel(Text));
+void TForm1::THost::StatusText(int Panel, const std::string& Text) {
+  Wnd.SetStatusText(Panel, FromModel(Text));
 }
 
-void TForm1::StatusTextNow(int Panel, const std::string& Text) {
-  SetStatusText(Panel, FromModel(Text));
-  if (Panel >= 0 && Panel < 4 && StatusPanels_[Panel]->isVisible()) StatusPanels_[Panel]->repaint();
+void TForm1::THost::StatusTextNow(int Panel, const std::string& Text) {
+  Wnd.SetStatusText(Panel, FromModel(Text));
+  if (Panel >= 0 && Panel < 4 && Wnd.StatusPanels_[Panel]->isVisible())
+    Wnd.StatusPanels_[Panel]->repaint();
 }
 
-void TForm1::Beep() {
+void TForm1::THost::Beep() {
   ::Beep();
 }
 
-bool TForm1::ShiftDown() const {
+bool TForm1::THost::ShiftDown() const {
   return IsKeyDown(TStateKey::Shift);
 }
 
-bool TForm1::CtrlDown() const {
+bool TForm1::THost::CtrlDown() const {
   return IsKeyDown(TStateKey::Ctrl);
 }
 
-bool TForm1::AltDown() const {
+bool TForm1::THost::AltDown() const {
   return IsKeyDown(TStateKey::Alt);
 }
 
 // ---- Input dialogs ----
 
-bool TForm1::InputQuery(const std::string& Caption, const std::string& Prompt, std::string& Text) {
+bool TForm1::THost::InputQuery(const std::string& Caption, const std::string& Prompt,
+                               std::string& Text) {
   bool Ok = false;
-  const QString Answer = QInputDialog::getText(this, FromModel(Caption), FromModel(Prompt),
+  const QString Answer = QInputDialog::getText(&Wnd, FromModel(Caption), FromModel(Prompt),
                                                QLineEdit::Normal, FromModel(Text), &Ok);
   if (Ok) Text = Answer.toStdString();
   return Ok;
 }
 
-bool TForm1::InputQueryRadio(const std::string& Caption, const std::string& Prompt,
-                             const std::vector<std::string>& Items, int32_t& Index) {
+bool TForm1::THost::InputQueryRadio(const std::string& Caption, const std::string& Prompt,
+                                    const std::vector<std::string>& Items, int32_t& Index) {
   QStringList Names;
   for (const std::string& i : Items) Names << FromModel(i);
   bool Ok = false;
   const QString Answer =
-      QInputDialog::getItem(this, FromModel(Caption), FromModel(Prompt), Names,
+      QInputDialog::getItem(&Wnd, FromModel(Caption), FromModel(Prompt), Names,
                             ClampInt(Index, 0, static_cast<int32_t>(Names.size()) - 1), false, &Ok);
   if (Ok) Index = static_cast<int32_t>(Names.indexOf(Answer));
   return Ok && Index >= 0;
 }
 
-bool TForm1::InputQuerySingle(const std::string& Caption, const std::string& Prompt, float& Value,
-                              float Min, float Max, int32_t Step) {
+bool TForm1::THost::InputQuerySingle(const std::string& Caption, const std::string& Prompt,
+                                     float& Value, float Min, float Max, int32_t Step) {
   return ::InputQuerySingle(FromModel(Caption), FromModel(Prompt), Value, Min, Max, Step);
 }
 
-bool TForm1::InputQueryTwoSingles(const std::string& Caption, const std::string& Prompt,
-                                  float& Value1, float& Value2, float Min, float Max,
-                                  int32_t Step) {
+bool TForm1::THost::InputQueryTwoSingles(const std::string& Caption, const std::string& Prompt,
+                                         float& Value1, float& Value2, float Min, float Max,
+                                         int32_t Step) {
   return ::InputQueryTwoSingles(FromModel(Caption), FromModel(Prompt), Value1, Value2, Min, Max,
                                 Min, Max, Step, Step);
 }
 
-bool TForm1::InputQueryThreeSingles(const std::string& Caption, const std::string& Prompt,
-                                    TAffineVector& V) {
+bool TForm1::THost::InputQueryThreeSingles(const std::string& Caption, const std::string& Prompt,
+                                           TAffineVector& V) {
   return ::InputQueryThreeSingles(FromModel(Caption), FromModel(Prompt), V[0], V[1], V[2], -1000000,
                                   1000000, -1000000, 1000000, -1000000, 1000000, 1, 1, 1);
 }
 
-bool TForm1::InputQueryTwoCombos(const std::string& Caption, const std::string& Prompt,
-                                 const std::string& Label2, const std::string& Items1,
-                                 const std::string& Items2, int32_t& Index1, int32_t& Index2) {
+bool TForm1::THost::InputQueryTwoCombos(const std::string& Caption, const std::string& Prompt,
+                                        const std::string& Label2, const std::string& Items1,
+                                        const std::string& Items2, int32_t& Index1,
+                                        int32_t& Index2) {
   return ::InputQueryTwoCombos(FromModel(Caption), FromModel(Prompt), FromModel(Label2), Items1,
                                Items2, Index1, Index2);
 }
 
-bool TForm1::InputQueryTwoLists(const std::string& Caption, const std::string& Prompt,
-                                const std::string& Label2, const std::string& Items1,
-                                const std::string& Items2, int32_t& Index1, int32_t& Index2,
-                                int32_t Rows) {
+bool TForm1::THost::InputQueryTwoLists(const std::string& Caption, const std::string& Prompt,
+                                       const std::string& Label2, const std::string& Items1,
+                                       const std::string& Items2, int32_t& Index1, int32_t& Index2,
+                                       int32_t Rows) {
   return ::InputQueryTwoLists(FromModel(Caption), FromModel(Prompt), FromModel(Label2), Items1,
                               Items2, Index1, Index2, Rows);
 }
 
-bool TForm1::InputQueryComboAndSingle(const std::string& Caption, const std::string& Label1,
-                                      const std::string& Label2, const std::string& Items,
-                                      int32_t& Index, float& Value, float Min, float Max,
-                                      int32_t Step) {
+bool TForm1::THost::InputQueryComboAndSingle(const std::string& Caption, const std::string& Label1,
+                                             const std::string& Label2, const std::string& Items,
+                                             int32_t& Index, float& Value, float Min, float Max,
+                                             int32_t Step) {
   return ::InputQueryComboAndSingle(FromModel(Caption), FromModel(Label1), FromModel(Label2), Items,
                                     Index, Value, Min, Max, Step);
 }
 
-bool TForm1::InputQueryRadioAndSingle(const std::string& Caption, const std::string& Prompt,
-                                      const std::string& Label2, const std::string& Items,
-                                      int32_t& Index, float& Value, float Min, float Max,
-                                      int32_t Step) {
+bool TForm1::THost::InputQueryRadioAndSingle(const std::string& Caption, const std::string& Prompt,
+                                             const std::string& Label2, const std::string& Items,
+                                             int32_t& Index, float& Value, float Min, float Max,
+                                             int32_t Step) {
   return ::InputQueryRadioAndSingle(FromModel(Caption), FromModel(Prompt), FromModel(Label2), Items,
                                     Index, Value, Min, Max, Step);
 }
 
-bool TForm1::InputQueryListIndex(const std::string& Caption, const std::string& Prompt,
-                                 const std::string& Items, int32_t& Index, int32_t Rows) {
+bool TForm1::THost::InputQueryListIndex(const std::string& Caption, const std::string& Prompt,
+                                        const std::string& Items, int32_t& Index, int32_t Rows) {
   return ::InputQueryListIndex(FromModel(Caption), FromModel(Prompt), Items, Index, Rows, false);
 }
 
-bool TForm1::AskCloneInItself(TCloneInItselfParams& Params) {
-  return Form2 && Form2->Execute(Params);
+bool TForm1::THost::AskCloneInItself(TCloneInItselfParams& Params) {
+  return Wnd.Form2 && Wnd.Form2->Execute(Params);
 }
 
 // ---- Views and pages ----
 
-int32_t TForm1::ActiveViewport() const {
-  return Scene3D && Scene3D->A4View ? Scene3D->A4View->ActiveViewport : 0;
+int32_t TForm1::THost::ActiveViewport() const {
+  return Wnd.Scene3D && Wnd.Scene3D->A4View ? Wnd.Scene3D->A4View->ActiveViewport : 0;
 }
 
-bool TForm1::CameraPositions(TAffineVector& Camera, TAffineVector& Target) {
-  if (!Scene3D || !Scene3D->GLCamera1 || !Scene3D->DCCameraTarget) return false;
-  Camera = Scene3D->GLCamera1->AbsolutePosition();
-  Target = Scene3D->DCCameraTarget->AbsolutePosition();
+bool TForm1::THost::CameraPositions(TAffineVector& Camera, TAffineVector& Target) {
+  if (!Wnd.Scene3D || !Wnd.Scene3D->GLCamera1 || !Wnd.Scene3D->DCCameraTarget) return false;
+  Camera = Wnd.Scene3D->GLCamera1->AbsolutePosition();
+  Target = Wnd.Scene3D->DCCameraTarget->AbsolutePosition();
   return true;
 }
 
-bool TForm1::InputQueryComboIndex(const std::string& Caption, const std::string& Prompt,
-                                  const std::string& Items, int32_t& Index) {
+bool TForm1::THost::InputQueryComboIndex(const std::string& Caption, const std::string& Prompt,
+                                         const std::string& Items, int32_t& Index) {
   return ::InputQueryComboIndex(FromModel(Caption), FromModel(Prompt), Items, Index);
 }
 
-bool TForm1::InputQueryComboAndCheck(const std::string& Caption, const std::string& Prompt,
-                                     const std::string& Items, const std::string& CheckCaption,
-                                     int32_t& Index, bool& Checked) {
+bool TForm1::THost::InputQueryComboAndCheck(const std::string& Caption, const std::string& Prompt,
+                                            const std::string& Items,
+                                            const std::string& CheckCaption, int32_t& Index,
+                                            bool& Checked) {
   return ::InputQueryComboAndCheck(FromModel(Caption), FromModel(Prompt), Items, CheckCaption,
                                    Index, Checked);
 }
 
-bool TForm1::InputQueryThreeCombos(const std::string& Caption, const std::string& Prompt,
-                                   const std::string& Label2, const std::string& Label3,
-                                   const std::string& Items1, const std::string& Items2,
-                                   const std::string& Items3, int32_t& Index1, int32_t& Index2,
-                                   int32_t& Index3) {
+bool TForm1::THost::InputQueryThreeCombos(const std::string& Caption, const std::string& Prompt,
+                                          const std::string& Label2, const std::string& Label3,
+                                          const std::string& Items1, const std::string& Items2,
+                                          const std::string& Items3, int32_t& Index1,
+                                          int32_t& Index2, int32_t& Index3) {
   return ::InputQueryThreeCombos(FromModel(Caption), FromModel(Prompt), FromModel(Label2),
                                  FromModel(Label3), Items1, Items2, Items3, Index1, Index2, Index3);
 }
 
-bool TForm1::InputQueryTwoCombosAndSingle(const std::string& Caption, const std::string& Prompt,
-                                          const std::string& Label2, const std::string& Label3,
-                                          const std::string& Items1, const std::string& Items2,
-                                          int32_t& Index1, int32_t& Index2, float& Value, float Min,
-                                          float Max, int32_t Step) {
+bool TForm1::THost::InputQueryTwoCombosAndSingle(
+    const std::string& Caption, const std::string& Prompt, const std::string& Label2,
+    const std::string& Label3, const std::string& Items1, const std::string& Items2,
+    int32_t& Index1, int32_t& Index2, float& Value, float Min, float Max, int32_t Step) {
   return ::InputQueryTwoCombosAndSingle(FromModel(Caption), FromModel(Prompt), FromModel(Label2),
                                         FromModel(Label3), Items1, Items2, Index1, Index2, Value,
                                         Min, Max, Step);
 }
 
-bool TForm1::InputQueryInteger(const std::string& Caption, const std::string& Prompt,
-                               int32_t& Value, int32_t Min, int32_t Max) {
+bool TForm1::THost::InputQueryInteger(const std::string& Caption, const std::string& Prompt,
+                                      int32_t& Value, int32_t Min, int32_t Max) {
   return ::InputQueryInteger(FromModel(Caption), FromModel(Prompt), Value, Min, Max, 1, true);
 }
 
-void TForm1::ShowTextReport(const std::string& Caption, const std::string& Prompt,
-                            const std::string& Text, int32_t Rows) {
+void TForm1::THost::ShowTextReport(const std::string& Caption, const std::string& Prompt,
+                                   const std::string& Text, int32_t Rows) {
   ShowMemoDialog(FromModel(Caption), FromModel(Prompt), FromModel(Text), Rows, true, true);
 }
 
-bool TForm1::ActiveCameraAxes(TAffineVector& Direction, TAffineVector& Up) {
-  if (!Scene3D || !Scene3D->A4View) return false;
-  const TA4View& V = *Scene3D->A4View;
+bool TForm1::THost::ActiveCameraAxes(TAffineVector& Direction, TAffineVector& Up) {
+  if (!Wnd.Scene3D || !Wnd.Scene3D->A4View) return false;
+  const TA4View& V = *Wnd.Scene3D->A4View;
   if (V.ActiveViewport < 0 || V.ActiveViewport > 3) return false;
   const TGLCamera* C = V.Cameras[static_cast<size_t>(V.ActiveViewport)];
   if (C == nullptr) return false;
@@ -258,9 +271,9 @@ bool TForm1::ActiveCameraAxes(TAffineVector& Direction, TAffineVector& Up) {
   return true;
 }
 
-bool TForm1::ViewCentreDirection(TAffineVector& Direction) {
-  if (!Scene3D || !Scene3D->A4View) return false;
-  TGLSceneViewer* Viewer = Scene3D->A4View->ActiveViewer();
+bool TForm1::THost::ViewCentreDirection(TAffineVector& Direction) {
+  if (!Wnd.Scene3D || !Wnd.Scene3D->A4View) return false;
+  TGLSceneViewer* Viewer = Wnd.Scene3D->A4View->ActiveViewer();
   if (!Viewer || !Viewer->Buffer.Camera) return false;
   const TGLSceneBuffer& B = Viewer->Buffer;
   Direction =
@@ -268,22 +281,22 @@ bool TForm1::ViewCentreDirection(TAffineVector& Direction) {
   return true;
 }
 
-void TForm1::FlyCameraTo(const TAffineVector& Target, const TAffineVector& CameraPos) {
-  if (Scene3D) Scene3D->FlyCameraTo(Target, CameraPos);
+void TForm1::THost::FlyCameraTo(const TAffineVector& Target, const TAffineVector& CameraPos) {
+  if (Wnd.Scene3D) Wnd.Scene3D->FlyCameraTo(Target, CameraPos);
 }
 
-bool TForm1::TextureViewShown() const {
-  return Scene3D && Scene3D->TextureEditorMode;
+bool TForm1::THost::TextureViewShown() const {
+  return Wnd.Scene3D && Wnd.Scene3D->TextureEditorMode;
 }
 
-bool TForm1::CurrentDisplayHasMeshShape() const {
-  if (!DisplayCopies || !DisplayCopies->Current || Doc->MeshCur < 0 ||
-      Doc->MeshCur >= static_cast<int32_t>(Doc->MeshA1.size()))
+bool TForm1::THost::CurrentDisplayHasMeshShape() const {
+  if (!Wnd.DisplayCopies || !Wnd.DisplayCopies->Current || Wnd.Doc->MeshCur < 0 ||
+      Wnd.Doc->MeshCur >= static_cast<int32_t>(Wnd.Doc->MeshA1.size()))
     return false;
-  const TMeshObjectList& Objects = DisplayCopies->Current->MeshObjects;
+  const TMeshObjectList& Objects = Wnd.DisplayCopies->Current->MeshObjects;
   if (Objects.Empty()) return false;
   const TMeshObject& O = *Objects[0];
-  const TMeshA& M = Doc->MeshA1[static_cast<size_t>(Doc->MeshCur)];
+  const TMeshA& M = Wnd.Doc->MeshA1[static_cast<size_t>(Wnd.Doc->MeshCur)];
   // The lean display holds a texture coordinate per point, the indexed one per layer-0 entry.
   const bool Lean = O.FaceGroups.Count() > 0 &&
                     dynamic_cast<const TFGVertexNormalTexIndexList*>(O.FaceGroups.Items(0)) == nullptr;
@@ -299,129 +312,129 @@ bool TForm1::CurrentDisplayHasMeshShape() const {
   return true;
 }
 
-TEditorPage TForm1::CurrentPage() const {
-  QWidget* Page = PageControl1 ? PageControl1->currentWidget() : nullptr;
-  if (!Page || Page == static_cast<QWidget*>(ModelPage)) return TEditorPage::Model;
-  if (Page == TabSheet2) return TEditorPage::Material;
-  if (Page == TabSheet3) return TEditorPage::Primitive;
-  if (Page == TabSheet17) return TEditorPage::Physics;
-  if (Page != TabSheet4) return TEditorPage::Other;
-  QWidget* Inner = PageControl7 ? PageControl7->currentWidget() : nullptr;
-  if (Inner == TabSheet22) return TEditorPage::Skeleton;
-  if (Inner == TabSheet23) return TEditorPage::Morph;
-  if (Inner == TabSheet27) return TEditorPage::Scenario;
+TEditorPage TForm1::THost::CurrentPage() const {
+  QWidget* Page = Wnd.PageControl1 ? Wnd.PageControl1->currentWidget() : nullptr;
+  if (!Page || Page == static_cast<QWidget*>(Wnd.ModelPage)) return TEditorPage::Model;
+  if (Page == Wnd.TabSheet2) return TEditorPage::Material;
+  if (Page == Wnd.TabSheet3) return TEditorPage::Primitive;
+  if (Page == Wnd.TabSheet17) return TEditorPage::Physics;
+  if (Page != Wnd.TabSheet4) return TEditorPage::Other;
+  QWidget* Inner = Wnd.PageControl7 ? Wnd.PageControl7->currentWidget() : nullptr;
+  if (Inner == Wnd.TabSheet22) return TEditorPage::Skeleton;
+  if (Inner == Wnd.TabSheet23) return TEditorPage::Morph;
+  if (Inner == Wnd.TabSheet27) return TEditorPage::Scenario;
   return TEditorPage::Other;
 }
 
 // ---- The mesh editor's section ----
 
-std::vector<std::string> TForm1::MaterialNames() {
+std::vector<std::string> TForm1::THost::MaterialNames() {
   std::vector<std::string> Names;
-  for (const auto& M : Doc->GLMaterialLibrary.Materials()) Names.push_back(M->Name);
+  for (const auto& M : Wnd.Doc->GLMaterialLibrary.Materials()) Names.push_back(M->Name);
   return Names;
 }
 
-void TForm1::MaterialForNewFaceGroup(std::string& Name) {
-  TGLMaterialLibrary& Library = Doc->GLMaterialLibrary;
+void TForm1::THost::MaterialForNewFaceGroup(std::string& Name) {
+  TGLMaterialLibrary& Library = Wnd.Doc->GLMaterialLibrary;
   if (Library.Count() == 0) Library.Add(UniqueMaterialName(&Library, "material"));
   Name = Library.Items(0).Name;
 }
 
-uint8_t TForm1::CurrentEditScope() const {
-  return EditScope;
+uint8_t TForm1::THost::CurrentEditScope() const {
+  return Wnd.EditScope;
 }
 
-bool TForm1::RotateAroundCenterOfMass() const {
-  return Drag_->Rotatearoundcenterofmass1 && Drag_->Rotatearoundcenterofmass1->isChecked();
+bool TForm1::THost::RotateAroundCenterOfMass() const {
+  return Wnd.Drag_->Rotatearoundcenterofmass1 && Wnd.Drag_->Rotatearoundcenterofmass1->isChecked();
 }
 
 // ---- Messages, status bar, camera, pages ----
 
-bool TForm1::ConfirmYesNo(const std::string& Text) {
-  return Dialogs_->ConfirmYesNo(this, FromModel(Text));
+bool TForm1::THost::ConfirmYesNo(const std::string& Text) {
+  return Wnd.Dialogs_->ConfirmYesNo(&Wnd, FromModel(Text));
 }
 
-bool TForm1::AnimationPageShown() const {
-  return PageControl1 && PageControl1->currentWidget() == TabSheet4;
+bool TForm1::THost::AnimationPageShown() const {
+  return Wnd.PageControl1 && Wnd.PageControl1->currentWidget() == Wnd.TabSheet4;
 }
 
-bool TForm1::ReadClipboardText(std::string& Text) {
+bool TForm1::THost::ReadClipboardText(std::string& Text) {
   const QMimeData* Data = QGuiApplication::clipboard()->mimeData();
   if (Data == nullptr || !Data->hasText()) return false;
   Text = Data->text().toStdString();
   return true;
 }
 
-void TForm1::WriteClipboardText(const std::string& Text) {
+void TForm1::THost::WriteClipboardText(const std::string& Text) {
   QGuiApplication::clipboard()->setText(FromModel(Text));
 }
 
-void TForm1::SetCameraFocus(const TAffineVector& Position) {
-  if (!Scene3D) return;
-  Scene3D->DCCameraTarget->SetAbsolutePosition(Position);
-  Scene3D->Viewer->update();
+void TForm1::THost::SetCameraFocus(const TAffineVector& Position) {
+  if (!Wnd.Scene3D) return;
+  Wnd.Scene3D->DCCameraTarget->SetAbsolutePosition(Position);
+  Wnd.Scene3D->Viewer->update();
 }
 
-void TForm1::RefitToCamera() {
-  if (Scene3D) Scene3D->ChangeGridStep();
+void TForm1::THost::RefitToCamera() {
+  if (Wnd.Scene3D) Wnd.Scene3D->ChangeGridStep();
 }
 
-bool TForm1::SelectedPointsPlaneNormal(TAffineVector& Normal) {
-  return MsEd1 && MsEd1->GetSelectedPointsPlaneNormal(Doc->MeshCur, Normal, true);
+bool TForm1::THost::SelectedPointsPlaneNormal(TAffineVector& Normal) {
+  return Wnd.MsEd1 && Wnd.MsEd1->GetSelectedPointsPlaneNormal(Wnd.Doc->MeshCur, Normal, true);
 }
 
-bool TForm1::SelectedPointsDirection(TAffineVector& Direction) {
-  return MsEd1 && MsEd1->GetSelectedPointsDirection(Doc->MeshCur, Direction, true);
+bool TForm1::THost::SelectedPointsDirection(TAffineVector& Direction) {
+  return Wnd.MsEd1 && Wnd.MsEd1->GetSelectedPointsDirection(Wnd.Doc->MeshCur, Direction, true);
 }
 
-void TForm1::ResetActiveView() {
-  if (Scene3D) Scene3D->A4View->ResetActiveView();
+void TForm1::THost::ResetActiveView() {
+  if (Wnd.Scene3D) Wnd.Scene3D->A4View->ResetActiveView();
 }
 
-bool TForm1::DisplayedMeshCentre(TAffineVector& Centre) {
-  if (!DisplayCopies || DisplayCopies->Current == nullptr) return false;
+bool TForm1::THost::DisplayedMeshCentre(TAffineVector& Centre) {
+  if (!Wnd.DisplayCopies || Wnd.DisplayCopies->Current == nullptr) return false;
   TAffineVector Min, Max;
-  DisplayCopies->Current->GetExtents(Min, Max);
+  Wnd.DisplayCopies->Current->GetExtents(Min, Max);
   Centre = ExtentsCentre(Min, Max);
   return true;
 }
 
-bool TForm1::AskThreeValuesLive(const std::string& Caption, const std::string& Prompt,
-                                TAffineVector& Values, float Min, float Max) {
-  return Dialogs_->AskWorkPointLive(
-      this, FromModel(Caption), FromModel(Prompt), Values, Min, Max, objectName(),
-      [this](QObject* Sender) { Runner->Run([&] { WorkPoint_->OnPointNewPos(Sender); }); });
+bool TForm1::THost::AskThreeValuesLive(const std::string& Caption, const std::string& Prompt,
+                                       TAffineVector& Values, float Min, float Max) {
+  return Wnd.Dialogs_->AskWorkPointLive(
+      &Wnd, FromModel(Caption), FromModel(Prompt), Values, Min, Max, Wnd.objectName(),
+      [this](QObject* Sender) { Wnd.Runner->Run([&] { Wnd.WorkPoint_->OnPointNewPos(Sender); }); });
 }
 
-bool TForm1::AskFocusPosition(TAffineVector& Position) {
-  return Dialogs_->AskCameraFocusPosition(this, Position);
+bool TForm1::THost::AskFocusPosition(TAffineVector& Position) {
+  return Wnd.Dialogs_->AskCameraFocusPosition(&Wnd, Position);
 }
 
-bool TForm1::ChooseHistoryLine(const std::string& Lines, int32_t& Index) {
-  return Dialogs_->AskHistoryLine(this, Lines, Index);
+bool TForm1::THost::ChooseHistoryLine(const std::string& Lines, int32_t& Index) {
+  return Wnd.Dialogs_->AskHistoryLine(&Wnd, Lines, Index);
 }
 
-void TForm1::FrameWholeModel() {
+void TForm1::THost::FrameWholeModel() {
   TViewFraming Framing;
-  if (Scene3D && FramingOfModel(Doc->MeshA1, Framing)) Scene3D->FrameModel(Framing);
+  if (Wnd.Scene3D && FramingOfModel(Wnd.Doc->MeshA1, Framing)) Wnd.Scene3D->FrameModel(Framing);
 }
 
-void TForm1::UndoStateRestored(uint64_t From, uint64_t To) {
-  if (TFileDispatch* Files = FileCommands_->Files.get()) Files->RestoreMaterials(From, To);
+void TForm1::THost::UndoStateRestored(uint64_t From, uint64_t To) {
+  if (TFileDispatch* Files = Wnd.FileCommands_->Files.get()) Files->RestoreMaterials(From, To);
 }
 
-void TForm1::ShowUndoMenu(const TUndoMenuItem& Undo, const TUndoMenuItem& Redo) {
-  if (Undo1 == nullptr || Redo1 == nullptr) return;
+void TForm1::THost::ShowUndoMenu(const TUndoMenuItem& Undo, const TUndoMenuItem& Redo) {
+  if (Wnd.Undo1 == nullptr || Wnd.Redo1 == nullptr) return;
   // While painting, the two commands step through the texture's pictures instead.
   const bool Painting = TexturePaintingMode();
-  Undo1->setText(FromModel(Undo.Caption));
-  Undo1->setEnabled(Undo.Enabled || Painting);
-  Redo1->setText(FromModel(Redo.Caption));
-  Redo1->setEnabled(Redo.Enabled || Painting);
+  Wnd.Undo1->setText(FromModel(Undo.Caption));
+  Wnd.Undo1->setEnabled(Undo.Enabled || Painting);
+  Wnd.Redo1->setText(FromModel(Redo.Caption));
+  Wnd.Redo1->setEnabled(Redo.Enabled || Painting);
 }
 
-void TForm1::ShowPanelOfCurrentMesh() {
-  if (MsEd1) MsEd1->SwitchProxyOrMeshPanel();
+void TForm1::THost::ShowPanelOfCurrentMesh() {
+  if (Wnd.MsEd1) Wnd.MsEd1->SwitchProxyOrMeshPanel();
 }
 
 // ---- The views after a change of the document ----
@@ -451,57 +464,57 @@ void TForm1::FollowDocumentChanges(TChanges Changes) {
 
 // ---- Viewport gestures ----
 
-bool TForm1::ViewerHasFocus() const {
-  return Scene3D && Scene3D->Viewer->hasFocus();
+bool TForm1::THost::ViewerHasFocus() const {
+  return Wnd.Scene3D && Wnd.Scene3D->Viewer->hasFocus();
 }
 
-void TForm1::ViewportPressed(int32_t X, int32_t Y) {
-  TA4View& A = *Scene3D->A4View;
-  if (InputSender_ != nullptr) A.MouseDown(InputSender_, X, Y);
+void TForm1::THost::ViewportPressed(int32_t X, int32_t Y) {
+  TA4View& A = *Wnd.Scene3D->A4View;
+  if (Wnd.InputSender_ != nullptr) A.MouseDown(Wnd.InputSender_, X, Y);
   const bool Axis = A.ActiveViewport != 0;
-  ToolButton125->setEnabled(Axis);
-  ToolButton126->setEnabled(Axis);
+  Wnd.ToolButton125->setEnabled(Axis);
+  Wnd.ToolButton126->setEnabled(Axis);
   // The selection rectangle shows in the viewer that was pressed.
   if (TGLSceneViewer* V = A.ActiveViewer()) {
-    Scene3D->GLDirectOpenGL1->Buffer = &V->Buffer;
-    Scene3D->OctreeRenderer->Buffer = &V->Buffer;
+    Wnd.Scene3D->GLDirectOpenGL1->Buffer = &V->Buffer;
+    Wnd.Scene3D->OctreeRenderer->Buffer = &V->Buffer;
   }
 }
 
-void TForm1::OrbitAxisView(TShiftState, int32_t X, int32_t Y) {
-  Scene3D->A4View->MouseMove(InputSender_, InputButtons_, InputModifiers_, X, Y);
+void TForm1::THost::OrbitAxisView(TShiftState, int32_t X, int32_t Y) {
+  Wnd.Scene3D->A4View->MouseMove(Wnd.InputSender_, Wnd.InputButtons_, Wnd.InputModifiers_, X, Y);
 }
 
-void TForm1::StepAxisViewZoom(int32_t Delta) {
-  Scene3D->A4View->MouseWheel(Delta);
+void TForm1::THost::StepAxisViewZoom(int32_t Delta) {
+  Wnd.Scene3D->A4View->MouseWheel(Delta);
 }
 
-void TForm1::ViewportReleased() {
-  TA4View& A = *Scene3D->A4View;
+void TForm1::THost::ViewportReleased() {
+  TA4View& A = *Wnd.Scene3D->A4View;
   if (A.ActiveViewport >= 0 && A.ActiveViewport <= 3)
     A.Dragging[static_cast<size_t>(A.ActiveViewport)] = false;
 }
 
-void TForm1::ArmOrbit(bool Armed) {
-  CameraMotion.OrbitArmed = Armed;
+void TForm1::THost::ArmOrbit(bool Armed) {
+  Wnd.CameraMotion.OrbitArmed = Armed;
 }
 
-void TForm1::ResyncOrbit() {
+void TForm1::THost::ResyncOrbit() {
   const QPoint Cursor = QCursor::pos();
-  CameraMotion.LastMouseX = Cursor.x();
-  CameraMotion.LastMouseY = Cursor.y();
+  Wnd.CameraMotion.LastMouseX = Cursor.x();
+  Wnd.CameraMotion.LastMouseY = Cursor.y();
 }
 
-void TForm1::ZoomCamera(float Steps) {
-  CameraMotion.PendingZoom += Steps;
+void TForm1::THost::ZoomCamera(float Steps) {
+  Wnd.CameraMotion.PendingZoom += Steps;
 }
 
-void TForm1::StopCameraFollow() {
-  Scene3D->Flight.CameraFollows = false;
+void TForm1::THost::StopCameraFollow() {
+  Wnd.Scene3D->Flight.CameraFollows = false;
 }
 
-void TForm1::PanCamera(const TAffineVector& Offset) {
-  TMainScene& M = *Scene3D;
+void TForm1::THost::PanCamera(const TAffineVector& Offset) {
+  TMainScene& M = *Wnd.Scene3D;
   TAffineVector Target = M.DCCameraTarget->AbsolutePosition();
   TAffineVector Camera = M.GLCamera1->AbsolutePosition();
   // A running flight moves its goals; otherwise the pan starts from where things are.
@@ -512,41 +525,42 @@ void TForm1::PanCamera(const TAffineVector& Offset) {
   M.FlyCameraTo(VectorAdd(Target, Offset), VectorAdd(Camera, Offset));
 }
 
-void TForm1::RepaintActiveViewer() {
-  if (TGLSceneViewer* V = Scene3D->A4View->ActiveViewer()) V->update();
+void TForm1::THost::RepaintActiveViewer() {
+  if (TGLSceneViewer* V = Wnd.Scene3D->A4View->ActiveViewer()) V->update();
 }
 
-void TForm1::KeepFramesRunning() {
-  Loop.RenewActivity();
-  Loop.FrameClock.SetEnabled(true);
+void TForm1::THost::KeepFramesRunning() {
+  Wnd.Loop.RenewActivity();
+  Wnd.Loop.FrameClock.SetEnabled(true);
 }
 
-void TForm1::SelectByGesture(TMouseButton Button, TShiftState Shift, int32_t X, int32_t Y) {
-  MsEd1->SelectByMouse(Button, Shift, X, Y);
+void TForm1::THost::SelectByGesture(TMouseButton Button, TShiftState Shift, int32_t X, int32_t Y) {
+  Wnd.MsEd1->SelectByMouse(Button, Shift, X, Y);
 }
 
-void TForm1::FocusOnPickedPoint(TMouseButton Button, TShiftState Shift, int32_t X, int32_t Y) {
-  MsEd1->SetFocusOnPickedPoint(Button, Shift, X, Y);
+void TForm1::THost::FocusOnPickedPoint(TMouseButton Button, TShiftState Shift, int32_t X,
+                                       int32_t Y) {
+  Wnd.MsEd1->SetFocusOnPickedPoint(Button, Shift, X, Y);
 }
 
-void TForm1::ToggleAllPointsSelected() {
-  MsEd1->SelectDeselectAllPoints();
+void TForm1::THost::ToggleAllPointsSelected() {
+  Wnd.MsEd1->SelectDeselectAllPoints();
 }
 
-void TForm1::SelectAllTriangles(int32_t Mode) {
-  MsEd1->SelectDeselectTriangles(Mode);
+void TForm1::THost::SelectAllTriangles(int32_t Mode) {
+  Wnd.MsEd1->SelectDeselectTriangles(Mode);
 }
 
-bool TForm1::InsertModeOn() const {
-  return SelectionModes_ && SelectionModes_->InsertMode;
+bool TForm1::THost::InsertModeOn() const {
+  return Wnd.SelectionModes_ && Wnd.SelectionModes_->InsertMode;
 }
 
-uint8_t TForm1::CurrentSelectionMode() const {
-  return SelectionModes_ ? SelectionModes_->SelectionMode : 0;
+uint8_t TForm1::THost::CurrentSelectionMode() const {
+  return Wnd.SelectionModes_ ? Wnd.SelectionModes_->SelectionMode : 0;
 }
 
-void TForm1::SetSelectionMode(bool Points, bool All) {
-  SelectionModes_->ChangeSelectionMode(Points, All);
+void TForm1::THost::SetSelectionMode(bool Points, bool All) {
+  Wnd.SelectionModes_->ChangeSelectionMode(Points, All);
 }
 
 TBoneDisplayController& TForm1::BoneDisplay() {
@@ -557,149 +571,153 @@ TCollidersController& TForm1::Colliders() {
   return *Colliders_;
 }
 
-bool TForm1::PickCollider(const TPickedObject& Object, const TPickRay& Ray, TAffineVector& Hit) {
-  return Colliders_ && Colliders_->PickCollider(Object, Ray, Hit);
+bool TForm1::THost::PickCollider(const TPickedObject& Object, const TPickRay& Ray,
+                                 TAffineVector& Hit) {
+  return Wnd.Colliders_ && Wnd.Colliders_->PickCollider(Object, Ray, Hit);
 }
 
-bool TForm1::BoneEditAvailable() const {
-  return BoneDisplay_ && BoneDisplay_->BoneEditAvailable();
+bool TForm1::THost::BoneEditAvailable() const {
+  return Wnd.BoneDisplay_ && Wnd.BoneDisplay_->BoneEditAvailable();
 }
 
-void TForm1::DragBone(TViewportDrag Kind, TPoint From, TPoint To) {
-  if (BoneDisplay_) BoneDisplay_->DragBone(Kind, From, To);
+void TForm1::THost::DragBone(TViewportDrag Kind, TPoint From, TPoint To) {
+  if (Wnd.BoneDisplay_) Wnd.BoneDisplay_->DragBone(Kind, From, To);
 }
 
-bool TForm1::SkeletonPickEnabled() const {
-  return BoneDisplay_ && BoneDisplay_->SkeletonPickEnabled();
+bool TForm1::THost::SkeletonPickEnabled() const {
+  return Wnd.BoneDisplay_ && Wnd.BoneDisplay_->SkeletonPickEnabled();
 }
 
-void TForm1::PickBone(const TAffineVector& Start, const TAffineVector& Vector, bool Select) {
-  if (BoneDisplay_) BoneDisplay_->PickBone(Start, Vector, Select);
+void TForm1::THost::PickBone(const TAffineVector& Start, const TAffineVector& Vector, bool Select) {
+  if (Wnd.BoneDisplay_) Wnd.BoneDisplay_->PickBone(Start, Vector, Select);
 }
 
-void TForm1::BeginViewportDrag() {
+void TForm1::THost::BeginViewportDrag() {
   // A new Ctrl press drags the work point or a light from where it then stands.
-  Scene3D->ResetPointDrag();
-  BoneDisplay_->BoneDragPress();
-  Drag_->MouseDragDown(ToQPoint(ViewportInput->Gesture.DownPos));
+  Wnd.Scene3D->ResetPointDrag();
+  Wnd.BoneDisplay_->BoneDragPress();
+  Wnd.Drag_->MouseDragDown(ToQPoint(Wnd.ViewportInput->Gesture.DownPos));
 }
 
-void TForm1::EndViewportDrag() {
+void TForm1::THost::EndViewportDrag() {
   // The texture recalculation ran before, where the release asked for it.
-  if (MsEd1) MsEd1->MouseDragEnd(false);
+  if (Wnd.MsEd1) Wnd.MsEd1->MouseDragEnd(false);
   // The texture view's rectangle drag and coordinate drags end too.
-  if (TTxEdit* E = TxEditor()) E->TxViewRelease();
+  if (TTxEdit* E = Wnd.TxEditor()) E->TxViewRelease();
 }
 
-void TForm1::DragSelection(TViewportDrag Kind, TPoint From, TPoint To) {
+void TForm1::THost::DragSelection(TViewportDrag Kind, TPoint From, TPoint To) {
   using TKind = TDragController::TMouseDragKind;
   const TKind K = Kind == TViewportDrag::Scale    ? TKind::Scale
                   : Kind == TViewportDrag::Rotate ? TKind::Rotate
                                                   : TKind::Move;
-  Drag_->MouseDragStep(K, ToQPoint(From), ToQPoint(To));
+  Wnd.Drag_->MouseDragStep(K, ToQPoint(From), ToQPoint(To));
 }
 
 // The work point and the lights follow the work point's own axes when they are on.
-void TForm1::DragWorkPoint(TPoint From, TPoint To, bool Preview) {
-  const TMouseConstraints& C = ViewportInput->Constraints;
-  Scene3D->MoveWorkPointByMouse(ToQPoint(From), ToQPoint(To), C.BlockX, C.BlockY, C.BlockZ,
-                                C.KeepGrid, Preview, Doc->WorkPoint.Axes,
-                                WorkPointMatrix(Doc->WorkPoint));
+void TForm1::THost::DragWorkPoint(TPoint From, TPoint To, bool Preview) {
+  const TMouseConstraints& C = Wnd.ViewportInput->Constraints;
+  Wnd.Scene3D->MoveWorkPointByMouse(ToQPoint(From), ToQPoint(To), C.BlockX, C.BlockY, C.BlockZ,
+                                    C.KeepGrid, Preview, Wnd.Doc->WorkPoint.Axes,
+                                    WorkPointMatrix(Wnd.Doc->WorkPoint));
 }
 
-void TForm1::DragLightCone(TPoint From, TPoint To, int32_t Cone) {
-  const TMouseConstraints& C = ViewportInput->Constraints;
-  Scene3D->MoveLigthConeWithMouse(ToQPoint(From), ToQPoint(To), Cone, Doc->WorkPoint.Axes, C.BlockX,
-                                  C.BlockY, C.BlockZ, C.KeepGrid, WorkPointMatrix(Doc->WorkPoint));
-  LightSchemes_->LightConeDragged(Cone);
+void TForm1::THost::DragLightCone(TPoint From, TPoint To, int32_t Cone) {
+  const TMouseConstraints& C = Wnd.ViewportInput->Constraints;
+  Wnd.Scene3D->MoveLigthConeWithMouse(ToQPoint(From), ToQPoint(To), Cone, Wnd.Doc->WorkPoint.Axes,
+                                      C.BlockX, C.BlockY, C.BlockZ, C.KeepGrid,
+                                      WorkPointMatrix(Wnd.Doc->WorkPoint));
+  Wnd.LightSchemes_->LightConeDragged(Cone);
 }
 
-void TForm1::RecalcDraggedTexCoords() {
-  if (MsEd1) MsEd1->RecalcMovedPointsTxCoords(Drag_->CurrentDragOptions().RecalcTx);
+void TForm1::THost::RecalcDraggedTexCoords() {
+  if (Wnd.MsEd1) Wnd.MsEd1->RecalcMovedPointsTxCoords(Wnd.Drag_->CurrentDragOptions().RecalcTx);
 }
 
-int32_t TForm1::InsertPointAt(const TAffineVector& Position, TUndoPointOnce& Undo) {
+int32_t TForm1::THost::InsertPointAt(const TAffineVector& Position, TUndoPointOnce& Undo) {
   Undo.BeforeChange();
-  return MsEd1->InsertPoint(std::numeric_limits<int32_t>::max(), Position, true);
+  return Wnd.MsEd1->InsertPoint(std::numeric_limits<int32_t>::max(), Position, true);
 }
 
-bool TForm1::SubdivideBorderAt(int32_t Triangle, bool RightButton, const TAffineVector& Hit,
-                               TUndoPointOnce& Undo) {
-  return ModelCommands_->Subdivide2Custom(Triangle, RightButton, true, Hit, Undo);
+bool TForm1::THost::SubdivideBorderAt(int32_t Triangle, bool RightButton, const TAffineVector& Hit,
+                                      TUndoPointOnce& Undo) {
+  return Wnd.ModelCommands_->Subdivide2Custom(Triangle, RightButton, true, Hit, Undo);
 }
 
-bool TForm1::SubdivideTriangleAt(int32_t Triangle, const TAffineVector& Hit, TUndoPointOnce& Undo) {
-  return ModelCommands_->Subdivide3Custom(Triangle, true, Hit, Undo);
+bool TForm1::THost::SubdivideTriangleAt(int32_t Triangle, const TAffineVector& Hit,
+                                        TUndoPointOnce& Undo) {
+  return Wnd.ModelCommands_->Subdivide3Custom(Triangle, true, Hit, Undo);
 }
 
-bool TForm1::RenameFocusedListItem() {
+bool TForm1::THost::RenameFocusedListItem() {
   const QWidget* Focus = QApplication::focusWidget();
   if (Focus == nullptr) return false;
-  if (Focus == Primitives_->ComboBox7) {
-    Primitives_->Viewselectedscript1Click();
+  if (Focus == Wnd.Primitives_->ComboBox7) {
+    Wnd.Primitives_->Viewselectedscript1Click();
     return true;
   }
-  if (MaterialPage_ != nullptr && Focus == MaterialPage_->MaterialPage1->ListBox1) {
-    MaterialPage_->ToolButton68Click();
+  if (Wnd.MaterialPage_ != nullptr && Focus == Wnd.MaterialPage_->MaterialPage1->ListBox1) {
+    Wnd.MaterialPage_->ToolButton68Click();
     return true;
   }
-  if (ModelPage->IsFaceGroupsList(Focus)) {
-    MsEd1->RenameSelectedGroup();
+  if (Wnd.ModelPage->IsFaceGroupsList(Focus)) {
+    Wnd.MsEd1->RenameSelectedGroup();
     return true;
   }
-  if (ModelPage->IsMeshesList(Focus)) {
-    MsEd1->RenameSelectedMesh();
+  if (Wnd.ModelPage->IsMeshesList(Focus)) {
+    Wnd.MsEd1->RenameSelectedMesh();
     return true;
   }
-  if (Morph_ && Morph_->RenameFocusedMorphItem()) return true;
-  if (Colliders_->RenameFocusedItem()) return true;
-  if (Physics_ && Physics_->PhysicsPage->TreeFocused(Focus)) {
-    Physics_->PhysicsPage->ToolButton109Click();
+  if (Wnd.Morph_ && Wnd.Morph_->RenameFocusedMorphItem()) return true;
+  if (Wnd.Colliders_->RenameFocusedItem()) return true;
+  if (Wnd.Physics_ && Wnd.Physics_->PhysicsPage->TreeFocused(Focus)) {
+    Wnd.Physics_->PhysicsPage->ToolButton109Click();
     return true;
   }
   // The primitive list takes the key even while its script view is not there.
-  return Focus == Primitives_->ComboBox7;
+  return Focus == Wnd.Primitives_->ComboBox7;
 }
 
-void TForm1::CheckModelAgainstLists() {
-  TestPointsMeshEqu();
+void TForm1::THost::CheckModelAgainstLists() {
+  Wnd.TestPointsMeshEqu();
   // The skeletal actor's end frame.
-  if (Skeleton_) Skeleton_->CheckActorEndFrame();
-  CorrectTriangles(true);
+  if (Wnd.Skeleton_) Wnd.Skeleton_->CheckActorEndFrame();
+  Wnd.CorrectTriangles(true);
 }
 
-void TForm1::ShowMouseConstraints() {
-  if (MousePage == nullptr || !ViewportInput) return;
-  MousePage->ShowConstraints(ViewportInput->Constraints);
+void TForm1::THost::ShowMouseConstraints() {
+  if (Wnd.MousePage == nullptr || !Wnd.ViewportInput) return;
+  Wnd.MousePage->ShowConstraints(Wnd.ViewportInput->Constraints);
 }
 
 // ---- The physics page's answers, from its controller ----
-bool TForm1::PhysicsPickEnabled() const {
-  return Physics_ && Physics_->PhysicsPickEnabled();
+bool TForm1::THost::PhysicsPickEnabled() const {
+  return Wnd.Physics_ && Wnd.Physics_->PhysicsPickEnabled();
 }
 
-void TForm1::SelectPhysicsObject(const TPickedObject& Object) {
-  if (Physics_) Physics_->SelectPhysicsObject(Object);
+void TForm1::THost::SelectPhysicsObject(const TPickedObject& Object) {
+  if (Wnd.Physics_) Wnd.Physics_->SelectPhysicsObject(Object);
 }
 
-bool TForm1::PickPhysics(const TPickedObject& Object, const TPickRay& Ray, TAffineVector& Hit) {
-  return Physics_ && Physics_->PickPhysics(Object, Ray, Hit);
+bool TForm1::THost::PickPhysics(const TPickedObject& Object, const TPickRay& Ray,
+                                TAffineVector& Hit) {
+  return Wnd.Physics_ && Wnd.Physics_->PickPhysics(Object, Ray, Hit);
 }
 
-void TForm1::PhysicsLoaded(bool Read) {
-  if (Physics_) Physics_->PhysicsLoaded(Read);
+void TForm1::THost::PhysicsLoaded(bool Read) {
+  if (Wnd.Physics_) Wnd.Physics_->PhysicsLoaded(Read);
 }
 
-void TForm1::MeshNamesChanged(const std::string& MeshNames) {
-  if (Physics_) Physics_->MeshNamesChanged(MeshNames);
+void TForm1::THost::MeshNamesChanged(const std::string& MeshNames) {
+  if (Wnd.Physics_) Wnd.Physics_->MeshNamesChanged(MeshNames);
 }
 
-void TForm1::MeshRenamed(const std::string& OldName, const std::string& NewName) {
-  if (Physics_) Physics_->MeshRenamed(OldName, NewName);
+void TForm1::THost::MeshRenamed(const std::string& OldName, const std::string& NewName) {
+  if (Wnd.Physics_) Wnd.Physics_->MeshRenamed(OldName, NewName);
 }
 
-void TForm1::DragPrimitive(TViewportDrag Kind, TPoint From, TPoint To) {
-  Primitives_->DragPrimitive(Kind, From, To);
+void TForm1::THost::DragPrimitive(TViewportDrag Kind, TPoint From, TPoint To) {
+  Wnd.Primitives_->DragPrimitive(Kind, From, To);
 }
 
 // The primitive page's values follow the restored model.
@@ -715,159 +733,164 @@ void TForm1::Redo1Click() {
 
 // ---- The skeleton page's side of the host (TSkeletonController) ----
 
-bool TForm1::AnimationPlays() const {
-  return Skeleton_ && Skeleton_->SkelPlaying;
+bool TForm1::THost::AnimationPlays() const {
+  return Wnd.Skeleton_ && Wnd.Skeleton_->SkelPlaying;
 }
 
-void TForm1::SetSkeletonEnabled(bool On) {
-  if (Skeleton_) Skeleton_->SetSkeletonEnabled(On);
+void TForm1::THost::SetSkeletonEnabled(bool On) {
+  if (Wnd.Skeleton_) Wnd.Skeleton_->SetSkeletonEnabled(On);
 }
 
-int32_t TForm1::SelectedBoneData() const {
-  return Skeleton_ ? Skeleton_->SelectedBoneData() : -1;
+int32_t TForm1::THost::SelectedBoneData() const {
+  return Wnd.Skeleton_ ? Wnd.Skeleton_->SelectedBoneData() : -1;
 }
 
-std::vector<bool> TForm1::FrameListSelection() const {
-  return Skeleton_ ? Skeleton_->FrameListSelection() : std::vector<bool>{};
+std::vector<bool> TForm1::THost::FrameListSelection() const {
+  return Wnd.Skeleton_ ? Wnd.Skeleton_->FrameListSelection() : std::vector<bool>{};
 }
 
-void TForm1::ApplySkeletonState() {
-  if (Skeleton_) Skeleton_->ApplySkeletonState();
+void TForm1::THost::ApplySkeletonState() {
+  if (Wnd.Skeleton_) Wnd.Skeleton_->ApplySkeletonState();
 }
 
-bool TForm1::PlaceBoneAxes() {
-  return Skeleton_ && Skeleton_->PlaceBoneAxes();
+bool TForm1::THost::PlaceBoneAxes() {
+  return Wnd.Skeleton_ && Wnd.Skeleton_->PlaceBoneAxes();
 }
 
 // ---- The texture page's host and image host methods, served by its controller ----
 
-std::string TForm1::PaintedMaterialName() const {
-  return TextureEditor_ ? TextureEditor_->PaintedMaterialName() : std::string();
+std::string TForm1::THost::PaintedMaterialName() const {
+  return Wnd.TextureEditor_ ? Wnd.TextureEditor_->PaintedMaterialName() : std::string();
 }
 
-void TForm1::ShowFaceGroupMaterialInTextureView() {
-  if (TextureEditor_) TextureEditor_->ShowFaceGroupMaterialInTextureView();
+void TForm1::THost::ShowFaceGroupMaterialInTextureView() {
+  if (Wnd.TextureEditor_) Wnd.TextureEditor_->ShowFaceGroupMaterialInTextureView();
 }
 
-void TForm1::TexRectEdgesAt(int32_t X, int32_t Y, int32_t& EdgeX, int32_t& EdgeY) {
-  if (TextureEditor_) TextureEditor_->TexRectEdgesAt(X, Y, EdgeX, EdgeY);
+void TForm1::THost::TexRectEdgesAt(int32_t X, int32_t Y, int32_t& EdgeX, int32_t& EdgeY) {
+  if (Wnd.TextureEditor_) Wnd.TextureEditor_->TexRectEdgesAt(X, Y, EdgeX, EdgeY);
 }
 
-void TForm1::DragTexRect(TShiftState Shift, int32_t X, int32_t Y) {
-  if (TextureEditor_) TextureEditor_->DragTexRect(Shift, X, Y);
+void TForm1::THost::DragTexRect(TShiftState Shift, int32_t X, int32_t Y) {
+  if (Wnd.TextureEditor_) Wnd.TextureEditor_->DragTexRect(Shift, X, Y);
 }
 
-void TForm1::TexViewGestureEnd(TMouseButton Button, TShiftState Shift, int32_t X, int32_t Y) {
-  if (TextureEditor_) TextureEditor_->TexViewGestureEnd(Button, Shift, X, Y);
+void TForm1::THost::TexViewGestureEnd(TMouseButton Button, TShiftState Shift, int32_t X,
+                                      int32_t Y) {
+  if (Wnd.TextureEditor_) Wnd.TextureEditor_->TexViewGestureEnd(Button, Shift, X, Y);
 }
 
-bool TForm1::MoveTexCoordsBy(float DX, float DY) {
-  return TextureEditor_ && TextureEditor_->MoveTexCoordsBy(DX, DY);
+bool TForm1::THost::MoveTexCoordsBy(float DX, float DY) {
+  return Wnd.TextureEditor_ && Wnd.TextureEditor_->MoveTexCoordsBy(DX, DY);
 }
 
-void TForm1::ScaleTexCoordsByMouse(TPoint From, TPoint To, int32_t Zone) {
-  if (TextureEditor_) TextureEditor_->ScaleTexCoordsByMouse(From, To, Zone);
+void TForm1::THost::ScaleTexCoordsByMouse(TPoint From, TPoint To, int32_t Zone) {
+  if (Wnd.TextureEditor_) Wnd.TextureEditor_->ScaleTexCoordsByMouse(From, To, Zone);
 }
 
-void TForm1::RotateTexCoordsByMouse(TPoint From, TPoint To, float Factor) {
-  if (TextureEditor_) TextureEditor_->RotateTexCoordsByMouse(From, To, Factor);
+void TForm1::THost::RotateTexCoordsByMouse(TPoint From, TPoint To, float Factor) {
+  if (Wnd.TextureEditor_) Wnd.TextureEditor_->RotateTexCoordsByMouse(From, To, Factor);
 }
 
-bool TForm1::MoveTexturePoints(QPoint Delta, float Scale, int32_t Index, bool& FirstStep) {
-  return TextureEditor_ && TextureEditor_->MoveTexturePoints(Delta, Scale, Index, FirstStep);
+bool TForm1::THost::MoveTexturePoints(QPoint Delta, float Scale, int32_t Index, bool& FirstStep) {
+  return Wnd.TextureEditor_ &&
+         Wnd.TextureEditor_->MoveTexturePoints(Delta, Scale, Index, FirstStep);
 }
 
-bool TForm1::ScaleTexturePoints(QPoint Start, QPoint End, float Scale, bool& FirstStep) {
-  return TextureEditor_ && TextureEditor_->ScaleTexturePoints(Start, End, Scale, FirstStep);
+bool TForm1::THost::ScaleTexturePoints(QPoint Start, QPoint End, float Scale, bool& FirstStep) {
+  return Wnd.TextureEditor_ && Wnd.TextureEditor_->ScaleTexturePoints(Start, End, Scale, FirstStep);
 }
 
-bool TForm1::RotateTexturePoints(QPoint Start, QPoint End, float Scale, bool& FirstStep) {
-  return TextureEditor_ && TextureEditor_->RotateTexturePoints(Start, End, Scale, FirstStep);
+bool TForm1::THost::RotateTexturePoints(QPoint Start, QPoint End, float Scale, bool& FirstStep) {
+  return Wnd.TextureEditor_ &&
+         Wnd.TextureEditor_->RotateTexturePoints(Start, End, Scale, FirstStep);
 }
 
-int32_t TForm1::TextureMaterialIndex() const {
-  return TextureEditor_ ? TextureEditor_->TextureMaterialIndex() : -1;
+int32_t TForm1::THost::TextureMaterialIndex() const {
+  return Wnd.TextureEditor_ ? Wnd.TextureEditor_->TextureMaterialIndex() : -1;
 }
 
-TRect TForm1::TextureRectPixels(int32_t W, int32_t H) const {
-  return TextureEditor_ ? TextureEditor_->TextureRectPixels(W, H) : TRect{0, 0, W, H};
+TRect TForm1::THost::TextureRectPixels(int32_t W, int32_t H) const {
+  return Wnd.TextureEditor_ ? Wnd.TextureEditor_->TextureRectPixels(W, H) : TRect{0, 0, W, H};
 }
 
-TUndoTx* TForm1::TextureUndoList() const {
-  return TextureEditor_ ? TextureEditor_->UndoTx1.get() : nullptr;
+TUndoTx* TForm1::THost::TextureUndoList() const {
+  return Wnd.TextureEditor_ ? Wnd.TextureEditor_->UndoTx1.get() : nullptr;
 }
 
-std::string TForm1::RecordedTextureFileName(const std::string& Material) const {
-  const TFileDispatch* Files = FileCommands_->Files.get();
+std::string TForm1::THost::RecordedTextureFileName(const std::string& Material) const {
+  const TFileDispatch* Files = Wnd.FileCommands_->Files.get();
   return Files && Files->TextureNames ? Files->TextureNames->GetFileName(Material) : std::string();
 }
 
-void TForm1::TextureImageChanged(bool CoordsChanged) {
-  if (TextureEditor_) TextureEditor_->TextureImageChanged(CoordsChanged);
+void TForm1::THost::TextureImageChanged(bool CoordsChanged) {
+  if (Wnd.TextureEditor_) Wnd.TextureEditor_->TextureImageChanged(CoordsChanged);
 }
 
-bool TForm1::AskTwoIntegers(const std::string& Caption, const std::string& Label1,
-                            const std::string& Label2, int32_t& Value1, int32_t& Value2,
-                            int32_t Min1, int32_t Max1, int32_t Min2, int32_t Max2) {
-  return TextureEditor_ && TextureEditor_->AskTwoIntegers(Caption, Label1, Label2, Value1, Value2,
-                                                          Min1, Max1, Min2, Max2);
+bool TForm1::THost::AskTwoIntegers(const std::string& Caption, const std::string& Label1,
+                                   const std::string& Label2, int32_t& Value1, int32_t& Value2,
+                                   int32_t Min1, int32_t Max1, int32_t Min2, int32_t Max2) {
+  return Wnd.TextureEditor_ && Wnd.TextureEditor_->AskTwoIntegers(Caption, Label1, Label2, Value1,
+                                                                  Value2, Min1, Max1, Min2, Max2);
 }
 
-bool TForm1::AskThreeIntegers(const std::string& Caption, const std::string& Prompt,
-                              int32_t& Value1, int32_t& Value2, int32_t& Value3, int32_t Min,
-                              int32_t Max) {
-  return TextureEditor_ &&
-         TextureEditor_->AskThreeIntegers(Caption, Prompt, Value1, Value2, Value3, Min, Max);
+bool TForm1::THost::AskThreeIntegers(const std::string& Caption, const std::string& Prompt,
+                                     int32_t& Value1, int32_t& Value2, int32_t& Value3, int32_t Min,
+                                     int32_t Max) {
+  return Wnd.TextureEditor_ &&
+         Wnd.TextureEditor_->AskThreeIntegers(Caption, Prompt, Value1, Value2, Value3, Min, Max);
 }
 
-bool TForm1::AskIntegerAndCheck(const std::string& Caption, const std::string& Prompt,
-                                const std::string& CheckCaption, int32_t& Value, bool& Checked,
-                                int32_t Min, int32_t Max) {
-  return TextureEditor_ && TextureEditor_->AskIntegerAndCheck(Caption, Prompt, CheckCaption, Value,
-                                                              Checked, Min, Max);
+bool TForm1::THost::AskIntegerAndCheck(const std::string& Caption, const std::string& Prompt,
+                                       const std::string& CheckCaption, int32_t& Value,
+                                       bool& Checked, int32_t Min, int32_t Max) {
+  return Wnd.TextureEditor_ && Wnd.TextureEditor_->AskIntegerAndCheck(Caption, Prompt, CheckCaption,
+                                                                      Value, Checked, Min, Max);
 }
 
-bool TForm1::AskFontText(const std::string& Caption, const std::string& Prompt, const QFont& Font,
-                         std::string& Text) {
-  return TextureEditor_ && TextureEditor_->AskFontText(Caption, Prompt, Font, Text);
+bool TForm1::THost::AskFontText(const std::string& Caption, const std::string& Prompt,
+                                const QFont& Font, std::string& Text) {
+  return Wnd.TextureEditor_ && Wnd.TextureEditor_->AskFontText(Caption, Prompt, Font, Text);
 }
 
-bool TForm1::AskTwoCombosTwoIntegers(const std::string& Caption, const std::string& List1,
-                                     const std::string& List2, const std::string& Field1,
-                                     const std::string& Field2, const std::string& Items1,
-                                     const std::string& Items2, int32_t& Index1, int32_t& Index2,
-                                     int32_t& Value1, int32_t& Value2, int32_t Min, int32_t Max) {
-  return TextureEditor_ &&
-         TextureEditor_->AskTwoCombosTwoIntegers(Caption, List1, List2, Field1, Field2, Items1,
-                                                 Items2, Index1, Index2, Value1, Value2, Min, Max);
+bool TForm1::THost::AskTwoCombosTwoIntegers(const std::string& Caption, const std::string& List1,
+                                            const std::string& List2, const std::string& Field1,
+                                            const std::string& Field2, const std::string& Items1,
+                                            const std::string& Items2, int32_t& Index1,
+                                            int32_t& Index2, int32_t& Value1, int32_t& Value2,
+                                            int32_t Min, int32_t Max) {
+  return Wnd.TextureEditor_ && Wnd.TextureEditor_->AskTwoCombosTwoIntegers(
+                                   Caption, List1, List2, Field1, Field2, Items1, Items2, Index1,
+                                   Index2, Value1, Value2, Min, Max);
 }
 
-bool TForm1::ChooseFont(QFont& Font, TColorRef Color) {
-  return TextureEditor_ && TextureEditor_->ChooseFont(Font, Color);
+bool TForm1::THost::ChooseFont(QFont& Font, TColorRef Color) {
+  return Wnd.TextureEditor_ && Wnd.TextureEditor_->ChooseFont(Font, Color);
 }
 
-bool TForm1::PickDrawColor(TColorRef& Color) {
-  return TextureEditor_ && TextureEditor_->PickDrawColor(Color);
+bool TForm1::THost::PickDrawColor(TColorRef& Color) {
+  return Wnd.TextureEditor_ && Wnd.TextureEditor_->PickDrawColor(Color);
 }
 
-void TForm1::DrawColorsChanged(int32_t Part) {
-  if (TextureEditor_) TextureEditor_->DrawColorsChanged(Part);
+void TForm1::THost::DrawColorsChanged(int32_t Part) {
+  if (Wnd.TextureEditor_) Wnd.TextureEditor_->DrawColorsChanged(Part);
 }
 
-void TForm1::PaintOnTexturePress(TMouseButton Button, TShiftState Shift, int32_t X, int32_t Y) {
-  if (TextureEditor_) TextureEditor_->PaintOnTexturePress(Button, Shift, X, Y);
+void TForm1::THost::PaintOnTexturePress(TMouseButton Button, TShiftState Shift, int32_t X,
+                                        int32_t Y) {
+  if (Wnd.TextureEditor_) Wnd.TextureEditor_->PaintOnTexturePress(Button, Shift, X, Y);
 }
 
-void TForm1::PaintOnTextureMove(TShiftState Shift, int32_t X, int32_t Y) {
-  if (TextureEditor_) TextureEditor_->PaintOnTextureMove(Shift, X, Y);
+void TForm1::THost::PaintOnTextureMove(TShiftState Shift, int32_t X, int32_t Y) {
+  if (Wnd.TextureEditor_) Wnd.TextureEditor_->PaintOnTextureMove(Shift, X, Y);
 }
 
 // The texture view shown alone in insert mode; the window's state, with or without the texture
 // editor.
-bool TForm1::TexturePaintingMode() const {
-  return Scene3D && Scene3D->A4View &&
-         PaintingPanelVisible(Scene3D->TextureEditorMode, SelectionModes_->InsertMode,
-                              Scene3D->A4View->ActiveViewport);
+bool TForm1::THost::TexturePaintingMode() const {
+  return Wnd.Scene3D && Wnd.Scene3D->A4View &&
+         PaintingPanelVisible(Wnd.Scene3D->TextureEditorMode, Wnd.SelectionModes_->InsertMode,
+                              Wnd.Scene3D->A4View->ActiveViewport);
 }
 
 // ---- The morph page's side of the host (TMorphController) ----
@@ -876,54 +899,64 @@ TMorphController& TForm1::Morph() { return *Morph_; }
 
 bool TForm1::MorphPreviewPlays() const { return Morph_ && Morph_->MorphPreviewPlays(); }
 
-bool TForm1::MorphFrameSelected() const { return Morph_ && Morph_->MorphFrameSelected(); }
-
-bool TForm1::MorphPickPositions(std::vector<TAffineVector>& Positions) {
-  return Morph_ && Morph_->MorphPickPositions(Positions);
+bool TForm1::THost::MorphFrameSelected() const {
+  return Wnd.Morph_ && Wnd.Morph_->MorphFrameSelected();
 }
 
-bool TForm1::MorphDragTarget(bool AllowBone, TMorphDragTarget& Target) {
-  return Morph_ && Morph_->MorphDragTarget(AllowBone, Target);
+bool TForm1::THost::MorphPickPositions(std::vector<TAffineVector>& Positions) {
+  return Wnd.Morph_ && Wnd.Morph_->MorphPickPositions(Positions);
 }
 
-bool TForm1::MorphShownFrame(int32_t& Mesh, int32_t& Anim, int32_t& Frame) const {
-  return Morph_ && Morph_->MorphShownFrame(Mesh, Anim, Frame);
+bool TForm1::THost::MorphDragTarget(bool AllowBone, TMorphDragTarget& Target) {
+  return Wnd.Morph_ && Wnd.Morph_->MorphDragTarget(AllowBone, Target);
 }
 
-bool TForm1::MorphModeMismatch() const { return Morph_ && Morph_->MorphModeMismatch(); }
+bool TForm1::THost::MorphShownFrame(int32_t& Mesh, int32_t& Anim, int32_t& Frame) const {
+  return Wnd.Morph_ && Wnd.Morph_->MorphShownFrame(Mesh, Anim, Frame);
+}
 
-bool TForm1::ShowStaticMeshes() const { return Morph_ && Morph_->ShowStaticMeshes(); }
+bool TForm1::THost::MorphModeMismatch() const {
+  return Wnd.Morph_ && Wnd.Morph_->MorphModeMismatch();
+}
 
-void TForm1::RefreshEditorPage(TEditorPage Page) {
-  if (Page == TEditorPage::Scenario && Scenario_) Scenario_->RefreshScenarioPanel();
-  if (Page != TEditorPage::Morph || !Morph_) return;
-  Morph_->RefreshMorphPanel();
-  Morph_->ListBox3Click();
+bool TForm1::THost::ShowStaticMeshes() const {
+  return Wnd.Morph_ && Wnd.Morph_->ShowStaticMeshes();
+}
+
+void TForm1::THost::RefreshEditorPage(TEditorPage Page) {
+  if (Page == TEditorPage::Scenario && Wnd.Scenario_) Wnd.Scenario_->RefreshScenarioPanel();
+  if (Page != TEditorPage::Morph || !Wnd.Morph_) return;
+  Wnd.Morph_->RefreshMorphPanel();
+  Wnd.Morph_->ListBox3Click();
 }
 
 // ---- What the open and save dispatch asks of the window ----
 
-bool TForm1::ChooseMaterialFileName(std::string& FileName) {
-  return FileCommands_->ChooseMaterialFileName(FileName);
+bool TForm1::THost::ChooseMaterialFileName(std::string& FileName) {
+  return Wnd.FileCommands_->ChooseMaterialFileName(FileName);
 }
 
-bool TForm1::ChooseAnimationConfigFile(std::string& FileName) {
-  return FileCommands_->ChooseAnimationConfigFile(FileName);
+bool TForm1::THost::ChooseAnimationConfigFile(std::string& FileName) {
+  return Wnd.FileCommands_->ChooseAnimationConfigFile(FileName);
 }
 
-void TForm1::ShowDocumentTitle(const std::string& FileName) {
-  SetFormCaption(FromModel(CaptionForModelName(FileName)));
+void TForm1::THost::ShowDocumentTitle(const std::string& FileName) {
+  Wnd.SetFormCaption(FromModel(CaptionForModelName(FileName)));
 }
 
-void TForm1::RememberRecentFile(const std::string& FileName, const std::string& Extra) {
-  if (!FilesHistory) return;
+void TForm1::THost::RememberRecentFile(const std::string& FileName, const std::string& Extra) {
+  if (!Wnd.FilesHistory) return;
   const QByteArray Bytes(FileName.data(), static_cast<qsizetype>(FileName.size()));
-  FilesHistory->Add(QFile::decodeName(Bytes), FromModel(Extra));
+  Wnd.FilesHistory->Add(QFile::decodeName(Bytes), FromModel(Extra));
 }
 
-void TForm1::BeginLongOperation() { FileCommands_->BeginLongOperation(); }
+void TForm1::THost::BeginLongOperation() {
+  Wnd.FileCommands_->BeginLongOperation();
+}
 
-void TForm1::EndLongOperation() { FileCommands_->EndLongOperation(); }
+void TForm1::THost::EndLongOperation() {
+  Wnd.FileCommands_->EndLongOperation();
+}
 
 // ---- The proxy editor ----
 
@@ -931,24 +964,24 @@ void TForm1::FocusCameraOnPoint(const TAffineVector& Point) {
   if (!Scene3D || !Scene3D->A4View) return;
   if (!Scene3D->A4View->FourViews && Scene3D->TextureEditorMode) return;
   TAffineVector Camera{}, Target{};
-  if (!CameraPositions(Camera, Target)) return;
+  if (!EditorHost().CameraPositions(Camera, Target)) return;
   const TAffineVector NewCamera{Camera[0] + Point[0] - Target[0], Camera[1] + Point[1] - Target[1],
                                 Camera[2] + Point[2] - Target[2]};
-  FlyCameraTo(Point, NewCamera);
+  EditorHost().FlyCameraTo(Point, NewCamera);
 }
 
-int32_t TForm1::ProxySelectedIndex() const {
-  return ProxyEditor_->ProxySelectedIndex();
+int32_t TForm1::THost::ProxySelectedIndex() const {
+  return Wnd.ProxyEditor_->ProxySelectedIndex();
 }
 
-void TForm1::ShowProxyPanel(int32_t Mesh) {
-  ProxyEditor_->ShowProxyPanel(Mesh);
+void TForm1::THost::ShowProxyPanel(int32_t Mesh) {
+  Wnd.ProxyEditor_->ShowProxyPanel(Mesh);
 }
 
-void TForm1::ShowMeshPanel() {
-  ProxyEditor_->ShowMeshPanel();
+void TForm1::THost::ShowMeshPanel() {
+  Wnd.ProxyEditor_->ShowMeshPanel();
 }
 
-void TForm1::ProxySourceRenamed(const std::string& OldName, const std::string& NewName) {
-  ProxyEditor_->ProxySourceRenamed(OldName, NewName);
+void TForm1::THost::ProxySourceRenamed(const std::string& OldName, const std::string& NewName) {
+  Wnd.ProxyEditor_->ProxySourceRenamed(OldName, NewName);
 }

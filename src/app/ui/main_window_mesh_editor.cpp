@@ -11,9 +11,10 @@
 #include "app/key_state.h"
 #include "app/ui/main_scene.h"
 #include "app/ui/main_window.h"
+#include "app/ui/main_window_host.h"
 #include "app/ui/model_page.h"
-#include "app/ui/view_settings_controller.h"
 #include "app/ui/selection_modes_controller.h"
+#include "app/ui/view_settings_controller.h"
 #include "app/ui/viewport_objects.h"
 #include "common/core_routines.h"
 #include "common/model_text.h"
@@ -146,7 +147,7 @@ void TForm1::BuildMeshEditMenus() {
 }
 
 void TForm1::InstallMeshEditorHooks() {
-  DisplayCopies = std::make_unique<TDisplayCopies>(*Doc, *this);
+  DisplayCopies = std::make_unique<TDisplayCopies>(*Doc, *Host_);
   if (Scene3D && Scene3D->DCModel) {
     // The display copies live under the model holder of the scene: lower passive, current,
     // upper passive; the point markers beside them.
@@ -244,7 +245,7 @@ void TForm1::CreateTextureEditor() {
   TextureSettings_->SetTextureEditor(&E);
   MaterialPage_ = std::make_unique<TMaterialPageController>(Services(), TabSheet2, PageControl1, E,
                                                             ProgramFolder.toStdString());
-  TextureEditor_->InstallTextureImageCommands(TabSheet2, *this);
+  TextureEditor_->InstallTextureImageCommands(TabSheet2, *Host_);
   // The painting bar shows in the texture view in insert mode.
   if (TextureEditor_->InstallTexturePainting(Panel30,
                                              MaterialPage_->MaterialPage1->ToolBar5Texture) &&
@@ -270,7 +271,7 @@ void TForm1::InstallEditingCommands() {
 void TForm1::CreateMeshEditor() {
   UndoA1 = &Doc->Undo;
   TUndoA& U = *UndoA1;
-  U.Host = this;
+  U.Host = Host_.get();
   // A restore empties the model first; the document stays the same file.
   U.BeforeRestore = [this] {
     const std::string FileName = ModelFileName;
@@ -283,7 +284,7 @@ void TForm1::CreateMeshEditor() {
   // The "UndoMaxLength" setting is put in when the settings are read (FormShow).
   TextureEditor_->CreateTextureUndo();
 
-  MsEd1 = std::make_unique<TMsEdit>(*Doc, *this);
+  MsEd1 = std::make_unique<TMsEdit>(*Doc, *Host_);
   TMsEdit& E = *MsEd1;
   E.Lists = MeshLists.get();
   E.Markers = {&PointPositions, &PointColors};
@@ -291,7 +292,7 @@ void TForm1::CreateMeshEditor() {
   // What the commands changed reaches the views outside the lists once per command.
   connect(Doc.get(), &TDocument::Changed, this, [this](TChanges C) { FollowMeshChanges(C); });
 
-  UndoCommands = std::make_unique<TUndoRedoCommands>(*Doc, *this);
+  UndoCommands = std::make_unique<TUndoRedoCommands>(*Doc, *Host_);
   UndoCommands->UndoTx = TextureEditor_->UndoTx1.get();
   connect(Doc.get(), &TDocument::Changed, this,
           [this](TChanges Changes) { FollowDocumentChanges(Changes); });
@@ -331,7 +332,7 @@ void TForm1::ClearMeshAll() {
 }
 
 void TForm1::UpdatePointsColors() {
-  if (!TestEnter(true, false) || Doc->MeshCur < 0 ||
+  if (!EditorHost().TestEnter(true, false) || Doc->MeshCur < 0 ||
       Doc->MeshCur >= static_cast<int32_t>(Doc->MeshA1.size()))
     return;
   ColorMarkersBySelection({&PointPositions, &PointColors},
@@ -357,7 +358,7 @@ void TForm1::ListView1Click2() {
 }
 
 void TForm1::ListView3SetItemIndex() {
-  if (!TestEnter(true, true) || Doc->MeshCur < 0 ||
+  if (!EditorHost().TestEnter(true, true) || Doc->MeshCur < 0 ||
       Doc->MeshCur >= static_cast<int32_t>(Doc->MeshA1.size()) ||
       (Doc->TextureCur != 0 && Doc->TextureCur != 1))
     return;
@@ -382,7 +383,7 @@ void TForm1::CorrectTriangles(bool Report) {
 }
 
 void TForm1::TestPointsMeshEqu() {
-  if (!TestEnter(true, false) || Doc->MeshCur < 0 ||
+  if (!EditorHost().TestEnter(true, false) || Doc->MeshCur < 0 ||
       Doc->MeshCur >= static_cast<int32_t>(Doc->MeshA1.size()))
     return;
   SetStatusText(3, QString());
@@ -395,8 +396,8 @@ void TForm1::CheckListCounts() {
   if (!MeshLists) return;
   TListCounts Lists;
   // The guard makes the face-groups list's row the current group, as every command does.
-  Lists.GroupGranted = TestEnter(true, true);
-  Lists.MeshGranted = TestEnter(true, false);
+  Lists.GroupGranted = EditorHost().TestEnter(true, true);
+  Lists.MeshGranted = EditorHost().TestEnter(true, false);
   Lists.MarkerCount = PointPositions.Count();
   Lists.TriangleRows = MeshLists->Triangles.Count();
   const TListCountCheck Check =
@@ -408,7 +409,7 @@ void TForm1::CheckListCounts() {
 void TForm1::UpdateTrianglesDraw() {
   if (!GLLinesTrigs) return;
   static const TMeshA NoMesh;
-  const TMeshA& Mesh = TestEnter(true, true) && Doc->MeshCur >= 0 &&
+  const TMeshA& Mesh = EditorHost().TestEnter(true, true) && Doc->MeshCur >= 0 &&
                                Doc->MeshCur < static_cast<int32_t>(Doc->MeshA1.size())
                            ? Doc->MeshA1[static_cast<size_t>(Doc->MeshCur)]
                            : NoMesh;
@@ -457,5 +458,5 @@ void TForm1::ShowMeshMarkersForSkeleton() {
   const bool Animate = BoneDisplay_ && BoneDisplay_->isSkelAnimEnabledAnimationEditor();
   if (GLPoints01) GLPoints01->Visible = PointsOn && !Animate && !MorphMode;
   if (GLLinesTrigs) GLLinesTrigs->Visible = !Bones && !MorphMode;
-  RepaintActiveViewer();
+  EditorHost().RepaintActiveViewer();
 }

@@ -13,6 +13,7 @@
 #include "app/key_state.h"
 #include "app/ui/main_scene.h"
 #include "app/ui/main_window.h"
+#include "app/ui/main_window_host.h"
 #include "app/ui/model_page.h"
 #include "app/ui/viewport_objects.h"
 #include "common/core_routines.h"
@@ -129,7 +130,7 @@ void TForm1::ShowPointInEditor(int32_t Item) {
 }
 
 void TForm1::Frame31Edit1Change() {
-  if (!TestEnter(true, false) ||
+  if (!EditorHost().TestEnter(true, false) ||
       !EditOneSelectedPoint(*Doc, *PointGesture_, {&PointPositions, &PointColors},
                             MeshLists->Points.ItemIndex(), ModelPage->EditedPoint())) {
     Beep();
@@ -160,7 +161,7 @@ void TForm1::UpdateOneTxEditVisibility() {
 }
 
 void TForm1::FFloatEdit1EditF1Change() {
-  if (!TestEnter(true, true)) return;
+  if (!EditorHost().TestEnter(true, true)) return;
   float U = 0, V = 0;
   ModelPage->EditedTexturePoint(U, V);
   if (!EditFocusedTexturePoint(*Doc, *TexturePointGesture_, MeshLists->TexturePoints.ItemIndex(), U,
@@ -173,7 +174,7 @@ void TForm1::FFloatEdit1EditF1Change() {
 }
 
 void TForm1::Image1MouseDown(QPoint Position) {
-  if (!TestEnter(true, true)) return;
+  if (!EditorHost().TestEnter(true, true)) return;
   float U = 0, V = 0;
   ModelPage->PickTexturePoint(Position, U, V);
   if (!EditFocusedTexturePoint(*Doc, *TexturePointGesture_, MeshLists->TexturePoints.ItemIndex(), U,
@@ -213,12 +214,12 @@ void TForm1::ToolButton129Click() {
 
 void TForm1::TestSmoothGroups(std::array<int32_t, 32>& Counts, bool OnlySelected,
                               bool AllFaceGroups) {
-  if (!TestEnter(true, false)) return;
+  if (!EditorHost().TestEnter(true, false)) return;
   CountSmoothGroupUse(Doc->MeshA1, Doc->MeshCur, Doc->FaceCur, Counts, OnlySelected, AllFaceGroups);
 }
 
 void TForm1::SmoothClick1(int32_t Group, int32_t Mode) {
-  if (!TestEnter(true, true)) return;
+  if (!EditorHost().TestEnter(true, true)) return;
   // A new selection shows in the triangles list at once; the list's focused row joins it.
   if (SmoothGroupTrianglesCommand(*Doc, Doc->MeshCur, Doc->FaceCur, Group, Mode) &&
       (Mode == sgSelect || Mode == sgDeselect) && MsEd1) {
@@ -228,7 +229,7 @@ void TForm1::SmoothClick1(int32_t Group, int32_t Mode) {
 }
 
 void TForm1::AutoSmoothClick1(float Angle) {
-  if (!TestEnter(true, true) || !MsEd1) return;
+  if (!EditorHost().TestEnter(true, true) || !MsEd1) return;
   // Alt smooths flat groups too.
-  MsEd1->AutoSmoothCommand(Doc->MeshCur, Doc->FaceCur, AltDown(), Angle);
+  MsEd1->AutoSmoothCommand(Doc->MeshCur, Doc->FaceCur, EditorHost().AltDown(), Angle);
 }

@@ -21,6 +21,7 @@
 #include "app/ui/about_box.h"
 #include "app/ui/main_scene.h"
 #include "app/ui/main_window.h"
+#include "app/ui/main_window_host.h"
 #include "app/ui/texture_paths_editor.h"
 #include "app/ui/work_point_controller.h"
 #include "app/work_point_commands.h"
@@ -177,11 +178,11 @@ void TForm1::About1Click() {
   FAbout->Execute();
 }
 
-bool TForm1::PlaceOtherEditorsTarget(int32_t Tag) {
+bool TForm1::THost::PlaceOtherEditorsTarget(int32_t Tag) {
   if (Tag == 1010) {
-    BoneDisplay_->FlyCameraToCurrentBone();
+    Wnd.BoneDisplay_->FlyCameraToCurrentBone();
     return true;
   }
-  if (Tag == 304) return Morph_ && Morph_->PlaceMorphBoneOnFocus();
-  return Primitives_->PlacePrimitiveBoxAt(Tag);
+  if (Tag == 304) return Wnd.Morph_ && Wnd.Morph_->PlaceMorphBoneOnFocus();
+  return Wnd.Primitives_->PlacePrimitiveBoxAt(Tag);
 }

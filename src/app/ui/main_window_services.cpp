@@ -33,7 +33,9 @@ TWindowServices& TForm1::Services() { return *Services_; }
 QWidget* TForm1::TServices::Window() { return &Form_; }
 TDocument& TForm1::TServices::Document() { return *Form_.Doc; }
 TCommandRunner& TForm1::TServices::Runner() { return *Form_.Runner; }
-TEditorHost& TForm1::TServices::Host() { return Form_; }
+TEditorHost& TForm1::TServices::Host() {
+  return Form_.EditorHost();
+}
 TMainLoop& TForm1::TServices::Loop() { return Form_.Loop; }
 TShellSettings& TForm1::TServices::Settings() { return Form_.Settings; }
 TFormStorage& TForm1::TServices::Storage() { return Form_.FormStorage1; }
@@ -163,7 +165,7 @@ void TForm1::TServices::ShadeSelectedPoints(const std::vector<TVector>& Colours)
   for (int32_t I = 0; I < Form_.PointColors.Count(); ++I)
     Form_.PointColors[I] = Colours[static_cast<size_t>(I)];
   Form_.MarkersChanged();
-  Form_.RepaintActiveViewer();
+  Form_.EditorHost().RepaintActiveViewer();
 }
 const std::string& TForm1::TServices::ModelFileName() {
   return Form_.ModelFileName;

@@ -18,11 +18,12 @@
 #include "app/key_state.h"
 #include "app/ui/main_scene.h"
 #include "app/ui/main_window.h"
+#include "app/ui/main_window_host.h"
 #include "app/ui/model_page.h"
 #include "app/ui/mouse_page.h"
 #include "app/ui/scene_pick_view.h"
-#include "app/ui/view_settings_controller.h"
 #include "app/ui/selection_modes_controller.h"
+#include "app/ui/view_settings_controller.h"
 #include "app/viewport_input.h"
 #include "common/keyboard_helpers.h"
 #include "engine/render/gl_headers.h"
@@ -70,7 +71,7 @@ void TForm1::UpdateMoveRotStatusBarText() {
 void TForm1::CreateViewportInput() {
   if (!Scene3D || !MsEd1 || !DisplayCopies) return;
   BuildMousePage();
-  ViewportInput = std::make_unique<TViewportInput>(*Doc, *this);
+  ViewportInput = std::make_unique<TViewportInput>(*Doc, *Host_);
   auto Pick = std::make_unique<TScenePickView>(*Scene3D, DisplayCopies.get());
   // A Ctrl press on the primitive preview starts the box's gestures.
   Pick->Preview = Primitives_->GLFreeFormPrev;

@@ -25,6 +25,7 @@
 #include "app/normals_display.h"
 #include "app/ui/main_scene.h"
 #include "app/ui/main_window.h"
+#include "app/ui/main_window_host.h"
 #include "app/ui/morph_preview.h"
 #include "app/ui/options_controller.h"
 #include "app/ui/view_settings_controller.h"
@@ -172,7 +173,7 @@ void TForm1::CreateViewports() {
   TMainScene& S = *Scene3D;
   connect(&S, &TMainScene::StatusTextRequested, this,
           [this](int Panel, const QString& Text) { SetStatusText(Panel, Text); });
-  connect(&S, &TMainScene::ActivityRenewed, this, [this] { KeepFramesRunning(); });
+  connect(&S, &TMainScene::ActivityRenewed, this, [this] { EditorHost().KeepFramesRunning(); });
   // The texture view shows its points and lines as the model is now.
   connect(&S, &TMainScene::ViewModeChanged, this, [this](bool TextureView) {
     if (TextureView && TextureViewStale_) UpdateTxPointsDraw();
@@ -226,7 +227,7 @@ void TForm1::ApplyViewSettings() {
 }
 
 bool TForm1::TestFaceCur() {
-  if (!TestEnter(true, false)) return false;
+  if (!EditorHost().TestEnter(true, false)) return false;
   if (Doc->MeshCur < 0 || Doc->MeshCur >= static_cast<int32_t>(Doc->MeshA1.size())) return false;
   const auto Count =
       static_cast<int32_t>(Doc->MeshA1[static_cast<size_t>(Doc->MeshCur)].FaceG.size());
@@ -283,7 +284,7 @@ void TForm1::Viewlines1Click() {
 }
 
 void TForm1::ShowNormalsAsLine() {
-  if (!Scene3D || !TestEnter(true, true)) return;
+  if (!Scene3D || !EditorHost().TestEnter(true, true)) return;
   std::vector<TAffineVector> Nodes;
   NormalLineNodes(Doc->MeshA1, Doc->MeshCur, Settings.FlatShaded, Nodes);
   TGLLinesInVis& Lines = *Scene3D->DebugLines;
@@ -317,7 +318,7 @@ void TForm1::UpdateTxPointsDraw() {
     return;
   }
   TextureViewStale_ = false;
-  if (!TestEnter(true, true)) return;
+  if (!EditorHost().TestEnter(true, true)) return;
   const TMeshA& Mesh = Doc->MeshA1[static_cast<size_t>(Doc->MeshCur)];
   TGLPointsVis& Points = *Scene3D->TexturePointsTx;
   std::vector<TAffineVector> Positions;
@@ -346,7 +347,7 @@ void TForm1::UpdateTxTrigs() {
     TextureViewStale_ = true;
     return;
   }
-  if (!TestEnter(true, true)) return;
+  if (!EditorHost().TestEnter(true, true)) return;
   TGLLinesVis& Lines = *Scene3D->TextureTrigLines;
   Lines.LineColor = ColorFromWindows(Settings.TxLinesColor);
   std::vector<TAffineVector> Nodes;

@@ -47,7 +47,7 @@ struct ColliderPageWindow : TShownMainWindow {
   }
   // Lets the frame clock place the preview.
   bool Placed() {
-    Form->KeepFramesRunning();
+    Form->EditorHost().KeepFramesRunning();
     return QTest::qWaitFor(
         [this] {
           const auto& S = Form->Colliders().CollEdit1->Solids();

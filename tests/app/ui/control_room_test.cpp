@@ -310,14 +310,14 @@ TEST_F(ControlRoomTest, EveryPageOfTheMainWindowShowsItsControls) {
     // The proxy editor takes the point lists' place while a proxy mesh is current; each item
     // shows the pages of its type.
     Doc().MeshCur = 1;
-    Form->ShowProxyPanel(1);
+    Form->EditorHost().ShowProxyPanel(1);
     for (int32_t Node : {1, 2}) {
       Form->ProxyEditor().ProxyEdit1->SelectNode(Node);
       CheckPage(Form->PageControl1->widget(0),
                 Size + QStringLiteral(" proxy item %1 > model").arg(Node));
     }
     Doc().MeshCur = 0;
-    Form->ShowMeshPanel();
+    Form->EditorHost().ShowMeshPanel();
     // Each primitive type shows its own parameter editors.
     for (int Type = 0; Type < Form->Primitives().ComboBox7->count(); ++Type) {
       Form->Primitives().ComboBox7->setCurrentIndex(Type);

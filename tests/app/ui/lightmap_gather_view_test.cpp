@@ -81,15 +81,15 @@ TEST_F(LightmapGatherViewTest, ARadiosityBakeAddsTheGatheredSky) {
   O.Iterations = 1;
   O.WorldColor = 0x00404040;
   O.RadiosityBrightness = 255;
-  ASSERT_TRUE(BakeLightMapCommand(*Form->Runner, Doc(), *Form, *Form->DisplayCopies, O, Calls,
-                                  &Scheme, View));
+  ASSERT_TRUE(BakeLightMapCommand(*Form->Runner, Doc(), Form->EditorHost(), *Form->DisplayCopies, O,
+                                  Calls, &Scheme, View));
   const TGLLibMaterial* M = Doc().GLMaterialLibrary.LibMaterialByName("LightMap1");
   ASSERT_NE(M, nullptr);
   const QImage Gathered = M->Texture.Image.copy();
   O.Radiosity = false;
   TLightmapGatherService None;
-  ASSERT_TRUE(BakeLightMapCommand(*Form->Runner, Doc(), *Form, *Form->DisplayCopies, O, Calls,
-                                  &Scheme, None));
+  ASSERT_TRUE(BakeLightMapCommand(*Form->Runner, Doc(), Form->EditorHost(), *Form->DisplayCopies, O,
+                                  Calls, &Scheme, None));
   ASSERT_EQ(Doc().GLMaterialLibrary.Count(), 1);
   const QImage Direct = M->Texture.Image;
   ASSERT_EQ(Direct.size(), QSize(32, 32));

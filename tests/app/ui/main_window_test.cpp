@@ -291,8 +291,8 @@ TEST_F(ShellFixture, PrimitivePageAddsTheScriptNamesOnce) {
 TEST_F(ShellFixture, TestEnterReadsTheModelListsAndMovesTheCurrentFaceGroup) {
   auto Form = NewForm();
   EXPECT_EQ(Form->Doc->MeshCur, -1);
-  EXPECT_TRUE(Form->TestEnter(false, false));
-  EXPECT_FALSE(Form->TestEnter(true, false));
+  EXPECT_TRUE(Form->EditorHost().TestEnter(false, false));
+  EXPECT_FALSE(Form->EditorHost().TestEnter(true, false));
   // The lists are views over the model: one mesh with two face groups.
   Form->Doc->MeshA1.resize(1);
   Form->Doc->MeshA1[0].Name = "Mesh1";
@@ -302,9 +302,9 @@ TEST_F(ShellFixture, TestEnterReadsTheModelListsAndMovesTheCurrentFaceGroup) {
   Form->MeshLists->Meshes.SetItemIndex(0);
   Form->MeshLists->FaceGroups.Refresh();
   Form->MeshLists->FaceGroups.SetItemIndex(1);
-  EXPECT_TRUE(Form->TestEnter(true, false));
+  EXPECT_TRUE(Form->EditorHost().TestEnter(true, false));
   EXPECT_EQ(Form->Doc->FaceCur, -1);
-  EXPECT_TRUE(Form->TestEnter(true, true));
+  EXPECT_TRUE(Form->EditorHost().TestEnter(true, true));
   EXPECT_EQ(Form->Doc->FaceCur, 1);
   EXPECT_FALSE(Form->isProxyMesh());
   EXPECT_TRUE(Form->isMeshMesh());

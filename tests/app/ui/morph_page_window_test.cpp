@@ -179,7 +179,7 @@ TEST_F(MorphPageTwoMembers, TheChosenFrameShowsItsPointsBeforeAMemberIsChosen) {
     ASSERT_TRUE(Button != nullptr && Button->isVisible() && !Button->geometry().isEmpty());
     QTest::mouseClick(Button, Qt::LeftButton);
     DragAcrossTheView();
-    EXPECT_FALSE(Form->MorphFrameSelected());
+    EXPECT_FALSE(Form->EditorHost().MorphFrameSelected());
     EXPECT_TRUE(Doc().MorphSel.empty());
     EXPECT_EQ(Doc().Undo.UndoPos(), Before);
     EXPECT_FALSE(Doc().IsModified());
@@ -189,10 +189,10 @@ TEST_F(MorphPageTwoMembers, TheChosenFrameShowsItsPointsBeforeAMemberIsChosen) {
   ClickRow(Page().TreeView3, QStringLiteral("2 mesh) Wing"));
   Form->Loop.Timer1Timer();
   EXPECT_EQ(ShownPoints(), (std::vector<TAffineVector>{{0, 4, 0}, {0, 5, 0}}));
-  EXPECT_TRUE(Form->MorphFrameSelected());
+  EXPECT_TRUE(Form->EditorHost().MorphFrameSelected());
   EXPECT_EQ(Form->DisplayCopies->Current->MeshObjects.Count(), 1);
   int32_t Mesh = -1, Anim = -1, Frame = -1;
-  ASSERT_TRUE(Form->MorphShownFrame(Mesh, Anim, Frame));
+  ASSERT_TRUE(Form->EditorHost().MorphShownFrame(Mesh, Anim, Frame));
   EXPECT_EQ(Mesh, 1);
   EXPECT_EQ(Frame, 1);
   // Now the same drag selects the member's points.
@@ -313,32 +313,32 @@ TEST_F(MorphPageWindow, PointsTabEditsTheOneSelectedVertexOfTheShownFrame) {
 
   // The static meshes switch asks for the other meshes' display.
   Page().CheckBox14->setChecked(true);
-  EXPECT_TRUE(Form->ShowStaticMeshes());
+  EXPECT_TRUE(Form->EditorHost().ShowStaticMeshes());
 }
 
 TEST_F(MorphPageWindow, PageModeFollowsThePagesAndOpenOfNothingClearsTheViews) {
   Open();
   ChooseFrame(QStringLiteral("1 mesh) Mesh"));
   ServeMorphRows();
-  EXPECT_FALSE(Form->MorphModeMismatch());
+  EXPECT_FALSE(Form->EditorHost().MorphModeMismatch());
   int32_t Mesh = -1, Anim = -1, Frame = -1;
-  ASSERT_TRUE(Form->MorphShownFrame(Mesh, Anim, Frame));
+  ASSERT_TRUE(Form->EditorHost().MorphShownFrame(Mesh, Anim, Frame));
   EXPECT_EQ(Mesh, 0);
   EXPECT_EQ(Frame, 1);
   std::vector<TAffineVector> Picks;
-  EXPECT_TRUE(Form->MorphPickPositions(Picks));
+  EXPECT_TRUE(Form->EditorHost().MorphPickPositions(Picks));
   EXPECT_EQ(Picks.size(), 3u);
   // A drag's steps: each starts from where the last one stored the vertex, before any redraw.
   TMorphDragTarget Target;
-  ASSERT_TRUE(Form->MorphDragTarget(false, Target));
+  ASSERT_TRUE(Form->EditorHost().MorphDragTarget(false, Target));
   Target.Store(2, {1, 1, 1});
-  ASSERT_TRUE(Form->MorphDragTarget(false, Target));
+  ASSERT_TRUE(Form->EditorHost().MorphDragTarget(false, Target));
   EXPECT_EQ(Target.Positions[2], (TAffineVector{1, 1, 1}));
   EXPECT_EQ(Doc().MeshA1[0].MAnims[0][1][2], (TAffineVector{1, 1, 1}));
 
   Form->PageControl7->setCurrentWidget(Form->TabSheet22);
-  EXPECT_FALSE(Form->MorphModeMismatch());
-  EXPECT_FALSE(Form->MorphFrameSelected());
+  EXPECT_FALSE(Form->EditorHost().MorphModeMismatch());
+  EXPECT_FALSE(Form->EditorHost().MorphFrameSelected());
 
   Form->PageControl7->setCurrentWidget(Form->TabSheet23);
   Form->FileCommands().New1Click();

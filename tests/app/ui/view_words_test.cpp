@@ -35,7 +35,7 @@ struct ViewWordsTest : TShownMainWindow {
 };
 
 TEST_F(ViewWordsTest, SnormDrawsTheNormalsAndHnormTakesThemAway) {
-  ASSERT_TRUE(Form->TestEnter(true, true));
+  ASSERT_TRUE(Form->EditorHost().TestEnter(true, true));
   TGLLinesInVis& Lines = *Form->Scene3D->DebugLines;
   Type("xsnorm");
   // Two nodes for each corner of the twelve triangles: the point and the point plus its unit

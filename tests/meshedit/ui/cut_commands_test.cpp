@@ -20,7 +20,9 @@ struct TAnswering : TEditorHost {
   explicit TAnswering(TForm1& Window) : W(Window) {}
   TForm1& W;
   bool ShiftDown() const override { return true; }
-  void StatusText(int Panel, const std::string& Text) override { W.StatusText(Panel, Text); }
+  void StatusText(int Panel, const std::string& Text) override {
+    W.EditorHost().StatusText(Panel, Text);
+  }
   bool InputQueryRadioAndSingle(const std::string&, const std::string&, const std::string&,
                                 const std::string&, int32_t& Index, float& Value, float, float,
                                 int32_t) override {
@@ -61,7 +63,7 @@ struct CutCommandsTest : TOneMeshWindow {
     Form->MsEd1->SetHost(*Answers);
   }
   void TearDown() override {
-    Form->MsEd1->SetHost(*Form);
+    Form->MsEd1->SetHost(Form->EditorHost());
     TOneMeshWindow::TearDown();
   }
   void ExpectUndoneInOneStep(const char* Caption) {

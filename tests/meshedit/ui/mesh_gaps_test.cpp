@@ -67,10 +67,14 @@ struct TShiftHeld : TEditorHost {
   explicit TShiftHeld(TForm1& Window) : W(Window) {}
   TForm1& W;
   bool ShiftDown() const override { return true; }
-  void ShowMessage(const std::string& Text) override { W.ShowMessage(Text); }
-  void StatusText(int Panel, const std::string& Text) override { W.StatusText(Panel, Text); }
-  bool AskCloneInItself(TCloneInItselfParams& P) override { return W.AskCloneInItself(P); }
-  int32_t ProxySelectedIndex() const override { return W.ProxySelectedIndex(); }
+  void ShowMessage(const std::string& Text) override { W.EditorHost().ShowMessage(Text); }
+  void StatusText(int Panel, const std::string& Text) override {
+    W.EditorHost().StatusText(Panel, Text);
+  }
+  bool AskCloneInItself(TCloneInItselfParams& P) override {
+    return W.EditorHost().AskCloneInItself(P);
+  }
+  int32_t ProxySelectedIndex() const override { return W.EditorHost().ProxySelectedIndex(); }
 };
 
 // Answers the next modal dialog with its OK (or Cancel) button.
@@ -189,7 +193,7 @@ TEST_F(MeshGapsTest, ShiftCloneAsksTheDialogAndClonesInItself) {
   EXPECT_EQ(Form->PointPositions.Count(), 15);
   Form->Undo1->trigger();
   EXPECT_EQ(Doc().MeshA1[0].FaceG[0].FgTrig.size(), 2u);
-  Form->MsEd1->SetHost(*Form);
+  Form->MsEd1->SetHost(Form->EditorHost());
 }
 
 TEST_F(MeshGapsTest, ShiftInsertBakesTheCurrentProxyMesh) {
@@ -198,7 +202,7 @@ TEST_F(MeshGapsTest, ShiftInsertBakesTheCurrentProxyMesh) {
   TShiftHeld Shift(*Form);
   Form->MsEd1->SetHost(Shift);
   Child<QAction>("ToolButton53")->trigger();
-  Form->MsEd1->SetHost(*Form);
+  Form->MsEd1->SetHost(Form->EditorHost());
   EXPECT_EQ(Doc().MeshA1[2].MeshType, mtMesh);
   ASSERT_EQ(Doc().MeshA1[2].Points.size(), 6u);
   EXPECT_EQ(Doc().MeshA1[2].Points[4].Position(), (TAffineVector{11, 5, 0}));
@@ -365,7 +369,7 @@ TEST_F(MeshGapsTest, MeshLibraryWorksOnTheCurrentFaceGroup) {
   EXPECT_EQ(int32_t{Mesh.FaceG[0].FgTrig[0].P0}, 2);
   // A new face group gets the library's first material, made when there is none.
   std::string Material;
-  Form->MaterialForNewFaceGroup(Material);
+  Form->EditorHost().MaterialForNewFaceGroup(Material);
   EXPECT_FALSE(Material.empty());
 }
 

@@ -283,7 +283,7 @@ TEST_F(ProxyEditorInTheWindow, ShownForAProxyMeshAndFollowsUndoAndRedo) {
   Form->ProxyEditor().ProxyEdit1->SelectNode(0);
   Form->ProxyEditor().ProxyEdit1->ToolBarTree->actions().at(1)->trigger();
   EXPECT_EQ(Tree(), (std::vector<std::string>{"Root", "ProxyItem1"}));
-  EXPECT_EQ(Form->ProxySelectedIndex(), 0);
+  EXPECT_EQ(Form->EditorHost().ProxySelectedIndex(), 0);
   Form->Runner->Run([this] { Form->Undo1Click(); });  // as the menu runs it
   EXPECT_EQ(Tree(), (std::vector<std::string>{"Root"}));
   Form->Runner->Run([this] { Form->Redo1Click(); });

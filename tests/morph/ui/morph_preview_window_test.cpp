@@ -203,7 +203,7 @@ TEST_F(MorphPreviewWindow, StopMenuEndsThePreviewAndNoModeStoresLoop) {
   // The texture view is refused while the actors play.
   Form->Viewtexture1->setChecked(true);
   Form->Viewtexture1Click(Form->Viewtexture1);
-  EXPECT_FALSE(Form->TextureViewShown());
+  EXPECT_FALSE(Form->EditorHost().TextureViewShown());
 
   Form->Stop1->trigger();
   EXPECT_FALSE(Preview().Active());

@@ -89,7 +89,7 @@ TEST_F(PaintingWindow, InsertModeShowsTheBarAndADragPaintsWithOneUndoStep) {
   EXPECT_FALSE(Bar->isVisible());
   Form->SelectionModes().Insertmode1->trigger();
   QApplication::processEvents();
-  ASSERT_TRUE(Form->TexturePaintingMode());
+  ASSERT_TRUE(Form->EditorHost().TexturePaintingMode());
   EXPECT_TRUE(Bar->isVisible());
   // The brush-only controls show with "Brush".
   EXPECT_FALSE(Child<QWidget>("UpDown4")->isVisible());
@@ -145,7 +145,7 @@ TEST_F(PaintingWindow, TheMaterialPreviewFollowsPaintUndoAndOpen) {
 
   Form->SelectionModes().Insertmode1->trigger();
   QApplication::processEvents();
-  ASSERT_TRUE(Form->TexturePaintingMode());
+  ASSERT_TRUE(Form->EditorHost().TexturePaintingMode());
   Stroke(PixelOf(0.1f, 0.5f), PixelOf(0.9f, 0.5f));
   ASSERT_EQ(Picture().pixel(64, 64) & 0xFFFFFF, 0u);
   EXPECT_EQ(Centre(), qRgb(0, 0, 0));
