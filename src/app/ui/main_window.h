@@ -14,93 +14,47 @@
 #include "app/shell_settings.h"
 #include "app/ui/shell_dialogs.h"
 #include "app/viewport_input.h"
-#include "app/work_point_commands.h"
 #include "engine/vector_lists.h"
 #include "engine/vector_types.h"
 #include "meshedit/command_runner.h"
-#include "meshedit/mouse_drag.h"
 #include "meshedit/selected_edge_lines.h"
 #include "meshedit/undo_commands.h"
 #include "model/document.h"
 #include "model/editor_host.h"
-#include "texture/tx_image_host.h"
 
 class QAction;
-class QDoubleSpinBox;
-class TAllEditPanel1;
 class TColorDialogAdv;
-class TFormOptions1;
 class TColourPickerHost;
-class TStepPanelsPage;
-class TStepTransforms;
 class QActionGroup;
-class QComboBox;
 class QFrame;
 class QLabel;
 class QToolBar;
 class TUndoA;
-class TUndoTx;
 class TMsEdit;
 class TTxEdit;
 class TEditGesture;
 class TDisplayCopies;
-class TFileDispatch;
-class TDWSPrim;
-class TPrimForm;
-struct TNativeSaveOptions;
 struct TModelLists;
 class TGLPointsInVis;
-class TGLFreeFormInVis;
-class TGLActorInVis;
-class TSkelListA;
-class TSkeletonPage;
-class TMorphPage;
-class TScenarioPage;
-class TScenarioPlayer;
-class TSkelViewA;
-class TSkelRowList;
-class TBoneTreeList;
-class TSkelModeCombo;
-struct TSkelLines;
-class TBoneAnimFund;
-class TAnimLibForm;
-class TSkelDialogs;
-class QTreeWidgetItem;
-class TGLCubeInVis;
-class TGLLinesInVis;
 class QMenu;
 class QSplitter;
 class QStatusBar;
 class QTabWidget;
 class QTimer;
-class QToolBar;
 class QToolButton;
 class TFilesHistoryMenu;
 class TForm2;
 class TFormSmooth;
 class TGLIndexedLinesInVis;
 class TMainScene;
-class TProxyEdit;
-class TProxyEditHost;
-struct TProxyList;
 class TModelPage;
 class TMousePage;
-class TSelectionBar;
-class TWorkPointBar;
 class TFAbout;
-class TPrimitivePage;
-class TGLMemoryViewer;
-class TPrimitivePresetsPanel;
 class TGLSceneViewer;
-class TGLBaseSceneObject;
 class QEvent;
 struct TGLRenderContextInfo;
-class TVexmoElements;
-class TCollEdit;
-class TColliderPage;
-class TColliderPreview;
-class TMorphPreview;
 class TWindowServices;
+class TTxImageHost;
 
 // What the main window starts with: the program's arguments (without the program name) and the
 // dialogs it asks its questions through (nullptr: message boxes).
@@ -112,8 +66,8 @@ struct TShellStart {
 };
 
 // The main window: the page control on the left, the viewport panel, menus and the status bar;
-// it owns the clocks, the settings store, the run log and the recent-files list. It is the
-// editing commands' user interface (TEditorHost).
+// it owns the clocks, the settings store, the run log and the recent-files list, and composes the
+// pages' controllers. The editing commands reach it through its host (THost, main_window_host.h).
 class TForm1 : public QMainWindow {
   Q_OBJECT
 
