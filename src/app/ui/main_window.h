@@ -472,9 +472,6 @@ class TForm1 : public QMainWindow {
   // Made with the model page; its editor at the first show.
   std::unique_ptr<TProxyEditorController> ProxyEditor_;
 
-  // ---- The editor host (main_window_host.cpp) ----
- public:
-
   // ---- Texture paths, About box, primitive box, drop-down hover, status hints ----
  public:
   QAction* exturepaths1 = nullptr;  // "Texture paths ..."
