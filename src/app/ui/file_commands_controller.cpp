@@ -281,23 +281,17 @@ void TFileCommandsController::Newdocument1Click() {
 }
 
 void TFileCommandsController::Open1Click() {
-  QString& Folder = Services_.DialogsFolder();
-  const QString FileName = Services_.Dialogs().AskOpenFileName(Services_.Window(), false, Folder,
-                                                               FileCmdQtFilter(OpenDialog1Filter));
-  if (FileName.isEmpty()) return;
-  Services_.LeaveTextureView();
-  {
-    TMainLoop& Loop = Services_.Loop();
-    const TKeptClocks Kept(Loop, TKeptClocks::Timer2);
-    Loop.Timer2.SetEnabled(false);
-    OpenFileCommand(FileName, false, QString(), true);
-  }
-  Folder = QFileInfo(FileName).absolutePath();
+  OpenFromDialog(false);
 }
 
 void TFileCommandsController::Addfromfile1Click() {
+  OpenFromDialog(true);
+}
+
+// Asks for a file and opens it (Add: into the current model) with the redraw clock held.
+void TFileCommandsController::OpenFromDialog(bool Add) {
   QString& Folder = Services_.DialogsFolder();
-  const QString FileName = Services_.Dialogs().AskOpenFileName(Services_.Window(), true, Folder,
+  const QString FileName = Services_.Dialogs().AskOpenFileName(Services_.Window(), Add, Folder,
                                                                FileCmdQtFilter(OpenDialog1Filter));
   if (FileName.isEmpty()) return;
   Services_.LeaveTextureView();
@@ -305,7 +299,7 @@ void TFileCommandsController::Addfromfile1Click() {
     TMainLoop& Loop = Services_.Loop();
     const TKeptClocks Kept(Loop, TKeptClocks::Timer2);
     Loop.Timer2.SetEnabled(false);
-    OpenFileCommand(FileName, true, QString(), true);
+    OpenFileCommand(FileName, Add, QString(), true);
   }
   Folder = QFileInfo(FileName).absolutePath();
 }

@@ -80,6 +80,8 @@ class TFileCommandsController : public QObject {
   void EndLongOperation();
 
  private:
+  void OpenFromDialog(bool Add);
+
   TWindowServices& Services_;
   // The frame clock's and Timer1's state before a long operation stopped them.
   std::pair<bool, bool> LongOperationClocks_{false, false};
