@@ -46,6 +46,7 @@
 #include "app/headless_host.h"
 #include "app/ui/main_scene.h"
 #include "app/ui/main_window.h"
+#include "app/ui/mesh_editor_controller.h"
 #include "app/ui/shell_dialogs.h"
 #include "app/ui/viewport_objects.h"
 #include "engine/face_groups.h"
@@ -168,7 +169,7 @@ struct TViewBytes {
 
 TViewBytes ViewBytes(TForm1& Form) {
   TViewBytes B;
-  if (const TGLBaseMesh* Current = Form.DisplayCopies->Current) {
+  if (const TGLBaseMesh* Current = Form.MeshEditor().DisplayCopies->Current) {
     for (int32_t i = 0; i < Current->MeshObjects.Count(); ++i) {
       const TMeshObject& O = *Current->MeshObjects[i];
       B.Display += Capacity(O.Vertices.Data) + Capacity(O.Normals.Data) +
@@ -185,11 +186,14 @@ TViewBytes ViewBytes(TForm1& Form) {
       }
     }
   }
-  B.Markers = Capacity(Form.PointPositions.Data) + Capacity(Form.PointColors.Data);
-  if (Form.GLPoints01)
-    B.Markers += Capacity(Form.GLPoints01->Positions.Data) + Capacity(Form.GLPoints01->Colors.Data);
-  if (Form.GLLinesTrigs)
-    B.Lines = Capacity(Form.GLLinesTrigs->Positions) + Capacity(Form.GLLinesTrigs->Indices);
+  B.Markers = Capacity(Form.MeshEditor().PointPositions.Data) +
+              Capacity(Form.MeshEditor().PointColors.Data);
+  if (Form.MeshEditor().GLPoints01)
+    B.Markers += Capacity(Form.MeshEditor().GLPoints01->Positions.Data) +
+                 Capacity(Form.MeshEditor().GLPoints01->Colors.Data);
+  if (Form.MeshEditor().GLLinesTrigs)
+    B.Lines = Capacity(Form.MeshEditor().GLLinesTrigs->Positions) +
+              Capacity(Form.MeshEditor().GLLinesTrigs->Indices);
   for (const TUndoItem& Item : Form.Doc->Undo.UndoItems())
     B.Undo += static_cast<double>(Item.AddedBytes);
   return B;
@@ -352,7 +356,8 @@ int main(int argc, char** argv) {
   TDocument& Doc = *Form.Doc;
   // Shown: the first frame that draws the uploaded model; settled: the first frame after every
   // deferred update of the open (lists, markers, selection lines) was served.
-  const auto* Display = dynamic_cast<const TGLSceneFreeForm*>(Form.DisplayCopies->Current);
+  const auto* Display =
+      dynamic_cast<const TGLSceneFreeForm*>(Form.MeshEditor().DisplayCopies->Current);
   const double Shown = Probe.WaitDrawn(
       0, [&] { return !Doc.MeshA1.empty() && Display && Display->UploadCount() > 0; }, false);
   const double Drawn = Probe.WaitDrawn(0, [&] { return !Doc.MeshA1.empty(); });
@@ -397,17 +402,17 @@ int main(int argc, char** argv) {
   const double SelectionPointBytes = NewestAdded();
   const TTimedCommand Desel = Probe.Timed([&] { SelectAll->trigger(); });
   const double MovePointBytes = NewestAdded();
-  const TTimedCommand Undo = Probe.Timed([&] { Form.Undo1->trigger(); });
+  const TTimedCommand Undo = Probe.Timed([&] { Form.MeshEditor().Undo1->trigger(); });
   const double Orbit = Probe.OrbitFrameMs(*Form.Scene3D->GLCamera1, 30);
   // The same frames with the selected-triangle edges and the point markers hidden: what the
   // model alone costs to draw.
   double OrbitBare = 0;
-  if (Form.GLLinesTrigs && Form.GLPoints01) {
-    Form.GLLinesTrigs->Visible = false;
-    Form.GLPoints01->Visible = false;
+  if (Form.MeshEditor().GLLinesTrigs && Form.MeshEditor().GLPoints01) {
+    Form.MeshEditor().GLLinesTrigs->Visible = false;
+    Form.MeshEditor().GLPoints01->Visible = false;
     OrbitBare = Probe.OrbitFrameMs(*Form.Scene3D->GLCamera1, 30);
-    Form.GLLinesTrigs->Visible = true;
-    Form.GLPoints01->Visible = true;
+    Form.MeshEditor().GLLinesTrigs->Visible = true;
+    Form.MeshEditor().GLPoints01->Visible = true;
   }
   // The headless open of the same file in the same run, for the bound of the first frame.
   const double Headless = HeadlessOpenSeconds(File);

@@ -19,6 +19,7 @@
 #include "app/ui/file_commands_controller.h"
 #include "app/ui/main_scene.h"
 #include "app/ui/main_window.h"
+#include "app/ui/mesh_editor_controller.h"
 #include "app/ui/shell_dialogs.h"
 #include "common/ui/transform_entry_panel.h"
 #include "engine/render/scene_viewer.h"
@@ -113,7 +114,8 @@ void BM_SelectAllPointsToFrame(benchmark::State& State) {
   if (!Usable(State)) return;
   // Each iteration flips between all and none.
   Editor->Report(State);
-  for (auto _ : State) Editor->Run([] { Editor->Form->MsEd1->SelectDeselectAllPoints(); });
+  for (auto _ : State)
+    Editor->Run([] { Editor->Form->MeshEditor().MsEd1->SelectDeselectAllPoints(); });
   Editor->Report(State);
 }
 

@@ -13,6 +13,7 @@
 #include <memory>
 
 #include "app/ui/main_window.h"
+#include "app/ui/mesh_editor_controller.h"
 #include "app/ui/shell_dialogs.h"
 #include "model/document.h"
 
@@ -87,7 +88,7 @@ struct TOneMeshWindow : TShownMainWindow {
   void SetUp() override {
     TShownMainWindow::SetUp();
     if (HasFatalFailure()) return;
-    Form->CheckListBox1Click();
+    Form->MeshEditor().CheckListBox1Click();
   }
   TMeshA& Mesh() const { return Doc().MeshA1[0]; }
 };

@@ -38,6 +38,7 @@
 #include "app/ui/main_scene.h"
 #include "app/ui/main_window_host.h"
 #include "app/ui/main_window_services.h"
+#include "app/ui/mesh_editor_controller.h"
 #include "app/ui/model_page.h"
 #include "app/ui/morph_preview.h"
 #include "app/ui/options_controller.h"
@@ -197,7 +198,7 @@ void TForm1::FitToScreen() {
 TForm1::~TForm1() {
   qApp->removeEventFilter(this);
   // The focus watch of the editors' gestures goes before the gestures do.
-  disconnect(qApp, &QApplication::focusChanged, this, nullptr);
+  disconnect(qApp, &QApplication::focusChanged, MeshEditor_.get(), nullptr);
   FormDestroy();
 }
 
@@ -210,10 +211,10 @@ void TForm1::BuildComponents() {
   PageControl1->setObjectName(QStringLiteral("PageControl1"));
   // Every page's tab stays in sight, as the left panel's minimum width.
   PageControl1->setUsesScrollButtons(false);
-  BuildModelPage();
+  MeshEditor_ = std::make_unique<TMeshEditorController>(Services(), PageControl1);
+  TModelPage* ModelPage = MeshEditor_->ModelPage;
   ProxyEditor_ = std::make_unique<TProxyEditorController>(Services(), ModelPage);
   PageControl1->addTab(ModelPage, QStringLiteral("model"));
-  Form2 = new TForm2(this);
   TabSheet2 = NewPage(PageControl1, "TabSheet2", "material");
   TabSheet3 = NewPage(PageControl1, "TabSheet3", "primitive");
   TabSheet4 = NewPage(PageControl1, "TabSheet4", "animation");
@@ -304,8 +305,11 @@ void TForm1::BuildMenus() {
   connect(ScopeGroup_, &QActionGroup::triggered, this,
           [this](QAction* A) { VisiblePoints1Click(A); });
 
-  BuildMeshEditMenus();
-  Drag_ = std::make_unique<TDragController>(Services(), *ModelPage, Model1);
+  MeshEditor_->BuildMeshEditMenus(Edit1);
+  ModelCommands_ = std::make_unique<TModelCommandsController>(
+      Services(), Edit1, MeshEditor_->Model1, MeshEditor_->Allmeshtoone1);
+  Drag_ =
+      std::make_unique<TDragController>(Services(), *MeshEditor_->ModelPage, MeshEditor_->Model1);
   Options1 = new QMenu(QStringLiteral("&Options"), this);
   Options1->setObjectName(QStringLiteral("Options1"));
   FileCommands_ = std::make_unique<TFileCommandsController>(Services(), File1,
@@ -405,7 +409,7 @@ class TForm1::TClocksWindow final : public TLoopWindow {
     F.Doc->Mark(TChange::Morph);
     return true;
   }
-  void CheckListCounts() override { F.CheckListCounts(); }
+  void CheckListCounts() override { F.MeshEditor().CheckListCounts(); }
   double FrameRate() override { return F.MeasuredFrameRate(); }
   bool PrimitiveBoxVisible() override { return F.Primitives().PrimitiveBoxShown(); }
   void SetDashPattern(uint16_t Pattern) override { F.Primitives().SetPrimitiveBoxDash(Pattern); }
@@ -570,8 +574,8 @@ void TForm1::FormCreate() {
     WriteLog("FormCreate", Step);
   }
 
-  InstallMeshEditorHooks();
-  FileCommands_->InstallFileDispatch(ModelFileName);
+  MeshEditor_->InstallMeshEditorHooks();
+  FileCommands_->InstallFileDispatch(MeshEditor().ModelFileName);
   // The skeleton page and the skeletal actor.
   Skeleton_ = std::make_unique<TSkeletonController>(Services(), TabSheet22, Options1,
                                                     FileCommands_->Showstatistic1);
@@ -608,7 +612,11 @@ void TForm1::FormShow() {
   FirstShowPending = false;
   WriteLog("FirstFormShow", 1);
   CreateTextureEditor();
-  CreateMeshEditor();
+  TextureEditor_->CreateTextureUndo();
+  MeshEditor_->CreateMeshEditor(TextureEditor_->UndoTx1.get());
+  connect(Doc.get(), &TDocument::Changed, this,
+          [this](TChanges Changes) { FollowDocumentChanges(Changes); });
+  MeshEditor_->ShowFirstModel();
   InstallEditingCommands();
   FileCommands_->CreateFileCommands(TextureEditor_ ? TextureEditor_->UndoTx1.get() : nullptr);
   // The About box names the instruction set of the vector math.
@@ -621,13 +629,13 @@ void TForm1::FormShow() {
   ReadFirstShowSettings(FormStorage1, Settings,
                         [this](int Step, int Sub) { WriteLog("FirstFormShow", Step, Sub); });
   Loop.FrameClock.SetMinDeltaTime(Settings.MinDeltaTime());
-  if (UndoA1) UndoA1->MaxLengthSetting = Settings.UndoMaxLength;
+  if (MeshEditor().UndoA1) MeshEditor().UndoA1->MaxLengthSetting = Settings.UndoMaxLength;
   ApplyViewSettings();
   WorkPoint_->WorkPointFirstShow();
   MiscWindowsFirstShow();
   CreateViewportInput();
   Drag_->CreateDragServices();
-  InstallMsGaps();
+  MeshEditor_->InstallMsGaps();
   ProxyEditor_->CreateProxyEditor();
   if (TabSheet23 && !Morph_)
     Morph_ = std::make_unique<TMorphController>(Services(), TabSheet23, PageControl1, PageControl7,
@@ -658,7 +666,7 @@ void TForm1::FormShow() {
   Loop.FrameClock.SetEnabled(true);
   WriteLog("FirstFormShow end", 15);
 
-  if (PageControl1->currentWidget() != ModelPage) PageControl1Change();
+  if (PageControl1->currentWidget() != MeshEditor_->ModelPage) PageControl1Change();
 
   // A file named on the command line opens once the empty window is on screen, not a status
   // tick later.
@@ -725,7 +733,7 @@ void TForm1::FormDestroy() {
     WriteLog("FormDestroy FormOpt1.Free", 24);
     Options_->FormDestroyOptionsWindow();
     if (ScriptEditor_) ScriptEditor_->FreeScriptEditor();
-    FormDestroyMsGaps();
+    MeshEditor_->FormDestroyMsGaps();
     ProxyEditor_->FreeProxyEditor();
     FormStorage1.CollectProperties();
     EnsureUserDataFolder();
@@ -806,7 +814,7 @@ bool TForm1::FormKeyPress(QChar Key, Qt::KeyboardModifiers Modifiers) {
 }
 
 bool TForm1::THost::TestEnter(bool NeedMesh, bool NeedFaceGroup) {
-  const TModelPageRows Rows = Wnd.ModelPage->Rows();
+  const TModelPageRows Rows = Wnd.MeshEditor().ModelPage->Rows();
   return TestEnterGuard(NeedMesh, NeedFaceGroup, Rows.MeshRow, Rows.MeshCount, Rows.GroupRow,
                         Rows.GroupCount, Wnd.Doc->FaceCur);
 }

@@ -14,11 +14,8 @@
 #include "app/shell_settings.h"
 #include "app/ui/shell_dialogs.h"
 #include "app/viewport_input.h"
-#include "engine/vector_lists.h"
 #include "engine/vector_types.h"
 #include "meshedit/command_runner.h"
-#include "meshedit/selected_edge_lines.h"
-#include "meshedit/undo_commands.h"
 #include "model/document.h"
 #include "model/editor_host.h"
 
@@ -29,13 +26,7 @@ class QActionGroup;
 class QFrame;
 class QLabel;
 class QToolBar;
-class TUndoA;
-class TMsEdit;
 class TTxEdit;
-class TEditGesture;
-class TDisplayCopies;
-struct TModelLists;
-class TGLPointsInVis;
 class QMenu;
 class QSplitter;
 class QStatusBar;
@@ -43,11 +34,7 @@ class QTabWidget;
 class QTimer;
 class QToolButton;
 class TFilesHistoryMenu;
-class TForm2;
-class TFormSmooth;
-class TGLIndexedLinesInVis;
 class TMainScene;
-class TModelPage;
 class TMousePage;
 class TFAbout;
 class TGLSceneViewer;
@@ -253,9 +240,6 @@ class TForm1 : public QMainWindow {
 
  private:
   void BuildComponents();
-  // The model page: made with the window, its lists over MeshLists.
-  void BuildModelPage();
-  TModelPage* ModelPage = nullptr;  // "model"
   // The window in the screen's free area: no larger than it, and placed inside it.
   void FitToScreen();
   void BuildMenus();
@@ -294,16 +278,12 @@ class TForm1 : public QMainWindow {
 
  public:
  private:
-
-  // ---- Mesh editor wiring and the model page (main_window_mesh_editor.cpp) ----
+  // ---- The mesh editor and the model page (app/ui/mesh_editor_controller.h) ----
  public:
-  QAction* Undo1 = nullptr;
-  QAction* Redo1 = nullptr;
-  QAction* Createcustomundo1 = nullptr;
-  QMenu* Model1 = nullptr;           // Edit > Model
-  QAction* Allmeshtoone1 = nullptr;  // "Move all (visible) meshes to current"
-  std::unique_ptr<TModelLists> MeshLists;
-  TUndoA* UndoA1 = nullptr;  // the document's history
+  // Made first, with the page control; its editor at the first show.
+  class TMeshEditorController& MeshEditor() {
+    return *MeshEditor_;
+  }
   // The texture page's controller (texture/ui/texture_editor_controller.h): the texture editor
   // TxEdit1 and its undo list UndoTx1, the texture view, the texture menu and painting; made at
   // the first show before the mesh editor.
@@ -315,59 +295,17 @@ class TForm1 : public QMainWindow {
   // texture page's.
   std::unique_ptr<class TMaterialPageController> MaterialPage_;
   TMaterialPageController& MaterialPage() { return *MaterialPage_; }
-  std::unique_ptr<TMsEdit> MsEd1;
-  std::unique_ptr<TDisplayCopies> DisplayCopies;
-  std::unique_ptr<TUndoRedoCommands> UndoCommands;
-  // The point markers' lists (positions and colours of the current mesh's points).
-  TAffineVectorList PointPositions;
-  TVectorList PointColors;
-  // The scene object that draws them, straight from the two lists (absent without viewports).
-  TGLPointsInVis* GLPoints01 = nullptr;
-  // Tells the markers' object which of the two lists changed since it was last told.
-  void MarkersChanged();
-  // What the markers' object was last told the lists held: their lengths and fingerprints.
-  struct TMarkersTold {
-    int32_t Positions = -1, Colors = -1;
-    uint64_t PositionBytes = 0, ColorBytes = 0;
-  } MarkersTold_;
-  std::string ModelFileName;
-
-  void UpdatePoints();
-  void UpdateTriangles();
-  void UpdateTextureCoord();
-  void UpdatePointsColors();
-  void ListView1Click2();
-  void ListView3SetItemIndex();
-  void CheckListBox1Click();
-  void RequestRebuild(bool Current, bool Passive, bool Now);
-  void UpdateTrianglesDraw();
-  void UpdateAllMeshesAndChilds(int32_t Mesh, int32_t FaceGroup);
-  // The primitive page's values follow the restored model.
+  // Undo and Redo of the Edit menu; the primitive page's values follow the restored model.
   void Undo1Click();
   void Redo1Click();
-  void Createcustomundo1Click() { UndoCommands->Createcustomundo1Click(); }
-  void ClearMeshAll();
-  void CorrectTriangles(bool Report);
-  void TestPointsMeshEqu();
-  // The status tick's look at the current mesh against its point markers and triangles list:
-  // a difference beeps; a triangles list left with rows of an emptied face group is emptied.
-  void CheckListCounts();
 
  private:
-  void BuildMeshEditMenus();
-  void InstallMeshEditorHooks();
-  void CreateMeshEditor();
+  std::unique_ptr<TMeshEditorController> MeshEditor_;
   // The face groups' checks through the mesh editor, the step pages' switch.
   void InstallEditingCommands();
   // The texture page's and the material page's controllers, with the model page's texture
   // coordinate list and edits for the texture editor.
   void CreateTextureEditor();
-
- public:
-
- private:
-  // The views outside the model page's lists that follow a change of the document.
-  void FollowMeshChanges(TChanges Changes);
 
   // ---- Selection and insert modes, the info editor (app/ui/selection_modes_controller.h) ----
  public:
@@ -410,36 +348,6 @@ class TForm1 : public QMainWindow {
 
  private:
   std::unique_ptr<TWorkPointController> WorkPoint_;
-  // ---- Mesh editor: clone dialog, proxy copies, the mesh library's services, the point
-  // editors' handlers, smoothing groups (main_window_mesh_services.cpp) ----
- public:
-  TForm2* Form2 = nullptr;  // "Clone all faces"
-  // The edges of the selected triangles over the current mesh's point positions (absent
-  // without viewports); UpdateTrianglesDraw fills it.
-  TGLIndexedLinesInVis* GLLinesTrigs = nullptr;
-  TSelectedEdgeLines SelectedEdgeLines_;
-  TFormSmooth* FormSmooth = nullptr;
-
-  void Frame31Edit1Change();
-  // Shows the display position of point Item of the current mesh in the point editor.
-  void ShowPointInEditor(int32_t Item);
-  void SetDataToOneTxEdit(int32_t Index);
-  // Shows the U/V edits and the picker for one selected texture point, hides them for more.
-  void UpdateOneTxEditVisibility();
-  void FFloatEdit1EditF1Change();
-  void Image1MouseDown(QPoint Position);
-  void ToolButton129Click();
-  void TestSmoothGroups(std::array<int32_t, 32>& Counts, bool OnlySelected, bool AllFaceGroups);
-  void SmoothClick1(int32_t Group, int32_t Mode);
-  void AutoSmoothClick1(float Angle);
-
- private:
-  void InstallMsGaps();
-  // At shut-down: stores the smoothing window's place.
-  void FormDestroyMsGaps();
-  // One undo point per editing gesture of the point and texture-point editors.
-  std::unique_ptr<TEditGesture> PointGesture_;
-  std::unique_ptr<TEditGesture> TexturePointGesture_;
 
  private:
   TShellStart Start_;

@@ -31,6 +31,7 @@
 #include "app/ui/file_commands_controller.h"
 #include "app/ui/main_scene.h"
 #include "app/ui/main_window.h"
+#include "app/ui/mesh_editor_controller.h"
 #include "app/ui/model_page.h"
 #include "app/ui/mouse_page.h"
 #include "app/ui/proxy_editor_controller.h"
@@ -55,6 +56,7 @@
 #include "meshedit/mesh_edit.h"
 #include "meshedit/ui/clone_faces_dialog.h"
 #include "meshedit/ui/model_commands_controller.h"
+#include "meshedit/undo_commands.h"
 #include "model/undo_history.h"
 #include "morph/ui/morph_controller.h"
 #include "primitives/ui/primitive_page_controller.h"
@@ -201,7 +203,7 @@ bool TForm1::THost::InputQueryListIndex(const std::string& Caption, const std::s
 }
 
 bool TForm1::THost::AskCloneInItself(TCloneInItselfParams& Params) {
-  return Wnd.Form2 && Wnd.Form2->Execute(Params);
+  return Wnd.MeshEditor().Form2 && Wnd.MeshEditor().Form2->Execute(Params);
 }
 
 // ---- Views and pages ----
@@ -288,10 +290,10 @@ bool TForm1::THost::TextureViewShown() const {
 }
 
 bool TForm1::THost::CurrentDisplayHasMeshShape() const {
-  if (!Wnd.DisplayCopies || !Wnd.DisplayCopies->Current || Wnd.Doc->MeshCur < 0 ||
-      Wnd.Doc->MeshCur >= static_cast<int32_t>(Wnd.Doc->MeshA1.size()))
+  if (!Wnd.MeshEditor().DisplayCopies || !Wnd.MeshEditor().DisplayCopies->Current ||
+      Wnd.Doc->MeshCur < 0 || Wnd.Doc->MeshCur >= static_cast<int32_t>(Wnd.Doc->MeshA1.size()))
     return false;
-  const TMeshObjectList& Objects = Wnd.DisplayCopies->Current->MeshObjects;
+  const TMeshObjectList& Objects = Wnd.MeshEditor().DisplayCopies->Current->MeshObjects;
   if (Objects.Empty()) return false;
   const TMeshObject& O = *Objects[0];
   const TMeshA& M = Wnd.Doc->MeshA1[static_cast<size_t>(Wnd.Doc->MeshCur)];
@@ -312,7 +314,7 @@ bool TForm1::THost::CurrentDisplayHasMeshShape() const {
 
 TEditorPage TForm1::THost::CurrentPage() const {
   QWidget* Page = Wnd.PageControl1 ? Wnd.PageControl1->currentWidget() : nullptr;
-  if (!Page || Page == static_cast<QWidget*>(Wnd.ModelPage)) return TEditorPage::Model;
+  if (!Page || Page == static_cast<QWidget*>(Wnd.MeshEditor().ModelPage)) return TEditorPage::Model;
   if (Page == Wnd.TabSheet2) return TEditorPage::Material;
   if (Page == Wnd.TabSheet3) return TEditorPage::Primitive;
   if (Page == Wnd.TabSheet17) return TEditorPage::Physics;
@@ -378,11 +380,13 @@ void TForm1::THost::RefitToCamera() {
 }
 
 bool TForm1::THost::SelectedPointsPlaneNormal(TAffineVector& Normal) {
-  return Wnd.MsEd1 && Wnd.MsEd1->GetSelectedPointsPlaneNormal(Wnd.Doc->MeshCur, Normal, true);
+  return Wnd.MeshEditor().MsEd1 &&
+         Wnd.MeshEditor().MsEd1->GetSelectedPointsPlaneNormal(Wnd.Doc->MeshCur, Normal, true);
 }
 
 bool TForm1::THost::SelectedPointsDirection(TAffineVector& Direction) {
-  return Wnd.MsEd1 && Wnd.MsEd1->GetSelectedPointsDirection(Wnd.Doc->MeshCur, Direction, true);
+  return Wnd.MeshEditor().MsEd1 &&
+         Wnd.MeshEditor().MsEd1->GetSelectedPointsDirection(Wnd.Doc->MeshCur, Direction, true);
 }
 
 void TForm1::THost::ResetActiveView() {
@@ -390,9 +394,10 @@ void TForm1::THost::ResetActiveView() {
 }
 
 bool TForm1::THost::DisplayedMeshCentre(TAffineVector& Centre) {
-  if (!Wnd.DisplayCopies || Wnd.DisplayCopies->Current == nullptr) return false;
+  if (!Wnd.MeshEditor().DisplayCopies || Wnd.MeshEditor().DisplayCopies->Current == nullptr)
+    return false;
   TAffineVector Min, Max;
-  Wnd.DisplayCopies->Current->GetExtents(Min, Max);
+  Wnd.MeshEditor().DisplayCopies->Current->GetExtents(Min, Max);
   Centre = ExtentsCentre(Min, Max);
   return true;
 }
@@ -422,17 +427,17 @@ void TForm1::THost::UndoStateRestored(uint64_t From, uint64_t To) {
 }
 
 void TForm1::THost::ShowUndoMenu(const TUndoMenuItem& Undo, const TUndoMenuItem& Redo) {
-  if (Wnd.Undo1 == nullptr || Wnd.Redo1 == nullptr) return;
+  if (Wnd.MeshEditor().Undo1 == nullptr || Wnd.MeshEditor().Redo1 == nullptr) return;
   // While painting, the two commands step through the texture's pictures instead.
   const bool Painting = TexturePaintingMode();
-  Wnd.Undo1->setText(FromModel(Undo.Caption));
-  Wnd.Undo1->setEnabled(Undo.Enabled || Painting);
-  Wnd.Redo1->setText(FromModel(Redo.Caption));
-  Wnd.Redo1->setEnabled(Redo.Enabled || Painting);
+  Wnd.MeshEditor().Undo1->setText(FromModel(Undo.Caption));
+  Wnd.MeshEditor().Undo1->setEnabled(Undo.Enabled || Painting);
+  Wnd.MeshEditor().Redo1->setText(FromModel(Redo.Caption));
+  Wnd.MeshEditor().Redo1->setEnabled(Redo.Enabled || Painting);
 }
 
 void TForm1::THost::ShowPanelOfCurrentMesh() {
-  if (Wnd.MsEd1) Wnd.MsEd1->SwitchProxyOrMeshPanel();
+  if (Wnd.MeshEditor().MsEd1) Wnd.MeshEditor().MsEd1->SwitchProxyOrMeshPanel();
 }
 
 // ---- The views after a change of the document ----
@@ -440,20 +445,21 @@ void TForm1::THost::ShowPanelOfCurrentMesh() {
 // What an open, a New command, undo and redo and an added point record on the document, brought
 // into the lists and displays. The main loop's deferred-update table takes over these bits.
 void TForm1::FollowDocumentChanges(TChanges Changes) {
-  if (!MsEd1 || !Changes.testFlag(TChange::Meshes) || !Changes.testFlag(TChange::RebuildAll))
+  if (!MeshEditor().MsEd1 || !Changes.testFlag(TChange::Meshes) ||
+      !Changes.testFlag(TChange::RebuildAll))
     return;
-  MsEd1->UpdateMeshes(false);
-  MsEd1->UpdateGroups();
+  MeshEditor().MsEd1->UpdateMeshes(false);
+  MeshEditor().MsEd1->UpdateGroups();
   // A model put in place of the emptied one has no point markers yet; a restored snapshot
   // refilled them.
   const bool MarkersStale =
       Doc->MeshCur >= 0 && Doc->MeshCur < static_cast<int32_t>(Doc->MeshA1.size()) &&
-      PointPositions.Count() !=
+      MeshEditor().PointPositions.Count() !=
           static_cast<int32_t>(Doc->MeshA1[static_cast<size_t>(Doc->MeshCur)].Points.size());
-  if (MarkersStale || Doc->MeshA1.empty()) MsEd1->ClickOnMesh();
-  UpdatePoints();
-  UpdateTriangles();
-  UpdateTextureCoord();
+  if (MarkersStale || Doc->MeshA1.empty()) MeshEditor().MsEd1->ClickOnMesh();
+  MeshEditor().UpdatePoints();
+  MeshEditor().UpdateTriangles();
+  MeshEditor().UpdateTextureCoord();
   // The displays are built before the command returns: the whole rebuild this mask asked the
   // deferred updates for is served now, not once more on the next tick. What the refreshes
   // above ask for again finds the displays built from the same model and leaves them as they are.
@@ -533,20 +539,20 @@ void TForm1::THost::KeepFramesRunning() {
 }
 
 void TForm1::THost::SelectByGesture(TMouseButton Button, TShiftState Shift, int32_t X, int32_t Y) {
-  Wnd.MsEd1->SelectByMouse(Button, Shift, X, Y);
+  Wnd.MeshEditor().MsEd1->SelectByMouse(Button, Shift, X, Y);
 }
 
 void TForm1::THost::FocusOnPickedPoint(TMouseButton Button, TShiftState Shift, int32_t X,
                                        int32_t Y) {
-  Wnd.MsEd1->SetFocusOnPickedPoint(Button, Shift, X, Y);
+  Wnd.MeshEditor().MsEd1->SetFocusOnPickedPoint(Button, Shift, X, Y);
 }
 
 void TForm1::THost::ToggleAllPointsSelected() {
-  Wnd.MsEd1->SelectDeselectAllPoints();
+  Wnd.MeshEditor().MsEd1->SelectDeselectAllPoints();
 }
 
 void TForm1::THost::SelectAllTriangles(int32_t Mode) {
-  Wnd.MsEd1->SelectDeselectTriangles(Mode);
+  Wnd.MeshEditor().MsEd1->SelectDeselectTriangles(Mode);
 }
 
 bool TForm1::THost::InsertModeOn() const {
@@ -599,7 +605,7 @@ void TForm1::THost::BeginViewportDrag() {
 
 void TForm1::THost::EndViewportDrag() {
   // The texture recalculation ran before, where the release asked for it.
-  if (Wnd.MsEd1) Wnd.MsEd1->MouseDragEnd(false);
+  if (Wnd.MeshEditor().MsEd1) Wnd.MeshEditor().MsEd1->MouseDragEnd(false);
   // The texture view's rectangle drag and coordinate drags end too.
   if (TTxEdit* E = Wnd.TxEditor()) E->TxViewRelease();
 }
@@ -629,12 +635,13 @@ void TForm1::THost::DragLightCone(TPoint From, TPoint To, int32_t Cone) {
 }
 
 void TForm1::THost::RecalcDraggedTexCoords() {
-  if (Wnd.MsEd1) Wnd.MsEd1->RecalcMovedPointsTxCoords(Wnd.Drag_->CurrentDragOptions().RecalcTx);
+  if (Wnd.MeshEditor().MsEd1)
+    Wnd.MeshEditor().MsEd1->RecalcMovedPointsTxCoords(Wnd.Drag_->CurrentDragOptions().RecalcTx);
 }
 
 int32_t TForm1::THost::InsertPointAt(const TAffineVector& Position, TUndoPointOnce& Undo) {
   Undo.BeforeChange();
-  return Wnd.MsEd1->InsertPoint(std::numeric_limits<int32_t>::max(), Position, true);
+  return Wnd.MeshEditor().MsEd1->InsertPoint(std::numeric_limits<int32_t>::max(), Position, true);
 }
 
 bool TForm1::THost::SubdivideBorderAt(int32_t Triangle, bool RightButton, const TAffineVector& Hit,
@@ -658,12 +665,12 @@ bool TForm1::THost::RenameFocusedListItem() {
     Wnd.MaterialPage_->ToolButton68Click();
     return true;
   }
-  if (Wnd.ModelPage->IsFaceGroupsList(Focus)) {
-    Wnd.MsEd1->RenameSelectedGroup();
+  if (Wnd.MeshEditor().ModelPage->IsFaceGroupsList(Focus)) {
+    Wnd.MeshEditor().MsEd1->RenameSelectedGroup();
     return true;
   }
-  if (Wnd.ModelPage->IsMeshesList(Focus)) {
-    Wnd.MsEd1->RenameSelectedMesh();
+  if (Wnd.MeshEditor().ModelPage->IsMeshesList(Focus)) {
+    Wnd.MeshEditor().MsEd1->RenameSelectedMesh();
     return true;
   }
   if (Wnd.Morph_ && Wnd.Morph_->RenameFocusedMorphItem()) return true;
@@ -677,10 +684,10 @@ bool TForm1::THost::RenameFocusedListItem() {
 }
 
 void TForm1::THost::CheckModelAgainstLists() {
-  Wnd.TestPointsMeshEqu();
+  Wnd.MeshEditor().TestPointsMeshEqu();
   // The skeletal actor's end frame.
   if (Wnd.Skeleton_) Wnd.Skeleton_->CheckActorEndFrame();
-  Wnd.CorrectTriangles(true);
+  Wnd.MeshEditor().CorrectTriangles(true);
 }
 
 void TForm1::THost::ShowMouseConstraints() {
@@ -720,12 +727,12 @@ void TForm1::THost::DragPrimitive(TViewportDrag Kind, TPoint From, TPoint To) {
 
 // The primitive page's values follow the restored model.
 void TForm1::Undo1Click() {
-  UndoCommands->Undo1Click();
+  MeshEditor_->UndoCommands->Undo1Click();
   Primitives_->PrimDataChange();
 }
 
 void TForm1::Redo1Click() {
-  UndoCommands->Redo1Click();
+  MeshEditor_->UndoCommands->Redo1Click();
   Primitives_->PrimDataChange();
 }
 

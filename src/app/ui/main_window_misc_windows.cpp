@@ -22,6 +22,7 @@
 #include "app/ui/main_scene.h"
 #include "app/ui/main_window.h"
 #include "app/ui/main_window_host.h"
+#include "app/ui/mesh_editor_controller.h"
 #include "app/ui/texture_paths_editor.h"
 #include "app/ui/work_point_controller.h"
 #include "app/work_point_commands.h"

@@ -6,10 +6,11 @@
 #include "app/file_dispatch.h"
 #include "app/ui/drag_controller.h"
 #include "app/ui/file_commands_controller.h"
+#include "app/ui/mesh_editor_controller.h"
 #include "app/ui/model_page.h"
-#include "app/ui/work_point_controller.h"
 #include "app/ui/view_settings_controller.h"
 #include "app/ui/viewport_objects.h"
+#include "app/ui/work_point_controller.h"
 #include "engine/render/scene_graph.h"
 #include "meshedit/display_copies.h"
 #include "meshedit/mesh_edit.h"
@@ -19,8 +20,8 @@
 #include "morph/ui/morph_controller.h"
 #include "morph/ui/scenario_controller.h"
 #include "morph/ui/scenario_page.h"
-#include "skeleton/skel_view.h"
 #include "skeleton/coll_edit.h"
+#include "skeleton/skel_view.h"
 #include "skeleton/ui/bone_display_controller.h"
 #include "skeleton/ui/colliders_controller.h"
 #include "skeleton/ui/physics_controller.h"
@@ -48,7 +49,7 @@ void TForm1::TServices::SetStatusText(int Panel, const QString& Text) {
 void TForm1::TServices::DrawViewportsNow() { Form_.DrawViewportsNow(); }
 void TForm1::TServices::LeaveTextureView() { Form_.LeaveTextureView(); }
 void TForm1::TServices::RequestRebuild(bool Current, bool Passive, bool Now) {
-  Form_.RequestRebuild(Current, Passive, Now);
+  Form_.MeshEditor().RequestRebuild(Current, Passive, Now);
 }
 
 // ---- For the plug-ins controller ----
@@ -66,19 +67,22 @@ bool TForm1::TServices::OpenModelFile(const QString& FileName, bool Add) {
 
 // ---- For the recorder controller ----
 const TRayCastMesh* TForm1::TServices::CurrentPickTree() {
-  if (!Form_.PickOctrees || !Form_.DisplayCopies || Form_.DisplayCopies->Current == nullptr)
+  if (!Form_.PickOctrees || !Form_.MeshEditor().DisplayCopies ||
+      Form_.MeshEditor().DisplayCopies->Current == nullptr)
     return nullptr;
   return Form_.PickOctrees->CurrentTree();
 }
 const TGLBaseSceneObject* TForm1::TServices::CurrentDisplayObject() {
-  if (!Form_.DisplayCopies) return nullptr;
-  return dynamic_cast<const TGLBaseSceneObject*>(Form_.DisplayCopies->Current);
+  if (!Form_.MeshEditor().DisplayCopies) return nullptr;
+  return dynamic_cast<const TGLBaseSceneObject*>(Form_.MeshEditor().DisplayCopies->Current);
 }
 
 // ---- For the light schemes controller ----
-TDisplayCopies* TForm1::TServices::DisplayCopies() { return Form_.DisplayCopies.get(); }
+TDisplayCopies* TForm1::TServices::DisplayCopies() {
+  return Form_.MeshEditor().DisplayCopies.get();
+}
 TWindowServices::TMeshEditorMarkers TForm1::TServices::MeshEditorMarkers() {
-  return {Form_.GLLinesTrigs, Form_.GLPoints01};
+  return {Form_.MeshEditor().GLLinesTrigs, Form_.MeshEditor().GLPoints01};
 }
 bool TForm1::TServices::GridVisibleChecked() { return Form_.Gridvisible1->isChecked(); }
 void TForm1::TServices::HideNormalLines() { Form_.HideNormalLines(); }
@@ -116,14 +120,17 @@ const TMouseConstraints* TForm1::TServices::MouseConstraints() {
 }
 
 // ---- For the primitive page controller ----
-TMsEdit* TForm1::TServices::MeshEditor() { return Form_.MsEd1.get(); }
+TMsEdit* TForm1::TServices::MeshEditor() {
+  return Form_.MeshEditor().MsEd1.get();
+}
 TTxEdit* TForm1::TServices::TextureEditor() { return Form_.TxEditor(); }
 bool TForm1::TServices::CameraUpZ() {
   return Form_.CamerasupZ1 && Form_.CamerasupZ1->isChecked();
 }
 std::vector<TGLBaseSceneObject*> TForm1::TServices::ScreenHelperObjects() {
-  return {Form_.GLPoints01, Form_.BoneDisplay_ ? Form_.BoneDisplay_->GLLines1 : nullptr,
-          Form_.GLLinesTrigs};
+  return {Form_.MeshEditor().GLPoints01,
+          Form_.BoneDisplay_ ? Form_.BoneDisplay_->GLLines1 : nullptr,
+          Form_.MeshEditor().GLLinesTrigs};
 }
 void TForm1::TServices::RefreshShownPage() { Form_.PageControl1Change(); }
 
@@ -138,8 +145,8 @@ bool TForm1::TServices::PassPlayToMorphPreview() {
 }
 void TForm1::TServices::ShowEditingPages(bool Shown) {
   QTabWidget* Pages = Form_.PageControl1;
-  for (QWidget* Page :
-       {static_cast<QWidget*>(Form_.ModelPage), Form_.TabSheet2, Form_.TabSheet3, Form_.TabSheet17})
+  for (QWidget* Page : {static_cast<QWidget*>(Form_.MeshEditor().ModelPage), Form_.TabSheet2,
+                        Form_.TabSheet3, Form_.TabSheet17})
     Pages->setTabVisible(Pages->indexOf(Page), Shown);
 }
 void TForm1::TServices::ShowMeshMarkersForSkeleton() {
@@ -160,15 +167,15 @@ void TForm1::TServices::SkeletonBonesChanged() {
   if (Form_.Colliders_) Form_.Colliders_->ColliderBonesChanged();
 }
 void TForm1::TServices::ShadeSelectedPoints(const std::vector<TVector>& Colours) {
-  if (Colours.empty() || !Form_.GLPoints01) return;
-  Form_.PointColors.SetCount(static_cast<int32_t>(Colours.size()));
-  for (int32_t I = 0; I < Form_.PointColors.Count(); ++I)
-    Form_.PointColors[I] = Colours[static_cast<size_t>(I)];
-  Form_.MarkersChanged();
+  if (Colours.empty() || !Form_.MeshEditor().GLPoints01) return;
+  Form_.MeshEditor().PointColors.SetCount(static_cast<int32_t>(Colours.size()));
+  for (int32_t I = 0; I < Form_.MeshEditor().PointColors.Count(); ++I)
+    Form_.MeshEditor().PointColors[I] = Colours[static_cast<size_t>(I)];
+  Form_.MeshEditor().MarkersChanged();
   Form_.EditorHost().RepaintActiveViewer();
 }
 const std::string& TForm1::TServices::ModelFileName() {
-  return Form_.ModelFileName;
+  return Form_.MeshEditor().ModelFileName;
 }
 QString& TForm1::TServices::DialogsFolder() {
   return Form_.DialogsInitialFolder;
@@ -185,8 +192,10 @@ void TForm1::TServices::StopSkeletalPreview() {
 void TForm1::TServices::ShowModelMarkers(bool MorphMode) {
   const bool PointsOn = Form_.ViewSettings_->PointsVisible();
   const bool Bones = Form_.BoneDisplay_ && Form_.BoneDisplay_->isSkelAnimEditorEnabled();
-  if (Form_.GLPoints01) Form_.GLPoints01->Visible = !Bones && !MorphMode && PointsOn;
-  if (Form_.GLLinesTrigs) Form_.GLLinesTrigs->Visible = !Bones && !MorphMode;
+  if (Form_.MeshEditor().GLPoints01)
+    Form_.MeshEditor().GLPoints01->Visible = !Bones && !MorphMode && PointsOn;
+  if (Form_.MeshEditor().GLLinesTrigs)
+    Form_.MeshEditor().GLLinesTrigs->Visible = !Bones && !MorphMode;
 }
 QWidget* TForm1::TServices::StepPanels() { return Form_.Drag_->TabSheet6; }
 void TForm1::TServices::ShowStepPanelEdits(bool MorphMode) {
@@ -198,7 +207,8 @@ void TForm1::TServices::RunWorkPointCommand(QObject* Item) {
 }
 void TForm1::TServices::LockPagesForPreview(bool On, bool ForScenario) {
   TForm1& F = Form_;
-  for (QWidget* Page : {static_cast<QWidget*>(F.ModelPage), F.TabSheet2, F.TabSheet3, F.TabSheet17})
+  for (QWidget* Page :
+       {static_cast<QWidget*>(F.MeshEditor().ModelPage), F.TabSheet2, F.TabSheet3, F.TabSheet17})
     if (Page) F.PageControl1->setTabVisible(F.PageControl1->indexOf(Page), !On);
   if (ForScenario) {
     for (QWidget* Page : {F.TabSheet22, F.TabSheet23})

@@ -19,6 +19,7 @@
 #include "app/ui/main_scene.h"
 #include "app/ui/main_window.h"
 #include "app/ui/main_window_host.h"
+#include "app/ui/mesh_editor_controller.h"
 #include "app/ui/model_page.h"
 #include "app/ui/mouse_page.h"
 #include "app/ui/scene_pick_view.h"
@@ -47,10 +48,11 @@ TMouseButton ButtonOf(Qt::MouseButton B) {
 
 void TForm1::BuildMousePage() {
   // The page sits under the model lists until the model page gets its own page control.
-  MousePage = new TMousePage(*Runner, ModelPage);
+  MousePage = new TMousePage(*Runner, MeshEditor().ModelPage);
   ViewSettings_->RxCalcEdit1MouseWheel(MousePage->findChild<QDoubleSpinBox*>(QStringLiteral("RxCalcEdit2")));
   connect(MousePage, &TMousePage::Changed, this, [this] { UpdateMoveRotStatusBarText(); });
-  if (auto* Layout = qobject_cast<QVBoxLayout*>(ModelPage->layout())) Layout->addWidget(MousePage);
+  if (auto* Layout = qobject_cast<QVBoxLayout*>(MeshEditor().ModelPage->layout()))
+    Layout->addWidget(MousePage);
 }
 
 void TForm1::UpdateMoveRotStatusBarText() {
@@ -69,24 +71,24 @@ void TForm1::UpdateMoveRotStatusBarText() {
 }
 
 void TForm1::CreateViewportInput() {
-  if (!Scene3D || !MsEd1 || !DisplayCopies) return;
+  if (!Scene3D || !MeshEditor().MsEd1 || !MeshEditor().DisplayCopies) return;
   BuildMousePage();
   ViewportInput = std::make_unique<TViewportInput>(*Doc, *Host_);
-  auto Pick = std::make_unique<TScenePickView>(*Scene3D, DisplayCopies.get());
+  auto Pick = std::make_unique<TScenePickView>(*Scene3D, MeshEditor().DisplayCopies.get());
   // A Ctrl press on the primitive preview starts the box's gestures.
   Pick->Preview = Primitives_->GLFreeFormPrev;
   ScenePickView = std::move(Pick);
   PickOctrees = std::make_unique<TPickOctrees>();
   TPickOctrees& O = *PickOctrees;
-  O.Current = DisplayCopies->Current;
-  O.Lower = DisplayCopies->Lower;
-  O.Upper = DisplayCopies->Upper;
+  O.Current = MeshEditor().DisplayCopies->Current;
+  O.Lower = MeshEditor().DisplayCopies->Lower;
+  O.Upper = MeshEditor().DisplayCopies->Upper;
   O.Preview = Primitives_->GLFreeFormPrev;
-  O.CurrentStale = &DisplayCopies->CurrentOctreeStale;
-  O.PassiveStale = &DisplayCopies->PassiveOctreeStale;
+  O.CurrentStale = &MeshEditor().DisplayCopies->CurrentOctreeStale;
+  O.PassiveStale = &MeshEditor().DisplayCopies->PassiveOctreeStale;
   O.FaceCulling = &Scene3D->FaceCulling;
 
-  TMsEdit& E = *MsEd1;
+  TMsEdit& E = *MeshEditor().MsEd1;
   E.PickView = ScenePickView.get();
   E.SelectionGesture = &ViewportInput->Gesture.Selection;
   E.Octrees = PickOctrees.get();
@@ -106,7 +108,7 @@ void TForm1::InstallViewportInputServices() {
   TViewportInput& In = *ViewportInput;
   In.View = ScenePickView.get();
   In.Octrees = PickOctrees.get();
-  In.Markers = {&PointPositions, &PointColors};
+  In.Markers = {&MeshEditor().PointPositions, &MeshEditor().PointColors};
 }
 
 // ---- Events ----

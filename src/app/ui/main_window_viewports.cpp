@@ -26,6 +26,7 @@
 #include "app/ui/main_scene.h"
 #include "app/ui/main_window.h"
 #include "app/ui/main_window_host.h"
+#include "app/ui/mesh_editor_controller.h"
 #include "app/ui/morph_preview.h"
 #include "app/ui/options_controller.h"
 #include "app/ui/view_settings_controller.h"

@@ -27,9 +27,10 @@
 
 #include "../../floor_fixture.h"
 #include "../../main_window_fixture.h"
-#include "app/ui/options_controller.h"
 #include "app/ui/folders_controller.h"
 #include "app/ui/main_window.h"
+#include "app/ui/mesh_editor_controller.h"
+#include "app/ui/options_controller.h"
 #include "app/ui/options_window.h"
 #include "app/ui/proxy_editor_controller.h"
 #include "app/ui/recorder_controller.h"
@@ -363,7 +364,7 @@ TEST_F(ControlRoomTest, EveryWindowTheMainWindowOpensShowsItsControls) {
        }},
       {"Smoothing groups",
        [&] {
-         Form->ToolButton129Click();
+         Form->MeshEditor().ToolButton129Click();
          return Form->findChild<QWidget*>(QStringLiteral("FormSmooth"));
        }},
       {"Recorder",
@@ -383,8 +384,8 @@ TEST_F(ControlRoomTest, EveryWindowTheMainWindowOpensShowsItsControls) {
        }},
       {"Clone all faces",
        [&] {
-         Form->Form2->show();
-         return static_cast<QWidget*>(Form->Form2);
+         Form->MeshEditor().Form2->show();
+         return static_cast<QWidget*>(Form->MeshEditor().Form2);
        }},
       {"Script editor",
        [&] {

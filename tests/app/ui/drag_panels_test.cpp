@@ -19,6 +19,7 @@
 #include "../../model/mesh_fixtures.h"
 #include "app/ui/drag_controller.h"
 #include "app/ui/main_scene.h"
+#include "app/ui/mesh_editor_controller.h"
 #include "app/viewport_input.h"
 #include "common/ui/frame_support.h"
 #include "common/ui/transform_entry_panel.h"
@@ -92,7 +93,7 @@ struct DragPanelsTest : TShownMainWindowWith<NoDialogs> {
   TAffineVector Point(int I) const {
     return Doc().MeshA1[0].Points[static_cast<size_t>(I)].Position();
   }
-  const TUndoItems& UndoItems() const { return Form->UndoA1->UndoItems(); }
+  const TUndoItems& UndoItems() const { return Form->MeshEditor().UndoA1->UndoItems(); }
   void Wheel(QWidget* Target, int Delta, Qt::KeyboardModifiers Mods = Qt::NoModifier) {
     QWheelEvent E(QPointF(5, 5), Target->mapToGlobal(QPointF(5, 5)), QPoint(), QPoint(0, Delta),
                   Qt::NoButton, Mods, Qt::NoScrollPhase, false);
@@ -107,7 +108,7 @@ TEST_F(DragPanelsTest, PanelKeysWheelAndPopupItemsEditTheSelectedPoints) {
   // Shift + Up in the Move panel's X edit: +10 along X, one undo point.
   QTest::keyClick(F.Drag().AllEditPanel11->Edits[0], Qt::Key_Up, Qt::ShiftModifier);
   EXPECT_EQ(Point(1), (TAffineVector{11, 0, 0}));
-  EXPECT_EQ(F.PointPositions[3], (TAffineVector{11, 1, 0}));
+  EXPECT_EQ(F.MeshEditor().PointPositions[3], (TAffineVector{11, 1, 0}));
   EXPECT_EQ(Point(0), (TAffineVector{0, 0, 0}));
   ASSERT_EQ(UndoItems().size(), 1u);
   EXPECT_EQ(UndoItems().back().Caption, "Move all selected points");
@@ -200,7 +201,7 @@ TEST_F(DragPanelsTest, CtrlDragThroughTheMainViewerIsOneUndoStep) {
   const TAffineVector After = B.WorldToScreen(P);
   EXPECT_NEAR(After[0] - Before[0], 40, 1.0f);
   EXPECT_NEAR(After[1] - Before[1], 0, 1.0f);
-  EXPECT_EQ(F.PointPositions[1], P);
+  EXPECT_EQ(F.MeshEditor().PointPositions[1], P);
   ASSERT_EQ(UndoItems().size(), 1u);
   EXPECT_EQ(UndoItems()[0].Caption, "Move points by mouse");
 
@@ -276,10 +277,10 @@ TEST_F(DragPanelsTest, StepsAndSelectionWriteIntoTheDrawnBuffersInPlace) {
   S.GLCamera1->SetPosition(0.5f, 0.5f, 4);
   S.DCCameraTarget->SetPosition(0.5f, 0.5f, 0);
   F.Loop.Timer1Timer();
-  auto* Shown = dynamic_cast<TGLSceneFreeForm*>(F.DisplayCopies->Current);
+  auto* Shown = dynamic_cast<TGLSceneFreeForm*>(F.MeshEditor().DisplayCopies->Current);
   ASSERT_NE(Shown, nullptr);
-  ASSERT_NE(F.GLPoints01, nullptr);
-  TGLPoints& Markers = *F.GLPoints01;
+  ASSERT_NE(F.MeshEditor().GLPoints01, nullptr);
+  TGLPoints& Markers = *F.MeshEditor().GLPoints01;
   const auto Picture = [&] { return S.Viewer->grabFramebuffer(); };
   const QImage Before = Picture();
   ASSERT_EQ(Shown->MeshObjects.Count(), 1);
@@ -298,8 +299,8 @@ TEST_F(DragPanelsTest, StepsAndSelectionWriteIntoTheDrawnBuffersInPlace) {
   // The positions only: the colours did not change.
   EXPECT_EQ(Markers.RefillCount(), MarkerRefills + 1);
   // The markers are held once: the points object draws the window's lists.
-  EXPECT_EQ(&Markers.DrawnPositions(), &F.PointPositions);
-  EXPECT_EQ(&Markers.DrawnColors(), &F.PointColors);
+  EXPECT_EQ(&Markers.DrawnPositions(), &F.MeshEditor().PointPositions);
+  EXPECT_EQ(&Markers.DrawnColors(), &F.MeshEditor().PointColors);
   EXPECT_TRUE(Markers.Positions.Empty());
   EXPECT_TRUE(Markers.Colors.Empty());
   EXPECT_EQ(Markers.DrawnPositions()[1], Point(1));
@@ -308,7 +309,7 @@ TEST_F(DragPanelsTest, StepsAndSelectionWriteIntoTheDrawnBuffersInPlace) {
 
   // Selecting points changes only the markers' colours.
   Now += 100;
-  F.Runner->Run([&F] { F.MsEd1->SelectDeselectAllPoints(); });
+  F.Runner->Run([&F] { F.MeshEditor().MsEd1->SelectDeselectAllPoints(); });
   F.Loop.Timer1Timer();
   const QImage InPlace = Picture();
   EXPECT_EQ(Shown->UploadCount(), Uploads);
@@ -326,8 +327,8 @@ TEST_F(DragPanelsTest, StepsAndSelectionWriteIntoTheDrawnBuffersInPlace) {
   // The selected triangles' edges: a selection change writes only their point pairs, a step
   // only the positions, a frame nothing. Each picture is the one of buffers written anew and of
   // node lines through the same segments.
-  ASSERT_NE(F.GLLinesTrigs, nullptr);
-  TGLIndexedLines& Edges = *F.GLLinesTrigs;
+  ASSERT_NE(F.MeshEditor().GLLinesTrigs, nullptr);
+  TGLIndexedLines& Edges = *F.MeshEditor().GLLinesTrigs;
   auto* Nodes = S.DCModel->AddNewChild<TGLLines>();
   Nodes->SplineMode = lsmSegments;
   Nodes->NodesAspect = lnaInvisible;
@@ -348,7 +349,7 @@ TEST_F(DragPanelsTest, StepsAndSelectionWriteIntoTheDrawnBuffersInPlace) {
     Picture();
   };
   const auto SelectDeselectAll = [&F] {
-    F.Runner->Run([&F] { F.MsEd1->SelectDeselectTriangles(0); });
+    F.Runner->Run([&F] { F.MeshEditor().MsEd1->SelectDeselectTriangles(0); });
   };
   struct TStep {
     const char* What;
@@ -360,7 +361,7 @@ TEST_F(DragPanelsTest, StepsAndSelectionWriteIntoTheDrawnBuffersInPlace) {
   const TStep Steps[] = {
       {"select all triangles", SelectDeselectAll, 10, {0, 1}},
       {"select all points",
-       [&F] { F.Runner->Run([&F] { F.MsEd1->SelectDeselectAllPoints(); }); },
+       [&F] { F.Runner->Run([&F] { F.MeshEditor().MsEd1->SelectDeselectAllPoints(); }); },
        10,
        {0, 0}},
       {"a Move step",
@@ -401,7 +402,7 @@ TEST_F(DragPanelsTest, TheTextureCoordPageStepsTextureCoordinates) {
     for (int C = 0; C < 3; ++C) T.TexInd[0][static_cast<size_t>(C)] = T.Corner(C);
     T.Selected = 1;
   }
-  F.UpdateTextureCoord();
+  F.MeshEditor().UpdateTextureCoord();
   auto* Pages = Child<QTabWidget>("PageControl3");
   auto* TexturePage = Child<QWidget>("TabSheet10");
   auto* Editors = Child<QTabWidget>("PageControl2");

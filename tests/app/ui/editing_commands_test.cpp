@@ -14,6 +14,7 @@
 
 #include "../../main_window_fixture.h"
 #include "app/ui/main_window.h"
+#include "app/ui/mesh_editor_controller.h"
 #include "app/ui/selection_modes_controller.h"
 #include "meshedit/mesh_edit.h"
 #include "meshedit/model_lists.h"
@@ -67,16 +68,16 @@ struct EditingCommandsTest : TShownMainWindowWith<InfoDialogs> {
 TEST_F(EditingCommandsTest, PointButtonsEditTheCurrentMeshWithUndo) {
   Child<QAction>("ToolButton9")->trigger();  // select all
   for (const TPointA& p : Doc().MeshA1[0].Points) EXPECT_TRUE(p.IsSelected());
-  EXPECT_EQ(Form->Undo1->text(), "Undo Select all points");
+  EXPECT_EQ(Form->MeshEditor().Undo1->text(), "Undo Select all points");
   Child<QAction>("ToolButton2")->trigger();  // clone
   EXPECT_EQ(Doc().MeshA1[0].Points.size(), 8u);
-  EXPECT_EQ(Form->PointPositions.Count(), 8);
+  EXPECT_EQ(Form->MeshEditor().PointPositions.Count(), 8);
   EXPECT_EQ(Form->StatusText(3), "Cloned: 4 points. Points Count: 8");
   Child<QAction>("ToolButton3")->trigger();  // delete the copies
   EXPECT_EQ(Doc().MeshA1[0].Points.size(), 4u);
   EXPECT_EQ(Child<QListView>("ListView1")->model()->rowCount(), 4);
-  EXPECT_EQ(Form->Undo1->text(), "Undo Delete points");
-  Form->Undo1->trigger();
+  EXPECT_EQ(Form->MeshEditor().Undo1->text(), "Undo Delete points");
+  Form->MeshEditor().Undo1->trigger();
   EXPECT_EQ(Doc().MeshA1[0].Points.size(), 8u);
 }
 
@@ -87,7 +88,7 @@ TEST_F(EditingCommandsTest, ClickingAPointsRowSelectsThePoint) {
   QTest::mouseClick(List->viewport(), Qt::LeftButton, {}, R.center());
   EXPECT_TRUE(Doc().MeshA1[0].Points[2].IsSelected());
   EXPECT_FALSE(Doc().MeshA1[0].Points[1].IsSelected());
-  EXPECT_EQ(Form->PointColors[2], (TVector{1, 0, 0, 1}));
+  EXPECT_EQ(Form->MeshEditor().PointColors[2], (TVector{1, 0, 0, 1}));
   Child<QAction>("ToolButton24")->trigger();  // triangles with a selected point
   EXPECT_TRUE(Doc().MeshA1[0].FaceG[0].FgTrig[0].IsSelected());
   EXPECT_EQ(Form->StatusText(3), "2 triangles selected.");
@@ -100,7 +101,7 @@ TEST_F(EditingCommandsTest, FaceGroupButtons) {
   EXPECT_EQ(Child<QListView>("CheckListBox1")->model()->rowCount(), 2);
   Child<QAction>("ToolButton44")->trigger();  // move down
   EXPECT_EQ(Doc().FaceCur, 1);
-  EXPECT_EQ(Form->Undo1->text(), "Undo Move group down");
+  EXPECT_EQ(Form->MeshEditor().Undo1->text(), "Undo Move group down");
   Child<QAction>("ToolButton40")->trigger();  // delete
   EXPECT_EQ(Doc().MeshA1[0].FaceG.size(), 1u);
   EXPECT_EQ(Child<QListView>("CheckListBox1")->model()->rowCount(), 1);
@@ -191,10 +192,10 @@ TEST_F(EditingCommandsTest, TheTrianglesMenuEditsTheSelection) {
   };
 
   Select({0});
-  const QString Before = Form->Undo1->text();
+  const QString Before = Form->MeshEditor().Undo1->text();
   Form->ModelCommands().TwoTrigToFour1->trigger();
   EXPECT_EQ(Form->StatusText(3), "You must select 2 triangles !");
-  EXPECT_EQ(Form->Undo1->text(), Before);
+  EXPECT_EQ(Form->MeshEditor().Undo1->text(), Before);
   EXPECT_EQ(Trigs().size(), 2u);
 
   Select({0, 1});
@@ -208,7 +209,7 @@ TEST_F(EditingCommandsTest, TheTrianglesMenuEditsTheSelection) {
     return UV;
   };
   Form->ModelCommands().TexturateTwoTrianlges1->trigger();
-  EXPECT_EQ(Form->Undo1->text(), "Undo Texturate 2 selected triangles");
+  EXPECT_EQ(Form->MeshEditor().Undo1->text(), "Undo Texturate 2 selected triangles");
   // Triangle (0, 1, 2) shares points 1 and 2 with (1, 3, 2): they take a diagonal of the
   // square, point 0 a corner beside it.
   const auto First = CornerUV();
@@ -223,17 +224,17 @@ TEST_F(EditingCommandsTest, TheTrianglesMenuEditsTheSelection) {
   Form->ModelCommands().TwoTrigToFour1->trigger();
   EXPECT_EQ(Trigs().size(), 4u);
   EXPECT_EQ(Mesh().Points.size(), 5u);
-  EXPECT_EQ(Form->PointPositions.Count(), 5);
+  EXPECT_EQ(Form->MeshEditor().PointPositions.Count(), 5);
   EXPECT_EQ(Child<QListView>("ListView2")->model()->rowCount(), 4);
-  EXPECT_EQ(Form->Undo1->text(), "Undo 2 triangles to 4 triangles.");
-  Form->Undo1->trigger();
+  EXPECT_EQ(Form->MeshEditor().Undo1->text(), "Undo 2 triangles to 4 triangles.");
+  Form->MeshEditor().Undo1->trigger();
   EXPECT_EQ(Trigs().size(), 2u);
   EXPECT_EQ(Mesh().Points.size(), 4u);
 
   Child<QAction>("ToolButton9")->trigger();  // all four points
   Form->ModelCommands().BuildAPlaneFrom4Points1->trigger();
   EXPECT_EQ(Trigs().size(), 4u);
-  EXPECT_EQ(Form->Undo1->text(), "Undo Build plane");
+  EXPECT_EQ(Form->MeshEditor().Undo1->text(), "Undo Build plane");
   EXPECT_EQ(Form->StatusText(3), "A plane was created. Trigs numbers: 2 3");
 }
 

@@ -12,11 +12,12 @@
 #include <vector>
 
 #include "../../main_window_fixture.h"
-#include "app/ui/options_controller.h"
 #include "app/file_dispatch.h"
 #include "app/ui/file_commands_controller.h"
 #include "app/ui/folders_controller.h"
 #include "app/ui/main_scene.h"
+#include "app/ui/mesh_editor_controller.h"
+#include "app/ui/options_controller.h"
 #include "app/ui/options_window.h"
 #include "engine/render/scene_viewer.h"
 #include "model/document.h"
@@ -97,8 +98,8 @@ TEST_F(FileCommandsTest, NewSaveOpenAndADamagedFile) {
   EXPECT_EQ(Child<QListView>("CheckListBox2")->model()->rowCount(), 1);
 
   // A damaged file: a message, and the model and its history stay.
-  Form->UndoA1->AddUndoPoint("Edit");
-  const size_t history = Form->UndoA1->UndoItems().size();
+  Form->MeshEditor().UndoA1->AddUndoPoint("Edit");
+  const size_t history = Form->MeshEditor().UndoA1->UndoItems().size();
   QFile Bad(Path("bad.vxm"));
   ASSERT_TRUE(Bad.open(QIODevice::WriteOnly));
   Bad.write("Vexmo3D1garbage");
@@ -108,7 +109,7 @@ TEST_F(FileCommandsTest, NewSaveOpenAndADamagedFile) {
   Form->FileCommands().Open1->trigger();
   EXPECT_EQ(Dialogs.Messages.size(), 1);
   EXPECT_EQ(Report(Doc()), before);
-  EXPECT_EQ(Form->UndoA1->UndoItems().size(), history);
+  EXPECT_EQ(Form->MeshEditor().UndoA1->UndoItems().size(), history);
   // The name stays, and so does the mark of the change made before.
   EXPECT_EQ(Form->ShownCaption(), "doc.vxm* - Vexmo 3D");
   EXPECT_EQ(Form->FilesHistory->Entries().first(), SaveName);
@@ -186,7 +187,7 @@ TEST_F(FileCommandsTest, TheFileKeysWorkWhileAViewportHasTheFocus) {
 
   // New asks before a changed model goes, as the menu item does.
   Doc().MeshA1[0].Name = "Changed again";
-  Form->UndoA1->AddUndoPoint("Edit");
+  Form->MeshEditor().UndoA1->AddUndoPoint("Edit");
   Dialogs.Asked.clear();
   Press(Qt::Key_N, Qt::ControlModifier);
   ASSERT_EQ(Dialogs.Asked.size(), 1);

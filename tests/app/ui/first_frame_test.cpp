@@ -15,6 +15,7 @@
 #include "app/ui/file_commands_controller.h"
 #include "app/ui/main_scene.h"
 #include "app/ui/main_window.h"
+#include "app/ui/mesh_editor_controller.h"
 #include "engine/render/mesh_scene_objects.h"
 #include "engine/render/scene_viewer.h"
 #include "meshedit/display_copies.h"
@@ -84,7 +85,7 @@ struct FirstFrameTest : ::testing::TestWithParam<TFirstFrameCase> {
     ASSERT_TRUE(QTest::qWaitForWindowExposed(Form.get()));
     Form->Scene3D->Viewer->Buffer.OnAfterRender = [this](TGLSceneBuffer&, TGLRenderContextInfo&) {
       TFrame F;
-      auto* Current = dynamic_cast<TGLSceneFreeForm*>(Form->DisplayCopies->Current);
+      auto* Current = dynamic_cast<TGLSceneFreeForm*>(Form->MeshEditor().DisplayCopies->Current);
       if (Current == nullptr) return;
       F.Uploads = Current->UploadCount();
       F.Builds = Current->StructureChangedCount();

@@ -25,6 +25,7 @@
 #include "app/ui/file_commands_controller.h"
 #include "app/ui/main_scene.h"
 #include "app/ui/main_window.h"
+#include "app/ui/mesh_editor_controller.h"
 #include "app/ui/shell_dialogs.h"
 #include "model/model_state.h"
 #include "model/undo_history.h"
@@ -46,7 +47,7 @@ struct RecordingDialogs : IShellDialogs {
 struct FirstUseTest : TShownMainWindowWith<RecordingDialogs> {
   // An edit the way a command makes one: an undo point, then the change.
   void Edit(const char* Name) {
-    Form->UndoA1->AddUndoPoint("Edit");
+    Form->MeshEditor().UndoA1->AddUndoPoint("Edit");
     Doc().MeshA1[0].Name = Name;
   }
 };
@@ -136,12 +137,12 @@ TEST_F(FirstUseTest, NewAsksBeforeAModelWithUnsavedChangesGoes) {
     EXPECT_TRUE(Doc().MeshA1.empty() || Doc().MeshA1[0].Name == "Mesh1");
     EXPECT_EQ(Form->ShownCaption(), "Vexmo 3D");
     // Undo brings the old model back.
-    Form->Undo1->trigger();
+    Form->MeshEditor().Undo1->trigger();
     ASSERT_FALSE(Doc().MeshA1.empty());
     EXPECT_EQ(Doc().MeshA1[0].Name, "Kept");
   };
   // A model with a name in the caption: New takes the name away with the model.
-  Form->ModelFileName = "named.vxm";
+  Form->MeshEditor().ModelFileName = "named.vxm";
   Form->SetFormCaption(QStringLiteral("named.vxm - Vexmo 3D"));
   Check(Form->FileCommands().Newdocument1);
   Check(Form->FileCommands().New1);
@@ -161,7 +162,7 @@ TEST_F(FirstUseTest, FailuresShowAWarningBoxAndInformationStaysPlain) {
   ASSERT_EQ(Dialogs.Errors.size(), 1);
   EXPECT_TRUE(Dialogs.Errors[0].startsWith("Error! Unknown file format"))
       << Dialogs.Errors[0].toStdString();
-  Form->UndoA1->ClearUndoHistory();
+  Form->MeshEditor().UndoA1->ClearUndoHistory();
   Form->Undo1Click();
   EXPECT_EQ(Dialogs.Messages, QStringList{QStringLiteral("There is no any undos.")});
 
@@ -192,14 +193,14 @@ TEST_F(FirstUseTest, FailuresShowAWarningBoxAndInformationStaysPlain) {
 }
 
 TEST_F(FirstUseTest, RedoAnswersThePlatformKeysBesideItsOwn) {
-  const QList<QKeySequence> Keys = Form->Redo1->shortcuts();
+  const QList<QKeySequence> Keys = Form->MeshEditor().Redo1->shortcuts();
   ASSERT_FALSE(Keys.isEmpty());
   EXPECT_EQ(Keys[0], QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_Z));
   EXPECT_TRUE(Keys.contains(QKeySequence(Qt::CTRL | Qt::Key_Y)));
   EXPECT_TRUE(Keys.contains(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z)));
   // No other command of the window answers them.
   for (QAction* Other : Form->findChildren<QAction*>()) {
-    if (Other == Form->Redo1) continue;
+    if (Other == Form->MeshEditor().Redo1) continue;
     // The script editor is a window of its own: its keys act in it only.
     bool InEditor = false;
     for (QObject* P = Other; P != nullptr; P = P->parent()) InEditor |= P->inherits("TPrimForm");
@@ -217,7 +218,7 @@ TEST_F(FirstUseTest, RedoAnswersThePlatformKeysBesideItsOwn) {
     SCOPED_TRACE(K.toString().toStdString());
     Edit("Before");
     Edit("After");
-    Form->Undo1->trigger();
+    Form->MeshEditor().Undo1->trigger();
     ASSERT_EQ(Doc().MeshA1[0].Name, "Before");
     QTest::keySequence(Form.get(), K);
     EXPECT_EQ(Doc().MeshA1[0].Name, "After");

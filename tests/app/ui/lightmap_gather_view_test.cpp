@@ -10,6 +10,7 @@
 #include "../../floor_fixture.h"
 #include "../../main_window_fixture.h"
 #include "app/ui/main_scene.h"
+#include "app/ui/mesh_editor_controller.h"
 #include "engine/render/camera.h"
 #include "meshedit/display_copies.h"
 #include "meshedit/lightmap_bake_command.h"
@@ -40,8 +41,8 @@ struct LightmapGatherViewTest : TShownMainWindow {
 };
 
 TEST_F(LightmapGatherViewTest, GathersTheWorldColourAboveTheFloor) {
-  Form->DisplayCopies->RequestRebuild(true, true, true);
-  TLightmapGatherView View(*Form->Scene3D, *Form->DisplayCopies);
+  Form->MeshEditor().DisplayCopies->RequestRebuild(true, true, true);
+  TLightmapGatherView View(*Form->Scene3D, *Form->MeshEditor().DisplayCopies);
   ASSERT_TRUE(View.BeginGather(64, 0x00FF0000));
   View.SetGatherFocal(2.7996f);
   const QImage Up = View.GatherSnapshot({0, 0, 0.01f}, {0, 0, 1}, {0, 1, 0});
@@ -72,7 +73,7 @@ TEST_F(LightmapGatherViewTest, GathersTheWorldColourAboveTheFloor) {
 }
 
 TEST_F(LightmapGatherViewTest, ARadiosityBakeAddsTheGatheredSky) {
-  TLightmapGatherView View(*Form->Scene3D, *Form->DisplayCopies);
+  TLightmapGatherView View(*Form->Scene3D, *Form->MeshEditor().DisplayCopies);
   TLightMapCalls Calls;
   TLightOptAs Scheme = DefaultLightScheme();
   TLightMapOptions O;
@@ -81,15 +82,15 @@ TEST_F(LightmapGatherViewTest, ARadiosityBakeAddsTheGatheredSky) {
   O.Iterations = 1;
   O.WorldColor = 0x00404040;
   O.RadiosityBrightness = 255;
-  ASSERT_TRUE(BakeLightMapCommand(*Form->Runner, Doc(), Form->EditorHost(), *Form->DisplayCopies, O,
-                                  Calls, &Scheme, View));
+  ASSERT_TRUE(BakeLightMapCommand(*Form->Runner, Doc(), Form->EditorHost(),
+                                  *Form->MeshEditor().DisplayCopies, O, Calls, &Scheme, View));
   const TGLLibMaterial* M = Doc().GLMaterialLibrary.LibMaterialByName("LightMap1");
   ASSERT_NE(M, nullptr);
   const QImage Gathered = M->Texture.Image.copy();
   O.Radiosity = false;
   TLightmapGatherService None;
-  ASSERT_TRUE(BakeLightMapCommand(*Form->Runner, Doc(), Form->EditorHost(), *Form->DisplayCopies, O,
-                                  Calls, &Scheme, None));
+  ASSERT_TRUE(BakeLightMapCommand(*Form->Runner, Doc(), Form->EditorHost(),
+                                  *Form->MeshEditor().DisplayCopies, O, Calls, &Scheme, None));
   ASSERT_EQ(Doc().GLMaterialLibrary.Count(), 1);
   const QImage Direct = M->Texture.Image;
   ASSERT_EQ(Direct.size(), QSize(32, 32));

@@ -19,6 +19,7 @@
 
 #include "../../model/mesh_fixtures.h"
 #include "app/ui/main_scene.h"
+#include "app/ui/mesh_editor_controller.h"
 #include "app/ui/viewport_objects.h"
 #include "meshedit/model_lists.h"
 #include "model/model_state.h"
@@ -298,10 +299,10 @@ TEST_F(ShellFixture, TestEnterReadsTheModelListsAndMovesTheCurrentFaceGroup) {
   Form->Doc->MeshA1[0].Name = "Mesh1";
   Form->Doc->MeshA1[0].FaceG.resize(2);
   Form->Doc->MeshCur = 0;
-  Form->MeshLists->Meshes.Refresh();
-  Form->MeshLists->Meshes.SetItemIndex(0);
-  Form->MeshLists->FaceGroups.Refresh();
-  Form->MeshLists->FaceGroups.SetItemIndex(1);
+  Form->MeshEditor().MeshLists->Meshes.Refresh();
+  Form->MeshEditor().MeshLists->Meshes.SetItemIndex(0);
+  Form->MeshEditor().MeshLists->FaceGroups.Refresh();
+  Form->MeshEditor().MeshLists->FaceGroups.SetItemIndex(1);
   EXPECT_TRUE(Form->EditorHost().TestEnter(true, false));
   EXPECT_EQ(Form->Doc->FaceCur, -1);
   EXPECT_TRUE(Form->EditorHost().TestEnter(true, true));

@@ -15,6 +15,7 @@
 #include "../../model/mesh_fixtures.h"
 #include "app/ui/file_commands_controller.h"
 #include "app/ui/main_window.h"
+#include "app/ui/mesh_editor_controller.h"
 #include "common/ui/calc_edit.h"
 #include "common/ui/float_edit_frame.h"
 #include "common/ui/vector_edit_frame.h"
@@ -77,9 +78,9 @@ const TEditorCase EditorCases[] = {
     {"PointEditor",
      [](TForm1& F) {
        F.Doc->MeshA1[0].Points[7].Selected = 1;
-       F.UpdatePoints();
-       F.MeshLists->Points.SetItemIndex(7);
-       F.ListView1Click2();
+       F.MeshEditor().UpdatePoints();
+       F.MeshEditor().MeshLists->Points.SetItemIndex(7);
+       F.MeshEditor().ListView1Click2();
        TypeInto(F.findChild<TAFVEdit*>(QStringLiteral("AFVEdit4"))->Edits[0],
                 QStringLiteral("2.5"));
        return 2.5f;
@@ -89,9 +90,9 @@ const TEditorCase EditorCases[] = {
     {"TexturePointEditor",
      [](TForm1& F) {
        F.Doc->MeshA1[0].Textr1[0][2].Selected = 1;
-       F.UpdateTextureCoord();
-       F.MeshLists->TexturePoints.SetItemIndex(2);
-       F.ListView3SetItemIndex();
+       F.MeshEditor().UpdateTextureCoord();
+       F.MeshEditor().MeshLists->TexturePoints.SetItemIndex(2);
+       F.MeshEditor().ListView3SetItemIndex();
        TypeInto(F.findChild<TFFloatEdit*>(QStringLiteral("FFloatEdit1"))->EditF1,
                 QStringLiteral("0.75"));
        return 0.75f;
@@ -117,7 +118,7 @@ TEST_P(ModifiedStateTest, OpenAfterAnEditorEditAsksAndUndoMakesItClean) {
   EXPECT_EQ(Form->ShownCaption(), "doc.vxm* - Vexmo 3D");
   // Each typed character changed the model; the typing is one undo point.
   EXPECT_EQ(Doc().Undo.UndoItems().size(), 1u);
-  EXPECT_EQ(Form->Undo1->text().toStdString(), Case.UndoCaption);
+  EXPECT_EQ(Form->MeshEditor().Undo1->text().toStdString(), Case.UndoCaption);
 
   // Open asks before the edit is thrown away; No keeps it.
   Form->FileCommands().Open1->trigger();
@@ -128,7 +129,7 @@ TEST_P(ModifiedStateTest, OpenAfterAnEditorEditAsksAndUndoMakesItClean) {
   EXPECT_TRUE(Doc().IsModified());
 
   // Undo goes back to the saved model: clean, and Open asks nothing.
-  Form->Undo1->trigger();
+  Form->MeshEditor().Undo1->trigger();
   EXPECT_EQ(Case.Value(Doc()), Saved);
   EXPECT_FALSE(Doc().IsModified());
   EXPECT_EQ(Form->ShownCaption(), "doc.vxm - Vexmo 3D");

@@ -23,6 +23,7 @@
 #include "../../main_window_fixture.h"
 #include "app/ui/file_commands_controller.h"
 #include "app/ui/main_scene.h"
+#include "app/ui/mesh_editor_controller.h"
 #include "app/ui/view_settings_controller.h"
 #include "app/ui/viewport_objects.h"
 #include "common/ui/calc_edit.h"
@@ -163,7 +164,7 @@ TEST_F(MorphPageTwoMembers, TheChosenFrameShowsItsPointsBeforeAMemberIsChosen) {
   // No member is chosen: the meshes' displays stay empty, and the frame's points of every member
   // show in mesh order; the static mesh has none.
   ASSERT_EQ(Page().TreeView3->currentIndex().data().toString(), QStringLiteral("Meshes and bones"));
-  EXPECT_EQ(Form->DisplayCopies->Current->MeshObjects.Count(), 0);
+  EXPECT_EQ(Form->MeshEditor().DisplayCopies->Current->MeshObjects.Count(), 0);
   EXPECT_EQ(ShownPoints(),
             (std::vector<TAffineVector>{{1, 0, 0}, {2, 0, 0}, {3, 0, 0}, {0, 4, 0}, {0, 5, 0}}));
   // They are a view only: a drag across them, in triangle and in point selection, selects
@@ -190,7 +191,7 @@ TEST_F(MorphPageTwoMembers, TheChosenFrameShowsItsPointsBeforeAMemberIsChosen) {
   Form->Loop.Timer1Timer();
   EXPECT_EQ(ShownPoints(), (std::vector<TAffineVector>{{0, 4, 0}, {0, 5, 0}}));
   EXPECT_TRUE(Form->EditorHost().MorphFrameSelected());
-  EXPECT_EQ(Form->DisplayCopies->Current->MeshObjects.Count(), 1);
+  EXPECT_EQ(Form->MeshEditor().DisplayCopies->Current->MeshObjects.Count(), 1);
   int32_t Mesh = -1, Anim = -1, Frame = -1;
   ASSERT_TRUE(Form->EditorHost().MorphShownFrame(Mesh, Anim, Frame));
   EXPECT_EQ(Mesh, 1);

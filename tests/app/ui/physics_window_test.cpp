@@ -21,6 +21,7 @@
 #include "../../model/mesh_fixtures.h"
 #include "app/ui/file_commands_controller.h"
 #include "app/ui/main_scene.h"
+#include "app/ui/mesh_editor_controller.h"
 #include "app/ui/selection_modes_controller.h"
 #include "common/ui/vector_edit_frame.h"
 #include "engine/render/basic_shapes.h"
@@ -201,9 +202,9 @@ TEST_F(PhysicsWindow, MeshRenamesAndDeletesReachTheLinksAndNewtonModeTurnsCapsul
   Select(QStringLiteral("Geom1"));
   ASSERT_EQ(Page().MeshListBox1->count(), 2);
   // Deleting the second mesh drops its link from the geom and from the shown list.
-  Form->MeshLists->Meshes.SetItemIndex(1);
+  Form->MeshEditor().MeshLists->Meshes.SetItemIndex(1);
   Doc().MeshCur = 1;
-  Form->Runner->Run([this] { Form->MsEd1->DeleteSelectedMesh(); });
+  Form->Runner->Run([this] { Form->MeshEditor().MsEd1->DeleteSelectedMesh(); });
   ASSERT_EQ(Doc().MeshA1.size(), 1u);
   EXPECT_EQ(Doc().Physics.Bodies.GetItem(1).MeshLinks, "Hull\r\n");
   ASSERT_EQ(Page().MeshListBox1->count(), 1);

@@ -12,6 +12,7 @@
 #include <QVBoxLayout>
 
 #include "../../main_window_fixture.h"
+#include "app/ui/mesh_editor_controller.h"
 #include "engine/binary_stream.h"
 #include "model/face_group_script.h"
 #include "primitives/primitive_presets.h"
@@ -132,7 +133,7 @@ struct FaceScript : TShownMainWindowWith<SaveDialogs> {
 };
 
 TEST_F(FaceScript, IsSavedInTheUsersScriptsFolder) {
-  Form->CheckListBox1Click();
+  Form->MeshEditor().CheckListBox1Click();
   auto* Item = Child<QAction>("Savefaceasscript1");
   ASSERT_NE(Item, nullptr);
   EXPECT_TRUE(Form->Primitives().PrimitivePage->PopupMenu4->actions().contains(Item));

@@ -22,6 +22,7 @@
 #include "../../main_window_fixture.h"
 #include "../../model/mesh_fixtures.h"
 #include "app/ui/main_scene.h"
+#include "app/ui/mesh_editor_controller.h"
 #include "app/ui/view_settings_controller.h"
 #include "app/ui/viewport_objects.h"
 #include "common/core_routines.h"
@@ -248,31 +249,31 @@ TEST_F(SkeletonPageKeepsWork, NothingEditsTheFramesWhileTheActorPlays) {
 }
 
 TEST_F(SkeletonPageKeepsWork, AnimateModeHidesTheMeshMarkersAndCreateModeBringsThePointsBack) {
-  ASSERT_NE(Form->GLPoints01, nullptr);
-  ASSERT_NE(Form->GLLinesTrigs, nullptr);
+  ASSERT_NE(Form->MeshEditor().GLPoints01, nullptr);
+  ASSERT_NE(Form->MeshEditor().GLLinesTrigs, nullptr);
   ASSERT_TRUE(Form->ViewSettings().Pointsvisible1->isChecked());
   Open();
   ClickButton(Page().RadioButton11);
-  EXPECT_TRUE(Form->GLPoints01->Visible);
-  EXPECT_FALSE(Form->GLLinesTrigs->Visible);
+  EXPECT_TRUE(Form->MeshEditor().GLPoints01->Visible);
+  EXPECT_FALSE(Form->MeshEditor().GLLinesTrigs->Visible);
   ClickButton(Page().RadioButton12);
-  EXPECT_FALSE(Form->GLPoints01->Visible);
-  EXPECT_FALSE(Form->GLLinesTrigs->Visible);
+  EXPECT_FALSE(Form->MeshEditor().GLPoints01->Visible);
+  EXPECT_FALSE(Form->MeshEditor().GLLinesTrigs->Visible);
   // "Points visible" (F6) keeps its check but the bones being posed keep the markers hidden.
   Form->ViewSettings().Pointsvisible1->trigger();
   Form->ViewSettings().Pointsvisible1->trigger();
-  EXPECT_FALSE(Form->GLPoints01->Visible);
+  EXPECT_FALSE(Form->MeshEditor().GLPoints01->Visible);
   // Away on the model page the mesh editor has them; back on the bones they go again.
   Form->PageControl1->setCurrentWidget(Form->PageControl1->widget(0));
-  EXPECT_TRUE(Form->GLPoints01->Visible);
-  EXPECT_TRUE(Form->GLLinesTrigs->Visible);
+  EXPECT_TRUE(Form->MeshEditor().GLPoints01->Visible);
+  EXPECT_TRUE(Form->MeshEditor().GLLinesTrigs->Visible);
   Form->PageControl1->setCurrentWidget(Form->TabSheet4);
-  EXPECT_FALSE(Form->GLPoints01->Visible);
-  EXPECT_FALSE(Form->GLLinesTrigs->Visible);
+  EXPECT_FALSE(Form->MeshEditor().GLPoints01->Visible);
+  EXPECT_FALSE(Form->MeshEditor().GLLinesTrigs->Visible);
   // The skeleton switched off gives the mesh editor its markers back.
   QTest::mouseClick(Page().CheckBox1, Qt::LeftButton);
-  EXPECT_TRUE(Form->GLPoints01->Visible);
-  EXPECT_TRUE(Form->GLLinesTrigs->Visible);
+  EXPECT_TRUE(Form->MeshEditor().GLPoints01->Visible);
+  EXPECT_TRUE(Form->MeshEditor().GLLinesTrigs->Visible);
 }
 
 TEST_F(SkeletonPageKeepsWork, TheCurveViewTellsWhyItCannotOpen) {

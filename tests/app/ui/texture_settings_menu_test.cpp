@@ -12,6 +12,7 @@
 #include "../../main_window_fixture.h"
 #include "../../model/mesh_fixtures.h"
 #include "app/ui/main_scene.h"
+#include "app/ui/mesh_editor_controller.h"
 #include "common/form_storage_helpers.h"
 #include "common/ui/color_pick.h"
 #include "texture/ui/texture_settings_controller.h"
@@ -32,7 +33,7 @@ struct TextureSettingsMenuTest : TShownMainWindow {
   void SetUp() override {
     TShownMainWindow::SetUp();
     if (HasFatalFailure()) return;
-    Form->CheckListBox1Click();
+    Form->MeshEditor().CheckListBox1Click();
     Form->TextureSettings().ApplyTextureGrid();
   }
   void TearDown() override {

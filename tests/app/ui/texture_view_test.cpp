@@ -13,6 +13,7 @@
 #include "../../main_window_fixture.h"
 #include "../../model/mesh_fixtures.h"
 #include "app/ui/main_scene.h"
+#include "app/ui/mesh_editor_controller.h"
 #include "engine/render/basic_shapes.h"
 #include "engine/render/lines_points.h"
 #include "engine/render/scene_viewer.h"
@@ -46,7 +47,7 @@ struct TextureView : TShownMainWindow {
   void SetUp() override {
     TShownMainWindow::SetUp();
     if (HasFatalFailure()) return;
-    Form->CheckListBox1Click();
+    Form->MeshEditor().CheckListBox1Click();
     Viewer = Form->Scene3D->Viewer;
     Form->Viewtexture1->setChecked(true);
     Form->Viewtexture1Click(Form->Viewtexture1);
@@ -103,7 +104,7 @@ TEST_F(TextureView, ARectangleDragSelectsCoordinatesAndUndoesInOneStep) {
   EXPECT_EQ(Selected(), 2);
   EXPECT_TRUE(Layer()[1].IsSelected());
   EXPECT_TRUE(Layer()[2].IsSelected());
-  Form->Undo1->trigger();
+  Form->MeshEditor().Undo1->trigger();
   EXPECT_EQ(Selected(), 0);
 }
 
@@ -128,7 +129,7 @@ TEST_F(TextureView, ACtrlDragMovesTheSelectedCoordinatesAndUndoesInOneStep) {
   EXPECT_NEAR(Layer()[0].V, 0.5f, 0.01f);
   EXPECT_NEAR(Layer()[1].V, 0.5f, 0.01f);
   EXPECT_FLOAT_EQ(Layer()[2].V, 0.75f);
-  Form->Undo1->trigger();
+  Form->MeshEditor().Undo1->trigger();
   EXPECT_FLOAT_EQ(Layer()[0].V, 0.25f);
   EXPECT_FLOAT_EQ(Layer()[1].V, 0.25f);
   // The restored model still shows its material on the plane.

@@ -14,12 +14,13 @@
 
 #include "../../common/ui/dialog_test_support.h"
 #include "../../main_window_fixture.h"
-#include "app/ui/screenshots_controller.h"
 #include "../../model/mesh_fixtures.h"
 #include "app/data_paths.h"
 #include "app/file_dispatch.h"
 #include "app/ui/file_commands_controller.h"
 #include "app/ui/main_scene.h"
+#include "app/ui/mesh_editor_controller.h"
+#include "app/ui/screenshots_controller.h"
 #include "app/ui/viewport_manager.h"
 #include "common/form_storage_helpers.h"
 #include "common/keyboard_helpers.h"
@@ -85,10 +86,10 @@ TEST_F(ViewSettingsTest, ValueCommandsApplyAndStoreOrCancel) {
   }
 
   Answer("Pointssize1", "9");
-  EXPECT_FLOAT_EQ(Form->GLPoints01->Size, 9);
+  EXPECT_FLOAT_EQ(Form->MeshEditor().GLPoints01->Size, 9);
   EXPECT_EQ(OnDisk("EditorPointsSize"), "9");
   Answer("Pointssize1", "3", false);
-  EXPECT_FLOAT_EQ(Form->GLPoints01->Size, 9);
+  EXPECT_FLOAT_EQ(Form->MeshEditor().GLPoints01->Size, 9);
   EXPECT_EQ(OnDisk("EditorPointsSize"), "9");
 
   Answer("exturelinessize1", "4");

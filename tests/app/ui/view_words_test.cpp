@@ -8,6 +8,7 @@
 #include "../../main_window_fixture.h"
 #include "../../model/mesh_fixtures.h"
 #include "app/ui/main_scene.h"
+#include "app/ui/mesh_editor_controller.h"
 #include "app/ui/viewport_objects.h"
 #include "meshedit/display_copies.h"
 
@@ -51,12 +52,12 @@ TEST_F(ViewWordsTest, SnormDrawsTheNormalsAndHnormTakesThemAway) {
 }
 
 TEST_F(ViewWordsTest, RebuildAllBuildsTheCurrentAndThePassiveDisplays) {
-  Form->DisplayCopies->Clear();
+  Form->MeshEditor().DisplayCopies->Clear();
   Form->Loop.Collect(TChange::RebuildAll);
   Form->Loop.Timer1Timer();
   EXPECT_FALSE(Form->Loop.Pending().testFlag(TChange::RebuildAll));
-  EXPECT_EQ(Form->DisplayCopies->Current->MeshObjects.Count(), 1);
-  EXPECT_EQ(Form->DisplayCopies->Upper->MeshObjects.Count(), 1);
+  EXPECT_EQ(Form->MeshEditor().DisplayCopies->Current->MeshObjects.Count(), 1);
+  EXPECT_EQ(Form->MeshEditor().DisplayCopies->Upper->MeshObjects.Count(), 1);
 }
 
 TEST_F(ViewWordsTest, TextureRedrawShowsTheSelectedTrianglesCoordinatesAndEdges) {

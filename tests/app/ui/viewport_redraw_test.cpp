@@ -18,6 +18,7 @@
 #include "../../model/mesh_fixtures.h"
 #include "app/ui/main_scene.h"
 #include "app/ui/main_window.h"
+#include "app/ui/mesh_editor_controller.h"
 #include "common/ui/calc_edit.h"
 #include "common/ui/vector_edit_frame.h"
 #include "engine/render/scene_viewer.h"
@@ -92,9 +93,9 @@ struct ViewportRedrawTest : TShownMainWindow, ::testing::WithParamInterface<TRed
 // Selects point 7, the corner (1, 1, 1), and shows it in the point editor.
 void ShowPointSeven(TForm1& F) {
   F.Doc->MeshA1[0].Points[7].Selected = 1;
-  F.UpdatePoints();
-  F.MeshLists->Points.SetItemIndex(7);
-  F.ListView1Click2();
+  F.MeshEditor().UpdatePoints();
+  F.MeshEditor().MeshLists->Points.SetItemIndex(7);
+  F.MeshEditor().ListView1Click2();
 }
 
 // X typed anew in the point editor: the point goes from (1, 1, 1) to (2.5, 1, 1).
@@ -106,7 +107,7 @@ void TypeXIntoThePointEditor(TForm1& F) {
 }
 
 const TRedrawCase RedrawCases[] = {
-    {"SelectAllTrianglesShowsTheirLines", [](TForm1& F) { F.CheckListBox1Click(); },
+    {"SelectAllTrianglesShowsTheirLines", [](TForm1& F) { F.MeshEditor().CheckListBox1Click(); },
      [](TForm1& F) { F.findChild<QAction*>(QStringLiteral("ToolButton22"))->trigger(); }},
     {"DeletingTheOnlyMeshTakesItAway", [](TForm1&) {},
      [](TForm1& F) { F.findChild<QAction*>(QStringLiteral("ToolButton54"))->trigger(); }},
@@ -116,7 +117,7 @@ const TRedrawCase RedrawCases[] = {
        ShowPointSeven(F);
        TypeXIntoThePointEditor(F);
      },
-     [](TForm1& F) { F.Undo1->trigger(); }},
+     [](TForm1& F) { F.MeshEditor().Undo1->trigger(); }},
 };
 
 TEST_P(ViewportRedrawTest, TheNextFrameShowsTheCommandWithoutTheMouse) {

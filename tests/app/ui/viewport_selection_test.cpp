@@ -11,8 +11,9 @@
 #include "../../main_window_fixture.h"
 #include "../../model/mesh_fixtures.h"
 #include "app/ui/main_scene.h"
-#include "app/ui/work_point_controller.h"
+#include "app/ui/mesh_editor_controller.h"
 #include "app/ui/selection_modes_controller.h"
+#include "app/ui/work_point_controller.h"
 #include "app/viewport_input.h"
 #include "meshedit/display_copies.h"
 #include "meshedit/mesh_edit.h"
@@ -44,10 +45,10 @@ struct ViewportSelection : TShownMainWindowWith<NoDialogs> {
     Viewer = S->Viewer;
     S->DCCameraTarget->SetPosition(0, 0, 0);
     S->GLCamera1->SetPosition(0, 0, 8);
-    Form->DisplayCopies->BuildFreeForm();
+    Form->MeshEditor().DisplayCopies->BuildFreeForm();
     Viewer->update();
     QApplication::processEvents();
-    ASSERT_EQ(Form->PointPositions.Count(), 8);
+    ASSERT_EQ(Form->MeshEditor().PointPositions.Count(), 8);
   }
 
   // The widget pixel where a world point shows.
@@ -108,7 +109,7 @@ TEST_F(ViewportSelection, ClickAndRectangleSelectPoints) {
   Drag(Qt::LeftButton, Qt::ShiftModifier, A, B);
   EXPECT_EQ(SelectedPoints(), 8);
   // The rectangle and the click each undo in one step.
-  Form->Undo1->trigger();
+  Form->MeshEditor().Undo1->trigger();
   EXPECT_EQ(SelectedPoints(), 4);
 }
 
@@ -181,8 +182,8 @@ TEST_F(ViewportSelection, InsertModeAddsAPointOnTheSurfaceOnly) {
   EXPECT_NEAR(P[0], 0.3f, 0.05);
   EXPECT_EQ(Doc().MeshA1[0].Points[8].Selected, 1);
   EXPECT_EQ(SelectedPoints(), 1);
-  EXPECT_EQ(Form->PointPositions.Count(), 9);
-  Form->Undo1->trigger();
+  EXPECT_EQ(Form->MeshEditor().PointPositions.Count(), 9);
+  Form->MeshEditor().Undo1->trigger();
   EXPECT_EQ(Doc().MeshA1[0].Points.size(), 8u);
 }
 
@@ -252,9 +253,9 @@ TEST_F(ViewportSelection, InsertModeClicksSplitTriangles) {
   EXPECT_EQ(Mesh.FaceG[0].FgTrig.size(), 14u);
   EXPECT_EQ(Mesh.Points[8].Position(), Mesh.Points[9].Position());
   EXPECT_NEAR(Mesh.Points[8].Position()[0], Mesh.Points[8].Position()[1], 1e-4);
-  EXPECT_EQ(Form->PointPositions.Count(), 10);
-  EXPECT_EQ(Form->Undo1->text(), "Undo Subdivide border by mouse");
-  Form->Undo1->trigger();
+  EXPECT_EQ(Form->MeshEditor().PointPositions.Count(), 10);
+  EXPECT_EQ(Form->MeshEditor().Undo1->text(), "Undo Subdivide border by mouse");
+  Form->MeshEditor().Undo1->trigger();
   EXPECT_EQ(Doc().MeshA1[0].Points.size(), 8u);
   EXPECT_EQ(Doc().MeshA1[0].FaceG[0].FgTrig.size(), 12u);
 
@@ -267,7 +268,7 @@ TEST_F(ViewportSelection, InsertModeClicksSplitTriangles) {
   EXPECT_NEAR(P[0], 0.3f, 1e-5);
   EXPECT_NEAR(P[1], -0.5f, 1e-5);
   EXPECT_NEAR(P[2], 1, 1e-5);
-  EXPECT_EQ(Form->Undo1->text(), "Undo Subdivide triangle by mouse");
-  Form->Undo1->trigger();
+  EXPECT_EQ(Form->MeshEditor().Undo1->text(), "Undo Subdivide triangle by mouse");
+  Form->MeshEditor().Undo1->trigger();
   EXPECT_EQ(Doc().MeshA1[0].Points.size(), 8u);
 }

@@ -37,7 +37,7 @@ struct AutoSmoothWindowTest : TShownMainWindow {
   // The display's normals at the ridge points (2 and 3) lean no more than this from straight up.
   float RidgeLean() {
     Form->Loop.Timer1Timer();
-    auto* Shown = Form->DisplayCopies->Current;
+    auto* Shown = Form->MeshEditor().DisplayCopies->Current;
     EXPECT_NE(Shown, nullptr);
     if (!Shown || Shown->MeshObjects.Empty()) return -1;
     const TMeshObject& o = *Shown->MeshObjects[0];
@@ -56,16 +56,16 @@ struct AutoSmoothWindowTest : TShownMainWindow {
 TEST_F(AutoSmoothWindowTest, AutoSmoothGivesTheFaceGroupBitsAndTheShadingFollows) {
   EXPECT_NEAR(RidgeLean(), 15, 0.1f);  // flat: each slope shows its own normal
   Child<QAction>("ToolButton129")->trigger();
-  ASSERT_NE(Form->FormSmooth, nullptr);
-  Form->FormSmooth->AngleEdit->SetValue(45);
-  Form->FormSmooth->AutoSmoothButton->click();
+  ASSERT_NE(Form->MeshEditor().FormSmooth, nullptr);
+  Form->MeshEditor().FormSmooth->AngleEdit->SetValue(45);
+  Form->MeshEditor().FormSmooth->AutoSmoothButton->click();
 
   for (const TTrigA& t : Doc().MeshA1[0].FaceG[0].FgTrig) EXPECT_EQ(uint32_t{t.SmoothGroups}, 1u);
   EXPECT_TRUE(Form->StatusText(3).startsWith("Created Smooth Groups:1 Time:"));
-  EXPECT_EQ(Form->Undo1->text(), "Undo AutoSmooth Level 45.000");
+  EXPECT_EQ(Form->MeshEditor().Undo1->text(), "Undo AutoSmooth Level 45.000");
   EXPECT_NEAR(RidgeLean(), 0, 0.1f);  // smooth: the ridge's normals point straight up
 
-  Form->Undo1->trigger();
+  Form->MeshEditor().Undo1->trigger();
   for (const TTrigA& t : Doc().MeshA1[0].FaceG[0].FgTrig) EXPECT_EQ(uint32_t{t.SmoothGroups}, 0u);
   EXPECT_NEAR(RidgeLean(), 15, 0.1f);
 }

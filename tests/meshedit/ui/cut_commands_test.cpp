@@ -60,19 +60,19 @@ struct CutCommandsTest : TOneMeshWindow {
     TOneMeshWindow::SetUp();
     if (HasFatalFailure()) return;
     Answers = std::make_unique<TAnswering>(*Form);
-    Form->MsEd1->SetHost(*Answers);
+    Form->MeshEditor().MsEd1->SetHost(*Answers);
   }
   void TearDown() override {
-    Form->MsEd1->SetHost(Form->EditorHost());
+    Form->MeshEditor().MsEd1->SetHost(Form->EditorHost());
     TOneMeshWindow::TearDown();
   }
   void ExpectUndoneInOneStep(const char* Caption) {
-    EXPECT_EQ(Form->Undo1->text(), QString("Undo ") + Caption);
-    Form->Undo1->trigger();
+    EXPECT_EQ(Form->MeshEditor().Undo1->text(), QString("Undo ") + Caption);
+    Form->MeshEditor().Undo1->trigger();
     EXPECT_EQ(Mesh().Points.size(), 4u);
     EXPECT_EQ(Mesh().FaceG[0].FgTrig.size(), 2u);
-    EXPECT_EQ(Form->PointPositions.Count(), 4);
-    EXPECT_FALSE(Form->Undo1->isEnabled());
+    EXPECT_EQ(Form->MeshEditor().PointPositions.Count(), 4);
+    EXPECT_FALSE(Form->MeshEditor().Undo1->isEnabled());
   }
   std::unique_ptr<TAnswering> Answers;
 };
@@ -82,7 +82,7 @@ TEST_F(CutCommandsTest, ShiftContourExtrudesTheSelection) {
   ASSERT_EQ(Mesh().Points.size(), 8u);
   EXPECT_EQ(Mesh().FaceG[0].FgTrig.size(), 10u);
   EXPECT_EQ(Mesh().Points[4].Position(), (TAffineVector{0, 0, 1}));
-  EXPECT_EQ(Form->PointPositions.Count(), 8);
+  EXPECT_EQ(Form->MeshEditor().PointPositions.Count(), 8);
   ExpectUndoneInOneStep("Build a contour");
 }
 
@@ -97,7 +97,7 @@ TEST_F(CutCommandsTest, PlaneCutThroughTheWorkPoint) {
   Cut->trigger();
   EXPECT_EQ(Mesh().Points.size(), 8u);
   EXPECT_EQ(Mesh().FaceG[0].FgTrig.size(), 6u);
-  EXPECT_EQ(Form->PointPositions.Count(), 8);
+  EXPECT_EQ(Form->MeshEditor().PointPositions.Count(), 8);
   ExpectUndoneInOneStep("Plane cut.");
 }
 

@@ -27,8 +27,8 @@ struct HollowPlaneButtonsTest : TOneMeshWindow {
   TMeshA StartMesh() override { return BentQuad(); }
   size_t TriangleCount() { return Mesh().FaceG[0].FgTrig.size(); }
   void UndoAndShow() {
-    Form->Undo1->trigger();
-    Form->CheckListBox1Click();
+    Form->MeshEditor().Undo1->trigger();
+    Form->MeshEditor().CheckListBox1Click();
     QCoreApplication::processEvents();
   }
 };
@@ -42,24 +42,24 @@ TEST_F(HollowPlaneButtonsTest, ContourButtonWithoutShiftMakesTheSelectionHollow)
   QCoreApplication::processEvents();
   EXPECT_EQ(Mesh().Points.size(), 8u);
   EXPECT_EQ(TriangleCount(), 12u);
-  EXPECT_EQ(Form->MsEd1->Markers.Positions->Count(), 8);
-  EXPECT_EQ(Form->Undo1->text(), "Undo Hollow function");
+  EXPECT_EQ(Form->MeshEditor().MsEd1->Markers.Positions->Count(), 8);
+  EXPECT_EQ(Form->MeshEditor().Undo1->text(), "Undo Hollow function");
   UndoAndShow();
   EXPECT_EQ(Mesh().Points.size(), 4u);
   EXPECT_EQ(TriangleCount(), 2u);
-  EXPECT_EQ(Form->MsEd1->Markers.Positions->Count(), 4);
+  EXPECT_EQ(Form->MeshEditor().MsEd1->Markers.Positions->Count(), 4);
 }
 
 TEST_F(HollowPlaneButtonsTest, ToPlaneButtonPutsTheTrianglesOntoThePlaneOfThreePoints) {
   for (int p : {0, 1, 3}) Mesh().Points[static_cast<size_t>(p)].Selected = 1;
-  Form->CheckListBox1Click();
+  Form->MeshEditor().CheckListBox1Click();
   Child<QAction>("ToolButton128")->trigger();
   QCoreApplication::processEvents();
   EXPECT_EQ(+Mesh().Points[2].Z, 0.0f);
-  EXPECT_EQ((*Form->MsEd1->Markers.Positions)[2][2], 0.0f);
+  EXPECT_EQ((*Form->MeshEditor().MsEd1->Markers.Positions)[2][2], 0.0f);
   EXPECT_TRUE(Form->StatusText(3).startsWith("Moved 1 points of selected triangles Time:"))
       << Form->StatusText(3).toStdString();
-  EXPECT_EQ(Form->Undo1->text(), "Undo Move triangles to plane");
+  EXPECT_EQ(Form->MeshEditor().Undo1->text(), "Undo Move triangles to plane");
   UndoAndShow();
   EXPECT_EQ(+Mesh().Points[2].Z, 0.7f);
 }
@@ -69,7 +69,7 @@ TEST_F(HollowPlaneButtonsTest, ToPlaneButtonWithShiftPutsThePointsOntoThePlaneOf
   // onto it along the plane's normal.
   Mesh().FaceG[0].FgTrig[1].Selected = 0;
   Mesh().Points[3].Selected = 1;
-  Form->CheckListBox1Click();
+  Form->MeshEditor().CheckListBox1Click();
   {
     const TModifierOverride Shift(Qt::ShiftModifier);
     Child<QAction>("ToolButton128")->trigger();
@@ -78,7 +78,7 @@ TEST_F(HollowPlaneButtonsTest, ToPlaneButtonWithShiftPutsThePointsOntoThePlaneOf
   const TAffineVector P = Mesh().Points[3].Position();
   EXPECT_NEAR(-0.7f * P[1] + P[2], 0.0f, 1e-5f);
   EXPECT_NEAR(P[2], 0.7f / 1.49f, 1e-5f);
-  EXPECT_EQ(Form->Undo1->text(), "Undo Move points to plane");
+  EXPECT_EQ(Form->MeshEditor().Undo1->text(), "Undo Move points to plane");
   UndoAndShow();
   EXPECT_EQ(Mesh().Points[3].Position(), (TAffineVector{0, 1, 0}));
 }

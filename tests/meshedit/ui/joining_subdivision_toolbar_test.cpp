@@ -59,8 +59,8 @@ struct JoiningSubdivisionToolBarTest : TOneMeshWindow {
     return Answered;
   }
   void UndoOnce() {
-    Form->Undo1->trigger();
-    Form->CheckListBox1Click();
+    Form->MeshEditor().Undo1->trigger();
+    Form->MeshEditor().CheckListBox1Click();
   }
 };
 
@@ -68,7 +68,7 @@ TEST_F(JoiningSubdivisionToolBarTest, Sub4CutsTheSelectedTrianglesInFourInOneUnd
   EXPECT_EQ(Press("ToolButton21"), 0);
   EXPECT_EQ(Trigs().size(), 8u);
   EXPECT_EQ(Doc().MeshA1[0].Points.size(), 9u);
-  EXPECT_EQ(Form->Undo1->text(), "Undo Subdivide triangles to 4 parts");
+  EXPECT_EQ(Form->MeshEditor().Undo1->text(), "Undo Subdivide triangles to 4 parts");
   UndoOnce();
   EXPECT_EQ(Trigs().size(), 2u);
   EXPECT_EQ(Doc().MeshA1[0].Points.size(), 4u);
@@ -78,7 +78,7 @@ TEST_F(JoiningSubdivisionToolBarTest, JoinWithoutShiftJoinsByAnglesInOneUndoStep
   EXPECT_EQ(Press("ToolButton51"), 1);  // the two angle limits
   ASSERT_EQ(Trigs().size(), 1u);
   EXPECT_EQ(+Trigs()[0].P1, 3);
-  EXPECT_EQ(Form->Undo1->text(), "Undo Join selected triangles together");
+  EXPECT_EQ(Form->MeshEditor().Undo1->text(), "Undo Join selected triangles together");
   UndoOnce();
   EXPECT_EQ(Trigs().size(), 2u);
 }
@@ -91,7 +91,7 @@ TEST_F(JoiningSubdivisionToolBarTest, ShiftVariantsOfBothButtons) {
     EXPECT_EQ(Press("ToolButton51"), 0);  // the outline join asks nothing
   }
   ASSERT_EQ(Trigs().size(), 1u);
-  EXPECT_EQ(Form->Undo1->text(), "Undo Join triangles");
+  EXPECT_EQ(Form->MeshEditor().Undo1->text(), "Undo Join triangles");
   UndoOnce();
   ASSERT_EQ(Trigs().size(), 2u);
   {
@@ -99,7 +99,7 @@ TEST_F(JoiningSubdivisionToolBarTest, ShiftVariantsOfBothButtons) {
     EXPECT_EQ(Press("ToolButton21"), 1);  // the scale factor
   }
   EXPECT_EQ(Trigs().size(), 8u);
-  EXPECT_EQ(Form->Undo1->text(), "Undo Subdivide triangles to 4 parts");
+  EXPECT_EQ(Form->MeshEditor().Undo1->text(), "Undo Subdivide triangles to 4 parts");
   UndoOnce();
   EXPECT_EQ(Trigs().size(), 2u);
 }

@@ -108,8 +108,8 @@ struct MeshGapsTest : TShownMainWindow {
     SetBeepHandler(nullptr);
   }
   void SelectMesh(int Row) {
-    Form->MeshLists->Meshes.SetItemIndex(Row);
-    Form->MsEd1->MeshesListClick();
+    Form->MeshEditor().MeshLists->Meshes.SetItemIndex(Row);
+    Form->MeshEditor().MsEd1->MeshesListClick();
   }
 };
 
@@ -136,7 +136,7 @@ TEST_F(MeshGapsTest, TheStatusTickComparesTheCurrentMeshWithItsLists) {
   TMeshA& M = Doc().MeshA1[0];
   M.Points.push_back(M.Points[0]);  // behind the markers' back
   EXPECT_EQ(Tick(), 1);
-  F.UpdatePoints();
+  F.MeshEditor().UpdatePoints();
   EXPECT_EQ(Tick(), 0);
 
   auto* Triangles = Child<QListView>("ListView2");
@@ -150,7 +150,7 @@ TEST_F(MeshGapsTest, TheStatusTickComparesTheCurrentMeshWithItsLists) {
 }
 
 TEST_F(MeshGapsTest, CloneDialogDefaultsAndOkCancelProtocol) {
-  TForm2* D = Form->Form2;
+  TForm2* D = Form->MeshEditor().Form2;
   EXPECT_EQ(D->windowTitle(), "Clone all faces");
   TCloneInItselfParams P;
   P.Counts = {9, 9, 9};
@@ -179,44 +179,44 @@ TEST_F(MeshGapsTest, CloneDialogDefaultsAndOkCancelProtocol) {
 
 TEST_F(MeshGapsTest, ShiftCloneAsksTheDialogAndClonesInItself) {
   TShiftHeld Shift(*Form);
-  Form->MsEd1->SetHost(Shift);
-  AnswerDialog(Form->Form2, false);
+  Form->MeshEditor().MsEd1->SetHost(Shift);
+  AnswerDialog(Form->MeshEditor().Form2, false);
   Child<QAction>("ToolButton16")->trigger();
   EXPECT_EQ(Doc().MeshA1[0].FaceG[0].FgTrig.size(), 2u);
-  EXPECT_FALSE(Form->Undo1->isEnabled());
-  AnswerDialog(Form->Form2, true);
+  EXPECT_FALSE(Form->MeshEditor().Undo1->isEnabled());
+  AnswerDialog(Form->MeshEditor().Form2, true);
   Child<QAction>("ToolButton16")->trigger();
   EXPECT_EQ(Doc().MeshA1[0].FaceG[0].FgTrig.size(), 6u);
   EXPECT_EQ(Doc().MeshA1[0].Points.size(), 15u);
   EXPECT_EQ(Form->StatusText(3), "Added clones:2");
-  EXPECT_EQ(Form->Undo1->text(), "Undo Clone mesh in itself");
-  EXPECT_EQ(Form->PointPositions.Count(), 15);
-  Form->Undo1->trigger();
+  EXPECT_EQ(Form->MeshEditor().Undo1->text(), "Undo Clone mesh in itself");
+  EXPECT_EQ(Form->MeshEditor().PointPositions.Count(), 15);
+  Form->MeshEditor().Undo1->trigger();
   EXPECT_EQ(Doc().MeshA1[0].FaceG[0].FgTrig.size(), 2u);
-  Form->MsEd1->SetHost(Form->EditorHost());
+  Form->MeshEditor().MsEd1->SetHost(Form->EditorHost());
 }
 
 TEST_F(MeshGapsTest, ShiftInsertBakesTheCurrentProxyMesh) {
   SelectMesh(2);
   ASSERT_EQ(Doc().MeshCur, 2);
   TShiftHeld Shift(*Form);
-  Form->MsEd1->SetHost(Shift);
+  Form->MeshEditor().MsEd1->SetHost(Shift);
   Child<QAction>("ToolButton53")->trigger();
-  Form->MsEd1->SetHost(Form->EditorHost());
+  Form->MeshEditor().MsEd1->SetHost(Form->EditorHost());
   EXPECT_EQ(Doc().MeshA1[2].MeshType, mtMesh);
   ASSERT_EQ(Doc().MeshA1[2].Points.size(), 6u);
   EXPECT_EQ(Doc().MeshA1[2].Points[4].Position(), (TAffineVector{11, 5, 0}));
-  EXPECT_EQ(Form->Undo1->text(), "Undo Convert proxy to mesh");
+  EXPECT_EQ(Form->MeshEditor().Undo1->text(), "Undo Convert proxy to mesh");
   EXPECT_EQ(Child<QListView>("CheckListBox2")->model()->index(2, 0).data().toString(), "m P");
-  EXPECT_EQ(Form->PointPositions.Count(), 6);
-  Form->Undo1->trigger();
+  EXPECT_EQ(Form->MeshEditor().PointPositions.Count(), 6);
+  Form->MeshEditor().Undo1->trigger();
   EXPECT_EQ(Doc().MeshA1[2].MeshType, mtProxy);
 }
 
 TEST_F(MeshGapsTest, ProxyCopiesHangUnderTheCurrentDisplay) {
   SelectMesh(2);
-  Form->DisplayCopies->BuildFreeForm();
-  auto* Current = dynamic_cast<TGLFreeFormInVis*>(Form->DisplayCopies->Current);
+  Form->MeshEditor().DisplayCopies->BuildFreeForm();
+  auto* Current = dynamic_cast<TGLFreeFormInVis*>(Form->MeshEditor().DisplayCopies->Current);
   ASSERT_NE(Current, nullptr);
   ASSERT_EQ(Current->Count(), 1);
   TGLBaseSceneObject* Root = Current->Children(0);
@@ -229,50 +229,50 @@ TEST_F(MeshGapsTest, ProxyCopiesHangUnderTheCurrentDisplay) {
   EXPECT_EQ(ChildMesh->MeshObjects.Count(), 1);
   // Another current mesh takes the copies away.
   SelectMesh(0);
-  Form->DisplayCopies->BuildFreeForm();
+  Form->MeshEditor().DisplayCopies->BuildFreeForm();
   EXPECT_EQ(Current->Count(), 0);
 }
 
 TEST_F(MeshGapsTest, APointlessProxyMeshTakesThePointMarkersAway) {
-  ASSERT_NE(Form->GLPoints01, nullptr);
+  ASSERT_NE(Form->MeshEditor().GLPoints01, nullptr);
   SelectMesh(0);
   Form->Loop.Timer1Timer();
-  ASSERT_EQ(Form->GLPoints01->DrawnPositions().Count(), 3);
+  ASSERT_EQ(Form->MeshEditor().GLPoints01->DrawnPositions().Count(), 3);
   SelectMesh(2);
   Form->Loop.Timer1Timer();
-  EXPECT_EQ(Form->GLPoints01->DrawnPositions().Count(), 0);
+  EXPECT_EQ(Form->MeshEditor().GLPoints01->DrawnPositions().Count(), 0);
   SelectMesh(1);
   Form->Loop.Timer1Timer();
-  EXPECT_EQ(Form->GLPoints01->DrawnPositions().Count(), 3);
+  EXPECT_EQ(Form->MeshEditor().GLPoints01->DrawnPositions().Count(), 3);
 }
 
 TEST_F(MeshGapsTest, SelectedTriangleEdgesAreDrawn) {
-  ASSERT_NE(Form->GLLinesTrigs, nullptr);
-  const TGLIndexedLines& Edges = *Form->GLLinesTrigs;
+  ASSERT_NE(Form->MeshEditor().GLLinesTrigs, nullptr);
+  const TGLIndexedLines& Edges = *Form->MeshEditor().GLLinesTrigs;
   // The segments stand on the model's positions, not on the points display's.
-  ASSERT_EQ(Form->PointPositions.Count(), 3);
-  Form->PointPositions[1] = {9, 9, 9};
+  ASSERT_EQ(Form->MeshEditor().PointPositions.Count(), 3);
+  Form->MeshEditor().PointPositions[1] = {9, 9, 9};
   Doc().MeshA1[0].FaceG[0].FgTrig[1].Selected = 1;
-  Form->UpdateTrianglesDraw();
+  Form->MeshEditor().UpdateTrianglesDraw();
   ASSERT_EQ(Edges.Indices, (std::vector<uint32_t>{0, 1, 1, 2, 2, 0}));
   ASSERT_EQ(Edges.Positions.size(), 3u);
   EXPECT_EQ(Edges.Positions[Edges.Indices[1]], (TAffineVector{1, 0, 0}));
   EXPECT_EQ(Edges.Positions[Edges.Indices[3]], (TAffineVector{0, 1, 0}));
   Doc().MeshA1[0].FaceG[0].FgTrig[1].Selected = 0;
-  Form->UpdateTrianglesDraw();
+  Form->MeshEditor().UpdateTrianglesDraw();
   EXPECT_TRUE(Edges.Indices.empty());
 }
 
 TEST_F(MeshGapsTest, PointEditorMovesTheOneSelectedPoint) {
   Doc().MeshA1[0].Points[1].Selected = 1;
-  Form->UpdatePoints();
-  Form->MeshLists->Points.SetItemIndex(1);
-  Form->ListView1Click2();
+  Form->MeshEditor().UpdatePoints();
+  Form->MeshEditor().MeshLists->Points.SetItemIndex(1);
+  Form->MeshEditor().ListView1Click2();
   TAFVEdit* AFVEdit4 = Child<TAFVEdit>("AFVEdit4");
   EXPECT_EQ(AFVEdit4->GetVector(), (TAffineVector{1, 0, 0}));
   AFVEdit4->SetVector({3, 4, 5}, true);
   EXPECT_EQ(Doc().MeshA1[0].Points[1].Position(), (TAffineVector{3, 4, 5}));
-  EXPECT_EQ(Form->PointPositions[1], (TAffineVector{3, 4, 5}));
+  EXPECT_EQ(Form->MeshEditor().PointPositions[1], (TAffineVector{3, 4, 5}));
   // A second selected point: the editor beeps and moves nothing.
   BeepOption = true;
   Doc().MeshA1[0].Points[2].Selected = 1;
@@ -285,9 +285,9 @@ TEST_F(MeshGapsTest, PointEditorMovesTheOneSelectedPoint) {
 TEST_F(MeshGapsTest, TexturePointEditorsWriteTheFocusedPoint) {
   TTexturPoints& Layer = Doc().MeshA1[0].Textr1[0];
   Layer[1] = {0.25f, 0.5f, 1};
-  Form->UpdateTextureCoord();
-  Form->MeshLists->TexturePoints.SetItemIndex(1);
-  Form->ListView3SetItemIndex();
+  Form->MeshEditor().UpdateTextureCoord();
+  Form->MeshEditor().MeshLists->TexturePoints.SetItemIndex(1);
+  Form->MeshEditor().ListView3SetItemIndex();
   auto* FFloatEdit1 = Child<TFFloatEdit>("FFloatEdit1");
   auto* FFloatEdit2 = Child<TFFloatEdit>("FFloatEdit2");
   auto* Panel16 = Child<TTexturePointPicker>("Panel16");
@@ -307,27 +307,27 @@ TEST_F(MeshGapsTest, TexturePointEditorsWriteTheFocusedPoint) {
   EXPECT_EQ(float{Layer[1].U}, 0.75f);
   // Two selected texture points hide the single-point editors.
   Layer[0].Selected = 1;
-  Form->UpdateTextureCoord();
+  Form->MeshEditor().UpdateTextureCoord();
   EXPECT_FALSE(Panel16->isVisibleTo(TabSheet11));
   EXPECT_FALSE(FFloatEdit1->isVisibleTo(TabSheet11));
 }
 
 TEST_F(MeshGapsTest, SmoothingGroupsWindowSelectsAndMarksGroups) {
   Child<QAction>("ToolButton129")->trigger();
-  ASSERT_NE(Form->FormSmooth, nullptr);
-  EXPECT_TRUE(Form->FormSmooth->isVisible());
-  Form->FormSmooth->GroupButtons[1]->click();
+  ASSERT_NE(Form->MeshEditor().FormSmooth, nullptr);
+  EXPECT_TRUE(Form->MeshEditor().FormSmooth->isVisible());
+  Form->MeshEditor().FormSmooth->GroupButtons[1]->click();
   EXPECT_TRUE(Doc().MeshA1[0].FaceG[0].FgTrig[0].IsSelected());
-  EXPECT_EQ(Form->Undo1->text(), "Undo Select triangles of smooth group 1");
+  EXPECT_EQ(Form->MeshEditor().Undo1->text(), "Undo Select triangles of smooth group 1");
   // Shift is up: only the current face group's triangles count.
-  Form->FormSmooth->MarkAll->click();
-  EXPECT_EQ(Form->FormSmooth->GroupButtons[1]->text(), "1*");
-  EXPECT_EQ(Form->FormSmooth->GroupButtons[1]->toolTip(), "2");
-  EXPECT_EQ(Form->FormSmooth->GroupButtons[2]->text(), "2");
+  Form->MeshEditor().FormSmooth->MarkAll->click();
+  EXPECT_EQ(Form->MeshEditor().FormSmooth->GroupButtons[1]->text(), "1*");
+  EXPECT_EQ(Form->MeshEditor().FormSmooth->GroupButtons[1]->toolTip(), "2");
+  EXPECT_EQ(Form->MeshEditor().FormSmooth->GroupButtons[2]->text(), "2");
   // A second click only shows the same window again.
-  TFormSmooth* First = Form->FormSmooth;
+  TFormSmooth* First = Form->MeshEditor().FormSmooth;
   Child<QAction>("ToolButton129")->trigger();
-  EXPECT_EQ(Form->FormSmooth, First);
+  EXPECT_EQ(Form->MeshEditor().FormSmooth, First);
 }
 
 TEST_F(MeshGapsTest, NewModelEmptiesTheTextureUndoList) {
@@ -365,7 +365,7 @@ TEST_F(MeshGapsTest, MeshLibraryWorksOnTheCurrentFaceGroup) {
   Mesh.FaceG[0].FgTrig[1].P1 = 7;
   ASSERT_EQ(FindJointPoints(Mesh, Doc().FaceCur, 0, 1, J), "");
   EXPECT_EQ((std::array<int32_t, 4>{J.S1, J.S2, J.U1, J.U2}), (std::array<int32_t, 4>{0, 2, 1, 7}));
-  Form->MsEd1->InvertNormal(0, true);
+  Form->MeshEditor().MsEd1->InvertNormal(0, true);
   EXPECT_EQ(int32_t{Mesh.FaceG[0].FgTrig[0].P0}, 2);
   // A new face group gets the library's first material, made when there is none.
   std::string Material;

@@ -60,7 +60,7 @@ TEST_F(ModelPageTest, ListsShowTheModel) {
   EXPECT_EQ(Child<QListView>("ListView1")->model()->rowCount(), 3);
   EXPECT_EQ(Child<QListView>("ListView2")->model()->rowCount(), 2);
   EXPECT_EQ(Child<QListView>("ListView3")->model()->rowCount(), 1);
-  EXPECT_EQ(Form->PointPositions.Count(), 3);
+  EXPECT_EQ(Form->MeshEditor().PointPositions.Count(), 3);
 }
 
 TEST_F(ModelPageTest, ClickingAMeshMakesItCurrent) {
@@ -70,40 +70,40 @@ TEST_F(ModelPageTest, ClickingAMeshMakesItCurrent) {
   QTest::mouseClick(Child<QListView>("CheckListBox2")->viewport(), Qt::LeftButton, {}, R.center());
   EXPECT_EQ(Doc().MeshCur, 1);
   EXPECT_EQ(Child<QListView>("ListView1")->model()->rowCount(), 4);
-  EXPECT_EQ(Form->PointPositions.Count(), 4);
+  EXPECT_EQ(Form->MeshEditor().PointPositions.Count(), 4);
 }
 
 TEST_F(ModelPageTest, DeleteUndoAndRedoThroughTheMenus) {
   Child<QAction>("ToolButton54")->trigger();
   EXPECT_EQ(Doc().MeshA1.size(), 1u);
-  EXPECT_EQ(Form->Undo1->text(), "Undo Delete mesh");
-  EXPECT_TRUE(Form->Undo1->isEnabled());
-  Form->Undo1->trigger();
+  EXPECT_EQ(Form->MeshEditor().Undo1->text(), "Undo Delete mesh");
+  EXPECT_TRUE(Form->MeshEditor().Undo1->isEnabled());
+  Form->MeshEditor().Undo1->trigger();
   ASSERT_EQ(Doc().MeshA1.size(), 2u);
   EXPECT_EQ(Child<QListView>("CheckListBox2")->model()->rowCount(), 2);
-  EXPECT_EQ(Form->Redo1->text(), "Redo  Before undo");
+  EXPECT_EQ(Form->MeshEditor().Redo1->text(), "Redo  Before undo");
   // Both display copies were rebuilt before the command returned.
-  EXPECT_EQ(Form->DisplayCopies->Current->MeshObjects.Count(), 1);
-  EXPECT_EQ(Form->DisplayCopies->Upper->MeshObjects.Count(), 1);
-  EXPECT_FALSE(Form->Undo1->isEnabled());
+  EXPECT_EQ(Form->MeshEditor().DisplayCopies->Current->MeshObjects.Count(), 1);
+  EXPECT_EQ(Form->MeshEditor().DisplayCopies->Upper->MeshObjects.Count(), 1);
+  EXPECT_FALSE(Form->MeshEditor().Undo1->isEnabled());
   Form->Undo1Click();  // Ctrl+Z with nothing left
   EXPECT_EQ(Dialogs.Messages, QStringList{"There is no any undos."});
-  Form->Redo1->trigger();
+  Form->MeshEditor().Redo1->trigger();
   EXPECT_EQ(Doc().MeshA1.size(), 1u);
 }
 
 TEST_F(ModelPageTest, DeletingTheLastMeshEmptiesTheDisplaysAndLists) {
   Child<QAction>("ToolButton54")->trigger();
-  Form->DisplayCopies->BuildFreeForm();
-  ASSERT_EQ(Form->DisplayCopies->Current->MeshObjects.Count(), 1);
+  Form->MeshEditor().DisplayCopies->BuildFreeForm();
+  ASSERT_EQ(Form->MeshEditor().DisplayCopies->Current->MeshObjects.Count(), 1);
   Child<QAction>("ToolButton54")->trigger();
   ASSERT_TRUE(Doc().MeshA1.empty());
-  EXPECT_EQ(Form->DisplayCopies->Current->MeshObjects.Count(), 0);
-  EXPECT_EQ(Form->DisplayCopies->Lower->MeshObjects.Count(), 0);
-  EXPECT_EQ(Form->DisplayCopies->Upper->MeshObjects.Count(), 0);
+  EXPECT_EQ(Form->MeshEditor().DisplayCopies->Current->MeshObjects.Count(), 0);
+  EXPECT_EQ(Form->MeshEditor().DisplayCopies->Lower->MeshObjects.Count(), 0);
+  EXPECT_EQ(Form->MeshEditor().DisplayCopies->Upper->MeshObjects.Count(), 0);
   EXPECT_EQ(Child<QListView>("ListView1")->model()->rowCount(), 0);
   EXPECT_EQ(Child<QListView>("CheckListBox2")->model()->rowCount(), 0);
-  EXPECT_EQ(Form->PointPositions.Count(), 0);
+  EXPECT_EQ(Form->MeshEditor().PointPositions.Count(), 0);
   // The deferred redraws are asked for.
   const TChanges Asked = DeferredRequests(Form->Loop.Pending() | Doc().Pending());
   EXPECT_TRUE(Asked.testFlag(TChange::RedrawPoints));
@@ -111,12 +111,12 @@ TEST_F(ModelPageTest, DeletingTheLastMeshEmptiesTheDisplaysAndLists) {
 }
 
 TEST_F(ModelPageTest, UndoKeepsTheDocumentsNameAndCaption) {
-  Form->ModelFileName = "box.vxm";
+  Form->MeshEditor().ModelFileName = "box.vxm";
   Form->SetFormCaption("box.vxm - Vexmo 3D");
   Child<QAction>("ToolButton54")->trigger();
-  Form->Undo1->trigger();
+  Form->MeshEditor().Undo1->trigger();
   EXPECT_EQ(Doc().MeshA1.size(), 2u);
-  EXPECT_EQ(Form->ModelFileName, "box.vxm");
+  EXPECT_EQ(Form->MeshEditor().ModelFileName, "box.vxm");
   EXPECT_EQ(Form->ShownCaption(), "box.vxm - Vexmo 3D");
 }
 
@@ -124,7 +124,7 @@ TEST_F(ModelPageTest, UncheckingAMeshHidesItAtOnce) {
   QAbstractItemModel* Model = Child<QListView>("CheckListBox2")->model();
   Model->setData(Model->index(1, 0), Qt::Unchecked, Qt::CheckStateRole);
   EXPECT_FALSE(Doc().MeshA1[1].Visible);
-  EXPECT_EQ(Form->DisplayCopies->Upper->MeshObjects.Count(), 0);
+  EXPECT_EQ(Form->MeshEditor().DisplayCopies->Upper->MeshObjects.Count(), 0);
 }
 
 }  // namespace
@@ -132,15 +132,15 @@ TEST_F(ModelPageTest, UncheckingAMeshHidesItAtOnce) {
 namespace {
 
 TEST_F(ModelPageTest, RefreshingPastTheLastMeshEmptiesTheLists) {
-  Form->UpdateAllMeshesAndChilds(1, 5);
+  Form->MeshEditor().UpdateAllMeshesAndChilds(1, 5);
   EXPECT_EQ(Doc().MeshCur, 1);
   EXPECT_EQ(Doc().FaceCur, -1);
   EXPECT_EQ(Child<QListView>("CheckListBox2")->currentIndex().row(), 1);
-  Form->UpdateAllMeshesAndChilds(2, 0);
+  Form->MeshEditor().UpdateAllMeshesAndChilds(2, 0);
   EXPECT_EQ(Doc().MeshCur, -1);
   EXPECT_EQ(Child<QListView>("ListView1")->model()->rowCount(), 0);
   EXPECT_EQ(Child<QListView>("CheckListBox2")->model()->rowCount(), 0);
-  EXPECT_EQ(Form->PointPositions.Count(), 0);
+  EXPECT_EQ(Form->MeshEditor().PointPositions.Count(), 0);
 }
 
 }  // namespace
@@ -148,13 +148,13 @@ TEST_F(ModelPageTest, RefreshingPastTheLastMeshEmptiesTheLists) {
 namespace {
 
 TEST_F(ModelPageTest, TheDisplayCopiesAndPointsAreInTheScene) {
-  ASSERT_NE(Form->GLPoints01, nullptr);
-  Form->RequestRebuild(true, true, true);
-  EXPECT_EQ(Form->DisplayCopies->Current->MeshObjects.Count(), 1);
-  EXPECT_EQ(Form->DisplayCopies->Upper->MeshObjects.Count(), 1);
+  ASSERT_NE(Form->MeshEditor().GLPoints01, nullptr);
+  Form->MeshEditor().RequestRebuild(true, true, true);
+  EXPECT_EQ(Form->MeshEditor().DisplayCopies->Current->MeshObjects.Count(), 1);
+  EXPECT_EQ(Form->MeshEditor().DisplayCopies->Upper->MeshObjects.Count(), 1);
   Form->Loop.Collect(TChange::RedrawPoints);
   Form->Loop.Timer1Timer();
-  EXPECT_EQ(Form->GLPoints01->DrawnPositions().Count(), 3);
+  EXPECT_EQ(Form->MeshEditor().GLPoints01->DrawnPositions().Count(), 3);
   QTest::qWait(200);
   Form->grab().save(QDir::temp().filePath("vexmo3d_model_page.png"));
 }

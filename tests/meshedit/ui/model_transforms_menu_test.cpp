@@ -58,13 +58,13 @@ TEST_P(ModelTransformsMenuTest, RunsWithOneUndoStep) {
   QCoreApplication::processEvents();
   const TAffineVector P = Corner0();
   for (size_t k = 0; k < 3; ++k) EXPECT_NEAR(P[k], c.Corner0[k], 1e-5f) << k;
-  EXPECT_EQ((*Form->MsEd1->Markers.Positions)[0], P);
-  EXPECT_EQ(Form->Undo1->text().toStdString(), std::string("Undo ") + c.UndoCaption);
-  Form->Undo1->trigger();
-  Form->CheckListBox1Click();
+  EXPECT_EQ((*Form->MeshEditor().MsEd1->Markers.Positions)[0], P);
+  EXPECT_EQ(Form->MeshEditor().Undo1->text().toStdString(), std::string("Undo ") + c.UndoCaption);
+  Form->MeshEditor().Undo1->trigger();
+  Form->MeshEditor().CheckListBox1Click();
   QCoreApplication::processEvents();
   EXPECT_EQ(Corner0(), (TAffineVector{2, 0, 1}));
-  EXPECT_FALSE(Form->Undo1->isEnabled());
+  EXPECT_FALSE(Form->MeshEditor().Undo1->isEnabled());
 }
 
 INSTANTIATE_TEST_SUITE_P(

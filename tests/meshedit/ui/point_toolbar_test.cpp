@@ -36,7 +36,7 @@ struct PointToolbarTest : TOneMeshWindow {
   void Select(std::initializer_list<int> Points) {
     for (TPointA& p : Mesh().Points) p.Selected = 0;
     for (int i : Points) Mesh().Points[static_cast<size_t>(i)].Selected = 1;
-    Form->CheckListBox1Click();
+    Form->MeshEditor().CheckListBox1Click();
   }
   // Clicks the button, taking the dialog it shows (if any) with its own values.
   void Click(const char* Button) {
@@ -47,8 +47,8 @@ struct PointToolbarTest : TOneMeshWindow {
     QCoreApplication::processEvents();
   }
   void UndoAndShow() {
-    Form->Undo1->trigger();
-    Form->CheckListBox1Click();
+    Form->MeshEditor().Undo1->trigger();
+    Form->MeshEditor().CheckListBox1Click();
     QCoreApplication::processEvents();
   }
 };
@@ -58,7 +58,7 @@ TEST_F(PointToolbarTest, CombineWeldsTheCopiedPoint) {
   Click("ToolButton26");  // the current face group, distance 0
   EXPECT_EQ(int32_t{Mesh().FaceG[0].FgTrig[1].P0}, 1);
   EXPECT_EQ(Form->StatusText(3), "Joint: 1 nearest points in triangles. Points Count: 6");
-  EXPECT_EQ(Form->Undo1->text(), "Undo Combine nearest points");
+  EXPECT_EQ(Form->MeshEditor().Undo1->text(), "Undo Combine nearest points");
   UndoAndShow();
   EXPECT_EQ(int32_t{Mesh().FaceG[0].FgTrig[1].P0}, 4);
 }
@@ -67,12 +67,12 @@ TEST_F(PointToolbarTest, UnusedDeletesTheLoosePoint) {
   Select({0, 5});
   Click("ToolButton27");
   EXPECT_EQ(Mesh().Points.size(), 5u);
-  EXPECT_EQ(Form->MsEd1->Markers.Positions->Count(), 5);
+  EXPECT_EQ(Form->MeshEditor().MsEd1->Markers.Positions->Count(), 5);
   EXPECT_EQ(Form->StatusText(3), "1 unused points were deleted Points count: 5");
-  EXPECT_EQ(Form->Undo1->text(), "Undo Delete unused points");
+  EXPECT_EQ(Form->MeshEditor().Undo1->text(), "Undo Delete unused points");
   UndoAndShow();
   EXPECT_EQ(Mesh().Points.size(), 6u);
-  EXPECT_EQ(Form->MsEd1->Markers.Positions->Count(), 6);
+  EXPECT_EQ(Form->MeshEditor().MsEd1->Markers.Positions->Count(), 6);
 }
 
 TEST_F(PointToolbarTest, SnapWithCtrlMakesNearestPointsMeet) {
@@ -83,9 +83,9 @@ TEST_F(PointToolbarTest, SnapWithCtrlMakesNearestPointsMeet) {
   }
   EXPECT_EQ(Mesh().Points[3].Position(), (TAffineVector{0, 1, 0}));
   EXPECT_EQ(Mesh().Points[2].Position(), (TAffineVector{0, 1, 0}));
-  EXPECT_EQ((*Form->MsEd1->Markers.Positions)[3], (TAffineVector{0, 1, 0}));
+  EXPECT_EQ((*Form->MeshEditor().MsEd1->Markers.Positions)[3], (TAffineVector{0, 1, 0}));
   EXPECT_EQ(Form->StatusText(3), "2 points were moved to nearest");
-  EXPECT_EQ(Form->Undo1->text(), "Undo Move points to nearest");
+  EXPECT_EQ(Form->MeshEditor().Undo1->text(), "Undo Move points to nearest");
   UndoAndShow();
   EXPECT_EQ(Mesh().Points[3].Position(), (TAffineVector{1, 1, 0}));
 }
@@ -95,7 +95,7 @@ TEST_F(PointToolbarTest, MirrorTurnsThePointOverX) {
   Click("ToolButton59");  // mirror by X about the origin
   EXPECT_EQ(Mesh().Points[3].Position(), (TAffineVector{-1, 1, 0}));
   EXPECT_EQ(Form->StatusText(3), "1 points mirored.");
-  EXPECT_EQ(Form->Undo1->text(), "Undo Mirror points");
+  EXPECT_EQ(Form->MeshEditor().Undo1->text(), "Undo Mirror points");
   UndoAndShow();
   EXPECT_EQ(Mesh().Points[3].Position(), (TAffineVector{1, 1, 0}));
 }
@@ -104,14 +104,14 @@ TEST_F(PointToolbarTest, DelaunayAddsTrianglesSeenFromTheCamera) {
   // Four points in no plane: the camera sees them as a quadrilateral or a triangle round a point.
   Mesh().Points[5].SetPosition({0.3f, 0.4f, 1});
   Mesh().Points[1].SetPosition({1, 0.1f, 0.2f});
-  Form->MsEd1->SyncronizeMeshToPoints(0);
+  Form->MeshEditor().MsEd1->SyncronizeMeshToPoints(0);
   Select({0, 1, 3, 5});
   Click("ToolButton41");
   const size_t Added = Mesh().FaceG[0].FgTrig.size() - 2;
   EXPECT_GE(Added, 2u);
   EXPECT_TRUE(Form->StatusText(3).startsWith(QStringLiteral("Add triangles:%1 Time:").arg(Added)))
       << Form->StatusText(3).toStdString();
-  EXPECT_EQ(Form->Undo1->text(), "Undo Delaunay selected points to camera");
+  EXPECT_EQ(Form->MeshEditor().Undo1->text(), "Undo Delaunay selected points to camera");
   UndoAndShow();
   EXPECT_EQ(Mesh().FaceG[0].FgTrig.size(), 2u);
 }

@@ -62,11 +62,11 @@ TEST_F(ProxyBakeButtonTest, ShiftInsertBakesEveryKindOfItemInOneUndoStep) {
   EXPECT_EQ(Fence.Points[5].Position(), (TAffineVector{1, 0, z}));    // mirrored in X
   EXPECT_EQ(Fence.Points[9].Position(), (TAffineVector{-1, 3, z}));   // under its parent
   EXPECT_EQ(Child<QListView>("ListView1")->model()->rowCount(), 24);  // the lists follow
-  EXPECT_EQ(Form->Undo1->text(), "Undo Convert proxy to mesh");
-  Form->Undo1->trigger();
+  EXPECT_EQ(Form->MeshEditor().Undo1->text(), "Undo Convert proxy to mesh");
+  Form->MeshEditor().Undo1->trigger();
   EXPECT_EQ(Doc().MeshA1[1].MeshType, mtProxy);
   EXPECT_TRUE(Doc().MeshA1[1].Points.empty());
-  EXPECT_FALSE(Form->Undo1->isEnabled());
+  EXPECT_FALSE(Form->MeshEditor().Undo1->isEnabled());
 }
 
 }  // namespace

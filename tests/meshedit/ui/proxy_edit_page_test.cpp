@@ -275,8 +275,8 @@ struct ProxyEditorInTheWindow : TShownMainWindow {
 TEST_F(ProxyEditorInTheWindow, ShownForAProxyMeshAndFollowsUndoAndRedo) {
   ASSERT_NE(Form->ProxyEditor().ProxyEdit1, nullptr);
   EXPECT_FALSE(Form->ProxyEditor().Panel34->isVisible());
-  Form->MeshLists->Meshes.SetItemIndex(1);
-  Form->MsEd1->MeshesListClick();
+  Form->MeshEditor().MeshLists->Meshes.SetItemIndex(1);
+  Form->MeshEditor().MsEd1->MeshesListClick();
   EXPECT_TRUE(Form->ProxyEditor().Panel34->isVisible());
   EXPECT_EQ(Tree(), (std::vector<std::string>{"Root"}));
 
@@ -293,18 +293,18 @@ TEST_F(ProxyEditorInTheWindow, ShownForAProxyMeshAndFollowsUndoAndRedo) {
   TProxyEdit& Page = *Form->ProxyEditor().ProxyEdit1;
   Page.ComboBoxSourceMesh->setCurrentIndex(0);
   Page.Position0001->SetVector({2.5f, 0, 0}, true);
-  ASSERT_EQ(Form->DisplayCopies->ProxyCopies.size(), 1u);
-  EXPECT_NE(Form->DisplayCopies->ProxyCopies[0].Mesh, nullptr);
-  EXPECT_EQ(Form->DisplayCopies->ProxyCopies[0].Mesh->MeshObjects.Count(), 1);
-  EXPECT_EQ(Form->DisplayCopies->ProxyCopies[0].Matrix[3], (TVector{2.5f, 0, 0, 1}));
+  ASSERT_EQ(Form->MeshEditor().DisplayCopies->ProxyCopies.size(), 1u);
+  EXPECT_NE(Form->MeshEditor().DisplayCopies->ProxyCopies[0].Mesh, nullptr);
+  EXPECT_EQ(Form->MeshEditor().DisplayCopies->ProxyCopies[0].Mesh->MeshObjects.Count(), 1);
+  EXPECT_EQ(Form->MeshEditor().DisplayCopies->ProxyCopies[0].Matrix[3], (TVector{2.5f, 0, 0, 1}));
   Form->Runner->Run([this] { Form->Undo1Click(); });
-  ASSERT_EQ(Form->DisplayCopies->ProxyCopies.size(), 1u);
-  EXPECT_EQ(Form->DisplayCopies->ProxyCopies[0].Matrix[3], (TVector{0, 0, 0, 1}));
+  ASSERT_EQ(Form->MeshEditor().DisplayCopies->ProxyCopies.size(), 1u);
+  EXPECT_EQ(Form->MeshEditor().DisplayCopies->ProxyCopies[0].Matrix[3], (TVector{0, 0, 0, 1}));
   EXPECT_EQ(Page.Position0001->GetVector(), (TAffineVector{0, 0, 0}));
 
   auto* Meshes = Child<QListView>("CheckListBox2");
   Meshes->setCurrentIndex(Meshes->model()->index(0, 0));
-  Form->MsEd1->MeshesListClick();
+  Form->MeshEditor().MsEd1->MeshesListClick();
   EXPECT_EQ(Doc().MeshCur, 0);
   EXPECT_FALSE(Form->ProxyEditor().Panel34->isVisible());
 }
@@ -328,8 +328,8 @@ struct ProxyCopiesOnScreen : TShownMainWindow {
     S.SetGridVisible(false);
     S.SetGridAxisVisible(false);
     S.CameraTargetAxes->Visible = false;
-    Form->MeshLists->Meshes.SetItemIndex(0);
-    Form->MsEd1->MeshesListClick();
+    Form->MeshEditor().MeshLists->Meshes.SetItemIndex(0);
+    Form->MeshEditor().MsEd1->MeshesListClick();
     Form->Loop.Timer1Timer();
   }
   // The pixels of the viewport that differ from the picture Before.

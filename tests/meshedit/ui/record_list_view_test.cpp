@@ -53,7 +53,7 @@ struct RecordListViewTest : TOneMeshWindow {
     View->setMinimumHeight(View->visualRect(View->model()->index(0, 0)).height() * 13 +
                            2 * View->frameWidth());
     QCoreApplication::processEvents();
-    QObject::connect(&Form->MeshLists->Triangles, &TModelListModel::RowsPicked,
+    QObject::connect(&Form->MeshEditor().MeshLists->Triangles, &TModelListModel::RowsPicked,
                      [this](const TRowRuns& On, const TRowRuns& Off) {
                        Picks.push_back({On, Off});
                      });
@@ -129,8 +129,8 @@ TEST_F(RecordListViewTest, ClicksPickTheRowsOfAnExtendedSelectionList) {
   Click(2, Qt::ControlModifier);
   EXPECT_EQ(Picks.back(), (TRuns{{}, {{2, 2}}}));
   EXPECT_EQ(Selected(), (std::vector<int>{5, 6}));
-  EXPECT_EQ(Form->MeshLists->Triangles.ItemIndex(), 2);
-  EXPECT_EQ(Form->MeshLists->Triangles.Hint, "ItemIndex : 2");
+  EXPECT_EQ(Form->MeshEditor().MeshLists->Triangles.ItemIndex(), 2);
+  EXPECT_EQ(Form->MeshEditor().MeshLists->Triangles.Hint, "ItemIndex : 2");
   // A plain click on a selected row selects it alone, on the release.
   const size_t Before = Picks.size();
   Send(QEvent::MouseButtonPress, 6, Qt::LeftButton, Qt::NoModifier);
@@ -160,7 +160,7 @@ TEST_F(RecordListViewTest, DragsSpanTheRowsPassed) {
   Drag(1, 2, Qt::ControlModifier);
   EXPECT_EQ(Selected(), (std::vector<int>{1, 2, 5}));
   EXPECT_EQ(PaintedSelected(), InSight(Selected()));
-  EXPECT_EQ(Form->MeshLists->Triangles.ItemIndex(), 2);
+  EXPECT_EQ(Form->MeshEditor().MeshLists->Triangles.ItemIndex(), 2);
 }
 
 TEST_F(RecordListViewTest, KeysMoveAndSelect) {

@@ -37,7 +37,7 @@ struct SmoothingGroupsWindowTest : TShownMainWindow {
   }
   TFormSmooth& Window() {
     Child<QAction>("ToolButton129")->trigger();
-    return *Form->FormSmooth;
+    return *Form->MeshEditor().FormSmooth;
   }
   uint32_t Groups(size_t Face, size_t Trig) {
     return uint32_t{Doc().MeshA1[0].FaceG[Face].FgTrig[Trig].SmoothGroups};
@@ -56,8 +56,8 @@ TEST_F(SmoothingGroupsWindowTest, EmptyWithAssignClearsTheSelectedTrianglesGroup
   EXPECT_EQ(Groups(0, 0), 0u);
   EXPECT_EQ(Groups(0, 1), 1u);
   EXPECT_EQ(Groups(1, 0), 0b100u);
-  EXPECT_TRUE(Form->Undo1->isEnabled());
-  Form->Undo1->trigger();
+  EXPECT_TRUE(Form->MeshEditor().Undo1->isEnabled());
+  Form->MeshEditor().Undo1->trigger();
   EXPECT_EQ(Groups(0, 0), 0b11u);
 }
 

@@ -50,27 +50,26 @@ TEST_F(TexturePointsToolBarTest, CloneWithShiftExchangesTheLayers) {
     }
   EXPECT_EQ(Mesh().FaceG[0].Material, "Light");
   EXPECT_EQ(Form->StatusText(3), "Texture coordinates was swaped");
-  EXPECT_EQ(Form->MeshLists->TexturePoints.Count(), 1);
-  EXPECT_EQ(Form->Undo1->text(),
-            QStringLiteral("Undo Exchange texture coordinates"));
-  Form->Undo1->trigger();
+  EXPECT_EQ(Form->MeshEditor().MeshLists->TexturePoints.Count(), 1);
+  EXPECT_EQ(Form->MeshEditor().Undo1->text(), QStringLiteral("Undo Exchange texture coordinates"));
+  Form->MeshEditor().Undo1->trigger();
   QCoreApplication::processEvents();
   EXPECT_EQ(Mesh().Textr1[0].size(), 4u);
   EXPECT_TRUE(Mesh().Textr1[1].empty());
   EXPECT_EQ(Mesh().FaceG[0].Material, "Mat");
-  EXPECT_FALSE(Form->Undo1->isEnabled());
+  EXPECT_FALSE(Form->MeshEditor().Undo1->isEnabled());
 }
 
 TEST_F(TexturePointsToolBarTest, CloneCopiesTheFocusedTexturePoint) {
   Mesh().Textr1[0][2] = {0.25f, 0.75f, 0};
-  Form->MeshLists->TexturePoints.SetItemIndex(2);
+  Form->MeshEditor().MeshLists->TexturePoints.SetItemIndex(2);
   Child<QAction>("ToolButton30")->trigger();
   QCoreApplication::processEvents();
   ASSERT_EQ(Mesh().Textr1[0].size(), 5u);
   EXPECT_EQ(float{Mesh().Textr1[0][4].U}, 0.25f);
   EXPECT_EQ(float{Mesh().Textr1[0][4].V}, 0.75f);
-  EXPECT_EQ(Form->MeshLists->TexturePoints.Count(), 5);
-  EXPECT_EQ(Form->Undo1->text(), "Undo Clone Texcture coord");
+  EXPECT_EQ(Form->MeshEditor().MeshLists->TexturePoints.Count(), 5);
+  EXPECT_EQ(Form->MeshEditor().Undo1->text(), "Undo Clone Texcture coord");
 }
 
 // A left-button press at At (QTest takes the point (0, 0) for the widget's centre).
@@ -84,9 +83,9 @@ void Press(QWidget* Widget, QPoint At) {
 // from the marker moves the point from where the marker is.
 TEST_F(TexturePointsToolBarTest, PickerCornersBordersAndTheMarker) {
   Mesh().Textr1[0][1].Selected = 1;
-  Form->UpdateTextureCoord();
-  Form->MeshLists->TexturePoints.SetItemIndex(1);
-  Form->ListView3SetItemIndex();
+  Form->MeshEditor().UpdateTextureCoord();
+  Form->MeshEditor().MeshLists->TexturePoints.SetItemIndex(1);
+  Form->MeshEditor().ListView3SetItemIndex();
   auto* Panel16 = Child<TTexturePointPicker>("Panel16");
   const QSize Size = Panel16->Image1->size();
   struct TClick {
@@ -111,12 +110,12 @@ TEST_F(TexturePointsToolBarTest, PickerCornersBordersAndTheMarker) {
 
 TEST_F(TexturePointsToolBarTest, EditsWithoutAFocusedPointBeepAndChangeNothing) {
   fixtures::BeepCounter Beeps;
-  Form->MeshLists->TexturePoints.SetItemIndex(-1);
+  Form->MeshEditor().MeshLists->TexturePoints.SetItemIndex(-1);
   auto* FFloatEdit1 = Child<TFFloatEdit>("FFloatEdit1");
   FFloatEdit1->EditF1->setText("0.5");
   EXPECT_GE(Beeps.Count, 1);
   for (const TTexturPoint& t : Mesh().Textr1[0]) EXPECT_NE(float{t.U}, 0.5f);
-  EXPECT_FALSE(Form->Undo1->isEnabled());
+  EXPECT_FALSE(Form->MeshEditor().Undo1->isEnabled());
 }
 
 // Each button of the page runs its command through the window: one undo step, the list follows.
@@ -137,9 +136,9 @@ TEST_F(TexturePointsToolBarTest, PageButtonsRunTheTextureCommandsAsOneUndoStep) 
     Button->trigger();
     QCoreApplication::processEvents();
     EXPECT_EQ(Mesh().Textr1[0].size(), b.Count);
-    EXPECT_EQ(Form->MeshLists->TexturePoints.Count(), static_cast<int32_t>(b.Count));
-    EXPECT_EQ(Form->Undo1->text(), b.Undo);
-    Form->Undo1->trigger();
+    EXPECT_EQ(Form->MeshEditor().MeshLists->TexturePoints.Count(), static_cast<int32_t>(b.Count));
+    EXPECT_EQ(Form->MeshEditor().Undo1->text(), b.Undo);
+    Form->MeshEditor().Undo1->trigger();
     QCoreApplication::processEvents();
     ASSERT_EQ(Mesh().Textr1[0].size(), 4u);
     EXPECT_EQ(Mesh().Textr1[0][2].Selected, 1);
@@ -155,12 +154,12 @@ TEST_F(TexturePointsToolBarTest, LayerButtonsSwitchTheEditedLayer) {
   Child<QRadioButton>("RadioButton14")->setChecked(true);
   QCoreApplication::processEvents();
   EXPECT_EQ(Doc().TextureCur, 1);
-  EXPECT_EQ(Form->MeshLists->TexturePoints.Count(), 1);
+  EXPECT_EQ(Form->MeshEditor().MeshLists->TexturePoints.Count(), 1);
   EXPECT_EQ(Form->StatusText(2), "Texture coords selected: 1");
   Child<QRadioButton>("RadioButton13")->setChecked(true);
   QCoreApplication::processEvents();
   EXPECT_EQ(Doc().TextureCur, 0);
-  EXPECT_EQ(Form->MeshLists->TexturePoints.Count(), 4);
+  EXPECT_EQ(Form->MeshEditor().MeshLists->TexturePoints.Count(), 4);
 }
 
 }  // namespace

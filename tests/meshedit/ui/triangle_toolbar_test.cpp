@@ -75,10 +75,10 @@ TEST_F(TriangleToolBarTest, RowsClickedSelectTrianglesAndTheButtonsRunOnThem) {
   EXPECT_EQ(Selected(), (std::vector<int>{1, 3}));
   Child<QAction>("ToolButton14")->trigger();
   EXPECT_EQ(Trigs().size(), 2u);
-  EXPECT_EQ(Form->Undo1->text(), "Undo Delete triangles");
+  EXPECT_EQ(Form->MeshEditor().Undo1->text(), "Undo Delete triangles");
   EXPECT_EQ(Child<QListView>("ListView2")->model()->rowCount(), 2);
-  Form->Undo1->trigger();
-  Form->CheckListBox1Click();
+  Form->MeshEditor().Undo1->trigger();
+  Form->MeshEditor().CheckListBox1Click();
   EXPECT_EQ(Trigs().size(), 4u);
   EXPECT_EQ(Child<QListView>("ListView2")->model()->rowCount(), 4);
 }
@@ -86,10 +86,10 @@ TEST_F(TriangleToolBarTest, RowsClickedSelectTrianglesAndTheButtonsRunOnThem) {
 TEST_F(TriangleToolBarTest, RefreshesKeepTheTrianglesSelectionAndTheRowsFollowIt) {
   Trigs()[0].Selected = 1;
   Trigs()[2].Selected = 1;
-  Form->UpdateTriangles();
+  Form->MeshEditor().UpdateTriangles();
   QCoreApplication::processEvents();
   EXPECT_EQ(Selected(), (std::vector<int>{0, 2}));
-  const TModelListModel& Rows = Form->MeshLists->Triangles;
+  const TModelListModel& Rows = Form->MeshEditor().MeshLists->Triangles;
   EXPECT_TRUE(Rows.RowSelected(0) && Rows.RowSelected(2));
   EXPECT_FALSE(Rows.RowSelected(1));
   // The selection by all: every row follows.
@@ -111,7 +111,7 @@ TEST_F(TriangleToolBarTest, TheMeshLibraryFindsSharedEdgesOfTheCurrentFaceGroup)
   EXPECT_EQ(FindJointPoints(Mesh, Doc().FaceCur, 1, 2, J), "");
   EXPECT_EQ((std::array<int32_t, 4>{J.S1, J.S2, J.U1, J.U2}), (std::array<int32_t, 4>{0, 3, 2, 4}));
   EXPECT_EQ(FindJointPoints(Mesh, Doc().FaceCur, 0, 3, J), "There is no 2 jointed points !");
-  Form->MsEd1->InvertNormal(0, true);
+  Form->MeshEditor().MsEd1->InvertNormal(0, true);
   EXPECT_EQ(int32_t{Trigs()[0].P0}, 2);
 }
 

@@ -113,7 +113,7 @@ struct MorphPreviewWindow : TShownMainWindow {
     return S.toStdString();
   }
   TGLBaseSceneObject* Current() const {
-    return dynamic_cast<TGLBaseSceneObject*>(Form->DisplayCopies->Current);
+    return dynamic_cast<TGLBaseSceneObject*>(Form->MeshEditor().DisplayCopies->Current);
   }
   QImage Picture() const {
     Form->Loop.Timer1Timer();

@@ -65,10 +65,10 @@ TEST_F(LodCutWindow, ImpostorAddsItsPlanesAndPicture) {
   ASSERT_EQ(Mesh().Points.size(), 8u);
   // Selected triangles drawn in pure green, thick: their edges must stay out of the pictures.
   for (TTrigA& T : Mesh().FaceG[0].FgTrig) T.Selected = 1;
-  ASSERT_NE(Form->GLLinesTrigs, nullptr);
-  Form->GLLinesTrigs->LineColor = {0, 1, 0, 1};
-  Form->GLLinesTrigs->LineWidth = 5;
-  Form->UpdateTrianglesDraw();
+  ASSERT_NE(Form->MeshEditor().GLLinesTrigs, nullptr);
+  Form->MeshEditor().GLLinesTrigs->LineColor = {0, 1, 0, 1};
+  Form->MeshEditor().GLLinesTrigs->LineWidth = 5;
+  Form->MeshEditor().UpdateTrianglesDraw();
   QTest::mouseClick(Page()->Button28, Qt::LeftButton);
   if (Form->Primitives().LODViewer == nullptr) GTEST_SKIP() << "no off-screen GL";
   // Crossed planes without the up axis: 24 points, 8 triangles.

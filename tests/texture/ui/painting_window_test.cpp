@@ -49,7 +49,7 @@ struct PaintingWindow : TShownMainWindow {
   void SetUp() override {
     TShownMainWindow::SetUp();
     if (HasFatalFailure()) return;
-    Form->CheckListBox1Click();
+    Form->MeshEditor().CheckListBox1Click();
     Viewer = Form->Scene3D->Viewer;
     Form->Viewtexture1->setChecked(true);
     Form->Viewtexture1Click(Form->Viewtexture1);
@@ -101,7 +101,7 @@ TEST_F(PaintingWindow, InsertModeShowsTheBarAndADragPaintsWithOneUndoStep) {
   Child<QRadioButton>("RadioButton15")->setChecked(true);
 
   // A model undo point keeps Edit > Undo enabled; painting mode must not use it.
-  Form->Createcustomundo1->trigger();
+  Form->MeshEditor().Createcustomundo1->trigger();
   const QImage Before = Picture().copy();
   const QPoint A = PixelOf(0.1f, 0.5f), B = PixelOf(0.9f, 0.5f);
   Send(QEvent::MouseButtonPress, A, Qt::LeftButton, Qt::LeftButton);
@@ -112,8 +112,8 @@ TEST_F(PaintingWindow, InsertModeShowsTheBarAndADragPaintsWithOneUndoStep) {
   EXPECT_EQ(Picture().pixel(64, 64) & 0xFFFFFF, 0u);  // black, the primary colour
   EXPECT_EQ(Picture().pixel(64, 10), qRgb(0, 0, 255));
 
-  ASSERT_TRUE(Form->Undo1->isEnabled());
-  Form->Undo1->trigger();
+  ASSERT_TRUE(Form->MeshEditor().Undo1->isEnabled());
+  Form->MeshEditor().Undo1->trigger();
   QApplication::processEvents();
   EXPECT_EQ(Picture().convertToFormat(QImage::Format_RGB32), Before);
   EXPECT_TRUE(Doc().Undo.Undo1().Enabled);
@@ -152,8 +152,8 @@ TEST_F(PaintingWindow, TheMaterialPreviewFollowsPaintUndoAndOpen) {
 
   // The model's history is empty: Edit > Undo still takes the stroke back.
   ASSERT_FALSE(Doc().Undo.Undo1().Enabled);
-  ASSERT_TRUE(Form->Undo1->isEnabled());
-  Form->Undo1->trigger();
+  ASSERT_TRUE(Form->MeshEditor().Undo1->isEnabled());
+  Form->MeshEditor().Undo1->trigger();
   QApplication::processEvents();
   ASSERT_EQ(Picture().pixel(64, 64), qRgb(0, 0, 255));
   EXPECT_EQ(Centre(), qRgb(0, 0, 255));

@@ -44,17 +44,17 @@ TEST_F(ReprojectButtonTest, TheDialogsChoiceRunsAsOneUndoStep) {
   QCoreApplication::processEvents();
   ASSERT_EQ(AxisItems.size(), 6);
   EXPECT_EQ(AxisItems[3], QString::fromUtf8(" \u2013 X"));
-  EXPECT_EQ(Form->Undo1->text(), "Undo Reposit selected tx coord each triangle");
+  EXPECT_EQ(Form->MeshEditor().Undo1->text(), "Undo Reposit selected tx coord each triangle");
   // Both triangles on the whole texture: (0, 0), (0, 1), (1, 0).
   for (const TTrigA& t : Mesh().FaceG[0].FgTrig) {
     const TTexturPoint& P = Mesh().Textr1[0][static_cast<size_t>(t.TexInd[0][1])];
     EXPECT_EQ(float{P.U}, 0.0f);
     EXPECT_EQ(float{P.V}, 1.0f);
   }
-  Form->Undo1->trigger();
+  Form->MeshEditor().Undo1->trigger();
   QCoreApplication::processEvents();
   EXPECT_EQ(Mesh().FaceG[0].FgTrig[0].TexInd[0][1], 1);
-  EXPECT_FALSE(Form->Undo1->isEnabled());
+  EXPECT_FALSE(Form->MeshEditor().Undo1->isEnabled());
 }
 
 }  // namespace
