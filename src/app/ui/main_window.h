@@ -70,10 +70,10 @@ class TForm1 : public QMainWindow {
   QWidget* TabSheet4 = nullptr;   // "animation"
   QWidget* TabSheet17 = nullptr;  // "physics"
   QTabWidget* PageControl7 = nullptr;
-  QWidget* TabSheet22 = nullptr;   // "skeleton"
-  QWidget* TabSheet23 = nullptr;   // "morph"
-  QWidget* TabSheet27 = nullptr;   // "scenario"
-  QFrame* Panel30 = nullptr;       // the viewports' panel
+  QWidget* TabSheet22 = nullptr;  // "skeleton"
+  QWidget* TabSheet23 = nullptr;  // "morph"
+  QWidget* TabSheet27 = nullptr;  // "scenario"
+  QFrame* Panel30 = nullptr;      // the viewports' panel
   QStatusBar* StatusBar1 = nullptr;
   QMenu* File1 = nullptr;
   QMenu* FilesHistory1 = nullptr;  // "Reopen"
@@ -277,108 +277,20 @@ class TForm1 : public QMainWindow {
   std::unique_ptr<THost> Host_;
 
  public:
- private:
-  // ---- The mesh editor and the model page (app/ui/mesh_editor_controller.h) ----
- public:
-  // Made first, with the page control; its editor at the first show.
-  class TMeshEditorController& MeshEditor() {
-    return *MeshEditor_;
-  }
-  // The texture page's controller (texture/ui/texture_editor_controller.h): the texture editor
-  // TxEdit1 and its undo list UndoTx1, the texture view, the texture menu and painting; made at
-  // the first show before the mesh editor.
-  std::unique_ptr<class TTextureEditorController> TextureEditor_;
-  TTextureEditorController& TextureEditor() { return *TextureEditor_; }
   // The texture editor; null before the first show.
   TTxEdit* TxEditor() const;
-  // The "material" page's controller (texture/ui/material_page_controller.h), made with the
-  // texture page's.
-  std::unique_ptr<class TMaterialPageController> MaterialPage_;
-  TMaterialPageController& MaterialPage() { return *MaterialPage_; }
   // Undo and Redo of the Edit menu; the primitive page's values follow the restored model.
   void Undo1Click();
   void Redo1Click();
-
- private:
-  std::unique_ptr<TMeshEditorController> MeshEditor_;
-  // The face groups' checks through the mesh editor, the step pages' switch.
-  void InstallEditingCommands();
-  // The texture page's and the material page's controllers, with the model page's texture
-  // coordinate list and edits for the texture editor.
-  void CreateTextureEditor();
-
-  // ---- Selection and insert modes, the info editor (app/ui/selection_modes_controller.h) ----
- public:
-  class TSelectionModesController& SelectionModes() { return *SelectionModes_; }
-
- private:
-  // Made with the menus, before the light schemes and the folders, which put their buttons on
-  // its tool bar.
-  std::unique_ptr<TSelectionModesController> SelectionModes_;
-
-  // ---- File commands (app/ui/file_commands_controller.h) ----
- public:
-  // Made with the menus; its dispatch by FormCreate, its first document at the first show.
-  class TFileCommandsController& FileCommands() { return *FileCommands_; }
-
- private:
-  std::unique_ptr<TFileCommandsController> FileCommands_;
-
-  // ---- Edit > Model's and Edit > Triangles' commands, the insert mode's triangle splits
-  // (meshedit/ui/model_commands_controller.h) ----
- public:
-  class TModelCommandsController& ModelCommands() { return *ModelCommands_; }
-
- private:
-  // Made with the mesh editor's menus.
-  std::unique_ptr<TModelCommandsController> ModelCommands_;
-
-  // ---- Mouse drags and step panels (app/ui/drag_controller.h) ----
- public:
-  // Made with the menus; its step transforms at the first show.
-  class TDragController& Drag() { return *Drag_; }
-
- private:
-  std::unique_ptr<TDragController> Drag_;
-
-  // ---- Work point and camera focus (app/ui/work_point_controller.h) ----
- public:
-  // Made with the menus.
-  class TWorkPointController& WorkPoint() { return *WorkPoint_; }
-
- private:
-  std::unique_ptr<TWorkPointController> WorkPoint_;
-
- private:
-  TShellStart Start_;
-  TMessageBoxDialogs DefaultDialogs_;
-  // The texture view's points and lines wait for the view to be shown.
-  bool TextureViewStale_ = false;
-  IShellDialogs* Dialogs_ = nullptr;
-  std::array<QLabel*, 4> StatusPanels_{};
-  QActionGroup* ScopeGroup_ = nullptr;
-  std::unique_ptr<TFilesHistoryMenu> FilesHistoryMenu_;
-  QString CommandLineFile_;
-  bool Destroyed_ = false;
-  int LeftPanelWidth_ = 380;
-  uint32_t FramesCounted_ = 0;
-  double FrameCountStart_ = 0;
-
-  // ---- The texture grid and JPEG settings (texture/ui/texture_settings_controller.h) ----
- public:
-  // Options > "Texture editor points" and File > "Save options" > "Jpeg quality range ...".
-  std::unique_ptr<class TTextureSettingsController> TextureSettings_;
-  TTextureSettingsController& TextureSettings() { return *TextureSettings_; }
-
-  // ---- The proxy editor (app/ui/proxy_editor_controller.h) ----
- public:
-  class TProxyEditorController& ProxyEditor() { return *ProxyEditor_; }
   // The camera target flies to Point, the camera keeping its offset.
   void FocusCameraOnPoint(const TAffineVector& Point);
-
- private:
-  // Made with the model page; its editor at the first show.
-  std::unique_ptr<TProxyEditorController> ProxyEditor_;
+  // The mesh editor's point markers and triangle-edge lines make way for the bones: the markers
+  // show outside "animate" mode (with "Points visible"), the edges while the skeleton is off.
+  void ShowMeshMarkersForSkeleton();
+  // The morph preview's actors exist (the morph page's edits are locked).
+  bool MorphPreviewPlays() const;
+  QAction* Stop1 = nullptr;  // TempMainMenu1's only item
+  QMenu* Plugins1 = nullptr;
 
   // ---- Texture paths, About box, primitive box, drop-down hover, status hints ----
  public:
@@ -395,141 +307,131 @@ class TForm1 : public QMainWindow {
   void BuildMiscWindows();
   void MiscWindowsFirstShow();
 
- public:
-  // ---- Options window (app/ui/options_controller.h) ----
-  class TOptionsController& Options() { return *Options_; }
-
  private:
-  // Made with the menus; FormDestroy stores and frees its window.
-  std::unique_ptr<TOptionsController> Options_;
-
-  // ---- View settings, display colours and sizes (app/ui/view_settings_controller.h) ----
- public:
-  class TViewSettingsController& ViewSettings() { return *ViewSettings_; }
-
- private:
-  // Made with the menus.
-  std::unique_ptr<TViewSettingsController> ViewSettings_;
-
-  // ---- The skeleton page, its editor and the skeletal actor (TSkeletonController) ----
- public:
-  // The page's controller; made in FormCreate.
-  class TSkeletonController& Skeleton();
-  QAction* Stop1 = nullptr;  // TempMainMenu1's only item
-  // The mesh editor's point markers and triangle-edge lines make way for the bones: the markers
-  // show outside "animate" mode (with "Points visible"), the edges while the skeleton is off.
-  void ShowMeshMarkersForSkeleton();
-
- private:
-  std::unique_ptr<TSkeletonController> Skeleton_;
-  // TempMainMenu1: the menu bar while an actor plays, "Stop" alone.
+  // The face groups' checks through the mesh editor, the step pages' switch.
+  void InstallEditingCommands();
+  // The texture page's and the material page's controllers, with the model page's texture
+  // coordinate list and edits for the texture editor.
+  void CreateTextureEditor();
+  // TempMainMenu1: the menu bar while an actor plays, "Stop" alone; UseTempMainMenu switches
+  // between it and MainMenu1.
   void BuildTempMainMenu();
-  // The menu bar becomes TempMainMenu1 ("Stop") or MainMenu1 again.
   void UseTempMainMenu(bool Temp);
   QList<QAction*> MainMenu1_;
-
-  // ---- Screenshots and the model picture (app/ui/screenshots_controller.h) ----
- public:
-  class TScreenshotsController& Screenshots() { return *Screenshots_; }
-
- private:
-  // Made with the menus.
-  std::unique_ptr<TScreenshotsController> Screenshots_;
-
-  // ---- Light schemes and the lightmap generator (texture/ui/light_schemes_controller.h) ----
- public:
-  class TLightSchemesController& LightSchemes() { return *LightSchemes_; }
-
- private:
-  // Made with the menus; FormDestroy stores and frees its windows.
-  std::unique_ptr<TLightSchemesController> LightSchemes_;
-
-  // ---- The script bridge and the script editor window (TScriptEditorController) ----
- public:
-  class TScriptEditorController& ScriptEditor() { return *ScriptEditor_; }
-
- private:
-  std::unique_ptr<TScriptEditorController> ScriptEditor_;
-  // The bridge and the editor made at creation and handed to the primitive page; the bridge
-  // taken from the page and freed at destruction.
+  // The script bridge made at creation and handed to the primitive page; taken from the page
+  // and freed at destruction.
   void CreateScriptBridge();
   void FreeScriptBridge();
+  TShellStart Start_;
+  TMessageBoxDialogs DefaultDialogs_;
+  // The texture view's points and lines wait for the view to be shown.
+  bool TextureViewStale_ = false;
+  IShellDialogs* Dialogs_ = nullptr;
+  std::array<QLabel*, 4> StatusPanels_{};
+  QActionGroup* ScopeGroup_ = nullptr;
+  std::unique_ptr<TFilesHistoryMenu> FilesHistoryMenu_;
+  QString CommandLineFile_;
+  bool Destroyed_ = false;
+  int LeftPanelWidth_ = 380;
+  uint32_t FramesCounted_ = 0;
+  double FrameCountStart_ = 0;
 
-  // ---- Bone posing by mouse and the bone display (skeleton/ui/bone_display_controller.h) ----
+  // ---- The controllers of the pages and window areas (each in its own header), in the order
+  // of their members: made by BuildComponents, BuildMenus, FormCreate and FormShow, and freed
+  // from the last. The morph and scenario controllers come with the first show. ----
  public:
+  class TTextureEditorController& TextureEditor() {
+    return *TextureEditor_;
+  }
+  class TMaterialPageController& MaterialPage() {
+    return *MaterialPage_;
+  }
+  class TMeshEditorController& MeshEditor() {
+    return *MeshEditor_;
+  }
+  class TSelectionModesController& SelectionModes() {
+    return *SelectionModes_;
+  }
+  class TFileCommandsController& FileCommands() {
+    return *FileCommands_;
+  }
+  class TModelCommandsController& ModelCommands() {
+    return *ModelCommands_;
+  }
+  class TDragController& Drag() {
+    return *Drag_;
+  }
+  class TWorkPointController& WorkPoint() {
+    return *WorkPoint_;
+  }
+  class TTextureSettingsController& TextureSettings() {
+    return *TextureSettings_;
+  }
+  class TProxyEditorController& ProxyEditor() {
+    return *ProxyEditor_;
+  }
+  class TOptionsController& Options() {
+    return *Options_;
+  }
+  class TViewSettingsController& ViewSettings() {
+    return *ViewSettings_;
+  }
+  class TSkeletonController& Skeleton();
+  class TScreenshotsController& Screenshots() {
+    return *Screenshots_;
+  }
+  class TLightSchemesController& LightSchemes() {
+    return *LightSchemes_;
+  }
+  class TScriptEditorController& ScriptEditor() {
+    return *ScriptEditor_;
+  }
   class TBoneDisplayController& BoneDisplay();
-
- private:
-  std::unique_ptr<TBoneDisplayController> BoneDisplay_;
-
-  // ---- The primitive page (TPrimitivePageController, declared last) ----
- public:
-
-  // ---- The morph page, its frame views and its preview (morph/ui/morph_controller.h) ----
-  // Made at the first show (absent without the animation page's "morph" tab).
   class TMorphController& Morph();
-  // The preview actors exist (the morph page's edits are locked).
-  bool MorphPreviewPlays() const;
-
- private:
-  std::unique_ptr<TMorphController> Morph_;
-
-  // ---- The physics page, its preview and picking (skeleton/ui/physics_controller.h) ----
- public:
-  class TPhysicsController& Physics() { return *Physics_; }
-
- private:
-  // Made by FormCreate.
-  std::unique_ptr<TPhysicsController> Physics_;
-
- public:
-  // ---- The colliders tab of the skeleton page (skeleton/ui/colliders_controller.h) ----
- public:
+  class TPhysicsController& Physics() {
+    return *Physics_;
+  }
   class TCollidersController& Colliders();
+  class TScenarioController& Scenario() {
+    return *Scenario_;
+  }
+  class TPluginsController& Plugins() {
+    return *Plugins_;
+  }
+  class TRecorderController& Recorder() {
+    return *Recorder_;
+  }
+  class TFoldersController& Folders() {
+    return *Folders_;
+  }
+  class TPrimitivePageController& Primitives() {
+    return *Primitives_;
+  }
 
  private:
+  std::unique_ptr<TTextureEditorController> TextureEditor_;
+  std::unique_ptr<TMaterialPageController> MaterialPage_;
+  std::unique_ptr<TMeshEditorController> MeshEditor_;
+  std::unique_ptr<TSelectionModesController> SelectionModes_;
+  std::unique_ptr<TFileCommandsController> FileCommands_;
+  std::unique_ptr<TModelCommandsController> ModelCommands_;
+  std::unique_ptr<TDragController> Drag_;
+  std::unique_ptr<TWorkPointController> WorkPoint_;
+  std::unique_ptr<TTextureSettingsController> TextureSettings_;
+  std::unique_ptr<TProxyEditorController> ProxyEditor_;
+  std::unique_ptr<TOptionsController> Options_;
+  std::unique_ptr<TViewSettingsController> ViewSettings_;
+  std::unique_ptr<TSkeletonController> Skeleton_;
+  std::unique_ptr<TScreenshotsController> Screenshots_;
+  std::unique_ptr<TLightSchemesController> LightSchemes_;
+  std::unique_ptr<TScriptEditorController> ScriptEditor_;
+  std::unique_ptr<TBoneDisplayController> BoneDisplay_;
+  std::unique_ptr<TMorphController> Morph_;
+  std::unique_ptr<TPhysicsController> Physics_;
   std::unique_ptr<TCollidersController> Colliders_;
-
- public:
-  // ---- The scenario page and its playback (morph/ui/scenario_controller.h) ----
-  // Made at the first show, on TabSheet27.
-  // (The elaborated name declares the class here, outside the big list of declarations.)
-  class TScenarioController& Scenario() { return *Scenario_; }
-
- private:
   std::unique_ptr<TScenarioController> Scenario_;
-
- public:
-  // ---- The Plugins menu and the plug-in exchange (vxmfile/ui/plugins_controller.h) ----
-  QMenu* Plugins1 = nullptr;
-  class TPluginsController& Plugins() { return *Plugins_; }
-
- private:
-  // Fills the menu from "pluglist.ini" (hidden until a plug-in is listed); made by FormCreate.
   std::unique_ptr<TPluginsController> Plugins_;
-
- public:
-
-  // ---- The viewport recorder and the picking-tree display (app/ui/recorder_controller.h) ----
-  class TRecorderController& Recorder() { return *Recorder_; }
-
- private:
-  // Made with the menus; FormDestroy stores and frees the recorder's window.
   std::unique_ptr<TRecorderController> Recorder_;
-
- public:
-  // ---- Folder browser and help (app/ui/folders_controller.h) ----
-  class TFoldersController& Folders() { return *Folders_; }
-
- private:
-  // Made with the menus; FormDestroy stores and frees the browser.
   std::unique_ptr<TFoldersController> Folders_;
-
- public:
-  // ---- The primitive page, its generator, presets, scripted types, text, impostor and cut
-  // (TPrimitivePageController); last, so it goes first ----
-  class TPrimitivePageController& Primitives() { return *Primitives_; }
-
- private:
   std::unique_ptr<TPrimitivePageController> Primitives_;
 };

@@ -59,6 +59,7 @@
 #include "meshedit/undo_commands.h"
 #include "model/undo_history.h"
 #include "morph/ui/morph_controller.h"
+#include "morph/ui/scenario_controller.h"
 #include "primitives/ui/primitive_page_controller.h"
 #include "skeleton/ui/bone_display_controller.h"
 #include "skeleton/ui/colliders_controller.h"

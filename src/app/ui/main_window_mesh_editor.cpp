@@ -29,31 +29,35 @@ namespace {
 // texture editor.
 class TWindowTxEditViews : public TTxEditViews {
  public:
-  explicit TWindowTxEditViews(TForm1& Window) : W(Window) {}
+  TWindowTxEditViews(TMeshEditorController& Editor, QTabWidget* Pages, QWidget* MaterialTab,
+                     const std::unique_ptr<TMaterialPageController>& Material)
+      : Editor_(Editor), Pages_(Pages), MaterialTab_(MaterialTab), Material_(Material) {}
   int32_t TxListItemIndex() const override {
-    return W.MeshEditor().MeshLists ? W.MeshEditor().MeshLists->TexturePoints.ItemIndex() : -1;
+    return Editor_.MeshLists ? Editor_.MeshLists->TexturePoints.ItemIndex() : -1;
   }
   void SetTxListItemIndex(int32_t Row) override {
-    if (W.MeshEditor().MeshLists) W.MeshEditor().MeshLists->TexturePoints.SetItemIndex(Row);
+    if (Editor_.MeshLists) Editor_.MeshLists->TexturePoints.SetItemIndex(Row);
   }
   int32_t TxListCount() const override {
-    return W.MeshEditor().MeshLists ? W.MeshEditor().MeshLists->TexturePoints.Count() : 0;
+    return Editor_.MeshLists ? Editor_.MeshLists->TexturePoints.Count() : 0;
   }
   void SetTxListCount(int32_t Rows) override {
-    if (W.MeshEditor().MeshLists) W.MeshEditor().MeshLists->TexturePoints.SetCount(Rows);
+    if (Editor_.MeshLists) Editor_.MeshLists->TexturePoints.SetCount(Rows);
   }
-  void UpdateTextureCoord() override { W.MeshEditor().UpdateTextureCoord(); }
-  void SetDataToOneTxEdit(int32_t Index) override { W.MeshEditor().SetDataToOneTxEdit(Index); }
+  void UpdateTextureCoord() override { Editor_.UpdateTextureCoord(); }
+  void SetDataToOneTxEdit(int32_t Index) override { Editor_.SetDataToOneTxEdit(Index); }
   bool MaterialViewShown() const override {
-    return W.PageControl1 != nullptr && W.TabSheet2 != nullptr &&
-           W.PageControl1->currentWidget() == W.TabSheet2;
+    return Pages_ != nullptr && MaterialTab_ != nullptr && Pages_->currentWidget() == MaterialTab_;
   }
   int32_t MaterialListIndex() const override {
-    return W.MaterialPage_ != nullptr ? W.MaterialPage_->MaterialPage1->MaterialItemIndex() : -1;
+    return Material_ ? Material_->MaterialPage1->MaterialItemIndex() : -1;
   }
 
  private:
-  TForm1& W;
+  TMeshEditorController& Editor_;
+  QTabWidget* Pages_;
+  QWidget* MaterialTab_;
+  const std::unique_ptr<TMaterialPageController>& Material_;
 };
 
 }  // namespace
@@ -108,7 +112,8 @@ void TForm1::ServeDeferredRequest(TChange Request) {
 
 void TForm1::CreateTextureEditor() {
   TextureEditor_ = std::make_unique<TTextureEditorController>(
-      Services(), MeshEditor().ModelPage, std::make_unique<TWindowTxEditViews>(*this));
+      Services(), MeshEditor().ModelPage,
+      std::make_unique<TWindowTxEditViews>(*MeshEditor_, PageControl1, TabSheet2, MaterialPage_));
   TTxEdit& E = *TextureEditor_->TxEdit1;
   TextureSettings_->SetTextureEditor(&E);
   MaterialPage_ = std::make_unique<TMaterialPageController>(Services(), TabSheet2, PageControl1, E,
