@@ -28,7 +28,6 @@ class TColourPickerHost;
 class QActionGroup;
 class QFrame;
 class QLabel;
-class QToolBar;
 class TUndoA;
 class TMsEdit;
 class TTxEdit;
@@ -41,7 +40,6 @@ class QSplitter;
 class QStatusBar;
 class QTabWidget;
 class QTimer;
-class QToolButton;
 class TFilesHistoryMenu;
 class TForm2;
 class TFormSmooth;
@@ -172,53 +170,13 @@ class TForm1 : public QMainWindow {
   // ---- Viewports (main_window_viewports.cpp) ----
   // The scene, the viewers and the viewport manager; made by FormCreate.
   std::unique_ptr<TMainScene> Scene3D;
-  QToolBar* ViewToolBar = nullptr;
-  QAction* Viewtexture1 = nullptr;
-  QAction* Viewlines1 = nullptr;
-  QAction* extureGridVisible1 = nullptr;
-  QAction* Notrianglesfaceculling1 = nullptr;
-  QAction* Refreshsynchronization1 = nullptr;
-  QAction* Gridvisible1 = nullptr;
-  QAction* Gridaxisandsize1 = nullptr;
-  QAction* Gridposition1 = nullptr;
-  QAction* Gridshowaxis1 = nullptr;
-  QAction* ShowLigthSources1 = nullptr;
-  QAction* CamerasupZ1 = nullptr;
-  QAction* Lighting1 = nullptr;
-  QAction* Setcameraposition1 = nullptr;
-  QToolButton* ToolButton76 = nullptr;   // texture view
-  QToolButton* ToolButton124 = nullptr;  // one or four viewers
-  QToolButton* ToolButton125 = nullptr;  // flip the axis view
-  QToolButton* ToolButton126 = nullptr;  // turn the axis view upside down
-  void Viewtexture1Click(QObject* Sender);
-  // Back to the model view when the texture view is shown (as the switch does).
-  void LeaveTextureView();
-  void Viewlines1Click();
-  void Notrianglesfaceculling1Click();
-  void Refreshsynchronization1Click();
   // Vertical sync of every viewer and of the window's surface that shows their pictures.
   void SetViewersVSync(bool On);
-  void ToolButton124Click();
-  void ToolButton125Click();
-  void ToolButton126Click();
-  void Gridvisible1Click();
-  void Gridaxisandsize1Click();
-  void Gridposition1Click();
-  void Gridshowaxis1Click();
-  void ShowLigthSources1Click();
-  void CamerasupZ1Click();
-  void Lighting1Click();
-  void Setcameraposition1Click();
-  bool TestFaceCur();
-  // The current mesh's smooth normals as lines ("snorm"); "hnorm" empties them again.
-  void ShowNormalsAsLine();
-  void HideNormalLines();
-  // The texture view's points and the edges of the selected triangles in the edited layer.
-  // While the texture view is hidden they are only marked stale and built when it is shown.
-  void UpdateTxPointsDraw();
-  void UpdateTxTrigs();
   // Draws every shown viewport at once, not on the next frame.
   void DrawViewportsNow();
+  // ---- The View menu and tool bar (app/ui/view_menu_controller.h) ----
+  std::unique_ptr<class TViewMenuController> ViewMenu_;
+  TViewMenuController& ViewMenu() { return *ViewMenu_; }
 
   // ---- Viewport input (main_window_viewport_input.cpp) ----
   // The gesture dispatch of the viewers, the picking view over the active viewport, the
@@ -265,7 +223,6 @@ class TForm1 : public QMainWindow {
   // The viewport part of the per-frame update.
   void ViewportsMainUpdate(double DeltaTime, bool& Changed);
   void CreateViewports();
-  void BuildViewMenus();
   void ApplyViewSettings();
   void ViewerMouseDown(TGLSceneViewer& Sender, QMouseEvent& Event);
   void ViewerMouseMove(TGLSceneViewer& Sender, QMouseEvent& Event);
@@ -444,8 +401,6 @@ class TForm1 : public QMainWindow {
  private:
   TShellStart Start_;
   TMessageBoxDialogs DefaultDialogs_;
-  // The texture view's points and lines wait for the view to be shown.
-  bool TextureViewStale_ = false;
   IShellDialogs* Dialogs_ = nullptr;
   std::array<QLabel*, 4> StatusPanels_{};
   QActionGroup* ScopeGroup_ = nullptr;

@@ -224,10 +224,10 @@ void TForm1::ServeDeferredRequest(TChange Request) {
       MeshLists->TexturePoints.Refresh();
       return;
     case TChange::RedrawTexPoints:
-      UpdateTxPointsDraw();
+      ViewMenu_->UpdateTxPointsDraw();
       return;
     case TChange::RedrawTexTriangles:
-      UpdateTxTrigs();
+      ViewMenu_->UpdateTxTrigs();
       return;
     case TChange::SkelRebuild:
       if (Skeleton_) Skeleton_->ReBuildSkeleton();
