@@ -109,6 +109,7 @@ TEST_F(FirstUseTest, AnOpenedModelIsInSightInEveryViewport) {
   Open("fels.3ds", false);
   ExpectInSight(0, 0, "fels");
   // The axis views made afterwards show it too.
+  ASSERT_TRUE(Form->ViewMenu().ToolButton124->isVisible());
   Form->ViewMenu().ToolButton124->click();
   ASSERT_TRUE(A.FourViews);
   ExpectInSight(0, 3, "fels-four");

@@ -116,6 +116,7 @@ TEST_F(ViewportsFixture, TheDocumentsModelIsDrawnWithTheDocumentsMaterials) {
 
 TEST_F(ViewportsFixture, FourViewsLayoutMaximiseAndBack) {
   TA4View& A = *S->A4View;
+  ASSERT_TRUE(Form->ViewMenu().ToolButton124->isVisible());
   Form->ViewMenu().ToolButton124->click();
   ASSERT_TRUE(A.FourViews);
   for (int V = 1; V <= 3; ++V) {
@@ -237,6 +238,7 @@ TEST_F(ViewportsFixture, FlightEndsOnTheGoalAndAxisViewsPanInstead) {
   S->FlyCameraTo({10, 0, 0}, {16, 4, 8});
   for (int I = 0; I < 400 && S->Flight.TargetFlight; ++I) S->MoveCameraTargetSmoothly(0.02);
   EXPECT_EQ(S->DCCameraTarget->AbsolutePosition(), (TAffineVector{10, 0, 0}));
+  ASSERT_TRUE(Form->ViewMenu().ToolButton124->isVisible());
   Form->ViewMenu().ToolButton124->click();
   TA4View& A = *S->A4View;
   A.ActiveViewport = 1;
