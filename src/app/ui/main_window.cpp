@@ -47,6 +47,7 @@
 #include "app/ui/screenshots_controller.h"
 #include "app/ui/selection_bar.h"
 #include "app/ui/selection_modes_controller.h"
+#include "app/ui/view_menu_controller.h"
 #include "app/ui/view_settings_controller.h"
 #include "app/ui/work_point_bar.h"
 #include "app/ui/work_point_controller.h"
@@ -124,8 +125,8 @@ void PutContentsInScrollArea(QWidget* Page) {
 
 // The commands of the typed words, by TTypedKeys::TWord; the others only beep.
 constexpr std::array<void (*)(TForm1&), 6> TypedWordCommands{
-    [](TForm1& F) { F.ShowNormalsAsLine(); },
-    [](TForm1& F) { F.HideNormalLines(); },
+    [](TForm1& F) { F.ViewMenu().ShowNormalsAsLine(); },
+    [](TForm1& F) { F.ViewMenu().HideNormalLines(); },
     [](TForm1& F) { F.LightSchemes().ShowLightMapRays(); },
     [](TForm1& F) { F.LightSchemes().HideLightMapRays(); },
     [](TForm1& F) { F.Recorder().ShowOctreeRenderer(); },
@@ -153,9 +154,10 @@ TForm1::TForm1(QWidget* Parent, TShellStart Start)
   resize(1280, 860);
   BuildComponents();
   BuildMenus();
-  BuildViewMenus();
-  SelectionModes_ =
-      std::make_unique<TSelectionModesController>(Services(), Lighting1, Edit1, File1, Exit1);
+  ViewMenu_ = std::make_unique<TViewMenuController>(Services(), View1);
+  addToolBar(ViewMenu_->ViewToolBar);
+  SelectionModes_ = std::make_unique<TSelectionModesController>(Services(), ViewMenu_->Lighting1,
+                                                                Edit1, File1, Exit1);
   addToolBar(SelectionModes_->ToolBar3);
   LightSchemes_ = std::make_unique<TLightSchemesController>(
       Services(), Edit1, SelectionModes_->Lightschemes1,
@@ -163,7 +165,7 @@ TForm1::TForm1(QWidget* Parent, TShellStart Start)
   WorkPoint_ = std::make_unique<TWorkPointController>(Services(), Options1);
   addToolBar(WorkPoint_->WorkPointBar);
   TextureSettings_ = std::make_unique<TTextureSettingsController>(
-      Services(), Options1, FileCommands_->Saveoptions1, extureGridVisible1);
+      Services(), Options1, FileCommands_->Saveoptions1, ViewMenu_->extureGridVisible1);
   Options_ = std::make_unique<TOptionsController>(Services(), Options1);
   ViewSettings_ = std::make_unique<TViewSettingsController>(Services(), Options1, Edit1,
                                                             TextureSettings_->extureeditor1);
@@ -832,9 +834,11 @@ void TForm1::PageControl1Change() {
   if (Page == TabSheet3) Primitives_->ListScriptTypes();
   // The physics page edits in the model view: it leaves the texture view and locks its switch.
   const bool OnPhysics = Page == TabSheet17;
-  if (OnPhysics) LeaveTextureView();
-  if (Viewtexture1 != nullptr) Viewtexture1->setEnabled(!OnPhysics);
-  if (ToolButton76 != nullptr) ToolButton76->setEnabled(!OnPhysics);
+  if (ViewMenu_) {
+    if (OnPhysics) ViewMenu_->LeaveTextureView();
+    ViewMenu_->Viewtexture1->setEnabled(!OnPhysics);
+    ViewMenu_->ToolButton76->setEnabled(!OnPhysics);
+  }
   Doc->Mark(TChange::RebuildAll);
   if (Physics_) Physics_->SetODEVisible();
   if (Page == TabSheet4) EditorHost().TestEnter(true, false);
@@ -866,7 +870,7 @@ void TForm1::OpenCommandLineFile() {
 }
 
 void TForm1::OpenFromHistory(const QString& FileName, const QString& Extra) {
-  LeaveTextureView();
+  ViewMenu_->LeaveTextureView();
   // The clocks run again however the open ends.
   const TKeptClocks Kept(Loop, TKeptClocks::All);
   Loop.StopAll();

@@ -25,14 +25,12 @@ class TColourPickerHost;
 class QActionGroup;
 class QFrame;
 class QLabel;
-class QToolBar;
 class TTxEdit;
 class QMenu;
 class QSplitter;
 class QStatusBar;
 class QTabWidget;
 class QTimer;
-class QToolButton;
 class TFilesHistoryMenu;
 class TMainScene;
 class TMousePage;
@@ -159,51 +157,8 @@ class TForm1 : public QMainWindow {
   // ---- Viewports (main_window_viewports.cpp) ----
   // The scene, the viewers and the viewport manager; made by FormCreate.
   std::unique_ptr<TMainScene> Scene3D;
-  QToolBar* ViewToolBar = nullptr;
-  QAction* Viewtexture1 = nullptr;
-  QAction* Viewlines1 = nullptr;
-  QAction* extureGridVisible1 = nullptr;
-  QAction* Notrianglesfaceculling1 = nullptr;
-  QAction* Refreshsynchronization1 = nullptr;
-  QAction* Gridvisible1 = nullptr;
-  QAction* Gridaxisandsize1 = nullptr;
-  QAction* Gridposition1 = nullptr;
-  QAction* Gridshowaxis1 = nullptr;
-  QAction* ShowLigthSources1 = nullptr;
-  QAction* CamerasupZ1 = nullptr;
-  QAction* Lighting1 = nullptr;
-  QAction* Setcameraposition1 = nullptr;
-  QToolButton* ToolButton76 = nullptr;   // texture view
-  QToolButton* ToolButton124 = nullptr;  // one or four viewers
-  QToolButton* ToolButton125 = nullptr;  // flip the axis view
-  QToolButton* ToolButton126 = nullptr;  // turn the axis view upside down
-  void Viewtexture1Click(QObject* Sender);
-  // Back to the model view when the texture view is shown (as the switch does).
-  void LeaveTextureView();
-  void Viewlines1Click();
-  void Notrianglesfaceculling1Click();
-  void Refreshsynchronization1Click();
   // Vertical sync of every viewer and of the window's surface that shows their pictures.
   void SetViewersVSync(bool On);
-  void ToolButton124Click();
-  void ToolButton125Click();
-  void ToolButton126Click();
-  void Gridvisible1Click();
-  void Gridaxisandsize1Click();
-  void Gridposition1Click();
-  void Gridshowaxis1Click();
-  void ShowLigthSources1Click();
-  void CamerasupZ1Click();
-  void Lighting1Click();
-  void Setcameraposition1Click();
-  bool TestFaceCur();
-  // The current mesh's smooth normals as lines ("snorm"); "hnorm" empties them again.
-  void ShowNormalsAsLine();
-  void HideNormalLines();
-  // The texture view's points and the edges of the selected triangles in the edited layer.
-  // While the texture view is hidden they are only marked stale and built when it is shown.
-  void UpdateTxPointsDraw();
-  void UpdateTxTrigs();
   // Draws every shown viewport at once, not on the next frame.
   void DrawViewportsNow();
 
@@ -249,7 +204,6 @@ class TForm1 : public QMainWindow {
   // The viewport part of the per-frame update.
   void ViewportsMainUpdate(double DeltaTime, bool& Changed);
   void CreateViewports();
-  void BuildViewMenus();
   void ApplyViewSettings();
   void ViewerMouseDown(TGLSceneViewer& Sender, QMouseEvent& Event);
   void ViewerMouseMove(TGLSceneViewer& Sender, QMouseEvent& Event);
@@ -324,8 +278,6 @@ class TForm1 : public QMainWindow {
   void FreeScriptBridge();
   TShellStart Start_;
   TMessageBoxDialogs DefaultDialogs_;
-  // The texture view's points and lines wait for the view to be shown.
-  bool TextureViewStale_ = false;
   IShellDialogs* Dialogs_ = nullptr;
   std::array<QLabel*, 4> StatusPanels_{};
   QActionGroup* ScopeGroup_ = nullptr;
@@ -340,6 +292,7 @@ class TForm1 : public QMainWindow {
   // of their members: made by BuildComponents, BuildMenus, FormCreate and FormShow, and freed
   // from the last. The morph and scenario controllers come with the first show. ----
  public:
+  class TViewMenuController& ViewMenu() { return *ViewMenu_; }
   class TTextureEditorController& TextureEditor() {
     return *TextureEditor_;
   }
@@ -409,6 +362,7 @@ class TForm1 : public QMainWindow {
   }
 
  private:
+  std::unique_ptr<TViewMenuController> ViewMenu_;
   std::unique_ptr<TTextureEditorController> TextureEditor_;
   std::unique_ptr<TMaterialPageController> MaterialPage_;
   std::unique_ptr<TMeshEditorController> MeshEditor_;

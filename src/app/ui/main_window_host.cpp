@@ -36,6 +36,7 @@
 #include "app/ui/mouse_page.h"
 #include "app/ui/proxy_editor_controller.h"
 #include "app/ui/selection_modes_controller.h"
+#include "app/ui/view_menu_controller.h"
 #include "app/ui/viewport_manager.h"
 #include "app/ui/viewport_objects.h"
 #include "app/ui/work_point_controller.h"
@@ -469,6 +470,10 @@ void TForm1::FollowDocumentChanges(TChanges Changes) {
 
 // ---- Viewport gestures ----
 
+void TForm1::THost::ToggleLinesView() {
+  Wnd.ViewMenu_->Viewlines1Click();
+}
+
 bool TForm1::THost::ViewerHasFocus() const {
   return Wnd.Scene3D && Wnd.Scene3D->Viewer->hasFocus();
 }
@@ -477,8 +482,8 @@ void TForm1::THost::ViewportPressed(int32_t X, int32_t Y) {
   TA4View& A = *Wnd.Scene3D->A4View;
   if (Wnd.InputSender_ != nullptr) A.MouseDown(Wnd.InputSender_, X, Y);
   const bool Axis = A.ActiveViewport != 0;
-  Wnd.ToolButton125->setEnabled(Axis);
-  Wnd.ToolButton126->setEnabled(Axis);
+  Wnd.ViewMenu_->ToolButton125->setEnabled(Axis);
+  Wnd.ViewMenu_->ToolButton126->setEnabled(Axis);
   // The selection rectangle shows in the viewer that was pressed.
   if (TGLSceneViewer* V = A.ActiveViewer()) {
     Wnd.Scene3D->GLDirectOpenGL1->Buffer = &V->Buffer;

@@ -86,7 +86,7 @@ class TForm1::THost final : public TEditorHost, public TTxImageHost {
   void Undo() override { Wnd.Undo1Click(); }
   void Redo() override { Wnd.Redo1Click(); }
   bool RenameFocusedListItem() override;
-  void ToggleLinesView() override { Wnd.Viewlines1Click(); }
+  void ToggleLinesView() override;
   // The texture view's rectangle, Shift gestures and Ctrl drags, and the step panels' texture
   // steps (main_window_texture_editor.cpp).
   void TexRectEdgesAt(int32_t X, int32_t Y, int32_t& EdgeX, int32_t& EdgeY) override;

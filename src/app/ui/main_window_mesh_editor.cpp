@@ -8,6 +8,7 @@
 #include "app/ui/main_window.h"
 #include "app/ui/main_window_host.h"
 #include "app/ui/mesh_editor_controller.h"
+#include "app/ui/view_menu_controller.h"
 #include "app/ui/selection_modes_controller.h"
 #include "app/ui/view_settings_controller.h"
 #include "app/ui/viewport_objects.h"
@@ -96,10 +97,10 @@ void TForm1::ServeDeferredRequest(TChange Request) {
       MeshEditor().MeshLists->TexturePoints.Refresh();
       return;
     case TChange::RedrawTexPoints:
-      UpdateTxPointsDraw();
+      ViewMenu_->UpdateTxPointsDraw();
       return;
     case TChange::RedrawTexTriangles:
-      UpdateTxTrigs();
+      ViewMenu_->UpdateTxTrigs();
       return;
     case TChange::SkelRebuild:
       if (Skeleton_) Skeleton_->ReBuildSkeleton();

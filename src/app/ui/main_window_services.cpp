@@ -2,6 +2,7 @@
 
 #include <QAction>
 #include <QTabWidget>
+#include <QTimer>
 
 #include "app/file_dispatch.h"
 #include "app/ui/drag_controller.h"
@@ -9,6 +10,7 @@
 #include "app/ui/mesh_editor_controller.h"
 #include "app/ui/model_page.h"
 #include "app/ui/view_settings_controller.h"
+#include "app/ui/view_menu_controller.h"
 #include "app/ui/viewport_objects.h"
 #include "app/ui/work_point_controller.h"
 #include "engine/render/scene_graph.h"
@@ -22,6 +24,7 @@
 #include "morph/ui/scenario_page.h"
 #include "skeleton/coll_edit.h"
 #include "skeleton/skel_view.h"
+#include "skeleton/phys_edit.h"
 #include "skeleton/ui/bone_display_controller.h"
 #include "skeleton/ui/colliders_controller.h"
 #include "skeleton/ui/physics_controller.h"
@@ -47,7 +50,9 @@ void TForm1::TServices::SetStatusText(int Panel, const QString& Text) {
   Form_.SetStatusText(Panel, Text);
 }
 void TForm1::TServices::DrawViewportsNow() { Form_.DrawViewportsNow(); }
-void TForm1::TServices::LeaveTextureView() { Form_.LeaveTextureView(); }
+void TForm1::TServices::LeaveTextureView() {
+  if (Form_.ViewMenu_) Form_.ViewMenu_->LeaveTextureView();
+}
 void TForm1::TServices::RequestRebuild(bool Current, bool Passive, bool Now) {
   Form_.MeshEditor().RequestRebuild(Current, Passive, Now);
 }
@@ -84,8 +89,12 @@ TDisplayCopies* TForm1::TServices::DisplayCopies() {
 TWindowServices::TMeshEditorMarkers TForm1::TServices::MeshEditorMarkers() {
   return {Form_.MeshEditor().GLLinesTrigs, Form_.MeshEditor().GLPoints01};
 }
-bool TForm1::TServices::GridVisibleChecked() { return Form_.Gridvisible1->isChecked(); }
-void TForm1::TServices::HideNormalLines() { Form_.HideNormalLines(); }
+bool TForm1::TServices::GridVisibleChecked() {
+  return Form_.ViewMenu_->Gridvisible1->isChecked();
+}
+void TForm1::TServices::HideNormalLines() {
+  if (Form_.ViewMenu_) Form_.ViewMenu_->HideNormalLines();
+}
 
 // ---- For the scenario controller ----
 TMorphPreview* TForm1::TServices::MorphPreview() {
@@ -125,7 +134,7 @@ TMsEdit* TForm1::TServices::MeshEditor() {
 }
 TTxEdit* TForm1::TServices::TextureEditor() { return Form_.TxEditor(); }
 bool TForm1::TServices::CameraUpZ() {
-  return Form_.CamerasupZ1 && Form_.CamerasupZ1->isChecked();
+  return Form_.ViewMenu_ && Form_.ViewMenu_->CamerasupZ1->isChecked();
 }
 std::vector<TGLBaseSceneObject*> TForm1::TServices::ScreenHelperObjects() {
   return {Form_.MeshEditor().GLPoints01,
@@ -183,7 +192,9 @@ QString& TForm1::TServices::DialogsFolder() {
 
 // ---- For the texture editor controller ----
 const TViewportInput* TForm1::TServices::MouseInput() { return Form_.ViewportInput.get(); }
-void TForm1::TServices::RedrawTexturePoints() { Form_.UpdateTxPointsDraw(); }
+void TForm1::TServices::RedrawTexturePoints() {
+  if (Form_.ViewMenu_) Form_.ViewMenu_->UpdateTxPointsDraw();
+}
 
 // ---- For the morph controller ----
 void TForm1::TServices::StopSkeletalPreview() {
@@ -262,7 +273,8 @@ bool TForm1::TServices::BonesPosed() {
 // ---- For the options controller ----
 IDisplaySettings& TForm1::TServices::DisplaySettings() { return Form_.ViewSettings(); }
 void TForm1::TServices::SetGridItemChecked(bool AxisItem, bool Checked) {
-  (AxisItem ? Form_.Gridshowaxis1 : Form_.Gridvisible1)->setChecked(Checked);
+  TViewMenuController& View = *Form_.ViewMenu_;
+  (AxisItem ? View.Gridshowaxis1 : View.Gridvisible1)->setChecked(Checked);
 }
 void TForm1::TServices::ApplyTextureGrid() { Form_.TextureSettings().ApplyTextureGrid(); }
 void TForm1::TServices::ChooseEditScope(int32_t Index) {
@@ -275,4 +287,20 @@ void TForm1::TServices::UpdateUserPointSize() { Form_.WorkPoint_->UpdateUserPoin
 void TForm1::TServices::SetCollidersTransparency(float Level) {
   if (Form_.Colliders_ && Form_.Colliders_->CollEdit1)
     Form_.Colliders_->CollEdit1->SetTransparency(Level);
+}
+
+// ---- For the View menu controller ----
+void TForm1::TServices::SetViewersVSync(bool On) {
+  Form_.SetViewersVSync(On);
+}
+void TForm1::TServices::PhysicsFollowView() {
+  if (Form_.Physics_) Form_.Physics_->SetODEVisible();
+}
+void TForm1::TServices::PhysicsFollowLines(bool WireFrame) {
+  TPhysicsController* Physics = Form_.Physics_.get();
+  if (Physics && Physics->PhysEdit->ViewLines != WireFrame)
+    Physics->PhysicsPage->SetViewLines(WireFrame);
+}
+void TForm1::TServices::RestartPrimitivePreview() {
+  if (Form_.TimerPrev != nullptr) Form_.TimerPrev->start();
 }

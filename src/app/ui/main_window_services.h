@@ -108,6 +108,12 @@ class TForm1::TServices final : public TWindowServices {
   void UpdateUserPointSize() override;
   void SetCollidersTransparency(float Level) override;
 
+  // ---- For the View menu controller ----
+  void SetViewersVSync(bool On) override;
+  void PhysicsFollowView() override;
+  void PhysicsFollowLines(bool WireFrame) override;
+  void RestartPrimitivePreview() override;
+
  private:
   TForm1& Form_;
 };

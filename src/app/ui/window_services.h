@@ -225,4 +225,16 @@ class TWindowServices {
   virtual void UpdateUserPointSize() = 0;
   // The colliders' editor draws them with Level (0 opaque to 1) of transparency.
   virtual void SetCollidersTransparency(float Level) = 0;
+
+  // ---- For the View menu controller ----
+  // Vertical sync of every viewer and of the window's surface that shows their pictures.
+  virtual void SetViewersVSync(bool On) = 0;
+  // The physics page's preview follows a switch of the view: hidden in the main viewer's
+  // texture view.
+  virtual void PhysicsFollowView() = 0;
+  // The physics page's preview drawn as lines (WireFrame) or solid, as the model is.
+  virtual void PhysicsFollowLines(bool WireFrame) = 0;
+  // The primitive page's preview made again after its delay (new shapes follow the camera's up
+  // axis).
+  virtual void RestartPrimitivePreview() = 0;
 };

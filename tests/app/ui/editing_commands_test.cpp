@@ -16,6 +16,7 @@
 #include "app/ui/main_window.h"
 #include "app/ui/mesh_editor_controller.h"
 #include "app/ui/selection_modes_controller.h"
+#include "app/ui/view_menu_controller.h"
 #include "meshedit/mesh_edit.h"
 #include "meshedit/model_lists.h"
 #include "meshedit/ui/model_commands_controller.h"
@@ -173,10 +174,11 @@ TEST_F(EditingCommandsTest, SelectionBarCarriesItsSwitchesInOrder) {
 
 TEST_F(EditingCommandsTest, LightingButtonFollowsTheMenuItem) {
   ASSERT_NE(Child<QToolButton>("ToolButton7"), nullptr);
-  const bool Was = Form->Lighting1->isChecked();
+  const bool Was = Form->ViewMenu().Lighting1->isChecked();
   Child<QToolButton>("ToolButton7")->click();
-  EXPECT_NE(Form->Lighting1->isChecked(), Was);
-  EXPECT_EQ(Child<QToolButton>("ToolButton7")->isChecked(), Form->Lighting1->isChecked());
+  EXPECT_NE(Form->ViewMenu().Lighting1->isChecked(), Was);
+  EXPECT_EQ(Child<QToolButton>("ToolButton7")->isChecked(),
+            Form->ViewMenu().Lighting1->isChecked());
 }
 
 // Edit > Triangles: the unit square laid over two joined triangles in turn, the pair cut into

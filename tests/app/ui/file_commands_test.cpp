@@ -19,6 +19,7 @@
 #include "app/ui/mesh_editor_controller.h"
 #include "app/ui/options_controller.h"
 #include "app/ui/options_window.h"
+#include "app/ui/view_menu_controller.h"
 #include "engine/render/scene_viewer.h"
 #include "model/document.h"
 #include "model/model_statistics.h"
@@ -246,11 +247,11 @@ TEST_F(FileCommandsTest, OpeningAFileLeavesTheTextureView) {
        [this] { EXPECT_TRUE(Form->Folders().LoadModeFromViewer(SaveName, false)); }}};
   for (const auto& [Name, Open] : Routes) {
     SCOPED_TRACE(Name);
-    Form->Viewtexture1->trigger();
+    Form->ViewMenu().Viewtexture1->trigger();
     ASSERT_TRUE(Form->Scene3D->TextureEditorMode);
     Open();
     EXPECT_FALSE(Form->Scene3D->TextureEditorMode);
-    EXPECT_FALSE(Form->Viewtexture1->isChecked());
+    EXPECT_FALSE(Form->ViewMenu().Viewtexture1->isChecked());
     EXPECT_FALSE(Child<QToolButton>("ToolButton76")->isChecked());
   }
 }

@@ -27,6 +27,7 @@
 #include "app/ui/main_window.h"
 #include "app/ui/mesh_editor_controller.h"
 #include "app/ui/shell_dialogs.h"
+#include "app/ui/view_menu_controller.h"
 #include "model/model_state.h"
 #include "model/undo_history.h"
 
@@ -109,7 +110,8 @@ TEST_F(FirstUseTest, AnOpenedModelIsInSightInEveryViewport) {
   Open("fels.3ds", false);
   ExpectInSight(0, 0, "fels");
   // The axis views made afterwards show it too.
-  Form->ToolButton124->click();
+  ASSERT_TRUE(Form->ViewMenu().ToolButton124->isVisible());
+  Form->ViewMenu().ToolButton124->click();
   ASSERT_TRUE(A.FourViews);
   ExpectInSight(0, 3, "fels-four");
   // Another model, opened while the four views are shown, and a model added to it.

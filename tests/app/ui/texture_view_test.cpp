@@ -14,6 +14,7 @@
 #include "../../model/mesh_fixtures.h"
 #include "app/ui/main_scene.h"
 #include "app/ui/mesh_editor_controller.h"
+#include "app/ui/view_menu_controller.h"
 #include "engine/render/basic_shapes.h"
 #include "engine/render/lines_points.h"
 #include "engine/render/scene_viewer.h"
@@ -49,8 +50,8 @@ struct TextureView : TShownMainWindow {
     if (HasFatalFailure()) return;
     Form->MeshEditor().CheckListBox1Click();
     Viewer = Form->Scene3D->Viewer;
-    Form->Viewtexture1->setChecked(true);
-    Form->Viewtexture1Click(Form->Viewtexture1);
+    Form->ViewMenu().Viewtexture1->setChecked(true);
+    Form->ViewMenu().Viewtexture1Click(Form->ViewMenu().Viewtexture1);
     QApplication::processEvents();
     ASSERT_TRUE(Form->Scene3D->TextureEditorMode);
   }
@@ -147,14 +148,14 @@ TEST_F(TextureView, ThePhysicsPageLeavesTheTextureViewAndLocksItsSwitch) {
 
   Form->PageControl1->setCurrentWidget(Form->TabSheet17);
   EXPECT_FALSE(Form->Scene3D->TextureEditorMode);
-  EXPECT_FALSE(Form->Viewtexture1->isChecked());
+  EXPECT_FALSE(Form->ViewMenu().Viewtexture1->isChecked());
   EXPECT_FALSE(Tex->isChecked());
   EXPECT_FALSE(Tex->isEnabled());
-  EXPECT_FALSE(Form->Viewtexture1->isEnabled());
+  EXPECT_FALSE(Form->ViewMenu().Viewtexture1->isEnabled());
 
   Form->PageControl1->setCurrentIndex(0);
   EXPECT_TRUE(Tex->isEnabled());
-  EXPECT_TRUE(Form->Viewtexture1->isEnabled());
+  EXPECT_TRUE(Form->ViewMenu().Viewtexture1->isEnabled());
   EXPECT_FALSE(Form->Scene3D->TextureEditorMode);
 }
 

@@ -9,6 +9,7 @@
 #include "../../model/mesh_fixtures.h"
 #include "app/ui/main_scene.h"
 #include "app/ui/mesh_editor_controller.h"
+#include "app/ui/view_menu_controller.h"
 #include "app/ui/viewport_objects.h"
 #include "meshedit/display_copies.h"
 
@@ -94,7 +95,7 @@ TEST_F(ViewWordsTest, TheHiddenTextureViewIsBuiltWhenShown) {
   EXPECT_EQ(Scene.TexturePointsTx->Positions.Count(), 0);
   EXPECT_TRUE(Scene.TextureTrigLines->Nodes.empty());
 
-  Form->Viewtexture1->trigger();
+  Form->ViewMenu().Viewtexture1->trigger();
   ASSERT_TRUE(Scene.TextureEditorMode);
   // Both triangles selected: coordinates 0 to 3, 0 and 2 shared; six edges.
   ASSERT_EQ(Scene.TexturePointsTx->Positions.Count(), 4);

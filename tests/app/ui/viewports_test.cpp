@@ -11,6 +11,7 @@
 #include "../../main_window_fixture.h"
 #include "../../model/mesh_fixtures.h"
 #include "app/ui/main_scene.h"
+#include "app/ui/view_menu_controller.h"
 #include "model/display_mesh_builder.h"
 
 namespace {
@@ -115,7 +116,8 @@ TEST_F(ViewportsFixture, TheDocumentsModelIsDrawnWithTheDocumentsMaterials) {
 
 TEST_F(ViewportsFixture, FourViewsLayoutMaximiseAndBack) {
   TA4View& A = *S->A4View;
-  Form->ToolButton124->click();
+  ASSERT_TRUE(Form->ViewMenu().ToolButton124->isVisible());
+  Form->ViewMenu().ToolButton124->click();
   ASSERT_TRUE(A.FourViews);
   for (int V = 1; V <= 3; ++V) {
     ASSERT_NE(A.Viewers[static_cast<size_t>(V)], nullptr);
@@ -132,22 +134,22 @@ TEST_F(ViewportsFixture, FourViewsLayoutMaximiseAndBack) {
   EXPECT_EQ(A.ViewLabel(3), "+X/-Y");
   // With an axis view active the button maximises it instead of leaving four views.
   A.ActiveViewport = 2;
-  Form->ToolButton124->click();
+  Form->ViewMenu().ToolButton124->click();
   EXPECT_TRUE(A.FourViews);
   EXPECT_TRUE(A.Maximised);
   EXPECT_FALSE(A.Viewers[1]->isVisible());
   EXPECT_EQ(A.Viewers[2]->geometry(), Form->Panel30->rect());
-  Form->ToolButton124->click();
+  Form->ViewMenu().ToolButton124->click();
   EXPECT_FALSE(A.Maximised);
   A.ActiveViewport = 0;
-  Form->ToolButton124->click();
+  Form->ViewMenu().ToolButton124->click();
   EXPECT_FALSE(A.FourViews);
   EXPECT_FALSE(A.Viewers[1]->isVisible());
   EXPECT_EQ(S->Viewer->geometry(), Form->Panel30->rect());
 }
 
 TEST_F(ViewportsFixture, ObjectHiddenInOneViewportIsShownInAnother) {
-  Form->ToolButton124->click();
+  Form->ViewMenu().ToolButton124->click();
   TA4View& A = *S->A4View;
   auto* Box = S->DCModel->AddNewChild<TGLCubeInVis>();
   Box->SetScale(6);
@@ -180,8 +182,8 @@ TEST_F(ViewportsFixture, ObjectHiddenInOneViewportIsShownInAnother) {
 TEST_F(ViewportsFixture, TextureViewAndWireFrame) {
   TGLFreeFormInVis* Cube = AddCube();
   ASSERT_TRUE(Reddish(Centre(Shot(S->Viewer))));
-  Form->Viewtexture1->setChecked(true);
-  Form->Viewtexture1Click(Form->Viewtexture1);
+  Form->ViewMenu().Viewtexture1->setChecked(true);
+  Form->ViewMenu().Viewtexture1Click(Form->ViewMenu().Viewtexture1);
   EXPECT_TRUE(S->TextureEditorMode);
   EXPECT_EQ(S->Viewer->Camera(), S->GLCameraTx1);
   EXPECT_EQ(Cube->Buffer, &S->Viewer->Buffer);
@@ -189,17 +191,17 @@ TEST_F(ViewportsFixture, TextureViewAndWireFrame) {
   // The second switch to the same mode changes nothing.
   S->SetViewMode(true);
   EXPECT_EQ(S->Viewer->Camera(), S->GLCameraTx1);
-  Form->Viewtexture1Click(Form->ToolButton76);
+  Form->ViewMenu().Viewtexture1Click(Form->ViewMenu().ToolButton76);
   EXPECT_FALSE(S->TextureEditorMode);
   EXPECT_EQ(Cube->Buffer, nullptr);
-  EXPECT_FALSE(Form->Viewtexture1->isChecked());
+  EXPECT_FALSE(Form->ViewMenu().Viewtexture1->isChecked());
 
   const uint64_t Uploads = Cube->UploadCount();
-  Form->Viewlines1Click();
+  Form->ViewMenu().Viewlines1Click();
   EXPECT_TRUE(S->WireFrame);
   EXPECT_EQ(Doc().GLMaterialLibrary.LibMaterialByName("Mat")->PolygonMode, pmLines);
   EXPECT_LT(RedShare(Shot(S->Viewer)), 0.2);
-  Form->Viewlines1Click();
+  Form->ViewMenu().Viewlines1Click();
   EXPECT_GT(RedShare(Shot(S->Viewer)), 0.9);
   // Switching the polygon mode rebuilds no buffers.
   EXPECT_EQ(Cube->UploadCount(), Uploads);
@@ -219,13 +221,13 @@ TEST_F(ViewportsFixture, GridFollowsTheCameraAndLightsFollowTheScheme) {
   EXPECT_EQ(S->Lights[0]->Position, (TAffineVector{1000, 1000, 500}));
   EXPECT_TRUE(S->LightCones[0]->Visible);
   EXPECT_EQ(S->LightMarkerLines->Nodes.size(), 12u);
-  Form->ShowLigthSources1->setChecked(false);
-  Form->ShowLigthSources1Click();
+  Form->ViewMenu().ShowLigthSources1->setChecked(false);
+  Form->ViewMenu().ShowLigthSources1Click();
   EXPECT_TRUE(S->LightMarkerLines->Nodes.empty());
   for (TGLConeInVis* C : S->LightCones) EXPECT_FALSE(C->Visible);
   // A selection outside the list leaves the cones as they were.
-  Form->ShowLigthSources1->setChecked(true);
-  Form->ShowLigthSources1Click();
+  Form->ViewMenu().ShowLigthSources1->setChecked(true);
+  Form->ViewMenu().ShowLigthSources1Click();
   S->SetQueries(std::make_unique<TSchemeFive>());
   S->DrawLightSourcesLines(10);
   EXPECT_TRUE(S->LightMarkerLines->Nodes.empty());
@@ -236,7 +238,8 @@ TEST_F(ViewportsFixture, FlightEndsOnTheGoalAndAxisViewsPanInstead) {
   S->FlyCameraTo({10, 0, 0}, {16, 4, 8});
   for (int I = 0; I < 400 && S->Flight.TargetFlight; ++I) S->MoveCameraTargetSmoothly(0.02);
   EXPECT_EQ(S->DCCameraTarget->AbsolutePosition(), (TAffineVector{10, 0, 0}));
-  Form->ToolButton124->click();
+  ASSERT_TRUE(Form->ViewMenu().ToolButton124->isVisible());
+  Form->ViewMenu().ToolButton124->click();
   TA4View& A = *S->A4View;
   A.ActiveViewport = 1;
   const TAffineVector Before = S->DCCameraTarget->Position;

@@ -10,6 +10,7 @@
 
 #include "../../main_window_fixture.h"
 #include "app/ui/main_scene.h"
+#include "app/ui/view_menu_controller.h"
 #include "app/ui/viewport_manager.h"
 #include "engine/render/scene_viewer.h"
 
@@ -17,7 +18,9 @@ namespace {
 
 // The window shown with the mark as a stored setting leaves it (set between making and showing).
 struct VSyncStart : TShownMainWindow, ::testing::WithParamInterface<bool> {
-  void PrepareWindow() override { Form->Refreshsynchronization1->setChecked(GetParam()); }
+  void PrepareWindow() override {
+    Form->ViewMenu().Refreshsynchronization1->setChecked(GetParam());
+  }
 };
 
 // The swap interval each viewer and the window's surface were made with; -2 for none made.
@@ -48,14 +51,14 @@ struct VSyncChange : TShownMainWindow {};
 
 TEST_F(VSyncChange, AChangeWhileShownTakesEffectAtTheNextStart) {
   // The menu item (hidden in the menu) switches the buffers at once and the surface's request.
-  ASSERT_FALSE(Form->Refreshsynchronization1->isChecked());
-  Form->Refreshsynchronization1->trigger();
+  ASSERT_FALSE(Form->ViewMenu().Refreshsynchronization1->isChecked());
+  Form->ViewMenu().Refreshsynchronization1->trigger();
   EXPECT_EQ(Form->Scene3D->Viewer->Buffer.VSync, vsmSync);
   EXPECT_EQ(Form->windowHandle()->requestedFormat().swapInterval(), 1);
 
   Form.reset();
   Form = std::make_unique<TForm1>(nullptr, TShellStart{{}, &Dialogs});
-  EXPECT_TRUE(Form->Refreshsynchronization1->isChecked());
+  EXPECT_TRUE(Form->ViewMenu().Refreshsynchronization1->isChecked());
   Form->show();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(Form.get()));
   ExpectSwapInterval(*Form, 0);

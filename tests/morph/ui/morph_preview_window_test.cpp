@@ -18,6 +18,7 @@
 #include "app/ui/file_commands_controller.h"
 #include "app/ui/main_scene.h"
 #include "app/ui/morph_preview.h"
+#include "app/ui/view_menu_controller.h"
 #include "engine/render/camera.h"
 #include "meshedit/display_copies.h"
 #include "meshedit/native_save_load.h"
@@ -201,8 +202,8 @@ TEST_F(MorphPreviewWindow, StopMenuEndsThePreviewAndNoModeStoresLoop) {
   EXPECT_EQ(Preview().ActorObject(0)->AnimationMode(), aamLoop);
   EXPECT_EQ(Preview().ActorObject(0)->Interval, 70);
   // The texture view is refused while the actors play.
-  Form->Viewtexture1->setChecked(true);
-  Form->Viewtexture1Click(Form->Viewtexture1);
+  Form->ViewMenu().Viewtexture1->setChecked(true);
+  Form->ViewMenu().Viewtexture1Click(Form->ViewMenu().Viewtexture1);
   EXPECT_FALSE(Form->EditorHost().TextureViewShown());
 
   Form->Stop1->trigger();

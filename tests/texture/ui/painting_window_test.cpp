@@ -18,6 +18,7 @@
 #include "app/ui/file_commands_controller.h"
 #include "app/ui/main_scene.h"
 #include "app/ui/selection_modes_controller.h"
+#include "app/ui/view_menu_controller.h"
 #include "engine/render/scene_viewer.h"
 #include "model/undo_history.h"
 #include "texture/tx_edit.h"
@@ -51,8 +52,8 @@ struct PaintingWindow : TShownMainWindow {
     if (HasFatalFailure()) return;
     Form->MeshEditor().CheckListBox1Click();
     Viewer = Form->Scene3D->Viewer;
-    Form->Viewtexture1->setChecked(true);
-    Form->Viewtexture1Click(Form->Viewtexture1);
+    Form->ViewMenu().Viewtexture1->setChecked(true);
+    Form->ViewMenu().Viewtexture1Click(Form->ViewMenu().Viewtexture1);
     QApplication::processEvents();
     ASSERT_TRUE(Form->Scene3D->TextureEditorMode);
   }
