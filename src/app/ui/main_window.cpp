@@ -7,6 +7,7 @@
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QDir>
+#include <QDoubleSpinBox>
 #include <QFileInfo>
 #include <QFrame>
 #include <QKeyEvent>
@@ -47,6 +48,7 @@
 #include "app/ui/selection_bar.h"
 #include "app/ui/selection_modes_controller.h"
 #include "app/ui/view_settings_controller.h"
+#include "app/ui/viewport_input_controller.h"
 #include "app/ui/work_point_bar.h"
 #include "app/ui/work_point_controller.h"
 #include "common/core_routines.h"
@@ -170,6 +172,15 @@ TForm1::TForm1(QWidget* Parent, TShellStart Start)
       std::make_unique<TScreenshotsController>(Services(), View1, FileCommands_->Saveoptions1);
   Folders_ = std::make_unique<TFoldersController>(Services(), File1, FileCommands_->Addfromfile1,
                                                   SelectionModes_->ToolBar3, Help1, About1);
+  // The viewers' input: the scale drag of the primitive box starts again at every press; the
+  // "Mouse" page's bend edit steps with the wheel as the view settings' edits do.
+  ViewportInput_ = std::make_unique<TViewportInputController>(
+      Services(), *ModelPage, SelectionModes_->SelectionMode,
+      TPointMarkers{&PointPositions, &PointColors});
+  connect(ViewportInput_.get(), &TViewportInputController::ViewerPressed, this,
+          [this] { Primitives_->ResetScaleDrag(); });
+  connect(ViewportInput_.get(), &TViewportInputController::BendExponentEditMade,
+          ViewSettings_.get(), &TViewSettingsController::RxCalcEdit1MouseWheel);
   BindClocks();
   FormCreate();
   for (int I = 0; I < PageControl1->count(); ++I) PutContentsInScrollArea(PageControl1->widget(I));
@@ -625,7 +636,7 @@ void TForm1::FormShow() {
   ApplyViewSettings();
   WorkPoint_->WorkPointFirstShow();
   MiscWindowsFirstShow();
-  CreateViewportInput();
+  ViewportInput_->CreateViewportInput(Primitives_->GLFreeFormPrev);
   Drag_->CreateDragServices();
   InstallMsGaps();
   ProxyEditor_->CreateProxyEditor();
@@ -763,7 +774,7 @@ void TForm1::FreeScriptBridge() {
 }
 
 bool TForm1::eventFilter(QObject* Watched, QEvent* Event) {
-  ViewportInputEvent(Watched, Event);
+  ViewportInput_->ViewportInputEvent(Watched, Event);
   if (Event->type() != QEvent::KeyPress || !Watched->isWidgetType()) {
     return QMainWindow::eventFilter(Watched, Event);
   }

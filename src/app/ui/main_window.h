@@ -13,7 +13,6 @@
 #include "app/run_log.h"
 #include "app/shell_settings.h"
 #include "app/ui/shell_dialogs.h"
-#include "app/viewport_input.h"
 #include "engine/vector_lists.h"
 #include "engine/vector_types.h"
 #include "meshedit/command_runner.h"
@@ -48,11 +47,7 @@ class TFormSmooth;
 class TGLIndexedLinesInVis;
 class TMainScene;
 class TModelPage;
-class TMousePage;
 class TFAbout;
-class TGLSceneViewer;
-class QEvent;
-struct TGLRenderContextInfo;
 class TWindowServices;
 class TTxImageHost;
 
@@ -220,29 +215,9 @@ class TForm1 : public QMainWindow {
   // Draws every shown viewport at once, not on the next frame.
   void DrawViewportsNow();
 
-  // ---- Viewport input (main_window_viewport_input.cpp) ----
-  // The gesture dispatch of the viewers, the picking view over the active viewport, the
-  // display copies' ray-cast trees and the "Mouse" page of drag constraints.
-  std::unique_ptr<TViewportInput> ViewportInput;
-  std::unique_ptr<TPickView> ScenePickView;
-  std::unique_ptr<TPickOctrees> PickOctrees;
-  void ViewerMouseLeave();
-  void FormKeyUp(int Key, Qt::KeyboardModifiers Modifiers);
-  void UpdateMoveRotStatusBarText();
-  void SetFocus3DViewer(int32_t X, int32_t Y);
-
- private:
-  void CreateViewportInput();
-  void BuildMousePage();
-  TMousePage* MousePage = nullptr;  // "Mouse", made with the viewport input
-  void InstallViewportInputServices();
-  void GLDirectOpenGL100Render(TGLRenderContextInfo& Rci);
-  // Key releases for FormKeyUp and the viewers' leave events; never swallows the event.
-  void ViewportInputEvent(QObject* Watched, QEvent* Event);
-  // The viewer and event the dispatch is serving.
-  TGLSceneViewer* InputSender_ = nullptr;
-  Qt::MouseButtons InputButtons_;
-  Qt::KeyboardModifiers InputModifiers_;
+  // ---- Viewport input (app/ui/viewport_input_controller.h) ----
+  std::unique_ptr<class TViewportInputController> ViewportInput_;
+  TViewportInputController& ViewportInput() { return *ViewportInput_; }
 
  protected:
   void showEvent(QShowEvent* Event) override;
@@ -267,10 +242,6 @@ class TForm1 : public QMainWindow {
   void CreateViewports();
   void BuildViewMenus();
   void ApplyViewSettings();
-  void ViewerMouseDown(TGLSceneViewer& Sender, QMouseEvent& Event);
-  void ViewerMouseMove(TGLSceneViewer& Sender, QMouseEvent& Event);
-  void ViewerMouseUp(TGLSceneViewer& Sender, QMouseEvent& Event);
-  void ViewerMouseWheel(TGLSceneViewer& Sender, QWheelEvent& Event);
   void OpenCommandLineFile();
   double MeasuredFrameRate();
   // The work of one row of the deferred-update table (a request bit of DeferredOrder).

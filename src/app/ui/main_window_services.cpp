@@ -9,7 +9,9 @@
 #include "app/ui/model_page.h"
 #include "app/ui/work_point_controller.h"
 #include "app/ui/view_settings_controller.h"
+#include "app/ui/viewport_input_controller.h"
 #include "app/ui/viewport_objects.h"
+#include "app/viewport_input.h"
 #include "engine/render/scene_graph.h"
 #include "meshedit/display_copies.h"
 #include "meshedit/mesh_edit.h"
@@ -66,9 +68,9 @@ bool TForm1::TServices::OpenModelFile(const QString& FileName, bool Add) {
 
 // ---- For the recorder controller ----
 const TRayCastMesh* TForm1::TServices::CurrentPickTree() {
-  if (!Form_.PickOctrees || !Form_.DisplayCopies || Form_.DisplayCopies->Current == nullptr)
-    return nullptr;
-  return Form_.PickOctrees->CurrentTree();
+  TPickOctrees* Octrees = Form_.ViewportInput_->PickOctrees.get();
+  if (!Octrees || !Form_.DisplayCopies || Form_.DisplayCopies->Current == nullptr) return nullptr;
+  return Octrees->CurrentTree();
 }
 const TGLBaseSceneObject* TForm1::TServices::CurrentDisplayObject() {
   if (!Form_.DisplayCopies) return nullptr;
@@ -112,7 +114,8 @@ TDragView TForm1::TServices::ActiveDragView() {
   return Form_.Drag_->ActiveDragView();
 }
 const TMouseConstraints* TForm1::TServices::MouseConstraints() {
-  return Form_.ViewportInput ? &Form_.ViewportInput->Constraints : nullptr;
+  const TViewportInput* Input = Form_.ViewportInput_->ViewportInput.get();
+  return Input ? &Input->Constraints : nullptr;
 }
 
 // ---- For the primitive page controller ----
@@ -175,7 +178,9 @@ QString& TForm1::TServices::DialogsFolder() {
 }
 
 // ---- For the texture editor controller ----
-const TViewportInput* TForm1::TServices::MouseInput() { return Form_.ViewportInput.get(); }
+const TViewportInput* TForm1::TServices::MouseInput() {
+  return Form_.ViewportInput_->ViewportInput.get();
+}
 void TForm1::TServices::RedrawTexturePoints() { Form_.UpdateTxPointsDraw(); }
 
 // ---- For the morph controller ----

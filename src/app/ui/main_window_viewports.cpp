@@ -29,6 +29,7 @@
 #include "app/ui/morph_preview.h"
 #include "app/ui/options_controller.h"
 #include "app/ui/view_settings_controller.h"
+#include "app/ui/viewport_input_controller.h"
 #include "common/core_routines.h"
 #include "common/ui/control_helpers.h"
 #include "common/ui/tool_bar_buttons.h"
@@ -179,16 +180,16 @@ void TForm1::CreateViewports() {
     if (TextureView && TextureViewStale_) UpdateTxPointsDraw();
   });
   S.Viewer->OnMouseDown = [this](TGLSceneViewer& V, QMouseEvent& E) {
-    Runner->Run([&] { ViewerMouseDown(V, E); });
+    Runner->Run([&] { ViewportInput_->ViewerMouseDown(V, E); });
   };
   S.Viewer->OnMouseMove = [this](TGLSceneViewer& V, QMouseEvent& E) {
-    Runner->Run([&] { ViewerMouseMove(V, E); });
+    Runner->Run([&] { ViewportInput_->ViewerMouseMove(V, E); });
   };
   S.Viewer->OnMouseUp = [this](TGLSceneViewer& V, QMouseEvent& E) {
-    Runner->Run([&] { ViewerMouseUp(V, E); });
+    Runner->Run([&] { ViewportInput_->ViewerMouseUp(V, E); });
   };
   S.Viewer->OnMouseWheel = [this](TGLSceneViewer& V, QWheelEvent& E) {
-    Runner->Run([&] { ViewerMouseWheel(V, E); });
+    Runner->Run([&] { ViewportInput_->ViewerMouseWheel(V, E); });
   };
   S.LigthOptionsChanged();
   S.ChangeGridStep();
