@@ -39,6 +39,7 @@
 #include "app/ui/main_scene.h"
 #include "app/ui/main_window_host.h"
 #include "app/ui/main_window_services.h"
+#include "app/ui/misc_windows_controller.h"
 #include "app/ui/model_page.h"
 #include "app/ui/morph_preview.h"
 #include "app/ui/options_controller.h"
@@ -51,6 +52,7 @@
 #include "app/ui/viewport_input_controller.h"
 #include "app/ui/work_point_bar.h"
 #include "app/ui/work_point_controller.h"
+#include "app/work_point_commands.h"
 #include "common/core_routines.h"
 #include "common/ui/colour_picker_window.h"
 #include "common/ui/dialogs_demo.h"
@@ -72,6 +74,7 @@
 #include "morph/ui/morph_controller.h"
 #include "morph/ui/scenario_controller.h"
 #include "primitives/script_bridge.h"
+#include "primitives/ui/primitive_page.h"
 #include "primitives/ui/primitive_page_controller.h"
 #include "primitives/ui/script_editor_controller.h"
 #include "primitives/vexmo_elements.h"
@@ -171,7 +174,8 @@ TForm1::TForm1(QWidget* Parent, TShellStart Start)
   Screenshots_ =
       std::make_unique<TScreenshotsController>(Services(), View1, FileCommands_->Saveoptions1);
   Folders_ = std::make_unique<TFoldersController>(Services(), File1, FileCommands_->Addfromfile1,
-                                                  SelectionModes_->ToolBar3, Help1, About1);
+                                                  SelectionModes_->ToolBar3, MiscWindows_->Help1,
+                                                  MiscWindows_->About1);
   // The viewers' input: the scale drag of the primitive box starts again at every press; the
   // "Mouse" page's bend edit steps with the wheel as the view settings' edits do.
   ViewportInput_ = std::make_unique<TViewportInputController>(
@@ -338,7 +342,7 @@ void TForm1::BuildMenus() {
   connect(Showleftpanel1, &QAction::triggered, this, [this] { Showleftpanel1Click(); });
 
   BuildDeveloperMenu();
-  BuildMiscWindows();
+  MiscWindows_ = std::make_unique<TMiscWindowsController>(Services(), Options1, menuBar());
   Recorder_ = std::make_unique<TRecorderController>(Services(), Options1, View1);
 }
 
@@ -623,7 +627,8 @@ void TForm1::FormShow() {
   InstallEditingCommands();
   FileCommands_->CreateFileCommands(TextureEditor_ ? TextureEditor_->UndoTx1.get() : nullptr);
   // The About box names the instruction set of the vector math.
-  if (FAbout != nullptr) FAbout->VectorMathMode = QLatin1String(GeometryOptimizationMode());
+  if (TFAbout* About = MiscWindows_->FAbout)
+    About->VectorMathMode = QLatin1String(GeometryOptimizationMode());
   WriteLog("FirstFormShow", 2);
   WriteLog("FirstFormShow", 3);
   Doc->Mark(TChange::RedrawTriangles);
@@ -635,7 +640,19 @@ void TForm1::FormShow() {
   if (UndoA1) UndoA1->MaxLengthSetting = Settings.UndoMaxLength;
   ApplyViewSettings();
   WorkPoint_->WorkPointFirstShow();
-  MiscWindowsFirstShow();
+  // The primitive page's box under the primitive list; the page's own preview timer is the
+  // window's.
+  Primitives_->CreatePrimitivePage();
+  TPrimitivePage& PrimitivePage = *Primitives_->PrimitivePage;
+  delete TimerPrev;
+  TimerPrev = PrimitivePage.TimerPrev;
+  connect(&PrimitivePage, &TPrimitivePage::PlaceRequested, this, [this](int Tag) {
+    Runner->Run([this, Tag] {
+      if (WorkPoint_->WorkPoint1) WorkPoint_->WorkPoint1->Setonselectedpointscenter1Click(Tag);
+    });
+  });
+  MiscWindows_->MiscWindowsFirstShow();
+  Primitives_->ShowPrimitiveBox();
   ViewportInput_->CreateViewportInput(Primitives_->GLFreeFormPrev);
   Drag_->CreateDragServices();
   InstallMsGaps();

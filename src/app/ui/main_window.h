@@ -47,7 +47,6 @@ class TFormSmooth;
 class TGLIndexedLinesInVis;
 class TMainScene;
 class TModelPage;
-class TFAbout;
 class TWindowServices;
 class TTxImageHost;
 
@@ -443,20 +442,10 @@ class TForm1 : public QMainWindow {
   // Made with the model page; its editor at the first show.
   std::unique_ptr<TProxyEditorController> ProxyEditor_;
 
-  // ---- Texture paths, About box, primitive box, drop-down hover, status hints ----
+  // ---- Texture paths, About box, drop-down hover, status hints (misc_windows_controller.h) ----
  public:
-  QAction* exturepaths1 = nullptr;  // "Texture paths ..."
-  QMenu* Help1 = nullptr;
-  QAction* About1 = nullptr;
-  TFAbout* FAbout = nullptr;
-  void exturepaths1Click();
-  void About1Click();
-
- private:
-  class TMiscWindowsFilter;
-  TMiscWindowsFilter* MiscFilter_ = nullptr;
-  void BuildMiscWindows();
-  void MiscWindowsFirstShow();
+  std::unique_ptr<class TMiscWindowsController> MiscWindows_;
+  TMiscWindowsController& MiscWindows() { return *MiscWindows_; }
 
  public:
   // ---- Options window (app/ui/options_controller.h) ----

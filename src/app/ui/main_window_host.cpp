@@ -690,6 +690,15 @@ void TForm1::THost::ShowMouseConstraints() {
   Wnd.ViewportInput_->ShowMouseConstraints();
 }
 
+bool TForm1::THost::PlaceOtherEditorsTarget(int32_t Tag) {
+  if (Tag == 1010) {
+    Wnd.BoneDisplay_->FlyCameraToCurrentBone();
+    return true;
+  }
+  if (Tag == 304) return Wnd.Morph_ && Wnd.Morph_->PlaceMorphBoneOnFocus();
+  return Wnd.Primitives_->PlacePrimitiveBoxAt(Tag);
+}
+
 // ---- The physics page's answers, from its controller ----
 bool TForm1::THost::PhysicsPickEnabled() const {
   return Wnd.Physics_ && Wnd.Physics_->PhysicsPickEnabled();

@@ -30,6 +30,7 @@
 #include "app/ui/options_controller.h"
 #include "app/ui/folders_controller.h"
 #include "app/ui/main_window.h"
+#include "app/ui/misc_windows_controller.h"
 #include "app/ui/options_window.h"
 #include "app/ui/proxy_editor_controller.h"
 #include "app/ui/recorder_controller.h"
@@ -422,8 +423,8 @@ TEST_F(ControlRoomTest, EveryWindowTheMainWindowOpensShowsItsControls) {
   }
   CheckModal(QStringLiteral("LightMap generator"),
              [&] { Form->LightSchemes().LightMaps1->trigger(); });
-  CheckModal(QStringLiteral("Texture paths"), [&] { Form->exturepaths1->trigger(); });
-  CheckModal(QStringLiteral("About"), [&] { Form->About1->trigger(); });
+  CheckModal(QStringLiteral("Texture paths"), [&] { Form->MiscWindows().exturepaths1->trigger(); });
+  CheckModal(QStringLiteral("About"), [&] { Form->MiscWindows().About1->trigger(); });
 
   // The curve view at its smallest scale, fitting the window to the picture.
   TSplinePictureForm Curve(Form.get());
