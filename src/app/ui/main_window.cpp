@@ -50,11 +50,11 @@
 #include "app/ui/selection_modes_controller.h"
 #include "app/ui/view_settings_controller.h"
 #include "app/ui/viewport_input_controller.h"
+#include "app/ui/window_colour_picker.h"
 #include "app/ui/work_point_bar.h"
 #include "app/ui/work_point_controller.h"
 #include "app/work_point_commands.h"
 #include "common/core_routines.h"
-#include "common/ui/colour_picker_window.h"
 #include "common/ui/dialogs_demo.h"
 #include "common/ui/form_placement.h"
 #include "common/ui/frames_demo.h"
@@ -610,7 +610,7 @@ void TForm1::FormCreate() {
   FormStorage1.Load();
   BindStoredProperties();
   FormStorage1.RestoreProperties();
-  CreateColorDialog();
+  ColourPicker_ = std::make_unique<TWindowColourPicker>(Services());
 }
 
 void TForm1::showEvent(QShowEvent* Event) {
@@ -742,7 +742,7 @@ void TForm1::FormDestroy() {
       EnsureUserDataFolder();
       FilesHistory->SaveToFile(CompanionFilePath(QLatin1String(HistoryFileName)));
     }
-    FreeColorDialog();
+    if (ColourPicker_) ColourPicker_->FreeColorDialog();
     WriteLog("FormDestroy", 20);
     WriteLog("FormDestroy", 21);
     Folders_->FormDestroyFolderView();

@@ -22,8 +22,6 @@
 #include "model/editor_host.h"
 
 class QAction;
-class TColorDialogAdv;
-class TColourPickerHost;
 class QActionGroup;
 class QFrame;
 class QLabel;
@@ -154,14 +152,9 @@ class TForm1 : public QMainWindow {
   void FormShow();
   void FormDestroy();
 
-  // ---- Colour picker (main_window_colour_picker.cpp) ----
-  // The one colour picker, lent to every caller through PickColor; made by FormCreate.
-  // Shows the picker's messages through the window's dialogs; outlives the picker.
-  std::unique_ptr<TColourPickerHost> ColourPickerHost_;
-  std::unique_ptr<TColorDialogAdv> ColorDialog1;
-  void CreateColorDialog();
-  // Takes the picker back from PickColor and frees it, which writes the custom colours.
-  void FreeColorDialog();
+  // ---- Colour picker (app/ui/window_colour_picker.h) ----
+  std::unique_ptr<class TWindowColourPicker> ColourPicker_;
+  TWindowColourPicker& ColourPicker() { return *ColourPicker_; }
 
   // ---- Viewports (main_window_viewports.cpp) ----
   // The scene, the viewers and the viewport manager; made by FormCreate.

@@ -35,6 +35,7 @@
 #include "app/ui/proxy_editor_controller.h"
 #include "app/ui/recorder_controller.h"
 #include "app/ui/selection_modes_controller.h"
+#include "app/ui/window_colour_picker.h"
 #include "common/ui/colour_picker_window.h"
 #include "common/ui/input_dialogs.h"
 #include "meshedit/ui/clone_faces_dialog.h"
@@ -400,8 +401,8 @@ TEST_F(ControlRoomTest, EveryWindowTheMainWindowOpensShowsItsControls) {
        }},
       {"Colour picker",
        [&] {
-         Form->ColorDialog1->Form()->show();
-         return static_cast<QWidget*>(Form->ColorDialog1->Form());
+         Form->ColourPicker().ColorDialog1->Form()->show();
+         return static_cast<QWidget*>(Form->ColourPicker().ColorDialog1->Form());
        }},
       {"Edit frames",
        [&] {
