@@ -7,6 +7,7 @@
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QDir>
+#include <QDoubleSpinBox>
 #include <QFileInfo>
 #include <QFrame>
 #include <QKeyEvent>
@@ -39,6 +40,7 @@
 #include "app/ui/main_window_host.h"
 #include "app/ui/main_window_services.h"
 #include "app/ui/mesh_editor_controller.h"
+#include "app/ui/misc_windows_controller.h"
 #include "app/ui/model_page.h"
 #include "app/ui/morph_preview.h"
 #include "app/ui/options_controller.h"
@@ -49,10 +51,12 @@
 #include "app/ui/selection_modes_controller.h"
 #include "app/ui/view_menu_controller.h"
 #include "app/ui/view_settings_controller.h"
+#include "app/ui/viewport_input_controller.h"
+#include "app/ui/window_colour_picker.h"
 #include "app/ui/work_point_bar.h"
 #include "app/ui/work_point_controller.h"
+#include "app/work_point_commands.h"
 #include "common/core_routines.h"
-#include "common/ui/colour_picker_window.h"
 #include "common/ui/dialogs_demo.h"
 #include "common/ui/form_placement.h"
 #include "common/ui/frames_demo.h"
@@ -72,6 +76,7 @@
 #include "morph/ui/morph_controller.h"
 #include "morph/ui/scenario_controller.h"
 #include "primitives/script_bridge.h"
+#include "primitives/ui/primitive_page.h"
 #include "primitives/ui/primitive_page_controller.h"
 #include "primitives/ui/script_editor_controller.h"
 #include "primitives/vexmo_elements.h"
@@ -172,7 +177,17 @@ TForm1::TForm1(QWidget* Parent, TShellStart Start)
   Screenshots_ =
       std::make_unique<TScreenshotsController>(Services(), View1, FileCommands_->Saveoptions1);
   Folders_ = std::make_unique<TFoldersController>(Services(), File1, FileCommands_->Addfromfile1,
-                                                  SelectionModes_->ToolBar3, Help1, About1);
+                                                  SelectionModes_->ToolBar3, MiscWindows_->Help1,
+                                                  MiscWindows_->About1);
+  // The viewers' input: the scale drag of the primitive box starts again at every press; the
+  // "Mouse" page's bend edit steps with the wheel as the view settings' edits do.
+  ViewportInput_ = std::make_unique<TViewportInputController>(
+      Services(), *MeshEditor_->ModelPage, SelectionModes_->SelectionMode,
+      TPointMarkers{&MeshEditor_->PointPositions, &MeshEditor_->PointColors});
+  connect(ViewportInput_.get(), &TViewportInputController::ViewerPressed, this,
+          [this] { Primitives_->ResetScaleDrag(); });
+  connect(ViewportInput_.get(), &TViewportInputController::BendExponentEditMade,
+          ViewSettings_.get(), &TViewSettingsController::RxCalcEdit1MouseWheel);
   BindClocks();
   FormCreate();
   for (int I = 0; I < PageControl1->count(); ++I) PutContentsInScrollArea(PageControl1->widget(I));
@@ -333,7 +348,7 @@ void TForm1::BuildMenus() {
   connect(Showleftpanel1, &QAction::triggered, this, [this] { Showleftpanel1Click(); });
 
   BuildDeveloperMenu();
-  BuildMiscWindows();
+  MiscWindows_ = std::make_unique<TMiscWindowsController>(Services(), Options1, menuBar());
   Recorder_ = std::make_unique<TRecorderController>(Services(), Options1, View1);
 }
 
@@ -601,7 +616,7 @@ void TForm1::FormCreate() {
   FormStorage1.Load();
   BindStoredProperties();
   FormStorage1.RestoreProperties();
-  CreateColorDialog();
+  ColourPicker_ = std::make_unique<TWindowColourPicker>(Services());
 }
 
 void TForm1::showEvent(QShowEvent* Event) {
@@ -622,7 +637,8 @@ void TForm1::FormShow() {
   InstallEditingCommands();
   FileCommands_->CreateFileCommands(TextureEditor_ ? TextureEditor_->UndoTx1.get() : nullptr);
   // The About box names the instruction set of the vector math.
-  if (FAbout != nullptr) FAbout->VectorMathMode = QLatin1String(GeometryOptimizationMode());
+  if (TFAbout* About = MiscWindows_->FAbout)
+    About->VectorMathMode = QLatin1String(GeometryOptimizationMode());
   WriteLog("FirstFormShow", 2);
   WriteLog("FirstFormShow", 3);
   Doc->Mark(TChange::RedrawTriangles);
@@ -634,8 +650,20 @@ void TForm1::FormShow() {
   if (MeshEditor().UndoA1) MeshEditor().UndoA1->MaxLengthSetting = Settings.UndoMaxLength;
   ApplyViewSettings();
   WorkPoint_->WorkPointFirstShow();
-  MiscWindowsFirstShow();
-  CreateViewportInput();
+  // The primitive page's box under the primitive list; the page's own preview timer is the
+  // window's.
+  Primitives_->CreatePrimitivePage();
+  TPrimitivePage& PrimitivePage = *Primitives_->PrimitivePage;
+  delete TimerPrev;
+  TimerPrev = PrimitivePage.TimerPrev;
+  connect(&PrimitivePage, &TPrimitivePage::PlaceRequested, this, [this](int Tag) {
+    Runner->Run([this, Tag] {
+      if (WorkPoint_->WorkPoint1) WorkPoint_->WorkPoint1->Setonselectedpointscenter1Click(Tag);
+    });
+  });
+  MiscWindows_->MiscWindowsFirstShow();
+  Primitives_->ShowPrimitiveBox();
+  ViewportInput_->CreateViewportInput(Primitives_->GLFreeFormPrev);
   Drag_->CreateDragServices();
   MeshEditor_->InstallMsGaps();
   ProxyEditor_->CreateProxyEditor();
@@ -724,7 +752,7 @@ void TForm1::FormDestroy() {
       EnsureUserDataFolder();
       FilesHistory->SaveToFile(CompanionFilePath(QLatin1String(HistoryFileName)));
     }
-    FreeColorDialog();
+    if (ColourPicker_) ColourPicker_->FreeColorDialog();
     WriteLog("FormDestroy", 20);
     WriteLog("FormDestroy", 21);
     Folders_->FormDestroyFolderView();
@@ -773,7 +801,7 @@ void TForm1::FreeScriptBridge() {
 }
 
 bool TForm1::eventFilter(QObject* Watched, QEvent* Event) {
-  ViewportInputEvent(Watched, Event);
+  ViewportInput_->ViewportInputEvent(Watched, Event);
   if (Event->type() != QEvent::KeyPress || !Watched->isWidgetType()) {
     return QMainWindow::eventFilter(Watched, Event);
   }

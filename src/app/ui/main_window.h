@@ -13,15 +13,12 @@
 #include "app/run_log.h"
 #include "app/shell_settings.h"
 #include "app/ui/shell_dialogs.h"
-#include "app/viewport_input.h"
 #include "engine/vector_types.h"
 #include "meshedit/command_runner.h"
 #include "model/document.h"
 #include "model/editor_host.h"
 
 class QAction;
-class TColorDialogAdv;
-class TColourPickerHost;
 class QActionGroup;
 class QFrame;
 class QLabel;
@@ -33,11 +30,6 @@ class QTabWidget;
 class QTimer;
 class TFilesHistoryMenu;
 class TMainScene;
-class TMousePage;
-class TFAbout;
-class TGLSceneViewer;
-class QEvent;
-struct TGLRenderContextInfo;
 class TWindowServices;
 class TTxImageHost;
 
@@ -145,15 +137,6 @@ class TForm1 : public QMainWindow {
   void FormShow();
   void FormDestroy();
 
-  // ---- Colour picker (main_window_colour_picker.cpp) ----
-  // The one colour picker, lent to every caller through PickColor; made by FormCreate.
-  // Shows the picker's messages through the window's dialogs; outlives the picker.
-  std::unique_ptr<TColourPickerHost> ColourPickerHost_;
-  std::unique_ptr<TColorDialogAdv> ColorDialog1;
-  void CreateColorDialog();
-  // Takes the picker back from PickColor and frees it, which writes the custom colours.
-  void FreeColorDialog();
-
   // ---- Viewports (main_window_viewports.cpp) ----
   // The scene, the viewers and the viewport manager; made by FormCreate.
   std::unique_ptr<TMainScene> Scene3D;
@@ -161,30 +144,6 @@ class TForm1 : public QMainWindow {
   void SetViewersVSync(bool On);
   // Draws every shown viewport at once, not on the next frame.
   void DrawViewportsNow();
-
-  // ---- Viewport input (main_window_viewport_input.cpp) ----
-  // The gesture dispatch of the viewers, the picking view over the active viewport, the
-  // display copies' ray-cast trees and the "Mouse" page of drag constraints.
-  std::unique_ptr<TViewportInput> ViewportInput;
-  std::unique_ptr<TPickView> ScenePickView;
-  std::unique_ptr<TPickOctrees> PickOctrees;
-  void ViewerMouseLeave();
-  void FormKeyUp(int Key, Qt::KeyboardModifiers Modifiers);
-  void UpdateMoveRotStatusBarText();
-  void SetFocus3DViewer(int32_t X, int32_t Y);
-
- private:
-  void CreateViewportInput();
-  void BuildMousePage();
-  TMousePage* MousePage = nullptr;  // "Mouse", made with the viewport input
-  void InstallViewportInputServices();
-  void GLDirectOpenGL100Render(TGLRenderContextInfo& Rci);
-  // Key releases for FormKeyUp and the viewers' leave events; never swallows the event.
-  void ViewportInputEvent(QObject* Watched, QEvent* Event);
-  // The viewer and event the dispatch is serving.
-  TGLSceneViewer* InputSender_ = nullptr;
-  Qt::MouseButtons InputButtons_;
-  Qt::KeyboardModifiers InputModifiers_;
 
  protected:
   void showEvent(QShowEvent* Event) override;
@@ -205,10 +164,6 @@ class TForm1 : public QMainWindow {
   void ViewportsMainUpdate(double DeltaTime, bool& Changed);
   void CreateViewports();
   void ApplyViewSettings();
-  void ViewerMouseDown(TGLSceneViewer& Sender, QMouseEvent& Event);
-  void ViewerMouseMove(TGLSceneViewer& Sender, QMouseEvent& Event);
-  void ViewerMouseUp(TGLSceneViewer& Sender, QMouseEvent& Event);
-  void ViewerMouseWheel(TGLSceneViewer& Sender, QWheelEvent& Event);
   void OpenCommandLineFile();
   double MeasuredFrameRate();
   // The work of one row of the deferred-update table (a request bit of DeferredOrder).
@@ -246,21 +201,6 @@ class TForm1 : public QMainWindow {
   QAction* Stop1 = nullptr;  // TempMainMenu1's only item
   QMenu* Plugins1 = nullptr;
 
-  // ---- Texture paths, About box, primitive box, drop-down hover, status hints ----
- public:
-  QAction* exturepaths1 = nullptr;  // "Texture paths ..."
-  QMenu* Help1 = nullptr;
-  QAction* About1 = nullptr;
-  TFAbout* FAbout = nullptr;
-  void exturepaths1Click();
-  void About1Click();
-
- private:
-  class TMiscWindowsFilter;
-  TMiscWindowsFilter* MiscFilter_ = nullptr;
-  void BuildMiscWindows();
-  void MiscWindowsFirstShow();
-
  private:
   // The face groups' checks through the mesh editor, the step pages' switch.
   void InstallEditingCommands();
@@ -292,76 +232,42 @@ class TForm1 : public QMainWindow {
   // of their members: made by BuildComponents, BuildMenus, FormCreate and FormShow, and freed
   // from the last. The morph and scenario controllers come with the first show. ----
  public:
+  // clang-format off
+  class TWindowColourPicker& ColourPicker() { return *ColourPicker_; }
+  class TViewportInputController& ViewportInput() { return *ViewportInput_; }
+  class TMiscWindowsController& MiscWindows() { return *MiscWindows_; }
   class TViewMenuController& ViewMenu() { return *ViewMenu_; }
-  class TTextureEditorController& TextureEditor() {
-    return *TextureEditor_;
-  }
-  class TMaterialPageController& MaterialPage() {
-    return *MaterialPage_;
-  }
-  class TMeshEditorController& MeshEditor() {
-    return *MeshEditor_;
-  }
-  class TSelectionModesController& SelectionModes() {
-    return *SelectionModes_;
-  }
-  class TFileCommandsController& FileCommands() {
-    return *FileCommands_;
-  }
-  class TModelCommandsController& ModelCommands() {
-    return *ModelCommands_;
-  }
-  class TDragController& Drag() {
-    return *Drag_;
-  }
-  class TWorkPointController& WorkPoint() {
-    return *WorkPoint_;
-  }
-  class TTextureSettingsController& TextureSettings() {
-    return *TextureSettings_;
-  }
-  class TProxyEditorController& ProxyEditor() {
-    return *ProxyEditor_;
-  }
-  class TOptionsController& Options() {
-    return *Options_;
-  }
-  class TViewSettingsController& ViewSettings() {
-    return *ViewSettings_;
-  }
+  class TTextureEditorController& TextureEditor() { return *TextureEditor_; }
+  class TMaterialPageController& MaterialPage() { return *MaterialPage_; }
+  class TMeshEditorController& MeshEditor() { return *MeshEditor_; }
+  class TSelectionModesController& SelectionModes() { return *SelectionModes_; }
+  class TFileCommandsController& FileCommands() { return *FileCommands_; }
+  class TModelCommandsController& ModelCommands() { return *ModelCommands_; }
+  class TDragController& Drag() { return *Drag_; }
+  class TWorkPointController& WorkPoint() { return *WorkPoint_; }
+  class TTextureSettingsController& TextureSettings() { return *TextureSettings_; }
+  class TProxyEditorController& ProxyEditor() { return *ProxyEditor_; }
+  class TOptionsController& Options() { return *Options_; }
+  class TViewSettingsController& ViewSettings() { return *ViewSettings_; }
   class TSkeletonController& Skeleton();
-  class TScreenshotsController& Screenshots() {
-    return *Screenshots_;
-  }
-  class TLightSchemesController& LightSchemes() {
-    return *LightSchemes_;
-  }
-  class TScriptEditorController& ScriptEditor() {
-    return *ScriptEditor_;
-  }
+  class TScreenshotsController& Screenshots() { return *Screenshots_; }
+  class TLightSchemesController& LightSchemes() { return *LightSchemes_; }
+  class TScriptEditorController& ScriptEditor() { return *ScriptEditor_; }
   class TBoneDisplayController& BoneDisplay();
   class TMorphController& Morph();
-  class TPhysicsController& Physics() {
-    return *Physics_;
-  }
+  class TPhysicsController& Physics() { return *Physics_; }
   class TCollidersController& Colliders();
-  class TScenarioController& Scenario() {
-    return *Scenario_;
-  }
-  class TPluginsController& Plugins() {
-    return *Plugins_;
-  }
-  class TRecorderController& Recorder() {
-    return *Recorder_;
-  }
-  class TFoldersController& Folders() {
-    return *Folders_;
-  }
-  class TPrimitivePageController& Primitives() {
-    return *Primitives_;
-  }
+  class TScenarioController& Scenario() { return *Scenario_; }
+  class TPluginsController& Plugins() { return *Plugins_; }
+  class TRecorderController& Recorder() { return *Recorder_; }
+  class TFoldersController& Folders() { return *Folders_; }
+  class TPrimitivePageController& Primitives() { return *Primitives_; }
+  // clang-format on
 
  private:
+  std::unique_ptr<TWindowColourPicker> ColourPicker_;
+  std::unique_ptr<TViewportInputController> ViewportInput_;
+  std::unique_ptr<TMiscWindowsController> MiscWindows_;
   std::unique_ptr<TViewMenuController> ViewMenu_;
   std::unique_ptr<TTextureEditorController> TextureEditor_;
   std::unique_ptr<TMaterialPageController> MaterialPage_;

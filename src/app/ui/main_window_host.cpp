@@ -33,13 +33,14 @@
 #include "app/ui/main_window.h"
 #include "app/ui/mesh_editor_controller.h"
 #include "app/ui/model_page.h"
-#include "app/ui/mouse_page.h"
 #include "app/ui/proxy_editor_controller.h"
 #include "app/ui/selection_modes_controller.h"
 #include "app/ui/view_menu_controller.h"
+#include "app/ui/viewport_input_controller.h"
 #include "app/ui/viewport_manager.h"
 #include "app/ui/viewport_objects.h"
 #include "app/ui/work_point_controller.h"
+#include "app/viewport_input.h"
 #include "common/core_routines.h"
 #include "common/engine_mesh_conversion.h"
 #include "common/model_text.h"
@@ -480,7 +481,8 @@ bool TForm1::THost::ViewerHasFocus() const {
 
 void TForm1::THost::ViewportPressed(int32_t X, int32_t Y) {
   TA4View& A = *Wnd.Scene3D->A4View;
-  if (Wnd.InputSender_ != nullptr) A.MouseDown(Wnd.InputSender_, X, Y);
+  TGLSceneViewer* Sender = Wnd.ViewportInput_->InputSender_;
+  if (Sender != nullptr) A.MouseDown(Sender, X, Y);
   const bool Axis = A.ActiveViewport != 0;
   Wnd.ViewMenu_->ToolButton125->setEnabled(Axis);
   Wnd.ViewMenu_->ToolButton126->setEnabled(Axis);
@@ -492,7 +494,8 @@ void TForm1::THost::ViewportPressed(int32_t X, int32_t Y) {
 }
 
 void TForm1::THost::OrbitAxisView(TShiftState, int32_t X, int32_t Y) {
-  Wnd.Scene3D->A4View->MouseMove(Wnd.InputSender_, Wnd.InputButtons_, Wnd.InputModifiers_, X, Y);
+  const TViewportInputController& In = *Wnd.ViewportInput_;
+  Wnd.Scene3D->A4View->MouseMove(In.InputSender_, In.InputButtons_, In.InputModifiers_, X, Y);
 }
 
 void TForm1::THost::StepAxisViewZoom(int32_t Delta) {
@@ -606,7 +609,7 @@ void TForm1::THost::BeginViewportDrag() {
   // A new Ctrl press drags the work point or a light from where it then stands.
   Wnd.Scene3D->ResetPointDrag();
   Wnd.BoneDisplay_->BoneDragPress();
-  Wnd.Drag_->MouseDragDown(ToQPoint(Wnd.ViewportInput->Gesture.DownPos));
+  Wnd.Drag_->MouseDragDown(ToQPoint(Wnd.ViewportInput_->ViewportInput->Gesture.DownPos));
 }
 
 void TForm1::THost::EndViewportDrag() {
@@ -626,14 +629,14 @@ void TForm1::THost::DragSelection(TViewportDrag Kind, TPoint From, TPoint To) {
 
 // The work point and the lights follow the work point's own axes when they are on.
 void TForm1::THost::DragWorkPoint(TPoint From, TPoint To, bool Preview) {
-  const TMouseConstraints& C = Wnd.ViewportInput->Constraints;
+  const TMouseConstraints& C = Wnd.ViewportInput_->ViewportInput->Constraints;
   Wnd.Scene3D->MoveWorkPointByMouse(ToQPoint(From), ToQPoint(To), C.BlockX, C.BlockY, C.BlockZ,
                                     C.KeepGrid, Preview, Wnd.Doc->WorkPoint.Axes,
                                     WorkPointMatrix(Wnd.Doc->WorkPoint));
 }
 
 void TForm1::THost::DragLightCone(TPoint From, TPoint To, int32_t Cone) {
-  const TMouseConstraints& C = Wnd.ViewportInput->Constraints;
+  const TMouseConstraints& C = Wnd.ViewportInput_->ViewportInput->Constraints;
   Wnd.Scene3D->MoveLigthConeWithMouse(ToQPoint(From), ToQPoint(To), Cone, Wnd.Doc->WorkPoint.Axes,
                                       C.BlockX, C.BlockY, C.BlockZ, C.KeepGrid,
                                       WorkPointMatrix(Wnd.Doc->WorkPoint));
@@ -697,8 +700,16 @@ void TForm1::THost::CheckModelAgainstLists() {
 }
 
 void TForm1::THost::ShowMouseConstraints() {
-  if (Wnd.MousePage == nullptr || !Wnd.ViewportInput) return;
-  Wnd.MousePage->ShowConstraints(Wnd.ViewportInput->Constraints);
+  Wnd.ViewportInput_->ShowMouseConstraints();
+}
+
+bool TForm1::THost::PlaceOtherEditorsTarget(int32_t Tag) {
+  if (Tag == 1010) {
+    Wnd.BoneDisplay_->FlyCameraToCurrentBone();
+    return true;
+  }
+  if (Tag == 304) return Wnd.Morph_ && Wnd.Morph_->PlaceMorphBoneOnFocus();
+  return Wnd.Primitives_->PlacePrimitiveBoxAt(Tag);
 }
 
 // ---- The physics page's answers, from its controller ----

@@ -9,10 +9,12 @@
 #include "app/ui/file_commands_controller.h"
 #include "app/ui/mesh_editor_controller.h"
 #include "app/ui/model_page.h"
-#include "app/ui/view_settings_controller.h"
 #include "app/ui/view_menu_controller.h"
+#include "app/ui/view_settings_controller.h"
+#include "app/ui/viewport_input_controller.h"
 #include "app/ui/viewport_objects.h"
 #include "app/ui/work_point_controller.h"
+#include "app/viewport_input.h"
 #include "engine/render/scene_graph.h"
 #include "meshedit/display_copies.h"
 #include "meshedit/mesh_edit.h"
@@ -23,8 +25,8 @@
 #include "morph/ui/scenario_controller.h"
 #include "morph/ui/scenario_page.h"
 #include "skeleton/coll_edit.h"
-#include "skeleton/skel_view.h"
 #include "skeleton/phys_edit.h"
+#include "skeleton/skel_view.h"
 #include "skeleton/ui/bone_display_controller.h"
 #include "skeleton/ui/colliders_controller.h"
 #include "skeleton/ui/physics_controller.h"
@@ -72,10 +74,11 @@ bool TForm1::TServices::OpenModelFile(const QString& FileName, bool Add) {
 
 // ---- For the recorder controller ----
 const TRayCastMesh* TForm1::TServices::CurrentPickTree() {
-  if (!Form_.PickOctrees || !Form_.MeshEditor().DisplayCopies ||
+  TPickOctrees* Octrees = Form_.ViewportInput_->PickOctrees.get();
+  if (!Octrees || !Form_.MeshEditor().DisplayCopies ||
       Form_.MeshEditor().DisplayCopies->Current == nullptr)
     return nullptr;
-  return Form_.PickOctrees->CurrentTree();
+  return Octrees->CurrentTree();
 }
 const TGLBaseSceneObject* TForm1::TServices::CurrentDisplayObject() {
   if (!Form_.MeshEditor().DisplayCopies) return nullptr;
@@ -125,7 +128,8 @@ TDragView TForm1::TServices::ActiveDragView() {
   return Form_.Drag_->ActiveDragView();
 }
 const TMouseConstraints* TForm1::TServices::MouseConstraints() {
-  return Form_.ViewportInput ? &Form_.ViewportInput->Constraints : nullptr;
+  const TViewportInput* Input = Form_.ViewportInput_->ViewportInput.get();
+  return Input ? &Input->Constraints : nullptr;
 }
 
 // ---- For the primitive page controller ----
@@ -191,7 +195,9 @@ QString& TForm1::TServices::DialogsFolder() {
 }
 
 // ---- For the texture editor controller ----
-const TViewportInput* TForm1::TServices::MouseInput() { return Form_.ViewportInput.get(); }
+const TViewportInput* TForm1::TServices::MouseInput() {
+  return Form_.ViewportInput_->ViewportInput.get();
+}
 void TForm1::TServices::RedrawTexturePoints() {
   if (Form_.ViewMenu_) Form_.ViewMenu_->UpdateTxPointsDraw();
 }

@@ -17,6 +17,7 @@
 #include "app/ui/options_controller.h"
 #include "app/ui/view_menu_controller.h"
 #include "app/ui/view_settings_controller.h"
+#include "app/ui/viewport_input_controller.h"
 #include "common/core_routines.h"
 #include "model/model_state.h"
 #include "morph/ui/morph_controller.h"
@@ -66,16 +67,16 @@ void TForm1::CreateViewports() {
   connect(&S, &TMainScene::ViewModeChanged, this,
           [this](bool TextureView) { ViewMenu_->TextureViewSwitched(TextureView); });
   S.Viewer->OnMouseDown = [this](TGLSceneViewer& V, QMouseEvent& E) {
-    Runner->Run([&] { ViewerMouseDown(V, E); });
+    Runner->Run([&] { ViewportInput_->ViewerMouseDown(V, E); });
   };
   S.Viewer->OnMouseMove = [this](TGLSceneViewer& V, QMouseEvent& E) {
-    Runner->Run([&] { ViewerMouseMove(V, E); });
+    Runner->Run([&] { ViewportInput_->ViewerMouseMove(V, E); });
   };
   S.Viewer->OnMouseUp = [this](TGLSceneViewer& V, QMouseEvent& E) {
-    Runner->Run([&] { ViewerMouseUp(V, E); });
+    Runner->Run([&] { ViewportInput_->ViewerMouseUp(V, E); });
   };
   S.Viewer->OnMouseWheel = [this](TGLSceneViewer& V, QWheelEvent& E) {
-    Runner->Run([&] { ViewerMouseWheel(V, E); });
+    Runner->Run([&] { ViewportInput_->ViewerMouseWheel(V, E); });
   };
   S.LigthOptionsChanged();
   S.ChangeGridStep();

@@ -10,10 +10,11 @@
 #include <QTreeWidget>
 
 #include "../../main_window_fixture.h"
-#include "app/ui/options_controller.h"
 #include "../../model/mesh_fixtures.h"
 #include "app/ui/main_scene.h"
+#include "app/ui/options_controller.h"
 #include "app/ui/scene_pick_view.h"
+#include "app/ui/viewport_input_controller.h"
 #include "common/ui/vector_edit_frame.h"
 #include "engine/render/scene_viewer.h"
 #include "skeleton/coll_edit.h"
@@ -98,8 +99,9 @@ TEST_F(ColliderPageWindow, ControlsEditTheSelectedColliderAndAClickOnItsSolidSel
   QApplication::processEvents();
   SelectCollider(1);
   // Off the grid's lines through the origin, which face the camera edge-on.
-  const TAffineVector Sc = Form->ScenePickView->WorldToScreen({1, 1, 0});
-  Form->SetFocus3DViewer(qRound(Sc[0]), qRound(static_cast<float>(S->Viewer->height()) - Sc[1]));
+  const TAffineVector Sc = Form->ViewportInput().ScenePickView->WorldToScreen({1, 1, 0});
+  Form->ViewportInput().SetFocus3DViewer(qRound(Sc[0]),
+                                         qRound(static_cast<float>(S->Viewer->height()) - Sc[1]));
   ASSERT_NE(Page().ListView2->currentItem(), nullptr);
   EXPECT_TRUE(Page().ListView2->topLevelItem(0)->isSelected());
 

@@ -10,6 +10,7 @@
 #include <QToolButton>
 
 #include "../../main_window_fixture.h"
+#include "app/ui/window_colour_picker.h"
 #include "common/colour_custom_cells.h"
 #include "common/ui/color_editor_frame.h"
 #include "common/ui/colour_custom_page.h"
@@ -61,7 +62,7 @@ TEST_F(ColourPickerHost, TheFramesColourCommandOpensTheLentPicker) {
   Pick->click();
   ASSERT_EQ(Dialogs.Asked.size(), 1u);
   EXPECT_EQ(Dialogs.Asked[0], RGBToColor(200, 120, 60));  // the frame's colour went in
-  EXPECT_EQ(Dialogs.Lent, Form->ColorDialog1.get());
+  EXPECT_EQ(Dialogs.Lent, Form->ColourPicker().ColorDialog1.get());
   EXPECT_EQ(Frame->Color.Red, 10);
   EXPECT_EQ(Frame->Color.Green, 120);
   EXPECT_EQ(Frame->Color.Blue, 60);
@@ -69,7 +70,7 @@ TEST_F(ColourPickerHost, TheFramesColourCommandOpensTheLentPicker) {
   Demo->close();
 
   // The custom colours are written when the window goes.
-  Form->ColorDialog1->Form()->Ajoutgnral1Click();
+  Form->ColourPicker().ColorDialog1->Form()->Ajoutgnral1Click();
   const QString Settings = Home.filePath("Brimvane/DizarEdizavi.ini");
   EXPECT_FALSE(QFile::exists(Settings));
   Form.reset();
@@ -89,7 +90,7 @@ TEST_F(SilentColourHost, TheTestHostAnswersNoColour) {
   auto* Frame = Demo->findChild<TRColorEditor*>();
   Frame->PAPreviewDblClick();
   EXPECT_EQ(Frame->Color.Red, 200);
-  EXPECT_FALSE(Form->ColorDialog1->Form()->isVisible());
+  EXPECT_FALSE(Form->ColourPicker().ColorDialog1->Form()->isVisible());
   Demo->close();
 }
 

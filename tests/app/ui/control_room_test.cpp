@@ -30,11 +30,13 @@
 #include "app/ui/folders_controller.h"
 #include "app/ui/main_window.h"
 #include "app/ui/mesh_editor_controller.h"
+#include "app/ui/misc_windows_controller.h"
 #include "app/ui/options_controller.h"
 #include "app/ui/options_window.h"
 #include "app/ui/proxy_editor_controller.h"
 #include "app/ui/recorder_controller.h"
 #include "app/ui/selection_modes_controller.h"
+#include "app/ui/window_colour_picker.h"
 #include "common/ui/colour_picker_window.h"
 #include "common/ui/input_dialogs.h"
 #include "meshedit/ui/clone_faces_dialog.h"
@@ -400,8 +402,8 @@ TEST_F(ControlRoomTest, EveryWindowTheMainWindowOpensShowsItsControls) {
        }},
       {"Colour picker",
        [&] {
-         Form->ColorDialog1->Form()->show();
-         return static_cast<QWidget*>(Form->ColorDialog1->Form());
+         Form->ColourPicker().ColorDialog1->Form()->show();
+         return static_cast<QWidget*>(Form->ColourPicker().ColorDialog1->Form());
        }},
       {"Edit frames",
        [&] {
@@ -423,8 +425,8 @@ TEST_F(ControlRoomTest, EveryWindowTheMainWindowOpensShowsItsControls) {
   }
   CheckModal(QStringLiteral("LightMap generator"),
              [&] { Form->LightSchemes().LightMaps1->trigger(); });
-  CheckModal(QStringLiteral("Texture paths"), [&] { Form->exturepaths1->trigger(); });
-  CheckModal(QStringLiteral("About"), [&] { Form->About1->trigger(); });
+  CheckModal(QStringLiteral("Texture paths"), [&] { Form->MiscWindows().exturepaths1->trigger(); });
+  CheckModal(QStringLiteral("About"), [&] { Form->MiscWindows().About1->trigger(); });
 
   // The curve view at its smallest scale, fitting the window to the picture.
   TSplinePictureForm Curve(Form.get());

@@ -20,6 +20,7 @@
 #include "app/ui/drag_controller.h"
 #include "app/ui/main_scene.h"
 #include "app/ui/mesh_editor_controller.h"
+#include "app/ui/viewport_input_controller.h"
 #include "app/viewport_input.h"
 #include "common/ui/frame_support.h"
 #include "common/ui/transform_entry_panel.h"
@@ -187,8 +188,8 @@ TEST_F(DragPanelsTest, CtrlDragThroughTheMainViewerIsOneUndoStep) {
 
   TGLSceneBuffer& B = S.Viewer->Buffer;
   const TAffineVector Before = B.WorldToScreen(Point(1));
-  ASSERT_NE(F.ViewportInput, nullptr);
-  TMouseConstraints& M = F.ViewportInput->Constraints;
+  ASSERT_NE(F.ViewportInput().ViewportInput, nullptr);
+  TMouseConstraints& M = F.ViewportInput().ViewportInput->Constraints;
   M = TMouseConstraints{};
   M.KeepGrid = false;
   F.Drag().MouseDragDown(C);
@@ -223,8 +224,8 @@ TEST_F(DragPanelsTest, CtrlMouseEventsOnTheViewerMoveRotateAndScaleOneUndoStepEa
   S.GLCamera1->SetPosition(0, 0, 10);
   S.DCCameraTarget->SetPosition(0, 0, 0);
   QApplication::processEvents();
-  ASSERT_NE(F.ViewportInput, nullptr);
-  TMouseConstraints& M = F.ViewportInput->Constraints;
+  ASSERT_NE(F.ViewportInput().ViewportInput, nullptr);
+  TMouseConstraints& M = F.ViewportInput().ViewportInput->Constraints;
   M = TMouseConstraints{};
   M.KeepGrid = false;
   TGLSceneViewer* Viewer = S.Viewer;

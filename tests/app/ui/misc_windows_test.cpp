@@ -18,6 +18,7 @@
 #include "../../main_window_fixture.h"
 #include "app/ui/about_box.h"
 #include "app/ui/main_scene.h"
+#include "app/ui/misc_windows_controller.h"
 #include "app/ui/texture_paths_editor.h"
 #include "common/ui/vector_edit_frame.h"
 #include "engine/vector_geometry.h"
@@ -137,13 +138,13 @@ TEST_F(MiscWindowTest, BoxItemsFillThePageAndTheOutlineFollows) {
 
 // The running window tells its About box the instruction set of the vector math.
 TEST_F(MiscWindowTest, TheAboutBoxNamesTheVectorMathOfTheBuild) {
-  ASSERT_NE(Form->FAbout, nullptr);
+  ASSERT_NE(Form->MiscWindows().FAbout, nullptr);
   const QString Mode = QLatin1String(GeometryOptimizationMode());
   EXPECT_TRUE(Mode == "SSE" || Mode == "FPU") << Mode.toStdString();
-  EXPECT_EQ(Form->FAbout->VectorMathMode, Mode);
-  Form->FAbout->PrepareShow(QLocale(QLocale::English));
-  EXPECT_TRUE(Form->FAbout->Label4->text().contains(Mode));
-  EXPECT_FALSE(Form->FAbout->Label4->text().contains("none", Qt::CaseInsensitive));
+  EXPECT_EQ(Form->MiscWindows().FAbout->VectorMathMode, Mode);
+  Form->MiscWindows().FAbout->PrepareShow(QLocale(QLocale::English));
+  EXPECT_TRUE(Form->MiscWindows().FAbout->Label4->text().contains(Mode));
+  EXPECT_FALSE(Form->MiscWindows().FAbout->Label4->text().contains("none", Qt::CaseInsensitive));
 }
 
 TEST_F(MiscWindowTest, DropDownOpensAfterTheHoverDelayAndLeavingForgetsIt) {

@@ -23,6 +23,7 @@
 #include "app/ui/main_scene.h"
 #include "app/ui/mesh_editor_controller.h"
 #include "app/ui/selection_modes_controller.h"
+#include "app/ui/viewport_input_controller.h"
 #include "common/ui/vector_edit_frame.h"
 #include "engine/render/basic_shapes.h"
 #include "engine/render/scene_viewer.h"
@@ -79,7 +80,7 @@ struct PhysicsWindow : TShownMainWindow {
     Page().findChild<QToolButton*>(QStringLiteral("ToolButton106"))->click();
   }
   QPoint PixelOf(const TAffineVector& P) const {
-    const TAffineVector Sc = Form->ScenePickView->WorldToScreen(P);
+    const TAffineVector Sc = Form->ViewportInput().ScenePickView->WorldToScreen(P);
     return {qRound(Sc[0]), qRound(static_cast<float>(S->Viewer->height()) - Sc[1])};
   }
   void Click(Qt::MouseButton Button, Qt::KeyboardModifiers Keys, QPoint At) {

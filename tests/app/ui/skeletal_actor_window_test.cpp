@@ -15,6 +15,7 @@
 #include "../../main_window_fixture.h"
 #include "../../model/mesh_fixtures.h"
 #include "app/ui/main_scene.h"
+#include "app/ui/viewport_input_controller.h"
 #include "app/ui/viewport_objects.h"
 #include "common/core_routines.h"
 #include "skeleton/ui/skeleton_controller.h"
@@ -104,9 +105,9 @@ TEST_F(SkeletalActorWindow, PlayShowsTheSkinnedActorAndStopBringsTheEditorBack) 
   EXPECT_EQ(Form->Skeleton().GLActor1->UploadCount(), 1u);
   // F5 toggles the lines view whatever the modifiers while the actor plays.
   const bool Wire = Form->Scene3D->WireFrame;
-  Form->FormKeyUp(Qt::Key_F5, Qt::NoModifier);
+  Form->ViewportInput().FormKeyUp(Qt::Key_F5, Qt::NoModifier);
   EXPECT_NE(Form->Scene3D->WireFrame, Wire);
-  Form->FormKeyUp(Qt::Key_F5, Qt::NoModifier);
+  Form->ViewportInput().FormKeyUp(Qt::Key_F5, Qt::NoModifier);
 
   Form->Stop1->trigger();
   EXPECT_FALSE(Form->Skeleton().SkelPlaying);
@@ -138,7 +139,7 @@ TEST_F(SkeletalActorWindow, PlayNeedsAnAnimationAndAsksAboutModeNone) {
   EXPECT_EQ(Page().ComboBox1->currentIndex(), 0);
   EXPECT_EQ(Form->Skeleton().GLActor1->AnimationMode(), aamNone);
   // Shift+F12 tells about an actor that has an end frame but does not play.
-  Form->FormKeyUp(Qt::Key_F12, Qt::ShiftModifier);
+  Form->ViewportInput().FormKeyUp(Qt::Key_F12, Qt::ShiftModifier);
   EXPECT_EQ(Form->StatusText(2), "End frame = 1");
   EXPECT_EQ(Beeps.Count, 2);
   Page().Button1->click();

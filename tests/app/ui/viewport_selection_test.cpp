@@ -13,6 +13,7 @@
 #include "app/ui/main_scene.h"
 #include "app/ui/mesh_editor_controller.h"
 #include "app/ui/selection_modes_controller.h"
+#include "app/ui/viewport_input_controller.h"
 #include "app/ui/work_point_controller.h"
 #include "app/viewport_input.h"
 #include "meshedit/display_copies.h"
@@ -41,7 +42,7 @@ struct ViewportSelection : TShownMainWindowWith<NoDialogs> {
     if (HasFatalFailure()) return;
     S = Form->Scene3D.get();
     ASSERT_NE(S, nullptr);
-    ASSERT_NE(Form->ViewportInput, nullptr);
+    ASSERT_NE(Form->ViewportInput().ViewportInput, nullptr);
     Viewer = S->Viewer;
     S->DCCameraTarget->SetPosition(0, 0, 0);
     S->GLCamera1->SetPosition(0, 0, 8);
@@ -53,7 +54,7 @@ struct ViewportSelection : TShownMainWindowWith<NoDialogs> {
 
   // The widget pixel where a world point shows.
   QPoint PixelOf(const TAffineVector& P) const {
-    const TAffineVector Sc = Form->ScenePickView->WorldToScreen(P);
+    const TAffineVector Sc = Form->ViewportInput().ScenePickView->WorldToScreen(P);
     return {qRound(Sc[0]), qRound(static_cast<float>(Viewer->height()) - Sc[1])};
   }
   void Send(QEvent::Type Type, QPoint At, Qt::MouseButton Button, Qt::MouseButtons Held,
@@ -135,7 +136,7 @@ TEST_F(ViewportSelection, TheRunningRectangleIsDrawnDashed) {
   const QPoint A(100, 100), B(300, 250);
   Send(QEvent::MouseButtonPress, A, Qt::LeftButton, Qt::LeftButton, Qt::ShiftModifier);
   Send(QEvent::MouseMove, B, Qt::NoButton, Qt::LeftButton, Qt::ShiftModifier);
-  ASSERT_TRUE(Form->ViewportInput->Gesture.SelectionRunning);
+  ASSERT_TRUE(Form->ViewportInput().ViewportInput->Gesture.SelectionRunning);
   Viewer->update();
   QApplication::processEvents();
   const QImage Shot = Viewer->Snapshot();
@@ -149,7 +150,7 @@ TEST_F(ViewportSelection, TheRunningRectangleIsDrawnDashed) {
   EXPECT_LT(White, 130);
   // Letting Shift go cancels it: nothing is selected at the release.
   Send(QEvent::MouseMove, B, Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
-  EXPECT_FALSE(Form->ViewportInput->Gesture.SelectionRunning);
+  EXPECT_FALSE(Form->ViewportInput().ViewportInput->Gesture.SelectionRunning);
   Send(QEvent::MouseButtonRelease, B, Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
   EXPECT_EQ(SelectedPoints(), 0);
 }
@@ -201,7 +202,7 @@ TEST_F(ViewportSelection, ACtrlDragFromTheWorkPointMarkerMovesTheWorkPointOnly) 
   Viewer->update();
   QApplication::processEvents();
   Send(QEvent::MouseButtonPress, A, Qt::LeftButton, Qt::LeftButton, Qt::ControlModifier);
-  ASSERT_TRUE(Form->ViewportInput->Gesture.PickedWorkPoint);
+  ASSERT_TRUE(Form->ViewportInput().ViewportInput->Gesture.PickedWorkPoint);
   Send(QEvent::MouseMove, A + QPoint(20, 0), Qt::NoButton, Qt::LeftButton, Qt::ControlModifier);
   Send(QEvent::MouseMove, A + QPoint(40, 0), Qt::NoButton, Qt::LeftButton, Qt::ControlModifier);
   Send(QEvent::MouseButtonRelease, A + QPoint(40, 0), Qt::LeftButton, Qt::NoButton,
@@ -216,7 +217,7 @@ TEST_F(ViewportSelection, ACtrlDragFromTheWorkPointMarkerMovesTheWorkPointOnly) 
   // Pressed off the marker, the same drag moves the selected point instead.
   const QPoint B = PixelOf({0.6f, -0.6f, 1});
   Send(QEvent::MouseButtonPress, B, Qt::LeftButton, Qt::LeftButton, Qt::ControlModifier);
-  EXPECT_FALSE(Form->ViewportInput->Gesture.PickedWorkPoint);
+  EXPECT_FALSE(Form->ViewportInput().ViewportInput->Gesture.PickedWorkPoint);
   Send(QEvent::MouseMove, B + QPoint(20, 0), Qt::NoButton, Qt::LeftButton, Qt::ControlModifier);
   Send(QEvent::MouseButtonRelease, B + QPoint(20, 0), Qt::LeftButton, Qt::NoButton,
        Qt::ControlModifier);
@@ -233,7 +234,7 @@ TEST_F(ViewportSelection, KeysSetTheMouseConstraintsAndTheirPage) {
   EXPECT_TRUE(Child<QCheckBox>("CheckBox22")->isChecked());
   EXPECT_EQ(Form->StatusText(1), QStringLiteral(".y.g | x"));
   Child<QRadioButton>("RadioButton10")->setChecked(true);
-  EXPECT_EQ(Form->ViewportInput->Constraints.RotateAxis, 2);
+  EXPECT_EQ(Form->ViewportInput().ViewportInput->Constraints.RotateAxis, 2);
   EXPECT_EQ(Form->StatusText(1), QStringLiteral(".y.g | z"));
 }
 

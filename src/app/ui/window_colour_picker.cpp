@@ -1,11 +1,10 @@
-// The main window's colour picker: made once, lent to every colour command through PickColor,
-// and freed at shut-down.
+#include "app/ui/window_colour_picker.h"
 
 #include <QColor>
 
 #include "app/data_paths.h"
-#include "app/ui/main_window.h"
-#include "app/ui/main_window_host.h"
+#include "app/ui/shell_dialogs.h"
+#include "app/ui/window_services.h"
 #include "common/colour_model.h"
 #include "common/ui/color_pick.h"
 #include "common/ui/colour_custom_page.h"
@@ -16,32 +15,35 @@ namespace {
 // The picker's messages go through the window's dialogs, so that tests answer them.
 class TWindowColourPickerHost : public TColourPickerHost {
  public:
-  TWindowColourPickerHost(TForm1& Form, IShellDialogs& Dialogs) : FForm(Form), FDialogs(Dialogs) {}
-  void ShowError(const QString& Text) override { FDialogs.ShowError(&FForm, Text); }
+  TWindowColourPickerHost(TWindowColourPicker& Picker, TWindowServices& Services)
+      : FPicker(Picker), FServices(Services) {}
+  void ShowError(const QString& Text) override {
+    FServices.Dialogs().ShowError(FServices.Window(), Text);
+  }
   bool AskWarningYesNo(const QString& Caption, const QString& Text) override {
-    return FDialogs.ConfirmWarning(FForm.ColorDialog1 ? FForm.ColorDialog1->Form() : nullptr,
-                                   Caption, Text);
+    return FServices.Dialogs().ConfirmWarning(
+        FPicker.ColorDialog1 ? FPicker.ColorDialog1->Form() : nullptr, Caption, Text);
   }
 
  private:
-  TForm1& FForm;
-  IShellDialogs& FDialogs;
+  TWindowColourPicker& FPicker;
+  TWindowServices& FServices;
 };
 
 }  // namespace
 
-void TForm1::CreateColorDialog() {
-  ColourPickerHost_ = std::make_unique<TWindowColourPickerHost>(*this, *Dialogs_);
-  TColourPickerServices Services;
-  Services.DataFolder = ProgramDataFolder();
-  Services.Host = ColourPickerHost_.get();
-  ColorDialog1 = std::make_unique<TColorDialogAdv>(nullptr, std::move(Services));
+TWindowColourPicker::TWindowColourPicker(TWindowServices& Services) : Services_(Services) {
+  ColourPickerHost_ = std::make_unique<TWindowColourPickerHost>(*this, Services_);
+  TColourPickerServices PickerServices;
+  PickerServices.DataFolder = ProgramDataFolder();
+  PickerServices.Host = ColourPickerHost_.get();
+  ColorDialog1 = std::make_unique<TColorDialogAdv>(nullptr, std::move(PickerServices));
   SetPickColorHandler([this](QWidget* Parent, QColor& Color) {
     ColorDialog1->SetOpener(Parent);
     ColorDialog1->SetColor(RGBToColor(static_cast<uint8_t>(Color.red()),
                                       static_cast<uint8_t>(Color.green()),
                                       static_cast<uint8_t>(Color.blue())));
-    if (!Dialogs_->AskColour(*ColorDialog1)) return false;
+    if (!Services_.Dialogs().AskColour(*ColorDialog1)) return false;
     const uint32_t Chosen = ColorDialog1->Color();
     Color.setRgb(static_cast<int>(Chosen & 0xFF), static_cast<int>((Chosen >> 8) & 0xFF),
                  static_cast<int>((Chosen >> 16) & 0xFF), Color.alpha());
@@ -49,7 +51,11 @@ void TForm1::CreateColorDialog() {
   });
 }
 
-void TForm1::FreeColorDialog() {
+TWindowColourPicker::~TWindowColourPicker() {
+  FreeColorDialog();
+}
+
+void TWindowColourPicker::FreeColorDialog() {
   if (!ColorDialog1) return;
   SetPickColorHandler(nullptr);
   ColorDialog1.reset();

@@ -1,6 +1,4 @@
-// The smaller windows and services of the main window: the texture paths window, the About box,
-// the primitive page's place, the hover-opened drop-down buttons and the hint line of the status
-// bar.
+#include "app/ui/misc_windows_controller.h"
 
 #include <QAction>
 #include <QApplication>
@@ -10,37 +8,26 @@
 #include <QMouseEvent>
 #include <QPointer>
 #include <QStatusBar>
-#include <QTabWidget>
 #include <QToolButton>
-#include <QVBoxLayout>
 #include <exception>
 
 #include "app/data_paths.h"
-#include "app/primitive_box_commands.h"
+#include "app/main_loop.h"
+#include "app/shell_settings.h"
 #include "app/texture_paths.h"
 #include "app/ui/about_box.h"
-#include "app/ui/main_scene.h"
-#include "app/ui/main_window.h"
-#include "app/ui/main_window_host.h"
-#include "app/ui/mesh_editor_controller.h"
 #include "app/ui/texture_paths_editor.h"
-#include "app/ui/work_point_controller.h"
-#include "app/work_point_commands.h"
+#include "app/ui/window_services.h"
 #include "common/core_routines.h"
-#include "common/ui/rotation_edit_frame.h"
-#include "engine/render/lines_points.h"
-#include "morph/ui/morph_controller.h"
-#include "primitives/primitive_box_placement.h"
-#include "primitives/script_bridge.h"
-#include "primitives/ui/primitive_page.h"
-#include "primitives/ui/primitive_page_controller.h"
-#include "skeleton/ui/bone_display_controller.h"
+#include "common/form_storage_helpers.h"
+#include "meshedit/command_runner.h"
+#include "model/document.h"
 
-// Events the main window watches for these services: the drop-down buttons' hover and the
-// application's hints.
-class TForm1::TMiscWindowsFilter final : public QObject {
+// Events the controller watches in the whole application: the drop-down buttons' hover and the
+// controls' hints.
+class TMiscWindowsController::TMiscWindowsFilter final : public QObject {
  public:
-  explicit TMiscWindowsFilter(TForm1& Form) : QObject(&Form), F(Form) {}
+  TMiscWindowsFilter(TMainLoop& Loop, QObject* Parent) : QObject(Parent), FLoop(Loop) {}
 
   bool eventFilter(QObject* Watched, QEvent* Event) override {
     const QEvent::Type Type = Event->type();
@@ -62,7 +49,7 @@ class TForm1::TMiscWindowsFilter final : public QObject {
       case QEvent::Enter:
       case QEvent::MouseMove:
         if (!Button->menu()) return;
-        F.Loop.SetDelayedMenu(
+        FLoop.SetDelayedMenu(
             [Button] {
               if (Button->isVisible() && Button->menu())
                 Button->menu()->popup(Button->mapToGlobal(Button->rect().bottomLeft()));
@@ -70,11 +57,11 @@ class TForm1::TMiscWindowsFilter final : public QObject {
             GetTickCount32() + kDropDownDelay);
         return;
       case QEvent::MouseButtonPress:
-        if (static_cast<QMouseEvent*>(Event)->button() == Qt::LeftButton) F.Loop.ClearDelayedMenu();
+        if (static_cast<QMouseEvent*>(Event)->button() == Qt::LeftButton) FLoop.ClearDelayedMenu();
         return;
       case QEvent::MouseButtonRelease:
       case QEvent::Leave:
-        F.Loop.ClearDelayedMenu();
+        FLoop.ClearDelayedMenu();
         return;
       default:
         return;
@@ -109,7 +96,7 @@ class TForm1::TMiscWindowsFilter final : public QObject {
   }
 
   static constexpr uint32_t kDropDownDelay = 250;
-  TForm1& F;
+  TMainLoop& FLoop;
   // The panel the hint went to, whether it shows the hint now, the hint and the report it covers.
   QPointer<QLabel> FHintPanel;
   bool FHintShown = false;
@@ -117,73 +104,58 @@ class TForm1::TMiscWindowsFilter final : public QObject {
   QString FReport;
 };
 
-void TForm1::BuildMiscWindows() {
-  MiscFilter_ = new TMiscWindowsFilter(*this);
+TMiscWindowsController::TMiscWindowsController(TWindowServices& Services, QMenu* Options1,
+                                               QMenuBar* MenuBar)
+    : Services_(Services) {
+  MiscFilter_ = new TMiscWindowsFilter(Services_.Loop(), this);
   qApp->installEventFilter(MiscFilter_);
 
   exturepaths1 = Options1->addAction(QStringLiteral("Texture paths ..."));
   exturepaths1->setObjectName(QStringLiteral("exturepaths1"));
   connect(exturepaths1, &QAction::triggered, this,
-          [this] { Runner->Run([this] { exturepaths1Click(); }); });
+          [this] { Services_.Runner().Run([this] { exturepaths1Click(); }); });
 
-  Help1 = menuBar()->addMenu(QStringLiteral("&Help"));
+  Help1 = MenuBar->addMenu(QStringLiteral("&Help"));
   Help1->setObjectName(QStringLiteral("Help1"));
   About1 = Help1->addAction(QStringLiteral("About"));
   About1->setObjectName(QStringLiteral("About1"));
   connect(About1, &QAction::triggered, this, [this] { About1Click(); });
-  FAbout = new TFAbout(this);
+  FAbout = new TFAbout(Services_.Window());
 }
 
-void TForm1::MiscWindowsFirstShow() {
-  // The primitive page's box under the primitive list.
-  Primitives_->CreatePrimitivePage();
-  TPrimitivePage& Page = *Primitives_->PrimitivePage;
-  // The page's own preview timer is the window's.
-  delete TimerPrev;
-  TimerPrev = Page.TimerPrev;
-  connect(&Page, &TPrimitivePage::PlaceRequested, this, [this](int Tag) {
-    Runner->Run([this, Tag] {
-      if (WorkPoint_->WorkPoint1) WorkPoint_->WorkPoint1->Setonselectedpointscenter1Click(Tag);
-    });
-  });
+TMiscWindowsController::~TMiscWindowsController() = default;
+
+void TMiscWindowsController::MiscWindowsFirstShow() {
   for (const char* Name : {"RxSpeedButton2", "RxSpeedButton3"}) {
-    if (auto* B = findChild<QToolButton*>(QLatin1String(Name))) {
+    if (auto* B = Services_.Window()->findChild<QToolButton*>(QLatin1String(Name))) {
       B->setMouseTracking(true);
       MiscFilter_->Buttons << B;
     }
   }
-  // The stored texture folders that exist are where textures are looked for.
-  const QString Existing = ExistingPathsText(Settings.TexturePaths);
-  if (!Existing.trimmed().isEmpty()) Doc->GLMaterialLibrary.TexturePaths = Existing.toStdString();
-  Primitives_->ShowPrimitiveBox();
+  const QString Existing = ExistingPathsText(Services_.Settings().TexturePaths);
+  if (!Existing.trimmed().isEmpty())
+    Services_.Document().GLMaterialLibrary.TexturePaths = Existing.toStdString();
 }
 
-void TForm1::exturepaths1Click() {
-  TPathesEditor Editor(this, Settings.TexturePaths);
+void TMiscWindowsController::exturepaths1Click() {
+  TShellSettings& Settings = Services_.Settings();
+  TPathesEditor Editor(Services_.Window(), Settings.TexturePaths);
   Editor.DefaultFolder = UserDataFolder();
   if (Editor.exec() != QDialog::Accepted) return;
   Settings.TexturePaths = Editor.ResultText();
   const QString Existing = ExistingPathsText(Settings.TexturePaths);
-  std::string& Library = Doc->GLMaterialLibrary.TexturePaths;
+  std::string& Library = Services_.Document().GLMaterialLibrary.TexturePaths;
   if (!(Existing.trimmed().isEmpty() && QString::fromStdString(Library).trimmed().isEmpty()))
     Library = Existing.toStdString();
-  FormStorage1.SetValue(QStringLiteral("TexturePaths01"), Settings.TexturePaths);
+  TFormStorage& Storage = Services_.Storage();
+  Storage.SetValue(QStringLiteral("TexturePaths01"), Settings.TexturePaths);
   try {
-    FormStorage1.Save();
+    Storage.Save();
   } catch (const std::exception& E) {
-    SetStatusText(3, QString::fromStdString(E.what()));
+    Services_.SetStatusText(3, QString::fromStdString(E.what()));
   }
 }
 
-void TForm1::About1Click() {
+void TMiscWindowsController::About1Click() {
   FAbout->Execute();
-}
-
-bool TForm1::THost::PlaceOtherEditorsTarget(int32_t Tag) {
-  if (Tag == 1010) {
-    Wnd.BoneDisplay_->FlyCameraToCurrentBone();
-    return true;
-  }
-  if (Tag == 304) return Wnd.Morph_ && Wnd.Morph_->PlaceMorphBoneOnFocus();
-  return Wnd.Primitives_->PlacePrimitiveBoxAt(Tag);
 }

@@ -1,44 +1,31 @@
-// The main window's side of the viewport input: the viewers' mouse events and the key releases
-// go into the gesture dispatch, whose services reach the viewport manager, the camera, the mesh
-// editor's picking and the drags; the "Mouse" page keeps the drag constraints; the selection
-// rectangle is drawn over the active viewer.
+#include "app/ui/viewport_input_controller.h"
 
 #include <QApplication>
-#include <QComboBox>
-#include <QCursor>
 #include <QDoubleSpinBox>
 #include <QKeyEvent>
-#include <QListView>
 #include <QMouseEvent>
-#include <QToolButton>
 #include <QVBoxLayout>
 #include <QWheelEvent>
-#include <limits>
+#include <algorithm>
 
-#include "app/key_state.h"
+#include "app/main_loop.h"
+#include "app/shell_settings.h"
 #include "app/ui/main_scene.h"
-#include "app/ui/main_window.h"
-#include "app/ui/main_window_host.h"
-#include "app/ui/mesh_editor_controller.h"
 #include "app/ui/model_page.h"
 #include "app/ui/mouse_page.h"
 #include "app/ui/scene_pick_view.h"
-#include "app/ui/selection_modes_controller.h"
-#include "app/ui/view_settings_controller.h"
+#include "app/ui/window_services.h"
 #include "app/viewport_input.h"
 #include "common/keyboard_helpers.h"
 #include "engine/render/gl_headers.h"
-#include "engine/vector_geometry.h"
+#include "engine/render/scene_viewer.h"
+#include "meshedit/command_runner.h"
 #include "meshedit/display_copies.h"
 #include "meshedit/mesh_edit.h"
-#include "model/model_state.h"
-#include "model/undo_history.h"
-#include "model/work_point_state.h"
-#include "primitives/ui/primitive_page_controller.h"
 
 namespace {
 
-TMouseButton ButtonOf(Qt::MouseButton B) {
+TMouseButton ViewportInputButtonOf(Qt::MouseButton B) {
   if (B == Qt::RightButton) return mbRight;
   if (B == Qt::MiddleButton) return mbMiddle;
   return mbLeft;
@@ -46,16 +33,25 @@ TMouseButton ButtonOf(Qt::MouseButton B) {
 
 }  // namespace
 
-void TForm1::BuildMousePage() {
+TViewportInputController::TViewportInputController(TWindowServices& Services, TModelPage& ModelPage,
+                                                   const uint8_t& SelectionMode,
+                                                   TPointMarkers Markers)
+    : Services_(Services),
+      ModelPage_(ModelPage),
+      SelectionMode_(SelectionMode),
+      Markers_(Markers) {}
+
+TViewportInputController::~TViewportInputController() = default;
+
+void TViewportInputController::BuildMousePage() {
   // The page sits under the model lists until the model page gets its own page control.
-  MousePage = new TMousePage(*Runner, MeshEditor().ModelPage);
-  ViewSettings_->RxCalcEdit1MouseWheel(MousePage->findChild<QDoubleSpinBox*>(QStringLiteral("RxCalcEdit2")));
+  MousePage = new TMousePage(Services_.Runner(), &ModelPage_);
+  emit BendExponentEditMade(MousePage->findChild<QDoubleSpinBox*>(QStringLiteral("RxCalcEdit2")));
   connect(MousePage, &TMousePage::Changed, this, [this] { UpdateMoveRotStatusBarText(); });
-  if (auto* Layout = qobject_cast<QVBoxLayout*>(MeshEditor().ModelPage->layout()))
-    Layout->addWidget(MousePage);
+  if (auto* Layout = qobject_cast<QVBoxLayout*>(ModelPage_.layout())) Layout->addWidget(MousePage);
 }
 
-void TForm1::UpdateMoveRotStatusBarText() {
+void TViewportInputController::UpdateMoveRotStatusBarText() {
   if (!ViewportInput || MousePage == nullptr) return;
   TMouseConstraints& C = ViewportInput->Constraints;
   const TMouseConstraints Page = MousePage->Constraints();
@@ -70,33 +66,41 @@ void TForm1::UpdateMoveRotStatusBarText() {
   ViewportInput->UpdateMoveRotStatusBarText();
 }
 
-void TForm1::CreateViewportInput() {
-  if (!Scene3D || !MeshEditor().MsEd1 || !MeshEditor().DisplayCopies) return;
+void TViewportInputController::ShowMouseConstraints() {
+  if (MousePage == nullptr || !ViewportInput) return;
+  MousePage->ShowConstraints(ViewportInput->Constraints);
+}
+
+void TViewportInputController::CreateViewportInput(const TGLBaseMesh* PrimitivePreview) {
+  TMainScene* Scene = Services_.Scene();
+  TMsEdit* MsEd1 = Services_.MeshEditor();
+  TDisplayCopies* DisplayCopies = Services_.DisplayCopies();
+  if (Scene == nullptr || MsEd1 == nullptr || DisplayCopies == nullptr) return;
   BuildMousePage();
-  ViewportInput = std::make_unique<TViewportInput>(*Doc, *Host_);
-  auto Pick = std::make_unique<TScenePickView>(*Scene3D, MeshEditor().DisplayCopies.get());
+  ViewportInput = std::make_unique<TViewportInput>(Services_.Document(), Services_.Host());
+  auto Pick = std::make_unique<TScenePickView>(*Scene, DisplayCopies);
   // A Ctrl press on the primitive preview starts the box's gestures.
-  Pick->Preview = Primitives_->GLFreeFormPrev;
+  Pick->Preview = PrimitivePreview;
   ScenePickView = std::move(Pick);
   PickOctrees = std::make_unique<TPickOctrees>();
   TPickOctrees& O = *PickOctrees;
-  O.Current = MeshEditor().DisplayCopies->Current;
-  O.Lower = MeshEditor().DisplayCopies->Lower;
-  O.Upper = MeshEditor().DisplayCopies->Upper;
-  O.Preview = Primitives_->GLFreeFormPrev;
-  O.CurrentStale = &MeshEditor().DisplayCopies->CurrentOctreeStale;
-  O.PassiveStale = &MeshEditor().DisplayCopies->PassiveOctreeStale;
-  O.FaceCulling = &Scene3D->FaceCulling;
+  O.Current = DisplayCopies->Current;
+  O.Lower = DisplayCopies->Lower;
+  O.Upper = DisplayCopies->Upper;
+  O.Preview = PrimitivePreview;
+  O.CurrentStale = &DisplayCopies->CurrentOctreeStale;
+  O.PassiveStale = &DisplayCopies->PassiveOctreeStale;
+  O.FaceCulling = &Scene->FaceCulling;
 
-  TMsEdit& E = *MeshEditor().MsEd1;
+  TMsEdit& E = *MsEd1;
   E.PickView = ScenePickView.get();
   E.SelectionGesture = &ViewportInput->Gesture.Selection;
   E.Octrees = PickOctrees.get();
-  E.MinDistancePointSelection = Settings.MinDistancePointSelection;
-  E.SelectionMode = &SelectionModes_->SelectionMode;
+  E.MinDistancePointSelection = Services_.Settings().MinDistancePointSelection;
+  E.SelectionMode = &SelectionMode_;
 
   InstallViewportInputServices();
-  Scene3D->GLDirectOpenGL1->OnRender = [this](TGLDirectOpenGL&, TGLRenderContextInfo& Rci) {
+  Scene->GLDirectOpenGL1->OnRender = [this](TGLDirectOpenGL&, TGLRenderContextInfo& Rci) {
     // What comes after it (the overlays) is drawn without blending.
     glDisable(GL_BLEND);
     GLDirectOpenGL100Render(Rci);
@@ -104,25 +108,25 @@ void TForm1::CreateViewportInput() {
   UpdateMoveRotStatusBarText();
 }
 
-void TForm1::InstallViewportInputServices() {
+void TViewportInputController::InstallViewportInputServices() {
   TViewportInput& In = *ViewportInput;
   In.View = ScenePickView.get();
   In.Octrees = PickOctrees.get();
-  In.Markers = {&MeshEditor().PointPositions, &MeshEditor().PointColors};
+  In.Markers = Markers_;
 }
 
 // ---- Events ----
 
-void TForm1::ViewerMouseDown(TGLSceneViewer& Sender, QMouseEvent& Event) {
+void TViewportInputController::ViewerMouseDown(TGLSceneViewer& Sender, QMouseEvent& Event) {
   if (!ViewportInput) return;
   InputSender_ = &Sender;
-  Primitives_->ResetScaleDrag();
+  emit ViewerPressed();
   const QPoint P = Event.position().toPoint();
-  ViewportInput->MouseDown(ButtonOf(Event.button()),
+  ViewportInput->MouseDown(ViewportInputButtonOf(Event.button()),
                            ShiftStateFromQt(Event.modifiers(), Event.buttons()), P.x(), P.y());
 }
 
-void TForm1::ViewerMouseMove(TGLSceneViewer& Sender, QMouseEvent& Event) {
+void TViewportInputController::ViewerMouseMove(TGLSceneViewer& Sender, QMouseEvent& Event) {
   if (!ViewportInput) return;
   InputSender_ = &Sender;
   InputButtons_ = Event.buttons();
@@ -131,56 +135,58 @@ void TForm1::ViewerMouseMove(TGLSceneViewer& Sender, QMouseEvent& Event) {
   ViewportInput->MouseMove(ShiftStateFromQt(Event.modifiers(), Event.buttons()), P.x(), P.y());
 }
 
-void TForm1::ViewerMouseUp(TGLSceneViewer& Sender, QMouseEvent& Event) {
+void TViewportInputController::ViewerMouseUp(TGLSceneViewer& Sender, QMouseEvent& Event) {
   if (!ViewportInput) {
-    CameraMotion.OrbitArmed = false;
+    Services_.Host().ArmOrbit(false);
     return;
   }
   InputSender_ = &Sender;
   const QPoint P = Event.position().toPoint();
-  ViewportInput->MouseUp(ButtonOf(Event.button()),
+  ViewportInput->MouseUp(ViewportInputButtonOf(Event.button()),
                          ShiftStateFromQt(Event.modifiers(), Event.buttons()), P.x(), P.y());
 }
 
-void TForm1::ViewerMouseWheel(TGLSceneViewer& Sender, QWheelEvent& Event) {
+void TViewportInputController::ViewerMouseWheel(TGLSceneViewer& Sender, QWheelEvent& Event) {
   if (!ViewportInput) return;
   InputSender_ = &Sender;
   ViewportInput->MouseWheel(ShiftStateFromQt(Event.modifiers(), Event.buttons()),
                             Event.angleDelta().y());
 }
 
-void TForm1::ViewerMouseLeave() {
+void TViewportInputController::ViewerMouseLeave() {
   if (ViewportInput) ViewportInput->MouseLeave();
 }
 
-void TForm1::FormKeyUp(int Key, Qt::KeyboardModifiers Modifiers) {
+void TViewportInputController::FormKeyUp(int Key, Qt::KeyboardModifiers Modifiers) {
   if (ViewportInput) ViewportInput->KeyUp(Key, ShiftStateFromQt(Modifiers, Qt::NoButton));
 }
 
-void TForm1::ViewportInputEvent(QObject* Watched, QEvent* Event) {
+void TViewportInputController::ViewportInputEvent(QObject* Watched, QEvent* Event) {
   if (!Watched->isWidgetType()) return;
   if (Event->type() == QEvent::Leave) {
     if (qobject_cast<TGLSceneViewer*>(Watched) != nullptr)
-      Runner->Run([this] { ViewerMouseLeave(); });
+      Services_.Runner().Run([this] { ViewerMouseLeave(); });
     return;
   }
   if (Event->type() != QEvent::KeyRelease) return;
   auto* Key = static_cast<QKeyEvent*>(Event);
   if (Key->isAutoRepeat()) return;
-  // Looked at once, on its first delivery, for this window only.
+  // Looked at once, on its first delivery, for the main window only.
+  QWidget* Window = Services_.Window();
   auto* Target = static_cast<QWidget*>(Watched);
   QWidget* Focus = QApplication::focusWidget();
-  const bool First = Focus != nullptr && Focus->window() == this ? Target == Focus : Target == this;
+  const bool First =
+      Focus != nullptr && Focus->window() == Window ? Target == Focus : Target == Window;
   if (!First) return;
-  Runner->Run([&] { FormKeyUp(Key->key(), Key->modifiers()); });
+  Services_.Runner().Run([&] { FormKeyUp(Key->key(), Key->modifiers()); });
 }
 
-void TForm1::SetFocus3DViewer(int32_t X, int32_t Y) {
+void TViewportInputController::SetFocus3DViewer(int32_t X, int32_t Y) {
   if (ViewportInput) ViewportInput->SetFocus3DViewer(X, Y);
 }
 
 // The selection rectangle: a 2D overlay of the viewer's size, drawn twice with opposite dashes.
-void TForm1::GLDirectOpenGL100Render(TGLRenderContextInfo&) {
+void TViewportInputController::GLDirectOpenGL100Render(TGLRenderContextInfo&) {
   if (!ViewportInput || !ViewportInput->Gesture.SelectionRunning) return;
   const TSelectionGesture& G = ViewportInput->Gesture.Selection;
   const float W = static_cast<float>(std::max(G.ViewerSize.X, 1));
@@ -217,6 +223,7 @@ void TForm1::GLDirectOpenGL100Render(TGLRenderContextInfo&) {
   glPopMatrix();
   glMatrixMode(GL_MODELVIEW);
   glPopAttrib();
+  TMainLoop& Loop = Services_.Loop();
   Loop.RenewActivity();
   Loop.FrameClock.SetEnabled(true);
 }
