@@ -104,8 +104,6 @@ class TForm1 : public QMainWindow {
   uint8_t EditScope = esVisiblePoints;
   bool LeftPanelShown = true;
 
-  // Services of other parts of the program, set as they exist.
-
   // The log's line and the undo history's log method.
   void WriteLog(const char* Text, int32_t Step = -1, int32_t SubStep = -1, int32_t SubStep2 = -1);
 
