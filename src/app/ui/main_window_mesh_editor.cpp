@@ -8,8 +8,8 @@
 #include "app/ui/main_window.h"
 #include "app/ui/main_window_host.h"
 #include "app/ui/mesh_editor_controller.h"
-#include "app/ui/view_menu_controller.h"
 #include "app/ui/selection_modes_controller.h"
+#include "app/ui/view_menu_controller.h"
 #include "app/ui/view_settings_controller.h"
 #include "app/ui/viewport_objects.h"
 #include "meshedit/display_copies.h"
@@ -64,38 +64,9 @@ class TWindowTxEditViews : public TTxEditViews {
 }  // namespace
 
 void TForm1::ServeDeferredRequest(TChange Request) {
-  if (!MeshEditor().DisplayCopies || !MeshEditor().MeshLists) return;
+  // Nothing is served before the mesh editor's displays exist.
+  if (!MeshEditor_->DisplayCopies || MeshEditor_->ServeDeferredRequest(Request)) return;
   switch (Request) {
-    case TChange::RedrawPoints:
-      // The markers' colours follow the points' selection.
-      if (!MeshEditor().GLPoints01) return;
-      MeshEditor().UpdatePointsColors();
-      MeshEditor().MarkersChanged();
-      return;
-    // Everything the model shows is built anew: after a file, a page change, undo and redo.
-    case TChange::RebuildAll:
-      MeshEditor().DisplayCopies->BuildFreeForm();
-      MeshEditor().DisplayCopies->BuildFreeFormPassive();
-      return;
-    case TChange::RebuildCurrent:
-      MeshEditor().DisplayCopies->BuildFreeForm();
-      return;
-    case TChange::RebuildPassive:
-      MeshEditor().DisplayCopies->BuildFreeFormPassive();
-      return;
-    case TChange::RedrawTriangles:
-      MeshEditor().UpdateTrianglesDraw();
-      return;
-    // The lists take the model's counts: a command that changed them need not refresh them.
-    case TChange::RepaintPointList:
-      MeshEditor().MeshLists->Points.Refresh();
-      return;
-    case TChange::RepaintTriangleList:
-      MeshEditor().MeshLists->Triangles.Refresh();
-      return;
-    case TChange::RepaintTexCoordList:
-      MeshEditor().MeshLists->TexturePoints.Refresh();
-      return;
     case TChange::RedrawTexPoints:
       ViewMenu_->UpdateTxPointsDraw();
       return;

@@ -557,3 +557,41 @@ void TMeshEditorController::UseEditorForGroupChecks() {
     if (MsEd1) MsEd1->GroupsListClickCheck();
   });
 }
+
+bool TMeshEditorController::ServeDeferredRequest(TChange Request) {
+  switch (Request) {
+    case TChange::RedrawPoints:
+      // The markers' colours follow the points' selection.
+      if (GLPoints01) {
+        UpdatePointsColors();
+        MarkersChanged();
+      }
+      return true;
+    // Everything the model shows is built anew: after a file, a page change, undo and redo.
+    case TChange::RebuildAll:
+      DisplayCopies->BuildFreeForm();
+      DisplayCopies->BuildFreeFormPassive();
+      return true;
+    case TChange::RebuildCurrent:
+      DisplayCopies->BuildFreeForm();
+      return true;
+    case TChange::RebuildPassive:
+      DisplayCopies->BuildFreeFormPassive();
+      return true;
+    case TChange::RedrawTriangles:
+      UpdateTrianglesDraw();
+      return true;
+    // The lists take the model's counts: a command that changed them need not refresh them.
+    case TChange::RepaintPointList:
+      MeshLists->Points.Refresh();
+      return true;
+    case TChange::RepaintTriangleList:
+      MeshLists->Triangles.Refresh();
+      return true;
+    case TChange::RepaintTexCoordList:
+      MeshLists->TexturePoints.Refresh();
+      return true;
+    default:
+      return false;
+  }
+}

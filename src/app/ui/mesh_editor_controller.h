@@ -84,6 +84,10 @@ class TMeshEditorController : public QObject {
   // At shut-down: stores the smoothing window's place.
   void FormDestroyMsGaps();
 
+  // The work of a row of the window's deferred-update table that this editor's views own (the
+  // point markers, the display copies, the triangle edges and the lists); false for another
+  // row. Only after InstallMeshEditorHooks.
+  bool ServeDeferredRequest(TChange Request);
   // Tells the markers' object which of the two lists changed since it was last told.
   void MarkersChanged();
   void UpdatePoints();
