@@ -600,7 +600,7 @@ void TForm1::FormCreate() {
   BoneDisplay_ = std::make_unique<TBoneDisplayController>(Services(), PageControl1, PageControl7);
   // The mesh editor's markers make way for the bones on the same page switches.
   for (QTabWidget* Pages : {PageControl1, PageControl7})
-    connect(Pages, &QTabWidget::currentChanged, this, [this] { ShowMeshMarkersForSkeleton(); });
+    connect(Pages, &QTabWidget::currentChanged, this, [this] { ShowMeshMarkers(); });
   Colliders_ =
       std::make_unique<TCollidersController>(Services(), TabSheet22, PageControl1, PageControl7);
   Physics_ = std::make_unique<TPhysicsController>(Services(), PageControl1, TabSheet17,

@@ -191,9 +191,10 @@ class TForm1 : public QMainWindow {
   void Redo1Click();
   // The camera target flies to Point, the camera keeping its offset.
   void FocusCameraOnPoint(const TAffineVector& Point);
-  // The mesh editor's point markers and triangle-edge lines make way for the bones: the markers
-  // show outside "animate" mode (with "Points visible"), the edges while the skeleton is off.
-  void ShowMeshMarkersForSkeleton();
+  // The mesh editor's point markers and triangle-edge lines: both hidden in the morph page's
+  // mode; else the markers show with "Points visible" outside the skeleton's "animate" mode,
+  // the edges while the skeleton is off.
+  void ShowMeshMarkers();
   // The morph preview's actors exist (the morph page's edits are locked).
   bool MorphPreviewPlays() const;
   QAction* Stop1 = nullptr;  // TempMainMenu1's only item

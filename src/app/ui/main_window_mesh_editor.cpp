@@ -109,8 +109,7 @@ void TForm1::InstallEditingCommands() {
   SelectionModes_->ConnectStepPages();
 }
 
-void TForm1::ShowMeshMarkersForSkeleton() {
-  // The morph page in its animation mode keeps both hidden itself.
+void TForm1::ShowMeshMarkers() {
   const bool MorphMode = Morph_ && Morph_->PageModeOn();
   const bool PointsOn = ViewSettings_->PointsVisible();
   const bool Bones = BoneDisplay_ && BoneDisplay_->isSkelAnimEditorEnabled();

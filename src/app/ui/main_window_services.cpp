@@ -162,8 +162,8 @@ void TForm1::TServices::ShowEditingPages(bool Shown) {
                         Form_.TabSheet3, Form_.TabSheet17})
     Pages->setTabVisible(Pages->indexOf(Page), Shown);
 }
-void TForm1::TServices::ShowMeshMarkersForSkeleton() {
-  Form_.ShowMeshMarkersForSkeleton();
+void TForm1::TServices::ShowMeshMarkers() {
+  Form_.ShowMeshMarkers();
 }
 void TForm1::TServices::ShowBoneAxes(const TMatrix& M) {
   if (Form_.BoneDisplay_) Form_.BoneDisplay_->SetSkelLines(M);
@@ -206,14 +206,6 @@ void TForm1::TServices::RedrawTexturePoints() {
 void TForm1::TServices::StopSkeletalPreview() {
   if (Form_.Skeleton_ && Form_.Skeleton_->SkelPlaying) Form_.Skeleton_->Button1Click();
 }
-void TForm1::TServices::ShowModelMarkers(bool MorphMode) {
-  const bool PointsOn = Form_.ViewSettings_->PointsVisible();
-  const bool Bones = Form_.BoneDisplay_ && Form_.BoneDisplay_->isSkelAnimEditorEnabled();
-  if (Form_.MeshEditor().GLPoints01)
-    Form_.MeshEditor().GLPoints01->Visible = !Bones && !MorphMode && PointsOn;
-  if (Form_.MeshEditor().GLLinesTrigs)
-    Form_.MeshEditor().GLLinesTrigs->Visible = !Bones && !MorphMode;
-}
 QWidget* TForm1::TServices::StepPanels() { return Form_.Drag_->TabSheet6; }
 void TForm1::TServices::ShowStepPanelEdits(bool MorphMode) {
   TDragController& D = *Form_.Drag_;
@@ -224,9 +216,7 @@ void TForm1::TServices::RunWorkPointCommand(QObject* Item) {
 }
 void TForm1::TServices::LockPagesForPreview(bool On, bool ForScenario) {
   TForm1& F = Form_;
-  for (QWidget* Page :
-       {static_cast<QWidget*>(F.MeshEditor().ModelPage), F.TabSheet2, F.TabSheet3, F.TabSheet17})
-    if (Page) F.PageControl1->setTabVisible(F.PageControl1->indexOf(Page), !On);
+  ShowEditingPages(!On);
   if (ForScenario) {
     for (QWidget* Page : {F.TabSheet22, F.TabSheet23})
       F.PageControl7->setTabVisible(F.PageControl7->indexOf(Page), !On);

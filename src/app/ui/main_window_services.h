@@ -65,7 +65,7 @@ class TForm1::TServices final : public TWindowServices {
   void ShowPlayMenuBar(bool Playing) override;
   bool PassPlayToMorphPreview() override;
   void ShowEditingPages(bool Shown) override;
-  void ShowMeshMarkersForSkeleton() override;
+  void ShowMeshMarkers() override;
   void ShowBoneAxes(const TMatrix& M) override;
   void DrawSkeletonBones() override;
   TGLCubeInVis* BoneCheckCube() override;
@@ -81,7 +81,6 @@ class TForm1::TServices final : public TWindowServices {
 
   // ---- For the morph controller ----
   void StopSkeletalPreview() override;
-  void ShowModelMarkers(bool MorphMode) override;
   QWidget* StepPanels() override;
   void ShowStepPanelEdits(bool MorphMode) override;
   void RunWorkPointCommand(QObject* Item) override;

@@ -144,8 +144,9 @@ class TWindowServices {
   virtual bool PassPlayToMorphPreview() = 0;
   // The editing pages' tabs (model, material, primitive, physics) shown or hidden.
   virtual void ShowEditingPages(bool Shown) = 0;
-  // The mesh editor's point markers and triangle-edge lines make way for the bones.
-  virtual void ShowMeshMarkersForSkeleton() = 0;
+  // The mesh editor's point markers and triangle-edge lines shown as the morph page's mode, the
+  // skeleton and "Points visible" want them (TForm1::ShowMeshMarkers).
+  virtual void ShowMeshMarkers() = 0;
   // The bone display: the axes at a bone's model-space matrix; the bone lines and joints as
   // the page shows them; the check cube (null without viewports).
   virtual void ShowBoneAxes(const TMatrix& M) = 0;
@@ -171,10 +172,6 @@ class TWindowServices {
   // ---- For the morph controller ----
   // The skinned actor of the skeleton page stops when it plays (one preview at a time).
   virtual void StopSkeletalPreview() = 0;
-  // The current mesh's point markers and the selected triangles' edges: hidden while the morph
-  // page's animation mode is on (MorphMode), else as "Points visible" and the skeleton's
-  // animation editor want them.
-  virtual void ShowModelMarkers(bool MorphMode) = 0;
   // The move, scale and rotate panels (null without them): the morph page borrows them while
   // it is shown.
   virtual QWidget* StepPanels() = 0;

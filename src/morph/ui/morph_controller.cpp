@@ -447,7 +447,7 @@ void TMorphController::SetMorphAnimationMode() {
   const bool PointsOn = Pointsvisible1 && Pointsvisible1->isChecked();
   if (On) {
     if (Points) Points->Visible = PointsOn;
-    S_.ShowModelMarkers(true);
+    S_.ShowMeshMarkers();
     FillMorphMeshBoneTree(Doc->MeshA1, Doc->MorphCols, ColTree, -2, MeshBoneTree);
     // The step panels act on the frame's vertices while the page is shown.
     QWidget* TabSheet6 = S_.StepPanels();
@@ -460,7 +460,7 @@ void TMorphController::SetMorphAnimationMode() {
     RefreshMorphViews();
   } else {
     if (Points) Points->Visible = false;
-    S_.ShowModelMarkers(false);
+    S_.ShowMeshMarkers();
     for (TGLBaseSceneObject* O : std::initializer_list<TGLBaseSceneObject*>{Gizmo, Sphere, Box})
       HideMorphObject(O);
     QWidget* TabSheet6 = S_.StepPanels();
@@ -599,8 +599,7 @@ void TMorphController::InstallMorphPage() {
   // The page mode follows every page change.
   for (QTabWidget* Pages : {PageControl1, PageControl7})
     connect(Pages, &QTabWidget::currentChanged, this, [this] { SetMorphAnimationMode(); });
-  connect(PageControl7, &QTabWidget::currentChanged, this,
-          [this] { S_.ShowModelMarkers(PageMode); });
+  connect(PageControl7, &QTabWidget::currentChanged, this, [this] { S_.ShowMeshMarkers(); });
   // "Points visible" shows the frame's points on the page, the model's markers elsewhere
   // (after the item's own handler).
   if (Pointsvisible1)
@@ -608,7 +607,7 @@ void TMorphController::InstallMorphPage() {
       const bool On = Pointsvisible1->isChecked();
       if (Points) Points->Visible = On && PageMode && !MorphPreviewPlays();
       // (The triangle edges are already hidden in the page mode.)
-      if (PageMode) S_.ShowModelMarkers(true);
+      if (PageMode) S_.ShowMeshMarkers();
     });
   // Focus leaving an edit ends its run of edits.
   connect(qApp, &QApplication::focusChanged, this, [this](QWidget* Old, QWidget*) {

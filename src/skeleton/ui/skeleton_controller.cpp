@@ -242,7 +242,7 @@ void TSkeletonController::UpdateSkeletonPageLists() {
 void TSkeletonController::CheckBox1Click() {
   SkeletonPage->EnableSkelControls(SkeletonPage->CheckBox1->isChecked(),
                                    SkeletonPage->RadioButton11->isChecked());
-  S_.ShowMeshMarkersForSkeleton();
+  S_.ShowMeshMarkers();
   SkelEditUndoArmed = true;
   S_.Document().Mark(TChange::SkelRebuild);
 }
@@ -500,7 +500,7 @@ void TSkeletonController::RadioButton11Click(bool Animate) {
   }
   Doc.Mark(TChange::SkelRebuild);
   P->EnableSkelControls(P->CheckBox1->isChecked(), P->RadioButton11->isChecked());
-  S_.ShowMeshMarkersForSkeleton();
+  S_.ShowMeshMarkers();
   SkelEditUndoArmed = true;
 }
 

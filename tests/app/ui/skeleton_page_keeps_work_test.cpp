@@ -276,6 +276,33 @@ TEST_F(SkeletonPageKeepsWork, AnimateModeHidesTheMeshMarkersAndCreateModeBringsT
   EXPECT_TRUE(Form->MeshEditor().GLLinesTrigs->Visible);
 }
 
+// The morph page hides the markers; leaving it by either tab bar gives the skeleton's "create"
+// mode the same markers: the points, without the triangle edges.
+TEST_F(SkeletonPageKeepsWork, TheMarkersAfterTheMorphPageAreTheSameByEitherTabBar) {
+  ASSERT_NE(Form->MeshEditor().GLPoints01, nullptr);
+  ASSERT_NE(Form->TabSheet23, nullptr);
+  Open();
+  ClickButton(Page().RadioButton11);
+  TGLPointsInVis& Points = *Form->MeshEditor().GLPoints01;
+  TGLIndexedLinesInVis& Edges = *Form->MeshEditor().GLLinesTrigs;
+  ASSERT_TRUE(Points.Visible);
+  for (const bool ByInnerTabs : {true, false}) {
+    SCOPED_TRACE(ByInnerTabs ? "skeleton tab" : "model page, then the animation page");
+    Form->PageControl7->setCurrentWidget(Form->TabSheet23);
+    EXPECT_FALSE(Points.Visible);
+    EXPECT_FALSE(Edges.Visible);
+    if (ByInnerTabs) {
+      Form->PageControl7->setCurrentWidget(Form->TabSheet22);
+    } else {
+      Form->PageControl1->setCurrentWidget(Form->PageControl1->widget(0));
+      Form->PageControl7->setCurrentWidget(Form->TabSheet22);
+      Form->PageControl1->setCurrentWidget(Form->TabSheet4);
+    }
+    EXPECT_TRUE(Points.Visible);
+    EXPECT_FALSE(Edges.Visible);
+  }
+}
+
 TEST_F(SkeletonPageKeepsWork, TheCurveViewTellsWhyItCannotOpen) {
   struct Case {
     const char* Name;
