@@ -6,12 +6,15 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDir>
+#include <QFile>
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScrollBar>
 #include <QTabWidget>
+#include <QTemporaryDir>
 #include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
@@ -21,6 +24,7 @@
 
 #include "../../main_window_fixture.h"
 #include "../../model/mesh_fixtures.h"
+#include "app/ui/file_commands_controller.h"
 #include "app/ui/main_scene.h"
 #include "app/ui/mesh_editor_controller.h"
 #include "app/ui/view_settings_controller.h"
@@ -47,7 +51,12 @@ constexpr float kDegPerRad = 180.0f / std::numbers::pi_v<float>;
 
 // Answers Yes and collects the messages.
 struct TYesDialogs : SilentDialogs {
+  // The file File > Open answers.
+  QString OpenName;
   bool ConfirmYesNo(QWidget*, const QString&) override { return true; }
+  QString AskOpenFileName(QWidget*, bool, const QString&, const QString&) override {
+    return OpenName;
+  }
 };
 
 // A chain "root" - "upper" - "lower" standing up the Y axis, a triangle whose top point hangs on
@@ -191,6 +200,29 @@ TEST_F(SkeletonPageKeepsWork, AMouseMoveStaysThroughTheNextNumericEdit) {
   ClickRightArrow(Page().RotFr1->ScrollBars[2]);
   EXPECT_EQ(Element(1, 2).Position, Moved);
   EXPECT_NEAR(Element(1, 2).Rotation[2] * kDegPerRad, 1, 0.05f);
+}
+
+// "Rotate all" by the keys of its edits, then one click on a rotation arrow: the arrow turns
+// on from the rotated pose instead of writing the pose before the rotation back.
+TEST_F(SkeletonPageKeepsWork, RotateAllStaysThroughTheNextNumericEdit) {
+  PickLowerInFrame2();
+  Form->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(Form.get()));
+  QWidget* ZEdit = Page().AllEditPanel14->Edits[2];
+  ExpectShown(ZEdit);
+  QTest::keyClick(ZEdit, Qt::Key_Up);
+  const TAffineVector Turned = Element(1, 2).Rotation;
+  ASSERT_GT(std::abs(Turned[2] * kDegPerRad), 0.5f);
+  EXPECT_EQ(Doc().Undo.Undo1().Caption, "Undo Rotate many bones");
+  for (size_t K = 0; K < 3; ++K) EXPECT_NEAR(Page().RotFr1->Angles[K], Turned[K], 1e-4f) << K;
+
+  ClickRightArrow(Page().RotFr1->ScrollBars[2]);
+  EXPECT_NEAR(Element(1, 2).Rotation[2] * kDegPerRad, std::round(Turned[2] * kDegPerRad) + 1,
+              0.05f);
+  // Undo takes the arrow's step back; the frame shows the rotated pose again.
+  Form->MeshEditor().Undo1->trigger();
+  EXPECT_NEAR(Element(1, 2).Rotation[2], Turned[2], 1e-4f);
+  EXPECT_NEAR(Page().RotFr1->Angles[2], Turned[2], 1e-4f);
 }
 
 TEST_F(SkeletonPageKeepsWork, PoseEditsStayOnWhenTheTreeIsFilledAgain) {
