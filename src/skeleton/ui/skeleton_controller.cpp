@@ -237,6 +237,19 @@ void TSkeletonController::UpdateSkeletonPageLists() {
   TDocument& Doc = S_.Document();
   SkeletonPage->UpdateAnimations(Doc.SkelAnims);
   FillBonesTree(Doc.SkelBones, SkeletonPage->TreeView1, true, true);
+  // The frame rows are the current animation's: none once it is gone (another model came), and
+  // refilled (keeping their selection) when its frame count changed behind the page.
+  const bool AnimationValid =
+      Doc.CurAnim >= 0 && Doc.CurAnim < static_cast<int32_t>(Doc.SkelAnims.size());
+  if (!AnimationValid) {
+    SkeletonPage->FillFrames(0, -1);
+  } else if (SkelView1 && SkeletonPage->ListView4->count() !=
+                              static_cast<int32_t>(
+                                  Doc.SkelAnims[static_cast<size_t>(Doc.CurAnim)].Frames.size())) {
+    SkelView1->UpdateFrameList();
+  }
+  // A model without bones leaves nothing of the last one's pose on the page.
+  if (Doc.SkelBones.empty()) SkeletonPage->ShowNoPose();
 }
 
 void TSkeletonController::CheckBox1Click() {

@@ -445,6 +445,15 @@ void TSkeletonPage::EnablePoseEdits(bool AnimateMode) {
   AllEditPanel14->setEnabled(node && AnimateMode);
 }
 
+void TSkeletonPage::ShowNoPose() {
+  Label14->clear();
+  AFVEdit3->SetVector({0, 0, 0}, false);
+  RotFr1->SetScrollBars(IdentityHmgMatrix, false);
+  for (QWidget* W : {static_cast<QWidget*>(RotFr1), static_cast<QWidget*>(AFVEdit3),
+                     static_cast<QWidget*>(AllEditPanel14)})
+    W->setEnabled(false);
+}
+
 void TSkeletonPage::EnableSkelControls(bool Enabled, bool CreateMode) {
   for (QWidget* w : {Panel14, Panel21, Panel20, static_cast<QWidget*>(CheckBox8),
                      static_cast<QWidget*>(RadioButton11), static_cast<QWidget*>(RadioButton12),

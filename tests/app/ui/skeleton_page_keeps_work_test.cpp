@@ -254,6 +254,36 @@ TEST_F(SkeletonPageKeepsWork, PoseEditsStayOnWhenTheTreeIsFilledAgain) {
   EXPECT_EQ(Beeps.Count, 0);
 }
 
+// A model without bones opened over a posed skeleton: the page shows nothing of the old one.
+TEST_F(SkeletonPageKeepsWork, OpeningAModelWithoutBonesLeavesNothingOfTheOldSkeleton) {
+  PickLowerInFrame2();
+  ASSERT_EQ(Page().Label14->text(), "Animation:0 Frame:1");
+  ASSERT_EQ(Page().ListView4->count(), 3);
+  ASSERT_EQ(Page().AFVEdit3->GetVector(), (TAffineVector{0, 1, 0}));
+  QTemporaryDir Files;
+  const QString Name = QDir(Files.path()).filePath(QStringLiteral("tri.obj"));
+  {
+    QFile F(Name);
+    ASSERT_TRUE(F.open(QIODevice::WriteOnly));
+    F.write("v 0 0 0\nv 1 0 0\nv 0 1 0\nf 1 2 3\n");
+  }
+  Dialogs.OpenName = Name;
+  Form->FileCommands().Open1->trigger();
+  ASSERT_EQ(Doc().MeshA1.size(), 1u) << Dialogs.Messages.join('\n').toStdString();
+  ASSERT_TRUE(Doc().SkelBones.empty());
+  ASSERT_TRUE(Doc().SkelAnims.empty());
+
+  Form->PageControl1->setCurrentWidget(Form->TabSheet4);
+  Form->PageControl7->setCurrentWidget(Form->TabSheet22);
+  EXPECT_EQ(Page().ListBox2->count(), 0);
+  EXPECT_EQ(Page().ListView4->count(), 0);
+  EXPECT_EQ(Page().Label14->text().toStdString(), "");
+  EXPECT_EQ(Page().AFVEdit3->GetVector(), (TAffineVector{0, 0, 0}));
+  for (size_t K = 0; K < 3; ++K) EXPECT_EQ(Page().RotFr1->Angles[K], 0.0f) << K;
+  EXPECT_FALSE(Page().RotFr1->isEnabled());
+  EXPECT_FALSE(Page().AFVEdit3->isEnabled());
+}
+
 TEST_F(SkeletonPageKeepsWork, NothingEditsTheFramesWhileTheActorPlays) {
   PickLowerInFrame2();
   ClickButton(Page().Button1);
