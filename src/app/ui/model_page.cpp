@@ -671,8 +671,9 @@ bool TModelPage::IsFaceGroupsList(const QWidget* Widget) const {
   return Widget != nullptr && Widget == CheckListBox1;
 }
 
-void TModelPage::ShowPoint(const TAffineVector& Position) {
-  AFVEdit4->SetVector(Position, false);
+void TModelPage::ShowPointEditor(bool Enabled, const TAffineVector& Position) {
+  AFVEdit4->setEnabled(Enabled);
+  if (Enabled && AFVEdit4->GetVector() != Position) AFVEdit4->SetVector(Position, false);
 }
 
 TAffineVector TModelPage::EditedPoint() {
