@@ -1,5 +1,6 @@
 // The model page as a user drives it: the one-point and one-texture-point editors follow the
-// model after Undo and Redo (and go off for several selected elements).
+// model after Undo and Redo (and go off for several selected elements), and the mesh list follows
+// the keyboard as it follows a click.
 #include <gtest/gtest.h>
 
 #include <QAction>
@@ -178,4 +179,26 @@ TEST_F(ModelPageEditors, TheTexturePointEditorFollowsUndo) {
   ASSERT_FALSE(CubeTexturePoint(0).IsSelected());
   EXPECT_TRUE(U->isVisible());
   EXPECT_FLOAT_EQ(V->GetValue(), 0.125f);
+}
+
+TEST_F(ModelPageEditors, TheMeshListFollowsTheKeyboard) {
+  QListView* Meshes = List("CheckListBox2");
+  QListView* Points = List("ListView1");
+  ClickTab("PageControl3", "TabSheet9");
+  ClickRow(Meshes, 0);
+  ASSERT_EQ(Doc().MeshCur, 0);
+  ASSERT_EQ(Points->model()->rowCount(), 8);
+
+  QTest::keyClick(Meshes, Qt::Key_Down);
+  EXPECT_EQ(Meshes->currentIndex().row(), 1);
+  EXPECT_EQ(Doc().MeshCur, 1);
+  EXPECT_EQ(Points->model()->rowCount(), 3);
+  // An edit goes to the mesh the list shows: "Select all points".
+  Child<QAction>("ToolButton9")->trigger();
+  EXPECT_TRUE(Doc().MeshA1[1].Points[0].IsSelected());
+  EXPECT_FALSE(CubePoint(0).IsSelected());
+
+  QTest::keyClick(Meshes, Qt::Key_Up);
+  EXPECT_EQ(Doc().MeshCur, 0);
+  EXPECT_EQ(Points->model()->rowCount(), 8);
 }
