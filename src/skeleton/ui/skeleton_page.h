@@ -171,11 +171,6 @@ class TSkeletonPage : public QWidget {
   void IntervalChanged();
   void ModeChanged();
   void MatrixCheckClicked();
-  // F2 on the tree (a bone) or on the animation list.
-  void RenameKey(bool Bone);
-
- protected:
-  bool eventFilter(QObject* Watched, QEvent* Event) override;
 
  private:
   QToolBar* MakeToolBar(const char* Name, QWidget* Parent,

@@ -1,6 +1,6 @@
 // The model page as a user drives it: the one-point and one-texture-point editors follow the
-// model after Undo and Redo (and go off for several selected elements), and the mesh list follows
-// the keyboard as it follows a click.
+// model after Undo and Redo (and go off for several selected elements), the mesh list follows the
+// keyboard as it follows a click, and F2 on a list renames its item and nothing more.
 #include <gtest/gtest.h>
 
 #include <QAction>
@@ -28,6 +28,24 @@
 using namespace fixtures;
 
 namespace {
+
+// Closes every modal dialog that opens while it lives, counting them. As under a window
+// manager, the window gets the focus back only later: none has it right after the close.
+struct TModalCloser {
+  int Opened = 0;
+  QTimer Poll;
+  TModalCloser() {
+    Poll.setInterval(20);
+    QObject::connect(&Poll, &QTimer::timeout, [this] {
+      if (QWidget* Modal = QApplication::activeModalWidget()) {
+        ++Opened;
+        Modal->close();
+        if (QWidget* Focus = QApplication::focusWidget()) Focus->clearFocus();
+      }
+    });
+    Poll.start();
+  }
+};
 
 // A cube with four texture points, a triangle mesh, and a skeleton of two bones with an
 // animation.
@@ -201,4 +219,69 @@ TEST_F(ModelPageEditors, TheMeshListFollowsTheKeyboard) {
   QTest::keyClick(Meshes, Qt::Key_Up);
   EXPECT_EQ(Doc().MeshCur, 0);
   EXPECT_EQ(Points->model()->rowCount(), 8);
+}
+
+// F2 on a list that renames its item opens the rename dialog once and leaves "select only
+// visible" as it was; with no such list focused it switches "select only visible".
+TEST_F(ModelPageEditors, F2RenamesInTheFocusedListOnly) {
+  QAction* OnlyVisible = Child<QAction>("ToolButton74");
+  ASSERT_NE(OnlyVisible, nullptr);
+  const bool Before = OnlyVisible->isChecked();
+  TSkeletonPage& Skeleton = *Form->Skeleton().SkeletonPage;
+  struct Case {
+    const char* Name;
+    std::function<QWidget*()> Show;
+  };
+  const std::vector<Case> Cases{
+      {"meshes", [&]() -> QWidget* { return List("CheckListBox2"); }},
+      {"face groups",
+       [&]() -> QWidget* {
+         ClickRow(List("CheckListBox1"), 0);
+         return List("CheckListBox1");
+       }},
+      {"bones",
+       [&]() -> QWidget* {
+         Form->PageControl1->setCurrentWidget(Form->TabSheet4);
+         Form->PageControl7->setCurrentWidget(Form->TabSheet22);
+         if (!Skeleton.CheckBox1->isChecked())
+           QTest::mouseClick(Skeleton.CheckBox1, Qt::LeftButton);
+         QTreeWidget* Tree = Skeleton.TreeView1;
+         ExpectShown(Tree);
+         QTreeWidgetItem* Node = nullptr;
+         for (QTreeWidgetItemIterator It(Tree); *It && !Node; ++It)
+           if ((*It)->data(0, Qt::UserRole).toInt() == 1) Node = *It;
+         if (Node == nullptr) return nullptr;
+         QTest::mouseClick(Tree->viewport(), Qt::LeftButton, {},
+                           Tree->visualItemRect(Node).center());
+         return Tree;
+       }},
+      {"animations",
+       [&]() -> QWidget* {
+         QTest::mouseClick(Skeleton.RadioButton12, Qt::LeftButton);
+         ClickRow(Skeleton.ListBox2, 0);
+         return Skeleton.ListBox2;
+       }},
+  };
+  for (const Case& C : Cases) {
+    SCOPED_TRACE(C.Name);
+    QWidget* W = C.Show();
+    ASSERT_NE(W, nullptr);
+    ExpectShown(W);
+    W->setFocus();
+    ASSERT_TRUE(W->hasFocus());
+    TModalCloser Closer;
+    QTest::keyClick(W, Qt::Key_F2);
+    QTest::qWait(100);
+    EXPECT_EQ(Closer.Opened, 1);
+    EXPECT_EQ(OnlyVisible->isChecked(), Before);
+  }
+  // No renaming list has the focus: F2 is the switch.
+  Form->PageControl1->setCurrentIndex(0);
+  QWidget* Viewer = Form->Scene3D->Viewer;
+  ExpectShown(Viewer);
+  Viewer->setFocus();
+  TModalCloser Closer;
+  QTest::keyClick(Viewer, Qt::Key_F2);
+  EXPECT_EQ(Closer.Opened, 0);
+  EXPECT_NE(OnlyVisible->isChecked(), Before);
 }
