@@ -77,11 +77,6 @@ struct ModelPageEditors : TShownMainWindow {
     ClickRow(List("CheckListBox2"), 0);
   }
 
-  static void ExpectShown(const QWidget* W) {
-    ASSERT_NE(W, nullptr);
-    ASSERT_TRUE(W->isVisible()) << W->objectName().toStdString();
-    ASSERT_FALSE(W->geometry().isEmpty()) << W->objectName().toStdString();
-  }
   QListView* List(const char* Name) const { return Child<QListView>(Name); }
   // A click on the tab that shows Page.
   void ClickTab(const char* Pages, const char* Page) {

@@ -81,12 +81,6 @@ struct SkeletonPageKeepsWork : TShownMainWindowWith<TYesDialogs> {
 
   TSkeletonPage& Page() const { return *Form->Skeleton().SkeletonPage; }
 
-  // A control the user is about to use is on the screen and has room.
-  static void ExpectShown(const QWidget* W) {
-    ASSERT_NE(W, nullptr);
-    ASSERT_TRUE(W->isVisible()) << W->objectName().toStdString();
-    ASSERT_FALSE(W->geometry().isEmpty()) << W->objectName().toStdString();
-  }
   // The "animation" page with the skeleton switched on.
   void Open() {
     Form->PageControl1->setCurrentWidget(Form->TabSheet4);
