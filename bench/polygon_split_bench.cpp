@@ -9,10 +9,10 @@
 
 #include <charconv>
 #include <cmath>
-#include <numbers>
 #include <string>
 #include <vector>
 
+#include "../tests/formats/polygon_outlines.h"
 #include "engine/base_mesh.h"
 #include "engine/binary_stream.h"
 #include "engine/material_library.h"
@@ -26,56 +26,29 @@ constexpr int kCorners = 1023;
 // Every run splits as many corners as 2,000 polygons of 1,023.
 constexpr int64_t kAllCorners = int64_t{kPolygons} * kCorners;
 
-using TOutline = std::vector<std::array<float, 2>>;
+using TOutline = polygonoutlines::TOutline;
 
 TOutline Round(int corners) {
-  TOutline p;
-  for (int k = 0; k < corners; ++k) {
-    const double a = 2 * std::numbers::pi * k / corners;
-    p.push_back({static_cast<float>(std::cos(a)), static_cast<float>(std::sin(a))});
-  }
-  return p;
+  return polygonoutlines::Regular(corners, 1);
 }
 
-// A circle whose radius waves once for 11 corners: concave between the waves.
 TOutline Rosette(int corners) {
-  TOutline p;
-  for (int k = 0; k < corners; ++k) {
-    const double a = 2 * std::numbers::pi * k / corners, r = 1 + 0.2 * std::sin(corners / 11 * a);
-    p.push_back({static_cast<float>(r * std::cos(a)), static_cast<float>(r * std::sin(a))});
-  }
-  return p;
+  return polygonoutlines::Rosette(corners, corners / 11);
 }
 
-// Teeth of height 3 on a bar of height 1: four corners a tooth, three for the last.
+// Teeth enough for the corners, the first tooth cut to a slope to end on the count.
 TOutline Comb(int corners) {
-  const int teeth = (corners - 2) / 4 + 1;
-  TOutline p{{0, 0}, {2.0f * teeth - 1, 0}};
-  for (int t = teeth - 1; t >= 0; --t) {
-    const float x = 2.0f * t;
-    if (t < teeth - 1) p.push_back({x + 1, 1});
-    p.push_back({x + 1, 4});
-    p.push_back({x, 4});
-    if (t > 0) p.push_back({x, 1});
-  }
+  TOutline p = polygonoutlines::Comb((corners - 2) / 4 + 1);
   p.resize(static_cast<size_t>(corners));
   p.back() = {0, 4};
   return p;
 }
 
-// A band wound three times round, out along its outer edge and back along its inner one.
+// Three turns; the inner edge ends one corner short for an odd count.
 TOutline Spiral(int corners) {
-  const int half = corners / 2;
-  TOutline outer, inner;
-  for (int k = 0; k <= half; ++k) {
-    const double a = 6 * std::numbers::pi * k / half, r = 1 + a / (2 * std::numbers::pi);
-    outer.push_back(
-        {static_cast<float>((r + 0.4) * std::cos(a)), static_cast<float>((r + 0.4) * std::sin(a))});
-    inner.push_back({static_cast<float>(r * std::cos(a)), static_cast<float>(r * std::sin(a))});
-  }
-  outer.insert(outer.end(), inner.rbegin(), inner.rend());
-  outer.resize(static_cast<size_t>(corners));
-  return outer;
+  TOutline p = polygonoutlines::Spiral(corners / 2, 3);
+  p.resize(static_cast<size_t>(corners));
+  return p;
 }
 
 void Split(benchmark::State& state, TOutline (*shape)(int)) {
@@ -86,7 +59,10 @@ void Split(benchmark::State& state, TOutline (*shape)(int)) {
   std::vector<TAffineVectorList> polygons(static_cast<size_t>(count));
   for (int i = 0; i < count; ++i) {
     const float tilt = 1.0f * i / count, c = std::cos(tilt), s = std::sin(tilt);
-    for (const auto& p : outline) polygons[i].Add(p[0], c * p[1], s * p[1] + 0.01f * i);
+    for (const auto& p : outline) {
+      const auto x = static_cast<float>(p.X), y = static_cast<float>(p.Y);
+      polygons[i].Add(x, c * y, s * y + 0.01f * i);
+    }
   }
   std::vector<int32_t> indices(static_cast<size_t>(corners));
   for (int k = 0; k < corners; ++k) indices[k] = k;
@@ -124,9 +100,9 @@ std::vector<uint8_t> RosettesWrl() {
   std::string s = "#VRML V1.0 ascii\nSeparator {\n Coordinate3 { point [\n";
   for (int i = 0; i < kPolygons; ++i)
     for (const auto& p : outline) {
-      Number(s, p[0] + 3.0f * static_cast<float>(i % 50));
+      Number(s, static_cast<float>(p.X) + 3.0f * static_cast<float>(i % 50));
       s += ' ';
-      Number(s, p[1] + 3.0f * static_cast<float>(i / 50));
+      Number(s, static_cast<float>(p.Y) + 3.0f * static_cast<float>(i / 50));
       s += " 0,\n";
     }
   s += "] }\n IndexedFaceSet { coordIndex [\n";
