@@ -26,6 +26,7 @@
 #include "engine/material_library.h"
 #include "engine/mesh_objects.h"
 #include "engine/message_text.h"
+#include "formats/ear_clipping.h"
 #include "formats/format_numbers.h"
 
 namespace {
@@ -830,6 +831,8 @@ class TObjReader {
   size_t FLineByLineUntil = 0;
   std::vector<TOBJFgNameInd> FNames;
   TSmooth3DsMeshs FSmooth;
+  // Splits the polygons of more than four corners.
+  TEarClipper FClipper;
 };
 
 bool TObjReader::NextLine(std::string_view& Line) {
@@ -1281,14 +1284,25 @@ void TObjReader::ConvertObjFaceGroups() {
                     g->PolygonSmoothBits.empty() ? 0 : g->PolygonSmoothBits.front());
       } else {
         int32_t pos = 0;
+        TIntegerList split;
         for (int32_t p = 0; p < g->PolygonSizes.Count(); ++p) {
           const int32_t n = g->PolygonSizes[p];
-          for (int32_t k = 2; k < n; ++k) {
-            corners.Add(pos);
-            corners.Add(pos + k - 1);
-            corners.Add(pos + k);
-            bits.push_back(g->PolygonSmoothBits[static_cast<size_t>(p)]);
+          // Polygons of more than four corners may be concave: a fan from the first corner would
+          // cover the outside. One that crosses itself or has no area keeps the fan.
+          split.Clear();
+          if (n > 4 && n <= kMaxTessellatedCorners &&
+              FClipper.Split(FMesh->Vertices,
+                             {g->VertexIndices.Data.data() + pos, static_cast<size_t>(n)}, split)) {
+            for (const int32_t c : split) corners.Add(pos + c);
+          } else {
+            for (int32_t k = 2; k < n; ++k) {
+              corners.Add(pos);
+              corners.Add(pos + k - 1);
+              corners.Add(pos + k);
+            }
           }
+          bits.insert(bits.end(), static_cast<size_t>(std::max(n - 2, 0)),
+                      g->PolygonSmoothBits[static_cast<size_t>(p)]);
           pos += n;
         }
       }
