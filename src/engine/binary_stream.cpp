@@ -19,6 +19,8 @@
 #include <system_error>
 #include <thread>
 
+#include "engine/worker_threads.h"
+
 namespace {
 
 QString LocalFileName(const std::string& fileName) {
@@ -94,17 +96,7 @@ void ReadOpenFile(int fd, const std::string& fileName, uint8_t* data, std::size_
         i + 1 == threads ? size - offset : std::min(sliceBytes, size - offset);
     errors[i] = ReadFileSlice(fd, data + offset, offset, count);
   };
-  std::vector<std::thread> workers;
-  workers.reserve(threads);
-  std::size_t started = 1;
-  try {
-    for (; started < threads; ++started) workers.emplace_back(readSlice, started);
-  } catch (const std::system_error&) {
-    // No more threads to be had: this one reads the rest.
-  }
-  readSlice(0);
-  for (std::size_t i = started; i < threads; ++i) readSlice(i);
-  for (std::thread& w : workers) w.join();
+  RunOnThreads(threads, threads, readSlice);
   for (const std::string& error : errors)
     if (!error.empty()) throw EFileError(FileReadError(fileName, error));
   // A file that grew while it was read has bytes the buffer lacks.
