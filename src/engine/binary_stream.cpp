@@ -388,7 +388,8 @@ TSafeSaveFile::TSafeSaveFile(const std::string& fileName, const std::string& per
   const TSaveTempName name = SaveTempNameOf(FTarget);
   RemoveLeftoverSaves(name);
   FTemp = name.Folder + "/" + name.Prefix + std::string(SaveTempRandomChars, 'X');
-  FFd = ::mkstemp(FTemp.data());
+  // Not inherited by the programs this one starts (a plug-in) while the save runs.
+  FFd = ::mkostemp(FTemp.data(), O_CLOEXEC);
   if (FFd < 0) Fail("Cannot create file", errno);
   // Held until the file is renamed or the program ends, so that another save of the same name
   // does not take it for a leftover.

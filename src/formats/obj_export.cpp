@@ -129,8 +129,10 @@ bool ExportObjMtl(const std::string& ObjFileName, const std::string& MtlFileName
   } catch (const EFileError&) {
     // None, too large or unreadable: no old OBJ file reads materials from it.
   }
+  // The same text again (the same model exported anew) needs no joining.
   std::optional<TSafeSaveFile> joined;
-  if (!old.empty()) {
+  if (!old.empty() && !std::equal(old.begin(), old.end(), mtl.begin(), mtl.end(),
+                                  [](uint8_t a, char b) { return a == static_cast<uint8_t>(b); })) {
     joined.emplace(MtlFileName);
     joined->Write(mtl.data(), static_cast<int64_t>(mtl.size()));
     joined->Write("\r\n", 2);
