@@ -728,6 +728,9 @@ void TForm1::FormDestroy() {
     WriteLog("FormDestroy", 1);
     WriteLog("FormDestroy", 2);
     Loop.StopAll();
+    // The line tells which views are about to go, so it is written while they still exist.
+    const bool AxisViews = Scene3D && Scene3D->A4View && Scene3D->A4View->Viewers[3] != nullptr;
+    WriteLog(AxisViews ? "FormDestroy witho orthogonal" : "FormDestroy no orthogonal", 10);
     TimerPrev->stop();
     setEnabled(false);
     for (int Step = 3; Step <= 9; ++Step) {
@@ -740,7 +743,6 @@ void TForm1::FormDestroy() {
     // The axis views go here; the scene itself goes with the window's members, after the
     // editors that fill its displays.
     if (Scene3D) Scene3D->A4View.reset();
-    WriteLog("FormDestroy no orthogonal", 10);
     for (int Step = 11; Step <= 18; ++Step) {
       WriteLog("FormDestroy", Step);
       if (Step == 15) FreeScriptBridge();  // the script bridge
