@@ -237,6 +237,10 @@ void TMainScene::BuildScene(QWidget* Panel30) {
   connect(A4View.get(), &TA4View::ActivityRenewed, this, &TMainScene::ActivityRenewed);
 }
 
+  // The pictures take their corners before the viewers draw at the new size: the per-frame
+  // update may not come before that drawing (the clocks idle, or stop while the window manager
+  // has the focus), and nothing would draw them again afterwards.
+  connect(A4View.get(), &TA4View::ViewsResized, this, &TMainScene::PlaceOrientationPictures);
 TLightOptAss* TMainScene::CurrentSchemes() {
   return Queries_->LightSchemes();
 }
@@ -747,6 +751,7 @@ void TMainScene::PlaceOrientationPictures() {
   GLHUDSpriteAxes->Visible = Shown && !TextureEditorMode;
   if (!A4View) return;
   A4View->AxisPictureRefresh = false;
+  Viewer->update();
   for (int32_t V = 1; V <= 3; ++V) {
     TGLSceneViewer* AxisViewer = A4View->Viewers[static_cast<size_t>(V)];
     TGLHUDSpriteVis* Picture = A4View->Pictures[static_cast<size_t>(V)];
@@ -755,6 +760,7 @@ void TMainScene::PlaceOrientationPictures() {
     A4View->UpdateViewPicture(V);
   }
 }
+    AxisViewer->update();
 
 void TMainScene::SetAntiAliasing(TGLAntiAliasing Mode) {
   if (!A4View) return;
