@@ -255,6 +255,49 @@ TEST_F(ShellFixture, SettingsAndRecentFilesSurviveARestart) {
   EXPECT_EQ(Items[1]->text(), "&2 /models/a.vxm");
 }
 
+// Settings stored on a larger screen: the main window (status bar included) and the lightmap
+// generator open whole inside this screen's free area.
+TEST_F(ShellFixture, PlacementsStoredOnALargerScreenOpenWholeOnThisOne) {
+  const QRect Free = QGuiApplication::primaryScreen()->availableGeometry();
+  {
+    // The main window as a larger screen let it be: larger than this one, low on it.
+    QWidget Big;
+    Big.setGeometry(Free.left() + 200, Free.top() + 300, Free.width() + 300, Free.height() + 200);
+    QSettings Ini(QDir(Home.path()).filePath("vexmo3d.ini"), QSettings::IniFormat);
+    Ini.setValue("StoredProps/TForm1.Placement",
+                 QString::fromLatin1(Big.saveGeometry().toBase64()));
+    Ini.setValue("StoredValues/LightMapGenPanelLeft", Free.right() - 60);
+    Ini.setValue("StoredValues/LightMapGenPanelTop", Free.bottom() - 100);
+  }
+  auto Form = NewForm();
+  ShowAndWait(*Form);
+  // The window system's answer to the show, and the check that follows it.
+  QTest::qWait(100);
+  EXPECT_TRUE(Free.contains(Form->frameGeometry())) << Form->frameGeometry().bottom();
+  ASSERT_TRUE(Form->StatusBar1->isVisible());
+  const QRect Status(Form->StatusBar1->mapToGlobal(QPoint(0, 0)), Form->StatusBar1->size());
+  EXPECT_TRUE(Free.contains(Status)) << Status.bottom() << " " << Free.bottom();
+
+  // Edit > LightMap generator, as the user opens it; looked at once it is shown, then closed.
+  QRect Generator;
+  int TicksShown = 0;
+  QTimer Watch;
+  QObject::connect(&Watch, &QTimer::timeout, [&] {
+    auto* Dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+    if (Dialog == nullptr || !Dialog->isVisible() || ++TicksShown < 5) return;
+    Generator = Dialog->frameGeometry();
+    Dialog->reject();
+  });
+  Watch.start(20);
+  auto* Item = Form->findChild<QAction*>("LightMaps1");
+  ASSERT_NE(Item, nullptr);
+  Item->trigger();
+  Watch.stop();
+  ASSERT_FALSE(Generator.isEmpty());
+  EXPECT_TRUE(Free.contains(Generator)) << Generator.left() << "," << Generator.top() << " "
+                                        << Generator.width() << "x" << Generator.height();
+}
+
 TEST_F(ShellFixture, BadStoredNumberIsReportedAndTheDefaultKept) {
   {
     QFile Ini(QDir(Home.path()).filePath("vexmo3d.ini"));
