@@ -279,13 +279,20 @@ TEST_F(PaintingWindow, StrokeOnABakedLightmapShowsEverywhereAndUndoNamesIt) {
   const QPoint A = PixelOf(0.1f, 0.5f), B = PixelOf(0.9f, 0.5f);
   const QRect EndBox(PixelOf(0.8f, 0.5f) - QPoint(4, 4), QSize(9, 9));
   ASSERT_LT(RedShare(Viewer->Snapshot(), EndBox), 0.05);
-  Stroke(A, B);
+  // Each mouse event reaches the window with the event loop running in between, as a hand
+  // moves the mouse.
+  Send(QEvent::MouseButtonPress, A, Qt::LeftButton, Qt::LeftButton);
+  QApplication::processEvents();
+  for (int I = 1; I <= 8; ++I) {
+    Send(QEvent::MouseMove, A + (B - A) * I / 8, Qt::NoButton, Qt::LeftButton);
+    QApplication::processEvents();
+  }
+  Send(QEvent::MouseButtonRelease, B, Qt::LeftButton, Qt::NoButton);
+  QApplication::processEvents();
   const TGLLibMaterial* Painted = Doc().GLMaterialLibrary.LibMaterialByName(Lightmap);
   ASSERT_EQ(Painted->Texture.Image.pixel(819, 512) & 0xFFFFFF, 0xFF0000u);
   // The texture view draws the stroke's far end (between the texture grid's lines).
-  const QImage Shown = Viewer->Snapshot();
-  if (qEnvironmentVariableIsSet("VX_SHOTS")) Shown.save("/tmp/uv/texview_after_stroke.png");
-  EXPECT_GT(RedShare(Shown, EndBox), 0.2);
+  EXPECT_GT(RedShare(Viewer->Snapshot(), EndBox), 0.2);
   // So does the model page's picture of the texture.
   auto* Picture = Child<QWidget>("Panel16")->findChild<QLabel*>("Image1");
   const QImage Small = Picture->pixmap().toImage();
