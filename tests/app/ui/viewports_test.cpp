@@ -169,7 +169,7 @@ TEST_F(ViewportsFixture, OrientationPicturesSitInTheirCornerRightAfterEveryResiz
   for (bool Four : {false, true}) {
     SCOPED_TRACE(Four ? "four views" : "one view");
     if (Four) {
-      ASSERT_TRUE(Form->ViewMenu().ToolButton124->isVisible());
+      ASSERT_NO_FATAL_FAILURE(ExpectShown(Form->ViewMenu().ToolButton124));
       QTest::mouseClick(Form->ViewMenu().ToolButton124, Qt::LeftButton);
       ASSERT_TRUE(A.FourViews);
     }

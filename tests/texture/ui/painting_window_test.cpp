@@ -238,7 +238,7 @@ TEST_F(PaintingWindow, StrokeOnABakedLightmapShowsEverywhereAndUndoNamesIt) {
     if (!Baked) {
       Baked = true;
       Generator->ComboBox1->setCurrentText("1024");
-      ASSERT_TRUE(Generator->Button2->isVisible());
+      ASSERT_NO_FATAL_FAILURE(ExpectShown(Generator->Button2));
       QTest::mouseClick(Generator->Button2, Qt::LeftButton);
     }
     // Its Cancel button closes the idle window.
@@ -260,7 +260,7 @@ TEST_F(PaintingWindow, StrokeOnABakedLightmapShowsEverywhereAndUndoNamesIt) {
   // The lightmap's layer ("texture 2") in the texture view, in insert mode, a wide red pen.
   auto* Layer2 = Child<QRadioButton>("RadioButton14");
   BringToFront(Layer2);
-  ASSERT_TRUE(Layer2->isVisible());
+  ASSERT_NO_FATAL_FAILURE(ExpectShown(Layer2));
   QTest::mouseClick(Layer2, Qt::LeftButton);
   QApplication::processEvents();
   ASSERT_EQ(Doc().TextureCur, 1);
@@ -268,7 +268,7 @@ TEST_F(PaintingWindow, StrokeOnABakedLightmapShowsEverywhereAndUndoNamesIt) {
   QApplication::processEvents();
   ASSERT_TRUE(Form->EditorHost().TexturePaintingMode());
   auto* Size = Child<QSpinBox>("UpDown1");
-  ASSERT_TRUE(Size->isVisible());
+  ASSERT_NO_FATAL_FAILURE(ExpectShown(Size));
   Size->setValue(100);
   Form->TextureEditor().TxEdit1->PrimaryColor = 0x0000FF;
   // Nothing to take back on this picture yet.
