@@ -6,9 +6,9 @@
 # for a developer who changed a reader.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-# Debug information with types and lines but no variable locations: what the one-definition
-# check reads, at a fifth less compile time than full debug information.
-BUILD_DIR=$(VEXMO3D_WERROR=ON VEXMO3D_DEBUG_INFO=types bash tools/build.sh | tail -n 1)
+# Everything, the benchmarks included (they are built, not run), with the flags of tools/build.sh
+# that the editor's start shares.
+BUILD_DIR=$(bash tools/build.sh | tail -n 1)
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=0}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1}
 CTEST=(ctest --test-dir "$BUILD_DIR" --output-on-failure -j"$(nproc)" "$@")
