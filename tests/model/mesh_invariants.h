@@ -8,6 +8,7 @@
 #include <array>
 #include <cmath>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <utility>
 #include <vector>
@@ -161,6 +162,100 @@ inline std::vector<std::pair<int32_t, int32_t>> BorderEdges(const TMeshA& m) {
   }
   std::sort(Edges.begin(), Edges.end());
   return Edges;
+}
+
+// ---- How the triangles share their edges ----
+
+// How many triangles of all face groups have each edge (point pairs, lower first); a triangle
+// naming a point twice counts for its other edges only.
+inline std::map<std::pair<int32_t, int32_t>, int> EdgeUseCounts(const TMeshA& m) {
+  std::map<std::pair<int32_t, int32_t>, int> Count;
+  for (const TFaceA& f : m.FaceG)
+    for (const TTrigA& t : f.FgTrig)
+      for (int c = 0; c < 3; ++c) {
+        const int32_t a = t.Corner(c), b = t.Corner((c + 1) % 3);
+        if (a != b) ++Count[{std::min(a, b), std::max(a, b)}];
+      }
+  return Count;
+}
+
+// The edges that one triangle has and no other, sorted.
+inline std::vector<std::pair<int32_t, int32_t>> OpenEdges(const TMeshA& m) {
+  std::vector<std::pair<int32_t, int32_t>> Edges;
+  for (const auto& [e, n] : EdgeUseCounts(m))
+    if (n == 1) Edges.push_back(e);
+  return Edges;
+}
+
+// The most triangles that share one edge: 2 on a sound surface.
+inline int MostEdgeUses(const TMeshA& m) {
+  int Most = 0;
+  for (const auto& [e, n] : EdgeUseCounts(m)) Most = std::max(Most, n);
+  return Most;
+}
+
+// How many separate runs of open edges there are: the holes of a surface (a run that meets
+// another at one point counts once).
+inline int BorderLoops(const TMeshA& m) {
+  std::map<int32_t, int32_t> Parent;
+  const std::function<int32_t(int32_t)> Root = [&](int32_t p) {
+    while (Parent[p] != p) p = Parent[p] = Parent[Parent[p]];
+    return p;
+  };
+  for (const auto& [a, b] : OpenEdges(m)) {
+    Parent.try_emplace(a, a);
+    Parent.try_emplace(b, b);
+    Parent[Root(a)] = Root(b);
+  }
+  int Loops = 0;
+  for (const auto& [p, q] : Parent) Loops += Root(p) == p;
+  return Loops;
+}
+
+// The edges that are not shared by exactly two triangles, once points closer than Tolerance in
+// every coordinate count as one and the triangles that then have no area (two corners at one
+// point) are left out: the open or overfull edges of a surface whose pieces were made apart,
+// each with its own copies of the points along a cut.
+inline int UnpairedEdgesWelded(const TMeshA& m, double Tolerance) {
+  std::vector<int32_t> Same(m.Points.size());
+  std::map<std::array<long long, 3>, std::vector<int32_t>> Cells;
+  const auto Cell = [&](const TPointA& p) {
+    return std::array<long long, 3>{static_cast<long long>(std::floor(p.X / Tolerance)),
+                                    static_cast<long long>(std::floor(p.Y / Tolerance)),
+                                    static_cast<long long>(std::floor(p.Z / Tolerance))};
+  };
+  for (size_t i = 0; i < m.Points.size(); ++i) {
+    const TPointA& p = m.Points[i];
+    const std::array<long long, 3> c = Cell(p);
+    auto First = static_cast<int32_t>(i);
+    for (long long dx = -1; dx <= 1; ++dx)
+      for (long long dy = -1; dy <= 1; ++dy)
+        for (long long dz = -1; dz <= 1; ++dz) {
+          const auto It = Cells.find({c[0] + dx, c[1] + dy, c[2] + dz});
+          if (It == Cells.end()) continue;
+          for (const int32_t j : It->second) {
+            const TPointA& q = m.Points[static_cast<size_t>(j)];
+            if (std::fabs(p.X - q.X) <= Tolerance && std::fabs(p.Y - q.Y) <= Tolerance &&
+                std::fabs(p.Z - q.Z) <= Tolerance)
+              First = std::min(First, Same[static_cast<size_t>(j)]);
+          }
+        }
+    Same[i] = First;
+    Cells[c].push_back(static_cast<int32_t>(i));
+  }
+  TMeshA Welded;
+  Welded.Points = m.Points;
+  for (const TFaceA& f : m.FaceG) {
+    TFaceA g;
+    for (TTrigA t : f.FgTrig) {
+      for (int c = 0; c < 3; ++c) t.SetCorner(c, Same[static_cast<size_t>(t.Corner(c))]);
+      if (t.P0 != t.P1 && t.P1 != t.P2 && t.P0 != t.P2) g.FgTrig.push_back(t);
+    }
+    Welded.FaceG.push_back(g);
+  }
+  int Unpaired = 0;
+  for (const auto& [e, n] : EdgeUseCounts(Welded)) Unpaired += n != 2;
+  return Unpaired;
 }
 
 }  // namespace fixtures
