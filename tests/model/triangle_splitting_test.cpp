@@ -133,7 +133,7 @@ TEST(TriangleSplittingTest, SplitOnEdge) {
             true,
             {{4, 1, 2}, {0, 2, 3}, {0, 4, 2}},
             {{0.25f, 0, 0}}},
-           // Both sides of the shared edge get their own point at the same place.
+           // Both sides of the shared edge share the new point.
            {"shared edge with neighbours",
             0,
             {0.55f, 0.45f, 0},
@@ -141,8 +141,8 @@ TEST(TriangleSplittingTest, SplitOnEdge) {
             false,
             {},
             true,
-            {{0, 1, 4}, {5, 2, 3}, {4, 1, 2}, {0, 5, 3}},
-            {Mid, Mid}},
+            {{0, 1, 4}, {4, 2, 3}, {4, 1, 2}, {0, 4, 3}},
+            {Mid}},
            {"shared edge alone",
             1,
             {0.5f, 0.5f, 0},
@@ -227,7 +227,7 @@ TEST(TriangleSplittingTest, SplitOnEdge) {
   }
 }
 
-// The new points copy a corner's bone (one that most corners share) and weights; the texture
+// The new point copies a corner's bone (one that most corners share) and weights; the texture
 // point of a shared edge is found, not added twice.
 TEST(TriangleSplittingTest, SplitOnEdgeCopiesBoneAndSharesTexturePoint) {
   TMeshA m = Quad();
@@ -235,15 +235,61 @@ TEST(TriangleSplittingTest, SplitOnEdgeCopiesBoneAndSharesTexturePoint) {
   m.Points[2].Bone = 7;
   m.BoneWeights.assign(1, TVertexBoneWeightAs{{0, 1}, {7, 0.5f}, {7, 0.25f}, {3, 1}});
   ASSERT_TRUE(SplitTriangleOnEdge(m, 0, 0, {0.5f, 0.5f, 0}, true, false));
-  ASSERT_EQ(m.Points.size(), 6u);
+  ASSERT_EQ(m.Points.size(), 5u);
   // Triangle (0, 1, 2): corner 1 shares its bone with corner 2, so point 1 is copied; the
-  // neighbour (0, 2, 3) has three bones and copies corner 0.
+  // neighbour (0, 2, 3) takes the same point.
   EXPECT_EQ(+m.Points[4].Bone, 7);
   EXPECT_EQ(m.BoneWeights[0][4].Weight, 0.5f);
-  EXPECT_EQ(+m.Points[5].Bone, 0);
   EXPECT_EQ(m.Textr1[0].size(), 5u);
   EXPECT_EQ(m.Textr1[1].size(), 5u);
   fixtures::ExpectConsistent(m);
+}
+
+// The unit cube, its triangles facing out; with Groups 2 its last three sides are a face group
+// of their own.
+TMeshA ClosedCube(int Groups) {
+  std::vector<TPointA> P;
+  for (int i = 0; i < 8; ++i)
+    P.push_back(Point(static_cast<float>(i & 1), static_cast<float>((i >> 1) & 1),
+                      static_cast<float>((i >> 2) & 1)));
+  const int Sides[6][4] = {{0, 2, 3, 1}, {4, 5, 7, 6}, {0, 1, 5, 4},
+                           {2, 6, 7, 3}, {0, 4, 6, 2}, {1, 3, 7, 5}};
+  std::vector<TTrigA> T;
+  for (const auto& q : Sides) {
+    T.push_back(fixtures::Trig(q[0], q[1], q[2]));
+    T.push_back(fixtures::Trig(q[0], q[2], q[3]));
+  }
+  TMeshA m = fixtures::TexturedMesh(P, T);
+  if (Groups == 2) {
+    m.FaceG.push_back(m.FaceG[0]);
+    m.FaceG[0].FgTrig.resize(6);
+    m.FaceG[1].FgTrig.erase(m.FaceG[1].FgTrig.begin(), m.FaceG[1].FgTrig.begin() + 6);
+  }
+  return m;
+}
+
+// "Subdivide border by mouse" on a closed cube: the clicked triangle and the one across the
+// edge share the one new point on it, also across face groups; the cube stays closed.
+TEST(TriangleSplittingTest, ABorderSplitKeepsAClosedCubeClosed) {
+  struct Case {
+    const char* Name;
+    int Groups;
+    int32_t Triangle;
+    TAffineVector Click;
+  };
+  for (const Case& c : {Case{"side's diagonal", 1, 0, {0.45f, 0.5f, 0}},
+                        Case{"edge between sides", 1, 0, {0.02f, 0.3f, 0}},
+                        Case{"edge between face groups", 2, 4, {0.3f, 0.02f, 0.02f}}}) {
+    SCOPED_TRACE(c.Name);
+    TMeshA m = ClosedCube(c.Groups);
+    ASSERT_TRUE(fixtures::OpenEdges(m).empty());
+    ASSERT_TRUE(SplitTriangleOnEdge(m, 0, c.Triangle, c.Click, true, false));
+    EXPECT_EQ(m.Points.size(), 9u);
+    EXPECT_TRUE(fixtures::OpenEdges(m).empty());
+    EXPECT_EQ(fixtures::MostEdgeUses(m), 2);
+    EXPECT_NEAR(fixtures::SurfaceArea(m), 6, 1e-6);
+    fixtures::ExpectConsistent(m);
+  }
 }
 
 // Three-way splits: the pieces, their order, where the point goes with the grid.
@@ -417,7 +463,7 @@ TEST(TriangleSplittingTest, NewPointsFollowTheAnimationFrames) {
                 [](TMeshA& m) {
                   return SplitTriangleOnEdge(m, 0, 0, {0.3f, 0.3f, 0}, true, false);
                 },
-                2},
+                1},
            Case{"two-way snapped",
                 [](TMeshA& m) {
                   return SplitTriangleOnEdge(m, 0, 0, {0.45f, -0.1f, 0}, true, true);
