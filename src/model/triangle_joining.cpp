@@ -515,6 +515,44 @@ class TAngleJoin {
         }
       }
     }
+    // Points at the place of another point (to the rounding of their size): a seam, the surface
+    // going on beyond it through other points. Its border stays as it is, or the seam would open.
+    Twin.assign(Points, 0);
+    {
+      float Largest = 1;
+      for (const TPointA& p : Mesh.Points)
+        Largest = std::max({Largest, std::fabs(p.X), std::fabs(p.Y), std::fabs(p.Z)});
+      const double Near = 1e-5 * Largest;
+      const auto Cell = [&](const TPointA& p) {
+        return std::array<int64_t, 3>{static_cast<int64_t>(std::floor(p.X / Near)),
+                                      static_cast<int64_t>(std::floor(p.Y / Near)),
+                                      static_cast<int64_t>(std::floor(p.Z / Near))};
+      };
+      const auto Key = [](const std::array<int64_t, 3>& c) {
+        return (static_cast<uint64_t>(c[0]) * 0x9E3779B97F4A7C15ull + static_cast<uint64_t>(c[1])) *
+                   0x9E3779B97F4A7C15ull +
+               static_cast<uint64_t>(c[2]);
+      };
+      std::unordered_map<uint64_t, std::vector<int32_t>> Cells;
+      for (size_t i = 0; i < Points; ++i) {
+        const TPointA& p = Mesh.Points[i];
+        if (!std::isfinite(p.X) || !std::isfinite(p.Y) || !std::isfinite(p.Z)) continue;
+        const std::array<int64_t, 3> c = Cell(p);
+        for (int64_t dx = -1; dx <= 1; ++dx)
+          for (int64_t dy = -1; dy <= 1; ++dy)
+            for (int64_t dz = -1; dz <= 1; ++dz) {
+              const auto It = Cells.find(Key({c[0] + dx, c[1] + dy, c[2] + dz}));
+              if (It == Cells.end()) continue;
+              for (const int32_t j : It->second) {
+                const TPointA& q = Mesh.Points[static_cast<size_t>(j)];
+                if (std::fabs(p.X - q.X) <= Near && std::fabs(p.Y - q.Y) <= Near &&
+                    std::fabs(p.Z - q.Z) <= Near)
+                  Twin[i] = Twin[static_cast<size_t>(j)] = 1;
+              }
+            }
+        Cells[Key(c)].push_back(static_cast<int32_t>(i));
+      }
+    }
     // Every other triangle of the mesh keeps its points: unselected ones and those of the other
     // face groups.
     for (size_t g = 0; g < Mesh.FaceG.size(); ++g) {
@@ -730,6 +768,7 @@ class TAngleJoin {
       Start = e.X;
     }
     const bool Border = Start >= 0;
+    if (Border && Twin[static_cast<size_t>(V)]) return false;
     // A point goes between two joined triangles at least (a border's ear stays), inside the
     // surface among three at least.
     if (k < 2 || (!Border && k < 3)) return false;
@@ -1077,6 +1116,8 @@ class TAngleJoin {
   // The other triangles of the mesh: how many corners name each point, how many have each
   // edge, and their corners.
   std::vector<int32_t> Fixed;
+  // Points at the same place as another point.
+  std::vector<uint8_t> Twin;
   std::unordered_map<uint64_t, int32_t> FixedEdges;
   std::unordered_set<uint64_t> FixedTriangles;
   std::vector<int32_t> Deleted;

@@ -98,13 +98,14 @@ struct TAngleJoinResult {
 // differ by less than NormalsDegrees; when none goes directly, shared edges are turned and the
 // joins tried again. A point goes only together with every triangle that uses it: all are
 // selected triangles of the face group, and it lies on the line between two of its neighbouring
-// points (a point of the border: between its two border neighbours), or it has three
-// triangles. Their outline is covered again by two triangles fewer (one fewer at a border), cut
-// along that line, each facing within the normals angle of the triangles it grows from, each
-// outline point keeping its texture point. So no triangle ever ends at a point that went and no
-// edge gains a triangle: a closed surface stays closed, an open one keeps its holes. The
-// flattest points go first, so that wider limits join no less. Joined triangles are deleted at
-// the end; the others keep their order, the first of each fan taking the new triangles.
+// points (a point of the border: between its two border neighbours, unless another point lies
+// at its place, a seam that would open), or it has three triangles. Their outline is covered
+// again by two triangles fewer (one fewer at a border), cut along that line, each facing within
+// the normals angle of the triangles it grows from, each outline point keeping its texture
+// point. So no triangle ever ends at a point that went and no edge gains a triangle: a closed
+// surface stays closed, an open one keeps its holes. The flattest points go first, so that wider
+// limits join no less. Joined triangles are deleted at the end; the others keep their order, the
+// first of each fan taking the new triangles.
 // Undo takes its point once the join is done, showing the triangles as they were.
 TAngleJoinResult JoinTrianglesByAngles(TMeshA& Mesh, int32_t FaceGroup, float NormalsDegrees,
                                        float SideDegrees, TUndoPointOnce& Undo);

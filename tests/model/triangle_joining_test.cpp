@@ -400,10 +400,12 @@ TMeshA Sphere(int Rings, int Segments) {
 }
 
 // A closed torus about the Z axis (ring radius 1, tube radius Tube), Rings x Sides quads cut in
-// two along alternating diagonals, every triangle facing out.
-TMeshA Torus(int Rings, int Sides, float Tube) {
+// two along alternating diagonals, every triangle facing out. With Seam its last ring of
+// quads ends at copies of the first ring's points (as a texture seam has them): the surface is
+// closed where the copies lie, not through shared points.
+TMeshA Torus(int Rings, int Sides, float Tube, bool Seam = false) {
   std::vector<TPointA> P;
-  for (int r = 0; r < Rings; ++r)
+  for (int r = 0; r < Rings + (Seam ? 1 : 0); ++r)
     for (int s = 0; s < Sides; ++s) {
       const double a = 2 * 3.14159265358979323846 * r / Rings;
       const double b = 2 * 3.14159265358979323846 * s / Sides;
@@ -411,7 +413,7 @@ TMeshA Torus(int Rings, int Sides, float Tube) {
       P.push_back(Point(static_cast<float>(R * std::cos(a)), static_cast<float>(R * std::sin(a)),
                         static_cast<float>(Tube * std::sin(b))));
     }
-  const auto At = [&](int r, int s) { return (r % Rings) * Sides + (s % Sides); };
+  const auto At = [&](int r, int s) { return (Seam ? r : r % Rings) * Sides + (s % Sides); };
   std::vector<TCorners> T;
   for (int r = 0; r < Rings; ++r)
     for (int s = 0; s < Sides; ++s) {
@@ -506,6 +508,24 @@ TEST(JoinTrianglesByAnglesTest, OpenSurfacesKeepTheirHoles) {
         EXPECT_GT(R.Joined, 0) << What;
       }
       fixtures::ExpectConsistent(m);
+    }
+  }
+}
+
+// A seam of copied points stays where it was: the points along it keep their places on both
+// sides, so that the surface stays closed across it (the copies coincide) at every angle.
+TEST(JoinTrianglesByAnglesTest, ASeamStaysClosed) {
+  const TMeshA Start = Torus(36, 18, 0.3f, true);
+  const auto Seam = fixtures::OpenEdges(Start);
+  ASSERT_EQ(Seam.size(), 36u);
+  ASSERT_EQ(fixtures::UnpairedEdgesWelded(Start, 1e-6), 0);
+  for (const float Limit : kLimits) {
+    TMeshA m = Start;
+    const TAngleJoinResult R = JoinTrianglesByAngles(m, 0, Limit, Limit, fixtures::NoUndo());
+    EXPECT_EQ(fixtures::OpenEdges(m), Seam) << Limit;
+    EXPECT_EQ(fixtures::UnpairedEdgesWelded(m, 1e-6), 0) << Limit;
+    if (Limit >= 20) {
+      EXPECT_GT(R.Joined, 0) << Limit;
     }
   }
 }
