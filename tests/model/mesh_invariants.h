@@ -103,67 +103,6 @@ inline double SurfaceArea(const TMeshA& m) {
   return Sum;
 }
 
-// The mesh's border as a sorted list of point pairs (lower first): the edges that one triangle
-// of all face groups has and no other, where a run of such edges through points lying on one
-// line (within a hundred-thousandth of the largest coordinate) counts as one edge from its
-// first point to its last. A closed surface has none; a join that drops a point from a
-// straight border leaves it as it was; a point dropped from one side of a line only, or a gap,
-// shows as edges that were not there.
-inline std::vector<std::pair<int32_t, int32_t>> BorderEdges(const TMeshA& m) {
-  std::map<std::pair<int32_t, int32_t>, int> Count;
-  for (const TFaceA& f : m.FaceG)
-    for (const TTrigA& t : f.FgTrig)
-      for (int c = 0; c < 3; ++c) {
-        const int32_t a = t.Corner(c), b = t.Corner((c + 1) % 3);
-        if (a != b) ++Count[{std::min(a, b), std::max(a, b)}];
-      }
-  std::vector<std::pair<int32_t, int32_t>> Edges;
-  for (const auto& [e, n] : Count)
-    if (n == 1) Edges.push_back(e);
-  const auto At = [&](int32_t i) {
-    const TPointA& p = m.Points[static_cast<size_t>(i)];
-    return std::array<double, 3>{p.X, p.Y, p.Z};
-  };
-  // V lies on the segment A-B.
-  const auto Between = [&](int32_t A, int32_t V, int32_t B) {
-    const auto a = At(A), v = At(V), b = At(B);
-    double Largest = 0, d[3], r[3];
-    for (size_t k = 0; k < 3; ++k) {
-      Largest = std::max({Largest, std::fabs(a[k]), std::fabs(v[k]), std::fabs(b[k])});
-      d[k] = b[k] - a[k];
-      r[k] = v[k] - a[k];
-    }
-    const double L = d[0] * d[0] + d[1] * d[1] + d[2] * d[2];
-    if (!(L > 0)) return false;
-    const double t = (r[0] * d[0] + r[1] * d[1] + r[2] * d[2]) / L;
-    double Off = 0;
-    for (size_t k = 0; k < 3; ++k) Off += (r[k] - t * d[k]) * (r[k] - t * d[k]);
-    return t > 0 && t < 1 && std::sqrt(Off) <= 1e-5 * Largest;
-  };
-  for (bool Merged = true; Merged;) {
-    Merged = false;
-    std::map<int32_t, std::vector<size_t>> At2;
-    for (size_t k = 0; k < Edges.size(); ++k) {
-      At2[Edges[k].first].push_back(k);
-      At2[Edges[k].second].push_back(k);
-    }
-    for (const auto& [v, List] : At2) {
-      if (List.size() != 2) continue;
-      const auto Other = [&](size_t k) {
-        return Edges[k].first == v ? Edges[k].second : Edges[k].first;
-      };
-      const int32_t a = Other(List[0]), b = Other(List[1]);
-      if (a == b || !Between(a, v, b)) continue;
-      Edges[List[0]] = {std::min(a, b), std::max(a, b)};
-      Edges.erase(Edges.begin() + static_cast<std::ptrdiff_t>(List[1]));
-      Merged = true;
-      break;
-    }
-  }
-  std::sort(Edges.begin(), Edges.end());
-  return Edges;
-}
-
 // ---- How the triangles share their edges ----
 
 // How many triangles of all face groups have each edge (point pairs, lower first); a triangle

@@ -245,49 +245,35 @@ TEST(TriangleSplittingTest, SplitOnEdgeCopiesBoneAndSharesTexturePoint) {
   fixtures::ExpectConsistent(m);
 }
 
-// The unit cube, its triangles facing out; with Groups 2 its last three sides are a face group
-// of their own.
-TMeshA ClosedCube(int Groups) {
-  std::vector<TPointA> P;
-  for (int i = 0; i < 8; ++i)
-    P.push_back(Point(static_cast<float>(i & 1), static_cast<float>((i >> 1) & 1),
-                      static_cast<float>((i >> 2) & 1)));
-  const int Sides[6][4] = {{0, 2, 3, 1}, {4, 5, 7, 6}, {0, 1, 5, 4},
-                           {2, 6, 7, 3}, {0, 4, 6, 2}, {1, 3, 7, 5}};
-  std::vector<TTrigA> T;
-  for (const auto& q : Sides) {
-    T.push_back(fixtures::Trig(q[0], q[1], q[2]));
-    T.push_back(fixtures::Trig(q[0], q[2], q[3]));
-  }
-  TMeshA m = fixtures::TexturedMesh(P, T);
-  if (Groups == 2) {
-    m.FaceG.push_back(m.FaceG[0]);
-    m.FaceG[0].FgTrig.resize(6);
-    m.FaceG[1].FgTrig.erase(m.FaceG[1].FgTrig.begin(), m.FaceG[1].FgTrig.begin() + 6);
-  }
-  return m;
-}
-
 // "Subdivide border by mouse" on a closed cube: the clicked triangle and the one across the
 // edge share the one new point on it, also across face groups; the cube stays closed.
 TEST(TriangleSplittingTest, ABorderSplitKeepsAClosedCubeClosed) {
   struct Case {
     const char* Name;
-    int Groups;
-    int32_t Triangle;
-    TAffineVector Click;
+    bool TwoGroups;  // the last three sides in a face group of their own
+    int Edge;        // of triangle 0: 0 the cube's edge, 2 the side's diagonal
   };
-  for (const Case& c : {Case{"side's diagonal", 1, 0, {0.45f, 0.5f, 0}},
-                        Case{"edge between sides", 1, 0, {0.02f, 0.3f, 0}},
-                        Case{"edge between face groups", 2, 4, {0.3f, 0.02f, 0.02f}}}) {
+  for (const Case& c : {Case{"side's diagonal", false, 2}, Case{"edge between sides", false, 0},
+                        Case{"edge between face groups", true, 0}}) {
     SCOPED_TRACE(c.Name);
-    TMeshA m = ClosedCube(c.Groups);
+    TMeshA m = fixtures::Cube([](int) { return 0u; });
+    if (c.TwoGroups) {
+      m.FaceG.push_back(m.FaceG[0]);
+      m.FaceG[0].FgTrig.resize(6);
+      m.FaceG[1].FgTrig.erase(m.FaceG[1].FgTrig.begin(), m.FaceG[1].FgTrig.begin() + 6);
+    }
     ASSERT_TRUE(fixtures::OpenEdges(m).empty());
-    ASSERT_TRUE(SplitTriangleOnEdge(m, 0, c.Triangle, c.Click, true, false));
+    // A click a little inside triangle 0, next to the middle of the edge.
+    const TTrigA& T = m.FaceG[0].FgTrig[0];
+    const TAffineVector A = m.Points[static_cast<size_t>(T.Corner(c.Edge))].Position(),
+                        B = m.Points[static_cast<size_t>(T.Corner((c.Edge + 1) % 3))].Position(),
+                        C = m.Points[static_cast<size_t>(T.Corner((c.Edge + 2) % 3))].Position();
+    const TAffineVector Click = VectorLerp(VectorLerp(A, B, 0.4f), C, 0.05f);
+    ASSERT_TRUE(SplitTriangleOnEdge(m, 0, 0, Click, true, false));
     EXPECT_EQ(m.Points.size(), 9u);
     EXPECT_TRUE(fixtures::OpenEdges(m).empty());
     EXPECT_EQ(fixtures::MostEdgeUses(m), 2);
-    EXPECT_NEAR(fixtures::SurfaceArea(m), 6, 1e-6);
+    EXPECT_NEAR(fixtures::SurfaceArea(m), 24, 1e-5);
     fixtures::ExpectConsistent(m);
   }
 }
