@@ -274,11 +274,10 @@ TEST(JoinTrianglesByAnglesTest, StraightBordersFansAndTurnedEdges) {
   // The straight pair, the texture coordinates of the point they share differing beside it.
   TMeshA Seam = StraightPair();
   Seam.Textr1[0] = {{0, 0, 0}, {0.5f, 0, 0}, {0.5f, 1, 0}, {1, 0, 0}, {0.6f, 1, 0}};
-  for (int i = 0; i < 2; ++i)
+  for (size_t i = 0; i < 2; ++i)
     for (int c = 0; c < 3; ++c) {
-      int32_t& x = Seam.FaceG[0].FgTrig[static_cast<size_t>(i)].TexInd[0][c];
-      x = Seam.FaceG[0].FgTrig[static_cast<size_t>(i)].Corner(c);
-      if (i == 1 && x == 2) x = 4;
+      TTrigA& t = Seam.FaceG[0].FgTrig[i];
+      t.TexInd[0][c] = i == 1 && t.Corner(c) == 2 ? 4 : t.Corner(c);
     }
   const std::vector<Case> Cases = {
       {"straight", StraightPair(), {}, 0.1f, 0.1f, {1, true, false}, {{0, 3, 2}}},
