@@ -434,7 +434,8 @@ void TDWSPrim::PrepareCommand(TScriptCall& Call, const std::array<std::string, 8
   // The command's log entry holds its arguments and its result (a loaded file's text).
   size_t entry = 64 + static_cast<size_t>(g.TextBytes);
   for (const std::string& a : Args) entry += a.size();
-  int64_t bytes = g.WorkBytes + 2 * g.TextBytes + CommandLog.BytesToAdd(entry);
+  // A text is held as the result, in the widgets (twice, in 16-bit characters) or in both.
+  int64_t bytes = g.WorkBytes + 4 * g.TextBytes + CommandLog.BytesToAdd(entry);
   TMeshA* m = ScratchMesh;
   const bool grows =
       m && !m->FaceG.empty() &&
