@@ -581,9 +581,10 @@ bool TFileDispatch::WriteExchange(const std::string& FileName, const std::string
     TGLFreeForm Holder;
     Holder.MaterialLibrary = &Materials;
     ModelToBaseMesh(Meshes, Holder, true);
-    // 3DS keeps texture names of at most 8.3 characters.
+    // The save has given every texture of the model an 8.3 name, with its picture beside the
+    // file under it (told after the save).
     const std::string TextureText =
-        TextureNames ? TextureNames->GetText("=", "\r\n", true) : std::string();
+        TextureNames ? TextureNames->GetText("=", "\r\n", false) : std::string();
     TBinaryWriter Bytes;
     if (!Write3dsStream(Bytes, Holder, TextureText, true, ShowMessage))
       throw std::runtime_error(NotSaved);
@@ -628,10 +629,8 @@ bool TFileDispatch::SaveToFile(const std::string& FileName) {
   // without a file written beside it. The table takes them once the file is written.
   TTextureSaveNames Textures;
   try {
-    TTextureSaveRequest Request =
-        TextureSaveRequest(FileName, Ext == NativeExt && SaveOptions.SaveTextures);
-    Request.BareNames = Ext == ".3ds";
-    Textures = TextureNamesForSave(Request);
+    Textures = TextureNamesForSave(
+        TextureSaveRequest(FileName, Ext == NativeExt && SaveOptions.SaveTextures));
   } catch (const std::exception& E) {
     Fail(E.what());
     return false;
@@ -654,6 +653,8 @@ bool TFileDispatch::SaveToFile(const std::string& FileName) {
     return false;
   }
   if (TextureNames) TextureNames->Items = std::move(Textures.Names.Items);
+  if (!Textures.ShortNamesReport.empty())
+    FHost.ShowMessage(ShortNamesMessage(Textures.ShortNamesReport));
   *ModelName = FileNameWithoutFolder(FileName);
   SaveFileName = FileName;
   FHost.RememberRecentFile(FileName, std::string());
@@ -673,6 +674,8 @@ TTextureSaveRequest TFileDispatch::TextureSaveRequest(const std::string& FileNam
   Request.OldModelFile = SaveFileName;
   Request.NewModelFile = FileName;
   Request.PicturesEmbedded = Embedded;
+  // 3D Studio files hold bare 8.3 names.
+  Request.BareNames = Request.ShortNames = FileExtensionLower(FileName) == ".3ds";
   return Request;
 }
 
