@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <stdexcept>
 #include <string_view>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -667,15 +668,36 @@ bool TFileDispatch::SaveToFile(const std::string& FileName) {
 TTextureSaveRequest TFileDispatch::TextureSaveRequest(const std::string& FileName,
                                                       bool Embedded) const {
   TTextureSaveRequest Request;
-  Request.Library = &Doc.GLMaterialLibrary;
+  const TGLMaterialLibrary& Library = Doc.GLMaterialLibrary;
+  Request.Library = &Library;
   Request.Names = TextureNames;
+  const std::string Ext = FileExtensionLower(FileName);
+  // Only the native file keeps the second texture layer, and with each material the materials
+  // it draws with (and, when asked, the unused ones).
+  const bool Native = Ext == NativeExt;
+  std::vector<std::string>& Used = Request.UsedMaterials;
+  // Each name once (without regard to ASCII case), as the texture names are looked up.
+  std::unordered_set<std::string> Seen;
+  const auto Use = [&](const std::string& Name) {
+    if (!Name.empty() && Seen.insert(LowerAsciiText(Name)).second) Used.push_back(Name);
+  };
   for (const TMeshA& Mesh : Doc.MeshA1)
-    for (const TFaceA& Face : Mesh.FaceG) Request.UsedMaterials.push_back(Face.Material);
+    for (const TFaceA& Face : Mesh.FaceG) {
+      Use(Face.Material);
+      if (Native && !Mesh.Textr1[1].empty()) Use(Face.Material2);
+    }
+  if (Native) {
+    for (size_t i = 0; i < Used.size(); ++i)
+      if (const TGLLibMaterial* M = Library.LibMaterialByName(Used[i]))
+        for (const std::string& Name : M->CompanionMaterialNames()) Use(Name);
+    if (SaveOptions.SaveUnusedMaterial)
+      for (const auto& M : Library.Materials()) Use(M->Name);
+  }
   Request.OldModelFile = SaveFileName;
   Request.NewModelFile = FileName;
   Request.PicturesEmbedded = Embedded;
   // 3D Studio files hold bare 8.3 names.
-  Request.BareNames = Request.ShortNames = FileExtensionLower(FileName) == ".3ds";
+  Request.BareNames = Request.ShortNames = Ext == ".3ds";
   return Request;
 }
 
