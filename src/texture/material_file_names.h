@@ -13,6 +13,9 @@
 
 class TGLMaterialLibrary;
 
+// The texture file recorded for a material (as the run's table answers); empty when none.
+using TTextureFileNameEvent = std::function<std::string(const std::string& MaterialName)>;
+
 struct TMaterialFileNameRecord {
   std::string MaterialName;
   // As recorded, usually without a folder.
