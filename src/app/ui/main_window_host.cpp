@@ -301,11 +301,10 @@ bool TForm1::THost::CurrentDisplayHasMeshShape() const {
   const TMeshObject& O = *Objects[0];
   const TMeshA& M = Wnd.Doc->MeshA1[static_cast<size_t>(Wnd.Doc->MeshCur)];
   // The lean display holds a texture coordinate per point, the indexed one per layer-0 entry.
-  const bool Lean = O.FaceGroups.Count() > 0 &&
-                    dynamic_cast<const TFGVertexNormalTexIndexList*>(O.FaceGroups.Items(0)) == nullptr;
+  const bool Lean = O.FaceGroups.Count() > 0 && dynamic_cast<const TFGVertexNormalTexIndexList*>(
+                                                    O.FaceGroups.Items(0)) == nullptr;
   if (O.Vertices.Count() != static_cast<int32_t>(M.Points.size()) ||
-      O.TexCoords.Count() !=
-          static_cast<int32_t>(Lean ? M.Points.size() : M.Textr1[0].size()) ||
+      O.TexCoords.Count() != static_cast<int32_t>(Lean ? M.Points.size() : M.Textr1[0].size()) ||
       O.FaceGroups.Count() != static_cast<int32_t>(M.FaceG.size()))
     return false;
   for (int32_t g = 0; g < O.FaceGroups.Count(); ++g)
@@ -682,12 +681,15 @@ bool TForm1::THost::RenameFocusedListItem() {
     Wnd.MeshEditor().MsEd1->RenameSelectedMesh();
     return true;
   }
+  if (Wnd.Skeleton_ && Wnd.Skeleton_->RenameFocusedSkeletonItem()) return true;
   if (Wnd.Morph_ && Wnd.Morph_->RenameFocusedMorphItem()) return true;
   if (Wnd.Colliders_->RenameFocusedItem()) return true;
   if (Wnd.Physics_ && Wnd.Physics_->PhysicsPage->TreeFocused(Focus)) {
     Wnd.Physics_->PhysicsPage->ToolButton109Click();
     return true;
   }
+  // The proxy tree renames at the key's press.
+  if (Wnd.ProxyEditor_ && Wnd.ProxyEditor_->ProxyTreeFocused()) return true;
   // The primitive list takes the key even while its script view is not there.
   return Focus == Wnd.Primitives_->ComboBox7;
 }
@@ -917,9 +919,13 @@ bool TForm1::THost::TexturePaintingMode() const {
 
 // ---- The morph page's side of the host (TMorphController) ----
 
-TMorphController& TForm1::Morph() { return *Morph_; }
+TMorphController& TForm1::Morph() {
+  return *Morph_;
+}
 
-bool TForm1::MorphPreviewPlays() const { return Morph_ && Morph_->MorphPreviewPlays(); }
+bool TForm1::MorphPreviewPlays() const {
+  return Morph_ && Morph_->MorphPreviewPlays();
+}
 
 bool TForm1::THost::MorphFrameSelected() const {
   return Wnd.Morph_ && Wnd.Morph_->MorphFrameSelected();
