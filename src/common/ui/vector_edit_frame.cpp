@@ -87,7 +87,7 @@ TAFVEdit::TAFVEdit(QWidget* Parent) : QWidget(Parent) {
 void TAFVEdit::WriteValue(int Axis, float V, bool Notify) {
   {
     const QSignalBlocker Quiet(Edits[Axis]);
-    Edits[Axis]->SetValue(DecimalOfSingle(V));
+    Edits[Axis]->SetValue(V);
   }
   Edits[Axis]->SetInvalidMark(false);
   LastGood[Axis] = V;
