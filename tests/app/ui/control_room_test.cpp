@@ -1,6 +1,8 @@
 // Every control a user may work has room: on a 1366 x 768 screen and at the main window's least
 // size, each page and tab of the main window and each window it opens shows its input controls
 // with a size, inside their window and uncovered, or inside a scroll area that brings them there.
+// And every text can be read: on 1600 x 1000 and 1366 x 768 screens no caption of a label, check
+// box, radio button or button is cut, and each window the program sizes has room for its title.
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
@@ -18,6 +20,7 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSet>
+#include <QStatusBar>
 #include <QStyle>
 #include <QStyleOptionButton>
 #include <QTabBar>
@@ -468,6 +471,12 @@ TEST_F(ControlRoomTest, EveryPageOfTheMainWindowShowsItsControls) {
       EXPECT_EQ(Area->horizontalScrollBar()->maximum(), 0) << Page->objectName().toStdString();
     }
   }
+  // The narrow status panels hold their widest texts whole: the frame rate at the highest limit
+  // and the mouse constraints with every axis blocked.
+  Form->SetStatusText(0, QStringLiteral("100000.0 FPS"));
+  Form->SetStatusText(1, QStringLiteral("xyzg | s"));
+  for (const QLabel* Panel : Form->StatusBar1->findChildren<QLabel*>())
+    EXPECT_EQ(WhyCaptionCut(Panel).toStdString(), "") << Panel->text().toStdString();
   // The window's least size.
   Form->resize(1, 1);
   Settle();
