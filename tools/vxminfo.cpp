@@ -16,6 +16,8 @@
 // loader's module state. --codec instead of --engine reads a native file with the main codec
 // into an actor and prints the same holder report, to set beside it.
 //
+// vxminfo --help: prints these forms of the command line.
+//
 // vxminfo --primitive TYPE [i0=18,f2=0.5,c0=1,...] [--z-up] [--texture IMAGE] [--save OUT]:
 // builds one built-in primitive (TYPE its number or its name in the type list) into a new
 // model, its parameters at their defaults but those given (iK, fK, cK: integer, float and check
@@ -30,6 +32,7 @@
 #include <filesystem>
 #include <string>
 
+#include "app/data_paths.h"
 #include "app/file_dispatch.h"
 #include "app/headless_host.h"
 #include "engine/actor.h"
@@ -40,6 +43,7 @@
 #include "model/document.h"
 #include "model/model_statistics.h"
 #include "morph/scenarios.h"
+#include "primitives/geosphere_data.h"
 #include "primitives/script_bridge.h"
 #include "primitives/vexmo_elements.h"
 #include "vxmfile/engine_vxm_loader.h"
@@ -307,6 +311,8 @@ bool BuildPrimitiveModel(TDocument& Doc, int32_t Type, const TPrimParams& P, boo
   }
   Doc.MeshCur = 0;
   Doc.FaceCur = 0;
+  // The geosphere's spheres ship in the program data folder, where the editor finds them.
+  ElementsGeom().FileName = GeosphereDataFile().toStdString();
   TVexmoElements Elements;
   Elements.Host = &Host;
   Elements.RecordUndo = false;
@@ -316,10 +322,29 @@ bool BuildPrimitiveModel(TDocument& Doc, int32_t Type, const TPrimParams& P, boo
                  "\" is not built here");
     return false;
   }
+  // A shape that came out empty (its data missing, say: the builder has said why) is no model.
+  if (Mesh.FaceG[0].FgTrig.empty()) {
+    PrintError("the primitive \"" + std::string(PrimitiveTypeName(Type)) + "\" has no triangles");
+    return false;
+  }
   return true;
 }
 
+// Every form of the command line, as --help prints it.
+constexpr const char* UsageText =
+    "usage: vxminfo FILE [--save OUT]\n"
+    "       vxminfo --primitive TYPE [i0=18,f2=0.5,c0=1,...] [--z-up] [--texture IMAGE] "
+    "[--save OUT]\n"
+    "       vxminfo --script FILE [ENTRY]\n"
+    "       vxminfo --engine FILE [--actor] | vxminfo --codec FILE\n"
+    "       vxminfo --help\n";
+
 int Run(int argc, char** argv) {
+  if (argc == 2 && (std::string(argv[1]) == "--help" || std::string(argv[1]) == "-h")) {
+    std::fputs(UsageText, stdout);
+    std::fflush(stdout);
+    return 0;
+  }
   if (argc > 1 && std::string(argv[1]) == "--script") return RunScript(argc, argv);
   if (argc >= 2 && (std::string(argv[1]) == "--engine" || std::string(argv[1]) == "--codec")) {
     const bool Engine = std::string(argv[1]) == "--engine";
@@ -374,10 +399,9 @@ int Run(int argc, char** argv) {
     if (!HaveParams) Params = PrimitiveDefaultParams(Type);
   }
   if (Bad || (!Primitive && FileName.empty())) {
-    PrintError(
-        "usage: vxminfo FILE [--save OUT]\n"
-        "       vxminfo --primitive TYPE [i0=18,f2=0.5,c0=1,...] [--z-up] [--texture IMAGE] "
-        "[--save OUT]");
+    std::string Usage = UsageText;
+    Usage.pop_back();
+    PrintError(Usage);
     return 1;
   }
 

@@ -58,6 +58,7 @@
 #include "meshedit/ui/clone_faces_dialog.h"
 #include "meshedit/ui/model_commands_controller.h"
 #include "meshedit/undo_commands.h"
+#include "model/texture_undo.h"
 #include "model/undo_history.h"
 #include "morph/ui/morph_controller.h"
 #include "morph/ui/scenario_controller.h"
@@ -427,12 +428,25 @@ void TForm1::THost::UndoStateRestored(uint64_t From, uint64_t To) {
 
 void TForm1::THost::ShowUndoMenu(const TUndoMenuItem& Undo, const TUndoMenuItem& Redo) {
   if (Wnd.MeshEditor().Undo1 == nullptr || Wnd.MeshEditor().Redo1 == nullptr) return;
-  // While painting, the two commands step through the texture's pictures instead.
-  const bool Painting = TexturePaintingMode();
-  Wnd.MeshEditor().Undo1->setText(FromModel(Undo.Caption));
-  Wnd.MeshEditor().Undo1->setEnabled(Undo.Enabled || Painting);
-  Wnd.MeshEditor().Redo1->setText(FromModel(Redo.Caption));
-  Wnd.MeshEditor().Redo1->setEnabled(Redo.Enabled || Painting);
+  QAction* UndoItem = Wnd.MeshEditor().Undo1;
+  QAction* RedoItem = Wnd.MeshEditor().Redo1;
+  // While painting, the two commands step through the painted texture's pictures instead, and
+  // say so.
+  if (TexturePaintingMode()) {
+    const TUndoTx* Pictures = Wnd.TextureEditor_ ? Wnd.TextureEditor_->UndoTx1.get() : nullptr;
+    const std::string Name = PaintedMaterialName();
+    const bool CanUndo = Pictures && Pictures->CanUndoTexture(Name);
+    const bool CanRedo = Pictures && Pictures->CanRedoTexture(Name);
+    UndoItem->setText(CanUndo ? QStringLiteral("Undo texture painting") : QStringLiteral("Undo"));
+    UndoItem->setEnabled(CanUndo);
+    RedoItem->setText(CanRedo ? QStringLiteral("Redo texture painting") : QStringLiteral("Redo"));
+    RedoItem->setEnabled(CanRedo);
+    return;
+  }
+  UndoItem->setText(FromModel(Undo.Caption));
+  UndoItem->setEnabled(Undo.Enabled);
+  RedoItem->setText(FromModel(Redo.Caption));
+  RedoItem->setEnabled(Redo.Enabled);
 }
 
 void TForm1::THost::ShowPanelOfCurrentMesh() {

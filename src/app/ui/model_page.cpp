@@ -669,8 +669,10 @@ void TModelPage::AddEditorTab(QWidget* Page, const QString& Caption) {
 
 void TModelPage::ShowTexturePicture(const QImage& Picture) {
   QLabel* Image = Panel16->Image1;
+  // Scaled first: a paint stroke shows each step here, and only the small picture is converted.
   Image->setPixmap(QPixmap::fromImage(
-      Picture.scaled(Image->size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation)));
+      Picture.scaled(Image->size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
+          .convertToFormat(QImage::Format_RGB888)));
 }
 
 TModelPageRows TModelPage::Rows() const {

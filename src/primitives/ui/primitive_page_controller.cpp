@@ -220,8 +220,7 @@ void TPrimitivePageController::CreatePrimitiveGenerator() {
   PrimElements->Undo = &Doc.Undo;
   PrimElements->Host = &Services_.Host();
   // The geosphere's spheres ship in the program data folder.
-  ElementsGeom().FileName =
-      (ProgramDataFolder() + "/" + QString::fromUtf8(GeosphereFileName)).toStdString();
+  ElementsGeom().FileName = GeosphereDataFile().toStdString();
 }
 
 void TPrimitivePageController::CreatePrimitivePage() {
@@ -669,6 +668,7 @@ void TPrimitivePageController::RunEditedScript(const std::string& File) {
   // Cancel on the controls' run stops "Save and run" as a whole.
   if (DWSPrim->StopRequested()) return;
   Services_.Runner().RunTick([&] { PreviewScriptPrimitive(true); });
+  PrimitivePage->KeepShownResult();
 }
 
 void TPrimitivePageController::PreviewScriptPrimitive(bool FullBudget) {
@@ -717,6 +717,9 @@ void TPrimitivePageController::CreateScriptPrimitiveClick() {
     Failed = !Msg.empty();
   });
   if (Failed) PrimitivePage->ShowScriptMessage(Msg);
+  // The user stopped the script: its preview does not start it again.
+  if (DWSPrim->StopRequested()) return;
+  PrimitivePage->KeepShownResult();
   PrimitivePage->RestartPreviewTimer();
 }
 
