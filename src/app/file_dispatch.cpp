@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <stdexcept>
 #include <string_view>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -588,9 +589,10 @@ bool TFileDispatch::WriteExchange(const std::string& FileName, const std::string
     TGLFreeForm Holder;
     Holder.MaterialLibrary = &Materials;
     ModelToBaseMesh(Meshes, Holder, true);
-    // 3DS keeps texture names of at most 8.3 characters.
+    // The save has given every texture of the model an 8.3 name, with its picture beside the
+    // file under it (told after the save).
     const std::string TextureText =
-        TextureNames ? TextureNames->GetText("=", "\r\n", true) : std::string();
+        TextureNames ? TextureNames->GetText("=", "\r\n", false) : std::string();
     TBinaryWriter Bytes;
     if (!Write3dsStream(Bytes, Holder, TextureText, true, ShowMessage))
       throw std::runtime_error(NotSaved);
@@ -635,10 +637,8 @@ bool TFileDispatch::SaveToFile(const std::string& FileName) {
   // without a file written beside it. The table takes them once the file is written.
   TTextureSaveNames Textures;
   try {
-    TTextureSaveRequest Request =
-        TextureSaveRequest(FileName, Ext == NativeExt && SaveOptions.SaveTextures);
-    Request.BareNames = Ext == ".3ds";
-    Textures = TextureNamesForSave(Request);
+    Textures = TextureNamesForSave(
+        TextureSaveRequest(FileName, Ext == NativeExt && SaveOptions.SaveTextures));
   } catch (const std::exception& E) {
     Fail(E.what());
     return false;
@@ -661,6 +661,8 @@ bool TFileDispatch::SaveToFile(const std::string& FileName) {
     return false;
   }
   if (TextureNames) TextureNames->Items = std::move(Textures.Names.Items);
+  if (!Textures.ShortNamesReport.empty())
+    FHost.ShowMessage(ShortNamesMessage(Textures.ShortNamesReport));
   *ModelName = FileNameWithoutFolder(FileName);
   SaveFileName = FileName;
   FHost.RememberRecentFile(FileName, std::string());
@@ -673,13 +675,36 @@ bool TFileDispatch::SaveToFile(const std::string& FileName) {
 TTextureSaveRequest TFileDispatch::TextureSaveRequest(const std::string& FileName,
                                                       bool Embedded) const {
   TTextureSaveRequest Request;
-  Request.Library = &Doc.GLMaterialLibrary;
+  const TGLMaterialLibrary& Library = Doc.GLMaterialLibrary;
+  Request.Library = &Library;
   Request.Names = TextureNames;
+  const std::string Ext = FileExtensionLower(FileName);
+  // Only the native file keeps the second texture layer, and with each material the materials
+  // it draws with (and, when asked, the unused ones).
+  const bool Native = Ext == NativeExt;
+  std::vector<std::string>& Used = Request.UsedMaterials;
+  // Each name once (without regard to ASCII case), as the texture names are looked up.
+  std::unordered_set<std::string> Seen;
+  const auto Use = [&](const std::string& Name) {
+    if (!Name.empty() && Seen.insert(LowerAsciiText(Name)).second) Used.push_back(Name);
+  };
   for (const TMeshA& Mesh : Doc.MeshA1)
-    for (const TFaceA& Face : Mesh.FaceG) Request.UsedMaterials.push_back(Face.Material);
+    for (const TFaceA& Face : Mesh.FaceG) {
+      Use(Face.Material);
+      if (Native && !Mesh.Textr1[1].empty()) Use(Face.Material2);
+    }
+  if (Native) {
+    for (size_t i = 0; i < Used.size(); ++i)
+      if (const TGLLibMaterial* M = Library.LibMaterialByName(Used[i]))
+        for (const std::string& Name : M->CompanionMaterialNames()) Use(Name);
+    if (SaveOptions.SaveUnusedMaterial)
+      for (const auto& M : Library.Materials()) Use(M->Name);
+  }
   Request.OldModelFile = SaveFileName;
   Request.NewModelFile = FileName;
   Request.PicturesEmbedded = Embedded;
+  // 3D Studio files hold bare 8.3 names.
+  Request.BareNames = Request.ShortNames = Ext == ".3ds";
   return Request;
 }
 
