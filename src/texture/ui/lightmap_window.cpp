@@ -26,6 +26,7 @@
 #include "common/model_text.h"
 #include "common/ui/calc_edit.h"
 #include "common/ui/color_pick.h"
+#include "common/ui/control_helpers.h"
 #include "common/ui/image_list_helpers.h"
 #include "engine/message_text.h"
 #include "model/editor_host.h"
@@ -74,6 +75,7 @@ TFLMap1::TFLMap1(QWidget* Parent, TEditorHost& Host) : QDialog(Parent), FHost(Ho
   setWindowTitle(QStringLiteral("LightMap generator"));
   setWindowFlags(Qt::Tool);
   BuildControls();
+  FitWindowToTitle(*this);
   ProgressBar1->hide();
   CheckBox1Click();
   Memo1->clear();
