@@ -870,6 +870,18 @@ void TForm1::PageControl1Change() {
     ViewMenu_->ToolButton76->setEnabled(!OnPhysics);
   }
   Doc->Mark(TChange::RebuildAll);
+  // The texture view shows what the page works on: the material page the material picked in
+  // its list, without the face group's texture points and edges; every other page the current
+  // face group's material of the checked layer, the one painting and the coordinate commands
+  // change.
+  const bool OnMaterials = Page == TabSheet2;
+  if (Scene3D) {
+    Scene3D->TexturePointsTx->Visible = !OnMaterials;
+    Scene3D->TextureTrigLines->Visible = !OnMaterials;
+  }
+  if (TextureEditor_) TextureEditor_->ShowFaceGroupMaterialInTextureView();
+  if (Scene3D && Scene3D->TextureEditorMode)
+    Doc->Mark(TChanges(TChange::RedrawTexTriangles) | TChange::RedrawTexPoints);
   if (Physics_) Physics_->SetODEVisible();
   if (Page == TabSheet4) EditorHost().TestEnter(true, false);
 }

@@ -28,6 +28,7 @@
 #include "common/ui/color_pick.h"
 #include "common/ui/control_helpers.h"
 #include "common/ui/image_list_helpers.h"
+#include "engine/message_text.h"
 #include "model/editor_host.h"
 #include "texture/ui/number_edit_steps.h"
 
@@ -306,7 +307,7 @@ void TFLMap1::Button2Click() {
   try {
     emit Calculate(&Options);
   } catch (const std::exception& E) {
-    LogError(E.what());
+    LogError(ExceptionText(E));
   }
   AddLog(FLog.ClosingLine(), false);
   Memo1->setLineWrapMode(QPlainTextEdit::WidgetWidth);
