@@ -230,7 +230,7 @@ int RunHolder(const std::string& FileName, bool Engine, bool UseActor) {
     LoadVectorFile(&Holder, FileName);
   } catch (const std::exception& E) {
     State.Messages = nullptr;
-    PrintError(E.what());
+    PrintError(ExceptionText(E));
     if (Native && !State.LastError.empty()) PrintError("because: " + State.LastError);
     return 1;
   }
@@ -519,7 +519,7 @@ int main(int argc, char** argv) {
   try {
     return Run(argc, argv);
   } catch (const std::exception& E) {
-    PrintError(E.what());
+    PrintError(ExceptionText(E));
   } catch (...) {
     PrintError("unknown error");
   }

@@ -23,6 +23,7 @@
 #include "engine/ascii_text.h"
 #include "engine/base_mesh.h"
 #include "engine/binary_stream.h"
+#include "engine/message_text.h"
 #include "engine/vector_file.h"
 #include "formats/obj_export.h"
 #include "formats/obj_file.h"
@@ -138,8 +139,7 @@ double SecondsSince(std::chrono::steady_clock::time_point Start) {
 
 }  // namespace
 
-TFileDispatch::TFileDispatch(TDocument& Document, TEditorHost& Host)
-    : Doc(Document), FHost(Host) {}
+TFileDispatch::TFileDispatch(TDocument& Document, TEditorHost& Host) : Doc(Document), FHost(Host) {}
 
 TFileDispatch::~TFileDispatch() = default;
 
@@ -507,8 +507,9 @@ bool TFileDispatch::OpenFile1(const std::string& FileName, bool Add, const std::
     // reason.
     const bool Named = Ext == NativeExt || ((Ext == ".bsp" || Ext == ".mdl") &&
                                             std::string_view(E.what()).starts_with("Error"));
-    return Failed(Named ? std::string(E.what())
-                        : "Error! Cannot open " + NameForMessage(FileName) + ". " + E.what());
+    return Failed(Named
+                      ? ExceptionText(E)
+                      : "Error! Cannot open " + NameForMessage(FileName) + ". " + ExceptionText(E));
   } catch (...) {
     return Failed("Error! Cannot open " + NameForMessage(FileName) + ".");
   }
@@ -640,7 +641,7 @@ bool TFileDispatch::SaveToFile(const std::string& FileName) {
     Textures = TextureNamesForSave(
         TextureSaveRequest(FileName, Ext == NativeExt && SaveOptions.SaveTextures));
   } catch (const std::exception& E) {
-    Fail(E.what());
+    Fail(ExceptionText(E));
     return false;
   }
   if (TextureNames) Textures.Names.Dialogs = TextureNames->Dialogs;
@@ -729,7 +730,7 @@ bool TFileDispatch::WriteModelFile(const std::string& FileName, const std::strin
       if (!WriteExchange(FileName, Ext)) return false;
     } catch (const std::exception& E) {
       // The writers' own errors get the file's name in front.
-      const std::string Text = E.what();
+      const std::string Text = ExceptionText(E);
       Fail(Text.rfind("Error!", 0) == 0
                ? Text
                : "Error! The file " + NameForMessage(FileName) + " was not saved. " + Text);
