@@ -277,9 +277,9 @@ TEST_F(TxViewTest, FirstDragStepSplitsSharedCoordinates) {
   // Coordinates 1 and 2 (shared with the unselected triangle) were copied to 4 and 5, which
   // moved; 0 belongs to the selected triangle alone and moved in place.
   ASSERT_EQ(L.size(), 6u);
-  EXPECT_EQ(Mesh().FaceG[0].FgTrig[0].TexInd[0][1], 4);
-  EXPECT_EQ(Mesh().FaceG[0].FgTrig[0].TexInd[0][2], 5);
-  EXPECT_EQ(Mesh().FaceG[0].FgTrig[1].TexInd[0][0], 1);
+  EXPECT_EQ(int32_t{Mesh().FaceG[0].FgTrig[0].TexInd[0][1]}, 4);
+  EXPECT_EQ(int32_t{Mesh().FaceG[0].FgTrig[0].TexInd[0][2]}, 5);
+  EXPECT_EQ(int32_t{Mesh().FaceG[0].FgTrig[1].TexInd[0][0]}, 1);
   EXPECT_FLOAT_EQ(L[1].U, 0.5f);
   EXPECT_FALSE(L[1].IsSelected());
   EXPECT_FLOAT_EQ(L[4].U, 0.6f);
@@ -300,8 +300,8 @@ TEST_F(TxViewTest, SplitSkipsLayerOneCornersWithoutACoordinate) {
   Mesh().FaceG[0].FgTrig[1].TexInd[1][2] = 1;  // shared with the unselected triangle
   EXPECT_TRUE(SplitSharedTxCoords(Mesh(), 0, 1));
   ASSERT_EQ(Mesh().Textr1[1].size(), 3u);
-  EXPECT_EQ(Mesh().FaceG[0].FgTrig[0].TexInd[1][1], 2);
-  EXPECT_EQ(Mesh().FaceG[0].FgTrig[0].TexInd[1][2], -1);
+  EXPECT_EQ(int32_t{Mesh().FaceG[0].FgTrig[0].TexInd[1][1]}, 2);
+  EXPECT_EQ(int32_t{Mesh().FaceG[0].FgTrig[0].TexInd[1][2]}, -1);
   // A layer-1 drag moves the layer-1 coordinates of the selected triangle.
   bool First = true;
   Doc.TextureCur = 1;
