@@ -66,6 +66,13 @@ struct TShownMainWindowWith : ::testing::Test {
 
 using TShownMainWindow = TShownMainWindowWith<SilentDialogs>;
 
+// A control the user is about to use is on the screen and has room.
+inline void ExpectShown(const QWidget* W) {
+  ASSERT_NE(W, nullptr);
+  ASSERT_TRUE(W->isVisible()) << W->objectName().toStdString();
+  ASSERT_FALSE(W->geometry().isEmpty()) << W->objectName().toStdString();
+}
+
 // The captions of the main page's and the animation page's visible tabs, each followed by a
 // space: what a preview's lock leaves to the user.
 inline QString VisibleMainAndAnimationTabs(const TForm1& Form) {

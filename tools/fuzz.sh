@@ -5,6 +5,9 @@
 # when clang or its libFuzzer runtime is missing. FUZZ_SECONDS sets the time per harness
 # (default 20). A finding is saved in tools/fuzz/regressions/<name>/: mend the reader and commit
 # the file, and the test command's replay of that harness runs it from then on.
+# Usage: tools/fuzz.sh [harness...]: the harnesses named (as in tools/fuzz/harnesses.txt), all
+# without a name. FUZZ_JOBS sets how many build jobs (default 4) and campaigns (default: one a
+# core) run at once.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 if ! command -v clang++ >/dev/null ||
@@ -20,6 +23,31 @@ CC=clang CXX=clang++ cmake -S . -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=RelW
 table() { grep -v -e '^#' -e '^[[:space:]]*$' "tools/fuzz/$1"; }
 mapfile -t harness_lines < <(table harnesses.txt)
 mapfile -t seed_lines < <(table seeds.txt)
+if [ "$#" -gt 0 ]; then
+  chosen=()
+  for name in "$@"; do
+    line=$(printf '%s\n' "${harness_lines[@]}" | awk -v n="$name" '$1 == n') || true
+    if [ -z "$line" ]; then
+      echo "fuzz: no harness $name in tools/fuzz/harnesses.txt" >&2
+      exit 2
+    fi
+    chosen+=("$line")
+  done
+  harness_lines=("${chosen[@]}")
+  # Only the seed tools that write a chosen harness's corpus.
+  corpora=" $(printf '%s\n' "${harness_lines[@]}" | awk '{print $2}' | tr '\n' ' ')"
+  chosen=()
+  for line in "${seed_lines[@]}"; do
+    read -r _ folders <<<"$line"
+    for folder in $folders; do
+      if [[ "$corpora" == *" $folder "* ]]; then
+        chosen+=("$line")
+        break
+      fi
+    done
+  done
+  seed_lines=("${chosen[@]}")
+fi
 targets=()
 for line in "${harness_lines[@]}" "${seed_lines[@]}"; do
   read -r name _ <<<"$line"
@@ -37,7 +65,10 @@ for line in "${harness_lines[@]}"; do
 done
 for line in "${seed_lines[@]}"; do
   read -r tool folders <<<"$line"
+  # A tool writes every corpus it knows; those of harnesses not chosen are made for it.
   # shellcheck disable=SC2086 # the folders are separate words
+  mkdir -p $folders
+  # shellcheck disable=SC2086
   "./tools/fuzz/$tool" $folders
 done
 
@@ -52,7 +83,7 @@ run() {
 }
 # The harnesses run side by side, one per core; their summaries follow in a fixed order.
 touch campaign.stamp
-jobs=$(nproc)
+jobs=${FUZZ_JOBS:-$(nproc)}
 failed=0
 for ((i = 0; i < ${#harnesses[@]}; i += jobs)); do
   pids=()

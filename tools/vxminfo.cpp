@@ -16,6 +16,8 @@
 // loader's module state. --codec instead of --engine reads a native file with the main codec
 // into an actor and prints the same holder report, to set beside it.
 //
+// vxminfo --help: prints these forms of the command line.
+//
 // vxminfo --primitive TYPE [i0=18,f2=0.5,c0=1,...] [--z-up] [--texture IMAGE] [--save OUT]:
 // builds one built-in primitive (TYPE its number or its name in the type list) into a new
 // model, its parameters at their defaults but those given (iK, fK, cK: integer, float and check
@@ -319,7 +321,21 @@ bool BuildPrimitiveModel(TDocument& Doc, int32_t Type, const TPrimParams& P, boo
   return true;
 }
 
+// Every form of the command line, as --help prints it.
+constexpr const char* UsageText =
+    "usage: vxminfo FILE [--save OUT]\n"
+    "       vxminfo --primitive TYPE [i0=18,f2=0.5,c0=1,...] [--z-up] [--texture IMAGE] "
+    "[--save OUT]\n"
+    "       vxminfo --script FILE [ENTRY]\n"
+    "       vxminfo --engine FILE [--actor] | vxminfo --codec FILE\n"
+    "       vxminfo --help\n";
+
 int Run(int argc, char** argv) {
+  if (argc == 2 && (std::string(argv[1]) == "--help" || std::string(argv[1]) == "-h")) {
+    std::fputs(UsageText, stdout);
+    std::fflush(stdout);
+    return 0;
+  }
   if (argc > 1 && std::string(argv[1]) == "--script") return RunScript(argc, argv);
   if (argc >= 2 && (std::string(argv[1]) == "--engine" || std::string(argv[1]) == "--codec")) {
     const bool Engine = std::string(argv[1]) == "--engine";
@@ -374,10 +390,9 @@ int Run(int argc, char** argv) {
     if (!HaveParams) Params = PrimitiveDefaultParams(Type);
   }
   if (Bad || (!Primitive && FileName.empty())) {
-    PrintError(
-        "usage: vxminfo FILE [--save OUT]\n"
-        "       vxminfo --primitive TYPE [i0=18,f2=0.5,c0=1,...] [--z-up] [--texture IMAGE] "
-        "[--save OUT]");
+    std::string Usage = UsageText;
+    Usage.pop_back();
+    PrintError(Usage);
     return 1;
   }
 

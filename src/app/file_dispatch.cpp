@@ -38,6 +38,7 @@
 #include "model/undo_history.h"
 #include "morph/mdl_import.h"
 #include "morph/morph_records.h"
+#include "texture/texture_files.h"
 #include "vxmfile/engine_to_model.h"
 #include "vxmfile/model_to_engine.h"
 
@@ -92,7 +93,9 @@ std::string NameForMessage(const std::string& FileName) {
 
 // For the time of a read: the texture files the model names are recorded for its materials (so
 // that a save names them again), and those that gave no picture, missing or damaged alike, are
-// collected. The readers' working libraries copy both hooks from the document's library.
+// collected and get the placeholder that names them (unless the library's own hook gave a
+// picture), in the window and without one alike. The readers' working libraries copy both hooks
+// from the document's library.
 class TTextureWatch {
  public:
   TTextureWatch(TGLMaterialLibrary& Library, TMatFileNames* Names)
@@ -108,8 +111,9 @@ class TTextureWatch {
                                                               const std::string& Name,
                                                               QImage& Picture) {
       const TGLLibMaterial* Material = Sender.TextureMaterial();
-      Missed.push_back({Material ? Material->Name : std::string(), Name});
       if (Previous) Previous(Sender, Name, Picture);
+      if (Picture.isNull()) ReplaceMissedTexture(Name, &Picture);
+      Missed.push_back({Material ? Material->Name : std::string(), Name, Picture.cacheKey()});
     };
   }
   ~TTextureWatch() {
@@ -550,10 +554,13 @@ void TFileDispatch::KeepNamesOfKeptMaterials(const std::vector<TMaterialFileName
 void TFileDispatch::ReportMissedTextures(const std::vector<TTextureMiss>& Missed) {
   LastMissedTextures.clear();
   for (const TTextureMiss& Miss : Missed) {
-    // A picture that came another way (embedded in the native file) is no loss.
+    // A picture that came another way (embedded in the native file) is no loss; the
+    // placeholder is.
     const TGLLibMaterial* Material =
         Miss.Material.empty() ? nullptr : Doc.GLMaterialLibrary.LibMaterialByName(Miss.Material);
-    if (Material && Material->Texture.HasImage()) continue;
+    if (Material && Material->Texture.HasImage() &&
+        Material->Texture.Image.cacheKey() != Miss.PlaceholderKey)
+      continue;
     if (std::find(LastMissedTextures.begin(), LastMissedTextures.end(), Miss.FileName) ==
         LastMissedTextures.end())
       LastMissedTextures.push_back(Miss.FileName);

@@ -39,6 +39,10 @@ class TUndoTx;
 struct TTextureMiss {
   std::string Material;
   std::string FileName;
+  // The cache key of the placeholder picture the material got (0 for none): a material that
+  // still shows it after the read lacks its texture, one with another picture got it another
+  // way (embedded in the file).
+  qint64 PlaceholderKey = 0;
 };
 
 // The lower-case extension of a file name with its dot (".vxm"); empty when it has none.

@@ -3,8 +3,9 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QMetaMethod>
-#include <QSaveFile>
 #include <stdexcept>
+
+#include "engine/binary_stream.h"
 
 TFilesHistory::TFilesHistory(QObject* Parent) : QObject(Parent) {
   FileExists = [](const QString& Name) { return !Name.isEmpty() && QFileInfo(Name).isFile(); };
@@ -23,13 +24,12 @@ void TFilesHistory::LoadFromFile(const QString& FileName) {
 }
 
 void TFilesHistory::SaveToFile(const QString& FileName) const {
-  QSaveFile File(FileName);
-  if (!File.open(QIODevice::WriteOnly)) {
-    throw std::runtime_error("Cannot write '" + FileName.toStdString() + "'.");
-  }
   QByteArray Data;
   for (const QString& Entry : Entries_) Data += Entry.toUtf8() + "\r\n";
-  if (File.write(Data) != Data.size() || !File.commit()) {
+  try {
+    SaveBytesSafely(QFile::encodeName(FileName).toStdString(),
+                    reinterpret_cast<const uint8_t*>(Data.constData()), Data.size());
+  } catch (const EFileError&) {
     throw std::runtime_error("Cannot write '" + FileName.toStdString() + "'.");
   }
 }

@@ -4,12 +4,12 @@
 #include <QDir>
 #include <QFile>
 #include <QImageWriter>
-#include <QSaveFile>
 #include <algorithm>
 #include <limits>
 
 #include "common/bitmap_helpers.h"
 #include "common/core_routines.h"
+#include "engine/binary_stream.h"
 
 std::string ScreenshotFileName(const std::string& ModelFileName, const std::string& Ext) {
   std::string Name = ModelFileName;
@@ -96,27 +96,19 @@ bool SaveRenderedPicture(const QImage& Picture, const QString& Path, bool Jpeg, 
       if (CompressFailed) *CompressFailed = true;
     }
   }
-  QSaveFile File(Path);
-  if (!File.open(QIODevice::WriteOnly)) {
-    Error = File.errorString();
-    return false;
-  }
-  if (!Compressed.isEmpty()) {
-    if (File.write(Compressed) != Compressed.size()) {
-      Error = File.errorString();
-      return false;
-    }
-  } else {
-    // The picture goes straight into the file: a large render is not held twice.
-    QImageWriter Writer(&File, Jpeg ? "jpeg" : "bmp");
-    if (Jpeg) Writer.setQuality(100);
-    if (!Writer.write(Rgb)) {
-      Error = Writer.errorString();
-      return false;
-    }
-  }
-  if (!File.commit()) {
-    Error = File.errorString();
+  try {
+    SaveFileSafely(QFile::encodeName(Path).toStdString(), [&](QIODevice& File) {
+      if (!Compressed.isEmpty()) {
+        WriteAllBytes(File, Compressed.constData(), Compressed.size());
+        return;
+      }
+      // The picture goes straight into the file: a large render is not held twice.
+      QImageWriter Writer(&File, Jpeg ? "jpeg" : "bmp");
+      if (Jpeg) Writer.setQuality(100);
+      if (!Writer.write(Rgb)) throw EFileError(Writer.errorString().toStdString());
+    });
+  } catch (const EFileError& E) {
+    Error = QString::fromStdString(E.what());
     return false;
   }
   return true;

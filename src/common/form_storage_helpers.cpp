@@ -305,11 +305,19 @@ bool TryParseStoredInteger(const QString& Text, int32_t& Value) {
 TFormGeometry PlaceFormOnScreen(TFormGeometry G, std::optional<int32_t> Left,
                                 std::optional<int32_t> Top, std::optional<int32_t> Width,
                                 std::optional<int32_t> Height, int32_t MinWidth, int32_t MinHeight,
-                                int32_t ScreenWidth, int32_t ScreenHeight) {
-  if (Width && *Width != -1) G.Width = ClampInt(*Width, IntMin(MinWidth, ScreenWidth), ScreenWidth);
-  if (Height && *Height != -1)
-    G.Height = ClampInt(*Height, IntMin(MinHeight, ScreenHeight), ScreenHeight);
-  if (Left && *Left != -1) G.Left = ClampInt(*Left, 0, IntMax(ScreenWidth - G.Width, 0));
-  if (Top && *Top != -1) G.Top = ClampInt(*Top, 0, IntMax(ScreenHeight - G.Height, 0));
+                                const TScreenArea& Area, const TFrameMargins& Frame) {
+  const auto Given = [](std::optional<int32_t> V) { return V && *V != -1; };
+  if (Given(Width)) G.Width = *Width;
+  if (Given(Height)) G.Height = *Height;
+  if (Given(Left)) G.Left = *Left;
+  if (Given(Top)) G.Top = *Top;
+  const int32_t RoomW = IntMax(Area.Width - Frame.Left - Frame.Right, 1);
+  const int32_t RoomH = IntMax(Area.Height - Frame.Top - Frame.Bottom, 1);
+  G.Width = ClampInt(G.Width, IntMin(MinWidth, RoomW), RoomW);
+  G.Height = ClampInt(G.Height, IntMin(MinHeight, RoomH), RoomH);
+  const int32_t OuterW = G.Width + Frame.Left + Frame.Right;
+  const int32_t OuterH = G.Height + Frame.Top + Frame.Bottom;
+  G.Left = ClampInt(G.Left, Area.Left, IntMax(Area.Left + Area.Width - OuterW, Area.Left));
+  G.Top = ClampInt(G.Top, Area.Top, IntMax(Area.Top + Area.Height - OuterH, Area.Top));
   return G;
 }

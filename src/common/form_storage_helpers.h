@@ -113,13 +113,24 @@ QString StoredSingleText(float Value);
 // A stored window size or place: decimal, or hexadecimal after "$"; false for anything else.
 bool TryParseStoredInteger(const QString& Text, int32_t& Value);
 
-// A window's place and size, and the rules that keep a restored window on the screen.
+// A window's place and size: Left and Top are the outer corner of its frame (where a window is
+// moved to), Width and Height the inside (what it is resized to).
 struct TFormGeometry {
   int32_t Left = 0, Top = 0, Width = 0, Height = 0;
 };
-// Applies the stored values (absent or -1 leave a property as it is): width and height are held
-// between min(MinWidth, screen) and the screen, then left and top keep the whole window on it.
+// The part of the screen windows may take (without panels and docks).
+struct TScreenArea {
+  int32_t Left = 0, Top = 0, Width = 0, Height = 0;
+};
+// The window frame's thickness on each side (the title bar on top).
+struct TFrameMargins {
+  int32_t Left = 0, Top = 0, Right = 0, Bottom = 0;
+};
+// Applies the stored values (absent or -1 leave a property as it is) and brings the result
+// inside the area, frame included: width and height are held between min(MinWidth, room) and
+// the room the frame leaves, then left and top keep the whole frame in the area. A placement
+// stored on a larger screen thus opens whole, title bar and lower edge in sight.
 TFormGeometry PlaceFormOnScreen(TFormGeometry Current, std::optional<int32_t> Left,
                                 std::optional<int32_t> Top, std::optional<int32_t> Width,
                                 std::optional<int32_t> Height, int32_t MinWidth, int32_t MinHeight,
-                                int32_t ScreenWidth, int32_t ScreenHeight);
+                                const TScreenArea& Area, const TFrameMargins& Frame);

@@ -6,31 +6,21 @@
 
 #include <algorithm>
 #include <cstddef>
-#include <system_error>
 #include <thread>
-#include <vector>
+
+#include "engine/worker_threads.h"
 
 // Runs Work(Begin, End) over [0, Count) cut into up to 8 ranges of at least MinPerRange items
-// (fewer on a machine with fewer cores), each on its own thread, and returns when all are
-// done. The calling thread takes the first range itself and, when no thread can be started,
-// every range. Returns the number of ranges; range R is [R * Count / N, (R + 1) * Count / N).
+// (fewer on a machine with fewer cores), on as many threads, this one included, and returns when
+// all are done; when no thread can be started, this one runs every range. Returns the number of
+// ranges; range R is [R * Count / N, (R + 1) * Count / N). What Work throws on any thread (out of
+// memory, most likely) is thrown here once every thread has ended, as RunOnThreads does.
 template <class F>
 size_t ParallelRanges(size_t Count, size_t MinPerRange, F&& Work) {
   const size_t cores = std::max(1u, std::thread::hardware_concurrency());
   const size_t ranges =
       std::max<size_t>(1, std::min<size_t>({cores, 8, Count / std::max<size_t>(MinPerRange, 1)}));
-  const auto bound = [&](size_t r) { return r * Count / ranges; };
-  std::vector<std::thread> workers;
-  workers.reserve(ranges - 1);
-  size_t started = 1;
-  try {
-    for (; started < ranges; ++started)
-      workers.emplace_back(Work, bound(started), bound(started + 1));
-  } catch (const std::system_error&) {
-    // No more threads to be had: this one does the rest.
-  }
-  Work(bound(0), bound(1));
-  for (size_t r = started; r < ranges; ++r) Work(bound(r), bound(r + 1));
-  for (std::thread& w : workers) w.join();
+  RunOnThreads(ranges, ranges,
+               [&](size_t R) { Work(R * Count / ranges, (R + 1) * Count / ranges); });
   return ranges;
 }

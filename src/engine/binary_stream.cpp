@@ -9,7 +9,6 @@
 #include <QBuffer>
 #include <QByteArray>
 #include <QFile>
-#include <QSaveFile>
 #include <algorithm>
 #include <cerrno>
 #include <cstdlib>
@@ -18,6 +17,8 @@
 #include <string_view>
 #include <system_error>
 #include <thread>
+
+#include "engine/worker_threads.h"
 
 namespace {
 
@@ -94,17 +95,7 @@ void ReadOpenFile(int fd, const std::string& fileName, uint8_t* data, std::size_
         i + 1 == threads ? size - offset : std::min(sliceBytes, size - offset);
     errors[i] = ReadFileSlice(fd, data + offset, offset, count);
   };
-  std::vector<std::thread> workers;
-  workers.reserve(threads);
-  std::size_t started = 1;
-  try {
-    for (; started < threads; ++started) workers.emplace_back(readSlice, started);
-  } catch (const std::system_error&) {
-    // No more threads to be had: this one reads the rest.
-  }
-  readSlice(0);
-  for (std::size_t i = started; i < threads; ++i) readSlice(i);
-  for (std::thread& w : workers) w.join();
+  RunOnThreads(threads, threads, readSlice);
   for (const std::string& error : errors)
     if (!error.empty()) throw EFileError(FileReadError(fileName, error));
   // A file that grew while it was read has bytes the buffer lacks.
@@ -296,26 +287,15 @@ void WriteAllBytes(QIODevice& out, const void* data, int64_t size) {
     // A full disk first takes part of a block and names its reason only at the next try.
     const qint64 n = out.write(p, size);
     if (n <= 0) {
+      // A file opened by its handle (a TSafeSaveFile's) knows its name by the object's name.
       const auto* file = qobject_cast<const QFileDevice*>(&out);
-      const std::string name = file ? file->fileName().toStdString() : std::string();
-      throw EFileError("Cannot write file \"" + name + "\". " + out.errorString().toStdString());
+      QString name = file ? file->fileName() : QString();
+      if (name.isEmpty()) name = out.objectName();
+      throw EFileError("Cannot write file \"" + QFile::encodeName(name).toStdString() + "\". " +
+                       out.errorString().toStdString());
     }
     p += n;
     size -= n;
-  }
-}
-
-void SaveFileSafely(const std::string& fileName, const std::function<void(QIODevice&)>& write) {
-  QSaveFile f(LocalFileName(fileName));
-  // Unbuffered: the writers hand over large blocks, and a failing write reports its reason
-  // at once (a buffered one reports it only when the buffer is flushed, as "Unknown error").
-  if (!f.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
-    throw EFileError("Cannot create file \"" + fileName + "\". " + ErrorText(f));
-  }
-  // When write throws, f is destroyed without commit: the temporary file goes, the target stays.
-  write(f);
-  if (!f.commit()) {
-    throw EFileError("Cannot write file \"" + fileName + "\". " + ErrorText(f));
   }
 }
 
@@ -343,32 +323,50 @@ mode_t NewFileMode() {
   return 0666 & ~mask;
 }
 
-// Whether name is the target's name followed by a dot and the six letters or digits that
-// mkstemp puts in place of "XXXXXX".
-bool IsLeftoverSaveName(std::string_view name, std::string_view base) {
-  if (name.size() != base.size() + 7 || !name.starts_with(base) || name[base.size()] != '.')
-    return false;
-  for (char c : name.substr(base.size() + 1))
+// The temporary file of a save is named "." + the target's name + ".~save-" + six letters or
+// digits (mkstemp's): hidden, and a name that nobody gives a file of their own, so that the
+// sweep of leftovers below never takes a user's file ("model.vxm.backup" is one).
+constexpr std::string_view SaveTempMarker = ".~save-";
+constexpr std::size_t SaveTempRandomChars = 6;
+
+struct TSaveTempName {
+  std::string Folder;  // the target's folder, without a final "/" (but "/" itself)
+  std::string Prefix;  // the name up to the random characters
+};
+
+TSaveTempName SaveTempNameOf(const std::string& target) {
+  const std::size_t slash = target.rfind('/');
+  TSaveTempName name;
+  name.Folder = slash == std::string::npos ? std::string(".")
+                : slash == 0               ? std::string("/")
+                                           : target.substr(0, slash);
+  std::string base = slash == std::string::npos ? target : target.substr(slash + 1);
+  // A name near the system's length limit is shortened, so that the temporary file can be made.
+  constexpr std::size_t maxName = 255;
+  const std::size_t extra = 1 + SaveTempMarker.size() + SaveTempRandomChars;
+  if (base.size() + extra > maxName) base.resize(maxName - extra);
+  name.Prefix = "." + base + std::string(SaveTempMarker);
+  return name;
+}
+
+bool IsSaveTempName(std::string_view name, std::string_view prefix) {
+  if (name.size() != prefix.size() + SaveTempRandomChars || !name.starts_with(prefix)) return false;
+  for (char c : name.substr(prefix.size()))
     if (!((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9'))) return false;
   return true;
 }
 
 // Removes the temporary files that earlier saves of the target left behind when the program
-// ended in the middle (killed, or the system went down): only names of the target's own pattern,
-// regular files of this user, not changed in the last seconds, and not locked; a save that is
-// still writing holds the lock on its file. Nothing here stops the save.
-void RemoveLeftoverSaves(const std::string& target) {
-  const size_t slash = target.rfind('/');
-  const std::string folder = slash == std::string::npos ? std::string(".")
-                             : slash == 0               ? std::string("/")
-                                                        : target.substr(0, slash);
-  const std::string base = slash == std::string::npos ? target : target.substr(slash + 1);
-  DIR* dir = ::opendir(folder.c_str());
+// ended in the middle (killed, or the system went down): only names of the target's own
+// pattern, regular files of this user, not changed in the last seconds, and not locked; a save
+// that is still writing holds the lock on its file. Nothing here stops the save.
+void RemoveLeftoverSaves(const TSaveTempName& name) {
+  DIR* dir = ::opendir(name.Folder.c_str());
   if (dir == nullptr) return;
   const time_t now = ::time(nullptr);
   while (const dirent* entry = ::readdir(dir)) {
-    if (!IsLeftoverSaveName(entry->d_name, base)) continue;
-    const std::string path = folder + "/" + entry->d_name;
+    if (!IsSaveTempName(entry->d_name, name.Prefix)) continue;
+    const std::string path = name.Folder + "/" + entry->d_name;
     struct stat st {};
     if (::lstat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != ::geteuid() ||
         now - st.st_mtime < 3)
@@ -385,40 +383,104 @@ void RemoveLeftoverSaves(const std::string& target) {
 
 // Written with the system's calls rather than QSaveFile, whose failed writes report "Unknown
 // error": the user is told why, a full disk included.
-void SaveBytesSafely(const std::string& fileName, const uint8_t* data, int64_t size) {
-  const std::string target = SaveTarget(fileName);
-  RemoveLeftoverSaves(target);
-  std::string temp = target + ".XXXXXX";
-  int fd = ::mkstemp(temp.data());
-  if (fd < 0) {
-    throw EFileError("Cannot create file \"" + fileName + "\". " + SystemErrorText(errno));
-  }
+TSafeSaveFile::TSafeSaveFile(const std::string& fileName, const std::string& permissionsOf)
+    : FFileName(fileName), FTarget(SaveTarget(fileName)) {
+  const TSaveTempName name = SaveTempNameOf(FTarget);
+  RemoveLeftoverSaves(name);
+  FTemp = name.Folder + "/" + name.Prefix + std::string(SaveTempRandomChars, 'X');
+  // Not inherited by the programs this one starts (a plug-in) while the save runs.
+  FFd = ::mkostemp(FTemp.data(), O_CLOEXEC);
+  if (FFd < 0) Fail("Cannot create file", errno);
   // Held until the file is renamed or the program ends, so that another save of the same name
   // does not take it for a leftover.
-  ::flock(fd, LOCK_EX | LOCK_NB);
-  const auto fail = [&](const char* what) {
-    const int error = errno;
-    if (fd >= 0) ::close(fd);
-    ::unlink(temp.c_str());
-    throw EFileError(std::string(what) + " \"" + fileName + "\". " + SystemErrorText(error));
-  };
+  ::flock(FFd, LOCK_EX | LOCK_NB);
   struct stat st {};
-  const mode_t mode = ::stat(target.c_str(), &st) == 0 ? (st.st_mode & 07777) : NewFileMode();
-  if (::fchmod(fd, mode) != 0) fail("Cannot create file");
+  const std::string& modeOf = permissionsOf.empty() ? FTarget : permissionsOf;
+  const mode_t mode = ::stat(modeOf.c_str(), &st) == 0 ? (st.st_mode & 07777) : NewFileMode();
+  if (::fchmod(FFd, mode) != 0) {
+    // The destructor does not run for an object that was never made.
+    const int error = errno;
+    ::close(FFd);
+    ::unlink(FTemp.c_str());
+    Fail("Cannot create file", error);
+  }
+}
+
+TSafeSaveFile::~TSafeSaveFile() {
+  FDevice.reset();
+  if (FFd >= 0) ::close(FFd);
+  if (!FCommitted && !FTemp.empty()) ::unlink(FTemp.c_str());
+}
+
+QIODevice& TSafeSaveFile::Device() {
+  if (!FDevice) {
+    FDevice = std::make_unique<QFile>();
+    FDevice->setObjectName(LocalFileName(FFileName));
+    // Unbuffered: the writers hand over large blocks, and a failing write reports its reason
+    // at once (a buffered one reports it only when the buffer is flushed).
+    if (!FDevice->open(FFd, QIODevice::WriteOnly | QIODevice::Unbuffered,
+                       QFileDevice::DontCloseHandle)) {
+      throw EFileError("Cannot create file \"" + FFileName + "\". " + ErrorText(*FDevice));
+    }
+  }
+  return *FDevice;
+}
+
+void TSafeSaveFile::Write(const void* data, int64_t size) {
+  const auto* p = static_cast<const uint8_t*>(data);
   for (int64_t done = 0; done < size;) {
     const auto chunk = static_cast<std::size_t>(std::min<int64_t>(size - done, int64_t{1} << 30));
-    const ssize_t n = ::write(fd, data + done, chunk);
+    const ssize_t n = ::write(FFd, p + done, chunk);
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) {
-      if (n == 0) errno = EIO;
-      fail("Cannot write file");
+      Fail("Cannot write file", n == 0 ? EIO : errno);
     }
     done += n;
   }
+}
+
+void TSafeSaveFile::Commit() {
+  FDevice.reset();
   // A full disk may show only when the data reaches it.
-  if (::fsync(fd) != 0) fail("Cannot write file");
-  const int closed = ::close(fd);
-  fd = -1;
-  if (closed != 0) fail("Cannot write file");
-  if (::rename(temp.c_str(), target.c_str()) != 0) fail("Cannot replace file");
+  if (::fsync(FFd) != 0) Fail("Cannot write file", errno);
+  const int closed = ::close(FFd);
+  FFd = -1;
+  if (closed != 0) Fail("Cannot write file", errno);
+  if (::rename(FTemp.c_str(), FTarget.c_str()) != 0) Fail("Cannot replace file", errno);
+  FCommitted = true;
+}
+
+void TSafeSaveFile::Fail(const char* what, int error) const {
+  throw EFileError(std::string(what) + " \"" + FFileName + "\". " + SystemErrorText(error));
+}
+
+void SaveFileSafely(const std::string& fileName, const std::function<void(QIODevice&)>& write) {
+  TSafeSaveFile file(fileName);
+  // When write throws, the file is dropped without commit: the temporary file goes, the target
+  // stays.
+  write(file.Device());
+  file.Commit();
+}
+
+void SaveBytesSafely(const std::string& fileName, const uint8_t* data, int64_t size) {
+  TSafeSaveFile file(fileName);
+  file.Write(data, size);
+  file.Commit();
+}
+
+void CopyFileSafely(const std::string& source, const std::string& target) {
+  QFile in(LocalFileName(source));
+  if (!in.open(QIODevice::ReadOnly | QIODevice::Unbuffered)) {
+    throw EFileError("Cannot open file \"" + source + "\". " + ErrorText(in));
+  }
+  TSafeSaveFile out(target, source);
+  std::vector<uint8_t> block(std::size_t{1} << 20);
+  for (;;) {
+    const qint64 n =
+        in.read(reinterpret_cast<char*>(block.data()), static_cast<qint64>(block.size()));
+    if (n < 0) throw EFileError(FileReadError(source, ErrorText(in)));
+    if (n == 0) break;
+    out.Write(block.data(), n);
+  }
+  out.Commit();
 }

@@ -16,6 +16,7 @@
 #include <cstdint>
 #include <cstring>
 #include <functional>
+#include <memory>
 #include <span>
 #include <stdexcept>
 #include <string>
@@ -26,6 +27,7 @@
 #include "engine/large_memory.h"
 
 class QByteArray;
+class QFile;
 class QIODevice;
 
 static_assert(std::endian::native == std::endian::little,
@@ -228,7 +230,7 @@ class TBinaryWriter {
   void Patch32(int64_t pos, int32_t value);
   void PatchBytes(int64_t pos, const void* data, int64_t n);
 
-  // Saves the buffer through SaveFileSafely.
+  // Saves the buffer through SaveBytesSafely.
   void SaveToFile(const std::string& fileName) const;
 
  private:
@@ -247,14 +249,46 @@ class TBinaryWriter {
   std::vector<uint8_t> FData;
 };
 
-// Writes a file through a temporary file in the target's folder that replaces the target only
-// after write returned and everything was flushed; when write throws or a write fails, the old
-// file stays as it was and the temporary file is removed. Throws EFileError on failure, with
-// the system's reason ("No space left on device", "Permission denied", "Not a directory").
+// A file being saved: a temporary file in the target's folder, named "." + the target's name +
+// ".~save-" + six letters or digits, which Commit renames over the target once everything was
+// written and flushed. Dropped without Commit, the temporary file goes and the target stays as
+// it was. Making one first removes what saves of the same target left when they were ended half
+// way (killed, or the system went down): files of that pattern only, of this user, a few seconds
+// old and not held by a save that is still writing. Failures throw EFileError naming fileName
+// and the system's reason ("No space left on device", "Permission denied", "Not a directory").
+// A file that exists keeps its permissions (or takes those of permissionsOf, when given); a
+// symbolic link keeps pointing at the file that receives the bytes.
+class TSafeSaveFile {
+ public:
+  explicit TSafeSaveFile(const std::string& fileName, const std::string& permissionsOf = {});
+  TSafeSaveFile(const TSafeSaveFile&) = delete;
+  TSafeSaveFile& operator=(const TSafeSaveFile&) = delete;
+  ~TSafeSaveFile();
+
+  // The temporary file as an unbuffered device, for writers that take one.
+  QIODevice& Device();
+  void Write(const void* data, int64_t size);
+  // Flushes the file to the disk and renames it over the target.
+  void Commit();
+
+ private:
+  [[noreturn]] void Fail(const char* what, int error) const;
+
+  std::string FFileName;  // as given, for the messages
+  std::string FTarget;    // the file that gets replaced
+  std::string FTemp;
+  int FFd = -1;
+  std::unique_ptr<QFile> FDevice;
+  bool FCommitted = false;
+};
+
+// Writes a file through a TSafeSaveFile: the target is replaced only after write returned and
+// everything was flushed; when write throws or a write fails, the old file stays as it was.
 void SaveFileSafely(const std::string& fileName, const std::function<void(QIODevice&)>& write);
-// The same for bytes at hand. A file that exists keeps its permissions; a symbolic link keeps
-// pointing at the file that receives the bytes.
+// The same for bytes at hand.
 void SaveBytesSafely(const std::string& fileName, const uint8_t* data, int64_t size);
+// Copies the file source to target through a TSafeSaveFile; target takes source's permissions.
+void CopyFileSafely(const std::string& source, const std::string& target);
 // Writes size bytes to out (the device SaveFileSafely hands over) until all are taken; throws
 // EFileError naming the file and the system's reason (a full disk, a size limit) otherwise.
 void WriteAllBytes(QIODevice& out, const void* data, int64_t size);

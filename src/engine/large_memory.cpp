@@ -5,10 +5,10 @@
 #include <algorithm>
 #include <cstdint>
 #include <new>
-#include <system_error>
 #include <thread>
 #include <utility>
-#include <vector>
+
+#include "engine/worker_threads.h"
 
 namespace {
 
@@ -74,17 +74,7 @@ void PopulateLargeBlock(void* p, std::size_t bytes) {
     // A refusal (an older system) leaves the pages to fault when written.
     if (last > first) madvise(reinterpret_cast<void*>(first), last - first, MADV_POPULATE_WRITE);
   };
-  std::vector<std::thread> workers;
-  workers.reserve(threads);
-  std::size_t started = 1;
-  try {
-    for (; started < threads; ++started) workers.emplace_back(populate, started);
-  } catch (const std::system_error&) {
-    // No more threads to be had: this one does the rest.
-  }
-  populate(0);
-  for (std::size_t i = started; i < threads; ++i) populate(i);
-  for (std::thread& w : workers) w.join();
+  RunOnThreads(threads, threads, populate);
 }
 
 TLargeBuffer::TLargeBuffer(std::size_t size) : FSize(size) {

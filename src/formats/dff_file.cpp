@@ -319,7 +319,11 @@ TGLLibMaterial* TGLDffVectorFile::FindOrAddMaterial(const std::string& TextureNa
         break;
       }
     }
-  if (!M) M = Library->Add(MaterialName);
+  if (!M) {
+    M = Library->Add(MaterialName);
+    // No picture under any of the names: the library's hooks hear of the texture's own name.
+    if (!TextureName.empty() && Library->LoadTexture(*M, TextureName)) M->Texture.SetEnabled(true);
+  }
   M->FrontProperties.Diffuse = {0.8f, 0.8f, 0.8f, 1};
   M->Texture.TextureMode = tmModulate;
   return M;

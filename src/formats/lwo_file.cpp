@@ -20,16 +20,6 @@ TVector Times(const TAffineVector& c, float f, float alpha) {
   return {c[0] * f, c[1] * f, c[2] * f, alpha};
 }
 
-// Whether a texture file named by the object can be found by its plain name.
-bool TextureFileExists(TGLMaterialLibrary& library, const std::string& plainName,
-                       const std::string& modelFolder) {
-  const std::string saved = library.TexturePaths;
-  if (!modelFolder.empty()) library.TexturePaths = modelFolder + ";" + saved;
-  const bool found = !library.FindTextureFile(plainName).empty();
-  library.TexturePaths = saved;
-  return found;
-}
-
 }  // namespace
 
 TVectorFileSideData TGLLWOVectorFile::LoadFromStream(TBinaryReader& stream) {
@@ -102,10 +92,12 @@ void TGLLWOVectorFile::AddSurface(const TLWSurf& surface) {
   std::string name(still->begin(), still->end());
   name = PlainTextureFileName(name.substr(0, name.find('\0')));
   const std::string folder = ModelFileFolder(ResourceName);
-  if (name.empty() || !TextureFileExists(*library, name, folder)) return;
-  // The surface's own texture takes the image unless it has one; then an unnamed material.
+  if (name.empty()) return;
+  // The surface's own texture takes the image unless it has one; then an unnamed material. A
+  // file that is not there is asked for all the same, so that the library's hooks hear of it;
+  // without a picture from them the surface stays without reflection.
   TGLLibMaterial& target = m.Texture.Disabled ? m : *library->Add(std::string());
-  LoadModelTexture(*library, target, name, folder);
+  if (!LoadModelTexture(*library, target, name, folder)) return;
   target.Texture.SetEnabled(true);
   target.Texture.MappingMode = tmmCubeMapReflection;
   target.Texture.TextureMode = r >= 100 ? tmDecal : tmBlend;

@@ -219,6 +219,12 @@ TVectorFileSideData TGLMS3DVectorFile::LoadFromStream(TBinaryReader& Stream) {
       used = library->AddTextureMaterial(name, SafeSideFileName(texture));
     } else {
       used = library->Add(ownName);
+      // A texture file that is not there is still asked for, so that the library's hooks hear
+      // of it (a placeholder, the list of textures not found).
+      if (!texture.empty() && library->LoadTexture(*used, SafeSideFileName(texture))) {
+        used->Texture.SetEnabled(true);
+        used->Texture.TextureMode = tmModulate;
+      }
     }
     used->FrontProperties.Emission = emissive;
     used->FrontProperties.Ambient = ambient;

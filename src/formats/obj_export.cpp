@@ -2,6 +2,7 @@
 
 #include <QIODevice>
 #include <algorithm>
+#include <optional>
 #include <string_view>
 #include <unordered_map>
 #include <unordered_set>
@@ -17,6 +18,10 @@
 #include "vxmfile/model_to_engine.h"
 
 namespace {
+
+// An old material file joined to the new one while an OBJ export replaces the pair is read
+// whole; one larger than this is no material file.
+constexpr int64_t kMaxJoinedMtlBytes = int64_t{64} << 20;
 
 // The maker's site, named in the header comments of both files.
 constexpr std::string_view SiteLine = "# https://vexmo3d.example.org";
@@ -107,30 +112,66 @@ std::string ObjMtlText(const TGLBaseMesh& Mesh,
 
 bool ExportObjMtl(const std::string& ObjFileName, const std::string& MtlFileName,
                   const TGLBaseMesh& Mesh, const TObjTextureFileNameEvent& GetTextureFileName,
-                  const TNormalsMhsA* SmoothBits) {
-  // The material file first, so that the OBJ file never names one that is not there.
+                  const TNormalsMhsA* SmoothBits, const TObjSaveStepHook& BeforeReplace) {
+  // The OBJ file names the material file, and the OBJ file there before (or another one) names
+  // the old material file of that name. The two files cannot be renamed at once, so a save
+  // ended between the renames (killed, the system went down) must leave a pair that opens with
+  // its materials whichever is old and whichever new. Hence, when a material file is there, it
+  // is replaced twice: first by the new blocks followed by the old file's text (the reader
+  // takes a material's first block, so an old OBJ file finds every material it names, and the
+  // new one its new blocks), then comes the OBJ file, then the new blocks alone. Every file is
+  // written whole before the first rename, so a write that fails (a full disk) leaves the old
+  // files as they were.
   const std::string mtl = ObjMtlText(Mesh, GetTextureFileName);
-  SaveFileSafely(MtlFileName, [&](QIODevice& file) {
-    WriteAllBytes(file, mtl.data(), static_cast<int64_t>(mtl.size()));
-  });
-  SaveFileSafely(ObjFileName, [&](QIODevice& file) {
+  std::vector<uint8_t> old;
+  try {
+    old = ReadFileBytes(MtlFileName, kMaxJoinedMtlBytes);
+  } catch (const EFileError&) {
+    // None, too large or unreadable: no old OBJ file reads materials from it.
+  }
+  // The same text again (the same model exported anew) needs no joining.
+  std::optional<TSafeSaveFile> joined;
+  if (!old.empty() && !std::equal(old.begin(), old.end(), mtl.begin(), mtl.end(),
+                                  [](uint8_t a, char b) { return a == static_cast<uint8_t>(b); })) {
+    joined.emplace(MtlFileName);
+    joined->Write(mtl.data(), static_cast<int64_t>(mtl.size()));
+    joined->Write("\r\n", 2);
+    joined->Write(old.data(), static_cast<int64_t>(old.size()));
+    std::vector<uint8_t>().swap(old);
+  }
+  TSafeSaveFile newMtl(MtlFileName);
+  newMtl.Write(mtl.data(), static_cast<int64_t>(mtl.size()));
+  TSafeSaveFile obj(ObjFileName);
+  {
+    QIODevice& file = obj.Device();
     TTextSinkOf sink([&](std::string_view block) {
       WriteAllBytes(file, block.data(), static_cast<int64_t>(block.size()));
     });
     TTextBlockWriter out(sink);
     WriteObjMtl(out, Mesh, MtlFileName, SmoothBits);
     out.Flush();
-  });
+  }
+  const auto replace = [&](TSafeSaveFile& File) {
+    if (BeforeReplace) BeforeReplace();
+    File.Commit();
+  };
+  if (joined) replace(*joined);
+  // Without an old pair the material file comes first, so that the OBJ file never names one
+  // that is not there.
+  if (!joined) replace(newMtl);
+  replace(obj);
+  if (joined) replace(newMtl);
   return true;
 }
 
 bool ExportModelObjMtl(const std::string& ObjFileName, const std::string& MtlFileName,
                        const TMeshAs& Model, TGLMaterialLibrary* Library,
-                       const TObjTextureFileNameEvent& GetTextureFileName) {
+                       const TObjTextureFileNameEvent& GetTextureFileName,
+                       const TObjSaveStepHook& BeforeReplace) {
   TGLFreeForm copy;
   copy.MaterialLibrary = Library;
   ModelToBaseMesh(Model, copy, false);
   TNormalsMhsA bits;
   GetModelSmoothBits(Model, bits);
-  return ExportObjMtl(ObjFileName, MtlFileName, copy, GetTextureFileName, &bits);
+  return ExportObjMtl(ObjFileName, MtlFileName, copy, GetTextureFileName, &bits, BeforeReplace);
 }

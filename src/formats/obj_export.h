@@ -17,14 +17,21 @@ class TTextBlockWriter;
 // The texture file recorded for a material; empty when none.
 using TObjTextureFileNameEvent = std::function<std::string(const std::string& MaterialName)>;
 
-// Writes the materials of Mesh's face groups into MtlFileName, then Mesh as OBJ text naming
-// that file into ObjFileName, each through a temporary file that replaces the target only when
-// completely written. SmoothBits (per mesh object, face group and triangle; may be null) puts
-// the faces under "s" lines. Returns true; a file that cannot be written throws EFileError
-// naming the file and the system's reason, and the writer's errors pass to the caller as well.
+// Called before each file of an OBJ export replaces its target. Tests throw from it to leave
+// the files as a save killed at that point leaves them.
+using TObjSaveStepHook = std::function<void()>;
+
+// Writes the materials of Mesh's face groups into MtlFileName and Mesh as OBJ text naming that
+// file into ObjFileName, each through a temporary file; the files replace their targets only
+// when both were completely written, in an order that leaves a pair that opens with its
+// materials at every point between. SmoothBits (per mesh object, face group and triangle; may
+// be null) puts the faces under "s" lines. Returns true; a file that cannot be written throws
+// EFileError naming the file and the system's reason, and the writer's errors pass to the
+// caller as well.
 bool ExportObjMtl(const std::string& ObjFileName, const std::string& MtlFileName,
                   const TGLBaseMesh& Mesh, const TObjTextureFileNameEvent& GetTextureFileName,
-                  const TNormalsMhsA* SmoothBits = nullptr);
+                  const TNormalsMhsA* SmoothBits = nullptr,
+                  const TObjSaveStepHook& BeforeReplace = {});
 
 // The OBJ text of Mesh with the material lines, into Out.
 void WriteObjMtl(TTextBlockWriter& Out, const TGLBaseMesh& Mesh, const std::string& MtlFileName,
@@ -37,4 +44,5 @@ std::string ObjMtlText(const TGLBaseMesh& Mesh, const TObjTextureFileNameEvent& 
 // smoothing groups, through ExportObjMtl.
 bool ExportModelObjMtl(const std::string& ObjFileName, const std::string& MtlFileName,
                        const TMeshAs& Model, TGLMaterialLibrary* Library,
-                       const TObjTextureFileNameEvent& GetTextureFileName);
+                       const TObjTextureFileNameEvent& GetTextureFileName,
+                       const TObjSaveStepHook& BeforeReplace = {});

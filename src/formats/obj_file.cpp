@@ -26,6 +26,8 @@
 #include "engine/material_library.h"
 #include "engine/mesh_objects.h"
 #include "engine/message_text.h"
+#include "engine/worker_threads.h"
+#include "formats/ear_clipping.h"
 #include "formats/format_numbers.h"
 
 namespace {
@@ -494,27 +496,6 @@ void ReadObjRunPiece(TObjRunPiece& Piece, const char* TextEnd, std::atomic<size_
   Piece.End = Piece.Limit;
 }
 
-// Runs Work(i) for each i in [0, Count) on up to Threads threads (one per item unless given),
-// this one included; each thread takes the lowest i not taken yet.
-template <class F>
-void RunObjPiecesOnThreads(size_t Count, const F& Work, size_t Threads = SIZE_MAX) {
-  if (Count == 0) return;
-  const size_t threads = std::clamp<size_t>(Threads, 1, Count);
-  std::atomic<size_t> next = 0;
-  const auto take = [&] {
-    for (size_t i = next++; i < Count; i = next++) Work(i);
-  };
-  std::vector<std::thread> workers;
-  workers.reserve(threads - 1);
-  try {
-    for (size_t t = 1; t < threads; ++t) workers.emplace_back(take);
-  } catch (const std::system_error&) {
-    // No more threads to be had: the others take the rest.
-  }
-  take();
-  for (std::thread& w : workers) w.join();
-}
-
 // The first line start at or after P (P > the text's start): behind a single break that follows
 // a character of a line, so that the line-by-line reader starts a line there too. End when there
 // is none.
@@ -830,6 +811,8 @@ class TObjReader {
   size_t FLineByLineUntil = 0;
   std::vector<TOBJFgNameInd> FNames;
   TSmooth3DsMeshs FSmooth;
+  // Splits the polygons of more than four corners.
+  TEarClipper FClipper;
 };
 
 bool TObjReader::NextLine(std::string_view& Line) {
@@ -956,9 +939,8 @@ bool TObjReader::ReadRun() {
   }
   pieces.front().BasesKnown = true;
   std::atomic<size_t> firstStopped = pieces.size();
-  RunObjPiecesOnThreads(
-      pieces.size(), [&](size_t i) { ReadObjRunPiece(pieces[i], textEnd, firstStopped, i); },
-      ObjReaderThreads());
+  RunOnThreads(pieces.size(), ObjReaderThreads(),
+               [&](size_t i) { ReadObjRunPiece(pieces[i], textEnd, firstStopped, i); });
   // The run ends at the first piece that stopped, at a line the run does not take or one to
   // report; neither depends on the counts in front of the piece, so the pieces in front of it
   // hold all their items. The pieces with corners counted back from the end of a list are read
@@ -982,10 +964,9 @@ bool TObjReader::ReadRun() {
       bases[2] += piece.Normals.Count();
     }
     if (again.empty()) break;
-    RunObjPiecesOnThreads(
-        again.size(),
-        [&](size_t i) { ReadObjRunPiece(pieces[again[i]], textEnd, firstStopped, again[i]); },
-        ObjReaderThreads());
+    RunOnThreads(again.size(), ObjReaderThreads(), [&](size_t i) {
+      ReadObjRunPiece(pieces[again[i]], textEnd, firstStopped, again[i]);
+    });
   }
   pieces.resize(kept);
   const size_t runEnd = static_cast<size_t>(pieces.back().End - text);
@@ -1042,35 +1023,30 @@ bool TObjReader::ReadRun() {
     before[i].Add(pieces[i - 1]);
   }
   const uint32_t smoothBits = FSmoothBits;
-  RunObjPiecesOnThreads(
-      pieces.size(),
-      [&](size_t i) {
-        TObjRunPiece& piece = pieces[i];
-        const TTotal& at = before[i];
-        const auto offset = [](size_t First, int64_t Offset) {
-          return First + static_cast<size_t>(Offset);
-        };
-        piece.Vertices.CopyTo(vertices.data() + offset(v0, at.Vertices));
-        piece.TexCoords.CopyTo(texCoords.data() + offset(t0, at.TexCoords));
-        piece.Normals.CopyTo(normals.data() + offset(n0, at.Normals));
-        if (total.Faces > 0) {
-          piece.VertexIndices.CopyTo(FCurrent->VertexIndices.Data.data() + offset(c0, at.Corners));
-          piece.TexCoordIndices.CopyTo(FCurrent->TexCoordIndices.Data.data() +
-                                       offset(c0, at.Corners));
-          piece.NormalIndices.CopyTo(FCurrent->NormalIndices.Data.data() + offset(c0, at.Corners));
-          piece.PolygonSizes.CopyTo(FCurrent->PolygonSizes.Data.data() + offset(f0, at.Faces));
-          uint32_t* bits = FCurrent->PolygonSmoothBits.data() + offset(f0, at.Faces);
-          std::fill(bits, bits + piece.PolygonSizes.Count(), smoothBits);
-        }
-        // The piece's own lists go on the thread that made them.
-        for (TObjBlockList<TAffineVector>* list :
-             {&piece.Vertices, &piece.TexCoords, &piece.Normals})
-          list->Clear();
-        for (TObjBlockList<int32_t>* list : {&piece.VertexIndices, &piece.TexCoordIndices,
-                                             &piece.NormalIndices, &piece.PolygonSizes})
-          list->Clear();
-      },
-      ObjReaderThreads());
+  RunOnThreads(pieces.size(), ObjReaderThreads(), [&](size_t i) {
+    TObjRunPiece& piece = pieces[i];
+    const TTotal& at = before[i];
+    const auto offset = [](size_t First, int64_t Offset) {
+      return First + static_cast<size_t>(Offset);
+    };
+    piece.Vertices.CopyTo(vertices.data() + offset(v0, at.Vertices));
+    piece.TexCoords.CopyTo(texCoords.data() + offset(t0, at.TexCoords));
+    piece.Normals.CopyTo(normals.data() + offset(n0, at.Normals));
+    if (total.Faces > 0) {
+      piece.VertexIndices.CopyTo(FCurrent->VertexIndices.Data.data() + offset(c0, at.Corners));
+      piece.TexCoordIndices.CopyTo(FCurrent->TexCoordIndices.Data.data() + offset(c0, at.Corners));
+      piece.NormalIndices.CopyTo(FCurrent->NormalIndices.Data.data() + offset(c0, at.Corners));
+      piece.PolygonSizes.CopyTo(FCurrent->PolygonSizes.Data.data() + offset(f0, at.Faces));
+      uint32_t* bits = FCurrent->PolygonSmoothBits.data() + offset(f0, at.Faces);
+      std::fill(bits, bits + piece.PolygonSizes.Count(), smoothBits);
+    }
+    // The piece's own lists go on the thread that made them.
+    for (TObjBlockList<TAffineVector>* list : {&piece.Vertices, &piece.TexCoords, &piece.Normals})
+      list->Clear();
+    for (TObjBlockList<int32_t>* list :
+         {&piece.VertexIndices, &piece.TexCoordIndices, &piece.NormalIndices, &piece.PolygonSizes})
+      list->Clear();
+  });
   for (size_t i = 0; i < pieces.size(); ++i) {
     // The count in front of the piece was at least the one it read against.
     const int64_t shift = static_cast<int64_t>(v0) + before[i].Vertices - pieces[i].Bases[0];
@@ -1281,14 +1257,25 @@ void TObjReader::ConvertObjFaceGroups() {
                     g->PolygonSmoothBits.empty() ? 0 : g->PolygonSmoothBits.front());
       } else {
         int32_t pos = 0;
+        TIntegerList split;
         for (int32_t p = 0; p < g->PolygonSizes.Count(); ++p) {
           const int32_t n = g->PolygonSizes[p];
-          for (int32_t k = 2; k < n; ++k) {
-            corners.Add(pos);
-            corners.Add(pos + k - 1);
-            corners.Add(pos + k);
-            bits.push_back(g->PolygonSmoothBits[static_cast<size_t>(p)]);
+          // Polygons of more than four corners may be concave: a fan from the first corner would
+          // cover the outside. One that crosses itself or has no area keeps the fan.
+          split.Clear();
+          if (n > 4 && n <= kMaxTessellatedCorners &&
+              FClipper.Split(FMesh->Vertices,
+                             {g->VertexIndices.Data.data() + pos, static_cast<size_t>(n)}, split)) {
+            for (const int32_t c : split) corners.Add(pos + c);
+          } else {
+            for (int32_t k = 2; k < n; ++k) {
+              corners.Add(pos);
+              corners.Add(pos + k - 1);
+              corners.Add(pos + k);
+            }
           }
+          bits.insert(bits.end(), static_cast<size_t>(std::max(n - 2, 0)),
+                      g->PolygonSmoothBits[static_cast<size_t>(p)]);
           pos += n;
         }
       }

@@ -1,7 +1,6 @@
 #include "formats/vrml_file.h"
 
 #include <cmath>
-#include <limits>
 #include <string_view>
 #include <vector>
 
@@ -13,18 +12,6 @@
 #include "engine/vector_geometry.h"
 
 namespace {
-
-using TVec = std::array<double, 3>;
-
-TVec Sub(const TVec& a, const TVec& b) {
-  return {a[0] - b[0], a[1] - b[1], a[2] - b[2]};
-}
-TVec Cross(const TVec& a, const TVec& b) {
-  return {a[1] * b[2] - a[2] * b[1], a[2] * b[0] - a[0] * b[2], a[0] * b[1] - a[1] * b[0]};
-}
-double Dot(const TVec& a, const TVec& b) {
-  return a[0] * b[0] + a[1] * b[1] + a[2] * b[2];
-}
 
 // Polygons of one index array, split at -1; a last polygon without its -1 is closed too.
 std::vector<std::span<const int32_t>> SplitPolygons(const std::vector<int32_t>& values) {
@@ -121,111 +108,13 @@ class TCornerWelder {
 TIntegerList TessellatePolygonCorners(const TAffineVectorList& positions,
                                       std::span<const int32_t> polygon) {
   const auto n = static_cast<int32_t>(polygon.size());
-  TIntegerList out;
-  if (n < 3) return out;
   if (n > kMaxTessellatedCorners)
     throw EVRMLError("A polygon of " + std::to_string(n) +
                      " corners is too large to split into triangles.");
-  std::vector<TVec> p(static_cast<size_t>(n));
-  TVec normal{0, 0, 0}, centre{0, 0, 0};
-  for (int32_t k = 0; k < n; ++k) {
-    const TAffineVector& v = positions[polygon[static_cast<size_t>(k)]];
-    p[static_cast<size_t>(k)] = {v[0], v[1], v[2]};
-  }
-  for (int32_t k = 0; k < n; ++k) {
-    const TVec& a = p[static_cast<size_t>(k)];
-    const TVec& b = p[static_cast<size_t>((k + 1) % n)];
-    normal[0] += (a[1] - b[1]) * (a[2] + b[2]);
-    normal[1] += (a[2] - b[2]) * (a[0] + b[0]);
-    normal[2] += (a[0] - b[0]) * (a[1] + b[1]);
-    for (int i = 0; i < 3; ++i) centre[static_cast<size_t>(i)] += a[static_cast<size_t>(i)] / n;
-  }
-  // Orientation is the sign of the triangle's normal against the polygon's, turned to face away
-  // from the origin: for a polygon whose plane misses the origin that is the sign of the
-  // determinant of the three positions, and it stays defined when the plane passes through it.
-  if (Dot(normal, centre) < 0) normal = {-normal[0], -normal[1], -normal[2]};
-  const auto value = [&](const TVec& a, const TVec& b, const TVec& c) {
-    return Dot(Cross(Sub(b, a), Sub(c, a)), normal);
-  };
-  const auto orient = [&](const TVec& a, const TVec& b, const TVec& c) {
-    return value(a, b, c) < 0;
-  };
-  double sum = 0;
-  for (int32_t k = 0; k < n; ++k)
-    sum += value(p[static_cast<size_t>(k)], p[static_cast<size_t>((k + 1) % n)],
-                 p[static_cast<size_t>((k + 2) % n)]);
-  const bool o = sum < 0;
-
-  std::vector<int32_t> prv(static_cast<size_t>(n)), nxt(static_cast<size_t>(n));
-  for (int32_t k = 0; k < n; ++k) {
-    prv[static_cast<size_t>(k)] = (k + n - 1) % n;
-    nxt[static_cast<size_t>(k)] = (k + 1) % n;
-  }
-  const auto P = [&](int32_t k) -> const TVec& { return p[static_cast<size_t>(k)]; };
-  // Strictly inside the corner's triangle: a corner on its edges, or at the place of one of its
-  // corners (a polygon with a seam, such as a ring cut open, visits points twice), does not
-  // keep it from being an ear.
-  const auto inner = [&](double v) { return o ? v > 0 : v < 0; };
-  const auto inTriangle = [&](int32_t k, const TVec& q) {
-    const TVec& a = P(prv[static_cast<size_t>(k)]);
-    const TVec& b = P(k);
-    const TVec& c = P(nxt[static_cast<size_t>(k)]);
-    return inner(value(b, a, q)) && inner(value(a, c, q)) && inner(value(c, b, q));
-  };
-  // Per corner: whether its triangle turns the polygon's way with an area, the closing edge's
-  // squared length, and how many other corners lie inside its triangle. A corner's triangle
-  // changes only when a neighbour is cut; cutting any other corner can only empty it.
-  std::vector<uint8_t> candidate(static_cast<size_t>(n));
-  std::vector<double> dist(static_cast<size_t>(n));
-  std::vector<int32_t> inside(static_cast<size_t>(n));
-  int32_t head = 0, left = n;
-  const auto compute = [&](int32_t k) {
-    const size_t i = static_cast<size_t>(k);
-    const TVec& a = P(prv[i]);
-    const TVec& b = P(k);
-    const TVec& c = P(nxt[i]);
-    const TVec cr = Cross(Sub(b, a), Sub(c, a));
-    candidate[i] = orient(a, b, c) == o && Dot(cr, cr) > 0;
-    const TVec d = Sub(a, c);
-    dist[i] = Dot(d, d);
-    inside[i] = 0;
-    if (!candidate[i]) return;
-    for (int32_t j = nxt[i], m = 0; m < left; j = nxt[static_cast<size_t>(j)], ++m)
-      if (j != k && j != prv[i] && j != nxt[i] && inTriangle(k, P(j))) ++inside[i];
-  };
-  for (int32_t k = 0; k < n; ++k) compute(k);
-
-  out.SetCapacity(3 * (n - 2));
-  while (left > 3) {
-    double best = std::numeric_limits<double>::infinity();
-    int32_t chosen = -1;
-    for (int32_t k = head, m = 0; m < left; k = nxt[static_cast<size_t>(k)], ++m) {
-      const size_t i = static_cast<size_t>(k);
-      if (candidate[i] && inside[i] == 0 && dist[i] < best) {
-        best = dist[i];
-        chosen = k;
-      }
-    }
-    if (chosen < 0) throw EVRMLError("Failed to tessellate polygon.");
-    const int32_t a = prv[static_cast<size_t>(chosen)], b = nxt[static_cast<size_t>(chosen)];
-    out.Add(a);
-    out.Add(chosen);
-    out.Add(b);
-    nxt[static_cast<size_t>(a)] = b;
-    prv[static_cast<size_t>(b)] = a;
-    if (head == chosen) head = b;
-    --left;
-    for (int32_t k = head, m = 0; m < left; k = nxt[static_cast<size_t>(k)], ++m) {
-      const size_t i = static_cast<size_t>(k);
-      if (k != a && k != b && candidate[i] && inside[i] > 0 && inTriangle(k, P(chosen)))
-        --inside[i];
-    }
-    compute(a);
-    compute(b);
-  }
-  out.Add(head);
-  out.Add(nxt[static_cast<size_t>(head)]);
-  out.Add(nxt[static_cast<size_t>(nxt[static_cast<size_t>(head)])]);
+  // One clipper a thread, its buffers kept from polygon to polygon.
+  thread_local TEarClipper clipper;
+  TIntegerList out;
+  if (!clipper.Split(positions, polygon, out)) throw EVRMLError("Failed to tessellate polygon.");
   return out;
 }
 

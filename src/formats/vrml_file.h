@@ -16,6 +16,7 @@
 #include "engine/vector_file.h"
 #include "engine/vector_lists.h"
 #include "engine/vector_types.h"
+#include "formats/ear_clipping.h"
 #include "formats/vrml_parser.h"
 
 class TGLLibMaterial;
@@ -45,15 +46,9 @@ class TGLVRMLVectorFile : public TVectorFile {
   int32_t FUntitled = 0;
 };
 
-// Polygons with more corners are refused rather than split (the splitting takes time growing
-// with the square of the corners).
-inline constexpr int32_t kMaxTessellatedCorners = 16384;
-
-// Splits one polygon into triangles by ear clipping: corners are tested for their orientation
-// in the polygon's own plane; of the ears (corners turning the polygon's way, with no other
-// corner inside their triangle and an area above 0) the one with the shortest closing edge is cut
-// first, an earlier corner winning a tie. Returns the triangles as positions into polygon
-// (three per triangle). Throws EVRMLError "Failed to tessellate polygon." when no ear is left.
+// Splits one polygon into triangles by ear clipping (TEarClipper). Returns the triangles as
+// positions into polygon (three per triangle). Throws EVRMLError "Failed to tessellate polygon."
+// when no ear is left, and refuses polygons of more than kMaxTessellatedCorners corners.
 // positions must hold every index of polygon.
 TIntegerList TessellatePolygonCorners(const TAffineVectorList& positions,
                                       std::span<const int32_t> polygon);

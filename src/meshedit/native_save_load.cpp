@@ -9,6 +9,7 @@
 #include "common/engine_mesh_conversion.h"
 #include "engine/actor.h"
 #include "engine/base_mesh.h"
+#include "engine/binary_stream.h"
 #include "meshedit/mesh_edit.h"
 #include "meshedit/proxy_list.h"
 #include "model/collider_lists.h"
@@ -158,12 +159,15 @@ bool TNativeSaveLoad::SaveModelFile(const std::string& FileName,
     }
 
     if (Options.MakeBackup && FileExists(FileName)) {
-      BackupName = BracketNumberedFileName(FileName, 3);
-      if (!QFile::copy(LocalName(FileName), LocalName(BackupName))) {
-        ErrorText = "Error! Cannot make the backup '" + BackupName + "'. The file '" + FileName +
+      const std::string Backup = BracketNumberedFileName(FileName, 3);
+      try {
+        CopyFileSafely(FileName, Backup);
+      } catch (const EFileError&) {
+        ErrorText = "Error! Cannot make the backup '" + Backup + "'. The file '" + FileName +
                     "' was not saved.";
         return false;
       }
+      BackupName = Backup;
     }
     Bytes.SaveToFile(FileName);
     return true;

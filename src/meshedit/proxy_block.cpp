@@ -1,6 +1,8 @@
 #include "meshedit/proxy_block.h"
 
+#include <bit>
 #include <cmath>
+#include <cstring>
 #include <limits>
 
 #include "common/core_routines.h"
@@ -14,6 +16,8 @@ namespace {
 constexpr int64_t kItemFixedBytes = 2 + 2 + 12 + 16 + 12 + 1 + 1 + 4;
 // Bytes of a layout-0 item.
 constexpr int64_t kItemBytesPXI1 = 2 + 2 + 8 + 12 + 16 + 12 + 1 + 1;
+// The placement matrix a layout-1 item appends after its mirror byte: 16 singles, row by row.
+constexpr int64_t kExactPlacementBytes = 16 * 4;
 constexpr int32_t kNodeBytes = static_cast<int32_t>(sizeof(TProxySplineNode));
 static_assert(kNodeBytes == 41, "spline nodes are stored as 41-byte records");
 
@@ -77,32 +81,84 @@ TAffineVector ReadVector3(TBinaryReader& r) {
   return v;
 }
 
-void WritePlacement(TBinaryWriter& w, const TMatrix& m) {
-  TAffineVector scale;
-  TQuaternion q;
-  DecomposePlacement(m, scale, q);
-  WriteVector3(w, {m[3][0], m[3][1], m[3][2]});
-  WriteVector3(w, q.ImagPart);
-  w.WriteSingle(q.RealPart);
-  WriteVector3(w, scale);
+// A placement as the block's fields hold it.
+struct TStoredPlacement {
+  TAffineVector Position{};
+  TQuaternion Rotation{};
+  TAffineVector Scale{};
+};
+
+TStoredPlacement StoredPlacement(const TMatrix& m) {
+  TStoredPlacement p;
+  p.Position = {m[3][0], m[3][1], m[3][2]};
+  DecomposePlacement(m, p.Scale, p.Rotation);
+  return p;
 }
 
-TMatrix ReadPlacement(TBinaryReader& r) {
-  TAffineVector pos = ReadVector3(r);
-  TQuaternion q;
-  q.ImagPart = ReadVector3(r);
-  q.RealPart = r.ReadSingle();
-  TAffineVector scale = ReadVector3(r);
+bool SameBits(const TStoredPlacement& a, const TStoredPlacement& b) {
+  const auto same = [](const TAffineVector& x, const TAffineVector& y) {
+    return std::memcmp(x.data(), y.data(), sizeof(TAffineVector)) == 0;
+  };
+  return same(a.Position, b.Position) && same(a.Scale, b.Scale) &&
+         same(a.Rotation.ImagPart, b.Rotation.ImagPart) &&
+         std::bit_cast<uint32_t>(a.Rotation.RealPart) ==
+             std::bit_cast<uint32_t>(b.Rotation.RealPart);
+}
+
+void WritePlacement(TBinaryWriter& w, const TStoredPlacement& p) {
+  WriteVector3(w, p.Position);
+  WriteVector3(w, p.Rotation.ImagPart);
+  w.WriteSingle(p.Rotation.RealPart);
+  WriteVector3(w, p.Scale);
+}
+
+TStoredPlacement ReadPlacement(TBinaryReader& r) {
+  TStoredPlacement p;
+  p.Position = ReadVector3(r);
+  p.Rotation.ImagPart = ReadVector3(r);
+  p.Rotation.RealPart = r.ReadSingle();
+  p.Scale = ReadVector3(r);
+  return p;
+}
+
+TMatrix PlacementMatrix(TStoredPlacement p) {
   // A damaged value (not a number, an infinity) places nothing anywhere: it reads as the
   // neutral one.
   for (int j = 0; j < 3; ++j) {
-    if (!std::isfinite(pos[j])) pos[j] = 0;
-    if (!std::isfinite(scale[j])) scale[j] = 1;
+    if (!std::isfinite(p.Position[j])) p.Position[j] = 0;
+    if (!std::isfinite(p.Scale[j])) p.Scale[j] = 1;
   }
+  const TQuaternion& q = p.Rotation;
   if (!std::isfinite(q.RealPart) || !std::isfinite(q.ImagPart[0]) ||
       !std::isfinite(q.ImagPart[1]) || !std::isfinite(q.ImagPart[2]))
-    q = IdentityQuaternion;
-  return ComposePlacement(pos, q, scale);
+    p.Rotation = IdentityQuaternion;
+  return ComposePlacement(p.Position, p.Rotation, p.Scale);
+}
+
+bool AllFinite(const TMatrix& m) {
+  for (const auto& row : m)
+    for (const float v : row)
+      if (!std::isfinite(v)) return false;
+  return true;
+}
+
+// Position, rotation and scale rebuild a placement only to about a unit in the last place, and
+// every save and load would move it again. Layout 1 therefore appends the matrix itself after
+// the mirror byte, where readers skip what they do not know. A reader takes it only when it
+// still gives exactly the fields in front of it, so that a program that changed the fields and
+// kept the bytes behind them is followed.
+void WriteExactPlacement(TBinaryWriter& w, const TMatrix& m) {
+  if (!AllFinite(m)) return;
+  for (const auto& row : m)
+    for (const float v : row) w.WriteSingle(v);
+}
+
+void ReadExactPlacement(TBinaryReader& r, const TStoredPlacement& stored, TMatrix& matrix) {
+  if (r.Remaining() < kExactPlacementBytes) return;
+  TMatrix m;
+  for (auto& row : m)
+    for (float& v : row) v = r.ReadSingle();
+  if (AllFinite(m) && SameBits(StoredPlacement(m), stored)) matrix = m;
 }
 
 void WriteSplinePart(TBinaryWriter& w, const TProxyItem& item) {
@@ -138,7 +194,8 @@ void ReadItem(TBinaryReader& r, TProxyItem& item, int16_t& parentIndex, int32_t 
   parentIndex = r.ReadInt16();
   item.MeshIndex = r.ReadInt16();
   if (version == ProxyBlockLayoutPXI1) r.Skip(8);
-  item.Matrix = ReadPlacement(r);
+  const TStoredPlacement placement = ReadPlacement(r);
+  item.Matrix = PlacementMatrix(placement);
   item.Visible = r.ReadByte() != 0;
   item.Expand = r.ReadByte() != 0;
   if (version == ProxyBlockLayoutPXI1) return;
@@ -148,7 +205,9 @@ void ReadItem(TBinaryReader& r, TProxyItem& item, int16_t& parentIndex, int32_t 
     TBinaryReader spline = r.SubReader(splineSize);
     ReadSplinePart(spline, item);
   }
-  item.Mirror = r.Eof() ? 0 : r.ReadByte();
+  if (r.Eof()) return;
+  item.Mirror = r.ReadByte();
+  ReadExactPlacement(r, placement, item.Matrix);
 }
 
 void ReadBlock(TBinaryReader& r, TProxyList& list, int32_t version, std::vector<std::string>& names,
@@ -219,7 +278,7 @@ bool WriteProxyBlock(TBinaryWriter& Stream, const TProxyList& List, int32_t Vers
     if (Version == ProxyBlockLayoutPXI1) {
       for (int16_t v : {-1, -1, -1, 0}) Stream.WriteInt16(v);
     }
-    WritePlacement(Stream, item.Matrix);
+    WritePlacement(Stream, StoredPlacement(item.Matrix));
     Stream.WriteByte(item.Visible ? 1 : 0);
     Stream.WriteByte(item.Expand ? 1 : 0);
     if (Version == ProxyBlockLayoutPXI1) continue;
@@ -228,6 +287,7 @@ bool WriteProxyBlock(TBinaryWriter& Stream, const TProxyList& List, int32_t Vers
     if (item.ProxyType == ptSpline) WriteSplinePart(Stream, item);
     Stream.Patch32(splineSizePos, static_cast<int32_t>(Stream.Position() - splineSizePos - 4));
     Stream.WriteByte(item.Mirror);
+    WriteExactPlacement(Stream, item.Matrix);
     Stream.Patch32(itemSizePos, static_cast<int32_t>(Stream.Position() - itemSizePos - 4));
   }
   return true;

@@ -5,7 +5,8 @@
 //
 // The block stores names once, parents as item indices and each placement matrix as position,
 // unit quaternion and row lengths. Layout 1 wraps every item and its spline part in size
-// fields, so readers skip what a newer writer appends.
+// fields, so readers skip what a newer writer appends; it appends the placement matrix itself
+// after the mirror byte, so that a placement reads back exactly as it was saved.
 
 #include <string>
 

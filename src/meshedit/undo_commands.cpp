@@ -24,6 +24,8 @@ void TUndoRedoCommands::Step(bool Redo) {
         UndoTx->UndoTexture(Name);
     }
     FDoc.Mark(TChange::Materials);
+    // The two commands name the next picture step.
+    FHost.ShowUndoMenu(FDoc.Undo.Undo1(), FDoc.Undo.Redo1());
     return;
   }
   if (Redo)

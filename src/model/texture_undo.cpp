@@ -81,6 +81,18 @@ bool TUndoTx::UndoTexture(const std::string& MaterialName) {
   return true;
 }
 
+bool TUndoTx::CanUndoTexture(const std::string& MaterialName) const {
+  const int32_t Pos = ClampInt(FTxUndoPos, -1, Count() - 1);
+  if (Pos < 0 || !FLibrary.LibMaterialByNameIgnoreCase(MaterialName)) return false;
+  const TUndoTxItem& Item = FItems[static_cast<size_t>(Pos)];
+  return Item.Valid && Item.MaterialName == MaterialName;
+}
+
+bool TUndoTx::CanRedoTexture(const std::string& MaterialName) const {
+  return !FRedoItems.empty() && FLibrary.LibMaterialByNameIgnoreCase(MaterialName) &&
+         FRedoItems.back().MaterialName == MaterialName;
+}
+
 bool TUndoTx::RedoTexture(const std::string& MaterialName) {
   if (FRedoItems.empty() || !FLibrary.LibMaterialByNameIgnoreCase(MaterialName) ||
       FRedoItems.back().MaterialName != MaterialName) {

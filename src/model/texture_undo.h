@@ -44,6 +44,10 @@ class TUndoTx {
   // another material. True when restored.
   bool RedoTexture(const std::string& MaterialName);
   bool CanRedo() const { return !FRedoItems.empty(); }
+  // Whether UndoTexture / RedoTexture of that material would restore a picture (what the Edit
+  // menu's two commands offer while painting).
+  bool CanUndoTexture(const std::string& MaterialName) const;
+  bool CanRedoTexture(const std::string& MaterialName) const;
   // Empties the list and the redo list (New, Open).
   void ClearTextureUndo();
 

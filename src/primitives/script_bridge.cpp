@@ -82,8 +82,24 @@ enum : int32_t {
   kStrDestroy = 299,
 };
 
-// What a line of a script's list costs against the memory cap besides its characters.
-constexpr int64_t kLineCost = 40;
+// What a line of a script's list costs against the memory cap besides its characters: the
+// string in the list, the list's room to grow (and its move to a larger block), the heap's
+// bookkeeping of a long line.
+constexpr int64_t kLineCost = 128;
+
+// The bytes a vector takes while N more items are added to it: a full one moves to a larger
+// block while the old one is still held.
+template <class T>
+int64_t RoomToAdd(const std::vector<T>& V, int64_t N) {
+  const auto size = static_cast<int64_t>(V.size()), capacity = static_cast<int64_t>(V.capacity());
+  if (N <= 0 || size + N <= capacity) return 0;
+  return std::max(size + N, 2 * capacity) * static_cast<int64_t>(sizeof(T));
+}
+
+template <class T>
+int64_t CapacityBytes(const std::vector<T>& V) {
+  return static_cast<int64_t>(V.capacity() * sizeof(T));
+}
 
 TScriptParam Param(const char* Name, const char* Type) {
   return TScriptParam{Name, Type, "", false, false};
@@ -281,7 +297,15 @@ void TScriptCommandLog::Clear() {
 }
 
 int64_t TScriptCommandLog::Bytes() const {
-  return static_cast<int64_t>(FEntries.size() + FStarts.size() * sizeof(size_t));
+  return static_cast<int64_t>(FEntries.capacity()) + dws_unit::CapacityBytes(FStarts);
+}
+
+int64_t TScriptCommandLog::BytesToAdd(size_t Entry) const {
+  const size_t need = FEntries.size() + Entry;
+  const int64_t text = need <= FEntries.capacity()
+                           ? 0
+                           : static_cast<int64_t>(std::max(need, 2 * FEntries.capacity()));
+  return text + dws_unit::RoomToAdd(FStarts, 1);
 }
 
 // Answers the interpreter during a run: the user's stop, the run's budget, and the window's
@@ -381,13 +405,70 @@ bool TDWSPrim::CompileScript(const std::string& Text, std::string* Msg) {
 }
 
 int64_t TDWSPrim::ScratchBytes() const {
+  using dws_unit::CapacityBytes;
   if (!ScratchMesh) return 0;
-  int64_t n = static_cast<int64_t>(ScratchMesh->Points.size() * sizeof(TPointA));
-  for (const auto& layer : ScratchMesh->Textr1)
-    n += static_cast<int64_t>(layer.size() * sizeof(TTexturPoint));
-  for (const TFaceA& f : ScratchMesh->FaceG)
-    n += static_cast<int64_t>(f.FgTrig.size() * sizeof(TTrigA));
+  int64_t n = CapacityBytes(ScratchMesh->Points) + CapacityBytes(ScratchMesh->FaceG);
+  for (const auto& layer : ScratchMesh->Textr1) n += CapacityBytes(layer);
+  for (const TFaceA& f : ScratchMesh->FaceG) n += CapacityBytes(f.FgTrig);
   return n;
+}
+
+int64_t TDWSPrim::HostBytes() const {
+  // Controls are only added while a script runs: the texts of those counted before stay.
+  if (Controls.size() < FControlsCounted) FControlsCounted = FControlTexts = 0;
+  for (; FControlsCounted < Controls.size(); ++FControlsCounted) {
+    const TPrimMenuIt& c = Controls[FControlsCounted];
+    FControlTexts +=
+        static_cast<int64_t>(c.Name.capacity() + c.Caption.capacity() + c.Items.capacity() +
+                             c.Hint.capacity() + c.Extra.capacity());
+  }
+  const int64_t n =
+      ScratchBytes() + CommandLog.Bytes() + dws_unit::CapacityBytes(Controls) + FControlTexts;
+  // The message memo and the editor's output each keep the text in 16-bit characters.
+  return n + 4 * MessageBytes;
+}
+
+void TDWSPrim::PrepareCommand(TScriptCall& Call, const std::array<std::string, 8>& Args) {
+  using dws_unit::RoomToAdd;
+  const TScriptCommandGrowth g = ScriptCommandGrowth(*this, Args);
+  // The command's log entry holds its arguments and its result (a loaded file's text).
+  size_t entry = 64 + static_cast<size_t>(g.TextBytes);
+  for (const std::string& a : Args) entry += a.size();
+  // A text is held as the result, in the widgets (twice, in 16-bit characters) or in both.
+  int64_t bytes = g.WorkBytes + 4 * g.TextBytes + CommandLog.BytesToAdd(entry);
+  TMeshA* m = ScratchMesh;
+  const bool grows =
+      m && !m->FaceG.empty() &&
+      (g.Points > 0 || g.Triangles > 0 || g.TexturePoints[0] > 0 || g.TexturePoints[1] > 0);
+  if (grows) {
+    bytes += RoomToAdd(m->Points, g.Points) + RoomToAdd(m->FaceG[0].FgTrig, g.Triangles) +
+             RoomToAdd(m->Textr1[0], g.TexturePoints[0]) +
+             RoomToAdd(m->Textr1[1], g.TexturePoints[1]);
+  }
+  Call.CheckMemory(bytes);
+  if (!grows) return;
+  // The room the command may take, taken at once: the mesh does not double past it.
+  const auto reserve = [](auto& V, int64_t N) {
+    if (N > 0) V.reserve(V.size() + static_cast<size_t>(N));
+  };
+  reserve(m->Points, g.Points);
+  reserve(m->FaceG[0].FgTrig, g.Triangles);
+  reserve(m->Textr1[0], g.TexturePoints[0]);
+  reserve(m->Textr1[1], g.TexturePoints[1]);
+}
+
+void TDWSPrim::CountSave(TScriptCall& Call, int64_t Bytes) {
+  using namespace dws_unit;
+  if (FSavedFiles >= MaxSavedFiles)
+    Call.Stop("Script stopped: a run may save at most " + std::to_string(MaxSavedFiles) + " files");
+  if (Bytes > MaxSavedBytes - FSavedBytes)
+    Call.Stop("Script stopped: a run may save at most " +
+              FixedText(static_cast<double>(MaxSavedBytes) / (1 << 20), 0) + " MB");
+  ++FSavedFiles;
+  FSavedBytes += Bytes;
+  // Writing is work of the run like any other: it counts in its steps and its time.
+  Call.Work(Bytes);
+  Call.PollSoon();
 }
 
 bool TDWSPrim::CallScriptProcedure(const std::string& Name, std::string* Msg, bool ClearControls,
@@ -405,6 +486,9 @@ bool TDWSPrim::CallScriptProcedure(const std::string& Name, std::string* Msg, bo
   if (FRunName.empty()) FRunName = Name;
   FRunning = true;
   FStopRequested = false;
+  FSavedFiles = 0;
+  FSavedBytes = 0;
+  MessageBytes = 0;
   FRunWatch = &watch;
   struct TRunEnd {
     TDWSPrim& B;
@@ -420,7 +504,7 @@ bool TDWSPrim::CallScriptProcedure(const std::string& Name, std::string* Msg, bo
   bool ok = false;
   {
     const TRunEnd end{*this, host};
-    ok = Program->Call(Name, error, ScratchBytes(), &watch);
+    ok = Program->Call(Name, error, HostBytes(), &watch);
   }
   if (ok) return true;
   // A run-time error stops the run; the caller reports it and changes no model.
@@ -430,10 +514,11 @@ bool TDWSPrim::CallScriptProcedure(const std::string& Name, std::string* Msg, bo
 
 void TDWSPrim::ClearScratchMesh() {
   if (!ScratchMesh || FRunning) return;
-  ScratchMesh->Points.clear();
-  ScratchMesh->Textr1[0].clear();
-  ScratchMesh->Textr1[1].clear();
-  ScratchMesh->FaceG.assign(1, TFaceA{});
+  // The memory goes too: the next run is charged for what the mesh holds when it starts.
+  std::vector<TPointA>().swap(ScratchMesh->Points);
+  TTexturPoints().swap(ScratchMesh->Textr1[0]);
+  TTexturPoints().swap(ScratchMesh->Textr1[1]);
+  TFaceAs(1).swap(ScratchMesh->FaceG);
   ++ScratchAdditions;
 }
 
@@ -571,18 +656,22 @@ bool TDWSPrim::ReadWholeFile(const std::string& FullName, std::string& Bytes, TS
   return !failed;
 }
 
-void TDWSPrim::SaveChecked(const std::string& FullName, const std::string& Bytes) {
-  const TDialogTime dialog(*this);
+void TDWSPrim::SaveChecked(TScriptCall& Call, const std::string& FullName,
+                           const std::string& Bytes) {
   const fs::path p(FullName);
   const std::string folder = EnsureTrailingBackslash(p.parent_path().string());
   std::error_code ec;
   if (!fs::is_directory(p.parent_path(), ec)) {
+    const TDialogTime dialog(*this);
     if (MainForm) MainForm->ShowMessage("Error saving. Path '" + folder + "' is not exists.");
     return;
   }
-  if (fs::exists(p, ec) &&
-      !(MainForm && MainForm->ConfirmYesNo("Overwrite file '" + FullName + "'?")))
-    return;
+  if (fs::exists(p, ec)) {
+    // Only the time the question waits for the user is left out of the run's.
+    const TDialogTime dialog(*this);
+    if (!(MainForm && MainForm->ConfirmYesNo("Overwrite file '" + FullName + "'?"))) return;
+  }
+  CountSave(Call, static_cast<int64_t>(Bytes.size()));
   SaveBytesSafely(FullName, reinterpret_cast<const uint8_t*>(Bytes.data()),
                   static_cast<int64_t>(Bytes.size()));
 }
@@ -614,14 +703,25 @@ void TDWSPrim::CallNative(int32_t Id, TScriptCall& Call) {
     std::array<std::string, 8> args;
     for (int32_t i = 0; i < 8; ++i) args[static_cast<size_t>(i)] = Call.Str(i);
     std::string result;
-    const int64_t logged = CommandLog.Bytes();
     try {
+      PrepareCommand(Call, args);
       result = ScriptCommand(args);
     } catch (const EConvertError& e) {
+      Call.SetHostBytes(HostBytes());
       Call.Fail(e.what());
     }
-    // The result and the call's log entry are the run's, like its texts.
-    Call.ChargeMemory(static_cast<int64_t>(result.size()) + CommandLog.Bytes() - logged);
+    // What the command left (the mesh, the log, the controls, the message) is the run's.
+    if (ScratchMesh) {
+      // Room taken for a growth that did not come is given back.
+      const auto fit = [](auto& V) {
+        if (V.capacity() - V.size() > V.size() / 2 + 64) V.shrink_to_fit();
+      };
+      fit(ScratchMesh->Points);
+      fit(ScratchMesh->Textr1[0]);
+      fit(ScratchMesh->Textr1[1]);
+      if (!ScratchMesh->FaceG.empty()) fit(ScratchMesh->FaceG[0].FgTrig);
+    }
+    Call.SetHostBytes(HostBytes());
     Call.SetStr(result);
     // A command over a large mesh may take long: the clock is looked at after each.
     Call.PollSoon();
@@ -630,21 +730,25 @@ void TDWSPrim::CallNative(int32_t Id, TScriptCall& Call) {
   if (!ScratchMesh) Call.Fail("There is no mesh to build into");
   TMeshA& m = *ScratchMesh;
   ++ScratchAdditions;
+  // Charged before it is added: a full vector moves to one twice its size.
+  const auto append = [&Call](auto& V, const auto& Item) {
+    const int64_t before = CapacityBytes(V);
+    Call.CheckMemory(RoomToAdd(V, 1));
+    V.push_back(Item);
+    Call.SetHostBytes(Call.HostBytes() + CapacityBytes(V) - before);
+  };
   if (Id == kAddPoint) {
-    Call.ChargeMemory(sizeof(TPointA));
     TPointA p;
     p.X = static_cast<float>(Call.Float(0));
     p.Y = static_cast<float>(Call.Float(1));
     p.Z = static_cast<float>(Call.Float(2));
-    m.Points.push_back(p);
+    append(m.Points, p);
   } else if (Id == kAddTxCoord) {
-    Call.ChargeMemory(sizeof(TTexturPoint));
     TTexturPoint t;
     t.U = static_cast<float>(Call.Float(0));
     t.V = static_cast<float>(Call.Float(1));
-    m.Textr1[Call.Int(2) == 0 ? 0 : 1].push_back(t);
+    append(m.Textr1[Call.Int(2) == 0 ? 0 : 1], t);
   } else if (Id == kAddFaceInd) {
-    Call.ChargeMemory(sizeof(TTrigA));
     if (m.FaceG.empty()) m.FaceG.emplace_back();
     TTrigA t;
     t.P0 = RoundToInt(Call.Float(0));
@@ -652,7 +756,7 @@ void TDWSPrim::CallNative(int32_t Id, TScriptCall& Call) {
     t.P2 = RoundToInt(Call.Float(2));
     t.SmoothGroups = SmoothingBits(Call.Float(3));
     for (int c = 0; c < 3; ++c) t.TexInd[0][c] = RoundToInt(Call.Float(4 + c));
-    m.FaceG.back().FgTrig.push_back(t);
+    append(m.FaceG.back().FgTrig, t);
   }
 }
 
@@ -712,10 +816,44 @@ void TDWSPrim::StringsCall(int32_t Id, TScriptCall& Call) {
     return;
   }
   TVXMStr& l = *static_cast<TVXMStr*>(Call.Self());
-  // Sorting, files and whole texts take time by the list's size: the clock is looked at after.
-  if ((Id >= kStrSort && Id <= kStrFindFiles) || Id == kStrGetTextStr || Id == kStrSetTextStr ||
-      Id == kStrSetCount || Id == kStrGetAsStr || Id == kStrSetAsStr)
-    Call.PollSoon();
+  // Searching, sorting, files and whole texts take time by the list's size: it counts in the
+  // run's steps, and the clock is looked at after.
+  const int64_t lines = l.Count();
+  switch (Id) {
+    case kStrIndexOf:
+    case kStrIndexOfName:
+    case kStrGetValues:
+    case kStrSetValues:
+    case kStrInsert:
+    case kStrDelete:
+    case kStrSetCount:
+    case kStrGetTextStr:
+    case kStrSetTextStr:
+    case kStrSaveToFile:
+    case kStrSaveToFileBin:
+    case kStrSaveToFileDlg:
+    case kStrSaveToFileBinDlg:
+      Call.Work(lines * kLineCost);
+      Call.PollSoon();
+      break;
+    case kStrGetAsStr:
+      Call.Work(static_cast<int64_t>(std::max(Call.Int(1), 0)) * 64);
+      Call.PollSoon();
+      break;
+    case kStrSetAsStr:
+      Call.Work(static_cast<int64_t>(Call.Str(1).size()) * 64);
+      Call.PollSoon();
+      break;
+    case kStrFindFiles:
+    case kStrLoadFromFile:
+    case kStrLoadFromFileBin:
+    case kStrLoadFromFileDlg:
+    case kStrLoadFromFileBinDlg:
+      Call.PollSoon();
+      break;
+    default:
+      break;
+  }
   const auto charge = [&](size_t Chars, int64_t Lines) {
     Call.ChargeMemory(static_cast<int64_t>(Chars) + Lines * kLineCost);
   };
@@ -736,6 +874,12 @@ void TDWSPrim::StringsCall(int32_t Id, TScriptCall& Call) {
     } else {
       setText(bytes);
     }
+  };
+  // A save writes a text made from the lines: it is held while it is written.
+  const auto textBytes = [&]() {
+    int64_t n = 0;
+    for (const std::string& s : l.Lines) n += static_cast<int64_t>(s.size()) + 2;
+    return n;
   };
   const auto hexBytes = [&]() {
     const std::string hex = l.HexText();
@@ -766,7 +910,9 @@ void TDWSPrim::StringsCall(int32_t Id, TScriptCall& Call) {
       Call.SetInt(l.IndexOfName(Call.Str(0)));
       break;
     case kStrSort:
-      l.Sort();
+      // The sort's room to merge in.
+      Call.CheckMemory(lines * static_cast<int64_t>(sizeof(std::string)));
+      l.Sort(&Call);
       break;
     case kStrLoadFromFile:
       loadNamed(false);
@@ -795,14 +941,17 @@ void TDWSPrim::StringsCall(int32_t Id, TScriptCall& Call) {
                                 "' is outside of the scripts folder.");
         break;
       }
-      SaveChecked(full, Id == kStrSaveToFile ? l.GetTextStr() : hexBytes());
+      Call.CheckMemory(textBytes());
+      SaveChecked(Call, full, Id == kStrSaveToFile ? l.GetTextStr() : hexBytes());
       break;
     }
     case kStrSaveToFileDlg:
     case kStrSaveToFileBinDlg: {
       std::string chosen;
       if (!ChooseFile(true, Call.Str(0), Call.Str(1), chosen)) break;
+      Call.CheckMemory(textBytes());
       const std::string bytes = Id == kStrSaveToFileDlg ? l.GetTextStr() : hexBytes();
+      CountSave(Call, static_cast<int64_t>(bytes.size()));
       SaveBytesSafely(chosen, reinterpret_cast<const uint8_t*>(bytes.data()),
                       static_cast<int64_t>(bytes.size()));
       break;

@@ -8,8 +8,10 @@
 // Scripts reach files only through TVXMStr and "loadfile"/"findfiles", and only inside the
 // scripts folder: a name that leaves it (".." parts, an absolute name, a link pointing out) is
 // treated as a missing file. Objects a script creates are 32-bit handles; a freed or unknown
-// handle is a run-time error. Every run is bounded by the interpreter's limits, the scratch
-// mesh and the log of VXM calls counted in its memory, and by a time budget; the window repaints
+// handle is a run-time error. Every run is bounded by the interpreter's limits, with what the
+// bridge holds for it (the scratch mesh, the controls, the log of VXM calls, the page's
+// message) counted in its memory and each command's growth checked before it runs; by a time
+// budget that its saves count in; and by the files and bytes it may save. The window repaints
 // during a long run and the user can stop it.
 
 #include <array>
@@ -85,6 +87,8 @@ class TScriptCommandLog {
   void Clear();
   // The bytes it holds, charged to the run's memory.
   int64_t Bytes() const;
+  // The bytes it would hold more at most while Entry is added.
+  int64_t BytesToAdd(size_t Entry) const;
 
  private:
   std::string FEntries;  // oldest first
@@ -125,6 +129,11 @@ class TDWSPrim : public TScriptNatives, public TScriptIncludes {
   std::string ScriptOpenFolder;
   std::string ScriptSaveFolder;
   TScriptLimits Limits;
+  // What one run may save (through TVXMStr): files and bytes.
+  int32_t MaxSavedFiles = 256;
+  int64_t MaxSavedBytes = int64_t{256} << 20;
+  // The bytes of the page's message the running script set (its copies in the widgets count).
+  int64_t MessageBytes = 0;
   // The placement flags "setpcubeignore" sets.
   bool PrimIgnorePosition = false;
   bool PrimIgnoreScale = false;
@@ -178,7 +187,13 @@ class TDWSPrim : public TScriptNatives, public TScriptIncludes {
   // Keeps the run's clock still while a script's dialog waits for the user.
   class TDialogTime;
 
+  // What the bridge holds for a run, by the capacity of its containers.
+  int64_t HostBytes() const;
   int64_t ScratchBytes() const;
+  // Checks the memory a VXM command may take before it runs, and makes room for its growth.
+  void PrepareCommand(TScriptCall& Call, const std::array<std::string, 8>& Args);
+  // Counts one save of Bytes against the run's allowance; stops the run past it.
+  void CountSave(TScriptCall& Call, int64_t Bytes);
   // Refuses (with Msg) while a script runs.
   bool RefuseWhileRunning(std::string* Msg) const;
   void AddCommandLog(const std::array<std::string, 8>& Args, const std::string& Result);
@@ -187,11 +202,17 @@ class TDWSPrim : public TScriptNatives, public TScriptIncludes {
   // Reads a file of the scripts folder or a chosen one, charging its size first.
   bool ReadWholeFile(const std::string& FullName, std::string& Bytes, TScriptCall& Call);
   // The save checks (folder exists, overwrite confirmed), then a safe write.
-  void SaveChecked(const std::string& FullName, const std::string& Bytes);
+  void SaveChecked(TScriptCall& Call, const std::string& FullName, const std::string& Bytes);
   bool ChooseFile(bool Save, const std::string& Suggested, const std::string& Filter,
                   std::string& Chosen);
 
   bool FRunning = false;
+  // The controls whose texts HostBytes counted, and those texts' bytes.
+  mutable size_t FControlsCounted = 0;
+  mutable int64_t FControlTexts = 0;
+  // This run's saves.
+  int32_t FSavedFiles = 0;
+  int64_t FSavedBytes = 0;
   bool FStopRequested = false;
   // The running script's name, for the window.
   std::string FRunName;

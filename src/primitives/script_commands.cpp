@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <filesystem>
 #include <functional>
 #include <limits>
 #include <type_traits>
@@ -229,7 +230,11 @@ std::string GetControl(const TDWSPrim& B, const std::string& Name) {
 }
 
 void SetMessage(TDWSPrim& B, const std::string& Text, bool Append) {
-  if (B.MessageMemo) B.MessageMemo->SetText(Append ? B.MessageMemo->Text() + Text : Text);
+  if (B.MessageMemo) {
+    const std::string all = Append ? B.MessageMemo->Text() + Text : Text;
+    B.MessageBytes = static_cast<int64_t>(all.size());
+    B.MessageMemo->SetText(all);
+  }
   if (B.Editor) B.Editor->SetOutputText(Append ? B.Editor->OutputText() + Text : Text);
 }
 
@@ -618,7 +623,85 @@ const std::unordered_map<std::string, TGroupCommand>& GroupCommands() {
   return table;
 }
 
+// The selected records of First..Last (cut to the records there are).
+template <class TRecord>
+int64_t SelectedInRange(const std::vector<TRecord>& Records, int32_t First, int32_t Last) {
+  size_t from = 0, to = 0;
+  int64_t n = 0;
+  if (CutRange(First, Last, Records.size(), from, to))
+    for (size_t i = from; i <= to; ++i) n += Records[i].IsSelected() ? 1 : 0;
+  return n;
+}
+
 }  // namespace vxm_commands
+
+TScriptCommandGrowth ScriptCommandGrowth(TDWSPrim& Bridge, const std::array<std::string, 8>& Args) {
+  using namespace vxm_commands;
+  TScriptCommandGrowth g;
+  const std::string name = LowerAsciiText(Args[0]);
+  TArgs args(Args);
+  if (name == "setpmessage" || name == "addpmessage") {
+    g.TextBytes = static_cast<int64_t>(Args[1].size());
+    if (name == "addpmessage" && Bridge.MessageMemo)
+      g.TextBytes += static_cast<int64_t>(Bridge.MessageMemo->Text().size());
+    return g;
+  }
+  if (name == "loadfile") {
+    std::string full;
+    std::error_code ec;
+    if (Bridge.ResolveScriptFile(Args[1], full)) {
+      const auto size = std::filesystem::file_size(full, ec);
+      // The hexadecimal form takes two characters a byte.
+      if (!ec) g.TextBytes = static_cast<int64_t>(size) * (Args[2] == "HEX" ? 2 : 1);
+    }
+    return g;
+  }
+  if (name == "addpcontrol") {
+    g.TextBytes = static_cast<int64_t>(sizeof(TPrimMenuIt));
+    for (size_t i = 1; i < Args.size(); ++i) g.TextBytes += static_cast<int64_t>(Args[i].size());
+    return g;
+  }
+  const auto c = GroupCommands().find(name);
+  if (!Bridge.ScratchMesh || Bridge.ScratchMesh->FaceG.empty() || c == GroupCommands().end())
+    return g;
+  const TMeshA& m = *Bridge.ScratchMesh;
+  const int32_t first = args.Int(c->second.FirstArg, 0);
+  const int32_t last = args.Int(c->second.FirstArg + 1, kToEnd);
+  const int64_t points = static_cast<int64_t>(m.Points.size());
+  const int64_t triangles = static_cast<int64_t>(m.FaceG[0].FgTrig.size());
+  const auto selectedTriangles = [&] { return SelectedInRange(m.FaceG[0].FgTrig, first, last); };
+  const auto selectedPoints = [&] { return SelectedInRange(m.Points, first, last); };
+  // Every command saves and restores a selection, and most keep a flag or an index per record.
+  g.WorkBytes = 8 * (points + triangles);
+  if (name == "pcloneseltr") {
+    g.Triangles = selectedTriangles();
+    if (args.Int(1, 0) == 1) g.Points = std::min(3 * g.Triangles, points);
+  } else if (name == "pcloneselpt") {
+    g.Points = selectedPoints();
+  } else if (name == "phollow" || name == "pstretchtr") {
+    // The other side (or the moved region) on copies of the used points, and two wall
+    // triangles along each border edge.
+    const int64_t s = selectedTriangles();
+    g.Points = std::min(3 * s, points);
+    g.Triangles = (name == "phollow" ? s : 0) + 6 * s;
+    g.WorkBytes += 64 * (3 * s + points);
+  } else if (name == "ptriangulate") {
+    const int64_t n = selectedPoints();
+    g.Triangles = 2 * n;
+    // The triangulation's own points, edges and triangles.
+    g.WorkBytes += 256 * n;
+  } else if (name == "pcovertxplane" || name == "pcovertxcyl" || name == "pcovertxbox" ||
+             name == "pcovertxnear") {
+    // A coordinate per corner at most (a cylinder's seam included), and the finder's grid.
+    const int64_t s = selectedTriangles();
+    g.TexturePoints[0] = 3 * s;
+    if (name == "pcovertxnear") g.TexturePoints[1] = 3 * s;
+    g.WorkBytes += 48 * 3 * s;
+  } else if (name == "pautosmooth" || name == "pcombnearselpt" || name == "pkeepptdist") {
+    g.WorkBytes += 32 * (points + 3 * triangles);
+  }
+  return g;
+}
 
 int32_t PrimaryLanguageId(QLocale::Language Language) {
   // Languages that share one primary identifier (Croatian, Serbian and Bosnian; both written

@@ -59,9 +59,19 @@ int32_t TVXMStr::IndexOfName(std::string_view Name) const {
   return -1;
 }
 
-void TVXMStr::Sort() {
-  std::stable_sort(Lines.begin(), Lines.end(), [](const std::string& a, const std::string& b) {
-    return LowerAsciiText(a) < LowerAsciiText(b);
+void TVXMStr::Sort(TScriptCall* Call) {
+  int64_t compared = 0;
+  int32_t comparisons = 0;
+  std::stable_sort(Lines.begin(), Lines.end(), [&](const std::string& a, const std::string& b) {
+    if (Call) {
+      compared += static_cast<int64_t>(std::min(a.size(), b.size())) + 32;
+      if (++comparisons == 1024) {
+        Call->WorkAndPoll(compared);
+        comparisons = 0;
+        compared = 0;
+      }
+    }
+    return CompareTextAscii(a, b) < 0;
   });
 }
 

@@ -31,7 +31,9 @@ class TVXMStr final : public TScriptObject {
   void Insert(int32_t I, std::string S);
   int32_t IndexOf(std::string_view S) const;
   int32_t IndexOfName(std::string_view Name) const;
-  void Sort();
+  // Call, when given, is told the work as it goes and may stop the run in the middle; the lines
+  // are then left half sorted, some perhaps emptied (the run is over).
+  void Sort(TScriptCall* Call = nullptr);
 
   std::string GetString(int32_t I) const;
   void SetString(int32_t I, std::string S);

@@ -4,6 +4,7 @@
 #include <array>
 #include <chrono>
 #include <cmath>
+#include <cstring>
 
 #include "engine/ascii_text.h"
 #include "script/script_node_types.h"
@@ -99,6 +100,20 @@ uint64_t NextRandom(uint64_t& State) {
   z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
   z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
   return z ^ (z >> 31);
+}
+
+// A text of a conversion's message: a long one shows its start.
+std::string Shown(const std::string& S) {
+  constexpr size_t kShown = 100;
+  return S.size() <= kShown ? S : S.substr(0, kShown) + "...";
+}
+
+// The 0-based start of the first Sub in S, or npos. Linear in the two lengths whatever the
+// texts (two-way search), so its work is what the caller counts.
+size_t FindText(const std::string& S, const std::string& Sub) {
+  if (Sub.empty() || Sub.size() > S.size()) return std::string::npos;
+  const void* at = memmem(S.data(), S.size(), Sub.data(), Sub.size());
+  return at ? static_cast<size_t>(static_cast<const char*>(at) - S.data()) : std::string::npos;
 }
 
 int32_t CheckedInt(TExec& X, double V, const TPos& Pos) {
@@ -257,13 +272,16 @@ TValue TBuiltinCall::Eval(TExec& X) {
       return Str(IntText(I(0)));
     case TBi::StrToInt: {
       const TValue s = S(0);
+      X.Work(static_cast<int64_t>(s.Str().size()));
       int32_t v = 0;
-      if (!ParseIntText(s.Str(), v)) X.Fail("\"" + s.Str() + "\" is not a valid integer", Pos);
+      if (!ParseIntText(s.Str(), v))
+        X.Fail("\"" + Shown(s.Str()) + "\" is not a valid integer", Pos);
       return TValue::Int(v);
     }
     case TBi::StrToIntDef: {
       const TValue s = S(0);
       const int32_t d = I(1);
+      X.Work(static_cast<int64_t>(s.Str().size()));
       int32_t v = 0;
       return TValue::Int(ParseIntText(s.Str(), v) ? v : d);
     }
@@ -271,14 +289,16 @@ TValue TBuiltinCall::Eval(TExec& X) {
       return Str(FloatText(F(0)));
     case TBi::StrToFloat: {
       const TValue s = S(0);
+      X.Work(static_cast<int64_t>(s.Str().size()));
       double v = 0;
       if (!ParseFloatText(s.Str(), v))
-        X.Fail("\"" + s.Str() + "\" is not a valid floating point value", Pos);
+        X.Fail("\"" + Shown(s.Str()) + "\" is not a valid floating point value", Pos);
       return TValue::Flt(v);
     }
     case TBi::StrToFloatDef: {
       const TValue s = S(0);
       const double d = F(1);
+      X.Work(static_cast<int64_t>(s.Str().size()));
       double v = 0;
       return TValue::Flt(ParseFloatText(s.Str(), v) ? v : d);
     }
@@ -306,12 +326,13 @@ TValue TBuiltinCall::Eval(TExec& X) {
       const std::string& t = s.Str();
       const int64_t start = std::max<int64_t>(from, 1) - 1;
       if (start >= static_cast<int64_t>(t.size()) || count <= 0) return Str("");
-      return Str(t.substr(static_cast<size_t>(start), static_cast<size_t>(count)));
+      return X.CopyString(
+          std::string_view(t).substr(static_cast<size_t>(start), static_cast<size_t>(count)));
     }
     case TBi::Pos: {
       const TValue sub = S(0), s = S(1);
-      if (sub.Str().empty()) return TValue::Int(0);
-      const size_t at = s.Str().find(sub.Str());
+      X.Work(static_cast<int64_t>(s.Str().size() + sub.Str().size()));
+      const size_t at = FindText(s.Str(), sub.Str());
       return TValue::Int(at == std::string::npos ? 0 : static_cast<int32_t>(at + 1));
     }
     case TBi::Trim:
@@ -325,12 +346,19 @@ TValue TBuiltinCall::Eval(TExec& X) {
         while (b < e && static_cast<unsigned char>(t[b]) <= ' ') ++b;
       if (fn != TBi::TrimLeft)
         while (e > b && static_cast<unsigned char>(t[e - 1]) <= ' ') --e;
-      return Str(t.substr(b, e - b));
+      X.Work(static_cast<int64_t>(t.size() - (e - b)));
+      if (b == 0 && e == t.size()) return s;
+      return X.CopyString(std::string_view(t).substr(b, e - b));
     }
     case TBi::UpperCase:
-      return Str(UpperAsciiText(S(0).Str()));
-    case TBi::LowerCase:
-      return Str(LowerAsciiText(S(0).Str()));
+    case TBi::LowerCase: {
+      TValue r = X.CopyString(S(0).Str());
+      if (r.P) {
+        const bool upper = static_cast<TBi>(FFn) == TBi::UpperCase;
+        for (char& c : r.P->Str) c = upper ? UpperAscii(c) : LowerAscii(c);
+      }
+      return r;
+    }
     case TBi::Chr: {
       const int32_t c = I(0);
       if (c < 0 || c > 255) X.Fail("Character code " + IntText(c) + " out of 0..255", Pos);
@@ -410,10 +438,18 @@ TValue TBuiltinCall::Eval(TExec& X) {
       const int64_t count = I(2);
       TBoxPtr keep;
       TValue* v = X.RefOf(a[0], keep, Pos);
-      std::string s = v->Str();
-      if (from >= 1 && from <= static_cast<int64_t>(s.size()) && count > 0)
-        s.erase(static_cast<size_t>(from - 1), static_cast<size_t>(count));
-      *v = X.MakeString(std::move(s));
+      const std::string& s = v->Str();
+      if (from < 1 || from > static_cast<int64_t>(s.size()) || count <= 0) return TValue();
+      const size_t at = static_cast<size_t>(from - 1);
+      const size_t gone = static_cast<size_t>(std::min<int64_t>(count, s.size() - at));
+      TValue r;
+      r.K = TKind::String;
+      if (s.size() > gone) {
+        r.P = X.NewBox(static_cast<int64_t>(s.size() - gone));
+        r.P->Str.reserve(s.size() - gone);
+        r.P->Str.append(s, 0, at).append(s, at + gone);
+      }
+      *v = std::move(r);
       return TValue();
     }
     case TBi::Insert: {
@@ -422,11 +458,15 @@ TValue TBuiltinCall::Eval(TExec& X) {
       const int64_t at = I(2);
       TBoxPtr keep;
       TValue* v = X.RefOf(a[1], keep, Pos);
-      std::string s = v->Str();
+      if (sub.Str().empty()) return TValue();
+      const std::string& s = v->Str();
       const size_t k = static_cast<size_t>(std::clamp<int64_t>(at, 1, s.size() + 1) - 1);
-      X.Mem.Check(static_cast<int64_t>(s.size() + sub.Str().size()));
-      s.insert(k, sub.Str());
-      *v = X.MakeString(std::move(s));
+      TValue r;
+      r.K = TKind::String;
+      r.P = X.NewBox(static_cast<int64_t>(s.size() + sub.Str().size()));
+      r.P->Str.reserve(s.size() + sub.Str().size());
+      r.P->Str.append(s, 0, k).append(sub.Str()).append(s, k);
+      *v = std::move(r);
       return TValue();
     }
     case TBi::StringOfChar: {
@@ -441,23 +481,32 @@ TValue TBuiltinCall::Eval(TExec& X) {
     }
     case TBi::SameText: {
       const TValue x = S(0), y = S(1);
+      X.Work(static_cast<int64_t>(std::min(x.Str().size(), y.Str().size())));
       return TValue::Bool(SameTextAscii(x.Str(), y.Str()));
     }
     case TBi::CompareText:
     case TBi::CompareStr: {
       const TValue x = S(0), y = S(1);
+      X.Work(static_cast<int64_t>(std::min(x.Str().size(), y.Str().size())));
       const bool fold = static_cast<TBi>(FFn) == TBi::CompareText;
-      const int c = fold ? LowerAsciiText(x.Str()).compare(LowerAsciiText(y.Str()))
-                         : x.Str().compare(y.Str());
+      const int c = fold ? CompareTextAscii(x.Str(), y.Str()) : x.Str().compare(y.Str());
       return TValue::Int(c < 0 ? -1 : c > 0 ? 1 : 0);
     }
     case TBi::QuotedStr: {
-      std::string r = "'";
-      for (char c : S(0).Str()) {
-        r += c;
-        if (c == '\'') r += c;
+      const TValue s = S(0);
+      const std::string& t = s.Str();
+      const size_t quotes = static_cast<size_t>(std::count(t.begin(), t.end(), '\''));
+      TValue r;
+      r.K = TKind::String;
+      r.P = X.NewBox(static_cast<int64_t>(t.size() + quotes + 2));
+      r.P->Str.reserve(t.size() + quotes + 2);
+      r.P->Str += '\'';
+      for (char c : t) {
+        r.P->Str += c;
+        if (c == '\'') r.P->Str += c;
       }
-      return Str(r + "'");
+      r.P->Str += '\'';
+      return r;
     }
     case TBi::BoolToStr:
       return Str(a[0]->EvalBool(X) ? "True" : "False");

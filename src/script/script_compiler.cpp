@@ -273,6 +273,45 @@ class TCompiler {
     R.Depth = 1;
     return R;
   }
+  // 'a' + 'b' + 'c' + ... folds from the left: when A is the text the last fold made and
+  // nothing else holds it, B is appended to it in place. A long chain of literals then costs
+  // its one text rather than every intermediate one, each kept and charged.
+  bool AppendConstantText(TExprRes& A, const TExprRes& B) {
+    auto* a = dynamic_cast<TConstNode*>(A.N);
+    auto* b = dynamic_cast<TConstNode*>(B.N);
+    if (!a || !b) return false;
+    // A's text was kept just before B's literal.
+    TValue* kept = nullptr;
+    for (size_t i = FP.Constants.size(), n = 0; i-- > 0 && n < 2; ++n)
+      if (FP.Constants[i].get() == a->Value()) kept = FP.Constants[i].get();
+    if (!kept) return false;
+    TValue& text = *kept;
+    // A named constant's text is shared with its name; a literal's is no folded one.
+    if (!text.P || text.P.use_count() != 1 || text.P->Mem != &FP.Mem) return false;
+    const std::string& tail = b->Value()->Str();
+    std::string& str = text.P->Str;
+    const size_t need = str.size() + tail.size();
+    if (need > str.capacity()) {
+      // Doubling keeps the whole chain linear; the room is charged before it is taken.
+      const size_t room = std::max(need, 2 * str.capacity());
+      const auto grown = static_cast<int64_t>(room - str.capacity());
+      try {
+        FFold.Work(static_cast<int64_t>(need));
+        FP.Mem.Charge(grown);
+      } catch (const TRunError& e) {
+        ConstantFailed(e, B.N->Pos);
+      }
+      text.P->Charged += grown;
+      str.reserve(room);
+    }
+    str += tail;
+    // B's literal was the last kept and goes with its node, so that A's text stays next to the
+    // end for the literal after it.
+    if (FP.Constants.back().get() == b->Value() && FP.Constants.back().get() != kept)
+      FP.Constants.pop_back();
+    A.Depth = 1;
+    return true;
+  }
   TNode* Literal(const TValue& V, const TType* T, const TPos& Pos) {
     switch (T->Kind) {
       case TKind::Integer:
@@ -704,6 +743,7 @@ TExprRes TCompiler::Binary(const std::string& Op, TExprRes A, TExprRes B, const 
     }
     case TOp::Add:
       if (ka == TKind::String && kb == TKind::String) {
+        if (r.IsConst && AppendConstantText(A, B)) return A;
         r.T = FStr;
         r.N = New<TConcat>(Pos, A.N, B.N);
         break;

@@ -46,6 +46,11 @@ class TScriptRunWatch {
 
 // Steps between two questions to the run's watch: a few microseconds of plain statements.
 constexpr int32_t kScriptPollSteps = 1024;
+// Copying, filling, scanning or comparing this many bytes counts as one step: a built-in whose
+// work grows with its arguments (a long text copied, searched, compared or changed in case, a
+// large array made) costs what the statements doing the same work would, so the step budget
+// and the watch's turns hold however much one statement does.
+constexpr int64_t kScriptWorkBytesPerStep = 256;
 
 // Every limit of the interpreter in one place.
 struct TScriptLimits {
@@ -161,10 +166,27 @@ class TScriptCall {
   // Charges Bytes more to the run's memory cap before the host allocates them (a run-time error
   // when over the cap). Charges last until the program is compiled again.
   void ChargeMemory(int64_t Bytes);
+  // A run-time error, as ChargeMemory gives, when Bytes more would pass the cap; charges nothing.
+  // For what a routine holds only while it works, and for growth checked before it happens.
+  void CheckMemory(int64_t Bytes) const;
+  // The bytes the host holds for the run (what it built for the script): the difference to the
+  // last value is charged (a run-time error when over the cap) or given back. It starts at the
+  // ChargedBytes of TScriptProgram::Call and all of it is given back when the run ends.
+  void SetHostBytes(int64_t Bytes);
+  int64_t HostBytes() const;
   // The run's watch is asked at the next step: for a routine whose work may take long.
   void PollSoon();
+  // Counts Bytes of work the routine did (copying, scanning, sorting) toward the run's steps,
+  // as the built-ins' own work counts (kScriptWorkBytesPerStep); the watch is asked at the next
+  // step when they passed its turn.
+  void Work(int64_t Bytes);
+  // Counts Bytes of work and asks the watch now when its turn came: for a long routine that can
+  // be left at this point. A fatal run-time error leaves the routine when the run may not go on.
+  void WorkAndPoll(int64_t Bytes);
   // A run-time error that stops the script.
   [[noreturn]] void Fail(const std::string& Message) const;
+  // Stops the run as its limits do: no except block catches it.
+  [[noreturn]] void Stop(const std::string& Message) const;
 
  private:
   vxscript::TExec& FExec;

@@ -2,6 +2,7 @@
 
 // The node classes of the compiled tree (internal to src/script/).
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 
@@ -47,6 +48,7 @@ class TConstNode final : public TNode {
  public:
   explicit TConstNode(const TValue* V) : FV(V) {}
   TValue Eval(TExec&) override { return *FV; }
+  const TValue* Value() const { return FV; }
 
  private:
   const TValue* FV;
@@ -271,6 +273,7 @@ class TCompare final : public TNode {
         return Compare(FOp, FA->Eval(X).H, FB->Eval(X).H);
       case TCmpKind::Str: {
         const TValue a = FA->Eval(X), b = FB->Eval(X);
+        X.Work(static_cast<int64_t>(std::min(a.Str().size(), b.Str().size())));
         return Compare(FOp, a.Str().compare(b.Str()), 0);
       }
     }
@@ -556,7 +559,7 @@ class TStrCharAssign final : public TNode {
     if (i < 1 || static_cast<size_t>(i) > n)
       X.Fail("String index " + IntText(i) + " out of bounds", Pos);
     if (v.Str().size() != 1) X.Fail("One character expected", Pos);
-    if (s->P.use_count() > 1) *s = X.MakeString(s->P->Str);
+    if (s->P.use_count() > 1) *s = X.CopyString(s->P->Str);
     s->P->Str[static_cast<size_t>(i - 1)] = v.Str()[0];
     return TFlow::Normal;
   }
@@ -702,8 +705,10 @@ class TCase final : public TNode {
     X.Step(Pos);
     if (FStr) {
       const TValue v = FV->Eval(X);
-      for (int32_t i = 0; i < FCount; ++i)
+      for (int32_t i = 0; i < FCount; ++i) {
+        X.Work(static_cast<int64_t>(std::min(FLabels[i].Str->Str().size(), v.Str().size())));
         if (FLabels[i].Str->Str() == v.Str()) return Run(X, FBranches[FLabels[i].Branch]);
+      }
     } else {
       const int32_t v = FV->EvalInt(X);
       for (int32_t i = 0; i < FCount; ++i)

@@ -11,10 +11,21 @@
 namespace vxscript {
 
 namespace {
-// What a value, a box and an object cost against the cap besides their payload.
-constexpr int64_t kBoxOverhead = 64;
+// What a box and an object cost against the cap besides their payload: the box with the shared
+// pointer's control block, and the heap's own bookkeeping of it and of a text's bytes (which a
+// text's room to grow rounds up).
+constexpr int64_t kBoxOverhead = static_cast<int64_t>(sizeof(TBox)) + 96;
 constexpr int64_t kObjectCost = 128;
 const std::string kEmptyText;
+
+// A script may raise an exception with a text as long as its memory allows: the message that
+// leaves the run (for a memo or a terminal) shows its start.
+std::string ClippedMessage(std::string_view Text) {
+  constexpr size_t kShown = 2000;
+  if (Text.size() <= kShown) return std::string(Text);
+  return std::string(Text.substr(0, kShown)) + "... (" + std::to_string(Text.size()) +
+         " characters)";
+}
 }  // namespace
 
 // ---- Values and memory ----
@@ -157,24 +168,28 @@ TValue* TExec::RefOf(TNode* N, TBoxPtr& Keep, const TPos& Pos) {
   return v;
 }
 
-void TExec::StepsExceeded(const TPos& Pos) {
+void TExec::StepsExceeded(const TPos* Pos) {
   TRunError e;
   e.Message = "Script stopped after " + std::to_string(MaxSteps) + " steps (endless loop?)";
-  e.Pos = Pos;
-  e.HasPos = true;
+  if (Pos) {
+    e.Pos = *Pos;
+    e.HasPos = true;
+  }
   e.Fatal = true;
   throw e;
 }
 
-void TExec::Check(const TPos& Pos) {
+void TExec::Check(const TPos* Pos) {
   if (Steps > MaxSteps) StepsExceeded(Pos);
   // The step after the last one allowed is checked too (MaxSteps itself may be the largest).
   NextCheck = Steps < MaxSteps ? std::min(Steps + kScriptPollSteps, MaxSteps) : Steps + 1;
   if (!Watch) return;
   TRunError e;
   if (Watch->KeepRunning(e.Message)) return;
-  e.Pos = Pos;
-  e.HasPos = true;
+  if (Pos) {
+    e.Pos = *Pos;
+    e.HasPos = true;
+  }
   e.Fatal = true;
   throw e;
 }
@@ -197,6 +212,7 @@ TBoxPtr TExec::NewBox(int64_t Bytes) {
   const int64_t cost = Bytes + kBoxOverhead;
   Mem.Charge(cost);
   try {
+    Work(Bytes);
     return std::make_shared<TBox>(&Mem, cost);
   } catch (...) {
     Mem.Release(cost);
@@ -208,8 +224,17 @@ TValue TExec::MakeString(std::string S) {
   TValue v;
   v.K = TKind::String;
   if (S.empty()) return v;
-  v.P = NewBox(static_cast<int64_t>(S.size()));
+  v.P = NewBox(static_cast<int64_t>(S.capacity()));
   v.P->Str = std::move(S);
+  return v;
+}
+
+TValue TExec::CopyString(std::string_view S) {
+  TValue v;
+  v.K = TKind::String;
+  if (S.empty()) return v;
+  v.P = NewBox(static_cast<int64_t>(S.size()));
+  v.P->Str.assign(S);
   return v;
 }
 
@@ -403,7 +428,15 @@ TValue TNativeCall::Eval(TExec& X) {
   if (FM->Result) result = X.Default(FM->Result);
   TScriptCall call(X, args, count, self, result);
   if (!X.Prog.Natives) X.Fail("\"" + FM->Name + "\" is not available", Pos);
+  struct TInNative {
+    TExec& X;
+    explicit TInNative(TExec& Exec) : X(Exec) { X.InNative = true; }
+    ~TInNative() { X.InNative = false; }
+    TInNative(const TInNative&) = delete;
+    TInNative& operator=(const TInNative&) = delete;
+  };
   try {
+    const TInNative inNative(X);
     X.Prog.Natives->CallNative(FM->Id, call);
   } catch (TRunError& e) {
     if (!e.HasPos) {
@@ -435,6 +468,9 @@ TValue TFreeNode::Eval(TExec& X) {
 TValue TNewException::Eval(TExec& X) {
   X.Step(Pos);
   const TValue m = FMsg ? FMsg->Eval(X) : TValue();
+  // The object keeps its own copy of the text.
+  X.Work(static_cast<int64_t>(m.Str().size()));
+  X.Mem.Charge(static_cast<int64_t>(m.Str().size()));
   return TValue::Obj(X.AddObject(std::make_unique<TExceptionObject>(m.Str()), FClass));
 }
 
@@ -442,7 +478,7 @@ TValue TExceptionMessage::Eval(TExec& X) {
   const uint32_t h = FObj->Eval(X).H;
   auto* e = dynamic_cast<TExceptionObject*>(&X.Object(h, &Pos));
   if (!e) X.Fail("Object is not an Exception", Pos);
-  return X.MakeString(e->Message);
+  return X.CopyString(e->Message);
 }
 
 TValue TObjectCast::Eval(TExec& X) {
@@ -501,7 +537,8 @@ TFlow TRaise::Exec(TExec& X) {
   auto* e = dynamic_cast<TExceptionObject*>(&X.Object(h, &Pos));
   if (!e) X.Fail("Object is not an Exception", Pos);
   TRunError err;
-  err.Message = e->Message;
+  // The object holds the whole text for an except block; the error travels with its start.
+  err.Message = ClippedMessage(e->Message);
   err.Pos = Pos;
   err.HasPos = true;
   err.Handle = h;
@@ -583,11 +620,37 @@ void TScriptCall::SetObject(std::unique_ptr<TScriptObject> Object) {
 void TScriptCall::ChargeMemory(int64_t Bytes) {
   FExec.Mem.Charge(Bytes);
 }
+void TScriptCall::CheckMemory(int64_t Bytes) const {
+  FExec.Mem.Check(Bytes);
+}
+void TScriptCall::SetHostBytes(int64_t Bytes) {
+  if (Bytes > FExec.HostBytes)
+    FExec.Mem.Charge(Bytes - FExec.HostBytes);
+  else
+    FExec.Mem.Release(FExec.HostBytes - Bytes);
+  FExec.HostBytes = Bytes;
+}
+int64_t TScriptCall::HostBytes() const {
+  return FExec.HostBytes;
+}
 void TScriptCall::PollSoon() {
   FExec.NextCheck = FExec.Steps + 1;
 }
+void TScriptCall::Work(int64_t Bytes) {
+  FExec.Steps += Bytes / kScriptWorkBytesPerStep;
+}
+void TScriptCall::WorkAndPoll(int64_t Bytes) {
+  FExec.Steps += Bytes / kScriptWorkBytesPerStep;
+  if (FExec.Steps >= FExec.NextCheck) FExec.Check(nullptr);
+}
 void TScriptCall::Fail(const std::string& Message) const {
   TExec::FailNoPos(Message);
+}
+void TScriptCall::Stop(const std::string& Message) const {
+  TRunError e;
+  e.Message = Message;
+  e.Fatal = true;
+  throw e;
 }
 
 TScriptProgram::TScriptProgram(std::unique_ptr<TProgramData> Data) : FData(std::move(Data)) {}
@@ -621,26 +684,27 @@ bool TScriptProgram::Call(std::string_view Name, std::string& Message, int64_t C
   }
   TExec x(p, p.Limits);
   x.Watch = Watch;
-  const int64_t usedBefore = p.Mem.Used();
-  bool charged = false;
+  // What the host holds goes back however the run ends.
+  struct THostRelease {
+    TExec& X;
+    ~THostRelease() { X.Mem.Release(X.HostBytes); }
+  } hostRelease{x};
   try {
     p.Mem.Charge(ChargedBytes);
-    charged = true;
+    x.HostBytes = ChargedBytes;
     TUserCall call(r, nullptr, -1);
     call.Pos = r->Pos;
     call.Eval(x);
     p.LastSteps = x.Steps;
-    p.Mem.Release(ChargedBytes);
     return true;
   } catch (const TRunError& e) {
-    Message = "Runtime Error: " + e.Message + (e.HasPos ? PosText(p, e.Pos) : "") + "\r\n";
+    Message = "Runtime Error: " + ClippedMessage(e.Message) + (e.HasPos ? PosText(p, e.Pos) : "") +
+              "\r\n";
   } catch (const std::bad_alloc&) {
     Message = "Runtime Error: Out of memory\r\n";
   } catch (const std::exception& e) {
-    Message = std::string("Runtime Error: ") + e.what() + "\r\n";
+    Message = "Runtime Error: " + ClippedMessage(e.what()) + "\r\n";
   }
   p.LastSteps = x.Steps;
-  if (charged) p.Mem.Release(ChargedBytes);
-  (void)usedBefore;
   return false;
 }

@@ -178,13 +178,26 @@ class TExec {
   TScriptRunWatch* Watch = nullptr;
   // The step at which the step budget and the watch are looked at next.
   int64_t NextCheck;
+  // A unit's routine is running: work it counts is looked at when it has returned, since the
+  // watch lets the window work and the host may be in the middle of a change.
+  bool InNative = false;
+  // What the host holds for the run (TScriptCall::SetHostBytes), charged to Mem.
+  int64_t HostBytes = 0;
 
   void Step(const TPos& Pos) {
-    if (++Steps >= NextCheck) Check(Pos);
+    if (++Steps >= NextCheck) Check(&Pos);
   }
-  // The step budget, then the watch: a fatal error at Pos when the run may not go on.
-  void Check(const TPos& Pos);
-  [[noreturn]] void StepsExceeded(const TPos& Pos);
+  // Bytes of copying, filling or scanning a built-in does, counted as steps
+  // (kScriptWorkBytesPerStep); when they pass the next check it happens now, without a position
+  // (the statement being run gives its own).
+  void Work(int64_t Bytes) {
+    Steps += Bytes / kScriptWorkBytesPerStep;
+    if (Steps >= NextCheck && !InNative) Check(nullptr);
+  }
+  // The step budget, then the watch: a fatal error (at Pos when given) when the run may not go
+  // on.
+  void Check(const TPos* Pos);
+  [[noreturn]] void StepsExceeded(const TPos* Pos);
   // Gives an error without a position (a limit, a host's failure) the position Pos.
   static void Locate(TRunError& E, const TPos& Pos) {
     if (E.HasPos) return;
@@ -196,8 +209,12 @@ class TExec {
   // The storage N stands for; a run-time error when it is none.
   TValue* RefOf(TNode* N, TBoxPtr& Keep, const TPos& Pos);
 
+  // A box for Bytes of payload, charged (and its filling counted as work) before it is made.
   TBoxPtr NewBox(int64_t Bytes);
+  // A string value holding S (charged by its capacity once S exists).
   TValue MakeString(std::string S);
+  // A string value holding a copy of S, charged before the copy is made.
+  TValue CopyString(std::string_view S);
   // The default value of a type (allocating static arrays and records).
   TValue Default(const TType* T);
   // A copy with value semantics (static arrays and records cloned).

@@ -77,6 +77,7 @@ bool LoadBoneAnimFund(TBinaryReader& R, TBoneSkelAnims& Fund) {
       !SameTextAscii(R.ReadChars(kSigLen), kBoneAnimFundSignature))
     return false;
   TBoneSkelAnimArr read;
+  int64_t framelessTracks = 0;
   try {
     const int32_t n = R.ReadInt32();
     // Each entry takes at least its six header fields.
@@ -91,8 +92,14 @@ bool LoadBoneAnimFund(TBinaryReader& R, TBoneSkelAnims& Fund) {
       TBoneSkelAnim e;
       std::string* fields[] = {&e.ModelName, &e.AnimName, &e.BoneName, &e.Info};
       for (size_t i = 0; i < 4; ++i) *fields[i] = R.ReadChars(len[i]);
-      R.CheckCount(t, 1);
-      R.CheckCount(f, 1);
+      if (t < 0 || f < 0) throw EReadError("Negative track or frame count", R.AbsolutePosition());
+      // Tracks without frames take no bytes, so the bytes left cannot bound their count; the
+      // saver writes them as they are, and a library holds few of them.
+      if (f == 0) {
+        framelessTracks += t;
+        if (framelessTracks > kMaxFramelessBoneAnimTracks)
+          throw EReadError("Too many animation tracks without frames", R.AbsolutePosition());
+      }
       R.CheckCount(static_cast<int64_t>(t) * f, kElementBytes);
       e.Tracks.resize(static_cast<size_t>(t));
       for (TFramesSkelPos& track : e.Tracks) {

@@ -32,12 +32,15 @@ inline int32_t BoneAnimBoneCount(const TBoneSkelAnim& E) {
 
 inline constexpr const char* kBoneAnimFundSignature = "Vexmo3DBoneAnim1";
 inline constexpr const char* kBoneAnimFundFileName = "animcoll.dat";
+// Tracks of entries without frames that one library file may hold (they take no bytes).
+inline constexpr int64_t kMaxFramelessBoneAnimTracks = 65536;
 
 // Writes the library. A track whose length differs from track 0's is first cut or lengthened
 // (with zero elements) to it, in memory too, after a beep and a message.
 void SaveBoneAnimFund(TBinaryWriter& W, TBoneSkelAnims& Fund, TEditorHost* Host);
 // Reads a library: false on a wrong signature (Fund unchanged) or on damage, where Fund keeps
 // the entries read whole before it. Counts and lengths are checked against the bytes left.
+// Whatever it keeps, written again, reads back whole and writes the same bytes.
 bool LoadBoneAnimFund(TBinaryReader& R, TBoneSkelAnims& Fund);
 // The same on files; writing goes through a temporary file. Throw EFileError when the file
 // cannot be opened or written.

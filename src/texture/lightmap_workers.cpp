@@ -7,7 +7,6 @@
 #include <exception>
 #include <memory>
 #include <mutex>
-#include <system_error>
 #include <thread>
 #include <utility>
 #include <vector>
@@ -47,16 +46,30 @@ class TLightmapWorkerPool {
         Give(*T, Task, Started);
       }
     }
-    for (; Started < Count; ++Started) {
-      auto T = std::make_unique<TThread>();
-      T->Task = &Task;
-      T->Worker = Started;
-      try {
-        std::thread([this, T = T.get()] { Serve(*T); }).detach();
-      } catch (const std::system_error&) {
-        break;
+    // No more threads to be had (the system's limit, or no memory for one more): those
+    // started take the chunks.
+    try {
+      for (; Started < Count; ++Started) {
+        auto T = std::make_unique<TThread>();
+        T->Task = &Task;
+        T->Worker = Started;
+        {
+          // Room for every thread in the idle list, so that a thread going back to it never
+          // needs memory: a failure there would end the program.
+          std::lock_guard<std::mutex> G(FLock);
+          FIdle.reserve(FThreads + 1);
+          ++FThreads;
+        }
+        try {
+          std::thread([this, T = T.get()] { Serve(*T); }).detach();
+        } catch (...) {
+          std::lock_guard<std::mutex> G(FLock);
+          --FThreads;
+          throw;
+        }
+        T.release();
       }
-      T.release();
+    } catch (...) {
     }
     return Started;
   }
@@ -99,6 +112,7 @@ class TLightmapWorkerPool {
 
   std::mutex FLock;
   std::vector<TThread*> FIdle;
+  size_t FThreads = 0;  // made so far
 };
 
 TLightmapWorkerPool& LightmapWorkerPool() {
@@ -164,8 +178,17 @@ bool RunLightmapChunks(size_t Chunks, int32_t Threads, TLightmapChunkWork& Job) 
   // Even a stage that is through before the first look asks once, so a "Cancel" never depends on
   // the timing.
   bool Cancelled = false;
+  std::exception_ptr ServeFailure;
   for (;;) {
-    if (!Job.Serve() && !Cancelled) {
+    bool Served = true;
+    try {
+      Served = Job.Serve();
+    } catch (...) {
+      // The workers still use the stage: they stop, and the error is thrown once they have.
+      ServeFailure = std::current_exception();
+      Served = false;
+    }
+    if (!Served && !Cancelled) {
       Stage.Cancel.store(true);
       Cancelled = true;
     }
@@ -176,6 +199,7 @@ bool RunLightmapChunks(size_t Chunks, int32_t Threads, TLightmapChunkWork& Job) 
       break;
     }
   }
+  if (ServeFailure) std::rethrow_exception(ServeFailure);
   if (Stage.Failure) std::rethrow_exception(Stage.Failure);
   return !Cancelled;
 }

@@ -6,7 +6,10 @@
 #include <algorithm>
 #include <utility>
 
+#include "model/document.h"
+#include "model/editor_host.h"
 #include "model/texture_undo.h"
+#include "model/undo_history.h"
 #include "texture/brush_painting.h"
 #include "texture/tx_edit.h"
 
@@ -62,7 +65,10 @@ void TTxEdit::PaintSegment(TGLLibMaterial& Material, TPoint P, bool First) {
   // whole picture.
   Material.Texture.NoteImageChanged(OldKey, Changed.intersected(Image.rect()));
   FHost->RepaintActiveViewer();
+  // The small pictures follow the stroke as it grows: the material page's and the model page's
+  // (which shows the picture on the texture view's plane, the one painted).
   if (SelectedMaterial() == &Material) RefreshTexturePreview();
+  Port().ShowMaterialImage(Image);
 }
 
 void TTxEdit::DrawOnTextureMouseDown(TShiftState Shift, int32_t X, int32_t Y) {
@@ -85,6 +91,8 @@ void TTxEdit::DrawOnTextureMouseDown(TShiftState Shift, int32_t X, int32_t Y) {
   if (Left && !ShiftKey) {
     // The one undo point of the stroke: the moves add to the same picture.
     if (TUndoTx* U = FImageHost->TextureUndoList()) U->AddTextureUndoPoint(Name);
+    // Edit > Undo now takes this stroke back, and says so.
+    FHost->ShowUndoMenu(FDoc.Undo.Undo1(), FDoc.Undo.Redo1());
     PreparePaintTarget(M->Texture.Image);
     FLastPaintPoint = P;
     FStrokeOpen = true;

@@ -643,12 +643,11 @@ void TVexmoWriter::Proxies() {
     for (size_t i = 0; i < D.Meshs.size(); ++i) {
       const VT::TProxyList& list = D.Meshs[i].Proxies;
       if (list.Items.empty()) continue;
-      const bool pxi2 = std::any_of(list.Items.begin(), list.Items.end(),
-                                    [](const VT::TProxyItem& p) { return p.ProxyType != 0; });
-      WriteChunk(w, pxi2 ? "PXI2" : "PXI1", static_cast<int32_t>(i), [&](TBinaryWriter& ww) {
+      // Always the current layout, plain lists too: the older one has no room for the exact
+      // placement, which would move by a unit in the last place at every save.
+      WriteChunk(w, "PXI2", static_cast<int32_t>(i), [&](TBinaryWriter& ww) {
         std::string why;
-        if (!WriteProxyBlock(ww, ProxiesToModel(list),
-                             pxi2 ? ProxyBlockLayoutPXI2 : ProxyBlockLayoutPXI1, &why))
+        if (!WriteProxyBlock(ww, ProxiesToModel(list), ProxyBlockLayoutPXI2, &why))
           throw EStreamError("PXL1. " + why);
       });
     }

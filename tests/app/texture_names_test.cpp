@@ -19,6 +19,7 @@
 #include "../formats/format_test_support.h"
 #include "app/file_dispatch.h"
 #include "formats/format_registry.h"
+#include "vxminfo_run.h"
 
 namespace {
 
@@ -107,8 +108,11 @@ TEST_F(TextureNamesTest, ObjTexturesSurviveTheNativeFileAndAreReportedOnce) {
   EXPECT_EQ(run.Library.LibMaterialByName("Wood")->Texture.Image.size(), QSize(3, 2));
   ASSERT_TRUE(run.HasPicture("Stone"));
   EXPECT_EQ(run.Library.LibMaterialByName("Stone")->Texture.Image.size(), QSize(5, 4));
-  EXPECT_FALSE(run.HasPicture("Gone"));
-  EXPECT_FALSE(run.HasPicture("Broken"));
+  // The missing and the damaged picture are replaced by the placeholder that names them.
+  for (const char* Lost : {"Gone", "Broken"}) {
+    ASSERT_TRUE(run.HasPicture(Lost)) << Lost;
+    EXPECT_EQ(run.Library.LibMaterialByName(Lost)->Texture.Image.size(), QSize(128, 128));
+  }
   EXPECT_EQ(run.Files.LastMissedTextures,
             (std::vector<std::string>{"textures/gone.jpg", "broken.png"}));
   ASSERT_EQ(run.Host.Errors.size(), 1u);
@@ -197,6 +201,65 @@ TEST_F(TextureNamesTest, RealThreeDsKeepsItsTexturesThroughEveryFormat) {
     TRun later;
     ASSERT_TRUE(later.Files.OpenFile1(Path(saved), false, "", false)) << later.Files.LastError;
     EXPECT_EQ(FileNames(later.Names()), want);
+  }
+}
+
+// Every reader's missing texture gets the placeholder and is named in the open's list, the
+// window's and the headless tool's alike: a model with a texture file that is not there is not
+// shown black without a word.
+TEST_F(TextureNamesTest, EveryReadersMissingTexturesGetThePlaceholderAndAreListed) {
+  // Made here: an SMD that names default.bmp, as exporters write it.
+  WriteText(Path("default.smd"),
+            "version 1\nnodes\n  0 \"root\" -1\nend\nskeleton\ntime 0\n  0 0 0 0 0 0 0\nend\n"
+            "triangles\ndefault.bmp\n0 0 0 0 0 0 1 0 0\n0 1 0 0 0 0 1 1 0\n0 0 1 0 0 0 1 0 1\n"
+            "end\n");
+  struct TCase {
+    std::string File;  // in the test folder, or a model of the test data copied there alone
+    std::vector<std::string> Missed;
+    std::string Material;  // a material that must show the placeholder
+  };
+  std::vector<TCase> Cases = {{"default.smd", {"default.bmp"}, "default.bmp"}};
+  const std::string Models = formattest::ModelsDir("");
+  const std::pair<const char*, TCase> RealFiles[] = {
+      {"ms3d/jeep1.ms3d", {"jeep1.ms3d", {"jeep1.jpg"}, ""}},
+      {"3ds/cube_with_diffuse_texture.3DS", {"cube_with_diffuse_texture.3DS", {"TEST.PNG"}, ""}},
+  };
+  for (const auto& [From, Case] : RealFiles) {
+    const QString Source = QString::fromStdString(Models + "/" + From);
+    if (!QFile::exists(Source)) continue;
+    ASSERT_TRUE(QFile::copy(Source, QString::fromStdString(Path(Case.File))));
+    Cases.push_back(Case);
+  }
+  for (const TCase& C : Cases) {
+    SCOPED_TRACE(C.File);
+    TRun run;
+    ASSERT_TRUE(run.Files.OpenFile1(Path(C.File), false, "", false)) << run.Files.LastError;
+    EXPECT_EQ(run.Files.LastMissedTextures, C.Missed);
+    ASSERT_EQ(run.Host.Errors.size(), 1u);
+    for (const std::string& Name : C.Missed)
+      EXPECT_NE(run.Host.Errors[0].find(Name), std::string::npos) << run.Host.Errors[0];
+    // Every face group whose material names a picture shows one: the placeholder.
+    int Placeholders = 0;
+    for (const TMeshA& Mesh : run.Model.MeshA1)
+      for (const TFaceA& Group : Mesh.FaceG) {
+        const TGLLibMaterial* M = run.Library.LibMaterialByName(Group.Material);
+        if (M == nullptr || !M->Texture.Enabled()) continue;
+        ASSERT_TRUE(M->Texture.HasImage()) << Group.Material;
+        Placeholders += M->Texture.Image.size() == QSize(128, 128);
+      }
+    EXPECT_GT(Placeholders, 0);
+    if (!C.Material.empty()) {
+      ASSERT_TRUE(run.HasPicture(C.Material));
+      EXPECT_EQ(run.Library.LibMaterialByName(C.Material)->Texture.Image.size(), QSize(128, 128));
+    }
+
+    // The headless tool prints the same list.
+    const TToolRun Tool = RunTool({QString::fromStdString(Path(C.File))});
+    ASSERT_FALSE(Tool.Crashed);
+    EXPECT_EQ(Tool.Code, 0) << Tool.Err.toStdString();
+    EXPECT_TRUE(Tool.Err.contains("These textures could not be loaded:")) << Tool.Err.toStdString();
+    for (const std::string& Name : C.Missed)
+      EXPECT_TRUE(Tool.Err.contains(QString::fromStdString(Name))) << Tool.Err.toStdString();
   }
 }
 

@@ -87,4 +87,14 @@ TEST(VxmInfoPrimitive, BadArgumentsAndRefusedShapesFailWithAReason) {
   }
 }
 
+TEST(VxmInfo, HelpPrintsEveryFormAndSucceeds) {
+  const TToolRun r = RunTool({"--help"});
+  ASSERT_FALSE(r.Crashed);
+  EXPECT_EQ(r.Code, 0) << r.Err.toStdString();
+  EXPECT_TRUE(r.Err.isEmpty()) << r.Err.toStdString();
+  for (const char* Form : {"usage: vxminfo FILE [--save OUT]", "--primitive TYPE", "--script FILE",
+                           "--engine FILE", "--codec FILE"})
+    EXPECT_TRUE(r.Out.contains(QLatin1String(Form))) << Form << "\n" << r.Out.toStdString();
+}
+
 }  // namespace

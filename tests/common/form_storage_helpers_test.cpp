@@ -219,22 +219,52 @@ TEST(FormStorage, StoredIntegers) {
   }
 }
 
-TEST(FormStorage, PlacementStaysOnTheScreen) {
+TEST(FormStorage, PlacementKeepsTheWholeFrameInTheFreeArea) {
+  // A 1366 x 768 screen with a 40-pixel panel at the bottom; frames 4 wide with a 24 title bar.
+  const TScreenArea Area{0, 0, 1366, 728};
+  const TFrameMargins Frame{4, 24, 4, 4};
   const TFormGeometry Start{100, 50, 800, 600};
-  const auto Place = [&](std::optional<int32_t> L, std::optional<int32_t> T,
-                         std::optional<int32_t> W, std::optional<int32_t> H, int32_t MinW) {
-    return PlaceFormOnScreen(Start, L, T, W, H, MinW, 100, 1920, 1080);
+  using O = std::optional<int32_t>;
+  struct TCase {
+    const char* What;
+    O L, T, W, H;
+    int32_t MinW;
+    TFormGeometry Want;
   };
-  TFormGeometry G = Place(300, std::nullopt, 5000, std::nullopt, 200);
-  EXPECT_EQ(G.Width, 1920);
-  EXPECT_EQ(G.Left, 0);
-  G = Place(-1, -1, 1000, 700, 200);
-  EXPECT_EQ(G.Left, 100);
-  EXPECT_EQ(G.Top, 50);
-  EXPECT_EQ(G.Width, 1000);
-  G = Place(std::nullopt, std::nullopt, 500, std::nullopt, 3000);
-  EXPECT_EQ(G.Width, 1920);
-  G = Place(1800, 1000, 400, 300, 200);
-  EXPECT_EQ(G.Left, 1520);
-  EXPECT_EQ(G.Top, 780);
+  const TCase Cases[] = {
+      {"nothing stored keeps the designed placement", {}, {}, {}, {}, 200, {100, 50, 800, 600}},
+      {"-1 keeps a property", -1, -1, 1000, -1, 200, {100, 50, 1000, 600}},
+      {"too wide: the width the frame leaves, from the left",
+       300,
+       {},
+       5000,
+       {},
+       200,
+       {0, 50, 1358, 600}},
+      {"a minimum above the room gives way", {}, {}, 500, {}, 3000, {0, 50, 1358, 600}},
+      // Stored on a 1920 x 1200 screen: the lower edge and the status bar come into sight.
+      {"below the free area", 1800, 1000, 400, 300, 200, {958, 400, 400, 300}},
+      {"taller than the free area", 10, 0, 1200, 1100, 200, {10, 0, 1200, 700}},
+      // The title bar never goes above the top.
+      {"above the top", 40, -30, 400, 300, 200, {40, 0, 400, 300}},
+      {"left of the screen", -500, 100, 400, 300, 200, {0, 100, 400, 300}},
+  };
+  for (const TCase& C : Cases) {
+    SCOPED_TRACE(C.What);
+    const TFormGeometry G = PlaceFormOnScreen(Start, C.L, C.T, C.W, C.H, C.MinW, 100, Area, Frame);
+    EXPECT_EQ(G.Left, C.Want.Left);
+    EXPECT_EQ(G.Top, C.Want.Top);
+    EXPECT_EQ(G.Width, C.Want.Width);
+    EXPECT_EQ(G.Height, C.Want.Height);
+    // The whole frame lies in the area.
+    EXPECT_GE(G.Left, Area.Left);
+    EXPECT_GE(G.Top, Area.Top);
+    EXPECT_LE(G.Left + Frame.Left + G.Width + Frame.Right, Area.Left + Area.Width);
+    EXPECT_LE(G.Top + Frame.Top + G.Height + Frame.Bottom, Area.Top + Area.Height);
+  }
+  // An area that does not start at the origin (a panel on the left or top).
+  const TFormGeometry G =
+      PlaceFormOnScreen(Start, 0, 0, {}, {}, 100, 100, TScreenArea{64, 30, 1302, 738}, Frame);
+  EXPECT_EQ(G.Left, 64);
+  EXPECT_EQ(G.Top, 30);
 }

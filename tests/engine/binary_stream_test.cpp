@@ -9,7 +9,9 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QIODevice>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <algorithm>
 #include <atomic>
@@ -302,9 +304,10 @@ TEST_F(SafeSave, FailuresNameTheirCauseAndKeepTheOldFile) {
   }
 }
 
-// A save killed while writing leaves "name.XXXXXX" beside the target: the next save of that name
-// removes such leftovers of its own and nothing else, and never the file of a save that is
-// still writing (it holds a lock on it).
+// A save killed while writing leaves ".name.~save-XXXXXX" beside the target: the next save of
+// that name removes such leftovers of its own and nothing else (files of the user's that look
+// alike, other targets' leftovers, links, folders), and never the file of a save that is still
+// writing (it holds a lock on it) or one just made.
 TEST_F(SafeSave, TheNextSaveRemovesLeftoversOfItsOwnOnly) {
   const auto make = [&](const char* name, bool old) {
     QFile f(dir.filePath(name));
@@ -316,15 +319,23 @@ TEST_F(SafeSave, TheNextSaveRemovesLeftoversOfItsOwnOnly) {
       std::filesystem::last_write_time(Path(name), then);
     }
   };
-  // Leftovers of model.vxm, old and just written; files that only look alike.
-  for (const char* name : {"model.vxm.a1B2c3", "model.vxm.ZZZZZZ"}) make(name, true);
-  make("model.vxm.Fresh1", false);
-  for (const char* name : {"model.vxm.abc", "model.vxm.abcdefg", "model.vxm.ab-cd_", "x.vxm.a1B2c3",
-                           "model.vxm.bak123.a1B2c3", "othermodel.vxm.a1B2c3"})
-    make(name, true);
+  // Leftovers of model.vxm, old and just written.
+  for (const char* name : {".model.vxm.~save-a1B2c3", ".model.vxm.~save-ZZZZZZ"}) make(name, true);
+  make(".model.vxm.~save-Fresh1", false);
+  // Names that only look alike: the user's backups (the old pattern of the temporary files),
+  // names near the new pattern, and another target's leftover.
+  const char* keep[] = {
+      "model.vxm.backup",           "model.vxm.orig01",     "model.vxm.a1B2c3",
+      "model.vxm.~save-a1B2c3",     ".model.vxm.~save-abc", ".model.vxm.~save-abcdefg",
+      ".model.vxm.~save-ab-cd_",    ".x.vxm.~save-a1B2c3",  ".othermodel.vxm.~save-a1B2c3",
+      ".model.vxm.bak.~save-a1B2c3"};
+  for (const char* name : keep) make(name, true);
+  // A link and a folder of the pattern.
+  ASSERT_EQ(symlink(Path("model.vxm.backup").c_str(), Path(".model.vxm.~save-Link01").c_str()), 0);
+  ASSERT_TRUE(QDir(dir.path()).mkdir(".model.vxm.~save-Dir001"));
   // One that a running save holds.
-  make("model.vxm.Locked", true);
-  const int held = ::open(Path("model.vxm.Locked").c_str(), O_RDONLY);
+  make(".model.vxm.~save-Locked", true);
+  const int held = ::open(Path(".model.vxm.~save-Locked").c_str(), O_RDONLY);
   ASSERT_GE(held, 0);
   ASSERT_EQ(::flock(held, LOCK_EX | LOCK_NB), 0);
 
@@ -335,12 +346,43 @@ TEST_F(SafeSave, TheNextSaveRemovesLeftoversOfItsOwnOnly) {
   EXPECT_EQ(Content(Path("model.vxm")), "new");
   QStringList left = Files();
   left.sort();
-  QStringList want = {
-      "model.vxm",     "model.vxm.Fresh1",  "model.vxm.Locked",        "model.vxm.ab-cd_",
-      "model.vxm.abc", "model.vxm.abcdefg", "model.vxm.bak123.a1B2c3", "othermodel.vxm.a1B2c3",
-      "x.vxm.a1B2c3"};
+  QStringList want = {"model.vxm", ".model.vxm.~save-Fresh1", ".model.vxm.~save-Locked",
+                      ".model.vxm.~save-Link01"};
+  for (const char* name : keep) want.append(name);
   want.sort();
   EXPECT_EQ(left, want);
+  EXPECT_TRUE(QFileInfo(dir.filePath(".model.vxm.~save-Dir001")).isDir());
+  for (const char* name : keep) EXPECT_EQ(Content(Path(name)), "half") << name;
+}
+
+// The temporary file of a save is hidden and marked, beside the target, and holds what the save
+// wrote until it replaces the target; a copy takes the permissions of its source.
+TEST_F(SafeSave, TheTemporaryFileIsMarkedAndACopyKeepsPermissions) {
+  {
+    TSafeSaveFile file(Path("model.vxm"));
+    file.Write("new", 3);
+    const QStringList during = Files();
+    ASSERT_EQ(during.size(), 1);
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("^\\.model\\.vxm\\.~save-[A-Za-z0-9]{6}$"))
+                    .match(during[0])
+                    .hasMatch())
+        << during[0].toStdString();
+    file.Commit();
+  }
+  EXPECT_EQ(Files(), QStringList{"model.vxm"});
+  ASSERT_EQ(chmod(Path("model.vxm").c_str(), 0604), 0);
+  CopyFileSafely(Path("model.vxm"), Path("model[001].vxm"));
+  EXPECT_EQ(Content(Path("model[001].vxm")), "new");
+  struct stat st {};
+  ASSERT_EQ(stat(Path("model[001].vxm").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0604u);
+  EXPECT_THROW(CopyFileSafely(Path("missing.vxm"), Path("copy.vxm")), EFileError);
+  // A name at the system's length limit still saves.
+  const std::string longName(255, 'n');
+  TBinaryWriter w;
+  w.WriteChars("long");
+  w.SaveToFile(Path(longName.c_str()));
+  EXPECT_EQ(Content(Path(longName.c_str())), "long");
 }
 
 // A file keeps its permissions, a link keeps pointing at the file that gets the new bytes.

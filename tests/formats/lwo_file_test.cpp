@@ -360,6 +360,31 @@ TEST(LwoFile, PolygonsWithoutAnEarAreFannedAndCountedInOneWarning) {
   EXPECT_TRUE(side.NothingReadReason.empty());
 }
 
+// A star of eight corners, concave at every other one, is split inside it without a warning,
+// whichever way its corners run.
+TEST(LwoFile, ConcaveStarIsSplitInsideWithoutAWarning) {
+  const std::vector<std::array<float, 3>> star = {
+      {1, 0, 0},  {0.212132f, 0.212132f, 0},   {0, 1, 0},  {-0.212132f, 0.212132f, 0},
+      {-1, 0, 0}, {-0.212132f, -0.212132f, 0}, {0, -1, 0}, {0.212132f, -0.212132f, 0}};
+  std::vector<TAffineVector> corners;
+  for (const auto& p : star) corners.push_back({p[0], p[1], p[2]});
+  const std::vector<std::vector<uint32_t>> orders = {{0, 1, 2, 3, 4, 5, 6, 7},
+                                                     {7, 6, 5, 4, 3, 2, 1, 0}};
+  for (const auto& order : orders) {
+    SCOPED_TRACE(order[0]);
+    TLwoLayer layer{"Star", star, {{order}}};
+    THolder h;
+    const TVectorFileSideData side = LoadLwoSide(h, MakeLwo({"S"}, {{"S"}}, {layer}));
+    EXPECT_TRUE(side.Messages.empty()) << side.Messages.front();
+    const auto& g =
+        dynamic_cast<const TFGVertexNormalTexIndexList&>(*h.Mesh.MeshObjects[0]->FaceGroups[0]);
+    std::vector<TAffineVector> polygon;
+    for (const uint32_t k : order) polygon.push_back(corners[k]);
+    formattest::ExpectTrianglesSplitThePolygon(h.Mesh.MeshObjects[0]->Vertices, g.VertexIndices,
+                                               polygon);
+  }
+}
+
 // Polygons of types the reader leaves out give no triangles; the side data says why, for the
 // open to refuse the file with it.
 TEST(LwoFile, FilesOfSubdivisionPatchesOnlyNameWhyNothingWasRead) {

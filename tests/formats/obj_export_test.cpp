@@ -1,7 +1,6 @@
 #include "formats/obj_export.h"
 
 #include <gtest/gtest.h>
-
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -192,6 +191,70 @@ TEST_F(ObjExportTest, TextureNamesComeBackWithTheirPictures) {
   }
 }
 
+// An export over an earlier one (same OBJ and material file names, other materials) that ends
+// between the renames of its files, as a killed save does, leaves a pair that opens with its
+// materials: the old OBJ file finds the colours and pictures of its materials, or the new one
+// those of its own. Here the save ends by a throw before the chosen rename.
+TEST_F(ObjExportTest, AnExportEndedBetweenItsRenamesLeavesAPairThatOpensWithItsMaterials) {
+  ASSERT_TRUE(QImage(2, 3, QImage::Format_RGB32).save(Dir.filePath("old.png")));
+  ASSERT_TRUE(QImage(5, 1, QImage::Format_RGB32).save(Dir.filePath("new.png")));
+  TGLMaterialLibrary newLibrary;
+  TMeshAs newModel = Model;
+  for (TFaceA& face : newModel[0].FaceG) {
+    face.Material = "new_" + face.Material;
+    TGLLibMaterial* m = newLibrary.Add(face.Material);
+    m->FrontProperties.Diffuse = {0.125f, 0.375f, face.Material == "new_a" ? 0.5f : 0.625f, 1};
+  }
+  const auto pictureOf = [](const std::string& Material) {
+    return Material == "a"       ? std::string("old.png")
+           : Material == "new_b" ? std::string("new.png")
+                                 : std::string();
+  };
+  struct TKilled {};
+  for (int killedAt = 0;; ++killedAt) {
+    SCOPED_TRACE(killedAt);
+    ASSERT_TRUE(ExportModelObjMtl(Obj, Mtl, Model, &Library, pictureOf));
+    int renames = 0;
+    bool completed = true;
+    try {
+      ExportModelObjMtl(Obj, Mtl, newModel, &newLibrary, pictureOf, [&] {
+        if (renames++ == killedAt) throw TKilled{};
+      });
+    } catch (const TKilled&) {
+      completed = false;
+    }
+    RegisterVectorFileFormats();
+    THolder h;
+    LoadVectorFile(&h.Mesh, Obj);
+    const TFaceGroups& groups = h.Mesh.MeshObjects[0]->FaceGroups;
+    ASSERT_EQ(groups.Count(), 2);
+    // The OBJ file is the second of three renames: the joined material file, the OBJ file, the
+    // new material file.
+    const bool isNew = groups[0]->MaterialName.starts_with("new_");
+    EXPECT_EQ(isNew, completed || killedAt >= 2);
+    const TGLMaterialLibrary& source = isNew ? newLibrary : Library;
+    for (int32_t g = 0; g < groups.Count(); ++g) {
+      const std::string& name = groups[g]->MaterialName;
+      SCOPED_TRACE(name);
+      ASSERT_EQ(name.starts_with("new_"), isNew);
+      const TGLLibMaterial* read = h.Library.LibMaterialByName(name);
+      const TGLLibMaterial* wrote = source.LibMaterialByName(name);
+      ASSERT_NE(read, nullptr);
+      ASSERT_NE(wrote, nullptr);
+      for (size_t k = 0; k < 3; ++k)
+        EXPECT_EQ(read->FrontProperties.Diffuse[k], wrote->FrontProperties.Diffuse[k]);
+      EXPECT_EQ(read->Texture.Enabled(), !pictureOf(name).empty());
+    }
+    if (completed) {
+      // Done: the material file holds the new materials alone.
+      EXPECT_EQ(ReadText(Mtl).find("newmtl a\r\n"), std::string::npos);
+      EXPECT_EQ(QDir(Dir.path()).entryList(QDir::Files | QDir::Hidden).filter(".~save-"),
+                QStringList());
+      break;
+    }
+  }
+}
+
 // A text of several write blocks arrives whole, in order.
 TEST_F(ObjExportTest, ALargeModelIsWrittenWhole) {
   TMeshA& m = Model[0];
@@ -250,9 +313,10 @@ TEST_F(ObjExportFailureTest, AMissingFolderIsNamed) {
   EXPECT_EQ(Failure(missing + "/out.obj", missing + "/out.mtl"),
             "Cannot create file \"" + missing + "/out.mtl\". No such file or directory");
   EXPECT_TRUE(Files().isEmpty());
+  // Neither file replaces its target before both were written.
   EXPECT_EQ(Failure(missing + "/out.obj", Mtl),
             "Cannot create file \"" + missing + "/out.obj\". No such file or directory");
-  EXPECT_EQ(Files(), QStringList{"out.mlb"});
+  EXPECT_TRUE(Files().isEmpty());
 }
 
 TEST_F(ObjExportFailureTest, AReadOnlyFolderIsNamed) {
@@ -281,7 +345,8 @@ TEST_F(ObjExportFailureTest, AFullDiskIsNamedAndTheOldFilesStay) {
     r.rlim_cur = bytes;
     ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &r), 0);
   };
-  // The material file fails; then, with room for it, the OBJ file.
+  // The material file fails; then, with room for it, the OBJ file: neither replaces its target
+  // before both were written.
   limit(100);
   const std::string mtlFailure = Failure(Obj, Mtl);
   limit(mtlBytes + 100);
@@ -293,7 +358,7 @@ TEST_F(ObjExportFailureTest, AFullDiskIsNamedAndTheOldFilesStay) {
   EXPECT_TRUE(objFailure.starts_with("Cannot write file \"" + Obj + "\". File too large"))
       << objFailure;
   EXPECT_EQ(ReadText(Obj), "old obj");
-  EXPECT_NE(ReadText(Mtl), "old mtl");
+  EXPECT_EQ(ReadText(Mtl), "old mtl");
   EXPECT_EQ(Files(), (QStringList{"out.mlb", "out.obj"}));  // no temporary file stays
 }
 

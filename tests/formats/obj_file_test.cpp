@@ -8,6 +8,7 @@
 #include <cstring>
 #include <filesystem>
 #include <set>
+#include <sstream>
 
 #include "common/engine_mesh_conversion.h"
 #include "engine/mesh_objects.h"
@@ -38,6 +39,22 @@ TEST(ObjReader, RealFilesGiveTheReferenceTriangleCounts) {
     ASSERT_NO_THROW(LoadVectorFile(&h.Mesh, dir + "/" + c.File)) << c.File;
     EXPECT_EQ(h.Mesh.MeshObjects.TriangleCount(), c.Triangles) << c.File;
   }
+  {
+    // The concave polygon's 64 triangles lie inside it.
+    THolder h;
+    LoadVectorFile(&h.Mesh, dir + "/concave_polygon.obj");
+    const TMeshObject& o = *h.Mesh.MeshObjects[0];
+    std::vector<TAffineVector> corners;
+    const std::string text = ReadText(dir + "/concave_polygon.obj");
+    for (size_t at = text.find("\nf "); at != std::string::npos && at < text.size();) {
+      const size_t end = text.find('\n', at + 1);
+      std::istringstream line(text.substr(at + 3, end - at - 3));
+      for (std::string corner; line >> corner;)
+        corners.push_back(o.Vertices[std::stoi(corner) - 1]);
+      break;
+    }
+    ExpectTrianglesSplitThePolygon(o.Vertices, Group(h, 0).VertexIndices, corners);
+  }
   // Numbers with a sign, a point at either end and exponents are read; "3.1+e2" is no number.
   try {
     THolder h;
@@ -55,6 +72,27 @@ TEST(ObjReader, RealFilesGiveTheReferenceTriangleCounts) {
   ASSERT_EQ(h.Library.Count(), 3);
   EXPECT_EQ(h.Library.LibMaterialByName("mtl")->FrontProperties.Shininess(), 128);
   EXPECT_EQ(h.Library.LibMaterialByName("mtl2")->FrontProperties.Shininess(), 16);
+}
+
+// Polygons of more than four corners are split inside them, whichever way their corners run;
+// one that has no area keeps the fan and the triangle count n - 2.
+TEST(ObjReader, ConcavePolygonsAreSplitInsideThem) {
+  const std::string star =
+      "v 1 0 0\nv 0.212132 0.212132 0\nv 0 1 0\nv -0.212132 0.212132 0\nv -1 0 0\n"
+      "v -0.212132 -0.212132 0\nv 0 -1 0\nv 0.212132 -0.212132 0\n";
+  for (const char* face : {"f 1 2 3 4 5 6 7 8\n", "f 8 7 6 5 4 3 2 1\n", "f 3 4 5 6 7 8 1 2\n"}) {
+    SCOPED_TRACE(face);
+    THolder h;
+    ReadObjText(h, star + face);
+    const TMeshObject& o = *h.Mesh.MeshObjects[0];
+    std::vector<TAffineVector> corners;
+    std::istringstream line(face + 2);
+    for (int k; line >> k;) corners.push_back(o.Vertices[k - 1]);
+    ExpectTrianglesSplitThePolygon(o.Vertices, Group(h, 0).VertexIndices, corners);
+  }
+  THolder h;
+  ReadObjText(h, "v 0 0 0\nv 1 0 0\nv 2 0 0\nv 3 0 0\nv 4 0 0\nf 1 2 3 4 5\n");
+  EXPECT_EQ(Group(h, 0).VertexIndices, (TIntegerList{0, 1, 2, 0, 2, 3, 0, 3, 4}));
 }
 
 TEST(ObjReader, DamagedFilesAreRefusedAndLeaveTheLibraryAlone) {
@@ -263,7 +301,8 @@ TEST(ObjReader, FacesCornersAndGroups) {
     for (const int32_t n : g.NormalIndices) EXPECT_EQ(o.Normals[n], (TAffineVector{0, 0, 1}));
   }
   {
-    // Negative numbers count back from the last element; a quad and a pentagon become fans.
+    // Negative numbers count back from the last element; a quad becomes a fan, and so does this
+    // pentagon (a square with a corner on the line of its left side), whose ears give the same.
     THolder h;
     ReadObjText(h,
                 "v 0 0 0\nv 1 0 0\nv 1 1 0\nv 0 1 0\nv 0 2 0\nf -3 -2 -1\nf 1 2 3 4\n"

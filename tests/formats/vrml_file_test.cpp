@@ -172,6 +172,30 @@ TEST(VrmlFile, PolygonsAreSplitAndWelded) {
   EXPECT_THROW(TessellatePolygon(line, flat, out), EVRMLError);
 }
 
+// A star of eight corners, concave at every other one, opens with its six triangles inside it,
+// whichever way its corners run.
+TEST(VrmlFile, ConcaveStarOpensWithItsSixTriangles) {
+  const std::vector<TAffineVector> star = {
+      {1, 0, 0},  {0.212132f, 0.212132f, 0},   {0, 1, 0},  {-0.212132f, 0.212132f, 0},
+      {-1, 0, 0}, {-0.212132f, -0.212132f, 0}, {0, -1, 0}, {0.212132f, -0.212132f, 0}};
+  std::string points;
+  for (const TAffineVector& v : star)
+    points += std::to_string(v[0]) + " " + std::to_string(v[1]) + " 0, ";
+  for (const bool reversed : {false, true}) {
+    SCOPED_TRACE(reversed ? "clockwise" : "counter-clockwise");
+    THolder h;
+    ASSERT_NO_THROW(
+        LoadWrl(h, Shape(points, reversed ? "7 6 5 4 3 2 1 0 -1" : "0 1 2 3 4 5 6 7 -1")));
+    ASSERT_EQ(h.Mesh.MeshObjects.Count(), 1);
+    const TMeshObject& m = *h.Mesh.MeshObjects[0];
+    const auto& g = dynamic_cast<const TFGVertexIndexList&>(*m.FaceGroups[0]);
+    EXPECT_EQ(g.VertexIndices.Count(), 18);
+    formattest::ExpectTrianglesSplitThePolygon(
+        m.Vertices, g.VertexIndices,
+        reversed ? std::vector<TAffineVector>(star.rbegin(), star.rend()) : star);
+  }
+}
+
 TEST(VrmlFile, CreaseAngleDecidesSharedNormals) {
   const TAffineVector up{0, 0, 1}, side{0, 1, 0};
   const TAffineVector mean{0, std::sqrt(0.5f), std::sqrt(0.5f)};

@@ -137,13 +137,20 @@ TEST(ProxyBlock, GoldenBytesOfBothLayouts) {
   TBytes nodeBytes;
   nodeBytes.F(1).F(2).F(3).F(1.5f).F(0.5f).F(7).F(30).F(0).F(0).I32(1).U8(1);
   ASSERT_EQ(nodeBytes.B.size(), 41u);
+  // After the mirror byte each item carries its placement matrix itself, row by row.
+  const auto matrix = [](TBytes& b, const TMatrix& m) {
+    for (const auto& row : m)
+      for (const float v : row) b.F(v);
+  };
   TBytes v1;
   v1.I32(2).I32(1).I32(2).S("ABb");
-  v1.I32(51).I16(-1).I16(4).F(1).F(2).F(3).F(0).F(0).F(0).F(1).F(2).F(1).F(1).U8(1).U8(0);
+  v1.I32(51 + 64).I16(-1).I16(4).F(1).F(2).F(3).F(0).F(0).F(0).F(1).F(2).F(1).F(1).U8(1).U8(0);
   v1.I32(0).U8(3);
-  v1.I32(51 + 28 + 41).I16(0).I16(-1).F(0).F(0).F(0).F(0).F(0).F(0).F(1).F(1).F(1).F(1);
+  matrix(v1, a.Matrix);
+  v1.I32(51 + 28 + 41 + 64).I16(0).I16(-1).F(0).F(0).F(0).F(0).F(0).F(0).F(1).F(1).F(1).F(1);
   v1.U8(0).U8(1).I32(28 + 41).I32(2).F(1).F(0).F(0.5f).I32(0).I32(1).I32(41);
   v1.Raw(nodeBytes.B.data(), 41).U8(0);
+  matrix(v1, b.Matrix);
   EXPECT_EQ(Write(l, ProxyBlockLayoutPXI2), v1.B);
 
   TBytes v0;
@@ -224,6 +231,54 @@ TEST(ProxyBlock, DamagedAndMirroredPlacementsSettleOnTheFirstSave) {
       EXPECT_NEAR(back.Items[0].Matrix[j][c], mirrored.Items[0].Matrix[j][c], 1e-5f) << j << c;
 }
 
+// A placement comes back as it was, to the last bit, after one save and after two, whatever
+// its rotation, scale, mirror or shear; the second save writes the bytes of the first.
+TEST(ProxyBlock, PlacementsComeBackBitForBit) {
+  const std::vector<std::pair<const char*, TMatrix>> placements = {
+      {"turned about a slanted axis, scaled unevenly",
+       Placement(0.731f, {0.3f, 0.9f, -0.2f}, {1.7f, 0.31f, 12.5f}, {4.1f, -2.7f, 0.33f})},
+      {"half turn", Placement(3.14159265f, {0, 0.6f, 0.8f}, {1, 1, 1}, {0, 0, 0})},
+      {"tiny and huge scales", Placement(2.2f, {1, 1, 1}, {1e-6f, 3e4f, 0.7f}, {1e5f, 0, -1e-3f})},
+      {"mirrored", {{{0, 1, 0, 0}, {1, 0, 0, 0}, {0, 0, 2, 0}, {1, 2, 3, 1}}}},
+      {"sheared", {{{1, 0.5f, 0, 0}, {0, 1, 0, 0}, {0.25f, 0, 1, 0}, {1, 2, 3, 1}}}},
+      {"a row of length 0", {{{0, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}, {7, 8, 9, 1}}}},
+  };
+  for (const auto& [title, m] : placements) {
+    SCOPED_TRACE(title);
+    TProxyList list = SampleList();
+    list.Items[1].Matrix = m;
+    std::vector<uint8_t> bytes = Write(list, ProxyBlockLayoutPXI2);
+    for (int save = 1; save <= 2; ++save) {
+      SCOPED_TRACE(save);
+      TBinaryReader r(bytes);
+      TProxyList back;
+      ASSERT_TRUE(ReadProxyBlock(r, back, ProxyBlockLayoutPXI2));
+      for (size_t i = 0; i < list.Items.size(); ++i)
+        EXPECT_EQ(std::memcmp(&back.Items[i].Matrix, &list.Items[i].Matrix, sizeof(TMatrix)), 0)
+            << "item " << i;
+      const std::vector<uint8_t> again = Write(back, ProxyBlockLayoutPXI2);
+      EXPECT_EQ(again, bytes);
+      bytes = again;
+    }
+  }
+}
+
+// A program that changed an item's fields and kept the bytes behind them is followed: the
+// matrix behind the fields counts only while it still gives exactly those fields.
+TEST(ProxyBlock, ChangedFieldsWinOverTheMatrixBehindThem) {
+  TProxyList list = SampleList();
+  std::vector<uint8_t> bytes = Write(list, ProxyBlockLayoutPXI2);
+  // Item 0's position X, after the count, three name lengths and names, its size, two indices.
+  const size_t positionX = 4 + 3 * 4 + 8 + 4 + 2 + 2;
+  const float moved = 10;
+  std::memcpy(bytes.data() + positionX, &moved, 4);
+  TBinaryReader r(bytes);
+  TProxyList back;
+  ASSERT_TRUE(ReadProxyBlock(r, back, ProxyBlockLayoutPXI2));
+  EXPECT_EQ(back.Items[0].Matrix[3][0], 10);
+  ExpectMatrixNear(back.Items[1].Matrix, list.Items[1].Matrix);
+}
+
 // What a newer writer may append (longer nodes, bytes after an item) is skipped; an item
 // that ends before its mirror byte reads with mirror 0; parent indices outside give roots.
 TEST(ProxyBlock, ReadsLongerAndShorterRecords) {
@@ -282,8 +337,9 @@ TEST(ProxyBlock, CorruptBlocksFailCleanly) {
     std::memcpy(b.data() + offset, &value, 4);
     return b;
   };
-  // Offsets in the sample: count 0, lengths 4..15, names 16..23, item 0 size at 24.
-  const std::size_t item1 = 24 + 4 + 51;  // size field of the spline item
+  // Offsets in the sample: count 0, lengths 4..15, names 16..23, item 0 size at 24, its fields
+  // and its matrix after it.
+  const std::size_t item1 = 24 + 4 + 51 + 64;  // size field of the spline item
   const std::size_t splinePart = item1 + 4 + 50;
   const std::vector<std::pair<const char*, std::vector<uint8_t>>> cases = {
       {"huge count", patched(0, 0x7FFFFFFF)},

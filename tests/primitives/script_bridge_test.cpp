@@ -1,6 +1,7 @@
 #include "primitives/script_bridge.h"
 
 #include <gtest/gtest.h>
+#include <malloc.h>
 
 #include <QTemporaryDir>
 #include <filesystem>
@@ -461,6 +462,169 @@ TEST_F(ScriptBridgeTest, TheUserStopsARunAndItStartsNoOtherRun) {
   // The next run is not stopped by the earlier request.
   EXPECT_TRUE(Run("VXMPAddPoint(1);")) << Msg;
   EXPECT_FALSE(Bridge.StopRequested());
+}
+
+// One statement that does much (a megabyte copied) still stops within the budget: its work
+// counts, so the clock is read during a run of such statements rather than every 1,024 of them.
+TEST_F(ScriptBridgeTest, ABudgetHoldsWhateverOneStatementDoes) {
+  TFakeRunHost host;
+  Bridge.RunHost = &host;
+  Write("slow.pas",
+        "var s: String; i, n: Integer;\r\n"
+        "procedure VXMPCreatePrimitive;\r\nbegin\r\n"
+        "  s := StringOfChar('a', 1000000); n := 0;\r\n"
+        "  while true do begin i := Length(Copy(s, 2, 999990)); n := n + 1; end;\r\n"
+        "end;\r\n"
+        "procedure Report; begin VXM('print', IntToStr(n)); end;\r\n");
+  EXPECT_FALSE(Bridge.RunScriptEntry("slow.pas", "VXMPCreatePrimitive", &Msg, false, true,
+                                     TScriptRunKind::Preview));
+  EXPECT_EQ(Msg.rfind("Runtime Error: Preview stopped after 1.5 s", 0), 0u) << Msg;
+  // The clock moves 10 ms a reading: about one reading a round, so about 150 rounds ran.
+  ASSERT_TRUE(Bridge.CallScriptProcedure("Report", &Msg, false, false)) << Msg;
+  const int rounds = std::stoi(Bridge.Printed);
+  EXPECT_GT(rounds, 0);
+  EXPECT_LE(rounds, 2 * kScriptPreviewBudgetMs / host.StepMs);
+  EXPECT_GE(host.Pumped.size(), 10u);
+}
+
+// What host commands build is charged to the run's memory, and checked before the command runs:
+// a script doubling its mesh stops with the memory message while the mesh is within the cap.
+TEST_F(ScriptBridgeTest, MeshGrowthThroughCommandsStopsAtTheMemoryCap) {
+  Bridge.Limits.MaxMemory = 8 << 20;
+  struct TRow {
+    const char* Name;
+    std::string Round;
+  };
+  const std::vector<TRow> rows = {
+      {"triangles cloned with their points", "VXM('pselecttr', '1'); VXM('pcloneseltr', '1');"},
+      {"triangles cloned on their points", "VXM('pselecttr', '1'); VXM('pcloneseltr', '0');"},
+      {"points cloned", "VXM('pselectpt', '1'); VXM('pcloneselpt');"},
+      {"hollowed", "VXM('pselecttr', '1'); VXM('phollow', '0.1', '2');"},
+      {"controls declared",
+       "for k := 1 to 1000 do VXM('addpcontrol', 'c' + IntToStr(k), 'Int',"
+       " '1', 'A caption of the control', 'Its hint');"},
+      {"message grown", "VXM('addpmessage', StringOfChar('m', 100000));"},
+  };
+  const auto held = [&] {
+    int64_t n = static_cast<int64_t>(Scratch.Points.size() * sizeof(TPointA) +
+                                     Scratch.Textr1[0].size() * sizeof(TTexturPoint));
+    for (const TFaceA& f : Scratch.FaceG)
+      n += static_cast<int64_t>(f.FgTrig.size() * sizeof(TTrigA));
+    return n + static_cast<int64_t>(Bridge.Controls.size() * sizeof(TPrimMenuIt));
+  };
+  class TTextMemo final : public TScriptMessageMemo {
+   public:
+    std::string Shown;
+    std::string Text() const override { return Shown; }
+    void SetText(const std::string& Text) override { Shown = Text; }
+  } memo;
+  Bridge.MessageMemo = &memo;
+  for (const TRow& r : rows) {
+    SCOPED_TRACE(r.Name);
+    memo.Shown.clear();
+    EXPECT_FALSE(
+        Run("VXMPAddPoint(0, 0, 0); VXMPAddPoint(1, 0, 0); VXMPAddPoint(0, 1, 0);"
+            " VXMPAddFaceInd(0, 1, 2, 0);\r\nfor i := 1 to 24 do begin " +
+                r.Round + " end;",
+            "var i, k: Integer;"));
+    EXPECT_EQ(Msg.rfind("Runtime Error: Script memory limit exceeded (8 MB)", 0), 0u) << Msg;
+    EXPECT_LE(held(), Bridge.Limits.MaxMemory);
+    EXPECT_LE(static_cast<int64_t>(memo.Shown.size()), Bridge.Limits.MaxMemory);
+    EXPECT_TRUE(Run("VXMPAddPoint(1);")) << Msg;
+    Bridge.Controls.clear();
+  }
+  Bridge.MessageMemo = nullptr;
+}
+
+// A run saves a bounded number of files and bytes, and the time its saves take is its own.
+TEST_F(ScriptBridgeTest, SavesAreBoundedAndCountInTheBudget) {
+  Bridge.MaxSavedFiles = 5;
+  EXPECT_FALSE(
+      Run("S := TVXMStr.Create; S.Add('x'); i := 0;\r\n"
+          "while true do begin i := i + 1; S.SaveToFile('small' + IntToStr(i) + '.txt');"
+          " end;",
+          "var S: TVXMStr; i: Integer;"));
+  EXPECT_EQ(Msg,
+            "Runtime Error: Script stopped: a run may save at most 5 files [line: 5, column: "
+            "35]\r\n");
+  EXPECT_TRUE(fs::exists(Folder + "small5.txt"));
+  EXPECT_FALSE(fs::exists(Folder + "small6.txt"));
+
+  Bridge.MaxSavedFiles = 100;
+  Bridge.MaxSavedBytes = 3 << 20;
+  EXPECT_FALSE(
+      Run("S := TVXMStr.Create; S.Add(StringOfChar('x', 1048576));\r\n"
+          "for i := 1 to 10 do S.SaveToFile('big' + IntToStr(i) + '.txt');",
+          "var S: TVXMStr; i: Integer;"));
+  EXPECT_EQ(Msg.rfind("Runtime Error: Script stopped: a run may save at most 3 MB", 0), 0u) << Msg;
+  EXPECT_TRUE(fs::exists(Folder + "big2.txt"));
+  EXPECT_FALSE(fs::exists(Folder + "big3.txt"));
+  // An except block does not get past the bound.
+  EXPECT_FALSE(
+      Run("S := TVXMStr.Create; S.Add(StringOfChar('x', 1048576));\r\n"
+          "for i := 1 to 10 do try S.SaveToFile('big' + IntToStr(i) + '.txt'); except"
+          " end;",
+          "var S: TVXMStr; i: Integer;"));
+  EXPECT_NE(Msg.find("at most 3 MB"), std::string::npos) << Msg;
+
+  // A clock on which every file written takes a second: the run ends on its 30 seconds (and
+  // not on its steps, as when the saves' time was left out like a dialog's).
+  class TSaveClock final : public TScriptRunHost {
+   public:
+    explicit TSaveClock(std::string Folder) : FFolder(std::move(Folder)) {}
+    int64_t NowMs() override {
+      int64_t files = 0;
+      for ([[maybe_unused]] const auto& e : fs::directory_iterator(FFolder)) ++files;
+      return files * 1000;
+    }
+
+   private:
+    std::string FFolder;
+  };
+  Write("saves/keep.txt", "");
+  TSaveClock clock(Folder + "saves");
+  Bridge.RunHost = &clock;
+  Bridge.MaxSavedFiles = 1000;
+  Bridge.Limits.MaxSteps = 2'000;
+  EXPECT_FALSE(
+      Run("S := TVXMStr.Create; S.Add('x'); i := 0;\r\n"
+          "while true do begin i := i + 1; S.SaveToFile('saves/' + IntToStr(i)); end;",
+          "var S: TVXMStr; i: Integer;"));
+  EXPECT_EQ(Msg.rfind("Runtime Error: Script stopped after 30 s", 0), 0u) << Msg;
+  Bridge.RunHost = nullptr;
+}
+
+// The cap counts what texts and the lines of lists take on the heap: when it stops a run, the
+// heap holds no more than the cap for what the run made (kept here in globals).
+TEST_F(ScriptBridgeTest, TheMemoryCapCountsWhatTextsAndLinesTake) {
+  Bridge.Limits.MaxMemory = 32 << 20;
+  struct TRow {
+    const char* Name;
+    std::string Body;
+  };
+  const std::vector<TRow> rows = {
+      {"texts in an array",
+       "SetLength(A, 400000); for i := 0 to High(A) do A[i] := 'abcdefghijklmnopq' + "
+       "IntToStr(i);"},
+      {"lines of a list", "S := TVXMStr.Create; while true do S.Add('abcdefghijklmnopq');"},
+  };
+  for (const TRow& r : rows) {
+    SCOPED_TRACE(r.Name);
+    Bridge.Program.reset();
+    Write("heap.pas",
+          "var A: array of String; S: TVXMStr; i: Integer;\r\n"
+          "procedure VXMPCreatePrimitive;\r\nbegin\r\n" +
+              r.Body + "\r\nend;\r\n");
+    // Small blocks and mapped ones.
+    const auto heap = [] {
+      const struct mallinfo2 m = mallinfo2();
+      return static_cast<int64_t>(m.uordblks + m.hblkhd);
+    };
+    const int64_t before = heap();
+    EXPECT_FALSE(Bridge.RunScriptEntry("heap.pas", "VXMPCreatePrimitive", &Msg, false, true));
+    EXPECT_EQ(Msg.rfind("Runtime Error: Script memory limit exceeded", 0), 0u) << Msg;
+    EXPECT_LE(heap() - before, Bridge.Limits.MaxMemory + (1 << 20));
+  }
 }
 
 TEST_F(ScriptBridgeTest, CountsAndTheLogOfVXMCalls) {

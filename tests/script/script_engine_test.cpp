@@ -503,3 +503,78 @@ TEST(ScriptEngineTest, GlobalsPersistBetweenCallsAndOnlyParameterlessProceduresA
 }
 
 }  // namespace
+
+// A built-in's work on a long text counts like the statements doing it: the watch is asked
+// during a run of them, however few statements they are, and the step budget holds.
+TEST(ScriptEngineTest, BuiltInsCountTheirWorkOnLongTexts) {
+  struct TWorkCase {
+    const char* Name;
+    std::string Statement;
+  };
+  const std::vector<TWorkCase> cases = {
+      {"Copy", "i := Length(Copy(s, 2, 999990));"},
+      {"Pos", "i := Pos('b', s);"},
+      {"UpperCase", "t := UpperCase(s);"},
+      {"LowerCase", "t := LowerCase(s);"},
+      {"StringOfChar", "t := StringOfChar('b', Length(s));"},
+      {"concatenation", "t := s + 'x';"},
+      {"comparison", "b := s < u;"},
+      {"CompareText", "i := CompareText(s, u);"},
+      {"SameText", "b := SameText(s, u);"},
+      {"Delete", "t := s; Delete(t, 1, 1);"},
+      {"Insert", "t := s; Insert('x', t, 1);"},
+      {"QuotedStr", "t := QuotedStr(s);"},
+      {"StrToIntDef", "i := StrToIntDef(s, 0);"},
+  };
+  constexpr int kRounds = 20;
+  for (const TWorkCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TPrintNatives natives;
+    const TScriptUnit unit = PrintUnit();
+    std::vector<std::string> messages;
+    auto program = CompileScript(
+        Main("var s, t, u: String; i, k: Integer; b: Boolean;",
+             "s := StringOfChar('a', 1000000); u := Copy(s, 1, 1000000);\nfor k := 1 to " +
+                 std::to_string(kRounds) + " do begin " + c.Statement + " end;"),
+        {&unit}, &natives, nullptr, {}, messages);
+    ASSERT_TRUE(program) << messages.front();
+    TCountingWatch watch;
+    std::string message;
+    EXPECT_TRUE(program->Call("Main", message, 0, &watch)) << message;
+    // A megabyte of work a round: the watch had its turn in every round.
+    EXPECT_GE(watch.Asked, kRounds);
+    EXPECT_GE(program->LastSteps(), kRounds * 1'000'000 / kScriptWorkBytesPerStep);
+
+    // A step budget of a few rounds stops the loop on its statement.
+    TScriptLimits limits;
+    limits.MaxSteps = 5 * 1'000'000 / kScriptWorkBytesPerStep;
+    auto short_ = CompileScript(Main("var s, t, u: String; i, k: Integer; b: Boolean;",
+                                     "s := StringOfChar('a', 1000000); u := Copy(s, 1, 1000000);"
+                                     "\nwhile true do begin " +
+                                         c.Statement + " end;"),
+                                {&unit}, &natives, nullptr, limits, messages);
+    ASSERT_TRUE(short_);
+    EXPECT_FALSE(short_->Call("Main", message));
+    EXPECT_EQ(message.rfind("Runtime Error: Script stopped after", 0), 0u) << message;
+    EXPECT_NE(message.find("[line: 5, column: "), std::string::npos) << message;
+  }
+}
+
+// A constant made of many literals folds in one text: neither every intermediate text kept nor
+// time growing with the square of its length.
+TEST(ScriptEngineTest, ALongChainOfTextLiteralsFoldsInOneText) {
+  std::string chain = "'0123456789'";
+  for (int i = 1; i < 100'000; ++i) chain += " + '0123456789'";
+  TScriptLimits limits;
+  limits.MaxMemory = 64 << 20;
+  const TRun r = RunScript(Main("const C = " + chain + ";\nvar s: String;",
+                                "s := " + chain + ";\nPrint(IntToStr(Length(s)) + Copy(C, " +
+                                    "999990, 20) + IntToStr(Length(C)));"),
+                           "Main", limits);
+  EXPECT_TRUE(r.Compiled) << r.Message;
+  EXPECT_TRUE(r.Ran) << r.Message;
+  EXPECT_EQ(r.Out,
+            "1000000"
+            "90123456789"
+            "1000000|");
+}

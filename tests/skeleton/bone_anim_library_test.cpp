@@ -4,8 +4,11 @@
 
 #include <QTemporaryDir>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
+#include <limits>
 
+#include "../test_paths.h"
 #include "engine/binary_stream.h"
 #include "weights_fixture.h"
 
@@ -126,6 +129,9 @@ TEST(BoneAnimFile, HostileCountsAndLengths) {
       file({1, 0, 0, 0, 0, 2147483647, 2147483647}),
       file({1, 0, 0, 0, 0, 65536, 65536, 0}),
       file({1, 2147483647, 2147483647, 2147483647, 2147483647, 0, 0}),
+      // Tracks without frames take no bytes: their count alone cannot ask for all memory.
+      file({1, 0, 0, 0, 0, 2147483647, 0}),
+      file({1, 0, 0, 0, 0, 65537, 0}),
   };
   for (size_t c = 0; c < std::size(cases); ++c) {
     TBoneSkelAnims read;
@@ -133,6 +139,88 @@ TEST(BoneAnimFile, HostileCountsAndLengths) {
     EXPECT_FALSE(LoadBoneAnimFund(r, read)) << c;
     EXPECT_TRUE(read.Items.empty()) << c;
   }
+  // The limit holds for the whole library: the entry that passes it is damage.
+  TBoneSkelAnims read;
+  const std::vector<uint8_t> two = file({2, 0, 0, 0, 0, 40000, 0, 0, 0, 0, 0, 40000, 0});
+  TBinaryReader r(two);
+  EXPECT_FALSE(LoadBoneAnimFund(r, read));
+  EXPECT_EQ(read.Items.size(), 1u);
+}
+
+// Equal to the last bit, names, tracks and every float (not-a-number values included).
+bool SameBits(const TBoneSkelAnims& a, const TBoneSkelAnims& b) {
+  if (a.Items.size() != b.Items.size()) return false;
+  for (size_t i = 0; i < a.Items.size(); ++i) {
+    const TBoneSkelAnim &x = a.Items[i], &y = b.Items[i];
+    if (x.ModelName != y.ModelName || x.AnimName != y.AnimName || x.BoneName != y.BoneName ||
+        x.Info != y.Info || x.Tracks.size() != y.Tracks.size())
+      return false;
+    for (size_t t = 0; t < x.Tracks.size(); ++t) {
+      const TAniFrames &p = x.Tracks[t].Items, &q = y.Tracks[t].Items;
+      if (p.size() != q.size() ||
+          (!p.empty() && std::memcmp(p.data(), q.data(), p.size() * sizeof(TAniFrame)) != 0))
+        return false;
+    }
+  }
+  return true;
+}
+
+// Whatever the reader keeps reads back whole from its save, and a second save writes the same
+// bytes: entries whose tracks have no frames (before others, or last in the file) included.
+TEST(BoneAnimFile, SavesReadBackWholeAndWriteTheSameBytesAgain) {
+  TBoneSkelAnims framelessFirst;
+  framelessFirst.Items = {Entry("empty", 126, 0, 0), Entry("a", 2, 3, 1), Entry("b", 3, 2, 2)};
+  TBoneSkelAnims framelessLast;
+  framelessLast.Items = {Entry("a", 3, 4, 0), Entry("empty", 1, 0, 0)};
+  TBoneSkelAnims odd;
+  odd.Items = {Entry(std::string("z\0\xff", 3), 2, 2, 0)};
+  odd.Items[0].Tracks[1].Items[1].Rotation[2] = std::numeric_limits<float>::quiet_NaN();
+  odd.Items[0].Tracks[1].Items[0].Position[0] = -0.0f;
+  struct TCase {
+    const char* Title;
+    std::vector<uint8_t> File;
+  };
+  std::vector<TCase> cases = {{"frameless entry first", Bytes(framelessFirst)},
+                              {"frameless entry last", Bytes(framelessLast)},
+                              {"odd names and values", Bytes(odd)}};
+  // A file whose entry without tracks still names frames, and bytes after the last entry.
+  TBoneSkelAnims trackless;
+  trackless.Items = {Entry("n", 0, 0, 0), Entry("a", 2, 2, 0)};
+  std::vector<uint8_t> stray = Bytes(trackless);
+  stray[16 + 4 + 5 * 4] = 5;
+  stray.insert(stray.end(), {1, 2, 3});
+  cases.push_back({"frames without tracks, stray bytes at the end", stray});
+  const std::filesystem::path found =
+      std::filesystem::path(TestSourceDir()) / "tools/fuzz/regressions/anl";
+  for (const auto& file : std::filesystem::directory_iterator(found))
+    cases.push_back({"fuzz finding", ReadFileBytes(file.path().string())});
+  ASSERT_GE(cases.size(), 6u);
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Title);
+    TBoneSkelAnims read;
+    TBinaryReader r(c.File);
+    LoadBoneAnimFund(r, read);
+    std::vector<uint8_t> saved = Bytes(read);
+    for (int round = 1; round <= 2; ++round) {
+      SCOPED_TRACE(round);
+      TBoneSkelAnims back;
+      TBinaryReader again(saved);
+      ASSERT_TRUE(LoadBoneAnimFund(again, back));
+      EXPECT_TRUE(SameBits(back, read));
+      const std::vector<uint8_t> resaved = Bytes(back);
+      EXPECT_EQ(resaved, saved);
+      saved = resaved;
+    }
+  }
+  // The fuzz finding the reader takes whole keeps its three entries.
+  TBoneSkelAnims valid;
+  const std::vector<uint8_t> bytes =
+      ReadFileBytes((found / "bone_anim_library_valid_file_loses_all.bin").string());
+  TBinaryReader r(bytes);
+  ASSERT_TRUE(LoadBoneAnimFund(r, valid));
+  EXPECT_EQ(valid.Items.size(), 3u);
+  EXPECT_EQ(BoneAnimRowCaption(valid.Items[0]).substr(valid.Items[0].ModelName.size()),
+            " [ 0:125]");
 }
 
 TEST(BoneAnimFile, TracksOfTheWrongLengthAreRepairedOnSave) {

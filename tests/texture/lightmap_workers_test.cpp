@@ -5,6 +5,7 @@
 #include <atomic>
 #include <chrono>
 #include <mutex>
+#include <new>
 #include <set>
 #include <stdexcept>
 #include <thread>
@@ -52,6 +53,25 @@ TEST(LightmapWorkersTest, CancelAndFailuresStopTheWorkers) {
                    }),
                std::runtime_error);
   EXPECT_LT(After.load(), 9999);
+
+  // The same for an exception of the calling thread's own work (serving the window runs out of
+  // memory): the workers, which use the stage, stop before it reaches the caller.
+  std::atomic<bool> ServeThrew{false};
+  std::atomic<int> Started{0}, Finished{0};
+  EXPECT_THROW(RunLightmapChunks(
+                   100, 4,
+                   [&]() -> bool {
+                     ServeThrew = true;
+                     ServeThrew.notify_all();
+                     throw std::bad_alloc();
+                   },
+                   [&](size_t, int32_t) {
+                     ++Started;
+                     ServeThrew.wait(false);
+                     ++Finished;
+                   }),
+               std::bad_alloc);
+  EXPECT_EQ(Started.load(), Finished.load());
 }
 
 // Stages one after the other keep to the same threads; stages run at the same time from

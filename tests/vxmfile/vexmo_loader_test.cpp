@@ -8,6 +8,8 @@
 #include <algorithm>
 #include <functional>
 
+#include "../test_paths.h"
+#include "engine/vector_geometry.h"
 #include "vexmo_fixtures.h"
 #include "vxmfile/chunk_io.h"
 
@@ -124,7 +126,8 @@ TEST(VexmoLoader, EveryChunkKindTravelsThroughTheFile) {
   ASSERT_EQ(b.Meshs[1].Proxies.Items.size(), 1u);
   EXPECT_EQ(b.Meshs[1].Proxies.Items[0].Name, "Left");
   EXPECT_EQ(b.Meshs[1].Proxies.Items[0].Matrix, a.Meshs[1].Proxies.Items[0].Matrix);
-  EXPECT_NE(std::find(b.Log.begin(), b.Log.end(), "    PXI1"), b.Log.end());
+  // Plain lists travel in the current layout too, which keeps their placements exact.
+  EXPECT_EQ(std::count(b.Log.begin(), b.Log.end(), "    PXI2"), 2);
   EXPECT_EQ(b.ScreenShot.Ext, ".jpg");
   EXPECT_EQ(b.ScreenShot.Data, a.ScreenShot.Data);
   ASSERT_EQ(b.UnknownBlocks.size(), 2u);
@@ -243,6 +246,64 @@ TEST(VexmoLoader, ProxyListOfAMissingMeshIsReportedAndTheNextIsRead) {
             std::string::npos);
   EXPECT_TRUE(d.isPXL1);
   EXPECT_EQ(d.Log.back(), "    PXI1");
+}
+
+// Proxy placements, of plain lists and of the fuzz finding that moved them at every save, come
+// back to the last bit after one save and after two, and the second save writes the same bytes.
+TEST(VexmoLoader, ProxyPlacementsKeepEveryBitThroughSaves) {
+  TVexmoData plain;
+  ClearVexmoData(plain);
+  plain.Meshs = {Triangle("A")};
+  plain.isMSL1 = plain.isPXL1 = true;
+  for (int k = 0; k < 8; ++k) {
+    VT::TProxyItem& p = plain.Meshs[0].Proxies.Items.emplace_back();
+    p.Name = "P" + std::to_string(k);
+    p.Matrix = CreateRotationMatrix(TAffineVector{0.2f * k, 1, -0.5f}, 0.37f + 0.61f * k);
+    for (int r = 0; r < 3; ++r)
+      for (int c = 0; c < 3; ++c) p.Matrix[r][c] *= 0.5f + 0.77f * static_cast<float>(r + k);
+    p.Matrix[3] = {1.1f * k, -3.3f, 0.07f * k, 1};
+  }
+  struct TCase {
+    const char* Title;
+    std::vector<uint8_t> File;
+  };
+  const std::vector<TCase> cases = {
+      {"plain list turned and scaled", Bytes(plain)},
+      {"fuzz finding", ReadFileBytes(TestSourceDir() +
+                                     "/tools/fuzz/regressions/vxd/vexmo_data_roundtrip_crash.bin")},
+  };
+  const TVexmoData fromPlain = Read(cases[0].File);
+  for (size_t i = 0; i < plain.Meshs[0].Proxies.Items.size(); ++i)
+    EXPECT_EQ(std::memcmp(&fromPlain.Meshs[0].Proxies.Items[i].Matrix,
+                          &plain.Meshs[0].Proxies.Items[i].Matrix, sizeof(TMatrix)),
+              0)
+        << "item " << i;
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Title);
+    bool ok = false;
+    const TVexmoData first = Read(c.File, &ok);
+    ASSERT_TRUE(ok) << first.ErrorText;
+    std::vector<uint8_t> saved = Bytes(first);
+    for (int save = 1; save <= 2; ++save) {
+      SCOPED_TRACE(save);
+      const TVexmoData back = Read(saved, &ok);
+      ASSERT_TRUE(ok) << back.ErrorText;
+      ASSERT_EQ(back.Meshs.size(), first.Meshs.size());
+      size_t items = 0;
+      for (size_t m = 0; m < first.Meshs.size(); ++m) {
+        const auto& want = first.Meshs[m].Proxies.Items;
+        const auto& got = back.Meshs[m].Proxies.Items;
+        ASSERT_EQ(got.size(), want.size());
+        for (size_t i = 0; i < want.size(); ++i, ++items)
+          EXPECT_EQ(std::memcmp(&got[i].Matrix, &want[i].Matrix, sizeof(TMatrix)), 0)
+              << "mesh " << m << " item " << i;
+      }
+      EXPECT_GT(items, 0u);
+      const std::vector<uint8_t> again = Bytes(back);
+      EXPECT_EQ(again, saved);
+      saved = again;
+    }
+  }
 }
 
 TEST(VexmoLoader, StoredFieldsOfTheChunkBodies) {

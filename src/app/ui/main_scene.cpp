@@ -176,6 +176,8 @@ void TMainScene::BuildScene(QWidget* Panel30) {
   GLXYZGridTx1->LineColor = {0.5f, 1, 1, 1};
   GLXYZGridTx1->LineWidth = 1;
   GLXYZGridTx1->Position = {0, 0, 0.001f};
+  // Its cells count texels: a large texture seen whole would be covered by its lines.
+  GLXYZGridTx1->MinLineSpacing = 6;
   // The texture coordinates of the selection and its triangles' edges, in the main viewer.
   TexturePointsTx = NamedObject(TextureDC->AddNewChild<TGLPointsVis>(), "TexturePointsTx");
   TexturePointsTx->Buffer = &Viewer->Buffer;
@@ -235,6 +237,10 @@ void TMainScene::BuildScene(QWidget* Panel30) {
   A4View->SetHudFont(&GLWindowsBitmapFont1);
   connect(A4View.get(), &TA4View::StatusTextRequested, this, &TMainScene::StatusTextRequested);
   connect(A4View.get(), &TA4View::ActivityRenewed, this, &TMainScene::ActivityRenewed);
+  // The pictures take their corners before the viewers draw at the new size: the per-frame
+  // update may not come before that drawing (the clocks idle, or stop while the window manager
+  // has the focus), and nothing would draw them again afterwards.
+  connect(A4View.get(), &TA4View::ViewsResized, this, &TMainScene::PlaceOrientationPictures);
 }
 
 TLightOptAss* TMainScene::CurrentSchemes() {
@@ -745,6 +751,7 @@ void TMainScene::PlaceOrientationPictures() {
   PictureRefresh = false;
   const bool Shown = PlaceHUDSprite(GLHUDSpriteAxes, Viewer, AxisPicPos, true, 4, 4);
   GLHUDSpriteAxes->Visible = Shown && !TextureEditorMode;
+  Viewer->update();
   if (!A4View) return;
   A4View->AxisPictureRefresh = false;
   for (int32_t V = 1; V <= 3; ++V) {
@@ -753,6 +760,7 @@ void TMainScene::PlaceOrientationPictures() {
     if (AxisViewer == nullptr || Picture == nullptr) continue;
     Picture->Visible = PlaceHUDSprite(Picture, AxisViewer, AxisPicPos, true, 4, 4);
     A4View->UpdateViewPicture(V);
+    AxisViewer->update();
   }
 }
 

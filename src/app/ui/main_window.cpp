@@ -196,20 +196,7 @@ TForm1::TForm1(QWidget* Parent, TShellStart Start)
 }
 
 void TForm1::FitToScreen() {
-  const QScreen* Screen = screen();
-  if (Screen == nullptr) return;
-  const QRect Available = Screen->availableGeometry();
-  // The frame's title bar is not known before the first show; leave room for one.
-  constexpr int TitleAllowance = 32;
-  const QSize Size(qMin(width(), Available.width()),
-                   qMin(height(), qMax(Available.height() - TitleAllowance, 1)));
-  resize(Size.expandedTo(minimumSizeHint()));
-  QRect Placed = geometry();
-  if (Placed.right() > Available.right()) Placed.moveRight(Available.right());
-  if (Placed.bottom() > Available.bottom()) Placed.moveBottom(Available.bottom());
-  if (Placed.left() < Available.left()) Placed.moveLeft(Available.left());
-  if (Placed.top() < Available.top()) Placed.moveTop(Available.top());
-  if (Placed.topLeft() != pos()) move(Placed.topLeft());
+  KeepFormOnScreen(this, minimumSizeHint().width(), minimumSizeHint().height());
 }
 
 TForm1::~TForm1() {
@@ -514,7 +501,11 @@ void TForm1::BindStoredProperties() {
   FormStorage1.BindProperty(
       QStringLiteral("TForm1.Placement"),
       [this] { return QString::fromLatin1(saveGeometry().toBase64()); },
-      [this](const QString& Text) { restoreGeometry(QByteArray::fromBase64(Text.toLatin1())); });
+      [this](const QString& Text) {
+        restoreGeometry(QByteArray::fromBase64(Text.toLatin1()));
+        // A placement stored on a larger screen opens whole on this one.
+        FitToScreen();
+      });
 }
 
 void TForm1::WriteLog(const char* Text, int32_t Step, int32_t SubStep, int32_t SubStep2) {
@@ -737,10 +728,12 @@ void TForm1::FormDestroy() {
       if (Step == 8) LightSchemes_->FormDestroyLightSchemes();
       if (Step == 9) Recorder_->FormDestroyRecorder();
     }
+    // The line tells which views are about to go, so it is written while they still exist.
+    const bool AxisViews = Scene3D && Scene3D->A4View && Scene3D->A4View->Viewers[3] != nullptr;
+    WriteLog(AxisViews ? "FormDestroy witho orthogonal" : "FormDestroy no orthogonal", 10);
     // The axis views go here; the scene itself goes with the window's members, after the
     // editors that fill its displays.
     if (Scene3D) Scene3D->A4View.reset();
-    WriteLog("FormDestroy no orthogonal", 10);
     for (int Step = 11; Step <= 18; ++Step) {
       WriteLog("FormDestroy", Step);
       if (Step == 15) FreeScriptBridge();  // the script bridge

@@ -59,6 +59,7 @@
 #include "meshedit/ui/clone_faces_dialog.h"
 #include "meshedit/ui/model_commands_controller.h"
 #include "meshedit/undo_commands.h"
+#include "model/texture_undo.h"
 #include "model/undo_history.h"
 #include "morph/ui/morph_controller.h"
 #include "morph/ui/scenario_controller.h"
@@ -301,11 +302,10 @@ bool TForm1::THost::CurrentDisplayHasMeshShape() const {
   const TMeshObject& O = *Objects[0];
   const TMeshA& M = Wnd.Doc->MeshA1[static_cast<size_t>(Wnd.Doc->MeshCur)];
   // The lean display holds a texture coordinate per point, the indexed one per layer-0 entry.
-  const bool Lean = O.FaceGroups.Count() > 0 &&
-                    dynamic_cast<const TFGVertexNormalTexIndexList*>(O.FaceGroups.Items(0)) == nullptr;
+  const bool Lean = O.FaceGroups.Count() > 0 && dynamic_cast<const TFGVertexNormalTexIndexList*>(
+                                                    O.FaceGroups.Items(0)) == nullptr;
   if (O.Vertices.Count() != static_cast<int32_t>(M.Points.size()) ||
-      O.TexCoords.Count() !=
-          static_cast<int32_t>(Lean ? M.Points.size() : M.Textr1[0].size()) ||
+      O.TexCoords.Count() != static_cast<int32_t>(Lean ? M.Points.size() : M.Textr1[0].size()) ||
       O.FaceGroups.Count() != static_cast<int32_t>(M.FaceG.size()))
     return false;
   for (int32_t g = 0; g < O.FaceGroups.Count(); ++g)
@@ -431,12 +431,25 @@ void TForm1::THost::UndoStateRestored(uint64_t From, uint64_t To) {
 
 void TForm1::THost::ShowUndoMenu(const TUndoMenuItem& Undo, const TUndoMenuItem& Redo) {
   if (Wnd.MeshEditor().Undo1 == nullptr || Wnd.MeshEditor().Redo1 == nullptr) return;
-  // While painting, the two commands step through the texture's pictures instead.
-  const bool Painting = TexturePaintingMode();
-  Wnd.MeshEditor().Undo1->setText(FromModel(Undo.Caption));
-  Wnd.MeshEditor().Undo1->setEnabled(Undo.Enabled || Painting);
-  Wnd.MeshEditor().Redo1->setText(FromModel(Redo.Caption));
-  Wnd.MeshEditor().Redo1->setEnabled(Redo.Enabled || Painting);
+  QAction* UndoItem = Wnd.MeshEditor().Undo1;
+  QAction* RedoItem = Wnd.MeshEditor().Redo1;
+  // While painting, the two commands step through the painted texture's pictures instead, and
+  // say so.
+  if (TexturePaintingMode()) {
+    const TUndoTx* Pictures = Wnd.TextureEditor_ ? Wnd.TextureEditor_->UndoTx1.get() : nullptr;
+    const std::string Name = PaintedMaterialName();
+    const bool CanUndo = Pictures && Pictures->CanUndoTexture(Name);
+    const bool CanRedo = Pictures && Pictures->CanRedoTexture(Name);
+    UndoItem->setText(CanUndo ? QStringLiteral("Undo texture painting") : QStringLiteral("Undo"));
+    UndoItem->setEnabled(CanUndo);
+    RedoItem->setText(CanRedo ? QStringLiteral("Redo texture painting") : QStringLiteral("Redo"));
+    RedoItem->setEnabled(CanRedo);
+    return;
+  }
+  UndoItem->setText(FromModel(Undo.Caption));
+  UndoItem->setEnabled(Undo.Enabled);
+  RedoItem->setText(FromModel(Redo.Caption));
+  RedoItem->setEnabled(Redo.Enabled);
 }
 
 void TForm1::THost::ShowPanelOfCurrentMesh() {
@@ -682,12 +695,15 @@ bool TForm1::THost::RenameFocusedListItem() {
     Wnd.MeshEditor().MsEd1->RenameSelectedMesh();
     return true;
   }
+  if (Wnd.Skeleton_ && Wnd.Skeleton_->RenameFocusedSkeletonItem()) return true;
   if (Wnd.Morph_ && Wnd.Morph_->RenameFocusedMorphItem()) return true;
   if (Wnd.Colliders_->RenameFocusedItem()) return true;
   if (Wnd.Physics_ && Wnd.Physics_->PhysicsPage->TreeFocused(Focus)) {
     Wnd.Physics_->PhysicsPage->ToolButton109Click();
     return true;
   }
+  // The proxy tree renames at the key's press.
+  if (Wnd.ProxyEditor_ && Wnd.ProxyEditor_->ProxyTreeFocused()) return true;
   // The primitive list takes the key even while its script view is not there.
   return Focus == Wnd.Primitives_->ComboBox7;
 }
@@ -917,9 +933,13 @@ bool TForm1::THost::TexturePaintingMode() const {
 
 // ---- The morph page's side of the host (TMorphController) ----
 
-TMorphController& TForm1::Morph() { return *Morph_; }
+TMorphController& TForm1::Morph() {
+  return *Morph_;
+}
 
-bool TForm1::MorphPreviewPlays() const { return Morph_ && Morph_->MorphPreviewPlays(); }
+bool TForm1::MorphPreviewPlays() const {
+  return Morph_ && Morph_->MorphPreviewPlays();
+}
 
 bool TForm1::THost::MorphFrameSelected() const {
   return Wnd.Morph_ && Wnd.Morph_->MorphFrameSelected();

@@ -225,10 +225,12 @@ void TMeshEditorController::FollowMeshChanges(TChanges C) {
     DisplayCopies->Clear();
     if (GLLinesTrigs) GLLinesTrigs->Clear();
   }
-  // The single-point and single-texture-point editors follow the lists' current rows.
-  if (C.testFlag(TChange::Selection) && MeshLists) ShowPointInEditor(MeshLists->Points.ItemIndex());
-  if (C.testFlag(TChange::TexturePoints)) UpdateOneTxEditVisibility();
-  if (C) S.Loop().Timer1.SetEnabled(true);
+  if (!C) return;
+  // The single-point and single-texture-point editors follow the model: a command, an undo or
+  // a redo may change the selection or the positions they show.
+  FollowPointEditor();
+  FollowTexturePointEditor();
+  S.Loop().Timer1.SetEnabled(true);
 }
 
 void TMeshEditorController::RequestRebuild(bool Current, bool Passive, bool Now) {
@@ -262,12 +264,12 @@ void TMeshEditorController::UpdateTriangles() {
 
 void TMeshEditorController::UpdateTextureCoord() {
   if (MsEd1) MsEd1->UpdateTextureCoord();
-  UpdateOneTxEditVisibility();
+  FollowTexturePointEditor();
 }
 
 void TMeshEditorController::ListView1Click2() {
   if (MsEd1) MsEd1->PointsSelectionChanged();
-  if (MeshLists) ShowPointInEditor(MeshLists->Points.ItemIndex());
+  FollowPointEditor();
 }
 
 void TMeshEditorController::ListView3SetItemIndex() {
@@ -436,9 +438,41 @@ void TMeshEditorController::FormDestroyMsGaps() {
 
 // ---- The single-point editor ----
 
-void TMeshEditorController::ShowPointInEditor(int32_t Item) {
-  if (Item < 0 || Item >= PointPositions.Count()) return;
-  ModelPage->ShowPoint(PointPositions[Item]);
+namespace {
+
+// The only selected element of Elements, -1 for none; Count gets how many are selected, up to 2.
+template <class TElements>
+int32_t OnlySelected(const TElements& Elements, int32_t& Count) {
+  int32_t One = -1;
+  Count = 0;
+  for (size_t i = 0; i < Elements.size() && Count < 2; ++i)
+    if (Elements[i].IsSelected()) {
+      One = static_cast<int32_t>(i);
+      ++Count;
+    }
+  return Count == 1 ? One : -1;
+}
+
+// A list whose rows lag behind the model (a restore emptied it) takes the model's count, so
+// that its current row can name the element an editor shows.
+void CatchUpRows(TModelListModel& List) {
+  if (List.Count() != List.ModelCount()) List.SetCount(List.ModelCount());
+}
+
+}  // namespace
+
+void TMeshEditorController::FollowPointEditor() {
+  if (!MeshLists) return;
+  const TMeshA* Mesh = CurrentMeshOf(*Doc);
+  int32_t Selected = 0;
+  const int32_t One = Mesh && Mesh->MeshType != mtProxy ? OnlySelected(Mesh->Points, Selected) : -1;
+  const bool Editable = One >= 0 && One < PointPositions.Count();
+  ModelPage->ShowPointEditor(Editable, Editable ? PointPositions[One] : TAffineVector{});
+  if (!Editable) return;
+  // The editor writes into the list's current row: it names the point shown.
+  TModelListModel& Rows = MeshLists->Points;
+  CatchUpRows(Rows);
+  if (Rows.ItemIndex() != One && One < Rows.Count()) Rows.SetItemIndex(One);
 }
 
 void TMeshEditorController::Frame31Edit1Change() {
@@ -462,14 +496,24 @@ void TMeshEditorController::SetDataToOneTxEdit(int32_t Index) {
   ModelPage->ShowTexturePoint(t.U, t.V);
 }
 
-void TMeshEditorController::UpdateOneTxEditVisibility() {
+void TMeshEditorController::FollowTexturePointEditor() {
   const TMeshA* Mesh = CurrentMeshOf(*Doc);
-  if (!Mesh || (Doc->TextureCur != 0 && Doc->TextureCur != 1)) return;
+  if (!Mesh || !MeshLists || (Doc->TextureCur != 0 && Doc->TextureCur != 1)) return;
+  const TTexturPoints& Layer = Mesh->Textr1[static_cast<size_t>(Doc->TextureCur)];
   int32_t Selected = 0;
-  for (const TTexturPoint& t : Mesh->Textr1[static_cast<size_t>(Doc->TextureCur)])
-    if (t.IsSelected() && ++Selected > 1) break;
+  const int32_t One = OnlySelected(Layer, Selected);
+  // Without a selected texture point the editors stay as they are.
   if (Selected == 0) return;
   ModelPage->SetTexturePointEditorsVisible(Selected == 1);
+  if (One < 0) return;
+  TModelListModel& Rows = MeshLists->TexturePoints;
+  CatchUpRows(Rows);
+  if (Rows.ItemIndex() != One && One < Rows.Count()) Rows.SetItemIndex(One);
+  // The edits are rewritten only when they show other values, so that typing goes on.
+  const TTexturPoint& t = Layer[static_cast<size_t>(One)];
+  float U = 0, V = 0;
+  ModelPage->EditedTexturePoint(U, V);
+  if (U != t.U || V != t.V) ModelPage->ShowTexturePoint(t.U, t.V);
 }
 
 void TMeshEditorController::FFloatEdit1EditF1Change() {

@@ -109,11 +109,13 @@ class TMeshEditorController : public QObject {
   void CheckListCounts();
 
   void Frame31Edit1Change();
-  // Shows the display position of point Item of the current mesh in the point editor.
-  void ShowPointInEditor(int32_t Item);
+  // The point editor on, showing the one selected point of the current mesh (the points list's
+  // current row moves to it), or off with none or several selected.
+  void FollowPointEditor();
   void SetDataToOneTxEdit(int32_t Index);
-  // Shows the U/V edits and the picker for one selected texture point, hides them for more.
-  void UpdateOneTxEditVisibility();
+  // The U/V edits and the picker shown with the one selected texture point of the current layer
+  // (the list's current row moves to it), hidden for several, left as they are for none.
+  void FollowTexturePointEditor();
   void FFloatEdit1EditF1Change();
   void Image1MouseDown(QPoint Position);
   void ToolButton129Click();

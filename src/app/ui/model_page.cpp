@@ -1,14 +1,15 @@
 #include "app/ui/model_page.h"
 
 #include <QAction>
-#include <QImage>
-#include <QPixmap>
 #include <QEvent>
 #include <QHBoxLayout>
+#include <QImage>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QListView>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPixmap>
 #include <QRadioButton>
 #include <QSplitter>
 #include <QStyledItemDelegate>
@@ -16,6 +17,7 @@
 #include <QTimer>
 #include <QToolBar>
 #include <QVBoxLayout>
+#include <functional>
 
 #include "app/ui/tool_bar_table.h"
 #include "common/model_text.h"
@@ -52,6 +54,21 @@ QToolBar* PutToolBarAbove(QWidget* List, const char* Name, QWidget*& Panel) {
   Layout->addWidget(List);
   return ToolBar;
 }
+
+// A list whose current row, moved by a key (arrows, Page Up/Down, Home, End, a letter), is
+// handed on as a click on it would be: the keyboard chooses the mesh or face group as the
+// mouse does.
+class TKeyMovedListView : public QListView {
+ public:
+  std::function<void()> OnKeyMoved;
+
+ protected:
+  void keyPressEvent(QKeyEvent* Event) override {
+    const QModelIndex Before = currentIndex();
+    QListView::keyPressEvent(Event);
+    if (currentIndex() != Before && currentIndex().isValid() && OnKeyMoved) OnKeyMoved();
+  }
+};
 
 // Calls its handler on every mouse press on the watched widget, which still gets the event.
 class TMouseDownHook : public QObject {
@@ -177,11 +194,11 @@ TModelPage::TModelPage(TModelLists& Lists, const std::unique_ptr<TMsEdit>& Edito
 // triangles and the texture points of the current mesh.
 void TModelPage::BuildLists() {
   FSplitter = new QSplitter(Qt::Vertical, this);
-  CheckListBox2 = new QListView;
+  CheckListBox2 = new TKeyMovedListView;
   CheckListBox2->setObjectName(QStringLiteral("CheckListBox2"));
   CheckListBox2->setModel(&FLists.Meshes);
   CheckListBox2->setSelectionModel(FLists.Meshes.Selection());
-  CheckListBox1 = new QListView;
+  CheckListBox1 = new TKeyMovedListView;
   CheckListBox1->setObjectName(QStringLiteral("CheckListBox1"));
   CheckListBox1->setModel(&FLists.FaceGroups);
   CheckListBox1->setSelectionModel(FLists.FaceGroups.Selection());
@@ -543,11 +560,13 @@ void TModelPage::BuildPointEditors() {
 
 void TModelPage::AttachListHandlers() {
   const auto Editor = [this] { return FEditor.get(); };
-  connect(CheckListBox2, &QListView::clicked, this, [this] {
+  const auto MeshesClicked = [this] {
     FRunner.Run([this] {
       if (FEditor) FEditor->MeshesListClick();
     });
-  });
+  };
+  connect(CheckListBox2, &QListView::clicked, this, MeshesClicked);
+  static_cast<TKeyMovedListView*>(CheckListBox2)->OnKeyMoved = MeshesClicked;
   CheckListBox2->viewport()->installEventFilter(
       new TMouseDownHook(this, [this](const QMouseEvent& E) {
         const int32_t Row = CheckListBox2->indexAt(E.position().toPoint()).row();
@@ -568,8 +587,9 @@ void TModelPage::AttachListHandlers() {
 
   // The face groups: a click makes the group current and shows its triangles (the window's
   // CheckListBox1Click, which hands it to the editor).
-  connect(CheckListBox1, &QListView::clicked, this,
-          [this] { FRunner.Run([this] { emit FaceGroupsClicked(); }); });
+  const auto GroupsClicked = [this] { FRunner.Run([this] { emit FaceGroupsClicked(); }); };
+  connect(CheckListBox1, &QListView::clicked, this, GroupsClicked);
+  static_cast<TKeyMovedListView*>(CheckListBox1)->OnKeyMoved = GroupsClicked;
   new TMiddleClickFilter(CheckListBox1, [this](int32_t Row) {
     FRunner.Run([this, Row] {
       if (FEditor) FEditor->GroupsListMouseDown(true, Row);
@@ -649,8 +669,10 @@ void TModelPage::AddEditorTab(QWidget* Page, const QString& Caption) {
 
 void TModelPage::ShowTexturePicture(const QImage& Picture) {
   QLabel* Image = Panel16->Image1;
+  // Scaled first: a paint stroke shows each step here, and only the small picture is converted.
   Image->setPixmap(QPixmap::fromImage(
-      Picture.scaled(Image->size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation)));
+      Picture.scaled(Image->size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
+          .convertToFormat(QImage::Format_RGB888)));
 }
 
 TModelPageRows TModelPage::Rows() const {
@@ -671,8 +693,9 @@ bool TModelPage::IsFaceGroupsList(const QWidget* Widget) const {
   return Widget != nullptr && Widget == CheckListBox1;
 }
 
-void TModelPage::ShowPoint(const TAffineVector& Position) {
-  AFVEdit4->SetVector(Position, false);
+void TModelPage::ShowPointEditor(bool Enabled, const TAffineVector& Position) {
+  AFVEdit4->setEnabled(Enabled);
+  if (Enabled && AFVEdit4->GetVector() != Position) AFVEdit4->SetVector(Position, false);
 }
 
 TAffineVector TModelPage::EditedPoint() {

@@ -61,8 +61,9 @@ class TModelPage : public QWidget {
   bool IsMeshesList(const QWidget* Widget) const;
   bool IsFaceGroupsList(const QWidget* Widget) const;
 
-  // The point editor.
-  void ShowPoint(const TAffineVector& Position);
+  // The point editor: enabled showing Position (edits showing it already are left alone, so
+  // that typing goes on), or disabled.
+  void ShowPointEditor(bool Enabled, const TAffineVector& Position);
   TAffineVector EditedPoint();
   // The texture point editor: the U/V edits (without reporting an edit) and the picker's marker.
   void ShowTexturePoint(float U, float V);
@@ -121,18 +122,18 @@ class TModelPage : public QWidget {
   bool FFillingTxEdits = false;
   // Set while mouse or key input to ListView2 is being handled.
 
-  QListView* CheckListBox2 = nullptr;   // meshes
-  QListView* CheckListBox1 = nullptr;   // face groups
-  QLabel* Label28 = nullptr;            // "mesh"
-  QLabel* Label29 = nullptr;            // "face"
-  QListView* ListView1 = nullptr;       // points of the current mesh
-  QListView* ListView2 = nullptr;       // triangles of the current face group
-  QListView* ListView3 = nullptr;       // texture points of the current layer
-  QToolBar* ToolBar6 = nullptr;         // meshes
-  QToolBar* ToolBar4 = nullptr;         // face groups
-  QToolBar* ToolBar1 = nullptr;         // points
-  QToolBar* ToolBar2 = nullptr;         // triangles
-  QToolBar* ToolBar2Library = nullptr;  // triangles: the mesh library's commands
+  QListView* CheckListBox2 = nullptr;    // meshes
+  QListView* CheckListBox1 = nullptr;    // face groups
+  QLabel* Label28 = nullptr;             // "mesh"
+  QLabel* Label29 = nullptr;             // "face"
+  QListView* ListView1 = nullptr;        // points of the current mesh
+  QListView* ListView2 = nullptr;        // triangles of the current face group
+  QListView* ListView3 = nullptr;        // texture points of the current layer
+  QToolBar* ToolBar6 = nullptr;          // meshes
+  QToolBar* ToolBar4 = nullptr;          // face groups
+  QToolBar* ToolBar1 = nullptr;          // points
+  QToolBar* ToolBar2 = nullptr;          // triangles
+  QToolBar* ToolBar2Library = nullptr;   // triangles: the mesh library's commands
   QToolBar* ToolBarTexCoords = nullptr;  // texture points
 
   // The pages "Points" and "Texture coord": the points list and the texture-points list, each

@@ -1,9 +1,9 @@
 #include "app/ui/proxy_editor_controller.h"
 
-#include "app/editing_guards.h"
-
+#include <QApplication>
 #include <QVBoxLayout>
 
+#include "app/editing_guards.h"
 #include "app/shell_settings.h"
 #include "app/ui/main_scene.h"
 #include "app/ui/model_page.h"
@@ -128,4 +128,9 @@ void TProxyEditorController::ShowMeshPanel() {
 void TProxyEditorController::ProxySourceRenamed(const std::string& OldName,
                                                 const std::string& NewName) {
   if (ProxyEdit1 != nullptr) ProxyEdit1->RenameSourceMesh(OldName, NewName);
+}
+
+bool TProxyEditorController::ProxyTreeFocused() const {
+  return ProxyEdit1 != nullptr && ProxyEdit1->TreeView1 != nullptr &&
+         QApplication::focusWidget() == ProxyEdit1->TreeView1;
 }

@@ -38,6 +38,8 @@ class TProxyEditorController : public QObject {
   void ShowProxyPanel(int32_t Mesh);
   void ShowMeshPanel();
   void ProxySourceRenamed(const std::string& OldName, const std::string& NewName);
+  // The item tree has the focus: F2 there renames its item (the tree takes the key itself).
+  bool ProxyTreeFocused() const;
   // Shut-down: the editor goes before the settings are written.
   void FreeProxyEditor();
 

@@ -4,6 +4,7 @@
 #include <QDoubleSpinBox>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QTimer>
 #include <QVBoxLayout>
 #include <QWheelEvent>
 #include <algorithm>
@@ -177,8 +178,16 @@ void TViewportInputController::ViewportInputEvent(QObject* Watched, QEvent* Even
   QWidget* Focus = QApplication::focusWidget();
   const bool First =
       Focus != nullptr && Focus->window() == Window ? Target == Focus : Target == Window;
-  if (!First) return;
+  if (!First || Event == KeyUpPropagating_) return;
+  const QWidget* FocusBefore = Focus;
   Services_.Runner().Run([&] { FormKeyUp(Key->key(), Key->modifiers()); });
+  // A dialog the key opened (a rename) took the focus, and the window system may give it back
+  // only later: the release, still on its way up to the window, must not count as a new one
+  // there. The mark goes once this event is through.
+  if (QApplication::focusWidget() != FocusBefore) {
+    KeyUpPropagating_ = Event;
+    QTimer::singleShot(0, this, [this] { KeyUpPropagating_ = nullptr; });
+  }
 }
 
 void TViewportInputController::SetFocus3DViewer(int32_t X, int32_t Y) {

@@ -81,4 +81,7 @@ class TViewportInputController : public QObject {
   TModelPage& ModelPage_;
   const uint8_t& SelectionMode_;
   TPointMarkers Markers_;
+  // A key release that has been served while it still goes up the widgets (see
+  // ViewportInputEvent).
+  const QEvent* KeyUpPropagating_ = nullptr;
 };

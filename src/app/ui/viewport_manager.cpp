@@ -76,6 +76,7 @@ bool TA4View::eventFilter(QObject* Watched, QEvent* Event) {
     } else {
       FillParent(Viewers[0]);
     }
+    emit ViewsResized();
   }
   return QObject::eventFilter(Watched, Event);
 }

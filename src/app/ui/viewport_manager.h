@@ -136,6 +136,9 @@ class TA4View : public QObject {
   void StatusTextRequested(int Panel, const QString& Text);
   // A camera moved, panned or zoomed: the user is active.
   void ActivityRenewed();
+  // The viewers were laid out again for a new size of their panel (a resize, Maximize or
+  // Restore of the window), before they draw at that size.
+  void ViewsResized();
 
  protected:
   bool eventFilter(QObject* Watched, QEvent* Event) override;

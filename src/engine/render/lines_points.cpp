@@ -360,10 +360,24 @@ bool Samples(const TGLSamplingScale& S, bool Enabled, std::vector<float>& Out, i
 
 }  // namespace
 
+int32_t GridStepMultiple(float StepPixels, float MinPixels) {
+  if (!(StepPixels > 0) || !(MinPixels > 0) || !std::isfinite(StepPixels)) return 1;
+  int32_t Multiple = 1;
+  // Bounded: a step of a millionth of a pixel still ends after some twenty doublings.
+  while (StepPixels * static_cast<float>(Multiple) < MinPixels && Multiple < (1 << 30))
+    Multiple *= 2;
+  return Multiple;
+}
+
 std::vector<TAffineVector> TGLXYZGrid::GridSegments() const {
+  return SegmentsOf({XSamplingScale, YSamplingScale, ZSamplingScale}, Parts);
+}
+
+std::vector<TAffineVector> TGLXYZGrid::SegmentsOf(const std::array<TGLSamplingScale, 3>& Scales,
+                                                  uint8_t Parts) {
   std::vector<TAffineVector> Out;
   std::vector<float> V[3];
-  const TGLSamplingScale* S[3] = {&XSamplingScale, &YSamplingScale, &ZSamplingScale};
+  const TGLSamplingScale* S[3] = {&Scales[0], &Scales[1], &Scales[2]};
   const uint8_t Bits[3] = {gpX, gpY, gpZ};
   for (size_t A = 0; A < 3; ++A) {
     if (!Samples(*S[A], (Parts & Bits[A]) != 0, V[A], MaxGridLines)) return {};
@@ -394,10 +408,50 @@ std::vector<TAffineVector> TGLXYZGrid::GridSegments() const {
   return Out;
 }
 
+namespace {
+
+// Where an object-space point lands in the viewport, in pixels; false behind the eye.
+bool ToPixels(const float* ModelView, const float* Projection, const TAffineVector& P, float Width,
+              float Height, float& X, float& Y) {
+  float Eye[4], Clip[4];
+  for (int R = 0; R < 4; ++R)
+    Eye[R] =
+        ModelView[R] * P[0] + ModelView[4 + R] * P[1] + ModelView[8 + R] * P[2] + ModelView[12 + R];
+  for (int R = 0; R < 4; ++R)
+    Clip[R] = Projection[R] * Eye[0] + Projection[4 + R] * Eye[1] + Projection[8 + R] * Eye[2] +
+              Projection[12 + R] * Eye[3];
+  if (!(Clip[3] > 0)) return false;
+  X = Clip[0] / Clip[3] * Width / 2;
+  Y = Clip[1] / Clip[3] * Height / 2;
+  return true;
+}
+
+}  // namespace
+
 void TGLXYZGrid::BuildList(TGLRenderContextInfo& Rci) {
-  const std::array<TGLSamplingScale, 3> Scales{XSamplingScale, YSamplingScale, ZSamplingScale};
+  std::array<TGLSamplingScale, 3> Scales{XSamplingScale, YSamplingScale, ZSamplingScale};
+  if (MinLineSpacing > 0 && Rci.ViewportWidth > 0 && Rci.ViewportHeight > 0) {
+    float ModelView[16], Projection[16];
+    glGetFloatv(GL_MODELVIEW_MATRIX, ModelView);
+    glGetFloatv(GL_PROJECTION_MATRIX, Projection);
+    const auto W = static_cast<float>(Rci.ViewportWidth);
+    const auto H = static_cast<float>(Rci.ViewportHeight);
+    for (size_t A = 0; A < 3; ++A) {
+      TGLSamplingScale& S = Scales[A];
+      if (!(S.Step > 0)) continue;
+      TAffineVector P0{0, 0, 0};
+      P0[A] = S.Origin;
+      TAffineVector P1 = P0;
+      P1[A] += S.Step;
+      float X0, Y0, X1, Y1;
+      if (!ToPixels(ModelView, Projection, P0, W, H, X0, Y0) ||
+          !ToPixels(ModelView, Projection, P1, W, H, X1, Y1))
+        continue;
+      S.Step *= static_cast<float>(GridStepMultiple(std::hypot(X1 - X0, Y1 - Y0), MinLineSpacing));
+    }
+  }
   if (!FSegmentsMade || FSegmentParts != Parts || !(FSegmentScales == Scales)) {
-    FSegments = GridSegments();
+    FSegments = SegmentsOf(Scales, Parts);
     FSegmentScales = Scales;
     FSegmentParts = Parts;
     FSegmentsMade = true;

@@ -182,6 +182,11 @@ inline constexpr uint8_t gpZ = 4;
 
 enum TXYZGridLinesStyle : uint8_t { glsLine, glsSegments };
 
+// The power of two by which a grid step that spans StepPixels pixels on screen is multiplied so
+// that its lines lie at least MinPixels apart: 1 when they do already, or when either value is
+// not a positive number.
+int32_t GridStepMultiple(float StepPixels, float MinPixels);
+
 class TGLXYZGrid : public TGLLineBase {
  public:
   TGLXYZGrid();
@@ -192,6 +197,11 @@ class TGLXYZGrid : public TGLLineBase {
   uint8_t Parts = gpX | gpY;
   TXYZGridLinesStyle LinesStyle = glsSegments;
 
+  // Lines of an axis that would lie closer than this many pixels on screen are thinned: only
+  // every 2nd, 4th, 8th ... of them is drawn, so that a fine grid (one line every few texels of a
+  // large texture seen whole) does not cover what lies under it. 0 draws every line.
+  float MinLineSpacing = 0;
+
   // The line segments the grid draws (two points each), at most MaxGridLines of them.
   std::vector<TAffineVector> GridSegments() const;
   static constexpr int32_t MaxGridLines = 200000;
@@ -199,6 +209,8 @@ class TGLXYZGrid : public TGLLineBase {
   void BuildList(TGLRenderContextInfo& Rci) override;
 
  private:
+  static std::vector<TAffineVector> SegmentsOf(const std::array<TGLSamplingScale, 3>& Scales,
+                                               uint8_t Parts);
   // The segments of the last frame and what they were made from: a frame that finds the scales
   // and parts unchanged draws them again without making them anew.
   std::vector<TAffineVector> FSegments;

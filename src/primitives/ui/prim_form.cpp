@@ -487,27 +487,56 @@ std::string TPrimForm::AskScriptFileName(const std::string& Folder, const std::s
   }
 }
 
+std::string TPrimForm::UnnamedScriptFolder() const {
+  if (!ScriptsFolder.empty()) return ScriptsFolder;
+  return LastRunFile.empty() ? std::string() : FolderOf(LastRunFile);
+}
+
+bool TPrimForm::SaveUnnamedScript() {
+  const std::string Folder = UnnamedScriptFolder();
+  const std::string Chosen = AskScriptFileName(Folder, NewScriptFileName(Folder));
+  if (Chosen.empty() || !WriteScript(Chosen)) return false;
+  StatusPanel1->setText(QStringLiteral("File saved as '%1'.").arg(FromModel(Chosen)));
+  SetFileName(Chosen);
+  emit ScriptListChanged();
+  return true;
+}
+
 void TPrimForm::SaveAndRun1Click() {
-  if (FFileName.empty()) return;
-  if (!WriteScript(FFileName)) return;
+  // A typed script without a file gets one first, as "Save" gives it.
+  if (FFileName.empty()) {
+    if (!SaveUnnamedScript()) return;
+  } else if (!WriteScript(FFileName)) {
+    return;
+  }
   emit SaveAndRunRequested(FromModel(FFileName));
 }
 
 void TPrimForm::Save1Click() {
-  if (FFileName.empty()) return;
+  if (FFileName.empty()) {
+    SaveUnnamedScript();
+    return;
+  }
   if (!WriteScript(FFileName)) return;
   StatusPanel1->setText(QStringLiteral("File saved as '%1'.").arg(FromModel(FFileName)));
 }
 
 void TPrimForm::Backup1Click() {
-  if (FFileName.empty()) return;
+  // Without a file there is nothing to copy: the text is saved under a name instead.
+  if (FFileName.empty()) {
+    SaveUnnamedScript();
+    return;
+  }
   const std::string Name = ScriptBackupFileName(FFileName);
   if (!WriteScript(Name)) return;
   StatusPanel1->setText(QStringLiteral("File backuped as '%1'.").arg(FromModel(Name)));
 }
 
 void TPrimForm::SaveAs1Click() {
-  if (FFileName.empty()) return;
+  if (FFileName.empty()) {
+    if (SaveUnnamedScript()) emit SaveAndRunRequested(FromModel(FFileName));
+    return;
+  }
   const std::string Chosen = AskScriptFileName(
       FolderOf(FFileName), std::filesystem::path(FFileName).stem().string() + ".pas");
   if (Chosen.empty() || !WriteScript(Chosen)) return;
@@ -518,9 +547,16 @@ void TPrimForm::SaveAs1Click() {
 }
 
 void TPrimForm::NewScript1Click() {
-  if (FFileName.empty()) return;
-  if (FDialogs->ConfirmYesNo(this, QStringLiteral("Save current file?"))) Save1Click();
-  const std::string Folder = FolderOf(FFileName);
+  if (FFileName.empty()) {
+    // Typed text without a file is kept only by a save under a name: a cancelled save keeps
+    // the text in the editor and makes no new script.
+    if (!EditorText().empty() &&
+        FDialogs->ConfirmYesNo(this, QStringLiteral("Save current file?")) && !SaveUnnamedScript())
+      return;
+  } else if (FDialogs->ConfirmYesNo(this, QStringLiteral("Save current file?"))) {
+    Save1Click();
+  }
+  const std::string Folder = FFileName.empty() ? UnnamedScriptFolder() : FolderOf(FFileName);
   const std::string Chosen = AskScriptFileName(Folder, NewScriptFileName(Folder));
   if (Chosen.empty()) return;
   // The template is written before it replaces the text, so a failed write loses nothing.

@@ -49,6 +49,9 @@ class TPrimForm : public QMainWindow, public TScriptEditorLink {
   // The script the bridge last read: its full name and text.
   std::string LastRunFile;
   std::string LastRunText;
+  // Where a script typed without a file is saved first (ends with a separator; empty: the
+  // current folder).
+  std::string ScriptsFolder;
 
   // TScriptEditorLink.
   void SetEngineAvailable(bool Available) override { Engine = Available; }
@@ -164,6 +167,12 @@ class TPrimForm : public QMainWindow, public TScriptEditorLink {
   bool WriteScript(const std::string& FullName);
   // The save dialog from Folder with Proposed; until a ".pas" name or cancel. Empty: cancelled.
   std::string AskScriptFileName(const std::string& Folder, const std::string& Proposed);
+  // Where the save dialog opens for a script without a file: the scripts folder, else the run
+  // script's folder.
+  std::string UnnamedScriptFolder() const;
+  // Asks a name for the script without a file (the next free "NewScript" name proposed), writes
+  // it there and makes it the script's file. False when cancelled or not written.
+  bool SaveUnnamedScript();
   TScriptEditorText EditorState() const;
   bool FindAndSelect(const QString& Text, bool IgnoreCase, bool Forward);
   void ShowCurrentScriptTab();

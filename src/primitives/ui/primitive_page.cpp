@@ -316,8 +316,15 @@ bool TPrimitivePage::RunScriptPrimitive(std::string& Msg, TScriptRunKind Kind) {
   Msg.clear();
   if (!FBridge || !ScriptSelected()) return false;
   FPanel->ReadScriptControls(FBridge->Controls);
+  const bool Quiet = FKeepResult && Kind == TScriptRunKind::Preview;
+  FKeepResult = false;
+  // Nor does the script's own message ("setpmessage") replace it.
+  TScriptMessageMemo* Memo = FBridge->MessageMemo;
+  if (Quiet) FBridge->MessageMemo = nullptr;
   const bool Ok =
       FBridge->RunScriptEntry(ScriptName(), "VXMPCreatePrimitive", &Msg, false, true, Kind);
+  FBridge->MessageMemo = Memo;
+  if (Quiet) return Ok;
   if (Ok)
     emit StatusRequested(FromModel(Msg));
   else
@@ -357,6 +364,7 @@ void TPrimitivePage::SelectType(int Type, TScriptRunKind Kind) {
 }
 
 void TPrimitivePage::ComboBox7Change(TScriptRunKind Kind) {
+  FKeepResult = false;
   const int Type = CurrentType();
   Button28->setVisible(Type >= 0);
   GroupBox2->setVisible(Type >= 0);
@@ -509,6 +517,7 @@ void TPrimitivePage::Button6Click() {
 }
 
 void TPrimitivePage::PrimDataChange() {
+  FKeepResult = false;
   const int Type = CurrentType();
   if (Type >= 0 && Type < PrimitiveTypeCount) FPanel->StorePrimitiveValues(Type);
   if (Type >= PrimitiveTypeCount) FPanel->StoreScriptValues(ScriptName());

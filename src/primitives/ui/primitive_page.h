@@ -55,6 +55,9 @@ class TPrimitivePage : public QWidget {
   // budget of Kind: the status text on success, the message in Memo1 on failure. Msg gets the
   // message either way.
   bool RunScriptPrimitive(std::string& Msg, TScriptRunKind Kind = TScriptRunKind::Preview);
+  // The outcome of a run the user asked for ("Create", "Save and run") stays where it is shown:
+  // the automatic preview that follows reports nothing, until the user changes the primitive.
+  void KeepShownResult() { FKeepResult = true; }
   // Shows a failed run's message.
   void ShowScriptMessage(const std::string& Msg);
   // A type was chosen: its editors and values show, the preview follows.
@@ -171,6 +174,7 @@ class TPrimitivePage : public QWidget {
   std::unique_ptr<TScriptMessageMemo> FMemoLink;
   std::unique_ptr<TScriptControlValues> FControlValues;
   std::unique_ptr<TScriptRunDialog> FRunDialog;
+  bool FKeepResult = false;
   std::string FDefaultFaceGroupName = "Group";
   QColor FLODColor;
 };

@@ -671,6 +671,7 @@ void TPrimitivePageController::RunEditedScript(const std::string& File) {
   // Cancel on the controls' run stops "Save and run" as a whole.
   if (DWSPrim->StopRequested()) return;
   Services_.Runner().RunTick([&] { PreviewScriptPrimitive(true); });
+  PrimitivePage->KeepShownResult();
 }
 
 void TPrimitivePageController::PreviewScriptPrimitive(bool FullBudget) {
@@ -719,6 +720,9 @@ void TPrimitivePageController::CreateScriptPrimitiveClick() {
     Failed = !Msg.empty();
   });
   if (Failed) PrimitivePage->ShowScriptMessage(Msg);
+  // The user stopped the script: its preview does not start it again.
+  if (DWSPrim->StopRequested()) return;
+  PrimitivePage->KeepShownResult();
   PrimitivePage->RestartPreviewTimer();
 }
 

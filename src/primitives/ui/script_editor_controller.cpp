@@ -85,7 +85,11 @@ void TScriptEditorController::CreateScriptEditor() {
                        QStringLiteral("PrimEdTop"), QStringLiteral("PrimEdWidth"),
                        QStringLiteral("PrimEdHeight"), 50, 50);
   PrimForm1->SetStayOnTop(ReadStoredBoolean(FormStorage1, QStringLiteral("PrimEdOnTop"), false));
-  if (DWSPrim) DWSPrim->Editor = PrimForm1;
+  if (DWSPrim) {
+    DWSPrim->Editor = PrimForm1;
+    // A script typed in the editor is saved among the scripts the page lists.
+    PrimForm1->ScriptsFolder = DWSPrim->ScriptsFolder;
+  }
   connect(PrimForm1, &TPrimForm::SaveAndRunRequested, this, [this] {
     Services_.Runner().Run([this] {
       if (PrimForm1 == nullptr || !DWSPrim) return;

@@ -404,7 +404,9 @@ void TBoneDisplayController::RotateSkelAll() {
   if (!RotateSkelAll_.Run(Services_.Document(), Services_.Host(), Services_.SkelList(), Page,
                           Frames, AllEditPanel14->PendingMove(), BoneSteadyMs()))
     return;
-  PlaceBoneAxisLines();
+  // The page shows the turned pose (SetBoneToEdit): the next arrow or typed value starts from
+  // it instead of writing the pose before the turn back.
+  if (!Services_.Host().PlaceBoneAxes()) PlaceBoneAxisLines();
   DrawSkeletonBones();
   Services_.Host().RepaintActiveViewer();
 }

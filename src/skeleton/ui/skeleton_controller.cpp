@@ -10,6 +10,7 @@
 #include "skeleton/ui/skeleton_controller.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFile>
@@ -195,11 +196,6 @@ void TSkeletonController::InstallSkeletonEditor() {
           [this] { S_.Runner().Run([this] { ComboBox1Change(); }); });
   connect(P, &TSkeletonPage::MatrixCheckClicked, this,
           [this] { S_.Runner().Run([this] { Button3Click(); }); });
-  connect(P, &TSkeletonPage::RenameKey, this, [this](bool Bone) {
-    S_.Runner().Run([&] {
-      SkeletonToolClicked(Bone ? QStringLiteral("ToolButton83") : QStringLiteral("ToolButton98"));
-    });
-  });
   connect(P->TreeView1, &TBoneTreeWidget::BoneDropped, this,
           [this](QTreeWidgetItem* Target, QTreeWidgetItem* Dragged) {
             S_.Runner().Run([&] { TreeView1DragDrop(Target, Dragged); });
@@ -237,6 +233,19 @@ void TSkeletonController::UpdateSkeletonPageLists() {
   TDocument& Doc = S_.Document();
   SkeletonPage->UpdateAnimations(Doc.SkelAnims);
   FillBonesTree(Doc.SkelBones, SkeletonPage->TreeView1, true, true);
+  // The frame rows are the current animation's: none once it is gone (another model came), and
+  // refilled (keeping their selection) when its frame count changed behind the page.
+  const bool AnimationValid =
+      Doc.CurAnim >= 0 && Doc.CurAnim < static_cast<int32_t>(Doc.SkelAnims.size());
+  if (!AnimationValid) {
+    SkeletonPage->FillFrames(0, -1);
+  } else if (SkelView1 && SkeletonPage->ListView4->count() !=
+                              static_cast<int32_t>(
+                                  Doc.SkelAnims[static_cast<size_t>(Doc.CurAnim)].Frames.size())) {
+    SkelView1->UpdateFrameList();
+  }
+  // A model without bones leaves nothing of the last one's pose on the page.
+  if (Doc.SkelBones.empty()) SkeletonPage->ShowNoPose();
 }
 
 void TSkeletonController::CheckBox1Click() {
@@ -454,6 +463,20 @@ void TSkeletonController::UpdateBones() {
   if (SkeletonPage->CheckBox1->isChecked())
     SkeletonPage->RadioButton12->setEnabled(SkeletonPage->TreeView1->topLevelItemCount() > 0);
   S_.Document().Mark(TChanges(TChange::Skeleton) | TChange::SkelRebuild);
+}
+
+bool TSkeletonController::RenameFocusedSkeletonItem() {
+  if (SkeletonPage == nullptr) return false;
+  const QWidget* Focus = QApplication::focusWidget();
+  if (Focus == SkeletonPage->TreeView1) {
+    SkeletonToolClicked(QStringLiteral("ToolButton83"));
+    return true;
+  }
+  if (Focus != SkeletonPage->ListBox2) return false;
+  // The animations are renamed only in "animate" mode, where their button is on.
+  if (SkeletonPage->Button("ToolButton98")->isEnabled())
+    SkeletonToolClicked(QStringLiteral("ToolButton98"));
+  return true;
 }
 
 void TSkeletonController::SetCurBoneToCenterOfSelectedPoints() {

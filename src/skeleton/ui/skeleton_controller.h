@@ -74,6 +74,9 @@ class TSkeletonController : public QObject {
   std::vector<int32_t> SkelMarkedJoints;
   TMatrix SkelAxisMatrix{};
   void SkeletonToolClicked(const QString& Name);
+  // F2 with the bone tree or the animation list focused renames its item; false for another
+  // focus.
+  bool RenameFocusedSkeletonItem();
   void RadioButton11Click(bool Animate);
   void CheckBox8Click();
   void TreeView1Change();

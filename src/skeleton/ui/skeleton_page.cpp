@@ -4,7 +4,6 @@
 #include <QComboBox>
 #include <QDragEnterEvent>
 #include <QHBoxLayout>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
@@ -261,7 +260,6 @@ TSkeletonPage::TSkeletonPage(QWidget* Parent) : QWidget(Parent) {
   TreeView1 = Named(new TBoneTreeWidget(Panel14), "TreeView1");
   TreeView1->setHeaderHidden(true);
   TreeView1->setColumnCount(1);
-  TreeView1->installEventFilter(this);
   bones->addWidget(TreeView1);
   Splitter->addWidget(Panel14);
 
@@ -289,7 +287,6 @@ TSkeletonPage::TSkeletonPage(QWidget* Parent) : QWidget(Parent) {
   animations->addWidget(Panel22);
   ListBox2 = Named(new QListWidget(Panel20), "ListBox2");
   ListBox2->setSelectionMode(QAbstractItemView::SingleSelection);
-  ListBox2->installEventFilter(this);
   animations->addWidget(ListBox2);
   Panel24 = Named(new QWidget(Panel20), "Panel24");
   auto* play = new QHBoxLayout(Panel24);
@@ -385,15 +382,6 @@ TSkeletonPage::TSkeletonPage(QWidget* Parent) : QWidget(Parent) {
   EnableSkelControls(false, false);
 }
 
-bool TSkeletonPage::eventFilter(QObject* Watched, QEvent* Event) {
-  if (Event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(Event)->key() == Qt::Key_F2 &&
-      (Watched == TreeView1 || Watched == ListBox2)) {
-    emit RenameKey(Watched == TreeView1);
-    return true;
-  }
-  return QWidget::eventFilter(Watched, Event);
-}
-
 void TSkeletonPage::UpdateAnimations(const TSkelAnims& Anims) {
   const QSignalBlocker block(ListBox2);
   const int32_t selected = SelectedAnimation();
@@ -443,6 +431,15 @@ void TSkeletonPage::EnablePoseEdits(bool AnimateMode) {
   RotFr1->setEnabled(node);
   AFVEdit3->setEnabled(node);
   AllEditPanel14->setEnabled(node && AnimateMode);
+}
+
+void TSkeletonPage::ShowNoPose() {
+  Label14->clear();
+  AFVEdit3->SetVector({0, 0, 0}, false);
+  RotFr1->SetScrollBars(IdentityHmgMatrix, false);
+  for (QWidget* W : {static_cast<QWidget*>(RotFr1), static_cast<QWidget*>(AFVEdit3),
+                     static_cast<QWidget*>(AllEditPanel14)})
+    W->setEnabled(false);
 }
 
 void TSkeletonPage::EnableSkelControls(bool Enabled, bool CreateMode) {

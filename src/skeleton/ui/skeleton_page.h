@@ -123,6 +123,8 @@ class TSkeletonPage : public QWidget {
   void ShowPlaying(bool Playing, bool AnimateMode);
   // The pose frames follow the tree's selection (and "Rotate all" also the animate mode).
   void EnablePoseEdits(bool AnimateMode);
+  // No bone to pose (a model without a skeleton): the pose area empty, its edits off.
+  void ShowNoPose();
   // The heights of the bone (0) and animation (1) areas, as stored between runs.
   int32_t PanelHeight(int32_t Index) const;
   void SetPanelHeight(int32_t Index, int32_t Height);
@@ -169,11 +171,6 @@ class TSkeletonPage : public QWidget {
   void IntervalChanged();
   void ModeChanged();
   void MatrixCheckClicked();
-  // F2 on the tree (a bone) or on the animation list.
-  void RenameKey(bool Bone);
-
- protected:
-  bool eventFilter(QObject* Watched, QEvent* Event) override;
 
  private:
   QToolBar* MakeToolBar(const char* Name, QWidget* Parent,

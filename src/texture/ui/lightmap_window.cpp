@@ -308,7 +308,10 @@ void TFLMap1::Button2Click() {
   }
   AddLog(FLog.ClosingLine(), false);
   Memo1->setLineWrapMode(QPlainTextEdit::WidgetWidth);
-  StatusBar1->showMessage(QStringLiteral("Calculations finished"));
+  // A cancelled run says so; a failed one keeps its error in the status bar.
+  if (!FLog.Terminated)
+    StatusBar1->showMessage(FLog.Stop ? FromModel(FLog.ClosingLine())
+                                      : QStringLiteral("Calculations finished"));
   SetRunning(false);
   FStartGuard = false;
 }

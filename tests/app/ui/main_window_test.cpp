@@ -5,21 +5,29 @@
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
+#include <QDialog>
 #include <QDir>
 #include <QFile>
+#include <QGuiApplication>
 #include <QListWidget>
 #include <QMenu>
+#include <QScreen>
+#include <QSettings>
 #include <QSplitter>
 #include <QStatusBar>
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
+#include <QToolButton>
 #include <deque>
 #include <memory>
 
 #include "../../model/mesh_fixtures.h"
 #include "app/ui/main_scene.h"
 #include "app/ui/mesh_editor_controller.h"
+#include "app/ui/view_menu_controller.h"
+#include "app/ui/viewport_manager.h"
 #include "app/ui/viewport_objects.h"
 #include "meshedit/model_lists.h"
 #include "model/model_state.h"
@@ -62,7 +70,7 @@ struct ShellFixture : ::testing::Test {
     QDir::setCurrent(Launch.path());
     return std::make_unique<TForm1>(nullptr, TShellStart{std::move(Arguments), &Dialogs});
   }
-  void CheckLog();
+  void CheckLog(const char* ViewportsLine = "FormDestroy no orthogonal #10");
   static void ShowAndWait(TForm1& Form) {
     Form.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&Form));
@@ -161,24 +169,38 @@ TEST_F(ShellFixture, TypedWordRunsItsCommand) {
 }
 
 TEST_F(ShellFixture, SaveModeLogsStartUpAndShutDownByExitCommandOrClosing) {
-  for (bool ByCommand : {true, false}) {
-    SCOPED_TRACE(ByCommand ? "Exit" : "close");
+  struct TCase {
+    bool ByCommand;
+    bool FourViews;
+    const char* ViewportsLine;
+  };
+  for (const TCase& C : {TCase{true, false, "FormDestroy no orthogonal #10"},
+                         TCase{false, false, "FormDestroy no orthogonal #10"},
+                         TCase{false, true, "FormDestroy witho orthogonal #10"}}) {
+    SCOPED_TRACE(C.ViewportsLine);
     {
       auto Form = NewForm({"/SaveMode1"});
       ShowAndWait(*Form);
+      if (C.FourViews) {
+        // The one-or-four button of the view tool bar, as the user clicks it.
+        QToolButton* Four = Form->ViewMenu().ToolButton124;
+        ASSERT_TRUE(Four->isVisible());
+        QTest::mouseClick(Four, Qt::LeftButton);
+        ASSERT_TRUE(Form->Scene3D->A4View->FourViews);
+      }
       Dialogs.Answers = {true};
-      if (ByCommand) {
+      if (C.ByCommand) {
         Form->Exit1->trigger();
       } else {
         Form->close();
       }
       EXPECT_FALSE(Form->isVisible());
     }
-    CheckLog();
+    CheckLog(C.ViewportsLine);
   }
 }
 
-void ShellFixture::CheckLog() {
+void ShellFixture::CheckLog(const char* ViewportsLine) {
   QFile File(QDir(Launch.path()).filePath("log.txt"));
   ASSERT_TRUE(File.open(QIODevice::ReadOnly));
   const QList<QByteArray> Lines = File.readAll().split('\n');
@@ -191,7 +213,10 @@ void ShellFixture::CheckLog() {
     Texts << QString::fromLatin1(L.left(L.indexOf("  Time: "))).trimmed();
   EXPECT_TRUE(Texts.contains("FormCreate end #17"));
   EXPECT_TRUE(Texts.contains("FirstFormShow end #15"));
-  EXPECT_TRUE(Texts.contains("FormDestroy no orthogonal #10"));
+  EXPECT_TRUE(Texts.contains(QLatin1String(ViewportsLine))) << Texts.join('|').toStdString();
+  // Exactly one of the two lines, between steps 9 and 11.
+  EXPECT_EQ(Texts.indexOf(QLatin1String(ViewportsLine)), Texts.indexOf("FormDestroy #9") + 1);
+  EXPECT_EQ(Texts.indexOf("FormDestroy #11"), Texts.indexOf(QLatin1String(ViewportsLine)) + 1);
   EXPECT_TRUE(Texts.indexOf("FormDestroy end #25") < Texts.indexOf("All okey"));
   EXPECT_EQ(Lines.last(), "");  // every line ends with CR LF
   EXPECT_TRUE(Lines[Lines.size() - 2].startsWith("All okey"));
@@ -228,6 +253,49 @@ TEST_F(ShellFixture, SettingsAndRecentFilesSurviveARestart) {
   EXPECT_EQ(Items[0]->text(), "&1 /models/b.md3");
   EXPECT_EQ(Items[0]->toolTip(), "/models/b.md3|/models/b.cfg");
   EXPECT_EQ(Items[1]->text(), "&2 /models/a.vxm");
+}
+
+// Settings stored on a larger screen: the main window (status bar included) and the lightmap
+// generator open whole inside this screen's free area.
+TEST_F(ShellFixture, PlacementsStoredOnALargerScreenOpenWholeOnThisOne) {
+  const QRect Free = QGuiApplication::primaryScreen()->availableGeometry();
+  {
+    // The main window as a larger screen let it be: larger than this one, low on it.
+    QWidget Big;
+    Big.setGeometry(Free.left() + 200, Free.top() + 300, Free.width() + 300, Free.height() + 200);
+    QSettings Ini(QDir(Home.path()).filePath("vexmo3d.ini"), QSettings::IniFormat);
+    Ini.setValue("StoredProps/TForm1.Placement",
+                 QString::fromLatin1(Big.saveGeometry().toBase64()));
+    Ini.setValue("StoredValues/LightMapGenPanelLeft", Free.right() - 60);
+    Ini.setValue("StoredValues/LightMapGenPanelTop", Free.bottom() - 100);
+  }
+  auto Form = NewForm();
+  ShowAndWait(*Form);
+  // The window system's answer to the show, and the check that follows it.
+  QTest::qWait(100);
+  EXPECT_TRUE(Free.contains(Form->frameGeometry())) << Form->frameGeometry().bottom();
+  ASSERT_TRUE(Form->StatusBar1->isVisible());
+  const QRect Status(Form->StatusBar1->mapToGlobal(QPoint(0, 0)), Form->StatusBar1->size());
+  EXPECT_TRUE(Free.contains(Status)) << Status.bottom() << " " << Free.bottom();
+
+  // Edit > LightMap generator, as the user opens it; looked at once it is shown, then closed.
+  QRect Generator;
+  int TicksShown = 0;
+  QTimer Watch;
+  QObject::connect(&Watch, &QTimer::timeout, [&] {
+    auto* Dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+    if (Dialog == nullptr || !Dialog->isVisible() || ++TicksShown < 5) return;
+    Generator = Dialog->frameGeometry();
+    Dialog->reject();
+  });
+  Watch.start(20);
+  auto* Item = Form->findChild<QAction*>("LightMaps1");
+  ASSERT_NE(Item, nullptr);
+  Item->trigger();
+  Watch.stop();
+  ASSERT_FALSE(Generator.isEmpty());
+  EXPECT_TRUE(Free.contains(Generator)) << Generator.left() << "," << Generator.top() << " "
+                                        << Generator.width() << "x" << Generator.height();
 }
 
 TEST_F(ShellFixture, BadStoredNumberIsReportedAndTheDefaultKept) {

@@ -1,5 +1,6 @@
 // The script editor as the main window makes, shows and stores it.
 
+#include <Qsci/qsciscintilla.h>
 #include <gtest/gtest.h>
 
 #include <QAction>
@@ -93,6 +94,48 @@ TEST_F(ScriptEditorWindow, ViewSelectedScriptOffersItAndSaveAndRunSelectsIt) {
   Form->Primitives().ComboBox7->setCurrentIndex(3);
   E->SaveAndRun2->trigger();
   EXPECT_EQ(Form->Primitives().ComboBox7->currentIndex(), 41);
+}
+
+// Answers the save dialog with SaveName and keeps what it proposed.
+struct TNamingDialogs : SilentDialogs {
+  QString SaveName;
+  QStringList Proposed;
+  QString AskSaveFileName(QWidget*, const QString& Name, const QString&, QString&) override {
+    Proposed << Name;
+    return SaveName;
+  }
+};
+using ScriptEditorNaming = TShownMainWindowWith<TNamingDialogs>;
+
+// The offered script declined and a new one typed: "Save and run" (F9) asks for a name in the
+// scripts folder, saves there and runs it from the type list.
+TEST_F(ScriptEditorNaming, ATypedScriptIsSavedAmongTheScriptsAndRun) {
+  TPrimForm* E = Form->ScriptEditor().PrimForm1;
+  ASSERT_NE(E, nullptr);
+  const std::string Folder = Form->ScriptEditor().DWSPrim->ScriptsFolder;
+  std::ofstream(Folder + "Star.pas", std::ios::binary) << "begin end.";
+  Form->Primitives().ScriptListChanged();
+  Form->PageControl1->setCurrentWidget(Form->TabSheet3);
+  const int Star = Form->Primitives().ComboBox7->findText(QStringLiteral("Star.pas"));
+  ASSERT_GE(Star, 0);
+  Form->Primitives().ComboBox7->setCurrentIndex(Star);
+  Child<QAction>("Viewselectedscript1")->trigger();
+  ASSERT_TRUE(E->isVisible());
+  ASSERT_TRUE(E->Button2->isVisible());
+  QTest::mouseClick(E->Button2, Qt::LeftButton);
+  ASSERT_TRUE(E->FileName().empty());
+
+  E->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(E));
+  ASSERT_TRUE(E->SynEdit1->isVisible());
+  E->SynEdit1->setFocus();
+  QTest::keyClicks(E->SynEdit1, QStringLiteral("begin end."));
+  Dialogs.SaveName = QString::fromStdString(Folder + "Mine.pas");
+  QTest::keyClick(E->SynEdit1, Qt::Key_F9);
+  ASSERT_EQ(Dialogs.Proposed, QStringList{QString::fromStdString(Folder + "NewScript1.pas")});
+  EXPECT_TRUE(std::filesystem::exists(Folder + "Mine.pas"));
+  EXPECT_EQ(E->FileName(), Folder + "Mine.pas");
+  EXPECT_EQ(Form->Primitives().ComboBox7->currentText().toStdString(), "Mine.pas");
 }
 
 }  // namespace

@@ -6,12 +6,15 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDir>
+#include <QFile>
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScrollBar>
 #include <QTabWidget>
+#include <QTemporaryDir>
 #include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
@@ -21,6 +24,7 @@
 
 #include "../../main_window_fixture.h"
 #include "../../model/mesh_fixtures.h"
+#include "app/ui/file_commands_controller.h"
 #include "app/ui/main_scene.h"
 #include "app/ui/mesh_editor_controller.h"
 #include "app/ui/view_settings_controller.h"
@@ -47,7 +51,12 @@ constexpr float kDegPerRad = 180.0f / std::numbers::pi_v<float>;
 
 // Answers Yes and collects the messages.
 struct TYesDialogs : SilentDialogs {
+  // The file File > Open answers.
+  QString OpenName;
   bool ConfirmYesNo(QWidget*, const QString&) override { return true; }
+  QString AskOpenFileName(QWidget*, bool, const QString&, const QString&) override {
+    return OpenName;
+  }
 };
 
 // A chain "root" - "upper" - "lower" standing up the Y axis, a triangle whose top point hangs on
@@ -72,12 +81,6 @@ struct SkeletonPageKeepsWork : TShownMainWindowWith<TYesDialogs> {
 
   TSkeletonPage& Page() const { return *Form->Skeleton().SkeletonPage; }
 
-  // A control the user is about to use is on the screen and has room.
-  static void ExpectShown(const QWidget* W) {
-    ASSERT_NE(W, nullptr);
-    ASSERT_TRUE(W->isVisible()) << W->objectName().toStdString();
-    ASSERT_FALSE(W->geometry().isEmpty()) << W->objectName().toStdString();
-  }
   // The "animation" page with the skeleton switched on.
   void Open() {
     Form->PageControl1->setCurrentWidget(Form->TabSheet4);
@@ -193,6 +196,29 @@ TEST_F(SkeletonPageKeepsWork, AMouseMoveStaysThroughTheNextNumericEdit) {
   EXPECT_NEAR(Element(1, 2).Rotation[2] * kDegPerRad, 1, 0.05f);
 }
 
+// "Rotate all" by the keys of its edits, then one click on a rotation arrow: the arrow turns
+// on from the rotated pose instead of writing the pose before the rotation back.
+TEST_F(SkeletonPageKeepsWork, RotateAllStaysThroughTheNextNumericEdit) {
+  PickLowerInFrame2();
+  Form->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(Form.get()));
+  QWidget* ZEdit = Page().AllEditPanel14->Edits[2];
+  ExpectShown(ZEdit);
+  QTest::keyClick(ZEdit, Qt::Key_Up);
+  const TAffineVector Turned = Element(1, 2).Rotation;
+  ASSERT_GT(std::abs(Turned[2] * kDegPerRad), 0.5f);
+  EXPECT_EQ(Doc().Undo.Undo1().Caption, "Undo Rotate many bones");
+  for (size_t K = 0; K < 3; ++K) EXPECT_NEAR(Page().RotFr1->Angles[K], Turned[K], 1e-4f) << K;
+
+  ClickRightArrow(Page().RotFr1->ScrollBars[2]);
+  EXPECT_NEAR(Element(1, 2).Rotation[2] * kDegPerRad, std::round(Turned[2] * kDegPerRad) + 1,
+              0.05f);
+  // Undo takes the arrow's step back; the frame shows the rotated pose again.
+  Form->MeshEditor().Undo1->trigger();
+  EXPECT_NEAR(Element(1, 2).Rotation[2], Turned[2], 1e-4f);
+  EXPECT_NEAR(Page().RotFr1->Angles[2], Turned[2], 1e-4f);
+}
+
 TEST_F(SkeletonPageKeepsWork, PoseEditsStayOnWhenTheTreeIsFilledAgain) {
   PickLowerInFrame2();
   Form->activateWindow();
@@ -220,6 +246,36 @@ TEST_F(SkeletonPageKeepsWork, PoseEditsStayOnWhenTheTreeIsFilledAgain) {
   EXPECT_TRUE(Page().RotFr1->isEnabled());
   EXPECT_TRUE(Page().AFVEdit3->isEnabled());
   EXPECT_EQ(Beeps.Count, 0);
+}
+
+// A model without bones opened over a posed skeleton: the page shows nothing of the old one.
+TEST_F(SkeletonPageKeepsWork, OpeningAModelWithoutBonesLeavesNothingOfTheOldSkeleton) {
+  PickLowerInFrame2();
+  ASSERT_EQ(Page().Label14->text(), "Animation:0 Frame:1");
+  ASSERT_EQ(Page().ListView4->count(), 3);
+  ASSERT_EQ(Page().AFVEdit3->GetVector(), (TAffineVector{0, 1, 0}));
+  QTemporaryDir Files;
+  const QString Name = QDir(Files.path()).filePath(QStringLiteral("tri.obj"));
+  {
+    QFile F(Name);
+    ASSERT_TRUE(F.open(QIODevice::WriteOnly));
+    F.write("v 0 0 0\nv 1 0 0\nv 0 1 0\nf 1 2 3\n");
+  }
+  Dialogs.OpenName = Name;
+  Form->FileCommands().Open1->trigger();
+  ASSERT_EQ(Doc().MeshA1.size(), 1u) << Dialogs.Messages.join('\n').toStdString();
+  ASSERT_TRUE(Doc().SkelBones.empty());
+  ASSERT_TRUE(Doc().SkelAnims.empty());
+
+  Form->PageControl1->setCurrentWidget(Form->TabSheet4);
+  Form->PageControl7->setCurrentWidget(Form->TabSheet22);
+  EXPECT_EQ(Page().ListBox2->count(), 0);
+  EXPECT_EQ(Page().ListView4->count(), 0);
+  EXPECT_EQ(Page().Label14->text().toStdString(), "");
+  EXPECT_EQ(Page().AFVEdit3->GetVector(), (TAffineVector{0, 0, 0}));
+  for (size_t K = 0; K < 3; ++K) EXPECT_EQ(Page().RotFr1->Angles[K], 0.0f) << K;
+  EXPECT_FALSE(Page().RotFr1->isEnabled());
+  EXPECT_FALSE(Page().AFVEdit3->isEnabled());
 }
 
 TEST_F(SkeletonPageKeepsWork, NothingEditsTheFramesWhileTheActorPlays) {

@@ -7,11 +7,13 @@
 #include <QFrame>
 #include <QTest>
 #include <QToolButton>
+#include <vector>
 
 #include "../../main_window_fixture.h"
 #include "../../model/mesh_fixtures.h"
 #include "app/ui/main_scene.h"
 #include "app/ui/view_menu_controller.h"
+#include "app/ui/viewport_manager.h"
 #include "model/display_mesh_builder.h"
 
 namespace {
@@ -146,6 +148,65 @@ TEST_F(ViewportsFixture, FourViewsLayoutMaximiseAndBack) {
   EXPECT_FALSE(A.FourViews);
   EXPECT_FALSE(A.Viewers[1]->isVisible());
   EXPECT_EQ(S->Viewer->geometry(), Form->Panel30->rect());
+}
+
+// The white disc of an orientation picture: whitish pixels in the picture's box at the lower
+// right corner ("AxisPicPos" 8, 4 pixels in), as the viewer draws it now.
+int PictureWhitePixels(TGLSceneViewer* V, int Side) {
+  const QImage I = V->Snapshot();
+  int White = 0;
+  for (int Y = I.height() - 4 - Side; Y < I.height() - 4; ++Y)
+    for (int X = I.width() - 4 - Side; X < I.width() - 4; ++X) {
+      const QRgb C = I.pixel(X, Y);
+      White += qRed(C) > 235 && qGreen(C) > 235 && qBlue(C) > 235;
+    }
+  return White;
+}
+
+TEST_F(ViewportsFixture, OrientationPicturesSitInTheirCornerRightAfterEveryResize) {
+  TA4View& A = *S->A4View;
+  ASSERT_EQ(S->AxisPicPos, 8);
+  for (bool Four : {false, true}) {
+    SCOPED_TRACE(Four ? "four views" : "one view");
+    if (Four) {
+      ASSERT_NO_FATAL_FAILURE(ExpectShown(Form->ViewMenu().ToolButton124));
+      QTest::mouseClick(Form->ViewMenu().ToolButton124, Qt::LeftButton);
+      ASSERT_TRUE(A.FourViews);
+    }
+    Form->Loop.RenewActivity();
+    Form->Loop.MainUpdate(0.02, 1);
+    // Maximize and Restore: the window manager takes the focus, so the clocks stop and no
+    // per-frame update comes between the new size and the viewers' drawing.
+    for (QSize Size : {QSize(1400, 1000), QSize(900, 640), QSize(1200, 800)}) {
+      SCOPED_TRACE(Size.width());
+      Form->Loop.ApplicationDeactivate(false);
+      const QSize Before = Form->Panel30->size();
+      Form->resize(Size);
+      ASSERT_TRUE(QTest::qWaitFor([&] { return Form->Panel30->size() != Before; }, 3000));
+      Form->Loop.ApplicationDeactivate(false);
+      QApplication::processEvents();
+      std::vector<TGLSceneViewer*> Views{S->Viewer};
+      std::vector<TGLHUDSpriteVis*> Pictures{S->GLHUDSpriteAxes};
+      if (Four) {
+        for (size_t V = 1; V <= 3; ++V) {
+          Views.push_back(A.Viewers[V]);
+          Pictures.push_back(A.Pictures[V]);
+        }
+      }
+      for (size_t K = 0; K < Views.size(); ++K) {
+        SCOPED_TRACE(K);
+        TGLSceneViewer* V = Views[K];
+        const TGLHUDSpriteVis& P = *Pictures[K];
+        ASSERT_TRUE(P.Visible);
+        EXPECT_FLOAT_EQ(P.Position[0], static_cast<float>(V->width()) - P.Width / 2 - 4);
+        EXPECT_FLOAT_EQ(P.Position[1], static_cast<float>(V->height()) - P.Height / 2 - 4);
+        if (K == 0) {
+          EXPECT_GT(PictureWhitePixels(V, static_cast<int>(P.Width)), 40);
+        }
+      }
+    }
+  }
+  SaveShot(Form->grab().toImage(), "orientation_after_resizes");
 }
 
 TEST_F(ViewportsFixture, ObjectHiddenInOneViewportIsShownInAnother) {

@@ -10,17 +10,22 @@
 TEST(FormPlacement, RestoresWithinTheScreenAndSavesOnlyDeclaredEntries) {
   QWidget Form;
   Form.setGeometry(10, 20, 300, 200);
-  const QSize Screen = Form.screen()->geometry().size();
+  const QRect Free = Form.screen()->availableGeometry();
   TFormStorage Storage;
   Storage.Declare("L", -1);
   Storage.Declare("T", 40);
-  Storage.Declare("W", Screen.width() + 1000);
+  Storage.Declare("W", 400);
   Storage.Declare("H", "junk");
   RestoreFormPlacement(&Form, &Storage, "L", "T", "W", "H", 100, 100);
-  EXPECT_EQ(Form.width(), Screen.width());
+  EXPECT_EQ(Form.width(), 400);
   EXPECT_EQ(Form.height(), 200);
   EXPECT_EQ(Form.x(), 10);  // -1 leaves the left as it was
   EXPECT_EQ(Form.y(), 40);
+  // Wider than the screen: as wide as the free area, from its left.
+  Storage.SetValue("W", Free.width() + 1000);
+  RestoreFormPlacement(&Form, &Storage, "L", "T", "W", "H", 100, 100);
+  EXPECT_EQ(Form.width(), Free.width());
+  EXPECT_EQ(Form.x(), Free.left());
 
   Form.setGeometry(30, 40, 320, 240);
   SaveFormPlacement(&Form, &Storage, "L", "Absent", "W", "");

@@ -4,6 +4,7 @@
 #include <QImage>
 #include <QPainter>
 #include <functional>
+#include <limits>
 #include <utility>
 
 #include "engine/render/basic_shapes.h"
@@ -378,6 +379,19 @@ TEST(RenderGrid, GridDrawsOneFamilyOfLinesPerPartAndRefusesOverDenseGrids) {
   for (const auto& P : S) EXPECT_EQ(P[1], 0);
   G.XSamplingScale.Step = 1e-7f;
   EXPECT_TRUE(G.GridSegments().empty());
+}
+
+TEST(RenderGrid, DenseLinesAreThinnedByPowersOfTwo) {
+  const float Nan = std::numeric_limits<float>::quiet_NaN();
+  const float Inf = std::numeric_limits<float>::infinity();
+  const struct {
+    float StepPixels, MinPixels;
+    int32_t Multiple;
+  } Cases[] = {{10, 4, 1}, {4, 4, 1},  {3.9f, 4, 2}, {1.2f, 4, 4}, {0.3f, 4, 16},
+               {0, 4, 1},  {-2, 4, 1}, {5, 0, 1},    {Nan, 4, 1},  {Inf, 4, 1}};
+  for (const auto& C : Cases)
+    EXPECT_EQ(GridStepMultiple(C.StepPixels, C.MinPixels), C.Multiple)
+        << C.StepPixels << " " << C.MinPixels;
 }
 
 // A picture larger than one off-screen tile is drawn in tiles: each tile shows its own part of

@@ -78,17 +78,94 @@ struct PrimFormTest : ::testing::Test {
   }
 };
 
-TEST_F(PrimFormTest, FileCommandsWaitForATakenOverScript) {
-  // Before a script was taken over, the file commands do nothing and show nothing.
-  for (const char* Item : {"Save1", "SaveAndRun1", "SaveAs1", "Backup1", "NewScript1"}) {
-    Trigger(Item);
-  }
-  EXPECT_EQ(Runs.count(), 0);
-  EXPECT_EQ(Dialogs.Questions + Dialogs.Proposed.size(), 0);
-  EXPECT_TRUE(Form.StatusPanel1->text().isEmpty());
-  EXPECT_TRUE(fs::is_empty(Folder));
+// A script typed without taking one over has no file yet: the file commands ask for a name in
+// the scripts folder instead of doing nothing.
+TEST_F(PrimFormTest, AScriptWithoutANameIsSavedUnderTheNameTheUserGives) {
+  struct Case {
+    const char* Item;
+    QKeyCombination Key;  // the item's key; none: the menu item is clicked
+    int Runs;
+  };
+  const Case Cases[] = {{"Save1", Qt::CTRL | Qt::Key_S, 0},
+                        {"SaveAndRun1", QKeyCombination(Qt::Key_F9), 1},
+                        {"SaveAs1", QKeyCombination(), 1},
+                        {"Backup1", QKeyCombination(), 0}};
+  for (const Case& C : Cases) {
+    SCOPED_TRACE(C.Item);
+    TEditorDialogs Asked;
+    TPrimForm F(nullptr, &Asked);
+    QSignalSpy Ran(&F, &TPrimForm::SaveAndRunRequested);
+    QSignalSpy Written(&F, &TPrimForm::ScriptListChanged);
+    F.ScriptsFolder = Folder;
+    F.show();
+    F.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&F));
+    ASSERT_TRUE(F.SynEdit1->isVisible());
+    F.SynEdit1->setFocus();
+    QTest::keyClicks(F.SynEdit1, QStringLiteral("begin end."));
+    const auto Fire = [&] {
+      if (C.Key == QKeyCombination())
+        F.findChild<QAction*>(QLatin1String(C.Item))->trigger();
+      else
+        QTest::keyClick(F.SynEdit1, C.Key.key(), C.Key.keyboardModifiers());
+    };
+    // Cancelled: asked once, nothing written, still no name.
+    Fire();
+    ASSERT_EQ(Asked.Proposed, QStringList{Dir.filePath(QStringLiteral("NewScript1.pas"))});
+    EXPECT_TRUE(fs::is_empty(Folder));
+    EXPECT_TRUE(F.FileName().empty());
+    EXPECT_EQ(Ran.count() + Written.count(), 0);
 
-  // The bridge's offer: "no" leaves the editor, the same file again shows no question.
+    const std::string Name = Folder + C.Item + ".pas";
+    Asked.Answers = {QString::fromStdString(Name)};
+    Fire();
+    EXPECT_EQ(FileText(Name), "begin end.\r\n");
+    EXPECT_EQ(F.FileName(), Name);
+    EXPECT_EQ(F.windowTitle().toStdString(), Name);
+    EXPECT_EQ(F.StatusPanel1->text().toStdString(), "File saved as '" + Name + "'.");
+    EXPECT_EQ(Written.count(), 1);
+    EXPECT_EQ(Ran.count(), C.Runs);
+    fs::remove(Name);
+  }
+}
+
+TEST_F(PrimFormTest, NewScriptAsksToKeepATextWithoutAName) {
+  Form.ScriptsFolder = Folder;
+  // An empty editor has nothing to keep.
+  Dialogs.Answers = {Dir.filePath(QStringLiteral("NewScript1.pas"))};
+  Trigger("NewScript1");
+  EXPECT_EQ(Dialogs.Questions, 0);
+  EXPECT_EQ(Form.FileName(), Folder + "NewScript1.pas");
+  EXPECT_EQ(FileText(Folder + "NewScript1.pas").rfind("// New Script.", 0), 0u);
+  EXPECT_EQ(Runs.count(), 1);
+
+  // Typed text: "Yes" saves it under a name first, then the new script is made.
+  TEditorDialogs Asked;
+  TPrimForm F(nullptr, &Asked);
+  F.ScriptsFolder = Folder;
+  F.SynEdit1->setText(QStringLiteral("mine"));
+  Asked.Yes = true;
+  Asked.Answers = {Dir.filePath(QStringLiteral("kept.pas")),
+                   Dir.filePath(QStringLiteral("NewScript2.pas"))};
+  F.NewScript1->trigger();
+  EXPECT_EQ(Asked.Questions, 1);
+  EXPECT_EQ(FileText(Folder + "kept.pas"), "mine\r\n");
+  EXPECT_EQ(F.FileName(), Folder + "NewScript2.pas");
+  EXPECT_EQ(F.EditorText().rfind("// New Script.", 0), 0u);
+
+  // Typed text, "Yes", and the save cancelled: the text stays and no new script is made.
+  TPrimForm G(nullptr, &Asked);
+  G.ScriptsFolder = Folder;
+  G.SynEdit1->setText(QStringLiteral("keep me"));
+  Asked.Answers.clear();
+  G.NewScript1->trigger();
+  EXPECT_EQ(Asked.Questions, 2);
+  EXPECT_EQ(G.EditorText(), "keep me");
+  EXPECT_TRUE(G.FileName().empty());
+}
+
+// The bridge's offer: "no" leaves the editor, "yes" takes the script over.
+TEST_F(PrimFormTest, TheOfferedScriptIsTakenOverByYes) {
   Form.SetLastRun(Folder + "a.pas", "begin end.");
   Form.ShowLoadQuestion("Load script '" + Folder + "a.pas' ?");
   EXPECT_FALSE(Form.Panel1->isHidden());

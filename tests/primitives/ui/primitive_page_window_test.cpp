@@ -241,4 +241,36 @@ TEST_F(PrimitivePageWindow, EndlessScriptsStopAndLeaveTheModelAlone) {
   Form->ScriptEditor().DWSPrim->RunHost = Page->RunDialog();
 }
 
+// The outcome of "Create" stays in the message memo: the automatic preview that follows runs
+// without replacing it, until the user changes the primitive.
+TEST_F(PrimitivePageWindow, TheOutcomeOfCreateStaysShownOverTheNextPreview) {
+  TPrimitivePage* Page = Form->Primitives().PrimitivePage;
+  TFastRunDialog Dialog(Page);
+  Form->ScriptEditor().DWSPrim->RunHost = &Dialog;
+  const std::string Folder = Form->ScriptEditor().DWSPrim->ScriptsFolder;
+  std::ofstream(Folder + "slow.pas", std::ios::binary)
+      << "procedure VXMPCreatePrimitive;\r\nvar i: Integer;\r\nbegin\r\n"
+         "  while true do\r\n    i := i + 1;\r\nend;\r\n";
+  Form->PageControl1->setCurrentWidget(Form->TabSheet3);
+  const int Slow = Form->Primitives().ComboBox7->findText(QStringLiteral("slow.pas"));
+  ASSERT_GE(Slow, 41);
+  const auto memo = [Page] { return Page->Memo1->toPlainText().toStdString(); };
+  const std::string Created = "Runtime Error: Script stopped after 30 s [line: 4, column: 3]\n";
+  const std::string Previewed =
+      "Runtime Error: Preview stopped after 1.5 s (\"Create\" allows 30 s) [line: 4, column: 3]\n";
+  Page->SelectType(Slow);
+  RunPreviewTimer();
+  EXPECT_EQ(memo(), Previewed);
+
+  QTest::mouseClick(Page->Button28, Qt::LeftButton);
+  EXPECT_EQ(memo(), Created);
+  RunPreviewTimer();
+  EXPECT_EQ(memo(), Created);
+  // A change of the primitive's values: its preview reports again.
+  Page->PrimDataChange();
+  RunPreviewTimer();
+  EXPECT_EQ(memo(), Previewed);
+  Form->ScriptEditor().DWSPrim->RunHost = Page->RunDialog();
+}
+
 }  // namespace

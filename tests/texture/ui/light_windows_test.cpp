@@ -11,6 +11,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QStatusBar>
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
@@ -161,6 +162,8 @@ TEST_F(LightMapWindow, CancelDuringARunStopsItAndKeepsTheWindowOpen) {
   EXPECT_LT(Steps, 1000);
   EXPECT_TRUE(W->isVisible());
   EXPECT_EQ(FirstLogLine(), "Calculating stoped by user ...");
+  // The status bar tells the cancel too, not "Calculations finished".
+  EXPECT_EQ(W->StatusBar1->currentMessage().toStdString(), "Calculating stoped by user ...");
   EXPECT_FALSE(W->Busy());
   EXPECT_TRUE(W->Button2->isVisible());
   EXPECT_FALSE(W->ProgressBar1->isVisible());
@@ -210,6 +213,9 @@ TEST_F(LightMapWindow, AnErrorTakesPrecedenceAndEscapeWaitsForTheRun) {
   ASSERT_GE(L.size(), 2u);
   EXPECT_EQ(L[0], "Calculating terminated ...");
   EXPECT_EQ(L[1].rfind("Error Mesh or FaceGroup is not selected ! [", 0), 0u);
+  // The error stays in the status bar.
+  EXPECT_EQ(W->StatusBar1->currentMessage().toStdString(),
+            "Error Mesh or FaceGroup is not selected !");
   EXPECT_TRUE(W->isVisible());
 }
 

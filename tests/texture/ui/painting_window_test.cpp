@@ -9,6 +9,11 @@
 #include <QLabel>
 #include <QMouseEvent>
 #include <QRadioButton>
+#include <QSpinBox>
+#include <QStackedWidget>
+#include <QTabWidget>
+#include <QTest>
+#include <QTimer>
 #include <QToolButton>
 
 #include "../../engine/picture_test_files.h"
@@ -22,6 +27,7 @@
 #include "engine/render/scene_viewer.h"
 #include "model/undo_history.h"
 #include "texture/tx_edit.h"
+#include "texture/ui/lightmap_window.h"
 #include "texture/ui/material_page.h"
 #include "texture/ui/material_page_controller.h"
 #include "texture/ui/texture_editor_controller.h"
@@ -193,6 +199,121 @@ TEST_F(PaintingWindow, TheMaterialPreviewFollowsPaintUndoAndOpen) {
   QApplication::processEvents();
   ASSERT_EQ(Picture().pixel(0, 0), qRgb(255, 0, 0));
   EXPECT_EQ(Centre(), qRgb(255, 0, 0));
+}
+
+// Makes the page that holds a control the current one of every tab widget above it, as the
+// user's clicks on the tabs do.
+void BringToFront(QWidget* Control) {
+  for (QWidget* W = Control; W != nullptr && W->parentWidget() != nullptr; W = W->parentWidget())
+    if (auto* Tabs = qobject_cast<QStackedWidget*>(W->parentWidget()))
+      if (auto* Pages = qobject_cast<QTabWidget*>(Tabs->parentWidget())) Pages->setCurrentWidget(W);
+}
+
+// The share of red pixels in a box of a picture.
+double RedShare(const QImage& I, QRect Box) {
+  Box &= I.rect();
+  int Red = 0;
+  for (int Y = Box.top(); Y <= Box.bottom(); ++Y)
+    for (int X = Box.left(); X <= Box.right(); ++X) {
+      const QRgb C = I.pixel(X, Y);
+      Red += qRed(C) > 150 && qGreen(C) < 100 && qBlue(C) < 100;
+    }
+  return Box.isEmpty() ? 0 : static_cast<double>(Red) / (Box.width() * Box.height());
+}
+
+// A stroke on the lightmap the generator bakes at 1024 x 1024: the texture view shows it as it
+// grows, the model page's small picture shows all of it (not only its first dab), and while
+// painting Edit > Undo names the stroke it takes back, not the model's last step.
+TEST_F(PaintingWindow, StrokeOnABakedLightmapShowsEverywhereAndUndoNamesIt) {
+  // A model step that Edit > Undo would name outside painting.
+  Form->MeshEditor().Createcustomundo1->trigger();
+  ASSERT_EQ(Form->MeshEditor().Undo1->text(), "Undo Custom undo");
+
+  // Edit > LightMap generator: texture size 1024, Start, then closed.
+  bool Baked = false;
+  QTimer Watch;
+  QObject::connect(&Watch, &QTimer::timeout, [&] {
+    auto* Generator = qobject_cast<TFLMap1*>(QApplication::activeModalWidget());
+    if (Generator == nullptr || !Generator->isVisible()) return;
+    if (!Baked) {
+      Baked = true;
+      Generator->ComboBox1->setCurrentText("1024");
+      ASSERT_NO_FATAL_FAILURE(ExpectShown(Generator->Button2));
+      QTest::mouseClick(Generator->Button2, Qt::LeftButton);
+    }
+    // Its Cancel button closes the idle window.
+    QTest::mouseClick(Generator->Button1, Qt::LeftButton);
+  });
+  Watch.start(20);
+  Child<QAction>("LightMaps1")->trigger();
+  Watch.stop();
+  ASSERT_TRUE(Baked);
+  const std::string Lightmap = Doc().MeshA1[0].FaceG[0].Material2;
+  ASSERT_FALSE(Lightmap.empty());
+  const TGLLibMaterial* Baking = Doc().GLMaterialLibrary.LibMaterialByName(Lightmap);
+  ASSERT_NE(Baking, nullptr);
+  ASSERT_EQ(Baking->Texture.Image.size(), QSize(1024, 1024));
+  // The bake is a model step of its own.
+  const QString ModelStep = Form->MeshEditor().Undo1->text();
+  ASSERT_NE(ModelStep, "Undo");
+
+  // The lightmap's layer ("texture 2") in the texture view, in insert mode, a wide red pen.
+  auto* Layer2 = Child<QRadioButton>("RadioButton14");
+  BringToFront(Layer2);
+  ASSERT_NO_FATAL_FAILURE(ExpectShown(Layer2));
+  QTest::mouseClick(Layer2, Qt::LeftButton);
+  QApplication::processEvents();
+  ASSERT_EQ(Doc().TextureCur, 1);
+  Form->SelectionModes().Insertmode1->trigger();
+  QApplication::processEvents();
+  ASSERT_TRUE(Form->EditorHost().TexturePaintingMode());
+  auto* Size = Child<QSpinBox>("UpDown1");
+  ASSERT_NO_FATAL_FAILURE(ExpectShown(Size));
+  Size->setValue(100);
+  Form->TextureEditor().TxEdit1->PrimaryColor = 0x0000FF;
+  // Nothing to take back on this picture yet.
+  EXPECT_FALSE(Form->MeshEditor().Undo1->isEnabled());
+  EXPECT_EQ(Form->MeshEditor().Undo1->text(), "Undo");
+
+  const QImage Before = Baking->Texture.Image.copy();
+  const QPoint A = PixelOf(0.1f, 0.5f), B = PixelOf(0.9f, 0.5f);
+  const QRect EndBox(PixelOf(0.8f, 0.5f) - QPoint(4, 4), QSize(9, 9));
+  ASSERT_LT(RedShare(Viewer->Snapshot(), EndBox), 0.05);
+  // Each mouse event reaches the window with the event loop running in between, as a hand
+  // moves the mouse.
+  Send(QEvent::MouseButtonPress, A, Qt::LeftButton, Qt::LeftButton);
+  QApplication::processEvents();
+  for (int I = 1; I <= 8; ++I) {
+    Send(QEvent::MouseMove, A + (B - A) * I / 8, Qt::NoButton, Qt::LeftButton);
+    QApplication::processEvents();
+  }
+  Send(QEvent::MouseButtonRelease, B, Qt::LeftButton, Qt::NoButton);
+  QApplication::processEvents();
+  const TGLLibMaterial* Painted = Doc().GLMaterialLibrary.LibMaterialByName(Lightmap);
+  ASSERT_EQ(Painted->Texture.Image.pixel(819, 512) & 0xFFFFFF, 0xFF0000u);
+  // The texture view draws the stroke's far end (between the texture grid's lines).
+  EXPECT_GT(RedShare(Viewer->Snapshot(), EndBox), 0.2);
+  // So does the model page's picture of the texture.
+  auto* Picture = Child<QWidget>("Panel16")->findChild<QLabel*>("Image1");
+  const QImage Small = Picture->pixmap().toImage();
+  ASSERT_FALSE(Small.isNull());
+  const QPoint SmallEnd(Small.width() * 8 / 10, Small.height() / 2);
+  EXPECT_GT(RedShare(Small, QRect(SmallEnd - QPoint(1, 1), QSize(3, 3))), 0.5);
+
+  // Edit > Undo names the stroke, takes it back in one step, and Redo offers it again.
+  EXPECT_TRUE(Form->MeshEditor().Undo1->isEnabled());
+  EXPECT_EQ(Form->MeshEditor().Undo1->text(), "Undo texture painting");
+  Form->MeshEditor().Undo1->trigger();
+  QApplication::processEvents();
+  EXPECT_EQ(Doc().GLMaterialLibrary.LibMaterialByName(Lightmap)->Texture.Image, Before);
+  EXPECT_EQ(Form->MeshEditor().Undo1->text(), "Undo");
+  EXPECT_EQ(Form->MeshEditor().Redo1->text(), "Redo texture painting");
+  EXPECT_TRUE(Doc().Undo.Undo1().Enabled);  // the model's step is still there
+
+  // Leaving insert mode gives the two commands back to the model.
+  Form->SelectionModes().Insertmode1->trigger();
+  QApplication::processEvents();
+  EXPECT_EQ(Form->MeshEditor().Undo1->text(), ModelStep);
 }
 
 }  // namespace

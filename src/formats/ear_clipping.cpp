@@ -1,0 +1,402 @@
+#include "formats/ear_clipping.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+namespace {
+
+// Twice the signed area of the triangle (a, b, c) in the plane: above 0 when it turns left.
+template <class P>
+double Turn(const P& a, const P& b, const P& c) {
+  return (b.X - a.X) * (c.Y - a.Y) - (b.Y - a.Y) * (c.X - a.X);
+}
+
+}  // namespace
+
+bool TEarClipper::Project(const TAffineVectorList& positions, std::span<const int32_t> polygon) {
+  const auto n = static_cast<int32_t>(polygon.size());
+  FSpace.resize(static_cast<size_t>(n));
+  for (int32_t k = 0; k < n; ++k) {
+    const TAffineVector& v = positions[polygon[static_cast<size_t>(k)]];
+    FSpace[static_cast<size_t>(k)] = {v[0], v[1], v[2]};
+  }
+  // The polygon's area vector (twice its area along its normal) from its edges.
+  std::array<double, 3> normal{0, 0, 0};
+  for (int32_t k = 0; k < n; ++k) {
+    const auto& a = FSpace[static_cast<size_t>(k)];
+    const auto& b = FSpace[static_cast<size_t>(k + 1 == n ? 0 : k + 1)];
+    normal[0] += (a[1] - b[1]) * (a[2] + b[2]);
+    normal[1] += (a[2] - b[2]) * (a[0] + b[0]);
+    normal[2] += (a[0] - b[0]) * (a[1] + b[1]);
+  }
+  for (const double v : normal)
+    if (!std::isfinite(v)) return false;
+  // The plane of the two other axes shows the polygon least foreshortened; the axes are taken
+  // as they are, without turning, so that corners in a line stay in a line. The second is
+  // mirrored when the polygon turns right in it.
+  int axis = 0;
+  for (int i = 1; i < 3; ++i)
+    if (std::fabs(normal[static_cast<size_t>(i)]) > std::fabs(normal[static_cast<size_t>(axis)]))
+      axis = i;
+  const double turn = normal[static_cast<size_t>(axis)];
+  if (turn == 0) return false;
+  const auto u = static_cast<size_t>((axis + 1) % 3), w = static_cast<size_t>((axis + 2) % 3);
+  FPoint.resize(static_cast<size_t>(n));
+  for (size_t k = 0; k < static_cast<size_t>(n); ++k)
+    FPoint[k] = {FSpace[k][u], turn > 0 ? FSpace[k][w] : -FSpace[k][w]};
+  return true;
+}
+
+void TEarClipper::BuildGrid() {
+  const auto n = static_cast<int32_t>(FPoint.size());
+  int32_t count = 0;
+  double x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+  for (int32_t k = 0; k < n; ++k) {
+    if (FConvex[static_cast<size_t>(k)]) continue;
+    const TPoint2& p = FPoint[static_cast<size_t>(k)];
+    if (count++ == 0) {
+      x0 = x1 = p.X;
+      y0 = y1 = p.Y;
+    }
+    x0 = std::min(x0, p.X);
+    x1 = std::max(x1, p.X);
+    y0 = std::min(y0, p.Y);
+    y1 = std::max(y1, p.Y);
+  }
+  FCellStart.clear();
+  FCellCorners.clear();
+  FCellsX = FCellsY = 0;
+  if (count == 0) return;
+  // About one corner a cell, the cells as square as the corners' box allows.
+  const double w = x1 - x0, h = y1 - y0;
+  double cell = 0;
+  if (w > 0 && h > 0)
+    cell = std::sqrt(w * h / count);
+  else
+    cell = std::max(w, h) / count;
+  const auto cells = [&](double extent) {
+    if (!(cell > 0) || !(extent > 0)) return int32_t{1};
+    return static_cast<int32_t>(std::clamp(std::ceil(extent / cell), 1.0, double(count)));
+  };
+  FCellsX = cells(w);
+  FCellsY = cells(h);
+  FGridX = x0;
+  FGridY = y0;
+  FCellW = w > 0 ? w / FCellsX : 1;
+  FCellH = h > 0 ? h / FCellsY : 1;
+  const auto cellOf = [&](const TPoint2& p) {
+    const auto cx = std::clamp(static_cast<int32_t>((p.X - FGridX) / FCellW), 0, FCellsX - 1);
+    const auto cy = std::clamp(static_cast<int32_t>((p.Y - FGridY) / FCellH), 0, FCellsY - 1);
+    return static_cast<size_t>(cy) * static_cast<size_t>(FCellsX) + static_cast<size_t>(cx);
+  };
+  // Counted into the next cell's start, placed with the own cell's start as the cursor, which
+  // ends at the next cell's start: one place to the right then.
+  FCellStart.assign(static_cast<size_t>(FCellsX) * static_cast<size_t>(FCellsY) + 1, 0);
+  for (int32_t k = 0; k < n; ++k)
+    if (!FConvex[static_cast<size_t>(k)]) ++FCellStart[cellOf(FPoint[static_cast<size_t>(k)]) + 1];
+  for (size_t i = 1; i < FCellStart.size(); ++i) FCellStart[i] += FCellStart[i - 1];
+  FCellCorners.resize(static_cast<size_t>(count));
+  for (int32_t k = 0; k < n; ++k)
+    if (!FConvex[static_cast<size_t>(k)])
+      FCellCorners[static_cast<size_t>(FCellStart[cellOf(FPoint[static_cast<size_t>(k)])]++)] = k;
+  std::copy_backward(FCellStart.begin(), FCellStart.end() - 1, FCellStart.end());
+  FCellStart[0] = 0;
+}
+
+template <class F>
+int32_t TEarClipper::FindGridCorner(int32_t a, int32_t b, int32_t c, F&& Test) const {
+  if (FCellsX == 0) return -1;
+  const TPoint2 &pa = FPoint[static_cast<size_t>(a)], &pb = FPoint[static_cast<size_t>(b)],
+                &pc = FPoint[static_cast<size_t>(c)];
+  // A hair of margin keeps corners on the triangle's edges and the grid's border in.
+  const double marginX = 1e-9 * FCellW * FCellsX, marginY = 1e-9 * FCellH * FCellsY;
+  const double left = FGridX - marginX, right = FGridX + FCellW * FCellsX + marginX;
+  const double bottom = FGridY - marginY, top = FGridY + FCellH * FCellsY + marginY;
+  const double x0 = std::min({pa.X, pb.X, pc.X}), x1 = std::max({pa.X, pb.X, pc.X});
+  const double y0 = std::min({pa.Y, pb.Y, pc.Y}), y1 = std::max({pa.Y, pb.Y, pc.Y});
+  if (x1 < left || x0 > right || y1 < bottom || y0 > top) return -1;
+  // Cell numbers as doubles first: a place far outside the grid gives no int overflow.
+  const auto cellOf = [](double v, double origin, double size, int32_t cells) {
+    return static_cast<int32_t>(std::clamp(std::floor((v - origin) / size), 0.0, cells - 1.0));
+  };
+  const auto findInRow = [&](int32_t r, int32_t c0, int32_t c1) {
+    const size_t row = static_cast<size_t>(r) * static_cast<size_t>(FCellsX);
+    for (int32_t i = FCellStart[row + static_cast<size_t>(c0)];
+         i < FCellStart[row + static_cast<size_t>(c1) + 1]; ++i) {
+      const int32_t v = FCellCorners[static_cast<size_t>(i)];
+      if (FAlive[static_cast<size_t>(v)] && !FConvex[static_cast<size_t>(v)] && v != a && v != b &&
+          v != c && Test(v))
+        return v;
+    }
+    return int32_t{-1};
+  };
+  const int32_t cx0 = cellOf(x0 - marginX, FGridX, FCellW, FCellsX);
+  const int32_t cx1 = cellOf(x1 + marginX, FGridX, FCellW, FCellsX);
+  const int32_t cy0 = cellOf(y0 - marginY, FGridY, FCellH, FCellsY);
+  const int32_t cy1 = cellOf(y1 + marginY, FGridY, FCellH, FCellsY);
+  // Most triangles are small, and their few cells are taken whole.
+  if (int64_t{cx1 - cx0 + 1} * (cy1 - cy0 + 1) <= 16) {
+    for (int32_t r = cy0; r <= cy1; ++r)
+      if (const int32_t v = findInRow(r, cx0, cx1); v >= 0) return v;
+    return -1;
+  }
+  // A big one is cut to the grid's rectangle and then taken row by row, only the cells it
+  // reaches within each row's band: a long thin triangle across the grid meets few of the
+  // cells of its bounding box.
+  std::array<TPoint2, 8> buffers[2] = {{pa, pb, pc}, {}};
+  int32_t count = 3, current = 0;
+  const auto clip = [&](auto inside, auto cross) {
+    const std::array<TPoint2, 8>& in = buffers[current];
+    std::array<TPoint2, 8>& out = buffers[1 - current];
+    int32_t kept = 0;
+    for (int32_t i = 0; i < count; ++i) {
+      const TPoint2 &u = in[static_cast<size_t>(i)], &w = in[static_cast<size_t>((i + 1) % count)];
+      const bool inU = inside(u), inW = inside(w);
+      if (inU) out[static_cast<size_t>(kept++)] = u;
+      if (inU != inW) out[static_cast<size_t>(kept++)] = cross(u, w);
+    }
+    current = 1 - current;
+    count = kept;
+  };
+  const auto atX = [](double x) {
+    return [x](const TPoint2& u, const TPoint2& w) {
+      return TPoint2{x, u.Y + (w.Y - u.Y) * (x - u.X) / (w.X - u.X)};
+    };
+  };
+  const auto atY = [](double y) {
+    return [y](const TPoint2& u, const TPoint2& w) {
+      return TPoint2{u.X + (w.X - u.X) * (y - u.Y) / (w.Y - u.Y), y};
+    };
+  };
+  if (x0 < left) clip([&](const TPoint2& u) { return u.X >= left; }, atX(left));
+  if (count > 0 && x1 > right) clip([&](const TPoint2& u) { return u.X <= right; }, atX(right));
+  if (count > 0 && y0 < bottom) clip([&](const TPoint2& u) { return u.Y >= bottom; }, atY(bottom));
+  if (count > 0 && y1 > top) clip([&](const TPoint2& u) { return u.Y <= top; }, atY(top));
+  if (count == 0) return -1;
+  const std::array<TPoint2, 8>& poly = buffers[current];
+  double py0 = poly[0].Y, py1 = poly[0].Y;
+  for (int32_t i = 1; i < count; ++i) {
+    py0 = std::min(py0, poly[static_cast<size_t>(i)].Y);
+    py1 = std::max(py1, poly[static_cast<size_t>(i)].Y);
+  }
+  const int32_t r0 = cellOf(py0 - marginY, FGridY, FCellH, FCellsY);
+  const int32_t r1 = cellOf(py1 + marginY, FGridY, FCellH, FCellsY);
+  for (int32_t r = r0; r <= r1; ++r) {
+    const double lo = std::max(py0, FGridY + FCellH * r) - marginY;
+    const double hi = std::min(py1, FGridY + FCellH * (r + 1)) + marginY;
+    double rx0 = std::numeric_limits<double>::infinity(), rx1 = -rx0;
+    const auto take = [&](double x) {
+      rx0 = std::min(rx0, x);
+      rx1 = std::max(rx1, x);
+    };
+    for (int32_t i = 0; i < count; ++i) {
+      const TPoint2 &u = poly[static_cast<size_t>(i)],
+                    &w = poly[static_cast<size_t>((i + 1) % count)];
+      if (u.Y >= lo && u.Y <= hi) take(u.X);
+      // Where the edge crosses the band's two borders.
+      for (const double y : {lo, hi})
+        if ((u.Y < y) != (w.Y < y)) take(u.X + (w.X - u.X) * (y - u.Y) / (w.Y - u.Y));
+    }
+    if (!(rx0 <= rx1)) continue;
+    const int32_t v = findInRow(r, cellOf(rx0 - marginX, FGridX, FCellW, FCellsX),
+                                cellOf(rx1 + marginX, FGridX, FCellW, FCellsX));
+    if (v >= 0) return v;
+  }
+  return -1;
+}
+
+bool TEarClipper::Before(int32_t a, int32_t b) const {
+  const double da = FDist[static_cast<size_t>(a)], db = FDist[static_cast<size_t>(b)];
+  return da != db ? da < db : a < b;
+}
+
+void TEarClipper::HeapMove(size_t at, int32_t k) {
+  FHeap[at] = k;
+  FHeapAt[static_cast<size_t>(k)] = static_cast<int32_t>(at);
+}
+
+void TEarClipper::HeapUp(size_t at) {
+  const int32_t k = FHeap[at];
+  while (at > 0) {
+    const size_t parent = (at - 1) / 2;
+    if (!Before(k, FHeap[parent])) break;
+    HeapMove(at, FHeap[parent]);
+    at = parent;
+  }
+  HeapMove(at, k);
+}
+
+void TEarClipper::HeapDown(size_t at) {
+  const int32_t k = FHeap[at];
+  for (;;) {
+    size_t child = 2 * at + 1;
+    if (child >= FHeap.size()) break;
+    if (child + 1 < FHeap.size() && Before(FHeap[child + 1], FHeap[child])) ++child;
+    if (!Before(FHeap[child], k)) break;
+    HeapMove(at, FHeap[child]);
+    at = child;
+  }
+  HeapMove(at, k);
+}
+
+// Puts corner k into the heap (its closing edge may have changed) or takes it out.
+void TEarClipper::HeapSet(int32_t k, bool ear) {
+  const int32_t at = FHeapAt[static_cast<size_t>(k)];
+  if (ear) {
+    if (at < 0) {
+      FHeap.push_back(k);
+      HeapUp(FHeap.size() - 1);
+    } else {
+      HeapUp(static_cast<size_t>(at));
+      HeapDown(static_cast<size_t>(FHeapAt[static_cast<size_t>(k)]));
+    }
+    return;
+  }
+  if (at < 0) return;
+  FHeapAt[static_cast<size_t>(k)] = -1;
+  const int32_t last = FHeap.back();
+  FHeap.pop_back();
+  if (last == k) return;
+  HeapMove(static_cast<size_t>(at), last);
+  HeapUp(static_cast<size_t>(at));
+  HeapDown(static_cast<size_t>(FHeapAt[static_cast<size_t>(last)]));
+}
+
+int32_t TEarClipper::HeapPop() {
+  const int32_t top = FHeap.front();
+  HeapSet(top, false);
+  return top;
+}
+
+bool TEarClipper::Blocks(int32_t a, int32_t b, int32_t c, int32_t v, bool Strict) const {
+  const TPoint2 &pa = FPoint[static_cast<size_t>(a)], &pb = FPoint[static_cast<size_t>(b)],
+                &pc = FPoint[static_cast<size_t>(c)], &p = FPoint[static_cast<size_t>(v)];
+  // A corner at the place of one of the triangle's (a polygon with a seam, such as a ring cut
+  // open, visits points twice) gives 0 on two sides and blocks nothing.
+  if (!(Turn(pa, pb, p) > 0) || !(Turn(pb, pc, p) > 0)) return false;
+  const double closing = Turn(pc, pa, p);
+  return Strict ? closing >= 0 : closing > 0;
+}
+
+void TEarClipper::Evaluate(int32_t k) {
+  const auto i = static_cast<size_t>(k);
+  ++FVersion[i];
+  const int32_t a = FPrev[i], c = FNext[i];
+  const bool wasConvex = FConvex[i] != 0;
+  FConvex[i] = Turn(FPoint[static_cast<size_t>(a)], FPoint[i], FPoint[static_cast<size_t>(c)]) > 0;
+  // Cutting a neighbour only narrows a corner: one that turns the polygon's way now blocks
+  // nothing any more.
+  if (!wasConvex && FConvex[i]) Release(k);
+  const auto& sa = FSpace[static_cast<size_t>(a)];
+  const auto& sc = FSpace[static_cast<size_t>(c)];
+  FDist[i] = (sa[0] - sc[0]) * (sa[0] - sc[0]) + (sa[1] - sc[1]) * (sa[1] - sc[1]) +
+             (sa[2] - sc[2]) * (sa[2] - sc[2]);
+  const int32_t blocker =
+      FConvex[i] ? FindGridCorner(a, k, c, [&](int32_t v) { return Blocks(a, k, c, v, true); })
+                 : -1;
+  HeapSet(k, FConvex[i] && blocker < 0);
+  if (blocker < 0) return;
+  // The corner waits on its blocker: it is tested again when that one turns the polygon's way.
+  int32_t l = FFreeLink;
+  if (l >= 0) {
+    FFreeLink = FLinks[static_cast<size_t>(l)].Next;
+  } else {
+    l = static_cast<int32_t>(FLinks.size());
+    FLinks.emplace_back();
+  }
+  FLinks[static_cast<size_t>(l)] = {k, FVersion[i], FLinkHead[static_cast<size_t>(blocker)]};
+  FLinkHead[static_cast<size_t>(blocker)] = l;
+}
+
+void TEarClipper::Release(int32_t v) {
+  int32_t l = FLinkHead[static_cast<size_t>(v)];
+  FLinkHead[static_cast<size_t>(v)] = -1;
+  while (l >= 0) {
+    const TBlockLink link = FLinks[static_cast<size_t>(l)];
+    FLinks[static_cast<size_t>(l)].Next = FFreeLink;
+    FFreeLink = l;
+    // A corner whose triangle changed since was tested again then.
+    const auto k = static_cast<size_t>(link.Candidate);
+    if (FAlive[k] && FVersion[k] == link.Version) Evaluate(link.Candidate);
+    l = link.Next;
+  }
+}
+
+int32_t TEarClipper::LooseEar() const {
+  int32_t chosen = -1;
+  for (int32_t k = FHead, m = 0; m < FLeft; k = FNext[static_cast<size_t>(k)], ++m) {
+    const auto i = static_cast<size_t>(k);
+    if (!FConvex[i] || (chosen >= 0 && !(FDist[i] < FDist[static_cast<size_t>(chosen)]))) continue;
+    const int32_t a = FPrev[i], c = FNext[i];
+    if (FindGridCorner(a, k, c, [&](int32_t v) { return Blocks(a, k, c, v, false); }) < 0)
+      chosen = k;
+  }
+  return chosen;
+}
+
+void TEarClipper::Cut(int32_t k, TIntegerList& Corners) {
+  const auto i = static_cast<size_t>(k);
+  HeapSet(k, false);
+  const int32_t a = FPrev[i], c = FNext[i];
+  Corners.Add(a);
+  Corners.Add(k);
+  Corners.Add(c);
+  FNext[static_cast<size_t>(a)] = c;
+  FPrev[static_cast<size_t>(c)] = a;
+  FAlive[i] = 0;
+  if (FHead == k) FHead = c;
+  --FLeft;
+  Evaluate(a);
+  Evaluate(c);
+}
+
+bool TEarClipper::Split(const TAffineVectorList& positions, std::span<const int32_t> polygon,
+                        TIntegerList& Corners) {
+  const auto n = static_cast<int32_t>(polygon.size());
+  if (n < 3) return true;
+  if (n == 3) {
+    for (const int32_t k : {0, 1, 2}) Corners.Add(k);
+    return true;
+  }
+  if (!Project(positions, polygon)) return false;
+  const auto size = static_cast<size_t>(n);
+  FPrev.resize(size);
+  FNext.resize(size);
+  for (int32_t k = 0; k < n; ++k) {
+    FPrev[static_cast<size_t>(k)] = k == 0 ? n - 1 : k - 1;
+    FNext[static_cast<size_t>(k)] = k + 1 == n ? 0 : k + 1;
+  }
+  FAlive.assign(size, 1);
+  FConvex.resize(size);
+  for (size_t k = 0; k < size; ++k)
+    FConvex[k] = Turn(FPoint[static_cast<size_t>(FPrev[k])], FPoint[k],
+                      FPoint[static_cast<size_t>(FNext[k])]) > 0;
+  BuildGrid();
+  FVersion.assign(size, 0);
+  FLinkHead.assign(size, -1);
+  FFreeLink = -1;
+  FDist.resize(size);
+  FLinks.clear();
+  FHeap.clear();
+  FHeapAt.assign(size, -1);
+  FHead = 0;
+  FLeft = n;
+  for (int32_t k = 0; k < n; ++k) Evaluate(k);
+
+  const int32_t start = Corners.Count();
+  Corners.SetCapacity(start + 3 * (n - 2));
+  while (FLeft > 3) {
+    int32_t chosen = FHeap.empty() ? LooseEar() : HeapPop();
+    if (chosen < 0) {
+      Corners.Data.resize(static_cast<size_t>(start));
+      return false;
+    }
+    Cut(chosen, Corners);
+  }
+  const int32_t b = FNext[static_cast<size_t>(FHead)];
+  Corners.Add(FHead);
+  Corners.Add(b);
+  Corners.Add(FNext[static_cast<size_t>(b)]);
+  return true;
+}

@@ -1,0 +1,84 @@
+#pragma once
+
+// Splitting one polygon of a model file into triangles by ear clipping, for the readers whose
+// files hold polygons of any number of corners (VRML, LightWave, OBJ).
+//
+// The polygon's turning sense is that of its area (the sum of its edges' cross products), so a
+// concave polygon of any shape turns the right way. Of the ears (corners turning the polygon's
+// way whose triangle holds no other corner and whose closing edge runs through none) the one
+// with the shortest closing edge is cut first, an earlier corner winning a tie, which keeps the
+// triangles well shaped. Only corners that do not turn the polygon's way can lie inside an ear,
+// so only they are tested, through a grid over the polygon's plane; a corner that is no ear
+// waits on one corner that blocks it and is tested again when that one turns the polygon's way:
+// a polygon of n corners takes some n log n steps and memory for some n.
+
+#include <array>
+#include <cstdint>
+#include <span>
+#include <vector>
+
+#include "engine/vector_lists.h"
+
+// Polygons with more corners are not split by ear clipping: a polygon built to defeat the grid
+// takes time growing with the square of its corners.
+inline constexpr int32_t kMaxTessellatedCorners = 16384;
+
+class TEarClipper {
+ public:
+  // Appends polygon.size() - 2 triangles to Corners as positions into polygon, three per
+  // triangle, each turning the polygon's way (3 corners: the polygon itself; fewer: nothing).
+  // False, with nothing appended, when a polygon of more corners has no area, holds a position
+  // that is not a finite number, or has no ear left (it crosses itself). positions must hold
+  // every index of polygon. The clipper keeps its buffers from one polygon to the next.
+  bool Split(const TAffineVectorList& positions, std::span<const int32_t> polygon,
+             TIntegerList& Corners);
+
+ private:
+  struct TPoint2 {
+    double X, Y;
+  };
+  // A corner waiting on the corner whose list holds this link, in one version of its triangle.
+  struct TBlockLink {
+    int32_t Candidate, Version, Next;
+  };
+
+  bool Project(const TAffineVectorList& positions, std::span<const int32_t> polygon);
+  // The ears in a heap, each corner at most once: shortest closing edge, then the earlier
+  // corner, on top.
+  bool Before(int32_t a, int32_t b) const;
+  void HeapMove(size_t at, int32_t k);
+  void HeapUp(size_t at);
+  void HeapDown(size_t at);
+  void HeapSet(int32_t k, bool ear);
+  int32_t HeapPop();
+  void BuildGrid();
+  void Evaluate(int32_t k);
+  void Release(int32_t v);
+  // Whether corner v keeps the triangle (a, b, c) from being an ear: strictly inside it or, when
+  // Strict, on its closing edge (c, a) between the two.
+  bool Blocks(int32_t a, int32_t b, int32_t c, int32_t v, bool Strict) const;
+  // The first corner of the grid, still there and not turning the polygon's way, in the cells
+  // the triangle (a, b, c) reaches, other than a, b and c, for which Test holds; -1 for none.
+  template <class F>
+  int32_t FindGridCorner(int32_t a, int32_t b, int32_t c, F&& Test) const;
+  // The ear to cut when every corner is blocked under the strict rule: corners on a closing
+  // edge are let through (a polygon that touches itself); -1 when none is left.
+  int32_t LooseEar() const;
+  void Cut(int32_t k, TIntegerList& Corners);
+
+  std::vector<TPoint2> FPoint;
+  std::vector<std::array<double, 3>> FSpace;
+  std::vector<double> FDist;
+  // FLinkHead: per corner the first link of the corners waiting on it; FFreeLink the first
+  // link free for use again.
+  std::vector<int32_t> FPrev, FNext, FVersion, FLinkHead, FHeap, FHeapAt;
+  int32_t FFreeLink = -1;
+  std::vector<uint8_t> FAlive, FConvex;
+  std::vector<TBlockLink> FLinks;
+  // The grid of the corners that did not turn the polygon's way at the start (the others never
+  // can block): cell i = y * FCellsX + x holds FCellCorners[FCellStart[i] .. FCellStart[i + 1]).
+  std::vector<int32_t> FCellStart, FCellCorners;
+  int32_t FCellsX = 0, FCellsY = 0;
+  double FGridX = 0, FGridY = 0, FCellW = 1, FCellH = 1;
+  int32_t FHead = 0, FLeft = 0;
+};

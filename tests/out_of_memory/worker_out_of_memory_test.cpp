@@ -1,0 +1,214 @@
+// Running out of memory on the threads of a threaded read: the program's allocations are made
+// to fail from a size on, wherever they happen, as the system fails them under a memory limit.
+// The failure must reach the command as std::bad_alloc on the calling thread, reported as the
+// same failure without threads is, and leave no thread running; the program goes on.
+//
+// This test program replaces the global allocation functions for that, so it holds nothing else.
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QTemporaryDir>
+#include <atomic>
+#include <cstdlib>
+#include <fstream>
+#include <new>
+#include <string>
+
+#include "../fake_host.h"
+#include "app/file_dispatch.h"
+#include "engine/base_mesh.h"
+#include "engine/binary_stream.h"
+#include "engine/material_library.h"
+#include "formats/format_registry.h"
+#include "formats/obj_file.h"
+#include "model/document.h"
+
+namespace {
+
+// Allocations of at least this many bytes fail while it is not 0.
+std::atomic<size_t> FailFrom{0};
+std::atomic<int> FailedAllocations{0};
+
+void* Allocate(size_t Size, size_t Align) {
+  const size_t from = FailFrom.load(std::memory_order_relaxed);
+  if (from != 0 && Size >= from) {
+    ++FailedAllocations;
+    throw std::bad_alloc();
+  }
+  if (Size == 0) Size = 1;
+  void* p = Align > alignof(std::max_align_t)
+                ? std::aligned_alloc(Align, (Size + Align - 1) / Align * Align)
+                : std::malloc(Size);
+  if (!p) throw std::bad_alloc();
+  return p;
+}
+
+void* AllocateOrNull(size_t Size, size_t Align) noexcept {
+  try {
+    return Allocate(Size, Align);
+  } catch (...) {
+    return nullptr;
+  }
+}
+
+}  // namespace
+
+void* operator new(size_t n) {
+  return Allocate(n, 0);
+}
+void* operator new[](size_t n) {
+  return Allocate(n, 0);
+}
+void* operator new(size_t n, std::align_val_t a) {
+  return Allocate(n, static_cast<size_t>(a));
+}
+void* operator new[](size_t n, std::align_val_t a) {
+  return Allocate(n, static_cast<size_t>(a));
+}
+void* operator new(size_t n, const std::nothrow_t&) noexcept {
+  return AllocateOrNull(n, 0);
+}
+void* operator new[](size_t n, const std::nothrow_t&) noexcept {
+  return AllocateOrNull(n, 0);
+}
+void* operator new(size_t n, std::align_val_t a, const std::nothrow_t&) noexcept {
+  return AllocateOrNull(n, static_cast<size_t>(a));
+}
+void* operator new[](size_t n, std::align_val_t a, const std::nothrow_t&) noexcept {
+  return AllocateOrNull(n, static_cast<size_t>(a));
+}
+void operator delete(void* p) noexcept {
+  std::free(p);
+}
+void operator delete[](void* p) noexcept {
+  std::free(p);
+}
+void operator delete(void* p, size_t) noexcept {
+  std::free(p);
+}
+void operator delete[](void* p, size_t) noexcept {
+  std::free(p);
+}
+void operator delete(void* p, std::align_val_t) noexcept {
+  std::free(p);
+}
+void operator delete[](void* p, std::align_val_t) noexcept {
+  std::free(p);
+}
+void operator delete(void* p, size_t, std::align_val_t) noexcept {
+  std::free(p);
+}
+void operator delete[](void* p, size_t, std::align_val_t) noexcept {
+  std::free(p);
+}
+void operator delete(void* p, const std::nothrow_t&) noexcept {
+  std::free(p);
+}
+void operator delete[](void* p, const std::nothrow_t&) noexcept {
+  std::free(p);
+}
+void operator delete(void* p, std::align_val_t, const std::nothrow_t&) noexcept {
+  std::free(p);
+}
+void operator delete[](void* p, std::align_val_t, const std::nothrow_t&) noexcept {
+  std::free(p);
+}
+
+namespace {
+
+// Allocations from Bytes on fail while it lives.
+struct TFailingAllocations {
+  explicit TFailingAllocations(size_t Bytes) {
+    FailedAllocations = 0;
+    FailFrom = Bytes;
+  }
+  ~TFailingAllocations() { FailFrom = 0; }
+};
+
+// A grid of Side x Side points in 2 (Side - 1)^2 triangles as OBJ text.
+std::string GridObjText(int Side) {
+  std::string text;
+  for (int y = 0; y < Side; ++y)
+    for (int x = 0; x < Side; ++x)
+      text += "v " + std::to_string(x) + " " + std::to_string(y) + " 0\n";
+  for (int y = 0; y + 1 < Side; ++y)
+    for (int x = 0; x + 1 < Side; ++x) {
+      const int a = y * Side + x + 1;
+      const int b = a + 1, c = a + Side, d = c + 1;
+      text += "f " + std::to_string(a) + " " + std::to_string(b) + " " + std::to_string(d) + "\n";
+      text += "f " + std::to_string(a) + " " + std::to_string(d) + " " + std::to_string(c) + "\n";
+    }
+  return text;
+}
+
+// Reads OBJ text into a fresh holder; the triangles read.
+int32_t ReadObj(const std::string& Text) {
+  TGLMaterialLibrary library;
+  TGLFreeForm mesh;
+  mesh.MaterialLibrary = &library;
+  TGLOBJVectorFile file(&mesh);
+  file.ResourceName = "grid.obj";
+  TBinaryReader reader(Text);
+  file.LoadFromStream(reader);
+  return mesh.MeshObjects.TriangleCount();
+}
+
+// Some megabytes of text: the reader takes it in pieces on several threads, and each piece
+// fills lists of blocks of 384 KiB (its vertices) and 128 KiB (its corners).
+constexpr int kSide = 300;
+constexpr int32_t kTriangles = 2 * (kSide - 1) * (kSide - 1);
+constexpr size_t kFailFrom = size_t{256} << 10;
+
+// The threads of the read run out of memory: the reader throws std::bad_alloc on the calling
+// thread and reads the same text whole once memory is there again.
+TEST(WorkerOutOfMemory, TheThreadedObjReaderThrowsOnTheCaller) {
+  const std::string text = GridObjText(kSide);
+  ASSERT_GT(text.size(), size_t{4} << 20);
+  for (int round = 0; round < 3; ++round) {
+    SCOPED_TRACE(round);
+    {
+      const TFailingAllocations failing(kFailFrom);
+      EXPECT_THROW(ReadObj(text), std::bad_alloc);
+    }
+    EXPECT_GT(FailedAllocations.load(), 0);
+    EXPECT_EQ(ReadObj(text), kTriangles);
+  }
+}
+
+// Through the open command: the user is told as for any open that runs out of memory (a small
+// file, read without threads), and the model stays as it was.
+TEST(WorkerOutOfMemory, TheOpenCommandReportsItAsWithoutThreads) {
+  QTemporaryDir dir;
+  ASSERT_TRUE(dir.isValid());
+  RegisterVectorFileFormats();
+  const auto write = [&](const std::string& Name, const std::string& Text) {
+    const std::string path = QDir(dir.path()).filePath(QString::fromStdString(Name)).toStdString();
+    std::ofstream(path, std::ios::binary) << Text;
+    return path;
+  };
+  const std::string big = write("big.obj", GridObjText(kSide));
+  const std::string small = write("small.obj", GridObjText(40));
+  struct TCase {
+    std::string Path, Name;
+    size_t FailFrom;  // the small file's lists are small
+  };
+  for (const TCase& c : {TCase{big, "big.obj", kFailFrom}, TCase{small, "small.obj", 8192}}) {
+    SCOPED_TRACE(c.Name);
+    TDocument doc;
+    TFakeHost host;
+    TFileDispatch files(doc, host);
+    bool opened = true;
+    {
+      const TFailingAllocations failing(c.FailFrom);
+      opened = files.OpenFile1(c.Path, false, {}, false);
+    }
+    EXPECT_FALSE(opened);
+    EXPECT_EQ(files.LastError, "Error! Cannot open '" + c.Name + "'. std::bad_alloc");
+    EXPECT_TRUE(doc.MeshA1.empty());
+    EXPECT_TRUE(files.OpenFile1(c.Path, false, {}, false)) << files.LastError;
+    ASSERT_EQ(doc.MeshA1.size(), 1u);
+  }
+}
+
+}  // namespace
