@@ -16,8 +16,8 @@
 // Vectors inside packed records are TPackedVector3/TPackedVector4 rather than TAffineVector:
 // a std::array there may lie misaligned, and references into it would be undefined.
 // For the same reason never bind a reference to a field of a packed record: pass a copy to
-// templates taking const T& (std::max, EXPECT_EQ: write int32_t{t.P0}); the compiler rejects
-// non-const references (std::swap) but not const ones.
+// templates taking const T& (std::max, EXPECT_EQ: write int32_t{t.P0}), swap by hand. No compiler
+// warns of it here (not even std::swap); the sanitizer build's test run fails on it.
 
 #include <array>
 #include <cstddef>
