@@ -203,9 +203,9 @@ BENCHMARK(BM_SubdivideTrianglesTo4)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(3);
 
-// Limits (degrees, normals and side) of 0.1 join nothing on the wavy grid; 30 joins most pairs
-// directly. On the flat grid (third argument 1) no pair joins directly at 0.1: every shared
-// edge is turned and the joins tried again round it.
+// Limits (degrees, normals and side) of 0.1 join nothing on the wavy grid; at 30 nearly every
+// point goes, the flattest first, each with all its triangles. On the flat grid (third argument
+// 1) every point goes at 0.1 too, and the points left have ever larger fans.
 void BM_JoinTrianglesByAngles(benchmark::State& State) {
   TMeshA Grid = SelectedWavyGrid(State.range(0));
   if (State.range(2) != 0)
@@ -230,8 +230,8 @@ BENCHMARK(BM_JoinTrianglesByAngles)
     ->ArgsProduct({{250'000, 500'000, 1'000'000}, {1, 300}, {0}})
     ->Unit(benchmark::kMillisecond)
     ->Iterations(3);
-// The flat grid's turned edges, at sizes that show the growth: the joins that follow the turns
-// cascade over the whole grid and leave long triangles whose corners many others share.
+// The flat grid at sizes that show the growth: the joins cascade over the whole grid and leave
+// long triangles whose corners many others share.
 BENCHMARK(BM_JoinTrianglesByAngles)
     ->ArgsProduct({{16'000, 32'000, 64'000, 128'000, 256'000}, {1}, {1}})
     ->Unit(benchmark::kMillisecond)

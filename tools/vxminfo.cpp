@@ -32,6 +32,7 @@
 #include <filesystem>
 #include <string>
 
+#include "app/data_paths.h"
 #include "app/file_dispatch.h"
 #include "app/headless_host.h"
 #include "engine/actor.h"
@@ -42,6 +43,7 @@
 #include "model/document.h"
 #include "model/model_statistics.h"
 #include "morph/scenarios.h"
+#include "primitives/geosphere_data.h"
 #include "primitives/script_bridge.h"
 #include "primitives/vexmo_elements.h"
 #include "vxmfile/engine_vxm_loader.h"
@@ -228,7 +230,7 @@ int RunHolder(const std::string& FileName, bool Engine, bool UseActor) {
     LoadVectorFile(&Holder, FileName);
   } catch (const std::exception& E) {
     State.Messages = nullptr;
-    PrintError(E.what());
+    PrintError(ExceptionText(E));
     if (Native && !State.LastError.empty()) PrintError("because: " + State.LastError);
     return 1;
   }
@@ -309,6 +311,8 @@ bool BuildPrimitiveModel(TDocument& Doc, int32_t Type, const TPrimParams& P, boo
   }
   Doc.MeshCur = 0;
   Doc.FaceCur = 0;
+  // The geosphere's spheres ship in the program data folder, where the editor finds them.
+  ElementsGeom().FileName = GeosphereDataFile().toStdString();
   TVexmoElements Elements;
   Elements.Host = &Host;
   Elements.RecordUndo = false;
@@ -316,6 +320,11 @@ bool BuildPrimitiveModel(TDocument& Doc, int32_t Type, const TPrimParams& P, boo
     if (Elements.LastError.empty())
       PrintError("the primitive \"" + std::string(PrimitiveTypeName(Type)) +
                  "\" is not built here");
+    return false;
+  }
+  // A shape that came out empty (its data missing, say: the builder has said why) is no model.
+  if (Mesh.FaceG[0].FgTrig.empty()) {
+    PrintError("the primitive \"" + std::string(PrimitiveTypeName(Type)) + "\" has no triangles");
     return false;
   }
   return true;
@@ -510,7 +519,7 @@ int main(int argc, char** argv) {
   try {
     return Run(argc, argv);
   } catch (const std::exception& E) {
-    PrintError(E.what());
+    PrintError(ExceptionText(E));
   } catch (...) {
     PrintError("unknown error");
   }

@@ -4,6 +4,8 @@
 #include <QDir>
 #include <QFileInfo>
 
+#include "primitives/geosphere_data.h"
+
 namespace {
 
 QString EnvFolder(const char* Name) {
@@ -44,9 +46,19 @@ QString ProgramDataFolder() {
   if (QString Data = EnvFolder("VEXMO3D_DATA"); !Data.isEmpty()) return Data;
   const QString Exe = ExecutableFolder();
   const QString Installed = QDir::cleanPath(Exe + "/../share/vexmo3d");
-  return QFileInfo(Installed).isDir() ? Installed : Exe;
+  if (QFileInfo(Installed).isDir()) return Installed;
+  // A build's headless tools: the program and its data are one folder up.
+  const QString Above = QDir::cleanPath(Exe + "/..");
+  if (QFileInfo(Exe).fileName() == QLatin1String("tools") &&
+      QFileInfo(Above + "/scripts/primitive").isDir())
+    return Above;
+  return Exe;
 }
 
 QString PrimitiveScriptsFolder() {
   return ProgramDataFolder() + "/scripts/primitive/";
+}
+
+QString GeosphereDataFile() {
+  return ProgramDataFolder() + "/" + QString::fromUtf8(GeosphereFileName);
 }

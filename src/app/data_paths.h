@@ -9,9 +9,11 @@
 //   that variable is set and not empty, else $XDG_DATA_HOME/Vexmo3D, else
 //   ~/.local/share/Vexmo3D. It is created when a file is written into it.
 // - Program folder: the folder of the executable itself.
-// - Program data folder (read-only data such as "scripts/primitive"): <program folder>/../share/
-//   vexmo3d when that folder exists (an installed program), else the program folder itself;
-//   $VEXMO3D_DATA overrides both (used to run a build against the source tree's data).
+// - Program data folder (read-only data such as "scripts/primitive" and the geosphere's data
+//   file): <program folder>/../share/vexmo3d when that folder exists (an installed program),
+//   else the program folder itself; the headless tools of a build, in its "tools" folder below
+//   the program, take the program's folder above them. $VEXMO3D_DATA overrides all (used to run
+//   a build against the source tree's data).
 // - "log.txt" and "icons.bmp" are named relative to the folder current at launch.
 
 // The user data folder, without a trailing separator.
@@ -35,3 +37,6 @@ QString ProgramDataFolder();
 
 // The folder scanned for scripted primitives, with a trailing separator.
 QString PrimitiveScriptsFolder();
+
+// The geosphere's data file in the program data folder.
+QString GeosphereDataFile();

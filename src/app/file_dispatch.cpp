@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <stdexcept>
 #include <string_view>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -22,6 +23,7 @@
 #include "engine/ascii_text.h"
 #include "engine/base_mesh.h"
 #include "engine/binary_stream.h"
+#include "engine/message_text.h"
 #include "engine/vector_file.h"
 #include "formats/obj_export.h"
 #include "formats/obj_file.h"
@@ -137,8 +139,7 @@ double SecondsSince(std::chrono::steady_clock::time_point Start) {
 
 }  // namespace
 
-TFileDispatch::TFileDispatch(TDocument& Document, TEditorHost& Host)
-    : Doc(Document), FHost(Host) {}
+TFileDispatch::TFileDispatch(TDocument& Document, TEditorHost& Host) : Doc(Document), FHost(Host) {}
 
 TFileDispatch::~TFileDispatch() = default;
 
@@ -506,8 +507,9 @@ bool TFileDispatch::OpenFile1(const std::string& FileName, bool Add, const std::
     // reason.
     const bool Named = Ext == NativeExt || ((Ext == ".bsp" || Ext == ".mdl") &&
                                             std::string_view(E.what()).starts_with("Error"));
-    return Failed(Named ? std::string(E.what())
-                        : "Error! Cannot open " + NameForMessage(FileName) + ". " + E.what());
+    return Failed(Named
+                      ? ExceptionText(E)
+                      : "Error! Cannot open " + NameForMessage(FileName) + ". " + ExceptionText(E));
   } catch (...) {
     return Failed("Error! Cannot open " + NameForMessage(FileName) + ".");
   }
@@ -588,9 +590,10 @@ bool TFileDispatch::WriteExchange(const std::string& FileName, const std::string
     TGLFreeForm Holder;
     Holder.MaterialLibrary = &Materials;
     ModelToBaseMesh(Meshes, Holder, true);
-    // 3DS keeps texture names of at most 8.3 characters.
+    // The save has given every texture of the model an 8.3 name, with its picture beside the
+    // file under it (told after the save).
     const std::string TextureText =
-        TextureNames ? TextureNames->GetText("=", "\r\n", true) : std::string();
+        TextureNames ? TextureNames->GetText("=", "\r\n", false) : std::string();
     TBinaryWriter Bytes;
     if (!Write3dsStream(Bytes, Holder, TextureText, true, ShowMessage))
       throw std::runtime_error(NotSaved);
@@ -635,12 +638,10 @@ bool TFileDispatch::SaveToFile(const std::string& FileName) {
   // without a file written beside it. The table takes them once the file is written.
   TTextureSaveNames Textures;
   try {
-    TTextureSaveRequest Request =
-        TextureSaveRequest(FileName, Ext == NativeExt && SaveOptions.SaveTextures);
-    Request.BareNames = Ext == ".3ds";
-    Textures = TextureNamesForSave(Request);
+    Textures = TextureNamesForSave(
+        TextureSaveRequest(FileName, Ext == NativeExt && SaveOptions.SaveTextures));
   } catch (const std::exception& E) {
-    Fail(E.what());
+    Fail(ExceptionText(E));
     return false;
   }
   if (TextureNames) Textures.Names.Dialogs = TextureNames->Dialogs;
@@ -661,6 +662,8 @@ bool TFileDispatch::SaveToFile(const std::string& FileName) {
     return false;
   }
   if (TextureNames) TextureNames->Items = std::move(Textures.Names.Items);
+  if (!Textures.ShortNamesReport.empty())
+    FHost.ShowMessage(ShortNamesMessage(Textures.ShortNamesReport));
   *ModelName = FileNameWithoutFolder(FileName);
   SaveFileName = FileName;
   FHost.RememberRecentFile(FileName, std::string());
@@ -673,13 +676,36 @@ bool TFileDispatch::SaveToFile(const std::string& FileName) {
 TTextureSaveRequest TFileDispatch::TextureSaveRequest(const std::string& FileName,
                                                       bool Embedded) const {
   TTextureSaveRequest Request;
-  Request.Library = &Doc.GLMaterialLibrary;
+  const TGLMaterialLibrary& Library = Doc.GLMaterialLibrary;
+  Request.Library = &Library;
   Request.Names = TextureNames;
+  const std::string Ext = FileExtensionLower(FileName);
+  // Only the native file keeps the second texture layer, and with each material the materials
+  // it draws with (and, when asked, the unused ones).
+  const bool Native = Ext == NativeExt;
+  std::vector<std::string>& Used = Request.UsedMaterials;
+  // Each name once (without regard to ASCII case), as the texture names are looked up.
+  std::unordered_set<std::string> Seen;
+  const auto Use = [&](const std::string& Name) {
+    if (!Name.empty() && Seen.insert(LowerAsciiText(Name)).second) Used.push_back(Name);
+  };
   for (const TMeshA& Mesh : Doc.MeshA1)
-    for (const TFaceA& Face : Mesh.FaceG) Request.UsedMaterials.push_back(Face.Material);
+    for (const TFaceA& Face : Mesh.FaceG) {
+      Use(Face.Material);
+      if (Native && !Mesh.Textr1[1].empty()) Use(Face.Material2);
+    }
+  if (Native) {
+    for (size_t i = 0; i < Used.size(); ++i)
+      if (const TGLLibMaterial* M = Library.LibMaterialByName(Used[i]))
+        for (const std::string& Name : M->CompanionMaterialNames()) Use(Name);
+    if (SaveOptions.SaveUnusedMaterial)
+      for (const auto& M : Library.Materials()) Use(M->Name);
+  }
   Request.OldModelFile = SaveFileName;
   Request.NewModelFile = FileName;
   Request.PicturesEmbedded = Embedded;
+  // 3D Studio files hold bare 8.3 names.
+  Request.BareNames = Request.ShortNames = Ext == ".3ds";
   return Request;
 }
 
@@ -704,7 +730,7 @@ bool TFileDispatch::WriteModelFile(const std::string& FileName, const std::strin
       if (!WriteExchange(FileName, Ext)) return false;
     } catch (const std::exception& E) {
       // The writers' own errors get the file's name in front.
-      const std::string Text = E.what();
+      const std::string Text = ExceptionText(E);
       Fail(Text.rfind("Error!", 0) == 0
                ? Text
                : "Error! The file " + NameForMessage(FileName) + " was not saved. " + Text);

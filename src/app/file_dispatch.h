@@ -105,8 +105,10 @@ class TFileDispatch {
   bool SaveToFile(const std::string& FileName);
 
   // What the texture names of a save to FileName are chosen from (texture_save_names.h): the
-  // materials of the model's face groups, the names recorded beside the model's last file.
-  // Embedded: the file carries the pictures itself.
+  // materials the file names (the face groups' first layer; for the native file also their
+  // second layer and the materials those draw with), the names recorded beside the model's
+  // last file, and the names the file's format holds (bare 8.3 names for 3DS). Embedded: the
+  // file carries the pictures itself.
   TTextureSaveRequest TextureSaveRequest(const std::string& FileName, bool Embedded) const;
 
   // A command that replaces the material library (the plug-in import), which the model's undo

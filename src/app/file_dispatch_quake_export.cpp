@@ -70,7 +70,9 @@ bool TFileDispatch::WriteMD2(const std::string& FileName) {
 bool TFileDispatch::WriteMD3(const std::string& FileName) {
   TModelState& M = Doc.Model();
   PrepareMorphDataForWriting(M.MeshA1, M.MorphCols);
-  if (!SaveMD3File(FileName, M.MeshA1, M.MorphCols, true, Document.InfoText, FHost)) {
+  // A model not read from an MD3 file names its skins by the materials' texture files.
+  if (!SaveMD3File(FileName, M.MeshA1, M.MorphCols, true, Document.InfoText, FHost,
+                   [this](const std::string& Material) { return MaterialFileName(Material); })) {
     FHost.Beep();
     return false;
   }

@@ -13,6 +13,7 @@
 #include "common/engine_mesh_conversion.h"
 #include "engine/actor.h"
 #include "engine/base_mesh.h"
+#include "engine/message_text.h"
 #include "engine/vector_file.h"
 #include "model/undo_history.h"
 #include "morph/md2_export.h"
@@ -180,7 +181,7 @@ int32_t TFileDispatch::AddAnimationFiles(std::vector<std::string> Files) {
         Messages, Beeps);
   } catch (const std::exception& E) {
     FHost.EndLongOperation();
-    Fail("Error! No animation was added. " + std::string(E.what()));
+    Fail("Error! No animation was added. " + ExceptionText(E));
     return 0;
   }
   FHost.EndLongOperation();

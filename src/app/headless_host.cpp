@@ -5,12 +5,18 @@
 
 bool THeadlessHost::DropDownChoice(const std::string& Caption, const std::string& Items,
                                    int32_t& Index) {
-  const int32_t Start = DropDownStartIndex(Index, static_cast<int32_t>(DialogLines(Items).size()));
+  const QStringList Lines = DialogLines(Items);
+  const int32_t Start = DropDownStartIndex(Index, static_cast<int32_t>(Lines.size()));
   if (Start < 0) {
     DeclinedQuestion = Caption;
     return false;
   }
   Index = Start;
+  // Nobody is there to pick the item that takes all the others: it is taken, so that no
+  // answer drops what the dialog could keep.
+  for (int32_t i = 0; i < static_cast<int32_t>(Lines.size()); ++i)
+    if (Lines[i].startsWith(QLatin1String("<All ")) && Lines[i].endsWith(QLatin1Char('>')))
+      Index = i;
   return true;
 }
 

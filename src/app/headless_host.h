@@ -3,6 +3,8 @@
 // The host of the commands run without a window (the vxminfo tool): every question is answered
 // with the choice its dialog shows first, as a user who presses Enter would: a yes, the values
 // given, the drop-down's start item, the first radio button or list item when none is chosen.
+// A drop-down that offers an item for all of the others ("<All groups as one>") is answered with
+// that item, so that a headless answer never drops geometry the dialog could keep.
 // A question that has no choice to take (an empty list) is declined, and its caption is kept so
 // that a command that ends for it can be explained.
 

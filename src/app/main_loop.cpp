@@ -5,6 +5,7 @@
 #include <exception>
 
 #include "common/core_routines.h"
+#include "engine/message_text.h"
 
 namespace {
 
@@ -126,7 +127,7 @@ void TMainLoop::ServeRow(TChange Row) {
   try {
     Window_->ServeRequest(Row);
   } catch (const std::exception& E) {
-    Window_->ReportError(E.what());
+    Window_->ReportError(ExceptionText(E));
   } catch (...) {
     Window_->ReportError("Unknown error");
   }

@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <system_error>
 
 #include "engine/ascii_text.h"
@@ -75,15 +76,16 @@ bool SaveNamesTaken(const std::vector<std::string>& Taken, const std::string& Na
   return false;
 }
 
-// Stem + Ext in Folder, or Stem + "_" + n + Ext for the first n from 2 that is free: no file
-// on disk and not chosen by this save. With SameAs, a file already holding the same picture is
-// taken as it is (Reuse is set).
-std::string SaveNamesFreeName(const std::filesystem::path& Folder, const std::string& Stem,
-                              const std::string& Ext, const std::vector<std::string>& Taken,
-                              const std::string& SameAs, bool& Reuse) {
+// The first of the names Candidate(0), Candidate(1), ... that is free in Folder: no file on disk
+// and not chosen by this save. With SameAs, a file already holding the same picture is taken as
+// it is (Reuse is set).
+std::string SaveNamesFreeName(const std::filesystem::path& Folder,
+                              const std::function<std::string(int32_t)>& Candidate,
+                              const std::vector<std::string>& Taken, const std::string& SameAs,
+                              bool& Reuse) {
   Reuse = false;
-  for (int32_t n = 1;; ++n) {
-    const std::string Name = n == 1 ? Stem + Ext : Stem + "_" + std::to_string(n) + Ext;
+  for (int32_t n = 0;; ++n) {
+    const std::string Name = Candidate(n);
     const std::filesystem::path Full = Folder / Name;
     std::error_code Error;
     const bool Exists = std::filesystem::exists(Full, Error) || Error;
@@ -93,6 +95,16 @@ std::string SaveNamesFreeName(const std::filesystem::path& Folder, const std::st
     }
     if (!Exists && !SaveNamesTaken(Taken, Name)) return Name;
   }
+}
+
+// Stem + Ext, then Stem + "_" + n + Ext for n from 2; with Short the 8.3 forms of Stem + Ext
+// (numbered with "~" from the second on).
+std::function<std::string(int32_t)> SaveNamesCandidates(const std::string& Stem,
+                                                        const std::string& Ext, bool Short) {
+  if (Short) return [Name = Stem + Ext](int32_t n) { return ShortTextureFileName(Name, n); };
+  return [Stem, Ext](int32_t n) {
+    return n == 0 ? Stem + Ext : Stem + "_" + std::to_string(n + 1) + Ext;
+  };
 }
 
 }  // namespace
@@ -108,7 +120,13 @@ TTextureSaveNames TextureNamesForSave(const TTextureSaveRequest& Request) {
           ? Library.TexturePaths
           : SaveNamesFolderOf(Request.OldModelFile).string() + ";" + Library.TexturePaths;
   const std::string ModelStem = std::filesystem::path(Request.NewModelFile).stem().string();
+  // A name the file can hold as it is.
+  const auto Fits = [&Request](const std::string& Name) {
+    return (!Request.BareNames || Name.find('/') == std::string::npos) &&
+           (!Request.ShortNames || IsShortTextureFileName(Name));
+  };
   std::vector<std::string> Done;
+  // The names this save gives; no two materials of different pictures share one.
   std::vector<std::string> Taken;
   try {
     for (const std::string& Material : Request.UsedMaterials) {
@@ -121,35 +139,52 @@ TTextureSaveNames TextureNamesForSave(const TTextureSaveRequest& Request) {
       std::string Source =
           Index >= 0 ? Out.Names.Items[static_cast<size_t>(Index)].Path : std::string();
       if (!SaveNamesIsFile(Source)) Source = FullTexturePath(SaveNamesFind(OldFolders, Name));
+      // The name the file stores, when it is no longer the one recorded.
+      const auto Named = [&](const std::string& File, const std::string& Path) {
+        if (Request.ShortNames && !Name.empty() && !IsShortTextureFileName(Name) && File != Name)
+          Out.ShortNamesReport += ShortNameReportLine(Name, File);
+        Taken.push_back(File);
+        Out.Names.SetFilePath(Material, File, Path);
+      };
 
       if (Source.empty()) {
-        // A name without its file stays; a picture without a name gets a file of its own.
         const bool HasPicture = M && M->Texture.Enabled() && M->Texture.HasImage();
-        if (!Name.empty() || !HasPicture || Request.PicturesEmbedded) continue;
+        if (!Name.empty() || !HasPicture || Request.PicturesEmbedded) {
+          // A name without its file stays, in a form the file holds.
+          if (!Name.empty() && Request.ShortNames && !IsShortTextureFileName(Name)) {
+            bool Reuse = false;
+            Named(
+                SaveNamesFreeName(NewFolder, SaveNamesCandidates(Name, "", true), Taken, {}, Reuse),
+                std::string());
+          }
+          continue;
+        }
+        // A picture without a name gets a file of its own.
         bool Reuse = false;
-        const std::string File = SaveNamesFreeName(
-            NewFolder, SafeTextureFileName(ModelStem + "_" + Material), ".png", Taken, {}, Reuse);
+        const std::string File =
+            SaveNamesFreeName(NewFolder,
+                              SaveNamesCandidates(SafeTextureFileName(ModelStem + "_" + Material),
+                                                  ".png", Request.ShortNames),
+                              Taken, {}, Reuse);
         const std::string Full = (NewFolder / File).string();
         std::string Error;
         if (!SaveTextureBitmap(M->Texture.Image, Full, 100, Error))
           throw EFileError("Error! The texture of the material '" + Material +
                            "' could not be written to '" + Full + "'. " + Error);
         Out.Written.push_back(Full);
-        Taken.push_back(File);
-        Out.Names.SetFilePath(Material, File, Full);
+        Named(File, Full);
         continue;
       }
 
       // The stored name still finds this picture from the new file's folder (or from the
       // texture folders, when the new folder holds no file of that name).
       const std::string Slashed = SaveNamesSlashed(Name);
-      const bool MayKeep = !Request.BareNames || Slashed.find('/') == std::string::npos;
-      if (!Slashed.empty() && MayKeep) {
+      if (!Slashed.empty() && Fits(Slashed)) {
         const std::string InNewFolder = SaveNamesFind(NewFolder.string(), Slashed);
         const std::string Found =
             InNewFolder.empty() ? SaveNamesFind(Library.TexturePaths, Slashed) : InNewFolder;
         if (SaveNamesSamePicture(Found, Source)) {
-          Out.Names.SetFilePath(Material, Slashed, Source);
+          Named(Slashed, Source);
           continue;
         }
       }
@@ -159,17 +194,18 @@ TTextureSaveNames TextureNamesForSave(const TTextureSaveRequest& Request) {
       const std::string Relative = (Error ? std::filesystem::path(Source) : Canonical)
                                        .lexically_relative(NewFolder)
                                        .generic_string();
-      if (SaveNamesStaysInFolder(Relative) &&
-          (!Request.BareNames || Relative.find('/') == std::string::npos)) {
-        Out.Names.SetFilePath(Material, Relative, Source);
+      if (SaveNamesStaysInFolder(Relative) && Fits(Relative)) {
+        Named(Relative, Source);
         continue;
       }
-      // Elsewhere: a copy beside the new file.
+      // Elsewhere, or under a name the file cannot hold: a copy beside the new file.
       const std::filesystem::path SourcePath(Source);
       bool Reuse = false;
-      const std::string File =
-          SaveNamesFreeName(NewFolder, SourcePath.stem().string(), SourcePath.extension().string(),
-                            Taken, Source, Reuse);
+      const std::string File = SaveNamesFreeName(
+          NewFolder,
+          SaveNamesCandidates(SourcePath.stem().string(), SourcePath.extension().string(),
+                              Request.ShortNames),
+          Taken, Source, Reuse);
       const std::filesystem::path Target = NewFolder / File;
       if (!Reuse) {
         std::filesystem::copy_file(SourcePath, Target, Error);
@@ -179,8 +215,7 @@ TTextureSaveNames TextureNamesForSave(const TTextureSaveRequest& Request) {
                            Error.message());
         Out.Written.push_back(Target.string());
       }
-      Taken.push_back(File);
-      Out.Names.SetFilePath(Material, File, Target.string());
+      Named(File, Target.string());
     }
   } catch (...) {
     RemoveWrittenPictures(Out);

@@ -14,7 +14,10 @@
 //   pictures, pictures a plug-in handed back) is written as a PNG file beside the new file,
 //   named after the model and the material and numbered when the name is taken;
 // - a name whose file is nowhere to be found (the model showed the placeholder) is kept as it
-//   was, so that the picture is found again once the file is back.
+//   was, so that the picture is found again once the file is back;
+// - a file that holds 8.3 names only (3DS) gets a short name for every longer one, kept apart
+//   from the others and from the files beside it, and the picture is copied or written there
+//   under that name.
 //
 // Nothing of the model changes; the caller hands the table to the writers and keeps it after a
 // successful save, or removes the files written when the save fails.
@@ -30,7 +33,8 @@ struct TTextureSaveRequest {
   const TGLMaterialLibrary* Library = nullptr;
   // The run's table; may be null (no texture was loaded from a file).
   const TMatFileNames* Names = nullptr;
-  // The materials the saved file names (the model's face groups); others keep their entries.
+  // The materials the saved file names (the model's face groups, with both texture layers
+  // where the file keeps them); others keep their entries.
   std::vector<std::string> UsedMaterials;
   // The file the table's folderless names were found beside (the model's last file); may be
   // empty.
@@ -42,6 +46,8 @@ struct TTextureSaveRequest {
   // The file holds bare file names only (3DS): a picture that is not beside the new file is
   // copied there.
   bool BareNames = false;
+  // The file holds 8.3 names only (3DS).
+  bool ShortNames = false;
 };
 
 struct TTextureSaveNames {
@@ -49,6 +55,8 @@ struct TTextureSaveNames {
   TMatFileNames Names;
   // Picture files this save wrote or copied beside the new file.
   std::vector<std::string> Written;
+  // One line per name the save shortened to an 8.3 name (ShortNameReportLine); empty when none.
+  std::string ShortNamesReport;
 };
 
 // Throws EFileError naming the material when a picture file cannot be written; the files

@@ -142,7 +142,7 @@ bool TryReadFloatText(std::string_view Text, long double& Value) {
 }
 
 std::string FloatEditGeneralText(long double Value) {
-  return FormatGeneralNumber(Value, 1);
+  return FormatShownNumber(Value, 1);
 }
 
 std::string FormatFixed(long double Value, int32_t Decimals, bool Thousands) {

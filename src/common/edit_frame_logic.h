@@ -22,8 +22,8 @@ long double DecimalOfSingle(float V);
 // digits with an optional "." and an optional exponent; "." alone is 0. Anything else fails.
 bool TryReadFloatText(std::string_view Text, long double& Value);
 
-// The general float text of the float edit: 15 significant digits, "." always, and a scientific
-// exponent without leading zeros (1E-5).
+// The general float text of the float edit: the shown number form ("0.4" for 0.4f), "."
+// always, and a scientific exponent without leading zeros (1E-5).
 std::string FloatEditGeneralText(long double Value);
 
 // Formats Value by a format text with exactly one float placeholder

@@ -187,13 +187,12 @@ void RoundDecimalDigits(TDecimalDigits& D, int32_t Count) {
   StripTrailingZeros(D.Digits);
 }
 
-std::string FormatGeneralNumber(long double Value, int32_t MinExponentDigits) {
-  if (std::isnan(Value)) return "NAN";
-  if (std::isinf(Value)) return Value < 0 ? "-INF" : "INF";
-  TDecimalDigits D = ExactDecimalDigits(Value);
-  RoundDecimalDigits(D, 15);
-  if (D.Digits.empty()) return "0";
+namespace {
 
+// The general number form of digits already rounded: fixed for exponents -3..15, otherwise
+// "d.dddE-xxx" with at least MinExponentDigits exponent digits and no "+".
+std::string GeneralFormOf(const TDecimalDigits& D, int32_t MinExponentDigits) {
+  if (D.Digits.empty()) return "0";
   std::string Text = D.Negative ? "-" : "";
   const int32_t E = D.Exponent;
   const std::string& Digits = D.Digits;
@@ -217,6 +216,45 @@ std::string FormatGeneralNumber(long double Value, int32_t MinExponentDigits) {
         .append(Digits, static_cast<size_t>(E));
   }
   return Text;
+}
+
+}  // namespace
+
+TDecimalDigits ShortestSingleDigits(float Value) {
+  TDecimalDigits D;
+  D.Negative = std::signbit(Value);
+  if (Value == 0 || !std::isfinite(Value)) return D;
+  // The scientific form of to_chars holds the shortest digits that read back to the float:
+  // "d.ddde±xx".
+  char Buffer[32];
+  const auto Written = std::to_chars(Buffer, Buffer + sizeof Buffer, std::fabs(Value),
+                                     std::chars_format::scientific);
+  const std::string_view Text(Buffer, static_cast<size_t>(Written.ptr - Buffer));
+  const size_t E = Text.find('e');
+  for (const char C : Text.substr(0, E))
+    if (C != '.') D.Digits += C;
+  int32_t Exponent = 0;
+  std::from_chars(Text.data() + E + (Text[E + 1] == '+' ? 2 : 1), Text.data() + Text.size(),
+                  Exponent);
+  D.Exponent = Exponent + 1;
+  StripTrailingZeros(D.Digits);
+  return D;
+}
+
+std::string FormatGeneralNumber(long double Value, int32_t MinExponentDigits) {
+  if (std::isnan(Value)) return "NAN";
+  if (std::isinf(Value)) return Value < 0 ? "-INF" : "INF";
+  TDecimalDigits D = ExactDecimalDigits(Value);
+  RoundDecimalDigits(D, 15);
+  return GeneralFormOf(D, MinExponentDigits);
+}
+
+std::string FormatShownNumber(long double Value, int32_t MinExponentDigits) {
+  if (!std::isfinite(Value)) return FormatGeneralNumber(Value, MinExponentDigits);
+  const bool Single = std::fabs(Value) <= std::numeric_limits<float>::max() &&
+                      static_cast<long double>(static_cast<float>(Value)) == Value;
+  if (!Single) return FormatGeneralNumber(Value, MinExponentDigits);
+  return GeneralFormOf(ShortestSingleDigits(static_cast<float>(Value)), MinExponentDigits);
 }
 
 bool TryReadNumberPart(std::string_view Part, float& Value) {

@@ -34,10 +34,22 @@ TDecimalDigits ExactDecimalDigits(long double Value);
 // 0 or less rounds at the place before the first digit (Count 0: to 0 or to one unit there).
 void RoundDecimalDigits(TDecimalDigits& D, int32_t Count);
 
+// The fewest decimal digits that read back to the same float (0.4f gives 4 with Exponent 0,
+// where its exact expansion is 0.4000000059604644775390625).
+TDecimalDigits ShortestSingleDigits(float Value);
+
 // The general number form: 15 significant digits; fixed form for magnitudes from 0.0001 below
 // 1e15, otherwise "d.dddE-xxx" with at least MinExponentDigits exponent digits and no "+".
-// Zero is "0"; NaN and the infinities are "NAN", "INF" and "-INF".
+// Zero is "0"; NaN and the infinities are "NAN", "INF" and "-INF". A float is widened exactly
+// first, so 0.1f is "0.100000001490116": the form that the vector texts, the files and the
+// scripts fix.
 std::string FormatGeneralNumber(long double Value, int32_t MinExponentDigits = 3);
+
+// A value as the edits show it to a person, in the general number form's layout: a value that
+// a float holds exactly (each value of the model records, widened on its way here) with the
+// fewest digits that read back to that float ("0.4", not "0.400000005960464"); any other value
+// with the general number form's 15 digits, which hide the noise of arithmetic on it.
+std::string FormatShownNumber(long double Value, int32_t MinExponentDigits = 3);
 
 // Reads one number of a vector text: blanks (spaces only) around it, an optional sign, digits
 // with an optional "." and an optional exponent; "." alone is 0. Anything else, an empty text,

@@ -54,6 +54,15 @@ QRect TGLTexture::ChangedSince(qint64 Key) const {
   return {};
 }
 
+std::vector<std::string> TGLLibMaterial::CompanionMaterialNames() const {
+  std::vector<std::string> names;
+  if (!Texture2Name.empty()) names.push_back(Texture2Name);
+  if (const TGLSLBumpShader* bump = BumpShader(); bump && bump->Enabled)
+    for (const std::string* name : {&bump->NormalTextureName, &bump->SpecularTextureName})
+      if (!name->empty()) names.push_back(*name);
+  return names;
+}
+
 TGLLibMaterial& TGLMaterialLibrary::Items(int32_t index) const {
   if (index < 0 || index >= Count()) {
     throw std::out_of_range("Material index " + std::to_string(index) + " out of range 0.." +

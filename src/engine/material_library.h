@@ -190,6 +190,10 @@ class TGLLibMaterial {
 
   // The shader when it is a GLSL bump shader, else null.
   TGLSLBumpShader* BumpShader() const { return dynamic_cast<TGLSLBumpShader*>(Shader.get()); }
+  // The materials of the same library this one draws with, as the model file saves them with
+  // it: its second texture and, while its bump shader is on, the shader's normal and specular
+  // maps; empty names left out.
+  std::vector<std::string> CompanionMaterialNames() const;
 };
 
 class TGLMaterialLibrary {

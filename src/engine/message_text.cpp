@@ -1,5 +1,7 @@
 #include "engine/message_text.h"
 
+#include <new>
+
 std::string PrintableBytes(std::string_view Bytes) {
   static constexpr char kHex[] = "0123456789ABCDEF";
   std::string Out;
@@ -34,4 +36,9 @@ std::string DisplayLineBreaks(std::string_view Text) {
     }
   }
   return Out;
+}
+
+std::string ExceptionText(const std::exception& E) {
+  if (dynamic_cast<const std::bad_alloc*>(&E) != nullptr) return "Not enough memory.";
+  return E.what();
 }

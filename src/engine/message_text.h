@@ -5,6 +5,7 @@
 // before they enter a message, so the message survives every way it is shown (C strings, the
 // terminal, a message box) whole and tells exactly which bytes were found.
 
+#include <exception>
 #include <string>
 #include <string_view>
 
@@ -17,3 +18,8 @@ std::string PrintableBytes(std::string_view Bytes);
 // line feed, becomes one line feed. Messages keep their own line ends; only what shows them
 // calls this.
 std::string DisplayLineBreaks(std::string_view Text);
+
+// The text a user is shown for an exception that ends a command, an open or a save: its own
+// message, or "Not enough memory." when memory ran out (the library's "std::bad_alloc" tells a
+// user nothing). Every place that shows an exception's text takes it from here.
+std::string ExceptionText(const std::exception& E);

@@ -6,9 +6,10 @@
 
 #include "engine/ascii_text.h"
 #include "engine/base_mesh.h"
+#include "engine/dxt_blocks.h"
 #include "engine/material_library.h"
 #include "engine/mesh_objects.h"
-#include "engine/dxt_blocks.h"
+#include "engine/message_text.h"
 #include "formats/format_numbers.h"
 #include "formats/reader_host.h"
 #include "model/editor_host.h"
@@ -274,7 +275,8 @@ bool ReadDCX(TBinaryReader& stream, TDCX& dcx, TEditorHost& host) {
     return true;
   } catch (const TStopReading&) {
   } catch (const std::exception& e) {
-    dcx.Message += std::string("Error! The DCX file is damaged or cut short: ") + e.what() + ".";
+    dcx.Message +=
+        std::string("Error! The DCX file is damaged or cut short: ") + ExceptionText(e) + ".";
   }
   return false;
 }

@@ -56,7 +56,42 @@ std::unordered_map<std::string_view, const TGLLibMaterial*> MaterialsByName(
   return materials;
 }
 
+// A name the OBJ reader reads back whole: it takes a material name up to the first blank.
+bool ObjReadsBack(std::string_view Name) {
+  return !Name.empty() && std::none_of(Name.begin(), Name.end(),
+                                       [](char c) { return static_cast<unsigned char>(c) <= ' '; });
+}
+
 }  // namespace
+
+std::unordered_map<std::string, std::string> ObjMaterialNames(const TGLBaseMesh& Mesh) {
+  const auto materials = MaterialsByName(Mesh.MaterialLibrary);
+  std::unordered_map<std::string, std::string> written;
+  std::vector<std::string> renamed;
+  // Written names compare as the reader finds them in the material file: without regard to
+  // ASCII case. Names that are read back keep them; no new name meets a name of the model.
+  const TStringManager text;
+  std::unordered_set<std::string> taken;
+  for (const auto& object : Mesh.MeshObjects)
+    for (const auto& group : object->FaceGroups) {
+      const std::string& name = group->MaterialName;
+      const bool readsBack = ObjReadsBack(name);
+      if (readsBack) taken.insert(text.LowerCase(name));
+      if (materials.contains(name) && written.try_emplace(name, name).second && !readsBack)
+        renamed.push_back(name);
+    }
+  for (const std::string& name : renamed) {
+    std::string base = name.empty() ? std::string("_") : name;
+    for (char& c : base)
+      if (static_cast<unsigned char>(c) <= ' ') c = '_';
+    std::string candidate = base;
+    for (int32_t n = 2; taken.contains(text.LowerCase(candidate)); ++n)
+      candidate = base + "_" + std::to_string(n);
+    taken.insert(text.LowerCase(candidate));
+    written[name] = candidate;
+  }
+  return written;
+}
 
 void WriteObjMtl(TTextBlockWriter& Out, const TGLBaseMesh& Mesh, const std::string& MtlFileName,
                  const TNormalsMhsA* SmoothBits) {
@@ -68,7 +103,7 @@ void WriteObjMtl(TTextBlockWriter& Out, const TGLBaseMesh& Mesh, const std::stri
                    "\r\n\r\nmtllib " + mtlName + "\r\n";
   options.SmoothBits = SmoothBits;
   // Each group names its material when the library holds it.
-  const auto materials = MaterialsByName(Mesh.MaterialLibrary);
+  const auto materials = ObjMaterialNames(Mesh);
   options.UseMtlFor = &materials;
   WriteObjText(Mesh, options, Out);
 }
@@ -76,6 +111,7 @@ void WriteObjMtl(TTextBlockWriter& Out, const TGLBaseMesh& Mesh, const std::stri
 std::string ObjMtlText(const TGLBaseMesh& Mesh,
                        const TObjTextureFileNameEvent& GetTextureFileName) {
   const auto materials = MaterialsByName(Mesh.MaterialLibrary);
+  const auto written = ObjMaterialNames(Mesh);
   std::string mtl;
   mtl += "# MTL-File exported by Vexmo 3D\r\n";
   mtl.append(SiteLine).append("\r\n");
@@ -83,11 +119,16 @@ std::string ObjMtlText(const TGLBaseMesh& Mesh,
   const TStringManager text;
   std::unordered_set<std::string> handled;
   for (const std::string& name : GroupMaterialsLastFirst(Mesh)) {
-    if (!handled.insert(text.LowerCase(name)).second) continue;
     const auto found = materials.find(name);
-    if (found == materials.end()) continue;
+    const auto as = written.find(name);
+    // A name counts as handled whether or not the library holds it.
+    if (found == materials.end() || as == written.end()) {
+      handled.insert(text.LowerCase(name));
+      continue;
+    }
+    if (!handled.insert(text.LowerCase(as->second)).second) continue;
     const TGLLibMaterial* m = found->second;
-    mtl += "\r\nnewmtl " + m->Name + "\r\n";
+    mtl += "\r\nnewmtl " + as->second + "\r\n";
     const TGLFaceProperties& front = m->FrontProperties;
     AppendColorLine(mtl, "Ka", front.Ambient);
     AppendColorLine(mtl, "Kd", front.Diffuse);

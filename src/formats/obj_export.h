@@ -6,6 +6,7 @@
 
 #include <functional>
 #include <string>
+#include <unordered_map>
 
 #include "model/model_records.h"
 #include "model/model_records_ext.h"
@@ -32,6 +33,13 @@ bool ExportObjMtl(const std::string& ObjFileName, const std::string& MtlFileName
                   const TGLBaseMesh& Mesh, const TObjTextureFileNameEvent& GetTextureFileName,
                   const TNormalsMhsA* SmoothBits = nullptr,
                   const TObjSaveStepHook& BeforeReplace = {});
+
+// The name each material of Mesh's face groups that its library holds is written under, by
+// material name. The OBJ reader takes a material name up to its first blank, so blanks and
+// control characters become "_" ("01 - Default" is written "01_-_Default"); a name so made
+// that another material of the file has already (without regard to ASCII case) gets "_" and a
+// number from 2.
+std::unordered_map<std::string, std::string> ObjMaterialNames(const TGLBaseMesh& Mesh);
 
 // The OBJ text of Mesh with the material lines, into Out.
 void WriteObjMtl(TTextBlockWriter& Out, const TGLBaseMesh& Mesh, const std::string& MtlFileName,

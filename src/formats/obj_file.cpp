@@ -1546,8 +1546,10 @@ void WriteObjText(const TGLBaseMesh& Mesh, const TObjWriteOptions& Options, TTex
     const TMeshObject& o = *objects[i];
     for (int32_t j = 0; j < o.FaceGroups.Count(); ++j) {
       Out.Line("g Mesh" + std::to_string(i + 1) + "-Group" + std::to_string(j + 1));
-      if (Options.UseMtlFor && Options.UseMtlFor->contains(o.FaceGroups[j]->MaterialName))
-        Out.Line("usemtl " + o.FaceGroups[j]->MaterialName);
+      if (Options.UseMtlFor)
+        if (const auto m = Options.UseMtlFor->find(o.FaceGroups[j]->MaterialName);
+            m != Options.UseMtlFor->end())
+          Out.Line("usemtl " + m->second);
       const auto* g = dynamic_cast<const TFGVertexIndexList*>(o.FaceGroups[j]);
       if (!g) continue;
       const std::vector<uint32_t>* bits = nullptr;

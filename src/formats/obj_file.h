@@ -111,8 +111,9 @@ struct TObjWriteOptions {
   // "s" lines.
   const TNormalsMhsA* SmoothBits = nullptr;
   // When set, a face group whose material is listed here gets a "usemtl" line behind its "g"
-  // line (looked up by hash: a file may have as many materials as groups).
-  const std::unordered_map<std::string_view, const TGLLibMaterial*>* UseMtlFor = nullptr;
+  // line naming the material as listed (looked up by hash: a file may have as many materials
+  // as groups).
+  const std::unordered_map<std::string, std::string>* UseMtlFor = nullptr;
 };
 
 // Writes every mesh object of Mesh as OBJ text (CR LF line ends); throws EInvalidVectorFile for

@@ -6,6 +6,7 @@
 #include <unordered_map>
 
 #include "engine/material_library.h"
+#include "engine/message_text.h"
 #include "model/face_group_names.h"
 #include "model/mesh_merging.h"
 #include "texture/bitmap_routines.h"
@@ -13,9 +14,9 @@
 namespace {
 
 const char* const kBspLumpNames[kBspLumpCount] = {
-    "entities", "planes",  "textures", "vertices",    "visibility", "nodes",         "texinfo",
-    "faces",    "lighting", "clipnodes", "leaves",    "marksurfaces", "edges",       "surfedges",
-    "models"};
+    "entities", "planes",       "textures", "vertices",  "visibility",
+    "nodes",    "texinfo",      "faces",    "lighting",  "clipnodes",
+    "leaves",   "marksurfaces", "edges",    "surfedges", "models"};
 
 // The bytes of a lump; refuses one that does not lie inside the file.
 TBinaryReader BspLumpReader(const TBinaryReader& Stream, const TBSPHeader& Header, int32_t Index) {
@@ -108,7 +109,7 @@ bool TQ1BSP::LoadFromFile(const std::string& FileName, TGLMaterialLibrary& Libra
   try {
     Bytes = ReadFileBuffer(FileName);
   } catch (const std::exception& E) {
-    ErrorText = E.what();
+    ErrorText = ExceptionText(E);
     return false;
   }
   TBinaryReader Reader(Bytes);
@@ -272,7 +273,8 @@ TBspImportResult ImportQ1BSP(const TQ1BSP& Bsp, TMeshAs& Meshes, std::string& In
   std::unordered_map<uint64_t, int32_t> TexIndex;
   TexIndex.reserve(F.Vertices.size());
   const auto TexPoint = [&](float U, float V) {
-    auto [It, Added] = TexIndex.try_emplace(BspTexPointKey(U, V), static_cast<int32_t>(TexPoints.size()));
+    auto [It, Added] =
+        TexIndex.try_emplace(BspTexPointKey(U, V), static_cast<int32_t>(TexPoints.size()));
     if (Added) TexPoints.push_back({U, V, 0});
     return It->second;
   };

@@ -16,11 +16,11 @@ TCommandRunner::TLevel TCommandRunner::Begin() {
   return Level;
 }
 
-void TCommandRunner::Fail(TLevel& Level, const char* What) {
+void TCommandRunner::Fail(TLevel& Level, const std::string& What) {
   Level.Failed = true;
   // An inner command's failure is the outer command's: it stops being served only at the top,
   // where the model can go back to how it was before all of it.
-  if (FFailure.empty()) FFailure = *What != '\0' ? What : "Error";
+  if (FFailure.empty()) FFailure = What.empty() ? "Error" : What;
 }
 
 bool TCommandRunner::End(const TLevel& Level) {
@@ -54,8 +54,8 @@ bool TCommandRunner::Has(TCommandNeeds Needs) {
          FHost.TestEnter(true, Needs == TCommandNeeds::FaceGroup);
 }
 
-void TCommandRunner::TickFailed(const char* What) {
-  FHost.StatusText(3, *What != '\0' ? What : "Error");
+void TCommandRunner::TickFailed(const std::string& What) {
+  FHost.StatusText(3, What.empty() ? "Error" : What);
 }
 
 void TCommandRunner::EndTick() {

@@ -11,6 +11,8 @@
 #include <exception>
 #include <string>
 
+#include "engine/message_text.h"
+
 class TDocument;
 class TEditorHost;
 
@@ -31,7 +33,7 @@ class TCommandRunner {
     try {
       Body();
     } catch (const std::exception& E) {
-      Fail(Level, E.what());
+      Fail(Level, ExceptionText(E));
     } catch (...) {
       Fail(Level, "Unknown error");
     }
@@ -60,7 +62,7 @@ class TCommandRunner {
     try {
       Body();
     } catch (const std::exception& E) {
-      TickFailed(E.what());
+      TickFailed(ExceptionText(E));
     } catch (...) {
       TickFailed("Unknown error");
     }
@@ -75,11 +77,11 @@ class TCommandRunner {
     bool Failed = false;
   };
   TLevel Begin();
-  void Fail(TLevel& Level, const char* What);
+  void Fail(TLevel& Level, const std::string& What);
   bool End(const TLevel& Level);
   void Refuse(const std::string& RefusalText);
   bool Has(TCommandNeeds Needs);
-  void TickFailed(const char* What);
+  void TickFailed(const std::string& What);
   void EndTick();
 
   TDocument& FDoc;

@@ -10,6 +10,7 @@
 #include "engine/actor.h"
 #include "engine/base_mesh.h"
 #include "engine/binary_stream.h"
+#include "engine/message_text.h"
 #include "meshedit/mesh_edit.h"
 #include "meshedit/proxy_list.h"
 #include "model/collider_lists.h"
@@ -172,7 +173,7 @@ bool TNativeSaveLoad::SaveModelFile(const std::string& FileName,
     Bytes.SaveToFile(FileName);
     return true;
   } catch (const std::exception& E) {
-    ErrorText = "Error! The file '" + FileName + "' was not saved. " + E.what();
+    ErrorText = "Error! The file '" + FileName + "' was not saved. " + ExceptionText(E);
   } catch (...) {
     ErrorText = "Error! The file '" + FileName + "' was not saved.";
   }
@@ -271,7 +272,7 @@ void TNativeSaveLoad::LoadModelFileIntoEditors(const std::string& FileName, bool
     // Adding keeps the model's skeleton when it has one; the conversion then keeps its bones.
     NativeActorToModel(Carrier, Work.MeshA1, Work.SkelBones, Work.SkelAnims, Adding);
   } catch (const std::exception& E) {
-    throw ENativeLoadError("Error! Cannot open the file '" + FileName + "'. " + E.what());
+    throw ENativeLoadError("Error! Cannot open the file '" + FileName + "'. " + ExceptionText(E));
   }
   const int32_t ReadCount = static_cast<int32_t>(Work.MeshA1.size()) - Base;
   Work.CurAnim = 0;

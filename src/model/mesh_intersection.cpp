@@ -339,18 +339,30 @@ bool FindSegment(TInters& R) {
   }
   R.HitCount = {0, 0};
   R.CornerHitCount = {0, 0};
+  // The angle test takes points near the plane of a large triangle, though they lie off it: a
+  // corner counts as a hit only on the other triangle's plane, else the edge's crossing does.
+  double Largest = 1;
+  for (const TTri* T : {&R.TriA, &R.TriB})
+    for (const TAffineVector& P : *T)
+      for (size_t k = 0; k < 3; ++k) Largest = std::max(Largest, double{std::fabs(P[k])});
+  const double OffPlane = kDegenerate * Largest;
   for (int s = 0; s < 2; ++s) {
     const TTri& S = Triangle(R, s);
     const TTri& T = Triangle(R, 1 - s);
+    const THmgPlane& Plane = R.UnitPlanes[static_cast<size_t>(1 - s)];
+    const auto InPlane = [&](const TAffineVector& P) {
+      return std::fabs(double{Plane[0]} * P[0] + double{Plane[1]} * P[1] + double{Plane[2]} * P[2] +
+                       Plane[3]) <= OffPlane;
+    };
     for (int32_t e = 0; e < 3; ++e) {
       const TAffineVector& Start = S[static_cast<size_t>(kEdges[e][0])];
       const TAffineVector& End = S[static_cast<size_t>(kEdges[e][1])];
       TAffineVector P;
-      if (InTriangle(Start, T))
+      if (InPlane(Start) && InTriangle(Start, T))
         P = Start;
-      else if (InTriangle(End, T))
+      else if (InPlane(End) && InTriangle(End, T))
         P = End;
-      else if (!SegmentPlaneHit(Start, End, R.UnitPlanes[static_cast<size_t>(1 - s)], P))
+      else if (!SegmentPlaneHit(Start, End, Plane, P))
         continue;
       int32_t k = 0;
       if (CornerOf(P, T, k)) {

@@ -2,9 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
-#include <initializer_list>
 #include <queue>
 #include <unordered_map>
+#include <unordered_set>
 #include <utility>
 
 #include "common/point_box_tree.h"
@@ -456,14 +456,16 @@ TJoinOutcome JoinTriangles(TMeshA& Mesh, int32_t FaceGroup, const TAffineVector*
 }
 
 // ---- Joining neighbours by their angles ----
+//
+// The limits say which neighbours may join: their normals within the normals angle, and the
+// point that goes lying on a straight line between two of its neighbours within the side angle
+// (or inside a fan of three). A point goes only with every triangle that uses it: they are all
+// selected triangles of the face group, and their outline is covered again by fewer triangles,
+// cut along that straight line. No other triangle ever ends at a point that went, so the
+// surface keeps its border: a closed one stays closed, an open one keeps its holes.
 
 namespace {
 
-using TMinHeap = std::priority_queue<int32_t, std::vector<int32_t>, std::greater<>>;
-
-// Whether a join or a turn leaves the surface as it was, worked out in double precision: the
-// limits on angles say which triangles may join, but only a point that lies on the new edge (or,
-// inside a fan of three, in the new triangle) can go without opening or bending the surface.
 using TJoinVec = std::array<double, 3>;
 
 TJoinVec JoinVec(const TAffineVector& v) {
@@ -478,103 +480,18 @@ double JoinDot(const TJoinVec& a, const TJoinVec& b) {
 TJoinVec JoinCross(const TJoinVec& a, const TJoinVec& b) {
   return {a[1] * b[2] - a[2] * b[1], a[2] * b[0] - a[0] * b[2], a[0] * b[1] - a[1] * b[0]};
 }
-
-// How far a point may lie off a line or a plane through points of this size and still count as
-// on it: positions are floats, so points meant to lie on a line (a midpoint, say) miss it by a
-// rounding of the last few bits of their largest coordinate.
-double JoinTolerance(std::initializer_list<TAffineVector> Points) {
-  float Largest = 0;
-  for (const TAffineVector& p : Points)
-    for (size_t k = 0; k < 3; ++k) Largest = std::max(Largest, std::fabs(p[k]));
-  return 1e-6 * Largest;
+double JoinLength(const TJoinVec& a) {
+  return std::sqrt(JoinDot(a, a));
 }
 
-}  // namespace
-
-bool LiesOnSegmentWithinRounding(const TAffineVector& P, const TAffineVector& A,
-                                 const TAffineVector& B) {
-  const TJoinVec a = JoinVec(A), d = JoinSub(JoinVec(B), a), r = JoinSub(JoinVec(P), a);
-  const double L = JoinDot(d, d);
-  const double t = L > 0 ? std::clamp(JoinDot(r, d) / L, 0.0, 1.0) : 0.0;
-  const TJoinVec Off = {r[0] - t * d[0], r[1] - t * d[1], r[2] - t * d[2]};
-  return std::sqrt(JoinDot(Off, Off)) <= JoinTolerance({P, A, B});
-}
-
-namespace {
-
-// The corners of a triangle in double precision.
-std::array<TJoinVec, 3> JoinCorners(const TMeshA& Mesh, const TTrigA& t) {
-  return {JoinVec(Mesh.Points[static_cast<size_t>(t.P0)].Position()),
-          JoinVec(Mesh.Points[static_cast<size_t>(t.P1)].Position()),
-          JoinVec(Mesh.Points[static_cast<size_t>(t.P2)].Position())};
-}
-
-// Twice the triangle's area as it faces along the unit normal n: negative when it is turned
-// over against n.
-double JoinFacingArea(const std::array<TJoinVec, 3>& P, const TJoinVec& n) {
-  return JoinDot(JoinCross(JoinSub(P[1], P[0]), JoinSub(P[2], P[0])), n);
-}
-
-// D lies within ten times the tolerance of the plane through A, B and C.
-bool JoinNearlyInPlane(const TAffineVector& A, const TAffineVector& B, const TAffineVector& C,
-                       const TAffineVector& D) {
-  const TJoinVec a = JoinVec(A);
-  const TJoinVec n = JoinCross(JoinSub(JoinVec(B), a), JoinSub(JoinVec(C), a));
-  const double Length = std::sqrt(JoinDot(n, n));
-  if (!(Length > 0)) return true;
-  return std::fabs(JoinDot(JoinSub(JoinVec(D), a), n)) <= 10 * JoinTolerance({A, B, C, D}) * Length;
-}
-
-}  // namespace
-
-bool CoversTheSameSurface(const TMeshA& Mesh, std::initializer_list<const TTrigA*> Old,
-                          std::initializer_list<const TTrigA*> Whole) {
-  if (Whole.size() == 0) return false;
-  for (const auto* Set : {&Old, &Whole})
-    for (const TTrigA* t : *Set)
-      if (!CornersValid(Mesh, *t)) return false;
-  const std::array<TJoinVec, 3> W = JoinCorners(Mesh, **Whole.begin());
-  TJoinVec n = JoinCross(JoinSub(W[1], W[0]), JoinSub(W[2], W[0]));
-  const double Length = std::sqrt(JoinDot(n, n));
-  if (!(Length > 0)) return false;
-  for (double& x : n) x /= Length;
-  double Tolerance = 0, Span = 0;
-  for (const auto* Set : {&Old, &Whole})
-    for (const TTrigA* t : *Set)
-      for (int c = 0; c < 3; ++c) {
-        const TAffineVector p = Mesh.Points[static_cast<size_t>(t->Corner(c))].Position();
-        Tolerance = std::max(Tolerance, JoinTolerance({p}));
-        Span = std::max(Span,
-                        std::sqrt(JoinDot(JoinSub(JoinVec(p), W[0]), JoinSub(JoinVec(p), W[0]))));
-      }
-  double OldArea = 0, WholeArea = 0;
-  for (const TTrigA* t : Old) {
-    const std::array<TJoinVec, 3> P = JoinCorners(Mesh, *t);
-    for (const TJoinVec& p : P)
-      if (std::fabs(JoinDot(JoinSub(p, W[0]), n)) > Tolerance) return false;
-    const double a = JoinFacingArea(P, n);
-    // A sliver thinner than the tolerance may face either way.
-    if (a < -2 * Tolerance * Span) return false;
-    OldArea += std::fabs(a);
-  }
-  for (const TTrigA* t : Whole) {
-    const std::array<TJoinVec, 3> P = JoinCorners(Mesh, *t);
-    const double a = JoinFacingArea(P, n);
-    if (a < -2 * Tolerance * Span) return false;
-    WholeArea += std::fabs(a);
-  }
-  return std::fabs(OldArea - WholeArea) <= 4 * Tolerance * Span * static_cast<double>(Old.size());
-}
-
-namespace {
+// A point's triangles go together: more than this many are left for later, when its
+// neighbours' joins have made its fan smaller (or never).
+constexpr size_t kMaxFan = 32;
 
 class TAngleJoin {
  public:
-  // OneSided: a point on a straight line may go while triangles on the line's other side still
-  // end at it (they may let it go later); Clean() tells afterwards whether they all did.
-  TAngleJoin(TMeshA& Mesh, int32_t FaceGroup, float NormalsDegrees, float SideDegrees,
-             bool OneSided)
-      : FMesh(Mesh), FGroup(FaceGroup), T(Triangles(Mesh, FaceGroup)), FOneSided(OneSided) {
+  TAngleJoin(TMeshA& Mesh, int32_t FaceGroup, float NormalsDegrees, float SideDegrees)
+      : FMesh(Mesh), T(Triangles(Mesh, FaceGroup)), FGroup(FaceGroup) {
     const auto Cos = [](float Degrees) {
       return std::cos(static_cast<float>(Degrees * (3.14159265358979323846 / 180)));
     };
@@ -583,41 +500,83 @@ class TAngleJoin {
     const size_t n = T.size(), Points = Mesh.Points.size();
     Normals.resize(n);
     Sel.assign(n, 0);
-    // Which triangles use each point: counted, then filled (a triangle naming a point twice is
-    // listed twice, which the walks below take once; so are some that regain a point).
-    Start.assign(Points + 1, 0);
+    Users.resize(Points);
+    Versions.assign(Points, 0);
+    Fixed.assign(Points, 0);
     for (size_t i = 0; i < n; ++i) {
-      if (!CornersValid(Mesh, T[i])) continue;
-      Normals[i] = TriangleMeshNormal(Mesh, T[i]);
-      Sel[i] = T[i].IsSelected() ? 1 : 0;
-      if (!Sel[i]) continue;
-      ++Selected;
-      for (int c = 0; c < 3; ++c) ++Start[static_cast<size_t>(T[i].Corner(c)) + 1];
+      if (CornersValid(Mesh, T[i]) && T[i].IsSelected()) {
+        Normals[i] = TriangleMeshNormal(Mesh, T[i]);
+        Sel[i] = 1;
+        ++Selected;
+        for (int c = 0; c < 3; ++c) {
+          std::vector<int32_t>& L = Users[static_cast<size_t>(T[i].Corner(c))];
+          if (L.empty() || L.back() != static_cast<int32_t>(i))
+            L.push_back(static_cast<int32_t>(i));
+        }
+      }
     }
-    for (size_t p = 0; p < Points; ++p) Start[p + 1] += Start[p];
-    // Every triangle of the mesh that names a point, selected or not, in any face group: in the
-    // end no triangle may end at a point that went.
-    PointUses.assign(Points, 0);
-    for (const TFaceA& f : Mesh.FaceG)
-      for (const TTrigA& t : f.FgTrig) CountCorners(t, 1);
-    Users.resize(static_cast<size_t>(Start[Points]));
-    End.assign(Start.begin() + 1, Start.end());
-    std::vector<int32_t> Fill(Start.begin(), Start.end() - 1);
-    for (size_t i = 0; i < n; ++i)
-      if (Sel[i])
-        for (int c = 0; c < 3; ++c)
-          Users[static_cast<size_t>(Fill[static_cast<size_t>(T[i].Corner(c))]++)] =
-              static_cast<int32_t>(i);
+    // Points at the place of another point (to the rounding of their size): a seam, the surface
+    // going on beyond it through other points. Its border stays as it is, or the seam would open.
+    Twin.assign(Points, 0);
+    {
+      float Largest = 1;
+      for (const TPointA& p : Mesh.Points)
+        Largest = std::max({Largest, std::fabs(p.X), std::fabs(p.Y), std::fabs(p.Z)});
+      const double Near = 1e-5 * Largest;
+      const auto Cell = [&](const TPointA& p) {
+        return std::array<int64_t, 3>{static_cast<int64_t>(std::floor(p.X / Near)),
+                                      static_cast<int64_t>(std::floor(p.Y / Near)),
+                                      static_cast<int64_t>(std::floor(p.Z / Near))};
+      };
+      const auto Key = [](const std::array<int64_t, 3>& c) {
+        return (static_cast<uint64_t>(c[0]) * 0x9E3779B97F4A7C15ull + static_cast<uint64_t>(c[1])) *
+                   0x9E3779B97F4A7C15ull +
+               static_cast<uint64_t>(c[2]);
+      };
+      std::unordered_map<uint64_t, std::vector<int32_t>> Cells;
+      for (size_t i = 0; i < Points; ++i) {
+        const TPointA& p = Mesh.Points[i];
+        if (!std::isfinite(p.X) || !std::isfinite(p.Y) || !std::isfinite(p.Z)) continue;
+        const std::array<int64_t, 3> c = Cell(p);
+        for (int64_t dx = -1; dx <= 1; ++dx)
+          for (int64_t dy = -1; dy <= 1; ++dy)
+            for (int64_t dz = -1; dz <= 1; ++dz) {
+              const auto It = Cells.find(Key({c[0] + dx, c[1] + dy, c[2] + dz}));
+              if (It == Cells.end()) continue;
+              for (const int32_t j : It->second) {
+                const TPointA& q = Mesh.Points[static_cast<size_t>(j)];
+                if (std::fabs(p.X - q.X) <= Near && std::fabs(p.Y - q.Y) <= Near &&
+                    std::fabs(p.Z - q.Z) <= Near)
+                  Twin[i] = Twin[static_cast<size_t>(j)] = 1;
+              }
+            }
+        Cells[Key(c)].push_back(static_cast<int32_t>(i));
+      }
+    }
+    // Every other triangle of the mesh keeps its points: unselected ones and those of the other
+    // face groups.
+    for (size_t g = 0; g < Mesh.FaceG.size(); ++g) {
+      const auto& Trigs = Mesh.FaceG[g].FgTrig;
+      for (size_t i = 0; i < Trigs.size(); ++i) {
+        if (static_cast<int32_t>(g) == FaceGroup && Sel[i]) continue;
+        const TTrigA& t = Trigs[i];
+        for (int c = 0; c < 3; ++c) {
+          const int32_t p = t.Corner(c), q = t.Corner((c + 1) % 3);
+          if (!ValidPoint(Mesh, p)) continue;
+          ++Fixed[static_cast<size_t>(p)];
+          if (ValidPoint(Mesh, q) && p != q) ++FixedEdges[EdgeKey(p, q)];
+        }
+        if (CornersValid(Mesh, t)) FixedTriangles.insert(TriangleKey(t.P0, t.P1, t.P2));
+      }
+    }
   }
 
   TAngleJoinResult Run() {
     TAngleJoinResult R;
     R.Examined = Selected >= 2;
-    // The first pass meets every selected triangle; it changes nothing when it joins nothing.
-    TMinHeap All;
-    for (size_t i = 0; i < Sel.size(); ++i)
-      if (Sel[i]) All.push(static_cast<int32_t>(i));
-    bool Joined = Pass(All, false);
+    for (size_t p = 0; p < Users.size(); ++p)
+      if (!Users[p].empty()) Consider(static_cast<int32_t>(p));
+    bool Joined = Drain();
     if (!Joined) Joined = R.Turned = TurnPass();
     R.Joined = static_cast<int32_t>(Deleted.size());
     if (Joined) {
@@ -628,302 +587,550 @@ class TAngleJoin {
     return R;
   }
 
-  // No triangle ends at a point that went.
-  bool Clean() const {
-    return std::all_of(Gone.begin(), Gone.end(), [&](int32_t p) { return UsesOf(p) == 0; });
-  }
-
  private:
+  // How a point goes: the triangles using it (ascending) and the fewer that replace them.
+  // Normals and Side are the cosines of the largest normals angle and side angle its going
+  // needs; the flattest points (largest Key) go first.
+  struct TPlan {
+    std::vector<int32_t> Fan;
+    std::vector<std::array<int32_t, 3>> New;
+    float Normals = 1, Side = 1, Key = 1;
+  };
+  struct TQueued {
+    float Key;
+    int32_t Point;
+    // Only a point's latest entry counts.
+    uint32_t Version;
+    // Lower priority: a smaller key, or as large and a later point.
+    bool operator<(const TQueued& o) const { return Key != o.Key ? Key < o.Key : Point > o.Point; }
+  };
+
+  static uint64_t TriangleKey(int32_t a, int32_t b, int32_t c) {
+    std::array<uint32_t, 3> k{static_cast<uint32_t>(a), static_cast<uint32_t>(b),
+                              static_cast<uint32_t>(c)};
+    std::sort(k.begin(), k.end());
+    // A hash of the sorted corners.
+    uint64_t h = k[0];
+    h = h * 0x9E3779B97F4A7C15ull + k[1];
+    h = h * 0x9E3779B97F4A7C15ull + k[2];
+    return h;
+  }
   static bool Has(const TTrigA& t, int32_t p) { return t.P0 == p || t.P1 == p || t.P2 == p; }
-  // A listed user that still counts: selected and still holding the point. The pair whose
-  // turn is being tried may yet be turned back, so it also counts for the points it had.
-  bool Uses(int32_t t, int32_t p) const {
-    if (!Sel[static_cast<size_t>(t)]) return false;
-    if (Has(T[static_cast<size_t>(t)], p)) return true;
-    return FPending &&
-           ((t == FPendingA && Has(FPendingCopyA, p)) || (t == FPendingJ && Has(FPendingCopyJ, p)));
+  TJoinVec Pos(int32_t p) const { return JoinVec(FMesh.Points[static_cast<size_t>(p)].Position()); }
+  TAffineVector PosF(int32_t p) const { return FMesh.Points[static_cast<size_t>(p)].Position(); }
+
+  // The selected triangles using p, once each, ascending; the list drops those that no longer do.
+  const std::vector<int32_t>& UsersOf(int32_t p) {
+    std::vector<int32_t>& L = Users[static_cast<size_t>(p)];
+    std::erase_if(L, [&](int32_t t) {
+      return !Sel[static_cast<size_t>(t)] || !Has(T[static_cast<size_t>(t)], p);
+    });
+    return L;
   }
-  // The selected triangles using point p (some more than once). Joins leave behind triangles
-  // that no longer use a point, or are gone; they are dropped from the list as it is walked, so
-  // that points the joins pass through many times keep short lists.
-  template <class F>
-  void ForUsers(int32_t p, F&& Fn) {
-    if (p < 0 || static_cast<size_t>(p) + 1 >= Start.size()) return;
-    const auto P = static_cast<size_t>(p);
-    int32_t w = Start[P];
-    for (int32_t k = Start[P]; k < End[P]; ++k) {
-      const int32_t x = Users[static_cast<size_t>(k)];
-      if (!Uses(x, p)) continue;
-      Users[static_cast<size_t>(w++)] = x;
-      Fn(x);
+  // Lists triangle t as a user of p (the lists stay ascending, each triangle once).
+  void AddUser(int32_t p, int32_t t) {
+    std::vector<int32_t>& L = Users[static_cast<size_t>(p)];
+    const auto At = std::lower_bound(L.begin(), L.end(), t);
+    if (At == L.end() || *At != t) L.insert(At, t);
+  }
+  // How many triangles of the mesh have the edge p-q.
+  int32_t EdgeUses(int32_t p, int32_t q) {
+    int32_t k = 0;
+    if (!FixedEdges.empty())
+      if (const auto It = FixedEdges.find(EdgeKey(p, q)); It != FixedEdges.end()) k = It->second;
+    for (const int32_t t : UsersOf(p)) k += Has(T[static_cast<size_t>(t)], q);
+    return k;
+  }
+  // Whether a triangle of the mesh other than those of Fan has the corners a, b, c.
+  bool TriangleExists(int32_t a, int32_t b, int32_t c, const std::vector<int32_t>& Fan) {
+    for (const int32_t t : UsersOf(a)) {
+      const TTrigA& x = T[static_cast<size_t>(t)];
+      if (Has(x, b) && Has(x, c) && !std::binary_search(Fan.begin(), Fan.end(), t)) return true;
     }
-    End[P] = w;
-    if (Extra.empty()) return;
-    if (const auto It = Extra.find(p); It != Extra.end()) {
-      std::vector<int32_t>& L = It->second;
-      size_t e = 0;
-      for (const int32_t x : L) {
-        if (!Uses(x, p)) continue;
-        L[e++] = x;
-        Fn(x);
+    // The other triangles' keys may collide: a match is only a reason to leave the point.
+    return !FixedTriangles.empty() && FixedTriangles.contains(TriangleKey(a, b, c));
+  }
+
+  // Triangulates the polygon Poly (outline order, facing along n) by ears, the best-shaped
+  // ear first. False when some part of it has no ear (it folds over itself seen along n).
+  bool Triangulate(std::vector<int32_t> Poly, const TJoinVec& n,
+                   std::vector<std::array<int32_t, 3>>& Out) const {
+    // A plane across n.
+    TJoinVec u = std::fabs(n[0]) < 0.6 ? TJoinVec{1, 0, 0} : TJoinVec{0, 1, 0};
+    u = JoinCross(n, u);
+    const double ul = JoinLength(u);
+    for (double& x : u) x /= ul;
+    const TJoinVec w = JoinCross(n, u);
+    struct T2 {
+      double X, Y;
+    };
+    const auto Flat = [&](int32_t p) {
+      const TJoinVec q = Pos(p);
+      return T2{JoinDot(q, u), JoinDot(q, w)};
+    };
+    const auto Cross2 = [](const T2& a, const T2& b, const T2& c) {
+      return (b.X - a.X) * (c.Y - a.Y) - (b.Y - a.Y) * (c.X - a.X);
+    };
+    while (Poly.size() > 3) {
+      const size_t m = Poly.size();
+      std::vector<T2> P(m);
+      double Scale = 0;
+      for (size_t i = 0; i < m; ++i) {
+        P[i] = Flat(Poly[i]);
+        Scale = std::max({Scale, std::fabs(P[i].X - P[0].X), std::fabs(P[i].Y - P[0].Y)});
       }
-      L.resize(e);
+      const double Eps = 1e-12 * Scale * Scale;
+      size_t Best = m;
+      double BestQuality = -1;
+      for (size_t i = 0; i < m; ++i) {
+        const size_t a = (i + m - 1) % m, c = (i + 1) % m;
+        if (!(Cross2(P[a], P[i], P[c]) > Eps)) continue;
+        bool Clear = true;
+        for (size_t k = 0; k < m && Clear; ++k) {
+          if (k == a || k == i || k == c) continue;
+          Clear = !(Cross2(P[a], P[i], P[k]) >= -Eps && Cross2(P[i], P[c], P[k]) >= -Eps &&
+                    Cross2(P[c], P[a], P[k]) >= -Eps);
+        }
+        if (!Clear) continue;
+        const double q = MinAngleCosine(Poly[a], Poly[i], Poly[c]);
+        // The smallest angle largest: its largest cosine smallest.
+        if (Best == m || -q > BestQuality) {
+          Best = i;
+          BestQuality = -q;
+        }
+      }
+      if (Best == m) return false;
+      Out.push_back({Poly[(Best + m - 1) % m], Poly[Best], Poly[(Best + 1) % m]});
+      Poly.erase(Poly.begin() + static_cast<std::ptrdiff_t>(Best));
     }
+    if (Poly.size() == 3) Out.push_back({Poly[0], Poly[1], Poly[2]});
+    return true;
   }
-  // The triangles sharing a point with triangle t (t among them; some more than once).
-  template <class F>
-  void ForNeighbours(int32_t t, F&& Fn) {
-    const TTrigA& x = T[static_cast<size_t>(t)];
-    for (int c = 0; c < 3; ++c) ForUsers(x.Corner(c), Fn);
+  // The cosine of the triangle's smallest angle.
+  double MinAngleCosine(int32_t a, int32_t b, int32_t c) const {
+    const TJoinVec P[3] = {Pos(a), Pos(b), Pos(c)};
+    double Largest = -1;
+    for (int k = 0; k < 3; ++k) {
+      const TJoinVec e1 = JoinSub(P[(k + 1) % 3], P[k]), e2 = JoinSub(P[(k + 2) % 3], P[k]);
+      const double l = JoinLength(e1) * JoinLength(e2);
+      Largest = std::max(Largest, l > 0 ? JoinDot(e1, e2) / l : 1.0);
+    }
+    return Largest;
   }
-  void AddUser(int32_t p, int32_t t) { Extra[p].push_back(t); }
-  void CountCorners(const TTrigA& t, int32_t Delta) {
-    for (int c = 0; c < 3; ++c)
-      if (ValidPoint(FMesh, t.Corner(c))) PointUses[static_cast<size_t>(t.Corner(c))] += Delta;
-  }
-  int32_t UsesOf(int32_t p) const { return PointUses[static_cast<size_t>(p)]; }
 
-  TAffineVector Pos(int32_t p) const { return FMesh.Points[static_cast<size_t>(p)].Position(); }
+  // The side test of a straight line from A through V towards B: the angle at A between the
+  // directions to B and to V, as a cosine.
+  float Straightness(int32_t A, int32_t V, int32_t B) const {
+    const TAffineVector d = VectorNormalize(VectorSubtract(PosF(A), PosF(B)));
+    const TAffineVector e = VectorNormalize(VectorSubtract(PosF(A), PosF(V)));
+    return VectorDotProduct(d, e);
+  }
 
-  // A triangle changed: it and its neighbours may now join where they did not. Those the
-  // running pass has yet to reach go into it, the others wait for the next pass.
-  void Touch(int32_t t) {
-    if (!FTrack) return;
-    const auto Mark = [&](int32_t x) {
-      if (x > FOuter)
-        FQueue->push(x);
-      else
-        FLater.push_back(x);
+  // Whether point V can go now, and how. Every test that the limits decide lowers the plan's
+  // keys (cosines); the others do not depend on them. Without Full only the fan and the line
+  // through V are looked at: the key is then an upper bound of the full plan's.
+  bool MakePlan(int32_t V, TPlan& Plan, bool Full = true) {
+    if (!ValidPoint(FMesh, V) || Fixed[static_cast<size_t>(V)] > 0) return false;
+    Plan.Fan = UsersOf(V);
+    const std::vector<int32_t>& Fan = Plan.Fan;
+    const size_t k = Fan.size();
+    if (k > kMaxFan) return false;
+    // Each triangle (V, X, Y) gives the outline edge X -> Y; chained, they go round V once, or
+    // run from one border edge at V to the other.
+    std::vector<TOutline>& Edges = FEdges;
+    Edges.clear();
+    for (const int32_t t : Fan) {
+      const TTrigA& x = T[static_cast<size_t>(t)];
+      const int c = CornerOf(x, V);
+      const int32_t X = x.Corner((c + 1) % 3), Y = x.Corner((c + 2) % 3);
+      if (X == V || Y == V || X == Y) return false;
+      Edges.push_back({X, Y, t});
+    }
+    // Round the inside, the walk starts at the first triangle's edge.
+    const int32_t First = Edges[0].X;
+    std::vector<int32_t>& Ends = FDistinct;
+    Ends.clear();
+    for (const TOutline& e : Edges) Ends.push_back(e.Y);
+    std::sort(Ends.begin(), Ends.end());
+    std::sort(Edges.begin(), Edges.end(),
+              [](const TOutline& a, const TOutline& b) { return a.X < b.X; });
+    for (size_t j = 1; j < k; ++j)
+      if (Edges[j].X == Edges[j - 1].X || Ends[j] == Ends[j - 1]) return false;
+    const auto From = [&](int32_t X) -> const TOutline* {
+      const auto It = std::lower_bound(Edges.begin(), Edges.end(), X,
+                                       [](const TOutline& e, int32_t x) { return e.X < x; });
+      return It != Edges.end() && It->X == X ? &*It : nullptr;
     };
-    Mark(t);
-    ForNeighbours(t, Mark);
-  }
-
-  // Triangle a absorbs its neighbour i when a shared point can go; true when it did.
-  bool TryJoin(int32_t a, int32_t i) {
-    if (!(VectorDotProduct(Normals[static_cast<size_t>(a)], Normals[static_cast<size_t>(i)]) > cN))
-      return false;
-    TJointPoints J;
-    if (JointOf(T[static_cast<size_t>(a)], T[static_cast<size_t>(i)], J) != TJointFailure::None)
-      return false;
-    const TAffineVector Ua = Pos(J.U1), Ui = Pos(J.U2);
-    const TAffineVector d = VectorNormalize(VectorSubtract(Ua, Ui));
-    const TAffineVector e1 = VectorNormalize(VectorSubtract(Ua, Pos(J.S1)));
-    const TAffineVector e2 = VectorNormalize(VectorSubtract(Ua, Pos(J.S2)));
-    // A shared point on the straight border from U_a to U_i goes when it lies on that line, so
-    // that triangle a grown to U_i covers both, and no other triangle ends at it (or, in the
-    // one-sided run, the triangles that do lie beyond the line and may let it go later).
-    const auto Straight = [&](int32_t S) {
-      return (FOneSided || UsesOf(S) == 2) && LiesOnSegmentWithinRounding(Pos(S), Ua, Ui);
-    };
-    int32_t Remove = -1, c = -1;
-    if (VectorDotProduct(d, e1) > cS && Straight(J.S1)) {
-      Remove = J.S1;
-    } else if (VectorDotProduct(d, e2) > cS && Straight(J.S2)) {
-      Remove = J.S2;
+    int32_t Start = -1;
+    for (const TOutline& e : Edges) {
+      if (std::binary_search(Ends.begin(), Ends.end(), e.X)) continue;
+      if (Start >= 0) return false;
+      Start = e.X;
+    }
+    const bool Border = Start >= 0;
+    if (Border && Twin[static_cast<size_t>(V)]) return false;
+    // A point goes between two joined triangles at least (a border's ear stays), inside the
+    // surface among three at least.
+    if (k < 2 || (!Border && k < 3)) return false;
+    if (!Border) Start = First;
+    std::vector<int32_t>& Link = FLink;
+    std::vector<int32_t>& Around = FAround;
+    Link.assign(1, Start);
+    Around.clear();
+    for (int32_t X = Start; Around.size() < k;) {
+      const TOutline* e = From(X);
+      if (!e) return false;
+      Around.push_back(e->Triangle);
+      X = e->Y;
+      Link.push_back(X);
+    }
+    if (Border) {
+      if (From(Link.back())) return false;
     } else {
-      // A fan of three: the first selected triangle with both free points and one shared one.
-      ForUsers(J.U1, [&](int32_t x) {
-        if (x == a || x == i || !Sel[static_cast<size_t>(x)] || (c >= 0 && x >= c)) return;
-        const TTrigA& t = T[static_cast<size_t>(x)];
-        bool HasUi = false, Has1 = false, Has2 = false, HasUa = false;
-        for (int k = 0; k < 3; ++k) {
-          HasUa |= t.Corner(k) == J.U1;
-          HasUi |= t.Corner(k) == J.U2;
-          Has1 |= t.Corner(k) == J.S1;
-          Has2 |= t.Corner(k) == J.S2;
-        }
-        if (HasUa && HasUi && Has1 != Has2) {
-          c = x;
-          Remove = Has1 ? J.S1 : J.S2;
-        }
-      });
-      if (c < 0) return false;
-      // The three must lie flat around the point, which only they use, and fill the triangle
-      // that replaces them.
-      if (UsesOf(Remove) != 3) return false;
-      TTrigA Grown = T[static_cast<size_t>(a)];
-      Grown.SetCorner(CornerOf(Grown, Remove), J.U2);
-      if (!CoversTheSameSurface(
-              FMesh,
-              {&T[static_cast<size_t>(a)], &T[static_cast<size_t>(i)], &T[static_cast<size_t>(c)]},
-              {&Grown}))
-        return false;
+      if (Link.back() != Start) return false;
+      Link.pop_back();
     }
-    TTrigA& A = T[static_cast<size_t>(a)];
-    const TTrigA& I = T[static_cast<size_t>(i)];
-    const int b = CornerOf(A, Remove), k = CornerOf(I, J.U2);
-    Touch(a);
-    --PointUses[static_cast<size_t>(Remove)];
-    ++PointUses[static_cast<size_t>(J.U2)];
-    A.SetCorner(b, J.U2);
-    for (int l = 0; l < 2; ++l) A.TexInd[l][b] = I.TexInd[l][k];
-    AddUser(J.U2, a);
-    FNewPoint = J.U2;
-    Gone.push_back(Remove);
-    for (const int32_t x : {i, c}) {
-      if (x < 0) continue;
-      CountCorners(T[static_cast<size_t>(x)], -1);
-      Sel[static_cast<size_t>(x)] = 0;
-      Deleted.push_back(x);
-      Touch(x);
+    {
+      std::vector<int32_t>& Distinct = FDistinct;
+      Distinct = Link;
+      std::sort(Distinct.begin(), Distinct.end());
+      if (std::adjacent_find(Distinct.begin(), Distinct.end()) != Distinct.end()) return false;
     }
-    Touch(a);
+
+    // Neighbours across each edge at V: their normals within the limit.
+    Plan.Normals = 1;
+    const size_t Pairs = Border ? k - 1 : k;
+    for (size_t j = 0; j < Pairs; ++j)
+      Plan.Normals = std::min(Plan.Normals,
+                              VectorDotProduct(Normals[static_cast<size_t>(Around[j])],
+                                               Normals[static_cast<size_t>(Around[(j + 1) % k])]));
+    if (!(Plan.Normals > cN)) return false;
+
+    // The straight line through V, seen within the side angle from both its ends: from one
+    // border neighbour to the other, or between two neighbours round V; a fan of three needs
+    // none.
+    std::vector<std::vector<int32_t>> Polygons;
+    Plan.Side = 1;
+    if (Border) {
+      const int32_t A = Link.front(), B = Link.back();
+      Plan.Side = std::min(Straightness(A, V, B), Straightness(B, V, A));
+      Polygons.push_back(Link);
+    } else if (k == 3) {
+      Polygons.push_back(Link);
+    } else {
+      // For each neighbour, the one most nearly opposite it seen from V.
+      std::vector<TAffineVector>& Dir = FDir;
+      Dir.resize(k);
+      for (size_t j = 0; j < k; ++j)
+        Dir[j] = VectorNormalize(VectorSubtract(PosF(Link[j]), PosF(V)));
+      size_t BestA = k, BestB = k;
+      Plan.Side = -2;
+      for (size_t a = 0; a < k; ++a) {
+        size_t Opposite = k;
+        float Most = 2;
+        for (size_t b = a + 2; b < k; ++b) {
+          if (a == 0 && b == k - 1) continue;
+          const float d = VectorDotProduct(Dir[a], Dir[b]);
+          if (d < Most) {
+            Most = d;
+            Opposite = b;
+          }
+        }
+        if (Opposite == k) continue;
+        const float s = std::min(Straightness(Link[a], V, Link[Opposite]),
+                                 Straightness(Link[Opposite], V, Link[a]));
+        if (s > Plan.Side) {
+          Plan.Side = s;
+          BestA = a;
+          BestB = Opposite;
+        }
+      }
+      if (BestA == k) return false;
+      std::vector<int32_t> One(Link.begin() + static_cast<std::ptrdiff_t>(BestA),
+                               Link.begin() + static_cast<std::ptrdiff_t>(BestB) + 1);
+      std::vector<int32_t> Two(Link.begin() + static_cast<std::ptrdiff_t>(BestB), Link.end());
+      Two.insert(Two.end(), Link.begin(), Link.begin() + static_cast<std::ptrdiff_t>(BestA) + 1);
+      Polygons.push_back(std::move(One));
+      Polygons.push_back(std::move(Two));
+    }
+    if (!(Plan.Side > cS)) return false;
+    Plan.Key = std::min(Plan.Normals, Plan.Side);
+    if (!Full) return true;
+
+    // The fan's facing: the new triangles are laid out across it and must face along it.
+    Plan.New.clear();
+    {
+      TJoinVec n{0, 0, 0};
+      for (const int32_t t : Fan) {
+        const TTrigA& x = T[static_cast<size_t>(t)];
+        const TJoinVec a = Pos(x.P0);
+        const TJoinVec c = JoinCross(JoinSub(Pos(x.P1), a), JoinSub(Pos(x.P2), a));
+        for (size_t q = 0; q < 3; ++q) n[q] += c[q];
+      }
+      const double nl = JoinLength(n);
+      if (!(nl > 0) || !std::isfinite(nl)) return false;
+      for (double& x : n) x /= nl;
+      for (const auto& Poly : Polygons)
+        if (!Triangulate(Poly, n, Plan.New)) return false;
+      if (!CheckNewFacing(Link, Around, n, Plan) || !(Plan.Normals > cN)) return false;
+    }
+    Plan.Key = std::min(Plan.Normals, Plan.Side);
+    return CheckPlan(V, Link, Border, Plan);
+  }
+
+  // Each new triangle faces along the fan, and within the normals angle of the triangles whose
+  // outline edge it takes over (lowering the plan's normals key).
+  bool CheckNewFacing(const std::vector<int32_t>& Link, const std::vector<int32_t>& Around,
+                      const TJoinVec& n, TPlan& Plan) const {
+    for (const auto& Tri : Plan.New) {
+      const TJoinVec a = Pos(Tri[0]);
+      const TJoinVec g = JoinCross(JoinSub(Pos(Tri[1]), a), JoinSub(Pos(Tri[2]), a));
+      const double gl = JoinLength(g);
+      if (!(gl > 0) || !(JoinDot(g, n) > 0)) return false;
+      const TAffineVector Unit{static_cast<float>(g[0] / gl), static_cast<float>(g[1] / gl),
+                               static_cast<float>(g[2] / gl)};
+      for (size_t j = 0; j < Around.size(); ++j) {
+        const int32_t X = Link[j], Y = Link[(j + 1) % Link.size()];
+        const bool HasX = Tri[0] == X || Tri[1] == X || Tri[2] == X;
+        const bool HasY = Tri[0] == Y || Tri[1] == Y || Tri[2] == Y;
+        if (HasX && HasY)
+          Plan.Normals = std::min(Plan.Normals,
+                                  VectorDotProduct(Unit, Normals[static_cast<size_t>(Around[j])]));
+      }
+    }
     return true;
   }
 
-  // One walk over the triangles in Queue (in index order, each once), each with its later
-  // selected neighbours; with Track, what changes is queued or kept for the next pass.
-  bool Pass(TMinHeap& Queue, bool Track) {
-    FTrack = Track;
-    FQueue = &Queue;
-    bool Any = false;
-    int32_t Last = -1;
-    while (!Queue.empty()) {
-      const int32_t a = Queue.top();
-      Queue.pop();
-      if (a == Last || !Sel[static_cast<size_t>(a)]) continue;
-      Last = FOuter = a;
-      TMinHeap& Cand = FCand;  // empty: each walk below drains it
-      ForNeighbours(a, [&](int32_t x) {
-        if (x > a) Cand.push(x);
-      });
-      int32_t LastI = -1;
-      while (!Cand.empty()) {
-        const int32_t i = Cand.top();
-        Cand.pop();
-        if (i == LastI || !Sel[static_cast<size_t>(i)]) continue;
-        LastI = i;
-        if (!TryJoin(a, i)) continue;
-        Any = true;
-        // a holds a new point now: its users after i are neighbours too (those of a's other
-        // corners are queued already).
-        ForUsers(FNewPoint, [&](int32_t x) {
-          if (x > i) Cand.push(x);
-        });
+  // What the limits do not decide: each outline point keeps one texture point, no triangle is
+  // repeated, and the mesh's edges are used as before but for those at V (and, at a border,
+  // the edge that now closes it).
+  bool CheckPlan(int32_t V, const std::vector<int32_t>& Link, bool Border, const TPlan& Plan) {
+    // A seam through the fan would stretch the texture across the new triangles: each outline
+    // point has one texture point in all the fan's triangles (or points of equal coordinates).
+    std::vector<std::pair<int32_t, std::array<int32_t, 2>>> Tex;
+    for (const int32_t t : Plan.Fan) {
+      const TTrigA& x = T[static_cast<size_t>(t)];
+      for (int c = 0; c < 3; ++c) {
+        if (x.Corner(c) == V) continue;
+        const std::array<int32_t, 2> Own{x.TexInd[0][c], x.TexInd[1][c]};
+        const auto It = std::find_if(Tex.begin(), Tex.end(),
+                                     [&](const auto& k) { return k.first == x.Corner(c); });
+        if (It == Tex.end())
+          Tex.emplace_back(x.Corner(c), Own);
+        else if (!SameTexture(It->second, Own))
+          return false;
       }
     }
-    FTrack = false;
-    FQueue = nullptr;
+    for (const auto& Tri : Plan.New)
+      if (TriangleExists(Tri[0], Tri[1], Tri[2], Plan.Fan)) return false;
+    // Edge uses before and after, over the edges of the old and the new triangles.
+    struct TUse {
+      uint64_t Key;
+      int32_t P, Q;
+      bool New;
+      bool operator<(const TUse& o) const { return Key < o.Key; }
+    };
+    std::vector<TUse> Uses;
+    for (const int32_t t : Plan.Fan) {
+      const TTrigA& x = T[static_cast<size_t>(t)];
+      for (int c = 0; c < 3; ++c) {
+        const int32_t p = x.Corner(c), q = x.Corner((c + 1) % 3);
+        Uses.push_back({EdgeKey(p, q), p, q, false});
+      }
+    }
+    for (const auto& Tri : Plan.New)
+      for (size_t c = 0; c < 3; ++c)
+        Uses.push_back({EdgeKey(Tri[c], Tri[(c + 1) % 3]), Tri[c], Tri[(c + 1) % 3], true});
+    std::sort(Uses.begin(), Uses.end());
+    const uint64_t Closing = Border ? EdgeKey(Link.front(), Link.back()) : ~uint64_t{0};
+    for (size_t i = 0; i < Uses.size();) {
+      size_t e = i;
+      int32_t Old = 0, Added = 0;
+      for (; e < Uses.size() && Uses[e].Key == Uses[i].Key; ++e) (Uses[e].New ? Added : Old) += 1;
+      const int32_t Before = EdgeUses(Uses[i].P, Uses[i].Q), After = Before - Old + Added;
+      const bool AtV = Uses[i].P == V || Uses[i].Q == V;
+      if (After > 2 || (After == 1) != ((Before == 1 && !AtV) || Uses[i].Key == Closing))
+        return false;
+      i = e;
+    }
+    return true;
+  }
+
+  // Texture indices of one point in two triangles that give it the same coordinates in every
+  // layer that has texture points.
+  bool SameTexture(const std::array<int32_t, 2>& a, const std::array<int32_t, 2>& b) const {
+    for (size_t l = 0; l < 2; ++l) {
+      const TTexturPoints& Tx = FMesh.Textr1[l];
+      if (a[l] == b[l] || Tx.empty()) continue;
+      if (!ValidIndex(Tx, a[l]) || !ValidIndex(Tx, b[l])) return false;
+      const TTexturPoint &p = Tx[static_cast<size_t>(a[l])], &q = Tx[static_cast<size_t>(b[l])];
+      if (p.U != q.U || p.V != q.V) return false;
+    }
+    return true;
+  }
+
+  void Push(float Key, int32_t V) { Queue.push({Key, V, ++Versions[static_cast<size_t>(V)]}); }
+
+  // Queues V under an upper bound of its key: when it comes out, its full plan decides.
+  void Consider(int32_t V) {
+    if (MakePlan(V, FScratch, false)) Push(FScratch.Key, V);
+  }
+
+  // Lets the queued points go, flattest first; their neighbours are looked at again. A point
+  // whose key fell since it was queued waits for its new turn: so the points that a narrower
+  // limit lets go go in the same order whatever the limits, and wider ones join no less.
+  bool Drain() {
+    bool Any = false;
+    TPlan Plan;
+    while (!Queue.empty()) {
+      const TQueued q = Queue.top();
+      Queue.pop();
+      if (q.Version != Versions[static_cast<size_t>(q.Point)] || !MakePlan(q.Point, Plan)) continue;
+      if (Plan.Key < q.Key) {
+        Push(Plan.Key, q.Point);
+        continue;
+      }
+      Apply(Plan);
+      Any = true;
+    }
     return Any;
+  }
+
+  // The new triangles take the places of the fan's first ones (keeping their selection and
+  // smoothing bits); the others go.
+  void Apply(const TPlan& Plan) {
+    // Each point's texture points as the first of the fan's triangles that has it gives them.
+    std::unordered_map<int32_t, std::array<int32_t, 2>> Tex;
+    for (const int32_t t : Plan.Fan) {
+      const TTrigA& x = T[static_cast<size_t>(t)];
+      for (int c = 0; c < 3; ++c)
+        Tex.try_emplace(x.Corner(c), std::array<int32_t, 2>{x.TexInd[0][c], x.TexInd[1][c]});
+    }
+    std::vector<int32_t> Touched;
+    for (size_t j = 0; j < Plan.Fan.size(); ++j) {
+      const int32_t t = Plan.Fan[j];
+      TTrigA& x = T[static_cast<size_t>(t)];
+      if (j >= Plan.New.size()) {
+        Sel[static_cast<size_t>(t)] = 0;
+        Deleted.push_back(t);
+        continue;
+      }
+      // Turned so that the corners it keeps stay where they were.
+      const std::array<int32_t, 3>& N = Plan.New[j];
+      int Turn = 0, Kept = -1;
+      for (int r = 0; r < 3; ++r) {
+        int Same = 0;
+        for (int c = 0; c < 3; ++c) Same += x.Corner(c) == N[static_cast<size_t>((c + r) % 3)];
+        if (Same > Kept) {
+          Kept = Same;
+          Turn = r;
+        }
+      }
+      for (int c = 0; c < 3; ++c) {
+        const int32_t p = N[static_cast<size_t>((c + Turn) % 3)];
+        x.SetCorner(c, p);
+        const auto& P = Tex[p];
+        x.TexInd[0][c] = P[0];
+        x.TexInd[1][c] = P[1];
+        AddUser(p, t);
+        Touched.push_back(p);
+      }
+    }
+    std::sort(Touched.begin(), Touched.end());
+    Touched.erase(std::unique(Touched.begin(), Touched.end()), Touched.end());
+    for (const int32_t p : Touched) Consider(p);
   }
 
   // Shared edges turned where the free corners' line passes between the shared points, each
-  // turn kept only when the joins that follow it find something.
+  // turn kept only when a point can go after it.
   bool TurnPass() {
     bool Any = false;
-    // Triangles that may join in the present state (none after a pass that joined nothing).
-    std::vector<int32_t> Open;
     for (size_t a0 = 0; a0 < T.size(); ++a0) {
       const auto a = static_cast<int32_t>(a0);
       if (!Sel[a0]) continue;
-      TMinHeap Cand;
-      ForNeighbours(a, [&](int32_t x) {
-        if (x > a) Cand.push(x);
-      });
-      int32_t Last = -1;
-      while (!Cand.empty() && Sel[a0]) {
-        const int32_t j = Cand.top();
-        Cand.pop();
-        if (j == Last || !Sel[static_cast<size_t>(j)]) continue;
-        Last = j;
-        if (!(VectorDotProduct(Normals[a0], Normals[static_cast<size_t>(j)]) > cN)) continue;
+      std::vector<int32_t> Cand;
+      for (int c = 0; c < 3; ++c)
+        for (const int32_t x : UsersOf(T[a0].Corner(c)))
+          if (x > a) Cand.push_back(x);
+      std::sort(Cand.begin(), Cand.end());
+      Cand.erase(std::unique(Cand.begin(), Cand.end()), Cand.end());
+      for (const int32_t j : Cand) {
+        if (!Sel[a0]) break;
+        const auto j0 = static_cast<size_t>(j);
+        if (!Sel[j0] || !(VectorDotProduct(Normals[a0], Normals[j0]) > cN)) continue;
         TJointPoints J;
-        if (JointOf(T[a0], T[static_cast<size_t>(j)], J) != TJointFailure::None) continue;
-        const TAffineVector S1 = Pos(J.S1), S2 = Pos(J.S2);
-        const TAffineVector C = ClosestPointOfSegmentToSegment(Pos(J.U1), Pos(J.U2), S1, S2);
+        if (JointOf(T[a0], T[j0], J) != TJointFailure::None || J.U1 == J.U2) continue;
+        const TAffineVector S1 = PosF(J.S1), S2 = PosF(J.S2);
+        const TAffineVector C = ClosestPointOfSegmentToSegment(PosF(J.U1), PosF(J.U2), S1, S2);
         const float L = VectorDistance2(S1, S2);
         if (!(L > VectorDistance2(S1, C) && L > VectorDistance2(S2, C))) continue;
-        // A bent pair cannot be turned without changing the surface; the check after the turn
-        // decides, this one only spares the turn where the pair is plainly bent.
-        if (!JoinNearlyInPlane(S1, S2, Pos(J.U1), Pos(J.U2))) continue;
-        const TTrigA CopyA = T[a0], CopyJ = T[static_cast<size_t>(j)];
+        // The turned pair's new edge must be new to the mesh, and the pair must keep facing
+        // as it did.
+        if (EdgeUses(J.U1, J.U2) != 0) continue;
+        const TTrigA CopyA = T[a0], CopyJ = T[j0];
         if (!TurnEdge(FMesh, FGroup, a, j, false).empty()) continue;
-        // The turned pair must cover the quadrilateral the pair covered: flat and convex.
-        if (!CoversTheSameSurface(FMesh, {&CopyA, &CopyJ}, {&T[a0], &T[static_cast<size_t>(j)]})) {
+        const TAffineVector Facing = VectorAdd(Normals[a0], Normals[j0]);
+        if (!(VectorDotProduct(TriangleMeshNormal(FMesh, T[a0]), Facing) > 0) ||
+            !(VectorDotProduct(TriangleMeshNormal(FMesh, T[j0]), Facing) > 0) || !Flat(T[a0]) ||
+            !Flat(T[j0])) {
           T[a0] = CopyA;
-          T[static_cast<size_t>(j)] = CopyJ;
+          T[j0] = CopyJ;
           continue;
         }
-        for (const TTrigA* t : {&CopyA, &CopyJ}) CountCorners(*t, -1);
-        for (const int32_t t : {a, j}) CountCorners(T[static_cast<size_t>(t)], 1);
-        FPending = true;
-        FPendingA = a;
-        FPendingJ = j;
-        FPendingCopyA = CopyA;
-        FPendingCopyJ = CopyJ;
-        AddUser(J.U2, a);
-        AddUser(J.U1, j);
-        // The next pass starts where the turn and the earlier joins may have opened a join.
-        TMinHeap Queue;
-        for (const int32_t x : Open) Queue.push(x);
-        for (const int32_t t : {a, j}) {
-          Queue.push(t);
-          ForNeighbours(t, [&](int32_t x) { Queue.push(x); });
+        for (const int32_t p : {J.U1, J.U2}) {
+          AddUser(p, a);
+          AddUser(p, j);
         }
-        ForUsers(J.S1, [&](int32_t x) { Queue.push(x); });
-        ForUsers(J.S2, [&](int32_t x) { Queue.push(x); });
-        FLater.clear();
-        const bool Joined = Pass(Queue, true);
-        FPending = false;
-        if (Joined) {
+        for (const int32_t p : {J.S1, J.S2, J.U1, J.U2}) Consider(p);
+        if (Drain()) {
           Any = true;
-          Open = std::move(FLater);
-          std::sort(Open.begin(), Open.end());
-          Open.erase(std::unique(Open.begin(), Open.end()), Open.end());
-          std::erase_if(Open, [&](int32_t x) { return !Sel[static_cast<size_t>(x)]; });
-        } else {
-          for (const int32_t t : {a, j}) CountCorners(T[static_cast<size_t>(t)], -1);
-          T[a0] = CopyA;
-          T[static_cast<size_t>(j)] = CopyJ;
-          for (const int32_t t : {a, j}) CountCorners(T[static_cast<size_t>(t)], 1);
-          // The pass met every open triangle in the turned state and joined nothing: only those
-          // next to the turned pair may join now that it is back.
-          std::vector<int32_t> Near;
-          for (const int32_t t : {a, j}) ForNeighbours(t, [&](int32_t x) { Near.push_back(x); });
-          ForUsers(J.U1, [&](int32_t x) { Near.push_back(x); });
-          ForUsers(J.U2, [&](int32_t x) { Near.push_back(x); });
-          std::sort(Near.begin(), Near.end());
-          std::erase_if(
-              Open, [&](int32_t x) { return !std::binary_search(Near.begin(), Near.end(), x); });
+          continue;
         }
-        ForNeighbours(a, [&](int32_t x) {
-          if (x > j) Cand.push(x);
-        });
+        T[a0] = CopyA;
+        T[j0] = CopyJ;
+        for (const int32_t p : {J.S1, J.S2, J.U1, J.U2}) {
+          AddUser(p, a);
+          AddUser(p, j);
+        }
       }
     }
     return Any;
   }
+  // A triangle with area.
+  bool Flat(const TTrigA& t) const {
+    const TJoinVec a = Pos(t.P0);
+    return JoinLength(JoinCross(JoinSub(Pos(t.P1), a), JoinSub(Pos(t.P2), a))) > 0;
+  }
 
   TMeshA& FMesh;
-  int32_t FGroup;
   std::vector<TTrigA>& T;
-  bool FOneSided;
-  // The points that went, once for each join.
-  std::vector<int32_t> Gone;
+  int32_t FGroup;
   float cN = 1, cS = 1;
+  // The normal of each triangle as it was at the start.
   std::vector<TAffineVector> Normals;
+  // Selected and still there.
   std::vector<uint8_t> Sel;
   int32_t Selected = 0;
-  // Which triangles use each point: Users[Start[p] .. End[p]), then Extra[p].
-  std::vector<int32_t> Start, End, Users;
-  std::unordered_map<int32_t, std::vector<int32_t>> Extra;
-  // How many corners of the mesh's triangles (deleted ones not counted) name each point.
-  std::vector<int32_t> PointUses;
+  // The selected triangles using each point (some listed more than once, some no longer).
+  std::vector<std::vector<int32_t>> Users;
+  // The other triangles of the mesh: how many corners name each point, how many have each
+  // edge, and their corners.
+  std::vector<int32_t> Fixed;
+  // Points at the same place as another point.
+  std::vector<uint8_t> Twin;
+  std::unordered_map<uint64_t, int32_t> FixedEdges;
+  std::unordered_set<uint64_t> FixedTriangles;
   std::vector<int32_t> Deleted;
-  // The point the last join gave its absorbing triangle.
-  int32_t FNewPoint = -1;
-  // The running pass.
-  bool FTrack = false;
-  TMinHeap* FQueue = nullptr;
-  int32_t FOuter = -1;
-  std::vector<int32_t> FLater;
-  // The later neighbours of the running pass's triangle, kept to reuse its storage.
-  TMinHeap FCand;
-  // The turned pair the running pass started from.
-  bool FPending = false;
-  int32_t FPendingA = -1, FPendingJ = -1;
-  TTrigA FPendingCopyA, FPendingCopyJ;
+  std::priority_queue<TQueued> Queue;
+  std::vector<uint32_t> Versions;
+  // Room reused by the plans.
+  struct TOutline {
+    int32_t X, Y, Triangle;
+  };
+  TPlan FScratch;
+  std::vector<TOutline> FEdges;
+  std::vector<int32_t> FLink, FAround, FDistinct;
+  std::vector<TAffineVector> FDir;
 };
 
 }  // namespace
@@ -933,18 +1140,7 @@ TAngleJoinResult JoinTrianglesByAngles(TMeshA& Mesh, int32_t FaceGroup, float No
   if (!ValidFaceGroup(Mesh, FaceGroup)) return {};
   std::vector<TTrigA>& T = Triangles(Mesh, FaceGroup);
   std::vector<TTrigA> Before = T;
-  // Inside a flat region the points on a line go from one side first, then from the other: a
-  // run that lets them is kept when in the end each went from both sides. Otherwise only the
-  // points that no triangle outside the joined pair or fan ends at may go.
-  TAngleJoinResult R;
-  {
-    TAngleJoin OneSided(Mesh, FaceGroup, NormalsDegrees, SideDegrees, true);
-    R = OneSided.Run();
-    if (!OneSided.Clean()) {
-      T = Before;
-      R = TAngleJoin(Mesh, FaceGroup, NormalsDegrees, SideDegrees, false).Run();
-    }
-  }
+  const TAngleJoinResult R = TAngleJoin(Mesh, FaceGroup, NormalsDegrees, SideDegrees).Run();
   if (R.Joined > 0) {
     // The undo point shows the triangles as they were.
     std::swap(T, Before);

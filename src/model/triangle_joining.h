@@ -7,7 +7,6 @@
 
 #include <array>
 #include <cstdint>
-#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -88,36 +87,25 @@ TJoinOutcome JoinTriangles(TMeshA& Mesh, int32_t FaceGroup, const TAffineVector*
 bool FarthestPointPair(const std::vector<TAffineVector>& Points, const std::vector<bool>& Skip,
                        int32_t& First, int32_t& Second);
 
-// P lies on the segment A-B up to the rounding of float positions of their size (a millionth of
-// their largest coordinate): the angle join lets a shared point go only when it lies so on the
-// line between the free corners.
-bool LiesOnSegmentWithinRounding(const TAffineVector& P, const TAffineVector& A,
-                                 const TAffineVector& B);
-
-// The triangles Old cover what the triangles New cover, up to the same rounding: all lie in New's
-// first triangle's plane, none is turned over against it, and the areas add up alike. The angle
-// join's fans of three and turned edges must keep the surface so.
-bool CoversTheSameSurface(const TMeshA& Mesh, std::initializer_list<const TTrigA*> Old,
-                          std::initializer_list<const TTrigA*> New);
-
 struct TAngleJoinResult {
   int32_t Joined = 0;     // triangles deleted
   bool Examined = false;  // at least one pair of selected triangles was looked at
   bool Turned = false;    // the joins came from the pass that turns shared edges first
 };
 
-// Removes, pair by pair, shared points of selected neighbours that lie on a straight border
-// (within SideDegrees) or inside a fan of three triangles, for neighbours whose normals differ
-// by less than NormalsDegrees; when no pair joins directly, shared edges are turned and the
-// joins tried again. Joined triangles are deleted at the end. Only each triangle's edge
-// neighbours are visited, in the order a walk over all pairs would meet them.
-// The limits choose the pairs, but the surface never changes: a point goes only when the grown
-// triangle covers what the joined ones covered (the point lies on its edge, or inside it with
-// the fan flat around it), an edge is turned only in a flat, convex quadrilateral, and in the
-// end no triangle of the mesh ends at a point that went. Points on a line inside a flat region
-// may go from one side first and from the other later; when some of them are left with
-// triangles on one side still ending at them, the join is made again letting a point go only
-// where the joined pair or fan holds all of its triangles.
+// Removes shared points of selected neighbours that lie on a straight line (within SideDegrees,
+// seen from both ends of the line) or inside a fan of three triangles, where neighbours' normals
+// differ by less than NormalsDegrees; when none goes directly, shared edges are turned and the
+// joins tried again. A point goes only together with every triangle that uses it: all are
+// selected triangles of the face group, and it lies on the line between two of its neighbouring
+// points (a point of the border: between its two border neighbours, unless another point lies
+// at its place, a seam that would open), or it has three triangles. Their outline is covered
+// again by two triangles fewer (one fewer at a border), cut along that line, each facing within
+// the normals angle of the triangles it grows from, each outline point keeping its texture
+// point. So no triangle ever ends at a point that went and no edge gains a triangle: a closed
+// surface stays closed, an open one keeps its holes. The flattest points go first, so that wider
+// limits join no less. Joined triangles are deleted at the end; the others keep their order, the
+// first of each fan taking the new triangles.
 // Undo takes its point once the join is done, showing the triangles as they were.
 TAngleJoinResult JoinTrianglesByAngles(TMeshA& Mesh, int32_t FaceGroup, float NormalsDegrees,
                                        float SideDegrees, TUndoPointOnce& Undo);

@@ -83,20 +83,23 @@ void AppendPiece(TMeshA& Mesh, int32_t FaceGroup, const TTrigA& Piece) {
   if (At >= 0) Triangles(Mesh, FaceGroup)[static_cast<size_t>(At)] = Piece;
 }
 
-// Splits triangle Tri on its edge E (corners E and E + 1) through a new selected point at Q:
-// the appended piece keeps corner E, the triangle itself corner E + 1.
-bool SplitOnEdgeAt(TMeshA& Mesh, int32_t FaceGroup, int32_t Tri, int E, const TAffineVector& Q,
-                   const TSplitPlace& Place, const TCornerWeights& TexW,
-                   TTexturePointFinder& Finder) {
+// Splits triangle Tri on its edge E (corners E and E + 1) through point N, or when N is -1 a
+// new selected point at Q: the appended piece keeps corner E, the triangle itself corner E + 1.
+// The point it split at, -1 when refused.
+int32_t SplitOnEdgeAt(TMeshA& Mesh, int32_t FaceGroup, int32_t Tri, int E, const TAffineVector& Q,
+                      const TSplitPlace& Place, const TCornerWeights& TexW,
+                      TTexturePointFinder& Finder, int32_t N = -1) {
   const TTrigA T = Triangles(Mesh, FaceGroup)[static_cast<size_t>(Tri)];
-  const int32_t N = NewCutPoint(Mesh, T.Corner(CornerForNewPoint(Mesh, FaceGroup, Tri)), Q, Place);
-  if (N < 0) return false;
-  Mesh.Points[static_cast<size_t>(N)].Selected = 1;
+  if (N < 0) {
+    N = NewCutPoint(Mesh, T.Corner(CornerForNewPoint(Mesh, FaceGroup, Tri)), Q, Place);
+    if (N < 0) return -1;
+    Mesh.Points[static_cast<size_t>(N)].Selected = 1;
+  }
   int32_t Tex[2];
   CutTexturePoints(Mesh, T, TexW, Finder, Tex);
   AppendPiece(Mesh, FaceGroup, WithCorner(T, (E + 1) % 3, N, Tex));
   Triangles(Mesh, FaceGroup)[static_cast<size_t>(Tri)] = WithCorner(T, E, N, Tex);
-  return true;
+  return N;
 }
 
 // The mesh point Q snaps to: the nearest one closer than the nearer of A and B; without one,
@@ -275,20 +278,27 @@ bool SplitTriangleOnEdge(TMeshA& Mesh, int32_t FaceGroup, int32_t Triangle,
   if (TestOnly) return true;
   TTexturePointFinder Own(0.0001f);
   TTexturePointFinder& F = Finder ? *Finder : Own;
-  if (!SplitOnEdgeAt(Mesh, FaceGroup, Triangle, E, Q, Place, TexW, F)) return false;
+  const int32_t N = SplitOnEdgeAt(Mesh, FaceGroup, Triangle, E, Q, Place, TexW, F);
+  if (N < 0) return false;
   if (!AlsoNeighbours) return true;
-  // The pieces just made and those the neighbours' splits add no longer have the edge A-B.
-  const int32_t Count = static_cast<int32_t>(Triangles(Mesh, FaceGroup).size());
-  for (int32_t I = 0; I < Count; ++I) {
-    const TTrigA& Nb = Triangles(Mesh, FaceGroup)[static_cast<size_t>(I)];
-    const int En = TriangleEdgeIndex(PA, PB, Nb.P0, Nb.P1, Nb.P2);
-    if (En < 0 || !CornersValid(Mesh, Nb) || !RoomFor(Mesh, FaceGroup, 1)) continue;
-    const std::array<TAffineVector, 3> NP = CornerPositions(Mesh, Nb);
-    const TCornerWeights NbW =
-        Snapped >= 0 ? CornerWeights(NP, Q, En)
-                     : EdgeWeights(En, SegmentParameter(NP[static_cast<size_t>(En)],
-                                                        NP[static_cast<size_t>((En + 1) % 3)], Q));
-    SplitOnEdgeAt(Mesh, FaceGroup, I, En, Q, Place, NbW, F);
+  // The triangles on the other side of the edge A-B, in this face group and the others, are
+  // split at the same point, so that the surface stays closed. The pieces just made no longer
+  // have the edge.
+  for (size_t G = 0; G < Mesh.FaceG.size(); ++G) {
+    const auto Group = static_cast<int32_t>(G);
+    const auto Count = static_cast<int32_t>(Triangles(Mesh, Group).size());
+    for (int32_t I = 0; I < Count; ++I) {
+      const TTrigA& Nb = Triangles(Mesh, Group)[static_cast<size_t>(I)];
+      const int En = TriangleEdgeIndex(PA, PB, Nb.P0, Nb.P1, Nb.P2);
+      if (En < 0 || !CornersValid(Mesh, Nb) || !RoomFor(Mesh, Group, 1)) continue;
+      const std::array<TAffineVector, 3> NP = CornerPositions(Mesh, Nb);
+      const TCornerWeights NbW =
+          Snapped >= 0
+              ? CornerWeights(NP, Q, En)
+              : EdgeWeights(En, SegmentParameter(NP[static_cast<size_t>(En)],
+                                                 NP[static_cast<size_t>((En + 1) % 3)], Q));
+      SplitOnEdgeAt(Mesh, Group, I, En, Q, Place, NbW, F, N);
+    }
   }
   return true;
 }

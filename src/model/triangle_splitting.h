@@ -57,9 +57,9 @@ bool SegmentCrossesPlane(const TAffineVector& A, const TAffineVector& B,
 // and (A, N, third) is appended with its selection and smoothing bits, A-B being the edge. With
 // Snap, N goes to the nearest existing mesh point closer than the nearer edge end (else one
 // away from that end closer than the farther one); with none the split is refused with a beep.
-// With AlsoNeighbours every other triangle of the face group on the edge A-B is split at the
-// same place, each with its own new point. TestOnly changes nothing. True when it splits (or
-// would).
+// With AlsoNeighbours every other triangle of the mesh on the edge A-B (in any face group) is
+// split there too, through the same point N, so that a closed surface stays closed. TestOnly
+// changes nothing. True when it splits (or would).
 bool SplitTriangleOnEdge(TMeshA& Mesh, int32_t FaceGroup, int32_t Triangle,
                          const TAffineVector& Point, bool AlsoNeighbours, bool Snap,
                          bool TestOnly = false, TTexturePointFinder* Finder = nullptr);

@@ -169,7 +169,8 @@ void Md3FramePositions(const TMeshA& Mesh, int32_t Anim, int32_t Frame, TMFrame&
 
 // The surfaces of one member mesh, one per face group, appended to Stream.
 void Md3WriteMeshSurfaces(TBinaryWriter& Stream, const TMeshA& Mesh, int32_t MeshIndex,
-                          const TMorphCol& Col, int32_t FrameCount, const TSkinBlocks& Blocks) {
+                          const TMorphCol& Col, int32_t FrameCount, const TSkinBlocks& Blocks,
+                          const TTextureFileNameEvent& TextureFileName) {
   const int32_t points = static_cast<int32_t>(Mesh.Points.size());
   const size_t groups = Mesh.FaceG.size();
   const TTexturPoints& tex = Mesh.Textr1[0];
@@ -239,6 +240,15 @@ void Md3WriteMeshSurfaces(TBinaryWriter& Stream, const TMeshA& Mesh, int32_t Mes
         Stream.WriteInt32(entry.ShaderIndex);
         ++h.ShaderCount;
       }
+    // No extra data for this mesh: the face group's texture is its skin.
+    if (h.ShaderCount == 0 && TextureFileName) {
+      const std::string skin = TextureFileName(Mesh.FaceG[g].Material);
+      if (!skin.empty()) {
+        Md3WriteName(Stream, skin, 64, 63);
+        Stream.WriteInt32(0);
+        h.ShaderCount = 1;
+      }
+    }
     h.OfsTriangles = static_cast<int32_t>(Stream.Position() - start);
     for (const TTrigA& t : trigs) {
       Stream.WriteInt32(t.P0);
@@ -329,7 +339,8 @@ uint16_t EncodeMD3Normal(const TAffineVector& Normal) {
 }
 
 bool ExportMD3(TBinaryWriter& Stream, const TMeshAs& Meshes, const TMorphCols& Cols,
-               const std::string& FileName, const std::string& InfoText, TEditorHost& Host) {
+               const std::string& FileName, const std::string& InfoText, TEditorHost& Host,
+               const TTextureFileNameEvent& TextureFileName) {
   const int32_t colIndex = Md3ChooseCollection(Cols, Host);
   if (colIndex < 0) return false;
   const TMorphCol& col = Cols[static_cast<size_t>(colIndex)];
@@ -401,18 +412,20 @@ bool ExportMD3(TBinaryWriter& Stream, const TMeshAs& Meshes, const TMorphCols& C
 
   header.OfsSurfaces = static_cast<int32_t>(Stream.Position() - base);
   for (int32_t m : members)
-    Md3WriteMeshSurfaces(Stream, Meshes[static_cast<size_t>(m)], m, col, header.FrameCount, blocks);
+    Md3WriteMeshSurfaces(Stream, Meshes[static_cast<size_t>(m)], m, col, header.FrameCount, blocks,
+                         TextureFileName);
   header.OfsEnd = static_cast<int32_t>(Stream.Position() - base);
   Md3PatchHeader(Stream, base, header, &Md3WriteHeader);
   return true;
 }
 
 bool SaveMD3File(const std::string& FileName, const TMeshAs& Meshes, const TMorphCols& Cols,
-                 bool RequireMeshes, const std::string& InfoText, TEditorHost& Host) {
+                 bool RequireMeshes, const std::string& InfoText, TEditorHost& Host,
+                 const TTextureFileNameEvent& TextureFileName) {
   if (RequireMeshes && Meshes.empty()) return false;
   // Every question is answered and the whole file built before the old file is touched.
   TBinaryWriter bytes;
-  if (!ExportMD3(bytes, Meshes, Cols, FileName, InfoText, Host)) return false;
+  if (!ExportMD3(bytes, Meshes, Cols, FileName, InfoText, Host, TextureFileName)) return false;
   bytes.SaveToFile(FileName);
   return true;
 }

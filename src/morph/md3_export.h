@@ -23,6 +23,7 @@
 #include "model/editor_host.h"
 #include "model/model_records.h"
 #include "model/model_records_ext.h"
+#include "texture/material_file_names.h"
 
 class TBinaryWriter;
 
@@ -57,13 +58,18 @@ uint16_t EncodeMD3Normal(const TAffineVector& Normal);
 
 // Writes the file into Stream after asking (through the host) which collection to export when
 // there are several and which extra-data block to write back when there are several. Every
-// frame's vertices get that frame's own smooth normals. False, with Stream unspecified, when
-// the model has no collection (a message) or the user cancelled a choice (no message).
+// frame's vertices get that frame's own smooth normals. A surface whose mesh no entry of the
+// extra data names (a model that was not read from an MD3 file) gets its face group's texture
+// file (TextureFileName of its material) as its shader, so that the skin comes back. False,
+// with Stream unspecified, when the model has no collection (a message) or the user cancelled a
+// choice (no message).
 bool ExportMD3(TBinaryWriter& Stream, const TMeshAs& Meshes, const TMorphCols& Cols,
-               const std::string& FileName, const std::string& InfoText, TEditorHost& Host);
+               const std::string& FileName, const std::string& InfoText, TEditorHost& Host,
+               const TTextureFileNameEvent& TextureFileName = {});
 
 // ExportMD3 into memory, then the file replaced safely (a temporary file renamed over it).
 // False, the file untouched, without meshes (when RequireMeshes) and whenever ExportMD3 is
 // false; throws when the file cannot be written, the old file again untouched.
 bool SaveMD3File(const std::string& FileName, const TMeshAs& Meshes, const TMorphCols& Cols,
-                 bool RequireMeshes, const std::string& InfoText, TEditorHost& Host);
+                 bool RequireMeshes, const std::string& InfoText, TEditorHost& Host,
+                 const TTextureFileNameEvent& TextureFileName = {});

@@ -23,6 +23,11 @@ namespace {
 // A piece's corner is a corner of its triangle, or a new point, this close (sum of the
 // absolute coordinate differences).
 constexpr double kCornerMatch = 0.00001;
+// A cut point this close to a triangle's edge (times the largest coordinate, at least 1) lies
+// on it.
+constexpr float kOnEdge = 0.00001f;
+// A piece whose corner lies this close to the line through the other two has no area.
+constexpr float kThinPiece = 0.00001f;
 // Boxes grow by this before the test: the pair test snaps points this close.
 constexpr float kBoxMargin = 0.001f;
 
@@ -116,6 +121,110 @@ class TCutRun {
     AddPieces(R.PiecesSide1[0], T, C, E, N, NTex, Used, false);
     AddPieces(R.PiecesSide2[0], T, C, E, N, NTex, Used, true);
     FIsCut[t] = true;
+  }
+
+  // Where the cut line turns on the edge between two triangles, the cut point is a corner of
+  // the pieces on one side only: the triangle on the other side keeps its whole edge and the
+  // surface would open along it. Every triangle that a cut point lies on the edge of (points
+  // from FirstPoint on) is split there, so that the point is a corner of all the triangles
+  // around it. The halves keep the triangle's lists and flags.
+  void SplitAtCutPoints(size_t FirstPoint) {
+    struct TNew {
+      float X;
+      int32_t Point;
+      bool operator<(const TNew& o) const { return X < o.X; }
+    };
+    std::vector<TNew> New;
+    TAffineVector Lo{1e30f, 1e30f, 1e30f}, Hi{-1e30f, -1e30f, -1e30f};
+    float Largest = 1;
+    for (size_t p = FirstPoint; p < FMesh.Points.size(); ++p) {
+      const TAffineVector P = FMesh.Points[p].Position();
+      New.push_back({P[0], static_cast<int32_t>(p)});
+      for (size_t k = 0; k < 3; ++k) {
+        Lo[k] = std::min(Lo[k], P[k]);
+        Hi[k] = std::max(Hi[k], P[k]);
+        Largest = std::max(Largest, std::fabs(P[k]));
+      }
+    }
+    if (New.empty()) return;
+    std::sort(New.begin(), New.end());
+    const float OnEdge = kOnEdge * Largest;
+    // The points each triangle (and the halves it came from) was split at: a half that had no
+    // area is left out, and the point it lost must not split the other half again.
+    std::vector<std::vector<int32_t>> SplitAt(Triangles().size());
+    for (size_t t = 0; t < Triangles().size(); ++t) {
+      if (FIsCut[t] || !CornersValid(FMesh, Triangles()[t])) continue;
+      for (int k = 0; k < 3; ++k) {
+        const TTrigA T = Triangles()[t];
+        const TAffineVector A = FMesh.Points[static_cast<size_t>(T.Corner(k))].Position();
+        const TAffineVector B = FMesh.Points[static_cast<size_t>(T.Corner((k + 1) % 3))].Position();
+        bool Near = true;
+        for (size_t c = 0; c < 3; ++c)
+          Near = Near && std::min(A[c], B[c]) - OnEdge <= Hi[c] &&
+                 std::max(A[c], B[c]) + OnEdge >= Lo[c];
+        if (!Near) continue;
+        const TAffineVector D = VectorSubtract(B, A);
+        const double L = double{VectorDotProduct(D, D)};
+        if (!(L > 0)) continue;
+        // The point on the edge nearest to its start.
+        int32_t Split = -1;
+        double At = 2;
+        const auto From =
+            std::lower_bound(New.begin(), New.end(), TNew{std::min(A[0], B[0]) - OnEdge, -1});
+        for (auto It = From; It != New.end() && It->X <= std::max(A[0], B[0]) + OnEdge; ++It) {
+          const int32_t p = It->Point;
+          // A point at a corner (or next to one) is there already.
+          const TAffineVector P = FMesh.Points[static_cast<size_t>(p)].Position();
+          bool AtCorner = false;
+          for (int c = 0; c < 3; ++c)
+            AtCorner =
+                AtCorner || T.Corner(c) == p ||
+                !(SumOfDifferences(P, FMesh.Points[static_cast<size_t>(T.Corner(c))].Position()) >=
+                  kCornerMatch);
+          if (AtCorner || std::find(SplitAt[t].begin(), SplitAt[t].end(), p) != SplitAt[t].end())
+            continue;
+          const double u = double{VectorDotProduct(VectorSubtract(P, A), D)} / L;
+          if (!(u > 0 && u < 1) || u >= At) continue;
+          const TAffineVector Q = VectorAdd(A, VectorScale(D, static_cast<float>(u)));
+          if (!(VectorDistance(P, Q) <= OnEdge)) continue;
+          Split = p;
+          At = u;
+        }
+        if (Split < 0) continue;
+        TCornerWeights W{0, 0, 0};
+        W[static_cast<size_t>(k)] = 1 - At;
+        W[static_cast<size_t>((k + 1) % 3)] = At;
+        std::array<int32_t, 2> Tex;
+        TexturePoints(T, W, Tex);
+        TTrigA First = T, Second = T;
+        First.SetCorner((k + 1) % 3, Split);
+        Second.SetCorner(k, Split);
+        for (int L2 = 0; L2 < 2; ++L2) {
+          First.TexInd[L2][(k + 1) % 3] = Tex[static_cast<size_t>(L2)];
+          Second.TexInd[L2][k] = Tex[static_cast<size_t>(L2)];
+        }
+        // Next to a corner the point may lie on two edges at once: the half between them has
+        // no area and is no piece (the triangle beside the other edge is split there too).
+        const auto Thin = [&](const TTrigA& x) {
+          const std::array<TAffineVector, 3> P = CornerPositions(FMesh, x);
+          return IsDegenerateTriangle(P[0], P[1], P[2], kThinPiece);
+        };
+        const bool FirstThin = Thin(First), SecondThin = Thin(Second);
+        SplitAt[t].push_back(Split);
+        if (FirstThin && SecondThin) continue;
+        Triangles()[t] = FirstThin ? Second : First;
+        if (!FirstThin && !SecondThin) {
+          Triangles().push_back(Second);
+          FUsed.push_back(FUsed[t]);
+          FIsCut.push_back(false);
+          FIsBack.push_back(FIsBack[t]);
+          std::vector<int32_t> Inherited = SplitAt[t];
+          SplitAt.push_back(std::move(Inherited));
+        }
+        // The first half's edges are looked at again from the first.
+        k = -1;
+      }
+    }
   }
 
   // Cut triangles go, and unless nothing is to be cut away, the back pieces with them.
@@ -274,6 +383,7 @@ TPrimCutResult CutFaceGroupWithPrimitive(TMeshA& Mesh, int32_t Face, const TMesh
     if (Now > Limit) break;
   }
   Result.TooBig = Run.Triangles().size() > Limit;
+  Run.SplitAtCutPoints(P0);
   Run.RemoveCutAndBack();
   Result.Cut = Run.Cut();
   Result.AddedPoints =

@@ -1,5 +1,6 @@
 #include "texture/material_file_names.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <unordered_map>
 #include <unordered_set>
@@ -10,28 +11,51 @@
 
 namespace {
 
-constexpr size_t ShortNameLength = 12;
+constexpr size_t ShortBaseLength = 8;
+constexpr size_t ShortExtLength = 3;
 
-// The short form with its part before the first "." ending in "~" and N, at most 12
-// characters; when that part is too short, the form's end gives way instead.
-std::string NumberedShortName(const std::string& Short, int32_t N) {
-  const std::string suffix = "~" + std::to_string(N);
-  const size_t dot = Short.find('.');
-  const size_t head = dot == std::string::npos ? Short.size() : dot;
-  if (head >= suffix.size() && dot != std::string::npos)
-    return Short.substr(0, head - suffix.size()) + suffix + Short.substr(dot);
-  return Short.substr(0, ShortNameLength - suffix.size()) + suffix;
+std::string_view WithoutFolder(std::string_view FileName) {
+  const size_t slash = FileName.find_last_of("/\\");
+  return slash == std::string_view::npos ? FileName : FileName.substr(slash + 1);
 }
 
 }  // namespace
 
-std::string ShortTextureFileName(const std::string& FileName) {
-  if (FileName.size() <= ShortNameLength) return FileName;
+bool IsShortTextureFileName(std::string_view FileName) {
+  if (FileName.find_first_of("/\\") != std::string_view::npos) return false;
   const size_t dot = FileName.find('.');
-  if (dot == std::string::npos) return FileName.substr(0, ShortNameLength);
-  const std::string ext = FileName.substr(dot + 1);
-  if (ext.size() <= 10) return FileName.substr(0, std::min(dot, 11 - ext.size())) + "." + ext;
-  return "." + ext.substr(0, 11);
+  const std::string_view base = FileName.substr(0, dot);
+  if (base.empty() || base.size() > ShortBaseLength) return false;
+  if (dot == std::string_view::npos) return true;
+  const std::string_view ext = FileName.substr(dot + 1);
+  return ext.size() <= ShortExtLength && ext.find('.') == std::string_view::npos;
+}
+
+std::string ShortTextureFileName(std::string_view FileName, int32_t Number) {
+  if (Number <= 0 && IsShortTextureFileName(FileName)) return std::string(FileName);
+  const std::string_view name = WithoutFolder(FileName);
+  const size_t first = name.find('.');
+  const size_t last = name.rfind('.');
+  std::string base(name.substr(0, first));
+  // A name that begins with "." keeps what stands between its dots.
+  if (base.empty() && first != last)
+    for (char c : name.substr(0, last))
+      if (c != '.') base += c;
+  if (base.empty()) base = "_";
+  const std::string suffix = Number > 0 ? "~" + std::to_string(Number) : std::string();
+  const size_t keep = suffix.size() < ShortBaseLength ? ShortBaseLength - suffix.size() : 1;
+  if (base.size() > keep) base.resize(keep);
+  base += suffix;
+  if (last == std::string_view::npos) return base;
+  return base + "." + std::string(name.substr(last + 1, ShortExtLength));
+}
+
+std::string ShortNameReportLine(const std::string& LongName, const std::string& ShortName) {
+  return "  " + LongName + " to " + ShortName + "\r\n";
+}
+
+std::string ShortNamesMessage(const std::string& ReportLines) {
+  return "Texture names must be in format 8.3 bytes.\r\nThey was converted:\r\n" + ReportLines;
 }
 
 int32_t TMatFileNames::Add(const std::string& MaterialName, const std::string& FileName) {
@@ -88,22 +112,22 @@ std::string TMatFileNames::GetText(std::string_view Separator, std::string_view 
   std::unordered_map<std::string, std::string> shortOf;
   if (Convert8Dot3)
     for (const TMaterialFileNameRecord& r : Items)
-      if (r.FileName.size() <= ShortNameLength) used.insert(LowerAsciiText(r.FileName));
+      if (IsShortTextureFileName(r.FileName)) used.insert(LowerAsciiText(r.FileName));
 
   std::string text, report;
   for (const TMaterialFileNameRecord& r : Items) {
     std::string name = r.FileName;
-    if (Convert8Dot3 && name.size() > ShortNameLength) {
+    if (Convert8Dot3 && !name.empty() && !IsShortTextureFileName(name)) {
       // One long name (used by several materials) keeps one short name.
       auto [it, fresh] = shortOf.try_emplace(LowerAsciiText(name));
       if (fresh) {
         std::string candidate = ShortTextureFileName(name);
         for (int32_t n = 1; used.contains(LowerAsciiText(candidate)); ++n)
-          candidate = NumberedShortName(ShortTextureFileName(name), n);
+          candidate = ShortTextureFileName(name, n);
         used.insert(LowerAsciiText(candidate));
         it->second = candidate;
       }
-      report += "  " + name + " to " + it->second + "\r\n";
+      report += ShortNameReportLine(name, it->second);
       name = it->second;
     }
     text += r.MaterialName;
@@ -111,9 +135,7 @@ std::string TMatFileNames::GetText(std::string_view Separator, std::string_view 
     text += name;
     text += LineEnd;
   }
-  if (!report.empty() && Dialogs.ShowMessage)
-    Dialogs.ShowMessage("Texture names must be in format 8.3 bytes.\r\nThey was converted:\r\n" +
-                        report);
+  if (!report.empty() && Dialogs.ShowMessage) Dialogs.ShowMessage(ShortNamesMessage(report));
   return text;
 }
 

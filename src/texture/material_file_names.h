@@ -13,6 +13,9 @@
 
 class TGLMaterialLibrary;
 
+// The texture file recorded for a material (as the run's table answers); empty when none.
+using TTextureFileNameEvent = std::function<std::string(const std::string& MaterialName)>;
+
 struct TMaterialFileNameRecord {
   std::string MaterialName;
   // As recorded, usually without a folder.
@@ -59,9 +62,9 @@ class TMatFileNames {
   void Clear() { Items.clear(); }
 
   // One line per entry: material name, Separator, file name, LineEnd. With Convert8Dot3 every
-  // file name longer than 12 characters is written in a short form of at most 12 (the table
-  // keeps the long one); long names that would meet one short name, or a name of the table,
-  // are told apart by "~" and a number. Each replacement is reported in one message.
+  // file name that is no 8.3 name is written in its short form (the table keeps the long one);
+  // names that would meet one short name, or a name of the table, are told apart by "~" and a
+  // number. Each replacement is reported in one message (ShortNamesMessage).
   std::string GetText(std::string_view Separator, std::string_view LineEnd,
                       bool Convert8Dot3) const;
   // The table in the memo dialog, or in the list dialog when its text is longer than 20000.
@@ -71,10 +74,17 @@ class TMatFileNames {
   TMatFileNamesDialogs Dialogs;
 };
 
-// The short form of a file name longer than 12 characters (shorter names are returned as
-// they are): its first 12 characters without a "."; else the base cut to leave room for "."
-// and the extension after the first "."; an extension of 11 or more gives "." and its first 11.
-std::string ShortTextureFileName(const std::string& FileName);
+// Whether the name is an 8.3 name, as 3D Studio files hold them: no folder, a base of 1 to 8
+// characters, at most one "." and an extension of at most 3.
+bool IsShortTextureFileName(std::string_view FileName);
+// The 8.3 form of a file name's last part: the part before its first "." cut to 8 characters
+// ("_" when that leaves nothing), "." and the extension after its last "." cut to 3. An 8.3
+// name is returned as it is. Number above 0 gives the form whose base ends in "~" and Number
+// (still at most 8), which tells apart long names that shorten alike.
+std::string ShortTextureFileName(std::string_view FileName, int32_t Number = 0);
+// The report of one shortened name, and the message that shows the report lines.
+std::string ShortNameReportLine(const std::string& LongName, const std::string& ShortName);
+std::string ShortNamesMessage(const std::string& ReportLines);
 
 // The full path of a picture file (made absolute, "." and ".." folded); empty for an empty name.
 std::string FullTexturePath(const std::string& FileName);

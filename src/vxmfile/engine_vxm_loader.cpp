@@ -13,6 +13,7 @@
 #include "engine/face_groups.h"
 #include "engine/large_memory.h"
 #include "engine/material_library.h"
+#include "engine/message_text.h"
 #include "texture/light_schemes.h"
 #include "vxmfile/chunk_io.h"
 #include "vxmfile/collider_chunk.h"
@@ -397,8 +398,8 @@ TVectorFileSideData TGLVXMVectorFile::LoadFromStream(TBinaryReader& stream) {
   try {
     TEngineVXMLoad(*owner, state, FolderOfResource(ResourceName)).Run(stream);
   } catch (const std::exception& e) {
-    state.LastError = e.what();
-    throw EAssertionFailed(GLFileVXMFailure, e.what());
+    state.LastError = ExceptionText(e);
+    throw EAssertionFailed(GLFileVXMFailure, state.LastError);
   }
   return {};
 }

@@ -268,7 +268,7 @@ bool ReadMaterialsChunk(TBinaryReader& reader, TGLMaterialLibrary& library,
           m->Texture.SetEnabled(true);
         }
       } catch (const std::exception& error) {
-        AddChunkMessage(messages, "MAT1", error.what());
+        AddChunkMessage(messages, "MAT1", ExceptionText(error));
       }
     }
     m->Texture2Name = second;

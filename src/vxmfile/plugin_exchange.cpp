@@ -5,6 +5,7 @@
 #include <filesystem>
 
 #include "engine/binary_stream.h"
+#include "engine/message_text.h"
 #include "vxmfile/vexmo_conversions.h"
 #include "vxmfile/vexmo_loader.h"
 
@@ -251,7 +252,7 @@ void ImportModelFromPlugin(const std::string& FileName, const TPluginModelParts&
     try {
       VexmoToMaterials(trial, data.Materials, names);
     } catch (const std::exception& e) {
-      throw EStreamError("The file '" + FileName + "' cannot be taken:\r\n" + e.what());
+      throw EStreamError("The file '" + FileName + "' cannot be taken:\r\n" + ExceptionText(e));
     }
   }
   if (BeforeChange) BeforeChange();

@@ -10,6 +10,7 @@
 #include "engine/base_mesh.h"
 #include "engine/face_groups.h"
 #include "engine/mesh_objects.h"
+#include "engine/message_text.h"
 #include "meshedit/proxy_block.h"
 #include "texture/light_schemes.h"
 #include "vxmfile/chunk_io.h"
@@ -720,7 +721,7 @@ bool ReadVexmoData(TBinaryReader& Stream, TVexmoData& Data) {
   } catch (const std::exception& e) {
     AddVexmoError("VXM1. Unknown Exseption in vxm-file loader. Chunk ID: " + chunkTag + " .",
                   Data.ErrorText);
-    AddVexmoError(std::string("VXM1. ") + e.what(), Data.ErrorText);
+    AddVexmoError("VXM1. " + ExceptionText(e), Data.ErrorText);
     return false;
   }
 }

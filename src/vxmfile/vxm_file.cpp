@@ -22,7 +22,6 @@
 
 namespace {
 
-
 // The smallest chunk: a header with an empty payload. Counts of sub-chunks are checked
 // against it before anything is sized by them.
 constexpr int64_t kMinChunkBytes = ChunkHeaderSize;
@@ -342,7 +341,6 @@ class TVXMEngineChunkReader {
 
 }  // namespace
 
-
 // ---- Screenshot ----
 
 void WriteScreenshotChunk(TBinaryWriter& Stream, const QImage& Picture) {
@@ -482,7 +480,7 @@ bool TVXMSave2::SaveToStream(TBinaryWriter& Stream, const TGLBaseMesh* Holder, T
     EndChunk(Stream, container, counter);
     return true;
   } catch (const std::exception& e) {
-    ErrorText = e.what();
+    ErrorText = ExceptionText(e);
     return false;
   }
 }
@@ -612,7 +610,7 @@ bool TVXMSave2::LoadFromStream(TBinaryReader& Stream, TGLActor* Target, TVXMFile
       });
     return true;
   } catch (const std::exception& e) {
-    ErrorText = e.what();
+    ErrorText = ExceptionText(e);
     return false;
   }
 }

@@ -7,12 +7,14 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <filesystem>
 
 #include "../fake_host.h"
 #include "../test_paths.h"
 #include "app/file_dispatch.h"
+#include "app/headless_host.h"
 #include "engine/binary_stream.h"
 #include "engine/vector_geometry.h"
 #include "formats/format_registry.h"
@@ -171,6 +173,45 @@ TEST_F(FileDispatchQuakeExport, Md2OfOneFaceGroupTakesThatGroupsNormals) {
     for (const TGlVert& v : command.Verts) named.push_back(v.Index);
   std::sort(named.begin(), named.end());
   EXPECT_EQ(named, (std::vector<int32_t>{3, 4, 5}));
+}
+
+// Without a window nobody picks "<All groups as one>": the headless answer takes it, so the
+// export keeps every face group the dialog could keep.
+TEST_F(FileDispatchQuakeExport, HeadlessMd2KeepsEveryFaceGroup) {
+  TMeshA m;
+  m.Name = "M";
+  m.Points = {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {0, 0, 1}};
+  for (auto [name, corners] :
+       {std::pair{"A", std::array{0, 1, 2}}, std::pair{"B", std::array{0, 2, 3}},
+        std::pair{"C", std::array{0, 3, 1}}}) {
+    TFaceA f;
+    f.Name = name;
+    TTrigA t;
+    t.P0 = corners[0];
+    t.P1 = corners[1];
+    t.P2 = corners[2];
+    f.FgTrig.push_back(t);
+    m.FaceG.push_back(f);
+  }
+  doc.MeshA1.push_back(m);
+  THeadlessHost headless;
+  TFileDispatch quiet(doc, headless);
+  const std::string file = Path("all.md2");
+  ASSERT_TRUE(quiet.SaveToFile(file)) << quiet.LastError;
+  EXPECT_EQ(ReadMd2(file).Triangles.size(), 3u);
+  EXPECT_EQ(quiet.MD2FaceGroupChoice, 3);
+
+  // Other drop-downs keep the item they show first.
+  struct TCase {
+    const char* Items;
+    int32_t Shown, Answer;
+  };
+  for (const TCase& c : {TCase{"a\r\nb\r\n<All groups as one>\r\n", 0, 2},
+                         TCase{"a\r\nb\r\n<Don't save>\r\n", 1, 1}, TCase{"a\r\n", 5, 0}}) {
+    int32_t index = c.Shown;
+    EXPECT_TRUE(headless.InputQueryComboIndex("Q", "P", c.Items, index));
+    EXPECT_EQ(index, c.Answer) << c.Items;
+  }
 }
 
 TEST_F(FileDispatchQuakeExport, ACancelledQuestionWritesNothingAndKeepsRecentFilesAndCaption) {

@@ -138,10 +138,8 @@ TEST(MeshOpsRealFiles, EveryOperationKeepsRealModelsSound) {
   if (Opened > 0) {
     for (const TOperation& Op : Operations()) {
       const std::string Name = Op.Name;
-      // Auto smooth makes no triangles; an outline join of a whole closed group finds no outline;
-      // the angle join drops only points it can drop without changing the surface (on a line
-      // through a flat region, or inside a flat fan of three), and these models have none.
-      if (Name != "auto smooth" && Name != "join by outline" && Name != "join by angles") {
+      // Auto smooth makes no triangles; an outline join of a whole closed group finds no outline.
+      if (Name != "auto smooth" && Name != "join by outline") {
         EXPECT_GT(Changed[Op.Name], 0) << Op.Name;
       }
     }
@@ -149,26 +147,34 @@ TEST(MeshOpsRealFiles, EveryOperationKeepsRealModelsSound) {
   if (Opened == 0) GTEST_SKIP() << "no real model files in " << formattest::ModelsDir("");
 }
 
-// The angle join on the reference character, every face group fully selected in turn, at
-// limits that let many pairs join: its surface keeps its area and its border (no gap opens).
+// The angle join on the reference character, every face group fully selected in turn: its
+// holes stay as many, no edge gains a third triangle, a wider limit joins no less, and at 20
+// degrees it joins.
 TEST(MeshOpsRealFiles, JoiningByAnglesKeepsTheSurfaceOfARealModel) {
   const int Opened =
       ForEachRealModel({"obj/WusonOBJ.obj"}, [](const std::string& Name, TDocument& Doc) {
         for (size_t k = 0; k < Doc.MeshA1.size(); ++k)
-          for (size_t g = 0; g < Doc.MeshA1[k].FaceG.size(); ++g)
-            for (const float Limit : {20.0f, 45.0f}) {
+          for (size_t g = 0; g < Doc.MeshA1[k].FaceG.size(); ++g) {
+            int32_t Last = 0;
+            for (const float Limit : {1.0f, 10.0f, 20.0f, 45.0f}) {
               TMeshA m = Doc.MeshA1[k];
               for (TTrigA& t : m.FaceG[g].FgTrig) t.Selected = 1;
-              const double Area = fixtures::SurfaceArea(m);
-              const auto Border = fixtures::BorderEdges(m);
+              const int Loops = fixtures::BorderLoops(m);
               TUndoPointOnce NoUndo(nullptr, "");
-              JoinTrianglesByAngles(m, static_cast<int32_t>(g), Limit, Limit, NoUndo);
+              const int32_t Joined =
+                  JoinTrianglesByAngles(m, static_cast<int32_t>(g), Limit, Limit, NoUndo).Joined;
               const std::string What = Name + " mesh " + std::to_string(k) + " group " +
                                        std::to_string(g) + " at " + std::to_string(Limit);
-              EXPECT_NEAR(fixtures::SurfaceArea(m), Area, 1e-6 * Area) << What;
-              EXPECT_TRUE(fixtures::BorderEdges(m) == Border) << What;
+              EXPECT_EQ(fixtures::BorderLoops(m), Loops) << What;
+              EXPECT_LE(fixtures::MostEdgeUses(m), 2) << What;
+              EXPECT_GE(Joined, Last) << What;
+              if (Limit == 20) {
+                EXPECT_GT(Joined, 0) << What;
+              }
+              Last = Joined;
               ExpectSound(m, What);
             }
+          }
       });
   if (Opened == 0) GTEST_SKIP() << "no real model files in " << formattest::ModelsDir("");
 }

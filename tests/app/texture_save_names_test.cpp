@@ -47,7 +47,8 @@ class TextureSaveNames : public ::testing::Test {
     M->Texture.SetEnabled(true);
     M->Texture.Image = Picture(2, 2, Colour);
   }
-  TTextureSaveNames Save(const std::string& NewFile, bool Embedded = false, bool Bare = false) {
+  TTextureSaveNames Save(const std::string& NewFile, bool Embedded = false, bool Bare = false,
+                         bool Short = false) {
     TTextureSaveRequest R;
     R.Library = &Library;
     R.Names = &Names;
@@ -56,6 +57,7 @@ class TextureSaveNames : public ::testing::Test {
     R.NewModelFile = At(NewFile);
     R.PicturesEmbedded = Embedded;
     R.BareNames = Bare;
+    R.ShortNames = Short;
     return TextureNamesForSave(R);
   }
 
@@ -136,6 +138,52 @@ TEST_F(TextureSaveNames, PicturesWithoutAFileAreWrittenBesideTheModel) {
   const TTextureSaveNames Missing = Save("other/missing.vxm");
   EXPECT_EQ(Missing.Names.GetFileName("skin"), "gone.png");
   EXPECT_TRUE(Missing.Written.empty());
+}
+
+// A 3DS file holds 8.3 names: each picture lies beside it under the short name it stores,
+// long names that shorten alike get names of their own, and a file already there of another
+// picture is never replaced.
+TEST_F(TextureSaveNames, EightDotThreeNamesNameTheirOwnPictures) {
+  FromFile("water", "from/water_caustics.png", qRgb(1, 2, 3));
+  FromFile("calm", "from/water_calm.png", qRgb(4, 5, 6));
+  FromFile("glass", "from/glass.png.png", qRgb(7, 8, 9));
+  FromFile("stone", "other/stone.png", qRgb(10, 11, 12));
+  AddMaterial("painted skin", qRgb(13, 14, 15));
+  AddMaterial("gone", qRgb(16, 17, 18));
+  Names.SetFileName("gone", "verylongtexturename.bmp");
+  ASSERT_TRUE(
+      Picture(1, 1, qRgb(200, 0, 0)).save(QString::fromStdString(At("other/water_ca.png"))));
+
+  const TTextureSaveNames Saved = Save("other/ogre_model.3ds", false, true, true);
+  const std::vector<std::pair<const char*, const char*>> want = {
+      {"water", "water_~1.png"}, {"calm", "water_~2.png"},         {"glass", "glass.png"},
+      {"stone", "stone.png"},    {"painted skin", "ogre_mod.png"}, {"gone", "verylong.bmp"}};
+  TGLMaterialLibrary Reader;
+  Reader.TexturePaths = At("other");
+  for (const auto& [Material, Short] : want) {
+    SCOPED_TRACE(Material);
+    const std::string Name = Saved.Names.GetFileName(Material);
+    EXPECT_EQ(Name, Short);
+    EXPECT_TRUE(IsShortTextureFileName(Name));
+    if (std::string(Material) == "gone") continue;
+    const std::string Found = Reader.FindTextureFile(Name);
+    ASSERT_FALSE(Found.empty());
+    EXPECT_EQ(QImage(QString::fromStdString(Found)).pixel(0, 0),
+              Library.LibMaterialByName(Material)->Texture.Image.pixel(0, 0));
+  }
+  EXPECT_EQ(QImage(QString::fromStdString(At("other/water_ca.png"))).pixel(0, 0), qRgb(200, 0, 0));
+  EXPECT_FALSE(QFile::exists(QString::fromStdString(At("other/verylong.bmp"))));
+  EXPECT_EQ(Saved.Written.size(), 4u);
+  EXPECT_EQ(Saved.ShortNamesReport,
+            "  water_caustics.png to water_~1.png\r\n  water_calm.png to water_~2.png\r\n"
+            "  glass.png.png to glass.png\r\n  verylongtexturename.bmp to verylong.bmp\r\n");
+  // The run's table is not touched; once the save took the names, the next save keeps them.
+  EXPECT_EQ(Names.GetFileName("water"), "water_caustics.png");
+  Names.Items = Saved.Names.Items;
+  const TTextureSaveNames Again = Save("other/ogre_model.3ds", false, true, true);
+  EXPECT_TRUE(Again.Written.empty());
+  EXPECT_EQ(Again.ShortNamesReport, "");
+  for (const auto& [Material, Short] : want) EXPECT_EQ(Again.Names.GetFileName(Material), Short);
 }
 
 TEST_F(TextureSaveNames, AFailedSaveLeavesNoPictureBehind) {

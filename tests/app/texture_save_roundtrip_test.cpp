@@ -1,7 +1,10 @@
 // A model keeps its look through "Save as" into another folder: opened, saved in the native
 // format (and exported as OBJ) elsewhere, and opened from there in a new run, every material
 // finds the same picture, and the groups and animations come through. Pictures with a file are
-// named from the new file's folder; pictures without one are written beside it.
+// named from the new file's folder; pictures without one are written beside it. Saved in every
+// format the program writes and the saved files moved on to a third folder (the source's own
+// folder gone), each reopens with every picture of its source that its format keeps: both
+// texture layers in the native file, the first layer in the exchange formats.
 
 #include <gtest/gtest.h>
 
@@ -12,13 +15,19 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <map>
+#include <regex>
+#include <set>
 
 #include "../fake_host.h"
 #include "../formats/bsp_dff_cir_files.h"
+#include "../formats/format_test_support.h"
 #include "../formats/quake_test_files.h"
 #include "../formats/tds_test_files.h"
 #include "../test_paths.h"
 #include "app/file_dispatch.h"
+#include "app/headless_host.h"
+#include "engine/ascii_text.h"
 #include "formats/format_registry.h"
 
 namespace {
@@ -78,6 +87,8 @@ struct TRoundTripCase {
   std::function<std::string(const QDir& Folder)> Make;
   // The model names at least one texture with a picture.
   bool Textured = true;
+  // What the user did to the model before saving it; may be empty.
+  std::function<void(TDocument& Doc)> Edit = {};
 };
 
 std::string ObjCase(const QDir& Folder) {
@@ -164,14 +175,51 @@ std::string SmdCase(const QDir& Folder) {
   return File;
 }
 
+// A quad of two face groups whose 3DS materials are named the way 3D Studio names them
+// ("01 - Default") and whose texture files have long names that shorten alike.
+std::string LightmappedCase(const QDir& Folder) {
+  Gradient(4, 2, 8).save(Folder.filePath("water_caustics.png"));
+  Gradient(2, 4, 9).save(Folder.filePath("water_calm.png"));
+  tdsfiles::TMatSpec First, Second;
+  First.Name = "01 - Default";
+  First.Texture = "water_caustics.png";
+  Second.Name = "02 - Default";
+  Second.Texture = "water_calm.png";
+  tdsfiles::TObjSpec Quad;
+  Quad.Name = "quad";
+  Quad.Vertices = {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}};
+  Quad.TexVertices = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
+  Quad.Faces = {{0, 1, 2, 7}, {0, 2, 3, 7}};
+  Quad.Groups = {{"01 - Default", {0}}, {"02 - Default", {1}}};
+  const std::string File = Folder.filePath("quad.3ds").toStdString();
+  WriteBytes(File, tdsfiles::Make3ds({First, Second}, {Quad}));
+  return File;
+}
+
+// A lightmap baked in the editor: a second texture layer whose picture has no file.
+void AddLightmap(TDocument& Doc) {
+  TGLLibMaterial* LightMap = Doc.GLMaterialLibrary.Add("LightMap1");
+  LightMap->Texture.SetEnabled(true);
+  LightMap->Texture.Image = Gradient(8, 8, 10);
+  for (TMeshA& Mesh : Doc.MeshA1) {
+    Mesh.Textr1[1] = Mesh.Textr1[0];
+    for (TFaceA& Face : Mesh.FaceG) {
+      Face.Material2 = LightMap->Name;
+      for (TTrigA& Trig : Face.FgTrig)
+        for (int c = 0; c < 3; ++c) Trig.TexInd[1][c] = Trig.TexInd[0][c];
+    }
+  }
+}
+
 void PrintTo(const TRoundTripCase& Case, std::ostream* Out) {
   *Out << Case.Name;
 }
 
 const std::vector<TRoundTripCase>& RoundTripCases() {
   static const std::vector<TRoundTripCase> Cases = {
-      {"obj", ObjCase}, {"3ds", TdsCase}, {"mdl", MdlCase}, {"bsp", BspCase},
-      {"md3", Md3Case}, {"dff", DffCase}, {"cir", CirCase}, {"smd", SmdCase},
+      {"obj", ObjCase}, {"3ds", TdsCase}, {"mdl", MdlCase},
+      {"bsp", BspCase}, {"md3", Md3Case}, {"dff", DffCase},
+      {"cir", CirCase}, {"smd", SmdCase}, {"lightmapped", LightmappedCase, true, AddLightmap},
   };
   return Cases;
 }
@@ -246,8 +294,12 @@ TEST_P(TextureSaveRoundTrip, SavedElsewhereAndReopenedTheModelLooksTheSame) {
     TModelLook Expected = Before;
     // The OBJ file keeps the materials its face groups use, in the order the reader meets them.
     std::vector<std::pair<std::string, QImage>> Sorted, Got;
-    for (size_t i = 0; i < Expected.Materials.size(); ++i)
-      Sorted.emplace_back(Expected.Materials[i], Expected.Pictures[i]);
+    // The OBJ file names materials without blanks, which its reader would cut.
+    for (size_t i = 0; i < Expected.Materials.size(); ++i) {
+      std::string Written = Expected.Materials[i];
+      std::replace(Written.begin(), Written.end(), ' ', '_');
+      Sorted.emplace_back(Written, Expected.Pictures[i]);
+    }
     for (size_t i = 0; i < After.Materials.size(); ++i)
       Got.emplace_back(After.Materials[i], After.Pictures[i]);
     const auto ByName = [](const auto& A, const auto& B) { return A.first < B.first; };
@@ -260,6 +312,170 @@ TEST_P(TextureSaveRoundTrip, SavedElsewhereAndReopenedTheModelLooksTheSame) {
       EXPECT_EQ(Got[i].second, Sorted[i].second);
     }
   }
+}
+
+// A picture as a key that compares its size and pixels.
+std::string PictureKey(const QImage& Image) {
+  const QImage P = Image.convertToFormat(QImage::Format_ARGB32);
+  std::string Key = std::to_string(P.width()) + "x" + std::to_string(P.height()) + ":";
+  Key.append(reinterpret_cast<const char*>(P.constBits()), static_cast<size_t>(P.sizeInBytes()));
+  return Key;
+}
+
+// Which face groups (mesh, group) count, and which materials (a texture that did not load
+// shows a placeholder, which no save keeps).
+using TGroupFilter = std::function<bool(size_t Mesh, size_t Group)>;
+using TMaterialFilter = std::function<bool(const std::string& Material)>;
+
+// The pictures the face groups show on texture layer Layer.
+std::set<std::string> PicturesShown(const TDocument& Doc, int Layer,
+                                    const TGroupFilter& Groups = {},
+                                    const TMaterialFilter& Materials = {}) {
+  std::set<std::string> Keys;
+  for (size_t m = 0; m < Doc.MeshA1.size(); ++m) {
+    const TMeshA& Mesh = Doc.MeshA1[m];
+    if (Mesh.Textr1[static_cast<size_t>(Layer)].empty()) continue;
+    for (size_t g = 0; g < Mesh.FaceG.size(); ++g) {
+      if (Groups && !Groups(m, g)) continue;
+      const std::string& Name = Layer == 0 ? Mesh.FaceG[g].Material : Mesh.FaceG[g].Material2;
+      if (Materials && !Materials(Name)) continue;
+      const TGLLibMaterial* M = Doc.GLMaterialLibrary.LibMaterialByName(Name);
+      if (M && M->Texture.Enabled() && M->Texture.HasImage())
+        Keys.insert(PictureKey(M->Texture.Image));
+    }
+  }
+  return Keys;
+}
+
+// The pictures an X file names, as a reader beside it finds them.
+std::set<std::string> XPictures(const std::string& File) {
+  std::ifstream In(File, std::ios::binary);
+  const std::string Text((std::istreambuf_iterator<char>(In)), std::istreambuf_iterator<char>());
+  static const std::regex Name("TextureFilename \\{\\s*\"([^\"]*)\";");
+  TGLMaterialLibrary Reader;
+  Reader.TexturePaths = std::filesystem::path(File).parent_path().string();
+  std::set<std::string> Keys;
+  for (auto it = std::sregex_iterator(Text.begin(), Text.end(), Name); it != std::sregex_iterator();
+       ++it) {
+    TGLLibMaterial* M = Reader.Add("m" + std::to_string(Reader.Count()));
+    if (Reader.LoadTexture(*M, (*it)[1].str()) && M->Texture.HasImage())
+      Keys.insert(PictureKey(M->Texture.Image));
+  }
+  return Keys;
+}
+
+// Every format the program writes. The native file keeps both texture layers; MD2 keeps the
+// skin of the mesh and face group it exports; MD3 the surfaces of the collection it exports.
+struct TExportFormat {
+  const char* Ext;
+  bool SecondLayer = false;
+};
+const std::vector<TExportFormat>& ExportFormats() {
+  static const std::vector<TExportFormat> Formats = {{".vxm", true}, {".3ds"}, {".obj"}, {".smd"},
+                                                     {".md2"},       {".md3"}, {".x"}};
+  return Formats;
+}
+
+// The face groups whose pictures a file of the format keeps, of the model Doc saved headless.
+TGroupFilter GroupsKept(const TDocument& Doc, const std::string& Ext) {
+  if (Ext == ".md2") return [](size_t Mesh, size_t Group) { return Mesh == 0 && Group == 0; };
+  if (Ext == ".md3") {
+    const std::string Col = Doc.MorphCols.empty() ? std::string() : Doc.MorphCols[0].Name;
+    return
+        [&Doc, Col](size_t Mesh, size_t) { return SameTextAscii(Doc.MeshA1[Mesh].MorphName, Col); };
+  }
+  return {};
+}
+
+// The host of the saving run: no window, every question answered as vxminfo answers it.
+struct TSavingHost : THeadlessHost {
+  std::vector<std::string> Messages;
+  void ShowMessage(const std::string& Text) override { Messages.push_back(Text); }
+};
+
+// Saves the opened model in every format into Out, moves Out to Third and Source (the source's
+// folder) out of the way, and opens each file from Third in a new run: every picture the
+// source showed (Counted) that the format keeps is shown again.
+void ExpectEveryExportFindsItsPictures(TDocument& Doc, TFileDispatch& Files, TSavingHost& Host,
+                                       const std::string& Stem, const QDir& Out,
+                                       const QString& Third, const QString& Source,
+                                       const TMaterialFilter& Counted, bool FixtureOfOurOwn) {
+  // The names of texture files the source holds that are no 8.3 names.
+  bool LongNames = false;
+  for (const TMaterialFileNameRecord& R : Files.TextureNames->Items)
+    LongNames = LongNames || (!R.FileName.empty() && !IsShortTextureFileName(R.FileName));
+  std::map<std::string, std::set<std::string>> Expected[2];
+  std::vector<std::string> Saved;
+  for (const TExportFormat& Format : ExportFormats()) {
+    SCOPED_TRACE(Format.Ext);
+    const std::string File = Out.filePath(QString::fromStdString(Stem + Format.Ext)).toStdString();
+    Host.Messages.clear();
+    const bool Ok = Files.SaveToFile(File);
+    if (!Ok && std::string(Format.Ext) == ".md3" && Doc.MorphCols.empty()) {
+      // MD3 holds a morph collection; a model without one is refused with a message.
+      EXPECT_FALSE(QFile::exists(QString::fromStdString(File)));
+      continue;
+    }
+    ASSERT_TRUE(Ok) << Files.LastError;
+    if (std::string(Format.Ext) == ".3ds" && LongNames) {
+      EXPECT_TRUE(std::any_of(Host.Messages.begin(), Host.Messages.end(), [](const auto& M) {
+        return M.starts_with("Texture names must be in format 8.3 bytes.");
+      }));
+    }
+    Expected[0][Format.Ext] = PicturesShown(Doc, 0, GroupsKept(Doc, Format.Ext), Counted);
+    if (Format.SecondLayer) Expected[1][Format.Ext] = PicturesShown(Doc, 1, {}, Counted);
+    Saved.push_back(Format.Ext);
+  }
+  // The files go on to a third folder; the source's own folder is gone.
+  ASSERT_TRUE(QDir().rename(Out.path(), Third));
+  ASSERT_TRUE(QDir().rename(Source, Source + "-gone"));
+  for (const std::string& Ext : Saved) {
+    SCOPED_TRACE(Ext);
+    const std::string File = QDir(Third).filePath(QString::fromStdString(Stem + Ext)).toStdString();
+    if (Ext == ".x") {
+      // No reader of ours: the names it holds find the pictures beside it.
+      const std::set<std::string> Found = XPictures(File);
+      EXPECT_TRUE(std::includes(Found.begin(), Found.end(), Expected[0][Ext].begin(),
+                                Expected[0][Ext].end()));
+      continue;
+    }
+    TDocument Again;
+    TFakeHost Quiet;
+    TFileDispatch Reread(Again, Quiet);
+    ASSERT_TRUE(Reread.OpenFile1(File, false, "", false)) << Reread.LastError;
+    if (FixtureOfOurOwn) {
+      EXPECT_TRUE(Reread.LastMissedTextures.empty());
+    }
+    for (int Layer : {0, 1}) {
+      const std::set<std::string>& Want = Expected[Layer][Ext];
+      const std::set<std::string> Got = PicturesShown(Again, Layer);
+      EXPECT_TRUE(std::includes(Got.begin(), Got.end(), Want.begin(), Want.end()))
+          << "layer " << Layer << ": " << Want.size() << " pictures expected, " << Got.size()
+          << " shown";
+    }
+    if (Ext == ".3ds") {
+      for (const TMaterialFileNameRecord& R : Reread.TextureNames->Items)
+        EXPECT_TRUE(R.FileName.empty() || IsShortTextureFileName(R.FileName)) << R.FileName;
+    }
+  }
+  ASSERT_TRUE(QDir().rename(Source + "-gone", Source));
+}
+
+TEST_P(TextureSaveRoundTrip, EveryExportFromAThirdFolderFindsTheSourcesPictures) {
+  const TRoundTripCase& Case = GetParam();
+  TDocument Doc;
+  TSavingHost Host;
+  TFileDispatch Files(Doc, Host);
+  const std::string Model = Case.Make(Sub("from"));
+  ASSERT_TRUE(Files.OpenFile1(Model, false, "", false)) << Files.LastError;
+  ASSERT_TRUE(Files.LastMissedTextures.empty());
+  if (Case.Edit) Case.Edit(Doc);
+  if (Case.Textured) {
+    ASSERT_FALSE(PicturesShown(Doc, 0).empty());
+  }
+  ExpectEveryExportFindsItsPictures(Doc, Files, Host, std::filesystem::path(Model).stem().string(),
+                                    Sub("export"), QDir(Root.path()).filePath("third"),
+                                    Sub("from").path(), {}, true);
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryTexturedReader, TextureSaveRoundTrip,
@@ -308,6 +524,47 @@ TEST(TextureSaveRealFiles, TexturedModelsSavedElsewhereFindTheirPictures) {
       }
     }
   }
+}
+
+// Real models with the pictures beside them (copied into a folder of our own, which goes away
+// before the reopen) and a lightmap baked in the editor: every export, moved on to a third
+// folder, shows every picture that loaded from the source and that its format keeps.
+TEST(TextureSaveRealFiles, EveryExportFromAThirdFolderFindsThePicturesThatLoaded) {
+  const std::string Data = TestDataDir() + "/models/";
+  if (!QFile::exists(QString::fromStdString(Data))) GTEST_SKIP() << Data;
+  RegisterVectorFileFormats();
+  int32_t Opened = 0;
+  for (const char* Format : {"3ds", "b3d", "lwo", "md2", "ms3d", "obj", "smd"}) {
+    const QDir Folder(QString::fromStdString(Data + Format));
+    for (const QString& Entry : Folder.entryList(QDir::Files, QDir::Name)) {
+      const std::string Ext = FileExtensionLower(Entry.toStdString());
+      if (Ext != "." + std::string(Format)) continue;
+      SCOPED_TRACE(Entry.toStdString());
+      QTemporaryDir Root;
+      ASSERT_TRUE(Root.isValid());
+      const QDir Top(Root.path());
+      Top.mkpath("from");
+      Top.mkpath("export");
+      for (const QString& Side : Folder.entryList(QDir::Files))
+        QFile::copy(Folder.filePath(Side), Top.filePath("from/" + Side));
+      const std::string Model = Top.filePath("from/" + Entry).toStdString();
+      TDocument Doc;
+      TSavingHost Host;
+      TFileDispatch Files(Doc, Host);
+      if (!Files.OpenFile1(Model, false, "", false)) continue;
+      ++Opened;
+      AddLightmap(Doc);
+      // The pictures that loaded: from a file that was found, or from inside the model.
+      const TMatFileNames Names = *Files.TextureNames;
+      const TMaterialFilter Loaded = [Names](const std::string& M) {
+        return Names.GetFileName(M).empty() || !Names.GetPath(M).empty();
+      };
+      ExpectEveryExportFindsItsPictures(
+          Doc, Files, Host, std::filesystem::path(Model).stem().string(),
+          QDir(Top.filePath("export")), Top.filePath("third"), Top.filePath("from"), Loaded, false);
+    }
+  }
+  if (Opened == 0) GTEST_SKIP() << "no real model opened in " << Data;
 }
 
 }  // namespace

@@ -34,6 +34,8 @@ TEST(VxmInfoPrimitive, SavedShapesOpenWithTheirCounts) {
       {{"Steps", "i0=3,i1=2"}, 14, 20},
       {{"Torus", "i0=8,i1=6", "--z-up"}, 7 * 8, 6 * 16},
       {{"Dodecahedron"}, 20, 36},
+      // From the data file the editor reads, in the program's data folder.
+      {{"25", "i0=20"}, 20, 36},
   };
   int n = 0;
   for (const TPrimitiveRun& Run : Runs) {
@@ -85,6 +87,21 @@ TEST(VxmInfoPrimitive, BadArgumentsAndRefusedShapesFailWithAReason) {
     EXPECT_EQ(r.Code, 1) << Args.join(' ').toStdString();
     EXPECT_TRUE(r.Err.contains(QLatin1String(Reason))) << r.Err.toStdString();
   }
+}
+
+// Without the geosphere's data file the tool says so and fails: an empty model is no result.
+TEST(VxmInfoPrimitive, AGeosphereWithoutItsDataFails) {
+  QTemporaryDir Empty;
+  ASSERT_TRUE(Empty.isValid());
+  qputenv("VEXMO3D_DATA", Empty.path().toUtf8());
+  const TToolRun r = RunTool({"--primitive", "Geosphere"});
+  qunsetenv("VEXMO3D_DATA");
+  EXPECT_FALSE(r.Crashed);
+  EXPECT_EQ(r.Code, 1);
+  EXPECT_TRUE(r.Err.contains(QLatin1String("File 'VXMdata1.dll' is not found.")))
+      << r.Err.toStdString();
+  EXPECT_TRUE(r.Err.contains(QLatin1String("has no triangles"))) << r.Err.toStdString();
+  EXPECT_FALSE(r.Out.contains(QLatin1String("Mesh Count")));
 }
 
 TEST(VxmInfo, HelpPrintsEveryFormAndSucceeds) {

@@ -5,6 +5,7 @@
 #include <QProcess>
 #include <QString>
 #include <QStringList>
+#include <functional>
 
 #include "../test_paths.h"
 
@@ -14,8 +15,10 @@ struct TToolRun {
   QString Out, Err;
 };
 
-inline TToolRun RunTool(const QStringList& args) {
+// ChildSetup, when given, runs in the started process before the tool (a limit of its own).
+inline TToolRun RunTool(const QStringList& args, const std::function<void()>& ChildSetup = {}) {
   QProcess p;
+  if (ChildSetup) p.setChildProcessModifier(ChildSetup);
   p.start(QString::fromStdString(VxmInfoTool()), args);
   TToolRun r;
   if (!p.waitForFinished(60000)) return r;

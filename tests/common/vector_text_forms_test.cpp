@@ -121,6 +121,76 @@ TEST(GeneralNumberForm, FloatsRoundTripBitExactly) {
   }
 }
 
+// What the edits show: a float's value with its own few digits, not those of the double it
+// widens to; any other value with the general form's 15 digits.
+TEST(ShownNumberForm, FloatsShowTheirShortestDigits) {
+  struct Case {
+    long double Value;
+    const char* Text;
+  };
+  const Case Cases[] = {
+      {0.4f, "0.4"},  // the material page's, not "0.400000005960464"
+      {0.2f, "0.2"},  // the Nut's Width, not "0.200000002980232"
+      {0.1f, "0.1"},
+      {-0.35f, "-0.35"},
+      {123456.7f, "123456.7"},
+      {16777216.0f, "16777216"},
+      {0.0001f, "0.0001"},
+      {1e-5f, "1E-005"},
+      {3.4e38f, "3.4E038"},
+      {std::numeric_limits<float>::max(), "3.4028235E038"},
+      {std::numeric_limits<float>::denorm_min(), "1E-045"},
+      {1e15f, "1E015"},  // "1E15" reads back to this float (999999986991104)
+      {0.0f, "0"},
+      {-0.0f, "0"},
+      {kNaN, "NAN"},
+      {-kInf, "-INF"},
+      // Values no float holds keep 15 digits, which hide the noise of arithmetic on them.
+      {0.1L, "0.1"},
+      {0.1L + 0.2L, "0.3"},
+      {1.0L / 3, "0.333333333333333"},
+      {16777217.0L, "16777217"},
+      {1e300L, "1E300"},
+  };
+  for (const Case& C : Cases) EXPECT_EQ(FormatShownNumber(C.Value), C.Text);
+  EXPECT_EQ(FormatShownNumber(1e-5f, 1), "1E-5");
+}
+
+TEST(ShownNumberForm, FloatsReadBackToThemselves) {
+  std::vector<float> Values = {std::numeric_limits<float>::max(),
+                               std::numeric_limits<float>::min(),
+                               std::numeric_limits<float>::denorm_min(),
+                               1e15f,
+                               std::nextafter(1e15f, 0.0f),
+                               1e-4f,
+                               std::nextafter(1e-4f, 1.0f),
+                               0.1f,
+                               std::nextafter(0.1f, 1.0f)};
+  std::mt19937 Random(20240612u);
+  for (int I = 0; I < 200000; ++I) {
+    const float F = std::bit_cast<float>(static_cast<uint32_t>(Random()));
+    if (std::isfinite(F)) Values.push_back(F);
+  }
+  for (const float F : Values) {
+    const std::string Text = FormatShownNumber(F);
+    float Back = 0;
+    ASSERT_TRUE(TryReadNumberPart(Text, Back)) << Text;
+    ASSERT_EQ(std::bit_cast<uint32_t>(Back), std::bit_cast<uint32_t>(F)) << Text;
+    // The same significant digits as the library's shortest form of the float.
+    const auto Significant = [](std::string_view T) {
+      std::string D;
+      for (const char C : T.substr(0, T.find_first_of("Ee"))) {
+        if (C >= '0' && C <= '9' && !(D.empty() && C == '0')) D += C;
+      }
+      while (!D.empty() && D.back() == '0') D.pop_back();
+      return D;
+    };
+    char Buf[32];
+    const auto R = std::to_chars(Buf, Buf + sizeof Buf, F, std::chars_format::scientific);
+    EXPECT_EQ(Significant(Text), Significant(std::string_view(Buf, R.ptr))) << Text;
+  }
+}
+
 TEST(NumberReading, AcceptsOnlyPlainDecimalNumbers) {
   struct Case {
     const char* Text;

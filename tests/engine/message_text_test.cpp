@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <new>
+#include <stdexcept>
 #include <string>
 
 namespace {
@@ -40,6 +42,14 @@ TEST(MessageText, DisplayLineBreaksTurnsEveryLineEndIntoOneLineFeed) {
   EXPECT_EQ(DisplayLineBreaks("a\r\nb\nc\r"), "a\nb\nc\n");
   EXPECT_EQ(DisplayLineBreaks("\r\r\n\n"), "\n\n\n");
   EXPECT_EQ(DisplayLineBreaks("plain"), "plain");
+}
+
+TEST(MessageText, ExceptionTextSaysWhenMemoryRanOut) {
+  EXPECT_EQ(ExceptionText(std::bad_alloc()), "Not enough memory.");
+  EXPECT_EQ(ExceptionText(std::bad_array_new_length()), "Not enough memory.");
+  // The program's own refusals keep their words, "too many" ones included.
+  EXPECT_EQ(ExceptionText(std::length_error("Too many spline copies")), "Too many spline copies");
+  EXPECT_EQ(ExceptionText(std::runtime_error("Error! Bad file.")), "Error! Bad file.");
 }
 
 }  // namespace

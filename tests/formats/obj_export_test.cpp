@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <csignal>
 #include <cstdio>
+#include <set>
 
 #include "common/engine_mesh_conversion.h"
 #include "engine/binary_stream.h"
@@ -189,6 +190,63 @@ TEST_F(ObjExportTest, TextureNamesComeBackWithTheirPictures) {
     EXPECT_TRUE(m->Texture.Enabled()) << c.Material;
     EXPECT_EQ(m->Texture.Image.size(), QSize(c.Width, c.Height)) << c.Material;
   }
+}
+
+// Material names with blanks (3DS files name theirs "01 - Default") are written so that the
+// reader, which takes a name up to its first blank, finds each group's own material and
+// picture; a name so made never meets another material's.
+TEST_F(ObjExportTest, MaterialNamesWithBlanksReopenWithTheirPictures) {
+  struct TCase {
+    const char* Material;
+    const char* Written;
+    QRgb Colour;
+  };
+  const std::vector<TCase> cases = {
+      {"01 - Default", "01_-_Default_2", qRgb(10, 20, 30)},
+      {"01_-_DEFAULT", "01_-_DEFAULT", qRgb(40, 50, 60)},
+      {"tab\tand\x01"
+       "control",
+       "tab_and_control", qRgb(70, 80, 90)},
+  };
+  Library.Clear();
+  TMatFileNames names;
+  Model[0].FaceG.resize(cases.size(), Model[0].FaceG[1]);
+  for (size_t i = 0; i < cases.size(); ++i) {
+    Model[0].FaceG[i].Material = cases[i].Material;
+    TGLLibMaterial* m = Library.Add(cases[i].Material);
+    m->Texture.SetEnabled(true);
+    QImage picture(2, 2, QImage::Format_RGB32);
+    picture.fill(cases[i].Colour);
+    const std::string file = "t" + std::to_string(i) + ".png";
+    ASSERT_TRUE(picture.save(Dir.filePath(QString::fromStdString(file))));
+    names.Add(cases[i].Material, file);
+  }
+  ASSERT_TRUE(ExportModelObjMtl(Obj, Mtl, Model, &Library,
+                                [&](const std::string& name) { return names.GetFileName(name); }));
+  const std::string obj = ReadText(Obj);
+  const std::string mtl = ReadText(Mtl);
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Written);
+    EXPECT_NE(obj.find(std::string("usemtl ") + c.Written + "\r\n"), std::string::npos);
+    EXPECT_NE(mtl.find(std::string("newmtl ") + c.Written + "\r\n"), std::string::npos);
+  }
+
+  RegisterVectorFileFormats();
+  THolder h;
+  LoadVectorFile(&h.Mesh, Obj);
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Written);
+    const TGLLibMaterial* m = h.Library.LibMaterialByName(c.Written);
+    ASSERT_NE(m, nullptr);
+    ASSERT_TRUE(m->Texture.Enabled());
+    ASSERT_FALSE(m->Texture.Image.isNull());
+    EXPECT_EQ(m->Texture.Image.pixel(1, 1), c.Colour);
+  }
+  // Every face group names a material of its own, as the model did.
+  std::set<std::string> groupMaterials;
+  for (const auto& object : h.Mesh.MeshObjects)
+    for (const auto& group : object->FaceGroups) groupMaterials.insert(group->MaterialName);
+  EXPECT_EQ(groupMaterials.size(), cases.size());
 }
 
 // An export over an earlier one (same OBJ and material file names, other materials) that ends

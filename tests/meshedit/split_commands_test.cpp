@@ -164,7 +164,7 @@ TEST_F(SplitCommandsTest, InsertModeSplits) {
             [](TMsEdit&E, TUndoPointOnce&U) {
               return E.SubdivideTriangleBy2AtPoint(0, {0.5f, 0.5f, 0}, true, false, U);
             },
-            true, 6, 4},
+            true, 5, 4},
            {"two-way with nothing to snap to",
             [](TMsEdit&E, TUndoPointOnce&U) {
               return E.SubdivideTriangleBy2AtPoint(0, {0.5f, -0.1f, 0}, true, true, U);

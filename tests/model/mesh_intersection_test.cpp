@@ -192,6 +192,47 @@ TEST(IntersectTrianglePair, ABladeBesideASharedEdgeCutsOnlyTheTriangleItLiesIn) 
   }
 }
 
+// Triangles of a sphere's cutter hanging just above or below a large face of a box: a corner
+// 0.002 to 0.013 off the face's plane sees the face's corners at an angle sum within the
+// point-in-triangle test's tolerance, but lies off the face; the cut must follow the plane
+// crossing instead. Each face is cut along the crossing of the cutter with its plane: every
+// piece lies in the face, and the pieces cover it once.
+TEST(IntersectTrianglePair, ACornerNearALargeFaceIsNoHitOnIt) {
+  struct TCase {
+    TTri A, B;
+  };
+  const TCase Cases[] = {
+      {{TAffineVector{-0.5f, -0.5f, -0.5f}, {0.5f, -0.5f, -0.5f}, {-0.5f, -0.5f, 0.5f}},
+       {TAffineVector{-0.196431652f, -0.4783701f, 0.137299672f},
+        {-0.200475886f, -0.488133699f, 0.0299999993f},
+        {0.00999999978f, -0.519431889f, 0.137299672f}}},
+      {{TAffineVector{-0.5f, -0.5f, 0.5f}, {-0.5f, 0.5f, 0.5f}, {-0.5f, 0.5f, -0.5f}},
+       {TAffineVector{-0.498133719f, 0.0199999996f, 0.240475893f},
+        {-0.488370121f, 0.226431653f, 0.137299672f},
+        {-0.52943188f, 0.0199999996f, 0.137299672f}}},
+      {{TAffineVector{-0.5f, -0.5f, 0.5f}, {0.5f, -0.5f, 0.5f}, {-0.5f, 0.5f, 0.5f}},
+       {TAffineVector{0.0905456394f, -0.174454376f, 0.538133681f},
+        {0.00999999978f, -0.285563618f, 0.487308294f},
+        {0.126934141f, -0.262303978f, 0.487308294f}}},
+      {{TAffineVector{0.5f, -0.5f, -0.5f}, {0.5f, 0.5f, -0.5f}, {0.5f, -0.5f, 0.5f}},
+       {TAffineVector{0.479454368f, -0.174454376f, 0.240475893f},
+        {0.508370101f, -0.186431661f, 0.137299672f},
+        {0.5181337f, 0.0199999996f, 0.240475893f}}},
+  };
+  for (const TCase& c : Cases) {
+    TInters R = Load(c.A, c.B);
+    ASSERT_TRUE(IntersectTrianglePair(R, 2, 0, false));
+    ExpectTiles(R, 0);
+    const TAffineVector n = CalcPlaneNormal(c.A[0], c.A[1], c.A[2]);
+    for (const auto* List : {&R.PiecesSide1[0], &R.PiecesSide2[0]})
+      for (const TAffineVector& P : *List)
+        EXPECT_NEAR(VectorDotProduct(VectorSubtract(P, c.A[0]), n), 0, 1e-6f)
+            << P[0] << " " << P[1] << " " << P[2];
+    // The pieces' areas add up to the face's to the rounding of its corners.
+    EXPECT_NEAR(Area(R.PiecesSide1[0]) + Area(R.PiecesSide2[0]), Area(c.A), 1e-6f);
+  }
+}
+
 struct RefusedCase {
   const char* Name;
   TTri A, B;

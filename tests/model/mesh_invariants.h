@@ -8,6 +8,7 @@
 #include <array>
 #include <cmath>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <utility>
 #include <vector>
@@ -102,13 +103,11 @@ inline double SurfaceArea(const TMeshA& m) {
   return Sum;
 }
 
-// The mesh's border as a sorted list of point pairs (lower first): the edges that one triangle
-// of all face groups has and no other, where a run of such edges through points lying on one
-// line (within a hundred-thousandth of the largest coordinate) counts as one edge from its
-// first point to its last. A closed surface has none; a join that drops a point from a
-// straight border leaves it as it was; a point dropped from one side of a line only, or a gap,
-// shows as edges that were not there.
-inline std::vector<std::pair<int32_t, int32_t>> BorderEdges(const TMeshA& m) {
+// ---- How the triangles share their edges ----
+
+// How many triangles of all face groups have each edge (point pairs, lower first); a triangle
+// naming a point twice counts for its other edges only.
+inline std::map<std::pair<int32_t, int32_t>, int> EdgeUseCounts(const TMeshA& m) {
   std::map<std::pair<int32_t, int32_t>, int> Count;
   for (const TFaceA& f : m.FaceG)
     for (const TTrigA& t : f.FgTrig)
@@ -116,51 +115,86 @@ inline std::vector<std::pair<int32_t, int32_t>> BorderEdges(const TMeshA& m) {
         const int32_t a = t.Corner(c), b = t.Corner((c + 1) % 3);
         if (a != b) ++Count[{std::min(a, b), std::max(a, b)}];
       }
+  return Count;
+}
+
+// The edges that one triangle has and no other, sorted.
+inline std::vector<std::pair<int32_t, int32_t>> OpenEdges(const TMeshA& m) {
   std::vector<std::pair<int32_t, int32_t>> Edges;
-  for (const auto& [e, n] : Count)
+  for (const auto& [e, n] : EdgeUseCounts(m))
     if (n == 1) Edges.push_back(e);
-  const auto At = [&](int32_t i) {
-    const TPointA& p = m.Points[static_cast<size_t>(i)];
-    return std::array<double, 3>{p.X, p.Y, p.Z};
-  };
-  // V lies on the segment A-B.
-  const auto Between = [&](int32_t A, int32_t V, int32_t B) {
-    const auto a = At(A), v = At(V), b = At(B);
-    double Largest = 0, d[3], r[3];
-    for (size_t k = 0; k < 3; ++k) {
-      Largest = std::max({Largest, std::fabs(a[k]), std::fabs(v[k]), std::fabs(b[k])});
-      d[k] = b[k] - a[k];
-      r[k] = v[k] - a[k];
-    }
-    const double L = d[0] * d[0] + d[1] * d[1] + d[2] * d[2];
-    if (!(L > 0)) return false;
-    const double t = (r[0] * d[0] + r[1] * d[1] + r[2] * d[2]) / L;
-    double Off = 0;
-    for (size_t k = 0; k < 3; ++k) Off += (r[k] - t * d[k]) * (r[k] - t * d[k]);
-    return t > 0 && t < 1 && std::sqrt(Off) <= 1e-5 * Largest;
-  };
-  for (bool Merged = true; Merged;) {
-    Merged = false;
-    std::map<int32_t, std::vector<size_t>> At2;
-    for (size_t k = 0; k < Edges.size(); ++k) {
-      At2[Edges[k].first].push_back(k);
-      At2[Edges[k].second].push_back(k);
-    }
-    for (const auto& [v, List] : At2) {
-      if (List.size() != 2) continue;
-      const auto Other = [&](size_t k) {
-        return Edges[k].first == v ? Edges[k].second : Edges[k].first;
-      };
-      const int32_t a = Other(List[0]), b = Other(List[1]);
-      if (a == b || !Between(a, v, b)) continue;
-      Edges[List[0]] = {std::min(a, b), std::max(a, b)};
-      Edges.erase(Edges.begin() + static_cast<std::ptrdiff_t>(List[1]));
-      Merged = true;
-      break;
-    }
-  }
-  std::sort(Edges.begin(), Edges.end());
   return Edges;
+}
+
+// The most triangles that share one edge: 2 on a sound surface.
+inline int MostEdgeUses(const TMeshA& m) {
+  int Most = 0;
+  for (const auto& [e, n] : EdgeUseCounts(m)) Most = std::max(Most, n);
+  return Most;
+}
+
+// How many separate runs of open edges there are: the holes of a surface (a run that meets
+// another at one point counts once).
+inline int BorderLoops(const TMeshA& m) {
+  std::map<int32_t, int32_t> Parent;
+  const std::function<int32_t(int32_t)> Root = [&](int32_t p) {
+    while (Parent[p] != p) p = Parent[p] = Parent[Parent[p]];
+    return p;
+  };
+  for (const auto& [a, b] : OpenEdges(m)) {
+    Parent.try_emplace(a, a);
+    Parent.try_emplace(b, b);
+    Parent[Root(a)] = Root(b);
+  }
+  int Loops = 0;
+  for (const auto& [p, q] : Parent) Loops += Root(p) == p;
+  return Loops;
+}
+
+// The edges that are not shared by exactly two triangles, once points closer than Tolerance in
+// every coordinate count as one and the triangles that then have no area (two corners at one
+// point) are left out: the open or overfull edges of a surface whose pieces were made apart,
+// each with its own copies of the points along a cut.
+inline int UnpairedEdgesWelded(const TMeshA& m, double Tolerance) {
+  std::vector<int32_t> Same(m.Points.size());
+  std::map<std::array<long long, 3>, std::vector<int32_t>> Cells;
+  const auto Cell = [&](const TPointA& p) {
+    return std::array<long long, 3>{static_cast<long long>(std::floor(p.X / Tolerance)),
+                                    static_cast<long long>(std::floor(p.Y / Tolerance)),
+                                    static_cast<long long>(std::floor(p.Z / Tolerance))};
+  };
+  for (size_t i = 0; i < m.Points.size(); ++i) {
+    const TPointA& p = m.Points[i];
+    const std::array<long long, 3> c = Cell(p);
+    auto First = static_cast<int32_t>(i);
+    for (long long dx = -1; dx <= 1; ++dx)
+      for (long long dy = -1; dy <= 1; ++dy)
+        for (long long dz = -1; dz <= 1; ++dz) {
+          const auto It = Cells.find({c[0] + dx, c[1] + dy, c[2] + dz});
+          if (It == Cells.end()) continue;
+          for (const int32_t j : It->second) {
+            const TPointA& q = m.Points[static_cast<size_t>(j)];
+            if (std::fabs(p.X - q.X) <= Tolerance && std::fabs(p.Y - q.Y) <= Tolerance &&
+                std::fabs(p.Z - q.Z) <= Tolerance)
+              First = std::min(First, Same[static_cast<size_t>(j)]);
+          }
+        }
+    Same[i] = First;
+    Cells[c].push_back(static_cast<int32_t>(i));
+  }
+  TMeshA Welded;
+  Welded.Points = m.Points;
+  for (const TFaceA& f : m.FaceG) {
+    TFaceA g;
+    for (TTrigA t : f.FgTrig) {
+      for (int c = 0; c < 3; ++c) t.SetCorner(c, Same[static_cast<size_t>(t.Corner(c))]);
+      if (t.P0 != t.P1 && t.P1 != t.P2 && t.P0 != t.P2) g.FgTrig.push_back(t);
+    }
+    Welded.FaceG.push_back(g);
+  }
+  int Unpaired = 0;
+  for (const auto& [e, n] : EdgeUseCounts(Welded)) Unpaired += n != 2;
+  return Unpaired;
 }
 
 }  // namespace fixtures

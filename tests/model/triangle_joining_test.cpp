@@ -267,19 +267,33 @@ TEST(JoinTrianglesByAnglesTest, StraightBordersFansAndTurnedEdges) {
   // degenerate (U1, S1, U2) beside (U1, U2, S2). Only turning the edge makes it joinable.
   TMeshA Turned = Mesh({Point(0, 0, 0), Point(1, 0, 0), Point(1, 1, 0), Point(2, 0, 0)},
                        {{0, 1, 3}, {0, 3, 2}});
+  // The straight pair with the shared point a little off the line: 0.05 over a length of 1,
+  // seen at 2.9 degrees from either free corner.
+  TMeshA Bent = StraightPair();
+  Bent.Points[1].Y = 0.05f;
+  // The straight pair, the texture coordinates of the point they share differing beside it.
+  TMeshA Seam = StraightPair();
+  Seam.Textr1[0] = {{0, 0, 0}, {0.5f, 0, 0}, {0.5f, 1, 0}, {1, 0, 0}, {0.6f, 1, 0}};
+  for (size_t i = 0; i < 2; ++i)
+    for (int c = 0; c < 3; ++c) {
+      TTrigA& t = Seam.FaceG[0].FgTrig[i];
+      t.TexInd[0][c] = i == 1 && t.Corner(c) == 2 ? 4 : t.Corner(c);
+    }
   const std::vector<Case> Cases = {
       {"straight", StraightPair(), {}, 0.1f, 0.1f, {1, true, false}, {{0, 3, 2}}},
+      {"bent at 0.1 degrees", Bent, {}, 0.1f, 0.1f, {0, true, false}, {{0, 1, 2}, {1, 3, 2}}},
+      {"bent within 5 degrees", Bent, {}, 10, 5, {1, true, false}, {{0, 3, 2}}},
+      {"across a texture seam", Seam, {}, 90, 90, {0, true, false}, {{0, 1, 2}, {1, 3, 2}}},
       {"flat fan", FanOfThree(), {}, 0.1f, 0.1f, {2, true, false}, {{0, 1, 2}}},
-      // Joining would flatten the lifted point's little pyramid: the limits allow the pair, the
-      // surface does not.
+      // Its faces lean 44 to 51 degrees, and 82 to 87 from each other.
       {"lifted fan within the normals' limit",
        FanOfThree(0.2f),
        {},
-       70,
+       89,
        0.1f,
-       {0, true, false},
-       {{0, 1, 3}, {1, 2, 3}, {2, 0, 3}}},
-      {"fan beyond it",
+       {2, true, false},
+       {{0, 1, 2}}},
+      {"lifted fan beyond it",
        FanOfThree(0.2f),
        {},
        40,
@@ -325,256 +339,35 @@ TEST(JoinTrianglesByAnglesTest, StraightBordersFansAndTurnedEdges) {
   EXPECT_EQ(int32_t{m.FaceG[0].FgTrig[0].TexInd[1][1]}, 111);
 }
 
-// The join as a walk over every pair of selected triangles, as plainly as it reads; OneSided
-// lets a point on a line go while triangles on the other side still end at it, and Clean tells
-// whether none does in the end.
-TAngleJoinResult PairwiseAngleJoinRun(TMeshA& m, float NormalsDegrees, float SideDegrees,
-                                      bool OneSided, bool& Clean) {
-  auto& T = m.FaceG[0].FgTrig;
-  const size_t n = T.size();
-  const auto Cos = [](float Degrees) {
-    return std::cos(static_cast<float>(Degrees * (3.14159265358979323846 / 180)));
-  };
-  const float cN = Cos(NormalsDegrees), cS = Cos(SideDegrees);
-  std::vector<TAffineVector> N;
-  std::vector<uint8_t> Sel;
-  for (const TTrigA& t : T) {
-    N.push_back(TriangleMeshNormal(m, t));
-    Sel.push_back(t.IsSelected() ? 1 : 0);
+// A point that a triangle outside the join uses stays, with every triangle round it: one
+// unselected, or in another face group.
+TEST(JoinTrianglesByAnglesTest, APointThatOtherTrianglesUseStays) {
+  // Point 1 lies on the line from 0 to 2, between the pair above it and the pair below.
+  TMeshA Line =
+      Mesh({Point(0, 0, 0), Point(1, 0, 0), Point(2, 0, 0), Point(1, 1, 0), Point(1, -1, 0)},
+           {{0, 1, 3}, {1, 2, 3}, {0, 4, 1}, {1, 4, 2}});
+  TMeshA Unselected = Line;
+  Unselected.FaceG[0].FgTrig[2].Selected = 0;
+  TMeshA TwoGroups = Line;
+  TwoGroups.FaceG.push_back(TwoGroups.FaceG[0]);
+  TwoGroups.FaceG[0].FgTrig.resize(2);
+  TwoGroups.FaceG[1].FgTrig.erase(TwoGroups.FaceG[1].FgTrig.begin(),
+                                  TwoGroups.FaceG[1].FgTrig.begin() + 2);
+  for (const TMeshA* Case : {&Unselected, &TwoGroups}) {
+    TMeshA m = *Case;
+    EXPECT_EQ(JoinTrianglesByAngles(m, 0, 90, 90, fixtures::NoUndo()).Joined, 0);
+    EXPECT_EQ(m.FaceG[0].FgTrig.size(), Case->FaceG[0].FgTrig.size());
   }
-  const auto P = [&](int32_t p) { return m.Points[static_cast<size_t>(p)].Position(); };
-  const auto Has = [](const TTrigA& t, int32_t p) { return t.P0 == p || t.P1 == p || t.P2 == p; };
-  const auto CornerOf = [](const TTrigA& t, int32_t p) {
-    return t.P0 == p ? 0 : t.P1 == p ? 1 : 2;
-  };
-  TAngleJoinResult R;
-  std::vector<int32_t> Deleted;
-  // Corners of the mesh's triangles naming p, the joined ones left out.
-  const auto UsesOf = [&](int32_t p) {
-    int32_t k = 0;
-    for (const TFaceA& f : m.FaceG)
-      for (size_t x = 0; x < f.FgTrig.size(); ++x)
-        if (&f != &m.FaceG[0] || std::find(Deleted.begin(), Deleted.end(), x) == Deleted.end())
-          k += (f.FgTrig[x].P0 == p) + (f.FgTrig[x].P1 == p) + (f.FgTrig[x].P2 == p);
-    return k;
-  };
-  std::vector<int32_t> Gone;
-  const auto Straight = [&](int32_t S, int32_t Ua, int32_t Ui) {
-    return (OneSided || UsesOf(S) == 2) && LiesOnSegmentWithinRounding(P(S), P(Ua), P(Ui));
-  };
-  const auto Direct = [&] {
-    bool Any = false;
-    for (size_t a = 0; a < n; ++a) {
-      if (!Sel[a]) continue;
-      for (size_t i = a + 1; i < n; ++i) {
-        if (!Sel[i]) continue;
-        R.Examined = true;
-        TJointPoints J;
-        if (!(VectorDotProduct(N[a], N[i]) > cN) ||
-            !FindJointPoints(m, 0, static_cast<int32_t>(a), static_cast<int32_t>(i), J).empty())
-          continue;
-        const TAffineVector d = VectorNormalize(VectorSubtract(P(J.U1), P(J.U2)));
-        int32_t Remove = -1, c = -1;
-        if (VectorDotProduct(d, VectorNormalize(VectorSubtract(P(J.U1), P(J.S1)))) > cS &&
-            Straight(J.S1, J.U1, J.U2))
-          Remove = J.S1;
-        else if (VectorDotProduct(d, VectorNormalize(VectorSubtract(P(J.U1), P(J.S2)))) > cS &&
-                 Straight(J.S2, J.U1, J.U2))
-          Remove = J.S2;
-        else
-          for (size_t x = 0; x < n && c < 0; ++x)
-            if (x != a && x != i && Sel[x] && Has(T[x], J.U1) && Has(T[x], J.U2) &&
-                Has(T[x], J.S1) != Has(T[x], J.S2)) {
-              c = static_cast<int32_t>(x);
-              Remove = Has(T[x], J.S1) ? J.S1 : J.S2;
-            }
-        if (Remove < 0) continue;
-        if (c >= 0) {
-          TTrigA Grown = T[a];
-          Grown.SetCorner(CornerOf(Grown, Remove), J.U2);
-          if (UsesOf(Remove) != 3 ||
-              !CoversTheSameSurface(m, {&T[a], &T[i], &T[static_cast<size_t>(c)]}, {&Grown}))
-            continue;
-        }
-        Gone.push_back(Remove);
-        const int b = CornerOf(T[a], Remove), k = CornerOf(T[i], J.U2);
-        T[a].SetCorner(b, J.U2);
-        for (int l = 0; l < 2; ++l) T[a].TexInd[l][b] = T[i].TexInd[l][k];
-        for (const int32_t x : {static_cast<int32_t>(i), c})
-          if (x >= 0) {
-            Sel[static_cast<size_t>(x)] = 0;
-            Deleted.push_back(x);
-          }
-        Any = true;
-      }
-    }
-    return Any;
-  };
-  bool Joined = Direct();
-  if (!Joined)
-    for (size_t a = 0; a < n; ++a)
-      for (size_t j = a + 1; j < n && Sel[a]; ++j) {
-        TJointPoints J;
-        if (!Sel[j] || !(VectorDotProduct(N[a], N[j]) > cN) ||
-            !FindJointPoints(m, 0, static_cast<int32_t>(a), static_cast<int32_t>(j), J).empty())
-          continue;
-        const TAffineVector C = ClosestPointOfSegmentToSegment(P(J.U1), P(J.U2), P(J.S1), P(J.S2));
-        const float L = VectorDistance2(P(J.S1), P(J.S2));
-        if (!(L > VectorDistance2(P(J.S1), C) && L > VectorDistance2(P(J.S2), C))) continue;
-        const TTrigA A0 = T[a], J0 = T[j];
-        if (!TurnEdge(m, 0, static_cast<int32_t>(a), static_cast<int32_t>(j), false).empty())
-          continue;
-        if (!CoversTheSameSurface(m, {&A0, &J0}, {&T[a], &T[j]})) {
-          T[a] = A0;
-          T[j] = J0;
-          continue;
-        }
-        if (Direct()) {
-          Joined = R.Turned = true;
-        } else {
-          T[a] = A0;
-          T[j] = J0;
-        }
-      }
-  Clean = std::all_of(Gone.begin(), Gone.end(), [&](int32_t p) { return UsesOf(p) == 0; });
-  R.Joined = static_cast<int32_t>(Deleted.size());
-  std::vector<bool> Marked(n);
-  for (const int32_t x : Deleted) Marked[static_cast<size_t>(x)] = true;
-  RemoveMarked(T, Marked);
-  return R;
-}
-
-TAngleJoinResult PairwiseAngleJoin(TMeshA& m, float NormalsDegrees, float SideDegrees) {
-  const std::vector<TTrigA> Before = m.FaceG[0].FgTrig;
-  bool Clean = false;
-  const TAngleJoinResult R = PairwiseAngleJoinRun(m, NormalsDegrees, SideDegrees, true, Clean);
-  if (Clean) return R;
-  m.FaceG[0].FgTrig = Before;
-  return PairwiseAngleJoinRun(m, NormalsDegrees, SideDegrees, false, Clean);
-}
-
-// A grid of quads in z = 0, part of it cut in four (so that borders run straight through new
-// points), some points lifted a little, a random part selected. A flat patch is neither cut
-// nor lifted and its quads are all split the same way: with tight limits only turned edges
-// join it.
-TMeshA RandomPatch(std::mt19937& Rng, bool Flat = false) {
-  const int Size = 3 + static_cast<int>(Rng() % 5);
-  std::vector<TPointA> Points;
-  for (int y = 0; y <= Size; ++y)
-    for (int x = 0; x <= Size; ++x) Points.push_back(Point(float(x), float(y), 0));
-  std::vector<TCorners> Trigs;
-  for (int y = 0; y < Size; ++y)
-    for (int x = 0; x < Size; ++x) {
-      const int32_t a = y * (Size + 1) + x, b = a + 1, d = a + Size + 1, e = d + 1;
-      if (Flat || Rng() % 2)
-        Trigs.insert(Trigs.end(), {{a, b, e}, {a, e, d}});
-      else
-        Trigs.insert(Trigs.end(), {{a, b, d}, {b, e, d}});
-    }
-  TMeshA m = Mesh(Points, Trigs);
-  for (TTrigA& t : m.FaceG[0].FgTrig) t.Selected = Rng() % 3 != 0;
-  if (Flat) return m;
-  TSubdivideCounts Counts;
-  SubdivideTrianglesTo4(m, 0, {}, false, 0.5f, false, nullptr, fixtures::NoUndo(), Counts);
-  for (TPointA& p : m.Points)
-    if (Rng() % 4 == 0) p.Z = static_cast<float>(Rng() % 5) * 0.02f;
-  for (TTrigA& t : m.FaceG[0].FgTrig) t.Selected = Rng() % 5 != 0;
-  return m;
-}
-
-// Runs both joins on copies of Start; they must give the same triangles and counts.
-TAngleJoinResult ExpectSameAsPairwise(const TMeshA& Start, float NormalsDegrees, float SideDegrees,
-                                      const std::string& What) {
-  TMeshA a = Start, b = Start;
-  const TAngleJoinResult Ra =
-      JoinTrianglesByAngles(a, 0, NormalsDegrees, SideDegrees, fixtures::NoUndo());
-  const TAngleJoinResult Rb = PairwiseAngleJoin(b, NormalsDegrees, SideDegrees);
-  EXPECT_EQ(Ra.Joined, Rb.Joined) << What;
-  EXPECT_EQ(Ra.Turned, Rb.Turned) << What;
-  EXPECT_EQ(Ra.Examined, Rb.Examined) << What;
-  const auto &Ta = a.FaceG[0].FgTrig, &Tb = b.FaceG[0].FgTrig;
-  EXPECT_EQ(Ta.size(), Tb.size()) << What;
-  for (size_t i = 0; i < std::min(Ta.size(), Tb.size()); ++i) {
-    EXPECT_EQ(Corners(Ta[i]), Corners(Tb[i])) << What << ' ' << i;
-    for (int l = 0; l < 2; ++l)
-      for (int c = 0; c < 3; ++c)
-        EXPECT_EQ(int32_t{Ta[i].TexInd[l][c]}, int32_t{Tb[i].TexInd[l][c]}) << What << ' ' << i;
-    if (::testing::Test::HasFailure()) break;
-  }
-  return Ra;
-}
-
-TEST(JoinTrianglesByAnglesTest, VisitingNeighboursGivesWhatTheWalkOverAllPairsGives) {
-  std::mt19937 Rng(11);
-  const float Limits[][2] = {{0.1f, 0.1f}, {5, 0.1f}, {20, 10}, {45, 30}, {90, 0.1f}, {3, 60}};
-  int Turned = 0, Joined = 0;
-  for (int Round = 0; Round < 120 && !HasFailure(); ++Round) {
-    const auto& L = Limits[Round % 6];
-    const TAngleJoinResult R =
-        ExpectSameAsPairwise(RandomPatch(Rng), L[0], L[1], "round " + std::to_string(Round));
-    Turned += R.Turned;
-    Joined += R.Joined > 0;
-  }
-  // The rounds met both kinds of join.
-  EXPECT_GT(Turned, 3);
-  EXPECT_GT(Joined - Turned, 20);
-}
-
-// A whole flat grid: with tight limits no pair joins directly, so shared edges are turned and
-// the joins cascade into long triangles that many others share corners with. On a grid of
-// quads the points inside go from both sides of each line in the end; on a grid cut in four
-// some would be left with triangles on one side ending at them, and only the points that the
-// joined triangles hold alone go (those of the border).
-TEST(JoinTrianglesByAnglesTest, AFlatGridThroughTurnedEdgesGivesWhatTheWalkOverAllPairsGives) {
-  struct TCase {
-    int32_t Columns, Rows;
-    bool CutInFour;
-    float Normals, Side;
-    bool Turned;  // the joins came through turned edges
-  };
-  const TCase Cases[] = {
-      {8, 8, false, 0.1f, 0.1f, true}, {13, 3, false, 0.1f, 0.1f, true},
-      {5, 5, true, 0.1f, 0.1f, true},  {9, 4, false, 5, 5, true},
-      {4, 9, true, 1, 30, true},
-  };
-  for (const TCase& c : Cases) {
-    TMeshA m =
-        vxmfixtures::GridMesh("Flat", {.Columns = c.Columns, .Rows = c.Rows, .LightMap = true});
-    for (TPointA& p : m.Points) p.Z = 0;
-    for (TTrigA& t : m.FaceG[0].FgTrig) t.Selected = 1;
-    if (c.CutInFour) {
-      TSubdivideCounts Counts;
-      SubdivideTrianglesTo4(m, 0, {}, false, 0.5f, false, nullptr, fixtures::NoUndo(), Counts);
-    }
-    const std::string What = std::to_string(c.Columns) + "x" + std::to_string(c.Rows) +
-                             (c.CutInFour ? " cut" : "") + " " + std::to_string(c.Normals) + "/" +
-                             std::to_string(c.Side);
-    const TAngleJoinResult R = ExpectSameAsPairwise(m, c.Normals, c.Side, What);
-    EXPECT_EQ(R.Turned, c.Turned) << What;
-    if (c.CutInFour) {
-      EXPECT_GT(R.Joined, 0) << What;
-    } else {
-      EXPECT_GT(R.Joined, static_cast<int32_t>(m.FaceG[0].FgTrig.size()) / 2) << What;
-    }
-  }
-  // Flat patches with holes in the selection, and lifted ones in between: turns that lead
-  // nowhere are taken back often, and the pairs they were tried on must still be found.
-  std::mt19937 Rng(158);
-  int Turned = 0;
-  for (int Round = 0; Round < 40 && !HasFailure(); ++Round) {
-    const bool Flat = Round % 2 != 0;
-    const float Limits[][2] = {{0.1f, 0.1f}, {90, 0.1f}, {20, 10}};
-    const auto& L = Limits[Flat ? 0 : Round % 3];
-    Turned += ExpectSameAsPairwise(RandomPatch(Rng, Flat), L[0], L[1],
-                                   "round " + std::to_string(Round) + (Flat ? " flat" : ""))
-                  .Turned;
-  }
-  EXPECT_GT(Turned, 10);
+  // All four selected: the point goes from both sides at once, the outline staying.
+  TMeshA m = Line;
+  EXPECT_EQ(JoinTrianglesByAngles(m, 0, 0.1f, 0.1f, fixtures::NoUndo()).Joined, 2);
+  const std::vector<std::pair<int32_t, int32_t>> Outline = {{0, 3}, {0, 4}, {2, 3}, {2, 4}};
+  EXPECT_EQ(fixtures::OpenEdges(m), Outline);
 }
 
 }  // namespace
 
-// ---- The angle join keeps the surface ----
+// ---- The angle join keeps the surface whole ----
 
 namespace {
 
@@ -605,6 +398,33 @@ TMeshA Sphere(int Rings, int Segments) {
   return Mesh(P, T);
 }
 
+// A closed torus about the Z axis (ring radius 1, tube radius Tube), Rings x Sides quads cut in
+// two along alternating diagonals, every triangle facing out. With Seam its last ring of
+// quads ends at copies of the first ring's points (as a texture seam has them): the surface is
+// closed where the copies lie, not through shared points.
+TMeshA Torus(int Rings, int Sides, float Tube, bool Seam = false) {
+  std::vector<TPointA> P;
+  for (int r = 0; r < Rings + (Seam ? 1 : 0); ++r)
+    for (int s = 0; s < Sides; ++s) {
+      const double a = 2 * 3.14159265358979323846 * r / Rings;
+      const double b = 2 * 3.14159265358979323846 * s / Sides;
+      const double R = 1 + Tube * std::cos(b);
+      P.push_back(Point(static_cast<float>(R * std::cos(a)), static_cast<float>(R * std::sin(a)),
+                        static_cast<float>(Tube * std::sin(b))));
+    }
+  const auto At = [&](int r, int s) { return (Seam ? r : r % Rings) * Sides + (s % Sides); };
+  std::vector<TCorners> T;
+  for (int r = 0; r < Rings; ++r)
+    for (int s = 0; s < Sides; ++s) {
+      const int32_t a = At(r, s), b = At(r + 1, s), c = At(r + 1, s + 1), d = At(r, s + 1);
+      if ((r + s) % 2 == 0)
+        T.insert(T.end(), {{a, b, c}, {a, c, d}});
+      else
+        T.insert(T.end(), {{a, b, d}, {b, c, d}});
+    }
+  return Mesh(P, T);
+}
+
 // A flat grid, all selected, the triangles of every HoleEvery-th quad left out when given (its
 // border then runs round the holes too).
 TMeshA FlatGrid(int32_t Columns, int32_t Rows, bool CutInFour, int HoleEvery = 0) {
@@ -623,74 +443,115 @@ TMeshA FlatGrid(int32_t Columns, int32_t Rows, bool CutInFour, int HoleEvery = 0
   return m;
 }
 
-// Joins with the limits given and checks that the surface is the same: the same area, the same
-// border. Returns the join's result.
-TAngleJoinResult ExpectSurfaceKept(TMeshA& m, float Normals, float Side, const std::string& What) {
-  const double Area = fixtures::SurfaceArea(m);
-  const auto Border = fixtures::BorderEdges(m);
-  const TAngleJoinResult R = JoinTrianglesByAngles(m, 0, Normals, Side, fixtures::NoUndo());
-  EXPECT_NEAR(fixtures::SurfaceArea(m), Area, 1e-6 * Area) << What;
-  const auto After = fixtures::BorderEdges(m);
-  EXPECT_EQ(After.size(), Border.size()) << What;
-  EXPECT_TRUE(After == Border) << What;
-  fixtures::ExpectConsistent(m);
-  return R;
+// The wavy grid, all selected.
+TMeshA WavyGrid(int32_t Columns, int32_t Rows) {
+  TMeshA m = vxmfixtures::GridMesh("Wavy", {.Columns = Columns, .Rows = Rows, .LightMap = true});
+  for (TTrigA& t : m.FaceG[0].FgTrig) t.Selected = 1;
+  return m;
 }
 
-TEST(JoinTrianglesByAnglesTest, FlatGridsKeepTheirAreaAndBorder) {
-  struct TCase {
-    const char* Name;
-    TMeshA M;
-    float Normals, Side;
-  };
-  // Two triangles in one plane whose shared point lies 0.001 off the line between the free
-  // corners, seen from U1 at far less than 0.1 degrees: joining them would lose 0.5 of area.
-  const TMeshA Kinked =
-      Mesh({Point(0, 0, 0), Point(500, 0.001f, 0), Point(500, 100, 0), Point(1000, 0, 0)},
-           {{0, 1, 2}, {1, 3, 2}});
-  // Point 1 lies on the line from 0 to 2; the pair above it could drop it, the pair below keeps
-  // it (left unselected, or in a face group of its own): dropping it above would leave the
-  // triangles below ending at it.
-  TMeshA Line =
-      Mesh({Point(0, 0, 0), Point(1, 0, 0), Point(2, 0, 0), Point(1, 1, 0), Point(1, -1, 0)},
-           {{0, 1, 3}, {1, 2, 3}, {0, 4, 1}, {1, 4, 2}});
-  Line.FaceG[0].FgTrig[2].Selected = Line.FaceG[0].FgTrig[3].Selected = 0;
-  TMeshA TwoGroups = Line;
-  TwoGroups.FaceG.push_back(TwoGroups.FaceG[0]);
-  TwoGroups.FaceG[0].FgTrig.resize(2);
-  TwoGroups.FaceG[1].FgTrig.erase(TwoGroups.FaceG[1].FgTrig.begin(),
-                                  TwoGroups.FaceG[1].FgTrig.begin() + 2);
-  const std::vector<TCase> Cases = {
-      {"kinked pair", Kinked, 0.1f, 0.1f},
-      {"line with the other side unselected", Line, 0.1f, 0.1f},
-      {"line with the other side in another group", TwoGroups, 0.1f, 0.1f},
-      {"2 x 2", FlatGrid(2, 2, false), 0.1f, 0.1f},
-      {"5 x 5", FlatGrid(5, 5, false), 0.1f, 0.1f},
-      {"9 x 4", FlatGrid(9, 4, false), 5, 5},
-      {"13 x 3 cut in four", FlatGrid(13, 3, true), 0.1f, 0.1f},
-      {"25 x 25", FlatGrid(25, 25, false), 0.1f, 0.1f},
-      {"30 x 30", FlatGrid(30, 30, false), 0.1f, 0.1f},
-      {"30 x 30 at 20 degrees", FlatGrid(30, 30, false), 20, 20},
-      {"40 x 17 with holes", FlatGrid(40, 17, false, 5), 0.1f, 0.1f},
-      {"20 x 20 cut in four with holes", FlatGrid(20, 20, true, 7), 1, 30},
-  };
-  for (const TCase& c : Cases) {
-    TMeshA m = c.M;
-    const TAngleJoinResult R = ExpectSurfaceKept(m, c.Normals, c.Side, c.Name);
-    // The grids' straight borders still lose their inner points.
-    if (std::string(c.Name).find(" x ") != std::string::npos) {
-      EXPECT_GT(R.Joined, 0) << c.Name;
-    } else {
-      EXPECT_EQ(R.Joined, 0) << c.Name;
+struct TJoinCase {
+  std::string Name;
+  TMeshA M;
+};
+
+std::vector<TJoinCase> ClosedCases() {
+  return {{"sphere 24 x 32", Sphere(24, 32)},
+          {"sphere 8 x 12", Sphere(8, 12)},
+          {"torus 36 x 18", Torus(36, 18, 0.3f)}};
+}
+
+std::vector<TJoinCase> OpenCases() {
+  return {{"flat 12 x 9 with holes", FlatGrid(12, 9, false, 5)},
+          {"flat 8 x 8 cut in four", FlatGrid(8, 8, true)},
+          {"wavy 20 x 14", WavyGrid(20, 14)}};
+}
+
+constexpr float kLimits[] = {0.1f, 1, 5, 10, 20, 30, 45, 60, 90};
+
+// On a closed surface every edge keeps two triangles at every angle; the sphere's volume (a
+// measure of the shape) only shrinks, by less at smaller angles.
+TEST(JoinTrianglesByAnglesTest, ClosedSurfacesStayClosedAtEveryAngle) {
+  for (const TJoinCase& c : ClosedCases()) {
+    ASSERT_TRUE(fixtures::OpenEdges(c.M).empty()) << c.Name;
+    for (const float Limit : kLimits) {
+      TMeshA m = c.M;
+      const TAngleJoinResult R = JoinTrianglesByAngles(m, 0, Limit, Limit, fixtures::NoUndo());
+      const std::string What = c.Name + " at " + std::to_string(Limit);
+      EXPECT_TRUE(fixtures::OpenEdges(m).empty()) << What;
+      EXPECT_EQ(fixtures::MostEdgeUses(m), 2) << What;
+      EXPECT_EQ(m.FaceG[0].FgTrig.size() + static_cast<size_t>(R.Joined),
+                c.M.FaceG[0].FgTrig.size())
+          << What;
+      fixtures::ExpectConsistent(m);
     }
   }
 }
 
-TEST(JoinTrianglesByAnglesTest, AClosedSphereStaysClosed) {
-  for (const float Limit : {5.0f, 20.0f, 45.0f}) {
+// An open surface keeps its holes (as many border loops) and no edge gains a third triangle; a
+// flat one keeps its area wherever its straight borders lose points (below 45 degrees its
+// corners stay).
+TEST(JoinTrianglesByAnglesTest, OpenSurfacesKeepTheirHoles) {
+  for (const TJoinCase& c : OpenCases()) {
+    const int Loops = fixtures::BorderLoops(c.M);
+    const double Area = fixtures::SurfaceArea(c.M);
+    const bool Flat = c.Name.starts_with("flat");
+    for (const float Limit : kLimits) {
+      TMeshA m = c.M;
+      const TAngleJoinResult R = JoinTrianglesByAngles(m, 0, Limit, Limit, fixtures::NoUndo());
+      const std::string What = c.Name + " at " + std::to_string(Limit);
+      EXPECT_EQ(fixtures::BorderLoops(m), Loops) << What;
+      EXPECT_LE(fixtures::MostEdgeUses(m), 2) << What;
+      if (Flat && Limit < 45) {
+        EXPECT_NEAR(fixtures::SurfaceArea(m), Area, 1e-9 * Area) << What;
+        EXPECT_GT(R.Joined, 0) << What;
+      }
+      fixtures::ExpectConsistent(m);
+    }
+  }
+}
+
+// A seam of copied points stays where it was: the points along it keep their places on both
+// sides, so that the surface stays closed across it (the copies coincide) at every angle.
+TEST(JoinTrianglesByAnglesTest, ASeamStaysClosed) {
+  const TMeshA Start = Torus(36, 18, 0.3f, true);
+  const auto Seam = fixtures::OpenEdges(Start);
+  ASSERT_EQ(Seam.size(), 36u);
+  ASSERT_EQ(fixtures::UnpairedEdgesWelded(Start, 1e-6), 0);
+  for (const float Limit : kLimits) {
+    TMeshA m = Start;
+    const TAngleJoinResult R = JoinTrianglesByAngles(m, 0, Limit, Limit, fixtures::NoUndo());
+    EXPECT_EQ(fixtures::OpenEdges(m), Seam) << Limit;
+    EXPECT_EQ(fixtures::UnpairedEdgesWelded(m, 1e-6), 0) << Limit;
+    if (Limit >= 20) {
+      EXPECT_GT(R.Joined, 0) << Limit;
+    }
+  }
+}
+
+// The limits only let more points go as they widen.
+TEST(JoinTrianglesByAnglesTest, AWiderAngleNeverJoinsLess) {
+  std::vector<TJoinCase> Cases = ClosedCases();
+  for (TJoinCase& c : OpenCases()) Cases.push_back(std::move(c));
+  for (const TJoinCase& c : Cases) {
+    int32_t Last = 0;
+    for (float Limit = 0.5f; Limit <= 90; Limit += 4.5f) {
+      TMeshA m = c.M;
+      const int32_t Joined = JoinTrianglesByAngles(m, 0, Limit, Limit, fixtures::NoUndo()).Joined;
+      EXPECT_GE(Joined, Last) << c.Name << " at " << Limit;
+      Last = Joined;
+    }
+  }
+}
+
+// A curved surface whose neighbours lean up to 11 degrees from each other: at 20 degrees the
+// points that lie on a straight enough line between their neighbours go; at 0.1 none does.
+TEST(JoinTrianglesByAnglesTest, ACurvedSurfaceJoinsWithinItsLimits) {
+  for (const auto& [Limit, Joins] : {std::pair{0.1f, false}, std::pair{20.0f, true}}) {
     TMeshA m = Sphere(24, 32);
-    ASSERT_TRUE(fixtures::BorderEdges(m).empty());
-    ExpectSurfaceKept(m, Limit, Limit, "sphere at " + std::to_string(Limit));
+    const TAngleJoinResult R = JoinTrianglesByAngles(m, 0, Limit, Limit, fixtures::NoUndo());
+    EXPECT_EQ(R.Joined > 0, Joins) << Limit;
+    EXPECT_FALSE(R.Turned) << Limit;
   }
 }
 

@@ -133,7 +133,7 @@ TEST(TriangleSplittingTest, SplitOnEdge) {
             true,
             {{4, 1, 2}, {0, 2, 3}, {0, 4, 2}},
             {{0.25f, 0, 0}}},
-           // Both sides of the shared edge get their own point at the same place.
+           // Both sides of the shared edge share the new point.
            {"shared edge with neighbours",
             0,
             {0.55f, 0.45f, 0},
@@ -141,8 +141,8 @@ TEST(TriangleSplittingTest, SplitOnEdge) {
             false,
             {},
             true,
-            {{0, 1, 4}, {5, 2, 3}, {4, 1, 2}, {0, 5, 3}},
-            {Mid, Mid}},
+            {{0, 1, 4}, {4, 2, 3}, {4, 1, 2}, {0, 4, 3}},
+            {Mid}},
            {"shared edge alone",
             1,
             {0.5f, 0.5f, 0},
@@ -227,7 +227,7 @@ TEST(TriangleSplittingTest, SplitOnEdge) {
   }
 }
 
-// The new points copy a corner's bone (one that most corners share) and weights; the texture
+// The new point copies a corner's bone (one that most corners share) and weights; the texture
 // point of a shared edge is found, not added twice.
 TEST(TriangleSplittingTest, SplitOnEdgeCopiesBoneAndSharesTexturePoint) {
   TMeshA m = Quad();
@@ -235,15 +235,47 @@ TEST(TriangleSplittingTest, SplitOnEdgeCopiesBoneAndSharesTexturePoint) {
   m.Points[2].Bone = 7;
   m.BoneWeights.assign(1, TVertexBoneWeightAs{{0, 1}, {7, 0.5f}, {7, 0.25f}, {3, 1}});
   ASSERT_TRUE(SplitTriangleOnEdge(m, 0, 0, {0.5f, 0.5f, 0}, true, false));
-  ASSERT_EQ(m.Points.size(), 6u);
+  ASSERT_EQ(m.Points.size(), 5u);
   // Triangle (0, 1, 2): corner 1 shares its bone with corner 2, so point 1 is copied; the
-  // neighbour (0, 2, 3) has three bones and copies corner 0.
+  // neighbour (0, 2, 3) takes the same point.
   EXPECT_EQ(+m.Points[4].Bone, 7);
   EXPECT_EQ(m.BoneWeights[0][4].Weight, 0.5f);
-  EXPECT_EQ(+m.Points[5].Bone, 0);
   EXPECT_EQ(m.Textr1[0].size(), 5u);
   EXPECT_EQ(m.Textr1[1].size(), 5u);
   fixtures::ExpectConsistent(m);
+}
+
+// "Subdivide border by mouse" on a closed cube: the clicked triangle and the one across the
+// edge share the one new point on it, also across face groups; the cube stays closed.
+TEST(TriangleSplittingTest, ABorderSplitKeepsAClosedCubeClosed) {
+  struct Case {
+    const char* Name;
+    bool TwoGroups;  // the last three sides in a face group of their own
+    int Edge;        // of triangle 0: 0 the cube's edge, 2 the side's diagonal
+  };
+  for (const Case& c : {Case{"side's diagonal", false, 2}, Case{"edge between sides", false, 0},
+                        Case{"edge between face groups", true, 0}}) {
+    SCOPED_TRACE(c.Name);
+    TMeshA m = fixtures::Cube([](int) { return 0u; });
+    if (c.TwoGroups) {
+      m.FaceG.push_back(m.FaceG[0]);
+      m.FaceG[0].FgTrig.resize(6);
+      m.FaceG[1].FgTrig.erase(m.FaceG[1].FgTrig.begin(), m.FaceG[1].FgTrig.begin() + 6);
+    }
+    ASSERT_TRUE(fixtures::OpenEdges(m).empty());
+    // A click a little inside triangle 0, next to the middle of the edge.
+    const TTrigA& T = m.FaceG[0].FgTrig[0];
+    const TAffineVector A = m.Points[static_cast<size_t>(T.Corner(c.Edge))].Position(),
+                        B = m.Points[static_cast<size_t>(T.Corner((c.Edge + 1) % 3))].Position(),
+                        C = m.Points[static_cast<size_t>(T.Corner((c.Edge + 2) % 3))].Position();
+    const TAffineVector Click = VectorLerp(VectorLerp(A, B, 0.4f), C, 0.05f);
+    ASSERT_TRUE(SplitTriangleOnEdge(m, 0, 0, Click, true, false));
+    EXPECT_EQ(m.Points.size(), 9u);
+    EXPECT_TRUE(fixtures::OpenEdges(m).empty());
+    EXPECT_EQ(fixtures::MostEdgeUses(m), 2);
+    EXPECT_NEAR(fixtures::SurfaceArea(m), 24, 1e-5);
+    fixtures::ExpectConsistent(m);
+  }
 }
 
 // Three-way splits: the pieces, their order, where the point goes with the grid.
@@ -417,7 +449,7 @@ TEST(TriangleSplittingTest, NewPointsFollowTheAnimationFrames) {
                 [](TMeshA& m) {
                   return SplitTriangleOnEdge(m, 0, 0, {0.3f, 0.3f, 0}, true, false);
                 },
-                2},
+                1},
            Case{"two-way snapped",
                 [](TMeshA& m) {
                   return SplitTriangleOnEdge(m, 0, 0, {0.45f, -0.1f, 0}, true, true);

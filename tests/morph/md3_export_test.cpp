@@ -306,6 +306,46 @@ TEST(MD3Export, ReadsBackWithFramesTagsSurfacesShadersAndPerFrameNormals) {
   EXPECT_EQ(actor.Animations[1]->EndFrame(), 14);
 }
 
+// A model that was not read from an MD3 file keeps its skins: a surface whose mesh no extra
+// data names gets its face group's texture file as its shader.
+TEST(MD3Export, SurfacesWithoutExtraDataNameTheirTextureFiles) {
+  TBigModel model;
+  model.Meshes[1].FaceG[0].Material = "skin a";
+  model.Meshes[2].FaceG[0].Material = "skin b";
+  model.Meshes[2].FaceG[1].Material = "no file";
+  const auto textureFile = [](const std::string& material) {
+    return material == "skin a"   ? std::string("a.png")
+           : material == "skin b" ? std::string("models/b.png")
+                                  : std::string();
+  };
+  struct TCase {
+    const char* Info;
+    std::vector<std::vector<std::string>> Shaders;  // per surface
+  };
+  const std::vector<TCase> cases = {
+      {"", {{"a.png"}, {"models/b.png"}, {}}},
+      {"Additional data from md3 file=a.md3\r\n  Mesh:Shader:Skin=1:0:skin/a.tga\r\nend\r\n",
+       {{"skin/a.tga"}, {"models/b.png"}, {}}},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Info);
+    TFakeHost host;
+    host.Answers.push_back({true, "", 1});
+    TBinaryWriter w;
+    ASSERT_TRUE(ExportMD3(w, model.Meshes, model.Cols, "x.md3", c.Info, host, textureFile));
+    const TFileMD3 md3 = Read(w.Take());
+    ASSERT_EQ(md3.Meshes.size(), c.Shaders.size());
+    for (size_t i = 0; i < c.Shaders.size(); ++i) {
+      std::vector<std::string> names;
+      for (const auto& shader : md3.Meshes[i].Shaders) {
+        names.push_back(shader.Name);
+        EXPECT_EQ(shader.Index, 0);
+      }
+      EXPECT_EQ(names, c.Shaders[i]) << "surface " << i;
+    }
+  }
+}
+
 TEST(MD3Export, ChoicesAndRefusals) {
   TSmallModel model;
   const std::string twoBlocks =

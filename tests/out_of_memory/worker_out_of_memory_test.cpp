@@ -6,22 +6,27 @@
 // This test program replaces the global allocation functions for that, so it holds nothing else.
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 
 #include <QDir>
 #include <QTemporaryDir>
 #include <atomic>
 #include <cstdlib>
 #include <fstream>
+#include <functional>
 #include <new>
 #include <string>
 
+#include "../app/vxminfo_run.h"
 #include "../fake_host.h"
 #include "app/file_dispatch.h"
+#include "app/main_loop.h"
 #include "engine/base_mesh.h"
 #include "engine/binary_stream.h"
 #include "engine/material_library.h"
 #include "formats/format_registry.h"
 #include "formats/obj_file.h"
+#include "meshedit/command_runner.h"
 #include "model/document.h"
 
 namespace {
@@ -176,8 +181,8 @@ TEST(WorkerOutOfMemory, TheThreadedObjReaderThrowsOnTheCaller) {
   }
 }
 
-// Through the open command: the user is told as for any open that runs out of memory (a small
-// file, read without threads), and the model stays as it was.
+// Through the open command: the user is told in plain words, as for any open that runs out of
+// memory (a small file, read without threads), and the model stays as it was.
 TEST(WorkerOutOfMemory, TheOpenCommandReportsItAsWithoutThreads) {
   QTemporaryDir dir;
   ASSERT_TRUE(dir.isValid());
@@ -204,11 +209,114 @@ TEST(WorkerOutOfMemory, TheOpenCommandReportsItAsWithoutThreads) {
       opened = files.OpenFile1(c.Path, false, {}, false);
     }
     EXPECT_FALSE(opened);
-    EXPECT_EQ(files.LastError, "Error! Cannot open '" + c.Name + "'. std::bad_alloc");
+    EXPECT_EQ(files.LastError, "Error! Cannot open '" + c.Name + "'. Not enough memory.");
     EXPECT_TRUE(doc.MeshA1.empty());
     EXPECT_TRUE(files.OpenFile1(c.Path, false, {}, false)) << files.LastError;
     ASSERT_EQ(doc.MeshA1.size(), 1u);
   }
+}
+
+// What each place that ends a command on an exception shows the user when memory runs out: a
+// sentence, never the library's "std::bad_alloc". Each case runs its work with the large
+// allocations failing and gives the text the user got.
+TEST(WorkerOutOfMemory, EveryBoundaryShowsPlainWords) {
+  QTemporaryDir dir;
+  ASSERT_TRUE(dir.isValid());
+  RegisterVectorFileFormats();
+  const auto path = [&](const char* Name) {
+    return QDir(dir.path()).filePath(QLatin1String(Name)).toStdString();
+  };
+  const std::string gridObj = path("grid.obj");
+  std::ofstream(gridObj, std::ios::binary) << GridObjText(kSide);
+  TDocument grid;
+  TFakeHost gridHost;
+  TFileDispatch gridFiles(grid, gridHost);
+  ASSERT_TRUE(gridFiles.OpenFile1(gridObj, false, {}, false)) << gridFiles.LastError;
+  const std::string gridVxm = path("grid.vxm");
+  ASSERT_TRUE(gridFiles.SaveToFile(gridVxm)) << gridFiles.LastError;
+
+  struct TCase {
+    const char* Name;
+    std::function<std::string()> Run;
+    std::string Shown;
+  };
+  const auto save = [&](const char* Name) {
+    return [&, Name] {
+      EXPECT_FALSE(gridFiles.SaveToFile(path(Name)));
+      EXPECT_FALSE(QFile::exists(QString::fromStdString(path(Name))));
+      return gridFiles.LastError;
+    };
+  };
+  const TCase cases[] = {
+      {"open native",
+       [&] {
+         TDocument doc;
+         TFakeHost host;
+         TFileDispatch files(doc, host);
+         EXPECT_FALSE(files.OpenFile1(gridVxm, false, {}, false));
+         EXPECT_TRUE(doc.MeshA1.empty());
+         return files.LastError;
+       },
+       "Error! Cannot open the file '" + gridVxm + "'. Not enough memory."},
+      {"save native", save("saved.vxm"),
+       "Error! The file '" + path("saved.vxm") + "' was not saved. Not enough memory."},
+      {"export", save("saved.obj"),
+       "Error! The file 'saved.obj' was not saved. Not enough memory."},
+      {"command",
+       [&] {
+         // The command's undo point copies the whole grid.
+         TCommandRunner runner(grid, gridHost);
+         gridHost.Errors.clear();
+         EXPECT_FALSE(runner.Run([&] { grid.Undo.AddUndoPoint("Move"); }));
+         return gridHost.Errors.empty() ? std::string() : gridHost.Errors.back();
+       },
+       "Not enough memory."},
+      {"deferred update",
+       [] {
+         struct TWindow : TLoopWindow {
+           void ServeRequest(TChange) override { Buffer.resize(kFailFrom); }
+           void ReportError(const std::string& Text) override { Error = Text; }
+           std::vector<char> Buffer;
+           std::string Error;
+         } window;
+         TMainLoop loop;
+         loop.SetWindow(window);
+         loop.Collect(TChange::Meshes);
+         loop.ServeNow(TChange::RebuildAll);
+         return window.Error;
+       },
+       "Not enough memory."},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    std::string shown;
+    {
+      const TFailingAllocations failing(kFailFrom);
+      shown = c.Run();
+    }
+    EXPECT_GT(FailedAllocations.load(), 0);
+    EXPECT_EQ(shown, c.Shown);
+    // The model the commands worked on is whole.
+    ASSERT_EQ(grid.MeshA1.size(), 1u);
+    EXPECT_EQ(grid.MeshA1[0].Points.size(), size_t{kSide} * kSide);
+  }
+}
+
+// The headless tool, out of memory under a limit of its address space, says so and exits with
+// a failure.
+TEST(WorkerOutOfMemory, VxmInfoShowsPlainWords) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "the address sanitizer needs more address space than the limit leaves";
+#else
+  // 9 million points, several hundred MB; the tool itself needs well under 100 MB.
+  const TToolRun r = RunTool({"--primitive", "Plane", "i0=3000,i1=3000"}, [] {
+    const rlimit limit{size_t{400} << 20, size_t{400} << 20};
+    setrlimit(RLIMIT_AS, &limit);
+  });
+  ASSERT_FALSE(r.Crashed) << r.Err.toStdString();
+  EXPECT_EQ(r.Code, 1);
+  EXPECT_EQ(r.Err.toStdString(), "vxminfo: Not enough memory.\n");
+#endif
 }
 
 }  // namespace

@@ -5,14 +5,20 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
+#include <iterator>
+#include <set>
+#include <string>
 
 #include "../fake_host.h"
+#include "../model/mesh_invariants.h"
 #include "engine/vector_geometry.h"
 #include "meshedit/command_runner.h"
 #include "meshedit/mesh_edit.h"
 #include "model/document.h"
+#include "model/triangle_subdivision.h"
 #include "model/undo_history.h"
 #include "primitive_command_fixture.h"
 #include "primitive_test_support.h"
@@ -165,7 +171,7 @@ TEST(PrimitiveCut, APieceIsNotCutAgainByTheTriangleThatMadeIt) {
          {0.0142075988f, 0.225666821f, -1}}},
        TPrimCutMode::CutOut},
       {{{{0.00497812033f, -0.486784339f, 0},
-         {0.00286039105f, 0.527722776f, -0.00162775815f},
+         {0.00286039105f, 0.527722776f, 0.00162775815f},
          {-0.0112033654f, 0.389772415f, -1}}},
        TPrimCutMode::DontCut},
   };
@@ -303,6 +309,95 @@ TEST(PrimitiveCut, TimeOutAsksAndGrowthIsLimited) {
   const TPrimCutResult R = CutFaceGroupWithPrimitive(Mesh, 0, Cutter, S, Host, nullptr);
   EXPECT_TRUE(R.TooBig);
   EXPECT_EQ(R.AddedPoints, 2);
+}
+
+// ---- Closed boxes cut by closed primitives, in every mode ----
+
+// A triangle by its corners' positions, turned to start at its smallest corner: the same
+// triangle whatever the order the runs made it in.
+using TPlaced = std::array<float, 9>;
+
+std::multiset<TPlaced> PlacedTriangles(const TMeshA& M) {
+  std::multiset<TPlaced> Set;
+  for (const TTrigA& t : M.FaceG[0].FgTrig) {
+    std::array<std::array<float, 3>, 3> C;
+    for (int c = 0; c < 3; ++c) {
+      const TAffineVector P = At(M, t.Corner(c));
+      C[static_cast<size_t>(c)] = {P[0], P[1], P[2]};
+    }
+    std::rotate(C.begin(), std::min_element(C.begin(), C.end()), C.end());
+    TPlaced Key;
+    for (size_t k = 0; k < 9; ++k) Key[k] = C[k / 3][k % 3];
+    Set.insert(Key);
+  }
+  return Set;
+}
+
+// The unit box, or the box with every face cut in four twice (a cube of 96 triangles), cut by
+// a sphere, a cylinder or a torus through all its faces, slightly off the middle. The large
+// triangles are cut again and again in later passes. "Don't cut" keeps the box's area, volume
+// and closed surface (each cut makes its own points: those of neighbouring cuts coincide);
+// "cut in" and "cut out" keep the two sides of the same cut.
+TEST(PrimitiveCut, ClosedBoxesKeepAreaVolumeAndClosednessInEveryMode) {
+  struct TCutter {
+    const char* Name;
+    TPrimType Type;
+    float Scale;
+    TAffineVector Position;
+  };
+  const TCutter Cutters[] = {
+      {"sphere", TPrimType::Sphere, 1.1f, {0.01f, 0.02f, 0.03f}},
+      {"sphere", TPrimType::Sphere, 1.3f, {0.13f, -0.07f, 0.05f}},
+      {"cylinder", TPrimType::Cylinder, 1.1f, {0.01f, 0.02f, 0.03f}},
+      {"cylinder", TPrimType::Cylinder, 1.3f, {0.13f, -0.07f, 0.05f}},
+      {"torus", TPrimType::Torus, 1.1f, {0.01f, 0.02f, 0.03f}},
+      {"torus", TPrimType::Torus, 0.9f, {0.13f, -0.07f, 0.05f}},
+  };
+  for (const bool Cube : {false, true}) {
+    TMeshA Box = primtest::Build(TPrimType::Box, primtest::Defaults(TPrimType::Box));
+    if (Cube)
+      for (int Round = 0; Round < 2; ++Round) {
+        for (TTrigA& t : Box.FaceG[0].FgTrig) t.Selected = 1;
+        TSubdivideCounts Counts;
+        TUndoPointOnce NoUndo(nullptr, "");
+        SubdivideTrianglesTo4(Box, 0, {}, false, 0.5f, false, nullptr, NoUndo, Counts);
+      }
+    ASSERT_TRUE(primtest::IsClosed(Box));
+    for (const TCutter& c : Cutters) {
+      SCOPED_TRACE(std::string(Cube ? "cube, " : "box, ") + c.Name + " at " +
+                   std::to_string(c.Scale));
+      const TMeshA Cutter = primtest::Build(c.Type, primtest::Defaults(c.Type));
+      TMeshA Out[3];
+      for (const TPrimCutMode Mode :
+           {TPrimCutMode::CutIn, TPrimCutMode::CutOut, TPrimCutMode::DontCut}) {
+        TMeshA& M = Out[static_cast<int>(Mode)];
+        M = Box;
+        TFakeHost Host;
+        TPrimCutSettings S;
+        S.Mode = Mode;
+        S.Placement.Scale = {c.Scale, c.Scale, c.Scale};
+        S.Placement.Position = c.Position;
+        ASSERT_TRUE(CutFaceGroupWithPrimitive(M, 0, Cutter, S, Host, nullptr).Cut);
+      }
+      const TMeshA& Whole = Out[static_cast<int>(TPrimCutMode::DontCut)];
+      EXPECT_NEAR(fixtures::SurfaceArea(Whole), 1 * 6, 1e-5);
+      EXPECT_NEAR(primtest::SignedVolume(Whole), 1, 1e-5);
+      EXPECT_EQ(fixtures::UnpairedEdgesWelded(Whole, 1e-5), 0);
+      EXPECT_GT(Whole.FaceG[0].FgTrig.size(), Box.FaceG[0].FgTrig.size() + 50);
+      // Cut in and cut out: together, the triangles of "don't cut"; apart from the triangles
+      // the primitive does not cross (in both), each holds one side.
+      const std::multiset<TPlaced> In = PlacedTriangles(Out[0]), Away = PlacedTriangles(Out[1]),
+                                   All = PlacedTriangles(Whole);
+      std::multiset<TPlaced> Union, Both;
+      std::set_union(In.begin(), In.end(), Away.begin(), Away.end(),
+                     std::inserter(Union, Union.end()));
+      std::set_intersection(In.begin(), In.end(), Away.begin(), Away.end(),
+                            std::inserter(Both, Both.end()));
+      EXPECT_TRUE(Union == All);
+      EXPECT_LT(Both.size(), Box.FaceG[0].FgTrig.size());
+      for (int Mode = 0; Mode < 2; ++Mode) EXPECT_LE(fixtures::MostEdgeUses(Out[Mode]), 2);
+    }
+  }
 }
 
 TEST(PrimitiveCut, NearestCornerBoneTies) {

@@ -3,23 +3,41 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "engine/material_library.h"
 
 namespace {
 
-TEST(MatFileNames, ShortFormsOfLongNames) {
-  const std::vector<std::pair<std::string, std::string>> cases = {
-      {"verylongtexturename.bmp", "verylong.bmp"},
-      {"stone_wall_01.jpg", "stone_wa.jpg"},
-      {"longnamewithoutdot1", "longnamewith"},
-      {"a.b.c.d.e.f.bmp", ".b.c.d.e.f.b"},
-      {"twelve_chars", "twelve_chars"},
-      {"xyz.abcdefghij", "x.abcdefghij"},
-      {"xyz.abcdefghijk", ".abcdefghijk"},
+// 3D Studio files hold 8.3 names: a base of at most 8, one ".", an extension of at most 3.
+TEST(MatFileNames, ShortFormsAreEightDotThreeNames) {
+  const std::vector<std::tuple<std::string, int32_t, std::string>> cases = {
+      {"verylongtexturename.bmp", 0, "verylong.bmp"},
+      {"stone_wall_01.jpg", 0, "stone_wa.jpg"},
+      {"water_caustics.tga", 0, "water_ca.tga"},
+      {"water_caustics.tga", 1, "water_~1.tga"},
+      {"water_caustics.tga", 12, "water~12.tga"},
+      {"longnamewithoutdot1", 0, "longname"},
+      {"twelve_chars", 0, "twelve_c"},
+      {"glass.tga.tga", 0, "glass.tga"},
+      {"a.b.c.d.e.f.bmp", 0, "a.bmp"},
+      {"xyz.abcdefghij", 0, "xyz.abc"},
+      {"picture.jpeg", 0, "picture.jpe"},
+      {".hidden.png", 0, "hidden.png"},
+      {"textures/stone_wall.png", 0, "stone_wa.png"},
+      {"ok.bmp", 0, "ok.bmp"},
+      {"ok.bmp", 2, "ok~2.bmp"},
+      {"NOEXT", 0, "NOEXT"},
   };
-  for (const auto& [name, want] : cases) EXPECT_EQ(ShortTextureFileName(name), want) << name;
+  for (const auto& [name, number, want] : cases) {
+    SCOPED_TRACE(name + " " + std::to_string(number));
+    const std::string got = ShortTextureFileName(name, number);
+    EXPECT_EQ(got, want);
+    EXPECT_TRUE(IsShortTextureFileName(got));
+  }
+  for (const char* name : {"glas.tga.tga", "ninechars.bmp", "a.jpeg", ".png", "dir/a.bmp", ""})
+    EXPECT_FALSE(IsShortTextureFileName(name)) << name;
 }
 
 TEST(MatFileNames, LookupsIgnoreAsciiCaseAndKeepPositions) {
@@ -48,18 +66,19 @@ TEST(MatFileNames, ConversionReportsAndKeepsShortNamesApart) {
   t.Add("C", "stone_wall_01.jpg");  // the same file keeps its short name
   t.Add("D", "Stone_~1.JPG");       // a short name of the table is never handed out again
   t.Add("E", "ok.bmp");
-  t.Add("F", "c.d.e.f.g.h.i.j");  // extension of 11 or more: no room before the "."
-  t.Add("G", "c.d.e.f.g.h.i.jk");
+  t.Add("F", "glass.tga.tga");  // not 8.3 although 12 long
+  t.Add("G", "glass.tga");
+  t.Add("H", "Glass.x.tga");
 
   EXPECT_EQ(t.GetText("=", "\r\n", true),
             "A=stone_wa.jpg\r\nB=stone_~2.jpg\r\nC=stone_wa.jpg\r\nD=Stone_~1.JPG\r\n"
-            "E=ok.bmp\r\nF=.d.e.f.g.h.i\r\nG=.d.e.f.g.h~1\r\n");
+            "E=ok.bmp\r\nF=glass~1.tga\r\nG=glass.tga\r\nH=Glass~2.tga\r\n");
   ASSERT_EQ(messages.size(), 1u);
   EXPECT_EQ(messages[0],
             "Texture names must be in format 8.3 bytes.\r\nThey was converted:\r\n"
             "  stone_wall_01.jpg to stone_wa.jpg\r\n  stone_wall_02.jpg to stone_~2.jpg\r\n"
-            "  stone_wall_01.jpg to stone_wa.jpg\r\n  c.d.e.f.g.h.i.j to .d.e.f.g.h.i\r\n"
-            "  c.d.e.f.g.h.i.jk to .d.e.f.g.h~1\r\n");
+            "  stone_wall_01.jpg to stone_wa.jpg\r\n  glass.tga.tga to glass~1.tga\r\n"
+            "  Glass.x.tga to Glass~2.tga\r\n");
   EXPECT_EQ(t.Items[0].FileName, "stone_wall_01.jpg");
 
   messages.clear();

@@ -32,6 +32,7 @@
 #include "common/files_folders.h"
 #include "common/ui/list_dialogs.h"
 #include "engine/material_library.h"
+#include "engine/message_text.h"
 #include "engine/vector_file.h"
 
 namespace {
@@ -570,7 +571,7 @@ bool TFolderView::LoadPreview(int32_t Record) {
     Loaded = true;
   } catch (const std::exception& E) {
     SetStatus(1, QStringLiteral("Error. ") + R.Name + QStringLiteral(": ") +
-                     QString::fromLocal8Bit(E.what()));
+                     QString::fromLocal8Bit(ExceptionText(E)));
   } catch (...) {
     SetStatus(1, QStringLiteral("Error. ") + R.Name + QStringLiteral(" cannot be read."));
   }

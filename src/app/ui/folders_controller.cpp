@@ -16,6 +16,7 @@
 #include "app/ui/window_services.h"
 #include "common/form_storage_helpers.h"
 #include "common/ui/form_placement.h"
+#include "engine/message_text.h"
 #include "engine/render/scene_graph.h"
 #include "model/document.h"
 
@@ -112,7 +113,7 @@ bool TFoldersController::LoadModeFromViewer(const QString& FileName, bool Add) {
   try {
     Opened = Services_.OpenModelFile(FileName, Add);
   } catch (const std::exception& E) {
-    Services_.SetStatusText(3, QString::fromLocal8Bit(E.what()));
+    Services_.SetStatusText(3, QString::fromLocal8Bit(ExceptionText(E)));
   } catch (...) {
     Opened = false;
   }

@@ -9,6 +9,7 @@
 #include <QDir>
 #include <QDoubleSpinBox>
 #include <QFileInfo>
+#include <QFontDatabase>
 #include <QFrame>
 #include <QKeyEvent>
 #include <QLabel>
@@ -22,6 +23,7 @@
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <ctime>
@@ -255,11 +257,18 @@ void TForm1::BuildComponents() {
   StatusBar1 = new QStatusBar(this);
   StatusBar1->setObjectName(QStringLiteral("StatusBar1"));
   const int Widths[4] = {80, 120, 420, 0};
+  // The widest texts of the narrow panels: the frame rate and the mouse constraints.
+  const char* Widest[4] = {"100000.0 FPS", "xyzg | s", "", ""};
   for (int I = 0; I < 4; ++I) {
     auto* Panel = new QLabel(StatusBar1);
     Panel->setFrameShape(QFrame::Panel);
     Panel->setFrameShadow(QFrame::Sunken);
-    if (Widths[I] > 0) Panel->setFixedWidth(Widths[I]);
+    // The mouse constraints begin with a mask of three places ("x..", ".y.", "..."): in a
+    // fixed-pitch font they read as places, not as a text cut short.
+    if (I == 1) Panel->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
+    const int Needed = Panel->fontMetrics().size(0, QLatin1String(Widest[I])).width() +
+                       2 * Panel->frameWidth() + Panel->fontMetrics().horizontalAdvance(u'x');
+    if (Widths[I] > 0) Panel->setFixedWidth(std::max(Widths[I], Needed));
     // The last panel takes the rest of the bar; a long text in it is cut, it does not widen the
     // window.
     if (I == 3) Panel->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
@@ -569,7 +578,7 @@ void TForm1::FormCreate() {
     if (Step == 5) CreateViewports();
     if (Step == 12) CreateScriptBridge();                   // the script bridge
     if (Step == 13) Primitives_->CreatePrimitivePresets();  // "primitives.bin"
-    if (Step == 16) {  // "pluglist.ini"
+    if (Step == 16) {                                       // "pluglist.ini"
       Plugins1 = new QMenu(QStringLiteral("Plugins"), this);
       Plugins1->setObjectName(QStringLiteral("Plugins1"));
       menuBar()->insertMenu(Developer1 != nullptr ? Developer1->menuAction() : nullptr, Plugins1);
@@ -861,6 +870,18 @@ void TForm1::PageControl1Change() {
     ViewMenu_->ToolButton76->setEnabled(!OnPhysics);
   }
   Doc->Mark(TChange::RebuildAll);
+  // The texture view shows what the page works on: the material page the material picked in
+  // its list, without the face group's texture points and edges; every other page the current
+  // face group's material of the checked layer, the one painting and the coordinate commands
+  // change.
+  const bool OnMaterials = Page == TabSheet2;
+  if (Scene3D) {
+    Scene3D->TexturePointsTx->Visible = !OnMaterials;
+    Scene3D->TextureTrigLines->Visible = !OnMaterials;
+  }
+  if (TextureEditor_) TextureEditor_->ShowFaceGroupMaterialInTextureView();
+  if (Scene3D && Scene3D->TextureEditorMode)
+    Doc->Mark(TChanges(TChange::RedrawTexTriangles) | TChange::RedrawTexPoints);
   if (Physics_) Physics_->SetODEVisible();
   if (Page == TabSheet4) EditorHost().TestEnter(true, false);
 }

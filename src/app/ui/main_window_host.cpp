@@ -11,7 +11,6 @@
 #include <QCursor>
 #include <QFile>
 #include <QGuiApplication>
-#include <QInputDialog>
 #include <QLineEdit>
 #include <QListView>
 #include <QListWidget>
@@ -132,23 +131,21 @@ bool TForm1::THost::AltDown() const {
 
 bool TForm1::THost::InputQuery(const std::string& Caption, const std::string& Prompt,
                                std::string& Text) {
-  bool Ok = false;
-  const QString Answer = QInputDialog::getText(&Wnd, FromModel(Caption), FromModel(Prompt),
-                                               QLineEdit::Normal, FromModel(Text), &Ok);
-  if (Ok) Text = Answer.toStdString();
-  return Ok;
+  QString Answer = FromModel(Text);
+  if (!AskTextLine(&Wnd, FromModel(Caption), FromModel(Prompt), Answer)) return false;
+  Text = Answer.toStdString();
+  return true;
 }
 
 bool TForm1::THost::InputQueryRadio(const std::string& Caption, const std::string& Prompt,
                                     const std::vector<std::string>& Items, int32_t& Index) {
   QStringList Names;
   for (const std::string& i : Items) Names << FromModel(i);
-  bool Ok = false;
-  const QString Answer =
-      QInputDialog::getItem(&Wnd, FromModel(Caption), FromModel(Prompt), Names,
-                            ClampInt(Index, 0, static_cast<int32_t>(Names.size()) - 1), false, &Ok);
-  if (Ok) Index = static_cast<int32_t>(Names.indexOf(Answer));
-  return Ok && Index >= 0;
+  int32_t Chosen = ClampInt(Index, 0, static_cast<int32_t>(Names.size()) - 1);
+  if (!AskListItem(&Wnd, FromModel(Caption), FromModel(Prompt), Names, Chosen) || Chosen < 0)
+    return false;
+  Index = Chosen;
+  return true;
 }
 
 bool TForm1::THost::InputQuerySingle(const std::string& Caption, const std::string& Prompt,

@@ -20,6 +20,7 @@
 #include "app/ui/window_services.h"
 #include "common/core_routines.h"
 #include "common/form_storage_helpers.h"
+#include "engine/message_text.h"
 #include "meshedit/command_runner.h"
 #include "model/document.h"
 
@@ -152,7 +153,7 @@ void TMiscWindowsController::exturepaths1Click() {
   try {
     Storage.Save();
   } catch (const std::exception& E) {
-    Services_.SetStatusText(3, QString::fromStdString(E.what()));
+    Services_.SetStatusText(3, QString::fromStdString(ExceptionText(E)));
   }
 }
 

@@ -7,7 +7,6 @@
 #include <QDoubleSpinBox>
 #include <QFileDialog>
 #include <QFormLayout>
-#include <QInputDialog>
 #include <QLabel>
 #include <QMessageBox>
 #include <QStringList>
@@ -74,17 +73,14 @@ void ShowCommandMessage(IShellDialogs& Dialogs, QWidget* Parent, const QString& 
 }
 
 bool IShellDialogs::AskGridAxisAndSize(QWidget* Parent, int32_t& Axis, int32_t& Size) {
-  bool Ok = false;
   const QStringList Items{QStringLiteral("X Y"), QStringLiteral("X Z"), QStringLiteral("Y Z")};
-  const QString Item = QInputDialog::getItem(Parent, QStringLiteral("Grid axis and size"),
-                                             QStringLiteral("Enter a new grid axis and size"),
-                                             Items, ClampInt(Axis, 0, 2), false, &Ok);
-  if (!Ok) return false;
-  const int N =
-      QInputDialog::getInt(Parent, QStringLiteral("Grid axis and size"),
-                           QStringLiteral("Enter a new grid axis and size"), Size, 1, 100, 1, &Ok);
-  if (!Ok) return false;
-  Axis = static_cast<int32_t>(Items.indexOf(Item));
+  const QString Caption = QStringLiteral("Grid axis and size");
+  const QString Prompt = QStringLiteral("Enter a new grid axis and size");
+  int32_t Item = ClampInt(Axis, 0, 2);
+  if (!AskListItem(Parent, Caption, Prompt, Items, Item)) return false;
+  int32_t N = Size;
+  if (!AskIntegerValue(Parent, Caption, Prompt, N, 1, 100, 1)) return false;
+  Axis = Item;
   Size = N;
   return true;
 }

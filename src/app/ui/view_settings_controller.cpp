@@ -224,7 +224,7 @@ void TViewSettingsController::SetMaxFPS1Click() {
           MaxFPSLow, MaxFPSHigh, 1))
     return;
   ApplyMaxFPS(Value);
-  StoreSettingNow("MaxFPSValue1", QString::number(static_cast<double>(S.MaxFPS)));
+  StoreSettingNow("MaxFPSValue1", StoredSingleText(S.MaxFPS));
 }
 
 void TViewSettingsController::SmoothCamera1Click() {
@@ -235,7 +235,7 @@ void TViewSettingsController::SmoothCamera1Click() {
                                          Value, 1, 10000, 1))
     return;
   ApplySmoothCamera(Value);
-  StoreSettingNow("SmoothCamera1", QString::number(static_cast<double>(S.SmoothCamera)));
+  StoreSettingNow("SmoothCamera1", StoredSingleText(S.SmoothCamera));
 }
 
 void TViewSettingsController::FocalLength1Click() {
@@ -250,7 +250,7 @@ void TViewSettingsController::FocalLength1Click() {
     Services_.SetStatusText(3, QStringLiteral("The focal length must be greater than 0."));
     return;
   }
-  StoreSettingNow("CamFocalLength", QString::number(static_cast<double>(Value)));
+  StoreSettingNow("CamFocalLength", StoredSingleText(Value));
 }
 
 void TViewSettingsController::Lightsourcesize1Click() {
@@ -260,7 +260,7 @@ void TViewSettingsController::Lightsourcesize1Click() {
                                          1000000, 1))
     return;
   ApplyLigthSourceSize(Value);
-  StoreSettingNow("LigthSourceSize", QString::number(static_cast<double>(Value)));
+  StoreSettingNow("LigthSourceSize", StoredSingleText(Value));
 }
 
 void TViewSettingsController::Pointsvisible1Click() {
@@ -428,9 +428,8 @@ void TViewSettingsController::DisplaySetting1Click(QAction* Item) {
       ApplyBackGroundColor(NewColour);
       break;
   }
-  StoreSettingNow(C.Key, C.Dialog == TViewSettingsDialog::Colour
-                             ? QString::number(Colour(C.Value))
-                             : QString::number(static_cast<double>(Size(C.Value))));
+  StoreSettingNow(C.Key, C.Dialog == TViewSettingsDialog::Colour ? QString::number(Colour(C.Value))
+                                                                 : StoredSingleText(Size(C.Value)));
   Services_.Loop().RenewActivity();
 }
 

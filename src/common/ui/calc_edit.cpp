@@ -21,7 +21,7 @@ bool TRxCalcEdit::TryGetValue(long double& V) const {
 }
 
 void TRxCalcEdit::SetValue(long double V) {
-  setText(QString::fromStdString(FormatGeneralNumber(V)));
+  setText(QString::fromStdString(FormatShownNumber(V)));
 }
 
 void TRxCalcEdit::SetInvalidMark(bool Value) {

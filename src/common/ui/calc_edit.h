@@ -16,7 +16,8 @@ class TRxCalcEdit : public QLineEdit {
   long double Value() const;
   // The value of readable text, limited by the bounds; false (Value untouched) otherwise.
   bool TryGetValue(long double& Value) const;
-  // Writes the value's general decimal text.
+  // Writes the value's text as edits show it: a float's value with the fewest digits that read
+  // back to it.
   void SetValue(long double Value);
 
   long double MinValue = 0;

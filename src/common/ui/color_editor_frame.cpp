@@ -2,10 +2,12 @@
 
 #include <QApplication>
 #include <QFrame>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QWheelEvent>
+#include <algorithm>
 
 #include "common/keyboard_helpers.h"
 #include "common/ui/color_pick.h"
@@ -35,21 +37,44 @@ QString SwatchStyle(const TColorEditorRGBA& C) {
 }  // namespace
 
 TRColorEditor::TRColorEditor(QWidget* Parent) : QWidget(Parent) {
-  resize(289, 95);
   setSizePolicy(QSizePolicy::Minimum, QSizePolicy::Fixed);
   ColorEditorPaintBox = new QWidget(this);
-  ColorEditorPaintBox->setGeometry(0, 0, 289, 95);
   ColorEditorPaintBox->installEventFilter(this);
+  // The captions before the bars, over the picture. Where the font is wider than the designed
+  // one, the bars, edits and swatch move right by what the widest caption needs, so that no bar
+  // covers a caption.
+  QFont CaptionFont("Arial");
+  CaptionFont.setPixelSize(14);
+  const char* Captions[] = {"Red", "Green", "Blue", "Alpha"};
+  const int CaptionTop[] = {5, 26, 48, 70};
+  int32_t Widest = 0;
+  for (int I = 0; I < 4; ++I) {
+    QLabel* L = new QLabel(QLatin1String(Captions[I]), this);
+    L->setObjectName(QStringLiteral("Label%1").arg(I + 1));
+    L->setFont(CaptionFont);
+    L->setStyleSheet(QStringLiteral("color: black;"));
+    // A press beside a bar's start still reaches the picture.
+    L->setAttribute(Qt::WA_TransparentForMouseEvents);
+    L->adjustSize();
+    L->move(6, CaptionTop[I]);
+    Labels[I] = L;
+    Widest = std::max(Widest, L->width());
+  }
+  // The bar's shadow line is at 39: the captions end at least two pixels before it.
+  FCaptionShift = std::max(0, 6 + Widest + 2 - 39);
+  resize(sizeHint());
+  ColorEditorPaintBox->setGeometry(QRect(QPoint(0, 0), sizeHint()));
+  ColorEditorPaintBox->lower();
   QFont EditFont("Arial");
   EditFont.setPixelSize(11);
   for (int I = 0; I < 4; ++I) {
     Edits[I] = new QLineEdit("0", this);
-    Edits[I]->setGeometry(176, 4 + 22 * I, 33, 18);
+    Edits[I]->setGeometry(176 + FCaptionShift, 4 + 22 * I, 33, 18);
     Edits[I]->setFont(EditFont);
     connect(Edits[I], &QLineEdit::textChanged, this, [this, I] { EditChange(I); });
   }
   PAPreview = new QFrame(this);
-  PAPreview->setGeometry(220, 6, 33, 73);
+  PAPreview->setGeometry(220 + FCaptionShift, 6, 33, 73);
   PAPreview->setFrameStyle(QFrame::Panel | QFrame::Raised);
   PAPreview->setLineWidth(1);
   PAPreview->setStyleSheet("QFrame { background-color: rgb(0, 255, 0); }");
@@ -122,16 +147,9 @@ void TRColorEditor::DrawPicture() {
   const QColor Shadow = Pal.color(QPalette::Dark);
   const QColor Light = Pal.color(QPalette::Light);
   Picture.fill(Face);
+  // The captions are the labels over the picture; everything drawn stands after them.
   QPainter P(&Picture);
-  QFont Font("Arial");
-  Font.setPixelSize(14);
-  P.setFont(Font);
-  P.setPen(Qt::black);
-  const char* Captions[] = {"Red", "Green", "Blue", "Alpha"};
-  const int CaptionTop[] = {5, 26, 48, 70};
-  for (int I = 0; I < 4; ++I) {
-    P.drawText(QRect(6, CaptionTop[I], 40, 18), Qt::AlignLeft | Qt::AlignTop, Captions[I]);
-  }
+  P.translate(FCaptionShift, 0);
   const int32_t Markers[] = {ColourToPixel(Color.Red), ColourToPixel(Color.Green),
                              ColourToPixel(Color.Blue), AlphaToPixel(Color.Alpha)};
   for (int I = 0; I < 4; ++I) {
@@ -152,12 +170,13 @@ void TRColorEditor::DrawPicture() {
                           qRgb(Color.Red, Color.Green, G), qRgb(G, G, G)};
     for (int I = 0; I < 4; ++I) {
       for (int J = 1; J <= 5; ++J) {
-        const int PX = 40 + X, PY = 8 + J + 22 * I;
+        const int PX = 40 + FCaptionShift + X, PY = 8 + J + 22 * I;
         if (PX < Picture.width() && PY < Picture.height()) Picture.setPixel(PX, PY, Bars[I]);
       }
     }
   }
   P.begin(&Picture);
+  P.translate(FCaptionShift, 0);
   DrawPolyline(P, Shadow, {{215, 84}, {215, 9}, {281, 9}});
   DrawPolyline(P, Light, {{216, 84}, {281, 84}, {281, 10}});
   P.setPen(Qt::black);
@@ -206,14 +225,15 @@ bool TRColorEditor::eventFilter(QObject* Watched, QEvent* Event) {
       }
       case QEvent::MouseButtonPress: {
         auto* Mouse = static_cast<QMouseEvent*>(Event);
-        const QPoint Pos = Mouse->position().toPoint();
+        const QPoint Pos = Mouse->position().toPoint() - QPoint(FCaptionShift, 0);
         DragBar = Mouse->button() == Qt::LeftButton ? ColorEditorBarAt(Pos.x(), Pos.y()) : 0;
         if (DragBar != 0) SetFromPixel(Pos.x() - 41);
         return true;
       }
       case QEvent::MouseMove:
         if (DragBar != 0) {
-          SetFromPixel(static_cast<QMouseEvent*>(Event)->position().toPoint().x() - 41);
+          const int X = static_cast<QMouseEvent*>(Event)->position().toPoint().x();
+          SetFromPixel(X - FCaptionShift - 41);
         }
         return true;
       case QEvent::MouseButtonRelease:
@@ -249,7 +269,7 @@ void TRColorEditor::wheelEvent(QWheelEvent* Event) {
 }
 
 QSize TRColorEditor::sizeHint() const {
-  return {289, 95};
+  return {289 + FCaptionShift, 95};
 }
 
 QSize TRColorEditor::minimumSizeHint() const {

@@ -11,8 +11,9 @@
 
 #include "common/color_editor_logic.h"
 
-class QLineEdit;
 class QFrame;
+class QLabel;
+class QLineEdit;
 
 class TRColorEditor : public QWidget {
   Q_OBJECT
@@ -36,10 +37,16 @@ class TRColorEditor : public QWidget {
   QImage Picture;
 
   QWidget* ColorEditorPaintBox;
+  std::array<QLabel*, 4> Labels;    // Label1..Label4: "Red", "Green", "Blue", "Alpha"
   std::array<QLineEdit*, 4> Edits;  // RedEdit, GreenEdit, BlueEdit, AlphaEdit
   QFrame* PAPreview;
 
-  // The designed 289 x 95: the bars and edits are drawn at fixed places.
+  // How far the bars, edits and swatch stand right of their designed places: 0 when the
+  // captions fit before the bars, else what the widest caption needs in its font.
+  int32_t CaptionShift() const { return FCaptionShift; }
+
+  // The designed 289 x 95, wider by the caption shift: the bars and edits are drawn at fixed
+  // places after the captions.
   QSize sizeHint() const override;
   QSize minimumSizeHint() const override;
 
@@ -52,6 +59,7 @@ class TRColorEditor : public QWidget {
   void resizeEvent(QResizeEvent* Event) override;
 
  private:
+  int32_t FCaptionShift = 0;
   void DrawPicture();
   void SetFromPixel(int32_t P);
   void EditChange(int Index);

@@ -3,11 +3,13 @@
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
+#include <QLayout>
 #include <QMenu>
 #include <QMessageBox>
 #include <QTimer>
 #include <QTreeWidgetItem>
 #include <QWindow>
+#include <algorithm>
 #include <vector>
 
 #include "common/ui/calc_edit.h"
@@ -127,6 +129,33 @@ void KeepAboveOpener(QWidget& Window, const QWidget* Opener) {
   // The native window is made here so that it knows its owner before it first shows.
   Window.winId();
   if (QWindow* Handle = Window.windowHandle()) Handle->setTransientParent(Owner->windowHandle());
+}
+
+int32_t TitleBarWidth(const QWidget& Window) {
+  QFont Bold = QApplication::font();
+  Bold.setBold(true);
+  const QFontMetrics Fm(Bold);
+  // Title bars centre the title between their buttons: the room of three buttons (and the
+  // window's icon) on either side, each about a line high.
+  const int32_t Button = Fm.height() + 6;
+  return Fm.horizontalAdvance(Window.windowTitle()) + 6 * Button + 16;
+}
+
+void FitWindowToTitle(QWidget& Window) {
+  const int32_t Needed = TitleBarWidth(Window);
+  if (QLayout* Layout = Window.layout()) {
+    // The layout sets the window's least (or fixed) size: the title's room becomes part of it.
+    const QMargins M = Layout->contentsMargins();
+    Layout->addItem(new QSpacerItem(std::max(0, Needed - M.left() - M.right()), 0,
+                                    QSizePolicy::Fixed, QSizePolicy::Fixed));
+    Layout->activate();
+  } else if (Window.minimumWidth() == Window.maximumWidth()) {
+    if (Window.width() < Needed) Window.setFixedWidth(Needed);
+    return;
+  } else {
+    Window.setMinimumWidth(std::max(Window.minimumWidth(), Needed));
+  }
+  if (Window.width() < Needed) Window.resize(Needed, Window.height());
 }
 
 void ShowMessage(const QString& Text) {

@@ -61,6 +61,13 @@ T* Named(T* Widget, const char* Name) {
 // an opener or when the opener's window is not shown.
 void KeepAboveOpener(QWidget& Window, const QWidget* Opener);
 
+// The least width at which a title bar shows Window's title whole: the title in the bold
+// application font, as title bars draw it, and room for the bar's icon and three buttons.
+int32_t TitleBarWidth(const QWidget& Window);
+// Keeps a window whose size the program sets (a fixed size, or its layout's) at least as wide as
+// its title bar needs, so that the window system does not cut the title.
+void FitWindowToTitle(QWidget& Window);
+
 // The program's plain message box. Tests install a handler that records the text instead of
 // opening a modal window; an empty handler restores the box.
 void ShowMessage(const QString& Text);

@@ -23,7 +23,7 @@ QString Yes(bool Ok) {
   return Ok ? "OK" : "Cancel";
 }
 QString Num(long double V) {
-  return QString::fromStdString(FormatGeneralNumber(V));
+  return QString::fromStdString(FormatShownNumber(V));
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <QClipboard>
 #include <QComboBox>
 #include <QFontMetrics>
+#include <QInputDialog>
 #include <QKeySequenceEdit>
 #include <QLabel>
 #include <QLineEdit>
@@ -209,6 +210,7 @@ void TInputDialog::TryAccept() {
 }
 
 bool TInputDialog::Run() {
+  FitWindowToTitle(*this);
   if (!Resizable) setFixedSize(size());
   if (const QScreen* S = screen()) {
     const QRect G = S->availableGeometry();
@@ -743,5 +745,53 @@ bool InputQuerySixComboEdits(const QString& Caption, const QString& Prompt, cons
   D.AddButtons(78, 132);
   if (!D.Run()) return false;
   for (int I = 0; I < 6; ++I) Texts[I] = Boxes[I]->currentText().toStdString();
+  return true;
+}
+
+namespace {
+
+// A platform question dialog, fitted to its title, run modal.
+bool RunPlatformQuestion(QInputDialog& D) {
+  D.adjustSize();
+  FitWindowToTitle(D);
+  return D.exec() == QDialog::Accepted;
+}
+
+QInputDialog& PlatformQuestion(QInputDialog& D, const QString& Caption, const QString& Prompt) {
+  D.setWindowTitle(Caption);
+  D.setLabelText(Prompt);
+  return D;
+}
+
+}  // namespace
+
+bool AskTextLine(QWidget* Parent, const QString& Caption, const QString& Prompt, QString& Text) {
+  QInputDialog D(Parent);
+  PlatformQuestion(D, Caption, Prompt).setTextValue(Text);
+  if (!RunPlatformQuestion(D)) return false;
+  Text = D.textValue();
+  return true;
+}
+
+bool AskListItem(QWidget* Parent, const QString& Caption, const QString& Prompt,
+                 const QStringList& Items, int32_t& Index) {
+  QInputDialog D(Parent);
+  PlatformQuestion(D, Caption, Prompt).setComboBoxItems(Items);
+  D.setComboBoxEditable(false);
+  if (Index >= 0 && Index < Items.size()) D.setTextValue(Items[Index]);
+  if (!RunPlatformQuestion(D)) return false;
+  Index = static_cast<int32_t>(Items.indexOf(D.textValue()));
+  return true;
+}
+
+bool AskIntegerValue(QWidget* Parent, const QString& Caption, const QString& Prompt, int32_t& Value,
+                     int32_t Min, int32_t Max, int32_t Step) {
+  QInputDialog D(Parent);
+  PlatformQuestion(D, Caption, Prompt).setInputMode(QInputDialog::IntInput);
+  D.setIntRange(Min, Max);
+  D.setIntStep(Step);
+  D.setIntValue(Value);
+  if (!RunPlatformQuestion(D)) return false;
+  Value = D.intValue();
   return true;
 }

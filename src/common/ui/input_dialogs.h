@@ -178,3 +178,11 @@ bool InputQueryComboEdit(const QString& Caption, const QString& Prompt, std::str
 bool InputQuerySixComboEdits(const QString& Caption, const QString& Prompt, const QString& Label2,
                              std::array<std::string, 6>& Texts,
                              const std::array<std::string, 6>& Lines, const QString& Help);
+
+// The platform's plain questions (a line of text, one item of a list, an integer), each in a
+// window at least as wide as its title needs. True, with the answer written, on OK.
+bool AskTextLine(QWidget* Parent, const QString& Caption, const QString& Prompt, QString& Text);
+bool AskListItem(QWidget* Parent, const QString& Caption, const QString& Prompt,
+                 const QStringList& Items, int32_t& Index);
+bool AskIntegerValue(QWidget* Parent, const QString& Caption, const QString& Prompt, int32_t& Value,
+                     int32_t Min, int32_t Max, int32_t Step);

@@ -2,7 +2,6 @@
 
 #include <QCollator>
 #include <QContextMenuEvent>
-#include <QInputDialog>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
@@ -203,10 +202,8 @@ void TEditListBox::DeleteSelected() {
 void TEditListBox::RenameSelected() {
   QListWidgetItem* Item = currentItem();
   if (!Item || !Item->isSelected()) return;
-  bool Ok = false;
-  const QString Text = QInputDialog::getText(this, "Переименовывание итема", "Введите новый текст",
-                                             QLineEdit::Normal, Item->text(), &Ok);
-  if (Ok) Item->setText(Text);
+  QString Text = Item->text();
+  if (AskTextLine(this, "Переименовывание итема", "Введите новый текст", Text)) Item->setText(Text);
 }
 
 void TEditListBox::SortOnce() {
@@ -297,5 +294,13 @@ bool ShowImageDialog(const QString& Caption, const QString& Prompt, const QImage
     D.AddButtons(88, 142, 8, QString::fromStdString(ActionCaption), "Cancel");
   }
   D.Anchor({Picture});
+  // The window shrinks with its picture, never so far that the buttons, which keep their
+  // distance to the right and bottom edges, leave it.
+  int32_t ButtonsLeft = D.width();
+  for (const QPushButton* B : D.findChildren<QPushButton*>())
+    ButtonsLeft = std::min(ButtonsLeft, B->x());
+  const int32_t Smallest = std::min(Picture->height(), 16);
+  D.setMinimumSize(D.width() - std::max(0, ButtonsLeft - 8),
+                   D.height() - Picture->height() + Smallest);
   return D.Run();
 }

@@ -5,6 +5,7 @@
 #include <QPointer>
 #include <QTimer>
 #include <QWidget>
+#include <algorithm>
 
 #include "common/ui/calc_edit.h"
 #include "common/ui/input_dialogs.h"
@@ -58,7 +59,10 @@ bool InputQueryXYZLive(const QString& Caption, const QString& Prompt, float& X, 
   const int32_t Steps[] = {StepX, StepY, StepZ};
   QFont Bold = D.font();
   Bold.setBold(true);
-  const int32_t LabelWidth = QFontMetrics(Bold).horizontalAdvance("X");
+  // As wide as the widest letter draws, its ink included (a bold "X" reaches past its advance).
+  int32_t LabelWidth = 0;
+  for (const char* Axis : Axes)
+    LabelWidth = std::max(LabelWidth, QFontMetrics(Bold).size(0, QLatin1String(Axis)).width());
   TRxCalcEdit* Fields[3];
   for (int I = 0; I < 3; ++I) {
     auto* E = new TRxCalcEdit(&D);

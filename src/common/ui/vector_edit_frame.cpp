@@ -77,6 +77,7 @@ TAFVEdit::TAFVEdit(QWidget* Parent) : QWidget(Parent) {
   Exchange1->addAction("Y <-> Z", this, [this] { Exchange(TVectorExchange::YZ); });
   Exchange1->addAction("X -> Y -> Z -> X", this, [this] { Exchange(TVectorExchange::Cycle); });
 
+  FitLabels();
   Hover =
       new THoverPopup(this, PopupMenu1, {Labels[0], Labels[1], Labels[2]}, VectorHoverBlockUntil);
   setContextMenuPolicy(Qt::CustomContextMenu);
@@ -87,7 +88,7 @@ TAFVEdit::TAFVEdit(QWidget* Parent) : QWidget(Parent) {
 void TAFVEdit::WriteValue(int Axis, float V, bool Notify) {
   {
     const QSignalBlocker Quiet(Edits[Axis]);
-    Edits[Axis]->SetValue(DecimalOfSingle(V));
+    Edits[Axis]->SetValue(V);
   }
   Edits[Axis]->SetInvalidMark(false);
   LastGood[Axis] = V;
@@ -171,11 +172,16 @@ void TAFVEdit::SetLabels(const QString& X, const QString& Y, const QString& Z) {
   Labels[0]->setText(X);
   Labels[1]->setText(Y);
   Labels[2]->setText(Z);
-  // Captions longer than a letter move the edits to the right instead of being cut.
+  FitLabels();
+}
+
+void TAFVEdit::FitLabels() {
+  // Each label is as wide as the widest caption in its font; one-letter captions keep the
+  // designed places, longer ones move the edits to the right instead of being cut.
   int32_t Widest = 9;
   for (const QLabel* L : Labels)
-    Widest = std::max(Widest, L->fontMetrics().horizontalAdvance(L->text()) + 2);
-  const int32_t Left = Widest + 3;
+    Widest = std::max(Widest, L->fontMetrics().size(0, L->text()).width());
+  const int32_t Left = Widest <= 11 ? 12 : Widest + 3;
   for (int I = 0; I < 3; ++I) {
     Labels[I]->resize(Widest, Labels[I]->height());
     if (Edits[I]->x() > 0) {

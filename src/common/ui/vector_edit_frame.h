@@ -72,6 +72,8 @@ class TAFVEdit : public QWidget {
   void resizeEvent(QResizeEvent* Event) override;
 
  private:
+  // Sizes the labels to their captions and places the edits after them.
+  void FitLabels();
   void WriteValue(int Axis, float V, bool Notify);
   void ButtonClick(int Axis);
   void CheckReadable(int Axis);

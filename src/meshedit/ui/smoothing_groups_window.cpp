@@ -2,9 +2,12 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QGridLayout>
+#include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QVBoxLayout>
 #include <QWheelEvent>
 #include <algorithm>
 #include <string>
@@ -22,52 +25,81 @@ TFormSmooth::TFormSmooth(QWidget* Parent) : QDialog(Parent) {
 }
 
 void TFormSmooth::BuildControls() {
+  // The designed arrangement (radio row, 8 x 4 group buttons, "Empty", the mark row, the angle
+  // row, the closing row) in layouts: each control is at least as wide as its caption in the
+  // window's font, so no caption is cut; the window keeps the size its layout asks for.
+  auto* Rows = new QVBoxLayout(this);
+  Rows->setContentsMargins(4, 4, 4, 4);
+  Rows->setSpacing(4);
+  Rows->setSizeConstraint(QLayout::SetFixedSize);
+
   const struct {
     const char* Caption;
     int32_t Tag;
-    int Left;
-  } Radios[4] = {{"select", 0, 4}, {"deselect", 4, 58}, {"assign", 1, 124}, {"unassign", 2, 178}};
+  } Radios[4] = {{"select", 0}, {"deselect", 4}, {"assign", 1}, {"unassign", 2}};
+  auto* RadioRow = new QHBoxLayout;
+  RadioRow->setSpacing(6);
   for (size_t i = 0; i < 4; ++i) {
     auto* R = new QRadioButton(QLatin1String(Radios[i].Caption), this);
-    R->setGeometry(Radios[i].Left, 4, i == 1 ? 64 : 54, 20);
     const int32_t Tag = Radios[i].Tag;
     connect(R, &QRadioButton::toggled, this, [this, Tag](bool On) {
       if (On) FMode = Tag;
     });
     RadioButtons[i] = R;
+    RadioRow->addWidget(R);
   }
+  RadioRow->addStretch();
   RadioButtons[0]->setChecked(true);
+  Rows->addLayout(RadioRow);
 
-  const int Top = 4 + 20 + 4;
+  // The group buttons share the row's width and are never narrower than 30 pixels or than a
+  // mark such as "32*".
+  const QFontMetrics Fm(font());
+  const int GroupWidth = std::max(30, Fm.horizontalAdvance(QStringLiteral("32*")) + 12);
+  auto* Groups = new QGridLayout;
+  Groups->setHorizontalSpacing(0);
+  Groups->setVerticalSpacing(2);
   for (int32_t n = 0; n <= 32; ++n) {
     auto* B = new QPushButton(n == 0 ? QStringLiteral("Empty") : QString::number(n), this);
     B->setObjectName(QStringLiteral("GroupButton%1").arg(n));
+    B->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+    B->setMinimumSize(n == 0 ? B->minimumSizeHint().width() : GroupWidth, 22);
     if (n == 0)
-      B->setGeometry(4, Top + 4 * 24, 240, 22);
+      Groups->addWidget(B, 4, 0, 1, 8);
     else
-      B->setGeometry(4 + ((n - 1) % 8) * 30, Top + ((n - 1) / 8) * 24, 30, 22);
+      Groups->addWidget(B, (n - 1) / 8, (n - 1) % 8);
     connect(B, &QPushButton::clicked, this,
             [this, n] { emit GroupClicked(std::clamp(n, 0, 32), FMode); });
     GroupButtons[static_cast<size_t>(n)] = B;
   }
-  int y = Top + 5 * 24 + 4;
+  Rows->addLayout(Groups);
+
+  // The lower rows: two controls side by side, each at least as wide as its caption.
+  const auto Pair = [this, Rows](QWidget* Left, QWidget* Right) {
+    auto* Row = new QHBoxLayout;
+    Row->setSpacing(2);
+    for (QWidget* W : {Left, Right}) {
+      W->setMinimumHeight(24);
+      W->setMinimumWidth(std::max(116, W->sizeHint().width()));
+      Row->addWidget(W, 1);
+    }
+    Rows->addLayout(Row);
+  };
   MarkSelected = new QPushButton(QStringLiteral("Mark used (sel trigs)"), this);
-  MarkSelected->setGeometry(4, y, 119, 24);
   MarkSelected->setToolTip(QStringLiteral("Mark smooth groups \r\nfor selected triangles"));
   connect(MarkSelected, &QPushButton::clicked, this, [this] { MarkUsed(true); });
   MarkAll = new QPushButton(QStringLiteral("Mark used (all trigs)"), this);
-  MarkAll->setGeometry(125, y, 119, 24);
   MarkAll->setToolTip(
       QStringLiteral("Mark smooth groups for all triangles\r\n+Shift - for all triangles in all "
                      "FaceGroups"));
   connect(MarkAll, &QPushButton::clicked, this, [this] { MarkUsed(false); });
-  y += 28;
+  Pair(MarkSelected, MarkAll);
+
   AngleEdit = new TRxCalcEdit(this);
   AngleEdit->setObjectName(QStringLiteral("AngleEdit"));
   AngleEdit->MinValue = 0;
   AngleEdit->MaxValue = 180;
   AngleEdit->SetValue(30);
-  AngleEdit->setGeometry(4, y, 117, 24);
   AngleEdit->installEventFilter(this);
   // A typed value outside 0..180 is brought back into it, so the edit never shows an angle the
   // smoothing would not use.
@@ -77,21 +109,19 @@ void TFormSmooth::BuildControls() {
       AngleEdit->SetValue(std::clamp<long double>(Typed, 0, 180));
   });
   AutoSmoothButton = new QPushButton(QStringLiteral("Auto smooth"), this);
-  AutoSmoothButton->setGeometry(125, y, 119, 24);
   AutoSmoothButton->setToolTip(QStringLiteral("Auto smooth all triangles\r\n+Alt - alternative"));
   connect(AutoSmoothButton, &QPushButton::clicked, this, [this] {
     const long double a = std::clamp<long double>(AngleEdit->Value(), 0, 180);
     emit AutoSmoothRequested(static_cast<float>(a));
   });
-  y += 28;
+  Pair(AngleEdit, AutoSmoothButton);
+
   StayOnTopBox = new QCheckBox(QStringLiteral("Stay on top"), this);
-  StayOnTopBox->setGeometry(4, y, 116, 24);
   StayOnTopBox->setChecked(FStayOnTop);
   connect(StayOnTopBox, &QCheckBox::toggled, this, [this](bool On) { SetStayOnTop(On); });
   CloseButton = new QPushButton(QStringLiteral("Close"), this);
-  CloseButton->setGeometry(124, y, 120, 24);
   connect(CloseButton, &QPushButton::clicked, this, &QWidget::hide);
-  setFixedSize(248, y + 24 + 4);
+  Pair(StayOnTopBox, CloseButton);
 }
 
 void TFormSmooth::SetStayOnTop(bool Value) {

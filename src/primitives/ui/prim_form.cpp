@@ -35,6 +35,7 @@
 #include "common/core_routines.h"
 #include "common/files_folders.h"
 #include "common/model_text.h"
+#include "engine/message_text.h"
 #include "primitives/script_editor_logic.h"
 
 namespace {
@@ -468,7 +469,7 @@ bool TPrimForm::WriteScript(const std::string& FullName) {
     SaveTextToFile(EditorText(), FullName);
     return true;
   } catch (const std::exception& E) {
-    FDialogs->ShowError(this, FromModel(E.what()));
+    FDialogs->ShowError(this, FromModel(ExceptionText(E)));
     return false;
   }
 }
@@ -563,7 +564,7 @@ void TPrimForm::NewScript1Click() {
   try {
     SaveTextToFile(kNewScriptTemplate, Chosen);
   } catch (const std::exception& E) {
-    FDialogs->ShowError(this, FromModel(E.what()));
+    FDialogs->ShowError(this, FromModel(ExceptionText(E)));
     return;
   }
   SynEdit1->setText(FromModel(std::string(kNewScriptTemplate)));

@@ -2,9 +2,11 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QGridLayout>
 #include <QLabel>
 #include <QSignalBlocker>
 #include <QSpinBox>
+#include <QVBoxLayout>
 
 #include "common/core_routines.h"
 #include "common/model_text.h"
@@ -12,79 +14,84 @@
 
 namespace {
 
-// The places of the editors, in pixels of the panel.
-constexpr int kFirstIntTop = 4;
-constexpr int kIntEditLeft = 68;
-constexpr int kIntEditWidth = 56;
-constexpr int kRowStep = 22;
-constexpr int kLeft = 8;
-constexpr int kCheckWidth = 85;
-constexpr int kFirstCheckTop = kFirstIntTop + 12 * kRowStep + 6;
-constexpr int kCheckHeight = 20;
-constexpr int kListLabelTop = kFirstCheckTop + 4 * kCheckHeight + 4;
 constexpr float kFloatBound = 3.4e38f;
 
 }  // namespace
 
 TPrimEditorsWidget::TPrimEditorsWidget(QWidget* Parent) : QWidget(Parent) {
   setObjectName(QStringLiteral("PrimEditors"));
+  // The designed arrangement in layouts, so that each type's captions show whole: twelve rows
+  // of an integer (label and up-down) beside a float (label and calculator edit), the check
+  // boxes in three columns of four, and the three lists with their labels above them. A column
+  // is as wide as its widest shown caption; hidden editors take no room.
+  auto* Column = new QVBoxLayout(this);
+  Column->setContentsMargins(8, 4, 8, 4);
+  Column->setSpacing(6);
+  auto* Rows = new QGridLayout;
+  Rows->setHorizontalSpacing(4);
+  Rows->setVerticalSpacing(2);
+  Rows->setColumnStretch(3, 1);
+  auto* CheckGrid = new QGridLayout;
+  CheckGrid->setHorizontalSpacing(4);
+  CheckGrid->setVerticalSpacing(0);
   for (int K = 0; K < PrimEditorCount; ++K) {
     const size_t k = static_cast<size_t>(K);
-    const int Top = kFirstIntTop + kRowStep * K;
     auto* L = new QLabel(QStringLiteral("Parts%1").arg(K + 1), this);
-    L->setGeometry(kLeft, Top + 2, kIntEditLeft - kLeft - 2, 18);
     IntLabels[k] = L;
     auto* U = new QSpinBox(this);
     U->setObjectName(QStringLiteral("UpDownP%1").arg(K));
     U->setRange(-32768, 32767);
-    U->setGeometry(kIntEditLeft, Top, kIntEditWidth, 20);
+    U->setMinimumSize(56, 20);
+    U->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     UpDowns[k] = U;
     connect(U, &QSpinBox::valueChanged, this, [this] { emit Changed(); });
 
-    const int FloatLeft = kIntEditLeft + kIntEditWidth + 2;
     auto* FL = new QLabel(QStringLiteral("Float%1").arg(K + 1), this);
-    FL->setGeometry(FloatLeft, Top + 2, 70, 18);
     FloatLabels[k] = FL;
     auto* F = new TRxCalcEdit(this);
     F->setObjectName(QStringLiteral("FFEditP1%1").arg(K));
     F->MinValue = -kFloatBound;
     F->MaxValue = kFloatBound;
     F->SetValue(0);
-    F->move(FloatLeft + 70, Top);
-    F->resize(100, 20);
+    F->setMinimumSize(40, 20);
+    F->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
     FloatEdits[k] = F;
     connect(F, &QLineEdit::textChanged, this, [this] { emit Changed(); });
+    Rows->addWidget(L, K, 0);
+    Rows->addWidget(U, K, 1);
+    Rows->addWidget(FL, K, 2);
+    Rows->addWidget(F, K, 3);
 
     auto* C = new QCheckBox(QStringLiteral("Check%1").arg(K + 1), this);
     C->setObjectName(QStringLiteral("CheckP%1").arg(K));
-    const int Column = K / 4;
-    C->setGeometry(kLeft + Column * (kCheckWidth + 4), kFirstCheckTop + (K % 4) * kCheckHeight,
-                   kCheckWidth, kCheckHeight);
+    C->setMinimumHeight(20);
     Checks[k] = C;
     connect(C, &QCheckBox::toggled, this, [this] { emit Changed(); });
+    CheckGrid->addWidget(C, K % 4, K / 4);
   }
+  CheckGrid->setColumnStretch(PrimEditorCount / 4, 1);
+  auto* ListGrid = new QGridLayout;
+  ListGrid->setHorizontalSpacing(2);
+  ListGrid->setVerticalSpacing(2);
   for (int J = 0; J < PrimComboCount; ++J) {
     const size_t j = static_cast<size_t>(J);
-    const int Left = 4 + J * (kCheckWidth - 4 + 2);
     auto* L = new QLabel(QStringLiteral("ComboText%1").arg(J + 1), this);
-    L->setGeometry(Left, kListLabelTop, kCheckWidth - 4, 18);
     ListLabels[j] = L;
     auto* C = new QComboBox(this);
     C->setObjectName(QStringLiteral("ComboP%1").arg(J));
-    C->setGeometry(Left, kListLabelTop + 20, kCheckWidth - 4, 22);
+    // Long items do not widen the page: the lists share its width.
+    C->setMinimumSize(81, 22);
+    C->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
     Lists[j] = C;
     connect(C, &QComboBox::activated, this, [this] { emit Changed(); });
+    ListGrid->addWidget(L, 0, J);
+    ListGrid->addWidget(C, 1, J);
+    ListGrid->setColumnStretch(J, 1);
   }
-  setMinimumHeight(kListLabelTop + 46);
-  setMinimumWidth(kIntEditLeft + kIntEditWidth + 2 + 70 + 60);
-}
-
-void TPrimEditorsWidget::resizeEvent(QResizeEvent* Event) {
-  QWidget::resizeEvent(Event);
-  // The calculator edits and the last list reach to the right edge.
-  for (TRxCalcEdit* F : FloatEdits) F->resize(std::max(40, width() - F->x() - 8), F->height());
-  QComboBox* Last = Lists[2];
-  Last->resize(std::max(40, width() - Last->x() - 4), Last->height());
+  Column->addLayout(Rows);
+  Column->addLayout(CheckGrid);
+  Column->addLayout(ListGrid);
+  Column->addStretch();
 }
 
 bool TPrimEditorsWidget::Shown(const QWidget* W) {

@@ -54,9 +54,6 @@ class TPrimEditorsWidget : public QWidget, public TPrimEditorsView {
  signals:
   void Changed();
 
- protected:
-  void resizeEvent(QResizeEvent* Event) override;
-
  private:
   // Shown in the sense of "not hidden": the page itself may be off screen.
   static bool Shown(const QWidget* W);

@@ -222,8 +222,7 @@ void TPrimitivePageController::CreatePrimitiveGenerator() {
   PrimElements->Undo = &Doc.Undo;
   PrimElements->Host = &Services_.Host();
   // The geosphere's spheres ship in the program data folder.
-  ElementsGeom().FileName =
-      (ProgramDataFolder() + "/" + QString::fromUtf8(GeosphereFileName)).toStdString();
+  ElementsGeom().FileName = GeosphereDataFile().toStdString();
 }
 
 void TPrimitivePageController::CreatePrimitivePage() {

@@ -12,6 +12,7 @@
 #include <algorithm>
 
 #include "common/core_routines.h"
+#include "common/ui/control_helpers.h"
 #include "engine/ascii_text.h"
 #include "model/editor_host.h"
 #include "skeleton/bone_anim_library.h"
@@ -110,7 +111,8 @@ TAnimLibForm::TAnimLibForm(QWidget* Owner) : QWidget(Owner, Qt::Tool) {
   row->addStretch();
   Button3 = button("Button3", "hide", "");
   layout->addWidget(panel2);
-  // Never smaller than the controls need.
+  // Never smaller than the controls and the title need.
+  FitWindowToTitle(*this);
   setMinimumSize(minimumSize().expandedTo(minimumSizeHint()));
 
   connect(Panel1, &QPushButton::clicked, this, [this] { Panel1Click(); });

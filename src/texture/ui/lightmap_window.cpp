@@ -26,7 +26,9 @@
 #include "common/model_text.h"
 #include "common/ui/calc_edit.h"
 #include "common/ui/color_pick.h"
+#include "common/ui/control_helpers.h"
 #include "common/ui/image_list_helpers.h"
+#include "engine/message_text.h"
 #include "model/editor_host.h"
 #include "texture/ui/number_edit_steps.h"
 
@@ -73,6 +75,7 @@ TFLMap1::TFLMap1(QWidget* Parent, TEditorHost& Host) : QDialog(Parent), FHost(Ho
   setWindowTitle(QStringLiteral("LightMap generator"));
   setWindowFlags(Qt::Tool);
   BuildControls();
+  FitWindowToTitle(*this);
   ProgressBar1->hide();
   CheckBox1Click();
   Memo1->clear();
@@ -304,7 +307,7 @@ void TFLMap1::Button2Click() {
   try {
     emit Calculate(&Options);
   } catch (const std::exception& E) {
-    LogError(E.what());
+    LogError(ExceptionText(E));
   }
   AddLog(FLog.ClosingLine(), false);
   Memo1->setLineWrapMode(QPlainTextEdit::WidgetWidth);

@@ -10,6 +10,7 @@
 #include "app/ui/window_services.h"
 #include "common/core_routines.h"
 #include "common/model_text.h"
+#include "engine/message_text.h"
 #include "model/editor_host.h"
 #include "vxmfile/ui/plugins_menu.h"
 
@@ -41,7 +42,7 @@ void TPluginsController::FreePluginsMenu() {
     EnsureUserDataFolder();
     PluginsMenuB->SaveToIniFile(ToModel(CompanionFilePath(QLatin1String(PluginListFileName))));
   } catch (const std::exception& E) {
-    Services_.Host().AddToLog(std::string("pluglist.ini: ") + E.what());
+    Services_.Host().AddToLog("pluglist.ini: " + ExceptionText(E));
   }
   PluginsMenuB.reset();
 }

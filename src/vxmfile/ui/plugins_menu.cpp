@@ -3,7 +3,6 @@
 #include <QAction>
 #include <QFileDialog>
 #include <QFileInfo>
-#include <QInputDialog>
 #include <QMenu>
 
 #include "common/model_text.h"
@@ -212,11 +211,10 @@ bool TPluginsMenuB::PickExecutable(const std::string& Preset, std::string& FileN
 
 bool TPluginsMenuB::AskText(const std::string& Caption, const std::string& Prompt,
                             std::string& Text) {
-  bool ok = false;
-  const QString answer = QInputDialog::getText(nullptr, FromModel(Caption), FromModel(Prompt),
-                                               QLineEdit::Normal, FromModel(Text), &ok);
-  if (ok) Text = ToModel(answer);
-  return ok;
+  QString Answer = FromModel(Text);
+  if (!AskTextLine(nullptr, FromModel(Caption), FromModel(Prompt), Answer)) return false;
+  Text = ToModel(Answer);
+  return true;
 }
 
 bool TPluginsMenuB::ChooseCaption(const std::string& Prompt, std::string& Caption) {

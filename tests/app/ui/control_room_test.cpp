@@ -1,32 +1,44 @@
 // Every control a user may work has room: on a 1366 x 768 screen and at the main window's least
 // size, each page and tab of the main window and each window it opens shows its input controls
 // with a size, inside their window and uncovered, or inside a scroll area that brings them there.
+// And every text can be read: on 1600 x 1000 and 1366 x 768 screens no caption of a label, check
+// box, radio button or button is cut, and each window the program sizes has room for its title.
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
 #include <QAbstractSlider>
 #include <QAbstractSpinBox>
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDialog>
+#include <QLabel>
 #include <QLayout>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSet>
+#include <QStatusBar>
+#include <QStyle>
+#include <QStyleOptionButton>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTest>
+#include <QTextDocument>
 #include <QTimer>
 #include <QToolBar>
+#include <QToolButton>
 #include <QWindow>
+#include <cmath>
 #include <cstdio>
 #include <functional>
 #include <set>
 
 #include "../../floor_fixture.h"
 #include "../../main_window_fixture.h"
+#include "../../test_paths.h"
 #include "app/ui/folders_controller.h"
 #include "app/ui/main_window.h"
 #include "app/ui/mesh_editor_controller.h"
@@ -38,6 +50,7 @@
 #include "app/ui/selection_modes_controller.h"
 #include "app/ui/window_colour_picker.h"
 #include "common/ui/colour_picker_window.h"
+#include "common/ui/control_helpers.h"
 #include "common/ui/input_dialogs.h"
 #include "meshedit/ui/clone_faces_dialog.h"
 #include "meshedit/ui/proxy_edit_page.h"
@@ -53,6 +66,8 @@ namespace {
 
 // A 1366 x 768 screen less a title bar.
 const QSize SmallScreen(1366, 740);
+// A 1600 x 1000 screen less a title bar.
+const QSize LargeScreen(1600, 972);
 
 // What a user types into, clicks, drags or drops down, enabled or not (a control disabled now
 // has the same place once it is enabled). Parts of another control (a spin box's edit, a scroll
@@ -81,6 +96,8 @@ QString Describe(const QWidget* W) {
   if (!W->objectName().isEmpty()) Text += " " + W->objectName();
   if (const auto* B = qobject_cast<const QAbstractButton*>(W); B && !B->text().isEmpty())
     Text += " \"" + B->text() + "\"";
+  if (const auto* L = qobject_cast<const QLabel*>(W); L && !L->text().isEmpty())
+    Text += " \"" + L->text() + "\"";
   int Named = 0;
   for (const QWidget* P = W->parentWidget(); P != nullptr && Named < 3; P = P->parentWidget()) {
     if (P->objectName().isEmpty() || P->objectName().startsWith("qt_")) continue;
@@ -166,6 +183,82 @@ QString WhyOutOfReach(QWidget* W) {
   return {};
 }
 
+// The room in which W's style draws its caption, and the caption; false for a widget that shows
+// no caption of a label or a button.
+bool CaptionRoom(const QWidget* W, QString& Text, QRect& Room, int& Flags) {
+  Flags = Qt::TextShowMnemonic;
+  if (const auto* L = qobject_cast<const QLabel*>(W)) {
+    Text = L->text();
+    if (Text.isEmpty() || L->wordWrap()) return false;
+    // A label shows its "&" as a letter unless it names a buddy.
+    if (L->buddy() == nullptr) Flags = 0;
+    Room = L->contentsRect();
+    Room.adjust(L->margin(), L->margin(), -L->margin(), -L->margin());
+    int Indent = L->indent();
+    if (Indent < 0 && L->frameWidth() > 0) Indent = L->fontMetrics().horizontalAdvance(u'x') / 2;
+    if (Indent > 0) Room.setWidth(Room.width() - Indent);
+    return true;
+  }
+  const auto* B = qobject_cast<const QAbstractButton*>(W);
+  if (B == nullptr || B->text().isEmpty()) return false;
+  Text = B->text();
+  QStyleOptionButton O;
+  O.initFrom(B);
+  O.text = Text;
+  O.icon = B->icon();
+  O.iconSize = B->iconSize();
+  const int IconRoom = B->icon().isNull() ? 0 : B->iconSize().width() + 4;
+  if (qobject_cast<const QCheckBox*>(B)) {
+    Room = B->style()->subElementRect(QStyle::SE_CheckBoxContents, &O, B);
+  } else if (qobject_cast<const QRadioButton*>(B)) {
+    Room = B->style()->subElementRect(QStyle::SE_RadioButtonContents, &O, B);
+  } else if (qobject_cast<const QPushButton*>(B)) {
+    Room = B->style()->subElementRect(QStyle::SE_PushButtonContents, &O, B);
+    Room.setWidth(Room.width() - IconRoom);
+  } else if (const auto* T = qobject_cast<const QToolButton*>(B)) {
+    if (T->toolButtonStyle() == Qt::ToolButtonIconOnly && !T->icon().isNull()) return false;
+    const int Frame = B->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &O, B);
+    Room = B->rect().adjusted(Frame, Frame, -Frame, -Frame);
+    if (T->toolButtonStyle() == Qt::ToolButtonTextBesideIcon)
+      Room.setWidth(Room.width() - IconRoom);
+    if (T->menu() != nullptr || T->popupMode() == QToolButton::MenuButtonPopup)
+      Room.setWidth(Room.width() - B->style()->pixelMetric(QStyle::PM_MenuButtonIndicator, &O, B));
+  } else {
+    return false;
+  }
+  return true;
+}
+
+// Why W's caption does not show whole, or an empty text when it does: the caption measured by
+// the widget's own font metrics must fit the room its style draws it in (a check box's and a
+// radio button's beside the indicator).
+QString WhyCaptionCut(const QWidget* W) {
+  QString Text;
+  QRect Room;
+  int Flags = 0;
+  if (!CaptionRoom(W, Text, Room, Flags)) return {};
+  QSize Needed = W->fontMetrics().size(Flags | Qt::TextExpandTabs, Text);
+  if (const auto* L = qobject_cast<const QLabel*>(W);
+      L && (L->textFormat() == Qt::RichText ||
+            (L->textFormat() == Qt::AutoText && Qt::mightBeRichText(Text)))) {
+    QTextDocument Doc;
+    Doc.setDefaultFont(L->font());
+    Doc.setDocumentMargin(0);
+    Doc.setHtml(Text);
+    Needed = QSize(static_cast<int>(std::ceil(Doc.idealWidth())),
+                   static_cast<int>(std::ceil(Doc.size().height())));
+  }
+  // Lines may lose a pixel or two of their descenders to a tight row, not more.
+  if (Needed.width() <= Room.width() &&
+      Needed.height() - W->fontMetrics().descent() <= Room.height())
+    return {};
+  return QStringLiteral("cuts its caption: needs %1 x %2, has %3 x %4")
+      .arg(Needed.width())
+      .arg(Needed.height())
+      .arg(Room.width())
+      .arg(Room.height());
+}
+
 void Settle() {
   for (int I = 0; I < 3; ++I) {
     QCoreApplication::sendPostedEvents();
@@ -205,6 +298,15 @@ void VisitPages(QWidget* Root, const QString& Path,
 // A mesh with one selected point and one selected texture point, so that the point editors
 // show, and a proxy mesh placing it twice, plainly and along a spline.
 struct ControlRoomTest : TShownMainWindow {
+  // The script primitives of this build are listed with the built-in types.
+  void SetUp() override {
+    qputenv("VEXMO3D_DATA", QByteArray::fromStdString(ProgramBuildDir()));
+    TShownMainWindow::SetUp();
+  }
+  void TearDown() override {
+    TShownMainWindow::TearDown();
+    qunsetenv("VEXMO3D_DATA");
+  }
   void MakeModel(TDocument& Doc) override {
     TMeshA Floor = fixtures::FloorSquare(1);
     Floor.Name = "Mesh1";
@@ -235,6 +337,8 @@ struct ControlRoomTest : TShownMainWindow {
 
   // Every fault once, by state and control.
   std::set<std::string> Faults;
+  // Whether the captions are looked at too: at the screen sizes, not at the least size.
+  bool CheckingCaptions = false;
   // The names of the checked controls and of the widgets around them.
   QSet<QString> Checked;
   // Tool bars whose last buttons went into their "››" menu.
@@ -251,6 +355,10 @@ struct ControlRoomTest : TShownMainWindow {
             Overflowing.insert((Where + ": " + Describe(Button)).toStdString());
         }
       }
+      if (CheckingCaptions) {
+        const QString Cut = WhyCaptionCut(W);
+        if (!Cut.isEmpty()) Faults.insert((Where + ": " + Describe(W) + " " + Cut).toStdString());
+      }
       if (!IsInputControl(W)) continue;
       for (const QWidget* P = W; P != nullptr && P != Window; P = P->parentWidget())
         Checked.insert(P->objectName());
@@ -259,23 +367,40 @@ struct ControlRoomTest : TShownMainWindow {
     }
   }
 
-  // Checks Window at its size bounded by the small screen, on every page of its tab widgets, and
-  // a window other than the main window also at the least size it can be given.
+  // Checks Window at its size bounded by each screen, on every page of its tab widgets, and a
+  // window other than the main window also at the least size it can be given.
   void CheckWindow(QWidget* Window, const QString& Where) {
     ASSERT_NE(Window, nullptr) << Where.toStdString();
     const QSize Least = Window->minimumSizeHint().expandedTo(Window->minimumSize());
     EXPECT_LE(Least.width(), SmallScreen.width()) << Where.toStdString();
     EXPECT_LE(Least.height(), SmallScreen.height()) << Where.toStdString();
-    Window->resize(Window->size().boundedTo(SmallScreen));
-    Settle();
-    VisitPages(Window, Where, [&](const QString& Path) { CheckControls(Window, Path); });
-    // And as small as the user can make it.
-    if (Window != Form.get()) {
-      Window->resize(1, 1);
+    if (Window == Form.get()) {
+      // The main window has the size the caller gave it.
       Settle();
-      VisitPages(Window, Where + " least",
-                 [&](const QString& Path) { CheckControls(Window, Path); });
+      VisitPages(Window, Where, [&](const QString& Path) { CheckControls(Window, Path); });
+      return;
     }
+    const QSize Own = Window->size();
+    // A window the program sizes leaves its title bar room for the title.
+    if (Own.width() < TitleBarWidth(*Window)) {
+      Faults.insert(QStringLiteral("%1: the title \"%2\" needs %3 pixels, the window has %4")
+                        .arg(Where, Window->windowTitle())
+                        .arg(TitleBarWidth(*Window))
+                        .arg(Own.width())
+                        .toStdString());
+    }
+    for (const QSize& Screen : {LargeScreen, SmallScreen}) {
+      Window->resize(Own.boundedTo(Screen));
+      Settle();
+      CheckingCaptions = true;
+      VisitPages(Window, Where + (Screen == LargeScreen ? " on 1600 x 1000" : ""),
+                 [&](const QString& Path) { CheckControls(Window, Path); });
+      CheckingCaptions = false;
+    }
+    // And as small as the user can make it.
+    Window->resize(1, 1);
+    Settle();
+    VisitPages(Window, Where + " least", [&](const QString& Path) { CheckControls(Window, Path); });
   }
 
   // Opens a modal window with Open, checks it while it runs and cancels it.
@@ -308,8 +433,10 @@ TEST_F(ControlRoomTest, EveryPageOfTheMainWindowShowsItsControls) {
     Settle();
     VisitPages(Page, Where, [&](const QString& Path) { CheckControls(Form.get(), Path); });
   };
-  const auto CheckAllPages = [&](const QString& Size) {
+  const auto CheckAllPages = [&](const QString& Size, bool Captions) {
+    CheckingCaptions = Captions;
     CheckWindow(Form.get(), Size);
+    CheckingCaptions = Captions;
     // The proxy editor takes the point lists' place while a proxy mesh is current; each item
     // shows the pages of its type.
     Doc().MeshCur = 1;
@@ -328,9 +455,12 @@ TEST_F(ControlRoomTest, EveryPageOfTheMainWindowShowsItsControls) {
                 Size + " > primitive " + Form->Primitives().ComboBox7->itemText(Type));
     }
     Form->Primitives().ComboBox7->setCurrentIndex(0);
+    CheckingCaptions = false;
   };
+  Form->resize(LargeScreen);
+  CheckAllPages(QStringLiteral("1600 x 972"), true);
   Form->resize(SmallScreen);
-  CheckAllPages(QStringLiteral("1366 x 740"));
+  CheckAllPages(QStringLiteral("1366 x 740"), true);
   // At the panel's default width the pages scroll up and down only.
   for (int I = 0; I < Form->PageControl1->count(); ++I) {
     QWidget* Page = Form->PageControl1->widget(I);
@@ -341,10 +471,16 @@ TEST_F(ControlRoomTest, EveryPageOfTheMainWindowShowsItsControls) {
       EXPECT_EQ(Area->horizontalScrollBar()->maximum(), 0) << Page->objectName().toStdString();
     }
   }
+  // The narrow status panels hold their widest texts whole: the frame rate at the highest limit
+  // and the mouse constraints with every axis blocked.
+  Form->SetStatusText(0, QStringLiteral("100000.0 FPS"));
+  Form->SetStatusText(1, QStringLiteral("xyzg | s"));
+  for (const QLabel* Panel : Form->StatusBar1->findChildren<QLabel*>())
+    EXPECT_EQ(WhyCaptionCut(Panel).toStdString(), "") << Panel->text().toStdString();
   // The window's least size.
   Form->resize(1, 1);
   Settle();
-  CheckAllPages(QStringLiteral("least %1 x %2").arg(Form->width()).arg(Form->height()));
+  CheckAllPages(QStringLiteral("least %1 x %2").arg(Form->width()).arg(Form->height()), false);
   ReportFaults();
   // The controls that once went missing were looked at.
   for (const char* Name :
@@ -427,6 +563,15 @@ TEST_F(ControlRoomTest, EveryWindowTheMainWindowOpensShowsItsControls) {
              [&] { Form->LightSchemes().LightMaps1->trigger(); });
   CheckModal(QStringLiteral("Texture paths"), [&] { Form->MiscWindows().exturepaths1->trigger(); });
   CheckModal(QStringLiteral("About"), [&] { Form->MiscWindows().About1->trigger(); });
+  CheckModal(QStringLiteral("Mesh renaming"),
+             [&] { Form->findChild<QAction*>(QStringLiteral("ToolButton55"))->trigger(); });
+  // Every kind of input dialog, as the demonstration window opens them.
+  Form->findChild<QAction*>(QStringLiteral("DialogsDemo1"))->trigger();
+  QWidget* Demo = Form->findChild<QWidget*>(QStringLiteral("DialogsDemo"));
+  ASSERT_NE(Demo, nullptr);
+  for (QPushButton* Open : Demo->findChildren<QPushButton*>())
+    CheckModal("Input dialog " + Open->text(), [Open] { Open->click(); });
+  Demo->hide();
 
   // The curve view at its smallest scale, fitting the window to the picture.
   TSplinePictureForm Curve(Form.get());

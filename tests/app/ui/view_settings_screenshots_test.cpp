@@ -92,6 +92,11 @@ TEST_F(ViewSettingsTest, ValueCommandsApplyAndStoreOrCancel) {
   EXPECT_FLOAT_EQ(Form->MeshEditor().GLPoints01->Size, 9);
   EXPECT_EQ(OnDisk("EditorPointsSize"), "9");
 
+  // A value with more digits than six is stored by text that reads back to the same float.
+  Answer("FocalLength1", "35.123457");
+  EXPECT_EQ(OnDisk("CamFocalLength").toStdString(), "35.12346");
+  EXPECT_EQ(OnDisk("CamFocalLength").toFloat(), S.GLCamera1->FocalLength);
+
   Answer("exturelinessize1", "4");
   EXPECT_FLOAT_EQ(S.TextureTrigLines->LineWidth, 4);
   Answer("Lightsourcesize1", "2");

@@ -10,6 +10,7 @@
 
 #include "../../main_window_fixture.h"
 #include "../../model/mesh_fixtures.h"
+#include "../../model/mesh_invariants.h"
 #include "app/ui/main_scene.h"
 #include "app/ui/mesh_editor_controller.h"
 #include "app/ui/selection_modes_controller.h"
@@ -104,7 +105,8 @@ TEST_F(ViewportSelection, ClickAndRectangleSelectPoints) {
   ASSERT_EQ(Form->SelectionModes().SelectionMode, 1);
   Drag(Qt::LeftButton, Qt::ShiftModifier, A, B);
   EXPECT_EQ(SelectedPoints(), 4);
-  for (int I : {1, 3, 5, 7}) EXPECT_EQ(Doc().MeshA1[0].Points[static_cast<size_t>(I)].Selected, 1) << I;
+  for (int I : {1, 3, 5, 7})
+    EXPECT_EQ(Doc().MeshA1[0].Points[static_cast<size_t>(I)].Selected, 1) << I;
   KeyUp(Qt::Key_F2);
   ASSERT_EQ(Form->SelectionModes().SelectionMode, 0);
   Drag(Qt::LeftButton, Qt::ShiftModifier, A, B);
@@ -241,8 +243,9 @@ TEST_F(ViewportSelection, KeysSetTheMouseConstraintsAndTheirPage) {
 }  // namespace
 
 // Insert mode: Shift + Ctrl + left splits the picked triangle in two at its nearest edge, with
-// the neighbour across it; Shift + right splits it in three at the click, on the grid of a tenth
-// of the view's step ("grid" is on). Each click undoes in one step.
+// the neighbour across it through the same new point (the box stays closed); Shift + right
+// splits it in three at the click, on the grid of a tenth of the view's step ("grid" is on).
+// Each click undoes in one step.
 TEST_F(ViewportSelection, InsertModeClicksSplitTriangles) {
   Form->SelectionModes().Insertmode1->trigger();
   ASSERT_TRUE(Form->SelectionModes().InsertMode);
@@ -250,11 +253,12 @@ TEST_F(ViewportSelection, InsertModeClicksSplitTriangles) {
   // Near the diagonal of the front side, which its two triangles share.
   const QPoint Border = PixelOf({0.3f, 0.22f, 1});
   Drag(Qt::LeftButton, Qt::ShiftModifier | Qt::ControlModifier, Border, Border);
-  ASSERT_EQ(Mesh.Points.size(), 10u);
+  ASSERT_EQ(Mesh.Points.size(), 9u);
   EXPECT_EQ(Mesh.FaceG[0].FgTrig.size(), 14u);
-  EXPECT_EQ(Mesh.Points[8].Position(), Mesh.Points[9].Position());
   EXPECT_NEAR(Mesh.Points[8].Position()[0], Mesh.Points[8].Position()[1], 1e-4);
-  EXPECT_EQ(Form->MeshEditor().PointPositions.Count(), 10);
+  EXPECT_TRUE(fixtures::OpenEdges(Mesh).empty());
+  EXPECT_EQ(fixtures::MostEdgeUses(Mesh), 2);
+  EXPECT_EQ(Form->MeshEditor().PointPositions.Count(), 9);
   EXPECT_EQ(Form->MeshEditor().Undo1->text(), "Undo Subdivide border by mouse");
   Form->MeshEditor().Undo1->trigger();
   EXPECT_EQ(Doc().MeshA1[0].Points.size(), 8u);

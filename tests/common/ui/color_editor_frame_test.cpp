@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QLabel>
 #include <QLineEdit>
 #include <QSignalSpy>
 #include <QTest>
@@ -63,7 +64,9 @@ TEST_F(ColorEditorFrame, EditsOutOfRangeAreMarkedAndIgnored) {
 
 TEST_F(ColorEditorFrame, DraggingABarSetsItsComponent) {
   QWidget* Box = Frame.ColorEditorPaintBox;
-  QTest::mousePress(Box, Qt::LeftButton, Qt::NoModifier, QPoint(41, 12));
+  // The bars stand after the captions.
+  const int Shift = Frame.CaptionShift();
+  QTest::mousePress(Box, Qt::LeftButton, Qt::NoModifier, QPoint(41 + Shift, 12));
   EXPECT_EQ(Frame.Color.Red, 0);
   QMouseEvent Move(QEvent::MouseMove, QPointF(300, 40), Box->mapToGlobal(QPointF(300, 40)),
                    Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
@@ -71,8 +74,28 @@ TEST_F(ColorEditorFrame, DraggingABarSetsItsComponent) {
   EXPECT_EQ(Frame.Color.Red, 255);  // the pointer may leave the bar; the pixel is clamped
   QTest::mouseRelease(Box, Qt::LeftButton, Qt::NoModifier, QPoint(300, 40));
   EXPECT_EQ(Changes.count(), 2);
-  QTest::mousePress(Box, Qt::LeftButton, Qt::NoModifier, QPoint(167, 80));
+  QTest::mousePress(Box, Qt::LeftButton, Qt::NoModifier, QPoint(167 + Shift, 80));
   EXPECT_EQ(Frame.Color.Alpha, 1000);
+  // A press just before a bar's start reaches the picture, also over a caption's last pixels.
+  for (int Y : {12, 34, 56, 78}) EXPECT_EQ(Frame.childAt(36 + Shift, Y), Box) << Y;
+  QTest::mousePress(Box, Qt::LeftButton, Qt::NoModifier, QPoint(36 + Shift, 34));
+  EXPECT_EQ(Frame.Color.Green, 0);
+}
+
+// Each caption shows whole before its bar, in whatever font "Arial" stands for here: the
+// frame widens by what the widest caption needs.
+TEST_F(ColorEditorFrame, CaptionsStandBeforeTheBars) {
+  const char* Captions[] = {"Red", "Green", "Blue", "Alpha"};
+  for (int I = 0; I < 4; ++I) {
+    const QLabel* L = Frame.Labels[static_cast<size_t>(I)];
+    EXPECT_EQ(L->text(), Captions[I]);
+    EXPECT_TRUE(L->isVisible());
+    EXPECT_GE(L->width(), L->fontMetrics().horizontalAdvance(L->text()));
+    // The bar's shadow line is at 39 of the designed frame.
+    EXPECT_LT(L->geometry().right(), 39 + Frame.CaptionShift()) << Captions[I];
+  }
+  EXPECT_EQ(Frame.sizeHint(), QSize(289 + Frame.CaptionShift(), 95));
+  EXPECT_EQ(Frame.Edits[0]->x(), 176 + Frame.CaptionShift());
 }
 
 TEST_F(ColorEditorFrame, WheelStepsTheFocusedEdit) {

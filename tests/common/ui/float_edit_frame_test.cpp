@@ -10,6 +10,7 @@
 #include <QWheelEvent>
 
 #include "common/core_routines.h"
+#include "common/ui/calc_edit.h"
 #include "common/ui/control_helpers.h"
 #include "common/vector_text_forms.h"
 
@@ -67,6 +68,25 @@ TEST_F(FloatEditFrame, ProgrammaticWritesAreQuietUserChangesNotify) {
 
   QTest::keyClick(Frame.EditF1, Qt::Key_Up);  // stepping is a user change
   EXPECT_EQ(Changes.count(), 1);
+}
+
+// The edits show a float value by its own digits, which read back to the same float: no noise
+// of the double it widens to.
+TEST_F(FloatEditFrame, ValuesShowTheirOwnDigitsAndReadBackUnchanged) {
+  TRxCalcEdit Calc;
+  for (const float V : {0.4f, 0.2f, 0.1f, -1.7f, 123456.7f, 3e-7f}) {
+    SCOPED_TRACE(V);
+    Frame.SetValue(V);
+    EXPECT_EQ(Frame.GetValue(), V);
+    Calc.SetValue(V);
+    EXPECT_EQ(static_cast<float>(Calc.Value()), V) << Calc.text().toStdString();
+  }
+  Frame.SetValue(0.4f);
+  EXPECT_EQ(Text(), "0.4");
+  Calc.SetValue(0.2f);
+  EXPECT_EQ(Calc.text().toStdString(), "0.2");
+  Calc.SetValue(3e-7f);
+  EXPECT_EQ(Calc.text().toStdString(), "3E-007");
 }
 
 TEST_F(FloatEditFrame, KeysStepByTheModifierTable) {

@@ -49,13 +49,17 @@ TEST(FrameSizes, LayoutsGiveEachFrameItsRoom) {
     QWidget* Frame = C.Make();
     Layout->addWidget(Frame);
     Layout->addStretch();
-    EXPECT_EQ(Frame->sizeHint(), C.Designed);
+    QSize Designed = C.Designed;
+    // The colour frame widens by what its captions need in this font.
+    if (const auto* Colour = qobject_cast<TRColorEditor*>(Frame))
+      Designed.rwidth() += Colour->CaptionShift();
+    EXPECT_EQ(Frame->sizeHint(), Designed);
 
     // A window as small as it can be: the frame keeps its height and its least width.
     Host.resize(1, 1);
     Host.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&Host));
-    EXPECT_EQ(Frame->height(), C.Designed.height());
+    EXPECT_EQ(Frame->height(), Designed.height());
     EXPECT_GE(Frame->width(), Frame->minimumSizeHint().width());
     EXPECT_GT(Frame->minimumSizeHint().width(), 0);
     EXPECT_LE(PartsRight(*Frame), Frame->width() - 1);
@@ -65,7 +69,7 @@ TEST(FrameSizes, LayoutsGiveEachFrameItsRoom) {
     Host.resize(520, 300);
     Host.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&Host));
-    EXPECT_EQ(Frame->height(), C.Designed.height());
+    EXPECT_EQ(Frame->height(), Designed.height());
     if (C.RightMargin >= 0) {
       EXPECT_EQ(PartsRight(*Frame), Frame->width() - 1 - C.RightMargin);
     }

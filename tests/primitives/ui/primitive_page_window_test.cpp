@@ -19,6 +19,7 @@
 #include "../../main_window_fixture.h"
 #include "app/ui/main_scene.h"
 #include "app/ui/viewport_objects.h"
+#include "common/ui/calc_edit.h"
 #include "common/ui/vector_edit_frame.h"
 #include "engine/render/lines_points.h"
 #include "primitives/script_bridge.h"
@@ -101,6 +102,30 @@ TEST_F(PrimitivePageWindow, TextAndImpostorShowNoPreview) {
     EXPECT_EQ(PreviewObjects(), 0);
     // The text's line and font show for the text only.
     EXPECT_EQ(Page->GroupBox1->isVisibleTo(Page), Type == 26);
+  }
+}
+
+// The Nut's editors show its single-precision defaults by their own digits, and a value read
+// back from the page is the value shown.
+TEST_F(PrimitivePageWindow, FloatEditorsShowTheirValuesWithoutNoise) {
+  TPrimitivePage* Page = Form->Primitives().PrimitivePage;
+  Form->PageControl1->setCurrentWidget(Form->TabSheet3);
+  const int Nut = Form->Primitives().ComboBox7->findText(QStringLiteral("Nut (hardware)"));
+  ASSERT_GE(Nut, 0);
+  Form->Primitives().ComboBox7->setCurrentIndex(Nut);
+  QApplication::processEvents();
+  TPrimEditorsWidget& E = *Page->Editors;
+  int Width = -1;
+  for (int K = 0; K < PrimEditorCount; ++K)
+    if (E.FloatLabels[static_cast<size_t>(K)]->text() == "Width") Width = K;
+  ASSERT_GE(Width, 0);
+  TRxCalcEdit* Edit = E.FloatEdits[static_cast<size_t>(Width)];
+  ExpectShown(Edit);
+  EXPECT_EQ(Edit->text().toStdString(), "0.2");
+  EXPECT_EQ(E.FloatValue(Width), 0.2f);
+  for (int K = 0; K < PrimEditorCount; ++K) {
+    const QString Text = E.FloatEdits[static_cast<size_t>(K)]->text();
+    EXPECT_LE(Text.size(), 8) << Text.toStdString();
   }
 }
 

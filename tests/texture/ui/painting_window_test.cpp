@@ -7,10 +7,12 @@
 #include <QApplication>
 #include <QFile>
 #include <QLabel>
+#include <QListWidget>
 #include <QMouseEvent>
 #include <QRadioButton>
 #include <QSpinBox>
 #include <QStackedWidget>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTest>
 #include <QTimer>
@@ -314,6 +316,106 @@ TEST_F(PaintingWindow, StrokeOnABakedLightmapShowsEverywhereAndUndoNamesIt) {
   Form->SelectionModes().Insertmode1->trigger();
   QApplication::processEvents();
   EXPECT_EQ(Form->MeshEditor().Undo1->text(), ModelStep);
+}
+
+// A face group with a blue texture on layer 1 ("canvas") and a red one on layer 2 ("lightmap",
+// as a bake leaves it): the texture view shows the layer that is checked, and so do painting and
+// the texture-coordinate commands.
+struct TwoLayerWindow : PaintingWindow {
+  void MakeModel(TDocument& Doc) override {
+    PaintingWindow::MakeModel(Doc);
+    TMeshA& M = Doc.MeshA1[0];
+    M.Textr1[1] = {{0.1f, 0.1f, 0}, {0.9f, 0.1f, 0}, {0.9f, 0.9f, 0}};
+    for (size_t C = 0; C < 3; ++C) M.FaceG[0].FgTrig[0].TexInd[1][C] = static_cast<int32_t>(C);
+    M.FaceG[0].Material2 = "lightmap";
+    TGLLibMaterial* Mat = Doc.GLMaterialLibrary.Add("lightmap");
+    Mat->Texture.Image = QImage(64, 64, QImage::Format_RGB32);
+    Mat->Texture.Image.fill(Qt::red);
+    Mat->Texture.SetEnabled(true);
+  }
+  // The share of red in the texture view, away from the triangles' points and edges (the grid's
+  // lines cross it), and in the model page's small picture of the shown texture.
+  double ViewRed() const {
+    return RedShare(Viewer->Snapshot(),
+                    QRect(PixelOf(0.6f, 0.3f), PixelOf(0.7f, 0.4f)).normalized());
+  }
+  double SmallPictureRed() const {
+    const QImage Small =
+        Child<QWidget>("Panel16")->findChild<QLabel*>("Image1")->pixmap().toImage();
+    return RedShare(Small, Small.rect());
+  }
+  // A click on a tab of the main page control, as the user makes it.
+  void ClickPage(const char* Caption) {
+    QTabBar* Tabs = Form->PageControl1->tabBar();
+    int Index = -1;
+    for (int I = 0; I < Tabs->count(); ++I)
+      if (Tabs->tabText(I) == QLatin1String(Caption)) Index = I;
+    ASSERT_GE(Index, 0) << Caption;
+    ASSERT_NO_FATAL_FAILURE(ExpectShown(Tabs));
+    QTest::mouseClick(Tabs, Qt::LeftButton, {}, Tabs->tabRect(Index).center());
+    QApplication::processEvents();
+    ASSERT_EQ(Form->PageControl1->currentIndex(), Index);
+  }
+};
+
+TEST_F(TwoLayerWindow, TheTextureViewShowsTheCheckedLayerAfterPageSwitchUndoAndOpen) {
+  auto* Layer2 = Child<QRadioButton>("RadioButton14");
+  BringToFront(Layer2);
+  ASSERT_NO_FATAL_FAILURE(ExpectShown(Layer2));
+  QTest::mouseClick(Layer2, Qt::LeftButton);
+  QApplication::processEvents();
+  ASSERT_TRUE(Layer2->isChecked());
+  ASSERT_GT(ViewRed(), 0.5);
+
+  // The material page shows the material picked in its list ("canvas", the blue layer-1 one);
+  // back on the model page the view shows the checked layer's again.
+  ClickPage("material");
+  auto* List = Child<QListWidget>("ListBox1");
+  ASSERT_NO_FATAL_FAILURE(ExpectShown(List));
+  const QList<QListWidgetItem*> Canvas = List->findItems("canvas", Qt::MatchExactly);
+  ASSERT_EQ(Canvas.size(), 1);
+  QTest::mouseClick(List->viewport(), Qt::LeftButton, {},
+                    List->visualItemRect(Canvas.front()).center());
+  QApplication::processEvents();
+  ASSERT_LT(ViewRed(), 0.05);
+  // The face group's points and edges do not belong to the list's material.
+  EXPECT_FALSE(Form->Scene3D->TexturePointsTx->Visible);
+  EXPECT_FALSE(Form->Scene3D->TextureTrigLines->Visible);
+  ClickPage("model");
+  EXPECT_TRUE(Form->Scene3D->TexturePointsTx->Visible);
+  EXPECT_TRUE(Form->Scene3D->TextureTrigLines->Visible);
+  ASSERT_NO_FATAL_FAILURE(ExpectShown(Layer2));
+  EXPECT_TRUE(Layer2->isChecked());
+  EXPECT_GT(ViewRed(), 0.5);
+  EXPECT_GT(SmallPictureRed(), 0.5);
+
+  // The same after the other pages, and after Edit > Undo of a model step.
+  for (const char* Page : {"primitive", "animation", "material"}) {
+    ClickPage(Page);
+    ClickPage("model");
+    EXPECT_GT(ViewRed(), 0.5) << Page;
+  }
+  Form->MeshEditor().Createcustomundo1->trigger();
+  ASSERT_TRUE(Form->MeshEditor().Undo1->isEnabled());
+  Form->MeshEditor().Undo1->trigger();
+  QApplication::processEvents();
+  EXPECT_TRUE(Layer2->isChecked());
+  EXPECT_GT(ViewRed(), 0.5);
+
+  // A model saved and opened again (the open leaves the texture view; the user comes back).
+  const std::string Saved = (Launch.path() + QLatin1String("/layers.vxm")).toStdString();
+  TFileDispatch& Files = *Form->FileCommands().Files;
+  ASSERT_TRUE(Files.SaveToFile(Saved)) << Files.LastError;
+  ASSERT_TRUE(Files.OpenFile1(Saved, false, "", false)) << Files.LastError;
+  QApplication::processEvents();
+  Form->MeshEditor().CheckListBox1Click();
+  if (!Form->Scene3D->TextureEditorMode) {
+    Form->ViewMenu().Viewtexture1->setChecked(true);
+    Form->ViewMenu().Viewtexture1Click(Form->ViewMenu().Viewtexture1);
+    QApplication::processEvents();
+  }
+  EXPECT_TRUE(Layer2->isChecked());
+  EXPECT_GT(ViewRed(), 0.5);
 }
 
 }  // namespace
