@@ -112,7 +112,7 @@ TEST(PrimitiveCut, OneBladeThroughOneTriangleByMode) {
     EXPECT_EQ(At(Mesh, 4)[0], 1.f);
     EXPECT_NEAR(At(Mesh, 3)[1] + At(Mesh, 4)[1], 3, 1e-6);
     for (const TTrigA& t : Mesh.FaceG[0].FgTrig) {
-      EXPECT_EQ(t.SmoothGroups, 5u);
+      EXPECT_EQ(uint32_t{t.SmoothGroups}, 5u);
       EXPECT_EQ(t.Selected, 1);
       EXPECT_GT(TriangleArea(Mesh, t), 0.1) << "no corner fell back to a wrong point";
       EXPECT_GT(CalcPlaneNormal(At(Mesh, t.P0), At(Mesh, t.P1), At(Mesh, t.P2))[2], 0.99f);
@@ -216,7 +216,7 @@ TEST(PrimitiveCut, ABladeBesideASharedEdgeCutsOnlyTheTriangleItLiesIn) {
       EXPECT_TRUE(R.Cut);
       EXPECT_EQ(R.AddedPoints, 2);
       // The left triangle stays whole.
-      EXPECT_EQ(Mesh.FaceG[0].FgTrig[0].P0, 0);
+      EXPECT_EQ(int32_t{Mesh.FaceG[0].FgTrig[0].P0}, 0);
       EXPECT_NEAR(TriangleArea(Mesh, Mesh.FaceG[0].FgTrig[0]), 4, 1e-6);
       if (Mode == TPrimCutMode::DontCut) {
         EXPECT_NEAR(FaceGroupArea(Mesh), 8, 1e-5);
@@ -250,7 +250,7 @@ TEST(PrimitiveCut, NewPointsTakeTexturesFramesAndTheNearestBone) {
   for (int32_t n : {3, 4}) {
     const TAffineVector P = At(Mesh, n);
     // (1, 0) is nearest to corner 0, (1, 3) to corner 2.
-    EXPECT_EQ(Mesh.Points[static_cast<size_t>(n)].Bone, P[1] < 1 ? 10 : 12);
+    EXPECT_EQ(int16_t{Mesh.Points[static_cast<size_t>(n)].Bone}, P[1] < 1 ? 10 : 12);
     EXPECT_EQ(Mesh.Points[static_cast<size_t>(n)].Selected, 0);
     const TAffineVector F = Mesh.MAnims[0][0][static_cast<size_t>(n)];
     EXPECT_NEAR(F[0], 2 * P[0], 1e-5);
@@ -264,7 +264,7 @@ TEST(PrimitiveCut, NewPointsTakeTexturesFramesAndTheNearestBone) {
       EXPECT_NEAR(Tx.U, P[0] / 4, 1e-5);
       EXPECT_NEAR(Tx.V, P[1] / 4, 1e-5);
       if (t.Corner(k) >= 3) {
-        EXPECT_EQ(t.TexInd[1][k], 0);
+        EXPECT_EQ(int32_t{t.TexInd[1][k]}, 0);
       }
     }
 }
