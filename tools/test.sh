@@ -9,8 +9,11 @@ cd "$(dirname "$0")/.."
 # Everything, the benchmarks included (they are built, not run), with the flags of tools/build.sh
 # that the editor's start shares.
 BUILD_DIR=$(bash tools/build.sh | tail -n 1)
-export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=0}
-export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1}
+# The sanitizer build compiles every check as fatal; these make sure of it at run time too, and
+# abort: a tool a test runs then ends by a signal, not with the exit code of an ordinary error
+# that a test of bad input expects. A developer's own options come after and win.
+export ASAN_OPTIONS="detect_leaks=0:halt_on_error=1:abort_on_error=1${ASAN_OPTIONS:+:$ASAN_OPTIONS}"
+export UBSAN_OPTIONS="halt_on_error=1:abort_on_error=1:print_stacktrace=1${UBSAN_OPTIONS:+:$UBSAN_OPTIONS}"
 CTEST=(ctest --test-dir "$BUILD_DIR" --output-on-failure -j"$(nproc)" "$@")
 if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
   xvfb-run -a -s "-screen 0 1600x1200x24" "${CTEST[@]}"

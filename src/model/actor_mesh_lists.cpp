@@ -52,7 +52,8 @@ void FillActorMeshObject(const TMeshA& Mesh, TMeshObject& Object, TGLMaterialLib
       for (int corner = 0; corner < 3; ++corner) {
         vertexIndices[k] = p[corner];
         texIndices[k] = t.TexInd[0][corner];
-        if (lightmapped) lightIndices[k] = std::clamp(t.TexInd[1][corner], 0, lightmapLast);
+        if (lightmapped)
+          lightIndices[k] = std::clamp(int32_t{t.TexInd[1][corner]}, 0, lightmapLast);
         ++k;
       }
     }

@@ -217,7 +217,7 @@ void ApplyHollow(TMeshA& Mesh, const THollowPlan& Plan, float Thickness) {
     W2.P1 = CopyOf(E.A);
     W2.P2 = E.B;
     for (int l = 0; l < TextureLayersUsed; ++l) {
-      const int32_t* Tx = Src.TexInd[l];
+      const std::array<int32_t, 3> Tx = Src.TexCorners(l);
       W1.TexInd[l][0] = Tx[Ca];
       W1.TexInd[l][1] = Tx[Cb];
       W1.TexInd[l][2] = Tx[Ca];

@@ -78,6 +78,14 @@ int32_t CornerForNewPoint(const TMeshA& Mesh, int32_t FaceGroup, int32_t Triangl
 // Edge of the triangle joining points A and B: 0 for P0-P1, 1 for P1-P2, 2 for P2-P0, else -1.
 int32_t TriangleEdgeIndex(int32_t A, int32_t B, int32_t P0, int32_t P1, int32_t P2);
 
+// The edge between points A and B as one number, the same either way round: the key under which
+// the triangles on both sides of an edge find what was made on it.
+inline uint64_t EdgeKey(int32_t A, int32_t B) {
+  const auto Lo = static_cast<uint32_t>(A < B ? A : B);
+  const auto Hi = static_cast<uint32_t>(A < B ? B : A);
+  return (uint64_t{Hi} << 32) | Lo;
+}
+
 // Texture index in the layer that the triangle gives its first corner at the point, or -1
 // (the main window's FindTxCoordForPointFromTirg).
 int32_t TexIndexOfPointInTriangle(const TMeshA& Mesh, int32_t FaceGroup, int32_t Triangle,

@@ -16,10 +16,11 @@
 // Vectors inside packed records are TPackedVector3/TPackedVector4 rather than TAffineVector:
 // a std::array there may lie misaligned, and references into it would be undefined.
 // For the same reason never bind a reference to a field of a packed record: pass a copy to
-// templates taking const T& (std::max, EXPECT_EQ: write int32_t{t.P0}); the compiler rejects
-// non-const references (std::swap) but not const ones.
+// templates taking const T& (std::max, EXPECT_EQ: write int32_t{t.P0}), swap by hand. No compiler
+// warns of it here (not even std::swap); the sanitizer build's test run fails on it.
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -96,6 +97,11 @@ struct TTrigA {
   bool IsSelected() const { return Selected != 0; }
   // Point index of corner 0..2; any other corner number gives -1.
   int32_t Corner(int c) const { return c == 0 ? P0 : c == 1 ? P1 : c == 2 ? P2 : -1; }
+  // The texture indices of layer 0 or 1 at corners 0, 1, 2, as values: loop over these rather
+  // than over TexInd[Layer], whose elements may lie misaligned.
+  std::array<int32_t, 3> TexCorners(int Layer) const {
+    return {TexInd[Layer][0], TexInd[Layer][1], TexInd[Layer][2]};
+  }
   void SetCorner(int c, int32_t point) {
     if (c == 0)
       P0 = point;
@@ -134,6 +140,13 @@ static_assert(sizeof(TPointA) == 15);
 static_assert(sizeof(TTexturPoint) == 9);
 static_assert(sizeof(TTrigA) == 41);
 static_assert(sizeof(TProxySplineNode) == 41);
+// The fields' places: files, the clipboard and undo snapshots hold these bytes as they are.
+static_assert(offsetof(TPointA, Selected) == 12 && offsetof(TPointA, Bone) == 13);
+static_assert(offsetof(TTexturPoint, V) == 4 && offsetof(TTexturPoint, Selected) == 8);
+static_assert(offsetof(TTrigA, P2) == 8 && offsetof(TTrigA, TexInd) == 12 &&
+              offsetof(TTrigA, Selected) == 36 && offsetof(TTrigA, SmoothGroups) == 37);
+static_assert(offsetof(TProxySplineNode, Scale1) == 12 && offsetof(TProxySplineNode, Up) == 36 &&
+              offsetof(TProxySplineNode, Bend) == 40);
 static_assert(std::is_trivially_copyable_v<TPointA> && std::is_trivially_copyable_v<TTexturPoint> &&
               std::is_trivially_copyable_v<TTrigA> &&
               std::is_trivially_copyable_v<TProxySplineNode>);

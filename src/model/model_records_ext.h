@@ -12,6 +12,7 @@
 // record that an editor creates.
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <type_traits>
@@ -266,6 +267,9 @@ struct TLightOptA {
 #pragma pack(pop)
 
 static_assert(sizeof(TLightOptA) == 94 && std::is_trivially_copyable_v<TLightOptA>);
+static_assert(offsetof(TLightOptA, Position) == 2 && offsetof(TLightOptA, Ambient) == 26 &&
+              offsetof(TLightOptA, SpotCutOff) == 74 &&
+              offsetof(TLightOptA, QuadraticAttenuation) == 90);
 
 inline constexpr int LightsPerScheme = 8;
 

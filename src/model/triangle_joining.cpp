@@ -131,12 +131,6 @@ std::string TurnEdge(TMeshA& Mesh, int32_t FaceGroup, int32_t First, int32_t Sec
 
 namespace {
 
-uint64_t EdgeKey(int32_t a, int32_t b) {
-  const auto lo = static_cast<uint32_t>(std::min(a, b));
-  const auto hi = static_cast<uint32_t>(std::max(a, b));
-  return (uint64_t{hi} << 32) | lo;
-}
-
 TAffineVector PointPosition(const TMeshA& Mesh, int32_t p) {
   return ValidPoint(Mesh, p) ? Mesh.Points[static_cast<size_t>(p)].Position()
                              : TAffineVector{0, 0, 0};

@@ -4,6 +4,7 @@
 #include <array>
 #include <cmath>
 #include <limits>
+#include <unordered_map>
 
 #include "common/core_routines.h"
 #include "common/geometry_3d.h"
@@ -161,6 +162,62 @@ bool SnapIntoTriangle(const std::array<TAffineVector, 3>& P, float Step, TAffine
   return Found;
 }
 
+// For each edge between other points at the places of the ends of an edge of Made (a seam:
+// copies of points, as texture seams have them, within a rounding error) that is not split
+// itself, a copy of that edge's point: the triangles there are split through it, so that the
+// surface stays closed where the copies meet.
+std::unordered_map<uint64_t, int32_t> SeamCopies(
+    TMeshA& Mesh, const std::unordered_map<uint64_t, int32_t>& Made) {
+  const auto At = [&Mesh](int32_t P) { return Mesh.Points[static_cast<size_t>(P)].Position(); };
+  // Each made edge under each of its ends, by X.
+  struct TEnd {
+    float X;
+    int32_t A, B, N;
+  };
+  std::vector<TEnd> Ends;
+  float Largest = 1;
+  for (const auto& [Key, N] : Made) {
+    const auto A = static_cast<int32_t>(Key & 0xFFFFFFFFu), B = static_cast<int32_t>(Key >> 32);
+    Ends.push_back({At(A)[0], A, B, N});
+    Ends.push_back({At(B)[0], B, A, N});
+    for (size_t k = 0; k < 3; ++k)
+      Largest = std::max({Largest, std::fabs(At(A)[k]), std::fabs(At(B)[k])});
+  }
+  std::sort(Ends.begin(), Ends.end(), [](const TEnd& a, const TEnd& b) { return a.X < b.X; });
+  const float Tolerance = 0.000001f * Largest;
+  const auto Close = [&](int32_t P, int32_t Q) {
+    const TAffineVector D = VectorSubtract(At(P), At(Q));
+    return std::fabs(D[0]) <= Tolerance && std::fabs(D[1]) <= Tolerance &&
+           std::fabs(D[2]) <= Tolerance;
+  };
+  std::unordered_map<uint64_t, int32_t> Copies;
+  for (const TFaceA& Group : Mesh.FaceG)
+    for (const TTrigA& T : Group.FgTrig) {
+      if (!CornersValid(Mesh, T)) continue;
+      for (int E = 0; E < 3; ++E) {
+        const int32_t A = T.Corner(E), B = T.Corner((E + 1) % 3);
+        const uint64_t Key = EdgeKey(A, B);
+        if (Made.count(Key) || Copies.count(Key)) continue;
+        const float X = At(A)[0];
+        auto It = std::lower_bound(Ends.begin(), Ends.end(), X - Tolerance,
+                                   [](const TEnd& e, float v) { return e.X < v; });
+        for (; It != Ends.end() && It->X <= X + Tolerance; ++It) {
+          if (It->N == A || It->N == B || !Close(A, It->A) || !Close(B, It->B)) continue;
+          const TAffineVector Q = At(It->N);
+          const double Along = SegmentParameter(At(A), At(B), Q);
+          const int32_t N =
+              NewCutPoint(Mesh, Along < 0.5 ? A : B, Q, {{A, B, -1}, {1 - Along, Along, 0}});
+          if (N < 0) break;
+          Mesh.Points[static_cast<size_t>(N)].Selected =
+              Mesh.Points[static_cast<size_t>(It->N)].Selected;
+          Copies.emplace(Key, N);
+          break;
+        }
+      }
+    }
+  return Copies;
+}
+
 // Whether the records can take Extra more points and triangles.
 bool RoomFor(const TMeshA& Mesh, int32_t FaceGroup, int64_t Extra) {
   constexpr int64_t Max = std::numeric_limits<int32_t>::max();
@@ -280,27 +337,32 @@ bool SplitTriangleOnEdge(TMeshA& Mesh, int32_t FaceGroup, int32_t Triangle,
   TTexturePointFinder& F = Finder ? *Finder : Own;
   const int32_t N = SplitOnEdgeAt(Mesh, FaceGroup, Triangle, E, Q, Place, TexW, F);
   if (N < 0) return false;
-  if (!AlsoNeighbours) return true;
-  // The triangles on the other side of the edge A-B, in this face group and the others, are
-  // split at the same point, so that the surface stays closed. The pieces just made no longer
-  // have the edge.
+  if (AlsoNeighbours) SplitTrianglesAtEdgePoints(Mesh, {{EdgeKey(PA, PB), N}}, F);
+  return true;
+}
+
+void SplitTrianglesAtEdgePoints(TMeshA& Mesh, const std::unordered_map<uint64_t, int32_t>& Points,
+                                TTexturePointFinder& Finder) {
+  if (Points.empty() || Mesh.MeshType == mtProxy) return;
   for (size_t G = 0; G < Mesh.FaceG.size(); ++G) {
     const auto Group = static_cast<int32_t>(G);
-    const auto Count = static_cast<int32_t>(Triangles(Mesh, Group).size());
-    for (int32_t I = 0; I < Count; ++I) {
-      const TTrigA& Nb = Triangles(Mesh, Group)[static_cast<size_t>(I)];
-      const int En = TriangleEdgeIndex(PA, PB, Nb.P0, Nb.P1, Nb.P2);
-      if (En < 0 || !CornersValid(Mesh, Nb) || !RoomFor(Mesh, Group, 1)) continue;
-      const std::array<TAffineVector, 3> NP = CornerPositions(Mesh, Nb);
-      const TCornerWeights NbW =
-          Snapped >= 0
-              ? CornerWeights(NP, Q, En)
-              : EdgeWeights(En, SegmentParameter(NP[static_cast<size_t>(En)],
-                                                 NP[static_cast<size_t>((En + 1) % 3)], Q));
-      SplitOnEdgeAt(Mesh, Group, I, En, Q, Place, NbW, F, N);
-    }
+    // The pieces are appended: those that have another of the edges get their turn.
+    for (size_t I = 0; I < Triangles(Mesh, Group).size(); ++I)
+      for (int E = 0; E < 3; ++E) {
+        const TTrigA& T = Triangles(Mesh, Group)[I];
+        const auto It = Points.find(EdgeKey(T.Corner(E), T.Corner((E + 1) % 3)));
+        if (It == Points.end()) continue;
+        const int32_t N = It->second;
+        if (!ValidPoint(Mesh, N) || N == T.P0 || N == T.P1 || N == T.P2 || !CornersValid(Mesh, T) ||
+            !RoomFor(Mesh, Group, 1))
+          continue;
+        const TAffineVector Q = Mesh.Points[static_cast<size_t>(N)].Position();
+        SplitOnEdgeAt(Mesh, Group, static_cast<int32_t>(I), E, Q, {},
+                      CornerWeights(CornerPositions(Mesh, T), Q, E), Finder, N);
+        // The triangle's own edges changed: all three are looked at again.
+        E = -1;
+      }
   }
-  return true;
 }
 
 bool SplitTriangleAtPoint(TMeshA& Mesh, int32_t FaceGroup, int32_t Triangle,
@@ -342,6 +404,9 @@ bool PlaneCutFaceGroup(TMeshA& Mesh, int32_t FaceGroup, const TAffineVector& Pla
   if (!RoomFor(Mesh, FaceGroup, 2 * static_cast<int64_t>(Present))) return false;
   TTexturePointFinder Finder(0.0001f);
   bool Cut = false;
+  // The point each crossed edge was split at: the triangle on its other side is split through
+  // the same point, so the surface stays closed along the cut.
+  std::unordered_map<uint64_t, int32_t> Made;
   // Splits triangle Tri on the edge between points A and B at X, which lies on it.
   const auto SplitAt = [&](int32_t Tri, int32_t PA, int32_t PB, const TAffineVector& X) {
     const TTrigA& T = Triangles(Mesh, FaceGroup)[static_cast<size_t>(Tri)];
@@ -350,9 +415,20 @@ bool PlaneCutFaceGroup(TMeshA& Mesh, int32_t FaceGroup, const TAffineVector& Pla
     const int32_t From = T.Corner(E), To = T.Corner((E + 1) % 3);
     const TAffineVector A = Mesh.Points[static_cast<size_t>(From)].Position();
     const TAffineVector B = Mesh.Points[static_cast<size_t>(To)].Position();
-    const double Along = SegmentParameter(A, B, X);
-    SplitOnEdgeAt(Mesh, FaceGroup, Tri, E, X, {{From, To, -1}, {1 - Along, Along, 0}},
-                  EdgeWeights(E, Along), Finder);
+    const auto Done = Made.find(EdgeKey(PA, PB));
+    const int32_t Shared = Done == Made.end() ? -1 : Done->second;
+    const TAffineVector Q = Shared >= 0 ? Mesh.Points[static_cast<size_t>(Shared)].Position() : X;
+    const double Along = SegmentParameter(A, B, Q);
+    const int32_t N =
+        SplitOnEdgeAt(Mesh, FaceGroup, Tri, E, Q, {{From, To, -1}, {1 - Along, Along, 0}},
+                      EdgeWeights(E, Along), Finder, Shared);
+    if (N >= 0) Made.emplace(EdgeKey(PA, PB), N);
+  };
+  // Where the plane crosses an edge, reckoned from the edge's ends in one order whichever
+  // triangle asks: both triangles beside the edge see the same crossing.
+  const auto Crossing = [&](const TAffineVector& A, const TAffineVector& B, TAffineVector& X) {
+    return B < A ? SegmentCrossesPlane(B, A, PlanePoint, Normal, X)
+                 : SegmentCrossesPlane(A, B, PlanePoint, Normal, X);
   };
   for (int32_t I = 0; I < Present; ++I) {
     const TTrigA T = Triangles(Mesh, FaceGroup)[static_cast<size_t>(I)];
@@ -372,8 +448,7 @@ bool PlaneCutFaceGroup(TMeshA& Mesh, int32_t FaceGroup, const TAffineVector& Pla
       const double SA = S[static_cast<size_t>(A)], SB = S[static_cast<size_t>(B)];
       if ((SA < 0 && SB < 0) || (SA > 0 && SB > 0)) continue;
       TAffineVector X;
-      if (!SegmentCrossesPlane(P[static_cast<size_t>(A)], P[static_cast<size_t>(B)], PlanePoint,
-                               Normal, X)) {
+      if (!Crossing(P[static_cast<size_t>(A)], P[static_cast<size_t>(B)], X)) {
         if (!TestOnly) Beep();
         continue;
       }
@@ -385,7 +460,7 @@ bool PlaneCutFaceGroup(TMeshA& Mesh, int32_t FaceGroup, const TAffineVector& Pla
       std::array<bool, 3> Crossed;
       int Crossings = 0, Uncrossed = -1;
       for (size_t k = 0; k < 3; ++k) {
-        Crossed[k] = SegmentCrossesPlane(P[k], P[(k + 1) % 3], PlanePoint, Normal, X[k]);
+        Crossed[k] = Crossing(P[k], P[(k + 1) % 3], X[k]);
         if (Crossed[k])
           ++Crossings;
         else
@@ -410,5 +485,10 @@ bool PlaneCutFaceGroup(TMeshA& Mesh, int32_t FaceGroup, const TAffineVector& Pla
       Cut = true;
     }
   }
+  // The triangles beside a crossed edge that were not cut (not selected, in another face group,
+  // or with crossings that did not agree) are split at its point too, and so are those beside
+  // a copy of it along a seam.
+  SplitTrianglesAtEdgePoints(Mesh, Made, Finder);
+  SplitTrianglesAtEdgePoints(Mesh, SeamCopies(Mesh, Made), Finder);
   return Cut;
 }

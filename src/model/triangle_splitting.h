@@ -17,6 +17,7 @@
 
 #include <array>
 #include <cstdint>
+#include <unordered_map>
 
 #include "engine/vector_types.h"
 #include "model/model_records.h"
@@ -64,6 +65,15 @@ bool SplitTriangleOnEdge(TMeshA& Mesh, int32_t FaceGroup, int32_t Triangle,
                          const TAffineVector& Point, bool AlsoNeighbours, bool Snap,
                          bool TestOnly = false, TTexturePointFinder* Finder = nullptr);
 
+// Splits each triangle of the mesh (in every face group) that has one of the edges of Points
+// (EdgeKey) through that edge's point, as a two-way split does: the triangle keeps the edge's
+// second end, a piece with its lists and flags is appended, the texture points are found or
+// added at the point's place. A triangle with several of the edges is split at each. Where a
+// cut split one triangle of an edge, the triangles on its other side so share the new point and
+// a closed surface stays closed.
+void SplitTrianglesAtEdgePoints(TMeshA& Mesh, const std::unordered_map<uint64_t, int32_t>& Points,
+                                TTexturePointFinder& Finder);
+
 // Splits the triangle in three at Point through a new point N (a copy of corner
 // CornerForNewPoint): pieces (N, P1, P2), (P0, N, P2), (P0, P1, N). The first keeps the
 // triangle's place, the others are appended; with MoveToEnd all three are appended and the
@@ -79,8 +89,12 @@ bool SplitTriangleAtPoint(TMeshA& Mesh, int32_t FaceGroup, int32_t Triangle,
 // at the start, in order): a triangle with one corner within MinimumDistance of the plane and
 // the others on both sides becomes two, one that the plane crosses through two edges becomes
 // three. Corners on one side, two or three corners on the plane: unchanged; inconsistent
-// crossings: a beep, unchanged. A zero or non-finite normal, an empty face group: false. True
-// when a triangle was cut (TestOnly: would be), so a command with nothing to cut adds no undo
-// point.
+// crossings: a beep, unchanged. Each crossed edge gets one new point (its crossing reckoned
+// from its ends in one order), which the triangles on both sides share; a triangle beside a
+// crossed edge that is not cut (not selected, in another face group) is split there in two, and
+// one beside a copy of the edge along a seam (other points at the same places) at a copy of the
+// point, so a closed surface stays closed. A zero or non-finite normal, an empty face group:
+// false. True when a triangle was cut (TestOnly: would be), so a
+// command with nothing to cut adds no undo point.
 bool PlaneCutFaceGroup(TMeshA& Mesh, int32_t FaceGroup, const TAffineVector& PlanePoint,
                        bool TestOnly, float MinimumDistance, const TAffineVector& PlaneNormal);

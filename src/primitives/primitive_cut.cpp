@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <initializer_list>
+#include <limits>
+#include <unordered_map>
 #include <vector>
 
 #include "common/core_routines.h"
@@ -24,10 +27,12 @@ namespace {
 // absolute coordinate differences).
 constexpr double kCornerMatch = 0.00001;
 // A cut point this close to a triangle's edge (times the largest coordinate, at least 1) lies
-// on it.
+// on it: the pair test's pieces between the point and the edge have no area.
 constexpr float kOnEdge = 0.00001f;
-// A piece whose corner lies this close to the line through the other two has no area.
-constexpr float kThinPiece = 0.00001f;
+// Two cut points on one edge this close (times the largest coordinate, at least 1) are one:
+// the triangles on both sides of an edge find its crossing each with its own cutter triangle,
+// edge direction and rounding, up to this far apart.
+constexpr float kSharedEnd = 0.0002f;
 // Boxes grow by this before the test: the pair test snaps points this close.
 constexpr float kBoxMargin = 0.001f;
 
@@ -94,103 +99,97 @@ class TCutRun {
   }
 
   void CutTriangle(size_t t, int32_t s, TInters& R) {
-    if (FSettings.Mode == TPrimCutMode::CutOut) SwapIntersSides(R);
     FUndo.BeforeChange();
     const TTrigA T = Triangles()[t];
     const std::array<int32_t, 3> I{T.P0, T.P1, T.P2};
     const std::array<TAffineVector, 3> C = CornerPositions(FMesh, T);
+    // The segment's ends, and the edge of t that each was found on (-1: found inside t).
     std::array<TAffineVector, 2> E;
-    if (R.HitCount[0] == 2)
+    std::array<int, 2> Found{-1, -1};
+    if (R.HitCount[0] == 2) {
       E = {R.Hits[0][0], R.Hits[0][1]};
-    else if (R.HitCount[1] == 2)
+      Found = {R.HitEdges[0][0][0], R.HitEdges[0][1][0]};
+    } else if (R.HitCount[1] == 2) {
       E = {R.Hits[1][0], R.Hits[1][1]};
-    else
+    } else {
       E = {R.Hits[0][0], R.Hits[1][0]};
-    std::array<int32_t, 2> N{};
+      Found[0] = R.HitEdges[0][0][0];
+    }
+    std::array<int32_t, 2> N{-1, -1};
     std::array<std::array<int32_t, 2>, 2> NTex{};
     for (size_t e = 0; e < 2; ++e) {
+      // An end on an edge is the point that a cut on the other side of the edge made there,
+      // when there is one close by: both sides then end at the same point.
+      const int k = EdgeOfEnd(C, E[e], Found[e]);
+      if (k >= 0)
+        N[e] = MadeNear(WholeEdge(EdgeKey(T.Corner(k), T.Corner((k + 1) % 3))), T, E[e], N[0]);
+      const TAffineVector P = N[e] >= 0 ? Position(N[e]) : E[e];
       // The pair test refuses triangles without area: the weights are finite.
       TAffineVector B;
-      BarycentricCoordsSafe(C[0], C[1], C[2], E[e], B);
+      BarycentricCoordsSafe(C[0], C[1], C[2], P, B);
       const TCornerWeights W{B[0], B[1], B[2]};
-      N[e] = NewPoint(I, E[e], W);
+      if (N[e] < 0) N[e] = NewPoint(I, P, W);
+      // The end splits its edge; next to a corner it may lie on the other edge there too (the
+      // piece between it and that edge has no area), which it splits as well.
+      if (k >= 0)
+        for (int j = 0; j < 3; ++j)
+          if (j == k ||
+              OnSegment(P, C[static_cast<size_t>(j)], C[static_cast<size_t>((j + 1) % 3)]))
+            AddMade(T.Corner(j), N[e], T.Corner((j + 1) % 3));
       TexturePoints(T, W, NTex[e]);
     }
     std::vector<int32_t> Used = FUsed[t];
     Used.push_back(s);
-    AddPieces(R.PiecesSide1[0], T, C, E, N, NTex, Used, false);
-    AddPieces(R.PiecesSide2[0], T, C, E, N, NTex, Used, true);
+    const size_t Pieces = Triangles().size();
+    // The pieces come in the same order in every mode, so that the later passes cut the same
+    // triangles in the same order and "cut in" and "cut out" keep the two sides of the cut that
+    // "don't cut" makes; "cut out" takes the other side for the back pieces.
+    const bool FrontIsBack = FSettings.Mode == TPrimCutMode::CutOut;
+    AddPieces(R.PiecesSide1[0], T, C, E, N, NTex, Used, FrontIsBack);
+    AddPieces(R.PiecesSide2[0], T, C, E, N, NTex, Used, !FrontIsBack);
     FIsCut[t] = true;
+    NoteDroppedSlivers(Pieces, T, N);
   }
 
-  // Where the cut line turns on the edge between two triangles, the cut point is a corner of
-  // the pieces on one side only: the triangle on the other side keeps its whole edge and the
-  // surface would open along it. Every triangle that a cut point lies on the edge of (points
-  // from FirstPoint on) is split there, so that the point is a corner of all the triangles
-  // around it. The halves keep the triangle's lists and flags.
-  void SplitAtCutPoints(size_t FirstPoint) {
-    struct TNew {
-      float X;
-      int32_t Point;
-      bool operator<(const TNew& o) const { return X < o.X; }
-    };
-    std::vector<TNew> New;
-    TAffineVector Lo{1e30f, 1e30f, 1e30f}, Hi{-1e30f, -1e30f, -1e30f};
-    float Largest = 1;
-    for (size_t p = FirstPoint; p < FMesh.Points.size(); ++p) {
-      const TAffineVector P = FMesh.Points[p].Position();
-      New.push_back({P[0], static_cast<int32_t>(p)});
-      for (size_t k = 0; k < 3; ++k) {
-        Lo[k] = std::min(Lo[k], P[k]);
-        Hi[k] = std::max(Hi[k], P[k]);
-        Largest = std::max(Largest, std::fabs(P[k]));
-      }
-    }
-    if (New.empty()) return;
-    std::sort(New.begin(), New.end());
-    const float OnEdge = kOnEdge * Largest;
-    // The points each triangle (and the halves it came from) was split at: a half that had no
-    // area is left out, and the point it lost must not split the other half again.
-    std::vector<std::vector<int32_t>> SplitAt(Triangles().size());
+  // Where a cut point lies on an edge, the triangle on the other side that was not cut there
+  // keeps the whole edge, and the surface would open along it. Every triangle whose edge holds
+  // points made on it (found by the edge, not by coordinates, so that a point a hair off both
+  // of two edges of a sliver splits the one it was made on) is split there, nearest to the
+  // edge's start first, until each point is a corner of all the triangles around it. The halves
+  // keep the triangle's lists and flags.
+  void SplitAtCutPoints() {
+    if (FMadeOn.empty()) return;
     for (size_t t = 0; t < Triangles().size(); ++t) {
       if (FIsCut[t] || !CornersValid(FMesh, Triangles()[t])) continue;
       for (int k = 0; k < 3; ++k) {
         const TTrigA T = Triangles()[t];
-        const TAffineVector A = FMesh.Points[static_cast<size_t>(T.Corner(k))].Position();
-        const TAffineVector B = FMesh.Points[static_cast<size_t>(T.Corner((k + 1) % 3))].Position();
-        bool Near = true;
-        for (size_t c = 0; c < 3; ++c)
-          Near = Near && std::min(A[c], B[c]) - OnEdge <= Hi[c] &&
-                 std::max(A[c], B[c]) + OnEdge >= Lo[c];
-        if (!Near) continue;
-        const TAffineVector D = VectorSubtract(B, A);
-        const double L = double{VectorDotProduct(D, D)};
+        const int32_t From = T.Corner(k), To = T.Corner((k + 1) % 3);
+        const uint64_t Whole = WholeEdge(EdgeKey(From, To));
+        const auto Made = FMadeOn.find(Whole);
+        if (Made == FMadeOn.end()) continue;
+        // Places along the whole edge, 0 at its lower point and 1 at the other.
+        const TAffineVector Start = Position(static_cast<int32_t>(Whole & 0xFFFFFFFFu));
+        const TAffineVector D = VectorSubtract(Position(static_cast<int32_t>(Whole >> 32)), Start);
+        const double L = double{D[0]} * D[0] + double{D[1]} * D[1] + double{D[2]} * D[2];
         if (!(L > 0)) continue;
-        // The point on the edge nearest to its start.
+        const auto Place = [&](int32_t p) {
+          const TAffineVector V = VectorSubtract(Position(p), Start);
+          return (double{V[0]} * D[0] + double{V[1]} * D[1] + double{V[2]} * D[2]) / L;
+        };
+        const double u0 = Place(From), u1 = Place(To);
         int32_t Split = -1;
-        double At = 2;
-        const auto From =
-            std::lower_bound(New.begin(), New.end(), TNew{std::min(A[0], B[0]) - OnEdge, -1});
-        for (auto It = From; It != New.end() && It->X <= std::max(A[0], B[0]) + OnEdge; ++It) {
-          const int32_t p = It->Point;
-          // A point at a corner (or next to one) is there already.
-          const TAffineVector P = FMesh.Points[static_cast<size_t>(p)].Position();
-          bool AtCorner = false;
-          for (int c = 0; c < 3; ++c)
-            AtCorner =
-                AtCorner || T.Corner(c) == p ||
-                !(SumOfDifferences(P, FMesh.Points[static_cast<size_t>(T.Corner(c))].Position()) >=
-                  kCornerMatch);
-          if (AtCorner || std::find(SplitAt[t].begin(), SplitAt[t].end(), p) != SplitAt[t].end())
-            continue;
-          const double u = double{VectorDotProduct(VectorSubtract(P, A), D)} / L;
-          if (!(u > 0 && u < 1) || u >= At) continue;
-          const TAffineVector Q = VectorAdd(A, VectorScale(D, static_cast<float>(u)));
-          if (!(VectorDistance(P, Q) <= OnEdge)) continue;
-          Split = p;
-          At = u;
+        double Nearest = std::numeric_limits<double>::infinity();
+        for (const int32_t p : Made->second) {
+          if (p == T.P0 || p == T.P1 || p == T.P2) continue;
+          const double u = Place(p);
+          if (!(u > std::min(u0, u1) && u < std::max(u0, u1))) continue;
+          if (std::fabs(u - u0) < Nearest) {
+            Nearest = std::fabs(u - u0);
+            Split = p;
+          }
         }
         if (Split < 0) continue;
+        const double At = Nearest / std::fabs(u1 - u0);
         TCornerWeights W{0, 0, 0};
         W[static_cast<size_t>(k)] = 1 - At;
         W[static_cast<size_t>((k + 1) % 3)] = At;
@@ -203,24 +202,12 @@ class TCutRun {
           First.TexInd[L2][(k + 1) % 3] = Tex[static_cast<size_t>(L2)];
           Second.TexInd[L2][k] = Tex[static_cast<size_t>(L2)];
         }
-        // Next to a corner the point may lie on two edges at once: the half between them has
-        // no area and is no piece (the triangle beside the other edge is split there too).
-        const auto Thin = [&](const TTrigA& x) {
-          const std::array<TAffineVector, 3> P = CornerPositions(FMesh, x);
-          return IsDegenerateTriangle(P[0], P[1], P[2], kThinPiece);
-        };
-        const bool FirstThin = Thin(First), SecondThin = Thin(Second);
-        SplitAt[t].push_back(Split);
-        if (FirstThin && SecondThin) continue;
-        Triangles()[t] = FirstThin ? Second : First;
-        if (!FirstThin && !SecondThin) {
-          Triangles().push_back(Second);
-          FUsed.push_back(FUsed[t]);
-          FIsCut.push_back(false);
-          FIsBack.push_back(FIsBack[t]);
-          std::vector<int32_t> Inherited = SplitAt[t];
-          SplitAt.push_back(std::move(Inherited));
-        }
+        AddMade(From, Split, To);
+        Triangles()[t] = First;
+        Triangles().push_back(Second);
+        FUsed.push_back(FUsed[t]);
+        FIsCut.push_back(false);
+        FIsBack.push_back(FIsBack[t]);
         // The first half's edges are looked at again from the first.
         k = -1;
       }
@@ -249,6 +236,117 @@ class TCutRun {
         NewCutPoint(FMesh, I[static_cast<size_t>(NearestCorner(FMesh, I, P))], P, {I, W});
     FMesh.Points[static_cast<size_t>(n)].Selected = 0;
     return n;
+  }
+
+  TAffineVector Position(int32_t p) const {
+    return FMesh.Points[static_cast<size_t>(p)].Position();
+  }
+
+  // The largest coordinate of the points, at least 1: the tolerances grow with it.
+  static float Scale(std::initializer_list<TAffineVector> Points) {
+    float Largest = 1;
+    for (const TAffineVector& P : Points)
+      for (size_t c = 0; c < 3; ++c) Largest = std::max(Largest, std::fabs(P[c]));
+    return Largest;
+  }
+
+  // The edge of the triangle with corners C that the cut's end P lies on: the edge the pair test
+  // found it on (Found), else the nearest one when it lies within reach of one; -1 for an end
+  // inside the triangle or at a corner (the pieces take the corner there).
+  static int EdgeOfEnd(const std::array<TAffineVector, 3>& C, const TAffineVector& P, int Found) {
+    for (const TAffineVector& Corner : C)
+      if (!(SumOfDifferences(P, Corner) >= kCornerMatch)) return -1;
+    if (Found >= 0) return Found;
+    int Best = -1;
+    float Nearest = kOnEdge * Scale({C[0], C[1], C[2]});
+    for (size_t k = 0; k < 3; ++k) {
+      const float D = DistanceToSegment(P, C[k], C[(k + 1) % 3]);
+      if (D <= Nearest) {
+        Best = static_cast<int>(k);
+        Nearest = D;
+      }
+    }
+    return Best;
+  }
+
+  // The whole edge (EdgeKey) that edge Key is a part of, between its ends and cut points, or
+  // Key itself.
+  uint64_t WholeEdge(uint64_t Key) const {
+    for (auto It = FWhole.find(Key); It != FWhole.end(); It = FWhole.find(Key)) Key = It->second;
+    return Key;
+  }
+
+  // The pair test leaves out a piece between a point (an end of the cut, a corner) and an edge
+  // of another piece, when it has no area: the point lies on that edge, which is split there at
+  // the end of the run. The pieces of T from triangle FirstPiece on; N: the ends' points.
+  void NoteDroppedSlivers(size_t FirstPiece, const TTrigA& T, const std::array<int32_t, 2>& N) {
+    // An end at a corner is no corner of the pieces (they take the triangle's corner there).
+    std::array<int32_t, 5> Points{T.P0, T.P1, T.P2, -1, -1};
+    for (size_t p = FirstPiece; p < Triangles().size(); ++p)
+      for (size_t e = 0; e < 2; ++e)
+        if (Triangles()[p].P0 == N[e] || Triangles()[p].P1 == N[e] || Triangles()[p].P2 == N[e])
+          Points[3 + e] = N[e];
+    for (size_t p = FirstPiece; p < Triangles().size(); ++p)
+      for (int k = 0; k < 3; ++k) {
+        const int32_t From = Triangles()[p].Corner(k), To = Triangles()[p].Corner((k + 1) % 3);
+        for (const int32_t n : Points)
+          if (n >= 0 && n != From && n != To &&
+              OnSegment(Position(n), Position(From), Position(To)))
+            AddMade(From, n, To);
+      }
+  }
+
+  // Whether P lies on the segment A-B, away from its ends.
+  static bool OnSegment(const TAffineVector& P, const TAffineVector& A, const TAffineVector& B) {
+    const TAffineVector D = VectorSubtract(B, A);
+    const double L = double{D[0]} * D[0] + double{D[1]} * D[1] + double{D[2]} * D[2];
+    const TAffineVector V = VectorSubtract(P, A);
+    const double u = (double{V[0]} * D[0] + double{V[1]} * D[1] + double{V[2]} * D[2]) / L;
+    if (!(u > 0 && u < 1)) return false;
+    return VectorDistance(P, VectorAdd(A, VectorScale(D, static_cast<float>(u)))) <=
+           kOnEdge * Scale({A, B});
+  }
+
+  // Point N lies on edge Whole (once).
+  void AddMade(uint64_t Whole, int32_t N) {
+    std::vector<int32_t>& Made = FMadeOn[Whole];
+    if (std::find(Made.begin(), Made.end(), N) == Made.end()) Made.push_back(N);
+  }
+
+  // Point N lies on the edge From-To: it goes to the points of its whole edge, and the two parts
+  // on either side of N are parts of that edge. A part that was taken for a whole edge of its
+  // own (a cut made it before) joins it with its points; one that is a part of another edge
+  // already stays there (a short part lies along both).
+  void AddMade(int32_t From, int32_t N, int32_t To) {
+    const uint64_t Whole = WholeEdge(EdgeKey(From, To));
+    AddMade(Whole, N);
+    for (const uint64_t Part : {EdgeKey(From, N), EdgeKey(N, To)}) {
+      if (Part == Whole || FWhole.count(Part)) continue;
+      FWhole[Part] = Whole;
+      const auto Made = FMadeOn.find(Part);
+      if (Made == FMadeOn.end()) continue;
+      const std::vector<int32_t> Points = std::move(Made->second);
+      FMadeOn.erase(Made);
+      for (const int32_t p : Points) AddMade(Whole, p);
+    }
+  }
+
+  // The point made on edge Whole nearest to P within the sharing distance, other than T's
+  // corners and Other; -1 for none.
+  int32_t MadeNear(uint64_t Whole, const TTrigA& T, const TAffineVector& P, int32_t Other) const {
+    const auto It = FMadeOn.find(Whole);
+    if (It == FMadeOn.end()) return -1;
+    float Nearest = kSharedEnd * Scale({P});
+    int32_t Found = -1;
+    for (const int32_t n : It->second) {
+      if (n == Other || n == T.P0 || n == T.P1 || n == T.P2) continue;
+      const float D = VectorDistance(Position(n), P);
+      if (D <= Nearest) {
+        Nearest = D;
+        Found = n;
+      }
+    }
+    return Found;
   }
 
   // The texture point of each layer at W, texture point 0 for a layer without valid indices.
@@ -297,6 +395,11 @@ class TCutRun {
   // whether it was cut or is a back piece.
   std::vector<std::vector<int32_t>> FUsed;
   std::vector<bool> FIsCut, FIsBack;
+  // The points cut on each edge of the triangles at the start (by EdgeKey; an edge made by a cut
+  // counts as such an edge too), and for each part of one, between its ends and those points,
+  // the whole edge.
+  std::unordered_map<uint64_t, std::vector<int32_t>> FMadeOn;
+  std::unordered_map<uint64_t, uint64_t> FWhole;
 };
 
 }  // namespace
@@ -383,7 +486,7 @@ TPrimCutResult CutFaceGroupWithPrimitive(TMeshA& Mesh, int32_t Face, const TMesh
     if (Now > Limit) break;
   }
   Result.TooBig = Run.Triangles().size() > Limit;
-  Run.SplitAtCutPoints(P0);
+  Run.SplitAtCutPoints();
   Run.RemoveCutAndBack();
   Result.Cut = Run.Cut();
   Result.AddedPoints =

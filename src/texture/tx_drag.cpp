@@ -20,11 +20,12 @@ void SetMiddle(const TTexturPoints& Points, const std::vector<int32_t>& Set, dou
   float MinU = Points[static_cast<size_t>(Set[0])].U, MaxU = MinU;
   float MinV = Points[static_cast<size_t>(Set[0])].V, MaxV = MinV;
   for (const int32_t I : Set) {
-    const TTexturPoint& P = Points[static_cast<size_t>(I)];
-    MinU = std::min(MinU, P.U);
-    MaxU = std::max(MaxU, P.U);
-    MinV = std::min(MinV, P.V);
-    MaxV = std::max(MaxV, P.V);
+    // Copies: std::min and std::max take references, and the packed fields may lie misaligned.
+    const float U = Points[static_cast<size_t>(I)].U, V = Points[static_cast<size_t>(I)].V;
+    MinU = std::min(MinU, U);
+    MaxU = std::max(MaxU, U);
+    MinV = std::min(MinV, V);
+    MaxV = std::max(MaxV, V);
   }
   CU = (static_cast<double>(MinU) + MaxU) / 2;
   CV = (static_cast<double>(MinV) + MaxV) / 2;
@@ -41,7 +42,7 @@ std::vector<int32_t> TxMovingSet(const TMeshA& Mesh, int32_t FaceGroup, int32_t 
   std::vector<bool> In(Points.size(), false);
   for (const TTrigA& T : Mesh.FaceG[static_cast<size_t>(FaceGroup)].FgTrig) {
     if (!T.IsSelected()) continue;
-    for (const int32_t I : T.TexInd[Layer])
+    for (const int32_t I : T.TexCorners(Layer))
       if (InRange(I, Points.size()) && Points[static_cast<size_t>(I)].IsSelected())
         In[static_cast<size_t>(I)] = true;
   }
@@ -60,7 +61,7 @@ bool SplitSharedTxCoords(TMeshA& Mesh, int32_t FaceGroup, int32_t Layer) {
   for (size_t G = 0; G < Mesh.FaceG.size(); ++G) {
     for (const TTrigA& T : Mesh.FaceG[G].FgTrig) {
       const bool OwnTriangle = G == static_cast<size_t>(FaceGroup) && T.IsSelected();
-      for (const int32_t I : T.TexInd[Layer]) {
+      for (const int32_t I : T.TexCorners(Layer)) {
         // A layer-1 corner without a coordinate (-1) or a stale index marks nothing.
         if (!InRange(I, Count)) continue;
         const bool Moves = OwnTriangle && (*Points)[static_cast<size_t>(I)].IsSelected();
@@ -81,11 +82,13 @@ bool SplitSharedTxCoords(TMeshA& Mesh, int32_t FaceGroup, int32_t Layer) {
   }
   for (TTrigA& T : Mesh.FaceG[static_cast<size_t>(FaceGroup)].FgTrig) {
     if (!T.IsSelected()) continue;
-    for (int32_t& I : T.TexInd[Layer]) {
+    for (int C = 0; C < 3; ++C) {
+      int32_t I = T.TexInd[Layer][C];
       if (!InRange(I, Count) || New[static_cast<size_t>(I)] < 0) continue;
       // Still the original: only selected coordinates were copied.
       if (!(*Points)[static_cast<size_t>(I)].IsSelected()) continue;
       I = New[static_cast<size_t>(I)];
+      T.TexInd[Layer][C] = I;
       (*Points)[static_cast<size_t>(I)].Selected = 1;
     }
   }

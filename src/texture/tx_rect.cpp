@@ -78,11 +78,11 @@ bool FitTxRectToSelection(int32_t Mode, TMeshA& Mesh, int32_t FaceGroup, int32_t
   bool Found = false;
   for (TTrigA& T : Mesh.FaceG[static_cast<size_t>(FaceGroup)].FgTrig) {
     if (Layer == 1) {
-      for (int32_t& I : T.TexInd[1])
-        if (I < 0 || I >= Count) I = -1;
+      for (int C = 0; C < 3; ++C)
+        if (T.TexInd[1][C] < 0 || T.TexInd[1][C] >= Count) T.TexInd[1][C] = -1;
     }
     if (!T.IsSelected()) continue;
-    for (const int32_t I : T.TexInd[Layer]) {
+    for (const int32_t I : T.TexCorners(Layer)) {
       // Layer 0 never points outside in a sound model; such an index is skipped, not read.
       if (I < 0 || I >= Count) continue;
       const TTexturPoint& P = Points[static_cast<size_t>(I)];

@@ -121,7 +121,8 @@ void FillMeshObject(const TMeshA& Mesh, TMeshObject& Obj, TCornerNormals Source,
       Out[2] = Trig.P2;
     });
     FillCornerList(fg->TexCoordIndices.Data, face.FgTrig, [](const TTrigA& Trig, int32_t* Out) {
-      std::copy(std::begin(Trig.TexInd[0]), std::end(Trig.TexInd[0]), Out);
+      const std::array<int32_t, 3> Tex = Trig.TexCorners(0);
+      std::copy(Tex.begin(), Tex.end(), Out);
     });
     std::vector<int32_t>& normals = fg->NormalIndices.Data;
     switch (Source) {

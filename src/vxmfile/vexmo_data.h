@@ -10,6 +10,7 @@
 // the record uses the model's types for them.
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -130,7 +131,8 @@ struct TVXMTrig {
   uint32_t SmoothGroups = 0;
 };
 #pragma pack(pop)
-static_assert(sizeof(TVXMTrig) == 53);
+static_assert(sizeof(TVXMTrig) == 53 && offsetof(TVXMTrig, T2) == 36 &&
+              offsetof(TVXMTrig, Selected) == 48 && offsetof(TVXMTrig, SmoothGroups) == 49);
 
 struct TVXMFaceGr {
   std::vector<TVXMTrig> Trigs;

@@ -5,6 +5,7 @@
 // animations' interval and play mode. Collected from the model before a save and put back
 // into it after a load.
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <type_traits>
@@ -42,7 +43,8 @@ struct TVXMAnimExData1 {
 
 #pragma pack(pop)
 
-static_assert(sizeof(TVXMAnimExData1) == 5 && std::is_trivially_copyable_v<TVXMAnimExData1>);
+static_assert(sizeof(TVXMAnimExData1) == 5 && offsetof(TVXMAnimExData1, Mode) == 4 &&
+              std::is_trivially_copyable_v<TVXMAnimExData1>);
 
 // One per skeleton animation, in animation order; an animation without an element counts as
 // interval 100 and mode 0.

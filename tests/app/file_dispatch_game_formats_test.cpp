@@ -29,7 +29,7 @@ TEST_F(FileDispatchGameFormats, AMapOpensAsOneMeshWithItsEntitiesInTheInfoText) 
   EXPECT_EQ(doc.MeshA1[0].Name, "BSPMap1");
   EXPECT_EQ(doc.MeshA1[0].FaceG[0].FgTrig.size(), 3u);
   // Map faces keep no smoothing groups.
-  EXPECT_EQ(doc.MeshA1[0].FaceG[0].FgTrig[0].SmoothGroups, 0u);
+  EXPECT_EQ(uint32_t{doc.MeshA1[0].FaceG[0].FgTrig[0].SmoothGroups}, 0u);
   EXPECT_NE(doc.GLMaterialLibrary.LibMaterialByName("wall"), nullptr);
   EXPECT_EQ(files.Document.InfoText,
             "\r\nAdditional data from Quake1 bsp file =e1m1.bsp\r\n{\r\n}\r\n\r\nAdditional "
@@ -95,7 +95,7 @@ TEST_F(FileDispatchGameFormats, ADffModelOpensWithItsFrameMeshes) {
   // The face groups' materials are the model's.
   for (const std::string& M : Materials)
     EXPECT_NE(doc.GLMaterialLibrary.LibMaterialByName(M), nullptr) << M;
-  EXPECT_EQ(doc.MeshA1[0].FaceG[0].FgTrig[0].SmoothGroups, 1u);
+  EXPECT_EQ(uint32_t{doc.MeshA1[0].FaceG[0].FgTrig[0].SmoothGroups}, 1u);
   EXPECT_TRUE(files.LastMessages.empty());
 }
 

@@ -6,12 +6,10 @@
 
 #include <QDir>
 #include <QFile>
-#include <QProcess>
 #include <QTemporaryDir>
 #include <string>
 #include <vector>
 
-#include "../test_paths.h"
 #include "../vxmfile/vxm_fixtures.h"
 #include "app/file_dispatch.h"
 #include "engine/vector_file.h"
@@ -19,6 +17,7 @@
 #include "model/document.h"
 #include "model/editor_host.h"
 #include "vxmfile/engine_vxm_loader.h"
+#include "vxminfo_run.h"
 
 namespace {
 
@@ -73,14 +72,9 @@ struct TToolOutput {
 };
 
 TToolOutput RunVxmInfo(const QStringList& args) {
-  QProcess p;
-  p.start(QString::fromStdString(VxmInfoTool()), args);
-  TToolOutput r;
-  if (!p.waitForFinished(60000) || p.exitStatus() != QProcess::NormalExit) return r;
-  r.Code = p.exitCode();
-  r.Out = p.readAllStandardOutput().toStdString();
-  r.Err = p.readAllStandardError().toStdString();
-  return r;
+  const TToolRun t = RunTool(args);
+  if (t.Crashed) return {};
+  return {t.Code, t.Out.toStdString(), t.Err.toStdString()};
 }
 
 // vxminfo --engine shows what a preview's holder receives: a free form takes the first

@@ -103,7 +103,7 @@ TEST_F(FileDispatchSkeletal, OpensAnSmdModelWithBonesWeightsAndAnimation) {
   EXPECT_EQ(Triangles(), 2);
   EXPECT_EQ(mesh.Points.size(), 4u);
   EXPECT_EQ(mesh.FaceG[0].Material, "skin.bmp");
-  EXPECT_EQ(mesh.FaceG[0].FgTrig[0].SmoothGroups, 1u);
+  EXPECT_EQ(uint32_t{mesh.FaceG[0].FgTrig[0].SmoothGroups}, 1u);
   ASSERT_EQ(doc.SkelBones.size(), 2u);
   EXPECT_EQ(doc.SkelBones[1].Name, "leg");
   EXPECT_EQ(doc.SkelBones[1].Parent, 0);
@@ -302,7 +302,7 @@ TEST_F(FileDispatchSkeletal, MilkShapeSkeletonsStayWithTheModel) {
   ASSERT_EQ(doc.SkelAnims.size(), 1u);
   EXPECT_EQ(doc.SkelAnims[0].Frames.size(), 3u);
   EXPECT_EQ(doc.SkelAnims[0].Interval, 41);
-  EXPECT_EQ(doc.MeshA1[0].Points[2].Bone, 1);
+  EXPECT_EQ(int16_t{doc.MeshA1[0].Points[2].Bone}, 1);
   EXPECT_EQ(host.SkeletonSwitches, std::vector<bool>{true});
 }
 

@@ -179,6 +179,39 @@ TEST(MeshOpsRealFiles, JoiningByAnglesKeepsTheSurfaceOfARealModel) {
   if (Opened == 0) GTEST_SKIP() << "no real model files in " << formattest::ModelsDir("");
 }
 
+// The plane cut on real models, each face group of each mesh fully selected in turn, through
+// the middle of the mesh's points: each crossed edge gets one point, which the triangles on both
+// sides share (those of the other face groups too), so the border keeps its length, no edge
+// gains a third triangle and the area stays.
+TEST(MeshOpsRealFiles, APlaneCutKeepsTheSurfaceOfRealModels) {
+  const std::vector<std::string> Files = {"obj/WusonOBJ.obj", "3ds/fels.3ds", "3ds/test1.3ds",
+                                          "3ds/RotatingCube.3DS"};
+  int Cut = 0;
+  const int Opened = ForEachRealModel(Files, [&Cut](const std::string& Name, TDocument& Doc) {
+    for (size_t k = 0; k < Doc.MeshA1.size(); ++k)
+      for (size_t g = 0; g < Doc.MeshA1[k].FaceG.size(); ++g) {
+        TMeshA m = Doc.MeshA1[k];
+        for (TTrigA& t : m.FaceG[g].FgTrig) t.Selected = 1;
+        TAffineVector Mid{0, 0, 0};
+        for (const TPointA& p : m.Points) Mid = VectorAdd(Mid, p.Position());
+        if (!m.Points.empty()) Mid = VectorScale(Mid, 1.0f / static_cast<float>(m.Points.size()));
+        const double Border = fixtures::BorderLength(m), Area = fixtures::SurfaceArea(m);
+        const int Most = std::max(fixtures::MostEdgeUses(m), 2);
+        if (!PlaneCutFaceGroup(m, static_cast<int32_t>(g), Mid, false, 0.0001f, {0.3f, 1, 0.2f}))
+          continue;
+        ++Cut;
+        const std::string What =
+            Name + " mesh " + std::to_string(k) + " group " + std::to_string(g);
+        EXPECT_NEAR(fixtures::BorderLength(m), Border, 1e-5 * std::max(1.0, Border)) << What;
+        EXPECT_LE(fixtures::MostEdgeUses(m), Most) << What;
+        EXPECT_NEAR(fixtures::SurfaceArea(m), Area, 1e-5 * Area) << What;
+        ExpectSound(m, What);
+      }
+  });
+  if (Opened == 0) GTEST_SKIP() << "no real model files in " << formattest::ModelsDir("");
+  EXPECT_GT(Cut, 0);
+}
+
 // ---- Exchanging the texture layers ----
 
 // Two exchanges give layer 0, its indices and the materials back; the layer exchanged in keeps

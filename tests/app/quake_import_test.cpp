@@ -129,7 +129,7 @@ TEST_F(QuakeImportTest, MdlOpensAndAddsAsAMorphModel) {
   const TGLLibMaterial* skin = doc.GLMaterialLibrary.LibMaterialByName("knight1");
   ASSERT_NE(skin, nullptr);
   EXPECT_TRUE(skin->Texture.HasImage());
-  EXPECT_EQ(doc.MeshA1[0].FaceG[0].FgTrig[0].SmoothGroups, 1u);
+  EXPECT_EQ(uint32_t{doc.MeshA1[0].FaceG[0].FgTrig[0].SmoothGroups}, 1u);
   EXPECT_EQ(host.Recent.back(), std::make_pair(mdl, std::string()));
 
   // Added to the model: a second mesh and collection beside the first.

@@ -61,8 +61,8 @@ TEST(TxProjectionsRealFiles, EveryMethodLandsInsideAndUndoes) {
               const int32_t i = t.TexInd[0][c];
               ASSERT_TRUE(i >= 0 && static_cast<size_t>(i) < Mesh.Textr1[0].size());
               const TTexturPoint& P = Mesh.Textr1[0][static_cast<size_t>(i)];
-              ASSERT_TRUE(P.U >= Low - Seam - 1e-5f && P.U <= 1 + Seam + 1e-5f) << P.U;
-              ASSERT_TRUE(P.V >= Low - 1e-5f && P.V <= 1 + 1e-5f) << P.V;
+              ASSERT_TRUE(P.U >= Low - Seam - 1e-5f && P.U <= 1 + Seam + 1e-5f) << float{P.U};
+              ASSERT_TRUE(P.V >= Low - 1e-5f && P.V <= 1 + 1e-5f) << float{P.V};
             }
           if (Method == 3) {
             EXPECT_EQ(Host.Status[3].rfind("LigthMap packing  LMGroops: ", 0), 0u);
@@ -72,8 +72,8 @@ TEST(TxProjectionsRealFiles, EveryMethodLandsInsideAndUndoes) {
           ASSERT_EQ(After.Textr1[0].size(), Before.Textr1[0].size());
           for (size_t t = 0; t < Before.FaceG[g].FgTrig.size(); ++t)
             for (int c = 0; c < 3; ++c)
-              ASSERT_EQ(After.FaceG[g].FgTrig[t].TexInd[0][c],
-                        Before.FaceG[g].FgTrig[t].TexInd[0][c]);
+              ASSERT_EQ(int32_t{After.FaceG[g].FgTrig[t].TexInd[0][c]},
+                        int32_t{Before.FaceG[g].FgTrig[t].TexInd[0][c]});
         }
   }
   if (Opened == 0) GTEST_SKIP() << "no real model files in " << formattest::ModelsDir("");

@@ -2,6 +2,8 @@
 
 // Runs the vxminfo tool (built with the tests) and collects its exit and its output.
 
+#include <gtest/gtest.h>
+
 #include <QProcess>
 #include <QString>
 #include <QStringList>
@@ -26,5 +28,10 @@ inline TToolRun RunTool(const QStringList& args, const std::function<void()>& Ch
   r.Code = p.exitCode();
   r.Out = QString::fromUtf8(p.readAllStandardOutput());
   r.Err = QString::fromUtf8(p.readAllStandardError());
+  // In the sanitizer build a report ends the tool, but a test that expects it to fail on bad
+  // input would take that for the failure it wanted, and the report would go unseen.
+  if (r.Err.contains(QStringLiteral(": runtime error: ")) ||
+      r.Err.contains(QStringLiteral("Sanitizer")))
+    ADD_FAILURE() << "vxminfo " << args.join(' ').toStdString() << ":\n" << r.Err.toStdString();
   return r;
 }

@@ -2,11 +2,10 @@
 
 #include <gtest/gtest.h>
 
-#include <QProcess>
 #include <QTemporaryDir>
 #include <fstream>
 
-#include "../test_paths.h"
+#include "vxminfo_run.h"
 
 namespace {
 
@@ -16,14 +15,9 @@ struct TScriptToolRun {
 };
 
 TScriptToolRun RunScriptTool(const QStringList& Args) {
-  QProcess p;
-  p.start(QString::fromStdString(VxmInfoTool()), QStringList{QStringLiteral("--script")} + Args);
-  TScriptToolRun r;
-  if (!p.waitForFinished(60000) || p.exitStatus() != QProcess::NormalExit) return r;
-  r.Code = p.exitCode();
-  r.Out = p.readAllStandardOutput().toStdString();
-  r.Err = p.readAllStandardError().toStdString();
-  return r;
+  const TToolRun t = RunTool(QStringList{QStringLiteral("--script")} + Args);
+  if (t.Crashed) return {};
+  return {t.Code, t.Out.toStdString(), t.Err.toStdString()};
 }
 
 TEST(VxmInfoScriptTest, RunsAnEntryIntoAScratchMeshOrReportsWhereItFailed) {

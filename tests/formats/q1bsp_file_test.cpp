@@ -60,7 +60,7 @@ TEST(Q1BspFile, PolygonsBecomeFansInTheirTexturesGroup) {
     EXPECT_EQ(Corners(M.FaceG[0]), C.Triangles);
     for (const TTrigA& T : M.FaceG[0].FgTrig) {
       EXPECT_TRUE(T.IsSelected());
-      EXPECT_EQ(T.SmoothGroups, 0u);
+      EXPECT_EQ(uint32_t{T.SmoothGroups}, 0u);
     }
     EXPECT_TRUE(M.Textr1[1].empty());
   }
@@ -89,16 +89,16 @@ TEST(Q1BspFile, PointsTurnAQuarterAboutXAndShareTexturePoints) {
   EXPECT_NEAR(M.Points[0].X, 1, 1e-6);
   EXPECT_NEAR(M.Points[0].Y, 3, 1e-6);
   EXPECT_NEAR(M.Points[0].Z, -2, 1e-6);
-  EXPECT_EQ(M.Points[0].Bone, 0);
+  EXPECT_EQ(int16_t{M.Points[0].Bone}, 0);
   // Four corners of distinct (s, t), each once in the shared list.
   const TTexturPoints& Tx = M.Textr1[0];
   ASSERT_EQ(Tx.size(), 4u);
   const TTrigA& First = M.FaceG[0].FgTrig[0];
   const TTrigA& Second = M.FaceG[0].FgTrig[1];
   // Vertex 1 is corner 2 of the first triangle (0, 2, 1) and corner 0 of the second (1, 3, 2).
-  ASSERT_EQ(Second.P0, 1);
-  EXPECT_EQ(First.TexInd[0][2], Second.TexInd[0][0]);
-  EXPECT_EQ(First.TexInd[0][1], Second.TexInd[0][2]);
+  ASSERT_EQ(int32_t{Second.P0}, 1);
+  EXPECT_EQ(int32_t{First.TexInd[0][2]}, int32_t{Second.TexInd[0][0]});
+  EXPECT_EQ(int32_t{First.TexInd[0][1]}, int32_t{Second.TexInd[0][2]});
   const TTexturPoint& P = Tx[static_cast<size_t>(First.TexInd[0][2])];
   EXPECT_FLOAT_EQ(P.U, 1.0f);                                            // 64 / 64
   EXPECT_FLOAT_EQ(P.V, 1.0f);                                            // 1 - 0 / 32

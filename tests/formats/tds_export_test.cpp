@@ -150,8 +150,8 @@ TEST(TDSExport, ModelSurvivesExportAndImport) {
                   m0->Points[static_cast<size_t>(a.Corner(c))].Position());
         const TTexturPoint ta = m0->Textr1[0][static_cast<size_t>(a.TexInd[0][c])];
         const TTexturPoint tb = m1->Textr1[0][static_cast<size_t>(b.TexInd[0][c])];
-        EXPECT_EQ(tb.U, ta.U);
-        EXPECT_EQ(tb.V, ta.V);
+        EXPECT_EQ(float{tb.U}, float{ta.U});
+        EXPECT_EQ(float{tb.V}, float{ta.V});
       }
     }
   }

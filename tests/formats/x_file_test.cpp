@@ -65,8 +65,8 @@ TEST(XWriter, SplitGivesEveryPointOneTexturePoint) {
   ASSERT_EQ(m.Textr1[0].size(), 6u);
   for (const TFaceA& f : m.FaceG)
     for (const TTrigA& t : f.FgTrig)
-      for (int c = 0; c < 3; ++c) EXPECT_EQ(t.TexInd[0][c], t.Corner(c));
-  EXPECT_EQ(m.FaceG[1].FgTrig[0].P1, 5);
+      for (int c = 0; c < 3; ++c) EXPECT_EQ(int32_t{t.TexInd[0][c]}, t.Corner(c));
+  EXPECT_EQ(int32_t{m.FaceG[1].FgTrig[0].P1}, 5);
   EXPECT_EQ(float{m.Textr1[0][5].U}, 0.5f);
   EXPECT_EQ(float{m.Textr1[0][4].U}, 0.0f);  // unused point: (0, 0)
   EXPECT_EQ(model[0].Points.size(), 5u);
@@ -152,7 +152,8 @@ TEST(XWriter, SplitEqualsTheSplitCornerByCorner) {
       for (size_t t = 0; t < got.FaceG[g].FgTrig.size(); ++t)
         for (int c = 0; c < 3; ++c) {
           ASSERT_EQ(got.FaceG[g].FgTrig[t].Corner(c), expected.FaceG[g].FgTrig[t].Corner(c));
-          ASSERT_EQ(got.FaceG[g].FgTrig[t].TexInd[0][c], expected.FaceG[g].FgTrig[t].TexInd[0][c]);
+          ASSERT_EQ(int32_t{got.FaceG[g].FgTrig[t].TexInd[0][c]},
+                    int32_t{expected.FaceG[g].FgTrig[t].TexInd[0][c]});
         }
   }
   TMeshAs copy;

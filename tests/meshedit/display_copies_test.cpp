@@ -393,7 +393,13 @@ TEST_F(DisplayCopiesTest, MovedPointsAreFollowedInPlaceAndNewStructureIsBuilt) {
   // The same counts with other corners, another shown mesh, another shading, or anyone else
   // touching the holder: built anew.
   const std::vector<std::pair<const char*, std::function<void()>>> Changes = {
-      {"corners", [&] { std::swap(Mesh.FaceG[0].FgTrig[0].P1, Mesh.FaceG[0].FgTrig[0].P2); }},
+      {"corners",
+       [&] {
+         TTrigA& t = Mesh.FaceG[0].FgTrig[0];
+         const int32_t p1 = t.P1;
+         t.P1 = t.P2;
+         t.P2 = p1;
+       }},
       {"current mesh", [&] { Doc.MeshCur = 0; }},
       {"flat shading", [&] { Copies.FlatShaded = true; }},
       {"holder changed", [&] { Shown.StructureChanged(); }},

@@ -178,7 +178,7 @@ TEST(ProxyClipboard, ReaderTable) {
        [](const TProxyItem& it) {
          const TProxySplineNode n = it.SplineNodes[2];
          EXPECT_EQ(n.Position[0], 0);
-         EXPECT_EQ(n.Up, 0);
+         EXPECT_EQ(int32_t{n.Up}, 0);
        }},
       {"six-number node line", Text({{"SplineNodesCount=1", "SplineNode1= 1; 2; 3; 4; 5; 6;"}}),
        true, false,

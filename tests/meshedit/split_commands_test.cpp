@@ -54,17 +54,20 @@ TEST_F(SplitCommandsTest, PlaneCut) {
     bool DialogOk;
     std::string Status;
     size_t Triangles;  // more than 2: cut, one undo step
+    size_t Points;
   };
   const std::string NoCut = "The plane cuts no selected triangle.";
+  // The plane crosses two sides of the quad and its diagonal, whose one point both triangles
+  // share; an unselected triangle is not cut but split in two there.
   for (const Case& c : std::vector<Case>{
-           {"at the work point", {0, 1}, true, Plain, true, "", 6},
-           {"only the selected", {0}, true, Plain, true, "", 4},
-           {"along the work axes", {0, 1}, true, XToY, true, "", 6},
+           {"at the work point", {0, 1}, true, Plain, true, "", 6, 7},
+           {"only the selected", {0}, true, Plain, true, "", 5, 6},
+           {"along the work axes", {0, 1}, true, XToY, true, "", 6, 7},
            // Through the origin the plane x = 0 only touches corners: nothing to cut.
-           {"nothing to cut", {0, 1}, false, Plain, true, NoCut, 2},
-           {"nothing selected", {}, true, Plain, true, NoCut, 2},
-           {"zero normal", {0, 1}, true, NoX, true, "The plane has no normal.", 2},
-           {"cancelled", {0, 1}, true, Plain, false, "", 2},
+           {"nothing to cut", {0, 1}, false, Plain, true, NoCut, 2, 4},
+           {"nothing selected", {}, true, Plain, true, NoCut, 2, 4},
+           {"zero normal", {0, 1}, true, NoX, true, "The plane has no normal.", 2, 4},
+           {"cancelled", {0, 1}, true, Plain, false, "", 2, 4},
        }) {
     SCOPED_TRACE(c.Name);
     Load({trigfix::Quad(), trigfix::Quad("Other")});
@@ -86,7 +89,7 @@ TEST_F(SplitCommandsTest, PlaneCut) {
     EXPECT_EQ(AskedText, " X\r\n Y\r\n Z\r\n");
     EXPECT_EQ(Status[3], c.Status);
     EXPECT_EQ(Beeps.Count, c.Status.empty() ? 0 : 1);
-    ExpectUndo(Cuts ? "Plane cut." : "", 4 + (c.Triangles - 2), c.Triangles);
+    ExpectUndo(Cuts ? "Plane cut." : "", c.Points, c.Triangles);
   }
   // The axis and the distance are kept for the next use.
   EXPECT_EQ(Ed.PlaneCutAxis, 0);

@@ -668,7 +668,13 @@ TEST(RefreshRenderMeshPositions, ChangesOfStructureAreSeen) {
   const uint64_t structure = RenderMeshStructureHash(base, -1, -1);
   // Each change keeps every count but alters what a build makes of the mesh.
   const std::vector<std::pair<const char*, void (*)(TMeshA&)>> edits = {
-      {"corner", [](TMeshA& m) { std::swap(m.FaceG[0].FgTrig[0].P1, m.FaceG[0].FgTrig[0].P2); }},
+      {"corner",
+       [](TMeshA& m) {
+         TTrigA& t = m.FaceG[0].FgTrig[0];
+         const int32_t p1 = t.P1;
+         t.P1 = t.P2;
+         t.P2 = p1;
+       }},
       {"texture index", [](TMeshA& m) { m.FaceG[1].FgTrig[2].TexInd[0][1] = 0; }},
       {"lightmap index", [](TMeshA& m) { m.FaceG[1].FgTrig[2].TexInd[1][1] = 0; }},
       {"smoothing", [](TMeshA& m) { m.FaceG[0].FgTrig[3].SmoothGroups ^= 4; }},

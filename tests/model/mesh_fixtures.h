@@ -72,7 +72,12 @@ inline TMeshA Cube(const std::function<uint32_t(int)>& SideBits) {
       TTrigA t = Trig(tri[0], tri[1], tri[2], bits);
       const TAffineVector n = CalcPlaneNormal(m.Points[t.P0].Position(), m.Points[t.P1].Position(),
                                               m.Points[t.P2].Position());
-      if (n[axis] * (s % 2 ? 1 : -1) < 0) std::swap(t.P1, t.P2);
+      if (n[axis] * (s % 2 ? 1 : -1) < 0) {
+        // Not std::swap: it would take references to the packed, possibly misaligned fields.
+        const int32_t p1 = t.P1;
+        t.P1 = t.P2;
+        t.P2 = p1;
+      }
       trigs.push_back(t);
     }
   }

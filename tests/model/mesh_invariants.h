@@ -133,6 +133,18 @@ inline int MostEdgeUses(const TMeshA& m) {
   return Most;
 }
 
+// The length of all open edges: a cut that splits a border keeps it, one that opens the surface
+// adds to it.
+inline double BorderLength(const TMeshA& m) {
+  double Sum = 0;
+  for (const auto& [a, b] : OpenEdges(m)) {
+    const TPointA &p = m.Points[static_cast<size_t>(a)], &q = m.Points[static_cast<size_t>(b)];
+    const double x = double{p.X} - q.X, y = double{p.Y} - q.Y, z = double{p.Z} - q.Z;
+    Sum += std::sqrt(x * x + y * y + z * z);
+  }
+  return Sum;
+}
+
 // How many separate runs of open edges there are: the holes of a surface (a run that meets
 // another at one point counts once).
 inline int BorderLoops(const TMeshA& m) {

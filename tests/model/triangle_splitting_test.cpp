@@ -7,10 +7,13 @@
 #include <string>
 #include <vector>
 
+#include "../primitives/primitive_test_support.h"
 #include "engine/vector_geometry.h"
 #include "mesh_fixtures.h"
 #include "mesh_invariants.h"
 #include "model/mesh_helpers.h"
+#include "model/triangle_subdivision.h"
+#include "undo_probe.h"
 
 namespace {
 
@@ -419,7 +422,9 @@ TEST(TriangleSplittingTest, PlaneCut) {
 }
 
 // Only the triangles present at the start are cut; the pieces stay selected and are not cut
-// again, and a strip cut across gives three pieces per crossed triangle.
+// again, and a strip cut across gives three pieces per crossed triangle. The edge the two
+// crossed triangles share gets one point, and the strip keeps its one border, split where the
+// plane crosses it.
 TEST(TriangleSplittingTest, PlaneCutAcrossAStrip) {
   TMeshA m = fixtures::TexturedMesh({Point(0, 0, 0), Point(0, 1, 0), Point(1, 0, 0), Point(1, 1, 0),
                                      Point(2, 0, 0), Point(2, 1, 0)},
@@ -429,10 +434,77 @@ TEST(TriangleSplittingTest, PlaneCutAcrossAStrip) {
   // The plane x = 0.5 crosses the first two triangles through two edges each.
   ASSERT_TRUE(PlaneCutFaceGroup(m, 0, {0.5f, 0, 0}, false, 0.0001f, {1, 0, 0}));
   EXPECT_EQ(m.FaceG[0].FgTrig.size(), 8u);
-  EXPECT_EQ(m.Points.size(), 10u);
+  EXPECT_EQ(m.Points.size(), 9u);
   EXPECT_NEAR(TotalArea(m), 2, 1e-5);
+  EXPECT_EQ(fixtures::BorderLoops(m), 1);
+  EXPECT_NEAR(fixtures::BorderLength(m), 6, 1e-5);
+  EXPECT_EQ(fixtures::MostEdgeUses(m), 2);
   ExpectTextureOnPositions(m);
   fixtures::ExpectConsistent(m);
+}
+
+// A plane cut of a closed surface leaves it closed: each crossed edge gets one point, which the
+// triangles on both sides share, also a triangle that is not selected or lies in another face
+// group (it is split there in two). The border (none, or the seams where a primitive's copied
+// points meet) keeps its length, no edge gains a third triangle, the copies along a seam stay
+// together, and area and volume stay.
+TEST(TriangleSplittingTest, APlaneCutKeepsClosedSurfacesClosed) {
+  TMeshA CubeInFour = fixtures::Cube([](int) { return 0u; });
+  for (int Round = 0; Round < 2; ++Round) {
+    for (TTrigA& t : CubeInFour.FaceG[0].FgTrig) t.Selected = 1;
+    TSubdivideCounts Counts;
+    SubdivideTrianglesTo4(CubeInFour, 0, {}, false, 0.5f, false, nullptr, fixtures::NoUndo(),
+                          Counts);
+  }
+  struct Shape {
+    const char* Name;
+    TMeshA M;
+  };
+  const Shape Shapes[] = {
+      {"cube", fixtures::Cube([](int) { return 0u; })},
+      {"cube cut in four", CubeInFour},
+      {"sphere", primtest::Build(TPrimType::Sphere, primtest::Defaults(TPrimType::Sphere))},
+      {"cylinder", primtest::Build(TPrimType::Cylinder, primtest::Defaults(TPrimType::Cylinder))},
+      {"torus", primtest::Build(TPrimType::Torus, primtest::Defaults(TPrimType::Torus))},
+  };
+  struct Plane {
+    TAffineVector Point, Normal;
+  };
+  // Slanted; through points of the cube cut in four; slanted the other way.
+  const Plane Planes[] = {{{0.1f, 0.05f, 0.02f}, {0.3f, 1, 0.2f}},
+                          {{0.5f, 0, 0}, {1, 1, 0}},
+                          {{0.2f, -0.3f, 0.1f}, {-1, 0.4f, 0.7f}}};
+  enum class Selection { All, EveryOther, TwoGroups };
+  for (const Shape& Sh : Shapes)
+    for (const Plane& Pl : Planes)
+      for (const Selection Sel : {Selection::All, Selection::EveryOther, Selection::TwoGroups}) {
+        SCOPED_TRACE(std::string(Sh.Name) + ", plane " + std::to_string(&Pl - Planes) +
+                     ", selection " + std::to_string(static_cast<int>(Sel)));
+        // Every other triangle unselected, or in a face group of its own.
+        TMeshA m = Sh.M;
+        std::vector<TTrigA> Odd;
+        std::vector<TTrigA>& T = m.FaceG[0].FgTrig;
+        for (size_t i = 0; i < T.size(); ++i) {
+          T[i].Selected = Sel != Selection::EveryOther || i % 2 == 0;
+          if (Sel == Selection::TwoGroups && i % 2 == 1) Odd.push_back(T[i]);
+        }
+        if (Sel == Selection::TwoGroups) {
+          std::erase_if(T, [&](const TTrigA& t) { return (&t - T.data()) % 2 == 1; });
+          m.FaceG.push_back(fixtures::Face(Odd));
+        }
+        const double Border = fixtures::BorderLength(m), Area = fixtures::SurfaceArea(m),
+                     Volume = primtest::SignedVolume(m);
+        const int Apart = fixtures::UnpairedEdgesWelded(m, 1e-6);
+        const size_t Triangles = primtest::TriangleCount(m);
+        ASSERT_TRUE(PlaneCutFaceGroup(m, 0, Pl.Point, false, 0.0001f, Pl.Normal));
+        EXPECT_GT(primtest::TriangleCount(m), Triangles);
+        EXPECT_NEAR(fixtures::BorderLength(m), Border, 1e-5);
+        EXPECT_LE(fixtures::MostEdgeUses(m), 2);
+        EXPECT_EQ(fixtures::UnpairedEdgesWelded(m, 1e-6), Apart);
+        EXPECT_NEAR(fixtures::SurfaceArea(m), Area, 1e-5 * Area);
+        EXPECT_NEAR(primtest::SignedVolume(m), Volume, 1e-5 * std::fabs(Volume));
+        fixtures::ExpectConsistent(m);
+      }
 }
 
 // A vertex-animated mesh: in every frame the new points sit where the split builds them among

@@ -101,10 +101,10 @@ TEST(TxProjectionsTest, NearValuesShareACoordinateAndOldOnesStay) {
   ASSERT_TRUE(CoverTxByPlane(M, 0, 0, {1, 0, 0}, {0, 0, 1}, 0.002f, DefaultCentre, DefaultSize));
   // The near one is taken, the old one stays; points 1 and 4 share one coordinate.
   ExpectUV(UVAtPoint(M, 0, 0), 0.0015f, -0.0015f);
-  EXPECT_EQ(M.FaceG[0].FgTrig[0].TexInd[0][0], 1);
+  EXPECT_EQ(int32_t{M.FaceG[0].FgTrig[0].TexInd[0][0]}, 1);
   EXPECT_EQ(UVAtPoint(M, 0, 1), UVAtPoint(M, 0, 4));
   EXPECT_EQ(M.Textr1[0].size(), 5u);
-  EXPECT_EQ(M.Textr1[0][0].U, 0.5f);
+  EXPECT_EQ(float{M.Textr1[0][0].U}, 0.5f);
 }
 
 TEST(TxProjectionsTest, BoxSidesOfTheCube) {
@@ -249,7 +249,7 @@ TEST(TxProjectionsTest, TrianglePatterns) {
     for (int c = 0; c < 3; ++c)
       ExpectUV(UV(M, 0, 0, c), C.Corners[static_cast<size_t>(c)][0],
                C.Corners[static_cast<size_t>(c)][1]);
-    EXPECT_EQ(M.FaceG[0].FgTrig[1].TexInd[0][0], 5);
+    EXPECT_EQ(int32_t{M.FaceG[0].FgTrig[1].TexInd[0][0]}, 5);
   }
   // Pattern 2 with the whole texture puts every triangle's centroid in the middle.
   TMeshA M = Quad();
@@ -341,7 +341,7 @@ TEST(TxProjectionsTest, BadInputChangesNothing) {
     EXPECT_EQ(M.Textr1[0].size(), 1u);
     EXPECT_TRUE(M.Textr1[1].empty());
     for (size_t t = 0; t < 2; ++t)
-      for (int c = 0; c < 3; ++c) EXPECT_EQ(M.FaceG[0].FgTrig[t].TexInd[0][c], 0);
+      for (int c = 0; c < 3; ++c) EXPECT_EQ(int32_t{M.FaceG[0].FgTrig[t].TexInd[0][c]}, 0);
   }
   // Axes that are not numbers.
   TMeshA M = Quad();

@@ -284,8 +284,12 @@ INSTANTIATE_TEST_SUITE_P(
                   [](TModelState& m) { m.MeshA1[0].FaceG[1].FgTrig[1].TexInd[1][2] = -3; },
                   {"m0.texindices1"}},
         ShareCase{"TurnTriangle",
-                  [](TModelState& m) { std::swap(m.MeshA1[1].FaceG[0].FgTrig[0].P0,
-                                                 m.MeshA1[1].FaceG[0].FgTrig[0].P1); },
+                  [](TModelState& m) {
+                    TTrigA& t = m.MeshA1[1].FaceG[0].FgTrig[0];
+                    const int32_t p0 = t.P0;
+                    t.P0 = t.P1;
+                    t.P1 = p0;
+                  },
                   {"m1.corners0"}},
         ShareCase{"SmoothingGroup",
                   [](TModelState& m) { m.MeshA1[0].FaceG[0].FgTrig[0].SmoothGroups = 0x80; },
@@ -571,8 +575,8 @@ TEST(UndoZeroTextureIndicesTest, AreKeptAsNoColumnAndRestoredExactly) {
   Model.FaceCur = 0;
   auto& trigs = Model.MeshA1[0].FaceG[0].FgTrig;
   for (TTrigA& t : trigs)
-    for (auto& layer : t.TexInd)
-      for (int32_t& i : layer) i = 0;
+    for (int l = 0; l < 2; ++l)
+      for (int c = 0; c < 3; ++c) t.TexInd[l][c] = 0;
   TUndoA Undo(&Model);
   const size_t n = trigs.size();
   ASSERT_GT(n, size_t{1} << 18);

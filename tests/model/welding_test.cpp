@@ -178,7 +178,7 @@ TEST(WeldingTest, CloneWithPointsMakesADetachedCopySharingCopiedEdges) {
   EXPECT_EQ(int32_t{b.P2}, 6);
   EXPECT_EQ(a.Selected, 1);
   EXPECT_EQ(m.FaceG[0].FgTrig[0].Selected, 0);
-  EXPECT_EQ(a.TexInd[0][1], 2);  // texture indices stay the source's
+  EXPECT_EQ(int32_t{a.TexInd[0][1]}, 2);  // texture indices stay the source's
 }
 
 TEST(WeldingTest, ProxyMeshIsRefused) {

@@ -212,7 +212,7 @@ TEST(GeosphereBuild, PointsAreClampedToTheStoredLevels) {
     EXPECT_EQ(Mesh.Textr1[0].size(), 3u);
     EXPECT_TRUE(IsClosed(Mesh));
     EXPECT_GT(SignedVolume(Mesh), 0);
-    for (const TTrigA& t : Mesh.FaceG[0].FgTrig) EXPECT_EQ(t.SmoothGroups, 1u);
+    for (const TTrigA& t : Mesh.FaceG[0].FgTrig) EXPECT_EQ(uint32_t{t.SmoothGroups}, 1u);
   }
   EXPECT_EQ(G.UndoPoints(), 5u);
   EXPECT_TRUE(G.Host.Messages.empty());

@@ -261,7 +261,7 @@ TEST(LodImpostor, BoxIsClosedAndConsistentlyWound) {
   EXPECT_NEAR(std::abs(SignedVolume(B.Mesh)), 48, 1e-3);
   // One smoothing group per face, each face's two triangles textured from one view's entries.
   std::map<uint32_t, int> Groups;
-  for (const TTrigA& t : B.Mesh.FaceG[0].FgTrig) ++Groups[t.SmoothGroups];
+  for (const TTrigA& t : B.Mesh.FaceG[0].FgTrig) ++Groups[uint32_t{t.SmoothGroups}];
   EXPECT_EQ(Groups, (std::map<uint32_t, int>{{1, 2}, {2, 2}, {4, 2}, {8, 2}, {16, 2}, {32, 2}}));
 }
 
@@ -274,9 +274,10 @@ TEST(LodImpostor, CrossedPlanesShowOneViewOnEachSide) {
   std::map<uint32_t, TAffineVector> Normal;
   for (const TTrigA& t : Planes.Mesh.FaceG[0].FgTrig) {
     const TAffineVector n = NormalOf(Planes.Mesh, t);
-    const auto [It, New] = Normal.try_emplace(t.SmoothGroups, n);
+    const auto [It, New] = Normal.try_emplace(uint32_t{t.SmoothGroups}, n);
     if (New) continue;
-    for (size_t a = 0; a < 3; ++a) EXPECT_NEAR(It->second[a], n[a], 1e-6) << t.SmoothGroups;
+    for (size_t a = 0; a < 3; ++a)
+      EXPECT_NEAR(It->second[a], n[a], 1e-6) << uint32_t{t.SmoothGroups};
   }
   ASSERT_EQ(Normal.size(), 6u);
   // The two sides of a plane face away from each other and use their own points.
@@ -284,7 +285,7 @@ TEST(LodImpostor, CrossedPlanesShowOneViewOnEachSide) {
     for (size_t a = 0; a < 3; ++a) EXPECT_FLOAT_EQ(Normal[s][a], -Normal[2 * s][a]) << s;
   std::map<uint32_t, std::set<int32_t>> Used;
   for (const TTrigA& t : Planes.Mesh.FaceG[0].FgTrig)
-    Used[t.SmoothGroups].insert({t.P0, t.P1, t.P2});
+    Used[uint32_t{t.SmoothGroups}].insert({t.P0, t.P1, t.P2});
   for (uint32_t s : {1u, 4u, 16u})
     for (int32_t p : Used[s]) EXPECT_EQ(Used[2 * s].count(p), 0u) << s;
   // A plane side faces the way the box's face of the same view does (box groups by view: 4 ->
@@ -292,7 +293,7 @@ TEST(LodImpostor, CrossedPlanesShowOneViewOnEachSide) {
   // 3 -> 32).
   std::map<uint32_t, TAffineVector> BoxNormal;
   for (const TTrigA& t : Box.Mesh.FaceG[0].FgTrig)
-    BoxNormal[t.SmoothGroups] = NormalOf(Box.Mesh, t);
+    BoxNormal[uint32_t{t.SmoothGroups}] = NormalOf(Box.Mesh, t);
   const std::pair<uint32_t, uint32_t> SameView[] = {{1, 8},  {2, 1},  {4, 2},
                                                     {8, 32}, {16, 4}, {32, 16}};
   for (const auto& [PlaneGroup, BoxGroup] : SameView)
@@ -318,8 +319,9 @@ TEST(LodImpostor, FacesLookAtTheirCameraWithThePictureUpright) {
     }
     const auto& Views = AsCube ? BoxViews : PlaneViews;
     for (const TTrigA& t : B.Mesh.FaceG[0].FgTrig) {
-      const TImpostorCamera& C = Cameras[Views.at(t.SmoothGroups)];
-      EXPECT_LT(VectorDotProduct(NormalOf(B.Mesh, t), C.Direction), -0.99f) << t.SmoothGroups;
+      const TImpostorCamera& C = Cameras[Views.at(uint32_t{t.SmoothGroups})];
+      EXPECT_LT(VectorDotProduct(NormalOf(B.Mesh, t), C.Direction), -0.99f)
+          << uint32_t{t.SmoothGroups};
       const TAffineVector Right = VectorCrossProduct(C.Direction, C.Up);
       for (int a = 0; a < 3; ++a)
         for (int b = 0; b < 3; ++b) {
@@ -330,10 +332,10 @@ TEST(LodImpostor, FacesLookAtTheirCameraWithThePictureUpright) {
           const TTexturPoint& Tb = B.Mesh.Textr1[0][static_cast<size_t>(t.TexInd[0][b])];
           const float dr = VectorDotProduct(D, Right), du = VectorDotProduct(D, C.Up);
           if (std::abs(dr) > 1e-3f) {
-            EXPECT_EQ(dr > 0, Ta.U > Tb.U) << t.SmoothGroups;
+            EXPECT_EQ(dr > 0, Ta.U > Tb.U) << uint32_t{t.SmoothGroups};
           }
           if (std::abs(du) > 1e-3f) {
-            EXPECT_EQ(du > 0, Ta.V > Tb.V) << t.SmoothGroups;
+            EXPECT_EQ(du > 0, Ta.V > Tb.V) << uint32_t{t.SmoothGroups};
           }
         }
     }
@@ -354,7 +356,7 @@ TEST(LodImpostor, BuildsAfterWhatTheFaceGroupHolds) {
   for (size_t i = 0; i < 8; ++i) {
     const TTrigA &a = B.Mesh.FaceG[0].FgTrig[i], &b = B.Mesh.FaceG[0].FgTrig[i + 8];
     EXPECT_EQ((std::array{b.P0, b.P1, b.P2}), (std::array{a.P0 + 8, a.P1 + 8, a.P2 + 8}));
-    for (size_t k = 0; k < 3; ++k) EXPECT_EQ(a.TexInd[0][k], b.TexInd[0][k]);
+    for (size_t k = 0; k < 3; ++k) EXPECT_EQ(int32_t{a.TexInd[0][k]}, int32_t{b.TexInd[0][k]});
   }
   EXPECT_EQ(B.UndoCaptions().size(), 1u);
 }

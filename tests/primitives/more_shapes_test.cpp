@@ -161,7 +161,7 @@ TEST(PlaneShape, ScaleAlignmentAndTextureMirroring) {
   M.Ints[4] = 3;
   float MaxV = 0;
   const TMeshA Square = Build(TPrimType::Plane, M);
-  for (const TTexturPoint& x : Square.Textr1[0]) MaxV = std::max(MaxV, x.V);
+  for (const TTexturPoint& x : Square.Textr1[0]) MaxV = std::max(MaxV, float{x.V});
   EXPECT_FLOAT_EQ(MaxV, 0.5f);
 }
 
@@ -239,7 +239,7 @@ TEST(BeamShapes, TextureIsTheBoxProjectionAlongEachFace) {
       const uint32_t Bits[3][2] = {{4, 16}, {2, 32}, {1, 8}};
       const bool Ceiling = Axis == 2 && !Plus && t.SmoothGroups == 8;
       if (!Ceiling) {
-        EXPECT_EQ(t.SmoothGroups, Bits[Axis][Plus ? 1 : 0]);
+        EXPECT_EQ(uint32_t{t.SmoothGroups}, Bits[Axis][Plus ? 1 : 0]);
       }
       for (int k = 0; k < 3; ++k) {
         const float x = c[k][0], y = c[k][1], z = c[k][2];
@@ -268,8 +268,8 @@ TEST(BeamShapes, TextureIsTheBoxProjectionAlongEachFace) {
     EXPECT_NEAR(B.Max[0], 1, 1e-6f);
     ASSERT_EQ(Aligned.Textr1[0].size(), Mesh.Textr1[0].size());
     for (size_t i = 0; i < Mesh.Textr1[0].size(); ++i) {
-      EXPECT_EQ(Aligned.Textr1[0][i].U, Mesh.Textr1[0][i].U);
-      EXPECT_EQ(Aligned.Textr1[0][i].V, Mesh.Textr1[0][i].V);
+      EXPECT_EQ(float{Aligned.Textr1[0][i].U}, float{Mesh.Textr1[0][i].U});
+      EXPECT_EQ(float{Aligned.Textr1[0][i].V}, float{Mesh.Textr1[0][i].V});
     }
   }
 }
@@ -293,9 +293,9 @@ TEST(BeamShapes, InvertSwapsFirstAndThirdCorners) {
   ASSERT_EQ(Plain.FaceG[0].FgTrig.size(), Inverted.FaceG[0].FgTrig.size());
   for (size_t i = 0; i < Plain.FaceG[0].FgTrig.size(); ++i) {
     const TTrigA &a = Plain.FaceG[0].FgTrig[i], &b = Inverted.FaceG[0].FgTrig[i];
-    EXPECT_EQ(a.P0, b.P2);
-    EXPECT_EQ(a.P1, b.P1);
-    EXPECT_EQ(a.P2, b.P0);
-    EXPECT_EQ(a.TexInd[0][0], b.TexInd[0][2]);
+    EXPECT_EQ(int32_t{a.P0}, int32_t{b.P2});
+    EXPECT_EQ(int32_t{a.P1}, int32_t{b.P1});
+    EXPECT_EQ(int32_t{a.P2}, int32_t{b.P0});
+    EXPECT_EQ(int32_t{a.TexInd[0][0]}, int32_t{b.TexInd[0][2]});
   }
 }

@@ -9,6 +9,7 @@
 #include <array>
 #include <cmath>
 #include <iterator>
+#include <random>
 #include <set>
 #include <string>
 
@@ -111,7 +112,7 @@ TEST(PrimitiveCut, OneBladeThroughOneTriangleByMode) {
     EXPECT_EQ(At(Mesh, 4)[0], 1.f);
     EXPECT_NEAR(At(Mesh, 3)[1] + At(Mesh, 4)[1], 3, 1e-6);
     for (const TTrigA& t : Mesh.FaceG[0].FgTrig) {
-      EXPECT_EQ(t.SmoothGroups, 5u);
+      EXPECT_EQ(uint32_t{t.SmoothGroups}, 5u);
       EXPECT_EQ(t.Selected, 1);
       EXPECT_GT(TriangleArea(Mesh, t), 0.1) << "no corner fell back to a wrong point";
       EXPECT_GT(CalcPlaneNormal(At(Mesh, t.P0), At(Mesh, t.P1), At(Mesh, t.P2))[2], 0.99f);
@@ -215,7 +216,7 @@ TEST(PrimitiveCut, ABladeBesideASharedEdgeCutsOnlyTheTriangleItLiesIn) {
       EXPECT_TRUE(R.Cut);
       EXPECT_EQ(R.AddedPoints, 2);
       // The left triangle stays whole.
-      EXPECT_EQ(Mesh.FaceG[0].FgTrig[0].P0, 0);
+      EXPECT_EQ(int32_t{Mesh.FaceG[0].FgTrig[0].P0}, 0);
       EXPECT_NEAR(TriangleArea(Mesh, Mesh.FaceG[0].FgTrig[0]), 4, 1e-6);
       if (Mode == TPrimCutMode::DontCut) {
         EXPECT_NEAR(FaceGroupArea(Mesh), 8, 1e-5);
@@ -249,7 +250,7 @@ TEST(PrimitiveCut, NewPointsTakeTexturesFramesAndTheNearestBone) {
   for (int32_t n : {3, 4}) {
     const TAffineVector P = At(Mesh, n);
     // (1, 0) is nearest to corner 0, (1, 3) to corner 2.
-    EXPECT_EQ(Mesh.Points[static_cast<size_t>(n)].Bone, P[1] < 1 ? 10 : 12);
+    EXPECT_EQ(int16_t{Mesh.Points[static_cast<size_t>(n)].Bone}, P[1] < 1 ? 10 : 12);
     EXPECT_EQ(Mesh.Points[static_cast<size_t>(n)].Selected, 0);
     const TAffineVector F = Mesh.MAnims[0][0][static_cast<size_t>(n)];
     EXPECT_NEAR(F[0], 2 * P[0], 1e-5);
@@ -263,7 +264,7 @@ TEST(PrimitiveCut, NewPointsTakeTexturesFramesAndTheNearestBone) {
       EXPECT_NEAR(Tx.U, P[0] / 4, 1e-5);
       EXPECT_NEAR(Tx.V, P[1] / 4, 1e-5);
       if (t.Corner(k) >= 3) {
-        EXPECT_EQ(t.TexInd[1][k], 0);
+        EXPECT_EQ(int32_t{t.TexInd[1][k]}, 0);
       }
     }
 }
@@ -333,11 +334,32 @@ std::multiset<TPlaced> PlacedTriangles(const TMeshA& M) {
   return Set;
 }
 
-// The unit box, or the box with every face cut in four twice (a cube of 96 triangles), cut by
-// a sphere, a cylinder or a torus through all its faces, slightly off the middle. The large
-// triangles are cut again and again in later passes. "Don't cut" keeps the box's area, volume
-// and closed surface (each cut makes its own points: those of neighbouring cuts coincide);
-// "cut in" and "cut out" keep the two sides of the same cut.
+// The unit box, and the box with every face cut in four twice (a cube of 96 triangles).
+TMeshA UnitBox(bool CutInFour) {
+  TMeshA Box = primtest::Build(TPrimType::Box, primtest::Defaults(TPrimType::Box));
+  if (CutInFour)
+    for (int Round = 0; Round < 2; ++Round) {
+      for (TTrigA& t : Box.FaceG[0].FgTrig) t.Selected = 1;
+      TSubdivideCounts Counts;
+      TUndoPointOnce NoUndo(nullptr, "");
+      SubdivideTrianglesTo4(Box, 0, {}, false, 0.5f, false, nullptr, NoUndo, Counts);
+    }
+  return Box;
+}
+
+// "Don't cut" of a closed box keeps it closed: every edge between two triangles (the triangles
+// on both sides of a cut edge share its point), and the box's area and volume.
+void ExpectClosedBox(const TMeshA& M) {
+  EXPECT_TRUE(fixtures::OpenEdges(M).empty()) << fixtures::OpenEdges(M).size() << " open edges";
+  EXPECT_EQ(fixtures::MostEdgeUses(M), 2);
+  EXPECT_NEAR(fixtures::SurfaceArea(M), 6, 1e-5);
+  EXPECT_NEAR(primtest::SignedVolume(M), 1, 1e-5);
+}
+
+// The unit box, or the box with every face cut in four twice, cut by a sphere, a cylinder or a
+// torus through all its faces, slightly off the middle. The large triangles are cut again and
+// again in later passes. "Don't cut" keeps the box's area, volume and closed surface; "cut in"
+// and "cut out" keep the two sides of the same cut.
 TEST(PrimitiveCut, ClosedBoxesKeepAreaVolumeAndClosednessInEveryMode) {
   struct TCutter {
     const char* Name;
@@ -354,14 +376,7 @@ TEST(PrimitiveCut, ClosedBoxesKeepAreaVolumeAndClosednessInEveryMode) {
       {"torus", TPrimType::Torus, 0.9f, {0.13f, -0.07f, 0.05f}},
   };
   for (const bool Cube : {false, true}) {
-    TMeshA Box = primtest::Build(TPrimType::Box, primtest::Defaults(TPrimType::Box));
-    if (Cube)
-      for (int Round = 0; Round < 2; ++Round) {
-        for (TTrigA& t : Box.FaceG[0].FgTrig) t.Selected = 1;
-        TSubdivideCounts Counts;
-        TUndoPointOnce NoUndo(nullptr, "");
-        SubdivideTrianglesTo4(Box, 0, {}, false, 0.5f, false, nullptr, NoUndo, Counts);
-      }
+    const TMeshA Box = UnitBox(Cube);
     ASSERT_TRUE(primtest::IsClosed(Box));
     for (const TCutter& c : Cutters) {
       SCOPED_TRACE(std::string(Cube ? "cube, " : "box, ") + c.Name + " at " +
@@ -380,8 +395,7 @@ TEST(PrimitiveCut, ClosedBoxesKeepAreaVolumeAndClosednessInEveryMode) {
         ASSERT_TRUE(CutFaceGroupWithPrimitive(M, 0, Cutter, S, Host, nullptr).Cut);
       }
       const TMeshA& Whole = Out[static_cast<int>(TPrimCutMode::DontCut)];
-      EXPECT_NEAR(fixtures::SurfaceArea(Whole), 1 * 6, 1e-5);
-      EXPECT_NEAR(primtest::SignedVolume(Whole), 1, 1e-5);
+      ExpectClosedBox(Whole);
       EXPECT_EQ(fixtures::UnpairedEdgesWelded(Whole, 1e-5), 0);
       EXPECT_GT(Whole.FaceG[0].FgTrig.size(), Box.FaceG[0].FgTrig.size() + 50);
       // Cut in and cut out: together, the triangles of "don't cut"; apart from the triangles
@@ -397,6 +411,42 @@ TEST(PrimitiveCut, ClosedBoxesKeepAreaVolumeAndClosednessInEveryMode) {
       EXPECT_LT(Both.size(), Box.FaceG[0].FgTrig.size());
       for (int Mode = 0; Mode < 2; ++Mode) EXPECT_LE(fixtures::MostEdgeUses(Out[Mode]), 2);
     }
+  }
+}
+
+// The box and the cube cut by the closed primitives in random sizes, turns and places: each
+// case stays closed. Where the cut line crosses an edge, the triangles on both sides find the
+// crossing apart (each with its own cutter triangle, in its own pass), up to 0.00013 away.
+TEST(PrimitiveCut, RandomCutsOfClosedBoxesStayClosed) {
+  const TPrimType Types[] = {TPrimType::Sphere, TPrimType::Cylinder, TPrimType::Torus,
+                             TPrimType::Cone,   TPrimType::Box,      TPrimType::Capsule};
+  const TMeshA Boxes[] = {UnitBox(false), UnitBox(true)};
+  std::mt19937 Random(1);
+  // From Lo to Hi in steps of 2^-24, the same on every platform.
+  const auto Uniform = [&Random](float Lo, float Hi) {
+    return Lo + (Hi - Lo) * static_cast<float>(Random() >> 8) / 16777216.0f;
+  };
+  for (int Case = 0; Case < 200; ++Case) {
+    const TPrimType Type = Types[(Case / 2) % 6];
+    TPrimCutSettings S;
+    S.Mode = TPrimCutMode::DontCut;
+    const float Scale = Uniform(0.7f, 1.5f);
+    S.Placement.Scale = {Scale, Scale, Scale};
+    const TAffineVector Axis =
+        VectorNormalize(TAffineVector{Uniform(-1, 1), Uniform(-1, 1), Uniform(-1, 1)});
+    S.Placement.Rotation = CreateRotationMatrix(Axis, Uniform(0, 6.283f));
+    S.Placement.Position = {Uniform(-0.3f, 0.3f), Uniform(-0.3f, 0.3f), Uniform(-0.3f, 0.3f)};
+    SCOPED_TRACE("case " + std::to_string(Case) + ", type " +
+                 std::to_string(static_cast<int>(Type)));
+    TMeshA M = Boxes[Case % 2];
+    TFakeHost Host;
+    if (!CutFaceGroupWithPrimitive(M, 0, primtest::Build(Type, primtest::Defaults(Type)), S, Host,
+                                   nullptr)
+             .Cut)
+      continue;
+    ExpectClosedBox(M);
+    // No two points a hair apart where one should be.
+    EXPECT_EQ(fixtures::UnpairedEdgesWelded(M, 1e-5), 0);
   }
 }
 

@@ -16,7 +16,7 @@ namespace {
 
 std::vector<uint32_t> SmoothBits(const TMeshA& Mesh) {
   std::vector<uint32_t> Bits;
-  for (const TTrigA& t : Mesh.FaceG[0].FgTrig) Bits.push_back(t.SmoothGroups);
+  for (const TTrigA& t : Mesh.FaceG[0].FgTrig) Bits.push_back(uint32_t{t.SmoothGroups});
   return Bits;
 }
 
@@ -69,10 +69,10 @@ TEST(PrimitiveTetrahedron, OneFaceLeftOnEitherPointSet) {
     const TMeshA Mesh = Build(TPrimType::Tetraedr, P);
     ASSERT_EQ(Mesh.FaceG[0].FgTrig.size(), 1u);
     const TTrigA t = Mesh.FaceG[0].FgTrig[0];
-    EXPECT_EQ(t.SmoothGroups, 8u);
-    EXPECT_EQ(t.P0, 1);
-    EXPECT_EQ(t.P1, 3);
-    EXPECT_EQ(t.P2, 0);
+    EXPECT_EQ(uint32_t{t.SmoothGroups}, 8u);
+    EXPECT_EQ(int32_t{t.P0}, 1);
+    EXPECT_EQ(int32_t{t.P1}, 3);
+    EXPECT_EQ(int32_t{t.P2}, 0);
   }
   TPrimParams P = Defaults(TPrimType::Tetraedr);
   P.Checks[1] = true;
@@ -98,9 +98,9 @@ TEST(PrimitiveDisk, PolygonFanWithDiscMapping) {
   const TMeshA Mesh = Build(TPrimType::Disk, P);
   ASSERT_EQ(Mesh.FaceG[0].FgTrig.size(), 1u);
   const TTrigA t = Mesh.FaceG[0].FgTrig[0];
-  EXPECT_EQ(t.P0, 2);
-  EXPECT_EQ(t.P1, 1);
-  EXPECT_EQ(t.P2, 0);
+  EXPECT_EQ(int32_t{t.P0}, 2);
+  EXPECT_EQ(int32_t{t.P1}, 1);
+  EXPECT_EQ(int32_t{t.P2}, 0);
   EXPECT_FLOAT_EQ(Mesh.Points[0].Y, 0.5f);
   const TMeshA Round = Build(TPrimType::Disk, Defaults(TPrimType::Disk));
   ASSERT_EQ(Round.Textr1[0].size(), 16u);
@@ -124,8 +124,8 @@ TEST(PrimitiveDisk, RingsWithARotationAngleMakeASector) {
   EXPECT_EQ(Mesh.Points.size(), 1u + 2 * 17);
   EXPECT_EQ(Mesh.FaceG[0].FgTrig.size(), 16u + 32);
   for (const TPointA& p : Mesh.Points) {
-    EXPECT_GE(p.X, -1e-6f);
-    EXPECT_GE(p.Y, -1e-6f);
+    EXPECT_GE(float{p.X}, -1e-6f);
+    EXPECT_GE(float{p.Y}, -1e-6f);
   }
   EXPECT_NEAR(Mesh.Points.back().X, 0.5f, 1e-6f);
 }
@@ -176,7 +176,7 @@ TEST(PrimitiveAnnulus, Width2MovesTheHalvesApart) {
   EXPECT_NEAR(B.Min[1], -0.7f, 1e-6f);
   int OnAxis = 0;
   for (const TPointA& p : Mesh.Points) {
-    EXPECT_FALSE(std::fabs(p.Y) > 1e-6f && std::fabs(p.Y) < 0.2f) << p.Y;
+    EXPECT_FALSE(std::fabs(p.Y) > 1e-6f && std::fabs(p.Y) < 0.2f) << float{p.Y};
     OnAxis += std::fabs(p.Y) <= 1e-6f;
   }
   EXPECT_GT(OnAxis, 0);
@@ -212,7 +212,7 @@ TEST(PrimitiveSphere, PolesAndSeamShareTheirPointsButNotTheirTexturePoints) {
     for (int k = 0; k < 3; ++k) {
       const TPointA& p = Mesh.Points[static_cast<size_t>(t.Corner(k))];
       if (std::fabs(p.X) < 1e-6f && p.Y < -1e-3f)
-        SeamU.insert(Mesh.Textr1[0][static_cast<size_t>(t.TexInd[0][k])].U);
+        SeamU.insert(float{Mesh.Textr1[0][static_cast<size_t>(t.TexInd[0][k])].U});
     }
   EXPECT_EQ(SeamU, (std::set<float>{0.0f, 1.0f}));
 }
@@ -232,11 +232,11 @@ TEST(PrimitiveSphere, CapsOfTheTwoTypes) {
     // The cap is emitted first: a fan of 16 about the centre.
     const auto& Trigs = Mesh.FaceG[0].FgTrig;
     for (size_t i = 0; i < 16; ++i) {
-      EXPECT_EQ(Trigs[i].SmoothGroups, c.Bits);
-      EXPECT_EQ(Trigs[i].P0, Trigs[0].P0);
+      EXPECT_EQ(uint32_t{Trigs[i].SmoothGroups}, c.Bits);
+      EXPECT_EQ(int32_t{Trigs[i].P0}, int32_t{Trigs[0].P0});
     }
     EXPECT_NEAR(Mesh.Points[static_cast<size_t>(Trigs[0].P0)].Z, c.CentreZ, 1e-6f);
-    EXPECT_EQ(Trigs[16].SmoothGroups, 1u);
+    EXPECT_EQ(uint32_t{Trigs[16].SmoothGroups}, 1u);
     // Closed with the cap.
     EXPECT_TRUE(IsClosed(Mesh));
     EXPECT_GT(SignedVolume(Mesh), 0);
@@ -254,8 +254,8 @@ TEST(PrimitiveSphere, TheRotationAngleIsAnEndAngle) {
   const TMeshA Mesh = Build(TPrimType::Sphere, P);
   // Longitudes 90..180 only: a quarter of the sphere.
   for (const TPointA& p : Mesh.Points) {
-    EXPECT_GE(p.X, -1e-6f);
-    EXPECT_GE(p.Y, -1e-6f);
+    EXPECT_GE(float{p.X}, -1e-6f);
+    EXPECT_GE(float{p.Y}, -1e-6f);
   }
   EXPECT_NEAR(BoundsOf(Mesh).Max[0], 0.5f, 1e-6f);
   EXPECT_NEAR(BoundsOf(Mesh).Max[1], 0.5f, 1e-6f);
@@ -280,7 +280,7 @@ TEST(PrimitiveTorus, HalfTubeIsAnOpenGutter) {
   P.Floats[3] = 0;
   P.Floats[4] = 180;
   const TMeshA Mesh = Build(TPrimType::Torus, P);
-  for (const TPointA& p : Mesh.Points) EXPECT_GE(p.Z, -1e-6f);
+  for (const TPointA& p : Mesh.Points) EXPECT_GE(float{p.Z}, -1e-6f);
   EXPECT_FALSE(IsClosed(Mesh, true));
   // The tube of the default torus: radius 0.25 about radius 0.5.
   const TBounds B = BoundsOf(Build(TPrimType::Torus, Defaults(TPrimType::Torus)));

@@ -433,8 +433,8 @@ TEST(PrimitiveCopy, ScalesThenTurnsThenMovesAndOffsetsIndices) {
   ASSERT_EQ(Mesh.FaceG[1].FgTrig.size(), 1u);
   const TTrigA& T = Mesh.FaceG[1].FgTrig[0];
   EXPECT_EQ((std::array{T.P0, T.P1, T.P2}), (std::array{4, 5, 6}));
-  EXPECT_EQ(T.TexInd[0][1], 4);
-  EXPECT_EQ(T.SmoothGroups, 5u);
+  EXPECT_EQ(int32_t{T.TexInd[0][1]}, 4);
+  EXPECT_EQ(uint32_t{T.SmoothGroups}, 5u);
   EXPECT_EQ(T.Selected, 0);
   EXPECT_EQ(Mesh.Textr1[0].size(), 5u);
 }
@@ -449,9 +449,9 @@ TEST(PrimitiveCopy, BadIndicesStayInsideTheMesh) {
   Mesh.Points.resize(2);
   CopyPrimitiveIntoMesh(From, Mesh, 0, {}, false, true);
   const TTrigA& T = Mesh.FaceG[0].FgTrig[0];
-  EXPECT_EQ(T.P1, 0);
-  EXPECT_EQ(T.P2, 4);
-  EXPECT_EQ(T.TexInd[0][0], 1);
+  EXPECT_EQ(int32_t{T.P1}, 0);
+  EXPECT_EQ(int32_t{T.P2}, 4);
+  EXPECT_EQ(int32_t{T.TexInd[0][0]}, 1);
   EXPECT_EQ(T.Selected, 1);
 }
 

@@ -254,13 +254,13 @@ TEST_P(ShapeTable, CountsTextureRangesAndEstimate) {
   EXPECT_GE(Counts.Triangles, static_cast<double>(TriangleCount(Mesh)));
   for (const TPointA& p : Mesh.Points) {
     EXPECT_EQ(p.Selected, 0);
-    EXPECT_EQ(p.Bone, 0);
+    EXPECT_EQ(int16_t{p.Bone}, 0);
   }
   for (const TTexturPoint& t : Mesh.Textr1[0]) {
-    EXPECT_GE(t.U, -1e-6f);
-    EXPECT_LE(t.U, 1 + 1e-6f);
-    EXPECT_GE(t.V, -1e-6f);
-    EXPECT_LE(t.V, 1 + 1e-6f);
+    EXPECT_GE(float{t.U}, -1e-6f);
+    EXPECT_LE(float{t.U}, 1 + 1e-6f);
+    EXPECT_GE(float{t.V}, -1e-6f);
+    EXPECT_LE(float{t.V}, 1 + 1e-6f);
   }
   const int32_t nTex = static_cast<int32_t>(Mesh.Textr1[0].size());
   const int32_t nPts = static_cast<int32_t>(Mesh.Points.size());

@@ -49,8 +49,8 @@ TEST(RevolveProfile, ApexAndRingMakeADiscFanWithDiscTexturePoints) {
   ExpectPoint(R.Mesh.Points[4], -1, 0, 0);
   ASSERT_EQ(R.Trigs().size(), 4u);
   for (const TTrigA& t : R.Trigs()) {
-    EXPECT_EQ(t.P1, 0);
-    EXPECT_EQ(t.SmoothGroups, 1u);
+    EXPECT_EQ(int32_t{t.P1}, 0);
+    EXPECT_EQ(uint32_t{t.SmoothGroups}, 1u);
     // An outward profile faces +Z.
     const TAffineVector a = R.Mesh.Points[static_cast<size_t>(t.P0)].Position(),
                         b = R.Mesh.Points[static_cast<size_t>(t.P1)].Position(),
@@ -64,7 +64,7 @@ TEST(RevolveProfile, ApexAndRingMakeADiscFanWithDiscTexturePoints) {
   }
   // The last segment closes on the first point but takes the disc point at the end of the row,
   // which coincides with the first within the tolerance.
-  EXPECT_EQ(R.Trigs()[3].P2, 1);
+  EXPECT_EQ(int32_t{R.Trigs()[3].P2}, 1);
 }
 
 TEST(RevolveProfile, PartialSweepRepeatsTheEndPoint) {
@@ -74,7 +74,7 @@ TEST(RevolveProfile, PartialSweepRepeatsTheEndPoint) {
   ExpectPoint(R.Mesh.Points[1], 0, 1, 0);
   ExpectPoint(R.Mesh.Points[5], 1, 0, 0);
   EXPECT_EQ(R.Trigs().size(), 4u);
-  EXPECT_EQ(R.Trigs()[3].P2, 5);
+  EXPECT_EQ(int32_t{R.Trigs()[3].P2}, 5);
 }
 
 TEST(RevolveProfile, SweepOutsideTheOpenRangeIsAFullCircle) {
@@ -82,7 +82,7 @@ TEST(RevolveProfile, SweepOutsideTheOpenRangeIsAFullCircle) {
     TRevolve R;
     R.Run({Ring(0, 0, true), Ring(1, 0)}, 4, Sweep);
     EXPECT_EQ(R.Mesh.Points.size(), 5u) << Sweep;
-    EXPECT_EQ(R.Trigs().back().P2, 1) << Sweep;
+    EXPECT_EQ(int32_t{R.Trigs().back().P2}, 1) << Sweep;
   }
 }
 
@@ -93,8 +93,8 @@ TEST(RevolveProfile, StartAngleTurnsThePointsButNotTheDiscTexture) {
   ExpectPoint(Turned.Mesh.Points[1], 1, 0, 0);
   ASSERT_EQ(Plain.Mesh.Textr1[0].size(), Turned.Mesh.Textr1[0].size());
   for (size_t i = 0; i < Plain.Mesh.Textr1[0].size(); ++i) {
-    EXPECT_EQ(Plain.Mesh.Textr1[0][i].U, Turned.Mesh.Textr1[0][i].U);
-    EXPECT_EQ(Plain.Mesh.Textr1[0][i].V, Turned.Mesh.Textr1[0][i].V);
+    EXPECT_EQ(float{Plain.Mesh.Textr1[0][i].U}, float{Turned.Mesh.Textr1[0][i].U});
+    EXPECT_EQ(float{Plain.Mesh.Textr1[0][i].V}, float{Turned.Mesh.Textr1[0][i].V});
   }
   // A half-step ring ignores the start angle: half a segment from +Y whatever it says.
   TRevolve Half;
@@ -111,7 +111,7 @@ TEST(RevolveProfile, ARadiusSteppingBackToTheAxisIsASinglePoint) {
   ExpectPoint(R.Mesh.Points[6], 0, 0, 1);
   // Ring to point: a fan of side texture points (no cap).
   EXPECT_EQ(R.Trigs().size(), 6u);
-  for (const TTrigA& t : R.Trigs()) EXPECT_EQ(t.P2, 6);
+  for (const TTrigA& t : R.Trigs()) EXPECT_EQ(int32_t{t.P2}, 6);
   // Two single points make no band.
   TRevolve Points;
   Points.Run({Ring(0, 0), Ring(0, 1)}, 6);
@@ -125,8 +125,8 @@ TEST(RevolveProfile, ClosedProfileJoinsTheLastRingToTheFirst) {
   EXPECT_EQ(R.Mesh.Points.size(), 15u);
   ASSERT_EQ(R.Trigs().size(), 30u);
   // The third band starts on ring 2 and ends on ring 0.
-  EXPECT_EQ(R.Trigs()[20].P0, 10);
-  EXPECT_EQ(R.Trigs()[20].P2, 0);
+  EXPECT_EQ(int32_t{R.Trigs()[20].P0}, 10);
+  EXPECT_EQ(int32_t{R.Trigs()[20].P2}, 0);
   TRevolve Open;
   Open.Run({Ring(1, 0), Ring(0, 1), Ring(1, 0)}, 5);
   EXPECT_EQ(Open.Trigs().size(), 20u);
@@ -144,15 +144,15 @@ TEST(RevolveProfile, BandsTakeTexturesAtJPlusOneAndTheirRingsSmoothing) {
   };
   // The last segment of the full circle: back to point 0, texture U = 1.
   const TTrigA& Last = R.Trigs()[7];
-  EXPECT_EQ(Last.P2, 4);
-  EXPECT_EQ(Last.SmoothGroups, 4u);
+  EXPECT_EQ(int32_t{Last.P2}, 4);
+  EXPECT_EQ(uint32_t{Last.SmoothGroups}, 4u);
   EXPECT_FLOAT_EQ(Tex(Last, 1).U, 1.0f);
   EXPECT_FLOAT_EQ(Tex(Last, 0).U, 0.75f);
   // Side-first row at the first ring's VStart, side-second at the next ring's VEnd.
   EXPECT_FLOAT_EQ(Tex(R.Trigs()[0], 0).V, 0.25f);
   EXPECT_FLOAT_EQ(Tex(R.Trigs()[0], 2).V, 0.75f);
   // The band of a ring without SetSmooth keeps 0.
-  EXPECT_EQ(R.Trigs()[8].SmoothGroups, 0u);
+  EXPECT_EQ(uint32_t{R.Trigs()[8].SmoothGroups}, 0u);
   // Going down, the wall faces away from the axis.
   EXPECT_GT(SignedVolume(R.Mesh), 0);
 }
@@ -164,9 +164,9 @@ TEST(RevolveProfile, CloseCutShutsAPartialSweep) {
   R.Run({a, Ring(0, 1)}, 3, 180);
   EXPECT_EQ(R.Mesh.Points.size(), 8u);
   ASSERT_EQ(R.Trigs().size(), 8u);
-  EXPECT_EQ(R.Trigs()[6].P0, 3);
-  EXPECT_EQ(R.Trigs()[6].P1, 0);
-  EXPECT_EQ(R.Trigs()[6].P2, 4);
+  EXPECT_EQ(int32_t{R.Trigs()[6].P0}, 3);
+  EXPECT_EQ(int32_t{R.Trigs()[6].P1}, 0);
+  EXPECT_EQ(int32_t{R.Trigs()[6].P2}, 4);
 }
 
 TEST(RevolveProfile, UndoPointOnlyWithACaptionEvenForAnEmptyProfile) {

@@ -52,18 +52,18 @@ TEST_F(ScriptBridgeTest, GeometryFunctionsFillTheScratchMeshWithTheirDefaults) {
           "VXMPAddFaceInd(0, 1, 1.6, -2147483648, 3, 2, 1);"))
       << Msg;
   ASSERT_EQ(Scratch.Points.size(), 2u);
-  EXPECT_EQ(Scratch.Points[0].Y, 2.5f);
-  EXPECT_EQ(Scratch.Points[1].Z, 0.0f);
+  EXPECT_EQ(float{Scratch.Points[0].Y}, 2.5f);
+  EXPECT_EQ(float{Scratch.Points[1].Z}, 0.0f);
   ASSERT_EQ(Scratch.Textr1[0].size(), 1u);
   ASSERT_EQ(Scratch.Textr1[1].size(), 1u);
-  EXPECT_EQ(Scratch.Textr1[1][0].V, 0.75f);
+  EXPECT_EQ(float{Scratch.Textr1[1][0].V}, 0.75f);
   ASSERT_EQ(Scratch.FaceG.size(), 1u);
   ASSERT_EQ(Scratch.FaceG[0].FgTrig.size(), 1u);
   const TTrigA t = Scratch.FaceG[0].FgTrig[0];
-  EXPECT_EQ(t.P2, 2);
-  EXPECT_EQ(t.SmoothGroups, 0x80000000u);
-  EXPECT_EQ(t.TexInd[0][0], 3);
-  EXPECT_EQ(t.TexInd[1][2], 0);
+  EXPECT_EQ(int32_t{t.P2}, 2);
+  EXPECT_EQ(uint32_t{t.SmoothGroups}, 0x80000000u);
+  EXPECT_EQ(int32_t{t.TexInd[0][0]}, 3);
+  EXPECT_EQ(int32_t{t.TexInd[1][2]}, 0);
   EXPECT_EQ(Msg.rfind("Script compile time: ", 0), 0u) << Msg;
   EXPECT_NE(Msg.find(" sec.  Vertex: 2, TxCoords: 1 Triangles: 1 ."), std::string::npos) << Msg;
 }
@@ -154,10 +154,10 @@ TEST_F(ScriptBridgeTest, AFaceGroupSavedAsScriptRebuildsItself) {
   ASSERT_EQ(Scratch.FaceG[0].FgTrig.size(), f.FgTrig.size());
   for (size_t i = 0; i < f.FgTrig.size(); ++i) {
     const TTrigA a = Scratch.FaceG[0].FgTrig[i], b = f.FgTrig[i];
-    EXPECT_EQ(a.P0, b.P0 + 2);
-    EXPECT_EQ(a.P2, b.P2 + 2);
-    EXPECT_EQ(a.SmoothGroups, b.SmoothGroups);
-    EXPECT_EQ(a.TexInd[0][1], b.TexInd[0][1] + 1);
+    EXPECT_EQ(int32_t{a.P0}, b.P0 + 2);
+    EXPECT_EQ(int32_t{a.P2}, b.P2 + 2);
+    EXPECT_EQ(uint32_t{a.SmoothGroups}, uint32_t{b.SmoothGroups});
+    EXPECT_EQ(int32_t{a.TexInd[0][1]}, b.TexInd[0][1] + 1);
   }
 }
 

@@ -195,21 +195,21 @@ TEST_F(ScriptCommandsTest, QueriesAndPointTransforms) {
   EXPECT_EQ(VXM({"getppointspos", "4", "5"}), "(3; 2.5; 0; 0)");
   EXPECT_EQ(VXM({"getppointspos", "0", "3"}), "(0.5; 0.5; 0; 0)");
   VXM({"pptsscalevector", "(2; -1; 5)", "0", "1"});
-  EXPECT_EQ(Scratch.Points[1].Y, -1.0f);
+  EXPECT_EQ(float{Scratch.Points[1].Y}, -1.0f);
   // A quarter turn about z; a matrix without two independent rows changes nothing.
   VXM({"pptstransform", "(0; 1; 0; 0; -1; 0; 0; 0; 0; 0; 1; 0; 5; 5; 5; 1)", "2", "2"});
-  EXPECT_EQ(Scratch.Points[2].X, 0.0f);
-  EXPECT_EQ(Scratch.Points[2].Y, 1.0f);
+  EXPECT_EQ(float{Scratch.Points[2].X}, 0.0f);
+  EXPECT_EQ(float{Scratch.Points[2].Y}, 1.0f);
   for (const char* bad : {"(0; 0; 0; 0; 1; 0; 0; 0)", "(1; 0; 0; 0; 2; 0; 0; 0)"}) {
     const auto before = Scratch.Points[3].X;
     VXM({"pptstransform", bad});
-    EXPECT_EQ(Scratch.Points[3].X, before) << bad;
+    EXPECT_EQ(float{Scratch.Points[3].X}, before) << bad;
   }
   Scratch.FaceG[0].FgTrig[1].TexInd[1][1] = 7;
   VXM({"pfaceinvert", "1", "1"});
-  EXPECT_EQ(Scratch.FaceG[0].FgTrig[1].P1, 3);
-  EXPECT_EQ(Scratch.FaceG[0].FgTrig[1].TexInd[1][2], 7);
-  EXPECT_EQ(Scratch.FaceG[0].FgTrig[0].P1, 2);
+  EXPECT_EQ(int32_t{Scratch.FaceG[0].FgTrig[1].P1}, 3);
+  EXPECT_EQ(int32_t{Scratch.FaceG[0].FgTrig[1].TexInd[1][2]}, 7);
+  EXPECT_EQ(int32_t{Scratch.FaceG[0].FgTrig[0].P1}, 2);
 }
 
 TEST_F(ScriptCommandsTest, VectorsOfOneCallShareTheirComponents) {
@@ -254,7 +254,7 @@ TEST_F(ScriptCommandsTest, AnEmptyRangeDoesNothing) {
   EXPECT_EQ(Scratch.Textr1[0].size(), 0u);
   EXPECT_EQ(Scratch.Textr1[1].size(), 0u);
   EXPECT_EQ(PointSelection(), std::vector<int>(8, 1));
-  for (const auto& t : Scratch.FaceG[0].FgTrig) EXPECT_EQ(t.SmoothGroups, 0u);
+  for (const auto& t : Scratch.FaceG[0].FgTrig) EXPECT_EQ(uint32_t{t.SmoothGroups}, 0u);
   // No point moved and no corner was redirected.
   EXPECT_EQ(Positions(), PositionsOf(before));
   EXPECT_EQ(Corners(), CornersOf(before));
@@ -274,8 +274,8 @@ TEST_F(ScriptCommandsTest, SelectionOutsideTheRangeIsKept) {
   EXPECT_EQ(TriangleSelection(), (std::vector<int>{1, 1, 0, 0, 0, 1}));
   // Moved through a frame: only the range's selected points, the rest untouched.
   EXPECT_EQ(VXM({"pselpttomatrix", "(1;0;0;0; 0;1;0;0; 0;0;1;0; 10;0;0;1)", "0", "6", "7"}), "2");
-  EXPECT_EQ(Scratch.Points[6].X, 13.0f);
-  EXPECT_EQ(Scratch.Points[0].X, 0.0f);
+  EXPECT_EQ(float{Scratch.Points[6].X}, 13.0f);
+  EXPECT_EQ(float{Scratch.Points[0].X}, 0.0f);
   EXPECT_EQ(VXM({"pselpttomatrix", ""}), "0");
 }
 
@@ -299,8 +299,8 @@ TEST_F(ScriptCommandsTest, ArgumentsHeldInTheirRanges) {
   for (auto& p : Scratch.Points) p.Selected = 0;
   Scratch.Points[0].Selected = 1;
   EXPECT_EQ(VXM({"pselptmirror", "(1;0;0;0; 0;1;0;0)", "9"}), "1");
-  EXPECT_EQ(Scratch.Points[0].X, 7.0f);
-  EXPECT_EQ(Scratch.Points[0].Z, 2.0f);
+  EXPECT_EQ(float{Scratch.Points[0].X}, 7.0f);
+  EXPECT_EQ(float{Scratch.Points[0].Z}, 2.0f);
 }
 
 TEST_F(ScriptCommandsTest, TriangulateNeedsThreePoints) {
@@ -321,7 +321,7 @@ TEST_F(ScriptCommandsTest, EditingCommandsOnTheRange) {
   Strip(2);
   SelectAll();
   EXPECT_EQ(VXM({"pinvselnormal", "0", "0"}), "1");
-  EXPECT_EQ(Scratch.FaceG[0].FgTrig[0].P0, 1);
+  EXPECT_EQ(int32_t{Scratch.FaceG[0].FgTrig[0].P0}, 1);
   EXPECT_EQ(VXM({"pcloneseltr", "0", "0", "1"}), "2");
   EXPECT_EQ(Scratch.Points.size(), 6u);
   EXPECT_EQ(VXM({"pcloneseltr", "1", "2", "2"}), "1");
@@ -333,11 +333,11 @@ TEST_F(ScriptCommandsTest, EditingCommandsOnTheRange) {
   Scratch.Points[4].Z = Scratch.Points[5].Z = 0.3f;
   VXM({"pfaceinvert", "0", "0"});  // the flipped triangle faces the others again
   EXPECT_EQ(VXM({"pautosmooth", "30", "0", "0"}), "1");
-  for (const auto& t : Scratch.FaceG[0].FgTrig) EXPECT_NE(t.SmoothGroups, 0u);
+  for (const auto& t : Scratch.FaceG[0].FgTrig) EXPECT_NE(uint32_t{t.SmoothGroups}, 0u);
   EXPECT_EQ(VXM({"pstretchtr", "(0;0;1)", "0"}), "0");
   EXPECT_EQ(VXM({"pstretchtr", "(0;0;0)", "2"}), "0");
   EXPECT_EQ(VXM({"pstretchtr", "(0;0;3)", "2", "0", "1"}), "4");  // the first quad's border
-  EXPECT_EQ(Scratch.Points.back().Z, 2.0f);
+  EXPECT_EQ(float{Scratch.Points.back().Z}, 2.0f);
 }
 
 TEST_F(ScriptCommandsTest, TextureCommandsAnswerMinusOneOrZero) {
@@ -350,7 +350,7 @@ TEST_F(ScriptCommandsTest, TextureCommandsAnswerMinusOneOrZero) {
   ASSERT_FALSE(Scratch.Textr1[0].empty());
   // Only the first quad filled the rectangle.
   float maxU = -9;
-  for (const auto& t : Scratch.Textr1[0]) maxU = std::max(maxU, t.U);
+  for (const auto& t : Scratch.Textr1[0]) maxU = std::max(maxU, float{t.U});
   EXPECT_FLOAT_EQ(maxU, 1.0f);
   EXPECT_EQ(TriangleSelection(), std::vector<int>(4, 1));
   EXPECT_EQ(VXM({"pcovertxnear", "2", "3"}), "-1");

@@ -190,9 +190,9 @@ TEST_F(ScriptPrimitiveTest, BadIndicesAndMissingTexturePointsStayInsideTheMesh) 
   Write("bad.pas", Primitive("VXMPAddPoint(1); VXMPAddPoint(2); VXMPAddFaceInd(0, 1, 99, 0, 5);"));
   ASSERT_TRUE(Create("bad.pas")) << Msg;
   const TTrigA& T = Mesh().FaceG[static_cast<size_t>(Doc.FaceCur)].FgTrig.at(0);
-  EXPECT_EQ(T.P2, 1);
+  EXPECT_EQ(int32_t{T.P2}, 1);
   ASSERT_EQ(Mesh().Textr1[0].size(), 1u);
-  EXPECT_EQ(T.TexInd[0][0], 0);
+  EXPECT_EQ(int32_t{T.TexInd[0][0]}, 0);
 }
 
 TEST(ShippedScriptsTest, EveryShippedScriptBuildsValidTriangles) {

@@ -115,7 +115,7 @@ TEST(SpaceText, SmoothingGroupFollowsTheNormal) {
   std::swap(Down.Indices[4], Down.Indices[5]);
   TTextBuild B;
   ASSERT_TRUE(B.E.BuildSpaceTextMesh(Down, 1));
-  for (const TTrigA& t : B.Mesh.FaceG[0].FgTrig) EXPECT_EQ(t.SmoothGroups, 4u);
+  for (const TTrigA& t : B.Mesh.FaceG[0].FgTrig) EXPECT_EQ(uint32_t{t.SmoothGroups}, 4u);
 }
 
 TEST(SpaceText, TwoBuildsAreTwoCopiesSharingThreeTexturePoints) {
@@ -131,8 +131,8 @@ TEST(SpaceText, TwoBuildsAreTwoCopiesSharingThreeTexturePoints) {
   for (const TTrigA& t : B.Mesh.FaceG[0].FgTrig)
     for (size_t k = 0; k < 3; ++k) {
       const TTexturPoint& p = B.Mesh.Textr1[0][static_cast<size_t>(t.TexInd[0][k])];
-      EXPECT_EQ(std::make_pair(p.U, p.V), Want[k]);
-      EXPECT_EQ(t.TexInd[1][k], 0);
+      EXPECT_EQ(std::make_pair(float{p.U}, float{p.V}), Want[k]);
+      EXPECT_EQ(int32_t{t.TexInd[1][k]}, 0);
     }
   EXPECT_EQ(B.UndoPoints(), 2u);
 }
@@ -253,7 +253,7 @@ TEST(SpaceTextGlyphs, SmoothSetsTheRecordingScale) {
     const TBounds Box = BoundsOf(B.Mesh);
     EXPECT_NEAR(Box.Max[0] - Box.Min[0], Factor * (Max[0] - Min[0]), 1e-4) << Smooth;
     // Letter faces: smoothing group 1.
-    for (const TTrigA& t : B.Mesh.FaceG[0].FgTrig) EXPECT_EQ(t.SmoothGroups, 1u);
+    for (const TTrigA& t : B.Mesh.FaceG[0].FgTrig) EXPECT_EQ(uint32_t{t.SmoothGroups}, 1u);
     EXPECT_EQ(B.UndoPoints(), 1u);
   }
   TTextBuild Blank;

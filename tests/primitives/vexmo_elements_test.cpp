@@ -244,7 +244,7 @@ TEST(PrimitiveDispatcher, TwoBuildsAppendAndShareTheirTexturePoints) {
   EXPECT_EQ(Mesh.Textr1[0].size(), 3u);
   EXPECT_EQ(G.E.FirstNewTriangle, 20);
   // The second set uses the second set of points.
-  EXPECT_EQ(Mesh.FaceG[0].FgTrig[20].P0, Mesh.FaceG[0].FgTrig[0].P0 + 12);
+  EXPECT_EQ(int32_t{Mesh.FaceG[0].FgTrig[20].P0}, Mesh.FaceG[0].FgTrig[0].P0 + 12);
 
   TMeshA Near = NewTarget();
   Near.Textr1[0].push_back(TTexturPoint{0.250004f, 0.999996f, 0});
@@ -252,7 +252,7 @@ TEST(PrimitiveDispatcher, TwoBuildsAppendAndShareTheirTexturePoints) {
   ASSERT_TRUE(G.Build(TPrimType::Octaedr, Near, Defaults(TPrimType::Octaedr)));
   // The lowest index within the tolerance; the other two are appended.
   EXPECT_EQ(Near.Textr1[0].size(), 4u);
-  EXPECT_EQ(Near.FaceG[0].FgTrig[0].TexInd[0][1], 0);
+  EXPECT_EQ(int32_t{Near.FaceG[0].FgTrig[0].TexInd[0][1]}, 0);
 }
 
 TEST(PrimitiveDispatcher, TheDispatcherRaisesTheCylinderAndBobbinCounts) {
@@ -366,11 +366,11 @@ TEST(PrimitiveDispatcher, ParametersThatAreNotNumbersAreRefused) {
 TEST(PrimitiveDispatcher, SetTrigTexAndSmoothRefusesNegativeBits) {
   TTrigA t;
   SetTrigTexAndSmooth(t, 4, 5, 6, 0x7fffffff);
-  EXPECT_EQ(t.TexInd[0][0], 4);
-  EXPECT_EQ(t.TexInd[0][2], 6);
-  EXPECT_EQ(t.SmoothGroups, 0x7fffffffu);
+  EXPECT_EQ(int32_t{t.TexInd[0][0]}, 4);
+  EXPECT_EQ(int32_t{t.TexInd[0][2]}, 6);
+  EXPECT_EQ(uint32_t{t.SmoothGroups}, 0x7fffffffu);
   EXPECT_THROW(SetTrigTexAndSmooth(t, 1, 2, 3, -1), std::out_of_range);
-  EXPECT_EQ(t.TexInd[0][0], 4);
+  EXPECT_EQ(int32_t{t.TexInd[0][0]}, 4);
 }
 
 }  // namespace

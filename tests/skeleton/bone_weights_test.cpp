@@ -132,8 +132,8 @@ TEST_F(BoneWeights, PlainAssignment) {
   SelectBone(3);
   ASSERT_TRUE(view.AssignPointsToBone(false));
   EXPECT_EQ(LastUndo(), "Assign to bone");
-  EXPECT_EQ(m.Points[0].Bone, 3);
-  EXPECT_EQ(m.Points[1].Bone, 2);
+  EXPECT_EQ(int16_t{m.Points[0].Bone}, 3);
+  EXPECT_EQ(int16_t{m.Points[1].Bone}, 2);
   const int beeps = host.Beeps;
   EXPECT_FALSE(view.AssignPointsToBone(false));
   EXPECT_EQ(host.Beeps, beeps + 1);
@@ -161,7 +161,7 @@ TEST_F(BoneWeights, ReleasingPointsAddsAnUndoPointAndCounts) {
   ASSERT_TRUE(view.UnassignPoints(false));
   EXPECT_EQ(LastUndo(), "Assign selected points with the root bone.");
   EXPECT_EQ(host.Status[3], "Unassigned 2 points");
-  EXPECT_EQ(m.Points[2].Bone, 2);
+  EXPECT_EQ(int16_t{m.Points[2].Bone}, 2);
   EXPECT_FALSE(view.UnassignPoints(false));
   EXPECT_EQ(host.Status[3], "No unassignations.");
 

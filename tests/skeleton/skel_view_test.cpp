@@ -372,9 +372,9 @@ TEST_F(SkelView, DeletingABoneTakesItsSubtreeAndItsReferences) {
   for (const TSkelAnim& a : doc.SkelAnims)
     for (const TAniFrames& t : a.Frames) EXPECT_EQ(t.size(), 1u);
   const TMeshA& m = doc.MeshA1[0];
-  EXPECT_EQ(m.Points[0].Bone, 0);
-  EXPECT_EQ(m.Points[1].Bone, -1);
-  EXPECT_EQ(m.Points[2].Bone, -1);
+  EXPECT_EQ(int16_t{m.Points[0].Bone}, 0);
+  EXPECT_EQ(int16_t{m.Points[1].Bone}, -1);
+  EXPECT_EQ(int16_t{m.Points[2].Bone}, -1);
   EXPECT_EQ(m.BoneWeights[0][1].BoneID, -1);
   EXPECT_EQ(m.BoneWeights[1][1].BoneID, -1);
   EXPECT_EQ(UndoCaptions(), std::vector<std::string>{"Delete a bone"});

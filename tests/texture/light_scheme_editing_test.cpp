@@ -154,9 +154,9 @@ TEST(LightSchemeEditing, ControlsShowClampedValuesAndWriteThemBack) {
   EXPECT_EQ(C.SpotExponent, 0);
   EXPECT_FLOAT_EQ(static_cast<float>(C.QuadraticAttenuation), 2147483647.0f);
   // The record keeps 120 until a control of the light changes.
-  EXPECT_EQ(L.SpotCutOff, 120);
+  EXPECT_EQ(float{L.SpotCutOff}, 120);
   ControlsToLight(C, L);
-  EXPECT_EQ(L.SpotCutOff, 90);
+  EXPECT_EQ(float{L.SpotCutOff}, 90);
   EXPECT_EQ(L.Style, 2);
   L.SpotCutOff = 180;
   EXPECT_EQ(LightToControls(L).SpotCutOff, 180);
@@ -164,7 +164,7 @@ TEST(LightSchemeEditing, ControlsShowClampedValuesAndWriteThemBack) {
   C.LinearAttenuation = 1e39;
   C.Style = -3;
   ControlsToLight(C, L);
-  EXPECT_EQ(L.SpotCutOff, 0);
+  EXPECT_EQ(float{L.SpotCutOff}, 0);
   EXPECT_FLOAT_EQ(L.LinearAttenuation, 3.4e38f);
   EXPECT_EQ(L.Style, 0);
 }

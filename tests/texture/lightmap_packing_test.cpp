@@ -696,7 +696,8 @@ TEST(LightmapPackingTest, CoordinatesWrittenOnThreadsMatchOneThread) {
         for (size_t i = 0; i < n; ++i)
           for (int l = 0; l < 2; ++l)
             for (int c = 0; c < 3; ++c)
-              ASSERT_EQ(M.FaceG[0].FgTrig[i].TexInd[l][c], One.FaceG[0].FgTrig[i].TexInd[l][c])
+              ASSERT_EQ(int32_t{M.FaceG[0].FgTrig[i].TexInd[l][c]},
+                        int32_t{One.FaceG[0].FgTrig[i].TexInd[l][c]})
                   << i << ' ' << l << ' ' << c;
       }
     }

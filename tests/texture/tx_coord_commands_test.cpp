@@ -28,15 +28,15 @@ std::vector<int32_t> Indices(const TMeshA& M, int32_t Layer) {
   std::vector<int32_t> Out;
   for (const TFaceA& F : M.FaceG)
     for (const TTrigA& T : F.FgTrig)
-      for (int C = 0; C < 3; ++C) Out.push_back(T.TexInd[Layer][C]);
+      for (int C = 0; C < 3; ++C) Out.push_back(int32_t{T.TexInd[Layer][C]});
   return Out;
 }
 
 std::vector<float> Coords(const TMeshA& M, int32_t Layer) {
   std::vector<float> Out;
   for (const TTexturPoint& P : M.Textr1[static_cast<size_t>(Layer)]) {
-    Out.push_back(P.U);
-    Out.push_back(P.V);
+    Out.push_back(float{P.U});
+    Out.push_back(float{P.V});
     Out.push_back(P.Selected);
   }
   return Out;

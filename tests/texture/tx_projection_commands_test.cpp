@@ -185,8 +185,8 @@ TEST_F(TxProjectionCommands, EachMethodIsOneUndoStepInsideTheRectangle) {
         if (C.InRect) {
           // The cylinder's seam corners lie one rectangle width beside it.
           const float Seam = C.Method == 1 ? 0.5f : 0;
-          EXPECT_TRUE(P.U >= 0.5f - Seam - 1e-5f && P.U <= 1 + Seam + 1e-5f) << P.U;
-          EXPECT_TRUE(P.V >= -1e-5f && P.V <= 0.5f + 1e-5f) << P.V;
+          EXPECT_TRUE(P.U >= 0.5f - Seam - 1e-5f && P.U <= 1 + Seam + 1e-5f) << float{P.U};
+          EXPECT_TRUE(P.V >= -1e-5f && P.V <= 0.5f + 1e-5f) << float{P.V};
         } else if (C.Method == 3) {
           EXPECT_TRUE(P.U >= 0 && P.U <= 1 && P.V >= 0 && P.V <= 1);
         }
@@ -213,8 +213,8 @@ TEST_F(TxProjectionCommands, TheWorkPointsAxesTurnTheProjection) {
     Ed.ReprojectTexCoords();
     float MinU = 2, MaxU = -2;
     for (const TTexturPoint& P : Corners(0, true)) {
-      MinU = std::min(MinU, P.U);
-      MaxU = std::max(MaxU, P.U);
+      MinU = std::min(MinU, float{P.U});
+      MaxU = std::max(MaxU, float{P.U});
     }
     EXPECT_FLOAT_EQ(MinU, Axes ? 0.5f : 0);
     EXPECT_FLOAT_EQ(MaxU, Axes ? 0.5f : 1);
@@ -239,7 +239,8 @@ TEST_F(TxProjectionCommands, PackAsLightmapReportsItsGroups) {
   EXPECT_EQ(S.find('.', Time) - Time, 8u);            // "%.3f"
   EXPECT_EQ(S.size() - S.find('.', Scale + 18), 8u);  // "%.7f"
   for (size_t t = 0; t < 2; ++t)
-    for (int c = 0; c < 3; ++c) EXPECT_EQ(Trigs()[t].TexInd[0][c], Unselected[t].TexInd[0][c]);
+    for (int c = 0; c < 3; ++c)
+      EXPECT_EQ(int32_t{Trigs()[t].TexInd[0][c]}, int32_t{Unselected[t].TexInd[0][c]});
   EXPECT_TRUE(Host.Questions.empty());
 }
 

@@ -1,10 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <vector>
 
 #include "../fake_host.h"
+#include "texture/tx_drag.h"
 #include "texture/tx_edit.h"
+#include "texture/tx_rect.h"
 
 namespace {
 
@@ -277,9 +280,9 @@ TEST_F(TxViewTest, FirstDragStepSplitsSharedCoordinates) {
   // Coordinates 1 and 2 (shared with the unselected triangle) were copied to 4 and 5, which
   // moved; 0 belongs to the selected triangle alone and moved in place.
   ASSERT_EQ(L.size(), 6u);
-  EXPECT_EQ(Mesh().FaceG[0].FgTrig[0].TexInd[0][1], 4);
-  EXPECT_EQ(Mesh().FaceG[0].FgTrig[0].TexInd[0][2], 5);
-  EXPECT_EQ(Mesh().FaceG[0].FgTrig[1].TexInd[0][0], 1);
+  EXPECT_EQ(int32_t{Mesh().FaceG[0].FgTrig[0].TexInd[0][1]}, 4);
+  EXPECT_EQ(int32_t{Mesh().FaceG[0].FgTrig[0].TexInd[0][2]}, 5);
+  EXPECT_EQ(int32_t{Mesh().FaceG[0].FgTrig[1].TexInd[0][0]}, 1);
   EXPECT_FLOAT_EQ(L[1].U, 0.5f);
   EXPECT_FALSE(L[1].IsSelected());
   EXPECT_FLOAT_EQ(L[4].U, 0.6f);
@@ -300,8 +303,8 @@ TEST_F(TxViewTest, SplitSkipsLayerOneCornersWithoutACoordinate) {
   Mesh().FaceG[0].FgTrig[1].TexInd[1][2] = 1;  // shared with the unselected triangle
   EXPECT_TRUE(SplitSharedTxCoords(Mesh(), 0, 1));
   ASSERT_EQ(Mesh().Textr1[1].size(), 3u);
-  EXPECT_EQ(Mesh().FaceG[0].FgTrig[0].TexInd[1][1], 2);
-  EXPECT_EQ(Mesh().FaceG[0].FgTrig[0].TexInd[1][2], -1);
+  EXPECT_EQ(int32_t{Mesh().FaceG[0].FgTrig[0].TexInd[1][1]}, 2);
+  EXPECT_EQ(int32_t{Mesh().FaceG[0].FgTrig[0].TexInd[1][2]}, -1);
   // A layer-1 drag moves the layer-1 coordinates of the selected triangle.
   bool First = true;
   Doc.TextureCur = 1;
@@ -309,6 +312,36 @@ TEST_F(TxViewTest, SplitSkipsLayerOneCornersWithoutACoordinate) {
   EXPECT_FLOAT_EQ(Mesh().Textr1[1][0].V, 0.3f);
   EXPECT_FLOAT_EQ(Mesh().Textr1[1][1].V, 0.4f);
   EXPECT_FLOAT_EQ(Mesh().Textr1[1][2].V, 0.5f);
+}
+
+// The triangles at odd places of the array (41 bytes each) have their texture indices at
+// misaligned addresses: the moving set, the rectangle fit and the split reach them by value.
+TEST_F(TxViewTest, TexturePointEditsReachTrianglesAtEveryPlaceOfTheArray) {
+  TTexturPoints& L = Mesh().Textr1[1];
+  L = {{0.1f, 0.1f, 1}, {0.2f, 0.3f, 1}, {0.6f, 0.4f, 1}, {0.9f, 0.8f, 1}, {0.5f, 0.5f, 0}};
+  std::vector<TTrigA>& Trigs = Mesh().FaceG[0].FgTrig;
+  // Coordinate 1 is shared by the selected triangle 1 and the unselected triangle 2; corner 2
+  // of triangle 1 points past the layer.
+  Trigs = {Trig({0, 0, 0}, {4, 4, 4}, false), Trig({0, 0, 0}, {0, 1, 9}, true),
+           Trig({0, 0, 0}, {1, 4, 4}, false), Trig({0, 0, 0}, {2, 3, -1}, true)};
+  EXPECT_EQ(TxMovingSet(Mesh(), 0, 1), (std::vector<int32_t>{0, 1, 2, 3}));
+
+  TTxRamka Ramka;
+  ASSERT_TRUE(FitTxRectToSelection(0, Mesh(), 0, 1, Ramka));
+  EXPECT_FLOAT_EQ(Ramka.Rect.U1, -0.4f);
+  EXPECT_FLOAT_EQ(Ramka.Rect.V1, -0.4f);
+  EXPECT_FLOAT_EQ(Ramka.Rect.U2, 0.4f);
+  EXPECT_FLOAT_EQ(Ramka.Rect.V2, 0.3f);
+  EXPECT_EQ(Trigs[1].TexCorners(1), (std::array<int32_t, 3>{0, 1, -1}));
+
+  ASSERT_TRUE(SplitSharedTxCoords(Mesh(), 0, 1));
+  ASSERT_EQ(L.size(), 6u);
+  EXPECT_FLOAT_EQ(L[5].V, 0.3f);
+  EXPECT_TRUE(L[5].IsSelected());
+  EXPECT_FALSE(L[1].IsSelected());
+  EXPECT_EQ(Trigs[1].TexCorners(1), (std::array<int32_t, 3>{0, 5, -1}));
+  EXPECT_EQ(Trigs[2].TexCorners(1), (std::array<int32_t, 3>{1, 4, 4}));
+  EXPECT_EQ(Trigs[3].TexCorners(1), (std::array<int32_t, 3>{2, 3, -1}));
 }
 
 TEST_F(TxViewTest, LockCodesOfTheMove) {

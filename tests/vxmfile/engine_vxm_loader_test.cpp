@@ -517,7 +517,7 @@ TEST_F(EngineVXMLoader, AFreeFormTakesTheFirstAnimationsFramesAndAnActorAllAnima
   EXPECT_EQ(FreeForm.Skeleton.Frames.Count(), 2);
   EXPECT_EQ(GLFileVXMState().InfoText, "read after ANS1");
   ASSERT_EQ(GLFileVXMState().AnimExtras.size(), 3u);
-  EXPECT_EQ(GLFileVXMState().AnimExtras[0].Interval, 30);
+  EXPECT_EQ(int32_t{GLFileVXMState().AnimExtras[0].Interval}, 30);
 
   ASSERT_EQ(Load(Actor, file), "");
   EXPECT_EQ(Actor.Skeleton.Frames.Count(), 9);

@@ -443,9 +443,9 @@ TEST(ModelToEngine, LargeMeshListsHoldEveryCornerInOrder) {
     ASSERT_EQ(obj.Vertices.Count(), kPoints);
     ASSERT_EQ(obj.TexCoords.Count(), kPoints);
     for (int32_t p = 0; p < kPoints; ++p) {
-      ASSERT_EQ(obj.Vertices[p][0], m.Points[static_cast<size_t>(p)].X) << p;
-      ASSERT_EQ(obj.Vertices[p][1], m.Points[static_cast<size_t>(p)].Y) << p;
-      ASSERT_EQ(obj.TexCoords[p][0], m.Textr1[0][static_cast<size_t>(p)].U) << p;
+      ASSERT_EQ(obj.Vertices[p][0], float{m.Points[static_cast<size_t>(p)].X}) << p;
+      ASSERT_EQ(obj.Vertices[p][1], float{m.Points[static_cast<size_t>(p)].Y}) << p;
+      ASSERT_EQ(obj.TexCoords[p][0], float{m.Textr1[0][static_cast<size_t>(p)].U}) << p;
     }
     for (int32_t k = 0; k < 2; ++k) {
       const auto& g = dynamic_cast<const TFGVertexNormalTexIndexList&>(*obj.FaceGroups[k]);
@@ -456,20 +456,21 @@ TEST(ModelToEngine, LargeMeshListsHoldEveryCornerInOrder) {
         for (int c = 0; c < 3; ++c) {
           const auto i = static_cast<int32_t>(3 * t) + c;
           ASSERT_EQ(g.VertexIndices[i], trigs[t].Corner(c)) << k << " " << i;
-          ASSERT_EQ(g.TexCoordIndices[i], trigs[t].TexInd[0][c]) << k << " " << i;
+          ASSERT_EQ(g.TexCoordIndices[i], int32_t{trigs[t].TexInd[0][c]}) << k << " " << i;
           if (ff == &bits) {
             ASSERT_EQ(g.NormalIndices[i], static_cast<int32_t>(trigs[t].SmoothGroups)) << i;
           } else {
             ASSERT_EQ(g.NormalIndices.Count(), 0);
             const auto& lm = dynamic_cast<const TFGVertexNormalTexIndexListLigthMaps&>(g);
-            ASSERT_EQ(lm.LightMapIndices[i], std::clamp(trigs[t].TexInd[1][c], 0, kPoints - 1))
+            ASSERT_EQ(lm.LightMapIndices[i],
+                      std::clamp(int32_t{trigs[t].TexInd[1][c]}, 0, kPoints - 1))
                 << k << " " << i;
           }
         }
     }
   }
   EXPECT_EQ(Obj(lit, 0).LightMapTexCoords.Count(), kPoints);
-  EXPECT_EQ(Obj(lit, 0).LightMapTexCoords[kPoints - 1][1], m.Textr1[1][kPoints - 1].V);
+  EXPECT_EQ(Obj(lit, 0).LightMapTexCoords[kPoints - 1][1], float{m.Textr1[1][kPoints - 1].V});
 }
 
 TEST(ModelToEngine, BadPointIndexThrowsBeforeTouchingTheActor) {

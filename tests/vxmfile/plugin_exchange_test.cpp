@@ -48,7 +48,11 @@ TEST(VexmoConversions, MeshesTravelWithTheirLayersWeightsAndProxies) {
     const TMeshA& b = back[i];
     EXPECT_EQ(b.Name, a.Name);
     ASSERT_EQ(b.Points.size(), a.Points.size());
-    EXPECT_EQ(std::memcmp(b.Points.data(), a.Points.data(), a.Points.size() * sizeof(TPointA)), 0);
+    // A mesh without points has no buffers, and memcmp takes no null pointers.
+    if (!a.Points.empty()) {
+      EXPECT_EQ(std::memcmp(b.Points.data(), a.Points.data(), a.Points.size() * sizeof(TPointA)),
+                0);
+    }
     EXPECT_EQ(b.BoneWeights.size(), a.BoneWeights.size()) << a.Name;
     for (size_t s = 0; s < a.BoneWeights.size(); ++s) {
       for (size_t v = 0; v < a.Points.size(); ++v) {

@@ -112,8 +112,8 @@ TEST(VexmoLoader, EveryChunkKindTravelsThroughTheFile) {
   EXPECT_EQ(skin.BoneWeights.size(), skin.Points.size());
   EXPECT_EQ(skin.BoneWeights[4].size(), 2u);
   EXPECT_EQ(skin.FaceGroups[1].Materials, (std::vector<std::string>{"Mat1", "LightMap1"}));
-  EXPECT_EQ(skin.FaceGroups[0].Trigs[1].SmoothGroups,
-            a.Meshs[0].FaceGroups[0].Trigs[1].SmoothGroups);
+  EXPECT_EQ(uint32_t{skin.FaceGroups[0].Trigs[1].SmoothGroups},
+            uint32_t{a.Meshs[0].FaceGroups[0].Trigs[1].SmoothGroups});
   const VT::TProxyList& fence = b.Meshs[2].Proxies;
   ASSERT_EQ(fence.Items.size(), 2u);
   EXPECT_EQ(fence.Items[1].ParentName, "Left");
@@ -444,8 +444,8 @@ TEST(VexmoLoader, OlderSkeletonAndMeshLayouts) {
   ASSERT_EQ(m.FaceGroups.size(), 1u);
   EXPECT_EQ(m.FaceGroups[0].Materials, (std::vector<std::string>{"Mat"}));
   ASSERT_EQ(m.FaceGroups[0].Trigs.size(), 1u);
-  EXPECT_EQ(m.FaceGroups[0].Trigs[0].P[2], 2);
-  EXPECT_EQ(m.FaceGroups[0].Trigs[0].T1[0], 2);
+  EXPECT_EQ(int32_t{m.FaceGroups[0].Trigs[0].P[2]}, 2);
+  EXPECT_EQ(int32_t{m.FaceGroups[0].Trigs[0].T1[0]}, 2);
   EXPECT_EQ(m.FaceGroups[0].SmoothCount, 0);
 }
 
@@ -470,7 +470,7 @@ TEST(VexmoLoader, WriterKeepsSkeletonsWeightsAndIndicesIntact) {
   b = Read(Bytes(bare), &ok);
   EXPECT_TRUE(ok);
   ASSERT_EQ(b.Meshs.size(), 1u);
-  EXPECT_EQ(b.Meshs[0].FaceGroups[0].Trigs[0].P[2], 2);
+  EXPECT_EQ(int32_t{b.Meshs[0].FaceGroups[0].Trigs[0].P[2]}, 2);
 
   // A point without weight keeps its place: the points after it keep their own weights.
   TVexmoData w = bare;

@@ -74,7 +74,9 @@ class TToolBarButtonAction : public QWidgetAction {
   }
 
   bool eventFilter(QObject* Watched, QEvent* Event) override {
-    if (Watched == FButton && Event->type() == QEvent::EnabledChange &&
+    // The type first: the button's destructor still sends events, and FButton names it as a
+    // button only while it is one.
+    if (Event->type() == QEvent::EnabledChange && Watched == FButton &&
         isEnabled() == FButton->testAttribute(Qt::WA_ForceDisabled))
       setEnabled(!FButton->testAttribute(Qt::WA_ForceDisabled));
     return QWidgetAction::eventFilter(Watched, Event);

@@ -73,12 +73,14 @@ class TPrimTypeLabelClick final : public QObject {
                       std::function<void()> OnMiddle)
       : QObject(Parent), FOnClick(std::move(OnClick)), FOnMiddle(std::move(OnMiddle)) {}
   bool eventFilter(QObject* Watched, QEvent* Event) override {
-    const auto* Mouse = static_cast<QMouseEvent*>(Event);
-    if (Event->type() == QEvent::MouseButtonRelease && Mouse->button() == Qt::LeftButton)
-      FOnClick();
-    if (Event->type() == QEvent::MouseButtonPress && Mouse->button() == Qt::MiddleButton &&
-        Mouse->modifiers() == Qt::NoModifier)
-      FOnMiddle();
+    const QEvent::Type Type = Event->type();
+    if (Type == QEvent::MouseButtonRelease || Type == QEvent::MouseButtonPress) {
+      const auto* Mouse = static_cast<QMouseEvent*>(Event);
+      if (Type == QEvent::MouseButtonRelease && Mouse->button() == Qt::LeftButton) FOnClick();
+      if (Type == QEvent::MouseButtonPress && Mouse->button() == Qt::MiddleButton &&
+          Mouse->modifiers() == Qt::NoModifier)
+        FOnMiddle();
+    }
     return QObject::eventFilter(Watched, Event);
   }
 

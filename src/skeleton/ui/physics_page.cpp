@@ -951,8 +951,10 @@ bool TPhysicsPage::eventFilter(QObject* Watched, QEvent* Event) {
     ToolButton109Click();
     return true;
   }
-  if (BodyTreeView1 != nullptr && Watched == BodyTreeView1->viewport() &&
-      Event->type() == QEvent::MouseButtonPress) {
+  // The type first: the tree's destructor still sends its viewport events, and then the tree
+  // is no longer a scroll area to ask for its viewport.
+  if (Event->type() == QEvent::MouseButtonPress && BodyTreeView1 != nullptr &&
+      Watched == BodyTreeView1->viewport()) {
     auto* Mouse = static_cast<QMouseEvent*>(Event);
     if (Mouse->button() == Qt::MiddleButton) {
       TreeMouseDown(BodyTreeView1->itemAt(Mouse->position().toPoint()));

@@ -163,7 +163,7 @@ TEST_F(ModelPageEditors, ThePointEditorIsOffForTwoPoints) {
   EXPECT_TRUE(Editor->isEnabled());
   EXPECT_EQ(Editor->GetVector(), CubePoint(2).Position());
   TypeInto(Editor->Edits[0], QStringLiteral("5"));
-  EXPECT_EQ(CubePoint(2).X, 5.0f);
+  EXPECT_EQ(float{CubePoint(2).X}, 5.0f);
 }
 
 TEST_F(ModelPageEditors, TheTexturePointEditorFollowsUndo) {

@@ -427,7 +427,7 @@ TEST_F(SkeletonPageKeepsWork, UnassigningFromTheBoneFirstGivesTheSkeletonItsRefe
   ClickButton(Page().RadioButton11);
   ClickBone(2);
   ClickButton(Page().Button("ToolButton89"), Qt::ShiftModifier);
-  EXPECT_EQ(Doc().MeshA1[0].Points[2].Bone, 0);
+  EXPECT_EQ(int16_t{Doc().MeshA1[0].Points[2].Bone}, 0);
   ASSERT_EQ(Doc().SkelAnims.size(), 1u);
   ASSERT_EQ(Doc().SkelAnims[0].Frames.size(), 1u);
   EXPECT_EQ(Doc().SkelAnims[0].Frames[0].size(), 3u);

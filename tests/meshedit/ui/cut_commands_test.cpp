@@ -95,9 +95,10 @@ TEST_F(CutCommandsTest, PlaneCutThroughTheWorkPoint) {
   QAction* Cut = Child<QAction>("Cuttrianglesbyplane1");
   ASSERT_TRUE(Cut->isEnabled());
   Cut->trigger();
-  EXPECT_EQ(Mesh().Points.size(), 8u);
+  // Three crossings: the diagonal's is one point, which both triangles share.
+  EXPECT_EQ(Mesh().Points.size(), 7u);
   EXPECT_EQ(Mesh().FaceG[0].FgTrig.size(), 6u);
-  EXPECT_EQ(Form->MeshEditor().PointPositions.Count(), 8);
+  EXPECT_EQ(Form->MeshEditor().PointPositions.Count(), 7);
   ExpectUndoneInOneStep("Plane cut.");
 }
 

@@ -162,7 +162,7 @@ TEST_F(LodCutWindow, TextBuildsLetterFacesInGroupOne) {
   ASSERT_EQ(Mesh().FaceG.size(), 2u);
   ASSERT_GT(Triangles(), 10u);
   for (const TTrigA& t : Mesh().FaceG[static_cast<size_t>(Doc().FaceCur)].FgTrig)
-    EXPECT_EQ(t.SmoothGroups, 1u);
+    EXPECT_EQ(uint32_t{t.SmoothGroups}, 1u);
   EXPECT_EQ(Doc().Undo.UndoItems().size(), 1u);
   Undo();
   EXPECT_EQ(Mesh().FaceG.size(), 1u);

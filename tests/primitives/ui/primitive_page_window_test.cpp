@@ -86,7 +86,7 @@ TEST_F(PrimitivePageWindow, BoxIsPreviewedCreatedAndUndone) {
   EXPECT_EQ(Doc().Undo.UndoItems().size(), 1u);
   EXPECT_EQ(Doc().Undo.UndoItems().back().Caption, "Insert group");
   float MinX = 1e9f;
-  for (const TPointA& P : Mesh().Points) MinX = std::min(MinX, P.X);
+  for (const TPointA& P : Mesh().Points) MinX = std::min(MinX, float{P.X});
   EXPECT_FLOAT_EQ(MinX, 2.5f);
 
   Child<QAction>("Undo1")->trigger();

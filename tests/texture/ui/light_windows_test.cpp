@@ -70,13 +70,13 @@ TEST_F(LightSchemeWindow, StartsWithDefaultAndEditsTheSelectedLightInPlace) {
   W->ComboBox1->setCurrentIndex(1);
   W->RxCalcEdits[0]->setText(QStringLiteral("120"));
   EXPECT_EQ(W->ProgramSchemes[0].Lights[1].Style, lsOmni);
-  EXPECT_EQ(W->ProgramSchemes[0].Lights[1].SpotCutOff, 120);
+  EXPECT_EQ(float{W->ProgramSchemes[0].Lights[1].SpotCutOff}, 120);
   EXPECT_EQ(Changes.count(), 3);
   // Loading the light back shows the cut-off as the edit allows it.
   W->ListBox1->setCurrentRow(0);
   W->ListBox1->setCurrentRow(1);
   EXPECT_EQ(W->RxCalcEdits[0]->Value(), 90);
-  EXPECT_EQ(W->ProgramSchemes[0].Lights[1].SpotCutOff, 120);
+  EXPECT_EQ(float{W->ProgramSchemes[0].Lights[1].SpotCutOff}, 120);
 }
 
 TEST_F(LightSchemeWindow, ListCommandsWorkOnTheActivePage) {

@@ -53,7 +53,7 @@ TEST_F(ReprojectButtonTest, TheDialogsChoiceRunsAsOneUndoStep) {
   }
   Form->MeshEditor().Undo1->trigger();
   QCoreApplication::processEvents();
-  EXPECT_EQ(Mesh().FaceG[0].FgTrig[0].TexInd[0][1], 1);
+  EXPECT_EQ(int32_t{Mesh().FaceG[0].FgTrig[0].TexInd[0][1]}, 1);
   EXPECT_FALSE(Form->MeshEditor().Undo1->isEnabled());
 }
 
