@@ -300,6 +300,9 @@ double HeadlessOpenSeconds(const QString& File) {
   QElapsedTimer T;
   T.start();
   const bool Opened = Files.OpenFile1(File.toStdString(), false, std::string(), false);
+  if (!Opened)
+    std::fprintf(stderr, "big_model_probe: the headless open failed: %s\n",
+                 Files.LastError.c_str());
   return Opened ? T.nsecsElapsed() / 1e9 : -1;
 }
 
@@ -314,7 +317,9 @@ int main(int argc, char** argv) {
   }
   TTimedApp App(argc, argv);
   App.Clock = Launch;
-  const QString File = QString::fromLocal8Bit(argv[1]);
+  // The window makes the program's folder current, then the model's: the headless open later
+  // needs the name the launch folder gives.
+  const QString File = QFileInfo(QString::fromLocal8Bit(argv[1])).absoluteFilePath();
   if (argc > 2 && std::string(argv[2]) == "--header") {
     std::printf(
         "%-12s %8s %5s %5s %5s %5s %5s | %6s %6s %6s %6s | %6s %6s %6s %6s | %6s %6s | %6s %6s | "
@@ -416,6 +421,7 @@ int main(int argc, char** argv) {
   }
   // The headless open of the same file in the same run, for the bound of the first frame.
   const double Headless = HeadlessOpenSeconds(File);
+  if (Headless < 0) return 1;
   const double Bound = WindowUp + 2 * Headless;
 
   int64_t Points = 0;

@@ -121,40 +121,40 @@ void BM_SelectAllPointsToFrame(benchmark::State& State) {
 
 void BM_MoveStepToFrame(benchmark::State& State) {
   if (!Usable(State)) return;
-  TForm1& F = *Editor->Form;
+  TDragController& D = Editor->Form->Drag();
   Editor->Report(State);
   float Sign = 1;
   for (auto _ : State) {
-    F.AllEditPanel11->PendingMove() = {0.01f * Sign, 0, 0};
+    D.AllEditPanel11->PendingMove() = {0.01f * Sign, 0, 0};
     Sign = -Sign;
-    Editor->Run([&F] { F.MoveAll(-1, 0); });
+    Editor->Run([&D] { D.MoveAll(-1, 0); });
   }
   Editor->Report(State);
 }
 
 void BM_ScaleStepToFrame(benchmark::State& State) {
   if (!Usable(State)) return;
-  TForm1& F = *Editor->Form;
+  TDragController& D = Editor->Form->Drag();
   Editor->Report(State);
   float Sign = 1;
   for (auto _ : State) {
     TAffineVector Pending{Sign, Sign, Sign};
     int32_t Axis = 3;
     Sign = -Sign;
-    Editor->Run([&] { F.ScaleAll(Pending, Axis, false, false, false); });
+    Editor->Run([&] { D.ScaleAll(Pending, Axis, false, false, false); });
   }
   Editor->Report(State);
 }
 
 void BM_RotateStepToFrame(benchmark::State& State) {
   if (!Usable(State)) return;
-  TForm1& F = *Editor->Form;
+  TDragController& D = Editor->Form->Drag();
   Editor->Report(State);
   float Sign = 1;
   for (auto _ : State) {
-    F.AllEditPanel13->PendingMove() = {0, 10 * Sign, 0};
+    D.AllEditPanel13->PendingMove() = {0, 10 * Sign, 0};
     Sign = -Sign;
-    Editor->Run([&F] { F.RotateAll(false, false); });
+    Editor->Run([&D] { D.RotateAll(false, false); });
   }
   Editor->Report(State);
 }

@@ -6,9 +6,9 @@
 # for a developer who changed a reader.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-# Debug information with types and lines but no variable locations: what the one-definition
-# check reads, at a fifth less compile time than full debug information.
-BUILD_DIR=$(VEXMO3D_WERROR=ON VEXMO3D_DEBUG_INFO=types bash tools/build.sh | tail -n 1)
+# Everything, the benchmarks included (they are built, not run), with the flags of tools/build.sh
+# that the editor's start shares.
+BUILD_DIR=$(bash tools/build.sh | tail -n 1)
 # The sanitizer build compiles every check as fatal; these make sure of it at run time too, and
 # abort: a tool a test runs then ends by a signal, not with the exit code of an ordinary error
 # that a test of bad input expects. A developer's own options come after and win.

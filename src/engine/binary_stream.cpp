@@ -16,7 +16,6 @@
 #include <limits>
 #include <string_view>
 #include <system_error>
-#include <thread>
 
 #include "engine/worker_threads.h"
 
@@ -58,7 +57,6 @@ std::string ReadFileSlice(int fd, uint8_t* data, std::size_t offset, std::size_t
 // cleared and filled by the threads in parallel, which is most of the cost of reading a cached
 // file. Slices are whole huge pages, so that no two threads fault the same page.
 constexpr std::size_t FileSliceBytes = std::size_t{8} << 20;
-constexpr std::size_t MaxFileReadThreads = 8;
 
 // Opens the file, checks its size against maxBytes and reads it into the buffer that
 // allocate(size) returns.
@@ -82,9 +80,8 @@ void ReadWholeFile(const std::string& fileName, int64_t maxBytes, F&& allocate) 
 
 void ReadOpenFile(int fd, const std::string& fileName, uint8_t* data, std::size_t size) {
   if (size == 0) return;
-  const std::size_t threads = std::clamp<std::size_t>(
-      std::min<std::size_t>(std::thread::hardware_concurrency(), size / FileSliceBytes), 1,
-      MaxFileReadThreads);
+  const std::size_t threads =
+      std::max<std::size_t>(std::min(WorkerThreads(), size / FileSliceBytes), 1);
   // Slice boundaries on huge pages: the buffer of a large read starts on one.
   const std::size_t sliceBytes =
       ((size / threads + LargeBlockBytes - 1) / LargeBlockBytes) * LargeBlockBytes;

@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <cstdint>
 #include <new>
-#include <thread>
 #include <utility>
 
 #include "engine/worker_threads.h"
@@ -63,9 +62,8 @@ void PopulateLargeBlock(void* p, std::size_t bytes) {
   const auto begin = (reinterpret_cast<std::uintptr_t>(p) + page - 1) & ~(page - 1);
   const auto end = (reinterpret_cast<std::uintptr_t>(p) + bytes) & ~(page - 1);
   if (end <= begin) return;
-  const std::size_t threads = std::clamp<std::size_t>(
-      std::min<std::size_t>(std::thread::hardware_concurrency(), (end - begin) / HugePageBytes), 1,
-      8);
+  const std::size_t threads = std::max<std::size_t>(
+      std::min<std::size_t>(WorkerThreads(), (end - begin) / HugePageBytes), 1);
   const std::uintptr_t slice = ((end - begin) / threads + HugePageBytes - 1) & ~(HugePageBytes - 1);
   const auto populate = [&](std::size_t i) {
     const std::uintptr_t first = std::min<std::uintptr_t>(end, begin + i * slice);

@@ -70,11 +70,27 @@ QImage ReadWithQt(std::span<const uint8_t> Bytes, const std::string& Extension) 
   Reader.setDecideFormatFromContent(Hint.isEmpty());
   const QSize Size = Reader.size();
   if (Size.isValid()) CheckPictureSize(Size.width(), Size.height(), "The");
-  QImage Image = Reader.read();
+  QImage Image = ReadClearedImage(Reader);
   if (Image.isNull()) throw ETextureFileError(Reader.errorString().toStdString());
   CheckPictureSize(Image.width(), Image.height(), "The");
   return Image;
 }
+
+}  // namespace
+
+QImage ReadClearedImage(QImageReader& Reader) {
+  const QSize Size = Reader.size();
+  const QImage::Format Format = Reader.imageFormat();
+  QImage Image;
+  if (Size.isValid() && Format != QImage::Format_Invalid) {
+    Image = QImage(Size, Format);
+    if (!Image.isNull()) Image.fill(0);
+  }
+  if (!Reader.read(&Image)) return {};
+  return Image;
+}
+
+namespace {
 
 // The format Qt finds in the content ("png", "jpeg", ...), empty when none.
 QByteArray QtFormatOfContent(std::span<const uint8_t> Bytes) {

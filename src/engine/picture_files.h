@@ -17,6 +17,7 @@
 // EReadError for a cut file) before allocating more than the picture's bounded size.
 
 #include <QImage>
+#include <QImageReader>
 #include <cstdint>
 #include <span>
 #include <string>
@@ -43,6 +44,13 @@ QImage ReadDdsImage(std::span<const uint8_t> Bytes);
 // picture whose header declares no alpha bits and whose alpha bytes are all 0 is opaque (as
 // some writers leave it), not invisible.
 QImage ReadTargaImage(std::span<const uint8_t> Bytes);
+
+// What Reader reads, into an image of its size and format cleared beforehand: Qt's readers leave
+// the pixels a short file lacks (the rows missing from a cut BMP) as whatever the memory held,
+// which would be drawn, and written out by the next save; cleared, they are 0 (black). A reader
+// that cannot say its size and format beforehand reads into an image of its own. Null when the
+// reader fails. The caller bounds the size the reader gives before.
+QImage ReadClearedImage(QImageReader& Reader);
 
 // The picture of a file's bytes; FileName gives the extension (no file is opened).
 QImage DecodeTexturePicture(std::span<const uint8_t> Bytes, const std::string& FileName);

@@ -4,10 +4,27 @@
 #include <atomic>
 #include <exception>
 #include <mutex>
+#include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
 namespace {
+
+// The tests' setting (TThreadedSectionsForTests): off, or the threads and the divisor, and the
+// sections that ran on threads meanwhile.
+struct TSectionsForTests {
+  std::atomic<bool> On{false};
+  size_t Threads = 0;
+  size_t Divisor = 1;
+  std::mutex Lock;
+  std::vector<std::string> Reached;
+};
+
+TSectionsForTests& SectionsForTests() {
+  static TSectionsForTests setting;
+  return setting;
+}
 
 // The items being run: the next one to take, and the first failure.
 class TThreadItemsRun {
@@ -69,7 +86,8 @@ class TJoinedThreads {
 
 }  // namespace
 
-void RunOnThreadsWith(size_t Count, size_t Threads, const TThreadItems& Items) {
+void RunOnThreadsWith(size_t Count, size_t Threads, const TThreadItems& Items,
+                      TSectionPlace Place) {
   if (Count == 0) return;
   const size_t threads = std::clamp<size_t>(Threads, 1, Count);
   TThreadItemsRun run(Count, Items);
@@ -83,7 +101,52 @@ void RunOnThreadsWith(size_t Count, size_t Threads, const TThreadItems& Items) {
       // No more threads to be had (the system's limit, or no memory for one more): those
       // started and this one take the items.
     }
+    NoteThreadedSection(workers.FThreads.size() + 1, Place);
     run.Take();
   }
   run.ThrowFailure();
+}
+
+size_t WorkerThreads() {
+  const TSectionsForTests& setting = SectionsForTests();
+  if (setting.On.load(std::memory_order_acquire)) return setting.Threads;
+  return std::clamp<size_t>(std::thread::hardware_concurrency(), 1, 8);
+}
+
+size_t ThreadedWorkSize(size_t Size) {
+  const TSectionsForTests& setting = SectionsForTests();
+  if (!setting.On.load(std::memory_order_acquire)) return Size;
+  return std::max<size_t>(1, Size / setting.Divisor);
+}
+
+void NoteThreadedSection(size_t Threads, TSectionPlace Place) {
+  TSectionsForTests& setting = SectionsForTests();
+  if (Threads < 2 || !setting.On.load(std::memory_order_acquire)) return;
+  // The function's name without its template arguments and parameters ("operator()" for a
+  // lambda's).
+  const std::string_view function(Place.Function);
+  const size_t nameEnd = function.find_first_of("<(", function.starts_with("operator()") ? 10 : 0);
+  std::string section = std::string(Place.File) + ":" + std::to_string(Place.Line) + " " +
+                        std::string(function.substr(0, nameEnd));
+  const std::lock_guard lock(setting.Lock);
+  if (std::find(setting.Reached.begin(), setting.Reached.end(), section) == setting.Reached.end())
+    setting.Reached.push_back(std::move(section));
+}
+
+TThreadedSectionsForTests::TThreadedSectionsForTests(size_t Threads, size_t Divisor) {
+  TSectionsForTests& setting = SectionsForTests();
+  setting.Threads = std::max<size_t>(Threads, 1);
+  setting.Divisor = std::max<size_t>(Divisor, 1);
+  setting.Reached.clear();
+  setting.On.store(true, std::memory_order_release);
+}
+
+TThreadedSectionsForTests::~TThreadedSectionsForTests() {
+  SectionsForTests().On.store(false, std::memory_order_release);
+}
+
+std::vector<std::string> TThreadedSectionsForTests::Reached() const {
+  TSectionsForTests& setting = SectionsForTests();
+  const std::lock_guard lock(setting.Lock);
+  return setting.Reached;
 }

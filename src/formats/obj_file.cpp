@@ -15,7 +15,6 @@
 #include <limits>
 #include <memory>
 #include <system_error>
-#include <thread>
 #include <unordered_map>
 
 #include "common/core_routines.h"
@@ -524,10 +523,6 @@ std::vector<std::string_view> ObjTextPieces(std::string_view Text, size_t PieceB
   return pieces;
 }
 
-size_t ObjReaderThreads() {
-  return std::clamp<size_t>(std::thread::hardware_concurrency(), 1, 8);
-}
-
 }  // namespace
 
 // ---- Errors, paths, smoothing values ----
@@ -903,8 +898,8 @@ size_t GrowObjRunList(std::vector<T>& List, int64_t More) {
 
 bool TObjReader::ReadRun() {
   // Shorter runs, and the text of small files, are read line by line.
-  constexpr size_t kRunBytes = size_t{1} << 20;
-  constexpr size_t kPieceBytes = size_t{256} << 10;
+  const size_t kRunBytes = ThreadedWorkSize(size_t{1} << 20);
+  const size_t kPieceBytes = ThreadedWorkSize(size_t{256} << 10);
   const char* text = FText.data();
   const char* textEnd = text + FText.size();
   const char* start = text + FPos;
@@ -930,7 +925,7 @@ bool TObjReader::ReadRun() {
   const int64_t listed[3] = {FMesh->Vertices.Count(), FMesh->TexCoords.Count(),
                              FMesh->Normals.Count()};
   const std::vector<std::string_view> parts =
-      ObjTextPieces(FText.substr(FPos), kPieceBytes, 8 * ObjReaderThreads());
+      ObjTextPieces(FText.substr(FPos), kPieceBytes, 8 * WorkerThreads());
   std::vector<TObjRunPiece> pieces(parts.size());
   for (size_t i = 0; i < parts.size(); ++i) {
     pieces[i].Begin = parts[i].data();
@@ -939,7 +934,7 @@ bool TObjReader::ReadRun() {
   }
   pieces.front().BasesKnown = true;
   std::atomic<size_t> firstStopped = pieces.size();
-  RunOnThreads(pieces.size(), ObjReaderThreads(),
+  RunOnThreads(pieces.size(), WorkerThreads(),
                [&](size_t i) { ReadObjRunPiece(pieces[i], textEnd, firstStopped, i); });
   // The run ends at the first piece that stopped, at a line the run does not take or one to
   // report; neither depends on the counts in front of the piece, so the pieces in front of it
@@ -964,7 +959,7 @@ bool TObjReader::ReadRun() {
       bases[2] += piece.Normals.Count();
     }
     if (again.empty()) break;
-    RunOnThreads(again.size(), ObjReaderThreads(), [&](size_t i) {
+    RunOnThreads(again.size(), WorkerThreads(), [&](size_t i) {
       ReadObjRunPiece(pieces[again[i]], textEnd, firstStopped, again[i]);
     });
   }
@@ -1023,7 +1018,7 @@ bool TObjReader::ReadRun() {
     before[i].Add(pieces[i - 1]);
   }
   const uint32_t smoothBits = FSmoothBits;
-  RunOnThreads(pieces.size(), ObjReaderThreads(), [&](size_t i) {
+  RunOnThreads(pieces.size(), WorkerThreads(), [&](size_t i) {
     TObjRunPiece& piece = pieces[i];
     const TTotal& at = before[i];
     const auto offset = [](size_t First, int64_t Offset) {

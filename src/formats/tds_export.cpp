@@ -8,7 +8,6 @@
 #include <optional>
 #include <stdexcept>
 #include <string_view>
-#include <thread>
 #include <utility>
 #include <vector>
 
@@ -343,10 +342,6 @@ struct TObjectWorker {
 };
 using TObjectWorkers = std::vector<TObjectWorker>;
 
-size_t ObjectThreads() {
-  return std::max<size_t>(1, std::min<size_t>(std::thread::hardware_concurrency(), 8));
-}
-
 // Writes the group's objects in order. Where the group is longer than one object, several
 // threads make the next objects side by side: object j of a round is guessed to start one
 // object length (the last one's length, at first the face limit) after object j - 1, and is
@@ -375,7 +370,7 @@ void WriteGroupObjects(TBinaryWriter& w, const TMeshObject& obj,
     guess.Mesh.Reserve(TriangleMeshBytes(piece, material));
     WriteTriangleMesh(guess.Mesh, piece, material);
   };
-  const size_t threads = std::min(ObjectThreads(), workers.size());
+  const size_t threads = std::min(WorkerThreads(), workers.size());
   int32_t corner = 0;
   if (threads < 2 || g.Corners <= kMaxObjectCorners) {
     TObjectGuess& one = workers[0].Guess;
@@ -471,7 +466,7 @@ bool Write3dsStream(TBinaryWriter& Stream, const TGLBaseMesh& Mesh,
             objectBytes += 256 + 14 * static_cast<int64_t>(list->VertexIndices.Count() / 3);
       }
       w.Reserve(w.Size() + objectBytes);
-      TObjectWorkers workers(ObjectThreads());
+      TObjectWorkers workers(WorkerThreads());
       for (int32_t m = 0; m < Mesh.MeshObjects.Count(); ++m) {
         const TMeshObject& obj = *Mesh.MeshObjects[m];
         int32_t counter = 0;

@@ -167,18 +167,18 @@ class TTextSliceWorkers {
 }  // namespace
 
 void WriteTextSlicesWith(TTextBlockWriter& Out, size_t Count, size_t ItemsPerSlice,
-                         const TTextSliceMaker& Maker) {
-  const size_t perSlice = std::max<size_t>(ItemsPerSlice, 1);
+                         const TTextSliceMaker& Maker, TSectionPlace Place) {
+  const size_t perSlice = std::max<size_t>(ThreadedWorkSize(ItemsPerSlice), 1);
   const size_t slices = (Count + perSlice - 1) / perSlice;
   // This thread makes slices too, besides handing them on. A list of a few slices is made here:
   // starting threads and waiting for them would cost more than they save.
   constexpr size_t kMinSlicesForThreads = 4;
-  const size_t threads =
-      std::min<size_t>(std::clamp<size_t>(std::thread::hardware_concurrency(), 1, 8), slices);
+  const size_t threads = std::min(WorkerThreads(), slices);
   if (threads > 1 && slices >= kMinSlicesForThreads) {
     TTextSliceRing ring(Count, perSlice, slices, 2 * threads, Maker);
     TTextSliceWorkers workers(ring);
     workers.Start(threads - 1);
+    NoteThreadedSection(workers.Started() + 1, Place);
     if (workers.Started() > 0) {
       ring.HandOn(Out);
       workers.Join();

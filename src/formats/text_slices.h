@@ -4,9 +4,11 @@
 // several threads and handed on in order.
 
 #include <cstddef>
-#include <utility>
 #include <string>
 #include <string_view>
+#include <utility>
+
+#include "engine/worker_threads.h"
 
 // Where the blocks of a long text go: a file, a stream, a string.
 class TTextSink {
@@ -66,18 +68,19 @@ class TTextSliceMaker {
 };
 
 // Writes the text of the items [0, Count) to Out, in their order. A list of four slices or more
-// of ItemsPerSlice items is made on up to 8 threads (as many as the machine has cores, this one
+// of ThreadedWorkSize(ItemsPerSlice) items is made on up to WorkerThreads() threads (this one
 // included), each taking the next slice, while this thread hands the finished slices to Out in
 // order, making the next free slice itself while it waits; at most two slices per thread are
 // held at a time, so a long text is never held whole. With one core, fewer slices, or no thread
 // to be had, the slices are made here one after the other. An exception of Maker or of Out stops
 // the other threads and reaches the caller.
 void WriteTextSlicesWith(TTextBlockWriter& Out, size_t Count, size_t ItemsPerSlice,
-                         const TTextSliceMaker& Maker);
+                         const TTextSliceMaker& Maker, TSectionPlace Place = {});
 
 // The same with Append(Begin, End, Text) making a slice's text.
 template <class F>
-void WriteTextSlices(TTextBlockWriter& Out, size_t Count, size_t ItemsPerSlice, const F& Append) {
+void WriteTextSlices(TTextBlockWriter& Out, size_t Count, size_t ItemsPerSlice, const F& Append,
+                     TSectionPlace Place = {}) {
   class TMaker final : public TTextSliceMaker {
    public:
     explicit TMaker(const F& Fn) : FFn(Fn) {}
@@ -88,5 +91,5 @@ void WriteTextSlices(TTextBlockWriter& Out, size_t Count, size_t ItemsPerSlice, 
    private:
     const F& FFn;
   };
-  WriteTextSlicesWith(Out, Count, ItemsPerSlice, TMaker(Append));
+  WriteTextSlicesWith(Out, Count, ItemsPerSlice, TMaker(Append), Place);
 }

@@ -10,7 +10,6 @@
 #include <numbers>
 #include <stdexcept>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "common/core_routines.h"
@@ -237,8 +236,7 @@ class TGroupSums {
   void AddSingleBitsParallel(size_t TriangleCount, uint32_t Bits, const TWalk& Walk,
                              const TShapeOf& ShapeOf, std::vector<uint64_t>& FirstCorners) {
     for (uint32_t rest = Bits; rest != 0; rest &= rest - 1) Table(std::countr_zero(rest));
-    const size_t owners = std::max<size_t>(
-        1, std::min<size_t>({std::max(1u, std::thread::hardware_concurrency()), 8, PointCount}));
+    const size_t owners = std::max<size_t>(1, std::min(WorkerThreads(), PointCount));
     const auto ownerBound = [&](size_t r) { return r * PointCount / owners; };
     const auto ownerOf = [&](size_t p) {
       size_t r = std::min(owners - 1, p * owners / std::max<size_t>(PointCount, 1));

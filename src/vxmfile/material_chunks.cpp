@@ -8,6 +8,7 @@
 
 #include "engine/face_groups.h"
 #include "engine/message_text.h"
+#include "engine/picture_files.h"
 
 namespace {
 
@@ -153,7 +154,7 @@ QImage DecodeBmp(std::span<const uint8_t> data) {
                              256 * static_cast<int64_t>(data.size())) {
     return {};
   }
-  return reader.read();
+  return ReadClearedImage(reader);
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include "engine/base_mesh.h"
 #include "engine/material_library.h"
 #include "engine/message_text.h"
+#include "engine/picture_files.h"
 #include "meshedit/proxy_block.h"
 #include "texture/light_schemes.h"
 #include "vxmfile/collider_chunk.h"
@@ -396,8 +397,8 @@ bool ReadScreenshotChunk(TBinaryReader& Body, QImage& Picture, int32_t Count,
                         std::to_string(dataLength) + " bytes");
     return false;
   }
-  QImage image;
-  if (!reader.read(&image)) {
+  QImage image = ReadClearedImage(reader);
+  if (image.isNull()) {
     AddChunkMessage(Messages, "IMG1", "Error Screenshot picture cannot be decoded");
     return false;
   }

@@ -14,7 +14,6 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <algorithm>
-#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <csignal>
@@ -23,8 +22,9 @@
 #include <functional>
 #include <limits>
 #include <string>
-#include <thread>
 #include <vector>
+
+#include "engine/worker_threads.h"
 
 namespace {
 
@@ -477,37 +477,40 @@ TEST_F(SafeSave, SettingFileShorterThanItsSizeIsAReadError) {
   EXPECT_THROW(ReadFileBytes(setting), EFileError);
 }
 
-// While another thread keeps cutting a big file short and writing it back, every read gives
-// either the whole file or an error: the process never touches a page past the file's end.
+// A file cut after the reader took its size is a read error naming the file, wherever the cut
+// falls among the slices that the reader's threads read (before the first byte, inside the first
+// slice, at the end of one, just behind it, inside the last, one byte short); the slices in front
+// of the cut are read, and none reads past it: the buffer keeps what it held there. The cut comes
+// before the reads rather than from a thread racing them: each slice's read sees the file as cut
+// at one of these points either way, and a race would also let a read span a cut and the rewrite
+// behind it, bytes of two moments that no check of the size can tell from the file's.
 TEST_F(SafeSave, FileCutWhileReadGivesAnErrorNotACrash) {
-  const size_t size = size_t{24} << 20;
-  const std::vector<uint8_t> bytes(size, 3);
-  TBinaryWriter w;
-  w.WriteBytes(bytes);
-  w.SaveToFile(Path("cut.bin"));
-  const int fd = open(Path("cut.bin").c_str(), O_WRONLY);
-  ASSERT_GE(fd, 0);
-  std::atomic<bool> stop{false};
-  std::thread cutter([&] {
-    while (!stop) {
-      if (ftruncate(fd, 4096) != 0) break;
-      if (pwrite(fd, bytes.data() + 4096, size - 4096, 4096) != static_cast<ssize_t>(size - 4096))
-        break;
-    }
-  });
-  for (int i = 0; i < 40; ++i) {
+  // Three threads read slices of 10 MB (whole huge pages), 10 MB and 4 MB + 3 bytes.
+  const TThreadedSectionsForTests threads(3, 1);
+  const size_t size = (size_t{24} << 20) + 3;
+  const size_t slice = size_t{10} << 20;
+  for (const size_t cut :
+       {size_t{0}, size_t{5} << 20, slice, slice + 1, 2 * slice + 4096, size - 1}) {
+    SCOPED_TRACE(cut);
+    TBinaryWriter w;
+    w.WriteBytes(std::vector<uint8_t>(size, 3));
+    w.SaveToFile(Path("cut.bin"));
+    const int fd = open(Path("cut.bin").c_str(), O_RDWR);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(ftruncate(fd, static_cast<off_t>(cut)), 0);
+    TLargeBuffer buffer(size);
+    std::fill(buffer.data(), buffer.data() + size, uint8_t{0xEE});
     try {
-      const TLargeBuffer read = ReadFileBuffer(Path("cut.bin"));
-      // Read whole at a moment the file had this size: its bytes, and nothing else.
-      EXPECT_TRUE(
-          std::all_of(read.data(), read.data() + read.size(), [](uint8_t b) { return b == 3; }));
-    } catch (const EFileError&) {
-      // The file changed while it was read: the error is the answer.
+      ReadOpenFile(fd, Path("cut.bin"), buffer.data(), size);
+      ADD_FAILURE() << "no error";
+    } catch (const EFileError& e) {
+      EXPECT_NE(std::string(e.what()).find(Path("cut.bin")), std::string::npos) << e.what();
     }
+    close(fd);
+    EXPECT_TRUE(std::all_of(buffer.data(), buffer.data() + cut, [](uint8_t b) { return b == 3; }));
+    EXPECT_TRUE(std::all_of(buffer.data() + cut, buffer.data() + size,
+                            [](uint8_t b) { return b == 0xEE; }));
   }
-  stop = true;
-  cutter.join();
-  close(fd);
 }
 
 // Large room keeps the items already in a list, holds at least what was asked for, and a

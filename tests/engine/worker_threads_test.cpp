@@ -95,6 +95,39 @@ TEST(WorkerThreads, EveryItemRunsOnce) {
   }
 }
 
+// Under the tests' setting every section takes the threads it names, whatever the machine has,
+// spreads work from the smaller sizes on, and is named once it ran on several threads; when the
+// setting ends, sections take the machine's cores (up to 8) and their own sizes again.
+TEST(ThreadedSectionsForTests, SmallWorkGoesOnTheThreadsAndTheSectionsAreNamed) {
+  const size_t cores = WorkerThreads();
+  EXPECT_GE(cores, 1u);
+  EXPECT_LE(cores, 8u);
+  EXPECT_EQ(ThreadedWorkSize(size_t{1} << 18), size_t{1} << 18);
+  {
+    const TThreadedSectionsForTests sections(3, size_t{1} << 14);
+    EXPECT_EQ(WorkerThreads(), 3u);
+    EXPECT_EQ(ThreadedWorkSize(size_t{1} << 18), 16u);
+    EXPECT_EQ(ThreadedWorkSize(100), 1u);
+    // A section on one thread is not named.
+    RunOnThreads(5, 1, [](size_t) {});
+    EXPECT_TRUE(sections.Reached().empty());
+    std::vector<std::atomic<int>> seen(100);
+    for (int pass = 0; pass < 2; ++pass)
+      EXPECT_EQ(ParallelRanges(100, size_t{1} << 18,
+                               [&](size_t Begin, size_t End) {
+                                 for (size_t i = Begin; i < End; ++i) ++seen[i];
+                               }),
+                3u);
+    for (size_t i = 0; i < seen.size(); ++i) ASSERT_EQ(seen[i].load(), 2) << i;
+    const std::vector<std::string> reached = sections.Reached();
+    ASSERT_EQ(reached.size(), 1u);
+    EXPECT_NE(reached[0].find("worker_threads_test.cpp:"), std::string::npos) << reached[0];
+    EXPECT_TRUE(reached[0].ends_with(" TestBody")) << reached[0];
+  }
+  EXPECT_EQ(WorkerThreads(), cores);
+  EXPECT_EQ(ThreadedWorkSize(size_t{1} << 18), size_t{1} << 18);
+}
+
 // The ranges of a pass cover the array once; what a range throws, on the calling thread or on
 // another, reaches the caller after every range that started has ended, so that the caller's
 // handling (the "not enough memory" of a command, the failed save) reports it as it does without

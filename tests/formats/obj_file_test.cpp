@@ -12,6 +12,7 @@
 
 #include "common/engine_mesh_conversion.h"
 #include "engine/mesh_objects.h"
+#include "engine/worker_threads.h"
 #include "format_test_support.h"
 #include "formats/format_numbers.h"
 #include "formats/format_registry.h"
@@ -242,6 +243,34 @@ std::string ManyObjectsCountedBack(int RunBreakEvery) {
   return s;
 }
 
+// The lists, face groups and group names of two reads of the same lines, bit for bit.
+void ExpectSameRead(const THolder& A, const TVectorFileSideData& SideA, const THolder& B,
+                    const TVectorFileSideData& SideB) {
+  ASSERT_EQ(A.Mesh.MeshObjects.Count(), 1);
+  ASSERT_EQ(B.Mesh.MeshObjects.Count(), 1);
+  const TMeshObject& p = *A.Mesh.MeshObjects[0];
+  const TMeshObject& l = *B.Mesh.MeshObjects[0];
+  const auto same = [](const TAffineVectorList& x, const TAffineVectorList& y) {
+    return x.Count() == y.Count() &&
+           std::memcmp(x.Data.data(), y.Data.data(), x.Data.size() * sizeof(TAffineVector)) == 0;
+  };
+  EXPECT_TRUE(same(p.Vertices, l.Vertices));
+  EXPECT_TRUE(same(p.TexCoords, l.TexCoords));
+  EXPECT_TRUE(same(p.Normals, l.Normals));
+  ASSERT_EQ(p.FaceGroups.Count(), l.FaceGroups.Count());
+  for (int32_t g = 0; g < p.FaceGroups.Count(); ++g) {
+    const auto& x = dynamic_cast<const TFGVertexNormalTexIndexList&>(*p.FaceGroups[g]);
+    const auto& y = dynamic_cast<const TFGVertexNormalTexIndexList&>(*l.FaceGroups[g]);
+    EXPECT_EQ(x.MaterialName, y.MaterialName);
+    EXPECT_EQ(x.VertexIndices, y.VertexIndices);
+    EXPECT_EQ(x.TexCoordIndices, y.TexCoordIndices);
+    EXPECT_EQ(x.NormalIndices, y.NormalIndices);
+  }
+  ASSERT_EQ(SideA.FaceGroupNames.size(), SideB.FaceGroupNames.size());
+  for (size_t i = 0; i < SideA.FaceGroupNames.size(); ++i)
+    EXPECT_EQ(SideA.FaceGroupNames[i].FaceGroupName, SideB.FaceGroupNames[i].FaceGroupName);
+}
+
 TEST(ObjReader, LongRunsOfLinesReadAsLineByLine) {
   // Without the "o" lines the reader takes the long runs in pieces on several threads; with them
   // every run is short and read line by line.
@@ -251,10 +280,9 @@ TEST(ObjReader, LongRunsOfLinesReadAsLineByLine) {
     THolder inPieces, lineByLine;
     const TVectorFileSideData a = ReadObjText(inPieces, text);
     const TVectorFileSideData b = ReadObjText(lineByLine, lines(40));
+    ExpectSameRead(inPieces, a, lineByLine, b);
     ASSERT_EQ(inPieces.Mesh.MeshObjects.Count(), 1);
-    ASSERT_EQ(lineByLine.Mesh.MeshObjects.Count(), 1);
     const TMeshObject& p = *inPieces.Mesh.MeshObjects[0];
-    const TMeshObject& l = *lineByLine.Mesh.MeshObjects[0];
     // Every vertex line of the text (40,000 in the plain lines).
     int32_t vertexLines = 0;
     for (size_t at = text.find("\nv "); at != std::string::npos; at = text.find("\nv ", at + 1))
@@ -263,27 +291,40 @@ TEST(ObjReader, LongRunsOfLinesReadAsLineByLine) {
       EXPECT_EQ(vertexLines, 40000);
     }
     EXPECT_EQ(p.Vertices.Count(), vertexLines);
-    const auto same = [](const TAffineVectorList& x, const TAffineVectorList& y) {
-      return x.Count() == y.Count() &&
-             std::memcmp(x.Data.data(), y.Data.data(), x.Data.size() * sizeof(TAffineVector)) == 0;
-    };
-    EXPECT_TRUE(same(p.Vertices, l.Vertices));
-    EXPECT_TRUE(same(p.TexCoords, l.TexCoords));
-    EXPECT_TRUE(same(p.Normals, l.Normals));
-    ASSERT_EQ(p.FaceGroups.Count(), l.FaceGroups.Count());
-    for (int32_t g = 0; g < p.FaceGroups.Count(); ++g) {
-      const auto& x = dynamic_cast<const TFGVertexNormalTexIndexList&>(*p.FaceGroups[g]);
-      const auto& y = dynamic_cast<const TFGVertexNormalTexIndexList&>(*l.FaceGroups[g]);
-      EXPECT_EQ(x.MaterialName, y.MaterialName);
-      EXPECT_EQ(x.VertexIndices, y.VertexIndices);
-      EXPECT_EQ(x.TexCoordIndices, y.TexCoordIndices);
-      EXPECT_EQ(x.NormalIndices, y.NormalIndices);
-    }
     EXPECT_GT(p.TriangleCount(), 40000);
-    ASSERT_EQ(a.FaceGroupNames.size(), b.FaceGroupNames.size());
-    for (size_t i = 0; i < a.FaceGroupNames.size(); ++i)
-      EXPECT_EQ(a.FaceGroupNames[i].FaceGroupName, b.FaceGroupNames[i].FaceGroupName);
   }
+}
+
+// Under the tests' threaded setting a text of a few kilobytes is read in pieces of a few lines on
+// several threads, as a text of megabytes is, and gives what the line-by-line read gives: the
+// sections the fuzz harness obj_threads_fuzz reaches.
+TEST(ObjReader, SmallRunsReadInPiecesUnderTheThreadedSetting) {
+  std::string text = "g small\n";
+  for (int i = 0; i < 100; ++i)
+    text += "v " + std::to_string(i) + " 0." + std::to_string(i % 7) + " 1\nvt 0.5 0." +
+            std::to_string(i % 10) + (i % 3 == 0 ? "\r\n" : "\n");
+  for (int i = 1; i + 2 <= 100; ++i)
+    text += i % 5 == 0 ? "f -1/-1 -2/-2 -3/-3\n"
+                       : "f " + std::to_string(i) + "/" + std::to_string(i) + " " +
+                             std::to_string(i + 1) + "/1 " + std::to_string(i + 2) + "/2\n";
+  ASSERT_LT(text.size(), 8192u);
+  THolder lineByLine, inPieces;
+  const TVectorFileSideData a = ReadObjText(lineByLine, text);
+  TVectorFileSideData b;
+  std::vector<std::string> reached;
+  {
+    const TThreadedSectionsForTests sections(4, size_t{1} << 14);
+    b = ReadObjText(inPieces, text);
+    reached = sections.Reached();
+  }
+  ExpectSameRead(inPieces, b, lineByLine, a);
+  // The pieces are read, and copied into the lists, on several threads.
+  EXPECT_GE(std::count_if(reached.begin(), reached.end(),
+                          [](const std::string& s) {
+                            return s.find("obj_file.cpp:") != std::string::npos &&
+                                   s.ends_with(" ReadRun");
+                          }),
+            2);
 }
 
 TEST(ObjReader, FacesCornersAndGroups) {

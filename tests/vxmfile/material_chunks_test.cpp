@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QTemporaryDir>
+#include <cstring>
 
 #include "engine/face_groups.h"
 
@@ -263,6 +264,48 @@ TEST(MaterialChunks, BadTextureBodies) {
   EXPECT_TRUE(ReadTexturesChunk(r4, target, 1, &messages));
   EXPECT_FALSE(wood->Texture.HasImage());
   EXPECT_EQ(messages.size(), 2u);
+}
+
+// An embedded texture whose rows are cut short reads with the missing rows black, whatever the
+// memory the picture is made in held before: a save writes the same bytes after every load, and
+// none of the program's memory. (Qt's BMP reader fills only the rows the bytes hold.)
+TEST(MaterialChunks, CutEmbeddedTextureReadsBlackWhereItsRowsAreMissing) {
+  QImage picture(64, 64, QImage::Format_RGB32);
+  picture.fill(qRgb(40, 80, 120));
+  TGLMaterialLibrary source;
+  source.AddTextureMaterial("Wood", picture);
+  TBinaryWriter w;
+  ASSERT_EQ(WriteTexturesChunk(w, source, 0, {{"Wood", ""}}), 1);
+  // The BMP (bottom row first, 3 bytes a pixel) keeps its header and its first 20 rows.
+  std::vector<uint8_t> bytes = w.Take();
+  const size_t kept = 54 + 20 * 64 * 3;
+  TBinaryReader sizes(bytes);
+  sizes.Skip(1);
+  const int32_t namesSize = sizes.ReadInt32();
+  const size_t imageAt = 1 + 8 + static_cast<size_t>(namesSize);
+  ASSERT_GT(bytes.size(), imageAt + kept);
+  bytes.resize(imageAt + kept);
+  const int32_t cutSize = static_cast<int32_t>(kept);
+  std::memcpy(bytes.data() + 5, &cutSize, 4);
+
+  for (const uint8_t held : {uint8_t{0xAB}, uint8_t{0x5C}}) {
+    SCOPED_TRACE(int{held});
+    // Memory of the picture's size, freed with these bytes in it, for the picture to be made in.
+    for (const size_t size : {size_t{64 * 64 * 4}, size_t{64 * 64 * 4 + 16}}) {
+      std::vector<uint8_t> used(size, held);
+      // The bytes are written before the memory goes back.
+      asm volatile("" : : "r"(used.data()) : "memory");
+    }
+    TGLMaterialLibrary target;
+    TGLLibMaterial* wood = target.Add("Wood");
+    TBinaryReader r(bytes);
+    ASSERT_TRUE(ReadTexturesChunk(r, target, 1));
+    const QImage read = wood->Texture.Image.convertToFormat(QImage::Format_RGB32);
+    ASSERT_EQ(read.size(), QSize(64, 64));
+    for (int y = 0; y < 64; ++y)
+      for (int x = 0; x < 64; ++x)
+        ASSERT_EQ(read.pixel(x, y), y >= 44 ? qRgb(40, 80, 120) : qRgb(0, 0, 0)) << x << " " << y;
+  }
 }
 
 TEST(MaterialChunks, ShadersRoundTripAndUnknownKinds) {

@@ -5,8 +5,12 @@
 #include <QBuffer>
 #include <QFile>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <cstring>
+#include <set>
+#include <string>
 
+#include "engine/worker_threads.h"
 #include "morph_expect.h"
 #include "vxm_fixtures.h"
 
@@ -245,6 +249,39 @@ TEST(VXMFile, ModelRoundTripIsLossless) {
       EXPECT_EQ(Saved(back), bytes);
     }
   }
+}
+
+// Under the tests' threaded setting the save of a small model makes its lists and writes its mesh
+// chunks in ranges on several threads, as the save of a model of millions of items does, and
+// writes the same bytes as on one thread; read back, the load's conversion runs in ranges too and
+// gives the same model. These are the sections the fuzz harness vxm_threads_fuzz reaches.
+TEST(VXMFile, ThreadedSaveAndLoadOfSmallModelsGiveWhatOneThreadGives) {
+  std::set<std::string> reached;
+  for (auto& [title, model] : Fixtures()) {
+    SCOPED_TRACE(title);
+    const std::vector<uint8_t> bytes = Saved(model);
+    std::vector<uint8_t> threaded;
+    TVXMModel back;
+    {
+      const TThreadedSectionsForTests sections(4, size_t{1} << 14);
+      threaded = Saved(model);
+      TBinaryReader r(threaded);
+      TGLMaterialLibrary lib;
+      std::string error;
+      ASSERT_TRUE(LoadModel(r, back, lib, &error)) << error;
+      for (const std::string& section : sections.Reached())
+        reached.insert(section.substr(section.find_last_of('/') + 1));
+    }
+    EXPECT_EQ(threaded, bytes);
+    ExpectSameModel(back, model);
+  }
+  const auto reachedIn = [&](const std::string& Source) {
+    return std::any_of(reached.begin(), reached.end(),
+                       [&](const std::string& s) { return s.starts_with(Source + ":"); });
+  };
+  EXPECT_TRUE(reachedIn("model_to_engine.cpp"));
+  EXPECT_TRUE(reachedIn("mesh_chunks.cpp"));
+  EXPECT_TRUE(reachedIn("engine_to_model.cpp"));
 }
 
 TEST(VXMFile, GoldenBytesOfAnEmptyModel) {

@@ -1,8 +1,11 @@
 // Writes the seed corpora of obj_reader_fuzz and mtl_reader_fuzz: OBJ files written by the
-// OBJ export from a few models, hand-made OBJ texts with the rarer lines, and the material
-// files of the export. Usage: obj_fuzz_seeds <obj folder> <mtl folder>
+// OBJ export from a few models, hand-made OBJ texts with the rarer lines and with long runs of
+// plain lines (which the reader takes in pieces on several threads when they are long), and the
+// material files of the export. Further OBJ folders (obj_threads_fuzz's) get the same OBJ files.
+// Usage: obj_fuzz_seeds <obj folder> <mtl folder> [<obj folder>...]
 
 #include <QDir>
+#include <QFile>
 #include <cstdio>
 #include <string>
 
@@ -49,8 +52,8 @@ void Write(const std::string& Name, const std::string& Text) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 3) {
-    std::fputs("usage: obj_fuzz_seeds <obj folder> <mtl folder>\n", stderr);
+  if (argc < 3) {
+    std::fputs("usage: obj_fuzz_seeds <obj folder> <mtl folder> [<obj folder>...]\n", stderr);
     return 2;
   }
   const std::string objDir = argv[1], mtlDir = argv[2];
@@ -85,9 +88,41 @@ int main(int argc, char** argv) {
   std::string forward = "f 1 2 3\nf 3/9/9 2/-7 1//2\nv 0 0 0\nv 1 0 0\nv 0 1 0\nvt 0 0\n";
   for (int i = 0; i < 80; ++i) forward += i % 2 ? "usemtl M\nf 1 2 3\n" : "usemtl N\nf 3 2 1\n";
   Write(objDir + "/forward.obj", forward);
+  // Runs of plain lines: vertices, texture coordinates and normals with both line ends, blank
+  // lines and comments, then faces naming them from the start and counted back from the end, and
+  // small objects that name their own points counted back.
+  std::string runs = "g runs\n";
+  for (int i = 0; i < 60; ++i) {
+    const std::string end = i % 3 == 0 ? "\r\n" : "\n";
+    runs += "v " + std::to_string(i % 7) + "." + std::to_string(i) + " " + std::to_string(-i) +
+            " 0.5e-1" + end;
+    runs += "vt 0." + std::to_string(i % 10) + " 1" + end;
+    if (i % 5 == 0) runs += "vn 0 0 1\n# a comment\n\n";
+  }
+  for (int i = 1; i + 3 <= 60; ++i)
+    runs += i % 4 == 0 ? "f -1/-1 -2/-2 -3/-3 -4/-4\n"
+                       : "f " + std::to_string(i) + "/" + std::to_string(i) + "/1 " +
+                             std::to_string(i + 1) + "/" + std::to_string(i + 1) + "/1 " +
+                             std::to_string(i + 2) + "/" + std::to_string(i + 2) + "/1\n";
+  for (int i = 0; i < 40; ++i)
+    runs += "v " + std::to_string(i) + " 0 0\nv " + std::to_string(i) + " 1 0\nv " +
+            std::to_string(i) + " 1 1\nf -3 -2 -1\n";
+  Write(objDir + "/runs.obj", runs);
   Write(
       mtlDir + "/rare.mtl",
       "# rare material lines\nnewmtl M\n\tKa 0.1, 0.2, 0.3\nKd 1\nd 0.25\nillum 2\nKs 1 1 1 1\n"
       "Ns 500\nmap_Kd ..\\textures\\Wood.PNG\nnewmtl N\nillum 5\nNs 0.5\n$ x\nnewmtl O\nillum 0\n");
+  for (int i = 3; i < argc; ++i) {
+    QDir().mkpath(QString::fromLocal8Bit(argv[i]));
+    const QDir from(QString::fromLocal8Bit(argv[1]));
+    for (const QString& name : from.entryList(QDir::Files)) {
+      const QString to = QDir(QString::fromLocal8Bit(argv[i])).filePath(name);
+      QFile::remove(to);
+      if (!QFile::copy(from.filePath(name), to)) {
+        std::fprintf(stderr, "cannot copy %s\n", qPrintable(to));
+        return 1;
+      }
+    }
+  }
   return 0;
 }

@@ -1,15 +1,26 @@
 // The status bar's fourth panel shows the hint of the control under the pointer and, once the
 // pointer leaves it, the last command's report again: a command chosen with the mouse can be
 // read.
+//
+// The pointer of these tests is the window system's mouse events made by the test and handled
+// before the test goes on (QTest's moves onto a window). The X server's own pointer is parked off
+// the window first: the crossing events it sends when a window shows, a menu grabs the pointer or
+// lets it go would otherwise reach the window at any later moment, name the control under it and
+// put that control's hint where the test reads a report.
 #include <gtest/gtest.h>
 
 #include <QAction>
 #include <QApplication>
+#include <QCursor>
+#include <QEnterEvent>
 #include <QMenu>
+#include <QPointer>
+#include <QScreen>
 #include <QStatusBar>
 #include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
+#include <QWindow>
 #include <functional>
 
 #include "../../floor_fixture.h"
@@ -18,6 +29,42 @@
 #include "common/ui/tool_bar_buttons.h"
 
 namespace {
+
+// Moves the test's pointer to Pos in W: the move reaches W's window, which tells the controls the
+// pointer left and the one it entered, before this returns. A window the pointer comes into from
+// elsewhere (at the first move, or from a menu that has closed) is told so first, as the window
+// system tells it; a menu, which holds the pointer while it is open, is not.
+void MovePointer(QWidget* W, QPoint Pos) {
+  static QPointer<QWindow> Entered;
+  QWindow* Window = W->window()->windowHandle();
+  ASSERT_NE(Window, nullptr);
+  const QPoint Local = Window->mapFromGlobal(W->mapToGlobal(Pos));
+  if (Window != Entered && Window->type() != Qt::Popup) {
+    QEnterEvent Enter(Local, Local, W->mapToGlobal(Pos));
+    QApplication::sendEvent(Window, &Enter);
+    Entered = Window;
+  } else if (Window->type() == Qt::Popup) {
+    Entered = nullptr;
+  }
+  QTest::mouseMove(Window, Local);
+}
+
+// Parks the X server's pointer at a corner of the screen outside Window's frame, and takes in the
+// crossing events of the move: the server answers the question for the pointer's place after it
+// sent them.
+void ParkSystemPointerOutside(const QWidget& Window) {
+  const QRect Screen = Window.screen()->geometry();
+  const QRect Frame = Window.frameGeometry().adjusted(-8, -8, 8, 8);
+  for (const QPoint Corner :
+       {Screen.bottomRight(), Screen.bottomLeft(), Screen.topRight(), Screen.topLeft()}) {
+    if (Frame.contains(Corner)) continue;
+    QCursor::setPos(Corner);
+    ASSERT_EQ(QCursor::pos(), Corner);
+    QApplication::processEvents();
+    return;
+  }
+  FAIL() << "the window covers the screen";
+}
 
 // The floor square with both triangles selected.
 struct StatusReports : TOneMeshWindow {
@@ -31,6 +78,7 @@ struct StatusReports : TOneMeshWindow {
     if (HasFatalFailure()) return;
     Form->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(Form.get()));
+    ParkSystemPointerOutside(*Form);
   }
   // The button a model page's tool bar made for the action Name.
   QToolButton* ModelButton(const char* Bar, const char* Name) const {
@@ -42,10 +90,7 @@ struct StatusReports : TOneMeshWindow {
     return W != nullptr && W->isVisible() && !W->geometry().isEmpty();
   }
   // Moves the pointer onto W (and off what it was over).
-  static void PointAt(QWidget* W) {
-    QTest::mouseMove(W, W->rect().center());
-    QApplication::processEvents();
-  }
+  static void PointAt(QWidget* W) { MovePointer(W, W->rect().center()); }
   QString Panel3() const { return Form->StatusText(3); }
 };
 
@@ -65,7 +110,7 @@ void ChooseFromOverflowMenu(QToolBar* Bar, QAction* Entry) {
       Menu->close();
       return;
     }
-    QTest::mouseMove(Menu, R.center());
+    MovePointer(Menu, R.center());
     QTest::mouseClick(Menu, Qt::LeftButton, {}, R.center());
     Chosen = true;
   });

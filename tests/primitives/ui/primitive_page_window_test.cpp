@@ -10,6 +10,7 @@
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QSpinBox>
 #include <QTest>
 #include <QTimer>
@@ -41,11 +42,14 @@ struct PrimitivePageWindow : TOneMeshWindow {
     M.FaceG[0].Visible = true;
     return M;
   }
-  // Waits for the preview timer's single run.
+  // Waits for the preview timer's single run: for its signal, not for its interval and a margin,
+  // which a loaded machine overran now and then (the timer still pending when the test looked).
   void RunPreviewTimer() {
     QTimer* T = Form->Primitives().PrimitivePage->TimerPrev;
     ASSERT_TRUE(T->isActive());
-    QTest::qWait(T->interval() + 100);
+    QSignalSpy Fired(T, &QTimer::timeout);
+    ASSERT_TRUE(Fired.wait());
+    EXPECT_EQ(Fired.count(), 1);
     EXPECT_FALSE(T->isActive());
   }
   int32_t PreviewObjects() const { return Form->Primitives().GLFreeFormPrev->MeshObjects.Count(); }
