@@ -35,6 +35,7 @@
 #include "app/data_paths.h"
 #include "app/file_dispatch.h"
 #include "app/headless_host.h"
+#include "common/core_routines.h"
 #include "engine/actor.h"
 #include "engine/ascii_text.h"
 #include "engine/material_library.h"
@@ -46,6 +47,7 @@
 #include "primitives/geosphere_data.h"
 #include "primitives/script_bridge.h"
 #include "primitives/vexmo_elements.h"
+#include "texture/material_file_names.h"
 #include "vxmfile/engine_vxm_loader.h"
 #include "vxmfile/vxm_file.h"
 
@@ -296,7 +298,8 @@ bool ParsePrimitiveParams(const std::string& Text, TPrimParams& P, std::string& 
 
 // Builds the primitive into a new model of one mesh with one face group.
 bool BuildPrimitiveModel(TDocument& Doc, int32_t Type, const TPrimParams& P, bool YUp,
-                         const std::string& Texture, TEditorHost& Host) {
+                         const std::string& Texture, TMatFileNames& TextureNames,
+                         TEditorHost& Host) {
   Doc.MeshA1.resize(1);
   TMeshA& Mesh = Doc.MeshA1[0];
   Mesh.Name = "Mesh1";
@@ -307,6 +310,9 @@ bool BuildPrimitiveModel(TDocument& Doc, int32_t Type, const TPrimParams& P, boo
   if (!Texture.empty()) {
     const std::string Material = std::filesystem::path(Texture).stem().string();
     Doc.GLMaterialLibrary.AddTextureMaterial(Material, Texture);
+    // The picture's name and place, as the material page records a loaded texture: the save
+    // names it in the file and copies it beside a file saved elsewhere.
+    TextureNames.SetFilePath(Material, FileNameWithoutFolder(Texture), FullTexturePath(Texture));
     Mesh.FaceG[0].Material = Material;
   }
   Doc.MeshCur = 0;
@@ -418,7 +424,8 @@ int Run(int argc, char** argv) {
     for (const std::string& W : Files.LastMessages) PrintError("warning: " + W);
   };
   if (Primitive) {
-    if (!BuildPrimitiveModel(Files.Doc, Type, Params, !ZUp, Texture, Host)) return 1;
+    if (!BuildPrimitiveModel(Files.Doc, Type, Params, !ZUp, Texture, *Files.TextureNames, Host))
+      return 1;
   } else {
     const bool Opened = Files.OpenFile1(FileName, false, std::string(), false);
     Warnings();

@@ -3,12 +3,15 @@
 
 #include <gtest/gtest.h>
 
+#include <QDir>
+#include <QImage>
 #include <QStringList>
 #include <QTemporaryDir>
 #include <string>
 
 #include "../fake_host.h"
 #include "app/file_dispatch.h"
+#include "engine/material_library.h"
 #include "formats/format_registry.h"
 #include "model/document.h"
 #include "vxminfo_run.h"
@@ -64,6 +67,43 @@ TEST(VxmInfoPrimitive, SavedShapesOpenWithTheirCounts) {
         EXPECT_FALSE(Doc.MeshA1[0].Textr1[0].empty());
       }
     }
+  }
+}
+
+// A shape given a picture with --texture and saved in another folder opens with that picture,
+// also when the picture's own folder is gone: the save names it and puts a copy beside the file.
+TEST(VxmInfoPrimitive, ATexturedShapeSavedElsewhereOpensWithItsPicture) {
+  QTemporaryDir Dir;
+  ASSERT_TRUE(Dir.isValid());
+  RegisterVectorFileFormats();
+  ASSERT_TRUE(QDir(Dir.path()).mkpath("pictures") && QDir(Dir.path()).mkpath("models"));
+  QImage Picture(8, 4, QImage::Format_RGB32);
+  Picture.fill(qRgb(200, 30, 10));
+  ASSERT_TRUE(Picture.save(Dir.filePath("pictures/stone.png")));
+  for (const char* Extension : {".vxm", ".obj", ".3ds"}) {
+    SCOPED_TRACE(Extension);
+    const QString File = Dir.filePath(QLatin1String("models/box") + QLatin1String(Extension));
+    const TToolRun r = RunTool(
+        {"--primitive", "Box", "--texture", Dir.filePath("pictures/stone.png"), "--save", File});
+    ASSERT_FALSE(r.Crashed);
+    ASSERT_EQ(r.Code, 0) << r.Err.toStdString();
+  }
+  ASSERT_TRUE(QDir(Dir.path()).rename("pictures", "gone"));
+  for (const char* Extension : {".vxm", ".obj", ".3ds"}) {
+    SCOPED_TRACE(Extension);
+    TDocument Doc;
+    TFakeHost Host;
+    TFileDispatch Files(Doc, Host);
+    const std::string File =
+        Dir.filePath(QLatin1String("models/box") + QLatin1String(Extension)).toStdString();
+    ASSERT_TRUE(Files.OpenFile1(File, false, std::string(), false)) << Files.LastError;
+    ASSERT_EQ(Doc.MeshA1.size(), 1u);
+    ASSERT_FALSE(Doc.MeshA1[0].FaceG.empty());
+    const TGLLibMaterial* M =
+        Doc.GLMaterialLibrary.LibMaterialByName(Doc.MeshA1[0].FaceG[0].Material);
+    ASSERT_NE(M, nullptr) << Doc.MeshA1[0].FaceG[0].Material;
+    ASSERT_EQ(M->Texture.Image.size(), Picture.size());
+    EXPECT_EQ(M->Texture.Image.pixel(3, 2), Picture.pixel(3, 2));
   }
 }
 
