@@ -9,11 +9,14 @@
 #include <QTabWidget>
 #include <QTest>
 #include <QToolButton>
+#include <utility>
+#include <vector>
 
 #include "../../main_window_fixture.h"
 #include "../../model/mesh_fixtures.h"
 #include "app/ui/main_scene.h"
 #include "app/ui/mesh_editor_controller.h"
+#include "app/ui/model_page.h"
 #include "app/ui/view_menu_controller.h"
 #include "engine/render/basic_shapes.h"
 #include "engine/render/lines_points.h"
@@ -138,25 +141,35 @@ TEST_F(TextureView, ACtrlDragMovesTheSelectedCoordinatesAndUndoesInOneStep) {
   EXPECT_EQ(Form->Scene3D->GLPlaneTx->Material.LibMaterialName, "boxuv");
 }
 
-// The physics page edits in the model view: arriving there leaves the texture view, and its
-// switch is locked there only.
-TEST_F(TextureView, ThePhysicsPageLeavesTheTextureViewAndLocksItsSwitch) {
+// Every page change leaves the texture view; on every page but physics the user can enter it
+// again, and on physics its switch is locked.
+TEST_F(TextureView, EveryPageChangeLeavesTheTextureView) {
   auto* Tex = Child<QToolButton>("ToolButton76");
-  Form->PageControl1->setCurrentWidget(Form->TabSheet2);
+  QAction* Viewtexture1 = Form->ViewMenu().Viewtexture1;
+  const std::vector<std::pair<const char*, QWidget*>> Pages = {
+      {"material", Form->TabSheet2},  {"primitive", Form->TabSheet3},
+      {"animation", Form->TabSheet4}, {"model", Form->MeshEditor().ModelPage},
+      {"physics", Form->TabSheet17},  {"material", Form->TabSheet2}};
+  for (const auto& [Name, Page] : Pages) {
+    SCOPED_TRACE(Name);
+    ASSERT_TRUE(Form->Scene3D->TextureEditorMode);
+    Form->PageControl1->setCurrentWidget(Page);
+    QApplication::processEvents();
+    EXPECT_FALSE(Form->Scene3D->TextureEditorMode);
+    EXPECT_FALSE(Viewtexture1->isChecked());
+    EXPECT_FALSE(Tex->isChecked());
+    const bool Physics = Page == Form->TabSheet17;
+    EXPECT_EQ(Tex->isEnabled(), !Physics);
+    EXPECT_EQ(Viewtexture1->isEnabled(), !Physics);
+    if (Physics) {
+      // Locked here: the next page change finds the model view, so enter from the model page.
+      Form->PageControl1->setCurrentWidget(Form->MeshEditor().ModelPage);
+      QApplication::processEvents();
+    }
+    ExpectShown(Tex);
+    QTest::mouseClick(Tex, Qt::LeftButton);
+  }
   EXPECT_TRUE(Form->Scene3D->TextureEditorMode);
-  EXPECT_TRUE(Tex->isEnabled());
-
-  Form->PageControl1->setCurrentWidget(Form->TabSheet17);
-  EXPECT_FALSE(Form->Scene3D->TextureEditorMode);
-  EXPECT_FALSE(Form->ViewMenu().Viewtexture1->isChecked());
-  EXPECT_FALSE(Tex->isChecked());
-  EXPECT_FALSE(Tex->isEnabled());
-  EXPECT_FALSE(Form->ViewMenu().Viewtexture1->isEnabled());
-
-  Form->PageControl1->setCurrentIndex(0);
-  EXPECT_TRUE(Tex->isEnabled());
-  EXPECT_TRUE(Form->ViewMenu().Viewtexture1->isEnabled());
-  EXPECT_FALSE(Form->Scene3D->TextureEditorMode);
 }
 
 }  // namespace
