@@ -120,6 +120,9 @@ class TModelPage : public QWidget {
   // What the proxy panel hides: the face groups and the point lists.
   std::vector<QWidget*> FMeshPanels;
   bool FFillingTxEdits = false;
+  // The picture ShowTexturePicture shows, and the size it was scaled to.
+  qint64 FShownPictureKey = 0;
+  QSize FShownPictureSize;
   // Set while mouse or key input to ListView2 is being handled.
 
   QListView* CheckListBox2 = nullptr;    // meshes
