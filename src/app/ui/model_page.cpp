@@ -700,7 +700,14 @@ bool TModelPage::IsFaceGroupsList(const QWidget* Widget) const {
 
 void TModelPage::ShowPointEditor(bool Enabled, const TAffineVector& Position) {
   AFVEdit4->setEnabled(Enabled);
-  if (Enabled && AFVEdit4->GetVector() != Position) AFVEdit4->SetVector(Position, false);
+  // Off, it shows nothing: values left from an earlier selection name no point of the model.
+  if (!Enabled) {
+    if (!FPointEditorEmpty) AFVEdit4->ClearVector();
+    FPointEditorEmpty = true;
+    return;
+  }
+  if (FPointEditorEmpty || AFVEdit4->GetVector() != Position) AFVEdit4->SetVector(Position, false);
+  FPointEditorEmpty = false;
 }
 
 TAffineVector TModelPage::EditedPoint() {
