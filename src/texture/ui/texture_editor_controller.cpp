@@ -125,6 +125,13 @@ class TTextureEditorController::TViewPort : public TTxViewPort {
     Plane.Material.LibMaterialName = Name;
     Plane.Scale[0] = XScale;
     Plane.StructureChanged();
+    // The repeats show the same picture as wide; without a material there is nothing to repeat.
+    TGLTextureTilesVis& Tiles = *Scene->TextureTiles;
+    Tiles.Material.MaterialLibrary = Plane.Material.MaterialLibrary;
+    Tiles.Material.LibMaterialName = Name;
+    Tiles.Scale[0] = XScale;
+    Tiles.Visible = !Name.empty();
+    Tiles.StructureChanged();
     Scene->Viewer->update();
   }
   void ShowGrid(const TTextureGridLayout& G) override {

@@ -1,6 +1,7 @@
 // The texture view in the shown window: the face group's material on the plane, a Shift drag that
 // selects texture coordinates, a middle Shift drag that sets the rectangle, and a Ctrl drag that
-// moves them, each undone in one step.
+// moves them, each undone in one step; coordinates outside the picture drawn over its repeats;
+// page changes that leave the view.
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -9,6 +10,7 @@
 #include <QTabWidget>
 #include <QTest>
 #include <QToolButton>
+#include <algorithm>
 #include <utility>
 #include <vector>
 
@@ -139,6 +141,47 @@ TEST_F(TextureView, ACtrlDragMovesTheSelectedCoordinatesAndUndoesInOneStep) {
   // The restored model still shows its material on the plane.
   QApplication::processEvents();
   EXPECT_EQ(Form->Scene3D->GLPlaneTx->Material.LibMaterialName, "boxuv");
+}
+
+// The same square one picture lower, as a turtle-like B3D file gives it (V from -0.75 to -0.25):
+// its points and edges are drawn where they lie, over a shaded repeat of the picture.
+struct TextureViewBelowThePicture : TextureView {
+  void MakeModel(TDocument& Doc) override {
+    TextureView::MakeModel(Doc);
+    for (TTexturPoint& T : Doc.MeshA1[0].Textr1[0]) T.V = T.V - 1;
+  }
+  // Four plane units across the viewer's larger side: the picture and the row below it.
+  void SetUp() override {
+    TextureView::SetUp();
+    if (HasFatalFailure()) return;
+    Form->Scene3D->GLCameraTx1->FocalLength = 0.25f;
+  }
+  // The colours of the picture's pixel at (U, V) and round it.
+  static std::vector<QRgb> Around(const QImage& Shot, QPoint At) {
+    std::vector<QRgb> C;
+    for (int Y = -1; Y <= 1; ++Y)
+      for (int X = -1; X <= 1; ++X) C.push_back(Shot.pixel(At + QPoint(X, Y)));
+    return C;
+  }
+};
+
+TEST_F(TextureViewBelowThePicture, ItsPointsAndEdgesLieOverARepeatOfThePicture) {
+  const QImage Shot = Viewer->Snapshot();
+  ASSERT_FALSE(Shot.isNull());
+  const auto Blue = [](QRgb C, int Low, int High) {
+    return qRed(C) < 40 && qGreen(C) < 40 && qBlue(C) >= Low && qBlue(C) <= High;
+  };
+  const auto White = [](QRgb C) { return qRed(C) > 200 && qGreen(C) > 200 && qBlue(C) > 200; };
+  // The picture itself, its shaded repeat below (beside the square), and nothing further down.
+  EXPECT_TRUE(Blue(Shot.pixel(PixelOf(0.1f, 0.9f)), 240, 255));
+  const QRgb Repeat = Shot.pixel(PixelOf(0.1f, -0.9f));
+  EXPECT_TRUE(Blue(Repeat, 100, 200)) << std::hex << Repeat;
+  EXPECT_FALSE(Blue(Shot.pixel(PixelOf(0.5f, -1.5f)), 0, 255));
+  // A corner point and the middle of an edge of the square, white.
+  for (const QPoint At : {PixelOf(0.25f, -0.75f), PixelOf(0.5f, -0.75f), PixelOf(0.75f, -0.5f)}) {
+    const std::vector<QRgb> C = Around(Shot, At);
+    EXPECT_TRUE(std::any_of(C.begin(), C.end(), White)) << At.x() << "," << At.y();
+  }
 }
 
 // Every page change leaves the texture view; on every page but physics the user can enter it
