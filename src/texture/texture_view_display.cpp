@@ -1,6 +1,7 @@
 #include "texture/texture_view_display.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace {
 
@@ -63,6 +64,35 @@ void TextureEdgesOfSelection(const TMeshA& Mesh, int32_t FaceGroup, int32_t Laye
       Nodes.push_back(TextureViewPosition((*Points)[static_cast<size_t>(To)], Aspect));
     }
   }
+}
+
+TTextureTiles TextureTilesCovering(const std::vector<TAffineVector>& Positions, float Aspect) {
+  TTextureTiles T;
+  if (!(std::isfinite(Aspect) && Aspect != 0)) return T;
+  const auto Tile = [](float Value, bool Up) {
+    const double Edge = Up ? std::ceil(Value) : std::floor(Value);
+    return static_cast<int32_t>(std::clamp<double>(Edge, -MaxTextureTiles, MaxTextureTiles + 1));
+  };
+  for (const TAffineVector& P : Positions) {
+    const float U = P[0] / Aspect + 0.5f, V = P[1] + 0.5f;
+    if (!std::isfinite(U) || !std::isfinite(V)) continue;
+    T.UMin = std::min(T.UMin, Tile(U, false));
+    T.UMax = std::max(T.UMax, Tile(U, true));
+    T.VMin = std::min(T.VMin, Tile(V, false));
+    T.VMax = std::max(T.VMax, Tile(V, true));
+  }
+  return T;
+}
+
+std::vector<TTextureTileBand> TextureTileBands(const TTextureTiles& Tiles) {
+  const auto F = [](int32_t I) { return static_cast<float>(I); };
+  const float U1 = F(Tiles.UMin), U2 = F(Tiles.UMax), V1 = F(Tiles.VMin), V2 = F(Tiles.VMax);
+  std::vector<TTextureTileBand> Bands;
+  if (V1 < 0) Bands.push_back({U1, V1, U2, 0});
+  if (V2 > 1) Bands.push_back({U1, 1, U2, V2});
+  if (U1 < 0) Bands.push_back({U1, 0, 0, 1});
+  if (U2 > 1) Bands.push_back({1, 0, U2, 1});
+  return Bands;
 }
 
 TTextureGridLayout TextureGridLayout(int32_t Width, int32_t Height, float Aspect, int32_t GridX,

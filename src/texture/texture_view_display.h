@@ -5,6 +5,7 @@
 // triangles' edges as lines, both in the edited texture layer. The texture plane spans X from
 // -Aspect / 2 to Aspect / 2 and Y from -0.5 to 0.5, so U and V from 0 to 1 cover it once.
 
+#include <array>
 #include <cstdint>
 #include <vector>
 
@@ -27,6 +28,24 @@ void TexturePointsOfSelection(const TMeshA& Mesh, int32_t FaceGroup, int32_t Lay
 // gives none.
 void TextureEdgesOfSelection(const TMeshA& Mesh, int32_t FaceGroup, int32_t Layer, float Aspect,
                              std::vector<TAffineVector>& Nodes);
+
+// The whole repeats of the picture that the texture view draws round it, so that coordinates
+// outside 0..1 lie over the part of the picture they show on the model, where the texture
+// repeats: tiles UMin..UMax across and VMin..VMax up, in texture units. The picture itself
+// (0..1 both ways) is always among them; no coordinate takes them further than MaxTextureTiles
+// from it.
+struct TTextureTiles {
+  int32_t UMin = 0, UMax = 1, VMin = 0, VMax = 1;
+  bool operator==(const TTextureTiles&) const = default;
+};
+inline constexpr int32_t MaxTextureTiles = 256;
+// The tiles under view positions of coordinates (see TextureViewPosition) shown with Aspect;
+// positions that are not finite are passed over.
+TTextureTiles TextureTilesCovering(const std::vector<TAffineVector>& Positions, float Aspect);
+// The repeats as rectangles {U1, V1, U2, V2}: the rows below and above the picture, then the
+// tiles left and right of it; none for the picture alone.
+using TTextureTileBand = std::array<float, 4>;
+std::vector<TTextureTileBand> TextureTileBands(const TTextureTiles& Tiles);
 
 // The texture view's grid over a texture of Width by Height texels shown with the plane's
 // Aspect: lines every GridY texels across X and every GridX texels across Y (the settings

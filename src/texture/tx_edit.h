@@ -68,6 +68,9 @@ class TTxEdit {
   // face group's material of the edited layer (a mesh, not a proxy), else none. Reframe redraws
   // the rectangle (Rect: with its pixel report).
   void SetMaterialToImageAndPlaneFromCurFG(bool Reframe, bool Rect);
+  // Only the material image, for the material of the current context (grey without one), and
+  // silently: it follows the model while the texture view is hidden.
+  void ShowCurrentMaterialImage();
   TAffineVector TxPointToPlanePos(float U, float V) const;
   // The plane rectangle between two pixels (rows from the top), in the viewer height taken at
   // the press.

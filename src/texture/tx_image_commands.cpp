@@ -75,13 +75,18 @@ float RemapIntoCell(float Value, double Low, double High, double Scale, bool Fli
   return static_cast<float>(Flip ? 1 - F + Base - Whole : Base + F - Whole);
 }
 
+constexpr const char* NoMaterialText = "Error ! Select a material in the material list.";
+
 }  // namespace
 
 TGLLibMaterial* TTxEdit::ImageCommandMaterial(bool BeepWhenNone) {
   TGLMaterialLibrary& Lib = FDoc.GLMaterialLibrary;
   const int32_t Index = FImageHost->TextureMaterialIndex();
   if (Index < 0 || Index >= Lib.Count() || Lib.Items(Index).Name.empty()) {
-    if (BeepWhenNone) Beep();
+    if (BeepWhenNone) {
+      Status(3, NoMaterialText);
+      Beep();
+    }
     return nullptr;
   }
   return &Lib.Items(Index);
@@ -105,7 +110,11 @@ void TTxEdit::TextureMenuClick(int32_t Tag) {
 bool TTxEdit::CreateTexture(bool Random, bool AskSize) {
   TGLMaterialLibrary& Lib = FDoc.GLMaterialLibrary;
   const int32_t Index = FImageHost->TextureMaterialIndex();
-  if (Index < 0 || Lib.Empty()) return false;
+  if (Index < 0 || Lib.Empty()) {
+    Status(3, NoMaterialText);
+    Beep();
+    return false;
+  }
   TImageCommandValues& V = ImageValues;
   if (AskSize) {
     int32_t W = V.CreateWidth, H = V.CreateHeight;
@@ -138,7 +147,16 @@ bool TTxEdit::TextureImageCommand(int32_t Command, bool OnRect) {
   }
   TGLLibMaterial* M = ImageCommandMaterial(true);
   if (M == nullptr) return false;
-  if (!M->Texture.Enabled() || !M->Texture.HasImage()) return false;
+  // A picture to work on is what the user lacks: say so, and how to get one.
+  if (!M->Texture.Enabled() || !M->Texture.HasImage()) {
+    Status(3,
+           !M->Texture.HasImage()
+               ? "Error ! Material '" + M->Name +
+                     "' has no texture picture: make one with \"Random texture\" or load one."
+               : "Error ! The texture of material '" + M->Name + "' is off (\"Texture Enable\").");
+    Beep();
+    return false;
+  }
   // A work copy in one of the two 32-bit formats; the alpha channel stays.
   QImage T = M->Texture.Image.copy();
   To32BitKeepAlpha(T);

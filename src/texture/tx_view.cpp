@@ -28,6 +28,15 @@ std::string CursorPosText(float X, float Y) {
   return " Cursor pos:" + FormatFixed(X, 3) + " " + FormatFixed(Y, 3);
 }
 
+// What the material image shows for a material: its texture's picture, or a grey square when
+// there is no material, its texture is off or has no picture.
+QImage MaterialPicture(const TGLLibMaterial* M) {
+  if (M != nullptr && M->Texture.Enabled() && M->Texture.HasImage()) return M->Texture.Image;
+  QImage Grey(NoTexturePictureSize, NoTexturePictureSize, QImage::Format_RGB888);
+  Grey.fill(QColor(128, 128, 128));
+  return Grey;
+}
+
 }  // namespace
 
 TTxViewPort& TTxEdit::Port() const {
@@ -41,19 +50,15 @@ void TTxEdit::SetMaterialToImageAndPlane(const std::string& Name) {
   const TGLLibMaterial* M = Name.empty() ? nullptr : Lib.LibMaterialByName(Name);
   int32_t W = -1, H = -1;
   float A = 1;
-  QImage Picture;
   const bool Enabled = M != nullptr && M->Texture.Enabled();
   if (Enabled && M->Texture.HasImage()) {
     W = M->Texture.Image.width();
     H = M->Texture.Image.height();
     if (W != H && W >= 1 && H >= 1) A = static_cast<float>(W) / static_cast<float>(H);
-    Picture = M->Texture.Image.convertToFormat(QImage::Format_RGB888);
-  } else {
-    if (Enabled) Beep();
-    Picture = QImage(NoTexturePictureSize, NoTexturePictureSize, QImage::Format_RGB888);
-    Picture.fill(QColor(128, 128, 128));
+  } else if (Enabled) {
+    Beep();
   }
-  Port().ShowMaterialImage(Picture);
+  Port().ShowMaterialImage(MaterialPicture(M));
   TxView.Aspect = A;
   Port().ShowPlaneMaterial(M != nullptr ? M->Name : std::string(), A);
   TTextureGridLayout Grid;
@@ -85,8 +90,17 @@ void TTxEdit::SetMaterialToImageAndPlaneFromCurFG(bool Reframe, bool Rect) {
     return;
   }
   TxView.Aspect = 1;
+  // No material here: the image must not keep the picture of a model or face group gone.
+  Port().ShowMaterialImage(MaterialPicture(nullptr));
   Port().ShowPlaneMaterial(std::string(), 1);
   if (Reframe) TxDrawRect(TxView.Ramka.Rect, false);
+}
+
+void TTxEdit::ShowCurrentMaterialImage() {
+  // The material texture undo restores is the one the view would show.
+  const std::string Name = GetUndoMaterialName();
+  Port().ShowMaterialImage(
+      MaterialPicture(Name.empty() ? nullptr : FDoc.GLMaterialLibrary.LibMaterialByName(Name)));
 }
 
 // ---- The rectangle ----

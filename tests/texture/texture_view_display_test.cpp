@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
+#include <limits>
 #include <vector>
 
 namespace {
@@ -71,6 +73,40 @@ TEST(TextureViewDisplay, EdgesOfTheSelectedTrianglesSkipIndicesOutsideTheLayer) 
   M.MeshType = mtProxy;
   TextureEdgesOfSelection(M, 0, 0, 1, N);
   EXPECT_TRUE(N.empty());
+}
+
+// The repeats of the picture reach every shown coordinate, in whole tiles, and the bands cover
+// them all once without the picture itself.
+TEST(TextureViewDisplay, TilesCoverTheCoordinatesOutsideThePicture) {
+  const float Nan = std::numeric_limits<float>::quiet_NaN();
+  const struct {
+    const char* Name;
+    std::vector<std::array<float, 2>> UV;
+    float Aspect;
+    TTextureTiles Tiles;
+  } Cases[] = {
+      {"inside, edges included", {{0, 0}, {1, 1}, {0.5f, 0.25f}}, 1, {0, 1, 0, 1}},
+      {"V from -0.99 to -0.01", {{0.01f, -0.99f}, {0.99f, -0.01f}}, 1, {0, 1, -1, 1}},
+      {"right of a 2 : 1 picture", {{1.25f, 0.5f}, {2.5f, 0.75f}}, 2, {0, 3, 0, 1}},
+      {"left and above", {{-0.5f, 1.5f}, {0.5f, 0.5f}}, 1, {-1, 1, 0, 2}},
+      {"far away and not a number", {{1e6f, -3.5f}, {Nan, 7}, {0.5f, Nan}}, 1, {0, 257, -4, 1}},
+  };
+  for (const auto& C : Cases) {
+    SCOPED_TRACE(C.Name);
+    std::vector<TAffineVector> Positions;
+    for (const auto& [U, V] : C.UV) Positions.push_back(TextureViewPosition({U, V, 0}, C.Aspect));
+    const TTextureTiles T = TextureTilesCovering(Positions, C.Aspect);
+    EXPECT_EQ(T, C.Tiles) << T.UMin << " " << T.UMax << " " << T.VMin << " " << T.VMax;
+    double Area = 0;
+    for (const TTextureTileBand& B : TextureTileBands(T)) {
+      ASSERT_LT(B[0], B[2]);
+      ASSERT_LT(B[1], B[3]);
+      EXPECT_TRUE(B[2] <= 0 || B[0] >= 1 || B[3] <= 0 || B[1] >= 1) << "over the picture";
+      EXPECT_TRUE(B[0] >= T.UMin && B[2] <= T.UMax && B[1] >= T.VMin && B[3] <= T.VMax);
+      Area += double{B[2] - B[0]} * (B[3] - B[1]);
+    }
+    EXPECT_DOUBLE_EQ(Area, static_cast<double>(T.UMax - T.UMin) * (T.VMax - T.VMin) - 1);
+  }
 }
 
 TEST(TextureGridLayoutTest, StepsCountTexelsAndOddSizesShiftHalfATexel) {

@@ -145,11 +145,47 @@ TEST_F(TxImageCommands, RefusalsLeaveTextureAndUndoListAsTheyWere) {
     EXPECT_EQ(Host.Errors.size(), C.Errors) << C.Name;
   }
 
-  // Without a selected material: a beep and nothing else.
+  // Without a selected material: a beep (and the reason in the status bar), no change.
   Image.Index = -1;
   Host.Beeps = 0;
   EXPECT_FALSE(Tx.TextureImageCommand(4, true));
   EXPECT_EQ(Host.Beeps, 1);
+}
+
+// Without a material, or with a material that shows no picture, every item of the menu says why
+// it does nothing (in the status bar, with a beep) and changes nothing.
+TEST_F(TxImageCommands, TheMenuSaysWhyItHasNothingToWorkOn) {
+  TGLLibMaterial* Plain = Doc.GLMaterialLibrary.Add("material1");
+  const struct {
+    const char* Name;
+    int32_t Index;       // the material the commands are given (-1: none)
+    bool TextureOn;      // of "stone"
+    const char* Report;  // how the status text begins
+  } Cases[] = {{"no material", -1, true, "Error ! Select a material"},
+               {"a material without a picture", 1, true, "Error ! Material 'material1' has no"},
+               {"a texture that is off", 0, false, "Error ! The texture of material 'stone' is"}};
+  // "Random texture 128x128", "Fill with color", "Invert colors", "Crop", "Resize picture".
+  const std::vector<int32_t> Items = {0, 2, 6, 10, 11};
+  for (const auto& C : Cases) {
+    Image.Index = C.Index;
+    Stone->Texture.SetEnabled(C.TextureOn);
+    const QImage Before = Picture();
+    for (int32_t Tag : Items) {
+      // Creating a texture is what a material without a picture needs: it is refused only
+      // without a material.
+      if (Tag == 0 && C.Index >= 0) continue;
+      SCOPED_TRACE(std::string(C.Name) + ", item " + std::to_string(Tag));
+      Host.Beeps = 0;
+      Host.Status[3].clear();
+      Tx.TextureMenuClick(Tag);
+      EXPECT_EQ(Host.Beeps, 1);
+      EXPECT_EQ(Host.Status[3].rfind(C.Report, 0), 0u) << Host.Status[3];
+      EXPECT_EQ(Picture(), Before);
+      EXPECT_FALSE(Plain->Texture.HasImage());
+      EXPECT_EQ(Undo.TxUndoPos(), -1);
+      EXPECT_EQ(Image.Changed, 0);
+    }
+  }
 }
 
 TEST_F(TxImageCommands, ResizeCanvasPlacesTheOldPictureByAlignment) {

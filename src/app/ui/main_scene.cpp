@@ -168,6 +168,10 @@ void TMainScene::BuildScene(QWidget* Panel30) {
   GLPlaneTx->Material.MaterialOptions = moNoLighting;
   GLPlaneTx->Material.FrontProperties.Diffuse = {1, 1, 1, 1};
   GLPlaneTx->Material.FaceCulling = fcNoCull;
+  TextureTiles = NamedObject(TextureDC->AddNewChild<TGLTextureTilesVis>(), "TextureTiles");
+  TextureTiles->Buffer = &Viewer->Buffer;
+  TextureTiles->Position = {0, 0, -0.001f};
+  TextureTiles->Visible = false;
   GLXYZGridTx1 = TextureDC->AddNewChild<TGLXYZGrid>();
   GLXYZGridTx1->Parts = gpX | gpY;
   GLXYZGridTx1->XSamplingScale = {-0.5f, 0.5f, 0.125f, 0};

@@ -96,6 +96,8 @@ class TMainScene : public QObject {
   TGLCamera* GLCameraTx1 = nullptr;
   TGLDummyCube* DCCameraTargetTx = nullptr;
   TGLPlane* GLPlaneTx = nullptr;
+  // The picture's repeats round GLPlaneTx, as far as the shown texture coordinates reach.
+  TGLTextureTilesVis* TextureTiles = nullptr;
   TGLXYZGrid* GLXYZGridTx1 = nullptr;
   TGLPointsVis* TexturePointsTx = nullptr;
   TGLLinesVis* TextureTrigLines = nullptr;

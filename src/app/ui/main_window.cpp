@@ -862,12 +862,13 @@ bool TForm1::isMeshMesh() const {
 void TForm1::PageControl1Change() {
   QWidget* Page = PageControl1->currentWidget();
   if (Page == TabSheet3) Primitives_->ListScriptTypes();
-  // The physics page edits in the model view: it leaves the texture view and locks its switch.
+  // Every page opens in the model view; the texture view is a step the user takes on a page.
+  // The physics page edits in the model view only, so there the switch is locked too.
   const bool OnPhysics = Page == TabSheet17;
   if (ViewMenu_) {
-    if (OnPhysics) ViewMenu_->LeaveTextureView();
     ViewMenu_->Viewtexture1->setEnabled(!OnPhysics);
     ViewMenu_->ToolButton76->setEnabled(!OnPhysics);
+    ViewMenu_->LeaveTextureView();
   }
   Doc->Mark(TChange::RebuildAll);
   // The texture view shows what the page works on: the material page the material picked in

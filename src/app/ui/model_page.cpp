@@ -669,6 +669,11 @@ void TModelPage::AddEditorTab(QWidget* Page, const QString& Caption) {
 
 void TModelPage::ShowTexturePicture(const QImage& Picture) {
   QLabel* Image = Panel16->Image1;
+  // The picture follows every change of the model: the same picture at the same size again is
+  // not scaled again (a change of its pixels gives it another key).
+  if (Picture.cacheKey() == FShownPictureKey && Image->size() == FShownPictureSize) return;
+  FShownPictureKey = Picture.cacheKey();
+  FShownPictureSize = Image->size();
   // Scaled first: a paint stroke shows each step here, and only the small picture is converted.
   Image->setPixmap(QPixmap::fromImage(
       Picture.scaled(Image->size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
@@ -695,7 +700,14 @@ bool TModelPage::IsFaceGroupsList(const QWidget* Widget) const {
 
 void TModelPage::ShowPointEditor(bool Enabled, const TAffineVector& Position) {
   AFVEdit4->setEnabled(Enabled);
-  if (Enabled && AFVEdit4->GetVector() != Position) AFVEdit4->SetVector(Position, false);
+  // Off, it shows nothing: values left from an earlier selection name no point of the model.
+  if (!Enabled) {
+    if (!FPointEditorEmpty) AFVEdit4->ClearVector();
+    FPointEditorEmpty = true;
+    return;
+  }
+  if (FPointEditorEmpty || AFVEdit4->GetVector() != Position) AFVEdit4->SetVector(Position, false);
+  FPointEditorEmpty = false;
 }
 
 TAffineVector TModelPage::EditedPoint() {

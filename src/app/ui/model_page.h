@@ -62,7 +62,7 @@ class TModelPage : public QWidget {
   bool IsFaceGroupsList(const QWidget* Widget) const;
 
   // The point editor: enabled showing Position (edits showing it already are left alone, so
-  // that typing goes on), or disabled.
+  // that typing goes on), or disabled and empty.
   void ShowPointEditor(bool Enabled, const TAffineVector& Position);
   TAffineVector EditedPoint();
   // The texture point editor: the U/V edits (without reporting an edit) and the picker's marker.
@@ -120,6 +120,11 @@ class TModelPage : public QWidget {
   // What the proxy panel hides: the face groups and the point lists.
   std::vector<QWidget*> FMeshPanels;
   bool FFillingTxEdits = false;
+  // The point editor is off and shows nothing.
+  bool FPointEditorEmpty = false;
+  // The picture ShowTexturePicture shows, and the size it was scaled to.
+  qint64 FShownPictureKey = 0;
+  QSize FShownPictureSize;
   // Set while mouse or key input to ListView2 is being handled.
 
   QListView* CheckListBox2 = nullptr;    // meshes

@@ -248,6 +248,9 @@ void TViewMenuController::UpdateTxPointsDraw() {
   for (const TAffineVector& P : Positions) Points.Positions.Add(P);
   for (const TVector& C : Colors) Points.Colors.Add(C);
   Points.StructureChanged();
+  // Coordinates outside 0..1 are drawn where they lie, over the picture's repeats.
+  Scene->TextureTiles->Bands = TextureTileBands(TextureTilesCovering(Positions, Aspect));
+  Scene->TextureTiles->StructureChanged();
   const size_t LayerSize = Doc.TextureCur == 0 || Doc.TextureCur == 1
                                ? Mesh.Textr1[static_cast<size_t>(Doc.TextureCur)].size()
                                : 0;

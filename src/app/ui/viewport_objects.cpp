@@ -80,6 +80,40 @@ void TGLPlaneVis::DoRender(TGLRenderContextInfo& Rci, bool RenderSelf, bool Rend
   glPopAttrib();
 }
 
+void TGLTextureTilesVis::BuildList(TGLRenderContextInfo&) {
+  if (Bands.empty()) return;
+  const auto Quads = [this](bool Textured, float Z) {
+    glBegin(GL_QUADS);
+    glNormal3f(0, 0, 1);
+    for (const std::array<float, 4>& B : Bands) {
+      const float Us[4] = {B[0], B[2], B[2], B[0]}, Vs[4] = {B[1], B[1], B[3], B[3]};
+      for (int I = 0; I < 4; ++I) {
+        if (Textured) glTexCoord2f(Us[I], Vs[I]);
+        glVertex3f(Us[I] - 0.5f, Vs[I] - 0.5f, Z);
+      }
+    }
+    glEnd();
+  };
+  Quads(true, 0);
+  // A translucent black a hair in front of the repeats.
+  glPushAttrib(GL_ENABLE_BIT | GL_COLOR_BUFFER_BIT | GL_CURRENT_BIT);
+  glDisable(GL_TEXTURE_2D);
+  glDisable(GL_LIGHTING);
+  glEnable(GL_BLEND);
+  glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+  glColor4f(0, 0, 0, Shade);
+  Quads(false, 0.0005f);
+  glPopAttrib();
+}
+
+void TGLTextureTilesVis::DoRender(TGLRenderContextInfo& Rci, bool RenderSelf, bool RenderChildren) {
+  if (!VisRuleDraws(Rci.Buffer, Buffer)) return;
+  glPushAttrib(GL_ENABLE_BIT);
+  glDisable(GL_LIGHTING);
+  TGLSceneObject::DoRender(Rci, RenderSelf, RenderChildren);
+  glPopAttrib();
+}
+
 void TGLPointsInVis::DoRender(TGLRenderContextInfo& Rci, bool RenderSelf, bool RenderChildren) {
   if (!InVisRuleDraws(Rci.Buffer, Buffer)) return;
   if (!NoDepth) {

@@ -6,6 +6,9 @@
 // does not draw in a buffer hides its children there too. The stored buffers are plain
 // references, set by the objects' creators.
 
+#include <array>
+#include <vector>
+
 #include "engine/render/basic_shapes.h"
 #include "engine/render/hud_objects.h"
 #include "engine/render/lines_points.h"
@@ -57,6 +60,20 @@ class TGLLinesVis : public TGLLines {
 class TGLPlaneVis : public TGLPlane {
  public:
   const TGLSceneBuffer* Buffer = nullptr;
+  void DoRender(TGLRenderContextInfo& Rci, bool RenderSelf, bool RenderChildren) override;
+};
+
+// The repeats of the texture view's picture round it, drawn with the plane's material in the
+// plane's space (texture coordinate (U, V) at (U - 0.5, V - 0.5)) and shaded, so that the picture
+// itself stands out; only in Buffer, lighting off.
+class TGLTextureTilesVis : public TGLSceneObject {
+ public:
+  const TGLSceneBuffer* Buffer = nullptr;
+  // {U1, V1, U2, V2} in texture units (TextureTileBands).
+  std::vector<std::array<float, 4>> Bands;
+  // How much of the picture's brightness the shade takes away.
+  float Shade = 0.35f;
+  void BuildList(TGLRenderContextInfo& Rci) override;
   void DoRender(TGLRenderContextInfo& Rci, bool RenderSelf, bool RenderChildren) override;
 };
 

@@ -117,6 +117,14 @@ void TAFVEdit::SetVector(const TAffineVector& V, bool Notify) {
   for (int I = 0; I < 3; ++I) WriteValue(I, V[I], Notify);
 }
 
+void TAFVEdit::ClearVector() {
+  for (TRxCalcEdit* Edit : Edits) {
+    const QSignalBlocker Quiet(Edit);
+    Edit->clear();
+    Edit->SetInvalidMark(false);
+  }
+}
+
 void TAFVEdit::IncEdit(TRxCalcEdit* Edit, long double Delta) {
   const auto Found = std::find(Edits.begin(), Edits.end(), Edit);
   if (Found == Edits.end()) return;

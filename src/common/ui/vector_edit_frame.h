@@ -28,6 +28,8 @@ class TAFVEdit : public QWidget {
   TAffineVector GetVector();
   // Writes X, Y, Z in this order; OnChange fires once per edit only with Notify.
   void SetVector(const TAffineVector& V, bool Notify);
+  // Empties the three edits, without change events: a frame with nothing to show.
+  void ClearVector();
   // Edit's value + Delta; an unreadable text becomes 0 with a beep.
   void IncEdit(TRxCalcEdit* Edit, long double Delta);
   void SetEnable(bool Value);

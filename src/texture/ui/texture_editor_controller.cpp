@@ -125,6 +125,13 @@ class TTextureEditorController::TViewPort : public TTxViewPort {
     Plane.Material.LibMaterialName = Name;
     Plane.Scale[0] = XScale;
     Plane.StructureChanged();
+    // The repeats show the same picture as wide; without a material there is nothing to repeat.
+    TGLTextureTilesVis& Tiles = *Scene->TextureTiles;
+    Tiles.Material.MaterialLibrary = Plane.Material.MaterialLibrary;
+    Tiles.Material.LibMaterialName = Name;
+    Tiles.Scale[0] = XScale;
+    Tiles.Visible = !Name.empty();
+    Tiles.StructureChanged();
     Scene->Viewer->update();
   }
   void ShowGrid(const TTextureGridLayout& G) override {
@@ -212,15 +219,19 @@ void TTextureEditorController::InstallTextureViewHooks() {
     });
   }
   // Another mesh, face group, layer or material, or a new model (an undo step too): the plane
-  // follows, once the lists show the model again (the guard reads them).
+  // follows, once the lists show the model again (the guard reads them). With the texture view
+  // hidden, the model page's picture of the texture follows alone.
   connect(&Services_.Document(), &TDocument::Changed, this, [this](TChanges C) {
     const TChanges Shown = TChanges(TChange::Meshes) | TChange::FaceGroups | TChange::Materials;
     if (!(C & Shown)) return;
     QTimer::singleShot(0, this, [this] {
+      if (!TxEdit1) return;
       const TMainScene* Scene = Services_.Scene();
-      if (TxEdit1 && Scene != nullptr && Scene->TextureEditorMode)
+      if (Scene != nullptr && Scene->TextureEditorMode)
         Services_.Runner().Run(
             [this] { TxEdit1->SetMaterialToImageAndPlaneFromCurFG(false, false); });
+      else
+        Services_.Runner().Run([this] { TxEdit1->ShowCurrentMaterialImage(); });
     });
   });
 }

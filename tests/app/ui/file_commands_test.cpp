@@ -1,9 +1,14 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QApplication>
+#include <QColor>
 #include <QDir>
 #include <QFile>
+#include <QImage>
+#include <QLabel>
 #include <QListView>
+#include <QPixmap>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
@@ -257,3 +262,59 @@ TEST_F(FileCommandsTest, OpeningAFileLeavesTheTextureView) {
 }
 
 }  // namespace
+
+namespace {
+
+// A textured square in an OBJ file beside its material file and a picture of one colour.
+void WriteTexturedSquare(const QString& Folder, const QString& Name, QColor Colour) {
+  QImage Picture(16, 16, QImage::Format_RGB888);
+  Picture.fill(Colour);
+  ASSERT_TRUE(Picture.save(QDir(Folder).filePath(Name + ".png")));
+  const auto Write = [&](const QString& File, const QString& Text) {
+    QFile F(QDir(Folder).filePath(File));
+    ASSERT_TRUE(F.open(QIODevice::WriteOnly));
+    F.write(Text.toUtf8());
+  };
+  Write(Name + ".mtl", "newmtl " + Name + "\nKd 1 1 1\nmap_Kd " + Name + ".png\n");
+  Write(Name + ".obj", "mtllib " + Name +
+                           ".mtl\nv 0 0 0\nv 1 0 0\nv 1 1 0\nv 0 1 0\n"
+                           "vt 0 0\nvt 1 0\nvt 1 1\nvt 0 1\nusemtl " +
+                           Name + "\nf 1/1 2/2 3/3 4/4\n");
+}
+
+// The colour in the middle of the model page's texture picture.
+QColor PickerColour(const QLabel* Picture) {
+  const QPixmap Shown = Picture->pixmap();
+  return Shown.isNull() ? QColor()
+                        : Shown.toImage().pixelColor(Shown.width() / 2, Shown.height() / 2);
+}
+
+}  // namespace
+
+// The model page's texture picture shows the opened model's texture, whichever model was shown
+// before, and the grey of no texture after File > New.
+TEST_F(FileCommandsTest, TheTexturePictureFollowsTheOpenedModel) {
+  WriteTexturedSquare(Files.path(), "red", Qt::red);
+  WriteTexturedSquare(Files.path(), "blue", Qt::blue);
+  auto* Picture = Child<QLabel>("Image1");
+  const auto Open = [this](const char* File) {
+    return [this, File] {
+      OpenName = Path(File);
+      Form->FileCommands().Open1->trigger();
+    };
+  };
+  const struct {
+    const char* Step;
+    std::function<void()> Run;
+    QColor Shown;
+  } Steps[] = {{"open red", Open("red.obj"), Qt::red},
+               {"open blue", Open("blue.obj"), Qt::blue},
+               {"new", [this] { Form->FileCommands().New1->trigger(); }, QColor(128, 128, 128)},
+               {"open red again", Open("red.obj"), Qt::red}};
+  for (const auto& S : Steps) {
+    SCOPED_TRACE(S.Step);
+    S.Run();
+    QApplication::processEvents();
+    EXPECT_EQ(PickerColour(Picture), S.Shown);
+  }
+}

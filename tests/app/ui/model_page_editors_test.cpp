@@ -166,6 +166,42 @@ TEST_F(ModelPageEditors, ThePointEditorIsOffForTwoPoints) {
   EXPECT_EQ(float{CubePoint(2).X}, 5.0f);
 }
 
+// Off, the point editor shows no values: after Redo into two selected points it keeps none of
+// the point it showed before.
+TEST_F(ModelPageEditors, ThePointEditorIsEmptyWhileOff) {
+  ClickRow(List("CheckListBox2"), 1);
+  ClickTab("PageControl3", "TabSheet9");
+  ClickTab("PageControl2", "TabSheet5");
+  auto* Editor = Child<TAFVEdit>("AFVEdit4");
+  const auto Texts = [Editor] {
+    return Editor->Edits[0]->text() + "|" + Editor->Edits[1]->text() + "|" +
+           Editor->Edits[2]->text();
+  };
+  TPointA* Tri = Doc().MeshA1[1].Points.data();
+  ClickRow(List("ListView1"), 2);
+  ASSERT_TRUE(Editor->isEnabled());
+  ASSERT_EQ(Editor->GetVector(), (TAffineVector{0, 2, 0}));
+  // "Inv": the two other points. Undo gives back the one, Redo the two.
+  Child<QAction>("ToolButton37")->trigger();
+  ASSERT_TRUE(Tri[0].IsSelected() && Tri[1].IsSelected() && !Tri[2].IsSelected());
+  EXPECT_FALSE(Editor->isEnabled());
+  EXPECT_EQ(Texts(), "||");
+  Undo();
+  EXPECT_TRUE(Editor->isEnabled());
+  EXPECT_EQ(Editor->GetVector(), (TAffineVector{0, 2, 0}));
+  Redo();
+  ASSERT_TRUE(Doc().MeshA1[1].Points[0].IsSelected());
+  EXPECT_FALSE(Editor->isEnabled());
+  EXPECT_EQ(Texts(), "||");
+  // One point again: its values, and typing moves it.
+  ClickRow(List("ListView1"), 1);
+  ASSERT_TRUE(Editor->isEnabled());
+  EXPECT_EQ(Editor->GetVector(), (TAffineVector{1, 0, 0}));
+  EXPECT_EQ(Texts(), "1|0|0");
+  TypeInto(Editor->Edits[1], QStringLiteral("3"));
+  EXPECT_EQ(Doc().MeshA1[1].Points[1].Position(), (TAffineVector{1, 3, 0}));
+}
+
 TEST_F(ModelPageEditors, TheTexturePointEditorFollowsUndo) {
   ClickTab("PageControl3", "TabSheet10");
   ClickTab("PageControl2", "TabSheet11");

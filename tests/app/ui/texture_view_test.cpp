@@ -1,6 +1,7 @@
 // The texture view in the shown window: the face group's material on the plane, a Shift drag that
 // selects texture coordinates, a middle Shift drag that sets the rectangle, and a Ctrl drag that
-// moves them, each undone in one step.
+// moves them, each undone in one step; coordinates outside the picture drawn over its repeats;
+// page changes that leave the view.
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -9,11 +10,15 @@
 #include <QTabWidget>
 #include <QTest>
 #include <QToolButton>
+#include <algorithm>
+#include <utility>
+#include <vector>
 
 #include "../../main_window_fixture.h"
 #include "../../model/mesh_fixtures.h"
 #include "app/ui/main_scene.h"
 #include "app/ui/mesh_editor_controller.h"
+#include "app/ui/model_page.h"
 #include "app/ui/view_menu_controller.h"
 #include "engine/render/basic_shapes.h"
 #include "engine/render/lines_points.h"
@@ -138,25 +143,76 @@ TEST_F(TextureView, ACtrlDragMovesTheSelectedCoordinatesAndUndoesInOneStep) {
   EXPECT_EQ(Form->Scene3D->GLPlaneTx->Material.LibMaterialName, "boxuv");
 }
 
-// The physics page edits in the model view: arriving there leaves the texture view, and its
-// switch is locked there only.
-TEST_F(TextureView, ThePhysicsPageLeavesTheTextureViewAndLocksItsSwitch) {
+// The same square one picture lower, as a turtle-like B3D file gives it (V from -0.75 to -0.25):
+// its points and edges are drawn where they lie, over a shaded repeat of the picture.
+struct TextureViewBelowThePicture : TextureView {
+  void MakeModel(TDocument& Doc) override {
+    TextureView::MakeModel(Doc);
+    for (TTexturPoint& T : Doc.MeshA1[0].Textr1[0]) T.V = T.V - 1;
+  }
+  // Four plane units across the viewer's larger side: the picture and the row below it.
+  void SetUp() override {
+    TextureView::SetUp();
+    if (HasFatalFailure()) return;
+    Form->Scene3D->GLCameraTx1->FocalLength = 0.25f;
+  }
+  // The colours of the picture's pixel at (U, V) and round it.
+  static std::vector<QRgb> Around(const QImage& Shot, QPoint At) {
+    std::vector<QRgb> C;
+    for (int Y = -1; Y <= 1; ++Y)
+      for (int X = -1; X <= 1; ++X) C.push_back(Shot.pixel(At + QPoint(X, Y)));
+    return C;
+  }
+};
+
+TEST_F(TextureViewBelowThePicture, ItsPointsAndEdgesLieOverARepeatOfThePicture) {
+  const QImage Shot = Viewer->Snapshot();
+  ASSERT_FALSE(Shot.isNull());
+  const auto Blue = [](QRgb C, int Low, int High) {
+    return qRed(C) < 40 && qGreen(C) < 40 && qBlue(C) >= Low && qBlue(C) <= High;
+  };
+  const auto White = [](QRgb C) { return qRed(C) > 200 && qGreen(C) > 200 && qBlue(C) > 200; };
+  // The picture itself, its shaded repeat below (beside the square), and nothing further down.
+  EXPECT_TRUE(Blue(Shot.pixel(PixelOf(0.1f, 0.9f)), 240, 255));
+  const QRgb Repeat = Shot.pixel(PixelOf(0.1f, -0.9f));
+  EXPECT_TRUE(Blue(Repeat, 100, 200)) << std::hex << Repeat;
+  EXPECT_FALSE(Blue(Shot.pixel(PixelOf(0.5f, -1.5f)), 0, 255));
+  // A corner point and the middle of an edge of the square, white.
+  for (const QPoint At : {PixelOf(0.25f, -0.75f), PixelOf(0.5f, -0.75f), PixelOf(0.75f, -0.5f)}) {
+    const std::vector<QRgb> C = Around(Shot, At);
+    EXPECT_TRUE(std::any_of(C.begin(), C.end(), White)) << At.x() << "," << At.y();
+  }
+}
+
+// Every page change leaves the texture view; on every page but physics the user can enter it
+// again, and on physics its switch is locked.
+TEST_F(TextureView, EveryPageChangeLeavesTheTextureView) {
   auto* Tex = Child<QToolButton>("ToolButton76");
-  Form->PageControl1->setCurrentWidget(Form->TabSheet2);
+  QAction* Viewtexture1 = Form->ViewMenu().Viewtexture1;
+  const std::vector<std::pair<const char*, QWidget*>> Pages = {
+      {"material", Form->TabSheet2},  {"primitive", Form->TabSheet3},
+      {"animation", Form->TabSheet4}, {"model", Form->MeshEditor().ModelPage},
+      {"physics", Form->TabSheet17},  {"material", Form->TabSheet2}};
+  for (const auto& [Name, Page] : Pages) {
+    SCOPED_TRACE(Name);
+    ASSERT_TRUE(Form->Scene3D->TextureEditorMode);
+    Form->PageControl1->setCurrentWidget(Page);
+    QApplication::processEvents();
+    EXPECT_FALSE(Form->Scene3D->TextureEditorMode);
+    EXPECT_FALSE(Viewtexture1->isChecked());
+    EXPECT_FALSE(Tex->isChecked());
+    const bool Physics = Page == Form->TabSheet17;
+    EXPECT_EQ(Tex->isEnabled(), !Physics);
+    EXPECT_EQ(Viewtexture1->isEnabled(), !Physics);
+    if (Physics) {
+      // Locked here: the next page change finds the model view, so enter from the model page.
+      Form->PageControl1->setCurrentWidget(Form->MeshEditor().ModelPage);
+      QApplication::processEvents();
+    }
+    ExpectShown(Tex);
+    QTest::mouseClick(Tex, Qt::LeftButton);
+  }
   EXPECT_TRUE(Form->Scene3D->TextureEditorMode);
-  EXPECT_TRUE(Tex->isEnabled());
-
-  Form->PageControl1->setCurrentWidget(Form->TabSheet17);
-  EXPECT_FALSE(Form->Scene3D->TextureEditorMode);
-  EXPECT_FALSE(Form->ViewMenu().Viewtexture1->isChecked());
-  EXPECT_FALSE(Tex->isChecked());
-  EXPECT_FALSE(Tex->isEnabled());
-  EXPECT_FALSE(Form->ViewMenu().Viewtexture1->isEnabled());
-
-  Form->PageControl1->setCurrentIndex(0);
-  EXPECT_TRUE(Tex->isEnabled());
-  EXPECT_TRUE(Form->ViewMenu().Viewtexture1->isEnabled());
-  EXPECT_FALSE(Form->Scene3D->TextureEditorMode);
 }
 
 }  // namespace

@@ -356,6 +356,14 @@ struct TwoLayerWindow : PaintingWindow {
     QApplication::processEvents();
     ASSERT_EQ(Form->PageControl1->currentIndex(), Index);
   }
+  // A page opens in the model view: View > View texture editor shows the texture view again.
+  void ClickPageAndViewTexture(const char* Caption) {
+    ASSERT_NO_FATAL_FAILURE(ClickPage(Caption));
+    ASSERT_FALSE(Form->Scene3D->TextureEditorMode);
+    Form->ViewMenu().Viewtexture1->trigger();
+    QApplication::processEvents();
+    ASSERT_TRUE(Form->Scene3D->TextureEditorMode);
+  }
 };
 
 TEST_F(TwoLayerWindow, TheTextureViewShowsTheCheckedLayerAfterPageSwitchUndoAndOpen) {
@@ -369,7 +377,7 @@ TEST_F(TwoLayerWindow, TheTextureViewShowsTheCheckedLayerAfterPageSwitchUndoAndO
 
   // The material page shows the material picked in its list ("canvas", the blue layer-1 one);
   // back on the model page the view shows the checked layer's again.
-  ClickPage("material");
+  ClickPageAndViewTexture("material");
   auto* List = Child<QListWidget>("ListBox1");
   ASSERT_NO_FATAL_FAILURE(ExpectShown(List));
   const QList<QListWidgetItem*> Canvas = List->findItems("canvas", Qt::MatchExactly);
@@ -381,7 +389,7 @@ TEST_F(TwoLayerWindow, TheTextureViewShowsTheCheckedLayerAfterPageSwitchUndoAndO
   // The face group's points and edges do not belong to the list's material.
   EXPECT_FALSE(Form->Scene3D->TexturePointsTx->Visible);
   EXPECT_FALSE(Form->Scene3D->TextureTrigLines->Visible);
-  ClickPage("model");
+  ClickPageAndViewTexture("model");
   EXPECT_TRUE(Form->Scene3D->TexturePointsTx->Visible);
   EXPECT_TRUE(Form->Scene3D->TextureTrigLines->Visible);
   ASSERT_NO_FATAL_FAILURE(ExpectShown(Layer2));
@@ -391,8 +399,8 @@ TEST_F(TwoLayerWindow, TheTextureViewShowsTheCheckedLayerAfterPageSwitchUndoAndO
 
   // The same after the other pages, and after Edit > Undo of a model step.
   for (const char* Page : {"primitive", "animation", "material"}) {
-    ClickPage(Page);
-    ClickPage("model");
+    ClickPageAndViewTexture(Page);
+    ClickPageAndViewTexture("model");
     EXPECT_GT(ViewRed(), 0.5) << Page;
   }
   Form->MeshEditor().Createcustomundo1->trigger();
