@@ -19,6 +19,7 @@
 #include "app/ui/main_scene.h"
 #include "app/ui/morph_preview.h"
 #include "app/ui/shell_dialogs.h"
+#include "app/ui/viewport_objects.h"
 #include "app/ui/window_services.h"
 #include "common/core_routines.h"
 #include "common/form_storage_helpers.h"
@@ -156,9 +157,11 @@ void TViewMenuController::Viewtexture1Click(QObject* Sender) {
   } else {
     return;
   }
-  // The morph preview's actors have no place in the texture view.
+  // The morph preview's actors and a playing skeletal actor have no place in the texture view.
   const TMorphPreview* Preview = Services_.MorphPreview();
-  if (Mode && Preview != nullptr && Preview->Active()) {
+  const TGLActorInVis* Actor = Services_.SkeletalActor();
+  const bool SkeletonShown = Services_.SkeletonAnimateMode() && Actor != nullptr && Actor->Visible;
+  if (Mode && ((Preview != nullptr && Preview->Active()) || SkeletonShown)) {
     Viewtexture1->setChecked(false);
     ToolButton76->setChecked(false);
     ::Beep();

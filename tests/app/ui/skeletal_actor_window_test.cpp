@@ -15,6 +15,7 @@
 #include "../../main_window_fixture.h"
 #include "../../model/mesh_fixtures.h"
 #include "app/ui/main_scene.h"
+#include "app/ui/view_menu_controller.h"
 #include "app/ui/viewport_input_controller.h"
 #include "app/ui/viewport_objects.h"
 #include "common/core_routines.h"
@@ -108,6 +109,11 @@ TEST_F(SkeletalActorWindow, PlayShowsTheSkinnedActorAndStopBringsTheEditorBack) 
   Form->ViewportInput().FormKeyUp(Qt::Key_F5, Qt::NoModifier);
   EXPECT_NE(Form->Scene3D->WireFrame, Wire);
   Form->ViewportInput().FormKeyUp(Qt::Key_F5, Qt::NoModifier);
+  // The texture view is refused while the actor plays.
+  Form->ViewMenu().Viewtexture1->setChecked(true);
+  Form->ViewMenu().Viewtexture1Click(Form->ViewMenu().Viewtexture1);
+  EXPECT_FALSE(Form->EditorHost().TextureViewShown());
+  EXPECT_FALSE(Form->ViewMenu().Viewtexture1->isChecked());
 
   Form->Stop1->trigger();
   EXPECT_FALSE(Form->Skeleton().SkelPlaying);
