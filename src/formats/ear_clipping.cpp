@@ -14,11 +14,12 @@ double Turn(const P& a, const P& b, const P& c) {
 
 }  // namespace
 
-bool TEarClipper::Project(const TAffineVectorList& positions, std::span<const int32_t> polygon) {
+bool TEarClipper::Project(std::span<const TAffineVector> positions,
+                          std::span<const int32_t> polygon) {
   const auto n = static_cast<int32_t>(polygon.size());
   FSpace.resize(static_cast<size_t>(n));
   for (int32_t k = 0; k < n; ++k) {
-    const TAffineVector& v = positions[polygon[static_cast<size_t>(k)]];
+    const TAffineVector& v = positions[static_cast<size_t>(polygon[static_cast<size_t>(k)])];
     FSpace[static_cast<size_t>(k)] = {v[0], v[1], v[2]};
   }
   // The polygon's area vector (twice its area along its normal) from its edges.
@@ -351,7 +352,7 @@ void TEarClipper::Cut(int32_t k, TIntegerList& Corners) {
   Evaluate(c);
 }
 
-bool TEarClipper::Split(const TAffineVectorList& positions, std::span<const int32_t> polygon,
+bool TEarClipper::Split(std::span<const TAffineVector> positions, std::span<const int32_t> polygon,
                         TIntegerList& Corners) {
   const auto n = static_cast<int32_t>(polygon.size());
   if (n < 3) return true;
@@ -399,4 +400,46 @@ bool TEarClipper::Split(const TAffineVectorList& positions, std::span<const int3
   Corners.Add(b);
   Corners.Add(FNext[static_cast<size_t>(b)]);
   return true;
+}
+
+void KeepDistinctCorners(std::span<const TAffineVector> positions, std::span<const int32_t> polygon,
+                         std::vector<int32_t>& Kept) {
+  Kept.clear();
+  const auto samePlace = [&](int32_t a, int32_t b) {
+    const int32_t va = polygon[static_cast<size_t>(a)], vb = polygon[static_cast<size_t>(b)];
+    return va == vb || positions[static_cast<size_t>(va)] == positions[static_cast<size_t>(vb)];
+  };
+  const auto n = static_cast<int32_t>(polygon.size());
+  for (int32_t k = 0; k < n; ++k)
+    if (Kept.empty() || !samePlace(Kept.back(), k)) Kept.push_back(k);
+  while (Kept.size() > 1 && samePlace(Kept.back(), Kept.front())) Kept.pop_back();
+}
+
+bool TEarClipper::SplitPolygon(std::span<const TAffineVector> positions,
+                               std::span<const int32_t> polygon, TIntegerList& Corners,
+                               bool FanWhenNoEar) {
+  if (polygon.size() == 3) {
+    for (const int32_t k : {0, 1, 2}) Corners.Add(k);
+    return true;
+  }
+  KeepDistinctCorners(positions, polygon, FKept);
+  const auto n = static_cast<int32_t>(FKept.size());
+  const auto fan = [&] {
+    for (int32_t k = 2; k < n; ++k)
+      for (const int32_t c : {0, k - 1, k}) Corners.Add(FKept[static_cast<size_t>(c)]);
+  };
+  if (n <= 4) {
+    fan();
+    return true;
+  }
+  FKeptValues.resize(FKept.size());
+  for (size_t k = 0; k < FKept.size(); ++k) FKeptValues[k] = polygon[static_cast<size_t>(FKept[k])];
+  FKeptSplit.Clear();
+  if (n <= kMaxTessellatedCorners && Split(positions, FKeptValues, FKeptSplit)) {
+    Corners.SetCapacity(Corners.Count() + FKeptSplit.Count());
+    for (const int32_t c : FKeptSplit) Corners.Add(FKept[static_cast<size_t>(c)]);
+    return true;
+  }
+  if (FanWhenNoEar) fan();
+  return false;
 }
