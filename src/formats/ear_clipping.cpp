@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <limits>
 
 namespace {
@@ -10,6 +11,13 @@ namespace {
 template <class P>
 double Turn(const P& a, const P& b, const P& c) {
   return (b.X - a.X) * (c.Y - a.Y) - (b.Y - a.Y) * (c.X - a.X);
+}
+
+// Whether corners a and b of the polygon are in one place: the same point or the same position.
+inline bool SamePlace(std::span<const TAffineVector> positions, std::span<const int32_t> polygon,
+                      int32_t a, int32_t b) {
+  const int32_t va = polygon[static_cast<size_t>(a)], vb = polygon[static_cast<size_t>(b)];
+  return va == vb || positions[static_cast<size_t>(va)] == positions[static_cast<size_t>(vb)];
 }
 
 }  // namespace
@@ -405,21 +413,26 @@ bool TEarClipper::Split(std::span<const TAffineVector> positions, std::span<cons
 void KeepDistinctCorners(std::span<const TAffineVector> positions, std::span<const int32_t> polygon,
                          std::vector<int32_t>& Kept) {
   Kept.clear();
-  const auto samePlace = [&](int32_t a, int32_t b) {
-    const int32_t va = polygon[static_cast<size_t>(a)], vb = polygon[static_cast<size_t>(b)];
-    return va == vb || positions[static_cast<size_t>(va)] == positions[static_cast<size_t>(vb)];
-  };
   const auto n = static_cast<int32_t>(polygon.size());
   for (int32_t k = 0; k < n; ++k)
-    if (Kept.empty() || !samePlace(Kept.back(), k)) Kept.push_back(k);
-  while (Kept.size() > 1 && samePlace(Kept.back(), Kept.front())) Kept.pop_back();
+    if (Kept.empty() || !SamePlace(positions, polygon, Kept.back(), k)) Kept.push_back(k);
+  while (Kept.size() > 1 && SamePlace(positions, polygon, Kept.back(), Kept.front()))
+    Kept.pop_back();
 }
 
 bool TEarClipper::SplitPolygon(std::span<const TAffineVector> positions,
                                std::span<const int32_t> polygon, TIntegerList& Corners,
                                bool FanWhenNoEar) {
+  static constexpr int32_t kTriangle[] = {0, 1, 2}, kQuad[] = {0, 1, 2, 0, 2, 3};
   if (polygon.size() == 3) {
-    for (const int32_t k : {0, 1, 2}) Corners.Add(k);
+    Corners.Data.insert(Corners.Data.end(), std::begin(kTriangle), std::end(kTriangle));
+    return true;
+  }
+  // Most quads repeat no corner: their fan at once.
+  if (polygon.size() == 4 && !SamePlace(positions, polygon, 0, 1) &&
+      !SamePlace(positions, polygon, 1, 2) && !SamePlace(positions, polygon, 2, 3) &&
+      !SamePlace(positions, polygon, 3, 0)) {
+    Corners.Data.insert(Corners.Data.end(), std::begin(kQuad), std::end(kQuad));
     return true;
   }
   KeepDistinctCorners(positions, polygon, FKept);

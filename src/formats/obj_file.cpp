@@ -1229,7 +1229,7 @@ void TObjReader::ConvertObjFaceGroups() {
   const int32_t lastTexCoord = FMesh->TexCoords.Count() - 1;
   TSmooth3DsMesh& smooth = FSmooth.Items.emplace_back();
   int32_t converted = 0;
-  TIntegerList corners, split;
+  TIntegerList corners;
   for (TOBJFGVertexNormalTexIndexList* g : FGroups) {
     if (g->PolygonTriangleCount() == 0) continue;
     const bool allTriangles = g->GroupMode() == ogmPolygons &&
@@ -1251,13 +1251,13 @@ void TObjReader::ConvertObjFaceGroups() {
         // Polygons of more than four corners may be concave: a fan from the first corner would
         // cover the outside. One that crosses itself or has no area keeps the fan. Repeated
         // corners are left out first.
-        split.Clear();
+        const int32_t first = corners.Count();
         if (n >= 3)
           FClipper.SplitPolygon(FMesh->Vertices.Data,
-                                {g->VertexIndices.Data.data() + pos, static_cast<size_t>(n)}, split,
-                                true);
-        for (const int32_t c : split) corners.Add(pos + c);
-        bits.insert(bits.end(), static_cast<size_t>(split.Count() / 3),
+                                {g->VertexIndices.Data.data() + pos, static_cast<size_t>(n)},
+                                corners, true);
+        for (auto c = corners.Data.begin() + first; c != corners.Data.end(); ++c) *c += pos;
+        bits.insert(bits.end(), static_cast<size_t>((corners.Count() - first) / 3),
                     g->PolygonSmoothBits[static_cast<size_t>(p)]);
         pos += n;
       }
