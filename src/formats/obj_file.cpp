@@ -1261,7 +1261,7 @@ void TObjReader::ConvertObjFaceGroups() {
                     g->PolygonSmoothBits[static_cast<size_t>(p)]);
         pos += n;
       }
-      // A group whose polygons all lost their area to repeated corners is no group.
+      // A group whose polygons all came down to fewer than three corners gives no face group.
       if (corners.Empty()) continue;
     }
     auto* out = FMesh->FaceGroups.Add<TFGVertexNormalTexIndexList>();

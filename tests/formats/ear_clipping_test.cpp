@@ -261,7 +261,8 @@ TEST(EarClipping, RepeatedCornersAreLeftOutByEveryReader) {
       }
       check("VRML", corners, side.Messages);
     }();
-    // OBJ: corner k names the texture coordinate k + 1.
+    // OBJ: corner k names the texture coordinate k + 1. A polygon of no triangles leaves no
+    // empty face group behind.
     [&] {
       std::string text;
       for (const auto& p : c.Points) text += "v " + Num(p[0]) + " " + Num(p[1]) + " 0\n";
@@ -274,6 +275,7 @@ TEST(EarClipping, RepeatedCornersAreLeftOutByEveryReader) {
       const TVectorFileSideData side = formattest::ReadObjText(h, text + "\n");
       const TMeshObject& m = *h.Mesh.MeshObjects[0];
       std::vector<int32_t> corners;
+      EXPECT_EQ(m.FaceGroups.Count(), triangles > 0 ? 1 : 0) << c.Title;
       if (m.FaceGroups.Count() > 0) {
         const auto& g = dynamic_cast<const TFGVertexNormalTexIndexList&>(*m.FaceGroups[0]);
         for (int32_t i = 0; i < g.VertexIndices.Count(); ++i) {
