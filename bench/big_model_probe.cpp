@@ -4,7 +4,11 @@
 // Needs a display (Xvfb will do). One line of figures per run on stdout (run it once per file),
 // the split of each command's time on stderr.
 //
-//   big_model_probe FILE [--header] [--open-only]
+//   big_model_probe FILE [--header] [--open-first] [--open-only]
+//
+// --open-first opens the file in the status timer's first tick, which comes at once, before the
+// empty window's first frame: the order of a machine whose first frame takes longer than that
+// timer's second.
 //
 // Every event the application delivers is timed (the application's notify), so that the time
 // from a command to the frame that shows it splits into:
@@ -20,13 +24,14 @@
 // Time spent waiting for a timer to fall due is in none of them.
 //
 // Memory is the allocator's count of bytes in use (mallinfo2: uordblks + hblkhd), so that
-// freed memory the allocator keeps is not counted. The growth is taken from the empty window's
-// first frame (the file given on the command line opens right after it) to the settled open.
-// The GL driver's share is the growth during the viewer's paint (the draw calls and buffer
-// uploads: llvmpipe's copies of the buffers and its own state), less what the viewer's mesh
-// drawer keeps from there, plus the growth while Qt composes the viewer into the window and
-// swaps; the editor's share is the rest. On a GPU driver most of the former would live in
-// video memory.
+// freed memory the allocator keeps is not counted. The growth is taken from right before the
+// event that opens the file given on the command line to the settled open: the open comes
+// after the empty window's first frame, or before it when the status timer ticks first (on a
+// slow machine, or with --open-first). The GL driver's share is the growth during the viewer's
+// paint (the draw calls and buffer uploads: llvmpipe's copies of the buffers and its own state),
+// less what the viewer's mesh drawer keeps from there, plus the growth while Qt composes the viewer
+// into the window and swaps; the editor's share is the rest. On a GPU driver most of the former
+// would live in video memory.
 
 #include <malloc.h>
 
@@ -37,9 +42,11 @@
 #include <QFileInfo>
 #include <QTest>
 #include <QTimer>
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
+#include <memory>
 #include <string>
 
 #include "app/file_dispatch.h"
@@ -65,8 +72,14 @@ double HeapBytes() {
   return static_cast<double>(M.uordblks + M.hblkhd);
 }
 
-// The heap is counted from the empty window's first frame to the settled open.
+// The heap is counted from right before the open to the settled open.
 bool Counting = false;
+
+bool HasPoints(const TDocument& Doc) {
+  for (const TMeshA& M : Doc.MeshA1)
+    if (!M.Points.empty()) return true;
+  return false;
+}
 
 // Where the application's time went, by kind of event (outermost events only). An event in
 // which the viewer paints counts as a frame.
@@ -83,10 +96,39 @@ class TTimedApp : public QApplication {
   using QApplication::QApplication;
   const QObject* Tick = nullptr;
   const QObject* Viewer = nullptr;
+  // The model the command line's file opens into, and when its open began: the outermost event
+  // after which the model holds points (the new document the window starts with has one mesh
+  // without points). Until then every outermost event may be the open, so the heap is read
+  // before each and counted in it, and the count is dropped when the event was not the open.
+  const TDocument* Doc = nullptr;
+  double HeapBeforeOpen = -1;
+  qint64 OpenStartNs = -1;
   TEventLedger Ledger;
   QElapsedTimer Clock;
 
   bool notify(QObject* Receiver, QEvent* Event) override {
+    if (Depth_ > 0 || !Doc || OpenStartNs >= 0) return Deliver(Receiver, Event);
+    const double H0 = HeapBytes(), Paint0 = PaintHeapGrowth, Compose0 = ComposeHeapGrowth;
+    const qint64 T0 = Clock.nsecsElapsed();
+    Counting = true;
+    const bool Result = Deliver(Receiver, Event);
+    if (HasPoints(*Doc)) {
+      OpenStartNs = T0;
+      HeapBeforeOpen = H0;
+    } else {
+      Counting = false;
+      PaintHeapGrowth = Paint0;
+      ComposeHeapGrowth = Compose0;
+    }
+    return Result;
+  }
+  // The heap's growth while counting, in the viewer's paint and in the window's composition.
+  double PaintHeapGrowth = 0, ComposeHeapGrowth = 0;
+  // Nanoseconds of composition and swap in the running outermost event.
+  qint64 ComposeInEvent = 0;
+
+ private:
+  bool Deliver(QObject* Receiver, QEvent* Event) {
     const bool Paint = Receiver == Viewer && Event->type() == QEvent::Paint;
     if (Paint) {
       PaintSeen_ = true;
@@ -99,11 +141,6 @@ class TTimedApp : public QApplication {
     }
     return Depth_ > 0 ? Nested(Receiver, Event) : Outermost(Receiver, Event, false);
   }
-  double PaintHeapGrowth = 0;
-  // Nanoseconds of composition and swap in the running outermost event.
-  qint64 ComposeInEvent = 0;
-
- private:
   bool Outermost(QObject* Receiver, QEvent* Event, bool Paint) {
     PaintSeen_ = Paint;
     ComposeInEvent = 0;
@@ -312,15 +349,20 @@ int main(int argc, char** argv) {
   QElapsedTimer Launch;
   Launch.start();
   if (argc < 2) {
-    std::fprintf(stderr, "usage: big_model_probe FILE [--header]\n");
+    std::fprintf(stderr, "usage: big_model_probe FILE [--header] [--open-first] [--open-only]\n");
     return 2;
   }
+  const auto HasOption = [&](const char* Option) {
+    for (int I = 2; I < argc; ++I)
+      if (std::string(argv[I]) == Option) return true;
+    return false;
+  };
   TTimedApp App(argc, argv);
   App.Clock = Launch;
   // The window makes the program's folder current, then the model's: the headless open later
   // needs the name the launch folder gives.
   const QString File = QFileInfo(QString::fromLocal8Bit(argv[1])).absoluteFilePath();
-  if (argc > 2 && std::string(argv[2]) == "--header") {
+  if (HasOption("--header")) {
     std::printf(
         "%-12s %8s %5s %5s %5s %5s %5s | %6s %6s %6s %6s | %6s %6s %6s %6s | %6s %6s | %6s %6s | "
         "%5s %5s | %6s %6s %6s %5s %6s %6s\n",
@@ -334,28 +376,37 @@ int main(int argc, char** argv) {
   if (!Viewer) return 1;
   App.Tick = Form.Timer1;
   App.Viewer = Viewer;
-  // The file given on the command line opens when the empty window's first frame is swapped:
-  // the heap of the empty window is taken right before that frame's composition, and from
-  // there to the settled open the growth inside the GL calls and the later frames'
-  // composition is the driver's.
-  double Heap0 = -1, ComposeStart = 0, ComposeBytes = 0;
-  qint64 ComposeT0 = 0;
+  App.Doc = Form.Doc.get();
+  // The file given on the command line opens when the empty window's first frame is swapped,
+  // or in the status timer's first tick when that comes first. From right before the open to
+  // the settled open the growth inside the GL calls and the frames' composition is the
+  // driver's.
+  double ComposeStart = -1;
+  qint64 ComposeT0 = 0, FirstFrameNs = -1;
   QObject::connect(Viewer, &QOpenGLWidget::aboutToCompose, [&] {
     ComposeT0 = Launch.nsecsElapsed();
-    if (Heap0 < 0) {
-      Heap0 = HeapBytes();
-      Counting = true;
-    }
-    if (Counting) ComposeStart = HeapBytes();
+    ComposeStart = Counting ? HeapBytes() : -1;
   });
   // Qt composes the viewer into the window and swaps between the two signals.
   QObject::connect(Viewer, &QOpenGLWidget::frameSwapped, [&] {
+    if (FirstFrameNs < 0) FirstFrameNs = Launch.nsecsElapsed();
     App.ComposeInEvent += Launch.nsecsElapsed() - ComposeT0;
-    if (Counting) ComposeBytes += HeapBytes() - ComposeStart;
+    if (Counting && ComposeStart >= 0) App.ComposeHeapGrowth += HeapBytes() - ComposeStart;
   });
   Form.show();
+  if (HasOption("--open-first")) {
+    // The status timer ticks at once until its tick has opened the file.
+    const uint32_t Interval = Form.Loop.Timer2.Interval();
+    Form.Loop.Timer2.SetInterval(0);
+    auto Restore = std::make_shared<QMetaObject::Connection>();
+    *Restore = QObject::connect(Form.Timer2, &QTimer::timeout, [&Form, Interval, Restore] {
+      if (!HasPoints(*Form.Doc)) return;
+      Form.Loop.Timer2.SetInterval(Interval);
+      QObject::disconnect(*Restore);
+    });
+  }
   if (!QTest::qWaitForWindowExposed(&Form)) return 1;
-  const double WindowUp = Launch.nsecsElapsed() / 1e9;
+  const double Exposed = Launch.nsecsElapsed() / 1e9;
   TProbe Probe(App, Form, *Viewer);
 
   TDocument& Doc = *Form.Doc;
@@ -364,21 +415,30 @@ int main(int argc, char** argv) {
   const auto* Display =
       dynamic_cast<const TGLSceneFreeForm*>(Form.MeshEditor().DisplayCopies->Current);
   const double Shown = Probe.WaitDrawn(
-      0, [&] { return !Doc.MeshA1.empty() && Display && Display->UploadCount() > 0; }, false);
-  const double Drawn = Probe.WaitDrawn(0, [&] { return !Doc.MeshA1.empty(); });
+      0, [&] { return HasPoints(Doc) && Display && Display->UploadCount() > 0; }, false);
+  const double Drawn = Probe.WaitDrawn(0, [&] { return HasPoints(Doc); });
   Probe.Settle();
   Counting = false;
-  const double HeapOpen = HeapBytes() - Heap0;
+  if (App.OpenStartNs < 0) {
+    std::fprintf(stderr, "big_model_probe: the file was not opened\n");
+    return 1;
+  }
+  const double HeapOpen = HeapBytes() - App.HeapBeforeOpen;
+  // The window's start: until it was exposed, or until the open began when that came first
+  // (the open holds the exposure back then, and the bound of the first frame must not take it
+  // in).
+  const double OpenStart = App.OpenStartNs / 1e9;
+  const double WindowUp = std::min(Exposed, OpenStart);
   // What the viewer's mesh drawers keep on the CPU side from inside the paint is the editor's.
   const double DrawerBytes = Display ? static_cast<double>(Display->DrawerHeldBytes()) : 0;
   const double PaintBytes = App.PaintHeapGrowth - DrawerBytes;
-  const double DriverBytes = PaintBytes + ComposeBytes;
+  const double DriverBytes = PaintBytes + App.ComposeHeapGrowth;
   const double OwnBytes = HeapOpen - DriverBytes;
   const double ModelBytes = ModelArrayBytes(Doc);
   const TViewBytes Views = ViewBytes(Form);
   // --open-only: the heap after the settled open, then out without freeing anything, so that a
   // heap profiler lists what is alive at that moment as not freed.
-  if (argc > 2 && std::string(argv[argc - 1]) == "--open-only") {
+  if (HasOption("--open-only")) {
     std::fprintf(stderr,
                  "memory model arrays %.1f MB; editor %.1f MB (%.2fx), GL driver %.1f MB; display "
                  "copy %.1f MB, point markers %.1f MB, triangle lines %.1f MB\n",
@@ -441,8 +501,11 @@ int main(int argc, char** argv) {
                static_cast<long long>(Tris), static_cast<long long>(Points));
   std::fprintf(stderr,
                "  open   window %.2f s, model shown %.2f s, settled %.2f s; headless open %.2f s, "
-               "bound (window + 2 x headless) %.2f s\n",
-               WindowUp, Shown, Drawn, Headless, Bound);
+               "bound (window + 2 x headless) %.2f s; the open began at %.2f s, %s the window's "
+               "first frame (%.2f s)\n",
+               WindowUp, Shown, Drawn, Headless, Bound, OpenStart,
+               FirstFrameNs >= 0 && FirstFrameNs < App.OpenStartNs ? "after" : "before",
+               FirstFrameNs / 1e9);
   PrintSplit("select", Sel);
   PrintSplit("move", Step);
   PrintSplit("desel", Desel);
@@ -453,7 +516,7 @@ int main(int argc, char** argv) {
                "composition)\n",
                ModelBytes / 1e6, HeapOpen / 1e6, OwnBytes / 1e6,
                ModelBytes > 0 ? OwnBytes / ModelBytes : 0.0, DriverBytes / 1e6, PaintBytes / 1e6,
-               ComposeBytes / 1e6);
+               App.ComposeHeapGrowth / 1e6);
   std::fprintf(stderr,
                "         of the editor's: display copy %.1f MB, point markers %.1f MB, triangle "
                "lines %.1f MB, undo history %.1f MB\n",

@@ -1,5 +1,6 @@
 // Reading an OBJ file of a million triangles with texture coordinates and normals: the file's
-// bytes alone, the reader (file read, parse, face groups) and the whole open into the model
+// bytes alone, the reader (file read, parse, face groups; also on the same grid written as
+// quads, which the reader splits in two) and the whole open into the model
 // (reader, face-group conversion, engine-to-model conversion, the model's index check, the
 // replaced model and the read's holder released). bytes/s is the file's size per second.
 //
@@ -47,8 +48,9 @@ void Number(std::string& Out, float Value) {
 }
 
 // A wavy grid of 709 x 709 points: 1,000,000 triangles (two per cell, the last row's cells
-// cut to the count), one texture coordinate per point and one normal per row: about 74 MB.
-std::string GenerateObj() {
+// cut to the count, or one quad per cell), one texture coordinate per point and one normal per
+// row: about 74 MB.
+std::string GenerateObj(bool Quads) {
   const int n = 709;
   const int64_t triangles = 1000000;
   std::string s;
@@ -99,10 +101,14 @@ std::string GenerateObj() {
     for (int x = 0; x + 1 < n && made < triangles; ++x) {
       const int a = y * n + x, b = a + 1, c = a + n, d = c + 1;
       s += 'f';
-      corner(a), corner(b), corner(d);
-      s += '\n';
-      s += 'f';
-      corner(a), corner(d), corner(c);
+      if (Quads) {
+        corner(a), corner(b), corner(d), corner(c);
+      } else {
+        corner(a), corner(b), corner(d);
+        s += '\n';
+        s += 'f';
+        corner(a), corner(d), corner(c);
+      }
       s += '\n';
       made += 2;
     }
@@ -113,10 +119,10 @@ struct TObjFile {
   QTemporaryDir Dir;
   std::string FileName;
   int64_t Size = 0;
-  TObjFile() {
+  explicit TObjFile(bool Quads) {
     RegisterVectorFileFormats();
     FileName = Dir.path().toStdString() + "/grid.obj";
-    const std::string text = GenerateObj();
+    const std::string text = GenerateObj(Quads);
     Size = static_cast<int64_t>(text.size());
     TBinaryWriter w;
     w.WriteChars(text);
@@ -124,9 +130,11 @@ struct TObjFile {
   }
 };
 
-TObjFile& File() {
-  static TObjFile file;
-  return file;
+TObjFile& File(bool Quads = false) {
+  static TObjFile triangles(false);
+  if (!Quads) return triangles;
+  static TObjFile quads(true);
+  return quads;
 }
 
 // The file's bytes alone, as the reader gets them: what is left of the reader's time above
@@ -162,9 +170,9 @@ bool OpenIntoModel(TGLFreeForm& Holder, const TVectorFileSideData& Side, TMeshAs
 }
 
 // The reader alone, timed within whole opens: the rest of each open is not, but it leaves the
-// memory as the next read finds it in the program.
+// memory as the next read finds it in the program. Argument 1: the grid's cells as quads.
 void BM_ObjRead(benchmark::State& state) {
-  TObjFile& f = File();
+  TObjFile& f = File(state.range(0) == 1);
   TMeshAs model;
   int64_t faults = 0;
   for (auto _ : state) {
@@ -330,7 +338,7 @@ void BM_ObjManyMaterialLines(benchmark::State& state) {
 }
 
 BENCHMARK(BM_ObjFileRead)->Unit(benchmark::kMillisecond)->MinTime(1);
-BENCHMARK(BM_ObjRead)->Unit(benchmark::kMillisecond)->MinTime(2);
+BENCHMARK(BM_ObjRead)->Unit(benchmark::kMillisecond)->Arg(0)->Arg(1)->MinTime(2);
 BENCHMARK(BM_ObjOpenIntoModel)->Unit(benchmark::kMillisecond)->MinTime(2);
 BENCHMARK(BM_ObjExport)
     ->Unit(benchmark::kMillisecond)

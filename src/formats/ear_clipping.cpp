@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <limits>
 
 namespace {
@@ -12,13 +13,21 @@ double Turn(const P& a, const P& b, const P& c) {
   return (b.X - a.X) * (c.Y - a.Y) - (b.Y - a.Y) * (c.X - a.X);
 }
 
+// Whether corners a and b of the polygon are in one place: the same point or the same position.
+inline bool SamePlace(std::span<const TAffineVector> positions, std::span<const int32_t> polygon,
+                      int32_t a, int32_t b) {
+  const int32_t va = polygon[static_cast<size_t>(a)], vb = polygon[static_cast<size_t>(b)];
+  return va == vb || positions[static_cast<size_t>(va)] == positions[static_cast<size_t>(vb)];
+}
+
 }  // namespace
 
-bool TEarClipper::Project(const TAffineVectorList& positions, std::span<const int32_t> polygon) {
+bool TEarClipper::Project(std::span<const TAffineVector> positions,
+                          std::span<const int32_t> polygon) {
   const auto n = static_cast<int32_t>(polygon.size());
   FSpace.resize(static_cast<size_t>(n));
   for (int32_t k = 0; k < n; ++k) {
-    const TAffineVector& v = positions[polygon[static_cast<size_t>(k)]];
+    const TAffineVector& v = positions[static_cast<size_t>(polygon[static_cast<size_t>(k)])];
     FSpace[static_cast<size_t>(k)] = {v[0], v[1], v[2]};
   }
   // The polygon's area vector (twice its area along its normal) from its edges.
@@ -351,7 +360,7 @@ void TEarClipper::Cut(int32_t k, TIntegerList& Corners) {
   Evaluate(c);
 }
 
-bool TEarClipper::Split(const TAffineVectorList& positions, std::span<const int32_t> polygon,
+bool TEarClipper::Split(std::span<const TAffineVector> positions, std::span<const int32_t> polygon,
                         TIntegerList& Corners) {
   const auto n = static_cast<int32_t>(polygon.size());
   if (n < 3) return true;
@@ -399,4 +408,51 @@ bool TEarClipper::Split(const TAffineVectorList& positions, std::span<const int3
   Corners.Add(b);
   Corners.Add(FNext[static_cast<size_t>(b)]);
   return true;
+}
+
+void KeepDistinctCorners(std::span<const TAffineVector> positions, std::span<const int32_t> polygon,
+                         std::vector<int32_t>& Kept) {
+  Kept.clear();
+  const auto n = static_cast<int32_t>(polygon.size());
+  for (int32_t k = 0; k < n; ++k)
+    if (Kept.empty() || !SamePlace(positions, polygon, Kept.back(), k)) Kept.push_back(k);
+  while (Kept.size() > 1 && SamePlace(positions, polygon, Kept.back(), Kept.front()))
+    Kept.pop_back();
+}
+
+bool TEarClipper::SplitPolygon(std::span<const TAffineVector> positions,
+                               std::span<const int32_t> polygon, TIntegerList& Corners,
+                               bool FanWhenNoEar) {
+  static constexpr int32_t kTriangle[] = {0, 1, 2}, kQuad[] = {0, 1, 2, 0, 2, 3};
+  if (polygon.size() == 3) {
+    Corners.Data.insert(Corners.Data.end(), std::begin(kTriangle), std::end(kTriangle));
+    return true;
+  }
+  // Most quads repeat no corner: their fan at once.
+  if (polygon.size() == 4 && !SamePlace(positions, polygon, 0, 1) &&
+      !SamePlace(positions, polygon, 1, 2) && !SamePlace(positions, polygon, 2, 3) &&
+      !SamePlace(positions, polygon, 3, 0)) {
+    Corners.Data.insert(Corners.Data.end(), std::begin(kQuad), std::end(kQuad));
+    return true;
+  }
+  KeepDistinctCorners(positions, polygon, FKept);
+  const auto n = static_cast<int32_t>(FKept.size());
+  const auto fan = [&] {
+    for (int32_t k = 2; k < n; ++k)
+      for (const int32_t c : {0, k - 1, k}) Corners.Add(FKept[static_cast<size_t>(c)]);
+  };
+  if (n <= 4) {
+    fan();
+    return true;
+  }
+  FKeptValues.resize(FKept.size());
+  for (size_t k = 0; k < FKept.size(); ++k) FKeptValues[k] = polygon[static_cast<size_t>(FKept[k])];
+  FKeptSplit.Clear();
+  if (n <= kMaxTessellatedCorners && Split(positions, FKeptValues, FKeptSplit)) {
+    Corners.SetCapacity(Corners.Count() + FKeptSplit.Count());
+    for (const int32_t c : FKeptSplit) Corners.Add(FKept[static_cast<size_t>(c)]);
+    return true;
+  }
+  if (FanWhenNoEar) fan();
+  return false;
 }

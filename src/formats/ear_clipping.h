@@ -23,6 +23,14 @@
 // takes time growing with the square of its corners.
 inline constexpr int32_t kMaxTessellatedCorners = 16384;
 
+// Positions into polygon of its corners less the repeated ones: a corner at the place of the
+// corner kept before it (the same index value or the same position) is dropped, and so are the
+// last corners at the place of the first. Exported meshes often repeat a corner (an edge of no
+// length); such a corner turns neither way, so no ear is ever cut at it and a fan from it
+// covers the polygon wrongly. positions must hold every index of polygon.
+void KeepDistinctCorners(std::span<const TAffineVector> positions, std::span<const int32_t> polygon,
+                         std::vector<int32_t>& Kept);
+
 class TEarClipper {
  public:
   // Appends polygon.size() - 2 triangles to Corners as positions into polygon, three per
@@ -30,8 +38,19 @@ class TEarClipper {
   // False, with nothing appended, when a polygon of more corners has no area, holds a position
   // that is not a finite number, or has no ear left (it crosses itself). positions must hold
   // every index of polygon. The clipper keeps its buffers from one polygon to the next.
-  bool Split(const TAffineVectorList& positions, std::span<const int32_t> polygon,
+  bool Split(std::span<const TAffineVector> positions, std::span<const int32_t> polygon,
              TIntegerList& Corners);
+
+  // Appends the triangles of one polygon of a model file to Corners as positions into polygon,
+  // three per triangle. A polygon of three corners is its triangle as it stands. In a bigger one
+  // repeated corners are dropped first (KeepDistinctCorners); what is left gives nothing below
+  // three corners, its triangle at three, the fan from its first corner at four, and is split by
+  // ear clipping above. False when ear clipping fails (the corners left cross themselves, have
+  // no area or are more than kMaxTessellatedCorners): then, when FanWhenNoEar, the corners left
+  // are fanned from the first, else nothing is appended. positions must hold every index of
+  // polygon.
+  bool SplitPolygon(std::span<const TAffineVector> positions, std::span<const int32_t> polygon,
+                    TIntegerList& Corners, bool FanWhenNoEar);
 
  private:
   struct TPoint2 {
@@ -42,7 +61,7 @@ class TEarClipper {
     int32_t Candidate, Version, Next;
   };
 
-  bool Project(const TAffineVectorList& positions, std::span<const int32_t> polygon);
+  bool Project(std::span<const TAffineVector> positions, std::span<const int32_t> polygon);
   // The ears in a heap, each corner at most once: shortest closing edge, then the earlier
   // corner, on top.
   bool Before(int32_t a, int32_t b) const;
@@ -66,6 +85,9 @@ class TEarClipper {
   int32_t LooseEar() const;
   void Cut(int32_t k, TIntegerList& Corners);
 
+  // SplitPolygon's corners left: their positions into the polygon and their index values.
+  std::vector<int32_t> FKept, FKeptValues;
+  TIntegerList FKeptSplit;
   std::vector<TPoint2> FPoint;
   std::vector<std::array<double, 3>> FSpace;
   std::vector<double> FDist;

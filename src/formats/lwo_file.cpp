@@ -139,8 +139,8 @@ void TGLLWOVectorFile::AddPolygons(const TLWPols& polygons, TMeshObject& mesh) {
       FOtherPolygonTypes.push_back(polygons.PolygonType);
     return;
   }
-  // The layer's positions as a list, made when a polygon needs ear clipping.
-  TAffineVectorList positions;
+  TEarClipper clipper;
+  TIntegerList split;
   for (const auto& chunk : polygons.Items) {
     const auto* tags = dynamic_cast<const TLWPTag*>(chunk.get());
     if (!tags || tags->TagType != "SURF") continue;
@@ -163,33 +163,19 @@ void TGLLWOVectorFile::AddPolygons(const TLWPols& polygons, TMeshObject& mesh) {
         list->SetCapacity(room);
       for (int32_t p : entry.Polygons) {
         const std::span<const int32_t> corners = polygons.Corners(p);
-        static constexpr int32_t kTwo[] = {0, 1, 0}, kThree[] = {0, 1, 2},
-                                 kFour[] = {0, 1, 2, 0, 2, 3};
-        TIntegerList split;
+        static constexpr int32_t kTwo[] = {0, 1, 0};
         std::span<const int32_t> order;
         if (corners.size() == 2) {
           order = kTwo;
-        } else if (corners.size() == 3) {
-          order = kThree;
-        } else if (corners.size() == 4) {
-          order = kFour;
-        } else if (corners.size() > 4) {
-          if (positions.Empty()) positions.Data = polygons.Points->Points;
-          try {
-            split = TessellatePolygonCorners(positions, corners);
-          } catch (const EVRMLError&) {
-            // A polygon that crosses itself or folds onto a line has no ear to cut; a fan
-            // keeps its corners and the triangle count that other programs read from it. Too
-            // many corners still refuse the file.
-            if (corners.size() > static_cast<size_t>(kMaxTessellatedCorners)) throw;
-            split.Clear();
-            for (int32_t k = 1; k + 1 < static_cast<int32_t>(corners.size()); ++k) {
-              split.Add(0);
-              split.Add(k);
-              split.Add(k + 1);
-            }
+        } else if (corners.size() >= 3) {
+          // Too many corners refuse the file.
+          if (corners.size() > static_cast<size_t>(kMaxTessellatedCorners))
+            throw EVRMLError(TooManyCornersMessage(corners.size()));
+          // A polygon that crosses itself or folds onto a line has no ear to cut; a fan keeps
+          // its corners and the triangle count that other programs read from it.
+          split.Clear();
+          if (!clipper.SplitPolygon(polygons.Points->Points, corners, split, true))
             ++FFannedPolygons;
-          }
           order = split.Data;
         }
         for (int32_t k : order) {

@@ -806,7 +806,7 @@ class TObjReader {
   size_t FLineByLineUntil = 0;
   std::vector<TOBJFgNameInd> FNames;
   TSmooth3DsMeshs FSmooth;
-  // Splits the polygons of more than four corners.
+  // Splits the polygons of more than three corners.
   TEarClipper FClipper;
 };
 
@@ -1229,51 +1229,50 @@ void TObjReader::ConvertObjFaceGroups() {
   const int32_t lastTexCoord = FMesh->TexCoords.Count() - 1;
   TSmooth3DsMesh& smooth = FSmooth.Items.emplace_back();
   int32_t converted = 0;
+  TIntegerList corners;
   for (TOBJFGVertexNormalTexIndexList* g : FGroups) {
     if (g->PolygonTriangleCount() == 0) continue;
-    auto* out = FMesh->FaceGroups.Add<TFGVertexNormalTexIndexList>();
-    out->MaterialName = g->MaterialName;
-    out->Mode = fgmmTriangles;
-    std::vector<uint32_t>& bits = smooth.Items.emplace_back().Items;
     const bool allTriangles = g->GroupMode() == ogmPolygons &&
                               std::all_of(g->PolygonSizes.begin(), g->PolygonSizes.end(),
                                           [](int32_t s) { return s == 3; }) &&
                               g->OpenCornerCount == 0;
+    std::vector<uint32_t> bits;
+    corners.Clear();
+    if (allTriangles) {
+      bits = std::move(g->PolygonSmoothBits);
+    } else if (g->GroupMode() == ogmTriangleStrip) {
+      corners = FaceGroupTriangleCorners(fgmmTriangleStrip, g->VertexIndices.Count());
+      bits.assign(static_cast<size_t>(corners.Count() / 3),
+                  g->PolygonSmoothBits.empty() ? 0 : g->PolygonSmoothBits.front());
+    } else {
+      int32_t pos = 0;
+      for (int32_t p = 0; p < g->PolygonSizes.Count(); ++p) {
+        const int32_t n = g->PolygonSizes[p];
+        // Polygons of more than four corners may be concave: a fan from the first corner would
+        // cover the outside. One that crosses itself or has no area keeps the fan. Repeated
+        // corners are left out first.
+        const int32_t first = corners.Count();
+        if (n >= 3)
+          FClipper.SplitPolygon(FMesh->Vertices.Data,
+                                {g->VertexIndices.Data.data() + pos, static_cast<size_t>(n)},
+                                corners, true);
+        for (auto c = corners.Data.begin() + first; c != corners.Data.end(); ++c) *c += pos;
+        bits.insert(bits.end(), static_cast<size_t>((corners.Count() - first) / 3),
+                    g->PolygonSmoothBits[static_cast<size_t>(p)]);
+        pos += n;
+      }
+      // A group whose polygons all came down to fewer than three corners gives no face group.
+      if (corners.Empty()) continue;
+    }
+    auto* out = FMesh->FaceGroups.Add<TFGVertexNormalTexIndexList>();
+    out->MaterialName = g->MaterialName;
+    out->Mode = fgmmTriangles;
+    smooth.Items.emplace_back().Items = std::move(bits);
     if (allTriangles) {
       out->VertexIndices = std::move(g->VertexIndices);
       out->NormalIndices = std::move(g->NormalIndices);
       out->TexCoordIndices = std::move(g->TexCoordIndices);
-      bits = std::move(g->PolygonSmoothBits);
     } else {
-      TIntegerList corners;
-      if (g->GroupMode() == ogmTriangleStrip) {
-        corners = FaceGroupTriangleCorners(fgmmTriangleStrip, g->VertexIndices.Count());
-        bits.assign(static_cast<size_t>(corners.Count() / 3),
-                    g->PolygonSmoothBits.empty() ? 0 : g->PolygonSmoothBits.front());
-      } else {
-        int32_t pos = 0;
-        TIntegerList split;
-        for (int32_t p = 0; p < g->PolygonSizes.Count(); ++p) {
-          const int32_t n = g->PolygonSizes[p];
-          // Polygons of more than four corners may be concave: a fan from the first corner would
-          // cover the outside. One that crosses itself or has no area keeps the fan.
-          split.Clear();
-          if (n > 4 && n <= kMaxTessellatedCorners &&
-              FClipper.Split(FMesh->Vertices,
-                             {g->VertexIndices.Data.data() + pos, static_cast<size_t>(n)}, split)) {
-            for (const int32_t c : split) corners.Add(pos + c);
-          } else {
-            for (int32_t k = 2; k < n; ++k) {
-              corners.Add(pos);
-              corners.Add(pos + k - 1);
-              corners.Add(pos + k);
-            }
-          }
-          bits.insert(bits.end(), static_cast<size_t>(std::max(n - 2, 0)),
-                      g->PolygonSmoothBits[static_cast<size_t>(p)]);
-          pos += n;
-        }
-      }
       const auto count = static_cast<size_t>(corners.Count());
       ReserveLarge(out->VertexIndices.Data, count);
       ReserveLarge(out->NormalIndices.Data, count);

@@ -25,12 +25,12 @@ std::vector<std::span<const int32_t>> SplitPolygons(const std::vector<int32_t>& 
   return out;
 }
 
-// The triangles of a polygon of n corners as corner positions: a fan for 3 and 4 corners, ear
-// clipping above, nothing below 3.
+// The triangles of a polygon of n corners as corner positions: the triangle itself for 3
+// corners, nothing below; bigger ones without their repeated corners, a fan for 4 left and ear
+// clipping above.
 TIntegerList PolygonTriangles(const TAffineVectorList& positions, std::span<const int32_t> poly) {
   const auto n = static_cast<int32_t>(poly.size());
   if (n == 3) return {0, 1, 2};
-  if (n == 4) return {0, 1, 2, 0, 2, 3};
   if (n < 3) return {};
   return TessellatePolygonCorners(positions, poly);
 }
@@ -105,16 +105,20 @@ class TCornerWelder {
 
 }  // namespace
 
+std::string TooManyCornersMessage(size_t corners) {
+  return "A polygon of " + std::to_string(corners) +
+         " corners is too large to split into triangles.";
+}
+
 TIntegerList TessellatePolygonCorners(const TAffineVectorList& positions,
                                       std::span<const int32_t> polygon) {
-  const auto n = static_cast<int32_t>(polygon.size());
-  if (n > kMaxTessellatedCorners)
-    throw EVRMLError("A polygon of " + std::to_string(n) +
-                     " corners is too large to split into triangles.");
+  if (polygon.size() > static_cast<size_t>(kMaxTessellatedCorners))
+    throw EVRMLError(TooManyCornersMessage(polygon.size()));
   // One clipper a thread, its buffers kept from polygon to polygon.
   thread_local TEarClipper clipper;
   TIntegerList out;
-  if (!clipper.Split(positions, polygon, out)) throw EVRMLError("Failed to tessellate polygon.");
+  if (!clipper.SplitPolygon(positions.Data, polygon, out, false))
+    throw EVRMLError("Failed to tessellate polygon.");
   return out;
 }
 

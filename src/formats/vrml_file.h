@@ -12,6 +12,7 @@
 
 #include <cstdint>
 #include <span>
+#include <string>
 
 #include "engine/vector_file.h"
 #include "engine/vector_lists.h"
@@ -46,10 +47,13 @@ class TGLVRMLVectorFile : public TVectorFile {
   int32_t FUntitled = 0;
 };
 
-// Splits one polygon into triangles by ear clipping (TEarClipper). Returns the triangles as
-// positions into polygon (three per triangle). Throws EVRMLError "Failed to tessellate polygon."
-// when no ear is left, and refuses polygons of more than kMaxTessellatedCorners corners.
-// positions must hold every index of polygon.
+// Splits one polygon into triangles (TEarClipper::SplitPolygon: repeated corners dropped, a
+// fan for four corners left, ear clipping above). Returns the triangles as positions into
+// polygon (three per triangle). Throws EVRMLError "Failed to tessellate polygon." when no ear is
+// left, and refuses polygons of more than kMaxTessellatedCorners corners. positions must hold
+// every index of polygon.
+// Why a polygon of more than kMaxTessellatedCorners corners refuses its file.
+std::string TooManyCornersMessage(size_t corners);
 TIntegerList TessellatePolygonCorners(const TAffineVectorList& positions,
                                       std::span<const int32_t> polygon);
 // Appends the triangles of the polygon to output as its index values.

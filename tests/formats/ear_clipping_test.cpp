@@ -5,11 +5,17 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <charconv>
 #include <cmath>
 #include <string>
 #include <vector>
 
+#include "engine/mesh_objects.h"
+#include "format_test_support.h"
+#include "formats/lwo_file.h"
+#include "formats/obj_file.h"
 #include "formats/vrml_file.h"
+#include "formats2_test_files.h"
 #include "polygon_outlines.h"
 
 namespace {
@@ -140,6 +146,164 @@ TEST(EarClipping, PolygonsWithoutAreaOrOfTooManyCornersAreRefused) {
   huge.Add(0, 0, 0);
   const std::vector<int32_t> many(kMaxTessellatedCorners + 1, 0);
   EXPECT_THROW(TessellatePolygonCorners(huge, many), EVRMLError);
+}
+
+// The shortest text that reads back as the same float.
+std::string Num(float v) {
+  char text[32];
+  return {text, std::to_chars(text, text + sizeof text, v).ptr};
+}
+
+// Exported meshes repeat corners (edges of no length), at the same point or at another point in
+// the same place, the last corner also at the first. Every reader leaves them out before it
+// splits a polygon of more than three corners: the corners left give their n - 2 triangles,
+// inside the polygon and turning its way, each corner keeping its own texture coordinate, and
+// no warning. A triangle stands as the file gives it.
+TEST(EarClipping, RepeatedCornersAreLeftOutByEveryReader) {
+  using TPoints = std::vector<std::array<float, 2>>;
+  TPoints star;
+  for (const TPoint& p : Star(4, 0.3)) star.push_back({float(p.X), float(p.Y)});
+  // Points 8 and 9 in the places of 2 and 5.
+  TPoints starTwice = star;
+  starTwice.push_back(star[2]);
+  starTwice.push_back(star[5]);
+  const TPoints ell = {{0, 0}, {2, 0}, {2, 1}, {1, 1}, {1, 2}, {0, 2}};
+  struct TCase {
+    const char* Title;
+    TPoints Points;
+    std::vector<int32_t> Polygon;  // points
+    std::vector<int32_t> Kept;     // corners: positions into Polygon
+  };
+  const std::vector<TCase> cases = {
+      {"square, two corners repeated by other points",
+       {{0, 0}, {1, 0}, {1, 0}, {1, 1}, {0, 1}, {0, 1}},
+       {0, 1, 2, 3, 4, 5},
+       {0, 1, 3, 4}},
+      {"star of eight, two corners repeated by other points",
+       starTwice,
+       {0, 1, 2, 8, 3, 4, 5, 9, 6, 7},
+       {0, 1, 2, 4, 5, 6, 8, 9}},
+      {"star of eight, clockwise, a point twice in a row and the last at the first",
+       star,
+       {0, 7, 6, 6, 5, 4, 3, 2, 1, 0},
+       {0, 1, 2, 4, 5, 6, 7, 8}},
+      {"L, its concave corner three times", ell, {0, 1, 2, 3, 3, 3, 4, 5}, {0, 1, 2, 3, 6, 7}},
+      {"L, the first point repeated at the end by another point",
+       {{0, 0}, {2, 0}, {2, 1}, {1, 1}, {1, 2}, {0, 2}, {0, 0}},
+       {0, 1, 2, 3, 4, 5, 6},
+       {0, 1, 2, 3, 4, 5}},
+      {"quad with a repeated corner: a triangle",
+       {{0, 0}, {1, 0}, {1, 0}, {0, 1}},
+       {0, 1, 2, 3},
+       {0, 1, 3}},
+      {"quad whose last corner is its first: a triangle",
+       {{0, 0}, {1, 0}, {0, 1}},
+       {0, 1, 2, 0},
+       {0, 1, 2}},
+      {"five corners in two places: nothing", {{0, 0}, {1, 0}}, {0, 0, 1, 1, 0}, {0, 2}},
+      {"triangle with a repeated corner: as the file gives it",
+       {{0, 0}, {1, 0}},
+       {0, 1, 1},
+       {0, 1, 2}},
+  };
+  for (const TCase& c : cases) {
+    const auto n = static_cast<int32_t>(c.Polygon.size());
+    const auto kept = static_cast<int32_t>(c.Kept.size());
+    const int32_t triangles = n == 3 ? 1 : std::max(kept - 2, 0);
+    TAffineVectorList points;
+    for (const auto& p : c.Points) points.Add(p[0], p[1], 0);
+    // The triangles a reader gave, three corners each as positions into the polygon, and the
+    // warnings it gave.
+    const auto check = [&](const char* format, const std::vector<int32_t>& corners,
+                           const std::vector<std::string>& messages) {
+      SCOPED_TRACE(std::string(c.Title) + ", " + format);
+      EXPECT_TRUE(messages.empty()) << messages.front();
+      ASSERT_EQ(static_cast<int32_t>(corners.size()), 3 * triangles);
+      TIntegerList used;
+      for (const int32_t k : corners) {
+        ASSERT_NE(std::find(c.Kept.begin(), c.Kept.end(), k), c.Kept.end())
+            << "the repeated corner " << k << " is used";
+        used.Add(c.Polygon[static_cast<size_t>(k)]);
+      }
+      for (const int32_t k : c.Kept) {
+        if (triangles == 0) break;
+        EXPECT_GE(used.IndexOf(c.Polygon[static_cast<size_t>(k)]), 0)
+            << "corner " << k << " left out";
+      }
+      if (n == 3 || kept < 3) return;
+      std::vector<TAffineVector> outline;
+      for (const int32_t k : c.Kept) outline.push_back(points[c.Polygon[static_cast<size_t>(k)]]);
+      formattest::ExpectTrianglesSplitThePolygon(points, used, outline);
+    };
+
+    // VRML: each corner has a texture coordinate of its own, (k, 0).
+    [&] {
+      std::string text = "#VRML V1.0 ascii\nSeparator {\nCoordinate3 { point [";
+      for (const auto& p : c.Points) text += " " + Num(p[0]) + " " + Num(p[1]) + " 0,";
+      text += " ] }\nTextureCoordinate2 { point [";
+      for (int32_t k = 0; k < n; ++k) text += " " + std::to_string(k) + " 0,";
+      text += " ] }\nIndexedFaceSet { coordIndex [";
+      for (const int32_t v : c.Polygon) text += " " + std::to_string(v);
+      text += " -1 ] textureCoordIndex [";
+      for (int32_t k = 0; k < n; ++k) text += " " + std::to_string(k);
+      text += " -1 ] }\n}\n";
+      formattest::THolder h;
+      TVectorFileSideData side;
+      ASSERT_NO_THROW(side = formattest::ReadModel<TGLVRMLVectorFile>(h.Mesh, text, "m.wrl"))
+          << c.Title;
+      const TMeshObject& m = *h.Mesh.MeshObjects[0];
+      std::vector<int32_t> corners;
+      for (const int32_t i :
+           dynamic_cast<const TFGVertexIndexList&>(*m.FaceGroups[0]).VertexIndices) {
+        const auto k = static_cast<int32_t>(m.TexCoords[i][0]);
+        corners.push_back(k);
+        EXPECT_EQ(m.Vertices[i], points[c.Polygon[static_cast<size_t>(k)]]) << c.Title;
+      }
+      check("VRML", corners, side.Messages);
+    }();
+    // OBJ: corner k names the texture coordinate k + 1. A polygon of no triangles leaves no
+    // empty face group behind.
+    [&] {
+      std::string text;
+      for (const auto& p : c.Points) text += "v " + Num(p[0]) + " " + Num(p[1]) + " 0\n";
+      for (int32_t k = 0; k < n; ++k) text += "vt " + std::to_string(k) + " 0\n";
+      text += "f";
+      for (int32_t k = 0; k < n; ++k)
+        text += " " + std::to_string(c.Polygon[static_cast<size_t>(k)] + 1) + "/" +
+                std::to_string(k + 1);
+      formattest::THolder h;
+      const TVectorFileSideData side = formattest::ReadObjText(h, text + "\n");
+      const TMeshObject& m = *h.Mesh.MeshObjects[0];
+      std::vector<int32_t> corners;
+      EXPECT_EQ(m.FaceGroups.Count(), triangles > 0 ? 1 : 0) << c.Title;
+      if (m.FaceGroups.Count() > 0) {
+        const auto& g = dynamic_cast<const TFGVertexNormalTexIndexList&>(*m.FaceGroups[0]);
+        for (int32_t i = 0; i < g.VertexIndices.Count(); ++i) {
+          corners.push_back(g.TexCoordIndices[i]);
+          EXPECT_EQ(g.VertexIndices[i], c.Polygon[static_cast<size_t>(g.TexCoordIndices[i])])
+              << c.Title;
+        }
+      }
+      check("OBJ", corners, side.Messages);
+    }();
+    // LightWave: texture coordinates belong to the points, so a corner is told by its point (the
+    // first corner at that point).
+    [&] {
+      formats2files::TLwoLayer layer{"L"};
+      for (const auto& p : c.Points) layer.Points.push_back({p[0], p[1], 0});
+      layer.Polygons.push_back({std::vector<uint32_t>(c.Polygon.begin(), c.Polygon.end())});
+      formattest::THolder h;
+      const TVectorFileSideData side = formattest::ReadModel<TGLLWOVectorFile>(
+          h.Mesh, formats2files::MakeLwo({"S"}, {{"S"}}, {layer}), "m.lwo");
+      const TMeshObject& m = *h.Mesh.MeshObjects[0];
+      std::vector<int32_t> corners;
+      for (const int32_t v :
+           dynamic_cast<const TFGVertexNormalTexIndexList&>(*m.FaceGroups[0]).VertexIndices)
+        corners.push_back(static_cast<int32_t>(std::find(c.Polygon.begin(), c.Polygon.end(), v) -
+                                               c.Polygon.begin()));
+      check("LightWave", corners, side.Messages);
+    }();
+  }
 }
 
 }  // namespace

@@ -431,7 +431,9 @@ TEST(ObjReader, CornerPartsAreWholeNumbers) {
       // A fourth part is ignored; an empty or malformed part, or one of "+-1", is missing.
       {"f 1/2/1/9 2//2 3/x/+-1", {0, 1, 2}, {1, 0, 0}, {0, 1, 2}, ""},
       {"f\t1/1 \t 2/2\t\t3/2  ", {0, 1, 2}, {0, 1, 1}, {2, 3, 4}, ""},
-      {"f 1 2 3 1/1/1.5", {0, 1, 2, 0, 2, 0}, {0, 0, 0, 0, 0, 0}, {2, 3, 4, 2, 4, 5}, ""},
+      {"f 1 2 3/1/1.5", {0, 1, 2}, {0, 0, 0}, {2, 3, 4}, ""},
+      // A last corner at the first is left out: the quad is a triangle.
+      {"f 1 2 3 1/1/1.5", {0, 1, 2}, {0, 0, 0}, {2, 3, 4}, ""},
       {"f 1 2 2147483648", {}, {}, {}, "Face corner '2147483648' refers to a missing vertex."},
       {"f 1 2 -2147483648", {}, {}, {}, "Face corner '-2147483648' refers to a missing vertex."},
       {"f 1 2 -0", {}, {}, {}, "Face corner '-0' refers to a missing vertex."},

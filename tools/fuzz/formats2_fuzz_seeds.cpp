@@ -25,7 +25,7 @@ int main(int argc, char** argv) {
   layer.UV = {{2, {0.5f, 0.25f}}};
   TLwoLayer concave{"L",
                     {{0, 0, 0}, {2, 0, 0}, {2, 1, 0}, {1, 1, 0}, {1, 2, 0}, {0, 2, 0}},
-                    {{{0, 1, 2, 3, 4, 5}}}};
+                    {{{0, 1, 2, 3, 4, 5}}, {{0, 1, 1, 2, 3, 3, 3, 4, 5, 0}}}};
   TBytes sman;
   sman.F4(1);
   TBytes colour;
@@ -58,8 +58,9 @@ int main(int argc, char** argv) {
       "  Coordinate3 { point [ 0 0 0, 2 0 0, 2 1 0, 1 1 0, 1 2 0, 0 2 0 ] }\n"
       "  Normal { vector [ 0 0 1 ] }\n"
       "  TextureCoordinate2 { point [ 0 0, 1 1 ] }\n"
-      "  IndexedFaceSet { coordIndex [ 0, 1, 2, 3, 4, 5, -1, 0, 1, 3, -1 ]\n"
-      "    normalIndex [ 0 0 0 0 0 0 -1 0 0 0 -1 ] textureCoordIndex [ 0 1 0 1 0 1 -1 0 1 0 ] }\n"
+      "  IndexedFaceSet { coordIndex [ 0, 1, 2, 3, 4, 5, -1, 0, 1, 1, 2, 3, 3, 4, 5, 0, -1,\n"
+      "    0, 1, 3, -1 ] normalIndex [ 0 0 0 0 0 0 -1 0 0 0 0 0 0 0 0 0 -1 0 0 0 -1 ]\n"
+      "    textureCoordIndex [ 0 1 0 1 0 1 -1 0 1 1 0 1 1 0 1 0 -1 0 1 0 ] }\n"
       "  Group { USE red Switch { Material { } Unknown { a [ 1 ] { } } } }\n"
       "}\n";
   seeds.Save(argv[3], std::vector<uint8_t>(wrl.begin(), wrl.end()), ".wrl");

@@ -88,6 +88,11 @@ int main(int argc, char** argv) {
   std::string forward = "f 1 2 3\nf 3/9/9 2/-7 1//2\nv 0 0 0\nv 1 0 0\nv 0 1 0\nvt 0 0\n";
   for (int i = 0; i < 80; ++i) forward += i % 2 ? "usemtl M\nf 1 2 3\n" : "usemtl N\nf 3 2 1\n";
   Write(objDir + "/forward.obj", forward);
+  // Polygons with repeated corners: at one point, at another point in the same place, and the
+  // last at the first.
+  Write(objDir + "/repeated.obj",
+        "v 0 0 0\nv 2 0 0\nv 2 0 0\nv 2 1 0\nv 1 1 0\nv 1 2 0\nv 0 2 0\nvt 0 0\nvt 1 1\n"
+        "f 1/1 2/2 3/1 4/2 5/1 5/2 6/1 7/2 1/1\nf 1 2 3 4\nf 1 1 2 2 1\n");
   // Runs of plain lines: vertices, texture coordinates and normals with both line ends, blank
   // lines and comments, then faces naming them from the start and counted back from the end, and
   // small objects that name their own points counted back.
