@@ -265,6 +265,12 @@ std::string SecondsText(int64_t Ms) {
 
 // ---- A run's time and the window ----
 
+std::string ShownScriptText(const std::string& Text) {
+  constexpr size_t kShown = 64 << 10;
+  if (Text.size() <= kShown) return Text;
+  return Text.substr(0, kShown) + "\r\n... (" + std::to_string(Text.size()) + " characters)";
+}
+
 int64_t TScriptRunHost::NowMs() {
   return MonotonicMs();
 }

@@ -31,6 +31,10 @@
 
 class TEditorHost;
 
+// What a message memo shows of a script's text: all of a short one, the start of a long one
+// with its length (a widget lays out a long text slowly, in many times its size).
+std::string ShownScriptText(const std::string& Text);
+
 // The primitive page's message memo, as the bridge sees it.
 class TScriptMessageMemo {
  public:
