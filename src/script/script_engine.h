@@ -9,7 +9,8 @@
 //
 // Confinement: a script reaches only what its units declare (no file, process or network access
 // of its own). Every run is bounded by TScriptLimits: a step budget, a memory cap (checked
-// before allocating), a call depth; compiling is bounded by a source size and a nesting depth.
+// before allocating), a call depth; compiling is bounded by a source size and a nesting depth,
+// and the folding of its constants by the step budget, both watched as a run is.
 // Compile messages and run-time errors are texts ending in "[line: N, column: M]"; nothing
 // throws out of CompileScript or TScriptProgram::Call.
 //
@@ -159,17 +160,15 @@ class TScriptCall {
   void SetInt(int32_t V);
   void SetFloat(double V);
   void SetBool(bool V);
+  // A text result, charged once it is made (check a long one with CheckMemory first).
   void SetStr(std::string V);
   // A text result copied from V, charged before the copy is made.
   void SetStrCopy(std::string_view V);
   // A constructor's result.
   void SetObject(std::unique_ptr<TScriptObject> Object);
 
-  // Charges Bytes more to the run's memory cap before the host allocates them (a run-time error
-  // when over the cap). Charges last until the program is compiled again.
-  void ChargeMemory(int64_t Bytes);
-  // A run-time error, as ChargeMemory gives, when Bytes more would pass the cap; charges nothing.
-  // For what a routine holds only while it works, and for growth checked before it happens.
+  // The memory cap's run-time error when Bytes more would pass the cap; charges nothing. For
+  // what a routine holds only while it works, and for growth checked before it happens.
   void CheckMemory(int64_t Bytes) const;
   // The bytes the host holds for the run (what it built for the script): the difference to the
   // last value is charged (a run-time error when over the cap) or given back. It starts at the
@@ -181,7 +180,6 @@ class TScriptCall {
   // it is given back when the script frees the object. Set before the object grows, so that it
   // grows only within the cap, and again after it changed, to what it holds then.
   void SetSelfBytes(int64_t Bytes);
-  int64_t SelfBytes() const;
   // The run's watch is asked at the next step: for a routine whose work may take long.
   void PollSoon();
   // Counts Bytes of work the routine did (copying, scanning, sorting) toward the run's steps,

@@ -693,9 +693,6 @@ void TScriptCall::SetObject(std::unique_ptr<TScriptObject> Object) {
   // The class is the one whose constructor runs; the engine fills it in below.
   FResult = TValue::Obj(FExec.AddObject(std::move(Object), nullptr));
 }
-void TScriptCall::ChargeMemory(int64_t Bytes) {
-  FExec.Mem.Charge(Bytes);
-}
 void TScriptCall::CheckMemory(int64_t Bytes) const {
   FExec.Mem.Check(Bytes);
 }
@@ -717,9 +714,6 @@ void TScriptCall::SetSelfBytes(int64_t Bytes) {
   else
     FExec.Mem.Release(held - Bytes);
   held = Bytes;
-}
-int64_t TScriptCall::SelfBytes() const {
-  return FSelfHandle == 0 ? 0 : FExec.Prog.Objects[FSelfHandle - 1].Bytes;
 }
 void TScriptCall::PollSoon() {
   FExec.NextCheck = FExec.Steps + 1;
