@@ -266,7 +266,8 @@ std::string SecondsText(int64_t Ms) {
 // ---- A run's time and the window ----
 
 std::string ShownScriptText(const std::string& Text) {
-  constexpr size_t kShown = 64 << 10;
+  // A line much longer is not even drawn.
+  constexpr size_t kShown = 32 << 10;
   if (Text.size() <= kShown) return Text;
   return Text.substr(0, kShown) + "\r\n... (" + std::to_string(Text.size()) + " characters)";
 }

@@ -329,7 +329,7 @@ TEST_F(PrimitivePageWindow, AScriptsLongMessageAndARefusedSaveStayInTheMemo) {
   EXPECT_EQ(Kept.find_first_not_of('m'), 1000000u);
   EXPECT_EQ(Kept.substr(Kept.size() - 3), "end");
   const QString Shown = Page->Memo1->toPlainText();
-  EXPECT_LT(Shown.size(), 70000);
+  EXPECT_LT(Shown.size(), 33000);
   EXPECT_TRUE(Shown.startsWith(QString(1000, QLatin1Char('m'))));
   // The script editor's output pane alike.
   TPrimForm* Editor = Form->ScriptEditor().PrimForm1;
