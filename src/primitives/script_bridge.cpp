@@ -82,11 +82,6 @@ enum : int32_t {
   kStrDestroy = 299,
 };
 
-// What a line of a script's list costs against the memory cap besides its characters: the
-// string in the list, the list's room to grow (and its move to a larger block), the heap's
-// bookkeeping of a long line.
-constexpr int64_t kLineCost = 128;
-
 // The bytes a vector takes while N more items are added to it: a full one moves to a larger
 // block while the old one is still held.
 template <class T>
@@ -270,6 +265,13 @@ std::string SecondsText(int64_t Ms) {
 
 // ---- A run's time and the window ----
 
+std::string ShownScriptText(const std::string& Text) {
+  // A line much longer is not even drawn.
+  constexpr size_t kShown = 32 << 10;
+  if (Text.size() <= kShown) return Text;
+  return Text.substr(0, kShown) + "\r\n... (" + std::to_string(Text.size()) + " characters)";
+}
+
 int64_t TScriptRunHost::NowMs() {
   return MonotonicMs();
 }
@@ -363,6 +365,42 @@ class TDWSPrim::TDialogTime {
   int64_t FFrom;
 };
 
+class TDWSPrim::TRunSession {
+ public:
+  TRunSession(TDWSPrim& Bridge, TScriptRunKind Kind)
+      : FBridge(Bridge),
+        FHost(Bridge.RunHost ? *Bridge.RunHost : NoWindow()),
+        Watch(Bridge, FHost, Kind) {
+    FBridge.FRunning = true;
+    FBridge.FStopRequested = false;
+    FBridge.FSavedFiles = 0;
+    FBridge.FSavedBytes = 0;
+    FBridge.FOverwriteAnswers.clear();
+    FBridge.FDialogCancelled = false;
+    FBridge.MessageBytes = 0;
+    FBridge.FRunWatch = &Watch;
+  }
+  ~TRunSession() {
+    FBridge.FRunning = false;
+    FBridge.FRunWatch = nullptr;
+    FBridge.FRunName.clear();
+    FHost.RunEnded();
+  }
+  TRunSession(const TRunSession&) = delete;
+  TRunSession& operator=(const TRunSession&) = delete;
+
+ private:
+  static TScriptRunHost& NoWindow() {
+    static TScriptRunHost host;
+    return host;
+  }
+  TDWSPrim& FBridge;
+  TScriptRunHost& FHost;
+
+ public:
+  TRunWatch Watch;
+};
+
 // ---- The bridge ----
 
 TDWSPrim::TDWSPrim(TEditorHost* Host) : MainForm(Host) {}
@@ -389,13 +427,18 @@ bool TDWSPrim::RefuseWhileRunning(std::string* Msg) const {
   return true;
 }
 
-bool TDWSPrim::CompileScript(const std::string& Text, std::string* Msg) {
+bool TDWSPrim::CompileScript(const std::string& Text, std::string* Msg, TScriptRunKind Kind) {
   // The running script's program must outlive its run.
   if (RefuseWhileRunning(Msg)) return false;
+  TRunSession session(*this, Kind);
+  return CompileUnder(Text, Msg, session.Watch);
+}
+
+bool TDWSPrim::CompileUnder(const std::string& Text, std::string* Msg, TRunWatch& Watch) {
   RegisterScriptUnit();
   Program.reset();
   std::vector<std::string> messages;
-  Program = ::CompileScript(Text, {ScriptUnit.get()}, this, this, Limits, messages);
+  Program = ::CompileScript(Text, {ScriptUnit.get()}, this, this, Limits, messages, &Watch);
   if (Program) return true;
   if (Msg) {
     Msg->clear();
@@ -428,14 +471,17 @@ int64_t TDWSPrim::HostBytes() const {
   return n + 4 * MessageBytes;
 }
 
-void TDWSPrim::PrepareCommand(TScriptCall& Call, const std::array<std::string, 8>& Args) {
+void TDWSPrim::PrepareCommand(TScriptCall& Call, const std::array<std::string, 8>& Args,
+                              int64_t ArgBytes) {
   using dws_unit::RoomToAdd;
   const TScriptCommandGrowth g = ScriptCommandGrowth(*this, Args);
   // The command's log entry holds its arguments and its result (a loaded file's text).
-  size_t entry = 64 + static_cast<size_t>(g.TextBytes);
-  for (const std::string& a : Args) entry += a.size();
-  // A text is held as the result, in the widgets (twice, in 16-bit characters) or in both.
-  int64_t bytes = g.WorkBytes + 4 * g.TextBytes + CommandLog.BytesToAdd(entry);
+  const size_t entry = 64 + static_cast<size_t>(g.TextBytes + ArgBytes);
+  // A text is held as the result, in the widgets (twice, in 16-bit characters) or in both; the
+  // arguments' copies are held meanwhile.
+  int64_t bytes = ArgBytes + g.WorkBytes + 4 * g.TextBytes + CommandLog.BytesToAdd(entry);
+  // The texts the command copies: into the log, the result, the widgets.
+  Call.Work(2 * static_cast<int64_t>(entry) + g.TextBytes);
   TMeshA* m = ScratchMesh;
   const bool grows =
       m && !m->FaceG.empty() &&
@@ -475,45 +521,30 @@ bool TDWSPrim::CallScriptProcedure(const std::string& Name, std::string* Msg, bo
                                    bool ClearMesh, TScriptRunKind Kind) {
   if (RefuseWhileRunning(Msg)) return false;
   if (ClearControls) Controls.clear();
-  if (ClearMesh) ClearScratchMesh();
+  if (ClearMesh) EmptyScratchMesh();
   if (!Program || !Program->HasProcedure(Name)) {
     if (Msg) *Msg += "Function '" + Name + "' is not exists.\r\n";
     return false;
   }
-  static TScriptRunHost noWindow;
-  TScriptRunHost& host = RunHost ? *RunHost : noWindow;
-  TRunWatch watch(*this, host, Kind);
   if (FRunName.empty()) FRunName = Name;
-  FRunning = true;
-  FStopRequested = false;
-  FSavedFiles = 0;
-  FSavedBytes = 0;
-  MessageBytes = 0;
-  FRunWatch = &watch;
-  struct TRunEnd {
-    TDWSPrim& B;
-    TScriptRunHost& Host;
-    ~TRunEnd() {
-      B.FRunning = false;
-      B.FRunWatch = nullptr;
-      B.FRunName.clear();
-      Host.RunEnded();
-    }
-  };
+  TRunSession session(*this, Kind);
+  return CallUnder(Name, Msg, session.Watch);
+}
+
+bool TDWSPrim::CallUnder(const std::string& Name, std::string* Msg, TRunWatch& Watch) {
   std::string error;
-  bool ok = false;
-  {
-    const TRunEnd end{*this, host};
-    ok = Program->Call(Name, error, HostBytes(), &watch);
-  }
-  if (ok) return true;
+  if (Program->Call(Name, error, HostBytes(), &Watch)) return true;
   // A run-time error stops the run; the caller reports it and changes no model.
   if (Msg) *Msg += error;
   return false;
 }
 
 void TDWSPrim::ClearScratchMesh() {
-  if (!ScratchMesh || FRunning) return;
+  if (!FRunning) EmptyScratchMesh();
+}
+
+void TDWSPrim::EmptyScratchMesh() {
+  if (!ScratchMesh) return;
   // The memory goes too: the next run is charged for what the mesh holds when it starts.
   std::vector<TPointA>().swap(ScratchMesh->Points);
   TTexturPoints().swap(ScratchMesh->Textr1[0]);
@@ -591,9 +622,22 @@ bool TDWSPrim::RunScriptEntry(const std::string& FileName, const std::string& En
     }
     CommandLog.Clear();
     FRunName = FileName;
-    ok = CompileScript(text, &error) &&
-         CallScriptProcedure(EntryName, &error, ClearControls, ClearMesh, Kind);
-    FRunName.clear();
+    {
+      // One budget and one window for reading the program and running it.
+      TRunSession session(*this, Kind);
+      ok = CompileUnder(text, &error, session.Watch);
+      if (ok) {
+        // What the program's start left is cleared as a call clears it.
+        if (ClearControls) Controls.clear();
+        if (ClearMesh) EmptyScratchMesh();
+        if (!Program->HasProcedure(EntryName)) {
+          error += "Function '" + EntryName + "' is not exists.\r\n";
+          ok = false;
+        } else {
+          ok = CallUnder(EntryName, &error, session.Watch);
+        }
+      }
+    }
     if (ok && Msg) {
       int64_t triangles = 0;
       if (ScratchMesh && !ScratchMesh->FaceG.empty())
@@ -650,7 +694,9 @@ bool TDWSPrim::ReadWholeFile(const std::string& FullName, std::string& Bytes, TS
   if (!fs::is_regular_file(FullName, ec)) return false;
   const auto size = fs::file_size(FullName, ec);
   if (ec) return false;
-  Call.ChargeMemory(static_cast<int64_t>(size) * 2 + kLineCost);
+  // The bytes are held while the lines are made of them (LoadLines charges both).
+  Call.CheckMemory(static_cast<int64_t>(size));
+  Call.Work(static_cast<int64_t>(size));
   bool failed = true;
   Bytes = ReadFilePart(FullName, 0, static_cast<int64_t>(size), &failed);
   return !failed;
@@ -659,17 +705,29 @@ bool TDWSPrim::ReadWholeFile(const std::string& FullName, std::string& Bytes, TS
 void TDWSPrim::SaveChecked(TScriptCall& Call, const std::string& FullName,
                            const std::string& Bytes) {
   const fs::path p(FullName);
-  const std::string folder = EnsureTrailingBackslash(p.parent_path().string());
   std::error_code ec;
-  if (!fs::is_directory(p.parent_path(), ec)) {
-    const TDialogTime dialog(*this);
-    if (MainForm) MainForm->ShowMessage("Error saving. Path '" + folder + "' is not exists.");
-    return;
-  }
+  if (!fs::is_directory(p.parent_path(), ec))
+    Call.Fail("Error saving. Path '" + EnsureTrailingBackslash(p.parent_path().string()) +
+              "' is not exists.");
   if (fs::exists(p, ec)) {
-    // Only the time the question waits for the user is left out of the run's.
-    const TDialogTime dialog(*this);
-    if (!(MainForm && MainForm->ConfirmYesNo("Overwrite file '" + FullName + "'?"))) return;
+    // Asked once a run for each file: the answer holds for the run's later saves of it.
+    const auto known =
+        std::find_if(FOverwriteAnswers.begin(), FOverwriteAnswers.end(),
+                     [&](const std::pair<std::string, bool>& A) { return A.first == FullName; });
+    bool yes = false;
+    if (known != FOverwriteAnswers.end()) {
+      yes = known->second;
+    } else {
+      {
+        // Only the time the question waits for the user is left out of the run's.
+        const TDialogTime dialog(*this);
+        yes = MainForm && MainForm->ConfirmYesNo("Overwrite file '" + FullName + "'?");
+      }
+      FOverwriteAnswers.emplace_back(FullName, yes);
+      // A question answered no takes a file's place: a script cannot ask without end.
+      if (!yes) CountSave(Call, 0);
+    }
+    if (!yes) return;
   }
   CountSave(Call, static_cast<int64_t>(Bytes.size()));
   SaveBytesSafely(FullName, reinterpret_cast<const uint8_t*>(Bytes.data()),
@@ -678,14 +736,18 @@ void TDWSPrim::SaveChecked(TScriptCall& Call, const std::string& FullName,
 
 bool TDWSPrim::ChooseFile(bool Save, const std::string& Suggested, const std::string& Filter,
                           std::string& Chosen) {
-  if (!FileDialogs) return false;
+  // The user said no to one of the run's dialogs: the script does not get to ask again.
+  if (!FileDialogs || FDialogCancelled) return false;
   const TDialogTime dialog(*this);
   const std::string folder =
       ResolveDirectory(Suggested, Save ? ScriptSaveFolder : ScriptOpenFolder, ScriptsFolder);
   const std::string name = fs::path(ForwardSlashPath(Suggested)).filename().string();
   const bool ok = Save ? FileDialogs->ChooseSaveFile(folder, name, Filter, Chosen)
                        : FileDialogs->ChooseOpenFile(folder, name, Filter, Chosen);
-  if (!ok) return false;
+  if (!ok) {
+    FDialogCancelled = true;
+    return false;
+  }
   (Save ? ScriptSaveFolder : ScriptOpenFolder) =
       EnsureTrailingBackslash(fs::path(Chosen).parent_path().string());
   return true;
@@ -700,11 +762,16 @@ void TDWSPrim::CallNative(int32_t Id, TScriptCall& Call) {
     return;
   }
   if (Id == kVXM) {
+    // The arguments are copied for the command: a long text costs its copy before it is made.
+    int64_t argBytes = 0;
+    for (int32_t i = 0; i < 8; ++i) argBytes += static_cast<int64_t>(Call.Str(i).size());
+    Call.CheckMemory(argBytes);
+    Call.Work(argBytes);
     std::array<std::string, 8> args;
     for (int32_t i = 0; i < 8; ++i) args[static_cast<size_t>(i)] = Call.Str(i);
     std::string result;
     try {
-      PrepareCommand(Call, args);
+      PrepareCommand(Call, args, argBytes);
       result = ScriptCommand(args);
     } catch (const EConvertError& e) {
       Call.SetHostBytes(HostBytes());
@@ -772,10 +839,14 @@ void TDWSPrim::ListCall(int32_t Id, TScriptCall& Call) {
     if (i < 0 || i >= count) Call.Fail("List index out of bounds (" + std::to_string(i) + ")");
     return static_cast<size_t>(i);
   };
+  // What the list takes is charged by its room: a full one grows into a block twice its size
+  // while the old one is still held.
+  const auto held = [&] { return CapacityBytes(items); };
   switch (Id) {
     case kListAdd:
-      Call.ChargeMemory(sizeof(int32_t) * 2);
+      Call.SetSelfBytes(held() + RoomToAdd(items, 1));
       items.push_back(static_cast<int32_t>(Call.Handle(0)));
+      Call.SetSelfBytes(held());
       Call.SetInt(count);
       break;
     case kListGet:
@@ -789,17 +860,23 @@ void TDWSPrim::ListCall(int32_t Id, TScriptCall& Call) {
     }
     case kListIndexOf:
     case kListRemove: {
+      // A search and the move of what follows a removed value take time by the list's size.
+      Call.Work(CapacityBytes(items) * (Id == kListRemove ? 2 : 1));
       const auto it = std::find(items.begin(), items.end(), static_cast<int32_t>(Call.Handle(0)));
       const int32_t at = it == items.end() ? -1 : static_cast<int32_t>(it - items.begin());
       if (Id == kListRemove && it != items.end()) items.erase(it);
       Call.SetInt(at);
       break;
     }
-    case kListDelete:
-      items.erase(items.begin() + static_cast<ptrdiff_t>(index(Call.Int(0))));
+    case kListDelete: {
+      const size_t i = index(Call.Int(0));
+      Call.Work(static_cast<int64_t>((items.size() - i) * sizeof(int32_t)));
+      items.erase(items.begin() + static_cast<ptrdiff_t>(i));
       break;
+    }
     case kListClear:
-      items.clear();
+      std::vector<int32_t>().swap(items);
+      Call.SetSelfBytes(0);
       break;
     case kListGetCount:
       Call.SetInt(count);
@@ -809,6 +886,20 @@ void TDWSPrim::ListCall(int32_t Id, TScriptCall& Call) {
   }
 }
 
+void TDWSPrim::LoadLines(TScriptCall& Call, TVXMStr& L, const std::string& Bytes, bool Hex) {
+  const auto size = static_cast<int64_t>(Bytes.size());
+  const int64_t lines = Hex ? size : TVXMStr::TextLines(Bytes);
+  const int64_t chars = Hex ? 2 * size : size;
+  Call.Work(size + chars);
+  // The new lines are made beside the old ones while the file's bytes are held.
+  Call.SetSelfBytes(L.Bytes() + size + TVXMStr::BytesOf(lines, chars));
+  if (Hex)
+    L.SetHexLines(Bytes);
+  else
+    L.SetTextStr(Bytes);
+  Call.SetSelfBytes(L.Bytes());
+}
+
 void TDWSPrim::StringsCall(int32_t Id, TScriptCall& Call) {
   using namespace dws_unit;
   if (Id == kStrCreate) {
@@ -816,215 +907,229 @@ void TDWSPrim::StringsCall(int32_t Id, TScriptCall& Call) {
     return;
   }
   TVXMStr& l = *static_cast<TVXMStr*>(Call.Self());
-  // Searching, sorting, files and whole texts take time by the list's size: it counts in the
-  // run's steps, and the clock is looked at after.
-  const int64_t lines = l.Count();
-  switch (Id) {
-    case kStrIndexOf:
-    case kStrIndexOfName:
-    case kStrGetValues:
-    case kStrSetValues:
-    case kStrInsert:
-    case kStrDelete:
-    case kStrSetCount:
-    case kStrGetTextStr:
-    case kStrSetTextStr:
-    case kStrSaveToFile:
-    case kStrSaveToFileBin:
-    case kStrSaveToFileDlg:
-    case kStrSaveToFileBinDlg:
-      Call.Work(lines * kLineCost);
-      Call.PollSoon();
-      break;
-    case kStrGetAsStr:
-      Call.Work(static_cast<int64_t>(std::max(Call.Int(1), 0)) * 64);
-      Call.PollSoon();
-      break;
-    case kStrSetAsStr:
-      Call.Work(static_cast<int64_t>(Call.Str(1).size()) * 64);
-      Call.PollSoon();
-      break;
-    case kStrFindFiles:
-    case kStrLoadFromFile:
-    case kStrLoadFromFileBin:
-    case kStrLoadFromFileDlg:
-    case kStrLoadFromFileBinDlg:
-      Call.PollSoon();
-      break;
-    default:
-      break;
-  }
-  const auto charge = [&](size_t Chars, int64_t Lines) {
-    Call.ChargeMemory(static_cast<int64_t>(Chars) + Lines * kLineCost);
+  // Every line's place in the array: what searching, moving and deleting lines go through.
+  const int64_t places = int64_t{l.Count()} * static_cast<int64_t>(sizeof(std::string));
+  // A change of the list: what it may take at most is charged before it is made (Grow more than
+  // it holds now), then what it holds afterwards.
+  const auto change = [&](int64_t Grow, const auto& Change) {
+    Call.SetSelfBytes(l.Bytes() + Grow);
+    Change();
+    Call.SetSelfBytes(l.Bytes());
   };
-  const auto setText = [&](const std::string& Text) {
-    charge(Text.size(), static_cast<int64_t>(Text.size() / 2 + 1));
-    l.SetTextStr(Text);
+  // A line replaced: the new text is made while the old one is still held.
+  const auto lineGrow = [](size_t Chars) {
+    return static_cast<int64_t>(Chars) + TVXMStr::kLineBytes;
   };
-  const auto loadNamed = [&](bool Bin) {
-    std::string full, bytes;
-    const bool found = ResolveScriptFile(Call.Str(0), full) && ReadWholeFile(full, bytes, Call);
-    if (!found) {
-      if (Bin) return;  // nothing happens for a missing binary file
-      Call.Fail("Cannot open file \"" + Call.Str(0) + "\"");
-    }
-    if (Bin) {
-      charge(bytes.size() * 2, static_cast<int64_t>(bytes.size()));
-      setText(ReadFileAsHex(full, "\r\n", 0, static_cast<int64_t>(bytes.size())));
-    } else {
-      setText(bytes);
-    }
+  // Bytes written from line I on (N lines): each line is searched for its "=", and may grow by
+  // two characters into a larger block.
+  const auto byteWrite = [&](int32_t I, int64_t N) {
+    const int64_t lines = l.Valid(I) ? std::min<int64_t>(N, l.Count() - int64_t{I}) : 0;
+    const int64_t chars = l.CharsOf(I, lines);
+    Call.Work(chars + 32 * lines);
+    return chars + lines * (2 + TVXMStr::kLineBytes);
+  };
+  // A text made for the script: checked against the cap before it is made, then charged as the
+  // result.
+  const auto madeText = [&](int64_t Bytes, const auto& Make) {
+    Call.CheckMemory(Bytes);
+    Call.Work(Bytes);
+    Call.SetStr(Make());
   };
   // A save writes a text made from the lines: it is held while it is written.
-  const auto textBytes = [&]() {
-    int64_t n = 0;
-    for (const std::string& s : l.Lines) n += static_cast<int64_t>(s.size()) + 2;
-    return n;
-  };
   const auto hexBytes = [&]() {
     const std::string hex = l.HexText();
     std::string bytes(hex.size() / 2, '\0');
     for (size_t i = 0; i < bytes.size(); ++i)
-      bytes[i] = static_cast<char>(HexPairToByte(hex.substr(2 * i, 2)));
+      bytes[i] = static_cast<char>(HexPairToByte(std::string_view(hex).substr(2 * i, 2)));
     return bytes;
+  };
+  const auto saveBytes = [&](bool Hex) {
+    // The text (or the hex digits and the bytes made of them).
+    const int64_t bytes = Hex ? 3 * int64_t{l.Count()} : l.Chars() + 2 * int64_t{l.Count()};
+    Call.CheckMemory(bytes);
+    Call.Work(l.Chars() + bytes);
+    return Hex ? hexBytes() : l.GetTextStr();
   };
   const auto hex2 = [](uint64_t V, int Bytes) {
     return V & ((Bytes == 8) ? ~0ull : ((1ull << (8 * Bytes)) - 1));
   };
   switch (Id) {
-    case kStrAdd:
-      charge(Call.Str(0).size(), 1);
-      Call.SetInt(l.Add(Call.Str(0)));
+    case kStrAdd: {
+      const std::string& s = Call.Str(0);
+      Call.Work(static_cast<int64_t>(s.size()));
+      change(l.BytesToAdd(1, static_cast<int64_t>(s.size())), [&] { Call.SetInt(l.Add(s)); });
       break;
+    }
     case kStrDelete:
+      Call.Work(places);
       l.Delete(Call.Int(0));
+      Call.SetSelfBytes(l.Bytes());
       break;
-    case kStrInsert:
-      charge(Call.Str(1).size(), 1);
-      l.Insert(Call.Int(0), Call.Str(1));
+    case kStrInsert: {
+      const std::string& s = Call.Str(1);
+      Call.Work(places + static_cast<int64_t>(s.size()));
+      change(l.BytesToAdd(1, static_cast<int64_t>(s.size())), [&] { l.Insert(Call.Int(0), s); });
       break;
+    }
     case kStrIndexOf:
+      // Lines of the searched length are compared whole.
+      Call.Work(places +
+                std::min(l.Chars(), int64_t{l.Count()} * static_cast<int64_t>(Call.Str(0).size())));
       Call.SetInt(l.IndexOf(Call.Str(0)));
       break;
     case kStrIndexOfName:
+      Call.Work(places + l.Chars());
       Call.SetInt(l.IndexOfName(Call.Str(0)));
       break;
     case kStrSort:
       // The sort's room to merge in.
-      Call.CheckMemory(lines * static_cast<int64_t>(sizeof(std::string)));
+      Call.CheckMemory(places);
       l.Sort(&Call);
       break;
     case kStrLoadFromFile:
-      loadNamed(false);
+    case kStrLoadFromFileBin: {
+      std::string full, bytes;
+      const bool bin = Id == kStrLoadFromFileBin;
+      if (!ResolveScriptFile(Call.Str(0), full) || !ReadWholeFile(full, bytes, Call)) {
+        if (bin) break;  // nothing happens for a missing binary file
+        Call.Fail("Cannot open file \"" + Call.Str(0) + "\"");
+      }
+      LoadLines(Call, l, bytes, bin);
       break;
-    case kStrLoadFromFileBin:
-      loadNamed(true);
-      break;
+    }
     case kStrLoadFromFileDlg:
     case kStrLoadFromFileBinDlg: {
       std::string chosen, bytes;
       if (!ChooseFile(false, Call.Str(0), Call.Str(1), chosen)) break;
       if (!ReadWholeFile(chosen, bytes, Call)) Call.Fail("Cannot open file \"" + chosen + "\"");
-      if (Id == kStrLoadFromFileBinDlg)
-        setText(ReadFileAsHex(chosen, "\r\n", 0, static_cast<int64_t>(bytes.size())));
-      else
-        setText(bytes);
+      LoadLines(Call, l, bytes, Id == kStrLoadFromFileBinDlg);
       break;
     }
     case kStrSaveToFile:
     case kStrSaveToFileBin: {
       std::string full;
-      if (!ResolveScriptFile(Call.Str(0), full)) {
-        const TDialogTime dialog(*this);
-        if (MainForm)
-          MainForm->ShowMessage("Error saving. File name '" + Call.Str(0) +
-                                "' is outside of the scripts folder.");
-        break;
-      }
-      Call.CheckMemory(textBytes());
-      SaveChecked(Call, full, Id == kStrSaveToFile ? l.GetTextStr() : hexBytes());
+      // A refused save ends the run with its message: a script that keeps trying would
+      // otherwise show one message after another.
+      if (!ResolveScriptFile(Call.Str(0), full))
+        Call.Fail("Error saving. File name '" + Call.Str(0) +
+                  "' is outside of the scripts folder.");
+      SaveChecked(Call, full, saveBytes(Id == kStrSaveToFileBin));
       break;
     }
     case kStrSaveToFileDlg:
     case kStrSaveToFileBinDlg: {
       std::string chosen;
       if (!ChooseFile(true, Call.Str(0), Call.Str(1), chosen)) break;
-      Call.CheckMemory(textBytes());
-      const std::string bytes = Id == kStrSaveToFileDlg ? l.GetTextStr() : hexBytes();
+      const std::string bytes = saveBytes(Id == kStrSaveToFileBinDlg);
       CountSave(Call, static_cast<int64_t>(bytes.size()));
       SaveBytesSafely(chosen, reinterpret_cast<const uint8_t*>(bytes.data()),
                       static_cast<int64_t>(bytes.size()));
       break;
     }
-    case kStrFindFiles:
-      setText(
-          FileListText(ScriptsFolder, Call.Str(0), true, Call.Str(1) == "1", true, true, "\r\n"));
+    case kStrFindFiles: {
+      // The names are as many as the folder holds; listing them is work like reading them.
+      const std::string names =
+          FileListText(ScriptsFolder, Call.Str(0), true, Call.Str(1) == "1", true, true, "\r\n");
+      LoadLines(Call, l, names, false);
+      Call.PollSoon();
       break;
-    case kStrGetString:
-      Call.SetStr(l.GetString(Call.Int(0)));
+    }
+    case kStrGetString: {
+      const std::string_view line = l.GetString(Call.Int(0));
+      Call.Work(static_cast<int64_t>(line.size()));
+      Call.SetStrCopy(line);
       break;
-    case kStrSetString:
-      l.SetString(Call.Int(0), Call.Str(1));
+    }
+    case kStrSetString: {
+      const std::string& s = Call.Str(1);
+      if (!l.Valid(Call.Int(0))) break;
+      Call.Work(static_cast<int64_t>(s.size()));
+      change(lineGrow(s.size()), [&] { l.SetString(Call.Int(0), s); });
       break;
+    }
     case kStrGetCount:
       Call.SetInt(l.Count());
       break;
-    case kStrSetCount:
-      if (Call.Int(0) > l.Count()) charge(0, static_cast<int64_t>(Call.Int(0)) - l.Count());
-      l.SetCount(Call.Int(0));
-      break;
-    case kStrGetValueFromIndex:
-      Call.SetStr(l.GetValueFromIndex(Call.Int(0)));
-      break;
-    case kStrSetValueFromIndex:
-      l.SetValueFromIndex(Call.Int(0), Call.Str(1));
-      break;
-    case kStrGetValues:
-      Call.SetStr(l.GetValues(Call.Str(0)));
-      break;
-    case kStrSetValues:
-      charge(Call.Str(0).size() + Call.Str(1).size(), 1);
-      l.SetValues(Call.Str(0), Call.Str(1));
-      break;
-    case kStrGetName:
-      Call.SetStr(l.GetName(Call.Int(0)));
-      break;
-    case kStrGetTextStr: {
-      size_t n = 0;
-      for (const std::string& s : l.Lines) n += s.size() + 2;
-      charge(n, 0);
-      Call.SetStr(l.GetTextStr());
+    case kStrSetCount: {
+      const int64_t more = int64_t{Call.Int(0)} - l.Count();
+      Call.Work(std::abs(more) * static_cast<int64_t>(sizeof(std::string)));
+      change(l.BytesToAdd(more, 0), [&] { l.SetCount(Call.Int(0)); });
       break;
     }
+    case kStrGetValueFromIndex: {
+      Call.Work(static_cast<int64_t>(l.GetString(Call.Int(0)).size()));
+      Call.SetStrCopy(l.GetValueFromIndex(Call.Int(0)));
+      break;
+    }
+    case kStrSetValueFromIndex: {
+      const std::string& s = Call.Str(1);
+      if (!l.Valid(Call.Int(0))) break;
+      const size_t line = l.GetString(Call.Int(0)).size();
+      Call.Work(static_cast<int64_t>(line + s.size()));
+      change(lineGrow(line + 1 + s.size()), [&] { l.SetValueFromIndex(Call.Int(0), s); });
+      break;
+    }
+    case kStrGetValues: {
+      Call.Work(places + l.Chars());
+      Call.SetStrCopy(l.GetValues(Call.Str(0)));
+      break;
+    }
+    case kStrSetValues: {
+      const std::string &name = Call.Str(0), &value = Call.Str(1);
+      const size_t chars = name.size() + 1 + value.size();
+      Call.Work(places + l.Chars() + static_cast<int64_t>(chars));
+      change(l.BytesToAdd(1, static_cast<int64_t>(chars)), [&] { l.SetValues(name, value); });
+      break;
+    }
+    case kStrGetName: {
+      Call.Work(static_cast<int64_t>(l.GetString(Call.Int(0)).size()));
+      Call.SetStrCopy(l.GetName(Call.Int(0)));
+      break;
+    }
+    case kStrGetTextStr:
+      madeText(l.Chars() + 2 * int64_t{l.Count()}, [&] { return l.GetTextStr(); });
+      break;
     case kStrSetTextStr:
-      setText(Call.Str(0));
+      LoadLines(Call, l, Call.Str(0), false);
       break;
-    case kStrSetAsStr:
-      l.SetAsStr(Call.Int(0), Call.Str(1));
+    case kStrSetAsStr: {
+      const std::string& v = Call.Str(1);
+      change(byteWrite(Call.Int(0), static_cast<int64_t>(v.size())),
+             [&] { l.SetAsStr(Call.Int(0), v); });
       break;
-    case kStrGetAsStr:
-      charge(static_cast<size_t>(std::max(Call.Int(1), 0)), 0);
-      Call.SetStr(l.GetAsStr(Call.Int(0), Call.Int(1)));
+    }
+    case kStrGetAsStr: {
+      const int32_t c = std::max(Call.Int(1), 0);
+      Call.Work(l.CharsOf(Call.Int(0), c));
+      madeText(c, [&] { return l.GetAsStr(Call.Int(0), c); });
       break;
+    }
     case kStrGetAsByte:
+      Call.Work(l.CharsOf(Call.Int(0), 1));
       Call.SetInt(static_cast<int32_t>(l.ReadBytes(Call.Int(0), 1)));
       break;
     case kStrSetAsByte:
-      l.WriteBytes(Call.Int(0), static_cast<uint32_t>(Call.Int(1)) & 255, 1);
+      change(byteWrite(Call.Int(0), 1),
+             [&] { l.WriteBytes(Call.Int(0), static_cast<uint32_t>(Call.Int(1)) & 255, 1); });
       break;
     case kStrGetAsSmallInt:
+      Call.Work(l.CharsOf(Call.Int(0), 2));
       Call.SetInt(static_cast<int16_t>(static_cast<uint16_t>(l.ReadBytes(Call.Int(0), 2))));
       break;
     case kStrSetAsSmallInt:
-      l.WriteBytes(Call.Int(0), hex2(static_cast<uint32_t>(Call.Int(1)), 2), 2);
+      change(byteWrite(Call.Int(0), 2),
+             [&] { l.WriteBytes(Call.Int(0), hex2(static_cast<uint32_t>(Call.Int(1)), 2), 2); });
       break;
     case kStrGetAsInt:
+      Call.Work(l.CharsOf(Call.Int(0), 4));
       Call.SetInt(static_cast<int32_t>(static_cast<uint32_t>(l.ReadBytes(Call.Int(0), 4))));
       break;
     case kStrSetAsInt:
-      l.WriteBytes(Call.Int(0), static_cast<uint32_t>(Call.Int(1)), 4);
+      change(byteWrite(Call.Int(0), 4),
+             [&] { l.WriteBytes(Call.Int(0), static_cast<uint32_t>(Call.Int(1)), 4); });
       break;
     case kStrGetAsSingle: {
+      Call.Work(l.CharsOf(Call.Int(0), 4));
       const uint32_t bits = static_cast<uint32_t>(l.ReadBytes(Call.Int(0), 4));
       float f;
       std::memcpy(&f, &bits, 4);
@@ -1035,10 +1140,11 @@ void TDWSPrim::StringsCall(int32_t Id, TScriptCall& Call) {
       const float f = static_cast<float>(Call.Float(1));
       uint32_t bits;
       std::memcpy(&bits, &f, 4);
-      l.WriteBytes(Call.Int(0), bits, 4);
+      change(byteWrite(Call.Int(0), 4), [&] { l.WriteBytes(Call.Int(0), bits, 4); });
       break;
     }
     case kStrGetAsDouble: {
+      Call.Work(l.CharsOf(Call.Int(0), 8));
       const uint64_t bits = l.ReadBytes(Call.Int(0), 8);
       double d;
       std::memcpy(&d, &bits, 8);
@@ -1049,7 +1155,7 @@ void TDWSPrim::StringsCall(int32_t Id, TScriptCall& Call) {
       const double d = Call.Float(1);
       uint64_t bits;
       std::memcpy(&bits, &d, 8);
-      l.WriteBytes(Call.Int(0), bits, 8);
+      change(byteWrite(Call.Int(0), 8), [&] { l.WriteBytes(Call.Int(0), bits, 8); });
       break;
     }
     default:

@@ -7,12 +7,15 @@
 //
 // Scripts reach files only through TVXMStr and "loadfile"/"findfiles", and only inside the
 // scripts folder: a name that leaves it (".." parts, an absolute name, a link pointing out) is
-// treated as a missing file. Objects a script creates are 32-bit handles; a freed or unknown
-// handle is a run-time error. Every run is bounded by the interpreter's limits, with what the
-// bridge holds for it (the scratch mesh, the controls, the log of VXM calls, the page's
-// message) counted in its memory and each command's growth checked before it runs; by a time
-// budget that its saves count in; and by the files and bytes it may save. The window repaints
-// during a long run and the user can stop it.
+// treated as a missing file, and a save there is refused with a run-time error. Objects a
+// script creates are 32-bit handles; a freed or unknown handle is a run-time error. Every run
+// is bounded by the interpreter's limits, with what the bridge holds for it (the scratch mesh,
+// the controls, the log of VXM calls, the page's message, the lines of its lists) counted in
+// its memory and checked before it is made, and the texts the host copies counted in its steps;
+// by a time budget that covers its compilation and that its saves count in; and by the files
+// and bytes it may save. A script's questions and dialogs do not repeat without end: an answer
+// holds for the rest of the run. The window repaints during a long compilation or run and the
+// user can stop it.
 
 #include <array>
 #include <cstdint>
@@ -27,6 +30,10 @@
 #include "script/script_engine.h"
 
 class TEditorHost;
+
+// What a message memo shows of a script's text: all of a short one, the start of a long one
+// with its length (a widget lays out a long text slowly, in many times its size).
+std::string ShownScriptText(const std::string& Text);
 
 // The primitive page's message memo, as the bridge sees it.
 class TScriptMessageMemo {
@@ -100,6 +107,8 @@ class TList32 final : public TScriptObject {
   std::vector<int32_t> Items;
 };
 
+class TVXMStr;
+
 class TDWSPrim : public TScriptNatives, public TScriptIncludes {
  public:
   // MainForm: messages and dialogs go through it; may be null (no messages, dialogs cancelled).
@@ -158,9 +167,11 @@ class TDWSPrim : public TScriptNatives, public TScriptIncludes {
 
   void EnsureScriptEngine();
   void RegisterScriptUnit();
-  // Msg may be null.
-  bool CompileScript(const std::string& Text, std::string* Msg);
-  // A run has the budget of Kind. While a script runs, both refuse with a message.
+  // Msg may be null. The compilation has the time budget of Kind.
+  bool CompileScript(const std::string& Text, std::string* Msg,
+                     TScriptRunKind Kind = TScriptRunKind::Full);
+  // A run has the budget of Kind; RunScriptEntry's covers the compilation too. While a script
+  // compiles or runs, each of these refuses with a message.
   bool CallScriptProcedure(const std::string& Name, std::string* Msg, bool ClearControls,
                            bool ClearMesh, TScriptRunKind Kind = TScriptRunKind::Full);
   bool RunScriptEntry(const std::string& FileName, const std::string& EntryName, std::string* Msg,
@@ -186,12 +197,20 @@ class TDWSPrim : public TScriptNatives, public TScriptIncludes {
   friend class TRunWatch;
   // Keeps the run's clock still while a script's dialog waits for the user.
   class TDialogTime;
+  // One compilation and run: the watch, the state a run starts with, the window told at its end.
+  class TRunSession;
+  friend class TRunSession;
 
   // What the bridge holds for a run, by the capacity of its containers.
   int64_t HostBytes() const;
   int64_t ScratchBytes() const;
-  // Checks the memory a VXM command may take before it runs, and makes room for its growth.
-  void PrepareCommand(TScriptCall& Call, const std::array<std::string, 8>& Args);
+  // Checks the memory a VXM command may take before it runs (ArgBytes: its arguments' copies),
+  // counts the text it copies in the run's steps, and makes room for its growth.
+  void PrepareCommand(TScriptCall& Call, const std::array<std::string, 8>& Args, int64_t ArgBytes);
+  bool CompileUnder(const std::string& Text, std::string* Msg, TRunWatch& Watch);
+  bool CallUnder(const std::string& Name, std::string* Msg, TRunWatch& Watch);
+  // Empties the scratch mesh, giving its memory back.
+  void EmptyScratchMesh();
   // Counts one save of Bytes against the run's allowance; stops the run past it.
   void CountSave(TScriptCall& Call, int64_t Bytes);
   // Refuses (with Msg) while a script runs.
@@ -199,10 +218,15 @@ class TDWSPrim : public TScriptNatives, public TScriptIncludes {
   void AddCommandLog(const std::array<std::string, 8>& Args, const std::string& Result);
   void ListCall(int32_t Id, TScriptCall& Call);
   void StringsCall(int32_t Id, TScriptCall& Call);
-  // Reads a file of the scripts folder or a chosen one, charging its size first.
+  // Reads a file of the scripts folder or a chosen one, its size checked against the cap and
+  // counted as work first.
   bool ReadWholeFile(const std::string& FullName, std::string& Bytes, TScriptCall& Call);
-  // The save checks (folder exists, overwrite confirmed), then a safe write.
+  // Sets the lines of L from a file's bytes (as text, or one hex line per byte), charged first.
+  void LoadLines(TScriptCall& Call, TVXMStr& L, const std::string& Bytes, bool Hex);
+  // The save checks (folder exists: else a run-time error; overwrite confirmed once a run for
+  // each file), then a safe write.
   void SaveChecked(TScriptCall& Call, const std::string& FullName, const std::string& Bytes);
+  // A cancelled dialog cancels the run's later ones without showing them.
   bool ChooseFile(bool Save, const std::string& Suggested, const std::string& Filter,
                   std::string& Chosen);
 
@@ -210,9 +234,12 @@ class TDWSPrim : public TScriptNatives, public TScriptIncludes {
   // The controls whose texts HostBytes counted, and those texts' bytes.
   mutable size_t FControlsCounted = 0;
   mutable int64_t FControlTexts = 0;
-  // This run's saves.
+  // This run's saves, the answers to its overwrite questions by file, and whether the user
+  // cancelled one of its dialogs.
   int32_t FSavedFiles = 0;
   int64_t FSavedBytes = 0;
+  std::vector<std::pair<std::string, bool>> FOverwriteAnswers;
+  bool FDialogCancelled = false;
   bool FStopRequested = false;
   // The running script's name, for the window.
   std::string FRunName;

@@ -638,6 +638,11 @@ int64_t SelectedInRange(const std::vector<TRecord>& Records, int32_t First, int3
 TScriptCommandGrowth ScriptCommandGrowth(TDWSPrim& Bridge, const std::array<std::string, 8>& Args) {
   using namespace vxm_commands;
   TScriptCommandGrowth g;
+  if (Args[0] == "GetVXMLog") {
+    // The log is copied into the result, and with it into the call's own entry.
+    g.TextBytes = Bridge.CommandLog.Bytes();
+    return g;
+  }
   const std::string name = LowerAsciiText(Args[0]);
   TArgs args(Args);
   if (name == "setpmessage" || name == "addpmessage") {

@@ -23,7 +23,8 @@ struct TScriptCommandGrowth {
   int64_t TexturePoints[2] = {0, 0};
   // Bytes the command's routine holds only while it works (its plans, maps and copies).
   int64_t WorkBytes = 0;
-  // Bytes of text the command reads or makes (a file it loads, the page's message).
+  // Bytes of text the command reads or makes (a file it loads, the page's message, the log it
+  // returns).
   int64_t TextBytes = 0;
 };
 

@@ -28,31 +28,79 @@ std::string SetHexByteOfLine(std::string_view Hex, std::string_view Line) {
   return byte;
 }
 
-int32_t TVXMStr::Add(std::string S) {
-  Lines.push_back(std::move(S));
+namespace {
+constexpr char kHexDigits[] = "0123456789ABCDEF";
+}
+
+int64_t TVXMStr::CharsOf(int32_t I, int64_t N) const {
+  if (!Valid(I)) return 0;
+  int64_t n = 0;
+  const auto end =
+      static_cast<size_t>(std::min<int64_t>(Count(), int64_t{I} + std::max<int64_t>(N, 0)));
+  for (size_t k = static_cast<size_t>(I); k < end; ++k) n += static_cast<int64_t>(FLines[k].size());
+  return n;
+}
+
+int64_t TVXMStr::Bytes() const {
+  return FChars + Count() * kLineBytes +
+         static_cast<int64_t>(FLines.capacity() * sizeof(std::string));
+}
+
+int64_t TVXMStr::BytesToAdd(int64_t N, int64_t Chars) const {
+  const auto size = static_cast<int64_t>(FLines.size());
+  const auto capacity = static_cast<int64_t>(FLines.capacity());
+  int64_t array = 0;
+  if (N > 0 && size + N > capacity)
+    array = std::max(size + N, 2 * capacity) * static_cast<int64_t>(sizeof(std::string));
+  return Chars + std::max<int64_t>(N, 0) * kLineBytes + array;
+}
+
+int64_t TVXMStr::BytesOf(int64_t N, int64_t Chars) {
+  return Chars + N * (kLineBytes + static_cast<int64_t>(sizeof(std::string)));
+}
+
+int64_t TVXMStr::TextLines(std::string_view S) {
+  int64_t n = 0;
+  size_t i = 0;
+  while (i < S.size()) {
+    ++n;
+    const size_t br = S.find_first_of("\r\n", i);
+    if (br == std::string_view::npos) break;
+    i = br + 1;
+    if (S[br] == '\r' && i < S.size() && S[i] == '\n') ++i;
+  }
+  return n;
+}
+
+int32_t TVXMStr::Add(std::string_view S) {
+  FLines.emplace_back(S);
+  FChars += static_cast<int64_t>(S.size());
   return Count() - 1;
 }
 
 void TVXMStr::Delete(int32_t I) {
-  if (Valid(I)) Lines.erase(Lines.begin() + I);
+  if (!Valid(I)) return;
+  FChars -= static_cast<int64_t>(FLines[static_cast<size_t>(I)].size());
+  FLines.erase(FLines.begin() + I);
 }
 
-void TVXMStr::Insert(int32_t I, std::string S) {
+void TVXMStr::Insert(int32_t I, std::string_view S) {
   if (Valid(I))
-    Lines.insert(Lines.begin() + I, std::move(S));
+    FLines.emplace(FLines.begin() + I, S);
   else
-    Lines.push_back(std::move(S));
+    FLines.emplace_back(S);
+  FChars += static_cast<int64_t>(S.size());
 }
 
 int32_t TVXMStr::IndexOf(std::string_view S) const {
   for (int32_t i = 0; i < Count(); ++i)
-    if (SameTextAscii(Lines[static_cast<size_t>(i)], S)) return i;
+    if (SameTextAscii(FLines[static_cast<size_t>(i)], S)) return i;
   return -1;
 }
 
 int32_t TVXMStr::IndexOfName(std::string_view Name) const {
   for (int32_t i = 0; i < Count(); ++i) {
-    const std::string& l = Lines[static_cast<size_t>(i)];
+    const std::string& l = FLines[static_cast<size_t>(i)];
     const size_t eq = l.find('=');
     if (eq != std::string::npos && SameTextAscii(std::string_view(l).substr(0, eq), Name)) return i;
   }
@@ -62,7 +110,7 @@ int32_t TVXMStr::IndexOfName(std::string_view Name) const {
 void TVXMStr::Sort(TScriptCall* Call) {
   int64_t compared = 0;
   int32_t comparisons = 0;
-  std::stable_sort(Lines.begin(), Lines.end(), [&](const std::string& a, const std::string& b) {
+  std::stable_sort(FLines.begin(), FLines.end(), [&](const std::string& a, const std::string& b) {
     if (Call) {
       compared += static_cast<int64_t>(std::min(a.size(), b.size())) + 32;
       if (++comparisons == 1024) {
@@ -75,30 +123,42 @@ void TVXMStr::Sort(TScriptCall* Call) {
   });
 }
 
-std::string TVXMStr::GetString(int32_t I) const {
-  return Valid(I) ? Lines[static_cast<size_t>(I)] : std::string();
+std::string_view TVXMStr::GetString(int32_t I) const {
+  return Valid(I) ? std::string_view(FLines[static_cast<size_t>(I)]) : std::string_view();
 }
 
-void TVXMStr::SetString(int32_t I, std::string S) {
-  if (Valid(I)) Lines[static_cast<size_t>(I)] = std::move(S);
+void TVXMStr::SetString(int32_t I, std::string_view S) {
+  if (!Valid(I)) return;
+  std::string& l = FLines[static_cast<size_t>(I)];
+  FChars += static_cast<int64_t>(S.size()) - static_cast<int64_t>(l.size());
+  l.assign(S);
 }
 
 void TVXMStr::SetCount(int32_t N) {
-  Lines.resize(static_cast<size_t>(std::max(N, 0)));
+  const auto n = static_cast<size_t>(std::max(N, 0));
+  for (size_t i = n; i < FLines.size(); ++i) FChars -= static_cast<int64_t>(FLines[i].size());
+  FLines.resize(n);
 }
 
-std::string TVXMStr::GetValueFromIndex(int32_t I) const {
+std::string_view TVXMStr::GetValueFromIndex(int32_t I) const {
   if (!Valid(I)) return {};
-  const std::string& l = Lines[static_cast<size_t>(I)];
+  const std::string_view l = FLines[static_cast<size_t>(I)];
   const size_t eq = l.find('=');
-  return eq == std::string::npos ? std::string() : l.substr(eq + 1);
+  return eq == std::string_view::npos ? std::string_view() : l.substr(eq + 1);
 }
 
 void TVXMStr::SetValueFromIndex(int32_t I, std::string_view S) {
-  if (Valid(I)) Lines[static_cast<size_t>(I)] = GetName(I) + "=" + std::string(S);
+  if (!Valid(I)) return;
+  std::string& l = FLines[static_cast<size_t>(I)];
+  const int64_t before = static_cast<int64_t>(l.size());
+  // The name stays where it is: only what follows its "=" is written.
+  const size_t eq = l.find('=');
+  l.resize(eq == std::string::npos ? 0 : eq);
+  l.append(1, '=').append(S);
+  FChars += static_cast<int64_t>(l.size()) - before;
 }
 
-std::string TVXMStr::GetValues(std::string_view Name) const {
+std::string_view TVXMStr::GetValues(std::string_view Name) const {
   return GetValueFromIndex(IndexOfName(Name));
 }
 
@@ -108,52 +168,87 @@ void TVXMStr::SetValues(std::string_view Name, std::string_view V) {
     Delete(i);
     return;
   }
-  std::string line = std::string(Name) + "=" + std::string(V);
-  if (i >= 0)
-    Lines[static_cast<size_t>(i)] = std::move(line);
-  else
-    Lines.push_back(std::move(line));
+  std::string line;
+  line.reserve(Name.size() + 1 + V.size());
+  line.append(Name).append(1, '=').append(V);
+  if (i >= 0) {
+    std::string& l = FLines[static_cast<size_t>(i)];
+    FChars += static_cast<int64_t>(line.size()) - static_cast<int64_t>(l.size());
+    l = std::move(line);
+  } else {
+    FChars += static_cast<int64_t>(line.size());
+    FLines.push_back(std::move(line));
+  }
 }
 
-std::string TVXMStr::GetName(int32_t I) const {
+std::string_view TVXMStr::GetName(int32_t I) const {
   if (!Valid(I)) return {};
-  const std::string& l = Lines[static_cast<size_t>(I)];
+  const std::string_view l = FLines[static_cast<size_t>(I)];
   const size_t eq = l.find('=');
-  return eq == std::string::npos ? std::string() : l.substr(0, eq);
+  return eq == std::string_view::npos ? std::string_view() : l.substr(0, eq);
 }
 
 std::string TVXMStr::GetTextStr() const {
   std::string t;
-  for (const std::string& l : Lines) t.append(l).append("\r\n");
+  t.reserve(static_cast<size_t>(FChars) + 2 * FLines.size());
+  for (const std::string& l : FLines) t.append(l).append("\r\n");
   return t;
 }
 
 void TVXMStr::SetTextStr(std::string_view S) {
-  Lines.clear();
+  std::vector<std::string> lines;
+  lines.reserve(static_cast<size_t>(TextLines(S)));
+  int64_t chars = 0;
   size_t i = 0;
   while (i < S.size()) {
     const size_t br = S.find_first_of("\r\n", i);
-    if (br == std::string_view::npos) {
-      Lines.emplace_back(S.substr(i));
-      break;
-    }
-    Lines.emplace_back(S.substr(i, br - i));
+    const size_t end = br == std::string_view::npos ? S.size() : br;
+    lines.emplace_back(S.substr(i, end - i));
+    chars += static_cast<int64_t>(end - i);
+    if (br == std::string_view::npos) break;
     i = br + 1;
     if (S[br] == '\r' && i < S.size() && S[i] == '\n') ++i;
   }
+  FLines.swap(lines);
+  FChars = chars;
+}
+
+void TVXMStr::SetHexLines(std::string_view Bytes) {
+  std::vector<std::string> lines;
+  lines.reserve(Bytes.size());
+  for (const char c : Bytes) {
+    const auto b = static_cast<uint8_t>(c);
+    lines.push_back({kHexDigits[b >> 4], kHexDigits[b & 15]});
+  }
+  FLines.swap(lines);
+  FChars = 2 * static_cast<int64_t>(Bytes.size());
 }
 
 uint8_t TVXMStr::ByteAt(int32_t I) const {
   if (!Valid(I)) return 0;
-  return HexPairToByte(HexByteOfLine(Lines[static_cast<size_t>(I)]));
+  return HexPairToByte(HexByteOfLine(FLines[static_cast<size_t>(I)]));
 }
 
 void TVXMStr::SetByteAt(int32_t I, uint8_t B) {
   if (!Valid(I)) return;
-  static constexpr char kHex[] = "0123456789ABCDEF";
-  const char hex[2] = {kHex[B >> 4], kHex[B & 15]};
-  std::string& l = Lines[static_cast<size_t>(I)];
-  l = SetHexByteOfLine(std::string_view(hex, 2), l);
+  const char hex[2] = {kHexDigits[B >> 4], kHexDigits[B & 15]};
+  std::string& l = FLines[static_cast<size_t>(I)];
+  const int64_t before = static_cast<int64_t>(l.size());
+  if (l.size() > 2) {
+    // As SetHexByteOfLine, in place: a long line is not copied for the two digits it gets.
+    const size_t eq = l.find('=');
+    if (eq == std::string::npos) {
+      l.replace(0, 2, hex, 2);
+    } else if (l.size() - eq - 1 > 2) {
+      l.replace(eq + 1, 2, hex, 2);
+    } else {
+      l.resize(eq + 1);
+      l.append(hex, 2);
+    }
+  } else {
+    l = SetHexByteOfLine(std::string_view(hex, 2), l);
+  }
+  FChars += static_cast<int64_t>(l.size()) - before;
 }
 
 uint64_t TVXMStr::ReadBytes(int32_t I, int32_t N) const {
@@ -181,8 +276,8 @@ std::string TVXMStr::GetAsStr(int32_t I, int32_t C) const {
   std::string s(static_cast<size_t>(C), ' ');
   for (int32_t k = 0; k < C; ++k) {
     const int64_t line = static_cast<int64_t>(I) + k;
-    if (line < Count())
-      s[static_cast<size_t>(k)] = static_cast<char>(ByteAt(static_cast<int32_t>(line)));
+    if (line >= Count()) break;
+    s[static_cast<size_t>(k)] = static_cast<char>(ByteAt(static_cast<int32_t>(line)));
   }
   return s;
 }
@@ -198,7 +293,7 @@ void TVXMStr::SetAsStr(int32_t I, std::string_view V) {
 
 std::string TVXMStr::HexText() const {
   std::string t;
-  t.reserve(Lines.size() * 2);
-  for (const std::string& l : Lines) t += HexByteOfLine(l);
+  t.reserve(FLines.size() * 2);
+  for (const std::string& l : FLines) t += HexByteOfLine(l);
   return t;
 }

@@ -56,11 +56,13 @@ struct TDesig {
 class TCompiler {
  public:
   TCompiler(TProgramData& P, std::string_view Text, TScriptIncludes* Includes,
-            std::vector<std::string>& Messages)
+            TScriptRunWatch* Watch, std::vector<std::string>& Messages)
       : FP(P),
         FLex(Text, Includes, P.Limits, P.FileNames),
         FFold(P, P.Limits),
-        FMessages(Messages) {}
+        FMessages(Messages) {
+    FFold.Watch = Watch;
+  }
 
   void DeclareBasics();
   void DeclareUnit(const TScriptUnit& U);
@@ -72,7 +74,10 @@ class TCompiler {
  private:
   TProgramData& FP;
   TLexer FLex;
-  TExec FFold;  // evaluates constant expressions
+  // Evaluates constant expressions; its steps and its watch bound the whole compilation.
+  TExec FFold;
+  // Tokens read since the watch was last asked.
+  int32_t FTokens = 0;
   std::vector<std::string>& FMessages;
   int32_t FErrors = 0;
   TToken FTok;
@@ -98,6 +103,12 @@ class TCompiler {
 
   // ---- Tokens ----
   void Advance() {
+    // A long source is read at the pace of a run: the window repaints, the clock is read.
+    constexpr int32_t kTokensPerPoll = 4096;
+    if (FFold.Watch && ++FTokens >= kTokensPerPoll) {
+      FTokens = 0;
+      FFold.Check(&FTok.Pos);
+    }
     if (FHasPeek) {
       FTok = std::move(FPeek);
       FHasPeek = false;
@@ -254,6 +265,12 @@ class TCompiler {
   // A constant expression whose evaluation failed (a conversion of a text that is no number, a
   // division by zero) is no syntax error: the message says what failed.
   [[noreturn]] void ConstantFailed(const TRunError& E, const TPos& Pos) const {
+    // A limit or the watch ends the compilation as it ends a run.
+    if (E.Fatal) {
+      TRunError e = E;
+      TExec::Locate(e, Pos);
+      throw e;
+    }
     TRunError e;
     e.Message = "Constant expression failed: " + E.Message;
     e.Pos = Pos;
@@ -409,6 +426,8 @@ class TCompiler {
                      bool TopLevel);
   TNode* ParseBlockBody();
   TNode* ParseAssignOrCall();
+  // "s := s + a + ...": the statement that appends the pieces to s; null for another value.
+  TNode* AppendTo(TNode* Target, TNode* Value, const TPos& Pos);
   TNode* ParseIf();
   TNode* ParseWhile();
   TNode* ParseRepeat();
@@ -569,6 +588,7 @@ void TCompiler::ReadyGlobals() {
   FP.Globals.reserve(FP.GlobalTypes.size());
   for (const TType* t : FP.GlobalTypes) FP.Globals.push_back(FFold.Default(t));
   TExec x(FP, FP.Limits);
+  x.Watch = FFold.Watch;
   for (TNode* init : FP.GlobalInits) init->Exec(x);
 }
 
@@ -1739,6 +1759,27 @@ TNode* TCompiler::ParseStatement() {
   Error("Statement expected, " + Shown() + " found");
 }
 
+TNode* TCompiler::AppendTo(TNode* Target, TNode* Value, const TPos& Pos) {
+  // The right operands of the concatenations down the left side, last first.
+  std::vector<TNode*> pieces;
+  TNode* n = Value;
+  for (;;) {
+    if (auto* c = dynamic_cast<TConcat*>(n)) {
+      pieces.push_back(c->Right());
+      n = c->Left();
+    } else if (auto* chain = dynamic_cast<TConcatChain*>(n)) {
+      for (int32_t i = chain->Count(); i-- > 0;) pieces.push_back(chain->Items()[i].N);
+      n = chain->Head();
+    } else {
+      break;
+    }
+  }
+  if (pieces.empty() || !SameVariable(n, Target)) return nullptr;
+  std::reverse(pieces.begin(), pieces.end());
+  if (pieces.size() > static_cast<size_t>(INT32_MAX)) ErrorAt("Expression too long", Pos);
+  return New<TAppendAssign>(Pos, Target, Nodes(pieces), static_cast<int32_t>(pieces.size()));
+}
+
 TNode* TCompiler::ParseAssignOrCall() {
   const TPos pos = FTok.Pos;
   TDesig d = ParseDesignator();
@@ -1757,9 +1798,13 @@ TNode* TCompiler::ParseAssignOrCall() {
     v = Binary(op->second, d.V, v, at);
   }
   switch (d.Kind) {
-    case TDesig::K::Value:
+    case TDesig::K::Value: {
       if (!d.V.LValue) ErrorAt("Cannot assign to this expression", pos);
-      return New<TAssign>(pos, d.V.N, Coerce(v, d.V.T, at), NeedsCopy(d.V.T));
+      TNode* value = Coerce(v, d.V.T, at);
+      if (d.V.T->Kind == TKind::String)
+        if (TNode* append = AppendTo(d.V.N, value, pos)) return append;
+      return New<TAssign>(pos, d.V.N, value, NeedsCopy(d.V.T));
+    }
     case TDesig::K::StrChar:
       if (!d.Str.LValue) ErrorAt("Cannot assign to this expression", pos);
       if (v.T->Kind != TKind::String) ErrorAt("String expected", at);
@@ -2070,11 +2115,12 @@ std::unique_ptr<TScriptProgram> CompileScript(std::string_view Text,
                                               const std::vector<const TScriptUnit*>& Units,
                                               TScriptNatives* Natives, TScriptIncludes* Includes,
                                               const TScriptLimits& Limits,
-                                              std::vector<std::string>& Messages) {
+                                              std::vector<std::string>& Messages,
+                                              TScriptRunWatch* Watch) {
   auto data = std::make_unique<TProgramData>(Limits);
   data->Natives = Natives;
   try {
-    TCompiler c(*data, Text, Includes, Messages);
+    TCompiler c(*data, Text, Includes, Watch, Messages);
     c.DeclareBasics();
     for (const TScriptUnit* u : Units) c.DeclareUnit(*u);
     c.CompileProgram();

@@ -9,7 +9,8 @@
 //
 // Confinement: a script reaches only what its units declare (no file, process or network access
 // of its own). Every run is bounded by TScriptLimits: a step budget, a memory cap (checked
-// before allocating), a call depth; compiling is bounded by a source size and a nesting depth.
+// before allocating), a call depth; compiling is bounded by a source size and a nesting depth,
+// and the folding of its constants by the step budget, both watched as a run is.
 // Compile messages and run-time errors are texts ending in "[line: N, column: M]"; nothing
 // throws out of CompileScript or TScriptProgram::Call.
 //
@@ -141,7 +142,7 @@ class TExec;
 class TScriptCall {
  public:
   TScriptCall(vxscript::TExec& Exec, vxscript::TValue* Args, int32_t Count, TScriptObject* Self,
-              vxscript::TValue& Result);
+              uint32_t SelfHandle, vxscript::TValue& Result);
   int32_t ArgCount() const { return FCount; }
   int32_t Int(int32_t I) const;
   double Float(int32_t I) const;
@@ -159,21 +160,26 @@ class TScriptCall {
   void SetInt(int32_t V);
   void SetFloat(double V);
   void SetBool(bool V);
+  // A text result, charged once it is made (check a long one with CheckMemory first).
   void SetStr(std::string V);
+  // A text result copied from V, charged before the copy is made.
+  void SetStrCopy(std::string_view V);
   // A constructor's result.
   void SetObject(std::unique_ptr<TScriptObject> Object);
 
-  // Charges Bytes more to the run's memory cap before the host allocates them (a run-time error
-  // when over the cap). Charges last until the program is compiled again.
-  void ChargeMemory(int64_t Bytes);
-  // A run-time error, as ChargeMemory gives, when Bytes more would pass the cap; charges nothing.
-  // For what a routine holds only while it works, and for growth checked before it happens.
+  // The memory cap's run-time error when Bytes more would pass the cap; charges nothing. For
+  // what a routine holds only while it works, and for growth checked before it happens.
   void CheckMemory(int64_t Bytes) const;
   // The bytes the host holds for the run (what it built for the script): the difference to the
   // last value is charged (a run-time error when over the cap) or given back. It starts at the
   // ChargedBytes of TScriptProgram::Call and all of it is given back when the run ends.
   void SetHostBytes(int64_t Bytes);
   int64_t HostBytes() const;
+  // The bytes the object a method runs on holds for the script (a list's lines): the difference
+  // to the last value is charged (a run-time error when over the cap) or given back, and all of
+  // it is given back when the script frees the object. Set before the object grows, so that it
+  // grows only within the cap, and again after it changed, to what it holds then.
+  void SetSelfBytes(int64_t Bytes);
   // The run's watch is asked at the next step: for a routine whose work may take long.
   void PollSoon();
   // Counts Bytes of work the routine did (copying, scanning, sorting) toward the run's steps,
@@ -193,6 +199,7 @@ class TScriptCall {
   vxscript::TValue* FArgs;
   int32_t FCount;
   TScriptObject* FSelf;
+  uint32_t FSelfHandle;
   vxscript::TValue& FResult;
 };
 
@@ -239,9 +246,12 @@ class TScriptProgram {
 
 // Compiles Text. On success the program; otherwise null with every message, each
 // "text [line: N, column: M]", in Messages. Natives and Includes may be null (a unit function
-// then fails when called; an include is a compile error).
+// then fails when called; an include is a compile error). Watch, when given, is asked while the
+// source is read and its constants are folded, as during a run; its stop, like the step budget
+// folding may exhaust, ends the compilation with one message.
 std::unique_ptr<TScriptProgram> CompileScript(std::string_view Text,
                                               const std::vector<const TScriptUnit*>& Units,
                                               TScriptNatives* Natives, TScriptIncludes* Includes,
                                               const TScriptLimits& Limits,
-                                              std::vector<std::string>& Messages);
+                                              std::vector<std::string>& Messages,
+                                              TScriptRunWatch* Watch = nullptr);

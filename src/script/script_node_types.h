@@ -57,6 +57,7 @@ class TConstNode final : public TNode {
 class TGlobalVar final : public TNode {
  public:
   explicit TGlobalVar(int32_t Slot) : FSlot(Slot) {}
+  int32_t Slot() const { return FSlot; }
   TValue Eval(TExec& X) override { return X.Globals[FSlot]; }
   int32_t EvalInt(TExec& X) override { return X.Globals[FSlot].I; }
   double EvalFloat(TExec& X) override { return X.Globals[FSlot].F; }
@@ -116,10 +117,29 @@ class TRefVar final : public TNode {
   int32_t EvalInt(TExec& X) override { return FrameUp(X, FHops)->Slots[FSlot].R->I; }
   double EvalFloat(TExec& X) override { return FrameUp(X, FHops)->Slots[FSlot].R->F; }
   bool EvalBool(TExec& X) override { return FrameUp(X, FHops)->Slots[FSlot].R->B; }
+  int32_t Slot() const { return FSlot; }
+  int32_t Hops() const { return FHops; }
 
  private:
   int32_t FSlot, FHops;
 };
+
+// The same variable (a local, a global or a var parameter) in both places.
+inline bool SameVariable(TNode* A, TNode* B) {
+  if (auto* a = dynamic_cast<TLocalVar*>(A)) {
+    auto* b = dynamic_cast<TLocalVar*>(B);
+    return b && a->Slot() == b->Slot() && a->Hops() == b->Hops();
+  }
+  if (auto* a = dynamic_cast<TGlobalVar*>(A)) {
+    auto* b = dynamic_cast<TGlobalVar*>(B);
+    return b && a->Slot() == b->Slot();
+  }
+  if (auto* a = dynamic_cast<TRefVar*>(A)) {
+    auto* b = dynamic_cast<TRefVar*>(B);
+    return b && a->Slot() == b->Slot() && a->Hops() == b->Hops();
+  }
+  return false;
+}
 
 // ---- Operators ----
 
@@ -333,6 +353,8 @@ class TUnary final : public TNode {
 class TConcat final : public TNode {
  public:
   TConcat(TNode* A, TNode* B) : FA(A), FB(B) {}
+  TNode* Left() const { return FA; }
+  TNode* Right() const { return FB; }
   TValue Eval(TExec& X) override {
     const TValue a = FA->Eval(X), b = FB->Eval(X);
     const std::string& sa = a.Str();
@@ -368,6 +390,9 @@ class TChainNode : public TNode {
  public:
   TChainNode(TNode* Head, const TChainItem* Items, int32_t Count)
       : FHead(Head), FItems(Items), FCount(Count) {}
+  TNode* Head() const { return FHead; }
+  const TChainItem* Items() const { return FItems; }
+  int32_t Count() const { return FCount; }
 
  protected:
   ~TChainNode() = default;
@@ -544,6 +569,22 @@ class TAssign final : public TNode {
  private:
   TNode *FT, *FV;
   bool FCopy;
+};
+
+// "s := s + a + b ...": the pieces are appended to the text s holds when nothing else holds
+// it, so that a text built piece by piece costs what is appended, in time and in steps (the
+// room it grows into is charged as it grows). A text held elsewhere too is copied as a
+// concatenation copies it.
+class TAppendAssign final : public TNode {
+ public:
+  TAppendAssign(TNode* Target, TNode** Pieces, int32_t Count)
+      : FT(Target), FPieces(Pieces), FCount(Count) {}
+  TFlow Exec(TExec& X) override;
+
+ private:
+  TNode* FT;
+  TNode** FPieces;
+  int32_t FCount;
 };
 
 class TStrCharAssign final : public TNode {

@@ -313,7 +313,10 @@ uint32_t TExec::AddObject(std::unique_ptr<TScriptObject> Object, const TClassInf
 void TExec::FreeObject(uint32_t Handle, const TPos& Pos) {
   Object(Handle, &Pos);
   // Handles are never reused: a freed one stays an error.
-  Prog.Objects[Handle - 1].Object.reset();
+  TObjectSlot& s = Prog.Objects[Handle - 1];
+  s.Object.reset();
+  Mem.Release(s.Bytes);
+  s.Bytes = 0;
 }
 
 // ---- Nodes ----
@@ -412,9 +415,11 @@ TValue TUserCall::Eval(TExec& X) {
 TValue TNativeCall::Eval(TExec& X) {
   X.Step(Pos);
   TScriptObject* self = nullptr;
+  uint32_t selfHandle = 0;
   if (FSelf) {
     const uint32_t h = FSelf->Eval(X).H;
     self = &X.Object(h, &Pos);
+    selfHandle = h;
     const TClassInfo* c = X.ClassOf(h);
     if (c != FClass) X.Fail("Object is not a " + FClass->Name, Pos);
   }
@@ -426,7 +431,7 @@ TValue TNativeCall::Eval(TExec& X) {
   }
   TValue result;
   if (FM->Result) result = X.Default(FM->Result);
-  TScriptCall call(X, args, count, self, result);
+  TScriptCall call(X, args, count, self, selfHandle, result);
   if (!X.Prog.Natives) X.Fail("\"" + FM->Name + "\" is not available", Pos);
   struct TInNative {
     TExec& X;
@@ -488,6 +493,69 @@ TValue TObjectCast::Eval(TExec& X) {
   X.Object(v.H, &Pos);
   if (FClass && X.ClassOf(v.H) != FClass) X.Fail("Object is not a " + FClass->Name, Pos);
   return v;
+}
+
+TFlow TAppendAssign::Exec(TExec& X) {
+  X.Step(Pos);
+  try {
+    TBoxPtr keep;
+    // The text before the pieces are evaluated: a piece may change the variable.
+    TValue head = *X.RefOf(FT, keep, Pos);
+    TValue small[4];
+    std::vector<TValue> many;
+    TValue* parts = small;
+    if (FCount > 4) {
+      many.resize(static_cast<size_t>(FCount));
+      parts = many.data();
+    }
+    int64_t added = 0;
+    for (int32_t i = 0; i < FCount; ++i) {
+      parts[i] = FPieces[i]->Eval(X);
+      added += static_cast<int64_t>(parts[i].Str().size());
+    }
+    TValue* v = X.RefOf(FT, keep, Pos);
+    if (added == 0) {
+      *v = std::move(head);
+      return TFlow::Normal;
+    }
+    // Only the variable and head hold the box: the pieces go on its end.
+    if (head.P && v->P == head.P && head.P.use_count() == 2 && head.P->Mem == &X.Mem &&
+        !head.P->ValueCopy) {
+      head.P.reset();
+      std::string& str = v->P->Str;
+      const size_t need = str.size() + static_cast<size_t>(added);
+      if (need > str.capacity()) {
+        // Doubling keeps a text built piece by piece linear; the move to the larger block is
+        // work too, and the room is charged before it is taken.
+        const size_t room = std::max(need, 2 * str.capacity());
+        X.Work(added + static_cast<int64_t>(str.size()));
+        const auto grown = static_cast<int64_t>(room - str.capacity());
+        X.Mem.Charge(grown);
+        v->P->Charged += grown;
+        str.reserve(room);
+      } else {
+        X.Work(added);
+      }
+      for (int32_t i = 0; i < FCount; ++i) str.append(parts[i].Str());
+      return TFlow::Normal;
+    }
+    if (head.Str().empty() && FCount == 1) {
+      *v = std::move(parts[0]);
+      return TFlow::Normal;
+    }
+    const std::string& h = head.Str();
+    TValue r;
+    r.K = TKind::String;
+    r.P = X.NewBox(static_cast<int64_t>(h.size()) + added);
+    r.P->Str.reserve(h.size() + static_cast<size_t>(added));
+    r.P->Str.append(h);
+    for (int32_t i = 0; i < FCount; ++i) r.P->Str.append(parts[i].Str());
+    *X.RefOf(FT, keep, Pos) = std::move(r);
+  } catch (TRunError& e) {
+    X.Locate(e, Pos);
+    throw;
+  }
+  return TFlow::Normal;
 }
 
 TFlow TTryFinally::Exec(TExec& X) {
@@ -564,8 +632,13 @@ const TPropertyInfo* TClassInfo::FindProperty(std::string_view LowerName) const 
 using namespace vxscript;
 
 TScriptCall::TScriptCall(TExec& Exec, TValue* Args, int32_t Count, TScriptObject* Self,
-                         TValue& Result)
-    : FExec(Exec), FArgs(Args), FCount(Count), FSelf(Self), FResult(Result) {}
+                         uint32_t SelfHandle, TValue& Result)
+    : FExec(Exec),
+      FArgs(Args),
+      FCount(Count),
+      FSelf(Self),
+      FSelfHandle(SelfHandle),
+      FResult(Result) {}
 
 int32_t TScriptCall::Int(int32_t I) const {
   return I < FCount ? FArgs[I].I : 0;
@@ -613,12 +686,12 @@ void TScriptCall::SetBool(bool V) {
 void TScriptCall::SetStr(std::string V) {
   FResult = FExec.MakeString(std::move(V));
 }
+void TScriptCall::SetStrCopy(std::string_view V) {
+  FResult = FExec.CopyString(V);
+}
 void TScriptCall::SetObject(std::unique_ptr<TScriptObject> Object) {
   // The class is the one whose constructor runs; the engine fills it in below.
   FResult = TValue::Obj(FExec.AddObject(std::move(Object), nullptr));
-}
-void TScriptCall::ChargeMemory(int64_t Bytes) {
-  FExec.Mem.Charge(Bytes);
 }
 void TScriptCall::CheckMemory(int64_t Bytes) const {
   FExec.Mem.Check(Bytes);
@@ -632,6 +705,15 @@ void TScriptCall::SetHostBytes(int64_t Bytes) {
 }
 int64_t TScriptCall::HostBytes() const {
   return FExec.HostBytes;
+}
+void TScriptCall::SetSelfBytes(int64_t Bytes) {
+  if (FSelfHandle == 0) return;
+  int64_t& held = FExec.Prog.Objects[FSelfHandle - 1].Bytes;
+  if (Bytes > held)
+    FExec.Mem.Charge(Bytes - held);
+  else
+    FExec.Mem.Release(held - Bytes);
+  held = Bytes;
 }
 void TScriptCall::PollSoon() {
   FExec.NextCheck = FExec.Steps + 1;

@@ -143,6 +143,9 @@ struct TType {
 struct TObjectSlot {
   std::unique_ptr<TScriptObject> Object;
   const TClassInfo* Class = nullptr;
+  // What the object holds for the script (TScriptCall::SetSelfBytes), charged to the cap until
+  // it is freed.
+  int64_t Bytes = 0;
 };
 
 class TExceptionObject final : public TScriptObject {

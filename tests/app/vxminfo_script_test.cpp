@@ -51,4 +51,22 @@ TEST(VxmInfoScriptTest, RunsAnEntryIntoAScratchMeshOrReportsWhereItFailed) {
   EXPECT_EQ(r.Err, "vxminfo: Function 'Missing' is not exists.\n\n");
 }
 
+// A script that keeps saving where it may not stops at the first refusal: one message, exit 1.
+TEST(VxmInfoScriptTest, ARefusedSaveEndsTheRunWithOneMessage) {
+  QTemporaryDir dir;
+  const std::string file = dir.path().toStdString() + "/save.pas";
+  std::ofstream(file) << "procedure VXMPCreatePrimitive;\n"
+                         "var S: TVXMStr; i: Integer;\n"
+                         "begin\n"
+                         "  S := TVXMStr.Create; S.Add('x'); i := 0;\n"
+                         "  while true do begin i := i + 1; S.SaveToFile('../out' + IntToStr(i)); "
+                         "end;\n"
+                         "end;\n";
+  const TScriptToolRun r = RunScriptTool({QString::fromStdString(file)});
+  EXPECT_EQ(r.Code, 1);
+  EXPECT_EQ(r.Err,
+            "vxminfo: Runtime Error: Error saving. File name '../out1' is outside of the scripts "
+            "folder. [line: 5, column: 37]\n\n");
+}
+
 }  // namespace

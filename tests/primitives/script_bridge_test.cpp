@@ -4,6 +4,8 @@
 #include <malloc.h>
 
 #include <QTemporaryDir>
+#include <algorithm>
+#include <deque>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -275,15 +277,21 @@ TEST_F(ScriptBridgeTest, ScriptFilesStayInsideTheScriptsFolder) {
     EXPECT_EQ(Bridge.Printed, "0|");
   }
 
-  // Saving out of the folder writes nothing and says so; inside it asks before overwriting.
-  EXPECT_TRUE(
-      Run("S := TVXMStr.Create; S.Add('x'); S.SaveToFile('../evil.txt');"
-          "S.SaveToFile('up/evil.txt');",
-          decls));
+  // Saving out of the folder writes nothing and ends the run with the refusal, shown once (as
+  // the run's error, not in a message box); inside it asks before overwriting.
+  for (const std::string name : {"../evil.txt", "up/evil.txt"}) {
+    SCOPED_TRACE(name);
+    EXPECT_FALSE(Run("S := TVXMStr.Create; S.Add('x'); S.SaveToFile('" + name + "');", decls));
+    EXPECT_EQ(Msg.rfind("Runtime Error: Error saving. File name '" + name +
+                            "' is outside of the scripts folder. [line: 4, column: ",
+                        0),
+              0u)
+        << Msg;
+  }
   EXPECT_FALSE(fs::exists(Dir.path().toStdString() + "/evil.txt"));
-  EXPECT_EQ(Host.Messages.size(), 2u);
+  EXPECT_TRUE(Host.Messages.empty());
   Host.YesNo.assign(4, false);
-  EXPECT_TRUE(
+  EXPECT_FALSE(
       Run("S := TVXMStr.Create; S.Add('new'); S.SaveToFile('data.txt');"
           "S.SaveToFileBin('bytes.bin'); S.Text := '41'#13#10'7=42';"
           "S.SaveToFileBin('bytes.bin'); S.SaveToFile('nofolder/x.txt');",
@@ -297,8 +305,12 @@ TEST_F(ScriptBridgeTest, ScriptFilesStayInsideTheScriptsFolder) {
   // second was refused.
   EXPECT_EQ(std::string(std::istreambuf_iterator<char>(bin), {}), "\x0E");
   EXPECT_EQ(Host.Questions.size(), 2u);
-  EXPECT_EQ(Host.Messages.back(), "Error saving. Path '" + fs::weakly_canonical(Folder).string() +
-                                      "/nofolder/' is not exists.");
+  EXPECT_EQ(Msg.rfind("Runtime Error: Error saving. Path '" +
+                          fs::weakly_canonical(Folder).string() + "/nofolder/' is not exists.",
+                      0),
+            0u)
+      << Msg;
+  EXPECT_TRUE(Host.Messages.empty());
 
   // Includes resolve the same way.
   Write("i.pas", "{$I 'sub/inc.inc'}\r\nprocedure VXMPCreatePrimitive; begin FromInclude; end;");
@@ -594,6 +606,12 @@ TEST_F(ScriptBridgeTest, SavesAreBoundedAndCountInTheBudget) {
   Bridge.RunHost = nullptr;
 }
 
+// What the heap holds: small blocks and mapped ones.
+int64_t HeapInUse() {
+  const struct mallinfo2 m = mallinfo2();
+  return static_cast<int64_t>(m.uordblks + m.hblkhd);
+}
+
 // The cap counts what texts and the lines of lists take on the heap: when it stops a run, the
 // heap holds no more than the cap for what the run made (kept here in globals).
 TEST_F(ScriptBridgeTest, TheMemoryCapCountsWhatTextsAndLinesTake) {
@@ -615,16 +633,224 @@ TEST_F(ScriptBridgeTest, TheMemoryCapCountsWhatTextsAndLinesTake) {
           "var A: array of String; S: TVXMStr; i: Integer;\r\n"
           "procedure VXMPCreatePrimitive;\r\nbegin\r\n" +
               r.Body + "\r\nend;\r\n");
-    // Small blocks and mapped ones.
-    const auto heap = [] {
-      const struct mallinfo2 m = mallinfo2();
-      return static_cast<int64_t>(m.uordblks + m.hblkhd);
-    };
-    const int64_t before = heap();
+    const int64_t before = HeapInUse();
     EXPECT_FALSE(Bridge.RunScriptEntry("heap.pas", "VXMPCreatePrimitive", &Msg, false, true));
     EXPECT_EQ(Msg.rfind("Runtime Error: Script memory limit exceeded", 0), 0u) << Msg;
-    EXPECT_LE(heap() - before, Bridge.Limits.MaxMemory + (1 << 20));
+    EXPECT_LE(HeapInUse() - before, Bridge.Limits.MaxMemory + (1 << 20));
   }
+}
+
+// Every host method that takes or makes a text, or grows a host object, fed a long text in a
+// loop: the run stops with a budget's message, the heap never holds much more than the cap,
+// and where a round is slow by its texts the clock is read in every round.
+TEST_F(ScriptBridgeTest, HostMethodsFedLongTextsStayWithinTheBudgets) {
+  Bridge.Limits.MaxMemory = 32 << 20;
+  Bridge.MaxSavedFiles = 16;
+  // 256 KB of text lines, and 64 KB of bytes.
+  std::string lines;
+  while (lines.size() < (256 << 10)) lines += std::string(62, 'L') + "\r\n";
+  Write("big.txt", lines);
+  Write("big.bin", std::string(64 << 10, '\x7f'));
+  Write("out/keep.txt", "");
+  // Rows that grow memory run with the long budget, the others with the short one.
+  const std::string memory = "Runtime Error: Script memory limit exceeded (32 MB)";
+  const std::string time = "Runtime Error: Preview stopped after 1.5 s";
+  const std::string saves = "Runtime Error: Script stopped: a run may save at most";
+  struct TRow {
+    const char* Name;
+    std::string Setup;
+    std::string Round;
+    const std::string& Stop;
+    // Rounds the run may take at most (0: not counted): a round that copies or scans a long
+    // text reads the clock.
+    int MaxRounds = 0;
+  };
+  const int timed = 2 * static_cast<int>(kScriptPreviewBudgetMs / 10);
+  const std::vector<TRow> rows = {
+      // TVXMStr: lines the list keeps.
+      {"Add", "", "L.Add(s);", memory},
+      {"Insert", "", "L.Insert(0, s);", memory},
+      {"SetString", "L.Count := 1000;", "L[n mod 1000] := s;", memory},
+      {"SetValueFromIndex", "for i := 0 to 999 do L.Add('v' + IntToStr(i) + '=x');",
+       "L.ValueFromIndex[n mod 1000] := s;", memory},
+      {"SetValues", "", "L.Values['v' + IntToStr(n)] := s;", memory},
+      {"SetTextStr", "", "L := TVXMStr.Create; L.Text := s + #13#10 + s;", memory},
+      {"SetCount", "", "L := TVXMStr.Create; L.Count := 100000;", memory},
+      {"LoadFromFile", "", "L := TVXMStr.Create; L.LoadFromFile('big.txt');", memory},
+      {"LoadFromFileBin", "", "L := TVXMStr.Create; L.LoadFromFileBin('big.bin');", memory},
+      {"FindFiles", "", "L.FindFiles('*', '1'); A[n mod 1000] := L.Text + s;", memory},
+      // TVXMStr: texts it makes for the script, kept.
+      {"GetString", "L.Add(s);", "A[n mod 1000] := L[0];", memory},
+      {"GetValueFromIndex", "L.Add('v=' + s);", "A[n mod 1000] := L.ValueFromIndex[0];", memory},
+      {"GetValues", "L.Add('v=' + s);", "A[n mod 1000] := L.Values['v'];", memory},
+      {"GetName", "L.Add(s + '=v');", "A[n mod 1000] := L.Names[0];", memory},
+      {"GetTextStr", "L.Add(s);", "A[n mod 1000] := L.Text;", memory},
+      {"GetAsStr", "L.Add('41');", "A[n mod 1000] := L.GetAsStr(0, Length(s));", memory},
+      // TVXMStr: work on long texts, nothing kept.
+      {"GetString dropped", "L.Add(s);", "u := L[0];", time, timed},
+      {"IndexOf", "for i := 1 to 4 do L.Add(s); u := s; u[1] := 'b';", "i := L.IndexOf(u);", time,
+       timed},
+      {"IndexOfName", "for i := 1 to 4 do L.Add(s);", "i := L.IndexOfName('v');", time, timed},
+      {"Sort", "for i := 1 to 20000 do L.Add(IntToStr(i * 7919 mod 20000));", "L.Sort;", time,
+       timed},
+      {"Delete", "for i := 1 to 100000 do L.Add('x');", "L.Delete(0); L.Add('x');", time, timed},
+      {"SetAsStr", "for i := 1 to 16 do L.Add(s + '=3F');", "L.AsStr[0] := Copy(s, 1, 16);", time,
+       timed},
+      {"SetAsByte", "L.Add(s + '=');", "L.AsByte[0] := 65;", time, timed},
+      {"GetAsInt", "L.Add(s);", "i := L.AsInt[0];", time, timed},
+      {"SaveToFile", "L.Add(s);", "L.SaveToFile('out/' + IntToStr(n mod 4) + '.txt');", saves},
+      {"SaveToFileBin", "L.LoadFromFileBin('big.bin');", "L.SaveToFileBin('out/b.bin');", saves},
+      // TList.
+      // Four bytes a value: the steps end it before the memory does.
+      {"TList.Add", "", "T.Add(nil);", time},
+      {"TList.IndexOf", "for i := 1 to 100000 do T.Add(nil);", "i := T.IndexOf(TObject(5));", time,
+       timed},
+      {"TList.Delete", "for i := 1 to 100000 do T.Add(nil);", "T.Delete(0); T.Add(nil);", time,
+       timed},
+      // The functions: VXM's arguments go into its log, results kept.
+      {"VXM arguments", "", "VXM('getppointscount', s);", memory},
+      {"GetVXMLog", "VXM('getppointscount', s);", "u := VXM('GetVXMLog');", memory},
+      {"loadfile", "", "A[n mod 1000] := VXM('loadfile', 'big.txt');", memory},
+      {"addpmessage", "", "VXM('addpmessage', s);", memory},
+      {"findfiles", "", "A[n mod 1000] := VXM('findfiles', '*', '1') + s;", memory},
+      {"Flt2Str", "", "u := Flt2Str(1.5, 2000000000);", time},
+  };
+  for (const TRow& r : rows) {
+    SCOPED_TRACE(r.Name);
+    Bridge.Program.reset();
+    TFakeRunHost host;
+    Bridge.RunHost = &host;
+    int64_t peak = 0;
+    const int64_t before = HeapInUse();
+    host.OnPump = [&] { peak = std::max(peak, HeapInUse() - before); };
+    Write("host.pas",
+          "var L: TVXMStr; T: TList; A: array of String; s, u: String; i, n: Integer;\r\n"
+          "procedure VXMPCreatePrimitive;\r\nbegin\r\n"
+          "  s := StringOfChar('a', 262144); L := TVXMStr.Create; T := TList.Create;"
+          " SetLength(A, 1000); n := 0;\r\n  " +
+              r.Setup + "\r\n  while true do begin " + r.Round + " n := n + 1; end;\r\n" +
+              "end;\r\nprocedure Report; begin VXM('print', IntToStr(n)); end;\r\n");
+    EXPECT_FALSE(
+        Bridge.RunScriptEntry("host.pas", "VXMPCreatePrimitive", &Msg, false, true,
+                              &r.Stop == &time ? TScriptRunKind::Preview : TScriptRunKind::Full));
+    EXPECT_EQ(Msg.rfind(r.Stop, 0), 0u) << Msg;
+    peak = std::max(peak, HeapInUse() - before);
+    EXPECT_LE(peak, Bridge.Limits.MaxMemory + (2 << 20));
+    Bridge.RunHost = nullptr;
+    Bridge.Printed.clear();
+    Bridge.CommandLog.Clear();
+    ASSERT_TRUE(Bridge.CallScriptProcedure("Report", &Msg, false, false)) << Msg;
+    if (r.MaxRounds > 0) {
+      EXPECT_LE(std::stoi(Bridge.Printed), r.MaxRounds);
+    }
+  }
+}
+
+// A script that keeps asking the user (a refused save, an overwrite question, a file dialog)
+// cannot keep the user answering: a refused save ends the run with its message, and an answer
+// holds for the rest of the run, which then ends on its budget.
+TEST_F(ScriptBridgeTest, AScriptCannotKeepTheUserAnswering) {
+  class TCountingDialogs final : public TScriptFileDialogs {
+   public:
+    int Shown = 0;
+    bool ChooseOpenFile(const std::string&, const std::string&, const std::string&,
+                        std::string&) override {
+      return ++Shown < 0;
+    }
+    bool ChooseSaveFile(const std::string&, const std::string&, const std::string&,
+                        std::string&) override {
+      return ++Shown < 0;
+    }
+  };
+  auto owned = std::make_unique<TCountingDialogs>();
+  TCountingDialogs& dialogs = *owned;
+  Bridge.FileDialogs = std::move(owned);
+  Bridge.Limits.MaxSteps = 100'000;
+  Bridge.MaxSavedFiles = 20;
+  Write("kept.txt", "kept\r\n");
+  const std::string steps = "Runtime Error: Script stopped after 100000 steps";
+  struct TRow {
+    const char* Name;
+    std::string Round;
+    std::deque<bool> Answers;
+    std::string Message;
+    size_t Questions;
+    int Dialogs;
+  };
+  const std::vector<TRow> rows = {
+      {"save outside the folder",
+       "S.SaveToFile('../../outside' + IntToStr(i) + '.txt');",
+       {},
+       "Runtime Error: Error saving. File name '../../outside1.txt' is outside of the scripts "
+       "folder. [line: 6, column: ",
+       0,
+       0},
+      {"save into a missing folder",
+       "S.SaveToFile('missing/' + IntToStr(i) + '.txt');",
+       {},
+       "Runtime Error: Error saving. Path '" + fs::weakly_canonical(Folder).string() +
+           "/missing/' is not exists. [line: 6, column: ",
+       0,
+       0},
+      {"overwrite refused", "S.SaveToFile('kept.txt');", {false}, steps, 1, 0},
+      {"overwrite allowed",
+       "S.SaveToFile('kept.txt');",
+       {true},
+       "Runtime Error: Script stopped: a run may save at most 20 files",
+       1,
+       0},
+      {"open dialog cancelled", "S.LoadFromFileDlg('a.txt', '');", {}, steps, 0, 1},
+      {"save dialog cancelled", "S.SaveToFileDlg('a.txt', '');", {}, steps, 0, 1},
+  };
+  for (const TRow& r : rows) {
+    SCOPED_TRACE(r.Name);
+    Host.YesNo = r.Answers;
+    Host.Questions.clear();
+    dialogs.Shown = 0;
+    EXPECT_FALSE(
+        Run("S := TVXMStr.Create; S.Add('x'); i := 0;\r\nwhile true do begin\r\n"
+            "  i := i + 1; " +
+                r.Round + "\r\nend;",
+            "var S: TVXMStr; i: Integer;"));
+    EXPECT_EQ(Msg.rfind(r.Message, 0), 0u) << Msg;
+    EXPECT_TRUE(Host.Messages.empty());
+    EXPECT_EQ(Host.Questions.size(), r.Questions);
+    EXPECT_EQ(dialogs.Shown, r.Dialogs);
+  }
+  std::ifstream kept(Folder + "kept.txt");
+  std::string line;
+  std::getline(kept, line);
+  EXPECT_EQ(line, "x\r");
+}
+
+// Reading a script is part of its run: a compilation that takes long (a long source, slow
+// constants) repaints the window, can be stopped, and ends on the budget with one message.
+TEST_F(ScriptBridgeTest, CompilingIsInsideTheTimeBudget) {
+  TFakeRunHost host;
+  Bridge.RunHost = &host;
+  std::string text =
+      "const Big = StringOfChar('a', 1000000);\r\n"
+      "procedure VXMPCreatePrimitive;\r\nvar i: Integer;\r\nbegin\r\n";
+  for (int k = 0; k < 1000; ++k) text += "  i := CompareText(Big, Big);\r\n";
+  Write("slow.pas", text + "end;\r\n");
+  EXPECT_FALSE(Bridge.RunScriptEntry("slow.pas", "VXMPCreatePrimitive", &Msg, true, true,
+                                     TScriptRunKind::Preview));
+  EXPECT_EQ(Msg.rfind("Error: Preview stopped after 1.5 s (\"Create\" allows 30 s) [line: ", 0), 0u)
+      << Msg;
+  EXPECT_EQ(std::count(Msg.begin(), Msg.end(), '\n'), 1);
+  EXPECT_EQ(Bridge.Program, nullptr);
+  EXPECT_EQ(host.Ended, 1);
+  ASSERT_FALSE(host.Pumped.empty());
+  for (size_t i = 1; i < host.Pumped.size(); ++i)
+    EXPECT_GE(host.Pumped[i] - host.Pumped[i - 1], kScriptPumpMs);
+  EXPECT_LE(host.Pumped.back(), kScriptPreviewBudgetMs + host.StepMs);
+
+  // Cancel while it compiles stops it there; the next run is fine.
+  host.Pumped.clear();
+  host.StopAtPump = 2;
+  EXPECT_FALSE(Bridge.RunScriptEntry("slow.pas", "VXMPCreatePrimitive", &Msg, true, true));
+  EXPECT_EQ(Msg.rfind("Error: Script stopped by the user [line: ", 0), 0u) << Msg;
+  EXPECT_TRUE(Run("VXMPAddPoint(1);")) << Msg;
 }
 
 TEST_F(ScriptBridgeTest, CountsAndTheLogOfVXMCalls) {

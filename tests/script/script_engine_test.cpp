@@ -578,3 +578,103 @@ TEST(ScriptEngineTest, ALongChainOfTextLiteralsFoldsInOneText) {
             "90123456789"
             "1000000|");
 }
+
+// "s := s + piece" appends to the text s holds: building a long text piece by piece takes steps
+// (and time) in proportion to its length, whichever form the statement has, while a text held
+// elsewhere too keeps its value.
+TEST(ScriptEngineTest, ATextBuiltPieceByPieceCostsWhatIsAppended) {
+  // 7 MB in 1 KB pieces: charged for every whole result, the copies alone came to about 10^8
+  // steps.
+  constexpr int kPieces = 7168;
+  struct TAppendCase {
+    const char* Name;
+    std::string Decls;
+    std::string Round;
+  };
+  const std::vector<TAppendCase> cases = {
+      {"assignment", "", "s := s + p;"},
+      {"compound assignment", "", "s += p;"},
+      {"two pieces", "", "s := s + Copy(p, 1, 24) + Copy(p, 25, 1000);"},
+      {"var parameter", "procedure Put(var x: String; const y: String); begin x := x + y; end;",
+       "Put(s, p);"},
+  };
+  for (const TAppendCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TPrintNatives natives;
+    const TScriptUnit unit = PrintUnit();
+    std::vector<std::string> messages;
+    auto program = CompileScript(
+        "var s, p: String; k: Integer;\n" + c.Decls +
+            "\nprocedure Main;\nbegin\n  p := StringOfChar('x', 1023) + '|';\n  for k := 1 to " +
+            std::to_string(kPieces) + " do begin " + c.Round +
+            " end;\n  Print(IntToStr(Length(s)) + Copy(s, 1020, 10) + Copy(s, Length(s) - 3, 4));"
+            "\nend;",
+        {&unit}, &natives, nullptr, {}, messages);
+    ASSERT_TRUE(program) << messages.front();
+    std::string message;
+    ASSERT_TRUE(program->Call("Main", message)) << message;
+    EXPECT_EQ(natives.Out, std::to_string(kPieces * 1024) + "xxxx|xxxxxxxx||");
+    // A few steps a round and the appended bytes with the moves to larger blocks.
+    EXPECT_LT(program->LastSteps(), 10 * kPieces + 4 * kPieces * 1024 / kScriptWorkBytesPerStep);
+  }
+
+  // Another holder of the text, the text itself and a piece that changes it: each sees the
+  // value the statement had when it began.
+  const TRun r = RunScript(
+      "var g: String;\nfunction Side: String; begin g := 'changed'; Result := '!'; end;\n" +
+      Main("var s, t: String; k: Integer;",
+           "for k := 1 to 3 do s := s + IntToStr(k); t := s; s := s + 'x'; Print(t + ' ' + s);"
+           "s := s + s; Print(s); g := 'g'; g := g + Side; Print(g);"));
+  EXPECT_TRUE(r.Ran) << r.Message;
+  EXPECT_EQ(r.Out, "123 123x|123x123x|g!|");
+
+  // The text's room counts in memory: it cannot grow past the cap piece by piece.
+  TScriptLimits limits;
+  limits.MaxMemory = 8 << 20;
+  const TRun big =
+      RunScript(Main("var s, p: String;", "p := StringOfChar('x', 1024); while true do s += p;"),
+                "Main", limits);
+  EXPECT_FALSE(big.Ran);
+  EXPECT_EQ(big.Message.rfind("Runtime Error: Script memory limit exceeded", 0), 0u) << big.Message;
+}
+
+// Compiling is watched as a run is: a long source and slow constants let the watch repaint and
+// stop the compilation, and the step budget folding may exhaust ends it too, each with one
+// message.
+TEST(ScriptEngineTest, TheWatchAndTheStepsBoundACompilation) {
+  const TScriptUnit unit = PrintUnit();
+  std::string folded =
+      "const Big = StringOfChar('a', 1000000);\nprocedure Main;\nvar i: Integer;\nbegin\n";
+  for (int k = 0; k < 400; ++k) folded += "  i := CompareText(Big, Big);\n";
+  folded += "end;\n";
+  std::string tokens = "procedure Main;\nvar i: Integer;\nbegin\n  i := 0";
+  for (int k = 0; k < 100'000; ++k) tokens += " + i";
+  tokens += ";\nend;\n";
+  struct TCompileCase {
+    const char* Name;
+    const std::string& Text;
+    int StopAt;
+    std::string Message;
+  };
+  const std::vector<TCompileCase> cases = {
+      {"constants folded", folded, 10, "Error: Stopped by the watch [line: 1"},
+      {"a long expression read", tokens, 5, "Error: Stopped by the watch [line: 4, column: "},
+  };
+  for (const TCompileCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TCountingWatch watch;
+    watch.StopAt = c.StopAt;
+    std::vector<std::string> messages;
+    EXPECT_FALSE(CompileScript(c.Text, {&unit}, nullptr, nullptr, {}, messages, &watch));
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0].rfind(c.Message, 0), 0u) << messages[0];
+    EXPECT_EQ(watch.Asked, c.StopAt);
+  }
+  // Without a watch the folding's steps are the bound: one message where they ran out.
+  TScriptLimits limits;
+  limits.MaxSteps = 20 * 1'000'000 / kScriptWorkBytesPerStep;
+  std::vector<std::string> messages;
+  EXPECT_FALSE(CompileScript(folded, {&unit}, nullptr, nullptr, limits, messages));
+  ASSERT_EQ(messages.size(), 1u);
+  EXPECT_EQ(messages[0].rfind("Error: Script stopped after", 0), 0u) << messages[0];
+}

@@ -426,7 +426,7 @@ void TPrimForm::SetMessages(const std::string& Text) {
 
 void TPrimForm::SetOutputText(const std::string& Text) {
   FOutputText = Text;
-  Memo1->setPlainText(FromModel(Text));
+  Memo1->setPlainText(FromModel(ShownScriptText(Text)));
 }
 
 std::string TPrimForm::OutputText() const {

@@ -79,28 +79,23 @@ QString FaceGroupNameCaption(const std::string& Name) {
   return QStringLiteral("Set name of facegroup ( %1 )  ...").arg(QString::fromStdString(Name));
 }
 
-// The page's message memo as scripts write it: lines end with CR LF on the script's side.
+// The page's message memo as scripts write it: lines end with CR LF on the script's side. The
+// text is kept here as the script set it; the read-only memo shows it, or the start of a long
+// one.
 class TPageMessageMemo final : public TScriptMessageMemo {
  public:
   explicit TPageMessageMemo(QPlainTextEdit* Memo) : FMemo(Memo) {}
-  std::string Text() const override {
-    std::string T = ToModel(FMemo->toPlainText());
-    std::string Out;
-    Out.reserve(T.size() + T.size() / 16);
-    for (char C : T) {
-      if (C == '\n') Out += '\r';
-      Out += C;
-    }
-    return Out;
-  }
+  std::string Text() const override { return FText; }
   void SetText(const std::string& Text) override {
-    QString T = FromModel(Text);
+    FText = Text;
+    QString T = FromModel(ShownScriptText(Text));
     T.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
     FMemo->setPlainText(T);
   }
 
  private:
   QPlainTextEdit* FMemo;
+  std::string FText;
 };
 
 // Scripts read the live values of the controls the page's panel made for them.
@@ -293,7 +288,7 @@ void TPrimitivePage::ShowScriptMessage(const std::string& Msg) {
 }
 
 void TPrimitivePage::ShowScriptType(TScriptRunKind Kind) {
-  Memo1->clear();
+  FMemoLink->SetText({});
   Memo1->setVisible(true);
   TPrimMenuIts None;
   if (!FBridge) {

@@ -302,4 +302,53 @@ TEST_F(PrimitivePageWindow, TheOutcomeOfCreateStaysShownOverTheNextPreview) {
   Form->ScriptEditor().DWSPrim->RunHost = Page->RunDialog();
 }
 
+// A script's long message is kept whole for the script (addpmessage appends to it) while the
+// memos show its start; a save the script may not make ends the run with one line in the memo,
+// and no message box.
+TEST_F(PrimitivePageWindow, AScriptsLongMessageAndARefusedSaveStayInTheMemo) {
+  TPrimitivePage* Page = Form->Primitives().PrimitivePage;
+  TDWSPrim& Bridge = *Form->ScriptEditor().DWSPrim;
+  const std::string Folder = Bridge.ScriptsFolder;
+  std::ofstream(Folder + "talk.pas", std::ios::binary)
+      << "procedure VXMPCreatePrimitive;\r\nbegin\r\n"
+         "  VXM('setpmessage', StringOfChar('m', 1000000)); VXM('addpmessage', 'end');\r\n"
+         "end;\r\n";
+  std::ofstream(Folder + "save.pas", std::ios::binary)
+      << "procedure VXMPCreatePrimitive;\r\nvar S: TVXMStr; i: Integer;\r\nbegin\r\n"
+         "  S := TVXMStr.Create; S.Add('x');\r\n"
+         "  for i := 1 to 1000 do S.SaveToFile('../../outside' + IntToStr(i) + '.txt');\r\n"
+         "end;\r\n";
+  Form->PageControl1->setCurrentWidget(Form->TabSheet3);
+  const int Talk = Form->Primitives().ComboBox7->findText(QStringLiteral("talk.pas"));
+  ASSERT_GE(Talk, 41);
+  Page->SelectType(Talk);
+  RunPreviewTimer();
+  ASSERT_NE(Bridge.MessageMemo, nullptr);
+  const std::string Kept = Bridge.MessageMemo->Text();
+  EXPECT_EQ(Kept.size(), 1000003u);
+  EXPECT_EQ(Kept.find_first_not_of('m'), 1000000u);
+  EXPECT_EQ(Kept.substr(Kept.size() - 3), "end");
+  const QString Shown = Page->Memo1->toPlainText();
+  EXPECT_LT(Shown.size(), 33000);
+  EXPECT_TRUE(Shown.startsWith(QString(1000, QLatin1Char('m'))));
+  // The script editor's output pane alike.
+  TPrimForm* Editor = Form->ScriptEditor().PrimForm1;
+  ASSERT_NE(Editor, nullptr);
+  EXPECT_EQ(Editor->OutputText().size(), 1000003u);
+  EXPECT_EQ(Editor->Memo1->toPlainText(), Shown);
+  EXPECT_TRUE(Shown.endsWith(QStringLiteral("... (1000003 characters)")))
+      << Shown.right(40).toStdString();
+
+  const int Save = Form->Primitives().ComboBox7->findText(QStringLiteral("save.pas"));
+  ASSERT_GE(Save, 41);
+  Page->SelectType(Save);
+  const size_t Steps = Doc().Undo.UndoItems().size();
+  QTest::mouseClick(Page->Button28, Qt::LeftButton);
+  EXPECT_EQ(Page->Memo1->toPlainText().toStdString(),
+            "Runtime Error: Error saving. File name '../../outside1.txt' is outside of the scripts "
+            "folder. [line: 5, column: 27]\n");
+  EXPECT_TRUE(Dialogs.Messages.isEmpty()) << Dialogs.Messages.join('|').toStdString();
+  EXPECT_EQ(Doc().Undo.UndoItems().size(), Steps);
+}
+
 }  // namespace
