@@ -2,8 +2,11 @@
 
 #include <QIODevice>
 #include <algorithm>
+#include <cmath>
+#include <filesystem>
 #include <optional>
 #include <string_view>
+#include <system_error>
 #include <unordered_map>
 #include <unordered_set>
 #include <vector>
@@ -12,6 +15,7 @@
 #include "engine/base_mesh.h"
 #include "engine/binary_stream.h"
 #include "engine/material_library.h"
+#include "engine/vector_file.h"
 #include "formats/format_numbers.h"
 #include "formats/obj_file.h"
 #include "vxmfile/engine_to_model.h"
@@ -128,8 +132,13 @@ std::string ObjMtlText(const TGLBaseMesh& Mesh,
     }
     if (!handled.insert(text.LowerCase(as->second)).second) continue;
     const TGLLibMaterial* m = found->second;
-    mtl += "\r\nnewmtl " + as->second + "\r\n";
     const TGLFaceProperties& front = m->FrontProperties;
+    // The reader takes "inf" and "nan" for no numbers.
+    if (!AllFinite(front.Ambient.data(), 3) || !AllFinite(front.Diffuse.data(), 3) ||
+        !AllFinite(front.Specular.data(), 3) ||
+        (m->BlendingMode != bmOpaque && !std::isfinite(front.Diffuse[3])))
+      throw EInvalidVectorFile(NotFiniteNumberText("A colour of the material '" + name + "'"));
+    mtl += "\r\nnewmtl " + as->second + "\r\n";
     AppendColorLine(mtl, "Ka", front.Ambient);
     AppendColorLine(mtl, "Kd", front.Diffuse);
     AppendColorLine(mtl, "Ks", front.Specular);
