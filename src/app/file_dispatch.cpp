@@ -605,11 +605,18 @@ bool TFileDispatch::WriteExchange(const std::string& FileName, const std::string
   } else if (Ext == ".md3") {
     return WriteMD3(FileName);
   } else if (Ext == ".obj") {
-    std::string MtlFileName = ChangeExtension(FileName, ".mtl");
+    // The OBJ file names its material file up to the first blank: the name proposed has none,
+    // and a chosen one with blanks is written without them, as the user is told.
+    std::string MtlFileName = ObjMaterialFileName(ChangeExtension(FileName, ".mtl"));
     if (!FHost.ChooseMaterialFileName(MtlFileName)) return false;
-    if (!ExportModelObjMtl(FileName, MtlFileName, Meshes, &Materials,
+    const std::string Written = ObjMaterialFileName(MtlFileName);
+    if (!ExportModelObjMtl(FileName, Written, Meshes, &Materials,
                            [this](const std::string& Name) { return MaterialFileName(Name); }))
       throw std::runtime_error(NotSaved);
+    if (Written != MtlFileName)
+      FHost.ShowMessage(
+          "Material file names of OBJ files must have no blanks.\r\nIt was converted:\r\n" +
+          ShortNameReportLine(FileNameWithoutFolder(MtlFileName), FileNameWithoutFolder(Written)));
   } else {
     throw std::runtime_error(NotSaved);
   }
