@@ -25,6 +25,7 @@
 #include "engine/binary_stream.h"
 #include "engine/message_text.h"
 #include "engine/vector_file.h"
+#include "formats/md2_file.h"
 #include "formats/obj_export.h"
 #include "formats/obj_file.h"
 #include "formats/q1bsp_file.h"
@@ -670,7 +671,10 @@ bool TFileDispatch::SaveToFile(const std::string& FileName) {
   }
   if (TextureNames) TextureNames->Items = std::move(Textures.Names.Items);
   if (!Textures.ShortNamesReport.empty())
-    FHost.ShowMessage(ShortNamesMessage(Textures.ShortNamesReport));
+    FHost.ShowMessage(
+        Ext == ".3ds" ? ShortNamesMessage(Textures.ShortNamesReport)
+                      : "Skin names must have at most " + std::to_string(kMD2SkinNameMaxLength) +
+                            " characters.\r\nThey were converted:\r\n" + Textures.ShortNamesReport);
   *ModelName = FileNameWithoutFolder(FileName);
   SaveFileName = FileName;
   FHost.RememberRecentFile(FileName, std::string());
@@ -711,8 +715,9 @@ TTextureSaveRequest TFileDispatch::TextureSaveRequest(const std::string& FileNam
   Request.OldModelFile = SaveFileName;
   Request.NewModelFile = FileName;
   Request.PicturesEmbedded = Embedded;
-  // 3D Studio files hold bare 8.3 names.
+  // 3D Studio files hold bare 8.3 names, Quake models skin names of a fixed slot.
   Request.BareNames = Request.ShortNames = Ext == ".3ds";
+  if (Ext == ".md2" || Ext == ".md3") Request.MaxNameLength = kMD2SkinNameMaxLength;
   return Request;
 }
 
