@@ -25,6 +25,7 @@
 #include "engine/binary_stream.h"
 #include "engine/message_text.h"
 #include "engine/vector_file.h"
+#include "formats/md2_file.h"
 #include "formats/obj_export.h"
 #include "formats/obj_file.h"
 #include "formats/q1bsp_file.h"
@@ -605,11 +606,18 @@ bool TFileDispatch::WriteExchange(const std::string& FileName, const std::string
   } else if (Ext == ".md3") {
     return WriteMD3(FileName);
   } else if (Ext == ".obj") {
-    std::string MtlFileName = ChangeExtension(FileName, ".mtl");
+    // The OBJ file names its material file up to the first blank: the name proposed has none,
+    // and a chosen one with blanks is written without them, as the user is told.
+    std::string MtlFileName = ObjMaterialFileName(ChangeExtension(FileName, ".mtl"));
     if (!FHost.ChooseMaterialFileName(MtlFileName)) return false;
-    if (!ExportModelObjMtl(FileName, MtlFileName, Meshes, &Materials,
+    const std::string Written = ObjMaterialFileName(MtlFileName);
+    if (!ExportModelObjMtl(FileName, Written, Meshes, &Materials,
                            [this](const std::string& Name) { return MaterialFileName(Name); }))
       throw std::runtime_error(NotSaved);
+    if (Written != MtlFileName)
+      FHost.ShowMessage(
+          "Material file names of OBJ files must have no blanks.\r\nIt was converted:\r\n" +
+          ShortNameReportLine(FileNameWithoutFolder(MtlFileName), FileNameWithoutFolder(Written)));
   } else {
     throw std::runtime_error(NotSaved);
   }
@@ -663,7 +671,10 @@ bool TFileDispatch::SaveToFile(const std::string& FileName) {
   }
   if (TextureNames) TextureNames->Items = std::move(Textures.Names.Items);
   if (!Textures.ShortNamesReport.empty())
-    FHost.ShowMessage(ShortNamesMessage(Textures.ShortNamesReport));
+    FHost.ShowMessage(
+        Ext == ".3ds" ? ShortNamesMessage(Textures.ShortNamesReport)
+                      : "Skin names must have at most " + std::to_string(kMD2SkinNameMaxLength) +
+                            " characters.\r\nThey were converted:\r\n" + Textures.ShortNamesReport);
   *ModelName = FileNameWithoutFolder(FileName);
   SaveFileName = FileName;
   FHost.RememberRecentFile(FileName, std::string());
@@ -704,8 +715,9 @@ TTextureSaveRequest TFileDispatch::TextureSaveRequest(const std::string& FileNam
   Request.OldModelFile = SaveFileName;
   Request.NewModelFile = FileName;
   Request.PicturesEmbedded = Embedded;
-  // 3D Studio files hold bare 8.3 names.
+  // 3D Studio files hold bare 8.3 names, Quake models skin names of a fixed slot.
   Request.BareNames = Request.ShortNames = Ext == ".3ds";
+  if (Ext == ".md2" || Ext == ".md3") Request.MaxNameLength = kMD2SkinNameMaxLength;
   return Request;
 }
 

@@ -98,12 +98,21 @@ std::string SaveNamesFreeName(const std::filesystem::path& Folder,
 }
 
 // Stem + Ext, then Stem + "_" + n + Ext for n from 2; with Short the 8.3 forms of Stem + Ext
-// (numbered with "~" from the second on).
+// (numbered with "~" from the second on). With MaxLength, Stem is cut so that each name keeps
+// within it (at a character's start, so that a UTF-8 name stays whole).
 std::function<std::string(int32_t)> SaveNamesCandidates(const std::string& Stem,
-                                                        const std::string& Ext, bool Short) {
+                                                        const std::string& Ext, bool Short,
+                                                        size_t MaxLength = 0) {
   if (Short) return [Name = Stem + Ext](int32_t n) { return ShortTextureFileName(Name, n); };
-  return [Stem, Ext](int32_t n) {
-    return n == 0 ? Stem + Ext : Stem + "_" + std::to_string(n + 1) + Ext;
+  return [Stem, Ext, MaxLength](int32_t n) {
+    const std::string Suffix = (n == 0 ? std::string() : "_" + std::to_string(n + 1)) + Ext;
+    std::string Base = Stem;
+    if (MaxLength > 0 && Base.size() + Suffix.size() > MaxLength) {
+      size_t Keep = MaxLength > Suffix.size() ? MaxLength - Suffix.size() : 1;
+      while (Keep > 1 && (static_cast<unsigned char>(Base[Keep]) & 0xC0) == 0x80) --Keep;
+      Base.resize(Keep);
+    }
+    return Base + Suffix;
   };
 }
 
@@ -123,7 +132,8 @@ TTextureSaveNames TextureNamesForSave(const TTextureSaveRequest& Request) {
   // A name the file can hold as it is.
   const auto Fits = [&Request](const std::string& Name) {
     return (!Request.BareNames || Name.find('/') == std::string::npos) &&
-           (!Request.ShortNames || IsShortTextureFileName(Name));
+           (!Request.ShortNames || IsShortTextureFileName(Name)) &&
+           (Request.MaxNameLength == 0 || Name.size() <= Request.MaxNameLength);
   };
   std::vector<std::string> Done;
   // The names this save gives; no two materials of different pictures share one.
@@ -141,7 +151,7 @@ TTextureSaveNames TextureNamesForSave(const TTextureSaveRequest& Request) {
       if (!SaveNamesIsFile(Source)) Source = FullTexturePath(SaveNamesFind(OldFolders, Name));
       // The name the file stores, when it is no longer the one recorded.
       const auto Named = [&](const std::string& File, const std::string& Path) {
-        if (Request.ShortNames && !Name.empty() && !IsShortTextureFileName(Name) && File != Name)
+        if (!Name.empty() && !Fits(Name) && File != Name)
           Out.ShortNamesReport += ShortNameReportLine(Name, File);
         Taken.push_back(File);
         Out.Names.SetFilePath(Material, File, Path);
@@ -151,21 +161,27 @@ TTextureSaveNames TextureNamesForSave(const TTextureSaveRequest& Request) {
         const bool HasPicture = M && M->Texture.Enabled() && M->Texture.HasImage();
         if (!Name.empty() || !HasPicture || Request.PicturesEmbedded) {
           // A name without its file stays, in a form the file holds.
-          if (!Name.empty() && Request.ShortNames && !IsShortTextureFileName(Name)) {
+          if (!Name.empty() && !Fits(Name)) {
+            const std::filesystem::path Bare = std::filesystem::path(SaveNamesSlashed(Name));
             bool Reuse = false;
-            Named(
-                SaveNamesFreeName(NewFolder, SaveNamesCandidates(Name, "", true), Taken, {}, Reuse),
-                std::string());
+            Named(SaveNamesFreeName(
+                      NewFolder,
+                      Request.ShortNames
+                          ? SaveNamesCandidates(Name, "", true)
+                          : SaveNamesCandidates(Bare.stem().string(), Bare.extension().string(),
+                                                false, Request.MaxNameLength),
+                      Taken, {}, Reuse),
+                  std::string());
           }
           continue;
         }
         // A picture without a name gets a file of its own.
         bool Reuse = false;
-        const std::string File =
-            SaveNamesFreeName(NewFolder,
-                              SaveNamesCandidates(SafeTextureFileName(ModelStem + "_" + Material),
-                                                  ".png", Request.ShortNames),
-                              Taken, {}, Reuse);
+        const std::string File = SaveNamesFreeName(
+            NewFolder,
+            SaveNamesCandidates(SafeTextureFileName(ModelStem + "_" + Material), ".png",
+                                Request.ShortNames, Request.MaxNameLength),
+            Taken, {}, Reuse);
         const std::string Full = (NewFolder / File).string();
         std::string Error;
         if (!SaveTextureBitmap(M->Texture.Image, Full, 100, Error))
@@ -204,7 +220,7 @@ TTextureSaveNames TextureNamesForSave(const TTextureSaveRequest& Request) {
       const std::string File = SaveNamesFreeName(
           NewFolder,
           SaveNamesCandidates(SourcePath.stem().string(), SourcePath.extension().string(),
-                              Request.ShortNames),
+                              Request.ShortNames, Request.MaxNameLength),
           Taken, Source, Reuse);
       const std::filesystem::path Target = NewFolder / File;
       if (!Reuse) {

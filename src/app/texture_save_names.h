@@ -17,7 +17,8 @@
 //   was, so that the picture is found again once the file is back;
 // - a file that holds 8.3 names only (3DS) gets a short name for every longer one, kept apart
 //   from the others and from the files beside it, and the picture is copied or written there
-//   under that name.
+//   under that name; so does a file whose names have a length limit (the skin slots of MD2 and
+//   MD3 files) for every name beyond it.
 //
 // Nothing of the model changes; the caller hands the table to the writers and keeps it after a
 // successful save, or removes the files written when the save fails.
@@ -48,6 +49,8 @@ struct TTextureSaveRequest {
   bool BareNames = false;
   // The file holds 8.3 names only (3DS).
   bool ShortNames = false;
+  // The file holds names of at most this many bytes; 0: no limit.
+  size_t MaxNameLength = 0;
 };
 
 struct TTextureSaveNames {
@@ -55,7 +58,8 @@ struct TTextureSaveNames {
   TMatFileNames Names;
   // Picture files this save wrote or copied beside the new file.
   std::vector<std::string> Written;
-  // One line per name the save shortened to an 8.3 name (ShortNameReportLine); empty when none.
+  // One line per name the save shortened to an 8.3 name or to the length limit
+  // (ShortNameReportLine); empty when none.
   std::string ShortNamesReport;
 };
 

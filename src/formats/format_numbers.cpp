@@ -263,7 +263,8 @@ void AppendFixedNumber(std::string& Out, double Value, int32_t Decimals) {
   Out.append(buf, r.ptr);
 }
 
-bool ReadLeadingFloat(std::string_view Text, float& Value) {
+bool ReadLeadingFloat(std::string_view Text, float& Value, bool* BeyondRange) {
+  if (BeyondRange) *BeyondRange = false;
   const char* p = Text.data();
   const char* end = p + Text.size();
   bool negative = false;
@@ -275,21 +276,39 @@ bool ReadLeadingFloat(std::string_view Text, float& Value) {
   float v = 0;
   const auto r = std::from_chars(p, end, v, std::chars_format::general);
   if (r.ec == std::errc::result_out_of_range) {
-    // Beyond the float range: an infinity, or zero (or a denormal) for a tiny value.
+    // Too large for a float, or so small that it rounds to zero or a denormal.
     double d = 0;
+    bool tiny = false;
     if (std::from_chars(p, end, d, std::chars_format::general).ec == std::errc{}) {
-      v = static_cast<float>(d);
+      tiny = std::fabs(d) < 1;
     } else {
-      bool tiny = false;
       for (const char* q = p; q + 1 < r.ptr; ++q)
         tiny = tiny || (LowerAscii(*q) == 'e' && q[1] == '-');
-      v = tiny ? 0.0f : __builtin_huge_valf();
     }
+    if (!tiny) {
+      if (BeyondRange) *BeyondRange = true;
+      return false;
+    }
+    v = static_cast<float>(d);
   } else if (r.ec != std::errc{}) {
     return false;
   }
   Value = negative ? -v : v;
   return true;
+}
+
+bool AllFinite(const float* Values, size_t Count) {
+  for (size_t i = 0; i < Count; ++i)
+    if (!std::isfinite(Values[i])) return false;
+  return true;
+}
+
+std::string NotFiniteNumberText(const std::string& What) {
+  return What + " is not a finite number: the file cannot hold it.";
+}
+
+TAffineVector FiniteNormal(const TAffineVector& Normal) {
+  return AllFinite(Normal.data(), Normal.size()) ? Normal : TAffineVector{0, 0, 0};
 }
 
 bool ReadWholeInt(std::string_view Text, int32_t& Value) {

@@ -8,6 +8,8 @@
 #include <string>
 #include <string_view>
 
+#include "engine/vector_types.h"
+
 // Appends the general form of Value, equal to FormatGeneralNumber's text (floats are widened
 // exactly before they come here).
 void AppendGeneralNumber(std::string& Out, double Value);
@@ -26,8 +28,21 @@ char* WriteFixedFloat(char* Out, float Value, int32_t Decimals = 6);
 // Reads the decimal number at the start of Text: an optional "+" or "-", digits with an
 // optional "." and an optional exponent, correctly rounded to a float. Whatever follows the
 // number is left unread (other tools read "3.1+e2" as 3.1). False when Text does not start with
-// a number.
-bool ReadLeadingFloat(std::string_view Text, float& Value);
+// a number, and false too for a number beyond the float range ("1e39"), which no float holds:
+// BeyondRange (when given) tells the two apart. A number too small for a float reads as 0 (or
+// the nearest denormal), its correctly rounded value.
+bool ReadLeadingFloat(std::string_view Text, float& Value, bool* BeyondRange = nullptr);
+
+// Whether the first Count values are finite. The writers' text forms hold finite numbers only
+// (their readers refuse "INF" and "NAN"), so a writer checks what it writes with this and
+// refuses the save with NotFiniteNumberText.
+bool AllFinite(const float* Values, size_t Count);
+// "<What> is not a finite number: the file cannot hold it."
+std::string NotFiniteNumberText(const std::string& What);
+// A normal as the writers write it: one that is not finite (made of points so far apart that
+// their products overflow, or of points that are no numbers) is the zero normal, as a triangle
+// without area has.
+TAffineVector FiniteNormal(const TAffineVector& Normal);
 
 // Reads Text as a whole as a 32-bit integer with an optional sign; false for anything else
 // (an empty text, other characters, a value beyond the 32-bit range).

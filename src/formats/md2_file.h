@@ -12,6 +12,7 @@
 // count, then |count| entries of s, t and a vertex index; a count of 0 ends them).
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <utility>
@@ -20,6 +21,10 @@
 #include "engine/vector_file.h"
 #include "engine/vector_types.h"
 #include "model/md2_strips.h"
+
+// The longest skin name a 64-byte slot holds with the zero that ends it, as Quake's readers
+// take the slot; the MD3 file's 64-byte names alike.
+inline constexpr size_t kMD2SkinNameMaxLength = 63;
 
 // One triangle as the parser keeps it: corners in the engine's winding.
 struct TMD2TriangleRec {

@@ -2,8 +2,11 @@
 
 #include <QIODevice>
 #include <algorithm>
+#include <cmath>
+#include <filesystem>
 #include <optional>
 #include <string_view>
+#include <system_error>
 #include <unordered_map>
 #include <unordered_set>
 #include <vector>
@@ -12,16 +15,13 @@
 #include "engine/base_mesh.h"
 #include "engine/binary_stream.h"
 #include "engine/material_library.h"
+#include "engine/vector_file.h"
 #include "formats/format_numbers.h"
 #include "formats/obj_file.h"
 #include "vxmfile/engine_to_model.h"
 #include "vxmfile/model_to_engine.h"
 
 namespace {
-
-// An old material file joined to the new one while an OBJ export replaces the pair is read
-// whole; one larger than this is no material file.
-constexpr int64_t kMaxJoinedMtlBytes = int64_t{64} << 20;
 
 // The maker's site, named in the header comments of both files.
 constexpr std::string_view SiteLine = "# https://vexmo3d.example.org";
@@ -93,20 +93,51 @@ std::unordered_map<std::string, std::string> ObjMaterialNames(const TGLBaseMesh&
   return written;
 }
 
-void WriteObjMtl(TTextBlockWriter& Out, const TGLBaseMesh& Mesh, const std::string& MtlFileName,
-                 const TNormalsMhsA* SmoothBits) {
+std::string ObjMaterialFileName(const std::string& MtlFileName) {
+  std::string name = MtlFileName;
+  const size_t slash = name.find_last_of("/\\");
+  for (size_t i = slash == std::string::npos ? 0 : slash + 1; i < name.size(); ++i)
+    if (static_cast<unsigned char>(name[i]) <= ' ') name[i] = '_';
+  return name;
+}
+
+namespace {
+
+// The lines that open the OBJ text, naming the material file MtlFileName (its name alone).
+std::string ObjHeaderText(const std::string& MtlFileName) {
   const size_t slash = MtlFileName.find_last_of("/\\");
   const std::string mtlName =
       slash == std::string::npos ? MtlFileName : MtlFileName.substr(slash + 1);
+  return "# OBJ-File exported by Vexmo 3D\r\n" + std::string(SiteLine) + "\r\n\r\nmtllib " +
+         mtlName + "\r\n";
+}
+
+// The OBJ text below its header, into Out.
+void WriteObjBody(TTextBlockWriter& Out, const TGLBaseMesh& Mesh, const TNormalsMhsA* SmoothBits) {
   TObjWriteOptions options;
-  options.Header = "# OBJ-File exported by Vexmo 3D\r\n" + std::string(SiteLine) +
-                   "\r\n\r\nmtllib " + mtlName + "\r\n";
+  options.Header.clear();
   options.SmoothBits = SmoothBits;
   // Each group names its material when the library holds it.
   const auto materials = ObjMaterialNames(Mesh);
   options.UseMtlFor = &materials;
   WriteObjText(Mesh, options, Out);
 }
+
+// A free name beside MtlFileName for the new material file while the old one is still named
+// by the old OBJ file: its stem with "-new" (and a number from 2), its extension.
+std::string SideMaterialFileName(const std::string& MtlFileName) {
+  const std::filesystem::path path(MtlFileName);
+  const std::string stem = path.stem().string();
+  const std::string ext = path.extension().string();
+  for (int32_t n = 1;; ++n) {
+    std::filesystem::path side = path;
+    side.replace_filename(stem + "-new" + (n == 1 ? std::string() : std::to_string(n)) + ext);
+    std::error_code error;
+    if (!std::filesystem::exists(side, error) && !error) return side.string();
+  }
+}
+
+}  // namespace
 
 std::string ObjMtlText(const TGLBaseMesh& Mesh,
                        const TObjTextureFileNameEvent& GetTextureFileName) {
@@ -128,8 +159,13 @@ std::string ObjMtlText(const TGLBaseMesh& Mesh,
     }
     if (!handled.insert(text.LowerCase(as->second)).second) continue;
     const TGLLibMaterial* m = found->second;
-    mtl += "\r\nnewmtl " + as->second + "\r\n";
     const TGLFaceProperties& front = m->FrontProperties;
+    // The reader takes "inf" and "nan" for no numbers.
+    if (!AllFinite(front.Ambient.data(), 3) || !AllFinite(front.Diffuse.data(), 3) ||
+        !AllFinite(front.Specular.data(), 3) ||
+        (m->BlendingMode != bmOpaque && !std::isfinite(front.Diffuse[3])))
+      throw EInvalidVectorFile(NotFiniteNumberText("A colour of the material '" + name + "'"));
+    mtl += "\r\nnewmtl " + as->second + "\r\n";
     AppendColorLine(mtl, "Ka", front.Ambient);
     AppendColorLine(mtl, "Kd", front.Diffuse);
     AppendColorLine(mtl, "Ks", front.Specular);
@@ -154,54 +190,72 @@ std::string ObjMtlText(const TGLBaseMesh& Mesh,
 bool ExportObjMtl(const std::string& ObjFileName, const std::string& MtlFileName,
                   const TGLBaseMesh& Mesh, const TObjTextureFileNameEvent& GetTextureFileName,
                   const TNormalsMhsA* SmoothBits, const TObjSaveStepHook& BeforeReplace) {
-  // The OBJ file names the material file, and the OBJ file there before (or another one) names
-  // the old material file of that name. The two files cannot be renamed at once, so a save
-  // ended between the renames (killed, the system went down) must leave a pair that opens with
-  // its materials whichever is old and whichever new. Hence, when a material file is there, it
-  // is replaced twice: first by the new blocks followed by the old file's text (the reader
-  // takes a material's first block, so an old OBJ file finds every material it names, and the
-  // new one its new blocks), then comes the OBJ file, then the new blocks alone. Every file is
-  // written whole before the first rename, so a write that fails (a full disk) leaves the old
-  // files as they were.
+  // The OBJ file names the material file, and the OBJ file there before (or another one) may
+  // name the old material file of that name. The two files cannot be renamed at once, and the
+  // reader takes a material from the first block of its name, so no one material file serves
+  // both the old OBJ file and the new one when they give one name different materials. A save
+  // ended between the renames (killed, the system went down) must still leave a pair that opens
+  // with its materials, old or new. Hence, when another material file is there, the new one is
+  // first written under a free name beside it and the new OBJ file comes naming that one; then
+  // the material file is replaced and the OBJ file again, now naming it; the side file goes
+  // last. Every file is written whole before the first rename, so a write that fails (a full
+  // disk) leaves the old files as they were.
+  const std::string mtlFile = ObjMaterialFileName(MtlFileName);
   const std::string mtl = ObjMtlText(Mesh, GetTextureFileName);
-  std::vector<uint8_t> old;
+  bool otherMtl = false;
   try {
-    old = ReadFileBytes(MtlFileName, kMaxJoinedMtlBytes);
+    // A material file too large for the reader is one no OBJ file reads materials from.
+    const std::vector<uint8_t> old = ReadFileBytes(mtlFile, MaxMtlFileBytes);
+    otherMtl =
+        !old.empty() && !std::equal(old.begin(), old.end(), mtl.begin(), mtl.end(),
+                                    [](uint8_t a, char b) { return a == static_cast<uint8_t>(b); });
   } catch (const EFileError&) {
-    // None, too large or unreadable: no old OBJ file reads materials from it.
+    // None, too large or unreadable.
   }
-  // The same text again (the same model exported anew) needs no joining.
-  std::optional<TSafeSaveFile> joined;
-  if (!old.empty() && !std::equal(old.begin(), old.end(), mtl.begin(), mtl.end(),
-                                  [](uint8_t a, char b) { return a == static_cast<uint8_t>(b); })) {
-    joined.emplace(MtlFileName);
-    joined->Write(mtl.data(), static_cast<int64_t>(mtl.size()));
-    joined->Write("\r\n", 2);
-    joined->Write(old.data(), static_cast<int64_t>(old.size()));
-    std::vector<uint8_t>().swap(old);
-  }
-  TSafeSaveFile newMtl(MtlFileName);
+  const std::string sideFile = otherMtl ? SideMaterialFileName(mtlFile) : std::string();
+  // The files the user named first, so that a failure names one of them.
+  TSafeSaveFile newMtl(mtlFile);
   newMtl.Write(mtl.data(), static_cast<int64_t>(mtl.size()));
+  std::optional<TSafeSaveFile> sideMtl;
+  if (otherMtl) {
+    sideMtl.emplace(sideFile);
+    sideMtl->Write(mtl.data(), static_cast<int64_t>(mtl.size()));
+  }
   TSafeSaveFile obj(ObjFileName);
+  std::optional<TSafeSaveFile> sideObj;
+  if (otherMtl) sideObj.emplace(ObjFileName);
   {
-    QIODevice& file = obj.Device();
+    // One text for both OBJ files, which differ in their headers only.
+    const std::string header = ObjHeaderText(mtlFile);
+    WriteAllBytes(obj.Device(), header.data(), static_cast<int64_t>(header.size()));
+    if (sideObj) {
+      const std::string sideHeader = ObjHeaderText(sideFile);
+      WriteAllBytes(sideObj->Device(), sideHeader.data(), static_cast<int64_t>(sideHeader.size()));
+    }
     TTextSinkOf sink([&](std::string_view block) {
-      WriteAllBytes(file, block.data(), static_cast<int64_t>(block.size()));
+      WriteAllBytes(obj.Device(), block.data(), static_cast<int64_t>(block.size()));
+      if (sideObj)
+        WriteAllBytes(sideObj->Device(), block.data(), static_cast<int64_t>(block.size()));
     });
     TTextBlockWriter out(sink);
-    WriteObjMtl(out, Mesh, MtlFileName, SmoothBits);
+    WriteObjBody(out, Mesh, SmoothBits);
     out.Flush();
   }
   const auto replace = [&](TSafeSaveFile& File) {
     if (BeforeReplace) BeforeReplace();
     File.Commit();
   };
-  if (joined) replace(*joined);
-  // Without an old pair the material file comes first, so that the OBJ file never names one
-  // that is not there.
-  if (!joined) replace(newMtl);
+  if (otherMtl) {
+    replace(*sideMtl);
+    replace(*sideObj);
+  }
+  // The material file before the OBJ file that names it.
+  replace(newMtl);
   replace(obj);
-  if (joined) replace(newMtl);
+  if (otherMtl) {
+    std::error_code error;
+    std::filesystem::remove(sideFile, error);
+  }
   return true;
 }
 

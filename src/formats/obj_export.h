@@ -13,7 +13,6 @@
 
 class TGLBaseMesh;
 class TGLMaterialLibrary;
-class TTextBlockWriter;
 
 // The texture file recorded for a material; empty when none.
 using TObjTextureFileNameEvent = std::function<std::string(const std::string& MaterialName)>;
@@ -22,13 +21,16 @@ using TObjTextureFileNameEvent = std::function<std::string(const std::string& Ma
 // the files as a save killed at that point leaves them.
 using TObjSaveStepHook = std::function<void()>;
 
-// Writes the materials of Mesh's face groups into MtlFileName and Mesh as OBJ text naming that
-// file into ObjFileName, each through a temporary file; the files replace their targets only
-// when both were completely written, in an order that leaves a pair that opens with its
-// materials at every point between. SmoothBits (per mesh object, face group and triangle; may
-// be null) puts the faces under "s" lines. Returns true; a file that cannot be written throws
-// EFileError naming the file and the system's reason, and the writer's errors pass to the
-// caller as well.
+// Writes the materials of Mesh's face groups into the material file (MtlFileName as
+// ObjMaterialFileName gives it) and Mesh as OBJ text naming that file into ObjFileName, each
+// through a temporary file; the files replace their targets only when all were completely
+// written, in an order that leaves a pair that opens as the old model with its materials or as
+// the new one with its own at every point between (a save ended there may leave the new
+// material file beside the old one under its name with "-new", which the OBJ file then names).
+// SmoothBits (per mesh object, face group and triangle; may be null) puts the faces under "s"
+// lines. Returns true; a file that cannot be written throws EFileError naming the file and the
+// system's reason, and the writer's errors (EInvalidVectorFile for a number that is not
+// finite) pass to the caller as well.
 bool ExportObjMtl(const std::string& ObjFileName, const std::string& MtlFileName,
                   const TGLBaseMesh& Mesh, const TObjTextureFileNameEvent& GetTextureFileName,
                   const TNormalsMhsA* SmoothBits = nullptr,
@@ -41,9 +43,10 @@ bool ExportObjMtl(const std::string& ObjFileName, const std::string& MtlFileName
 // number from 2.
 std::unordered_map<std::string, std::string> ObjMaterialNames(const TGLBaseMesh& Mesh);
 
-// The OBJ text of Mesh with the material lines, into Out.
-void WriteObjMtl(TTextBlockWriter& Out, const TGLBaseMesh& Mesh, const std::string& MtlFileName,
-                 const TNormalsMhsA* SmoothBits);
+// The name an OBJ file can give its material file by: the reader takes the name in its
+// "mtllib" line up to the first blank, so blanks and control characters of the file's name
+// (not of its folders) become "_" ("my model.mtl" is written "my_model.mtl").
+std::string ObjMaterialFileName(const std::string& MtlFileName);
 // The MTL text: one block per material of Mesh's face groups that its library holds, the last
 // group's first.
 std::string ObjMtlText(const TGLBaseMesh& Mesh, const TObjTextureFileNameEvent& GetTextureFileName);

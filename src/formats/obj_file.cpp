@@ -74,8 +74,10 @@ std::string_view NextToken(std::string_view& Rest) {
 
 // Text as a whole as a decimal number: an optional sign, digits with at most one point (a digit
 // on either side), an optional exponent with digits. Anything behind the number ("1.5x",
-// "1.2.3") makes the text no number.
-bool ReadWholeFloat(std::string_view Text, float& Value) {
+// "1.2.3") makes the text no number; so does a number beyond the float range, which sets
+// BeyondRange (when given).
+bool ReadWholeFloat(std::string_view Text, float& Value, bool* BeyondRange = nullptr) {
+  if (BeyondRange) *BeyondRange = false;
   const auto digits = [&](size_t& i) {
     const size_t from = i;
     while (i < Text.size() && Text[i] >= '0' && Text[i] <= '9') ++i;
@@ -95,7 +97,7 @@ bool ReadWholeFloat(std::string_view Text, float& Value) {
     if (!digits(i)) return false;
   }
   float v = 0;
-  if (i != Text.size() || !ReadLeadingFloat(Text, v)) return false;
+  if (i != Text.size() || !ReadLeadingFloat(Text, v, BeyondRange)) return false;
   Value = v;
   return true;
 }
@@ -661,7 +663,8 @@ std::string TGLMTLFile::GetMaterialText(std::string_view Material, std::string_v
 }
 
 TVector TGLMTLFile::GetMaterialColor(std::string_view Material, std::string_view Key,
-                                     const TVector& Default) const {
+                                     const TVector& Default, bool* BeyondRange) const {
+  if (BeyondRange) *BeyondRange = false;
   const std::string text = GetMaterialText(Material, Key);
   TVector result{0, 0, 0, 0};
   size_t count = 0;
@@ -673,24 +676,36 @@ TVector TGLMTLFile::GetMaterialColor(std::string_view Material, std::string_view
     size_t end = i;
     while (end < text.size() && !separator(text[end])) ++end;
     float v = 0;
+    bool beyond = false;
     if (count < 4)
-      result[count] = ReadWholeFloat(std::string_view(text).substr(i, end - i), v) ? v : 0;
+      result[count] = ReadWholeFloat(std::string_view(text).substr(i, end - i), v, &beyond) ? v : 0;
+    if (BeyondRange && beyond) *BeyondRange = true;
     ++count;
     i = end;
   }
   return count == 0 ? Default : result;
 }
 
-void SetMaterialFromMtl(const TGLMTLFile& Mtl, TGLLibMaterial& M, TGLMaterialLibrary& Library) {
+std::string SetMaterialFromMtl(const TGLMTLFile& Mtl, TGLLibMaterial& M,
+                               TGLMaterialLibrary& Library) {
   const std::string& name = M.Name;
   TGLFaceProperties& front = M.FrontProperties;
-  front.Ambient = Mtl.GetMaterialColor(name, "Ka", {0.2f, 0.2f, 0.2f, 1});
-  front.Diffuse = Mtl.GetMaterialColor(name, "Kd", {0.8f, 0.8f, 0.8f, 1});
+  // The keys whose numbers no float holds.
+  std::string beyondRange;
+  const auto note = [&](bool Beyond, const char* Key) {
+    if (Beyond) beyondRange += (beyondRange.empty() ? "" : ", ") + std::string(Key);
+  };
+  bool beyond = false;
+  front.Ambient = Mtl.GetMaterialColor(name, "Ka", {0.2f, 0.2f, 0.2f, 1}, &beyond);
+  note(beyond, "Ka");
+  front.Diffuse = Mtl.GetMaterialColor(name, "Kd", {0.8f, 0.8f, 0.8f, 1}, &beyond);
+  note(beyond, "Kd");
 
   // Each text is kept while views of it are read.
   const std::string dText = Mtl.GetMaterialText(name, "d");
   float alpha = 1;
-  if (!ReadWholeFloat(TrimText(dText), alpha)) alpha = 1;
+  if (!ReadWholeFloat(TrimText(dText), alpha, &beyond)) alpha = 1;
+  note(beyond, "d");
   front.Diffuse[3] = alpha;
   if (alpha < 1) M.BlendingMode = bmTransparency;
 
@@ -700,7 +715,8 @@ void SetMaterialFromMtl(const TGLMTLFile& Mtl, TGLLibMaterial& M, TGLMaterialLib
   if (illum == 0) {
     M.MaterialOptions |= moNoLighting;
   } else if (illum == 2) {
-    front.Specular = Mtl.GetMaterialColor(name, "Ks", {0, 0, 0, 0});
+    front.Specular = Mtl.GetMaterialColor(name, "Ks", {0, 0, 0, 0}, &beyond);
+    note(beyond, "Ks");
   } else if (illum != 1) {
     M.MaterialOptions |= moNoLighting;
     front.Diffuse = {0.8f, 0.8f, 0.8f, 1};
@@ -711,9 +727,12 @@ void SetMaterialFromMtl(const TGLMTLFile& Mtl, TGLLibMaterial& M, TGLMaterialLib
   // value from 0 to 1 is read as such a fraction, whether it is written "1" or "1.0".
   const std::string nsText = Mtl.GetMaterialText(name, "Ns");
   float value = 0;
-  if (ReadWholeFloat(TrimText(nsText), value)) {
+  if (ReadWholeFloat(TrimText(nsText), value, &beyond)) {
     const long double exponent = value >= 0 && value <= 1 ? value * 128.0L : value;
     front.SetShininess(RoundToInt(std::clamp(exponent, 0.0L, 128.0L)));
+  } else if (beyond) {
+    // An exponent beyond the float range lies beyond the range of exponents, as any above 128.
+    front.SetShininess(TrimText(nsText).starts_with('-') ? 0 : 128);
   } else {
     front.SetShininess(1);
   }
@@ -725,6 +744,7 @@ void SetMaterialFromMtl(const TGLMTLFile& Mtl, TGLLibMaterial& M, TGLMaterialLib
     M.Texture.SetEnabled(true);
     M.Texture.TextureMode = tmModulate;
   }
+  return beyondRange;
 }
 
 // ---- The reader ----
@@ -790,6 +810,8 @@ class TObjReader {
   uint32_t FSmoothBits = 0;
   bool FHasSmoothing = false;
   std::map<std::string, std::unique_ptr<TGLMTLFile>> FMtlFiles;
+  // What the read reports and goes on past.
+  std::vector<std::string> FMessages;
   // Normals listed by the file (computed ones follow them).
   int32_t FFileNormals = 0;
   // Corners naming vertices that were not listed yet, which the lines further down may list:
@@ -834,8 +856,12 @@ void TObjReader::ReadNumbers(std::string_view Rest, int Count, float* Values) {
   for (int i = 0; i < Count && p < end; ++i) {
     const char* tokenEnd = TokenEnd(p, end);
     const std::string_view token(p, static_cast<size_t>(tokenEnd - p));
-    if (!ReadShortDecimal(p, tokenEnd, Values[i]) && !ReadWholeFloat(token, Values[i]))
-      Fail("'" + PrintableBytes(token) + "' is not a valid floating-point constant.");
+    bool beyondRange = false;
+    if (!ReadShortDecimal(p, tokenEnd, Values[i]) &&
+        !ReadWholeFloat(token, Values[i], &beyondRange))
+      Fail("'" + PrintableBytes(token) +
+           (beyondRange ? "' is beyond the range of a 32-bit float."
+                        : "' is not a valid floating-point constant."));
     p = SkipToNextToken(tokenEnd, end);
   }
 }
@@ -1146,7 +1172,15 @@ std::string TObjReader::FindOrLoadMaterial(const std::string& Material) {
   if (FMaterials.contains(Material)) return Material;
   TGLLibMaterial* m = FLibrary->Add(Material);
   FMaterials.emplace(Material, m);
-  if (const TGLMTLFile* mtl = MtlFile()) SetMaterialFromMtl(*mtl, *m, *FLibrary);
+  if (const TGLMTLFile* mtl = MtlFile()) {
+    const std::string beyondRange = SetMaterialFromMtl(*mtl, *m, *FLibrary);
+    // The open goes on without the material file's numbers no float holds, and says so.
+    if (!beyondRange.empty())
+      FMessages.push_back("The material file '" + PrintableBytes(FMtlFileName) +
+                          "' gives the material '" + PrintableBytes(Material) + "' numbers (" +
+                          beyondRange +
+                          ") beyond the range of a 32-bit float; they were read as no numbers.");
+  }
   return Material;
 }
 
@@ -1375,6 +1409,7 @@ TVectorFileSideData TObjReader::Read() {
   side.FaceGroupNames = std::move(FNames);
   side.SmoothGroups = std::move(FSmooth);
   side.DefaultMaterialName = "material1";
+  side.Messages = std::move(FMessages);
   return side;
 }
 
@@ -1499,13 +1534,23 @@ void WriteFaceGroup(TTextBlockWriter& Out, const TFGVertexIndexList& G, int32_t 
 }
 
 // The lines of a list of vectors. Turning numbers into text is most of a big file's writing, so
-// a long list is made in slices on several threads.
+// a long list is made in slices on several threads. What names the list in the message that
+// refuses a number the reader would refuse ("INF", "NAN"); normals are written as FiniteNormal
+// gives them instead.
 void WriteObjVectorLines(TTextBlockWriter& Out, std::string_view Prefix, int N,
-                         const std::vector<TAffineVector>& Items) {
+                         const std::vector<TAffineVector>& Items, const std::string& What,
+                         bool Normals) {
   WriteTextSlices(Out, Items.size(), kObjSliceLines,
                   [&](size_t Begin, size_t End, std::string& Text) {
-                    for (size_t k = Begin; k < End; ++k)
+                    for (size_t k = Begin; k < End; ++k) {
+                      if (Normals) {
+                        AppendVectorLine(Text, Prefix, FiniteNormal(Items[k]), N);
+                        continue;
+                      }
+                      if (!AllFinite(Items[k].data(), static_cast<size_t>(N)))
+                        throw EInvalidVectorFile(NotFiniteNumberText(What));
                       AppendVectorLine(Text, Prefix, Items[k], N);
+                    }
                   });
 }
 
@@ -1517,21 +1562,23 @@ void WriteObjText(const TGLBaseMesh& Mesh, const TObjWriteOptions& Options, TTex
   Out.Line("");
 
   const auto section = [&](const char* title, const char* prefix, int n,
-                           const TAffineVectorList TMeshObject::*list) {
+                           const TAffineVectorList TMeshObject::*list, const char* what) {
     int64_t total = 0;
     for (const auto& o : objects) total += (o.get()->*list).Count();
     const std::string head = "# " + std::to_string(total) + " " + title;
     Out.Line(head);
     for (int32_t i = 0; i < objects.Count(); ++i) {
       Out.Line("# Mesh " + std::to_string(i + 1));
-      WriteObjVectorLines(Out, prefix, n, (objects[i]->*list).Data);
+      WriteObjVectorLines(Out, prefix, n, (objects[i]->*list).Data,
+                          std::string(what) + " of the mesh '" + objects[i]->Name + "'",
+                          list == &TMeshObject::Normals);
     }
     Out.Line(head);
     Out.Line("");
   };
-  section("Vertices", "v", 3, &TMeshObject::Vertices);
-  section("Normals", "vn", 3, &TMeshObject::Normals);
-  section("Texture-Coordinates", "vt", 2, &TMeshObject::TexCoords);
+  section("Vertices", "v", 3, &TMeshObject::Vertices, "A point");
+  section("Normals", "vn", 3, &TMeshObject::Normals, "");
+  section("Texture-Coordinates", "vt", 2, &TMeshObject::TexCoords, "A texture coordinate");
 
   int64_t vertexBase = 0;
   int64_t texBase = 0;

@@ -81,8 +81,10 @@ class TGLMTLFile {
   // case of texture file names matters outside Windows); empty when not found.
   std::string GetMaterialText(std::string_view Material, std::string_view Key) const;
   // The first four numbers of the key's text, (0, 0, 0, 0) filled; Default when it has none.
-  TVector GetMaterialColor(std::string_view Material, std::string_view Key,
-                           const TVector& Default) const;
+  // An item that is no number, or a number beyond the float range (BeyondRange is then set,
+  // when given), gives 0.
+  TVector GetMaterialColor(std::string_view Material, std::string_view Key, const TVector& Default,
+                           bool* BeyondRange = nullptr) const;
 
   std::vector<std::string> Lines;
 
@@ -96,8 +98,10 @@ class TGLMTLFile {
 };
 
 // Sets a library material from its block in an MTL file (colours, opacity, lighting, shininess,
-// texture image); the texture is loaded through Library, its name made safe.
-void SetMaterialFromMtl(const TGLMTLFile& Mtl, TGLLibMaterial& M, TGLMaterialLibrary& Library);
+// texture image); the texture is loaded through Library, its name made safe. A number beyond the
+// float range counts as no number; returns the keys that held one ("Kd, Ns"), empty when none.
+std::string SetMaterialFromMtl(const TGLMTLFile& Mtl, TGLLibMaterial& M,
+                               TGLMaterialLibrary& Library);
 
 // Smoothing bits of an "s" value: "off" and 0 give 0, group n (1..32) its bit, and numbers
 // above 32 carry a whole mask (n - 32), as SmoothBitsToObjText writes several groups.
@@ -117,7 +121,9 @@ struct TObjWriteOptions {
 };
 
 // Writes every mesh object of Mesh as OBJ text (CR LF line ends); throws EInvalidVectorFile for
-// a face group naming vertices the mesh object does not have.
+// a face group naming vertices the mesh object does not have, and for a point or texture
+// coordinate that is not a finite number (the reader refuses "INF" and "NAN"; a normal is written
+// as FiniteNormal gives it).
 void WriteObjText(const TGLBaseMesh& Mesh, const TObjWriteOptions& Options, TTextBlockWriter& Out);
 
 class TGLOBJVectorFile : public TVectorFile {

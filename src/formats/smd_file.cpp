@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <bit>
+#include <cmath>
 #include <cstring>
 #include <unordered_map>
 #include <unordered_set>
@@ -12,6 +13,7 @@
 #include "engine/base_mesh.h"
 #include "engine/binary_stream.h"
 #include "engine/material_library.h"
+#include "engine/message_text.h"
 #include "formats/format_numbers.h"
 
 namespace {
@@ -55,10 +57,16 @@ int32_t SmdItemInt(std::string_view Item, const char* What) {
   return v;
 }
 
-// Numbers that are no numbers read as 0, as other tools write "-nan" and the like.
-float SmdItemFloat(std::string_view Item) {
+// Numbers that are no numbers read as 0, as other tools write "-nan" and the like; a number no
+// float holds ends the read, naming the Line it stands in.
+float SmdItemFloat(std::string_view Item, std::string_view Line) {
   float v = 0;
-  return ReadLeadingFloat(Item, v) ? v : 0.0f;
+  bool beyondRange = false;
+  if (ReadLeadingFloat(Item, v, &beyondRange)) return v;
+  if (beyondRange)
+    SmdFail("SMD: '" + PrintableBytes(Item) + "' is beyond the range of a 32-bit float: '" +
+            PrintableBytes(Line) + "'.");
+  return 0.0f;
 }
 
 uint32_t SmdFloatKey(float f) {
@@ -193,7 +201,8 @@ class TSmdReader {
         if (items.empty()) SmdFail("SMD: bad frame line.");
         const int32_t id = CheckedBone(items[0]);
         float v[6] = {0, 0, 0, 0, 0, 0};
-        for (size_t k = 0; k < 6 && k + 1 < items.size(); ++k) v[k] = SmdItemFloat(items[k + 1]);
+        for (size_t k = 0; k < 6 && k + 1 < items.size(); ++k)
+          v[k] = SmdItemFloat(items[k + 1], FLines[FLine]);
         // Bone lines in ascending order land at their ID; the gaps stay at rest.
         while (frame->Position.Count() < id) {
           frame->Position.Add(0, 0, 0);
@@ -253,14 +262,16 @@ class TSmdReader {
                     "'.");
           for (int32_t k = 0; k < count; ++k)
             key.Links.push_back({CheckedBone(items[10 + 2 * static_cast<size_t>(k)]),
-                                 SmdItemFloat(items[11 + 2 * static_cast<size_t>(k)])});
+                                 SmdItemFloat(items[11 + 2 * static_cast<size_t>(k)], FLines[n])});
           // The line's own bone is named for the record only.
           SmdItemInt(items[0], "bone ID");
         }
         TAffineVector position, normal;
         for (int32_t c = 0; c < 3; ++c) {
-          position[static_cast<size_t>(c)] = SmdItemFloat(items[1 + static_cast<size_t>(c)]);
-          normal[static_cast<size_t>(c)] = SmdItemFloat(items[4 + static_cast<size_t>(c)]);
+          position[static_cast<size_t>(c)] =
+              SmdItemFloat(items[1 + static_cast<size_t>(c)], FLines[n]);
+          normal[static_cast<size_t>(c)] =
+              SmdItemFloat(items[4 + static_cast<size_t>(c)], FLines[n]);
           key.Coords[static_cast<size_t>(c)] = SmdFloatKey(position[static_cast<size_t>(c)]);
           key.Coords[3 + static_cast<size_t>(c)] = SmdFloatKey(normal[static_cast<size_t>(c)]);
         }
@@ -271,7 +282,7 @@ class TSmdReader {
           links.push_back(key.Links);
           bonesPerVertex = std::max(bonesPerVertex, static_cast<int32_t>(key.Links.size()));
         }
-        const float u = SmdItemFloat(items[7]), v = SmdItemFloat(items[8]);
+        const float u = SmdItemFloat(items[7], FLines[n]), v = SmdItemFloat(items[8], FLines[n]);
         const uint64_t texKey = (static_cast<uint64_t>(SmdFloatKey(u)) << 32) | SmdFloatKey(v);
         auto [tex, texAdded] = texIndex.try_emplace(texKey, mesh.TexCoords.Count());
         if (texAdded) mesh.TexCoords.Add(u, v, 0);
@@ -383,6 +394,10 @@ void TGLSMDVectorFile::SaveToStream(TBinaryWriter& Stream) {
         const TAffineVector p = frame.Position[j];
         const TAffineVector r =
             j < frame.Rotation.Count() ? frame.Rotation[j] : TAffineVector{0, 0, 0};
+        if (!AllFinite(p.data(), 3) || !AllFinite(r.data(), 3))
+          throw EInvalidVectorFile(NotFiniteNumberText("A position or rotation of the bone " +
+                                                       std::to_string(j) + " in the frame " +
+                                                       std::to_string(i)));
         for (float v : p) {
           s += ' ';
           AppendFixedNumber(s, v, 6);
@@ -416,10 +431,16 @@ void TGLSMDVectorFile::SaveToStream(TBinaryWriter& Stream) {
             if (v < 0 || v >= mesh->Vertices.Count())
               throw EInvalidVectorFile("SMD: a face group names a vertex the mesh does not have.");
             const TAffineVector p = mesh->Vertices[v];
-            const TAffineVector nv =
-                n >= 0 && n < mesh->Normals.Count() ? mesh->Normals[n] : TAffineVector{0, 0, 0};
+            const TAffineVector nv = FiniteNormal(
+                n >= 0 && n < mesh->Normals.Count() ? mesh->Normals[n] : TAffineVector{0, 0, 0});
             const TAffineVector tv =
                 t >= 0 && t < mesh->TexCoords.Count() ? mesh->TexCoords[t] : TAffineVector{0, 0, 0};
+            if (!AllFinite(p.data(), 3))
+              throw EInvalidVectorFile(
+                  NotFiniteNumberText("A point of the mesh '" + mesh->Name + "'"));
+            if (!AllFinite(tv.data(), 2))
+              throw EInvalidVectorFile(
+                  NotFiniteNumberText("A texture coordinate of the mesh '" + mesh->Name + "'"));
             const bool hasWeights = v < mesh->VerticeBoneWeightCount();
             int32_t positive = 0;
             if (hasWeights)
@@ -443,6 +464,9 @@ void TGLSMDVectorFile::SaveToStream(TBinaryWriter& Stream) {
               s += ' ' + std::to_string(positive);
               for (int32_t k = 0; k < linkSlots; ++k) {
                 const TVertexBoneWeight w = mesh->VerticesBonesWeights(v, k);
+                if (!std::isfinite(w.Weight))
+                  throw EInvalidVectorFile(
+                      NotFiniteNumberText("A bone weight of the mesh '" + mesh->Name + "'"));
                 if (w.Weight <= 0) continue;
                 s += ' ' + std::to_string(w.BoneID) + ' ';
                 AppendFixedNumber(s, w.Weight, 4);

@@ -1,6 +1,7 @@
 #include "formats/vrml_parser.h"
 
 #include "engine/ascii_text.h"
+#include "engine/message_text.h"
 #include "formats/format_numbers.h"
 
 namespace {
@@ -92,6 +93,16 @@ bool TVRMLTokens::Next(std::string_view& token) {
   }
 }
 
+int32_t TVRMLTokens::LineNumber() const {
+  // Comments went, their line ends stayed: the lines are the text's own. FPos stands behind the
+  // last token read.
+  int32_t line = 1;
+  for (size_t i = 0; i < FPos && i < FText.size(); ++i)
+    if (FText[i] == '\n' || (FText[i] == '\r' && (i + 1 >= FText.size() || FText[i + 1] != '\n')))
+      ++line;
+  return line;
+}
+
 std::vector<std::string> CreateVRMLTokenList(std::string_view text) {
   TVRMLTokens tokens(text);
   std::vector<std::string> out;
@@ -110,9 +121,19 @@ std::string_view TVRMLParser::ReadToken() {
 }
 
 float TVRMLParser::ReadSingle() {
+  return ReadNumber(ReadToken());
+}
+
+float TVRMLParser::ReadNumber(std::string_view Token) const {
+  // A token that is no number reads as 0; a number no float holds ends the read.
   float value = 0;
-  if (!ReadLeadingFloat(ReadToken(), value)) value = 0;
-  return value;
+  bool beyondRange = false;
+  if (ReadLeadingFloat(Token, value, &beyondRange)) return value;
+  if (beyondRange)
+    throw EVRMLError("'" + PrintableBytes(Token) +
+                     "' is beyond the range of a 32-bit float. (line " +
+                     std::to_string(FTokens->LineNumber()) + ")");
+  return 0;
 }
 
 void TVRMLParser::ReadVector(float* values, int count) {
@@ -290,9 +311,7 @@ void TVRMLParser::ReadPointArray() {
       FCurrentNode = parent;
       return;
     }
-    float value = 0;
-    if (!ReadLeadingFloat(t, value)) value = 0;
-    array->Values.push_back(value);
+    array->Values.push_back(ReadNumber(t));
   }
 }
 

@@ -112,6 +112,9 @@ class TVRMLTokens {
   explicit TVRMLTokens(std::string_view text);
   // The next token, false at the end of the text. The view lasts until the next call.
   bool Next(std::string_view& token);
+  // The line (from 1) of the text the last token was read from; counted only when asked, for
+  // a message.
+  int32_t LineNumber() const;
 
  private:
   std::string FText;
@@ -127,7 +130,8 @@ class TVRMLParser {
  public:
   TVRMLParser();
   // Reads the whole text into the tree under RootNode; throws EVRMLError for an index that is
-  // not a whole number and for nodes nested beyond the reader's depth limit. The end of the
+  // not a whole number, a number beyond the float range (naming its line) and for nodes nested
+  // beyond the reader's depth limit. The end of the
   // text inside a node or list ends the reading without error.
   void Parse(std::string_view text);
 
@@ -138,6 +142,8 @@ class TVRMLParser {
 
   std::string_view ReadToken();
   float ReadSingle();
+  // Token as a number, 0 when it is none; throws EVRMLError for a number no float holds.
+  float ReadNumber(std::string_view Token) const;
   void ReadVector(float* values, int count);
   void ReadUnknown(std::string_view token);
   bool Dispatch(std::string_view token, TChildSet set);

@@ -6,6 +6,7 @@
 #include <exception>
 #include <limits>
 #include <mutex>
+#include <new>
 #include <stdexcept>
 #include <system_error>
 #include <thread>
@@ -17,6 +18,7 @@
 #include "common/parallel_ranges.h"
 #include "engine/binary_stream.h"
 #include "engine/material_library.h"
+#include "engine/vector_file.h"
 #include "formats/format_numbers.h"
 #include "formats/text_slices.h"
 #include "model/smooth_normals.h"
@@ -82,6 +84,10 @@ void WriteMaterial(TXText& X, const TFaceA& Face, const TGLMaterialLibrary* Libr
   std::string s;
   if (m) {
     const TGLFaceProperties& f = m->FrontProperties;
+    if (!AllFinite(f.Diffuse.data(), 4) || !AllFinite(f.Specular.data(), 3) ||
+        !AllFinite(f.Emission.data(), 3))
+      throw EInvalidVectorFile(
+          NotFiniteNumberText("A colour of the material '" + Face.Material + "'"));
     X.Line(8, "Material " + XName(Face.Material) + " {");
     for (int i = 0; i < 4; ++i) {
       AppendFixed(s, f.Diffuse[static_cast<size_t>(i)]);
@@ -262,8 +268,16 @@ void WriteMesh(TXText& X, const TMeshA& Mesh, const TGLMaterialLibrary* Library,
   WriteFrameTransformMatrix(X.Text(), IdentityHmgMatrix, "    ", LineEnd);
   X.Line(4, "Mesh {");
   X.Line(6, std::to_string(Mesh.Points.size()) + ";");
-  XItemLines(X, 6, Mesh.Points.size(),
-             [&](size_t i, char* Out) { return WriteXyz(Out, Mesh.Points[i].Position()); });
+  // The text holds finite numbers only: "inf" or "nan" is no number to an X reader.
+  const auto check = [&Mesh](const float* Values, size_t Count, const char* What) {
+    if (!AllFinite(Values, Count))
+      throw EInvalidVectorFile(NotFiniteNumberText(What + (" of the mesh '" + Mesh.Name + "'")));
+  };
+  XItemLines(X, 6, Mesh.Points.size(), [&](size_t i, char* Out) {
+    const TAffineVector p = Mesh.Points[i].Position();
+    check(p.data(), 3, "A point");
+    return WriteXyz(Out, p);
+  });
   X.Line(6, totalText);
   triangles.Lines(X, 6, [&](size_t g, size_t t, char* Out) {
     const TTrigA& tr = Mesh.FaceG[g].FgTrig[t];
@@ -276,7 +290,7 @@ void WriteMesh(TXText& X, const TMeshA& Mesh, const TGLMaterialLibrary* Library,
   X.Line(6, "MeshNormals {");
   X.Line(8, std::to_string(normals.Normals.size()) + ";");
   XItemLines(X, 8, normals.Normals.size(),
-             [&](size_t i, char* Out) { return WriteXyz(Out, normals.Normals[i]); });
+             [&](size_t i, char* Out) { return WriteXyz(Out, FiniteNormal(normals.Normals[i])); });
   X.Line(8, totalText);
   triangles.Lines(X, 8, [&](size_t g, size_t t, char* Out) {
     const std::vector<int32_t>& c = normals.CornerNormals[g];
@@ -289,6 +303,8 @@ void WriteMesh(TXText& X, const TMeshA& Mesh, const TGLMaterialLibrary* Library,
   X.Line(6, "MeshTextureCoords {");
   X.Line(8, std::to_string(tex.size()) + ";");
   XItemLines(X, 8, tex.size(), [&](size_t i, char* Out) {
+    const float uv[2] = {tex[i].U, tex[i].V};
+    check(uv, 2, "A texture coordinate");
     Out = WriteFixedFloat(Out, tex[i].U);
     *Out++ = ';';
     Out = WriteFixedFloat(Out, -tex[i].V);
@@ -493,6 +509,12 @@ bool WriteXText(TXText& x, const TMeshAs& Meshes, const TGLMaterialLibrary* Libr
     return true;
   } catch (const EFileError&) {
     throw;
+  } catch (const EInvalidVectorFile&) {
+    // A number the file cannot hold: the save says which.
+    throw;
+  } catch (const std::bad_alloc&) {
+    // Out of memory: the save says so, as every other save does.
+    throw;
   } catch (const std::exception&) {
     return false;
   }
@@ -516,9 +538,9 @@ bool SaveAsXFile(const std::string& FileName, const TMeshAs& Meshes,
                  const TGLMaterialLibrary* Library, bool RefuseEmpty,
                  const TMatFileNames* TextureNames, const TXMessageEvent& OnMessage) {
   if (RefuseEmpty && Meshes.empty()) return false;
-  TBinaryWriter writer;
-  if (!ExportXFile(writer, Meshes, Library, TextureNames, OnMessage)) return false;
   try {
+    TBinaryWriter writer;
+    if (!ExportXFile(writer, Meshes, Library, TextureNames, OnMessage)) return false;
     writer.SaveToFile(FileName);
   } catch (const std::exception&) {
     return false;

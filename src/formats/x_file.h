@@ -27,12 +27,15 @@ bool SaveAsXFile(const std::string& FileName, const TMeshAs& Meshes,
                  const TMatFileNames* TextureNames, const TXMessageEvent& OnMessage = {});
 
 // Appends the X text of the model to Stream; false when anything failed on the way (what was
-// written so far stays).
+// written so far stays), except for failures a user is to be told the reason of: memory that
+// ran out throws std::bad_alloc, and a number that is not finite (which no reader takes for a
+// number) EInvalidVectorFile naming where it is.
 bool ExportXFile(TBinaryWriter& Stream, const TMeshAs& Meshes, const TGLMaterialLibrary* Library,
                  const TMatFileNames* TextureNames, const TXMessageEvent& OnMessage = {});
 // The same text written to File (the device SaveFileSafely hands over) in blocks of some 32 KiB
 // as it is made, so that a big model's file is written without being held whole in memory;
-// false when the text could not be made; a failed write throws EFileError with its reason.
+// false when the text could not be made; a failed write throws EFileError with its reason, and
+// the two failures above throw as there.
 bool ExportXFile(QIODevice& File, const TMeshAs& Meshes, const TGLMaterialLibrary* Library,
                  const TMatFileNames* TextureNames, const TXMessageEvent& OnMessage = {});
 

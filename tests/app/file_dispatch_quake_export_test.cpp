@@ -5,6 +5,8 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QImage>
 #include <QTemporaryDir>
 #include <algorithm>
 #include <array>
@@ -211,6 +213,70 @@ TEST_F(FileDispatchQuakeExport, HeadlessMd2KeepsEveryFaceGroup) {
     int32_t index = c.Shown;
     EXPECT_TRUE(headless.InputQueryComboIndex("Q", "P", c.Items, index));
     EXPECT_EQ(index, c.Answer) << c.Items;
+  }
+}
+
+// A skin name is held by a 64-byte slot with its ending zero: a texture whose name is longer is
+// copied beside the file under a name that fits, apart from the files there, the user is told
+// as for the 8.3 names of a 3DS file, and the file reopens with its picture.
+TEST_F(FileDispatchQuakeExport, LongTextureNamesAreCopiedUnderNamesTheSkinSlotHolds) {
+  const std::string longName = std::string(70, 'L') + ".png";
+  const std::string cut = std::string(59, 'L') + ".png";
+  const std::string cutOther = std::string(57, 'L') + "_2.png";
+  ASSERT_EQ(cut.size(), kMD2SkinNameMaxLength);
+  ASSERT_EQ(cutOther.size(), kMD2SkinNameMaxLength);
+  ASSERT_TRUE(QDir(dir.path()).mkpath("pics"));
+  ASSERT_TRUE(
+      QImage(3, 2, QImage::Format_RGB32).save(QString::fromStdString(Path("pics/" + longName))));
+  struct TCase {
+    const char* Name;
+    const char* File;
+    bool Taken;  // a different picture already lies beside the file under the cut name
+    std::string Skin;
+  };
+  const TCase cases[] = {{"MD2", "a/m.md2", false, cut},
+                         {"MD2 beside a picture of the cut name", "b/m.md2", true, cutOther},
+                         {"MD3", "c/m.md3", false, cut}};
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    doc.MeshA1.clear();
+    doc.MorphCols.clear();
+    TwoMeshes();
+    const std::string file = Path(c.File);
+    const QString folder = QFileInfo(QString::fromStdString(file)).path();
+    ASSERT_TRUE(QDir().mkpath(folder));
+    if (c.Taken) {
+      ASSERT_TRUE(
+          QImage(1, 1, QImage::Format_RGB32).save(folder + "/" + QString::fromStdString(cut)));
+    }
+    struct TTold : THeadlessHost {
+      std::vector<std::string> Messages;
+      void ShowMessage(const std::string& Text) override { Messages.push_back(Text); }
+    } told;
+    TFileDispatch save(doc, told);
+    save.TextureNames->SetFilePath("skin", longName, Path("pics/" + longName));
+    ASSERT_TRUE(save.SaveToFile(file)) << save.LastError;
+    EXPECT_EQ(told.Messages,
+              std::vector<std::string>{"Skin names must have at most 63 characters.\r\nThey were "
+                                       "converted:\r\n  " +
+                                       longName + " to " + c.Skin + "\r\n"});
+    const QImage copy(folder + "/" + QString::fromStdString(c.Skin));
+    EXPECT_EQ(copy.size(), QSize(3, 2));
+    if (c.Taken) {
+      EXPECT_EQ(QImage(folder + "/" + QString::fromStdString(cut)).size(), QSize(1, 1));
+    }
+    const std::vector<uint8_t> bytes = ReadFileBytes(file);
+    EXPECT_NE(std::search(bytes.begin(), bytes.end(), c.Skin.begin(), c.Skin.end()), bytes.end());
+    // Reopened, the picture is found.
+    TDocument back;
+    TFakeHost backHost;
+    TFileDispatch open(back, backHost);
+    ASSERT_TRUE(open.OpenFile1(file, false, "", false)) << open.LastError;
+    EXPECT_TRUE(open.LastMissedTextures.empty());
+    bool found = false;
+    for (int32_t i = 0; i < back.GLMaterialLibrary.Count(); ++i)
+      found = found || back.GLMaterialLibrary.Items(i).Texture.Image.size() == QSize(3, 2);
+    EXPECT_TRUE(found);
   }
 }
 

@@ -901,6 +901,58 @@ TEST_F(FileDispatchTest, ObjSaveAsksForItsMaterialFile) {
   EXPECT_TRUE(ReadAll(Path("ship.x")).contains("\"stone.bmp\";"));
 }
 
+// The OBJ file names its material file up to the first blank: the name proposed has none, a
+// name chosen with blanks is written without them (and the user told), and the pair reopens
+// with its materials either way.
+TEST_F(FileDispatchTest, ObjMaterialFileNamesHaveNoBlanks) {
+  struct TCase {
+    const char* Obj;
+    const char* Chosen;  // empty: the proposal is taken
+    const char* Proposed;
+    const char* Written;
+    std::vector<std::string> Told;
+  };
+  const TCase Cases[] = {
+      {"my model.obj", "", "my_model.mtl", "my_model.mtl", {}},
+      {"plain.obj", "", "plain.mtl", "plain.mtl", {}},
+      {"ship.obj",
+       "ship mats\tv2.mlb",
+       "ship.mtl",
+       "ship_mats_v2.mlb",
+       {"Material file names of OBJ files must have no blanks.\r\nIt was converted:\r\n  ship "
+        "mats\tv2.mlb to ship_mats_v2.mlb\r\n"}},
+  };
+  for (const TCase& c : Cases) {
+    SCOPED_TRACE(c.Obj);
+    model = ExchangeModel(lib);
+    TGLLibMaterial* m = lib.LibMaterialByName("Mat0");
+    ASSERT_NE(m, nullptr);
+    m->FrontProperties.Diffuse = {0.25f, 0.5f, 0.75f, 1};
+    // Asked and cancelled: the proposal.
+    askMaterialFile = true;
+    proposed.clear();
+    answerName.clear();
+    EXPECT_FALSE(files.SaveToFile(Path(c.Obj)));
+    ASSERT_EQ(proposed.size(), 1u);
+    EXPECT_EQ(proposed[0], Path(c.Proposed));
+    // Saved under the name chosen, or the proposal when none is.
+    messages.clear();
+    answerName = *c.Chosen ? Path(c.Chosen) : std::string();
+    askMaterialFile = *c.Chosen != '\0';
+    ASSERT_TRUE(files.SaveToFile(Path(c.Obj))) << files.LastError;
+    EXPECT_EQ(messages, c.Told);
+    EXPECT_TRUE(QFile::exists(QString::fromStdString(Path(c.Written))));
+    EXPECT_TRUE(ReadAll(Path(c.Obj)).contains(QByteArray("\r\nmtllib ") + c.Written + "\r\n"));
+    TDocument back;
+    TEditorHost quiet;
+    TFileDispatch open(back, quiet);
+    ASSERT_TRUE(open.OpenFile1(Path(c.Obj), false, "", false)) << open.LastError;
+    const TGLLibMaterial* read = back.GLMaterialLibrary.LibMaterialByName("Mat0");
+    ASSERT_NE(read, nullptr);
+    EXPECT_EQ(read->FrontProperties.Diffuse, (TVector{0.25f, 0.5f, 0.75f, 1}));
+  }
+}
+
 // The texture-name table and the texture undo list name the materials of the model shown: a new
 // document and a model opened in its place empty them; a failed open and an added file do not.
 TEST_F(FileDispatchTest, NewAndOpenEmptyTheTextureLists) {

@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <cstdint>
+#include <functional>
 #include <limits>
 #include <string>
 
@@ -175,14 +176,26 @@ void FillBigPiecesModel(TDocument& Doc) {
 // infinity, huge and tiny values) in a grid of more triangles than one slice of the threaded
 // text, in three face groups and an empty one, with smoothing groups in long runs (a run goes on
 // across a slice's edge) and corners that name other texture points than their own (the X save
-// splits those points).
-void FillEdgeNumbersModel(TDocument& Doc) {
+// splits those points). Finite: large finite values in place of NaN and the infinities.
+void FillEdgeNumbersModel(TDocument& Doc, bool Finite) {
   TMeshA Mesh = GridMesh("Edges", {.Columns = 150, .Rows = 100, .FaceGroups = 3});
-  const float Inf = std::numeric_limits<float>::infinity();
-  const float Values[] = {-0.0f,    1e-7f,     1e7f,  -1e-7f, 0.0078125f, -0.0234375f,
-                          1e20f,    -1e15f,    1e-30f, std::numeric_limits<float>::denorm_min(),
-                          32769.0f / 65536, 999999.94f, std::numeric_limits<float>::quiet_NaN(),
-                          Inf,      -Inf,      123456.7f};
+  const float Inf = Finite ? 1e30f : std::numeric_limits<float>::infinity();
+  const float Values[] = {-0.0f,
+                          1e-7f,
+                          1e7f,
+                          -1e-7f,
+                          0.0078125f,
+                          -0.0234375f,
+                          1e20f,
+                          -1e15f,
+                          1e-30f,
+                          std::numeric_limits<float>::denorm_min(),
+                          32769.0f / 65536,
+                          999999.94f,
+                          Finite ? -3e38f : std::numeric_limits<float>::quiet_NaN(),
+                          Inf,
+                          -Inf,
+                          123456.7f};
   for (size_t I = 0; I < std::size(Values); ++I) {
     TPointA& P = Mesh.Points[3 * I];
     (I % 3 == 0 ? P.X : I % 3 == 1 ? P.Y : P.Z) = Values[I];
@@ -201,6 +214,12 @@ void FillEdgeNumbersModel(TDocument& Doc) {
     }
   Doc.MeshA1 = {Mesh};
   for (const char* Name : {"Mat0", "Mat1", "Mat2"}) Doc.GLMaterialLibrary.Add(Name);
+}
+void FillEdgeNumbersModel(TDocument& Doc) {
+  FillEdgeNumbersModel(Doc, false);
+}
+void FillFiniteEdgeNumbersModel(TDocument& Doc) {
+  FillEdgeNumbersModel(Doc, true);
 }
 
 struct TSaveCase {
@@ -252,10 +271,11 @@ TEST(FileSaveBytes, EachFormatWritesTheBytesItAlwaysWrote) {
        4113322356518841067u},
       {"3DS of pieces of both limits", FillBigPiecesModel, ".3ds", false, false, true, 6151881,
        15806277469320041969u},
-      {"OBJ of edge numbers", FillEdgeNumbersModel, ".obj", false, false, true, 2972647,
-       16360117118492920770u},
-      {"X of edge numbers", FillEdgeNumbersModel, ".x", false, false, true, 4153639,
-       5555098045547046154u},
+      // The text forms hold finite numbers only (TextFormatsRefuseWhatTheirReadersRefuse).
+      {"OBJ of edge numbers", FillFiniteEdgeNumbersModel, ".obj", false, false, true, 2973196,
+       9028367764081362055u},
+      {"X of edge numbers", FillFiniteEdgeNumbersModel, ".x", false, false, true, 4154472,
+       79463004432485520u},
   };
   QTemporaryDir Dir;
   ASSERT_TRUE(Dir.isValid());
@@ -276,6 +296,90 @@ TEST(FileSaveBytes, EachFormatWritesTheBytesItAlwaysWrote) {
     EXPECT_EQ(Size, C.Size);
     EXPECT_EQ(Hash, C.Hash) << std::hex << Hash;
   }
+}
+
+// No text form writes a number its reader refuses: what a file holds opens again, and a point,
+// texture coordinate or colour that is not a finite number ("INF", "NAN" to a reader) refuses
+// the save with where it is, leaving the file there before as it was.
+TEST(FileSaveBytes, TextFormatsRefuseWhatTheirReadersRefuse) {
+  RegisterVectorFileFormats();
+  QTemporaryDir Dir;
+  ASSERT_TRUE(Dir.isValid());
+  const auto Path = [&](const char* Ext) { return Dir.path().toStdString() + "/model" + Ext; };
+  const float NaN = std::numeric_limits<float>::quiet_NaN();
+  const float Inf = std::numeric_limits<float>::infinity();
+  struct TCase {
+    const char* Name;
+    const char* Ext;
+    std::function<void(TDocument&)> Spoil;
+    const char* Where;
+  };
+  const TCase Cases[] = {
+      {"OBJ point", ".obj", [&](TDocument& D) { D.MeshA1[0].Points[7].Y = -Inf; },
+       "A point of the mesh 'Edges'"},
+      {"OBJ texture coordinate", ".obj", [&](TDocument& D) { D.MeshA1[0].Textr1[0][3].V = NaN; },
+       "A texture coordinate of the mesh 'Edges'"},
+      {"MTL colour", ".obj",
+       [&](TDocument& D) { D.GLMaterialLibrary.Items(1).FrontProperties.Specular[2] = Inf; },
+       "A colour of the material 'Mat1'"},
+      {"X point", ".x", [&](TDocument& D) { D.MeshA1[0].Points[7].Z = NaN; },
+       "A point of the mesh 'Edges'"},
+      {"X texture coordinate", ".x", [&](TDocument& D) { D.MeshA1[0].Textr1[0][3].U = -Inf; },
+       "A texture coordinate of the mesh 'Edges'"},
+      {"X colour", ".x",
+       [&](TDocument& D) { D.GLMaterialLibrary.Items(0).FrontProperties.Diffuse[0] = NaN; },
+       "A colour of the material 'Mat0'"},
+      {"SMD point", ".smd", [&](TDocument& D) { D.MeshA1[0].Points[7].X = Inf; },
+       "A point of the mesh 'Edges'"},
+      {"SMD texture coordinate", ".smd", [&](TDocument& D) { D.MeshA1[0].Textr1[0][3].V = NaN; },
+       "A texture coordinate of the mesh 'Edges'"},
+  };
+  for (const char* Ext : {".obj", ".x", ".smd"}) {
+    SCOPED_TRACE(Ext);
+    TDocument Doc;
+    FillFiniteEdgeNumbersModel(Doc);
+    TSkeletonHost Host;
+    TFileDispatch Files(Doc, Host);
+    ASSERT_TRUE(Files.SaveToFile(Path(Ext))) << Files.LastError;
+    // What was written opens again (the X file has no reader here).
+    if (std::string(Ext) != ".x") {
+      TDocument Back;
+      TFileDispatch Open(Back, Host);
+      ASSERT_TRUE(Open.OpenFile1(Path(Ext), false, {}, false)) << Open.LastError;
+      const auto Triangles = [](const TMeshA& Mesh) {
+        size_t N = 0;
+        for (const TFaceA& Face : Mesh.FaceG) N += Face.FgTrig.size();
+        return N;
+      };
+      ASSERT_EQ(Back.MeshA1.size(), 1u);
+      EXPECT_EQ(Triangles(Back.MeshA1[0]), Triangles(Doc.MeshA1[0]));
+    }
+  }
+  for (const TCase& C : Cases) {
+    SCOPED_TRACE(C.Name);
+    TDocument Doc;
+    FillFiniteEdgeNumbersModel(Doc);
+    C.Spoil(Doc);
+    TSkeletonHost Host;
+    TFileDispatch Files(Doc, Host);
+    int64_t OldSize = 0;
+    const uint64_t OldHash = FileHash(Path(C.Ext), OldSize);
+    EXPECT_FALSE(Files.SaveToFile(Path(C.Ext)));
+    EXPECT_EQ(Files.LastError, std::string("Error! The file 'model") + C.Ext + "' was not saved. " +
+                                   C.Where + " is not a finite number: the file cannot hold it.");
+    int64_t Size = 0;
+    EXPECT_EQ(FileHash(Path(C.Ext), Size), OldHash);
+    EXPECT_EQ(Size, OldSize);
+  }
+  // The model of every edge number, infinities and NaN among them, is refused alike.
+  TDocument Doc;
+  FillEdgeNumbersModel(Doc);
+  TSkeletonHost Host;
+  TFileDispatch Files(Doc, Host);
+  EXPECT_FALSE(Files.SaveToFile(Path(".obj")));
+  EXPECT_EQ(Files.LastError,
+            "Error! The file 'model.obj' was not saved. A point of the mesh 'Edges' is not a "
+            "finite number: the file cannot hold it.");
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -54,14 +55,37 @@ TEST(FormatNumbers, GeneralFormMatchesTheProgramsFormatter) {
 // integer paths (digits just fitting or not fitting 128 bits, 15 digits and the exponent's
 // bounds) and random bit patterns.
 TEST(FormatNumbers, GeneralFormOfDoublesMatchesTheProgramsFormatter) {
-  const double edges[] = {
-      1e-7, 1e7, 1e-7f, 1e7f, 1e15, 1e15 - 1, 1e15 + 2, 999999999999999.5, 0.0001, 0.0001f,
-      0.00009999999999999999, 9.9999999999999995e-5, 1e16, 123456789012345678.0,
-      std::ldexp(1.0, -44), std::ldexp(1.0, -55), std::ldexp(3.0, -56), std::ldexp(1.0, 74),
-      std::ldexp(1.0, 75), std::ldexp(1.0, 127), std::numeric_limits<float>::max(),
-      std::numeric_limits<float>::denorm_min(), std::numeric_limits<float>::min(),
-      std::numeric_limits<double>::max(), std::numeric_limits<double>::denorm_min(),
-      0.5, 0.1, 2.0 / 3, 1.0 / 65536, 12345.6789, 0.00012345};
+  const double edges[] = {1e-7,
+                          1e7,
+                          1e-7f,
+                          1e7f,
+                          1e15,
+                          1e15 - 1,
+                          1e15 + 2,
+                          999999999999999.5,
+                          0.0001,
+                          0.0001f,
+                          0.00009999999999999999,
+                          9.9999999999999995e-5,
+                          1e16,
+                          123456789012345678.0,
+                          std::ldexp(1.0, -44),
+                          std::ldexp(1.0, -55),
+                          std::ldexp(3.0, -56),
+                          std::ldexp(1.0, 74),
+                          std::ldexp(1.0, 75),
+                          std::ldexp(1.0, 127),
+                          std::numeric_limits<float>::max(),
+                          std::numeric_limits<float>::denorm_min(),
+                          std::numeric_limits<float>::min(),
+                          std::numeric_limits<double>::max(),
+                          std::numeric_limits<double>::denorm_min(),
+                          0.5,
+                          0.1,
+                          2.0 / 3,
+                          1.0 / 65536,
+                          12345.6789,
+                          0.00012345};
   for (const double e : edges)
     for (const double v : {e, -e}) EXPECT_EQ(General(v), FormatGeneralNumber(v)) << v;
   EXPECT_EQ(General(std::numeric_limits<double>::quiet_NaN()), "NAN");
@@ -99,17 +123,16 @@ TEST(FormatNumbers, FixedFormMatchesPrintf) {
     double Value;
     const char* Text;
   } cases[] = {
-      {-0.0, "-0.000000"},           {1e-7, "0.000000"},          {-1e-7f, "-0.000000"},
-      {1e7f, "10000000.000000"},     {0.0078125, "0.007812"},     {0.0234375, "0.023438"},
-      {-0.0078125, "-0.007812"},     {0.5000005, "0.500000"},     {999999.9999996, "1000000.000000"},
-      {1e-7f, "0.000000"},           {0.1f, "0.100000"},          {-2.5, "-2.500000"},
+      {-0.0, "-0.000000"},       {1e-7, "0.000000"},      {-1e-7f, "-0.000000"},
+      {1e7f, "10000000.000000"}, {0.0078125, "0.007812"}, {0.0234375, "0.023438"},
+      {-0.0078125, "-0.007812"}, {0.5000005, "0.500000"}, {999999.9999996, "1000000.000000"},
+      {1e-7f, "0.000000"},       {0.1f, "0.100000"},      {-2.5, "-2.500000"},
   };
   for (const auto& c : cases) EXPECT_EQ(Fixed(c.Value, 6), c.Text) << c.Value;
-  for (const double v : {std::numeric_limits<double>::quiet_NaN(),
-                         std::numeric_limits<double>::infinity(),
-                         -std::numeric_limits<double>::infinity(), 1e19, 1e25,
-                         std::numeric_limits<double>::max(), std::ldexp(1.0, -60),
-                         std::numeric_limits<double>::denorm_min()}) {
+  for (const double v :
+       {std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::infinity(),
+        -std::numeric_limits<double>::infinity(), 1e19, 1e25, std::numeric_limits<double>::max(),
+        std::ldexp(1.0, -60), std::numeric_limits<double>::denorm_min()}) {
     std::string old;
     char text[400];
     const auto r = std::to_chars(text, text + sizeof text, v, std::chars_format::fixed, 6);
@@ -133,10 +156,10 @@ TEST(FormatNumbers, FixedFormMatchesPrintf) {
     ASSERT_EQ(std::string(text, WriteFixedFloat(text, f, decimals)), FixedByPrintf(f, decimals));
   }
   // The longest float texts fit the room the line writers give them.
-  for (const float f : {std::numeric_limits<float>::max(), -std::numeric_limits<float>::max(),
-                        -std::numeric_limits<float>::denorm_min(),
-                        std::numeric_limits<float>::quiet_NaN(),
-                        -std::numeric_limits<float>::infinity()}) {
+  for (const float f :
+       {std::numeric_limits<float>::max(), -std::numeric_limits<float>::max(),
+        -std::numeric_limits<float>::denorm_min(), std::numeric_limits<float>::quiet_NaN(),
+        -std::numeric_limits<float>::infinity()}) {
     char text[kFloatFixedBytes + 6];
     std::string old;
     AppendFixedNumber(old, f);
@@ -149,18 +172,46 @@ TEST(FormatNumbers, ReadsTheDecimalFormsOfOtherTools) {
     const char* Text;
     bool Ok;
     float Value;
+    bool BeyondRange = false;
   } cases[] = {
-      {"1", true, 1},        {"2.", true, 2},        {"+3.0", true, 3},  {"-1e2", true, -100},
-      {"2.e1", true, 20},    {"3.1+e2", true, 3.1f}, {".5", true, 0.5f}, {"1E2", true, 100},
-      {"1e-2", true, 0.01f}, {"abc", false, 0},      {"", false, 0},     {"+", false, 0},
-      {"inf", false, 0},     {"nan", false, 0},      {"-.", false, 0},   {"1e999", true, INFINITY},
-      {"1e-999", true, 0},   {"--1", false, 0},
+      {"1", true, 1},
+      {"2.", true, 2},
+      {"+3.0", true, 3},
+      {"-1e2", true, -100},
+      {"2.e1", true, 20},
+      {"3.1+e2", true, 3.1f},
+      {".5", true, 0.5f},
+      {"1E2", true, 100},
+      {"1e-2", true, 0.01f},
+      {"abc", false, 0},
+      {"", false, 0},
+      {"+", false, 0},
+      {"inf", false, 0},
+      {"nan", false, 0},
+      {"-.", false, 0},
+      {"--1", false, 0},
+      // No float holds these: they are refused, as no number is, and told apart.
+      {"1e999", false, 0, true},
+      {"1e39", false, 0, true},
+      {"-3.5e38", false, 0, true},
+      {"340282356779733661637539395458142568448", false, 0, true},
+      // The largest float, and numbers that round to it, are held.
+      {"3.4028235e38", true, std::numeric_limits<float>::max()},
+      {"-340282356779733661637539395458142568447", true, -std::numeric_limits<float>::max()},
+      // Numbers too small for a float round to zero or the nearest denormal.
+      {"1e-999", true, 0},
+      {"1e-50", true, 0},
+      {"-1e-45", true, -std::numeric_limits<float>::denorm_min()},
   };
   for (const auto& c : cases) {
     float v = -7;
-    EXPECT_EQ(ReadLeadingFloat(c.Text, v), c.Ok) << c.Text;
+    bool beyond = !c.BeyondRange;
+    EXPECT_EQ(ReadLeadingFloat(c.Text, v, &beyond), c.Ok) << c.Text;
+    EXPECT_EQ(beyond, c.BeyondRange) << c.Text;
     if (c.Ok) {
-      EXPECT_EQ(v, c.Value) << c.Text;
+      EXPECT_EQ(std::bit_cast<uint32_t>(v), std::bit_cast<uint32_t>(c.Value)) << c.Text;
+    } else {
+      EXPECT_EQ(v, -7) << c.Text;
     }
   }
   int32_t n = 0;

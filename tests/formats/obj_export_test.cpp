@@ -256,26 +256,33 @@ TEST_F(ObjExportTest, MaterialNamesWithBlanksReopenWithTheirPictures) {
 TEST_F(ObjExportTest, AnExportEndedBetweenItsRenamesLeavesAPairThatOpensWithItsMaterials) {
   ASSERT_TRUE(QImage(2, 3, QImage::Format_RGB32).save(Dir.filePath("old.png")));
   ASSERT_TRUE(QImage(5, 1, QImage::Format_RGB32).save(Dir.filePath("new.png")));
+  // The new model keeps the name "a" for other colours and no picture, and has "new_b" where
+  // the old one had "b": the old OBJ file must not meet the new "a", nor the new one the old.
   TGLMaterialLibrary newLibrary;
   TMeshAs newModel = Model;
-  for (TFaceA& face : newModel[0].FaceG) {
-    face.Material = "new_" + face.Material;
+  newModel[0].FaceG[1].Material = "new_b";
+  for (const TFaceA& face : newModel[0].FaceG) {
     TGLLibMaterial* m = newLibrary.Add(face.Material);
-    m->FrontProperties.Diffuse = {0.125f, 0.375f, face.Material == "new_a" ? 0.5f : 0.625f, 1};
+    m->FrontProperties.Diffuse = {0.125f, 0.375f, face.Material == "a" ? 0.5f : 0.625f, 1};
   }
-  const auto pictureOf = [](const std::string& Material) {
-    return Material == "a"       ? std::string("old.png")
-           : Material == "new_b" ? std::string("new.png")
-                                 : std::string();
+  const auto oldPictures = [](const std::string& Material) {
+    return Material == "a" ? std::string("old.png") : std::string();
+  };
+  const auto newPictures = [](const std::string& Material) {
+    return Material == "new_b" ? std::string("new.png") : std::string();
+  };
+  const auto sideFiles = [&] {
+    return QDir(Dir.path()).entryList(QDir::Files | QDir::Hidden).filter("-new");
   };
   struct TKilled {};
   for (int killedAt = 0;; ++killedAt) {
     SCOPED_TRACE(killedAt);
-    ASSERT_TRUE(ExportModelObjMtl(Obj, Mtl, Model, &Library, pictureOf));
+    for (const QString& name : sideFiles()) QFile::remove(Dir.filePath(name));
+    ASSERT_TRUE(ExportModelObjMtl(Obj, Mtl, Model, &Library, oldPictures));
     int renames = 0;
     bool completed = true;
     try {
-      ExportModelObjMtl(Obj, Mtl, newModel, &newLibrary, pictureOf, [&] {
+      ExportModelObjMtl(Obj, Mtl, newModel, &newLibrary, newPictures, [&] {
         if (renames++ == killedAt) throw TKilled{};
       });
     } catch (const TKilled&) {
@@ -286,26 +293,30 @@ TEST_F(ObjExportTest, AnExportEndedBetweenItsRenamesLeavesAPairThatOpensWithItsM
     LoadVectorFile(&h.Mesh, Obj);
     const TFaceGroups& groups = h.Mesh.MeshObjects[0]->FaceGroups;
     ASSERT_EQ(groups.Count(), 2);
-    // The OBJ file is the second of three renames: the joined material file, the OBJ file, the
-    // new material file.
-    const bool isNew = groups[0]->MaterialName.starts_with("new_");
+    bool isNew = false;
+    for (int32_t g = 0; g < groups.Count(); ++g)
+      isNew = isNew || groups[g]->MaterialName == "new_b";
+    // The new material file comes beside the old one first, then the OBJ file naming it, the
+    // material file and the OBJ file naming that.
     EXPECT_EQ(isNew, completed || killedAt >= 2);
     const TGLMaterialLibrary& source = isNew ? newLibrary : Library;
+    const auto& pictures = isNew ? newPictures : oldPictures;
     for (int32_t g = 0; g < groups.Count(); ++g) {
       const std::string& name = groups[g]->MaterialName;
       SCOPED_TRACE(name);
-      ASSERT_EQ(name.starts_with("new_"), isNew);
       const TGLLibMaterial* read = h.Library.LibMaterialByName(name);
       const TGLLibMaterial* wrote = source.LibMaterialByName(name);
       ASSERT_NE(read, nullptr);
       ASSERT_NE(wrote, nullptr);
       for (size_t k = 0; k < 3; ++k)
         EXPECT_EQ(read->FrontProperties.Diffuse[k], wrote->FrontProperties.Diffuse[k]);
-      EXPECT_EQ(read->Texture.Enabled(), !pictureOf(name).empty());
+      EXPECT_EQ(read->Texture.Enabled(), !pictures(name).empty());
     }
     if (completed) {
-      // Done: the material file holds the new materials alone.
-      EXPECT_EQ(ReadText(Mtl).find("newmtl a\r\n"), std::string::npos);
+      // Done: the material file holds the new materials alone, and nothing else stays.
+      EXPECT_EQ(ReadText(Mtl).find("newmtl b\r\n"), std::string::npos);
+      EXPECT_EQ(ReadText(Obj).find("-new"), std::string::npos);
+      EXPECT_EQ(sideFiles(), QStringList());
       EXPECT_EQ(QDir(Dir.path()).entryList(QDir::Files | QDir::Hidden).filter(".~save-"),
                 QStringList());
       break;

@@ -149,6 +149,10 @@ TEST(ObjReader, MalformedLinesNameTheirLine) {
       {"v 1 -.5e 0\n", "'-.5e' is not a valid floating-point constant.", 1},
       {"v 1 2 1e+\n", "'1e+' is not a valid floating-point constant.", 1},
       {"v 1 . 1\n", "'.' is not a valid floating-point constant.", 1},
+      // A number no float holds is refused, not read as an infinity that no file takes back.
+      {"v 0 0 0\nv 1e39 0 0\n", "'1e39' is beyond the range of a 32-bit float.", 2},
+      {"vt 0 -3.5e38\n", "'-3.5e38' is beyond the range of a 32-bit float.", 1},
+      {"v 0 0 0\nvn 0 0 1e400\n", "'1e400' is beyond the range of a 32-bit float.", 2},
       {"# nothing\n", "The file holds no vertices.", 1},
       {"", "The file holds no vertices.", 0},
       // Doubled breaks count as one.
@@ -472,10 +476,9 @@ TEST(ObjReader, CornerPartsAreWholeNumbers) {
 // Coordinates take the value the general decimal reader gives, to the bit, whichever way the
 // reader takes to it.
 TEST(ObjReader, CoordinatesReadAsTheDecimalReaderDoes) {
-  for (const char* text :
-       {"0", "-0", "-0.0", "+.5", "5.", "0.1", "-12.345678", "16777216", "16777217", "1677721.7",
-        "0.0000000001", "0.00000000001", "123456789", "000000001.5", "1e-50", "1e40", "2.5E3",
-        "7.0000001", "0.30000001192092896"}) {
+  for (const char* text : {"0", "-0", "-0.0", "+.5", "5.", "0.1", "-12.345678", "16777216",
+                           "16777217", "1677721.7", "0.0000000001", "0.00000000001", "123456789",
+                           "000000001.5", "1e-50", "2.5E3", "7.0000001", "0.30000001192092896"}) {
     SCOPED_TRACE(text);
     float want = 0;
     ASSERT_TRUE(ReadLeadingFloat(text, want));
@@ -559,6 +562,32 @@ TEST_F(ObjMtlTest, MaterialsTakeTheirColoursShininessAndTexture) {
   for (const auto& [name, shininess] :
        {std::pair{"D", 128}, std::pair{"E", 128}, std::pair{"F", 1}, std::pair{"G", 128}})
     EXPECT_EQ(h.Library.LibMaterialByName(name)->FrontProperties.Shininess(), shininess) << name;
+}
+
+// A material file's number no float holds counts as no number, and the open says so once per
+// material, naming the file, the material and the keys.
+TEST_F(ObjMtlTest, NumbersBeyondTheFloatRangeAreReported) {
+  THolder h;
+  WriteText(Folder + "m.mtl",
+            "newmtl A\nKa 0.5 0.5 0.5\nKd 0.25 1e39 0.5\nd -1e40\nillum 2\nKs 1e999 0 0\n"
+            "Ns 1e50\nnewmtl B\nKd 0.25 0.5 0.75\nNs -1e50\n");
+  const TVectorFileSideData side = ReadObjText(
+      h, "mtllib m.mtl\nv 0 0 0\nv 1 0 0\nv 0 1 0\nusemtl A\nf 1 2 3\nusemtl B\nf 1 2 3\n",
+      Folder + "x.obj");
+  const TGLLibMaterial& a = *h.Library.LibMaterialByName("A");
+  EXPECT_EQ(a.FrontProperties.Ambient, (TVector{0.5f, 0.5f, 0.5f, 0}));
+  EXPECT_EQ(a.FrontProperties.Diffuse, (TVector{0.25f, 0, 0.5f, 1}));
+  EXPECT_EQ(a.FrontProperties.Specular, (TVector{0, 0, 0, 0}));
+  EXPECT_EQ(a.BlendingMode, bmOpaque);
+  // Shininess is bounded by its range anyway: an exponent beyond any float lies beyond it.
+  EXPECT_EQ(a.FrontProperties.Shininess(), 128);
+  const TGLLibMaterial& b = *h.Library.LibMaterialByName("B");
+  EXPECT_EQ(b.FrontProperties.Diffuse, (TVector{0.25f, 0.5f, 0.75f, 1}));
+  EXPECT_EQ(b.FrontProperties.Shininess(), 0);
+  EXPECT_EQ(side.Messages, (std::vector<std::string>{
+                               "The material file 'm.mtl' gives the material 'A' numbers (Kd, d, "
+                               "Ks) beyond the range of a 32-bit float; they were read as no "
+                               "numbers."}));
 }
 
 TEST_F(ObjMtlTest, AMaterialAlreadyInTheLibraryIsNotReadAgain) {

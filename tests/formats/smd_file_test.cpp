@@ -14,8 +14,8 @@
 
 namespace {
 
-using formattest::TActorHolder;
 using formattest::ModelsDir;
+using formattest::TActorHolder;
 
 void ReadSmd(TGLBaseMesh& Holder, const std::string& Text, const std::string& Name = "walk.smd") {
   formattest::ReadModel<TGLSMDVectorFile>(Holder, Text, "/models/" + Name);
@@ -159,6 +159,12 @@ TEST(SmdFile, MalformedFilesAreRefusedWithTheirMessage) {
       {ok + "triangles\nm\n0 0 0 0 0 0 1 0 0 5 0 1\n", "more links"},
       {ok + "triangles\nm\n0 0 0 0 0 0 1 0 0\n", "ends inside a triangle"},
       {ok + tri, "no end"},
+      // A number no float holds is refused with its line, not read as an infinity.
+      {"version 1\nnodes\n0 \"b\" -1\nend\nskeleton\ntime 0\n0 0 1e39 0 0 0 0\nend\n" + tri +
+           "end\n",
+       "SMD: '1e39' is beyond the range of a 32-bit float: '0 0 1e39 0 0 0 0'."},
+      {ok + "triangles\nm\n0 0 0 0 0 0 1 0 0\n0 1 0 0 0 0 1 -4e38 0\n0 1 1 0 0 0 1 0 0\nend\n",
+       "SMD: '-4e38' is beyond the range of a 32-bit float: '0 1 0 0 0 0 1 -4e38 0'."},
   };
   for (const auto& c : cases) {
     TActorHolder h;

@@ -315,6 +315,12 @@ TEST(VrmlFile, BadIndexesAreRefusedNamingTheNode) {
            "textureCoordIndex [ 0 0 3 -1 ] } }",
        "texture coordinate index 3"},
       {"nodes nested too deep", nested, "nested"},
+      // A number no float holds, named with its line (comments do not count it out).
+      {"point beyond the float range", Shape("0 0 0, 1e39 0 0, 0 1 0", "0 1 2 -1"),
+       "'1e39' is beyond the range of a 32-bit float. (line 3)"},
+      {"material beyond the float range",
+       Shape(square, "0 1 2 -1", "# comment\nMaterial {\n diffuseColor 1 -2e40 0 }\n"),
+       "'-2e40' is beyond the range of a 32-bit float. (line 5)"},
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.Title);

@@ -239,6 +239,8 @@ TEST(WorkerOutOfMemory, EveryBoundaryShowsPlainWords) {
     const char* Name;
     std::function<std::string()> Run;
     std::string Shown;
+    // Allocations from this size on fail.
+    size_t FailFrom = kFailFrom;
   };
   const auto save = [&](const char* Name) {
     return [&, Name] {
@@ -262,6 +264,15 @@ TEST(WorkerOutOfMemory, EveryBoundaryShowsPlainWords) {
        "Error! The file '" + path("saved.vxm") + "' was not saved. Not enough memory."},
       {"export", save("saved.obj"),
        "Error! The file 'saved.obj' was not saved. Not enough memory."},
+      // The writer's own buffers are taken; the copy of the model it splits is not.
+      {"X export", save("saved.x"), "Error! The file 'saved.x' was not saved. Not enough memory.",
+       size_t{2} << 20},
+      {"3DS export", save("saved.3ds"),
+       "Error! The file 'saved.3ds' was not saved. Not enough memory."},
+      {"SMD export", save("saved.smd"),
+       "Error! The file 'saved.smd' was not saved. Not enough memory."},
+      {"MD2 export", save("saved.md2"),
+       "Error! The file 'saved.md2' was not saved. Not enough memory."},
       {"command",
        [&] {
          // The command's undo point copies the whole grid.
@@ -291,7 +302,7 @@ TEST(WorkerOutOfMemory, EveryBoundaryShowsPlainWords) {
     SCOPED_TRACE(c.Name);
     std::string shown;
     {
-      const TFailingAllocations failing(kFailFrom);
+      const TFailingAllocations failing(c.FailFrom);
       shown = c.Run();
     }
     EXPECT_GT(FailedAllocations.load(), 0);

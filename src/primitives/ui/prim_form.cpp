@@ -443,6 +443,12 @@ void TPrimForm::SetFileName(const std::string& FullName) {
 void TPrimForm::TakeOverScript(const std::string& FullName, const std::string& Text) {
   SetFileName(FullName);
   SynEdit1->setText(FromModel(Text));
+  SynEdit1->setModified(false);
+}
+
+bool TPrimForm::HoldsUnsavedText() const {
+  // Typed text without a file, or a file's text changed since it was read or written.
+  return SynEdit1->isModified() && !(FFileName.empty() && EditorText().empty());
 }
 
 bool TPrimForm::OpenScriptFile(const std::string& FullName) {
@@ -497,9 +503,18 @@ bool TPrimForm::SaveUnnamedScript() {
   const std::string Folder = UnnamedScriptFolder();
   const std::string Chosen = AskScriptFileName(Folder, NewScriptFileName(Folder));
   if (Chosen.empty() || !WriteScript(Chosen)) return false;
+  SynEdit1->setModified(false);
   StatusPanel1->setText(QStringLiteral("File saved as '%1'.").arg(FromModel(Chosen)));
   SetFileName(Chosen);
   emit ScriptListChanged();
+  return true;
+}
+
+bool TPrimForm::SaveCurrentScript() {
+  if (FFileName.empty()) return SaveUnnamedScript();
+  if (!WriteScript(FFileName)) return false;
+  SynEdit1->setModified(false);
+  StatusPanel1->setText(QStringLiteral("File saved as '%1'.").arg(FromModel(FFileName)));
   return true;
 }
 
@@ -510,16 +525,12 @@ void TPrimForm::SaveAndRun1Click() {
   } else if (!WriteScript(FFileName)) {
     return;
   }
+  SynEdit1->setModified(false);
   emit SaveAndRunRequested(FromModel(FFileName));
 }
 
 void TPrimForm::Save1Click() {
-  if (FFileName.empty()) {
-    SaveUnnamedScript();
-    return;
-  }
-  if (!WriteScript(FFileName)) return;
-  StatusPanel1->setText(QStringLiteral("File saved as '%1'.").arg(FromModel(FFileName)));
+  SaveCurrentScript();
 }
 
 void TPrimForm::Backup1Click() {
@@ -541,6 +552,7 @@ void TPrimForm::SaveAs1Click() {
   const std::string Chosen = AskScriptFileName(
       FolderOf(FFileName), std::filesystem::path(FFileName).stem().string() + ".pas");
   if (Chosen.empty() || !WriteScript(Chosen)) return;
+  SynEdit1->setModified(false);
   StatusPanel1->setText(QStringLiteral("File saved as '%1'.").arg(FromModel(Chosen)));
   SetFileName(Chosen);
   emit ScriptListChanged();
@@ -548,14 +560,15 @@ void TPrimForm::SaveAs1Click() {
 }
 
 void TPrimForm::NewScript1Click() {
+  // A save that is cancelled or fails keeps the text in the editor and makes no new script.
   if (FFileName.empty()) {
-    // Typed text without a file is kept only by a save under a name: a cancelled save keeps
-    // the text in the editor and makes no new script.
+    // Typed text without a file is kept only by a save under a name.
     if (!EditorText().empty() &&
         FDialogs->ConfirmYesNo(this, QStringLiteral("Save current file?")) && !SaveUnnamedScript())
       return;
-  } else if (FDialogs->ConfirmYesNo(this, QStringLiteral("Save current file?"))) {
-    Save1Click();
+  } else if (FDialogs->ConfirmYesNo(this, QStringLiteral("Save current file?")) &&
+             !SaveCurrentScript()) {
+    return;
   }
   const std::string Folder = FFileName.empty() ? UnnamedScriptFolder() : FolderOf(FFileName);
   const std::string Chosen = AskScriptFileName(Folder, NewScriptFileName(Folder));
@@ -568,6 +581,7 @@ void TPrimForm::NewScript1Click() {
     return;
   }
   SynEdit1->setText(FromModel(std::string(kNewScriptTemplate)));
+  SynEdit1->setModified(false);
   StatusPanel1->setText(QStringLiteral("File saved as '") + FromModel(Chosen) +
                         QStringLiteral("'."));
   SetFileName(Chosen);
@@ -576,7 +590,14 @@ void TPrimForm::NewScript1Click() {
 }
 
 void TPrimForm::QuestionButtonClick(int32_t Tag) {
-  if (Tag == 1) TakeOverScript(LastRunFile, LastRunText);
+  // "yes" replaces the editor's text: text no file keeps is saved first when the user wants;
+  // a save cancelled or failed keeps the text and the question.
+  if (Tag == 1) {
+    if (HoldsUnsavedText() && FDialogs->ConfirmYesNo(this, QStringLiteral("Save current file?")) &&
+        !SaveCurrentScript())
+      return;
+    TakeOverScript(LastRunFile, LastRunText);
+  }
   Panel1->hide();
 }
 

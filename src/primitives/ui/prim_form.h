@@ -173,6 +173,11 @@ class TPrimForm : public QMainWindow, public TScriptEditorLink {
   // Asks a name for the script without a file (the next free "NewScript" name proposed), writes
   // it there and makes it the script's file. False when cancelled or not written.
   bool SaveUnnamedScript();
+  // Writes the editor's text to its file (one asked for when it has none, as above); false when
+  // cancelled or not written.
+  bool SaveCurrentScript();
+  // The editor holds text that its file does not (or text typed without a file).
+  bool HoldsUnsavedText() const;
   TScriptEditorText EditorState() const;
   bool FindAndSelect(const QString& Text, bool IgnoreCase, bool Forward);
   void ShowCurrentScriptTab();

@@ -180,6 +180,74 @@ TEST_F(PrimFormTest, TheOfferedScriptIsTakenOverByYes) {
   EXPECT_EQ(Form.EditorText(), "var x: Integer;\r\nbegin end.");
 }
 
+// "yes" to the run script replaces the editor's text: text no file keeps is first offered to be
+// saved, as "New script" does; a save cancelled or failed keeps the text and the offer.
+TEST_F(PrimFormTest, TakingOverTheRunScriptAsksToSaveUnsavedText) {
+  struct TCase {
+    const char* Title;
+    const char* File;   // the script in the editor; empty: typed without a file
+    const char* Typed;  // typed into the editor; null: nothing
+    bool Yes;
+    QStringList Answers;  // names given to the save dialog
+    int Questions;
+    bool Replaced;
+    const char* Saved;  // the file that then holds the typed text; null: none
+  };
+  const TCase Cases[] = {
+      {"a file as it was read", "a.pas", nullptr, true, {}, 0, true, nullptr},
+      {"an empty editor", "", nullptr, true, {}, 0, true, nullptr},
+      {"a changed file, not saved", "a.pas", "changed", false, {}, 1, true, nullptr},
+      {"a changed file, saved", "a.pas", "changed", true, {}, 1, true, "a.pas"},
+      {"typed text, not saved", "", "typed", false, {}, 1, true, nullptr},
+      {"typed text, saved under a name", "", "typed", true, {"kept.pas"}, 1, true, "kept.pas"},
+      {"typed text, save cancelled", "", "typed", true, {}, 1, false, nullptr},
+      {"a changed file that cannot be written",
+       "gone/a.pas",
+       "changed",
+       true,
+       {},
+       1,
+       false,
+       nullptr},
+  };
+  for (const TCase& C : Cases) {
+    SCOPED_TRACE(C.Title);
+    fs::remove_all(Folder);
+    fs::create_directories(Folder + "gone");
+    TEditorDialogs Asked;
+    TPrimForm F(nullptr, &Asked);
+    F.ScriptsFolder = Folder;
+    if (*C.File) {
+      std::ofstream(Folder + C.File) << "old";
+      ASSERT_TRUE(F.OpenScriptFile(Folder + C.File));
+    }
+    fs::remove_all(Folder + "gone");
+    if (C.Typed) F.SynEdit1->setText(QString::fromLatin1(C.Typed));
+    Asked.Yes = C.Yes;
+    for (const QString& Name : C.Answers) Asked.Answers << Dir.filePath(Name);
+    F.SetLastRun(Folder + "run.pas", "run text");
+    F.ShowLoadQuestion("Load script '" + Folder + "run.pas' ?");
+    F.Button1->click();
+    EXPECT_EQ(Asked.Questions, C.Questions);
+    EXPECT_EQ(F.EditorText(), C.Replaced ? "run text" : C.Typed);
+    EXPECT_EQ(F.FileName(),
+              C.Replaced ? Folder + "run.pas" : (*C.File ? Folder + C.File : std::string()));
+    // The offer stays while the text it would replace does.
+    EXPECT_EQ(F.Panel1->isHidden(), C.Replaced);
+    if (C.Saved) {
+      EXPECT_EQ(FileText(Folder + C.Saved), std::string(C.Typed) + "\r\n");
+    } else if (*C.File && fs::exists(Folder + C.File)) {
+      EXPECT_EQ(FileText(Folder + C.File), "old");
+    }
+    // Taken over, the script is as its file has it: no question for it.
+    if (C.Replaced) {
+      F.ShowLoadQuestion("Load script '" + Folder + "run.pas' ?");
+      F.Button1->click();
+      EXPECT_EQ(Asked.Questions, C.Questions);
+    }
+  }
+}
+
 TEST_F(PrimFormTest, SaveAndRunWritesTheFileAndAsksForARun) {
   Show();
   TakeOver("a.pas", "begin\r\nend.");
@@ -250,6 +318,25 @@ TEST_F(PrimFormTest, NewScriptProposesTheNextFreeNameAndWritesTheTemplate) {
             "File saved as '" + Folder + "NewScript2.pas'.");
   EXPECT_EQ(Listed.count(), 1);
   EXPECT_EQ(Runs.count(), 1);
+
+  // The current file that cannot be written keeps the editor's text and file: no new script.
+  fs::create_directories(Folder + "gone");
+  std::ofstream(Folder + "gone/b.pas") << "b";
+  ASSERT_TRUE(Form.OpenScriptFile(Folder + "gone/b.pas"));
+  fs::remove_all(Folder + "gone");
+  Form.SynEdit1->setText(QStringLiteral("unsaved"));
+  Dialogs.Yes = true;
+  Dialogs.Proposed.clear();
+  Dialogs.Answers = {Dir.filePath(QStringLiteral("NewScript3.pas"))};
+  Trigger("NewScript1");
+  EXPECT_EQ(Dialogs.Messages.size(), 1);
+  EXPECT_TRUE(Dialogs.Proposed.isEmpty());
+  EXPECT_FALSE(fs::exists(Folder + "NewScript3.pas"));
+  EXPECT_EQ(Form.EditorText(), "unsaved");
+  EXPECT_EQ(Form.FileName(), Folder + "gone/b.pas");
+  EXPECT_EQ(Runs.count(), 1);
+  ASSERT_TRUE(Form.OpenScriptFile(Folder + "NewScript2.pas"));
+  Dialogs.Messages.clear();
 
   // A file that cannot be written keeps the editor's text and file.
   Form.SynEdit1->setText(QStringLiteral("keep"));
