@@ -317,12 +317,12 @@ void TMsEdit::CloneSelectedMesh(bool WithUndo) {
   const size_t Cur = static_cast<size_t>(FModel.MeshCur);
   TMeshA Copy;
   CopyMeshA(Copy, Meshes[Cur]);
-  std::string Base = StripTrailingDigits(Copy.Name);
-  if (Base.empty()) Base = "Mesh";
-  // The copy takes the new name: proxies, physics links and morph references keep following
-  // the original.
-  MakeUniqueMeshName(Meshes, Base, Copy.Name);
   Meshes.insert(Meshes.begin() + static_cast<std::ptrdiff_t>(Cur) + 1, std::move(Copy));
+  // The copy after it keeps the name, and with it whatever names the mesh (proxies, physics
+  // links); the current mesh, which stays selected, is the new one.
+  std::string Base = StripTrailingDigits(Meshes[Cur].Name);
+  if (Base.empty()) Base = "Mesh";
+  MakeUniqueMeshName(Meshes, Base, Meshes[Cur].Name);
 }
 
 int32_t TMsEdit::DeleteMesh(int32_t Index, bool WithUndo, bool WriteBack) {

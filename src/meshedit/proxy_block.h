@@ -1,12 +1,12 @@
 #pragma once
 
 // The proxy block: one proxy list as the native file stores it inside a PXI2 (layout 1) or
-// PXI1 (layout 0, older, read only in files; writing it is kept for tests and tools) sub-chunk.
+// PXI1 (layout 0, older) sub-chunk.
 //
-// The block stores names once, parents as item indices and each placement matrix as position,
-// unit quaternion and row lengths. Layout 1 wraps every item and its spline part in size
-// fields, so readers skip what a newer writer appends; it appends the placement matrix itself
-// after the mirror byte, so that a placement reads back exactly as it was saved.
+// The block stores names once, parents as item indices and each placement as position, unit
+// quaternion and row lengths (the item's Placement fields, see StoredProxyPlacement). Layout 1
+// wraps every item and its spline part in size fields, so readers skip what a newer writer
+// appends.
 
 #include <string>
 
@@ -16,13 +16,23 @@
 inline constexpr int32_t ProxyBlockLayoutPXI1 = 0;
 inline constexpr int32_t ProxyBlockLayoutPXI2 = 1;
 
+// Where layout 1 keeps the mirror axis. The native file writes it as a byte after the spline
+// part of every item. The stand-alone codec writes it only in a spline item, as the last byte of
+// the spline part; its reader takes the byte after the nodes, and a plain item reads without
+// mirror.
+enum class TProxyBlockOwner { NativeFile, StandAlone };
+
 // Writes the block at the end of Stream. False, with nothing written, when a parent or mesh
 // index does not fit in 16 bits or the layout is unknown; Error then tells why.
 bool WriteProxyBlock(TBinaryWriter& Stream, const TProxyList& List, int32_t Version,
-                     std::string* Error = nullptr);
+                     std::string* Error = nullptr,
+                     TProxyBlockOwner Owner = TProxyBlockOwner::NativeFile);
 
 // Reads one block into List, whose items are replaced (SelProxy stays). Parent indices become
 // ParentName again; parent links that would form a cycle are cut. False when the block is
-// malformed: the items read completely are kept and Error tells what was wrong.
+// malformed: the items read completely are kept and Error tells what was wrong. Each item's
+// Placement holds the fields read and its Matrix their matrix; a layout-1 item that ends with the
+// 64-byte matrix some of our builds appended takes that matrix while it gives those fields.
 bool ReadProxyBlock(TBinaryReader& Stream, TProxyList& List, int32_t Version,
-                    std::string* Error = nullptr);
+                    std::string* Error = nullptr,
+                    TProxyBlockOwner Owner = TProxyBlockOwner::NativeFile);

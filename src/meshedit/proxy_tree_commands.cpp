@@ -246,6 +246,7 @@ int32_t CloneProxyItem(TProxyList& List, int32_t Item, TProxyCloneMode Mode) {
     if (Mode == TProxyCloneMode::EmptyItem) {
       clone.MeshIndex = -1;
       clone.Matrix = IdentityHmgMatrix;
+      clone.Placement = TProxyPlacement{};
       clone.MeshName.clear();
       clone.Visible = true;
       clone.Mirror = 0;

@@ -208,6 +208,14 @@ struct TWayPointNode {
 using TWayPointNodes = std::vector<TWayPointNode>;
 using TProxySplineNodes = std::vector<TProxySplineNode>;
 
+// A proxy item's placement as the native file stores it: the position (row 3 of the matrix),
+// the rotation of rows 0 to 2 as a quaternion (vector part, then scalar) and their lengths.
+struct TProxyPlacement {
+  TAffineVector Position{};
+  TQuaternion Rotation{{0, 0, 0}, 1};
+  TAffineVector Scale{1, 1, 1};
+};
+
 // One placed copy of another mesh.
 struct TProxyItem {
   bool Visible = false;
@@ -215,6 +223,10 @@ struct TProxyItem {
   // Index of the source mesh in MeshA1, resolved from MeshName; -1 for none.
   int32_t MeshIndex = 0;
   TMatrix Matrix{};
+  // The fields Matrix was composed from (read from a file, or made by the proxy page). A save
+  // writes them again while Matrix is still exactly their matrix: the fields cannot be taken
+  // back out of a matrix without rounding, and a placement must not creep at every save.
+  TProxyPlacement Placement;
   bool Expand = false;
   // Name of the parent item in the same list; no match makes this a root item.
   std::string ParentName;

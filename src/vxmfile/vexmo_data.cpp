@@ -66,6 +66,7 @@ TPhysRecords PhysicToRecords(const VexmoTypes::TVXMPhysic& p) {
     q.Visible = p.Visible != 0;
     q.MeshIndex = p.MeshIndex;
     q.Matrix = p.Matrix;
+    q.Placement = p.Placement;
     q.Expand = p.Expand != 0;
     q.ParentName = p.ParentName;
     q.Name = p.Name;
@@ -87,6 +88,7 @@ VexmoTypes::TProxyList ProxiesFromModel(const ::TProxyList& list) {
     p.Visible = q.Visible ? 1 : 0;
     p.MeshIndex = q.MeshIndex;
     p.Matrix = q.Matrix;
+    p.Placement = q.Placement;
     p.Expand = q.Expand ? 1 : 0;
     p.ParentName = q.ParentName;
     p.Name = q.Name;

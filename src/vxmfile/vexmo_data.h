@@ -149,6 +149,8 @@ struct TProxyItem {
   uint8_t Visible = 0;
   int32_t MeshIndex = 0;
   TMatrix Matrix{};
+  // In memory only: the stored fields Matrix was composed from (as the model's proxy item).
+  ::TProxyPlacement Placement;
   uint8_t Expand = 0;
   std::string ParentName;
   std::string Name;
@@ -247,7 +249,7 @@ VexmoTypes::TVXMPhysic PhysicFromRecords(const TPhysRecords& Records);
 TPhysRecords PhysicToRecords(const VexmoTypes::TVXMPhysic& Physic);
 
 // A proxy list as the proxy block stores it and back. The record's spline settings hold the
-// model's three spline values and its selected node; the byte after the spline data is the
+// model's three spline values and its selected node; the byte after the spline nodes is the
 // model's mirror axis.
 ::TProxyList ProxiesToModel(const VexmoTypes::TProxyList& List);
 VexmoTypes::TProxyList ProxiesFromModel(const ::TProxyList& List);

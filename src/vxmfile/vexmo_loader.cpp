@@ -476,7 +476,8 @@ void TVexmoReader::Chunk(const TChunkHeader& h, TBinaryReader& body) {
       }
       ::TProxyList list;
       std::string why;
-      ReadProxyBlock(sub.Body, list, pxi1 ? ProxyBlockLayoutPXI1 : ProxyBlockLayoutPXI2, &why);
+      ReadProxyBlock(sub.Body, list, pxi1 ? ProxyBlockLayoutPXI1 : ProxyBlockLayoutPXI2, &why,
+                     TProxyBlockOwner::StandAlone);
       if (!why.empty()) Error((pxi1 ? "PXI1. " : "PXI2. ") + why);
       D.Meshs[static_cast<size_t>(mesh)].Proxies = ProxiesFromModel(list);
       D.isPXL1 = true;
@@ -644,11 +645,14 @@ void TVexmoWriter::Proxies() {
     for (size_t i = 0; i < D.Meshs.size(); ++i) {
       const VT::TProxyList& list = D.Meshs[i].Proxies;
       if (list.Items.empty()) continue;
-      // Always the current layout, plain lists too: the older one has no room for the exact
-      // placement, which would move by a unit in the last place at every save.
-      WriteChunk(w, "PXI2", static_cast<int32_t>(i), [&](TBinaryWriter& ww) {
+      // A list of plain copies only has no use for the spline data of the current layout.
+      const bool pxi2 = std::any_of(list.Items.begin(), list.Items.end(),
+                                    [](const VT::TProxyItem& p) { return p.ProxyType != 0; });
+      WriteChunk(w, pxi2 ? "PXI2" : "PXI1", static_cast<int32_t>(i), [&](TBinaryWriter& ww) {
         std::string why;
-        if (!WriteProxyBlock(ww, ProxiesToModel(list), ProxyBlockLayoutPXI2, &why))
+        if (!WriteProxyBlock(ww, ProxiesToModel(list),
+                             pxi2 ? ProxyBlockLayoutPXI2 : ProxyBlockLayoutPXI1, &why,
+                             TProxyBlockOwner::StandAlone))
           throw EStreamError("PXL1. " + why);
       });
     }

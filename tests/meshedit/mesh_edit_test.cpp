@@ -11,6 +11,7 @@
 #include "app/editing_guards.h"
 #include "app/file_dispatch.h"
 #include "meshedit/model_lists.h"
+#include "meshedit/proxy_list.h"
 #include "model/document.h"
 #include "model/model_state.h"
 #include "model/undo_history.h"
@@ -235,9 +236,9 @@ INSTANTIATE_TEST_SUITE_P(
     Commands, MsEditSequenceTest,
     ::testing::Values(SequenceCase{"I", "Mesh1,Box7,Cone", U("Insert mesh"), kNoRedo},
                       SequenceCase{"II", "Mesh2,Mesh1,Box7,Cone", U("Insert mesh"), kNoRedo},
-                      SequenceCase{"C", "Box7,Box1,Cone", U("Clone mesh"), kNoRedo},
+                      SequenceCase{"C", "Box1,Box7,Cone", U("Clone mesh"), kNoRedo},
                       SequenceCase{"Cu", "Box7,Cone", kNoUndo, {true, "Redo  Before undo"}},
-                      SequenceCase{"Cur", "Box7,Box1,Cone", U("Clone mesh"), kNoRedo},
+                      SequenceCase{"Cur", "Box1,Box7,Cone", U("Clone mesh"), kNoRedo},
                       SequenceCase{"D", "Cone", U("Delete mesh"), kNoRedo},
                       SequenceCase{"DD", "", U("Delete mesh"), kNoRedo},
                       SequenceCase{"DDu", "Cone", U("Delete mesh"), {true, "Redo  Before undo"}},
@@ -251,7 +252,7 @@ INSTANTIATE_TEST_SUITE_P(
                       SequenceCase{"M", "Box7", U("Move all meshes to current"), kNoRedo},
                       SequenceCase{"Mu", "Box7,Cone", kNoUndo, {true, "Redo  Before undo"}},
                       SequenceCase{"MuM", "Box7", U("Move all meshes to current"), kNoRedo},
-                      SequenceCase{"CWN", "Box1,Renamed,Cone", U("Rename mesh"), kNoRedo}));
+                      SequenceCase{"CWN", "Box7,Renamed,Cone", U("Rename mesh"), kNoRedo}));
 
 // ---- Shared operations ----
 
@@ -416,6 +417,50 @@ TEST_F(MsEditTest, InsertPositions) {
   EXPECT_TRUE(Doc.MeshA1[2].Visible);
   // The current mesh stays the same mesh, so its markers are written back into it.
   EXPECT_EQ(Cur().Name, "Box7");
+}
+
+// The copy goes right after the current mesh with the current mesh's name, so whatever names
+// the mesh finds the copy; the current mesh stays current under the first free name of its base.
+TEST_F(MsEditTest, CloneKeepsTheNameOnTheCopyAndRenamesTheCurrentMesh) {
+  struct TCase {
+    std::vector<std::string> Names;
+    int32_t Current;
+    std::string After, CurrentName;
+  };
+  const std::vector<TCase> cases = {
+      {{"Box7", "Box1", "Cone"}, 0, "Box2,Box7,Box1,Cone", "Box2"},
+      {{"Box7", "Cone"}, 1, "Box7,Cone1,Cone", "Cone1"},
+      {{"7", "Cone"}, 0, "Mesh1,7,Cone", "Mesh1"},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.After);
+    Doc.MeshA1.clear();
+    for (size_t i = 0; i < c.Names.size(); ++i)
+      Doc.MeshA1.push_back(Quad(c.Names[i], 5 * static_cast<float>(i)));
+    TProxyItem Item;
+    Item.MeshName = c.Names[static_cast<size_t>(c.Current)];
+    Doc.MeshA1.push_back(TMeshA{});
+    Doc.MeshA1.back().Name = "P";
+    Doc.MeshA1.back().MeshType = mtProxy;
+    Doc.MeshA1.back().Proxies.Items = {Item};
+    Doc.MeshCur = c.Current;
+    Ed.UpdateMeshes(false);
+    Lists.Meshes.SetItemIndex(c.Current);
+    Ed.SyncronizeMeshToPoints(Doc.MeshCur);
+    Ed.CloneMeshOrClonesInItself();
+    EXPECT_EQ(Names(), c.After + ",P");
+    EXPECT_EQ(Doc.MeshCur, c.Current);
+    EXPECT_EQ(Cur().Name, c.CurrentName);
+    const TMeshA& Copy = Doc.MeshA1[static_cast<size_t>(c.Current) + 1];
+    EXPECT_EQ(Copy.Name, c.Names[static_cast<size_t>(c.Current)]);
+    ASSERT_EQ(Copy.Points.size(), Cur().Points.size());
+    EXPECT_EQ(Copy.Points[3].Position(), Cur().Points[3].Position());
+    // The proxy item that placed the mesh now places the copy, which looks the same.
+    TProxyList& Proxies = Doc.MeshA1.back().Proxies;
+    ResolveProxyMeshIndices(Doc.MeshA1, Proxies);
+    EXPECT_EQ(Proxies.Items[0].MeshIndex, c.Current + 1);
+    ExpectInvariants("clone");
+  }
 }
 
 TEST_F(MsEditTest, CloneInItselfWithTheDialogDefaults) {

@@ -12,6 +12,8 @@
 #include "../fake_host.h"
 #include "../vxmfile/morph_expect.h"
 #include "../vxmfile/vxm_fixtures.h"
+#include "engine/vector_geometry.h"
+#include "model/placement_matrices.h"
 
 namespace {
 
@@ -205,6 +207,55 @@ TEST_F(NativeFileTest, ScenariosTravelWithTheFile) {
   // A new document has none.
   other.Reset();
   EXPECT_TRUE(other.Scenarios.empty());
+}
+
+// A hundred saves and opens of the native file leave every proxy placement as the proxy page
+// made it, to the last bit: plain copies (mirrored too), a spline, a way point, turned and
+// scaled; and every save writes the same file.
+TEST_F(NativeFileTest, ProxyPlacementsStayExactThroughAHundredSaves) {
+  TMeshA proxy;
+  proxy.Name = "Fence";
+  proxy.Visible = true;
+  proxy.MeshType = mtProxy;
+  for (int k = 0; k < 6; ++k) {
+    TProxyItem& item = proxy.Proxies.Items.emplace_back();
+    item.Name = "Item" + std::to_string(k);
+    item.MeshName = "Box";
+    item.Visible = true;
+    item.ProxyType = static_cast<TProxyType>(k % 3);
+    item.Mirror = static_cast<uint8_t>(k % 4);
+    if (item.ProxyType == ptSpline) {
+      item.SplineMeshCount = 2;
+      item.SplineNodes = {vxmfixtures::SplineNode(0, 1, 0), vxmfixtures::SplineNode(1, 2, 1)};
+    }
+    const float f = static_cast<float>(k);
+    TProxyPlacement placement;
+    placement.Position = {1.1f * f, -3.3f, 0.07f * f};
+    placement.Rotation = QuaternionFromAngleAxis(0.37f + 0.61f * f, {0.2f * f, 1, -0.5f});
+    placement.Scale = {0.5f + 0.77f * f, 1.3f, k == 3 ? -2.0f : 0.9f};
+    SetProxyPlacement(item, placement);
+  }
+  model.MeshA1.push_back(proxy);
+  const TProxyItems want = proxy.Proxies.Items;
+  TNativeSaveOptions options;
+  options.MakeBackup = false;
+  std::vector<uint8_t> first;
+  for (int save = 1; save <= 100; ++save) {
+    ASSERT_TRUE(io.SaveModelFile(path, options)) << io.ErrorText;
+    const std::vector<uint8_t> bytes = ReadFileBytes(path);
+    if (save == 1) first = bytes;
+    ASSERT_EQ(bytes, first) << "save " << save;
+    io.LoadModelFileIntoEditors(path, false);
+    ASSERT_EQ(model.MeshA1.size(), 2u);
+    const TProxyItems& got = model.MeshA1[1].Proxies.Items;
+    ASSERT_EQ(got.size(), want.size());
+    for (size_t i = 0; i < want.size(); ++i) {
+      ASSERT_EQ(std::memcmp(&got[i].Matrix, &want[i].Matrix, sizeof(TMatrix)), 0)
+          << "save " << save << " item " << i;
+      ASSERT_EQ(got[i].Mirror, want[i].Mirror);
+      ASSERT_EQ(got[i].ProxyType, want[i].ProxyType == ptSpline ? ptSpline : ptNone);
+    }
+  }
 }
 
 TEST_F(NativeFileTest, FailedLoadThrowsAndChangesNothing) {

@@ -4,26 +4,16 @@
 
 #include <cmath>
 #include <cstring>
+#include <limits>
 
+#include "../hand_bytes.h"
 #include "engine/vector_geometry.h"
 #include "meshedit/proxy_list.h"
+#include "model/placement_matrices.h"
 
 namespace {
 
-// Little-endian bytes built by hand, to pin the layout independently of the writer.
-struct TBytes {
-  std::vector<uint8_t> B;
-  TBytes& I32(int32_t v) { return Raw(&v, 4); }
-  TBytes& I16(int16_t v) { return Raw(&v, 2); }
-  TBytes& U8(uint8_t v) { return Raw(&v, 1); }
-  TBytes& F(float v) { return Raw(&v, 4); }
-  TBytes& S(const std::string& s) { return Raw(s.data(), s.size()); }
-  TBytes& Raw(const void* p, std::size_t n) {
-    const auto* c = static_cast<const uint8_t*>(p);
-    B.insert(B.end(), c, c + n);
-    return *this;
-  }
-};
+using TBytes = THandBytes;
 
 TMatrix Placement(float angle, TAffineVector axis, TAffineVector scale, TAffineVector pos) {
   TMatrix m = QuaternionToMatrix(QuaternionFromAngleAxis(angle, axis));
@@ -73,6 +63,18 @@ TProxyList SampleList() {
   return l;
 }
 
+// The two owners of layout 1: the stand-alone codec keeps the mirror of spline items only.
+struct TProxyOwnerCase {
+  const char* Title;
+  TProxyBlockOwner Owner;
+  bool PlainMirrors;
+};
+
+std::vector<TProxyOwnerCase> Owners() {
+  return {{"native file", TProxyBlockOwner::NativeFile, true},
+          {"stand-alone codec", TProxyBlockOwner::StandAlone, false}};
+}
+
 void ExpectMatrixNear(const TMatrix& a, const TMatrix& b) {
   for (int r = 0; r < 4; ++r)
     for (int c = 0; c < 4; ++c) EXPECT_NEAR(a[r][c], b[r][c], 1e-5) << r << "," << c;
@@ -109,7 +111,10 @@ std::vector<uint8_t> Write(const TProxyList& l, int32_t version) {
   return w.Data();
 }
 
-TEST(ProxyBlock, GoldenBytesOfBothLayouts) {
+// The bytes of each layout, written field by field from the block's tables: the native file's
+// layout 1 with the mirror byte after every item's spline part, the stand-alone codec's with the
+// mirror only as the last byte of a spline part, and layout 0.
+TEST(ProxyBlock, GoldenBytesOfEveryLayout) {
   EXPECT_EQ(Write(TProxyList{}, ProxyBlockLayoutPXI2), TBytes().I32(0).B);
 
   TProxyList l;
@@ -132,46 +137,125 @@ TEST(ProxyBlock, GoldenBytesOfBothLayouts) {
   b.SplineIndent = {1, 0, 0.5f};
   b.SelNode = 0;
   b.SplineNodes = {Node(1, 1, 1)};
-  l.Items = {a, b};
+  b.Mirror = 2;
+  // Turned by 120 degrees about (1, 1, 1): the quaternion (0.5, 0.5, 0.5, 0.5); a way point,
+  // which has no spline part.
+  TProxyItem c;
+  c.Name = "C";
+  c.ParentName = "Bb";
+  c.MeshIndex = 7;
+  c.Matrix = {{{0, 2, 0, 0}, {0, 0, 0.5f, 0}, {4, 0, 0, 0}, {-1, 0.25f, 8, 1}}};
+  c.ProxyType = ptWayPoint;
+  c.WayPoints.resize(1);
+  c.Mirror = 1;
+  l.Items = {a, b, c};
 
   TBytes nodeBytes;
   nodeBytes.F(1).F(2).F(3).F(1.5f).F(0.5f).F(7).F(30).F(0).F(0).I32(1).U8(1);
   ASSERT_EQ(nodeBytes.B.size(), 41u);
-  // After the mirror byte each item carries its placement matrix itself, row by row.
-  const auto matrix = [](TBytes& b, const TMatrix& m) {
-    for (const auto& row : m)
-      for (const float v : row) b.F(v);
+  // Count, name lengths, names; per item the parent and mesh indices (layout 0: four values
+  // more), position, rotation (x, y, z, w), scale, visible and expand.
+  const auto head = [](TBytes& t) { t.I32(3).I32(1).I32(2).I32(1).S("ABbC"); };
+  const auto older = [](TBytes& t, bool layout0) {
+    if (layout0) t.I16(-1).I16(-1).I16(-1).I16(0);
   };
-  TBytes v1;
-  v1.I32(2).I32(1).I32(2).S("ABb");
-  v1.I32(51 + 64).I16(-1).I16(4).F(1).F(2).F(3).F(0).F(0).F(0).F(1).F(2).F(1).F(1).U8(1).U8(0);
-  v1.I32(0).U8(3);
-  matrix(v1, a.Matrix);
-  v1.I32(51 + 28 + 41 + 64).I16(0).I16(-1).F(0).F(0).F(0).F(0).F(0).F(0).F(1).F(1).F(1).F(1);
-  v1.U8(0).U8(1).I32(28 + 41).I32(2).F(1).F(0).F(0.5f).I32(0).I32(1).I32(41);
-  v1.Raw(nodeBytes.B.data(), 41).U8(0);
-  matrix(v1, b.Matrix);
-  EXPECT_EQ(Write(l, ProxyBlockLayoutPXI2), v1.B);
+  const auto fieldsA = [&](TBytes& t, bool layout0 = false) {
+    t.I16(-1).I16(4);
+    older(t, layout0);
+    t.F(1).F(2).F(3).F(0).F(0).F(0).F(1).F(2).F(1).F(1).U8(1).U8(0);
+  };
+  const auto fieldsB = [&](TBytes& t, bool layout0 = false) {
+    t.I16(0).I16(-1);
+    older(t, layout0);
+    t.F(0).F(0).F(0).F(0).F(0).F(0).F(1).F(1).F(1).F(1).U8(0).U8(1);
+  };
+  const auto fieldsC = [&](TBytes& t, bool layout0 = false) {
+    t.I16(1).I16(7);
+    older(t, layout0);
+    t.F(-1).F(0.25f).F(8).F(0.5f).F(0.5f).F(0.5f).F(0.5f).F(2).F(0.5f).F(4).U8(0).U8(0);
+  };
+  const auto splineB = [&](TBytes& t) {
+    t.I32(2).F(1).F(0).F(0.5f).I32(0).I32(1).I32(41).Raw(nodeBytes.B.data(), 41);
+  };
+
+  TBytes native;
+  head(native);
+  native.I32(51);
+  fieldsA(native);
+  native.I32(0).U8(3);
+  native.I32(51 + 28 + 41);
+  fieldsB(native);
+  native.I32(28 + 41);
+  splineB(native);
+  native.U8(2);
+  native.I32(51);
+  fieldsC(native);
+  native.I32(0).U8(1);
+  EXPECT_EQ(Write(l, ProxyBlockLayoutPXI2), native.B);
+
+  TBytes standAlone;
+  head(standAlone);
+  standAlone.I32(50);
+  fieldsA(standAlone);
+  standAlone.I32(0);
+  standAlone.I32(50 + 28 + 41 + 1);
+  fieldsB(standAlone);
+  standAlone.I32(28 + 41 + 1);
+  splineB(standAlone);
+  standAlone.U8(2);
+  standAlone.I32(50);
+  fieldsC(standAlone);
+  standAlone.I32(0);
+  TBinaryWriter w;
+  ASSERT_TRUE(WriteProxyBlock(w, l, ProxyBlockLayoutPXI2, nullptr, TProxyBlockOwner::StandAlone));
+  EXPECT_EQ(w.Data(), standAlone.B);
 
   TBytes v0;
-  v0.I32(2).I32(1).I32(2).S("ABb");
-  v0.I16(-1).I16(4).I16(-1).I16(-1).I16(-1).I16(0);
-  v0.F(1).F(2).F(3).F(0).F(0).F(0).F(1).F(2).F(1).F(1).U8(1).U8(0);
-  v0.I16(0).I16(-1).I16(-1).I16(-1).I16(-1).I16(0);
-  v0.F(0).F(0).F(0).F(0).F(0).F(0).F(1).F(1).F(1).F(1).U8(0).U8(1);
+  head(v0);
+  fieldsA(v0, true);
+  fieldsB(v0, true);
+  fieldsC(v0, true);
   EXPECT_EQ(Write(l, ProxyBlockLayoutPXI1), v0.B);
 
-  // The older layout reads back without spline data or mirror.
-  TProxyList back;
-  TBinaryReader r(v0.B);
-  ASSERT_TRUE(ReadProxyBlock(r, back, ProxyBlockLayoutPXI1));
-  EXPECT_TRUE(r.Eof());
-  ASSERT_EQ(back.Items.size(), 2u);
-  EXPECT_EQ(back.Items[1].ParentName, "A");
-  EXPECT_EQ(back.Items[1].ProxyType, ptNone);
-  EXPECT_EQ(back.Items[0].Mirror, 0);
-  EXPECT_EQ(back.Items[0].MeshIndex, 4);
-  ExpectMatrixNear(back.Items[0].Matrix, a.Matrix);
+  // Each layout reads back: the native one with every mirror, the stand-alone one with the
+  // spline item's, the older one with none and without spline data.
+  struct TCase {
+    const char* Title;
+    const std::vector<uint8_t>& Bytes;
+    int32_t Layout;
+    TProxyBlockOwner Owner;
+    std::vector<uint8_t> Mirrors;
+    TProxyType SplineType;
+  };
+  const std::vector<TCase> cases = {
+      {"native", native.B, ProxyBlockLayoutPXI2, TProxyBlockOwner::NativeFile, {3, 2, 1}, ptSpline},
+      {"stand-alone",
+       standAlone.B,
+       ProxyBlockLayoutPXI2,
+       TProxyBlockOwner::StandAlone,
+       {0, 2, 0},
+       ptSpline},
+      {"older", v0.B, ProxyBlockLayoutPXI1, TProxyBlockOwner::NativeFile, {0, 0, 0}, ptNone},
+  };
+  for (const TCase& k : cases) {
+    SCOPED_TRACE(k.Title);
+    TProxyList back;
+    TBinaryReader r(k.Bytes);
+    ASSERT_TRUE(ReadProxyBlock(r, back, k.Layout, nullptr, k.Owner));
+    EXPECT_TRUE(r.Eof());
+    ASSERT_EQ(back.Items.size(), 3u);
+    EXPECT_EQ(back.Items[1].ParentName, "A");
+    EXPECT_EQ(back.Items[2].ParentName, "Bb");
+    EXPECT_EQ(back.Items[1].ProxyType, k.SplineType);
+    EXPECT_EQ(back.Items[2].ProxyType, ptNone);
+    for (size_t i = 0; i < 3; ++i) {
+      EXPECT_EQ(back.Items[i].Mirror, k.Mirrors[i]) << i;
+      EXPECT_EQ(back.Items[i].Matrix, l.Items[i].Matrix) << i;
+    }
+    EXPECT_EQ(back.Items[0].MeshIndex, 4);
+    EXPECT_EQ(back.Items[2].Placement.Rotation, (TQuaternion{{0.5f, 0.5f, 0.5f}, 0.5f}));
+    EXPECT_EQ(back.Items[2].Placement.Scale, (TAffineVector{2, 0.5f, 4}));
+  }
 }
 
 TEST(ProxyBlock, RoundTrip) {
@@ -231,10 +315,13 @@ TEST(ProxyBlock, DamagedAndMirroredPlacementsSettleOnTheFirstSave) {
       EXPECT_NEAR(back.Items[0].Matrix[j][c], mirrored.Items[0].Matrix[j][c], 1e-5f) << j << c;
 }
 
-// A placement comes back as it was, to the last bit, after one save and after two, whatever
-// its rotation, scale, mirror or shear; the second save writes the bytes of the first.
-TEST(ProxyBlock, PlacementsComeBackBitForBit) {
-  const std::vector<std::pair<const char*, TMatrix>> placements = {
+// A placement made from the fields a save stores (as the proxy page makes it, or as a load
+// leaves it) comes back to the last bit at every one of a hundred saves and loads, whatever the
+// item's kind, mirror, rotation or scale; one that was not (a matrix typed in as a whole, even
+// mirrored, sheared or with a row of length 0) moves at most at its first save, and the bytes
+// stay the same from then on.
+TEST(ProxyBlock, PlacementsStayExactThroughAHundredSaves) {
+  const std::vector<std::pair<const char*, TMatrix>> matrices = {
       {"turned about a slanted axis, scaled unevenly",
        Placement(0.731f, {0.3f, 0.9f, -0.2f}, {1.7f, 0.31f, 12.5f}, {4.1f, -2.7f, 0.33f})},
       {"half turn", Placement(3.14159265f, {0, 0.6f, 0.8f}, {1, 1, 1}, {0, 0, 0})},
@@ -243,28 +330,56 @@ TEST(ProxyBlock, PlacementsComeBackBitForBit) {
       {"sheared", {{{1, 0.5f, 0, 0}, {0, 1, 0, 0}, {0.25f, 0, 1, 0}, {1, 2, 3, 1}}}},
       {"a row of length 0", {{{0, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}, {7, 8, 9, 1}}}},
   };
-  for (const auto& [title, m] : placements) {
-    SCOPED_TRACE(title);
-    TProxyList list = SampleList();
-    list.Items[1].Matrix = m;
-    std::vector<uint8_t> bytes = Write(list, ProxyBlockLayoutPXI2);
-    for (int save = 1; save <= 2; ++save) {
-      SCOPED_TRACE(save);
-      TBinaryReader r(bytes);
-      TProxyList back;
-      ASSERT_TRUE(ReadProxyBlock(r, back, ProxyBlockLayoutPXI2));
-      for (size_t i = 0; i < list.Items.size(); ++i)
-        EXPECT_EQ(std::memcmp(&back.Items[i].Matrix, &list.Items[i].Matrix, sizeof(TMatrix)), 0)
-            << "item " << i;
-      const std::vector<uint8_t> again = Write(back, ProxyBlockLayoutPXI2);
-      EXPECT_EQ(again, bytes);
-      bytes = again;
+  const auto sameMatrices = [](const TProxyList& a, const TProxyList& b) {
+    if (a.Items.size() != b.Items.size()) return false;
+    for (size_t i = 0; i < a.Items.size(); ++i)
+      if (std::memcmp(&a.Items[i].Matrix, &b.Items[i].Matrix, sizeof(TMatrix)) != 0) return false;
+    return true;
+  };
+  for (const auto& [title, m] : matrices) {
+    for (const bool fromFields : {true, false}) {
+      SCOPED_TRACE(std::string(title) + (fromFields ? ", made from fields" : ", typed in"));
+      // A plain mirrored item, a spline item, a way point.
+      TProxyList list = SampleList();
+      list.Items[1].Mirror = 3;
+      list.Items[2].ProxyType = ptWayPoint;
+      for (TProxyItem& item : list.Items) {
+        item.Matrix = m;
+        if (fromFields) SetProxyPlacement(item, ProxyPlacementOfMatrix(m));
+      }
+      for (const TProxyOwnerCase& owner : Owners()) {
+        SCOPED_TRACE(owner.Title);
+        TProxyList current = list;
+        std::vector<uint8_t> first;
+        for (int save = 1; save <= 100; ++save) {
+          TBinaryWriter w;
+          ASSERT_TRUE(WriteProxyBlock(w, current, ProxyBlockLayoutPXI2, nullptr, owner.Owner));
+          if (save == 1) first = w.Data();
+          ASSERT_EQ(w.Data(), first) << "save " << save;
+          TBinaryReader r(w.Data());
+          TProxyList back;
+          ASSERT_TRUE(ReadProxyBlock(r, back, ProxyBlockLayoutPXI2, nullptr, owner.Owner));
+          if (fromFields || save > 1) {
+            ASSERT_TRUE(sameMatrices(back, current)) << "save " << save;
+          }
+          current = back;
+        }
+        if (fromFields) {
+          EXPECT_TRUE(sameMatrices(current, list));
+        }
+        for (size_t i = 0; i < list.Items.size(); ++i) {
+          const TProxyItem& want = list.Items[i];
+          const bool spline = want.ProxyType == ptSpline;
+          EXPECT_EQ(current.Items[i].ProxyType, spline ? ptSpline : ptNone) << i;
+          EXPECT_EQ(current.Items[i].Mirror, spline || owner.PlainMirrors ? want.Mirror : 0) << i;
+        }
+      }
     }
   }
 }
 
-// A program that changed an item's fields and kept the bytes behind them is followed: the
-// matrix behind the fields counts only while it still gives exactly those fields.
+// A program that changed an item's fields in a file is followed, whatever the placement the
+// other items keep.
 TEST(ProxyBlock, ChangedFieldsWinOverTheMatrixBehindThem) {
   TProxyList list = SampleList();
   std::vector<uint8_t> bytes = Write(list, ProxyBlockLayoutPXI2);
@@ -277,6 +392,77 @@ TEST(ProxyBlock, ChangedFieldsWinOverTheMatrixBehindThem) {
   ASSERT_TRUE(ReadProxyBlock(r, back, ProxyBlockLayoutPXI2));
   EXPECT_EQ(back.Items[0].Matrix[3][0], 10);
   ExpectMatrixNear(back.Items[1].Matrix, list.Items[1].Matrix);
+}
+
+// Files of our builds that appended each item's matrix after its fields (layout 1, the mirror
+// byte before the matrix in both owners' blocks) read with that exact matrix while it gives the
+// fields in front of it; the fields win otherwise, and an item whose extra bytes are no such
+// matrix reads as laid out. A save writes the blocks as laid out again, with the same fields.
+TEST(ProxyBlock, ReadsTheMatrixOlderBuildsAppended) {
+  const TMatrix exact =
+      Placement(0.731f, {0.3f, 0.9f, -0.2f}, {1.7f, 0.31f, 12.5f}, {4.1f, -2.7f, 0.33f});
+  const TProxyPlacement fields = ProxyPlacementOfMatrix(exact);
+  // The fields alone do not give the matrix back to the last bit, which is why it was appended.
+  const TMatrix composed = ProxyPlacementMatrix(fields);
+  ASSERT_NE(std::memcmp(&exact, &composed, sizeof(TMatrix)), 0);
+  TMatrix moved = exact;
+  moved[3][0] += 1;
+  TMatrix damaged = exact;
+  damaged[1][1] = std::numeric_limits<float>::infinity();
+  const auto matrixBytes = [](const TMatrix& m, int64_t count) {
+    TBytes t;
+    for (const auto& row : m)
+      for (const float v : row) t.F(v);
+    t.B.resize(static_cast<size_t>(count));
+    return t.B;
+  };
+  // One plain item "P" with mirror 2 and the given bytes after the mirror.
+  const auto file = [&](const std::vector<uint8_t>& extra) {
+    TBytes t;
+    t.I32(1).I32(1).S("P").I32(static_cast<int32_t>(51 + extra.size())).I16(-1).I16(3);
+    for (const float v : fields.Position) t.F(v);
+    for (const float v : fields.Rotation.ImagPart) t.F(v);
+    t.F(fields.Rotation.RealPart);
+    for (const float v : fields.Scale) t.F(v);
+    t.U8(1).U8(0).I32(0).U8(2).Raw(extra.data(), extra.size());
+    return t.B;
+  };
+  struct TCase {
+    const char* Title;
+    std::vector<uint8_t> Extra;
+    bool TakesMatrix;
+  };
+  const std::vector<TCase> cases = {
+      {"the matrix of the fields", matrixBytes(exact, 64), true},
+      {"the fields changed since", matrixBytes(moved, 64), false},
+      {"a matrix that is no number", matrixBytes(damaged, 64), false},
+      {"bytes of another size", matrixBytes(exact, 60), false},
+      {"none", {}, false},
+  };
+  for (const TCase& c : cases) {
+    for (const TProxyOwnerCase& owner : Owners()) {
+      SCOPED_TRACE(std::string(c.Title) + ", " + owner.Title);
+      const std::vector<uint8_t> bytes = file(c.Extra);
+      TBinaryReader r(bytes);
+      TProxyList back;
+      std::string error;
+      ASSERT_TRUE(ReadProxyBlock(r, back, ProxyBlockLayoutPXI2, &error, owner.Owner)) << error;
+      ASSERT_EQ(back.Items.size(), 1u);
+      const TMatrix want = c.TakesMatrix ? exact : composed;
+      EXPECT_EQ(std::memcmp(&back.Items[0].Matrix, &want, sizeof(TMatrix)), 0);
+      EXPECT_EQ(back.Items[0].MeshIndex, 3);
+      EXPECT_EQ(back.Items[0].Mirror, owner.Owner == TProxyBlockOwner::NativeFile ? 2 : 0);
+      // Saved again: the block as laid out, with the same fields.
+      TBinaryWriter w;
+      ASSERT_TRUE(WriteProxyBlock(w, back, ProxyBlockLayoutPXI2, nullptr, owner.Owner));
+      std::vector<uint8_t> want1 = file({});
+      if (owner.Owner == TProxyBlockOwner::StandAlone) {
+        want1.pop_back();
+        want1[9] = 50;  // the item's size, at offset 4 + 4 + 1
+      }
+      EXPECT_EQ(w.Data(), want1);
+    }
+  }
 }
 
 // What a newer writer may append (longer nodes, bytes after an item) is skipped; an item
@@ -337,9 +523,8 @@ TEST(ProxyBlock, CorruptBlocksFailCleanly) {
     std::memcpy(b.data() + offset, &value, 4);
     return b;
   };
-  // Offsets in the sample: count 0, lengths 4..15, names 16..23, item 0 size at 24, its fields
-  // and its matrix after it.
-  const std::size_t item1 = 24 + 4 + 51 + 64;  // size field of the spline item
+  // Offsets in the sample: count 0, lengths 4..15, names 16..23, item 0 size at 24.
+  const std::size_t item1 = 24 + 4 + 51;  // size field of the spline item
   const std::size_t splinePart = item1 + 4 + 50;
   const std::vector<std::pair<const char*, std::vector<uint8_t>>> cases = {
       {"huge count", patched(0, 0x7FFFFFFF)},

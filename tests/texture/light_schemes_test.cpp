@@ -7,20 +7,11 @@
 #include <QTemporaryDir>
 #include <cstring>
 
+#include "../hand_bytes.h"
+
 namespace {
 
-struct TBytes {
-  std::vector<uint8_t> B;
-  TBytes& I32(int32_t v) { return Raw(&v, 4); }
-  TBytes& U8(uint8_t v) { return Raw(&v, 1); }
-  TBytes& F(float v) { return Raw(&v, 4); }
-  TBytes& S(const std::string& s) { return Raw(s.data(), s.size()); }
-  TBytes& Raw(const void* p, std::size_t n) {
-    const auto* c = static_cast<const uint8_t*>(p);
-    B.insert(B.end(), c, c + n);
-    return *this;
-  }
-};
+using TBytes = THandBytes;
 
 // The default scheme's lights written field by field at the documented offsets.
 TBytes DefaultLightsByHand() {

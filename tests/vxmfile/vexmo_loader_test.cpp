@@ -5,11 +5,16 @@
 
 #include <gtest/gtest.h>
 
+#include <QDir>
+#include <QTemporaryDir>
 #include <algorithm>
+#include <bit>
 #include <functional>
 
+#include "../hand_bytes.h"
 #include "../test_paths.h"
 #include "engine/vector_geometry.h"
+#include "model/placement_matrices.h"
 #include "vexmo_fixtures.h"
 #include "vxmfile/chunk_io.h"
 
@@ -126,8 +131,11 @@ TEST(VexmoLoader, EveryChunkKindTravelsThroughTheFile) {
   ASSERT_EQ(b.Meshs[1].Proxies.Items.size(), 1u);
   EXPECT_EQ(b.Meshs[1].Proxies.Items[0].Name, "Left");
   EXPECT_EQ(b.Meshs[1].Proxies.Items[0].Matrix, a.Meshs[1].Proxies.Items[0].Matrix);
-  // Plain lists travel in the current layout too, which keeps their placements exact.
-  EXPECT_EQ(std::count(b.Log.begin(), b.Log.end(), "    PXI2"), 2);
+  // A list of plain copies travels in the older layout, one with a spline in the current one.
+  const auto pxl = std::find(b.Log.begin(), b.Log.end(), "  PXL1");
+  ASSERT_GE(std::distance(pxl, b.Log.end()), 3);
+  EXPECT_EQ(std::vector<std::string>(pxl + 1, pxl + 3),
+            (std::vector<std::string>{"    PXI1", "    PXI2"}));
   EXPECT_EQ(b.ScreenShot.Ext, ".jpg");
   EXPECT_EQ(b.ScreenShot.Data, a.ScreenShot.Data);
   ASSERT_EQ(b.UnknownBlocks.size(), 2u);
@@ -262,6 +270,9 @@ TEST(VexmoLoader, ProxyPlacementsKeepEveryBitThroughSaves) {
     for (int r = 0; r < 3; ++r)
       for (int c = 0; c < 3; ++c) p.Matrix[r][c] *= 0.5f + 0.77f * static_cast<float>(r + k);
     p.Matrix[3] = {1.1f * k, -3.3f, 0.07f * k, 1};
+    // Placed from the fields a save stores, as the model's proxy page places items.
+    p.Placement = ProxyPlacementOfMatrix(p.Matrix);
+    p.Matrix = ProxyPlacementMatrix(p.Placement);
   }
   struct TCase {
     const char* Title;
@@ -302,6 +313,178 @@ TEST(VexmoLoader, ProxyPlacementsKeepEveryBitThroughSaves) {
       const std::vector<uint8_t> again = Bytes(back);
       EXPECT_EQ(again, saved);
       saved = again;
+    }
+  }
+}
+
+// The proxy chunks as the codec lays them out, written field by field from its tables: a list of
+// plain copies (a way point among them makes no difference) in PXI1, a list with a spline in
+// PXI2, whose items carry their record size and spline block size, the spline block ending with
+// the byte after the nodes; no byte follows a plain item.
+TEST(VexmoLoader, ProxyChunksAsLaidOut) {
+  TVexmoData d;
+  ClearVexmoData(d);
+  d.Meshs.resize(3);
+  d.isPXL1 = true;  // no MSL1: the file holds the proxy lists only
+  VT::TProxyItem left;
+  left.Name = "L";
+  left.Visible = 1;
+  left.MeshIndex = 1;
+  left.Matrix = IdentityHmgMatrix;
+  left.Matrix[3] = {2, -1, 0.5f, 1};
+  left.SplineTail = 4;  // not stored for a plain copy
+  VT::TProxyItem turned = left;
+  turned.Name = "Tu";
+  turned.ParentName = "l";
+  turned.Expand = 1;
+  turned.MeshIndex = -1;
+  // A half turn about X, scaled by 3 along X.
+  turned.Matrix = {{{3, 0, 0, 0}, {0, -1, 0, 0}, {0, 0, -1, 0}, {0, 0, 0, 1}}};
+  d.Meshs[0].Proxies.Items = {left, turned};
+  VT::TProxyItem rail = left;
+  rail.Name = "R";
+  rail.ProxyType = 1;
+  rail.SplineTail = 6;
+  rail.SplineMeshCount = 3;
+  rail.SplineIndent = 1.5f;
+  rail.SplineParams = {std::bit_cast<uint32_t>(0.25f), std::bit_cast<uint32_t>(2.0f)};
+  rail.SplineParam3 = 1;
+  TProxySplineNode node;
+  node.Position = TAffineVector{1, 2, 3};
+  node.Scale1 = 1.5f;
+  node.Rotation = 45;
+  node.Up = 2;
+  node.Bend = 1;
+  rail.SplineNodes = {node, node};
+  VT::TProxyItem way = left;
+  way.Name = "W";
+  way.ParentName = "R";
+  way.ProxyType = 2;
+  d.Meshs[2].Proxies.Items = {rail, way};
+
+  THandBytes node41;
+  node41.F(1).F(2).F(3).F(1.5f).F(0).F(0).F(45).F(0).F(0).I32(2).U8(1);
+  ASSERT_EQ(node41.B.size(), 41u);
+  // Position, rotation quaternion (x, y, z, w), scale, visible, expand.
+  const auto placeL = [](THandBytes& t) {
+    t.F(2).F(-1).F(0.5f).F(0).F(0).F(0).F(1).F(1).F(1).F(1).U8(1).U8(0);
+  };
+  THandBytes pxi1;
+  pxi1.I32(2).I32(1).I32(2).S("LTu");
+  pxi1.I16(-1).I16(1).I16(-1).I16(-1).I16(-1).I16(0);
+  placeL(pxi1);
+  pxi1.I16(0).I16(-1).I16(-1).I16(-1).I16(-1).I16(0);
+  pxi1.F(0).F(0).F(0).F(1).F(0).F(0).F(0).F(3).F(1).F(1).U8(1).U8(1);
+  THandBytes spline;
+  spline.I32(3).F(1.5f).F(0.25f).F(2).I32(1).I32(2).I32(41);
+  spline.Raw(node41.B.data(), 41).Raw(node41.B.data(), 41).U8(6);
+  THandBytes pxi2;
+  pxi2.I32(2).I32(1).I32(1).S("RW");
+  pxi2.I32(50 + static_cast<int32_t>(spline.B.size())).I16(-1).I16(1);
+  placeL(pxi2);
+  pxi2.I32(static_cast<int32_t>(spline.B.size())).Raw(spline);
+  pxi2.I32(50).I16(0).I16(1);
+  placeL(pxi2);
+  pxi2.I32(0);
+  // Chunks: tag, payload size, third field, payload.
+  THandBytes lists;
+  lists.Chunk("PXI1", 0, pxi1.B).Chunk("PXI2", 2, pxi2.B);
+  THandBytes pxl1;
+  pxl1.Chunk("PXL1", 2, lists.B);
+  THandBytes file;
+  file.S("Vexmo3D1").Chunk("VXM1", 1, pxl1.B);
+  EXPECT_EQ(Bytes(d), file.B);
+
+  // With the meshes, whose chunk comes first, the file ends with the same proxy chunks.
+  for (size_t m = 0; m < d.Meshs.size(); ++m) {
+    VT::TProxyList proxies = std::move(d.Meshs[m].Proxies);
+    d.Meshs[m] = Triangle("M" + std::to_string(m));
+    d.Meshs[m].Proxies = std::move(proxies);
+  }
+  d.isMSL1 = true;
+  const std::vector<uint8_t> withMeshes = Bytes(d);
+  ASSERT_GT(withMeshes.size(), pxl1.B.size());
+  EXPECT_TRUE(std::equal(pxl1.B.begin(), pxl1.B.end(),
+                         withMeshes.end() - static_cast<std::ptrdiff_t>(pxl1.B.size())));
+  bool ok = false;
+  const TVexmoData back = Read(withMeshes, &ok);
+  ASSERT_TRUE(ok) << back.ErrorText;
+  EXPECT_EQ(std::vector<std::string>(back.Log.end() - 3, back.Log.end()),
+            (std::vector<std::string>{"  PXL1", "    PXI1", "    PXI2"}));
+  const auto& plain = back.Meshs[0].Proxies.Items;
+  ASSERT_EQ(plain.size(), 2u);
+  EXPECT_EQ(plain[1].ParentName, "L");
+  EXPECT_EQ(plain[1].Matrix, turned.Matrix);
+  EXPECT_EQ(plain[0].SplineTail, 0);
+  const auto& splined = back.Meshs[2].Proxies.Items;
+  ASSERT_EQ(splined.size(), 2u);
+  EXPECT_EQ(splined[0].ProxyType, 1);
+  EXPECT_EQ(splined[0].SplineTail, 6);
+  EXPECT_EQ(splined[0].SplineParams, rail.SplineParams);
+  ASSERT_EQ(splined[0].SplineNodes.size(), 2u);
+  EXPECT_EQ(std::memcmp(&splined[0].SplineNodes[1], &node, 41), 0);
+  EXPECT_EQ(splined[1].ProxyType, 0);
+  EXPECT_EQ(splined[1].SplineTail, 0);
+  EXPECT_EQ(splined[1].ParentName, "R");
+  EXPECT_EQ(Bytes(back), withMeshes);
+}
+
+// A hundred saves and loads, in memory and through files, leave every proxy placement as it was
+// to the last bit: plain, mirrored, along a spline, way points, turned and scaled.
+TEST(VexmoLoader, ProxyPlacementsStayExactThroughAHundredSaves) {
+  TVexmoData a;
+  ClearVexmoData(a);
+  a.Meshs = {Triangle("A"), Triangle("B")};
+  a.isMSL1 = a.isPXL1 = true;
+  for (size_t m = 0; m < 2; ++m) {
+    for (int k = 0; k < 6; ++k) {
+      VT::TProxyItem& p = a.Meshs[m].Proxies.Items.emplace_back();
+      p.Name = "P" + std::to_string(k);
+      p.Visible = 1;
+      // Mesh 0: plain copies only (PXI1); mesh 1: one of each kind (PXI2).
+      p.ProxyType = m == 0 ? 0 : static_cast<uint8_t>(k % 3);
+      p.SplineTail = static_cast<uint8_t>(k % 4);  // the mirror axis of a spline item
+      if (p.ProxyType == 1) p.SplineNodes.resize(2);
+      TProxyPlacement f;
+      f.Position = {1.1f * static_cast<float>(k), -3.3f, 0.07f};
+      f.Rotation = QuaternionFromAngleAxis(0.37f + 0.61f * static_cast<float>(k),
+                                           {0.2f * static_cast<float>(k), 1, -0.5f});
+      f.Scale = {0.5f + 0.77f * static_cast<float>(k), 1.3f, k == 3 ? -2.0f : 0.9f};
+      p.Placement = f;
+      p.Matrix = ProxyPlacementMatrix(f);
+    }
+  }
+  QTemporaryDir dir;
+  ASSERT_TRUE(dir.isValid());
+  const std::string path = QDir(dir.path()).filePath("exchange.vxm").toStdString();
+  const std::vector<uint8_t> first = Bytes(a);
+  for (const bool throughFiles : {false, true}) {
+    SCOPED_TRACE(throughFiles ? "through files" : "in memory");
+    TVexmoData current = a;
+    for (int save = 1; save <= 100; ++save) {
+      TVexmoData back;
+      if (throughFiles) {
+        ASSERT_TRUE(SaveVexmoDataToFile(path, current));
+        ASSERT_EQ(ReadFileBytes(path), first) << "save " << save;
+        ASSERT_TRUE(LoadVexmoDataFromFile(path, back)) << back.ErrorText;
+      } else {
+        const std::vector<uint8_t> bytes = Bytes(current);
+        ASSERT_EQ(bytes, first) << "save " << save;
+        bool ok = false;
+        back = Read(bytes, &ok);
+        ASSERT_TRUE(ok) << back.ErrorText;
+      }
+      for (size_t m = 0; m < 2; ++m) {
+        const auto& got = back.Meshs[m].Proxies.Items;
+        const auto& want = a.Meshs[m].Proxies.Items;
+        ASSERT_EQ(got.size(), want.size());
+        for (size_t i = 0; i < want.size(); ++i) {
+          ASSERT_EQ(std::memcmp(&got[i].Matrix, &want[i].Matrix, sizeof(TMatrix)), 0)
+              << "save " << save << " mesh " << m << " item " << i;
+          EXPECT_EQ(got[i].SplineTail, want[i].ProxyType == 1 ? want[i].SplineTail : 0);
+        }
+      }
+      current = std::move(back);
     }
   }
 }

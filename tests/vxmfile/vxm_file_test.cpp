@@ -10,6 +10,7 @@
 #include <set>
 #include <string>
 
+#include "../hand_bytes.h"
 #include "engine/worker_threads.h"
 #include "morph_expect.h"
 #include "vxm_fixtures.h"
@@ -52,21 +53,7 @@ void ExpectSameColliders(const TSkelCollidersList& got, const TSkelCollidersList
   }
 }
 
-struct TBytes {
-  std::vector<uint8_t> B;
-  TBytes& I32(int32_t v) { return Raw(&v, 4); }
-  TBytes& U8(uint8_t v) { return Raw(&v, 1); }
-  TBytes& S(const std::string& s) { return Raw(s.data(), s.size()); }
-  TBytes& Raw(const void* p, std::size_t n) {
-    const auto* c = static_cast<const uint8_t*>(p);
-    B.insert(B.end(), c, c + n);
-    return *this;
-  }
-  TBytes& Chunk(const std::string& tag, int32_t count, const std::vector<uint8_t>& body) {
-    S(tag).I32(static_cast<int32_t>(body.size())).I32(count);
-    return Raw(body.data(), body.size());
-  }
-};
+using TBytes = THandBytes;
 
 // A file of the given top-level chunks (the container's count = their number unless given).
 std::vector<uint8_t> FileOf(const std::vector<uint8_t>& chunks, int32_t count) {

@@ -43,6 +43,7 @@
 #include "model/editor_host.h"
 #include "model/mesh_merging.h"
 #include "model/model_state.h"
+#include "model/placement_matrices.h"
 
 void TProxyTree::dragMoveEvent(QDragMoveEvent* Event) {
   QTreeWidget::dragMoveEvent(Event);
@@ -954,14 +955,13 @@ void TProxyEdit::MatrixChange(TProxyControl Control) {
       return;
     }
     if (SelectedItem(Item) != nullptr) {
-      TMatrix M = RotateFrame->GetRotationMatrix();
-      const TAffineVector S = Scale0001->GetVector();
-      const TAffineVector P = Position0001->GetVector();
-      for (int j = 0; j < 3; ++j)
-        for (int c = 0; c < 4; ++c) M[j][c] *= S[static_cast<size_t>(j)];
-      M[3] = {P[0], P[1], P[2], 1};
+      // The placement is made from the fields a save stores, so that it reads back exactly.
+      TProxyPlacement Placement;
+      Placement.Position = Position0001->GetVector();
+      Placement.Rotation = ProxyPlacementOfMatrix(RotateFrame->GetRotationMatrix()).Rotation;
+      Placement.Scale = Scale0001->GetVector();
       FUndo.BeforeChange(FHost, Item, Control, "Proxy changed matrix");
-      SelectedItem(Item)->Matrix = M;
+      SetProxyPlacement(*SelectedItem(Item), Placement);
       FHost.ProxyRequestRedraw();
     }
     PlaceMarker();

@@ -21,11 +21,14 @@
 #include "app/ui/main_scene.h"
 #include "app/ui/main_window.h"
 #include "app/ui/proxy_editor_controller.h"
+#include "common/ui/rotation_edit_frame.h"
 #include "common/ui/vector_edit_frame.h"
 #include "engine/render/scene_viewer.h"
+#include "engine/vector_geometry.h"
 #include "meshedit/display_copies.h"
 #include "meshedit/mesh_edit.h"
 #include "meshedit/model_lists.h"
+#include "meshedit/proxy_block.h"
 #include "meshedit/proxy_edit_host.h"
 #include "model/document.h"
 
@@ -218,6 +221,32 @@ TEST_F(ProxyEditPage, SplineCloneMakesTwoNodesAndEditsCoalesce) {
   EXPECT_EQ(Page->UpDownCount->value(), std::max(Count, 1));
 }
 
+// A placement typed into the page is made from the fields a save stores: the scale and position
+// as typed, and a saved and reopened block gives the item's matrix to the last bit.
+TEST_F(ProxyEditPage, TypedPlacementReadsBackExactly) {
+  List().Items = {Item("Door")};
+  Show("P1");
+  Select("Door");
+  ASSERT_TRUE(Page->Position0001->isVisible());
+  const TAffineVector Scale{1.7f, 0.31f, 12.5f}, Position{4.1f, -2.7f, 0.33f};
+  Page->RotateFrame->SetFromObject(
+      QuaternionToMatrix(QuaternionFromAngleAxis(0.731f, {0.3f, 0.9f, -0.2f})), true);
+  Page->Scale0001->SetVector(Scale, true);
+  Page->Position0001->SetVector(Position, true);
+  const TProxyItem& Door = List().Items[0];
+  EXPECT_EQ(Door.Placement.Scale, Scale);
+  EXPECT_EQ(Door.Placement.Position, Position);
+  EXPECT_NE(Door.Placement.Rotation, IdentityQuaternion);
+  EXPECT_EQ(Host.Undos.back(), "Proxy changed matrix");
+  TBinaryWriter W;
+  ASSERT_TRUE(WriteProxyBlock(W, List(), ProxyBlockLayoutPXI2));
+  TBinaryReader R(W.Data());
+  TProxyList Back;
+  ASSERT_TRUE(ReadProxyBlock(R, Back, ProxyBlockLayoutPXI2));
+  ASSERT_EQ(Back.Items.size(), 1u);
+  EXPECT_EQ(std::memcmp(&Back.Items[0].Matrix, &Door.Matrix, sizeof(TMatrix)), 0);
+}
+
 TEST_F(ProxyEditPage, CopyAndPasteBetweenProxyMeshesWithUndoAndRedo) {
   List().Items = {Item("Door"), Item("Handle", "Door")};
   List(3).Items = {Item("Door")};
@@ -308,7 +337,6 @@ TEST_F(ProxyEditorInTheWindow, ShownForAProxyMeshAndFollowsUndoAndRedo) {
   EXPECT_EQ(Doc().MeshCur, 0);
   EXPECT_FALSE(Form->ProxyEditor().Panel34->isVisible());
 }
-
 
 // The viewport draws the placed copies of the current proxy mesh, made as the user makes them.
 struct ProxyCopiesOnScreen : TShownMainWindow {
