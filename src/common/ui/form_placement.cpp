@@ -191,9 +191,11 @@ class TFrameCheck : public QObject {
     if (Handle == nullptr || !Handle->isExposed()) return;
     if (!FrameKnown(W)) {
       if (FExposedAt < 0) {
-        // On the screen, its frame not told yet (or never, without a window manager): the
-        // window itself is brought inside at once.
+        // On the screen without a frame told (a window manager tells it before it maps a
+        // window; without one there is none): the window is its own frame, brought inside at
+        // once.
         FExposedAt = FClock.elapsed();
+        FMeant.reset();
         if (NormalState(W)) FitFrame(W, W->pos(), TFrameMargins{});
       } else if (FClock.elapsed() - FExposedAt > kFrameWaitMs) {
         FTimer.stop();
