@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QSurfaceFormat>
+#include <cstdio>
 #include <memory>
 
 #include "common/core_routines.h"
@@ -17,7 +18,14 @@ int main(int argc, char** argv) {
   ::testing::InitGoogleTest(&argc, argv);
   // Listing the tests needs no display.
   if (GTEST_FLAG_GET(list_tests)) return RUN_ALL_TESTS();
-  auto Display = std::make_unique<TPrivateDisplay>(kPlacementScreenWidth, kPlacementScreenHeight);
+  // A server or window manager that did not come up (seen once on a loaded machine) is tried
+  // again on a fresh server; what went wrong is told.
+  std::unique_ptr<TPrivateDisplay> Display;
+  for (int Attempt = 0; Attempt < 3 && !(Display && Display->Ready()); ++Attempt) {
+    if (Display) std::fprintf(stderr, "%s\n", qPrintable(Display->Error));
+    Display.reset();
+    Display = std::make_unique<TPrivateDisplay>(kPlacementScreenWidth, kPlacementScreenHeight);
+  }
   PlacementDisplay = Display.get();
   if (!Display->Ready()) {
     // Every test fails with the reason; the application object needs some platform to exist.

@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <QDir>
+#include <QFile>
 #include <QRegularExpression>
 #include <chrono>
 #include <string>
@@ -26,13 +27,15 @@ int MillisecondsLeft(TClock::time_point Deadline) {
 }
 
 // In a child just forked from the single-threaded start of the test program: ends with the test
-// program (also when it crashes), quiet, then runs Argv with KeepFd left open.
-[[noreturn]] void ExecChild(char* const* Argv, int KeepFd) {
+// program (also when it crashes), writes its messages to Log (or nowhere), then runs Argv with
+// KeepFd left open.
+[[noreturn]] void ExecChild(char* const* Argv, int KeepFd, const char* Log) {
   prctl(PR_SET_PDEATHSIG, SIGTERM);
   const int Null = open("/dev/null", O_RDWR);
+  const int Messages = Log != nullptr ? open(Log, O_WRONLY | O_CREAT | O_TRUNC, 0600) : -1;
   dup2(Null, 0);
   dup2(Null, 1);
-  dup2(Null, 2);
+  dup2(Messages != -1 ? Messages : Null, 2);
   for (int Fd = 3; Fd < 1024; ++Fd)
     if (Fd != KeepFd) close(Fd);
   execvp(Argv[0], Argv);
@@ -40,12 +43,12 @@ int MillisecondsLeft(TClock::time_point Deadline) {
 }
 
 // Starts Argv as a child that ends with the test program.
-pid_t StartChild(std::vector<std::string> Argv, int KeepFd = -1) {
+pid_t StartChild(std::vector<std::string> Argv, int KeepFd = -1, const std::string& Log = {}) {
   std::vector<char*> Args;
   for (std::string& A : Argv) Args.push_back(A.data());
   Args.push_back(nullptr);
   const pid_t Pid = fork();
-  if (Pid == 0) ExecChild(Args.data(), KeepFd);
+  if (Pid == 0) ExecChild(Args.data(), KeepFd, Log.empty() ? nullptr : Log.c_str());
   return Pid;
 }
 
@@ -145,7 +148,8 @@ TPrivateDisplay::TPrivateDisplay(int Width, int Height) {
       {"Xvfb", "-displayfd", std::to_string(Named[1]), "-screen", "0", Screen, "-nolisten", "tcp"},
       Named[1]);
   close(Named[1]);
-  const std::string Number = ReadFrom(Named[0], TClock::now() + std::chrono::seconds(20), true);
+  // A loaded machine (the other tests run beside these) may take long to start either.
+  const std::string Number = ReadFrom(Named[0], TClock::now() + std::chrono::seconds(60), true);
   close(Named[0]);
   bool Ok = false;
   const int Display = QString::fromStdString(Number).trimmed().toInt(&Ok);
@@ -161,21 +165,31 @@ TPrivateDisplay::TPrivateDisplay(int Width, int Height) {
   QDir().mkpath(ConfigHome);
   const QByteArray UserConfig = qgetenv("XDG_CONFIG_HOME");
   qputenv("XDG_CONFIG_HOME", ConfigHome.toLocal8Bit());
-  Manager = StartChild({"openbox", "--sm-disable"});
+  const QString Log = QDir(ConfigHome).filePath("openbox.log");
+  Manager = StartChild({"openbox", "--sm-disable"}, -1, Log.toStdString());
   if (UserConfig.isEmpty())
     qunsetenv("XDG_CONFIG_HOME");
   else
     qputenv("XDG_CONFIG_HOME", UserConfig);
-  const auto Deadline = TClock::now() + std::chrono::seconds(20);
+  const auto Deadline = TClock::now() + std::chrono::seconds(60);
+  int Status = 0;
   while (MillisecondsLeft(Deadline) > 0) {
-    if (waitpid(Manager, nullptr, WNOHANG) == Manager) {
+    if (waitpid(Manager, &Status, WNOHANG) == Manager) {
       Manager = -1;
       break;
     }
     if (RunTool("xprop", {"-root", "_NET_SUPPORTING_WM_CHECK"}).contains("window id")) return;
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
   }
-  Error = "openbox did not take the screen (tools/install-deps.sh installs openbox and x11-utils)";
+  QFile Messages(Log);
+  Messages.open(QIODevice::ReadOnly);
+  Error = QStringLiteral(
+              "openbox did not take the screen %1 (%2; tools/install-deps.sh installs "
+              "openbox and x11-utils): %3")
+              .arg(Name,
+                   Manager == -1 ? QStringLiteral("it ended with status %1").arg(Status)
+                                 : QStringLiteral("still running"),
+                   QString::fromLocal8Bit(Messages.readAll().right(2000)));
 }
 
 TPrivateDisplay::~TPrivateDisplay() {

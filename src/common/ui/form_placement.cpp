@@ -126,11 +126,10 @@ class TFrameCheck : public QObject {
   }
 
   // The window, not framed yet, was placed with its frame's corner at Corner (by that corner,
-  // or by its inside where the assumed frame leaves it). An Exact place (a stored one) is taken
-  // again with the real frame; another only kept inside the free area.
-  void Mark(QPoint Corner, bool Exact) {
+  // or by its inside where the assumed frame leaves it): the place it is stored with, taken again
+  // with the real frame.
+  void Mark(QPoint Corner) {
     FMeant = Corner;
-    FExact = Exact;
     FMeantAt = FForm->geometry().topLeft();
   }
   // The corner meant, while nothing else has moved the window.
@@ -149,14 +148,12 @@ class TFrameCheck : public QObject {
       if (FrameKnown(W)) {
         FitFrame(W, W->pos(), MarginsOf(W));
       } else if (const std::optional<QPoint> Meant = MeantCorner()) {
-        Mark(FitFrame(W, *Meant, FrameMarginsFor(W)), FExact);
+        Mark(FitFrame(W, *Meant, FrameMarginsFor(W)));
       } else if (W->testAttribute(Qt::WA_Moved) || qobject_cast<const QDialog*>(W)) {
         // Placed after its native window was made (a dialog the window framework centres, by
         // a frame it guesses): placed by its inside.
         const TFrameMargins M = FrameMarginsFor(W);
-        const QPoint Was = W->geometry().topLeft();
-        const QPoint To = FitFrame(W, Was - QPoint(M.Left, M.Top), M);
-        if (W->geometry().topLeft() != Was) Mark(To, false);
+        FitFrame(W, W->geometry().topLeft() - QPoint(M.Left, M.Top), M);
       } else {
         // Placed by the window system: only its size is for us.
         const TFrameMargins M = FrameMarginsFor(W);
@@ -214,14 +211,12 @@ class TFrameCheck : public QObject {
     if (!NormalState(W)) return;
     const TFrameMargins M = MarginsOf(W);
     AssumedFrame = M;
-    const std::optional<QPoint> Meant = MeantCorner();
-    FitFrame(W, Meant && FExact ? *Meant : W->pos(), M);
+    FitFrame(W, MeantCorner().value_or(W->pos()), M);
     FMeant.reset();
   }
 
   QWidget* FForm;
   std::optional<QPoint> FMeant;
-  bool FExact = false;
   QPoint FMeantAt;
   QTimer FTimer;
   QElapsedTimer FClock;
@@ -275,10 +270,10 @@ void MoveFrameTo(QWidget* Form, QPoint Corner, const TFrameMargins& Assumed) {
     // A native window made before its first show takes a place as its inside's: the inside goes
     // where the assumed frame leaves it, the frame to its corner once the real one is known.
     Form->move(Corner + QPoint(Assumed.Left, Assumed.Top));
-    TFrameCheck::For(Form).Mark(Corner, true);
+    TFrameCheck::For(Form).Mark(Corner);
   } else {
     Form->move(Corner);
-    if (!FrameKnown(Form)) TFrameCheck::For(Form).Mark(Corner, true);
+    if (!FrameKnown(Form)) TFrameCheck::For(Form).Mark(Corner);
   }
 }
 
@@ -302,7 +297,7 @@ void Place(QWidget* Form, std::optional<int32_t> Left, std::optional<int32_t> To
   else if (Form->testAttribute(Qt::WA_Moved) && !Form->testAttribute(Qt::WA_WState_Created) &&
            !FrameKnown(Form))
     // Moved before it has a native window: placed by its frame's corner.
-    TFrameCheck::For(Form).Mark(To, true);
+    TFrameCheck::For(Form).Mark(To);
 }
 
 // What the window framework's saved geometry of a window holds (its third form, the one that
