@@ -14,6 +14,7 @@ PACKAGES=(
   libgl-dev libglu1-mesa-dev libgl1-mesa-dri
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth
+  openbox x11-utils xdotool
   clang libclang-rt-14-dev llvm
   assimp-utils
   fonts-dejavu-core

@@ -193,12 +193,16 @@ TForm1::TForm1(QWidget* Parent, TShellStart Start)
   BindClocks();
   FormCreate();
   for (int I = 0; I < PageControl1->count(); ++I) PutContentsInScrollArea(PageControl1->widget(I));
+  // Every window of the program opens whole on the screen, its frame included.
+  InstallWindowPlacementGuard();
   FitToScreen();
   qApp->installEventFilter(this);
 }
 
 void TForm1::FitToScreen() {
-  KeepFormOnScreen(this, minimumSizeHint().width(), minimumSizeHint().height());
+  const int MinWidth = minimumSizeHint().width(), MinHeight = minimumSizeHint().height();
+  if (!RestoreFormGeometry(this, StoredPlacement_, MinWidth, MinHeight))
+    KeepFormOnScreen(this, MinWidth, MinHeight);
 }
 
 TForm1::~TForm1() {
@@ -510,11 +514,7 @@ void TForm1::BindStoredProperties() {
   FormStorage1.BindProperty(
       QStringLiteral("TForm1.Placement"),
       [this] { return QString::fromLatin1(saveGeometry().toBase64()); },
-      [this](const QString& Text) {
-        restoreGeometry(QByteArray::fromBase64(Text.toLatin1()));
-        // A placement stored on a larger screen opens whole on this one.
-        FitToScreen();
-      });
+      [this](const QString& Text) { StoredPlacement_ = QByteArray::fromBase64(Text.toLatin1()); });
 }
 
 void TForm1::WriteLog(const char* Text, int32_t Step, int32_t SubStep, int32_t SubStep2) {

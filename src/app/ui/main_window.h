@@ -152,7 +152,8 @@ class TForm1 : public QMainWindow {
 
  private:
   void BuildComponents();
-  // The window in the screen's free area: no larger than it, and placed inside it.
+  // The window where the settings left it (once its pages are laid out), in the screen's free
+  // area: no larger than it, and placed inside it.
   void FitToScreen();
   void BuildMenus();
   void BindClocks();
@@ -224,6 +225,8 @@ class TForm1 : public QMainWindow {
   QString CommandLineFile_;
   bool Destroyed_ = false;
   int LeftPanelWidth_ = 380;
+  // The window's place as the settings hold it, applied when the window is complete.
+  QByteArray StoredPlacement_;
   uint32_t FramesCounted_ = 0;
   double FrameCountStart_ = 0;
 
