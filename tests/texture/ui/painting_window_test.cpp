@@ -203,6 +203,78 @@ TEST_F(PaintingWindow, TheMaterialPreviewFollowsPaintUndoAndOpen) {
   EXPECT_EQ(Centre(), qRgb(255, 0, 0));
 }
 
+// The strokes on a model's picture are the model's: painting puts "*" in the caption (a texture
+// undo back to the saved picture takes it away), and the saved model opened in a new run shows
+// them, while the user's picture file the model was made from stays as it was.
+TEST_F(PaintingWindow, PaintedStrokesAreSavedWithTheModelAndMarkItModified) {
+  const QString Folder = Launch.path();
+  const auto In = [&Folder](const char* Name) {
+    return (Folder + QLatin1Char('/') + QLatin1String(Name)).toStdString();
+  };
+  QImage Blue(64, 64, QImage::Format_RGB32);
+  Blue.fill(qRgb(0, 0, 255));
+  ASSERT_TRUE(Blue.save(QString::fromStdString(In("wood.png"))));
+  const std::pair<const char*, QByteArray> Files[] = {
+      {"crate.mtl", "newmtl wood\nmap_Kd wood.png\n"},
+      {"crate.obj",
+       "mtllib crate.mtl\nv 0 0 0\nv 1 0 0\nv 1 1 0\nvt 0 0\nvt 1 0\nvt 1 1\n"
+       "usemtl wood\nf 1/1 2/2 3/3\n"}};
+  for (const auto& [Name, Bytes] : Files) {
+    QFile F(QString::fromStdString(In(Name)));
+    ASSERT_TRUE(F.open(QIODevice::WriteOnly));
+    F.write(Bytes);
+  }
+  const auto Picture = [this]() -> const QImage& {
+    return Doc().GLMaterialLibrary.LibMaterialByName("wood")->Texture.Image;
+  };
+  const auto UsersFile = [&In] {
+    QFile F(QString::fromStdString(In("wood.png")));
+    return F.open(QIODevice::ReadOnly) ? F.readAll() : QByteArray();
+  };
+  const QByteArray UsersBytes = UsersFile();
+  TFileDispatch& Dispatch = *Form->FileCommands().Files;
+  Dispatch.SaveOptions.MakeBackup = false;
+  Doc().SetClean();  // the window's own model goes without a question
+  ASSERT_TRUE(Dispatch.OpenFile1(In("crate.obj"), false, "", false)) << Dispatch.LastError;
+  QApplication::processEvents();
+  Form->MeshEditor().CheckListBox1Click();
+  if (!Form->Scene3D->TextureEditorMode) {
+    Form->ViewMenu().Viewtexture1->setChecked(true);
+    Form->ViewMenu().Viewtexture1Click(Form->ViewMenu().Viewtexture1);
+    QApplication::processEvents();
+  }
+  Form->SelectionModes().Insertmode1->trigger();
+  QApplication::processEvents();
+  ASSERT_TRUE(Form->EditorHost().TexturePaintingMode());
+  ASSERT_EQ(Form->ShownCaption(), "crate.obj - Vexmo 3D");
+
+  Stroke(PixelOf(0.5f, 0.3f), PixelOf(0.9f, 0.3f));
+  ASSERT_EQ(Picture().pixel(45, 44) & 0xFFFFFF, 0u);
+  EXPECT_EQ(Form->ShownCaption(), "crate.obj* - Vexmo 3D");
+  ASSERT_EQ(Form->MeshEditor().Undo1->text(), "Undo texture painting");
+  Form->MeshEditor().Undo1->trigger();
+  QApplication::processEvents();
+  EXPECT_EQ(Picture().pixel(45, 44), qRgb(0, 0, 255));
+  EXPECT_EQ(Form->ShownCaption(), "crate.obj - Vexmo 3D");
+
+  Stroke(PixelOf(0.5f, 0.3f), PixelOf(0.9f, 0.3f));
+  QApplication::processEvents();
+  const QImage Painted = Picture().convertToFormat(QImage::Format_RGB32);
+  ASSERT_EQ(Painted.pixel(45, 44) & 0xFFFFFF, 0u);
+  EXPECT_EQ(Form->ShownCaption(), "crate.obj* - Vexmo 3D");
+  ASSERT_TRUE(Dispatch.SaveToFile(In("crate.vxm"))) << Dispatch.LastError;
+  QApplication::processEvents();
+  EXPECT_EQ(Form->ShownCaption(), "crate.vxm - Vexmo 3D");
+  EXPECT_EQ(UsersFile(), UsersBytes);
+
+  TDocument NewRun;
+  TFileDispatch Reader(NewRun);
+  ASSERT_TRUE(Reader.OpenFile1(In("crate.vxm"), false, "", false)) << Reader.LastError;
+  const TGLLibMaterial* Wood = NewRun.GLMaterialLibrary.LibMaterialByName("wood");
+  ASSERT_NE(Wood, nullptr);
+  EXPECT_EQ(Wood->Texture.Image.convertToFormat(QImage::Format_RGB32), Painted);
+}
+
 // Makes the page that holds a control the current one of every tab widget above it, as the
 // user's clicks on the tabs do.
 void BringToFront(QWidget* Control) {
@@ -316,6 +388,56 @@ TEST_F(PaintingWindow, StrokeOnABakedLightmapShowsEverywhereAndUndoNamesIt) {
   Form->SelectionModes().Insertmode1->trigger();
   QApplication::processEvents();
   EXPECT_EQ(Form->MeshEditor().Undo1->text(), ModelStep);
+}
+
+// A lightmap baked again after the model was saved is the one the next save keeps: the
+// generator's second bake, at another size, replaces the picture the first save wrote.
+TEST_F(PaintingWindow, ALightmapBakedAgainAfterASaveIsTheOneSaved) {
+  const auto Bake = [this](const char* Size) {
+    bool Started = false;
+    QTimer Watch;
+    QObject::connect(&Watch, &QTimer::timeout, [&] {
+      auto* Generator = qobject_cast<TFLMap1*>(QApplication::activeModalWidget());
+      if (Generator == nullptr || !Generator->isVisible()) return;
+      if (!Started) {
+        Started = true;
+        Generator->ComboBox1->setCurrentText(Size);
+        ASSERT_NO_FATAL_FAILURE(ExpectShown(Generator->Button2));
+        QTest::mouseClick(Generator->Button2, Qt::LeftButton);
+      }
+      QTest::mouseClick(Generator->Button1, Qt::LeftButton);
+    });
+    Watch.start(20);
+    Child<QAction>("LightMaps1")->trigger();
+    Watch.stop();
+    ASSERT_TRUE(Started);
+    QApplication::processEvents();
+  };
+  const std::string Model = (Launch.path() + QLatin1String("/lit.vxm")).toStdString();
+  TFileDispatch& Files = *Form->FileCommands().Files;
+  Files.SaveOptions.MakeBackup = false;
+  ASSERT_NO_FATAL_FAILURE(Bake("128"));
+  const std::string Lightmap = Doc().MeshA1[0].FaceG[0].Material2;
+  ASSERT_FALSE(Lightmap.empty());
+  ASSERT_TRUE(Files.SaveToFile(Model)) << Files.LastError;
+  EXPECT_FALSE(Doc().IsModified());
+
+  ASSERT_NO_FATAL_FAILURE(Bake("256"));
+  const QImage Second =
+      Doc().GLMaterialLibrary.LibMaterialByName(Lightmap)->Texture.Image.convertToFormat(
+          QImage::Format_RGB32);
+  ASSERT_EQ(Second.size(), QSize(256, 256));
+  EXPECT_TRUE(Form->ShownCaption().startsWith("lit.vxm*"));
+  ASSERT_TRUE(Files.SaveToFile(Model)) << Files.LastError;
+  EXPECT_EQ(QDir(Launch.path()).entryList({"*.png"}, QDir::Files, QDir::Name | QDir::IgnoreCase),
+            (QStringList{"lit_canvas.png", QString::fromStdString("lit_" + Lightmap + ".png")}));
+
+  TDocument NewRun;
+  TFileDispatch Reader(NewRun);
+  ASSERT_TRUE(Reader.OpenFile1(Model, false, "", false)) << Reader.LastError;
+  const TGLLibMaterial* Baked = NewRun.GLMaterialLibrary.LibMaterialByName(Lightmap);
+  ASSERT_NE(Baked, nullptr);
+  EXPECT_EQ(Baked->Texture.Image.convertToFormat(QImage::Format_RGB32), Second);
 }
 
 // A face group with a blue texture on layer 1 ("canvas") and a red one on layer 2 ("lightmap",
