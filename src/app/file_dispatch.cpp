@@ -643,7 +643,8 @@ bool TFileDispatch::SaveToFile(const std::string& FileName) {
     return false;
   }
   // The texture names the file gets: each picture found from the new file's folder, pictures
-  // without a file written beside it. The table takes them once the file is written.
+  // without a file, changed since or whose file has gone written beside it. The table takes
+  // them once the file is written.
   TTextureSaveNames Textures;
   try {
     Textures = TextureNamesForSave(
@@ -669,6 +670,15 @@ bool TFileDispatch::SaveToFile(const std::string& FileName) {
     RemoveWrittenPictures(Textures);
     return false;
   }
+  try {
+    CommitSavedPictures(Textures);
+  } catch (const std::exception& E) {
+    // The model file is written; a picture that could not take its place keeps its old pixels,
+    // and the model stays unsaved.
+    Fail(ExceptionText(E));
+    return false;
+  }
+  NoteSavedPictures(Textures, Doc.GLMaterialLibrary);
   if (TextureNames) TextureNames->Items = std::move(Textures.Names.Items);
   if (!Textures.ShortNamesReport.empty())
     FHost.ShowMessage(

@@ -46,6 +46,7 @@ void OnPluginStartClick(TPluginStartContext& C, const TPlugMenuItems& Items, int
         RemoveWrittenPictures(Textures);
         throw;
       }
+      CommitSavedPictures(Textures);
       if (!message.empty()) C.Host.ShowMessage(message);
       if (C.BeepEnabled) C.Host.Beep();
       C.Host.StatusText(2, "File " + shown + " saved 2.");

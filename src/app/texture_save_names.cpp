@@ -116,6 +116,27 @@ std::function<std::string(int32_t)> SaveNamesCandidates(const std::string& Stem,
   };
 }
 
+// Whether File is one of the names Candidate(0), Candidate(1), ... (the first thousand).
+bool SaveNamesIsCandidate(const std::function<std::string(int32_t)>& Candidate,
+                          const std::string& File) {
+  for (int32_t n = 0; n < 1000; ++n)
+    if (Candidate(n) == File) return true;
+  return false;
+}
+
+// Whether the picture file holds these pixels.
+bool SaveNamesHoldsPicture(const std::string& File, const QImage& Picture) {
+  if (!SaveNamesIsFile(File)) return false;
+  try {
+    return SamePicture(LoadTexturePicture(File), Picture);
+  } catch (const EStreamError&) {
+    return false;
+  }
+}
+
+// A picture the user lost the file of is written at the best quality a JPEG name allows.
+constexpr int32_t SaveNamesJpegQuality = 100;
+
 }  // namespace
 
 TTextureSaveNames TextureNamesForSave(const TTextureSaveRequest& Request) {
@@ -156,39 +177,113 @@ TTextureSaveNames TextureNamesForSave(const TTextureSaveRequest& Request) {
         Taken.push_back(File);
         Out.Names.SetFilePath(Material, File, Path);
       };
+      const auto CannotWrite = [&Material](const std::string& Full, const std::string& Why) {
+        return EFileError("Error! The texture of the material '" + Material +
+                          "' could not be written to '" + Full + "'. " + Why);
+      };
+      // The picture from memory, beside the new file under the first free of Candidate's names.
+      const auto WriteNew = [&](const std::function<std::string(int32_t)>& Candidate) {
+        bool Reuse = false;
+        const std::string File = SaveNamesFreeName(NewFolder, Candidate, Taken, {}, Reuse);
+        const std::string Full = (NewFolder / File).string();
+        std::string Error;
+        if (!SaveTextureBitmap(M->Texture.Image, Full, SaveNamesJpegQuality, Error))
+          throw CannotWrite(Full, Error);
+        Out.Written.push_back(Full);
+        Out.PictureFiles.emplace_back(Material, Full);
+        Named(File, Full);
+      };
+      // A picture of the model's own: named after the model and the material. The file an
+      // earlier save of this model wrote for it, beside the new file, takes the new pixels once
+      // the model file is written; the user's own files are never replaced.
+      const auto WriteOwn = [&] {
+        const std::string Stem = SafeTextureFileName(ModelStem + "_" + Material);
+        const std::filesystem::path Own(M->Texture.PictureFile);
+        const std::string OwnName = Own.filename().string();
+        std::error_code Error;
+        if (SaveNamesIsFile(Own.string()) &&
+            std::filesystem::equivalent(Own.parent_path(), NewFolder, Error) &&
+            TextureFileFormatOf(OwnName) != TTextureFileFormat::Unknown &&
+            !SaveNamesTaken(Taken, OwnName) &&
+            SaveNamesIsCandidate(SaveNamesCandidates(Stem, Own.extension().string(),
+                                                     Request.ShortNames, Request.MaxNameLength),
+                                 OwnName)) {
+          const std::string Full = (NewFolder / OwnName).string();
+          try {
+            const QByteArray Bytes =
+                EncodeTextureBitmap(M->Texture.Image, Full, SaveNamesJpegQuality);
+            auto Replacement = std::make_unique<TSafeSaveFile>(Full);
+            Replacement->Write(Bytes.constData(), Bytes.size());
+            Out.Replacing.push_back(std::move(Replacement));
+          } catch (const EStreamError& E) {
+            throw CannotWrite(Full, E.what());
+          }
+          Out.PictureFiles.emplace_back(Material, Full);
+          Named(OwnName, Full);
+          return;
+        }
+        WriteNew(SaveNamesCandidates(Stem, ".png", Request.ShortNames, Request.MaxNameLength));
+      };
+      // A picture whose file has gone, under the name the model gives it.
+      const auto WriteUnderName = [&] {
+        const std::string Slashed = SaveNamesSlashed(Name);
+        const std::filesystem::path Bare(Slashed.substr(Slashed.find_last_of('/') + 1));
+        if (Bare.stem().empty() || Bare == "." || Bare == "..") return WriteOwn();
+        const std::string Ext = TextureFileFormatOf(Bare.string()) != TTextureFileFormat::Unknown
+                                    ? Bare.extension().string()
+                                    : std::string(".png");
+        WriteNew(SaveNamesCandidates(SafeTextureFileName(Bare.stem().string()), Ext,
+                                     Request.ShortNames, Request.MaxNameLength));
+      };
 
-      if (Source.empty()) {
-        const bool HasPicture = M && M->Texture.Enabled() && M->Texture.HasImage();
-        if (!Name.empty() || !HasPicture || Request.PicturesEmbedded) {
-          // A name without its file stays, in a form the file holds.
-          if (!Name.empty() && !Fits(Name)) {
-            const std::filesystem::path Bare = std::filesystem::path(SaveNamesSlashed(Name));
-            bool Reuse = false;
-            Named(SaveNamesFreeName(
-                      NewFolder,
-                      Request.ShortNames
-                          ? SaveNamesCandidates(Name, "", true)
-                          : SaveNamesCandidates(Bare.stem().string(), Bare.extension().string(),
-                                                false, Request.MaxNameLength),
-                      Taken, {}, Reuse),
-                  std::string());
+      // Whether the pixels are those of the file Source.
+      bool FilePixels = false;
+      const TGLTexture* Texture = M ? &M->Texture : nullptr;
+      if (Texture && Texture->Enabled() && Texture->HasImage() && !Request.PicturesEmbedded &&
+          !Texture->ShowsPlaceholder()) {
+        if (Texture->HoldsFilePicture()) {
+          if (SaveNamesIsFile(Texture->PictureFile)) {
+            Source = Texture->PictureFile;
+          } else if (!SaveNamesHoldsPicture(Source, Texture->Image)) {
+            WriteUnderName();
+            continue;
+          }
+          FilePixels = true;
+        } else if (!Texture->PictureFile.empty() || Texture->PlaceholderKey != 0) {
+          // Changed since it was read or saved (a placeholder painted on included).
+          WriteOwn();
+          continue;
+        } else if (Source.empty()) {
+          // Pixels of no file.
+          if (Name.empty()) {
+            WriteOwn();
+          } else {
+            WriteUnderName();
           }
           continue;
         }
-        // A picture without a name gets a file of its own.
-        bool Reuse = false;
-        const std::string File = SaveNamesFreeName(
-            NewFolder,
-            SaveNamesCandidates(SafeTextureFileName(ModelStem + "_" + Material), ".png",
-                                Request.ShortNames, Request.MaxNameLength),
-            Taken, {}, Reuse);
-        const std::string Full = (NewFolder / File).string();
-        std::string Error;
-        if (!SaveTextureBitmap(M->Texture.Image, Full, 100, Error))
-          throw EFileError("Error! The texture of the material '" + Material +
-                           "' could not be written to '" + Full + "'. " + Error);
-        Out.Written.push_back(Full);
-        Named(File, Full);
+      }
+      // The file the picture is named by; FilePixels: the file that holds its pixels.
+      const auto NamedFile = [&](const std::string& File, const std::string& Path) {
+        Named(File, Path);
+        if (FilePixels) Out.PictureFiles.emplace_back(Material, Path);
+      };
+
+      if (Source.empty()) {
+        // A name without its file (the model shows the placeholder, or the file carries the
+        // picture itself) stays, in a form the file holds.
+        if (!Name.empty() && !Fits(Name)) {
+          const std::filesystem::path Bare = std::filesystem::path(SaveNamesSlashed(Name));
+          bool Reuse = false;
+          Named(SaveNamesFreeName(
+                    NewFolder,
+                    Request.ShortNames
+                        ? SaveNamesCandidates(Name, "", true)
+                        : SaveNamesCandidates(Bare.stem().string(), Bare.extension().string(),
+                                              false, Request.MaxNameLength),
+                    Taken, {}, Reuse),
+                std::string());
+        }
         continue;
       }
 
@@ -200,7 +295,7 @@ TTextureSaveNames TextureNamesForSave(const TTextureSaveRequest& Request) {
         const std::string Found =
             InNewFolder.empty() ? SaveNamesFind(Library.TexturePaths, Slashed) : InNewFolder;
         if (SaveNamesSamePicture(Found, Source)) {
-          Named(Slashed, Source);
+          NamedFile(Slashed, Source);
           continue;
         }
       }
@@ -211,10 +306,11 @@ TTextureSaveNames TextureNamesForSave(const TTextureSaveRequest& Request) {
                                        .lexically_relative(NewFolder)
                                        .generic_string();
       if (SaveNamesStaysInFolder(Relative) && Fits(Relative)) {
-        Named(Relative, Source);
+        NamedFile(Relative, Source);
         continue;
       }
-      // Elsewhere, or under a name the file cannot hold: a copy beside the new file.
+      // Elsewhere, or under a name the file cannot hold: a copy beside the new file, made
+      // through a temporary file, so that a full disk or a kill leaves no cut picture.
       const std::filesystem::path SourcePath(Source);
       bool Reuse = false;
       const std::string File = SaveNamesFreeName(
@@ -224,14 +320,15 @@ TTextureSaveNames TextureNamesForSave(const TTextureSaveRequest& Request) {
           Taken, Source, Reuse);
       const std::filesystem::path Target = NewFolder / File;
       if (!Reuse) {
-        std::filesystem::copy_file(SourcePath, Target, Error);
-        if (Error)
+        try {
+          CopyFileSafely(Source, Target.string());
+        } catch (const EStreamError& E) {
           throw EFileError("Error! The texture file '" + Source + "' of the material '" + Material +
-                           "' could not be copied to '" + Target.string() + "'. " +
-                           Error.message());
+                           "' could not be copied to '" + Target.string() + "'. " + E.what());
+        }
         Out.Written.push_back(Target.string());
       }
-      Named(File, Target.string());
+      NamedFile(File, Target.string());
     }
   } catch (...) {
     RemoveWrittenPictures(Out);
@@ -240,7 +337,18 @@ TTextureSaveNames TextureNamesForSave(const TTextureSaveRequest& Request) {
   return Out;
 }
 
-void RemoveWrittenPictures(const TTextureSaveNames& Saved) {
+void CommitSavedPictures(TTextureSaveNames& Saved) {
+  for (std::unique_ptr<TSafeSaveFile>& File : Saved.Replacing) File->Commit();
+  Saved.Replacing.clear();
+}
+
+void NoteSavedPictures(const TTextureSaveNames& Saved, TGLMaterialLibrary& Library) {
+  for (const auto& [Material, File] : Saved.PictureFiles)
+    if (TGLLibMaterial* M = Library.LibMaterialByName(Material)) M->Texture.SetPictureFile(File);
+}
+
+void RemoveWrittenPictures(TTextureSaveNames& Saved) {
+  Saved.Replacing.clear();
   for (const std::string& File : Saved.Written) {
     std::error_code Error;
     std::filesystem::remove(File, Error);

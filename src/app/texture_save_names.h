@@ -1,34 +1,42 @@
 #pragma once
 
-// The texture names a save writes, chosen so that the saved file finds every picture from its
-// own folder in a later run, wherever the model came from:
+// The texture names a save writes, and the pictures it writes, chosen so that the saved file
+// shows every picture the model holds from its own folder in a later run, wherever the model
+// came from, and never replaces a picture file that is the user's:
 //
-// - a name that the new file's folder (or one of the library's texture folders) finds as the
-//   same picture file stays as it is, a bare name beside the new file stays bare;
-// - a picture file that lies in or below the new file's folder is named by its path relative
-//   to that folder, with "/" between the folders;
-// - a picture file elsewhere is copied beside the new file (readers never follow a name that
-//   climbs out of the model's folder with "..", nor an absolute one), numbered when a
-//   different file already holds its name;
-// - a picture with no file behind it (skins read from inside a model file, baked or painted
-//   pictures, pictures a plug-in handed back) is written as a PNG file beside the new file,
-//   named after the model and the material and numbered when the name is taken;
-// - a name whose file is nowhere to be found (the model showed the placeholder) is kept as it
-//   was, so that the picture is found again once the file is back;
+// - a picture whose pixels are those of a file (as read, or as an earlier save wrote them) is
+//   named by that file: a name that the new file's folder (or one of the library's texture
+//   folders) finds as the same picture file stays as it is, a bare name beside the new file
+//   stays bare; a file in or below the new file's folder is named by its path relative to that
+//   folder, with "/" between the folders; a file elsewhere is copied beside the new file
+//   (readers never follow a name that climbs out of the model's folder with "..", nor an
+//   absolute one), numbered when a different file already holds its name;
+// - such a picture whose file has gone since is written from memory beside the new file under
+//   the name the model gives it, in the format that name says (PNG when no writer has it);
+// - a picture changed since it was read or saved (painted, changed by an image command,
+//   pasted, baked anew), and a picture with no file behind it (skins read from inside a model
+//   file, a bake, pictures a plug-in handed back), is written as a PNG file beside the new
+//   file named after the model and the material, numbered when the name is taken; the file an
+//   earlier save of the same model wrote for the picture is replaced instead (after the model
+//   file was written: CommitSavedPictures);
+// - a name whose file is nowhere to be found while the model shows the placeholder for it is
+//   kept as it was, so that the picture is found again once the file is back, and the
+//   placeholder is not written;
 // - a file that holds 8.3 names only (3DS) gets a short name for every longer one, kept apart
 //   from the others and from the files beside it, and the picture is copied or written there
 //   under that name; so does a file whose names have a length limit (the skin slots of MD2 and
 //   MD3 files) for every name beyond it.
 //
 // Nothing of the model changes; the caller hands the table to the writers and keeps it after a
-// successful save, or removes the files written when the save fails.
+// successful save (with NoteSavedPictures), or removes the files written when the save fails.
 
+#include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "engine/binary_stream.h"
 #include "texture/material_file_names.h"
-
-class TGLMaterialLibrary;
 
 struct TTextureSaveRequest {
   const TGLMaterialLibrary* Library = nullptr;
@@ -41,8 +49,8 @@ struct TTextureSaveRequest {
   // empty.
   std::string OldModelFile;
   std::string NewModelFile;
-  // The file carries the pictures itself (the native file with its textures embedded): a
-  // picture without a file is not written out.
+  // The file carries the pictures itself (the native file with its textures embedded): no
+  // picture is written out from memory, and the names stay as the model has them.
   bool PicturesEmbedded = false;
   // The file holds bare file names only (3DS): a picture that is not beside the new file is
   // copied there.
@@ -58,14 +66,23 @@ struct TTextureSaveNames {
   TMatFileNames Names;
   // Picture files this save wrote or copied beside the new file.
   std::vector<std::string> Written;
+  // The pictures that replace files an earlier save of the model wrote, waiting beside them.
+  std::vector<std::unique_ptr<TSafeSaveFile>> Replacing;
+  // Each material whose picture the named file holds, once the save is done, and that file.
+  std::vector<std::pair<std::string, std::string>> PictureFiles;
   // One line per name the save shortened to an 8.3 name or to the length limit
   // (ShortNameReportLine); empty when none.
   std::string ShortNamesReport;
 };
 
-// Throws EFileError naming the material when a picture file cannot be written; the files
-// written before are removed again.
+// Throws EFileError naming the material when a picture file cannot be written, with the
+// system's reason; the files written before are removed again.
 TTextureSaveNames TextureNamesForSave(const TTextureSaveRequest& Request);
 
-// Removes the picture files a save wrote (the save failed).
-void RemoveWrittenPictures(const TTextureSaveNames& Saved);
+// The model file is written: the pictures that replace earlier ones take their places. Throws
+// EFileError with the system's reason when one cannot.
+void CommitSavedPictures(TTextureSaveNames& Saved);
+// The save is done: each material's texture knows the file that now holds its pixels.
+void NoteSavedPictures(const TTextureSaveNames& Saved, TGLMaterialLibrary& Library);
+// Removes the picture files a save wrote (the save failed); the replacements are dropped.
+void RemoveWrittenPictures(TTextureSaveNames& Saved);

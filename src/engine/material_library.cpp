@@ -235,27 +235,43 @@ bool TGLMaterialLibrary::LoadTexture(TGLLibMaterial& material, const std::string
   const TTextureMaterialScope scope(FTextureMaterial, &material);
   std::string name = fileName;
   QImage supplied;
+  TGLTexture& texture = material.Texture;
   if (OnTextureNeeded) OnTextureNeeded(*this, name, supplied);
   if (!supplied.isNull()) {
-    material.Texture.Image = supplied;
+    texture.Image = supplied;
+    texture.SetPictureFile({});
+    texture.PlaceholderKey = 0;
     return true;
   }
   const std::string path = FindTextureFile(name);
+  const auto fromFile = [&texture, &path] {
+    texture.Image = DecodeTextureFile(path);
+    texture.SetPictureFile(FullTexturePath(path));
+    texture.PlaceholderKey = 0;
+    return true;
+  };
   if (!path.empty()) {
-    if (!OnTextureMissed) {
-      material.Texture.Image = DecodeTextureFile(path);
-      return true;
-    }
+    if (!OnTextureMissed) return fromFile();
     // With a handler, a damaged or unreadable picture is treated as a missing one.
     try {
-      material.Texture.Image = DecodeTextureFile(path);
-      return true;
+      return fromFile();
     } catch (const std::exception&) {
     }
   }
   QImage picture;
   if (OnTextureMissed) OnTextureMissed(*this, name, picture);
-  if (picture.isNull()) return false;  // the texture keeps what it had
-  material.Texture.Image = std::move(picture);
-  return true;
+  const bool given = !picture.isNull();
+  // Without a picture given the texture keeps what it had; either stands in for the file named
+  // and is not its picture: no save may write it as such.
+  if (given) texture.Image = std::move(picture);
+  texture.SetPictureFile({});
+  if (texture.HasImage()) texture.PlaceholderKey = texture.Image.cacheKey();
+  return given;
+}
+
+std::string FullTexturePath(const std::string& FileName) {
+  if (FileName.empty()) return {};
+  std::error_code Error;
+  const std::filesystem::path Full = std::filesystem::absolute(FileName, Error);
+  return Error ? FileName : Full.lexically_normal().string();
 }

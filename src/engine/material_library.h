@@ -131,6 +131,28 @@ class TGLTexture {
   void SetEnabled(bool value) { Disabled = !value; }
   bool HasImage() const { return !Image.isNull() && Image.width() > 0 && Image.height() > 0; }
 
+  // Where the pixels of the picture are kept, for the savers. PictureFile is the picture file
+  // (a full path) the image was read from or last written to, and PictureFileKey the image's
+  // cache key at that moment: any change of the pixels since (painting, an image command, a
+  // paste, a new bake) gives the image another key. PlaceholderKey is the key of a stand-in
+  // shown for a file that gave no picture: pixels of no one, which no save writes.
+  std::string PictureFile;
+  qint64 PictureFileKey = 0;
+  qint64 PlaceholderKey = 0;
+  // The image holds the pixels of PictureFile as read or written (the file may be gone since).
+  bool HoldsFilePicture() const {
+    return !PictureFile.empty() && PictureFileKey != 0 && Image.cacheKey() == PictureFileKey;
+  }
+  bool ShowsPlaceholder() const {
+    return PlaceholderKey != 0 && Image.cacheKey() == PlaceholderKey;
+  }
+  // The image as it is now holds the pixels of the file Path (read from it or written to it);
+  // an empty Path: of no file.
+  void SetPictureFile(const std::string& Path) {
+    PictureFile = Path;
+    PictureFileKey = Path.empty() ? 0 : Image.cacheKey();
+  }
+
   // The picture's pixels changed in place, one step per change (a paint stroke makes one per
   // mouse move): each step took the picture from cache key FromKey to ToKey by changing Rect.
   // A renderer that holds the picture of an earlier step sends again only what changed since.
@@ -255,7 +277,9 @@ class TGLMaterialLibrary {
   // Loads the material's texture image from the file (through OnTextureNeeded, the folders and
   // OnTextureMissed). Returns whether a picture was set; a missing file for which the hook gives
   // no picture leaves the texture's image as it was. Without OnTextureMissed, a file that exists
-  // but cannot be decoded throws ETextureLoadError; one that cannot be read, EFileError.
+  // but cannot be decoded throws ETextureLoadError; one that cannot be read, EFileError. The
+  // texture notes where its pixels came from: the file it decoded, or a placeholder (the
+  // picture the missed hook gave, or the one it kept when the file gave none).
   bool LoadTexture(TGLLibMaterial& material, const std::string& fileName);
   // The material whose texture LoadTexture is loading; null outside it.
   const TGLLibMaterial* TextureMaterial() const { return FTextureMaterial; }
@@ -264,6 +288,9 @@ class TGLMaterialLibrary {
   std::vector<std::unique_ptr<TGLLibMaterial>> FMaterials;
   const TGLLibMaterial* FTextureMaterial = nullptr;
 };
+
+// The full path of a picture file (made absolute, "." and ".." folded); empty for an empty name.
+std::string FullTexturePath(const std::string& FileName);
 
 class ETextureLoadError : public std::runtime_error {
  public:

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <array>
 #include <bit>
+#include <cstring>
 #include <limits>
 #include <memory>
 #include <vector>
@@ -567,4 +568,15 @@ QImage LoadTexturePicture(const std::string& FileName) {
   } catch (const EStreamError& E) {
     throw ETextureFileError("Cannot load picture \"" + FileName + "\": " + E.what());
   }
+}
+
+bool SamePicture(const QImage& A, const QImage& B) {
+  if (A.size() != B.size() || A.isNull() != B.isNull()) return false;
+  if (A.isNull() || A.cacheKey() == B.cacheKey()) return true;
+  const QImage P = A.convertToFormat(QImage::Format_ARGB32);
+  const QImage Q = B.convertToFormat(QImage::Format_ARGB32);
+  const auto RowBytes = static_cast<size_t>(P.width()) * 4;
+  for (int y = 0; y < P.height(); ++y)
+    if (std::memcmp(P.constScanLine(y), Q.constScanLine(y), RowBytes) != 0) return false;
+  return true;
 }

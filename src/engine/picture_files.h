@@ -58,3 +58,7 @@ QImage DecodeTexturePicture(std::span<const uint8_t> Bytes, const std::string& F
 // A picture file as a texture. Throws ETextureFileError with a message naming the file when it
 // is missing, unreadable, damaged or too large.
 QImage LoadTexturePicture(const std::string& FileName);
+
+// Whether both pictures have the same size and the same colour and alpha at every pixel,
+// whatever formats they are held in.
+bool SamePicture(const QImage& A, const QImage& B);

@@ -8,10 +8,14 @@
 // Commands record what they changed with Mark; EmitChanges hands the collected mask to the
 // views in one Changed signal at the end of the command. The modified state follows the undo
 // history: the document is modified when the model is in another state than the one last
-// marked clean (opened, saved or made new).
+// marked clean (opened, saved or made new), or when a material's picture is another than then
+// (painted, changed by an image command, pasted, baked anew; a texture undo that puts the
+// picture back makes it clean again).
 
 #include <QObject>
 #include <cstdint>
+#include <string>
+#include <vector>
 
 #include "engine/material_library.h"
 #include "model/change_mask.h"
@@ -54,7 +58,9 @@ class TDocument : public QObject, public TModelState {
   // history stay (the New commands and the readers reuse the library's materials).
   void Reset();
 
-  bool IsModified() const { return FModifiedOutsideHistory || Undo.StateId() != FCleanState; }
+  bool IsModified() const {
+    return FModifiedOutsideHistory || Undo.StateId() != FCleanState || PicturesChanged();
+  }
   // The model as it is now is the saved one (after an open, a save, a new document).
   void SetClean();
   // A change that the undo history does not hold: modified until the next SetClean.
@@ -65,8 +71,17 @@ class TDocument : public QObject, public TModelState {
   void ModifiedChanged(bool Modified);
 
  private:
+  // Whether a material's picture is another than when the document was marked clean: each
+  // picture is known by its image's cache key, which any change of its pixels changes.
+  bool PicturesChanged() const;
+
   TChanges FPending;
   uint64_t FCleanState = 0;
+  struct TCleanPicture {
+    std::string Material;
+    qint64 Key = 0;
+  };
+  std::vector<TCleanPicture> FCleanPictures;
   bool FModifiedOutsideHistory = false;
   bool FLastModified = false;
 };

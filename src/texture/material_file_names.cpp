@@ -158,13 +158,6 @@ void TMatFileNames::ShowList() const {
   Dialogs.ShowLines(caption, lines, 24);
 }
 
-std::string FullTexturePath(const std::string& FileName) {
-  if (FileName.empty()) return {};
-  std::error_code Error;
-  const std::filesystem::path Full = std::filesystem::absolute(FileName, Error);
-  return Error ? FileName : Full.lexically_normal().string();
-}
-
 bool RecordTextureFileName(TMatFileNames& Names, const TGLMaterialLibrary& Library,
                            const std::string& FileName) {
   const TGLLibMaterial* Material = Library.TextureMaterial();

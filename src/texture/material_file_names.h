@@ -11,7 +11,7 @@
 #include <string_view>
 #include <vector>
 
-class TGLMaterialLibrary;
+#include "engine/material_library.h"
 
 // The texture file recorded for a material (as the run's table answers); empty when none.
 using TTextureFileNameEvent = std::function<std::string(const std::string& MaterialName)>;
@@ -85,9 +85,6 @@ std::string ShortTextureFileName(std::string_view FileName, int32_t Number = 0);
 // The report of one shortened name, and the message that shows the report lines.
 std::string ShortNameReportLine(const std::string& LongName, const std::string& ShortName);
 std::string ShortNamesMessage(const std::string& ReportLines);
-
-// The full path of a picture file (made absolute, "." and ".." folded); empty for an empty name.
-std::string FullTexturePath(const std::string& FileName);
 
 // The material library's texture-needed event while a model's materials are read: records the
 // file name without its folder for the material whose texture the library is loading, so that

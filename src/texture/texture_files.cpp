@@ -1,5 +1,6 @@
 #include "texture/texture_files.h"
 
+#include <QBuffer>
 #include <QFont>
 #include <QFontMetrics>
 #include <QGuiApplication>
@@ -66,40 +67,44 @@ std::vector<uint8_t> EncodeTargaImage(const QImage& Image) {
   return W.Take();
 }
 
+QByteArray EncodeTextureBitmap(const QImage& Bitmap, const std::string& FileName,
+                               int32_t JpegQuality) {
+  const TTextureFileFormat Format = TextureFileFormatOf(FileName);
+  if (Format == TTextureFileFormat::Unknown)
+    throw ETextureFileError("Error! Unknown file format. Impossible to save");
+  if (Bitmap.isNull() || Bitmap.width() < 1 || Bitmap.height() < 1)
+    throw ETextureFileError("The texture has no picture to save");
+  if (Format == TTextureFileFormat::Targa) {
+    const std::vector<uint8_t> Bytes = EncodeTargaImage(Bitmap);
+    return QByteArray(reinterpret_cast<const char*>(Bytes.data()),
+                      static_cast<qsizetype>(Bytes.size()));
+  }
+  QImage Out;
+  const char* Name = "png";
+  if (Format == TTextureFileFormat::Png) {
+    Out = Bitmap.hasAlphaChannel() ? Bitmap.convertToFormat(QImage::Format_ARGB32)
+                                   : Bitmap.convertToFormat(QImage::Format_RGB32);
+  } else {
+    // Neither BMP nor JPEG holds alpha here: written as 24-bit colour.
+    Out = Bitmap.convertToFormat(QImage::Format_RGB888);
+    Name = Format == TTextureFileFormat::Bmp ? "bmp" : "jpg";
+  }
+  QByteArray Bytes;
+  QBuffer Buffer(&Bytes);
+  Buffer.open(QIODevice::WriteOnly);
+  QImageWriter Writer(&Buffer, Name);
+  if (Format == TTextureFileFormat::Jpeg) Writer.setQuality(std::clamp(JpegQuality, 1, 100));
+  if (!Writer.write(Out))
+    throw ETextureFileError("Cannot write \"" + FileName +
+                            "\": " + Writer.errorString().toStdString());
+  return Bytes;
+}
+
 bool SaveTextureBitmap(const QImage& Bitmap, const std::string& FileName, int32_t JpegQuality,
                        std::string& Error) {
-  const TTextureFileFormat Format = TextureFileFormatOf(FileName);
-  if (Format == TTextureFileFormat::Unknown) {
-    Error = "Error! Unknown file format. Impossible to save";
-    return false;
-  }
-  if (Bitmap.isNull() || Bitmap.width() < 1 || Bitmap.height() < 1) {
-    Error = "The texture has no picture to save";
-    return false;
-  }
   try {
-    if (Format == TTextureFileFormat::Targa) {
-      const std::vector<uint8_t> Bytes = EncodeTargaImage(Bitmap);
-      SaveBytesSafely(FileName, Bytes.data(), static_cast<int64_t>(Bytes.size()));
-      return true;
-    }
-    QImage Out;
-    const char* Name = "png";
-    if (Format == TTextureFileFormat::Png) {
-      Out = Bitmap.hasAlphaChannel() ? Bitmap.convertToFormat(QImage::Format_ARGB32)
-                                     : Bitmap.convertToFormat(QImage::Format_RGB32);
-    } else {
-      // Neither BMP nor JPEG holds alpha here: written as 24-bit colour.
-      Out = Bitmap.convertToFormat(QImage::Format_RGB888);
-      Name = Format == TTextureFileFormat::Bmp ? "bmp" : "jpg";
-    }
-    SaveFileSafely(FileName, [&](QIODevice& Device) {
-      QImageWriter Writer(&Device, Name);
-      if (Format == TTextureFileFormat::Jpeg) Writer.setQuality(std::clamp(JpegQuality, 1, 100));
-      if (!Writer.write(Out))
-        throw ETextureFileError("Cannot write \"" + FileName +
-                                "\": " + Writer.errorString().toStdString());
-    });
+    const QByteArray Bytes = EncodeTextureBitmap(Bitmap, FileName, JpegQuality);
+    SaveBytesSafely(FileName, reinterpret_cast<const uint8_t*>(Bytes.constData()), Bytes.size());
     return true;
   } catch (const EStreamError& E) {
     Error = E.what();

@@ -5,6 +5,7 @@
 // missing texture file shows; the safe file names of "save all". Reading is the engine's one
 // decoding routine (engine/picture_files.h), which this header brings along.
 
+#include <QByteArray>
 #include <QImage>
 #include <cstdint>
 #include <span>
@@ -17,6 +18,11 @@ enum class TTextureFileFormat { Unknown, Bmp, Jpeg, Png, Targa };
 // By the extension of the file name, compared without regard to case.
 TTextureFileFormat TextureFileFormatOf(const std::string& FileName);
 
+// The bytes of the picture as a file of the format of FileName's extension (no file is
+// written), as SaveTextureBitmap writes it. Throws ETextureFileError with SaveTextureBitmap's
+// reasons.
+QByteArray EncodeTextureBitmap(const QImage& Bitmap, const std::string& FileName,
+                               int32_t JpegQuality);
 // Writes the picture in the format of the file's extension through a temporary file, so a
 // failed save leaves an existing file as it was. Alpha is kept where the format holds it (PNG,
 // Targa). JpegQuality 1..100 (clamped). Returns false with Error set when nothing was written:

@@ -83,6 +83,8 @@ void TTxEdit::SaveSelectedTexture() {
   }
   if (FMatFileNames)
     FMatFileNames->SetFilePath(M->Name, WithoutFolder(FileName), FullTexturePath(FileName));
+  // The model's next save names this file for the picture instead of writing one of its own.
+  M->Texture.SetPictureFile(FullTexturePath(FileName));
 }
 
 void TTxEdit::SaveAllTextures() {
@@ -109,6 +111,7 @@ void TTxEdit::SaveAllTextures() {
     std::string Error;
     if (SaveTextureBitmap(M->Texture.Image, Path, FJpegQuality ? *FJpegQuality : 80, Error)) {
       if (FMatFileNames) FMatFileNames->SetFilePath(M->Name, Name, FullTexturePath(Path));
+      M->Texture.SetPictureFile(FullTexturePath(Path));
     } else {
       Page.ShowMessage(Error);
     }
@@ -145,6 +148,7 @@ bool TTxEdit::LoadTextureForMaterial() {
     Target.Texture.Disabled = false;
     Target.Texture.TextureMode = tmModulate;
     Target.Texture.Image = std::move(Picture);
+    Target.Texture.SetPictureFile(FullTexturePath(FileName));
     if (FMatFileNames)
       FMatFileNames->SetFilePath(Target.Name, WithoutFolder(FileName), FullTexturePath(FileName));
     if (IsMaterialSelected()) DrawMaterSelectedTexture(Target.Name);

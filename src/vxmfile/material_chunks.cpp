@@ -393,7 +393,13 @@ bool ReadTexturesChunk(TBinaryReader& reader, TGLMaterialLibrary& library, int32
       continue;
     }
     m->Texture.SetEnabled(true);
-    m->Texture.Image = std::move(picture);
+    // The picture of the texture file, embedded as well, stays the file's: a later save names
+    // the file instead of writing another copy of it.
+    if (!m->Texture.HoldsFilePicture() || !SamePicture(m->Texture.Image, picture)) {
+      m->Texture.Image = std::move(picture);
+      // The model's own picture, also where its texture file was missing.
+      m->Texture.PlaceholderKey = 0;
+    }
   }
   return true;
 }

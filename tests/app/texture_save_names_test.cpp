@@ -10,11 +10,15 @@
 #include <QImage>
 #include <QTemporaryDir>
 #include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
 
 #include "../fake_host.h"
 #include "app/file_dispatch.h"
 #include "engine/binary_stream.h"
 #include "formats/format_registry.h"
+#include "texture/texture_files.h"
 
 namespace {
 
@@ -42,10 +46,43 @@ class TextureSaveNames : public ::testing::Test {
     Names.SetFilePath(Material, std::filesystem::path(Rel).filename().string(),
                       FullTexturePath(At(Rel)));
   }
+  // A material whose picture the library read from the file Rel, as the readers read it.
+  void Read(const std::string& Material, const std::string& Rel, const QImage& Image) {
+    ASSERT_TRUE(Image.save(QString::fromStdString(At(Rel))));
+    TGLLibMaterial* M = Library.Add(Material);
+    M->Texture.SetEnabled(true);
+    Library.TexturePaths = std::filesystem::path(At(Rel)).parent_path().string();
+    const std::string File = std::filesystem::path(Rel).filename().string();
+    ASSERT_TRUE(Library.LoadTexture(*M, File));
+    Library.TexturePaths.clear();
+    ASSERT_TRUE(M->Texture.HoldsFilePicture());
+    Names.SetFilePath(Material, File, FullTexturePath(At(Rel)));
+  }
+  QImage& Image(const std::string& Material) {
+    return Library.LibMaterialByName(Material)->Texture.Image;
+  }
+  QStringList Files(const char* Folder) const {
+    return QDir(QString::fromStdString(At(Folder)))
+        .entryList(QDir::Files | QDir::Hidden, QDir::Name);
+  }
   void AddMaterial(const std::string& Material, QRgb Colour) {
     TGLLibMaterial* M = Library.Add(Material);
     M->Texture.SetEnabled(true);
     M->Texture.Image = Picture(2, 2, Colour);
+  }
+  // A material whose texture file File was nowhere when the model was read: it shows the
+  // placeholder, as the readers leave it.
+  void ReadMissing(const std::string& Material, const std::string& File) {
+    TGLLibMaterial* M = Library.LibMaterialByName(Material);
+    if (!M) M = Library.Add(Material);
+    M->Texture.SetEnabled(true);
+    Library.OnTextureMissed = [](TGLMaterialLibrary&, const std::string& Name, QImage& Image) {
+      ReplaceMissedTexture(Name, &Image);
+    };
+    ASSERT_TRUE(Library.LoadTexture(*M, File));
+    Library.OnTextureMissed = nullptr;
+    ASSERT_TRUE(M->Texture.ShowsPlaceholder());
+    Names.SetFileName(Material, File);
   }
   TTextureSaveNames Save(const std::string& NewFile, bool Embedded = false, bool Bare = false,
                          bool Short = false) {
@@ -134,7 +171,7 @@ TEST_F(TextureSaveNames, PicturesWithoutAFileAreWrittenBesideTheModel) {
   Names.Items.clear();
   AddMaterial("skin", qRgb(1, 1, 1));
   EXPECT_TRUE(Save("other/embedded.vxm", true).Written.empty());
-  Names.SetFileName("skin", "gone.png");
+  ReadMissing("skin", "gone.png");
   const TTextureSaveNames Missing = Save("other/missing.vxm");
   EXPECT_EQ(Missing.Names.GetFileName("skin"), "gone.png");
   EXPECT_TRUE(Missing.Written.empty());
@@ -149,8 +186,7 @@ TEST_F(TextureSaveNames, EightDotThreeNamesNameTheirOwnPictures) {
   FromFile("glass", "from/glass.png.png", qRgb(7, 8, 9));
   FromFile("stone", "other/stone.png", qRgb(10, 11, 12));
   AddMaterial("painted skin", qRgb(13, 14, 15));
-  AddMaterial("gone", qRgb(16, 17, 18));
-  Names.SetFileName("gone", "verylongtexturename.bmp");
+  ReadMissing("gone", "verylongtexturename.bmp");
   ASSERT_TRUE(
       Picture(1, 1, qRgb(200, 0, 0)).save(QString::fromStdString(At("other/water_ca.png"))));
 
@@ -212,6 +248,123 @@ TEST_F(TextureSaveNames, AFailedSaveLeavesNoPictureBehind) {
   ASSERT_TRUE(Files.SaveToFile(At("other/plain.vxm"))) << Files.LastError;
   EXPECT_EQ(Files.TextureNames->GetFileName(M.Name), Name);
   EXPECT_EQ(QDir(QString::fromStdString(At("other"))).entryList({"*.png"}, QDir::Files).size(), 1);
+}
+
+std::string Bytes(const std::string& File) {
+  std::ifstream In(File, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(In), std::istreambuf_iterator<char>());
+}
+
+// A changed picture gets a file of its own beside the model, named after the model and the
+// material; the user's picture file it came from is never written. The next save of the same
+// model replaces that file (only once the model file is written), another model gets its own.
+TEST_F(TextureSaveNames, AChangedPictureGetsAFileOfItsOwnThatTheModelsNextSaveReplaces) {
+  struct TCase {
+    const char* Kind;
+    // Gives the material its first picture; returns the user's file it came from (or none).
+    std::function<std::string()> Make;
+  };
+  const TCase Cases[] = {
+      {"a picture of the user's, painted on",
+       [this] {
+         Read("wood", "from/wood.png", Picture(4, 4, qRgb(10, 20, 30)));
+         Image("wood").setPixel(1, 1, qRgb(255, 0, 0));
+         return At("from/wood.png");
+       }},
+      {"a picture of no file (a bake)",
+       [this] {
+         AddMaterial("wood", qRgb(40, 50, 60));
+         return std::string();
+       }},
+  };
+  for (const TCase& Case : Cases) {
+    SCOPED_TRACE(Case.Kind);
+    Library.Clear();
+    Names.Clear();
+    for (const QString& F : Files("from")) QFile::remove(QString::fromStdString(At("from/")) + F);
+    const std::string UsersFile = Case.Make();
+    const std::string UsersBytes = UsersFile.empty() ? std::string() : Bytes(UsersFile);
+
+    TTextureSaveNames First = Save("from/crate.vxm");
+    ASSERT_EQ(First.Names.GetFileName("wood"), "crate_wood.png");
+    EXPECT_EQ(First.Written, std::vector<std::string>{At("from/crate_wood.png")});
+    EXPECT_EQ(QImage(QString::fromStdString(At("from/crate_wood.png"))), Image("wood"));
+    if (!UsersFile.empty()) {
+      EXPECT_EQ(Bytes(UsersFile), UsersBytes);
+    }
+    // The save is done: the picture is that file's now.
+    CommitSavedPictures(First);
+    NoteSavedPictures(First, Library);
+    Names.Items = First.Names.Items;
+    EXPECT_TRUE(Save("from/crate.vxm").Written.empty());
+
+    // Changed again: the file of the first save takes the new pixels once the model is written;
+    // a save that fails leaves it as it was, and no temporary file behind.
+    Image("wood").setPixel(1, 0, qRgb(0, 255, 0));
+    const QImage Second = Image("wood").copy();
+    {
+      TTextureSaveNames Failed = Save("from/crate.vxm");
+      EXPECT_EQ(Failed.Names.GetFileName("wood"), "crate_wood.png");
+      RemoveWrittenPictures(Failed);
+    }
+    TTextureSaveNames Again = Save("from/crate.vxm");
+    EXPECT_EQ(Again.Names.GetFileName("wood"), "crate_wood.png");
+    EXPECT_TRUE(Again.Written.empty());
+    EXPECT_NE(QImage(QString::fromStdString(At("from/crate_wood.png"))).pixel(1, 0),
+              qRgb(0, 255, 0));
+    CommitSavedPictures(Again);
+    NoteSavedPictures(Again, Library);
+    EXPECT_EQ(QImage(QString::fromStdString(At("from/crate_wood.png"))).pixel(1, 0),
+              qRgb(0, 255, 0));
+    QStringList Want{"crate_wood.png"};
+    if (!UsersFile.empty()) Want << "wood.png";
+    EXPECT_EQ(Files("from"), Want);
+    if (!UsersFile.empty()) {
+      EXPECT_EQ(Bytes(UsersFile), UsersBytes);
+    }
+
+    // Changed and saved as another model beside it: a file of that model's own; the first
+    // model's picture stays as that model saved it.
+    Image("wood").setPixel(0, 1, qRgb(0, 0, 255));
+    TTextureSaveNames Other = Save("from/barrel.vxm");
+    CommitSavedPictures(Other);
+    EXPECT_EQ(Other.Names.GetFileName("wood"), "barrel_wood.png");
+    EXPECT_EQ(QImage(QString::fromStdString(At("from/barrel_wood.png"))).pixel(0, 1),
+              qRgb(0, 0, 255));
+    EXPECT_EQ(QImage(QString::fromStdString(At("from/crate_wood.png"))), Second);
+  }
+}
+
+// A picture whose file has gone since it was read is written from memory under its name, in
+// the format the name says; a file of that name beside the new model is not replaced. A name
+// whose picture the model never had (the placeholder shows) stays and nothing is written, but
+// the placeholder painted on is the user's work and gets a file of its own.
+TEST_F(TextureSaveNames, APictureWhoseFileHasGoneIsWrittenFromMemory) {
+  QImage Jeep(8, 8, QImage::Format_RGB32);
+  for (int y = 0; y < 8; ++y)
+    for (int x = 0; x < 8; ++x) Jeep.setPixel(x, y, qRgb(30 * x, 30 * y, 128));
+  Read("jeep", "from/jeep1.jpg", Jeep);
+  Read("stone", "from/stone.png", Picture(2, 2, qRgb(7, 7, 7)));
+  const QImage Shown = Image("jeep");
+  ReadMissing("gone", "gone.tga");
+  ReadMissing("scribbled", "scribbled.png");
+  Image("scribbled").setPixel(0, 0, qRgb(1, 2, 3));
+  ASSERT_TRUE(QDir(QString::fromStdString(At("from"))).removeRecursively());
+  ASSERT_TRUE(Picture(1, 1, qRgb(200, 0, 0)).save(QString::fromStdString(At("other/stone.png"))));
+
+  TTextureSaveNames Saved = Save("other/jeep.vxm");
+  EXPECT_EQ(Saved.Names.GetFileName("jeep"), "jeep1.jpg");
+  EXPECT_EQ(Saved.Names.GetFileName("stone"), "stone_2.png");
+  EXPECT_EQ(Saved.Names.GetFileName("gone"), "gone.tga");
+  EXPECT_EQ(Saved.Names.GetFileName("scribbled"), "jeep_scribbled.png");
+  EXPECT_EQ(Files("other"),
+            (QStringList{"jeep1.jpg", "jeep_scribbled.png", "stone.png", "stone_2.png"}));
+  EXPECT_TRUE(Bytes(At("other/jeep1.jpg")).starts_with("\xFF\xD8"));  // a JPEG file
+  const QImage Written(QString::fromStdString(At("other/jeep1.jpg")));
+  ASSERT_EQ(Written.size(), Shown.size());
+  EXPECT_LT(std::abs(qRed(Written.pixel(5, 3)) - qRed(Shown.pixel(5, 3))), 8);
+  EXPECT_EQ(QImage(QString::fromStdString(At("other/stone.png"))).pixel(0, 0), qRgb(200, 0, 0));
+  EXPECT_EQ(QImage(QString::fromStdString(At("other/stone_2.png"))).pixel(0, 0), qRgb(7, 7, 7));
 }
 
 }  // namespace

@@ -1,7 +1,8 @@
 // A model keeps its look through "Save as" into another folder: opened, saved in the native
 // format (and exported as OBJ) elsewhere, and opened from there in a new run, every material
 // finds the same picture, and the groups and animations come through. Pictures with a file are
-// named from the new file's folder; pictures without one are written beside it. Saved in every
+// named from the new file's folder; pictures without one, painted on since they were read, or
+// whose folder was renamed away before the save, are written beside it. Saved in every
 // format the program writes and the saved files moved on to a third folder (the source's own
 // folder gone), each reopens with every picture of its source that its format keeps: both
 // texture layers in the native file, the first layer in the exchange formats.
@@ -89,6 +90,8 @@ struct TRoundTripCase {
   bool Textured = true;
   // What the user did to the model before saving it; may be empty.
   std::function<void(TDocument& Doc)> Edit = {};
+  // The folder the model was opened from is renamed away before the saves.
+  bool SourceGoneBeforeSave = false;
 };
 
 std::string ObjCase(const QDir& Folder) {
@@ -211,15 +214,34 @@ void AddLightmap(TDocument& Doc) {
   }
 }
 
+// Painting on every picture the face groups show: the saves must keep the strokes.
+void Paint(TDocument& Doc) {
+  for (const TMeshA& Mesh : Doc.MeshA1)
+    for (const TFaceA& Face : Mesh.FaceG)
+      if (TGLLibMaterial* M = Doc.GLMaterialLibrary.LibMaterialByName(Face.Material);
+          M && M->Texture.HasImage() && M->Texture.Image.pixel(0, 0) != qRgb(1, 254, 3))
+        M->Texture.Image.setPixel(0, 0, qRgb(1, 254, 3));
+}
+
 void PrintTo(const TRoundTripCase& Case, std::ostream* Out) {
   *Out << Case.Name;
 }
 
 const std::vector<TRoundTripCase>& RoundTripCases() {
   static const std::vector<TRoundTripCase> Cases = {
-      {"obj", ObjCase}, {"3ds", TdsCase}, {"mdl", MdlCase},
-      {"bsp", BspCase}, {"md3", Md3Case}, {"dff", DffCase},
-      {"cir", CirCase}, {"smd", SmdCase}, {"lightmapped", LightmappedCase, true, AddLightmap},
+      {"obj", ObjCase},
+      {"3ds", TdsCase},
+      {"mdl", MdlCase},
+      {"bsp", BspCase},
+      {"md3", Md3Case},
+      {"dff", DffCase},
+      {"cir", CirCase},
+      {"smd", SmdCase},
+      {"lightmapped", LightmappedCase, true, AddLightmap},
+      {"obj_painted", ObjCase, true, Paint},
+      {"3ds_painted", TdsCase, true, Paint},
+      {"obj_folder_gone", ObjCase, true, {}, true},
+      {"lightmapped_folder_gone", LightmappedCase, true, AddLightmap, true},
   };
   return Cases;
 }
@@ -263,6 +285,10 @@ TEST_P(TextureSaveRoundTrip, SavedElsewhereAndReopenedTheModelLooksTheSame) {
   const std::string Model = Case.Make(Sub("from"));
   ASSERT_TRUE(Files.OpenFile1(Model, false, "", false)) << Files.LastError;
   ASSERT_TRUE(Files.LastMissedTextures.empty());
+  if (Case.Edit) Case.Edit(Doc);
+  if (Case.SourceGoneBeforeSave) {
+    ASSERT_TRUE(QDir().rename(Sub("from").path(), QDir(Root.path()).filePath("moved")));
+  }
   const TModelLook Before = LookOf(Doc);
   ASSERT_FALSE(Before.Materials.empty());
   if (Case.Textured) {
@@ -473,9 +499,15 @@ TEST_P(TextureSaveRoundTrip, EveryExportFromAThirdFolderFindsTheSourcesPictures)
   if (Case.Textured) {
     ASSERT_FALSE(PicturesShown(Doc, 0).empty());
   }
+  QString Source = Sub("from").path();
+  if (Case.SourceGoneBeforeSave) {
+    const QString Moved = QDir(Root.path()).filePath("moved");
+    ASSERT_TRUE(QDir().rename(Source, Moved));
+    Source = Moved;
+  }
   ExpectEveryExportFindsItsPictures(Doc, Files, Host, std::filesystem::path(Model).stem().string(),
-                                    Sub("export"), QDir(Root.path()).filePath("third"),
-                                    Sub("from").path(), {}, true);
+                                    Sub("export"), QDir(Root.path()).filePath("third"), Source, {},
+                                    true);
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryTexturedReader, TextureSaveRoundTrip,

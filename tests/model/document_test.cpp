@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <QImage>
 #include <vector>
+
+#include "model/texture_undo.h"
 
 namespace {
 
@@ -119,6 +122,45 @@ TEST_F(DocumentTest, ResetEmptiesTheModelAndKeepsWorkPointMaterialsAndHistory) {
   EXPECT_EQ(Doc.Undo.UndoItems().size(), 1u);
   EXPECT_TRUE(Doc.Pending() & TChange::Meshes);
   EXPECT_TRUE(Doc.Pending() & TChange::RebuildAll);
+}
+
+// The pictures of the materials are saved with the model: a change of their pixels is an
+// unsaved change, and the texture undo that puts the saved picture back makes the document
+// clean again, as an undo of a model edit does.
+TEST_F(DocumentTest, ModifiedFollowsTheMaterialPictures) {
+  QImage Grey(4, 4, QImage::Format_RGB32);
+  Grey.fill(qRgb(128, 128, 128));
+  TGLLibMaterial* Stone = Doc.GLMaterialLibrary.AddTextureMaterial("stone", Grey);
+  Doc.GLMaterialLibrary.Add("plain");
+  TUndoTx Pictures(Doc.GLMaterialLibrary);
+  Doc.SetClean();
+  ASSERT_FALSE(Doc.IsModified());
+
+  // A stroke paints into the picture in place.
+  Pictures.AddTextureUndoPoint("stone");
+  Stone->Texture.Image.setPixel(1, 1, qRgb(255, 0, 0));
+  Doc.EmitChanges();
+  EXPECT_TRUE(Doc.IsModified());
+  ASSERT_TRUE(Pictures.UndoTexture("stone"));
+  Doc.EmitChanges();
+  EXPECT_FALSE(Doc.IsModified());
+  // An image command gives the material another picture; a redo brings it back.
+  Pictures.AddTextureUndoPoint("stone");
+  Stone->Texture.Image = Grey.mirrored();
+  EXPECT_TRUE(Doc.IsModified());
+  ASSERT_TRUE(Pictures.UndoTexture("stone"));
+  EXPECT_FALSE(Doc.IsModified());
+  ASSERT_TRUE(Pictures.RedoTexture("stone"));
+  EXPECT_TRUE(Doc.IsModified());
+  Doc.SetClean();  // saved with it
+  EXPECT_FALSE(Doc.IsModified());
+  // A bake gives a material without picture one, and adds a material with its own.
+  Doc.GLMaterialLibrary.LibMaterialByName("plain")->Texture.Image = Grey;
+  EXPECT_TRUE(Doc.IsModified());
+  Doc.SetClean();
+  Doc.GLMaterialLibrary.AddTextureMaterial("LightMap1", Grey);
+  EXPECT_TRUE(Doc.IsModified());
+  EXPECT_EQ(Modified, (std::vector<bool>{true, false}));
 }
 
 }  // namespace

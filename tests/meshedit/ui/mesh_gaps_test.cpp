@@ -336,6 +336,8 @@ TEST_F(MeshGapsTest, NewModelEmptiesTheTextureUndoList) {
   Doc().GLMaterialLibrary.AddTextureMaterial("Painted", Image);
   Form->TextureEditor().UndoTx1->AddTextureUndoPoint("Painted");
   ASSERT_EQ(Form->TextureEditor().UndoTx1->TxUndoItems().size(), 1u);
+  // The new picture is an unsaved change: saved, the model goes without a question.
+  Doc().SetClean();
   Form->FileCommands().Newdocument1Click();
   EXPECT_TRUE(Form->TextureEditor().UndoTx1->TxUndoItems().empty());
 }

@@ -82,6 +82,50 @@ struct PaintingWindow : TShownMainWindow {
     QMouseEvent E(Type, QPointF(At), QPointF(Viewer->mapToGlobal(At)), Button, Held, {});
     QApplication::sendEvent(Viewer, &E);
   }
+  // After an open (which leaves the texture view) the user comes back to the face group's
+  // texture.
+  void BackToTheTextureView() {
+    Form->MeshEditor().CheckListBox1Click();
+    if (!Form->Scene3D->TextureEditorMode) {
+      Form->ViewMenu().Viewtexture1->setChecked(true);
+      Form->ViewMenu().Viewtexture1Click(Form->ViewMenu().Viewtexture1);
+      QApplication::processEvents();
+    }
+  }
+  // A file of the launch folder.
+  std::string InLaunch(const char* Name) const {
+    return (Launch.path() + QLatin1Char('/') + QLatin1String(Name)).toStdString();
+  }
+  // Writes files of the launch folder, each name with its bytes.
+  void WriteFiles(const std::vector<std::pair<const char*, QByteArray>>& Files) const {
+    for (const auto& [Name, Bytes] : Files) {
+      QFile F(QString::fromStdString(InLaunch(Name)));
+      ASSERT_TRUE(F.open(QIODevice::WriteOnly));
+      F.write(Bytes);
+    }
+  }
+  // Edit > LightMap generator: the texture size Size, Start, then closed.
+  void Bake(const char* Size) {
+    bool Baked = false;
+    QTimer Watch;
+    QObject::connect(&Watch, &QTimer::timeout, [&] {
+      auto* Generator = qobject_cast<TFLMap1*>(QApplication::activeModalWidget());
+      if (Generator == nullptr || !Generator->isVisible()) return;
+      if (!Baked) {
+        Baked = true;
+        Generator->ComboBox1->setCurrentText(Size);
+        ASSERT_NO_FATAL_FAILURE(ExpectShown(Generator->Button2));
+        QTest::mouseClick(Generator->Button2, Qt::LeftButton);
+      }
+      // Its Cancel button closes the idle window.
+      QTest::mouseClick(Generator->Button1, Qt::LeftButton);
+    });
+    Watch.start(20);
+    Child<QAction>("LightMaps1")->trigger();
+    Watch.stop();
+    ASSERT_TRUE(Baked);
+    QApplication::processEvents();
+  }
   void Stroke(QPoint A, QPoint B) {
     Send(QEvent::MouseButtonPress, A, Qt::LeftButton, Qt::LeftButton);
     for (int I = 1; I <= 8; ++I)
@@ -169,25 +213,17 @@ TEST_F(PaintingWindow, TheMaterialPreviewFollowsPaintUndoAndOpen) {
 
   // A native model whose material of the same name has a red PCX skin: the open gives the
   // library's material that picture.
-  const QString Folder = Launch.path();
-  const auto In = [&Folder](const char* Name) {
-    return (Folder + QLatin1Char('/') + QLatin1String(Name)).toStdString();
-  };
+  const auto In = [this](const char* Name) { return InLaunch(Name); };
   QImage Red(4, 3, QImage::Format_RGB32);
   Red.fill(qRgb(255, 0, 0));
   const std::vector<uint8_t> Pcx = picturefiles::Pcx256(Red);
-  const std::pair<const char*, QByteArray> Files[] = {
-      {"red.pcx",
-       QByteArray(reinterpret_cast<const char*>(Pcx.data()), static_cast<qsizetype>(Pcx.size()))},
-      {"red.mtl", "newmtl canvas\nmap_Kd red.pcx\n"},
-      {"red.obj",
-       "mtllib red.mtl\nv 0 0 0\nv 1 0 0\nv 1 1 0\nvt 0 0\nvt 1 0\nvt 1 1\n"
-       "usemtl canvas\nf 1/1 2/2 3/3\n"}};
-  for (const auto& [Name, Bytes] : Files) {
-    QFile F(QString::fromStdString(In(Name)));
-    ASSERT_TRUE(F.open(QIODevice::WriteOnly));
-    F.write(Bytes);
-  }
+  ASSERT_NO_FATAL_FAILURE(
+      WriteFiles({{"red.pcx", QByteArray(reinterpret_cast<const char*>(Pcx.data()),
+                                         static_cast<qsizetype>(Pcx.size()))},
+                  {"red.mtl", "newmtl canvas\nmap_Kd red.pcx\n"},
+                  {"red.obj",
+                   "mtllib red.mtl\nv 0 0 0\nv 1 0 0\nv 1 1 0\nvt 0 0\nvt 1 0\nvt 1 1\n"
+                   "usemtl canvas\nf 1/1 2/2 3/3\n"}}));
   {
     TDocument Other;
     TFileDispatch Maker(Other);
@@ -201,6 +237,65 @@ TEST_F(PaintingWindow, TheMaterialPreviewFollowsPaintUndoAndOpen) {
   QApplication::processEvents();
   ASSERT_EQ(Picture().pixel(0, 0), qRgb(255, 0, 0));
   EXPECT_EQ(Centre(), qRgb(255, 0, 0));
+}
+
+// The strokes on a model's picture are the model's: painting puts "*" in the caption (a texture
+// undo back to the saved picture takes it away), and the saved model opened in a new run shows
+// them, while the user's picture file the model was made from stays as it was.
+TEST_F(PaintingWindow, PaintedStrokesAreSavedWithTheModelAndMarkItModified) {
+  const auto In = [this](const char* Name) { return InLaunch(Name); };
+  QImage Blue(64, 64, QImage::Format_RGB32);
+  Blue.fill(qRgb(0, 0, 255));
+  ASSERT_TRUE(Blue.save(QString::fromStdString(In("wood.png"))));
+  ASSERT_NO_FATAL_FAILURE(
+      WriteFiles({{"crate.mtl", "newmtl wood\nmap_Kd wood.png\n"},
+                  {"crate.obj",
+                   "mtllib crate.mtl\nv 0 0 0\nv 1 0 0\nv 1 1 0\nvt 0 0\nvt 1 0\nvt 1 1\n"
+                   "usemtl wood\nf 1/1 2/2 3/3\n"}}));
+  const auto Picture = [this]() -> const QImage& {
+    return Doc().GLMaterialLibrary.LibMaterialByName("wood")->Texture.Image;
+  };
+  const auto UsersFile = [&In] {
+    QFile F(QString::fromStdString(In("wood.png")));
+    return F.open(QIODevice::ReadOnly) ? F.readAll() : QByteArray();
+  };
+  const QByteArray UsersBytes = UsersFile();
+  TFileDispatch& Dispatch = *Form->FileCommands().Files;
+  Dispatch.SaveOptions.MakeBackup = false;
+  Doc().SetClean();  // the window's own model goes without a question
+  ASSERT_TRUE(Dispatch.OpenFile1(In("crate.obj"), false, "", false)) << Dispatch.LastError;
+  QApplication::processEvents();
+  BackToTheTextureView();
+  Form->SelectionModes().Insertmode1->trigger();
+  QApplication::processEvents();
+  ASSERT_TRUE(Form->EditorHost().TexturePaintingMode());
+  ASSERT_EQ(Form->ShownCaption(), "crate.obj - Vexmo 3D");
+
+  Stroke(PixelOf(0.5f, 0.3f), PixelOf(0.9f, 0.3f));
+  ASSERT_EQ(Picture().pixel(45, 44) & 0xFFFFFF, 0u);
+  EXPECT_EQ(Form->ShownCaption(), "crate.obj* - Vexmo 3D");
+  ASSERT_EQ(Form->MeshEditor().Undo1->text(), "Undo texture painting");
+  Form->MeshEditor().Undo1->trigger();
+  QApplication::processEvents();
+  EXPECT_EQ(Picture().pixel(45, 44), qRgb(0, 0, 255));
+  EXPECT_EQ(Form->ShownCaption(), "crate.obj - Vexmo 3D");
+
+  Stroke(PixelOf(0.5f, 0.3f), PixelOf(0.9f, 0.3f));
+  QApplication::processEvents();
+  const QImage Painted = Picture().convertToFormat(QImage::Format_RGB32);
+  ASSERT_EQ(Painted.pixel(45, 44) & 0xFFFFFF, 0u);
+  EXPECT_EQ(Form->ShownCaption(), "crate.obj* - Vexmo 3D");
+  ASSERT_TRUE(Dispatch.SaveToFile(In("crate.vxm"))) << Dispatch.LastError;
+  QApplication::processEvents();
+  EXPECT_EQ(Form->ShownCaption(), "crate.vxm - Vexmo 3D");
+  EXPECT_EQ(UsersFile(), UsersBytes);
+
+  TDocument NewRun;
+  TFileDispatch Reader(NewRun);
+  ASSERT_TRUE(Reader.OpenFile1(In("crate.vxm"), false, "", false)) << Reader.LastError;
+  const TGLLibMaterial* Wood = NewRun.GLMaterialLibrary.LibMaterialByName("wood");
+  ASSERT_NE(Wood, nullptr);
+  EXPECT_EQ(Wood->Texture.Image.convertToFormat(QImage::Format_RGB32), Painted);
 }
 
 // Makes the page that holds a control the current one of every tab widget above it, as the
@@ -231,25 +326,7 @@ TEST_F(PaintingWindow, StrokeOnABakedLightmapShowsEverywhereAndUndoNamesIt) {
   Form->MeshEditor().Createcustomundo1->trigger();
   ASSERT_EQ(Form->MeshEditor().Undo1->text(), "Undo Custom undo");
 
-  // Edit > LightMap generator: texture size 1024, Start, then closed.
-  bool Baked = false;
-  QTimer Watch;
-  QObject::connect(&Watch, &QTimer::timeout, [&] {
-    auto* Generator = qobject_cast<TFLMap1*>(QApplication::activeModalWidget());
-    if (Generator == nullptr || !Generator->isVisible()) return;
-    if (!Baked) {
-      Baked = true;
-      Generator->ComboBox1->setCurrentText("1024");
-      ASSERT_NO_FATAL_FAILURE(ExpectShown(Generator->Button2));
-      QTest::mouseClick(Generator->Button2, Qt::LeftButton);
-    }
-    // Its Cancel button closes the idle window.
-    QTest::mouseClick(Generator->Button1, Qt::LeftButton);
-  });
-  Watch.start(20);
-  Child<QAction>("LightMaps1")->trigger();
-  Watch.stop();
-  ASSERT_TRUE(Baked);
+  ASSERT_NO_FATAL_FAILURE(Bake("1024"));
   const std::string Lightmap = Doc().MeshA1[0].FaceG[0].Material2;
   ASSERT_FALSE(Lightmap.empty());
   const TGLLibMaterial* Baking = Doc().GLMaterialLibrary.LibMaterialByName(Lightmap);
@@ -316,6 +393,36 @@ TEST_F(PaintingWindow, StrokeOnABakedLightmapShowsEverywhereAndUndoNamesIt) {
   Form->SelectionModes().Insertmode1->trigger();
   QApplication::processEvents();
   EXPECT_EQ(Form->MeshEditor().Undo1->text(), ModelStep);
+}
+
+// A lightmap baked again after the model was saved is the one the next save keeps: the
+// generator's second bake, at another size, replaces the picture the first save wrote.
+TEST_F(PaintingWindow, ALightmapBakedAgainAfterASaveIsTheOneSaved) {
+  const std::string Model = (Launch.path() + QLatin1String("/lit.vxm")).toStdString();
+  TFileDispatch& Files = *Form->FileCommands().Files;
+  Files.SaveOptions.MakeBackup = false;
+  ASSERT_NO_FATAL_FAILURE(Bake("128"));
+  const std::string Lightmap = Doc().MeshA1[0].FaceG[0].Material2;
+  ASSERT_FALSE(Lightmap.empty());
+  ASSERT_TRUE(Files.SaveToFile(Model)) << Files.LastError;
+  EXPECT_FALSE(Doc().IsModified());
+
+  ASSERT_NO_FATAL_FAILURE(Bake("256"));
+  const QImage Second =
+      Doc().GLMaterialLibrary.LibMaterialByName(Lightmap)->Texture.Image.convertToFormat(
+          QImage::Format_RGB32);
+  ASSERT_EQ(Second.size(), QSize(256, 256));
+  EXPECT_TRUE(Form->ShownCaption().startsWith("lit.vxm*"));
+  ASSERT_TRUE(Files.SaveToFile(Model)) << Files.LastError;
+  EXPECT_EQ(QDir(Launch.path()).entryList({"*.png"}, QDir::Files, QDir::Name | QDir::IgnoreCase),
+            (QStringList{"lit_canvas.png", QString::fromStdString("lit_" + Lightmap + ".png")}));
+
+  TDocument NewRun;
+  TFileDispatch Reader(NewRun);
+  ASSERT_TRUE(Reader.OpenFile1(Model, false, "", false)) << Reader.LastError;
+  const TGLLibMaterial* Baked = NewRun.GLMaterialLibrary.LibMaterialByName(Lightmap);
+  ASSERT_NE(Baked, nullptr);
+  EXPECT_EQ(Baked->Texture.Image.convertToFormat(QImage::Format_RGB32), Second);
 }
 
 // A face group with a blue texture on layer 1 ("canvas") and a red one on layer 2 ("lightmap",
@@ -416,12 +523,7 @@ TEST_F(TwoLayerWindow, TheTextureViewShowsTheCheckedLayerAfterPageSwitchUndoAndO
   ASSERT_TRUE(Files.SaveToFile(Saved)) << Files.LastError;
   ASSERT_TRUE(Files.OpenFile1(Saved, false, "", false)) << Files.LastError;
   QApplication::processEvents();
-  Form->MeshEditor().CheckListBox1Click();
-  if (!Form->Scene3D->TextureEditorMode) {
-    Form->ViewMenu().Viewtexture1->setChecked(true);
-    Form->ViewMenu().Viewtexture1Click(Form->ViewMenu().Viewtexture1);
-    QApplication::processEvents();
-  }
+  BackToTheTextureView();
   EXPECT_TRUE(Layer2->isChecked());
   EXPECT_GT(ViewRed(), 0.5);
 }
