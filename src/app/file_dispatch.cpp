@@ -233,6 +233,23 @@ std::string TFileDispatch::MaterialFileName(const std::string& MaterialName) con
   return TextureNames ? TextureNames->GetFileName(MaterialName) : std::string();
 }
 
+std::string TFileDispatch::SavedSkinName(const std::string& Skin) const {
+  // Quake models name skins by game paths ("models/players/x/lower.tga") that the readers
+  // find beside the model by the last name, also under another picture type.
+  const auto LastName = [](const std::string& Name) {
+    const size_t Slash = Name.find_last_of("/\\");
+    return LowerAsciiText(Slash == std::string::npos ? Name : Name.substr(Slash + 1));
+  };
+  const auto Stem = [](const std::string& Name) { return Name.substr(0, Name.rfind('.')); };
+  const std::string SkinName = LastName(Skin);
+  for (const auto& [Before, Written] : SaveRenamed_) {
+    const std::string Read = LastName(Before);
+    if (SkinName == Read || (!Stem(SkinName).empty() && Stem(SkinName) == Stem(Read)))
+      return Written;
+  }
+  return Skin;
+}
+
 void TFileDispatch::BeforeModelChange(bool Add, const char* UndoCaption) {
   if (Add) {
     Doc.Undo.AddUndoPoint(UndoCaption);
@@ -654,6 +671,13 @@ bool TFileDispatch::SaveToFile(const std::string& FileName) {
     return false;
   }
   if (TextureNames) Textures.Names.Dialogs = TextureNames->Dialogs;
+  SaveRenamed_.clear();
+  if (TextureNames)
+    for (const TMaterialFileNameRecord& Item : Textures.Names.Items) {
+      const std::string Before = TextureNames->GetFileName(Item.MaterialName);
+      if (!Before.empty() && Before != Item.FileName)
+        SaveRenamed_.emplace_back(Before, Item.FileName);
+    }
   bool Saved = false;
   {
     // The writers read the names through TextureNames; the run's table is back however the
@@ -666,6 +690,7 @@ bool TFileDispatch::SaveToFile(const std::string& FileName) {
     TextureNames = &Textures.Names;
     Saved = WriteModelFile(FileName, Ext);
   }
+  SaveRenamed_.clear();
   if (!Saved) {
     RemoveWrittenPictures(Textures);
     return false;

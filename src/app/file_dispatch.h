@@ -179,6 +179,10 @@ class TFileDispatch {
   void ResetDocument(const char* UndoCaption);
   void DocumentReplaced();
   std::string MaterialFileName(const std::string& MaterialName) const;
+  // The extra data of a Quake model names its skins as they were read; a save that gives a
+  // picture another name (a changed picture written anew, a copy numbered or cut to fit) writes
+  // that name there too, so that the skin comes back. Skin itself when the save kept its name.
+  std::string SavedSkinName(const std::string& Skin) const;
   void KeepNamesOfKeptMaterials(const std::vector<TMaterialFileNameRecord>& Before);
   void ReportMissedTextures(const std::vector<TTextureMiss>& Missed);
   // Writes the model file by its extension; false, with the reason told, when nothing was
@@ -199,6 +203,8 @@ class TFileDispatch {
   TEditorHost& FHost;
   std::string OwnModelName_;
   TMatFileNames OwnTextureNames_;
+  // While a save writes: each picture name it changed, as read and as written.
+  std::vector<std::pair<std::string, std::string>> SaveRenamed_;
 };
 
 // An actor with a skeleton into the model as the skeletal imports do: meshes with bone weights,

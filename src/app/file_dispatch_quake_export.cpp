@@ -54,6 +54,7 @@ bool TFileDispatch::WriteMD2(const std::string& FileName) {
     // The block's drawing-command text stays in the info text: the writer makes its own.
     if (index >= 0 && static_cast<size_t>(index) < datas.size())
       inputs.MD2Skins = datas[static_cast<size_t>(index)].Skins;
+    for (std::string& skin : inputs.MD2Skins) skin = SavedSkinName(skin);
   }
 
   TBinaryWriter bytes;
@@ -71,8 +72,10 @@ bool TFileDispatch::WriteMD3(const std::string& FileName) {
   TModelState& M = Doc.Model();
   PrepareMorphDataForWriting(M.MeshA1, M.MorphCols);
   // A model not read from an MD3 file names its skins by the materials' texture files.
-  if (!SaveMD3File(FileName, M.MeshA1, M.MorphCols, true, Document.InfoText, FHost,
-                   [this](const std::string& Material) { return MaterialFileName(Material); })) {
+  if (!SaveMD3File(
+          FileName, M.MeshA1, M.MorphCols, true, Document.InfoText, FHost,
+          [this](const std::string& Material) { return MaterialFileName(Material); },
+          [this](const std::string& Skin) { return SavedSkinName(Skin); })) {
     FHost.Beep();
     return false;
   }

@@ -340,12 +340,16 @@ uint16_t EncodeMD3Normal(const TAffineVector& Normal) {
 
 bool ExportMD3(TBinaryWriter& Stream, const TMeshAs& Meshes, const TMorphCols& Cols,
                const std::string& FileName, const std::string& InfoText, TEditorHost& Host,
-               const TTextureFileNameEvent& TextureFileName) {
+               const TTextureFileNameEvent& TextureFileName,
+               const TTextureFileNameEvent& SkinName) {
   const int32_t colIndex = Md3ChooseCollection(Cols, Host);
   if (colIndex < 0) return false;
   const TMorphCol& col = Cols[static_cast<size_t>(colIndex)];
   TSkinBlocks blocks;
   ParseMD3ExtraData(blocks, InfoText);
+  if (SkinName)
+    for (TSkinBlock& block : blocks)
+      for (TSkinData& entry : block.Entries) entry.Name = SkinName(entry.Name);
   const TSkinBlock* chosen = nullptr;
   if (!Md3ChooseBlock(blocks, Host, chosen)) return false;
 
@@ -421,11 +425,13 @@ bool ExportMD3(TBinaryWriter& Stream, const TMeshAs& Meshes, const TMorphCols& C
 
 bool SaveMD3File(const std::string& FileName, const TMeshAs& Meshes, const TMorphCols& Cols,
                  bool RequireMeshes, const std::string& InfoText, TEditorHost& Host,
-                 const TTextureFileNameEvent& TextureFileName) {
+                 const TTextureFileNameEvent& TextureFileName,
+                 const TTextureFileNameEvent& SkinName) {
   if (RequireMeshes && Meshes.empty()) return false;
   // Every question is answered and the whole file built before the old file is touched.
   TBinaryWriter bytes;
-  if (!ExportMD3(bytes, Meshes, Cols, FileName, InfoText, Host, TextureFileName)) return false;
+  if (!ExportMD3(bytes, Meshes, Cols, FileName, InfoText, Host, TextureFileName, SkinName))
+    return false;
   bytes.SaveToFile(FileName);
   return true;
 }

@@ -60,16 +60,19 @@ uint16_t EncodeMD3Normal(const TAffineVector& Normal);
 // there are several and which extra-data block to write back when there are several. Every
 // frame's vertices get that frame's own smooth normals. A surface whose mesh no entry of the
 // extra data names (a model that was not read from an MD3 file) gets its face group's texture
-// file (TextureFileName of its material) as its shader, so that the skin comes back. False,
-// with Stream unspecified, when the model has no collection (a message) or the user cancelled a
-// choice (no message).
+// file (TextureFileName of its material) as its shader, so that the skin comes back; the
+// shaders the extra data names are written as SkinName gives them (the names a save gave their
+// pictures). False, with Stream unspecified, when the model has no collection (a message) or the
+// user cancelled a choice (no message).
 bool ExportMD3(TBinaryWriter& Stream, const TMeshAs& Meshes, const TMorphCols& Cols,
                const std::string& FileName, const std::string& InfoText, TEditorHost& Host,
-               const TTextureFileNameEvent& TextureFileName = {});
+               const TTextureFileNameEvent& TextureFileName = {},
+               const TTextureFileNameEvent& SkinName = {});
 
 // ExportMD3 into memory, then the file replaced safely (a temporary file renamed over it).
 // False, the file untouched, without meshes (when RequireMeshes) and whenever ExportMD3 is
 // false; throws when the file cannot be written, the old file again untouched.
 bool SaveMD3File(const std::string& FileName, const TMeshAs& Meshes, const TMorphCols& Cols,
                  bool RequireMeshes, const std::string& InfoText, TEditorHost& Host,
-                 const TTextureFileNameEvent& TextureFileName = {});
+                 const TTextureFileNameEvent& TextureFileName = {},
+                 const TTextureFileNameEvent& SkinName = {});

@@ -430,4 +430,60 @@ TEST_F(FileDispatchQuakeExport, FaerieSavesAsMd2AndMd3AndReopensWithItsAnimation
   sameAnimations("md3");
 }
 
+// A skin of a model read from a Quake file is named by the file's own extra data; painted, it is
+// saved under the model's own name, and the extra data written back names that file, so that the
+// strokes come back wherever the model goes.
+TEST_F(FileDispatchQuakeExport, APaintedSkinOfAReadQuakeModelIsNamedByTheFileItsSaveWrote) {
+  ASSERT_TRUE(QDir(dir.path()).mkpath("pics"));
+  QImage skin(4, 4, QImage::Format_RGB32);
+  skin.fill(qRgb(10, 120, 200));
+  ASSERT_TRUE(skin.save(QString::fromStdString(Path("pics/skin.png"))));
+  for (const char* ext : {".md2", ".md3"}) {
+    SCOPED_TRACE(ext);
+    const std::string first = Path(std::string("read") + ext + "/m" + ext);
+    const std::string second = Path(std::string("painted") + ext + "/m" + ext);
+    for (const std::string& file : {first, second})
+      ASSERT_TRUE(QDir().mkpath(QFileInfo(QString::fromStdString(file)).path()));
+    {
+      doc.MeshA1.clear();
+      doc.MorphCols.clear();
+      TwoMeshes();
+      THeadlessHost quiet;
+      TFileDispatch save(doc, quiet);
+      save.TextureNames->SetFilePath("skin", "skin.png", Path("pics/skin.png"));
+      ASSERT_TRUE(save.SaveToFile(first)) << save.LastError;
+    }
+    // Read back, painted and saved elsewhere.
+    TDocument read;
+    THeadlessHost quiet;
+    TFileDispatch files(read, quiet);
+    ASSERT_TRUE(files.OpenFile1(first, false, "", false)) << files.LastError;
+    ASSERT_NE(files.Document.InfoText.find("skin.png"), std::string::npos)
+        << files.Document.InfoText;
+    QImage* picture = nullptr;
+    for (int32_t i = 0; i < read.GLMaterialLibrary.Count(); ++i)
+      if (read.GLMaterialLibrary.Items(i).Texture.Image.size() == QSize(4, 4))
+        picture = &read.GLMaterialLibrary.Items(i).Texture.Image;
+    ASSERT_NE(picture, nullptr);
+    picture->setPixel(1, 2, qRgb(255, 0, 0));
+    const QImage painted = picture->convertToFormat(QImage::Format_RGB32);
+    ASSERT_TRUE(files.SaveToFile(second)) << files.LastError;
+
+    // A new run finds the strokes beside the second file alone.
+    std::filesystem::remove_all(Path(std::string("read") + ext));
+    std::filesystem::rename(Path("pics"), Path("pics_away"));
+    TDocument back;
+    TFakeHost backHost;
+    TFileDispatch open(back, backHost);
+    ASSERT_TRUE(open.OpenFile1(second, false, "", false)) << open.LastError;
+    EXPECT_TRUE(open.LastMissedTextures.empty());
+    bool found = false;
+    for (int32_t i = 0; i < back.GLMaterialLibrary.Count(); ++i)
+      found = found || back.GLMaterialLibrary.Items(i).Texture.Image.convertToFormat(
+                           QImage::Format_RGB32) == painted;
+    EXPECT_TRUE(found);
+    std::filesystem::rename(Path("pics_away"), Path("pics"));
+  }
+}
+
 }  // namespace
