@@ -1008,8 +1008,9 @@ void TDWSPrim::StringsCall(int32_t Id, TScriptCall& Call) {
     case kStrSaveToFile:
     case kStrSaveToFileBin: {
       std::string full;
-      // A refused save ends the run with its message: a script that keeps trying would
-      // otherwise show one message after another.
+      // A refused save is a script error, not a message box: uncaught, it ends the run with its
+      // message; a script that catches it and keeps trying runs into the run's time budget
+      // instead of showing one message after another.
       if (!ResolveScriptFile(Call.Str(0), full))
         Call.Fail("Error saving. File name '" + Call.Str(0) +
                   "' is outside of the scripts folder.");
