@@ -373,4 +373,23 @@ INSTANTIATE_TEST_SUITE_P(Placements, EveryWindow, ::testing::Values(false, true)
                            return P.param ? "StoredOnALargerScreen" : "Designed";
                          });
 
+// Closed and opened again in the same run, a window opens where it was: a dialog the window
+// framework centres on its owner at each show, and a window the window manager places, alike.
+TEST_F(ProgramWindows, AWindowOpenedAgainKeepsItsPlace) {
+  ASSERT_NO_FATAL_FAILURE(ShowMainWindow(false));
+  for (const TOpened& W : WindowsOfTheProgram()) {
+    SCOPED_TRACE(W.Name);
+    const auto Open = [&] {
+      return FrameOfOpened([&] { W.Open(*Form); }, [&] { return W.Find(*Form); });
+    };
+    const TShownWindow First = Open();
+    ASSERT_TRUE(First.Framed);
+    for (int Show = 2; Show <= 3; ++Show) {
+      SCOPED_TRACE(Show);
+      const TShownWindow Again = Open();
+      EXPECT_EQ(Again.Frame, First.Frame) << Text(Again.Frame) << " after " << Text(First.Frame);
+    }
+  }
+}
+
 }  // namespace
