@@ -217,9 +217,10 @@ class ProgramWindows : public Placement {
     ASSERT_EQ(Shown.Maximized, Maximized) << "main window at " << Text(Shown.Frame);
   }
   // Opens a window with Open (which may run it modally) and gives back its frame once it is
-  // shown and settled; the window is closed then.
-  TShownWindow FrameOfOpened(const std::function<void()>& Open,
-                             const std::function<QWidget*()>& Find) {
+  // shown and settled, and settled again after WhileShown, when given; the window is closed then.
+  TShownWindow FrameOfOpened(
+      const std::function<void()>& Open, const std::function<QWidget*()>& Find,
+      const std::function<void(QWidget&, const TShownWindow&)>& WhileShown = {}) {
     TShownWindow Shown;
     bool Seen = false, Looking = false;
     QTimer Watch;
@@ -229,6 +230,10 @@ class ProgramWindows : public Placement {
       Looking = true;
       Watch.stop();
       Shown = SettledWindow(W->winId(), Area);
+      if (WhileShown) {
+        WhileShown(*W, Shown);
+        Shown = SettledWindow(W->winId(), Area);
+      }
       if (auto* Dialog = qobject_cast<QDialog*>(W))
         Dialog->reject();
       else
@@ -372,5 +377,52 @@ INSTANTIATE_TEST_SUITE_P(Placements, EveryWindow, ::testing::Values(false, true)
                          [](const ::testing::TestParamInfo<bool>& P) {
                            return P.param ? "StoredOnALargerScreen" : "Designed";
                          });
+
+// Closed and opened again in the same run, a window opens where it was: a dialog the window
+// framework centres on its owner at each show, and a window the window manager places, alike.
+TEST_F(ProgramWindows, AWindowOpenedAgainKeepsItsPlace) {
+  ASSERT_NO_FATAL_FAILURE(ShowMainWindow(false));
+  for (const TOpened& W : WindowsOfTheProgram()) {
+    SCOPED_TRACE(W.Name);
+    const auto Open = [&] {
+      return FrameOfOpened([&] { W.Open(*Form); }, [&] { return W.Find(*Form); });
+    };
+    const TShownWindow First = Open();
+    ASSERT_TRUE(First.Framed);
+    for (int Show = 2; Show <= 3; ++Show) {
+      SCOPED_TRACE(Show);
+      const TShownWindow Again = Open();
+      EXPECT_EQ(Again.Frame, First.Frame) << Text(Again.Frame) << " after " << Text(First.Frame);
+    }
+  }
+}
+
+// Dragged by its title bar, closed and opened again, a dialog opens where the user left it, not
+// centred on its owner again.
+TEST_F(ProgramWindows, ADialogTheUserMovedOpensAgainWhereTheUserLeftIt) {
+  ASSERT_NO_FATAL_FAILURE(ShowMainWindow(false));
+  const auto Open = [&] { Trigger("LightMaps1"); };
+  const auto Find = [] { return QApplication::activeModalWidget(); };
+  const QPoint By(-150, 10);
+  QRect Dragged;
+  const TShownWindow Moved = FrameOfOpened(Open, Find, [&](QWidget& W, const TShownWindow& Shown) {
+    // The middle of the title bar, then the same point By further.
+    const QPoint Grip(Shown.Frame.center().x(), (Shown.Frame.top() + W.geometry().top()) / 2);
+    const QPoint To = Grip + By;
+    // A first small step starts the window manager's drag.
+    const QString Drag = QStringLiteral(
+                             "mousemove %1 %2 mousedown 1 sleep 0.2 mousemove_relative -- -20 0 "
+                             "sleep 0.2 mousemove %3 %4 sleep 0.2 mouseup 1")
+                             .arg(Grip.x())
+                             .arg(Grip.y())
+                             .arg(To.x())
+                             .arg(To.y());
+    RunTool("xdotool", Drag.split(' '));
+    Dragged = Shown.Frame.translated(By);
+  });
+  ASSERT_EQ(Moved.Frame, Dragged) << Text(Moved.Frame) << " dragged to " << Text(Dragged);
+  const TShownWindow Again = FrameOfOpened(Open, Find);
+  EXPECT_EQ(Again.Frame, Moved.Frame) << Text(Again.Frame) << " after " << Text(Moved.Frame);
+}
 
 }  // namespace

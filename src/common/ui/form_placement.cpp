@@ -12,6 +12,7 @@
 #include <QWindow>
 #include <QWindowStateChangeEvent>
 #include <optional>
+#include <utility>
 
 #include "common/form_storage_helpers.h"
 #include "common/ui/control_helpers.h"
@@ -138,15 +139,30 @@ class TFrameCheck : public QObject {
     return std::nullopt;
   }
 
+  // The window was closed: where its frame was and how large its inside, for the next show.
+  void Hidden() {
+    const QWidget* W = FForm;
+    FLeftAt.reset();
+    if (NormalState(W) && FrameKnown(W)) FLeftAt = QRect(W->pos(), W->size());
+  }
+
   // The window is about to be mapped (its native window exists, its place for this show is set).
   void BeforeMap() {
     QWidget* W = FForm;
+    const std::optional<QRect> LeftAt = std::exchange(FLeftAt, std::nullopt);
     // The size the layout asks for now, not after the map: a window growing then would push its
     // frame out of the area again.
     if (QLayout* L = W->layout()) L->activate();
     if (NormalState(W)) {
       if (FrameKnown(W)) {
-        FitFrame(W, W->pos(), MarginsOf(W));
+        // Shown again: as it was when closed, unless the program has placed or sized it since.
+        // The window framework centres a dialog on its owner at each show (taking that place for
+        // the frame's corner now, for the inside's at the first show) and gives a window never
+        // sized by the program its layout's size again, dropping what the user made of it.
+        if (LeftAt && !W->testAttribute(Qt::WA_Resized) && W->size() != LeftAt->size())
+          W->resize(LeftAt->size());
+        const bool Placed = W->testAttribute(Qt::WA_Moved);
+        FitFrame(W, LeftAt && !Placed ? LeftAt->topLeft() : W->pos(), MarginsOf(W));
       } else if (const std::optional<QPoint> Meant = MeantCorner()) {
         Mark(FitFrame(W, *Meant, FrameMarginsFor(W)));
       } else if (W->testAttribute(Qt::WA_Moved) || qobject_cast<const QDialog*>(W)) {
@@ -216,6 +232,7 @@ class TFrameCheck : public QObject {
   }
 
   QWidget* FForm;
+  std::optional<QRect> FLeftAt;
   std::optional<QPoint> FMeant;
   QPoint FMeantAt;
   QTimer FTimer;
@@ -238,6 +255,10 @@ class TPlacementGuard : public QObject {
       const auto* Native = static_cast<QWindow*>(Watched);
       for (QWidget* W : QApplication::topLevelWidgets())
         if (W->windowHandle() == Native && Framed(W)) TFrameCheck::For(W).BeforeMap();
+    } else if (Event->type() == QEvent::Hide && !Event->spontaneous() && Watched->isWidgetType()) {
+      // Closed or hidden by the program; a window the window system minimises stays shown.
+      auto* W = static_cast<QWidget*>(Watched);
+      if (Framed(W)) TFrameCheck::For(W).Hidden();
     } else if (Event->type() == QEvent::WindowStateChange && Watched->isWidgetType()) {
       auto* W = static_cast<QWidget*>(Watched);
       const auto* Change = static_cast<QWindowStateChangeEvent*>(Event);

@@ -35,8 +35,9 @@ void KeepFormOnScreen(QWidget* Form, int32_t MinWidth = 0, int32_t MinHeight = 0
 // From now on every window of the application that shows is kept whole inside its screen's free
 // area: before the window system maps it, with the frame it is assumed to get (a dialog the
 // window framework centres by a frame it guesses comes inside here), and again once the window
-// system has framed it or it returns from the maximised state, with its own frame. Installing it
-// again does nothing.
+// system has framed it or it returns from the maximised state, with its own frame. A window closed
+// and shown again opens with the frame's corner and the size it was closed with (where the user
+// left it), unless the program has placed or sized it since. Installing it again does nothing.
 void InstallWindowPlacementGuard();
 
 // Restores a window from the window framework's saved geometry of it (its inside, the frame
