@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "../fake_host.h"
+#include "../model/mesh_fixtures.h"
 #include "../model/mesh_invariants.h"
 #include "engine/vector_geometry.h"
 #include "meshedit/command_runner.h"
@@ -491,26 +492,6 @@ TEST(PrimitiveCut, RandomCutsOfClosedBoxesStayClosed) {
 
 // ---- Closed surfaces of two face groups or with seams, cut by every cutter ----
 
-// Each plane of the mesh's triangles with points of its own, as models with texture seams load
-// (a box then has four points on each side, none shared with the next side).
-TMeshA WithSeams(const TMeshA& M) {
-  TMeshA R = M;
-  R.Points.clear();
-  std::map<std::pair<int32_t, std::array<long long, 3>>, int32_t> Copy;
-  for (TTrigA& t : R.FaceG[0].FgTrig) {
-    const TAffineVector N = CalcPlaneNormal(At(M, t.P0), At(M, t.P1), At(M, t.P2));
-    const std::array<long long, 3> Side{std::llround(N[0] * 1000), std::llround(N[1] * 1000),
-                                        std::llround(N[2] * 1000)};
-    for (int c = 0; c < 3; ++c) {
-      const auto [It, New] =
-          Copy.try_emplace({t.Corner(c), Side}, static_cast<int32_t>(R.Points.size()));
-      if (New) R.Points.push_back(M.Points[static_cast<size_t>(t.Corner(c))]);
-      t.SetCorner(c, It->second);
-    }
-  }
-  return R;
-}
-
 // The triangles whose middle lies beyond x = 0.05 moved to a second face group: its border
 // with the first runs across the surface.
 TMeshA InTwoGroups(const TMeshA& M) {
@@ -564,8 +545,8 @@ TEST(PrimitiveCut, RandomCutsByEveryCutterKeepSurfacesOfTwoGroupsAndSeamsClosed)
       {"cube in two groups", InTwoGroups(UnitBox(true))},
       {"sphere in two groups",
        InTwoGroups(primtest::Build(TPrimType::Sphere, primtest::Defaults(TPrimType::Sphere)))},
-      {"box with seams", WithSeams(UnitBox(false))},
-      {"cube with seams", WithSeams(UnitBox(true))},
+      {"box with seams", fixtures::WithSeams(UnitBox(false))},
+      {"cube with seams", fixtures::WithSeams(UnitBox(true))},
   };
   std::mt19937 Random(7);
   const auto Uniform = [&Random](float Lo, float Hi) {
