@@ -164,7 +164,14 @@ class TCutRun {
         FUndo(Undo, "Cut current facegroup"),
         FFinder(0.0001f),
         FFirstPoint(Mesh.Points.size()),
-        FFirstPiece(Mesh.FaceG[static_cast<size_t>(Face)].FgTrig.size()) {}
+        FFirstPiece(Mesh.FaceG[static_cast<size_t>(Face)].FgTrig.size()) {
+    float Largest = 1;
+    for (const TTrigA& T : Triangles())
+      if (CornersValid(FMesh, T))
+        for (const TAffineVector& P : CornerPositions(FMesh, T))
+          if (VectorIsFinite(P)) Largest = std::max(Largest, Scale({P}));
+    FCell = kSharedEnd * Largest;
+  }
 
   std::vector<TTrigA>& Triangles() { return FMesh.FaceG[FFace].FgTrig; }
   bool Cut() const { return FUndo.Added(); }
@@ -203,14 +210,21 @@ class TCutRun {
       // An end on an edge is the point that a cut on the other side of the edge made there,
       // when there is one close by: both sides then end at the same point.
       const int k = EdgeOfEnd(C, E[e], Found[e]);
-      if (k >= 0)
+      TAffineVector P = E[e];
+      if (k >= 0) {
         N[e] = MadeNear(WholeEdge(EdgeKey(T.Corner(k), T.Corner((k + 1) % 3))), T, E[e], N[0]);
-      const TAffineVector P = N[e] >= 0 ? Position(N[e]) : E[e];
+        if (N[e] < 0) N[e] = MadeOnTwin(T.Corner(k), T.Corner((k + 1) % 3), T, N[0], P);
+        if (N[e] >= 0) P = Position(N[e]);
+      }
       // The pair test refuses triangles without area: the weights are finite.
       TAffineVector B;
       BarycentricCoordsSafe(C[0], C[1], C[2], P, B);
       const TCornerWeights W{B[0], B[1], B[2]};
-      if (N[e] < 0) N[e] = NewPoint(I, P, W);
+      if (N[e] < 0) {
+        N[e] = NewPoint(I, P, W);
+        if (k >= 0 && VectorIsFinite(P))
+          FOnEdges[CellKey(P)].push_back({N[e], T.Corner(k), T.Corner((k + 1) % 3)});
+      }
       // The end splits its edge; next to a corner it may lie on the other edge there too (the
       // piece between it and that edge has no area), which it splits as well.
       if (k >= 0)
@@ -259,6 +273,10 @@ class TCutRun {
           AddCandidate(Tr[t].Corner(k));
     }
     if (Candidates.empty()) return;
+    const TPointCells Cells(FMesh, Candidates);
+    // The copies of a candidate made for the triangles on the other side of a seam: one for
+    // each edge there, shared by the triangles on both sides of that edge.
+    std::map<std::pair<int32_t, uint64_t>, int32_t> Copies;
     // The points each candidate shares a triangle with: along an edge, the points that
     // belong to its side of a seam.
     std::unordered_map<int32_t, std::vector<int32_t>> Linked;
@@ -274,10 +292,6 @@ class TCutRun {
       std::sort(L.begin(), L.end());
       L.erase(std::unique(L.begin(), L.end()), L.end());
     }
-    const TPointCells Cells(FMesh, Candidates);
-    // The copies of a candidate made for the triangles on the other side of a seam: one for
-    // each edge there, shared by the triangles on both sides of that edge.
-    std::map<std::pair<int32_t, uint64_t>, int32_t> Copies;
     std::vector<TSplitAt> OnEdge[3];
     ForEachKept([&](size_t Group, size_t t, const TTrigA& T) {
       const std::array<TAffineVector, 3> C = CornerPositions(FMesh, T);
@@ -342,6 +356,53 @@ class TCutRun {
         NewCutPoint(FMesh, I[static_cast<size_t>(NearestCorner(FMesh, I, P))], P, {I, W});
     FMesh.Points[static_cast<size_t>(n)].Selected = 0;
     return n;
+  }
+
+  // The cell of the grid of cut points on edges, of the size of the sharing distance.
+  uint64_t CellKey(const TAffineVector& P) const {
+    uint64_t Key = 0;
+    for (size_t c = 0; c < 3; ++c)
+      Key = Key * 0x9E3779B97F4A7C15ull +
+            static_cast<uint64_t>(static_cast<int64_t>(std::floor(double{P[c]} / FCell)));
+    return Key;
+  }
+
+  // A cut end P on the edge From-To where no point was made on that edge yet may lie where a
+  // point was made on an edge along the same line: one that shares an end with it (the same
+  // surface, split otherwise by earlier cuts), whose point the end takes, or a copy of the edge
+  // along a seam (other points at the same places), cut on the other side with its own
+  // rounding, whose place it takes exactly so that the two sides meet there. The point taken,
+  // or -1.
+  int32_t MadeOnTwin(int32_t From, int32_t To, const TTrigA& T, int32_t Other,
+                     TAffineVector& P) const {
+    if (!VectorIsFinite(P)) return -1;
+    const TAffineVector A = Position(From), B = Position(To);
+    float Nearest = kSharedEnd * Scale({P});
+    const float Reach = kOnEdge * Scale({A, B});
+    const TAffineVector Was = P;
+    int32_t Taken = -1;
+    for (int dx = -1; dx <= 1; ++dx)
+      for (int dy = -1; dy <= 1; ++dy)
+        for (int dz = -1; dz <= 1; ++dz) {
+          const TAffineVector Q{Was[0] + static_cast<float>(dx) * FCell,
+                                Was[1] + static_cast<float>(dy) * FCell,
+                                Was[2] + static_cast<float>(dz) * FCell};
+          const auto It = FOnEdges.find(CellKey(Q));
+          if (It == FOnEdges.end()) continue;
+          for (const TMadeOnEdge& Made : It->second) {
+            const int32_t n = Made.Point;
+            if (n == Other || n == T.P0 || n == T.P1 || n == T.P2) continue;
+            const TAffineVector At = Position(n);
+            const float D = VectorDistance(At, Was);
+            if (!(D <= Nearest) || !(DistanceToSegment(At, A, B) <= Reach)) continue;
+            Nearest = D;
+            P = At;
+            const bool Shared =
+                Made.From == From || Made.From == To || Made.To == From || Made.To == To;
+            Taken = Shared ? n : -1;
+          }
+        }
+    return Taken;
   }
 
   TAffineVector Position(int32_t p) const {
@@ -695,6 +756,13 @@ class TCutRun {
   // whether it was cut or is a back piece.
   std::vector<std::vector<int32_t>> FUsed;
   std::vector<bool> FIsCut, FIsBack;
+  // The cut points made on edges by the grid cell of their place, and the cell's size: the
+  // largest sharing distance of the face group's points.
+  struct TMadeOnEdge {
+    int32_t Point, From, To;
+  };
+  std::unordered_map<uint64_t, std::vector<TMadeOnEdge>> FOnEdges;
+  float FCell;
   // The pieces without area that the closing step dropped.
   std::vector<bool> FIsFlat;
   // The point and triangle counts at the start: points from the first on are the cut's own,
