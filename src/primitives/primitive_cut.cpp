@@ -58,6 +58,64 @@ bool Overlap(const TBox& A, const TBox& B) {
   return true;
 }
 
+// Boxes in the cells of a uniform grid over their bounds: the boxes that may overlap a box are
+// found in the cells it touches, not among all of them.
+class TBoxCells {
+ public:
+  TBoxCells(const std::vector<TBox>& Boxes, const TBox& All) : FAll(All) {
+    // About two cells a box along each axis of a cube of them.
+    const size_t Side = std::clamp<size_t>(
+        static_cast<size_t>(std::cbrt(static_cast<double>(Boxes.size()))) * 2, 1, 64);
+    for (size_t k = 0; k < 3; ++k) {
+      FSize[k] = (All.Max[k] - All.Min[k]) / static_cast<float>(Side);
+      FCount[k] = FSize[k] > 0 && std::isfinite(FSize[k]) ? Side : 1;
+    }
+    FCells.resize(FCount[0] * FCount[1] * FCount[2]);
+    for (size_t i = 0; i < Boxes.size(); ++i) {
+      std::array<size_t, 3> Lo, Hi;
+      Range(Boxes[i], Lo, Hi);
+      for (size_t x = Lo[0]; x <= Hi[0]; ++x)
+        for (size_t y = Lo[1]; y <= Hi[1]; ++y)
+          for (size_t z = Lo[2]; z <= Hi[2]; ++z) FCells[Index(x, y, z)].push_back(i);
+    }
+  }
+
+  // The boxes in the cells that Box touches, in index order.
+  void Find(const TBox& Box, std::vector<size_t>& Found) const {
+    Found.clear();
+    std::array<size_t, 3> Lo, Hi;
+    Range(Box, Lo, Hi);
+    for (size_t x = Lo[0]; x <= Hi[0]; ++x)
+      for (size_t y = Lo[1]; y <= Hi[1]; ++y)
+        for (size_t z = Lo[2]; z <= Hi[2]; ++z) {
+          const std::vector<size_t>& Cell = FCells[Index(x, y, z)];
+          Found.insert(Found.end(), Cell.begin(), Cell.end());
+        }
+    std::sort(Found.begin(), Found.end());
+    Found.erase(std::unique(Found.begin(), Found.end()), Found.end());
+  }
+
+ private:
+  size_t CellOf(size_t Axis, float V) const {
+    if (FCount[Axis] == 1) return 0;
+    const double c = std::floor((double{V} - FAll.Min[Axis]) / FSize[Axis]);
+    if (!(c > 0)) return 0;
+    return std::min(static_cast<size_t>(std::min(c, 1e9)), FCount[Axis] - 1);
+  }
+  void Range(const TBox& Box, std::array<size_t, 3>& Lo, std::array<size_t, 3>& Hi) const {
+    for (size_t k = 0; k < 3; ++k) {
+      Lo[k] = CellOf(k, Box.Min[k]);
+      Hi[k] = CellOf(k, Box.Max[k]);
+    }
+  }
+  size_t Index(size_t x, size_t y, size_t z) const { return (x * FCount[1] + y) * FCount[2] + z; }
+
+  TBox FAll;
+  std::array<float, 3> FSize;
+  std::array<size_t, 3> FCount;
+  std::vector<std::vector<size_t>> FCells;
+};
+
 double SumOfDifferences(const TAffineVector& A, const TAffineVector& B) {
   return std::fabs(double(A[0]) - B[0]) + std::fabs(double(A[1]) - B[1]) +
          std::fabs(double(A[2]) - B[2]);
@@ -77,8 +135,9 @@ int NearestCorner(const TMeshA& Mesh, const std::array<int32_t, 3>& I, const TAf
   return 2;
 }
 
-// Points in the cells of a uniform grid over their bounds, about one point a cell: the points
-// near a triangle are found without looking at all of them.
+// Points in the cells of a uniform grid over their bounds: the points near a triangle are found
+// without looking at all of them. Cut points lie along lines, so the cells are as wide as the
+// bounds divided by the square root of the count, and only those that hold points are kept.
 class TPointCells {
  public:
   TPointCells(const TMeshA& Mesh, const std::vector<int32_t>& Points) : FPoints(Points) {
@@ -86,72 +145,60 @@ class TPointCells {
       FMin[k] = std::numeric_limits<float>::max();
       FMax[k] = std::numeric_limits<float>::lowest();
     }
-    std::vector<TAffineVector> At;
-    At.reserve(Points.size());
-    for (const int32_t p : Points) {
-      At.push_back(Mesh.Points[static_cast<size_t>(p)].Position());
+    for (const int32_t p : Points)
       for (size_t k = 0; k < 3; ++k) {
-        FMin[k] = std::min(FMin[k], At.back()[k]);
-        FMax[k] = std::max(FMax[k], At.back()[k]);
+        FMin[k] = std::min(FMin[k], Mesh.Points[static_cast<size_t>(p)].Position()[k]);
+        FMax[k] = std::max(FMax[k], Mesh.Points[static_cast<size_t>(p)].Position()[k]);
       }
-    }
     float Extent = 0;
     for (size_t k = 0; k < 3; ++k) Extent = std::max(Extent, FMax[k] - FMin[k]);
-    FCell = Extent / std::cbrt(static_cast<float>(Points.size()));
+    FCell = Extent / std::sqrt(static_cast<float>(Points.size()));
     if (!(FCell > 0) || !std::isfinite(FCell)) FCell = 1;
-    for (size_t k = 0; k < 3; ++k) FCount[k] = CellOf(k, FMax[k]) + 1;
-    // The points sorted by cell: FFirst[c] is where cell c's run starts.
-    std::vector<size_t> CellOfPoint(Points.size());
-    FFirst.assign(FCount[0] * FCount[1] * FCount[2] + 1, 0);
-    for (size_t i = 0; i < Points.size(); ++i) {
-      CellOfPoint[i] = Index(CellOf(0, At[i][0]), CellOf(1, At[i][1]), CellOf(2, At[i][2]));
-      ++FFirst[CellOfPoint[i] + 1];
+    for (const int32_t p : Points) {
+      const TAffineVector At = Mesh.Points[static_cast<size_t>(p)].Position();
+      FCells[Key(CellOf(0, At[0]), CellOf(1, At[1]), CellOf(2, At[2]))].push_back(p);
     }
-    for (size_t c = 1; c < FFirst.size(); ++c) FFirst[c] += FFirst[c - 1];
-    FSorted.resize(Points.size());
-    std::vector<size_t> Next(FFirst.begin(), FFirst.end() - 1);
-    for (size_t i = 0; i < Points.size(); ++i) FSorted[Next[CellOfPoint[i]]++] = Points[i];
   }
 
   // Calls F for each point in the cells that the bounds of C, grown by Margin, touch (for all
   // points when that would be more cells than points).
   template <class F>
   void ForNear(const std::array<TAffineVector, 3>& C, float Margin, F&& Visit) const {
-    std::array<size_t, 3> Lo, Hi;
-    size_t Cells = 1;
+    std::array<uint64_t, 3> Lo, Hi;
+    double Cells = 1;
     for (size_t k = 0; k < 3; ++k) {
       const float Min = std::min({C[0][k], C[1][k], C[2][k]}) - Margin;
       const float Max = std::max({C[0][k], C[1][k], C[2][k]}) + Margin;
       if (Max < FMin[k] || Min > FMax[k]) return;
       Lo[k] = CellOf(k, std::max(Min, FMin[k]));
       Hi[k] = CellOf(k, std::min(Max, FMax[k]));
-      Cells *= Hi[k] - Lo[k] + 1;
+      Cells *= static_cast<double>(Hi[k] - Lo[k] + 1);
     }
-    if (Cells > FPoints.size()) {
+    if (Cells > static_cast<double>(FPoints.size())) {
       for (const int32_t p : FPoints) Visit(p);
       return;
     }
-    for (size_t x = Lo[0]; x <= Hi[0]; ++x)
-      for (size_t y = Lo[1]; y <= Hi[1]; ++y)
-        for (size_t z = Lo[2]; z <= Hi[2]; ++z) {
-          const size_t c = Index(x, y, z);
-          for (size_t i = FFirst[c]; i < FFirst[c + 1]; ++i) Visit(FSorted[i]);
+    for (uint64_t x = Lo[0]; x <= Hi[0]; ++x)
+      for (uint64_t y = Lo[1]; y <= Hi[1]; ++y)
+        for (uint64_t z = Lo[2]; z <= Hi[2]; ++z) {
+          const auto It = FCells.find(Key(x, y, z));
+          if (It != FCells.end())
+            for (const int32_t p : It->second) Visit(p);
         }
   }
 
  private:
-  size_t CellOf(size_t Axis, float V) const {
+  // Cells are counted from the bounds' lower corner; within the bounds they stay below 2^21.
+  uint64_t CellOf(size_t Axis, float V) const {
     const double c = std::floor((double{V} - FMin[Axis]) / FCell);
-    return c > 0 ? static_cast<size_t>(c) : 0;
+    return c > 0 ? static_cast<uint64_t>(std::min(c, 2097151.0)) : 0;
   }
-  size_t Index(size_t x, size_t y, size_t z) const { return (x * FCount[1] + y) * FCount[2] + z; }
+  static uint64_t Key(uint64_t x, uint64_t y, uint64_t z) { return (x << 42) | (y << 21) | z; }
 
   const std::vector<int32_t>& FPoints;
   TAffineVector FMin, FMax;
   float FCell;
-  std::array<size_t, 3> FCount;
-  std::vector<size_t> FFirst;
-  std::vector<int32_t> FSorted;
+  std::unordered_map<uint64_t, std::vector<int32_t>> FCells;
 };
 
 // One run over one face group: the lists of the run and the steps of one cut.
@@ -823,6 +870,10 @@ TPrimCutResult CutFaceGroupWithPrimitive(TMeshA& Mesh, int32_t Face, const TMesh
     Cutters.push_back(c);
   }
 
+  std::vector<TBox> Boxes;
+  for (const TCutter& c : Cutters) Boxes.push_back(c.Box);
+  const TBoxCells Near(Boxes, All);
+  std::vector<size_t> Nearby;
   const size_t Limit = T0 + static_cast<size_t>(std::max(Settings.GrowthLimit, 0));
   TCutRun Run(Mesh, Face, Settings, Undo);
   std::string Status = "Please wait ! ";
@@ -845,7 +896,9 @@ TPrimCutResult CutFaceGroupWithPrimitive(TMeshA& Mesh, int32_t Face, const TMesh
       const TBox Box = BoxOf(A0, A1, A2);
       if (!Overlap(Box, All)) continue;
       // In index order, so that the first primitive triangle that cuts is the one used.
-      for (const TCutter& c : Cutters) {
+      Near.Find(Box, Nearby);
+      for (const size_t i : Nearby) {
+        const TCutter& c = Cutters[i];
         if (!Overlap(Box, c.Box) || Run.UsedBy(t, c.Index)) continue;
         SetIntersTriangles(R, A0, A1, A2, c.B[0], c.B[1], c.B[2]);
         if (!IntersectTrianglePair(R, 2, 0, false)) continue;
