@@ -11,6 +11,7 @@
 #include <cmath>
 #include <string>
 
+#include "engine/vector_geometry.h"
 #include "model/editor_host.h"
 #include "model/model_records.h"
 #include "primitives/lod_impostor.h"
@@ -84,10 +85,9 @@ void BM_SpaceText(benchmark::State& State) {
 }
 BENCHMARK(BM_SpaceText)->Arg(50)->Arg(100)->Arg(200)->Arg(400)->Unit(benchmark::kMillisecond);
 
-// A flat grid of Triangles triangles over -5..5 cut by a sphere of about 1,000 triangles and
-// radius 2 standing on it; "don't cut", so every crossed triangle is replaced by its pieces.
-void BM_CutGridWithSphere(benchmark::State& State) {
-  const int32_t Cells = static_cast<int32_t>(std::sqrt(static_cast<double>(State.range(0)) / 2));
+// A flat grid of about Triangles triangles over -5..5 in the plane z = 0.01.
+TMeshA FlatGrid(int64_t Triangles) {
+  const int32_t Cells = static_cast<int32_t>(std::sqrt(static_cast<double>(Triangles) / 2));
   TMeshA Grid;
   Grid.FaceG.resize(1);
   for (int32_t j = 0; j <= Cells; ++j)
@@ -105,6 +105,11 @@ void BM_CutGridWithSphere(benchmark::State& State) {
       Grid.FaceG[0].FgTrig.push_back(a);
       Grid.FaceG[0].FgTrig.push_back(b);
     }
+  return Grid;
+}
+
+// A sphere of about 1,000 triangles and diameter 1.
+TMeshA CutterSphere() {
   TVexmoElements E;
   E.RecordUndo = false;
   TMeshA Sphere;
@@ -113,6 +118,14 @@ void BM_CutGridWithSphere(benchmark::State& State) {
   Params.Ints[0] = 32;
   Params.Ints[1] = 16;
   E.BuildPrimitive(static_cast<int32_t>(TPrimType::Sphere), Sphere, 0, Params, false, false);
+  return Sphere;
+}
+
+// A flat grid of Triangles triangles over -5..5 cut by a sphere of about 1,000 triangles and
+// radius 2 standing on it; "don't cut", so every crossed triangle is replaced by its pieces.
+void BM_CutGridWithSphere(benchmark::State& State) {
+  const TMeshA Grid = FlatGrid(State.range(0));
+  const TMeshA Sphere = CutterSphere();
   TPrimCutSettings S;
   S.Mode = TPrimCutMode::DontCut;
   S.Placement.Scale = {4, 4, 4};
@@ -133,6 +146,52 @@ BENCHMARK(BM_CutGridWithSphere)
     ->Arg(50'000)
     ->Arg(100'000)
     ->Arg(200'000)
+    ->Unit(benchmark::kMillisecond);
+
+// The grid of 100,000 triangles cut by a row of Arg spheres of diameter 0.5, 0.6 apart along
+// X: the triangles cut grow with the spheres, and the time should grow with them, not with the
+// grid. No growth limit, so that every crossing is cut.
+void BM_CutGridByRowOfSpheres(benchmark::State& State) {
+  const TMeshA Grid = FlatGrid(100'000);
+  const TMeshA Sphere = CutterSphere();
+  TMeshA Row;
+  Row.FaceG.resize(1);
+  for (int64_t k = 0; k < State.range(0); ++k) {
+    const int32_t First = static_cast<int32_t>(Row.Points.size());
+    for (TPointA P : Sphere.Points) {
+      P.SetPosition(VectorAdd(VectorScale(P.Position(), 0.5f),
+                              {-4.5f + 0.6f * static_cast<float>(k), 0.1f, 0}));
+      Row.Points.push_back(P);
+    }
+    for (TTrigA T : Sphere.FaceG[0].FgTrig) {
+      T.P0 = T.P0 + First;
+      T.P1 = T.P1 + First;
+      T.P2 = T.P2 + First;
+      Row.FaceG[0].FgTrig.push_back(T);
+    }
+  }
+  TPrimCutSettings S;
+  S.Mode = TPrimCutMode::DontCut;
+  S.GrowthLimit = 100'000'000;
+  TEditorHost& Host = NullEditorHost();
+  TPrimCutResult R;
+  for (auto _ : State) {
+    State.PauseTiming();
+    TMeshA Mesh = Grid;
+    State.ResumeTiming();
+    R = CutFaceGroupWithPrimitive(Mesh, 0, Row, S, Host, nullptr);
+    benchmark::DoNotOptimize(Mesh.Points.data());
+  }
+  // Every cut makes two points (or shares one): about two points per triangle cut.
+  State.counters["points added"] = R.AddedPoints;
+  State.counters["triangles added"] = R.AddedTriangles;
+}
+BENCHMARK(BM_CutGridByRowOfSpheres)
+    ->Arg(1)
+    ->Arg(2)
+    ->Arg(4)
+    ->Arg(8)
+    ->Arg(16)
     ->Unit(benchmark::kMillisecond);
 
 }  // namespace

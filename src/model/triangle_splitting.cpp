@@ -337,7 +337,13 @@ bool SplitTriangleOnEdge(TMeshA& Mesh, int32_t FaceGroup, int32_t Triangle,
   TTexturePointFinder& F = Finder ? *Finder : Own;
   const int32_t N = SplitOnEdgeAt(Mesh, FaceGroup, Triangle, E, Q, Place, TexW, F);
   if (N < 0) return false;
-  if (AlsoNeighbours) SplitTrianglesAtEdgePoints(Mesh, {{EdgeKey(PA, PB), N}}, F);
+  if (AlsoNeighbours) {
+    // The triangles on the edge, and those on a copy of it along a seam (other points at the
+    // same places, as models with texture seams have them) through a copy of the point.
+    const std::unordered_map<uint64_t, int32_t> Made{{EdgeKey(PA, PB), N}};
+    SplitTrianglesAtEdgePoints(Mesh, Made, F);
+    SplitTrianglesAtEdgePoints(Mesh, SeamCopies(Mesh, Made), F);
+  }
   return true;
 }
 

@@ -59,7 +59,9 @@ bool SegmentCrossesPlane(const TAffineVector& A, const TAffineVector& B,
 // Snap, N goes to the nearest existing mesh point closer than the nearer edge end (else one
 // away from that end closer than the farther one); with none the split is refused with a beep.
 // With AlsoNeighbours every other triangle of the mesh on the edge A-B (in any face group) is
-// split there too, through the same point N, so that a closed surface stays closed. TestOnly
+// split there too, through the same point N, and every triangle on a copy of the edge along a
+// seam (other points at the places of A and B) through a copy of N, so that a closed surface
+// stays closed. TestOnly
 // changes nothing. True when it splits (or would).
 bool SplitTriangleOnEdge(TMeshA& Mesh, int32_t FaceGroup, int32_t Triangle,
                          const TAffineVector& Point, bool AlsoNeighbours, bool Snap,

@@ -49,8 +49,9 @@ struct TPrimCutResult {
 // "Cut current facegroup" goes to Undo (when given) before the first change; Host answers the
 // time-out question and gets the pass marks in panel 3. Where the cut line crosses an edge, the
 // triangles on both sides share one new point (the one the first cut made there, when the
-// other side's crossing lies within 0.0002 of it), and a triangle beside a cut point that was
-// not cut there is split through it: "don't cut" keeps a closed surface closed.
+// other side's crossing lies within 0.0002 of it), and every triangle of the mesh beside a cut
+// point that was not cut there (in this face group or another) is split through it once, one
+// across a seam through a copy of it: "don't cut" keeps a closed surface closed.
 TPrimCutResult CutFaceGroupWithPrimitive(TMeshA& Mesh, int32_t Face, const TMeshA& Cutter,
                                          const TPrimCutSettings& Settings, TEditorHost& Host,
                                          TUndoA* Undo);

@@ -8,11 +8,13 @@
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <random>
 #include <string>
 #include <vector>
 
 #include "../formats/format_test_support.h"
 #include "../model/mesh_invariants.h"
+#include "../primitives/primitive_test_support.h"
 #include "app/file_dispatch.h"
 #include "engine/vector_geometry.h"
 #include "formats/format_registry.h"
@@ -27,6 +29,8 @@
 #include "model/triangle_splitting.h"
 #include "model/triangle_subdivision.h"
 #include "model/welding.h"
+#include "primitives/primitive_cut.h"
+#include "primitives/vexmo_elements.h"
 
 namespace {
 
@@ -209,6 +213,75 @@ TEST(MeshOpsRealFiles, APlaneCutKeepsTheSurfaceOfRealModels) {
       }
   });
   if (Opened == 0) GTEST_SKIP() << "no real model files in " << formattest::ModelsDir("");
+  EXPECT_GT(Cut, 0);
+}
+
+// ---- Cutting real models with the primitives ----
+
+// Every closed mesh of the real 3D Studio models (closed by position: seams keep their copies
+// of points apart), cut with "don't cut" by every cutter type in seeded random sizes, turns and
+// places around it: no edge by position of one triangle or of more than two, and its area and
+// volume stay. Positions closer than a 100000th of the mesh's size are one: the cut takes cut
+// points that close for one place, and seams are cut on each side with its own rounding.
+TEST(MeshOpsRealFiles, RandomCutsOfClosedRealModelsKeepThemClosed) {
+  const std::vector<std::string> Files = {"3ds/fels.3ds", "3ds/test1.3ds", "3ds/RotatingCube.3DS",
+                                          "3ds/cube_with_diffuse_texture.3DS"};
+  std::mt19937 Random(3);
+  const auto Uniform = [&Random](float Lo, float Hi) {
+    return Lo + (Hi - Lo) * static_cast<float>(Random() >> 8) / 16777216.0f;
+  };
+  int Closed = 0, Cut = 0;
+  const int Opened = ForEachRealModel(Files, [&](const std::string& Name, TDocument& Doc) {
+    for (size_t k = 0; k < Doc.MeshA1.size(); ++k) {
+      const TMeshA& Mesh = Doc.MeshA1[k];
+      if (Mesh.MeshType == mtProxy || Mesh.FaceG.empty() || Mesh.Points.empty()) continue;
+      const fixtures::TEdgesByPosition Before = fixtures::EdgesByPosition(Mesh, 1e-6);
+      if (Before.Open != 0 || Before.Overfull != 0) continue;
+      ++Closed;
+      TAffineVector Min = Mesh.Points[0].Position(), Max = Min;
+      for (const TPointA& p : Mesh.Points)
+        for (size_t c = 0; c < 3; ++c) {
+          Min[c] = std::min(Min[c], p.Position()[c]);
+          Max[c] = std::max(Max[c], p.Position()[c]);
+        }
+      const TAffineVector Mid = VectorScale(VectorAdd(Min, Max), 0.5f);
+      const float Size = VectorDistance(Min, Max);
+      const double Area = fixtures::SurfaceArea(Mesh), Volume = primtest::SignedVolume(Mesh);
+      for (int32_t Type = 0; Type < PrimitiveTypeCount; ++Type) {
+        if (Type == static_cast<int32_t>(TPrimType::Text) ||
+            Type == static_cast<int32_t>(TPrimType::LOD))
+          continue;
+        TVexmoElements E;
+        TMeshA Cutter = primtest::NewTarget();
+        ASSERT_TRUE(E.BuildPrimitive(Type, Cutter, 0, PrimitiveDefaultParams(Type), true, true));
+        TPrimCutSettings S;
+        S.Mode = TPrimCutMode::DontCut;
+        const float Scale = Size * Uniform(0.3f, 0.9f);
+        S.Placement.Scale = {Scale, Scale, Scale};
+        const TAffineVector Axis =
+            VectorNormalize(TAffineVector{Uniform(-1, 1), Uniform(-1, 1), Uniform(-1, 1)});
+        S.Placement.Rotation = CreateRotationMatrix(Axis, Uniform(0, 6.283f));
+        S.Placement.Position = VectorAdd(
+            Mid, VectorScale(TAffineVector{Uniform(-1, 1), Uniform(-1, 1), Uniform(-1, 1)},
+                             0.2f * Size));
+        const int32_t Group = static_cast<int32_t>(Random() % Mesh.FaceG.size());
+        SCOPED_TRACE(Name + " mesh " + std::to_string(k) + " group " + std::to_string(Group) +
+                     ", type " + std::to_string(Type));
+        TMeshA m = Mesh;
+        TEditorHost Host;
+        if (!CutFaceGroupWithPrimitive(m, Group, Cutter, S, Host, nullptr).Cut) continue;
+        ++Cut;
+        const fixtures::TEdgesByPosition After = fixtures::EdgesByPosition(m, 1e-5 * Size);
+        EXPECT_EQ(After.Open, 0);
+        EXPECT_EQ(After.Overfull, 0);
+        EXPECT_NEAR(fixtures::SurfaceArea(m), Area, 1e-4 * Area);
+        EXPECT_NEAR(primtest::SignedVolume(m), Volume, 1e-4 * std::fabs(Volume));
+        ExpectSound(m, "cut");
+      }
+    }
+  });
+  if (Opened == 0 || Closed == 0)
+    GTEST_SKIP() << "no closed real 3D Studio model in " << formattest::ModelsDir("");
   EXPECT_GT(Cut, 0);
 }
 

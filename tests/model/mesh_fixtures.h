@@ -5,8 +5,12 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cmath>
 #include <cstdint>
 #include <functional>
+#include <map>
+#include <utility>
+#include <vector>
 
 #include "common/core_routines.h"
 #include "engine/vector_geometry.h"
@@ -144,6 +148,28 @@ inline TMeshA FrameAnimated(TMeshA m) {
     for (const TPointA& p : m.Points)
       m.MAnims[0][static_cast<size_t>(f)].push_back(FrameImage(f, p.Position()));
   return m;
+}
+
+// The mesh with each plane of its triangles on points of its own, as models with texture seams
+// load (a cube then has four points on each side, none shared with the next side).
+inline TMeshA WithSeams(const TMeshA& M) {
+  TMeshA R = M;
+  R.Points.clear();
+  std::map<std::pair<int32_t, std::array<long long, 3>>, int32_t> Copy;
+  for (TFaceA& f : R.FaceG)
+    for (TTrigA& t : f.FgTrig) {
+      const auto At = [&M](int32_t p) { return M.Points[static_cast<size_t>(p)].Position(); };
+      const TAffineVector N = CalcPlaneNormal(At(t.P0), At(t.P1), At(t.P2));
+      const std::array<long long, 3> Side{std::llround(N[0] * 1000), std::llround(N[1] * 1000),
+                                          std::llround(N[2] * 1000)};
+      for (int c = 0; c < 3; ++c) {
+        const auto [It, New] =
+            Copy.try_emplace({t.Corner(c), Side}, static_cast<int32_t>(R.Points.size()));
+        if (New) R.Points.push_back(M.Points[static_cast<size_t>(t.Corner(c))]);
+        t.SetCorner(c, It->second);
+      }
+    }
+  return R;
 }
 
 }  // namespace fixtures

@@ -163,11 +163,10 @@ inline int BorderLoops(const TMeshA& m) {
   return Loops;
 }
 
-// The edges that are not shared by exactly two triangles, once points closer than Tolerance in
-// every coordinate count as one and the triangles that then have no area (two corners at one
-// point) are left out: the open or overfull edges of a surface whose pieces were made apart,
-// each with its own copies of the points along a cut.
-inline int UnpairedEdgesWelded(const TMeshA& m, double Tolerance) {
+// The mesh with points closer than Tolerance in every coordinate made one (the lowest index of
+// them) and the triangles that then have no area (two corners at one point) left out: the
+// surface as its positions make it, whatever points seams and cuts made apart.
+inline TMeshA WeldedByPosition(const TMeshA& m, double Tolerance) {
   std::vector<int32_t> Same(m.Points.size());
   std::map<std::array<long long, 3>, std::vector<int32_t>> Cells;
   const auto Cell = [&](const TPointA& p) {
@@ -204,9 +203,32 @@ inline int UnpairedEdgesWelded(const TMeshA& m, double Tolerance) {
     }
     Welded.FaceG.push_back(g);
   }
+  return Welded;
+}
+
+// The edges that are not shared by exactly two triangles, once points closer than Tolerance in
+// every coordinate count as one and the triangles that then have no area (two corners at one
+// point) are left out: the open or overfull edges of a surface whose pieces were made apart,
+// each with its own copies of the points along a cut.
+inline int UnpairedEdgesWelded(const TMeshA& m, double Tolerance) {
   int Unpaired = 0;
-  for (const auto& [e, n] : EdgeUseCounts(Welded)) Unpaired += n != 2;
+  for (const auto& [e, n] : EdgeUseCounts(WeldedByPosition(m, Tolerance))) Unpaired += n != 2;
   return Unpaired;
+}
+
+// How the edges of a surface are shared once compared by position (points closer than
+// Tolerance are one): edges of one triangle only, and edges of more than two.
+struct TEdgesByPosition {
+  int Open = 0;
+  int Overfull = 0;
+};
+inline TEdgesByPosition EdgesByPosition(const TMeshA& m, double Tolerance) {
+  TEdgesByPosition R;
+  for (const auto& [e, n] : EdgeUseCounts(WeldedByPosition(m, Tolerance))) {
+    R.Open += n == 1;
+    R.Overfull += n > 2;
+  }
+  return R;
 }
 
 }  // namespace fixtures

@@ -281,6 +281,36 @@ TEST(TriangleSplittingTest, ABorderSplitKeepsAClosedCubeClosed) {
   }
 }
 
+// "Subdivide border by mouse" on a cube with a seam on every edge (each side on points of its
+// own): the side across the clicked edge is split there too, through a copy of the point, so
+// the cube stays closed by position; once through the middle of each triangle's edge, and
+// snapped to a point of the mesh. Only the clicked side was split, leaving three open edges.
+TEST(TriangleSplittingTest, ABorderSplitKeepsACubeWithSeamsClosed) {
+  const TMeshA Cube = fixtures::WithSeams(fixtures::Cube([](int) { return 0u; }));
+  ASSERT_EQ(Cube.Points.size(), 24u);
+  for (const bool Snap : {false, true})
+    for (int32_t Tri = 0; Tri < 12; ++Tri)
+      for (int Edge = 0; Edge < 3; ++Edge) {
+        SCOPED_TRACE("triangle " + std::to_string(Tri) + ", edge " + std::to_string(Edge) +
+                     (Snap ? ", snapped" : ""));
+        TMeshA m = Cube;
+        const TTrigA& T = m.FaceG[0].FgTrig[static_cast<size_t>(Tri)];
+        const TAffineVector A = At(m, T.Corner(Edge)), B = At(m, T.Corner((Edge + 1) % 3)),
+                            C = At(m, T.Corner((Edge + 2) % 3));
+        // A click a little inside the triangle, next to the edge; the snapped split goes to
+        // the nearest other point of the mesh, the middle of the side's diagonal or a corner.
+        const TAffineVector Click = VectorLerp(VectorLerp(A, B, 0.4f), C, 0.05f);
+        if (!SplitTriangleOnEdge(m, 0, Tri, Click, true, Snap)) continue;
+        EXPECT_GT(m.FaceG[0].FgTrig.size(), 12u);
+        const fixtures::TEdgesByPosition Edges = fixtures::EdgesByPosition(m, 1e-6);
+        EXPECT_EQ(Edges.Open, 0);
+        EXPECT_EQ(Edges.Overfull, 0);
+        EXPECT_NEAR(fixtures::SurfaceArea(m), 24, 1e-5);
+        EXPECT_NEAR(primtest::SignedVolume(m), 8, 1e-5);
+        fixtures::ExpectConsistent(m);
+      }
+}
+
 // Three-way splits: the pieces, their order, where the point goes with the grid.
 TEST(TriangleSplittingTest, SplitAtPoint) {
   struct Case {

@@ -9,11 +9,15 @@
 #include <array>
 #include <cmath>
 #include <iterator>
+#include <map>
 #include <random>
 #include <set>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "../fake_host.h"
+#include "../model/mesh_fixtures.h"
 #include "../model/mesh_invariants.h"
 #include "engine/vector_geometry.h"
 #include "meshedit/command_runner.h"
@@ -152,12 +156,44 @@ TEST(PrimitiveCut, PiecesAreCutAgainByOtherBladesOnly) {
   EXPECT_EQ(Host.PaintedAtOnce, 3);
 }
 
+// A long triangle cut at a shallow slant by the faces of a large star: its pieces include
+// slivers whose corners all lie on one of its edges, and the points on that edge lie on their
+// edges in turn. Splitting the triangles beside each cut point piece by piece split such
+// slivers into slivers without end, taking memory until none was left. Each triangle is now
+// split once through all the points on its edges, and the slivers go: the cut ends at once
+// with a few pieces, the triangle's area stays (the pair test's pieces of such slivers overlap
+// by a little) and no edge has more than two triangles.
+TEST(PrimitiveCut, ACutThroughSliversEnds) {
+  const TAffineVector A{1.29750997e-05f, 3.82108998f, 46.3112984f},
+      B{1.44479001f, 3.43395996f, 46.3112984f}, C{1.44477999f, 3.43396997f, 21.3038006f};
+  TMeshA Mesh = OneTriangle(A, B, C);
+  const double Area = FaceGroupArea(Mesh);
+  TVexmoElements E;
+  TMeshA Star = primtest::NewTarget();
+  const int32_t Type = static_cast<int32_t>(TPrimType::Star);
+  ASSERT_TRUE(E.BuildPrimitive(Type, Star, 0, PrimitiveDefaultParams(Type), true, true));
+  TPrimCutSettings S;
+  S.Mode = TPrimCutMode::DontCut;
+  S.Placement.Scale = {80.7506f, 80.7506f, 80.7506f};
+  S.Placement.Position = {24.2867f, -0.556129f, 15.0122f};
+  S.Placement.Rotation = CreateRotationMatrix(
+      VectorNormalize(TAffineVector{0.0470132f, -0.96259f, -0.11975f}), 1.15047f);
+  TFakeHost Host;
+  const TPrimCutResult R = CutFaceGroupWithPrimitive(Mesh, 0, Star, S, Host, nullptr);
+  EXPECT_TRUE(R.Cut);
+  EXPECT_FALSE(R.TooBig);
+  EXPECT_LT(Mesh.FaceG[0].FgTrig.size(), 100u);
+  EXPECT_NEAR(FaceGroupArea(Mesh), Area, 1e-4 * Area);
+  EXPECT_EQ(fixtures::MostEdgeUses(Mesh), 2);
+}
+
 TEST(PrimitiveCut, APieceIsNotCutAgainByTheTriangleThatMadeIt) {
   // Two triangles meeting along x = 0 in the plane z = 0, and a short blade hanging below the
   // plane whose top edge crosses it at a slant a hair beside the shared edge, ending inside the
   // triangles. The pieces of such a cut touch the blade again along rounded edges; cut again by
-  // it, they would split on and on. The triangle the blade crosses is cut once (two new points):
-  // one pass cuts, the next finds nothing.
+  // it, they would split on and on. The triangle the blade crosses is cut once (two new points,
+  // and a copy for the other triangle of one that lies on the shared edge, whose points are the
+  // other triangle's own): one pass cuts, the next finds nothing.
   struct TCase {
     std::array<TAffineVector, 3> Blade;
     TPrimCutMode Mode;
@@ -188,7 +224,11 @@ TEST(PrimitiveCut, APieceIsNotCutAgainByTheTriangleThatMadeIt) {
     EXPECT_TRUE(R.Cut);
     EXPECT_FALSE(R.TooBig);
     EXPECT_EQ(Host.PaintedAtOnce, 2);
-    EXPECT_EQ(R.AddedPoints, 2);
+    std::set<std::array<float, 3>> Places;
+    for (size_t p = 6; p < Mesh.Points.size(); ++p)
+      Places.insert({At(Mesh, static_cast<int32_t>(p))[0], At(Mesh, static_cast<int32_t>(p))[1],
+                     At(Mesh, static_cast<int32_t>(p))[2]});
+    EXPECT_EQ(Places.size(), 2u);
   }
 }
 
@@ -448,6 +488,99 @@ TEST(PrimitiveCut, RandomCutsOfClosedBoxesStayClosed) {
     // No two points a hair apart where one should be.
     EXPECT_EQ(fixtures::UnpairedEdgesWelded(M, 1e-5), 0);
   }
+}
+
+// ---- Closed surfaces of two face groups or with seams, cut by every cutter ----
+
+// The triangles whose middle lies beyond x = 0.05 moved to a second face group: its border
+// with the first runs across the surface.
+TMeshA InTwoGroups(const TMeshA& M) {
+  TMeshA R = M;
+  R.FaceG.resize(2);
+  std::vector<TTrigA>& First = R.FaceG[0].FgTrig;
+  std::vector<TTrigA> Kept;
+  for (const TTrigA& t : First) (Centroid(R, t)[0] > 0.05f ? R.FaceG[1].FgTrig : Kept).push_back(t);
+  First = Kept;
+  return R;
+}
+
+// Every type the cut takes, built with its defaults as the page shows it.
+std::vector<int32_t> CutterTypes() {
+  std::vector<int32_t> Types;
+  for (int32_t Type = 0; Type < PrimitiveTypeCount; ++Type)
+    if (Type != static_cast<int32_t>(TPrimType::Text) &&
+        Type != static_cast<int32_t>(TPrimType::LOD))
+      Types.push_back(Type);
+  return Types;
+}
+
+TMeshA BuiltCutter(int32_t Type) {
+  TVexmoElements E;
+  TMeshA Cutter = primtest::NewTarget();
+  EXPECT_TRUE(E.BuildPrimitive(Type, Cutter, 0, PrimitiveDefaultParams(Type), true, true)) << Type;
+  return Cutter;
+}
+
+// A closed surface cut with "don't cut" is the same surface: no edge by position (seams keep
+// copies of points apart) of one triangle or of more than two, and its area and volume.
+void ExpectSameClosedSurface(const TMeshA& M, double Area, double Volume) {
+  const fixtures::TEdgesByPosition Edges = fixtures::EdgesByPosition(M, 1e-6);
+  EXPECT_EQ(Edges.Open, 0);
+  EXPECT_EQ(Edges.Overfull, 0);
+  EXPECT_NEAR(fixtures::SurfaceArea(M), Area, 2e-5 * Area);
+  EXPECT_NEAR(primtest::SignedVolume(M), Volume, 2e-5 * std::fabs(Volume));
+  fixtures::ExpectConsistent(M);
+}
+
+// Where the cut crosses into the other face group, or across a seam, the triangle there is
+// split through the same place: the surface stays closed. Every cutter type, in seeded random
+// sizes, turns and places.
+TEST(PrimitiveCut, RandomCutsByEveryCutterKeepSurfacesOfTwoGroupsAndSeamsClosed) {
+  struct TInput {
+    const char* Name;
+    TMeshA M;
+  };
+  const TInput Inputs[] = {
+      {"box in two groups", InTwoGroups(UnitBox(false))},
+      {"cube in two groups", InTwoGroups(UnitBox(true))},
+      {"sphere in two groups",
+       InTwoGroups(primtest::Build(TPrimType::Sphere, primtest::Defaults(TPrimType::Sphere)))},
+      {"box with seams", fixtures::WithSeams(UnitBox(false))},
+      {"cube with seams", fixtures::WithSeams(UnitBox(true))},
+  };
+  std::mt19937 Random(7);
+  const auto Uniform = [&Random](float Lo, float Hi) {
+    return Lo + (Hi - Lo) * static_cast<float>(Random() >> 8) / 16777216.0f;
+  };
+  int Cut = 0, Cases = 0;
+  for (const int32_t Type : CutterTypes()) {
+    const TMeshA Cutter = BuiltCutter(Type);
+    for (const TInput& In : Inputs) {
+      ASSERT_EQ(fixtures::EdgesByPosition(In.M, 1e-6).Open, 0) << In.Name;
+      const double Area = fixtures::SurfaceArea(In.M), Volume = primtest::SignedVolume(In.M);
+      for (int Place = 0; Place < 2; ++Place) {
+        TPrimCutSettings S;
+        S.Mode = TPrimCutMode::DontCut;
+        const float Scale = Uniform(0.4f, 1.4f);
+        S.Placement.Scale = {Scale, Scale, Scale};
+        const TAffineVector Axis =
+            VectorNormalize(TAffineVector{Uniform(-1, 1), Uniform(-1, 1), Uniform(-1, 1)});
+        S.Placement.Rotation = CreateRotationMatrix(Axis, Uniform(0, 6.283f));
+        S.Placement.Position = {Uniform(-0.35f, 0.35f), Uniform(-0.35f, 0.35f),
+                                Uniform(-0.35f, 0.35f)};
+        SCOPED_TRACE(std::string(In.Name) + ", type " + std::to_string(Type) + ", place " +
+                     std::to_string(Place));
+        TMeshA M = In.M;
+        TFakeHost Host;
+        ++Cases;
+        if (!CutFaceGroupWithPrimitive(M, 0, Cutter, S, Host, nullptr).Cut) continue;
+        ++Cut;
+        ExpectSameClosedSurface(M, Area, Volume);
+      }
+    }
+  }
+  // Most placements cross the surface.
+  EXPECT_GT(Cut, Cases / 2);
 }
 
 TEST(PrimitiveCut, NearestCornerBoneTies) {
