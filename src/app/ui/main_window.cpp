@@ -712,9 +712,15 @@ void TForm1::FormShow() {
   }
 }
 
+QString TForm1::ExitQuestion() const {
+  // The same question always; a model with unsaved changes says so first, as New and Open do.
+  return Doc->IsModified() ? QStringLiteral("The model has unsaved changes. Exit anyway ?")
+                           : QStringLiteral("Exit anyway ?");
+}
+
 void TForm1::closeEvent(QCloseEvent* Event) {
   // Closing goes ahead only once the user agreed, here or with Esc before.
-  if (ExitConfirmed || Dialogs_->ConfirmYesNo(this, QStringLiteral("Exit anyway ?"))) {
+  if (ExitConfirmed || Dialogs_->ConfirmYesNo(this, ExitQuestion())) {
     Event->accept();
   } else {
     Event->ignore();
@@ -831,7 +837,7 @@ bool TForm1::eventFilter(QObject* Watched, QEvent* Event) {
 bool TForm1::FormKeyPress(QChar Key, Qt::KeyboardModifiers Modifiers) {
   bool Swallowed = false;
   if (Key.unicode() == 27 && !(Modifiers & Qt::ShiftModifier)) {
-    if (Dialogs_->ConfirmYesNo(this, QStringLiteral("Exit anyway ?"))) {
+    if (Dialogs_->ConfirmYesNo(this, ExitQuestion())) {
       ExitConfirmed = true;
       Swallowed = true;
       close();

@@ -146,6 +146,8 @@ class TForm1 : public QMainWindow {
  protected:
   void showEvent(QShowEvent* Event) override;
   void closeEvent(QCloseEvent* Event) override;
+  // "Exit anyway ?", led by what is lost when the model has unsaved changes.
+  QString ExitQuestion() const;
   // The first show makes the window's surface with the vertical sync of the settings.
   void setVisible(bool Visible) override;
   bool eventFilter(QObject* Watched, QEvent* Event) override;

@@ -134,6 +134,21 @@ TEST_F(ShellFixture, ExitAsksAndClosesOnlyOnYes) {
   EXPECT_FALSE(Form->isVisible());
 }
 
+TEST_F(ShellFixture, ExitWithUnsavedChangesSaysSo) {
+  auto Form = NewForm();
+  ShowAndWait(*Form);
+  Form->Doc->MarkModified();
+  Dialogs.Answers = {false};
+  Form->Exit1->trigger();
+  EXPECT_EQ(Dialogs.Asked, QStringList{"The model has unsaved changes. Exit anyway ?"});
+  EXPECT_TRUE(Form->isVisible());
+  Form->Doc->SetClean();
+  Dialogs.Answers = {true};
+  Form->Exit1->trigger();
+  EXPECT_EQ(Dialogs.Asked.back(), "Exit anyway ?");
+  EXPECT_FALSE(Form->isVisible());
+}
+
 TEST_F(ShellFixture, EscAsksUnlessShiftAndAConfirmedEscIsNotAskedAgain) {
   auto Form = NewForm();
   ShowAndWait(*Form);
@@ -162,8 +177,7 @@ TEST_F(ShellFixture, TypedWordRunsItsCommand) {
   EXPECT_EQ(Lines.Nodes.size(), 72u);
   EXPECT_TRUE(Form->TypedKeys.Text().isEmpty());
   // A word without a command here only beeps.
-  for (Qt::Key K : {Qt::Key_S, Qt::Key_O, Qt::Key_C, Qt::Key_T, Qt::Key_R})
-    Key(*Form, K);
+  for (Qt::Key K : {Qt::Key_S, Qt::Key_O, Qt::Key_C, Qt::Key_T, Qt::Key_R}) Key(*Form, K);
   EXPECT_EQ(Lines.Nodes.size(), 72u);
   EXPECT_TRUE(Form->TypedKeys.Text().isEmpty());
 }
@@ -326,8 +340,7 @@ TEST_F(ShellFixture, FirstStatusTickOpensTheFileNamedOnTheCommandLine) {
   // Opened once, in place of the new document, and entered in the recent-files list.
   ASSERT_EQ(Form->Doc->MeshA1.size(), 1u) << Dialogs.Messages.join('\n').toStdString();
   EXPECT_EQ(Form->Doc->MeshA1[0].Points.size(), 3u);
-  EXPECT_EQ(Form->FilesHistory->Entries(),
-            QStringList{QFileInfo(Model).absoluteFilePath()});
+  EXPECT_EQ(Form->FilesHistory->Entries(), QStringList{QFileInfo(Model).absoluteFilePath()});
 
   auto Missing = NewForm({"missing.vxm"});
   ShowAndWait(*Missing);
