@@ -229,6 +229,10 @@ class TCutRun {
     FIsBack.resize(Count, false);
   }
   bool IsCut(size_t t) const { return FIsCut[t]; }
+  // A piece of the cut without area is not cut again: its two ends would lie on one line, the
+  // second beside the first (it cannot take the point of its own other end), and the sides of
+  // that line would each take one of the two. The closing step drops it.
+  bool IsFlatPiece(size_t t) { return t >= FFirstPiece && Flat(Triangles()[t]); }
   bool UsedBy(size_t t, int32_t s) const {
     const std::vector<int32_t>& U = FUsed[t];
     return std::find(U.begin(), U.end(), s) != U.end();
@@ -263,6 +267,29 @@ class TCutRun {
         if (N[e] < 0) N[e] = MadeOnTwin(T.Corner(k), T.Corner((k + 1) % 3), T, N[0], P);
         if (N[e] >= 0) P = Position(N[e]);
       }
+      // An end within reach of a corner is the corner: a point made there would split no edge
+      // of the triangles around the corner (it is too close to its end), and the sides of the
+      // cut would meet at two places. Two ends closer than that are one point for the same
+      // reason.
+      int AtCorner = -1;
+      if (N[e] < 0) {
+        const float Reach = Tolerance(C[0], C[1], C[2]);
+        for (size_t c = 0; c < 3 && AtCorner < 0; ++c)
+          if (!(VectorDistance(P, C[c]) > Reach)) AtCorner = static_cast<int>(c);
+        if (AtCorner >= 0) {
+          N[e] = I[static_cast<size_t>(AtCorner)];
+          P = C[static_cast<size_t>(AtCorner)];
+          for (size_t L = 0; L < 2; ++L) {
+            const int32_t Tex = T.TexInd[L][AtCorner];
+            NTex[e][L] = std::max(Tex, 0);
+          }
+        } else if (e == 1 && !(VectorDistance(P, Position(N[0])) > Reach)) {
+          N[1] = N[0];
+          NTex[1] = NTex[0];
+          continue;
+        }
+      }
+      if (AtCorner >= 0) continue;
       // The pair test refuses triangles without area: the weights are finite.
       TAffineVector B;
       BarycentricCoordsSafe(C[0], C[1], C[2], P, B);
@@ -889,7 +916,7 @@ TPrimCutResult CutFaceGroupWithPrimitive(TMeshA& Mesh, int32_t Face, const TMesh
     Run.Prepare(Tp);
     for (size_t t = Start; t < Tp; ++t) {
       const TTrigA T = Run.Triangles()[t];
-      if (!CornersValid(Mesh, T) || Run.IsCut(t)) continue;
+      if (!CornersValid(Mesh, T) || Run.IsCut(t) || Run.IsFlatPiece(t)) continue;
       const TAffineVector A0 = Mesh.Points[static_cast<size_t>(T.P0)].Position(),
                           A1 = Mesh.Points[static_cast<size_t>(T.P1)].Position(),
                           A2 = Mesh.Points[static_cast<size_t>(T.P2)].Position();

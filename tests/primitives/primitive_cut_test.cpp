@@ -722,3 +722,50 @@ TEST_F(CutCommandTest, GrowthWarning) {
 }
 
 }  // namespace
+
+// Far from the origin, where a float's step is a ten-thousandth: a cube of side 100 with seams
+// around (0, 600, 40), cut by every cutter type in seeded random sizes, turns and places. An end
+// at a corner is that corner, two ends within an edge's reach are one point, and a piece without
+// area is not cut again; a point made beside a corner or beside another would split the edges
+// on one side of the cut only.
+TEST(PrimitiveCut, RandomCutsOfASeamedCubeFarFromTheOriginKeepItClosed) {
+  TMeshA Cube = fixtures::WithSeams(UnitBox(false));
+  for (TPointA& p : Cube.Points) {
+    p.X = p.X * 100;
+    p.Y = p.Y * 100 + 600;
+    p.Z = p.Z * 100 + 40;
+  }
+  const double Area = fixtures::SurfaceArea(Cube), Volume = primtest::SignedVolume(Cube);
+  std::mt19937 Random(5);
+  const auto Uniform = [&Random](float Lo, float Hi) {
+    return Lo + (Hi - Lo) * static_cast<float>(Random() >> 8) / 16777216.0f;
+  };
+  int Cut = 0;
+  for (const int32_t Type : CutterTypes()) {
+    const TMeshA Cutter = BuiltCutter(Type);
+    for (int Place = 0; Place < 3; ++Place) {
+      TPrimCutSettings S;
+      S.Mode = TPrimCutMode::DontCut;
+      const float Scale = 100 * Uniform(0.3f, 0.9f);
+      S.Placement.Scale = {Scale, Scale, Scale};
+      const TAffineVector Axis =
+          VectorNormalize(TAffineVector{Uniform(-1, 1), Uniform(-1, 1), Uniform(-1, 1)});
+      S.Placement.Rotation = CreateRotationMatrix(Axis, Uniform(0, 6.283f));
+      S.Placement.Position = {Uniform(-20, 20), 600 + Uniform(-20, 20), 40 + Uniform(-20, 20)};
+      SCOPED_TRACE("type " + std::to_string(Type) + ", place " + std::to_string(Place));
+      TMeshA M = Cube;
+      TFakeHost Host;
+      if (!CutFaceGroupWithPrimitive(M, 0, Cutter, S, Host, nullptr).Cut) continue;
+      ++Cut;
+      // Seam copies are cut each with its own rounding: places within a hundred-thousandth of
+      // the cube's size are one.
+      const fixtures::TEdgesByPosition Edges = fixtures::EdgesByPosition(M, 1e-3);
+      EXPECT_EQ(Edges.Open, 0);
+      EXPECT_EQ(Edges.Overfull, 0);
+      EXPECT_NEAR(fixtures::SurfaceArea(M), Area, 2e-5 * Area);
+      EXPECT_NEAR(primtest::SignedVolume(M), Volume, 2e-5 * std::fabs(Volume));
+      fixtures::ExpectConsistent(M);
+    }
+  }
+  EXPECT_GT(Cut, 40);
+}
