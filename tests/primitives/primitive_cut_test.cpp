@@ -522,9 +522,10 @@ TMeshA BuiltCutter(int32_t Type) {
 }
 
 // A closed surface cut with "don't cut" is the same surface: no edge by position (seams keep
-// copies of points apart) of one triangle or of more than two, and its area and volume.
-void ExpectSameClosedSurface(const TMeshA& M, double Area, double Volume) {
-  const fixtures::TEdgesByPosition Edges = fixtures::EdgesByPosition(M, 1e-6);
+// copies of points apart; places closer than Weld are one) of one triangle or of more than two,
+// and its area and volume.
+void ExpectSameClosedSurface(const TMeshA& M, double Area, double Volume, double Weld = 1e-6) {
+  const fixtures::TEdgesByPosition Edges = fixtures::EdgesByPosition(M, Weld);
   EXPECT_EQ(Edges.Open, 0);
   EXPECT_EQ(Edges.Overfull, 0);
   EXPECT_NEAR(fixtures::SurfaceArea(M), Area, 2e-5 * Area);
@@ -759,12 +760,7 @@ TEST(PrimitiveCut, RandomCutsOfASeamedCubeFarFromTheOriginKeepItClosed) {
       ++Cut;
       // Seam copies are cut each with its own rounding: places within a hundred-thousandth of
       // the cube's size are one.
-      const fixtures::TEdgesByPosition Edges = fixtures::EdgesByPosition(M, 1e-3);
-      EXPECT_EQ(Edges.Open, 0);
-      EXPECT_EQ(Edges.Overfull, 0);
-      EXPECT_NEAR(fixtures::SurfaceArea(M), Area, 2e-5 * Area);
-      EXPECT_NEAR(primtest::SignedVolume(M), Volume, 2e-5 * std::fabs(Volume));
-      fixtures::ExpectConsistent(M);
+      ExpectSameClosedSurface(M, Area, Volume, 1e-3);
     }
   }
   EXPECT_GT(Cut, 40);
