@@ -298,8 +298,11 @@ TEST_F(ModelPageEditors, F2RenamesInTheFocusedListOnly) {
     QWidget* W = C.Show();
     ASSERT_NE(W, nullptr);
     ExpectShown(W);
+    // The rename dialog of the case before gives the activation back to the window a moment
+    // after it closed on a loaded machine, and the focus comes with it.
+    W->window()->activateWindow();
     W->setFocus();
-    ASSERT_TRUE(W->hasFocus());
+    ASSERT_TRUE(QTest::qWaitFor([W] { return W->hasFocus(); }, 5000));
     TModalCloser Closer;
     QTest::keyClick(W, Qt::Key_F2);
     QTest::qWait(100);
