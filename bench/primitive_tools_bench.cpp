@@ -121,6 +121,21 @@ TMeshA CutterSphere() {
   return Sphere;
 }
 
+// Times the cut of a fresh copy of Grid by Cutter at each iteration; the last cut's result.
+TPrimCutResult TimeCuts(benchmark::State& State, const TMeshA& Grid, const TMeshA& Cutter,
+                        const TPrimCutSettings& S) {
+  TEditorHost& Host = NullEditorHost();
+  TPrimCutResult R;
+  for (auto _ : State) {
+    State.PauseTiming();
+    TMeshA Mesh = Grid;
+    State.ResumeTiming();
+    R = CutFaceGroupWithPrimitive(Mesh, 0, Cutter, S, Host, nullptr);
+    benchmark::DoNotOptimize(Mesh.Points.data());
+  }
+  return R;
+}
+
 // A flat grid of Triangles triangles over -5..5 cut by a sphere of about 1,000 triangles and
 // radius 2 standing on it; "don't cut", so every crossed triangle is replaced by its pieces.
 void BM_CutGridWithSphere(benchmark::State& State) {
@@ -129,15 +144,7 @@ void BM_CutGridWithSphere(benchmark::State& State) {
   TPrimCutSettings S;
   S.Mode = TPrimCutMode::DontCut;
   S.Placement.Scale = {4, 4, 4};
-  TEditorHost& Host = NullEditorHost();
-  TPrimCutResult R;
-  for (auto _ : State) {
-    State.PauseTiming();
-    TMeshA Mesh = Grid;
-    State.ResumeTiming();
-    R = CutFaceGroupWithPrimitive(Mesh, 0, Sphere, S, Host, nullptr);
-    benchmark::DoNotOptimize(Mesh.Points.data());
-  }
+  const TPrimCutResult R = TimeCuts(State, Grid, Sphere, S);
   State.counters["triangles"] = static_cast<double>(Grid.FaceG[0].FgTrig.size());
   State.counters["cutter"] = static_cast<double>(Sphere.FaceG[0].FgTrig.size());
   State.counters["added"] = R.AddedTriangles;
@@ -173,15 +180,7 @@ void BM_CutGridByRowOfSpheres(benchmark::State& State) {
   TPrimCutSettings S;
   S.Mode = TPrimCutMode::DontCut;
   S.GrowthLimit = 100'000'000;
-  TEditorHost& Host = NullEditorHost();
-  TPrimCutResult R;
-  for (auto _ : State) {
-    State.PauseTiming();
-    TMeshA Mesh = Grid;
-    State.ResumeTiming();
-    R = CutFaceGroupWithPrimitive(Mesh, 0, Row, S, Host, nullptr);
-    benchmark::DoNotOptimize(Mesh.Points.data());
-  }
+  const TPrimCutResult R = TimeCuts(State, Grid, Row, S);
   // Every cut makes two points (or shares one): about two points per triangle cut.
   State.counters["points added"] = R.AddedPoints;
   State.counters["triangles added"] = R.AddedTriangles;
