@@ -454,6 +454,34 @@ TEST(PrimitiveCut, ClosedBoxesKeepAreaVolumeAndClosednessInEveryMode) {
   }
 }
 
+// Seeded "don't cut" settings in random sizes, turns and places, from numbers between two
+// bounds in steps of 2^-24, the same on every platform.
+class TRandomCuts {
+ public:
+  explicit TRandomCuts(uint32_t Seed) : FRandom(Seed) {}
+
+  // A size of Unit times ScaleLo to ScaleHi, a turn about a random axis, and a place within
+  // Reach of Middle along each axis.
+  TPrimCutSettings Next(float ScaleLo, float ScaleHi, const TAffineVector& Middle, float Reach,
+                        float Unit = 1) {
+    TPrimCutSettings S;
+    S.Mode = TPrimCutMode::DontCut;
+    const float Scale = Unit * Uniform(ScaleLo, ScaleHi);
+    S.Placement.Scale = {Scale, Scale, Scale};
+    const TAffineVector Axis =
+        VectorNormalize(TAffineVector{Uniform(-1, 1), Uniform(-1, 1), Uniform(-1, 1)});
+    S.Placement.Rotation = CreateRotationMatrix(Axis, Uniform(0, 6.283f));
+    for (size_t c = 0; c < 3; ++c) S.Placement.Position[c] = Middle[c] + Uniform(-Reach, Reach);
+    return S;
+  }
+
+ private:
+  float Uniform(float Lo, float Hi) {
+    return Lo + (Hi - Lo) * static_cast<float>(FRandom() >> 8) / 16777216.0f;
+  }
+  std::mt19937 FRandom;
+};
+
 // The box and the cube cut by the closed primitives in random sizes, turns and places: each
 // case stays closed. Where the cut line crosses an edge, the triangles on both sides find the
 // crossing apart (each with its own cutter triangle, in its own pass), up to 0.00013 away.
@@ -461,21 +489,10 @@ TEST(PrimitiveCut, RandomCutsOfClosedBoxesStayClosed) {
   const TPrimType Types[] = {TPrimType::Sphere, TPrimType::Cylinder, TPrimType::Torus,
                              TPrimType::Cone,   TPrimType::Box,      TPrimType::Capsule};
   const TMeshA Boxes[] = {UnitBox(false), UnitBox(true)};
-  std::mt19937 Random(1);
-  // From Lo to Hi in steps of 2^-24, the same on every platform.
-  const auto Uniform = [&Random](float Lo, float Hi) {
-    return Lo + (Hi - Lo) * static_cast<float>(Random() >> 8) / 16777216.0f;
-  };
+  TRandomCuts Random(1);
   for (int Case = 0; Case < 200; ++Case) {
     const TPrimType Type = Types[(Case / 2) % 6];
-    TPrimCutSettings S;
-    S.Mode = TPrimCutMode::DontCut;
-    const float Scale = Uniform(0.7f, 1.5f);
-    S.Placement.Scale = {Scale, Scale, Scale};
-    const TAffineVector Axis =
-        VectorNormalize(TAffineVector{Uniform(-1, 1), Uniform(-1, 1), Uniform(-1, 1)});
-    S.Placement.Rotation = CreateRotationMatrix(Axis, Uniform(0, 6.283f));
-    S.Placement.Position = {Uniform(-0.3f, 0.3f), Uniform(-0.3f, 0.3f), Uniform(-0.3f, 0.3f)};
+    const TPrimCutSettings S = Random.Next(0.7f, 1.5f, {0, 0, 0}, 0.3f);
     SCOPED_TRACE("case " + std::to_string(Case) + ", type " +
                  std::to_string(static_cast<int>(Type)));
     TMeshA M = Boxes[Case % 2];
@@ -549,10 +566,7 @@ TEST(PrimitiveCut, RandomCutsByEveryCutterKeepSurfacesOfTwoGroupsAndSeamsClosed)
       {"box with seams", fixtures::WithSeams(UnitBox(false))},
       {"cube with seams", fixtures::WithSeams(UnitBox(true))},
   };
-  std::mt19937 Random(7);
-  const auto Uniform = [&Random](float Lo, float Hi) {
-    return Lo + (Hi - Lo) * static_cast<float>(Random() >> 8) / 16777216.0f;
-  };
+  TRandomCuts Random(7);
   int Cut = 0, Cases = 0;
   for (const int32_t Type : CutterTypes()) {
     const TMeshA Cutter = BuiltCutter(Type);
@@ -560,15 +574,7 @@ TEST(PrimitiveCut, RandomCutsByEveryCutterKeepSurfacesOfTwoGroupsAndSeamsClosed)
       ASSERT_EQ(fixtures::EdgesByPosition(In.M, 1e-6).Open, 0) << In.Name;
       const double Area = fixtures::SurfaceArea(In.M), Volume = primtest::SignedVolume(In.M);
       for (int Place = 0; Place < 2; ++Place) {
-        TPrimCutSettings S;
-        S.Mode = TPrimCutMode::DontCut;
-        const float Scale = Uniform(0.4f, 1.4f);
-        S.Placement.Scale = {Scale, Scale, Scale};
-        const TAffineVector Axis =
-            VectorNormalize(TAffineVector{Uniform(-1, 1), Uniform(-1, 1), Uniform(-1, 1)});
-        S.Placement.Rotation = CreateRotationMatrix(Axis, Uniform(0, 6.283f));
-        S.Placement.Position = {Uniform(-0.35f, 0.35f), Uniform(-0.35f, 0.35f),
-                                Uniform(-0.35f, 0.35f)};
+        const TPrimCutSettings S = Random.Next(0.4f, 1.4f, {0, 0, 0}, 0.35f);
         SCOPED_TRACE(std::string(In.Name) + ", type " + std::to_string(Type) + ", place " +
                      std::to_string(Place));
         TMeshA M = In.M;
@@ -737,22 +743,12 @@ TEST(PrimitiveCut, RandomCutsOfASeamedCubeFarFromTheOriginKeepItClosed) {
     p.Z = p.Z * 100 + 40;
   }
   const double Area = fixtures::SurfaceArea(Cube), Volume = primtest::SignedVolume(Cube);
-  std::mt19937 Random(5);
-  const auto Uniform = [&Random](float Lo, float Hi) {
-    return Lo + (Hi - Lo) * static_cast<float>(Random() >> 8) / 16777216.0f;
-  };
+  TRandomCuts Random(5);
   int Cut = 0;
   for (const int32_t Type : CutterTypes()) {
     const TMeshA Cutter = BuiltCutter(Type);
     for (int Place = 0; Place < 3; ++Place) {
-      TPrimCutSettings S;
-      S.Mode = TPrimCutMode::DontCut;
-      const float Scale = 100 * Uniform(0.3f, 0.9f);
-      S.Placement.Scale = {Scale, Scale, Scale};
-      const TAffineVector Axis =
-          VectorNormalize(TAffineVector{Uniform(-1, 1), Uniform(-1, 1), Uniform(-1, 1)});
-      S.Placement.Rotation = CreateRotationMatrix(Axis, Uniform(0, 6.283f));
-      S.Placement.Position = {Uniform(-20, 20), 600 + Uniform(-20, 20), 40 + Uniform(-20, 20)};
+      const TPrimCutSettings S = Random.Next(0.3f, 0.9f, {0, 600, 40}, 20, 100);
       SCOPED_TRACE("type " + std::to_string(Type) + ", place " + std::to_string(Place));
       TMeshA M = Cube;
       TFakeHost Host;
