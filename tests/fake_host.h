@@ -63,6 +63,8 @@ class TFakeHost : public TEditorHost {
   // Answers of ConfirmYesNo, first first (Yes when none is queued), and the questions asked.
   std::deque<bool> YesNo;
   std::vector<std::string> Questions;
+  // Answers of ConfirmYesNoCancel, first first; with none queued, ConfirmYesNo's.
+  std::deque<TYesNoCancel> YesNoCancel;
   // The guard's answer.
   bool Enter = true;
 
@@ -87,6 +89,13 @@ class TFakeHost : public TEditorHost {
     if (YesNo.empty()) return true;
     const bool Answer = YesNo.front();
     YesNo.pop_front();
+    return Answer;
+  }
+  TYesNoCancel ConfirmYesNoCancel(const std::string& Text) override {
+    if (YesNoCancel.empty()) return TEditorHost::ConfirmYesNoCancel(Text);
+    Questions.push_back(Text);
+    const TYesNoCancel Answer = YesNoCancel.front();
+    YesNoCancel.pop_front();
     return Answer;
   }
   bool TestEnter(bool, bool) override { return Enter; }

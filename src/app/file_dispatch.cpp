@@ -477,8 +477,7 @@ bool TFileDispatch::OpenFile1(const std::string& FileName, bool Add, const std::
   }
   // An animation alone has no model to play on.
   if (Ext == ".ani" && !Add) {
-    LastError = "An ANI file holds an animation only: add it to a model opened from a CIR file.";
-    FHost.Beep();
+    Fail("An ANI file holds an animation only: add it to a model opened from a CIR file.");
     return false;
   }
   if (!Add && !MayDiscardChanges("Open " + NameForMessage(FileName))) return false;

@@ -499,6 +499,39 @@ void TGLMD2VectorFile::SaveToStream(TBinaryWriter& Stream) {
     }
     plan.push_back({f, found, f - actor->Animations[found]->StartFrame()});
   }
+  // The animation's name and the frame's number in it, as the name field holds it: with a
+  // closing zero, so longer names lose their end.
+  const auto frameName = [actor](const TFramePlan& p) {
+    std::string number = std::to_string(p.InAnimation + 1);
+    if (number.size() < 2) number = "0" + number;
+    return (actor->Animations[p.Animation]->Name + number).substr(0, 15);
+  };
+  // Each frame's corner and extent, in the file's sign of x: the frame stores them as floats, so
+  // a frame wider than the float range (points near both ends of it) cannot be written.
+  struct TFrameBox {
+    TAffineVector Min, Max, Range;
+  };
+  std::vector<TFrameBox> boxes;
+  boxes.reserve(plan.size());
+  for (const TFramePlan& p : plan) {
+    const TAffineVectorList& verts = mesh->MorphTargets[p.Target].Vertices;
+    TAffineVector mn{1e7f, 1e7f, 1e7f}, mx{-1e7f, -1e7f, -1e7f};
+    for (const TAffineVector& v : verts) {
+      const TAffineVector q{-v[0], v[1], v[2]};
+      for (size_t i = 0; i < 3; ++i) {
+        if (q[i] < mn[i]) mn[i] = q[i];
+        if (q[i] > mx[i]) mx[i] = q[i];
+      }
+    }
+    if (verts.Empty()) mn = mx = TAffineVector{0, 0, 0};
+    TAffineVector range{mx[0] - mn[0], mx[1] - mn[1], mx[2] - mn[2]};
+    for (float& r : range)
+      if (r == 0) r = 1.0f;
+    if (!AllFinite(mn.data(), mn.size()) || !AllFinite(range.data(), range.size()))
+      throw EInvalidVectorFile(
+          NotFiniteNumberText("The extent of the frame '" + frameName(p) + "'"));
+    boxes.push_back({mn, mx, range});
+  }
 
   const int64_t base = Stream.Position();
   Stream.Reserve(base + kMd2HeaderBytes + 64 * 32 + 4 * int64_t{texCount} +
@@ -557,32 +590,18 @@ void TGLMD2VectorFile::SaveToStream(TBinaryWriter& Stream) {
   bool reported = false;
   std::vector<uint8_t> packed;
   TAffineVectorList ownNormals;
-  for (const TFramePlan& p : plan) {
+  for (size_t n = 0; n < plan.size(); ++n) {
+    const TFramePlan& p = plan[n];
     const TMeshMorphTarget& target = mesh->MorphTargets[p.Target];
     const TAffineVectorList& verts = target.Vertices;
-    TAffineVector mn{1e7f, 1e7f, 1e7f}, mx{-1e7f, -1e7f, -1e7f};
-    for (const TAffineVector& v : verts) {
-      const TAffineVector q{-v[0], v[1], v[2]};
-      for (size_t i = 0; i < 3; ++i) {
-        if (q[i] < mn[i]) mn[i] = q[i];
-        if (q[i] > mx[i]) mx[i] = q[i];
-      }
-    }
-    if (verts.Empty()) mn = mx = TAffineVector{0, 0, 0};
-    TAffineVector range{mx[0] - mn[0], mx[1] - mn[1], mx[2] - mn[2]};
-    for (float& r : range)
-      if (r == 0) r = 1.0f;
+    const TAffineVector &mn = boxes[n].Min, &mx = boxes[n].Max, &range = boxes[n].Range;
     Stream.WriteSingle(range[0] * kMd2OneBy255);
     Stream.WriteSingle(range[2] * kMd2OneBy255);
     Stream.WriteSingle(range[1] * kMd2OneBy255);
     Stream.WriteSingle(mn[0]);
     Stream.WriteSingle(mn[2]);
     Stream.WriteSingle(mn[1]);
-    const TActorAnimation& animation = *actor->Animations[p.Animation];
-    std::string number = std::to_string(p.InAnimation + 1);
-    if (number.size() < 2) number = "0" + number;
-    // The name field keeps a closing zero: longer names lose their end.
-    std::string name = (animation.Name + number).substr(0, 15);
+    const std::string name = frameName(p);
     char field[16] = {};
     std::memcpy(field, name.data(), name.size());
     Stream.WriteBuffer(field, 16);

@@ -26,6 +26,9 @@ enum class TMouseButton : uint8_t;
 // What a Ctrl drag in a viewport does to what it picked.
 enum class TViewportDrag { Move, Scale, Rotate, MoveRotate };
 
+// The answer to a question with Yes, No and Cancel.
+enum class TYesNoCancel : uint8_t { Yes, No, Cancel };
+
 // The page of the left panel that is shown (the inner pages of "animation" apart).
 enum class TEditorPage { Model, Material, Primitive, Skeleton, Morph, Scenario, Physics, Other };
 
@@ -39,6 +42,11 @@ class TEditorHost {
   virtual void ShowError(const std::string& Text) { ShowMessage(Text); }
   // A question with Yes and No; true for Yes.
   virtual bool ConfirmYesNo(const std::string& /*Text*/) { return true; }
+  // A question with Yes, No and Cancel, where Cancel ends what asked it. Without a box of its
+  // own: the Yes and No question's answer.
+  virtual TYesNoCancel ConfirmYesNoCancel(const std::string& Text) {
+    return ConfirmYesNo(Text) ? TYesNoCancel::Yes : TYesNoCancel::No;
+  }
   // Status bar panel 0..3.
   virtual void StatusText(int /*Panel*/, const std::string& /*Text*/) {}
   // The same, painted at once: progress of a long run that does not return to the event loop.

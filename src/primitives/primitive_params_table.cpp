@@ -353,11 +353,16 @@ TPrimitivePanel::TPrimitivePanel(TPrimEditorsView& View)
 
 void TPrimitivePanel::ShowRow(TViewComponents& Row, bool Builtin) {
   const bool Cur = Row.HasCurrent;
+  // A script's editor whose value was never stored keeps the value its control declared.
+  const auto Keep = [&](const std::array<bool, 12>& Stored, size_t k) {
+    return !Builtin && !Stored[k];
+  };
   for (int K = 0; K < PrimEditorCount; ++K) {
     const size_t k = static_cast<size_t>(K);
     if (Builtin)
       FView.ShowCheck(K, Row.CheckVisible[k], Row.CheckCaptions[k], Row.CheckCaptions[k]);
-    FView.SetChecked(K, Cur ? Row.CurChecks[k] : Row.CheckDefaults[k]);
+    if (!Keep(Row.CheckStored, k))
+      FView.SetChecked(K, Cur ? Row.CurChecks[k] : Row.CheckDefaults[k]);
 
     const int32_t IntValue = Cur ? Row.CurInts[k] : Row.IntDefaults[k];
     if (Builtin) {
@@ -367,7 +372,7 @@ void TPrimitivePanel::ShowRow(TViewComponents& Row, bool Builtin) {
         FView.SetIntBounds(K, Row.IntLow[k], Row.IntHigh[k]);
         FView.SetIntPosition(K, IntValue);
       }
-    } else {
+    } else if (!Keep(Row.IntStored, k)) {
       FView.SetIntPosition(K, IntValue);
     }
 
@@ -375,13 +380,14 @@ void TPrimitivePanel::ShowRow(TViewComponents& Row, bool Builtin) {
       FView.ShowFloat(K, !Row.FloatCaptions[k].empty(), Row.FloatCaptions[k], Row.FloatCaptions[k]);
       FView.SetFloatBounds(K, -kFloatBound, kFloatBound);
     }
-    FView.SetFloatValue(K, Cur ? Row.CurFloats[k] : Row.FloatDefaults[k]);
+    if (!Keep(Row.FloatStored, k))
+      FView.SetFloatValue(K, Cur ? Row.CurFloats[k] : Row.FloatDefaults[k]);
   }
   for (int J = 0; J < PrimComboCount; ++J) {
     const size_t j = static_cast<size_t>(J);
     if (Builtin) {
       FView.ShowCombo(J, false, {}, {});
-    } else {
+    } else if (Row.ComboStored[j]) {
       const int32_t V = Cur ? Row.CurCombos[j] : Row.DefCombos[j];
       FView.SetComboIndex(J, ClampInt(V, -1, FView.ComboCount(J) - 1));
     }
@@ -392,12 +398,25 @@ void TPrimitivePanel::ShowRow(TViewComponents& Row, bool Builtin) {
 void TPrimitivePanel::StoreRow(TViewComponents& Row) const {
   for (int K = 0; K < PrimEditorCount; ++K) {
     const size_t k = static_cast<size_t>(K);
-    if (FView.CheckShown(K)) Row.CurChecks[k] = FView.Checked(K);
-    if (FView.FloatShown(K)) Row.CurFloats[k] = FView.FloatValue(K);
-    if (FView.IntShown(K)) Row.CurInts[k] = FView.IntPosition(K);
+    if (FView.CheckShown(K)) {
+      Row.CurChecks[k] = FView.Checked(K);
+      Row.CheckStored[k] = true;
+    }
+    if (FView.FloatShown(K)) {
+      Row.CurFloats[k] = FView.FloatValue(K);
+      Row.FloatStored[k] = true;
+    }
+    if (FView.IntShown(K)) {
+      Row.CurInts[k] = FView.IntPosition(K);
+      Row.IntStored[k] = true;
+    }
   }
-  for (int J = 0; J < PrimComboCount; ++J)
-    if (FView.ComboShown(J)) Row.CurCombos[static_cast<size_t>(J)] = FView.ComboIndex(J);
+  for (int J = 0; J < PrimComboCount; ++J) {
+    const size_t j = static_cast<size_t>(J);
+    if (!FView.ComboShown(J)) continue;
+    Row.CurCombos[j] = FView.ComboIndex(J);
+    Row.ComboStored[j] = true;
+  }
 }
 
 bool TPrimitivePanel::ShowPrimitiveEditors(int32_t Type) {
@@ -489,6 +508,8 @@ void TPrimitivePanel::StoreScriptValues(const std::string& Name) {
                          [](const TViewComponents& R) { return R.Name.empty(); });
     if (Found == ScriptViewComponents.end())
       Found = ScriptViewComponents.insert(ScriptViewComponents.end(), TViewComponents{});
+    // A freed row remembers nothing of the script it served.
+    *Found = TViewComponents{};
     Found->Name = Name;
     Found->HasCurrent = true;
   }

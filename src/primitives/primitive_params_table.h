@@ -38,6 +38,13 @@ struct TViewComponents {
   bool HasCurrent = false;
   std::array<int32_t, 3> CurCombos{};
   std::array<int32_t, 3> DefCombos{};
+  // Which remembered values were stored from a shown editor. A script's row is made when the
+  // script is first shown, maybe before it declares a control: such a control starts at its
+  // declared value, not at a value nobody gave.
+  std::array<bool, 12> CheckStored{};
+  std::array<bool, 12> IntStored{};
+  std::array<bool, 12> FloatStored{};
+  std::array<bool, 3> ComboStored{};
 };
 
 // The rows of the 41 built-in types as the program defines them (nothing remembered yet).

@@ -256,6 +256,9 @@ TScriptUnit MakeScriptUnitDws2Unit2() {
 
 namespace dws_unit {
 
+// The end of a run the user stopped: the run window's Cancel, or Cancel to a save's question.
+constexpr std::string_view kStoppedByUser = "Script stopped by the user";
+
 // "1.5 s", "30 s".
 std::string SecondsText(int64_t Ms) {
   return Ms % 1000 == 0 ? std::to_string(Ms / 1000) + " s" : FixedText(Ms / 1000.0, 1) + " s";
@@ -326,7 +329,7 @@ class TDWSPrim::TRunWatch final : public TScriptRunWatch {
       if (FHost.Pump(FBridge.FRunName, elapsed)) FBridge.FStopRequested = true;
     }
     if (FBridge.FStopRequested) {
-      Why = "Script stopped by the user";
+      Why = kStoppedByUser;
       return false;
     }
     const int64_t budget =
@@ -718,11 +721,19 @@ void TDWSPrim::SaveChecked(TScriptCall& Call, const std::string& FullName,
     if (known != FOverwriteAnswers.end()) {
       yes = known->second;
     } else {
-      {
+      TYesNoCancel answer = TYesNoCancel::No;
+      if (MainForm) {
         // Only the time the question waits for the user is left out of the run's.
         const TDialogTime dialog(*this);
-        yes = MainForm && MainForm->ConfirmYesNo("Overwrite file '" + FullName + "'?");
+        answer = MainForm->ConfirmYesNoCancel("Overwrite file '" + FullName + "'?");
       }
+      // Cancel ends the run, as the run window's Cancel does: a script that saves many files
+      // would otherwise ask for each of them.
+      if (answer == TYesNoCancel::Cancel) {
+        FStopRequested = true;
+        Call.Stop(std::string(dws_unit::kStoppedByUser));
+      }
+      yes = answer == TYesNoCancel::Yes;
       FOverwriteAnswers.emplace_back(FullName, yes);
       // A question answered no takes a file's place: a script cannot ask without end.
       if (!yes) CountSave(Call, 0);

@@ -15,6 +15,7 @@
 #include "formats/format_registry.h"
 #include "model/model_statistics.h"
 #include "model/undo_history.h"
+#include "vxminfo_run.h"
 
 namespace {
 
@@ -104,11 +105,19 @@ TEST_F(FileDispatchGameFormats, AnimationsOfAniFilesJoinACirModel) {
   const std::string Walk =
       Write("walk.ani", MakeAni({false, 40, {AniThreeKeys(0), AniThreeKeys(1)}}));
   const std::string Wave = Write("wave.ani", MakeAni({true, 300, {AniThreeKeys(1)}}));
-  // An animation alone is refused with a beep and no word.
+  // An animation alone is refused, and the user is told why; so is the headless tool's user.
+  const std::string Why =
+      "An ANI file holds an animation only: add it to a model opened from a CIR file.";
   EXPECT_FALSE(files.OpenFile1(Walk, false, "", true));
   EXPECT_EQ(host.Beeps, 1);
-  EXPECT_TRUE(host.Errors.empty());
+  EXPECT_EQ(host.Errors, std::vector<std::string>{Why});
+  EXPECT_EQ(files.LastError, Why);
   EXPECT_TRUE(doc.MeshA1.empty());
+  const TToolRun Run = RunTool({QString::fromStdString(Walk)});
+  ASSERT_FALSE(Run.Crashed);
+  EXPECT_EQ(Run.Code, 1);
+  EXPECT_EQ(Run.Err.toStdString(), "vxminfo: " + Why + "\n");
+  host.Errors.clear();
 
   ASSERT_TRUE(files.OpenFile1(Model, false, "", true)) << files.LastError;
   ASSERT_EQ(doc.SkelBones.size(), 2u);

@@ -315,6 +315,38 @@ TEST_F(FileDispatchQuakeExport, ACancelledQuestionWritesNothingAndKeepsRecentFil
   EXPECT_TRUE(host.Recent.empty());
 }
 
+// A model wider than the float range: its MD2 frame could hold no finite scale. The save is
+// refused with the reason, and the user's file stays.
+TEST_F(FileDispatchQuakeExport, AModelWiderThanTheFloatRangeIsNoMd2) {
+  TMeshA m;
+  m.Name = "Wide";
+  m.Points = {{-3.4e38f, 0, 0}, {3.4e38f, 1, 0}, {0, 3.4e38f, 0}};
+  TFaceA f;
+  TTrigA t;
+  t.P1 = 1;
+  t.P2 = 2;
+  f.FgTrig.push_back(t);
+  m.FaceG.push_back(f);
+  doc.MeshA1.push_back(m);
+  doc.MeshCur = 0;
+  const std::string file = Path("wide.md2");
+  {
+    QFile old(QString::fromStdString(file));
+    ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+    old.write("old");
+  }
+  EXPECT_FALSE(files.SaveToFile(file));
+  EXPECT_EQ(files.LastError,
+            "Error! The file 'wide.md2' was not saved. The extent of the frame 'Vexmo3D01' is not "
+            "a finite number: the file cannot hold it.");
+  ASSERT_EQ(host.Errors.size(), 1u);
+  EXPECT_EQ(host.Errors[0], files.LastError);
+  QFile kept(QString::fromStdString(file));
+  ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+  EXPECT_EQ(kept.readAll(), QByteArray("old"));
+  EXPECT_TRUE(host.Recent.empty());
+}
+
 TEST_F(FileDispatchQuakeExport, Md3KeepsBoneMatricesAndFrameCollidersWhenReopened) {
   TwoMeshes();
   TMorphCol& col = doc.MorphCols[0];

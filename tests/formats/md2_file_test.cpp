@@ -18,8 +18,8 @@
 
 namespace {
 
-using formattest::TActorHolder;
 using formattest::ModelsDir;
+using formattest::TActorHolder;
 
 // A hand-made MD2: one triangle over three vertices and three texture coordinates, frames named
 // as given, optional skins and drawing-command words.
@@ -268,6 +268,27 @@ TEST(Md2File, WriterRefusesWhatItCannotWrite) {
   TGLMD2VectorFile tooBig(&big.Actor);
   EXPECT_THROW(tooBig.SaveToStream(w), EInvalidVectorFile);
   EXPECT_EQ(w.Size(), 0);
+
+  // A frame wider than the float range along any axis: its scale would be infinite.
+  constexpr float kFar = 3.4e38f;
+  for (size_t axis = 0; axis < 3; ++axis) {
+    SCOPED_TRACE(axis);
+    std::vector<TAffineVector> wide = {{0, 0, 0}, {1, 1, 1}, {0, 1, 0}};
+    wide[0][axis] = -kFar;
+    wide[1][axis] = kFar;
+    TActorHolder h;
+    BuildActor(h.Actor, {wide}, {{"stand", 0, 0}});
+    TGLMD2VectorFile file(&h.Actor);
+    try {
+      file.SaveToStream(w);
+      ADD_FAILURE() << "written";
+    } catch (const EInvalidVectorFile& e) {
+      EXPECT_STREQ(e.what(),
+                   "The extent of the frame 'stand01' is not a finite number: the file cannot "
+                   "hold it.");
+    }
+    EXPECT_EQ(w.Size(), 0);
+  }
 }
 
 TEST(Md2File, NearestNormalAndNormalBytes) {

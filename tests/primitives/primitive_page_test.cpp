@@ -281,6 +281,52 @@ TEST_F(PanelTest, ScriptValuesAreRememberedByNameAndForgotten) {
   EXPECT_EQ(Panel.ScriptViewComponents.size(), 1u);
 }
 
+// A script first shown without controls (a new script's template) and then with them: each
+// control starts at its declared value, and from then on at the value the user gave; a freed
+// row taken by another script remembers nothing of the first.
+TEST_F(PanelTest, ControlsDeclaredAfterTheFirstShowStartAtTheirDeclaredValues) {
+  const auto show = [&](const std::string& Name, TPrimMenuIts Controls) {
+    Panel.ShowScriptControls(Controls);
+    Panel.ShowScriptValues(Name);
+    Panel.StoreScriptValues(Name);
+  };
+  TPrimMenuIts Declared(4);
+  Declared[0].Kind = pkFloat;
+  Declared[0].Value = 1.5f;
+  Declared[0].MinValue = 0.1f;
+  Declared[0].MaxValue = 100;
+  Declared[1].Kind = pkInteger;
+  Declared[1].Value = 7;
+  Declared[1].MinValue = 1;
+  Declared[1].MaxValue = 50;
+  Declared[2].Kind = pkBoolean;
+  Declared[2].Value = 1;
+  Declared[3].Kind = pkCombo;
+  Declared[3].Items = "a\nb\nc";
+  Declared[3].Value = 2;
+  const auto expectShown = [&](float Height) {
+    EXPECT_EQ(View.Float[0], Height);
+    EXPECT_EQ(View.Int[0], 7);
+    EXPECT_TRUE(View.Check[0]);
+    EXPECT_EQ(View.Combo[0], 2);
+  };
+
+  show("new.pas", {});
+  show("new.pas", Declared);
+  expectShown(1.5f);
+  show("new.pas", Declared);
+  expectShown(1.5f);
+  View.Float[0] = 3;
+  Panel.StoreScriptValues("new.pas");
+  show("new.pas", Declared);
+  expectShown(3);
+
+  ASSERT_TRUE(Panel.ForgetScriptValues("new.pas"));
+  show("other.pas", {});
+  show("other.pas", Declared);
+  expectShown(1.5f);
+}
+
 // ---- Placement ----
 
 TEST(PrimitivePlacement, CornersReadAsPositionAndScale) {

@@ -747,8 +747,9 @@ TEST_F(ScriptBridgeTest, HostMethodsFedLongTextsStayWithinTheBudgets) {
 }
 
 // A script that keeps asking the user (a refused save, an overwrite question, a file dialog)
-// cannot keep the user answering: a refused save ends the run with its message, and an answer
-// holds for the rest of the run, which then ends on its budget.
+// cannot keep the user answering: a refused save ends the run with its message, an answer
+// holds for the rest of the run, which then ends on its budget, and Cancel to an overwrite
+// question ends the run there.
 TEST_F(ScriptBridgeTest, AScriptCannotKeepTheUserAnswering) {
   class TCountingDialogs final : public TScriptFileDialogs {
    public:
@@ -768,11 +769,13 @@ TEST_F(ScriptBridgeTest, AScriptCannotKeepTheUserAnswering) {
   Bridge.Limits.MaxSteps = 100'000;
   Bridge.MaxSavedFiles = 20;
   Write("kept.txt", "kept\r\n");
+  for (int i = 1; i <= 30; ++i) Write("many/" + std::to_string(i) + ".txt", "kept\r\n");
   const std::string steps = "Runtime Error: Script stopped after 100000 steps";
+  using enum TYesNoCancel;
   struct TRow {
     const char* Name;
     std::string Round;
-    std::deque<bool> Answers;
+    std::deque<TYesNoCancel> Answers;
     std::string Message;
     size_t Questions;
     int Dialogs;
@@ -792,19 +795,26 @@ TEST_F(ScriptBridgeTest, AScriptCannotKeepTheUserAnswering) {
            "/missing/' is not exists. [line: 6, column: ",
        0,
        0},
-      {"overwrite refused", "S.SaveToFile('kept.txt');", {false}, steps, 1, 0},
+      {"overwrite refused", "S.SaveToFile('kept.txt');", {No}, steps, 1, 0},
       {"overwrite allowed",
        "S.SaveToFile('kept.txt');",
-       {true},
+       {Yes},
        "Runtime Error: Script stopped: a run may save at most 20 files",
        1,
+       0},
+      // Cancel ends the run at the first of many questions, as the run window's Cancel does.
+      {"overwrite cancelled",
+       "S.SaveToFile('many/' + IntToStr(i) + '.txt');",
+       {No, Cancel},
+       "Runtime Error: Script stopped by the user [line: 6, column: ",
+       2,
        0},
       {"open dialog cancelled", "S.LoadFromFileDlg('a.txt', '');", {}, steps, 0, 1},
       {"save dialog cancelled", "S.SaveToFileDlg('a.txt', '');", {}, steps, 0, 1},
   };
   for (const TRow& r : rows) {
     SCOPED_TRACE(r.Name);
-    Host.YesNo = r.Answers;
+    Host.YesNoCancel = r.Answers;
     Host.Questions.clear();
     dialogs.Shown = 0;
     EXPECT_FALSE(
@@ -816,6 +826,8 @@ TEST_F(ScriptBridgeTest, AScriptCannotKeepTheUserAnswering) {
     EXPECT_TRUE(Host.Messages.empty());
     EXPECT_EQ(Host.Questions.size(), r.Questions);
     EXPECT_EQ(dialogs.Shown, r.Dialogs);
+    // The page leaves a run the user stopped alone: no preview starts it again.
+    EXPECT_EQ(Bridge.StopRequested(), r.Answers.size() > 0 && r.Answers.back() == Cancel);
   }
   std::ifstream kept(Folder + "kept.txt");
   std::string line;

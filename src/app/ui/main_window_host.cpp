@@ -354,6 +354,10 @@ bool TForm1::THost::ConfirmYesNo(const std::string& Text) {
   return Wnd.Dialogs_->ConfirmYesNo(&Wnd, FromModel(Text));
 }
 
+TYesNoCancel TForm1::THost::ConfirmYesNoCancel(const std::string& Text) {
+  return Wnd.Dialogs_->ConfirmYesNoCancel(&Wnd, FromModel(Text));
+}
+
 bool TForm1::THost::AnimationPageShown() const {
   return Wnd.PageControl1 && Wnd.PageControl1->currentWidget() == Wnd.TabSheet4;
 }

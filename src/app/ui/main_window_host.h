@@ -21,6 +21,7 @@ class TForm1::THost final : public TEditorHost, public TTxImageHost {
   void ShowMessage(const std::string& Text) override;
   void ShowError(const std::string& Text) override;
   bool ConfirmYesNo(const std::string& Text) override;
+  TYesNoCancel ConfirmYesNoCancel(const std::string& Text) override;
   void StatusText(int Panel, const std::string& Text) override;
   void StatusTextNow(int Panel, const std::string& Text) override;
   void Beep() override;

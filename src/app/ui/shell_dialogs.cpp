@@ -39,6 +39,15 @@ bool TMessageBoxDialogs::ConfirmYesNo(QWidget* Parent, const QString& Text) {
                                QMessageBox::No) == QMessageBox::Yes;
 }
 
+TYesNoCancel TMessageBoxDialogs::ConfirmYesNoCancel(QWidget* Parent, const QString& Text) {
+  const QMessageBox::StandardButton Answer = QMessageBox::question(
+      BoxOwner(Parent), QApplication::applicationDisplayName(), Text,
+      QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, QMessageBox::No);
+  return Answer == QMessageBox::Yes  ? TYesNoCancel::Yes
+         : Answer == QMessageBox::No ? TYesNoCancel::No
+                                     : TYesNoCancel::Cancel;
+}
+
 void TMessageBoxDialogs::ShowMessage(QWidget* Parent, const QString& Text) {
   QMessageBox::information(BoxOwner(Parent), QApplication::applicationDisplayName(), Text);
 }

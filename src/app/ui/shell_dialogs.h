@@ -8,6 +8,7 @@
 #include <string>
 
 #include "engine/vector_types.h"
+#include "model/editor_host.h"
 
 class QObject;
 class QUrl;
@@ -21,6 +22,11 @@ class IShellDialogs {
   virtual ~IShellDialogs() = default;
   // A question with Yes and No; true for Yes.
   virtual bool ConfirmYesNo(QWidget* Parent, const QString& Text) = 0;
+  // A question with Yes, No and Cancel (Esc answers Cancel). By default the Yes and No
+  // question's answer.
+  virtual TYesNoCancel ConfirmYesNoCancel(QWidget* Parent, const QString& Text) {
+    return ConfirmYesNo(Parent, Text) ? TYesNoCancel::Yes : TYesNoCancel::No;
+  }
   // Plain information.
   virtual void ShowMessage(QWidget* Parent, const QString& Text) = 0;
   // A failure or a refusal; the box shows the warning icon. By default shown as any message.
@@ -75,6 +81,7 @@ class IShellDialogs {
 class TMessageBoxDialogs final : public IShellDialogs {
  public:
   bool ConfirmYesNo(QWidget* Parent, const QString& Text) override;
+  TYesNoCancel ConfirmYesNoCancel(QWidget* Parent, const QString& Text) override;
   void ShowMessage(QWidget* Parent, const QString& Text) override;
   void ShowError(QWidget* Parent, const QString& Text) override;
 };

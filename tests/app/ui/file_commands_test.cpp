@@ -8,6 +8,7 @@
 #include <QImage>
 #include <QLabel>
 #include <QListView>
+#include <QListWidget>
 #include <QPixmap>
 #include <QTemporaryDir>
 #include <QTest>
@@ -29,6 +30,8 @@
 #include "model/document.h"
 #include "model/model_statistics.h"
 #include "model/undo_history.h"
+#include "texture/ui/material_page.h"
+#include "texture/ui/material_page_controller.h"
 
 namespace {
 
@@ -238,12 +241,14 @@ TEST_F(FileCommandsTest, SaveAsOpensOnTheLastTypeWithItsExtension) {
   EXPECT_TRUE(Dialogs.SaveTypesShown.last().startsWith("All files"));
 }
 
-// Every way of opening a file shows the opened model in the model view.
-TEST_F(FileCommandsTest, OpeningAFileLeavesTheTextureView) {
+// Every way of opening a file shows the opened model in the model view, and no material of the
+// earlier model stays chosen in the materials list.
+TEST_F(FileCommandsTest, OpeningAFileLeavesTheTextureViewAndTheChosenMaterial) {
   SaveName = Path("doc.vxm");
   Form->FileCommands().Saveas1->trigger();
   ASSERT_TRUE(QFile::exists(SaveName));
   OpenName = SaveName;
+  QListWidget* Materials = Form->MaterialPage().MaterialPage1->ListBox1;
   const std::vector<std::pair<const char*, std::function<void()>>> Routes = {
       {"Open", [this] { Form->FileCommands().Open1->trigger(); }},
       {"Add", [this] { Form->FileCommands().Addfromfile1->trigger(); }},
@@ -254,10 +259,14 @@ TEST_F(FileCommandsTest, OpeningAFileLeavesTheTextureView) {
     SCOPED_TRACE(Name);
     Form->ViewMenu().Viewtexture1->trigger();
     ASSERT_TRUE(Form->Scene3D->TextureEditorMode);
+    ASSERT_GT(Materials->count(), 0);
+    Materials->setCurrentRow(0);
     Open();
     EXPECT_FALSE(Form->Scene3D->TextureEditorMode);
     EXPECT_FALSE(Form->ViewMenu().Viewtexture1->isChecked());
     EXPECT_FALSE(Child<QToolButton>("ToolButton76")->isChecked());
+    EXPECT_EQ(Materials->currentRow(), -1);
+    EXPECT_TRUE(Materials->selectedItems().isEmpty());
   }
 }
 

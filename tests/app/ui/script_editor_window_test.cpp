@@ -15,8 +15,11 @@
 #include <fstream>
 
 #include "../../main_window_fixture.h"
+#include "common/ui/calc_edit.h"
 #include "primitives/script_bridge.h"
 #include "primitives/ui/prim_form.h"
+#include "primitives/ui/primitive_editors_panel.h"
+#include "primitives/ui/primitive_page.h"
 #include "primitives/ui/primitive_page_controller.h"
 #include "primitives/ui/script_editor_controller.h"
 
@@ -136,6 +139,44 @@ TEST_F(ScriptEditorNaming, ATypedScriptIsSavedAmongTheScriptsAndRun) {
   EXPECT_TRUE(std::filesystem::exists(Folder + "Mine.pas"));
   EXPECT_EQ(E->FileName(), Folder + "Mine.pas");
   EXPECT_EQ(Form->Primitives().ComboBox7->currentText().toStdString(), "Mine.pas");
+}
+
+// "New script", the script written with a control, and F9: the control starts at the value
+// the script declares, the preview is built with it, and so it stays when the script is chosen
+// again.
+TEST_F(ScriptEditorNaming, ANewScriptsControlStartsAtItsDeclaredValue) {
+  TPrimForm* E = Form->ScriptEditor().PrimForm1;
+  ASSERT_NE(E, nullptr);
+  TPrimitivePage* Page = Form->Primitives().PrimitivePage;
+  ASSERT_NE(Page, nullptr);
+  const std::string Folder = Form->ScriptEditor().DWSPrim->ScriptsFolder;
+  Form->PageControl1->setCurrentWidget(Form->TabSheet3);
+  Dialogs.SaveName = QString::fromStdString(Folder + "Tall.pas");
+  E->NewScript1->trigger();
+  ASSERT_EQ(E->FileName(), Folder + "Tall.pas");
+  QComboBox* Types = Form->Primitives().ComboBox7;
+  ASSERT_EQ(Types->currentText(), QStringLiteral("Tall.pas"));
+
+  E->SynEdit1->setText(QStringLiteral(
+      "procedure VXMPCreateControls;\r\nbegin\r\n"
+      "  VXM('addpcontrol', 'H', 'Float', '1.5', 'Height', 'Height of the tip', '0.1', '100');\r\n"
+      "end;\r\n"
+      "procedure VXMPCreatePrimitive;\r\nvar h: Float;\r\nbegin\r\n"
+      "  h := StrToFloat(VXM('getpcontrol', 'H'));\r\n"
+      "  VXMPAddPoint(0, 0, 0); VXMPAddPoint(1, 0, 0); VXMPAddPoint(0, h, 0);\r\n"
+      "  VXMPAddFaceInd(0, 1, 2);\r\nend;\r\n"));
+  E->SaveAndRun1->trigger();
+  TPrimEditorsWidget& Editors = *Page->Editors;
+  ExpectShown(Editors.FloatEdits[0]);
+  EXPECT_EQ(Editors.FloatLabels[0]->text(), QStringLiteral("Height"));
+  EXPECT_EQ(Editors.FloatEdits[0]->text(), QStringLiteral("1.5"));
+  const TMeshA& Built = Form->Primitives().PrimScratchMesh;
+  ASSERT_EQ(Built.Points.size(), 3u);
+  EXPECT_EQ(Built.Points[2].Y, 1.5f);
+
+  Page->SelectType(0);
+  Page->SelectType(Types->findText(QStringLiteral("Tall.pas")));
+  EXPECT_EQ(Editors.FloatEdits[0]->text(), QStringLiteral("1.5"));
 }
 
 }  // namespace
