@@ -368,7 +368,11 @@ bool TEarClipper::Split(std::span<const TAffineVector> positions, std::span<cons
     for (const int32_t k : {0, 1, 2}) Corners.Add(k);
     return true;
   }
-  if (!Project(positions, polygon)) return false;
+  return Project(positions, polygon) && Clip(Corners);
+}
+
+bool TEarClipper::Clip(TIntegerList& Corners) {
+  const auto n = static_cast<int32_t>(FPoint.size());
   const auto size = static_cast<size_t>(n);
   FPrev.resize(size);
   FNext.resize(size);
@@ -393,8 +397,8 @@ bool TEarClipper::Split(std::span<const TAffineVector> positions, std::span<cons
   FLeft = n;
   for (int32_t k = 0; k < n; ++k) Evaluate(k);
 
+  // Corners grows by push_back only: callers append polygon after polygon to one list.
   const int32_t start = Corners.Count();
-  Corners.SetCapacity(start + 3 * (n - 2));
   while (FLeft > 3) {
     int32_t chosen = FHeap.empty() ? LooseEar() : HeapPop();
     if (chosen < 0) {
@@ -403,11 +407,137 @@ bool TEarClipper::Split(std::span<const TAffineVector> positions, std::span<cons
     }
     Cut(chosen, Corners);
   }
-  const int32_t b = FNext[static_cast<size_t>(FHead)];
+  // Every ear cut turned the polygon's way; the last three corners were never tested. Where the
+  // polygon crosses itself, or turns against itself in a part, they turn the other way: then no
+  // triangles cover the polygon once, and the split fails rather than lay a triangle outside.
+  const int32_t b = FNext[static_cast<size_t>(FHead)], c = FNext[static_cast<size_t>(b)];
+  if (Turn(FPoint[static_cast<size_t>(FHead)], FPoint[static_cast<size_t>(b)],
+           FPoint[static_cast<size_t>(c)]) < 0) {
+    Corners.Data.resize(static_cast<size_t>(start));
+    return false;
+  }
   Corners.Add(FHead);
   Corners.Add(b);
-  Corners.Add(FNext[static_cast<size_t>(b)]);
+  Corners.Add(c);
   return true;
+}
+
+bool TEarClipper::FindPlaces() {
+  const size_t n = FSpace.size();
+  FOrder.resize(n);
+  for (size_t k = 0; k < n; ++k) FOrder[k] = static_cast<int32_t>(k);
+  const auto at = [&](int32_t k) -> const std::array<double, 3>& {
+    return FSpace[static_cast<size_t>(k)];
+  };
+  // Finite values only (Project refused the others), -0 and 0 alike.
+  std::sort(FOrder.begin(), FOrder.end(), [&](int32_t a, int32_t b) { return at(a) < at(b); });
+  FPlace.resize(n);
+  bool repeated = false;
+  int32_t place = 0;
+  for (size_t i = 0; i < n; ++i) {
+    if (i == 0 || at(FOrder[i]) != at(FOrder[i - 1]))
+      place = FOrder[i];
+    else
+      repeated = true;
+    FPlace[static_cast<size_t>(FOrder[i])] = place;
+  }
+  return repeated;
+}
+
+bool TEarClipper::SplitLoops(TIntegerList& Corners) {
+  const auto n = static_cast<int32_t>(FPoint.size());
+  // Twice the signed area of the triangle from the first corner to the edge (a, b): the areas of
+  // the polygon and of its loops are sums of them.
+  const TPoint2 origin = FPoint[0];
+  const auto sector = [&](int32_t a, int32_t b) {
+    return Turn(origin, FPoint[static_cast<size_t>(a)], FPoint[static_cast<size_t>(b)]);
+  };
+  double total = 0, scale = 0;
+  for (int32_t k = 0; k < n; ++k) {
+    const double s = sector(k, k + 1 == n ? 0 : k + 1);
+    total += s;
+    scale += std::fabs(s);
+  }
+  // A loop whose area is within the rounding of these sums has none.
+  const double tolerance = 1e-9 * scale;
+
+  // The corners walked and not yet split off, with the area of the path along them; a loop is
+  // closed when a corner comes back to the place of one of them. FPlaceTop: per place its last
+  // corner on the stack (-1 for none); FStackBelow: the one it hid.
+  FStack.clear();
+  FStackPath.clear();
+  FStackBelow.clear();
+  FPlaceTop.assign(static_cast<size_t>(n), -1);
+  FLoopCorners.clear();
+  FLoopStarts.clear();
+  const auto addLoop = [&](size_t from) {
+    FLoopStarts.push_back(static_cast<int32_t>(FLoopCorners.size()));
+    FLoopCorners.insert(FLoopCorners.end(), FStack.begin() + static_cast<ptrdiff_t>(from),
+                        FStack.end());
+  };
+  double splitOff = 0;
+  for (int32_t k = 0; k < n; ++k) {
+    const auto place = static_cast<size_t>(FPlace[static_cast<size_t>(k)]);
+    const int32_t s = FPlaceTop[place];
+    if (s >= 0) {
+      // The loop from the stack's corner s round to k, which stands in the same place.
+      const auto from = static_cast<size_t>(s), top = FStack.size() - 1;
+      const double area = FStackPath[top] - FStackPath[from] + sector(FStack[top], FStack[from]);
+      // Split off only where both parts turn the polygon's way (or have no area): a loop turning
+      // the other way is a hole, reached along a bridge of two edges, which the clipper cuts
+      // round as a whole.
+      if (area >= -tolerance && total - splitOff - area >= -tolerance) {
+        if (area > tolerance) addLoop(from);
+        splitOff += area;
+        for (size_t i = top; i > from; --i)
+          FPlaceTop[static_cast<size_t>(FPlace[static_cast<size_t>(FStack[i])])] = FStackBelow[i];
+        FStack.resize(from + 1);
+        FStackPath.resize(from + 1);
+        FStackBelow.resize(from + 1);
+        continue;
+      }
+    }
+    FStackPath.push_back(FStack.empty() ? 0 : FStackPath.back() + sector(FStack.back(), k));
+    FStackBelow.push_back(s);
+    FPlaceTop[place] = static_cast<int32_t>(FStack.size());
+    FStack.push_back(k);
+  }
+  if (total - splitOff > tolerance) addLoop(0);
+  if (FLoopStarts.empty()) return false;
+
+  // Each loop on its own, in the polygon's plane.
+  std::swap(FPoint, FWholePoint);
+  std::swap(FSpace, FWholeSpace);
+  const int32_t start = Corners.Count();
+  FLoopStarts.push_back(static_cast<int32_t>(FLoopCorners.size()));
+  for (size_t l = 0; l + 1 < FLoopStarts.size(); ++l) {
+    const std::span<const int32_t> loop(FLoopCorners.data() + FLoopStarts[l],
+                                        static_cast<size_t>(FLoopStarts[l + 1] - FLoopStarts[l]));
+    FPoint.clear();
+    FSpace.clear();
+    for (const int32_t k : loop) {
+      FPoint.push_back(FWholePoint[static_cast<size_t>(k)]);
+      FSpace.push_back(FWholeSpace[static_cast<size_t>(k)]);
+    }
+    FLoopSplit.Clear();
+    if (loop.size() == 3) {
+      for (const int32_t k : {0, 1, 2}) FLoopSplit.Add(k);
+    } else if (!Clip(FLoopSplit)) {
+      Corners.Data.resize(static_cast<size_t>(start));
+      return false;
+    }
+    for (const int32_t c : FLoopSplit) Corners.Add(loop[static_cast<size_t>(c)]);
+  }
+  return true;
+}
+
+std::string FannedPolygonsMessage(int32_t Count) {
+  return std::to_string(Count) +
+         (Count == 1 ? " polygon crosses itself, has no area or more than "
+                     : " polygons cross themselves, have no area or more than ") +
+         std::to_string(kMaxTessellatedCorners) +
+         (Count == 1 ? " corners and was split into triangles from its first corner."
+                     : " corners and were split into triangles from their first corners.");
 }
 
 void KeepDistinctCorners(std::span<const TAffineVector> positions, std::span<const int32_t> polygon,
@@ -448,8 +578,10 @@ bool TEarClipper::SplitPolygon(std::span<const TAffineVector> positions,
   FKeptValues.resize(FKept.size());
   for (size_t k = 0; k < FKept.size(); ++k) FKeptValues[k] = polygon[static_cast<size_t>(FKept[k])];
   FKeptSplit.Clear();
-  if (n <= kMaxTessellatedCorners && Split(positions, FKeptValues, FKeptSplit)) {
-    Corners.SetCapacity(Corners.Count() + FKeptSplit.Count());
+  if (n <= kMaxTessellatedCorners && Project(positions, FKeptValues) &&
+      (FindPlaces() ? SplitLoops(FKeptSplit) : Clip(FKeptSplit))) {
+    // Corners grows by push_back only: the readers append the polygons of a whole face group to
+    // one list, and room reserved for each polygon would move the whole list each time.
     for (const int32_t c : FKeptSplit) Corners.Add(FKept[static_cast<size_t>(c)]);
     return true;
   }

@@ -40,12 +40,7 @@ TVectorFileSideData TGLLWOVectorFile::LoadFromStream(TBinaryReader& stream) {
   }
   FFile = nullptr;
   TVectorFileSideData side;
-  if (FFannedPolygons > 0)
-    side.Messages.push_back(std::to_string(FFannedPolygons) +
-                            (FFannedPolygons == 1
-                                 ? " polygon crosses itself or has no area and was"
-                                 : " polygons cross themselves or have no area and were") +
-                            " split into triangles from its first corner.");
+  if (FFannedPolygons > 0) side.Messages.push_back(FannedPolygonsMessage(FFannedPolygons));
   // Nothing to show: say why when the polygons are of kinds this reader leaves out.
   int64_t triangles = 0;
   for (int32_t i = firstMesh; i < Owner()->MeshObjects.Count(); ++i)
