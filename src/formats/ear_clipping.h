@@ -74,6 +74,13 @@ class TEarClipper {
   bool Project(std::span<const TAffineVector> positions, std::span<const int32_t> polygon);
   // Split for the polygon that Project left in FPoint and FSpace.
   bool Clip(TIntegerList& Corners);
+  // Clip for a polygon of at most kSmallPolygon corners: the ears by the same rules, by plain
+  // scans instead of the grid and the heap, which cost more than they save on a few corners.
+  static constexpr int32_t kSmallPolygon = 16;
+  bool ClipSmall(TIntegerList& Corners);
+  // Clip's end: appends the triangle of the last three corners, or takes the triangles from
+  // start on back out and gives false when it turns against the polygon.
+  bool AddLastTriangle(int32_t a, int32_t b, int32_t c, int32_t start, TIntegerList& Corners) const;
   // FPlace of every corner of FSpace: the same number for corners in one place. Whether two
   // share a place.
   bool FindPlaces();
@@ -91,9 +98,10 @@ class TEarClipper {
   void BuildGrid();
   void Evaluate(int32_t k);
   void Release(int32_t v);
-  // Whether corner v keeps the triangle (a, b, c) from being an ear: strictly inside it or, when
-  // Strict, on its closing edge (c, a) between the two.
-  bool Blocks(int32_t a, int32_t b, int32_t c, int32_t v, bool Strict) const;
+  // Whether the corner at p keeps the triangle (pa, pb, pc) from being an ear: strictly inside
+  // it or, when Strict, on its closing edge (pc, pa) between the two.
+  static bool Blocks(const TPoint2& pa, const TPoint2& pb, const TPoint2& pc, const TPoint2& p,
+                     bool Strict);
   // The first corner of the grid, still there and not turning the polygon's way, in the cells
   // the triangle (a, b, c) reaches, other than a, b and c, for which Test holds; -1 for none.
   template <class F>

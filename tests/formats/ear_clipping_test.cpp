@@ -495,4 +495,24 @@ TEST(EarClipping, PolygonsThatCannotBeSplitAreFannedWithAWarningOrRefused) {
   }
 }
 
+// The readers append the triangles of a whole face group to one list. Splitting one polygon must
+// let that list grow by doubling: room reserved for each polygon alone moved the whole list at
+// every polygon, and a file of polygons of more than four corners read in a time growing with
+// the square of its polygons.
+TEST(EarClipping, PolygonAfterPolygonIntoOneListMovesItAFewTimesOnly) {
+  TAffineVectorList points;
+  for (const TPoint& p : Star(4, 0.3)) points.Add(float(p.X), float(p.Y), 0);
+  const std::vector<int32_t> polygon = {0, 1, 2, 3, 4, 5, 6, 7};
+  TEarClipper clipper;
+  TIntegerList corners;
+  int moves = 0;
+  for (int i = 0; i < 10000; ++i) {
+    const int32_t capacity = corners.Capacity();
+    ASSERT_TRUE(clipper.SplitPolygon(points.Data, polygon, corners, false));
+    if (corners.Capacity() != capacity) ++moves;
+  }
+  EXPECT_EQ(corners.Count(), 10000 * 18);
+  EXPECT_LT(moves, 40);
+}
+
 }  // namespace
